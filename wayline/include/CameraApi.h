@@ -16,9 +16,16 @@ struct TCameraFrameInfo {
   float verticalAngle = 0;
 };
 
-class ICamera {
+// What every camera of the augmented-reality view is: the follow-me
+// camera's interface, which the host's cameras extend.
+class IFollowMeCamera {
  public:
-  virtual ~ICamera() {}
+  virtual ~IFollowMeCamera() {}
+};
+
+class ICamera : public IFollowMeCamera {
+ public:
+  ~ICamera() override {}
   virtual bool IsRunning() = 0;
   // Whether the shown part of the frame can be cropped.
   virtual bool IsCropEnabled() = 0;

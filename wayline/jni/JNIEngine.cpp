@@ -24,6 +24,9 @@
 #include "Platform/Periphery/EngineServices.h"
 #include "Platform/Startup/StaticData.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiPositionListener.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiPositionService.h"
 #include "Engine/TQ7CommonUi/TQ7MapScreenshotsHelper.h"
 #include "PositionManager.h"
 #include "Sound/Prompt.h"
@@ -33,6 +36,7 @@
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
 #include "TtsPlayer.h"
 #include "UITouchListener.h"
+#include "Engine/TQ7CommonUi/mvc/dialog/NavigationQuestions.h"
 #include "ScreenAdapter.h"
 #include "ViewFactory.h"
 #include "Engine/TQ7CommonUi/mvc/ApplicationController.h"
@@ -222,6 +226,7 @@ JNIEngine::~JNIEngine() {
   delete m_alertZones;
   m_alertZones = nullptr;
   ApplicationController::destroyInstance();
+  mvc::ForgetNavigationQuestions();
   if (m_settingsAttacherListening) {
     if (CTQ7CommonUiAugRealController::HasInstance())
       CTQ7CommonUiAugRealController::GetInstance()->RemoveListener(&m_settingsAttacher);
@@ -340,6 +345,10 @@ void JNIEngine::Init(const StartParameters& p) {
   // up to the engine (its own services: the content manager with the
   // shop's login, the maps manager; the UI listener set once started).
   CNavInstructionsRenderer::GetInstance();
+  // The navigation control the start makes puts its questions and messages
+  // as the application's dialogs (its data-connection question goes to
+  // Java's UI listener).
+  mvc::UseNavigationQuestions();
   const int result = init.Start(p.allowConfirmation);
   if (result != 0) {
     JNI_LOG(kLogError, "JNIEngine::Init(): start-up; could not create services manager err = %d", result);
@@ -608,7 +617,20 @@ int JNIEngine::StartTimer(int intervalMs) {
 
 void JNIEngine::StopTimer() { m_timerActive = false; }
 
+void JNIEngine::PrepareForExit() {
+  if (!CNavInstructionsRenderer::HasInstance()) return;
+  JNI_LOG(kLogInfo, "JNIEngine::PrepareForExit()");
+  CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
+  auto* navigation = dynamic_cast<tq7Api::CTQ7CommonUiNavigation*>(controller->GetNavigation());
+  if (navigation && (navigation->IsNavigating(true) || navigation->IsSimulating(true))) navigation->StopCurrent(false);
+  auto* positions = dynamic_cast<tq7CommonUi::CTQ7CommonUiPositionService*>(controller->GetPositionService());
+  if (positions) positions->SaveLastKnownPosition(controller->GetUiListener());
+}
+
 void JNIEngine::NotifyObservers() {
+  // (The start hooks the screen controller up after the bridge's services
+  // were made: Java's fixes then go to its position service.)
+  if (m_positionManager) m_positionManager->FollowControllerService();
   if (!m_timerListener || !m_timerActive) return;
   m_timerListener->OnTimer();
   if (m_intervalChanged) {
@@ -662,6 +684,12 @@ void JNIEngine::SettingsAttacher::AttachMain() {
   if (!main) return;
   // Queued map screenshots are drawn through the main map service's GL view.
   if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->SetScreenshotsMapService(main);
+  // The common UI's position listener acts on the fixes once it has a map
+  // (it centres it on the first one): without one the navigation control
+  // never hears of a position.
+  if (CNavInstructionsRenderer::HasInstance())
+    if (CTQ7CommonUiPositionListener* heard = CNavInstructionsRenderer::GetInstance()->GetPositionListener())
+      if (!heard->GetMapService()) heard->SetMapService(main);
   if (!m_engine->m_uiSettings) return;
   const bool attached = m_engine->m_uiSettings->AttachMapService(main);
   JNI_LOG(kLogInfo, "JNIEngine: the UI settings %s the main map service", attached ? "act on" : "cannot act on");
@@ -680,6 +708,8 @@ bool JNIEngine::SettingsAttacher::OnMapServiceDestroyed(tq7Api::IMapService* ser
     CNavInstructionsRenderer* screen = CNavInstructionsRenderer::GetInstance();
     auto* screenshots = dynamic_cast<CTQ7MapScreenshotsHelper*>(screen->GetScreenshotHelper());
     if (screenshots && screenshots->GetMapService() == service) screen->SetScreenshotsMapService(nullptr);
+    if (CTQ7CommonUiPositionListener* heard = screen->GetPositionListener())
+      if (heard->GetMapService() == service) heard->SetMapService(nullptr);
   }
   if (!m_engine->m_uiSettings || !service || m_engine->m_uiSettings->GetMapService() != service) return false;
   m_engine->m_uiSettings->AttachMapService(nullptr);

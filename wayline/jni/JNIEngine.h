@@ -155,6 +155,10 @@ class JNIEngine : public tq7Api::IMapServiceListener,
   int InitDone();
   // One tick of the clock (JNIEngineNotifyObservers).
   void NotifyObservers();
+  // Before the engine object goes: a running guidance or simulation stops
+  // without a question and the last known position goes to Java's UI
+  // listener (the next start begins there).
+  void PrepareForExit();
   // The map content changed: Java hears true the first time, false later.
   void OnMapContentUpdated();
 

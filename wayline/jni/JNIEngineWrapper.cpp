@@ -140,6 +140,7 @@ void JNIInitializePlatform(JNIEnv* env, jclass cls, jint appVariant, jint glPara
 }
 
 void JNIUninitializePlatform(JNIEnv*, jclass) {
+  if (JNIEngine* e = Engine()) e->PrepareForExit();
   delete g_contact;
   g_contact = nullptr;
   TQ7::Log::Instance().SetEngineMode(false, nullptr);

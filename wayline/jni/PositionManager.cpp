@@ -182,6 +182,22 @@ PositionManager::PositionManager(JNIEngine* engine) : m_engine(engine) {
     compass->SetSource(m_compassSource);
 }
 
+void PositionManager::FollowControllerService() {
+  if (!CNavInstructionsRenderer::HasInstance()) return;
+  auto* theirs =
+      dynamic_cast<tq7CommonUi::CTQ7CommonUiPositionService*>(CNavInstructionsRenderer::GetInstance()->GetPositionService());
+  if (!theirs || theirs == m_positionService) return;
+  // The bridge's own service lets go of the source first.
+  if (m_ownsPositionService)
+    delete m_positionService;
+  else if (m_positionService)
+    m_positionService->InitPositionService(nullptr, 0);
+  m_ownsPositionService = false;
+  m_positionService = theirs;
+  if (!m_positionService->InitPositionService(m_positionSource, 0))
+    JNI_LOG(kLogError, "Position<anager: InitPositionService [FAILED]");
+}
+
 PositionManager::~PositionManager() {
   // The position service lets go of the source before the source goes.
   if (m_ownsPositionService)

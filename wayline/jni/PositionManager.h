@@ -180,6 +180,10 @@ class PositionManager {
   // The common UI's position service the source feeds (null when none
   // could be had).
   tq7CommonUi::CTQ7CommonUiPositionService* GetPositionService() const { return m_positionService; }
+  // The source feeds the screen controller's position service once the
+  // controller has one (the start makes it after the bridge's services),
+  // instead of the bridge's own; nothing when it does already.
+  void FollowControllerService();
 
  private:
   JNIEngine* m_engine;

@@ -622,6 +622,20 @@ JNIEXPORT jdoubleArray JNICALL Java_com_tarsel_terra5_host_HostSources_lastKnown
   return Doubles(env, {c.GetLatitude(), c.GetLongitude(), p->IsValid() ? 1.0 : 0.0});
 }
 
+// The position the screen controller's position service hands the sensor
+// system: latitude, longitude, valid, and 1 when that service is the one
+// Java's source feeds. Null without a controller's service.
+JNIEXPORT jdoubleArray JNICALL Java_com_tarsel_terra5_host_HostSources_servicePosition(JNIEnv* env, jclass) {
+  CNavInstructionsRenderer* c = CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance() : nullptr;
+  auto* service = c ? dynamic_cast<tq7CommonUi::CTQ7CommonUiPositionService*>(c->GetPositionService()) : nullptr;
+  const tq7Api::IPosition* p = service ? service->GetPosition() : nullptr;
+  if (!p) return nullptr;
+  TQ7::PositionManager* m = Positions();
+  const tq7Api::ICoordinates& at = p->GetQualifiedCoordinates().GetCoordinates();
+  return Doubles(env, {at.GetLatitude(), at.GetLongitude(), p->IsValid() ? 1.0 : 0.0,
+                       m && m->GetPositionService() == service ? 1.0 : 0.0});
+}
+
 // The compass source's listener becomes a recorder (its start), or the
 // source is stopped; the recorded calls.
 JNIEXPORT jint JNICALL Java_com_tarsel_terra5_host_HostSources_compassRecord(JNIEnv*, jclass, jboolean on) {

@@ -118,6 +118,13 @@ JNIEXPORT jint JNICALL Java_com_tarsel_terra5_host_HostPlaces_intSetting(JNIEnv*
   return value;
 }
 
+// Stores an integer UI setting, as the settings screen does; false when it
+// cannot be stored.
+JNIEXPORT jboolean JNICALL Java_com_tarsel_terra5_host_HostPlaces_setIntSetting(JNIEnv*, jclass, jint id, jint value) {
+  tq7Api::ITQ7CommonUiSettings* settings = mvc::GetSettingsStore();
+  return settings && settings->SetInt(id, value) ? JNI_TRUE : JNI_FALSE;
+}
+
 JNIEXPORT jint JNICALL Java_com_tarsel_terra5_host_HostPlaces_zoomLevel(JNIEnv*, jclass) {
   tq7Api::IMapService* main =
       CTQ7CommonUiAugRealController::HasInstance() ? CTQ7CommonUiAugRealController::GetInstance()->GetMapService()

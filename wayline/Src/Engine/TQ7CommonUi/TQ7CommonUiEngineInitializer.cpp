@@ -162,6 +162,26 @@ void CTQ7CommonUiEngineInitializer::ApplyTexts() {
     CNavInstructionsRenderer::GetInstance()->SetRendererText(Wide(m_rendererText));
 }
 
+namespace {
+tq7Api::INavigationQuestions*& NavigationQuestions() {
+  static tq7Api::INavigationQuestions* questions = nullptr;
+  return questions;
+}
+}  // namespace
+
+void CTQ7CommonUiEngineInitializer::SetNavigationQuestions(tq7Api::INavigationQuestions* questions) {
+  tq7Api::INavigationQuestions* before = NavigationQuestions();
+  NavigationQuestions() = questions;
+  if (!CNavInstructionsRenderer::HasInstance()) return;
+  auto* navigation =
+      dynamic_cast<tq7Api::CTQ7CommonUiNavigation*>(CNavInstructionsRenderer::GetInstance()->GetNavigation());
+  if (!navigation) return;
+  // (Questions another put to the control stay.)
+  if (!navigation->GetQuestions() || navigation->GetQuestions() == before) navigation->SetQuestions(questions);
+}
+
+tq7Api::INavigationQuestions* CTQ7CommonUiEngineInitializer::GetNavigationQuestions() { return NavigationQuestions(); }
+
 void CTQ7CommonUiEngineInitializer::HookController() {
   if (!CStaticData::Exists()) return;
   CNavInstructionsRenderer* controller =
@@ -218,6 +238,7 @@ void CTQ7CommonUiEngineInitializer::HookController() {
   }
   // (After a restart: over the new engine's services.)
   if (controller && m_navigation && controller->GetNavigation() == m_navigation) m_navigation->Initialize();
+  if (m_navigation && !m_navigation->GetQuestions()) m_navigation->SetQuestions(NavigationQuestions());
   // The alerts talk to the controller from the start (unless the host
   // installed its own), so an area event before any menu screen is
   // registered reaches its stores and listeners.

@@ -14,6 +14,7 @@
 
 namespace tq7Api {
 class CTQ7CommonUiNavigation;
+class INavigationQuestions;
 }  // namespace tq7Api
 
 class CTQ7CommonUiNavScene;
@@ -37,6 +38,12 @@ class CTQ7CommonUiEngineInitializer : public tq7Api::ITQ7CommonUiEngineInitializ
   CTQ7CommonUiEngineInitializer() {}
   // The navigation control given to the controller goes with the initializer.
   ~CTQ7CommonUiEngineInitializer() override;
+
+  // Who puts the navigation control's questions to the user (the
+  // application's screens; null: no one): handed to each navigation control
+  // an initializer makes, and to the one of the running controller.
+  static void SetNavigationQuestions(tq7Api::INavigationQuestions* questions);
+  static tq7Api::INavigationQuestions* GetNavigationQuestions();
 
   // tq7Api::ITQ7CommonUiEngineInitializer
   void SetAppId(int appId) override { m_appId = appId; }

@@ -72,6 +72,11 @@ class CTQ7CommonUiNotifications : public tq7Api::ITQ7CommonUIListener,
   bool IsDisplayReady() const { return m_displayReady; }
   int32 GetQueueLength() const { return m_length; }
   bool AllocationFailed() const { return m_allocationFailed; }
+  // A notification of the kind is on screen (waiting for its answer).
+  bool IsShowing(TKind kind) const {
+    const Node* head = Head();
+    return head && head->shown && head->kind == kind;
+  }
 
   // Queued notifications.
   void DisplayMessage(int32_t code, const tq7Api::IString* text) override;

@@ -587,6 +587,8 @@ public final class BridgeTests extends HostTestBase {
     test("satellites keep stable slots", DeviceSourceTests::satellitesKeepStableSlots);
     test("compass readings reach the compass service", DeviceSourceTests::compassReadingsReachTheCompassService);
     test("a drive from Java is followed by the engine", DeviceSourceTests::aDriveFromJavaIsFollowedByTheEngine);
+    test("a receiver's log fed through the natives is the engine's position",
+        DeviceSourceTests::aReceiversLogFedThroughTheNativesIsTheEnginesPosition);
     test("prompts are joined, marked and spoken by Java", SpeechTests::promptsAreJoinedMarkedAndSpokenByJava);
     test("Java's speech engine answers the language questions", SpeechTests::javasSpeechEngineAnswersTheLanguageQuestions);
     test("Java's speech engine, once ready, is given the device's language",

@@ -173,6 +173,147 @@ final class DeviceSourceTests {
     Native.JNIUninitializePlatform();
   }
 
+  /** A satellite of a GSV sentence: number, elevation, azimuth, signal (-1 none). */
+  record Satellite(int id, double elevation, double azimuth, double signal) {}
+
+  /** A fix of an RMC sentence with the satellites reported since the one before. */
+  record Fix(long time, double lat, double lon, double speed, double course, List<Satellite> satellites) {}
+
+  /** Whether the sentence's two hexadecimal digits after "*" are the XOR of the characters between "$" and "*". */
+  static boolean checksumHolds(String line) {
+    int star = line.lastIndexOf('*');
+    if (!line.startsWith("$") || star < 0 || star + 3 > line.length()) return false;
+    int sum = 0;
+    for (int i = 1; i < star; ++i) sum ^= line.charAt(i);
+    try {
+      return sum == Integer.parseInt(line.substring(star + 1, star + 3), 16);
+    } catch (NumberFormatException e) {
+      return false;
+    }
+  }
+
+  /** "ddmm.mmmm" (or "dddmm.mmmm") with its hemisphere letter, in degrees. */
+  static double degrees(String value, String hemisphere) {
+    double v = Double.parseDouble(value);
+    double d = Math.floor(v / 100.0);
+    double out = d + (v - d * 100.0) / 60.0;
+    return hemisphere.equals("S") || hemisphere.equals("W") ? -out : out;
+  }
+
+  static double number(String[] f, int i, double otherwise) {
+    return i < f.length && !f[i].isEmpty() ? Double.parseDouble(f[i]) : otherwise;
+  }
+
+  /** The valid RMC fixes of a receiver's log, each with the GSV satellites since the last one. */
+  static List<Fix> readLog(java.nio.file.Path log) throws Exception {
+    List<Fix> fixes = new java.util.ArrayList<>();
+    List<Satellite> seen = new java.util.ArrayList<>();
+    for (String raw : java.nio.file.Files.readAllLines(log, java.nio.charset.StandardCharsets.ISO_8859_1)) {
+      String line = raw.trim();
+      if (!checksumHolds(line)) continue;
+      String[] f = line.substring(1, line.lastIndexOf('*')).split(",", -1);
+      if (f[0].endsWith("GSV")) {
+        for (int i = 4; i + 3 < f.length + 1 && i < f.length; i += 4)
+          if (!f[i].isEmpty())
+            seen.add(new Satellite(Integer.parseInt(f[i]), number(f, i + 1, 0), number(f, i + 2, 0), number(f, i + 3, -1)));
+      } else if (f[0].endsWith("RMC") && f.length > 9 && f[2].equals("A") && !f[3].isEmpty() && !f[5].isEmpty()) {
+        java.time.LocalDateTime at = java.time.LocalDateTime.of(2000 + Integer.parseInt(f[9].substring(4, 6)),
+            Integer.parseInt(f[9].substring(2, 4)), Integer.parseInt(f[9].substring(0, 2)),
+            Integer.parseInt(f[1].substring(0, 2)), Integer.parseInt(f[1].substring(2, 4)),
+            Integer.parseInt(f[1].substring(4, 6)), (int) Math.round(number(f, 1, 0) % 1.0 * 1000) * 1000000);
+        long time = at.toInstant(java.time.ZoneOffset.UTC).toEpochMilli();
+        fixes.add(new Fix(time, degrees(f[3], f[4]), degrees(f[5], f[6]), number(f, 7, 0) * 0.514444,
+            number(f, 8, 0), new java.util.ArrayList<>(seen)));
+        seen.clear();
+      }
+    }
+    return fixes;
+  }
+
+  /** The reference decoder's positions of the log ("lat", "lon" of its TPV reports). */
+  static List<double[]> referencePositions(java.nio.file.Path check) throws Exception {
+    List<double[]> out = new java.util.ArrayList<>();
+    java.util.regex.Pattern lat = java.util.regex.Pattern.compile("\"lat\":(-?[0-9.]+)");
+    java.util.regex.Pattern lon = java.util.regex.Pattern.compile("\"lon\":(-?[0-9.]+)");
+    for (String line : java.nio.file.Files.readAllLines(check)) {
+      if (!line.contains("\"class\":\"TPV\"")) continue;
+      java.util.regex.Matcher a = lat.matcher(line), b = lon.matcher(line);
+      if (a.find() && b.find()) out.add(new double[] {Double.parseDouble(a.group(1)), Double.parseDouble(b.group(1))});
+    }
+    return out;
+  }
+
+  /**
+   * A real receiver's log (a walk that turns back, from the outside data)
+   * read by Java and fed fix by fix with its satellites through the
+   * position natives: the screen controller's position service and the
+   * engine's sensor system have each fix.
+   */
+  static void aReceiversLogFedThroughTheNativesIsTheEnginesPosition() throws Exception {
+    java.nio.file.Path log = java.nio.file.Path.of(System.getProperty("wayline.nmea"), "haicom-305N.log");
+    List<Fix> fixes = readLog(log);
+    BridgeTests.check(fixes.size() >= 50, "the log's valid fixes: " + fixes.size());
+    // Java read the fixes as the reference decoder does (which reports a
+    // fix's GGA position where the receiver's two sentences differ).
+    List<double[]> reference = referencePositions(java.nio.file.Path.of(log + ".chk"));
+    int known = 0;
+    for (Fix f : fixes)
+      for (double[] r : reference)
+        if (Math.abs(r[0] - f.lat()) < 1e-6 && Math.abs(r[1] - f.lon()) < 1e-6) {
+          ++known;
+          break;
+        }
+    BridgeTests.check(known >= fixes.size() * 95 / 100, "fixes the reference decoder also reads: " + known + " of "
+        + fixes.size());
+    startEngine();
+    Native.JNIEngineNotifyObservers();
+    double worst = 0, moved = 0;
+    int n = 0, satellites = 0;
+    for (Fix f : fixes) {
+      Native.JNIStartGpsSatellite();
+      for (Satellite s : f.satellites())
+        Native.JNISetGpsSatellite(s.id(), s.azimuth(), s.elevation(), Math.max(0, s.signal()), s.signal() > 0);
+      Native.JNISetGpsPosition(f.time(), f.time(), f.lat(), f.lon(), false, 0.0, true, 5.0, true, f.course(), true,
+          f.speed(), 1);
+      Native.JNIEngineNotifyObservers();
+      double[] service = HostSources.servicePosition();
+      BridgeTests.check(service != null && service[3] == 1.0, "Java's source feeds the controller's position service");
+      BridgeTests.equal(1.0, service[2], "the service's position is valid at fix " + n);
+      worst = Math.max(worst, metres(f.lat(), f.lon(), service[0], service[1]));
+      double[] sensor = HostSources.sensorLocation();
+      BridgeTests.equal(1.0, sensor[2], "the engine's fix at " + n);
+      worst = Math.max(worst, metres(f.lat(), f.lon(), sensor[0], sensor[1]));
+      double[] source = HostSources.current();
+      BridgeTests.equal((double) f.time(), source[7], "the fix's time at " + n);
+      if (n > 0) moved += metres(fixes.get(n - 1).lat(), fixes.get(n - 1).lon(), f.lat(), f.lon());
+      // The fix's satellites, in use where the receiver heard them.
+      java.util.Map<Integer, Satellite> heard = new java.util.LinkedHashMap<>();
+      for (Satellite sat : f.satellites()) heard.put(sat.id(), sat);
+      int[] slots = HostSources.satellites();
+      for (Satellite sat : heard.values()) {
+        boolean found = false;
+        // (A slot's number is its index: a satellite is told by its values.)
+        for (int i = 0; i < 32; ++i)
+          found |= slots[5 * i] == (sat.signal() > 0 ? 1 : 0) && slots[5 * i + 1] == (int) sat.azimuth()
+              && slots[5 * i + 2] == (int) sat.elevation() && slots[5 * i + 4] == (int) Math.max(0, sat.signal());
+        BridgeTests.check(found, "satellite " + sat.id() + " of fix " + n + ": " + java.util.Arrays.toString(slots));
+      }
+      satellites += heard.size();
+      ++n;
+    }
+    BridgeTests.check(worst < 0.5, "every fix reached the engine: worst " + worst + " m");
+    BridgeTests.check(moved > 20.0, "the walk moved: " + moved + " m");
+    BridgeTests.check(satellites > 100, "the satellites heard along the walk: " + satellites);
+    if (BridgeTests.demo)
+      System.out.println("java host replayed " + log.getFileName() + ": " + n + " fixes, " + Math.round(moved)
+          + " m walked, worst " + worst + " m");
+    // Before the engine goes, Java's UI listener keeps the last known position.
+    Native.clearCalls();
+    Native.JNIUninitializePlatform();
+    BridgeTests.equal(1, BridgeTests.filter(BridgeTests.callNames(), "SetLastKnownPosition").size(),
+        "the last known position handed to Java at exit: " + BridgeTests.callNames());
+  }
+
   /** A drive from Andorra la Vella to Encamp at 10 m/s, a fix a second with its satellites. */
   static void aDriveFromJavaIsFollowedByTheEngine() throws Exception {
     startEngine();

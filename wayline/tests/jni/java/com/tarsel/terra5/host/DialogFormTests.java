@@ -176,8 +176,11 @@ public final class DialogFormTests extends HostTestBase {
     check(d.contains("buttons 2 null " + q(HostDialogs.text(3)) + " " + q(HostDialogs.text(2)) + " null"), d);
     check(d.contains("busy false check box false"), d);
     GenericDialogData.jniNotifyButtonPressed(resume, 1);
-    equal("closeDialog(" + resume + ")", ViewCalls.calls().get(1), "closed after its answer");
+    equal(List.of("createDialog(" + resume + ")", "closeDialog(" + resume + ")"), callsOf(resume),
+        "closed after its answer");
     GenericDialogData.jniNotifyClosedDialog(resume);
+    // (Resuming without a route tells the start's error as a message.)
+    dismissOthers(resume);
     check(tickUntil(() -> !HostDialogs.dialogRegistered(resume)), "released");
 
     long travel = HostDialogs.travelMode();
@@ -189,15 +192,39 @@ public final class DialogFormTests extends HostTestBase {
     check(d.contains("buttons 3 null " + q(HostDialogs.text(517)) + " " + q(HostDialogs.text(518)) + " "
         + q(HostDialogs.text(139)) + " null"), d);
     GenericDialogData.jniNotifyButtonPressed(travel, 1);
-    equal("closeDialog(" + travel + ")", ViewCalls.calls().get(3), "closed after its answer");
+    equal(List.of("createDialog(" + travel + ")", "closeDialog(" + travel + ")"), callsOf(travel),
+        "closed after its answer");
     GenericDialogData.jniNotifyClosedDialog(travel);
+    dismissOthers(resume, travel);
     check(tickUntil(() -> !HostDialogs.dialogRegistered(travel)), "released");
     long again = HostDialogs.travelMode();
     check(again > travel, "a new travel-mode dialog once the old one went");
     GenericDialogData.jniNotifyButtonPressed(again, 3);
     GenericDialogData.jniNotifyClosedDialog(again);
     check(tickUntil(() -> !HostDialogs.dialogRegistered(again)), "released");
-    equal(6, ViewCalls.calls().size(), "three opened, three closed: " + ViewCalls.calls());
+    equal(List.of("createDialog(" + again + ")", "closeDialog(" + again + ")"), callsOf(again), "opened and closed");
+  }
+
+  /** Java's calls about one dialog, in order. */
+  static List<String> callsOf(long id) {
+    List<String> out = new java.util.ArrayList<>();
+    for (String c : ViewCalls.calls())
+      if (c.equals("createDialog(" + id + ")") || c.equals("closeDialog(" + id + ")")) out.add(c);
+    return out;
+  }
+
+  /** Every other dialog Java was asked to open is answered and closed. */
+  static void dismissOthers(long... known) throws Exception {
+    java.util.Set<Long> keep = new java.util.HashSet<>();
+    for (long k : known) keep.add(k);
+    for (String c : ViewCalls.calls()) {
+      if (!c.startsWith("createDialog(")) continue;
+      long id = Long.parseLong(c.substring("createDialog(".length(), c.length() - 1));
+      if (keep.contains(id) || !HostDialogs.dialogRegistered(id)) continue;
+      GenericDialogData.jniNotifyButtonPressed(id, 0);
+      GenericDialogData.jniNotifyClosedDialog(id);
+      check(tickUntil(() -> !HostDialogs.dialogRegistered(id)), "released: " + id);
+    }
   }
 
   static void theFormIsReadEditedSubmittedAndReleased() throws Exception {

@@ -21,6 +21,9 @@ final class HostPlaces {
   /** An integer UI setting, or -1 when it cannot be read. */
   static native int intSetting(int id);
 
+  /** Stores an integer UI setting; false when it cannot be stored. */
+  static native boolean setIntSetting(int id, int value);
+
   static native int zoomLevel();
 
   /** "text@x,y" of each settlement label of the last frame (its point on the screen), one a line. */

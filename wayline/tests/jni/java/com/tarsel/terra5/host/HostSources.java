@@ -20,6 +20,12 @@ public final class HostSources {
   /** The last known position Java's source answers the engine: latitude, longitude, valid. */
   public static native double[] sourceLastKnown();
 
+  /**
+   * The position the screen controller's position service hands the sensor system: latitude,
+   * longitude, valid, 1 when Java's source feeds that service. Null without one.
+   */
+  public static native double[] servicePosition();
+
   /** The common UI's last known position: latitude, longitude, valid. */
   public static native double[] lastKnown();
 

@@ -41,6 +41,10 @@ public final class LinkActionTests extends HostTestBase {
     double[] p = HostSources.sensorLocation();
     check(p != null && p[2] == 1.0 && Math.abs(p[0] - LAT0) < 0.001 && Math.abs(p[1] - LON0) < 0.001,
         "the engine has the fix: " + (p == null ? null : p[0] + "," + p[1]));
+    // The common UI hears of it too (its position is the routes' start).
+    double[] shown = HostPlaces.position();
+    check(shown != null && Math.abs(shown[0] - LAT0) < 0.001 && Math.abs(shown[1] - LON0) < 0.001,
+        "the common UI's position: " + (shown == null ? null : shown[0] + "," + shown[1]));
   }
 
   /** "name@lat,lon": the name and both coordinates within 0.01 degrees. */
@@ -60,6 +64,23 @@ public final class LinkActionTests extends HostTestBase {
     return -1;
   }
 
+  /** The last dialog Java was asked to open with that title, or -1. */
+  static long dialogTitled(String title) {
+    List<String> calls = ViewCalls.calls();
+    for (int i = calls.size() - 1; i >= 0; --i) {
+      if (!calls.get(i).startsWith("createDialog(")) continue;
+      long id = Long.parseLong(calls.get(i).replaceAll("^[^(]*\\(([0-9]+).*$", "$1"));
+      if (title.equals(GenericDialogData.jniGetTitle(id))) return id;
+    }
+    return -1;
+  }
+
+  static int dialogsOpened() {
+    int n = 0;
+    for (String c : ViewCalls.calls()) n += c.startsWith("createDialog(") ? 1 : 0;
+    return n;
+  }
+
   static void answer(long dialog, int button) {
     GenericDialogData.jniNotifyButtonPressed(dialog, button);
     GenericDialogData.jniNotifyClosedDialog(dialog);
@@ -70,6 +91,8 @@ public final class LinkActionTests extends HostTestBase {
   }
 
   static void aDirectionsLinkPlansTheRouteWithTheNavigationControl() throws Exception {
+    // The travel mode is to be asked at each start.
+    check(HostPlaces.setIntSetting(54, 2), "the driving mode setting");
     // Given before the UI is ready: it waits for the start-up timer.
     Native.JNIHandleIntentURI("geo:0,0?daddr=42.5343,1.5805");
     equal("0 none car routing=0 route=0", HostPlaces.route(), "nothing planned before the UI is ready");
@@ -78,6 +101,41 @@ public final class LinkActionTests extends HostTestBase {
     near(route.substring(2), null, LAT1, LON1, "the destination from the current position");
     check(route.contains(" car "), "driving: " + route);
     said("geo:0,0?daddr=42.5343,1.5805", route);
+    // The navigation control's questions are Java's dialogs, one at a time:
+    // the disclaimer, then (driving mode 2: ask) the travel mode; nothing
+    // is calculated before their answers.
+    String disclaimerTitle = HostDialogs.text(179), modeTitle = HostDialogs.text(431);
+    check(tickUntil(() -> dialogTitled(disclaimerTitle) >= 0), "the disclaimer asked: " + ViewCalls.calls());
+    long disclaimer = dialogTitled(disclaimerTitle);
+    equal(HostDialogs.text(180), GenericDialogData.jniGetMessage(disclaimer), "the disclaimer's text");
+    equal(2, GenericDialogData.jniGetButtonsCount(disclaimer), "accept and decline");
+    equal(HostDialogs.text(181), GenericDialogData.jniGetButtonLabel(disclaimer, 0), "accept first");
+    for (int i = 0; i < 200; ++i) Native.JNIEngineNotifyObservers();
+    equal(1, dialogsOpened(), "one question at a time: " + ViewCalls.calls());
+    check(HostPlaces.route().endsWith(" route=0"), "nothing calculated yet: " + HostPlaces.route());
+    answer(disclaimer, 0);
+    equal(1, HostPlaces.boolSetting(28), "the disclaimer's acceptance stored");
+    check(tickUntil(() -> dialogTitled(modeTitle) >= 0), "the travel mode asked: " + ViewCalls.calls());
+    long mode = dialogTitled(modeTitle);
+    equal(3, GenericDialogData.jniGetButtonsCount(mode), "two modes and cancel");
+    equal(HostDialogs.text(517), GenericDialogData.jniGetButtonLabel(mode, 0), "the first mode");
+    equal(HostDialogs.text(518), GenericDialogData.jniGetButtonLabel(mode, 1), "the second mode");
+    check(HostPlaces.route().contains("route=0"), "nothing calculated before the mode: " + HostPlaces.route());
+    answer(mode, 0);
+    // The start goes on: its route, or its error as Java's message dialog.
+    List<String> errors = List.of(HostDialogs.text(6), HostDialogs.text(483), HostDialogs.text(484), HostDialogs.text(485));
+    int opened = dialogsOpened();
+    check(tickUntil(() -> HostPlaces.route().endsWith("routing=0 route=1") || dialogsOpened() > opened),
+        "the start went on: " + HostPlaces.route() + " " + ViewCalls.calls());
+    if (!HostPlaces.route().endsWith("route=1")) {
+      long error = lastDialog();
+      String text = GenericDialogData.jniGetMessage(error);
+      check(errors.contains(text), "the start's error told: " + q(text));
+      equal(1, GenericDialogData.jniGetButtonsCount(error), "a message");
+      answer(error, 0);
+      said("the start's error", text);
+    }
+    said("the disclaimer and the travel mode answered", HostPlaces.route());
     Native.JNIHandleIntentURI("geo:0,0?daddr=42.5343,1.5805&directionsmode=walking");
     check(HostPlaces.route().contains(" foot "), "on foot at once once ready: " + HostPlaces.route());
     Native.JNIHandleIntentURI("geo:0,0?daddr=42.5343,1.5805&directionsmode=flying");
