@@ -611,6 +611,8 @@ TEST_F(ShopTest, TheControllersMapsCatalogueAsksTheHostAndListsTheShopsMaps) {
   ASSERT_TRUE(content->Script("/tq7_content", "[" + OnlineServer::Reply(200, wayline_test::MonacoRegion()) + "]"));
   const int32 refreshes = owned->mapListRefreshes;
   ASSERT_TRUE(root->StartItemDownload(0));
+  EXPECT_EQ(owned->GetOnlineHelper(), maps->GetOnlineHelper());
+  EXPECT_EQ(0, log().Count("Assertion failed: pOnlineHelper")) << "the controller's online helper exists";
   ASSERT_TRUE(TickFor([&] { return installed->FindMapIndex(12) >= 0 && opened.available > 0; }));
   EXPECT_TRUE(root->GetItem(0)->IsInstalled());
   EXPECT_GT(owned->mapListRefreshes, refreshes);

@@ -111,6 +111,7 @@ bool CTQ7CommonUiOwnedServices::Initialize() {
   m_online.reset(new CTQ7CommonUiOnlineHelper(&m_controller->GetProxyListener(), notifications, push));
   m_online->SetHost(this);
   m_online->SetNetworkProvider(provider);
+  m_maps->SetOnlineHelper(m_online.get());
 
   // The controller's push token, online mode and local maps go to this
   // engine (a host's own engine services stay).
@@ -283,6 +284,7 @@ void CTQ7CommonUiOwnedServices::Shutdown() {
   if (m_sound) m_sound->Uninitialize();
   m_sound.reset();
   for (auto& alarm : m_alarms) alarm.reset();
+  if (m_maps) m_maps->SetOnlineHelper(nullptr);
   m_online.reset();
   if (m_engine) {
     if (m_controller && m_controller->GetServices().engineServices == m_engine.get()) {
