@@ -762,16 +762,31 @@ TEST_F(OwnedServicesTest, TheHostsConnectionReportsTakeTheEngineOnlineAndOffline
     for (const wayline_test::ServerRequest& r : online.Requests()) out.push_back(r.path);
     return out;
   };
+  auto show = [&](const char* report) {
+    if (getenv("DEMO_OUTPUT"))
+      printf("connection report %s: engine %s, services list %s, online requests so far:%s\n", report,
+             engine->IsOffboardConnected() ? "online" : "offline",
+             engine->GetCommonSettings().GetServicesList().IsLoaded() ? "loaded" : "not loaded",
+             [&] {
+               std::string all;
+               for (const std::string& p : paths()) all += " " + p;
+               return all;
+             }()
+                 .c_str());
+  };
+  show("none yet");
 
   provider->OnConnectionStatusChanged(tq7Api::ITQ7CommonUiNetworkProvider::eWifi, tq7Api::INetworkListener::eNoProxy,
                                       nullptr, 0);
   ASSERT_TRUE(TickUntil([&] { return engine->IsOffboardConnected(); }));
+  show("Wi-Fi");
   EXPECT_TRUE(provider->IsOnline());
   EXPECT_EQ((std::vector<std::string>{"/services_list", "/listmap_terra6"}), paths());
   EXPECT_TRUE(engine->GetCommonSettings().GetServicesList().IsLoaded());
 
   provider->OnConnectionStatusChanged(tq7Api::ITQ7CommonUiNetworkProvider::eNone, tq7Api::INetworkListener::eNoProxy,
                                       nullptr, 0);
+  show("no network");
   EXPECT_FALSE(engine->IsOffboardConnected());
   EXPECT_FALSE(provider->IsOnline());
   EXPECT_FALSE(engine->GetCommonSettings().GetServicesList().IsLoaded()) << "the list is dropped";
@@ -780,6 +795,7 @@ TEST_F(OwnedServicesTest, TheHostsConnectionReportsTakeTheEngineOnlineAndOffline
   provider->OnConnectionStatusChanged(tq7Api::ITQ7CommonUiNetworkProvider::eWifi, tq7Api::INetworkListener::eNoProxy,
                                       nullptr, 0);
   ASSERT_TRUE(TickUntil([&] { return engine->IsOffboardConnected(); }));
+  show("Wi-Fi again");
   EXPECT_EQ((std::vector<std::string>{"/services_list", "/listmap_terra6", "/services_list", "/listmap_terra6"}),
             paths());
 }

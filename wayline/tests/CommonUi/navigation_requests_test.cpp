@@ -1379,8 +1379,12 @@ TEST_F(NavigationRequestsTest, TheAccountsNotificationsOpenAtOnceAtTheWaypointAn
   struct Pages : DeviceHost {
     void OpenWebView(const tq7PWString&, const tq7PWString& url) override {
       pages.push_back(tq7PAString(url).GetString());
+      if (std::getenv("DEMO_OUTPUT"))
+        std::printf("notification page opened %s: %s\n", navigating ? "while guided" : "before guidance",
+                    pages.back().c_str());
     }
     std::vector<std::string> pages;
+    bool navigating = false;
   } host;
   CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
   controller->SetCommonUiListener(&host);
@@ -1402,6 +1406,7 @@ TEST_F(NavigationRequestsTest, TheAccountsNotificationsOpenAtOnceAtTheWaypointAn
   }
   helper->OnNotificationsRetrieved(list);
   EXPECT_EQ(std::vector<std::string>{now}, host.pages);
+  host.navigating = true;
 
   const int frames = DriveWhile([&] { return control->GetNavigationService()->IsNavigationActive(); },
                                 int(drive.track.size() + 60));
