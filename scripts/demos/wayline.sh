@@ -788,8 +788,22 @@ commonui="$build/wayline/tests/support/commonui_tests/wayline_commonui_start_tes
 if [ -x "$commonui" ]; then
   DEMO_OUTPUT=1 "$commonui" --gtest_filter='EngineInitializerTest.StartUpAsTheHostSeesIt' 2>/dev/null |
     grep '^start-up event'
+  # The host's connection reports take the started engine online (the
+  # services list from the loopback directory, then the online map list)
+  # and offline again.
+  DEMO_OUTPUT=1 "$commonui" --gtest_filter='OwnedServicesTest.TheHostsConnectionReportsTakeTheEngineOnlineAndOffline' \
+    2>/dev/null | grep '^connection report'
 else
   echo "common-UI start tests not built ($commonui)"
+fi
+# The account's notification pages along the replayed Andorra drive through
+# a waypoint: opened at once, at the waypoint and on arrival.
+cuireplay="$build/wayline/tests/support/commonui_tests/wayline_commonui_replay_tests"
+if [ -x "$cuireplay" ]; then
+  DEMO_OUTPUT=1 "$cuireplay" --gtest_filter='NavigationRequestsTest.TheAccountsNotificationsOpenAtOnceAtTheWaypointAndOnArrival' \
+    2>/dev/null | grep '^notification page'
+else
+  echo "common-UI replay tests not built ($cuireplay)"
 fi
 
 # The screens' icons and decorations in the three bitmap depths, and the

@@ -17,6 +17,7 @@
 #include "ApiImpl/product_root.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/JSR293/NavigationService.h"
+#include "Engine/Managers/Engine.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/TQ7CommonUi/NavLayoutMgr.h"
 #include "Engine/TQ7CommonUi/NavScreenLayoutRenderer.h"
@@ -34,7 +35,9 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiSoundPlayer.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
 #include "Engine/TQ7CommonUi/mvc/settings/SettingItem.h"
+#include "support/online_server.h"
 #include "support/service_host.h"
+#include "support/services_list_reply.h"
 #include "support/settings_file.h"
 
 namespace {
@@ -731,6 +734,70 @@ TEST_F(OwnedServicesTest, TheControllersNetworkProviderIsTheEnginesAndCountsItsT
   tq7Api::IServicesManager::ReleaseServicesManager();
   ASSERT_TRUE(CNavInstructionsRenderer::HasInstance());
   EXPECT_EQ(nullptr, controller->GetNetworkProvider());
+}
+
+// The host's connection reports take the started engine online and back
+// offline: Wi-Fi brings the services list from the directory and the online
+// map service connects to the listed address; losing the network fails the
+// network listeners, drops the list and disconnects; the next report starts
+// again from a fresh list.
+TEST_F(OwnedServicesTest, TheHostsConnectionReportsTakeTheEngineOnlineAndOffline) {
+  wayline_test::OnlineServer online;
+  ASSERT_NE(0, online.Port());
+  const std::string list = wayline_test::Record(1, online.Base() + "/") + wayline_test::Record(7, online.Base());
+  const std::string reply = wayline_test::OnlineServer::Reply(200, list);
+  ASSERT_TRUE(online.Script("/services_list", "[" + reply + "," + reply + "]"));
+  const std::string maps = wayline_test::OnlineServer::Reply(
+      200, online.MapsList("[{\"id\": 99, \"version\": 1, \"name\": \"Andorra\", \"countries\": []}]"));
+  ASSERT_TRUE(online.Script("/listmap_terra6", "[" + maps + "," + maps + "]"));
+  StartEngine();
+  CEngine* engine = CStaticData::GetEngine();
+  ASSERT_NE(nullptr, engine);
+  engine->GetCommonSettings().SetServicesDirectory(online.Base().c_str());
+  tq7CommonUi::CTQ7CommonUiNetworkProvider* provider = controller->GetNetworkProvider();
+  ASSERT_NE(nullptr, provider);
+  EXPECT_FALSE(engine->IsOffboardConnected());
+  auto paths = [&] {
+    std::vector<std::string> out;
+    for (const wayline_test::ServerRequest& r : online.Requests()) out.push_back(r.path);
+    return out;
+  };
+  auto show = [&](const char* report) {
+    if (getenv("DEMO_OUTPUT"))
+      printf("connection report %s: engine %s, services list %s, online requests so far:%s\n", report,
+             engine->IsOffboardConnected() ? "online" : "offline",
+             engine->GetCommonSettings().GetServicesList().IsLoaded() ? "loaded" : "not loaded",
+             [&] {
+               std::string all;
+               for (const std::string& p : paths()) all += " " + p;
+               return all;
+             }()
+                 .c_str());
+  };
+  show("none yet");
+
+  provider->OnConnectionStatusChanged(tq7Api::ITQ7CommonUiNetworkProvider::eWifi, tq7Api::INetworkListener::eNoProxy,
+                                      nullptr, 0);
+  ASSERT_TRUE(TickUntil([&] { return engine->IsOffboardConnected(); }));
+  show("Wi-Fi");
+  EXPECT_TRUE(provider->IsOnline());
+  EXPECT_EQ((std::vector<std::string>{"/services_list", "/listmap_terra6"}), paths());
+  EXPECT_TRUE(engine->GetCommonSettings().GetServicesList().IsLoaded());
+
+  provider->OnConnectionStatusChanged(tq7Api::ITQ7CommonUiNetworkProvider::eNone, tq7Api::INetworkListener::eNoProxy,
+                                      nullptr, 0);
+  show("no network");
+  EXPECT_FALSE(engine->IsOffboardConnected());
+  EXPECT_FALSE(provider->IsOnline());
+  EXPECT_FALSE(engine->GetCommonSettings().GetServicesList().IsLoaded()) << "the list is dropped";
+  EXPECT_FALSE(engine->GetCommonSettings().GetAllowOffboardServices()) << "the online services are off";
+
+  provider->OnConnectionStatusChanged(tq7Api::ITQ7CommonUiNetworkProvider::eWifi, tq7Api::INetworkListener::eNoProxy,
+                                      nullptr, 0);
+  ASSERT_TRUE(TickUntil([&] { return engine->IsOffboardConnected(); }));
+  show("Wi-Fi again");
+  EXPECT_EQ((std::vector<std::string>{"/services_list", "/listmap_terra6", "/services_list", "/listmap_terra6"}),
+            paths());
 }
 
 TEST_F(OwnedServicesTest, TheEnginesReloadedMapListReachesTheHostsMapsObserverAndTheSearch) {

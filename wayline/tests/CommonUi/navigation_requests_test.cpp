@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Extras/WebLBSServices.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiOnlineHelper.h"
 #include "ApiImpl/product_root.h"
 #include "Engine/ApiImpl/Routes.h"
 #include "Engine/Camera/MapController.h"
@@ -124,6 +126,7 @@ class NavigationRequestsTest : public wayline_test::CommonUiHost {
     }
     places->Clear();
     if (withStart) Add("Andorra la Vella", 42.5063, 1.5218);
+    if (viaWaypoint) Add("Escaldes-Engordany", 42.5089, 1.5386);
     Add("Canillo", 42.5343, 1.5805);
     ASSERT_EQ(1, control->SetRouteWaypoints(places, true));
   }
@@ -279,6 +282,8 @@ class NavigationRequestsTest : public wayline_test::CommonUiHost {
   // The host's speech player (it outlives the UI sound player that holds it).
   wayline_test::RecordingSpeech speech;
   tq7Api::IList<tq7Api::ILandmark>* places = nullptr;
+  // The request passes a waypoint between start and destination.
+  bool viaWaypoint = false;
 };
 
 TEST_F(NavigationRequestsTest, TheDisclaimerIsAskedOnceAndARouteIsCalculatedAfterItsAnswer) {
@@ -1444,6 +1449,62 @@ TEST_F(NavigationRequestsTest, ASuspendedGuidanceResumesAlongItsRouteAndGoesOnSp
   tq7Api::Audio::Prompt* voice = Engine()->GetJSRServer()->GetAudio();
   const std::string destination(tq7PAString(voice->GetSoundText(6)).GetString());
   EXPECT_EQ(0u, speech.lists.back().find(destination)) << "the destination last: " << speech.lists.back();
+}
+
+// The account's notifications along the replayed drive, heard by the
+// controller's online helper on its navigation listener proxy: the
+// immediate one opens as the list arrives, the waypoint's when guidance
+// passes the waypoint, the destination's on arrival; the host opens each
+// page once.
+TEST_F(NavigationRequestsTest, TheAccountsNotificationsOpenAtOnceAtTheWaypointAndOnArrival) {
+  Settings()->SetBool(28, true);
+  Settings()->SetBool(1, false);
+  CMapService* shown = ShowStartMap();
+  ASSERT_NE(nullptr, shown);
+  viaWaypoint = true;
+  Drive drive;
+  ASSERT_NO_FATAL_FAILURE(PrepareDrive(drive));
+  struct Pages : DeviceHost {
+    void OpenWebView(const tq7PWString&, const tq7PWString& url) override {
+      pages.push_back(tq7PAString(url).GetString());
+      if (std::getenv("DEMO_OUTPUT"))
+        std::printf("notification page opened %s: %s\n", navigating ? "while guided" : "before guidance",
+                    pages.back().c_str());
+    }
+    std::vector<std::string> pages;
+    bool navigating = false;
+  } host;
+  CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
+  controller->SetCommonUiListener(&host);
+  controller->SetUiListener(&host);
+  tq7CommonUi::CTQ7CommonUiOnlineHelper* helper = drive.owned->GetOnlineHelper();
+  ASSERT_NE(nullptr, helper);
+  control->StartNavigation();
+  ASSERT_TRUE(Navigating());
+  drive.owned->GetNetworkProvider()->OnConnectionStatusChanged(tq7Api::ITQ7CommonUiNetworkProvider::eWifi,
+                                                               tq7Api::INetworkListener::eNoProxy, nullptr, 0);
+
+  const std::string now = "https://site.test/now", waypoint = "https://site.test/waypoint",
+                    arrival = "https://site.test/arrival";
+  weblbs::NotificationList list;
+  for (const auto& n : {std::make_pair(2u, waypoint), std::make_pair(3u, arrival), std::make_pair(1u, now)}) {
+    tq7Api::WebLBS::INotification* added = list.AddNew();
+    ASSERT_NE(nullptr, added);
+    static_cast<weblbs::Notification*>(added)->Set(n.first, n.second.c_str(), uint32(n.second.size()), 0);
+  }
+  helper->OnNotificationsRetrieved(list);
+  EXPECT_EQ(std::vector<std::string>{now}, host.pages);
+  host.navigating = true;
+
+  const int frames = DriveWhile([&] { return control->GetNavigationService()->IsNavigationActive(); },
+                                int(drive.track.size() + 60));
+  drive.heard->SetMapService(nullptr);
+  std::remove(drive.log.c_str());
+  controller->SetUiListener(nullptr);
+  controller->SetCommonUiListener(nullptr);
+  ASSERT_GT(frames, 0);
+  EXPECT_FALSE(control->GetNavigationService()->IsNavigationActive()) << "arrived after " << frames << " frames";
+  EXPECT_EQ((std::vector<std::string>{now, waypoint, arrival}), host.pages);
 }
 
 TEST(NavigationPositionTest, ThePolesAndTheDateLineAreValidPositions) {

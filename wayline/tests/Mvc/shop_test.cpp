@@ -20,6 +20,7 @@
 #include "Engine/TQ7CommonUi/AsyncOp.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiOwnedServices.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
 #include "Engine/TQ7CommonUi/mvc/list/GenericControllerImpl.h"
 #include "Engine/TQ7CommonUi/mvc/maps/model/ContentStoreModelItem.h"
 #include "Engine/TQ7CommonUi/mvc/maps/model/MapsModelImpl.h"
@@ -610,6 +611,8 @@ TEST_F(ShopTest, TheControllersMapsCatalogueAsksTheHostAndListsTheShopsMaps) {
   ASSERT_TRUE(content->Script("/tq7_content", "[" + OnlineServer::Reply(200, wayline_test::MonacoRegion()) + "]"));
   const int32 refreshes = owned->mapListRefreshes;
   ASSERT_TRUE(root->StartItemDownload(0));
+  EXPECT_EQ(owned->GetOnlineHelper(), maps->GetOnlineHelper());
+  EXPECT_EQ(0, log().Count("Assertion failed: pOnlineHelper")) << "the controller's online helper exists";
   ASSERT_TRUE(TickFor([&] { return installed->FindMapIndex(12) >= 0 && opened.available > 0; }));
   EXPECT_TRUE(root->GetItem(0)->IsInstalled());
   EXPECT_GT(owned->mapListRefreshes, refreshes);
@@ -621,6 +624,38 @@ TEST_F(ShopTest, TheControllersMapsCatalogueAsksTheHostAndListsTheShopsMaps) {
   EXPECT_TRUE(TickFor([&] { return AsyncOpGroup::LiveGroups() == 0; }));
   maps->SetObserver(nullptr);
   maps->CloseMapsCatalog();
+}
+
+// The host's push token reaches the shop through the engine's push service
+// once the account is signed in; the accepted token is kept, so the same
+// token again (or the online helper's re-registration) asks nothing more,
+// and a new one is registered.
+TEST_F(ShopTest, TheControllersPushTokenIsRegisteredWithTheShopAndKeptOnceAccepted) {
+  ShopControllerImpl* s = Shop();
+  ASSERT_NE(nullptr, s);
+  Usable(s);
+  ASSERT_NE(nullptr, top->GetServices().engineServices) << "the controller reaches the running engine";
+  const std::string accepted = OnlineServer::Reply(200, std::string("\x03\x08\x00\x04", 4));
+  ASSERT_TRUE(shop->Script("/shop_add_push_notification", "[" + accepted + "," + accepted + "]"));
+  CTQ7CommonUiSettings* stored = top->GetSettings();
+  ASSERT_NE(nullptr, stored);
+  top->SetPushNotificationToken(tq7PWString(u"tokenA"));
+  ASSERT_TRUE(TickFor([&] { return stored->GetText(CTQ7CommonUiSettings::EUCSPushNotificationId) == "tokenA"; }));
+  auto sent = Requests("/shop_add_push_notification");
+  ASSERT_EQ(1u, sent.size());
+  const std::string body = shop_test::DecodeRaw(sent[0].body);
+  EXPECT_NE(std::string::npos, body.find("4: \"tokenA\"")) << body;
+
+  top->SetPushNotificationToken(tq7PWString(u"tokenA"));
+  top->RegisterPushTokenAgain();
+  Settle();
+  EXPECT_EQ(1u, Requests("/shop_add_push_notification").size()) << "the kept token is not sent again";
+
+  top->SetPushNotificationToken(tq7PWString(u"tokenB"));
+  ASSERT_TRUE(TickFor([&] { return stored->GetText(CTQ7CommonUiSettings::EUCSPushNotificationId) == "tokenB"; }));
+  sent = Requests("/shop_add_push_notification");
+  ASSERT_EQ(2u, sent.size());
+  EXPECT_NE(std::string::npos, shop_test::DecodeRaw(sent[1].body).find("4: \"tokenB\""));
 }
 
 TEST_F(ShopTest, TheMapsListWalksTheCatalogueIntoItsFoldersAndShowsPricesByLetter) {

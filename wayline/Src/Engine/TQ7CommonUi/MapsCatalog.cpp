@@ -241,6 +241,7 @@ bool CMapsCatalog::StartItemDownload(int32_t index) {
   CContentStoreItemWrapper* wrapper = Checked(index, "StartItemDownload", false);
   if (!wrapper || CanUseNetwork() <= 0) return false;
   Assert(m_pManager != nullptr, "renderer");
+  Assert(m_pManager && m_pManager->GetOnlineHelper(), "pOnlineHelper");
   CContentStoreItem* item = ItemOf(wrapper);
   if (!item) return false;
   const int32 status = item->GetStatus();

@@ -202,6 +202,7 @@ tq7Api::ITQ7CommonUIListener* CTQ7CommonUiMapsManager::GetUiListener() {
 
 int32_t CTQ7CommonUiMapsManager::StartDownload(CContentStoreItem* item) {
   if (!item) return -15;
+  Assert(m_pOnlineHelper != nullptr, "pOnlineHelper");
   const int32 status = item->GetStatus();
   if (status == CContentStoreItem::kStatusReceiving || status == CContentStoreItem::kStatusQueued) return -10;
   if (CanUseNetwork() <= 0) return -24;

@@ -18,6 +18,7 @@ class CStringResourceManager;
 
 namespace tq7CommonUi {
 class CTQ7CommonUiNetworkProvider;
+class CTQ7CommonUiOnlineHelper;
 }
 
 // Told when the list of maps changed (a download ended, a map was deleted).
@@ -51,6 +52,9 @@ class CTQ7CommonUiMapsManager : public tq7Api::ITQ7CommonUiMapsManager,
   void SetDownloadEvents(tq7Api::ITQ7CommonUiDownloadEvents* events) { m_pEvents = events; }
   void SetAllowMobileDownloads(const std::function<bool()>& allowed) { m_allowMobile = allowed; }
   void SetMapListObserver(IMapListChangeObserver* observer) { m_pMapListObserver = observer; }
+  // The controller's online helper, which downloads expect to exist.
+  void SetOnlineHelper(CTQ7CommonUiOnlineHelper* helper) { m_pOnlineHelper = helper; }
+  CTQ7CommonUiOnlineHelper* GetOnlineHelper() const { return m_pOnlineHelper; }
   // The interface language's texts (the country names).
   void SetUiStrings(const CStringResourceManager* strings) { m_pStrings = strings; }
 
@@ -94,6 +98,7 @@ class CTQ7CommonUiMapsManager : public tq7Api::ITQ7CommonUiMapsManager,
   class DownloadProgressListener;
   bool m_initialized = false;
   IMapListChangeObserver* m_pMapListObserver = nullptr;
+  CTQ7CommonUiOnlineHelper* m_pOnlineHelper = nullptr;
   tq7Api::ITQ7CommonUiMapsManagerObserver* m_pObserver = nullptr;
   CMapsCatalog* m_pCatalogue = nullptr;
   CContentManager* m_pManager = nullptr;

@@ -158,6 +158,16 @@ bool CTQ7CommonUiOwnedServices::Initialize() {
   m_online.reset(new CTQ7CommonUiOnlineHelper(&m_controller->GetProxyListener(), notifications, push));
   m_online->SetHost(this);
   m_online->SetNetworkProvider(provider);
+  m_maps->SetOnlineHelper(m_online.get());
+
+  // The controller's push token, online mode and local maps go to this
+  // engine (a host's own engine services stay).
+  if (!m_controller->GetServices().engineServices) {
+    m_engine.reset(new CTQ7CommonUiEngineServices(m_controller, m_manager, m_maps.get()));
+    TNavInstructionsServices wired = m_controller->GetServices();
+    wired.engineServices = m_engine.get();
+    m_controller->SetServices(wired);
+  }
 
   for (int32 kind = 0; kind < kAlarmKinds; ++kind)
     m_alarms[kind].reset(new tq7Api::UiAlarms(this, kind, AlarmFlags(kind)));
@@ -329,7 +339,16 @@ void CTQ7CommonUiOwnedServices::Shutdown() {
   if (m_sound) m_sound->Uninitialize();
   m_sound.reset();
   for (auto& alarm : m_alarms) alarm.reset();
+  if (m_maps) m_maps->SetOnlineHelper(nullptr);
   m_online.reset();
+  if (m_engine) {
+    if (m_controller && m_controller->GetServices().engineServices == m_engine.get()) {
+      TNavInstructionsServices wired = m_controller->GetServices();
+      wired.engineServices = nullptr;
+      m_controller->SetServices(wired);
+    }
+    m_engine.reset();
+  }
   if (m_maps) {
     m_maps->CloseMapsCatalog();
     m_maps->Uninitialize();

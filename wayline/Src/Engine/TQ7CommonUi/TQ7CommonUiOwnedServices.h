@@ -18,6 +18,7 @@
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/JSR293/NavigationService.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiAlarms.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiEngineServices.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiMapsManager.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiOnlineHelper.h"
@@ -118,6 +119,8 @@ class CTQ7CommonUiOwnedServices : public IOwnedCommonUiServices,
   bool IsInitialized() const { return m_initialized; }
   CTQ7CommonUiMapsManager* GetMapsManager() const { return m_maps.get(); }
   CTQ7CommonUiOnlineHelper* GetOnlineHelper() const { return m_online.get(); }
+  // What the controller asks of the engine (null when the host gave it its own).
+  CTQ7CommonUiEngineServices* GetEngineServices() const { return m_engine.get(); }
   // The one provider: the host's when it made one for the engine, else
   // this object's own.
   CTQ7CommonUiNetworkProvider* GetNetworkProvider() const { return m_provider ? m_provider.get() : m_hostProvider; }
@@ -149,6 +152,7 @@ class CTQ7CommonUiOwnedServices : public IOwnedCommonUiServices,
   bool m_offboardSet = false;
   std::unique_ptr<CTQ7CommonUiMapsManager> m_maps;
   std::unique_ptr<CTQ7CommonUiOnlineHelper> m_online;
+  std::unique_ptr<CTQ7CommonUiEngineServices> m_engine;
   std::unique_ptr<tq7Api::UiAlarms> m_alarms[kAlarmKinds];
   std::unique_ptr<tq7Api::UiSoundPlayer> m_sound;
   std::unique_ptr<CTQ7MapScreenshotsHelper> m_screenshots;
