@@ -4,6 +4,7 @@
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/Navigation/NavigationInfo.h"
 #include "Engine/StringRes/CommonUiAccessors.h"
+#include "Engine/TQ7CommonUi/BrowsedRouteItem.h"
 #include "Engine/TQ7CommonUi/NavScreenLayoutRenderer.h"
 #include "Platform/Periphery/RouteInstances.h"
 
@@ -128,22 +129,7 @@ void CTQ7NavLayoutMgr::ReadRouteInstructions(const tq7ApiImpl::CRouteImpl* curre
     tq7ApiImpl::CListImpl<tq7Api::IRouteInstruction, tq7ApiImpl::CRouteInstructionImpl> part;
     if (segments.GetAt(s)->GetInstructions(part) != 1) continue;
     for (int32 i = 0; i < part.Count(); ++i) {
-      const tq7Api::IRouteInstruction& in = *part.GetAt(i);
-      TRouteInstructionItem item;
-      const tq7Api::ICoordinates& at = in.GetJunctionPosition();
-      item.x = at.GetLongitude();
-      item.y = at.GetLatitude();
-      item.distance = in.GetDistanceFromStart();
-      const uint32 icon = in.GetTurnIcon().GetId();
-      item.icon = icon == 0xFFFFFFFFu ? -1 : int32(icon);
-      const tq7Api::IString& text = in.GetTurnText();
-      if (text.GetLength() > 0) item.text = tq7PWString(text.GetBuffer(), uint32(text.GetLength()));
-      const tq7Api::IString& signpost = in.GetSignpostText();
-      item.hasSignpost = signpost.GetLength() > 0;
-      if (item.hasSignpost) item.signpost[0] = tq7PWString(signpost.GetBuffer(), uint32(signpost.GetLength()));
-      item.flags[0] = in.ContainsFerry();
-      item.flags[1] = in.ContainsFlaggedLinks();
-      browsed.segments[0].push_back(item);
+      browsed.segments[0].push_back(BrowsedRouteItem(*part.GetAt(i)));
     }
   }
   m_nInstructionsRoute = route.GetRouteId();

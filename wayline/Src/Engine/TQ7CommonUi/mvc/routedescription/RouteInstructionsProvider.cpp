@@ -1,6 +1,7 @@
 #include "Engine/TQ7CommonUi/mvc/routedescription/RouteInstructionsProvider.h"
 
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/TQ7CommonUi/BrowsedRouteItem.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 
 namespace {
@@ -54,21 +55,6 @@ const tq7Api::IRouteInstruction* RouteInstructionsProvider::GetInstruction(int32
 void RouteInstructionsProvider::FillBrowsedRoute(TBrowsedRoute& out) const {
   out.segments.assign(1, std::vector<TRouteInstructionItem>());
   for (int32 i = 0; i < GetCount(); ++i) {
-    const tq7Api::IRouteInstruction& in = *m_instructions.GetAt(i);
-    TRouteInstructionItem item;
-    const tq7Api::ICoordinates& at = in.GetJunctionPosition();
-    item.x = at.GetLongitude();
-    item.y = at.GetLatitude();
-    item.distance = in.GetDistanceFromStart();
-    const uint32 icon = in.GetTurnIcon().GetId();
-    item.icon = icon == 0xFFFFFFFFu ? -1 : int32(icon);
-    const tq7Api::IString& text = in.GetTurnText();
-    if (text.GetLength() > 0) item.text = tq7PWString(text.GetBuffer(), uint32(text.GetLength()));
-    const tq7Api::IString& signpost = in.GetSignpostText();
-    item.hasSignpost = signpost.GetLength() > 0;
-    if (item.hasSignpost) item.signpost[0] = tq7PWString(signpost.GetBuffer(), uint32(signpost.GetLength()));
-    item.flags[0] = in.ContainsFerry();
-    item.flags[1] = in.ContainsFlaggedLinks();
-    out.segments[0].push_back(item);
+    out.segments[0].push_back(tq7CommonUi::BrowsedRouteItem(*m_instructions.GetAt(i)));
   }
 }

@@ -1,0 +1,29 @@
+// One instruction of a public route as the step-by-step view browses it.
+#pragma once
+
+#include <ApiString.h>
+#include <RouteApi.h>
+
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+
+namespace tq7CommonUi {
+
+inline TRouteInstructionItem BrowsedRouteItem(const tq7Api::IRouteInstruction& in) {
+  TRouteInstructionItem item;
+  const tq7Api::ICoordinates& at = in.GetJunctionPosition();
+  item.x = at.GetLongitude();
+  item.y = at.GetLatitude();
+  item.distance = in.GetDistanceFromStart();
+  const uint32 icon = in.GetTurnIcon().GetId();
+  item.icon = icon == 0xFFFFFFFFu ? -1 : int32(icon);
+  const tq7Api::IString& text = in.GetTurnText();
+  if (text.GetLength() > 0) item.text = tq7PWString(text.GetBuffer(), uint32(text.GetLength()));
+  const tq7Api::IString& signpost = in.GetSignpostText();
+  item.hasSignpost = signpost.GetLength() > 0;
+  if (item.hasSignpost) item.signpost[0] = tq7PWString(signpost.GetBuffer(), uint32(signpost.GetLength()));
+  item.flags[0] = in.ContainsFerry();
+  item.flags[1] = in.ContainsFlaggedLinks();
+  return item;
+}
+
+}  // namespace tq7CommonUi
