@@ -53,6 +53,17 @@
 #include "support/navigation_questions_recorder.h"
 #include "support/recording_speech.h"
 #include "support/wwm_writer.h"
+#include "support/online_server.h"
+#include "support/services_list_reply.h"
+#include "support/traffic_writer.h"
+#include "Engine/ApiImpl/Values/TrafficEvent.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
+#include "Platform/Internet/DownloadManager.h"
+#include "Engine/MapOverlay/Traffic/TrafficManager.h"
+#include "Engine/MapRes/MapFormat.h"
+#include "SearchSys/inc/Routing/PathArrays.h"
+#include <curl/curl.h>
+#include <map>
 
 namespace {
 
@@ -86,7 +97,8 @@ class NavigationRequestsTest : public wayline_test::CommonUiHost {
     for (const std::string& base : {phone, card}) wayline_test::WriteFile(base + "Data/Res/WWM.mmd", world);
     ASSERT_NE(nullptr, CNavInstructionsRenderer::GetInstance());
     ASSERT_EQ(0, StartCommonUi());
-    ASSERT_NE(nullptr, apiimpl_test::WriteAndorraMap(*Manager(), true));
+    map = apiimpl_test::WriteAndorraMap(*Manager(), true);
+    ASSERT_NE(nullptr, map);
     control = dynamic_cast<CTQ7CommonUiNavigation*>(CNavInstructionsRenderer::GetInstance()->GetNavigation());
     ASSERT_NE(nullptr, control);
     ASSERT_TRUE(control->IsInitialized());
@@ -107,6 +119,7 @@ class NavigationRequestsTest : public wayline_test::CommonUiHost {
     CommonUiHost::TearDown();
   }
   CTQ7CommonUiSettings* Settings() { return CNavInstructionsRenderer::GetInstance()->GetSettings(); }
+  CQTMapMgr* map = nullptr;
   // The start's first map service, made current.
   CMapService* ShowStartMap() {
     CMapService* shown = dynamic_cast<CMapService*>(init->GetMapService());
@@ -1515,6 +1528,181 @@ TEST(NavigationPositionTest, ThePolesAndTheDateLineAreValidPositions) {
                {90.0001, 0, false},   {0, 180.0001, false}, {-91, 10, false}, {42.5, 1.5, true}};
   for (const Case& c : cases)
     EXPECT_EQ(c.valid, CTQ7CommonUiNavigation::IsValidPosition(c.lat, c.lon)) << c.lat << " " << c.lon;
+}
+
+
+// The loopback traffic service's closure on the simulated route, taken in
+// through the started engine: the control's route listener hears the
+// change, the control holds the route's events (the closure counts an
+// hour) and learns each event's places, loading the map data of those
+// whose places are not known yet.
+class NavigationTrafficTest : public NavigationRequestsTest {
+ protected:
+  static void SetUpTestSuite() { curl_global_init(CURL_GLOBAL_ALL); }
+  static void TearDownTestSuite() { curl_global_cleanup(); }
+  void SetUp() override {
+    NavigationRequestsTest::SetUp();
+    if (HasFatalFailure()) return;
+    online.reset(new wayline_test::OnlineServer());
+    ASSERT_NE(0, online->Port());
+    const std::string base = online->Base() + "/tr";
+    const std::string list =
+        wayline_test::Record(5, base) + wayline_test::Record(1, base) + wayline_test::Record(7, base);
+    ASSERT_TRUE(online->Script("/services_list", "[" + wayline_test::OnlineServer::Reply(200, list) + "]"));
+    CCommonSettingsImpl& settings = Engine()->GetCommonSettings();
+    settings.SetServicesDirectory(online->Base().c_str());
+    // The device on Wi-Fi; the engine goes online only when a test connects.
+    tq7Platform::GetDownloadManager()->SetNetworkMode(tq7PDownloadManager::kModeUnrestricted);
+    tq7CommonUi::CTQ7CommonUiOwnedServices* owned =
+        tq7CommonUi::CTQ7CommonUiOwnedServices::Of(CNavInstructionsRenderer::GetInstance());
+    ASSERT_NE(nullptr, owned);
+    ASSERT_TRUE(owned->GetNetworkProvider()->Initialize());
+    owned->GetNetworkProvider()->OnConnectionStatusChanged(tq7Api::ITQ7CommonUiNetworkProvider::eWifi,
+                                                           tq7Api::INetworkListener::eNoProxy, nullptr, 0);
+    settings.SetAllowOffboardServices(false);
+    settings.SetAllowConnection(true);
+    ASSERT_TRUE(TickFor([&] { return settings.GetServicesList().IsLoaded(); }));
+    online->Clear();
+  }
+  void TearDown() override {
+    if (CStaticData::GetSceneMgr()) CStaticData::GetSceneMgr()->GetMultiMapMgr().SetTraffic(false);
+    if (Engine()) Engine()->GetCommonSettings().SetAllowConnection(false);
+    NavigationRequestsTest::TearDown();
+    online.reset();
+  }
+  // Traffic on over the whole map (its texts are not asked for: the
+  // engine stays off its online services).
+  CTrafficManager* TrafficOn() {
+    CStaticData::GetSceneMgr()->GetMultiMapMgr().SetTraffic(true);
+    CTrafficManager* traffic = map->GetTrafficManager();
+    EXPECT_NE(nullptr, traffic);
+    if (!traffic) return nullptr;
+    const recti all(0, 0, 1 << 20, 1 << 20);
+    traffic->SetRoutingAreaRanges(true, all, all, all);
+    traffic->SetRoutingAreaRanges(false, all, all, all);
+    return traffic;
+  }
+  // A closure (kind 1) over count consecutive links of the route's middle
+  // on its detailed tiles, served as the traffic tiles reply and taken in.
+  void ServeClosure(CTrafficManager* traffic, const CPathLinkArray& links, uint32 count) {
+    std::vector<uint32> stretch;
+    for (uint32 i = links.size() / 2; i > 0 && stretch.size() < count; --i) {
+      if (TQ7TileLevel(uint32(links[i].m_nTileID)) == map->GetDepth() && links[i].m_nLinkOffset >= 0)
+        stretch.push_back(i);
+      else
+        stretch.clear();
+    }
+    ASSERT_EQ(count, stretch.size());
+    std::map<uint32, std::vector<traffic_test::TileLink>> byTile;
+    for (uint32 i : stretch)
+      byTile[uint32(links[i].m_nTileID)].push_back(
+          {uint32(links[i].m_nLinkOffset), (links[i].m_nLinkFlags & ePathLinkAgainst) != 0});
+    std::vector<traffic_test::TileRecord> records;
+    CTrafficDownloader::TReqTilesLits tiles;
+    uint32 id = 500;
+    for (const auto& t : byTile) {
+      records.push_back({t.first, uint8(0x01 | 0x04),
+                         traffic_test::EventsSection({{id++, 0x00, 1, 401, 50, 0, t.second}})});
+      tiles.push_back({t.first, 0, 0});
+    }
+    ASSERT_TRUE(online->Script(
+        "/tr/rawtraffic",
+        "[" + wayline_test::OnlineServer::Reply(200, traffic_test::TilesReply(300, records), "\"split\": 3") + "]"));
+    size_t session = 0;
+    ASSERT_TRUE(traffic->GetDownloader().RequestTiles(map->GetMapId(), traffic->GetMapFileNumber(), tiles, nullptr,
+                                                      nullptr, false, nullptr, 0, traffic->GetListener(), &session));
+    ASSERT_TRUE(TickFor([&] { return traffic->GetDownloader().GetBusySessionCount() == 0; }));
+    ASSERT_EQ(1, online->WaitRequests(1));
+    traffic->ClearRoutingData();
+  }
+  std::unique_ptr<wayline_test::OnlineServer> online;
+};
+
+TEST_F(NavigationTrafficTest, AClosureOnTheSimulatedRouteIsHeldWithItsPlaces) {
+  CTrafficManager* traffic = TrafficOn();
+  ASSERT_NE(nullptr, traffic);
+  Settings()->SetBool(28, true);
+  ASSERT_TRUE(CalculateRoutes());
+  control->StartSimulation();
+  ASSERT_TRUE(TickFor([&] { return control->GetSimulationService()->IsSimulationActive(); }));
+  tq7ApiImpl::CRouteImpl current;
+  ASSERT_EQ(1, control->GetCurrentRoute(&current));
+  CRoutingEngine* engineRoute = current.GetNavService()->GetRouteInstanceData(current.GetRouteId());
+  ASSERT_NE(nullptr, engineRoute);
+  const CPathLinkArray links = engineRoute->GetPathLinkArray();
+  ASSERT_GT(links.size(), 12u);
+  ASSERT_NO_FATAL_FAILURE(ServeClosure(traffic, links, 2));
+
+  // The route's listener hears the closure; the control holds it.
+  ASSERT_TRUE(TickFor([&] {
+    const tq7Api::IList<tq7Api::IRouteTrafficEvent>* held = control->GetHeldTrafficEvents();
+    return held && held->Count() > 0;
+  }));
+  const tq7Api::IList<tq7Api::IRouteTrafficEvent>& held = *control->GetHeldTrafficEvents();
+  ASSERT_EQ(1, held.Count());
+  const tq7Api::IRouteTrafficEvent& closure = *held.GetAt(0);
+  EXPECT_TRUE(closure.IsDelayUnknown()) << "a closed road";
+  EXPECT_EQ(1, closure.GetCategory());
+  // The run's delay is the held events': the closure's hour.
+  EXPECT_EQ(3600, control->GetTrafficDelay(nullptr, false));
+  int32 delay = 0;
+  ASSERT_EQ(1, control->GetRouteTotals(nullptr, nullptr, &delay, nullptr));
+  EXPECT_EQ(3600, delay);
+  // Its places are on the device: known at once, nothing to load.
+  EXPECT_TRUE(CTQ7CommonUiNavigation::TrafficEventPlacesKnown(closure));
+  tq7Api::ILandmark* start = nullptr;
+  ASSERT_EQ(0, closure.GetStartLandmark(start));
+  ASSERT_NE(nullptr, start);
+  EXPECT_NE(0, start->GetName().GetLength());
+  start->Release();
+  EXPECT_EQ(0, control->GetTrafficPlacesListener().started);
+
+  // An event without map references has no places to learn.
+  tq7ApiImpl::CTrafficEventImpl bare;
+  EXPECT_TRUE(CTQ7CommonUiNavigation::TrafficEventPlacesKnown(bare));
+
+  // The next change lets the held events go: a load of the control's own
+  // is ended first (its listener hears -3 once, nothing after), while a
+  // list row's load on a copy runs on to its completion.
+  tq7Api::IRouteListener* heard = current.GetNavService()->GetRouteListener(current.GetRouteId());
+  ASSERT_NE(nullptr, heard);
+  tq7Api::TrafficPlacesListener& own = control->GetTrafficPlacesListener();
+  const int32 completedBefore = own.completed;
+  // (a copy shares the held event's load)
+  struct Releaser {
+    void operator()(tq7Api::IRouteTrafficEvent* e) const { e->Release(); }
+  };
+  typedef std::unique_ptr<tq7Api::IRouteTrafficEvent, Releaser> TEventCopy;
+  TEventCopy ownCopy(control->GetHeldTrafficEvents()->GetAt(0)->Clone());
+  ASSERT_NE(nullptr, ownCopy);
+  ASSERT_EQ(0, ownCopy->LoadLocationData(&own));
+  EXPECT_TRUE(heard->RouteTrafficEventsUpdated(0));
+  EXPECT_EQ(completedBefore + 1, own.completed) << "cancelled";
+  ASSERT_NE(nullptr, control->GetHeldTrafficEvents());
+  ASSERT_EQ(1, control->GetHeldTrafficEvents()->Count());
+  struct Row : tq7Api::ProgressHelper {
+    void NotifyStart(bool) override { calls.push_back("start"); }
+    void NotifyProgress(int) override {}
+    void NotifyStatusChanged() override {}
+    void NotifyComplete(int code, const tq7Api::IString*) override {
+      calls.push_back("complete " + std::to_string(code));
+    }
+    std::vector<std::string> calls;
+  } row;
+  TEventCopy rowEvent(control->GetHeldTrafficEvents()->GetAt(0)->Clone());
+  ASSERT_NE(nullptr, rowEvent);
+  ASSERT_EQ(0, rowEvent->LoadLocationData(&row));
+  EXPECT_TRUE(heard->RouteTrafficEventsUpdated(0));
+  ASSERT_TRUE(TickFor([&] { return row.calls.size() == 2; }));
+  EXPECT_EQ((std::vector<std::string>{"start", "complete 0"}), row.calls);
+  int ticks = 0;
+  EXPECT_TRUE(TickFor([&] { return ++ticks > 200; }));  // past a few checks of the loads
+  EXPECT_EQ(completedBefore + 1, own.completed) << "nothing after the cancellation";
+
+  // The control's events go with the run; a later stop lets them go with
+  // no load left behind.
+  control->ResetQuietly();
+  EXPECT_TRUE(TickFor([&] { return !control->IsSimulating(false); }));
 }
 
 }  // namespace

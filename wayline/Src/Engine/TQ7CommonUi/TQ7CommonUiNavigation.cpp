@@ -145,8 +145,7 @@ void CTQ7CommonUiNavigation::Teardown() {
   simulationService = nullptr;
   delete routes;
   routes = nullptr;
-  if (trafficEvents) trafficEvents->Release();
-  trafficEvents = nullptr;
+  ReleaseTrafficEvents();
   waypoints.Clear();
   delete routePreferences;
   routePreferences = nullptr;

@@ -173,6 +173,23 @@ class ZoomingProgressListener : public IProgressListener {
   CTQ7CommonUiNavigation* m_owner;
 };
 
+// The map data of a traffic event's ends loaded for the control's events
+// whose places were not yet known: a load that completes refreshes the
+// traffic display.
+class TrafficPlacesListener : public IProgressListener {
+ public:
+  explicit TrafficPlacesListener(CTQ7CommonUiNavigation* owner) : m_owner(owner) {}
+  void NotifyStart(bool offline) override { (void)offline; }
+  void NotifyProgress(int value) override { (void)value; }
+  void NotifyStatusChanged() override {}
+  void NotifyComplete(int code, const IString* message) override;
+  int32 started = 0;
+  int32 completed = 0;
+
+ private:
+  CTQ7CommonUiNavigation* m_owner;
+};
+
 // Who puts the control's questions to the user and shows its messages: the
 // common UI's notifications object with the host's UI listener, the
 // driving-mode screen and the menu. Every answer comes back through the
@@ -423,6 +440,14 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   static int32 SumTrafficDelay(const IList<IRouteTrafficEvent>& events);
   bool AnnounceTrafficDelay();
   bool OnRouteTrafficChanged(bool listenerFlag, int32 seconds);
+  // The held events whose places are not known yet load their ends' map
+  // data; the loads they hold are ended before they are let go.
+  void UpdateTrafficEventPlaces();
+  void ReleaseTrafficEvents();
+  void OnTrafficPlacesLoaded();
+  static bool TrafficEventPlacesKnown(const IRouteTrafficEvent& event);
+  TrafficPlacesListener& GetTrafficPlacesListener() { return trafficPlacesListener; }
+  const IList<IRouteTrafficEvent>* GetHeldTrafficEvents() const { return trafficEvents; }
   // The layout's request to announce the delay on the next change.
   void RequestDelayAnnouncement() { delayAnnouncementAsked = true; }
   // The destinations of the current route (a route keeps its destinations,
@@ -793,6 +818,7 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   NavigationProgressListener navigationProgressListener;
   NavigationServiceListener navigationServiceListener;
   ZoomingProgressListener zoomingProgressListener;
+  TrafficPlacesListener trafficPlacesListener{this};
   CShouldStopConfirmation shouldStopConfirmation;
   CLocationServicesConfirmation locationServicesConfirmation;
   CAcceptDisclaimerConfirmation acceptDisclaimerConfirmation;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Engine/ApiImpl/Routes.h"
+#include "Engine/ApiImpl/Values/TrafficEvent.h"
 #include "Engine/Camera/MapController.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/JSR293/MapService.h"
@@ -368,9 +369,9 @@ bool CTQ7CommonUiNavigation::OnRouteTrafficChanged(bool listenerFlag, int32 seco
   NotifyOperationStatus();
   if (!(IsNavigating(true) || IsSimulating(true)) || listenerFlag) return false;
   if (const tq7ApiImpl::CRouteImpl* r = CurrentRoute()) {
-    if (trafficEvents) trafficEvents->Release();
-    trafficEvents = nullptr;
+    ReleaseTrafficEvents();
     r->GetTrafficEvents(trafficEvents);
+    UpdateTrafficEventPlaces();
   }
   const int64 now = NowMs();
   tq7CommonUi::CTQ7NavLayoutMgr* layout = CommonLayout();
@@ -382,6 +383,48 @@ bool CTQ7CommonUiNavigation::OnRouteTrafficChanged(bool listenerFlag, int32 seco
   if (layout) layout->SetAnnounceDelayFlag(false);
   return true;
 }
+
+// An event's places are known when its start reads as a landmark now; an
+// event without map references has none to learn.
+bool CTQ7CommonUiNavigation::TrafficEventPlacesKnown(const IRouteTrafficEvent& event) {
+  ILandmark* start = nullptr;
+  const int32 result = event.GetStartLandmark(start);
+  if (start) start->Release();
+  return start != nullptr || result != 0;
+}
+
+void CTQ7CommonUiNavigation::UpdateTrafficEventPlaces() {
+  if (!trafficEvents) return;
+  for (int32 i = 0; i < trafficEvents->Count(); ++i) {
+    IRouteTrafficEvent* e = trafficEvents->GetAt(i);
+    if (!e || TrafficEventPlacesKnown(*e)) continue;
+    // A load already running for this event (a copy's) is left to run.
+    if (e->LoadLocationData(&trafficPlacesListener) == 0) ++trafficPlacesListener.started;
+  }
+}
+
+// Only the control's own loads are ended: a copy elsewhere (a list row)
+// may share the event's load with its own listener.
+void CTQ7CommonUiNavigation::ReleaseTrafficEvents() {
+  if (!trafficEvents) return;
+  for (int32 i = 0; i < trafficEvents->Count(); ++i) {
+    auto* e = dynamic_cast<tq7ApiImpl::CTrafficEventImpl*>(trafficEvents->GetAt(i));
+    const tq7ApiImpl::CTrafficEventImpl::TListenerCell& cell = e ? e->GetListenerCell() : nullptr;
+    if (cell && *cell == &trafficPlacesListener) e->CancelLoadLocationData();
+  }
+  trafficEvents->Release();
+  trafficEvents = nullptr;
+}
+
+void TrafficPlacesListener::NotifyComplete(int code, const IString* message) {
+  (void)message;
+  ++completed;
+  if (code == 0 && m_owner) m_owner->OnTrafficPlacesLoaded();
+}
+
+// The places of an event are now known: whoever shows the traffic reads
+// them again.
+void CTQ7CommonUiNavigation::OnTrafficPlacesLoaded() { NotifyOperationStatus(); }
 
 // ---- Destinations ----
 
