@@ -7,7 +7,8 @@
 // the map service (ScreenToWorld, zoom level, rotation, tilt). Pictures:
 // touch_start.png, touch_pan.png, touch_double_tap.png, touch_pinch.png,
 // touch_rotation.png, touch_tilt.png, touch_compass.png (the heading-up
-// compass image in the compass's square).
+// compass image in the compass's square), touch_compass_start.png (the
+// north-up compass the started engine draws).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -21,7 +22,6 @@
 #include "Engine/JSR293/MapService.h"
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/Graphics/EngineRendererGL.h"
-#include "Engine/Graphics/ScreenOverlays.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/TQ7CommonUi/NavScreenScene.h"
 #include "Engine/TQ7CommonUi/TQ7MapController.h"
@@ -409,10 +409,6 @@ int CompassPixels(const std::vector<uint8_t>& pixels, const tq7Api::TScreenRect&
 TEST_F(MapTouchFrameTest, ACompassTapTurnsTheMapToNorthAndSwitchesHeadingUpWithTheCompassImage) {
   testing_graphics::RealIcons icons({6001, 6003, 24006, 24007}, 64);
   ASSERT_TRUE(icons.ok);
-  // The screen's overlays on the GL renderer: the compass a needle alone.
-  CScreenOverlays overlays(&scene(), &static_cast<CEngineRendererGL*>(engine->GetRenderer())->GL(), 0);
-  ASSERT_TRUE(overlays.InitCompass(true));
-  scene().SetScreenOverlays(&overlays);
   tq7CommonUi::TQ7MapController* views = tq7CommonUi::TQ7MapController::Get();
   ASSERT_NE(nullptr, views) << "the controller's initialisation gave the view-mode controller its main map";
   service->GetPreferences()->SetScreenElementVisible(CMapService::kCompass, true);
@@ -456,7 +452,44 @@ TEST_F(MapTouchFrameTest, ACompassTapTurnsTheMapToNorthAndSwitchesHeadingUpWithT
   Frames(4);
   EXPECT_GT(CompassPixels(pixels, area, 6001), all / 4);
   EXPECT_EQ(0, CompassPixels(pixels, area, 6003));
-  scene().SetScreenOverlays(nullptr);
+}
+
+// The engine's start gave the scene the GL renderer's screen overlays: the
+// north-up compass is drawn in its square as soon as the map service shows
+// it, and nothing is drawn there once it is hidden again.
+TEST_F(MapTouchFrameTest, TheStartedEngineDrawsTheCompassInItsSquareWhileTheServiceShowsIt) {
+  testing_graphics::RealIcons icons({6001, 6003}, 64);
+  ASSERT_TRUE(icons.ok);
+  CEngineRendererGL* renderer = static_cast<CEngineRendererGL*>(engine->GetRenderer());
+  ASSERT_NE(nullptr, renderer->GetScreenOverlays());
+  EXPECT_EQ(renderer->GetScreenOverlays(), scene().GetScreenOverlays());
+  const tq7Api::TScreenRect area = service->GetPreferences()->GetScreenElementArea(CMapService::kCompass);
+  ASSERT_GT(area.width, 8);
+  ASSERT_GT(area.height, 8);
+  const int all = area.width * area.height;
+
+  service->GetPreferences()->SetScreenElementVisible(CMapService::kCompass, false);
+  Frames(3);
+  const std::vector<uint8_t> without = pixels;
+  EXPECT_EQ(0, CompassPixels(pixels, area, 6001));
+
+  service->GetPreferences()->SetScreenElementVisible(CMapService::kCompass, true);
+  Frames(3);
+  testing_graphics::DumpFramebuffer(*gl, "touch_compass_start.png");
+  EXPECT_GT(CompassPixels(pixels, area, 6001), all / 4) << "the north-up needle at " << area.x << "," << area.y;
+  EXPECT_EQ(0, CompassPixels(pixels, area, 6003));
+  // Only the compass's square changed.
+  int outside = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const bool inside = x >= area.x && x < area.x + area.width && y >= area.y && y < area.y + area.height;
+      if (!inside) outside += testing_graphics::PixelAt(pixels, kW, kH, x, y) != testing_graphics::PixelAt(without, kW, kH, x, y);
+    }
+  EXPECT_EQ(0, outside);
+
+  service->GetPreferences()->SetScreenElementVisible(CMapService::kCompass, false);
+  Frames(3);
+  EXPECT_EQ(without, pixels);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include "Engine/Graphics/EngineRendererGL.h"
 #include "Engine/Graphics/SurfaceRenderer.h"
 #include "MapCustomizationApi.h"
-#include "Engine/Graphics/ScreenOverlays.h"
+#include "Engine/Graphics/VisualAlarm.h"
 #include "Engine/ApiImpl/Routes.h"
 #include "Engine/JSR293/MapService.h"
 #include "Engine/JSR293/NavigationService.h"
@@ -396,8 +396,6 @@ TEST_F(RouteFrameTest, TheSpeedSignShownThroughTheServiceIsDrawnAtItsPlaceInTheE
   auto icons = std::make_unique<testing_graphics::RealIcons>(
       std::vector<uint32>{CVisualAlarm::kPlateIcon, CVisualAlarm::kSignIcon});
   ASSERT_TRUE(icons->ok);
-  CScreenOverlays overlays(&scene(), &static_cast<CEngineRendererGL*>(engine->GetRenderer())->GL(), 0);
-  scene().SetScreenOverlays(&overlays);
   Frames(20);
   Frames(2);
   const std::vector<uint8_t> without = pixels;
@@ -427,7 +425,6 @@ TEST_F(RouteFrameTest, TheSpeedSignShownThroughTheServiceIsDrawnAtItsPlaceInTheE
   Frames(2);
   EXPECT_EQ(without, pixels);
 
-  scene().SetScreenOverlays(nullptr);
   service->StopRendering();
   server->SetCurrentMapService(nullptr);
   service->Release();

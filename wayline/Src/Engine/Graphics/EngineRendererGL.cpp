@@ -4,6 +4,7 @@
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Platform/Logger.h"
+#include "Platform/TQ7Platform.h"
 
 void CEngineRendererGL::NameAsEngineRenderer() {
   CSceneGL::NameSurfaceRendererMaker();
@@ -31,6 +32,8 @@ CEngineRendererGL::~CEngineRendererGL() {
   // the maps' vertex buffers go back through the scene's canvas before the
   // canvas and the renderer go
   if (m_pScene) m_pScene->GetMultiMapMgr().Release();
+  if (m_pOverlays && m_pScene && m_pScene->GetScreenOverlays() == m_pOverlays.get()) m_pScene->SetScreenOverlays(nullptr);
+  m_pOverlays.reset();
   m_pSceneGL.reset();
   m_pGL.reset();
 }
@@ -39,6 +42,19 @@ bool CEngineRendererGL::Start() {
   if (!m_pGL || !m_pGL->InitRenderingAPI()) return false;
   m_pSceneGL.reset(new CSceneGL(*m_pScene, *m_pGL));
   m_pSceneGL->Attach();
+  // The scene's start initialised the compass of overlays it was given; the
+  // GL ones are made here, with the renderer they draw on, and initialised
+  // the same way: a needle alone unless the application is of kind 48.
+  if (!m_pScene->GetScreenOverlays()) {
+    const uint32 variant = tq7Platform::GetAppVariant();
+    m_pOverlays.reset(new CScreenOverlays(m_pScene, m_pGL.get(), variant));
+    if (!m_pOverlays->InitCompass((variant & 0xFFFF) != 48)) {
+      TQ7_LOG(TQ7_LOG_ERROR, "Compass renderer init failed");
+      m_pOverlays.reset();
+      return false;
+    }
+    m_pScene->SetScreenOverlays(m_pOverlays.get());
+  }
   return true;
 }
 

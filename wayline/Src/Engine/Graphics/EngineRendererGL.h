@@ -2,13 +2,16 @@
 // the scene's GL context) and the GL side of the scene (map tiles' vertex
 // buffers, street arrows, city models, landmarks), hands the map camera's
 // matrices over at the start of each frame, and draws the labellers' texts
-// through the font manager's glyph batches.
+// through the font manager's glyph batches. A scene that was given no screen
+// overlays gets the GL ones (compass, speed sign, cursor, watermark) with the
+// renderer, for the renderer's lifetime.
 #pragma once
 #include <memory>
 
 #include "Engine/Graphics/EngineRenderer.h"
 #include "Engine/Graphics/Hardware/OpenGLRenderer.h"
 #include "Engine/Graphics/SceneGL.h"
+#include "Engine/Graphics/ScreenOverlays.h"
 #include "Platform/stl/vector.h"
 
 class CEngineRendererGL : public IEngineRenderer {
@@ -26,6 +29,9 @@ class CEngineRendererGL : public IEngineRenderer {
 
   COpenGLRenderer& GL() { return *m_pGL; }
   CSceneGL* GetSceneGL() { return m_pSceneGL.get(); }
+  // The screen overlays this renderer made for its scene (null when the
+  // scene came with its own).
+  CScreenOverlays* GetScreenOverlays() { return m_pOverlays.get(); }
 
   void BeginFrame() override;
   void EndFrame() override;
@@ -127,6 +133,7 @@ class CEngineRendererGL : public IEngineRenderer {
   CSceneMgr* m_pScene;
   std::unique_ptr<COpenGLRenderer> m_pGL;
   std::unique_ptr<CSceneGL> m_pSceneGL;
+  std::unique_ptr<CScreenOverlays> m_pOverlays;
   tq7std::vector<IOpenGLStatus*> m_observers;
   CAtlasHost m_atlasHost{this};
   uint32 m_capabilities = 0;
