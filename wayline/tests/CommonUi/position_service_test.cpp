@@ -466,4 +466,64 @@ TEST_F(PositionServiceTest, AReceiversLogReplacesTheSourceOfTheStartsPositionSer
   EXPECT_NEAR(lon, sensors.GetLocation().longitude, 2e-5);
 }
 
+// Fixes handed in by the host the way the Java bridge hands them (a host
+// source behind the position service the start made) bind guidance to the
+// installed Andorra map under them: the engine's position service reports
+// them as valid positions to its listeners, not as "no position".
+struct StatusListener : tq7Api::IPositionListener {
+  void PositionInfoUpdated(const tq7Api::IPosition& p, int status) override {
+    ++calls;
+    last = status;
+    if (status == 0 && p.IsValid()) ++valid;
+  }
+  int calls = 0, valid = 0, last = -1;
+};
+
+TEST_F(PositionServiceTest, TheHostsFixesInAndorraAreValidPositionsOnTheInstalledMap) {
+  // The root again with a world map whose land round Andorra is Andorra's
+  // (the country that names the installed map there).
+  const std::string make = "rm -rf '" + root + "' && " + std::string(WAYLINE_MAKE_ROOT) + " '" + root + "' --andorra-world";
+  ASSERT_EQ(0, system(make.c_str())) << make;
+  for (const std::string& base : {phone, card}) wayline_test::MakeFile(base + "Data/Res/atm_128.stx");
+  ASSERT_NE(nullptr, CNavInstructionsRenderer::GetInstance());  // made by the host before the start
+  ASSERT_EQ(0, StartCommonUi());
+  auto* positions = dynamic_cast<CTQ7CommonUiPositionService*>(CNavInstructionsRenderer::GetInstance()->GetPositionService());
+  ASSERT_NE(nullptr, positions);
+  external.state = tq7Api::IPositionSource::EAvailable;
+  ASSERT_TRUE(positions->InitPositionService(&external, 0));
+  tq7Api::IPositionService* engineService = positions->GetEnginePositionService();
+  ASSERT_NE(nullptr, engineService);
+  StatusListener heard;
+  ASSERT_EQ(0, engineService->AddListener(&heard, 250));
+  CNavigationSys& navigation = Scene()->GetNavigationSys();
+  EXPECT_EQ(-1, navigation.GetEngineMapId()) << "nothing binds guidance before a fix";
+  CSensorSys& sensors = Engine()->GetSensorSys();
+  // Andorra la Vella, then a few metres east each second.
+  int64 t = int64(1554642000) * 1000000;
+  int fixes = 0;
+  const bool heardValid = TickFor([&] {
+    wayline_test::GpsFix l;
+    l.latitude = 42.5063;
+    l.longitude = 1.5218 + 0.00005 * fixes++;
+    l.altitude = 1050.0f;
+    l.fixTime = l.deviceTime = t;
+    t += 1000000;
+    l.timeValid = l.hasPositionStatus = l.hasAccuracy = l.validFix = true;
+    l.accuracy = 5.0f;
+    l.satellites = 8;
+    l.sourceKind = 1;  // the method Java's fixes come with
+    l.hasSpeed = l.hasHeading = true;
+    l.speed = 4.0f;
+    l.heading = 90.0f;
+    external.Deliver(l);
+    sensors.SensorDataUpdate();
+    return heard.valid >= 3;
+  });
+  EXPECT_TRUE(heardValid) << heard.calls << " reports, the last with status " << heard.last;
+  EXPECT_EQ(20, navigation.GetEngineMapId()) << "guidance bound to the map under the fixes";
+  EXPECT_FALSE(navigation.IsPositionOffMap());
+  EXPECT_TRUE(navigation.HasGpsFix(true));
+  engineService->RemoveListener(&heard);
+}
+
 }  // namespace

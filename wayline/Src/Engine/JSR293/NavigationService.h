@@ -772,10 +772,9 @@ class CNavigationService : public tq7Api::IRoutingService,
 
   // Route calculations and their reports. Every call is journalled; the
   // answers are the fields below, so a test can answer on a later tick.
-  int32 FindMapIdAtPosition(int32 x, int32 y, int32 radius) {
-    standin::Record("CNavigationService::FindMapIdAtPosition %d %d %d", x, y, radius);
-    return mapAtPosition;
-  }
+  // The id of the installed map that covers (x, y) within the radius (map
+  // units), -1 when none; a test may fix the answer in mapAtPosition.
+  int32 FindMapIdAtPosition(int32 x, int32 y, int32 radius);
   // The type the route instance reports.
   int32 GetRouteType(uint32 route) const {
     (void)route;
@@ -863,7 +862,8 @@ class CNavigationService : public tq7Api::IRoutingService,
   bool hasHighlightedItem = false;
   recti highlightedItemRect;
 
-  int32 mapAtPosition = -1;
+  static constexpr int32 kInstalledMapAtPosition = -TQ7INT_MAX - 1;
+  int32 mapAtPosition = kInstalledMapAtPosition;
   int32 routeType = 0;
   bool trackRecorder = false;
   bool routeDisplayListener = false;

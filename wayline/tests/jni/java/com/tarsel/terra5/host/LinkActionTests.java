@@ -122,19 +122,20 @@ public final class LinkActionTests extends HostTestBase {
     equal(HostDialogs.text(518), GenericDialogData.jniGetButtonLabel(mode, 1), "the second mode");
     check(HostPlaces.route().contains("route=0"), "nothing calculated before the mode: " + HostPlaces.route());
     answer(mode, 0);
-    // The start goes on: its route, or its error as Java's message dialog.
+    // The start goes on from Java's fix (the engine's position service
+    // reports it as a valid position): the route is calculated, no error
+    // ("no position" or another) is told.
     List<String> errors = List.of(HostDialogs.text(6), HostDialogs.text(483), HostDialogs.text(484), HostDialogs.text(485));
     int opened = dialogsOpened();
     check(tickUntil(() -> HostPlaces.route().endsWith("routing=0 route=1") || dialogsOpened() > opened),
         "the start went on: " + HostPlaces.route() + " " + ViewCalls.calls());
-    if (!HostPlaces.route().endsWith("route=1")) {
+    if (dialogsOpened() > opened) {
       long error = lastDialog();
       String text = GenericDialogData.jniGetMessage(error);
-      check(errors.contains(text), "the start's error told: " + q(text));
-      equal(1, GenericDialogData.jniGetButtonsCount(error), "a message");
       answer(error, 0);
-      said("the start's error", text);
+      check(!errors.contains(text), "no error told: " + q(text));
     }
+    check(HostPlaces.route().endsWith("routing=0 route=1"), "the route from the current position: " + HostPlaces.route());
     said("the disclaimer and the travel mode answered", HostPlaces.route());
     Native.JNIHandleIntentURI("geo:0,0?daddr=42.5343,1.5805&directionsmode=walking");
     check(HostPlaces.route().contains(" foot "), "on foot at once once ready: " + HostPlaces.route());
@@ -275,10 +276,24 @@ public final class LinkActionTests extends HostTestBase {
     return r >= 0xA0 && g >= 0x50 && g <= 0xB0 && b <= 0x50;
   }
 
+  // A planned route's line: the blue of the route or the dark grey of an
+  // alternative, drawn along the streets it takes.
+  static boolean isRouteBlue(int c) {
+    int r = c >>> 24, g = (c >>> 16) & 0xFF, b = (c >>> 8) & 0xFF;
+    return b >= 0xC0 && r <= 0x60 && g >= 0x60;
+  }
+
+  static boolean isRoute(int c) {
+    int r = c >>> 24, g = (c >>> 16) & 0xFF, b = (c >>> 8) & 0xFF;
+    return isRouteBlue(c) || (r >= 0x30 && r <= 0x70 && Math.abs(r - g) <= 8 && Math.abs(g - b) <= 8);
+  }
+
   static boolean roadNear(int x, int y, int reach) {
     for (int dy = -reach; dy <= reach; ++dy)
-      for (int dx = -reach; dx <= reach; ++dx)
-        if (isRoad(HostGL.pixel(x + dx, y + dy))) return true;
+      for (int dx = -reach; dx <= reach; ++dx) {
+        int c = HostGL.pixel(x + dx, y + dy);
+        if (isRoad(c) || isRoute(c)) return true;
+      }
     return false;
   }
 
@@ -311,6 +326,8 @@ public final class LinkActionTests extends HostTestBase {
     // The town's streets: the street north from the roundabout of the
     // centre, the avenue along the valley east of it, its roundabout, and
     // the roundabout west of the centre.
+    // (The routes the links planned from the current position are drawn
+    // over the streets they take.)
     int[][] streets = {{404, 280}, {500, 212}, {586, 285}, {283, 281}};
     for (int[] p : streets)
       check(roadNear(p[0], p[1], 5), "a street at " + p[0] + "," + p[1] + ": "
@@ -319,6 +336,10 @@ public final class LinkActionTests extends HostTestBase {
     for (int y = 0; y < 480; y += 2)
       for (int x = 0; x < 800; x += 2) roads += isRoad(HostGL.pixel(x, y)) ? 1 : 0;
     check(roads > 800 * 480 / 4 / 50, "streets over the frame: " + roads + " of " + (800 * 480 / 4));
+    int routed = 0;
+    for (int y = 0; y < 480; y += 2)
+      for (int x = 0; x < 800; x += 2) routed += isRouteBlue(HostGL.pixel(x, y)) ? 1 : 0;
+    check(routed > 200, "the planned route drawn from the town: " + routed + " pixels; see " + frame);
     // The town's name as the map names it, without the name list's mark.
     String labels = HostPlaces.cityLabels();
     check(labels.contains("\nAndorra la Vella@") || labels.startsWith("Andorra la Vella@"),
