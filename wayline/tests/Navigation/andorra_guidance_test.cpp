@@ -49,12 +49,24 @@ int64& Now() {
 }
 int64 ReadNow() { return Now(); }
 
-// Runs each computation guidance asks for at once on the routing engine.
+// Runs each computation guidance asks for on the routing engine: at once, or
+// recalculations some fixes later.
 class RoutingHost : public nav_test::QuietHost {
  public:
   bool ComputeRoute(int32 mode, bool, bool recalculation) override {
     computes.push_back({mode, recalculation});
     if (!routing) return false;
+    if (recalculation && recalculationsLateBy > 0) {
+      fixesToRecalculation = recalculationsLateBy;
+      return true;
+    }
+    return RunRouteComputation();
+  }
+  // Before each fix: a queued recalculation whose time has come is run.
+  void Tick() {
+    if (fixesToRecalculation > 0 && --fixesToRecalculation == 0) RunRouteComputation();
+  }
+  bool RunRouteComputation() {
     const bool started = routing->StartRouteComputing(nullptr, true);
     while (routing->HasThread()) tq7PThread::Sleep(1);
     if (started && routing->IsRouteAvailable(false)) routing->SetRouteDelivered(true);
@@ -67,9 +79,25 @@ class RoutingHost : public nav_test::QuietHost {
   };
   std::vector<Compute> computes;
   CRoutingEngine* routing = nullptr;
+  // With a number: a recalculation runs that many fixes after guidance asked
+  // for it, as behind the navigation service's queue of route commands.
+  int recalculationsLateBy = 0;
+  int fixesToRecalculation = 0;
 };
 
 using wayline_test::NmeaOf;
+
+// The same drive with the fixes (one a second by their own times) handed
+// over in bursts 20 ms apart, as a host replaying a log does, and with the
+// new routes computed some fixes after guidance asked for them, as behind
+// the navigation service's command queue: guidance must make of them what
+// it makes of fixes a second apart with routes at once.
+struct DriveTiming {
+  const char* name;
+  int64 clockStepUs;   // the clock between two fixes
+  int recalculationsLateBy;  // fixes between asking for a new route and its computation
+};
+
 
 class AndorraGuidanceTest : public testing_platform::PlatformTest, public testing::WithParamInterface<uint16> {
  protected:
@@ -88,6 +116,9 @@ class AndorraGuidanceTest : public testing_platform::PlatformTest, public testin
     ASSERT_NE(nullptr, qtMap);
     Now() = int64(1554642000) * 1000000;
     tq7PTime::SetNowFunction(&ReadNow);
+    SetUpEngines();
+  }
+  void SetUpEngines() {
     routing = CRoutingEngine::Create();
     ASSERT_TRUE(routing->Init(qtMap, &strings, qtMap->GetMapId(), &traffic, &roadblocks));
     routing->SetRouteOptions(&options, nullptr);
@@ -95,15 +126,23 @@ class AndorraGuidanceTest : public testing_platform::PlatformTest, public testin
     ASSERT_NE(nullptr, facade);
     ASSERT_TRUE(facade->Init(qtMap, nullptr, &host, nullptr, &prompt));
   }
-  void TearDown() override {
+  void TearDownEngines() {
     if (facade) facade->SetRoutingObj(nullptr);
     delete facade;
+    facade = nullptr;
     if (routing) CRoutingEngine::Destroy(routing);
+    routing = nullptr;
+    host.routing = nullptr;
+    host.computes.clear();
+  }
+  void TearDown() override {
+    TearDownEngines();
     tq7PTime::SetNowFunction(nullptr);
     scene.reset();
     if (!root.empty()) std::filesystem::remove_all(root);
     PlatformTest::TearDown();
   }
+  void DriveTheEndToEndFixes(const DriveTiming& timing);
   static vec2i MapUnits(double lon, double lat) {
     return vec2i(int32(std::lround(lon * 100000.0)), int32(std::lround(lat * 100000.0)));
   }
@@ -394,6 +433,22 @@ TEST_P(AndorraGuidanceTest, FollowsTheRouteNamesStreetsAndRecalculatesOnceOnADet
 // 1000 m longer than what remained), which it follows to the destination,
 // and reports the destination reached there.
 TEST_P(AndorraGuidanceTest, TheEndToEndDriveRecalculatesOnceAndReachesTheDestination) {
+  for (const DriveTiming& timing : {DriveTiming{"fixes a second apart, routes at once", 1000000, 0},
+                                    DriveTiming{"fixes in bursts 20 ms apart", 20000, 0},
+                                    DriveTiming{"new routes 3 fixes late", 1000000, 3},
+                                    DriveTiming{"fixes in bursts, new routes 8 fixes late", 20000, 8}}) {
+    SCOPED_TRACE(timing.name);
+    if (!host.computes.empty()) {
+      // a fresh guidance and routing engine on the same map
+      TearDownEngines();
+      SetUpEngines();
+    }
+    DriveTheEndToEndFixes(timing);
+    if (HasFatalFailure() || IsSkipped()) return;
+  }
+}
+
+void AndorraGuidanceTest::DriveTheEndToEndFixes(const DriveTiming& timing) {
   const std::string dir = std::string(WAYLINE_E2E_ROOTS) + (GetParam() == 400 ? "/wayline_e2e_andorra-root/"
                                                                               : "/wayline_e2e_andorra_363-root/");
   std::ifstream nmeaFile(dir + "drive.nmea"), expectedFile(dir + "expected.txt");
@@ -429,8 +484,10 @@ TEST_P(AndorraGuidanceTest, TheEndToEndDriveRecalculatesOnceAndReachesTheDestina
   ASSERT_TRUE(routing->GetWaypoints()->InsertWaypoint(b, 0, true));
   routing->SetRouteType(0, 0);  // the fastest car route, as the drive asks
   host.routing = routing;
+  host.recalculationsLateBy = timing.recalculationsLateBy;
   facade->SetRoutingObj(routing);
   facade->SetNavigationActive(true);
+  const int64 firstFixTime = Now() + 1000000;
   std::vector<size_t> routedAt;  // the fixes at which guidance asked for a route
   std::vector<int32> longerBy;    // by how much each came out longer than the remaining route seen (metres)
   size_t reachedAt = SIZE_MAX;
@@ -447,10 +504,11 @@ TEST_P(AndorraGuidanceTest, TheEndToEndDriveRecalculatesOnceAndReachesTheDestina
     l.heading = float(n.track);
     l.headingValid = n.hasTrack;
     l.accuracy = 5.0f;
-    Now() += 1000000;
-    l.fixTime = l.deviceTime = Now();
+    Now() += timing.clockStepUs;
+    l.fixTime = l.deviceTime = firstFixTime + int64(i) * 1000000;
     const size_t before = host.computes.size();
     const int32 smallest = facade->GetEngine()->GetProgress().nSmallestDist;
+    host.Tick();
     facade->ProcessLocation(&l);
     if (host.computes.size() > before) {
       routedAt.push_back(i);
@@ -480,7 +538,10 @@ TEST_P(AndorraGuidanceTest, TheEndToEndDriveRecalculatesOnceAndReachesTheDestina
   // recalculation guidance asks at once when the first came out more than
   // 1000 m longer than the shortest remaining route it saw.
   const size_t first = routedAt.size() - onDetour;
-  const bool fullAsked = onDetour == 2 && routedAt[first + 1] <= routedAt[first] + 2 && longerBy[first] > 1000;
+  // (asked once the first has come, within 2 fixes)
+  const bool fullAsked = onDetour == 2 &&
+                         routedAt[first + 1] <= routedAt[first] + size_t(timing.recalculationsLateBy) + 2 &&
+                         longerBy[first] > 1000;
   EXPECT_TRUE(onDetour == 1 || fullAsked) << "one new route for the detour (it leaves at fix " << leave
                                           << "); routes asked at fixes" << at << ", the first on the detour "
                                           << (onDetour ? longerBy[first] : 0) << " m longer than what remained";

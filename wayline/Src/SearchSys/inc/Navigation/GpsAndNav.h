@@ -427,6 +427,8 @@ class tq7GpsAndNav : public tq7Alloc {
   vec2d m_ptCurrent = {kNoValue, kNoValue};
   int32 m_bOffMap = 0;
   int32 m_bRecentFix = 0;
+  // A recalculation asked and not yet delivered (the old route stands aside).
+  bool m_bAwaitingRoute = false;
   uint32 m_nLastFixMs = 0;
   float m_fLookAhead = 400.0f;
   uint8 m_nLastRoadFlag = 0;

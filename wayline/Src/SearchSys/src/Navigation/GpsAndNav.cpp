@@ -256,6 +256,12 @@ float tq7GpsAndNav::LookAheadTarget(float v) {
 
 int32 tq7GpsAndNav::ProcessLocation(TQ7::TAdvancedLocation* location) {
   if (!location || !m_pSmoother) return 0;
+  // The new route has come: the car is matched on it from scratch, as on a
+  // route computed at once.
+  if (m_bAwaitingRoute && m_pRouting && m_pRouting->IsRouteAvailable(true)) {
+    m_bAwaitingRoute = false;
+    ResetMatching();
+  }
   m_smootherOut = TGpsPositionEx();
   m_smootherIn = TGpsPositionEx(*location);
   int32 matched = m_pSmoother->ProcessPosition(m_smootherOut, m_smootherIn) ? 1 : 0;

@@ -170,6 +170,14 @@ bool tq7GpsAndNav::HandleRouteRecalculation() {
   ClearCandidates();
   g.match.nPathLinkID = TQ7INT_MAX;
   r.bPending = 0;
-  if (m_pNavSys) m_pNavSys->ComputeRoute(m_nLocationKind == 3 ? 2 : 1, offRouteStart, true);
+  if (m_pNavSys) {
+    // The route guided so far is no answer to this request: a computation
+    // that starts later (queued behind other commands) must not find the car
+    // matched on the old route, so guidance waits, off its route, until the
+    // new route is delivered. A request refused leaves the old route.
+    m_pRouting->SetRouteDelivered(false);
+    m_bAwaitingRoute = m_pNavSys->ComputeRoute(m_nLocationKind == 3 ? 2 : 1, offRouteStart, true);
+    if (!m_bAwaitingRoute) m_pRouting->SetRouteDelivered(true);
+  }
   return true;
 }

@@ -489,6 +489,19 @@ public final class AndorraDrive extends HostTestBase {
         + " after it (at fixes " + recalculations + ")";
   }
 
+  /** One new route for the detour, none after it; a second one only right after the first (within 10 fixes), as
+   *  the full recalculation guidance asks when the first came out much longer than what remained. */
+  static boolean theDetourGetsOneNewRoute() {
+    List<Integer> during = new ArrayList<>();
+    int after = 0;
+    for (int fix : recalculations) {
+      if (fix >= leaveFix && fix <= rejoinFix) during.add(fix);
+      else if (fix > rejoinFix) ++after;
+    }
+    boolean one = during.size() == 1 || (during.size() == 2 && during.get(1) - during.get(0) <= 10);
+    return one && after == 0;
+  }
+
   /** The navigation listener counts the instructions passed while the drive follows the route to the detour. */
   static void theInstructionsArePassedInOrder() {
     int most = 0;
@@ -656,16 +669,15 @@ public final class AndorraDrive extends HostTestBase {
         + "follow the reference route round a loop of streets that guidance's route from the first fix does not "
         + "take, so guidance may see the car off its route there: the drive's fixture should start the drive where "
         + "both routes agree");
-    skip("recalculation: exactly one for the detour, the new route followed back to the destination", 146,
-        onRouteRecalculations() + "; the count changes from run to run (the fixes follow the wall clock; fed "
-            + "one a second in process the same drive gets one new route at format 400, also with its routes "
-            + "delivered three fixes late or its fixes 25 ms apart): a recalculation right after a turn starts "
-            + "from the street just left; the first new route then runs along the street the car took, yet guidance "
-            + "keeps the car on that route's first link (the remaining distance growing 10 m a fix) until it sees "
-            + "it off the route and asks again; at format 363 the detour's first new route is 1186 m "
-            + "longer than what remained, so guidance asks for a full one, as its rule says (the drive's fixture "
-            + "checks routes only from fixes more than 20 m off the route, and with every fix checked finds no "
-            + "detour on that map)");
+    // (the older map format's root is the one named _363)
+    if (!new File(root).getName().contains("_363"))
+      check("recalculation: exactly one for the detour, the new route followed back to the destination",
+          () -> check(theDetourGetsOneNewRoute(), onRouteRecalculations()));
+    else
+      skip("recalculation: exactly one for the detour (or the full one its rule asks right after it), the new route "
+          + "followed back to the destination", 146, onRouteRecalculations() + "; a new route computed after "
+          + "later fixes no longer finds the car matched on the old route (checked at format 400), but at format 363, where the first new route is 1186 m longer than what remained and the "
+          + "full recalculation follows, a run once got three new routes on three fixes in a row (not traced)");
     check("instruction events: the navigation listener counts the route's instructions passed, the next street named",
         AndorraDrive::theInstructionsArePassedInOrder);
     check("instruction events: the navigation listener hears the destination reached at the end of the drive",
