@@ -14,6 +14,7 @@
 #include "platform_fixture.h"
 #include "support/common_ui_settings_double.h"
 #include "support/fake_clock.h"
+#include "support/headless_map_screen.h"
 #include "support/installed_services_manager.h"
 #include "support/map_preferences_double.h"
 #include "testing/egl_headless.h"
@@ -31,22 +32,7 @@ std::string Str(const TScreenRect& r) {
 }
 
 // A GL context of one screen area, on the shared headless context.
-class AreaContext : public tq7Api::IScreenGLContext {
- public:
-  AreaContext(testing_support::HeadlessGL* gl, const TScreenRect& rect) : m_gl(gl), m_rect(rect) {}
-  TScreenRect GetRect() override { return m_rect; }
-  int32 GetColorFormat() override { return 2; }
-  bool Create(int32) override { return m_gl->ok(); }
-  bool IsCreated() override { return m_gl->ok(); }
-  bool MakeCurrent() override { return m_gl->makeCurrent(); }
-  void SwapBuffers() override { glFinish(); }
-  int32 GetReadBackState(int32) override { return 0; }
-  void SetReadBackState(int32) override {}
-
- private:
-  testing_support::HeadlessGL* m_gl;
-  TScreenRect m_rect;
-};
+using AreaContext = wayline_test::HeadlessAreaContext;
 
 class FakeCameraSource : public tq7Api::ICamera {
  public:
