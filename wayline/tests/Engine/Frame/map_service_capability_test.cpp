@@ -6,6 +6,7 @@
 // cursor survives a detach and a re-attach at the other orientation.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -150,32 +151,45 @@ TEST_F(MapServiceCapabilityTest, TheServiceDrivesTheViewOverAndorraAndKeepsTheCu
   ASSERT_GE(level, 0);
   EXPECT_EQ(170, s->ZoomDurationTo(level + 1));
   s->ZoomToLevelAnimated(level + 1, true);
-  for (int i = 0; i < 100 && (s->GetZoomLevel() != level + 1 || s->IsMapAnimationRunning()); ++i) Tick(50);
+  // Animations run on the real clock: the ticks leave it time to pass.
+  for (int i = 0; i < 400 && (s->GetZoomLevel() != level + 1 || s->IsMapAnimationRunning()); ++i) {
+    Tick(50);
+    usleep(5000);
+  }
   EXPECT_EQ(level + 1, s->GetZoomLevel());
   EXPECT_FALSE(s->IsMapAnimationRunning());
 
   // A kinetic drag to the right: the place under the middle follows the
   // finger, and the fling (the harness clock: within 99 ms of the last
-  // move) carries it on once the finger is off.
+  // move) carries it on once the finger is off. The last move is the
+  // fling's speed in pixels a second: 150 glides about 9 pixels on.
   const vec2i place = Under(s, middle);
   s->BeginDrag(true);
-  for (int i = 0; i < 3; ++i) s->DragBy(30, 0);
+  s->DragBy(20, 0);
+  s->DragBy(20, 0);
+  s->DragBy(150, 0);
   Tick(20);
   const vec2i dragged = OnScreen(s, place.x, place.y);
-  EXPECT_NEAR(middle.x + 90, dragged.x, 3);
+  EXPECT_NEAR(middle.x + 190, dragged.x, 3);
   EXPECT_NEAR(middle.y, dragged.y, 3);
   RecordingListener flung;
   s->EndDrag(&flung);
-  for (int i = 0; i < 10; ++i) Tick(50);
+  Tick(50);
   ASSERT_FALSE(flung.heard.empty()) << "the fling is the service's view change";
   EXPECT_EQ("start 1", flung.heard[0]);
-  EXPECT_GT(OnScreen(s, place.x, place.y).x, dragged.x) << "carried on in the drag's direction";
-  // Back over the town once the fling has ended (it runs on the clock: a
-  // fast machine may still be in it after the ticks above).
-  for (int i = 0; i < 400 && s->IsMapAnimationRunning(); ++i) Tick(50);
+  // The glide runs on the clock: a fast machine may still be in it after a
+  // few ticks, so it is looked at once it has ended.
+  for (int i = 0; i < 400 && s->IsMapAnimationRunning(); ++i) {
+    Tick(50);
+    usleep(5000);
+  }
   ASSERT_FALSE(s->IsMapAnimationRunning()) << "the fling ends";
   Tick(20);  // the end is posted to the next tick
   EXPECT_EQ((std::vector<std::string>{"start 1", "complete 0"}), flung.heard) << "the fling reports its end";
+  const vec2i glided = OnScreen(s, place.x, place.y);
+  EXPECT_GE(glided.x, dragged.x + 5) << "carried on in the drag's direction";
+  EXPECT_LE(glided.x, dragged.x + 14) << "and slowed to a stop";
+  EXPECT_NEAR(dragged.y, glided.y, 1);
   s->SetCenterEx(vella, nullptr, nullptr, -1, middle, 0, nullptr);
 
   // Turned by 30 degrees and tilted: the town stays under the pivot.
