@@ -669,15 +669,14 @@ public final class AndorraDrive extends HostTestBase {
         + "follow the reference route round a loop of streets that guidance's route from the first fix does not "
         + "take, so guidance may see the car off its route there: the drive's fixture should start the drive where "
         + "both routes agree");
-    // (the older map format's root is the one named _363)
-    if (!new File(root).getName().contains("_363"))
-      check("recalculation: exactly one for the detour, the new route followed back to the destination",
-          () -> check(theDetourGetsOneNewRoute(), onRouteRecalculations()));
-    else
-      skip("recalculation: exactly one for the detour (or the full one its rule asks right after it), the new route "
-          + "followed back to the destination", 146, onRouteRecalculations() + "; a new route computed after "
-          + "later fixes no longer finds the car matched on the old route (checked at format 400), but at format 363, where the first new route is 1186 m longer than what remained and the "
-          + "full recalculation follows, a run once got three new routes on three fixes in a row (not traced)");
+    // (At format 363 the drive's detour runs back along the other
+    // carriageway of the route's street and comes onto the route again some
+    // 640 m behind where it left it: the first new route is more than
+    // 1000 m longer than the shortest remaining route guidance saw, so
+    // guidance asks for the full recalculation at once; it gives the same
+    // way.)
+    check("recalculation: exactly one for the detour (or the full one guidance asks right after it), the new route "
+        + "followed back to the destination", () -> check(theDetourGetsOneNewRoute(), onRouteRecalculations()));
     check("instruction events: the navigation listener counts the route's instructions passed, the next street named",
         AndorraDrive::theInstructionsArePassedInOrder);
     check("instruction events: the navigation listener hears the destination reached at the end of the drive",
