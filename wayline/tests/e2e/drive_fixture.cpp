@@ -235,6 +235,11 @@ TEST_F(DriveFixture, WritesTheReferenceRouteTheDriveAndTheExpectations) {
   // remained where the drive left the route (a new route longer than that
   // by the remaining route seen makes guidance ask for a full
   // recalculation). So a sound guidance needs exactly one recalculation.
+  // (Fixes within 20 m of the route are taken as on it: at format 363 the
+  // detour found runs back beside the route along the other carriageway
+  // of its street, so the first new route is over 1000 m longer than the
+  // shortest remaining route guidance saw, and guidance asks for the full
+  // recalculation right after it.)
   const bool debug = getenv("E2E_FIXTURE_DEBUG") != nullptr;
   const osmroads::Network& net = Network();
   const double total = LineMetres(line);
@@ -333,8 +338,15 @@ TEST_F(DriveFixture, WritesTheReferenceRouteTheDriveAndTheExpectations) {
       std::vector<Point> d(line.begin(), line.begin() + long(j) + 1);
       for (size_t k = 1; k < walk.size(); ++k) d.push_back(units(walk[k]));
       const size_t atNode = d.size() - 1;
-      for (const Point& p : back.line)
-        if (d.back() != p) d.push_back(p);
+      // (the route's line begins where its first link begins, which may lie
+      // behind where the walk ends: from its vertex nearest the walk's end
+      // on, so that the drive does not turn back there)
+      const Point at = units(walk.back());
+      size_t from = 0;
+      for (size_t k = 1; k < back.line.size() && k < 50; ++k)
+        if (Metres(back.line[k], at) < Metres(back.line[from], at)) from = k;
+      for (size_t k = from; k < back.line.size(); ++k)
+        if (d.back() != back.line[k]) d.push_back(back.line[k]);
       // Off the route: the drive's vertices more than 20 m from it.
       size_t first = 0, last = 0;
       for (size_t i = j; i < d.size(); ++i)
@@ -394,7 +406,13 @@ TEST_F(DriveFixture, WritesTheReferenceRouteTheDriveAndTheExpectations) {
         if (debug && follows)
           printf("  fix %zu: %.0f m, %.0f s more than what remained\n", i, double(from.metres) - remainingMetres,
                  double(from.seconds) - remainingSeconds);
-        for (size_t k = 0; follows && k < from.line.size() && LineMetres(from.line, 0, k) < 100.0; ++k)
+        // (from the route line's vertex nearest the fix: its first link
+        // may begin behind the fix)
+        size_t nearestVertex = 0;
+        for (size_t k = 1; k < from.line.size() && k < 50; ++k)
+          if (Metres(from.line[k], f) < Metres(from.line[nearestVertex], f)) nearestVertex = k;
+        for (size_t k = nearestVertex;
+             follows && k < from.line.size() && LineMetres(from.line, nearestVertex, k) < 100.0; ++k)
           follows = DistanceToLine(from.line[k], d) < 15.0;
       }
       if (!follows || longer || checked == 0) {
