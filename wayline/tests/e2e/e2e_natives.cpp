@@ -28,7 +28,6 @@
 #include "SearchSys/inc/Navigation/GpsAndNav.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
-#include "Engine/TQ7CommonUi/mvc/directions/Directions.h"
 #include "Engine/TQ7CommonUi/mvc/locationdetails/LocationDetails.h"
 #include "Sound/Prompt.h"
 #include "e2e_search.h"
@@ -172,17 +171,6 @@ typedef tq7ApiImpl::CListImpl<tq7Api::ICoordinates, tq7ApiImpl::TCoordinates> TS
 
 extern "C" {
 
-// The found place asked of the directions service, from the start place
-// (lat, lon) to it.
-JNIEXPORT jboolean JNICALL Java_com_tarsel_terra5_host_HostDrive_routeToPlace(JNIEnv*, jclass, jdouble lat, jdouble lon) {
-  tq7Api::CTQ7CommonUiNavigation* control = Control();
-  const CJSRLandmark* place = e2e::FoundPlace();
-  if (!control || !place) return false;
-  CJSRLandmark start;
-  start.SetPosition(lat, lon);
-  return mvc::DirectionsController::routeBetween(&start, place, false, control);
-}
-
 // The found place tapped in the search screen's results: shown on the map
 // (1), 0 when not shown, -1 without a place.
 JNIEXPORT jint JNICALL Java_com_tarsel_terra5_host_HostDrive_showFoundPlace(JNIEnv*, jclass) {
@@ -292,13 +280,6 @@ JNIEXPORT jintArray JNICALL Java_com_tarsel_terra5_host_HostDrive_screenPoint(JN
   jintArray a = env->NewIntArray(2);
   env->SetIntArrayRegion(a, 0, 2, v);
   return a;
-}
-
-// The user's choice of a common-UI setting (as its settings screen stores it).
-JNIEXPORT jboolean JNICALL Java_com_tarsel_terra5_host_HostDrive_chooseSetting(JNIEnv*, jclass, jint id, jint value) {
-  CNavInstructionsRenderer* c = CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance() : nullptr;
-  CTQ7CommonUiSettings* settings = c ? c->GetSettings() : nullptr;
-  return settings && settings->SetInt(id, value);
 }
 
 // The current route's manoeuvres as guidance speaks them: "lat<TAB>lon<TAB>

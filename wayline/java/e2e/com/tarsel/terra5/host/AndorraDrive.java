@@ -12,8 +12,9 @@ import java.util.Map;
  * The Andorra drive as a user makes it, through the Java bridge: the engine
  * started over the fixture's root, the first fix of drive.nmea with its
  * satellites, the map found at it, Encamp found through the search screen's
- * searcher, the directions service's route to it compared with the fixture's
- * reference route, the drive guided fix by fix with what the navigation
+ * searcher, the route to it from the current position (the details page's
+ * "drive to", the travel mode asked as a Java dialog and answered) compared
+ * with the fixture's reference route, the drive guided fix by fix with what the navigation
  * listener hears, and frames read back. Each check is named; a check whose
  * product side is not there yet says which issue it waits for instead of
  * passing.
@@ -364,6 +365,49 @@ public final class AndorraDrive extends HostTestBase {
     return done.getAsBoolean();
   }
 
+  /** The last dialog Java was asked to open with that title, or -1. */
+  static long dialogTitled(String title) {
+    List<String> calls = com.tarsel.terra5.mvc.ViewCalls.calls();
+    for (int i = calls.size() - 1; i >= 0; --i) {
+      if (!calls.get(i).startsWith("createDialog(")) continue;
+      long id = Long.parseLong(calls.get(i).replaceAll("^[^(]*\\(([0-9]+).*$", "$1"));
+      if (title.equals(com.tarsel.terra5.mvc.GenericDialogData.jniGetTitle(id))) return id;
+    }
+    return -1;
+  }
+
+  static void answer(long dialog, int button) {
+    com.tarsel.terra5.mvc.GenericDialogData.jniNotifyButtonPressed(dialog, button);
+    com.tarsel.terra5.mvc.GenericDialogData.jniNotifyClosedDialog(dialog);
+  }
+
+  /**
+   * The details page's "drive to" for the place found, from the current position (Java's fix), with the travel mode
+   * to be asked at each start: the disclaimer and the travel mode come as Java dialogs, answered as a user would
+   * (accept, the first mode: fastest).
+   */
+  static void theTravelModeIsAskedForTheRouteFromTheCurrentPosition() throws Exception {
+    check(HostPlaces.setIntSetting(54 /* the travel mode: ask */, 2), "the travel mode to be asked");
+    String[] r = found.split("\t");
+    String link = "tarsel://?drive_to&name=" + r[0] + "&lat=" + r[1] + "&lon=" + r[2];
+    com.tarsel.terra5.mvc.ViewCalls.clear();
+    Native.JNIHandleIntentURI(link);
+    String disclaimerTitle = HostDialogs.text(179), modeTitle = HostDialogs.text(431);
+    check(tickUntil(() -> dialogTitled(disclaimerTitle) >= 0 || dialogTitled(modeTitle) >= 0, 10000),
+        "a question asked for " + link + ": " + com.tarsel.terra5.mvc.ViewCalls.calls());
+    long disclaimer = dialogTitled(disclaimerTitle);
+    if (disclaimer >= 0) {
+      answer(disclaimer, 0);
+      events.append("question: the disclaimer, accepted\n");
+    }
+    check(tickUntil(() -> dialogTitled(modeTitle) >= 0, 10000), "the travel mode asked: "
+        + com.tarsel.terra5.mvc.ViewCalls.calls());
+    long mode = dialogTitled(modeTitle);
+    equal(HostDialogs.text(517), com.tarsel.terra5.mvc.GenericDialogData.jniGetButtonLabel(mode, 0), "the first mode");
+    answer(mode, 0);
+    events.append("question: the travel mode, answered ").append(HostDialogs.text(517)).append('\n');
+  }
+
   /** "Encamp" typed into the search screen's searcher around the first fix: the town's place, by name. */
   static void theSearchFindsEncamp() throws Exception {
     double[] f = fixes.get(0);
@@ -381,16 +425,12 @@ public final class AndorraDrive extends HostTestBase {
   }
 
   /**
-   * The place handed to the directions service, from the first fix as the start: the route the control
+   * The place found, driven to from the current position (the first fix): the route the navigation control
    * computes, read through the public route interface, is the fixture's reference route.
    */
   static void theRouteIsTheReferenceRoute() throws Exception {
     check(found != null, "a place was found");
-    // The user's travel mode (fastest) as the settings screen stores it: the
-    // product has nobody yet to ask the question.
-    check(HostDrive.chooseSetting(54 /* the travel mode */, 0), "the travel mode chosen");
-    double[] s = HostSources.sensorLocation();
-    check(HostDrive.routeToPlace(s[0], s[1]), "the directions service took the request");
+    theTravelModeIsAskedForTheRouteFromTheCurrentPosition();
     check(tickUntil(() -> {
       int[] st = HostDrive.routeState();
       return st[0] == 0 && st[1] > 0;
@@ -653,15 +693,9 @@ public final class AndorraDrive extends HostTestBase {
     check("search by name: \"Encamp\" typed into the search screen's searcher finds the town", AndorraDrive::theSearchFindsEncamp);
     skip("search by name: \"Encamp\" through the links geo:0,0?daddr=Encamp and tarsel://?open_search", 143,
         "nothing in the product sets the links' actions, so a link neither searches nor opens the search screen");
-    check("route on streets: the directions service's route to the place found is the reference route",
+    check("route on streets: the details page's drive_to for the place found, from the current position, the travel "
+        + "mode asked and answered through the dialog natives, is the reference route",
         AndorraDrive::theRouteIsTheReferenceRoute);
-    skip("route on streets: the same place asked from the current position (a single destination, as the details "
-            + "page's drive_to and the links ask it)", 124,
-        "the product start gives the screen controller no common-UI position service, so the navigation control knows "
-            + "no current position: the drive asks for the trip from the first fix's place instead");
-    skip("questions: the travel mode asked and answered through the dialog natives", 125,
-        "the navigation control has no questions object in the product: the drive chooses the fastest mode in the "
-            + "settings, as the settings screen does");
     check("position: the engine follows every fix of the drive", AndorraDrive::theEngineFollowsTheWholeDrive);
     check("recalculation: none while on the route after its first 200 m; leaving it is noticed and a new route "
         + "guided within 400 m", AndorraDrive::theDetourIsNoticed);

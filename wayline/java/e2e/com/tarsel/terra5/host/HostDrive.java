@@ -19,9 +19,6 @@ public final class HostDrive {
   /** The results as "name TAB lat TAB lon" lines; the first becomes the drive's place. */
   public static native String searchResults();
 
-  /** The found place asked of the directions service, from the start place (lat, lon). */
-  public static native boolean routeToPlace(double lat, double lon);
-
   /** The found place tapped in the search screen's results: shown on the map (1), 0 when not, -1 without a place. */
   public static native int showFoundPlace();
 
@@ -45,9 +42,6 @@ public final class HostDrive {
 
   /** The screen point (x, y from the top left) of the position in the map drawn; null when not in front. */
   public static native int[] screenPoint(double lat, double lon);
-
-  /** The user's choice of a common-UI setting, as its settings screen stores it; false without settings. */
-  public static native boolean chooseSetting(int id, int value);
 
   /**
    * The guidance's progress: its state (7 following the route), navigation active, the waypoint-reached flag, the
