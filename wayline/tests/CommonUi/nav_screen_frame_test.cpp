@@ -15,11 +15,15 @@
 // navscreen_step_neighbours.png and navscreen_step_neighbours_dragged.png
 // (the card of a route instruction between the instructions before and
 // after it, then dragged), navscreen_texture_mirroring.png (the layout
-// manager's textures mirrored, flipped and turned).
+// manager's textures mirrored, flipped and turned),
+// navscreen_route_strip_compare.png (an alternative's strip in comparison
+// with the active route, drawn by the host over its own background).
+#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -77,7 +81,7 @@ const std::map<int32, std::u16string> kWords = {
     {46, u"Left, then right"}, {47, u"Right, then left"}, {48, u"Keep left"},
     {49, u"Keep right"},      {71, u"Unnamed road"},     {238, u"m"},
     {239, u"km"},             {244, u"km/h"},            {679, u"min"},
-    {680, u"s"},              {699, u"h"}};
+    {680, u"s"},              {699, u"h"},               {290, u"min"}};
 
 // The navigation control's answers while the navigation service simulates
 // the route (the test starts the simulation on the service itself).
@@ -91,8 +95,34 @@ class SimulatingNavigation : public wayline_test::IdleNavigation {
     if (out) *out = transport;
   }
   int32 GetOfferedBetterRouteSaving() override { return betterRouteSaving; }
+  // The routes of the request as the control keeps them (when a test hands
+  // them over): each route's totals (the written map carries no traffic, so
+  // no delay), its id, the active one (-1 none).
+  int32 GetRouteCount() override { return list ? int32(list->GetCount()) : 0; }
+  void GetRouteValues(int32 index, int32& seconds, int32& metres, int32& delay) override {
+    seconds = metres = delay = 0;
+    if (const tq7ApiImpl::CRouteImpl* r = RouteAt(index)) seconds = r->GetDuration(), metres = r->GetLength();
+  }
+  int32 GetRouteId(int32 index) override {
+    const tq7ApiImpl::CRouteImpl* r = RouteAt(index);
+    return r ? int32(r->GetRouteId()) : -1;
+  }
+  int32 GetCurrentRouteIndex() override { return RouteAt(active) ? active : -1; }
+  int32 GetRouteTotals(int32* length, int32* time, int32* delay, const tq7Api::IRoute* route) override {
+    const tq7ApiImpl::CRouteImpl* r = route ? dynamic_cast<const tq7ApiImpl::CRouteImpl*>(route) : RouteAt(active);
+    if (!r) return 0;
+    if (length) *length = r->GetLength();
+    if (time) *time = r->GetDuration();
+    if (delay) *delay = 0;
+    return 1;
+  }
+  const tq7ApiImpl::CRouteImpl* RouteAt(int32 index) const {
+    return list && index >= 0 && uint32(index) < list->GetCount() ? list->GetRoute(uint32(index)) : nullptr;
+  }
   int32 transport = 0;
   int32 betterRouteSaving = 0;  // seconds
+  const tq7ApiImpl::CRouteListImpl* list = nullptr;
+  int32 active = -1;
 };
 
 std::string Text(const tq7PWString& s) { return std::string(tq7PAString(s).GetString()); }
@@ -605,6 +635,118 @@ TEST_F(NavScreenFrameTest, ThePanelShowsTheTurnsJunctionPictureWithTheBoxesAndTh
   navigation().StopSimulation();
 }
 
+
+// The route information screen's strip of each route the request computed:
+// the active route in absolute values, an alternative in comparison with
+// it, drawn by the host at its place over its own background.
+TEST_F(NavScreenFrameTest, TheRouteStripOfAnAlternativeShowsItsDifferencesToTheActiveRoute) {
+  CNavigationInfo* info = StartGuidedRoute();
+  ASSERT_NE(nullptr, info);
+  ASSERT_GE(routes.GetCount(), 2u) << "the main route and an alternative";
+  std::vector<uint32> ids = {20111, 20112, 20113, 22169, 22172};
+  for (uint32 id = 24259; id <= 24267; ++id) ids.push_back(id);
+  testing_graphics::RealIcons icons(ids, 64);
+  ASSERT_TRUE(icons.ok);
+  navigationControl.list = &routes;
+  navigationControl.active = 0;
+  tq7CommonUi::CTQ7NavLayoutMgr* layout = nullptr;
+  CNavScreenLayoutRenderer* renderer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(WireController(info, layout, renderer));
+  CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
+  const tq7ApiImpl::CRouteImpl* active = routes.GetRoute(0);
+  const tq7ApiImpl::CRouteImpl* other = routes.GetRoute(1);
+  DrawFrames(2);
+  // Outside the route information layout the strip has no size.
+  int32 w = -1, h = -1;
+  c->GetRouteDescriptionSize(other, w, h);
+  EXPECT_EQ(0, w);
+  EXPECT_EQ(0, h);
+
+  c->SetDisplayStyleKind(eDSKRouteInfo, service);
+  DrawFrames(1);
+  ASSERT_EQ(CNavGuidancePanel::eLTRouteDescription, renderer->GetLayout());
+  // Absolute values: the alternative's own time and distance.
+  c->GetRouteDescriptionSize(other, w, h);
+  EXPECT_GT(w, 0);
+  EXPECT_GT(h, 0);
+  EXPECT_EQ(1, renderer->GetCurrentItem()) << "the route's place in the navigation's list";
+  const std::string plainTime = Text(renderer->GetStripTimeValue());
+  const std::string plainDistance = Text(renderer->GetStripDistanceValue());
+  ASSERT_FALSE(plainTime.empty());
+  EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(plainTime[0]))) << plainTime;
+  EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(plainDistance[0]))) << plainDistance;
+  EXPECT_EQ(0, renderer->GetStripTrafficDelayMinutes());
+  EXPECT_TRUE(renderer->GetStripTexts().hasTraffic) << "the navigation's own route: the delay symbol shows";
+
+  // Comparison: the active route keeps its absolute values, the
+  // alternative shows "+" or "-" and the difference in whole minutes and
+  // in distance.
+  renderer->SetLayout(CNavGuidancePanel::eLTRouteDescription, 1);
+  int32 aw = 0, ah = 0;
+  c->GetRouteDescriptionSize(active, aw, ah);
+  EXPECT_EQ(0, renderer->GetCurrentItem());
+  const std::string activeTime = Text(renderer->GetStripTimeValue());
+  ASSERT_FALSE(activeTime.empty());
+  EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(activeTime[0]))) << activeTime;
+  c->GetRouteDescriptionSize(other, w, h);
+  const int32 dt = other->GetDuration() - active->GetDuration(), dd = other->GetLength() - active->GetLength();
+  const std::string time = Text(renderer->GetStripTimeValue()), distance = Text(renderer->GetStripDistanceValue());
+  ASSERT_GE(time.size(), 2u) << time;
+  ASSERT_GE(distance.size(), 2u) << distance;
+  EXPECT_EQ(dt < 0 ? '-' : '+', time[0]) << time << " for " << dt << " s";
+  EXPECT_EQ(dd < 0 ? '-' : '+', distance[0]) << distance << " for " << dd << " m";
+  const int32 a = std::abs(dt);
+  EXPECT_EQ(a / 60 + (a % 60 >= 30 ? 1 : 0), std::atoi(time.c_str() + 1)) << time << " for " << dt << " s";
+  const std::string unit = Text(renderer->GetStripDistanceUnit());
+  const double shown = std::atof(distance.c_str() + 1) * (unit == "KM" || unit == "km" ? 1000.0 : 1.0);
+  EXPECT_NEAR(std::abs(dd), shown, std::max(60.0, std::abs(dd) * 0.06)) << distance << " " << unit << " for " << dd;
+  EXPECT_NE(plainTime, time);
+
+  // Drawn at the host's place over its light background after the frame.
+  DrawFrames(1);
+  const int32 x = (kW - w) / 2, y = kH / 2 + 40;
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(x, kH - y - h, w, h);
+  glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
+  pixels = gl->readPixels();
+  const recti strip(x, y, x + w, y + h);
+  const int before = Ink(strip);
+  c->DrawRouteDescription(other, x, y);
+  pixels = gl->readPixels();
+  testing_graphics::DumpFramebuffer(*gl, "navscreen_route_strip_compare.png");
+  EXPECT_GT(Ink(strip), before + 40) << "the difference's figures and the icons";
+  EXPECT_GT(Grey(x + 2, y + 2), 200) << "the host's background stays";
+  navigation().StopSimulation();
+}
+
+// A paused simulation keeps the guidance layout: the step-by-step layout
+// is refused while the simulation service reports its run paused and taken
+// once the run goes on.
+TEST_F(NavScreenFrameTest, APausedSimulationKeepsTheGuidanceLayoutUntilItRunsAgain) {
+  CNavigationInfo* info = StartGuidedRoute();
+  ASSERT_NE(nullptr, info);
+  tq7CommonUi::CTQ7NavLayoutMgr* layout = nullptr;
+  CNavScreenLayoutRenderer* renderer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(WireController(info, layout, renderer));
+  CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
+  DrawFrames(2);
+  EXPECT_FALSE(layout->IsSimulationPaused());
+  ASSERT_EQ(0, navigation().PauseSimulation());
+  EXPECT_TRUE(layout->IsSimulationPaused());
+  EXPECT_FALSE(layout->ShowNavigationLayout());
+  DrawFrames(2);
+  EXPECT_EQ(eDSKNavigation, c->GetStyleKind(service));
+  EXPECT_EQ(CNavGuidancePanel::eLTNavigation, renderer->GetLayout());
+  ASSERT_EQ(0, navigation().ResumeSimulation());
+  EXPECT_FALSE(layout->IsSimulationPaused());
+  EXPECT_TRUE(layout->ShowNavigationLayout());
+  DrawFrames(2);
+  EXPECT_EQ(eDSKStepByStep, c->GetStyleKind(service));
+  EXPECT_EQ(CNavGuidancePanel::eLTStepByStep, renderer->GetLayout());
+  navigation().StopSimulation();
+}
 
 // An 800 x 480 screen whose styles also place the mute icon, the menu and
 // the demo panel.

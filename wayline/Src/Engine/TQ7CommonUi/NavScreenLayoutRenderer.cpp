@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <vector>
 
+#include "Engine/ApiImpl/Routes.h"
 #include "Engine/Graphics/EngineRendererGL.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/Managers/LayerMgr.h"
 #include "Engine/Managers/SceneMgr.h"
+#include "Engine/JSR293/NavigationService.h"
 #include "Engine/Navigation/NavigationInfo.h"
 #include "Engine/Navigation/MapServiceStyle.h"
 #include "Icon/IconHandles.h"
@@ -18,6 +20,7 @@
 #include "Engine/TQ7CommonUi/NavPanelDrawer.h"
 #include "Platform/Startup/StaticData.h"
 #include "Platform/Timers.h"
+#include "SearchSys/inc/Routing/PRRouting.h"
 
 namespace {
 
@@ -276,6 +279,80 @@ void CNavScreenLayoutRenderer::GetRouteStripSize(const TRouteStripTexts& texts, 
   if (!m_stripPanel) return;
   m_stripPanel->SetLayout(CNavGuidancePanel::eLTRouteDescription, 0);
   m_stripPanel->GetRouteDescriptionSize(texts, width, height);
+}
+
+namespace {
+
+// Whether a path link of the route answers test; false without the route
+// or its calculation.
+template <typename Test>
+bool AnyRouteLink(const tq7Api::IRoute* route, Test test) {
+  const tq7ApiImpl::CRouteImpl* own = dynamic_cast<const tq7ApiImpl::CRouteImpl*>(route);
+  CNavigationService* service = own ? own->GetNavService() : nullptr;
+  CRoutingEngine* engine = service ? service->GetRouteInstanceData(own->GetRouteId()) : nullptr;
+  if (!engine) return false;
+  const CPathLinkArray& links = engine->GetPathLinkArray();
+  for (uint32 i = 0; i < uint32(links.size()); ++i)
+    if (test(links[i])) return true;
+  return false;
+}
+
+}  // namespace
+
+bool CNavScreenLayoutRenderer::LayoutRouteDescription(const tq7Api::IRoute* route) {
+  if (m_nCurrentLayout != CNavGuidancePanel::eLTRouteDescription) return false;
+  tq7Api::ITQ7CommonUiNavigation* navigation =
+      CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance()->GetNavigation() : nullptr;
+  TQ7_ASSERT_TEXT(navigation != nullptr, "navigation");
+  if (!navigation) return false;
+  // The route's place in the navigation control's list.
+  const tq7ApiImpl::CRouteImpl* own = dynamic_cast<const tq7ApiImpl::CRouteImpl*>(route);
+  for (int32 i = 0; own && i < navigation->GetRouteCount(); ++i)
+    if (navigation->GetRouteId(i) == int32(own->GetRouteId())) {
+      m_nCurrentItem = i;
+      break;
+    }
+  int32 seconds = 0, metres = 0, delay = 0;
+  navigation->GetRouteValues(m_nCurrentItem, seconds, metres, delay);
+  const int32 active = navigation->GetCurrentRouteIndex();
+  const bool comparison = m_nLayoutVariant != 0 && active >= 0;
+  int32 dt = 0, dd = 0;
+  if (comparison && active != m_nCurrentItem) {
+    int32 s = 0, m = 0, d = 0;
+    navigation->GetRouteValues(active, s, m, d);
+    dt = seconds - s, dd = metres - m;
+  }
+  TRouteStripTexts t = RouteStripTexts(Texts(), uint32(std::max(0, seconds)), uint32(std::max(0, metres)),
+                                       RoundedMinutes(delay), comparison, active == m_nCurrentItem, dt, dd);
+  int32 ownDelay = 0;
+  t.hasTraffic = navigation->GetRouteTotals(nullptr, nullptr, &ownDelay, nullptr) == 1;
+  t.mark1 = AnyRouteLink(route, [](const TLinkPathData& l) {
+    const int32 roadClass = l.m_nLinkType & 0x0F;
+    return roadClass == 9 || roadClass == 10;
+  });
+  t.mark2 = AnyRouteLink(route, [](const TLinkPathData& l) { return (l.m_nLinkFlags & 0x0010) != 0; });
+  m_strTimeValue = t.timeValue, m_strTimeUnit = t.timeUnit;
+  m_strDistanceValue = t.distanceValue, m_strDistanceUnit = t.distanceUnit;
+  m_nTrafficDelayMinutes = t.trafficDelayMinutes;
+  m_routeDescription = t;
+  return true;
+}
+
+void CNavScreenLayoutRenderer::GetRouteDescriptionSize(const tq7Api::IRoute* route, int32& width, int32& height) {
+  if (!Prepare()) return;
+  width = height = 0;
+  if (!LayoutRouteDescription(route)) return;
+  GetRouteStripSize(m_routeDescription, width, height);
+}
+
+void CNavScreenLayoutRenderer::DrawRouteDescription(const tq7Api::IRoute* route, int32 x, int32 y) {
+  TQ7_ASSERT_TEXT(m_nCurrentLayout == CNavGuidancePanel::eLTRouteDescription,
+                  "m_nCurrentLayout == eLTRouteDescription");
+  if (!Prepare() || !LayoutRouteDescription(route) || !m_stripPanel) return;
+  m_stripPanel->SetLayout(CNavGuidancePanel::eLTRouteDescription, 0);
+  // The host draws between frames: the renderer's screen coordinates first.
+  m_pRenderer->Set2DMode(true);
+  m_stripPanel->DrawRouteDescription(m_routeDescription, x, y, m_facts.night);
 }
 
 void CNavScreenLayoutRenderer::DropPictures(bool contextLost) {

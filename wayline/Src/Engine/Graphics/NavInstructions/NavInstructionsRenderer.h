@@ -876,6 +876,11 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   }
   void GetRouteDescriptionPanelSize(int32& width, int32& height);
   void MoveRouteDescriptionPanel(int32 dx, int32 dy);
+  // The host's strip of a route of the navigation's list (the route
+  // information layout): its size and the strip drawn at (x, y) over the
+  // host's own background.
+  void GetRouteDescriptionSize(const tq7Api::IRoute* route, int32& width, int32& height);
+  void DrawRouteDescription(const tq7Api::IRoute* route, int32 x, int32 y);
   int32 GetTopPanelHeight();
   // A UI string of the scene (empty without one).
   tq7PWString GetUIString(int32 id);

@@ -134,6 +134,15 @@ void CNavInstructionsRenderer::MoveRouteDescriptionPanel(int32 dx, int32 dy) {
   if (IUILayoutRenderer* renderer = GetLayoutRenderer()) renderer->MoveRouteDescriptionPanel(dx, dy);
 }
 
+void CNavInstructionsRenderer::GetRouteDescriptionSize(const tq7Api::IRoute* route, int32& width, int32& height) {
+  width = height = 0;
+  if (IUILayoutRenderer* renderer = GetLayoutRenderer()) renderer->GetRouteDescriptionSize(route, width, height);
+}
+
+void CNavInstructionsRenderer::DrawRouteDescription(const tq7Api::IRoute* route, int32 x, int32 y) {
+  if (IUILayoutRenderer* renderer = GetLayoutRenderer()) renderer->DrawRouteDescription(route, x, y);
+}
+
 int32 CNavInstructionsRenderer::GetTopPanelHeight() {
   IUILayoutRenderer* renderer = GetLayoutRenderer();
   return renderer ? renderer->GetTopPanelHeight() : 0;
