@@ -526,7 +526,7 @@ bool CNavScreenLayoutRenderer::Draw() {
   CLayerMgr* layers = m_pSceneMgr->GetLayerMgr();
   options.night = layers && layers->IsNightColors();
   if (m_bShowETA) {
-    m_nLastArrivalMinute = -1;
+    m_tLastArrival = -1;
     m_b24HourClock = false;
   } else {
     options.clock24 = Uses24HourClock(*info);
@@ -638,9 +638,9 @@ bool CNavScreenLayoutRenderer::Uses24HourClock(CNavigationInfo& info) {
   // Asked again for a new arrival minute or after the device's clock format
   // changed (the report then cleared).
   const bool changed = c && c->IsClockFormatChanged();
-  if (minute == m_nLastArrivalMinute && !changed) return m_b24HourClock;
+  if (minute == m_tLastArrival && !changed) return m_b24HourClock;
   if (changed) c->SetClockFormatChanged(false);
-  m_nLastArrivalMinute = minute;
+  m_tLastArrival = minute;
   ITQ7CommonUiHost* host = c ? c->GetHostListener() : nullptr;
   // Without a host the clock stays the 24-hour one.
   m_b24HourClock = host ? host->Use24HoursFormat() : true;

@@ -216,7 +216,7 @@ class CNavScreenLayoutRenderer : public IUILayoutRenderer, private INavPictures,
   int32 m_nPlacements = 0;
   // The host's clock answer for the arrival minute last asked about.
   bool m_b24HourClock = false;
-  int64 m_nLastArrivalMinute = -1;
+  int64 m_tLastArrival = -1;
   int32 m_nClockQuestions = 0;
   bool Uses24HourClock(CNavigationInfo& info);
   int32 m_nEmptyWidth = -1, m_nEmptyHeight = -1;
