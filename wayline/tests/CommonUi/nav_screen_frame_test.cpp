@@ -38,6 +38,7 @@
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/Graphics/NavInstructions/Scene/NavInstructionsBubbleHost.h"
 #include "Engine/JSR293/MapService.h"
+#include "Engine/MapOverlay/Markers/MarkerOverlayRegistry.h"
 #include "Engine/Navigation/AbstractGeometry.h"
 #include "Engine/JSR293/NavigationService.h"
 #include "Engine/Navigation/NavigationInfo.h"
@@ -719,6 +720,69 @@ TEST_F(NavScreenFrameTest, TheRouteStripOfAnAlternativeShowsItsDifferencesToTheA
   EXPECT_GT(Ink(strip), before + 40) << "the difference's figures and the icons";
   EXPECT_GT(Grey(x + 2, y + 2), 200) << "the host's background stays";
   navigation().StopSimulation();
+}
+
+// An application's marker overlay: every query for the markers of a tile
+// recorded, answered by the test (with no markers).
+class QueriedOverlay : public tq7Api::IMarkerOverlay, public tq7Api::IMarkerOverlayInfo {
+ public:
+  tq7Api::IMarkerOverlayInfo* GetInfo() override { return this; }
+  tq7Api::IMarkerOverlayListener* SetListener(tq7Api::IMarkerOverlayListener* l) override { return l; }
+  int GetMarkers(tq7Api::IList<tq7Api::IMarker*>&, int32_t, double, double, double, double,
+                 tq7Api::IProgressListener* listener) override {
+    pending.push_back(listener);
+    ++queries;
+    return 0;
+  }
+  int CancelGetMarkers(tq7Api::IProgressListener* listener) override {
+    pending.erase(std::remove(pending.begin(), pending.end(), listener), pending.end());
+    return 0;
+  }
+  void OnManagerDestroyed() override {}
+  uint16_t GetId() const override { return 0x4A1; }
+  int32_t GetZoomLevel() const override { return 0; }
+  int32_t GetLevel() const override { return 4; }
+  int32_t GetMinLevel() const override { return -1; }
+  int32_t GetMaxLevel() const override { return -1; }
+  uint32_t GetIconWidth() const override { return 16; }
+  uint32_t GetIconHeight() const override { return 16; }
+  void AnswerAll() {
+    std::vector<tq7Api::IProgressListener*> now;
+    now.swap(pending);
+    for (tq7Api::IProgressListener* l : now) l->NotifyComplete(0, nullptr);
+  }
+  std::vector<tq7Api::IProgressListener*> pending;
+  int queries = 0;
+};
+
+// The layout manager's marker refresh reaches the map service's overlays:
+// with an overlay shown the scene is asked to draw the map again (its
+// markers laid out anew), without one nothing happens.
+TEST_F(NavScreenFrameTest, TheMarkerRefreshRedrawsTheMapOfEachShownOverlay) {
+  CNavigationInfo* info = StartGuidedRoute();
+  ASSERT_NE(nullptr, info);
+  tq7CommonUi::CTQ7NavLayoutMgr* layout = nullptr;
+  CNavScreenLayoutRenderer* renderer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(WireController(info, layout, renderer));
+  navigation().StopSimulation();  // the map stays where it is
+  DrawFrames(3);
+  ASSERT_EQ(0u, scene().GetRedrawMask() & 3u) << "the settled map asks for no frame";
+  layout->RefreshMarkers();
+  EXPECT_EQ(0u, scene().GetRedrawMask() & 3u) << "no overlay: nothing to refresh";
+
+  QueriedOverlay overlay;
+  ASSERT_EQ(0, service->GetMarkerOverlays()->AddOverlay(&overlay));
+  for (int i = 0; i < 40 && overlay.queries == 0; ++i) DrawFrames(1);
+  ASSERT_GT(overlay.queries, 0) << "the shown tiles' markers asked for";
+  overlay.AnswerAll();
+  DrawFrames(3);
+  ASSERT_EQ(0u, scene().GetRedrawMask() & 3u);
+  layout->RefreshMarkers();
+  EXPECT_EQ(3u, scene().GetRedrawMask() & 3u) << "the overlay's map drawn again";
+  DrawFrames(2);
+  EXPECT_EQ(0u, scene().GetRedrawMask() & 3u) << "drawn";
+  overlay.AnswerAll();
+  ASSERT_EQ(0, service->GetMarkerOverlays()->RemoveOverlay(0));
 }
 
 // A paused simulation keeps the guidance layout: the step-by-step layout

@@ -161,6 +161,10 @@ void CTQ7NavLayoutMgr::TellRendererItems() {
 
 CTQ7NavLayoutMgr::~CTQ7NavLayoutMgr() {}
 
+void CTQ7NavLayoutMgr::RefreshMarkers() {
+  if (m_controller) m_controller->RefreshMarkers();
+}
+
 bool CTQ7NavLayoutMgr::IsSimulationPaused() {
   CSceneMgr* scene = CStaticData::Exists() ? CStaticData::GetSceneMgr() : nullptr;
   CNavigationService* service = scene ? scene->GetNavigationService() : nullptr;

@@ -798,6 +798,9 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   bool GetFormattedDistance(tq7PWString& value, tq7PWString& unit, const TNavCoordinates& to, int32 mode,
                             const TNavCoordinates* from);
   void RequestRedraw() { RequestRender(nullptr, 3); }
+  // The marker overlays of every map service read again: each overlay's
+  // loaded markers dropped and its map redrawn.
+  void RefreshMarkers();
   void SetFlag(bool on) { m_flag = on; }
   bool GetFlag() const { return m_flag; }
   int32 ReturnsZero() { return 0; }
