@@ -202,7 +202,8 @@ class NavScreenFrameTest : public GuidedRouteFrameHost {
                       CNavScreenLayoutRenderer*& renderer) {
     CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
     tq7Api::IMapService* ms = service;
-    screen.reset(new wayline_test::OneMapServices(ms, frameWidth, frameHeight));
+    // (A test may have set up its own map services.)
+    if (!screen) screen.reset(new wayline_test::OneMapServices(ms, frameWidth, frameHeight));
     sceneSide.reset(new CTQ7CommonUiNavScene(scene()));
     c->SetServices(wayline_test::Neighbours(sceneSide.get(), screen.get(), &navigationControl, nullptr));
     sceneSide->Connect(c);
@@ -719,6 +720,106 @@ TEST_F(NavScreenFrameTest, TheRouteStripOfAnAlternativeShowsItsDifferencesToTheA
   testing_graphics::DumpFramebuffer(*gl, "navscreen_route_strip_compare.png");
   EXPECT_GT(Ink(strip), before + 40) << "the difference's figures and the icons";
   EXPECT_GT(Grey(x + 2, y + 2), 200) << "the host's background stays";
+  navigation().StopSimulation();
+}
+
+// The map services of a screen with a second map beside the drawn one,
+// each of them in augmented mode when the test says so (as the map
+// services' controller reports them).
+class TwoMapServices : public wayline_test::OneMapServices {
+ public:
+  TwoMapServices(tq7Api::IMapService* main, tq7Api::IMapService* second, int32 w, int32 h)
+      : OneMapServices(main, w, h), m_main(main), m_second(second) {}
+  int32 GetMapServiceCount() override { return 2; }
+  tq7Api::IMapService* GetMapServiceAt(int32 i) override { return i == 1 ? m_second : m_main; }
+  bool IsARModeOn(tq7Api::IMapService* ms) override {
+    return (ms == m_main && mainInAR) || (ms == m_second && secondInAR);
+  }
+  bool IsAnyMapServiceInARMode() override { return mainInAR || secondInAR; }
+  bool mainInAR = false, secondInAR = false;
+
+ private:
+  tq7Api::IMapService* m_main;
+  tq7Api::IMapService* m_second;
+};
+
+// Beside a second map in augmented mode the drawn map's panel is laid out
+// but not drawn, and its rectangles are kept apart from those of the plain
+// screen; with the drawn map itself in augmented mode the panel shows all
+// its boxes whatever variant was asked.
+TEST_F(NavScreenFrameTest, BesideAMapInAugmentedModeThePanelIsLaidOutButNotDrawn) {
+  CNavigationInfo* info = StartGuidedRoute();
+  ASSERT_NE(nullptr, info);
+  std::vector<uint32> ids = {22158, 22159, 6039, 6050, 6059};
+  for (uint32 id = 24259; id <= 24267; ++id) ids.push_back(id);
+  testing_graphics::RealIcons icons(ids, 64);
+  ASSERT_TRUE(icons.ok);
+  CMapService* second = client().CreateMapService(nullptr);
+  ASSERT_NE(nullptr, second);
+  TwoMapServices* services = new TwoMapServices(service, second, frameWidth, frameHeight);
+  screen.reset(services);
+  TwoMapServices& two = *services;
+  tq7CommonUi::CTQ7NavLayoutMgr* layout = nullptr;
+  CNavScreenLayoutRenderer* renderer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(WireController(info, layout, renderer));
+  DrawFrames(20);
+  const CNavGuidancePanel* panel = renderer->GetPanel();
+  ASSERT_NE(nullptr, panel);
+  for (int i = 0; i < 40 && panel->IsFading(); ++i) {
+    usleep(20000);
+    DrawFrames(1);
+  }
+  ASSERT_FALSE(panel->IsFading());
+  pixels = gl->readPixels();
+  const recti plain = panel->GetElement(0, 1);
+  ASSERT_GT(plain.Width(), 0);
+  const int32 area = plain.Width() * plain.Height();
+  EXPECT_GT(CountLevel(plain, 248, 255), area / 2) << "the light panel drawn";
+  const recti dist = panel->GetElement(0, 2);
+  EXPECT_EQ(2, renderer->HitTest((dist.left + dist.right) / 2, (dist.top + dist.bottom) / 2, service));
+  recti r;
+  EXPECT_TRUE(renderer->GetPanelRect(service, r));
+
+  // The second map in augmented mode: this map's panel is not drawn, its
+  // control square moves to the top, a touch on the panel's place finds
+  // nothing; the plain screen's rectangles stay as they were.
+  two.secondInAR = true;
+  DrawFrames(3);
+  pixels = gl->readPixels();
+  testing_graphics::DumpFramebuffer(*gl, "navscreen_beside_augmented_view.png");
+  EXPECT_EQ(1, renderer->ModeIndexOf(service));
+  EXPECT_LT(CountLevel(plain, 248, 255), area / 10) << "no panel over the map";
+  EXPECT_FALSE(renderer->GetPanelRect(service, r)) << "no panel beside the augmented view";
+  EXPECT_EQ(-1, renderer->HitTest((dist.left + dist.right) / 2, (dist.top + dist.bottom) / 2, service));
+  const recti square = panel->GetElement(1, 21);
+  ASSERT_GT(square.Width(), 0);
+  EXPECT_EQ(panel->GetMargin(), square.top) << "the control square at the top";
+  EXPECT_EQ(plain.left, panel->GetElement(0, 1).left);
+  EXPECT_EQ(plain.Width(), panel->GetElement(0, 1).Width());
+
+  // Back to the plain screen: the panel again, without a new fade (its
+  // width did not change).
+  two.secondInAR = false;
+  DrawFrames(3);
+  pixels = gl->readPixels();
+  EXPECT_FALSE(panel->IsFading());
+  EXPECT_GT(CountLevel(plain, 248, 255), area / 2);
+  EXPECT_TRUE(renderer->GetPanelRect(service, r));
+
+  // The drawn map in augmented mode with the variant without bottom boxes
+  // asked: the full panel with its arrival and distance boxes.
+  renderer->SetLayout(CNavGuidancePanel::eLTNavigation, 1);
+  DrawFrames(2);
+  EXPECT_FALSE(panel->HasHandler(9)) << "the variant without the bottom boxes";
+  two.mainInAR = true;
+  renderer->SetLayout(CNavGuidancePanel::eLTNavigation, 1);
+  DrawFrames(2);
+  EXPECT_EQ(2, renderer->ModeIndexOf(service));
+  EXPECT_EQ(1, renderer->ModeIndexOf(second));
+  EXPECT_TRUE(panel->HasHandler(9));
+  EXPECT_TRUE(panel->HasHandler(10));
+  EXPECT_GT(panel->GetElement(2, 9).Width(), 0);
+  two.mainInAR = false;
   navigation().StopSimulation();
 }
 

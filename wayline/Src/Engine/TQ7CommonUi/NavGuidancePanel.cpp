@@ -68,6 +68,12 @@ void CNavGuidancePanel::SetLayout(int32 layout, int32 variant) {
   if (layout != eLTNavigation) m_nFadeStart = 0, m_nAlpha = 255, m_nAnimatedWidth = 0;
 }
 
+void CNavGuidancePanel::SetModeIndex(int32 mode) {
+  mode = mode < 0 || mode > 2 ? 0 : mode;
+  m_nModeIndex = mode;
+  m_pModeRects = m_aElementRects[mode];
+}
+
 void CNavGuidancePanel::SetDragOffset(int32 offset) {
   m_nDragOffset = m_nLayout >= eLTNavigation && m_nLayout <= eLTRouteDescription ? offset : 0;
 }
@@ -99,7 +105,7 @@ bool CNavGuidancePanel::NeedsLayout(const TGuidanceFacts& f) {
     m_nSignpostStamp = f.signpostIdentity;
     m_bDirty = true;
   }
-  return m_bDirty || f.signpost != m_bSignpostShown || f.trafficBox != m_bTrafficItemShown ||
+  return m_bDirty || m_nModeIndex != m_nARMode || f.signpost != m_bSignpostShown || f.trafficBox != m_bTrafficItemShown ||
          f.laneIcon != m_bLaneIconShown || f.roadShield != m_bShieldShown || !m_bLaidOut || f.night != m_bNight || m_nLaidWidth != m_nScreenWidth || m_nLaidHeight != m_nScreenHeight ||
          !Same(f.nextStreet, m_strNextStreet) || !Same(f.currentStreet, m_strCurrentStreet);
 }
@@ -141,6 +147,10 @@ bool CNavGuidancePanel::LayoutNavigation(const TGuidanceFacts& f, int64 nowMs) {
   m_bLaneIconShown = f.laneIcon;
   m_bShieldShown = f.roadShield;
   ComputeSizes();
+  // Another map in augmented mode: no panel; this map in it: the full
+  // variant.
+  m_nARMode = m_nModeIndex;
+  const int32 variant = m_nModeIndex == 2 ? 0 : m_nVariant;
 
   const bool landscape = IsLandscape();
   const int32 W = m_nScreenWidth, H = m_nScreenHeight;
@@ -154,23 +164,25 @@ bool CNavGuidancePanel::LayoutNavigation(const TGuidanceFacts& f, int64 nowMs) {
   m_nPanelFontHeight = RoundHalfAway(row * 0.8);
   m_nPanelSmallFontHeight = RoundHalfAway(row * 0.8 * 0.5);
   m_nMapElementSize = std::min(std::min(W, H) / 11, int32(ppmm * 6.0));
-  for (int32 e = 0; e < kElementCount; ++e) m_aElementRects[e] = recti(), m_aElementHandlers[e] = false;
+  for (int32 e = 0; e < kElementCount; ++e) m_pModeRects[e] = recti(), m_aElementHandlers[e] = false;
   m_aTextLines.clear();
 
-  if (m_nVariant != 2) {
+  if (m_nModeIndex == 1) {
+    m_nPanelWidth = 0;
+  } else if (variant != 2) {
     int32 dw = TextWidth(tq7PWString("99.9"), m_nPanelFontHeight) + 2 * M;
     if (!landscape) dw += TextWidth(tq7PWString(" "), m_nPanelSmallFontHeight) + TextWidth(f.distanceUnit, m_nPanelSmallFontHeight);
     const int32 s = Even(landscape ? m_nPanelHeight - 2 * M : 2 * row - M);
     const int32 cw = landscape ? dw : std::max(M + s, dw);
     if (landscape) {
-      m_aElementRects[3] = recti(M / 2, M, M / 2 + s, M + s);
-      m_aElementRects[2] = recti(M / 2 + s, 0, M / 2 + s + cw, m_nPanelHeight);
+      m_pModeRects[3] = recti(M / 2, M, M / 2 + s, M + s);
+      m_pModeRects[2] = recti(M / 2 + s, 0, M / 2 + s + cw, m_nPanelHeight);
     } else {
       const int32 left = (cw - s) / 2;
-      m_aElementRects[3] = recti(left, M, left + s, M + s);
-      m_aElementRects[2] = recti(0, 2 * row, cw, m_nPanelHeight);
+      m_pModeRects[3] = recti(left, M, left + s, M + s);
+      m_pModeRects[2] = recti(0, 2 * row, cw, m_nPanelHeight);
     }
-    const int32 x2 = m_aElementRects[2].right;
+    const int32 x2 = m_pModeRects[2].right;
     // The text column ends before the traffic box, when one is shown.
     const bool traffic = f.trafficBox;
     const int32 x = traffic ? (landscape ? x2 + cw + s + M / 2 : x2 + cw) : x2;
@@ -183,7 +195,7 @@ bool CNavGuidancePanel::LayoutNavigation(const TGuidanceFacts& f, int64 nowMs) {
           !m_pPictures->GetSignpostPicture(tw, m_nPanelHeight, landscape ? 2 : 3, board) || board.width <= 0)
         return FailLayout();
       m_nImageWidth = tw;
-      m_aElementRects[4] = recti(x2, 0, x2 + board.width, m_nPanelHeight);
+      m_pModeRects[4] = recti(x2, 0, x2 + board.width, m_nPanelHeight);
       m_nPanelWidth = x2 + board.width;
     } else {
       m_pRenderer->SetFontSize(m_nPanelFontHeight, true);
@@ -196,7 +208,7 @@ bool CNavGuidancePanel::LayoutNavigation(const TGuidanceFacts& f, int64 nowMs) {
       const int32 tc = std::max(lw + 2 * M, int32(ppmm * 24) - x2);
       const int32 n = int32(m_aTextLines.size());
       const int32 y0 = (m_nPanelHeight - n * row) / 2;
-      m_aElementRects[4] = recti(x2, y0, x2 + tc, y0 + n * row);
+      m_pModeRects[4] = recti(x2, y0, x2 + tc, y0 + n * row);
       m_nPanelWidth = x2 + tc;
     }
     int32 last = 4;
@@ -204,61 +216,61 @@ bool CNavGuidancePanel::LayoutNavigation(const TGuidanceFacts& f, int64 nowMs) {
       // The traffic box appended on the right.
       const int32 x0 = m_nPanelWidth;
       if (landscape) {
-        m_aElementRects[7] = recti(x0 + M, M, x0 + M + s, M + s);
-        m_aElementRects[8] = recti(x0 + s + M / 2, 0, x0 + s + cw + M / 2, m_nPanelHeight);
+        m_pModeRects[7] = recti(x0 + M, M, x0 + M + s, M + s);
+        m_pModeRects[8] = recti(x0 + s + M / 2, 0, x0 + s + cw + M / 2, m_nPanelHeight);
         m_nPanelWidth = x0 + s + cw;
-        m_aElementRects[6] = recti(x0, 0, m_nPanelWidth + M / 2, m_nPanelHeight);
+        m_pModeRects[6] = recti(x0, 0, m_nPanelWidth + M / 2, m_nPanelHeight);
       } else {
-        m_aElementRects[8] = recti(x0, (2 * m_nPanelHeight) / 3, x0 + cw, m_nPanelHeight);
+        m_pModeRects[8] = recti(x0, (2 * m_nPanelHeight) / 3, x0 + cw, m_nPanelHeight);
         const int32 left = x0 + (cw - s) / 2;
-        m_aElementRects[7] = recti(left, M, left + s, M + s);
+        m_pModeRects[7] = recti(left, M, left + s, M + s);
         m_nPanelWidth = x0 + cw;
-        m_aElementRects[6] = recti(x0, 0, m_nPanelWidth, m_nPanelHeight);
+        m_pModeRects[6] = recti(x0, 0, m_nPanelWidth, m_nPanelHeight);
       }
       m_aElementHandlers[6] = m_aElementHandlers[7] = m_aElementHandlers[8] = true;
       last = 8;
     }
     m_nPanelLeft = (W - m_nPanelWidth) / 2;
     for (int32 e = 2; e <= last; ++e) {
-      recti& r = m_aElementRects[e];
+      recti& r = m_pModeRects[e];
       r = recti(r.left + m_nPanelLeft, r.top + m_nPanelTop, r.right + m_nPanelLeft, r.bottom + m_nPanelTop);
     }
-    m_aElementRects[1] = recti(m_nPanelLeft, m_nPanelTop, m_nPanelLeft + m_nPanelWidth, m_nPanelTop + m_nPanelHeight);
+    m_pModeRects[1] = recti(m_nPanelLeft, m_nPanelTop, m_nPanelLeft + m_nPanelWidth, m_nPanelTop + m_nPanelHeight);
     m_aElementHandlers[1] = m_aElementHandlers[2] = m_aElementHandlers[3] = m_aElementHandlers[4] = true;
-    if (m_nVariant == 0 && f.laneIcon) {
+    if (variant == 0 && f.laneIcon) {
       if (!LayoutLaneIcon(f)) return FailLayout();
     } else if (landscape && f.roadShield) {
       m_aElementHandlers[14] = true;  // the box places itself when drawn
     } else if (landscape && !m_strCurrentStreet.IsEmpty()) {
       const int32 bw = std::min(TextWidth(m_strCurrentStreet, m_nBottomFontHeight) + 2 * M, int32(ppmm * 100));
-      m_aElementRects[13] = recti((W - bw) / 2, H - m_nBottomRowHeight, (W + bw) / 2, H);
+      m_pModeRects[13] = recti((W - bw) / 2, H - m_nBottomRowHeight, (W + bw) / 2, H);
       m_aElementHandlers[13] = true;
       // The street's one line within the box narrowed by the margin.
       m_pRenderer->SetFontSize(m_nBottomFontHeight, true);
       RendererWidths widths(m_pRenderer);
       m_aStreetLines.clear();
       WrapTextToLines(widths, &m_aStreetLines, m_strCurrentStreet.GetString(), kSpace,
-                      recti(m_aElementRects[13].left + M, m_aElementRects[13].top, m_aElementRects[13].right - M, m_aElementRects[13].bottom), 1);
+                      recti(m_pModeRects[13].left + M, m_pModeRects[13].top, m_pModeRects[13].right - M, m_pModeRects[13].bottom), 1);
       m_bStreetLinesCut = false;
     }
-    if (m_nVariant == 0) m_aElementHandlers[9] = m_aElementHandlers[10] = m_aElementHandlers[11] = true;
+    if (variant == 0) m_aElementHandlers[9] = m_aElementHandlers[10] = m_aElementHandlers[11] = true;
   } else {
     m_nPanelWidth = 0;
     m_aElementHandlers[10] = true;
   }
-  const int32 t = m_nVariant == 2 ? m_nTopInset : m_nPanelHeight + m_nPanelTop;
-  m_aElementRects[21] = recti(W - M - m_nMapElementSize, t + M, W - M, t + M + m_nMapElementSize);
+  const int32 t = m_nModeIndex == 1 ? 0 : variant == 2 ? m_nTopInset : m_nPanelHeight + m_nPanelTop;
+  m_pModeRects[21] = recti(W - M - m_nMapElementSize, t + M, W - M, t + M + m_nMapElementSize);
   m_aElementHandlers[21] = true;
-  if (m_nVariant != 2) m_aElementHandlers[23] = true;  // placed by the display style when drawn
+  if (m_nModeIndex != 1 && variant != 2) m_aElementHandlers[23] = true;  // placed by the display style when drawn
 
   // The fade: a new width, or the same width across a day/night switch.
-  if (m_nVariant != 2 && (m_nPanelWidth != m_nAnimatedWidth || nightSwitched)) {
+  if (m_nModeIndex == 0 && variant != 2 && (m_nPanelWidth != m_nAnimatedWidth || nightSwitched)) {
     m_nFadeStart = nowMs ? nowMs : 1;
     m_nAlpha = 0;
     m_fFadeDuration = nightSwitched && m_nPanelWidth == m_nAnimatedWidth ? 2000.0f : 350.0f;
     if (m_nAnimatedWidth != 0) {
       const int32 oldLeft = (W - m_nAnimatedWidth) / 2;
-      m_aElementRects[0] = recti(oldLeft, m_nPanelTop, oldLeft + m_nAnimatedWidth, m_nPanelTop + m_nPanelHeight);
+      m_pModeRects[0] = recti(oldLeft, m_nPanelTop, oldLeft + m_nAnimatedWidth, m_nPanelTop + m_nPanelHeight);
       m_aElementHandlers[0] = true;
       m_nWidthChange = (m_nPanelWidth - m_nAnimatedWidth) / 2;
     } else {
@@ -285,7 +297,7 @@ bool CNavGuidancePanel::LayoutLaneIcon(const TGuidanceFacts& f) {
   // An image without a side shows no lane icon.
   if (bw < 0 || bw - 2 * M <= 0 || bh - 2 * M <= 0) return true;
   const int32 y = landscape ? H - bh : m_nPanelHeight + m_nPanelTop;
-  m_aElementRects[12] = recti((W - bw) / 2, y, (W + bw) / 2, y + bh);
+  m_pModeRects[12] = recti((W - bw) / 2, y, (W + bw) / 2, y + bh);
   if (m_bLaneIconDirty) {
     if (m_nLaneIconTexture != 0xFFFFFFFFu) m_pRenderer->DeleteTexture(m_nLaneIconTexture);
     m_nLaneIconTexture = 0xFFFFFFFFu;
@@ -308,8 +320,8 @@ bool CNavGuidancePanel::LayoutEmpty() {
   const float ppmm = m_pRenderer->GetPixelsPerMm();
   const int32 M = m_nMargin = RoundHalfAway(ppmm * 0.8);
   const int32 W = m_nScreenWidth, S = m_nMapElementSize = std::min(std::min(m_nScreenWidth, m_nScreenHeight) / 11, int32(ppmm * 6.0));
-  for (int32 e = 1; e < kElementCount; ++e) m_aElementRects[e] = recti(), m_aElementHandlers[e] = false;
-  m_aElementRects[21] = recti(W - M - S, m_nTopInset + M, W - M, m_nTopInset + M + S);
+  for (int32 e = 1; e < kElementCount; ++e) m_pModeRects[e] = recti(), m_aElementHandlers[e] = false;
+  m_pModeRects[21] = recti(W - M - S, m_nTopInset + M, W - M, m_nTopInset + M + S);
   m_aElementHandlers[21] = true;
   m_bLaidOut = false;
   return true;
@@ -359,7 +371,7 @@ void CNavGuidancePanel::DrawIcon(int32 icon, const recti& r, uint32 tint) {
 
 bool CNavGuidancePanel::DrawPreviousPanel(const TGuidanceFacts&) {
   const uint32 bg = Background();
-  recti& r = m_aElementRects[0];
+  recti& r = m_pModeRects[0];
   // The previous panel, fading out and widening towards the new width.
   const int32 inset = RoundHalfAway(m_fAnimatedInset);
   const recti old(r.left - inset, r.top, r.right + inset, r.bottom);
@@ -368,14 +380,14 @@ bool CNavGuidancePanel::DrawPreviousPanel(const TGuidanceFacts&) {
 
 bool CNavGuidancePanel::DrawPanelBackground(const TGuidanceFacts&) {
   const uint32 bg = Background();
-  recti& r = m_aElementRects[1];
+  recti& r = m_pModeRects[1];
   return m_pDrawer->DrawPanel(r, nullptr, NavPanel::kCornerSize, 0, bg, bg, m_nAlpha);
 }
 
 bool CNavGuidancePanel::DrawInstructionDistance(const TGuidanceFacts& f) {
   const bool landscape = IsLandscape();
   const int32 M = m_nMargin;
-  recti& r = m_aElementRects[2];
+  recti& r = m_pModeRects[2];
   if (landscape) {
     const int32 h = FontHeight(m_nPanelFontHeight);
     const int32 y = r.top + (r.bottom - r.top - (M + h + h / 2)) / 2 + h / 2;
@@ -390,7 +402,7 @@ bool CNavGuidancePanel::DrawInstructionDistance(const TGuidanceFacts& f) {
 }
 
 bool CNavGuidancePanel::DrawInstructionIcon(const TGuidanceFacts& f) {
-  const recti& r = m_aElementRects[3];
+  const recti& r = m_pModeRects[3];
   // The junction picture of the instruction's turn; the database's turn
   // icon where the turn has none (and on the step-by-step card).
   if (m_pPictures && m_nLayout == eLTNavigation) {
@@ -405,7 +417,7 @@ bool CNavGuidancePanel::DrawInstructionIcon(const TGuidanceFacts& f) {
 }
 
 bool CNavGuidancePanel::DrawInstructionText(const TGuidanceFacts& f) {
-  recti& r = m_aElementRects[4];
+  recti& r = m_pModeRects[4];
   if (f.signpost && m_nLayout == eLTNavigation && m_nImageWidth > 0) {
     // The board laid out for the room the layout gave it.
     TNavPicture board;
@@ -432,12 +444,12 @@ void CNavGuidancePanel::DrawPicture(const TNavPicture& p, const recti& r) {
 
 bool CNavGuidancePanel::DrawTrafficItemBackground(const TGuidanceFacts& f) {
   const uint32 fill = NavLayoutMetrics::TrafficDelayColour(f.trafficDelayMinutes, f.trafficOwnRoute);
-  return m_pDrawer->DrawPanel(m_aElementRects[6], nullptr, NavPanel::kCornerSize, 0, fill, Background(), m_nAlpha);
+  return m_pDrawer->DrawPanel(m_pModeRects[6], nullptr, NavPanel::kCornerSize, 0, fill, Background(), m_nAlpha);
 }
 
 bool CNavGuidancePanel::DrawTrafficItemIcon(const TGuidanceFacts& f) {
   if (f.trafficIcon < 0) return false;
-  const recti& r = m_aElementRects[7];
+  const recti& r = m_pModeRects[7];
   const recti even(r.left, r.top, r.left + ((r.right - r.left) & ~1), r.top + ((r.bottom - r.top) & ~1));
   DrawIcon(f.trafficIcon, even, 0);
   if (f.trafficReached) DrawIcon(kTrafficReachedIcon, even, 0);
@@ -445,7 +457,7 @@ bool CNavGuidancePanel::DrawTrafficItemIcon(const TGuidanceFacts& f) {
 }
 
 bool CNavGuidancePanel::DrawTrafficItemDistance(const TGuidanceFacts& f) {
-  const recti& r = m_aElementRects[8];
+  const recti& r = m_pModeRects[8];
   if (IsLandscape()) {
     const int32 M = m_nMargin, h = FontHeight(m_nPanelFontHeight);
     const int32 y = r.top + (r.bottom - r.top - (M + h + h / 2)) / 2 + h / 2;
@@ -461,7 +473,7 @@ bool CNavGuidancePanel::DrawTrafficItemDistance(const TGuidanceFacts& f) {
 
 bool CNavGuidancePanel::FitBetweenBottomBoxes(recti& box, bool cut) const {
   const int32 M = m_nMargin;
-  const int32 lo = (m_aElementHandlers[10] ? m_aElementRects[10].right : 0) + M, hi = m_aElementHandlers[9] ? m_aElementRects[9].left - M : m_nScreenWidth;
+  const int32 lo = (m_aElementHandlers[10] ? m_pModeRects[10].right : 0) + M, hi = m_aElementHandlers[9] ? m_pModeRects[9].left - M : m_nScreenWidth;
   const int32 w = box.right - box.left;
   if (box.left < lo) box.left = lo, box.right = lo + w;
   if (box.right > hi) box.right = hi, box.left = hi - w;
@@ -474,7 +486,7 @@ bool CNavGuidancePanel::FitBetweenBottomBoxes(recti& box, bool cut) const {
 bool CNavGuidancePanel::DrawLaneIcon(const TGuidanceFacts&) {
   if (m_nLaneIconTexture == 0xFFFFFFFFu) return false;
   const int32 M = m_nMargin;
-  recti box = m_aElementRects[12];
+  recti box = m_pModeRects[12];
   if (IsLandscape() && !FitBetweenBottomBoxes(box, false)) return true;
   const int32 style = IsLandscape() ? 7 : box.right - box.left > m_nPanelWidth ? 0 : 2;
   const uint32 bg = Background();
@@ -486,7 +498,7 @@ bool CNavGuidancePanel::DrawLaneIcon(const TGuidanceFacts&) {
 
 bool CNavGuidancePanel::DrawRoadShieldBox(const TGuidanceFacts&) {
   const int32 M = m_nMargin, W = m_nScreenWidth, H = m_nScreenHeight;
-  recti& r = m_aElementRects[14];
+  recti& r = m_pModeRects[14];
   r = recti(M, H - m_nBottomRowHeight, W - M, H);
   TNavPicture shield;
   if (!m_pPictures || !m_pPictures->GetRoadShieldPicture(r.right - r.left, r.bottom - r.top, shield) ||
@@ -517,7 +529,7 @@ tq7PWString CNavGuidancePanel::SavingText(int32 seconds) {
 bool CNavGuidancePanel::DrawArrivalBox(const TGuidanceFacts& f) {
   const int32 M = m_nMargin, W = m_nScreenWidth, H = m_nScreenHeight;
   const uint32 bg = Background();
-  recti& r = m_aElementRects[9];
+  recti& r = m_pModeRects[9];
 
   const int32 vw = TextWidth(f.arrivalValue, m_nBottomFontHeight), dg = TextWidth(tq7PWString("0"), m_nBottomFontHeight);
   const int32 uw = TextWidth(f.arrivalUnit, m_nBottomSmallFontHeight);
@@ -547,7 +559,7 @@ bool CNavGuidancePanel::DrawArrivalBox(const TGuidanceFacts& f) {
 bool CNavGuidancePanel::DrawDistanceSpeedBox(const TGuidanceFacts& f) {
   const int32 M = m_nMargin, H = m_nScreenHeight;
   const uint32 bg = Background();
-  recti& r = m_aElementRects[10];
+  recti& r = m_pModeRects[10];
 
   const int32 vw = TextWidth(f.speedValue, m_nBottomFontHeight), uw = TextWidth(f.speedUnit, m_nBottomSmallFontHeight);
   const int32 sw = f.speedUnit.IsEmpty() ? 0 : TextWidth(tq7PWString(" "), m_nBottomSmallFontHeight);
@@ -556,7 +568,7 @@ bool CNavGuidancePanel::DrawDistanceSpeedBox(const TGuidanceFacts& f) {
   int32 total = bw;
   if (hasLimit) total = bw + TextWidth(f.speedLimit, m_nBottomFontHeight) + 2 * M;
   bool limit = hasLimit;
-  if (m_nVariant != 2 && m_aElementHandlers[9] && total > m_aElementRects[9].left) limit = false, total = bw;
+  if ((m_nModeIndex == 2 || m_nVariant != 2) && m_aElementHandlers[9] && total > m_pModeRects[9].left) limit = false, total = bw;
   const bool speeding =
       limit && !f.showDistanceToDestination &&
       std::atoi(tq7PAString(f.speedLimit).GetString()) < std::atoi(tq7PAString(f.speedValue).GetString());
@@ -577,7 +589,7 @@ bool CNavGuidancePanel::DrawDistanceSpeedBox(const TGuidanceFacts& f) {
 bool CNavGuidancePanel::DrawBatteryBox(const TGuidanceFacts& f) {
   const int32 M = m_nMargin, W = m_nScreenWidth, H = m_nScreenHeight;
   const uint32 bg = Background();
-  recti& r = m_aElementRects[11];
+  recti& r = m_pModeRects[11];
 
   const int32 dg = TextWidth(tq7PWString("0"), m_nBottomFontHeight), fh = FontHeight(m_nBottomFontHeight);
   r = recti(W - (M + dg), H - m_nBottomRowHeight, W, H);
@@ -595,11 +607,11 @@ bool CNavGuidancePanel::DrawCurrentStreetBox(const TGuidanceFacts&) {
   const bool landscape = IsLandscape();
   const int32 M = m_nMargin, W = m_nScreenWidth;
   const uint32 bg = Background();
-  recti& r = m_aElementRects[13];
+  recti& r = m_pModeRects[13];
 
   if (m_strCurrentStreet.IsEmpty() || !landscape) return true;
   // Fitted between the distance box and the arrival box.
-  const int32 lo = m_aElementRects[10].right + M, hi = m_aElementHandlers[9] ? m_aElementRects[9].left - M : W;
+  const int32 lo = m_pModeRects[10].right + M, hi = m_aElementHandlers[9] ? m_pModeRects[9].left - M : W;
   recti box = r;
   if (box.left < lo) box = recti(lo, box.top, lo + (box.right - box.left), box.bottom);
   const bool cut = box.right > hi;
@@ -634,7 +646,7 @@ bool CNavGuidancePanel::DrawAutoZoomElement() {
   if (!m_pPictures) return true;
   recti place;
   const bool ok = m_pPictures->DrawAutoZoomElement(place);
-  m_aElementRects[23] = place;
+  m_pModeRects[23] = place;
   return ok;
 }
 
@@ -684,9 +696,11 @@ bool CNavGuidancePanel::Draw(const TGuidanceFacts& f, int64 nowMs) {
   return ok;
 }
 
-NavLayoutMetrics::THitTestInput CNavGuidancePanel::HitTestInput() const {
+NavLayoutMetrics::THitTestInput CNavGuidancePanel::HitTestInput(int32 mode) const {
   NavLayoutMetrics::THitTestInput in;
-  in.rects = m_aElementRects;
+  mode = mode < 0 || mode > 2 ? 0 : mode;
+  in.rects = m_aElementRects[mode];
+  in.mode = mode;
   in.hasHandler = m_aElementHandlers;
   in.savingBoxWidth = m_aElementHandlers[9] ? m_nSavingBoxWidth : -1;
   in.layout = 0;
@@ -723,20 +737,20 @@ bool CNavGuidancePanel::LayoutStepByStep(const TStepItem& item) {
   m_nPanelSmallFontHeight = RoundHalfAway(row * 0.8 * 0.5);
   m_nMapElementSize = std::min(std::min(W, H) / 11, int32(ppmm * 6.0));
   m_strNextStreet = TrimFullStops(item.text);
-  for (int32 e = 0; e < kElementCount; ++e) m_aElementRects[e] = recti(), m_aElementHandlers[e] = false;
+  for (int32 e = 0; e < kElementCount; ++e) m_pModeRects[e] = recti(), m_aElementHandlers[e] = false;
   m_aTextLines.clear();
   int32 dw = TextWidth(tq7PWString("99.9"), m_nPanelFontHeight) + 2 * M;
   if (!landscape) dw += TextWidth(tq7PWString(" "), m_nPanelSmallFontHeight) + TextWidth(item.distanceUnit, m_nPanelSmallFontHeight);
   const int32 s = Even(landscape ? m_nPanelHeight - 2 * (M / 2) : 2 * row - M / 2);
   if (landscape) {
-    m_aElementRects[3] = recti(M, M / 2, M + s, M / 2 + s);
-    m_aElementRects[2] = recti(M + s, 0, M + s + dw, m_nPanelHeight);
+    m_pModeRects[3] = recti(M, M / 2, M + s, M / 2 + s);
+    m_pModeRects[2] = recti(M + s, 0, M + s + dw, m_nPanelHeight);
   } else {
     const int32 cw = std::max(s + M, dw);
-    m_aElementRects[3] = recti((cw - s) / 2, M / 2, (cw - s) / 2 + s, M / 2 + s);
-    m_aElementRects[2] = recti(0, 2 * row, cw, m_nPanelHeight);
+    m_pModeRects[3] = recti((cw - s) / 2, M / 2, (cw - s) / 2 + s, M / 2 + s);
+    m_pModeRects[2] = recti(0, 2 * row, cw, m_nPanelHeight);
   }
-  const int32 x2 = m_aElementRects[2].right, Mt = int32(ppmm * 0.8);
+  const int32 x2 = m_pModeRects[2].right, Mt = int32(ppmm * 0.8);
   m_pRenderer->SetFontSize(m_nPanelFontHeight, true);
   RendererWidths widths(m_pRenderer);
   if (!m_strNextStreet.IsEmpty())
@@ -749,13 +763,13 @@ bool CNavGuidancePanel::LayoutStepByStep(const TStepItem& item) {
   m_nPanelWidth = x2 + tc;
   m_nPanelLeft = (W - m_nPanelWidth) / 2;
   for (int32 e = 2; e <= 3; ++e) {
-    recti& r = m_aElementRects[e];
+    recti& r = m_pModeRects[e];
     r = recti(r.left + m_nPanelLeft, r.top + m_nPanelTop, r.right + m_nPanelLeft, r.bottom + m_nPanelTop);
   }
-  m_aElementRects[4] = recti(x2 + m_nPanelLeft, m_nPanelTop, m_nPanelWidth + m_nPanelLeft, m_nPanelHeight + m_nPanelTop);
-  m_aElementRects[1] = recti(m_nPanelLeft, m_nPanelTop, m_nPanelLeft + m_nPanelWidth, m_nPanelTop + m_nPanelHeight);
+  m_pModeRects[4] = recti(x2 + m_nPanelLeft, m_nPanelTop, m_nPanelWidth + m_nPanelLeft, m_nPanelHeight + m_nPanelTop);
+  m_pModeRects[1] = recti(m_nPanelLeft, m_nPanelTop, m_nPanelLeft + m_nPanelWidth, m_nPanelTop + m_nPanelHeight);
   const int32 t = m_nPanelHeight + m_nPanelTop + M;
-  m_aElementRects[21] = recti(W - M - m_nMapElementSize, t, W - M, t + m_nMapElementSize);
+  m_pModeRects[21] = recti(W - M - m_nMapElementSize, t, W - M, t + m_nMapElementSize);
   m_aElementHandlers[1] = m_aElementHandlers[2] = m_aElementHandlers[3] = m_aElementHandlers[4] = m_aElementHandlers[21] = true;
   m_bLaidOut = false;  // the navigation layout is laid out afresh after the card
   return true;
@@ -769,13 +783,13 @@ bool CNavGuidancePanel::DrawCard(const TStepItem& item, int32 dx) {
   f.night = m_bNight;
   recti saved[kElementCount];
   for (int32 e = 0; e < kElementCount; ++e) {
-    saved[e] = m_aElementRects[e];
-    if (m_aElementHandlers[e] && e != 21) m_aElementRects[e] = recti(m_aElementRects[e].left + dx, m_aElementRects[e].top, m_aElementRects[e].right + dx, m_aElementRects[e].bottom);
+    saved[e] = m_pModeRects[e];
+    if (m_aElementHandlers[e] && e != 21) m_pModeRects[e] = recti(m_pModeRects[e].left + dx, m_pModeRects[e].top, m_pModeRects[e].right + dx, m_pModeRects[e].bottom);
   }
   bool ok = true;
   for (int32 e = 0; e < kElementCount && ok; ++e)
     if (m_aElementHandlers[e] && e != 21) ok = DrawElement(e, f);
-  for (int32 e = 0; e < kElementCount; ++e) m_aElementRects[e] = saved[e];
+  for (int32 e = 0; e < kElementCount; ++e) m_pModeRects[e] = saved[e];
   return ok;
 }
 
@@ -850,19 +864,19 @@ void CNavGuidancePanel::LayoutRouteDescription(const TRouteStripTexts& t) {
   const int32 db = 2 * M + TextWidth(t.distanceValue, m_nPanelFontHeight) + TextWidth(t.distanceUnit, sm) + sp;
   const int32 tb = 2 * M + TextWidth(t.timeValue, m_nPanelFontHeight) + TextWidth(t.timeUnit, sm) + sp;
   int32 w = tb + db + sm;
-  for (int32 e = 0; e < kElementCount; ++e) m_aElementRects[e] = recti(), m_aElementHandlers[e] = false;
-  m_aElementRects[16] = recti(M, 0, sm + M, h);
-  m_aElementRects[9] = recti(sm + M, 0, sm + M + tb, h);
-  m_aElementRects[10] = recti(sm + tb, 0, sm + tb + db, h);
+  for (int32 e = 0; e < kElementCount; ++e) m_pModeRects[e] = recti(), m_aElementHandlers[e] = false;
+  m_pModeRects[16] = recti(M, 0, sm + M, h);
+  m_pModeRects[9] = recti(sm + M, 0, sm + M + tb, h);
+  m_pModeRects[10] = recti(sm + tb, 0, sm + tb + db, h);
   m_aElementHandlers[16] = m_aElementHandlers[9] = m_aElementHandlers[10] = m_aElementHandlers[1] = true;
   if (t.mark2) {
-    m_aElementRects[18] = recti(sm + tb + db - M, 0, 2 * sm + M + tb + db, h);
+    m_pModeRects[18] = recti(sm + tb + db - M, 0, 2 * sm + M + tb + db, h);
     m_aElementHandlers[18] = true;
     w += sm + M;
   }
   if (t.mark1) {
-    const int32 e = t.mark2 ? m_aElementRects[18].right : m_aElementRects[10].right;
-    m_aElementRects[17] = recti(e - M, 0, e + M + sm, h);
+    const int32 e = t.mark2 ? m_pModeRects[18].right : m_pModeRects[10].right;
+    m_pModeRects[17] = recti(e - M, 0, e + M + sm, h);
     m_aElementHandlers[17] = true;
     w += sm + M;
   }
@@ -871,10 +885,10 @@ void CNavGuidancePanel::LayoutRouteDescription(const TRouteStripTexts& t) {
   m_nRouteDescWidth = w;
   for (int32 e : {9, 10, 16, 17, 18})
     if (m_aElementHandlers[e]) {
-      recti& r = m_aElementRects[e];
+      recti& r = m_pModeRects[e];
       r = recti(r.left + x0, r.top + y0, r.right + x0, r.bottom + y0);
     }
-  m_aElementRects[1] = recti(x0, y0, x0 + w, y0 + h);
+  m_pModeRects[1] = recti(x0, y0, x0 + w, y0 + h);
   m_bLaidOut = false;
 }
 
@@ -882,8 +896,8 @@ void CNavGuidancePanel::GetRouteDescriptionSize(const TRouteStripTexts& texts, i
   width = height = 0;
   if (!m_pRenderer || m_nScreenWidth <= 0 || m_nLayout != eLTRouteDescription) return;
   LayoutRouteDescription(texts);
-  width = m_aElementRects[1].right - m_aElementRects[1].left;
-  height = m_aElementRects[1].bottom - m_aElementRects[1].top;
+  width = m_pModeRects[1].right - m_pModeRects[1].left;
+  height = m_pModeRects[1].bottom - m_pModeRects[1].top;
 }
 
 // A value with its unit centred in a strip element widened by the margin.
@@ -899,15 +913,15 @@ void CNavGuidancePanel::DrawStripValue(const tq7PWString& value, const tq7PWStri
 }
 
 void CNavGuidancePanel::DrawRouteDistance(const TRouteStripTexts& t) {
-  DrawStripValue(t.distanceValue, t.distanceUnit, m_aElementRects[10]);
+  DrawStripValue(t.distanceValue, t.distanceUnit, m_pModeRects[10]);
 }
 
-void CNavGuidancePanel::DrawRouteTime(const TRouteStripTexts& t) { DrawStripValue(t.timeValue, t.timeUnit, m_aElementRects[9]); }
+void CNavGuidancePanel::DrawRouteTime(const TRouteStripTexts& t) { DrawStripValue(t.timeValue, t.timeUnit, m_pModeRects[9]); }
 
 // The icons of the strip: the small font's even height, centred in the row.
 recti CNavGuidancePanel::StripIconRect(int32 e, int32 inset) const {
-  const recti& r = m_aElementRects[e];
-  const int32 k = (m_aElementRects[16].bottom - m_aElementRects[16].top - (m_nPanelSmallFontHeight & ~1)) / 2;
+  const recti& r = m_pModeRects[e];
+  const int32 k = (m_pModeRects[16].bottom - m_pModeRects[16].top - (m_nPanelSmallFontHeight & ~1)) / 2;
   return recti(r.left + inset, r.top + k, r.right - inset, r.bottom - k);
 }
 
@@ -925,10 +939,10 @@ void CNavGuidancePanel::DrawRouteDescription(const TRouteStripTexts& t, int32 x,
   m_bNight = night;
   m_nAlpha = 255;
   LayoutRouteDescription(t);
-  const int32 dx = x - m_aElementRects[1].left, dy = y - m_aElementRects[1].top;
+  const int32 dx = x - m_pModeRects[1].left, dy = y - m_pModeRects[1].top;
   for (int32 e : {9, 10, 16, 17, 18})
     if (m_aElementHandlers[e]) {
-      recti& r = m_aElementRects[e];
+      recti& r = m_pModeRects[e];
       r = recti(r.left + dx, r.top + dy, r.right + dx, r.bottom + dy);
     }
   CFontManagerHW* fonts = m_pRenderer->GetFontManager();

@@ -186,7 +186,18 @@ class CNavGuidancePanel : public tq7Alloc {
   bool LayoutEmpty();
   // The bottom edge of the instruction panel.
   int32 GetPanelBottom() const { return m_nPanelTop + m_nPanelHeight; }
-  const recti& GetElement(int32 e) const { return m_aElementRects[e]; }
+  const recti& GetElement(int32 e) const { return m_pModeRects[e]; }
+  // The element's rectangle laid out for a mode index (empty for another
+  // index).
+  const recti& GetElement(int32 mode, int32 e) const {
+    return m_aElementRects[mode < 0 || mode > 2 ? 0 : mode][e];
+  }
+  // The augmented-reality mode index of the map the panel is drawn for: 0
+  // no map in augmented mode, 1 another map in it (no panel: only the
+  // map-screen control, at the top), 2 this map (the full variant). A new
+  // index lays the navigation layout out again.
+  void SetModeIndex(int32 mode);
+  int32 GetModeIndex() const { return m_nModeIndex; }
   bool HasHandler(int32 e) const { return m_aElementHandlers[e]; }
   int32 GetLayoutPasses() const { return m_nLayoutPasses; }
   int32 GetPanelWidth() const { return m_nPanelWidth; }
@@ -232,7 +243,8 @@ class CNavGuidancePanel : public tq7Alloc {
   enum { kTrafficNone = 20111, kTrafficSome = 20113, kTrafficMuch = 20112, kMark1 = 22169, kMark2 = 22172 };
 
   // The hit-test view of the laid-out elements.
-  NavLayoutMetrics::THitTestInput HitTestInput() const;
+  // The hit-test view of the elements laid out for a mode index.
+  NavLayoutMetrics::THitTestInput HitTestInput(int32 mode = 0) const;
 
  private:
   bool NeedsLayout(const TGuidanceFacts& f);
@@ -290,7 +302,14 @@ class CNavGuidancePanel : public tq7Alloc {
   bool m_bDirty = true, m_bNight = false, m_bPreviousNight = false, m_bLaidOut = false;
   int32 m_nLaidWidth = -1, m_nLaidHeight = -1;
   tq7PWString m_strNextStreet, m_strCurrentStreet;
-  recti m_aElementRects[kElementCount];
+  // The element rectangles per augmented-reality mode index (0 no map in
+  // augmented mode, 1 another map in it, 2 this one), and the set of the
+  // current mode index.
+  recti m_aElementRects[3][kElementCount];
+  recti* m_pModeRects = m_aElementRects[0];
+  int32 m_nModeIndex = 0;
+  // The mode index of the last navigation layout.
+  int32 m_nARMode = -1;
   bool m_aElementHandlers[kElementCount] = {};
   std::vector<tq7PWString> m_aTextLines;
   // The current street's line in its box (landscape).

@@ -10,6 +10,7 @@
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/Managers/LayerMgr.h"
 #include "Engine/Managers/SceneMgr.h"
+#include "Engine/JSR293/MapService.h"
 #include "Engine/JSR293/NavigationService.h"
 #include "Engine/Navigation/NavigationInfo.h"
 #include "Engine/Navigation/MapServiceStyle.h"
@@ -505,7 +506,7 @@ bool CNavScreenLayoutRenderer::DrawAutoZoomElement(recti& rect) {
 
 bool CNavScreenLayoutRenderer::GetPanelRect(tq7Api::IMapService* ms, recti& rect) const {
   if (!ms || !m_panel) return false;
-  rect = m_panel->GetElement(1);
+  rect = m_panel->GetElement(ModeIndexOf(ms), 1);
   return rect.Width() != 0 && rect.Height() != 0;
 }
 
@@ -543,6 +544,14 @@ bool CNavScreenLayoutRenderer::Draw() {
   m_facts.betterRouteSaving = BetterRouteSavingText();
   AddPictureFacts(*info, m_facts);
 
+  // Beside a map in augmented mode this map's layout is kept up to date
+  // (the map-screen control at the top) but nothing is drawn.
+  const int32 mode = ModeIndexOf(SceneMapService());
+  m_panel->SetModeIndex(mode);
+  if (mode == 1) {
+    if (m_nCurrentLayout == CNavGuidancePanel::eLTNavigation) m_panel->Update(m_facts, NowMs());
+    return true;
+  }
   m_pRenderer->Set2DMode(true);
   bool ok = true;
   if (m_nCurrentLayout == CNavGuidancePanel::eLTNavigation) {
@@ -654,10 +663,29 @@ int32 CNavScreenLayoutRenderer::GetTopPanelHeight() {
   return bg.bottom > 0 ? bg.bottom : 0;
 }
 
-int32 CNavScreenLayoutRenderer::HitTest(int32 x, int32 y) {
-  if (!m_panel) return -1;
-  NavLayoutMetrics::THitTestInput in = m_panel->HitTestInput();
+INavMapServices* CNavScreenLayoutRenderer::MapServices() const {
+  return CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance()->MapServices() : nullptr;
+}
+
+tq7Api::IMapService* CNavScreenLayoutRenderer::SceneMapService() const {
+  CMapService* ms = m_pSceneMgr ? m_pSceneMgr->GetCurrentMapService() : nullptr;
+  return ms;
+}
+
+int32 CNavScreenLayoutRenderer::ModeIndexOf(tq7Api::IMapService* ms) const {
+  INavMapServices* services = MapServices();
+  if (!services || !services->IsAnyMapServiceInARMode()) return 0;
+  return ms && services->IsARModeOn(ms) ? 2 : 1;
+}
+
+int32 CNavScreenLayoutRenderer::HitTest(int32 x, int32 y) { return HitTest(x, y, SceneMapService()); }
+
+int32 CNavScreenLayoutRenderer::HitTest(int32 x, int32 y, tq7Api::IMapService* ms) {
+  if (!m_panel || !ms) return -1;
+  NavLayoutMetrics::THitTestInput in = m_panel->HitTestInput(ModeIndexOf(ms));
   in.layout = m_nCurrentLayout;
+  if (INavMapServices* services = MapServices())
+    in.secondServiceInAR = services->GetMapServiceCount() > 1 && services->IsARModeOn(services->GetMapServiceAt(1));
   if (CNavInstructionsRenderer::HasInstance())
     if (CTQ7CommonUiSettings* settings = CNavInstructionsRenderer::GetInstance()->GetSettings()) {
       in.hasSettings = true;

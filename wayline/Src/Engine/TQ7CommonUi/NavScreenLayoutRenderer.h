@@ -27,6 +27,7 @@ class CRenderer;
 class IEngineRenderer;
 class CNavPanelDrawer;
 class CNavigationInfo;
+class INavMapServices;
 
 
 class CNavScreenLayoutRenderer : public IUILayoutRenderer, private INavPictures, public tq7Alloc {
@@ -40,6 +41,13 @@ class CNavScreenLayoutRenderer : public IUILayoutRenderer, private INavPictures,
   // The element of the laid-out layer under a point (-1 none; 22 the
   // better-route box), margins from the settings' "NavLayoutScaleFactor".
   int32 HitTest(int32 x, int32 y) override;
+  // The same for a point of a map service's screen, with the elements laid
+  // out for its augmented-reality mode index (-1 without a map service).
+  int32 HitTest(int32 x, int32 y, tq7Api::IMapService* ms);
+  // The augmented-reality mode index of a map service: 0 while no map is in
+  // augmented mode, 2 when this one is, 1 when another one is (its panel is
+  // then laid out but not drawn).
+  int32 ModeIndexOf(tq7Api::IMapService* ms) const;
   void SetLayout(int32 layout, int32 variant) override;
   void SetNavigationInfo(tq7Api::INavigationInstruction* info) override { m_pUiNavInfo = info; }
   void SetNavigationInstruction(tq7Api::INavigationInstruction* info) { m_pUiNavInfo = info; }
@@ -148,6 +156,9 @@ class CNavScreenLayoutRenderer : public IUILayoutRenderer, private INavPictures,
 
  private:
   bool Prepare();
+  INavMapServices* MapServices() const;
+  // The map service the scene draws (null without one).
+  tq7Api::IMapService* SceneMapService() const;
   // The strip's texts of a route of the navigation control's list (false
   // without the control or outside the route-description layout).
   bool LayoutRouteDescription(const tq7Api::IRoute* route);
