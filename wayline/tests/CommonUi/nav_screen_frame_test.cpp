@@ -15,11 +15,15 @@
 // navscreen_step_neighbours.png and navscreen_step_neighbours_dragged.png
 // (the card of a route instruction between the instructions before and
 // after it, then dragged), navscreen_texture_mirroring.png (the layout
-// manager's textures mirrored, flipped and turned).
+// manager's textures mirrored, flipped and turned),
+// navscreen_route_strip_compare.png (an alternative's strip in comparison
+// with the active route, drawn by the host over its own background).
+#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -34,6 +38,7 @@
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/Graphics/NavInstructions/Scene/NavInstructionsBubbleHost.h"
 #include "Engine/JSR293/MapService.h"
+#include "Engine/MapOverlay/Markers/MarkerOverlayRegistry.h"
 #include "Engine/Navigation/AbstractGeometry.h"
 #include "Engine/JSR293/NavigationService.h"
 #include "Engine/Navigation/NavigationInfo.h"
@@ -77,7 +82,7 @@ const std::map<int32, std::u16string> kWords = {
     {46, u"Left, then right"}, {47, u"Right, then left"}, {48, u"Keep left"},
     {49, u"Keep right"},      {71, u"Unnamed road"},     {238, u"m"},
     {239, u"km"},             {244, u"km/h"},            {679, u"min"},
-    {680, u"s"},              {699, u"h"}};
+    {680, u"s"},              {699, u"h"},               {290, u"min"}};
 
 // The navigation control's answers while the navigation service simulates
 // the route (the test starts the simulation on the service itself).
@@ -91,8 +96,34 @@ class SimulatingNavigation : public wayline_test::IdleNavigation {
     if (out) *out = transport;
   }
   int32 GetOfferedBetterRouteSaving() override { return betterRouteSaving; }
+  // The routes of the request as the control keeps them (when a test hands
+  // them over): each route's totals (the written map carries no traffic, so
+  // no delay), its id, the active one (-1 none).
+  int32 GetRouteCount() override { return list ? int32(list->GetCount()) : 0; }
+  void GetRouteValues(int32 index, int32& seconds, int32& metres, int32& delay) override {
+    seconds = metres = delay = 0;
+    if (const tq7ApiImpl::CRouteImpl* r = RouteAt(index)) seconds = r->GetDuration(), metres = r->GetLength();
+  }
+  int32 GetRouteId(int32 index) override {
+    const tq7ApiImpl::CRouteImpl* r = RouteAt(index);
+    return r ? int32(r->GetRouteId()) : -1;
+  }
+  int32 GetCurrentRouteIndex() override { return RouteAt(active) ? active : -1; }
+  int32 GetRouteTotals(int32* length, int32* time, int32* delay, const tq7Api::IRoute* route) override {
+    const tq7ApiImpl::CRouteImpl* r = route ? dynamic_cast<const tq7ApiImpl::CRouteImpl*>(route) : RouteAt(active);
+    if (!r) return 0;
+    if (length) *length = r->GetLength();
+    if (time) *time = r->GetDuration();
+    if (delay) *delay = 0;
+    return 1;
+  }
+  const tq7ApiImpl::CRouteImpl* RouteAt(int32 index) const {
+    return list && index >= 0 && uint32(index) < list->GetCount() ? list->GetRoute(uint32(index)) : nullptr;
+  }
   int32 transport = 0;
   int32 betterRouteSaving = 0;  // seconds
+  const tq7ApiImpl::CRouteListImpl* list = nullptr;
+  int32 active = -1;
 };
 
 std::string Text(const tq7PWString& s) { return std::string(tq7PAString(s).GetString()); }
@@ -171,7 +202,8 @@ class NavScreenFrameTest : public GuidedRouteFrameHost {
                       CNavScreenLayoutRenderer*& renderer) {
     CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
     tq7Api::IMapService* ms = service;
-    screen.reset(new wayline_test::OneMapServices(ms, frameWidth, frameHeight));
+    // (A test may have set up its own map services.)
+    if (!screen) screen.reset(new wayline_test::OneMapServices(ms, frameWidth, frameHeight));
     sceneSide.reset(new CTQ7CommonUiNavScene(scene()));
     c->SetServices(wayline_test::Neighbours(sceneSide.get(), screen.get(), &navigationControl, nullptr));
     sceneSide->Connect(c);
@@ -605,6 +637,281 @@ TEST_F(NavScreenFrameTest, ThePanelShowsTheTurnsJunctionPictureWithTheBoxesAndTh
   navigation().StopSimulation();
 }
 
+
+// The route information screen's strip of each route the request computed:
+// the active route in absolute values, an alternative in comparison with
+// it, drawn by the host at its place over its own background.
+TEST_F(NavScreenFrameTest, TheRouteStripOfAnAlternativeShowsItsDifferencesToTheActiveRoute) {
+  CNavigationInfo* info = StartGuidedRoute();
+  ASSERT_NE(nullptr, info);
+  ASSERT_GE(routes.GetCount(), 2u) << "the main route and an alternative";
+  std::vector<uint32> ids = {20111, 20112, 20113, 22169, 22172};
+  for (uint32 id = 24259; id <= 24267; ++id) ids.push_back(id);
+  testing_graphics::RealIcons icons(ids, 64);
+  ASSERT_TRUE(icons.ok);
+  navigationControl.list = &routes;
+  navigationControl.active = 0;
+  tq7CommonUi::CTQ7NavLayoutMgr* layout = nullptr;
+  CNavScreenLayoutRenderer* renderer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(WireController(info, layout, renderer));
+  CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
+  const tq7ApiImpl::CRouteImpl* active = routes.GetRoute(0);
+  const tq7ApiImpl::CRouteImpl* other = routes.GetRoute(1);
+  DrawFrames(2);
+  // Outside the route information layout the strip has no size.
+  int32 w = -1, h = -1;
+  c->GetRouteDescriptionSize(other, w, h);
+  EXPECT_EQ(0, w);
+  EXPECT_EQ(0, h);
+
+  c->SetDisplayStyleKind(eDSKRouteInfo, service);
+  DrawFrames(1);
+  ASSERT_EQ(CNavGuidancePanel::eLTRouteDescription, renderer->GetLayout());
+  // Absolute values: the alternative's own time and distance.
+  c->GetRouteDescriptionSize(other, w, h);
+  EXPECT_GT(w, 0);
+  EXPECT_GT(h, 0);
+  EXPECT_EQ(1, renderer->GetCurrentItem()) << "the route's place in the navigation's list";
+  const std::string plainTime = Text(renderer->GetStripTimeValue());
+  const std::string plainDistance = Text(renderer->GetStripDistanceValue());
+  ASSERT_FALSE(plainTime.empty());
+  EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(plainTime[0]))) << plainTime;
+  EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(plainDistance[0]))) << plainDistance;
+  EXPECT_EQ(0, renderer->GetStripTrafficDelayMinutes());
+  EXPECT_TRUE(renderer->GetStripTexts().hasTraffic) << "the navigation's own route: the delay symbol shows";
+
+  // Comparison: the active route keeps its absolute values, the
+  // alternative shows "+" or "-" and the difference in whole minutes and
+  // in distance.
+  renderer->SetLayout(CNavGuidancePanel::eLTRouteDescription, 1);
+  int32 aw = 0, ah = 0;
+  c->GetRouteDescriptionSize(active, aw, ah);
+  EXPECT_EQ(0, renderer->GetCurrentItem());
+  const std::string activeTime = Text(renderer->GetStripTimeValue());
+  ASSERT_FALSE(activeTime.empty());
+  EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(activeTime[0]))) << activeTime;
+  c->GetRouteDescriptionSize(other, w, h);
+  const int32 dt = other->GetDuration() - active->GetDuration(), dd = other->GetLength() - active->GetLength();
+  const std::string time = Text(renderer->GetStripTimeValue()), distance = Text(renderer->GetStripDistanceValue());
+  ASSERT_GE(time.size(), 2u) << time;
+  ASSERT_GE(distance.size(), 2u) << distance;
+  EXPECT_EQ(dt < 0 ? '-' : '+', time[0]) << time << " for " << dt << " s";
+  EXPECT_EQ(dd < 0 ? '-' : '+', distance[0]) << distance << " for " << dd << " m";
+  const int32 a = std::abs(dt);
+  EXPECT_EQ(a / 60 + (a % 60 >= 30 ? 1 : 0), std::atoi(time.c_str() + 1)) << time << " for " << dt << " s";
+  const std::string unit = Text(renderer->GetStripDistanceUnit());
+  const double shown = std::atof(distance.c_str() + 1) * (unit == "KM" || unit == "km" ? 1000.0 : 1.0);
+  EXPECT_NEAR(std::abs(dd), shown, std::max(60.0, std::abs(dd) * 0.06)) << distance << " " << unit << " for " << dd;
+  EXPECT_NE(plainTime, time);
+
+  // Drawn at the host's place over its light background after the frame.
+  DrawFrames(1);
+  const int32 x = (kW - w) / 2, y = kH / 2 + 40;
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(x, kH - y - h, w, h);
+  glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
+  pixels = gl->readPixels();
+  const recti strip(x, y, x + w, y + h);
+  const int before = Ink(strip);
+  c->DrawRouteDescription(other, x, y);
+  pixels = gl->readPixels();
+  testing_graphics::DumpFramebuffer(*gl, "navscreen_route_strip_compare.png");
+  EXPECT_GT(Ink(strip), before + 40) << "the difference's figures and the icons";
+  EXPECT_GT(Grey(x + 2, y + 2), 200) << "the host's background stays";
+  navigation().StopSimulation();
+}
+
+// The map services of a screen with a second map beside the drawn one,
+// each of them in augmented mode when the test says so (as the map
+// services' controller reports them).
+class TwoMapServices : public wayline_test::OneMapServices {
+ public:
+  TwoMapServices(tq7Api::IMapService* main, tq7Api::IMapService* second, int32 w, int32 h)
+      : OneMapServices(main, w, h), m_main(main), m_second(second) {}
+  int32 GetMapServiceCount() override { return 2; }
+  tq7Api::IMapService* GetMapServiceAt(int32 i) override { return i == 1 ? m_second : m_main; }
+  bool IsARModeOn(tq7Api::IMapService* ms) override {
+    return (ms == m_main && mainInAR) || (ms == m_second && secondInAR);
+  }
+  bool IsAnyMapServiceInARMode() override { return mainInAR || secondInAR; }
+  bool mainInAR = false, secondInAR = false;
+
+ private:
+  tq7Api::IMapService* m_main;
+  tq7Api::IMapService* m_second;
+};
+
+// Beside a second map in augmented mode the drawn map's panel is laid out
+// but not drawn, and its rectangles are kept apart from those of the plain
+// screen; with the drawn map itself in augmented mode the panel shows all
+// its boxes whatever variant was asked.
+TEST_F(NavScreenFrameTest, BesideAMapInAugmentedModeThePanelIsLaidOutButNotDrawn) {
+  CNavigationInfo* info = StartGuidedRoute();
+  ASSERT_NE(nullptr, info);
+  std::vector<uint32> ids = {22158, 22159, 6039, 6050, 6059};
+  for (uint32 id = 24259; id <= 24267; ++id) ids.push_back(id);
+  testing_graphics::RealIcons icons(ids, 64);
+  ASSERT_TRUE(icons.ok);
+  CMapService* second = client().CreateMapService(nullptr);
+  ASSERT_NE(nullptr, second);
+  TwoMapServices* services = new TwoMapServices(service, second, frameWidth, frameHeight);
+  screen.reset(services);
+  TwoMapServices& two = *services;
+  tq7CommonUi::CTQ7NavLayoutMgr* layout = nullptr;
+  CNavScreenLayoutRenderer* renderer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(WireController(info, layout, renderer));
+  DrawFrames(20);
+  const CNavGuidancePanel* panel = renderer->GetPanel();
+  ASSERT_NE(nullptr, panel);
+  for (int i = 0; i < 40 && panel->IsFading(); ++i) {
+    usleep(20000);
+    DrawFrames(1);
+  }
+  ASSERT_FALSE(panel->IsFading());
+  pixels = gl->readPixels();
+  const recti plain = panel->GetElement(0, 1);
+  ASSERT_GT(plain.Width(), 0);
+  const int32 area = plain.Width() * plain.Height();
+  EXPECT_GT(CountLevel(plain, 248, 255), area / 2) << "the light panel drawn";
+  const recti dist = panel->GetElement(0, 2);
+  EXPECT_EQ(2, renderer->HitTest((dist.left + dist.right) / 2, (dist.top + dist.bottom) / 2, service));
+  recti r;
+  EXPECT_TRUE(renderer->GetPanelRect(service, r));
+
+  // The second map in augmented mode: this map's panel is not drawn, its
+  // control square moves to the top, a touch on the panel's place finds
+  // nothing; the plain screen's rectangles stay as they were.
+  two.secondInAR = true;
+  DrawFrames(3);
+  pixels = gl->readPixels();
+  testing_graphics::DumpFramebuffer(*gl, "navscreen_beside_augmented_view.png");
+  EXPECT_EQ(1, renderer->ModeIndexOf(service));
+  EXPECT_LT(CountLevel(plain, 248, 255), area / 10) << "no panel over the map";
+  EXPECT_FALSE(renderer->GetPanelRect(service, r)) << "no panel beside the augmented view";
+  EXPECT_EQ(-1, renderer->HitTest((dist.left + dist.right) / 2, (dist.top + dist.bottom) / 2, service));
+  const recti square = panel->GetElement(1, 21);
+  ASSERT_GT(square.Width(), 0);
+  EXPECT_EQ(panel->GetMargin(), square.top) << "the control square at the top";
+  EXPECT_EQ(plain.left, panel->GetElement(0, 1).left);
+  EXPECT_EQ(plain.Width(), panel->GetElement(0, 1).Width());
+
+  // Back to the plain screen: the panel again, without a new fade (its
+  // width did not change).
+  two.secondInAR = false;
+  DrawFrames(3);
+  pixels = gl->readPixels();
+  EXPECT_FALSE(panel->IsFading());
+  EXPECT_GT(CountLevel(plain, 248, 255), area / 2);
+  EXPECT_TRUE(renderer->GetPanelRect(service, r));
+
+  // The drawn map in augmented mode with the variant without bottom boxes
+  // asked: the full panel with its arrival and distance boxes.
+  renderer->SetLayout(CNavGuidancePanel::eLTNavigation, 1);
+  DrawFrames(2);
+  EXPECT_FALSE(panel->HasHandler(9)) << "the variant without the bottom boxes";
+  two.mainInAR = true;
+  renderer->SetLayout(CNavGuidancePanel::eLTNavigation, 1);
+  DrawFrames(2);
+  EXPECT_EQ(2, renderer->ModeIndexOf(service));
+  EXPECT_EQ(1, renderer->ModeIndexOf(second));
+  EXPECT_TRUE(panel->HasHandler(9));
+  EXPECT_TRUE(panel->HasHandler(10));
+  EXPECT_GT(panel->GetElement(2, 9).Width(), 0);
+  two.mainInAR = false;
+  navigation().StopSimulation();
+}
+
+// An application's marker overlay: every query for the markers of a tile
+// recorded, answered by the test (with no markers).
+class QueriedOverlay : public tq7Api::IMarkerOverlay, public tq7Api::IMarkerOverlayInfo {
+ public:
+  tq7Api::IMarkerOverlayInfo* GetInfo() override { return this; }
+  tq7Api::IMarkerOverlayListener* SetListener(tq7Api::IMarkerOverlayListener* l) override { return l; }
+  int GetMarkers(tq7Api::IList<tq7Api::IMarker*>&, int32_t, double, double, double, double,
+                 tq7Api::IProgressListener* listener) override {
+    pending.push_back(listener);
+    ++queries;
+    return 0;
+  }
+  int CancelGetMarkers(tq7Api::IProgressListener* listener) override {
+    pending.erase(std::remove(pending.begin(), pending.end(), listener), pending.end());
+    return 0;
+  }
+  void OnManagerDestroyed() override {}
+  uint16_t GetId() const override { return 0x4A1; }
+  int32_t GetZoomLevel() const override { return 0; }
+  int32_t GetLevel() const override { return 4; }
+  int32_t GetMinLevel() const override { return -1; }
+  int32_t GetMaxLevel() const override { return -1; }
+  uint32_t GetIconWidth() const override { return 16; }
+  uint32_t GetIconHeight() const override { return 16; }
+  void AnswerAll() {
+    std::vector<tq7Api::IProgressListener*> now;
+    now.swap(pending);
+    for (tq7Api::IProgressListener* l : now) l->NotifyComplete(0, nullptr);
+  }
+  std::vector<tq7Api::IProgressListener*> pending;
+  int queries = 0;
+};
+
+// The layout manager's marker refresh reaches the map service's overlays:
+// with an overlay shown the scene is asked to draw the map again (its
+// markers laid out anew), without one nothing happens.
+TEST_F(NavScreenFrameTest, TheMarkerRefreshRedrawsTheMapOfEachShownOverlay) {
+  CNavigationInfo* info = StartGuidedRoute();
+  ASSERT_NE(nullptr, info);
+  tq7CommonUi::CTQ7NavLayoutMgr* layout = nullptr;
+  CNavScreenLayoutRenderer* renderer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(WireController(info, layout, renderer));
+  navigation().StopSimulation();  // the map stays where it is
+  DrawFrames(3);
+  ASSERT_EQ(0u, scene().GetRedrawMask() & 3u) << "the settled map asks for no frame";
+  layout->RefreshMarkers();
+  EXPECT_EQ(0u, scene().GetRedrawMask() & 3u) << "no overlay: nothing to refresh";
+
+  QueriedOverlay overlay;
+  ASSERT_EQ(0, service->GetMarkerOverlays()->AddOverlay(&overlay));
+  for (int i = 0; i < 40 && overlay.queries == 0; ++i) DrawFrames(1);
+  ASSERT_GT(overlay.queries, 0) << "the shown tiles' markers asked for";
+  overlay.AnswerAll();
+  DrawFrames(3);
+  ASSERT_EQ(0u, scene().GetRedrawMask() & 3u);
+  layout->RefreshMarkers();
+  EXPECT_EQ(3u, scene().GetRedrawMask() & 3u) << "the overlay's map drawn again";
+  DrawFrames(2);
+  EXPECT_EQ(0u, scene().GetRedrawMask() & 3u) << "drawn";
+  overlay.AnswerAll();
+  ASSERT_EQ(0, service->GetMarkerOverlays()->RemoveOverlay(0));
+}
+
+// A paused simulation keeps the guidance layout: the step-by-step layout
+// is refused while the simulation service reports its run paused and taken
+// once the run goes on.
+TEST_F(NavScreenFrameTest, APausedSimulationKeepsTheGuidanceLayoutUntilItRunsAgain) {
+  CNavigationInfo* info = StartGuidedRoute();
+  ASSERT_NE(nullptr, info);
+  tq7CommonUi::CTQ7NavLayoutMgr* layout = nullptr;
+  CNavScreenLayoutRenderer* renderer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(WireController(info, layout, renderer));
+  CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
+  DrawFrames(2);
+  EXPECT_FALSE(layout->IsSimulationPaused());
+  ASSERT_EQ(0, navigation().PauseSimulation());
+  EXPECT_TRUE(layout->IsSimulationPaused());
+  EXPECT_FALSE(layout->ShowNavigationLayout());
+  DrawFrames(2);
+  EXPECT_EQ(eDSKNavigation, c->GetStyleKind(service));
+  EXPECT_EQ(CNavGuidancePanel::eLTNavigation, renderer->GetLayout());
+  ASSERT_EQ(0, navigation().ResumeSimulation());
+  EXPECT_FALSE(layout->IsSimulationPaused());
+  EXPECT_TRUE(layout->ShowNavigationLayout());
+  DrawFrames(2);
+  EXPECT_EQ(eDSKStepByStep, c->GetStyleKind(service));
+  EXPECT_EQ(CNavGuidancePanel::eLTStepByStep, renderer->GetLayout());
+  navigation().StopSimulation();
+}
 
 // An 800 x 480 screen whose styles also place the mute icon, the menu and
 // the demo panel.

@@ -53,8 +53,8 @@ void CNavGuidancePanel::ReleaseTextures(bool contextLost) {
 }
 
 void CNavGuidancePanel::SetScreen(int32 width, int32 height, int32 dpi) {
-  if (width == m_nWidth && height == m_nHeight && dpi == m_nDpi) return;
-  m_nWidth = width, m_nHeight = height, m_nDpi = dpi;
+  if (width == m_nScreenWidth && height == m_nScreenHeight && dpi == m_nDpi) return;
+  m_nScreenWidth = width, m_nScreenHeight = height, m_nDpi = dpi;
   m_bDirty = true;
   m_bLaneIconDirty = true;
 }
@@ -66,6 +66,12 @@ void CNavGuidancePanel::SetLayout(int32 layout, int32 variant) {
   m_nVariant = variant;
   m_bDirty = true;
   if (layout != eLTNavigation) m_nFadeStart = 0, m_nAlpha = 255, m_nAnimatedWidth = 0;
+}
+
+void CNavGuidancePanel::SetModeIndex(int32 mode) {
+  mode = mode < 0 || mode > 2 ? 0 : mode;
+  m_nModeIndex = mode;
+  m_pModeRects = m_aElementRects[mode];
 }
 
 void CNavGuidancePanel::SetDragOffset(int32 offset) {
@@ -89,7 +95,7 @@ void CNavGuidancePanel::SetTopInset(int32 inset) {
 }
 
 bool CNavGuidancePanel::NeedsLayout(const TGuidanceFacts& f) {
-  if (!m_pRenderer || m_nWidth <= 0 || m_nHeight <= 0) return false;
+  if (!m_pRenderer || m_nScreenWidth <= 0 || m_nScreenHeight <= 0) return false;
   // A lane icon of another identity is made into a texture again.
   if (f.laneIcon && f.laneIconIdentity != m_nLaneIconStamp) {
     m_nLaneIconStamp = f.laneIconIdentity;
@@ -99,16 +105,16 @@ bool CNavGuidancePanel::NeedsLayout(const TGuidanceFacts& f) {
     m_nSignpostStamp = f.signpostIdentity;
     m_bDirty = true;
   }
-  return m_bDirty || f.signpost != m_bSignpostShown || f.trafficBox != m_bTrafficItemShown ||
-         f.laneIcon != m_bLaneIconShown || f.roadShield != m_bShieldShown || !m_bLaidOut || f.night != m_bNight || m_nLaidWidth != m_nWidth || m_nLaidHeight != m_nHeight ||
+  return m_bDirty || m_nModeIndex != m_nARMode || f.signpost != m_bSignpostShown || f.trafficBox != m_bTrafficItemShown ||
+         f.laneIcon != m_bLaneIconShown || f.roadShield != m_bShieldShown || !m_bLaidOut || f.night != m_bNight || m_nLaidWidth != m_nScreenWidth || m_nLaidHeight != m_nScreenHeight ||
          !Same(f.nextStreet, m_strNextStreet) || !Same(f.currentStreet, m_strCurrentStreet);
 }
 
 void CNavGuidancePanel::ComputeSizes() {
   const bool landscape = IsLandscape();
   const float ppmm = m_pRenderer->GetPixelsPerMm();
-  const float size = NavLayoutMetrics::PanelSizeMm(landscape ? std::max(m_nWidth, m_nHeight)
-                                                             : std::min(m_nWidth, m_nHeight),
+  const float size = NavLayoutMetrics::PanelSizeMm(landscape ? std::max(m_nScreenWidth, m_nScreenHeight)
+                                                             : std::min(m_nScreenWidth, m_nScreenHeight),
                                                    m_nDpi, landscape);
   m_nBottomRowHeight = Even(RoundHalfAway(double(size) * ppmm * m_fFontScale));
   m_nPanelHeight = Even(RoundHalfAway((landscape ? 2 : 3) * double(size) * m_fPanelScale * ppmm));
@@ -128,10 +134,10 @@ int32 CNavGuidancePanel::FontHeight(int32 size) {
 bool CNavGuidancePanel::LayoutNavigation(const TGuidanceFacts& f, int64 nowMs) {
   ++m_nLayoutPasses;
   const bool nightSwitched = m_bLaidOut && f.night != m_bNight;
-  if (m_nLaidWidth != m_nWidth) m_nAnimatedWidth = 0;  // a new screen width starts afresh
+  if (m_nLaidWidth != m_nScreenWidth) m_nAnimatedWidth = 0;  // a new screen width starts afresh
   m_bPreviousNight = m_bNight;
   m_bNight = f.night;
-  m_nLaidWidth = m_nWidth, m_nLaidHeight = m_nHeight;
+  m_nLaidWidth = m_nScreenWidth, m_nLaidHeight = m_nScreenHeight;
   m_bDirty = false;
   m_bLaidOut = true;
   m_strNextStreet = f.nextStreet;
@@ -141,9 +147,13 @@ bool CNavGuidancePanel::LayoutNavigation(const TGuidanceFacts& f, int64 nowMs) {
   m_bLaneIconShown = f.laneIcon;
   m_bShieldShown = f.roadShield;
   ComputeSizes();
+  // Another map in augmented mode: no panel; this map in it: the full
+  // variant.
+  m_nARMode = m_nModeIndex;
+  const int32 variant = m_nModeIndex == 2 ? 0 : m_nVariant;
 
   const bool landscape = IsLandscape();
-  const int32 W = m_nWidth, H = m_nHeight;
+  const int32 W = m_nScreenWidth, H = m_nScreenHeight;
   const float ppmm = m_pRenderer->GetPixelsPerMm();
   const int32 M = m_nMargin = RoundHalfAway(ppmm * 0.8);
   m_nPanelTop = M / 2;
@@ -154,23 +164,25 @@ bool CNavGuidancePanel::LayoutNavigation(const TGuidanceFacts& f, int64 nowMs) {
   m_nPanelFontHeight = RoundHalfAway(row * 0.8);
   m_nPanelSmallFontHeight = RoundHalfAway(row * 0.8 * 0.5);
   m_nMapElementSize = std::min(std::min(W, H) / 11, int32(ppmm * 6.0));
-  for (int32 e = 0; e < kElementCount; ++e) m_rects[e] = recti(), m_handler[e] = false;
+  for (int32 e = 0; e < kElementCount; ++e) m_pModeRects[e] = recti(), m_aElementHandlers[e] = false;
   m_aTextLines.clear();
 
-  if (m_nVariant != 2) {
+  if (m_nModeIndex == 1) {
+    m_nPanelWidth = 0;
+  } else if (variant != 2) {
     int32 dw = TextWidth(tq7PWString("99.9"), m_nPanelFontHeight) + 2 * M;
     if (!landscape) dw += TextWidth(tq7PWString(" "), m_nPanelSmallFontHeight) + TextWidth(f.distanceUnit, m_nPanelSmallFontHeight);
     const int32 s = Even(landscape ? m_nPanelHeight - 2 * M : 2 * row - M);
     const int32 cw = landscape ? dw : std::max(M + s, dw);
     if (landscape) {
-      m_rects[3] = recti(M / 2, M, M / 2 + s, M + s);
-      m_rects[2] = recti(M / 2 + s, 0, M / 2 + s + cw, m_nPanelHeight);
+      m_pModeRects[3] = recti(M / 2, M, M / 2 + s, M + s);
+      m_pModeRects[2] = recti(M / 2 + s, 0, M / 2 + s + cw, m_nPanelHeight);
     } else {
       const int32 left = (cw - s) / 2;
-      m_rects[3] = recti(left, M, left + s, M + s);
-      m_rects[2] = recti(0, 2 * row, cw, m_nPanelHeight);
+      m_pModeRects[3] = recti(left, M, left + s, M + s);
+      m_pModeRects[2] = recti(0, 2 * row, cw, m_nPanelHeight);
     }
-    const int32 x2 = m_rects[2].right;
+    const int32 x2 = m_pModeRects[2].right;
     // The text column ends before the traffic box, when one is shown.
     const bool traffic = f.trafficBox;
     const int32 x = traffic ? (landscape ? x2 + cw + s + M / 2 : x2 + cw) : x2;
@@ -183,7 +195,7 @@ bool CNavGuidancePanel::LayoutNavigation(const TGuidanceFacts& f, int64 nowMs) {
           !m_pPictures->GetSignpostPicture(tw, m_nPanelHeight, landscape ? 2 : 3, board) || board.width <= 0)
         return FailLayout();
       m_nImageWidth = tw;
-      m_rects[4] = recti(x2, 0, x2 + board.width, m_nPanelHeight);
+      m_pModeRects[4] = recti(x2, 0, x2 + board.width, m_nPanelHeight);
       m_nPanelWidth = x2 + board.width;
     } else {
       m_pRenderer->SetFontSize(m_nPanelFontHeight, true);
@@ -196,7 +208,7 @@ bool CNavGuidancePanel::LayoutNavigation(const TGuidanceFacts& f, int64 nowMs) {
       const int32 tc = std::max(lw + 2 * M, int32(ppmm * 24) - x2);
       const int32 n = int32(m_aTextLines.size());
       const int32 y0 = (m_nPanelHeight - n * row) / 2;
-      m_rects[4] = recti(x2, y0, x2 + tc, y0 + n * row);
+      m_pModeRects[4] = recti(x2, y0, x2 + tc, y0 + n * row);
       m_nPanelWidth = x2 + tc;
     }
     int32 last = 4;
@@ -204,55 +216,62 @@ bool CNavGuidancePanel::LayoutNavigation(const TGuidanceFacts& f, int64 nowMs) {
       // The traffic box appended on the right.
       const int32 x0 = m_nPanelWidth;
       if (landscape) {
-        m_rects[7] = recti(x0 + M, M, x0 + M + s, M + s);
-        m_rects[8] = recti(x0 + s + M / 2, 0, x0 + s + cw + M / 2, m_nPanelHeight);
+        m_pModeRects[7] = recti(x0 + M, M, x0 + M + s, M + s);
+        m_pModeRects[8] = recti(x0 + s + M / 2, 0, x0 + s + cw + M / 2, m_nPanelHeight);
         m_nPanelWidth = x0 + s + cw;
-        m_rects[6] = recti(x0, 0, m_nPanelWidth + M / 2, m_nPanelHeight);
+        m_pModeRects[6] = recti(x0, 0, m_nPanelWidth + M / 2, m_nPanelHeight);
       } else {
-        m_rects[8] = recti(x0, (2 * m_nPanelHeight) / 3, x0 + cw, m_nPanelHeight);
+        m_pModeRects[8] = recti(x0, (2 * m_nPanelHeight) / 3, x0 + cw, m_nPanelHeight);
         const int32 left = x0 + (cw - s) / 2;
-        m_rects[7] = recti(left, M, left + s, M + s);
+        m_pModeRects[7] = recti(left, M, left + s, M + s);
         m_nPanelWidth = x0 + cw;
-        m_rects[6] = recti(x0, 0, m_nPanelWidth, m_nPanelHeight);
+        m_pModeRects[6] = recti(x0, 0, m_nPanelWidth, m_nPanelHeight);
       }
-      m_handler[6] = m_handler[7] = m_handler[8] = true;
+      m_aElementHandlers[6] = m_aElementHandlers[7] = m_aElementHandlers[8] = true;
       last = 8;
     }
     m_nPanelLeft = (W - m_nPanelWidth) / 2;
     for (int32 e = 2; e <= last; ++e) {
-      recti& r = m_rects[e];
+      recti& r = m_pModeRects[e];
       r = recti(r.left + m_nPanelLeft, r.top + m_nPanelTop, r.right + m_nPanelLeft, r.bottom + m_nPanelTop);
     }
-    m_rects[1] = recti(m_nPanelLeft, m_nPanelTop, m_nPanelLeft + m_nPanelWidth, m_nPanelTop + m_nPanelHeight);
-    m_handler[1] = m_handler[2] = m_handler[3] = m_handler[4] = true;
-    if (m_nVariant == 0 && f.laneIcon) {
+    m_pModeRects[1] = recti(m_nPanelLeft, m_nPanelTop, m_nPanelLeft + m_nPanelWidth, m_nPanelTop + m_nPanelHeight);
+    m_aElementHandlers[1] = m_aElementHandlers[2] = m_aElementHandlers[3] = m_aElementHandlers[4] = true;
+    if (variant == 0 && f.laneIcon) {
       if (!LayoutLaneIcon(f)) return FailLayout();
     } else if (landscape && f.roadShield) {
-      m_handler[14] = true;  // the box places itself when drawn
+      m_aElementHandlers[14] = true;  // the box places itself when drawn
     } else if (landscape && !m_strCurrentStreet.IsEmpty()) {
       const int32 bw = std::min(TextWidth(m_strCurrentStreet, m_nBottomFontHeight) + 2 * M, int32(ppmm * 100));
-      m_rects[13] = recti((W - bw) / 2, H - m_nBottomRowHeight, (W + bw) / 2, H);
-      m_handler[13] = true;
+      m_pModeRects[13] = recti((W - bw) / 2, H - m_nBottomRowHeight, (W + bw) / 2, H);
+      m_aElementHandlers[13] = true;
+      // The street's one line within the box narrowed by the margin.
+      m_pRenderer->SetFontSize(m_nBottomFontHeight, true);
+      RendererWidths widths(m_pRenderer);
+      m_aStreetLines.clear();
+      WrapTextToLines(widths, &m_aStreetLines, m_strCurrentStreet.GetString(), kSpace,
+                      recti(m_pModeRects[13].left + M, m_pModeRects[13].top, m_pModeRects[13].right - M, m_pModeRects[13].bottom), 1);
+      m_bStreetLinesCut = false;
     }
-    if (m_nVariant == 0) m_handler[9] = m_handler[10] = m_handler[11] = true;
+    if (variant == 0) m_aElementHandlers[9] = m_aElementHandlers[10] = m_aElementHandlers[11] = true;
   } else {
     m_nPanelWidth = 0;
-    m_handler[10] = true;
+    m_aElementHandlers[10] = true;
   }
-  const int32 t = m_nVariant == 2 ? m_nTopInset : m_nPanelHeight + m_nPanelTop;
-  m_rects[21] = recti(W - M - m_nMapElementSize, t + M, W - M, t + M + m_nMapElementSize);
-  m_handler[21] = true;
-  if (m_nVariant != 2) m_handler[23] = true;  // placed by the display style when drawn
+  const int32 t = m_nModeIndex == 1 ? 0 : variant == 2 ? m_nTopInset : m_nPanelHeight + m_nPanelTop;
+  m_pModeRects[21] = recti(W - M - m_nMapElementSize, t + M, W - M, t + M + m_nMapElementSize);
+  m_aElementHandlers[21] = true;
+  if (m_nModeIndex != 1 && variant != 2) m_aElementHandlers[23] = true;  // placed by the display style when drawn
 
   // The fade: a new width, or the same width across a day/night switch.
-  if (m_nVariant != 2 && (m_nPanelWidth != m_nAnimatedWidth || nightSwitched)) {
+  if (m_nModeIndex == 0 && variant != 2 && (m_nPanelWidth != m_nAnimatedWidth || nightSwitched)) {
     m_nFadeStart = nowMs ? nowMs : 1;
     m_nAlpha = 0;
     m_fFadeDuration = nightSwitched && m_nPanelWidth == m_nAnimatedWidth ? 2000.0f : 350.0f;
     if (m_nAnimatedWidth != 0) {
       const int32 oldLeft = (W - m_nAnimatedWidth) / 2;
-      m_rects[0] = recti(oldLeft, m_nPanelTop, oldLeft + m_nAnimatedWidth, m_nPanelTop + m_nPanelHeight);
-      m_handler[0] = true;
+      m_pModeRects[0] = recti(oldLeft, m_nPanelTop, oldLeft + m_nAnimatedWidth, m_nPanelTop + m_nPanelHeight);
+      m_aElementHandlers[0] = true;
       m_nWidthChange = (m_nPanelWidth - m_nAnimatedWidth) / 2;
     } else {
       m_nWidthChange = 0;
@@ -266,19 +285,19 @@ bool CNavGuidancePanel::FailLayout() {
   // Nothing is drawn in this frame; the next one tries again.
   m_bLaidOut = false;
   m_bDirty = true;
-  for (int32 e = 0; e < kElementCount; ++e) m_handler[e] = false;
+  for (int32 e = 0; e < kElementCount; ++e) m_aElementHandlers[e] = false;
   return false;
 }
 
 bool CNavGuidancePanel::LayoutLaneIcon(const TGuidanceFacts& f) {
   const bool landscape = IsLandscape();
-  const int32 M = m_nMargin, W = m_nWidth, H = m_nHeight;
+  const int32 M = m_nMargin, W = m_nScreenWidth, H = m_nScreenHeight;
   const int32 bh = RoundHalfAway(m_pRenderer->GetPixelsPerMm() * 6.0 * m_fFontScale);
   const int32 bw = NavLayout::LaneIconBoxWidth(f.laneIconWidth, f.laneIconHeight, bh, M);
   // An image without a side shows no lane icon.
   if (bw < 0 || bw - 2 * M <= 0 || bh - 2 * M <= 0) return true;
   const int32 y = landscape ? H - bh : m_nPanelHeight + m_nPanelTop;
-  m_rects[12] = recti((W - bw) / 2, y, (W + bw) / 2, y + bh);
+  m_pModeRects[12] = recti((W - bw) / 2, y, (W + bw) / 2, y + bh);
   if (m_bLaneIconDirty) {
     if (m_nLaneIconTexture != 0xFFFFFFFFu) m_pRenderer->DeleteTexture(m_nLaneIconTexture);
     m_nLaneIconTexture = 0xFFFFFFFFu;
@@ -291,19 +310,19 @@ bool CNavGuidancePanel::LayoutLaneIcon(const TGuidanceFacts& f) {
     ++m_nLaneIconUploads;
     m_bLaneIconDirty = false;
   }
-  m_handler[12] = true;
+  m_aElementHandlers[12] = true;
   return true;
 }
 
 bool CNavGuidancePanel::LayoutEmpty() {
-  if (!m_pRenderer || m_nWidth <= 0 || m_nHeight <= 0) return false;
+  if (!m_pRenderer || m_nScreenWidth <= 0 || m_nScreenHeight <= 0) return false;
   ComputeSizes();
   const float ppmm = m_pRenderer->GetPixelsPerMm();
   const int32 M = m_nMargin = RoundHalfAway(ppmm * 0.8);
-  const int32 W = m_nWidth, S = m_nMapElementSize = std::min(std::min(m_nWidth, m_nHeight) / 11, int32(ppmm * 6.0));
-  for (int32 e = 1; e < kElementCount; ++e) m_rects[e] = recti(), m_handler[e] = false;
-  m_rects[21] = recti(W - M - S, m_nTopInset + M, W - M, m_nTopInset + M + S);
-  m_handler[21] = true;
+  const int32 W = m_nScreenWidth, S = m_nMapElementSize = std::min(std::min(m_nScreenWidth, m_nScreenHeight) / 11, int32(ppmm * 6.0));
+  for (int32 e = 1; e < kElementCount; ++e) m_pModeRects[e] = recti(), m_aElementHandlers[e] = false;
+  m_pModeRects[21] = recti(W - M - S, m_nTopInset + M, W - M, m_nTopInset + M + S);
+  m_aElementHandlers[21] = true;
   m_bLaidOut = false;
   return true;
 }
@@ -352,7 +371,7 @@ void CNavGuidancePanel::DrawIcon(int32 icon, const recti& r, uint32 tint) {
 
 bool CNavGuidancePanel::DrawPreviousPanel(const TGuidanceFacts&) {
   const uint32 bg = Background();
-  recti& r = m_rects[0];
+  recti& r = m_pModeRects[0];
   // The previous panel, fading out and widening towards the new width.
   const int32 inset = RoundHalfAway(m_fAnimatedInset);
   const recti old(r.left - inset, r.top, r.right + inset, r.bottom);
@@ -361,14 +380,14 @@ bool CNavGuidancePanel::DrawPreviousPanel(const TGuidanceFacts&) {
 
 bool CNavGuidancePanel::DrawPanelBackground(const TGuidanceFacts&) {
   const uint32 bg = Background();
-  recti& r = m_rects[1];
+  recti& r = m_pModeRects[1];
   return m_pDrawer->DrawPanel(r, nullptr, NavPanel::kCornerSize, 0, bg, bg, m_nAlpha);
 }
 
 bool CNavGuidancePanel::DrawInstructionDistance(const TGuidanceFacts& f) {
   const bool landscape = IsLandscape();
   const int32 M = m_nMargin;
-  recti& r = m_rects[2];
+  recti& r = m_pModeRects[2];
   if (landscape) {
     const int32 h = FontHeight(m_nPanelFontHeight);
     const int32 y = r.top + (r.bottom - r.top - (M + h + h / 2)) / 2 + h / 2;
@@ -383,7 +402,7 @@ bool CNavGuidancePanel::DrawInstructionDistance(const TGuidanceFacts& f) {
 }
 
 bool CNavGuidancePanel::DrawInstructionIcon(const TGuidanceFacts& f) {
-  const recti& r = m_rects[3];
+  const recti& r = m_pModeRects[3];
   // The junction picture of the instruction's turn; the database's turn
   // icon where the turn has none (and on the step-by-step card).
   if (m_pPictures && m_nLayout == eLTNavigation) {
@@ -398,7 +417,7 @@ bool CNavGuidancePanel::DrawInstructionIcon(const TGuidanceFacts& f) {
 }
 
 bool CNavGuidancePanel::DrawInstructionText(const TGuidanceFacts& f) {
-  recti& r = m_rects[4];
+  recti& r = m_pModeRects[4];
   if (f.signpost && m_nLayout == eLTNavigation && m_nImageWidth > 0) {
     // The board laid out for the room the layout gave it.
     TNavPicture board;
@@ -425,12 +444,12 @@ void CNavGuidancePanel::DrawPicture(const TNavPicture& p, const recti& r) {
 
 bool CNavGuidancePanel::DrawTrafficItemBackground(const TGuidanceFacts& f) {
   const uint32 fill = NavLayoutMetrics::TrafficDelayColour(f.trafficDelayMinutes, f.trafficOwnRoute);
-  return m_pDrawer->DrawPanel(m_rects[6], nullptr, NavPanel::kCornerSize, 0, fill, Background(), m_nAlpha);
+  return m_pDrawer->DrawPanel(m_pModeRects[6], nullptr, NavPanel::kCornerSize, 0, fill, Background(), m_nAlpha);
 }
 
 bool CNavGuidancePanel::DrawTrafficItemIcon(const TGuidanceFacts& f) {
   if (f.trafficIcon < 0) return false;
-  const recti& r = m_rects[7];
+  const recti& r = m_pModeRects[7];
   const recti even(r.left, r.top, r.left + ((r.right - r.left) & ~1), r.top + ((r.bottom - r.top) & ~1));
   DrawIcon(f.trafficIcon, even, 0);
   if (f.trafficReached) DrawIcon(kTrafficReachedIcon, even, 0);
@@ -438,7 +457,7 @@ bool CNavGuidancePanel::DrawTrafficItemIcon(const TGuidanceFacts& f) {
 }
 
 bool CNavGuidancePanel::DrawTrafficItemDistance(const TGuidanceFacts& f) {
-  const recti& r = m_rects[8];
+  const recti& r = m_pModeRects[8];
   if (IsLandscape()) {
     const int32 M = m_nMargin, h = FontHeight(m_nPanelFontHeight);
     const int32 y = r.top + (r.bottom - r.top - (M + h + h / 2)) / 2 + h / 2;
@@ -454,7 +473,7 @@ bool CNavGuidancePanel::DrawTrafficItemDistance(const TGuidanceFacts& f) {
 
 bool CNavGuidancePanel::FitBetweenBottomBoxes(recti& box, bool cut) const {
   const int32 M = m_nMargin;
-  const int32 lo = (m_handler[10] ? m_rects[10].right : 0) + M, hi = m_handler[9] ? m_rects[9].left - M : m_nWidth;
+  const int32 lo = (m_aElementHandlers[10] ? m_pModeRects[10].right : 0) + M, hi = m_aElementHandlers[9] ? m_pModeRects[9].left - M : m_nScreenWidth;
   const int32 w = box.right - box.left;
   if (box.left < lo) box.left = lo, box.right = lo + w;
   if (box.right > hi) box.right = hi, box.left = hi - w;
@@ -467,7 +486,7 @@ bool CNavGuidancePanel::FitBetweenBottomBoxes(recti& box, bool cut) const {
 bool CNavGuidancePanel::DrawLaneIcon(const TGuidanceFacts&) {
   if (m_nLaneIconTexture == 0xFFFFFFFFu) return false;
   const int32 M = m_nMargin;
-  recti box = m_rects[12];
+  recti box = m_pModeRects[12];
   if (IsLandscape() && !FitBetweenBottomBoxes(box, false)) return true;
   const int32 style = IsLandscape() ? 7 : box.right - box.left > m_nPanelWidth ? 0 : 2;
   const uint32 bg = Background();
@@ -478,8 +497,8 @@ bool CNavGuidancePanel::DrawLaneIcon(const TGuidanceFacts&) {
 }
 
 bool CNavGuidancePanel::DrawRoadShieldBox(const TGuidanceFacts&) {
-  const int32 M = m_nMargin, W = m_nWidth, H = m_nHeight;
-  recti& r = m_rects[14];
+  const int32 M = m_nMargin, W = m_nScreenWidth, H = m_nScreenHeight;
+  recti& r = m_pModeRects[14];
   r = recti(M, H - m_nBottomRowHeight, W - M, H);
   TNavPicture shield;
   if (!m_pPictures || !m_pPictures->GetRoadShieldPicture(r.right - r.left, r.bottom - r.top, shield) ||
@@ -508,9 +527,9 @@ tq7PWString CNavGuidancePanel::SavingText(int32 seconds) {
 }
 
 bool CNavGuidancePanel::DrawArrivalBox(const TGuidanceFacts& f) {
-  const int32 M = m_nMargin, W = m_nWidth, H = m_nHeight;
+  const int32 M = m_nMargin, W = m_nScreenWidth, H = m_nScreenHeight;
   const uint32 bg = Background();
-  recti& r = m_rects[9];
+  recti& r = m_pModeRects[9];
 
   const int32 vw = TextWidth(f.arrivalValue, m_nBottomFontHeight), dg = TextWidth(tq7PWString("0"), m_nBottomFontHeight);
   const int32 uw = TextWidth(f.arrivalUnit, m_nBottomSmallFontHeight);
@@ -538,9 +557,9 @@ bool CNavGuidancePanel::DrawArrivalBox(const TGuidanceFacts& f) {
 }
 
 bool CNavGuidancePanel::DrawDistanceSpeedBox(const TGuidanceFacts& f) {
-  const int32 M = m_nMargin, H = m_nHeight;
+  const int32 M = m_nMargin, H = m_nScreenHeight;
   const uint32 bg = Background();
-  recti& r = m_rects[10];
+  recti& r = m_pModeRects[10];
 
   const int32 vw = TextWidth(f.speedValue, m_nBottomFontHeight), uw = TextWidth(f.speedUnit, m_nBottomSmallFontHeight);
   const int32 sw = f.speedUnit.IsEmpty() ? 0 : TextWidth(tq7PWString(" "), m_nBottomSmallFontHeight);
@@ -549,7 +568,7 @@ bool CNavGuidancePanel::DrawDistanceSpeedBox(const TGuidanceFacts& f) {
   int32 total = bw;
   if (hasLimit) total = bw + TextWidth(f.speedLimit, m_nBottomFontHeight) + 2 * M;
   bool limit = hasLimit;
-  if (m_nVariant != 2 && m_handler[9] && total > m_rects[9].left) limit = false, total = bw;
+  if ((m_nModeIndex == 2 || m_nVariant != 2) && m_aElementHandlers[9] && total > m_pModeRects[9].left) limit = false, total = bw;
   const bool speeding =
       limit && !f.showDistanceToDestination &&
       std::atoi(tq7PAString(f.speedLimit).GetString()) < std::atoi(tq7PAString(f.speedValue).GetString());
@@ -568,9 +587,9 @@ bool CNavGuidancePanel::DrawDistanceSpeedBox(const TGuidanceFacts& f) {
 }
 
 bool CNavGuidancePanel::DrawBatteryBox(const TGuidanceFacts& f) {
-  const int32 M = m_nMargin, W = m_nWidth, H = m_nHeight;
+  const int32 M = m_nMargin, W = m_nScreenWidth, H = m_nScreenHeight;
   const uint32 bg = Background();
-  recti& r = m_rects[11];
+  recti& r = m_pModeRects[11];
 
   const int32 dg = TextWidth(tq7PWString("0"), m_nBottomFontHeight), fh = FontHeight(m_nBottomFontHeight);
   r = recti(W - (M + dg), H - m_nBottomRowHeight, W, H);
@@ -586,25 +605,34 @@ bool CNavGuidancePanel::DrawBatteryBox(const TGuidanceFacts& f) {
 
 bool CNavGuidancePanel::DrawCurrentStreetBox(const TGuidanceFacts&) {
   const bool landscape = IsLandscape();
-  const int32 M = m_nMargin, W = m_nWidth;
+  const int32 M = m_nMargin, W = m_nScreenWidth;
   const uint32 bg = Background();
-  recti& r = m_rects[13];
+  recti& r = m_pModeRects[13];
 
   if (m_strCurrentStreet.IsEmpty() || !landscape) return true;
   // Fitted between the distance box and the arrival box.
-  const int32 lo = m_rects[10].right + M, hi = m_handler[9] ? m_rects[9].left - M : W;
+  const int32 lo = m_pModeRects[10].right + M, hi = m_aElementHandlers[9] ? m_pModeRects[9].left - M : W;
   recti box = r;
   if (box.left < lo) box = recti(lo, box.top, lo + (box.right - box.left), box.bottom);
-  if (box.right > hi) box.right = hi;
+  const bool cut = box.right > hi;
+  if (cut) box.right = hi;
+  if (box.right - box.left < 2 * M) return true;
+  if (cut || m_bStreetLinesCut) {
+    // Wrapped again for the box of this frame (a cut box ends 2M after its
+    // line).
+    m_pRenderer->SetFontSize(m_nBottomFontHeight, true);
+    RendererWidths widths(m_pRenderer);
+    m_aStreetLines.clear();
+    WrapTextToLines(widths, &m_aStreetLines, m_strCurrentStreet.GetString(), kSpace,
+                    recti(box.left + M, box.top, box.right - M, box.bottom), 1);
+    m_bStreetLinesCut = cut;
+    if (cut && !m_aStreetLines.empty())
+      box.right = std::min(box.right, box.left + TextWidth(m_aStreetLines[0], m_nBottomFontHeight) + 2 * M);
+  }
   if (box.right - box.left < 2 * M) return true;
   m_pDrawer->DrawPanel(box, nullptr, NavPanel::kCornerSize, 7, bg, bg, m_nAlpha);
-  m_pRenderer->SetFontSize(m_nBottomFontHeight, true);
-  RendererWidths widths(m_pRenderer);
-  std::vector<tq7PWString> one;
-  WrapTextToLines(widths, &one, m_strCurrentStreet.GetString(), kSpace,
-                  recti(box.left + M, box.top, box.right - M, box.bottom), 1);
-  if (!one.empty())
-    Text(one[0], m_nBottomFontHeight, float(box.left + M),
+  if (!m_aStreetLines.empty())
+    Text(m_aStreetLines[0], m_nBottomFontHeight, float(box.left + M),
          float(box.top + (box.bottom - box.top - m_nBottomRowHeight) / 2 + m_nBottomRowHeight / 2), 1, 32,
          NavLayoutMetrics::TextColour(m_bNight, m_nAlpha));
   return true;
@@ -618,7 +646,7 @@ bool CNavGuidancePanel::DrawAutoZoomElement() {
   if (!m_pPictures) return true;
   recti place;
   const bool ok = m_pPictures->DrawAutoZoomElement(place);
-  m_rects[23] = place;
+  m_pModeRects[23] = place;
   return ok;
 }
 
@@ -654,25 +682,27 @@ bool CNavGuidancePanel::Draw(const TGuidanceFacts& f, int64 nowMs) {
   if (m_nFadeStart != 0) {
     const double t = NavLayoutMetrics::FadeProgress(nowMs, m_nFadeStart, m_fFadeDuration);
     m_fAnimatedInset = float(t * m_nWidthChange);
-    if (t >= 1) m_nFadeStart = 0, m_handler[0] = false;
+    if (t >= 1) m_nFadeStart = 0, m_aElementHandlers[0] = false;
     m_nAlpha = NavLayoutMetrics::FadeAlpha(t);
   }
   const uint8 kept = m_nAlpha;
   bool ok = true;
   for (int32 e = 0; e < kElementCount && ok; ++e) {
     if (e == 12) m_nAlpha = 255;
-    if (m_handler[e]) ok = DrawElement(e, f);
+    if (m_aElementHandlers[e]) ok = DrawElement(e, f);
   }
   m_nAlpha = kept;
   if (fonts) fonts->EndTextBatch();
   return ok;
 }
 
-NavLayoutMetrics::THitTestInput CNavGuidancePanel::HitTestInput() const {
+NavLayoutMetrics::THitTestInput CNavGuidancePanel::HitTestInput(int32 mode) const {
   NavLayoutMetrics::THitTestInput in;
-  in.rects = m_rects;
-  in.hasHandler = m_handler;
-  in.savingBoxWidth = m_handler[9] ? m_nSavingBoxWidth : -1;
+  mode = mode < 0 || mode > 2 ? 0 : mode;
+  in.rects = m_aElementRects[mode];
+  in.mode = mode;
+  in.hasHandler = m_aElementHandlers;
+  in.savingBoxWidth = m_aElementHandlers[9] ? m_nSavingBoxWidth : -1;
   in.layout = 0;
   in.margin = m_nMargin;
   return in;
@@ -697,7 +727,7 @@ bool CNavGuidancePanel::LayoutStepByStep(const TStepItem& item) {
   m_bRouteDescription = false;
   ComputeSizes();
   const bool landscape = IsLandscape();
-  const int32 W = m_nWidth, H = m_nHeight;
+  const int32 W = m_nScreenWidth, H = m_nScreenHeight;
   const float ppmm = m_pRenderer->GetPixelsPerMm();
   const int32 M = m_nMargin = RoundHalfAway(ppmm * 0.8);
   m_nPanelTop = M / 2;
@@ -707,20 +737,20 @@ bool CNavGuidancePanel::LayoutStepByStep(const TStepItem& item) {
   m_nPanelSmallFontHeight = RoundHalfAway(row * 0.8 * 0.5);
   m_nMapElementSize = std::min(std::min(W, H) / 11, int32(ppmm * 6.0));
   m_strNextStreet = TrimFullStops(item.text);
-  for (int32 e = 0; e < kElementCount; ++e) m_rects[e] = recti(), m_handler[e] = false;
+  for (int32 e = 0; e < kElementCount; ++e) m_pModeRects[e] = recti(), m_aElementHandlers[e] = false;
   m_aTextLines.clear();
   int32 dw = TextWidth(tq7PWString("99.9"), m_nPanelFontHeight) + 2 * M;
   if (!landscape) dw += TextWidth(tq7PWString(" "), m_nPanelSmallFontHeight) + TextWidth(item.distanceUnit, m_nPanelSmallFontHeight);
   const int32 s = Even(landscape ? m_nPanelHeight - 2 * (M / 2) : 2 * row - M / 2);
   if (landscape) {
-    m_rects[3] = recti(M, M / 2, M + s, M / 2 + s);
-    m_rects[2] = recti(M + s, 0, M + s + dw, m_nPanelHeight);
+    m_pModeRects[3] = recti(M, M / 2, M + s, M / 2 + s);
+    m_pModeRects[2] = recti(M + s, 0, M + s + dw, m_nPanelHeight);
   } else {
     const int32 cw = std::max(s + M, dw);
-    m_rects[3] = recti((cw - s) / 2, M / 2, (cw - s) / 2 + s, M / 2 + s);
-    m_rects[2] = recti(0, 2 * row, cw, m_nPanelHeight);
+    m_pModeRects[3] = recti((cw - s) / 2, M / 2, (cw - s) / 2 + s, M / 2 + s);
+    m_pModeRects[2] = recti(0, 2 * row, cw, m_nPanelHeight);
   }
-  const int32 x2 = m_rects[2].right, Mt = int32(ppmm * 0.8);
+  const int32 x2 = m_pModeRects[2].right, Mt = int32(ppmm * 0.8);
   m_pRenderer->SetFontSize(m_nPanelFontHeight, true);
   RendererWidths widths(m_pRenderer);
   if (!m_strNextStreet.IsEmpty())
@@ -733,14 +763,14 @@ bool CNavGuidancePanel::LayoutStepByStep(const TStepItem& item) {
   m_nPanelWidth = x2 + tc;
   m_nPanelLeft = (W - m_nPanelWidth) / 2;
   for (int32 e = 2; e <= 3; ++e) {
-    recti& r = m_rects[e];
+    recti& r = m_pModeRects[e];
     r = recti(r.left + m_nPanelLeft, r.top + m_nPanelTop, r.right + m_nPanelLeft, r.bottom + m_nPanelTop);
   }
-  m_rects[4] = recti(x2 + m_nPanelLeft, m_nPanelTop, m_nPanelWidth + m_nPanelLeft, m_nPanelHeight + m_nPanelTop);
-  m_rects[1] = recti(m_nPanelLeft, m_nPanelTop, m_nPanelLeft + m_nPanelWidth, m_nPanelTop + m_nPanelHeight);
+  m_pModeRects[4] = recti(x2 + m_nPanelLeft, m_nPanelTop, m_nPanelWidth + m_nPanelLeft, m_nPanelHeight + m_nPanelTop);
+  m_pModeRects[1] = recti(m_nPanelLeft, m_nPanelTop, m_nPanelLeft + m_nPanelWidth, m_nPanelTop + m_nPanelHeight);
   const int32 t = m_nPanelHeight + m_nPanelTop + M;
-  m_rects[21] = recti(W - M - m_nMapElementSize, t, W - M, t + m_nMapElementSize);
-  m_handler[1] = m_handler[2] = m_handler[3] = m_handler[4] = m_handler[21] = true;
+  m_pModeRects[21] = recti(W - M - m_nMapElementSize, t, W - M, t + m_nMapElementSize);
+  m_aElementHandlers[1] = m_aElementHandlers[2] = m_aElementHandlers[3] = m_aElementHandlers[4] = m_aElementHandlers[21] = true;
   m_bLaidOut = false;  // the navigation layout is laid out afresh after the card
   return true;
 }
@@ -753,19 +783,19 @@ bool CNavGuidancePanel::DrawCard(const TStepItem& item, int32 dx) {
   f.night = m_bNight;
   recti saved[kElementCount];
   for (int32 e = 0; e < kElementCount; ++e) {
-    saved[e] = m_rects[e];
-    if (m_handler[e] && e != 21) m_rects[e] = recti(m_rects[e].left + dx, m_rects[e].top, m_rects[e].right + dx, m_rects[e].bottom);
+    saved[e] = m_pModeRects[e];
+    if (m_aElementHandlers[e] && e != 21) m_pModeRects[e] = recti(m_pModeRects[e].left + dx, m_pModeRects[e].top, m_pModeRects[e].right + dx, m_pModeRects[e].bottom);
   }
   bool ok = true;
   for (int32 e = 0; e < kElementCount && ok; ++e)
-    if (m_handler[e] && e != 21) ok = DrawElement(e, f);
-  for (int32 e = 0; e < kElementCount; ++e) m_rects[e] = saved[e];
+    if (m_aElementHandlers[e] && e != 21) ok = DrawElement(e, f);
+  for (int32 e = 0; e < kElementCount; ++e) m_pModeRects[e] = saved[e];
   return ok;
 }
 
 bool CNavGuidancePanel::DrawStepByStep(const std::vector<TStepItem>& items, int32 current, int32 dragOffset,
                                        bool night) {
-  if (!m_pRenderer || !m_pDrawer || m_nWidth <= 0) return false;
+  if (!m_pRenderer || !m_pDrawer || m_nScreenWidth <= 0) return false;
   if (current < 0 || current >= int32(items.size())) return false;
   m_bNight = night;
   m_nAlpha = 255;
@@ -782,7 +812,7 @@ bool CNavGuidancePanel::DrawStepByStep(const std::vector<TStepItem>& items, int3
   }
   if (ok && current + 1 < int32(items.size())) {
     LayoutStepByStep(items[size_t(current + 1)]);
-    ok = DrawCard(items[size_t(current + 1)], dragOffset + m_nWidth - Mt - m_nPanelLeft);
+    ok = DrawCard(items[size_t(current + 1)], dragOffset + m_nScreenWidth - Mt - m_nPanelLeft);
   }
   LayoutStepByStep(items[size_t(current)]);  // the shown card's rectangles stay for hit tests
   if (fonts) fonts->EndTextBatch();
@@ -822,10 +852,10 @@ void CNavGuidancePanel::LayoutRouteDescription(const TRouteStripTexts& t) {
   m_bRouteDescription = true;
   const bool landscape = IsLandscape();
   const float ppmm = m_pRenderer->GetPixelsPerMm();
-  const float size = NavLayoutMetrics::PanelSizeMm(landscape ? std::max(m_nWidth, m_nHeight)
-                                                             : std::min(m_nWidth, m_nHeight),
+  const float size = NavLayoutMetrics::PanelSizeMm(landscape ? std::max(m_nScreenWidth, m_nScreenHeight)
+                                                             : std::min(m_nScreenWidth, m_nScreenHeight),
                                                    m_nDpi, landscape);
-  const int32 h = RoundHalfAway(double(size) * ppmm);
+  const int32 h = m_nRouteDescHeight = RoundHalfAway(double(size) * ppmm);
   const int32 M = m_nMargin = RoundHalfAway(ppmm * 0.8);
   m_nRowHeight = h;
   m_nPanelFontHeight = RoundHalfAway(h * 0.8);
@@ -834,38 +864,40 @@ void CNavGuidancePanel::LayoutRouteDescription(const TRouteStripTexts& t) {
   const int32 db = 2 * M + TextWidth(t.distanceValue, m_nPanelFontHeight) + TextWidth(t.distanceUnit, sm) + sp;
   const int32 tb = 2 * M + TextWidth(t.timeValue, m_nPanelFontHeight) + TextWidth(t.timeUnit, sm) + sp;
   int32 w = tb + db + sm;
-  for (int32 e = 0; e < kElementCount; ++e) m_rects[e] = recti(), m_handler[e] = false;
-  m_rects[16] = recti(M, 0, sm + M, h);
-  m_rects[9] = recti(sm + M, 0, sm + M + tb, h);
-  m_rects[10] = recti(sm + tb, 0, sm + tb + db, h);
-  m_handler[16] = m_handler[9] = m_handler[10] = m_handler[1] = true;
+  for (int32 e = 0; e < kElementCount; ++e) m_pModeRects[e] = recti(), m_aElementHandlers[e] = false;
+  m_pModeRects[16] = recti(M, 0, sm + M, h);
+  m_pModeRects[9] = recti(sm + M, 0, sm + M + tb, h);
+  m_pModeRects[10] = recti(sm + tb, 0, sm + tb + db, h);
+  m_aElementHandlers[16] = m_aElementHandlers[9] = m_aElementHandlers[10] = m_aElementHandlers[1] = true;
   if (t.mark2) {
-    m_rects[18] = recti(sm + tb + db - M, 0, 2 * sm + M + tb + db, h);
-    m_handler[18] = true;
+    m_pModeRects[18] = recti(sm + tb + db - M, 0, 2 * sm + M + tb + db, h);
+    m_aElementHandlers[18] = true;
     w += sm + M;
   }
   if (t.mark1) {
-    const int32 e = t.mark2 ? m_rects[18].right : m_rects[10].right;
-    m_rects[17] = recti(e - M, 0, e + M + sm, h);
-    m_handler[17] = true;
+    const int32 e = t.mark2 ? m_pModeRects[18].right : m_pModeRects[10].right;
+    m_pModeRects[17] = recti(e - M, 0, e + M + sm, h);
+    m_aElementHandlers[17] = true;
     w += sm + M;
   }
-  const int32 x0 = (m_nWidth - w) / 2, y0 = m_nHeight - M / 2 - h;
+  const int32 x0 = m_nRouteDescLeft = (m_nScreenWidth - w) / 2;
+  const int32 y0 = m_nRouteDescTop = m_nScreenHeight - M / 2 - h;
+  m_nRouteDescWidth = w;
   for (int32 e : {9, 10, 16, 17, 18})
-    if (m_handler[e]) {
-      recti& r = m_rects[e];
+    if (m_aElementHandlers[e]) {
+      recti& r = m_pModeRects[e];
       r = recti(r.left + x0, r.top + y0, r.right + x0, r.bottom + y0);
     }
-  m_rects[1] = recti(x0, y0, x0 + w, y0 + h);
+  m_pModeRects[1] = recti(x0, y0, x0 + w, y0 + h);
   m_bLaidOut = false;
 }
 
 void CNavGuidancePanel::GetRouteDescriptionSize(const TRouteStripTexts& texts, int32& width, int32& height) {
   width = height = 0;
-  if (!m_pRenderer || m_nWidth <= 0 || m_nLayout != eLTRouteDescription) return;
+  if (!m_pRenderer || m_nScreenWidth <= 0 || m_nLayout != eLTRouteDescription) return;
   LayoutRouteDescription(texts);
-  width = m_rects[1].right - m_rects[1].left;
-  height = m_rects[1].bottom - m_rects[1].top;
+  width = m_pModeRects[1].right - m_pModeRects[1].left;
+  height = m_pModeRects[1].bottom - m_pModeRects[1].top;
 }
 
 // A value with its unit centred in a strip element widened by the margin.
@@ -881,15 +913,15 @@ void CNavGuidancePanel::DrawStripValue(const tq7PWString& value, const tq7PWStri
 }
 
 void CNavGuidancePanel::DrawRouteDistance(const TRouteStripTexts& t) {
-  DrawStripValue(t.distanceValue, t.distanceUnit, m_rects[10]);
+  DrawStripValue(t.distanceValue, t.distanceUnit, m_pModeRects[10]);
 }
 
-void CNavGuidancePanel::DrawRouteTime(const TRouteStripTexts& t) { DrawStripValue(t.timeValue, t.timeUnit, m_rects[9]); }
+void CNavGuidancePanel::DrawRouteTime(const TRouteStripTexts& t) { DrawStripValue(t.timeValue, t.timeUnit, m_pModeRects[9]); }
 
 // The icons of the strip: the small font's even height, centred in the row.
 recti CNavGuidancePanel::StripIconRect(int32 e, int32 inset) const {
-  const recti& r = m_rects[e];
-  const int32 k = (m_rects[16].bottom - m_rects[16].top - (m_nPanelSmallFontHeight & ~1)) / 2;
+  const recti& r = m_pModeRects[e];
+  const int32 k = (m_pModeRects[16].bottom - m_pModeRects[16].top - (m_nPanelSmallFontHeight & ~1)) / 2;
   return recti(r.left + inset, r.top + k, r.right - inset, r.bottom - k);
 }
 
@@ -903,14 +935,14 @@ void CNavGuidancePanel::DrawRouteMarkIcon1() { DrawIcon(kMark1, StripIconRect(17
 void CNavGuidancePanel::DrawRouteMarkIcon2() { DrawIcon(kMark2, StripIconRect(18, m_nMargin), 0); }
 
 void CNavGuidancePanel::DrawRouteDescription(const TRouteStripTexts& t, int32 x, int32 y, bool night) {
-  if (!m_pRenderer || !m_pDrawer || m_nWidth <= 0) return;
+  if (!m_pRenderer || !m_pDrawer || m_nScreenWidth <= 0) return;
   m_bNight = night;
   m_nAlpha = 255;
   LayoutRouteDescription(t);
-  const int32 dx = x - m_rects[1].left, dy = y - m_rects[1].top;
+  const int32 dx = x - m_pModeRects[1].left, dy = y - m_pModeRects[1].top;
   for (int32 e : {9, 10, 16, 17, 18})
-    if (m_handler[e]) {
-      recti& r = m_rects[e];
+    if (m_aElementHandlers[e]) {
+      recti& r = m_pModeRects[e];
       r = recti(r.left + dx, r.top + dy, r.right + dx, r.bottom + dy);
     }
   CFontManagerHW* fonts = m_pRenderer->GetFontManager();
@@ -918,8 +950,8 @@ void CNavGuidancePanel::DrawRouteDescription(const TRouteStripTexts& t, int32 x,
   DrawRouteDistance(t);
   DrawRouteTime(t);
   if (t.hasTraffic) DrawRouteTrafficIcon(t);
-  if (m_handler[17]) DrawRouteMarkIcon1();
-  if (m_handler[18]) DrawRouteMarkIcon2();
+  if (m_aElementHandlers[17]) DrawRouteMarkIcon1();
+  if (m_aElementHandlers[18]) DrawRouteMarkIcon2();
   if (fonts) fonts->EndTextBatch();
 }
 

@@ -186,8 +186,19 @@ class CNavGuidancePanel : public tq7Alloc {
   bool LayoutEmpty();
   // The bottom edge of the instruction panel.
   int32 GetPanelBottom() const { return m_nPanelTop + m_nPanelHeight; }
-  const recti& GetElement(int32 e) const { return m_rects[e]; }
-  bool HasHandler(int32 e) const { return m_handler[e]; }
+  const recti& GetElement(int32 e) const { return m_pModeRects[e]; }
+  // The element's rectangle laid out for a mode index (empty for another
+  // index).
+  const recti& GetElement(int32 mode, int32 e) const {
+    return m_aElementRects[mode < 0 || mode > 2 ? 0 : mode][e];
+  }
+  // The augmented-reality mode index of the map the panel is drawn for: 0
+  // no map in augmented mode, 1 another map in it (no panel: only the
+  // map-screen control, at the top), 2 this map (the full variant). A new
+  // index lays the navigation layout out again.
+  void SetModeIndex(int32 mode);
+  int32 GetModeIndex() const { return m_nModeIndex; }
+  bool HasHandler(int32 e) const { return m_aElementHandlers[e]; }
   int32 GetLayoutPasses() const { return m_nLayoutPasses; }
   int32 GetPanelWidth() const { return m_nPanelWidth; }
   int32 GetPanelHeight() const { return m_nPanelHeight; }
@@ -212,8 +223,9 @@ class CNavGuidancePanel : public tq7Alloc {
   int32 GetLaneIconHeight() const { return m_nLaneIconHeight; }
   // The width of the signpost board the layout made room for.
   int32 GetImageWidth() const { return m_nImageWidth; }
-  bool IsLandscape() const { return m_nWidth > m_nHeight; }
+  bool IsLandscape() const { return m_nScreenWidth > m_nScreenHeight; }
   const std::vector<tq7PWString>& GetTextLines() const { return m_aTextLines; }
+  const std::vector<tq7PWString>& GetStreetLines() const { return m_aStreetLines; }
   // The step-by-step card of item current of the list, its neighbours
   // beside it, the row moved right by the drag offset; false for an index
   // outside the list.
@@ -223,10 +235,16 @@ class CNavGuidancePanel : public tq7Alloc {
   // background).
   void GetRouteDescriptionSize(const TRouteStripTexts& texts, int32& width, int32& height);
   void DrawRouteDescription(const TRouteStripTexts& texts, int32 x, int32 y, bool night);
+  // Where the strip's last layout placed it (centred above the bottom edge).
+  recti GetRouteDescriptionRect() const {
+    return recti(m_nRouteDescLeft, m_nRouteDescTop, m_nRouteDescLeft + m_nRouteDescWidth,
+                 m_nRouteDescTop + m_nRouteDescHeight);
+  }
   enum { kTrafficNone = 20111, kTrafficSome = 20113, kTrafficMuch = 20112, kMark1 = 22169, kMark2 = 22172 };
 
   // The hit-test view of the laid-out elements.
-  NavLayoutMetrics::THitTestInput HitTestInput() const;
+  // The hit-test view of the elements laid out for a mode index.
+  NavLayoutMetrics::THitTestInput HitTestInput(int32 mode = 0) const;
 
  private:
   bool NeedsLayout(const TGuidanceFacts& f);
@@ -278,15 +296,25 @@ class CNavGuidancePanel : public tq7Alloc {
   CRenderer* m_pRenderer;
   CNavPanelDrawer* m_pDrawer;
   INavPictures* m_pPictures = nullptr;
-  int32 m_nWidth = 0, m_nHeight = 0, m_nDpi = 160;
+  int32 m_nScreenWidth = 0, m_nScreenHeight = 0, m_nDpi = 160;
   int32 m_nVariant = 0, m_nTopInset = 0;
   float m_fFontScale = 1.0f, m_fPanelScale = 1.0f;
   bool m_bDirty = true, m_bNight = false, m_bPreviousNight = false, m_bLaidOut = false;
   int32 m_nLaidWidth = -1, m_nLaidHeight = -1;
   tq7PWString m_strNextStreet, m_strCurrentStreet;
-  recti m_rects[kElementCount];
-  bool m_handler[kElementCount] = {};
+  // The element rectangles per augmented-reality mode index (0 no map in
+  // augmented mode, 1 another map in it, 2 this one), and the set of the
+  // current mode index.
+  recti m_aElementRects[3][kElementCount];
+  recti* m_pModeRects = m_aElementRects[0];
+  int32 m_nModeIndex = 0;
+  // The mode index of the last navigation layout.
+  int32 m_nARMode = -1;
+  bool m_aElementHandlers[kElementCount] = {};
   std::vector<tq7PWString> m_aTextLines;
+  // The current street's line in its box (landscape).
+  std::vector<tq7PWString> m_aStreetLines;
+  bool m_bStreetLinesCut = false;
   int32 m_nMargin = 0, m_nPanelTop = 0, m_nPanelLeft = 0, m_nPanelWidth = 0, m_nPanelHeight = 0;
   int32 m_nBottomRowHeight = 0, m_nRowHeight = 0, m_nMapElementSize = 0;
   int32 m_nPanelFontHeight = 0, m_nPanelSmallFontHeight = 0, m_nBottomFontHeight = 0, m_nBottomSmallFontHeight = 0;
@@ -305,6 +333,8 @@ class CNavGuidancePanel : public tq7Alloc {
   float m_fLaneIconScale[2] = {1.0f, 1.0f};
   int32 m_nLaneIconUploads = 0;
   bool m_bRouteDescription = false;
+  // The route-description strip's place of its last layout.
+  int32 m_nRouteDescHeight = 0, m_nRouteDescWidth = 0, m_nRouteDescTop = 0, m_nRouteDescLeft = 0;
   int32 m_nLayout = eLTNone, m_nDragOffset = 0;
   // Fade.
   uint8 m_nAlpha = 255;

@@ -2,11 +2,14 @@
 
 #include "Engine/ApiImpl/Routes.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/JSR293/NavigationService.h"
+#include "Engine/Managers/SceneMgr.h"
 #include "Engine/Navigation/NavigationInfo.h"
 #include "Engine/StringRes/CommonUiAccessors.h"
 #include "Engine/TQ7CommonUi/BrowsedRouteItem.h"
 #include "Engine/TQ7CommonUi/NavScreenLayoutRenderer.h"
 #include "Platform/Periphery/RouteInstances.h"
+#include "Platform/Startup/StaticData.h"
 
 namespace tq7CommonUi {
 
@@ -81,7 +84,8 @@ bool CTQ7NavLayoutMgr::HasTrafficOnRoute() {
   tq7Api::ITQ7CommonUiNavigation* navigation = m_controller ? m_controller->GetNavigation() : nullptr;
   TQ7_ASSERT_TEXT(navigation != nullptr, "navigation");
   if (!navigation) return false;
-  if (!navigation->IsNavigating(false) && !navigation->IsSimulating(false) && !navigation->IsRouting(false))
+  if (!navigation->IsNavigating(false) && !navigation->IsSimulating(false) && !IsSimulationPaused() &&
+      !navigation->IsRouting(false))
     return false;
   return !m_trafficItems.empty();
 }
@@ -157,6 +161,16 @@ void CTQ7NavLayoutMgr::TellRendererItems() {
 
 CTQ7NavLayoutMgr::~CTQ7NavLayoutMgr() {}
 
+void CTQ7NavLayoutMgr::RefreshMarkers() {
+  if (m_controller) m_controller->RefreshMarkers();
+}
+
+bool CTQ7NavLayoutMgr::IsSimulationPaused() {
+  CSceneMgr* scene = CStaticData::Exists() ? CStaticData::GetSceneMgr() : nullptr;
+  CNavigationService* service = scene ? scene->GetNavigationService() : nullptr;
+  return service && service->IsSimulationPaused();
+}
+
 CNavScreenLayoutRenderer* CTQ7NavLayoutMgr::Renderer() const {
   return m_controller ? dynamic_cast<CNavScreenLayoutRenderer*>(m_controller->GetLayoutRenderer()) : nullptr;
 }
@@ -197,6 +211,7 @@ void CTQ7NavLayoutMgr::Update() {
     f.routeOverview = navigation->IsRouteOverviewShown();
     f.navigating = navigation->IsNavigating(true);
     f.simulating = navigation->IsSimulating(true);
+    f.simulationPaused = IsSimulationPaused();
     f.showPosition = navigation->HasGpsFix();
   }
   if (CNavigationInfo* own = dynamic_cast<CNavigationInfo*>(info)) {
@@ -413,7 +428,8 @@ bool CTQ7NavLayoutMgr::ShowNavigationLayout() {
   tq7Api::ITQ7CommonUiNavigation* navigation = m_controller ? m_controller->GetNavigation() : nullptr;
   TQ7_ASSERT_TEXT(navigation != nullptr, "navigation");
   if (!navigation) return false;
-  const bool runs = navigation->IsNavigating(false) || navigation->IsSimulating(false);
+  // A paused simulation keeps the guidance layout.
+  const bool runs = navigation->IsNavigating(false) || (navigation->IsSimulating(false) && !IsSimulationPaused());
   if (!runs) return false;
   m_rules.EnterFullScreen(*this);
   SetLayoutMode(kStepByStepMode);

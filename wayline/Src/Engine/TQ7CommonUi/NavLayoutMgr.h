@@ -168,6 +168,13 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
   // Guidance, its simulation or routing runs and the item list holds a
   // traffic event.
   bool HasTrafficOnRoute();
+  // The engine's simulation run is paused (false without the engine's
+  // navigation service, for which the navigation control's simulation
+  // service stands).
+  bool IsSimulationPaused();
+  // The map services' marker overlays read again (the screen controller's
+  // refresh).
+  void RefreshMarkers();
   // The two element rectangles the manager keeps (zero: nothing writes them).
   void GetElementRects(recti* first, recti* second) const {
     if (first) *first = m_elementRects[0];

@@ -18,13 +18,13 @@ int32 LaneIconBoxWidth(int32 w, int32 h, int32 bh, int32 margin) {
 }
 
 bool CNavLayoutRules::IsElementVisible(int32 id) const {
-  auto it = m_visible.find(id);
-  return it != m_visible.end() && it->second;
+  auto it = elementVisible.find(id);
+  return it != elementVisible.end() && it->second;
 }
 
 int32 CNavLayoutRules::GetElementIcon(int32 id) const {
-  auto it = m_icons.find(id);
-  return it == m_icons.end() ? -1 : it->second;
+  auto it = elementIcons.find(id);
+  return it == elementIcons.end() ? -1 : it->second;
 }
 
 namespace {
@@ -32,12 +32,12 @@ bool Kept(int32 id) { return id == kCompass || id == kDirectionArrow || id == kA
 }  // namespace
 
 void CNavLayoutRules::ResetVisibility(bool all) {
-  for (auto& e : m_visible)
+  for (auto& e : elementVisible)
     if (all || !Kept(e.first)) e.second = false;
 }
 
 void CNavLayoutRules::ResetIcons(bool all) {
-  for (auto& e : m_icons)
+  for (auto& e : elementIcons)
     if (all || !Kept(e.first)) e.second = -1;
 }
 

@@ -74,8 +74,8 @@ class CNavLayoutRules {
  public:
   bool IsElementVisible(int32 id) const;
   int32 GetElementIcon(int32 id) const;
-  void SetVisible(int32 id, bool on) { m_visible[id] = on; }
-  void SetIcon(int32 id, int32 icon) { m_icons[id] = icon; }
+  void SetVisible(int32 id, bool on) { elementVisible[id] = on; }
+  void SetIcon(int32 id, int32 icon) { elementIcons[id] = icon; }
   // Every entry off (icons -1); with all false ids 4, 6, 8 and 42 keep theirs.
   void ResetVisibility(bool all);
   void ResetIcons(bool all);
@@ -110,8 +110,8 @@ class CNavLayoutRules {
   void UpdateStepByStepElements(const TFrameFacts& f);
   void UpdateStreetOrDemoPanel(const TFrameFacts& f);
   bool m_guidanceLayoutWanted = false;
-  std::map<int32, bool> m_visible;
-  std::map<int32, int32> m_icons;
+  std::map<int32, bool> elementVisible;
+  std::map<int32, int32> elementIcons;
   bool m_barsShown = true;
   int64 m_demoToggleTime = 0;
   bool m_demoPanelWasShown = false, m_streetWasShown = false;

@@ -4,11 +4,14 @@
 #include <cstdio>
 #include <vector>
 
+#include "Engine/ApiImpl/Routes.h"
 #include "Engine/Graphics/EngineRendererGL.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/Managers/LayerMgr.h"
 #include "Engine/Managers/SceneMgr.h"
+#include "Engine/JSR293/MapService.h"
+#include "Engine/JSR293/NavigationService.h"
 #include "Engine/Navigation/NavigationInfo.h"
 #include "Engine/Navigation/MapServiceStyle.h"
 #include "Icon/IconHandles.h"
@@ -18,6 +21,7 @@
 #include "Engine/TQ7CommonUi/NavPanelDrawer.h"
 #include "Platform/Startup/StaticData.h"
 #include "Platform/Timers.h"
+#include "SearchSys/inc/Routing/PRRouting.h"
 
 namespace {
 
@@ -278,6 +282,80 @@ void CNavScreenLayoutRenderer::GetRouteStripSize(const TRouteStripTexts& texts, 
   m_stripPanel->GetRouteDescriptionSize(texts, width, height);
 }
 
+namespace {
+
+// Whether a path link of the route answers test; false without the route
+// or its calculation.
+template <typename Test>
+bool AnyRouteLink(const tq7Api::IRoute* route, Test test) {
+  const tq7ApiImpl::CRouteImpl* own = dynamic_cast<const tq7ApiImpl::CRouteImpl*>(route);
+  CNavigationService* service = own ? own->GetNavService() : nullptr;
+  CRoutingEngine* engine = service ? service->GetRouteInstanceData(own->GetRouteId()) : nullptr;
+  if (!engine) return false;
+  const CPathLinkArray& links = engine->GetPathLinkArray();
+  for (uint32 i = 0; i < uint32(links.size()); ++i)
+    if (test(links[i])) return true;
+  return false;
+}
+
+}  // namespace
+
+bool CNavScreenLayoutRenderer::LayoutRouteDescription(const tq7Api::IRoute* route) {
+  if (m_nCurrentLayout != CNavGuidancePanel::eLTRouteDescription) return false;
+  tq7Api::ITQ7CommonUiNavigation* navigation =
+      CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance()->GetNavigation() : nullptr;
+  TQ7_ASSERT_TEXT(navigation != nullptr, "navigation");
+  if (!navigation) return false;
+  // The route's place in the navigation control's list.
+  const tq7ApiImpl::CRouteImpl* own = dynamic_cast<const tq7ApiImpl::CRouteImpl*>(route);
+  for (int32 i = 0; own && i < navigation->GetRouteCount(); ++i)
+    if (navigation->GetRouteId(i) == int32(own->GetRouteId())) {
+      m_nCurrentItem = i;
+      break;
+    }
+  int32 seconds = 0, metres = 0, delay = 0;
+  navigation->GetRouteValues(m_nCurrentItem, seconds, metres, delay);
+  const int32 active = navigation->GetCurrentRouteIndex();
+  const bool comparison = m_nLayoutVariant != 0 && active >= 0;
+  int32 dt = 0, dd = 0;
+  if (comparison && active != m_nCurrentItem) {
+    int32 s = 0, m = 0, d = 0;
+    navigation->GetRouteValues(active, s, m, d);
+    dt = seconds - s, dd = metres - m;
+  }
+  TRouteStripTexts t = RouteStripTexts(Texts(), uint32(std::max(0, seconds)), uint32(std::max(0, metres)),
+                                       RoundedMinutes(delay), comparison, active == m_nCurrentItem, dt, dd);
+  int32 ownDelay = 0;
+  t.hasTraffic = navigation->GetRouteTotals(nullptr, nullptr, &ownDelay, nullptr) == 1;
+  t.mark1 = AnyRouteLink(route, [](const TLinkPathData& l) {
+    const int32 roadClass = l.m_nLinkType & 0x0F;
+    return roadClass == 9 || roadClass == 10;
+  });
+  t.mark2 = AnyRouteLink(route, [](const TLinkPathData& l) { return (l.m_nLinkFlags & 0x0010) != 0; });
+  m_strTimeValue = t.timeValue, m_strTimeUnit = t.timeUnit;
+  m_strDistanceValue = t.distanceValue, m_strDistanceUnit = t.distanceUnit;
+  m_nTrafficDelayMinutes = t.trafficDelayMinutes;
+  m_routeDescription = t;
+  return true;
+}
+
+void CNavScreenLayoutRenderer::GetRouteDescriptionSize(const tq7Api::IRoute* route, int32& width, int32& height) {
+  if (!Prepare()) return;
+  width = height = 0;
+  if (!LayoutRouteDescription(route)) return;
+  GetRouteStripSize(m_routeDescription, width, height);
+}
+
+void CNavScreenLayoutRenderer::DrawRouteDescription(const tq7Api::IRoute* route, int32 x, int32 y) {
+  TQ7_ASSERT_TEXT(m_nCurrentLayout == CNavGuidancePanel::eLTRouteDescription,
+                  "m_nCurrentLayout == eLTRouteDescription");
+  if (!Prepare() || !LayoutRouteDescription(route) || !m_stripPanel) return;
+  m_stripPanel->SetLayout(CNavGuidancePanel::eLTRouteDescription, 0);
+  // The host draws between frames: the renderer's screen coordinates first.
+  m_pRenderer->Set2DMode(true);
+  m_stripPanel->DrawRouteDescription(m_routeDescription, x, y, m_facts.night);
+}
+
 void CNavScreenLayoutRenderer::DropPictures(bool contextLost) {
   for (std::unique_ptr<CSignpostIcon>* image : {&m_pSignpostImage, &m_pShieldImage}) {
     // Without its context a picture forgets its texture instead of deleting it.
@@ -428,7 +506,7 @@ bool CNavScreenLayoutRenderer::DrawAutoZoomElement(recti& rect) {
 
 bool CNavScreenLayoutRenderer::GetPanelRect(tq7Api::IMapService* ms, recti& rect) const {
   if (!ms || !m_panel) return false;
-  rect = m_panel->GetElement(1);
+  rect = m_panel->GetElement(ModeIndexOf(ms), 1);
   return rect.Width() != 0 && rect.Height() != 0;
 }
 
@@ -449,7 +527,7 @@ bool CNavScreenLayoutRenderer::Draw() {
   CLayerMgr* layers = m_pSceneMgr->GetLayerMgr();
   options.night = layers && layers->IsNightColors();
   if (m_bShowETA) {
-    m_nLastArrivalMinute = -1;
+    m_tLastArrival = -1;
     m_b24HourClock = false;
   } else {
     options.clock24 = Uses24HourClock(*info);
@@ -466,6 +544,14 @@ bool CNavScreenLayoutRenderer::Draw() {
   m_facts.betterRouteSaving = BetterRouteSavingText();
   AddPictureFacts(*info, m_facts);
 
+  // Beside a map in augmented mode this map's layout is kept up to date
+  // (the map-screen control at the top) but nothing is drawn.
+  const int32 mode = ModeIndexOf(SceneMapService());
+  m_panel->SetModeIndex(mode);
+  if (mode == 1) {
+    if (m_nCurrentLayout == CNavGuidancePanel::eLTNavigation) m_panel->Update(m_facts, NowMs());
+    return true;
+  }
   m_pRenderer->Set2DMode(true);
   bool ok = true;
   if (m_nCurrentLayout == CNavGuidancePanel::eLTNavigation) {
@@ -561,9 +647,9 @@ bool CNavScreenLayoutRenderer::Uses24HourClock(CNavigationInfo& info) {
   // Asked again for a new arrival minute or after the device's clock format
   // changed (the report then cleared).
   const bool changed = c && c->IsClockFormatChanged();
-  if (minute == m_nLastArrivalMinute && !changed) return m_b24HourClock;
+  if (minute == m_tLastArrival && !changed) return m_b24HourClock;
   if (changed) c->SetClockFormatChanged(false);
-  m_nLastArrivalMinute = minute;
+  m_tLastArrival = minute;
   ITQ7CommonUiHost* host = c ? c->GetHostListener() : nullptr;
   // Without a host the clock stays the 24-hour one.
   m_b24HourClock = host ? host->Use24HoursFormat() : true;
@@ -577,10 +663,29 @@ int32 CNavScreenLayoutRenderer::GetTopPanelHeight() {
   return bg.bottom > 0 ? bg.bottom : 0;
 }
 
-int32 CNavScreenLayoutRenderer::HitTest(int32 x, int32 y) {
-  if (!m_panel) return -1;
-  NavLayoutMetrics::THitTestInput in = m_panel->HitTestInput();
+INavMapServices* CNavScreenLayoutRenderer::MapServices() const {
+  return CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance()->MapServices() : nullptr;
+}
+
+tq7Api::IMapService* CNavScreenLayoutRenderer::SceneMapService() const {
+  CMapService* ms = m_pSceneMgr ? m_pSceneMgr->GetCurrentMapService() : nullptr;
+  return ms;
+}
+
+int32 CNavScreenLayoutRenderer::ModeIndexOf(tq7Api::IMapService* ms) const {
+  INavMapServices* services = MapServices();
+  if (!services || !services->IsAnyMapServiceInARMode()) return 0;
+  return ms && services->IsARModeOn(ms) ? 2 : 1;
+}
+
+int32 CNavScreenLayoutRenderer::HitTest(int32 x, int32 y) { return HitTest(x, y, SceneMapService()); }
+
+int32 CNavScreenLayoutRenderer::HitTest(int32 x, int32 y, tq7Api::IMapService* ms) {
+  if (!m_panel || !ms) return -1;
+  NavLayoutMetrics::THitTestInput in = m_panel->HitTestInput(ModeIndexOf(ms));
   in.layout = m_nCurrentLayout;
+  if (INavMapServices* services = MapServices())
+    in.secondServiceInAR = services->GetMapServiceCount() > 1 && services->IsARModeOn(services->GetMapServiceAt(1));
   if (CNavInstructionsRenderer::HasInstance())
     if (CTQ7CommonUiSettings* settings = CNavInstructionsRenderer::GetInstance()->GetSettings()) {
       in.hasSettings = true;

@@ -27,6 +27,7 @@ class CRenderer;
 class IEngineRenderer;
 class CNavPanelDrawer;
 class CNavigationInfo;
+class INavMapServices;
 
 
 class CNavScreenLayoutRenderer : public IUILayoutRenderer, private INavPictures, public tq7Alloc {
@@ -40,6 +41,13 @@ class CNavScreenLayoutRenderer : public IUILayoutRenderer, private INavPictures,
   // The element of the laid-out layer under a point (-1 none; 22 the
   // better-route box), margins from the settings' "NavLayoutScaleFactor".
   int32 HitTest(int32 x, int32 y) override;
+  // The same for a point of a map service's screen, with the elements laid
+  // out for its augmented-reality mode index (-1 without a map service).
+  int32 HitTest(int32 x, int32 y, tq7Api::IMapService* ms);
+  // The augmented-reality mode index of a map service: 0 while no map is in
+  // augmented mode, 2 when this one is, 1 when another one is (its panel is
+  // then laid out but not drawn).
+  int32 ModeIndexOf(tq7Api::IMapService* ms) const;
   void SetLayout(int32 layout, int32 variant) override;
   void SetNavigationInfo(tq7Api::INavigationInstruction* info) override { m_pUiNavInfo = info; }
   void SetNavigationInstruction(tq7Api::INavigationInstruction* info) { m_pUiNavInfo = info; }
@@ -113,6 +121,25 @@ class CNavScreenLayoutRenderer : public IUILayoutRenderer, private INavPictures,
   void SetRouteStrip(const TRouteStripTexts& texts, int32 x, int32 y);
   void ClearRouteStrip() { m_bRouteStripShown = false; }
   void GetRouteStripSize(const TRouteStripTexts& texts, int32& width, int32& height);
+  // The route-description layout's strip of a route of the navigation
+  // control's list (the shown item becomes its index; kept for a route not
+  // in the list): its size (0 x 0 in other layouts, nothing written before
+  // the renderer exists) and the strip drawn with its top-left corner at
+  // (x, y), the host drawing its background. The texts are the route's
+  // time and distance; with a variant other than 0 a route other than the
+  // active one shows its differences to the active route ("+" or "-", the
+  // minutes rounded half up); the delay symbol only for the navigation's
+  // own route; the two marks when the route passes a road of class 9 or 10
+  // or has a link with flag 0x10.
+  void GetRouteDescriptionSize(const tq7Api::IRoute* route, int32& width, int32& height) override;
+  void DrawRouteDescription(const tq7Api::IRoute* route, int32 x, int32 y) override;
+  // The texts of the strip last laid out through a route.
+  const tq7PWString& GetStripTimeValue() const { return m_strTimeValue; }
+  const tq7PWString& GetStripTimeUnit() const { return m_strTimeUnit; }
+  const tq7PWString& GetStripDistanceValue() const { return m_strDistanceValue; }
+  const tq7PWString& GetStripDistanceUnit() const { return m_strDistanceUnit; }
+  int32 GetStripTrafficDelayMinutes() const { return m_nTrafficDelayMinutes; }
+  const TRouteStripTexts& GetStripTexts() const { return m_routeDescription; }
   // The texts the panels are drawn in (the process's, else the scene's).
   IUITextSource* Texts();
   CSceneMgr* GetSceneMgr() const { return m_pSceneMgr; }
@@ -129,6 +156,12 @@ class CNavScreenLayoutRenderer : public IUILayoutRenderer, private INavPictures,
 
  private:
   bool Prepare();
+  INavMapServices* MapServices() const;
+  // The map service the scene draws (null without one).
+  tq7Api::IMapService* SceneMapService() const;
+  // The strip's texts of a route of the navigation control's list (false
+  // without the control or outside the route-description layout).
+  bool LayoutRouteDescription(const tq7Api::IRoute* route);
   // The map service's on-screen control (the compass) moved to the
   // layout's element 21 when its area differs.
   void PlaceMapElement(const recti& rect);
@@ -187,10 +220,14 @@ class CNavScreenLayoutRenderer : public IUILayoutRenderer, private INavPictures,
   TRouteStripTexts m_strip;
   int32 m_nStripX = 0, m_nStripY = 0;
   bool m_bRouteStripShown = false;
+  // The route-description layout's strip of the last route asked about.
+  tq7PWString m_strTimeValue, m_strTimeUnit, m_strDistanceValue, m_strDistanceUnit;
+  int32 m_nTrafficDelayMinutes = 0;
+  TRouteStripTexts m_routeDescription;
   int32 m_nPlacements = 0;
   // The host's clock answer for the arrival minute last asked about.
   bool m_b24HourClock = false;
-  int64 m_nLastArrivalMinute = -1;
+  int64 m_tLastArrival = -1;
   int32 m_nClockQuestions = 0;
   bool Uses24HourClock(CNavigationInfo& info);
   int32 m_nEmptyWidth = -1, m_nEmptyHeight = -1;

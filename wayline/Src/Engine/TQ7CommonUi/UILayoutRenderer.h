@@ -15,6 +15,7 @@
 #include "Platform/TQ7Types.h"
 
 namespace tq7Api {
+class IRoute;
 class INavigationInstruction;
 }  // namespace tq7Api
 
@@ -113,6 +114,13 @@ class IUILayoutRenderer {
   // The route-description strip: its size (0, 0 in other layouts) and a move.
   virtual void GetRouteDescriptionPanelSize(int32& width, int32& height) { width = height = 0; }
   virtual void MoveRouteDescriptionPanel(int32 dx, int32 dy) { (void)dx, (void)dy; }
+  // The strip of one route of the navigation's list: its size (0, 0 in
+  // other layouts) and the strip drawn with its top-left corner at (x, y).
+  virtual void GetRouteDescriptionSize(const tq7Api::IRoute* route, int32& width, int32& height) {
+    (void)route;
+    width = height = 0;
+  }
+  virtual void DrawRouteDescription(const tq7Api::IRoute* route, int32 x, int32 y) { (void)route, (void)x, (void)y; }
   // The drawing resources given back while their renderer lives, or
   // forgotten when the context that held them was lost; made again at the
   // next frame.

@@ -798,6 +798,9 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   bool GetFormattedDistance(tq7PWString& value, tq7PWString& unit, const TNavCoordinates& to, int32 mode,
                             const TNavCoordinates* from);
   void RequestRedraw() { RequestRender(nullptr, 3); }
+  // The marker overlays of every map service read again: each overlay's
+  // loaded markers dropped and its map redrawn.
+  void RefreshMarkers();
   void SetFlag(bool on) { m_flag = on; }
   bool GetFlag() const { return m_flag; }
   int32 ReturnsZero() { return 0; }
@@ -876,6 +879,11 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   }
   void GetRouteDescriptionPanelSize(int32& width, int32& height);
   void MoveRouteDescriptionPanel(int32 dx, int32 dy);
+  // The host's strip of a route of the navigation's list (the route
+  // information layout): its size and the strip drawn at (x, y) over the
+  // host's own background.
+  void GetRouteDescriptionSize(const tq7Api::IRoute* route, int32& width, int32& height);
+  void DrawRouteDescription(const tq7Api::IRoute* route, int32 x, int32 y);
   int32 GetTopPanelHeight();
   // A UI string of the scene (empty without one).
   tq7PWString GetUIString(int32 id);

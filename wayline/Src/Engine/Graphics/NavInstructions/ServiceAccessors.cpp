@@ -6,6 +6,8 @@
 
 #include "Engine/ApiImpl/Values/Coordinates.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/JSR293/MapService.h"
+#include "Engine/MapOverlay/Markers/MarkerOverlayRegistry.h"
 #include "Platform/Periphery/RouteTrafficEvent.h"
 #include "Platform/Periphery/ApiString.h"
 #include "Platform/Logger.h"
@@ -132,6 +134,25 @@ void CNavInstructionsRenderer::GetRouteDescriptionPanelSize(int32& width, int32&
 
 void CNavInstructionsRenderer::MoveRouteDescriptionPanel(int32 dx, int32 dy) {
   if (IUILayoutRenderer* renderer = GetLayoutRenderer()) renderer->MoveRouteDescriptionPanel(dx, dy);
+}
+
+void CNavInstructionsRenderer::RefreshMarkers() {
+  if (!m_mapServices) return;
+  for (int32 i = 0; i < m_mapServices->GetMapServiceCount(); ++i) {
+    CMapService* ms = dynamic_cast<CMapService*>(m_mapServices->GetMapServiceAt(i));
+    CMapServiceMarkerOverlayCollection* overlays = ms ? ms->GetMarkerOverlays() : nullptr;
+    for (int32 k = 0; overlays && k < overlays->GetOverlayCount(); ++k)
+      if (CMarkerOverlayManagerPtr manager = overlays->GetManagerAt(k)) manager->RefreshOverlay();
+  }
+}
+
+void CNavInstructionsRenderer::GetRouteDescriptionSize(const tq7Api::IRoute* route, int32& width, int32& height) {
+  width = height = 0;
+  if (IUILayoutRenderer* renderer = GetLayoutRenderer()) renderer->GetRouteDescriptionSize(route, width, height);
+}
+
+void CNavInstructionsRenderer::DrawRouteDescription(const tq7Api::IRoute* route, int32 x, int32 y) {
+  if (IUILayoutRenderer* renderer = GetLayoutRenderer()) renderer->DrawRouteDescription(route, x, y);
 }
 
 int32 CNavInstructionsRenderer::GetTopPanelHeight() {
