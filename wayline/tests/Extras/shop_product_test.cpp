@@ -664,12 +664,26 @@ TEST_F(ShopProductTest, AnUpdateReplacesTheInstalledMap) {
   CContentStoreItem* item = manager->GetBrowser()->GetItem(0);
   ASSERT_EQ(installed, item) << "the listing names the installed item";
 
-  ASSERT_TRUE(content->Script("/tq7_content", "[" + OnlineServer::Reply(200, monaco) + "]"));
+  ASSERT_TRUE(content->Script("/tq7_content", "[" + OnlineServer::Reply(200, monaco, "\"hold\": true") + "]"));
   Listener download;
   ASSERT_EQ(0, item->Download(&download, false));
+  // While the update runs, the application's maps list shows the update and
+  // its update item the installed map.
+  ASSERT_TRUE(TickUntil([&] { return content->WaitHeld(1, 5) >= 1; }));
+  tq7Api::IServicesManager* api = m;
+  tq7Api::IExtrasItem* shown = api->GetContentManager()->GetMapsList()->GetAt(0);
+  ASSERT_NE(nullptr, shown);
+  EXPECT_FALSE(shown->IsInstalled());
+  tq7Api::IContentStoreItem* kept = shown->GetUpdateItem();
+  ASSERT_NE(nullptr, kept);
+  EXPECT_TRUE(kept->IsInstalled());
+  EXPECT_EQ(folder + "Monaco_12.cmap", Narrow(kept->GetFilePath()));
+  EXPECT_EQ(minor, kept->GetInstalledVersion()->minor);
+  content->Release(true);
   ASSERT_TRUE(Completed(download));
   ASSERT_EQ(std::vector<int>{0}, download.codes);
   Ticks(10);
+  EXPECT_EQ(nullptr, shown->GetUpdateItem()) << "the update is the installed map";
   EXPECT_TRUE(item->IsInstalled());
   EXPECT_EQ(folder + "Monaco_12.cmap", Narrow(item->GetFilePath()));
   EXPECT_EQ(monaco, shop_test::ReadFile(folder + "Monaco_12.cmap"));
