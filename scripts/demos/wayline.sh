@@ -923,6 +923,19 @@ else
   echo "shop product tests not built ($shopproduct)"
 fi
 
+# The map bought from the loopback shop drawn by the product's GL renderer:
+# a car route across Monaco, and Monaco downloaded through the common UI's
+# maps catalogue.
+shoppictures="$build/wayline/tests/support/apiimpl_tests/wayline_extras_picture_tests"
+if [ -x "$shoppictures" ]; then
+  mkdir -p "$out/shop"
+  LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/shop" "$shoppictures" >/dev/null 2>&1 || true
+  echo "a car route from Fontvieille to Monte Carlo on the Monaco map bought from the shop: $out/shop/shop_route_monaco.png"
+  echo "the Monaco map downloaded through the common UI's maps catalogue, drawn where only land was before: $out/shop/catalogue_download.png"
+else
+  echo "shop picture tests not built ($shoppictures)"
+fi
+
 # Each picture written above is named by a line of this demonstration.
 exec >&3
 wait "$tee_pid" 2>/dev/null || true
