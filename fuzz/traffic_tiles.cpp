@@ -51,6 +51,7 @@ class Sink : public ITrafficTileSink {
     bool ok = item->SetPoints(p, n) && item->ComputeSideOffsets(side);
     if (ok) {
       FUZZ_CHECK(item->m_SideOffsets.size() == 0 || item->m_SideOffsets.size() == n);
+      FUZZ_CHECK(item->m_PointsCount == item->m_Points.size() && item->m_SideOffsetsCount == item->m_SideOffsets.size());
       for (uint32 i = 0; i < item->m_SideOffsets.size(); ++i) {
         const vec2& o = item->m_SideOffsets[i];
         FUZZ_CHECK(std::fabs(o.x) <= 2.0001f && std::fabs(o.y) <= 2.0001f);

@@ -397,6 +397,9 @@ if [ -x "$route_picture" ]; then
   LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/renderer" "$route_picture" --gtest_filter='LandmarkFrameTest.*' >/dev/null
   echo "favourites and alert circles in the engine's frame: $out/renderer/andorra_landmarks_frame.png"
   echo "a point of interest of the online POI overlay highlighted by a map view, its category's icon (a solid square here) where it lies: $out/renderer/andorra_highlighted_marker_frame.png"
+  # the map view's debug switch on: every drawn map tile outlined
+  LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/renderer" "$route_picture" --gtest_filter='MapDebugFrameTest.*' >/dev/null
+  echo "the map view's debug drawing: the borders of the detailed map tiles in magenta over Andorra la Vella: $out/renderer/andorra_debug_tile_outlines.png"
 fi
 
 # The Andorra route over three places from the real navigation service,

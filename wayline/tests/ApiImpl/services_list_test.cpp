@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Engine/ApiImpl/ServicesList.h"
+#include "Platform/LanguageCode.h"
 #include "platform_fixture.h"
 #include "support/fake_clock.h"
 #include "support/online_server.h"
@@ -31,6 +33,11 @@ struct Owner : ServicesListService::IOwner {
   void SetOnline(bool on) override { online.push_back(on); }
   void SetDownloadNetworkKind(int32 kind) override { kinds.push_back(kind); }
   HTTPConnectionPool::ITransfer* GetTransferStatistics() override { return &transfers; }
+  std::vector<std::string> GetMapCountries(int64 mapId) override {
+    auto it = mapCountries.find(mapId);
+    return it == mapCountries.end() ? std::vector<std::string>() : it->second;
+  }
+  std::map<int64, std::vector<std::string>> mapCountries;
   struct Transfers : HTTPConnectionPool::ITransfer {
     void RequestStarted() override { ++started; }
     void AddSentBytes(uint32) override {}
@@ -150,6 +157,39 @@ TEST_F(ServicesListTest, PicksAreKeptUntilTheAddressFails) {
   EXPECT_TRUE(list->IsLoaded());
   TickAfter(1);
   EXPECT_FALSE(list->IsLoaded()) << "a service without addresses reloads the list 10 s later";
+}
+
+// A map's service addresses are those of its countries' lists (the general
+// list for a map that names none); a server that is unavailable gives way
+// to the next address, unless it is the last and an alternative was asked.
+TEST_F(ServicesListTest, AMapsAddressesAreThoseOfItsCountriesAndAnUnavailableOneGivesWay) {
+  const int32 andorra = 5;
+  ASSERT_STREQ("AND", CountryRow(andorra)->iso3);
+  owner.mapCountries[20] = {"AND"};
+  // (a country without a list of its own is served by the general one)
+  owner.mapCountries[22] = {"FRA", "AND"};
+  Feed(Record(5, "http://g.test", "http://and1.test\thttp://and2.test", "AND"));
+  struct Case {
+    const char* address;
+    int64 map;
+    bool listed;
+  } cases[] = {{"http://and2.test", 20, true}, {"http://g.test", 20, false}, {"http://g.test", 21, true},
+               {"http://and1.test", 21, false}, {nullptr, 20, true}, {nullptr, 21, true},
+               {"http://g.test", 22, true}, {"http://and1.test", 22, true}};
+  for (const Case& c : cases)
+    EXPECT_EQ(c.listed, list->HasServiceUrl(5, c.address, c.map)) << (c.address ? c.address : "any") << " " << c.map;
+  EXPECT_FALSE(list->HasServiceUrl(9, nullptr, 20)) << "a service without addresses";
+  EXPECT_TRUE(list->HasServiceUrl(5, "http://and2.test", 20));
+  EXPECT_EQ("http://and2.test", Url(5, "AND")) << "a listed address becomes its list's current one";
+
+  EXPECT_TRUE(list->ReportUnavailable("http://and2.test", 5, andorra, true));
+  EXPECT_EQ(1, list->GetServiceUrlCount(5, "AND"));
+  EXPECT_EQ("http://and1.test", Url(5, "AND"));
+  EXPECT_FALSE(list->ReportUnavailable("http://and1.test", 5, andorra, true)) << "no alternative is left";
+  EXPECT_EQ(1, list->GetServiceUrlCount(5, "AND"));
+  EXPECT_TRUE(list->ReportUnavailable("http://g.test", 5, -1, false)) << "no country: the general list";
+  EXPECT_EQ(0, list->GetServiceUrlCount(5, nullptr));
+  EXPECT_EQ("http://and1.test", Url(5, "AND"));
 }
 
 TEST_F(ServicesListTest, PoolFailuresDropTheAddressOfTheirService) {

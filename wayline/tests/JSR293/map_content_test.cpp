@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "Engine/ApiImpl/Values/GeographicAreas.h"
 #include "Engine/Camera/MapController.h"
@@ -106,6 +108,86 @@ TEST_F(MapContentTest, BesideAStreetLiesThatStreetAndFarFromEveryMapAndCountryNo
   EXPECT_EQ(-1, service->GetLandmarksAt(found, tq7ApiImpl::TCoordinates(95.0, 0.5)));
   EXPECT_EQ(nullptr, found);
   EXPECT_FALSE(service->HitTestFollowCar(vec2i(240, 400))) << "no following car";
+  service->DetachRenderingArea();
+}
+
+// The map written with the extract's settlements and points of interest
+// too: the string tiles hold the settlements' nodes.
+class MapPointsContentTest : public MapContentTest {
+ protected:
+  const osmroads::Network& Network() override {
+    static const osmroads::Network net = [] {
+      const std::string path = std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf";
+      osmroads::Network n = osmroads::Read(path);
+      n.admins = osmroads::ReadAdminAreas(path);
+      n.places = osmroads::ReadPlaces(path);
+      return n;
+    }();
+    return net;
+  }
+};
+
+std::u16string FromUtf8(const std::string& s) {
+  std::u16string out;
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    const int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    char32_t v = n == 1 ? c : c & (0x7F >> n);
+    for (int k = 1; k < n && i + size_t(k) < s.size(); ++k) v = (v << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    out.push_back(char16_t(v));
+    i += size_t(n);
+  }
+  return out;
+}
+
+// Where the map's roads do not reach (a detailed tile without streets), a
+// place is named after the map's nearest settlement around it.
+TEST_F(MapPointsContentTest, AwayFromTheRoadsLiesTheMapsNearestSettlement) {
+  ASSERT_NO_FATAL_FAILURE(AttachOverTheTown());
+  const osmmap::OsmMap written(Network(), MapOptions());
+  std::vector<const osmmap::PlaceNode*> settlements;
+  for (const auto& tile : written.placeNodes)
+    for (const osmmap::PlaceNode& n : tile.second) settlements.push_back(&n);
+  ASSERT_GT(settlements.size(), 10u);
+  const std::set<uint32_t> withStreets(written.detailedTiles.begin(), written.detailedTiles.end());
+  // A place on a road-less tile whose nearest settlement lies well within
+  // a string tile's side and clearly nearer than the next one.
+  const recti& rect = *map->GetMapRect();
+  vec2i place(-1, -1);
+  const osmmap::PlaceNode* nearest = nullptr;
+  for (int32 y = rect.top + 800; y < rect.bottom && !nearest; y += 1600)
+    for (int32 x = rect.left + 800; x < rect.right && !nearest; x += 1600) {
+      if (withStreets.count(map->GetTileId(vec2i(x, y), map->GetDepth()))) continue;
+      double first = 1e18, second = 1e18;
+      const osmmap::PlaceNode* best = nullptr;
+      for (const osmmap::PlaceNode* n : settlements) {
+        const double d = std::hypot(double(n->pos.first - x), double(n->pos.second - y));
+        if (d < first) {
+          second = first;
+          first = d;
+          best = n;
+        } else if (d < second) {
+          second = d;
+        }
+      }
+      if (first < 3000 && second - first > 300) {
+        nearest = best;
+        place = vec2i(x, y);
+      }
+    }
+  ASSERT_NE(nullptr, nearest) << "no road-less tile near a settlement";
+
+  tq7Api::IList<tq7Api::ILandmark>* found = nullptr;
+  ASSERT_EQ(0, service->GetLandmarksAt(found, tq7ApiImpl::TCoordinates(place.y / 100000.0, place.x / 100000.0)));
+  ASSERT_NE(nullptr, found);
+  ASSERT_EQ(1, found->GetCount());
+  const tq7Api::ILandmark* landmark = found->GetAt(0);
+  const std::u16string name(landmark->GetName().GetBuffer(), landmark->GetName().GetLength());
+  EXPECT_EQ(FromUtf8(Network().places[nearest->place].name), name) << place.x << "," << place.y;
+  const tq7Api::ICoordinates& at = landmark->GetQualifiedCoordinates().GetCoordinates();
+  EXPECT_NEAR(nearest->pos.second / 100000.0, at.GetLatitude(), 1e-6);
+  EXPECT_NEAR(nearest->pos.first / 100000.0, at.GetLongitude(), 1e-6);
+  delete found;
   service->DetachRenderingArea();
 }
 

@@ -124,6 +124,9 @@ TEST_F(TrafficTilesTest, EventsAndFlowsFollowTheRoadsOfTheMapTile) {
   // The items cover the map's links, keyed id << 1 | against.
   const CTrafficItem_DetLevel* det = static_cast<const CTrafficItem_DetLevel*>(event);
   ASSERT_EQ(2u, det->m_LinkKeys.size());
+  EXPECT_EQ(2u, det->m_LinkKeysCount);
+  EXPECT_EQ(event->m_Points.size(), event->m_PointsCount);
+  EXPECT_EQ(event->m_PointsCount, event->m_SideOffsetsCount) << "a detailed item lies beside its road";
   EXPECT_EQ(uint32(first->m_recordPosition - 1000) << 1, det->m_LinkKeys[0]);
   const CTrafficItem_DetLevel* fdet = static_cast<const CTrafficItem_DetLevel*>(flow);
   EXPECT_EQ((uint32(second->m_recordPosition - 2000) << 1) | 1, fdet->m_LinkKeys[0]);

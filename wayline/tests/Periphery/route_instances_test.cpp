@@ -612,5 +612,37 @@ TEST(RouteTrafficEventList, IndexesCopiesAndTheObserversCalls) {
   made->Release();
 }
 
+// A torn-down record has deleted its events, told the list's observer once
+// and holds no traffic any more; a record set up again has its defaults.
+TEST(RouteInstanceRecord, ATornDownRecordTellsItsEventsObserverOnceAndASetUpOneHasItsDefaults) {
+  TRouteInstanceRecord record;
+  record.id = 7;
+  record.betterRouteParent = 3;
+  record.candidate = 2;
+  record.requestKey = 11;
+  record.trafficRefresh = false;
+  record.trafficItems.insert(0x80000001u);
+  record.delayTable.push_back({1, 2});
+  ASSERT_EQ(0, record.trafficEvents.Add(EventOfLength(4)));
+  ASSERT_EQ(0, record.trafficEvents.Add(EventOfLength(5)));
+  EventsObserver observer;
+  record.trafficEvents.SetObserver(&observer);
+  CRouteInstanceTable::DestroyRecord(record);
+  EXPECT_EQ((std::vector<std::string>{"removed null"}), observer.calls);
+  EXPECT_EQ(0, record.trafficEvents.Count());
+  EXPECT_EQ(nullptr, record.trafficEvents.GetObserver());
+  EXPECT_TRUE(record.trafficItems.empty());
+  EXPECT_TRUE(record.delayTable.empty());
+
+  CRouteInstanceTable::ConstructRecord(record);
+  EXPECT_EQ(0xFFFFFFFFu, record.id);
+  EXPECT_EQ(-1, record.betterRouteParent);
+  EXPECT_EQ(-1, record.candidate);
+  EXPECT_EQ(-1, record.requestKey);
+  EXPECT_TRUE(record.trafficRefresh);
+  EXPECT_EQ(-1, record.mapId);
+  EXPECT_EQ((std::vector<std::string>{"removed null"}), observer.calls) << "nothing told by the set-up";
+}
+
 }  // namespace
 }  // namespace periphery_test

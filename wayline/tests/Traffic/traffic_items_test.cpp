@@ -215,6 +215,8 @@ TEST(TrafficItem, SideOffsetsLieToTheRightOfTheTravelDirection) {
   ASSERT_TRUE(one.SetPoints(p1, 1));
   ASSERT_TRUE(one.ComputeSideOffsets(false));
   EXPECT_EQ(0u, one.m_SideOffsets.size());
+  EXPECT_EQ(1u, one.m_PointsCount);
+  EXPECT_EQ(0u, one.m_SideOffsetsCount);
 
   // East: the right-hand normal points south (y grows north); reversed, north.
   CTrafficItem two(0, 0);
@@ -229,6 +231,17 @@ TEST(TrafficItem, SideOffsetsLieToTheRightOfTheTravelDirection) {
   ASSERT_TRUE(two.ComputeSideOffsets(true));
   EXPECT_TRUE(Near(two.m_SideOffsets[0], 0, 1));
   EXPECT_TRUE(Near(two.m_SideOffsets[1], 0, 1));
+  EXPECT_EQ(2u, two.m_SideOffsetsCount);
+  // A new line: the old line's offsets go with it (drawn centred until the
+  // new ones are made).
+  const vec2i p6[] = {{0, 0}, {10, 0}, {20, 0}};
+  ASSERT_TRUE(two.SetPoints(p6, 3));
+  EXPECT_EQ(3u, two.m_PointsCount);
+  EXPECT_EQ(0u, two.m_SideOffsetsCount);
+  EXPECT_EQ(0u, two.m_SideOffsets.size());
+  uint32 drawn = 0;
+  EXPECT_EQ(two.m_Points.data(), two.GetDrawPoints(drawn, 4.0f, 1.0f, nullptr, 0));
+  EXPECT_EQ(3u, drawn);
 
   // Doubling back: the previous segment's normal, no infinite mitre.
   CTrafficItem back(0, 0);

@@ -257,13 +257,9 @@ TServiceUrl CCommonSettingsImpl::GetServiceUrlForMap(uint32 serviceId, bool relo
 }
 
 bool CCommonSettingsImpl::IsServiceUrlForMap(uint32 serviceId, const char* address, int64 mapId) {
-  const std::vector<std::string> countries = MapCountries(mapId);
-  // a map that names no country is served by the service's general addresses,
-  // as GetServiceUrlForMap answers for it
-  if (countries.empty()) return m_pServices->IsServiceUrlInCountry(serviceId, address, nullptr);
-  for (const std::string& country : countries)
-    if (m_pServices->IsServiceUrlInCountry(serviceId, address, country.c_str())) return true;
-  return false;
+  // (A map that names no country is served by the service's general
+  // addresses, as GetServiceUrlForMap answers for it.)
+  return m_pServices->HasServiceUrl(serviceId, address, mapId);
 }
 
 bool CCommonSettingsImpl::GetServiceAddress(uint32 serviceId, int64 mapId, tq7PAString& out) {

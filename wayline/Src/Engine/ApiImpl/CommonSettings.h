@@ -129,6 +129,7 @@ class CCommonSettingsImpl : public tq7Api::ICommonSettings,
   HTTPConnectionPool::ITransfer* GetTransferStatistics() override;
   // The map's valid countries (three letters), in the list's order.
   std::vector<std::string> MapCountries(int64 mapId);
+  std::vector<std::string> GetMapCountries(int64 mapId) override { return MapCountries(mapId); }
   void TellDownloadsNetworkGone();
   CStringResourceManager* UIStrings();
   CStringResourceManager* VoiceStrings();

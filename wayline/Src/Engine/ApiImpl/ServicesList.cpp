@@ -4,6 +4,7 @@
 #include <strings.h>
 #include <time.h>
 
+#include "Platform/LanguageCode.h"
 #include "Platform/Logger.h"
 #include "Platform/Streams/Stream.h"
 #include "Platform/Timers.h"
@@ -327,6 +328,20 @@ bool ServicesListService::IsServiceUrlInCountry(uint32 serviceId, const char* ad
   }
   m_lock.Unlock();
   return found;
+}
+
+bool ServicesListService::HasServiceUrl(uint32 serviceId, const char* address, int64 mapId) {
+  const std::vector<std::string> countries = m_pOwner ? m_pOwner->GetMapCountries(mapId) : std::vector<std::string>();
+  if (countries.empty()) return IsServiceUrlInCountry(serviceId, address, nullptr);
+  for (const std::string& country : countries)
+    if (IsServiceUrlInCountry(serviceId, address, country.c_str())) return true;
+  return false;
+}
+
+bool ServicesListService::ReportUnavailable(const char* address, uint32 serviceId, int32 country,
+                                            bool onlyIfAlternative) {
+  const TCountryTableEntry* row = country >= 0 ? CountryRow(country) : nullptr;
+  return DropServiceUrl(address, serviceId, row ? row->iso3 : nullptr, onlyIfAlternative);
 }
 
 bool ServicesListService::DropServiceUrl(const char* address, uint32 serviceId, const char* country, bool keepLast) {

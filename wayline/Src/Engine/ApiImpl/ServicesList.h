@@ -38,6 +38,12 @@ class ServicesListService : public HttpEngineObserver {
     // The kind of network the download manager is told: 1 Wi-Fi, 2 other.
     virtual void SetDownloadNetworkKind(int32 kind) = 0;
     virtual HTTPConnectionPool::ITransfer* GetTransferStatistics() = 0;
+    // The three-letter codes of an installed map's countries, in its
+    // list's order (none for an unknown map).
+    virtual std::vector<std::string> GetMapCountries(int64 mapId) {
+      (void)mapId;
+      return {};
+    }
   };
   // An owner that is never connected: a list that is only fed replies.
   class TOfflineOwner : public IOwner {
@@ -118,6 +124,15 @@ class ServicesListService : public HttpEngineObserver {
   // keepLast with fewer than two addresses: false. Else the address is
   // reported as failed; true.
   bool DropServiceUrl(const char* address, uint32 serviceId, const char* country, bool keepLast);
+  // Whether the address (null: any address) is listed for the service in
+  // one of the map's countries (that list's current one then); a map that
+  // names no country is served by the general list.
+  bool HasServiceUrl(uint32 serviceId, const char* address, int64 mapId);
+  // A server answered "unavailable": with onlyIfAlternative and fewer than
+  // two addresses listed, false and nothing done; else the address is
+  // reported as failed so that the next listed one is used, and true.
+  // country: a row of the country table, -1 for none.
+  bool ReportUnavailable(const char* address, uint32 serviceId, int32 country, bool onlyIfAlternative);
   // Removes the list's current address when it is the failed one (same
   // host), and reloads when the list became empty. countryCode: packed
   // three letters, 0 the default list.

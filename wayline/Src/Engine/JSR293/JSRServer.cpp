@@ -224,9 +224,9 @@ void CJSRServer::BroadcastLastPosition(double longitude, double latitude) {
     if (s->HasRenderingContext()) s->SetLastPosition(vec2d(longitude, latitude));
 }
 
-void CJSRServer::PurgeMapServiceLabels() {
-  // The labels of the loaded view; the others are placed anew when shown.
-  if (m_pCurrentMapService) m_pCurrentMapService->PurgeLabels();
+void CJSRServer::RefreshMapServiceLabels() {
+  if (!m_pClient) return;
+  for (uint32 i = 0; CMapService* s = m_pClient->GetMapServiceAt(i); ++i) s->PurgeLabels();
 }
 
 void CJSRServer::RedrawActiveMapServices() {

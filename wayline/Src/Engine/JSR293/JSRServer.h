@@ -101,7 +101,9 @@ class CJSRServer : public tq7PEmulTimer {
 
   // Event relays to the map services.
   void UpdateScene();
-  void PurgeMapServiceLabels();
+  // Every map service of the client refreshes its labels, each made the
+  // current one in turn (a service without an area has none).
+  void RefreshMapServiceLabels();
   void RedrawActiveMapServices();
   // A new language: every map service drops what it drew in the old one.
   void ResetMapServicesLanguage();

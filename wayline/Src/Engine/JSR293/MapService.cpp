@@ -196,7 +196,7 @@ CSceneMgr* CMapService::Scene() const { return m_pSceneMgr; }
 bool CMapService::IsOnline() const { return m_pEngine && m_pEngine->IsOffboardConnected(); }
 
 void CMapService::Release() {
-  if (CJSRServer* server = Server()) server->PurgeMapServiceLabels();
+  if (CJSRServer* server = Server()) server->RefreshMapServiceLabels();
   TQ7_LOG(TQ7_LOG_INFO, "CMapService::Release - %p", static_cast<void*>(this));
   if (m_pClient) m_pClient->ReleaseMapService(this);
 }
@@ -241,9 +241,9 @@ CMapController* CMapService::Controller() const {
 int32 CMapService::FailAttach(int32 type) {
   TQ7_RAISE(type, 0, kSource);
   const int32 code = type == 7 ? -36 : type == 1 || type == 2 ? -14 : type == 0 ? -15 : -1;
-  if (type == 1 || type == 2) ReleaseViewState();
-  if (!viewState || viewState->width == 0) {
-    ReleaseViewState();
+  if (type == 1 || type == 2) ReleaseViewRecord(true);
+  if (!IsViewRecordSetUp()) {
+    ReleaseViewRecord(false);
     m_pContext = nullptr;
     if (CJSRServer* server = Server()) SetCurrentEngineMapService(server, nullptr);
   } else {
@@ -261,8 +261,8 @@ int32 CMapService::AttachRenderingArea(tq7Api::IOpenGLContext* area, int32 surfa
   m_pContext = area;
   m_nSurfaceOrientation = surfaceOrientation;
   const int32 width = rect[2], height = rect[3];
-  if (viewState && viewState->width == 0) {
-    if (!SetUpRenderingArea(width, height)) return FailAttach(1);
+  if (viewState && !IsViewRecordSetUp()) {
+    if (!SetUpViewRecord(width, height)) return FailAttach(1);
     if (m_SavedView.zoomLevel == -1) {
       vec2i at;
       if (CMapController* mc = viewState->mapController)
@@ -361,8 +361,7 @@ void CMapService::DetachRenderingArea() {
     DeactivateView();
     if (server) SetCurrentEngineMapService(server, nullptr);
   }
-  if (server) server->PurgeMapServiceLabels();
-  ReleaseViewState();
+  ReleaseViewRecord(true);
   if (m_nMapId && m_pSceneMgr) m_pSceneMgr->GetMultiMapMgr().ReleaseMap(m_nMapId);
   m_nMapId = 0;
   m_nPendingMapId = 0;
@@ -378,6 +377,8 @@ void CMapService::DetachRenderingArea() {
     if (m_pSceneMgr) m_pSceneMgr->SetSurfaceAttached(false);
   }
   m_pContext = nullptr;
+  // The views still attached place their labels again, each in turn.
+  if (server) server->RefreshMapServiceLabels();
   TQ7_LOG(TQ7_LOG_INFO, "DetachRenderingArea - MapService %p !", static_cast<void*>(this));
 }
 
@@ -392,7 +393,13 @@ void CMapService::ResetRenderingArea() {
   m_bContextResetPending = true;
 }
 
-void CMapService::ReleaseViewState() {
+bool CMapService::IsViewRecordSetUp() const { return viewState && viewState->width != 0; }
+
+void CMapService::ReleaseViewRecord(bool keepMapId) {
+  if (!keepMapId) {
+    if (m_nMapId && m_pSceneMgr) m_pSceneMgr->GetMultiMapMgr().ReleaseMap(m_nMapId);
+    m_nMapId = 0;
+  }
   if (!m_pOwnViewState) return;
   TMapViewState& v = *m_pOwnViewState;
   if (m_pEngine) {
@@ -529,6 +536,10 @@ CRouteDrawingData* CMapService::DrawingOf(const tq7Api::IRoute* route) {
 
 void CMapService::ActivateView() {
   standin::Record("CMapService::ActivateView");
+  LoadViewFromRecord();
+}
+
+void CMapService::LoadViewFromRecord() {
   SetAsCurrent(1);
   m_Customization.PublishStyle();
   if (m_pMarkerOverlays) m_pMarkerOverlays->AttachOverlays();
@@ -540,6 +551,10 @@ void CMapService::ActivateView() {
 
 void CMapService::DeactivateView() {
   standin::Record("CMapService::DeactivateView");
+  SaveViewToRecord();
+}
+
+void CMapService::SaveViewToRecord() {
   CEngine* engine = m_pEngine ? m_pEngine : CStaticData::Exists() ? CStaticData::GetEngine() : nullptr;
   if (engine && viewState) engine->SaveViewState(*viewState, false);
   if (m_pMarkerOverlays) m_pMarkerOverlays->DetachOverlays();

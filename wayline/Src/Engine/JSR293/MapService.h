@@ -12,6 +12,7 @@
 #include "Engine/JSR293/MapServiceCustomization.h"
 #include "Engine/JSR293/MapServicePreferences.h"
 #include "Engine/MapRes/DrawnPaths.h"
+#include "Engine/MapRes/MapFormat.h"
 #include "Engine/QTMap/QTMultiMapMgr.h"
 #include "Engine/Landmarks/LandmarkRes.h"
 #include "Engine/JSR293/Landmarks/LandmarkStoresSelection.h"
@@ -429,6 +430,11 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   void SetAsCurrent(int32 mode);
   void ActivateView();
   void DeactivateView();
+  // The two halves of a view switch: the engine's state into this view's
+  // record with the marker overlays detached; the record into the engine
+  // with the overlays attached.
+  void SaveViewToRecord();
+  void LoadViewFromRecord();
   bool IsCurrent() const;
   // Redraw now when current, else when the record is next loaded.
   void RequestRedraw(uint32 bits);
@@ -458,11 +464,11 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   // A quadtree tile id: from the top, 2k zero bits, a marker bit, the row
   // (15 - k bits) and the column (16 - k bits), at level 12 - k (k up to
   // 12). False for an id without such a marker.
-  static bool DecodeTileId(uint32 id, uint32& column, uint32& row, uint32& level);
+  static bool DecodeTileId(TTileId id, uint32& column, uint32& row, uint32& level);
   // The tile's area on the scene's quadtree map (top left at the
   // rectangle's top and left, bottom right at its bottom and right); the
   // area stays for an invalid id or without a map.
-  void GetTileArea(uint32 tileId, tq7Api::IRectangleGeographicArea& area) override;
+  void GetTileArea(TTileId tileId, tq7Api::IRectangleGeographicArea& area) override;
   // The English names of the countries of the scene's quadtree tile at
   // the position (at the level of the last tile of the map's list), as a
   // new list the caller owns; names is not written without a quadtree map
@@ -566,6 +572,14 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
 
   // ---- Rendering set-up and progress.
   int32 SetUpRenderingArea(int32 width, int32 height);
+  // The view record set up for a surface size (the rendering set-up above):
+  // false when it could not be made.
+  bool SetUpViewRecord(int32 width, int32 height) { return SetUpRenderingArea(width, height) == 1; }
+  // Whether the record is set up for a surface (it has a size).
+  bool IsViewRecordSetUp() const;
+  // The record's buffers go and it starts again from its defaults; without
+  // keepMapId the service lets go of its map too.
+  void ReleaseViewRecord(bool keepMapId);
   // The size of the measuring fonts: density x factor, truncated, + 2.
   static int32 FontSizeFor(double density, int32 factor);
   void ApplyPendingSettings();
@@ -757,7 +771,6 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   void LeaveView(CMapService* previous);
   // The drawing data of a shown route (its navigation service's), or null.
   static CRouteDrawingData* DrawingOf(const tq7Api::IRoute* route);
-  void ReleaseViewState();
 
   CJSRClient* m_pClient;
   CEngine* m_pEngine;

@@ -94,7 +94,7 @@ void FillRecord(tq7Api::TLinkDebugRecord& r, const TLinkDebugData& d) {
 
 }  // namespace
 
-bool CMapService::GetLinkDebugDetails(tq7Api::TLinkDebugRecord& record, int32, uint32 tileId, uint32 linkIndex) {
+bool CMapService::GetLinkDebugDetails(tq7Api::TLinkDebugRecord& record, int32, TTileId tileId, uint32 linkIndex) {
   TLinkDebugData data;
   // The point the view's centre shows ((0, 0) without a view).
   vec2i centre(0, 0);
@@ -123,7 +123,15 @@ bool CMapService::GetLinkDebugDetails(tq7Api::TLinkDebugRecord& record, int32, u
   return found;
 }
 
-void CMapService::ToggleDebugDrawing() { ForceRedraw(); }
+void CMapService::ToggleDebugDrawing() {
+  if (m_pSceneMgr) {
+    m_pSceneMgr->GetWorldMap().ToggleDebugDrawing();
+    if (CQTMapMgr* map = m_pSceneMgr->GetCurrentMap()) map->ToggleDebugDrawing();
+  }
+  // What the map draws changed: a rendering view draws it in its next frame.
+  RequestRedraw(3);
+  ForceRedraw();
+}
 
 uint32 CMapService::GetSatelliteMemoryUsage() {
   if (!m_pSceneMgr || !m_pSceneMgr->GetWorldMap().satellite) return 0;
@@ -257,21 +265,13 @@ bool CMapService::GetRouteDistancesAt(const tq7Api::ICoordinates& position, int3
   for (int32 i = routes.Count() - 1; i >= 0; --i) {
     const tq7ApiImpl::CRouteImpl* route = dynamic_cast<const tq7ApiImpl::CRouteImpl*>(routes.GetAt(i));
     CRouteDrawingData* drawing = route ? navigation->GetRoute(route->GetRouteIndex()) : nullptr;
-    CRoutingEngine* engine = route ? navigation->GetRouteInstanceData(route->GetRouteIndex()) : nullptr;
-    if (!drawing || !engine) continue;
-    for (int32 k = 0; k < int32(engine->GetPathLinkSize()); ++k) {
-      uint32 count = 0;
-      int32 flags = 0;
-      const vec2i* points = drawing->GetRouteLinkPoints(k, count, flags);
-      if (!points || count == 0) continue;
-      vec2i nearest;
-      tq7PGeometry2D::FindNearestPointOnPolyline(nearest, points, int32(count), p, nullptr, false);
-      const int32 d = tq7PGeometry2D::Distance(nearest, p);
-      if (d >= 0 && d < bestDistance) {
-        bestDistance = d;
-        bestElement = k;
-        best = route->GetRouteIndex();
-      }
+    if (!drawing) continue;
+    int32 element = -1;
+    const int32 d = drawing->GetDistanceToPoint(p, element);
+    if (d >= 0 && d < bestDistance) {
+      bestDistance = d;
+      bestElement = element;
+      best = route->GetRouteIndex();
     }
   }
   if (best == CNavigationService::kNoRoute) return false;
@@ -279,7 +279,7 @@ bool CMapService::GetRouteDistancesAt(const tq7Api::ICoordinates& position, int3
   CRouteDrawingData* drawing = navigation->GetRoute(best);
   if (!engine || !drawing) return false;
   // Path elements run from the destination (element 0) to the start.
-  uint32 remaining = bestElement == 0 ? 0u : GetRouteDistanceToEnd(engine, drawing, bestElement - 1);
+  uint32 remaining = bestElement == 0 ? 0u : GetPathElementDistanceToDestination(engine, drawing, bestElement - 1);
   if (toEnd) *toEnd = int32(remaining);
   uint32 count = 0;
   int32 flags = 0;
@@ -298,7 +298,7 @@ bool CMapService::GetRouteDistancesAt(const tq7Api::ICoordinates& position, int3
   const bool against = (engine->GetPathLinkArray()[uint32(bestElement)].m_nLinkFlags & ePathLinkAgainst) != 0;
   // A link without length adds nothing (no division by its length).
   const uint64 along = total == 0 ? 0 : (against ? p0 : total - std::min(p0, total));
-  if (total != 0) remaining += uint32(along * drawing->GetPathLinkLength(bestElement) / total);
+  if (total != 0) remaining += uint32(along * drawing->GetPathElementLength(bestElement) / total);
   if (toEnd) *toEnd = int32(remaining);
   if (fromStart) *fromStart = int32(navigation->GetRemainingDistance(best)) - int32(remaining);
   return true;

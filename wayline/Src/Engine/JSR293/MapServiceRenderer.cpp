@@ -76,7 +76,7 @@ int32 CMapService::SetUpRenderingArea(int32 width, int32 height) {
   CJSRServer* server = CStaticData::GetJSRServer();
   CMapService* current = server ? server->GetCurrentMapService() : nullptr;
   if (current && current->viewState) engine->SaveViewState(*current->viewState, false);
-  ReleaseViewState();
+  ReleaseViewRecord(true);
   m_Customization.ResetScaleBarText();
   TMapViewState& v = *m_pOwnViewState;
   engine->SaveViewState(v, true);

@@ -585,7 +585,7 @@ void CMapService::StopRouteAnimation() {
   if (navigation) navigation->StopRouteAnimation();
 }
 
-bool CMapService::DecodeTileId(uint32 id, uint32& column, uint32& row, uint32& level) {
+bool CMapService::DecodeTileId(TTileId id, uint32& column, uint32& row, uint32& level) {
   for (uint32 k = 0; k <= 12; ++k) {
     if (!(id & (0x80000000u >> (2 * k)))) continue;
     column = id & (0xFFFFFFFFu >> (k + 16));
@@ -596,7 +596,7 @@ bool CMapService::DecodeTileId(uint32 id, uint32& column, uint32& row, uint32& l
   return false;
 }
 
-void CMapService::GetTileArea(uint32 tileId, tq7Api::IRectangleGeographicArea& area) {
+void CMapService::GetTileArea(TTileId tileId, tq7Api::IRectangleGeographicArea& area) {
   uint32 column = 0, row = 0, level = 0;
   CQTMapMgr* map = m_pSceneMgr ? m_pSceneMgr->GetCurrentMap() : nullptr;
   if (!map || !DecodeTileId(tileId, column, row, level)) return;

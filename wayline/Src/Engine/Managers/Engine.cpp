@@ -760,10 +760,7 @@ bool CEngine::TTrafficServices::HasServiceUrl(uint32 kind, const char* url, uint
 }
 
 bool CEngine::TTrafficServices::ReportUnavailable(const char* url, uint32 kind, int32 country, bool onlyIfAlternative) {
-  // (country: an index of the country table, -1 none.)
-  const TCountryTableEntry* row = country >= 0 ? CountryRow(country) : nullptr;
-  return m_pEngine->m_commonSettings.GetServicesList().DropServiceUrl(url, kind, row ? row->iso3 : nullptr,
-                                                                      onlyIfAlternative);
+  return m_pEngine->m_commonSettings.GetServicesList().ReportUnavailable(url, kind, country, onlyIfAlternative);
 }
 
 std::shared_ptr<TOffboardDataTransferStatistics> CEngine::TTrafficServices::GetTrafficStatistics() {

@@ -65,6 +65,10 @@ enum TMapDataTypes : uint32 {
   kMDT_RegionRawAux = 27,
 };
 
+// A quadtree tile id: from the top bit, 2k zero bits, a marker bit, the row
+// (15 - k bits) and the column (16 - k bits) of a tile of level 12 - k.
+typedef uint32 TTileId;
+
 // Tile ids: level L, column c, row r -> (1 << (7 + 2L)) | (r << (4 + L)) | c.
 inline uint32 TQ7MakeTileId(uint32 column, uint32 row, uint32 level) {
   return (1u << (7 + 2 * level)) | (row << (4 + level)) | column;

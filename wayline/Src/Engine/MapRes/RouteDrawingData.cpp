@@ -9,6 +9,7 @@
 #include <new>
 
 #include "Engine/Camera/3DCamera.h"
+#include "Platform/Imaging/Geometry2D.h"
 #include "Platform/Logger.h"
 #include "Platform/System.h"
 #include "Platform/TQ7MemMgr.h"
@@ -1008,6 +1009,27 @@ uint32 CRouteDrawingData::GetPathLinkLength(int32 k) {
   it = m_Clips.find(k);
   if (it != m_Clips.end()) it->second.clippedLength = temp.m_nLength;
   return uint32(temp.m_nLength);
+}
+
+int32 CRouteDrawingData::GetDistanceToPoint(const vec2i& point, int32& element) {
+  element = -1;
+  CPathLinkArray* links = GetPathLinks();
+  const int32 n = links ? int32(links->size()) : 0;
+  int32 best = -1;
+  for (int32 k = 0; k < n; ++k) {
+    uint32 count = 0;
+    int32 flags = 0;
+    const vec2i* points = GetRouteLinkPoints(k, count, flags);
+    if (!points || count == 0) continue;
+    vec2i nearest;
+    tq7PGeometry2D::FindNearestPointOnPolyline(nearest, points, int32(count), point, nullptr, false);
+    const int32 d = tq7PGeometry2D::Distance(nearest, point);
+    if (d >= 0 && (best < 0 || d < best)) {
+      best = d;
+      element = k;
+    }
+  }
+  return best;
 }
 
 void CRouteDrawingData::CollectRouteLinkRects(int32 margin) {

@@ -406,6 +406,12 @@ class CRouteDrawingData {
   // The drawn length of path link k: 0 when it is not drawn, the measured
   // length of a clipped link, else its first length field.
   uint32 GetPathLinkLength(int32 k);
+  // The same length under the path element's name.
+  uint32 GetPathElementLength(int32 k) { return GetPathLinkLength(k); }
+  // The distance (map units) from point to the nearest of the route's path
+  // elements and that element's index (the first of equally near ones);
+  // -1 and element -1 when no element has points.
+  int32 GetDistanceToPoint(const vec2i& point, int32& element);
   // Bounding boxes of the current state's route links, widened by margin
   // (x by margin / longitude scale).
   void CollectRouteLinkRects(int32 margin);

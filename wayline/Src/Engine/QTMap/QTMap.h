@@ -74,6 +74,11 @@ class CQTMap : public CWGS84Transf, public IReader {
   // Drops the tiles whose download is no longer pending; true when any went.
   bool PruneFinishedDownloads();
   TQTNodeVector& GetDownloadList() { return m_downloads; }
+  // The debug drawing switch: while it is on, the map's frames outline the
+  // drawn tiles (kDebugOutlineColour).
+  enum : uint32 { kDebugOutlineColour = 0xFFFF00FFu };
+  bool IsDebugDrawing() const { return m_bDebugDrawing; }
+  void ToggleDebugDrawing() { m_bDebugDrawing = !m_bDebugDrawing; }
   uint32 GetDepth() const { return m_depth; }
   uint32 GetColumns() const { return m_columns; }
   uint32 GetRows() const { return m_rows; }
@@ -141,4 +146,5 @@ class CQTMap : public CWGS84Transf, public IReader {
   CQTreeNode* m_recentOther[2] = {};
   TSearchSysTileData m_tileDataMain, m_tileDataOther;
   TQTNodeVector m_downloads;
+  bool m_bDebugDrawing = false;
 };

@@ -69,6 +69,8 @@ bool CQTMapMgr::Render(IVBOScene* scene, float cameraAltitude, bool lowRoadsOff)
   if (scene->IsOnlineConnected())
     for (CQTreeNode* n : m_visible)
       if (!n->IsHeaderRead()) n->DrawPlaceholder(scene, this);
+  if (IsDebugDrawing())
+    for (CQTreeNode* n : m_visible) n->DrawOutline(scene, kDebugOutlineColour);
   return true;
 }
 

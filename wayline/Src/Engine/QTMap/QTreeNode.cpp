@@ -1,5 +1,6 @@
 #include "Engine/QTMap/QTreeNode.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Engine/Camera/MapController.h"
@@ -282,6 +283,29 @@ void CQTreeNode::DrawPlaceholder(IVBOScene* scene, CQTMap* map) {
         if (!tri.push_back(p)) return;
     }
   if (!tri.empty()) r->FillMapTriangles(tri.data(), int32(tri.size()), 0x80D8D8D8u);
+}
+
+void CQTreeNode::DrawOutline(IVBOScene* scene, uint32 colour) const {
+  IVBORenderer* r = scene ? scene->GetVBORenderer() : nullptr;
+  if (!r || !m_rect.Width() || !m_rect.Height()) return;
+  // Camera units (map units x 32); the line lies inside the tile.
+  const int64 w = std::max<int64>(32, std::llround(scene->GetMapUnitsPerPixel() * 2 * 32));
+  const int64 left = int64(m_rect.left) * 32, top = int64(m_rect.top) * 32;
+  const int64 right = int64(m_rect.right) * 32, bottom = int64(m_rect.bottom) * 32;
+  const int64 x0 = std::min(left, right), x1 = std::max(left, right);
+  const int64 y0 = std::min(top, bottom), y1 = std::max(top, bottom);
+  const int64 strips[4][4] = {{x0, y0, x1, std::min(y1, y0 + w)},
+                              {x0, std::max(y0, y1 - w), x1, y1},
+                              {x0, y0, std::min(x1, x0 + w), y1},
+                              {std::max(x0, x1 - w), y0, x1, y1}};
+  vec2i tri[24];
+  int32 n = 0;
+  for (const int64* s : strips) {
+    const vec2i a{int32(s[0]), int32(s[1])}, b{int32(s[2]), int32(s[1])}, c{int32(s[2]), int32(s[3])},
+        d{int32(s[0]), int32(s[3])};
+    for (const vec2i& p : {a, b, c, a, c, d}) tri[n++] = p;
+  }
+  r->FillMapTriangles(tri, n, colour);
 }
 
 void CQTreeNode::ClearFields() {

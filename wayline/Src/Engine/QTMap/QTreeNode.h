@@ -96,6 +96,9 @@ class CQTreeNode : public tq7Alloc {
   // checkerboard of half-transparent light grey cells (nothing when a
   // waiting parent or grandparent draws it instead).
   void DrawPlaceholder(IVBOScene* scene, CQTMap* map);
+  // The tile's border as a line of two pixels in one colour (the map's
+  // debug drawing).
+  void DrawOutline(IVBOScene* scene, uint32 colour) const;
   CRoaTileData* GetRoads() const { return static_cast<CRoaTileData*>(m_pRoads); }
   CAraTileData* GetAreas() const { return static_cast<CAraTileData*>(m_pAreas); }
   CNodTileData* GetNodes() const { return static_cast<CNodTileData*>(m_pNodes); }

@@ -1,5 +1,7 @@
 #include "Platform/Periphery/RouteInstances.h"
 
+#include <new>
+
 #include "Platform/stl/vector.h"
 
 CRouteInstanceTable* CRouteInstanceTable::Create(tq7Api::IEngineServices* servicesManager) {
@@ -22,6 +24,24 @@ void CRouteInstanceTable::Release(TRouteInstanceRecord& r) {
   else
     delete r.routePreferences;
   r.routePreferences = nullptr;
+  DestroyRecord(r);
+}
+
+void CRouteInstanceTable::ConstructRecord(TRouteInstanceRecord& record) {
+  record.~TRouteInstanceRecord();
+  new (&record) TRouteInstanceRecord();
+}
+
+void CRouteInstanceTable::DestroyRecord(TRouteInstanceRecord& record) {
+  record.trafficEvents.Clear();
+  {
+    TRouteInstanceRecord::TTrafficEvents none;
+    record.trafficEvents.SwapContents(none);
+    // (The observer was told; the emptied storage goes without a word.)
+    none.SetObserver(nullptr);
+  }
+  tq7std::deque<TRouteInstanceRecord::TPair>().swap(record.delayTable);
+  record.trafficItems.clear();
 }
 
 CRouteInstanceTable::~CRouteInstanceTable() {
@@ -135,6 +155,7 @@ uint32 CRouteInstanceTable::Add(CRouteInstanceTable* table, tq7Api::IProgressLis
   tq7Api::IRoutePreferences* preferences = nullptr;
   {
     TRouteInstanceRecord temporary;
+    ConstructRecord(temporary);
     temporary.id = id;
     temporary.routingEngine = engine;
     temporary.progressListener = listener;

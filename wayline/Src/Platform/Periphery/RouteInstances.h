@@ -78,6 +78,12 @@ class CRouteInstanceTable : public tq7Alloc {
   static void Delete(CRouteInstanceTable* table);
   // A new entry with an unbound engine: its id, or kNoRoute.
   static uint32 Add(CRouteInstanceTable* table, tq7Api::IProgressListener* listener);
+  // A record with every field at its default: the traffic tile set, queue
+  // and event list empty (what the record pointed to is not its own).
+  static void ConstructRecord(TRouteInstanceRecord& record);
+  // Deletes the record's traffic events (the list's observer told with
+  // null once) and frees the storage of its list, queue and tile set.
+  static void DestroyRecord(TRouteInstanceRecord& record);
 
   // The same as Add, as the navigation service names it.
   uint32 NewInstance(tq7Api::IProgressListener* listener) { return Add(this, listener); }

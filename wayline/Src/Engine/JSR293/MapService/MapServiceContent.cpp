@@ -18,6 +18,7 @@
 #include "Engine/Managers/InfoToolMgr.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/Managers/ViewState.h"
+#include "Engine/MapRes/NodTileData.h"
 #include "Engine/MapRes/WorldMap/WorldData.h"
 #include "Engine/MapRes/WorldMap/WwmReader.h"
 #include "Engine/Navigation/NavigationArrow.h"
@@ -25,6 +26,7 @@
 #include "Platform/Periphery/RouteInstances.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/QTMap/QTMultiMapMgr.h"
+#include "Engine/QTMap/QTreeNode.h"
 #include "Platform/Logger.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
 
@@ -34,6 +36,84 @@ enum : int32 { kStreetWaypointIcon = 6008, kCountryRadius = 15000 };
 enum : uint32 { kCityField = 9, kCountryNameField = 13, kCountryCodeField = 14 };
 
 int32 RoundHalfAway(double v) { return int32(v < 0 ? v - 0.5 : v + 0.5); }
+
+// Whether the map's roads cover the point at the depth: its tile there is
+// on the map and holds roads.
+bool IsCoveredByRoads(CQTMapMgr& map, const vec2i& point, uint32 depth) {
+  if (!map.IsPositionOnMap(point)) return false;
+  const CQTreeNode* n = map.GetNode(map.GetTileId(point, depth), true, false);
+  if (!n || !n->IsHeaderRead() || (n->GetStatus() & (kTS_Empty | kTS_NoTile))) return false;
+  const bool detailed = n->GetLevelKind() == 2;
+  return (detailed ? n->m_detailedBase : n->m_roadBase) != kNoTile && (detailed ? n->m_detailedSize : n->m_roadSize);
+}
+
+// The landmark of a point of the map: its name, address fields and contacts
+// (telephone, e-mail, web), category, icon and place.
+void FillLandmarkFromPoint(CJSRLandmark& landmark, const CNodData& point, CQTMapMgr& map) {
+  TNodeLandmark made;
+  point.FillLandmark(made, &map, 0xFF);
+  landmark = CJSRLandmark();
+  landmark.SetName(made.name);
+  if (made.hasAddress) {
+    for (uint32 i = 0; i < TNodeDetails::kFields; ++i)
+      if (made.address.fields[i][0]) landmark.Address().Field(i).Assign(made.address.fields[i]);
+    for (uint32 i = 0; i < made.address.contactCount && i < TNodeDetails::kMaxContacts; ++i)
+      landmark.GetContactInfo().AddField(made.address.contacts[i].kind,
+                                         tq7ApiImpl::TStringImpl(made.address.contacts[i].value),
+                                         tq7ApiImpl::TStringImpl(u""));
+  }
+  if (made.icon) landmark.SetIconId(uint32(made.icon));
+  landmark.SetPosition(made.latitude, made.longitude);
+}
+
+// The point of the map nearest to a place its roads do not cover, searched
+// from the level above the map's depth up to its top level: at each level
+// the tiles within the level's tile size of the place, their points of
+// every node type; the first level with a point ends the search. -21 when
+// a tile's data cannot be loaded, else 0 (found tells whether a point was).
+int32 FindNearestMapPoint(CQTMapMgr& map, const vec2i& place, CJSRLandmark& landmark, bool& found) {
+  found = false;
+  const uint32 depth = map.GetDepth();
+  for (int32 level = int32(depth) - 1; level >= 0 && !found; --level) {
+    TQ7_ASSERT_TEXT(uint32(level) <= depth, "uiLevel <= m_uiQTreeDepth");
+    const int32 r = int32(map.GetTileSize(uint32(level)));
+    if (r <= 0) continue;
+    const recti around(place.x - r, place.y - r, place.x + r, place.y + r);
+    CQTMap::TQTNodeVector nodes;
+    if (!map.GetIntRectNodes_Offbrd(around, uint32(level), &nodes, false, false)) continue;
+    int64 best = -1;
+    for (CQTreeNode* listed : nodes) {
+      CQTreeNode* node = listed ? map.GetNode(listed->GetTileId(), true, false) : nullptr;
+      if (!node || !node->IsHeaderRead() || node->m_nodeBase == kNoTile || !node->m_nodeSize) continue;
+      // Data loaded only for the search goes again after it.
+      const bool loaded = node->HasResources();
+      if (!loaded && (!node->LoadResources_Offbrd(&map) || !node->GetNodes())) {
+        node->ReleaseResources();
+        return -21;
+      }
+      const CNodTileData* points = node->GetNodes();
+      if (!points) continue;
+      const CNodData* nearest = nullptr;
+      for (uint32 type = 0; type < CNodTileData::kTypes; ++type) {
+        const CNodData* list = points->GetNodes(type);
+        for (uint32 i = 0; list && i < points->GetNodeCount(type); ++i) {
+          const double dx = double(list[i].x) - place.x, dy = double(list[i].y) - place.y;
+          const int64 d = int64(std::sqrt(dx * dx + dy * dy));
+          if (best < 0 || d < best) {
+            best = d;
+            nearest = &list[i];
+          }
+        }
+      }
+      if (nearest) {
+        FillLandmarkFromPoint(landmark, *nearest, map);
+        found = true;
+      }
+      if (!loaded) node->ReleaseResources();
+    }
+  }
+  return 0;
+}
 
 // The world map's place search as this look-up needs it: no result set,
 // no country left out, no country names added to the place's.
@@ -97,7 +177,13 @@ int32 CMapService::GetLandmarksAt(tq7Api::IList<tq7Api::ILandmark>*& out, const 
   // On an installed map: the street the routing engine matches at the
   // place, named as a waypoint's landmark.
   CQTMapMgr* map = m_nMapId ? m_pSceneMgr->GetMultiMapMgr().GetMap(m_nMapId) : nullptr;
-  if (map && m_pSceneMgr->IsPositionOnMap(map, point)) {
+  if (map && m_pSceneMgr->IsPositionOnMap(map, point) && !IsCoveredByRoads(*map, point, map->GetDepth())) {
+    // Away from the roads: the nearest of the map's points around.
+    bool found = false;
+    if (const int32 failed = FindNearestMapPoint(*map, point, landmark, found)) return failed;
+    if (found && list->Add(landmark) == 0 && list->Count() > 0) return 0;
+    landmark = CJSRLandmark();
+  } else if (map && m_pSceneMgr->IsPositionOnMap(map, point)) {
     if (CRoutingEngine* engine = CRoutingEngine::Create()) {
       bool matched = false;
       CBaseWaypoint waypoint;

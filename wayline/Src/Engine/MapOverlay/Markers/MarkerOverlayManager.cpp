@@ -538,12 +538,12 @@ void CMarkerOverlayManager::ReleaseAllTiles() {
 }
 
 void CMarkerOverlayManager::BeginIconsPass() {
-  if (m_GroupIcons) m_DrawnMarkerIds.clear();
+  if (m_GroupIcons) m_DrawnGroups.clear();
 }
 
 bool CMarkerOverlayManager::MarkGroupDrawn(uint32 group) {
   if (!m_GroupIcons) return true;
-  return m_DrawnMarkerIds.insert(group).second;
+  return m_DrawnGroups.insert(group).second;
 }
 
 bool CMarkerOverlayManager::IsOnline() {

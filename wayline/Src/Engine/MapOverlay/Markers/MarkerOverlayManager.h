@@ -211,7 +211,9 @@ class CMarkerOverlayManager : public IQuadtreeCustomization, public tq7Api::IMar
   tq7ApiImpl::CBitmapImpl m_Bitmap;
   uint32 m_IconWidth = 0, m_IconHeight = 0;
   TIconBoxPool m_IconBoxPool;
-  tq7std::set<uint32> m_DrawnMarkerIds;
+  // The group numbers of the icons drawn in this icon pass (one icon a
+  // group while grouping is on).
+  tq7std::set<uint32> m_DrawnGroups;
   TOverlayTilesCache m_TilesCache;
   bool m_Stopping = false;
   uint32 m_LabelStyle[2] = {kLabelStyle, 0};

@@ -51,6 +51,11 @@ vec2i GetPointAlongRoute(CPathLinkArray& path, int32 index, int32 distance, CRou
 
 // Distance (metres) and travel time from path link index to the destination.
 uint32 GetRouteDistanceToEnd(CRoutingEngine* route, CRouteDrawingData* drawing, int32 index);
+// The same for a path element: from the start of element index (elements
+// run from the destination back to the start) to the destination.
+inline uint32 GetPathElementDistanceToDestination(CRoutingEngine* route, CRouteDrawingData* drawing, int32 index) {
+  return GetRouteDistanceToEnd(route, drawing, index);
+}
 uint32 GetRouteTimeToEnd(CRoutingEngine* route, int32 index);
 
 // The point reached after seconds at speed km/h from path link index (at

@@ -59,6 +59,10 @@ CTrafficItem* MakeTrafficItem(int32 kind, bool detailed, uint32 colour, uint8 ro
 
 bool CTrafficItem::SetPoints(const vec2i* points, uint32 count) {
   m_Points.clear();
+  m_PointsCount = 0;
+  // The offsets belong to the old line.
+  m_SideOffsets.clear();
+  m_SideOffsetsCount = 0;
   m_Rect = recti();
   if (!points || count == 0) return true;
   tq7std::vector<vec2i> copy;
@@ -72,18 +76,21 @@ bool CTrafficItem::SetPoints(const vec2i* points, uint32 count) {
     if (points[i].y > r.bottom) r.bottom = points[i].y;
   }
   m_Points.swap(copy);
+  m_PointsCount = count;
   m_Rect = r;
   return true;
 }
 
 bool CTrafficItem::ComputeSideOffsets(bool reverse) {
-  const uint32 n = m_Points.size();
+  const uint32 n = m_PointsCount;
   if (n < 2) return true;
   m_SideOffsets.clear();
+  m_SideOffsetsCount = 0;
   if (!m_SideOffsets.resize(n, vec2(0, 0))) {
     m_SideOffsets.clear_failed();
     return false;
   }
+  m_SideOffsetsCount = n;
   auto d = [&](uint32 i) {
     return reverse ? Direction(m_Points[i + 1], m_Points[i]) : Direction(m_Points[i], m_Points[i + 1]);
   };
@@ -109,8 +116,8 @@ bool CTrafficItem::ComputeSideOffsets(bool reverse) {
 
 const vec2i* CTrafficItem::GetDrawPoints(uint32& count, float width, float inverseScale, vec2i* out,
                                          uint32 capacity) const {
-  count = m_Points.size();
-  if (m_SideOffsets.size() == 0) return m_Points.data();
+  count = m_PointsCount;
+  if (m_SideOffsetsCount == 0) return m_Points.data();
   // Counts come from the network: a polyline longer than the room is not drawn.
   if (!out || count > capacity) return nullptr;
   for (uint32 i = 0; i < count; ++i) {
@@ -122,7 +129,7 @@ const vec2i* CTrafficItem::GetDrawPoints(uint32& count, float width, float inver
 }
 
 float CTrafficItem::DrawnWidth(float w, bool textured) const {
-  float drawn = m_SideOffsets.size() == 0 ? w * 2 / 3 : w / 2;
+  float drawn = m_SideOffsetsCount == 0 ? w * 2 / 3 : w / 2;
   return textured ? drawn / 2 : drawn;
 }
 
@@ -137,7 +144,7 @@ bool CTrafficItem::DrawStrips(IOverlayCanvas& canvas, bool textured) const {
   const float half = DrawnWidth(w, textured) / 2;
   // Counts come from the network: a longer polyline than kMaxDrawPoints is
   // not drawn beside its road.
-  if (t_drawPoints.size() < m_Points.size() && m_Points.size() <= kMaxDrawPoints) t_drawPoints.resize(m_Points.size());
+  if (t_drawPoints.size() < m_PointsCount && m_PointsCount <= kMaxDrawPoints) t_drawPoints.resize(m_PointsCount);
   uint32 n = 0;
   const vec2i* points = GetDrawPoints(n, w, 1.0f, t_drawPoints.data(), uint32(t_drawPoints.size()));
   if (!points || n < 2) return true;
@@ -151,7 +158,7 @@ bool CTrafficItem::DrawStrips(IOverlayCanvas& canvas, bool textured) const {
   if (textured && t_texture.size() < 2 * need) t_texture.resize(2 * need);
   uint32 made = 0;
   BuildLineQuads(points, n, half * 2, made, t_vertices.data(), textured ? t_texture.data() : nullptr,
-                 m_SideOffsets.size() != 0);
+                 m_SideOffsetsCount != 0);
   for (uint32 q = 0; q + 4 <= made; q += 4) {
     vec2i* v = &t_vertices[q];
     if (v[0].x == v[2].x && v[0].y == v[2].y && v[1].x == v[3].x && v[1].y == v[3].y) continue;

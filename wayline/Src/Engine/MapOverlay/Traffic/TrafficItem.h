@@ -42,16 +42,22 @@ class CTrafficItem : public IOverlayItem {
   bool DrawStrips(IOverlayCanvas& canvas, bool textured) const;
 
   uint8 m_RoadClass;
+  // The polyline (map units, the road's digitisation direction) and the
+  // vectors to the driving side, one a point (count 0: drawn on the
+  // road's middle); each count is that of its array.
   tq7std::vector<vec2i> m_Points;
+  uint32 m_PointsCount = 0;
   tq7std::vector<vec2> m_SideOffsets;
+  uint32 m_SideOffsetsCount = 0;
 };
 
 class CTrafficItem_DetLevel : public CTrafficItem {
  public:
   using CTrafficItem::CTrafficItem;
   bool IsDetailed() const override { return true; }
-  // link id << 1 | (direction byte XOR 1)
+  // The links the item covers: link id << 1 | (direction byte XOR 1).
   tq7std::vector<uint32> m_LinkKeys;
+  uint32 m_LinkKeysCount = 0;
 };
 
 class CHDFlowItem : public CTrafficItem {

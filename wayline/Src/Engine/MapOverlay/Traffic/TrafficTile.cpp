@@ -49,7 +49,7 @@ bool COverlayTrafficTile::CullingItems(const IQuadtreeCustomizationPtr& owner, c
     if (!item || (view && !view->IsRectVisible(item->m_Rect))) continue;
     const CTrafficItem_DetLevel* det = static_cast<const CTrafficItem_DetLevel*>(item.get());
     bool onRoute = false;
-    for (uint32 k = 0; k < det->m_LinkKeys.size() && !onRoute; ++k)
+    for (uint32 k = 0; k < det->m_LinkKeysCount && !onRoute; ++k)
       onRoute = nav->IsLinkOnDisplayedRoute(det->m_LinkKeys[k] >> 1, int32(m_Id));
     if (!onRoute && !out.push_back(item)) return false;
   }
@@ -87,7 +87,7 @@ bool COverlayTrafficTile::LoadUserRoadblockItems(CTrafficManager* manager, TOver
     if (record.first != 0) continue;
     // The roadblock begins in this tile: its icon at its first point.
     const CTrafficItem* item = static_cast<const CTrafficItem*>(items[items.size() - 1].get());
-    if (item->m_Points.size() == 0) continue;
+    if (item->m_PointsCount == 0) continue;
     CTrafficIcon* icon = new CTrafficIcon();
     if (!icon) return false;
     icon->m_X = item->m_Points[0].x;
@@ -99,7 +99,7 @@ bool COverlayTrafficTile::LoadUserRoadblockItems(CTrafficManager* manager, TOver
     icon->m_ValueA = roadblocks->GetRoadblockValue(record.id);
     icon->m_EventId = record.id;
     icon->m_SpeedClass = 0;
-    if (item->m_SideOffsets.size())
+    if (item->m_SideOffsetsCount)
       icon->m_SideShift = CTrafficIcon::PackSideShift(item->m_SideOffsets[0].x, item->m_SideOffsets[0].y);
     IOverlayIconPtr p(icon);
     if (!p || !icons.push_back(p) || icons.failed()) return false;

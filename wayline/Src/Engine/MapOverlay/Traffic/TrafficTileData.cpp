@@ -41,10 +41,10 @@ class CTrafficManager::TTileSink : public ITrafficTileSink {
       return true;
     }
     eventIcon = nullptr;
-    if (!r.hasIcon || item->m_Points.size() == 0 || count == 0) return true;
+    if (!r.hasIcon || item->m_PointsCount == 0 || count == 0) return true;
     // The event's icon at the first point of its first item, beside the road.
     uint32 shift = 0;
-    if (item->m_SideOffsets.size()) shift = CTrafficIcon::PackSideShift(item->m_SideOffsets[0].x, item->m_SideOffsets[0].y);
+    if (item->m_SideOffsetsCount) shift = CTrafficIcon::PackSideShift(item->m_SideOffsets[0].x, item->m_SideOffsets[0].y);
     if (!AddIcon(r, item->m_Points[0], roadClass, r.speedClass, shift)) return false;
     eventIcon = static_cast<CTrafficIcon*>(icons[icons.size() - 1].get());
     eventIcon->m_StartLink.linkId = uint32(links[0].id);
@@ -78,7 +78,7 @@ class CTrafficManager::TTileSink : public ITrafficTileSink {
   void SetEnd(CTrafficIcon& icon, const CTrafficItem& item, const TTrafficDecodedLink& last) {
     icon.m_EndLink.linkId = uint32(last.id);
     icon.m_EndLink.tileId = node->GetTileId();
-    if (item.m_Points.size()) icon.m_EndPoint = item.m_Points[item.m_Points.size() - 1];
+    if (item.m_PointsCount) icon.m_EndPoint = item.m_Points[item.m_PointsCount - 1];
   }
   bool AddIcon(const TTrafficRecordInfo& r, const vec2i& at, uint16 roadClass, uint8 speedClass, uint32 shift) {
     CTrafficIcon* icon = new CTrafficIcon();
@@ -120,6 +120,7 @@ bool CTrafficManager::CreateTrafficItem(TOverlayItemList& list, uint32 colour, u
   if (!det->m_LinkKeys.reserve(m_decodedLinks.size())) return false;
   for (uint32 i = 0; i < m_decodedLinks.size(); ++i)
     det->m_LinkKeys.push_back(uint32(m_decodedLinks[i].id) << 1 | uint32(m_decodedLinks[i].direction ^ 1));
+  det->m_LinkKeysCount = det->m_LinkKeys.size();
   return true;
 }
 

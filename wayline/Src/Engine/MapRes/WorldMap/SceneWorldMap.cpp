@@ -125,6 +125,16 @@ bool CSceneWorldMap::Culling(bool& changed) {
   return data.Culling(dataView);
 }
 
+bool CSceneWorldMap::ToggleDebugDrawing() {
+  const bool was = m_bDebugDrawing;
+  m_bDebugDrawing = !was;
+  if (was && satellite && m_pScene) {
+    bool ready = false;
+    satellite->UpdateSquares(m_pScene->ViewRect(0), ready);
+  }
+  return was;
+}
+
 bool CSceneWorldMap::ImageryShown() { return satellite && satellite->GetModeBits(); }
 
 bool CSceneWorldMap::Render() {

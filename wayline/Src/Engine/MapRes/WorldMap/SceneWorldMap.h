@@ -118,6 +118,11 @@ class CSceneWorldMap {
 
   const TLanguageCode& Language() const { return m_Language; }
 
+  // The debug switch of the map views' debug interface; answers whether it
+  // was on. Switched off, the imagery's squares are brought up to the view.
+  bool ToggleDebugDrawing();
+  bool IsDebugDrawing() const { return m_bDebugDrawing; }
+
  private:
   bool LanguageChanged();
   // The imagery's saved lists of every saved state.
@@ -127,4 +132,5 @@ class CSceneWorldMap {
   TLanguageCode m_Language;
   IScene* m_pScene;
   std::vector<TState*> m_Saved;
+  bool m_bDebugDrawing = false;
 };
