@@ -8,6 +8,7 @@
 // web view, and its drive_to link routed by the real navigation control
 // from the current position; the directions screen's route requests.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <CommonSettings.h>
 #include <ISOCode.h>
@@ -33,6 +34,14 @@
 #include "Engine/TQ7CommonUi/mvc/favourites/EditFavouriteForm.h"
 #include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
 #include "Engine/TQ7CommonUi/mvc/locationdetails/ControllerDetailsServices.h"
+#include "Engine/TQ7CommonUi/AugRealController.h"
+#include "Engine/JSR293/MapService.h"
+#include "Engine/TQ7CommonUi/TQ7MapScreenshotsHelper.h"
+#include "Engine/Managers/SceneMgr.h"
+#include "Platform/Startup/StaticData.h"
+#include "gl_picture.h"
+#include "graphics_fixture.h"
+#include "support/headless_map_screen.h"
 #include "Engine/TQ7CommonUi/mvc/locationdetails/LocationCoordinates.h"
 #include "Engine/TQ7CommonUi/mvc/locationdetails/LocationDetails.h"
 #include "Engine/TQ7CommonUi/mvc/locationdetails/LocationDetailsForm.h"
@@ -440,6 +449,13 @@ struct Factory : mvc_test::RecordingFactory, mvc::ScreenViewFactory {
     return directions.back().get();
   }
   mvc::AlertView* createAlertView(mvc::GenericFormViewData*, mvc::GenericViewData*) override { return nullptr; }
+  void createUnmanagedView(int32 kind, const void*) override { unmanaged.push_back(kind); }
+  mvc::GenericView* createGenericView(mvc::GenericViewData* d) override {
+    listTitles.push_back(Utf8(d->getTitle()));
+    return nullptr;
+  }
+  std::vector<std::string> listTitles;
+  std::vector<int32> unmanaged;
   std::vector<std::unique_ptr<DirectionsPage>> directions;
   mvc::DirectionsViewData* directionsData = nullptr;
 
@@ -473,7 +489,11 @@ struct Services : LocationDetailsServices, mvc::DirectionsServices {
   void ShowOnMap(const tq7Api::ILandmark& place, int32 origin) override {
     shownOnMap.push_back(Utf8(&place.GetName()));
     origins.push_back(origin);
+    if (realMap) static_cast<LocationDetailsServices&>(controllerSide).ShowOnMap(place, origin);
   }
+  // The controller's own showing on the map besides (the map screen tests).
+  bool realMap = false;
+  mvc::ControllerDetailsServices controllerSide;
   void PopToMap() override { ++popsToMap; }
   bool IsNightColours() override { return false; }
   bool AlertsSwitchOn() override { return alertsOn; }
@@ -976,6 +996,8 @@ TEST_F(LocationDetailsProductTest, TheDirectionsScreenAsksForTheRouteItShows) {
   EXPECT_EQ("message S483", services.events.back());
   EXPECT_EQ(0, control->GetWaypointCount());
   services.fix = true;
+  EXPECT_FALSE(d->startRoute()) << "the button waits for a field change after the fix came";
+  d->setCurrentLocation(1);
   ASSERT_TRUE(d->startRoute());
   EXPECT_EQ(1, control->GetWaypointCount()) << "from the current position";
   ASSERT_TRUE(Routed());
@@ -1084,6 +1106,13 @@ TEST_F(LocationDetailsProductTest, TheApplicationsOwnServicesComeFromTheControll
   for (int32 action : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, -1}) d->OpenShortcutScreen(action);
   for (size_t i = 0; i < screens.size(); ++i) launcher.SetScreenMaker(screens[i], kept[i]);
   EXPECT_EQ(screens, made);
+  // The favourites and the alerts rows: the lists the menus' library makes.
+  mvc::RegisterMenuScreens();
+  factory.listTitles.clear();
+  d->OpenShortcutScreen(1);
+  d->OpenShortcutScreen(3);
+  EXPECT_EQ((std::vector<std::string>{"text 39", "text 750"}), factory.listTitles);
+  for (int i = 0; i < 3; ++i) timer.Tick();
 }
 
 // Another application's directions: from the fix when there is one, else
@@ -1143,6 +1172,176 @@ TEST_F(LocationDetailsProductTest, TypingInAFieldSearchesAndATappedResultIsRoute
   EXPECT_FALSE(d->isShowingResults());
   EXPECT_EQ(nullptr, d->getPlace(2));
   EXPECT_EQ(shortcuts, d->getItemsCount(0));
+}
+
+// Texts typed while a search runs: the running search is cancelled once and
+// the text current when it has ended is searched by the screen's timer
+// 1 ms later, so a text passed over is never searched; the same text again,
+// with outer blanks, searches nothing; an error keeps the results.
+TEST_F(LocationDetailsProductTest, ANewerTextWaitsForTheRunningSearchAndOnlyTheLatestIsSearched) {
+  mvc::DirectionsController* d = mvc::DirectionsController::open(nullptr, control);
+  ASSERT_NE(nullptr, d);
+  ASSERT_NE(nullptr, d->getSearch());
+  EXPECT_NE(mvc::ControllerMainSearch(), d->getSearch()) << "a search object of its own";
+  DirectionsPage& view = *factory.directions.at(0);
+  view.delegate->onChangeFieldValue(2, tq7ApiImpl::TStringImpl("meri"));
+  EXPECT_TRUE(d->isSearching());
+  EXPECT_EQ(1, d->getSearchCount());
+  EXPECT_EQ("meri", Utf8(&d->getLastSearchText()));
+  view.delegate->onChangeFieldValue(2, tq7ApiImpl::TStringImpl("merit"));
+  view.delegate->onChangeFieldValue(2, tq7ApiImpl::TStringImpl("meritxell"));
+  ASSERT_TRUE(TickUntil([&] {
+    return !d->isSearching() && d->getTimerAction() == mvc::DirectionsController::kTimerNothing && d->getItemsCount(0) > 0;
+  }));
+  EXPECT_EQ(2, d->getSearchCount()) << "\"merit\" was passed over";
+  EXPECT_EQ("meritxell", Utf8(&d->getLastSearchText()));
+  EXPECT_FALSE(d->isRestartPending());
+  const int32 results = d->getItemsCount(0);
+  bool avenue = false;
+  for (int32 i = 0; i < results; ++i) avenue = avenue || Utf8(d->getSimpleText(0, i)) == "Avinguda Meritxell";
+  EXPECT_TRUE(avenue);
+  ASSERT_NE(nullptr, d->getPlace(2)) << "the first result, tentatively";
+  view.delegate->onChangeFieldValue(2, tq7ApiImpl::TStringImpl("  meritxell "));
+  EXPECT_FALSE(d->isSearching());
+  EXPECT_EQ(2, d->getSearchCount());
+  d->OnSearchError(-1, nullptr);
+  EXPECT_EQ(results, d->getItemsCount(0));
+  ASSERT_NE(nullptr, d->getPlace(2));
+  // The close: the search reports to nobody any more.
+  mvc::DirectionsController::close();
+  EXPECT_FALSE(mvc::DirectionsController::isOpen());
+}
+
+// The three buttons: drive and walk in row 0 (the selection follows the
+// mode), the route button in row 1 with text 637, enabled as the screen's
+// route check says; pushing them does what their row and index do.
+TEST_F(LocationDetailsProductTest, TheDirectionsButtonsFollowTheModeAndTheRouteCheck) {
+  CJSRLandmark place;
+  NamePlace(place, "Canillo", 42.5343, 1.5805);
+  services.fix = false;
+  mvc::DirectionsController* d = mvc::DirectionsController::open(&place, control);
+  ASSERT_NE(nullptr, d);
+  DirectionsPage& view = *factory.directions.at(0);
+  const std::vector<mvc::DirectionsButton*>& b = d->getDirectionsButtons();
+  ASSERT_EQ(3u, b.size());
+  const int32 rows[][2] = {{0, 0}, {0, 1}, {1, 0}};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(rows[i][0], b[i]->getRow());
+    EXPECT_EQ(rows[i][1], b[i]->getIndex());
+    ASSERT_TRUE(d->hasButtons(rows[i][0]));
+    EXPECT_EQ(b[i], d->getButtons(rows[i][0])->getButtonAt(rows[i][1]));
+  }
+  EXPECT_EQ("", Utf8(b[0]->getLabel()));
+  EXPECT_EQ("text 637", Utf8(b[2]->getLabel()));
+  EXPECT_TRUE(b[0]->isSelected());
+  EXPECT_FALSE(b[1]->isSelected());
+  EXPECT_TRUE(b[0]->isEnabled() && b[1]->isEnabled());
+  EXPECT_FALSE(b[2]->isEnabled()) << "no fix for the current location";
+  b[2]->push();
+  EXPECT_EQ("message S483", services.events.back());
+  EXPECT_EQ(0, control->GetWaypointCount());
+  // A fix, then a field change: the route button is enabled and the view
+  // told so.
+  services.fix = true;
+  view.buttons.clear();
+  view.delegate->onFocusField(1);
+  view.delegate->onFocusField(2);
+  d->setCurrentLocation(1);
+  EXPECT_TRUE(b[2]->isEnabled());
+  EXPECT_EQ((std::vector<std::pair<int32, int32>>{{1, 0}}), view.buttons);
+  // Walking: the walk button selected, both mode buttons redrawn.
+  view.buttons.clear();
+  b[1]->push();
+  EXPECT_TRUE(d->isWalking());
+  EXPECT_TRUE(b[1]->isSelected());
+  EXPECT_FALSE(b[0]->isSelected());
+  EXPECT_EQ(1, d->getButtons(0)->getUniqueSelectionIndex());
+  EXPECT_EQ((std::vector<std::pair<int32, int32>>{{0, 0}, {0, 1}}), view.buttons);
+  b[2]->push();
+  EXPECT_EQ(1, control->GetWaypointCount());
+  int32 transport = -1;
+  control->GetTransportType(&transport);
+  EXPECT_NE(0, transport) << "on foot";
+  ASSERT_TRUE(Routed());
+}
+
+// Without services of their own the details and the directions screen use
+// the screen controller's stores: get_directions adds the place to its
+// History, its Home is the Home shortcut, a favourite there is removed by
+// the favourite toggle, and the distance line is the controller's.
+TEST_F(LocationDetailsProductTest, WithoutServicesOfTheirOwnTheScreensUseTheControllersStores) {
+  LocationDetailsController::setServices(nullptr);
+  mvc::DirectionsController::setServices(nullptr);
+  tq7CommonUi::CTQ7CommonUiLandmarkStore* history = controller->GetHistoryStore();
+  tq7CommonUi::CTQ7CommonUiLandmarkStore* favourites = controller->GetFavouritesStore();
+  tq7CommonUi::CTQ7CommonUiLandmarkStore* home = controller->GetHomeStore();
+  // (The controller readies its stores at its first frame.)
+  ASSERT_TRUE(controller->InitializeStores());
+  for (tq7CommonUi::CTQ7CommonUiLandmarkStore* s : {history, favourites, home}) {
+    ASSERT_NE(nullptr, s);
+    ASSERT_TRUE(s->IsInitialized());
+    while (s->GetLandmarkCount() > 0) ASSERT_GE(s->RemoveLandmarkAt(0), 0);
+  }
+  CJSRLandmark place;
+  NamePlace(place, "Canillo", 42.5343, 1.5805);
+  place.SetIconId(6008);
+  LocationDetailsController* c = LocationDetailsController::getInstance();
+  LocationDetailsController::handleActionUri(c, "tarsel://?get_directions", &place);
+  mvc::DirectionsController* d = mvc::DirectionsController::instance();
+  ASSERT_NE(nullptr, d);
+  EXPECT_EQ(1, history->GetLandmarkCount());
+  EXPECT_TRUE(history->ContainsLandmark(place, false));
+  EXPECT_EQ("Canillo", FieldText(*d, 2));
+  EXPECT_TRUE(d->isRouteEnabled()) << "the controller's fix";
+  // The controller's Home as the Home shortcut.
+  CJSRLandmark house;
+  NamePlace(house, "Casa", 42.5067, 1.5205);
+  ASSERT_GE(home->AddLandmark(house, -1), 0);
+  mvc::DirectionsController::refreshShortcuts();
+  EXPECT_EQ("Casa", Utf8(d->getSimpleText(0, 1)));
+  mvc::DirectionsController::close();
+  // The favourite toggle on the controller's favourites.
+  ASSERT_GE(favourites->AddLandmark(place, -1), 0);
+  LocationDetailsController::handleActionUri(c, "tarsel://?add_to_favorites", &place);
+  EXPECT_FALSE(favourites->ContainsLandmark(place, false));
+  // The distance line: the controller's distance from the fix.
+  tq7ApiImpl::TStringImpl value, unit;
+  ASSERT_TRUE(controller->FormatLandmarkDistance(value, unit, place));
+  ASSERT_GT(value.GetLength(), 0);
+  EXPECT_NE(u'0', value.GetBuffer()[0]) << "about 6 km";
+  c->getModel().setLandmark(&place);
+  ASSERT_FALSE(c->getModel().getDetailLines().empty());
+  EXPECT_EQ(Utf8(&value) + Utf8(&unit), Utf8(c->getModel().getDetailLines().back()));
+  // From a reference place: the same place is 0 away; no position, nothing.
+  ASSERT_TRUE(controller->FormatLandmarkDistance(value, unit, place, false, &place));
+  EXPECT_EQ(u'0', value.GetBuffer()[0]);
+  ASSERT_TRUE(controller->FormatLandmarkDistance(value, unit, place, false, nullptr));
+  EXPECT_EQ(0, value.GetLength());
+  EXPECT_EQ(0, unit.GetLength());
+  for (tq7CommonUi::CTQ7CommonUiLandmarkStore* s : {history, favourites, home})
+    while (s->GetLandmarkCount() > 0) s->RemoveLandmarkAt(0);
+  for (int32 i = 0; i < CNavInstructionsRenderer::kStoreCount; ++i) controller->GetStore(i).Close();
+}
+
+// The contacts row: the device's contact picker, the screen hearing the
+// pick; a person with a located address is taken for the focused
+// destination and, with the fix for the start, routed.
+TEST_F(LocationDetailsProductTest, AContactPickedFromTheDirectionsIsItsDestination) {
+  mvc::DirectionsController* d = mvc::DirectionsController::open(nullptr, control);
+  ASSERT_NE(nullptr, d);
+  EXPECT_EQ("text 38", Utf8(d->getSimpleText(0, 4))) << "the contacts row";
+  d->onShortcutTapped(0, 4);
+  EXPECT_EQ(std::vector<int32>{mvc::DirectionsController::kContactPicker}, factory.unmanaged);
+  EXPECT_EQ(d, details_test::ContactsListener());
+  ASSERT_EQ(0, details_test::PickLocatedContact("Carrer Major", "Encamp", "42.5345 1.5803"));
+  ASSERT_NE(nullptr, d->getPlace(2));
+  EXPECT_NEAR(42.5345, d->getPlace(2)->GetQualifiedCoordinates().GetCoordinates().GetLatitude(), 1e-6);
+  EXPECT_EQ(1, control->GetWaypointCount()) << "routed from the fix";
+  ASSERT_TRUE(Routed());
+  // A closed screen is forgotten by the manager.
+  mvc::DirectionsController::close();
+  EXPECT_EQ(nullptr, details_test::ContactsListener());
+  details_test::ReleaseContacts();
 }
 
 // The shortcut rows' taps: Home's place into the focused field, the search
@@ -1271,6 +1470,101 @@ TEST_F(LocationDetailsProductTest, TheDirectionsShortcutsFollowTheStoresAndTheMo
   expected.insert(expected.begin() + 3, "Parking||22039|9");
   EXPECT_EQ(expected, lists.walking);
   EXPECT_TRUE(lists.changed);
+}
+
+// The main map on the host's screen: the details shown on the map bring the
+// place under the map's position point; its drive_to link routes there and
+// the route is drawn up to it. Picture: location_details_drive_to_route.png.
+class LocationDetailsOnTheMapTest : public LocationDetailsProductTest {
+ protected:
+  // The engine draws with the product's GL renderer on the host's context
+  // (a Mesa surface of the screen's size), as on the device.
+  void SetUp() override {
+    rendererMaker = nullptr;
+    tq7Api::IServicesManager::SetHostGLContext(&hostContext);
+    LocationDetailsProductTest::SetUp();
+  }
+  void TearDown() override {
+    CTQ7CommonUiAugRealController::DestroyInstance();
+    LocationDetailsProductTest::TearDown();
+    tq7Api::IServicesManager::SetHostGLContext(nullptr);
+  }
+  tq7Api::IMapService* ShowMap() {
+    EXPECT_TRUE(gl.ok()) << gl.error();
+    CTQ7CommonUiAugRealController::GetInstance()->SetScreen(&screen);
+    timer.Tick(5);
+    return CTQ7CommonUiAugRealController::GetInstance()->GetMapService();
+  }
+  // The place under the position point of the main map.
+  tq7ApiImpl::TCoordinates Shown(tq7Api::IMapService* main) {
+    int32 x = 0, y = 0;
+    EXPECT_TRUE(controller->GetPositionScreenPoint(main, x, y));
+    tq7ApiImpl::TCoordinates out(0, 0);
+    CMapService* service = dynamic_cast<CMapService*>(main);
+    if (service) {
+      EXPECT_EQ(0, service->ScreenToWorld(out, vec2i(x, y)));
+    }
+    return out;
+  }
+  // A frame of the main map as it now is, kept as a picture when named; the
+  // pixels of the route's line (blue 0x0072FF) within radius of the position
+  // point (the whole frame without one).
+  int RoutePixels(tq7Api::IMapService* main, const char* name, int radius = -1) {
+    CMapService* service = dynamic_cast<CMapService*>(main);
+    int32 x = 0, y = 0;
+    if (!service || !gl.makeCurrent() || !controller->GetPositionScreenPoint(main, x, y)) return -1;
+    // Frames until the view's tiles are read (the reading takes real time),
+    // within a generous limit.
+    for (int i = 0; i < 200; ++i) {
+      timer.Tick();
+      // (As the screenshots do: the layers of the new view chosen first.)
+      CStaticData::GetSceneMgr()->UpdateMapLayersShown();
+      service->RenderOneFrame();
+      if (i >= 20 && service->GetTilesInViewStatus(false) == CTQ7MapScreenshotsHelper::kTilesComplete) break;
+      usleep(20000);
+    }
+    glFinish();
+    const std::vector<uint8_t> px = gl.readPixels();
+    if (name) testing_graphics::DumpFramebuffer(gl, name);
+    const int w = gl.width(), h = gl.height();
+    int route = 0;
+    for (int py = 0; py < h; ++py)
+      for (int qx = 0; qx < w; ++qx) {
+        if (radius >= 0 && (std::abs(qx - x) > radius || std::abs(py - y) > radius)) continue;
+        const uint32 c = testing_graphics::PixelAt(px, w, h, qx, py);
+        const int r = int(c & 0xFF), g = int((c >> 8) & 0xFF), b = int(c >> 16);
+        route += r < 40 && g > 90 && g < 140 && b > 220;
+      }
+    return route;
+  }
+  testing_support::HeadlessGL gl{320, 480};
+  testing_graphics::HeadlessContext hostContext{&gl, 320, 480};
+  wayline_test::HeadlessMapScreen screen{&gl};
+};
+
+TEST_F(LocationDetailsOnTheMapTest, APlaceShownOnTheMapComesUnderThePositionPointAndItsDriveToRouteIsDrawnThere) {
+  CJSRLandmark avenue;
+  ASSERT_TRUE(FindAvenue(avenue));
+  tq7Api::IMapService* main = ShowMap();
+  ASSERT_NE(nullptr, main);
+  // (Canillo at the level of the streets: the place is shown at that level.)
+  main->CentreOnPosition(tq7ApiImpl::TCoordinates(42.5343, 1.5805, 0), 84, 160, 240, 0);
+  timer.Tick(20);
+  services.realMap = true;
+  EXPECT_EQ(1, LocationDetailsController::showLocationDetails(&avenue, true, nullptr, 2));
+  const tq7Api::ICoordinates& at = avenue.GetQualifiedCoordinates().GetCoordinates();
+  ASSERT_TRUE(TickFor([&] {
+    const tq7ApiImpl::TCoordinates shown = Shown(main);
+    return std::abs(shown.GetLatitude() - at.GetLatitude()) < 0.0002 &&
+           std::abs(shown.GetLongitude() - at.GetLongitude()) < 0.0002;
+  })) << "the map shows " << Shown(main).GetLatitude() << ", " << Shown(main).GetLongitude();
+  EXPECT_EQ(0, RoutePixels(main, nullptr)) << "no route yet";
+  // The page's drive_to link: the route from the fix to the place, drawn
+  // up to the place under the position point.
+  LocationDetailsController::handleActionUri(LocationDetailsController::getInstance(), "tarsel://?drive_to", &avenue);
+  ASSERT_TRUE(Routed());
+  EXPECT_GT(RouteLength(), 100);
+  EXPECT_GT(RoutePixels(main, "location_details_drive_to_route.png", 40), 20);
 }
 
 }  // namespace
