@@ -56,6 +56,8 @@ class EditFavouriteFormController : public GenericFormController, public Generic
   tq7Api::ILandmark* m_landmark;
   tq7ApiImpl::TStringImpl m_originalName;
   int32 m_landmarkId;
+  // The group the rows being built go into, while they are built.
+  int32 m_nextGroup = 0;
   bool m_fromLocationDetails;
 };
 

@@ -137,7 +137,7 @@ NotifyingWebView* NotifyingWebView::create(CloseListener* listener, const wchar*
 void NotifyingWebView::notifyCloseView() {
   if (!m_closeReported) {
     m_closeReported = true;
-    if (m_listener) m_listener->onWebViewClosed(this);
+    if (m_closeListener) m_closeListener->onWebViewClosed(this);
   }
   WebViewImpl::notifyCloseView();
 }
