@@ -8,6 +8,7 @@
 
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
 #include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
+#include "Engine/TQ7CommonUi/mvc/MapScreenPosition.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiLandmarkStore.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
@@ -111,6 +112,12 @@ void EditFavouriteFormController::buildRows() {
     w.AssignUTF8(text);
     row(false, kLongitude, w.GetString());
   }
+}
+
+int64 EditFavouriteFormController::getReservedValue() {
+  const tq7Api::ICoordinates& c = m_landmark->GetQualifiedCoordinates().GetCoordinates();
+  if (!m_fromLocationDetails || !c.IsValid()) return 0;
+  return MainMapScreenPosition(c.GetLatitude(), c.GetLongitude());
 }
 
 int32 EditFavouriteFormController::getKeyboardType(int32 g, int32 r) {
