@@ -207,6 +207,13 @@ class IMapService {
     (void)out;
     return -17;
   }
+  // The screen point of a position (degrees) on the current view: 0 with
+  // out set, another answer (-17) when the view cannot place it.
+  virtual int32 GetScreenPosition(vec2i& out, const ICoordinates& pos) const {
+    (void)pos;
+    out = vec2i(0, 0);
+    return -17;
+  }
   // Every highlight marked for removal.
   virtual void ClearHighlights() {}
   // The view centred on an area or a place (degrees) at a zoom level, the

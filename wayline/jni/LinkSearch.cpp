@@ -5,6 +5,8 @@
 #include "Engine/TQ7CommonUi/mvc/search/FTSSearcher.h"
 #include "LinkActions.h"
 
+#include <string>
+
 namespace TQ7 {
 
 namespace {
@@ -44,10 +46,13 @@ class ControllerLinkSearch : public LinkSearch, public mvc::AroundSearchListener
     }
     listener->onFreeTextSearchFinished(reason, found, first);
   }
-  void OnSearchError(int reason, const tq7Api::IString*) override {
+  void OnSearchError(int reason, const tq7Api::IString* text) override {
     mvc::UriSearchListener* listener = m_listener;
     m_listener = nullptr;
-    if (listener) listener->onSearchError(reason);
+    if (!listener) return;
+    const std::u16string units(text && text->GetBuffer() ? text->GetBuffer() : u"",
+                               size_t(text && text->GetLength() > 0 ? text->GetLength() : 0));
+    listener->onSearchError(reason, tq7PWString(units.c_str()));
   }
 
  private:

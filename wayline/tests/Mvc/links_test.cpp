@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/TQ7CommonUi/TQ7CommonUiNotifications.h"
 #include "Engine/TQ7CommonUi/mvc/IntentsUriController.h"
 #include "Engine/TQ7CommonUi/mvc/dialog/Dialogs.h"
 #include "Platform/Periphery/ApiString.h"
@@ -74,6 +75,14 @@ struct Actions : mvc::IntentActions {
   mvc::UriPlace place;
   int32 startResult = 0;
   int32 network = kOnline;
+};
+
+// The messages shown through the common UI's dialogs.
+struct Messages : mvc::IDialogPresenter {
+  void ShowDialog(const mvc::TDialog& dialog, tq7Api::ITQ7CommonUiConfirmationListener*) override {
+    shown.push_back(U8(dialog.message));
+  }
+  std::vector<std::string> shown;
 };
 
 class LinksTest : public mvc_test::MvcTest {
@@ -273,7 +282,7 @@ TEST_F(LinksTest, MapTypeAndZoomApplyAfterTheMainActionInLinkOrder) {
   EXPECT_EQ("show @42.5063,1.5218;zoom 0;satellite on;", actions.joined())
       << "coordinates need no search; a text zoom is level 0; the second q does nothing";
   ASSERT_EQ(4u, controller->parameters().size());
-  EXPECT_EQ(mvc::UriParameter::kGeneric, controller->parameters()[3]->kind());
+  EXPECT_TRUE(dynamic_cast<mvc::GenericParameter*>(controller->parameters()[3])) << "a repeated q";
   EXPECT_GE(factory.popsToMap, 1);
   actions.log.clear();
   Handle("geo:?ll=42.5,1.5&mapmode=standard");
@@ -316,6 +325,63 @@ TEST_F(LinksTest, ANewLinkForgetsTheSearchesOfTheOld) {
   actions.searches.erase(actions.searches.begin());
   old->onFreeTextSearchFinished(0, false, mvc::UriPlace());
   EXPECT_EQ("search first;search second;", actions.joined()) << "the old answer reaches nobody; the next starts";
+}
+
+TEST_F(LinksTest, EachKeyGivesItsKindOfParameterForItsFirstUseOnly) {
+  Ready();
+  actions.startResult = -1;  // (no search runs: the kinds are what is looked at)
+  Handle("geo:?Q=Cafe&near=Encamp&center=42.5,1.5&sll=1,2&spn=0.1,0.1&sspn=0.2,0.2&views=satellite&zoom=7"
+         "&saddr=Canillo&daddr=Ordino&directionsmode=walking&ll=1,1&hl=ca&z=3");
+  using namespace mvc;
+  const struct {
+    const char* key;
+    bool (*is)(UriParameter*);
+    bool valid;
+  } cases[] = {
+      {"q", [](UriParameter* p) { return dynamic_cast<QueryParameter*>(p) != nullptr; }, false},
+      {"near", [](UriParameter* p) { return dynamic_cast<QueryNearParameter*>(p) != nullptr; }, false},
+      {"center", [](UriParameter* p) { return dynamic_cast<MapCenterParameter*>(p) != nullptr; }, true},
+      {"sll", [](UriParameter* p) { return dynamic_cast<SearchCenterParameter*>(p) != nullptr; }, true},
+      {"spn", [](UriParameter* p) { return dynamic_cast<LocationSpanParameter*>(p) != nullptr; }, true},
+      {"sspn", [](UriParameter* p) { return dynamic_cast<AppleLocationSpanParameter*>(p) != nullptr; }, true},
+      {"views", [](UriParameter* p) { return dynamic_cast<MapTypeParameter*>(p) != nullptr; }, true},
+      {"zoom", [](UriParameter* p) { return dynamic_cast<ZoomLevelParameter*>(p) != nullptr; }, true},
+      {"saddr", [](UriParameter* p) { return dynamic_cast<DepartureParameter*>(p) != nullptr; }, false},
+      {"daddr", [](UriParameter* p) { return dynamic_cast<DestinationParameter*>(p) != nullptr; }, false},
+      {"directionsmode", [](UriParameter* p) { return dynamic_cast<DirectionsModeParameter*>(p) != nullptr; }, true},
+      {"ll", [](UriParameter* p) { return dynamic_cast<GenericParameter*>(p) != nullptr; }, true},
+      {"hl", [](UriParameter* p) { return dynamic_cast<GenericParameter*>(p) != nullptr; }, true},
+      {"z", [](UriParameter* p) { return dynamic_cast<GenericParameter*>(p) != nullptr; }, true},
+  };
+  const auto& made = controller->parameters();
+  ASSERT_EQ(sizeof cases / sizeof cases[0], made.size());
+  for (size_t i = 0; i < made.size(); ++i) {
+    EXPECT_EQ(cases[i].key, std::string(made[i]->key().GetString())) << "link order, keys lower-cased";
+    EXPECT_TRUE(cases[i].is(made[i])) << cases[i].key;
+    EXPECT_EQ(cases[i].valid, made[i]->isValid()) << cases[i].key << ": a place is valid once found";
+  }
+  EXPECT_EQ("cafe", std::string(made[0]->value().GetString())) << "map request values are lower-cased";
+  EXPECT_EQ(made[2], controller->slot(UriParameter::kCenter)) << "ll after center takes no slot";
+  EXPECT_EQ(7, static_cast<ZoomLevelParameter*>(controller->slot(UriParameter::kZoom))->level());
+  // Searches that did not start let the request run with what it has: no
+  // destination or query was found, so the centre is shown, then the map
+  // type and the zoom apply.
+  EXPECT_EQ("search cafe;search encamp;search canillo;search ordino;show @42.5000,1.5000;satellite on;zoom 7;",
+            actions.joined());
+}
+
+TEST_F(LinksTest, ASearchErrorShowsTheSearchersMessageAndTheRequestGoesOn) {
+  Messages messages;
+  mvc::SetDialogPresenter(&messages);
+  Ready();
+  Handle("geo:0,0?q=encamp&t=k");
+  ASSERT_EQ(1u, actions.searches.size());
+  tq7PWString text;
+  text.AssignUTF8("The search service answered nothing");
+  actions.searches.front()->onSearchError(-21, text);
+  EXPECT_EQ(std::vector<std::string>{"The search service answered nothing"}, messages.shown);
+  EXPECT_EQ("search encamp;satellite on;", actions.joined()) << "the rest of the request still runs";
+  mvc::SetDialogPresenter(nullptr);
 }
 
 }  // namespace

@@ -31,6 +31,8 @@
 #include "Engine/TQ7CommonUi/mvc/traffic/TrafficEventsModel.h"
 #include "Platform/Periphery/RouteInstances.h"
 #include "Engine/TQ7CommonUi/mvc/SimpleModelItem.h"
+#include "Engine/TQ7CommonUi/mvc/favourites/EditFavouriteForm.h"
+#include "Engine/TQ7CommonUi/mvc/web/WebView.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
 #include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
 #include "Engine/TQ7CommonUi/mvc/menu/MenuController.h"
@@ -660,6 +662,54 @@ TEST_F(RouteScreensTest, ScreenThirteenSelectsNoTab) {
   EXPECT_EQ(-1, x);
   EXPECT_EQ(-1, y);
   CloseScreen();
+}
+
+// A web page about a place and the form of a new favourite open beside
+// their place: they give its point on the main map's screen.
+TEST_F(RouteScreensOnTheMapTest, AWebPageAndANewFavouriteGiveTheirPlacesPointOnTheMainMap) {
+  ASSERT_EQ(0, StartCommonUi());
+  ASSERT_NE(nullptr, apiimpl_test::WriteAndorraMap(*Manager(), true));
+  scope.reset(new ListScreensScope());
+  tq7Api::IMapService* main = ShowMap();
+  ASSERT_NE(nullptr, main);
+  main->CentreOnPosition(tq7ApiImpl::TCoordinates(42.5343, 1.5805, 0), 80, 160, 240, 0);
+  timer.Tick(50);
+  auto near = [](int64 pair, int32 x, int32 y) {
+    return std::abs(mvc::ScreenPositionX(pair) - x) <= 2 && std::abs(mvc::ScreenPositionY(pair) - y) <= 2;
+  };
+  auto describe = [](int64 pair) {
+    return std::to_string(mvc::ScreenPositionX(pair)) + "," + std::to_string(mvc::ScreenPositionY(pair));
+  };
+
+  mvc::SetWebNetworkState([] { return true; });
+  mvc::WebViewImpl* page = mvc::WebViewImpl::createWebView(nullptr, u"<p>Encamp</p>", 1, true, nullptr, false, false,
+                                                           {42.5343, 1.5805}, false);
+  ASSERT_NE(nullptr, page);
+  EXPECT_TRUE(near(page->getReservedValue(), 160, 240)) << describe(page->getReservedValue());
+  mvc::WebViewImpl* east = mvc::WebViewImpl::createWebView(nullptr, u"<p>east</p>", 1, true, nullptr, false, false,
+                                                           {42.5343, 1.5905}, false);
+  ASSERT_NE(nullptr, east);
+  EXPECT_GT(mvc::ScreenPositionX(east->getReservedValue()), 170) << "further east lies further right";
+  mvc::WebViewImpl* none = mvc::WebViewImpl::createWebView(nullptr, u"<p>none</p>", 1, true, nullptr, false, false,
+                                                           {1000.0, 1000.0}, false);
+  ASSERT_NE(nullptr, none);
+  EXPECT_EQ(0, none->getReservedValue()) << "no point: (0, 0)";
+  for (mvc::WebViewImpl* p : {page, east, none}) p->asyncDestroy();
+  mvc::SetWebNetworkState(nullptr);
+
+  CJSRLandmark place;
+  place.SetName(u"Encamp");
+  place.SetPosition(42.5343, 1.5805);
+  mvc::EditFavouriteFormController* added = mvc::EditFavouriteFormController::create(place, true, nullptr);
+  ASSERT_NE(nullptr, added);
+  EXPECT_TRUE(near(added->getReservedValue(), 160, 240)) << describe(added->getReservedValue());
+  added->asyncDestroy();
+  timer.Tick(5);
+  mvc::EditFavouriteFormController* edited = mvc::EditFavouriteFormController::create(place, false, nullptr);
+  ASSERT_NE(nullptr, edited);
+  EXPECT_EQ(0, edited->getReservedValue()) << "a stored favourite's form: (0, 0)";
+  edited->asyncDestroy();
+  timer.Tick(5);
 }
 
 }  // namespace

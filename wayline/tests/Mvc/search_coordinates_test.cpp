@@ -50,6 +50,9 @@ class SearchCoordinatesTest : public wayline_test::CommonUiHost {
     WriteUiStrings({{530, u"Coordinates"}, {94, u"Latitude"}, {95, u"Longitude"}, {531, u"Not a position"}});
     ASSERT_NE(nullptr, CNavInstructionsRenderer::GetInstance());
     ASSERT_EQ(0, StartCommonUi());
+    // (The screen controller outlives each test: no bubble of an earlier
+    // test's place stays shown.)
+    CNavInstructionsRenderer::GetInstance()->HideBubble(true);
     mvc::SetViewFactory(&views);
     mvc::RegisterMenuScreens();
   }

@@ -75,7 +75,7 @@ struct Links : mvc::IntentActions, mvc::UriSearchListener {
     return 0;
   }
   void onFreeTextSearchFinished(int32, bool, const mvc::UriPlace&) override {}
-  void onSearchError(int32) override {}
+  void onSearchError(int32, const tq7PWString&) override {}
   void showOnMap(const mvc::UriPlace& p) override { g_events += "show " + Place(p) + ";"; }
   void planRoute(const mvc::UriPlace* from, const mvc::UriPlace& to, bool walking) override {
     g_events += "route " + (from ? Place(*from) : std::string("here")) + " -> " + Place(to) +

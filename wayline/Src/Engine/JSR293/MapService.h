@@ -366,6 +366,9 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   float CentringAltitude(int32 level, int32 altitude, const vec2i& point) const;
   int32 GetCursorPosition(tq7Api::ICoordinates& out) const override;
   int32 GetCursorScreenPosition(vec2i& out) const override;
+  int32 GetScreenPosition(vec2i& out, const tq7Api::ICoordinates& pos) const override {
+    return WorldToScreen(out, pos);
+  }
   int32 SetCursorScreenPosition(const vec2i& point, int32 option) override;
   int32 ScreenToWorld(tq7Api::ICoordinates& out, const vec2i& screen) const;
   int32 WorldToScreen(vec2i& out, const tq7Api::ICoordinates& pos) const;

@@ -64,11 +64,11 @@ void Displayable::asyncDestroy() {
 }
 
 void Displayable::detachFromParent() {
-  if (isValidDisplayable(m_parent)) m_parent->childDidClose(this);
+  if (isValidDisplayable(m_parent)) m_parent->childDetached(this);
   m_parent = nullptr;
 }
 
-void Displayable::childDidClose(Displayable* child) {
+void Displayable::childDetached(Displayable* child) {
   if (child && m_child == child) m_child = nullptr;
 }
 

@@ -35,24 +35,47 @@ uint32* GetIconPixels(int32 iconId, int32 width, int32 height) {
   return ModelItem::drawIconById(*bitmap, iconId);
 }
 
+namespace {
+
+// The engine's own icon database, else the installed service.
+tq7Api::Icon::Service* DatabaseService() {
+  tq7Api::CServicesManager* manager = CStaticData::Exists() ? CStaticData::GetServicesManager() : nullptr;
+  tq7Api::IIconDatabase* db = manager ? manager->GetIconDatabase() : nullptr;
+  tq7Api::Icon::Service* icons = db ? dynamic_cast<tq7Api::Icon::Service*>(db) : nullptr;
+  return icons ? icons : tq7Api::Icon::InstalledService();
+}
+
+}  // namespace
+
+tq7Api::IIcon* TakeDatabaseIcon(int32 iconId) {
+  tq7Api::Icon::Service* icons = iconId == -1 ? nullptr : DatabaseService();
+  tq7Api::IIcon* icon = nullptr;
+  if (!icons || icons->GetIcon(icon, uint32(iconId)) != 0) return nullptr;
+  return icon;
+}
+
+uint32* RenderDatabaseIcon(tq7Api::IIcon& icon, mvc::OffBitmap& bitmap) {
+  mvc::OffBitmap::clearPixels(&bitmap);
+  tq7Api::Icon::Service* icons = DatabaseService();
+  if (!icons || icon.GetId() == 0xFFFFFFFFu || icons->RenderIcon(bitmap, icon, false) != 0) return nullptr;
+  return bitmap.lock();
+}
+
 uint32* GetDatabaseIconPixels(int32 iconId, int32 width, int32 height) {
   if (iconId == -1 || !mvc::OffBitmap::isAcceptedSize(width, height)) return nullptr;
   tq7Api::CServicesManager* manager = CStaticData::Exists() ? CStaticData::GetServicesManager() : nullptr;
   tq7Api::IIconDatabase* db = manager ? manager->GetIconDatabase() : nullptr;
-  tq7Api::Icon::Service* icons = db ? dynamic_cast<tq7Api::Icon::Service*>(db) : nullptr;
-  if (!icons) return GetIconPixels(iconId, width, height);
-  tq7Api::IIcon* icon = nullptr;
-  if (icons->GetIcon(icon, uint32(iconId)) != 0 || !icon) return nullptr;
+  if (!db || !dynamic_cast<tq7Api::Icon::Service*>(db)) return GetIconPixels(iconId, width, height);
+  tq7Api::IIcon* icon = TakeDatabaseIcon(iconId);
+  if (!icon) return nullptr;
   mvc::OffBitmap*& bitmap = IconBitmap();
   if (!bitmap || bitmap->GetWidth() != width || bitmap->GetHeight() != height) {
     delete bitmap;
     bitmap = mvc::OffBitmap::create(width, height);
-  } else {
-    mvc::OffBitmap::clearPixels(bitmap);
   }
-  const bool drawn = bitmap && icon->GetId() != 0xFFFFFFFFu && icons->RenderIcon(*bitmap, *icon, false) == 0;
+  uint32* pixels = bitmap ? RenderDatabaseIcon(*icon, *bitmap) : nullptr;
   icon->Release();
-  return drawn ? bitmap->lock() : nullptr;
+  return pixels;
 }
 
 void ReleaseIconPixels() {

@@ -374,6 +374,8 @@ void SearchParameter::parse() {
   m_hasResult = true;
 }
 
+SearchParameter::~SearchParameter() { SearchQueue::instance().forget(this); }
+
 void SearchParameter::search(SearchObserver* observer, const UriPlace* near) {
   TQ7_LOG(TQ7_LOG_DEBUG, "[INTENT] SearchParameter.search()");
   if (m_parsed) {
@@ -394,7 +396,7 @@ void SearchParameter::search(SearchObserver* observer, const UriPlace* near) {
 void SearchParameter::onFreeTextSearchFinished(int32 reason, bool found, const UriPlace& first) {
   m_searching = false;
   if (reason != 0) {
-    if (m_observer) m_observer->searchFailed(this, reason);
+    if (m_observer) m_observer->searchFailed(this, reason, tq7PWString());
     return;
   }
   if (!found) {
@@ -410,9 +412,9 @@ void SearchParameter::onFreeTextSearchFinished(int32 reason, bool found, const U
   if (m_observer) m_observer->searchFinished(this);
 }
 
-void SearchParameter::onSearchError(int32 reason) {
+void SearchParameter::onSearchError(int32 reason, const tq7PWString& text) {
   m_searching = false;
-  if (m_observer) m_observer->searchFailed(this, reason);
+  if (m_observer) m_observer->searchFailed(this, reason, text);
 }
 
 void SearchParameter::execute() {
@@ -465,7 +467,7 @@ void SearchQueue::process() {
     if (code != 0) {
       UriSearchListener* listener = m_current.listener;
       finishCurrent();
-      if (listener) listener->onSearchError(code);
+      if (listener) listener->onSearchError(code, tq7PWString());
     }
   }
 }
@@ -486,12 +488,12 @@ void SearchQueue::onFreeTextSearchFinished(int32 reason, bool found, const UriPl
   process();
 }
 
-void SearchQueue::onSearchError(int32 reason) {
+void SearchQueue::onSearchError(int32 reason, const tq7PWString& text) {
   TQ7_LOG(TQ7_LOG_DEBUG, "[INTENT] SearchQueue::OnSearchError reason=%d", int(reason));
   UriSearchListener* listener = m_current.listener;
   finishCurrent();
   m_busy = true;
-  if (listener) listener->onSearchError(reason);
+  if (listener) listener->onSearchError(reason, text);
   m_busy = false;
   process();
 }
@@ -520,8 +522,7 @@ IntentsUriControllerImpl::~IntentsUriControllerImpl() {
 }
 
 void IntentsUriControllerImpl::clearParameters() {
-  for (auto& p : m_parameters)
-    if (SearchParameter* s = dynamic_cast<SearchParameter*>(p.get())) SearchQueue::instance().forget(s);
+  for (UriParameter* p : m_parameters) p->destroy();
   m_parameters.clear();
   for (UriParameter*& s : m_slots) s = nullptr;
   m_outstanding = 0;
@@ -604,7 +605,10 @@ void IntentsUriControllerImpl::dispatch() {
   }
   for (const Action& a : kLocationActions) {
     if (!StartsWith(m_uri, a.prefix)) continue;
-    const UriPlace place = placeFromParameters(pairsOf(m_uri, true));
+    extractParameters(true);
+    std::vector<std::pair<tq7PAString, tq7PAString>> pairs;
+    for (const UriParameter* p : m_parameters) pairs.emplace_back(p->key(), p->value());
+    const UriPlace place = placeFromParameters(pairs);
     const tq7PAString uri = m_uri;
     auto run = [uri, place] {
       if (g_actions) g_actions->locationAction(uri, place);
@@ -615,11 +619,15 @@ void IntentsUriControllerImpl::dispatch() {
       run();
     return;
   }
-  TQ7_LOG(TQ7_LOG_DEBUG, "[INTENT] uri=%s", m_uri.GetString());
-  for (const auto& p : pairsOf(m_uri, false)) compileParameter(p.first, p.second);
+  extractParameters(false);
   m_outstanding = int32(m_parameters.size());
   // (A search may finish at once; the vector stays as it is meanwhile.)
   for (size_t i = 0; i < m_parameters.size(); ++i) m_parameters[i]->search(this, nullptr);
+}
+
+void IntentsUriControllerImpl::extractParameters(bool keepCase) {
+  TQ7_LOG(TQ7_LOG_DEBUG, "[INTENT] uri=%s", m_uri.GetString());
+  for (const auto& p : pairsOf(m_uri, keepCase)) compileParameter(p.first, p.second);
 }
 
 void IntentsUriControllerImpl::compileParameter(const tq7PAString& key, const tq7PAString& value) {
@@ -650,39 +658,31 @@ void IntentsUriControllerImpl::compileParameter(const tq7PAString& key, const tq
   else if (k == "directionsmode")
     kind = P::kDirectionsMode;
   if (kind != P::kGeneric && m_slots[kind]) kind = P::kGeneric;
-  std::unique_ptr<UriParameter> made;
+  UriParameter* made = nullptr;
   switch (kind) {
-    case P::kQuery:
-    case P::kNear:
-    case P::kDeparture:
-    case P::kDestination:
-      made.reset(new SearchParameter(kind, key, value));
-      break;
-    case P::kCenter:
-      made.reset(new MapCenterParameter(kind, key, value));
-      break;
-    case P::kMapType:
-      made.reset(new MapTypeParameter(kind, key, value));
-      break;
-    case P::kZoom:
-      made.reset(new ZoomLevelParameter(kind, key, value));
-      break;
-    case P::kDirectionsMode:
-      made.reset(new DirectionsModeParameter(kind, key, value));
-      break;
-    default:
-      made.reset(new UriParameter(kind, key, value));
-      break;
+    case P::kQuery: made = new QueryParameter(key, value); break;
+    case P::kNear: made = new QueryNearParameter(key, value); break;
+    case P::kDeparture: made = new DepartureParameter(key, value); break;
+    case P::kDestination: made = new DestinationParameter(key, value); break;
+    case P::kCenter: made = new MapCenterParameter(key, value); break;
+    case P::kSearchCenter: made = new SearchCenterParameter(key, value); break;
+    case P::kSpan: made = new LocationSpanParameter(key, value); break;
+    case P::kSearchSpan: made = new AppleLocationSpanParameter(key, value); break;
+    case P::kMapType: made = new MapTypeParameter(key, value); break;
+    case P::kZoom: made = new ZoomLevelParameter(key, value); break;
+    case P::kDirectionsMode: made = new DirectionsModeParameter(key, value); break;
+    default: made = new GenericParameter(key, value); break;
   }
-  if (kind != P::kGeneric) m_slots[kind] = made.get();
+  if (kind != P::kGeneric) m_slots[kind] = made;
+  m_parameters.push_back(made);
   made->parse();
-  m_parameters.push_back(std::move(made));
 }
 
 void IntentsUriControllerImpl::searchFinished(UriParameter*) { completeOne(); }
 
-void IntentsUriControllerImpl::searchFailed(UriParameter*, int32 code) {
-  CTQ7CommonUiUtil::Get()->DisplayMessage(code, nullptr);
+void IntentsUriControllerImpl::searchFailed(UriParameter*, int32 code, const tq7PWString& text) {
+  const tq7ApiImpl::TStringImpl message(text.GetString());
+  CTQ7CommonUiUtil::Get()->DisplayMessage(code, text.IsEmpty() ? nullptr : &message);
   completeOne();
 }
 
@@ -723,7 +723,7 @@ void IntentsUriControllerImpl::execute() {
   } else if (center && center->isValid()) {
     center->execute();
   }
-  for (auto& p : m_parameters)
+  for (UriParameter* p : m_parameters)
     if (p->executesAtTheEnd()) p->execute();
 }
 

@@ -39,7 +39,8 @@ class UriSearchListener {
   virtual ~UriSearchListener() {}
   // reason 0: done; found tells whether first holds the first result.
   virtual void onFreeTextSearchFinished(int32 reason, bool found, const UriPlace& first) = 0;
-  virtual void onSearchError(int32 reason) = 0;
+  // text: the searcher's message (may be empty).
+  virtual void onSearchError(int32 reason, const tq7PWString& text) = 0;
 };
 
 // What the links do in the application; the platform's UI sets the one
@@ -77,30 +78,34 @@ IntentActions* GetIntentActions();
 
 class IntentsUriControllerImpl;
 
-// One key=value pair of a map link.
+// One key=value pair of a map link. The kind names the controller's slot
+// that holds the first parameter of its key.
 class UriParameter : public tq7Alloc {
  public:
   class SearchObserver {
    public:
     virtual ~SearchObserver() {}
     virtual void searchFinished(UriParameter* parameter) = 0;
-    virtual void searchFailed(UriParameter* parameter, int32 code) = 0;
+    // text: the searcher's message (may be empty).
+    virtual void searchFailed(UriParameter* parameter, int32 code, const tq7PWString& text) = 0;
   };
   enum Kind { kGeneric, kQuery, kNear, kCenter, kSearchCenter, kSpan, kSearchSpan, kMapType, kZoom, kDeparture,
               kDestination, kDirectionsMode };
 
-  UriParameter(Kind kind, const tq7PAString& key, const tq7PAString& value) : m_kind(kind), m_key(key), m_value(value) {}
   virtual ~UriParameter() {}
   Kind kind() const { return m_kind; }
   const tq7PAString& key() const { return m_key; }
   const tq7PAString& value() const { return m_value; }
 
+  // Base: key and value both non-empty.
   virtual bool isValid() const { return !m_key.IsEmpty() && !m_value.IsEmpty(); }
   virtual void parse() {}
   virtual void execute() {}
   virtual bool executesAtTheEnd() const { return false; }
   // The base reports finished at once.
   virtual void search(SearchObserver* observer, const UriPlace*) { observer->searchFinished(this); }
+  // Destructor and free.
+  void destroy() { delete this; }
 
   // Reads "lat,lon" (spaces removed): both within range and away from 0;
   // else the utility's reading of degree texts ("12.5 E").
@@ -108,14 +113,44 @@ class UriParameter : public tq7Alloc {
   // The longitude text the second reading hands to the utility.
   static tq7PWString scanLongitude(const tq7PWString& text);
 
+ protected:
+  UriParameter(Kind kind, const tq7PAString& key, const tq7PAString& value) : m_kind(kind), m_key(key), m_value(value) {}
+
  private:
   Kind m_kind;
   tq7PAString m_key, m_value;
 };
 
+// Any other key, and every repeated one: kept, never acted on.
+class GenericParameter : public UriParameter {
+ public:
+  GenericParameter(const tq7PAString& key, const tq7PAString& value) : UriParameter(kGeneric, key, value) {}
+};
+
+// "sll": the centre of a search area; kept, not acted on.
+class SearchCenterParameter : public UriParameter {
+ public:
+  SearchCenterParameter(const tq7PAString& key, const tq7PAString& value) : UriParameter(kSearchCenter, key, value) {}
+};
+
+// "spn": the span of the map view; kept, not acted on.
+class LocationSpanParameter : public UriParameter {
+ public:
+  LocationSpanParameter(const tq7PAString& key, const tq7PAString& value) : UriParameter(kSpan, key, value) {}
+};
+
+// "sspn": the span of the search area; kept, not acted on.
+class AppleLocationSpanParameter : public UriParameter {
+ public:
+  AppleLocationSpanParameter(const tq7PAString& key, const tq7PAString& value)
+      : UriParameter(kSearchSpan, key, value) {}
+};
+
+// "directionsmode": "driving" 0, "walking" 1.
 class DirectionsModeParameter : public UriParameter {
  public:
-  using UriParameter::UriParameter;
+  DirectionsModeParameter(const tq7PAString& key, const tq7PAString& value)
+      : UriParameter(kDirectionsMode, key, value) {}
   bool isValid() const override { return m_valid; }
   void parse() override;
   int32 mode() const { return m_mode; }
@@ -125,9 +160,11 @@ class DirectionsModeParameter : public UriParameter {
   int32 m_mode = -1;
 };
 
+// "t", "views", "mapmode": "m"/"standard" 0, "k"/"satellite" 1; sets the
+// satellite view after the main action.
 class MapTypeParameter : public UriParameter {
  public:
-  using UriParameter::UriParameter;
+  MapTypeParameter(const tq7PAString& key, const tq7PAString& value) : UriParameter(kMapType, key, value) {}
   bool isValid() const override { return m_valid; }
   void parse() override;
   void execute() override;
@@ -139,9 +176,10 @@ class MapTypeParameter : public UriParameter {
   int32 m_type = -1;
 };
 
+// "z", "zoom": the main map's zoom level, set after the main action.
 class ZoomLevelParameter : public UriParameter {
  public:
-  using UriParameter::UriParameter;
+  ZoomLevelParameter(const tq7PAString& key, const tq7PAString& value) : UriParameter(kZoom, key, value) {}
   bool isValid() const override { return m_valid; }
   void parse() override;
   void execute() override;
@@ -155,41 +193,73 @@ class ZoomLevelParameter : public UriParameter {
 
 class CoordinatesParameter : public UriParameter {
  public:
-  using UriParameter::UriParameter;
   bool coordinatesParsed() const { return m_parsed; }
   double latitude() const { return m_latitude; }
   double longitude() const { return m_longitude; }
 
  protected:
+  using UriParameter::UriParameter;
   bool m_parsed = false;
   double m_latitude = 0, m_longitude = 0;
 };
 
+// "ll", "center": the map is centred on the coordinates.
 class MapCenterParameter : public CoordinatesParameter {
  public:
-  using CoordinatesParameter::CoordinatesParameter;
+  MapCenterParameter(const tq7PAString& key, const tq7PAString& value) : CoordinatesParameter(kCenter, key, value) {}
   bool isValid() const override { return m_parsed; }
   void parse() override { m_parsed = parseCoordinates(value(), m_latitude, m_longitude); }
   void execute() override;
 };
 
+// A parameter naming a place: coordinates are taken as they are, a stored
+// contact's address shows that contact, anything else is searched as free
+// text through the search queue. Valid once it has a place.
 class SearchParameter : public CoordinatesParameter, public UriSearchListener {
  public:
-  using CoordinatesParameter::CoordinatesParameter;
+  ~SearchParameter() override;
   bool isValid() const override { return m_hasResult; }
   void parse() override;
   void execute() override;
   void search(SearchObserver* observer, const UriPlace* near) override;
   void onFreeTextSearchFinished(int32 reason, bool found, const UriPlace& first) override;
-  void onSearchError(int32 reason) override;
+  void onSearchError(int32 reason, const tq7PWString& text) override;
   const UriPlace* result() const { return m_hasResult ? &m_result : nullptr; }
   bool isSearching() const { return m_searching; }
+
+ protected:
+  using CoordinatesParameter::CoordinatesParameter;
 
  private:
   UriPlace m_result;
   bool m_hasResult = false;
   bool m_searching = false;
   SearchObserver* m_observer = nullptr;
+};
+
+// "q": the place shown on the map (when no destination is given).
+class QueryParameter : public SearchParameter {
+ public:
+  QueryParameter(const tq7PAString& key, const tq7PAString& value) : SearchParameter(kQuery, key, value) {}
+};
+
+// "near": the place round which the query is searched again.
+class QueryNearParameter : public SearchParameter {
+ public:
+  QueryNearParameter(const tq7PAString& key, const tq7PAString& value) : SearchParameter(kNear, key, value) {}
+};
+
+// "saddr": where a route starts (else the current position).
+class DepartureParameter : public SearchParameter {
+ public:
+  DepartureParameter(const tq7PAString& key, const tq7PAString& value) : SearchParameter(kDeparture, key, value) {}
+};
+
+// "daddr": where a route goes.
+class DestinationParameter : public SearchParameter {
+ public:
+  DestinationParameter(const tq7PAString& key, const tq7PAString& value)
+      : SearchParameter(kDestination, key, value) {}
 };
 
 // Free-text searches of the links, one at a time in arrival order.
@@ -202,7 +272,7 @@ class SearchQueue : public UriSearchListener, public tq7Alloc {
   // Forgets every request, the running one too (the engine stops).
   void clear();
   void onFreeTextSearchFinished(int32 reason, bool found, const UriPlace& first) override;
-  void onSearchError(int32 reason) override;
+  void onSearchError(int32 reason, const tq7PWString& text) override;
   size_t pending() const { return m_queue.size() + (m_busy ? 1 : 0); }
 
  private:
@@ -242,14 +312,14 @@ class IntentsUriControllerImpl : public IntentsUriController, public UriParamete
   void startWaiting() override;
   void doProcessPendingIntent() override;
   void searchFinished(UriParameter* parameter) override;
-  void searchFailed(UriParameter* parameter, int32 code) override;
+  void searchFailed(UriParameter* parameter, int32 code, const tq7PWString& text) override;
 
   // The link as kept (after the "geo:" rewrite).
   const tq7PAString& uri() const { return m_uri; }
   bool isReady() const { return m_ready; }
   bool isPending() const { return m_pending; }
   bool isWaiting() { return m_timer.IsActive(); }
-  const std::vector<std::unique_ptr<UriParameter>>& parameters() const { return m_parameters; }
+  const std::vector<UriParameter*>& parameters() const { return m_parameters; }
   UriParameter* slot(UriParameter::Kind kind) const { return m_slots[kind]; }
   int32 outstanding() const { return m_outstanding; }
 
@@ -268,6 +338,9 @@ class IntentsUriControllerImpl : public IntentsUriController, public UriParamete
   ~IntentsUriControllerImpl() override;
   void clearParameters();
   void dispatch();
+  // The map request's parameters of the link, in link order, values
+  // lower-cased unless keepCase.
+  void extractParameters(bool keepCase);
   void compileParameter(const tq7PAString& key, const tq7PAString& value);
   void completeOne();
   void execute();
@@ -278,7 +351,8 @@ class IntentsUriControllerImpl : public IntentsUriController, public UriParamete
   tq7PAString m_uri;
   bool m_pending = false;
   bool m_ready = false;
-  std::vector<std::unique_ptr<UriParameter>> m_parameters;
+  // Owned; freed by their destroy().
+  std::vector<UriParameter*> m_parameters;
   UriParameter* m_slots[UriParameter::kDirectionsMode + 1] = {};
   int32 m_outstanding = 0;
   bool m_nearSearchDone = false;

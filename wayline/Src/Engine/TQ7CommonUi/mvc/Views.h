@@ -35,10 +35,17 @@ class IViewData {
  public:
   virtual int32 getStyleType() { return 0; }
   virtual int32 getViewPosition() { return 0; }
+  // A pair of integers, (0, 0) by default: a screen's point on the map
+  // (PackScreenPosition).
   virtual int64 getReservedValue() { return 0; }
   virtual int32 getReservedInt() { return 1; }
   virtual ~IViewData() {}
 };
+
+// The pair of IViewData::getReservedValue: x in the high half, y in the low.
+inline int64 PackScreenPosition(int32 x, int32 y) { return int64((uint64(uint32(x)) << 32) | uint64(uint32(y))); }
+inline int32 ScreenPositionX(int64 pair) { return int32(uint32(uint64(pair) >> 32)); }
+inline int32 ScreenPositionY(int64 pair) { return int32(uint32(uint64(pair))); }
 
 class IViewDelegate {
  public:

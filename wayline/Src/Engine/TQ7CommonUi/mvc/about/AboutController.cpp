@@ -10,6 +10,7 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
 #include "Engine/TQ7CommonUi/mvc/IconPixels.h"
+#include "Engine/TQ7CommonUi/mvc/OffBitmap.h"
 #include "Platform/DString.h"
 #include "Platform/Startup/StaticData.h"
 #include "Platform/TQ7Platform.h"
@@ -51,8 +52,7 @@ void AboutControllerImpl::show() {
 }
 
 bool AboutControllerImpl::initialize() {
-  m_hasIcon = GetDatabaseIconPixels(kAppIcon, 1, 1) != nullptr;
-  ReleaseIconPixels();
+  m_appIcon = TakeDatabaseIcon(kAppIcon);
   SetText(m_title, GetLocalizedString(kTitle));
   SetText(m_appName, GetLocalizedString(kAppName));
   int32_t major = 0, minor = 0, third = 0;
@@ -61,7 +61,7 @@ bool AboutControllerImpl::initialize() {
     settings->GetVersion(major, minor, third);
   const TVersionInfo engine;
   SetText(m_appVersion, formatVersion(major, minor, engine.GetBuild(), engine.GetRevision(), third));
-  SetText(m_copyright, GetLocalizedString(kCopyright));
+  SetText(m_copyrightNotice, GetLocalizedString(kCopyright));
   SetText(m_deviceIdName, GetLocalizedString(kDeviceIdName));
   CTQ7CommonUiUtil::Get()->GetDeviceIdentifier(m_deviceIdValue);
   ControllerLauncher::Instance().Launch(this);
@@ -75,10 +75,18 @@ AboutControllerImpl::~AboutControllerImpl() {
     m_view = nullptr;
     view->release();
   }
+  if (m_appIcon) m_appIcon->Release();
+  delete m_iconBitmap;
 }
 
 uint32* AboutControllerImpl::getAppIcon(int32 width, int32 height) {
-  return m_hasIcon ? GetDatabaseIconPixels(kAppIcon, width, height) : nullptr;
+  if (!m_appIcon || !OffBitmap::isAcceptedSize(width, height)) return nullptr;
+  if (!m_iconBitmap || m_iconBitmap->GetWidth() != width || m_iconBitmap->GetHeight() != height) {
+    delete m_iconBitmap;
+    m_iconBitmap = OffBitmap::create(width, height);
+    if (!m_iconBitmap) return nullptr;
+  }
+  return RenderDatabaseIcon(*m_appIcon, *m_iconBitmap);
 }
 
 void AboutControllerImpl::close() {

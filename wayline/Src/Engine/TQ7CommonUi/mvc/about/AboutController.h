@@ -9,7 +9,13 @@
 #include "Platform/Periphery/ApiString.h"
 #include "Platform/TQ7Types.h"
 
+namespace tq7Api {
+class IIcon;
+}
+
 namespace mvc {
+
+class OffBitmap;
 
 class AboutViewData : public IViewData {
  public:
@@ -57,7 +63,7 @@ class AboutControllerImpl : public AboutController, public AboutViewData, public
   tq7Api::IString* getTitle() override { return &m_title; }
   tq7Api::IString* getAppName() override { return &m_appName; }
   tq7Api::IString* getAppVersion() override { return &m_appVersion; }
-  tq7Api::IString* getCopyrightNotice() override { return &m_copyright; }
+  tq7Api::IString* getCopyrightNotice() override { return &m_copyrightNotice; }
   tq7Api::IString* getDeviceIDName() override { return &m_deviceIdName; }
   tq7Api::IString* getDeviceIDValue() override { return &m_deviceIdValue; }
   uint32* getAppIcon(int32 width, int32 height) override;
@@ -75,8 +81,11 @@ class AboutControllerImpl : public AboutController, public AboutViewData, public
   ~AboutControllerImpl() override;
   bool initialize();
 
-  tq7ApiImpl::TStringImpl m_title, m_appName, m_appVersion, m_copyright, m_deviceIdName, m_deviceIdValue;
-  bool m_hasIcon = false;
+  tq7ApiImpl::TStringImpl m_title, m_appName, m_appVersion, m_copyrightNotice, m_deviceIdName, m_deviceIdValue;
+  // The application's icon from the icon database (owned; null when it has
+  // none) and the bitmap it was last drawn into.
+  tq7Api::IIcon* m_appIcon = nullptr;
+  OffBitmap* m_iconBitmap = nullptr;
   AboutView* m_view = nullptr;
 };
 

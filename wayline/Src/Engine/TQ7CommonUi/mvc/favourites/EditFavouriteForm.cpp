@@ -8,6 +8,7 @@
 
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
 #include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
+#include "Engine/TQ7CommonUi/mvc/MapScreenPosition.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiLandmarkStore.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
@@ -73,14 +74,20 @@ EditFavouriteFormController::~EditFavouriteFormController() {
 }
 
 void EditFavouriteFormController::buildRows() {
-  auto row = [this](int32 g, bool enabled, int32 label, const wchar* text) {
-    CValue value(text);
-    addRow(g, enabled, GetLocalizedString(label).GetString(), &value, -1, -1, true);
+  // Rows go into the group opened last.
+  m_nextGroup = 0;
+  auto group = [this] {
+    addGroup(u"", u"", false, false, true);
+    ++m_nextGroup;
   };
-  addGroup(u"", u"", false, false, true);
-  row(0, true, kName, Units(m_landmark->GetName()));
-  addGroup(u"", u"", false, false, true);
-  for (const auto& a : kAddress) row(1, true, a.label, Units(m_landmark->GetAddressInfo().GetField(a.field)));
+  auto row = [this](bool enabled, int32 label, const wchar* text) {
+    CValue value(text);
+    addRow(m_nextGroup - 1, enabled, GetLocalizedString(label).GetString(), &value, -1, -1, true);
+  };
+  group();
+  row(true, kName, Units(m_landmark->GetName()));
+  group();
+  for (const auto& a : kAddress) row(true, a.label, Units(m_landmark->GetAddressInfo().GetField(a.field)));
   // The last non-empty entry of each kind is shown.
   tq7PWString phone, link(u"http://");
   const tq7Api::IContactInfo& contacts = m_landmark->GetContactInfo();
@@ -90,21 +97,27 @@ void EditFavouriteFormController::buildRows() {
     if (contacts.GetType(i) == kPhoneKind) phone = Units(*v);
     if (contacts.GetType(i) == kLinkKind) link = Units(*v);
   }
-  addGroup(u"", u"", false, false, true);
-  row(2, true, kPhone, phone.GetString());
-  row(2, true, kLink, link.GetString());
+  group();
+  row(true, kPhone, phone.GetString());
+  row(true, kLink, link.GetString());
   const tq7Api::ICoordinates& c = m_landmark->GetQualifiedCoordinates().GetCoordinates();
   if (c.IsValid()) {
-    addGroup(u"", u"", false, false, true);
+    group();
     char text[48];
     tq7PWString w;
     std::snprintf(text, sizeof text, "%.5f", c.GetLatitude());
     w.AssignUTF8(text);
-    row(3, false, kLatitude, w.GetString());
+    row(false, kLatitude, w.GetString());
     std::snprintf(text, sizeof text, "%.5f", c.GetLongitude());
     w.AssignUTF8(text);
-    row(3, false, kLongitude, w.GetString());
+    row(false, kLongitude, w.GetString());
   }
+}
+
+int64 EditFavouriteFormController::getReservedValue() {
+  const tq7Api::ICoordinates& c = m_landmark->GetQualifiedCoordinates().GetCoordinates();
+  if (!m_fromLocationDetails || !c.IsValid()) return 0;
+  return MainMapScreenPosition(c.GetLatitude(), c.GetLongitude());
 }
 
 int32 EditFavouriteFormController::getKeyboardType(int32 g, int32 r) {

@@ -42,6 +42,9 @@ class EditFavouriteFormController : public GenericFormController, public Generic
   void notifyButtonPressed(int32 index) override;
   void notifySubmitButtonPressed() override { save(); }
   int32 getReservedInt() override { return m_fromLocationDetails ? 0 : 1; }
+  // The favourite's point on the main map when it is a new one with
+  // coordinates, else (0, 0).
+  int64 getReservedValue() override;
   const tq7Api::ILandmark& landmark() const { return *m_landmark; }
 
  private:
@@ -56,6 +59,8 @@ class EditFavouriteFormController : public GenericFormController, public Generic
   tq7Api::ILandmark* m_landmark;
   tq7ApiImpl::TStringImpl m_originalName;
   int32 m_landmarkId;
+  // The group the rows being built go into, while they are built.
+  int32 m_nextGroup = 0;
   bool m_fromLocationDetails;
 };
 

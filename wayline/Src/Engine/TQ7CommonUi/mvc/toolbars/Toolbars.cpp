@@ -257,8 +257,8 @@ void TrafficToolbarImpl::forgetInstance() {
 
 TrafficToolbarImpl::~TrafficToolbarImpl() {
   forgetInstance();
-  m_countdown.Stop();
-  m_countdown.ClearCallback();
+  m_countdownTimer.Stop();
+  m_countdownTimer.ClearCallback();
 }
 
 void TrafficToolbarImpl::show() {
@@ -287,9 +287,9 @@ bool TrafficToolbarImpl::initialize() {
 
 void TrafficToolbarImpl::restartCountdown() {
   m_ticks = 0;
-  if (!m_countdown.IsActive()) {
-    m_countdown.SetCallback(tq7std::procedure<void>(this, &TrafficToolbarImpl::tick));
-    m_countdown.Start(kTickMs, 0, 0);
+  if (!m_countdownTimer.IsActive()) {
+    m_countdownTimer.SetCallback(tq7std::procedure<void>(this, &TrafficToolbarImpl::tick));
+    m_countdownTimer.Start(kTickMs, 0, 0);
   }
   if (m_shown && m_view) m_view->didUpdateAllButtons();
 }
@@ -303,8 +303,8 @@ void TrafficToolbarImpl::tick() {
   ++m_ticks;
   recompute();
   if (m_ticks < kSeconds) return;
-  m_countdown.Stop();
-  m_countdown.ClearCallback();
+  m_countdownTimer.Stop();
+  m_countdownTimer.ClearCallback();
   runAnswer();
 }
 
@@ -322,8 +322,8 @@ tq7Api::IString* TrafficToolbarImpl::getButtonLabel(int32 index) {
   std::snprintf(suffix, sizeof suffix, " %2d", int(kSeconds - m_ticks));
   tq7PWString label(text && text->GetBuffer() ? text->GetBuffer() : u"");
   label.AppendUTF8(suffix);
-  m_label.Assign(label.GetString(), int32(label.GetLength()));
-  return &m_label;
+  m_composedLabel.Assign(label.GetString(), int32(label.GetLength()));
+  return &m_composedLabel;
 }
 
 void TrafficToolbarImpl::didPushButton(int32) { runAnswer(); }
@@ -337,8 +337,8 @@ bool TrafficToolbarImpl::onHardwareButtonPressed(int32 button) {
 void TrafficToolbarImpl::closeView(bool animated) {
   m_shown = false;
   // A closed bar answers nothing, even before its view reports the close.
-  m_countdown.Stop();
-  m_countdown.ClearCallback();
+  m_countdownTimer.Stop();
+  m_countdownTimer.ClearCallback();
   ToolbarModel::closeView(animated);
 }
 
@@ -422,12 +422,12 @@ bool ToolbarsControllerImpl::setTopToolbar(int32 type) {
       break;
   }
   if (type == NavigationSearchbar) {
-    if (m_secondary != Shortcuts) {
-      m_secondary = Shortcuts;
+    if (m_secondaryToolbar != Shortcuts) {
+      m_secondaryToolbar = Shortcuts;
       ShortcutsToolbarImpl::show();
     }
-  } else if (m_secondary != None) {
-    m_secondary = None;
+  } else if (m_secondaryToolbar != None) {
+    m_secondaryToolbar = None;
     ShortcutsToolbarImpl::hide();
   }
   return true;

@@ -192,7 +192,9 @@ class TrafficToolbarImpl : public ToolbarModel {
   void tick();
   void runAnswer();
   tq7ApiImpl::TStringImpl m_buttonText, m_spareText;
-  tq7PEmulTimer m_countdown;
+  // The label as last handed out: the button text and the seconds left.
+  tq7ApiImpl::TStringImpl m_composedLabel;
+  tq7PEmulTimer m_countdownTimer;
   int32 m_ticks = 0;
   int32 m_defaultAnswer = 0;
   bool m_shown = false;
@@ -224,14 +226,14 @@ class ToolbarsControllerImpl : public ToolbarsController, public tq7Alloc {
   static const char* typeName(int32 type);
 
   int32 getTopToolbar() override { return m_top; }
-  int32 getSecondaryToolbar() override { return m_secondary; }
+  int32 getSecondaryToolbar() override { return m_secondaryToolbar; }
   bool setTopToolbar(int32 type) override;
   void refresh() override;
   bool onHardwareButtonPressed(int32 button) override;
 
  private:
   int32 m_top = None;
-  int32 m_secondary = None;
+  int32 m_secondaryToolbar = None;
 };
 
 }  // namespace mvc

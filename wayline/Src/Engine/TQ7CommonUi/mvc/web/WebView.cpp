@@ -1,4 +1,6 @@
 #include "Engine/TQ7CommonUi/mvc/web/WebView.h"
+
+#include "Engine/TQ7CommonUi/mvc/MapScreenPosition.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
 
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
@@ -109,9 +111,10 @@ WebViewImpl* WebViewImpl::createWebView(const wchar* title, const wchar* url, TV
 }
 
 int64 WebViewImpl::getReservedValue() {
-  // (No map position of a point is offered to the UI models yet: a point
-  // gives the map's origin, as one the map cannot place does.)
-  return 0;
+  // The page's point on the main map; none (1000, 1000) or one the map
+  // cannot place gives (0, 0).
+  if (m_referencePoint.latitude == 1000.0 && m_referencePoint.longitude == 1000.0) return 0;
+  return MainMapScreenPosition(m_referencePoint.latitude, m_referencePoint.longitude);
 }
 
 void WebViewImpl::notifyCloseView() { asyncDestroy(); }
@@ -137,7 +140,7 @@ NotifyingWebView* NotifyingWebView::create(CloseListener* listener, const wchar*
 void NotifyingWebView::notifyCloseView() {
   if (!m_closeReported) {
     m_closeReported = true;
-    if (m_listener) m_listener->onWebViewClosed(this);
+    if (m_closeListener) m_closeListener->onWebViewClosed(this);
   }
   WebViewImpl::notifyCloseView();
 }

@@ -125,8 +125,8 @@ class NotifyingWebView : public WebViewImpl {
   void closeView(bool animated) override;
 
  private:
-  explicit NotifyingWebView(CloseListener* listener) : m_listener(listener) {}
-  CloseListener* m_listener;
+  explicit NotifyingWebView(CloseListener* listener) : m_closeListener(listener) {}
+  CloseListener* m_closeListener;
   bool m_closeReported = false;
 };
 

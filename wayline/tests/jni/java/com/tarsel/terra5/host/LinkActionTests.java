@@ -193,6 +193,30 @@ public final class LinkActionTests extends HostTestBase {
     equal(0, HostPlaces.intSetting(58), "standard view");
   }
 
+  static void aQueryNearAPlaceIsSearchedAroundThatPlace() throws Exception {
+    // Both names are searched over the map one after the other, then the
+    // query once more around the near place's result; only that is shown.
+    HostPlaces.hideBubble();
+    ViewCalls.clear();
+    String uri = "geo:0,0?q=Meritxell&near=Encamp";
+    Native.JNIHandleIntentURI(uri);
+    check(tickUntil(() -> !HostPlaces.bubble().isEmpty() || lastDialog() >= 0), "an answer to " + uri);
+    String shown = HostPlaces.bubble();
+    check(shown.contains("Meritxell"), "the query's place: <" + shown + "> " + ViewCalls.calls());
+    near(shown, null, 42.5536, 1.5906, "Meritxell, up the valley from Encamp");
+    said(uri, shown);
+
+    // A map centre with a zoom and the parameters that are only kept: the
+    // point shown at once, the zoom after it.
+    HostPlaces.hideBubble();
+    uri = "geo:0,0?ll=42.5536,1.5906&sll=42.5,1.5&spn=0.1,0.1&sspn=0.2,0.2&zoom=15";
+    Native.JNIHandleIntentURI(uri);
+    near(HostPlaces.bubble(), null, 42.5536, 1.5906, "the centre shown");
+    tickUntil(() -> HostPlaces.zoomLevel() == 15);
+    equal(15, HostPlaces.zoomLevel(), "the zoom after the centre");
+    said(uri, HostPlaces.bubble() + " zoom " + HostPlaces.zoomLevel());
+  }
+
   static void aFreeTextQueryWithoutResultTellsTheUser() throws Exception {
     // Searched through the common UI's search around the position; offline
     // and without a hit the no-connection message shows.
@@ -376,6 +400,8 @@ public final class LinkActionTests extends HostTestBase {
     test("map links show places and adjust the map", LinkActionTests::mapLinksShowPlacesAndAdjustTheMap);
     test("the main map draws the Andorra map into Java's surface",
         LinkActionTests::theMainMapDrawsTheAndorraMapIntoJavasSurface);
+    test("a query near a place is searched around that place",
+        LinkActionTests::aQueryNearAPlaceIsSearchedAroundThatPlace);
     test("a free-text query without result tells the user", LinkActionTests::aFreeTextQueryWithoutResultTellsTheUser);
     test("location actions go through the location details",
         LinkActionTests::locationActionsGoThroughTheLocationDetails);
