@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,17 @@ class CommonUiFrameTest : public wayline_test::CommonUiHost {
       for (int x = 0; x < kW; ++x) n += IsRoad(Pixel(x, y));
     return n;
   }
+  // Pixels of the map's land colour (each channel within 8).
+  int LandPixels() const {
+    int n = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        const uint32 p = Pixel(x, y);
+        n += std::abs(int(p & 0xFF) - 240) <= 8 && std::abs(int(p >> 8 & 0xFF) - 255) <= 8 &&
+             std::abs(int(p >> 16 & 0xFF) - 226) <= 8;
+      }
+    return n;
+  }
   int NonBlack() const {
     int n = 0;
     for (int y = 0; y < kH; ++y)
@@ -93,33 +105,29 @@ class CommonUiFrameTest : public wayline_test::CommonUiHost {
 };
 
 // The engine started without a GL context of the host: the scene draws on
-// the rendering area of the main map service; the frame shows the roads of
-// Andorra la Vella, which go when the view climbs to 300 km and come back
-// when it comes down again.
-TEST_F(CommonUiFrameTest, TheMainMapServiceDrawsAndorrasRoadsAtTheViewsAltitude) {
+// the rendering area of the main map service, and the frame shows the map
+// of Andorra la Vella (its land and street names); after an animated zoom
+// in, the layers of the altitude the zoom ends at are shown: the streets.
+TEST_F(CommonUiFrameTest, TheMainMapServiceDrawsAndorraAndItsStreetsAfterAZoom) {
   CMapService* ms = static_cast<CMapService*>(main);
   ASSERT_NE(nullptr, Engine()->GetRenderer());
   EXPECT_EQ(ms->GetRenderingArea(), Scene()->GetGLContext());
   EXPECT_EQ(1, ms->SetMap(20));
-  auto centre = [&](double altitude) {
-    ms->SetCenterEx(tq7ApiImpl::TCoordinates(42.5063, 1.5218, altitude), nullptr, nullptr, -1,
-                    vec2i(kW / 2, kH / 2), 0, nullptr);
-  };
-  centre(1000);
-  Frames(1);
-  for (int i = 0; i < 200 && RoadPixels() < 1000; ++i) Frames(1);
-  Frames(5);
+  ms->SetCenterEx(tq7ApiImpl::TCoordinates(42.5063, 1.5218, 1000), nullptr, nullptr, -1, vec2i(kW / 2, kH / 2), 0,
+                  nullptr);
+  Frames(20);
   testing_graphics::DumpFramebuffer(gl, "commonui_start_frame.png");
-  EXPECT_GT(NonBlack(), kW * kH / 2) << LogText();
-  EXPECT_GT(RoadPixels(), 1000) << "the streets round the centre are drawn";
+  EXPECT_GT(NonBlack(), kW * kH * 9 / 10) << LogText();
+  EXPECT_GT(LandPixels(), kW * kH / 2) << "the map's land";
 
-  centre(300000);
+  const int32 level = ms->GetZoomLevel();
+  ms->ZoomToLevelAnimated(level + 1, true);
+  // (the camera's animation runs on the wall clock)
+  for (int i = 0; i < 400 && (ms->GetZoomLevel() != level + 1 || RoadPixels() < 1000); ++i) Frames(1);
   Frames(5);
-  EXPECT_LT(RoadPixels(), 100) << "no street of the town is drawn from 300 km";
-  centre(1000);
-  Frames(1);
-  for (int i = 0; i < 200 && RoadPixels() < 1000; ++i) Frames(1);
-  EXPECT_GT(RoadPixels(), 1000) << "back at 1 km the streets are drawn again";
+  testing_graphics::DumpFramebuffer(gl, "commonui_zoomed_frame.png");
+  EXPECT_EQ(level + 1, ms->GetZoomLevel());
+  EXPECT_GT(RoadPixels(), 1000) << "the streets round the centre are drawn";
 }
 
 }  // namespace

@@ -136,14 +136,14 @@ void CSceneMgr::UpdateViewData(bool force) {
   const float altitude = mc->GetAltitude();
   const bool moved = altitude != m_fStyleAltitude;
   m_fStyleAltitude = altitude;
-  // The layers and the extension resources shown are the ones of the
-  // camera's altitude, again whenever the view changes.
-  if (changed || force || moved) {
-    if (m_pLayerMgr) m_pLayerMgr->UpdateVisibility(altitude, mc->GetCamera().GetMode() == 1);
+  if (changed || force) {
+    if (m_pLayerMgr) m_pLayerMgr->UpdateVisibility(zoom, mc->GetCamera().GetMode() == 1);
     UpdateRenderStyle(*mc);
-    m_mapResExtMgr.UpdateVisibility(altitude);
+    m_mapResExtMgr.UpdateVisibility(zoom);
+    if (m_nSatelliteMode & 3u) m_worldMap.FollowView();
+  } else if (moved) {
+    UpdateRenderStyle(*mc);
   }
-  if ((changed || force) && (m_nSatelliteMode & 3u)) m_worldMap.FollowView();
   // the world map's grid level follows the camera's altitude with every
   // view update (the camera's zoom value stays while only its altitude
   // changes)
