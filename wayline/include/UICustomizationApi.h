@@ -9,8 +9,6 @@
 namespace tq7Api {
 class ITQ7UICustomization {
  public:
-  // A touch: 0 down, 1 move, 2 up; higher values are passed on as they are.
-  typedef int32 TTouchEvent;
   // The phone: -1 unknown and 0 idle are no call, 1 and 2 a call.
   typedef int32 TPhoneCallState;
   virtual ~ITQ7UICustomization() {}

@@ -8,7 +8,7 @@
 // touch_start.png, touch_pan.png, touch_double_tap.png, touch_pinch.png,
 // touch_rotation.png, touch_tilt.png, touch_compass.png (the heading-up
 // compass image in the compass's square), touch_compass_start.png (the
-// north-up compass the started engine draws).
+// north-up compass the started engine draws in the layout's compass square).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -125,7 +125,7 @@ class MapTouchFrameTest : public GLFrameHost {
     GLFrameHost::TearDown();
   }
 
-  void Touch(int kind, int id, int x, int y) { c->TouchEvent(tq7Api::ITQ7UICustomization::TTouchEvent(kind), id, x, y); }
+  void Touch(int kind, int id, int x, int y) { c->TouchEvent(tq7Api::INavInstructionsRenderer::TTouchEvent(kind), id, x, y); }
   // A finger down, then up after ms at the same place.
   void Tap(int x, int y, int id = 0, uint64 ms = 60) {
     Touch(0, id, x, y);
@@ -391,6 +391,18 @@ TEST_F(MapTouchFrameTest, TransformsBetweenTheTurnedAndTheOriginalScreenAreInver
   service->GetPreferences()->SetScreenOrientation(0);
 }
 
+// The compass's square of the display styles as the screen controller's
+// hit test lays it out.
+tq7Api::TScreenRect CompassSquare(CNavInstructionsRenderer* c, tq7Api::IMapService* service) {
+  TElementRect style;
+  EXPECT_TRUE(c->GetElementRect(cui::EMICompass, kW, kH, style, service, false));
+  tq7Api::TScreenRect r;
+  r.x = style.x, r.y = style.y, r.width = style.width, r.height = style.height;
+  EXPECT_NEAR(kCompassX, r.x, 1);
+  EXPECT_NEAR(kCompassY, r.y, 1);
+  return r;
+}
+
 // Pixels of the compass's area whose colour is the icon's (each channel
 // within 12).
 int CompassPixels(const std::vector<uint8_t>& pixels, const tq7Api::TScreenRect& area, uint32 icon) {
@@ -439,8 +451,9 @@ TEST_F(MapTouchFrameTest, ACompassTapTurnsTheMapToNorthAndSwitchesHeadingUpWithT
   EXPECT_EQ(3, service->GetViewMode());
   Frames(4);
   testing_graphics::DumpFramebuffer(*gl, "touch_compass.png");
+  // The compass is drawn in the square the tap hit.
   const tq7Api::TScreenRect area = service->GetPreferences()->GetScreenElementArea(CMapService::kCompass);
-  ASSERT_GT(area.width, 8);
+  EXPECT_EQ(CompassSquare(c, service), area);
   const int all = area.width * area.height;
   EXPECT_GT(CompassPixels(pixels, area, 6003), all / 4) << "the heading-up needle at " << area.x << "," << area.y;
   EXPECT_EQ(0, CompassPixels(pixels, area, 6001));
@@ -463,9 +476,10 @@ TEST_F(MapTouchFrameTest, TheStartedEngineDrawsTheCompassInItsSquareWhileTheServ
   CEngineRendererGL* renderer = static_cast<CEngineRendererGL*>(engine->GetRenderer());
   ASSERT_NE(nullptr, renderer->GetScreenOverlays());
   EXPECT_EQ(renderer->GetScreenOverlays(), scene().GetScreenOverlays());
-  const tq7Api::TScreenRect area = service->GetPreferences()->GetScreenElementArea(CMapService::kCompass);
-  ASSERT_GT(area.width, 8);
-  ASSERT_GT(area.height, 8);
+  // The map service's compass stands in the layout's compass square, the
+  // square a tap on the compass hits.
+  const tq7Api::TScreenRect area = CompassSquare(c, service);
+  EXPECT_EQ(area, service->GetPreferences()->GetScreenElementArea(CMapService::kCompass));
   const int all = area.width * area.height;
 
   service->GetPreferences()->SetScreenElementVisible(CMapService::kCompass, false);

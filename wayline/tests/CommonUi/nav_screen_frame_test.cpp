@@ -1900,7 +1900,7 @@ TEST_F(NavScreenPanelDragTest, AFingerDraggingTheCardSidewaysTurnsItsPageAndLeav
   const int32 level = service->GetZoomLevel();
   const bool following = service->IsPositionLocked();
   auto touch = [c](int kind, int x, int y) {
-    c->TouchEvent(tq7Api::ITQ7UICustomization::TTouchEvent(kind), 0, x, y);
+    c->TouchEvent(tq7Api::INavInstructionsRenderer::TTouchEvent(kind), 0, x, y);
   };
 
   // A drag of 300 px to the left on the bar in 250 ms: one page on.

@@ -44,6 +44,7 @@
 #include "Engine/TQ7CommonUi/mvc/Views.h"
 #include "Engine/TQ7CommonUi/mvc/web/WebView.h"
 #include "Engine/MapOverlay/Markers/MarkerOverlayInfo.h"
+#include "Engine/Utils/HTTPOffboard.h"
 #include "Engine/Utils/OverlaysOffboard.h"
 #include "Engine/Managers/Engine.h"
 #include "Platform/Periphery/RouteInstances.h"
@@ -55,6 +56,7 @@
 #include "support/navigation_questions_recorder.h"
 #include "support/recording_speech.h"
 #include "support/wwm_writer.h"
+#include "online_replies.pb.h"
 #include "support/online_server.h"
 #include "support/services_list_reply.h"
 #include "support/traffic_writer.h"
@@ -1729,6 +1731,111 @@ TEST_F(NavigationTrafficTest, AClosureOnTheSimulatedRouteIsHeldWithItsPlaces) {
   // no load left behind.
   control->ResetQuietly();
   EXPECT_TRUE(TickFor([&] { return !control->IsSimulating(false); }));
+}
+
+// A request whose places lie off every installed map while the engine is
+// offline: the data-connection question is put once and the request waits;
+// once the engine connects to its online services (the loopback server), the
+// engine's online report issues the request again, it goes to the online
+// route service, and its reply gives the route.
+class NavigationOnlineRequestTest : public NavigationRequestsTest {
+ protected:
+  static void SetUpTestSuite() { curl_global_init(CURL_GLOBAL_ALL); }
+  static void TearDownTestSuite() { curl_global_cleanup(); }
+  void SetUp() override {
+    NavigationRequestsTest::SetUp();
+    if (HasFatalFailure()) return;
+    online.reset(new wayline_test::OnlineServer());
+    ASSERT_NE(0, online->Port());
+    // The server's maps: the written Andorra map and one elsewhere.
+    osmmap::Options o;
+    o.mapId = 20;
+    const std::string andorra = "{\"id\": 20, \"version\": " + std::to_string(o.version) +
+                                ", \"kind\": 4, \"name\": \"OpenStreetMap extract\", \"countries\": [[" +
+                                std::to_string(unsigned(o.country)) + ", 0]]}";
+    const std::string maps =
+        online->MapsList("[" + andorra + ", {\"id\": 99, \"version\": 1, \"name\": \"Elsewhere\"}]");
+    ASSERT_TRUE(online->Script("/listmap_terra6", "[" + wayline_test::OnlineServer::Reply(200, maps) + "]"));
+    const std::string list = wayline_test::Record(1, online->Base()) + wayline_test::Record(7, online->Base());
+    ASSERT_TRUE(online->Script("/services_list", "[" + wayline_test::OnlineServer::Reply(200, list) + "]"));
+    Engine()->GetCommonSettings().SetServicesDirectory(online->Base().c_str());
+    // The device on Wi-Fi; the engine is kept from its online services until
+    // the test lets it connect.
+    tq7Platform::GetDownloadManager()->SetNetworkMode(tq7PDownloadManager::kModeUnrestricted);
+    tq7CommonUi::CTQ7CommonUiOwnedServices* owned =
+        tq7CommonUi::CTQ7CommonUiOwnedServices::Of(CNavInstructionsRenderer::GetInstance());
+    ASSERT_NE(nullptr, owned);
+    ASSERT_TRUE(owned->GetNetworkProvider()->Initialize());
+    owned->GetNetworkProvider()->OnConnectionStatusChanged(tq7Api::ITQ7CommonUiNetworkProvider::eWifi,
+                                                           tq7Api::INetworkListener::eNoProxy, nullptr, 0);
+    Engine()->GetCommonSettings().SetAllowOffboardServices(false);
+    // The application's listener of the engine's online connection (as the
+    // host sets it).
+    ASSERT_NE(nullptr, Engine()->GetOffboard());
+    Engine()->GetOffboard()->statusListener = &connection;
+  }
+  void TearDown() override {
+    if (Engine()) Engine()->GetCommonSettings().SetAllowConnection(false);
+    if (Engine() && Engine()->GetOffboard()) Engine()->GetOffboard()->statusListener = nullptr;
+    NavigationRequestsTest::TearDown();
+    online.reset();
+  }
+  // A route of three links as the online service sends it.
+  static std::string RouteReply() {
+    online_test::RouteReply reply;
+    online_test::Route* route = reply.add_routes();
+    route->set_driving_mode(1);
+    route->set_exists(true);
+    for (int i = 0; i < 3; ++i) {
+      online_test::PathLink* l = route->add_links();
+      l->set_x0(235000 + i * 100);
+      l->set_y0(4885000);
+      l->set_x1(235100 + i * 100);
+      l->set_y1(4885050);
+      l->set_length(120);
+      l->set_speed(50);
+    }
+    return std::string("\x03", 1) + reply.SerializeAsString() + std::string("\x04", 1);
+  }
+  int RouteRequests() {
+    int n = 0;
+    for (const wayline_test::ServerRequest& r : online->Requests()) n += r.path == "/route_terra6";
+    return n;
+  }
+  struct ConnectionStates : IConnectionStatusListener {
+    void OnConnectionStatusUpdate(int32 state) override { states.push_back(state); }
+    std::vector<int32> states;
+  } connection;
+  std::unique_ptr<wayline_test::OnlineServer> online;
+};
+
+TEST_F(NavigationOnlineRequestTest, ARequestOffTheMapsWaitsForTheConnectionAndThenGoesOnline) {
+  Settings()->SetBool(28, true);
+  ASSERT_EQ(0, Manager()->Produce(places));
+  // North of the principality, off the Andorra map (within reach of it).
+  Add("Toulouse", 43.6047, 1.4442);
+  Add("Montauban", 44.0176, 1.3550);
+  ASSERT_EQ(1, control->SetRouteWaypoints(places, true));
+  ASSERT_FALSE(Engine()->IsOffboardConnected());
+  control->StartRouting(false, true);
+  ASSERT_TRUE(TickFor([&] { return questions.Count("network") == 1; }));
+  EXPECT_TRUE(control->GetDataConnectionConfirmation().awaitingAnswer);
+  questions.Answer(0);
+  EXPECT_EQ(CTQ7CommonUiNavigation::kActionRouting, control->GetPendingAction());
+  EXPECT_EQ(0, control->GetRouteCount());
+  EXPECT_EQ(0, RouteRequests());
+
+  // The engine connects: its report issues the request again, online.
+  ASSERT_TRUE(online->Script("/route_terra6", "[" + wayline_test::OnlineServer::Reply(200, RouteReply()) + "]"));
+  Engine()->GetCommonSettings().SetAllowOffboardServices(true);
+  Engine()->GetCommonSettings().SetAllowConnection(true);
+  ASSERT_TRUE(TickFor([&] { return Engine()->IsOffboardConnected(); }));
+  ASSERT_TRUE(TickFor([&] { return !control->IsRouting(false) && control->GetRouteCount() > 0; }));
+  EXPECT_EQ(1, RouteRequests());
+  EXPECT_EQ(std::vector<int32>{1}, connection.states);
+  EXPECT_FALSE(control->GetDataConnectionConfirmation().awaitingAnswer);
+  EXPECT_EQ(1, questions.Count("network")) << "asked once";
+  EXPECT_EQ(1, control->GetRouteCount()) << "the reply's one route";
 }
 
 }  // namespace

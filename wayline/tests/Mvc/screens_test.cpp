@@ -14,6 +14,7 @@
 #include "Engine/TQ7CommonUi/mvc/web/WebView.h"
 #include "Engine/TQ7CommonUi/mvc/dialog/Dialogs.h"
 #include "mvc_fixture.h"
+#include "support/map_view_host.h"
 #include "recording_factory.h"
 
 namespace {
@@ -306,6 +307,31 @@ TEST_F(ScreensTest, TheShortcutsFollowTheViewMode) {
   EXPECT_EQ("screen 11;", g_events) << "the menu";
   bar->didPushButton(2);
   EXPECT_EQ("screen 11;button 2;", g_events) << "the view mode button redrawn";
+}
+
+// A refresh of the tool bars (the shortcuts bar each frame, the tool-bars
+// controller's refresh) asks the view-mode controller's heading check: in
+// vehicle guidance a map turned by 4 degrees goes back to heading-up (camera
+// mode 4); turned by 3 degrees it stays.
+TEST_F(ScreensTest, ARefreshOfTheToolBarsChecksTheHeadingModeInVehicleGuidance) {
+  wayline_test::ScriptedMapViewHost host;
+  host.navigating = host.vehicle = true;
+  host.mode = 1;
+  host.rotation = 3;
+  tq7CommonUi::TQ7MapController::SetHost(&host);
+  mvc::ShortcutsToolbarImpl::show();
+  ASSERT_TRUE(mvc::ShortcutsToolbarImpl::getInstance());
+  mvc::ShortcutsToolbarImpl::update();
+  EXPECT_EQ(1, host.mode);
+  host.rotation = 4;
+  mvc::ShortcutsToolbarImpl::update();
+  EXPECT_EQ(4, host.mode);
+
+  host.mode = 1;
+  mvc::ShortcutsToolbarImpl::hide();
+  mvc::ToolbarsControllerImpl::getInstance()->refresh();
+  EXPECT_EQ(4, host.mode);
+  tq7CommonUi::TQ7MapController::SetHost(nullptr);
 }
 
 }  // namespace

@@ -12,10 +12,11 @@ void CEngineRendererGL::NameAsEngineRenderer() {
 }
 
 IEngineRenderer* CEngineRendererGL::Make(CSceneMgr* scene) {
-  if (!scene || !scene->GetGLContext()) {
-    TQ7_LOG(TQ7_LOG_ERROR, "No OpenGL context to draw on");
-    return nullptr;
-  }
+  if (!scene) return nullptr;
+  // Without a context of its own the scene draws on the rendering area of
+  // the map view that becomes current: the GL side starts when the first
+  // area is attached (InitRenderingAPI).
+  if (!scene->GetGLContext()) TQ7_LOG(TQ7_LOG_INFO, "No OpenGL context yet: the first rendering area brings it");
   CEngineRendererGL* r = new CEngineRendererGL(scene);
   if (r && !r->Start()) {
     delete r;
@@ -38,10 +39,23 @@ CEngineRendererGL::~CEngineRendererGL() {
   m_pGL.reset();
 }
 
+bool CEngineRendererGL::StartGL() {
+  if (!m_pGL->InitRenderingAPI()) return false;
+  if (!m_pSceneGL) {
+    m_pSceneGL.reset(new CSceneGL(*m_pScene, *m_pGL));
+    m_pSceneGL->Attach();
+  }
+  return true;
+}
+
+bool CEngineRendererGL::InitRenderingAPI() {
+  if (!m_pScene->GetGLContext()) return m_pGL->InitRenderingAPI();
+  return StartGL();
+}
+
 bool CEngineRendererGL::Start() {
-  if (!m_pGL || !m_pGL->InitRenderingAPI()) return false;
-  m_pSceneGL.reset(new CSceneGL(*m_pScene, *m_pGL));
-  m_pSceneGL->Attach();
+  if (!m_pGL) return false;
+  if (m_pScene->GetGLContext() && !StartGL()) return false;
   // The scene's start initialised the compass of overlays it was given; the
   // GL ones are made here, with the renderer they draw on, and initialised
   // the same way: a needle alone unless the application is of kind 48.

@@ -19,13 +19,16 @@ class CEngineRendererGL : public IEngineRenderer {
   // Names this renderer's maker as the engines' and the GL surface renderer
   // as the scenes'.
   static void NameAsEngineRenderer();
-  // The renderer of a scene started on the scene's GL context; null when
-  // there is no context or the GL start failed.
+  // The renderer of a scene, started on the scene's GL context, or, when
+  // the scene has none yet, on the first rendering area's (InitRenderingAPI);
+  // null when the GL start failed.
   static IEngineRenderer* Make(CSceneMgr* scene);
 
   explicit CEngineRendererGL(CSceneMgr* scene);
   ~CEngineRendererGL() override;
   bool Start();
+  // The GL side: the rendering set-up and the scene's GL objects.
+  bool StartGL();
 
   COpenGLRenderer& GL() { return *m_pGL; }
   CSceneGL* GetSceneGL() { return m_pSceneGL.get(); }
@@ -102,7 +105,8 @@ class CEngineRendererGL : public IEngineRenderer {
   void ReleaseViewState() override { m_pGL->ReleaseViewState(); }
   bool MakeCurrent() override { return m_pGL->MakeCurrent(); }
   bool ResetContext() override { return m_pGL->ResetContext(); }
-  bool InitRenderingAPI() override { return m_pGL->InitRenderingAPI(); }
+  // Starts the GL side on the scene's context when it had none before.
+  bool InitRenderingAPI() override;
   // The engine's own frame (its camera matrices and scene passes) read
   // into the picture.
   int32 SaveScreenshot(const wchar* fileName, const recti& rect, bool flag, int32* tilesInViewStatus) override;

@@ -244,6 +244,7 @@ int32 CMapService::FailAttach(int32 type) {
   if (type == 1 || type == 2) ReleaseViewRecord(true);
   if (!IsViewRecordSetUp()) {
     ReleaseViewRecord(false);
+    TakeBackContext();
     m_pContext = nullptr;
     if (CJSRServer* server = Server()) SetCurrentEngineMapService(server, nullptr);
   } else {
@@ -260,6 +261,7 @@ int32 CMapService::AttachRenderingArea(tq7Api::IOpenGLContext* area, int32 surfa
   tq7Api::IOpenGLContext* previous = m_pContext;
   m_pContext = area;
   m_nSurfaceOrientation = surfaceOrientation;
+  LendContext(previous);
   const int32 width = rect[2], height = rect[3];
   if (viewState && !IsViewRecordSetUp()) {
     if (!SetUpViewRecord(width, height)) return FailAttach(1);
@@ -376,6 +378,7 @@ void CMapService::DetachRenderingArea() {
     if (borrowed) m_pSceneMgr->SetGLContext(nullptr);
     if (m_pSceneMgr) m_pSceneMgr->SetSurfaceAttached(false);
   }
+  TakeBackContext();
   m_pContext = nullptr;
   // The views still attached place their labels again, each in turn.
   if (server) server->RefreshMapServiceLabels();
@@ -534,8 +537,26 @@ CRouteDrawingData* CMapService::DrawingOf(const tq7Api::IRoute* route) {
   return handle->GetNavService()->GetRoute(handle->GetRouteIndex());
 }
 
+void CMapService::LendContext(tq7Api::IOpenGLContext* previous) {
+  if (!m_pSceneMgr || !m_pContext) return;
+  tq7Api::IOpenGLContext* now = m_pSceneMgr->GetGLContext();
+  // A scene without a context of its own (the host gave none at the start)
+  // draws on the rendering area of the view in front; a context the host
+  // gave stays.
+  if (!now || (m_bLendsContext && now == previous)) {
+    m_pSceneMgr->SetGLContext(m_pContext);
+    m_bLendsContext = true;
+  }
+}
+
+void CMapService::TakeBackContext() {
+  if (m_bLendsContext && m_pSceneMgr && m_pSceneMgr->GetGLContext() == m_pContext) m_pSceneMgr->SetGLContext(nullptr);
+  m_bLendsContext = false;
+}
+
 void CMapService::ActivateView() {
   standin::Record("CMapService::ActivateView");
+  LendContext(nullptr);
   LoadViewFromRecord();
 }
 

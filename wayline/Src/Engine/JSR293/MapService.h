@@ -162,6 +162,10 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   void ResetRenderingArea() override;
   bool HasRenderingContext() const { return m_pContext != nullptr; }
   tq7Api::IOpenGLContext* GetRenderingArea() const { return m_pContext; }
+  // The scene without a context of its own takes this service's rendering
+  // area (previous: the area this service had before), and lets it go again.
+  void LendContext(tq7Api::IOpenGLContext* previous);
+  void TakeBackContext();
   int32 SetSurfaceOrientation(TSurfaceOrientation orientation) {
     m_nSurfaceOrientation = orientation;
     return 0;
@@ -815,6 +819,8 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   bool m_bNotifying = false;
   bool m_bSetUpDone = false;  // the saved view of a previous attach exists
   bool m_bContextResetPending = false;
+  // The scene draws on this service's rendering area (it had no context).
+  bool m_bLendsContext = false;
   bool m_bPositionLocked = false;
   bool m_bDragKinetic = false;
   bool m_bLevelKeeping = true;

@@ -115,6 +115,12 @@ bool CTQ7CommonUiNavigation::Initialize() {
   acceptDisclaimerConfirmation.SetOwner(this);
   voicesNeededConfirmation.SetOwner(this);
   dataConnectionConfirmation.SetOwner(this);
+  // The engine's online state reaches the data-connection confirmation: a
+  // request that waits for a connection is issued again once connected.
+  if (CNavInstructionsRenderer* c = Controller()) {
+    c->RemoveOnlineStatusListener(&dataConnectionConfirmation);
+    c->AddOnlineStatusListener(&dataConnectionConfirmation);
+  }
   if (!routingService || !routePreferences || !navigationService || !simulationService || !routes) {
     Teardown();
     TQ7_LOG(TQ7_LOG_ERROR, "CTQ7CommonUiNavigation::Initialize() - Memory!");
@@ -132,6 +138,7 @@ bool CTQ7CommonUiNavigation::Initialize() {
 
 void CTQ7CommonUiNavigation::Teardown() {
   initialized = false;
+  if (CNavInstructionsRenderer* c = Controller()) c->RemoveOnlineStatusListener(&dataConnectionConfirmation);
   routingProgressListener.showProgress = false;
   if (routingService) {
     routingService->CancelRouteCalculation(&routingProgressListener);

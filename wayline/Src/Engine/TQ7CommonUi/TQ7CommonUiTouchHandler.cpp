@@ -127,7 +127,8 @@ void CTQ7CommonUiTouchHandler::StartFollowGPSTimer::OnTimer() {
   if (host && host->HasNavigation() && host->IsAutoReturnEnabled()) m_owner.ReturnToPosition();
 }
 
-void CTQ7CommonUiTouchHandler::TouchEvent(int32 kind, int32 id, int32 x, int32 y) {
+void CTQ7CommonUiTouchHandler::TouchEvent(tq7Api::INavInstructionsRenderer::TTouchEvent kind, int32 id, int32 x,
+                                          int32 y) {
   if (!m_host) {
     TQ7_LOG(TQ7_LOG_ERROR, "[CTQ7CommonUITouchHandler] renderer not set");
     return;

@@ -11,6 +11,8 @@
 #include <map>
 #include <vector>
 
+#include <NavInstructionsRendererApi.h>
+
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/TQ7Types.h"
 #include "Platform/Timers.h"
@@ -121,7 +123,12 @@ class ITouchHandlerHost {
 
 class CTQ7CommonUiTouchHandler : public tq7PTimer::PTimerObserver, public tq7Alloc {
  public:
-  enum : int32 { kDown = 0, kMove = 1, kUp = 2, kCancel = 3 };
+  enum : int32 {
+    kDown = tq7Api::INavInstructionsRenderer::kTouchDown,
+    kMove = tq7Api::INavInstructionsRenderer::kTouchMove,
+    kUp = tq7Api::INavInstructionsRenderer::kTouchUp,
+    kCancel = tq7Api::INavInstructionsRenderer::kTouchCancel
+  };
   enum : int32 { kNoPoint = -2147483647 - 1 };
   // The windows and delays, in milliseconds.
   enum : int32 { kHoldBackMs = 100, kDoubleTapMs = 400, kControlTapMs = 5, kBubbleMs = 400, kFollowGpsMs = 5000 };
@@ -150,7 +157,7 @@ class CTQ7CommonUiTouchHandler : public tq7PTimer::PTimerObserver, public tq7All
 
   // The entry of every touch of the view (unrotated view coordinates;
   // kinds 0 down, 1 move, 2 up, 3 cancel).
-  void TouchEvent(int32 kind, int32 id, int32 x, int32 y);
+  void TouchEvent(tq7Api::INavInstructionsRenderer::TTouchEvent kind, int32 id, int32 x, int32 y);
   TXy TransformToRotated(int32 x, int32 y);
   TXy TransformToOriginal(int32 x, int32 y);
   // The same in place (the point kept without the scene).

@@ -104,6 +104,7 @@ void CNavInstructionsRenderer::Render() {
                           record.yArrowPoint, record.fontSize);
   }
   if (layout) layout->Animate();
+  if (style) PlaceCompass(ms, w, h);
   CheckSpeedAlarm();
   if (style) style->ResetScreenSize();
   m_scene->EndTextBatch();
@@ -113,6 +114,19 @@ void CNavInstructionsRenderer::Render() {
     renderer->Draw();
   }
   m_currentMapService = nullptr;
+}
+
+void CNavInstructionsRenderer::PlaceCompass(tq7Api::IMapService* ms, int32 w, int32 h) {
+  // The map service draws its compass in the layout's compass square, the
+  // square a tap on the compass hits (the hit test's rectangle).
+  tq7Api::IMapServicePreferences* prefs = ms ? ms->GetPreferences() : nullptr;
+  TElementRect square;
+  if (!prefs || !GetElementRect(cui::EMICompass, w, h, square, ms, false) || square.width <= 0 || square.height <= 0)
+    return;
+  tq7Api::TScreenRect wanted;
+  wanted.x = square.x, wanted.y = square.y, wanted.width = square.width, wanted.height = square.height;
+  if (prefs->GetScreenElementArea(tq7Api::kScreenElementCompass) == wanted) return;
+  prefs->SetScreenElementArea(tq7Api::kScreenElementCompass, wanted);
 }
 
 void CNavInstructionsRenderer::DrawElement(int32 kind, const TItemLayout& record) {

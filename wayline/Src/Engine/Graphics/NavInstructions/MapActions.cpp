@@ -184,7 +184,7 @@ void CNavInstructionsRenderer::OnTick() {
   TickControllerTimer(now);
 }
 
-void CNavInstructionsRenderer::TouchEvent(tq7Api::ITQ7UICustomization::TTouchEvent kind, int32 id, int32 x,
+void CNavInstructionsRenderer::TouchEvent(tq7Api::INavInstructionsRenderer::TTouchEvent kind, int32 id, int32 x,
                                           int32 y) {
   if (!m_mapServices) return;
   tq7Api::IMapService* ms = nullptr;
@@ -201,7 +201,7 @@ void CNavInstructionsRenderer::TouchEvent(tq7Api::ITQ7UICustomization::TTouchEve
     }
   }
   if (!ms) {
-    if (kind != 2) return;
+    if (kind != tq7Api::INavInstructionsRenderer::kTouchUp) return;
     ms = Main();
   }
   auto t = m_touchHandlers.find(ms);

@@ -13,6 +13,7 @@
 #include "Engine/Graphics/OpenGLStatus.h"
 #include <OffboardListener.h>
 #include <PositionApi.h>
+#include <NavInstructionsRendererApi.h>
 #include <UICustomizationApi.h>
 #include "Engine/Navigation/NavigationInstruction.h"
 #include "Engine/Standins/ScreenServices.h"
@@ -386,6 +387,7 @@ class CControllerCarKitHost;
 class CControllerMapViewHost;
 class CControllerTouchHost;
 class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
+                                 public tq7Api::INavInstructionsRenderer,
                                  public IOpenGLStatus,
                                  public ITQ7AugRealListener,
                                  public INavInstructionsHost,
@@ -455,6 +457,8 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   // record, when given, receives the style's record of the kind.
   bool GetElementRect(int32 kind, int32 w, int32 h, TElementRect& rect, tq7Api::IMapService* ms, bool flag,
                       TItemLayout* record = nullptr);
+  // Puts the map service's compass into the layout's compass square.
+  void PlaceCompass(tq7Api::IMapService* ms, int32 w, int32 h);
   void DrawElement(int32 kind, const TItemLayout& record);
   void DrawInformationBubble();
 
@@ -486,7 +490,7 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
 
   // Touches: handed to the touch handler of the map service under the
   // finger (0 down, 1 move, 2 up).
-  void TouchEvent(tq7Api::ITQ7UICustomization::TTouchEvent kind, int32 id, int32 x, int32 y);
+  void TouchEvent(tq7Api::INavInstructionsRenderer::TTouchEvent kind, int32 id, int32 x, int32 y) override;
   CMapActions* GetMapActions(tq7Api::IMapService* ms);
   bool AreMapActionsShown(tq7Api::IMapService* ms);
   void DisableMapActions() { m_mapActionsDisabled = true; }

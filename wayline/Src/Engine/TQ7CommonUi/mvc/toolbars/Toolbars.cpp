@@ -7,6 +7,7 @@
 #include <TQ7CommonUiSettings.h>
 
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
+#include "Engine/TQ7CommonUi/TQ7MapController.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
 #include "Engine/TQ7CommonUi/mvc/IconPixels.h"
 #include "Platform/DString.h"
@@ -27,6 +28,12 @@ CNavInstructionsRenderer* Renderer() {
 }
 
 tq7Api::ITQ7CommonUiSettings* Settings() { return g_services ? g_services->uiSettings() : nullptr; }
+
+// A refresh of the tool bars brings the map's heading-up mode back in
+// vehicle guidance once the map is turned (the view-mode controller's check).
+void CheckHeadingMode() {
+  if (tq7CommonUi::TQ7MapController* views = tq7CommonUi::TQ7MapController::Get()) views->CheckHeadingMode();
+}
 
 void SetLocalized(tq7ApiImpl::TStringImpl& out, int32 id) {
   const tq7PWString text = GetLocalizedString(id);
@@ -103,6 +110,7 @@ bool ShortcutsToolbarImpl::initialize() {
 void ShortcutsToolbarImpl::update() {
   ShortcutsToolbarImpl* bar = g_shortcuts;
   if (!bar) return;
+  CheckHeadingMode();
   const bool available = g_services && g_services->isViewModeAvailable();
   const bool availabilityChanged = available != bar->m_viewModeAvailable;
   if (availabilityChanged) {
@@ -434,6 +442,7 @@ bool ToolbarsControllerImpl::setTopToolbar(int32 type) {
 }
 
 void ToolbarsControllerImpl::refresh() {
+  CheckHeadingMode();
   if (m_top == TrafficOverview) TrafficToolbarImpl::refresh();
 }
 
