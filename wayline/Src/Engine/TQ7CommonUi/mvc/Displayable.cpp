@@ -64,7 +64,7 @@ void Displayable::asyncDestroy() {
 }
 
 void Displayable::detachFromParent() {
-  if (isValidDisplayable(m_parent)) m_parent->childDidClose(this);
+  if (isValidDisplayable(m_parent)) m_parent->childDetached(this);
   m_parent = nullptr;
 }
 

@@ -35,6 +35,11 @@ class Displayable : public tq7PTimer::PTimerObserver, public tq7Alloc {
   virtual void asyncDestroy();
   virtual void detachFromParent();
   virtual IView* getView() { return nullptr; }
+  // A child screen detached from this one (it closed): by default the child
+  // link is forgotten when it names that child (childDidClose).
+  virtual void childDetached(Displayable* child) { childDidClose(child); }
+  // The older name of the same notice, still called by childDetached's
+  // default: forgets the child link when it names child (null ignored).
   virtual void childDidClose(Displayable* child);
 
   void setParent(Displayable* parent);

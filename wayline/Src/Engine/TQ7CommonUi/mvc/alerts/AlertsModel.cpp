@@ -254,8 +254,8 @@ void AlertsViewController::refresh() {
 
 void AlertsViewController::didUpdateAllItems() { refresh(); }
 
-void AlertsViewController::childDidClose(mvc::Displayable* child) {
-  GenericControllerImpl::childDidClose(child);
+void AlertsViewController::childDetached(mvc::Displayable* child) {
+  GenericControllerImpl::childDetached(child);
   refresh();
 }
 

@@ -253,8 +253,8 @@ void EditRouteFormController::didChooseAction(int32 group, int32 row, int32, int
   if (automatic) m->renameFromWaypoints();
 }
 
-void EditRouteFormController::childDidClose(Displayable* child) {
-  GenericFormController::childDidClose(child);
+void EditRouteFormController::childDetached(Displayable* child) {
+  GenericFormController::childDetached(child);
   if (m_insertPending) finishInsertion();
 }
 

@@ -570,8 +570,8 @@ void AddressSearchController::didTapCountryButton() {
   model->reload();
 }
 
-void AddressSearchController::childDidClose(Displayable* child) {
-  Displayable::childDidClose(child);
+void AddressSearchController::childDetached(Displayable* child) {
+  Displayable::childDetached(child);
   if (!child || child != m_countrySelector) return;
   m_countrySelector = nullptr;
   const int32 icon = selectedCountryIcon();

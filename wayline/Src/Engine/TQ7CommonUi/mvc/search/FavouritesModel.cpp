@@ -401,8 +401,8 @@ void FavouritesController::refresh() {
 
 void FavouritesController::didUpdateAllItems() { refresh(); }
 
-void FavouritesController::childDidClose(mvc::Displayable* child) {
-  GenericControllerImpl::childDidClose(child);
+void FavouritesController::childDetached(mvc::Displayable* child) {
+  GenericControllerImpl::childDetached(child);
   refresh();
 }
 
