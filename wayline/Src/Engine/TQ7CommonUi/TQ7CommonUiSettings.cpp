@@ -160,8 +160,30 @@ bool CTQ7CommonUiSettings::Initialize() {
   // On the first run the online switch is offered the other way round (in
   // memory only, until the user sets it).
   if (m_bools[29]) m_bools[20] = !m_bools[20];
+  ApplyWarnings();
   UpdateBacklight(0, -1);
   return true;
+}
+
+void CTQ7CommonUiSettings::ApplyWarnings() {
+  if (!m_initialized) return;
+  // (Through the handlers, the stored values unchanged: nothing is written.)
+  for (int32 id : {15, 16, 17}) {
+    bool on = m_bools[id - kBoolFirst];
+    RunHandler(id, true, &on);
+  }
+  double distance = m_doubles[69 - kDoubleFirst];
+  RunHandler(69, true, &distance);
+  bool speed = m_bools[18 - kBoolFirst], automatic = m_bools[19 - kBoolFirst];
+  if (!speed)
+    RunHandler(18, true, &speed);
+  else
+    RunHandler(19, true, &automatic);
+  for (int32 id : {77, 78}) {
+    double kmh = m_doubles[id - kDoubleFirst];
+    RunHandler(id, true, &kmh);
+  }
+  m_followUp = -1;
 }
 
 void CTQ7CommonUiSettings::ReadValues() {
@@ -405,8 +427,12 @@ bool CTQ7CommonUiSettings::HandleDouble(int32 id, bool set, double& value) {
   const int32 u = UnitSystem();
   switch (id) {
     case 69:  // SafetyDistance
-      value = set ? SafetyDistanceToMetres(u, value) : SafetyDistanceForDisplay(u, value);
-      return true;
+      if (!set) {
+        value = SafetyDistanceForDisplay(u, value);
+        return true;
+      }
+      value = SafetyDistanceToMetres(u, value);
+      return RunHandler(id, set, &value);
     case 72:  // CameraHeight: the map services keep no readable height, the
               // stored metres are the height they were given
       if (!set) {
@@ -417,8 +443,12 @@ bool CTQ7CommonUiSettings::HandleDouble(int32 id, bool set, double& value) {
       return RunHandler(id, set, &value);
     case 77:  // AlarmSpeedThresholdInsideBuildUpAreas
     case 78:  // AlarmSpeedThresholdOutsideBuildUpAreas
-      value = set ? SpeedToleranceToKmh(u, value) : SpeedToleranceForDisplay(u, value);
-      return true;
+      if (!set) {
+        value = SpeedToleranceForDisplay(u, value);
+        return true;
+      }
+      value = SpeedToleranceToKmh(u, value);
+      return RunHandler(id, set, &value);
     default:
       return RunHandler(id, set, &value);
   }
@@ -638,6 +668,7 @@ bool CTQ7CommonUiSettings::AttachMapService(tq7Api::IMapService* service) {
     if (m_ints[50 - kIntFirst] != 0) SetInt(51, m_ints[51 - kIntFirst]);
   }
   ApplyViewSettings();
+  ApplyWarnings();
   m_saveAtOnce = true;
   Flush();
   return true;
