@@ -11,6 +11,7 @@
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiAlarms.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiSounds.h"
 #include "support/common_ui_host.h"
 #include "support/settings_file.h"
 
@@ -30,13 +31,28 @@ class WarningSettingsTest : public wayline_test::CommonUiHost {
     // (The controller made first: the start hands it its services and
     // opens its settings store.)
     controller = CNavInstructionsRenderer::GetInstance();
+    BeforeStart();
     ASSERT_EQ(0, StartCommonUi());
   }
   void TearDown() override {
     CommonUiHost::TearDown();
     CTQ7CommonUiSettings::SetSettingsFolder(nullptr);
   }
+  // What a test puts in place before the start (files in the roots, the
+  // settings file).
+  virtual void BeforeStart() {}
   CNavInstructionsRenderer* controller = nullptr;
+};
+
+// A settings file naming warning sounds of which one is gone, and two
+// sounds on the device.
+class WarningSoundsTest : public WarningSettingsTest {
+ protected:
+  void BeforeStart() override {
+    for (const char* name : {"horn.mp3", "speed_camera.mp3"}) wayline_test::MakeFile(phone + "Data/Sounds/" + name);
+    wayline_test::WriteFileText(root + "/settings/Settings.ini",
+                                "[DEFAULT]\r\nSAFETYSOUND=siren\r\nSPEEDSOUND=SPEED_CAMERA\r\n");
+  }
 };
 
 // The warning settings act on the engine alarms the controller's services
@@ -132,6 +148,18 @@ TEST_F(WarningSettingsTest, TheWarningSettingsActOnTheEngineAlarms) {
   EXPECT_EQ("true", wayline_test::StoredSetting(file, "SafetyOn"));
   EXPECT_EQ("8.000000", wayline_test::StoredSetting(file, "LowSpeed"));
   EXPECT_EQ("20.000000", wayline_test::StoredSetting(file, "AlarmSpeedThresholdOutsideBuildUpAreas"));
+}
+
+// At the start a warning sound no longer on the device becomes the first
+// sound there; one that is there stays as written.
+TEST_F(WarningSoundsTest, AMissingWarningSoundBecomesTheFirstSoundOnTheDevice) {
+  CTQ7CommonUiSettings* settings = controller->GetSettings();
+  ASSERT_TRUE(settings && settings->IsInitialized());
+  const std::vector<std::string>& sounds = settings->StringListCell(99);
+  ASSERT_FALSE(sounds.empty());
+  EXPECT_EQ(tq7CommonUi::SoundName(sounds.front()), settings->StringCell(84));
+  EXPECT_NE("siren", settings->StringCell(84));
+  EXPECT_EQ("SPEED_CAMERA", settings->StringCell(83));
 }
 
 }  // namespace

@@ -167,6 +167,11 @@ bool CTQ7CommonUiSettings::Initialize() {
 
 void CTQ7CommonUiSettings::ApplyWarnings() {
   if (!m_initialized) return;
+  // A warning sound no longer on the device becomes the first one there
+  // (or none): "SpeedSound", then "SafetySound".
+  if (CNavInstructionsRenderer::HasInstance())
+    for (int32 id : {83, 84})
+      m_strings[id - kStringFirst] = CheckedSound(m_strings[id - kStringFirst], m_lists[99 - kListFirst]);
   // (Through the handlers, the stored values unchanged: nothing is written.)
   for (int32 id : {15, 16, 17}) {
     bool on = m_bools[id - kBoolFirst];
