@@ -29,6 +29,7 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiTexts.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettingTable.h"
+#include "Engine/TQ7CommonUi/ExtrasDownloadManager.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSounds.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUnits.h"
 #include "Engine/TQ7CommonUi/TQ7PoiCategories.h"
@@ -656,6 +657,9 @@ bool CTQ7CommonUiSettings::AttachMapService(tq7Api::IMapService* service) {
   }
   m_saveAtOnce = false;
   m_mapService = service;
+  // The online overlays controller shows on the new map the overlays whose
+  // switches are on.
+  if (OverlaysController* overlays = OverlaysController::Instance()) overlays->updateMapOverlays(service);
   CMapService* ms = dynamic_cast<CMapService*>(service);
   if (!m_bools[29]) {
     const std::string& state = m_strings[86 - kStringFirst];
