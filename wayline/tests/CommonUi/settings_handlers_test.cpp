@@ -5,6 +5,7 @@
 // model, the sensor feed), the value written to "Settings.ini" at once, and
 // the view's camera state kept by a detach and given back by the attach;
 // pictures of the view by day and tilted in 3D.
+#include <LandmarkSelectionApi.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -411,6 +412,32 @@ TEST_F(SettingsHandlersTest, TheFavouritesAndAlertsSortOrdersFollowTheirSettings
     EXPECT_EQ(k.ascending, ascending);
     EXPECT_EQ(k.order, names(which));
   }
+  c->Release(true);
+}
+
+// The favourites shown on the map follow their switch (the map's landmark
+// stores selection); the safety cameras' switch, without such stores on
+// the device, is accepted and selects nothing.
+TEST_F(SettingsHandlersTest, TheFavouritesOnTheMapFollowTheirSwitch) {
+  CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
+  ASSERT_TRUE(c->InitializeStores());
+  ASSERT_TRUE(store->AttachMapService(service));
+  tq7Api::ILandmarkStoresSelection* selection = prefs->GetLandmarkStoresSelection();
+  ASSERT_NE(nullptr, selection);
+  const int32 favourites = c->GetFavourites().GetStoreId();
+  ASSERT_GE(favourites, 0);
+  EXPECT_NE(0, selection->IsStoreSelected(favourites)) << "shown by default (the attach applied it)";
+  const int32 before = selection->GetStoreCount();
+  EXPECT_TRUE(store->SetBool(24, false));
+  EXPECT_EQ(0, selection->IsStoreSelected(favourites));
+  EXPECT_EQ(before - 1, selection->GetStoreCount());
+  EXPECT_TRUE(Written("SHOWFAVORITES=false"));
+  EXPECT_TRUE(store->SetBool(24, true));
+  EXPECT_NE(0, selection->IsStoreSelected(favourites));
+  EXPECT_EQ(before, selection->GetStoreCount());
+  EXPECT_TRUE(store->SetBool(22, false));
+  EXPECT_EQ(before, selection->GetStoreCount());
+  EXPECT_TRUE(Written("SHOWSAFETYCAMERAS=false"));
   c->Release(true);
 }
 

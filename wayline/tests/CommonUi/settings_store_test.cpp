@@ -99,13 +99,15 @@ TEST_F(SettingsStoreTest, EachSetIsWrittenAtOnceAndARestartAnswersTheSameValues)
   EXPECT_FALSE(s.SetBool(3, true));
   EXPECT_FALSE(s.SetDouble(72, 2.5));
   EXPECT_TRUE(s.SetBool(7, false));
+  EXPECT_FALSE(s.SetDouble(70, 2.5)) << "refused while the speed warning is automatic";
+  EXPECT_TRUE(s.SetBool(19, false));
   EXPECT_TRUE(s.SetDouble(70, 2.5));
   // A text stays one line of the file.
   EXPECT_TRUE(s.SetString(88, TStringImpl("Andorra la Vella\r\nVOLUME=1")));
   EXPECT_EQ("Andorra la Vella  VOLUME=1", String(88));
   EXPECT_EQ(
       "[DEFAULT]\r\nALARMSPEEDTHRESHOLD=-2147483648.000000\r\nLASTKNOWNPOSITION=Andorra la Vella  VOLUME=1\r\nLOWSPEED=2.500000\r\n"
-      "MUTE=false\r\nSHOWDISTANCETODESTINATION=false\r\nVOLUME=7\r\n",
+      "MUTE=false\r\nSHOWDISTANCETODESTINATION=false\r\nSPEEDAUTO=false\r\nVOLUME=7\r\n",
       FileBytes(path));
   // The raw keys share the file.
   EXPECT_TRUE(s.SetRawString(TStringImpl("DefaultWebPage"), TStringImpl("http://localhost/")));

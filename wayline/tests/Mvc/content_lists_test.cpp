@@ -248,6 +248,20 @@ TEST_F(ContentListsTest, TheFilterMenuNarrowsTheListToInstalledRows) {
   dialogs.PlayRequestedCloses();
   TickFor([&] { return c->filterMenu() == nullptr; });
   EXPECT_FALSE(c->onHardwareButtonPressed(0)) << "no menu open";
+  // The filter bar's button opens the menu too; the menu's row already
+  // chosen changes nothing, the other one filters again.
+  c->onPushButton(0, 0);
+  EXPECT_EQ(nullptr, c->filterMenu()) << "another bar's button";
+  c->onPushButton(1, 0);
+  ASSERT_NE(nullptr, c->filterMenu());
+  EXPECT_TRUE(c->filterMenu()->isChecked(0, 1));
+  c->filterMenu()->didTapItem(0, 1);
+  EXPECT_EQ(1, c->choices()->getStatusFilter());
+  c->filterMenu()->didTapItem(0, 0);
+  EXPECT_EQ(0, c->choices()->getStatusFilter());
+  EXPECT_EQ(0, c->getSelectedFilterRow());
+  dialogs.PlayRequestedCloses();
+  TickFor([&] { return c->filterMenu() == nullptr; });
 }
 
 // A screen whose view has closed waits for the next tick to be deleted (and

@@ -248,6 +248,11 @@ class ExtrasDownloadsTest : public wayline_test::CommonUiHost {
   };
   bool Until(const std::function<bool()>& done) { return TickFor(done, 5, 20000); }
   int64 Id(CContentStoreItem* item) { return int64(item->GetId()); }
+  size_t ContentRequests() {
+    size_t n = 0;
+    for (const auto& r : server->Requests()) n += r.path.rfind("/tq7_content", 0) == 0;
+    return n;
+  }
   std::string Setting(int32 key) {
     TStringImpl v;
     EXPECT_TRUE(settings->GetString(key, v));
@@ -577,6 +582,52 @@ TEST_F(ExtrasDownloadsTest, NoSpaceCancelsTheOtherDownloads) {
   EXPECT_EQ(CContentStoreItem::kStatusPaused, paused->GetStatus()) << "paused by the user: kept";
   EXPECT_GT(hostListener.events.size(), 0u);
   EXPECT_EQ("status 0", hostListener.events.back()) << "the host hears the new state";
+}
+
+// The downloads an earlier run left partial are resumed one timer step
+// later: a stopped transfer continues from its offset and completes; one
+// paused by the user stays paused.
+TEST_F(ExtrasDownloadsTest, PartialDownloadsAreResumedAndPausedOnesKept) {
+  ExtrasDownloadManager* m = ExtrasDownloadManager::Instance();
+  ASSERT_TRUE(server->Script("/tq7_content", "[" + OnlineServer::Reply(200, voiceFile, "\"hold_after\": 9000") + "," +
+                                                 OnlineServer::Reply(200, voiceFile, "\"hold_after\": 9000") + "]"));
+  CContentStoreItem* stopped = CatalogueItem(5, voiceFile, "Anna", "FRA");
+  CContentStoreItem* paused = CatalogueItem(4, voiceFile, "Bob", "FRA");
+  CallerListener l1, l2;
+  ASSERT_EQ(0, m->StartItemDownload(stopped, &l1, 0, 0));
+  ASSERT_EQ(0, m->StartItemDownload(paused, &l2, 0, 0));
+  ASSERT_TRUE(Until([&] { return stopped->GetDownloadedSize() == 9000 && paused->GetDownloadedSize() == 9000; }));
+  ASSERT_EQ(0, stopped->Pause(true));
+  ASSERT_EQ(0, paused->Pause(true));
+  ASSERT_TRUE(Until([&] { return !l1.codes.empty() && !l2.codes.empty(); }));
+  server->Release(true);
+  // The first one's file as a transfer stopped by the process's end leaves
+  // it: no pause mark.
+  const std::string stoppedPath = Narrow(stopped->GetFilePath());
+  std::string bytes = shop_test::ReadFile(stoppedPath);
+  ASSERT_GT(bytes.size(), 15u);
+  std::fill(bytes.begin() + 11, bytes.begin() + 15, '\0');
+  { std::ofstream(stoppedPath, std::ios::binary | std::ios::trunc) << bytes; }
+  ASSERT_EQ(0, stopped->Reread());
+  ASSERT_EQ(CContentStoreItem::kStatusPartial, stopped->GetStatus());
+  ASSERT_EQ(CContentStoreItem::kStatusPaused, paused->GetStatus());
+  server->Clear();
+  ASSERT_TRUE(server->Script("/tq7_content",
+                             "[" + OnlineServer::Reply(206, voiceFile.substr(9000),
+                                                       "\"headers\": [[\"X-TQ7-OFFSET\", \"9000\"]]") + "]"));
+  hostListener.results.clear();
+  const size_t before = ContentRequests();
+  if (!CNavInstructionsRenderer::HasInstance()) {
+    EXPECT_EQ(-21, m->ResumePausedDownloads()) << "no top-level controller yet";
+    CNavInstructionsRenderer::GetInstance();
+  }
+  EXPECT_EQ(0, m->ResumePausedDownloads());
+  EXPECT_EQ(1, log().Count("[ExtrasDownloadManager] Resuming suspended downloads"));
+  ASSERT_TRUE(Until([&] { return stopped->GetStatus() == CContentStoreItem::kStatusInstalled; }));
+  EXPECT_EQ(int64(voiceFile.size()), stopped->GetDownloadedSize());
+  EXPECT_EQ(voiceFile, shop_test::ReadFile(Narrow(stopped->GetFilePath()))) << "the whole file, installed";
+  EXPECT_EQ(CContentStoreItem::kStatusPaused, paused->GetStatus()) << "paused by the user: kept";
+  EXPECT_EQ(before + 1, ContentRequests()) << "only the stopped one was asked for";
 }
 
 TEST_F(ExtrasDownloadsTest, ContentRowsByState) {

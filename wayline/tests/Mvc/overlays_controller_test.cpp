@@ -179,4 +179,35 @@ TEST_F(OverlaysControllerTest, ContentGoesOnlyToOfferedOverlays) {
   EXPECT_EQ(0, c->reloadContentOverlay());
 }
 
+// The safety cameras switched off as a whole take their overlay off the map
+// with the warning and its visual form; back on, all three return. A map
+// attached to the settings store gets the overlays whose switches are on.
+TEST_F(OverlaysControllerTest, TheSafetyCamerasSwitchAndAnAttachedMapFollowTheSwitches) {
+  OverlaysControllerImpl* c = OverlaysControllerImpl::Instance();
+  ASSERT_NE(nullptr, c);
+  GiveOverlays({0x8100, 0x8200});
+  timer.Tick(5);
+  ASSERT_EQ((std::vector<uint32>{0x8100, 0x8200}), Shown());
+  auto* store = dynamic_cast<tq7CommonUi::CTQ7CommonUiSettings*>(GetCommonUiSettingsStore());
+  ASSERT_NE(nullptr, store);
+  EXPECT_TRUE(store->SetBool(14, false));
+  EXPECT_FALSE(Switch(0x8100));
+  EXPECT_EQ((std::vector<uint32>{0x8200}), Shown());
+  EXPECT_FALSE(store->BoolCell(15));
+  EXPECT_FALSE(store->BoolCell(16));
+  EXPECT_TRUE(store->SetBool(14, true));
+  EXPECT_TRUE(Switch(0x8100));
+  EXPECT_EQ((std::vector<uint32>{0x8200, 0x8100}), Shown());
+  EXPECT_TRUE(store->BoolCell(15) && store->BoolCell(16));
+
+  // A switch written while no map is attached: the next attach applies it.
+  EXPECT_TRUE(store->AttachMapService(nullptr));
+  const std::string key = "OnlineOverlay-" + std::to_string(0x8200);
+  store->SetRawBool(tq7ApiImpl::TStringImpl(key.c_str()), false);
+  EXPECT_EQ((std::vector<uint32>{0x8200, 0x8100}), Shown()) << "nothing applied yet";
+  EXPECT_TRUE(store->AttachMapService(main));
+  EXPECT_EQ((std::vector<uint32>{0x8100}), Shown());
+}
+
 }  // namespace
+

@@ -4,6 +4,7 @@
 
 #include "Engine/Extras/ContentManager.h"
 #include "Engine/Extras/ContentStoreItem.h"
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/TQ7CommonUi/AsyncOp.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiMapsManager.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
@@ -302,7 +303,9 @@ int32 ExtrasDownloadManager::GetDownloadProgress(tq7Api::TLargeInteger id) {
 }
 
 int32 ExtrasDownloadManager::ResumePausedDownloads() {
-  if (!tq7CommonUi::CTQ7CommonUiMapsManager::Current()) return -21;
+  // (Needs the top-level controller, whose services the resumed downloads
+  // report through.)
+  if (!CNavInstructionsRenderer::HasInstance()) return -21;
   TQ7_LOG(TQ7_LOG_INFO, "[ExtrasDownloadManager] Resuming suspended downloads");
   AsyncOpGroup* group = new AsyncOpGroup();
   group->AddOperation(new StartSuspendedDownloadsOp());

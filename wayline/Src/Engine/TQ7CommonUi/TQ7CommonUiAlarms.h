@@ -64,6 +64,8 @@ class UiAlarms : public tq7Alloc, public IAlarmListener {
   // the landmark buffer or the alarm service is missing.
   bool Initialize();
   bool IsInitialized() const { return m_service != nullptr; }
+  // Whether the alarms are watched (SetEnabled).
+  bool IsEnabled() const { return m_enabled; }
   // Sources removed, the service released, the buffer deleted.
   void Release();
 

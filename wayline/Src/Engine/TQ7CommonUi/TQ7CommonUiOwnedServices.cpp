@@ -10,7 +10,9 @@
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/TQ7CommonUi/AsyncCallRunner.h"
 #include "Engine/TQ7CommonUi/AsyncOp.h"
+#include "Engine/StringRes/CommonUiAccessors.h"
 #include "Engine/TQ7CommonUi/ExtrasDownloadManager.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
 #include "Platform/Files/FileUtils.h"
 #include "Platform/Logger.h"
 #include "Platform/Periphery/ApiString.h"
@@ -171,6 +173,10 @@ bool CTQ7CommonUiOwnedServices::Initialize() {
 
   for (int32 kind = 0; kind < kAlarmKinds; ++kind)
     m_alarms[kind].reset(new tq7Api::UiAlarms(this, kind, AlarmFlags(kind)));
+  // The alarms follow the stored warnings.
+  // (The store in use, when one started; none is made here.)
+  if (auto* settings = dynamic_cast<tq7CommonUi::CTQ7CommonUiSettings*>(GetCommonUiSettingsStore()))
+    settings->ApplyWarnings();
 
   m_sound.reset(new tq7Api::UiSoundPlayer());
   m_sound->SetListener(m_controller);

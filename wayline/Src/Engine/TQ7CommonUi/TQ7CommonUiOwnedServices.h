@@ -120,7 +120,7 @@ class CTQ7CommonUiOwnedServices : public IOwnedCommonUiServices,
   // The one provider: the host's when it made one for the engine, else
   // this object's own.
   CTQ7CommonUiNetworkProvider* GetNetworkProvider() const { return m_provider ? m_provider.get() : m_hostProvider; }
-  tq7Api::UiAlarms* GetAlarms(int32 kind) const {
+  tq7Api::UiAlarms* GetAlarms(int32 kind) const override {
     return kind >= 0 && kind < kAlarmKinds ? m_alarms[kind].get() : nullptr;
   }
   tq7Api::UiSoundPlayer* GetSoundPlayer() const { return m_sound.get(); }

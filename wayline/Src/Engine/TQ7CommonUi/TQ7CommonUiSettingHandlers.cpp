@@ -5,7 +5,12 @@
 #include <cctype>
 
 #include <CommonSettings.h>
+#include <AlarmApi.h>
+#include <LandmarkApi.h>
+#include <LandmarkSelectionApi.h>
 #include <MapCustomizationApi.h>
+#include <MarkerOverlayApi.h>
+#include <OnlineOverlaysApi.h>
 #include <ServicesManager.h>
 #include <TrafficApi.h>
 
@@ -16,6 +21,8 @@
 #include "Engine/Managers/Engine.h"
 #include "Engine/Standins/ScreenServices.h"
 #include "Engine/TQ7CommonUi/AugRealController.h"
+#include "Engine/TQ7CommonUi/ExtrasDownloadManager.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiAlarms.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiLandmarkStore.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiResourceFile.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
@@ -696,6 +703,228 @@ bool TrafficInterval(void* value, THandlerContext* c, CTQ7CommonUiSettings* cell
   return false;
 }
 
+// ---- warnings -------------------------------------------------------------
+
+namespace {
+
+// The engine alarms of a kind (0 the safety cameras, 2 speed) the
+// controller's services made; null before they exist.
+tq7Api::UiAlarms* AlarmsOf(int32 kind) {
+  CNavInstructionsRenderer* controller = Controller();
+  IOwnedCommonUiServices* owned = controller ? controller->GetOwnedServices() : nullptr;
+  return owned ? owned->GetAlarms(kind) : nullptr;
+}
+
+tq7Api::IAlarmService* AlarmServiceOf(int32 kind) {
+  tq7Api::UiAlarms* alarms = AlarmsOf(kind);
+  return alarms ? alarms->GetService() : nullptr;
+}
+
+// The speed alarm's thresholds in metres per second: warned below low and
+// above high (negative: no threshold, the road's limit and the tolerances
+// decide).
+void SpeedThresholds(double low, double high) {
+  if (tq7Api::IAlarmService* speed = AlarmServiceOf(tq7Api::UiAlarms::eSpeed)) {
+    speed->SetMinSpeed(low);
+    speed->SetMaxSpeed(high);
+  }
+}
+
+const int32 kSafetyOn = 15, kSafetyVisualOn = 16, kSpeedAuto = 19, kLowSpeed = 70, kHighSpeed = 71;
+
+}  // namespace
+
+// The safety cameras installed or not: the safety-camera overlay (0x8100)
+// of the online overlays switched with it, then the warning and its visual
+// form.
+bool SafetyInstalled(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
+  if (!value || !c || !cells) return false;
+  if (!Setting(c)) return true;
+  const bool on = *static_cast<bool*>(value);
+  tq7Api::IServicesManager* manager = tq7Api::IServicesManager::ServicesManager(true);
+  tq7Api::IOnlineMarkerOverlays* overlays = manager ? manager->GetOnlineMarkerOverlays() : nullptr;
+  OverlaysController* controller = OverlaysController::Instance();
+  for (int32 i = 0; overlays && controller && i < overlays->GetOverlayCount(); ++i) {
+    tq7Api::IMarkerOverlayInfo* info = overlays->GetOverlayInfo(i);
+    if (info && info->GetId() == OverlaysController::kSafetyOverlay) controller->setOverlayVisible(info, on);
+  }
+  cells->SetBool(kSafetyOn, on);
+  cells->SetBool(kSafetyVisualOn, on);
+  return true;
+}
+
+// The safety-camera alarm watching (its listener) on or off.
+bool SafetyOn(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
+  if (!value || !c || !cells) return false;
+  if (!Setting(c)) return true;
+  if (tq7Api::UiAlarms* alarms = AlarmsOf(tq7Api::UiAlarms::eMarkers)) alarms->SetEnabled(*static_cast<bool*>(value));
+  return true;
+}
+
+// Whether a safety-camera warning is shown on the screen (it is heard
+// either way).
+bool SafetyVisualOn(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
+  if (!value || !c || !cells) return false;
+  if (!Setting(c)) return true;
+  if (CNavInstructionsRenderer* controller = Controller())
+    controller->GetAlarms().SetVisualWarning(eUATSafety, *static_cast<bool*>(value));
+  return true;
+}
+
+// Safety cameras warned of only along the followed route.
+bool SafetyAlongRoute(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
+  if (!value || !c || !cells) return false;
+  if (!Setting(c)) return true;
+  if (tq7Api::IAlarmService* safety = AlarmServiceOf(tq7Api::UiAlarms::eMarkers))
+    safety->SetAlongRoute(*static_cast<bool*>(value));
+  return true;
+}
+
+// The speed warning on (the stored low and high speeds) or off (0 and 500
+// m/s: never).
+bool SpeedOn(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
+  if (!value || !c || !cells) return false;
+  if (!Setting(c)) return true;
+  if (*static_cast<bool*>(value))
+    SpeedThresholds(cells->DoubleCell(kLowSpeed), cells->DoubleCell(kHighSpeed));
+  else
+    SpeedThresholds(0.0, 500.0);
+  return true;
+}
+
+// Automatic speed warning: no thresholds of its own (the road's limit);
+// off: the stored low and high speeds.
+bool SpeedAuto(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
+  if (!value || !c || !cells) return false;
+  if (!Setting(c)) return true;
+  if (*static_cast<bool*>(value))
+    SpeedThresholds(-1.0, -1.0);
+  else
+    SpeedThresholds(cells->DoubleCell(kLowSpeed), cells->DoubleCell(kHighSpeed));
+  return true;
+}
+
+// The low (70) or high (71) warning speed; refused while the warning is
+// automatic.
+static bool WarningSpeed(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells, bool low) {
+  if (!value || !c || !cells) return false;
+  if (!Setting(c)) return true;
+  if (cells->BoolCell(kSpeedAuto)) return false;
+  if (tq7Api::IAlarmService* speed = AlarmServiceOf(tq7Api::UiAlarms::eSpeed)) {
+    const double v = *static_cast<double*>(value);
+    if (low)
+      speed->SetMinSpeed(v);
+    else
+      speed->SetMaxSpeed(v);
+  }
+  return true;
+}
+bool LowSpeed(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) { return WarningSpeed(value, c, cells, true); }
+bool HighSpeed(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) { return WarningSpeed(value, c, cells, false); }
+
+// The safety-camera warning distance in metres (the store converted and
+// clamped it).
+bool SafetyDistance(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
+  if (!value || !c || !cells) return false;
+  if (!Setting(c)) return true;
+  if (tq7Api::IAlarmService* safety = AlarmServiceOf(tq7Api::UiAlarms::eMarkers))
+    safety->SetAlarmDistance(*static_cast<double*>(value));
+  return true;
+}
+
+// The speed tolerance over a road's limit in km/h (the store converted and
+// clamped it): inside built-up areas (77, limits up to 60 km/h) or outside
+// (78).
+static bool SpeedTolerance(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells, bool inside) {
+  if (!value || !c || !cells) return false;
+  if (!Setting(c)) return true;
+  if (tq7Api::UiAlarms* speed = AlarmsOf(tq7Api::UiAlarms::eSpeed))
+    speed->SetSpeedValue(*static_cast<double*>(value), inside ? 1 : 0);
+  return true;
+}
+bool SpeedToleranceInside(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
+  return SpeedTolerance(value, c, cells, true);
+}
+bool SpeedToleranceOutside(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
+  return SpeedTolerance(value, c, cells, false);
+}
+
+// ---- landmark stores on the map ------------------------------------------
+
+namespace {
+const int32 kSafetyCameraStoreKind = 8;
+
+// The store shown on (or taken off) the attached map.
+void ShowStore(tq7Api::ILandmarkStoresSelection& selection, int32 store, bool on) {
+  const bool shown = selection.IsStoreSelected(store) != 0;
+  if (on && !shown)
+    selection.AddStore(store);
+  else if (!on && shown)
+    selection.RemoveStore(store);
+}
+}  // namespace
+
+// Every landmark store of the safety cameras shown on the map or not
+// (without a map the value is kept for the next attach).
+bool ShowSafetyCameras(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
+  if (!value || !c || !cells) return false;
+  if (!Setting(c)) return true;
+  tq7Api::ILandmarkStoresSelection* selection = Preferences(c) ? Preferences(c)->GetLandmarkStoresSelection() : nullptr;
+  tq7Api::IServicesManager* manager = tq7Api::IServicesManager::ServicesManager(true);
+  tq7Api::ILandmarkStoreManager* stores = manager ? manager->GetLandmarkStoreManager() : nullptr;
+  if (!selection || !stores) return true;
+  tq7Api::ILandmarkStoreEnumerator& all = stores->GetStoreEnumerator(-1);
+  std::vector<int32> ids;
+  for (int32 i = 0; i < all.GetStoreCount(); ++i) ids.push_back(all.GetStoreIdAt(i));
+  for (int32 id : ids)
+    if (stores->GetStoreKind(id) == kSafetyCameraStoreKind) ShowStore(*selection, id, *static_cast<bool*>(value));
+  return true;
+}
+
+// The controller's favourites shown on the map or not; the controller
+// draws again.
+bool ShowFavorites(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
+  if (!value || !c || !cells) return false;
+  if (!Setting(c)) return true;
+  CNavInstructionsRenderer* controller = Controller();
+  tq7Api::ILandmarkStoresSelection* selection = Preferences(c) ? Preferences(c)->GetLandmarkStoresSelection() : nullptr;
+  if (!controller || !selection) return true;
+  const int32 store = controller->GetFavourites().GetStoreId();
+  if (store >= 0) ShowStore(*selection, store, *static_cast<bool*>(value));
+  controller->RequestRedraw();
+  return true;
+}
+
+// ---- car mode -------------------------------------------------------------
+
+// The car mode: on starts the car-kit listener (when none runs); off clears
+// the car kit's state (the listener hears it) and ends the listener.
+bool CarMode(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
+  if (!value || !c || !cells) return false;
+  if (!Setting(c)) return true;
+  CNavInstructionsRenderer* controller = Controller();
+  if (!controller) return true;
+  if (*static_cast<bool*>(value)) {
+    if (!controller->GetCarKitHost()) controller->StartCarKitListener();
+  } else {
+    const bool had = controller->GetCarKitHost() != nullptr;
+    controller->ClearCarKitIndicator();
+    if (had) controller->StopCarKitListener();
+  }
+  return true;
+}
+
+// ---- the navigation layout ---------------------------------------------
+
+// The layout's scale factor: the controller's layout renderer lays out
+// again with it (it reads the stored factor).
+bool NavLayoutScaleFactor(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
+  if (!value || !c || !cells) return false;
+  if (!Setting(c)) return true;
+  if (CNavInstructionsRenderer* controller = Controller()) controller->RequestRedraw();
+  return true;
+}
+
 THandler HandlerOf(int32 id) {
   switch (id) {
     case 1: return &Mute;
@@ -737,6 +966,21 @@ THandler HandlerOf(int32 id) {
     case 81: return &ColorScheme;
     case 82: return &Voice;
     case 89: return &CarModel;
+    case 2: return &CarMode;
+    case 14: return &SafetyInstalled;
+    case 15: return &SafetyOn;
+    case 16: return &SafetyVisualOn;
+    case 17: return &SafetyAlongRoute;
+    case 18: return &SpeedOn;
+    case 19: return &SpeedAuto;
+    case 22: return &ShowSafetyCameras;
+    case 24: return &ShowFavorites;
+    case 69: return &SafetyDistance;
+    case 70: return &LowSpeed;
+    case 71: return &HighSpeed;
+    case 75: return &NavLayoutScaleFactor;
+    case 77: return &SpeedToleranceInside;
+    case 78: return &SpeedToleranceOutside;
     default: return nullptr;
   }
 }

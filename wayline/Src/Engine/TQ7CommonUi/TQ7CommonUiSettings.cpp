@@ -29,6 +29,7 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiTexts.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettingTable.h"
+#include "Engine/TQ7CommonUi/ExtrasDownloadManager.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSounds.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUnits.h"
 #include "Engine/TQ7CommonUi/TQ7PoiCategories.h"
@@ -160,8 +161,35 @@ bool CTQ7CommonUiSettings::Initialize() {
   // On the first run the online switch is offered the other way round (in
   // memory only, until the user sets it).
   if (m_bools[29]) m_bools[20] = !m_bools[20];
+  ApplyWarnings();
   UpdateBacklight(0, -1);
   return true;
+}
+
+void CTQ7CommonUiSettings::ApplyWarnings() {
+  if (!m_initialized) return;
+  // A warning sound no longer on the device becomes the first one there
+  // (or none): "SpeedSound", then "SafetySound".
+  if (CNavInstructionsRenderer::HasInstance())
+    for (int32 id : {83, 84})
+      m_strings[id - kStringFirst] = CheckedSound(m_strings[id - kStringFirst], m_lists[99 - kListFirst]);
+  // (Through the handlers, the stored values unchanged: nothing is written.)
+  for (int32 id : {15, 16, 17}) {
+    bool on = m_bools[id - kBoolFirst];
+    RunHandler(id, true, &on);
+  }
+  double distance = m_doubles[69 - kDoubleFirst];
+  RunHandler(69, true, &distance);
+  bool speed = m_bools[18 - kBoolFirst], automatic = m_bools[19 - kBoolFirst];
+  if (!speed)
+    RunHandler(18, true, &speed);
+  else
+    RunHandler(19, true, &automatic);
+  for (int32 id : {77, 78}) {
+    double kmh = m_doubles[id - kDoubleFirst];
+    RunHandler(id, true, &kmh);
+  }
+  m_followUp = -1;
 }
 
 void CTQ7CommonUiSettings::ReadValues() {
@@ -405,8 +433,12 @@ bool CTQ7CommonUiSettings::HandleDouble(int32 id, bool set, double& value) {
   const int32 u = UnitSystem();
   switch (id) {
     case 69:  // SafetyDistance
-      value = set ? SafetyDistanceToMetres(u, value) : SafetyDistanceForDisplay(u, value);
-      return true;
+      if (!set) {
+        value = SafetyDistanceForDisplay(u, value);
+        return true;
+      }
+      value = SafetyDistanceToMetres(u, value);
+      return RunHandler(id, set, &value);
     case 72:  // CameraHeight: the map services keep no readable height, the
               // stored metres are the height they were given
       if (!set) {
@@ -417,8 +449,12 @@ bool CTQ7CommonUiSettings::HandleDouble(int32 id, bool set, double& value) {
       return RunHandler(id, set, &value);
     case 77:  // AlarmSpeedThresholdInsideBuildUpAreas
     case 78:  // AlarmSpeedThresholdOutsideBuildUpAreas
-      value = set ? SpeedToleranceToKmh(u, value) : SpeedToleranceForDisplay(u, value);
-      return true;
+      if (!set) {
+        value = SpeedToleranceForDisplay(u, value);
+        return true;
+      }
+      value = SpeedToleranceToKmh(u, value);
+      return RunHandler(id, set, &value);
     default:
       return RunHandler(id, set, &value);
   }
@@ -621,6 +657,9 @@ bool CTQ7CommonUiSettings::AttachMapService(tq7Api::IMapService* service) {
   }
   m_saveAtOnce = false;
   m_mapService = service;
+  // The online overlays controller shows on the new map the overlays whose
+  // switches are on.
+  if (OverlaysController* overlays = OverlaysController::Instance()) overlays->updateMapOverlays(service);
   CMapService* ms = dynamic_cast<CMapService*>(service);
   if (!m_bools[29]) {
     const std::string& state = m_strings[86 - kStringFirst];
@@ -638,6 +677,7 @@ bool CTQ7CommonUiSettings::AttachMapService(tq7Api::IMapService* service) {
     if (m_ints[50 - kIntFirst] != 0) SetInt(51, m_ints[51 - kIntFirst]);
   }
   ApplyViewSettings();
+  ApplyWarnings();
   m_saveAtOnce = true;
   Flush();
   return true;

@@ -134,6 +134,12 @@ class CTQ7CommonUiSettings : public tq7Api::ITQ7CommonUiSettings {
   // foreground) and a mode (-1: the stored one); the host is told. False
   // without host listener or navigation control.
   bool UpdateBacklight(int32 reason, int32 mode);
+  // The warning sounds checked against the sounds on the device, then the
+  // engine alarms set from the stored warnings: the safety-camera
+  // warning (on, shown, along the route, its distance), the speed warning
+  // (off, automatic or its two speeds) and the speed tolerances. Run at
+  // Initialize, at every attach and when the alarms are made.
+  void ApplyWarnings();
 
   // Conveniences of the engine's callers: a bool read as false when it
   // cannot be read; a text setting as UTF-8 (empty when refused) and set
@@ -154,6 +160,7 @@ class CTQ7CommonUiSettings : public tq7Api::ITQ7CommonUiSettings {
   int32& IntCell(int32 id) { return m_ints[id - kIntFirst]; }
   double& DoubleCell(int32 id) { return m_doubles[id - kDoubleFirst]; }
   std::string& StringCell(int32 id) { return m_strings[id - kStringFirst]; }
+  std::vector<std::string>& StringListCell(int32 id) { return m_lists[id - kListFirst]; }
   void StartNightColorsTimer();
   void StopNightColorsTimer();
   bool IsNightColorsTimerActive() { return m_nightTimer.IsActive(); }

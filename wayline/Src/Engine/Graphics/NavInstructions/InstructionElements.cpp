@@ -262,6 +262,12 @@ void UiAlarmsManager::DisplayAlarm(int32 type, const tq7PWString& name, bool vis
   }
   TAlarm& a = m_alarms[kind];
   a.made = true;
+  if (visible && !m_visual[kind]) {
+    // Not shown: a new landmark's warning is only heard.
+    CNavInstructionsRenderer* c = Controller();
+    if (changed && !a.sound.IsEmpty() && c) c->PlayUiSoundFile(a.sound, true);
+    return;
+  }
   if (visible) {
     a.value = int32(value);
     a.name = name;

@@ -174,6 +174,12 @@ class UiAlarmsManager : public IRNavigationInstruction {
   void SetAlarm(int32 kind, const std::vector<int32>& icons, bool withSound, bool flag, uint32 tint, int32 value);
   void SetSpeedAlarmValue(double a, double b);
   void SetSound(int32 kind, const wchar* sound) { m_alarms[kind].sound = sound; }
+  // Whether an alarm of the kind is shown on the screen (its sound plays
+  // either way); on for every kind at first.
+  void SetVisualWarning(int32 kind, bool on) {
+    if (kind >= 0 && kind < eUATCount) m_visual[kind] = on;
+  }
+  bool IsVisualWarning(int32 kind) const { return kind >= 0 && kind < eUATCount && m_visual[kind]; }
   void OnAlarm(int32 kind, int32 value, bool active, bool withSound, double speed, bool flag);
   // The alarm kinds of the common UI's alarm objects (0 markers of the
   // online overlay, 1 the favourites, 2 speed, 3 the map's points of
@@ -202,6 +208,7 @@ class UiAlarmsManager : public IRNavigationInstruction {
   void Show(int32 kind);
   bool m_hasServices = false;
   TAlarm m_alarms[eUATCount];
+  bool m_visual[eUATCount] = {true, true, true};
   int32 m_shown = -1;
   int32 m_shownColour = -1;
   int32 m_shownIcon = -1, m_shownValue = 0;

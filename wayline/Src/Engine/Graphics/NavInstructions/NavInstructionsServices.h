@@ -124,6 +124,7 @@ struct TStoredLandmark {
 };
 
 namespace tq7Api {
+class UiAlarms;
 
 // The answer to a social-network question for an alert (network 0
 // Facebook, 1 Twitter; answer 0 refused): the controller's own listener
@@ -177,6 +178,13 @@ class IOwnedCommonUiServices {
   virtual int32 PlayInstruction(int32 number) {
     (void)number;
     return -4;
+  }
+  // The engine alarms of a kind (0 the safety cameras of the online
+  // overlay, 1 the favourites, 2 speed, 3 the map's points of interest);
+  // null when they were not made.
+  virtual tq7Api::UiAlarms* GetAlarms(int32 kind) const {
+    (void)kind;
+    return nullptr;
   }
 };
 

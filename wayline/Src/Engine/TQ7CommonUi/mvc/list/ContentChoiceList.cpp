@@ -59,7 +59,7 @@ void ContentChoiceModelImpl::setStatusFilter(int32 filter) {
 }
 
 void ContentChoiceModelImpl::refresh() {
-  clear();
+  clearRows();
   addInstalledItems();
   if (m_statusFilter == 0) startBrowsing();
   if (m_delegate) m_delegate->didUpdateAllItems();
@@ -95,10 +95,7 @@ bool ContentChoiceModelImpl::performNextStep() {
     }
     case kStoreOpened: {
       m_step = kCatalogRequested;
-      AsyncOpenCatalogCall* call = new AsyncOpenCatalogCall(this, 0);
-      call->id = m_kind;
-      setAsyncCall(call);
-      AsyncCallRunner::Instance()->AddCall(call);
+      openCatalogAsync(0, m_kind);
       return true;
     }
     case kCatalogRequested:
@@ -116,7 +113,7 @@ bool ContentChoiceModelImpl::performNextStep() {
   }
 }
 
-void ContentChoiceModelImpl::onAsyncOperationFailed(int32) {
+void ContentChoiceModelImpl::onOperationFailed() {
   if (m_step == kCatalogRequested)
     m_step = kStoreOpened;
   else if (m_step == kStoreOpened)
@@ -248,7 +245,7 @@ void ContentChoiceControllerImpl::openFilterMenu() {
   m_filterMenu = SortMenuControllerImpl::create(this, makeFilterMenu());
 }
 
-void ContentChoiceControllerImpl::onSortMenuItemChosen(int32 chapter, int32 item, SortMenuModelImpl* model) {
+void ContentChoiceControllerImpl::onFilterChosen(int32 chapter, int32 item, SortMenuModelImpl* model) {
   if (!model || item == m_selectedFilterRow || !choices()) return;
   auto* row = static_cast<SimpleModelItem*>(model->getItem(chapter, item));
   if (!row) return;

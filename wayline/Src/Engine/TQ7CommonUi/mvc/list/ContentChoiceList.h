@@ -19,11 +19,20 @@ class ContentChoiceModelImpl : public GenericModelImpl {
   enum : int32 { kActionDelete = 1, kTextDelete = 135 };
 
   bool initialize() override;
+  // (The shop's notices reload the list: all rows again.)
   void reload() override { refresh(); }
-  // All rows again: the installed ones, then (without a filter) the walk.
+  // All rows again: clearRows, the installed ones, then (without a filter)
+  // the walk; the view is told that all rows changed.
   void refresh();
+  // Removes every row and chapter.
+  void clearRows() { clear(); }
   bool performNextStep() override;
-  void onAsyncOperationFailed(int32 code) override;
+  // A failed catalogue operation moves the walk one step back (see
+  // onOperationFailed).
+  void onAsyncOperationFailed(int32) override { onOperationFailed(); }
+  // The catalogue requested goes back to the store opened, the store opened
+  // back to the start: the next load opens them again.
+  virtual void onOperationFailed();
   bool acceptsExtrasType(tq7Api::TExtrasType type) override { return int32(type) == m_kind; }
   void OnItemDownloadCompleted(tq7Api::TExtrasType type, tq7Api::TLargeInteger id, int32 result) override;
   void OnItemStatusChanged(tq7Api::TExtrasType type, tq7Api::TLargeInteger id) override;
@@ -67,7 +76,8 @@ class ContentChoiceModelImpl : public GenericModelImpl {
   virtual bool offersNoAction(ModelItem*) { return false; }
   // Whether a walk may start: none started or the last one done.
   virtual bool browsingIdle() const { return m_step == kStart || m_step == kDone; }
-  void addInstalledItems();
+  // The chapter of the installed items with their rows.
+  virtual void addInstalledItems();
   void startBrowsing();
   void addCatalogItems();
   void addListItems(CExtrasList* list);
@@ -100,9 +110,21 @@ class ContentChoiceControllerImpl : public GenericControllerImpl {
   };
 
   void openFilterMenu();
-  void onSortMenuItemChosen(int32 chapter, int32 item, SortMenuModelImpl* model) override;
-  void onSortMenuClosed() override { m_filterMenu = nullptr; }
+  // The filter menu's row (chapter, row) was chosen: its value becomes the
+  // model's status filter when it differs from the chosen row.
+  void onFilterChosen(int32 chapter, int32 item, SortMenuModelImpl* model);
+  // The filter menu closed: it is forgotten.
+  void onFilterMenuClosed() { m_filterMenu = nullptr; }
+  // The filter menu's notices (the menu calls its owner's sort-menu slots).
+  void onSortMenuItemChosen(int32 chapter, int32 item, SortMenuModelImpl* model) override {
+    onFilterChosen(chapter, item, model);
+  }
+  void onSortMenuClosed() override { onFilterMenuClosed(); }
   bool onHardwareButtonPressed(int32 button) override;
+  // Button 0 of the filter bar opens (or closes) the filter menu.
+  void onPushButton(int32 bar, int32 button) override {
+    if (bar == m_filterButton && button == 0) openFilterMenu();
+  }
   void onTap(int32 chapter, int32 item) override;
   void didUpdateItem(int32 chapter, int32 item) override;
   ContentChoiceModelImpl* choices() const { return static_cast<ContentChoiceModelImpl*>(m_model); }

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "Engine/Extras/ContentManager.h"
+#include "Engine/TQ7CommonUi/AsyncCallRunner.h"
+#include "Engine/TQ7CommonUi/mvc/maps/model/ContentStoreModelItem.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
 #include "Engine/TQ7CommonUi/mvc/SimpleModelItem.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
@@ -485,6 +487,21 @@ int32 GenericModelImpl::addItemsFromCatalog(const tq7Api::IString& title, CConte
 }
 
 ModelItem* GenericModelImpl::createExtrasItem(CContentStoreItem* element) { return new ExtrasModelItem(element); }
+
+ModelItem* GenericModelImpl::createContentStoreItem(CContentStoreItem* element) {
+  return new ContentStoreModelItem(element, true);
+}
+
+void GenericModelImpl::openCatalogAsync(int32 operation, int32 id, int32 flag) {
+  AsyncOpenCatalogCall* call = new AsyncOpenCatalogCall(this, operation);
+  if (operation == 1)
+    call->index = id;
+  else
+    call->id = id;
+  call->flag = flag;
+  setAsyncCall(call);
+  AsyncCallRunner::Instance()->AddCall(call);
+}
 
 void GenericModelImpl::removeChapter(const tq7Api::IString& title) {
   const int32 index = findChapter(title);

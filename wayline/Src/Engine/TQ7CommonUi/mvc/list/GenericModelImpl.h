@@ -172,13 +172,26 @@ class GenericModelImpl : public ExtrasDownloadManager::DownloadListener,
   // The same for the entries of the browser's open catalogue (rows made by
   // createCatalogItem).
   int32 addItemsFromCatalog(const tq7Api::IString& title, CContentStoreBrowser* browser);
+  int32 addItemsFromList(const tq7Api::IString& title, CContentStoreBrowser* browser) {
+    return addItemsFromCatalog(title, browser);
+  }
   void removeChapter(const tq7Api::IString& title);
   void clearChapter(const tq7Api::IString& title);
   void clear();
   void setAsyncCall(AsyncCall* call) { m_asyncCall = call; }
   AsyncCall* getAsyncCall() const { return m_asyncCall; }
   virtual ModelItem* createExtrasItem(CContentStoreItem* element);
-  virtual ModelItem* createCatalogItem(CContentStoreItem* element) { return createExtrasItem(element); }
+  // The row of a content-store entry: a ContentStoreModelItem (with the
+  // entry's description).
+  virtual ModelItem* createContentStoreItem(CContentStoreItem* element);
+  // The row addItemsFromCatalog makes: the content-store row unless a
+  // screen makes its own.
+  virtual ModelItem* createCatalogItem(CContentStoreItem* element) { return createContentStoreItem(element); }
+  // Opens a catalogue of the content store for this model: operation 0 the
+  // root catalogue of kind id (with flag), 1 the sub-catalogue at index id,
+  // 3 the overlay catalogue id; the call is the model's running operation
+  // and reports to it (NotifyComplete).
+  void openCatalogAsync(int32 operation, int32 id, int32 flag = 0);
   bool updateItemByExtrasId(tq7Api::TLargeInteger id, bool refresh);
   bool isAlmostEmpty();
   // The shown row, or null (reported to the assertion handler).

@@ -8,6 +8,8 @@
 #include "Engine/Extras/ContentStoreItem.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/TQ7CommonUi/AsyncCallRunner.h"
+#include "Engine/TQ7CommonUi/AugRealController.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiIcons.h"
 #include "Engine/TQ7CommonUi/ExtrasDownloadManager.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
@@ -62,6 +64,40 @@ bool AutomaticTTSVoiceModelItem::isChecked() {
          ContentChoiceModelImpl::StoredIs(VoicesModelImpl::kVoiceSetting, tq7PWString(kAutomatic));
 }
 
+int32 VoiceLabelColour() {
+  if (!CTQ7CommonUiAugRealController::HasInstance()) return int32(0xff000000u);
+  tq7Api::IMapService* main = CTQ7CommonUiAugRealController::GetInstance()->GetMapService();
+  tq7Api::IMapServicePreferences* preferences = main ? main->GetPreferences() : nullptr;
+  return preferences && preferences->GetNightColors() ? int32(0xffffffffu) : int32(0xff000000u);
+}
+
+uint32* AutomaticTTSVoiceModelItem::getContentImage(tq7Api::IBitmap& bitmap) {
+  if (!CNavInstructionsRenderer::HasInstance()) return nullptr;
+  CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
+  tq7PWString region, country;
+  TLanguageCode code;
+  ITtsLanguagePlayer* tts = controller->GetTtsPlayer();
+  if (tts && tts->GetCurrentLanguage(code)) {
+    const std::string language = Code3(code.language), countryCode = Code3(code.region);
+    TQ7_LOG(TQ7_LOG_INFO, "~~~ TTS LANG CODE = %s", language.c_str());
+    TQ7_LOG(TQ7_LOG_INFO, "~~~ TTS COUNTRY CODE = %s", countryCode.c_str());
+    // The region text: the language's name in the interface language.
+    const int32 id = CTQ7CommonUiUtil::VoiceLanguageStringId(language.c_str());
+    if (id >= 0) region = GetLocalizedString(id);
+    const tq7PAString regionUtf8(region);
+    TQ7_LOG(TQ7_LOG_INFO, "~~~ REGION CODE = %s", regionUtf8.GetString() ? regionUtf8.GetString() : "");
+    country = tq7PWString(tq7PAString(countryCode.c_str()));
+  }
+  tq7ApiImpl::TStringImpl regionText, countryText;
+  regionText.Assign(region.GetString(), int32(region.GetLength()));
+  countryText.Assign(country.GetString(), int32(country.GetLength()));
+  if (!controller->GetIcons().DrawVoiceIcon(bitmap, regionText, countryText,
+                                            int32(tq7CommonUi::CTQ7CommonUiIcons::kVoiceUnknown), true,
+                                            VoiceLabelColour()))
+    return nullptr;
+  return static_cast<uint32*>(bitmap.GetBits());
+}
+
 VoiceModelItem::VoiceModelItem(CContentStoreItem* item) : ExtrasModelItem(item) {
   if (!item) return;
   if (item->GetType() == VoicesModelImpl::kTtsVoiceKind) {
@@ -76,6 +112,13 @@ VoiceModelItem::VoiceModelItem(CContentStoreItem* item) : ExtrasModelItem(item) 
   if (id >= 0) detail.Append(GetLocalizedString(id).GetString());
   detail.Append(u")");
   m_detailedText.Assign(detail.GetString(), int32(detail.GetLength()));
+}
+
+uint32* VoiceModelItem::getContentImage(tq7Api::IBitmap& bitmap) {
+  if (!CNavInstructionsRenderer::HasInstance() || !getExtrasItem()) return nullptr;
+  tq7CommonUi::CTQ7CommonUiIcons& icons = CNavInstructionsRenderer::GetInstance()->GetIcons();
+  if (!icons.DrawVoiceItemIcon(bitmap, getExtrasItem(), true, VoiceLabelColour())) return nullptr;
+  return static_cast<uint32*>(bitmap.GetBits());
 }
 
 bool VoiceModelItem::isChecked() {
@@ -115,6 +158,12 @@ CExtrasList* VoicesModelImpl::installedList() {
   return content ? content->GetVoicesList() : nullptr;
 }
 
+void VoicesModelImpl::loadOfflineItems() {
+  // The chapter of the installed voices, then (rowsAdded) the automatic row
+  // and the recommendation.
+  ContentChoiceModelImpl::addInstalledItems();
+}
+
 void VoicesModelImpl::rowsAdded() {
   m_automaticRow = nullptr;
   if (SpeechEngine(true)) {
@@ -148,10 +197,7 @@ bool VoicesModelImpl::performNextStep() {
     }
     case kVoicesStoreOpened: {
       m_step = kVoicesCatalogRequested;
-      AsyncOpenCatalogCall* call = new AsyncOpenCatalogCall(this, 0);
-      call->id = kRecordedVoiceKind;
-      setAsyncCall(call);
-      AsyncCallRunner::Instance()->AddCall(call);
+      openCatalogAsync(0, kRecordedVoiceKind);
       return true;
     }
     case kVoicesCatalogRequested:
@@ -168,7 +214,7 @@ bool VoicesModelImpl::performNextStep() {
   }
 }
 
-void VoicesModelImpl::onAsyncOperationFailed(int32) {
+void VoicesModelImpl::onOperationFailed() {
   if (m_step == kVoicesCatalogRequested)
     m_step = kVoicesStoreOpened;
   else if (m_step == kVoicesStoreOpened)

@@ -18,10 +18,18 @@ class AutomaticTTSVoiceModelItem : public ModelItem {
   // "Automatic" (letter case ignored).
   bool isChecked() override;
   tq7Api::IString* getSortText() override { return getSimpleText(); }
+  // The voice icon (22036) with the speech engine's language name and
+  // country code, its label white at night colours and black by day; null
+  // when it cannot be drawn.
+  uint32* getContentImage(tq7Api::IBitmap& bitmap) override;
 
  private:
   tq7ApiImpl::TStringImpl m_name;
 };
+
+// The label colour of the voice icons: white while the main map shows its
+// night colours, else black.
+int32 VoiceLabelColour();
 
 // The row of a recorded voice: its name and, in the detailed text, its
 // native language and the name of its language.
@@ -30,6 +38,9 @@ class VoiceModelItem : public ExtrasModelItem {
   explicit VoiceModelItem(CContentStoreItem* item);
   // The stored voice is this voice's file (letter case ignored).
   bool isChecked() override;
+  // The voice's icon (flag, gender sign, language label); null when it
+  // cannot be drawn.
+  uint32* getContentImage(tq7Api::IBitmap& bitmap) override;
 };
 
 class VoicesModelImpl : public ContentChoiceModelImpl {
@@ -47,7 +58,11 @@ class VoicesModelImpl : public ContentChoiceModelImpl {
     return int32(type) == kRecordedVoiceKind || int32(type) == kTtsVoiceKind;
   }
   bool performNextStep() override;
-  void onAsyncOperationFailed(int32 code) override;
+  void onOperationFailed() override;
+  // The rows without the shop: the installed voices' chapter, the
+  // automatic row first when the speech engine offers a language, then the
+  // recommendation.
+  void loadOfflineItems();
   ModelItem* createExtrasItem(CContentStoreItem* element) override { return new VoiceModelItem(element); }
   AutomaticTTSVoiceModelItem* automaticRow() const { return m_automaticRow; }
 
@@ -60,6 +75,7 @@ class VoicesModelImpl : public ContentChoiceModelImpl {
 
  protected:
   CExtrasList* installedList() override;
+  void addInstalledItems() override { loadOfflineItems(); }
   // The automatic row first, then the recommendation.
   void rowsAdded() override;
   bool valueOf(ModelItem* row, tq7PWString& value) override;
