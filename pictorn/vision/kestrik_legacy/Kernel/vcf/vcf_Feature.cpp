@@ -1,8 +1,10 @@
 #include "vcf_Feature.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "esm_InStream.h"
 #include "esm_OutStream.h"
@@ -109,15 +111,60 @@ void vcf_RectData::checkIntegrity( int32 patchWidthA, int32 patchHeightA ) const
 		throw ert_Error( "%s:\nIntegrity test failed", "void vcf_RectData::checkIntegrity( int32 patchWidthA, int32 patchHeightA ) const" );
 }
 
+namespace
+{
+	/** a shape's cell sums regrouped by the integral image's corners: neighbouring cells share
+	 *  corners, so Σ weight x cell sum is Σ factor x corner over the grid's corners (equal modulo
+	 *  2^32); corners with factor 0 are left out */
+	struct ShapeCorners
+	{
+		int32 count = 0;
+		int32 row[ 16 ] = {}, col[ 16 ] = {}, factor[ 16 ] = {};
+	};
+
+	constexpr ShapeCorners shapeCorners( const RectShape& sA )
+	{
+		auto weightL = [ & ]( int32 rA, int32 cA ) { return rA < 0 || cA < 0 || rA >= sA.rows || cA >= sA.cols ? 0 : int32( sA.weights[ rA * sA.cols + cA ] ); };
+		ShapeCorners cL;
+		for( int32 rL = 0; rL <= sA.rows; rL++ )
+			for( int32 kL = 0; kL <= sA.cols; kL++ )
+			{
+				const int32 fL = weightL( rL - 1, kL - 1 ) - weightL( rL - 1, kL ) - weightL( rL, kL - 1 ) + weightL( rL, kL );
+				if( fL == 0 ) continue;
+				cL.row[ cL.count ] = rL;
+				cL.col[ cL.count ] = kL;
+				cL.factor[ cL.count ] = fL;
+				cL.count++;
+			}
+		return cL;
+	}
+
+	template< int32 S > constexpr ShapeCorners vcf_SHAPE_CORNERS = shapeCorners( vcf_RECT_SHAPES[ S ] );
+
+	/** the corners' sum, unrolled: the shape's corners are known at compile time */
+	template< int32 S, size_t... I > uint32 cornerSum( const int32* baseA, int64 rowStepA, int64 colStepA, std::index_sequence< I... > )
+	{
+		constexpr const ShapeCorners& cL = vcf_SHAPE_CORNERS< S >;
+		return ( uint32( 0 ) + ... + ( uint32( cL.factor[ I ] ) * uint32( baseA[ cL.row[ I ] * rowStepA + cL.col[ I ] * colStepA ] ) ) );
+	}
+
+	template< int32 S > uint32 shapeSum( const int32* baseA, int64 rowStepA, int64 colStepA )
+	{
+		return cornerSum< S >( baseA, rowStepA, colStepA, std::make_index_sequence< size_t( vcf_SHAPE_CORNERS< S >.count ) >() );
+	}
+
+	using ShapeSumFn = uint32 ( * )( const int32*, int64, int64 );
+	template< int32... S > constexpr std::array< ShapeSumFn, sizeof...( S ) > shapeSums( std::integer_sequence< int32, S... > )
+	{
+		return { &shapeSum< S >... };
+	}
+	constexpr std::array< ShapeSumFn, 19 > vcf_SHAPE_SUMS = shapeSums( std::make_integer_sequence< int32, 19 >() );
+}
+
 int32 vcf_RectData::patternSum( const vcf_Patch& patchA ) const
 {
-	const RectShape& sL = vcf_RECT_SHAPES[ shape() ];
-	uint32 sumL = 0;
-	for( int32 rL = 0; rL < sL.rows; rL++ )
-		for( int32 cL = 0; cL < sL.cols; cL++ )
-			sumL += uint32( int32( sL.weights[ rL * sL.cols + cL ] ) ) *
-			        boxSum( patchA.sumPtrE, patchA.intWidthE, x + cL * w, y + rL * h, w, h, color() );
-	return int32( sumL );
+	const int32* baseL = patchA.sumPtrE + int64( y ) * patchA.intWidthE + int64( x ) * 4 + color();
+	return int32( vcf_SHAPE_SUMS[ size_t( shape() ) ]( baseL, int64( h ) * patchA.intWidthE, int64( w ) * 4 ) );
 }
 
 float vcf_RectData::activity( const vcf_Patch& patchA, int32 kA ) const
