@@ -153,27 +153,42 @@ namespace
 		return cornerSum< S >( baseA, rowStepA, colStepA, std::make_index_sequence< size_t( vcf_SHAPE_CORNERS< S >.count ) >() );
 	}
 
-	using ShapeSumFn = uint32 ( * )( const int32*, int64, int64 );
-	template< int32... S > constexpr std::array< ShapeSumFn, sizeof...( S ) > shapeSums( std::integer_sequence< int32, S... > )
+	/** the pattern sum of the atom's shape (a shape above 18 gives 0) */
+	inline uint32 shapeSumOf( int32 shapeA, const int32* baseA, int64 rowStepA, int64 colStepA )
 	{
-		return { &shapeSum< S >... };
+		switch( shapeA )
+		{
+#define VCF_SHAPE_CASE( S ) \
+	case S: return shapeSum< S >( baseA, rowStepA, colStepA );
+			VCF_SHAPE_CASE( 0 ) VCF_SHAPE_CASE( 1 ) VCF_SHAPE_CASE( 2 ) VCF_SHAPE_CASE( 3 ) VCF_SHAPE_CASE( 4 ) VCF_SHAPE_CASE( 5 ) VCF_SHAPE_CASE( 6 )
+			VCF_SHAPE_CASE( 7 ) VCF_SHAPE_CASE( 8 ) VCF_SHAPE_CASE( 9 ) VCF_SHAPE_CASE( 10 ) VCF_SHAPE_CASE( 11 ) VCF_SHAPE_CASE( 12 )
+			VCF_SHAPE_CASE( 13 ) VCF_SHAPE_CASE( 14 ) VCF_SHAPE_CASE( 15 ) VCF_SHAPE_CASE( 16 ) VCF_SHAPE_CASE( 17 ) VCF_SHAPE_CASE( 18 )
+#undef VCF_SHAPE_CASE
+			default: return 0;
+		}
 	}
-	constexpr std::array< ShapeSumFn, 19 > vcf_SHAPE_SUMS = shapeSums( std::make_integer_sequence< int32, 19 >() );
 }
 
-int32 vcf_RectData::patternSum( const vcf_Patch& patchA ) const
+namespace
 {
-	const int32* baseL = patchA.sumPtrE + int64( y ) * patchA.intWidthE + int64( x ) * 4 + color();
-	return int32( vcf_SHAPE_SUMS[ size_t( shape() ) ]( baseL, int64( h ) * patchA.intWidthE, int64( w ) * 4 ) );
+	inline int32 rectPatternSum( const vcf_RectData& aA, const vcf_Patch& patchA )
+	{
+		const int32* baseL = patchA.sumPtrE + int64( aA.y ) * patchA.intWidthE + int64( aA.x ) * 4 + aA.color();
+		return int32( shapeSumOf( aA.shape(), baseL, int64( aA.h ) * patchA.intWidthE, int64( aA.w ) * 4 ) );
+	}
+
+	inline float rectActivity( const vcf_RectData& aA, const vcf_Patch& patchA, int32 kA )
+	{
+		const int64 rL = int64( int32( uint32( rectPatternSum( aA, patchA ) ) * uint32( aA.argWeight ) ) );
+		const int64 vL = ( int64( kA ) * rL + aA.argOffset ) >> 24;
+		const int32 binL = int32( std::max< int64 >( 0, std::min< int64 >( 15, vL ) ) );
+		return float( int32( aA.actArr[ binL ] ) * ( 1 << aA.actShift ) ) / 65536.0f;
+	}
 }
 
-float vcf_RectData::activity( const vcf_Patch& patchA, int32 kA ) const
-{
-	const int64 rL = int64( int32( uint32( patternSum( patchA ) ) * uint32( argWeight ) ) );
-	const int64 vL = ( int64( kA ) * rL + argOffset ) >> 24;
-	const int32 binL = int32( std::max< int64 >( 0, std::min< int64 >( 15, vL ) ) );
-	return float( int32( actArr[ binL ] ) * ( 1 << actShift ) ) / 65536.0f;
-}
+int32 vcf_RectData::patternSum( const vcf_Patch& patchA ) const { return rectPatternSum( *this, patchA ); }
+
+float vcf_RectData::activity( const vcf_Patch& patchA, int32 kA ) const { return rectActivity( *this, patchA, kA ); }
 
 void vcf_RectData::negate()
 {
@@ -416,7 +431,7 @@ float vcf_RectFeature::activity( const vcf_Patch& patchA ) const
 
 int32 vcf_RectFeature::cascade( const vcf_Patch& patchA, int32 kA, vcf_Opinion& opinionA ) const
 {
-	return runCascade( stageSizeArrE, rejThrArrE, activeStagesE, [ & ]( int32 iA ) { return atomsE[ size_t( iA ) ].activity( patchA, kA ); }, opinionA );
+	return runCascade( stageSizeArrE, rejThrArrE, activeStagesE, [ & ]( int32 iA ) { return rectActivity( atomsE[ size_t( iA ) ], patchA, kA ); }, opinionA );
 }
 
 int32 vcf_RectFeature::evaluate( const vcf_Patch& patchA, vcf_Opinion& opinionA ) const
