@@ -414,6 +414,7 @@ void BM_GaussianWeightedMean(benchmark::State& state) {
   grey.FillRandom(7);
   Image<float> out({1});
   for (auto _ : state) benchmark::DoNotOptimize(gaussian_weighted_mean(grey.buf(), 49.5f, 32.5f, out.buf()));
+  state.counters["mean"] = out.data()[0];
 }
 void BM_GaussianWeightedMean_Reference(benchmark::State& state) {
   Image<uint8_t> grey({100, 66, 1});
@@ -421,13 +422,29 @@ void BM_GaussianWeightedMean_Reference(benchmark::State& state) {
   const std::vector<std::vector<uint8_t>> planes = {grey.data()};
   for (auto _ : state) benchmark::DoNotOptimize(ref::GaussianWeightedMean(planes, 100, 66, 49.5f, 32.5f));
 }
+// OpenCV at the point: the same separable Gaussian weights (sigma = width / 4 and
+// height / 4 about the mean) built with cv::exp, their outer product dotted with the
+// image and divided by the weights' sum; the mean is reported beside ours.
 void BM_GaussianWeightedMean_OpenCV(benchmark::State& state) {
-  cv::Mat grey(66, 100, CV_8UC1), out;
-  cv::randu(grey, 0, 256);
+  Image<uint8_t> grey({100, 66, 1});
+  grey.FillRandom(7);
+  const std::vector<uint8_t> pixels = grey.data();
+  cv::Mat image;
+  cv::Mat(66, 100, CV_8UC1, const_cast<uint8_t*>(pixels.data())).convertTo(image, CV_32F);
+  const float mean_x = 49.5f, mean_y = 32.5f, sx = 100 / 4.0f, sy = 66 / 4.0f;
+  cv::Mat wx(1, 100, CV_32F), wy(66, 1, CV_32F), weight;
+  float mean = 0.0f;
   for (auto _ : state) {
-    cv::GaussianBlur(grey, out, cv::Size(0, 0), 25.0, 16.5);
-    benchmark::DoNotOptimize(out.at<uint8_t>(32, 49));
+    for (int x = 0; x < 100; ++x) wx.at<float>(0, x) = -0.5f * (x - mean_x) * (x - mean_x) / (sx * sx);
+    for (int y = 0; y < 66; ++y) wy.at<float>(y, 0) = -0.5f * (y - mean_y) * (y - mean_y) / (sy * sy);
+    cv::exp(wx, wx);
+    cv::exp(wy, wy);
+    weight = wy * wx;
+    const double total = cv::sum(weight)[0];
+    mean = static_cast<float>(weight.dot(image) / (total == 0.0 ? 1.0 : total));
+    benchmark::DoNotOptimize(mean);
   }
+  state.counters["mean"] = mean;
 }
 
 BENCHMARK(BM_AutoRotateNoResampling)->Unit(benchmark::kMillisecond)->UseRealTime();

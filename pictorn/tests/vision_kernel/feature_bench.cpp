@@ -106,13 +106,17 @@ namespace
 	{
 		eim_ByteImage srcL = squaresVga();
 		eim_IntImage iL;
-		integral( srcL, iL );
 		erf_CascadeFeature fL = squareModel();
 		ets_Float3DVecArr posL;
 		ebs_FloatArr actL;
 		// windows of one scan: the same ladder and grid as the scan walks
 		int64 windowsL = squareLadder().windows;
-		for( auto _ : stateA ) benchmark::DoNotOptimize( scan( iL, fL, fL.scanParamE, posL, actL, 0.25f, false ) );
+		// the integral image is made per call, as OpenCV makes its own
+		for( auto _ : stateA )
+		{
+			integral( srcL, iL );
+			benchmark::DoNotOptimize( scan( iL, fL, fL.scanParamE, posL, actL, 0.25f, false ) );
+		}
 		stateA.SetItemsProcessed( stateA.iterations() * windowsL );
 	}
 	BENCHMARK( BM_ScanVga )->Unit( benchmark::kMillisecond );

@@ -106,6 +106,15 @@ namespace tracking_cv
 		return implE->faces.size();
 	}
 
+	size_t CascadeRun::next( int minSizeA, int maxSizeA )
+	{
+		implE->cascade.detectMultiScale( implE->frames[ implE->next ], implE->faces, 1.1, 3, 0, cv::Size( minSizeA, minSizeA ), cv::Size( maxSizeA, maxSizeA ) );
+		skip();
+		return implE->faces.size();
+	}
+
+	void CascadeRun::skip() { implE->next = ( implE->next + 1 ) % implE->frames.size(); }
+
 	struct MilRun::Impl
 	{
 		cv::Ptr< cv::TrackerMIL > tracker;

@@ -48,6 +48,10 @@ namespace tracking_cv
 		bool ok() const;
 		/** detects in the next frame; the number of faces */
 		size_t next();
+		/** detects in the next frame, faces from minSizeA to maxSizeA pixels wide; the number of faces */
+		size_t next( int minSizeA, int maxSizeA );
+		/** goes on to the next frame without looking at it */
+		void skip();
 
 	private:
 		struct Impl;

@@ -204,6 +204,8 @@ TEST_F( RealTracking, MultiTrackerKeepsTheAstronautsIdWhileTheFaceMoves )
 			if( std::fabs( cL.x - ( cxL + float( dxL ) ) ) < faceL.w * 0.25f && std::fabs( cL.y - ( cyL + float( dyL ) ) ) < faceL.h * 0.4f ) atL = iL;
 		}
 		ASSERT_GE( atL, 0 ) << "frame " << kL;
+		// one face in the photo: one track, no second one on the background or on the face
+		EXPECT_EQ( outL.size(), 1 ) << "frame " << kL;
 		EXPECT_GE( outL[ atL ].idE, 0 ) << "frame " << kL;
 		if( idL == -2 ) idL = outL[ atL ].idE;
 		EXPECT_EQ( outL[ atL ].idE, idL ) << "frame " << kL;
@@ -244,6 +246,36 @@ TEST_F( RealTracking, MultiTrackerKeepsTheAstronautsIdWhileTheFaceMoves )
 	EXPECT_EQ( pngWidthL, 4 * wL + 3 * 4 );
 	EXPECT_EQ( pngHeightL, 3 * hL + 2 * 4 );
 	std::printf( "tracked frames written to tracked_astronaut.png\n" );
+}
+
+TEST_F( RealTracking, MultiTrackerGoesOnWhenTheClipStartsAgain )
+{
+	// the moving clip played four times: at each restart the face jumps back by (-22.5, -11.25)
+	// pixels, the flow loses it and its graph may turn far past the detector's roll range; the
+	// tracker drops such a track and finds the face again, frame after frame
+	vtr_MultiTracker mL = standInTracker();
+	const haar_xml::Box& faceL = scene().face;
+	const float cxL = float( faceL.x ) + float( faceL.w ) * 0.5f, cyL = float( faceL.y ) + float( faceL.h ) * 0.5f;
+	std::vector< eim_ByteImage > clipL;
+	for( int32 kL = 0; kL < 16; kL++ ) clipL.push_back( moved( 1.5 * kL, 0.75 * kL ) );
+	eim_SegmLCByteImage frameL = detect_photo::toImage( scene().grey );
+	int32 trackedL = 0;
+	for( int32 nL = 0; nL < 64; nL++ )
+	{
+		const int32 kL = nL % 16;
+		frameL.yImage() = clipL[ size_t( kL ) ];
+		vde_TrackInfoArr outL;
+		ASSERT_NO_THROW( mL.process( frameL, double( nL ) / 30.0, outL ) ) << "frame " << nL;
+		EXPECT_LE( outL.size(), 1 ) << "frame " << nL;
+		for( int32 iL = 0; iL < outL.size(); iL++ )
+		{
+			const ets_Float2DVec cL = centre( outL[ iL ].graphE );
+			if( std::fabs( cL.x - ( cxL + 1.5f * float( kL ) ) ) < faceL.w * 0.25f && std::fabs( cL.y - ( cyL + 0.75f * float( kL ) ) ) < faceL.h * 0.4f ) trackedL++;
+		}
+	}
+	// the face is lost at most for the few frames after each restart until the next detection
+	EXPECT_GE( trackedL, 64 - 4 * 7 );
+	std::printf( "astronaut tracked in %d of 64 frames\n", trackedL );
 }
 
 TEST_F( RealTracking, SingleFaceTrackerFollowsTheAstronautAsIdZero )

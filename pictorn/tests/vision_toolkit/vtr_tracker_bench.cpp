@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -106,6 +107,42 @@ namespace
 		for( auto _ : stateA ) benchmark::DoNotOptimize( runL.next() );
 	}
 	BENCHMARK( BM_OpenCvCascadeDetectPerFrame )->Unit( benchmark::kMillisecond );
+
+	/** the cascade on the tracker's schedule: frames 1/30 s apart, a detection when the last one is
+	 *  more than 0.2 s old or found no face, over the tracker's eye distances 25 to 200 pixels
+	 *  (faces 75 to 600 pixels wide: the eyes lie 8 pixels apart in the 24-pixel face window);
+	 *  faces/frame counts the faces held after each frame */
+	void BM_OpenCvCascadeOnTheTrackersSchedule( benchmark::State& stateA )
+	{
+		tracking_cv::CascadeRun runL( haar_convert::frontalFacePath(), greyFrames(), 640, 480 );
+		if( !runL.ok() )
+		{
+			stateA.SkipWithError( "cascade or sample photos missing" );
+			return;
+		}
+		// the schedule and sizes of the tracker the toolkit side runs
+		const vtr_MultiTracker trackerL = standInTracker();
+		const double intervalL = double( trackerL.detectionIntervalE.minE );
+		const int minFaceL = int( std::lround( 3.0f * trackerL.scaleRangeE.minE ) ), maxFaceL = int( std::lround( 3.0f * trackerL.scaleRangeE.maxE ) );
+		int64_t frameL = 0, lastL = 0, detectionsL = 0, facesL = 0;
+		size_t heldL = 0;
+		for( auto _ : stateA )
+		{
+			const double tL = double( frameL ) / 30.0;
+			if( frameL == 0 || heldL == 0 || tL - double( lastL ) / 30.0 > intervalL )
+			{
+				heldL = runL.next( minFaceL, maxFaceL );
+				lastL = frameL;
+				detectionsL++;
+			}
+			else runL.skip();
+			facesL += int64_t( heldL );
+			frameL++;
+		}
+		stateA.counters[ "faces/frame" ] = double( facesL ) / double( stateA.iterations() );
+		stateA.counters[ "detections/frame" ] = double( detectionsL ) / double( stateA.iterations() );
+	}
+	BENCHMARK( BM_OpenCvCascadeOnTheTrackersSchedule )->Unit( benchmark::kMillisecond );
 
 	void BM_OpenCvMilTrackerUpdatePerFrame( benchmark::State& stateA )
 	{

@@ -26,7 +26,7 @@ namespace vcf_atoms
 		int8 weights[ 9 ];
 	};
 
-	inline const RectShape vcf_RECT_SHAPES[ 19 ] = {
+	inline constexpr RectShape vcf_RECT_SHAPES[ 19 ] = {
 		{ 2, 1, { 1, -1 } },
 		{ 3, 1, { 1, -2, 1 } },
 		{ 4, 1, { 1, -1, -1, 1 } },

@@ -1,8 +1,10 @@
 #include "vcf_Feature.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "esm_InStream.h"
 #include "esm_OutStream.h"
@@ -109,24 +111,84 @@ void vcf_RectData::checkIntegrity( int32 patchWidthA, int32 patchHeightA ) const
 		throw ert_Error( "%s:\nIntegrity test failed", "void vcf_RectData::checkIntegrity( int32 patchWidthA, int32 patchHeightA ) const" );
 }
 
-int32 vcf_RectData::patternSum( const vcf_Patch& patchA ) const
+namespace
 {
-	const RectShape& sL = vcf_RECT_SHAPES[ shape() ];
-	uint32 sumL = 0;
-	for( int32 rL = 0; rL < sL.rows; rL++ )
-		for( int32 cL = 0; cL < sL.cols; cL++ )
-			sumL += uint32( int32( sL.weights[ rL * sL.cols + cL ] ) ) *
-			        boxSum( patchA.sumPtrE, patchA.intWidthE, x + cL * w, y + rL * h, w, h, color() );
-	return int32( sumL );
+	/** a shape's cell sums regrouped by the integral image's corners: neighbouring cells share
+	 *  corners, so Σ weight x cell sum is Σ factor x corner over the grid's corners (equal modulo
+	 *  2^32); corners with factor 0 are left out */
+	struct ShapeCorners
+	{
+		int32 count = 0;
+		int32 row[ 16 ] = {}, col[ 16 ] = {}, factor[ 16 ] = {};
+	};
+
+	constexpr ShapeCorners shapeCorners( const RectShape& sA )
+	{
+		auto weightL = [ & ]( int32 rA, int32 cA ) { return rA < 0 || cA < 0 || rA >= sA.rows || cA >= sA.cols ? 0 : int32( sA.weights[ rA * sA.cols + cA ] ); };
+		ShapeCorners cL;
+		for( int32 rL = 0; rL <= sA.rows; rL++ )
+			for( int32 kL = 0; kL <= sA.cols; kL++ )
+			{
+				const int32 fL = weightL( rL - 1, kL - 1 ) - weightL( rL - 1, kL ) - weightL( rL, kL - 1 ) + weightL( rL, kL );
+				if( fL == 0 ) continue;
+				cL.row[ cL.count ] = rL;
+				cL.col[ cL.count ] = kL;
+				cL.factor[ cL.count ] = fL;
+				cL.count++;
+			}
+		return cL;
+	}
+
+	template< int32 S > constexpr ShapeCorners vcf_SHAPE_CORNERS = shapeCorners( vcf_RECT_SHAPES[ S ] );
+
+	/** the corners' sum, unrolled: the shape's corners are known at compile time */
+	template< int32 S, size_t... I > uint32 cornerSum( const int32* baseA, int64 rowStepA, int64 colStepA, std::index_sequence< I... > )
+	{
+		constexpr const ShapeCorners& cL = vcf_SHAPE_CORNERS< S >;
+		return ( uint32( 0 ) + ... + ( uint32( cL.factor[ I ] ) * uint32( baseA[ cL.row[ I ] * rowStepA + cL.col[ I ] * colStepA ] ) ) );
+	}
+
+	template< int32 S > uint32 shapeSum( const int32* baseA, int64 rowStepA, int64 colStepA )
+	{
+		return cornerSum< S >( baseA, rowStepA, colStepA, std::make_index_sequence< size_t( vcf_SHAPE_CORNERS< S >.count ) >() );
+	}
+
+	/** the pattern sum of the atom's shape (a shape above 18 gives 0) */
+	inline uint32 shapeSumOf( int32 shapeA, const int32* baseA, int64 rowStepA, int64 colStepA )
+	{
+		switch( shapeA )
+		{
+#define VCF_SHAPE_CASE( S ) \
+	case S: return shapeSum< S >( baseA, rowStepA, colStepA );
+			VCF_SHAPE_CASE( 0 ) VCF_SHAPE_CASE( 1 ) VCF_SHAPE_CASE( 2 ) VCF_SHAPE_CASE( 3 ) VCF_SHAPE_CASE( 4 ) VCF_SHAPE_CASE( 5 ) VCF_SHAPE_CASE( 6 )
+			VCF_SHAPE_CASE( 7 ) VCF_SHAPE_CASE( 8 ) VCF_SHAPE_CASE( 9 ) VCF_SHAPE_CASE( 10 ) VCF_SHAPE_CASE( 11 ) VCF_SHAPE_CASE( 12 )
+			VCF_SHAPE_CASE( 13 ) VCF_SHAPE_CASE( 14 ) VCF_SHAPE_CASE( 15 ) VCF_SHAPE_CASE( 16 ) VCF_SHAPE_CASE( 17 ) VCF_SHAPE_CASE( 18 )
+#undef VCF_SHAPE_CASE
+			default: return 0;
+		}
+	}
 }
 
-float vcf_RectData::activity( const vcf_Patch& patchA, int32 kA ) const
+namespace
 {
-	const int64 rL = int64( int32( uint32( patternSum( patchA ) ) * uint32( argWeight ) ) );
-	const int64 vL = ( int64( kA ) * rL + argOffset ) >> 24;
-	const int32 binL = int32( std::max< int64 >( 0, std::min< int64 >( 15, vL ) ) );
-	return float( int32( actArr[ binL ] ) * ( 1 << actShift ) ) / 65536.0f;
+	inline int32 rectPatternSum( const vcf_RectData& aA, const vcf_Patch& patchA )
+	{
+		const int32* baseL = patchA.sumPtrE + int64( aA.y ) * patchA.intWidthE + int64( aA.x ) * 4 + aA.color();
+		return int32( shapeSumOf( aA.shape(), baseL, int64( aA.h ) * patchA.intWidthE, int64( aA.w ) * 4 ) );
+	}
+
+	inline float rectActivity( const vcf_RectData& aA, const vcf_Patch& patchA, int32 kA )
+	{
+		const int64 rL = int64( int32( uint32( rectPatternSum( aA, patchA ) ) * uint32( aA.argWeight ) ) );
+		const int64 vL = ( int64( kA ) * rL + aA.argOffset ) >> 24;
+		const int32 binL = int32( std::max< int64 >( 0, std::min< int64 >( 15, vL ) ) );
+		return float( int32( aA.actArr[ binL ] ) * ( 1 << aA.actShift ) ) / 65536.0f;
+	}
 }
+
+int32 vcf_RectData::patternSum( const vcf_Patch& patchA ) const { return rectPatternSum( *this, patchA ); }
+
+float vcf_RectData::activity( const vcf_Patch& patchA, int32 kA ) const { return rectActivity( *this, patchA, kA ); }
 
 void vcf_RectData::negate()
 {
@@ -369,7 +431,7 @@ float vcf_RectFeature::activity( const vcf_Patch& patchA ) const
 
 int32 vcf_RectFeature::cascade( const vcf_Patch& patchA, int32 kA, vcf_Opinion& opinionA ) const
 {
-	return runCascade( stageSizeArrE, rejThrArrE, activeStagesE, [ & ]( int32 iA ) { return atomsE[ size_t( iA ) ].activity( patchA, kA ); }, opinionA );
+	return runCascade( stageSizeArrE, rejThrArrE, activeStagesE, [ & ]( int32 iA ) { return rectActivity( atomsE[ size_t( iA ) ], patchA, kA ); }, opinionA );
 }
 
 int32 vcf_RectFeature::evaluate( const vcf_Patch& patchA, vcf_Opinion& opinionA ) const

@@ -147,21 +147,37 @@ void vpf_RectFeature::buildStages() const
 	stagesBuiltE = true;
 }
 
+namespace
+{
+	/** sA rounded to the nearest whole number, ties to even (as std::rint in the default
+	 *  rounding mode): below 2^22 in magnitude by adding and taking away 1.5 x 2^23, whose float
+	 *  sum has whole-number steps; larger values and NaN through std::rint */
+	inline float roundedToWhole( float sA )
+	{
+		if( !( std::fabs( sA ) < 4194304.0f ) ) return std::rint( sA );
+		const float cL = 12582912.0f;
+		const float tL = sA + cL;
+		return tL - cL;
+	}
+
+	/** the table entry of a filter for its sum: the rounded sum above the threshold, clamped to the table */
+	inline float plainActivation( const float* thrA, const float* actA, int32 tblSizeA, int32 kA, float sumA )
+	{
+		const float vL = roundedToWhole( sumA - thrA[ kA ] );
+		int32 iL = 0;
+		if( vL > 0.0f ) iL = vL >= float( tblSizeA - 1 ) ? tblSizeA - 1 : int32( vL ); // NaN takes the first entry too
+		return actA[ kA * tblSizeA + iL ];
+	}
+}
+
 float vpf_RectFeature::activation( int32 kA, float sumA, bool int16IndexA ) const
 {
+	if( !int16IndexA ) return plainActivation( thrArrE.data(), actArrE.data(), tblSizeE, kA, sumA );
 	const float vL = std::rint( sumA - thrArrE[ kA ] );
-	int32 iL = 0;
-	if( int16IndexA )
-	{
-		// the rounded index taken as a signed 16-bit value before clamping
-		const int64 rL = std::isfinite( vL ) && std::fabs( vL ) < 4e18f ? int64( vL ) : 0;
-		iL = int32( int16( uint16( uint64( rL ) & 0xffffu ) ) );
-		iL = std::min( std::max( iL, 0 ), tblSizeE - 1 );
-	}
-	else if( vL > 0.0f ) // NaN takes the first entry too
-	{
-		iL = vL >= float( tblSizeE - 1 ) ? tblSizeE - 1 : int32( vL );
-	}
+	// the rounded index taken as a signed 16-bit value before clamping
+	const int64 rL = std::isfinite( vL ) && std::fabs( vL ) < 4e18f ? int64( vL ) : 0;
+	int32 iL = int32( int16( uint16( uint64( rL ) & 0xffffu ) ) );
+	iL = std::min( std::max( iL, 0 ), tblSizeE - 1 );
 	return actArrE[ kA * tblSizeE + iL ];
 }
 
@@ -189,7 +205,7 @@ float vpf_RectFeature::activity( const uint32* iPatchA, int32 iWidthA, float inv
 		{
 			float sL = 0.0f;
 			for( int32 rL = 0; rL < cntArrE[ kL ]; rL++, oL += 4, wL++ ) sL += float( cornerSum( iPatchA, oL ) ) * *wL * invDevA;
-			totalL += activation( kL, sL, false );
+			totalL += plainActivation( thrArrE.data(), actArrE.data(), tblSizeE, kL, sL );
 		}
 		return totalL;
 	}
@@ -203,7 +219,7 @@ float vpf_RectFeature::activity( const uint32* iPatchA, int32 iWidthA, float inv
 		{
 			float sL = 0.0f;
 			for( int32 rL = 0; rL < cntArrE[ kL ]; rL++, oL += 4, wL++ ) sL += float( cornerSum( iPatchA, oL ) ) * *wL;
-			tL += activation( kL, sL * invDevA, false );
+			tL += plainActivation( thrArrE.data(), actArrE.data(), tblSizeE, kL, sL * invDevA );
 		}
 		if( tL < stageThrE[ gL ] ) return float( -1.0 / double( gL + 1 ) );
 		uL += tL - stageThrE[ gL ];

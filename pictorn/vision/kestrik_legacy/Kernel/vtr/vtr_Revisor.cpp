@@ -1,6 +1,7 @@
 #include "vtr_Revisor.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "egp_SpatialGraph.h"
 #include "eim_Image.h"
@@ -86,7 +87,18 @@ float vtr_ScanRevisor::process( const eim_Image& imageA, const egp_SpatialGraph&
 	detectorPtrE->adjustPanRange( poseL.y - panRangeE * 0.5f, panRangeE );
 
 	detectionsE.clear();
-	detectorPtrE->process( imageA, windowL, detectionsE );
+	try
+	{
+		detectorPtrE->process( imageA, windowL, detectionsE );
+	}
+	catch( const ert_Error& errorA )
+	{
+		// a track turned past every channel of the detector (a lost track drifting in roll)
+		// is not seen at its pose: no detection, so the track is dropped instead of failing
+		// the frame of every other track
+		if( std::strstr( errorA.message(), "\nno active channels" ) == nullptr ) throw;
+		detectionsE.clear();
+	}
 	if( detectionsE.size() == 0 ) return 0.0f;
 	if( detectionsE[ 0 ].act < 0.0f ) return -1.0f;
 	int32 bestL = 0;
