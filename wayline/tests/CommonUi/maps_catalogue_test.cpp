@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Engine/Extras/ContentManager.h"
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/TQ7CommonUi/AsyncCallRunner.h"
 #include "Engine/TQ7CommonUi/ExtrasDownloadManager.h"
 #include "Engine/TQ7CommonUi/MapsCatalog.h"
@@ -161,6 +162,7 @@ class MapsCatalogueTest : public wayline_test::ShopServersTest {
   }
   void TearDown() override {
     StopManager();
+    if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->Release(true);
     ExtrasDownloadManager::Release();
     AsyncCallRunner::SetContentStore(nullptr);
     provider.reset();
@@ -520,6 +522,9 @@ TEST_F(MapsCatalogueTest, APartialDownloadOfTheLastRunResumesAtStartUp) {
   ASSERT_NE(nullptr, item);
   EXPECT_EQ(CContentStoreItem::kStatusPartial, item->GetStatus());
   host.events.clear();
+  // The resumed downloads report through the screen controller's services:
+  // in the product the maps manager starts under it.
+  ASSERT_NE(nullptr, CNavInstructionsRenderer::GetInstance());
   ASSERT_TRUE(maps->Initialize());
   ASSERT_TRUE(maps->Initialize());
   tq7PDownloadManager* downloads = tq7Platform::GetDownloadManager();
