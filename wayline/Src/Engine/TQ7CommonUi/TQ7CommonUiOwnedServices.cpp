@@ -209,10 +209,10 @@ bool CTQ7CommonUiOwnedServices::Initialize() {
   }
   if (m_position) {
     // The listener passes the fixes on to the host's UI listener (one the
-    // host registers later too) and centres the shown map at the first one
-    // when the controller's settings store says this is the first run.
+    // host registers after the start too: it has none of its own) and
+    // centres the shown map at the first one when the controller's settings
+    // store says this is the first run.
     if (CTQ7CommonUiPositionListener* heard = m_controller->GetPositionListener()) {
-      if (!heard->GetForwardListener()) heard->SetForwardListener(m_controller->GetUiListener());
       if (!heard->GetMapService()) heard->SetMapService(m_controller->GetCurrentMapService());
       // (Over a restarted engine the store opens its file again first.)
       CTQ7CommonUiSettings* settings = m_controller->GetSettings();

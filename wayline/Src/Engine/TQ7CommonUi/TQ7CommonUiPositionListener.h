@@ -49,7 +49,6 @@ class CTQ7CommonUiPositionListener : public tq7Api::IPositionListener, public tq
   void SetMapService(tq7Api::IMapService* ms) { m_mapService = ms; }
   tq7Api::IMapService* GetMapService() const { return m_mapService; }
   void SetForwardListener(tq7Api::ITQ7CommonUIListener* listener) { m_forward = listener; }
-  tq7Api::ITQ7CommonUIListener* GetForwardListener() const { return m_forward; }
   // The settings kept; the centring flag takes setting 29 while it is still
   // set. False (with a warning) without an owner or settings.
   bool Initialize(tq7Api::ITQ7CommonUiSettings* settings);

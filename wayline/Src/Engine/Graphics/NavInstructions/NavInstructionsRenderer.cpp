@@ -136,12 +136,6 @@ bool CNavInstructionsRenderer::StartPositionListener(tq7Api::ITQ7CommonUiSetting
   return ok;
 }
 
-void CNavInstructionsRenderer::SetUiListener(tq7Api::ITQ7CommonUIListener* l) {
-  if (m_positionListener && m_positionListener->GetForwardListener() == m_uiListener)
-    m_positionListener->SetForwardListener(l);
-  m_uiListener = l;
-}
-
 bool CNavInstructionsRenderer::GetPositionScreenPoint(tq7Api::IMapService* ms, int32& x, int32& y) {
   TScreenPoint p;
   int32 percent = 0;

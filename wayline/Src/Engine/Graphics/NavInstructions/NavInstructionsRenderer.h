@@ -729,9 +729,7 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   }
   // The host's UI listener (its stored accounts, the device's e-mail
   // accounts); null until the host sets it.
-  // The host's UI listener; the position listener passes fixes on to it
-  // unless it was given another one.
-  void SetUiListener(tq7Api::ITQ7CommonUIListener* l);
+  void SetUiListener(tq7Api::ITQ7CommonUIListener* l) { m_uiListener = l; }
   tq7Api::ITQ7CommonUIListener* GetUiListener() const { return m_uiListener; }
   void AddMapListListener(IMapListListener* l) { Add(m_mapListListeners, l); }
   void RemoveMapListListener(IMapListListener* l) { Remove(m_mapListListeners, l); }
