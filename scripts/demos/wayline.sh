@@ -841,7 +841,7 @@ fi
 replay="$build/wayline/tests/support/commonui_tests/wayline_commonui_replay_tests"
 if [ -x "$replay" ]; then
   LIBGL_ALWAYS_SOFTWARE=1 "$replay" --gtest_filter='StartedPositionListenerTest.AFirstRun*' 2>&1 |
-    grep -E "CTQ7CommonUiPositionListener::PositionInfoUpdated|StartedPositionListenerTest.*(OK|FAILED)" | head -5
+    grep -E "CTQ7CommonUiPositionListener::PositionInfoUpdated|StartedPositionListenerTest.*(OK|FAILED)" | head -6
 else
   echo "replay tests not built ($replay)"
 fi
