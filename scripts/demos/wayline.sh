@@ -834,8 +834,19 @@ if [ -x "$mapscreen" ]; then
   LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/panels" "$mapscreen" --gtest_filter='*Screenshot*' >/dev/null 2>&1
   echo "the immediate screenshot of Andorra la Vella (320 x 240, the view as before afterwards): $out/panels/screenshot_andorra_la_vella.png"
   echo "the queued screenshot kept in \"Data/Recent/ScreeshotReq.dat\" over a restart and rendered 2 s after the map service came back: $out/panels/screenshot_queued_restart.png"
+  echo "a screenshot with the position marker at a receiver's fix: $out/panels/screenshot_position_marker.png, the same without it: $out/panels/screenshot_without_position.png"
 else
   echo "map-screen pictures not built ($mapscreen)"
+fi
+# "gpsdemo.nmea" through Andorra la Vella replayed by the position service of
+# the engine started through the common UI: the first fix of a first run
+# centres the shown map once (the listener's log lines).
+replay="$build/wayline/tests/support/commonui_tests/wayline_commonui_replay_tests"
+if [ -x "$replay" ]; then
+  LIBGL_ALWAYS_SOFTWARE=1 "$replay" --gtest_filter='StartedPositionListenerTest.AFirstRun*' 2>&1 |
+    grep -E "CTQ7CommonUiPositionListener::PositionInfoUpdated|StartedPositionListenerTest.*(OK|FAILED)" | head -6
+else
+  echo "replay tests not built ($replay)"
 fi
 if [ -x "$alarmsshown" ]; then
   "$alarmsshown" --gtest_filter='ShownAlarms*' 2>&1 | grep -E "Mp3Player\] Advance\(\): Written|ShownAlarms.*(OK|FAILED)" | tail -4

@@ -16,6 +16,9 @@
 
 #include "Engine/ApiImpl/PositionService.h"
 #include "Engine/Gps/GpsSys.h"
+#include "Engine/JSR293/MapService.h"
+#include "Engine/TQ7CommonUi/AugRealController.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Navigation/NavigationSys.h"
@@ -25,6 +28,8 @@
 #include "support/position_text_host.h"
 #include "support/common_ui_host.h"
 #include "support/fake_position_source.h"
+#include "support/headless_map_screen.h"
+#include "testing/egl_headless.h"
 
 namespace {
 
@@ -131,6 +136,8 @@ class PositionServiceTest : public wayline_test::CommonUiHost {
     service = nullptr;
     CTQ7CommonUiPositionService::Loaded() = false;
     CommonUiHost::TearDown();
+    // The controller a case made goes with the case (the next one may want none).
+    if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->Release(true);
   }
   CTQ7CommonUiPositionService* service = nullptr;
   CountingListener listener;
@@ -524,6 +531,145 @@ TEST_F(PositionServiceTest, TheHostsFixesInAndorraAreValidPositionsOnTheInstalle
   EXPECT_FALSE(navigation.IsPositionOffMap());
   EXPECT_TRUE(navigation.HasGpsFix(true));
   engineService->RemoveListener(&heard);
+}
+
+// The host's UI listener, registered with the controller after the start
+// as the Java bridge registers its own: the fixes it hears.
+struct HostFixes : tq7Api::ITQ7CommonUIListener {
+  void OnPositionInfoUpdated(const tq7Api::IPosition* p, int32_t status) override {
+    ++calls;
+    if (p && p->IsValid() && status == 0) ++valid;
+  }
+  int calls = 0, valid = 0;
+};
+
+// A drive through Andorra la Vella as a receiver's log: one RMC and one GGA
+// sentence a second, eastwards from (42.5063 N, 1.5218 E).
+std::string AndorraLaVellaLog() {
+  std::string text;
+  for (int s = 0; s < 20; ++s) {
+    char lon[16], body[128];
+    std::snprintf(lon, sizeof lon, "00131.%03d", 308 + s * 3);
+    std::snprintf(body, sizeof body, "GPRMC,1000%02d,A,4230.378,N,%s,E,008.0,090.0,150519,,", s, lon);
+    text += Line(body);
+    std::snprintf(body, sizeof body, "GPGGA,1000%02d,4230.378,N,%s,E,1,08,0.9,1050.0,M,50.0,M,,", s, lon);
+    text += Line(body);
+  }
+  return text;
+}
+
+class StartedPositionListenerTest : public PositionServiceTest {
+ protected:
+  void SetUp() override {
+    PositionServiceTest::SetUp();
+    if (HasFatalFailure()) return;
+    // The root with a world map whose land round Andorra is Andorra's, so
+    // that the fixes lie on the installed map.
+    const std::string make = "rm -rf '" + root + "' && " + std::string(WAYLINE_MAKE_ROOT) + " '" + root + "' --andorra-world";
+    ASSERT_EQ(0, system(make.c_str())) << make;
+    for (const std::string& base : {phone, card}) wayline_test::MakeFile(base + "Data/Res/atm_128.stx");
+  }
+  void TearDown() override {
+    // (As the bridge does when it goes: its listener leaves the controller.)
+    if (CNavInstructionsRenderer::HasInstance() && CNavInstructionsRenderer::GetInstance()->GetUiListener() == &host)
+      CNavInstructionsRenderer::GetInstance()->SetUiListener(nullptr);
+    CTQ7CommonUiAugRealController::DestroyInstance();
+    PositionServiceTest::TearDown();
+  }
+  // The start, the bridge's UI listener and main map (the map of the host's
+  // screen, attached through the controller's settings store), the
+  // demonstration log taken up; the map starts over Encamp. A second call
+  // starts the engine again.
+  void StartAndReplay() {
+    ASSERT_NE(nullptr, CNavInstructionsRenderer::GetInstance());  // made by the host before the start
+    ASSERT_EQ(0, init ? init->Start(true) : StartCommonUi());
+    controller = CNavInstructionsRenderer::GetInstance();
+    controller->SetUiListener(&host);
+    ASSERT_TRUE(gl.ok()) << gl.error();
+    CTQ7CommonUiAugRealController::GetInstance()->SetScreen(&screen);
+    timer.Tick(5);
+    map = dynamic_cast<CMapService*>(CTQ7CommonUiAugRealController::GetInstance()->GetMapService());
+    ASSERT_NE(nullptr, map);
+    ASSERT_TRUE(controller->GetSettings()->AttachMapService(map));
+    map->SetCenterEx(encamp, nullptr, nullptr, 40, Cursor(), 0, nullptr);
+    positions = dynamic_cast<CTQ7CommonUiPositionService*>(controller->GetPositionService());
+    ASSERT_NE(nullptr, positions);
+    wayline_test::WriteFileText(DataRoot() + "gpsdemo.nmea", AndorraLaVellaLog());
+    ASSERT_TRUE(positions->InitPositionService(nullptr, 0));
+    ASSERT_TRUE(positions->IsGpsLogActive());
+  }
+  void HearFixes(int count) {
+    CSensorSys& sensors = Engine()->GetSensorSys();
+    ASSERT_TRUE(TickFor([&] {
+      sensors.SensorDataUpdate();
+      return host.valid >= count;
+    })) << host.calls << " fixes heard";
+  }
+  // The position point of the main map.
+  vec2i Cursor() {
+    int32 x = 0, y = 0;
+    EXPECT_TRUE(CNavInstructionsRenderer::GetInstance()->GetPositionScreenPoint(map, x, y));
+    return vec2i(x, y);
+  }
+  // The map's place under its cursor point (where the position is shown).
+  tq7ApiImpl::TCoordinates UnderCursor() {
+    tq7ApiImpl::TCoordinates c;
+    EXPECT_EQ(0, map->ScreenToWorld(c, Cursor()));
+    return c;
+  }
+  const tq7ApiImpl::TCoordinates encamp{42.5343, 1.5805, 2500};
+  CNavInstructionsRenderer* controller = nullptr;
+  CMapService* map = nullptr;
+  CTQ7CommonUiPositionService* positions = nullptr;
+  HostFixes host;
+  testing_support::HeadlessGL gl{32, 32};
+  wayline_test::HeadlessMapScreen screen{&gl};
+};
+
+// The capability: on a first run the started controller's listener brings
+// the shown map from Encamp to the first replayed fix once, and passes every
+// fix on to the host's UI listener registered after the start.
+TEST_F(StartedPositionListenerTest, AFirstRunCentresTheShownMapOnceAtTheFirstReplayedFix) {
+  StartAndReplay();
+  if (HasFatalFailure()) return;
+  CTQ7CommonUiPositionListener* listener = controller->GetPositionListener();
+  ASSERT_NE(nullptr, listener);
+  EXPECT_EQ(static_cast<tq7Api::IMapService*>(map), listener->GetMapService());
+  EXPECT_TRUE(listener->WillCentreOnFirstFix()) << "a new settings file is a first run";
+  EXPECT_GT(std::fabs(UnderCursor().GetLongitude() - 1.5218), 0.03);
+  HearFixes(1);
+  EXPECT_FALSE(listener->WillCentreOnFirstFix());
+  EXPECT_EQ(88, map->GetZoomLevel());
+  tq7ApiImpl::TCoordinates at = UnderCursor();
+  EXPECT_NEAR(42.5063, at.GetLatitude(), 0.0005);
+  EXPECT_NEAR(1.5218, at.GetLongitude(), 0.0005);
+  // Later fixes (further east) leave the view alone.
+  HearFixes(4);
+  at = UnderCursor();
+  EXPECT_NEAR(42.5063, at.GetLatitude(), 0.0005);
+  EXPECT_NEAR(1.5218, at.GetLongitude(), 0.0005);
+  EXPECT_EQ(1, log().Count("PositionInfoUpdated pos.isValid = 1"));
+}
+
+// After the first run (the map view detached once, which ends it) a
+// restarted engine's fixes reach the host but leave the shown map where the
+// user had it.
+TEST_F(StartedPositionListenerTest, AfterTheFirstRunTheFixesLeaveTheShownMapAlone) {
+  ASSERT_EQ(0, StartCommonUi());
+  CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
+  ASSERT_TRUE(c->GetSettings()->AttachMapService(init->GetMapService()));
+  c->GetSettings()->AttachMapService(nullptr);
+  bool firstRun = true;
+  ASSERT_TRUE(c->GetSettings()->GetBool(CTQ7CommonUiPositionListener::kFirstRun, firstRun));
+  ASSERT_FALSE(firstRun);
+  StartAndReplay();
+  if (HasFatalFailure()) return;
+  EXPECT_FALSE(controller->GetPositionListener()->WillCentreOnFirstFix());
+  HearFixes(3);
+  const tq7ApiImpl::TCoordinates at = UnderCursor();
+  EXPECT_NEAR(encamp.GetLatitude(), at.GetLatitude(), 0.0005);
+  EXPECT_NEAR(encamp.GetLongitude(), at.GetLongitude(), 0.0005);
+  EXPECT_EQ(0, log().Count("PositionInfoUpdated pos.isValid = 1"));
 }
 
 }  // namespace

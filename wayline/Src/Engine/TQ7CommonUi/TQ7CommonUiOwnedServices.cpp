@@ -214,13 +214,16 @@ bool CTQ7CommonUiOwnedServices::Initialize() {
     ok = m_position->GetEnginePositionService() != nullptr && ok;
   }
   if (m_position) {
-    // The listener passes the fixes on to the host and centres the shown
-    // map at the first one. (Its first-run flag comes from the common
-    // settings store, which the controller does not hold yet: it keeps its
-    // default.)
+    // The listener passes the fixes on to the host's UI listener (one the
+    // host registers after the start too: it has none of its own) and
+    // centres the shown map at the first one when the controller's settings
+    // store says this is the first run.
     if (CTQ7CommonUiPositionListener* heard = m_controller->GetPositionListener()) {
-      heard->SetForwardListener(m_controller->GetUiListener());
       if (!heard->GetMapService()) heard->SetMapService(m_controller->GetCurrentMapService());
+      // (Over a restarted engine the store opens its file again first.)
+      CTQ7CommonUiSettings* settings = m_controller->GetSettings();
+      if (settings && !settings->IsInitialized()) settings->Initialize();
+      ok = heard->Initialize(settings) && ok;
     }
     m_position->LoadLastKnownPosition(m_controller->GetUiListener());
   }

@@ -61,7 +61,13 @@ void CTQ7CommonUiPositionListener::PositionInfoUpdated(const tq7Api::IPosition& 
   }
   if (valid)
     if (::CTQ7CommonUiPositionService* service = m_owner->GetUiPositionService()) service->TakePosition(position, status);
-  if (m_forward) m_forward->OnPositionInfoUpdated(&position, status);
+  // Without a listener of its own: the controller's UI listener of the
+  // moment (the host may register it after the start, or take it away).
+  tq7Api::ITQ7CommonUIListener* forward = m_forward;
+  if (!forward && CNavInstructionsRenderer::HasInstance() &&
+      m_owner == static_cast<tq7Api::IPositionListenerOwner*>(CNavInstructionsRenderer::GetInstance()))
+    forward = CNavInstructionsRenderer::GetInstance()->GetUiListener();
+  if (forward) forward->OnPositionInfoUpdated(&position, status);
   const int32 validity = valid ? 1 : 0;
   if (validity != m_lastValidity) {
     m_lastValidity = m_owner->IsLayoutActive() ? validity : -1;
