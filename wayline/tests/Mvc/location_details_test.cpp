@@ -1115,18 +1115,44 @@ TEST_F(LocationDetailsProductTest, TheApplicationsOwnServicesComeFromTheControll
   for (int i = 0; i < 3; ++i) timer.Tick();
 }
 
-// Another application's directions: from the fix when there is one, else
-// the trip of the two places; nothing without a destination.
-TEST_F(LocationDetailsProductTest, ARouteBetweenTwoPlacesStartsAtTheFixWhenThereIsOne) {
-  CJSRLandmark start, destination;
-  NamePlace(start, "Encamp", 42.5345, 1.5302);
-  NamePlace(destination, "Canillo", 42.5343, 1.5805);
+// Another application's directions (a map link with a start and a
+// destination): the route runs from the chosen start even with a fix, and is
+// the route the routing engine computes between the two places; no start, or
+// a start at the fix, means the current position; nothing without a
+// destination.
+TEST_F(LocationDetailsProductTest, ARouteBetweenTwoPlacesStartsAtTheChosenStart) {
+  CJSRLandmark start, destination, here;
+  NamePlace(start, "Start", 42.5345, 1.5302);
+  NamePlace(destination, "Destination", 42.5343, 1.5805);
+  NamePlace(here, "Here", 42.5063, 1.5218);  // the fix
   EXPECT_FALSE(mvc::DirectionsController::routeBetween(&start, nullptr, false, control));
   EXPECT_EQ(0, control->GetWaypointCount());
+  // The two places, with the fix in Andorra la Vella.
   ASSERT_TRUE(mvc::DirectionsController::routeBetween(&start, &destination, false, control));
-  EXPECT_EQ(1, control->GetWaypointCount());
-  EXPECT_FALSE(control->GetRouteDefinition().startGiven);
+  EXPECT_EQ(2, control->GetWaypointCount());
+  EXPECT_TRUE(control->GetRouteDefinition().startGiven);
   ASSERT_TRUE(Routed());
+  const int32 fromStart = RouteLength();
+  control->ResetQuietly();
+  control->CalculateRoute(42.5345, 1.5302, 42.5343, 1.5805, 0);
+  ASSERT_TRUE(Routed());
+  EXPECT_NEAR(fromStart, RouteLength(), 30) << "the route of the start to the destination";
+  control->ResetQuietly();
+  control->CalculateRoute(42.5063, 1.5218, 42.5343, 1.5805, 0);
+  ASSERT_TRUE(Routed());
+  const int32 fromFix = RouteLength();
+  ASSERT_GT(std::abs(fromFix - fromStart), 1000) << "two routes apart";
+  // From the fix: the destination alone.
+  const CJSRLandmark* fromHere[] = {nullptr, &here};
+  for (const CJSRLandmark* from : fromHere) {
+    control->ResetQuietly();
+    ASSERT_TRUE(mvc::DirectionsController::routeBetween(from, &destination, false, control));
+    EXPECT_EQ(1, control->GetWaypointCount());
+    EXPECT_FALSE(control->GetRouteDefinition().startGiven) << "from the current position";
+    ASSERT_TRUE(Routed());
+    EXPECT_NEAR(fromFix, RouteLength(), 30) << "the route of the fix to the destination";
+  }
+  // Without a fix the chosen start still leads, on foot too.
   control->ResetQuietly();
   services.fix = false;
   ASSERT_TRUE(mvc::DirectionsController::routeBetween(&start, &destination, true, control));
