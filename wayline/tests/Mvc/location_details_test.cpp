@@ -1534,8 +1534,9 @@ class LocationDetailsOnTheMapTest : public LocationDetailsProductTest {
   }
   // A frame of the main map as it now is, kept as a picture when named; the
   // pixels of the route's line (blue 0x0072FF) within radius of the position
-  // point (the whole frame without one).
-  int RoutePixels(tq7Api::IMapService* main, const char* name, int radius = -1) {
+  // point (the whole frame without one), and in streets those of the
+  // frame's streets (orange 0xCC7F02).
+  int RoutePixels(tq7Api::IMapService* main, const char* name, int radius = -1, int* streets = nullptr) {
     CMapService* service = dynamic_cast<CMapService*>(main);
     int32 x = 0, y = 0;
     if (!service || !gl.makeCurrent() || !controller->GetPositionScreenPoint(main, x, y)) return -1;
@@ -1554,11 +1555,13 @@ class LocationDetailsOnTheMapTest : public LocationDetailsProductTest {
     if (name) testing_graphics::DumpFramebuffer(gl, name);
     const int w = gl.width(), h = gl.height();
     int route = 0;
+    if (streets) *streets = 0;
     for (int py = 0; py < h; ++py)
       for (int qx = 0; qx < w; ++qx) {
-        if (radius >= 0 && (std::abs(qx - x) > radius || std::abs(py - y) > radius)) continue;
         const uint32 c = testing_graphics::PixelAt(px, w, h, qx, py);
         const int r = int(c & 0xFF), g = int((c >> 8) & 0xFF), b = int(c >> 16);
+        if (streets) *streets += std::abs(r - 204) < 12 && std::abs(g - 127) < 12 && b < 30;
+        if (radius >= 0 && (std::abs(qx - x) > radius || std::abs(py - y) > radius)) continue;
         route += r < 40 && g > 90 && g < 140 && b > 220;
       }
     return route;
@@ -1584,13 +1587,16 @@ TEST_F(LocationDetailsOnTheMapTest, APlaceShownOnTheMapComesUnderThePositionPoin
     return std::abs(shown.GetLatitude() - at.GetLatitude()) < 0.0002 &&
            std::abs(shown.GetLongitude() - at.GetLongitude()) < 0.0002;
   })) << "the map shows " << Shown(main).GetLatitude() << ", " << Shown(main).GetLongitude();
-  EXPECT_EQ(0, RoutePixels(main, nullptr)) << "no route yet";
+  int streets = 0;
+  EXPECT_EQ(0, RoutePixels(main, nullptr, -1, &streets)) << "no route yet";
+  EXPECT_GT(streets, 1000) << "the streets round the place are drawn";
   // The page's drive_to link: the route from the fix to the place, drawn
   // up to the place under the position point.
   LocationDetailsController::handleActionUri(LocationDetailsController::getInstance(), "tarsel://?drive_to", &avenue);
   ASSERT_TRUE(Routed());
   EXPECT_GT(RouteLength(), 100);
-  EXPECT_GT(RoutePixels(main, "location_details_drive_to_route.png", 40), 20);
+  EXPECT_GT(RoutePixels(main, "location_details_drive_to_route.png", 40, &streets), 20);
+  EXPECT_GT(streets, 1000) << "the route over the town's streets";
 }
 
 }  // namespace
