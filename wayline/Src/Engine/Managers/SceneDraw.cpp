@@ -142,11 +142,7 @@ void CSceneMgr::UpdateViewData(bool force) {
     m_mapResExtMgr.UpdateVisibility(zoom);
     if (m_nSatelliteMode & 3u) m_worldMap.FollowView();
   } else if (moved) {
-    // A view that came to another altitude without a zoom (centred on a
-    // place at a level, flown to it): the layers of that altitude.
-    if (m_pLayerMgr && ShowsMapLayers()) m_pLayerMgr->UpdateVisibility(altitude, mc->GetCamera().GetMode() == 1);
     UpdateRenderStyle(*mc);
-    if (ShowsMapLayers()) m_mapResExtMgr.UpdateVisibility(altitude);
   }
   // the world map's grid level follows the camera's altitude with every
   // view update (the camera's zoom value stays while only its altitude
