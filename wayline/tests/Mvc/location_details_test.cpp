@@ -1115,18 +1115,44 @@ TEST_F(LocationDetailsProductTest, TheApplicationsOwnServicesComeFromTheControll
   for (int i = 0; i < 3; ++i) timer.Tick();
 }
 
-// Another application's directions: from the fix when there is one, else
-// the trip of the two places; nothing without a destination.
-TEST_F(LocationDetailsProductTest, ARouteBetweenTwoPlacesStartsAtTheFixWhenThereIsOne) {
-  CJSRLandmark start, destination;
-  NamePlace(start, "Encamp", 42.5345, 1.5302);
-  NamePlace(destination, "Canillo", 42.5343, 1.5805);
+// Another application's directions (a map link with a start and a
+// destination): the route runs from the chosen start even with a fix, and is
+// the route the routing engine computes between the two places; no start, or
+// a start at the fix, means the current position; nothing without a
+// destination.
+TEST_F(LocationDetailsProductTest, ARouteBetweenTwoPlacesStartsAtTheChosenStart) {
+  CJSRLandmark start, destination, here;
+  NamePlace(start, "Start", 42.5345, 1.5302);
+  NamePlace(destination, "Destination", 42.5343, 1.5805);
+  NamePlace(here, "Here", 42.5063, 1.5218);  // the fix
   EXPECT_FALSE(mvc::DirectionsController::routeBetween(&start, nullptr, false, control));
   EXPECT_EQ(0, control->GetWaypointCount());
+  // The two places, with the fix in Andorra la Vella.
   ASSERT_TRUE(mvc::DirectionsController::routeBetween(&start, &destination, false, control));
-  EXPECT_EQ(1, control->GetWaypointCount());
-  EXPECT_FALSE(control->GetRouteDefinition().startGiven);
+  EXPECT_EQ(2, control->GetWaypointCount());
+  EXPECT_TRUE(control->GetRouteDefinition().startGiven);
   ASSERT_TRUE(Routed());
+  const int32 fromStart = RouteLength();
+  control->ResetQuietly();
+  control->CalculateRoute(42.5345, 1.5302, 42.5343, 1.5805, 0);
+  ASSERT_TRUE(Routed());
+  EXPECT_NEAR(fromStart, RouteLength(), 30) << "the route of the start to the destination";
+  control->ResetQuietly();
+  control->CalculateRoute(42.5063, 1.5218, 42.5343, 1.5805, 0);
+  ASSERT_TRUE(Routed());
+  const int32 fromFix = RouteLength();
+  ASSERT_GT(std::abs(fromFix - fromStart), 1000) << "two routes apart";
+  // From the fix: the destination alone.
+  const CJSRLandmark* fromHere[] = {nullptr, &here};
+  for (const CJSRLandmark* from : fromHere) {
+    control->ResetQuietly();
+    ASSERT_TRUE(mvc::DirectionsController::routeBetween(from, &destination, false, control));
+    EXPECT_EQ(1, control->GetWaypointCount());
+    EXPECT_FALSE(control->GetRouteDefinition().startGiven) << "from the current position";
+    ASSERT_TRUE(Routed());
+    EXPECT_NEAR(fromFix, RouteLength(), 30) << "the route of the fix to the destination";
+  }
+  // Without a fix the chosen start still leads, on foot too.
   control->ResetQuietly();
   services.fix = false;
   ASSERT_TRUE(mvc::DirectionsController::routeBetween(&start, &destination, true, control));
@@ -1508,8 +1534,9 @@ class LocationDetailsOnTheMapTest : public LocationDetailsProductTest {
   }
   // A frame of the main map as it now is, kept as a picture when named; the
   // pixels of the route's line (blue 0x0072FF) within radius of the position
-  // point (the whole frame without one).
-  int RoutePixels(tq7Api::IMapService* main, const char* name, int radius = -1) {
+  // point (the whole frame without one), and in streets those of the
+  // frame's streets (orange 0xCC7F02).
+  int RoutePixels(tq7Api::IMapService* main, const char* name, int radius = -1, int* streets = nullptr) {
     CMapService* service = dynamic_cast<CMapService*>(main);
     int32 x = 0, y = 0;
     if (!service || !gl.makeCurrent() || !controller->GetPositionScreenPoint(main, x, y)) return -1;
@@ -1528,11 +1555,13 @@ class LocationDetailsOnTheMapTest : public LocationDetailsProductTest {
     if (name) testing_graphics::DumpFramebuffer(gl, name);
     const int w = gl.width(), h = gl.height();
     int route = 0;
+    if (streets) *streets = 0;
     for (int py = 0; py < h; ++py)
       for (int qx = 0; qx < w; ++qx) {
-        if (radius >= 0 && (std::abs(qx - x) > radius || std::abs(py - y) > radius)) continue;
         const uint32 c = testing_graphics::PixelAt(px, w, h, qx, py);
         const int r = int(c & 0xFF), g = int((c >> 8) & 0xFF), b = int(c >> 16);
+        if (streets) *streets += std::abs(r - 204) < 12 && std::abs(g - 127) < 12 && b < 30;
+        if (radius >= 0 && (std::abs(qx - x) > radius || std::abs(py - y) > radius)) continue;
         route += r < 40 && g > 90 && g < 140 && b > 220;
       }
     return route;
@@ -1558,13 +1587,16 @@ TEST_F(LocationDetailsOnTheMapTest, APlaceShownOnTheMapComesUnderThePositionPoin
     return std::abs(shown.GetLatitude() - at.GetLatitude()) < 0.0002 &&
            std::abs(shown.GetLongitude() - at.GetLongitude()) < 0.0002;
   })) << "the map shows " << Shown(main).GetLatitude() << ", " << Shown(main).GetLongitude();
-  EXPECT_EQ(0, RoutePixels(main, nullptr)) << "no route yet";
+  int streets = 0;
+  EXPECT_EQ(0, RoutePixels(main, nullptr, -1, &streets)) << "no route yet";
+  EXPECT_GT(streets, 1000) << "the streets round the place are drawn";
   // The page's drive_to link: the route from the fix to the place, drawn
   // up to the place under the position point.
   LocationDetailsController::handleActionUri(LocationDetailsController::getInstance(), "tarsel://?drive_to", &avenue);
   ASSERT_TRUE(Routed());
   EXPECT_GT(RouteLength(), 100);
-  EXPECT_GT(RoutePixels(main, "location_details_drive_to_route.png", 40), 20);
+  EXPECT_GT(RoutePixels(main, "location_details_drive_to_route.png", 40, &streets), 20);
+  EXPECT_GT(streets, 1000) << "the route over the town's streets";
 }
 
 }  // namespace

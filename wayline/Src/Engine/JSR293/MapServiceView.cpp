@@ -355,7 +355,14 @@ void CMapService::SetCenterEx(const tq7Api::ICoordinates& pos, const double* hea
   if (heading) angles[1] = float(*heading * kDegToRad);
   if (tilt) angles[0] = float(*tilt * kDegToRad);
   mc->SetCameraPosition(target, screen, animate ? 1 : 0, angles, tilt != nullptr, false);
-  if (!animate && m_pSceneMgr) m_pSceneMgr->SetRedrawFlags(3);
+  if (!animate && m_pSceneMgr) {
+    // The camera is at the new altitude at once: the layers and the map
+    // extensions shown there (as after a drag).
+    const float now = mc->GetAltitude();
+    if (CLayerMgr* layers = m_pSceneMgr->GetLayerMgr()) layers->UpdateVisibility(now, mc->GetCamera().GetMode() == 1);
+    m_pSceneMgr->GetMapResExtMgr().UpdateVisibility(now);
+    m_pSceneMgr->SetRedrawFlags(3);
+  }
   // Incomplete until a frame of the new place is drawn: the tiles of the
   // place before say nothing of this one's.
   tilesInViewStatus = kTilesNotDrawn;

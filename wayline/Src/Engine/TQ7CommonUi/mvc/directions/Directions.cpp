@@ -183,8 +183,15 @@ bool DirectionsController::setSingleDestination(tq7Api::ITQ7CommonUiNavigation& 
 bool DirectionsController::routeBetween(const tq7Api::ILandmark* start, const tq7Api::ILandmark* destination,
                                         bool walking, tq7Api::ITQ7CommonUiNavigation* navigation) {
   if (!destination || !navigation) return false;
+  // A chosen start is kept: the trip runs from it. Only a missing start, or
+  // one at the current fix, means the current position.
   double lat = 0, lon = 0;
-  if (!start || (Services() && Services()->GetCurrentPosition(lat, lon))) {
+  bool fromHere = !start;
+  if (start && Services() && Services()->GetCurrentPosition(lat, lon)) {
+    const tq7Api::ICoordinates& c = start->GetQualifiedCoordinates().GetCoordinates();
+    fromHere = std::fabs(c.GetLatitude() - lat) <= 1e-6 && std::fabs(c.GetLongitude() - lon) <= 1e-6;
+  }
+  if (fromHere) {
     if (!setSingleDestination(*navigation, *destination, !walking, false)) return false;
   } else {
     tq7ApiImpl::CLandmarkListImpl trip;

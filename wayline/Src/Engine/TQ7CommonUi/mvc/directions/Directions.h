@@ -175,9 +175,9 @@ class DirectionsController : public GenericControllerImpl,
   // The shortcuts rebuilt (Home or Work changed).
   static void refreshShortcuts();
   // A route asked for without the screen (another application's
-  // directions): with a valid fix the destination is reached from the
-  // current position (the start dropped), else by a trip of the two
-  // places; false for no destination or a refused request.
+  // directions): a trip of the two places when a start is given, the
+  // destination from the current position when none is (or the start is
+  // at the current fix); false for no destination or a refused request.
   static bool routeBetween(const tq7Api::ILandmark* start, const tq7Api::ILandmark* destination, bool walking,
                            tq7Api::ITQ7CommonUiNavigation* navigation);
 
