@@ -129,7 +129,7 @@ void RoadNetworkDouble::Build(const BuildOptions& options) {
     r.nSpeedAlong = s.speedAlong;
     r.nSpeedAgainst = s.speedAgainst;
     r.nTraffic = s.traffic;
-    m_byRoute[{tile, r.dwLinkOffset}] = int32(i);
+    m_byRoute[(uint64(tile) << 32) | r.dwLinkOffset] = int32(i);
     m_byDraw[{tile, d.draw.dwDrawOffset}] = int32(i);
   }
   // Connected links and the records that name other links (second pass:
@@ -314,7 +314,7 @@ void RoadNetworkDouble::SetLongitudeScale(double scale) {
 }
 
 int32 RoadNetworkDouble::LinkIndex(uint32 tileId, uint32 routeOffset) const {
-  auto it = m_byRoute.find({tileId, routeOffset});
+  auto it = m_byRoute.find((uint64(tileId) << 32) | routeOffset);
   return it == m_byRoute.end() ? -1 : it->second;
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "RoadNetwork/TownPlan.h"
@@ -171,7 +172,8 @@ class RoadNetworkDouble : public IRoadNetworkReader {
   std::vector<TNodeAllData> m_nodes;
   std::vector<TLinkRoutingData> m_ufLinks;
   std::vector<std::pair<int32, int32>> m_ufEnds;
-  std::map<std::pair<uint32, uint32>, int32> m_byRoute;  // (tile, routing offset) -> link
+  // (tile, routing offset) -> link, hashed as one 64-bit value: the searches look links up by it all the time.
+  std::unordered_map<uint64, int32> m_byRoute;
   std::map<std::pair<uint32, uint32>, int32> m_byDraw;   // (tile, drawing offset) -> link
   std::vector<uint32> m_missingTiles;
   int32 m_fail[kOpCount] = {0, 0, 0, 0, 0, 0};

@@ -69,22 +69,32 @@ class CRoutingHashTable : public CHashTable<TLinkInfo> {
 };
 
 // The unordered queue of one side: linear search, ties to the lower index.
+// The storage given to Bind holds kMAX_PQ_ELEMENTS elements; the queue lays
+// their fields out as parallel arrays inside it, so that the scans for the
+// smallest priority and for a key read only those fields.
 class CLinkPQ {
  public:
   enum TPushResult { ePushAppended, ePushLowered, ePushUnchanged, ePushFull };
-  void Bind(TPqElementLink* elements) {
-    m_pElements = elements;
-    m_nLast = -1;
-  }
+  void Bind(TPqElementLink* elements);
+  // Empties the queue, keeping its storage.
+  void Clear() { m_nLast = -1; }
   // Appends, or lowers the priority of the queued element with the key.
   TPushResult Push(const TPqElementLink& element);
+  // Appends an element whose key the caller knows is not queued.
+  TPushResult Append(const TPqElementLink& element);
   bool PopMin(TPqElementLink& out);
   int32 Find(int64 key) const;
-  const TPqElementLink& At(int32 i) const { return m_pElements[i]; }
+  TPqElementLink At(int32 i) const;
+  int32 PriorityAt(int32 i) const { return m_pPriority[i]; }
   int32 GetLast() const { return m_nLast; }
   bool IsEmpty() const { return m_nLast < 0; }
 
  private:
-  TPqElementLink* m_pElements = nullptr;
+  int64* m_pKey = nullptr;
+  int64* m_pSeek = nullptr;
+  int64* m_pUFLink = nullptr;
+  int32* m_pPriority = nullptr;
+  float* m_pFactor = nullptr;
+  uint8* m_pLayer = nullptr;
   int32 m_nLast = -1;
 };

@@ -394,7 +394,7 @@ bool CRoutingEngine::RunSearchPass(TSearch& s, int32 pass) {
     TSearch::TSide& d = side[k];
     CRoutingHashTable::Clear(d.table.GetSlots(), capacity);
     d.table.SetSlots(d.table.GetSlots());
-    d.pq.Bind(const_cast<TPqElementLink*>(&d.pq.At(0)));
+    d.pq.Clear();
     for (uint32& c : d.popped) c = 0;
     d.cut3 = d.cut2 = d.cut1 = false;
     d.ufCount = 0;
@@ -560,6 +560,8 @@ bool CRoutingEngine::RunSearchPass(TSearch& s, int32 pass) {
     const uint32 p = SaturatedPriority(priority);
     // Entry of n: a second entry when n was already expanded by this side.
     int64 key = nId;
+    // A key new to the side's table is not in its queue either.
+    const uint32 known = d.table.GetCount();
     TLinkInfo* info = d.table.Lookup(key, true);
     if (!info) {
       ROUTING_LOG_E("The hash table insertion operation failed: (pLinkInfo == NULL), position %d",
@@ -585,6 +587,7 @@ bool CRoutingEngine::RunSearchPass(TSearch& s, int32 pass) {
       if (info->IsClosed()) return true;
       info->dwWord |= kLINK_SECOND_ENTRY;
     }
+    const bool fresh = d.table.GetCount() != known;
     TPqElementLink el;
     el.nKey = key;
     el.nSeekPosition = key;
@@ -593,7 +596,7 @@ bool CRoutingEngine::RunSearchPass(TSearch& s, int32 pass) {
     el.nPriority = int32(p);
     el.fCostFactor = f;
     el.uiLayer = rn.uiLayer;
-    CLinkPQ::TPushResult pushed = d.pq.Push(el);
+    CLinkPQ::TPushResult pushed = fresh ? d.pq.Append(el) : d.pq.Push(el);
     if (pushed == CLinkPQ::ePushFull) {
       // A full queue ends the search instead of losing the link.
       ROUTING_LOG_E("The hash table insertion operation failed: (pLinkInfo == NULL), position %d", 8);
@@ -604,9 +607,11 @@ bool CRoutingEngine::RunSearchPass(TSearch& s, int32 pass) {
       info->nParent = lSeek;
       info->dwWord = (info->dwWord & (kLINK_CLOSED | kLINK_SECOND_ENTRY)) | (nSide == 0 ? uint32(kLINK_FROM_START) : 0u) | p;
     }
-    int32 q = other.pq.Find(nId);
+    // Only a link of the other side's table that it has not popped can be in its queue.
+    const TLinkInfo* there = other.table.Lookup(nId, false);
+    int32 q = there && there->nIndex == nId && !there->IsClosed() ? other.pq.Find(nId) : -1;
     if (q >= 0) {
-      int64 total = int64(p) + std::abs(int64(other.pq.At(q).nPriority));
+      int64 total = int64(p) + std::abs(int64(other.pq.PriorityAt(q)));
       if (total < int64(s.mu)) s.mu = uint32(total);
     }
     return true;
