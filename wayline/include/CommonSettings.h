@@ -23,7 +23,7 @@ class INetworkListener {
   virtual void OnConnectFinished(int32_t result, TNetworkType type, TProxyType proxyType,
                                  const IString* proxyHost, int32_t proxyPort) = 0;  // 2
   virtual void OnNetworkFailed(int32_t reason) = 0;                                 // 3
-  virtual void OnNetworkNotification(int32_t value) { (void)value; }                // 4
+  virtual void OnNetworkEvent(int32_t value) { (void)value; }  // 4
 };
 
 // The host's network state.

@@ -135,6 +135,15 @@ class IExtrasListObserver {
   virtual void OnListChanged(IExtrasList* list) = 0;  // 2
 };
 
+// Told that a list changed, without the list: one per list, beside its
+// observer.
+class IListUpdateListener {
+ public:
+  virtual ~IListUpdateListener() {}  // 0, 1
+  // On the changing thread, with the list's lock held.
+  virtual void OnListUpdated() = 0;  // 2
+};
+
 // Installed items of one kind: folders first, then by sort number, then by
 // name.
 class IExtrasList {
@@ -151,6 +160,9 @@ class IExtrasList {
   // Nothing for an item in the list already or one the engine did not make.
   virtual void Add(IExtrasItem* item) = 0;                   // 7
   virtual void Remove(IExtrasItem* item) = 0;                // 8
+  // One update listener (a later one replaces it, null removes it), told
+  // of every change as the observer is: 0.
+  virtual int SetUpdateListener(IListUpdateListener* listener) = 0;  // 9
 };
 
 // The shop's catalogues. Every operation that asks the server needs a

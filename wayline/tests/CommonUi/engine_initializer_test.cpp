@@ -4,6 +4,7 @@
 // the fake clock, the host's init listener recording what it hears.
 #include <CommonSettings.h>
 #include <CommonUiApi.h>
+#include <ExtrasManagerApi.h>
 #include <gtest/gtest.h>
 
 #include <stdio.h>
@@ -818,6 +819,54 @@ TEST_F(OwnedServicesTest, TheEnginesReloadedMapListReachesTheHostsMapsObserverAn
   owned->GetMapsManager()->MapListChanged();
   EXPECT_EQ(before + 2, owned->mapListRefreshes);
   EXPECT_EQ(1, observer.changes);
+  owned->GetMapsManager()->SetObserver(nullptr);
+}
+
+// The application observes the public maps list while the controller's maps
+// manager follows the same list: each keeps hearing of the list's changes
+// (one observer slot shared by both lost the manager's).
+TEST_F(OwnedServicesTest, TheHostsMapsListObserverAndTheMapsManagerBothHearTheList) {
+  StartEngine();
+  CTQ7CommonUiOwnedServices* owned = OwnedServices();
+  ASSERT_NE(nullptr, owned);
+  MapsObserver observer;
+  owned->GetMapsManager()->SetObserver(&observer);
+  tq7Api::IContentManager* manager = tq7Api::IServicesManager::ServicesManager(false)->GetContentManager();
+  ASSERT_NE(nullptr, manager);
+  tq7Api::IExtrasList* maps = manager->GetMapsList();
+  ASSERT_NE(nullptr, maps);
+  struct HostObserver : tq7Api::IExtrasListObserver {
+    void OnListChanged(tq7Api::IExtrasList* list) override { lists.push_back(list); }
+    std::vector<tq7Api::IExtrasList*> lists;
+  } host;
+  ASSERT_EQ(0, maps->SetObserver(&host));
+  // An item leaves the engine's maps list (one it no longer holds: the list
+  // still reports the removal).
+  CExtrasList* engineMaps = Manager()->GetContentManager(false)->GetMapsList();
+  ASSERT_NE(nullptr, engineMaps);
+  engineMaps->Remove(nullptr);
+  EXPECT_EQ(std::vector<tq7Api::IExtrasList*>{maps}, host.lists);
+  EXPECT_EQ(0, observer.changes) << "the manager's observer hears it on the next tick";
+  timer.Tick(25);
+  EXPECT_EQ(1, observer.changes);
+  // A listener set through the public list replaces the manager's; null
+  // removes it and nobody hears of changes but the observer.
+  struct Updates : tq7Api::IListUpdateListener {
+    void OnListUpdated() override { ++count; }
+    int count = 0;
+  } updates;
+  ASSERT_EQ(0, maps->SetUpdateListener(&updates));
+  engineMaps->Remove(nullptr);
+  timer.Tick(25);
+  EXPECT_EQ(1, updates.count);
+  EXPECT_EQ(1, observer.changes);
+  EXPECT_EQ(2u, host.lists.size());
+  ASSERT_EQ(0, maps->SetUpdateListener(nullptr));
+  engineMaps->Remove(nullptr);
+  timer.Tick(25);
+  EXPECT_EQ(1, updates.count);
+  EXPECT_EQ(3u, host.lists.size());
+  maps->ClearObserver();
   owned->GetMapsManager()->SetObserver(nullptr);
 }
 

@@ -41,6 +41,8 @@
 #include "Engine/TQ7CommonUi/ExtrasDownloadManager.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiOwnedServices.h"
 #include "Engine/TQ7CommonUi/mvc/dialog/Dialogs.h"
+#include "Engine/TQ7CommonUi/mvc/Views.h"
+#include "Engine/TQ7CommonUi/mvc/web/WebView.h"
 #include "Engine/MapOverlay/Markers/MarkerOverlayInfo.h"
 #include "Engine/Utils/OverlaysOffboard.h"
 #include "Engine/Managers/Engine.h"
@@ -1477,19 +1479,42 @@ TEST_F(NavigationRequestsTest, TheAccountsNotificationsOpenAtOnceAtTheWaypointAn
   viaWaypoint = true;
   Drive drive;
   ASSERT_NO_FATAL_FAILURE(PrepareDrive(drive));
-  struct Pages : DeviceHost {
-    void OpenWebView(const tq7PWString&, const tq7PWString& url) override {
-      pages.push_back(tq7PAString(url).GetString());
+  // The platform's view layer: the web pages it is asked to show.
+  struct Pages : mvc::GenericViewFactory {
+    struct Page : mvc::WebView {
+      void setDelegate(mvc::WebViewDelegate* d) override { delegate = d; }
+      void release() override { delegate = nullptr; }
+      void close(bool) override {}
+      mvc::WebViewDelegate* delegate = nullptr;
+    };
+    mvc::GenericView* createGenericView(mvc::GenericViewData*) override { return nullptr; }
+    void createUnmanagedView(int32, const void*) override {}
+    void popToView(mvc::IView*) override {}
+    void popToMap() override {}
+    void showBackgroundView() override {}
+    void hideBackgroundView() override {}
+    void showBusyIndicator() override {}
+    void hideBusyIndicator() override {}
+    mvc::WebView* createWebView(mvc::WebViewData* data) override {
+      std::string url;
+      for (int i = 0; i < data->getUrl()->GetLength(); ++i) url += char(data->getUrl()->GetBuffer()[i]);
+      pages.push_back(url);
       if (std::getenv("DEMO_OUTPUT"))
         std::printf("notification page opened %s: %s\n", navigating ? "while guided" : "before guidance",
                     pages.back().c_str());
+      shown.emplace_back(new Page());
+      return shown.back().get();
+    }
+    // The user closes every page shown.
+    void CloseAll() {
+      for (auto& p : shown)
+        if (p->delegate) p->delegate->notifyCloseView();
     }
     std::vector<std::string> pages;
+    std::vector<std::unique_ptr<Page>> shown;
     bool navigating = false;
   } host;
-  CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
-  controller->SetCommonUiListener(&host);
-  controller->SetUiListener(&host);
+  mvc::SetViewFactory(&host);
   tq7CommonUi::CTQ7CommonUiOnlineHelper* helper = drive.owned->GetOnlineHelper();
   ASSERT_NE(nullptr, helper);
   control->StartNavigation();
@@ -1513,8 +1538,9 @@ TEST_F(NavigationRequestsTest, TheAccountsNotificationsOpenAtOnceAtTheWaypointAn
                                 int(drive.track.size() + 60));
   drive.heard->SetMapService(nullptr);
   std::remove(drive.log.c_str());
-  controller->SetUiListener(nullptr);
-  controller->SetCommonUiListener(nullptr);
+  host.CloseAll();
+  timer.Tick(25);
+  mvc::SetViewFactory(nullptr);
   ASSERT_GT(frames, 0);
   EXPECT_FALSE(control->GetNavigationService()->IsNavigationActive()) << "arrived after " << frames << " frames";
   EXPECT_EQ((std::vector<std::string>{now, waypoint, arrival}), host.pages);

@@ -56,7 +56,7 @@ class Listener : public tq7Api::INetworkListener {
                     std::to_string(int(proxyType)) + " " + Narrow(host) + " " + std::to_string(port));
   }
   void OnNetworkFailed(int32_t reason) override { heard.push_back("failed " + std::to_string(reason)); }
-  void OnNetworkNotification(int32_t value) override { heard.push_back("event " + std::to_string(value)); }
+  void OnNetworkEvent(int32_t value) override { heard.push_back("event " + std::to_string(value)); }
   std::vector<std::string> heard;
 };
 

@@ -3,7 +3,7 @@
 // the site's pages, notifications opened at once, at the next waypoint and
 // at the destination (heard through the controller's navigation proxy),
 // the site's command links, and the pages' closing by the user or the
-// engine. The host's view layer is a recorder.
+// engine. The platform's view layer is a recorder.
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -17,6 +17,9 @@
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiOnlineHelper.h"
+#include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
+#include "Engine/TQ7CommonUi/mvc/Views.h"
+#include "Engine/TQ7CommonUi/mvc/web/WebView.h"
 #include "Platform/Internet/HTTPConnectionPool.h"
 #include "Platform/Internet/HttpEngines/HttpEngine.h"
 #include "Platform/Periphery/ApiString.h"
@@ -43,25 +46,80 @@ std::string Narrow(const tq7Api::IString& s) {
   return out;
 }
 
-// The view layer: what was shown, dismissed and asked for.
-class Views : public tq7CommonUi::IOnlineHelperHost {
+// The screens' state the helper reads.
+class Host : public tq7CommonUi::IOnlineHelperHost {
  public:
-  void Launch(WebLBSNotificationWebView* view) override {
-    shown.push_back(view);
-    trace.push_back("open " + Narrow(view->GetUrl()) + (view->GetClientFlag() ? " client" : ""));
-  }
-  void Dismiss(WebLBSNotificationWebView* view) override { trace.push_back("close " + Narrow(view->GetUrl())); }
-  void PopToMap() override { trace.push_back("popToMap"); }
-  void OpenShopScreen(int32 screen) override { trace.push_back("shop " + std::to_string(screen)); }
   bool IsNightColors() override { return night; }
   bool IsNavigating() override { return navigating; }
   void RegisterPushToken() override { ++pushTokens; }
-  std::vector<WebLBSNotificationWebView*> shown;
-  std::vector<std::string> trace;
   bool night = false;
   bool navigating = false;
   int pushTokens = 0;
 };
+
+std::vector<std::string>* g_trace = nullptr;
+
+// The platform's view layer: the web views it was asked to show and close,
+// the way back to the map and the screens opened.
+class Views : public mvc::GenericViewFactory {
+ public:
+  struct Page : mvc::WebView {
+    void setDelegate(mvc::WebViewDelegate* d) override { delegate = d; }
+    void release() override {
+      released = true;
+      delegate = nullptr;
+    }
+    void close(bool) override {
+      closeAsked = true;
+      trace->push_back("close " + Narrow(*data->getUrl()));
+    }
+    // The platform reports a page closed (by its user, or after the
+    // engine's close).
+    void Closed() {
+      if (delegate) delegate->notifyCloseView();
+    }
+    mvc::WebViewData* data = nullptr;
+    mvc::WebViewDelegate* delegate = nullptr;
+    std::vector<std::string>* trace = nullptr;
+    bool released = false;
+    bool closeAsked = false;
+  };
+  mvc::GenericView* createGenericView(mvc::GenericViewData*) override { return nullptr; }
+  void createUnmanagedView(int32, const void*) override {}
+  void popToView(mvc::IView*) override {}
+  void popToMap() override { trace.push_back("popToMap"); }
+  void showBackgroundView() override {}
+  void hideBackgroundView() override {}
+  void showBusyIndicator() override {}
+  void hideBusyIndicator() override {}
+  mvc::WebView* createWebView(mvc::WebViewData* data) override {
+    pages.emplace_back(new Page());
+    Page* page = pages.back().get();
+    page->data = data;
+    page->trace = &trace;
+    trace.push_back("open " + Narrow(*data->getUrl()) + (data->shouldSetWebViewClient() ? " client" : ""));
+    return page;
+  }
+  // The platform's close reports of the pages the engine closed.
+  void PlayCloses() {
+    for (auto& p : pages)
+      if (p->closeAsked && !p->released) p->Closed();
+  }
+  Page* Find(mvc::WebViewImpl* model) {
+    for (auto& p : pages)
+      if (!p->released && p->data == model) return p.get();
+    return nullptr;
+  }
+  std::vector<std::unique_ptr<Page>> pages;
+  std::vector<std::string> trace;
+};
+
+int32 OpenScreen(int32 screen) {
+  if (g_trace) g_trace->push_back("shop " + std::to_string(screen));
+  return 0;
+}
+
+bool Connected() { return true; }
 
 // A notification record: field 1 type, 2 address, 3 flags.
 std::string Notification(int type, const std::string& url, int flags = 0) {
@@ -91,13 +149,26 @@ class OnlineHelperTest : public wayline_test::ShopServersTest {
     provider.reset(new tq7CommonUi::CTQ7CommonUiNetworkProvider());
     Connect(tq7Api::ITQ7CommonUiNetworkProvider::eWifi);
     helper.reset(new CTQ7CommonUiOnlineHelper(&proxy, service.get(), push.get()));
-    helper->SetHost(&views);
+    helper->SetHost(&host);
+    mvc::SetViewFactory(&views);
+    mvc::SetWebNetworkState(&Connected);
+    g_trace = &views.trace;
+    mvc::ControllerLauncher::Instance().SetScreenMaker(3, &OpenScreen);
     helper->SetNetworkProvider(provider.get());
     site = "http://127.0.0.1:" + std::to_string(shop->Port());
     helper->SetSiteAddress(site.c_str());
   }
   void TearDown() override {
     helper.reset();
+    // The pages still shown are closed by the platform and go.
+    for (auto& p : views.pages)
+      if (!p->released) p->Closed();
+    for (int i = 0; i < 3; ++i) TickAfter(1);
+    for (auto& p : views.pages) EXPECT_TRUE(p->released) << "every page's model went";
+    mvc::ControllerLauncher::Instance().SetScreenMaker(3, nullptr);
+    g_trace = nullptr;
+    mvc::SetWebNetworkState(nullptr);
+    mvc::SetViewFactory(nullptr);
     push.reset();
     service.reset();
     manager.reset();
@@ -145,9 +216,14 @@ class OnlineHelperTest : public wayline_test::ShopServersTest {
   std::unique_ptr<weblbs::PushNotificationService> push;
   std::unique_ptr<tq7CommonUi::CTQ7CommonUiNetworkProvider> provider;
   tq7Api::ProxyNavigationListener proxy;
+  Host host;
   Views views;
   std::unique_ptr<CTQ7CommonUiOnlineHelper> helper;
-  int observer = 0;
+  // The host's observer (the helper never calls it).
+  struct Observer : tq7Api::ITQ7CommonUiOnlineHelperObserver {
+    void CloseWebView(int) override {}
+    void LoadURL(const tq7Api::IString&) override {}
+  } observer;
 };
 
 TEST_F(OnlineHelperTest, TheSitesPagesByDayAndByNight) {
@@ -159,17 +235,17 @@ TEST_F(OnlineHelperTest, TheSitesPagesByDayAndByNight) {
                {1, false, "/terms-for-online-sales/"}, {2, false, "/privacy-policy/"},
                {3, false, "/legal/"},   {3, true, "/legal/&style=dark"}};
   for (const Case& c : cases) {
-    views.night = c.night;
+    host.night = c.night;
     tq7ApiImpl::TStringImpl url;
     helper->OpenWebPage(c.page, &url);
     EXPECT_EQ(site + c.path, Narrow(url)) << c.page;
   }
   // Other pages: empty, but the night form still appended.
   tq7ApiImpl::TStringImpl url("x");
-  views.night = false;
+  host.night = false;
   helper->OpenWebPage(7, &url);
   EXPECT_EQ("", Narrow(url));
-  views.night = true;
+  host.night = true;
   helper->OpenWebPage(7, &url);
   EXPECT_EQ("&style=dark", Narrow(url));
 }
@@ -181,7 +257,7 @@ TEST_F(OnlineHelperTest, NotificationsOpenAtOnceAtTheNextWaypointAndAtTheDestina
   shop->Clear();
   helper->SetObserver(&observer);
   EXPECT_TRUE(helper->IsRetrieving());
-  EXPECT_EQ(1, views.pushTokens);
+  EXPECT_EQ(1, host.pushTokens);
   // A second activation while the request runs starts nothing more.
   helper->SetAccountActive(true);
   helper->SetAccountActive(true);
@@ -195,10 +271,10 @@ TEST_F(OnlineHelperTest, NotificationsOpenAtOnceAtTheNextWaypointAndAtTheDestina
   ASSERT_EQ(2u, views.trace.size());
   EXPECT_EQ("open " + b, views.trace[1]);  // no client flag
   // A simulation reaching the destination opens nothing; guidance does.
-  views.navigating = false;
+  host.navigating = false;
   proxy.DestinationReached(waypoint);
   EXPECT_EQ(2u, views.trace.size());
-  views.navigating = true;
+  host.navigating = true;
   proxy.DestinationReached(waypoint);
   ASSERT_EQ(3u, views.trace.size());
   EXPECT_EQ("open " + c, views.trace[2]);
@@ -287,23 +363,33 @@ TEST_F(OnlineHelperTest, TheUserClosingAPageTellsTheHelperOnceTheEngineClosingIt
   Command("tq7://commands=4&openurl_url=" + page);
   WebLBSNotificationWebView* view = helper->GetCurrentView();
   ASSERT_NE(nullptr, view);
-  view->OnClose();
+  Views::Page* shown = views.Find(view);
+  ASSERT_NE(nullptr, shown);
+  // The user closes it: the helper forgets it, the model goes on the next
+  // tick and lets its platform view go.
+  shown->Closed();
   EXPECT_EQ(nullptr, helper->GetCurrentView());
-  view->OnClose();
   // A close command after the user closed it closes nothing.
   Command("tq7://commands=1");
   EXPECT_EQ(std::vector<std::string>{"open " + page + " client"}, views.trace);
+  EXPECT_TRUE(shown->released);
 
   Command("tq7://commands=4&openurl_url=" + page);
   WebLBSNotificationWebView* second = helper->GetCurrentView();
   ASSERT_NE(nullptr, second);
+  Views::Page* secondShown = views.Find(second);
+  ASSERT_NE(nullptr, secondShown);
   Command("tq7://commands=1");
   EXPECT_TRUE(second->IsClosed());
-  // Closed by the engine: the user's close later reports nothing, and the
-  // page now open stays the helper's.
+  EXPECT_TRUE(secondShown->closeAsked);
+  // Closed by the engine: the platform's report of that close tells the
+  // helper nothing, and the page now open stays the helper's.
   Command("tq7://commands=4&openurl_url=" + page + "3");
   WebLBSNotificationWebView* third = helper->GetCurrentView();
-  second->OnClose();
+  ASSERT_NE(nullptr, third);
+  views.PlayCloses();
+  for (int i = 0; i < 3; ++i) TickAfter(1);
+  EXPECT_TRUE(secondShown->released);
   EXPECT_EQ(third, helper->GetCurrentView());
 }
 

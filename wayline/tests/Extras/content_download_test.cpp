@@ -287,6 +287,79 @@ TEST_F(ContentDownloadTest, UpdateKeepsTheInstalledFileUntilTheNewOneReplacesIt)
   EXPECT_EQ(CContentStoreItem::kStatusInstalled, item->GetStatus());
 }
 
+// A paused update lies beside the installed map: the item follows the
+// partial update, its update item holds the installed file. Deleting the
+// update gives the item its installed file back; a scan that meets both
+// files pairs them again, and the resumed update replaces the installed
+// file.
+TEST_F(ContentDownloadTest, APausedUpdateKeepsTheInstalledFileInItsUpdateItem) {
+  std::string older = content;
+  older[15] = 0;  // minor version 0
+  ASSERT_EQ(0, std::system(("mkdir -p '" + folder + "'").c_str()));
+  { std::ofstream(Final(), std::ios::binary) << older; }
+  CContentStoreItem* item = NewItem();
+  ASSERT_EQ(0, item->UpdateItemFromFile(tq7PWString(Final().c_str()).GetString()));
+  EXPECT_EQ(nullptr, item->GetUpdateItem()) << "no update yet";
+
+  auto pauseAnUpdate = [&](CContentStoreItem* it) {
+    server->Clear();
+    ASSERT_TRUE(server->Script("/tq7_content", "[" + OnlineServer::Reply(200, content, "\"hold_after\": 9000") + "]"));
+    Listener paused;
+    ASSERT_EQ(0, it->Download(&paused, false));
+    ASSERT_TRUE(TickUntilDone([&] { return it->GetDownloadedSize() == 9000; }, 20000));
+    CContentStoreItem* installed = it->GetUpdateItem();
+    ASSERT_NE(nullptr, installed) << "the installed file while the update runs";
+    EXPECT_TRUE(installed->IsInstalled());
+    EXPECT_EQ(Final(), Narrow(installed->GetFilePath()));
+    ASSERT_EQ(0, it->Pause(true));
+    ASSERT_TRUE(Completed(paused));
+    server->Release(true);
+    EXPECT_EQ(std::vector<int>{-34}, paused.codes);
+  };
+  pauseAnUpdate(item);
+  EXPECT_EQ(CContentStoreItem::kStatusPaused, item->GetStatus());
+  EXPECT_EQ(Partial(), Narrow(item->GetFilePath()));
+  ASSERT_NE(nullptr, item->GetUpdateItem());
+  EXPECT_EQ(0, item->GetUpdateItem()->GetInstalledVersion().minor);
+  EXPECT_EQ(older, shop_test::ReadFile(Final()));
+
+  // The update deleted: the installed map is the item's again, still listed.
+  ASSERT_EQ(0, item->Delete());
+  EXPECT_FALSE(Exists(Partial()));
+  EXPECT_EQ(CContentStoreItem::kStatusInstalled, item->GetStatus());
+  EXPECT_EQ(Final(), Narrow(item->GetFilePath()));
+  EXPECT_EQ(0, item->GetInstalledVersion().minor);
+  EXPECT_EQ(nullptr, item->GetUpdateItem());
+  EXPECT_TRUE(host.removed.empty());
+
+  // Paused again, then a scan of the folder (a restarted engine) meets both
+  // files: one item, the update item with the installed file.
+  pauseAnUpdate(item);
+  items.clear();
+  CContentManager manager(nullptr, &host);
+  CContentStoreItem* scanned = manager.FindLocalItem(int64(3) << 32 | 12);
+  ASSERT_NE(nullptr, scanned);
+  EXPECT_EQ(CContentStoreItem::kStatusPaused, scanned->GetStatus());
+  EXPECT_EQ(Partial(), Narrow(scanned->GetFilePath()));
+  ASSERT_NE(nullptr, scanned->GetUpdateItem());
+  EXPECT_EQ(Final(), Narrow(scanned->GetUpdateItem()->GetFilePath()));
+  EXPECT_EQ(0, scanned->GetUpdateItem()->GetInstalledVersion().minor);
+
+  // Resumed to its end: the update replaces the installed map.
+  Fill(scanned);
+  server->Clear();
+  ASSERT_TRUE(server->Script("/tq7_content", "[" + OnlineServer::Reply(206, content.substr(9000),
+                                                                       "\"headers\": [[\"X-TQ7-OFFSET\", \"9000\"]]") + "]"));
+  Listener resumed;
+  ASSERT_EQ(0, scanned->Download(&resumed, false));
+  ASSERT_TRUE(Completed(resumed));
+  EXPECT_EQ(std::vector<int>{0}, resumed.codes);
+  EXPECT_EQ(content, shop_test::ReadFile(Final()));
+  EXPECT_FALSE(Exists(Partial()));
+  EXPECT_EQ(1, scanned->GetInstalledVersion().minor);
+  EXPECT_EQ(nullptr, scanned->GetUpdateItem());
+}
+
 // A download that ends without a whole content file is no success.
 TEST_F(ContentDownloadTest, BodiesThatAreNoWholeContentFileFail) {
   struct Case {

@@ -65,6 +65,7 @@ bool CContentItemApi::IsEmpty() { return m_pItem->GetSize(2) == 0; }
 int64_t CContentItemApi::GetExpectedSize() { return m_pItem->GetExpectedSize(); }
 int64_t CContentItemApi::GetDownloadedSize() { return m_pItem->GetDownloadedSize(); }
 bool CContentItemApi::IsInstalled() { return m_pItem->IsInstalled(); }
+tq7Api::IContentStoreItem* CContentItemApi::GetUpdateItem() { return PublicItem(m_pItem->GetUpdateItem()); }
 bool CContentItemApi::IsNotInstalled() { return m_pItem->IsNotInstalled(); }
 int CContentItemApi::Download(tq7Api::IProgressListener* listener, bool allowHeld) {
   return m_pItem->Download(listener, allowHeld);

@@ -46,7 +46,7 @@ class CContentItemApi : public tq7Api::IContentStoreItem, public CContentStoreIt
   bool IsInstalled() override;
   // The engine keeps a whole file beside its update's partial one on one
   // item (the update replaces it when finished): no second item.
-  tq7Api::IContentStoreItem* GetUpdateItem() override { return nullptr; }
+  tq7Api::IContentStoreItem* GetUpdateItem() override;
   bool IsNotInstalled() override;
   int Download(tq7Api::IProgressListener* listener, bool allowHeld) override;
   bool IsDownloading() override;
@@ -112,6 +112,9 @@ class CExtrasListApi : public tq7Api::IExtrasList, public tq7Alloc, private CExt
   int Refresh() override { return -4; }
   void Add(tq7Api::IExtrasItem* item) override;
   void Remove(tq7Api::IExtrasItem* item) override;
+  int SetUpdateListener(tq7Api::IListUpdateListener* listener) override {
+    return m_pList ? m_pList->SetUpdateListener(listener) : 0;
+  }
 
  private:
   void ListChanged(CExtrasList* list) override;

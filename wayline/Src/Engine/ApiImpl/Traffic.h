@@ -40,6 +40,9 @@ class CTraffic : public tq7Api::ITraffic, public tq7Api::ITrafficPreferences, pu
   int Count() override { return m_listFace.Count(); }
   tq7Api::IExtrasItem* GetAt(int index) override { return m_listFace.GetAt(index); }
   int SetObserver(tq7Api::IExtrasListObserver* observer) override { return m_listFace.SetObserver(observer); }
+  int SetUpdateListener(tq7Api::IListUpdateListener* listener) override {
+    return m_listFace.SetUpdateListener(listener);
+  }
   int ClearObserver() override { return m_listFace.ClearObserver(); }
   int Refresh() override { return -4; }
   void Add(tq7Api::IExtrasItem* item) override { m_listFace.Add(item); }

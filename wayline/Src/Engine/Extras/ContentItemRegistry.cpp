@@ -100,9 +100,10 @@ CContentStoreItem* CContentItemRegistry::Register(CContentStoreItem* item) {
     return item;
   }
   if (it->second == item) return item;
-  // The same content again (the other storage): the registered item reads it.
+  // The same content again (the other storage, or a partial update beside
+  // the installed file): the registered item takes it.
   const tq7PWString path = item->GetFilePath();
-  if (!path.IsEmpty()) it->second->UpdateItemFromFile(path.GetString(), true);
+  if (!path.IsEmpty()) it->second->AdoptSecondFile(path.GetString());
   delete item;
   return it->second;
 }

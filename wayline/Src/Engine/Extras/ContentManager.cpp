@@ -43,6 +43,19 @@ bool CExtrasList::ClearObserverIf(IObserver* observer) {
   return true;
 }
 
+int32 CExtrasList::SetUpdateListener(tq7Api::IListUpdateListener* listener) {
+  tq7PAutoLock lock(m_lock);
+  m_pUpdateListener = listener;
+  return 0;
+}
+
+bool CExtrasList::ClearUpdateListenerIf(tq7Api::IListUpdateListener* listener) {
+  tq7PAutoLock lock(m_lock);
+  if (m_pUpdateListener != listener) return false;
+  m_pUpdateListener = nullptr;
+  return true;
+}
+
 void CExtrasList::Add(CContentStoreItem* item) {
   if (!item) return;
   // The item's order is read before the list's lock is taken.
@@ -53,6 +66,7 @@ void CExtrasList::Add(CContentStoreItem* item) {
     if (e.item == item) return;
   m_items.insert(std::upper_bound(m_items.begin(), m_items.end(), entry, &CExtrasList::Before), entry);
   if (m_pObserver) m_pObserver->ListChanged(this);
+  if (m_pUpdateListener) m_pUpdateListener->OnListUpdated();
 }
 
 void CExtrasList::Remove(CContentStoreItem* item) {
@@ -64,6 +78,7 @@ void CExtrasList::Remove(CContentStoreItem* item) {
     }
   }
   if (m_pObserver) m_pObserver->ListChanged(this);
+  if (m_pUpdateListener) m_pUpdateListener->OnListUpdated();
 }
 
 // ---------------------------------------------------------------------------

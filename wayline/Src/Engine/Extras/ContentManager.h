@@ -4,6 +4,8 @@
 // (car models, colour schemes, maps, recorded and synthetic voices). Items
 // enter and leave the lists as their files appear and go.
 #pragma once
+#include <ExtrasManagerApi.h>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -38,6 +40,10 @@ class CExtrasList : public tq7Alloc {
   int32 ClearObserver();
   // Clears the observer only when it is observer: true when it was.
   bool ClearObserverIf(IObserver* observer);
+  // The update listener, told after the observer (null removes it): 0.
+  int32 SetUpdateListener(tq7Api::IListUpdateListener* listener);
+  // Clears the update listener only when it is listener: true when it was.
+  bool ClearUpdateListenerIf(tq7Api::IListUpdateListener* listener);
   // -4: the list follows its items, nothing to refresh.
   int32 Refresh() { return -4; }
   // Nothing when the item is in the list; else inserted after the items that
@@ -57,6 +63,7 @@ class CExtrasList : public tq7Alloc {
   tq7PCriticalSection m_lock;
   std::vector<Entry> m_items;
   IObserver* m_pObserver = nullptr;
+  tq7Api::IListUpdateListener* m_pUpdateListener = nullptr;
 };
 
 class CContentManager : public tq7Alloc,

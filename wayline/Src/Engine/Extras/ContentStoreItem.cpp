@@ -14,6 +14,7 @@
 #include "Platform/Files/FileUtils.h"
 #include "Platform/Internet/DownloadManager.h"
 #include "Platform/Internet/NotificationsManager.h"
+#include "Platform/Logger.h"
 #include "Platform/Streams/FileStream.h"
 #include "Platform/Streams/PlatformRegistries.h"
 #include "Platform/System.h"
@@ -196,6 +197,8 @@ bool EndsWith(const std::u16string& s, const std::u16string& end) {
 
 const std::u16string kPartSuffix = u"_part";
 
+bool HasSuffix(const tq7PWString& s, const std::u16string& end) { return EndsWith(Units(s), end); }
+
 }  // namespace
 
 CContentStoreItem::CContentStoreItem() : m_currentLanguage("eng") {}
@@ -343,6 +346,8 @@ int32 CContentStoreItem::UpdateItemFromFile(const wchar* path, bool flag) {
       m_countries.clear();
       for (uint32 i = 0; i < info.countries.size(); ++i) m_countries.push_back(info.countries[i].GetString());
     }
+    // The update is whole: the installed file's item is no longer needed.
+    m_updateItem.reset();
   }
   // The paused mark (after the info block, which is read through file).
   if (!m_paused && m_pauseRequested) {
@@ -355,6 +360,61 @@ int32 CContentStoreItem::UpdateItemFromFile(const wchar* path, bool flag) {
     m_paused = true;
   }
   return 0;
+}
+
+bool CContentStoreItem::KeepInstalledFile(const tq7PWString& path) {
+  tq7PAutoLock lock(m_lock);
+  if (!m_updateItem) {
+    m_updateItem.reset(new CContentStoreItem());
+    m_updateItem->SetCurrentLanguage(m_currentLanguage);
+  }
+  if (m_updateItem->UpdateItemFromFile(path.GetString(), true) != 0 || !m_updateItem->IsInstalled()) {
+    m_updateItem.reset();
+    return false;
+  }
+  return true;
+}
+
+CContentStoreItem* CContentStoreItem::GetUpdateItem() {
+  tq7PAutoLock lock(m_lock);
+  return m_updateItem.get();
+}
+
+int32 CContentStoreItem::AdoptSecondFile(const wchar* path) {
+  tq7PAutoLock lock(m_lock);
+  if (!path || !path[0]) return -11;
+  const tq7PWString second(path);
+  const bool both = !m_filePath.IsEmpty() && TQ7StrCmp(second.GetString(), m_filePath.GetString()) != 0 &&
+                    tq7PFiles::Exists(m_filePath.GetString()) && tq7PFiles::Exists(second.GetString());
+  if (both && !m_complete && HasSuffix(m_filePath, kPartSuffix) && !HasSuffix(second, kPartSuffix)) {
+    // This item's partial update and the installed file: the update item
+    // keeps the installed one.
+    if (KeepInstalledFile(second)) {
+      if (m_updateItem->GetId() != GetId()) {
+        TQ7_LOG(TQ7_LOG_WARNING, "'%s' and '%s' dont have the same ID !", tq7PAString(m_filePath).GetString(),
+                tq7PAString(second).GetString());
+      }
+      m_replacedPath = second;
+      return 0;
+    }
+  } else if (both && m_complete && HasSuffix(second, kPartSuffix)) {
+    // A partial update of this item's installed file: the item follows the
+    // update, the update item keeps the installed file.
+    const tq7PWString installed = m_filePath;
+    if (KeepInstalledFile(installed)) {
+      const int32 read = UpdateItemFromFile(second.GetString(), true);
+      if (read == 0 && !m_complete) {
+        m_replacedPath = installed;
+        return 0;
+      }
+      // Not a partial update after all: the installed file stays this
+      // item's.
+      m_updateItem.reset();
+      UpdateItemFromFile(installed.GetString(), true);
+      return read;
+    }
+  }
+  return UpdateItemFromFile(second.GetString(), true);
 }
 
 int32 CContentStoreItem::ForgetVanishedFile() {
@@ -377,6 +437,15 @@ int32 CContentStoreItem::Delete() {
     if (!RemoveContentFile(m_filePath)) return -10;
   } else {
     tq7PFiles::DeleteFile(m_filePath.GetString());
+    if (m_updateItem) {
+      // A partial update goes: the item is the installed file's again.
+      const tq7PWString installed = m_updateItem->GetFilePath();
+      ClearFileMembers();
+      m_replacedPath.Empty();
+      m_updateItem.reset();
+      UpdateItemFromFile(installed.GetString(), true);
+      return 0;
+    }
   }
   if (m_pHost) m_pHost->RemoveItem(this);
   ClearFileMembers();
@@ -680,12 +749,6 @@ void CContentStoreItem::FinishMove(int32 code) {
 // ---------------------------------------------------------------------------
 // Downloads
 
-namespace {
-
-bool HasSuffix(const tq7PWString& s, const std::u16string& end) { return EndsWith(Units(s), end); }
-
-}  // namespace
-
 tq7PAString CContentStoreItem::ContentServiceAddress() {
   if (!m_pHost) return tq7PAString();
   const char* country = m_type == 3 && !m_countries.empty() ? m_countries[0].c_str() : nullptr;
@@ -794,12 +857,15 @@ int32 CContentStoreItem::DownloadContent(tq7Api::IProgressListener* listener, in
     const bool update = m_complete;
     if (update) {
       m_replacedPath = m_filePath;
+      KeepInstalledFile(m_replacedPath);
     } else if (m_localSize > Products::TContentHeader::kSize) {
       resume = m_localSize;
     } else if (!m_filePath.IsEmpty()) {
       tq7PFiles::DeleteFile(m_filePath.GetString());
       ClearFileMembers();
     }
+    // Resuming a partial update: the installed file is replaced at its end.
+    if (!update && m_updateItem) m_replacedPath = m_updateItem->GetFilePath();
     const uint16 localMinor = m_installedVersion.minor;
     int64 size = m_catalogueFullSize;
     uint16 minor = reference.minor;
@@ -879,8 +945,9 @@ int32 CContentStoreItem::DownloadContent(tq7Api::IProgressListener* listener, in
     if (!m_filePath.IsEmpty() && HasSuffix(m_filePath, kPartSuffix)) tq7PFiles::DeleteFile(m_filePath.GetString());
     ClearFileMembers();
   }
-  // An update that did not start leaves the installed file as it was.
-  if (!m_replacedPath.IsEmpty() && tq7PFiles::Exists(m_replacedPath.GetString()))
+  // An update that did not start leaves the installed file as it was (a
+  // resumed one stays paired with it).
+  if (m_newDownload && !m_replacedPath.IsEmpty() && tq7PFiles::Exists(m_replacedPath.GetString()))
     UpdateItemFromFile(m_replacedPath.GetString(), true);
   m_replacedPath.Empty();
   return code;
@@ -1014,6 +1081,15 @@ void CContentStoreItem::NotifyComplete(int code, const tq7Api::IString* message)
                  !(HasSuffix(m_filePath, kPartSuffix) && m_localSize > Products::TContentHeader::kSize)) {
         UpdateItemFromFile(replaced.GetString(), true);
       }
+    }
+    // A partial update kept beside the installed file (paused, or stopped
+    // with its bytes) stays paired with it.
+    if (m_updateItem) {
+      const tq7PWString installed = m_updateItem->GetFilePath();
+      if (m_complete || !tq7PFiles::Exists(installed.GetString()))
+        m_updateItem.reset();
+      else
+        m_replacedPath = installed;
     }
   }
   if (listener) listener->NotifyComplete(code, message);

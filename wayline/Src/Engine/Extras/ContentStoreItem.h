@@ -237,6 +237,16 @@ class CContentStoreItem : public tq7Alloc, public tq7Api::IProgressListener, pub
   int32 Reread() { return UpdateItemFromFile(m_filePath.GetString(), true); }
   // 0 and the file's members cleared when the file is gone; else 1.
   int32 ForgetVanishedFile();
+  // A second file of the same content (a scan met both): a complete file
+  // beside this item's partial update is kept by the update item; a partial
+  // update beside this item's complete file becomes this item's file, the
+  // complete one the update item's. Any other file is adopted as by
+  // UpdateItemFromFile. 0, or that call's code.
+  int32 AdoptSecondFile(const wchar* path);
+  // While this item holds a partial update of content installed at another
+  // path: the item of the installed file (owned by this item; no host),
+  // else null.
+  CContentStoreItem* GetUpdateItem();
   // Fills the item from a catalogue record.
   void FillFromRecord(const ItemStruct& record);
   // The next re-read of a partial file writes the paused mark.
@@ -394,6 +404,11 @@ class CContentStoreItem : public tq7Alloc, public tq7Api::IProgressListener, pub
   bool m_newDownload = false;
   // The complete file an update replaces once it is finished.
   tq7PWString m_replacedPath;
+  // The item of that file while both exist.
+  std::unique_ptr<CContentStoreItem> m_updateItem;
+  // The update item reads path (made when absent): true when the file is
+  // a complete content file; else the update item goes.
+  bool KeepInstalledFile(const tq7PWString& path);
   // Read by the downloader's handler calls without the item lock.
   std::atomic<int64> m_sizeToDownload{0};
   std::atomic<int32> m_handlerType{0};

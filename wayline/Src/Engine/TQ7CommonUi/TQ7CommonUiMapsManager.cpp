@@ -69,7 +69,7 @@ CTQ7CommonUiMapsManager::CTQ7CommonUiMapsManager() { g_current = this; }
 CTQ7CommonUiMapsManager::~CTQ7CommonUiMapsManager() {
   tq7PEmulTimer::CancelCalls(this);
   if (m_pManager) {
-    if (CExtrasList* maps = m_pManager->GetExtrasList(CContentManager::kMaps, false)) maps->ClearObserver();
+    if (CExtrasList* maps = m_pManager->GetExtrasList(CContentManager::kMaps, false)) maps->ClearUpdateListenerIf(this);
   }
   delete m_pCatalogue;
   if (g_current == this) g_current = nullptr;
@@ -88,7 +88,7 @@ bool CTQ7CommonUiMapsManager::Initialize() {
   if (!m_pManager) return false;
   m_pManager->SetLargeDownloadLimit(kLargeDownloadSize, kLargeDownloads);
   m_pManager->SetRestrictedDownloadLimit(kRestrictedModeMaxSize);
-  if (CExtrasList* maps = m_pManager->GetMapsList()) maps->SetObserver(this);
+  if (CExtrasList* maps = m_pManager->GetMapsList()) maps->SetUpdateListener(this);
   m_initialized = true;
   ExtrasDownloadManager::Instance()->ResumePausedDownloads();
   return true;
@@ -217,10 +217,10 @@ int32_t CTQ7CommonUiMapsManager::StartDownload(CContentStoreItem* item) {
 }
 
 void CTQ7CommonUiMapsManager::MapListChanged() {
-  if (m_pMapListObserver) m_pMapListObserver->MapListChanged();
+  if (mapListObserver) mapListObserver->MapListChanged();
 }
 
-void CTQ7CommonUiMapsManager::ListChanged(CExtrasList*) {
+void CTQ7CommonUiMapsManager::OnListUpdated() {
   // (The list's lock is held, maybe on a download thread: the observer
   // hears it on the next tick.)
   tq7PEmulTimer::CallLater(0, tq7std::procedure<void>(this, &CTQ7CommonUiMapsManager::OnAvailableMapsChanged));

@@ -32,7 +32,7 @@ namespace tq7CommonUi {
 
 class CTQ7CommonUiMapsManager : public tq7Api::ITQ7CommonUiMapsManager,
                                 public IMapListChangeObserver,
-                                public CExtrasList::IObserver {
+                                public tq7Api::IListUpdateListener {
  public:
   enum : int64 { kLargeDownloadSize = 5242879, kRestrictedModeMaxSize = 52428790 };
   enum : int32 { kLargeDownloads = 2, kMobileRefusedTextId = 12 };
@@ -51,7 +51,7 @@ class CTQ7CommonUiMapsManager : public tq7Api::ITQ7CommonUiMapsManager,
   void SetUiListener(tq7Api::ITQ7CommonUIListener* listener) { m_pUi = listener; }
   void SetDownloadEvents(tq7Api::ITQ7CommonUiDownloadEvents* events) { m_pEvents = events; }
   void SetAllowMobileDownloads(const std::function<bool()>& allowed) { m_allowMobile = allowed; }
-  void SetMapListObserver(IMapListChangeObserver* observer) { m_pMapListObserver = observer; }
+  void SetMapListObserver(IMapListChangeObserver* observer) { mapListObserver = observer; }
   // The controller's online helper, which downloads expect to exist.
   void SetOnlineHelper(CTQ7CommonUiOnlineHelper* helper) { m_pOnlineHelper = helper; }
   CTQ7CommonUiOnlineHelper* GetOnlineHelper() const { return m_pOnlineHelper; }
@@ -71,9 +71,9 @@ class CTQ7CommonUiMapsManager : public tq7Api::ITQ7CommonUiMapsManager,
 
   // IMapListChangeObserver
   void MapListChanged() override;
-  // CExtrasList::IObserver: the maps list changed (any thread; the
+  // tq7Api::IListUpdateListener: the maps list changed (any thread; the
   // observer hears it on the next tick).
-  void ListChanged(CExtrasList* list) override;
+  void OnListUpdated() override;
 
   // Sets the download limits, follows the maps list and resumes the
   // downloads left partial, once.
@@ -97,7 +97,8 @@ class CTQ7CommonUiMapsManager : public tq7Api::ITQ7CommonUiMapsManager,
  private:
   class DownloadProgressListener;
   bool m_initialized = false;
-  IMapListChangeObserver* m_pMapListObserver = nullptr;
+  // Told of map-list changes (the owner's search), not owned.
+  IMapListChangeObserver* mapListObserver = nullptr;
   CTQ7CommonUiOnlineHelper* m_pOnlineHelper = nullptr;
   tq7Api::ITQ7CommonUiMapsManagerObserver* m_pObserver = nullptr;
   CMapsCatalog* m_pCatalogue = nullptr;

@@ -20,7 +20,8 @@
 namespace tq7CommonUi {
 namespace {
 
-std::atomic<uint64> g_trafficBlocksReported{0};
+// The 20 MiB blocks of mobile traffic reported in this process (never reset).
+std::atomic<uint64> trafficBlocksReported{0};
 
 const char* MethodName(int32 method) {
   switch (method) {
@@ -66,7 +67,7 @@ CTQ7CommonUiNetworkProvider::~CTQ7CommonUiNetworkProvider() {
   delete m_networkImsi;
 }
 
-uint64 CTQ7CommonUiNetworkProvider::TrafficBlocksReported() { return g_trafficBlocksReported.load(); }
+uint64 CTQ7CommonUiNetworkProvider::TrafficBlocksReported() { return trafficBlocksReported.load(); }
 
 void CTQ7CommonUiNetworkProvider::Store(tq7ApiImpl::TStringImpl*& slot, const tq7Api::IString* text) {
   if (!text) {
@@ -106,7 +107,7 @@ void CTQ7CommonUiNetworkProvider::RemoveListener(tq7Api::INetworkListener* liste
 void CTQ7CommonUiNetworkProvider::BroadcastNetworkEvent(int32_t event) {
   // (A listener may leave while it is told.)
   const std::vector<tq7Api::INetworkListener*> listeners(m_listeners);
-  for (tq7Api::INetworkListener* l : listeners) l->OnNetworkNotification(event);
+  for (tq7Api::INetworkListener* l : listeners) l->OnNetworkEvent(event);
 }
 
 void CTQ7CommonUiNetworkProvider::NotifyListeners(tq7Api::INetworkListener::TProxyType proxyType,
@@ -196,7 +197,7 @@ void CTQ7CommonUiNetworkProvider::OnTrafficTotal(int64& last, int32 totalKiB) {
   if (int64(totalKiB) >= last) m_mobileTrafficKiB += int64(totalKiB) - last;
   last = int64(totalKiB);
   if (m_mobileTrafficKiB < kTrafficBlockKiB) return;
-  const uint64 blocks = ++g_trafficBlocksReported;
+  const uint64 blocks = ++trafficBlocksReported;
   const std::u16string text = FormatWithText(GetUiString(kTrafficTextId), SizeText(blocks * uint64(kTrafficBlockKiB) * 1024u));
   tq7ApiImpl::TStringImpl message(text);
   ShowMessage(message);

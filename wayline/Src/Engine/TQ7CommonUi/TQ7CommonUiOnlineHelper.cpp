@@ -1,43 +1,56 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiOnlineHelper.h"
 
-#include <strings.h>
-
 #include <algorithm>
 
 #include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
+#include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
+#include "Engine/TQ7CommonUi/mvc/Views.h"
 #include "Platform/Logger.h"
 
 namespace tq7CommonUi {
 namespace {
 
-std::string Narrow(const tq7Api::IString& text) {
-  std::string out;
-  for (int i = 0; i < text.GetLength(); ++i) {
-    const char16_t c = text.GetBuffer()[i];
-    out += c < 0x80 ? char(c) : '?';
-  }
-  return out;
-}
-
-bool IsWebAddress(const std::string& url) {
-  return strncasecmp(url.c_str(), "http://", 7) == 0 || strncasecmp(url.c_str(), "https://", 8) == 0;
+std::u16string Units(const tq7Api::IString& text) {
+  return std::u16string(reinterpret_cast<const char16_t*>(text.GetBuffer()), size_t(text.GetLength()));
 }
 
 }  // namespace
 
-WebLBSNotificationWebView::WebLBSNotificationWebView(CTQ7CommonUiOnlineHelper* owner, const tq7Api::IString& url,
-                                                     const tq7Api::IString* title, bool clientFlag)
-    : m_pOwner(owner), m_clientFlag(clientFlag) {
-  m_url.Assign(url);
-  if (title) m_title.Assign(*title);
+WebLBSNotificationWebView* WebLBSNotificationWebView::Create(CTQ7CommonUiOnlineHelper* owner,
+                                                              const tq7Api::IString& url,
+                                                              const tq7Api::IString* title, bool clientFlag) {
+  const std::u16string address = Units(url);
+  if (!mayShow(address.c_str(), false)) return nullptr;
+  const std::u16string heading = title ? Units(*title) : std::u16string();
+  WebLBSNotificationWebView* view = new WebLBSNotificationWebView(owner);
+  fill(view, title ? heading.c_str() : nullptr, address.c_str(), 2, false, nullptr, clientFlag, false,
+       {1000.0, 1000.0}, false);
+  return view;
+}
+
+WebLBSNotificationWebView::~WebLBSNotificationWebView() {
+  if (m_pOwner) m_pOwner->ViewGone(this);
 }
 
 void WebLBSNotificationWebView::OnClose() {
   if (!m_closed && m_pOwner) m_pOwner->OnBrowserClosed();
   m_closed = true;
+  if (m_destroying) return;
+  m_destroying = true;
+  WebViewImpl::notifyCloseView();
 }
 
-void WebLBSNotificationWebView::Close(bool) { m_closed = true; }
+void WebLBSNotificationWebView::Close(bool animated) {
+  m_closed = true;
+  // The platform's view reports its closing (OnClose then frees the model);
+  // a model that has none goes at once.
+  if (getWebView()) {
+    WebViewImpl::closeView(animated);
+  } else if (!m_destroying) {
+    m_destroying = true;
+    asyncDestroy();
+  }
+}
 
 void WebLbsNavigationListener::WaypointReached(const tq7Api::ILandmark&) {
   if (m_pOwner) m_pOwner->CallOpenUrl(m_pOwner->GetWaypointPage());
@@ -57,6 +70,10 @@ CTQ7CommonUiOnlineHelper::CTQ7CommonUiOnlineHelper(tq7Api::ProxyNavigationListen
 }
 
 CTQ7CommonUiOnlineHelper::~CTQ7CommonUiOnlineHelper() {
+  // Shown pages stay with the view layer; they no longer report here.
+  for (WebLBSNotificationWebView* view : m_views) view->Detach();
+  m_views.clear();
+  m_pCurrentView = nullptr;
   if (m_pService && m_pService->GetObserver() == this) m_pService->SetObserver(nullptr);
   if (m_pProxy && m_pProxy->GetSecondaryListener() == &m_navigationListener) m_pProxy->SetSecondaryListener(nullptr);
 }
@@ -86,8 +103,8 @@ void CTQ7CommonUiOnlineHelper::OpenWebPage(int32 page, tq7Api::IString* url) {
   if (url) url->AssignUtf8(text.c_str(), int(text.size()));
 }
 
-void CTQ7CommonUiOnlineHelper::SetObserver(void* observer) {
-  TQ7_LOG(TQ7_LOG_DEBUG, "CTQ7CommonUiOnlineHelper::SetObserver %p", observer);
+void CTQ7CommonUiOnlineHelper::SetObserver(tq7Api::ITQ7CommonUiOnlineHelperObserver* observer) {
+  TQ7_LOG(TQ7_LOG_DEBUG, "CTQ7CommonUiOnlineHelper::SetObserver %p", static_cast<void*>(observer));
   m_pObserver = observer;
   if (!m_pHost || !HasConnection()) return;
   TQ7_LOG(TQ7_LOG_VERBOSE, "~~~LBS connection activated");
@@ -126,7 +143,7 @@ void CTQ7CommonUiOnlineHelper::CancelRetrieveNotifications() {
 
 void CTQ7CommonUiOnlineHelper::OnNotificationsRetrieved(const tq7Api::WebLBS::INotificationList& list) {
   m_retrieving = false;
-  TQ7_LOG(TQ7_LOG_VERBOSE, "CTQ7CommonUiOnlineHelper::SetObserver %p", m_pObserver);
+  TQ7_LOG(TQ7_LOG_VERBOSE, "CTQ7CommonUiOnlineHelper::SetObserver %p", static_cast<void*>(m_pObserver));
   TQ7_LOG(TQ7_LOG_VERBOSE, "~~~WEBLBS Notif retrieved count=%d", list.Count());
   for (int i = 0; i < list.Count(); ++i) {
     const tq7Api::WebLBS::INotification* n = list.GetAt(i);
@@ -169,23 +186,25 @@ void CTQ7CommonUiOnlineHelper::CallOpenUrl(const TNotificationData& data) {
 WebLBSNotificationWebView* CTQ7CommonUiOnlineHelper::OpenView(const tq7Api::IString& url, const tq7Api::IString* title,
                                                               bool clientFlag) {
   if (!m_pHost || !HasConnection() || url.GetLength() == 0) return nullptr;
-  const std::string address = Narrow(url);
-  if (!IsWebAddress(address)) {
-    TQ7_LOG(TQ7_LOG_WARNING, "[CTQ7CommonUiOnlineHelper] page not opened: not a web address");
+  // (The view layer opens http and https pages only.)
+  WebLBSNotificationWebView* view = WebLBSNotificationWebView::Create(this, url, title, clientFlag);
+  if (!view) {
+    TQ7_LOG(TQ7_LOG_WARNING, "[CTQ7CommonUiOnlineHelper] page not opened");
     return nullptr;
   }
-  m_views.emplace_back(new WebLBSNotificationWebView(this, url, title, clientFlag));
-  WebLBSNotificationWebView* view = m_views.back().get();
-  m_pHost->Launch(view);
+  m_views.push_back(view);
   return view;
+}
+
+void CTQ7CommonUiOnlineHelper::ViewGone(WebLBSNotificationWebView* view) {
+  m_views.erase(std::remove(m_views.begin(), m_views.end(), view), m_views.end());
+  if (m_pCurrentView == view) m_pCurrentView = nullptr;
 }
 
 void CTQ7CommonUiOnlineHelper::CloseCurrentView() {
   WebLBSNotificationWebView* view = m_pCurrentView;
   m_pCurrentView = nullptr;
-  if (!view || view->IsClosed()) return;
-  view->Close(true);
-  if (m_pHost) m_pHost->Dismiss(view);
+  if (view && !view->IsClosed()) view->Close(true);
 }
 
 void CTQ7CommonUiOnlineHelper::OnOperation(const tq7Api::IParameters& constParameters) {
@@ -215,10 +234,8 @@ void CTQ7CommonUiOnlineHelper::OnOperation(const tq7Api::IParameters& constParam
   }
   if (commands & 8) {
     TQ7_LOG(TQ7_LOG_VERBOSE, "~~~LBS open shop command");
-    if (m_pHost) {
-      m_pHost->PopToMap();
-      m_pHost->OpenShopScreen(3);
-    }
+    if (mvc::GenericViewFactory* factory = mvc::GetViewFactory()) factory->popToMap();
+    mvc::ControllerLauncher::Instance().CreateController(3);
   }
 }
 

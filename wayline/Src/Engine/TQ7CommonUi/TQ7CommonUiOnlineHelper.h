@@ -4,6 +4,7 @@
 // next waypoint or at the destination, and the commands the site sends
 // (open a page, close it, open the shop).
 #pragma once
+#include <CommonUiOnline.h>
 #include <NavigationApi.h>
 #include <WebLBSApi.h>
 
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/TQ7CommonUi/mvc/web/WebView.h"
 #include "Engine/UI/ServiceProxies.h"
 #include "Platform/Periphery/ApiString.h"
 #include "Platform/TQ7MemMgr.h"
@@ -26,39 +28,42 @@ struct TNotificationData {
   bool clientFlag = false;
 };
 
-// A page the helper shows. The user closing it (OnClose) tells the helper
-// once; the engine closing it (Close) does not.
-class WebLBSNotificationWebView : public tq7Alloc {
+// A page the helper shows, a web view of the view layer (which owns it once
+// launched). The user closing it (OnClose) tells the helper once; the engine
+// closing it (Close) does not. The helper hears when it goes.
+class WebLBSNotificationWebView : public mvc::WebViewImpl {
  public:
-  WebLBSNotificationWebView(CTQ7CommonUiOnlineHelper* owner, const tq7Api::IString& url, const tq7Api::IString* title,
-                            bool clientFlag);
+  // The view of the page, launched; null when the view layer refuses it (an
+  // empty address, not an http or https page, no connection).
+  static WebLBSNotificationWebView* Create(CTQ7CommonUiOnlineHelper* owner, const tq7Api::IString& url,
+                                           const tq7Api::IString* title, bool clientFlag);
+  // The view is being closed by its user.
   void OnClose();
-  void Close(bool now);
+  // The engine closes the view.
+  void Close(bool animated);
   bool IsClosed() const { return m_closed; }
-  const tq7ApiImpl::TStringImpl& GetUrl() const { return m_url; }
-  const tq7ApiImpl::TStringImpl& GetTitle() const { return m_title; }
-  bool GetClientFlag() const { return m_clientFlag; }
+  const tq7Api::IString& GetUrl() { return *getUrl(); }
+  const tq7Api::IString& GetTitle() { return *getTitle(); }
+  bool GetClientFlag() { return shouldSetWebViewClient(); }
+  // The helper goes first: nobody is told any more.
+  void Detach() { m_pOwner = nullptr; }
+
+  // mvc::WebViewImpl: the platform's close and the engine's.
+  void notifyCloseView() override { OnClose(); }
+  void closeView(bool animated) override { Close(animated); }
 
  private:
+  explicit WebLBSNotificationWebView(CTQ7CommonUiOnlineHelper* owner) : m_pOwner(owner) {}
+  ~WebLBSNotificationWebView() override;
   CTQ7CommonUiOnlineHelper* m_pOwner;
-  tq7ApiImpl::TStringImpl m_url;
-  tq7ApiImpl::TStringImpl m_title;
-  bool m_clientFlag;
   bool m_closed = false;
+  bool m_destroying = false;
 };
 
-// What the helper asks of the host side: the view layer and the state of
-// the screens.
+// What the helper asks of the screens' state.
 class IOnlineHelperHost {
  public:
   virtual ~IOnlineHelperHost() {}
-  // Shows view (the helper keeps it).
-  virtual void Launch(WebLBSNotificationWebView* view) = 0;
-  // The engine closes a shown view.
-  virtual void Dismiss(WebLBSNotificationWebView* view) = 0;
-  // Back to the map ("popToMap"), then a shop screen.
-  virtual void PopToMap() = 0;
-  virtual void OpenShopScreen(int32 screen) = 0;
   virtual bool IsNightColors() { return false; }
   // Real guidance runs (a simulation does not count).
   virtual bool IsNavigating() { return false; }
@@ -79,7 +84,7 @@ class WebLbsNavigationListener : public tq7Api::INavigationListener {
   CTQ7CommonUiOnlineHelper* m_pOwner;
 };
 
-class CTQ7CommonUiOnlineHelper : public tq7Api::WebLBS::IObserver {
+class CTQ7CommonUiOnlineHelper : public tq7Api::ITQ7CommonUiOnlineHelper, public tq7Api::WebLBS::IObserver {
  public:
   enum { kPageHome = 0, kPageTerms = 1, kPagePrivacy = 2, kPageLegal = 3, kPageHome2 = 4 };
 
@@ -97,14 +102,15 @@ class CTQ7CommonUiOnlineHelper : public tq7Api::WebLBS::IObserver {
   // The site's address ("http://host:port"; the setting the host fills).
   void SetSiteAddress(const char* address) { m_site = address ? address : ""; }
 
+  // tq7Api::ITQ7CommonUiOnlineHelper
   // The address of a fixed page of the site.
-  void OpenWebPage(int32 page, tq7Api::IString* url);
+  void OpenWebPage(int32 page, tq7Api::IString* url) override;
   // The host's observer (notifications are retrieved only while one is set).
-  void SetObserver(void* observer);
+  void SetObserver(tq7Api::ITQ7CommonUiOnlineHelperObserver* observer) override;
   // The user closed a page the helper opened.
-  void OnBrowserClosed();
+  void OnBrowserClosed() override;
 
-  // tq7Api::WebLBS::IObserver
+  // tq7Api::WebLBS::IObserver and tq7Api::ITQ7CommonUiOnlineHelper
   void OnOperation(const tq7Api::IParameters& parameters) override;
   void OnNotificationsRetrieved(const tq7Api::WebLBS::INotificationList& list) override;
   void OnNotificationsRetrieveError(int code) override;
@@ -122,6 +128,8 @@ class CTQ7CommonUiOnlineHelper : public tq7Api::WebLBS::IObserver {
   const TNotificationData& GetDestinationPage() const { return m_destinationPage; }
   IOnlineHelperHost* GetHost() { return m_pHost; }
   bool IsNavigating() { return m_pHost && m_pHost->IsNavigating(); }
+  // A view the helper opened goes (the view layer destroys it).
+  void ViewGone(WebLBSNotificationWebView* view);
 
  private:
   bool HasConnection() const;
@@ -130,7 +138,7 @@ class CTQ7CommonUiOnlineHelper : public tq7Api::WebLBS::IObserver {
   void CloseCurrentView();
 
   WebLbsNavigationListener m_navigationListener;
-  void* m_pObserver = nullptr;
+  tq7Api::ITQ7CommonUiOnlineHelperObserver* m_pObserver = nullptr;
   TNotificationData m_destinationPage;
   TNotificationData m_waypointPage;
   tq7Api::ProxyNavigationListener* m_pProxy;
@@ -138,10 +146,8 @@ class CTQ7CommonUiOnlineHelper : public tq7Api::WebLBS::IObserver {
   tq7Api::WebLBS::IPushNotificationService* m_pPush;
   bool m_retrieving = false;
   WebLBSNotificationWebView* m_pCurrentView = nullptr;
-  // Every view opened, freed with the helper: the host may still call a
-  // view it was told to close, or one the user closed while its call
-  // unwinds (a few pages per run).
-  std::vector<std::unique_ptr<WebLBSNotificationWebView>> m_views;
+  // The views opened that still exist (owned by the view layer).
+  std::vector<WebLBSNotificationWebView*> m_views;
   IOnlineHelperHost* m_pHost = nullptr;
   CTQ7CommonUiNetworkProvider* m_pProvider = nullptr;
   std::string m_site;

@@ -254,12 +254,6 @@ void CTQ7CommonUiOwnedServices::OnMapListChanged(int32 code) {
   ++mapListRefreshes;
 }
 
-void CTQ7CommonUiOwnedServices::Launch(WebLBSNotificationWebView* view) {
-  if (!view || !m_controller) return;
-  ++pagesLaunched;
-  m_controller->OpenWebView(Wide(view->GetTitle()), Wide(view->GetUrl()));
-}
-
 bool CTQ7CommonUiOwnedServices::IsNavigating() {
   tq7Api::ITQ7CommonUiNavigation* navigation = m_controller ? m_controller->GetNavigation() : nullptr;
   return navigation && navigation->IsNavigating(false);

@@ -98,11 +98,7 @@ class CTQ7CommonUiOwnedServices : public IOwnedCommonUiServices,
   // IMapListListener: the controller's map-list change.
   void OnMapListChanged(int32 code) override;
 
-  // IOnlineHelperHost
-  void Launch(WebLBSNotificationWebView* view) override;
-  void Dismiss(WebLBSNotificationWebView* view) override { (void)view; }
-  void PopToMap() override {}
-  void OpenShopScreen(int32 screen) override { (void)screen; }
+  // IOnlineHelperHost (the helper's pages go to the view layer)
   bool IsNavigating() override;
   // The controller registers its stored push token again.
   void RegisterPushToken() override {
@@ -133,10 +129,9 @@ class CTQ7CommonUiOwnedServices : public IOwnedCommonUiServices,
   // The position service made here (null when the controller had one).
   CTQ7CommonUiPositionService* GetPositionService() const { return m_position.get(); }
   // What reached the owner (the search's map-list refreshes, the alarms
-  // shown, the pages launched).
+  // shown, the instructions played).
   int32 mapListRefreshes = 0;
   int32 alarmsDisplayed = 0;
-  int32 pagesLaunched = 0;
   int32 instructionsPlayed = 0;
 
  private:

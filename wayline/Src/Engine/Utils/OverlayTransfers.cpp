@@ -239,7 +239,7 @@ int OverlaysInit::DataReceived(const void* data, uint32 size) {
   return m_Decoder.HasError() || in.pos != in.end ? -21 : 0;
 }
 
-void OverlaysInit::HttRequestCompleted(int result) {
+void OverlaysInit::RequestCompleted(int result) {
   int outcome = result;
   if (result != 0) {
     m_Consumer.writer.reset();
@@ -344,7 +344,7 @@ int OverlaysTiles::DataReceived(const void*, uint32 size) {
 
 void OverlaysTiles::ChunkStarted(uint32) { m_GotChunk = true; }
 
-int OverlaysTiles::ChunkDataReceived(const void* data, uint32& size) {
+int OverlaysTiles::OnChunkData(const void* data, uint32 size) {
   m_GotChunk = true;
   if (m_Error) return -21;
   std::shared_ptr<OverlayTileFileWriter> writer = m_Reader.reply.m_TileWriter;
@@ -360,12 +360,12 @@ int OverlaysTiles::ChunkDataReceived(const void* data, uint32& size) {
   return 0;
 }
 
-void OverlaysTiles::ChunkCompleted(const void*, uint32 size) {
+void OverlaysTiles::OnChunkEnd(const void*, uint32 size) {
   TQ7_ASSERT_TEXT(size == 0, "size == 0");
   if (size) m_Error = true;
 }
 
-void OverlaysTiles::HttRequestCompleted(int result) {
+void OverlaysTiles::RequestCompleted(int result) {
   int outcome = result;
   if (result == 0) {
     const TOverlayTilesResponse& reply = m_Reader.reply;
@@ -454,7 +454,7 @@ void COverlayTilesForIsoDownloader::HeaderRecieved(const HttpEngineHeader& heade
   m_ExpirationSeconds = uint32(NowMicros() / kMicros) + OverlayTileLifetime(header);
 }
 
-void COverlayTilesForIsoDownloader::ChunkStarted(uint32) {
+void COverlayTilesForIsoDownloader::OnChunkBegin() {
   if (m_Error) return;
   m_Writer.reset(new OverlayTileFileWriter(m_OverlayId, 0,
                                            COnlineMarkerOverlayManager::GetRequestTilePartPath(m_OverlayId, m_RequestId)));
@@ -464,7 +464,7 @@ void COverlayTilesForIsoDownloader::ChunkStarted(uint32) {
   }
 }
 
-int COverlayTilesForIsoDownloader::ChunkDataReceived(const void* data, uint32& size) {
+int COverlayTilesForIsoDownloader::OnChunkData(const void* data, uint32 size) {
   // After a failed chunk the rest is read to the end, neither stored nor
   // decoded: the transfer ends and reports -15 with the tiles kept so far.
   if (m_Error) return 0;
@@ -494,7 +494,7 @@ void COverlayTilesForIsoDownloader::ResetChunk() {
   m_Decoder.Reset();
 }
 
-void COverlayTilesForIsoDownloader::ChunkCompleted(const void*, uint32 size) {
+void COverlayTilesForIsoDownloader::OnChunkEnd(const void*, uint32 size) {
   if (m_Error) return;
   if (size) {
     TQ7_ASSERT_TEXT(false, "size == 0");
@@ -522,14 +522,10 @@ void COverlayTilesForIsoDownloader::ChunkCompleted(const void*, uint32 size) {
   ResetChunk();
 }
 
-void COverlayTilesForIsoDownloader::HttRequestCompleted(int result) {
+void COverlayTilesForIsoDownloader::RequestCompleted(int result) {
   const int outcome = result == 0 && m_Error ? -15 : result;
   m_Writer.reset();
-  tq7PEmulTimer::CallLater(0, tq7std::procedure<void>(&NotifyCountryTilesDone, m_Done, m_Manager, m_HighestVersion,
+  tq7PEmulTimer::CallLater(0, tq7std::procedure<void>(&OverlaysOffboard::NotifyCountryTilesDone, m_Done, m_Manager, m_HighestVersion,
                                                       outcome, m_Listener));
 }
 
-void NotifyCountryTilesDone(COverlayTilesForIsoDownloader::TDone done, CMarkerOverlayManagerPtr manager,
-                            uint32 version, int result, tq7Api::IProgressListener* listener) {
-  done(manager, version, result, listener);
-}

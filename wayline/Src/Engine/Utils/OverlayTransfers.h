@@ -128,7 +128,9 @@ class OverlaysInit : public HttpEngineObserver {
 
   void HeaderRecieved(const HttpEngineHeader& header) override;
   int DataReceived(const void* data, uint32 size) override;
-  void HttRequestCompleted(int result) override;
+  // The transfer's end: the outcome is posted to the timer thread.
+  void RequestCompleted(int result);
+  void HttRequestCompleted(int result) override { RequestCompleted(result); }
   static void NotifyDone(TDone done, CMarkerOverlayManagerPtr manager, int result,
                          tq7Api::IProgressListener* listener);
 
@@ -166,10 +168,18 @@ class OverlaysTiles : public HttpEngineObserver {
   void HeaderRecieved(const HttpEngineHeader& header) override;
   // A plain (unchunked) body is not a tile reply: it is counted, not stored.
   int DataReceived(const void* data, uint32 size) override;
+  // The tile's bytes, stored and decoded as they come: 0, or -21 on any
+  // error (the whole block is consumed or refused).
+  int OnChunkData(const void* data, uint32 size);
+  // The chunk's end with the bytes left over (none expected).
+  void OnChunkEnd(const void* rest, uint32 size);
+  // The transfer's end: the outcome is posted to the timer thread and the
+  // transfer leaves the client's registry.
+  void RequestCompleted(int result);
   void ChunkStarted(uint32 size) override;
-  int ChunkDataReceived(const void* data, uint32& size) override;
-  void ChunkCompleted(const void* rest, uint32 size) override;
-  void HttRequestCompleted(int result) override;
+  int ChunkDataReceived(const void* data, uint32& size) override { return OnChunkData(data, size); }
+  void ChunkCompleted(const void* rest, uint32 size) override { OnChunkEnd(rest, size); }
+  void HttRequestCompleted(int result) override { RequestCompleted(result); }
   static void NotifyDone(TDone done, CMarkerOverlayManagerPtr manager, int result, TTileRequestParameter parameter);
 
  private:
@@ -203,10 +213,20 @@ class COverlayTilesForIsoDownloader : public HttpEngineObserver {
 
   void HeaderRecieved(const HttpEngineHeader& header) override;
   int DataReceived(const void*, uint32) override { return 0; }
-  void ChunkStarted(uint32 size) override;
-  int ChunkDataReceived(const void* data, uint32& size) override;
-  void ChunkCompleted(const void* rest, uint32 size) override;
-  void HttRequestCompleted(int result) override;
+  // A tile's chunk begins: its request part file is opened.
+  void OnChunkBegin();
+  // The chunk's bytes, stored and decoded: 0, or -21 when they cannot be.
+  int OnChunkData(const void* data, uint32 size);
+  // The chunk's end: a decoded tile is finished, its countries' update
+  // times raised and its file moved into place.
+  void OnChunkEnd(const void* rest, uint32 size);
+  // The transfer's end: the outcome and the highest data version met are
+  // posted to the timer thread.
+  void RequestCompleted(int result);
+  void ChunkStarted(uint32) override { OnChunkBegin(); }
+  int ChunkDataReceived(const void* data, uint32& size) override { return OnChunkData(data, size); }
+  void ChunkCompleted(const void* rest, uint32 size) override { OnChunkEnd(rest, size); }
+  void HttRequestCompleted(int result) override { RequestCompleted(result); }
 
  private:
   void ResetChunk();
@@ -226,6 +246,3 @@ class COverlayTilesForIsoDownloader : public HttpEngineObserver {
   bool m_Error = false;
 };
 
-// The completion of a country request on the timer thread.
-void NotifyCountryTilesDone(COverlayTilesForIsoDownloader::TDone done, CMarkerOverlayManagerPtr manager,
-                            uint32 version, int result, tq7Api::IProgressListener* listener);

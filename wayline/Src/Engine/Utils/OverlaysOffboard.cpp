@@ -173,7 +173,7 @@ int OverlaysOffboard::DataReceived(const void* data, uint32 size) {
   return 0;
 }
 
-void OverlaysOffboard::HttRequestCompleted(int result) {
+void OverlaysOffboard::RequestCompleted(int result) {
   int32 outcome = result;
   if (result == 0) {
     if (m_error)
@@ -258,6 +258,12 @@ int32 OverlaysOffboard::CancelTileRequest(void* key) {
   if (HTTPConnectionPool* pool = tq7Platform::GetConnectionPool())
     pool->Cancel(overlay_service::kOwnerTile, false, requestId, false, true);
   return 1;
+}
+
+void OverlaysOffboard::NotifyCountryTilesDone(COverlayTilesForIsoDownloader::TDone done,
+                                              CMarkerOverlayManagerPtr manager, uint32 version, int result,
+                                              tq7Api::IProgressListener* listener) {
+  done(manager, version, result, listener);
 }
 
 void OverlaysOffboard::RemoveTileRequest(void* key) {

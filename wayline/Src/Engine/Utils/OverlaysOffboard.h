@@ -73,6 +73,9 @@ class OverlaysOffboard : public HttpEngineObserver {
                             const COverlayTilesForIsoDownloader::TDone& done, uint16 overlayId,
                             const tq7std::vector<uint32>& codes, const std::shared_ptr<OverlayUpdateInfoStorage>& store,
                             tq7Api::IProgressListener* listener);
+  // The completion of a country request, posted to the timer thread.
+  static void NotifyCountryTilesDone(COverlayTilesForIsoDownloader::TDone done, CMarkerOverlayManagerPtr manager,
+                                     uint32 version, int result, tq7Api::IProgressListener* listener);
   // A finished tile transfer leaves the registry (on the transfer thread).
   void RemoveTileRequest(void* key);
   // 1 and a copy of the entry of id from the list in memory; 0 without it.
@@ -85,7 +88,10 @@ class OverlaysOffboard : public HttpEngineObserver {
   // The list transfer (on the transfer thread).
   void HeaderRecieved(const HttpEngineHeader& header) override;
   int DataReceived(const void* data, uint32 size) override;
-  void HttRequestCompleted(int result) override;
+  // The list transfer's end: the outcome and the decoded list are posted to
+  // the timer thread.
+  void RequestCompleted(int result);
+  void HttRequestCompleted(int result) override { RequestCompleted(result); }
 
  private:
   class TListSink;

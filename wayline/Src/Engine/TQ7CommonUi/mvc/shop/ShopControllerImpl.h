@@ -126,7 +126,7 @@ class ShopControllerImpl : public ShopController,
   void OnConnectFinished(int32_t result, TNetworkType type, TProxyType proxyType, const tq7Api::IString* proxyHost,
                          int32_t proxyPort) override;
   void OnNetworkFailed(int32_t reason) override;
-  void OnNetworkNotification(int32_t) override {}
+  void OnNetworkEvent(int32_t) override {}
   // tq7Api::ITQ7CommonUiOnlineStatusListener
   bool OnOnlineStatusChanged(bool online) override;
 
