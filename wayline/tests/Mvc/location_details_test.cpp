@@ -976,6 +976,8 @@ TEST_F(LocationDetailsProductTest, TheDirectionsScreenAsksForTheRouteItShows) {
   EXPECT_EQ("message S483", services.events.back());
   EXPECT_EQ(0, control->GetWaypointCount());
   services.fix = true;
+  EXPECT_FALSE(d->startRoute()) << "the button waits for a field change after the fix came";
+  d->setCurrentLocation(1);
   ASSERT_TRUE(d->startRoute());
   EXPECT_EQ(1, control->GetWaypointCount()) << "from the current position";
   ASSERT_TRUE(Routed());
@@ -1143,6 +1145,155 @@ TEST_F(LocationDetailsProductTest, TypingInAFieldSearchesAndATappedResultIsRoute
   EXPECT_FALSE(d->isShowingResults());
   EXPECT_EQ(nullptr, d->getPlace(2));
   EXPECT_EQ(shortcuts, d->getItemsCount(0));
+}
+
+// Texts typed while a search runs: the running search is cancelled once and
+// the text current when it has ended is searched by the screen's timer
+// 1 ms later, so a text passed over is never searched; the same text again,
+// with outer blanks, searches nothing; an error keeps the results.
+TEST_F(LocationDetailsProductTest, ANewerTextWaitsForTheRunningSearchAndOnlyTheLatestIsSearched) {
+  mvc::DirectionsController* d = mvc::DirectionsController::open(nullptr, control);
+  ASSERT_NE(nullptr, d);
+  ASSERT_NE(nullptr, d->getSearch());
+  EXPECT_NE(mvc::ControllerMainSearch(), d->getSearch()) << "a search object of its own";
+  DirectionsPage& view = *factory.directions.at(0);
+  view.delegate->onChangeFieldValue(2, tq7ApiImpl::TStringImpl("meri"));
+  EXPECT_TRUE(d->isSearching());
+  EXPECT_EQ(1, d->getSearchCount());
+  EXPECT_EQ("meri", Utf8(&d->getLastSearchText()));
+  view.delegate->onChangeFieldValue(2, tq7ApiImpl::TStringImpl("merit"));
+  view.delegate->onChangeFieldValue(2, tq7ApiImpl::TStringImpl("meritxell"));
+  ASSERT_TRUE(TickUntil([&] {
+    return !d->isSearching() && d->getTimerAction() == mvc::DirectionsController::kTimerNothing && d->getItemsCount(0) > 0;
+  }));
+  EXPECT_EQ(2, d->getSearchCount()) << "\"merit\" was passed over";
+  EXPECT_EQ("meritxell", Utf8(&d->getLastSearchText()));
+  EXPECT_FALSE(d->isRestartPending());
+  const int32 results = d->getItemsCount(0);
+  bool avenue = false;
+  for (int32 i = 0; i < results; ++i) avenue = avenue || Utf8(d->getSimpleText(0, i)) == "Avinguda Meritxell";
+  EXPECT_TRUE(avenue);
+  ASSERT_NE(nullptr, d->getPlace(2)) << "the first result, tentatively";
+  view.delegate->onChangeFieldValue(2, tq7ApiImpl::TStringImpl("  meritxell "));
+  EXPECT_FALSE(d->isSearching());
+  EXPECT_EQ(2, d->getSearchCount());
+  d->OnSearchError(-1, nullptr);
+  EXPECT_EQ(results, d->getItemsCount(0));
+  ASSERT_NE(nullptr, d->getPlace(2));
+  // The close: the search reports to nobody any more.
+  mvc::DirectionsController::close();
+  EXPECT_FALSE(mvc::DirectionsController::isOpen());
+}
+
+// The three buttons: drive and walk in row 0 (the selection follows the
+// mode), the route button in row 1 with text 637, enabled as the screen's
+// route check says; pushing them does what their row and index do.
+TEST_F(LocationDetailsProductTest, TheDirectionsButtonsFollowTheModeAndTheRouteCheck) {
+  CJSRLandmark place;
+  NamePlace(place, "Canillo", 42.5343, 1.5805);
+  services.fix = false;
+  mvc::DirectionsController* d = mvc::DirectionsController::open(&place, control);
+  ASSERT_NE(nullptr, d);
+  DirectionsPage& view = *factory.directions.at(0);
+  const std::vector<mvc::DirectionsButton*>& b = d->getDirectionsButtons();
+  ASSERT_EQ(3u, b.size());
+  const int32 rows[][2] = {{0, 0}, {0, 1}, {1, 0}};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(rows[i][0], b[i]->getRow());
+    EXPECT_EQ(rows[i][1], b[i]->getIndex());
+    ASSERT_TRUE(d->hasButtons(rows[i][0]));
+    EXPECT_EQ(b[i], d->getButtons(rows[i][0])->getButtonAt(rows[i][1]));
+  }
+  EXPECT_EQ("", Utf8(b[0]->getLabel()));
+  EXPECT_EQ("text 637", Utf8(b[2]->getLabel()));
+  EXPECT_TRUE(b[0]->isSelected());
+  EXPECT_FALSE(b[1]->isSelected());
+  EXPECT_TRUE(b[0]->isEnabled() && b[1]->isEnabled());
+  EXPECT_FALSE(b[2]->isEnabled()) << "no fix for the current location";
+  b[2]->push();
+  EXPECT_EQ("message S483", services.events.back());
+  EXPECT_EQ(0, control->GetWaypointCount());
+  // A fix, then a field change: the route button is enabled and the view
+  // told so.
+  services.fix = true;
+  view.buttons.clear();
+  view.delegate->onFocusField(1);
+  view.delegate->onFocusField(2);
+  d->setCurrentLocation(1);
+  EXPECT_TRUE(b[2]->isEnabled());
+  EXPECT_EQ((std::vector<std::pair<int32, int32>>{{1, 0}}), view.buttons);
+  // Walking: the walk button selected, both mode buttons redrawn.
+  view.buttons.clear();
+  b[1]->push();
+  EXPECT_TRUE(d->isWalking());
+  EXPECT_TRUE(b[1]->isSelected());
+  EXPECT_FALSE(b[0]->isSelected());
+  EXPECT_EQ(1, d->getButtons(0)->getUniqueSelectionIndex());
+  EXPECT_EQ((std::vector<std::pair<int32, int32>>{{0, 0}, {0, 1}}), view.buttons);
+  b[2]->push();
+  EXPECT_EQ(1, control->GetWaypointCount());
+  int32 transport = -1;
+  control->GetTransportType(&transport);
+  EXPECT_NE(0, transport) << "on foot";
+  ASSERT_TRUE(Routed());
+}
+
+// Without services of their own the details and the directions screen use
+// the screen controller's stores: get_directions adds the place to its
+// History, its Home is the Home shortcut, a favourite there is removed by
+// the favourite toggle, and the distance line is the controller's.
+TEST_F(LocationDetailsProductTest, WithoutServicesOfTheirOwnTheScreensUseTheControllersStores) {
+  LocationDetailsController::setServices(nullptr);
+  mvc::DirectionsController::setServices(nullptr);
+  tq7CommonUi::CTQ7CommonUiLandmarkStore* history = controller->GetHistoryStore();
+  tq7CommonUi::CTQ7CommonUiLandmarkStore* favourites = controller->GetFavouritesStore();
+  tq7CommonUi::CTQ7CommonUiLandmarkStore* home = controller->GetHomeStore();
+  // (The controller readies its stores at its first frame.)
+  ASSERT_TRUE(controller->InitializeStores());
+  for (tq7CommonUi::CTQ7CommonUiLandmarkStore* s : {history, favourites, home}) {
+    ASSERT_NE(nullptr, s);
+    ASSERT_TRUE(s->IsInitialized());
+    while (s->GetLandmarkCount() > 0) ASSERT_GE(s->RemoveLandmarkAt(0), 0);
+  }
+  CJSRLandmark place;
+  NamePlace(place, "Canillo", 42.5343, 1.5805);
+  place.SetIconId(6008);
+  LocationDetailsController* c = LocationDetailsController::getInstance();
+  LocationDetailsController::handleActionUri(c, "tarsel://?get_directions", &place);
+  mvc::DirectionsController* d = mvc::DirectionsController::instance();
+  ASSERT_NE(nullptr, d);
+  EXPECT_EQ(1, history->GetLandmarkCount());
+  EXPECT_TRUE(history->ContainsLandmark(place, false));
+  EXPECT_EQ("Canillo", FieldText(*d, 2));
+  EXPECT_TRUE(d->isRouteEnabled()) << "the controller's fix";
+  // The controller's Home as the Home shortcut.
+  CJSRLandmark house;
+  NamePlace(house, "Casa", 42.5067, 1.5205);
+  ASSERT_GE(home->AddLandmark(house, -1), 0);
+  mvc::DirectionsController::refreshShortcuts();
+  EXPECT_EQ("Casa", Utf8(d->getSimpleText(0, 1)));
+  mvc::DirectionsController::close();
+  // The favourite toggle on the controller's favourites.
+  ASSERT_GE(favourites->AddLandmark(place, -1), 0);
+  LocationDetailsController::handleActionUri(c, "tarsel://?add_to_favorites", &place);
+  EXPECT_FALSE(favourites->ContainsLandmark(place, false));
+  // The distance line: the controller's distance from the fix.
+  tq7ApiImpl::TStringImpl value, unit;
+  ASSERT_TRUE(controller->FormatLandmarkDistance(value, unit, place));
+  ASSERT_GT(value.GetLength(), 0);
+  EXPECT_NE(u'0', value.GetBuffer()[0]) << "about 6 km";
+  c->getModel().setLandmark(&place);
+  ASSERT_FALSE(c->getModel().getDetailLines().empty());
+  EXPECT_EQ(Utf8(&value) + Utf8(&unit), Utf8(c->getModel().getDetailLines().back()));
+  // From a reference place: the same place is 0 away; no position, nothing.
+  ASSERT_TRUE(controller->FormatLandmarkDistance(value, unit, place, false, &place));
+  EXPECT_EQ(u'0', value.GetBuffer()[0]);
+  ASSERT_TRUE(controller->FormatLandmarkDistance(value, unit, place, false, nullptr));
+  EXPECT_EQ(0, value.GetLength());
+  EXPECT_EQ(0, unit.GetLength());
+  for (tq7CommonUi::CTQ7CommonUiLandmarkStore* s : {history, favourites, home})
+    while (s->GetLandmarkCount() > 0) s->RemoveLandmarkAt(0);
+  for (int32 i = 0; i < CNavInstructionsRenderer::kStoreCount; ++i) controller->GetStore(i).Close();
 }
 
 // The shortcut rows' taps: Home's place into the focused field, the search

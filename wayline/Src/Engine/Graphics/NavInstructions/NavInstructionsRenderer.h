@@ -28,6 +28,8 @@
 #include "Platform/TQ7MemMgr.h"
 
 namespace tq7Api {
+class ILandmark;
+class IString;
 class ITQ7CommonUIListener;
 class ITQ7CommonUiOnlineStatusListener;
 }  // namespace tq7Api
@@ -797,6 +799,11 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   // there is no position to measure from or a point is not on the earth.
   bool GetFormattedDistance(tq7PWString& value, tq7PWString& unit, const TNavCoordinates& to, int32 mode,
                             const TNavCoordinates* from);
+  // The distance to the landmark from the current position (or from the
+  // reference landmark when one is given) as value and unit texts, both
+  // empty when no distance is known; true.
+  bool FormatLandmarkDistance(tq7Api::IString& value, tq7Api::IString& unit, const tq7Api::ILandmark& landmark,
+                              bool fromCurrentPosition = true, const tq7Api::ILandmark* reference = nullptr);
   void RequestRedraw() { RequestRender(nullptr, 3); }
   void SetFlag(bool on) { m_flag = on; }
   bool GetFlag() const { return m_flag; }
@@ -917,6 +924,15 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   void SetClockFormatChanged(bool changed) { m_clockFormatChanged = changed; }
   CTQ7CommonUiLandmarkStore& GetStore(int32 i) { return *m_stores[i]; }
   CTQ7CommonUiLandmarkStore& GetCarStore() { return *m_stores[kStoreCar]; }
+  // The stores as the screens reach them: favourites and History (at most
+  // 50 places each), Home and Work (one place each), the alerts and the
+  // places saved as phone contacts.
+  CTQ7CommonUiLandmarkStore* GetFavouritesStore() { return m_stores[kStoreFavourites]; }
+  CTQ7CommonUiLandmarkStore* GetHomeStore() { return m_stores[kStoreHome]; }
+  CTQ7CommonUiLandmarkStore* GetWorkStore() { return m_stores[kStoreWork]; }
+  CTQ7CommonUiLandmarkStore* GetHistoryStore() { return m_stores[kStoreHistory]; }
+  CTQ7CommonUiLandmarkStore* GetAlertsStore() { return m_stores[kStoreAlerts]; }
+  CTQ7CommonUiLandmarkStore* GetContactsStore() { return m_stores[kStoreContacts]; }
   // The seven stores initialised (those ready already stay as they are;
   // "Alerts" only with the host's alerts feature); false when one is not.
   bool InitializeStores();

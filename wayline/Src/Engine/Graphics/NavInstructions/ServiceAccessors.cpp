@@ -1,6 +1,8 @@
 // The controller's listener lists and their fan-out, and the small
 // forwards of the screens: layout scale, API level, deferred view updates,
 // the stored navigation request.
+#include <LandmarkApi.h>
+
 #include <cmath>
 #include <cstdint>
 
@@ -291,5 +293,25 @@ bool CNavInstructionsRenderer::GetFormattedDistance(tq7PWString& value, tq7PWStr
   if (!std::isfinite(metres)) return false;
   // Rounded to the metre; no two points on the earth are 2^32 m apart.
   ::FormatDistance(value, unit, uint32(metres + 0.5), false, false);
+  return true;
+}
+
+bool CNavInstructionsRenderer::FormatLandmarkDistance(tq7Api::IString& value, tq7Api::IString& unit,
+                                                      const tq7Api::ILandmark& landmark, bool fromCurrentPosition,
+                                                      const tq7Api::ILandmark* reference) {
+  auto at = [](const tq7Api::ILandmark& l) {
+    const tq7Api::ICoordinates& c = l.GetQualifiedCoordinates().GetCoordinates();
+    TNavCoordinates p;
+    p.latitude = c.GetLatitude();
+    p.longitude = c.GetLongitude();
+    return p;
+  };
+  tq7PWString v, u;
+  const TNavCoordinates from = reference ? at(*reference) : TNavCoordinates();
+  const bool known = (reference || fromCurrentPosition) &&
+                     GetFormattedDistance(v, u, at(landmark), 0, reference ? &from : nullptr);
+  if (!known) v = u = tq7PWString();
+  value.Assign(v.GetString(), v.GetLength());
+  unit.Assign(u.GetString(), u.GetLength());
   return true;
 }

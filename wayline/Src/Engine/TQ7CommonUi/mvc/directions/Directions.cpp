@@ -42,33 +42,36 @@ std::u16string UiString(int32 id) { return Services() ? Services()->GetUiString(
 
 // ---- fields ----
 
-void DirectionsController::Waypoint::setText(const tq7Api::IString& t, bool dropLandmark) {
-  text.Assign(t);
-  isCurrentLocation = false;
-  if (dropLandmark) landmark.reset();
+void DirectionsWaypoint::setText(const tq7Api::IString& t, bool dropLandmark) {
+  m_text.Assign(t);
+  m_isCurrentLocation = false;
+  if (dropLandmark) releaseLandmark();
 }
 
-void DirectionsController::Waypoint::setLandmark(const tq7Api::ILandmark& place, bool results, bool rewriteText) {
-  if (!landmark) landmark.reset(new CJSRLandmark());
-  landmark->CopyFrom(place);
-  fromResults = results;
-  isCurrentLocation = false;
+void DirectionsWaypoint::setLandmark(const tq7Api::ILandmark& place, bool results, bool rewriteText) {
+  if (!m_landmark) m_landmark = new CJSRLandmark();
+  m_landmark->CopyFrom(place);
+  m_fromResults = results;
+  m_isCurrentLocation = false;
   if (!rewriteText) return;
   tq7ApiImpl::TStringImpl t;
   if (tq7Api::ITQ7CommonUiUtil* util = tq7Api::ITQ7CommonUiUtil::Instance()) util->FormatLandmarkTitle(t, place, 0, 0);
-  text.Assign(t);
+  m_text.Assign(t);
 }
 
-void DirectionsController::Waypoint::becomeCurrentLocation() {
-  text.Assign(tq7ApiImpl::TStringImpl());
-  landmark.reset();
-  isCurrentLocation = true;
-  fromResults = false;
+void DirectionsWaypoint::becomeCurrentLocation() {
+  m_text.Assign(tq7ApiImpl::TStringImpl());
+  releaseLandmark();
+  m_isCurrentLocation = true;
+  m_fromResults = false;
 }
 
-bool DirectionsController::Waypoint::isEmpty() const {
-  return IsEmptyText(text) && !isCurrentLocation && !landmark;
+void DirectionsWaypoint::releaseLandmark() {
+  delete m_landmark;
+  m_landmark = nullptr;
 }
+
+bool DirectionsWaypoint::isEmpty() const { return IsEmptyText(m_text) && !m_isCurrentLocation && !m_landmark; }
 
 // ---- the one screen ----
 
@@ -76,14 +79,12 @@ void DirectionsController::setServices(DirectionsServices* services) { g_set = s
 DirectionsServices* DirectionsController::getServices() { return Services(); }
 bool DirectionsController::isOpen() { return g_open != nullptr; }
 DirectionsController* DirectionsController::instance() { return g_open; }
-
-DirectionsController::DirectionsController(tq7Api::ITQ7CommonUiNavigation* navigation)
-    : m_navigation(navigation), m_start(new Waypoint()), m_destination(new Waypoint()) {}
-
-DirectionsController::~DirectionsController() {
-  dropSearch();
+void DirectionsController::forgetInstance() {
   if (g_open == this) g_open = nullptr;
 }
+
+DirectionsController::DirectionsController(tq7Api::ITQ7CommonUiNavigation* navigation)
+    : m_navigation(navigation), m_start(new DirectionsWaypoint()), m_destination(new DirectionsWaypoint()) {}
 
 DirectionsController* DirectionsController::open(const tq7Api::ILandmark* place,
                                                  tq7Api::ITQ7CommonUiNavigation* navigation) {
@@ -107,14 +108,17 @@ void DirectionsController::close() {
 }
 
 void DirectionsController::closeView(bool animated) {
-  detachSearch();
   setBusy(false);
+  m_timer.Stop();
+  m_timerAction = kTimerNothing;
+  detachSearch();
   GenericControllerImpl::closeView(animated);
 }
 
 void DirectionsController::notifyCloseView() {
   GenericControllerImpl::notifyCloseView();
   m_directionsModel = nullptr;
+  m_restartPending = false;
   detachSearch();
   CNavInstructionsRenderer* r = CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance() : nullptr;
   if (r && r->GetPendingLandmarkChoice() == kScreenId) r->SetPendingLandmarkChoice(-1);
@@ -146,11 +150,11 @@ int32 DirectionsController::setLocation(const tq7Api::ILandmark* place) {
 }
 
 void DirectionsController::takeLocation(const tq7Api::ILandmark& place) {
-  Waypoint* f = focused();
+  DirectionsWaypoint* f = focused();
   if (!f) return;
   f->setLandmark(place, false, true);
   updateRouteButton();
-  if (m_destination->isFocused && m_routeEnabled) {
+  if (m_destination->m_isFocused && isRouteEnabled()) {
     startRoute();
     return;
   }
@@ -196,33 +200,35 @@ bool DirectionsController::routeBetween(const tq7Api::ILandmark* start, const tq
 
 const tq7Api::ILandmark* DirectionsController::getPlace(int32 f) const {
   if (f != kStartField && f != kDestinationField) return nullptr;
-  return field(f).landmark.get();
+  return field(f).m_landmark;
 }
 bool DirectionsController::isCurrentLocation(int32 f) const {
-  return (f == kStartField || f == kDestinationField) && field(f).isCurrentLocation;
+  return (f == kStartField || f == kDestinationField) && field(f).m_isCurrentLocation;
 }
 
 void DirectionsController::setCurrentLocation(int32 f) {
   if (f != kStartField && f != kDestinationField) return;
-  field(f == kStartField ? kDestinationField : kStartField).isCurrentLocation = false;
+  field(f == kStartField ? kDestinationField : kStartField).m_isCurrentLocation = false;
   field(f).becomeCurrentLocation();
   updateRouteButton();
 }
 
-DirectionsController::Waypoint* DirectionsController::focused() {
-  if (m_start->isFocused) return m_start.get();
-  if (m_destination->isFocused) return m_destination.get();
+DirectionsWaypoint* DirectionsController::focused() {
+  if (m_start->m_isFocused) return m_start;
+  if (m_destination->m_isFocused) return m_destination;
   return nullptr;
 }
 
 int32 DirectionsController::focusedNumber() const {
-  return m_start->isFocused ? kStartField : m_destination->isFocused ? kDestinationField : kNoField;
+  return m_start->m_isFocused ? kStartField : m_destination->m_isFocused ? kDestinationField : kNoField;
 }
 
 int32 DirectionsController::getFocusedField() { return focusedNumber(); }
 
 int32 DirectionsController::getFieldForCurrentLocation() {
-  return m_start->isCurrentLocation ? kStartField : m_destination->isCurrentLocation ? kDestinationField : kNoField;
+  return m_start->m_isCurrentLocation ? kStartField
+         : m_destination->m_isCurrentLocation ? kDestinationField
+                                              : kNoField;
 }
 
 tq7Api::IString* DirectionsController::getFieldText(int32 f) {
@@ -230,7 +236,7 @@ tq7Api::IString* DirectionsController::getFieldText(int32 f) {
     m_text.Assign(tq7ApiImpl::TStringImpl());
     return &m_text;
   }
-  return &field(f).text;
+  return &field(f).m_text;
 }
 
 tq7Api::IString* DirectionsController::getFieldHint(int32 f) {
@@ -259,17 +265,17 @@ void DirectionsController::tellFieldChanged(int32 f) {
 
 void DirectionsController::focusNextEmptyField() {
   if (!m_directionsView) return;
-  if (m_start->isFocused && m_destination->isEmpty())
+  if (m_start->m_isFocused && m_destination->isEmpty())
     m_directionsView->requestFocus(kDestinationField);
-  else if (m_destination->isFocused && m_start->isEmpty())
+  else if (m_destination->m_isFocused && m_start->isEmpty())
     m_directionsView->requestFocus(kStartField);
 }
 
 void DirectionsController::onFocusField(int32 f) {
   if (m_busyIndicator) m_busyIndicator->restartDelay();
-  if ((f == kStartField || f == kDestinationField) && field(f).isFocused) return;
-  m_start->isFocused = f == kStartField;
-  m_destination->isFocused = f == kDestinationField;
+  if ((f == kStartField || f == kDestinationField) && field(f).m_isFocused) return;
+  m_start->m_isFocused = f == kStartField;
+  m_destination->m_isFocused = f == kDestinationField;
   updateListMode();
   runSearch();
 }
@@ -284,8 +290,8 @@ void DirectionsController::onChangeFieldValue(int32 f, const tq7Api::IString& te
 
 void DirectionsController::onPushSwitchFieldsButton() {
   std::swap(m_start, m_destination);
-  m_start->isFocused = !m_start->isFocused;
-  m_destination->isFocused = !m_destination->isFocused;
+  m_start->m_isFocused = !m_start->m_isFocused;
+  m_destination->m_isFocused = !m_destination->m_isFocused;
   tellFieldChanged(kStartField);
   tellFieldChanged(kDestinationField);
   updateListMode();
@@ -300,31 +306,25 @@ void DirectionsController::onPushSwitchButton() {
 
 // ---- route button and request ----
 
-bool DirectionsController::usable(const Waypoint& w) const {
-  if (w.landmark) return true;
+bool DirectionsController::usable(const DirectionsWaypoint& w) const {
+  if (w.m_landmark) return true;
   double lat = 0, lon = 0;
-  return w.isCurrentLocation && Services() && Services()->GetCurrentPosition(lat, lon);
+  return w.m_isCurrentLocation && Services() && Services()->GetCurrentPosition(lat, lon);
 }
 
-bool DirectionsController::isRouteEnabled() const {
+bool DirectionsController::computeRouteEnabled() const {
   if (!usable(*m_start) || !usable(*m_destination)) return false;
-  if (m_start->landmark && m_destination->landmark)
-    return m_start->landmark != m_destination->landmark && !SamePosition(*m_start->landmark, *m_destination->landmark);
+  if (m_start->m_landmark && m_destination->m_landmark)
+    return m_start->m_landmark != m_destination->m_landmark &&
+           !SamePosition(*m_start->m_landmark, *m_destination->m_landmark);
   return true;
-}
-
-void DirectionsController::updateRouteButton() {
-  const bool enabled = isRouteEnabled();
-  if (enabled == m_routeEnabled) return;
-  m_routeEnabled = enabled;
-  if (m_buttons.size() > 2) m_buttons[2]->setEnabled(enabled);
-  if (m_view) m_view->didUpdateButton(1, 0);
 }
 
 bool DirectionsController::makeCurrentPositionLandmark(CJSRLandmark& out) const {
   double lat = 0, lon = 0;
   if (!Services() || !Services()->GetCurrentPosition(lat, lon) || !ValidCoordinates(lat, lon)) return false;
   out.GetQualifiedCoordinates().GetCoordinates().Set(lat, lon, 0);
+  out.SetName(tq7ApiImpl::TStringImpl());
   const std::string ns = tq7PAString(UiString(lat >= 0 ? 280 : 282).c_str()).GetString();
   const std::string ew = tq7PAString(UiString(lon >= 0 ? 281 : 283).c_str()).GetString();
   char name[160];
@@ -342,19 +342,20 @@ bool DirectionsController::startRoute() {
   if (!isRouteEnabled() || !m_navigation) return refuse();
   const bool car = !isWalking();
   CJSRLandmark here, start;
-  const tq7Api::ILandmark* to = m_destination->landmark.get();
-  const tq7Api::ILandmark* from = m_start->landmark.get();
-  if (!to) {
+  if (!m_destination->m_landmark) {
+    // The current position as the destination: a place of its own.
     if (!makeCurrentPositionLandmark(here)) return refuse();
-    to = &here;
+    m_destination->setLandmark(here, false, true);
   }
+  const tq7Api::ILandmark* to = m_destination->m_landmark;
+  const tq7Api::ILandmark* from = m_start->m_landmark;
   if (!from) {
     double lat = 0, lon = 0;
     if (!Services() || !Services()->GetCurrentPosition(lat, lon)) return refuse();
     start.SetPosition(lat, lon);
     from = &start;
   }
-  if (m_start->isCurrentLocation) {
+  if (m_start->m_isCurrentLocation) {
     if (!setSingleDestination(*m_navigation, *to, car, false)) return false;
   } else {
     tq7ApiImpl::CLandmarkListImpl trip;
@@ -369,7 +370,7 @@ bool DirectionsController::startRoute() {
 // ---- buttons ----
 
 void DirectionsController::onPushButton(int32 row, int32 index) {
-  IGenericButtonsArray* buttons = m_model ? m_model->getButtons(row) : nullptr;
+  IGenericButtonsArray* buttons = m_model && m_model->hasButtons(row) ? m_model->getButtons(row) : nullptr;
   if (!buttons || index < 0 || index >= buttons->getCount()) return;
   if (row == 0 && index == 0) selectMode(false);
   if (row == 0 && index == 1) selectMode(true);

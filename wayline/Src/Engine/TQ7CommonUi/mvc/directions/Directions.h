@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "Engine/TQ7CommonUi/ITQ7CommonUiNavigation.h"
+#include "Engine/TQ7CommonUi/ITQ7CommonUiSearch.h"
 #include "Engine/TQ7CommonUi/mvc/ScreenViews.h"
+#include "Engine/TQ7CommonUi/mvc/directions/DirectionsTimer.h"
 #include "Engine/TQ7CommonUi/mvc/list/GenericControllerImpl.h"
 #include "Engine/TQ7CommonUi/mvc/list/ListViewSide.h"
 #include "Platform/Periphery/ApiString.h"
@@ -32,6 +34,75 @@ class CTQ7CommonUiSearch;
 namespace mvc {
 
 class DirectionsModel;
+class DirectionsController;
+
+// A field of the screen: its text, the place chosen for it (owned; null for
+// none), whether it stands for the current position (its text empty then),
+// has the focus, and whether its place came from the search results.
+class DirectionsWaypoint : public tq7Alloc {
+ public:
+  DirectionsWaypoint() {}
+  ~DirectionsWaypoint() { releaseLandmark(); }
+  DirectionsWaypoint(const DirectionsWaypoint&) = delete;
+  DirectionsWaypoint& operator=(const DirectionsWaypoint&) = delete;
+  // The text; the place dropped too when dropLandmark.
+  void setText(const tq7Api::IString& text, bool dropLandmark);
+  // A copy of the place (made on first use); with rewriteText the text is
+  // the place's formatted title.
+  void setLandmark(const tq7Api::ILandmark& place, bool fromResults, bool rewriteText);
+  void becomeCurrentLocation();
+  void releaseLandmark();
+  // Blank text, not the current location, no place.
+  bool isEmpty() const;
+
+  tq7ApiImpl::TStringImpl m_text;
+  CJSRLandmark* m_landmark = nullptr;
+  bool m_isCurrentLocation = false;
+  bool m_isFocused = false;
+  bool m_fromResults = false;
+};
+
+// The screen's buttons: the travel modes (row 0: drive at 0, walk at 1)
+// and the route button (row 1), drawn from the screen's state; a push does
+// what the screen's push of that row and index does.
+class DirectionsButton : public GenericButtonImpl {
+ public:
+  DirectionsButton(DirectionsController& owner, int32 row, const tq7Api::IString& label)
+      : GenericButtonImpl(label, -1, -1), m_owner(owner), m_row(row) {}
+  int32 getRow() const { return m_row; }
+  int32 getIndex() const { return m_index; }
+  void setIndex(int32 index) { m_index = index; }
+  void push();
+
+ protected:
+  DirectionsController& m_owner;
+  int32 m_row;
+  int32 m_index = -1;
+};
+
+class DriveToButton : public DirectionsButton {
+ public:
+  explicit DriveToButton(DirectionsController& owner);
+  uint32* getIcon(int32 width, int32 height) override;
+  bool isEnabled() override { return true; }
+  bool isSelected() override;
+};
+
+class WalkToButton : public DirectionsButton {
+ public:
+  explicit WalkToButton(DirectionsController& owner);
+  uint32* getIcon(int32 width, int32 height) override;
+  bool isEnabled() override { return true; }
+  bool isSelected() override;
+};
+
+class RouteButton : public DirectionsButton {
+ public:
+  explicit RouteButton(DirectionsController& owner);
+  uint32* getIcon(int32, int32) override { return nullptr; }
+  // The screen model's route-enabled flag.
+  bool isEnabled() override;
+};
 
 // The first entry of a landmark store, or null (store missing or empty).
 const tq7Api::ILandmark* FirstStoredLandmark(tq7Api::ITQ7CommonUiLandmarkStore* store);
@@ -61,7 +132,9 @@ class DirectionsServices {
   virtual void OpenShortcutScreen(int32 action) { (void)action; }
 };
 
-class DirectionsController : public GenericControllerImpl {
+class DirectionsController : public GenericControllerImpl,
+                             public tq7Api::ITQ7CommonUISearchListener,
+                             public DirectionsTimer::Observer {
  public:
   enum : int32 { kNoField = 0, kStartField = 1, kDestinationField = 2 };
   // The screen id of the controller launcher and of the pending landmark
@@ -77,6 +150,8 @@ class DirectionsController : public GenericControllerImpl {
     kUnnamedStreet = 71
   };
   enum : int32 { kDriveIcon = 22113, kDriveSelected = 22114, kWalkIcon = 22121, kWalkSelected = 22122 };
+  // What the timer does when it fires.
+  enum : int32 { kTimerNothing = 0, kTimerRunSearch = 3 };
   // Set before open (not owned).
   static void setServices(DirectionsServices* services);
   static DirectionsServices* getServices();
@@ -115,6 +190,7 @@ class DirectionsController : public GenericControllerImpl {
   void selectWalkMode();
   void selectDriveMode();
   bool isWalking() const;
+  // The route button's state as last checked (at every field change).
   bool isRouteEnabled() const;
   DirectionsModel* getDirectionsModel() const { return m_directionsModel; }
   // The route request; false (a message with text 483) when the route
@@ -185,32 +261,49 @@ class DirectionsController : public GenericControllerImpl {
   void onShortcutTapped(int32 chapter, int32 item);
   // The search's end (0: results).
   void searchFinished(int32 result);
-  bool isSearching() const;
+  bool isSearching() const { return m_searching; }
+  bool isRestartPending() const { return m_restartPending; }
+  int32 getTimerAction() const { return m_timerAction; }
+  // The text of the last search started.
+  const tq7Api::IString& getLastSearchText() const { return m_lastSearchText; }
+  // The searches the screen's own search object started.
+  int32 getSearchCount() const { return m_searchCount; }
+  tq7CommonUi::CTQ7CommonUiSearch* getSearch() const { return m_search; }
   // The list shows the search results (else the shortcuts).
   bool isShowingResults() const;
+  // The buttons in creation order (drive, walk, route; owned by the model's
+  // button rows).
+  const std::vector<DirectionsButton*>& getDirectionsButtons() const { return m_buttons; }
+
+  // The screen's search object (its own; the free-text searches).
+  void OnSearchStarted(bool) override {}
+  void OnSearchProgress(int) override {}
+  void OnFreeTextSearchFinished(int result, const tq7Api::IString*) override { searchFinished(result); }
+  void OnSearchError(int result, const tq7Api::IString*) override { searchFinished(result); }
+  void OnCountrySearchFinished(int, const tq7Api::IString*) override {}
+  void OnStateSearchFinished(int, const tq7Api::IString*) override {}
+  void OnCitySearchFinished(int, const tq7Api::IString*) override {}
+  void OnStreetSearchFinished(int, const tq7Api::IString*) override {}
+  void OnHouseNumberSearchFinished(int, const tq7Api::IString*) override {}
+  void OnCrossingSearchFinished(int, const tq7Api::IString*) override {}
+  void OnAddressSearchFinished(int, const tq7Api::IString*) override {}
+  void OnPostalCodesSearchFinished(int, const tq7Api::IString*) override {}
+  void OnReverseGeocodeSearchFinished(int, const tq7Api::IString*) override {}
+  // DirectionsTimer::Observer
+  void onTimer() override;
+  void onTimerDestroyed() override {}
 
  private:
-  struct Waypoint {
-    tq7ApiImpl::TStringImpl text;
-    std::unique_ptr<CJSRLandmark> landmark;
-    bool isCurrentLocation = false;
-    bool isFocused = false;
-    bool fromResults = false;
-    void setText(const tq7Api::IString& t, bool dropLandmark);
-    void setLandmark(const tq7Api::ILandmark& place, bool fromResults, bool rewriteText);
-    void becomeCurrentLocation();
-    void releaseLandmark() { landmark.reset(); }
-    bool isEmpty() const;
-  };
-  class SearchSide;
-
   explicit DirectionsController(tq7Api::ITQ7CommonUiNavigation* navigation);
   ~DirectionsController() override;
   bool initialize(const tq7Api::ILandmark* destination);
-  bool usable(const Waypoint& w) const;
-  Waypoint* focused();
-  Waypoint& field(int32 f) { return f == kStartField ? *m_start : *m_destination; }
-  const Waypoint& field(int32 f) const { return f == kStartField ? *m_start : *m_destination; }
+  void forgetInstance();
+  bool addButton(int32 row, DirectionsButton* button);
+  bool usable(const DirectionsWaypoint& w) const;
+  bool computeRouteEnabled() const;
+  DirectionsWaypoint* focused();
+  DirectionsWaypoint& field(int32 f) { return f == kStartField ? *m_start : *m_destination; }
+  const DirectionsWaypoint& field(int32 f) const { return f == kStartField ? *m_start : *m_destination; }
   int32 focusedNumber() const;
   void updateRouteButton();
   void updateListMode();
@@ -220,17 +313,30 @@ class DirectionsController : public GenericControllerImpl {
   void takeLocation(const tq7Api::ILandmark& place);
   void selectMode(bool walking);
   void tellFieldChanged(int32 f);
+  // The search stops reporting here and a running one is cancelled.
   void detachSearch();
-  void dropSearch();
+  tq7Api::ILandmark* referenceLandmark();
 
   tq7Api::ITQ7CommonUiNavigation* m_navigation;
   DirectionsView* m_directionsView = nullptr;
   DirectionsModel* m_directionsModel = nullptr;
-  std::unique_ptr<Waypoint> m_start, m_destination;
-  SearchSide* m_searchSide = nullptr;
+  DirectionsWaypoint* m_start;
+  DirectionsWaypoint* m_destination;
+  tq7CommonUi::CTQ7CommonUiSearch* m_search = nullptr;
+  tq7CommonUi::CTQ7CommonUiSearch* m_searchFactory = nullptr;
+  tq7ApiImpl::TStringImpl m_lastSearchText;
+  bool m_searching = false;
+  bool m_restartPending = false;
   bool m_switchState = true;
-  bool m_routeEnabled = false;
-  std::vector<IGenericButton*> m_buttons;  // drive, walk, route (owned by the model's rows)
+  DirectionsTimer m_timer;
+  int32 m_timerAction = kTimerNothing;
+  DirectionsButton* m_driveButton = nullptr;
+  DirectionsButton* m_walkButton = nullptr;
+  DirectionsButton* m_routeButton = nullptr;
+  std::vector<DirectionsButton*> m_buttons;
+  bool m_routeEnabled = false;  // (kept too while the model is gone)
+  int32 m_searchCount = 0;
+  CJSRLandmark* m_around = nullptr;
   tq7ApiImpl::TStringImpl m_text;
   ViewSide m_side{*this};
 };

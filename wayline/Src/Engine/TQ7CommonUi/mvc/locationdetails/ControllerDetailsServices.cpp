@@ -50,7 +50,26 @@ void ControllerDetailsServices::setStore(int32 which, tq7Api::ITQ7CommonUiLandma
 }
 
 tq7Api::ITQ7CommonUiLandmarkStore* ControllerDetailsServices::GetStore(int32 which) {
-  return which >= 0 && which < kStoreCount ? g_stores[which] : nullptr;
+  if (which < 0 || which >= kStoreCount) return nullptr;
+  if (g_stores[which]) return g_stores[which];
+  CNavInstructionsRenderer* c = Controller();
+  if (!c) return nullptr;
+  switch (which) {
+    case kFavourites:
+      return c->GetFavouritesStore();
+    case kHome:
+      return c->GetHomeStore();
+    case kWork:
+      return c->GetWorkStore();
+    case kHistory:
+      return c->GetHistoryStore();
+    case kAlerts:
+      return c->GetAlertsStore();
+    case kContacts:
+      return c->GetContactsStore();
+    default:
+      return nullptr;
+  }
 }
 
 tq7Api::ITQ7CommonUiNavigation* ControllerDetailsServices::GetNavigation() {
@@ -122,19 +141,12 @@ std::u16string ControllerDetailsServices::GetUiString(int32 id) {
 
 bool ControllerDetailsServices::FormatDistance(const tq7Api::ILandmark& place, std::u16string& value,
                                                std::u16string& unit) {
-  double lat = 0, lon = 0;
-  auto* navigation = dynamic_cast<tq7Api::CTQ7CommonUiNavigation*>(GetNavigation());
-  const tq7Api::ICoordinates& to = place.GetQualifiedCoordinates().GetCoordinates();
-  if (!ValidFix(lat, lon) || !navigation || std::fabs(to.GetLatitude()) > 90 || std::fabs(to.GetLongitude()) > 180)
-    return false;
-  tq7ApiImpl::TCoordinates from;
-  from.Set(lat, lon, 0);
-  const double metres = from.DistanceTo(to);
-  if (!(metres >= 0) || metres > 2e7) return false;
-  tq7PWString v, u;
-  navigation->FormatDistance(int32(metres + 0.5), v, u);
-  value.assign(v.GetString(), size_t(v.GetLength()));
-  unit.assign(u.GetString(), size_t(u.GetLength()));
+  CNavInstructionsRenderer* c = Controller();
+  if (!c) return false;
+  tq7ApiImpl::TStringImpl v, u;
+  if (!c->FormatLandmarkDistance(v, u, place)) return false;
+  value = Units(v);
+  unit = Units(u);
   return true;
 }
 
@@ -181,11 +193,14 @@ void ControllerDetailsServices::setCarStore(tq7Api::ITQ7CommonUiLandmarkStore* s
 tq7Api::ITQ7CommonUiLandmarkStore* ControllerDetailsServices::GetShortcutStore(int32 which) {
   switch (which) {
     case kHomeStore:
-      return g_stores[kHome];
+      return GetStore(kHome);
     case kWorkStore:
-      return g_stores[kWork];
-    case kCarStore:
-      return g_car;
+      return GetStore(kWork);
+    case kCarStore: {
+      if (g_car) return g_car;
+      CNavInstructionsRenderer* c = Controller();
+      return c ? &c->GetCarStore() : nullptr;
+    }
     default:
       return nullptr;
   }

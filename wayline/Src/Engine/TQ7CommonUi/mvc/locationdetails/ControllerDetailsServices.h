@@ -1,8 +1,8 @@
 // The details and the directions screen over the running application: the
 // screen controller's navigation control, map, position and alerts switch,
 // the engine's colours, language and screen, the localized texts, the view
-// factory and the dialogs. The real landmark stores are the host's (set
-// here; none until set).
+// factory and the dialogs; the screen controller's landmark stores (a store
+// set here stands in for the controller's).
 #pragma once
 #include "Engine/TQ7CommonUi/mvc/directions/Directions.h"
 #include "Engine/TQ7CommonUi/mvc/locationdetails/LocationDetails.h"
@@ -11,7 +11,8 @@ namespace mvc {
 
 class ControllerDetailsServices : public LocationDetailsServices, public DirectionsServices {
  public:
-  // The host's stores (not owned; null: none).
+  // A store of the host used instead of the controller's (not owned; null:
+  // the controller's).
   static void setStore(int32 which, tq7Api::ITQ7CommonUiLandmarkStore* store);
   static void setCarStore(tq7Api::ITQ7CommonUiLandmarkStore* store);
 
