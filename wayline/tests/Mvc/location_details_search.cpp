@@ -7,6 +7,7 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiSearchHost.h"
 #include "Engine/TQ7CommonUi/mvc/SimpleModelItem.h"
 #include "Engine/TQ7CommonUi/mvc/search/FTSSearcher.h"
+#include "Engine/TQ7CommonUi/mvc/contactsutil/ContactsManager.h"
 #include "Engine/TQ7CommonUi/mvc/directions/DirectionsModels.h"
 #include "Platform/DString.h"
 
@@ -84,5 +85,27 @@ ShortcutLists DirectionsShortcuts(tq7Api::ITQ7CommonUiLandmarkStore* home, tq7Ap
   m->release();
   return out;
 }
+
+}  // namespace details_test
+
+namespace details_test {
+
+int32_t PickLocatedContact(const char* street, const char* town, const char* coordinates) {
+  mvc::CContactInfo c;
+  if (c.startGroupOfFields() != 0) return -1;
+  c.addField(16, tq7ApiImpl::TStringImpl(street));
+  c.addField(0, tq7ApiImpl::TStringImpl(town));
+  c.addField(7, tq7ApiImpl::TStringImpl(coordinates));
+  c.endGroupOfFields();
+  mvc::IContactManager* manager = mvc::IContactManager::getInstance();
+  return manager ? manager->setContactInfo(&c) : -1;
+}
+
+mvc::ITQ7ContactSearchListener* ContactsListener() {
+  mvc::ContactsManagerImpl* manager = mvc::ContactsManagerImpl::Existing();
+  return manager ? manager->getListener() : nullptr;
+}
+
+void ReleaseContacts() { mvc::IContactManager::releaseInstance(); }
 
 }  // namespace details_test

@@ -36,3 +36,17 @@ struct ShortcutLists {
 ShortcutLists DirectionsShortcuts(tq7Api::ITQ7CommonUiLandmarkStore* home, tq7Api::ITQ7CommonUiLandmarkStore* work,
                                   tq7Api::ITQ7CommonUiLandmarkStore* car, bool alerts);
 }  // namespace details_test
+
+namespace mvc {
+class ITQ7ContactSearchListener;
+}
+
+namespace details_test {
+// A person of the address book with one located address handed to the
+// contacts manager, as the host's picker does; the manager's answer.
+int32_t PickLocatedContact(const char* street, const char* town, const char* coordinates);
+// The listener the contacts manager reports to (null without a manager).
+mvc::ITQ7ContactSearchListener* ContactsListener();
+// The contacts manager gone (a later pick makes a new one).
+void ReleaseContacts();
+}  // namespace details_test

@@ -33,6 +33,9 @@
 #include "Engine/TQ7CommonUi/mvc/favourites/EditFavouriteForm.h"
 #include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
 #include "Engine/TQ7CommonUi/mvc/locationdetails/ControllerDetailsServices.h"
+#include "Engine/TQ7CommonUi/AugRealController.h"
+#include "Engine/JSR293/MapService.h"
+#include "support/headless_map_screen.h"
 #include "Engine/TQ7CommonUi/mvc/locationdetails/LocationCoordinates.h"
 #include "Engine/TQ7CommonUi/mvc/locationdetails/LocationDetails.h"
 #include "Engine/TQ7CommonUi/mvc/locationdetails/LocationDetailsForm.h"
@@ -440,6 +443,13 @@ struct Factory : mvc_test::RecordingFactory, mvc::ScreenViewFactory {
     return directions.back().get();
   }
   mvc::AlertView* createAlertView(mvc::GenericFormViewData*, mvc::GenericViewData*) override { return nullptr; }
+  void createUnmanagedView(int32 kind, const void*) override { unmanaged.push_back(kind); }
+  mvc::GenericView* createGenericView(mvc::GenericViewData* d) override {
+    listTitles.push_back(Utf8(d->getTitle()));
+    return nullptr;
+  }
+  std::vector<std::string> listTitles;
+  std::vector<int32> unmanaged;
   std::vector<std::unique_ptr<DirectionsPage>> directions;
   mvc::DirectionsViewData* directionsData = nullptr;
 
@@ -473,7 +483,11 @@ struct Services : LocationDetailsServices, mvc::DirectionsServices {
   void ShowOnMap(const tq7Api::ILandmark& place, int32 origin) override {
     shownOnMap.push_back(Utf8(&place.GetName()));
     origins.push_back(origin);
+    if (realMap) static_cast<LocationDetailsServices&>(controllerSide).ShowOnMap(place, origin);
   }
+  // The controller's own showing on the map besides (the map screen tests).
+  bool realMap = false;
+  mvc::ControllerDetailsServices controllerSide;
   void PopToMap() override { ++popsToMap; }
   bool IsNightColours() override { return false; }
   bool AlertsSwitchOn() override { return alertsOn; }
@@ -1086,6 +1100,13 @@ TEST_F(LocationDetailsProductTest, TheApplicationsOwnServicesComeFromTheControll
   for (int32 action : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, -1}) d->OpenShortcutScreen(action);
   for (size_t i = 0; i < screens.size(); ++i) launcher.SetScreenMaker(screens[i], kept[i]);
   EXPECT_EQ(screens, made);
+  // The favourites and the alerts rows: the lists the menus' library makes.
+  mvc::RegisterMenuScreens();
+  factory.listTitles.clear();
+  d->OpenShortcutScreen(1);
+  d->OpenShortcutScreen(3);
+  EXPECT_EQ((std::vector<std::string>{"text 39", "text 750"}), factory.listTitles);
+  for (int i = 0; i < 3; ++i) timer.Tick();
 }
 
 // Another application's directions: from the fix when there is one, else
@@ -1296,6 +1317,27 @@ TEST_F(LocationDetailsProductTest, WithoutServicesOfTheirOwnTheScreensUseTheCont
   for (int32 i = 0; i < CNavInstructionsRenderer::kStoreCount; ++i) controller->GetStore(i).Close();
 }
 
+// The contacts row: the device's contact picker, the screen hearing the
+// pick; a person with a located address is taken for the focused
+// destination and, with the fix for the start, routed.
+TEST_F(LocationDetailsProductTest, AContactPickedFromTheDirectionsIsItsDestination) {
+  mvc::DirectionsController* d = mvc::DirectionsController::open(nullptr, control);
+  ASSERT_NE(nullptr, d);
+  EXPECT_EQ("text 38", Utf8(d->getSimpleText(0, 4))) << "the contacts row";
+  d->onShortcutTapped(0, 4);
+  EXPECT_EQ(std::vector<int32>{mvc::DirectionsController::kContactPicker}, factory.unmanaged);
+  EXPECT_EQ(d, details_test::ContactsListener());
+  ASSERT_EQ(0, details_test::PickLocatedContact("Carrer Major", "Encamp", "42.5345 1.5803"));
+  ASSERT_NE(nullptr, d->getPlace(2));
+  EXPECT_NEAR(42.5345, d->getPlace(2)->GetQualifiedCoordinates().GetCoordinates().GetLatitude(), 1e-6);
+  EXPECT_EQ(1, control->GetWaypointCount()) << "routed from the fix";
+  ASSERT_TRUE(Routed());
+  // A closed screen is forgotten by the manager.
+  mvc::DirectionsController::close();
+  EXPECT_EQ(nullptr, details_test::ContactsListener());
+  details_test::ReleaseContacts();
+}
+
 // The shortcut rows' taps: Home's place into the focused field, the search
 // screens of the others, the current location moving between the fields;
 // the switch keeps the focused position.
@@ -1422,6 +1464,56 @@ TEST_F(LocationDetailsProductTest, TheDirectionsShortcutsFollowTheStoresAndTheMo
   expected.insert(expected.begin() + 3, "Parking||22039|9");
   EXPECT_EQ(expected, lists.walking);
   EXPECT_TRUE(lists.changed);
+}
+
+// The main map on the host's screen: the details shown on the map bring the
+// place under the map's position point; its drive_to link routes there.
+class LocationDetailsOnTheMapTest : public LocationDetailsProductTest {
+ protected:
+  void TearDown() override {
+    CTQ7CommonUiAugRealController::DestroyInstance();
+    LocationDetailsProductTest::TearDown();
+  }
+  tq7Api::IMapService* ShowMap() {
+    EXPECT_TRUE(gl.ok()) << gl.error();
+    CTQ7CommonUiAugRealController::GetInstance()->SetScreen(&screen);
+    timer.Tick(5);
+    return CTQ7CommonUiAugRealController::GetInstance()->GetMapService();
+  }
+  // The place under the position point of the main map.
+  tq7ApiImpl::TCoordinates Shown(tq7Api::IMapService* main) {
+    int32 x = 0, y = 0;
+    EXPECT_TRUE(controller->GetPositionScreenPoint(main, x, y));
+    tq7ApiImpl::TCoordinates out(0, 0);
+    CMapService* service = dynamic_cast<CMapService*>(main);
+    if (service) {
+      EXPECT_EQ(0, service->ScreenToWorld(out, vec2i(x, y)));
+    }
+    return out;
+  }
+  testing_support::HeadlessGL gl{32, 32};
+  wayline_test::HeadlessMapScreen screen{&gl};
+};
+
+TEST_F(LocationDetailsOnTheMapTest, APlaceShownOnTheMapComesUnderThePositionPointAndItsDriveToLinkRoutesThere) {
+  CJSRLandmark avenue;
+  ASSERT_TRUE(FindAvenue(avenue));
+  tq7Api::IMapService* main = ShowMap();
+  ASSERT_NE(nullptr, main);
+  main->CentreOnPosition(tq7ApiImpl::TCoordinates(42.5343, 1.5805, 0), 80, 160, 240, 0);
+  timer.Tick(20);
+  services.realMap = true;
+  EXPECT_EQ(1, LocationDetailsController::showLocationDetails(&avenue, true, nullptr, 2));
+  const tq7Api::ICoordinates& at = avenue.GetQualifiedCoordinates().GetCoordinates();
+  ASSERT_TRUE(TickFor([&] {
+    const tq7ApiImpl::TCoordinates shown = Shown(main);
+    return std::abs(shown.GetLatitude() - at.GetLatitude()) < 0.0002 &&
+           std::abs(shown.GetLongitude() - at.GetLongitude()) < 0.0002;
+  })) << "the map shows " << Shown(main).GetLatitude() << ", " << Shown(main).GetLongitude();
+  // The page's drive_to link: the route from the fix to the place.
+  LocationDetailsController::handleActionUri(LocationDetailsController::getInstance(), "tarsel://?drive_to", &avenue);
+  ASSERT_TRUE(Routed());
+  EXPECT_GT(RouteLength(), 100);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "Engine/JSR293/Landmarks/LandmarkStore.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSearch.h"
 #include "Engine/TQ7CommonUi/mvc/contactsutil/ContactInfo.h"
+#include "Engine/TQ7CommonUi/mvc/contactsutil/ContactSearchListener.h"
 #include "Engine/TQ7CommonUi/mvc/simpletextlist/SimpleTextListControllerImpl.h"
 #include "Platform/DString.h"
 #include "Platform/TQ7MemMgr.h"
@@ -19,15 +20,6 @@
 class MessageDialog;
 
 namespace mvc {
-
-// The outcome of a pick. The landmark and the list stay the manager's.
-class ITQ7ContactSearchListener {
- public:
-  virtual ~ITQ7ContactSearchListener() {}
-  virtual void OnContactLocated(const tq7Api::ILandmark* place) = 0;
-  // null: nothing found.
-  virtual void OnContactSearchCompleted(const tq7Api::ILandmarkList* places) = 0;
-};
 
 class __attribute__((visibility("default"))) IContactManager {
  public:

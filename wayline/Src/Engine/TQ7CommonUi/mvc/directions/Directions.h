@@ -17,6 +17,7 @@
 #include "Engine/TQ7CommonUi/ITQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/ITQ7CommonUiSearch.h"
 #include "Engine/TQ7CommonUi/mvc/ScreenViews.h"
+#include "Engine/TQ7CommonUi/mvc/contactsutil/ContactSearchListener.h"
 #include "Engine/TQ7CommonUi/mvc/directions/DirectionsTimer.h"
 #include "Engine/TQ7CommonUi/mvc/list/GenericControllerImpl.h"
 #include "Engine/TQ7CommonUi/mvc/list/ListViewSide.h"
@@ -133,6 +134,7 @@ class DirectionsServices {
 };
 
 class DirectionsController : public GenericControllerImpl,
+                             public ITQ7ContactSearchListener,
                              public tq7Api::ITQ7CommonUISearchListener,
                              public DirectionsTimer::Observer {
  public:
@@ -152,6 +154,8 @@ class DirectionsController : public GenericControllerImpl,
   enum : int32 { kDriveIcon = 22113, kDriveSelected = 22114, kWalkIcon = 22121, kWalkSelected = 22122 };
   // What the timer does when it fires.
   enum : int32 { kTimerNothing = 0, kTimerRunSearch = 3 };
+  // The view factory's unmanaged view of the device's contact picker.
+  enum : int32 { kContactPicker = 1 };
   // Set before open (not owned).
   static void setServices(DirectionsServices* services);
   static DirectionsServices* getServices();
@@ -289,6 +293,14 @@ class DirectionsController : public GenericControllerImpl,
   void OnAddressSearchFinished(int, const tq7Api::IString*) override {}
   void OnPostalCodesSearchFinished(int, const tq7Api::IString*) override {}
   void OnReverseGeocodeSearchFinished(int, const tq7Api::IString*) override {}
+  // The person picked in the address book: a located place goes into the
+  // focused field; several places open the results screen to choose from
+  // (text 520 there for none).
+  void OnContactLocated(const tq7Api::ILandmark* place) override { setLocation(place); }
+  void OnContactSearchCompleted(const tq7Api::ILandmarkList* places) override;
+  // The device's contact picker, this screen hearing the pick (nothing
+  // without a view factory).
+  void pickContact();
   // DirectionsTimer::Observer
   void onTimer() override;
   void onTimerDestroyed() override {}
@@ -298,6 +310,8 @@ class DirectionsController : public GenericControllerImpl,
   ~DirectionsController() override;
   bool initialize(const tq7Api::ILandmark* destination);
   void forgetInstance();
+  // The contacts manager no longer reports here.
+  void forgetContacts();
   bool addButton(int32 row, DirectionsButton* button);
   bool usable(const DirectionsWaypoint& w) const;
   bool computeRouteEnabled() const;

@@ -53,6 +53,7 @@ void DirectionsController::updateRouteButton() {
 }
 
 DirectionsController::~DirectionsController() {
+  forgetContacts();
   m_timer.Stop();
   m_timer.removeObserver(this);
   detachSearch();
@@ -240,6 +241,11 @@ void DirectionsController::selectFirstResult() {
   updateRouteButton();
 }
 
+void DirectionsController::OnContactSearchCompleted(const tq7Api::ILandmarkList* places) {
+  forgetContacts();
+  SearchResultsController::show(places, true);
+}
+
 void DirectionsController::didTapItem(int32 chapter, int32 item) {
   if (!m_directionsModel) return;
   if (m_directionsModel->isShortcutsMode())
@@ -296,6 +302,9 @@ void DirectionsController::onShortcutTapped(int32 chapter, int32 item) {
       focusNextEmptyField();
       updateRouteButton();
       updateListMode();
+      return;
+    case DirectionsSearchModel::kContacts:
+      pickContact();
       return;
     default:
       if (s) s->OpenShortcutScreen(action);

@@ -89,6 +89,9 @@ void ControllerDetailsServices::ShowOnMap(const tq7Api::ILandmark& place, int32 
   shown.latitude = at.GetLatitude();
   shown.longitude = at.GetLongitude();
   shown.iconId = int32(place.GetIcon().GetId());
+  // The main map comes to the place, under the position point.
+  if (std::fabs(shown.latitude) <= 90 && std::fabs(shown.longitude) <= 180)
+    c->ShowPointOnMainMap(shown.latitude, shown.longitude, CNavInstructionsRenderer::kShownItemLevel, false);
   c->ShowLandmarkBubble(shown);
 }
 
@@ -211,7 +214,28 @@ int32 ControllerDetailsServices::ShortcutScreenId(int32 action) {
   return action >= 0 && action < int32(sizeof kScreens / sizeof kScreens[0]) ? kScreens[action] : -1;
 }
 
+namespace {
+// The shortcut rows' actions of those screens.
+enum : int32 { kFavouritesAction = 1, kAlertsAction = 3 };
+DirectionsShortcutOpener g_shortcutOpeners[2] = {};
+DirectionsShortcutOpener* OpenerSlot(int32 action) {
+  return action == kFavouritesAction ? &g_shortcutOpeners[0]
+         : action == kAlertsAction   ? &g_shortcutOpeners[1]
+                                     : nullptr;
+}
+}  // namespace
+
+void SetDirectionsShortcutOpener(int32 action, DirectionsShortcutOpener opener) {
+  if (DirectionsShortcutOpener* slot = OpenerSlot(action)) *slot = opener;
+}
+
 void ControllerDetailsServices::OpenShortcutScreen(int32 action) {
+  if (DirectionsShortcutOpener* slot = OpenerSlot(action)) {
+    if (*slot) {
+      (*slot)();
+      return;
+    }
+  }
   const int32 screen = ShortcutScreenId(action);
   if (screen < 0) {
     TQ7_LOG(TQ7_LOG_INFO, "ControllerDetailsServices::OpenShortcutScreen(%d) - no screen for this shortcut", action);

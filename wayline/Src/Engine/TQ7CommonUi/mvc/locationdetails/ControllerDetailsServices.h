@@ -5,6 +5,7 @@
 // set here stands in for the controller's).
 #pragma once
 #include "Engine/TQ7CommonUi/mvc/directions/Directions.h"
+#include "Engine/TQ7CommonUi/mvc/directions/DirectionsShortcuts.h"
 #include "Engine/TQ7CommonUi/mvc/locationdetails/LocationDetails.h"
 
 namespace mvc {
@@ -46,8 +47,8 @@ class ControllerDetailsServices : public LocationDetailsServices, public Directi
   tq7Api::ITQ7CommonUiLandmarkStore* GetShortcutStore(int32 which) override;
   // The shortcuts' screens made by the controller launcher: history (19),
   // address (5), points of interest (18), coordinates (17), the Home (26)
-  // and Work (27) searches. The favourites, contacts and alerts screens are
-  // not reached from here (logged).
+  // and Work (27) searches; the favourites and the alerts through their
+  // openers (logged without one).
   void OpenShortcutScreen(int32 action) override;
   // The launcher's screen id of a shortcut's action; -1 for none.
   static int32 ShortcutScreenId(int32 action);

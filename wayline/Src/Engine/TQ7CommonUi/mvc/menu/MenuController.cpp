@@ -139,6 +139,8 @@ void RegisterMenuScreens() {
   GenericControllerImpl::setFeatureMaker(9, &MakeShortcuts);
   GenericControllerImpl::setFeatureMaker(ShowController::kFeature, &MakeShow);
   RegisterLocationDetailsListScreen();
+  // The directions' favourites and alerts rows open these lists.
+  RegisterDirectionsShortcutScreens();
   ControllerLauncher& launcher = ControllerLauncher::Instance();
   launcher.SetScreenMaker(kRoadblockScreen, &MakeRoadblock);
   launcher.SetScreenMaker(kTrafficInformationScreen, &MakeTrafficInformation);

@@ -31,6 +31,8 @@ enum MenuScreen {
   kSearchAlongRouteScreen = 20,
 };
 void RegisterMenuScreens();
+// The favourites and alerts lists of the directions' shortcut rows.
+void RegisterDirectionsShortcutScreens();
 
 class MenuModel : public GenericModelImpl {
  public:

@@ -30,7 +30,7 @@ tq7Api::CTQ7CommonUiNavigation* Navigation() {
 
 CTQ7CommonUiLandmarkStore* HistoryStore() {
   CNavInstructionsRenderer* r = Renderer();
-  return r ? &r->GetStore(CNavInstructionsRenderer::kStoreHistory) : nullptr;
+  return r ? r->GetHistoryStore() : nullptr;
 }
 
 // A recent place of the store as a landmark: name, position, icon and its
