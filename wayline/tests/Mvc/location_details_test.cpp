@@ -8,6 +8,7 @@
 // web view, and its drive_to link routed by the real navigation control
 // from the current position; the directions screen's route requests.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <CommonSettings.h>
 #include <ISOCode.h>
@@ -35,6 +36,11 @@
 #include "Engine/TQ7CommonUi/mvc/locationdetails/ControllerDetailsServices.h"
 #include "Engine/TQ7CommonUi/AugRealController.h"
 #include "Engine/JSR293/MapService.h"
+#include "Engine/TQ7CommonUi/TQ7MapScreenshotsHelper.h"
+#include "Engine/Managers/SceneMgr.h"
+#include "Platform/Startup/StaticData.h"
+#include "gl_picture.h"
+#include "graphics_fixture.h"
 #include "support/headless_map_screen.h"
 #include "Engine/TQ7CommonUi/mvc/locationdetails/LocationCoordinates.h"
 #include "Engine/TQ7CommonUi/mvc/locationdetails/LocationDetails.h"
@@ -1467,12 +1473,21 @@ TEST_F(LocationDetailsProductTest, TheDirectionsShortcutsFollowTheStoresAndTheMo
 }
 
 // The main map on the host's screen: the details shown on the map bring the
-// place under the map's position point; its drive_to link routes there.
+// place under the map's position point; its drive_to link routes there and
+// the route is drawn up to it. Picture: location_details_drive_to_route.png.
 class LocationDetailsOnTheMapTest : public LocationDetailsProductTest {
  protected:
+  // The engine draws with the product's GL renderer on the host's context
+  // (a Mesa surface of the screen's size), as on the device.
+  void SetUp() override {
+    rendererMaker = nullptr;
+    tq7Api::IServicesManager::SetHostGLContext(&hostContext);
+    LocationDetailsProductTest::SetUp();
+  }
   void TearDown() override {
     CTQ7CommonUiAugRealController::DestroyInstance();
     LocationDetailsProductTest::TearDown();
+    tq7Api::IServicesManager::SetHostGLContext(nullptr);
   }
   tq7Api::IMapService* ShowMap() {
     EXPECT_TRUE(gl.ok()) << gl.error();
@@ -1491,16 +1506,49 @@ class LocationDetailsOnTheMapTest : public LocationDetailsProductTest {
     }
     return out;
   }
-  testing_support::HeadlessGL gl{32, 32};
+  // A frame of the main map as it now is, kept as a picture when named; the
+  // pixels of the route's line (blue 0x0072FF) within radius of the position
+  // point (the whole frame without one).
+  int RoutePixels(tq7Api::IMapService* main, const char* name, int radius = -1) {
+    CMapService* service = dynamic_cast<CMapService*>(main);
+    int32 x = 0, y = 0;
+    if (!service || !gl.makeCurrent() || !controller->GetPositionScreenPoint(main, x, y)) return -1;
+    // Frames until the view's tiles are read (the reading takes real time),
+    // within a generous limit.
+    for (int i = 0; i < 200; ++i) {
+      timer.Tick();
+      // (As the screenshots do: the layers of the new view chosen first.)
+      CStaticData::GetSceneMgr()->UpdateMapLayersShown();
+      service->RenderOneFrame();
+      if (i >= 20 && service->GetTilesInViewStatus(false) == CTQ7MapScreenshotsHelper::kTilesComplete) break;
+      usleep(20000);
+    }
+    glFinish();
+    const std::vector<uint8_t> px = gl.readPixels();
+    if (name) testing_graphics::DumpFramebuffer(gl, name);
+    const int w = gl.width(), h = gl.height();
+    int route = 0;
+    for (int py = 0; py < h; ++py)
+      for (int qx = 0; qx < w; ++qx) {
+        if (radius >= 0 && (std::abs(qx - x) > radius || std::abs(py - y) > radius)) continue;
+        const uint32 c = testing_graphics::PixelAt(px, w, h, qx, py);
+        const int r = int(c & 0xFF), g = int((c >> 8) & 0xFF), b = int(c >> 16);
+        route += r < 40 && g > 90 && g < 140 && b > 220;
+      }
+    return route;
+  }
+  testing_support::HeadlessGL gl{320, 480};
+  testing_graphics::HeadlessContext hostContext{&gl, 320, 480};
   wayline_test::HeadlessMapScreen screen{&gl};
 };
 
-TEST_F(LocationDetailsOnTheMapTest, APlaceShownOnTheMapComesUnderThePositionPointAndItsDriveToLinkRoutesThere) {
+TEST_F(LocationDetailsOnTheMapTest, APlaceShownOnTheMapComesUnderThePositionPointAndItsDriveToRouteIsDrawnThere) {
   CJSRLandmark avenue;
   ASSERT_TRUE(FindAvenue(avenue));
   tq7Api::IMapService* main = ShowMap();
   ASSERT_NE(nullptr, main);
-  main->CentreOnPosition(tq7ApiImpl::TCoordinates(42.5343, 1.5805, 0), 80, 160, 240, 0);
+  // (Canillo at the level of the streets: the place is shown at that level.)
+  main->CentreOnPosition(tq7ApiImpl::TCoordinates(42.5343, 1.5805, 0), 84, 160, 240, 0);
   timer.Tick(20);
   services.realMap = true;
   EXPECT_EQ(1, LocationDetailsController::showLocationDetails(&avenue, true, nullptr, 2));
@@ -1510,10 +1558,13 @@ TEST_F(LocationDetailsOnTheMapTest, APlaceShownOnTheMapComesUnderThePositionPoin
     return std::abs(shown.GetLatitude() - at.GetLatitude()) < 0.0002 &&
            std::abs(shown.GetLongitude() - at.GetLongitude()) < 0.0002;
   })) << "the map shows " << Shown(main).GetLatitude() << ", " << Shown(main).GetLongitude();
-  // The page's drive_to link: the route from the fix to the place.
+  EXPECT_EQ(0, RoutePixels(main, nullptr)) << "no route yet";
+  // The page's drive_to link: the route from the fix to the place, drawn
+  // up to the place under the position point.
   LocationDetailsController::handleActionUri(LocationDetailsController::getInstance(), "tarsel://?drive_to", &avenue);
   ASSERT_TRUE(Routed());
   EXPECT_GT(RouteLength(), 100);
+  EXPECT_GT(RoutePixels(main, "location_details_drive_to_route.png", 40), 20);
 }
 
 }  // namespace

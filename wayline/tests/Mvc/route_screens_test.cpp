@@ -5,6 +5,7 @@
 // way the Java list reads them, and its taps, tabs and the navigation
 // control's route-description notices are played on it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,9 @@
 #include "Engine/MapOverlay/Traffic/TrafficDetailsDownloader.h"
 #include "Engine/ApiImpl/Values/Coordinates.h"
 #include "Engine/TQ7CommonUi/AugRealController.h"
+#include "Engine/TQ7CommonUi/TQ7MapScreenshotsHelper.h"
+#include "Engine/Managers/SceneMgr.h"
+#include "Platform/Startup/StaticData.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/UILayoutRenderer.h"
 #include "Engine/TQ7CommonUi/mvc/routedescription/RouteDescriptionModel.h"
@@ -36,6 +40,8 @@
 #include "support/headless_map_screen.h"
 #include "support/ui_views.h"
 #include "support/wwm_writer.h"
+#include "gl_picture.h"
+#include "graphics_fixture.h"
 #include "testing/egl_headless.h"
 
 namespace {
@@ -94,6 +100,7 @@ class RouteScreensTest : public wayline_test::CommonUiHost {
     ASSERT_NE(nullptr, CNavInstructionsRenderer::GetInstance());
     ASSERT_EQ(0, StartCommonUi());
     ASSERT_NE(nullptr, apiimpl_test::WriteAndorraMap(*Manager(), true));
+    BeforeRoute();
     control = Control();
     ASSERT_NE(nullptr, control);
     ASSERT_EQ(0, Manager()->Produce(places));
@@ -104,6 +111,8 @@ class RouteScreensTest : public wayline_test::CommonUiHost {
     Recalculate();
     scope.reset(new ListScreensScope());
   }
+  // What a case does with the engine started, before the route is asked for.
+  virtual void BeforeRoute() {}
   void Recalculate() {
     control->StartRouting(false, true);
     ASSERT_TRUE(TickFor([&] { return !control->IsRouting(false); }));
@@ -497,10 +506,21 @@ using MapScreen = wayline_test::HeadlessMapScreen;
 // junction and to the event's place under the position point.
 class RouteScreensOnTheMapTest : public RouteScreensTest {
  protected:
+  // The engine draws with the product's GL renderer on the host's context
+  // (a Mesa surface of the screen's size), as on the device.
+  void SetUp() override {
+    rendererMaker = nullptr;
+    tq7Api::IServicesManager::SetHostGLContext(&hostContext);
+    RouteScreensTest::SetUp();
+  }
   void TearDown() override {
     CTQ7CommonUiAugRealController::DestroyInstance();
     RouteScreensTest::TearDown();
+    tq7Api::IServicesManager::SetHostGLContext(nullptr);
   }
+  // The main map on the screen before the route is asked for, as on the
+  // device: the route is drawn on it.
+  void BeforeRoute() override { ShowMap(); }
   // The main map service on the host's screen.
   tq7Api::IMapService* ShowMap() {
     EXPECT_TRUE(gl.ok()) << gl.error();
@@ -520,7 +540,48 @@ class RouteScreensOnTheMapTest : public RouteScreensTest {
     }
     return out;
   }
-  testing_support::HeadlessGL gl{32, 32};
+  // A frame of the main map as it now is, kept as a picture: the map, not a
+  // plain surface, with the route's line (blue 0x0072FF, or its dark grey
+  // 0x4B4B4B part) within 10 pixels of the position point, which shows a
+  // place on the route.
+  void Picture(tq7Api::IMapService* main, const char* name) {
+    CMapService* service = dynamic_cast<CMapService*>(main);
+    ASSERT_NE(nullptr, service);
+    ASSERT_TRUE(gl.makeCurrent());
+    // Frames until the view's tiles are read (the reading takes real time),
+    // at least three, within a generous limit.
+    for (int i = 0; i < 200; ++i) {
+      // (As the screenshots do: the layers of the new view chosen first.)
+      CStaticData::GetSceneMgr()->UpdateMapLayersShown();
+      service->RenderOneFrame();
+      if (i >= 2 && service->GetTilesInViewStatus(false) == CTQ7MapScreenshotsHelper::kTilesComplete &&
+          CStaticData::GetSceneMgr()->ShowsMapLayers())
+        break;
+      usleep(20000);
+    }
+    glFinish();
+    const std::vector<uint8_t> px = gl.readPixels();
+    testing_graphics::DumpFramebuffer(gl, name);
+    int32 x = 0, y = 0;
+    ASSERT_TRUE(CNavInstructionsRenderer::GetInstance()->GetPositionScreenPoint(main, x, y));
+    const int w = gl.width(), h = gl.height();
+    auto route = [](uint32 c) {
+      const int r = int(c & 0xFF), g = int((c >> 8) & 0xFF), b = int(c >> 16);
+      return (r < 40 && g > 90 && g < 140 && b > 220) || (testing_graphics::IsGrey(c, 75, 10));
+    };
+    int near = 0, differs = 0;
+    for (int dy = -10; dy <= 10; ++dy)
+      for (int dx = -10; dx <= 10; ++dx)
+        if (x + dx >= 0 && x + dx < w && y + dy >= 0 && y + dy < h)
+          near += route(testing_graphics::PixelAt(px, w, h, x + dx, y + dy));
+    const uint32 middle = testing_graphics::PixelAt(px, w, h, w / 2, h / 2);
+    for (int py = 0; py < h; py += 8)
+      for (int qx = 0; qx < w; qx += 8) differs += testing_graphics::PixelAt(px, w, h, qx, py) != middle;
+    EXPECT_GT(near, 0) << name << ": no route within 10 px of " << x << ", " << y;
+    EXPECT_GT(differs, 100) << name << ": the frame shows the map, not a plain surface";
+  }
+  testing_support::HeadlessGL gl{320, 480};
+  testing_graphics::HeadlessContext hostContext{&gl, 320, 480};
   MapScreen screen{&gl};
 };
 
@@ -548,6 +609,7 @@ TEST_F(RouteScreensOnTheMapTest, ATappedInstructionOrTrafficEventIsShownOnTheMai
            std::abs(at.GetLongitude() - junction.GetLongitude()) < 0.0002;
   })) << "the map shows " << Shown(main).GetLatitude() << ", " << Shown(main).GetLongitude() << " not the junction "
       << junction.GetLatitude() << ", " << junction.GetLongitude();
+  Picture(main, "route_info_instruction_tap.png");
   CloseScreen();
 
   // A traffic event on the route, at its place along the route.
@@ -576,6 +638,7 @@ TEST_F(RouteScreensOnTheMapTest, ATappedInstructionOrTrafficEventIsShownOnTheMai
     const tq7ApiImpl::TCoordinates at = Shown(main);
     return std::abs(at.GetLatitude() - 42.5121) < 0.0002 && std::abs(at.GetLongitude() - 1.5333) < 0.0002;
   })) << "the map shows " << Shown(main).GetLatitude() << ", " << Shown(main).GetLongitude();
+  Picture(main, "route_info_traffic_event_tap.png");
   CloseScreen();
 }
 

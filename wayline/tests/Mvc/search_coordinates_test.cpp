@@ -120,6 +120,8 @@ TEST_F(SearchCoordinatesTest, TheTypedTextsAreCheckedByTheParser) {
 TEST_F(SearchCoordinatesTest, TheSubmitShowsThePointOrTellsItIsIncomplete) {
   ASSERT_NE(nullptr, Open());
   CNavInstructionsRenderer* r = CNavInstructionsRenderer::GetInstance();
+  // (The controller outlives each case: a bubble an earlier case showed goes.)
+  r->CloseOverlay(0);
   delegate->notifySubmitButtonPressed();
   ASSERT_EQ(std::vector<std::string>{"Not a position"}, views.messages) << "both empty";
   Type(0, u"45.");

@@ -89,9 +89,12 @@ void ControllerDetailsServices::ShowOnMap(const tq7Api::ILandmark& place, int32 
   shown.latitude = at.GetLatitude();
   shown.longitude = at.GetLongitude();
   shown.iconId = int32(place.GetIcon().GetId());
-  // The main map comes to the place, under the position point.
+  // The main map comes to the place, under the position point, at the level
+  // it shows.
+  tq7Api::IMapService* main = c->MapServices() ? c->MapServices()->GetMainMapService() : nullptr;
+  const int32 level = main && main->GetZoomLevel() >= 0 ? main->GetZoomLevel() : CNavInstructionsRenderer::kShownItemLevel;
   if (std::fabs(shown.latitude) <= 90 && std::fabs(shown.longitude) <= 180)
-    c->ShowPointOnMainMap(shown.latitude, shown.longitude, CNavInstructionsRenderer::kShownItemLevel, false);
+    c->ShowPointOnMainMap(shown.latitude, shown.longitude, level, false);
   c->ShowLandmarkBubble(shown);
 }
 
