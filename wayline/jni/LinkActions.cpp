@@ -67,10 +67,7 @@ void ShowPlace(JNIEngine* engine, const tq7Api::ILandmark& place) {
 
 }  // namespace
 
-LinkActions::~LinkActions() {
-  AttachDetailsStores(false);
-  delete m_search;
-}
+LinkActions::~LinkActions() { delete m_search; }
 
 void LinkActions::ToLandmark(const mvc::UriPlace& place, CJSRLandmark& out) {
   out.SetName(place.name.GetString());

@@ -20,10 +20,6 @@ namespace TQ7 {
 
 class JNIEngine;
 
-// The screen controller's stores handed to the location details (attach
-// false: taken back).
-void AttachDetailsStores(bool attach);
-
 // The free-text search of the links: a search object of its own, made from
 // the screen controller's; one search at a time, its first result reported.
 class LinkSearch {
@@ -43,8 +39,7 @@ bool FindContactByAddress(tq7CommonUi::CTQ7CommonUiLandmarkStore& store, const t
 class LinkActions : public mvc::IntentActions {
  public:
   enum { kContactIcon = 22062, kSatelliteSetting = 58 };
-  // The location details get the screen controller's stores meanwhile.
-  explicit LinkActions(JNIEngine* engine) : m_engine(engine) { AttachDetailsStores(true); }
+  explicit LinkActions(JNIEngine* engine) : m_engine(engine) {}
   ~LinkActions() override;
   LinkActions(const LinkActions&) = delete;
   LinkActions& operator=(const LinkActions&) = delete;

@@ -1,10 +1,7 @@
-// The screen controller's stores as the location details see them, and the
-// contacts store read for a link's search text.
+// The contacts store read for a link's search text.
 #include <string>
 
-#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
-#include "Engine/TQ7CommonUi/mvc/locationdetails/ControllerDetailsServices.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiLandmarkStore.h"
 #include "Platform/DString.h"
 
@@ -39,23 +36,6 @@ bool FindContactByAddress(tq7CommonUi::CTQ7CommonUiLandmarkStore& store, const t
     return true;
   }
   return false;
-}
-
-void AttachDetailsStores(bool attach) {
-  using mvc::ControllerDetailsServices;
-  using mvc::LocationDetailsServices;
-  CNavInstructionsRenderer* c = CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance() : nullptr;
-  static const struct {
-    int32 details, controller;
-  } kStores[] = {{LocationDetailsServices::kFavourites, CNavInstructionsRenderer::kStoreFavourites},
-                 {LocationDetailsServices::kHome, CNavInstructionsRenderer::kStoreHome},
-                 {LocationDetailsServices::kWork, CNavInstructionsRenderer::kStoreWork},
-                 {LocationDetailsServices::kHistory, CNavInstructionsRenderer::kStoreHistory},
-                 {LocationDetailsServices::kAlerts, CNavInstructionsRenderer::kStoreAlerts},
-                 {LocationDetailsServices::kContacts, CNavInstructionsRenderer::kStoreContacts}};
-  for (const auto& s : kStores)
-    ControllerDetailsServices::setStore(s.details, attach && c ? &c->GetStore(s.controller) : nullptr);
-  ControllerDetailsServices::setCarStore(attach && c ? &c->GetCarStore() : nullptr);
 }
 
 }  // namespace TQ7

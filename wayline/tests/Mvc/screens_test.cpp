@@ -184,8 +184,14 @@ TEST_F(ScreensTest, AWebPageKeepsItsSwitchesAndGoesAfterItsClose) {
   EXPECT_EQ("web closed;web released;", g_events);
 }
 
-struct CloseListener : mvc::NotifyingWebView::CloseListener {
-  void onWebViewClosed(mvc::NotifyingWebView*) override { ++closes; }
+// The owner's side of a notifying page: only the user's close counts.
+struct CloseListener : tq7Api::ITQ7CommonUiOnlineHelper {
+  void OpenWebPage(int32_t, tq7Api::IString*) override {}
+  void SetObserver(tq7Api::ITQ7CommonUiOnlineHelperObserver*) override {}
+  void OnBrowserClosed() override { ++closes; }
+  void OnOperation(const tq7Api::IParameters&) override {}
+  void OnNotificationsRetrieved(const tq7Api::WebLBS::INotificationList&) override {}
+  void OnNotificationsRetrieveError(int) override {}
   int closes = 0;
 };
 

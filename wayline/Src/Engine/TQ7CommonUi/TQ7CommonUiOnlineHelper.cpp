@@ -28,27 +28,35 @@ WebLBSNotificationWebView* WebLBSNotificationWebView::Create(CTQ7CommonUiOnlineH
   return view;
 }
 
+WebLBSNotificationWebView::WebLBSNotificationWebView(CTQ7CommonUiOnlineHelper* owner)
+    : mvc::NotifyingWebView(owner), m_pOwner(owner) {}
+
 WebLBSNotificationWebView::~WebLBSNotificationWebView() {
   if (m_pOwner) m_pOwner->ViewGone(this);
 }
 
-void WebLBSNotificationWebView::OnClose() {
-  if (!m_closed && m_pOwner) m_pOwner->OnBrowserClosed();
-  m_closed = true;
-  if (m_destroying) return;
-  m_destroying = true;
-  WebViewImpl::notifyCloseView();
+void WebLBSNotificationWebView::Detach() {
+  m_pOwner = nullptr;
+  clearCloseListener();
 }
 
-void WebLBSNotificationWebView::Close(bool animated) {
-  m_closed = true;
-  // The platform's view reports its closing (OnClose then frees the model);
-  // a model that has none goes at once.
+void WebLBSNotificationWebView::notifyCloseView() {
+  if (m_destroying) return;
+  m_destroying = true;
+  mvc::NotifyingWebView::notifyCloseView();
+}
+
+void WebLBSNotificationWebView::closeView(bool animated) {
+  // The platform's view reports its closing (notifyCloseView then frees the
+  // model); a model that has none goes at once.
   if (getWebView()) {
-    WebViewImpl::closeView(animated);
-  } else if (!m_destroying) {
-    m_destroying = true;
-    asyncDestroy();
+    mvc::NotifyingWebView::closeView(animated);
+  } else {
+    setCloseReported();
+    if (!m_destroying) {
+      m_destroying = true;
+      asyncDestroy();
+    }
   }
 }
 

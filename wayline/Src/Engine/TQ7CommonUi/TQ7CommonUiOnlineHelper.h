@@ -28,35 +28,37 @@ struct TNotificationData {
   bool clientFlag = false;
 };
 
-// A page the helper shows, a web view of the view layer (which owns it once
-// launched). The user closing it (OnClose) tells the helper once; the engine
-// closing it (Close) does not. The helper hears when it goes.
-class WebLBSNotificationWebView : public mvc::WebViewImpl {
+// A page the helper shows, a notifying web view of the view layer (which
+// owns it once launched) whose close listener is the helper: the user
+// closing it (OnClose) tells the helper once; the engine closing it (Close)
+// does not. The helper hears when it goes.
+class WebLBSNotificationWebView : public mvc::NotifyingWebView {
  public:
   // The view of the page, launched; null when the view layer refuses it (an
   // empty address, not an http or https page, no connection).
   static WebLBSNotificationWebView* Create(CTQ7CommonUiOnlineHelper* owner, const tq7Api::IString& url,
                                            const tq7Api::IString* title, bool clientFlag);
   // The view is being closed by its user.
-  void OnClose();
+  void OnClose() { notifyCloseView(); }
   // The engine closes the view.
-  void Close(bool animated);
-  bool IsClosed() const { return m_closed; }
+  void Close(bool animated) { closeView(animated); }
+  bool IsClosed() const { return isCloseReported(); }
   const tq7Api::IString& GetUrl() { return *getUrl(); }
   const tq7Api::IString& GetTitle() { return *getTitle(); }
   bool GetClientFlag() { return shouldSetWebViewClient(); }
   // The helper goes first: nobody is told any more.
-  void Detach() { m_pOwner = nullptr; }
+  void Detach();
 
-  // mvc::WebViewImpl: the platform's close and the engine's.
-  void notifyCloseView() override { OnClose(); }
-  void closeView(bool animated) override { Close(animated); }
+  // mvc::NotifyingWebView: the platform's close and the engine's. A model
+  // without a platform view goes at once on the engine's close (no view
+  // will report it).
+  void notifyCloseView() override;
+  void closeView(bool animated) override;
 
  private:
-  explicit WebLBSNotificationWebView(CTQ7CommonUiOnlineHelper* owner) : m_pOwner(owner) {}
+  explicit WebLBSNotificationWebView(CTQ7CommonUiOnlineHelper* owner);
   ~WebLBSNotificationWebView() override;
   CTQ7CommonUiOnlineHelper* m_pOwner;
-  bool m_closed = false;
   bool m_destroying = false;
 };
 

@@ -130,7 +130,8 @@ void WebViewImpl::closeView(bool animated) {
   if (m_view) m_view->close(animated);
 }
 
-NotifyingWebView* NotifyingWebView::create(CloseListener* listener, const wchar* title, const wchar* url, bool html) {
+NotifyingWebView* NotifyingWebView::create(tq7Api::ITQ7CommonUiOnlineHelper* listener, const wchar* title,
+                                           const wchar* url, bool html) {
   if (!mayShow(url, html)) return nullptr;
   NotifyingWebView* model = new NotifyingWebView(listener);
   fill(model, title, url, 2, html, nullptr, true, false, {1000.0, 1000.0}, false);
@@ -140,7 +141,7 @@ NotifyingWebView* NotifyingWebView::create(CloseListener* listener, const wchar*
 void NotifyingWebView::notifyCloseView() {
   if (!m_closeReported) {
     m_closeReported = true;
-    if (m_closeListener) m_closeListener->onWebViewClosed(this);
+    if (m_closeListener) m_closeListener->OnBrowserClosed();
   }
   WebViewImpl::notifyCloseView();
 }

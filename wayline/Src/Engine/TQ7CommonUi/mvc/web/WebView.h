@@ -6,6 +6,7 @@
 // device is offline.
 #pragma once
 #include <ApiString.h>
+#include <CommonUiOnline.h>
 
 #include "Engine/TQ7CommonUi/mvc/Displayable.h"
 #include "Engine/TQ7CommonUi/mvc/Views.h"
@@ -109,24 +110,29 @@ class WebViewImpl : public WebViewData, public WebViewDelegate, public Displayab
   bool m_extraFlag = false;
 };
 
-// A web view that tells its owner once when the user closed it, and not when
-// the engine closed it.
+// A web view that tells its owner's listener once when the user closed it
+// (its OnBrowserClosed), and not when the engine closed it.
 class NotifyingWebView : public WebViewImpl {
  public:
-  class CloseListener {
-   public:
-    virtual ~CloseListener() {}
-    virtual void onWebViewClosed(NotifyingWebView* view) = 0;
-  };
   // As createWebView; the listener is not owned.
-  static NotifyingWebView* create(CloseListener* listener, const wchar* title, const wchar* url, bool html);
+  static NotifyingWebView* create(tq7Api::ITQ7CommonUiOnlineHelper* listener, const wchar* title, const wchar* url,
+                                  bool html);
 
+  // The user's close: reported (the first time only), then the model goes.
   void notifyCloseView() override;
+  // The engine's close: never reported.
   void closeView(bool animated) override;
+  // Whether a close was seen (the user's or the engine's).
+  bool isCloseReported() const { return m_closeReported; }
+
+ protected:
+  explicit NotifyingWebView(tq7Api::ITQ7CommonUiOnlineHelper* listener) : m_closeListener(listener) {}
+  // Nobody is told any more.
+  void clearCloseListener() { m_closeListener = nullptr; }
+  void setCloseReported() { m_closeReported = true; }
 
  private:
-  explicit NotifyingWebView(CloseListener* listener) : m_closeListener(listener) {}
-  CloseListener* m_closeListener;
+  tq7Api::ITQ7CommonUiOnlineHelper* m_closeListener;
   bool m_closeReported = false;
 };
 
