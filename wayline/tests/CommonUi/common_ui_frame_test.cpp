@@ -105,10 +105,11 @@ class CommonUiFrameTest : public wayline_test::CommonUiHost {
 };
 
 // The engine started without a GL context of the host: the scene draws on
-// the rendering area of the main map service, and the frame shows the map
-// of Andorra la Vella (its land and street names); after an animated zoom
-// in, the layers of the altitude the zoom ends at are shown: the streets.
-TEST_F(CommonUiFrameTest, TheMainMapServiceDrawsAndorraAndItsStreetsAfterAZoom) {
+// the rendering area of the main map service, and the first frames of the
+// place the view is set to show the map of Andorra la Vella with the layers
+// of the camera's altitude (its land and its streets); after an animated
+// zoom in, the layers of the altitude the zoom ends at are shown.
+TEST_F(CommonUiFrameTest, TheMainMapServiceDrawsAndorraAndItsStreetsAtStartAndAfterAZoom) {
   CMapService* ms = static_cast<CMapService*>(main);
   ASSERT_NE(nullptr, Engine()->GetRenderer());
   EXPECT_EQ(ms->GetRenderingArea(), Scene()->GetGLContext());
@@ -119,6 +120,7 @@ TEST_F(CommonUiFrameTest, TheMainMapServiceDrawsAndorraAndItsStreetsAfterAZoom) 
   testing_graphics::DumpFramebuffer(gl, "commonui_start_frame.png");
   EXPECT_GT(NonBlack(), kW * kH * 9 / 10) << LogText();
   EXPECT_GT(LandPixels(), kW * kH / 2) << "the map's land";
+  EXPECT_GT(RoadPixels(), 1000) << "the streets of the start view, before any zoom or drag";
 
   const int32 level = ms->GetZoomLevel();
   ms->ZoomToLevelAnimated(level + 1, true);

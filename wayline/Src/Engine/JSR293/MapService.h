@@ -214,6 +214,10 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   bool SetMapId(const vec2i& point, int32 radius);
   void StopMapAnimation();
   bool IsMapAnimationRunning() const;
+  // The layers and the map extensions shown are the ones of the camera's
+  // altitude (after the camera was placed without an animation, whose end
+  // does this itself).
+  void ShowLayersOfCameraAltitude();
   int32 GetZoomLevelLimit() const { return kHighestZoomLevel; }
   int32 GetZoomLevel() const override;
   void ZoomToLevel(int32 level, int32 durationMs);

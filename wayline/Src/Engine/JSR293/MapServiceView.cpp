@@ -158,6 +158,7 @@ void CMapService::ZoomToLevel(int32 level, int32 durationMs) {
     if (mc->GetCamera().TransformToWorld(cursor, world)) SetMapId(world, 0);
   }
   mc->ZoomToLevelAt(cursor, L, durationMs);
+  if (!IsMapAnimationRunning()) ShowLayersOfCameraAltitude();
   if (m_nMapId) RequestRedraw(3);
   mc->UpdateView(false);
 }
@@ -174,6 +175,7 @@ void CMapService::ZoomToLevelAt(const vec2i& anchor, int32 level, int32 duration
     if (mc->GetCamera().TransformToWorld(p, world)) SetMapId(world, 0);
   }
   mc->ZoomToLevelAt(p, L, durationMs);
+  if (!IsMapAnimationRunning()) ShowLayersOfCameraAltitude();
   if (m_nMapId) RequestRedraw(3);
   mc->UpdateView(false);
 }
@@ -222,6 +224,16 @@ void CMapService::SetTiltAngle(double degrees) {
   RequestRedraw(3);
 }
 
+void CMapService::ShowLayersOfCameraAltitude() {
+  CMapController* mc = m_pSceneMgr ? Controller() : nullptr;
+  // (only while the scene has a map and shows its layers: the world view
+  // keeps its own)
+  if (!mc || !m_pSceneMgr->GetCurrentMap() || !m_pSceneMgr->ShowsMapLayers()) return;
+  const float altitude = mc->GetAltitude();
+  if (CLayerMgr* layers = m_pSceneMgr->GetLayerMgr()) layers->UpdateVisibility(altitude, mc->GetCamera().GetMode() == 1);
+  m_pSceneMgr->GetMapResExtMgr().UpdateVisibility(altitude);
+}
+
 void CMapService::BeginDrag(bool kinetic) {
   m_bDragKinetic = kinetic;
   if (!m_pContext || !m_pSceneMgr) return;
@@ -238,11 +250,7 @@ void CMapService::EndDrag(tq7Api::IProgressListener* listener) {
     m_pSceneMgr->EndDrag();
     // The layers and the map extensions shown at the altitude the drag
     // left the camera at.
-    if (CMapController* mc = Controller()) {
-      const float altitude = mc->GetAltitude();
-      if (CLayerMgr* layers = m_pSceneMgr->GetLayerMgr()) layers->UpdateVisibility(altitude, mc->GetCamera().GetMode() == 1);
-      m_pSceneMgr->GetMapResExtMgr().UpdateVisibility(altitude);
-    }
+    ShowLayersOfCameraAltitude();
     m_pSceneMgr->SetRedrawFlags(3);
   }
   if (m_bDragKinetic)
@@ -299,6 +307,7 @@ int32 CMapService::SetViewState(const uint8* data, uint32 size) {
       if (n) std::memcpy(text, data, n);
       text[n] = 0;
       mc->SetStateString(text);
+      ShowLayersOfCameraAltitude();
       RequestRedraw(3);
       // The tiles of the view before say nothing of this one's.
       tilesInViewStatus = kTilesNotDrawn;
@@ -356,11 +365,7 @@ void CMapService::SetCenterEx(const tq7Api::ICoordinates& pos, const double* hea
   if (tilt) angles[0] = float(*tilt * kDegToRad);
   mc->SetCameraPosition(target, screen, animate ? 1 : 0, angles, tilt != nullptr, false);
   if (!animate && m_pSceneMgr) {
-    // The camera is at the new altitude at once: the layers and the map
-    // extensions shown there (as after a drag).
-    const float now = mc->GetAltitude();
-    if (CLayerMgr* layers = m_pSceneMgr->GetLayerMgr()) layers->UpdateVisibility(now, mc->GetCamera().GetMode() == 1);
-    m_pSceneMgr->GetMapResExtMgr().UpdateVisibility(now);
+    ShowLayersOfCameraAltitude();
     m_pSceneMgr->SetRedrawFlags(3);
   }
   // Incomplete until a frame of the new place is drawn: the tiles of the
@@ -432,7 +437,10 @@ void CMapService::ShowAreaOn(const tq7Api::IGeographicArea& area, int32 level, c
   } else {
     mc->ZoomToRect(rect, FLT_MAX, &screen);
   }
-  if (!animate && m_pSceneMgr) m_pSceneMgr->SetRedrawFlags(3);
+  if (!animate && m_pSceneMgr) {
+    ShowLayersOfCameraAltitude();
+    m_pSceneMgr->SetRedrawFlags(3);
+  }
 }
 
 int32 CMapService::GetCursorPosition(tq7Api::ICoordinates& out) const {
