@@ -228,10 +228,9 @@ TEST_F(EngineInitializerTest, ScriptedRunsOverTheRealStart) {
       {"no path at all", "", "", "123456789012345", true, true, -15, {}, {-1}, {}},
       {"no device id", "phone", "card", "", true, true, -15, {}, {-1}, {}},
       {"card path only", "", "card", "123456789012345", true, true, 0, {"OnInitFinished(0)"}, {}, {}},
-      {"11-character device id: answered at once, told on the next tick", "phone", "card", "12345678901", true, true,
-       -15, {}, {-1, -1},
+      {"11-character device id: told on the next tick", "phone", "card", "12345678901", true, true, 0, {}, {-1, -1},
        {"OnInitFinished(-15)"}},
-      {"no world map, no questions allowed", "nomap", "", "123456789012345", false, true, -36, {}, {-1},
+      {"no world map, no questions allowed", "nomap", "", "123456789012345", false, true, 0, {}, {-1},
        {"OnInitFinished(-36)"}},
       {"no world map, no one to ask", "nomap", "", "123456789012345", true, false, -15, {}, {-1}, {}},
       {"no to the download", "nomap", "", "123456789012345", true, true, 0, {"OnResourcesDownloadConfirmation"}, {0},
@@ -318,7 +317,7 @@ TEST_F(EngineInitializerTest, DownloadProgressReachesTheHostOnlyWhileDownloading
 
 TEST_F(EngineInitializerTest, TicksGoToTheEnginesListenerWhileItsTimerRuns) {
   Configure(phone, card, "12345678901");
-  ASSERT_EQ(-15, init->Start(true)) << "the failed creation is the start's answer";
+  ASSERT_EQ(0, init->Start(true));
   EXPECT_TRUE(host.Take().empty()) << "a failed creation is told on the next tick";
   auto calls = timer.Calls();
   ASSERT_GE(calls.size(), 2u);

@@ -112,11 +112,9 @@ void CTQ7CommonUiEngineInitializer::ArmHostTimer() {
 int CTQ7CommonUiEngineInitializer::FinishStart(int r) {
   m_lastResult = r;
   if (r != 0) {
-    // The caller hears of the failure at once; the listener on the next
-    // tick of the host's timer.
     m_state = eFailurePending;
     ArmHostTimer();
-    return r;
+    return 0;
   }
   tq7Api::IServicesManager* manager = tq7Api::IServicesManager::ServicesManager(true);
   tq7Api::ICommonSettings* settings = manager ? manager->GetCommonSettings() : nullptr;
