@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Engine/ApiImpl/Routes.h"
+#include "Engine/TQ7CommonUi/RouteLinkChecks.h"
 #include "Engine/Graphics/EngineRendererGL.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/Managers/LabelMgr.h"
@@ -282,24 +283,6 @@ void CNavScreenLayoutRenderer::GetRouteStripSize(const TRouteStripTexts& texts, 
   m_stripPanel->GetRouteDescriptionSize(texts, width, height);
 }
 
-namespace {
-
-// Whether a path link of the route answers test; false without the route
-// or its calculation.
-template <typename Test>
-bool AnyRouteLink(const tq7Api::IRoute* route, Test test) {
-  const tq7ApiImpl::CRouteImpl* own = dynamic_cast<const tq7ApiImpl::CRouteImpl*>(route);
-  CNavigationService* service = own ? own->GetNavService() : nullptr;
-  CRoutingEngine* engine = service ? service->GetRouteInstanceData(own->GetRouteId()) : nullptr;
-  if (!engine) return false;
-  const CPathLinkArray& links = engine->GetPathLinkArray();
-  for (uint32 i = 0; i < uint32(links.size()); ++i)
-    if (test(links[i])) return true;
-  return false;
-}
-
-}  // namespace
-
 bool CNavScreenLayoutRenderer::LayoutRouteDescription(const tq7Api::IRoute* route) {
   if (m_nCurrentLayout != CNavGuidancePanel::eLTRouteDescription) return false;
   tq7Api::ITQ7CommonUiNavigation* navigation =
@@ -327,11 +310,8 @@ bool CNavScreenLayoutRenderer::LayoutRouteDescription(const tq7Api::IRoute* rout
                                        RoundedMinutes(delay), comparison, active == m_nCurrentItem, dt, dd);
   int32 ownDelay = 0;
   t.hasTraffic = navigation->GetRouteTotals(nullptr, nullptr, &ownDelay, nullptr) == 1;
-  t.mark1 = AnyRouteLink(route, [](const TLinkPathData& l) {
-    const int32 roadClass = l.m_nLinkType & 0x0F;
-    return roadClass == 9 || roadClass == 10;
-  });
-  t.mark2 = AnyRouteLink(route, [](const TLinkPathData& l) { return (l.m_nLinkFlags & 0x0010) != 0; });
+  t.mark1 = tq7CommonUi::RoutePassesRoadClass9Or10(own);
+  t.mark2 = tq7CommonUi::RouteHasLinkFlagged10(own);
   m_strTimeValue = t.timeValue, m_strTimeUnit = t.timeUnit;
   m_strDistanceValue = t.distanceValue, m_strDistanceUnit = t.distanceUnit;
   m_nTrafficDelayMinutes = t.trafficDelayMinutes;

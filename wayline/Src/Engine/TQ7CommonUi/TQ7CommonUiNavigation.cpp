@@ -11,6 +11,7 @@
 #include "Engine/ApiImpl/Values/RoutePreferencesImpl.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiPositionService.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiRecentTrips.h"
+#include "Engine/TQ7CommonUi/RouteLinkChecks.h"
 #include "Platform/Files/FileUtils.h"
 #include "Platform/Logger.h"
 #include "Platform/System.h"
@@ -388,36 +389,16 @@ bool CTQ7CommonUiNavigation::FindCurrentRouteIndex(int32* index) {
   return true;
 }
 
-namespace {
-
-// Whether a path link of the route answers test; false without the route
-// or its calculation.
-template <typename Test>
-bool AnyPathLink(const tq7ApiImpl::CRouteImpl* route, Test test) {
-  CNavigationService* service = route ? route->GetNavService() : nullptr;
-  CRoutingEngine* engine = service ? service->GetRouteInstanceData(route->GetRouteId()) : nullptr;
-  if (!engine) return false;
-  const CPathLinkArray& links = engine->GetPathLinkArray();
-  for (uint32 i = 0; i < uint32(links.size()); ++i)
-    if (test(links[i])) return true;
-  return false;
-}
-
-}  // namespace
-
 bool CTQ7CommonUiNavigation::RoutePassesLinkClass9Or10(int32 index) {
   const tq7ApiImpl::CRouteImpl* route =
       routes && index >= 0 && index < routes->Count() ? routes->GetRoute(uint32(index)) : nullptr;
-  return AnyPathLink(route, [](const TLinkPathData& l) {
-    const int32 roadClass = l.m_nLinkType & 0x0F;
-    return roadClass == 9 || roadClass == 10;
-  });
+  return tq7CommonUi::RoutePassesRoadClass9Or10(route);
 }
 
 bool CTQ7CommonUiNavigation::RouteHasFlaggedLink(int32 index) {
   const tq7ApiImpl::CRouteImpl* route =
       routes && index >= 0 && index < routes->Count() ? routes->GetRoute(uint32(index)) : nullptr;
-  return AnyPathLink(route, [](const TLinkPathData& l) { return (l.m_nLinkFlags & 0x0010) != 0; });
+  return tq7CommonUi::RouteHasLinkFlagged10(route);
 }
 
 bool CTQ7CommonUiNavigation::GetOriginText(IString* out) { return out && waypoints.GetOriginText(*out); }
