@@ -20,11 +20,13 @@ suite_build asan android_shim/all testing/all pictorn/proto/all wayline/all
 # thread inside a log write; not yet understood).
 pending='^ServicesManagerTest\.AsynchronousStartRunsOnItsThreadAndReportsOnTicks$'
 # The tests with a GL map view (settings handlers, search screen, overlays
-# controller, route screens' map, the track picture) end with 128 to 240
+# controller, route screens' map, the track picture, the common UI's own
+# frames, the started position listener's map, the details' map, the shop's
+# route picture) end with 128 to 240
 # bytes the leak checker finds in a module already unloaded at exit (no frame
 # of the program's own code, seen only with a GL map view; not yet traced):
 # they run here without the leak check, every other check on.
-unloaded='^(SettingsHandlersTest|SearchControllerTest|SearchControllerNoMapTest|OverlaysControllerTest|RouteScreensOnTheMapTest)\.|^wayline_apiimpl_track_picture_tests$'
+unloaded='^(SettingsHandlersTest|SearchControllerTest|SearchControllerNoMapTest|OverlaysControllerTest|RouteScreensOnTheMapTest|CommonUiFrameTest|StartedPositionListenerTest|LocationDetailsOnTheMapTest)\.|^wayline_(apiimpl_track|extras)_picture_tests$'
 suite_ctest asan -j "$suite_jobs" -E "$(suite_tests_under pictorn/editing $vision)|^dependency_check\$|$pending|$unloaded"
 ASAN_OPTIONS="detect_leaks=0 abort_on_error=0" suite_ctest asan-settings-handlers -j "$suite_jobs" -R "$unloaded"
 # Under CI the test programs go once their tests ran: with the sanitizers'
