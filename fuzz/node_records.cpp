@@ -1,7 +1,8 @@
 // Road-network records over fuzzed bytes. First byte bit 7 clear: a node
 // block, classes 0 to 14 in turn, each a short-number count and that many
 // node records (classes up to 12 also read as points of interest, which
-// must take the same bytes), decoded until the block ends or a record runs past it (the
+// must take the same bytes, and stepped over for their positions alone,
+// which must end at the same byte with the same position), decoded until the block ends or a record runs past it (the
 // first two bytes are the tile's corner offsets). Bit 7 set: address parts
 // back to back, decoded with format texts (some with conversions of every
 // kind) and stepped over, both ending at the same byte.
@@ -55,6 +56,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       static TPoiStruct poi;
       TQ7MapBytes poiBytes(block + position, length - position);
       const bool poiRead = cls > 12 || TQ7DecodePoiRecord(poiBytes, cls, tileX, tileY, 100, poi);
+      // stepping over a point of interest for its position alone ends at
+      // the same byte with the same position
+      if (cls <= 12) {
+        TQ7MapBytes skipBytes(block + position, length - position);
+        vec2i at;
+        const bool skipped = TQ7SkipPoiRecord(skipBytes, cls, tileX, tileY, at);
+        if (skipped != poiRead || (poiRead && (skipBytes.pos != poiBytes.pos || at != poi.ptPosition)))
+          __builtin_trap();
+      }
       if (TQ7DecodeNodeRecord(block, length, position, &node, tileX, tileY) != kRME_OK) {
         if (position != before || (cls <= 12 && poiRead)) __builtin_trap();
         return 0;

@@ -519,6 +519,30 @@ if [ -e "$jni/libwayline_testhost.so" ] && [ -e "$build/java/wayline-tests.jar" 
     rm -rf "$shop_root"
     echo "the maps list as Java read it, before and after Monaco was installed: ${java_root%/java_root}/jni/shop/maps-list.png, ${java_root%/java_root}/jni/shop/maps-list-installed.png"
   fi
+  # Content pictures on the Java host: the composed download and badge
+  # pictures, the store items' state icons and the installed car's preview
+  # read from the shared pixel area; the colour-schemes list downloads
+  # "Dusk" from the loopback content server and chooses it, and the frames
+  # of Andorra la Vella before and after it are written.
+  if [ -x "$jni/wayline_jni_content_pictures" ]; then
+    pictures_root="${java_root}_pictures"
+    rm -rf "$pictures_root"
+    "$apiimpl/wayline_apiimpl_make_root" "$pictures_root" --keywords
+    touch "$pictures_root/phone/Data/Res/atm_128.stx" "$pictures_root/card/Data/Res/atm_128.stx"
+    rm -f "$pictures_root/phone/Data/Res/Icon.db"
+    "$jni/wayline_jni_icon_db" "$pictures_root/phone/Data/Res/Icon.db" 48 22014 22015 22016 22017 22018 22107 \
+      24046 24047 24048 24052 && cp "$pictures_root/phone/Data/Res/Icon.db" "$pictures_root/card/Data/Res/Icon.db"
+    "$jni/wayline_jni_content_pictures" "$pictures_root"
+    src="$(cd "$(dirname "$0")/../.." && pwd)"
+    LIBGL_ALWAYS_SOFTWARE=1 java -Xcheck:jni -XX:+UseSerialGC -Djava.awt.headless=true \
+      -Djava.library.path="$abs/wayline/tests/support/jni_tests" \
+      -Dwayline.library="$abs/wayline/Src/Engine/ApiImpl/libwayline.so" -Dwayline.root="$pictures_root" \
+      -Dwayline.out="${java_root%/java_root}/jni/pictures" -Dwayline.demo=1 \
+      -Dwayline.server="$src/wayline/tests/support/online_test_server.py" -Dwayline.proto="$src/wayline/tests/Extras" \
+      -cp "$abs/java/wayline.jar:$abs/java/wayline-tests.jar" \
+      com.tarsel.terra5.host.ContentPictureTests 2>/dev/null | grep '^java host\|passed,' || true
+    rm -rf "$pictures_root"
+  fi
 else
   echo "Java host tests not built ($jni)"
 fi

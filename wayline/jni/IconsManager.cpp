@@ -3,6 +3,11 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "Engine/Extras/ContentManager.h"
+#include "Engine/Extras/ContentStoreItem.h"
+#include "Engine/TQ7CommonUi/ExtrasDownloadManager.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiIcons.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiStoreItemStatus.h"
 #include "Icon/IconService.h"
 #include "JNIEngine.h"
 #include "Log.h"
@@ -13,9 +18,26 @@ namespace {
 // The largest area Java may ask for (pixels).
 const int64_t kLargestArea = int64_t(1) << 24;
 
+// The installed car model of the key, else the catalogue shown last's.
+CContentStoreItem* FindCar(int64 key) {
+  ExtrasDownloadManager* extras = ExtrasDownloadManager::Instance();
+  CContentManager* content = extras ? extras->GetContentManager() : nullptr;
+  if (!content) return nullptr;
+  if (CExtrasList* cars = content->GetCarModelsList()) {
+    const int32 count = cars->Count();
+    for (int32 i = 0; i < count; ++i) {
+      CContentStoreItem* item = cars->GetAt(i);
+      if (item && item->GetId() == uint64(key)) return item;
+    }
+  }
+  return tq7CommonUi::CTQ7CommonUiStoreItemStatus::FindInCatalogue(key);
+}
+
 }  // namespace
 
-IconsManager::IconsManager(JNIEngine* engine, tq7Api::Icon::Service* icons) : m_engine(engine), m_icons(icons) {}
+IconsManager::IconsManager(JNIEngine* engine, tq7Api::Icon::Service* icons, tq7Api::ITQ7CommonUiIcons* decorations,
+                           const tq7CommonUi::CTQ7CommonUiStoreItemStatus* states)
+    : m_engine(engine), m_icons(icons), m_decorations(decorations), m_states(states) {}
 
 IconsManager::~IconsManager() {
   JNI_LOG(kLogDebug, "~IconsManager");
@@ -82,21 +104,41 @@ bool IconsManager::GetIcon(int32 id, int32 width, int32 height) {
   return false;
 }
 
-bool IconsManager::GetLaneIcon(int32, int32, int32, int32, int32 width, int32 height) {
+bool IconsManager::GetLaneIcon(int32 dldType, int32 dldValue, int32 bdgType, int32 bdgValue, int32 width,
+                               int32 height) {
   if (!Fits(width, height)) return false;
   m_bitmap->SetSize(width, height);
   Clear(width, height);
+  if (m_decorations && m_decorations->DrawDecorations(*m_bitmap, dldType, bdgType, dldValue, bdgValue)) {
+    JNI_LOG(kLogDebug, "IconsManager::GetLaneIcon; dldType: %d; dldValue: %d; bdgType: %d; bdgValue: %d", dldType,
+            dldValue, bdgType, bdgValue);
+    return true;
+  }
   JNI_LOG(kLogError, "IconsManager::GetLaneIcon failed!");
   return false;
 }
 
-bool IconsManager::GetItemStatusIcon(int64, int32 width, int32 height) {
+bool IconsManager::GetItemStatusIcon(int64 itemId, int32 width, int32 height) {
   if (!Fits(width, height)) return false;
   m_bitmap->SetSize(width, height);
   Clear(width, height);
-  return false;
+  if (!m_states || m_states->HasStatusIcon(itemId) != 1) return false;
+  return m_states->DrawStatusIcon(itemId, *m_bitmap);
 }
 
-bool IconsManager::GetCarPreviewIcon(int64) { return false; }
+bool IconsManager::GetCarPreviewIcon(int64 carId) {
+  if (!m_bitmap) return false;
+  CContentStoreItem* car = FindCar(carId);
+  const tq7Api::StreamIconImpl* preview = nullptr;
+  if (!car || !car->HasPreview() || car->GetPreview(preview) != 0 || !preview) return false;
+  // The preview's own size, within the set-up area.
+  const tq7Api::TSize size = preview->GetSize();
+  if (!Fits(size.width, size.height)) return false;
+  m_bitmap->SetSize(size.width, size.height);
+  Clear(size.width, size.height);
+  // Drawn from a copy: the item keeps its own image untouched.
+  tq7Api::StreamIconImpl image(*preview);
+  return image.Render(*m_bitmap, false) == 0;
+}
 
 }  // namespace TQ7

@@ -7,10 +7,15 @@
 #include "Engine/Standins/PublicApi.h"
 
 namespace tq7Api {
+class ITQ7CommonUiIcons;
 namespace Icon {
 class Service;
 }
 }  // namespace tq7Api
+
+namespace tq7CommonUi {
+class CTQ7CommonUiStoreItemStatus;
+}
 
 namespace TQ7 {
 
@@ -44,8 +49,12 @@ class IconsManager {
     tq7Api::TRect m_bounds;
   };
 
-  // icons: the engine's icon database (null: every draw fails).
-  IconsManager(JNIEngine* engine, tq7Api::Icon::Service* icons);
+  // icons: the engine's icon database (null: every draw fails);
+  // decorations: the screen controller's icons, which compose the download
+  // and badge pictures (null: those draws fail); states: the store items'
+  // state pictures (null: those draws fail). None is owned.
+  IconsManager(JNIEngine* engine, tq7Api::Icon::Service* icons, tq7Api::ITQ7CommonUiIcons* decorations = nullptr,
+               const tq7CommonUi::CTQ7CommonUiStoreItemStatus* states = nullptr);
   ~IconsManager();
   IconsManager(const IconsManager&) = delete;
   IconsManager& operator=(const IconsManager&) = delete;
@@ -58,10 +67,18 @@ class IconsManager {
   bool GetIcon(int32 id, int32 width, int32 height);
   // The icon database the draws take their icons from (may be null).
   tq7Api::Icon::Service* GetIconService() const { return m_icons; }
-  // Lane pictures, store-item states and car previews come from the top-level
-  // controller and the content manager: false while there are none.
+  // The composed picture of a download state (kind dldType: 0 none, 1 a
+  // bar at dldValue percent, 2 paused) and a badge (kind bdgType: 0 none,
+  // 1 "!", 2 the number bdgValue, 3 a small icon) at width x height; false
+  // without set-up, beyond the set-up size or when the controller's icons
+  // cannot draw it.
   bool GetLaneIcon(int32 dldType, int32 dldValue, int32 bdgType, int32 bdgValue, int32 width, int32 height);
+  // The state icon of the store item of the 64-bit key at width x height;
+  // false as above or when the item has none.
   bool GetItemStatusIcon(int64 itemId, int32 width, int32 height);
+  // The preview of the car model of the 64-bit key (installed, else in the
+  // catalogue shown last) at its own size; false when there is no such car
+  // or preview, or the preview is larger than the set-up size.
   bool GetCarPreviewIcon(int64 carId);
 
   int32 GetSetupWidth() const { return m_setupWidth; }
@@ -73,6 +90,8 @@ class IconsManager {
 
   JNIEngine* m_engine;
   tq7Api::Icon::Service* m_icons;
+  tq7Api::ITQ7CommonUiIcons* m_decorations;
+  const tq7CommonUi::CTQ7CommonUiStoreItemStatus* m_states;
   uint8* m_pixels = nullptr;
   jobject m_buffer = nullptr;
   DirectBufferBitmap* m_bitmap = nullptr;

@@ -31,6 +31,7 @@
 #include "PositionManager.h"
 #include "Sound/Prompt.h"
 #include "IconsManager.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiStoreItemStatus.h"
 #include "LinkActions.h"
 #include "Icon/IconService.h"
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
@@ -257,6 +258,11 @@ JNIEngine::~JNIEngine() {
   m_initializer = nullptr;
   delete m_initListener;
   m_initListener = nullptr;
+  // The screen controller ends with the engine session: it gives back what
+  // it holds of the engine (route instructions, stores, settings, icon
+  // database) while the engine's services still exist, and the next start
+  // makes a new one.
+  if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->Release(true);
   // The speech player goes after the controller's sound player that plays
   // through it.
   if (tq7Api::Audio::Prompt* prompt = tq7Api::Audio::GetEnginePrompt())
@@ -506,11 +512,17 @@ int JNIEngine::InitDone() {
   }
   // The list rows' pictures from the engine's icon database.
   TQ7SetEngineServices(&g_engineServices);
-  // Icons for Java's views, from the engine's icon database.
+  // Icons for Java's views: from the engine's icon database, the download
+  // and badge pictures composed by the screen controller's icons, the store
+  // items' state pictures.
   if (!m_iconsManager) {
     tq7Api::CServicesManager* services = CStaticData::Exists() ? CStaticData::GetServicesManager() : nullptr;
     tq7Api::IIconDatabase* icons = services ? services->GetIconDatabase() : nullptr;
-    m_iconsManager = new IconsManager(this, icons ? static_cast<tq7Api::Icon::Service*>(icons) : nullptr);
+    tq7CommonUi::CTQ7CommonUiIcons* decorations =
+        CNavInstructionsRenderer::HasInstance() ? &CNavInstructionsRenderer::GetInstance()->GetIcons() : nullptr;
+    static const tq7CommonUi::CTQ7CommonUiStoreItemStatus kStoreItemStates;
+    m_iconsManager = new IconsManager(this, icons ? static_cast<tq7Api::Icon::Service*>(icons) : nullptr, decorations,
+                                      &kStoreItemStates);
   }
   // The device's network facts go to the common UI's network provider,
   // which tells the engine's network listeners.

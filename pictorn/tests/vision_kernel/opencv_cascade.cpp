@@ -35,4 +35,15 @@ namespace opencv_reference
 		impl_->cascade.detectMultiScale( imageL, hitsL, scaleFactorA, minNeighboursA, 0, cv::Size( minSizeA, minSizeA ), cv::Size( maxSizeA, maxSizeA ) );
 		return int( hitsL.size() );
 	}
+
+	std::vector< Box > groupRectangles( const std::vector< Box >& boxesA, int groupThresholdA, double epsA )
+	{
+		std::vector< cv::Rect > rectsL;
+		rectsL.reserve( boxesA.size() );
+		for( const Box& bL : boxesA ) rectsL.emplace_back( bL.x, bL.y, bL.w, bL.h );
+		cv::groupRectangles( rectsL, groupThresholdA, epsA );
+		std::vector< Box > outL;
+		for( const cv::Rect& rL : rectsL ) outL.push_back( { rL.x, rL.y, rL.width, rL.height } );
+		return outL;
+	}
 }

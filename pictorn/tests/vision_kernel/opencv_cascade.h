@@ -1,15 +1,24 @@
 #ifndef VISION_KERNEL_OPENCV_CASCADE_H
 #define VISION_KERNEL_OPENCV_CASCADE_H
 
-// OpenCV's cascade classifier behind plain types, for speed comparisons (OpenCV's integer
+// OpenCV's cascade classifier and its box grouping behind plain types, for speed comparisons (OpenCV's integer
 // typedefs clash with the vision library's own).
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace opencv_reference
 {
+	/** an axis-aligned box */
+	struct Box
+	{
+		int x, y, w, h;
+	};
+	/** cv::groupRectangles( boxes, groupThreshold, eps ) on a copy of boxesA: the averaged boxes
+	 *  of the groups of more than groupThreshold similar boxes */
+	std::vector< Box > groupRectangles( const std::vector< Box >& boxesA, int groupThresholdA, double epsA );
 	class HaarCascade
 	{
 	public:

@@ -85,4 +85,26 @@ namespace opencv_reference
 			cv::filter2D( inL, outL, CV_32F, kernelsE->matsE[ kL ] );
 		}
 	}
+
+	void warpAffineInverseInto( const uint8_t* pixelsA, int wA, int hA, const double mA[ 6 ], uint8_t* outA, int outWA, int outHA )
+	{
+		cv::Mat srcL( hA, wA, CV_8U, const_cast< uint8_t* >( pixelsA ) );
+		cv::Mat dstL( outHA, outWA, CV_8U, outA );
+		cv::Mat mL( 2, 3, CV_64F, const_cast< double* >( mA ) );
+		cv::warpAffine( srcL, dstL, mL, dstL.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_REPLICATE );
+	}
+
+	void resizeInto( const uint8_t* pixelsA, int wA, int hA, uint8_t* outA, int outWA, int outHA, bool areaA )
+	{
+		cv::Mat srcL( hA, wA, CV_8U, const_cast< uint8_t* >( pixelsA ) );
+		cv::Mat dstL( outHA, outWA, CV_8U, outA );
+		cv::resize( srcL, dstL, dstL.size(), 0, 0, areaA ? cv::INTER_AREA : cv::INTER_LINEAR );
+	}
+
+	void rgbToGreyInto( const uint8_t* rgbA, int wA, int hA, uint8_t* outA )
+	{
+		cv::Mat srcL( hA, wA, CV_8UC3, const_cast< uint8_t* >( rgbA ) );
+		cv::Mat dstL( hA, wA, CV_8U, outA );
+		cv::cvtColor( srcL, dstL, cv::COLOR_RGB2GRAY );
+	}
 }

@@ -21,6 +21,15 @@ namespace opencv_reference
 	/** the w x h bytes through the forward affine map ( m0 m1 m2 ; m3 m4 m5 ) into an outW x outH
 	 *  image, bilinear samples, replicated borders */
 	std::vector< uint8_t > warpAffineLinear( const uint8_t* pixelsA, int wA, int hA, const double mA[ 6 ], int outWA, int outHA );
+	/** cv::warpAffine of the w x h bytes into the outW x outH bytes at outA (no allocation once
+	 *  warm): the destination pixel (x, y) samples the source at ( m0 x + m1 y + m2, m3 x + m4 y + m5 ),
+	 *  bilinear, replicated borders */
+	void warpAffineInverseInto( const uint8_t* pixelsA, int wA, int hA, const double mA[ 6 ], uint8_t* outA, int outWA, int outHA );
+	/** cv::resize of the w x h bytes into the outW x outH bytes at outA: area averaging when
+	 *  areaA, else bilinear */
+	void resizeInto( const uint8_t* pixelsA, int wA, int hA, uint8_t* outA, int outWA, int outHA, bool areaA );
+	/** cv::cvtColor from w x h interleaved RGB bytes to grey bytes at outA */
+	void rgbToGreyInto( const uint8_t* rgbA, int wA, int hA, uint8_t* outA );
 	/** OpenCV's Gabor kernel of that size, row by row (y from top to bottom), as doubles */
 	std::vector< double > gaborKernel( int sizeA, double sigmaA, double thetaA, double lambdaA, double gammaA, double psiA );
 	/** cv::dft of n x n real values with complex output, (re, im) pairs row by row */

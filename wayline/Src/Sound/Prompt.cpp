@@ -25,21 +25,6 @@ const char kNoRegExp[] = "[AudioPrompt] Cannot produce regular expression.";
 
 bool IsConnector(uint16 id) { return id == 21 || id == 22 || id == 23 || id == 34; }
 
-// The string id of a recorded phrase (0: none).
-uint32 StringIdOf(uint16 id) {
-  static const struct {
-    uint16 first, last;
-    uint32 string;
-  } kRanges[] = {
-      {1, 8, 991},     {10, 12, 999},   {14, 14, 1002},  {16, 16, 1003},  {19, 19, 1004},
-      {21, 30, 1005},  {33, 34, 1015},  {37, 44, 1017},  {45, 59, 291},   {60, 64, 1025},
-      {66, 83, 1030},  {85, 114, 1048}, {115, 115, 1084}, {119, 124, 1085}, {128, 132, 1091},
-  };
-  for (const auto& r : kRanges)
-    if (id >= r.first && id <= r.last) return r.string + (id - r.first);
-  return 0;
-}
-
 bool IsNormalisedPhrase(uint32 stringId) {
   return stringId == 37 || (stringId >= 57 && stringId <= 65) || (stringId >= 1086 && stringId <= 1090) ||
          (stringId >= 1096 && stringId <= 1098);
@@ -173,8 +158,22 @@ uint16 Prompt::GetId(int32 index) const {
   return index >= 0 && uint32(index) < m_ids.GetCount() ? m_ids.GetAt(uint32(index)) : 0;
 }
 
+uint32 Prompt::PhraseStringId(uint16 id) {
+  static const struct {
+    uint16 first, last;
+    uint32 string;
+  } kRanges[] = {
+      {1, 8, 991},     {10, 12, 999},   {14, 14, 1002},  {16, 16, 1003},  {19, 19, 1004},
+      {21, 30, 1005},  {33, 34, 1015},  {37, 44, 1017},  {45, 59, 291},   {60, 64, 1025},
+      {66, 83, 1030},  {85, 114, 1048}, {115, 115, 1084}, {119, 124, 1085}, {128, 132, 1091},
+  };
+  for (const auto& r : kRanges)
+    if (id >= r.first && id <= r.last) return r.string + (id - r.first);
+  return 0;
+}
+
 tq7PWString Prompt::GetSoundText(uint16 id) const {
-  const uint32 stringId = id <= 132 ? StringIdOf(id) : 0;
+  const uint32 stringId = id <= 132 ? Prompt::PhraseStringId(id) : 0;
   if (!stringId || !m_pStrings) return tq7PWString(u"");
   return tq7PWString(m_pStrings->GetString(stringId));
 }
@@ -331,7 +330,7 @@ const ISound& Prompt::GetTtsTextList() {
       normalise = TextOf(id, m_spoken, current);
     } else if (id < 135) {
       TextOf(id, m_spoken, current);
-      normalise = IsNormalisedPhrase(StringIdOf(id));
+      normalise = IsNormalisedPhrase(Prompt::PhraseStringId(id));
     }
     if (!current.empty()) {
       if (id == 61)

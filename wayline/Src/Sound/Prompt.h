@@ -52,6 +52,8 @@ class Prompt : public IPrompt, public Sound::IDisplayedPromptSource, public tq7A
   uint16 GetId(int32 index) const;
   // The text of a recorded phrase (ids 0 to 132); "" without one.
   tq7PWString GetSoundText(uint16 id) const;
+  // The string id of a recorded phrase's text (0: the phrase has none).
+  static uint32 PhraseStringId(uint16 id);
   // Hands the speech list (speech on) or the ids to the output, then clears.
   bool Play() override;
   bool IsIdle() const { return m_pOutput && !m_pOutput->IsBusy(); }

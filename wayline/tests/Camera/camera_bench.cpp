@@ -1,6 +1,7 @@
 // Camera benchmarks (ratios matter, not absolute times):
-//  - ground points through the camera's precomputed screen rows against a
-//    full 4x4 multiply and divide per point;
+//  - ground points through the camera's precomputed screen rows against
+//    glm's full 4x4 product and divide per point (ratio of the medians
+//    printed at the end);
 //  - Update with nothing changed against a full update;
 //  - IsRectVisible over tile rectangles against the four corners tested
 //    against the four side edges;
@@ -9,11 +10,18 @@
 //    horizon line.
 #include <benchmark/benchmark.h>
 
+#include <glm/glm.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <cmath>
+#include <cstdio>
 #include <random>
 #include <vector>
 
 #include "Engine/Camera/MapController.h"
+#include "Engine/Camera/ViewFrustum.h"
 #include "Platform/Imaging/Geometry2D.h"
+#include "support/median_times.h"
 
 namespace {
 
@@ -40,39 +48,58 @@ std::vector<vec2i> GroundPoints(int n) {
   return pts;
 }
 
+// Both sides give the point's screen x and y, rounded half away from zero,
+// and skip points on the eye plane; both sum x + y of every point (the sums
+// agree within a pixel per point) and run five times for the median.
 void BM_ProjectRows(benchmark::State& state) {
   C3DCamera cam;
   SetUp(cam);
   const std::vector<vec2i> pts = GroundPoints(1000000);
+  int64 sum = 0;
   for (auto _ : state) {
-    int64 sum = 0;
+    sum = 0;
     vec2i s;
     for (const vec2i& p : pts) {
-      cam.TransformToScreenS(p, s);
-      sum += s.x;
+      if (cam.TransformToScreenS(p, s)) sum += s.x + s.y;
     }
     benchmark::DoNotOptimize(sum);
   }
+  state.counters["xy_sum"] = double(sum);
+  state.SetItemsProcessed(int64(state.iterations()) * int64(pts.size()));
 }
-BENCHMARK(BM_ProjectRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectRows)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
+// The view-projection matrix as glm's (column-major) matrix, a full 4x4
+// product per point, the divide by w and the viewport mapping.
 void BM_ProjectFullMatrix(benchmark::State& state) {
   C3DCamera cam;
   SetUp(cam);
   const std::vector<vec2i> pts = GroundPoints(1000000);
-  const mat4& m = cam.GetViewProjection();
-  const vec3i& eye = cam.GetPosition();
+  const glm::mat4 m = glm::transpose(glm::make_mat4(cam.GetViewProjection().m));
+  const vec3i eye = cam.GetPosition();
+  const CViewFrustum* f = cam.GetFrustum();
+  const float tu = f ? f->GetTanUp() : 0, td = f ? f->GetTanDown() : 0;
+  const float k = (tu + td) != 0 ? 4 * tu / (tu + td) - 1 : 1;
+  const float halfW = float(cam.GetScreenWidth()) / 2, halfH = float(cam.GetScreenHeight()) / 2;
+  int64 sum = 0;
   for (auto _ : state) {
-    int64 sum = 0;
+    sum = 0;
     for (const vec2i& p : pts) {
-      vec4 r;
-      mat4::TransformVec4(r, m, vec4(float(p.x - eye.x), 0, float(p.y - eye.z), 1));
-      sum += int32((1 - r.x / r.w) * 240 + 0.5f);
+      const glm::vec4 r = m * glm::vec4(float(int64(p.x) - eye.x), 0.f, float(int64(p.y) - eye.z), 1.f);
+      if (r.w == 0) continue;
+      const float x = (1 - r.x / r.w) * halfW, y = (r.y / r.w + k) * halfH;
+      sum += int32(x + std::copysign(0.5f, x)) + int32(y + std::copysign(0.5f, y));
     }
     benchmark::DoNotOptimize(sum);
   }
+  state.counters["xy_sum"] = double(sum);
+  state.SetItemsProcessed(int64(state.iterations()) * int64(pts.size()));
 }
-BENCHMARK(BM_ProjectFullMatrix)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectFullMatrix)
+    ->MinTime(0.5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_UpdateUnchanged(benchmark::State& state) {
   C3DCamera cam;
@@ -186,4 +213,9 @@ BENCHMARK(BM_RectBeyondHorizonFloat)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return wayline_test::RunWithMedians(argc, argv, [](const wayline_test::MedianTimes& times) {
+    const double rows = times.Seconds("BM_ProjectRows"), full = times.Seconds("BM_ProjectFullMatrix");
+    if (rows > 0 && full > 0) std::printf("screen rows / glm full matrix (medians): %.3f\n", rows / full);
+  });
+}

@@ -5,71 +5,17 @@
 // host's timer drives the frames, which are read back from the context.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "ApiImpl/product_root.h"
 #include "Engine/ApiImpl/Values/Coordinates.h"
-#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
-#include "Engine/JSR293/MapService.h"
-#include "Engine/TQ7CommonUi/AugRealController.h"
-#include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
-#include "Graphics/gl_picture.h"
-#include "Platform/Periphery/ApiString.h"
-#include "support/common_ui_host.h"
-#include "support/headless_map_screen.h"
-#include "support/wwm_writer.h"
-#include "testing/egl_headless.h"
+#include "common_ui_frame_host.h"
 
 namespace {
 
-const int kW = 320, kH = 480;
-class CommonUiFrameTest : public wayline_test::CommonUiHost {
+class CommonUiFrameTest : public wayline_test::CommonUiFrameHost {
  protected:
-  void SetUp() override {
-    // The product's own renderer (the start names the GL one).
-    rendererMaker = nullptr;
-    CommonUiHost::SetUp();
-    if (HasFatalFailure()) return;
-    // The world map's land round the principality is the written map's
-    // country, so that the view there takes the Andorra map.
-    const wwm_test::Bytes world = wwm_test::AndorraWorld(uint8_t(osmmap::Options().country));
-    for (const std::string& base : {phone, card}) wayline_test::WriteFile(base + "Data/Res/WWM.mmd", world);
-    const std::string folder = root + "/settings";
-    ASSERT_EQ(0, system(("mkdir -p '" + folder + "'").c_str()));
-    const tq7ApiImpl::TStringImpl f(folder.c_str());
-    tq7CommonUi::CTQ7CommonUiSettings::SetSettingsFolder(&f);
-    ASSERT_NE(nullptr, CNavInstructionsRenderer::GetInstance());
-    ASSERT_EQ(0, StartCommonUi()) << LogText();
-    ASSERT_TRUE(gl.ok()) << gl.error();
-    CTQ7CommonUiAugRealController::GetInstance()->SetScreen(&screen);
-    timer.Tick(5);
-    main = CTQ7CommonUiAugRealController::GetInstance()->GetMapService();
-    ASSERT_NE(nullptr, main);
-  }
-  void TearDown() override {
-    CTQ7CommonUiAugRealController::DestroyInstance();
-    tq7CommonUi::CTQ7CommonUiSettings::SetSettingsFolder(nullptr);
-    CommonUiHost::TearDown();
-  }
-  // Host ticks for ms of the fake clock with real time in between (the
-  // map's tiles are read on the loader's threads), then the frame.
-  void Frames(int ticks) {
-    for (int i = 0; i < ticks; ++i) {
-      timer.Tick(50);
-      usleep(10000);
-    }
-    pixels = gl.readPixels();
-  }
-  std::string LogText() {
-    std::string out;
-    for (const auto& l : log().lines) out += l.second + "\n";
-    return out;
-  }
-  uint32 Pixel(int x, int y) const { return testing_graphics::PixelAt(pixels, kW, kH, x, y); }
   static bool IsRoad(uint32 p) {
     const int r = int(p & 0xFF), g = int(p >> 8 & 0xFF), b = int(p >> 16 & 0xFF);
     return r > 150 && g > 80 && g < 170 && b < 80;
@@ -97,11 +43,6 @@ class CommonUiFrameTest : public wayline_test::CommonUiHost {
       for (int x = 0; x < kW; ++x) n += (Pixel(x, y) & 0xFFFFFF) != 0;
     return n;
   }
-
-  testing_support::HeadlessGL gl{kW, kH};
-  wayline_test::HeadlessMapScreen screen{&gl};
-  tq7Api::IMapService* main = nullptr;
-  std::vector<uint8_t> pixels;
 };
 
 // The engine started without a GL context of the host: the scene draws on

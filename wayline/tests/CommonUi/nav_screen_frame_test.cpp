@@ -10,7 +10,9 @@
 // junction picture over an icon file with junction pieces),
 // navscreen_turned_map.png and navscreen_north_up.png (the map turned by
 // 40 degrees, then back to north after a tap on the compass),
-// navscreen_signpost_lanes.png (signpost board, lane icon, traffic box) and
+// navscreen_signpost_lanes.png (signpost board, lane icon, traffic box),
+// navscreen_lanes_row.png and navscreen_lanes_row_landscape.png (the lanes'
+// arrows over the street's lines) and
 // navscreen_road_shield.png (the current road's shield in landscape),
 // navscreen_step_neighbours.png and navscreen_step_neighbours_dragged.png
 // (the card of a route instruction between the instructions before and
@@ -1326,6 +1328,100 @@ class NavScreenJunctionTest : public NavScreenFrameTest {
       for (int x = r.left; x < r.right; ++x) n += Near(Pixel(x, y), colour, tolerance);
     return n;
   }
+  // Dark pixels (the recommended arrows) and grey ones (the lanes not
+  // taken) of a rectangle.
+  int Dark(const recti& r) const { return CountLevel(r, 0, 60); }
+  int GreyArrows(const recti& r) const { return CountLevel(r, 150, 200); }
+  // Where the lanes picture of the panel's element 5 lies: from the
+  // element's left edge plus the margin, as wide as the picture.
+  static recti LanesPicture(const CNavGuidancePanel& panel) {
+    const recti& r = panel.GetElement(5);
+    return recti(r.left + panel.GetMargin(), r.top, r.left + panel.GetMargin() + panel.GetImageWidth(), r.bottom);
+  }
+  // The panel's lanes row and street lines over a table of cases, in this
+  // order (the signpost, once set, stays on the instruction): a long next
+  // street wraps into as many lines as the panel has rows; the lanes take
+  // the top row, the street one line fewer below them, the two centred
+  // together; the signpost board within 1000 m of the turn leaves no lanes
+  // row; beyond 1000 m the lanes come back over the signpost's text.
+  // The guided route with the junction's icons, the controller wired, the
+  // simulation paused.
+  void StartPausedJunction(CNavigationInfo*& info, CNavScreenLayoutRenderer*& renderer,
+                           std::unique_ptr<testing_graphics::RealIcons>& icons) {
+    info = StartGuidedRoute();
+    ASSERT_NE(nullptr, info);
+    icons = InstallIcons(info, {});
+    ASSERT_TRUE(icons->ok);
+    tq7CommonUi::CTQ7NavLayoutMgr* layout = nullptr;
+    ASSERT_NO_FATAL_FAILURE(WireController(info, layout, renderer));
+    Pause(info);
+  }
+  void CheckLanesRowTable(int32 rows) {
+    CNavigationInfo* info = nullptr;
+    CNavScreenLayoutRenderer* renderer = nullptr;
+    std::unique_ptr<testing_graphics::RealIcons> icons;
+    ASSERT_NO_FATAL_FAILURE(StartPausedJunction(info, renderer, icons));
+    const tq7PWString longText(
+        u"Carretera General de la Frontera amb Franca per Encamp Canillo i Soldeu fins al Pas de la Casa");
+    info->SetNextStreet(longText);
+    struct Case {
+      const char* name;
+      bool lanes, signpost;
+      double turn;
+      bool lanesRow;
+      int32 lines;  // -1: the signpost board, no lines
+    };
+    const Case cases[] = {
+        {"no lanes", false, false, 300, false, rows},
+        {"lanes", true, false, 300, true, rows - 1},
+        {"lanes with the signpost", true, true, 300, false, -1},
+        {"lanes with the signpost beyond 1000 m", true, true, 1500, true, rows - 1},
+        {"no lanes with the signpost beyond 1000 m", false, true, 1500, false, rows},
+    };
+    for (const Case& k : cases) {
+      SCOPED_TRACE(k.name);
+      if (k.lanes) SetLanes(info, true);
+      else info->ClearLanes();
+      if (k.signpost && !info->HasSignpost()) {
+        SetSignpost(info, {u"Encamp", u"Canillo"});
+        info->SetSignpostText(longText);
+      }
+      info->SetDistanceToNextTurn(k.turn);
+      Frames(3);
+      if (rows == 2 && k.lanesRow && !k.signpost)
+        testing_graphics::DumpFramebuffer(*gl, "navscreen_lanes_row_landscape.png");
+      const CNavGuidancePanel* panel = renderer->GetPanel();
+      ASSERT_NE(nullptr, panel);
+      EXPECT_EQ(k.lanes, renderer->GetLastFacts().lanesImage);
+      EXPECT_EQ(k.lanesRow, panel->HasHandler(5));
+      EXPECT_EQ(k.lanes, panel->HasHandler(12)) << "the lane icon beside the lanes row";
+      const recti bg = panel->GetElement(1), text = panel->GetElement(4);
+      if (k.lines < 0) {
+        EXPECT_TRUE(renderer->GetLastFacts().signpost);
+        EXPECT_TRUE(panel->GetTextLines().empty());
+        EXPECT_EQ(bg.Height(), text.Height()) << "the board over the panel's height";
+        continue;
+      }
+      const int32 n = int32(panel->GetTextLines().size());
+      EXPECT_EQ(k.lines, n);
+      if (!k.lanesRow) {
+        EXPECT_NEAR(bg.top + bg.Height() / 2, (text.top + text.bottom) / 2, 1) << "the lines centred";
+        continue;
+      }
+      // The lanes row on top, the lines right under it, the two centred.
+      const recti lanes = panel->GetElement(5);
+      const int32 row = lanes.Height();
+      EXPECT_NEAR(bg.Height() / rows, row, 1);
+      EXPECT_EQ(lanes.bottom, text.top);
+      EXPECT_EQ(n * row, text.Height());
+      EXPECT_EQ(bg.top + (bg.Height() - (1 + n) * row) / 2, lanes.top);
+      EXPECT_EQ(text.left, lanes.left);
+      EXPECT_EQ(text.right, lanes.right);
+      EXPECT_GT(panel->GetImageWidth(), 0);
+      EXPECT_LE(panel->GetImageWidth() + 2 * panel->GetMargin(), lanes.Width()) << "the picture within the column";
+      EXPECT_GT(panel->GetImageWidth(), row) << "three lanes side by side";
+    }
+  }
   tq7Api::Icon::Service scratch;
   // The guided route's traffic as the navigation service's route walk
   // leaves it: one event ending distanceToEnd metres before the
@@ -1499,13 +1595,82 @@ TEST_F(NavScreenJunctionTest, TheSignpostLanesAndTrafficBoxShowInThePanelOfTheEn
   EXPECT_FALSE(layout->IsElementVisible(37));
   EXPECT_TRUE(layout->IsElementVisible(21)) << "the signpost without traffic";
 
-  // Beyond 1000 m the board gives way to the street lines.
+  // Beyond 1000 m the board gives way to the street lines under the row of
+  // the lanes.
   info->SetDistanceToNextTurn(1500);
   DrawFrames(2);
   EXPECT_FALSE(renderer->GetLastFacts().signpost);
-  EXPECT_EQ(0, renderer->GetPanel()->GetImageWidth());
+  EXPECT_TRUE(renderer->GetPanel()->HasHandler(5));
+  EXPECT_LT(renderer->GetPanel()->GetImageWidth(), renderer->GetPanel()->GetElement(5).Width());
   EXPECT_FALSE(renderer->GetPanel()->GetTextLines().empty());
   c->SetServices(wayline_test::Neighbours(sceneSide.get(), screen.get(), &navigationControl, nullptr));
+}
+
+// Portrait by day without a signpost: the junction's lanes as a row of
+// arrows in the panel's top row, the next street's lines under it, the
+// lane icon under the panel. Other lanes lay the panel out again and
+// redraw the row; unchanged frames keep its texture. Picture:
+// navscreen_lanes_row.png.
+TEST_F(NavScreenJunctionTest, TheLanesRowStandsAboveTheStreetLinesInThePanelOfTheEnginesFrame) {
+  CNavigationInfo* info = nullptr;
+  CNavScreenLayoutRenderer* renderer = nullptr;
+  std::unique_ptr<testing_graphics::RealIcons> icons;
+  ASSERT_NO_FATAL_FAILURE(StartPausedJunction(info, renderer, icons));
+  info->SetNextStreet(tq7PWString(u"Avinguda Meritxell"));
+  SetLanes(info, true);
+  info->SetDistanceToNextTurn(300);
+  Frames(50);
+  testing_graphics::DumpFramebuffer(*gl, "navscreen_lanes_row.png");
+  const CNavGuidancePanel* panel = renderer->GetPanel();
+  ASSERT_NE(nullptr, panel);
+  EXPECT_FALSE(renderer->GetLastFacts().signpost);
+  ASSERT_TRUE(renderer->GetLastFacts().lanesImage);
+  ASSERT_TRUE(panel->HasHandler(5));
+  ASSERT_NE(nullptr, renderer->GetLanesImage());
+  EXPECT_TRUE(renderer->GetLanesImage()->IsLanesPicture());
+  const recti bg = panel->GetElement(1), row = panel->GetElement(5), text = panel->GetElement(4);
+  EXPECT_TRUE(bg.left <= row.left && row.right <= bg.right && bg.top <= row.top && row.bottom <= bg.bottom);
+  EXPECT_EQ(row.bottom, text.top) << "the street under the lanes";
+  ASSERT_EQ(1u, panel->GetTextLines().size());
+  EXPECT_EQ("Avinguda Meritxell", Text(panel->GetTextLines()[0]));
+  // The arrows of the lanes taken dark, the left lane's grey, on the light
+  // panel; the street's letters below them.
+  const recti picture = LanesPicture(*panel);
+  const int area = picture.Width() * picture.Height();
+  ASSERT_GT(area, 0);
+  EXPECT_GT(Dark(picture), area / 40) << "the recommended arrows";
+  EXPECT_GT(GreyArrows(picture), area / 60) << "the grey arrow of the left lane";
+  EXPECT_GT(CountLevel(picture, 235, 255), area / 3) << "the panel around them";
+  EXPECT_GT(Ink(text), 40) << "the street's letters";
+  const int32 third = picture.Width() / 3;
+  const recti left(picture.left, picture.top, picture.left + third, picture.bottom),
+      right(picture.right - third, picture.top, picture.right, picture.bottom);
+  const int darkLeft = Dark(left), darkRight = Dark(right);
+  EXPECT_GT(darkRight, darkLeft) << "the right lanes recommended";
+  // The lane icon under the panel as well.
+  ASSERT_TRUE(panel->HasHandler(12));
+  EXPECT_EQ(bg.bottom, panel->GetElement(12).top);
+
+  // Unchanged frames: no layout, the same texture.
+  const int32 passes = panel->GetLayoutPasses(), texture = renderer->GetLanesImage()->GetTexture();
+  DrawFrames(5);
+  EXPECT_EQ(passes, panel->GetLayoutPasses());
+  EXPECT_EQ(texture, renderer->GetLanesImage()->GetTexture());
+  // The left lane recommended now: laid out again, its arrow dark.
+  const uint64 before = renderer->GetLanesImage()->GetSignature();
+  SetLanes(info, false);
+  Frames(3);
+  EXPECT_NE(before, renderer->GetLanesImage()->GetSignature());
+  EXPECT_GT(panel->GetLayoutPasses(), passes);
+  const recti again = LanesPicture(*panel);
+  EXPECT_EQ(picture, again);
+  EXPECT_GT(Dark(left), darkLeft + area / 100) << "the left lane's arrow dark";
+  EXPECT_LT(Dark(right), darkRight) << "the right lane's arrow grey";
+}
+
+// The lanes row's layout cases in portrait: three rows.
+TEST_F(NavScreenJunctionTest, TheLanesRowTakesOneOfThePanelsRowsUnlessTheSignpostShows) {
+  ASSERT_NO_FATAL_FAILURE(CheckLanesRowTable(3));
 }
 
 // The step-by-step card during guidance: the layout manager reads the
@@ -1760,6 +1925,12 @@ TEST_F(NavScreenJunctionLandscapeTest, TheCurrentRoadsShieldStandsBetweenTheBott
   EXPECT_TRUE(panel->HasHandler(12));
   EXPECT_FALSE(panel->HasHandler(14));
   EXPECT_EQ(H, panel->GetElement(12).bottom);
+}
+
+// The lanes row's layout cases in landscape: two rows, one line of the
+// street under the lanes.
+TEST_F(NavScreenJunctionLandscapeTest, TheLanesRowTakesOneOfThePanelsRowsUnlessTheSignpostShows) {
+  ASSERT_NO_FATAL_FAILURE(CheckLanesRowTable(2));
 }
 
 // The arrow toward the vehicle and the distance to it, drawn by the layout

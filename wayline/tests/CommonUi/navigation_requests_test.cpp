@@ -37,6 +37,7 @@
 #include "Sound/Prompt.h"
 #include "andorra_drive.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
+#include "Engine/TQ7CommonUi/NavLayoutMgr.h"
 #include "Engine/TQ7CommonUi/NavScreenLayoutRenderer.h"
 #include "Engine/TQ7CommonUi/ExtrasDownloadManager.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiOwnedServices.h"
@@ -57,6 +58,7 @@
 #include "support/recording_speech.h"
 #include "support/wwm_writer.h"
 #include "online_replies.pb.h"
+#include "support/loopback_traffic.h"
 #include "support/online_server.h"
 #include "support/services_list_reply.h"
 #include "support/traffic_writer.h"
@@ -1571,95 +1573,38 @@ class NavigationTrafficTest : public NavigationRequestsTest {
   void SetUp() override {
     NavigationRequestsTest::SetUp();
     if (HasFatalFailure()) return;
-    online.reset(new wayline_test::OnlineServer());
-    ASSERT_NE(0, online->Port());
-    const std::string base = online->Base() + "/tr";
-    const std::string list =
-        wayline_test::Record(5, base) + wayline_test::Record(1, base) + wayline_test::Record(7, base);
-    ASSERT_TRUE(online->Script("/services_list", "[" + wayline_test::OnlineServer::Reply(200, list) + "]"));
-    CCommonSettingsImpl& settings = Engine()->GetCommonSettings();
-    settings.SetServicesDirectory(online->Base().c_str());
-    // The device on Wi-Fi; the engine goes online only when a test connects.
-    tq7Platform::GetDownloadManager()->SetNetworkMode(tq7PDownloadManager::kModeUnrestricted);
-    tq7CommonUi::CTQ7CommonUiOwnedServices* owned =
-        tq7CommonUi::CTQ7CommonUiOwnedServices::Of(CNavInstructionsRenderer::GetInstance());
-    ASSERT_NE(nullptr, owned);
-    ASSERT_TRUE(owned->GetNetworkProvider()->Initialize());
-    owned->GetNetworkProvider()->OnConnectionStatusChanged(tq7Api::ITQ7CommonUiNetworkProvider::eWifi,
-                                                           tq7Api::INetworkListener::eNoProxy, nullptr, 0);
-    settings.SetAllowOffboardServices(false);
-    settings.SetAllowConnection(true);
-    ASSERT_TRUE(TickFor([&] { return settings.GetServicesList().IsLoaded(); }));
-    online->Clear();
+    ASSERT_NO_FATAL_FAILURE(traffic.Connect(Engine(), ticker));
   }
   void TearDown() override {
-    if (CStaticData::GetSceneMgr()) CStaticData::GetSceneMgr()->GetMultiMapMgr().SetTraffic(false);
-    if (Engine()) Engine()->GetCommonSettings().SetAllowConnection(false);
+    wayline_test::LoopbackTraffic::Disconnect(Engine());
     NavigationRequestsTest::TearDown();
-    online.reset();
+    traffic.server.reset();
   }
-  // Traffic on over the whole map (its texts are not asked for: the
-  // engine stays off its online services).
-  CTrafficManager* TrafficOn() {
-    CStaticData::GetSceneMgr()->GetMultiMapMgr().SetTraffic(true);
-    CTrafficManager* traffic = map->GetTrafficManager();
-    EXPECT_NE(nullptr, traffic);
-    if (!traffic) return nullptr;
-    const recti all(0, 0, 1 << 20, 1 << 20);
-    traffic->SetRoutingAreaRanges(true, all, all, all);
-    traffic->SetRoutingAreaRanges(false, all, all, all);
-    return traffic;
+  // Traffic on, the Andorra route simulated (current: the simulated route)
+  // and a closure served on its middle.
+  void SimulateIntoClosure(tq7ApiImpl::CRouteImpl& current) {
+    CTrafficManager* manager = wayline_test::LoopbackTraffic::On(map);
+    ASSERT_NE(nullptr, manager);
+    Settings()->SetBool(28, true);
+    ASSERT_TRUE(CalculateRoutes());
+    control->StartSimulation();
+    ASSERT_TRUE(TickFor([&] { return control->GetSimulationService()->IsSimulationActive(); }));
+    ASSERT_EQ(1, control->GetCurrentRoute(&current));
+    CRoutingEngine* engineRoute = current.GetNavService()->GetRouteInstanceData(current.GetRouteId());
+    ASSERT_NE(nullptr, engineRoute);
+    const CPathLinkArray links = engineRoute->GetPathLinkArray();
+    ASSERT_GT(links.size(), 12u);
+    ASSERT_NO_FATAL_FAILURE(traffic.ServeClosure(map, manager, links, 2, ticker));
   }
-  // A closure (kind 1) over count consecutive links of the route's middle
-  // on its detailed tiles, served as the traffic tiles reply and taken in.
-  void ServeClosure(CTrafficManager* traffic, const CPathLinkArray& links, uint32 count) {
-    std::vector<uint32> stretch;
-    for (uint32 i = links.size() / 2; i > 0 && stretch.size() < count; --i) {
-      if (TQ7TileLevel(uint32(links[i].m_nTileID)) == map->GetDepth() && links[i].m_nLinkOffset >= 0)
-        stretch.push_back(i);
-      else
-        stretch.clear();
-    }
-    ASSERT_EQ(count, stretch.size());
-    std::map<uint32, std::vector<traffic_test::TileLink>> byTile;
-    for (uint32 i : stretch)
-      byTile[uint32(links[i].m_nTileID)].push_back(
-          {uint32(links[i].m_nLinkOffset), (links[i].m_nLinkFlags & ePathLinkAgainst) != 0});
-    std::vector<traffic_test::TileRecord> records;
-    CTrafficDownloader::TReqTilesLits tiles;
-    uint32 id = 500;
-    for (const auto& t : byTile) {
-      records.push_back({t.first, uint8(0x01 | 0x04),
-                         traffic_test::EventsSection({{id++, 0x00, 1, 401, 50, 0, t.second}})});
-      tiles.push_back({t.first, 0, 0});
-    }
-    ASSERT_TRUE(online->Script(
-        "/tr/rawtraffic",
-        "[" + wayline_test::OnlineServer::Reply(200, traffic_test::TilesReply(300, records), "\"split\": 3") + "]"));
-    size_t session = 0;
-    ASSERT_TRUE(traffic->GetDownloader().RequestTiles(map->GetMapId(), traffic->GetMapFileNumber(), tiles, nullptr,
-                                                      nullptr, false, nullptr, 0, traffic->GetListener(), &session));
-    ASSERT_TRUE(TickFor([&] { return traffic->GetDownloader().GetBusySessionCount() == 0; }));
-    ASSERT_EQ(1, online->WaitRequests(1));
-    traffic->ClearRoutingData();
-  }
-  std::unique_ptr<wayline_test::OnlineServer> online;
+  wayline_test::LoopbackTraffic traffic;
+  wayline_test::LoopbackTraffic::TTicker ticker = [this](const std::function<bool()>& done) {
+    return TickFor(done);
+  };
 };
 
 TEST_F(NavigationTrafficTest, AClosureOnTheSimulatedRouteIsHeldWithItsPlaces) {
-  CTrafficManager* traffic = TrafficOn();
-  ASSERT_NE(nullptr, traffic);
-  Settings()->SetBool(28, true);
-  ASSERT_TRUE(CalculateRoutes());
-  control->StartSimulation();
-  ASSERT_TRUE(TickFor([&] { return control->GetSimulationService()->IsSimulationActive(); }));
   tq7ApiImpl::CRouteImpl current;
-  ASSERT_EQ(1, control->GetCurrentRoute(&current));
-  CRoutingEngine* engineRoute = current.GetNavService()->GetRouteInstanceData(current.GetRouteId());
-  ASSERT_NE(nullptr, engineRoute);
-  const CPathLinkArray links = engineRoute->GetPathLinkArray();
-  ASSERT_GT(links.size(), 12u);
-  ASSERT_NO_FATAL_FAILURE(ServeClosure(traffic, links, 2));
+  ASSERT_NO_FATAL_FAILURE(SimulateIntoClosure(current));
 
   // The route's listener hears the closure; the control holds it.
   ASSERT_TRUE(TickFor([&] {
@@ -1733,6 +1678,41 @@ TEST_F(NavigationTrafficTest, AClosureOnTheSimulatedRouteIsHeldWithItsPlaces) {
   EXPECT_TRUE(TickFor([&] { return !control->IsSimulating(false); }));
 }
 
+// The navigation layout asks for the delay to be spoken at the next traffic
+// change (from its start, and again when the better route was dropped with
+// the announcement); the control speaks it then and clears the layout's
+// ask, so that a further change within two minutes stays quiet.
+TEST_F(NavigationTrafficTest, TheLayoutsAskToAnnounceTheDelayIsSpokenOnceAndCleared) {
+  CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
+  if (!controller->GetNavLayout()) controller->Initialize();
+  auto* layout = dynamic_cast<tq7CommonUi::CTQ7NavLayoutMgr*>(controller->GetNavLayout());
+  ASSERT_NE(nullptr, layout);
+  EXPECT_TRUE(layout->GetAnnounceDelayFlag()) << "asked from the start";
+  // (The controller's store outlives a test: a muted voice speaks nothing.)
+  Settings()->SetBool(1, false);
+  tq7ApiImpl::CRouteImpl current;
+  ASSERT_NO_FATAL_FAILURE(SimulateIntoClosure(current));
+  // The closure's arrival is the first change: its hour is spoken.
+  ASSERT_TRUE(TickFor([&] { return !questions.spoken.empty(); }));
+  EXPECT_EQ(1u, questions.spoken.size());
+  EXPECT_FALSE(layout->GetAnnounceDelayFlag()) << "cleared once spoken";
+  tq7Api::IRouteListener* heard = current.GetNavService()->GetRouteListener(current.GetRouteId());
+  ASSERT_NE(nullptr, heard);
+  EXPECT_TRUE(heard->RouteTrafficEventsUpdated(0));
+  EXPECT_EQ(1u, questions.spoken.size()) << "nothing new to say";
+
+  layout->DropBetterRoute(true);
+  EXPECT_TRUE(layout->GetAnnounceDelayFlag());
+  EXPECT_TRUE(heard->RouteTrafficEventsUpdated(0));
+  EXPECT_EQ(2u, questions.spoken.size()) << "the layout asked";
+  EXPECT_EQ(questions.spoken[0], questions.spoken[1]);
+  EXPECT_FALSE(layout->GetAnnounceDelayFlag());
+  EXPECT_TRUE(heard->RouteTrafficEventsUpdated(0));
+  EXPECT_EQ(2u, questions.spoken.size());
+  control->ResetQuietly();
+  EXPECT_TRUE(TickFor([&] { return !control->IsSimulating(false); }));
+}
+
 // A request whose places lie off every installed map while the engine is
 // offline: the data-connection question is put once and the request waits;
 // once the engine connects to its online services (the loopback server), the
@@ -1761,13 +1741,7 @@ class NavigationOnlineRequestTest : public NavigationRequestsTest {
     Engine()->GetCommonSettings().SetServicesDirectory(online->Base().c_str());
     // The device on Wi-Fi; the engine is kept from its online services until
     // the test lets it connect.
-    tq7Platform::GetDownloadManager()->SetNetworkMode(tq7PDownloadManager::kModeUnrestricted);
-    tq7CommonUi::CTQ7CommonUiOwnedServices* owned =
-        tq7CommonUi::CTQ7CommonUiOwnedServices::Of(CNavInstructionsRenderer::GetInstance());
-    ASSERT_NE(nullptr, owned);
-    ASSERT_TRUE(owned->GetNetworkProvider()->Initialize());
-    owned->GetNetworkProvider()->OnConnectionStatusChanged(tq7Api::ITQ7CommonUiNetworkProvider::eWifi,
-                                                           tq7Api::INetworkListener::eNoProxy, nullptr, 0);
+    ASSERT_NO_FATAL_FAILURE(wayline_test::LoopbackTraffic::DeviceOnWifi());
     Engine()->GetCommonSettings().SetAllowOffboardServices(false);
     // The application's listener of the engine's online connection (as the
     // host sets it).

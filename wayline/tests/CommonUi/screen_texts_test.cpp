@@ -11,6 +11,7 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "Platform/Text/BidiParser.h"
 #include "Platform/Text/FontRenderer.h"
 #include "support/common_ui_host.h"
+#include "support/english_strings.h"
 #include "support/fake_host.h"
 #include "support/font_files.h"
 #include "support/recording_renderer.h"
@@ -39,17 +41,9 @@ class ScreenTextsTest : public wayline_test::CommonUiHost {
   void SetUp() override {
     CommonUiHost::SetUp();
     if (HasFatalFailure()) return;
-    WriteUiStrings({{238, u"m"},
-                    {239, u"km"},
-                    {240, u"yd"},
-                    {241, u"mi"},
-                    {242, u"ft"},
-                    {243, u"mph"},
-                    {244, u"km/h"},
-                    {290, u"now"},
-                    {679, u"min"},
-                    {680, u"s"},
-                    {699, u"h"}});
+    std::map<int32, std::u16string> words = wayline_test::EnglishUnitWords();
+    words[290] = u"now";
+    WriteUiStrings(words);
     // The host's separators: "." decimal, "," grouping.
     ASSERT_EQ(0, StartCommonUi());
     ASSERT_NE(nullptr, Manager()->GetCommonSettings());

@@ -212,6 +212,53 @@ TEST_F(SettingsHandlersTest, TheScaleBarAndTheBuildingsLayerFollowTheirSettings)
   EXPECT_FALSE(Bool(3));
 }
 
+// The share of a frame's pixels in the map's land colour.
+double LandShare(const std::vector<uint8_t>& p) {
+  size_t n = 0;
+  for (size_t i = 0; i + 3 < p.size(); i += 4)
+    n += std::abs(int(p[i]) - 240) <= 8 && std::abs(int(p[i + 1]) - 255) <= 8 && std::abs(int(p[i + 2]) - 226) <= 8;
+  return double(n) / double(p.size() / 4);
+}
+
+// The map style is the view's satellite mode: 1 the imagery (the scene's
+// mode with its two low bits exchanged; with no imagery stored the land is
+// not drawn, the roads are), 0 the map's own drawing; refused without a
+// view; a read answers the view's style. An attach gives the view the
+// stored style and the view options a new view starts with.
+TEST_F(SettingsHandlersTest, TheMapStyleSwitchesTheViewsImageryAndTheAttachGivesItBack) {
+  EXPECT_FALSE(store->SetInt(58, 1));
+  EXPECT_FALSE(Written("MAPSTYLE=1"));
+  ASSERT_TRUE(store->AttachMapService(service));
+  DrawFrames(3);
+  ASSERT_GT(LandShare(gl->readPixels()), 0.5) << "the town's land";
+  EXPECT_TRUE(store->SetInt(58, 1));
+  EXPECT_EQ(2u, scene().GetSatelliteMode());
+  EXPECT_EQ(1, prefs->GetSatelliteMode());
+  EXPECT_EQ(1, Int(58));
+  EXPECT_TRUE(Written("MAPSTYLE=1"));
+  DrawFrames(3);
+  testing_graphics::DumpFramebuffer(*gl, "settings_map_style.png");
+  EXPECT_LT(LandShare(gl->readPixels()), 0.01) << "the land gives way to the imagery layer";
+  // Switched elsewhere, a read answers the view's style.
+  ASSERT_EQ(0, prefs->SetSatelliteMode(0));
+  EXPECT_EQ(0, Int(58));
+  DrawFrames(3);
+  EXPECT_GT(LandShare(gl->readPixels()), 0.5) << "the map's own drawing again";
+
+  // The next attach gives the stored style back, with the cursor option
+  // off and the view flag on.
+  EXPECT_TRUE(store->AttachMapService(nullptr));
+  prefs->SetUserOption3(true);
+  prefs->SetUserOption4(false);
+  ASSERT_TRUE(store->AttachMapService(service));
+  EXPECT_EQ(2u, scene().GetSatelliteMode());
+  EXPECT_FALSE(prefs->GetUserOption3());
+  EXPECT_TRUE(prefs->GetUserOption4());
+  EXPECT_TRUE(store->SetInt(58, 0));
+  EXPECT_EQ(0u, scene().GetSatelliteMode());
+  EXPECT_TRUE(Written("MAPSTYLE=0"));
+}
+
 // Where maps are saved follows "SaveMapsOnExternalStorage" (card first or
 // phone first; refused without a map view); the buildings' transparency is
 // the view's transparency range around the value, read back as the range's

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ApiImpl/product_root.h"
+#include "Extras/shop_fixtures.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettingFile.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
 #include "settings_reads.h"
@@ -293,6 +294,41 @@ TEST_F(SettingsStoreTest, TheUnitSystemIsTheEnginesAndTheFirstLanguageMayChooseI
   EXPECT_EQ(0, Int(48));
   // The voice was chosen again for the language.
   EXPECT_LE(2, log().Count("TQ7CommonUiSettings::Voice(): Device UI language code = eng"));
+}
+
+// A recorded voice named by a path under another storage root is refused
+// by the voice service and taken again under the data root of resource
+// type 1, and stored so; a voice that is nowhere keeps the stored choice.
+TEST_F(SettingsStoreTest, AVoiceOnAnotherRootIsTakenFromTheDataRootAndStoredSo) {
+  CTQ7CommonUiSettings& s = Start();
+  const std::string folder = s.DataRoots().type1 + "Data/AudioRes/";
+  ASSERT_EQ(0, system(("mkdir -p '" + folder + "'").c_str()));
+  // A voice content file whose body is a sound bundle without sections.
+  const std::string bundle = std::string("BD\0\0\0\0", 6) + std::string(8, '\0');
+  WriteFileText(folder + "Anna_12.vox",
+                shop_test::ContentFileBytes(4, bundle, shop_test::Record(shop_test::MonacoInfoText(), "InfoData")));
+  ASSERT_TRUE(s.SetAPILanguage(TStringImpl("English")));
+  const std::string elsewhere = "/media/old_card/Data/AudioRes/Anna_12.vox";
+  ASSERT_TRUE(s.SetString(82, TStringImpl(elsewhere.c_str())));
+  EXPECT_EQ(folder + "Anna_12.vox", String(82));
+  EXPECT_TRUE(FileBytes(path).find("\r\nVOICELANGUAGE=" + folder + "Anna_12.vox\r\n") != std::string::npos);
+  EXPECT_EQ(1, log().Count("TQ7CommonUiSettings::Voice(): Voice " + elsewhere + " set with return code -11"));
+  EXPECT_EQ(1, log().Count("TQ7CommonUiSettings::Voice(): Voice " + folder + "Anna_12.vox set with return code 0"));
+  tq7Api::IVoice* voice = nullptr;
+  ASSERT_EQ(0, m->GetCommonSettings()->GetVoice(voice));
+  ASSERT_NE(nullptr, voice);
+  EXPECT_EQ(folder + "Anna_12.vox", Utf8(voice->GetPath()));
+  EXPECT_EQ(tq7Api::IVoice::eHuman, voice->GetType());
+  voice->Release();
+
+  // Not under the data root either, or the best text-to-speech voice
+  // without a text-to-speech player (no screen controller here): refused,
+  // the stored voice stays.
+  EXPECT_FALSE(s.SetString(82, TStringImpl("/media/old_card/Data/AudioRes/Bert_13.vox")));
+  EXPECT_EQ(folder + "Anna_12.vox", String(82));
+  EXPECT_FALSE(s.SetString(82, TStringImpl("Automatic_TTS")));
+  EXPECT_EQ(folder + "Anna_12.vox", String(82));
+  EXPECT_LE(2, log().Count("TQ7CommonUiSettings::Voice(): nTtsRes = -17, nTtsBestMatch = 0"));
 }
 
 TEST_F(SettingsStoreTest, TheScreenBoundsFollowTheUnitSystem) {

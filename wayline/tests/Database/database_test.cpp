@@ -325,5 +325,141 @@ TEST_F(DatabaseFiles, HeaderExtensionsAndRefusedTables) {
   EXPECT_EQ(-1, plain.OpenTable(u"T", &t, false));
 }
 
+// The file layer's plain file leaves out seeks to where it already is while
+// it writes; the bytes, the size and the positions must be those of a file
+// that made every seek.
+TEST_F(DatabaseFiles, PlainFileKeepsBytesSizeAndPositionsAcrossLeftOutSeeks) {
+  std::string path = P("plain.bin");
+  dbPlainFile f;
+  ASSERT_EQ(1u, f.Open(W(path).c_str(), 5, 0, 0));
+  ASSERT_EQ(4u, f.Write("abcd", 4));
+  EXPECT_EQ(4u, f.GetSize());
+  // Appends, each after a seek to the end, as a table stores its records.
+  for (const char* piece : {"ef", "gh", "ij"}) {
+    ASSERT_EQ(1u, f.SeekToEnd());
+    ASSERT_EQ(2u, f.Write(piece, 2));
+  }
+  EXPECT_EQ(10u, f.GetSize());
+  EXPECT_EQ(10u, f.GetPosition());
+  // A write in the middle, a seek to where it ended, then a read.
+  ASSERT_EQ(1u, f.Seek(0, 0));
+  ASSERT_EQ(2u, f.Write("AB", 2));
+  ASSERT_EQ(1u, f.Seek(2, 0));
+  char got[3] = {};
+  ASSERT_EQ(2u, f.Read(got, 2));
+  EXPECT_STREQ("cd", got);
+  // A read, a seek in place, then a write (the cluster stream's switch).
+  ASSERT_EQ(1u, f.Seek(0, 1));
+  ASSERT_EQ(1u, f.WriteUInt8('E'));
+  EXPECT_EQ(5u, f.GetPosition());
+  // Suspended (as the registries do) and written again where it was.
+  ASSERT_EQ(1u, f.Seek(7, 0));
+  ASSERT_EQ(1u, f.Suspend());
+  ASSERT_EQ(1u, f.Seek(7, 0));
+  ASSERT_EQ(1u, f.WriteUInt8('H'));
+  ASSERT_EQ(1u, f.SeekToEnd());
+  ASSERT_EQ(1u, f.WriteUInt16(0x4B4C));
+  EXPECT_EQ(12u, f.GetSize());
+  // Shortened, then grown past the old end.
+  ASSERT_EQ(1u, f.SetSize(11));
+  EXPECT_EQ(11u, f.GetSize());
+  ASSERT_EQ(1u, f.Extend(2));
+  EXPECT_EQ(13u, f.GetSize());
+  ASSERT_EQ(1u, f.Flush());
+  EXPECT_EQ((Bytes{'A', 'B', 'c', 'd', 'E', 'f', 'g', 'H', 'i', 'j', 'L', 0, 0}), ReadAll(path));
+  f.Close();
+}
+
+// Seeks for reading are only noted, and the reads take their bytes at the
+// noted place; whatever else follows finds the file where the stream is.
+TEST_F(DatabaseFiles, PlainFileReadsAndWritesAfterNotedSeeks) {
+  std::string path = P("noted.bin");
+  WriteAll(path, Bytes{'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'});
+  dbPlainFile f;
+  ASSERT_EQ(1u, f.Open(W(path).c_str(), 4, 0, 0));
+  char got[5] = {};
+  ASSERT_EQ(1u, f.Seek(6, 0));
+  ASSERT_EQ(2u, f.Read(got, 2));
+  EXPECT_STREQ("67", got);
+  EXPECT_EQ(8u, f.GetPosition());
+  uint16 word = 0;
+  ASSERT_EQ(1u, f.ReadUInt16(&word));
+  EXPECT_EQ(0x3938, word);
+  EXPECT_FALSE(f.IsEof());
+  // Past the end: a short read, and the end flag until the next seek.
+  EXPECT_EQ(0u, f.Read(got, 1));
+  EXPECT_TRUE(f.IsEof());
+  ASSERT_EQ(1u, f.Seek(-3, 1));
+  EXPECT_FALSE(f.IsEof());
+  EXPECT_EQ(7u, f.GetPosition());
+  // A write after a noted seek lands there, and a read after it sees it.
+  ASSERT_EQ(1u, f.Seek(1, 0));
+  ASSERT_EQ(1u, f.WriteUInt8('a'));
+  EXPECT_EQ(2u, f.GetPosition());
+  ASSERT_EQ(1u, f.Seek(0, 0));
+  ASSERT_EQ(3u, f.Read(got, 3));
+  EXPECT_STREQ("0a2", std::string(got, 3).c_str());
+  // Suspended at a noted seek, then read and written where it was.
+  ASSERT_EQ(1u, f.Seek(4, 0));
+  ASSERT_EQ(1u, f.Suspend());
+  ASSERT_EQ(2u, f.Read(got, 2));
+  EXPECT_EQ("45", std::string(got, 2));
+  ASSERT_EQ(1u, f.Seek(0, 1));
+  ASSERT_EQ(1u, f.WriteUInt8('b'));
+  ASSERT_EQ(1u, f.SeekToEnd());
+  ASSERT_EQ(1u, f.WriteUInt8('c'));
+  EXPECT_EQ(11u, f.GetSize());
+  ASSERT_EQ(1u, f.Flush());
+  EXPECT_EQ((Bytes{'0', 'a', '2', '3', '4', '5', 'b', '7', '8', '9', 'c'}), ReadAll(path));
+  f.Close();
+}
+
+// Every kind of write of the file layer passes the hook and counts, so that
+// a commit never misses one.
+TEST_F(DatabaseFiles, EveryWriteOfThePlainFilePassesTheHook) {
+  struct Case {
+    const char* name;
+    std::function<uint32(dbPlainFile&)> write;
+    Bytes bytes;
+  };
+  const wchar wide[] = {u'h', u'i', 0};
+  const Case cases[] = {
+      {"char", [](dbPlainFile& f) { return f.WriteChar('c'); }, {'c'}},
+      {"int64", [](dbPlainFile& f) { return f.WriteInt64(int64(0x0102030405060708)); }, {8, 7, 6, 5, 4, 3, 2, 1}},
+      {"uint64", [](dbPlainFile& f) { return f.WriteUInt64(uint64(0x1122)); }, {0x22, 0x11, 0, 0, 0, 0, 0, 0}},
+      {"double", [](dbPlainFile& f) { return f.WriteDouble(1.0); }, {0, 0, 0, 0, 0, 0, 0xF0, 0x3F}},
+      {"long", [](dbPlainFile& f) { return f.WriteLong(-2); }, {0xFE, 0xFF, 0xFF, 0xFF}},
+      {"text", [](dbPlainFile& f) { return f.WriteString("ab"); }, {'a', 'b'}},
+      {"wide text", [&wide](dbPlainFile& f) { return f.WriteString(wide); }, {'h', 0, 'i', 0}},
+      {"string", [](dbPlainFile& f) { return f.WriteString(tq7PAString("xy")); }, {2, 0, 0, 0, 'x', 'y'}},
+      {"wide string", [](dbPlainFile& f) { return f.WriteString(tq7PWString(u"z")); }, {1, 0, 0, 0, 'z', 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = P(std::string("hooked_") + c.name);
+    WriteHook hook;
+    dbSetFileHook(&hook);
+    dbPlainFile f;
+    ASSERT_EQ(1u, f.Open(W(path).c_str(), 5, 0, 0));
+    EXPECT_EQ(1u, c.write(f));
+    EXPECT_LE(1u, hook.writes);
+    EXPECT_EQ(hook.writes, f.WriteCount());
+    EXPECT_EQ(c.bytes.size(), f.GetSize());
+    f.Close();
+    dbSetFileHook(nullptr);
+    EXPECT_EQ(c.bytes, ReadAll(path));
+    // A refused write writes nothing and marks the file.
+    hook.writes = 0;
+    hook.failAt = 1;
+    dbSetFileHook(&hook);
+    ASSERT_EQ(1u, f.Open(W(path).c_str(), 5, 0, 0));
+    EXPECT_EQ(0u, c.write(f));
+    EXPECT_TRUE(f.WriteFailed());
+    f.Close();
+    dbSetFileHook(nullptr);
+    EXPECT_EQ(Bytes{}, ReadAll(path));
+  }
+}
+
 }  // namespace
 }  // namespace db_test

@@ -2,10 +2,13 @@
 // an order-13 table against SQLite (one INTEGER PRIMARY KEY table, one
 // transaction; synchronous OFF for the bulk pair, FULL with the commit
 // pair), and the committing flush of a 4 MB database against a plain copy.
+// The look-ups take the keys in another random order than the inserts, so
+// that neither side reads its records in the order it wrote them.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -38,6 +41,14 @@ std::vector<uint32> Keys() {
   return k;
 }
 
+// The same keys in another order: look-ups do not follow the order in which
+// the records were written.
+std::vector<uint32> LookupOrder() {
+  std::vector<uint32> k = Keys();
+  std::shuffle(k.begin(), k.end(), std::mt19937(31));
+  return k;
+}
+
 struct Platform {
   Platform() { tq7Platform::Init(0); }
   ~Platform() { tq7Platform::Shutdown(0); }
@@ -47,7 +58,7 @@ std::string Temp(const char* name) { return std::string("/tmp/wl_db_bench_") + s
 
 void Engine(benchmark::State& state, bool commit) {
   Platform platform;
-  auto keys = Keys();
+  auto keys = Keys(), lookups = LookupOrder();
   std::string path = Temp(".db"), work = path + ".tmp";
   tq7PWString wpath(path.c_str()), wwork(work.c_str());
   for (auto _ : state) {
@@ -62,7 +73,7 @@ void Engine(benchmark::State& state, bool commit) {
       t.Insert(k, b, 0, 0);
     }
     uint32 found = 0;
-    for (uint32 k : keys) found += t.LoadRecord(k, b);
+    for (uint32 k : lookups) found += t.LoadRecord(k, b);
     benchmark::DoNotOptimize(found);
     if (!db.Close(true)) state.SkipWithError("close failed");
   }
@@ -70,7 +81,7 @@ void Engine(benchmark::State& state, bool commit) {
 }
 
 void Sqlite(benchmark::State& state, bool full) {
-  auto keys = Keys();
+  auto keys = Keys(), lookups = LookupOrder();
   std::string path = Temp(".sqlite");
   for (auto _ : state) {
     unlink(path.c_str());
@@ -93,7 +104,7 @@ void Sqlite(benchmark::State& state, bool full) {
     sqlite3_stmt* sel = nullptr;
     sqlite3_prepare_v2(db, "SELECT v FROM t WHERE k = ?", -1, &sel, nullptr);
     uint32 found = 0;
-    for (uint32 k : keys) {
+    for (uint32 k : lookups) {
       sqlite3_bind_int64(sel, 1, k);
       found += sqlite3_step(sel) == SQLITE_ROW;
       sqlite3_reset(sel);

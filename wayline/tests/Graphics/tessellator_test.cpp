@@ -150,14 +150,24 @@ TEST_F(TessellatorTest, SwitchedOffItSucceedsWithoutOutput) {
 }
 
 TEST_F(TessellatorTest, PolygonsBeyondSixteenBitIndicesAreRefused) {
-  std::vector<vec2i> p;
-  const int n = 70000;
-  for (int i = 0; i < n; ++i) {
-    const double a = 2 * M_PI * i / n;
-    p.push_back(vec2i(int32(1e6 * std::cos(a)), int32(1e6 * std::sin(a))));
+  // The last polygon whose triangles' indices a 16-bit count still holds, the first
+  // whose count would wrap, and one beyond 16-bit vertex ids.
+  const struct {
+    int n;
+    bool ok;
+  } cases[] = {{21847, true}, {21848, false}, {30000, false}, {70000, false}};
+  for (const auto& c : cases) {
+    std::vector<vec2i> p;
+    for (int i = 0; i < c.n; ++i) {
+      const double a = 2 * M_PI * i / c.n;
+      p.push_back(vec2i(int32(1e6 * std::cos(a)), int32(1e6 * std::sin(a))));
+    }
+    std::vector<uint16> out;
+    EXPECT_EQ(c.ok, Run(p, out)) << "n " << c.n;
+    if (c.ok) {
+      EXPECT_EQ(65535u, out.size()) << "n " << c.n;
+    }
   }
-  std::vector<uint16> out;
-  EXPECT_FALSE(Run(p, out));
 }
 
 TEST_F(TessellatorTest, RandomPolygonsAgreeWithGlu) {

@@ -7,6 +7,7 @@
 
 #include "Engine/Navigation/LaneIcon.h"
 #include "Engine/Navigation/MapServiceStyle.h"
+#include "Engine/Navigation/SignpostIcon.h"
 #include "guidance_artwork.h"
 #include "icon_pictures.h"
 #include "platform_fixture.h"
@@ -255,6 +256,75 @@ TEST_F(LaneIconTest, EveryTextureRequestMakesANewTexture) {
   EXPECT_FLOAT_EQ(100.0f / 128.0f, icon.GetTextureScale()[0]);
   EXPECT_FLOAT_EQ(0.75f, icon.GetTextureScale()[1]);
   EXPECT_EQ(-1, icon.MakeTexture(host, tq7Api::TRect{0, 0, 0, 24}));
+}
+
+// The signpost picture configured for lanes draws the lane icon's row of
+// arrows, laid out at its rectangle's height as wide as the lanes' aspect
+// asks and at most as wide as the rectangle; it keeps its texture while
+// lanes, size and day or night stay, and makes a new one (the old one
+// deleted) otherwise.
+TEST_F(LaneIconTest, TheSignpostPictureForLanesDrawsTheRowOfArrowsAndKeepsItsTexture) {
+  struct Host : ITextureAtlasHost {
+    uint32 LoadTexture(const TTextureParam&, const void*, int32) override { return ++next; }
+    void DeleteTexture(uint32& id) override { deleted.push_back(id); }
+    void SetActiveTexture(uint32) override {}
+    uint32 next = 0;
+    std::vector<uint32> deleted;
+  } host;
+  lanes.m_arrItems.push_back(Lane({{6, false}}));
+  lanes.m_arrItems.push_back(Lane({{0, true}}));
+  lanes.m_arrItems.push_back(Lane({{2, true}}));
+  CSignpostIcon picture;
+  picture.SetIconService(&service);
+  EXPECT_EQ(-1, picture.MakeTexture(host, tq7Api::TRect{0, 0, 200, 48})) << "neither signpost nor lanes";
+  picture.SetLanes(&lanes, 7);
+  EXPECT_TRUE(picture.IsLanesPicture());
+  EXPECT_TRUE(picture.IsValid());
+  EXPECT_EQ(7u, picture.GetSignature());
+
+  // The same pixels as the lane icon's own.
+  Bitmap32 own(85, 24), row(85, 24);
+  ASSERT_EQ(0, icon.Render(own, false));
+  ASSERT_EQ(0, picture.Render(row, false));
+  EXPECT_EQ(own.bytes, row.bytes);
+
+  // Three lanes of 20 piece pixels, 2 between them: 64 x 24, at 48 pixels
+  // high 128 wide.
+  struct Case {
+    const char* name;
+    int32 w, h;
+    uint64 signature;
+    bool night;
+    int32 width;    // laid out
+    uint32 texture; // 1 the first
+  } cases[] = {
+      {"the aspect at the height", 200, 48, 7, false, 128, 1},
+      {"the same again", 200, 48, 7, false, 128, 1},
+      {"a wider rectangle, the same row", 300, 48, 7, false, 128, 1},
+      {"cut to a narrower rectangle", 100, 48, 7, false, 100, 2},
+      {"other lanes", 100, 48, 8, false, 100, 3},
+      {"at night", 100, 48, 8, true, 100, 4},
+      {"lower", 100, 24, 8, true, 64, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CurrentMapServiceStyle().night = c.night;
+    picture.SetLanes(&lanes, c.signature);
+    EXPECT_EQ(int32(c.texture), picture.MakeTexture(host, tq7Api::TRect{0, 0, c.w, c.h}));
+    EXPECT_EQ(c.width, picture.GetLaidOutSize().width);
+    EXPECT_EQ(c.h, picture.GetLaidOutSize().height);
+    EXPECT_FLOAT_EQ(float(c.width) / float(picture.GetSize().width), picture.GetTextureScale()[0]);
+    EXPECT_EQ(c.texture - 1, uint32(host.deleted.size())) << "the texture before deleted";
+  }
+  EXPECT_EQ(-1, picture.MakeTexture(host, tq7Api::TRect{0, 0, 0, 48}));
+  // Without lanes: the signpost board again, which has no signpost here.
+  picture.SetLanes(nullptr, 0);
+  EXPECT_FALSE(picture.IsLanesPicture());
+  EXPECT_EQ(-1, picture.MakeTexture(host, tq7Api::TRect{0, 0, 200, 48}));
+  lanes.m_arrItems.clear();
+  picture.SetLanes(&lanes, 9);
+  EXPECT_FALSE(picture.IsValid());
+  EXPECT_EQ(-1, picture.MakeTexture(host, tq7Api::TRect{0, 0, 200, 48})) << "no lanes";
 }
 
 TEST_F(LaneIconTest, CopiesAndEquality) {

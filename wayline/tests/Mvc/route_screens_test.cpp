@@ -21,7 +21,6 @@
 #include "Engine/MapOverlay/Traffic/TrafficDetailsDownloader.h"
 #include "Engine/ApiImpl/Values/Coordinates.h"
 #include "Engine/TQ7CommonUi/AugRealController.h"
-#include "Engine/TQ7CommonUi/TQ7MapScreenshotsHelper.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Platform/Startup/StaticData.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
@@ -38,6 +37,7 @@
 #include "Engine/TQ7CommonUi/mvc/menu/MenuController.h"
 #include "support/common_ui_host.h"
 #include "support/headless_map_screen.h"
+#include "support/map_frames.h"
 #include "support/ui_views.h"
 #include "support/wwm_writer.h"
 #include "gl_picture.h"
@@ -548,18 +548,7 @@ class RouteScreensOnTheMapTest : public RouteScreensTest {
     CMapService* service = dynamic_cast<CMapService*>(main);
     ASSERT_NE(nullptr, service);
     ASSERT_TRUE(gl.makeCurrent());
-    // Frames until the view's tiles are read (the reading takes real time),
-    // at least three, within a generous limit.
-    for (int i = 0; i < 200; ++i) {
-      // (As the screenshots do: the layers of the new view chosen first.)
-      CStaticData::GetSceneMgr()->UpdateMapLayersShown();
-      service->RenderOneFrame();
-      if (i >= 2 && service->GetTilesInViewStatus(false) == CTQ7MapScreenshotsHelper::kTilesComplete &&
-          CStaticData::GetSceneMgr()->ShowsMapLayers())
-        break;
-      usleep(20000);
-    }
-    glFinish();
+    wayline_test::DrawUntilTilesRead(service);
     const std::vector<uint8_t> px = gl.readPixels();
     testing_graphics::DumpFramebuffer(gl, name);
     int32 x = 0, y = 0;

@@ -29,6 +29,7 @@
 #include "support/generated_icons.h"
 #include "support/ui_views.h"
 #include "support/wwm_writer.h"
+#include "support/sized_gl_context.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
 
 namespace {
@@ -98,6 +99,7 @@ class ShowMenuTest : public wayline_test::CommonUiHost {
     mvc::SetShowMenuSettings(nullptr);
     if (store) store->AttachMapService(nullptr);
     store.reset();
+    if (service) service->DetachRenderingArea();
     if (service) Manager()->Release(service);
     service = nullptr;
     tq7CommonUi::CTQ7CommonUiSettings::SetSettingsFolder(nullptr);
@@ -149,6 +151,7 @@ class ShowMenuTest : public wayline_test::CommonUiHost {
   RecordingOverlays overlays;
   RecordingListView* view = nullptr;
   tq7Api::IMapService* service = nullptr;
+  wayline_test::SizedGLContext surface;
 };
 
 // Three chapters: the layers (traffic, buildings, the listed overlays,
@@ -299,6 +302,11 @@ TEST_F(ShowMenuTest, TheCategoryRowsAndAllCategoriesKeepEachOtherInStep) {
 TEST_F(ShowMenuTest, TheMapStyleRowsChooseOneStyle) {
   wayline_test::GeneratedIcons icons({22014});
   ASSERT_TRUE(icons.ok);
+  // The style is the map view's: a view with its drawing surface.
+  ASSERT_EQ(0, Manager()->Produce(service, &mapListener));
+  ASSERT_NE(nullptr, service);
+  ASSERT_EQ(0, service->AttachRenderingArea(&surface, 0));
+  ASSERT_TRUE(store->AttachMapService(service));
   ASSERT_TRUE(store->SetInt(58, 0));
   mvc::ShowController* c = Open();
   ASSERT_NE(nullptr, c);

@@ -78,8 +78,11 @@ class Replay {
     vec2d raw, at;
     bool right = false;
   };
-  // The fraction of fixes the engine matched to the way driven.
-  double Engine(double sigma, unsigned seed, int* matchedFixes = nullptr, std::vector<Matched>* out = nullptr) {
+  // The fraction of fixes the engine matched to the way driven; the way
+  // matched to each fix into ways when given (SIZE_MAX where none).
+  double Engine(double sigma, unsigned seed, int* matchedFixes = nullptr, std::vector<Matched>* out = nullptr,
+                std::vector<size_t>* ways = nullptr) {
+    if (ways) ways->assign(track.size(), SIZE_MAX);
     facade->GetEngine()->RestartSmoothing(0, true);
     std::mt19937 random(seed);
     std::normal_distribution<double> noise(0.0, sigma);
@@ -104,6 +107,7 @@ class Replay {
       if (m.nLinkID == -1) continue;
       ++matched;
       const osmmap::Record* r = map->Find(uint32(m.nTileID), uint32(m.nLinkID));
+      if (ways && r) (*ways)[size_t(&f - track.data())] = net.links[r->link].way;
       const bool ok = r && net.links[r->link].way == NearestWay(vec2d(f.x, f.y));
       right += ok;
       if (out && r) out->push_back({raw, NearestOnLine(raw, r->points), ok});
@@ -112,14 +116,17 @@ class Replay {
     return track.empty() ? 0.0 : double(right) / double(track.size());
   }
   // The same fixes, each put on the nearest street segment.
-  double Nearest(double sigma, unsigned seed) {
+  double Nearest(double sigma, unsigned seed, std::vector<size_t>* ways = nullptr) {
+    if (ways) ways->clear();
     std::mt19937 random(seed);
     std::normal_distribution<double> noise(0.0, sigma);
     int right = 0;
     for (const Fix& f : track) {
       const double east = noise(random), north = noise(random);
       const vec2d p(f.x + east / MetresPerUnitEast(f.y), f.y + north / kMetresPerUnitNorth);
-      if (NearestWay(p) == NearestWay(vec2d(f.x, f.y))) ++right;
+      const size_t way = NearestWay(p);
+      if (ways) ways->push_back(way);
+      if (way == NearestWay(vec2d(f.x, f.y))) ++right;
     }
     return track.empty() ? 0.0 : double(right) / double(track.size());
   }

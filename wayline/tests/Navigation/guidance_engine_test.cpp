@@ -1436,8 +1436,12 @@ TEST_F(TownDriveTest, DetourLeavesAndRejoinsTheRoute) {
   EXPECT_EQ((std::vector<std::u16string>{u"North Street", u"Church Road", u"Long Avenue", u"Mill Lane"}), streets);
   // The right turn missed, the new route's turns are announced one after
   // the other (then-words chaining the close ones) back to Mill Lane,
-  // with the destination after its last turn.
-  EXPECT_EQ((std::vector<std::string>{"3 - 75 100 93", "92", "74 100 92", "92 22 92", "75 100 92", "92 22 93",
+  // with the destination after its last turn. Past the missed turn the
+  // route's link there, falling behind, lies outside the spread of the
+  // latest offsets of fix to match and costs half its distance more: the
+  // matching stays unreliable for three fixes, so the route is left a
+  // little later and the first turn of the new one is 100 m ahead.
+  EXPECT_EQ((std::vector<std::string>{"3 - 75 100 93", "92", "73 100 92", "92 22 92", "75 100 92", "92 22 93",
                                       "75 100 93 21 4", "93 21 4", "6"}),
             SaidTexts());
   // wayline/town_png/guidance_detour_drive.png: the first route and the
@@ -1464,10 +1468,12 @@ TEST_F(TownDriveTest, StopBeforeTheTurn) {
 }
 
 // A wrong turn close to the destination: the driver goes on east past
-// the right turn onto Mill Lane, with the destination 120 m down it. So
+// the right turn onto Mill Lane, with the destination 60 m down it. So
 // close, turning round is shorter than any new route: guidance waits for a
 // U-turn and asks for one (id 60); the driver turns round at 150 m and
-// reaches the destination down Mill Lane.
+// reaches the destination down Mill Lane. (Guidance leaves the route only
+// once four matches in a row are reliable, about 85 m past the turn; the
+// waits need the car still within 200 map units of the destination.)
 TEST_F(TownDriveTest, WrongTurnNearTheDestinationWaitsForAUTurn) {
   drivenStreets = {u"North Street", u"Mill Lane"};
   // Per fix: whether a U-turn wait runs, and whether id 60 was given.
@@ -1479,19 +1485,19 @@ TEST_F(TownDriveTest, WrongTurnNearTheDestinationWaitsForAUTurn) {
     waits.push_back({progress().nUTurnWaitStartMs != 0, asked});
   };
   Drive({Degrees(town.grid[0][0], 20, 0), Degrees(town.grid[1][0]), Degrees(town.grid[1][0], 150, 0),
-         Degrees(town.grid[1][0]), Degrees(town.grid[1][0], 0, 120)},
-        net->MapNear(town.grid[1][0], 5, 120), 10.0, 3, 3.0);
+         Degrees(town.grid[1][0]), Degrees(town.grid[1][0], 0, 60)},
+        net->MapNear(town.grid[1][0], 5, 60), 10.0, 3, 3.0);
   // Past the turn the new routes come out much slower than what was left
   // (round the block): off the route towards a U-turn (3) on every third
   // of them the wait starts with id 60, and the route round the block
   // follows. The driver turns round against it; the same again, and then
-  // the route back down Mill Lane is taken to the destination.
-  EXPECT_EQ((std::vector<int32>{0, 2, 7, 3, 5, 3, 4, 7, 3, 5, 3, 5, 3, 4, 5, 7}), Phases());
+  // the route back, left into Mill Lane, is taken to the destination.
+  EXPECT_EQ((std::vector<int32>{0, 2, 7, 3, 5, 3, 4, 7, 3, 5, 3, 5, 3, 4, 7}), Phases());
   const HostRecorder::Compute first{1, false, false}, offRoute{1, true, true}, fromRoute{1, false, true};
   EXPECT_EQ((std::vector<HostRecorder::Compute>{first, offRoute, fromRoute, fromRoute, fromRoute, fromRoute, fromRoute,
                                                 offRoute, offRoute}),
             host.computes);
-  EXPECT_EQ((std::vector<std::string>{"3 - 74 100 92 21 4", "92 21 4", "60", "92 22 92", "60", "73 100 4", "6"}),
+  EXPECT_EQ((std::vector<std::string>{"3 - 74 100 92 21 4", "92 21 4", "60", "92 22 92", "60", "93 21 4", "6"}),
             SaidTexts());
   EXPECT_EQ(2, log->CountLevel(0, "Enter U Turn waiting state"));
   // Each id 60 is given while a wait runs; each wait ends with the route

@@ -336,6 +336,29 @@ TEST_F(NavigationSysTest, AFailedBindingDropsTheMapReferenceItTook) {
   EXPECT_EQ(0u, mm.GetRefCount(6));
 }
 
+// Before the scene releases its maps (going online, for one) the guidance
+// engine lets go of the map it reads, with the reference it took; the next
+// fix binds the map under the vehicle again, even at the same place.
+TEST_F(NavigationSysTest, TheGuidanceEngineLetsGoOfItsMapBeforeTheSceneReleasesIt) {
+  BindTownMap();
+  CQTMultiMapMgr& mm = scene().GetMultiMapMgr();
+  Feed(Fix(kStreetLat, kStreetLon));
+  ASSERT_EQ(6, nav().GetEngineMapId());
+  const uint32 held = mm.GetRefCount(6);
+  ASSERT_GT(held, 0u);
+  nav().ReleaseEngineMap();
+  EXPECT_EQ(-1, nav().GetEngineMapId());
+  EXPECT_EQ(held - 1, mm.GetRefCount(6)) << "the engine's reference went back";
+  Feed(Fix(kStreetLat, kStreetLon));
+  EXPECT_EQ(6, nav().GetEngineMapId()) << "bound again at the next fix";
+  EXPECT_EQ(held, mm.GetRefCount(6));
+  // Without a bound map there is nothing to let go of.
+  nav().ReleaseEngineMap();
+  nav().ReleaseEngineMap();
+  EXPECT_EQ(-1, nav().GetEngineMapId());
+  EXPECT_EQ(held - 1, mm.GetRefCount(6));
+}
+
 TEST_F(NavigationSysTest, PositionStatusTable) {
   struct Case {
     const char* name;

@@ -149,6 +149,58 @@ TEST_F(SmootherTest, ValueRampTakesTwiceTheFixRateSteps) {
   EXPECT_FLOAT_EQ(210.0f, smoother().NextTransitionValue());
 }
 
+// The offsets of fix to match are kept for the latest five matches: the
+// first four fill the window, each one after that pushes the oldest out
+// (a slot still at (0, 0) leaves in turn), and the spread is that of the
+// five slots, once four offsets are known.
+TEST_F(SmootherTest, OffsetWindowKeepsTheLastFive) {
+  const vec2i far(100, 100), near(10, -5);
+  auto ramp = [](int n) {
+    std::vector<vec2i> v;
+    for (int i = 1; i <= n; ++i) v.push_back(vec2i(i, -2 * i));
+    return v;
+  };
+  auto repeat = [](vec2i first, vec2i then, int n) {
+    std::vector<vec2i> v{first};
+    v.insert(v.end(), size_t(n), then);
+    return v;
+  };
+  struct Case {
+    const char* name;
+    std::vector<vec2i> pushed;
+    std::vector<vec2i> window;  // empty: no statistics yet
+  } cases[] = {
+      {"three: too few", {near, near, near}, {}},
+      {"four: the fifth slot at (0, 0)", {near, near, near, near}, {near, near, near, near, vec2i(0, 0)}},
+      {"an early outlier leaves with the fifth", repeat(far, near, 4), {near, near, near, vec2i(0, 0), near}},
+      {"after nine only real offsets", repeat(far, near, 8), {near, near, near, near, near}},
+      {"twelve in turn: the last five", ramp(12), {{8, -16}, {9, -18}, {10, -20}, {11, -22}, {12, -24}}},
+  };
+  for (const Case& c : cases) {
+    smoother().Reset();
+    for (const vec2i& o : c.pushed) smoother().PushOffset(o);
+    vec2d mean, deviation;
+    smoother().GetOffsetStatistics(mean, deviation);
+    EXPECT_EQ(-1.0, deviation.x) << c.name << ": a push leaves the spread to be computed";
+    EXPECT_EQ(-1.0, deviation.y) << c.name;
+    const bool known = smoother().UpdateOffsetStatistics();
+    smoother().GetOffsetStatistics(mean, deviation);
+    if (c.window.empty()) {
+      EXPECT_FALSE(known) << c.name;
+      EXPECT_EQ(-1.0, mean.x) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(known) << c.name;
+    double mx = 0, my = 0, vx = 0, vy = 0;
+    for (const vec2i& o : c.window) mx += o.x / 5.0, my += o.y / 5.0;
+    for (const vec2i& o : c.window) vx += (o.x - mx) * (o.x - mx) / 5.0, vy += (o.y - my) * (o.y - my) / 5.0;
+    EXPECT_DOUBLE_EQ(mx, mean.x) << c.name;
+    EXPECT_DOUBLE_EQ(my, mean.y) << c.name;
+    EXPECT_NEAR(std::sqrt(vx), deviation.x, 1e-9) << c.name;
+    EXPECT_NEAR(std::sqrt(vy), deviation.y, 1e-9) << c.name;
+  }
+}
+
 // Fixes along row 0 are matched to it, snapped onto it and published in
 // the match view; a move of 100 m only refreshes the table, 101 m
 // rebuilds it, and more than 1000 m raises the jump flag.

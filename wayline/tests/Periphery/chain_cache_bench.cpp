@@ -1,22 +1,23 @@
-// Taking and giving back 1,000,000 database records: the chain cache
-// against the engine memory manager and against malloc/free. One run each;
-// the ratios are printed at the end.
+// Taking and giving back 1,000,000 database records in lists of 50: the
+// chain cache against the engine memory manager and against malloc/free.
+// Every side builds the same doubly linked lists of the same cells (the new
+// record, its offset, two links) and gives each list back whole; the
+// allocators take and free each cell. Each side runs for at least half a
+// second, five times; the ratios of the medians are printed at the end.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
-#include <string>
-#include <vector>
 
 #include "Platform/Periphery/DbNode.h"
 #include "Platform/TQ7Platform.h"
+#include "support/median_times.h"
 
 namespace {
 
 constexpr uint32 kRecords = 1000000;
 constexpr uint32 kListLength = 50;  // records per node list
-std::map<std::string, double> g_seconds;
+typedef TDbRecordCache::Cell Cell;
 
 struct Scope {
   Scope() { tq7Platform::Init(0); }
@@ -26,34 +27,57 @@ struct Scope {
 void BM_ChainCache(benchmark::State& state) {
   Scope scope;
   TDbRecordCache cache(128, _db_gnode::kNewRecord);
+  int64 sum = 0;
   for (auto _ : state) {
+    sum = 0;
     for (uint32 n = 0; n < kRecords / kListLength; ++n) {
-      TDbRecordCache::Cell* list = nullptr;
+      Cell* list = nullptr;
       for (uint32 i = 0; i < kListLength; ++i) {
-        TDbRecordCache::Cell* c = cache.Take();
+        Cell* c = cache.Take();
         c->value.offset = int32(i);
         cache.Append(list, c);
       }
       benchmark::DoNotOptimize(list);
+      sum += list->prev->value.offset;
       cache.GiveList(list, kListLength);
     }
   }
+  state.counters["offsets"] = double(sum);
   state.SetItemsProcessed(int64_t(state.iterations()) * kRecords);
 }
 
+// The same list built from cells taken one by one and freed one by one.
 template <typename Alloc, typename Free>
 void Individually(benchmark::State& state, Alloc alloc, Free release) {
-  std::vector<TDbRecord*> list(kListLength);
+  int64 sum = 0;
   for (auto _ : state) {
+    sum = 0;
     for (uint32 n = 0; n < kRecords / kListLength; ++n) {
+      Cell* list = nullptr;
       for (uint32 i = 0; i < kListLength; ++i) {
-        list[i] = static_cast<TDbRecord*>(alloc(sizeof(TDbRecordCache::Cell)));
-        *list[i] = _db_gnode::kNewRecord;
+        Cell* c = static_cast<Cell*>(alloc(sizeof(Cell)));
+        c->value = _db_gnode::kNewRecord;
+        c->value.offset = int32(i);
+        if (!list) {
+          c->prev = c;
+          list = c;
+        } else {
+          c->prev = list->prev;
+          list->prev->next = c;
+          list->prev = c;
+        }
+        c->next = nullptr;
       }
-      benchmark::DoNotOptimize(list.data());
-      for (uint32 i = 0; i < kListLength; ++i) release(list[i]);
+      benchmark::DoNotOptimize(list);
+      sum += list->prev->value.offset;
+      for (Cell* c = list; c;) {
+        Cell* next = c->next;
+        release(c);
+        c = next;
+      }
     }
   }
+  state.counters["offsets"] = double(sum);
   state.SetItemsProcessed(int64_t(state.iterations()) * kRecords);
 }
 
@@ -67,29 +91,22 @@ void BM_Malloc(benchmark::State& state) {
   Individually(state, [](size_t n) { return std::malloc(n); }, [](void* p) { std::free(p); });
 }
 
-BENCHMARK(BM_ChainCache)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EngineMemoryManager)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Malloc)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-// Keeps each run's real time for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) g_seconds[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
+BENCHMARK(BM_ChainCache)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineMemoryManager)
+    ->MinTime(0.5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Malloc)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double chain = g_seconds["BM_ChainCache/iterations:1"];
-  if (chain > 0) {
-    std::printf("engine memory manager / chain cache: %.2f\n", g_seconds["BM_EngineMemoryManager/iterations:1"] / chain);
-    std::printf("malloc / chain cache: %.2f\n", g_seconds["BM_Malloc/iterations:1"] / chain);
-  }
-  return 0;
+  return wayline_test::RunWithMedians(argc, argv, [](const wayline_test::MedianTimes& times) {
+    const double chain = times.Seconds("BM_ChainCache");
+    if (chain <= 0) return;
+    if (const double mm = times.Seconds("BM_EngineMemoryManager"))
+      std::printf("chain cache / engine memory manager (medians): %.3f\n", chain / mm);
+    if (const double m = times.Seconds("BM_Malloc")) std::printf("chain cache / malloc (medians): %.3f\n", chain / m);
+  });
 }

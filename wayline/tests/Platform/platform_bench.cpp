@@ -30,12 +30,15 @@ namespace {
 struct PlatformScope {
   PlatformScope() { tq7Platform::Init(0); }
   ~PlatformScope() { tq7Platform::Shutdown(0); }
+  tq7PMemMgr* Manager() const { return tq7Platform::Get() ? tq7Platform::Get()->GetMemMgr() : nullptr; }
 };
 
 void BM_MemMgrAllocFree(benchmark::State& state) {
-  static PlatformScope* scope = nullptr;
-  if (state.thread_index() == 0 && !scope) scope = new PlatformScope();
+  // Every thread waits until the platform (and its manager) exists, so that
+  // all of them use the one manager the engine uses.
+  static PlatformScope* scope = new PlatformScope();
   tq7PMemMgr* mm = tq7PMemMgr::Get();
+  if (mm != scope->Manager()) state.SkipWithError("not the platform's manager");
   uint32 size = 16;
   for (auto _ : state) {
     void* p = mm->Alloc(size);

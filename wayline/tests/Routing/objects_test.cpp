@@ -1,7 +1,9 @@
 // The link-info table and the queues of the link search.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdio>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -77,6 +79,54 @@ TEST(LinkTable, LookupInsertsUpToTheLoadLimitAndFindsEveryKey) {
     EXPECT_EQ(slot->nParent, int64(i));
     // The plain id of a complemented key is not there, and the other way round.
     EXPECT_EQ(table.Lookup(i % 2 ? ~key : key, false)->nIndex, TQ7INT64_MAX);
+  }
+}
+
+// The first probe of a key lands on its hash modulo the capacity, for small
+// and large capacities and hashes over the whole 32-bit range.
+TEST(LinkTable, TheFirstProbeIsTheHashModuloTheCapacity) {
+  std::mt19937_64 rng(5);
+  for (uint32 n : {3u, 4u, 113u, 65536u, 250000u}) {
+    const uint32 c = CRoutingHashTable::CapacityFor(n);
+    std::vector<TLinkInfo> slots(c);
+    CRoutingHashTable table;
+    table.SetCapacity(c);
+    table.SetSlots(slots.data());
+    for (int32 i = 0; i < 2000; ++i) {
+      const int64 key = int64(rng());
+      EXPECT_EQ(table.Lookup(key, false) - slots.data(), std::ptrdiff_t(CRoutingHashTable::Hash(key) % c)) << c;
+    }
+  }
+}
+
+// Emptying the filled slots leaves every slot as a new table has it, whether
+// the list of filled slots had room for all of them or ran over.
+TEST(LinkTable, EmptyingTheFilledSlotsLeavesEverySlotEmpty) {
+  for (uint32 room : {64u, 3u}) {
+    const uint32 c = 113;
+    std::vector<TLinkInfo> slots(c);
+    std::vector<uint32> list(room);
+    CRoutingHashTable table;
+    table.SetCapacity(c);
+    table.SetSlots(slots.data());
+    table.TrackFilled(list.data(), room);
+    for (int32 round = 0; round < 2; ++round) {
+      for (int64 key = 1; key <= 20; ++key) {
+        TLinkInfo* slot = table.Lookup(round ? ~(key * 977) : key * 977, true);
+        ASSERT_NE(slot, nullptr);
+        slot->nParent = key;
+        slot->dwWord = kLINK_CLOSED | uint32(key);
+      }
+      EXPECT_EQ(table.FilledLost(), room < 20) << room;
+      table.EmptyFilled();
+      EXPECT_EQ(table.GetCount(), 0u);
+      EXPECT_FALSE(table.FilledLost());
+      for (const TLinkInfo& slot : slots) {
+        ASSERT_EQ(slot.nIndex, TQ7INT64_MAX) << room;
+        ASSERT_EQ(slot.nParent, TQ7INT64_MAX);
+        ASSERT_EQ(slot.dwWord, 0u);
+      }
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 // Route queries: on a 40 x 40 grid the engine's bidirectional link search
-// against Boost.Graph's Dijkstra over the same directed link states; corner
+// against Boost.Graph's Dijkstra over the same directed link states, both
+// one-to-all and stopping at the destination (the like-for-like pair); corner
 // to corner on a 200 x 200 grid with main roads every tenth street against a
 // plain bidirectional Dijkstra and Boost.Graph's; and whole runs (matching,
 // search and segments) against the search alone.
@@ -22,6 +23,37 @@ using namespace routing_test;
 typedef std::chrono::steady_clock Clock;
 
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+typedef boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS, boost::no_property,
+                              boost::property<boost::edge_weight_t, int64>>
+    BoostGraph;
+
+// Stops Boost's Dijkstra when the target leaves its queue: a point-to-point
+// search like the engine's, on Boost's prebuilt graph.
+struct TargetReached {};
+class StopAtTarget : public boost::default_dijkstra_visitor {
+ public:
+  explicit StopAtTarget(size_t target) : m_target(target) {}
+  void examine_vertex(size_t u, const BoostGraph&) const {
+    if (u == m_target) throw TargetReached();
+  }
+
+ private:
+  size_t m_target;
+};
+
+// Boost's distance from source to target with the early exit; dist holds
+// one entry per vertex.
+int64 BoostPointToPoint(const BoostGraph& g, size_t source, size_t target, std::vector<int64>& dist) {
+  try {
+    boost::dijkstra_shortest_paths(
+        g, source,
+        boost::distance_map(boost::make_iterator_property_map(dist.begin(), boost::get(boost::vertex_index, g)))
+            .visitor(StopAtTarget(target)));
+  } catch (const TargetReached&) {
+  }
+  return dist[target];
+}
 
 // An engine bound to the network under mapId, shortest type, with a work
 // buffer of the size (none for 0).
@@ -48,20 +80,32 @@ void BM_SearchAgainstBoostDijkstra(benchmark::State& state) {
     std::uniform_int_distribution<int32> pick(0, net->LinkCount() - 1);
     std::vector<std::pair<int32, int32>> pairs = {{0, net->LinkCount() - 1}};
     while (pairs.size() < 20) pairs.push_back({pick(rng), pick(rng)});
-    typedef boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS, boost::no_property,
-                                  boost::property<boost::edge_weight_t, int64>>
-        Graph;
-    double engineSeconds = 0, boostSeconds = 0;
-    int32 within = 0;
+    typedef BoostGraph Graph;
+    double engineSeconds = 0, boostSeconds = 0, pointSeconds = 0, readSeconds = 0;
+    int32 within = 0, sameAsBoost = 0;
+    int64 reads = 0;
+    TLinkRoutingData record;
     for (auto _ : state) {
       for (const auto& p : pairs) {
         if (p.first == p.second) continue;
         TWayPoint w1 = WaypointOn(*net, p.first, 0.5, 0), w2 = WaypointOn(*net, p.second, 0.5, 1);
         engine->GetPathLinkArray().clear();
         engine->GetConLinkInfoArray().clear();
+        const int32 callsBefore = net->Calls();
         auto t0 = Clock::now();
         engine->DoSearchPath_Original(0, engine->GetPathLinkArray(), &w1, &w2);
         auto t1 = Clock::now();
+        // The search's record reads alone: as many reads of the grid's links, in
+        // link order (a lower bound: the search reads them scattered).
+        const int32 searchReads = net->Calls() - callsBefore;
+        auto r0 = Clock::now();
+        for (int32 i = 0; i < searchReads; ++i) {
+          const TLinkRoutingData& r = net->RouteRecord(i % net->LinkCount());
+          net->ReadLinkRouteData(&record, (int64(r.nTileId) << 32) | r.dwLinkOffset, nullptr);
+        }
+        auto r1 = Clock::now();
+        reads += searchReads;
+        readSeconds += Seconds(r0, r1);
         std::vector<LinkStateDijkstra::Edge> edges =
             oracle.Edges(p.first, w1.m_nDistFromStart, p.second, w2.m_nDistFromStart);
         Graph g(size_t(oracle.NodeCount()));
@@ -73,8 +117,14 @@ void BM_SearchAgainstBoostDijkstra(benchmark::State& state) {
             g, source,
             boost::distance_map(boost::make_iterator_property_map(dist.begin(), boost::get(boost::vertex_index, g))));
         auto t3 = Clock::now();
+        std::vector<int64> pointDist(size_t(oracle.NodeCount()));
+        auto t4 = Clock::now();
+        const int64 pointCost = BoostPointToPoint(g, source, source + 1, pointDist);
+        auto t5 = Clock::now();
+        sameAsBoost += pointCost == dist[source + 1] ? 1 : 0;
         engineSeconds += Seconds(t0, t1);
         boostSeconds += Seconds(t2, t3);
+        pointSeconds += Seconds(t4, t5);
         int64 cost = oracle.Price(DrivingOrder(*net, engine->GetPathLinkArray()), w1.m_nDistFromStart,
                                   w2.m_nDistFromStart);
         within += cost >= 0 && cost <= dist[source + 1] + 130 ? 1 : 0;
@@ -84,6 +134,13 @@ void BM_SearchAgainstBoostDijkstra(benchmark::State& state) {
     state.counters["engine_ms_per_query"] = engineSeconds / n * 1e3;
     state.counters["boost_ms_per_query"] = boostSeconds / n * 1e3;
     state.counters["ratio"] = boostSeconds > 0 ? engineSeconds / boostSeconds : 0;
+    // The like-for-like pair: Boost stopping at the destination.
+    state.counters["boost_p2p_ms_per_query"] = pointSeconds / n * 1e3;
+    state.counters["ratio_to_p2p"] = pointSeconds > 0 ? engineSeconds / pointSeconds : 0;
+    state.counters["p2p_same_cost"] = sameAsBoost / n;
+    // How much of the engine's time its map reader takes.
+    state.counters["reads_per_query"] = double(reads) / n;
+    state.counters["read_share_of_engine"] = engineSeconds > 0 ? readSeconds / engineSeconds : 0;
     state.counters["within_one_link"] = within / n;
     CRoutingEngine::Destroy(engine);
   }
@@ -103,9 +160,7 @@ void BM_CornerToCornerOnA200Grid(benchmark::State& state) {
     const int32 a = 0, b = net->LinkCount() - 1;
     std::vector<std::pair<int32, int64>> fwd, bwd;
     graph.Seeds(a, b, fwd, bwd);
-    typedef boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS, boost::no_property,
-                                  boost::property<boost::edge_weight_t, int64>>
-        Graph;
+    typedef BoostGraph Graph;
     // Boost's graph: the states, a source before the start and a target.
     const size_t source = graph.out.size(), target = source + 1;
     Graph g(source + 2);
@@ -113,8 +168,8 @@ void BM_CornerToCornerOnA200Grid(benchmark::State& state) {
       for (const auto& e : graph.out[u]) boost::add_edge(u, size_t(e.first), e.second, g);
     for (const auto& sd : fwd) boost::add_edge(source, size_t(sd.first), sd.second, g);
     for (const auto& sd : bwd) boost::add_edge(size_t(sd.first), target, sd.second, g);
-    double engineSeconds = 0, plainSeconds = 0, boostSeconds = 0;
-    int64 engineCost = -1, plainCost = -1, boostCost = -1;
+    double engineSeconds = 0, plainSeconds = 0, boostSeconds = 0, pointSeconds = 0;
+    int64 engineCost = -1, plainCost = -1, boostCost = -1, pointCost = -1;
     for (auto _ : state) {
       TWayPoint w1 = WaypointOn(*net, a, 0.5, 0), w2 = WaypointOn(*net, b, 0.5, 1);
       engine->GetPathLinkArray().clear();
@@ -130,9 +185,14 @@ void BM_CornerToCornerOnA200Grid(benchmark::State& state) {
           boost::distance_map(boost::make_iterator_property_map(dist.begin(), boost::get(boost::vertex_index, g))));
       auto t3 = Clock::now();
       boostCost = dist[target];
+      std::vector<int64> pointDist(source + 2);
+      auto t4 = Clock::now();
+      pointCost = BoostPointToPoint(g, source, target, pointDist);
+      auto t5 = Clock::now();
       engineSeconds += Seconds(t0, t1);
       plainSeconds += Seconds(t1, t2);
       boostSeconds += Seconds(t2, t3);
+      pointSeconds += Seconds(t4, t5);
       engineCost = 0;
       if (found) {
         std::vector<int32> seq = DrivingOrder(*net, engine->GetPathLinkArray());
@@ -148,6 +208,9 @@ void BM_CornerToCornerOnA200Grid(benchmark::State& state) {
     state.counters["boost_ms"] = boostSeconds / n * 1e3;
     state.counters["ratio_to_plain"] = plainSeconds > 0 ? engineSeconds / plainSeconds : 0;
     state.counters["ratio_to_boost"] = boostSeconds > 0 ? engineSeconds / boostSeconds : 0;
+    state.counters["boost_p2p_ms"] = pointSeconds / n * 1e3;
+    state.counters["ratio_to_boost_p2p"] = pointSeconds > 0 ? engineSeconds / pointSeconds : 0;
+    state.counters["boost_p2p_m"] = double(pointCost);
     state.counters["engine_m"] = double(engineCost);
     state.counters["optimum_m"] = double(plainCost);
     state.counters["boost_m"] = double(boostCost);

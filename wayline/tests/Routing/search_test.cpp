@@ -13,6 +13,7 @@
 // the turn into a link from the link after it (one turn cost, at most
 // 5556 units). The checks hold the engine to these bounds and count how
 // often it is exact.
+#include <cstring>
 #include <sstream>
 
 #include <boost/graph/adjacency_list.hpp>
@@ -207,6 +208,41 @@ TEST_F(SearchTest, TheSearchLoopAllocatesNothing) {
   // allocations than route links, and far fewer than reads.
   EXPECT_LT(allocations, routeLinks);
   EXPECT_GT(uint32(net->Calls()), 100 * allocations);
+}
+
+// A search leaves its tables empty for the next search on the same work
+// buffer; once the buffer was handed to another user (who wrote over it) or
+// made anew, the next search sets every slot up again. Either way each leg
+// is the one a fresh buffer gives.
+TEST_F(SearchTest, SearchesSharingAWorkBufferFindWhatAFreshBufferFinds) {
+  TownPlan plan = MakeGrid(9, 12, 12, 100.0, 0.2, 0.1);
+  RoadNetworkDouble* net = Install(BuildNetwork(plan));
+  CRoutingEngine* e = SearchEngine(net, 1);
+  CAlgorithmsBuffer* buffer = e->GetWorkBuffer();
+  auto leg = [&](const Pair& p, int32& error) {
+    TWayPoint w1 = WaypointOn(*net, p.a, p.ta, 0), w2 = WaypointOn(*net, p.b, p.tb, 1);
+    e->GetPathLinkArray().clear();
+    e->GetConLinkInfoArray().clear();
+    e->GetRoutingInfo().Reset();
+    const bool found = e->DoSearchPath_Original(0, e->GetPathLinkArray(), &w1, &w2);
+    error = found ? 0 : int32(e->GetError());
+    return found ? Driving(*net, e->GetPathLinkArray()) : std::vector<int32>();
+  };
+  int32 i = 0, found = 0;
+  for (const Pair& p : RandomPairs(9, net->LinkCount(), 30)) {
+    if (i++ % 3 == 2)
+      std::memset(buffer->GetBuffer(CAlgorithmsBuffer::EBUF_MAIN), 0x5A,
+                  buffer->GetBufferSize(CAlgorithmsBuffer::EBUF_MAIN));
+    int32 sharedError = 0, freshError = 0;
+    const std::vector<int32> shared = leg(p, sharedError);
+    buffer->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 0, false);
+    buffer->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 2000000, false);
+    const std::vector<int32> fresh = leg(p, freshError);
+    EXPECT_EQ(shared, fresh) << p.a << " -> " << p.b;
+    EXPECT_EQ(sharedError, freshError) << p.a << " -> " << p.b;
+    found += fresh.empty() ? 0 : 1;
+  }
+  EXPECT_GT(found, 20);
 }
 
 // The test's own Dijkstra agrees with Boost.Graph's on the same graphs.

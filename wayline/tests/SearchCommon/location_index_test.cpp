@@ -148,6 +148,17 @@ TEST(PoiRecordsTest, FieldsOfOneRecord) {
     EXPECT_EQ(c.further, poi.FurtherNames());
     EXPECT_EQ(0x0F, poi.nFlags & 0x0F);
     EXPECT_EQ(0, poi.nShortValue);
+    // stepped over for the position alone: the same end and position, with
+    // bytes to spare and at the bytes' very end
+    for (size_t spare : {size_t(1), size_t(40)}) {
+      Bytes padded = PoiRecord(c.cls, c.spec);
+      padded.resize(padded.size() + spare, 0xAB);
+      TQ7MapBytes skip(padded.data(), uint32(padded.size()));
+      vec2i at;
+      ASSERT_TRUE(TQ7SkipPoiRecord(skip, c.cls, 100, 200, at)) << spare;
+      EXPECT_EQ(padded.data() + padded.size() - spare, skip.pos) << spare;
+      EXPECT_EQ(poi.ptPosition, at) << spare;
+    }
   }
   // a record cut short
   Bytes cut = PoiRecord(12, PoiSpec{50, 60, -1, -1, 1, {}, 7, true, 3, 3});
@@ -155,6 +166,9 @@ TEST(PoiRecordsTest, FieldsOfOneRecord) {
   TQ7MapBytes in(cut.data(), uint32(cut.size()));
   TPoiStruct poi;
   EXPECT_FALSE(TQ7DecodePoiRecord(in, 12, 0, 0, 0, poi));
+  TQ7MapBytes skip(cut.data(), uint32(cut.size()));
+  vec2i at;
+  EXPECT_FALSE(TQ7SkipPoiRecord(skip, 12, 0, 0, at));
   // reset values
   poi.Reset();
   EXPECT_EQ(vec2i(0x7FFFFFFF, 0x7FFFFFFF), poi.ptPosition);
@@ -182,6 +196,42 @@ class TilePoisTest : public TownPoisTest {
   vec2i Local(const std::pair<int32_t, int32_t>& p) const {
     return vec2i(p.first - reader->GetMapRect().left, reader->GetMapRect().top - p.second);
   }
+  // The points of a tile listed by their places and decoded one by one
+  // must be the records GetTilePOIs gives, with the same answer.
+  void ExpectPlacesAsRecords(int32 tileIndex, uint8* categories, uint8 minClass, uint8 maxClass, int32 capacity,
+                             bool answer, const TPoiStruct* pois, int32 count) {
+    std::vector<C3DFile::TPoiPlace> places(size_t(std::max(capacity, 1)));
+    std::vector<uint8> bytes(1 << 16);
+    int32 listed = capacity;
+    uint32 tileId = 0;
+    bool fits = false;
+    EXPECT_EQ(answer, reader->GetTilePOIPlaces(tileIndex, bytes.data(), uint32(bytes.size()), places.data(), listed,
+                                               tileId, categories, minClass, maxClass, fits));
+    EXPECT_TRUE(fits);
+    ASSERT_EQ(count, listed);
+    for (int32 k = 0; k < count; ++k) {
+      TPoiStruct poi;
+      ASSERT_TRUE(reader->DecodeTilePOI(tileIndex, bytes.data(), places[size_t(k)], poi)) << k;
+      const TPoiStruct& want = pois[k];
+      EXPECT_EQ(want.ptPosition, places[size_t(k)].position) << k;
+      EXPECT_EQ(want.ptPosition, poi.ptPosition) << k;
+      EXPECT_EQ(want.ptSecondPosition, poi.ptSecondPosition) << k;
+      EXPECT_EQ(want.nClass, poi.nClass) << k;
+      EXPECT_EQ(want.nCategory, poi.nCategory) << k;
+      EXPECT_EQ(want.nCategory2, poi.nCategory2) << k;
+      EXPECT_EQ(want.wExtraValue, poi.wExtraValue) << k;
+      EXPECT_EQ(want.dwValue, poi.dwValue) << k;
+      EXPECT_EQ(want.nFlags, poi.nFlags) << k;
+      EXPECT_EQ(std::vector<uint32>(want.arrNameOffsets, want.arrNameOffsets + 3),
+                std::vector<uint32>(poi.arrNameOffsets, poi.arrNameOffsets + 3))
+          << k;
+    }
+    // a block larger than the bytes given is not read
+    listed = capacity;
+    EXPECT_TRUE(reader->GetTilePOIPlaces(tileIndex, bytes.data(), 1, places.data(), listed, tileId, categories,
+                                         minClass, maxClass, fits));
+    EXPECT_EQ(count == 0 && listed == 0, fits);
+  }
   // The map-relative corner of a tile.
   vec2i Corner(uint32 tileIndex) {
     const recti t = map->GetTileData(tileIndex, true)->GetRect();
@@ -204,6 +254,7 @@ TEST_F(TilePoisTest, TheTownsPointsComeBackPerTile) {
     ASSERT_TRUE(reader->GetTilePOIs(int32(i), pois, count, tileId, nullptr, 0, 12));
     EXPECT_EQ(tiles[i], tileId);
     ASSERT_EQ(int32(want.size()), count) << tiles[i];
+    ExpectPlacesAsRecords(int32(i), nullptr, 0, 12, 64, true, pois, count);
     for (size_t k = 0; k < want.size(); ++k) {
       EXPECT_EQ(want[k]->type, pois[k].nClass);
       EXPECT_EQ(Local(want[k]->pos), pois[k].ptPosition);
@@ -232,6 +283,8 @@ TEST_F(TilePoisTest, ClassesCategoriesAndCapacity) {
     int32 count = capacity;
     uint32 tileId = 0;
     EXPECT_TRUE(reader->GetTilePOIs(0, pois.data(), count, tileId, categories, minClass, maxClass));
+    // (the listing's own warning of a full capacity is counted below)
+    if (capacity > 1) ExpectPlacesAsRecords(0, categories, minClass, maxClass, capacity, true, pois.data(), count);
     std::vector<std::pair<int, int>> got;  // class, category
     for (int32 k = 0; k < count; ++k) got.emplace_back(pois[size_t(k)].nClass, pois[size_t(k)].nCategory);
     return got;
@@ -248,6 +301,14 @@ TEST_F(TilePoisTest, ClassesCategoriesAndCapacity) {
   // a capacity of one: one point and the warning
   EXPECT_EQ((Got{{2, 0}}), run(nullptr, 0, 12, 1));
   EXPECT_EQ(1, log.CountLevel(TQ7_LOG_WARNING, "GetTilePOIs: Not all records could be saved. Maximum allowed(1)!"));
+  {
+    TPoiStruct first[1];
+    int32 count = 1;
+    uint32 tileId = 0;
+    ASSERT_TRUE(reader->GetTilePOIs(0, first, count, tileId, nullptr, 0, 12));
+    ExpectPlacesAsRecords(0, nullptr, 0, 12, 1, true, first, count);
+    EXPECT_EQ(3, log.CountLevel(TQ7_LOG_WARNING, "GetTilePOIs: Not all records could be saved. Maximum allowed(1)!"));
+  }
   // the early format of one map numbers place classes by category
   map->mapId = 36133;
   map->infoValue = 700;
@@ -269,6 +330,8 @@ TEST_F(TilePoisTest, ClassesCategoriesAndCapacity) {
   EXPECT_FALSE(reader->GetTilePOIs(0, pois, count, tileId, nullptr, 0, 12));
   EXPECT_EQ(1, log.CountLevel(TQ7_LOG_ERROR, "GetTilePOIs: parsing data - buffer overflow!"));
   EXPECT_EQ(0u, reader->GetReadingBuffers()->GetUsed());
+  ExpectPlacesAsRecords(0, nullptr, 0, 12, 8, false, pois, count);
+  EXPECT_EQ(2, log.CountLevel(TQ7_LOG_ERROR, "GetTilePOIs: parsing data - buffer overflow!"));
 }
 
 TEST_F(TilePoisTest, PointsAlongALink) {

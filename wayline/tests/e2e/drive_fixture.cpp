@@ -9,7 +9,9 @@
 // engine root named by WAYLINE_E2E_ROOT (its phone and card folders) it
 // writes the Andorra map with its places and location index, and a world
 // map whose land round the principality is Andorra's, so that the
-// installed-maps list finds the map at a position there.
+// installed-maps list finds the map at a position there, an English
+// language file with the voice's phrases and the instruction texts, and the
+// instruction layer's display styles.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,6 +33,8 @@
 #include "SearchSys/src/TMC/OpenLR_ClientTraffic.h"
 #include "ApiImpl/product_root.h"
 #include "JSR293/andorra_host.h"
+#include "support/display_style_writer.h"
+#include "support/english_strings.h"
 #include "support/wwm_writer.h"
 #include "support/run_command.h"
 
@@ -167,6 +171,23 @@ TEST_F(DriveFixture, WritesTheReferenceRouteTheDriveAndTheExpectations) {
   for (const char* part : {"phone/", "card/"}) {
     DriveMap().WriteTo(dir + part);
     wayline_test::WriteFile(dir + part + "Data/Res/WWM.mmd", wwm_test::AndorraWorld(uint8_t(DriveMap().options.country)));
+    // English words for the voice, the instructions and the panel.
+    wayline_test::WriteFile(dir + part + "Data/StringRes/eng.langz", wayline_test::EnglishGuidance().Build());
+    // The instruction layer's display styles for the 800 x 480 screen: the
+    // car's arrow (80 px) round the follow point (400, 360), its foot 120 px
+    // above the bottom edge; while guided, the turn and its distance at the
+    // top left, the arrival time and the status bar along the bottom.
+    using wayline_test::StyleElement;
+    const std::string arrow = StyleElement("EMIGpsArrow", 360, 280, 80, 80, 0, 800, 480);
+    const std::string guidance = arrow + StyleElement("EMINextTurn", 10, 10, 80, 80, 0, 800, 480) +
+                                 StyleElement("EMIDistanceToNextTurn", 10, 90, 80, 30, 0, 800, 480) +
+                                 StyleElement("EMIArrivalTimeBgr", 0, 420, 160, 60, 0, 800, 480) +
+                                 StyleElement("EMIStatusTextBgr", 0, 440, 800, 40, 0, 800, 480);
+    const std::string res = dir + part + "Data/Res/";
+    for (const char* name : {"MapStyle.xml", "StatusStyle.xml", "StatusStyle_AR.xml", "RouteInfoStyle.xml"})
+      wayline_test::WriteFileText(res + name, arrow);
+    for (const char* name : {"NavigationStyle.xml", "NavigationStyle_AR.xml", "NavigationStyle_StepByStep.xml"})
+      wayline_test::WriteFileText(res + name, guidance);
   }
 
   const Point start(jsr_test::Units(kStartLon), jsr_test::Units(kStartLat));
@@ -178,6 +199,23 @@ TEST_F(DriveFixture, WritesTheReferenceRouteTheDriveAndTheExpectations) {
   ASSERT_NE(Point(0, 0), end) << "the town node of Encamp";
   Route reference;
   ASSERT_TRUE(Compute({start, end}, reference)) << "the reference route was computed";
+  // The start lies where a street leaves a roundabout: the route from it,
+  // asked without a heading, first goes once round the roundabout and
+  // comes back there. A car starting there drives off along the street,
+  // and the route guidance asks from its first fix takes the street at
+  // once: the drive (and the reference line it is checked against) begins
+  // where the route comes back, where both routes agree.
+  size_t around = 0;
+  for (size_t k = 2; k < reference.line.size() && LineMetres(reference.line, 0, k) < 300.0; ++k)
+    if (Metres(reference.line[k], reference.line[0]) < 3.0 && LineMetres(reference.line, 0, k) > 20.0) around = k;
+  if (around) {
+    const double loop = LineMetres(reference.line, 0, around), all = LineMetres(reference.line);
+    reference.seconds = uint64_t(std::llround(double(reference.seconds) * (all - loop) / all));
+    reference.metres -= uint64_t(std::llround(loop));
+    reference.line.erase(reference.line.begin(), reference.line.begin() + long(around));
+    printf("the route from the start goes once round a roundabout (%.0f m): the drive begins where it comes back\n",
+           loop);
+  }
   ASSERT_GT(reference.links, 10u);
   const std::vector<Point>& line = reference.line;
   ASSERT_GE(line.size(), 2u);

@@ -10,6 +10,7 @@
 #include <NavigationApi.h>
 #include <RouteApi.h>
 
+#include <cmath>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -17,10 +18,13 @@
 
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include "Engine/JSR293/MapService.h"
+#include "Engine/Managers/LabelMgr.h"
+#include "Engine/Managers/RoadLabeller.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Platform/Startup/StaticData.h"
 #include "Engine/ApiImpl/Routes.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/TQ7CommonUi/NavScreenLayoutRenderer.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/JSR293/NavigationService.h"
 #include "Engine/Navigation/NavigationInfo.h"
@@ -90,7 +94,13 @@ class Probe : public tq7Api::INavigationListener {
         m_passed = info->GetPassedInstructions();
         m_events += "passed " + std::to_string(m_passed) + " next " + tq7PAString(info->GetNextStreet()).GetString() + "\n";
       }
-      m_distance = info->GetDistanceToNextTurn();
+      // A new next turn (the distance to it grew: the last one was passed,
+      // or a new route began): where it lies, in metres before the
+      // destination.
+      const double next = info->GetDistanceToNextTurn(), left = info->GetDistanceToDestination();
+      if (next > 0 && (m_distance < 0 || next > m_distance + 30.0))
+        m_events += "next turn " + std::to_string(std::lround(left - next)) + "\n";
+      m_distance = next;
     }
     if (m_next) m_next->NavigationInfoUpdated(info);
   }
@@ -303,6 +313,58 @@ JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostDrive_turnWords(JNIEnv
     snprintf(head, sizeof head, "%.6f\t%.6f\t", at.GetLatitude(), at.GetLongitude());
     out += head + std::string(tq7PAString(voice->GetSoundText(ids.back())).GetString()) + "\n";
   }
+  return env->NewStringUTF(out.c_str());
+}
+
+// The texts of the road labels the label manager shows in the last frame,
+// one a line (each once).
+JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostDrive_shownRoadLabels(JNIEnv* env, jclass) {
+  CLabelMgr* labels = CStaticData::Exists() ? CStaticData::GetLabelMgr() : nullptr;
+  CRoadLabeller* roads = labels ? labels->GetLineLabeller() : nullptr;
+  if (!roads) return nullptr;
+  std::string out;
+  for (const TRoadLabelRecord& r : roads->Records()) {
+    if (!r.IsShown() || !r.m_pItem || !r.m_pItem->m_pText) continue;
+    const std::string text = tq7PAString(r.m_pItem->m_pText).GetString();
+    if (!text.empty() && ("\n" + out).find("\n" + text + "\n") == std::string::npos) out += text + "\n";
+  }
+  return env->NewStringUTF(out.c_str());
+}
+
+// What the screen controller's instruction layer shows over the map the
+// scene draws: {display-style kind (-1 none), guidance instruction held (1
+// or 0), host-style layout (-1 none), frames the navigation screen's
+// renderer drew, then its panel's background box left, top, right, bottom
+// (zeros without a panel)}; null without the controller.
+JNIEXPORT jintArray JNICALL Java_com_tarsel_terra5_host_HostDrive_instructionLayer(JNIEnv* env, jclass) {
+  CSceneMgr* scene = CStaticData::Exists() ? CStaticData::GetSceneMgr() : nullptr;
+  CMapService* ms = scene ? scene->GetCurrentMapService() : nullptr;
+  if (!ms || !CNavInstructionsRenderer::HasInstance()) return nullptr;
+  CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
+  const CNavScreenLayoutRenderer* r = dynamic_cast<const CNavScreenLayoutRenderer*>(c->GetLayoutRenderer());
+  const CNavGuidancePanel* panel = r ? r->GetPanel() : nullptr;
+  const recti box = panel ? panel->GetElement(1) : recti(0, 0, 0, 0);
+  const jint v[8] = {c->GetStyleKind(ms), c->GetNavigationInfo() ? 1 : 0, c->GetLayout(),
+                     r ? r->GetFramesDrawn() : 0, box.left, box.top, box.right, box.bottom};
+  jintArray a = env->NewIntArray(8);
+  env->SetIntArrayRegion(a, 0, 8, v);
+  return a;
+}
+
+// The texts of the guidance panel's last frame, one a line: the distance
+// to the turn with its unit, the next street, the current street, the
+// speed (or the distance left) with its unit and the arrival with its unit;
+// null without the navigation screen's renderer.
+JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostDrive_panelTexts(JNIEnv* env, jclass) {
+  if (!CNavInstructionsRenderer::HasInstance()) return nullptr;
+  const CNavScreenLayoutRenderer* r =
+      dynamic_cast<const CNavScreenLayoutRenderer*>(CNavInstructionsRenderer::GetInstance()->GetLayoutRenderer());
+  if (!r) return nullptr;
+  const TGuidanceFacts& f = r->GetLastFacts();
+  auto text = [](const tq7PWString& s) { return std::string(tq7PAString(s).GetString()); };
+  const std::string out = text(f.distanceValue) + " " + text(f.distanceUnit) + "\n" + text(f.nextStreet) + "\n" +
+                          text(f.currentStreet) + "\n" + text(f.speedValue) + " " + text(f.speedUnit) + "\n" +
+                          text(f.arrivalValue) + " " + text(f.arrivalUnit) + "\n";
   return env->NewStringUTF(out.c_str());
 }
 

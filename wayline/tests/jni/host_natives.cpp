@@ -31,6 +31,7 @@
 #include "AndroidCamera.h"
 #include "CloudSync.h"
 #include "Icon/IconService.h"
+#include "IconsManager.h"
 #include "Engine/Managers/AugReal.h"
 #include "ScreenAdapter.h"
 #include "PositionManager.h"
@@ -316,6 +317,34 @@ JNIEXPORT jbyteArray JNICALL Java_com_tarsel_terra5_host_HostIcons_drawInEngine(
   jbyteArray a = env->NewByteArray(jsize(bits.size()));
   if (a) env->SetByteArrayRegion(a, 0, jsize(bits.size()), reinterpret_cast<const jbyte*>(bits.data()));
   return a;
+}
+
+// The download state and badge as the screen controller's icons draw them
+// into memory of their own (32 bits a pixel); null when they draw nothing.
+JNIEXPORT jbyteArray JNICALL Java_com_tarsel_terra5_host_HostIcons_decorations(JNIEnv* env, jclass, jint kind,
+                                                                               jint value, jint badgeKind,
+                                                                               jint badgeValue, jint w, jint h) {
+  if (!CNavInstructionsRenderer::HasInstance() || w <= 0 || h <= 0 || w > 512 || h > 512) return nullptr;
+  std::vector<uint8_t> bits(size_t(w) * size_t(h) * 4, 0);
+  TQ7::IconsManager::DirectBufferBitmap bitmap(bits.data(), w, h);
+  if (!CNavInstructionsRenderer::GetInstance()->GetIcons().DrawDecorations(bitmap, kind, badgeKind, value, badgeValue))
+    return nullptr;
+  jbyteArray a = env->NewByteArray(jsize(bits.size()));
+  if (a) env->SetByteArrayRegion(a, 0, jsize(bits.size()), reinterpret_cast<const jbyte*>(bits.data()));
+  return a;
+}
+
+// Whether a screen controller exists, and whether it is the one the running
+// engine's scene draws its layer with.
+JNIEXPORT jboolean JNICALL Java_com_tarsel_terra5_host_HostIcons_hasController(JNIEnv*, jclass) {
+  return CNavInstructionsRenderer::HasInstance() ? JNI_TRUE : JNI_FALSE;
+}
+
+JNIEXPORT jboolean JNICALL Java_com_tarsel_terra5_host_HostIcons_controllerOnScene(JNIEnv*, jclass) {
+  CSceneMgr* scene = CStaticData::Exists() ? CStaticData::GetSceneMgr() : nullptr;
+  if (!scene || !CNavInstructionsRenderer::HasInstance()) return JNI_FALSE;
+  tq7Api::ITQ7UICustomization* controller = CNavInstructionsRenderer::GetInstance();
+  return scene->GetNavInstructions() == controller ? JNI_TRUE : JNI_FALSE;
 }
 
 // The augmented-reality view's camera: a frame requested (its bytes, null

@@ -11,6 +11,8 @@
 
 #include <string>
 
+#include "bench_vm.h"
+
 namespace {
 
 JNIEnv* g_env = nullptr;
@@ -20,29 +22,8 @@ jlong g_view = -1;
 
 std::string g_dir;
 
-bool MakeRoot(std::string& root) {
-  char dir[] = "/tmp/wayline_list_bench_XXXXXX";
-  if (!mkdtemp(dir)) return false;
-  g_dir = dir;
-  root = g_dir + "/root";
-  const std::string command = std::string("'") + WAYLINE_MAKE_ROOT + "' '" + root + "' && touch '" + root +
-                              "/phone/Data/Res/atm_128.stx' '" + root + "/card/Data/Res/atm_128.stx'";
-  return system(command.c_str()) == 0;
-}
-
 bool StartVm(const std::string& root) {
-  std::string classPath = std::string("-Djava.class.path=") + WAYLINE_BENCH_CLASS_PATH;
-  std::string libraryPath = std::string("-Djava.library.path=") + WAYLINE_BENCH_HOST_DIR;
-  JavaVMOption options[2];
-  options[0].optionString = const_cast<char*>(classPath.c_str());
-  options[1].optionString = const_cast<char*>(libraryPath.c_str());
-  JavaVMInitArgs args;
-  args.version = JNI_VERSION_10;
-  args.nOptions = 2;
-  args.options = options;
-  args.ignoreUnrecognized = JNI_FALSE;
-  JavaVM* vm = nullptr;
-  if (JNI_CreateJavaVM(&vm, reinterpret_cast<void**>(&g_env), &args) != JNI_OK) return false;
+  if (!bench_vm::StartVm(g_env)) return false;
   g_bench = g_env->FindClass("com/tarsel/terra5/host/ListScreenBench");
   jmethodID start =
       g_bench ? g_env->GetStaticMethodID(g_bench, "start", "(Ljava/lang/String;Ljava/lang/String;)J") : nullptr;
@@ -70,21 +51,9 @@ BENCHMARK(BM_TheSameReadsOnTheModel);
 
 }  // namespace
 
-// The run's product root goes with the program.
-void RemoveRoot() {
-  if (!g_dir.empty() && system(("rm -rf '" + g_dir + "'").c_str()) != 0) fprintf(stderr, "%s was left\n", g_dir.c_str());
-}
-
 int main(int argc, char** argv) {
-  std::string root;
-  const bool made = MakeRoot(root);
-  if (!made || !StartVm(root)) {
-    fprintf(stderr, "cannot start the engine with the test list in the Java VM\n");
-    RemoveRoot();
-    return 1;
-  }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  RemoveRoot();
-  return 0;
+  const std::string root = bench_vm::MakeRoot(g_dir, "/tmp/wayline_list_bench_XXXXXX");
+  // (The run's product root goes with the program.)
+  return bench_vm::Run(argc, argv, g_dir, !root.empty() && StartVm(root),
+                       "cannot start the engine with the test list in the Java VM");
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "support/display_style_writer.h"
 #include "support/idle_map_service.h"
 
 namespace wayline_test {
@@ -37,17 +38,6 @@ class IdleNavigation : public tq7Api::ITQ7CommonUiNavigation {
   int32 GetOperationStatus() override { return 2; }
   int32 IsGuidanceRunning(bool) override { return 0; }
 };
-
-// One element of a display-style file for a 480 x 800 screen.
-inline std::string StyleElement(const char* tag, int x, int y, int w, int h, int font = 0) {
-  char b[320], f[32] = "";
-  if (font > 0) std::snprintf(f, sizeof f, " font=\"%d\"", font);
-  std::snprintf(b, sizeof b,
-                "<%s>\n  <resolution screenWidth=\"480\" screenHeight=\"800\" corner=\"1\" x=\"%d\" y=\"%d\" "
-                "width=\"%d\" height=\"%d\" keepRatio=\"0\"%s />\n</%s>\n",
-                tag, x, y, w, h, f, tag);
-  return b;
-}
 
 // The four neighbours every controller test wires; the others stay unset.
 inline TNavInstructionsServices Neighbours(INavInstructionsScene* scene, INavMapServices* mapServices,

@@ -121,8 +121,7 @@ class C3DCamera : public tq7Alloc {
   // Camera-unit ground points: a few multiplications and one division with
   // the rows precomputed by Update.
   bool TransformToScreenS(const vec2i& cameraPoint, vec2& out) const {
-    return ProjectRelative(float(int64(cameraPoint.x) - m_position.x), 0,
-                           float(int64(cameraPoint.y) - m_position.z), out);
+    return ProjectGround(float(int64(cameraPoint.x) - m_position.x), float(int64(cameraPoint.y) - m_position.z), out);
   }
   bool TransformToScreenS(const vec2i& cameraPoint, vec2i& out) const {
     vec2 f;
@@ -212,6 +211,16 @@ class C3DCamera : public tq7Alloc {
     const float inv = 1 / w;
     out.x = m_halfW - (dx * m_row0[0] + dy * m_row0[1] + dz * m_row0[2] + m_row0[3]) * inv;
     out.y = (dx * m_row1[0] + dy * m_row1[1] + dz * m_row1[2] + m_row1[3]) * inv + m_kHalfH;
+    return true;
+  }
+  // ProjectRelative at height 0: the height terms (0 times a finite row
+  // value) only add a zero, so they are left out.
+  bool ProjectGround(float dx, float dz, vec2& out) const {
+    const float w = dx * m_row3[0] + dz * m_row3[2] + m_row3[3];
+    if (w == 0) return false;
+    const float inv = 1 / w;
+    out.x = m_halfW - (dx * m_row0[0] + dz * m_row0[2] + m_row0[3]) * inv;
+    out.y = (dx * m_row1[0] + dz * m_row1[2] + m_row1[3]) * inv + m_kHalfH;
     return true;
   }
   bool ScreenRay(const vec2& screen, vec3d& direction) const;

@@ -18,6 +18,108 @@ int32 Side(const vec2i& p, const vec2i& q, const vec2i& r) {
   const float a = float(r.y - q.y), b = float(p.x - q.x), c = float(r.x - q.x), d = float(p.y - q.y);
   return Sign(a * b - c * d);
 }
+
+// Twice the signed area that the edge v -> w adds to a ring, exactly.
+__int128 Cross(const vec2i& v, const vec2i& w) {
+  return __int128(int64(v.x) * w.y) - __int128(int64(v.y) * w.x);
+}
+
+// The size of the two products of Cross, as an upper bound for rounding.
+double Products(const vec2i& v, const vec2i& w) {
+  return std::fabs(double(v.x) * double(w.y)) + std::fabs(double(v.y) * double(w.x));
+}
+
+double Length(const vec2i& v, const vec2i& w) {
+  return std::hypot(double(w.x) - double(v.x), double(w.y) - double(v.y));
+}
+
+// The area test sums the ring's edges in single precision, which takes
+// time proportional to the ring on every cut. This keeps the ring's exact
+// twice area and bounds of what that single-precision sum can be off by;
+// while the exact area is far beyond them the sum cannot fall under the
+// degenerate-area limit and need not be formed.
+//
+// Rounding bound (u = 2^-24): each edge term is off by at most
+// 4.02 u (|x_v y_w| + |y_v x_w|), which sums to 4.02 u S; each of the N
+// additions by u times its partial sum, and every partial sum is at most
+// R L (farthest point from the origin times the ring's perimeter) plus the
+// errors so far.
+class RingArea {
+ public:
+  void Start(const vec2i* P, const uint32* rnext, uint32 head, uint32 size) {
+    m_twice = 0;
+    m_products = m_perimeter = 0;
+    double r2 = 0;
+    uint32 v = head;
+    for (uint32 k = 0; k < size; ++k, v = rnext[v]) {
+      const vec2i& p = P[v];
+      const vec2i& q = P[rnext[v]];
+      m_twice += Cross(p, q);
+      m_products += Products(p, q);
+      m_perimeter += Length(p, q);
+      r2 = std::fmax(r2, double(p.x) * double(p.x) + double(p.y) * double(p.y));
+    }
+    m_radius = std::sqrt(r2) * (1 + 1e-12) + 1;
+  }
+  // b between a and c has left the ring.
+  void Cut(const vec2i& a, const vec2i& b, const vec2i& c) {
+    m_twice += Cross(a, c) - Cross(a, b) - Cross(b, c);
+    m_products += Products(a, c) - Products(a, b) - Products(b, c);
+    m_perimeter += Length(a, c) - Length(a, b) - Length(b, c);
+  }
+  // True when the single-precision area of a ring of size nodes is surely
+  // not below the limit.
+  bool SurelyNotDegenerate(uint32 size) const {
+    const double u = 1.0 / 16777216.0, nu = double(size) * u;
+    if (nu >= 0.25) return false;
+    // Slack for the rounding of the running sums kept here.
+    const double products = std::fmax(m_products, 0.0) * (1 + 1e-9) + 1;
+    const double perimeter = std::fmax(m_perimeter, 0.0) * (1 + 1e-9) + 1;
+    const double terms = 4.02 * u * products;
+    const double partial = (m_radius * perimeter + terms) / (1 - nu);
+    const double error = terms + nu * partial;
+    return std::fabs(double(m_twice)) > 1.01 * error + 1e-3;
+  }
+
+ private:
+  __int128 m_twice = 0;
+  double m_products = 0, m_perimeter = 0, m_radius = 0;
+};
+
+// The ear test over the ring's points, kept in one packed list (the order
+// does not matter: the question is whether any point lies in the triangle).
+// The list is padded to whole blocks with a copy of a corner, which the test
+// skips.
+const uint32 kBlock = 64;
+
+bool AnyPointInside(const int32* xs, const int32* ys, uint32 count, const vec2i& A, const vec2i& B, const vec2i& C) {
+  const int32 o1 = Side(C, A, B), o2 = Side(A, B, C), o3 = Side(B, C, A);
+  // A side value v passes when Sign(v) is 0 or the corner's sign.
+  const int32 notPlus1 = o1 != 1, notMinus1 = o1 != -1;
+  const int32 notPlus2 = o2 != 1, notMinus2 = o2 != -1;
+  const int32 notPlus3 = o3 != 1, notMinus3 = o3 != -1;
+  const float ay1 = float(B.y - A.y), ax1 = float(B.x - A.x);
+  const float ay2 = float(C.y - B.y), ax2 = float(C.x - B.x);
+  const float ay3 = float(A.y - C.y), ax3 = float(A.x - C.x);
+  const float eps = 1e-12f;
+  for (uint32 start = 0; start < count; start += kBlock) {
+    const int32* bx = xs + start;
+    const int32* by = ys + start;
+    int32 hit = 0;
+    for (uint32 j = 0; j < kBlock; ++j) {
+      const int32 qx = bx[j], qy = by[j];
+      const float v1 = ay1 * float(qx - A.x) - ax1 * float(qy - A.y);
+      const float v2 = ay2 * float(qx - B.x) - ax2 * float(qy - B.y);
+      const float v3 = ay3 * float(qx - C.x) - ax3 * float(qy - C.y);
+      const int32 out = ((v1 > eps) & notPlus1) | ((v1 < -eps) & notMinus1) | ((v2 > eps) & notPlus2) |
+                        ((v2 < -eps) & notMinus2) | ((v3 > eps) & notPlus3) | ((v3 < -eps) & notMinus3);
+      const int32 corner = ((qx == A.x) & (qy == A.y)) | ((qx == B.x) & (qy == B.y)) | ((qx == C.x) & (qy == C.y));
+      hit |= (out | corner) ^ 1;
+    }
+    if (hit) return true;
+  }
+  return false;
+}
 }  // namespace
 
 // ---- CSectionTrg --------------------------------------------------------------------
@@ -174,11 +276,14 @@ void CTessellator::Legalize(uint32 a, uint32 b) {
 bool CTessellator::Triangulate(const int32* pointCount, const vec2i* points, uint16* outIndices, uint16* outIndexCount) {
   if (m_disabled) return true;
   const int32 n = *pointCount;
-  // Indices are 16 bits: larger polygons cannot be described.
-  if (n < 3 || n > 65535 || !m_pEdges || uint32(n) > max_num_vertices) return false;
+  // Indices and their count are 16 bits: a polygon whose n - 2 triangles need more than
+  // 65535 indices cannot be described (its count would wrap).
+  if (n < 3 || n > kMaxPolygonPoints || !m_pEdges || uint32(n) > max_num_vertices) return false;
   for (uint32& s : m_scratch) s = TQ7UINT_MAX;
-  // The working ring: prev/next node links over vertex ids.
-  uint32* ring = static_cast<uint32*>(TQ7Alloc(uint32(n) * 2 * sizeof(uint32)));
+  // The working ring's prev/next links over vertex ids, and the packed point list of the ear test
+  // (positions of the ring's vertices in it, their ids and coordinates).
+  const uint32 padded = (uint32(n) + kBlock - 1) / kBlock * kBlock;
+  uint32* ring = static_cast<uint32*>(TQ7Alloc((uint32(n) * 4 + padded * 2) * sizeof(uint32)));
   if (!ring) return false;
   bool ok = false;
   try {
@@ -210,26 +315,43 @@ bool CTessellator::TriangulateRing(int32 n, const vec2i* points, uint32* ring, u
   TQ7_ASSERT(first != TQ7UINT_MAX);
   m_pVertices[last].next = first;
   m_pVertices[first].prev = last;
+  uint32* slot = ring + 2 * n;
+  uint32* ids = ring + 3 * n;
+  const uint32 padded = (uint32(n) + kBlock - 1) / kBlock * kBlock;
+  int32* xs = reinterpret_cast<int32*>(ring + 4 * n);
+  int32* ys = xs + padded;
   for (int32 i = 0; i < n; ++i) {
     rprev[i] = uint32(i == 0 ? n - 1 : i - 1);
     rnext[i] = uint32(i == n - 1 ? 0 : i + 1);
+    slot[i] = ids[i] = uint32(i);
+    xs[i] = points[i].x;
+    ys[i] = points[i].y;
   }
   uint32 ringSize = uint32(n);
   uint32 ringHead = 0;
   const vec2i* P = points;
   int64 iterations = 0;
   uint32 cursor = ringHead;
+  RingArea exact;
+  exact.Start(P, rnext, ringHead, ringSize);
+  // The area test's value only changes when an ear is cut.
+  bool areaKnown = false;
   while (ringSize > 2) {
-    float area = 0;
-    uint32 v = ringHead;
-    for (uint32 k = 0; k < ringSize; ++k, v = rnext[v]) {
-      const uint32 w = rnext[v];
-      area += float(P[v].x) * float(P[w].y) - float(P[v].y) * float(P[w].x);
-    }
-    area *= 0.5f;
-    if (std::fabs(area) < 1e-6f) {
-      if (num_faces == 0) return false;
-      break;
+    if (!areaKnown) {
+      areaKnown = true;
+      if (!exact.SurelyNotDegenerate(ringSize)) {
+        float area = 0;
+        uint32 v = ringHead;
+        for (uint32 k = 0; k < ringSize; ++k, v = rnext[v]) {
+          const uint32 w = rnext[v];
+          area += float(P[v].x) * float(P[w].y) - float(P[v].y) * float(P[w].x);
+        }
+        area *= 0.5f;
+        if (std::fabs(area) < 1e-6f) {
+          if (num_faces == 0) return false;
+          break;
+        }
+      }
     }
     const uint32 a = cursor, b = rnext[a], c = rnext[b];
     const int32 turn = Sign(float(P[c].y - P[a].y) * float(P[b].x - P[a].x) - float(P[c].x - P[a].x) * float(P[b].y - P[a].y));
@@ -238,15 +360,13 @@ bool CTessellator::TriangulateRing(int32 n, const vec2i* points, uint32* ring, u
     if (ringSize > 3) {
       bool reject = turn != 1;
       if (!reject && num_vertices != 3) {
-        const int32 o1 = Side(P[c], P[a], P[b]), o2 = Side(P[a], P[b], P[c]), o3 = Side(P[b], P[c], P[a]);
-        uint32 u = ringHead;
-        for (uint32 k = 0; k < ringSize && !reject; ++k, u = rnext[u]) {
-          if (u == a || u == b || u == c) continue;
-          const vec2i& q = P[u];
-          if (q == P[a] || q == P[b] || q == P[c]) continue;
-          const int32 s1 = Side(q, P[a], P[b]), s2 = Side(q, P[b], P[c]), s3 = Side(q, P[c], P[a]);
-          if ((s1 == 0 || s1 == o1) && (s2 == 0 || s2 == o2) && (s3 == 0 || s3 == o3)) reject = true;
+        // Pad the packed list to a whole block with a corner, which the test skips.
+        const uint32 end = (ringSize + kBlock - 1) / kBlock * kBlock;
+        for (uint32 k = ringSize; k < end; ++k) {
+          xs[k] = P[a].x;
+          ys[k] = P[a].y;
         }
+        reject = AnyPointInside(xs, ys, ringSize, P[a], P[b], P[c]);
       }
       if (reject) {
         cursor = b;
@@ -257,11 +377,18 @@ bool CTessellator::TriangulateRing(int32 n, const vec2i* points, uint32* ring, u
     m_pEdges->push_back(Edge(a, b));
     m_pEdges->push_back(Edge(b, c));
     m_pEdges->push_back(Edge(c, a));
-    // Unlink b.
+    // Unlink b, and move the last packed point into its place.
     rnext[a] = c;
     rprev[c] = a;
     if (ringHead == b) ringHead = c;
     --ringSize;
+    const uint32 at = slot[b], moved = ids[ringSize];
+    ids[at] = moved;
+    slot[moved] = at;
+    xs[at] = xs[ringSize];
+    ys[at] = ys[ringSize];
+    exact.Cut(P[a], P[b], P[c]);
+    areaKnown = false;
     cursor = c;
   }
   while (!m_pEdges->empty()) {

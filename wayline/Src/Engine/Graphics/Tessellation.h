@@ -49,9 +49,10 @@ class CTessellator : public CSectionTrg {
   CTessellator() = default;
   ~CTessellator() override;
   bool Init(uint32 maxVertices, uint32 maxFaces) override;
+  // The largest outline whose n - 2 triangles' indices a 16-bit count holds.
+  static constexpr int32 kMaxPolygonPoints = 65535 / 3 + 2;
   // pointCount points of one closed outline; writes 3 indices a triangle and
-  // their count. Polygons of more than 65,535 points are refused (16-bit
-  // indices).
+  // their count. Larger outlines than kMaxPolygonPoints are refused.
   virtual bool Triangulate(const int32* pointCount, const vec2i* points, uint16* outIndices, uint16* outIndexCount);
 
  protected:

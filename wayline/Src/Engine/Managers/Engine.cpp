@@ -441,6 +441,12 @@ bool CEngine::UpdateFrame(bool primary) {
     if (scene.GetTurnAction().stopRequest) scene.StopTurnAction(1);
     RunCameraCommands();
     if (CMapController* mc = m_pMapController) {
+      // The controller follows the position while the current map service
+      // is locked on it (its view of the service, read every frame).
+      CMapController::TLinks& links = mc->Links();
+      links.hasMapService = current != nullptr;
+      links.follow = current && current->IsPositionLocked();
+      links.augmentedReality = current && current->IsAugmentedRealityMode();
       mc->UpdateView(true);
       UpdateCameraFade();
       bool fadeMoving = (m_nCameraFade != 0 && m_nCameraFade != 255) ||

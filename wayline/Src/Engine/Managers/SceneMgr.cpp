@@ -434,6 +434,8 @@ void CSceneMgr::ReleaseViewState() {
 }
 
 void CSceneMgr::ReleaseAllMaps() {
+  // Guidance reads the map under the vehicle: it lets go first.
+  m_navSys.ReleaseEngineMap();
   if (GetCurrentMap()) PushBuildings(nullptr);
   m_mapScene.ClearCurrentMap();
   GetMultiMapMgr().Init();

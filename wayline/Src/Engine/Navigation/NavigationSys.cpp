@@ -86,6 +86,16 @@ bool CNavigationSys::InitGpsAndNav(uint32 mapId) {
   return true;
 }
 
+void CNavigationSys::ReleaseEngineMap() {
+  m_ptLastMapCheck = vec2i(TQ7INT_MAX, TQ7INT_MAX);
+  if (!m_pEngine) return;
+  const int32 previous = m_pEngine->GetMapId();
+  if (previous == -1) return;
+  // Bound to no map, the engine keeps no reader of the map.
+  m_pEngine->Init(nullptr, nullptr, this, m_pRouting, m_pPrompt);
+  if (m_pScene) m_pScene->GetMultiMapMgr().ReleaseMap(uint32(previous));
+}
+
 void CNavigationSys::SetRoutingObj(CRoutingEngine* routing, uint32 routeIndex, CJSRClient* client,
                                    uint32 mapId) {
   if (routing && client && routeIndex != kNoRoute && routeIndex != 0xFFFFFFFEu && mapId != 0xFFFFFFFFu)

@@ -54,6 +54,10 @@ class CNavigationSys : public INavigationEng, public tq7Alloc {
 
   bool Init(CSceneMgr* scene, tq7Api::Audio::IPrompt* prompt);
   bool InitGpsAndNav(uint32 mapId);
+  // The guidance engine lets go of the map it reads (the scene is about to
+  // release every map, which would leave it reading a freed map); the map
+  // under the vehicle is bound again at the next fix.
+  void ReleaseEngineMap();
   void SetRoutingObj(CRoutingEngine* routing, uint32 routeIndex, CJSRClient* client, uint32 mapId);
   void GpsDataUpdated(const TQ7::TAdvancedLocation& location, bool bindMap);
   void SetNavigationActive(bool active);

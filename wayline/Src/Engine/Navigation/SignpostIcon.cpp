@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Engine/Navigation/GuidancePieces.h"
+#include "Engine/Navigation/MapServiceStyle.h"
 #include "Icon/IconService.h"
 #include "Platform/StrOps.h"
 #include "Platform/TQ7Platform.h"
@@ -34,8 +35,21 @@ void CSignpostIcon::CopyFrom(const tq7Api::IIcon& other) {
   if (!source || source == this) return;
   m_pSignpost = source->m_pSignpost;
   m_pService = source->m_pService;
+  SetLanes(source->m_pLanes, source->m_lanesSignature);
   m_cache[0] = source->m_cache[0];
   m_cache[1] = source->m_cache[1];
+}
+
+void CSignpostIcon::SetLanes(const CLaneDetailsRecord* lanes, uint64 signature) {
+  if ((lanes != nullptr) != (m_pLanes != nullptr)) {
+    // The texture of the other picture is not this one's.
+    m_cache[0] = m_cache[1] = 0xFFFFFFFFu;
+    m_lanesDrawnSize = tq7Api::TSize{0, 0};
+  }
+  m_pLanes = lanes;
+  m_lanesSignature = signature;
+  m_laneRow.SetLanes(lanes);
+  m_laneRow.SetLanesSignature(signature);
 }
 
 tq7Api::IIcon* CSignpostIcon::Clone() const {
@@ -61,6 +75,7 @@ tq7Api::IIcon* CSignpostIcon::Clone() const {
   copy->m_maxRows = m_maxRows;
   copy->m_frameColour = m_frameColour;
   copy->m_noFrame = m_noFrame;
+  copy->SetLanes(m_pLanes, m_lanesSignature);
   return copy;  // the texture stays with this icon
 }
 
@@ -649,6 +664,12 @@ int32 CSignpostIcon::DrawBoard(tq7POffscreen& board, int32 width, int32 height) 
 }
 
 int32 CSignpostIcon::Render(tq7Api::IBitmap& bitmap, bool force) {
+  if (m_pLanes) {
+    // The row of lane arrows over the whole bitmap.
+    if (!m_pService) return -11;
+    m_laneRow.SetIconService(m_pService);
+    return m_laneRow.Render(bitmap, force);
+  }
   if (!m_pSignpost || !m_pService || !m_pFonts) return -11;
   const int32 width = m_iconSize.width ? m_iconSize.width : bitmap.GetWidth();
   const int32 height = m_iconSize.height ? m_iconSize.height : bitmap.GetHeight();
@@ -684,9 +705,45 @@ int32 CSignpostIcon::Render(tq7Api::IBitmap& bitmap, bool force) {
   return result;
 }
 
+int32 CSignpostIcon::MakeLanesTexture(ITextureAtlasHost& host, int32 w, int32 h) {
+  if (!m_pService || m_pLanes->m_arrItems.size() == 0) return -1;
+  m_laneRow.SetIconService(m_pService);
+  // The lanes' aspect at the rectangle's height, cut to its width.
+  const tq7Api::TSize aspect = m_laneRow.GetSize();
+  if (aspect.width <= 0 || aspect.height <= 0) return -1;
+  const int32 pw = Min(w, Max(1, int32(std::lround(double(h) * aspect.width / aspect.height))));
+  const bool night = CurrentMapServiceStyle().night;
+  if (m_texture != -1 && m_lanesDrawn == m_lanesSignature && m_lanesDrawnSize.width == pw &&
+      m_lanesDrawnSize.height == h && m_lanesDrawnNight == night)
+    return m_texture;
+  tq7Api::TRect place;
+  place.right = pw, place.bottom = h;
+  const int32 id = m_laneRow.MakeTexture(host, place);
+  if (id == -1) return -1;
+  KeepTexture(host, uint32(id));
+  m_lanesDrawn = m_lanesSignature;
+  m_lanesDrawnSize = tq7Api::TSize{pw, h};
+  m_lanesDrawnNight = night;
+  m_textureSize = m_laneRow.GetTextureSize();
+  m_textureScale[0] = m_laneRow.GetTextureScale()[0];
+  m_textureScale[1] = m_laneRow.GetTextureScale()[1];
+  m_laidOutSize = tq7Api::TSize{pw, h};
+  return m_texture;
+}
+
+void CSignpostIcon::KeepTexture(ITextureAtlasHost& host, uint32 id) {
+  if (m_pHost && m_texture != -1) {
+    uint32 old = uint32(m_texture);
+    m_pHost->DeleteTexture(old);
+  }
+  m_pHost = &host;
+  m_texture = int32(id);
+}
+
 int32 CSignpostIcon::MakeTexture(ITextureAtlasHost& host, const tq7Api::TRect& rect) {
-  if (!m_pSignpost) return -1;
   const int32 w = rect.right - rect.left, h = rect.bottom - rect.top;
+  if (m_pLanes) return w > 0 && h > 0 ? MakeLanesTexture(host, w, h) : -1;
+  if (!m_pSignpost) return -1;
   if (w <= 0 || h <= 0) return -1;
   const uint64 signature = m_pSignpost->GetSignature();
   const uint32 cache[2] = {uint32(h) ^ uint32(signature), uint32(w) ^ uint32(signature >> 32)};
@@ -712,12 +769,7 @@ int32 CSignpostIcon::MakeTexture(ITextureAtlasHost& host, const tq7Api::TRect& r
   param.height = th;
   const uint32 id = guidance_pieces::LoadPictureTexture(host, param, pixels.GetImage());
   if (id == 0xFFFFFFFFu) return -1;
-  if (m_pHost && m_texture != -1) {
-    uint32 old = uint32(m_texture);
-    m_pHost->DeleteTexture(old);
-  }
-  m_pHost = &host;
-  m_texture = int32(id);
+  KeepTexture(host, id);
   m_cache[0] = cache[0];
   m_cache[1] = cache[1];
   m_textureSize = tq7Api::TSize{tw, th};

@@ -1,11 +1,14 @@
 // The signpost picture: a framed board in the signpost's colours with rows
 // of elements (route numbers, exit signs, pictograms, direction texts), the
 // text size chosen to fill the board, drawn with the engine's font renderer
-// and pictures of the icon database.
+// and pictures of the icon database. Configured for lanes instead, it draws
+// a junction's lanes as one row of lane arrows (the lane icon's pieces) at
+// the height of its rectangle.
 #pragma once
 #include <vector>
 
 #include "Engine/Navigation/InstructionDetails.h"
+#include "Engine/Navigation/LaneIcon.h"
 #include "Engine/Navigation/RoadShields.h"
 #include "Icon/IconHandles.h"
 #include "Platform/Imaging/Offscreen.h"
@@ -53,12 +56,18 @@ class CSignpostIcon : public tq7Api::IIconBase, public tq7Alloc {
   CSignpostIcon* GetSignpostIcon() override { return this; }
   // Context lost: no texture, cache signature all ones; 1.
   int32 ResetGLResources();
-  bool IsValid() const { return m_pSignpost != nullptr; }
+  bool IsValid() const { return m_pLanes ? m_pLanes->m_arrItems.size() > 0 : m_pSignpost != nullptr; }
   bool IsEqual(const CSignpostIcon& other) const {
     return m_cache[0] == other.m_cache[0] && m_cache[1] == other.m_cache[1];
   }
 
   void SetDetails(CSignpostDetails* signpost) { m_pSignpost = signpost; }
+  // The lanes picture: the lanes (not owned; null: the signpost board again)
+  // with the signature that tells them apart. Its texture is laid out for
+  // the rectangle's height, as wide as the lanes' aspect asks and at most
+  // the rectangle's width.
+  void SetLanes(const CLaneDetailsRecord* lanes, uint64 signature);
+  bool IsLanesPicture() const { return m_pLanes != nullptr; }
   void SetIconService(tq7Api::Icon::Service* service) { m_pService = service; }
   // The scene's font renderer and screen dots per inch (read at every rendering).
   void SetFonts(tq7PFontRenderer* fonts, uint32 dpi) {
@@ -70,12 +79,17 @@ class CSignpostIcon : public tq7Api::IIconBase, public tq7Alloc {
   // Without frame the frame size is 0; else a positive size, or the default.
   void SetFrame(uint32 size, bool rounded, bool noFrame);
   tq7Api::TSize GetLaidOutSize() const { return m_laidOutSize; }
-  uint64 GetSignature() const { return m_pSignpost ? m_pSignpost->GetSignature() : 0; }
+  uint64 GetSignature() const {
+    return m_pLanes ? m_lanesSignature : m_pSignpost ? m_pSignpost->GetSignature() : 0;
+  }
   // The board in a texture of the host laid out for the rectangle (height
   // kept, width the laid-out width within the rectangle); the texture id, or
   // -1. The icon owns the texture.
   int32 MakeTexture(ITextureAtlasHost& host, const tq7Api::TRect& rect);
   int32 GetTexture() const { return m_texture; }
+  // The part of the texture the picture covers (its width and height over
+  // the texture's sides).
+  const float* GetTextureScale() const { return m_textureScale; }
 
   const std::vector<TRow>& GetRows() const { return m_rows; }
   uint32 GetTextHeight() const { return m_textHeight; }
@@ -108,6 +122,9 @@ class CSignpostIcon : public tq7Api::IIconBase, public tq7Alloc {
                        int32* xs);
 
  private:
+  int32 MakeLanesTexture(ITextureAtlasHost& host, int32 w, int32 h);
+  // The texture made last replaced by id (the old one deleted).
+  void KeepTexture(ITextureAtlasHost& host, uint32 id);
   int32 Mm(float millimetres) const;   // round(d × mm / 25.4) + 2
   int32 Pad() const;                   // round(d × 0.5 / 25.4) + 2
   int32 Inset() const;
@@ -152,4 +169,12 @@ class CSignpostIcon : public tq7Api::IIconBase, public tq7Alloc {
   bool m_noFrame = false;
   bool m_layoutChanged = false;
   tq7POffscreen m_board;
+  // The lanes picture's lanes and the row of lane arrows drawn from them.
+  const CLaneDetailsRecord* m_pLanes = nullptr;
+  uint64 m_lanesSignature = 0;
+  CLaneIcon m_laneRow;
+  // What the lanes texture shows: the lanes' signature, its size, night.
+  uint64 m_lanesDrawn = 0;
+  tq7Api::TSize m_lanesDrawnSize{0, 0};
+  bool m_lanesDrawnNight = false;
 };

@@ -190,6 +190,32 @@ class ITQ7CommonUiNavigation {
   virtual void CancelRunningZoom() {}
   virtual void ClearRoutesShown() {}
   virtual bool ReturnsToPositionAutomatically() { return false; }
+
+  // The better route offered during guidance, as the navigation layout
+  // decides on it: the offer copied into out with its gain (false, nothing
+  // written, while none is offered) and dropped; a route's drawings taken
+  // off every map service; a route drawn on the main map as the guided one;
+  // the way back from the comparison to the current route alone.
+  virtual bool GetBetterRoute(IRoute* out, int32* gain) {
+    (void)out, (void)gain;
+    return false;
+  }
+  virtual void ReleaseBetterRoute() {}
+  virtual void RemoveRouteFromMaps(const IRoute& route) { (void)route; }
+  virtual void DrawRouteForGuidance(const IRoute& route) { (void)route; }
+  virtual void ReturnToCurrentRoute() {}
+  // The choice left for the screen controller's next layout change
+  // (kDeferNone, kDeferReturn: back to the current route, kDeferBetterRoute:
+  // the running operation restarted on the better route); taking it clears it.
+  enum : int32 { kDeferNone = 0, kDeferReturn = 1, kDeferBetterRoute = 2 };
+  virtual void SetDeferredRouteChoice(int32 choice) { (void)choice; }
+  virtual int32 TakeDeferredRouteChoice() { return kDeferNone; }
+  // The requests and the stop of guidance (each asking first when ask is
+  // set and someone can ask).
+  virtual void RequestNavigation(bool ask) { (void)ask; }
+  virtual void RequestSimulation(bool ask) { (void)ask; }
+  virtual void RequestRouting() {}
+  virtual void StopNavigation(bool ask) { (void)ask; }
 };
 
 }  // namespace tq7Api

@@ -64,6 +64,8 @@ class CBetterRouteChoice {
   // The accepted better route is still held (the restarted operation takes it).
   bool HasAcceptedBetterRoute() { return m_betterRouteAccepted && m_host.HasBetterRoute(); }
   // Read and cleared by the navigation control at the next traffic change.
+  bool GetAnnounceDelay() const { return m_announceDelay; }
+  void SetAnnounceDelay(bool on) { m_announceDelay = on; }
   bool TakeAnnounceDelay() {
     const bool was = m_announceDelay;
     m_announceDelay = false;

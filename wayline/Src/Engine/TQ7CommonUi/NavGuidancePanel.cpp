@@ -105,8 +105,13 @@ bool CNavGuidancePanel::NeedsLayout(const TGuidanceFacts& f) {
     m_nSignpostStamp = f.signpostIdentity;
     m_bDirty = true;
   }
+  // Other lanes over the street lines are laid out again.
+  if (f.lanesImage && !f.signpost && f.lanesImageIdentity != m_nLanesImageStamp) {
+    m_nLanesImageStamp = f.lanesImageIdentity;
+    m_bDirty = true;
+  }
   return m_bDirty || m_nModeIndex != m_nARMode || f.signpost != m_bSignpostShown || f.trafficBox != m_bTrafficItemShown ||
-         f.laneIcon != m_bLaneIconShown || f.roadShield != m_bShieldShown || !m_bLaidOut || f.night != m_bNight || m_nLaidWidth != m_nScreenWidth || m_nLaidHeight != m_nScreenHeight ||
+         f.laneIcon != m_bLaneIconShown || f.lanesImage != m_bLanesImageShown || f.roadShield != m_bShieldShown || !m_bLaidOut || f.night != m_bNight || m_nLaidWidth != m_nScreenWidth || m_nLaidHeight != m_nScreenHeight ||
          !Same(f.nextStreet, m_strNextStreet) || !Same(f.currentStreet, m_strCurrentStreet);
 }
 
@@ -145,6 +150,7 @@ bool CNavGuidancePanel::LayoutNavigation(const TGuidanceFacts& f, int64 nowMs) {
   m_bSignpostShown = f.signpost;
   m_bTrafficItemShown = f.trafficBox;
   m_bLaneIconShown = f.laneIcon;
+  m_bLanesImageShown = f.lanesImage;
   m_bShieldShown = f.roadShield;
   ComputeSizes();
   // Another map in augmented mode: no panel; this map in it: the full
@@ -198,20 +204,38 @@ bool CNavGuidancePanel::LayoutNavigation(const TGuidanceFacts& f, int64 nowMs) {
       m_pModeRects[4] = recti(x2, 0, x2 + board.width, m_nPanelHeight);
       m_nPanelWidth = x2 + board.width;
     } else {
+      // The lanes row takes the top line of the street's.
+      const bool lanes = f.lanesImage;
       m_pRenderer->SetFontSize(m_nPanelFontHeight, true);
       RendererWidths widths(m_pRenderer);
-      if (!m_strNextStreet.IsEmpty())
+      const int32 maxLines = (landscape ? 2 : 3) - (lanes ? 1 : 0);
+      if (!m_strNextStreet.IsEmpty() && maxLines > 0)
         WrapTextToLines(widths, &m_aTextLines, m_strNextStreet.GetString(), kSpace,
-                        recti(M, 0, tw - M, m_nPanelHeight), landscape ? 2 : 3);
+                        recti(M, lanes ? row : 0, tw - M, m_nPanelHeight), maxLines);
       int32 lw = 0;
       for (const tq7PWString& line : m_aTextLines) lw = std::max(lw, TextWidth(line, m_nPanelFontHeight));
+      int32 lanesRow = 0;
+      if (lanes) {
+        TNavPicture picture;
+        if (m_pPictures && tw - 2 * M > 0 && m_pPictures->GetLanesPicture(tw - 2 * M, row, picture) &&
+            picture.width > 0) {
+          m_nImageWidth = picture.width;
+          lw = std::max(lw, picture.width);
+          lanesRow = 1;
+        }
+      }
       const int32 tc = std::max(lw + 2 * M, int32(ppmm * 24) - x2);
       const int32 n = int32(m_aTextLines.size());
-      const int32 y0 = (m_nPanelHeight - n * row) / 2;
+      int32 y0 = (m_nPanelHeight - (lanesRow + n) * row) / 2;
+      if (lanesRow) {
+        m_pModeRects[5] = recti(x2, y0, x2 + tc, y0 + row);
+        m_aElementHandlers[5] = true;
+        y0 += row;
+      }
       m_pModeRects[4] = recti(x2, y0, x2 + tc, y0 + n * row);
       m_nPanelWidth = x2 + tc;
     }
-    int32 last = 4;
+    int32 last = m_aElementHandlers[5] ? 5 : 4;
     if (traffic) {
       // The traffic box appended on the right.
       const int32 x0 = m_nPanelWidth;
@@ -438,6 +462,18 @@ bool CNavGuidancePanel::DrawInstructionText(const TGuidanceFacts& f) {
   return true;
 }
 
+bool CNavGuidancePanel::DrawLanesImage(const TGuidanceFacts&) {
+  const recti& r = m_pModeRects[5];
+  const int32 left = r.left + m_nMargin;
+  // The row laid out again for the width the layout gave it (the source
+  // keeps the texture while lanes and size stay).
+  TNavPicture lanes;
+  if (m_pPictures && m_nImageWidth > 0 && m_pPictures->GetLanesPicture(m_nImageWidth, r.bottom - r.top, lanes) &&
+      lanes.texture != 0xFFFFFFFFu)
+    DrawPicture(lanes, recti(left, r.top, left + lanes.width, r.bottom));
+  return true;
+}
+
 void CNavGuidancePanel::DrawPicture(const TNavPicture& p, const recti& r) {
   m_pDrawer->DrawTextureRegion(p.texture, r, p.scaleX, p.scaleY, m_nAlpha);
 }
@@ -657,6 +693,7 @@ bool CNavGuidancePanel::DrawElement(int32 e, const TGuidanceFacts& f) {
     case 2: return DrawInstructionDistance(f);
     case 3: return DrawInstructionIcon(f);
     case 4: return DrawInstructionText(f);
+    case 5: return DrawLanesImage(f);
     case 6: return DrawTrafficItemBackground(f);
     case 7: return DrawTrafficItemIcon(f);
     case 8: return DrawTrafficItemDistance(f);

@@ -8,11 +8,12 @@
 // day/night switch over 2000 ms) from half opacity, the previous panel
 // fading out under it. Elements are those of the instruction layer (0 the
 // previous panel, 1 background, 2 distance, 3 turn icon, 4 street lines,
-// 6-8 the traffic box with the event's icon and distance, 9 arrival box,
-// 10 distance/speed box, 11 battery, 12 the lane guidance icon, 13 current
-// street, 14 the road shield, 21 the map-screen control square). Within
-// 1000 m of a turn with a signpost the signpost board takes the place of
-// the street lines.
+// 5 the lanes picture above the street lines, 6-8 the traffic box with
+// the event's icon and distance, 9 arrival box, 10 distance/speed box,
+// 11 battery, 12 the lane guidance icon, 13 current street, 14 the road
+// shield, 21 the map-screen control square). Within 1000 m of a turn with
+// a signpost the signpost board takes the place of the street lines (and
+// of the lanes picture, which otherwise takes their top row).
 #pragma once
 #include <vector>
 
@@ -91,6 +92,10 @@ struct TGuidanceFacts {
   // The signpost board of the turn (within 1000 m of it) and its identity.
   bool signpost = false;
   uint64 signpostIdentity = 0;
+  // The junction's lanes as a row of arrows above the street lines (not
+  // with the signpost board) and their identity.
+  bool lanesImage = false;
+  int64 lanesImageIdentity = -1;
   // The lane guidance icon: its identity and its image's size.
   bool laneIcon = false;
   int64 laneIconIdentity = -1;
@@ -130,6 +135,10 @@ class INavPictures {
   // The road shields of the current road laid out for at most w x h (the
   // source keeps the texture); false without them.
   virtual bool GetRoadShieldPicture(int32 w, int32 h, TNavPicture& out) = 0;
+  // The junction's lanes as a row of arrows laid out for at most w x h (the
+  // source keeps the texture; out.width the width the row takes); false
+  // when it cannot be made.
+  virtual bool GetLanesPicture(int32 w, int32 h, TNavPicture& out) = 0;
   // The lane guidance icon in a new texture of w x h that the caller owns;
   // false when it cannot be made.
   virtual bool MakeLaneIconPicture(int32 w, int32 h, TNavPicture& out) = 0;
@@ -221,7 +230,8 @@ class CNavGuidancePanel : public tq7Alloc {
   // The size of the lane icon's image the texture was made from.
   int32 GetLaneIconWidth() const { return m_nLaneIconWidth; }
   int32 GetLaneIconHeight() const { return m_nLaneIconHeight; }
-  // The width of the signpost board the layout made room for.
+  // The width of the signpost board the layout made room for, or of the
+  // lanes picture.
   int32 GetImageWidth() const { return m_nImageWidth; }
   bool IsLandscape() const { return m_nScreenWidth > m_nScreenHeight; }
   const std::vector<tq7PWString>& GetTextLines() const { return m_aTextLines; }
@@ -265,6 +275,7 @@ class CNavGuidancePanel : public tq7Alloc {
   bool DrawInstructionDistance(const TGuidanceFacts& f);
   bool DrawInstructionIcon(const TGuidanceFacts& f);
   bool DrawInstructionText(const TGuidanceFacts& f);
+  bool DrawLanesImage(const TGuidanceFacts& f);
   bool DrawTrafficItemBackground(const TGuidanceFacts& f);
   bool DrawTrafficItemIcon(const TGuidanceFacts& f);
   bool DrawTrafficItemDistance(const TGuidanceFacts& f);
@@ -323,7 +334,9 @@ class CNavGuidancePanel : public tq7Alloc {
   int32 m_nSavingBoxWidth = -1;
   // Content of the last layout.
   bool m_bSignpostShown = false, m_bTrafficItemShown = false, m_bLaneIconShown = false, m_bShieldShown = false;
+  bool m_bLanesImageShown = false;
   uint64 m_nSignpostStamp = 0;
+  int64 m_nLanesImageStamp = -1;
   int32 m_nImageWidth = 0;
   // The lane icon's texture, made again when its identity or the screen changed.
   int64 m_nLaneIconStamp = -1;

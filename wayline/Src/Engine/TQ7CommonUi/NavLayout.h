@@ -110,4 +110,13 @@ class CTQ7NavLayoutMgr {
   // marks the detour).
   virtual void PlanAgain() {}
   virtual void ResetForDetour(int32 mode) { (void)mode; }
+  // The better-route comparison: whether it shows, the mark a touch on the
+  // map sets (value 1; the result 0 while no comparison shows), and the
+  // restart on the taken better route that waited for a layout change.
+  virtual bool IsRouteComparisonShown() { return false; }
+  virtual int32 SetRouteComparison(int32 value, bool notify) {
+    (void)value, (void)notify;
+    return 0;
+  }
+  virtual void RestartWithBetterRoute() {}
 };

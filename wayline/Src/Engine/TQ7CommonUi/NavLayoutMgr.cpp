@@ -21,6 +21,8 @@ const int32 kSettingShowETA = 8;  // "ShowETA"
 
 CTQ7NavLayoutMgr::CTQ7NavLayoutMgr(CNavInstructionsRenderer* controller) : m_controller(controller) {
   TQ7_ASSERT_TEXT(controller != nullptr, "m_commonUI");
+  // The first traffic change announces the delay.
+  m_choice.SetAnnounceDelay(true);
   CreateModels();
 }
 

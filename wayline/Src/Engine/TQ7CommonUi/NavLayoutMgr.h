@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Engine/TQ7CommonUi/BackgroundRenderer.h"
+#include "Engine/TQ7CommonUi/NavBetterRouteChoice.h"
 #include "Engine/TQ7CommonUi/NavGuidancePanel.h"
 #include "Engine/TQ7CommonUi/NavLayout.h"
 #include "Engine/TQ7CommonUi/NavLayoutRules.h"
@@ -24,6 +25,7 @@ class CRouteImpl;
 }
 namespace tq7Api {
 class IMapService;
+class ITQ7CommonUiNavigation;
 }
 class CNavScreenLayoutRenderer;
 class CNavPanelDrawer;
@@ -33,6 +35,7 @@ namespace tq7CommonUi {
 class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
                          public NavLayout::IFullScreenHost,
                          private NavLayout::IStepBrowserHost,
+                         private NavLayout::IBetterRouteHost,
                          private ITQ7SpeedHost,
                          public tq7Alloc {
  public:
@@ -163,15 +166,36 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
   bool GetShowDistanceToDestination() const { return m_bShowDistanceToDestination; }
   // The traffic delay is to be announced at the next traffic change (the
   // navigation control reads and clears it); set at construction.
-  bool GetAnnounceDelayFlag() const { return m_bAnnounceDelay; }
-  void SetAnnounceDelayFlag(bool on) { m_bAnnounceDelay = on; }
+  bool GetAnnounceDelayFlag() const { return m_choice.GetAnnounceDelay(); }
+  void SetAnnounceDelayFlag(bool on) { m_choice.SetAnnounceDelay(on); }
+
+  // The choice on a better route offered during guidance. The comparison
+  // shows while the navigation control's route overview shows with an
+  // offer; a touch on the map marks it (1), which the traffic tool bar
+  // reads and clears (0 without notify) to count its time again; with
+  // notify the tool bars refresh their top bar. Keeping the current route
+  // takes the offer off the maps (release: drops it and announces the
+  // delay), taking the better one restarts the running operation on it,
+  // each at once with "FullScreen" off, else at the screen controller's
+  // next layout change with the bars hidden. The accepted route lasts until
+  // the restarted operation drops it.
+  bool IsRouteComparisonShown() override { return m_choice.IsRouteComparisonShown(); }
+  int32 SetRouteComparison(int32 value, bool notify) override { return m_choice.SetRouteComparison(value, notify); }
+  int32 GetRouteComparison() const { return m_choice.GetRouteComparison(); }
+  bool HasAcceptedBetterRoute() { return m_choice.HasAcceptedBetterRoute(); }
+  bool IsBetterRouteAccepted() const { return m_choice.IsBetterRouteAccepted(); }
+  bool UseTrafficForRouting() { return m_choice.UseTrafficForRouting(); }
+  void KeepCurrentRoute(bool release) { m_choice.KeepCurrentRoute(release); }
+  void TakeBetterRoute() { m_choice.TakeBetterRoute(); }
+  void RestartWithBetterRoute() override { m_choice.RestartWithBetterRoute(); }
+  void DropBetterRoute(bool announce) { m_choice.DropBetterRoute(announce); }
   // Guidance, its simulation or routing runs and the item list holds a
   // traffic event.
   bool HasTrafficOnRoute();
   // The engine's simulation run is paused (false without the engine's
   // navigation service, for which the navigation control's simulation
   // service stands).
-  bool IsSimulationPaused();
+  bool IsSimulationPaused() override;
   // The map services' marker overlays read again (the screen controller's
   // refresh).
   void RefreshMarkers();
@@ -249,6 +273,31 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
   int32 GetNextStreetPanelHeight() override { return 0; }
   int32 GetArrivalPanelHeight() override { return 0; }
   bool GuidanceRuns();
+  // The better-route choice's questions and actions (NavLayoutBetterRoute.cpp).
+  tq7Api::ITQ7CommonUiNavigation* Navigation() const;
+  bool HasMapService() override;
+  bool IsRouteOverviewShown() override;
+  bool HasBetterRoute() override;
+  int32 RefreshTopToolbar() override;
+  bool GetCurrentRouteType(int32& type) override;
+  bool ReadBool(int32 id, bool& value) override;
+  bool ReadInt(int32 id, int32& value) override;
+  bool RemoveBetterRouteDrawings() override;
+  bool RemoveCurrentRouteDrawings() override;
+  bool DrawCurrentRouteForGuidance() override;
+  void ReleaseBetterRoute() override;
+  void ReturnToCurrentRoute() override;
+  void DeferReturnToCurrentRoute() override;
+  void DeferBetterRoute() override;
+  void EnterFullScreen() override { m_rules.EnterFullScreen(*this); }
+  void CloseBubble() override;
+  bool IsSimulating() override;
+  bool IsNavigating() override;
+  void SetViewModeLock(bool on) override;
+  void StopNavigation(bool ask) override;
+  void RequestNavigation(bool ask) override;
+  void RequestSimulation(bool ask) override;
+  void RequestRouting() override;
   // The formatter's questions: no position state (it formats the limit
   // only), the engine's distance unit.
   const ITQ7SpeedSource* GetPositionState() override { return nullptr; }
@@ -274,7 +323,7 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
   BackgroundRenderer m_statusBackground;
   CTQ7TimeDistanceSpeed m_timeDistanceSpeed{this};
   bool m_bShowETA = true, m_bShowDistanceToDestination = true;
-  bool m_bAnnounceDelay = true;
+  NavLayout::CBetterRouteChoice m_choice{*this};
   CNavScreenLayoutRenderer* m_pToldRenderer = nullptr;
   std::vector<NavLayout::TBrowseItem> m_trafficItems;
   bool m_bItemsChanged = false;

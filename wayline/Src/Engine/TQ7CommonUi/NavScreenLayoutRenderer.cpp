@@ -187,6 +187,27 @@ bool CNavScreenLayoutRenderer::GetRoadShieldPicture(int32 w, int32 h, TNavPictur
   return true;
 }
 
+bool CNavScreenLayoutRenderer::GetLanesPicture(int32 w, int32 h, TNavPicture& out) {
+  CNavigationInfo* info = Instruction();
+  tq7Api::Icon::Service* icons = tq7Api::Icon::InstalledService();
+  if (!info || !info->HasLanes() || m_lanes.m_arrItems.size() == 0 || !icons || !m_pRenderer || w <= 0 || h <= 0)
+    return false;
+  // The lanes last taken (the lane icon's copy) as one row of arrows.
+  if (!m_pLanesImage) m_pLanesImage.reset(new CSignpostIcon());
+  m_pLanesImage->SetLanes(&m_lanes, m_laneIcon.GetLanesSignature());
+  m_pLanesImage->SetIconService(icons);
+  tq7Api::TRect rect;
+  rect.right = w, rect.bottom = h;
+  const int32 id = m_pLanesImage->MakeTexture(*PictureHost(), rect);
+  if (id == -1) return false;
+  const tq7Api::TSize laid = m_pLanesImage->GetLaidOutSize();
+  if (laid.width <= 0 || laid.height <= 0) return false;
+  out.texture = uint32(id);
+  out.width = laid.width, out.height = laid.height;
+  out.scaleX = m_pLanesImage->GetTextureScale()[0], out.scaleY = m_pLanesImage->GetTextureScale()[1];
+  return true;
+}
+
 bool CNavScreenLayoutRenderer::MakeLaneIconPicture(int32 w, int32 h, TNavPicture& out) {
   if (!m_pRenderer || !m_laneIcon.IsValid()) return false;
   tq7Api::TRect rect;
@@ -215,6 +236,9 @@ void CNavScreenLayoutRenderer::AddPictureFacts(CNavigationInfo& info, TGuidanceF
     f.laneIconIdentity = int64(info.GetLanesSignature());
     f.laneIconWidth = size.width, f.laneIconHeight = size.height;
   }
+  // The same lanes as a row of arrows over the street lines.
+  f.lanesImage = f.laneIcon;
+  f.lanesImageIdentity = f.laneIconIdentity;
   f.roadShield = info.GetCurrentRoadNumbers().Count() > 0;
   // The traffic box of the first traffic event not yet passed.
   f.trafficBox = HasTrafficItemAhead();
@@ -337,7 +361,7 @@ void CNavScreenLayoutRenderer::DrawRouteDescription(const tq7Api::IRoute* route,
 }
 
 void CNavScreenLayoutRenderer::DropPictures(bool contextLost) {
-  for (std::unique_ptr<CSignpostIcon>* image : {&m_pSignpostImage, &m_pShieldImage}) {
+  for (std::unique_ptr<CSignpostIcon>* image : {&m_pSignpostImage, &m_pShieldImage, &m_pLanesImage}) {
     // Without its context a picture forgets its texture instead of deleting it.
     if (*image && contextLost) (*image)->ResetGLResources();
     image->reset();

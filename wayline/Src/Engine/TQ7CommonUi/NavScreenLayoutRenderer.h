@@ -153,6 +153,8 @@ class CNavScreenLayoutRenderer : public IUILayoutRenderer, private INavPictures,
   int32 GetClockQuestions() const { return m_nClockQuestions; }
   // Junction pictures of the turn made into textures so far.
   int32 GetTurnPictureUploads() const { return m_nTurnUploads; }
+  // The lanes picture over the street lines (null before the first lanes).
+  const CSignpostIcon* GetLanesImage() const { return m_pLanesImage.get(); }
 
  private:
   bool Prepare();
@@ -169,6 +171,7 @@ class CNavScreenLayoutRenderer : public IUILayoutRenderer, private INavPictures,
   uint32 GetTurnTexture(int32 w, int32 h) override;
   bool GetSignpostPicture(int32 w, int32 h, int32 rows, TNavPicture& out) override;
   bool GetRoadShieldPicture(int32 w, int32 h, TNavPicture& out) override;
+  bool GetLanesPicture(int32 w, int32 h, TNavPicture& out) override;
   bool MakeLaneIconPicture(int32 w, int32 h, TNavPicture& out) override;
   bool DrawAutoZoomElement(recti& rect) override;
   // The signpost, lane and shield facts of the instruction and the traffic
@@ -206,7 +209,7 @@ class CNavScreenLayoutRenderer : public IUILayoutRenderer, private INavPictures,
   // Copies of the instruction's signpost, road numbers and lanes with the
   // pictures drawn from them (their textures kept by the pictures).
   CSignpostDetails m_signpost, m_shields;
-  std::unique_ptr<CSignpostIcon> m_pSignpostImage, m_pShieldImage;
+  std::unique_ptr<CSignpostIcon> m_pSignpostImage, m_pShieldImage, m_pLanesImage;
   uint64 m_nSignpostStamp = 0;
   CLaneDetailsRecord m_lanes;
   CLaneIcon m_laneIcon;

@@ -136,6 +136,7 @@ class NavigationProgressListener : public GuidanceProgressListener {
 class GuidanceServiceListener : public INavigationListener {
  public:
   GuidanceServiceListener(CTQ7CommonUiNavigation* owner, int32 kind) : m_owner(owner), m_kind(kind) {}
+  void NavigationInfoUpdated(const CNavigationInfo* info) override;
   void WaypointReached(const ILandmark& waypoint) override;
   void DestinationReached(const ILandmark& destination) override;
   void NavigationError(int32 code) override;
@@ -289,6 +290,9 @@ class CDataConnectionRequiredForRouting : public ITQ7CommonUiConfirmationListene
 class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::PTimerObserver, public tq7Alloc {
  public:
   enum : int32 { kActionNone = -1, kActionRouting = 0, kActionSimulation = 1, kActionNavigation = 2 };
+  // The guidance instruction's status while guidance has no map data (the
+  // "no data" message).
+  enum : int32 { kNoDataStatus = -17 };
   enum : uint32 {
     kRequestIntervalMs = 500,
     kRestartIntervalMs = 50,
@@ -493,16 +497,16 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   // next tick of the request timer.
   void SetQuestions(INavigationQuestions* questions) { m_questions = questions; }
   INavigationQuestions* GetQuestions() const { return m_questions; }
-  void RequestNavigation(bool ask);
-  void RequestSimulation(bool ask);
-  void RequestRouting();
+  void RequestNavigation(bool ask) override;
+  void RequestSimulation(bool ask) override;
+  void RequestRouting() override;
   // Stops what runs without changing the waiting request.
   void StopCurrent(bool ask);
   // Each stops its operation (asking first when ask is set and someone can
   // ask); the routing's stop with clearRoutes forgets the offered routes.
   void StopRouting(bool ask, bool clearRoutes);
   void StopSimulation(bool ask);
-  void StopNavigation(bool ask);
+  void StopNavigation(bool ask) override;
   // A route setting changed during guidance: guidance stops quietly and
   // starts again on 50 ms ticks.
   void Restart() override;
@@ -568,6 +572,10 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   // completion.
   void CompleteRouteStart(int32 kind);
   void OnGuidanceStarted(int32 kind);
+  // The live guidance instruction changed: the screen controller's
+  // instruction layer shows it; the guidance screen stays up while data
+  // comes, the "no data" message when none does.
+  void OnNavigationInfo(int32 kind, const CNavigationInfo* info);
   void OnWaypointReached(int32 kind, const ILandmark& landmark);
   void OnDestinationReached(int32 kind, const ILandmark& landmark);
   void OnNavigationError(int32 kind, int32 code);
@@ -581,7 +589,20 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   bool IsBetterRouteShown() const { return betterRouteShown; }
   // Back from the comparison: only the current route stays drawn and a
   // running drive resumes its display.
-  void ReturnToCurrentRoute();
+  void ReturnToCurrentRoute() override;
+  // A route's drawings leave the route layer of every map service; a route
+  // drawn on the main map in the selected route's colours.
+  void RemoveRouteFromMaps(const IRoute& route) override;
+  void DrawRouteForGuidance(const IRoute& route) override;
+  // The better-route choice the screen controller carries out at its next
+  // layout change.
+  void SetDeferredRouteChoice(int32 choice) override { deferredRouteChoice = choice; }
+  int32 TakeDeferredRouteChoice() override {
+    const int32 choice = deferredRouteChoice;
+    deferredRouteChoice = kDeferNone;
+    return choice;
+  }
+  int32 GetDeferredRouteChoice() const { return deferredRouteChoice; }
   // The overview's better-route question stays away while it is shown.
   void SetBetterRouteQuestionSuppressed(bool on) { betterRouteQuestionSuppressed = on; }
   // The online overlay of the guidance kind switched on through the online
@@ -619,12 +640,15 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   int32 GetOfferedBetterRouteSaving() override { return betterRoute ? betterRouteGain : 0; }
   // The better route offered during guidance copied into out with its time
   // gain in seconds; false (out and gain untouched) when none is offered.
-  bool GetBetterRoute(IRoute* out, int32* gain);
+  bool GetBetterRoute(IRoute* out, int32* gain) override;
   // The offered better route dropped.
-  void ReleaseBetterRoute();
+  void ReleaseBetterRoute() override;
   // The offered better route becomes the route (guidance or simulation
   // go on along it); false when none is offered.
   bool AcceptBetterRoute();
+  // The navigation layout drops the offered better route (the control
+  // releases it itself without a layout).
+  void DropBetterRoute();
   // The route description's listeners: adding one already listed does
   // nothing, removing drops the first match. Told in list order; a listener
   // may remove itself while it is told.
@@ -827,6 +851,7 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   bool noDataMessageShown = false;
   int64 noDataMessageTime = -1;
   bool restarting = false;
+  int32 deferredRouteChoice = kDeferNone;
   bool reloadRouteType = false;
   bool disclaimerAsked = false;
   bool guidanceFailed = false;

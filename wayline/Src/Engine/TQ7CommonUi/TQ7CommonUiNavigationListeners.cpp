@@ -2,6 +2,9 @@
 // starts and ends of a run, the guidance callbacks (waypoints and the
 // destination announced by side, errors, route updates, instructions,
 // better routes) and the spoken delay and gain texts.
+#include <algorithm>
+#include <vector>
+
 #include <CommonUiListener.h>
 #include <MarkerOverlayApi.h>
 #include <OnlineOverlaysApi.h>
@@ -12,8 +15,10 @@
 #include "Engine/TQ7CommonUi/TQ7MapController.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/JSR293/MapService.h"
+#include "Engine/Navigation/NavigationInfo.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Platform/Startup/StaticData.h"
+#include "Engine/TQ7CommonUi/NavLayoutMgr.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiTexts.h"
 #include "Platform/Logger.h"
@@ -73,6 +78,10 @@ void GuidanceProgressListener::NotifyStart(bool offline) {
 void GuidanceProgressListener::NotifyComplete(int code, const IString* message) {
   (void)message;
   if (m_owner) m_owner->OnGuidanceProgressComplete(m_kind, code);
+}
+
+void GuidanceServiceListener::NavigationInfoUpdated(const CNavigationInfo* info) {
+  if (m_owner) m_owner->OnNavigationInfo(m_kind, info);
 }
 
 void GuidanceServiceListener::WaypointReached(const ILandmark& waypoint) {
@@ -167,6 +176,28 @@ void CTQ7CommonUiNavigation::RemoveRouteDrawings(bool resetMark) {
   for (int32 i = 0; i < routes->Count(); ++i)
     if (i != currentRouteIndex)
       if (const IRoute* route = routes->GetRoute(uint32(i))) layer->RemoveRoute(*route);
+}
+
+void CTQ7CommonUiNavigation::RemoveRouteFromMaps(const IRoute& route) {
+  std::vector<IRoutesCollection*> layers;
+  auto add = [&layers](IRoutesCollection* layer) {
+    if (layer && std::find(layers.begin(), layers.end(), layer) == layers.end()) layers.push_back(layer);
+  };
+  CNavInstructionsRenderer* c = Controller();
+  if (INavMapServices* services = c ? c->MapServices() : nullptr)
+    for (int32 i = 0; i < services->GetMapServiceCount(); ++i)
+      if (CMapService* ms = dynamic_cast<CMapService*>(services->GetMapServiceAt(i)))
+        add(ms->GetRoutesCollection());
+  add(RouteLayer());
+  for (IRoutesCollection* layer : layers) layer->RemoveRoute(route);
+}
+
+void CTQ7CommonUiNavigation::DrawRouteForGuidance(const IRoute& route) {
+  IRoutesCollection* layer = RouteLayer();
+  if (!layer) return;
+  uint32 fill = 0, border = 0, outline = 0;
+  GetRouteColours(true, fill, border, outline, alternativeSchemeColours);
+  layer->AddRoute(route, fill, border, outline, 0, -1, nullptr, 0, 0, 0);
 }
 
 void CTQ7CommonUiNavigation::SelectRoute(int32 index) {
@@ -311,6 +342,8 @@ void CTQ7CommonUiNavigation::OnGuidanceProgressComplete(int32 kind, int32 code) 
     return;
   }
   SaveSimulationView();
+  // The map follows the position marker along the run.
+  if (CMapService* ms = ViewMapService()) ms->ShowCurrentPosition(false, nullptr, -1);
   OnGuidanceStarted(kind);
   screenDimmed = false;
   ListenToRoutes();
@@ -369,10 +402,41 @@ void CTQ7CommonUiNavigation::OnNavigationError(int32 kind, int32 code) {
   ShowError(code, 483);
 }
 
+void CTQ7CommonUiNavigation::OnNavigationInfo(int32 kind, const CNavigationInfo* info) {
+  CNavInstructionsRenderer* c = Controller();
+  // (The instruction is the navigation system's own object, alive while
+  // the engine runs; the layer only reads it.)
+  if (c && c->GetNavigationInfo() != info) c->SetNavigationInfo(const_cast<CNavigationInfo*>(info));
+  if (!info) return;
+  if (kind == kActionSimulation) {
+    if ((simulationService && simulationService->IsSimulationPaused()) || (betterRoute && betterRouteShown)) return;
+    if (info->GetStatus() == kNoDataStatus) {
+      SetViewMode(0, false);
+      ShowNoDataMessage();
+      return;
+    }
+    noDataMessageShown = false;
+    noDataMessageTime = -1;
+    ShowFinish();
+  } else {
+    if (info->GetStatus() == kNoDataStatus) {
+      ShowNoDataMessage();
+      return;
+    }
+    noDataMessageShown = false;
+    noDataMessageTime = -1;
+  }
+  if (c) c->RequestRender(nullptr, 2);
+}
+
 void CTQ7CommonUiNavigation::OnRouteUpdated(int32 kind) {
   if (kind == kActionNavigation) TQ7_LOG(TQ7_LOG_INFO, "~~~NavigationServiceListener ROUTE UPDATED");
   const bool running = kind == kActionNavigation ? IsNavigating(false) : IsSimulating(false);
   if (running) NotifyOperationStatus();
+  // A recalculated route ends the comparison with an offer made for the
+  // old one: the offer goes and the delay is announced again.
+  if (running && betterRoute)
+    if (tq7CommonUi::CTQ7NavLayoutMgr* layout = CommonLayout()) layout->KeepCurrentRoute(true);
 }
 
 void CTQ7CommonUiNavigation::OnInstruction(int32 kind, int32 value) {

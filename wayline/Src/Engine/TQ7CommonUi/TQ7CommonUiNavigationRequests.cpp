@@ -13,6 +13,7 @@
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/Navigation/NavigationSys.h"
+#include "Engine/TQ7CommonUi/NavLayoutMgr.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiPositionService.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiTexts.h"
@@ -510,8 +511,8 @@ int32 CTQ7CommonUiNavigation::SelectOptions() {
   } else if (remembered == 1) {
     useTraffic = false;
   } else {
-    // The navigation layout's answer while it keeps none of its own.
-    useTraffic = true;
+    tq7CommonUi::CTQ7NavLayoutMgr* layout = CommonLayout();
+    useTraffic = layout ? layout->UseTrafficForRouting() : true;
   }
   routePreferences->SetUseTraffic(useTraffic);
   return remembered;
@@ -536,6 +537,7 @@ void CTQ7CommonUiNavigation::StartRoutingReal() {
   routesShown = false;
   routingProgressListener.showProgress = true;
   const int32 remembered = SelectOptions();
+  DropBetterRoute();
   tq7ApiImpl::CLandmarkListImpl list;
   BuildWaypointList(list);
   bool valid = false;
@@ -571,9 +573,11 @@ void CTQ7CommonUiNavigation::StartRoutingReal() {
   NotifyOperationStatus();
 }
 
-// The navigation layout keeps no routes of its own (it would hand out the
-// better route): the current route of the list.
+// The better route the user took for the restarted operation, else the
+// current route of the list.
 bool CTQ7CommonUiNavigation::GetSelectedRoute(tq7ApiImpl::CRouteImpl& out) {
+  tq7CommonUi::CTQ7NavLayoutMgr* layout = CommonLayout();
+  if (layout && layout->HasAcceptedBetterRoute() && GetBetterRoute(&out, nullptr)) return true;
   const tq7ApiImpl::CRouteImpl* r = CurrentRoute();
   if (!r) return false;
   out.Assign(*r);
@@ -584,6 +588,7 @@ void CTQ7CommonUiNavigation::StartSimulationReal() {
   if (!simulationService || !routes || !routePreferences) return;
   tq7ApiImpl::CRouteImpl selected;
   startedFromRoute = GetSelectedRoute(selected);
+  DropBetterRoute();
   simulationProgressListener.overview = false;
   navigationProgressListener.overview = false;
   simulationProgressListener.refresh = true;
@@ -625,6 +630,7 @@ void CTQ7CommonUiNavigation::StartNavigationReal() {
   if (!navigationService || !routes || !routePreferences) return;
   tq7ApiImpl::CRouteImpl selected;
   startedFromRoute = GetSelectedRoute(selected);
+  DropBetterRoute();
   simulationProgressListener.overview = false;
   navigationProgressListener.overview = false;
   guidanceFailed = false;
@@ -747,7 +753,19 @@ void CTQ7CommonUiNavigation::NavigateSingleRoute() { RequestNavigation(false); }
 
 // ---- The end of an operation ----
 
+// The offered better route ends with every start, stop and failure of an
+// operation; a route the user took stays for the restart that takes it.
+void CTQ7CommonUiNavigation::DropBetterRoute() {
+  tq7CommonUi::CTQ7NavLayoutMgr* layout = CommonLayout();
+  if (layout)
+    layout->DropBetterRoute(false);
+  else
+    ReleaseBetterRoute();
+}
+
 void CTQ7CommonUiNavigation::OnStopped(int32 kind) {
+  tq7CommonUi::CTQ7NavLayoutMgr* layout = CommonLayout();
+  if (!(layout && layout->HasAcceptedBetterRoute())) DropBetterRoute();
   // A simulation still reported as running without a stop request ends its
   // zoom with it.
   if (simulationService && simulationService->IsSimulationActive()) zoomingProgressListener.zoomInProgress = false;
@@ -770,6 +788,17 @@ void CTQ7CommonUiNavigation::OnStopped(int32 kind) {
     CNavInstructionsRenderer* c = Controller();
     if (tq7Api::ITQ7CommonUIListener* ui = c ? c->GetUiListener() : nullptr) ui->UnregisterBatteryStateListener();
     if (kind == kActionNavigation && c && c->GetHostListener()) c->GetHostListener()->SetScreenBrightness(-1, 4.0f);
+    // The instruction layer leaves the guidance: without an augmented view
+    // the navigation layout resets its mode and the map screen comes back.
+    if (c) {
+      c->SetNavigationInfo(nullptr);
+      INavMapServices* services = c->MapServices();
+      tq7Api::IMapService* main = services ? services->GetMainMapService() : nullptr;
+      if (main && !services->IsAnyMapServiceInARMode()) {
+        if (layout) layout->ResetRequestedMode();
+        if (c->GetStyleKind(main) != eDSKMap) c->SetDisplayStyleKind(eDSKMap, nullptr);
+      }
+    }
     // The backlight follows half a minute later unless an update came
     // first.
     screenDimmed = true;

@@ -254,6 +254,14 @@ void CTQ7CommonUiNavigation::ShowFinish() {
     return;
   }
   if (ReadInt(kLayoutSetting, -1) != kGuidanceLayout) WriteInt(kLayoutSetting, kGuidanceLayout);
+  // The guidance screen: a main map service that still shows the map (the
+  // style of the map screen) takes the navigation style, whose layout the
+  // navigation layout then keeps.
+  CNavInstructionsRenderer* c = Controller();
+  INavMapServices* services = c->MapServices();
+  tq7Api::IMapService* main = services ? services->GetMainMapService() : nullptr;
+  if (main && c->GetStyleKind(main) == eDSKMap && !services->IsAnyMapServiceInARMode())
+    c->SetDisplayStyleKind(eDSKNavigation, nullptr);
   if (tq7CommonUi::CTQ7NavLayoutMgr* layout = CommonLayout()) layout->ShowGuidanceLayout();
   ++finishShown;
 }

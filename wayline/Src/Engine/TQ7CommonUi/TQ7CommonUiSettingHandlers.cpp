@@ -123,6 +123,10 @@ bool NightColors(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
       cells->StartNightColorsTimer();
       return true;
     }
+    // The alarm manager's day override counts the night as day.
+    if (wanted == 1 && CNavInstructionsRenderer::HasInstance() &&
+        CNavInstructionsRenderer::GetInstance()->GetAlarms().GetDayOverride())
+      wanted = 0;
     if ((wanted == 1) != night) {
       TQ7_LOG(TQ7_LOG_INFO, wanted == 1 ? "~~~CTQ7CommonUiSettings Switch automatic day colors OFF"
                                         : "~~~CTQ7CommonUiSettings Switch automatic day colors ON");
@@ -355,6 +359,20 @@ bool AutoZoom(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
   else
     on = p->GetUserOption1();
   return true;
+}
+
+// The map style: 0 the map's own drawing, 1 (and the other modes of the
+// view) the satellite imagery. Accepted only when the view took it.
+bool MapStyle(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
+  if (!value || !c || !cells) return false;
+  tq7Api::IMapServicePreferences* p = Preferences(c);
+  if (!p) return false;
+  int32& style = *static_cast<int32*>(value);
+  if (!Setting(c)) {
+    style = p->GetSatelliteMode();
+    return true;
+  }
+  return p->SetSatelliteMode(style) == 0;
 }
 
 bool ShowBuildings(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
@@ -946,6 +964,7 @@ THandler HandlerOf(int32 id) {
     case 13: return &AutoZoom;
     case 23: return &ShowTraffic;
     case 25: return &ShowBuildings;
+    case 58: return &MapStyle;
     case 26: return &ShowWeather;
     case 33: return &CameraAutomaticFOV;
     case 34: return &UseMapColorScheme;

@@ -52,6 +52,7 @@ bool ColorScheme(void* value, THandlerContext* context, CTQ7CommonUiSettings* ce
 bool CarModel(void* value, THandlerContext* context, CTQ7CommonUiSettings* cells);
 bool ShowScale(void* value, THandlerContext* context, CTQ7CommonUiSettings* cells);
 bool AutoZoom(void* value, THandlerContext* context, CTQ7CommonUiSettings* cells);
+bool MapStyle(void* value, THandlerContext* context, CTQ7CommonUiSettings* cells);
 bool ShowBuildings(void* value, THandlerContext* context, CTQ7CommonUiSettings* cells);
 bool ShowWeather(void* value, THandlerContext* context, CTQ7CommonUiSettings* cells);
 bool UseMapColorScheme(void* value, THandlerContext* context, CTQ7CommonUiSettings* cells);

@@ -12,6 +12,7 @@
 #include <CommonUiApi.h>
 #include <CommonUiListener.h>
 #include <CommonSettings.h>
+#include <MapCustomizationApi.h>
 
 #include "Engine/Graphics/EngineRenderer.h"
 #include "Engine/JSR293/MapService.h"
@@ -672,12 +673,14 @@ bool CTQ7CommonUiSettings::AttachMapService(tq7Api::IMapService* service) {
       if (lat >= -9000000 && lat <= 9000000 && lon >= -18000000 && lon <= 18000000)
         ms->SetMapId(vec2i(int32(lon), int32(lat)), -1);
     }
+    PlaceFocusForLayout(service);
   } else {
     SetInt(50, m_ints[50 - kIntFirst]);
     if (m_ints[50 - kIntFirst] != 0) SetInt(51, m_ints[51 - kIntFirst]);
   }
   ApplyViewSettings();
   ApplyWarnings();
+  ApplyCarModel();
   m_saveAtOnce = true;
   Flush();
   return true;
@@ -706,6 +709,14 @@ void CTQ7CommonUiSettings::ApplyViewSettings() {
   SetDouble(72, CameraHeightForDisplay(u, m_doubles[72 - kDoubleFirst]));
   SetDouble(77, SpeedToleranceForDisplay(u, m_doubles[77 - kDoubleFirst]));
   SetDouble(78, SpeedToleranceForDisplay(u, m_doubles[78 - kDoubleFirst]));
+  // The view's own cursor option off and its view flag on, as a new view has them.
+  if (tq7Api::IMapServicePreferences* p = m_mapService ? m_mapService->GetPreferences() : nullptr) {
+    p->SetUserOption3(false);
+    p->SetUserOption4(true);
+  }
+}
+
+void CTQ7CommonUiSettings::ApplyCarModel() {
   std::string car = m_strings[89 - kStringFirst];
   tq7CommonUiSettings::THandler handler = tq7CommonUiSettings::HandlerOf(89);
   tq7CommonUi::THandlerContext context;
@@ -713,6 +724,21 @@ void CTQ7CommonUiSettings::ApplyViewSettings() {
   context.mapService = m_mapService;
   context.store = this;
   if (handler) handler(&car, &context, this);
+}
+
+void CTQ7CommonUiSettings::PlaceFocusForLayout(tq7Api::IMapService* service) {
+  if (!service || !CNavInstructionsRenderer::HasInstance()) return;
+  CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
+  TScreenPoint point;
+  int32 percent = 0;
+  if (!controller->GetPositionPoint(service, point, percent) && !controller->GetFocusPoint(point, service)) return;
+  auto* customization =
+      static_cast<tq7Api::IMapCustomization*>(service->QueryInterface(tq7Api::kMapCustomizationInterfaceId));
+  if (!customization) return;
+  tq7Api::TXy at;
+  at.x = point.x;
+  at.y = point.y;
+  customization->SetScreenFocusPoint(at);
 }
 
 bool CTQ7CommonUiSettings::SaveViewState() {

@@ -195,6 +195,10 @@ class CTQ7CommonUiSettings : public tq7Api::ITQ7CommonUiSettings {
   bool HandleString(int32 id, bool set, std::string& value);
   bool RunHandler(int32 id, bool set, void* value);
   void ApplyViewSettings();
+  // The car model of "AugmentedRealityCar" handed to the attached view.
+  void ApplyCarModel();
+  // The view's focus at the point the controller gives its current layout.
+  void PlaceFocusForLayout(tq7Api::IMapService* service);
   void ReapplyVoice();
   void WriteFollowUp();
 

@@ -1,8 +1,47 @@
 #include "Platform/Internet/StructureDecoder.h"
 
+namespace {
+
+// StructureDecoderCore::Step for a decoder of a known varint type: the same
+// clipping and checks, the value read without the virtual call.
+template <typename D>
+int32 ClippedStep(D& decoder, TDecodeInput& in, bool tracking, uint32& remaining, uint8& error) {
+  if (!tracking) return decoder.DecodeValue(in);
+  TDecodeInput sub{in.pos, in.end};
+  if (sub.Available() > remaining) sub.end = sub.pos + remaining;
+  int32 done = decoder.DecodeValue(sub);
+  remaining -= static_cast<uint32>(sub.pos - in.pos);
+  in.pos = sub.pos;
+  if (!done && !decoder.HasError() && remaining == 0) error = 1;
+  return done;
+}
+
+template <typename V>
+bool Is(const void* tag) {
+  return tag == &DecoderTag<VarIntDecoder<V>>::tag;
+}
+
+// The step of a field whose decoder is one of the common varint types (by
+// its slot's tag); false when it is of another type.
+bool StepVarInt(const void* tag, AbstractDecoder* decoder, TDecodeInput& in, bool tracking, uint32& remaining,
+                uint8& error, int32& done) {
+  if (Is<int32>(tag))
+    done = ClippedStep(*static_cast<VarIntDecoder<int32>*>(decoder), in, tracking, remaining, error);
+  else if (Is<uint32>(tag))
+    done = ClippedStep(*static_cast<VarIntDecoder<uint32>*>(decoder), in, tracking, remaining, error);
+  else if (Is<uint8>(tag))
+    done = ClippedStep(*static_cast<VarIntDecoder<uint8>*>(decoder), in, tracking, remaining, error);
+  else
+    return false;
+  return true;
+}
+
+}  // namespace
+
 void AbstractStructureDecoder::ClearFieldDecoders() {
   for (auto it = m_fields.begin(); it != m_fields.end(); ++it) delete it->second.decoder;
   m_fields.clear();
+  for (TFieldSlot*& slot : m_direct) slot = nullptr;
 }
 
 void AbstractStructureDecoder::EndRebind() {
@@ -16,29 +55,28 @@ void AbstractStructureDecoder::EndRebind() {
     for (uint32 i = 0; i < n; ++i) {
       delete m_fields.lookup(stale[i])->decoder;
       m_fields.erase(stale[i]);
+      if (stale[i] < kDirectFields) m_direct[stale[i]] = nullptr;
     }
   }
 }
 
 bool AbstractStructureDecoder::BindDecoder(uint16 fieldNumber, AbstractDecoder* decoder) {
   if (!decoder) return false;
-  if (TFieldSlot* held = m_fields.lookup(fieldNumber)) {
+  if (TFieldSlot* held = FindSlot(fieldNumber)) {
     delete held->decoder;
     held->decoder = decoder;
+    held->tag = decoder->TypeTag();
     MarkBound(*held);
     return true;
   }
-  if (!m_fields.insert(fieldNumber, TFieldSlot{decoder, m_generation}).second) {
+  auto inserted = m_fields.insert(fieldNumber, TFieldSlot{decoder, m_generation, decoder->TypeTag()});
+  if (!inserted.second) {
     delete decoder;
     return false;
   }
+  if (fieldNumber < kDirectFields) m_direct[fieldNumber] = &inserted.first->second;
   ++m_rebound;
   return true;
-}
-
-AbstractDecoder* AbstractStructureDecoder::GetFieldDecoder(uint16 fieldNumber) {
-  TFieldSlot* held = m_fields.lookup(fieldNumber);
-  return held ? held->decoder : nullptr;
 }
 
 StructureDecoderCore::~StructureDecoderCore() {
@@ -72,6 +110,11 @@ int32 StructureDecoderCore::Step(AbstractDecoder* decoder, TDecodeInput& in) {
   if (!done && !decoder->HasError() && m_remaining == 0) m_error = 1;
   return done;
 }
+
+int32 StructureDecoderCore::StepKey(TDecodeInput& in) {
+  return ClippedStep(m_keyDecoder, in, Tracking(), m_remaining, m_error);
+}
+
 
 bool StructureDecoderCore::BeginMessage() {
   m_lengthKnown = true;
@@ -123,15 +166,18 @@ int32 StructureDecoderCore::Decode(TDecodeInput& in) {
         if (m_remaining == 0) break;
       }
     }
-    if (!Step(&m_keyDecoder, in)) {
+    if (!StepKey(in)) {
       m_error |= m_keyDecoder.GetError();
       return 0;
     }
     // The whole field number: one above 16 bits is no bound field (it is
     // skipped by its wire type), never the bound field it folds onto.
     const uint32 field = m_key >> 3;
-    AbstractDecoder* decoder = field <= 0xFFFF ? GetFieldDecoder(static_cast<uint16>(field)) : nullptr;
+    TFieldSlot* slot = field <= 0xFFFF ? FindSlot(field) : nullptr;
+    AbstractDecoder* decoder = slot ? slot->decoder : nullptr;
+    const void* tag = slot ? slot->tag : nullptr;
     if (!decoder) {
+      tag = nullptr;
       switch (m_key & 7) {
         case 0:
           delete m_dropped;
@@ -181,7 +227,9 @@ int32 StructureDecoderCore::Decode(TDecodeInput& in) {
       }
       if (!decoder) return Fail();
     }
-    if (!Step(decoder, in)) {
+    int32 done = 0;
+    if (!StepVarInt(tag, decoder, in, Tracking(), m_remaining, m_error, done)) done = Step(decoder, in);
+    if (!done) {
       m_error |= decoder->GetError();
       m_pending = decoder;
       return 0;

@@ -62,9 +62,26 @@ class VarIntDecoderBase : public AbstractDecoder {
   T* GetTarget() const { return m_target; }
   uint32 GetGroupCount() const { return m_groups; }
 
-  int32 Decode(TDecodeInput& in) override {
+  int32 Decode(TDecodeInput& in) override { return DecodeValue(in); }
+  // Decode without the virtual call, for callers that know the type.
+  int32 DecodeValue(TDecodeInput& in) {
     if (m_error) return 0;
-    if (m_groups == 0) m_value = 0;
+    if (m_groups == 0) {
+      // A whole varint in the input: no state kept between its bytes.
+      const uint32 most = in.Available() < 10 ? in.Available() : 10;
+      U value = 0;
+      for (uint32 i = 0; i < most; ++i) {
+        const uint8 b = in.pos[i];
+        if (7 * i < sizeof(U) * 8) value |= static_cast<U>(static_cast<U>(b & 0x7F) << (7 * i));
+        if ((b & 0x80) == 0) {
+          in.pos += i + 1;
+          m_value = value;
+          if (m_target) *m_target = Convert(value);
+          return 1;
+        }
+      }
+      m_value = 0;
+    }
     while (in.pos < in.end) {
       uint8 b = *in.pos++;
       uint32 shift = 7 * m_groups;
@@ -516,12 +533,20 @@ class AbstractStructureDecoder : public AbstractDecoder {
   // Deeper nesting (of messages or skipped groups) is a format error.
   enum { kMaxDepth = 64 };
 
+  AbstractStructureDecoder() = default;
+  // The field table owns its decoders and points into itself.
+  AbstractStructureDecoder(const AbstractStructureDecoder&) = delete;
+  AbstractStructureDecoder& operator=(const AbstractStructureDecoder&) = delete;
+
   ~AbstractStructureDecoder() override { ClearFieldDecoders(); }
   void ClearFieldDecoders();
   // Binds decoder to fieldNumber (replacing and deleting an earlier one);
   // false (and the decoder deleted) when it cannot be stored.
   bool BindDecoder(uint16 fieldNumber, AbstractDecoder* decoder);
-  AbstractDecoder* GetFieldDecoder(uint16 fieldNumber);
+  AbstractDecoder* GetFieldDecoder(uint16 fieldNumber) {
+    TFieldSlot* held = FindSlot(fieldNumber);
+    return held ? held->decoder : nullptr;
+  }
   bool MapFailed() const { return m_fields.failed(); }
   uint32 GetDepth() const { return m_depth; }
   void SetDepth(uint32 depth) { m_depth = depth; }
@@ -578,7 +603,12 @@ class AbstractStructureDecoder : public AbstractDecoder {
   struct TFieldSlot {
     AbstractDecoder* decoder;
     uint32 generation;
+    const void* tag;  // decoder->TypeTag(), kept to re-aim without a call
   };
+  // Field numbers below this are found through a table of slot addresses
+  // (tree nodes never move), the others in the tree.
+  enum { kDirectFields = 32 };
+  TFieldSlot* FindSlot(uint32 n) { return n < kDirectFields ? m_direct[n] : m_fields.lookup(static_cast<uint16>(n)); }
   // Rebinding keeps the decoders of the fields bound again (re-aimed at the
   // new target) and deletes those of fields no longer bound.
   void BeginRebind() {
@@ -595,15 +625,16 @@ class AbstractStructureDecoder : public AbstractDecoder {
   // The decoder bound to n when it is of type D, reset for reuse.
   template <typename D>
   D* Reusable(uint16 n) {
-    TFieldSlot* slot = m_fields.lookup(n);
-    if (!slot || slot->decoder->TypeTag() != &DecoderTag<D>::tag) return nullptr;
+    TFieldSlot* slot = FindSlot(n);
+    if (!slot || slot->tag != &DecoderTag<D>::tag) return nullptr;
     D* d = static_cast<D*>(slot->decoder);
     MarkBound(*slot);
-    d->Reset();
+    d->D::Reset();  // the tag names the exact type
     return d;
   }
 
   tq7std::map<uint16, TFieldSlot> m_fields;
+  TFieldSlot* m_direct[kDirectFields] = {};
   uint32 m_generation = 0;
   uint32 m_rebound = 0;  // slots bound since BeginRebind
   uint32 m_depth = 0;
@@ -663,6 +694,8 @@ class StructureDecoderCore : public AbstractStructureDecoder {
  private:
   // Runs one step on the input, clipped to the message's remaining length.
   int32 Step(AbstractDecoder* decoder, TDecodeInput& in);
+  // The same for the key, without the virtual call.
+  int32 StepKey(TDecodeInput& in);
   bool Tracking() const { return m_fieldNumber != 0 && m_lengthKnown; }
   bool BeginMessage();
   int32 Fail() {

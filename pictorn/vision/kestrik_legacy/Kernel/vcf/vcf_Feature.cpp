@@ -1,5 +1,9 @@
 #include "vcf_Feature.h"
 
+#if defined( __x86_64__ )
+#include <immintrin.h>
+#endif
+
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -53,6 +57,27 @@ int32 vcf_Feature::evaluate( const vcf_Patch& patchA ) const
 	return evaluate( patchA, opinionL );
 }
 int32 vcf_Feature::evaluate( const vcf_Patch& patchA, float ) const { return evaluate( patchA ); }
+void vcf_Feature::prepareScan( int32 ) const {}
+int32 vcf_Feature::scanEvaluate( const vcf_Patch& patchA, vcf_Opinion& opinionA ) const { return evaluate( patchA, opinionA ); }
+
+void vcf_Feature::prepareRowScan( const vcf_ScanPlanes* ) const {}
+
+void vcf_Feature::scanEvaluateRow( vcf_Patch& patchA, int32 stepA, int32 countA, vcf_Opinion* opinionsA ) const
+{
+	const int32 xL = patchA.xE;
+	const int32 *sumL = patchA.sumPtrE, *sqrL = patchA.sqrPtrE;
+	for( int32 jL = 0; jL < countA; jL++ )
+	{
+		patchA.xE = xL + jL * stepA;
+		patchA.sumPtrE = sumL + int64( jL ) * stepA * 4;
+		patchA.sqrPtrE = sqrL + int64( jL ) * stepA * 4;
+		opinionsA[ jL ].reset();
+		scanEvaluate( patchA, opinionsA[ jL ] );
+	}
+	patchA.xE = xL;
+	patchA.sumPtrE = sumL;
+	patchA.sqrPtrE = sqrL;
+}
 int32 vcf_Feature::evaluate( const vcf_Patch& patchA, float, vcf_Opinion& opinionA ) const { return evaluate( patchA, opinionA ); }
 void vcf_Feature::roll( float ) { notAvailable( "void vcf_Feature::roll( float angleA )", *this ); }
 void vcf_Feature::mirror( float ) { notAvailable( "void vcf_Feature::mirror( float angleA )", *this ); }
@@ -444,6 +469,250 @@ int32 vcf_RectFeature::evaluate( const vcf_Patch& patchA, vcf_Opinion& opinionA 
 		return -1;
 	}
 	return cascade( patchA, int32( std::lround( 16384.0f / std::sqrt( varL ) ) ), opinionA );
+}
+
+namespace
+{
+	/** an atom's corners: pixel rows and columns in the window (rowsA, colsA), their factors */
+	template< int32 S > void appendCorners( const vcf_RectData& aA, std::vector< int32 >& rowsA, std::vector< int32 >& colsA, std::vector< uint32 >& factorsA )
+	{
+		constexpr const ShapeCorners& cL = vcf_SHAPE_CORNERS< S >;
+		for( int32 iL = 0; iL < cL.count; iL++ )
+		{
+			rowsA.push_back( int32( aA.y ) + cL.row[ iL ] * int32( aA.h ) );
+			colsA.push_back( int32( aA.x ) + cL.col[ iL ] * int32( aA.w ) );
+			factorsA.push_back( uint32( cL.factor[ iL ] ) );
+		}
+	}
+
+	void appendShapeCorners( const vcf_RectData& aA, std::vector< int32 >& rowsA, std::vector< int32 >& colsA, std::vector< uint32 >& factorsA )
+	{
+		switch( aA.shape() )
+		{
+#define VCF_SHAPE_CASE( S ) \
+	case S: appendCorners< S >( aA, rowsA, colsA, factorsA ); break;
+			VCF_SHAPE_CASE( 0 ) VCF_SHAPE_CASE( 1 ) VCF_SHAPE_CASE( 2 ) VCF_SHAPE_CASE( 3 ) VCF_SHAPE_CASE( 4 ) VCF_SHAPE_CASE( 5 ) VCF_SHAPE_CASE( 6 )
+			VCF_SHAPE_CASE( 7 ) VCF_SHAPE_CASE( 8 ) VCF_SHAPE_CASE( 9 ) VCF_SHAPE_CASE( 10 ) VCF_SHAPE_CASE( 11 ) VCF_SHAPE_CASE( 12 )
+			VCF_SHAPE_CASE( 13 ) VCF_SHAPE_CASE( 14 ) VCF_SHAPE_CASE( 15 ) VCF_SHAPE_CASE( 16 ) VCF_SHAPE_CASE( 17 ) VCF_SHAPE_CASE( 18 )
+#undef VCF_SHAPE_CASE
+			default: break; // a shape above 18 sums to 0: no corners
+		}
+	}
+}
+
+void vcf_RectFeature::prepareScan( int32 intWidthA ) const
+{
+	scanWidthE = intWidthA;
+	scanPlanesE = nullptr;
+	scanAtomsE.clear();
+	scanOffsetsE.clear();
+	scanRowsE.clear();
+	scanColsE.clear();
+	scanChannelsE.clear();
+	scanFactorsE.clear();
+	if( intWidthA < 0 ) return;
+	const int32 endL = activeAtoms();
+	for( int32 iL = 0; iL < endL; iL++ )
+	{
+		const vcf_RectData& aL = atomsE[ size_t( iL ) ];
+		ScanAtom sL;
+		sL.firstE = int32( scanRowsE.size() );
+		appendShapeCorners( aL, scanRowsE, scanColsE, scanFactorsE );
+		sL.countE = int32( scanRowsE.size() ) - sL.firstE;
+		for( int32 cL = sL.firstE; cL < sL.firstE + sL.countE; cL++ )
+		{
+			scanOffsetsE.push_back( scanRowsE[ size_t( cL ) ] * intWidthA + scanColsE[ size_t( cL ) ] * 4 + aL.color() );
+			scanChannelsE.push_back( aL.color() );
+		}
+		sL.argWeightE = uint32( aL.argWeight );
+		sL.argOffsetE = aL.argOffset;
+		for( int32 bL = 0; bL < 16; bL++ ) sL.binActE[ bL ] = float( int32( aL.actArr[ bL ] ) * ( 1 << aL.actShift ) ) / 65536.0f;
+		scanAtomsE.push_back( sL );
+	}
+}
+
+int32 vcf_RectFeature::scanEvaluate( const vcf_Patch& patchA, vcf_Opinion& opinionA ) const
+{
+	// prepared for another row length or for other atoms: the plain evaluation
+	if( patchA.intWidthE != scanWidthE || int32( scanAtomsE.size() ) != activeAtoms() ) return evaluate( patchA, opinionA );
+	const float varL = variance( patchA );
+	if( varL < minVarianceE || !( varL > 0.0f ) )
+	{
+		opinionA.statusE = -1;
+		return -1;
+	}
+	const int64 kL = int32( std::lround( 16384.0f / std::sqrt( varL ) ) );
+	const int32* baseL = patchA.sumPtrE;
+	const ScanAtom* atomsL = scanAtomsE.data();
+	const int32* offsetsL = scanOffsetsE.data();
+	const uint32* factorsL = scanFactorsE.data();
+	return runCascade( stageSizeArrE, rejThrArrE, activeStagesE, [ & ]( int32 iA )
+	{
+		const ScanAtom& aL = atomsL[ iA ];
+		uint32 sumL = 0;
+		for( int32 cL = aL.firstE; cL < aL.firstE + aL.countE; cL++ ) sumL += factorsL[ cL ] * uint32( baseL[ offsetsL[ cL ] ] );
+		const int64 rL = int64( int32( sumL * aL.argWeightE ) );
+		const int64 vL = ( kL * rL + aL.argOffsetE ) >> 24;
+		const int32 binL = int32( std::max< int64 >( 0, std::min< int64 >( 15, vL ) ) );
+		return aL.binActE[ binL ];
+	}, opinionA );
+}
+
+#if defined( __x86_64__ )
+namespace
+{
+	bool hasAvx2()
+	{
+		static const bool hasL = __builtin_cpu_supports( "avx2" );
+		return hasL;
+	}
+
+	/** clamp( tA >> 24, 0, 15 ) of four 64-bit lanes, each in the low half of its lane */
+	__attribute__( ( target( "avx2" ) ) ) inline __m256i bin4( __m256i tA )
+	{
+		const __m256i negL = _mm256_cmpgt_epi64( _mm256_setzero_si256(), tA );
+		const __m256i bigL = _mm256_cmpgt_epi64( tA, _mm256_set1_epi64x( ( int64( 16 ) << 24 ) - 1 ) );
+		const __m256i midL = _mm256_andnot_si256( _mm256_or_si256( negL, bigL ), _mm256_srli_epi64( tA, 24 ) );
+		return _mm256_or_si256( midL, _mm256_and_si256( bigL, _mm256_set1_epi64x( 15 ) ) );
+	}
+
+	/** the rect cascade on eight windows at once, the sums of a corner for the eight windows at
+	 *  baseA + offsetsA[ corner ], side by side:
+	 *  lane by lane the integer sums, the 64-bit binning and the float additions of the window-by-
+	 *  window cascade, in the same order; lanes whose bit in liveA is clear are not evaluated */
+	__attribute__( ( target( "avx2" ) ) ) void rectCascade8( const int32* baseA, const int32* kA, uint32 liveA,
+	                                                                 const vcf_RectFeature::ScanAtom* atomsA, const int32* offsetsA,
+	                                                                 const uint32* factorsA, const int16* stageSizesA, const float* rejThrA,
+	                                                                 int32 stagesA, vcf_Opinion* opinionsA )
+	{
+		const __m256i kL = _mm256_loadu_si256( reinterpret_cast< const __m256i* >( kA ) );
+		const __m256i kOddL = _mm256_srli_epi64( kL, 32 );
+		const __m256i sevenL = _mm256_set1_epi32( 7 );
+		__m256 actL = _mm256_setzero_ps(), confL = _mm256_setzero_ps();
+		uint32 aliveL = liveA;
+		int32 atomL = 0;
+		float actOutL[ 8 ], confOutL[ 8 ];
+		// the opinions of the windows lanesA, decided after passedA stages with statusA
+		auto settle = [ & ]( uint32 lanesA, int32 passedA, int32 statusA )
+		{
+			for( int32 jL = 0; jL < 8; jL++ )
+				if( ( lanesA >> jL ) & 1u )
+				{
+					opinionsA[ jL ].activityE = actOutL[ jL ];
+					opinionsA[ jL ].confidenceE = confOutL[ jL ];
+					opinionsA[ jL ].stagesE += uint32( stagesA );
+					opinionsA[ jL ].stageE += uint32( passedA );
+					opinionsA[ jL ].statusE = statusA;
+				}
+		};
+		for( int32 sL = 0; sL < stagesA; sL++ )
+		{
+			for( int32 iL = 0; iL < stageSizesA[ sL ]; iL++, atomL++ )
+			{
+				const vcf_RectFeature::ScanAtom& aL = atomsA[ atomL ];
+				__m256i sumL = _mm256_setzero_si256();
+				for( int32 cL = aL.firstE; cL < aL.firstE + aL.countE; cL++ )
+				{
+					const __m256i vL = _mm256_loadu_si256( reinterpret_cast< const __m256i* >( baseA + offsetsA[ cL ] ) );
+					sumL = _mm256_add_epi32( sumL, _mm256_mullo_epi32( vL, _mm256_set1_epi32( int32( factorsA[ cL ] ) ) ) );
+				}
+				const __m256i rL = _mm256_mullo_epi32( sumL, _mm256_set1_epi32( int32( aL.argWeightE ) ) );
+				// k r + offset in 64 bits: the even windows, then the odd ones
+				const __m256i offL = _mm256_set1_epi64x( aL.argOffsetE );
+				const __m256i evenL = bin4( _mm256_add_epi64( _mm256_mul_epi32( kL, rL ), offL ) );
+				const __m256i oddL = bin4( _mm256_add_epi64( _mm256_mul_epi32( kOddL, _mm256_srli_epi64( rL, 32 ) ), offL ) );
+				const __m256i binL = _mm256_or_si256( evenL, _mm256_slli_epi64( oddL, 32 ) );
+				const __m256 lowL = _mm256_permutevar8x32_ps( _mm256_loadu_ps( aL.binActE ), binL );
+				const __m256 highL = _mm256_permutevar8x32_ps( _mm256_loadu_ps( aL.binActE + 8 ), binL );
+				actL = _mm256_add_ps( actL, _mm256_blendv_ps( lowL, highL, _mm256_castsi256_ps( _mm256_cmpgt_epi32( binL, sevenL ) ) ) );
+			}
+			const __m256 thrL = _mm256_set1_ps( rejThrA[ sL ] );
+			const uint32 failL = uint32( _mm256_movemask_ps( _mm256_cmp_ps( actL, thrL, _CMP_LT_OQ ) ) ) & aliveL;
+			if( failL != 0 )
+			{
+				_mm256_storeu_ps( actOutL, actL );
+				_mm256_storeu_ps( confOutL, confL );
+				settle( failL, sL, -1 );
+				aliveL &= ~failL;
+				if( aliveL == 0 ) return;
+			}
+			confL = _mm256_add_ps( confL, _mm256_sub_ps( actL, thrL ) );
+		}
+		_mm256_storeu_ps( actOutL, actL );
+		_mm256_storeu_ps( confOutL, confL );
+		settle( aliveL, stagesA, 0 );
+	}
+}
+#endif
+
+void vcf_RectFeature::prepareRowScan( const vcf_ScanPlanes* planesA ) const
+{
+	scanPlanesE = planesA;
+	scanPlaneOffsetsE.clear();
+	if( planesA == nullptr || planesA->stepE < 1 ) return;
+	const int32 stepL = planesA->stepE, phaseL = planesA->phaseE;
+	for( size_t cL = 0; cL < scanRowsE.size(); cL++ )
+	{
+		const int32 colL = phaseL + scanColsE[ cL ];
+		const int64 planeL = int64( scanChannelsE[ cL ] ) * stepL + colL % stepL;
+		scanPlaneOffsetsE.push_back( int32( planeL * planesA->rowsE * planesA->widthE + int64( scanRowsE[ cL ] ) * planesA->widthE + colL / stepL ) );
+	}
+}
+
+void vcf_RectFeature::scanEvaluateRow( vcf_Patch& patchA, int32 stepA, int32 countA, vcf_Opinion* opinionsA ) const
+{
+#if defined( __x86_64__ )
+	const vcf_ScanPlanes* pL = scanPlanesE;
+	if( countA == 8 && hasAvx2() && pL != nullptr && pL->stepE == stepA && patchA.intWidthE == scanWidthE && int32( scanAtomsE.size() ) == activeAtoms() &&
+	    patchA.xE >= pL->phaseE && ( patchA.xE - pL->phaseE ) % stepA == 0 && scanPlaneOffsetsE.size() == scanRowsE.size() )
+	{
+		int32 kL[ 8 ];
+		uint32 liveL = 0;
+		const int32* sumL = patchA.sumPtrE;
+		const int32* sqrL = patchA.sqrPtrE;
+		for( int32 jL = 0; jL < 8; jL++ )
+		{
+			patchA.sumPtrE = sumL + int64( jL ) * stepA * 4;
+			patchA.sqrPtrE = sqrL + int64( jL ) * stepA * 4;
+			opinionsA[ jL ].reset();
+			const float varL = variance( patchA );
+			kL[ jL ] = 0;
+			// a flat window (variance 0) has no contrast to normalise by
+			if( varL < minVarianceE || !( varL > 0.0f ) ) continue;
+			kL[ jL ] = int32( std::lround( 16384.0f / std::sqrt( varL ) ) );
+			liveL |= 1u << jL;
+		}
+		patchA.sumPtrE = sumL;
+		patchA.sqrPtrE = sqrL;
+		const int32* baseL = pL->dataE.data() + int64( patchA.yE ) * pL->widthE + ( patchA.xE - pL->phaseE ) / stepA;
+		if( liveL != 0 )
+			rectCascade8( baseL, kL, liveL, scanAtomsE.data(), scanPlaneOffsetsE.data(), scanFactorsE.data(), stageSizeArrE.data(), rejThrArrE.data(),
+			              activeStagesE, opinionsA );
+		return;
+	}
+#endif
+	vcf_Feature::scanEvaluateRow( patchA, stepA, countA, opinionsA );
+}
+
+void vcf_ScanPlanes::build( const int32* sumA, int32 intWidthA, int32 rowsA, int32 stepA, int32 phaseA )
+{
+	stepE = std::max( stepA, 1 );
+	phaseE = phaseA;
+	rowsE = rowsA;
+	const int32 pixelsL = intWidthA / 4;
+	widthE = ( pixelsL + stepE - 1 ) / stepE;
+	dataE.assign( size_t( 4 ) * size_t( stepE ) * size_t( rowsA ) * size_t( widthE ), 0 );
+	for( int32 cL = 0; cL < 4; cL++ )
+		for( int32 pL = 0; pL < stepE; pL++ )
+		{
+			int32* planeL = dataE.data() + ( size_t( cL ) * size_t( stepE ) + size_t( pL ) ) * size_t( rowsA ) * size_t( widthE );
+			for( int32 yL = 0; yL < rowsA; yL++ )
+			{
+				const int32* rowL = sumA + int64( yL ) * intWidthA;
+				int32* outL = planeL + size_t( yL ) * size_t( widthE );
+				for( int32 iL = 0, xL = pL; iL < widthE && xL < pixelsL; iL++, xL += stepE ) outL[ iL ] = rowL[ int64( xL ) * 4 + cL ];
+			}
+		}
 }
 
 int32 vcf_RectFeature::evaluate( const vcf_Patch& patchA, float invSdA, vcf_Opinion& opinionA ) const

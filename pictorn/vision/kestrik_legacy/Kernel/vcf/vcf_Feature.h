@@ -8,6 +8,23 @@
 #include "ebs_Object.h"
 #include "vcf_Records.h"
 
+/** The sums of a window scan's integral image regrouped so that windows stepE pixels apart
+ *  lie side by side: plane ( channel c, p ) holds, for every row, the entries of channel c of
+ *  the pixels p, p + stepE, p + 2 stepE, ...; the scanned windows start at columns phaseE +
+ *  multiples of stepE */
+struct vcf_ScanPlanes
+{
+	int32 stepE = 0;
+	int32 phaseE = 0;
+	int32 rowsE = 0;
+	/** entries per plane row */
+	int32 widthE = 0;
+	std::vector< int32 > dataE;
+
+	/** from an integral image of four entries per pixel, intWidthA entries and rowsA rows */
+	void build( const int32* sumA, int32 intWidthA, int32 rowsA, int32 stepA, int32 phaseA );
+};
+
 /** One trained, pose-specific patch classifier: a cascade of stages over a window. */
 class vcf_Feature : public ebs_Object
 {
@@ -36,6 +53,18 @@ public:
 	/** the pre-scan forms with the window's inverse standard deviation given */
 	virtual int32 evaluate( const vcf_Patch& patchA, float invSdA ) const;
 	virtual int32 evaluate( const vcf_Patch& patchA, float invSdA, vcf_Opinion& opinionA ) const;
+	/** readies scanEvaluate() for the windows of integral images whose rows are intWidthA
+	 *  entries apart; called again whenever the feature or the row length changes */
+	virtual void prepareScan( int32 intWidthA ) const;
+	/** evaluate( patchA, opinionA ) on a window of the integral images prepareScan() was last
+	 *  called for: the same result */
+	virtual int32 scanEvaluate( const vcf_Patch& patchA, vcf_Opinion& opinionA ) const;
+	/** scanEvaluate() of countA windows along the row, stepA pixels apart from patchA's, each
+	 *  into its own reset opinion; patchA is left as it was */
+	virtual void scanEvaluateRow( vcf_Patch& patchA, int32 stepA, int32 countA, vcf_Opinion* opinionsA ) const;
+	/** the regrouped sums scanEvaluateRow() may read (windows on the planes' grid), until the
+	 *  next prepareScan(); null: none */
+	virtual void prepareRowScan( const vcf_ScanPlanes* planesA ) const;
 	virtual void roll( float angleA );
 	virtual void mirror( float angleA );
 };
@@ -157,8 +186,33 @@ public:
 
 	float invAreaE = 0.0f;
 
+	void prepareScan( int32 intWidthA ) const override;
+	int32 scanEvaluate( const vcf_Patch& patchA, vcf_Opinion& opinionA ) const override;
+	void scanEvaluateRow( vcf_Patch& patchA, int32 stepA, int32 countA, vcf_Opinion* opinionsA ) const override;
+	void prepareRowScan( const vcf_ScanPlanes* planesA ) const override;
+
+	/** an atom for one row length: its corners' offsets from the window's first entry and
+	 *  their factors (scanOffsetsE, scanFactorsE from firstE on), its binning and its
+	 *  activities per bin */
+	struct ScanAtom
+	{
+		int32 firstE;
+		int32 countE;
+		uint32 argWeightE;
+		int32 argOffsetE;
+		float binActE[ 16 ];
+	};
+
 private:
 	int32 cascade( const vcf_Patch& patchA, int32 kA, vcf_Opinion& opinionA ) const;
+
+	mutable int32 scanWidthE = -1;
+	mutable std::vector< ScanAtom > scanAtomsE;
+	mutable std::vector< int32 > scanOffsetsE;
+	mutable std::vector< int32 > scanRowsE, scanColsE, scanChannelsE;
+	mutable const vcf_ScanPlanes* scanPlanesE = nullptr;
+	mutable std::vector< int32 > scanPlaneOffsetsE;
+	mutable std::vector< uint32 > scanFactorsE;
 };
 
 /** One quad atom: a 4 x 4 grid of signed cells whose normalised sum is binned. */

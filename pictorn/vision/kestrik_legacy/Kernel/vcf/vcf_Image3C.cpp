@@ -168,21 +168,39 @@ namespace
 			const ebs_UVByte& pL = uvE.pixel( x0E + xA, y0E + yA );
 			return cA == 1 ? pL.u : pL.v;
 		}
+		/** row yA of the clip, countA pixels of three interleaved channels */
+		void row( int32 yA, int32 countA, uint8* outA ) const
+		{
+			const uint8* lumL = &yE.pixel( x0E, y0E + yA );
+			const ebs_UVByte* chromaL = &uvE.pixel( x0E, y0E + yA );
+			for( int32 xL = 0; xL < countA; xL++ )
+			{
+				outA[ 3 * xL ] = lumL[ xL ];
+				outA[ 3 * xL + 1 ] = chromaL[ xL ].u;
+				outA[ 3 * xL + 2 ] = chromaL[ xL ].v;
+			}
+		}
 	};
 
 	/** bilinear up-sampling (or a copy) in 16.16 fixed point */
 	void upsample( const ClipReader& srcA, int32 cwA, int32 chA, int32 stepA, vcf_Image3C& outA, int32 leftA, int32 topA, int32 iwA, int32 ihA )
 	{
 		std::vector< int32 > bufL( size_t( cwA + 2 ) * 3 );
+		std::vector< uint8 > row0L( size_t( cwA ) * 3 ), row1L( size_t( cwA ) * 3 );
+		int32 loadedL = -1;
 		int32 posYL = ( stepA - 65536 ) >> 1;
 		for( int32 rL = 0; rL < ihA; rL++, posYL += stepA )
 		{
 			int32 y0L = std::max( 0, std::min( posYL >> 16, chA - 1 ) );
 			int32 y1L = std::min( y0L + 1, chA - 1 );
 			int32 fyL = ( ( posYL & 0xffff ) + 0x80 ) >> 8;
-			for( int32 xL = 0; xL < cwA; xL++ )
-				for( int32 cL = 0; cL < 3; cL++ )
-					bufL[ size_t( xL + 1 ) * 3 + cL ] = fyL * srcA.at( xL, y1L, cL ) + ( 256 - fyL ) * srcA.at( xL, y0L, cL );
+			if( loadedL != y0L )
+			{
+				srcA.row( y0L, cwA, row0L.data() );
+				srcA.row( y1L, cwA, row1L.data() );
+				loadedL = y0L;
+			}
+			for( size_t kL = 0; kL < size_t( cwA ) * 3; kL++ ) bufL[ kL + 3 ] = fyL * row1L[ kL ] + ( 256 - fyL ) * row0L[ kL ];
 			for( int32 cL = 0; cL < 3; cL++ )
 			{
 				bufL[ size_t( cL ) ] = bufL[ 3 + size_t( cL ) ];
@@ -207,46 +225,75 @@ namespace
 	void downsample( const ClipReader& srcA, int32 cwA, int32 chA, int32 stepA, int32 normA, vcf_Image3C& outA, int32 leftA, int32 topA, int32 iwA,
 	                 int32 ihA )
 	{
-		// the source rows binned per output column, made once per row
-		std::vector< int64 > binnedL( size_t( chA ) * iwA * 3 );
-		for( int32 yL = 0; yL < chA; yL++ )
-			for( int32 cL = 0; cL < 3; cL++ )
-			{
-				int32 startL = 0;
-				int64 carryL = 0;
-				for( int32 colL = 0; colL < iwA; colL++ )
-				{
-					int64 posL = int64( colL + 1 ) * stepA;
-					int32 eL = int32( std::min< int64 >( posL >> 16, cwA - 1 ) );
-					int64 wL = ( ( int64( eL ) * 65536 - posL ) + 0x80 ) >> 8;
-					int64 sumL = 0;
-					for( int32 iL = startL; iL < eL; iL++ ) sumL += srcA.at( iL, yL, cL );
-					int64 pEL = srcA.at( eL, yL, cL );
-					binnedL[ ( size_t( yL ) * iwA + colL ) * 3 + cL ] = 256 * sumL + carryL - wL * pEL;
-					carryL = wL * pEL;
-					startL = eL;
-				}
-			}
+		// the block ends and the weights of the cut pixels, the same for every row (columns) and
+		// every column (rows)
+		std::vector< int32 > colEndL( static_cast< size_t >( iwA ) ), rowEndL( static_cast< size_t >( ihA ) );
+		std::vector< int64 > colCutL( static_cast< size_t >( iwA ) ), rowCutL( static_cast< size_t >( ihA ) );
 		for( int32 colL = 0; colL < iwA; colL++ )
-			for( int32 cL = 0; cL < 3; cL++ )
+		{
+			const int64 posL = int64( colL + 1 ) * stepA;
+			colEndL[ size_t( colL ) ] = int32( std::min< int64 >( posL >> 16, cwA - 1 ) );
+			colCutL[ size_t( colL ) ] = ( ( int64( colEndL[ size_t( colL ) ] ) * 65536 - posL ) + 0x80 ) >> 8;
+		}
+		for( int32 rowL = 0; rowL < ihA; rowL++ )
+		{
+			const int64 posL = int64( rowL + 1 ) * stepA;
+			rowEndL[ size_t( rowL ) ] = int32( std::min< int64 >( posL >> 16, chA - 1 ) );
+			rowCutL[ size_t( rowL ) ] = ( ( int64( rowEndL[ size_t( rowL ) ] ) * 65536 - posL ) + 0x80 ) >> 8;
+		}
+		// a source row binned per output column (three channels interleaved); the rows are asked
+		// for in order, the cut row of an output row again as the first of the next
+		const size_t nL = size_t( iwA ) * 3;
+		std::vector< int64 > binnedL( nL );
+		std::vector< uint8 > rowL( size_t( cwA ) * 3 );
+		int32 binnedRowL = -1;
+		auto binnedRow = [ & ]( int32 yA ) -> const int64*
+		{
+			if( yA == binnedRowL ) return binnedL.data();
+			binnedRowL = yA;
+			srcA.row( yA, cwA, rowL.data() );
+			int32 startL = 0;
+			int64 carryL[ 3 ] = { 0, 0, 0 };
+			for( int32 colL = 0; colL < iwA; colL++ )
 			{
-				int32 startL = 0;
-				int64 carryL = 0;
-				for( int32 rowL = 0; rowL < ihA; rowL++ )
+				const int32 eL = colEndL[ size_t( colL ) ];
+				const int64 wL = colCutL[ size_t( colL ) ];
+				for( int32 cL = 0; cL < 3; cL++ )
 				{
-					int64 posL = int64( rowL + 1 ) * stepA;
-					int32 eL = int32( std::min< int64 >( posL >> 16, chA - 1 ) );
-					int64 wL = ( ( int64( eL ) * 65536 - posL ) + 0x80 ) >> 8;
-					int64 accL = carryL;
-					for( int32 jL = startL; jL < eL; jL++ ) accL += binnedL[ ( size_t( jL ) * iwA + colL ) * 3 + cL ];
-					int64 partL = ( binnedL[ ( size_t( eL ) * iwA + colL ) * 3 + cL ] * wL + 0x80 ) >> 8;
-					accL -= partL;
-					carryL = partL;
-					startL = eL;
-					int64 vL = ( int64( normA ) * accL + 0x800000 ) >> 24;
-					outA.pixel( leftA + colL, topA + rowL )[ cL ] = uint8( vL > 254 ? 255 : ( vL < 0 ? 0 : vL ) );
+					int64 sumL = 0;
+					for( int32 iL = startL; iL < eL; iL++ ) sumL += rowL[ size_t( iL ) * 3 + size_t( cL ) ];
+					const int64 pEL = rowL[ size_t( eL ) * 3 + size_t( cL ) ];
+					binnedL[ size_t( colL ) * 3 + size_t( cL ) ] = 256 * sumL + carryL[ cL ] - wL * pEL;
+					carryL[ cL ] = wL * pEL;
 				}
+				startL = eL;
 			}
+			return binnedL.data();
+		};
+		// down the columns, all columns and channels of an output row together
+		std::vector< int64 > carryL( nL, 0 ), accL( nL );
+		int32 startL = 0;
+		for( int32 rowOutL = 0; rowOutL < ihA; rowOutL++ )
+		{
+			const int32 eL = rowEndL[ size_t( rowOutL ) ];
+			const int64 wL = rowCutL[ size_t( rowOutL ) ];
+			for( size_t kL = 0; kL < nL; kL++ ) accL[ kL ] = carryL[ kL ];
+			for( int32 jL = startL; jL < eL; jL++ )
+			{
+				const int64* binL = binnedRow( jL );
+				for( size_t kL = 0; kL < nL; kL++ ) accL[ kL ] += binL[ kL ];
+			}
+			const int64* cutRowL = binnedRow( eL );
+			uint8* dstL = outA.pixel( leftA, topA + rowOutL );
+			for( size_t kL = 0; kL < nL; kL++ )
+			{
+				const int64 partL = ( cutRowL[ kL ] * wL + 0x80 ) >> 8;
+				const int64 vL = ( int64( normA ) * ( accL[ kL ] - partL ) + 0x800000 ) >> 24;
+				carryL[ kL ] = partL;
+				dstL[ kL ] = uint8( vL > 254 ? 255 : ( vL < 0 ? 0 : vL ) );
+			}
+			startL = eL;
+		}
 	}
 
 	/** the margins around the inner picture, fading towards grey 128 */

@@ -333,6 +333,17 @@ int32 vcf_PrecisionDetector::process( const eim_Image& imageA, const ets_IntRect
 	if( maxFitL > scaleL && std::log( double( maxFitL ) / scaleL ) / std::log( double( scaleStepE ) ) > 4096.0 )
 		throw ert_Error( "%s:\nscale step %g gives more than 4096 scales", vcf_PROCESS_SIG, double( scaleStepE ) );
 	std::vector< ets_IntRect > tileExclL;
+	std::vector< vcf_Opinion > rowOpinionsL( size_t( mainChannelsE.size() ) * 8 );
+	vcf_ScanPlanes planesL;
+	// the channels let go of the planes when the scan ends, also by an error
+	struct PlanesRelease
+	{
+		const vcf_ChannelArr& channelsE;
+		~PlanesRelease()
+		{
+			for( int32 iL = 0; iL < channelsE.size(); iL++ ) channelsE.channel( iL ).prepareRowScan( nullptr );
+		}
+	} releaseL{ mainChannelsE };
 	std::vector< std::pair< int32, int32 > > rowExclL;
 	while( scaleL < maxFitL && underLimitL() )
 	{
@@ -381,6 +392,12 @@ int32 vcf_PrecisionDetector::process( const eim_Image& imageA, const ets_IntRect
 				}
 				if( workE.widthE - pwL <= 0 || workE.heightE - phL <= 0 ) continue;
 				workE.integralImages( sumE, sqrE );
+				for( int32 iL = 0; iL < mainChannelsE.size(); iL++ ) mainChannelsE.channel( iL ).prepareScan( ( workE.widthE + 1 ) * 4 );
+				if( preChannelsE.size() == 0 )
+				{
+					planesL.build( sumE.pixels(), ( workE.widthE + 1 ) * 4, workE.heightE + 1, stepL, halfL );
+					for( int32 iL = 0; iL < mainChannelsE.size(); iL++ ) mainChannelsE.channel( iL ).prepareRowScan( &planesL );
+				}
 				const int32 xmaxL = workE.widthE - pwL - halfL, ymaxL = workE.heightE - phL - halfL;
 				vcf_Patch patchL;
 				patchL.widthE = pwL;
@@ -400,14 +417,26 @@ int32 vcf_PrecisionDetector::process( const eim_Image& imageA, const ets_IntRect
 					placeL( xA, yA );
 					const vcf_Feature& cL = mainChannelsE.channel( iA );
 					mainChannelsE.opinionE.reset();
-					cL.evaluate( patchL, mainChannelsE.opinionE );
+					cL.scanEvaluate( patchL, mainChannelsE.opinionE );
 					record( mainChannelsE.opinionE, cL, iA, altL, xA, yA );
 				};
 				for( int32 yL = halfL; yL <= ymaxL; yL += stepL )
 				{
 					if( preChannelsE.size() == 0 )
 					{
-						for( int32 xL = halfL; xL <= xmaxL; xL += stepL )
+						// eight windows of the row at a time, each channel on all eight, recorded in
+						// window order
+						int32 xL = halfL;
+						for( ; xL + 7 * stepL <= xmaxL; xL += 8 * stepL )
+						{
+							placeL( xL, yL );
+							for( int32 iL = 0; iL < mainChannelsE.size(); iL++ )
+								mainChannelsE.channel( iL ).scanEvaluateRow( patchL, stepL, 8, rowOpinionsL.data() + size_t( iL ) * 8 );
+							for( int32 jL = 0; jL < 8; jL++ )
+								for( int32 iL = 0; iL < mainChannelsE.size(); iL++ )
+									record( rowOpinionsL[ size_t( iL ) * 8 + size_t( jL ) ], mainChannelsE.channel( iL ), iL, altL, xL + jL * stepL, yL );
+						}
+						for( ; xL <= xmaxL; xL += stepL )
 							for( int32 iL = 0; iL < mainChannelsE.size(); iL++ ) evaluateL( iL, xL, yL );
 						continue;
 					}

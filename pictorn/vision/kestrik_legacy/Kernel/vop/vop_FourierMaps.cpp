@@ -1,5 +1,7 @@
 #include "vop_FourierMaps.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -25,7 +27,9 @@ namespace
 		return int16( int32( uint32( uint64( sumL ) ) ) >> 16 );
 	}
 
-	void vop_radix2( vop_Complex16* dA, int32 hA, bool exchangedA )
+	/** one radix-2 stage over butterflies hA apart (a template, so that the
+	 *  twiddle steps are constants) */
+	template< int32 hA, bool exchangedA > void vop_radix2( vop_Complex16* dA )
 	{
 		for( int32 gL = 0; gL < 32; gL += 2 * hA )
 		{
@@ -46,11 +50,161 @@ namespace
 	}
 }
 
+namespace
+{
+	const int32 vop_swapsG[ 12 ][ 2 ] = { { 1, 16 }, { 2, 8 }, { 3, 24 }, { 5, 20 }, { 6, 12 }, { 7, 28 },
+	                                      { 9, 18 }, { 11, 26 }, { 13, 22 }, { 15, 30 }, { 19, 25 }, { 23, 29 } };
+
+	/** the element that the reordering of vop_fft32 brings to each place */
+	struct vop_Order
+	{
+		int32 fromE[ 32 ];
+		vop_Order()
+		{
+			for( int32 iL = 0; iL < 32; iL++ ) fromE[ iL ] = iL;
+			for( const auto& sL : vop_swapsG ) std::swap( fromE[ sL[ 0 ] ], fromE[ sL[ 1 ] ] );
+		}
+	};
+	const vop_Order vop_orderG;
+
+	bool vop_hasAvx2()
+	{
+		static const bool hasL = __builtin_cpu_supports( "avx2" );
+		return hasL;
+	}
+
+	/** the int16 that a 32-bit value is stored as */
+	__attribute__( ( target( "avx2" ) ) ) inline __m256i vop_int16( __m256i xA )
+	{
+		return _mm256_srai_epi32( _mm256_slli_epi32( xA, 16 ), 16 );
+	}
+
+	/** (x + 2) >> 2 stored as int16 */
+	__attribute__( ( target( "avx2" ) ) ) inline __m256i vop_quarter( __m256i xA )
+	{
+		return vop_int16( _mm256_srai_epi32( _mm256_add_epi32( xA, _mm256_set1_epi32( 2 ) ), 2 ) );
+	}
+
+	/** the windowed patch (the values of vop_Fourier32ImgVecMap::map's scalar form) into
+	 *  outA[ 32 k + r ]: element k of row r in the order of vop_fft32 */
+	__attribute__( ( target( "avx2" ) ) ) void vop_windowLanes( const uint8* pA, const int32* windowA, int32 meanA, int32* outA )
+	{
+		alignas( 32 ) int32 rowsL[ 1024 ];
+		const __m256i meanL = _mm256_set1_epi32( meanA );
+		const __m256i fullL = _mm256_set1_epi32( 16384 );
+		for( int32 iL = 0; iL < 1024; iL += 8 )
+		{
+			const __m256i pixL = _mm256_cvtepu8_epi32( _mm_loadl_epi64( reinterpret_cast< const __m128i* >( pA + iL ) ) );
+			const __m256i wL = _mm256_loadu_si256( reinterpret_cast< const __m256i* >( windowA + iL ) );
+			const __m256i partL = _mm256_srai_epi32( _mm256_add_epi32( _mm256_mullo_epi32( wL, pixL ), _mm256_set1_epi32( 32 ) ), 6 );
+			const __m256i restL = _mm256_srai_epi32(
+			    _mm256_add_epi32( _mm256_mullo_epi32( _mm256_sub_epi32( fullL, wL ), meanL ), _mm256_set1_epi32( 8192 ) ), 14 );
+			const __m256i reL = _mm256_add_epi32( _mm256_sub_epi32( partL, _mm256_set1_epi32( 32768 ) ), restL );
+			_mm256_store_si256( reinterpret_cast< __m256i* >( rowsL + iL ), vop_int16( reL ) );
+		}
+		for( int32 kL = 0; kL < 32; kL++ )
+		{
+			const int32* fromL = rowsL + vop_orderG.fromE[ kL ];
+			for( int32 rL = 0; rL < 32; rL++ ) outA[ 32 * kL + rL ] = fromL[ 32 * rL ];
+		}
+	}
+
+	/** the cells' magnitudes of map's scalar form, eight at a time: a cell a + 32 b is element
+	 *  a of column b's transform at reA/imA[ 32 a + b ]. The square sum (at most 2^31) and its
+	 *  float are exact through double, the product and root are the same float steps. */
+	__attribute__( ( target( "avx2" ) ) ) int32 vop_magnitudeLanes( const int32* reA, const int32* imA, const int32* cellsA,
+	                                                                 const int32* radiusA, int32 nA, float* outA )
+	{
+		int32 kL = 0;
+		for( ; kL + 8 <= nA; kL += 8 )
+		{
+			const __m256i cellL = _mm256_loadu_si256( reinterpret_cast< const __m256i* >( cellsA + kL ) );
+			const __m256i atL = _mm256_add_epi32( _mm256_slli_epi32( _mm256_and_si256( cellL, _mm256_set1_epi32( 31 ) ), 5 ),
+			                                      _mm256_srli_epi32( cellL, 5 ) );
+			const __m256i reL = _mm256_i32gather_epi32( reA, atL, 4 );
+			const __m256i imL = _mm256_i32gather_epi32( imA, atL, 4 );
+			const __m256i qL = _mm256_add_epi32( _mm256_mullo_epi32( reL, reL ), _mm256_mullo_epi32( imL, imL ) );
+			// q - 2^31 as int32, then + 2^31 in double
+			const __m256i shiftedL = _mm256_xor_si256( qL, _mm256_set1_epi32( int32( 0x80000000u ) ) );
+			const __m256d biasL = _mm256_set1_pd( 2147483648.0 );
+			const __m256d loL = _mm256_add_pd( _mm256_cvtepi32_pd( _mm256_castsi256_si128( shiftedL ) ), biasL );
+			const __m256d hiL = _mm256_add_pd( _mm256_cvtepi32_pd( _mm256_extracti128_si256( shiftedL, 1 ) ), biasL );
+			const __m256 qfL = _mm256_set_m128( _mm256_cvtpd_ps( hiL ), _mm256_cvtpd_ps( loL ) );
+			const __m256 rfL = _mm256_cvtepi32_ps( _mm256_loadu_si256( reinterpret_cast< const __m256i* >( radiusA + kL ) ) );
+			_mm256_storeu_ps( outA + kL, _mm256_sqrt_ps( _mm256_mul_ps( qfL, rfL ) ) );
+		}
+		return kL;
+	}
+
+	/** vop_fft32 on 32 sequences at once, the elements already reordered: element k of
+	 *  sequence q at reA/imA[ 32 k + q ], each value an int16 held in 32 bits. Every lane
+	 *  runs the butterflies of vop_fft32 with the same 32-bit operations (the device's
+	 *  arithmetic keeps the low 32 bits, so the wrapping vector products are exact). */
+	__attribute__( ( target( "avx2" ) ) ) void vop_fft32Lanes( int32* reA, int32* imA )
+	{
+		for( int32 qL = 0; qL < 32; qL += 8 )
+		{
+			__m256i reL[ 32 ], imL[ 32 ];
+			for( int32 kL = 0; kL < 32; kL++ )
+			{
+				reL[ kL ] = _mm256_loadu_si256( reinterpret_cast< const __m256i* >( reA + 32 * kL + qL ) );
+				imL[ kL ] = _mm256_loadu_si256( reinterpret_cast< const __m256i* >( imA + 32 * kL + qL ) );
+			}
+			for( int32 gL = 0; gL < 32; gL += 4 )
+			{
+				__m256i* rL = reL + gL;
+				__m256i* iL = imL + gL;
+				const __m256i aReL = _mm256_add_epi32( rL[ 0 ], rL[ 1 ] ), aImL = _mm256_add_epi32( iL[ 0 ], iL[ 1 ] );
+				const __m256i bReL = _mm256_sub_epi32( rL[ 0 ], rL[ 1 ] ), bImL = _mm256_sub_epi32( iL[ 0 ], iL[ 1 ] );
+				const __m256i cReL = _mm256_add_epi32( rL[ 2 ], rL[ 3 ] ), cImL = _mm256_add_epi32( iL[ 2 ], iL[ 3 ] );
+				const __m256i dReL = _mm256_sub_epi32( rL[ 2 ], rL[ 3 ] ), dImL = _mm256_sub_epi32( iL[ 2 ], iL[ 3 ] );
+				rL[ 0 ] = vop_quarter( _mm256_add_epi32( aReL, cReL ) );
+				iL[ 0 ] = vop_quarter( _mm256_add_epi32( aImL, cImL ) );
+				rL[ 1 ] = vop_quarter( _mm256_add_epi32( bReL, dImL ) );
+				iL[ 1 ] = vop_quarter( _mm256_sub_epi32( bImL, dReL ) );
+				rL[ 2 ] = vop_quarter( _mm256_sub_epi32( aReL, cReL ) );
+				iL[ 2 ] = vop_quarter( _mm256_sub_epi32( aImL, cImL ) );
+				rL[ 3 ] = vop_quarter( _mm256_sub_epi32( bReL, dImL ) );
+				iL[ 3 ] = vop_quarter( _mm256_add_epi32( bImL, dReL ) );
+			}
+			const __m256i roundL = _mm256_set1_epi32( 32768 );
+			for( int32 hL = 4; hL <= 16; hL *= 2 )
+			{
+				const bool exchangedL = hL == 16;
+				for( int32 gL = 0; gL < 32; gL += 2 * hL )
+				{
+					for( int32 jL = 0; jL < hL; jL++ )
+					{
+						const int32 tL = jL * 16 / hL;
+						const __m256i cL = _mm256_set1_epi32( vop_twiddleG[ tL + 8 ] ), sL = _mm256_set1_epi32( vop_twiddleG[ tL ] );
+						const int32 aL = gL + jL, bL = gL + jL + hL;
+						const __m256i wReL = _mm256_add_epi32( _mm256_mullo_epi32( cL, reL[ bL ] ), _mm256_mullo_epi32( sL, imL[ bL ] ) );
+						const __m256i wImL = _mm256_sub_epi32( _mm256_mullo_epi32( cL, imL[ bL ] ), _mm256_mullo_epi32( sL, reL[ bL ] ) );
+						const __m256i baseReL = _mm256_add_epi32( _mm256_slli_epi32( reL[ aL ], 15 ), roundL );
+						const __m256i baseImL = _mm256_add_epi32( _mm256_slli_epi32( imL[ aL ], 15 ), roundL );
+						const __m256i plusReL = _mm256_srai_epi32( _mm256_add_epi32( baseReL, wReL ), 16 );
+						const __m256i plusImL = _mm256_srai_epi32( _mm256_add_epi32( baseImL, wImL ), 16 );
+						const __m256i minusReL = _mm256_srai_epi32( _mm256_sub_epi32( baseReL, wReL ), 16 );
+						const __m256i minusImL = _mm256_srai_epi32( _mm256_sub_epi32( baseImL, wImL ), 16 );
+						reL[ aL ] = exchangedL ? minusReL : plusReL;
+						imL[ aL ] = exchangedL ? minusImL : plusImL;
+						reL[ bL ] = exchangedL ? plusReL : minusReL;
+						imL[ bL ] = exchangedL ? plusImL : minusImL;
+					}
+				}
+			}
+			for( int32 kL = 0; kL < 32; kL++ )
+			{
+				_mm256_storeu_si256( reinterpret_cast< __m256i* >( reA + 32 * kL + qL ), reL[ kL ] );
+				_mm256_storeu_si256( reinterpret_cast< __m256i* >( imA + 32 * kL + qL ), imL[ kL ] );
+			}
+		}
+	}
+}
+
 void vop_fft32( vop_Complex16* dataA )
 {
-	static const int32 swapsL[ 12 ][ 2 ] = { { 1, 16 }, { 2, 8 }, { 3, 24 }, { 5, 20 }, { 6, 12 }, { 7, 28 },
-	                                         { 9, 18 }, { 11, 26 }, { 13, 22 }, { 15, 30 }, { 19, 25 }, { 23, 29 } };
-	for( const auto& sL : swapsL ) std::swap( dataA[ sL[ 0 ] ], dataA[ sL[ 1 ] ] );
+	for( const auto& sL : vop_swapsG ) std::swap( dataA[ sL[ 0 ] ], dataA[ sL[ 1 ] ] );
 	for( int32 gL = 0; gL < 32; gL += 4 )
 	{
 		vop_Complex16* xL = dataA + gL;
@@ -64,9 +218,9 @@ void vop_fft32( vop_Complex16* dataA )
 		xL[ 2 ] = vop_Complex16{ int16( ( aReL - cReL + 2 ) >> 2 ), int16( ( aImL - cImL + 2 ) >> 2 ) };
 		xL[ 3 ] = vop_Complex16{ int16( ( bReL - dImL + 2 ) >> 2 ), int16( ( bImL + dReL + 2 ) >> 2 ) };
 	}
-	vop_radix2( dataA, 4, false );
-	vop_radix2( dataA, 8, false );
-	vop_radix2( dataA, 16, true );
+	vop_radix2< 4, false >( dataA );
+	vop_radix2< 8, false >( dataA );
+	vop_radix2< 16, true >( dataA );
 }
 
 // ---------------------------------------------------------------- vop_Fourier32ImgVecMap
@@ -168,30 +322,67 @@ void vop_Fourier32ImgVecMap::map( const eim_Image& imageA, ets_FloatVec& vecA ) 
 	int32 sumL = 0;
 	for( int32 iL = 0; iL < 1024; iL++ ) sumL += int32( pL[ iL ] ) * 256;
 	const int32 meanL = sumL / 1024;
-	for( int32 iL = 0; iL < 1024; iL++ )
-	{
-		const int32 wL = windowE[ iL ];
-		const int32 reL = ( ( wL * int32( pL[ iL ] ) + 32 ) >> 6 ) - 32768 + ( ( ( 16384 - wL ) * meanL + 8192 ) >> 14 );
-		bufferE[ iL ] = vop_Complex16{ int16( reL ), 0 };
-	}
-	for( int32 rL = 0; rL < 32; rL++ ) vop_fft32( bufferE + 32 * rL );
-	for( int32 rL = 0; rL < 32; rL++ )
-		for( int32 cL = rL + 1; cL < 32; cL++ ) std::swap( bufferE[ rL * 32 + cL ], bufferE[ cL * 32 + rL ] );
-	for( int32 rL = firstRowE; rL <= lastRowE; rL++ ) vop_fft32( bufferE + 32 * rL );
-
 	vecA.size( int32( cellIndexE.size() ) );
-	for( size_t kL = 0; kL < cellIndexE.size(); kL++ )
+	float* const outL = vecA.data();
+	const int32* const radiusL = cellRadiusE.data();
+	const auto magnitudeL = [ & ]( size_t kA, int32 reA, int32 imA )
 	{
-		const vop_Complex16& cL = bufferE[ cellIndexE[ kL ] ];
-		const int64 qL = int64( cL.re ) * cL.re + int64( cL.im ) * cL.im;
-		vecA[ int32( kL ) ] = float( std::sqrt( double( float( qL ) * float( cellRadiusE[ kL ] ) ) ) );
+		const int64 qL = int64( reA ) * reA + int64( imA ) * imA;
+		outL[ kA ] = float( std::sqrt( double( float( qL ) * float( radiusL[ kA ] ) ) ) );
+	};
+	if( vop_hasAvx2() )
+	{
+		// the rows' transforms side by side, then the columns' (the rows of the transposed
+		// result) side by side: cell (a, b) of the result is element a of the b-th column's
+		// transform
+		alignas( 32 ) int32 reL[ 1024 ], imL[ 1024 ];
+		vop_windowLanes( pL, windowE, meanL, reL );
+		std::fill( imL, imL + 1024, 0 );
+		vop_fft32Lanes( reL, imL );
+		alignas( 32 ) int32 re2L[ 1024 ], im2L[ 1024 ];
+		for( int32 jL = 0; jL < 32; jL++ )
+		{
+			const int32 rL = vop_orderG.fromE[ jL ];
+			for( int32 kL = 0; kL < 32; kL++ )
+			{
+				re2L[ 32 * jL + kL ] = reL[ 32 * kL + rL ];
+				im2L[ 32 * jL + kL ] = imL[ 32 * kL + rL ];
+			}
+		}
+		vop_fft32Lanes( re2L, im2L );
+		const size_t doneL = size_t( vop_magnitudeLanes( re2L, im2L, cellIndexE.data(), radiusL, int32( cellIndexE.size() ), outL ) );
+		for( size_t kL = doneL; kL < cellIndexE.size(); kL++ )
+		{
+			const int32 iL = cellIndexE[ kL ];
+			const int32 atL = 32 * ( iL % 32 ) + iL / 32;
+			magnitudeL( kL, re2L[ atL ], im2L[ atL ] );
+		}
+	}
+	else
+	{
+		for( int32 iL = 0; iL < 1024; iL++ )
+		{
+			const int32 wL = windowE[ iL ];
+			const int32 reL = ( ( wL * int32( pL[ iL ] ) + 32 ) >> 6 ) - 32768 + ( ( ( 16384 - wL ) * meanL + 8192 ) >> 14 );
+			bufferE[ iL ] = vop_Complex16{ int16( reL ), 0 };
+		}
+		for( int32 rL = 0; rL < 32; rL++ ) vop_fft32( bufferE + 32 * rL );
+		for( int32 rL = 0; rL < 32; rL++ )
+			for( int32 cL = rL + 1; cL < 32; cL++ ) std::swap( bufferE[ rL * 32 + cL ], bufferE[ cL * 32 + rL ] );
+		for( int32 rL = firstRowE; rL <= lastRowE; rL++ ) vop_fft32( bufferE + 32 * rL );
+		for( size_t kL = 0; kL < cellIndexE.size(); kL++ )
+		{
+			const vop_Complex16& cL = bufferE[ cellIndexE[ kL ] ];
+			magnitudeL( kL, cL.re, cL.im );
+		}
 	}
 	if( !normalizeE ) return;
+	const int32 nL = int32( cellIndexE.size() );
 	float sqL = 0.0f;
-	for( int32 kL = 0; kL < vecA.size(); kL++ ) sqL += vecA[ kL ] * vecA[ kL ];
+	for( int32 kL = 0; kL < nL; kL++ ) sqL += outL[ kL ] * outL[ kL ];
 	if( !( sqL > 0.0f ) ) return;
 	const float invL = float( 1.0 / std::sqrt( double( sqL ) ) );
-	for( int32 kL = 0; kL < vecA.size(); kL++ ) vecA[ kL ] *= invL;
+	for( int32 kL = 0; kL < nL; kL++ ) outL[ kL ] *= invL;
 }
 
 // ---------------------------------------------------------------- vop_Fd2AbsVecMap

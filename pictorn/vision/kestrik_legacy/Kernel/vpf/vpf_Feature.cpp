@@ -30,6 +30,12 @@ float vpf_Feature::activity( const uint32*, int32, float ) const
 	                 classId().nameE );
 }
 
+void vpf_Feature::activities( const uint32* iPatchA, int32 iWidthA, const float* invDevA, const uint8* activeA, int32 countA, float* outA ) const
+{
+	for( int32 iL = 0; iL < countA; iL++ )
+		if( activeA[ iL ] != 0 ) outA[ iL ] = activity( iPatchA + iL, iWidthA, invDevA[ iL ] );
+}
+
 float vpf_Feature::activity( const uint8* patchA, int32 strideA ) const
 {
 	float avgL, invDevL;

@@ -24,6 +24,10 @@ public:
 	virtual bool supportsRoll() const { return false; }
 	/** on a summed-area table: iPatchA at the patch's top-left entry, rows iWidthA entries apart */
 	virtual float activity( const uint32* iPatchA, int32 iWidthA, float invDevA ) const;
+	/** the summed-area-table activity of countA windows side by side in one row (window iA at
+	 *  iPatchA + iA): outA[ iA ] for each window whose activeA[ iA ] is set, the others left as
+	 *  they are; the same values as activity() window by window */
+	virtual void activities( const uint32* iPatchA, int32 iWidthA, const float* invDevA, const uint8* activeA, int32 countA, float* outA ) const;
 	/** on raw pixels, rows imageWidthA bytes apart */
 	virtual float activity( const uint8* patchA, int32 imageWidthA, float avgA, float invDevA ) const = 0;
 	/** on raw pixels, normalised by the patch's own mean and deviation */

@@ -4,6 +4,11 @@
 #include <cfloat>
 #include <cmath>
 
+#if defined( __x86_64__ ) || defined( __i386__ )
+#include <immintrin.h>
+#define VPF_RECT_AVX2 1
+#endif
+
 #include "ert_Error.h"
 #include "esm_InStream.h"
 #include "esm_OutStream.h"
@@ -54,6 +59,9 @@ void vpf_RectFeature::assign( const vpf_RectFeature& fA )
 	stagesBuiltE = fA.stagesBuiltE;
 	stageFiltersE = fA.stageFiltersE;
 	stageThrE = fA.stageThrE;
+	packedStrideE = -1;
+	packableE = true;
+	packedE.clear();
 }
 
 esm_OutStream& vpf_RectFeature::write( esm_OutStream& outA ) const
@@ -126,6 +134,9 @@ void vpf_RectFeature::dropCaches()
 	cachedStrideE = -1;
 	offsetsE.clear();
 	stagesBuiltE = false;
+	packedStrideE = -1;
+	packableE = true;
+	packedE.clear();
 }
 
 void vpf_RectFeature::buildStages() const
@@ -225,6 +236,123 @@ float vpf_RectFeature::activity( const uint32* iPatchA, int32 iWidthA, float inv
 		uL += tL - stageThrE[ gL ];
 	}
 	return uL / float( stageFiltersE.size() );
+}
+
+bool vpf_RectFeature::packFilters( int32 iWidthA ) const
+{
+	if( packedStrideE == iWidthA ) return packableE;
+	packedStrideE = iWidthA;
+	packedE.clear();
+	buildStages();
+	packableE = tblSizeE == 2 && rejArrE.size() != 0 && !stageFiltersE.empty();
+	const int32 w1L = patchWidthE + 1;
+	int32 kL = 0, rectL = 0;
+	for( size_t gL = 0; packableE && gL < stageFiltersE.size(); gL++ )
+		for( int32 fL = 0; packableE && fL < stageFiltersE[ gL ]; fL++, kL++ )
+		{
+			PackedFilter pL = {};
+			pL.rectsE = cntArrE[ kL ];
+			if( pL.rectsE > 3 )
+			{
+				packableE = false;
+				break;
+			}
+			for( int32 rL = 0; rL < pL.rectsE; rL++, rectL++ )
+			{
+				for( int32 cL = 0; cL < 4; cL++ )
+				{
+					const int32 oL = idxArrE[ 4 * rectL + cL ];
+					pL.offE[ 4 * rL + cL ] = ( iWidthA - w1L ) * ( oL / w1L ) + oL;
+				}
+				pL.wgtE[ rL ] = wgtArrE[ rectL ];
+			}
+			pL.thrE = thrArrE[ kL ];
+			pL.lowE = actArrE[ 2 * kL ];
+			pL.highE = actArrE[ 2 * kL + 1 ];
+			packedE.push_back( pL );
+		}
+	if( !packableE ) packedE.clear();
+	return packableE;
+}
+
+#ifdef VPF_RECT_AVX2
+namespace
+{
+	/** the staged two-entry cascade on the eight windows at tA .. tA + 7 (one row), as
+	 *  vpf_RectFeature::activity computes it window by window: the same float operations in the
+	 *  same order, lane by lane. A filter's rounded index exceeds 0 exactly when its difference
+	 *  to the threshold exceeds one half (ties to even round 0.5 to 0, NaN takes the first entry). */
+	__attribute__( ( target( "avx2" ) ) ) void stagedCascade8( const uint32* tA, const vpf_RectFeature::PackedFilter* filtersA, const int32* stageFiltersA,
+	                                                           const float* stageThrA, int32 stagesA, const float* invDevA, uint32 activeA,
+	                                                           float* outA )
+	{
+		const vpf_RectFeature::PackedFilter* fL = filtersA;
+		const __m256 invL = _mm256_loadu_ps( invDevA );
+		const __m256 halfL = _mm256_set1_ps( 0.5f );
+		__m256 tL = _mm256_setzero_ps(), uL = _mm256_setzero_ps();
+		uint32 aliveL = activeA;
+		for( int32 gL = 0; gL < stagesA; gL++ )
+		{
+			for( int32 jL = 0; jL < stageFiltersA[ gL ]; jL++, fL++ )
+			{
+				__m256 sL = _mm256_setzero_ps();
+				for( int32 rL = 0; rL < fL->rectsE; rL++ )
+				{
+					const int32* oL = fL->offE + 4 * rL;
+					const __m256i aL = _mm256_loadu_si256( reinterpret_cast< const __m256i* >( tA + oL[ 0 ] ) );
+					const __m256i bL = _mm256_loadu_si256( reinterpret_cast< const __m256i* >( tA + oL[ 1 ] ) );
+					const __m256i cL = _mm256_loadu_si256( reinterpret_cast< const __m256i* >( tA + oL[ 2 ] ) );
+					const __m256i dL = _mm256_loadu_si256( reinterpret_cast< const __m256i* >( tA + oL[ 3 ] ) );
+					const __m256i cornerL = _mm256_add_epi32( _mm256_sub_epi32( _mm256_sub_epi32( aL, bL ), cL ), dL );
+					sL = _mm256_add_ps( sL, _mm256_mul_ps( _mm256_cvtepi32_ps( cornerL ), _mm256_set1_ps( fL->wgtE[ rL ] ) ) );
+				}
+				const __m256 dL = _mm256_sub_ps( _mm256_mul_ps( sL, invL ), _mm256_set1_ps( fL->thrE ) );
+				const __m256 aboveL = _mm256_cmp_ps( dL, halfL, _CMP_GT_OQ );
+				tL = _mm256_add_ps( tL, _mm256_blendv_ps( _mm256_set1_ps( fL->lowE ), _mm256_set1_ps( fL->highE ), aboveL ) );
+			}
+			const __m256 thrL = _mm256_set1_ps( stageThrA[ gL ] );
+			const uint32 failL = uint32( _mm256_movemask_ps( _mm256_cmp_ps( tL, thrL, _CMP_LT_OQ ) ) ) & aliveL;
+			if( failL != 0 )
+			{
+				const float rejectL = float( -1.0 / double( gL + 1 ) );
+				for( int32 iL = 0; iL < 8; iL++ )
+					if( ( failL >> iL ) & 1u ) outA[ iL ] = rejectL;
+				aliveL &= ~failL;
+				if( aliveL == 0 ) return;
+			}
+			uL = _mm256_add_ps( uL, _mm256_sub_ps( tL, thrL ) );
+		}
+		float resL[ 8 ];
+		_mm256_storeu_ps( resL, _mm256_div_ps( uL, _mm256_set1_ps( float( stagesA ) ) ) );
+		for( int32 iL = 0; iL < 8; iL++ )
+			if( ( aliveL >> iL ) & 1u ) outA[ iL ] = resL[ iL ];
+	}
+
+	bool hasAvx2()
+	{
+		static const bool hasL = __builtin_cpu_supports( "avx2" );
+		return hasL;
+	}
+}
+#endif
+
+void vpf_RectFeature::activities( const uint32* iPatchA, int32 iWidthA, const float* invDevA, const uint8* activeA, int32 countA, float* outA ) const
+{
+	int32 iL = 0;
+#ifdef VPF_RECT_AVX2
+	if( countA >= 8 && hasAvx2() && packFilters( iWidthA ) )
+	{
+		const int32 stagesL = int32( stageFiltersE.size() );
+		for( ; iL + 8 <= countA; iL += 8 )
+		{
+			uint32 maskL = 0;
+			for( int32 jL = 0; jL < 8; jL++ ) maskL |= activeA[ iL + jL ] != 0 ? 1u << jL : 0u;
+			if( maskL != 0 ) stagedCascade8( iPatchA + iL, packedE.data(), stageFiltersE.data(), stageThrE.data(), stagesL, invDevA + iL, maskL, outA + iL );
+		}
+	}
+#endif
+	for( ; iL < countA; iL++ )
+		if( activeA[ iL ] != 0 ) outA[ iL ] = activity( iPatchA + iL, iWidthA, invDevA[ iL ] );
 }
 
 float vpf_RectFeature::tableActivity( const uint32* tableA, float invDevA ) const

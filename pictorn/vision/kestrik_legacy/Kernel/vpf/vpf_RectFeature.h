@@ -22,6 +22,7 @@ public:
 	int32 patchWidth() const override { return patchWidthE; }
 	int32 patchHeight() const override { return patchHeightE; }
 	float activity( const uint32* iPatchA, int32 iWidthA, float invDevA ) const override;
+	void activities( const uint32* iPatchA, int32 iWidthA, const float* invDevA, const uint8* activeA, int32 countA, float* outA ) const override;
 	float activity( const uint8* patchA, int32 imageWidthA, float avgA, float invDevA ) const override;
 	void rotateRight90() override;
 	void rotateLeft90() override;
@@ -30,6 +31,18 @@ public:
 	virtual void assign( const vpf_RectFeature& fA );
 	/** on a summed-area table of row length patch width + 1 with the stored offsets */
 	virtual float tableActivity( const uint32* tableA, float invDevA ) const;
+
+	/** a two-entry filter of a staged cascade with its corners at one table stride, packed for
+	 *  evaluating several windows at once */
+	struct PackedFilter
+	{
+		int32 rectsE;
+		int32 offE[ 12 ];
+		float wgtE[ 3 ];
+		float thrE;
+		float lowE;
+		float highE;
+	};
 
 	int32 filters() const { return cntArrE.size(); }
 	/** refuses arrays that do not fit each other or offsets outside the patch's table */
@@ -63,6 +76,13 @@ private:
 	mutable std::vector< int32 > stageFiltersE;
 	mutable std::vector< float > stageThrE;
 	mutable std::vector< uint32 > scratchE;
+
+	/** packs the filters for stride iWidthA; false when the cascade has no such form (no
+	 *  stages, tables other than two entries, more than three rectangles in a filter) */
+	bool packFilters( int32 iWidthA ) const;
+	mutable int32 packedStrideE = -1;
+	mutable bool packableE = true;
+	mutable std::vector< PackedFilter > packedE;
 };
 
 /** Refines the roll of a window with features trained at 0, 90/n, ..., (n - 1) 90/n degrees,

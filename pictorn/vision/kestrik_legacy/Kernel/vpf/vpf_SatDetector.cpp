@@ -348,6 +348,30 @@ float vpf_SatScanner::windowActivity( const vpf_Feature& featureA, float contras
 	return featureA.activity( sL, wL, nL / std::sqrt( vL ) );
 }
 
+int32 vpf_SatScanner::rowWindows() const { return std::max( regionE.vecMax.x - patchWidthE - xE, 1 ); }
+
+void vpf_SatScanner::windowActivities( const vpf_Feature& featureA, float contrastLimitA, int32 countA, float* outA ) const
+{
+	const int32 wL = workWidthE + 1;
+	const int32 pL = xE + yE * wL, hOffL = patchHeightE * wL;
+	const uint32* sL = sumE.data() + pL;
+	const uint32* qL = sqrE.data() + pL;
+	const float nL = float( patchWidthE * patchHeightE );
+	invDevE.resize( size_t( countA ) );
+	activeE.resize( size_t( countA ) );
+	for( int32 iL = 0; iL < countA; iL++ )
+	{
+		const uint32 sumL = sL[ iL ] - sL[ iL + patchWidthE ] - sL[ iL + hOffL ] + sL[ iL + hOffL + patchWidthE ];
+		const uint32 sqrL = qL[ iL ] - qL[ iL + patchWidthE ] - qL[ iL + hOffL ] + qL[ iL + hOffL + patchWidthE ];
+		const float vL = nL * float( sqrL ) - float( sumL ) * float( sumL );
+		const bool activeL = vL > contrastLimitA;
+		activeE[ size_t( iL ) ] = activeL ? 1 : 0;
+		invDevE[ size_t( iL ) ] = activeL ? nL / std::sqrt( vL ) : 0.0f;
+		if( !activeL ) outA[ iL ] = -1.0f;
+	}
+	featureA.activities( sL, wL, invDevE.data(), activeE.data(), countA, outA );
+}
+
 ets_Float3DVec vpf_SatScanner::position() const
 {
 	return ets_Float3DVec( float( xE - borderWidthE ) * scaleE, float( yE - borderHeightE ) * scaleE, scaleE );
@@ -536,13 +560,17 @@ void vpf_SatFeature::init() const
 void vpf_SatFeature::rollPass( const vpf_SatScanner& sA, const vpf_Feature* preA, const vpf_Feature& mainA, float angleA, float limitA,
                                vde_DetInfoArr& hitsA, vde_DetInfo& bestA ) const
 {
-	auto score = [ & ]()
+	auto take = [ & ]( float aA )
 	{
-		const float aL = sA.windowActivity( mainA, limitA );
-		if( aL >= 0.0f ) hitsA.append( vde_DetInfo( sA.position(), aL, 0.0f, 0.0f, angleA ) );
-		if( aL > bestA.act ) bestA = vde_DetInfo( sA.position(), aL, 0.0f, 0.0f, angleA );
+		if( aA >= 0.0f ) hitsA.append( vde_DetInfo( sA.position(), aA, 0.0f, 0.0f, angleA ) );
+		if( aA > bestA.act ) bestA = vde_DetInfo( sA.position(), aA, 0.0f, 0.0f, angleA );
 	};
-	vpf_scanWindows( sA, preScanStrideE, preA, preScanActivityE, limitA, score );
+	if( preScanStrideE < 2 || preA == nullptr )
+	{
+		vpf_scanAllWindows( sA, mainA, limitA, take );
+		return;
+	}
+	vpf_scanWindows( sA, preScanStrideE, preA, preScanActivityE, limitA, [ & ]() { take( sA.windowActivity( mainA, limitA ) ); } );
 }
 
 void vpf_scanWindows( const vpf_SatScanner& sA, int32 strideA, const vpf_Feature* preA, float preActivityA, float limitA,
@@ -564,6 +592,28 @@ void vpf_scanWindows( const vpf_SatScanner& sA, int32 strideA, const vpf_Feature
 				for( int32 dxL = 0; dxL < pL; dxL++ )
 					if( sA.goTo( xL + dxL - halfL, yL + dyL - halfL ) ) scoreA();
 		}
+}
+
+void vpf_scanAllWindows( const vpf_SatScanner& sA, const vpf_Feature& featureA, float limitA, const std::function< void( float ) >& scoreA )
+{
+	std::vector< float > actL;
+	sA.resetPosition();
+	do
+	{
+		const int32 nL = sA.rowWindows();
+		if( nL == 1 )
+		{
+			scoreA( sA.windowActivity( featureA, limitA ) );
+			continue;
+		}
+		actL.resize( size_t( nL ) );
+		sA.windowActivities( featureA, limitA, nL, actL.data() );
+		for( int32 iL = 0; iL < nL; iL++ )
+		{
+			if( iL > 0 ) sA.next( 1 );
+			scoreA( actL[ size_t( iL ) ] );
+		}
+	} while( sA.next( 1 ) );
 }
 
 void vpf_mirrorGraph( egp_SpatialGraph& gA, float widthA )
@@ -891,13 +941,11 @@ int32 vpf_SatDetector::scanChannels( const eim_ByteImage& imageA, const ets_IntR
 					static_cast< const vpf_PoseFeature& >( fL ).scan( scannerE, rollStartE, rollExtentE, overlapThrE, limitL, rawE, bestL );
 				else
 				{
-					scannerE.resetPosition();
-					do
+					vpf_scanAllWindows( scannerE, fL, limitL, [ & ]( float aA )
 					{
-						const float aL = scannerE.windowActivity( fL, limitL );
-						if( aL >= 0.0f ) rawE.append( vde_DetInfo( scannerE.position(), aL ) );
-						if( aL > bestL.act ) bestL = vde_DetInfo( scannerE.position(), aL );
-					} while( scannerE.next( 1 ) );
+						if( aA >= 0.0f ) rawE.append( vde_DetInfo( scannerE.position(), aA ) );
+						if( aA > bestL.act ) bestL = vde_DetInfo( scannerE.position(), aA );
+					} );
 				}
 				for( int32 iL = 0; iL < rawE.size(); iL++ )
 				{

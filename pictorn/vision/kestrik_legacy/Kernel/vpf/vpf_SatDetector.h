@@ -36,6 +36,10 @@ public:
 	bool nextScale() const;
 	/** the feature's activity at the window, -1 when its contrast does not exceed the limit */
 	float windowActivity( const vpf_Feature& featureA, float contrastLimitA ) const;
+	/** the windows from the current one to the end of its row (at least the current one) */
+	int32 rowWindows() const;
+	/** windowActivity() of countA windows from the current one on along its row, into outA */
+	void windowActivities( const vpf_Feature& featureA, float contrastLimitA, int32 countA, float* outA ) const;
 	ets_Float3DVec position() const;
 	int32 scanArea() const;
 	float angDeg( const vpf_RollEstimator& estimatorA, int32 xA, int32 yA, float rollMidDegA, float rollRangeDegA ) const;
@@ -71,6 +75,8 @@ private:
 	mutable std::vector< uint32 > sumE;
 	mutable std::vector< uint32 > sqrE;
 	mutable std::vector< uint16 > lineE;
+	mutable std::vector< float > invDevE;
+	mutable std::vector< uint8 > activeE;
 	mutable ets_IntRect regionE;
 };
 
@@ -211,6 +217,9 @@ void vpf_resampleImage( const eim_ByteImage& srcA, uint32 stepA, int32 borderWA,
  *  strideA every cell around a grid point whose pre-feature activity exceeds preActivityA */
 void vpf_scanWindows( const vpf_SatScanner& scannerA, int32 strideA, const vpf_Feature* preA, float preActivityA, float limitA,
                       const std::function< void() >& scoreA );
+/** every window of the level in scan order, scoreA( activity ) at each (the scanner standing on
+ *  the window); the activities of a row are evaluated together */
+void vpf_scanAllWindows( const vpf_SatScanner& scannerA, const vpf_Feature& featureA, float limitA, const std::function< void( float ) >& scoreA );
 /** a landmark graph mirrored in a window of width widthA: x becomes w - x, left and right ids swap */
 void vpf_mirrorGraph( egp_SpatialGraph& graphA, float widthA );
 

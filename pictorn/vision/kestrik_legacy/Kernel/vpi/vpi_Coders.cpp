@@ -2,6 +2,8 @@
 
 #include "ert_Error.h"
 
+#include <cstring>
+
 namespace
 {
 	const char* const huffmanEncodeSigG = "void vpi_huffmanEncode( const ebs_ByteArr& inA, ebs_ByteArr& outA )";
@@ -28,8 +30,20 @@ namespace
 
 	void countValues( const ebs_ByteArr& inA, uint32 countsA[ 256 ] )
 	{
-		for( int32 iL = 0; iL < 256; iL++ ) countsA[ iL ] = 0;
-		for( int32 iL = 0; iL < inA.size(); iL++ ) countsA[ inA[ iL ] ]++;
+		// four tables, so that runs of one value do not wait on one counter
+		uint32 partL[ 4 ][ 256 ] = {};
+		const uint8* pL = inA.data();
+		const int32 nL = inA.size();
+		int32 iL = 0;
+		for( ; iL + 4 <= nL; iL += 4 )
+		{
+			partL[ 0 ][ pL[ iL ] ]++;
+			partL[ 1 ][ pL[ iL + 1 ] ]++;
+			partL[ 2 ][ pL[ iL + 2 ] ]++;
+			partL[ 3 ][ pL[ iL + 3 ] ]++;
+		}
+		for( ; iL < nL; iL++ ) partL[ 0 ][ pL[ iL ] ]++;
+		for( int32 vL = 0; vL < 256; vL++ ) countsA[ vL ] = partL[ 0 ][ vL ] + partL[ 1 ][ vL ] + partL[ 2 ][ vL ] + partL[ 3 ][ vL ];
 	}
 }
 
@@ -69,39 +83,52 @@ void vpi_huffmanEncode( const ebs_ByteArr& inA, ebs_ByteArr& outA )
 	}
 
 	const int32 rootL = 2 * leavesL - 2;
-	const uint32 usedL = 0x7FFFFFFF;
-	uint32 weightL[ 511 ];
 	int32 parentL[ 511 ];
 	uint8 bitL[ 511 ];
 	uint8 childL[ 510 ], leafFlagL[ 510 ];
-	for( int32 iL = 0; iL < leavesL; iL++ ) weightL[ iL ] = countsL[ valuesL[ iL ] ];
 	auto entryOf = [ & ]( int32 nodeA ) { return nodeA < leavesL ? uint8( valuesL[ nodeA ] ) : uint8( rootL - nodeA ); };
+	// the open nodes by weight, then by number: each step joins the two
+	// lightest, the lower number first on equal weights
+	uint64 heapL[ 256 ];
+	int32 openL = 0;
+	const auto keyOf = []( uint32 weightA, int32 nodeA ) { return uint64( weightA ) << 32 | uint32( nodeA ); };
+	const auto push = [ & ]( uint64 keyA )
+	{
+		int32 atL = openL++;
+		while( atL > 0 && heapL[ ( atL - 1 ) / 2 ] > keyA )
+		{
+			heapL[ atL ] = heapL[ ( atL - 1 ) / 2 ];
+			atL = ( atL - 1 ) / 2;
+		}
+		heapL[ atL ] = keyA;
+	};
+	const auto pop = [ & ]()
+	{
+		const uint64 topL = heapL[ 0 ];
+		const uint64 lastL = heapL[ --openL ];
+		int32 atL = 0;
+		for( ;; )
+		{
+			int32 childAtL = 2 * atL + 1;
+			if( childAtL >= openL ) break;
+			if( childAtL + 1 < openL && heapL[ childAtL + 1 ] < heapL[ childAtL ] ) childAtL++;
+			if( heapL[ childAtL ] >= lastL ) break;
+			heapL[ atL ] = heapL[ childAtL ];
+			atL = childAtL;
+		}
+		heapL[ atL ] = lastL;
+		return topL;
+	};
+	for( int32 iL = 0; iL < leavesL; iL++ ) push( keyOf( countsL[ valuesL[ iL ] ], iL ) );
 	for( int32 vL = leavesL; vL <= rootL; vL++ )
 	{
-		int32 firstL = -1, secondL = -1;
-		uint32 firstWL = usedL, secondWL = usedL;
-		for( int32 iL = 0; iL < vL; iL++ )
-		{
-			const uint32 wL = weightL[ iL ];
-			if( wL >= secondWL ) continue;
-			if( wL >= firstWL )
-			{
-				secondL = iL;
-				secondWL = wL;
-			}
-			else
-			{
-				secondL = firstL;
-				secondWL = firstWL;
-				firstL = iL;
-				firstWL = wL;
-			}
-		}
+		const uint64 firstKeyL = pop(), secondKeyL = pop();
+		const int32 firstL = int32( uint32( firstKeyL ) ), secondL = int32( uint32( secondKeyL ) );
+		const uint32 firstWL = uint32( firstKeyL >> 32 ), secondWL = uint32( secondKeyL >> 32 );
+		push( keyOf( firstWL + secondWL, vL ) );
 		parentL[ firstL ] = parentL[ secondL ] = vL;
 		bitL[ firstL ] = 0;
 		bitL[ secondL ] = 1;
-		weightL[ firstL ] = weightL[ secondL ] = usedL;
-		weightL[ vL ] = firstWL + secondWL;
 		const int32 slotL = rootL - vL;
 		childL[ 2 * slotL ] = entryOf( firstL );
 		childL[ 2 * slotL + 1 ] = entryOf( secondL );
@@ -118,6 +145,27 @@ void vpi_huffmanEncode( const ebs_ByteArr& inA, ebs_ByteArr& outA )
 		outL[ posL++ ] = flagsL;
 	}
 
+	// each value's code, the bits from the root down in emission order
+	uint64 codeOfL[ 256 ] = {};
+	int32 lengthOfL[ 256 ] = {};
+	bool packedL = true;
+	for( int32 iL = 0; iL < leavesL && packedL; iL++ )
+	{
+		uint64 codeL = 0;
+		int32 depthL = 0;
+		for( int32 nodeL = iL; nodeL != rootL; nodeL = parentL[ nodeL ] )
+		{
+			if( ++depthL > 56 )
+			{
+				packedL = false;
+				break;
+			}
+			codeL = codeL << 1 | bitL[ nodeL ];
+		}
+		codeOfL[ valuesL[ iL ] ] = codeL;
+		lengthOfL[ valuesL[ iL ] ] = depthL;
+	}
+
 	uint32 sumL = 0, accL = 0;
 	int32 filledL = 0;
 	auto flush = [ & ]()
@@ -127,17 +175,42 @@ void vpi_huffmanEncode( const ebs_ByteArr& inA, ebs_ByteArr& outA )
 		accL = 0;
 		filledL = 0;
 	};
-	for( int32 iL = 0; iL < nL; iL++ )
+	if( packedL )
 	{
-		const uint8 byteL = inA[ iL ];
-		sumL += byteL;
-		uint8 pathL[ 256 ];
-		int32 depthL = 0;
-		for( int32 nodeL = leafOfL[ byteL ]; nodeL != rootL; nodeL = parentL[ nodeL ] ) pathL[ depthL++ ] = bitL[ nodeL ];
-		while( depthL > 0 )
+		// whole codes into a 64-bit accumulator, full bytes out
+		uint64 bitsL = 0;
+		const uint8* inDataL = inA.data();
+		for( int32 iL = 0; iL < nL; iL++ )
 		{
-			accL |= uint32( pathL[ --depthL ] ) << filledL;
-			if( ++filledL == 8 ) flush();
+			const uint8 byteL = inDataL[ iL ];
+			sumL += byteL;
+			bitsL |= codeOfL[ byteL ] << filledL;
+			filledL += lengthOfL[ byteL ];
+			while( filledL >= 8 )
+			{
+				if( posL >= capacityL ) throw ert_Error( "%s:\nencoding error", huffmanEncodeSigG );
+				outL[ posL++ ] = uint8( bitsL );
+				bitsL >>= 8;
+				filledL -= 8;
+			}
+		}
+		accL = uint32( bitsL );
+	}
+	else
+	{
+		// a code too long for the accumulator: bit by bit
+		for( int32 iL = 0; iL < nL; iL++ )
+		{
+			const uint8 byteL = inA[ iL ];
+			sumL += byteL;
+			uint8 pathL[ 256 ];
+			int32 depthL = 0;
+			for( int32 nodeL = leafOfL[ byteL ]; nodeL != rootL; nodeL = parentL[ nodeL ] ) pathL[ depthL++ ] = bitL[ nodeL ];
+			while( depthL > 0 )
+			{
+				accL |= uint32( pathL[ --depthL ] ) << filledL;
+				if( ++filledL == 8 ) flush();
+			}
 		}
 	}
 	if( filledL > 0 ) flush();
@@ -192,9 +265,71 @@ void vpi_huffmanDecode( const ebs_ByteArr& inA, ebs_ByteArr& outA, int32 maxSize
 	int64 bitPosL = int64( codeAtL ) * 8;
 	const int64 bitEndL = int64( sizeL ) * 8;
 	uint32 sumL = 0;
-	for( uint32 kL = 0; kL < nL; kL++ )
+
+	// the next peekBitsL code bits at once: the value and its code length when
+	// a leaf lies within them, else the inner node they lead to
+	const int32 peekBitsL = nL >= 16384 ? 11 : 8;
+	const uint32 peekMaskL = ( 1u << peekBitsL ) - 1;
+	uint8 peekValueL[ 2048 ], peekLengthL[ 2048 ], peekNodeL[ 2048 ];
+	{
+		struct Pending
+		{
+			uint8 node, depth;
+			uint16 prefix;
+		};
+		Pending stackL[ 2 * 11 + 2 ];
+		int32 topL = 0;
+		stackL[ topL++ ] = Pending{ 0, 0, 0 };
+		while( topL > 0 )
+		{
+			const Pending atL = stackL[ --topL ];
+			for( int32 bitL = 0; bitL < 2; bitL++ )
+			{
+				const int32 entryL = 2 * atL.node + bitL;
+				const uint16 prefixL = uint16( atL.prefix | bitL << atL.depth );
+				const int32 depthL = atL.depth + 1;
+				if( leafFlagL[ entryL ] || depthL == peekBitsL )
+				{
+					for( uint32 tL = prefixL; tL <= peekMaskL; tL += 1u << depthL )
+					{
+						peekValueL[ tL ] = childL[ entryL ];
+						peekLengthL[ tL ] = uint8( leafFlagL[ entryL ] ? depthL : 0 );
+						peekNodeL[ tL ] = childL[ entryL ];
+					}
+				}
+				else
+					stackL[ topL++ ] = Pending{ childL[ entryL ], uint8( depthL ), prefixL };
+			}
+		}
+	}
+	// while eight whole bytes are left the peek needs no bounds check
+	const int64 peekEndL = int64( sizeL - 8 ) * 8;
+	uint32 kL = 0;
+	while( kL < nL )
 	{
 		int32 nodeL = 0;
+		if( bitPosL <= peekEndL )
+		{
+			// the codes in one 64-bit word, at least 57 bits of it
+			uint64 wordL;
+			std::memcpy( &wordL, inL + ( bitPosL >> 3 ), 8 );
+			uint64 bitsL = wordL >> ( bitPosL & 7 );
+			int32 availableL = 64 - int32( bitPosL & 7 );
+			int32 lengthL = 0;
+			while( availableL >= peekBitsL && kL < nL && ( lengthL = peekLengthL[ uint32( bitsL ) & peekMaskL ] ) != 0 )
+			{
+				const uint8 valueL = peekValueL[ uint32( bitsL ) & peekMaskL ];
+				outL[ kL++ ] = valueL;
+				sumL += valueL;
+				bitsL >>= lengthL;
+				availableL -= lengthL;
+				bitPosL += lengthL;
+			}
+			if( kL >= nL || availableL < peekBitsL ) continue;
+			// a code longer than the table: on from the node it leads to
+			nodeL = peekNodeL[ uint32( bitsL ) & peekMaskL ];
+			bitPosL += peekBitsL;
+		}
 		for( ;; )
 		{
 			if( bitPosL >= bitEndL ) throw ert_Error( "%s:\nparse error", huffmanDecodeSigG );
@@ -209,6 +344,7 @@ void vpi_huffmanDecode( const ebs_ByteArr& inA, ebs_ByteArr& outA, int32 maxSize
 			}
 			nodeL = childL[ entryL ];
 		}
+		kL++;
 	}
 	const int64 checkAtL = ( bitPosL + 7 ) >> 3;
 	if( checkAtL + 4 > sizeL || getU32( inL + checkAtL ) != sumL )

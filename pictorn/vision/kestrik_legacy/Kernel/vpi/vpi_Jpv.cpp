@@ -18,7 +18,7 @@ namespace
 	const char* const tableSigG = "void vpi_jpvQuantTable( const vpi_JpvParam& paramA, int32* tableA )";
 
 	/** one-dimensional forward transform of x[ 0 ], x[ s ], ... into X[ 0 ], X[ t ], ... */
-	void fdct1( const int32* xA, int32 sA, int32* outA, int32 tA )
+	[[gnu::always_inline]] inline void fdct1( const int32* xA, int32 sA, int32* outA, int32 tA )
 	{
 		const int32 x0 = xA[ 0 ], x1 = xA[ sA ], x2 = xA[ 2 * sA ], x3 = xA[ 3 * sA ];
 		const int32 x4 = xA[ 4 * sA ], x5 = xA[ 5 * sA ], x6 = xA[ 6 * sA ], x7 = xA[ 7 * sA ];
@@ -35,16 +35,17 @@ namespace
 		outA[ 7 * tA ] = ( 50 * t07 - 142 * t16 + 213 * t25 - 251 * t34 + 128 ) >> 8;
 	}
 
-	/** the inverse, in 64-bit arithmetic (stored values of any size stay defined) */
-	void idct1( const int64* xA, int32 sA, int64* outA, int32 tA )
+	/** the inverse, in 64-bit arithmetic (stored values of any size stay defined);
+	 *  in 32 bits when the coefficients are small enough for no sum to overflow */
+	template< class T > [[gnu::always_inline]] inline void idct1( const T* xA, int32 sA, T* outA, int32 tA )
 	{
-		const int64 X0 = xA[ 0 ], X1 = xA[ sA ], X2 = xA[ 2 * sA ], X3 = xA[ 3 * sA ];
-		const int64 X4 = xA[ 4 * sA ], X5 = xA[ 5 * sA ], X6 = xA[ 6 * sA ], X7 = xA[ 7 * sA ];
-		const int64 e0 = 32 * X0, e4 = 45 * X4, fL = 59 * X2 + 24 * X6, gL = 24 * X2 - 59 * X6;
-		const int64 o0 = 62 * X1 + 53 * X3 + 35 * X5 + 12 * X7;
-		const int64 o1 = 53 * X1 - 12 * X3 - 62 * X5 - 35 * X7;
-		const int64 o2 = 35 * X1 - 62 * X3 + 12 * X5 + 53 * X7;
-		const int64 o3 = 12 * X1 - 35 * X3 + 53 * X5 - 62 * X7;
+		const T X0 = xA[ 0 ], X1 = xA[ sA ], X2 = xA[ 2 * sA ], X3 = xA[ 3 * sA ];
+		const T X4 = xA[ 4 * sA ], X5 = xA[ 5 * sA ], X6 = xA[ 6 * sA ], X7 = xA[ 7 * sA ];
+		const T e0 = 32 * X0, e4 = 45 * X4, fL = 59 * X2 + 24 * X6, gL = 24 * X2 - 59 * X6;
+		const T o0 = 62 * X1 + 53 * X3 + 35 * X5 + 12 * X7;
+		const T o1 = 53 * X1 - 12 * X3 - 62 * X5 - 35 * X7;
+		const T o2 = 35 * X1 - 62 * X3 + 12 * X5 + 53 * X7;
+		const T o3 = 12 * X1 - 35 * X3 + 53 * X5 - 62 * X7;
 		outA[ 0 ] = ( e0 + e4 + fL + o0 + 128 ) >> 8;
 		outA[ 7 * tA ] = ( e0 + e4 + fL - o0 + 128 ) >> 8;
 		outA[ tA ] = ( e0 - e4 + gL + o1 + 128 ) >> 8;
@@ -55,20 +56,67 @@ namespace
 		outA[ 4 * tA ] = ( e0 + e4 - fL - o3 + 128 ) >> 8;
 	}
 
-	/** both passes of a two-dimensional transform: each input row into an
-	 *  output column, then each output row in place */
-	template< class T, class F > void twoPasses( const T* inA, T* outA, F oneA )
+	/** the one-dimensional transform down each of the eight columns at once */
+	template< class T, class F > void columns( const T* __restrict inA, T* __restrict outA, F oneA )
 	{
-		for( int32 rL = 0; rL < 8; rL++ ) oneA( inA + 8 * rL, 1, outA + rL, 8 );
-		T rowL[ 8 ];
-		for( int32 rL = 0; rL < 8; rL++ )
-		{
-			for( int32 kL = 0; kL < 8; kL++ ) rowL[ kL ] = outA[ 8 * rL + kL ];
-			oneA( rowL, 1, outA + 8 * rL, 1 );
-		}
+		for( int32 lL = 0; lL < 8; lL++ ) oneA( inA + lL, 8, outA + lL, 8 );
 	}
 
-	void idct8x8( const int64* inA, int64* outA ) { twoPasses( inA, outA, idct1 ); }
+	template< class T > void transpose( const T* __restrict inA, T* __restrict outA )
+	{
+		for( int32 rL = 0; rL < 8; rL++ )
+			for( int32 cL = 0; cL < 8; cL++ ) outA[ 8 * cL + rL ] = inA[ 8 * rL + cL ];
+	}
+
+	/** both passes of a two-dimensional transform (each input row into an
+	 *  output column, then each output row), on transposed blocks: inA holds
+	 *  the input transposed and outA receives the result transposed. Every
+	 *  pass then runs down the columns, where the compiler can use vectors. */
+	template< class T, class F > void twoPassesTransposed( const T* inA, T* outA, F oneA )
+	{
+		T passL[ 64 ], turnedL[ 64 ];
+		columns( inA, passL, oneA );
+		transpose( passL, turnedL );
+		columns( turnedL, outA, oneA );
+	}
+
+	template< class T, class F > void twoPasses( const T* inA, T* outA, F oneA )
+	{
+		T inTL[ 64 ], outTL[ 64 ];
+		transpose( inA, inTL );
+		twoPassesTransposed( inTL, outTL, oneA );
+		transpose( outTL, outA );
+	}
+
+	/** the transforms as function objects, for the passes to inline them */
+	struct Fdct
+	{
+		[[gnu::always_inline]] void operator()( const int32* xA, int32 sA, int32* outA, int32 tA ) const { fdct1( xA, sA, outA, tA ); }
+	};
+	template< class T > struct Idct
+	{
+		[[gnu::always_inline]] void operator()( const T* xA, int32 sA, T* outA, int32 tA ) const { idct1( xA, sA, outA, tA ); }
+	};
+	const Fdct fdctL;
+	const Idct< int64 > idct64L;
+	const Idct< int32 > idct32L;
+
+	void idct8x8( const int64* inA, int64* outA ) { twoPasses( inA, outA, idct64L ); }
+
+	/** coefficients below this size keep every sum of both inverse passes
+	 *  within 32 bits: a pass weighs its inputs by at most 322 in all */
+	const int64 smallCoefficientG = int64( 1 ) << 22;
+
+	/** where the zig-zag scan's coefficients lie in a transposed block */
+	struct TransposedZigZag
+	{
+		int32 atE[ 64 ];
+		TransposedZigZag()
+		{
+			for( int32 kL = 0; kL < 64; kL++ ) atE[ kL ] = 8 * ( vpi_zigZagG[ kL ] % 8 ) + vpi_zigZagG[ kL ] / 8;
+		}
+	};
+	const TransposedZigZag zigZagTG;
 
 	void putInt32( uint8* pA, int32 vA )
 	{
@@ -81,10 +129,17 @@ namespace
 	}
 }
 
-void vpi_fdct8x8( const int32* samplesA, int32* coefficientsA ) { twoPasses( samplesA, coefficientsA, fdct1 ); }
+void vpi_fdct8x8( const int32* samplesA, int32* coefficientsA ) { twoPasses( samplesA, coefficientsA, fdctL ); }
 
 void vpi_idct8x8( const int32* coefficientsA, int32* samplesA )
 {
+	bool smallL = true;
+	for( int32 iL = 0; iL < 64; iL++ ) smallL &= coefficientsA[ iL ] < smallCoefficientG && coefficientsA[ iL ] > -smallCoefficientG;
+	if( smallL )
+	{
+		twoPasses( coefficientsA, samplesA, idct32L );
+		return;
+	}
 	int64 inL[ 64 ], outL[ 64 ];
 	for( int32 iL = 0; iL < 64; iL++ ) inL[ iL ] = coefficientsA[ iL ];
 	idct8x8( inL, outL );
@@ -117,47 +172,86 @@ void vpi_JpvCoder::setParam( const vpi_JpvParam& paramA )
 {
 	vpi_jpvDequantTable( paramA, dequantE );
 	for( int32 iL = 0; iL < 64; iL++ ) quantE[ iL ] = 65536 / dequantE[ iL ];
+	acExpE = acNoExpE;
+}
+
+void vpi_JpvCoder::acTables( int32 extraExpA )
+{
+	if( extraExpA == acExpE ) return;
+	acExpE = extraExpA;
+	// an exponent outside 0 .. 31 leaves no AC value
+	const bool acL = extraExpA >= 0 && extraExpA <= 31;
+	for( int32 kL = 1; kL < 64; kL++ )
+	{
+		const int32 zL = vpi_zigZagG[ kL ];
+		acQuantE[ zigZagTG.atE[ kL ] ] = !acL ? 0
+		                      : int32( ( int64( quantE[ zL ] ) + ( extraExpA > 0 ? int64( 1 ) << ( extraExpA - 1 ) : 0 ) ) >> extraExpA );
+		acDequantE[ zigZagTG.atE[ kL ] ] = acL ? int64( dequantE[ zL ] ) << extraExpA : 0;
+	}
+	// whether every AC coefficient a record can give stays below smallCoefficientG
+	acSmallE = true;
+	for( int32 iL = 1; iL < 64; iL++ ) acSmallE &= acDequantE[ iL ] * 0x8080 < smallCoefficientG;
+	for( int32 iL = 0; iL < 64; iL++ ) acDequant32E[ iL ] = acSmallE ? int32( acDequantE[ iL ] ) : 0;
 }
 
 int32 vpi_JpvCoder::encodeBlock( int32 predictionA, int32 extraExpA, const uint8* pixelsA, int32 bxA, int32 byA, int32 wA,
                                  int32 hA, ebs_ByteArr& recordA )
 {
-	for( int32 rL = 0; rL < 8; rL++ )
+	uint8 recordL[ 130 ];
+	int32 dcL = 0;
+	const int32 sizeL = encodeRecord( predictionA, extraExpA, pixelsA, bxA, byA, wA, hA, recordL, dcL );
+	recordA.size( sizeL );
+	for( int32 iL = 0; iL < sizeL; iL++ ) recordA[ iL ] = recordL[ iL ];
+	return dcL;
+}
+
+int32 vpi_JpvCoder::encodeRecord( int32 predictionA, int32 extraExpA, const uint8* pixelsA, int32 bxA, int32 byA, int32 wA,
+                                  int32 hA, uint8* outA, int32& dcA )
+{
+	// the samples and coefficients are held transposed (see twoPassesTransposed)
+	if( 8 * int64( bxA ) + 8 <= wA && 8 * int64( byA ) + 8 <= hA )
 	{
-		const int32 yL = std::min( 8 * byA + rL, hA - 1 );
-		for( int32 cL = 0; cL < 8; cL++ )
+		const uint8* rowL = pixelsA + int64( 8 * byA ) * wA + 8 * bxA;
+		for( int32 rL = 0; rL < 8; rL++, rowL += wA )
+			for( int32 cL = 0; cL < 8; cL++ ) samplesE[ 8 * cL + rL ] = int32( rowL[ cL ] ) - 128;
+	}
+	else
+	{
+		// the edge pixels repeat into the part of the block beyond the image
+		for( int32 rL = 0; rL < 8; rL++ )
 		{
-			const int32 xL = std::min( 8 * bxA + cL, wA - 1 );
-			samplesE[ 8 * rL + cL ] = int32( pixelsA[ int64( yL ) * wA + xL ] ) - 128;
+			const int32 yL = std::min( 8 * byA + rL, hA - 1 );
+			for( int32 cL = 0; cL < 8; cL++ )
+			{
+				const int32 xL = std::min( 8 * bxA + cL, wA - 1 );
+				samplesE[ 8 * cL + rL ] = int32( pixelsA[ int64( yL ) * wA + xL ] ) - 128;
+			}
 		}
 	}
-	vpi_fdct8x8( samplesE, coefficientsE );
+	twoPassesTransposed( samplesE, coefficientsE, fdctL );
+	acTables( extraExpA );
 	const int32 dcL = coefficientsE[ 0 ];
 	uint16 storedL[ 64 ];
 	storedL[ 0 ] = uint16( ( ( int64( dcL - predictionA ) * quantE[ 0 ] + 32768 ) >> 16 ) + 0x8080 );
-	for( int32 kL = 1; kL < 64; kL++ )
-	{
-		const int32 zL = vpi_zigZagG[ kL ];
-		// an exponent outside 0 .. 31 leaves no AC value
-		const int32 mL = extraExpA < 0 || extraExpA > 31
-		                     ? 0
-		                     : int32( ( int64( quantE[ zL ] ) + ( extraExpA > 0 ? int64( 1 ) << ( extraExpA - 1 ) : 0 ) ) >> extraExpA );
-		storedL[ kL ] = uint16( ( ( int64( mL ) * coefficientsE[ zL ] + 32768 ) >> 16 ) + 0x8080 );
-	}
+	// The AC values in coefficient order first, where the compiler can use
+	// vectors: a coefficient of 8-bit samples is at most 8192 in size and a
+	// multiplier at most 65536, so every product stays within 32 bits.
+	int32 quantizedL[ 64 ];
+	for( int32 iL = 0; iL < 64; iL++ ) quantizedL[ iL ] = ( acQuantE[ iL ] * coefficientsE[ iL ] + 32768 ) >> 16;
+	for( int32 kL = 1; kL < 64; kL++ ) storedL[ kL ] = uint16( quantizedL[ zigZagTG.atE[ kL ] ] + 0x8080 );
 	int32 nhL = 0, nlL = 0;
-	for( int32 kL = 0; kL < 64; kL++ )
+	for( int32 kL = 63; kL >= 0 && ( nhL == 0 || nlL == 0 ); kL-- )
 	{
-		if( ( storedL[ kL ] >> 8 ) != 0x80 ) nhL = kL + 1;
-		if( ( storedL[ kL ] & 0xFF ) != 0x80 ) nlL = kL + 1;
+		if( nhL == 0 && ( storedL[ kL ] >> 8 ) != 0x80 ) nhL = kL + 1;
+		if( nlL == 0 && ( storedL[ kL ] & 0xFF ) != 0x80 ) nlL = kL + 1;
 	}
-	recordA.size( 2 + nhL + nlL );
-	uint8* outL = recordA.data();
-	outL[ 0 ] = uint8( 128 + nhL );
-	outL[ 1 ] = uint8( 128 - nlL );
+	outA[ 0 ] = uint8( 128 + nhL );
+	outA[ 1 ] = uint8( 128 - nlL );
 	int32 posL = 2;
-	for( int32 kL = nhL - 1; kL >= 0; kL-- ) outL[ posL++ ] = uint8( storedL[ kL ] >> 8 );
-	for( int32 kL = nlL - 1; kL >= 0; kL-- ) outL[ posL++ ] = uint8( storedL[ kL ] );
-	return dcL;
+	for( int32 kL = nhL - 1; kL >= 0; kL-- ) outA[ posL++ ] = uint8( storedL[ kL ] >> 8 );
+	for( int32 kL = nlL - 1; kL >= 0; kL-- ) outA[ posL++ ] = uint8( storedL[ kL ] );
+	dcA = dcL;
+	return posL;
 }
 
 int32 vpi_JpvCoder::decodeBlock( int32 predictionA, int32 extraExpA, uint8* pixelsA, int32 bxA, int32 byA, int32 wA,
@@ -173,19 +267,60 @@ int32 vpi_JpvCoder::decodeBlock( int32 predictionA, int32 extraExpA, uint8* pixe
 	const uint8* pL = recordA + 2;
 	for( int32 kL = nhL - 1; kL >= 0; kL-- ) storedL[ kL ] = uint16( ( storedL[ kL ] & 0x00FF ) | uint16( *pL++ ) << 8 );
 	for( int32 kL = nlL - 1; kL >= 0; kL-- ) storedL[ kL ] = uint16( ( storedL[ kL ] & 0xFF00 ) | *pL++ );
-	int64 coefL[ 64 ], samplesL[ 64 ];
-	for( int32 kL = 0; kL < 64; kL++ ) coefL[ vpi_zigZagG[ kL ] ] = int32( storedL[ kL ] ) - 0x8080;
-	coefL[ 0 ] = coefL[ 0 ] * dequantE[ 0 ] + predictionA;
-	const bool acL = extraExpA >= 0 && extraExpA <= 31;
-	for( int32 iL = 1; iL < 64; iL++ ) coefL[ iL ] = acL ? coefL[ iL ] * ( int64( dequantE[ iL ] ) << extraExpA ) : 0;
-	idct8x8( coefL, samplesL );
+	acTables( extraExpA );
 	const int32 colsL = std::min( wA - 8 * bxA, 8 ), rowsL = std::min( hA - 8 * byA, 8 );
-	for( int32 rL = 0; rL < rowsL; rL++ )
-		for( int32 cL = 0; cL < colsL; cL++ )
+	auto putL = [ & ]( const auto* samplesA )
+	{
+		for( int32 rL = 0; rL < rowsL; rL++ )
 		{
-			const int64 vL = samplesL[ 8 * rL + cL ] + 128;
-			pixelsA[ int64( 8 * byA + rL ) * wA + 8 * bxA + cL ] = uint8( vL < 0 ? 0 : vL > 255 ? 255 : vL );
+			uint8* rowL = pixelsA + int64( 8 * byA + rL ) * wA + 8 * bxA;
+			for( int32 cL = 0; cL < colsL; cL++ )
+			{
+				const int64 vL = int64( samplesA[ 8 * cL + rL ] ) + 128;
+				rowL[ cL ] = uint8( vL < 0 ? 0 : vL > 255 ? 255 : vL );
+			}
 		}
+	};
+	const int64 dcL = int64( int32( storedL[ 0 ] ) - 0x8080 ) * dequantE[ 0 ] + predictionA;
+	if( acSmallE && dcL < smallCoefficientG && dcL > -smallCoefficientG )
+	{
+		// every coefficient is small: all of it in 32 bits
+		// the values beyond both stored tails are 0
+		int32 inL[ 64 ] = {}, samplesL[ 64 ];
+		inL[ 0 ] = int32( dcL );
+		const int32 storedCountL = std::max( nhL, nlL );
+		for( int32 kL = 1; kL < storedCountL; kL++ )
+		{
+			const int32 atL = zigZagTG.atE[ kL ];
+			inL[ atL ] = ( int32( storedL[ kL ] ) - 0x8080 ) * acDequant32E[ atL ];
+		}
+		twoPassesTransposed( inL, samplesL, idct32L );
+		putL( samplesL );
+		return int32( dcL );
+	}
+	int64 coefL[ 64 ];
+	// held transposed (see twoPassesTransposed)
+	for( int32 kL = 0; kL < 64; kL++ ) coefL[ zigZagTG.atE[ kL ] ] = int32( storedL[ kL ] ) - 0x8080;
+	coefL[ 0 ] = coefL[ 0 ] * dequantE[ 0 ] + predictionA;
+	bool smallL = coefL[ 0 ] < smallCoefficientG && coefL[ 0 ] > -smallCoefficientG;
+	for( int32 iL = 1; iL < 64; iL++ )
+	{
+		coefL[ iL ] *= acDequantE[ iL ];
+		smallL &= coefL[ iL ] < smallCoefficientG && coefL[ iL ] > -smallCoefficientG;
+	}
+	if( smallL )
+	{
+		int32 inL[ 64 ], samplesL[ 64 ];
+		for( int32 iL = 0; iL < 64; iL++ ) inL[ iL ] = int32( coefL[ iL ] );
+		twoPassesTransposed( inL, samplesL, idct32L );
+		putL( samplesL );
+	}
+	else
+	{
+		int64 samplesL[ 64 ];
+		twoPassesTransposed( coefL, samplesL, idct64L );
+		putL( samplesL );
+	}
 	// the DC the next predictions take, kept in 32 bits
 	return int32( uint32( uint64( coefL[ 0 ] ) ) );
 }
@@ -215,34 +350,34 @@ void vpi_JpvCoder::encodePlane( const vpi_JpvParam& paramA, const eim_ByteImage&
 	setParam( paramA );
 	const int32 wL = imageA.width(), hL = imageA.height();
 	const int32 bwL = int32( ( int64( wL ) + 7 ) / 8 ), bhL = int32( ( int64( hL ) + 7 ) / 8 );
-	ebs_ByteArr streamL;
+	ebs_IntArr aboveL;
+	if( bwL > 0 && bhL > 0 )
+	{
+		ellipse( paramA, wL, hL );
+		aboveL.size( bwL );
+		aboveL.fill( 0 );
+	}
+	// the records go straight into outA, sized for the longest records and
+	// cut to what they took (its storage is kept for the next plane)
+	ebs_ByteArr& streamL = outA;
 	streamL.size( bwL == 0 || bhL == 0 ? 8 : 8 + bwL * bhL * 130 );
 	putInt32( streamL.data(), wL );
 	putInt32( streamL.data() + 4, hL );
-	if( bwL == 0 || bhL == 0 )
-	{
-		outA = streamL;
-		return;
-	}
-	ellipse( paramA, wL, hL );
+	if( bwL == 0 || bhL == 0 ) return;
 	int32 posL = 8;
-	ebs_IntArr aboveL;
-	aboveL.size( bwL );
-	aboveL.fill( 0 );
-	ebs_ByteArr recordL;
 	for( int32 byL = 0; byL < bhL; byL++ )
 	{
 		int32 leftL = 0;
 		for( int32 bxL = 0; bxL < bwL; bxL++ )
 		{
 			const int32 predictionL = int32( ( int64( aboveL[ bxL ] ) + leftL + 1 ) >> 1 );
-			const int32 dcL = encodeBlock( predictionL, blockExpE[ byL * bwL + bxL ], imageA.pixels(), bxL, byL, wL, hL, recordL );
-			for( int32 iL = 0; iL < recordL.size(); iL++ ) streamL[ posL++ ] = recordL[ iL ];
+			int32 dcL = 0;
+			posL += encodeRecord( predictionL, blockExpE[ byL * bwL + bxL ], imageA.pixels(), bxL, byL, wL, hL,
+			                      streamL.data() + posL, dcL );
 			aboveL[ bxL ] = leftL = dcL;
 		}
 	}
 	streamL.size( posL, true );
-	outA = streamL;
 }
 
 void vpi_JpvCoder::decodePlane( const vpi_JpvParam& paramA, const uint8* streamA, int32 sizeA, eim_ByteImage& imageA )

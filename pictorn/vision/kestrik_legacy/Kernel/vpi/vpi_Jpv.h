@@ -73,11 +73,22 @@ public:
 private:
 	/** the extra exponent of every block of a plane, row by row */
 	void ellipse( const vpi_JpvParam& paramA, int32 wA, int32 hA );
+	/** the AC multipliers and steps of an extra exponent, at the places of a transposed block */
+	void acTables( int32 extraExpA );
+	/** encodeBlock into outA (room for 130 bytes); returns the record's length */
+	int32 encodeRecord( int32 predictionA, int32 extraExpA, const uint8* pixelsA, int32 bxA, int32 byA, int32 wA, int32 hA,
+	                    uint8* outA, int32& dcA );
 
 	int32 dequantE[ 64 ] = {};
 	int32 quantE[ 64 ] = {};
 	int32 samplesE[ 64 ] = {};
 	int32 coefficientsE[ 64 ] = {};
+	static const int32 acNoExpE = -0x7FFFFFFF - 1;
+	int32 acExpE = acNoExpE;  ///< the exponent acQuantE and acDequantE hold
+	int32 acQuantE[ 64 ] = {};  ///< AC multipliers at the places of a transposed block (0 at the DC)
+	int64 acDequantE[ 64 ] = {};  ///< AC steps at the places of a transposed block (0 at the DC)
+	bool acSmallE = false;  ///< every AC value of a record stays small enough for 32 bits
+	int32 acDequant32E[ 64 ] = {};
 	ebs_IntArr blockExpE;
 	ebs_ByteArr bufferE;
 };

@@ -31,6 +31,38 @@ namespace
 		return valueA < 0 ? uint8( 0 ) : valueA > 255 ? uint8( 255 ) : uint8( valueA );
 	}
 
+	/** one RGB pixel into its luminance and colour differences */
+	inline void vtk_rgbPixel( const uint8* srcA, uint8& yA, ebs_UVByte& uvA )
+	{
+		const int32 rL = srcA[ 0 ], gL = srcA[ 1 ], bL = srcA[ 2 ];
+		yA = vtk_clampByte( ( 19596 * rL + 38469 * gL + 7471 * bL + 32768 ) >> 16 );
+		uvA.u = vtk_clampByte( ( ( -9568 * rL - 18874 * gL + 28443 * bL + 32768 ) >> 16 ) + 128 );
+		uvA.v = vtk_clampByte( ( ( 40436 * rL - 33883 * gL - 6554 * bL + 32768 ) >> 16 ) + 128 );
+	}
+
+	/** pixelsA RGB pixels into the luminance and colour-difference planes: in
+	 *  whole blocks of 32 with unaliased pointers, which the compiler turns
+	 *  into vector code, the rest pixel by pixel. The compiler needs byte
+	 *  shuffles for the three interleaved channels: on x86-64 a second copy
+	 *  for processors with AVX2 is chosen at load time. */
+#if defined( __x86_64__ ) && defined( __GNUC__ ) && !defined( __clang__ )
+	__attribute__( ( target_clones( "avx2", "default" ) ) )
+#endif
+	void vtk_rgbToYuv( const uint8* __restrict srcA, uint8* __restrict yA, ebs_UVByte* __restrict uvA, size_t pixelsA )
+	{
+		size_t iL = 0;
+		for( ; iL + 32 <= pixelsA; iL += 32 )
+			for( int32 kL = 0; kL < 32; kL++ )
+			{
+				const uint8* sL = srcA + 3 * ( iL + kL );
+				const int32 rL = sL[ 0 ], gL = sL[ 1 ], bL = sL[ 2 ];
+				yA[ iL + kL ] = vtk_clampByte( ( 19596 * rL + 38469 * gL + 7471 * bL + 32768 ) >> 16 );
+				uvA[ iL + kL ].u = vtk_clampByte( ( ( -9568 * rL - 18874 * gL + 28443 * bL + 32768 ) >> 16 ) + 128 );
+				uvA[ iL + kL ].v = vtk_clampByte( ( ( 40436 * rL - 33883 * gL - 6554 * bL + 32768 ) >> 16 ) + 128 );
+			}
+		for( ; iL < pixelsA; iL++ ) vtk_rgbPixel( srcA + 3 * iL, yA[ iL ], uvA[ iL ] );
+	}
+
 	/** the stored face template, unwrapped from an id cue */
 	const evc_Cue& vtk_templateCue( const epi_CommonDCR& dcrA, const char* signatureA )
 	{
@@ -112,17 +144,7 @@ void vtk_DCR::putImage( const void* bufferPtrA, uint32 widthA, uint32 heightA, v
 			eim_UVByteImage& uvL = static_cast< eim_UVByteImage& >( dcrE->set( epi_MAIN_UV_IMAGE, ebs_classId( eim_UVByteImage_ID ) ) );
 			imageL.size( int32( widthA ), int32( heightA ) );
 			uvL.size( int32( widthA ), int32( heightA ) );
-			const uint8* srcL = static_cast< const uint8* >( bufferPtrA );
-			uint8* yL = imageL.pixels();
-			ebs_UVByte* uvPtrL = uvL.pixels();
-			const size_t pixelsL = size_t( widthA ) * heightA;
-			for( size_t iL = 0; iL < pixelsL; iL++, srcL += 3 )
-			{
-				const int32 rL = srcL[ 0 ], gL = srcL[ 1 ], bL = srcL[ 2 ];
-				yL[ iL ] = vtk_clampByte( ( 19596 * rL + 38469 * gL + 7471 * bL + 32768 ) >> 16 );
-				uvPtrL[ iL ].u = vtk_clampByte( ( ( -9568 * rL - 18874 * gL + 28443 * bL + 32768 ) >> 16 ) + 128 );
-				uvPtrL[ iL ].v = vtk_clampByte( ( ( 40436 * rL - 33883 * gL - 6554 * bL + 32768 ) >> 16 ) + 128 );
-			}
+			vtk_rgbToYuv( static_cast< const uint8* >( bufferPtrA ), imageL.pixels(), uvL.pixels(), size_t( widthA ) * heightA );
 		}
 		else
 		{

@@ -280,6 +280,13 @@ void CNavInstructionsRenderer::SetDisplayStyleKind(int32 kind, tq7Api::IMapServi
   RequestRender(all ? nullptr : ms, 3);
   if (m_hostListener) m_hostListener->OnLayoutChanged();
   if (navigation) navigation->RefreshState();
+  // The better-route choice the user made while the bars were going.
+  const int32 choice = navigation ? navigation->TakeDeferredRouteChoice() : tq7Api::ITQ7CommonUiNavigation::kDeferNone;
+  if (choice == tq7Api::ITQ7CommonUiNavigation::kDeferReturn) {
+    navigation->ReturnToCurrentRoute();
+  } else if (choice == tq7Api::ITQ7CommonUiNavigation::kDeferBetterRoute) {
+    if (CTQ7NavLayoutMgr* layout = GetNavLayout()) layout->RestartWithBetterRoute();
+  }
 }
 
 void CNavInstructionsRenderer::UpdateLayout(tq7Api::IMapService* ms, bool redraw) {

@@ -78,6 +78,21 @@ bool CNavInstructionsRenderer::OnMapServiceCreated(tq7Api::IMapService* ms) {
   return true;
 }
 
+void CNavInstructionsRenderer::AdoptExistingMapServices() {
+  if (!m_mapServices) return;
+  auto known = [this](tq7Api::IMapService* ms) {
+    auto it = m_styleSets.find(ms);
+    return it != m_styleSets.end() && it->second;
+  };
+  // The main map service first: the others take its style kind.
+  tq7Api::IMapService* main = Main();
+  if (main && !known(main)) OnMapServiceCreated(main);
+  for (int32 i = 0; i < m_mapServices->GetMapServiceCount(); ++i) {
+    tq7Api::IMapService* ms = m_mapServices->GetMapServiceAt(i);
+    if (ms && !known(ms)) OnMapServiceCreated(ms);
+  }
+}
+
 bool CNavInstructionsRenderer::OnMapServiceDestroyed(tq7Api::IMapService* ms) {
   if (!ms) return false;
   if (CTQ7CommonUiTouchHandler::LastTouched() == ms) CTQ7CommonUiTouchHandler::LastTouched() = nullptr;

@@ -2,6 +2,10 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiLandmarkStore.h"
 #include "Engine/Graphics/NavInstructions/MapViewHost.h"
 #include "Engine/Graphics/NavInstructions/TouchHost.h"
+#include "Engine/Graphics/EngineRenderer.h"
+#include "Engine/Managers/SceneMgr.h"
+#include "Engine/TQ7CommonUi/AugRealController.h"
+#include "Platform/Startup/StaticData.h"
 #include "Engine/StringRes/CommonUiAccessors.h"
 
 #include "Platform/Logger.h"
@@ -188,6 +192,9 @@ bool CNavInstructionsRenderer::Initialize() {
     m_mapServices = AugRealMapServices();
     m_services.mapServices = m_mapServices;
     m_mapServices->AddListener(this);
+    // (The augmented-reality controller may have made the main map service
+    // before the controller listened to it.)
+    AdoptExistingMapServices();
   }
   bool ok = true;
   if (m_firstInitialisation) SetDisplayStyleKind(eDSKMap, nullptr);
@@ -311,6 +318,9 @@ void CNavInstructionsRenderer::Close(int32 reason) {
     m_settings->Uninitialize();
   }
   if (reason == 1 && m_services.scene && m_services.scene->EndsWithEngine()) ForgetScene(m_services.scene);
+  // The icon database goes with the engine: the icons take the next
+  // engine's at their next use.
+  if (reason == 1) m_icons.ForgetIconService();
   Release(false);
 }
 
@@ -344,6 +354,16 @@ void CNavInstructionsRenderer::Release(bool full) {
   if (tq7Api::ITQ7CommonUiNavigation* navigation = GetNavigation()) navigation->Release();
   CloseStores();
   m_icons.ForgetIconService();
+  // The engine keeps no pointer to the controller once it is gone: neither
+  // its scene (which closes the layer when the engine goes) nor its
+  // renderer's context observers nor the augmented-reality controller.
+  if (CStaticData::Exists()) {
+    if (CSceneMgr* scene = CStaticData::GetSceneMgr())
+      if (scene->GetNavInstructions() == static_cast<tq7Api::ITQ7UICustomization*>(this))
+        scene->SetNavInstructions(nullptr);
+    if (IEngineRenderer* renderer = CStaticData::GetRenderer()) renderer->UnregisterObserver(this);
+  }
+  if (CTQ7CommonUiAugRealController::HasInstance()) CTQ7CommonUiAugRealController::GetInstance()->RemoveListener(this);
   delete this;
 }
 

@@ -203,6 +203,10 @@ class UiAlarmsManager : public IRNavigationInstruction {
   float GetSpeedLimit() const { return m_limit; }
   float GetSecondSpeed() const { return m_second; }
   bool IsSpeedWarning() const { return m_speedWarning; }
+  // While set, the automatic day and night colours keep the day colours
+  // after dark.
+  void SetDayOverride(bool on) { m_dayOverride = on; }
+  bool GetDayOverride() const { return m_dayOverride; }
 
  private:
   void Show(int32 kind);
@@ -215,6 +219,7 @@ class UiAlarmsManager : public IRNavigationInstruction {
   tq7PWString m_shownName;
   float m_limit = 69.44444f, m_second = 0;
   bool m_speedWarning = false;
+  bool m_dayOverride = false;
 };
 
 // The on-map action buttons of one map service: shown by a tap, acting
@@ -479,6 +484,10 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   // Map services coming and going, and their AR mode.
   bool OnMapServiceCreated(tq7Api::IMapService* ms) override;
   bool OnMapServiceDestroyed(tq7Api::IMapService* ms) override;
+  // The map services made before the controller listened to their
+  // controller get what a created one gets (touch handler, map actions,
+  // styles); the ones it already knows are left alone.
+  void AdoptExistingMapServices();
   bool OnStartARMode(tq7Api::IMapService* ms) override;
   bool OnStopARMode(tq7Api::IMapService* ms) override;
   bool OnStartRendering(tq7Api::IMapService* ms) override;

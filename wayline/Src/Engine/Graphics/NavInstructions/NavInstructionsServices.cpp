@@ -16,7 +16,10 @@ class CAugRealMapServices : public INavMapServices {
   bool IsAnyMapServiceInARMode() override { return Ar()->IsAnyMapServiceInARMode(); }
   void SetRedrawMark(tq7Api::IMapService* ms, bool on) override { Ar()->SetRedrawMark(ms, on); }
   void AddListener(ITQ7AugRealListener* l) override { Ar()->AddListener(l); }
-  void RemoveListener(ITQ7AugRealListener* l) override { Ar()->RemoveListener(l); }
+  // (A controller already gone has no listeners left: none is made for this.)
+  void RemoveListener(ITQ7AugRealListener* l) override {
+    if (CTQ7CommonUiAugRealController::HasInstance()) Ar()->RemoveListener(l);
+  }
 
  private:
   static CTQ7CommonUiAugRealController* Ar() { return CTQ7CommonUiAugRealController::GetInstance(); }

@@ -107,6 +107,11 @@ void CControllerTouchHost::SelectMapPoint(tq7Api::IMapService* ms, int32 x, int3
 
 bool CControllerTouchHost::HasNavLayout() { return m_c.GetNavLayout() != nullptr; }
 
+void CControllerTouchHost::SetLayoutTouched() {
+  CTQ7NavLayoutMgr* layout = m_c.GetNavLayout();
+  if (layout && layout->IsRouteComparisonShown()) layout->SetRouteComparison(1, true);
+}
+
 void CControllerTouchHost::DragPanel(int32 offset) {
   if (CTQ7NavLayoutMgr* layout = m_c.GetNavLayout()) layout->OnDrag(offset);
 }

@@ -36,7 +36,8 @@ class CControllerTouchHost : public tq7CommonUi::ITouchHandlerHost, public tq7Al
   void TapBubble(tq7Api::IMapService* ms, int32 x, int32 y) override;
   void SelectMapPoint(tq7Api::IMapService* ms, int32 x, int32 y) override;
   bool HasNavLayout() override;
-  void SetLayoutTouched() override {}
+  // A touch on the map marks the better-route comparison while it shows.
+  void SetLayoutTouched() override;
   void DragPanel(int32 offset) override;
   void EndPanelDrag() override;
   void ResetPanelDrag() override;

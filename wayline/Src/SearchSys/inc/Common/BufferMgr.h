@@ -95,13 +95,26 @@ class CAlgorithmsBuffer : public tq7Alloc {
   bool InitBuffer(TBufType kind, uint32 size, bool fromExtension);
   void Release();
   bool IsValid(TBufType kind) const { return kind < EBUF_COUNT && m_blocks[kind] != nullptr; }
-  void* GetBuffer(TBufType kind) const { return kind < EBUF_COUNT ? m_blocks[kind] : nullptr; }
+  // Handing a block out forgets the state its last user left it in.
+  void* GetBuffer(TBufType kind) const {
+    if (kind >= EBUF_COUNT) return nullptr;
+    m_cleanStamps[kind] = 0;
+    return m_blocks[kind];
+  }
+  // A mark that the block's last user set when it left the block in a state
+  // it can reuse without setting it up again (0: none). Handing the block
+  // out, resizing or releasing it clears the mark.
+  uint32 GetCleanStamp(TBufType kind) const { return kind < EBUF_COUNT ? m_cleanStamps[kind] : 0; }
+  void SetCleanStamp(TBufType kind, uint32 stamp) {
+    if (kind < EBUF_COUNT && m_blocks[kind]) m_cleanStamps[kind] = stamp;
+  }
   uint32 GetBufferSize(TBufType kind) const { return kind < EBUF_COUNT ? m_sizes[kind] : 0; }
   uint32 GetSize(TBufType kind) const { return GetBufferSize(kind); }
 
  private:
   void* m_blocks[EBUF_COUNT] = {nullptr, nullptr, nullptr};
   uint32 m_sizes[EBUF_COUNT] = {0, 0, 0};
+  mutable uint32 m_cleanStamps[EBUF_COUNT] = {0, 0, 0};
 };
 
 // One map's resources, keyed by the map id (low word; all bits set for a

@@ -136,6 +136,25 @@ class C3DFile : public IRoadNetworkReader, public tq7Alloc {
   // the block.
   bool GetTilePOIs(int32 tileIndex, TPoiStruct* pois, int32& count, uint32& tileId, uint8* categories,
                    uint8 minClass, uint8 maxClass);
+  // A point of interest of a tile as GetTilePOIs keeps it, before its
+  // record is decoded in full: its position, its class and where its record
+  // starts in the tile's block.
+  struct TPoiPlace {
+    vec2i position;
+    uint32 offset = 0;
+    uint8 cls = 0;
+  };
+  // The tile's POI block read into bytes (of capacity bytesCapacity) and the
+  // records GetTilePOIs would keep with a capacity of count listed in
+  // places (count: that capacity in, the number kept out); the same
+  // answers as GetTilePOIs. fits is false, with nothing read, when the
+  // block does not fit into bytes.
+  bool GetTilePOIPlaces(int32 tileIndex, uint8* bytes, uint32 bytesCapacity, TPoiPlace* places, int32& count,
+                        uint32& tileId, uint8* categories, uint8 minClass, uint8 maxClass, bool& fits);
+  // The record of a place that GetTilePOIPlaces listed for the same
+  // collected tile into bytes, decoded as GetTilePOIs stores it; false when
+  // the place lies outside the tile's block or its record runs past it.
+  bool DecodeTilePOI(int32 tileIndex, const uint8* bytes, const TPoiPlace& place, TPoiStruct& poi);
   // The points of interest of a detailed collected tile within link's
   // corridor, with their distances to and along the link; false when the
   // block cannot be read or a record runs past it.

@@ -55,6 +55,8 @@ struct TRoutingDecoder : public AbstractDecodeTarget {
 
   struct TRoute {
     explicit TRoute(CRoutingEngine* main);
+    TRoute(const TRoute&) = delete;  // its item steps point at it
+    TRoute& operator=(const TRoute&) = delete;
 
     // Nested results of the segment being decoded.
     tq7std::vector<CLaneDetailsRecord> m_arrPendingLanes;
@@ -115,6 +117,29 @@ struct TRoutingDecoder : public AbstractDecodeTarget {
     uint16 m_nLaneValue1 = 0;
     bool m_bDirectionOnRoute = false;
     bool m_bDirectionFlag = false;
+    // The item steps as delegates, made once: binding an item allocates none.
+    template <typename T>
+    using TItemStep = tq7std::function<void, AbstractStructureDecoder*, T&>;
+    const TItemStep<TPathSegmentData> m_bindSegment{this, &TRoute::BindPathSegmentItem};
+    const tq7std::function<void> m_endSegment{this, &TRoute::EndPathSegmentItem};
+    const TItemStep<TLinkPathData> m_bindLink{this, &TRoute::BindLinkPathItem};
+    const tq7std::function<void> m_endLink{this, &TRoute::EndLinkPathItem};
+    const TItemStep<TWayPoint> m_bindWayPoint{this, &TRoute::BindWayPointItem};
+    const tq7std::function<void> m_endWayPoint{this, &TRoute::EndWayPointItem};
+    const TItemStep<CLaneDetailsRecord> m_bindLaneDetails{this, &TRoute::BindLaneDetailsItem};
+    const tq7std::function<void> m_endLaneDetails{this, &TRoute::EndLaneDetailsItem};
+    const TItemStep<CAbstractGeometryRecord> m_bindGeometry{this, &TRoute::BindGeometry};
+    const tq7std::function<void> m_endGeometry{this, &TRoute::EndGeometry};
+    const TItemStep<CRoadInfoRecord> m_bindRoadNumber{this, &TRoute::BindRoadNumberItem};
+    const tq7std::function<void> m_endRoadNumber{this, &TRoute::EndRoadNumberItem};
+    const TItemStep<CLaneItemRecord> m_bindLane{this, &TRoute::BindLaneItem};
+    const tq7std::function<void> m_endLane{this, &TRoute::EndLaneItem};
+    const TItemStep<int32> m_bindLaneType{this, &TRoute::BindLaneTypeItem};
+    const tq7std::function<void> m_endLaneType{this, &TRoute::EndLaneTypeItem};
+    const TItemStep<CLaneDirectionRecord> m_bindLaneDirection{this, &TRoute::BindLaneDirectionItem};
+    const tq7std::function<void> m_endLaneDirection{this, &TRoute::EndLaneDirectionItem};
+    const TItemStep<CAbstractGeometryItemRecord> m_bindGeometryItem{this, &TRoute::BindGeometryItem};
+    const tq7std::function<void> m_endGeometryItem{this, &TRoute::EndGeometryItem};
     // Text sinks of the item being decoded.
     TWideTextSlot m_segmentTexts[6];
     TWideTextSlot m_roadNumberText;

@@ -58,3 +58,8 @@ struct TPoiSearchLinkData {
 // stringBase the offset of the names' string block. False when the record
 // runs past the bytes.
 bool TQ7DecodePoiRecord(TQ7MapBytes& in, uint8 cls, int32 tileX, int32 tileY, uint32 stringBase, TPoiStruct& poi);
+// Reads only the position of one point-of-interest record of class cls
+// from in (advanced past the record, as TQ7DecodePoiRecord advances it);
+// the position as TQ7DecodePoiRecord gives it. False when the record runs
+// past the bytes.
+bool TQ7SkipPoiRecord(TQ7MapBytes& in, uint8 cls, int32 tileX, int32 tileY, vec2i& position);

@@ -122,6 +122,12 @@ class CSmoother : public tq7Alloc, public ISmootherVisualInfo {
   void SelectCandidates(CGPSInfo& info, int32& count, bool poorAccuracy);
   bool UpdateOffsetStatistics();
   void PushOffset(const vec2i& offset);
+  // The mean and standard deviation (x, y) of the offsets of fix to match
+  // as last computed; -1.0 while still to be computed.
+  void GetOffsetStatistics(vec2d& mean, vec2d& deviation) const {
+    mean = vec2d(m_dMeanX, m_dMeanY);
+    deviation = vec2d(m_dDevX, m_dDevY);
+  }
   bool PostMatchProcess(TGpsPositionEx& fix, double heading);
   // Without a matched candidate the address is the nearest administrative
   // area's: its name in the text of its level.

@@ -66,6 +66,31 @@ class CRoutingHashTable : public CHashTable<TLinkInfo> {
   // The key's slot; without insert the empty slot where the probe stopped;
   // with insert the key is stored there unless the table is full (null).
   TLinkInfo* Lookup(int64 key, bool insert);
+  // Keeps the indexes of the slots that insertions fill in list (room
+  // entries, none when null), so that EmptyFilled empties only those.
+  void TrackFilled(uint32* list, uint32 room) {
+    m_pFilled = list;
+    m_nFilledRoom = list ? room : 0;
+    m_nFilled = 0;
+    m_bFilledLost = false;
+  }
+  // Every slot holding a key empty again and the count 0: the slots in the
+  // list, or all of them once more were filled than it has room for.
+  void EmptyFilled();
+  // True when EmptyFilled would have to empty every slot.
+  bool FilledLost() const { return m_bFilledLost || !m_pFilled; }
+
+ private:
+  uint32* m_pFilled = nullptr;
+  uint32 m_nFilledRoom = 0;
+  uint32 m_nFilled = 0;
+  bool m_bFilledLost = false;
+  void PrepareDivisors();
+  // Reciprocals of the capacity and of the capacity less 2 for the probe's
+  // remainders, made for m_nDivisorsFor.
+  uint64 m_nInvCapacity = 0;
+  uint64 m_nInvStepBase = 0;
+  uint32 m_nDivisorsFor = 0;
 };
 
 // The unordered queue of one side: linear search, ties to the lower index.

@@ -100,6 +100,7 @@ bool CAlgorithmsBuffer::InitBuffer(TBufType kind, uint32 size, bool) {
   TQ7Free(m_blocks[kind]);
   m_blocks[kind] = nullptr;
   m_sizes[kind] = 0;
+  m_cleanStamps[kind] = 0;
   if (!rounded) return true;
   m_blocks[kind] = TQ7Alloc(rounded);
   if (m_blocks[kind]) m_sizes[kind] = rounded;
@@ -111,6 +112,7 @@ void CAlgorithmsBuffer::Release() {
     TQ7Free(m_blocks[k]);
     m_blocks[k] = nullptr;
     m_sizes[k] = 0;
+    m_cleanStamps[k] = 0;
   }
 }
 

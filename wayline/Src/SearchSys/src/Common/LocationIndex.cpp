@@ -221,6 +221,52 @@ bool C3DFile::PoiBlockOf(int32 tileIndex, TPoiBlock& block) {
   return true;
 }
 
+namespace {
+
+// The records of a tile's POI block that GetTilePOIs keeps: each decoded
+// into slot(count) and, when kept, handed to kept(poi, record offset)
+// before it is counted. The answer: 1 when the capacity was reached, -1
+// when a record runs past the block, else 0.
+template <typename Slot, typename Kept>
+int32 ScanTilePOIs(const uint8* data, uint32 size, const vec2i& corner, uint32 stringBase, bool remap,
+                   const uint8* categories, uint8 minClass, uint8 maxClass, int32 capacity, int32& count, Slot slot,
+                   Kept kept) {
+  const uint32 upper = remap ? kLastPoiClass : (maxClass < kLastPoiClass ? maxClass : kLastPoiClass);
+  TQ7MapBytes in(data, size);
+  for (uint32 cls = 0; cls <= upper; ++cls) {
+    const uint32 n = in.Short();
+    for (uint32 k = 0; in.ok && k < n; ++k) {
+      // each record is decoded into the next free place and kept there by
+      // counting it; one that is not kept is overwritten by the next
+      TPoiStruct& poi = slot(count);
+      poi.TPoiStruct::Reset();
+      const uint32 at = uint32(in.pos - data);
+      if (!TQ7DecodePoiRecord(in, uint8(cls), corner.x, corner.y, stringBase, poi)) break;
+      const bool place = cls == 11 || cls == 12;
+      if (place && categories && !(categories[poi.nCategory >> 3] & (1u << (poi.nCategory & 7)))) continue;
+      if (place && remap) {
+        poi.nClass = poi.nCategory == 0 ? 11 : 12;
+        if (poi.nClass == 12 && maxClass == 11) continue;
+      }
+      if (poi.nClass >= minClass && count < capacity) {
+        kept(poi, at);
+        ++count;
+      }
+      if (count >= capacity) {
+        TQ7_LOG(TQ7_LOG_WARNING, "GetTilePOIs: Not all records could be saved. Maximum allowed(%i)!", capacity);
+        return 1;
+      }
+    }
+    if (!in.ok) {
+      TQ7_LOG(TQ7_LOG_ERROR, "GetTilePOIs: parsing data - buffer overflow!");
+      return -1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
 bool C3DFile::GetTilePOIs(int32 tileIndex, TPoiStruct* pois, int32& count, uint32& tileId, uint8* categories,
                           uint8 minClass, uint8 maxClass) {
   if (!m_pReader || !m_pWorkBuffer) return false;
@@ -245,34 +291,79 @@ bool C3DFile::GetTilePOIs(int32 tileIndex, TPoiStruct* pois, int32& count, uint3
 
   // Maps of one early format number their place classes by category.
   const bool remap = m_pReader->GetMapId() == 36133 && m_pReader->GetMapInfoValue2() <= 760;
-  const uint32 upper = remap ? kLastPoiClass : (maxClass < kLastPoiClass ? maxClass : kLastPoiClass);
-  TQ7MapBytes in(data, block.size);
   TPoiStruct spare;  // where a record goes without room in pois
-  for (uint32 cls = 0; cls <= upper; ++cls) {
-    const uint32 n = in.Short();
-    for (uint32 k = 0; in.ok && k < n; ++k) {
-      // each record is decoded into the next free place and kept there by
-      // counting it; one that is not kept is overwritten by the next
-      TPoiStruct& poi = count < capacity ? pois[count] : spare;
-      poi.TPoiStruct::Reset();
-      if (!TQ7DecodePoiRecord(in, uint8(cls), block.corner.x, block.corner.y, block.stringBase, poi)) break;
-      const bool place = cls == 11 || cls == 12;
-      if (place && categories && !(categories[poi.nCategory >> 3] & (1u << (poi.nCategory & 7)))) continue;
-      if (place && remap) {
-        poi.nClass = poi.nCategory == 0 ? 11 : 12;
-        if (poi.nClass == 12 && maxClass == 11) continue;
-      }
-      if (poi.nClass >= minClass && count < capacity) ++count;
-      if (count >= capacity) {
-        TQ7_LOG(TQ7_LOG_WARNING, "GetTilePOIs: Not all records could be saved. Maximum allowed(%i)!", capacity);
-        return true;
-      }
-    }
-    if (!in.ok) {
-      TQ7_LOG(TQ7_LOG_ERROR, "GetTilePOIs: parsing data - buffer overflow!");
-      return false;
-    }
+  return ScanTilePOIs(data, block.size, block.corner, block.stringBase, remap, categories, minClass, maxClass,
+                      capacity, count, [&](int32 n) -> TPoiStruct& { return n < capacity ? pois[n] : spare; },
+                      [](const TPoiStruct&, uint32) {}) >= 0;
+}
+
+bool C3DFile::GetTilePOIPlaces(int32 tileIndex, uint8* bytes, uint32 bytesCapacity, TPoiPlace* places,
+                               int32& count, uint32& tileId, uint8* categories, uint8 minClass, uint8 maxClass,
+                               bool& fits) {
+  fits = true;
+  if (!m_pReader || !m_pWorkBuffer) return false;
+  const int32 capacity = count;
+  count = 0;
+  TPoiBlock block;
+  if (!PoiBlockOf(tileIndex, block)) return true;
+  tileId = block.tileId;
+  if (block.offset == kNoData) return true;
+  if (block.size > bytesCapacity) {
+    fits = false;
+    return true;
   }
+  // read under the main buffer's lock as GetTilePOIs reads it, whose block
+  // must also fit that buffer
+  CReadingBuffersLock lock(m_pWorkBuffer, CReadingBuffers::EBUF_MAIN);
+  if (!bytes || block.size > m_pWorkBuffer->GetBufferSize(CReadingBuffers::EBUF_MAIN) ||
+      m_pReader->ReadMapData(bytes, block.offset, block.size, kMDT_Nodes, block.tileId, false) !=
+          IReader::kRME_Success)
+    return true;
+  const bool remap = m_pReader->GetMapId() == 36133 && m_pReader->GetMapInfoValue2() <= 760;
+  if (!categories && !remap) {
+    // kept by class alone: only the positions are read
+    const uint32 upper = maxClass < kLastPoiClass ? maxClass : kLastPoiClass;
+    TQ7MapBytes in(bytes, block.size);
+    for (uint32 cls = 0; cls <= upper; ++cls) {
+      const uint32 n = in.Short();
+      const bool kept = cls >= minClass;
+      for (uint32 k = 0; in.ok && k < n; ++k) {
+        TPoiPlace& place = places[count < capacity ? count : 0];
+        place.offset = uint32(in.pos - bytes);
+        if (!TQ7SkipPoiRecord(in, uint8(cls), block.corner.x, block.corner.y, place.position)) break;
+        place.cls = uint8(cls);
+        if (kept && count < capacity) ++count;
+        if (count >= capacity) {
+          TQ7_LOG(TQ7_LOG_WARNING, "GetTilePOIs: Not all records could be saved. Maximum allowed(%i)!", capacity);
+          return true;
+        }
+      }
+      if (!in.ok) {
+        TQ7_LOG(TQ7_LOG_ERROR, "GetTilePOIs: parsing data - buffer overflow!");
+        return false;
+      }
+    }
+    return true;
+  }
+  TPoiStruct poi;  // each record in turn, decoded in full to be filtered
+  return ScanTilePOIs(bytes, block.size, block.corner, block.stringBase, remap, categories, minClass, maxClass,
+                      capacity, count, [&](int32) -> TPoiStruct& { return poi; },
+                      [&](const TPoiStruct& p, uint32 at) {
+                        TPoiPlace& place = places[count];
+                        place.position = p.ptPosition;
+                        place.offset = at;
+                        place.cls = p.nClass;
+                      }) >= 0;
+}
+
+bool C3DFile::DecodeTilePOI(int32 tileIndex, const uint8* bytes, const TPoiPlace& place, TPoiStruct& poi) {
+  TPoiBlock block;
+  if (!m_pReader || !PoiBlockOf(tileIndex, block) || place.offset >= block.size) return false;
+  TQ7MapBytes in(bytes + place.offset, block.size - place.offset);
+  poi.TPoiStruct::Reset();
+  // the class as listed: a remapped record keeps its new class
+  if (!TQ7DecodePoiRecord(in, place.cls, block.corner.x, block.corner.y, block.stringBase, poi)) return false;
+  poi.nClass = place.cls;
   return true;
 }
 

@@ -140,11 +140,11 @@ void TRoute::BindFields(AbstractStructureDecoder& d) {
   d.BindVarInt<int32>(6, &v.m_nRouteValue2);
   d.BindVarInt<int32>(7, &v.m_nRouteValue3);
   d.BindVarInt<int32>(8, &v.m_nRouteValue4);
-  d.BindStructArray(9, m_sink.segments, Binder(this, &TRoute::BindPathSegmentItem),
-                    Ender(this, &TRoute::EndPathSegmentItem));
-  d.BindStructArray(10, m_sink.links, Binder(this, &TRoute::BindLinkPathItem), Ender(this, &TRoute::EndLinkPathItem));
-  d.BindStructArray(11, &m_arrWayPoints, Binder(this, &TRoute::BindWayPointItem),
-                    Ender(this, &TRoute::EndWayPointItem));
+  d.BindStructArray(9, m_sink.segments, m_bindSegment,
+                    m_endSegment);
+  d.BindStructArray(10, m_sink.links, m_bindLink, m_endLink);
+  d.BindStructArray(11, &m_arrWayPoints, m_bindWayPoint,
+                    m_endWayPoint);
   d.BindVarInt<uint64>(12, &v.m_nRouteValueLong);
 }
 
@@ -301,13 +301,13 @@ void TRoute::BindPathSegmentItem(AbstractStructureDecoder* d, TPathSegmentData& 
   d->BindVarInt<int8>(20, &s.m_nLinkKindOut);
   BindWideText(d, 21, m_segmentTexts[5], s.m_wszCountryISO3);
   m_arrPendingLanes.clear();
-  d->BindStructArray(15, &m_arrPendingLanes, Binder(this, &TRoute::BindLaneDetailsItem),
-                     Ender(this, &TRoute::EndLaneDetailsItem));
+  d->BindStructArray(15, &m_arrPendingLanes, m_bindLaneDetails,
+                     m_endLaneDetails);
   m_PendingGeometry.Clear();
-  d->BindStructDelegate(16, &m_PendingGeometry, Binder(this, &TRoute::BindGeometry), Ender(this, &TRoute::EndGeometry));
+  d->BindStructDelegate(16, &m_PendingGeometry, m_bindGeometry, m_endGeometry);
   m_arrPendingRoadNumbers.clear();
-  d->BindStructArray(22, &m_arrPendingRoadNumbers, Binder(this, &TRoute::BindRoadNumberItem),
-                     Ender(this, &TRoute::EndRoadNumberItem));
+  d->BindStructArray(22, &m_arrPendingRoadNumbers, m_bindRoadNumber,
+                     m_endRoadNumber);
 }
 
 void TRoute::EndPathSegmentItem() {
@@ -345,7 +345,7 @@ void TRoute::BindLaneDetailsItem(AbstractStructureDecoder* d, CLaneDetailsRecord
   details.m_nPathLinkIndex = -1;
   d->BindVarInt<bool>(1, &m_bLaneFlag);
   d->BindVarInt<uint16>(2, &m_nLaneValue1);
-  d->BindStructArray(3, &details.m_arrItems, Binder(this, &TRoute::BindLaneItem), Ender(this, &TRoute::EndLaneItem));
+  d->BindStructArray(3, &details.m_arrItems, m_bindLane, m_endLane);
 }
 
 void TRoute::EndLaneDetailsItem() {
@@ -357,10 +357,10 @@ void TRoute::EndLaneDetailsItem() {
 
 void TRoute::BindLaneItem(AbstractStructureDecoder* d, CLaneItemRecord& lane) {
   d->BindVarInt<uint8>(1, &m_nLaneKind);
-  d->BindStructArray(2, &lane.m_arrAttributes, Binder(this, &TRoute::BindLaneTypeItem),
-                     Ender(this, &TRoute::EndLaneTypeItem));
-  d->BindStructArray(3, &lane.m_arrDirections, Binder(this, &TRoute::BindLaneDirectionItem),
-                     Ender(this, &TRoute::EndLaneDirectionItem));
+  d->BindStructArray(2, &lane.m_arrAttributes, m_bindLaneType,
+                     m_endLaneType);
+  d->BindStructArray(3, &lane.m_arrDirections, m_bindLaneDirection,
+                     m_endLaneDirection);
 }
 
 namespace {
@@ -405,7 +405,7 @@ void TRoute::BindGeometry(AbstractStructureDecoder* d, CAbstractGeometryRecord& 
   d->BindVarInt<bool>(2, &g.m_bFlag);
   d->BindVarInt<int32>(3, &g.m_nValue1);
   d->BindVarInt<int32>(4, &g.m_nValue2);
-  d->BindStructArray(5, &g.m_arrItems, Binder(this, &TRoute::BindGeometryItem), Ender(this, &TRoute::EndGeometryItem));
+  d->BindStructArray(5, &g.m_arrItems, m_bindGeometryItem, m_endGeometryItem);
 }
 
 void TRoute::EndGeometry() { m_PendingGeometry.m_nKind = m_nGeometryKind; }

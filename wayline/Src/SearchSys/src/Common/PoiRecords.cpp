@@ -89,3 +89,27 @@ bool TQ7DecodePoiRecord(TQ7MapBytes& in, uint8 cls, int32 tileX, int32 tileY, ui
   DecodePoi(in, cls, tileX, tileY, stringBase, poi);
   return in.ok;
 }
+
+bool TQ7SkipPoiRecord(TQ7MapBytes& in, uint8 cls, int32 tileX, int32 tileY, vec2i& position) {
+  if (!(in.ok && uint32(in.end - in.pos) >= kLongestRecord)) {
+    TPoiStruct poi;
+    DecodePoi(in, cls, tileX, tileY, 0, poi);
+    position = poi.ptPosition;
+    return in.ok;
+  }
+  // as DecodePoi reads them, with nothing stored but the position
+  TUncheckedBytes fast{in.pos};
+  const uint32 x = fast.Short(), y = fast.Short();
+  position = vec2i(tileX + int32(x >> 1), tileY + int32(y >> 1));
+  if (x & 1) ++fast.pos;  // the categories
+  if (y & 1) ++fast.pos;
+  const uint32 further = (fast.pos[0] >> 2) & 3u;  // as the name's Compact & 3
+  for (uint32 k = 0; k <= further; ++k) fast.pos += (fast.pos[0] & 3u) + 1;  // the names
+  const uint32 s = fast.Short();
+  if ((cls == 11 || cls == 12) && (s & 1)) {
+    fast.Short();
+    fast.Short();
+  }
+  in.pos = fast.pos;
+  return true;
+}

@@ -32,7 +32,9 @@ bool IsPlace(uint8 type) { return type == TLocationData::kTypePlace || type == T
 // are opened while the search takes the nearest few places.
 class CNearestWalk {
  public:
-  CNearestWalk(const TPoiStruct* pois, int32 count, const vec2i& point) : m_pois(pois), m_count(count), m_point(point) {
+  // The positions: count of them, stride bytes apart from the first.
+  CNearestWalk(const vec2i* positions, size_t stride, int32 count, const vec2i& point)
+      : m_positionsAt(reinterpret_cast<const uint8*>(positions)), m_stride(stride), m_count(count), m_point(point) {
     m_grid = count > 0 && uint32(count) < kIndexLimit && MakeGrid();
   }
   CNearestWalk(const CNearestWalk&) = delete;
@@ -62,12 +64,14 @@ class CNearestWalk {
     m_positions.block = TQ7Alloc(n * uint32(sizeof(vec2i)));
     if (!m_positions.block) return false;
     vec2i* at = static_cast<vec2i*>(m_positions.block);
-    const TPoiStruct* pois = m_pois;
+    const uint8* positions = m_positionsAt;
+    const size_t stride = m_stride;
+    auto position = [positions, stride](uint32 i) { return *reinterpret_cast<const vec2i*>(positions + i * stride); };
     // (from the last: the records decoded last are the ones still in the
     // cache)
-    int64 left = pois[n - 1].ptPosition.x, right = left, top = pois[n - 1].ptPosition.y, bottom = top;
+    int64 left = position(n - 1).x, right = left, top = position(n - 1).y, bottom = top;
     for (uint32 i = n; i-- > 0;) {
-      const vec2i p = pois[i].ptPosition;
+      const vec2i p = position(i);
       at[i] = p;
       left = std::min<int64>(left, p.x);
       right = std::max<int64>(right, p.x);
@@ -133,7 +137,8 @@ class CNearestWalk {
     return -1;
   }
 
-  const TPoiStruct* m_pois;
+  const uint8* m_positionsAt;
+  size_t m_stride;
   int32 m_count;
   vec2i m_point;
   bool m_grid = false;
@@ -148,15 +153,19 @@ class CNearestWalk {
   const uint32* m_start = nullptr;
 };
 
-// The records themselves put in the walk's order, without memory of the
-// engine (the stable sort falls back to merging in place).
-void SortInWalkOrder(TPoiStruct* pois, int32 count, const vec2i& point) {
-  auto manhattan = [&point](const TPoiStruct& p) {
-    return std::abs(int64(p.ptPosition.x) - point.x) + std::abs(int64(p.ptPosition.y) - point.y);
+// The records (or places) themselves put in the walk's order, without
+// memory of the engine (the stable sort falls back to merging in place).
+template <typename Record, typename Position>
+void SortInWalkOrder(Record* records, int32 count, const vec2i& point, Position position) {
+  auto manhattan = [&](const Record& r) {
+    const vec2i& p = position(r);
+    return std::abs(int64(p.x) - point.x) + std::abs(int64(p.y) - point.y);
   };
-  std::stable_sort(pois, pois + count,
-                   [&](const TPoiStruct& a, const TPoiStruct& b) { return manhattan(a) < manhattan(b); });
+  std::stable_sort(records, records + count,
+                   [&](const Record& a, const Record& b) { return manhattan(a) < manhattan(b); });
 }
+const vec2i& PoiPosition(const TPoiStruct& p) { return p.ptPosition; }
+const vec2i& PlacePosition(const C3DFile::TPoiPlace& p) { return p.position; }
 
 }  // namespace
 
@@ -164,10 +173,10 @@ void CLocationEngine::SortPOIsByDistance(TPoiStruct* pois, int32 count, const ve
   if (!pois || count < 2) return;
   // The order of the nearest-first walk; the records are then moved once.
   tq7std::vector<int32> from;
-  if (!from.resize(uint32(count))) return SortInWalkOrder(pois, count, point);
+  if (!from.resize(uint32(count))) return SortInWalkOrder(pois, count, point, PoiPosition);
   {
-    CNearestWalk walk(pois, count, point);
-    if (!walk.Ready()) return SortInWalkOrder(pois, count, point);
+    CNearestWalk walk(&pois[0].ptPosition, sizeof(TPoiStruct), count, point);
+    if (!walk.Ready()) return SortInWalkOrder(pois, count, point, PoiPosition);
     for (int32 i = 0; i < count; ++i) from[uint32(i)] = walk.Next();
   }
   // Position i takes the record that was at from[i]: each cycle of the
@@ -298,9 +307,20 @@ bool CLocationEngine::SearchPOIAroundPoint() {
     }
   }
   if (!failed) {
-    TPoiArea<TPoiStruct> pois(m_pWorkBuffer->GetBuffer(CAlgorithmsBuffer::EBUF_MAIN),
-                  m_pWorkBuffer->GetBufferSize(CAlgorithmsBuffer::EBUF_MAIN));
-    if (pois.Capacity() < 1) fail(eErrNoMemory, __LINE__);
+    // The main area: room for the records of one tile. A tile's records
+    // are first only listed (position, class, where the record starts),
+    // with the block's bytes after the list, and decoded in full as the
+    // walk reaches them; a block that does not fit there is read as whole
+    // records into the area.
+    uint8* mainArea = static_cast<uint8*>(m_pWorkBuffer->GetBuffer(CAlgorithmsBuffer::EBUF_MAIN));
+    const uint32 areaBytes = m_pWorkBuffer->GetBufferSize(CAlgorithmsBuffer::EBUF_MAIN);
+    const int32 capacity = mainArea ? int32(areaBytes / sizeof(TPoiStruct)) : 0;
+    if (capacity < 1) fail(eErrNoMemory, __LINE__);
+    const uint32 placesBytes = uint32(capacity) * uint32(sizeof(C3DFile::TPoiPlace));
+    C3DFile::TPoiPlace* places = reinterpret_cast<C3DFile::TPoiPlace*>(mainArea);
+    for (int32 i = 0; i < capacity; ++i) new (&places[i]) C3DFile::TPoiPlace();
+    uint8* bytes = mainArea + placesBytes;
+    const uint32 bytesCapacity = areaBytes > placesBytes ? areaBytes - placesBytes : 0;
     ReportProgress(40);
     uint8 level = 12;
     bool done = false;
@@ -314,60 +334,91 @@ bool CLocationEngine::SearchPOIAroundPoint() {
       return false;
     };
     tq7PWString text;
+    const vec2i origin(m_pMapReader->GetMapRect().left, m_pMapReader->GetMapRect().top);
+    uint32 stringTile = 0;
+    // One record of the tile, in the walk's order: taken when it passes.
+    auto consider = [&](const TPoiStruct& p) {
+      if (!IsPlace(p.nClass) || p.nClass > level) return;
+      if (p.nCategory >= kCategories || !m_categoryFilter[p.nCategory] || p.nCategory == kNeverShown) return;
+      if (p.ptPosition.x < area.left || p.ptPosition.x >= area.right || p.ptPosition.y < area.top ||
+          p.ptPosition.y >= area.bottom)
+        return;
+      const int32 metres = m_pMapReader->GetWGS84()->GetFlatDistM(q.position, p.ptPosition);
+      if (metres > m_nMaxPoiDistance) return;
+      text.Empty();
+      SetPOIStrings(&p, text, stringTile);
+      if (keywordCount && !MatchKeywords(text, keywords, keywordCount, &p)) return;
+      TLocationData d = TLocationData::Blank();
+      d.SetPosition(origin.x + p.ptPosition.x, origin.y - p.ptPosition.y);
+      d.values[2] = 0;
+      d.order = metres;
+      d.value1 = 0;
+      d.value2 = 0;
+      d.SetType(p.nClass);
+      d.SetCategory(p.nCategory);
+      d.SetSubType(p.nCategory2);
+      d.value4 = uint8(p.wExtraValue);
+      d.SetGroup(3);
+      d.name.AssignN(text.GetString(), std::min(text.GetLength(), kNameLimit));
+      if (!m_results.AddItem(d, false)) {
+        fail(eErrNoMemory, __LINE__);
+        return;
+      }
+      ++n;
+      done = nextLevel();
+    };
+    TPoiStruct record;
     for (uint32 t = 0; !failed && !done && t < order.size(); ++t) {
       if (Cancelled()) {
         fail(eErrAborted, __LINE__);
         break;
       }
       if (!variant48 && order[t].distance > kFarTileUnits) level = 11;
-      int32 count = pois.Capacity();
+      const int32 tileIndex = int32(order[t].index);
+      int32 count = capacity;
       uint32 tileId = 0;
-      if (!m_pMapReader->GetTilePOIs(int32(order[t].index), pois.Records(), count, tileId, nullptr, 11, level)) {
-        TQ7_LOG(TQ7_LOG_ERROR, "SearchPOIAroundPoint(): GetTilePOIs(%i) failed", int32(tileId));
-        fail(eErrInternal, __LINE__);
-        break;
-      }
-      if (count <= 0) continue;
-      // the nearest first once the tile can fill the results
-      bool nearestFirst = uint32(count) + n >= m;
-      CNearestWalk walk(pois.Records(), nearestFirst ? count : 0, q.position);
-      if (nearestFirst && !walk.Ready()) {
-        // without room for the walk the records are put in its order
-        SortInWalkOrder(pois.Records(), count, q.position);
-        nearestFirst = false;
-      }
-      const uint32 stringTile = m_pMapReader->GetStringTileId(tileId, false);
-      const vec2i origin(m_pMapReader->GetMapRect().left, m_pMapReader->GetMapRect().top);
-      for (int32 k = 0; k < count && !done; ++k) {
-        const TPoiStruct& p = pois.Records()[nearestFirst ? walk.Next() : k];
-        if (!IsPlace(p.nClass) || p.nClass > level) continue;
-        if (p.nCategory >= kCategories || !m_categoryFilter[p.nCategory] || p.nCategory == kNeverShown) continue;
-        if (p.ptPosition.x < area.left || p.ptPosition.x >= area.right || p.ptPosition.y < area.top ||
-            p.ptPosition.y >= area.bottom)
-          continue;
-        const int32 metres = m_pMapReader->GetWGS84()->GetFlatDistM(q.position, p.ptPosition);
-        if (metres > m_nMaxPoiDistance) continue;
-        text.Empty();
-        SetPOIStrings(&p, text, stringTile);
-        if (keywordCount && !MatchKeywords(text, keywords, keywordCount, &p)) continue;
-        TLocationData d = TLocationData::Blank();
-        d.SetPosition(origin.x + p.ptPosition.x, origin.y - p.ptPosition.y);
-        d.values[2] = 0;
-        d.order = metres;
-        d.value1 = 0;
-        d.value2 = 0;
-        d.SetType(p.nClass);
-        d.SetCategory(p.nCategory);
-        d.SetSubType(p.nCategory2);
-        d.value4 = uint8(p.wExtraValue);
-        d.SetGroup(3);
-        d.name.AssignN(text.GetString(), std::min(text.GetLength(), kNameLimit));
-        if (!m_results.AddItem(d, false)) {
-          fail(eErrNoMemory, __LINE__);
+      bool fits = true;
+      if (!m_pMapReader->GetTilePOIPlaces(tileIndex, bytes, bytesCapacity, places, count, tileId, nullptr, 11, level,
+                                          fits) ||
+          !fits) {
+        TPoiArea<TPoiStruct> pois(mainArea, areaBytes);
+        count = capacity;
+        if (fits || !m_pMapReader->GetTilePOIs(tileIndex, pois.Records(), count, tileId, nullptr, 11, level)) {
+          TQ7_LOG(TQ7_LOG_ERROR, "SearchPOIAroundPoint(): GetTilePOIs(%i) failed", int32(tileId));
+          fail(eErrInternal, __LINE__);
           break;
         }
-        ++n;
-        done = nextLevel();
+        if (count <= 0) continue;
+        stringTile = m_pMapReader->GetStringTileId(tileId, false);
+        // the nearest first once the tile can fill the results
+        bool nearestFirst = uint32(count) + n >= m;
+        CNearestWalk walk(&pois.Records()[0].ptPosition, sizeof(TPoiStruct), nearestFirst ? count : 0, q.position);
+        if (nearestFirst && !walk.Ready()) {
+          // without room for the walk the records are put in its order
+          SortInWalkOrder(pois.Records(), count, q.position, PoiPosition);
+          nearestFirst = false;
+        }
+        for (int32 k = 0; k < count && !done && !failed; ++k) consider(pois.Records()[nearestFirst ? walk.Next() : k]);
+      } else {
+        if (count <= 0) continue;
+        stringTile = m_pMapReader->GetStringTileId(tileId, false);
+        bool nearestFirst = uint32(count) + n >= m;
+        CNearestWalk walk(&places[0].position, sizeof(C3DFile::TPoiPlace), nearestFirst ? count : 0, q.position);
+        if (nearestFirst && !walk.Ready()) {
+          SortInWalkOrder(places, count, q.position, PlacePosition);
+          nearestFirst = false;
+        }
+        for (int32 k = 0; k < count && !done && !failed; ++k) {
+          const C3DFile::TPoiPlace& place = places[nearestFirst ? walk.Next() : k];
+          // the class first: the others are not decoded
+          if (!IsPlace(place.cls) || place.cls > level) continue;
+          if (!m_pMapReader->DecodeTilePOI(tileIndex, bytes, place, record)) {
+            TQ7_LOG(TQ7_LOG_ERROR, "SearchPOIAroundPoint(): GetTilePOIs(%i) failed", int32(tileId));
+            fail(eErrInternal, __LINE__);
+            break;
+          }
+          consider(record);
+        }
       }
       if (!failed && !done) done = nextLevel();
       ReportProgress(int32(40 + t * 50 / order.size()));

@@ -192,7 +192,8 @@ void CSmoother::PushOffset(const vec2i& offset) {
   if (m_nOffsets < 4) {
     m_arrOffsets[m_nOffsets++] = offset;
   } else {
-    for (int32 i = 1; i < 4; ++i) m_arrOffsets[i] = m_arrOffsets[i + 1];
+    // The oldest leaves: the window holds the latest five.
+    for (int32 i = 0; i < 4; ++i) m_arrOffsets[i] = m_arrOffsets[i + 1];
     m_arrOffsets[4] = offset;
   }
   m_dDevX = m_dDevY = -1.0;

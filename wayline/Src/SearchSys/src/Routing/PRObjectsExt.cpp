@@ -1,5 +1,7 @@
 #include "SearchSys/inc/Routing/PRObjectsExt.h"
 
+#include <cstring>
+
 #include "Platform/System.h"
 
 uint32 CRoutingHashTable::Hash(int64 key) {
@@ -29,19 +31,65 @@ void CRoutingHashTable::Clear(TLinkInfo* slots, uint32 count) {
   for (uint32 i = 0; i < count; ++i) slots[i] = TLinkInfo();
 }
 
+namespace {
+// The reciprocal of d (d >= 1) for Remainder.
+inline uint64 Reciprocal(uint32 d) { return ~uint64(0) / d + 1; }
+// a mod d from d's reciprocal: exact for every 32-bit a and d, without a
+// division where the compiler has 128-bit products.
+inline uint32 Remainder(uint32 a, uint64 reciprocal, uint32 d) {
+#if defined(__SIZEOF_INT128__)
+  __extension__ typedef unsigned __int128 TWide;
+  const uint64 low = reciprocal * a;
+  return uint32((TWide(low) * d) >> 64);
+#else
+  (void)reciprocal;
+  return a % d;
+#endif
+}
+}  // namespace
+
+void CRoutingHashTable::PrepareDivisors() {
+  const uint32 c = m_nCapacity;
+  if (m_nDivisorsFor == c) return;
+  m_nInvCapacity = Reciprocal(c);
+  m_nInvStepBase = Reciprocal(c - 2);
+  m_nDivisorsFor = c;
+}
+
 TLinkInfo* CRoutingHashTable::Lookup(int64 key, bool insert) {
   const uint32 c = m_nCapacity;
   if (!m_pSlots || c < 3) return nullptr;
+  PrepareDivisors();
   const uint32 h = Hash(key);
-  uint32 i = h % c;
-  const uint32 step = c - 2 - (h % (c - 2));
-  while (m_pSlots[i].nIndex != key && m_pSlots[i].nIndex != TQ7INT64_MAX) i = (i + step) % c;
-  TLinkInfo* slot = &m_pSlots[i];
+  uint32 i = Remainder(h, m_nInvCapacity, c);
+  const uint32 step = c - 2 - Remainder(h, m_nInvStepBase, c - 2);
+  TLinkInfo* const slots = m_pSlots;
+  // i and step stay below c, so one subtraction keeps i + step in range.
+  while (slots[i].nIndex != key && slots[i].nIndex != TQ7INT64_MAX) {
+    i += step;
+    if (i >= c) i -= c;
+  }
+  TLinkInfo* slot = &slots[i];
   if (slot->nIndex == key || !insert) return slot;
   if (m_nCount > (c / 10) * 9) return nullptr;
   slot->nIndex = key;
   ++m_nCount;
+  if (m_nFilled < m_nFilledRoom)
+    m_pFilled[m_nFilled++] = i;
+  else
+    m_bFilledLost = true;
   return slot;
+}
+
+void CRoutingHashTable::EmptyFilled() {
+  if (FilledLost()) {
+    Clear(m_pSlots, m_nCapacity);
+  } else {
+    for (uint32 k = 0; k < m_nFilled; ++k) m_pSlots[m_pFilled[k]] = TLinkInfo();
+  }
+  m_nFilled = 0;
+  m_bFilledLost = false;
+  SetSlots(m_pSlots);
 }
 
 void CLinkPQ::Bind(TPqElementLink* elements) {
@@ -96,23 +144,43 @@ CLinkPQ::TPushResult CLinkPQ::Append(const TPqElementLink& element) {
   return ePushAppended;
 }
 
+namespace {
+// Four priorities side by side: the compiler keeps them in one vector register.
+typedef int32 TFourPriorities __attribute__((vector_size(16)));
+
+inline TFourPriorities LoadFour(const int32* p) {
+  TFourPriorities v;
+  std::memcpy(&v, p, sizeof(v));
+  return v;
+}
+
+inline TFourPriorities Least(TFourPriorities a, TFourPriorities b) { return b < a ? b : a; }
+
+// The smallest of the n (n >= 1) priorities at p.
+int32 LeastPriority(const int32* p, int32 n) {
+  int32 least = p[0];
+  int32 i = 0;
+  if (n >= 16) {
+    TFourPriorities m0 = LoadFour(p), m1 = LoadFour(p + 4), m2 = LoadFour(p + 8), m3 = LoadFour(p + 12);
+    for (i = 16; i + 16 <= n; i += 16) {
+      m0 = Least(m0, LoadFour(p + i));
+      m1 = Least(m1, LoadFour(p + i + 4));
+      m2 = Least(m2, LoadFour(p + i + 8));
+      m3 = Least(m3, LoadFour(p + i + 12));
+    }
+    const TFourPriorities m = Least(Least(m0, m1), Least(m2, m3));
+    for (int32 j = 0; j < 4; ++j) least = m[j] < least ? m[j] : least;
+  }
+  for (; i < n; ++i) least = p[i] < least ? p[i] : least;
+  return least;
+}
+}  // namespace
+
 bool CLinkPQ::PopMin(TPqElementLink& out) {
   if (m_nLast < 0) return false;
-  // The smallest priority first (four independent minima), then its first index.
+  // The smallest priority first, then its first index.
   const int32* p = m_pPriority;
-  const int32 n = m_nLast + 1;
-  int32 m0 = p[0], m1 = m0, m2 = m0, m3 = m0;
-  int32 i = 1;
-  for (; i + 3 < n; i += 4) {
-    m0 = p[i] < m0 ? p[i] : m0;
-    m1 = p[i + 1] < m1 ? p[i + 1] : m1;
-    m2 = p[i + 2] < m2 ? p[i + 2] : m2;
-    m3 = p[i + 3] < m3 ? p[i + 3] : m3;
-  }
-  for (; i < n; ++i) m0 = p[i] < m0 ? p[i] : m0;
-  m0 = m1 < m0 ? m1 : m0;
-  m2 = m3 < m2 ? m3 : m2;
-  const int32 least = m2 < m0 ? m2 : m0;
+  const int32 least = LeastPriority(p, m_nLast + 1);
   int32 best = 0;
   while (p[best] != least) ++best;
   out = At(best);

@@ -254,6 +254,8 @@ bool CRoutingEngine::DoSearchPath_Original(int32 nIndex, CPathLinkArray& arrPath
   // need the run fails instead of carving them past the block.
   const uint32 queueBytes = 2 * kMAX_PQ_ELEMENTS * uint32(sizeof(TPqElementLink));
   const uint32 size = m_pWorkBuffer->GetSize(CAlgorithmsBuffer::EBUF_MAIN);
+  // A search that ended on this block left its tables empty and said so.
+  const uint32 cleanStamp = m_pWorkBuffer->GetCleanStamp(CAlgorithmsBuffer::EBUF_MAIN);
   uint8* block = static_cast<uint8*>(m_pWorkBuffer->GetBuffer(CAlgorithmsBuffer::EBUF_MAIN));
   TQ7_ASSERT_TEXT(size > queueBytes + 10000, "nWorkBufferSize > 2 * kMAX_PQ_ELEMENTS * sizeof(TPqElementLink) + 10000");
   uint32 slots = size > queueBytes ? ((size - queueBytes) / 2) / uint32(sizeof(TLinkInfo)) : 0;
@@ -270,6 +272,24 @@ bool CRoutingEngine::DoSearchPath_Original(int32 nIndex, CPathLinkArray& arrPath
     return false;
   }
   TSearch s;
+  // The slots each table fills are listed, so that the tables are emptied
+  // by those alone between the passes and after the search (without a list,
+  // or past its room, every slot is).
+  const uint32 fillRoom = capacity < kSEARCH_FILLED_ROOM ? capacity : kSEARCH_FILLED_ROOM;
+  uint32* filled = static_cast<uint32*>(tq7PMemMgr::Get()->Alloc(uint32(2 * fillRoom * sizeof(uint32))));
+  struct TTablesAfterSearch {
+    TSearch& s;
+    CAlgorithmsBuffer* buffer;
+    uint32* filled;
+    uint32 stamp;
+    ~TTablesAfterSearch() {
+      if (filled && s.tablesEmptied) {
+        for (int k = 0; k < 2; ++k) s.side[k].table.EmptyFilled();
+        buffer->SetCleanStamp(CAlgorithmsBuffer::EBUF_MAIN, stamp);
+      }
+      if (filled) tq7PMemMgr::Get()->Free(filled);
+    }
+  } after{s, m_pWorkBuffer, filled, slots};
   s.rec = records;
   s.wp[0] = pWayPoint1;
   s.wp[1] = pWayPoint2;
@@ -286,7 +306,9 @@ bool CRoutingEngine::DoSearchPath_Original(int32 nIndex, CPathLinkArray& arrPath
   for (int k = 0; k < 2; ++k) {
     s.side[k].table.SetCapacity(capacity);
     s.side[k].table.SetSlots(tables + size_t(k) * slots);
+    s.side[k].table.TrackFilled(filled ? filled + size_t(k) * fillRoom : nullptr, fillRoom);
   }
+  s.tablesEmptied = cleanStamp == slots;
   s.nUFLev = 0;
   if (m_RoutingInfo.nRecalcRadius != TQ7INT_MAX) {
     m_nLegDistance = m_RoutingInfo.nRecalcRadius;
@@ -392,8 +414,12 @@ bool CRoutingEngine::RunSearchPass(TSearch& s, int32 pass) {
   const uint32 capacity = side[0].table.GetCapacity();
   for (int k = 0; k < 2; ++k) {
     TSearch::TSide& d = side[k];
-    CRoutingHashTable::Clear(d.table.GetSlots(), capacity);
-    d.table.SetSlots(d.table.GetSlots());
+    if (s.tablesEmptied) {
+      d.table.EmptyFilled();
+    } else {
+      CRoutingHashTable::Clear(d.table.GetSlots(), capacity);
+      d.table.SetSlots(d.table.GetSlots());
+    }
     d.pq.Clear();
     for (uint32& c : d.popped) c = 0;
     d.cut3 = d.cut2 = d.cut1 = false;
@@ -402,6 +428,7 @@ bool CRoutingEngine::RunSearchPass(TSearch& s, int32 pass) {
     d.minDist = d.minUFDist = TQ7INT_MAX - 100;
     d.nChains = 0;
   }
+  s.tablesEmptied = true;
   s.mu = TQ7INT_MAX;
   s.met = s.reached = false;
   s.meetFwd = s.meetBwd = 0;

@@ -5,6 +5,9 @@
 namespace routing_search {
 // Manoeuvres of several links one side keeps track of at a time.
 const uint32 kSEARCH_MAX_CHAINS = 32;
+// Slots of each table whose filling is listed for emptying them again
+// (a search filling more empties the whole table).
+const uint32 kSEARCH_FILLED_ROOM = 12288;
 // A stored reference: negative values name a second entry of the link.
 inline int64 Plain(int64 ref) { return ref < 0 ? ~ref : ref; }
 inline int64 IdOf(const TLinkRoutingData& r) { return (int64(r.nTileId) << 32) | r.dwLinkOffset; }
@@ -63,6 +66,9 @@ struct CRoutingEngine::TSearch {
   int32 pass;
   bool destAdjacentBlocked;
   TLinkInfo* expandedInfo = nullptr;  // table entry of the link being expanded
+  // Both tables held only empty slots when the pass began, apart from the
+  // slots their lists name.
+  bool tablesEmptied = false;
   TLinkRoutingData* rec;  // expanded, neighbour, restriction, spare
 };
 

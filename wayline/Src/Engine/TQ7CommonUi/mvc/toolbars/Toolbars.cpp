@@ -6,6 +6,7 @@
 #include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
 #include <TQ7CommonUiSettings.h>
 
+#include "Engine/TQ7CommonUi/NavLayoutMgr.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
 #include "Engine/TQ7CommonUi/TQ7MapController.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
@@ -25,6 +26,29 @@ ToolbarsControllerImpl* g_controller = nullptr;
 
 CNavInstructionsRenderer* Renderer() {
   return CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance() : nullptr;
+}
+
+// The navigation layout that decides on a better route (null without one).
+tq7CommonUi::CTQ7NavLayoutMgr* BetterRouteLayout() {
+  CNavInstructionsRenderer* c = Renderer();
+  return c ? dynamic_cast<tq7CommonUi::CTQ7NavLayoutMgr*>(c->GetNavLayout()) : nullptr;
+}
+
+// The traffic answers: the navigation layout takes the better route or
+// keeps the current one (its offer stays); without a layout the platform's
+// services answer.
+void TakeBetterRoute() {
+  if (tq7CommonUi::CTQ7NavLayoutMgr* layout = BetterRouteLayout())
+    layout->TakeBetterRoute();
+  else if (g_services)
+    g_services->takeBetterRoute();
+}
+
+void KeepCurrentRoute() {
+  if (tq7CommonUi::CTQ7NavLayoutMgr* layout = BetterRouteLayout())
+    layout->KeepCurrentRoute(false);
+  else if (g_services)
+    g_services->keepCurrentRoute();
 }
 
 tq7Api::ITQ7CommonUiSettings* Settings() { return g_services ? g_services->uiSettings() : nullptr; }
@@ -303,6 +327,13 @@ void TrafficToolbarImpl::restartCountdown() {
 }
 
 void TrafficToolbarImpl::recompute() {
+  // A touch on the map during the comparison gives the user the whole
+  // time again.
+  tq7CommonUi::CTQ7NavLayoutMgr* layout = m_shown ? BetterRouteLayout() : nullptr;
+  if (layout && layout->GetRouteComparison() != 0) {
+    layout->SetRouteComparison(0, false);
+    m_ticks = 0;
+  }
   m_defaultAnswer = g_services ? (g_services->trafficDefaultAnswer() == 1 ? 1 : 0) : 0;
   if (m_shown && m_view) m_view->didUpdateAllButtons();
 }
@@ -317,11 +348,10 @@ void TrafficToolbarImpl::tick() {
 }
 
 void TrafficToolbarImpl::runAnswer() {
-  if (!g_services) return;
   if (m_defaultAnswer == 1)
-    g_services->takeBetterRoute();
+    TakeBetterRoute();
   else
-    g_services->keepCurrentRoute();
+    KeepCurrentRoute();
 }
 
 tq7Api::IString* TrafficToolbarImpl::getButtonLabel(int32 index) {
@@ -338,7 +368,7 @@ void TrafficToolbarImpl::didPushButton(int32) { runAnswer(); }
 
 bool TrafficToolbarImpl::onHardwareButtonPressed(int32 button) {
   if (button != 0) return false;
-  if (g_services) g_services->keepCurrentRoute();
+  KeepCurrentRoute();
   return true;
 }
 
@@ -368,7 +398,10 @@ bool TrafficToolbarImpl::onHardwareButton(int32 button) { return g_traffic && g_
 // ---- the controller ----
 
 ToolbarsControllerImpl* ToolbarsControllerImpl::getInstance() {
-  if (!g_controller) g_controller = new ToolbarsControllerImpl();
+  if (!g_controller) {
+    g_controller = new ToolbarsControllerImpl();
+    ToolbarsController::Live() = g_controller;
+  }
   return g_controller;
 }
 
@@ -382,6 +415,7 @@ mvc::ToolbarsControllerImpl* CTQ7CommonUiUtil::GetToolbarsController() {
 namespace mvc {
 
 void ToolbarsControllerImpl::destroyInstance() {
+  if (ToolbarsController::Live() == g_controller) ToolbarsController::Live() = nullptr;
   delete g_controller;
   g_controller = nullptr;
 }

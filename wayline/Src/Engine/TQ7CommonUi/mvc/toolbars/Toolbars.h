@@ -9,6 +9,7 @@
 
 #include "Engine/TQ7CommonUi/mvc/Displayable.h"
 #include "Engine/TQ7CommonUi/mvc/Views.h"
+#include "Engine/TQ7CommonUi/mvc/toolbars/ToolbarsController.h"
 #include "Platform/Periphery/ApiString.h"
 #include "Platform/Timers.h"
 #include "Platform/TQ7Types.h"
@@ -198,24 +199,6 @@ class TrafficToolbarImpl : public ToolbarModel {
   int32 m_ticks = 0;
   int32 m_defaultAnswer = 0;
   bool m_shown = false;
-};
-
-class ToolbarsController {
- public:
-  enum ToolbarType {
-    None = 0,
-    MapBrowsingSearchbar = 1,
-    NavigationSearchbar = 2,
-    RouteOverview = 3,
-    TrafficOverview = 4,
-    Shortcuts = 5
-  };
-  virtual ~ToolbarsController() {}
-  virtual int32 getTopToolbar() = 0;
-  virtual int32 getSecondaryToolbar() = 0;
-  virtual bool setTopToolbar(int32 type) = 0;
-  virtual void refresh() = 0;
-  virtual bool onHardwareButtonPressed(int32 button) = 0;
 };
 
 class ToolbarsControllerImpl : public ToolbarsController, public tq7Alloc {

@@ -6,6 +6,9 @@
 #include <functional>
 #include <utility>
 #include <cstring>
+#if defined( __x86_64__ )
+#include <xmmintrin.h>
+#endif
 #include "egr_Bitmap.h"
 #include "egr_Init.h"
 #include "eim_ColorImages.h"
@@ -28,6 +31,48 @@ namespace
 	inline uint8 luminance( uint32 rA, uint32 gA, uint32 bA )
 	{
 		return uint8( ( 38469u * gA + 19596u * rA + 7471u * bA + 32768u ) >> 16 );
+	}
+
+	/** the luminance of pixelsA interleaved RGB pixels: in whole blocks of 32 with unaliased
+	 *  pointers, which the compiler turns into vector code, the rest pixel by pixel; on x86-64
+	 *  a second copy for processors with AVX2 is chosen at load time */
+#if defined( __x86_64__ ) && defined( __GNUC__ ) && !defined( __clang__ )
+	__attribute__( ( target_clones( "avx2", "default" ) ) )
+#endif
+	void rgbToGrey( const uint8* __restrict srcA, uint8* __restrict dstA, size_t pixelsA )
+	{
+		size_t iL = 0;
+		for( ; iL + 32 <= pixelsA; iL += 32 )
+			for( int32 kL = 0; kL < 32; kL++ )
+			{
+				const uint8* pL = srcA + 3 * ( iL + kL );
+				dstA[ iL + kL ] = luminance( pL[ 0 ], pL[ 1 ], pL[ 2 ] );
+			}
+		for( ; iL < pixelsA; iL++ ) dstA[ iL ] = luminance( srcA[ 3 * iL ], srcA[ 3 * iL + 1 ], srcA[ 3 * iL + 2 ] );
+	}
+
+	typedef float eim_F8 __attribute__( ( vector_size( 32 ), aligned( 4 ), may_alias ) );
+	typedef int32 eim_I8 __attribute__( ( vector_size( 32 ) ) );
+
+	/** one target row of a bilinear rescale from the horizontal blends of its two source rows:
+	 *  blend1 * ayA + blend0 * ( 1 - ayA ), toward zero, eight pixels at a time with the same
+	 *  float operations as pixel by pixel. The blends of bytes with weights in [ 0, 1 ] lie in
+	 *  [ 0, 256 ), where the conversion to int32 equals the one to uint32; on x86-64 a second
+	 *  copy for processors with AVX2 is chosen at load time */
+#if defined( __x86_64__ ) && defined( __GNUC__ ) && !defined( __clang__ )
+	__attribute__( ( target_clones( "avx2", "default" ) ) )
+#endif
+	void blendRows( const float* __restrict blend0A, const float* __restrict blend1A, float ayA, uint8* __restrict outA, int32 widthA )
+	{
+		const float byL = 1.0f - ayA;
+		int32 iL = 0;
+		for( ; iL + 8 <= widthA; iL += 8 )
+		{
+			const eim_F8 vL = *reinterpret_cast< const eim_F8* >( blend1A + iL ) * ayA + *reinterpret_cast< const eim_F8* >( blend0A + iL ) * byL;
+			const eim_I8 qL = __builtin_convertvector( vL, eim_I8 );
+			for( int32 kL = 0; kL < 8; kL++ ) outA[ iL + kL ] = uint8( qL[ kL ] );
+		}
+		for( ; iL < widthA; iL++ ) outA[ iL ] = uint8( uint32( blend1A[ iL ] * ayA + blend0A[ iL ] * byL ) );
 	}
 
 	/** a float stored in 8 bits: toward zero into uint32 (negative and NaN 0, beyond the range the largest), low 8 bits */
@@ -131,11 +176,8 @@ eim_Image& eim_ByteImage::operator=( const eim_Image& imageA )
 		{
 			const eim_RGBByteImage& srcL = dynamic_cast< const eim_RGBByteImage& >( imageA );
 			size( srcL.widthE, srcL.heightE );
-			for( int32 iL = 0; iL < sizeE; iL++ )
-			{
-				const ebs_RGBByte& cL = srcL.data()[ iL ];
-				dataE[ iL ] = luminance( cL.r, cL.g, cL.b );
-			}
+			static_assert( sizeof( ebs_RGBByte ) == 3, "RGB pixels are three packed bytes" );
+			if( sizeE > 0 ) rgbToGrey( reinterpret_cast< const uint8* >( srcL.data() ), dataE, size_t( sizeE ) );
 			return *this;
 		}
 		case 9:
@@ -330,8 +372,13 @@ void eim_ByteImage::copy( int32 xA, int32 yA, const eim_Image& imageA, const ets
 		int32 syL = clampi( tyL - dyL, 0, srcL.heightE - 1 );
 		const uint8* sRowL = srcL.dataE + int64( syL ) * srcL.widthE;
 		uint8* dRowL = dataE + int64( tyL ) * widthE;
-		for( int32 txL = targetL.vecMin.x; txL < targetL.vecMax.x; txL++ )
-			dRowL[ txL ] = sRowL[ clampi( txL - dxL, 0, srcL.widthE - 1 ) ];
+		// the columns left of the source repeat its first pixel, those right of it its last
+		const int64 x0L = targetL.vecMin.x, x1L = targetL.vecMax.x;
+		const int64 inL = std::min( std::max( int64( dxL ), x0L ), x1L );
+		const int64 outL = std::min( std::max( int64( dxL ) + srcL.widthE, inL ), x1L );
+		if( inL > x0L ) std::memset( dRowL + x0L, sRowL[ 0 ], size_t( inL - x0L ) );
+		if( outL > inL ) std::memcpy( dRowL + inL, sRowL + ( inL - dxL ), size_t( outL - inL ) );
+		if( x1L > outL ) std::memset( dRowL + outL, sRowL[ srcL.widthE - 1 ], size_t( x1L - outL ) );
 	}
 }
 
@@ -353,6 +400,27 @@ void eim_ByteImage::copy( const eim_Image& imageA, const ets_IntRect& sectionA )
 
 namespace
 {
+	// The averages run in whole blocks of 16 with unaliased pointers, which the
+	// compiler turns into vector code; the rest pixel by pixel.
+
+	/** dA[ x ] = the rounded-up mean of sA[ 2x ] and sA[ 2x + 1 ] */
+	void averagePairs( const uint8* __restrict sA, uint8* __restrict dA, int32 nA )
+	{
+		int32 xL = 0;
+		for( ; xL + 16 <= nA; xL += 16 )
+			for( int32 kL = 0; kL < 16; kL++ ) dA[ xL + kL ] = uint8( ( sA[ 2 * ( xL + kL ) ] + sA[ 2 * ( xL + kL ) + 1 ] + 1 ) >> 1 );
+		for( ; xL < nA; xL++ ) dA[ xL ] = uint8( ( sA[ 2 * xL ] + sA[ 2 * xL + 1 ] + 1 ) >> 1 );
+	}
+
+	/** dA[ x ] = the rounded-up mean of aA[ x ] and bA[ x ] */
+	void averageRows( const uint8* __restrict aA, const uint8* __restrict bA, uint8* __restrict dA, int32 nA )
+	{
+		int32 xL = 0;
+		for( ; xL + 16 <= nA; xL += 16 )
+			for( int32 kL = 0; kL < 16; kL++ ) dA[ xL + kL ] = uint8( ( aA[ xL + kL ] + bA[ xL + kL ] + 1 ) >> 1 );
+		for( ; xL < nA; xL++ ) dA[ xL ] = uint8( ( aA[ xL ] + bA[ xL ] + 1 ) >> 1 );
+	}
+
 	/** one halving step across the rows (pixel pairs of a row) into dstA */
 	void halveWidth( const eim_ByteImage& srcA, eim_ByteImage& dstA )
 	{
@@ -362,7 +430,7 @@ namespace
 		{
 			const uint8* sL = srcA.data() + int64( yL ) * srcA.width();
 			uint8* dL = dstA.data() + int64( yL ) * wL;
-			for( int32 xL = 0; xL < wL; xL++ ) dL[ xL ] = uint8( ( sL[ 2 * xL ] + sL[ 2 * xL + 1 ] + 1 ) >> 1 );
+			averagePairs( sL, dL, wL );
 		}
 	}
 
@@ -376,7 +444,7 @@ namespace
 			const uint8* s0L = srcA.data() + int64( 2 * yL ) * wL;
 			const uint8* s1L = s0L + wL;
 			uint8* dL = dstA.data() + int64( yL ) * wL;
-			for( int32 xL = 0; xL < wL; xL++ ) dL[ xL ] = uint8( ( s0L[ xL ] + s1L[ xL ] + 1 ) >> 1 );
+			averageRows( s0L, s1L, dL, wL );
 		}
 	}
 
@@ -420,14 +488,50 @@ ets_IntRect eim_ByteImage::rescale( const eim_Image& imageA, const ets_IntRect& 
 
 	int32 wL = workL.widthE, hL = workL.heightE;
 	size( widthA, heightA );
-	eim_resampleGrid( widthA, heightA, wL, hL, [ & ]( int32 iA, int32 jA, int32 x0A, int32 x1A, float axA, int32 y0A, int32 y1A, float ayA )
+	// The horizontal blends of a source row are the same for every target row that samples
+	// it: each is found once and kept while the target rows still sample it (the same float
+	// operations in the same order as blending per pixel).
+	const uint8* __restrict srcL = workL.dataE;
+	uint8* __restrict dstL = dataE;
+	const std::vector< eim_AxisSample > columnsL = eim_axisSamples( widthA, wL ), rowsL = eim_axisSamples( heightA, hL );
+	std::vector< float > blendsL( 2 * size_t( widthA ) );
+	float* blend0L = blendsL.data();
+	float* blend1L = blend0L + widthA;
+	int32 row0L = -1, row1L = -1;
+	auto blendRow = [ & ]( int32 yA, float* outA )
 	{
-		const uint8* r0L = workL.dataE + int64( y0A ) * wL;
-		const uint8* r1L = workL.dataE + int64( y1A ) * wL;
-		float vL = ( ( 1.0f - axA ) * float( r1L[ x0A ] ) + axA * float( r1L[ x1A ] ) ) * ayA +
-		           ( ( 1.0f - axA ) * float( r0L[ x0A ] ) + axA * float( r0L[ x1A ] ) ) * ( 1.0f - ayA );
-		dataE[ int64( jA ) * widthA + iA ] = uint8( uint32( vL ) );
-	} );
+		const uint8* rL = srcL + int64( yA ) * wL;
+		for( int32 iL = 0; iL < widthA; iL++ )
+		{
+			const eim_AxisSample& cL = columnsL[ size_t( iL ) ];
+			outA[ iL ] = ( 1.0f - cL.a ) * float( rL[ cL.i0 ] ) + cL.a * float( rL[ cL.i1 ] );
+		}
+	};
+	for( int32 jL = 0; jL < heightA; jL++ )
+	{
+		const eim_AxisSample& sL = rowsL[ size_t( jL ) ];
+		if( sL.i0 != row0L )
+		{
+			if( sL.i0 == row1L )
+			{
+				std::swap( blend0L, blend1L );
+				std::swap( row0L, row1L );
+			}
+			else
+			{
+				blendRow( sL.i0, blend0L );
+				row0L = sL.i0;
+			}
+		}
+		if( sL.i1 != row1L )
+		{
+			blendRow( sL.i1, blend1L );
+			row1L = sL.i1;
+		}
+		const float ayL = sL.a;
+		uint8* outL = dstL + int64( jL ) * widthA;
+		blendRows( blend0L, blend1L, ayL, outL, widthA );
+	}
 	return resultL;
 }
 
@@ -490,12 +594,23 @@ void eim_ByteImage::rotate( const eim_Image& imageA, float angleA, int32 xA, int
 
 namespace
 {
+	/** lrintf( vA ) without the call into the C library: on x86-64 the same single conversion
+	 *  (rounding to nearest even, the integer indefinite beyond the range) that the library runs */
+	inline long roundedLong( float vA )
+	{
+#if defined( __x86_64__ )
+		return _mm_cvtss_si64( _mm_set_ss( vA ) );
+#else
+		return lrintf( vA );
+#endif
+	}
+
 	/** the float sampling of warp and warpInverse, clamped to the border */
 	inline uint8 sampleClamped( const eim_ByteImage& srcA, float uA, float vA )
 	{
 		int32 wL = srcA.width(), hL = srcA.height();
 		const uint8* pL = srcA.data();
-		int32 x0L = int32( lrintf( uA - 0.49999f ) ), y0L = int32( lrintf( vA - 0.49999f ) );
+		int32 x0L = int32( roundedLong( uA - 0.49999f ) ), y0L = int32( roundedLong( vA - 0.49999f ) );
 		float axL = uA - float( x0L ), ayL = vA - float( y0L );
 		auto p = [ & ]( int32 xA, int32 yA ) { return float( pL[ int64( yA ) * wL + xA ] ); };
 		if( y0L < 0 || y0L >= hL - 1 )
@@ -503,14 +618,14 @@ namespace
 			int32 rowL = y0L < 0 ? 0 : hL - 1;
 			if( x0L < 0 ) return pL[ int64( rowL ) * wL ];
 			if( x0L >= wL - 1 ) return pL[ int64( rowL ) * wL + wL - 1 ];
-			return uint8( lrintf( ( 1.0f - axL ) * p( x0L, rowL ) + axL * p( x0L + 1, rowL ) ) );
+			return uint8( roundedLong( ( 1.0f - axL ) * p( x0L, rowL ) + axL * p( x0L + 1, rowL ) ) );
 		}
 		if( x0L < 0 || x0L >= wL - 1 )
 		{
 			int32 colL = x0L < 0 ? 0 : wL - 1;
-			return uint8( lrintf( ( 1.0f - ayL ) * p( colL, y0L ) + ayL * p( colL, y0L + 1 ) ) );
+			return uint8( roundedLong( ( 1.0f - ayL ) * p( colL, y0L ) + ayL * p( colL, y0L + 1 ) ) );
 		}
-		return uint8( lrintf( ( ( 1.0f - axL ) * p( x0L, y0L + 1 ) + axL * p( x0L + 1, y0L + 1 ) ) * ayL +
+		return uint8( roundedLong( ( ( 1.0f - axL ) * p( x0L, y0L + 1 ) + axL * p( x0L + 1, y0L + 1 ) ) * ayL +
 		                      ( ( 1.0f - axL ) * p( x0L, y0L ) + axL * p( x0L + 1, y0L ) ) * ( 1.0f - ayL ) ) );
 	}
 }

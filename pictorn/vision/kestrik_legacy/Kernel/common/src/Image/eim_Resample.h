@@ -1,6 +1,8 @@
 #ifndef EIM_RESAMPLE_H
 #define EIM_RESAMPLE_H
 
+#include <vector>
+
 #include "ert_Types.h"
 
 /** Position of a bilinear rescale along an axis of length lA: the first index, the
@@ -36,25 +38,43 @@ inline float eim_rescaleStep( int32 targetA, int32 sourceA )
 	return 1.0f;
 }
 
+/** One target position of a bilinear rescale along an axis: the two source indices and the
+ *  weight of the second. */
+struct eim_AxisSample
+{
+	int32 i0, i1;
+	float a;
+};
+
+/** the samples of the targetA positions of a bilinear rescale from sourceA pixels; positions
+ *  accumulate their steps in float */
+inline std::vector< eim_AxisSample > eim_axisSamples( int32 targetA, int32 sourceA )
+{
+	const float stepL = eim_rescaleStep( targetA, sourceA );
+	std::vector< eim_AxisSample > samplesL( size_t( targetA > 0 ? targetA : 0 ) );
+	float posL = 0.0f;
+	for( eim_AxisSample& sL : samplesL )
+	{
+		eim_axisSample( posL, sourceA, sL.i0, sL.i1, sL.a );
+		posL += stepL;
+	}
+	return samplesL;
+}
+
 /** Visits every pixel (i, j) of a widthA x heightA bilinear rescale from a sourceW x sourceH
  *  image: pixelA( i, j, x0, x1, fx, y0, y1, fy ) gets the two source columns and rows and the
- *  weights of the second ones; positions accumulate their steps in float. */
+ *  weights of the second ones. */
 template< class F > void eim_resampleGrid( int32 widthA, int32 heightA, int32 sourceWA, int32 sourceHA, F pixelA )
 {
-	float stepXL = eim_rescaleStep( widthA, sourceWA ), stepYL = eim_rescaleStep( heightA, sourceHA );
-	float yPosL = 0.0f;
-	for( int32 jL = 0; jL < heightA; jL++, yPosL += stepYL )
+	// every row samples the same columns: found once
+	const std::vector< eim_AxisSample > columnsL = eim_axisSamples( widthA, sourceWA ), rowsL = eim_axisSamples( heightA, sourceHA );
+	for( int32 jL = 0; jL < heightA; jL++ )
 	{
-		int32 y0L, y1L;
-		float fyL;
-		eim_axisSample( yPosL, sourceHA, y0L, y1L, fyL );
-		float xPosL = 0.0f;
-		for( int32 iL = 0; iL < widthA; iL++, xPosL += stepXL )
+		const eim_AxisSample& rL = rowsL[ size_t( jL ) ];
+		for( int32 iL = 0; iL < widthA; iL++ )
 		{
-			int32 x0L, x1L;
-			float fxL;
-			eim_axisSample( xPosL, sourceWA, x0L, x1L, fxL );
-			pixelA( iL, jL, x0L, x1L, fxL, y0L, y1L, fyL );
+			const eim_AxisSample& cL = columnsL[ size_t( iL ) ];
+			pixelA( iL, jL, cL.i0, cL.i1, cL.a, rL.i0, rL.i1, rL.a );
 		}
 	}
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <type_traits>
+#include <vector>
 #include "ebs_ArrayForms.h"
 #include "ebs_Init.h"
 #include "ert_Functions.h"
@@ -67,6 +68,195 @@ namespace
 
 	[[noreturn]] void ets_notSquare( const char* sigA, const char* whatA ) { throw ert_Error( "%s: %s", sigA, whatA ); }
 
+#if defined( __x86_64__ ) && defined( __GNUC__ ) && !defined( __clang__ )
+#define ETS_AVX2_CLONES __attribute__( ( target_clones( "avx2", "default" ) ) )
+#else
+#define ETS_AVX2_CLONES
+#endif
+
+	// Eight floats side by side. Every lane does the additions and multiplications its
+	// element would do on its own, in the same order, so the results equal the
+	// element-by-element loops; on x86-64 a second copy for processors with AVX2 is chosen
+	// at load time (no fused multiply-add: the products are rounded as before).
+	typedef float ets_F8 __attribute__( ( vector_size( 32 ) ) );
+	typedef int32 ets_I8 __attribute__( ( vector_size( 32 ) ) );
+
+	// the same, at any float's address
+	typedef float ets_F8u __attribute__( ( vector_size( 32 ), aligned( 4 ), may_alias ) );
+	typedef int32 ets_I8u __attribute__( ( vector_size( 32 ), aligned( 4 ), may_alias ) );
+#define ets_load8( pA ) ( *reinterpret_cast< const ets_F8u* >( pA ) )
+#define ets_store8( pA, vA ) ( *reinterpret_cast< ets_F8u* >( pA ) = ( vA ) )
+
+	/** rowsA rows of the product aRowsA x bRowsA, columns [ 0, widthA ), into outRowsA: each
+	 *  element the sum over k = 0 .. depthA - 1 of a[ k ] * b[ k ], from 0, in order of k (as
+	 *  the dot product adds them); four rows and sixteen columns at a time */
+	ETS_AVX2_CLONES void ets_productRows( const float* const* aRowsA, const float* const* bRowsA, float* const* outRowsA,
+	                                      int32 rowsA, int32 depthA, int32 widthA )
+	{
+		int32 rL = 0;
+		for( ; rL + 4 <= rowsA; rL += 4 )
+		{
+			const float* a0L = aRowsA[ rL ];
+			const float* a1L = aRowsA[ rL + 1 ];
+			const float* a2L = aRowsA[ rL + 2 ];
+			const float* a3L = aRowsA[ rL + 3 ];
+			int32 cL = 0;
+			for( ; cL + 16 <= widthA; cL += 16 )
+			{
+				ets_F8 s00L = {}, s01L = {}, s10L = {}, s11L = {}, s20L = {}, s21L = {}, s30L = {}, s31L = {};
+				for( int32 kL = 0; kL < depthA; kL++ )
+				{
+					const ets_F8 b0L = ets_load8( bRowsA[ kL ] + cL ), b1L = ets_load8( bRowsA[ kL ] + cL + 8 );
+					const float x0L = a0L[ kL ], x1L = a1L[ kL ], x2L = a2L[ kL ], x3L = a3L[ kL ];
+					s00L += x0L * b0L;
+					s01L += x0L * b1L;
+					s10L += x1L * b0L;
+					s11L += x1L * b1L;
+					s20L += x2L * b0L;
+					s21L += x2L * b1L;
+					s30L += x3L * b0L;
+					s31L += x3L * b1L;
+				}
+				ets_store8( outRowsA[ rL ] + cL, s00L );
+				ets_store8( outRowsA[ rL ] + cL + 8, s01L );
+				ets_store8( outRowsA[ rL + 1 ] + cL, s10L );
+				ets_store8( outRowsA[ rL + 1 ] + cL + 8, s11L );
+				ets_store8( outRowsA[ rL + 2 ] + cL, s20L );
+				ets_store8( outRowsA[ rL + 2 ] + cL + 8, s21L );
+				ets_store8( outRowsA[ rL + 3 ] + cL, s30L );
+				ets_store8( outRowsA[ rL + 3 ] + cL + 8, s31L );
+			}
+			for( ; cL + 8 <= widthA; cL += 8 )
+			{
+				ets_F8 s0L = {}, s1L = {}, s2L = {}, s3L = {};
+				for( int32 kL = 0; kL < depthA; kL++ )
+				{
+					const ets_F8 bL = ets_load8( bRowsA[ kL ] + cL );
+					s0L += a0L[ kL ] * bL;
+					s1L += a1L[ kL ] * bL;
+					s2L += a2L[ kL ] * bL;
+					s3L += a3L[ kL ] * bL;
+				}
+				ets_store8( outRowsA[ rL ] + cL, s0L );
+				ets_store8( outRowsA[ rL + 1 ] + cL, s1L );
+				ets_store8( outRowsA[ rL + 2 ] + cL, s2L );
+				ets_store8( outRowsA[ rL + 3 ] + cL, s3L );
+			}
+			for( ; cL < widthA; cL++ )
+				for( int32 iL = 0; iL < 4; iL++ )
+				{
+					float sL = 0;
+					for( int32 kL = 0; kL < depthA; kL++ ) sL += aRowsA[ rL + iL ][ kL ] * bRowsA[ kL ][ cL ];
+					outRowsA[ rL + iL ][ cL ] = sL;
+				}
+		}
+		for( ; rL < rowsA; rL++ )
+		{
+			const float* aL = aRowsA[ rL ];
+			int32 cL = 0;
+			for( ; cL + 8 <= widthA; cL += 8 )
+			{
+				ets_F8 sL = {};
+				for( int32 kL = 0; kL < depthA; kL++ ) sL += aL[ kL ] * ets_load8( bRowsA[ kL ] + cL );
+				ets_store8( outRowsA[ rL ] + cL, sL );
+			}
+			for( ; cL < widthA; cL++ )
+			{
+				float sL = 0;
+				for( int32 kL = 0; kL < depthA; kL++ ) sL += aL[ kL ] * bRowsA[ kL ][ cL ];
+				outRowsA[ rL ][ cL ] = sL;
+			}
+		}
+	}
+
+	/** rowA[ k ] *= sA */
+	ETS_AVX2_CLONES void ets_scaleRow( float* rowA, float sA, int32 nA )
+	{
+		int32 kL = 0;
+		for( ; kL + 8 <= nA; kL += 8 ) ets_store8( rowA + kL, ets_load8( rowA + kL ) * sA );
+		for( ; kL < nA; kL++ ) rowA[ kL ] *= sA;
+	}
+
+	/** dstA[ k ] -= dA * srcA[ k ] (two different rows) */
+	ETS_AVX2_CLONES void ets_subtractRow( float* dstA, const float* srcA, float dA, int32 nA )
+	{
+		int32 kL = 0;
+		for( ; kL + 8 <= nA; kL += 8 ) ets_store8( dstA + kL, ets_load8( dstA + kL ) - dA * ets_load8( srcA + kL ) );
+		for( ; kL < nA; kL++ ) dstA[ kL ] -= dA * srcA[ kL ];
+	}
+
+	template< class T > void ets_scaleRow( T* rowA, T sA, int32 nA )
+	{
+		for( int32 kL = 0; kL < nA; kL++ ) rowA[ kL ] *= sA;
+	}
+
+	template< class T > void ets_subtractRow( T* dstA, const T* srcA, T dA, int32 nA )
+	{
+		for( int32 kL = 0; kL < nA; kL++ ) dstA[ kL ] -= dA * srcA[ kL ];
+	}
+
+	/** the largest | rowA[ k ] | over the columns whose bit in liveA is set (all bits), 0 when
+	 *  none is larger than 0; NaN values are passed over as the comparison passes them */
+	ETS_AVX2_CLONES float ets_liveRowMax( const float* rowA, const int32* liveA, int32 nA )
+	{
+		int32 kL = 0;
+		float bigL = 0;
+		if( nA >= 8 )
+		{
+			ets_F8 mL = {};
+			for( ; kL + 8 <= nA; kL += 8 )
+			{
+				const ets_I8 bitsL = *reinterpret_cast< const ets_I8u* >( rowA + kL ) & *reinterpret_cast< const ets_I8u* >( liveA + kL ) & 0x7fffffff;
+				ets_F8 vL;
+				__builtin_memcpy( &vL, &bitsL, sizeof( vL ) );
+				mL = vL > mL ? vL : mL;
+			}
+			for( int32 iL = 0; iL < 8; iL++ )
+				if( mL[ iL ] > bigL ) bigL = mL[ iL ];
+		}
+		for( ; kL < nA; kL++ )
+		{
+			const float vL = std::fabs( rowA[ kL ] );
+			if( liveA[ kL ] != 0 && vL > bigL ) bigL = vL;
+		}
+		return bigL;
+	}
+
+	/** the pivot search below for float rows: the first element in row order whose magnitude is
+	 *  the largest of the rows and columns not used yet (as the element-by-element search picks
+	 *  it: a float's magnitude converts to double exactly and in order) */
+	bool ets_findPivot( const ert_TmplArr< ets_FloatVec >& aA, ert_TmplArr< int32 >& countA, int32 nA, int32& irowA, int32& icolA )
+	{
+		bool openRowL = false, overusedL = false;
+		for( int32 jL = 0; jL < nA; jL++ )
+		{
+			openRowL = openRowL || countA[ jL ] != 1;
+			overusedL = overusedL || countA[ jL ] > 1;
+		}
+		if( openRowL && overusedL ) return false;
+		std::vector< int32 > liveL( static_cast< size_t >( nA ) );
+		for( int32 kL = 0; kL < nA; kL++ ) liveL[ size_t( kL ) ] = countA[ kL ] == 0 ? -1 : 0;
+		float bigL = 0;
+		bool foundL = false;
+		for( int32 jL = 0; jL < nA; jL++ )
+		{
+			if( countA[ jL ] == 1 ) continue;
+			const float* rowL = aA[ jL ].data();
+			const float maxL = ets_liveRowMax( rowL, liveL.data(), nA );
+			if( !( maxL > bigL ) ) continue;
+			for( int32 kL = 0; kL < nA; kL++ )
+				if( liveL[ size_t( kL ) ] != 0 && std::fabs( rowL[ kL ] ) == maxL )
+				{
+					bigL = maxL;
+					irowA = jL;
+					icolA = kL;
+					foundL = true;
+					break;
+				}
+		}
+		return foundL;
+	}
+
 	/** pivot search of the Gauss-Jordan elimination; false when the matrix is singular */
 	template< class Row > bool ets_findPivot( const ert_TmplArr< Row >& aA, ert_TmplArr< int32 >& countA, int32 nA, int32& irowA, int32& icolA )
 	{
@@ -111,13 +301,13 @@ namespace
 				rhsA.swapRows( irowL, icolL );
 			}
 			Elem invL = Elem( 1 ) / aA[ icolL ][ icolL ];
-			for( int32 kL = 0; kL < nA; kL++ ) aA[ icolL ][ kL ] *= invL;
+			ets_scaleRow( aA[ icolL ].data(), invL, nA );
 			rhsA.scaleRow( icolL, invL );
 			for( int32 lL = 0; lL < nA; lL++ )
 			{
 				if( lL == icolL ) continue;
 				Elem dL = aA[ lL ][ icolL ];
-				for( int32 kL = 0; kL < nA; kL++ ) aA[ lL ][ kL ] -= dL * aA[ icolL ][ kL ];
+				ets_subtractRow( aA[ lL ].data(), aA[ icolL ].data(), dL, nA );
 				rhsA.subtractRow( lL, icolL, dL );
 			}
 		}
@@ -329,11 +519,15 @@ ets_FloatMat ets_FloatMat::operator*( const ets_FloatMat& floatMatA ) const
 		throw ert_Error( "ets_FloatMat ets_FloatMat::operator*( const ets_FloatMat& floatMatA ) const: matrix multiplication is not possible due to wrong matrix dimensions: this matrix is %d x %d, given matrix is %d x %d",
 		                 height(), width(), floatMatA.height(), floatMatA.width() );
 	ets_FloatMat rL( floatMatA.width(), height() );
-	for( int32 cL = 0; cL < floatMatA.width(); cL++ )
+	std::vector< const float* > aRowsL( static_cast< size_t >( height() ) ), bRowsL( static_cast< size_t >( floatMatA.height() ) );
+	std::vector< float* > outRowsL( static_cast< size_t >( height() ) );
+	for( int32 r2L = 0; r2L < height(); r2L++ )
 	{
-		ets_FloatVec colL = floatMatA.column( cL );
-		for( int32 r2L = 0; r2L < height(); r2L++ ) rL[ r2L ][ cL ] = ebs_dotProduct( dataE[ r2L ].data(), colL.data(), width() );
+		aRowsL[ size_t( r2L ) ] = dataE[ r2L ].data();
+		outRowsL[ size_t( r2L ) ] = rL[ r2L ].data();
 	}
+	for( int32 kL = 0; kL < floatMatA.height(); kL++ ) bRowsL[ size_t( kL ) ] = floatMatA[ kL ].data();
+	ets_productRows( aRowsL.data(), bRowsL.data(), outRowsL.data(), height(), width(), floatMatA.width() );
 	return rL;
 }
 

@@ -72,6 +72,10 @@ public final class AndorraDrive extends HostTestBase {
     return Math.sqrt(n * n + e * e);
   }
 
+  // The time of drive.nmea's first fix (2026-06-01 10:00:00 UTC): the fixes
+  // carry the log's times, so the drive runs by day whenever the test runs.
+  static final long kDriveStart = 1780308000000L;
+
   /** Fix i through the bridge: its satellites (as many as the GGA counts), then the position. */
   static void feed(int i, long time) {
     double[] f = fixes.get(i);
@@ -102,7 +106,7 @@ public final class AndorraDrive extends HostTestBase {
     Native.answer("JNICallback_EnableGpsService", true);
     Native.answer("JNICallback_IsPositionSourceAvailable", true);
     HostLog.start();
-    startEngine(root);
+    startEngine(root, ".", ",");
     String log = HostLog.drain();
     List<String> calls = callNames();
     // The start-up callbacks in their order: Java's GL context made current,
@@ -132,7 +136,7 @@ public final class AndorraDrive extends HostTestBase {
 
   static void theFirstFixReachesTheEngine() throws Exception {
     double[] f = fixes.get(0);
-    long t = System.currentTimeMillis();
+    long t = kDriveStart;
     feed(0, t);
     tick(2);
     double[] p = HostSources.current();
@@ -154,7 +158,7 @@ public final class AndorraDrive extends HostTestBase {
 
   /** The rest of the drive, a fix a second of the fixes' clock with the engine's ticks between, guided when routed. */
   static void theEngineFollowsTheWholeDrive() throws Exception {
-    long t = System.currentTimeMillis();
+    long t = kDriveStart;
     double worst = 0;
     int withoutFix = 0, navigationFixes = 0;
     boolean speaking = false;
@@ -165,6 +169,7 @@ public final class AndorraDrive extends HostTestBase {
       check(tickUntil(() -> HostDrive.routeState()[6] == 1, 10000), "guidance runs: " + java.util.Arrays.toString(HostDrive.routeState()));
       frames.put(0, "drive_route.png");
       routeTurns.put(0, HostDrive.turnWords());
+      routeLists.put(0, HostDrive.routeShape()[0] + "\n" + HostDrive.routeInstructions());
     }
     int firstTurn = -1;
     if (instructions.length > 1) {
@@ -208,9 +213,10 @@ public final class AndorraDrive extends HostTestBase {
       if (state[7] != lastLength && lastLength >= 0 && state[7] >= 0) {
         recalculations.add(i);
         routeTurns.put(i, HostDrive.turnWords());
+        routeLists.put(i, HostDrive.routeShape()[0] + "\n" + HostDrive.routeInstructions());
         events.append("fix ").append(i).append(": a new route of ").append(state[7]).append(" m\n");
         if (i > leaveFix && recalculatedFrame < 0 && leaveFix > 0) {
-          recalculatedFrame = Math.min(i + 5, fixes.size() - 2);
+          recalculatedFrame = Math.min(Math.max(i + 5, leaveFix + 17), fixes.size() - 2);
           frames.put(recalculatedFrame, "drive_recalculated.png");
         }
       }
@@ -234,7 +240,12 @@ public final class AndorraDrive extends HostTestBase {
   static final java.util.TreeMap<Integer, String> spokenAt = new java.util.TreeMap<>();
   // The guided routes' manoeuvres ("lat TAB lon TAB words" lines) by the fix each route came at.
   static final java.util.TreeMap<Integer, String> routeTurns = new java.util.TreeMap<>();
+  // The guided routes' lengths and instruction lists (a length line, then routeInstructions()) by the fix each came at.
+  static final java.util.TreeMap<Integer, String> routeLists = new java.util.TreeMap<>();
   static final Map<String, String> frameRoutes = new java.util.HashMap<>();  // frame name, route share drawn
+  static final Map<String, int[]> frameLayers = new java.util.HashMap<>();  // frame name: HostDrive.instructionLayer()
+  static final Map<String, String> framePanels = new java.util.HashMap<>();  // frame name: HostDrive.panelTexts()
+  static final Map<String, int[]> frameSamples = new java.util.HashMap<>();  // frame name: route samples coloured, all
 
   static void recordProbe(int fix) {
     for (String e : HostDrive.navigationEvents().split("\n")) {
@@ -246,9 +257,36 @@ public final class AndorraDrive extends HostTestBase {
 
   /** The frame after a few ticks at this fix, written as a PNG; the share of the route's samples drawn in its colour. */
   static void writeFrame(int fix) throws Exception {
-    tick(3);
+    // The camera glides to the car (its zoom and tilt animate round the
+    // car's place) and a route just guided is drawn anew: ticks until the
+    // screen place of a point 100 m north of the car and the current route
+    // stay put between two frames, so the frame read back shows the view and
+    // the route the route's points are projected with.
+    double[] car = fixes.get(fix);
+    int[] before = HostDrive.screenPoint(car[0] + 0.0009, car[1]);
+    double[] routeBefore = HostDrive.routeShape();
+    for (int k = 0; k < 400; ++k) {
+      tick(1);
+      int[] now = HostDrive.screenPoint(car[0] + 0.0009, car[1]);
+      double[] route = HostDrive.routeShape();
+      boolean still = before != null && now != null && Math.abs(now[0] - before[0]) <= 1
+          && Math.abs(now[1] - before[1]) <= 1 && java.util.Arrays.equals(route, routeBefore);
+      before = now;
+      routeBefore = route;
+      if (still && k >= 5) break;
+    }
+    tick(1);
     String name = frames.get(fix);
     File frame = new File(out, name);
+    int[] layer = HostDrive.instructionLayer();
+    String panel = HostDrive.panelTexts();
+    // (The current street's bar along the bottom while guided.)
+    boolean streetBar = layer != null && layer[0] == 2 && panel != null && panel.split("\n", -1).length > 2
+        && !panel.split("\n", -1)[2].isEmpty();
+    frameLayers.put(name, layer);
+    framePanels.put(name, panel);
+    events.append(name).append(": instruction layer ").append(java.util.Arrays.toString(layer)).append(", panel texts ")
+        .append(String.valueOf(panel).replace('\n', '|')).append('\n');
     check(HostGL.writePng(frame.getPath()), "written: " + frame);
     double[] shape = HostDrive.routeShape();
     int samples = 0, coloured = 0;
@@ -264,7 +302,7 @@ public final class AndorraDrive extends HostTestBase {
           double len = Math.hypot(p[0] - last[0], p[1] - last[1]);
           for (double d = 0; d < len; d += 20) {
             int x = (int) Math.round(last[0] + (p[0] - last[0]) * d / len), y = (int) Math.round(last[1] + (p[1] - last[1]) * d / len);
-            if (x < 4 || y < 4 || x >= 796 || y >= 476) continue;
+            if (x < 4 || y < 4 || x >= 796 || y >= 476 || underTheLayer(layer, streetBar, x, y)) continue;
             ++samples;
             if (routeColourNear(x, y)) ++coloured;
           }
@@ -273,29 +311,75 @@ public final class AndorraDrive extends HostTestBase {
       }
     }
     frameRoutes.put(name, coloured + " of " + samples);
+    frameSamples.put(name, new int[] {coloured, samples});
     if (demo)
       System.out.println("java drive frame at fix " + fix + " (" + (samples == 0
-              ? "the map where it was, the route not in view: nothing moves the map with the drive yet"
+              ? "the map following the car, no route left ahead"
               : "the route in its colour at " + coloured + " of " + samples + " points along it") + "): " + frame);
     events.append("frame ").append(name).append(" at fix ").append(fix).append(": route colour at ").append(coloured)
         .append(" of ").append(samples).append(" samples of the route on screen\n");
   }
 
-  /** A pixel of the route's fill colour (orange) within 3 px. */
+  /**
+   * A pixel of the guided route's colours within 4 px: the common UI's guidance fill 0xFFFF7200 and border
+   * 0xFFFFDB00 as colour words with red in their lowest byte, (0, 114, 255) and (0, 219, 255).
+   */
   static boolean routeColourNear(int x, int y) {
-    for (int dy = -3; dy <= 3; ++dy)
-      for (int dx = -3; dx <= 3; ++dx) {
-        int c = HostGL.pixel(x + dx, 479 - (y + dy));
-        int r = (c >> 16) & 255, g = (c >> 8) & 255, b = c & 255;
-        if (r > 200 && g > 70 && g < 170 && b < 90) return true;
+    for (int dy = -4; dy <= 4; ++dy)
+      for (int dx = -4; dx <= 4; ++dx) {
+        int c = HostGL.pixel(x + dx, y + dy);  // RGBA, y from the top
+        int r = c >>> 24, g = (c >> 16) & 255, b = (c >> 8) & 255;
+        if (r < 40 && b > 220 && ((g > 90 && g < 140) || (g > 200 && g < 235))) return true;
       }
     return false;
   }
 
-  /** The user's two ways to Encamp handed over as links; what Java heard goes into events.txt. */
+  /**
+   * The map link to Encamp: after the links' start-up wait the engine searches the name and asks the route to the
+   * place from the current position; the questions on the way (the disclaimer, the travel mode) come as Java dialogs
+   * and are answered as a user would; the route ends in Encamp.
+   */
+  static void theMapLinkRoutesToEncamp() throws Exception {
+    com.tarsel.terra5.mvc.ViewCalls.clear();
+    Native.clearCalls();
+    String uri = "geo:0,0?daddr=Encamp";
+    Native.JNIHandleIntentURI(uri);
+    String disclaimerTitle = HostDialogs.text(179), modeTitle = HostDialogs.text(431);
+    // past the links' start-up wait of 4 s
+    check(tickUntil(() -> dialogTitled(disclaimerTitle) >= 0 || dialogTitled(modeTitle) >= 0, 20000),
+        "a question asked for " + uri + ": " + com.tarsel.terra5.mvc.ViewCalls.calls());
+    long disclaimer = dialogTitled(disclaimerTitle);
+    if (disclaimer >= 0) {
+      answer(disclaimer, 0);
+      events.append("link ").append(uri).append(": the disclaimer, accepted\n");
+      tickUntil(() -> dialogTitled(modeTitle) >= 0, 5000);
+    }
+    long mode = dialogTitled(modeTitle);
+    if (mode >= 0) {
+      answer(mode, 0);
+      events.append("link ").append(uri).append(": the travel mode, answered with the first\n");
+    }
+    check(tickUntil(() -> {
+      int[] st = HostDrive.routeState();
+      return st[0] == 0 && st[1] > 0;
+    }, 30000), "a route for " + uri + " within 30 s: " + java.util.Arrays.toString(HostDrive.routeState()));
+    double[] shape = HostDrive.routeShape();
+    check(shape != null && shape.length > 6, "the link's route through the public route interface");
+    double lat = shape[shape.length - 2], lon = shape[shape.length - 1];
+    double d = metres(42.5343, 1.5805, lat, lon);
+    events.append(String.format("link %s: a route of %.0f m ending %.0f m from Encamp's centre%n", uri, shape[0], d));
+    check(d < 500, "the link's route ends within 500 m of 1.5805 E, 42.5343 N: " + Math.round(d) + " m");
+    double[] first = vertices(shape).get(0), f0 = fixes.get(0);
+    check(metres(first[0], first[1], f0[0], f0[1]) < 30, "the link's route begins at the current position");
+    for (Native.Call c : Native.calls())
+      if (!c.method.startsWith("Egl")) events.append("link ").append(uri).append(": ").append(c).append('\n');
+    Native.clearCalls();
+  }
+
+  /** The user's second way to Encamp handed over as a link; what Java heard goes into events.txt. */
   static void sendTheLinks() throws Exception {
     Native.clearCalls();
-    for (String uri : new String[] {"geo:0,0?daddr=Encamp", "tarsel://?open_search"}) {
+    for (String uri : new String[] {"tarsel://?open_search"}) {
       Native.JNIHandleIntentURI(uri);
       // past the links' start-up wait of 4 s
       for (int i = 0; i < 50; ++i) {
@@ -506,18 +590,7 @@ public final class AndorraDrive extends HostTestBase {
     check(recalculated >= 0 && recalculated <= leaveFix + 40,
         "a new route within 400 m of leaving the route (fix " + leaveFix + "): fix " + recalculated);
     for (int fix : recalculations)
-      check(fix >= leaveFix || fix < kStartFixes, "no new route while the drive was on the route: fix " + fix);
-  }
-
-  // The drive's first fixes follow the reference route round a loop of
-  // streets that guidance's route from the first fix need not take (see the
-  // skip naming them).
-  static final int kStartFixes = 20;
-
-  static String startRecalculations() {
-    List<Integer> at = new ArrayList<>();
-    for (int fix : recalculations) if (fix < kStartFixes) at.add(fix);
-    return at.isEmpty() ? "none this run" : "at fixes " + at;
+      check(fix >= leaveFix, "no new route while the drive was on the route: fix " + fix);
   }
 
   static String onRouteRecalculations() {
@@ -542,25 +615,55 @@ public final class AndorraDrive extends HostTestBase {
     return one && after == 0;
   }
 
-  /** The navigation listener counts the instructions passed while the drive follows the route to the detour. */
-  static void theInstructionsArePassedInOrder() {
-    int most = 0;
+  /**
+   * Along each guided route the navigation listener hears the route's turns as its next turn one after the other in
+   * the route's order: every new next turn (metres before the destination) is a turn of the route guided then, later
+   * on the route than the one before. The next street it names is the map's, never an interface text.
+   */
+  static void theInstructionsComeInTheRoutesOrder() {
     for (String p : probe) {
       String[] f = p.split("\t", 2);
       if (!f[1].startsWith("passed ")) continue;
       String[] w = f[1].split(" ", 4);
       String next = w.length > 3 ? w[3] : "";
       check(!next.matches("(?i)text [0-9]+"), "fix " + f[0] + ": the next street is no interface text: " + next);
-      if (Integer.parseInt(f[0]) >= leaveFix) continue;
-      most = Math.max(most, Integer.parseInt(w[1]));
     }
-    check(most >= 2, "instructions passed on the way to the detour: " + instructionProgress());
+    List<Integer> starts = new ArrayList<>(routeLists.keySet());
+    int heard = 0;
+    for (int r = 0; r < starts.size(); ++r) {
+      int from = starts.get(r), to = r + 1 < starts.size() ? starts.get(r + 1) : fixes.size();
+      String[] lines = routeLists.get(from).split("\n");
+      double length = Double.parseDouble(lines[0]);
+      List<Double> before = new ArrayList<>();  // each instruction's metres before the destination
+      for (int k = 1; k < lines.length; ++k) before.add(length - Double.parseDouble(lines[k].split("\t")[2]));
+      int last = -1;
+      for (String p : probe) {
+        String[] f = p.split("\t", 2);
+        int fix = Integer.parseInt(f[0]);
+        // (the first report of a new route may still be the old route's)
+        if (fix <= from || fix >= to || !f[1].startsWith("next turn ")) continue;
+        double at = Double.parseDouble(f[1].substring(10));
+        int index = -1;
+        for (int k = 0; k < before.size(); ++k)
+          if (Math.abs(before.get(k) - at) < 40
+              && (index < 0 || Math.abs(before.get(k) - at) < Math.abs(before.get(index) - at)))
+            index = k;
+        check(index >= 0, "fix " + fix + ": the next turn " + at + " m before the destination is a turn of the route "
+            + "guided since fix " + from + " (turns at " + before + ")");
+        check(index > last, "fix " + fix + ": the next turn (instruction " + index + ") comes after instruction " + last
+            + " on the route guided since fix " + from);
+        last = index;
+        ++heard;
+      }
+    }
+    check(heard >= 4, "next turns heard along the guided routes: " + heard + "; " + instructionProgress());
   }
 
   static String instructionProgress() {
     List<String> passed = new ArrayList<>();
     for (String p : probe)
-      if (p.split("\t", 2)[1].startsWith("passed ")) passed.add("fix " + p.replace("\t", ": "));
+      if (p.split("\t", 2)[1].startsWith("passed ") || p.split("\t", 2)[1].startsWith("next turn "))
+        passed.add("fix " + p.replace("\t", ": "));
     return instructions.length + " instructions on the route; the passed-instructions count went " + passed
         + "; destination reached at fixes " + eventFixes("destination");
   }
@@ -625,6 +728,45 @@ public final class AndorraDrive extends HostTestBase {
     check(missed.isEmpty(), "manoeuvres not announced in the 450 m before them: " + missed + "; spoken " + spokenAt);
   }
 
+  /**
+   * What the voice says and the instruction lists show are English words, never a numbered placeholder of the
+   * language file: every spoken text, each manoeuvre's turn words (a turn, a side, keeping or following), and the
+   * instruction texts, which name the streets the route turns into.
+   */
+  static void theTextsAreEnglishWords() {
+    java.util.regex.Pattern placeholder = java.util.regex.Pattern.compile("(?i)\\btext ?[0-9]");
+    java.util.regex.Pattern manoeuvre = java.util.regex.Pattern.compile(
+        "(?i)\\b(turn|left|right|keep|bear|follow|roundabout|exit|destination|u-turn)\\b");
+    check(!spokenAt.isEmpty(), "Java's speech was asked to speak");
+    for (Map.Entry<Integer, String> e : spokenAt.entrySet()) {
+      check(!placeholder.matcher(e.getValue()).find(), "a spoken text without placeholders: " + e);
+      check(e.getValue().matches("(?s).*\\p{L}{3,}.*"), "a spoken text in words: " + e);
+    }
+    check(spokenAt.values().stream().anyMatch(t -> says(t, "turn right") || says(t, "turn left")),
+        "a turn to a side spoken: " + spokenAt.values());
+    int turns = 0, named = 0;
+    for (String list : routeTurns.values())
+      for (String line : list.split("\n")) {
+        String[] t = line.split("\t", 3);
+        if (t.length < 3) continue;
+        ++turns;
+        check(manoeuvre.matcher(t[2]).find() && !placeholder.matcher(t[2]).find(), "a manoeuvre's turn words: " + line);
+      }
+    check(turns >= 3, "manoeuvres with turn words: " + turns);
+    for (String list : routeLists.values())
+      for (String line : list.split("\n")) {
+        String[] t = line.split("\t");
+        if (t.length < 3) continue;
+        check(!placeholder.matcher(t[0]).find(), "an instruction text without placeholders: " + line);
+        // An instruction into a named street says the name.
+        if (!t[1].isEmpty() && manoeuvre.matcher(t[0]).find()) {
+          ++named;
+          check(t[0].contains(t[1]), "the instruction names its street: " + line);
+        }
+      }
+    check(named >= 2, "instructions into named streets: " + named);
+  }
+
   /** The destination is announced last, in the drive's last 400 m, and nothing speaks of it before. */
   static void theDestinationIsSpokenLast() {
     String destination = HostDrive.destinationWords();
@@ -638,6 +780,171 @@ public final class AndorraDrive extends HostTestBase {
       check(!says(e.getValue(), destination), "no destination announced before the end: " + e);
   }
 
+  /** In each frame of the guided drive the map follows the car: the guided route lies on screen in its colours. */
+  // The car's arrow: the display style's arrow box round the position
+  // point (400, 360) of the 800 x 480 screen.
+  static final int CAR_X = 400, CAR_Y = 360, CAR_HALF = 40;
+
+  /** The point lies under what the instruction layer draws over the map: the panel, the car's arrow, the street bar. */
+  static boolean underTheLayer(int[] layer, boolean streetBar, int x, int y) {
+    boolean panel = layer != null && layer[6] > layer[4] && x >= layer[4] - 4 && x <= layer[6] + 4 && y <= layer[7] + 4;
+    boolean car = Math.abs(x - CAR_X) <= CAR_HALF + 4 && Math.abs(y - CAR_Y) <= CAR_HALF + 4;
+    return panel || car || (streetBar && y >= 436);
+  }
+
+  static int grey(int rgba) {
+    return ((rgba >>> 24) + ((rgba >>> 16) & 0xFF) + ((rgba >>> 8) & 0xFF)) / 3;
+  }
+
+  static int colourDistance(int a, int b) {
+    int d = 0;
+    for (int k = 8; k < 32; k += 8) d += Math.abs(((a >>> k) & 0xFF) - ((b >>> k) & 0xFF));
+    return d;
+  }
+
+  /**
+   * While guided, each frame Java reads back shows the navigation screen over the map: the guidance panel centred at
+   * the top (its box, the turn icon at its left, the distance to the turn in words of the interface strings) and the
+   * car's arrow at the follow point.
+   */
+  static void theGuidedFramesShowThePanelAndTheCar() throws Exception {
+    java.util.regex.Pattern distance = java.util.regex.Pattern.compile("[0-9]+([.][0-9]+)? (M|KM|YD|MI|FT)");
+    java.util.regex.Pattern placeholder = java.util.regex.Pattern.compile("(?i)text ?[0-9]");
+    for (String name : new String[] {"drive_route.png", "drive_turn.png", "drive_detour.png", "drive_recalculated.png"}) {
+      int[] l = frameLayers.get(name);
+      check(l != null, name + ": the instruction layer exists");
+      check(l[0] == 2 && l[1] == 1 && l[2] == 0 && l[3] > 0, name + ": the navigation style, the guidance instruction and "
+          + "the navigation layout drawn: " + java.util.Arrays.toString(l));
+      int left = l[4], top = l[5], right = l[6], bottom = l[7];
+      check(right - left >= 100 && top <= 10 && bottom > top + 40 && Math.abs((left + right) / 2 - 400) <= 20,
+          name + ": the panel's box centred at the top: " + java.util.Arrays.toString(l));
+      String[] texts = framePanels.get(name).split("\n", -1);
+      check(distance.matcher(texts[0]).matches(), name + ": the distance to the turn with its unit: <" + texts[0] + ">");
+      check(!placeholder.matcher(framePanels.get(name)).find(), name + ": the panel's texts are words: "
+          + framePanels.get(name));
+      // The frame itself, read again from its PNG.
+      java.awt.image.BufferedImage png = javax.imageio.ImageIO.read(new File(out, name));
+      java.util.function.BiFunction<Integer, Integer, Integer> at = (x, y) -> png.getRGB(x, y) << 8;  // as RGBA
+      // The box: most of it in one colour (beside the icon and the texts),
+      // another than the map's just below it.
+      Map<Integer, Integer> colours = new java.util.HashMap<>();
+      int samples = 0;
+      for (int y = top + 3; y < bottom - 2; y += 6)
+        for (int x = left + 3; x < right - 3; x += 6, ++samples) colours.merge(at.apply(x, y) & 0xF0F0F000, 1, Integer::sum);
+      int boxColour = 0, same = 0;
+      for (Map.Entry<Integer, Integer> e : colours.entrySet())
+        if (e.getValue() > same) {
+          boxColour = e.getKey();
+          same = e.getValue();
+        }
+      check(same >= 0.25 * samples, name + ": the panel's box in one colour: " + same + " of " + samples);
+      int differ = 0, below = 0;
+      for (int x = left + 3; x < right - 3; x += 6, ++below)
+        if (colourDistance(at.apply(x, bottom + 8), boxColour) > 40) ++differ;
+      check(differ >= 0.7 * below, name + ": the map below the box in other colours: " + differ + " of " + below);
+      // The turn icon at the box's left (the icon file marks each icon's
+      // top-left quarter black) over the box's colour.
+      int corner = at.apply(left + 8, top + 10), icon = at.apply(left + 40, top + 45);
+      check(grey(corner) < 90 && colourDistance(icon, boxColour) > 40 && grey(icon) - grey(corner) > 50,
+          name + ": the turn icon at the panel's left: corner " + Integer.toHexString(corner) + ", icon "
+              + Integer.toHexString(icon) + ", box " + Integer.toHexString(boxColour));
+      // The car's arrow: its icon's dark corner and its colour round the
+      // follow point, where the map shows neither.
+      int carCorner = at.apply(CAR_X - CAR_HALF + 6, CAR_Y - CAR_HALF + 6), car = at.apply(CAR_X + 20, CAR_Y + 20);
+      check(grey(carCorner) < 60 && grey(car) - grey(carCorner) > 60,
+          name + ": the car's arrow at the follow point: corner " + Integer.toHexString(carCorner) + ", arrow "
+              + Integer.toHexString(car));
+    }
+    // Once the destination is reached the map screen comes back.
+    int[] end = frameLayers.get("drive_arrival.png");
+    check(end != null && end[0] == 0 && end[1] == 0, "after the arrival the map style without an instruction: "
+        + java.util.Arrays.toString(end));
+  }
+
+  static void theFramesShowTheRoute() {
+    for (String name : new String[] {"drive_route.png", "drive_turn.png", "drive_detour.png", "drive_recalculated.png"}) {
+      int[] c = frameSamples.get(name);
+      check(c != null, "the frame " + name + " was written");
+      check(c[1] >= 3 && c[0] >= 0.8 * c[1], name + ": the route in its colour along it: " + c[0] + " of " + c[1]
+          + " samples of the route on screen");
+    }
+  }
+
+  /** Letters and digits of the text in lower case (case, spaces and marks aside). */
+  static String letters(String text) {
+    return java.text.Normalizer.normalize(text, java.text.Normalizer.Form.NFD).toLowerCase().replaceAll("[^a-z0-9]", "");
+  }
+
+  static int editDistance(String a, String b) {
+    int[] prev = new int[b.length() + 1], cur = new int[b.length() + 1];
+    for (int j = 0; j <= b.length(); ++j) prev[j] = j;
+    for (int i = 1; i <= a.length(); ++i) {
+      cur[0] = i;
+      for (int j = 1; j <= b.length(); ++j)
+        cur[j] = Math.min(Math.min(cur[j - 1] + 1, prev[j] + 1), prev[j - 1] + (a.charAt(i - 1) == b.charAt(j - 1) ? 0 : 1));
+      int[] t = prev;
+      prev = cur;
+      cur = t;
+    }
+    return prev[b.length()];
+  }
+
+  /**
+   * The lines tesseract reads in the frame (sparse text) turned by each angle from -40 to 40 degrees in steps of 5,
+   * in grey and scaled up three times: the street labels follow their streets at any angle.
+   */
+  static List<String> readFrame(File png) throws Exception {
+    java.awt.image.BufferedImage frame = javax.imageio.ImageIO.read(png);
+    List<String> lines = new ArrayList<>();
+    File turned = File.createTempFile("drive-ocr", ".png");
+    try {
+      for (int angle = -40; angle <= 40; angle += 5) {
+        int w = frame.getWidth() * 3, h = frame.getHeight() * 3;
+        java.awt.image.BufferedImage big = new java.awt.image.BufferedImage(w, h, java.awt.image.BufferedImage.TYPE_BYTE_GRAY);
+        java.awt.Graphics2D g = big.createGraphics();
+        g.setColor(java.awt.Color.WHITE);
+        g.fillRect(0, 0, w, h);
+        g.setRenderingHint(java.awt.RenderingHints.KEY_INTERPOLATION, java.awt.RenderingHints.VALUE_INTERPOLATION_BICUBIC);
+        g.rotate(Math.toRadians(angle), w / 2.0, h / 2.0);
+        g.scale(3, 3);
+        g.drawImage(frame, 0, 0, null);
+        g.dispose();
+        javax.imageio.ImageIO.write(big, "png", turned);
+        Process p = new ProcessBuilder("tesseract", turned.getPath(), "-", "--psm", "11")
+                        .redirectError(ProcessBuilder.Redirect.DISCARD).start();
+        String text = new String(p.getInputStream().readAllBytes(), java.nio.charset.StandardCharsets.UTF_8);
+        check(p.waitFor() == 0, "tesseract read " + turned);
+        for (String line : text.split("\n"))
+          if (!line.isBlank()) lines.add(line.trim());
+      }
+    } finally {
+      turned.delete();
+    }
+    return lines;
+  }
+
+  /**
+   * The start frame's street labels can be read: OCR reads one of the road labels the label manager shows as its
+   * street's name, case, spaces and a single misread letter aside.
+   */
+  static void theStartFramesLabelsAreRead() throws Exception {
+    String shown = HostDrive.shownRoadLabels();
+    check(shown != null && !shown.isEmpty(), "road labels shown in the start frame");
+    List<String> names = new ArrayList<>();
+    for (String n : shown.split("\n"))
+      if (letters(n).length() >= 8) names.add(n);
+    check(!names.isEmpty(), "road labels of 8 letters or more: " + shown);
+    List<String> read = readFrame(new File(out, "drive_start.png"));
+    String found = null;
+    for (String line : read)
+      for (String n : names)
+        if (found == null && editDistance(letters(line), letters(n)) <= 1) found = n + " (read \"" + line + "\")";
+    events.append("start frame: road labels shown ").append(names).append("; OCR read ").append(read).append('\n');
+    check(found != null, "OCR reads a shown road label " + names + " in the start frame: it read " + read);
+    events.append("start frame: OCR read the label ").append(found).append('\n');
+    if (demo) System.out.println("java drive start frame label read by OCR: " + found);
+  }
+
   static void theStartFrameIsDrawn() throws Exception {
     check(HostGL.makeCurrent(), "current");
     HostGL.clear(1, 0, 1);
@@ -647,15 +954,22 @@ public final class AndorraDrive extends HostTestBase {
     tick(30);
     File frame = new File(out, "drive_start.png");
     check(HostGL.writePng(frame.getPath()), "written: " + frame);
-    // A frame of the engine over the whole surface: no pixel of the clear colour left.
-    int magenta = HostGL.pixel(0, 0);
+    // A frame of the engine over the whole surface: no pixel of the clear
+    // colour (magenta, as RGBA) left.
     for (int y = 0; y < 480; y += 20)
       for (int x = 0; x < 800; x += 20)
-        check(HostGL.pixel(x, y) != 0xFFFF00FF, "the engine drew at " + x + ", " + y);
-    check(magenta != 0xFFFF00FF, "the corner was drawn");
+        check(HostGL.pixel(x, y) != 0xFF00FFFF, "the engine drew at " + x + ", " + y);
+    check(HostGL.pixel(0, 0) != 0xFF00FFFF, "the corner was drawn");
+    // The first fix at the screen's position point (the middle of the
+    // width, a quarter of the height above the bottom), the streets round
+    // it.
+    double[] f = fixes.get(0);
+    int[] at = HostDrive.screenPoint(f[0], f[1]);
+    check(at != null && Math.abs(at[0] - 400) < 100 && Math.abs(at[1] - 360) < 100,
+        "the first fix near the position point (400, 360): " + (at == null ? "not in front" : at[0] + ", " + at[1]));
     if (demo)
-      System.out.println("java drive start frame (800 x 480 as Java's surface got it at the first fix: the world map's "
-          + "sea at its default view with the 100 km scale bar, not yet the streets round the fix): " + frame);
+      System.out.println("java drive start frame (800 x 480 as Java's surface got it at the first fix: the streets "
+          + "round the roundabout of the start, centred on the fix, with their names): " + frame);
   }
 
   static void theEngineStopsAndLeavesNoThread() throws Exception {
@@ -687,22 +1001,18 @@ public final class AndorraDrive extends HostTestBase {
     check("position: the first fix and its satellites reach the engine", AndorraDrive::theFirstFixReachesTheEngine);
     check("start: the installed maps hold Andorra, found at the first fix", AndorraDrive::theInstalledMapsHoldAndorraAtTheFirstFix);
     check("frames: the start frame is drawn over the whole surface", AndorraDrive::theStartFrameIsDrawn);
-    skip("frames: the start frame shows the streets round the first fix", 132,
-        "the product start does not start the common UI's position listener, so nothing centres the map on a fix");
+    check("frames a person can read: OCR reads a street label of the start frame as its name",
+        AndorraDrive::theStartFramesLabelsAreRead);
+    check("search by name: the map link geo:0,0?daddr=Encamp searches the town and routes to it",
+        AndorraDrive::theMapLinkRoutesToEncamp);
     sendTheLinks();
     check("search by name: \"Encamp\" typed into the search screen's searcher finds the town", AndorraDrive::theSearchFindsEncamp);
-    skip("search by name: \"Encamp\" through the links geo:0,0?daddr=Encamp and tarsel://?open_search", 143,
-        "nothing in the product sets the links' actions, so a link neither searches nor opens the search screen");
     check("route on streets: the details page's drive_to for the place found, from the current position, the travel "
         + "mode asked and answered through the dialog natives, is the reference route",
         AndorraDrive::theRouteIsTheReferenceRoute);
     check("position: the engine follows every fix of the drive", AndorraDrive::theEngineFollowsTheWholeDrive);
-    check("recalculation: none while on the route after its first 200 m; leaving it is noticed and a new route "
-        + "guided within 400 m", AndorraDrive::theDetourIsNoticed);
-    skip("recalculation: none in the route's first 200 m", 146, startRecalculations() + "; the drive's first 80 m "
-        + "follow the reference route round a loop of streets that guidance's route from the first fix does not "
-        + "take, so guidance may see the car off its route there: the drive's fixture should start the drive where "
-        + "both routes agree");
+    check("recalculation: none while on the route; leaving it is noticed and a new route guided within 400 m",
+        AndorraDrive::theDetourIsNoticed);
     // (At format 363 the drive's detour runs back along the other
     // carriageway of the route's street and comes onto the route again some
     // 640 m behind where it left it: the first new route is more than
@@ -711,18 +1021,21 @@ public final class AndorraDrive extends HostTestBase {
     // way.)
     check("recalculation: exactly one for the detour (or the full one guidance asks right after it), the new route "
         + "followed back to the destination", () -> check(theDetourGetsOneNewRoute(), onRouteRecalculations()));
-    check("instruction events: the navigation listener counts the route's instructions passed, the next street named",
-        AndorraDrive::theInstructionsArePassedInOrder);
+    check("instruction events: the navigation listener hears each guided route's turns in the route's order, the "
+        + "next street named", AndorraDrive::theInstructionsComeInTheRoutesOrder);
     check("instruction events: the navigation listener hears the destination reached at the end of the drive",
         AndorraDrive::theDestinationIsReached);
-    skip("instruction events: the navigation listener sees the route's instructions in order", 146,
-        "each new route counts its instructions passed from 0 again, which no check reads yet: " + instructionProgress());
     check("prompts in words: each turn of the guided routes announced before its junction",
         AndorraDrive::eachTurnIsSpokenBeforeItsJunction);
     check("prompts in words: the destination announced last", AndorraDrive::theDestinationIsSpokenLast);
-    skip("frames a person can read: route colour, labels read by OCR, the instruction panel", 132,
-        "the map keeps its default view during the drive (nothing centres it on the position), so no frame shows the "
-            + "route: route colour at " + frameRoutes);
+    check("prompts in words: the spoken texts, the turn words and the instruction texts are English words that name the "
+        + "route's streets, no numbered placeholder", AndorraDrive::theTextsAreEnglishWords);
+    check("frames a person can read: the map follows the car, the guided route in its colour along it",
+        AndorraDrive::theFramesShowTheRoute);
+    check("frames a person can read: the guided frames show the guidance panel (its box, the turn icon, the distance) "
+        + "and the car's arrow; the map screen after the arrival", AndorraDrive::theGuidedFramesShowThePanelAndTheCar);
+    skip("frames a person can read: label glyphs inside the placed rectangles", 146,
+        "the road labels' screen rectangles are not read out to the host");
     check("end: the engine stops and leaves no thread", AndorraDrive::theEngineStopsAndLeavesNoThread);
     Files.writeString(new File(out, "spoken.txt").toPath(),
         spoken.length() > 0 ? spoken.toString() : "(nothing spoken: the guidance asked for no instruction to be played)\n");

@@ -55,8 +55,23 @@ public final class HostDrive {
    */
   public static native String turnWords();
 
+  /** The texts of the road labels shown in the last frame, one a line; null without a label manager. */
+  public static native String shownRoadLabels();
+
   /** The voice's words of the destination reached; null without a voice. */
   public static native String destinationWords();
+
+  /**
+   * The instruction layer over the drawn map: {display-style kind, guidance instruction held 1/0, layout, frames the
+   * navigation screen's renderer drew, its panel's background box left, top, right, bottom}; null without it.
+   */
+  public static native int[] instructionLayer();
+
+  /**
+   * The guidance panel's texts of the last frame, one a line: distance to the turn and unit, next street, current
+   * street, speed (or distance left) and unit, arrival and unit; null without the navigation screen's renderer.
+   */
+  public static native String panelTexts();
 
   /** Forgets the search, the place and the probe (before the engine stops). */
   public static native void release();

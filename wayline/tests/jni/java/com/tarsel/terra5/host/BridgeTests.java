@@ -598,6 +598,7 @@ public final class BridgeTests extends HostTestBase {
     test("Java's camera buffer is adopted only when a frame fits", CameraTests::javasBufferIsAdoptedOnlyWhenAFrameFits);
     test("Java's UI answers reach the engine", UiListenerTests::javasAnswersReachTheEngine);
     test("icons are drawn into the shared area", IconTests::iconsAreDrawnIntoTheSharedArea);
+    test("each engine session has its own screen controller", SessionTests::eachEngineSessionHasItsOwnController);
     test("landmark records cross both ways", LandmarkRecordTests::landmarkRecordsCrossBothWays);
     test("network facts reach the engine", NetworkTests::networkFactsReachTheEngine);
     finish();

@@ -6,4 +6,16 @@ public final class HostIcons {
 
   /** Icon id as the engine's icon service draws it (R, G, B, A a pixel), or null. */
   public static native byte[] drawInEngine(int id, int width, int height);
+
+  /**
+   * The download state and badge composed by the screen controller's icons
+   * (R, G, B, A a pixel), or null when they draw nothing.
+   */
+  public static native byte[] decorations(int kind, int value, int badgeKind, int badgeValue, int width, int height);
+
+  /** Whether a screen controller exists. */
+  public static native boolean hasController();
+
+  /** Whether the running engine's scene draws its layer with the screen controller. */
+  public static native boolean controllerOnScene();
 }

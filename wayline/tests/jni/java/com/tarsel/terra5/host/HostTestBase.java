@@ -57,12 +57,17 @@ abstract class HostTestBase {
    * off-screen GL context, as the host application does.
    */
   static void startEngine(String root) {
+    startEngine(root, "third text", "fourth text");
+  }
+
+  /** The start with the number separators a handset's locale gives. */
+  static void startEngine(String root, String decimalSeparator, String groupingSeparator) {
     for (String m : new String[] {"EglInitialize", "EglIsInitialize", "EglMakeCurrent", "EglDoneCurrent"})
       Native.answer(m, true);
     Native.actions.put("EglInitialize", () -> check(HostGL.makeCurrent(), "GL context current"));
     Native.actions.put("EglMakeCurrent", () -> check(HostGL.makeCurrent(), "GL context current"));
     Native.JNIInitializePlatform(48, -1, false, false, false, false, "123456789012", root + "/phone/",
-        root + "/card/", "first text", "second text", "third text", "fourth text", null, null);
+        root + "/card/", "first text", "second text", decimalSeparator, groupingSeparator, null, null);
     check(Native.calls().toString().contains("OnEngineInitFinished(0)"), "engine started: " + Native.calls());
   }
 

@@ -37,11 +37,11 @@ final class IconTests {
     HostLog.stop();
     BridgeTests.check(log.contains("IconsManager::GetIcon failed!"), log);
     BridgeTests.equal(16384, count(b, (byte) 0), "the previous 64 x 64 area cleared");
-    // A lane picture without its provider clears its own size only.
+    // A download picture the icon file cannot draw clears its own size only.
     fill(b, (byte) 0x5A);
-    BridgeTests.equal(false, Native.JNIGetComposedIcon(1, 2, 3, 4, 16, 16), "no lane pictures");
+    BridgeTests.equal(false, Native.JNIGetComposedIcon(1, 2, 3, 4, 16, 16), "no download background in this icon file");
     BridgeTests.equal(16384 - 16 * 16 * 4, count(b, (byte) 0x5A), "16 x 16 cleared");
-    BridgeTests.equal(false, Native.JNIGetItemStatusIcon(5L, 8, 8), "no store-item states");
+    BridgeTests.equal(false, Native.JNIGetItemStatusIcon(5L, 8, 8), "a store item no one knows");
     // The root's icons: what Java reads equals what the icon service draws.
     java.awt.image.BufferedImage sheet = new java.awt.image.BufferedImage(4 * 48, 3 * 48,
         java.awt.image.BufferedImage.TYPE_INT_ARGB);

@@ -399,26 +399,39 @@ public final class ShopTests extends HostTestBase {
     check(tickUntil(() -> !HostShop.providersOpen()), "the providers screen gone");
   }
 
-  public static void main(String[] argv) throws Exception {
-    String root = System.getProperty("wayline.root");
-    out = System.getProperty("wayline.out");
-    ShopFixtures.protoDir = System.getProperty("wayline.proto");
-    new File(out).mkdirs();
+  /**
+   * The loopback shop (HTTPS, with a certificate made in out/tls that the
+   * engine is told to trust) and content server of the script
+   * (wayline.server): the services directory on the content server names the
+   * online map service and the content server (itself) and the shop; the map
+   * service lists one map elsewhere. The shop first, then the content server.
+   */
+  static LoopbackServer[] startServers(String out) throws Exception {
     File tls = new File(out, "tls");
     tls.mkdirs();
     ShopFixtures.makeCertificate(tls);
     String script = System.getProperty("wayline.server");
-    shop = new LoopbackServer(script, new File(tls, "cert.pem").getPath(), new File(tls, "key.pem").getPath());
-    content = new LoopbackServer(script, null, null);
+    LoopbackServer shop =
+        new LoopbackServer(script, new File(tls, "cert.pem").getPath(), new File(tls, "key.pem").getPath());
+    LoopbackServer content = new LoopbackServer(script, null, null);
     check(shop.port > 0 && content.port > 0, "loopback servers");
-    monaco = Files.readAllBytes(Path.of(root, "Monaco.content"));
-    // The directory names the online map service and the content server
-    // (this server) and the shop over HTTPS.
     byte[] list = ShopFixtures.concat(service(1, content.base("http")), service(4, shop.base("https")),
         service(8, content.base("http")));
     check(content.script("/services_list", replies(list)), "services list scripted");
     byte[] maps = content.mapsList("[{\"id\": 99, \"version\": 1, \"name\": \"Elsewhere\", \"countries\": [[5, 0]]}]");
     check(content.script("/listmap_terra6", replies(maps)), "maps list scripted");
+    return new LoopbackServer[] {shop, content};
+  }
+
+  public static void main(String[] argv) throws Exception {
+    String root = System.getProperty("wayline.root");
+    out = System.getProperty("wayline.out");
+    ShopFixtures.protoDir = System.getProperty("wayline.proto");
+    new File(out).mkdirs();
+    LoopbackServer[] servers = startServers(out);
+    shop = servers[0];
+    content = servers[1];
+    monaco = Files.readAllBytes(Path.of(root, "Monaco.content"));
     // The root catalogue "Maps": two folders and Andorra (free); Europe holds
     // Monaco, Islands holds Malta.
     byte[] catalogueRoot = ShopFixtures.concat(
@@ -436,7 +449,7 @@ public final class ShopTests extends HostTestBase {
     System.load(System.getProperty("wayline.library"));
     System.loadLibrary("wayline_testhost");
     check(HostGL.create(320, 240), "an off-screen GL context");
-    HostShop.trust(new File(tls, "cert.pem").getPath());
+    HostShop.trust(new File(new File(out, "tls"), "cert.pem").getPath());
     Native.JNISetLogFilePath(new File(out, "bridge.log").getPath());
     startEngine(root);
     check(HostShop.captureLog(true), "the engine's log");
@@ -448,8 +461,13 @@ public final class ShopTests extends HostTestBase {
     test("a tap installs Monaco and the row turns installed", ShopTests::aTapInstallsMonacoAndTheRowTurnsInstalled);
     test("Java signs in with an address and the hint asks to verify it",
         ShopTests::javaSignsInWithAnAddressAndTheHintAsksToVerifyIt);
-    HostShop.stop();
     Files.writeString(Path.of(out, "engine-log.txt"), log());
+    finishWith(shop, content);
+  }
+
+  /** The shop and the engine go, then the servers; the counts end the program. */
+  static void finishWith(LoopbackServer shop, LoopbackServer content) throws Exception {
+    HostShop.stop();
     HostShop.captureLog(false);
     Native.JNIUninitializePlatform();
     HostShop.trust(null);

@@ -1,0 +1,284 @@
+// The common UI's settings store in the product started as the host starts
+// it: the controller's own store, attached to the main map service the
+// augmented-reality controller makes on the host's headless map screen.
+// Automatic day and night colours follow the sun at the vehicle's position
+// during guidance along a route calculated on the Andorra map (with the
+// alarm manager's day override keeping the day colours after dark); an
+// attach after the first run places the view's focus where the controller
+// lays out the position and gives the view its stored map style.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <CommonUiListener.h>
+#include <MapCustomizationApi.h>
+
+#include "Engine/Gps/GpsSys.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiSettingFile.h"
+#include "Extras/shop_fixtures.h"
+#include "Platform/TQ7Time.h"
+#include "common_ui_frame_host.h"
+#include "support/fake_position_source.h"
+#include "support/navigation_questions_recorder.h"
+
+namespace {
+
+using tq7Api::CTQ7CommonUiNavigation;
+using tq7ApiImpl::TStringImpl;
+using tq7CommonUi::CTQ7CommonUiSettings;
+
+// The clock of time stamps at a fixed UTC time of a winter day (Andorra is
+// one hour ahead): 12:00 is day there, 23:00 night.
+int64 g_fixedNow = 0;
+int64 FixedNow() { return g_fixedNow; }
+void SetUtcHour(uint32 hour) {
+  tq7PTime t;
+  t.FromFields(2026, 1, 15, hour, 0, 0, 0);
+  g_fixedNow = t.GetValue();
+  tq7PTime::SetNowFunction(&FixedNow);
+}
+
+// The host's UI listener: the automatic colour switches it hears.
+struct ColourHost : tq7Api::ITQ7CommonUIListener {
+  void OnAutomaticColorsNotification(bool day) override { days.push_back(day); }
+  std::vector<bool> days;
+};
+
+class SettingsFrameTest : public wayline_test::CommonUiFrameHost {
+ protected:
+  void SetUp() override {
+    CommonUiFrameHost::SetUp();
+    if (HasFatalFailure()) return;
+    controller = CNavInstructionsRenderer::GetInstance();
+    ms = dynamic_cast<CMapService*>(main);
+    ASSERT_NE(nullptr, ms);
+    settings = controller->GetSettings();
+    ASSERT_NE(nullptr, settings);
+    ASSERT_EQ(main, settings->GetMapService()) << "the start attached its main view to the store";
+    settings->SetHostListener(&host);
+    prefs = main->GetPreferences();
+  }
+  void TearDown() override {
+    tq7PTime::SetNowFunction(nullptr);
+    if (control) {
+      control->SetQuestions(nullptr);
+      control->ResetQuietly();
+    }
+    if (Engine()) Engine()->GetSensorSys().SetPositionSource(nullptr);
+    if (places) Manager()->Release(places);
+    places = nullptr;
+    if (settings) settings->SetHostListener(nullptr);
+    CommonUiFrameHost::TearDown();
+  }
+  // The frame after ticks host ticks of 50 ms.
+  std::vector<uint8_t> FrameAfter(int ticks) {
+    Frames(ticks);
+    return pixels;
+  }
+  static double Brightness(const std::vector<uint8_t>& p) {
+    double sum = 0;
+    for (size_t i = 0; i + 3 < p.size(); i += 4) sum += p[i] + p[i + 1] + p[i + 2];
+    return sum / (3.0 * double(p.size() / 4));
+  }
+  // Guidance along the route from Andorra la Vella to Canillo calculated
+  // by the navigation control.
+  bool StartGuidance() {
+    control = dynamic_cast<CTQ7CommonUiNavigation*>(controller->GetNavigation());
+    if (!control) return false;
+    control->SetQuestions(&questions);
+    settings->SetInt(54, 0);
+    settings->SetBool(28, true);
+    if (Manager()->Produce(places) != 0 || !places) return false;
+    const struct {
+      const char* name;
+      double lat, lon;
+    } stops[] = {{"Andorra la Vella", 42.5063, 1.5218}, {"Canillo", 42.5343, 1.5805}};
+    for (const auto& s : stops) {
+      tq7Api::ILandmark* l = places->AddNew();
+      if (!l) return false;
+      l->SetName(TStringImpl(s.name));
+      l->GetQualifiedCoordinates().GetCoordinates().Set(s.lat, s.lon, 0);
+    }
+    if (control->SetRouteWaypoints(places, true) != 1) return false;
+    control->StartRouting(false, true);
+    if (!TickFor([&] { return !control->IsRouting(false) && control->GetRouteCount() > 0; })) return false;
+    control->SelectRoute(0);
+    control->StartNavigation();
+    return TickFor([&] { return control->GetNavigationService()->IsNavigationActive(); });
+  }
+  // The vehicle at Andorra la Vella, as a receiver reports it.
+  void PositionInAndorraLaVella() {
+    wayline_test::GpsFix fix;
+    fix.latitude = 42.5063;
+    fix.longitude = 1.5218;
+    fix.altitude = 1050.0f;
+    fix.validFix = true;
+    fix.timeValid = true;
+    fix.satellites = 8;
+    fix.hasAccuracy = true;
+    fix.accuracy = 5.0f;
+    source.Deliver(fix);
+    source.Deliver(fix);
+    Engine()->GetSensorSys().SetPositionSource(&source);
+  }
+
+  CNavInstructionsRenderer* controller = nullptr;
+  CMapService* ms = nullptr;
+  CTQ7CommonUiSettings* settings = nullptr;
+  tq7Api::IMapServicePreferences* prefs = nullptr;
+  CTQ7CommonUiNavigation* control = nullptr;
+  wayline_test::NavigationQuestionsRecorder questions;
+  wayline_test::FakePositionSource source;
+  tq7Api::IList<tq7Api::ILandmark>* places = nullptr;
+  ColourHost host;
+};
+
+// Automatic colours wait for guidance and a position (the store's timer
+// asks every 5 s), then follow the sun at the vehicle with a 2 s
+// transition: night colours after dark, unless the alarm manager's day
+// override holds, which brings the day colours back.
+TEST_F(SettingsFrameTest, AutomaticColoursFollowTheSunDuringGuidanceAndTheDayOverrideKeepsTheDay) {
+  ms->SetCenterEx(tq7ApiImpl::TCoordinates(42.5063, 1.5218, 1000), nullptr, nullptr, -1, vec2i(kW / 2, kH / 2), 0,
+                    nullptr);
+  ASSERT_TRUE(settings->SetInt(49, 0));
+  const std::vector<uint8_t> day = FrameAfter(20);
+  ASSERT_FALSE(prefs->GetNightColors());
+
+  // Night in Andorra, but neither guidance nor a position yet.
+  SetUtcHour(23);
+  ASSERT_TRUE(settings->SetInt(49, 2));
+  EXPECT_TRUE(settings->IsNightColorsTimerActive());
+  Frames(110);
+  EXPECT_FALSE(prefs->GetNightColors());
+  EXPECT_TRUE(host.days.empty());
+
+  ASSERT_TRUE(StartGuidance());
+  PositionInAndorraLaVella();
+  // The timer's next turn finds both and switches to night.
+  ASSERT_TRUE(TickFor([&] { return prefs->GetNightColors(); }, 50, 20000));
+  EXPECT_EQ(std::vector<bool>{false}, host.days);
+  EXPECT_EQ(1, log().Count("~~~CTQ7CommonUiSettings Switch automatic day colors OFF"));
+  EXPECT_FALSE(settings->IsNightColorsTimerActive());
+  EXPECT_FALSE(settings->IsDayColors());
+  ms->SetCenterEx(tq7ApiImpl::TCoordinates(42.5063, 1.5218, 1000), nullptr, nullptr, -1, vec2i(kW / 2, kH / 2), 0,
+                    nullptr);
+  const std::vector<uint8_t> night = FrameAfter(60);
+  testing_graphics::DumpFramebuffer(gl, "settings_automatic_night.png");
+  EXPECT_LT(Brightness(night), Brightness(day) - 30) << Brightness(day) << " " << Brightness(night);
+
+  // The day override: the night counts as day.
+  controller->GetAlarms().SetDayOverride(true);
+  ASSERT_TRUE(settings->SetInt(49, 2));
+  EXPECT_FALSE(prefs->GetNightColors());
+  EXPECT_EQ((std::vector<bool>{false, true}), host.days);
+  EXPECT_EQ(1, log().Count("~~~CTQ7CommonUiSettings Switch automatic day colors ON"));
+  EXPECT_TRUE(settings->IsDayColors());
+  const std::vector<uint8_t> kept = FrameAfter(60);
+  testing_graphics::DumpFramebuffer(gl, "settings_automatic_day_override.png");
+  EXPECT_GT(Brightness(kept), Brightness(night) + 30) << Brightness(night) << " " << Brightness(kept);
+  // By day the override changes nothing; without it the night comes back.
+  SetUtcHour(12);
+  ASSERT_TRUE(settings->SetInt(49, 2));
+  EXPECT_EQ(2u, host.days.size());
+  controller->GetAlarms().SetDayOverride(false);
+  ASSERT_TRUE(settings->SetInt(49, 2));
+  EXPECT_EQ(2u, host.days.size()) << "day at noon";
+  SetUtcHour(23);
+  ASSERT_TRUE(settings->SetInt(49, 2));
+  EXPECT_TRUE(prefs->GetNightColors());
+  EXPECT_EQ((std::vector<bool>{false, true, false}), host.days);
+}
+
+// After the first run the attach puts the saved camera state back, places
+// the view's focus at the point the controller gives the map layout (the
+// middle, a quarter of the height above the bottom) and gives the view the
+// stored map style (the satellite imagery).
+class SettingsAfterFirstRunTest : public SettingsFrameTest {
+ protected:
+  void SetUp() override {
+    settingsText = "[DEFAULT]\r\nFIRSTRUN=false\r\nMAPSTYLE=1\r\n";
+    SettingsFrameTest::SetUp();
+  }
+};
+
+TEST_F(SettingsAfterFirstRunTest, TheAttachPlacesTheFocusForTheLayoutAndGivesTheViewItsMapStyle) {
+  bool first = true;
+  ASSERT_TRUE(settings->GetBool(29, first));
+  EXPECT_FALSE(first);
+  auto* customization =
+      static_cast<tq7Api::IMapCustomization*>(ms->QueryInterface(tq7Api::kMapCustomizationInterfaceId));
+  ASSERT_NE(nullptr, customization);
+  const tq7Api::TXy focus = customization->GetScreenFocusPoint();
+  EXPECT_EQ(kW / 2, focus.x);
+  EXPECT_EQ(kH - kH / 4, focus.y);
+  int32 style = -1;
+  ASSERT_TRUE(settings->GetInt(58, style));
+  EXPECT_EQ(1, style);
+  EXPECT_EQ(2u, Scene()->GetSatelliteMode());
+
+  // The focus moved elsewhere comes back at the next attach.
+  tq7Api::TXy elsewhere;
+  elsewhere.x = 40, elsewhere.y = 40;
+  customization->SetScreenFocusPoint(elsewhere);
+  ASSERT_TRUE(settings->AttachMapService(nullptr));
+  ASSERT_TRUE(settings->AttachMapService(ms));
+  const tq7Api::TXy again = customization->GetScreenFocusPoint();
+  EXPECT_EQ(kW / 2, again.x);
+  EXPECT_EQ(kH - kH / 4, again.y);
+}
+
+// A recorded English voice installed on the data root of resource type 1:
+// the automatic choice of a recorded voice stores the chosen voice's
+// identifier; a named voice that the voice service refuses under another
+// root is taken from that data root.
+class SettingsVoiceTest : public SettingsFrameTest {
+ protected:
+  void BeforeStart() override {
+    // (The card is the data root of resource type 1 once the start has set
+    // the roots.)
+    folder = card + "Data/AudioRes/";
+    ASSERT_EQ(0, system(("mkdir -p '" + folder + "'").c_str()));
+    // A voice content file whose body is a sound bundle without sections.
+    const std::string bundle = std::string("BD\0\0\0\0", 6) + std::string(8, '\0');
+    wayline_test::WriteFileText(
+        folder + "Anna_12.vox",
+        shop_test::ContentFileBytes(
+            4, bundle,
+            shop_test::Record("country { code: \"USA\" } language: \"eng\" name { language: \"eng\" text: \"Anna\" }",
+                              "InfoData")));
+  }
+  std::string Stored(int32 id) {
+    TStringImpl text;
+    return settings->GetString(id, text) ? tq7CommonUi::Utf8Text(text) : std::string("-");
+  }
+  std::string folder;
+};
+
+TEST_F(SettingsVoiceTest, TheAutomaticRecordedVoiceIsStoredByItsIdentifierAndAPathMovesToTheDataRoot) {
+  ASSERT_EQ(folder, settings->DataRoots().type1 + "Data/AudioRes/");
+  ASSERT_TRUE(settings->SetAPILanguage(TStringImpl("English")));
+  // The language chose the stored "Automatic_TTS" again: without the host's
+  // text-to-speech player, the best recorded voice.
+  EXPECT_EQ(1, log().Count("TQ7CommonUiSettings::Voice(): Find the best human voice"));
+  EXPECT_EQ(folder + "Anna_12.vox", Stored(82));
+  ASSERT_TRUE(settings->SetString(82, TStringImpl("Automatic_TTS")));
+  ASSERT_TRUE(settings->SetString(82, TStringImpl("Automatic")));
+  EXPECT_EQ(3, log().Count("TQ7CommonUiSettings::Voice(): Find the best human voice"));
+  tq7Api::IVoice* voice = nullptr;
+  ASSERT_EQ(0, Manager()->GetCommonSettings()->GetVoice(voice));
+  ASSERT_NE(nullptr, voice);
+  EXPECT_EQ(folder + "Anna_12.vox", tq7CommonUi::Utf8Text(voice->GetPath()));
+  voice->Release();
+  // The chosen voice's identifier, not the automatic choice.
+  EXPECT_EQ(folder + "Anna_12.vox", Stored(82));
+  EXPECT_EQ(3, log().Count("TQ7CommonUiSettings::Voice(): SET human " + folder + "Anna_12.vox"));
+
+  const std::string elsewhere = "/storage/sdcard1/Data/AudioRes/Anna_12.vox";
+  ASSERT_TRUE(settings->SetString(82, TStringImpl(elsewhere.c_str())));
+  EXPECT_EQ(folder + "Anna_12.vox", Stored(82));
+  EXPECT_EQ(1, log().Count("TQ7CommonUiSettings::Voice(): Voice " + elsewhere + " set with return code -11"));
+}
+
+}  // namespace

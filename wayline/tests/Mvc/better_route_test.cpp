@@ -1,0 +1,669 @@
+// The choice on a better route offered during a drive, on the engine started
+// through the common UI with the written Andorra map: the navigation
+// control simulates the route from Andorra la Vella to Canillo and is
+// offered the calculation's other route as a better one; the navigation
+// layout compares them, keeps the current route or takes the better one
+// (the simulation starts again along it), at once or at the screen
+// controller's next layout change with the bars hidden; the traffic tool bar
+// answers through the layout and counts its time again after a touch on the
+// map. The better route also comes from the engine itself: a closure served
+// by the loopback traffic service on the simulated route makes the engine
+// calculate one, which is compared on the drawn map, taken or kept.
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ApiImpl/product_root.h"
+#include "Engine/ApiImpl/Routes.h"
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/JSR293/MapService.h"
+#include "Engine/JSR293/NavigationService.h"
+#include "Engine/MapRes/RouteDrawingData.h"
+#include "Platform/Periphery/RouteInstances.h"
+#include "Engine/TQ7CommonUi/AugRealController.h"
+#include "Engine/TQ7CommonUi/NavLayoutMgr.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
+#include "Engine/ApiImpl/Values/Coordinates.h"
+#include "Engine/ApiImpl/Values/GeographicAreas.h"
+#include "Engine/TQ7CommonUi/mvc/toolbars/Toolbars.h"
+#include "support/common_ui_host.h"
+#include "support/loopback_traffic.h"
+#include "support/headless_map_screen.h"
+#include "support/map_frames.h"
+#include "support/navigation_questions_recorder.h"
+#include "support/ui_views.h"
+#include "support/wwm_writer.h"
+#include "gl_picture.h"
+#include "graphics_fixture.h"
+#include "testing/egl_headless.h"
+
+namespace {
+
+using tq7Api::CTQ7CommonUiNavigation;
+using tq7Api::ITQ7CommonUiNavigation;
+using tq7ApiImpl::TStringImpl;
+
+// The platform's tool bars: each bar's data and delegate as the Java side
+// holds them.
+struct RecordedBar : mvc::ToolBarView {
+  void release() override { released = true; }
+  void close() override { ++closeRequests; }
+  void setDelegate(mvc::ToolBarViewDelegate* d) override { delegate = d; }
+  void didUpdateButton(int32) override {}
+  void didUpdateAllButtons() override { ++redraws; }
+  mvc::ToolBarViewDelegate* delegate = nullptr;
+  bool released = false;
+  int closeRequests = 0, redraws = 0;
+};
+
+struct BarFactory : wayline_test::RecordingViewFactory {
+  mvc::ToolBarView* createToolBarView(mvc::ToolBarViewData* d) override {
+    bars.emplace_back(new RecordedBar());
+    data.push_back(d);
+    return bars.back().get();
+  }
+  std::vector<std::unique_ptr<RecordedBar>> bars;
+  std::vector<mvc::ToolBarViewData*> data;
+};
+
+class BetterRouteTest : public wayline_test::CommonUiHost {
+ protected:
+  enum { kFullScreen = 39, kTrafficInformation = 61, kShowTraffic = 23 };
+  void SetUp() override {
+    if (drawsFrames) {
+      // The engine draws with the product's GL renderer on the host's
+      // context (a Mesa surface of the screen's size), as on the device.
+      rendererMaker = nullptr;
+      tq7Api::IServicesManager::SetHostGLContext(&hostContext);
+    }
+    CommonUiHost::SetUp();
+    if (HasFatalFailure()) return;
+    const wwm_test::Bytes world = wwm_test::AndorraWorld(uint8_t(osmmap::Options().country));
+    for (const std::string& base : {phone, card}) wayline_test::WriteFile(base + "Data/Res/WWM.mmd", world);
+    ASSERT_NE(nullptr, R());
+    ASSERT_EQ(0, StartCommonUi());
+    ASSERT_TRUE(R()->InitializeStores());
+    // The controller's own initialisation makes the navigation layout.
+    if (!R()->GetNavLayout()) R()->Initialize();
+    map = apiimpl_test::WriteAndorraMap(*Manager(), true);
+    ASSERT_NE(nullptr, map);
+    control = dynamic_cast<CTQ7CommonUiNavigation*>(R()->GetNavigation());
+    ASSERT_NE(nullptr, control);
+    layout = dynamic_cast<tq7CommonUi::CTQ7NavLayoutMgr*>(R()->GetNavLayout());
+    ASSERT_NE(nullptr, layout);
+    Settings()->SetInt(54, 0);
+    Settings()->SetBool(28, true);
+    Settings()->SetInt(kTrafficInformation, 1);
+    mvc::SetViewFactory(&factory);
+    // The host's screen gives the map-services controller its main map,
+    // which shows the routes.
+    ASSERT_TRUE(gl.ok()) << gl.error();
+    CTQ7CommonUiAugRealController::GetInstance()->SetScreen(&screen);
+    timer.Tick(5);
+    CMapService* shown = dynamic_cast<CMapService*>(CTQ7CommonUiAugRealController::GetInstance()->GetMapService());
+    ASSERT_NE(nullptr, shown);
+    ASSERT_TRUE(Settings()->AttachMapService(shown));
+    shown->SetAsCurrent(0);
+    ASSERT_EQ(shown, R()->MapServices()->GetMainMapService());
+  }
+  void TearDown() override {
+    for (auto& b : factory.bars)
+      if (!b->released && b->delegate) b->delegate->notifyCloseView();
+    mvc::ToolbarsControllerImpl::destroyInstance();
+    timer.Tick(5);
+    mvc::SetViewFactory(nullptr);
+    if (control) control->ResetQuietly();
+    // The test's route handles give their references back while the engine
+    // that holds the routes still runs.
+    first.Assign(tq7ApiImpl::CRouteImpl());
+    offer.Assign(tq7ApiImpl::CRouteImpl());
+    if (places) Manager()->Release(places);
+    places = nullptr;
+    CTQ7CommonUiAugRealController::DestroyInstance();
+    CommonUiHost::TearDown();
+    if (drawsFrames) tq7Api::IServicesManager::SetHostGLContext(nullptr);
+  }
+  CNavInstructionsRenderer* R() { return CNavInstructionsRenderer::GetInstance(); }
+  CTQ7CommonUiSettings* Settings() { return R()->GetSettings(); }
+  void Add(const char* name, double lat, double lon) {
+    tq7Api::ILandmark* l = places->AddNew();
+    ASSERT_NE(nullptr, l);
+    l->SetName(TStringImpl(name));
+    l->GetQualifiedCoordinates().GetCoordinates().Set(lat, lon, 0);
+  }
+  // The Andorra route calculated, its other route kept as the offer.
+  void Calculate() {
+    ASSERT_EQ(0, Manager()->Produce(places));
+    Add("Andorra la Vella", 42.5063, 1.5218);
+    Add("Canillo", 42.5343, 1.5805);
+    ASSERT_EQ(1, control->SetRouteWaypoints(places, true));
+    control->StartRouting(false, true);
+    ASSERT_TRUE(TickFor([&] { return !control->IsRouting(false) && control->GetRouteCount() >= 2; }))
+        << "Andorra offers alternatives";
+    first.Assign(*control->GetRoutes()->GetRoute(0));
+    offer.Assign(*control->GetRoutes()->GetRoute(1));
+    ASSERT_FALSE(first.IsEqual(offer));
+    control->SelectRoute(0);
+  }
+  // The calculated route simulated a few seconds along.
+  void Simulate() {
+    Calculate();
+    ASSERT_FALSE(HasFatalFailure());
+    control->StartSimulation();
+    ASSERT_TRUE(TickFor([&] { return control->GetSimulationService()->IsSimulationActive(); }));
+    // A drawn map ends the simulation's start zoom.
+    if (drawsFrames) {
+      ASSERT_TRUE(DrawUntil([&] { return !control->IsZoomInProgress(); }));
+    }
+    timer.Tick(3000);
+    ASSERT_TRUE(Along(first));
+  }
+  // The offer as the engine's guidance listener hands it over: shown beside
+  // the current route in the overview.
+  void Offer() {
+    control->GetSimulationServiceListener().BetterRouteFound(offer, 0, 0, 300);
+    ASSERT_TRUE(control->HasBetterRoute());
+    ASSERT_TRUE(control->IsBetterRouteShown());
+  }
+  // Frames of the main map on the fake clock until done holds (the map's
+  // animations take real time), within a generous limit.
+  bool DrawUntil(const std::function<bool()>& done) {
+    CMapService* main = dynamic_cast<CMapService*>(R()->MapServices()->GetMainMapService());
+    if (!main || !gl.makeCurrent()) return false;
+    for (int i = 0; i < 1000 && !done(); ++i) {
+      main->RenderOneFrame();
+      timer.Tick(20);
+      usleep(2000);
+    }
+    return done();
+  }
+  bool Along(const tq7ApiImpl::CRouteImpl& route) {
+    tq7ApiImpl::CRouteImpl current;
+    return control->GetCurrentRoute(&current) == 1 && current.IsEqual(route);
+  }
+  // The routes drawn on the route layer, by route id, with their fills.
+  std::vector<std::pair<uint32, uint32>> Drawn() {
+    std::vector<std::pair<uint32, uint32>> out;
+    tq7Api::IRoutesCollection* layer = control->RouteLayer();
+    for (int32 i = 0; layer && i < layer->GetCount(); ++i) {
+      const auto* r = dynamic_cast<const tq7ApiImpl::CRouteImpl*>(layer->GetRoute(i));
+      out.push_back({r ? r->GetRouteId() : tq7ApiImpl::CRouteImpl::kNoRoute, layer->GetColor1(i)});
+    }
+    return out;
+  }
+  // The traffic tool bar on top, as the layout's choice of bar puts it.
+  mvc::TrafficToolbarImpl* ShowTrafficBar() {
+    mvc::ToolbarsControllerImpl::getInstance()->setTopToolbar(mvc::ToolbarsController::TrafficOverview);
+    return mvc::TrafficToolbarImpl::getInstance();
+  }
+
+  CQTMapMgr* map = nullptr;
+  CTQ7CommonUiNavigation* control = nullptr;
+  tq7CommonUi::CTQ7NavLayoutMgr* layout = nullptr;
+  tq7Api::IList<tq7Api::ILandmark>* places = nullptr;
+  tq7ApiImpl::CRouteImpl first, offer;
+  BarFactory factory;
+  // Set by a fixture that looks at the main map's frames.
+  bool drawsFrames = false;
+  testing_support::HeadlessGL gl{320, 480};
+  testing_graphics::HeadlessContext hostContext{&gl, 320, 480};
+  wayline_test::HeadlessMapScreen screen{&gl};
+};
+
+// With "FullScreen" off the better route is taken at once: the running
+// simulation stops without a question and a new one starts along the
+// offer, which the start takes and then drops.
+TEST_F(BetterRouteTest, TakingTheBetterRouteRestartsTheSimulationAlongItAtOnce) {
+  Settings()->SetBool(kFullScreen, false);
+  Simulate();
+  ASSERT_FALSE(HasFatalFailure());
+  Offer();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(layout->IsRouteComparisonShown());
+  EXPECT_FALSE(layout->HasAcceptedBetterRoute());
+
+  layout->TakeBetterRoute();
+  EXPECT_TRUE(layout->HasAcceptedBetterRoute()) << "kept for the restarted simulation";
+  EXPECT_EQ(ITQ7CommonUiNavigation::kDeferNone, control->GetDeferredRouteChoice());
+  ASSERT_TRUE(TickFor([&] { return control->GetSimulationService()->IsSimulationActive() && Along(offer); }));
+  EXPECT_TRUE(control->IsSimulating(true));
+  EXPECT_FALSE(layout->IsBetterRouteAccepted()) << "the start dropped it";
+  EXPECT_FALSE(control->HasBetterRoute());
+  EXPECT_FALSE(layout->IsRouteComparisonShown());
+  const auto drawn = Drawn();
+  ASSERT_EQ(1u, drawn.size()) << "the taken route alone";
+  EXPECT_EQ(offer.GetRouteId(), drawn[0].first);
+  EXPECT_EQ(0xFFFF7200u, drawn[0].second);
+  EXPECT_TRUE(layout->AreBarsShown()) << "\"FullScreen\" off leaves the bars";
+}
+
+// In guidance the better route is taken by stopping guidance without a
+// question, the map-services controller's views held meanwhile, and by a
+// navigation request that starts along the offer.
+TEST_F(BetterRouteTest, InGuidanceTheStopAsksNothingAndGuidanceGoesOnAlongTheOffer) {
+  Settings()->SetBool(kFullScreen, false);
+  wayline_test::NavigationQuestionsRecorder questions;
+  control->SetQuestions(&questions);
+  struct Unset {
+    CTQ7CommonUiNavigation* control;
+    ~Unset() { control->SetQuestions(nullptr); }
+  } unset{control};
+  Calculate();
+  ASSERT_FALSE(HasFatalFailure());
+  control->StartNavigation();
+  ASSERT_TRUE(TickFor([&] { return control->GetNavigationService()->IsNavigationActive(); }));
+  ASSERT_TRUE(Along(first));
+  control->GetNavigationServiceListener().BetterRouteFound(offer, 0, 0, 300);
+  ASSERT_TRUE(layout->IsRouteComparisonShown());
+
+  questions.asked.clear();
+  layout->TakeBetterRoute();
+  EXPECT_EQ(0, questions.Count("stop2")) << "stopped without a question";
+  EXPECT_FALSE(CTQ7CommonUiAugRealController::GetInstance()->AreStatusUpdatesSuspended()) << "views free again";
+  ASSERT_TRUE(TickFor([&] { return control->GetNavigationService()->IsNavigationActive() && Along(offer); }));
+  EXPECT_TRUE(control->IsNavigating(true));
+  EXPECT_FALSE(control->HasBetterRoute());
+  EXPECT_FALSE(layout->IsBetterRouteAccepted());
+  EXPECT_EQ(0, questions.Count("stop2"));
+}
+
+// With "FullScreen" on nothing restarts until the screen controller's
+// layout changes next; the bars are hidden meanwhile.
+TEST_F(BetterRouteTest, WithFullScreenTheBetterRouteWaitsForTheNextLayoutChange) {
+  Simulate();
+  ASSERT_FALSE(HasFatalFailure());
+  Offer();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(layout->AreBarsShown());
+
+  layout->TakeBetterRoute();
+  EXPECT_FALSE(layout->AreBarsShown());
+  EXPECT_EQ(ITQ7CommonUiNavigation::kDeferBetterRoute, control->GetDeferredRouteChoice());
+  EXPECT_FALSE(layout->IsBetterRouteAccepted());
+  timer.Tick(2000);
+  EXPECT_TRUE(Along(first)) << "nothing restarted yet";
+  EXPECT_TRUE(control->HasBetterRoute());
+
+  tq7Api::IMapService* main = R()->MapServices() ? R()->MapServices()->GetMainMapService() : nullptr;
+  ASSERT_NE(nullptr, main);
+  const int32 kind = R()->GetStyleKind(main);
+  R()->SetDisplayStyleKind(kind == eDSKStepByStep ? eDSKNavigation : eDSKStepByStep, main);
+  EXPECT_EQ(ITQ7CommonUiNavigation::kDeferNone, control->GetDeferredRouteChoice());
+  ASSERT_TRUE(TickFor([&] { return control->GetSimulationService()->IsSimulationActive() && Along(offer); }));
+  EXPECT_FALSE(control->HasBetterRoute());
+}
+
+// The traffic tool bar keeps the current route through the layout: the
+// offer leaves the map and the overview, the current route stays drawn as
+// the guided one, and the offer is still held. Kept for good (a
+// recalculated route) the offer goes and the delay is to be announced.
+TEST_F(BetterRouteTest, TheTrafficBarKeepsTheCurrentRouteThroughTheLayout) {
+  Settings()->SetBool(kFullScreen, false);
+  Simulate();
+  ASSERT_FALSE(HasFatalFailure());
+  Offer();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(2u, Drawn().size());
+  mvc::TrafficToolbarImpl* bar = ShowTrafficBar();
+  ASSERT_NE(nullptr, bar);
+  ASSERT_FALSE(factory.bars.empty());
+
+  factory.bars.back()->delegate->didPushButton(0);
+  EXPECT_FALSE(control->IsBetterRouteShown());
+  auto drawn = Drawn();
+  ASSERT_EQ(1u, drawn.size());
+  EXPECT_EQ(first.GetRouteId(), drawn[0].first);
+  EXPECT_EQ(0xFFFF7200u, drawn[0].second);
+  EXPECT_TRUE(control->HasBetterRoute()) << "kept without releasing the offer";
+  EXPECT_TRUE(Along(first));
+
+  layout->SetAnnounceDelayFlag(false);
+  layout->KeepCurrentRoute(true);
+  EXPECT_FALSE(control->HasBetterRoute());
+  EXPECT_FALSE(layout->IsBetterRouteAccepted());
+  EXPECT_TRUE(layout->GetAnnounceDelayFlag());
+  ASSERT_EQ(1u, Drawn().size());
+  // (The way back to the current route resumes the simulation's display.)
+  EXPECT_TRUE(TickFor([&] { return control->GetSimulationService()->IsSimulationActive() && Along(first); }));
+}
+
+// A touch on the map during the comparison marks it; the tool bars refresh
+// the traffic bar, which counts its 20 seconds again and clears the mark.
+// Outside the overview the mark stays 0.
+TEST_F(BetterRouteTest, ATouchDuringTheComparisonGivesTheTrafficBarItsTimeAgain) {
+  Settings()->SetBool(kFullScreen, false);
+  Simulate();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(0, layout->SetRouteComparison(1, true)) << "no comparison";
+  EXPECT_EQ(0, layout->GetRouteComparison());
+  Offer();
+  ASSERT_FALSE(HasFatalFailure());
+  mvc::TrafficToolbarImpl* bar = ShowTrafficBar();
+  ASSERT_NE(nullptr, bar);
+  for (int i = 0; i < 5; ++i) timer.Tick(1000);
+  ASSERT_GE(bar->getTicks(), 4);
+  ASSERT_LT(bar->getTicks(), 20);
+
+  // The finger down on the middle of the main map.
+  INavMapServices* services = R()->MapServices();
+  tq7Api::IMapService* main = services ? services->GetMainMapService() : nullptr;
+  ASSERT_NE(nullptr, main);
+  int32 ox = 0, oy = 0;
+  services->GetViewportOrigin(main, ox, oy);
+  const int32 x = ox + services->GetViewportWidth(main) / 2, y = oy + services->GetViewportHeight(main) / 2;
+  R()->TouchEvent(tq7Api::INavInstructionsRenderer::kTouchDown, 0, x, y);
+  // (Lifted as a cancel: a finger up would end the simulation's start zoom,
+  // which runs on while nothing draws the map.)
+  R()->TouchEvent(tq7Api::INavInstructionsRenderer::kTouchCancel, 0, x, y);
+  EXPECT_EQ(0, bar->getTicks()) << "counting again";
+  EXPECT_EQ(0, layout->GetRouteComparison()) << "the bar took the mark";
+  EXPECT_EQ(1, layout->SetRouteComparison(1, false)) << "no refresh asked";
+  EXPECT_EQ(1, layout->GetRouteComparison());
+  timer.Tick(1000);
+  EXPECT_EQ(0, layout->GetRouteComparison()) << "the bar's next second took it";
+  EXPECT_LE(bar->getTicks(), 1);
+
+  control->ReturnToCurrentRoute();
+  EXPECT_EQ(0, layout->SetRouteComparison(1, true));
+  EXPECT_EQ(0, layout->GetRouteComparison());
+}
+
+// Routing takes traffic into account while "ShowTraffic" is on and
+// "TrafficInformation" is not 2; the navigation control asks the layout
+// when it starts.
+TEST_F(BetterRouteTest, RoutingUsesTrafficOnlyWhileTrafficIsShownAndInformed) {
+  struct Case {
+    bool show;
+    int32 information;
+    bool traffic;
+  } cases[] = {{true, 1, true}, {false, 1, false}, {true, 2, false}, {true, 0, true}};
+  for (const Case& c : cases) {
+    Settings()->SetBool(kShowTraffic, c.show);
+    Settings()->SetInt(kTrafficInformation, c.information);
+    EXPECT_EQ(c.traffic, layout->UseTrafficForRouting()) << c.show << " " << c.information;
+  }
+  Settings()->SetBool(kShowTraffic, false);
+  Simulate();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_FALSE(control->GetUseTraffic()) << "the simulation's start asked the layout";
+}
+
+// The platform's answer for the traffic tool bar: take the better route
+// unless the user answers otherwise.
+struct TakingToolbarServices : mvc::ToolbarServices {
+  tq7Api::ITQ7CommonUiSettings* uiSettings() override { return nullptr; }
+  void showSearchBar(bool) override {}
+  void hideSearchBar() override {}
+  bool searchBarHardwareButton(int32) override { return false; }
+  void toolbarShown() override {}
+  void toolbarGone() override {}
+  bool isViewModeAvailable() override { return false; }
+  int32 getViewModeIcon() override { return 0; }
+  void cycleViewMode() override {}
+  void takeBetterRoute() override { ++platformAnswers; }
+  void keepCurrentRoute() override { ++platformAnswers; }
+  void hideTrafficProposal() override {}
+  int32 trafficDefaultAnswer() override { return 1; }
+  bool isSimulationActive() override { return false; }
+  void startGuidance() override {}
+  void stopRoute() override {}
+  void navigationBack() override {}
+  void openScreen(int32) override {}
+  int platformAnswers = 0;
+};
+
+// The better route the engine calculates itself: traffic on, the route
+// simulated, a closure on its middle served by the loopback traffic
+// service. Its arrival makes the route's delay grow, which arms the search
+// for a better route; the next pass over whole traffic data starts it, and
+// the calculated route is offered to the navigation control, which compares
+// it with the current one in the overview.
+class TrafficBetterRouteTest : public BetterRouteTest {
+ protected:
+  static void SetUpTestSuite() { curl_global_init(CURL_GLOBAL_ALL); }
+  static void TearDownTestSuite() { curl_global_cleanup(); }
+  void SetUp() override {
+    BetterRouteTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_NO_FATAL_FAILURE(traffic.Connect(Engine(), ticker));
+    control->SetQuestions(&questions);
+    // (The controller's store outlives a test: a muted voice speaks nothing.)
+    Settings()->SetBool(1, false);
+    Settings()->SetBool(kFullScreen, false);
+    Settings()->SetBool(kShowTraffic, true);
+  }
+  void TearDown() override {
+    mvc::SetToolbarServices(nullptr);
+    if (control) control->SetQuestions(nullptr);
+    wayline_test::LoopbackTraffic::Disconnect(Engine());
+    BetterRouteTest::TearDown();
+    traffic.server.reset();
+  }
+  // The engine's path links of a route.
+  static CPathLinkArray Links(const tq7ApiImpl::CRouteImpl& route) {
+    CRoutingEngine* e = route.GetNavService() ? route.GetNavService()->GetRouteInstanceData(route.GetRouteId())
+                                              : nullptr;
+    return e ? e->GetPathLinkArray() : CPathLinkArray();
+  }
+  bool UsesClosedLinks(const CPathLinkArray& path) {
+    for (uint32 k = 0; k < path.size(); ++k)
+      for (uint32 i : closed)
+        if (path[k].m_nTileID == links[i].m_nTileID && path[k].m_nLinkOffset == links[i].m_nLinkOffset) return true;
+    return false;
+  }
+  void OfferFromTraffic() {
+    CTrafficManager* manager = wayline_test::LoopbackTraffic::On(map);
+    ASSERT_NE(nullptr, manager);
+    ASSERT_NO_FATAL_FAILURE(Simulate());
+    ASSERT_TRUE(control->GetUseTraffic()) << "the route is calculated with traffic";
+    links = Links(first);
+    ASSERT_GT(links.size(), 12u);
+    EXPECT_TRUE(layout->GetAnnounceDelayFlag()) << "asked from the start";
+    ASSERT_NO_FATAL_FAILURE(traffic.ServeClosure(map, manager, links, 2, ticker, &closed));
+    CNavigationService* service = first.GetNavService();
+    TRouteInstanceRecord* record = service->GetRouteInstances()->Get(first.GetRouteId());
+    ASSERT_NE(nullptr, record);
+    // The closure's arrival: the delay ahead grew, the control spoke it (as
+    // the layout asked) and the search is armed.
+    ASSERT_TRUE(TickFor([&] { return record->trafficEvents.GetCount() > 0; }));
+    ASSERT_TRUE(TickFor([&] { return !questions.spoken.empty(); }));
+    EXPECT_FALSE(layout->GetAnnounceDelayFlag()) << "read and cleared";
+    EXPECT_TRUE(record->notificationDue) << "the search is armed";
+    EXPECT_FALSE(control->HasBetterRoute());
+    // The pass the traffic manager's timer makes when a reply to its request
+    // for routing data arrived whole (the request itself needs the engine's
+    // online connection, which this host does not open).
+    manager->ClearRoutingData();
+    ASSERT_TRUE(service->CheckTrafficOnAllRoutes(manager, true));
+    manager->ClearRoutingData();
+    ASSERT_TRUE(TickFor([&] { return control->HasBetterRoute(); })) << "the calculated route is offered";
+    ASSERT_TRUE(control->GetBetterRoute(&offer, nullptr));
+    ASSERT_FALSE(offer.IsEqual(first));
+    EXPECT_FALSE(UsesClosedLinks(Links(offer))) << "the better route keeps off the closure";
+    EXPECT_TRUE(UsesClosedLinks(links));
+  }
+  // The comparison: the better route in the guidance colours, the current
+  // one beside it as an alternative.
+  void ExpectComparison() {
+    EXPECT_TRUE(control->IsBetterRouteShown());
+    EXPECT_TRUE(layout->IsRouteComparisonShown());
+    tq7Api::IRoutesCollection* layer = control->RouteLayer();
+    ASSERT_NE(nullptr, layer);
+    ASSERT_EQ(2, layer->GetCount());
+    for (int32 i = 0; i < 2; ++i) {
+      const auto* r = dynamic_cast<const tq7ApiImpl::CRouteImpl*>(layer->GetRoute(i));
+      ASSERT_NE(nullptr, r);
+      EXPECT_EQ(0xFF808080u, layer->GetColor3(i));
+      if (r->IsEqual(offer)) {
+        EXPECT_EQ(0xFFFF7200u, layer->GetColor1(i));
+        EXPECT_EQ(0xFFFFDB00u, layer->GetColor2(i));
+      } else {
+        EXPECT_TRUE(r->IsEqual(first));
+        EXPECT_EQ(0xFF4B4B4Bu, layer->GetColor1(i));
+        EXPECT_EQ(0xFFFFFFFFu, layer->GetColor2(i));
+      }
+    }
+  }
+
+  wayline_test::LoopbackTraffic traffic;
+  wayline_test::LoopbackTraffic::TTicker ticker = [this](const std::function<bool()>& done) {
+    return TickFor(done);
+  };
+  wayline_test::NavigationQuestionsRecorder questions;
+  CPathLinkArray links;
+  std::vector<uint32> closed;
+};
+
+// Taken through the traffic tool bar (the platform answers "take"): the
+// simulation starts again along the calculated better route, whose links
+// the guided route now has, and only it is drawn, in the guidance colours.
+TEST_F(TrafficBetterRouteTest, TheCalculatedBetterRouteTakenOnTheTrafficBarIsSimulated) {
+  ASSERT_NO_FATAL_FAILURE(OfferFromTraffic());
+  ASSERT_NO_FATAL_FAILURE(ExpectComparison());
+  TakingToolbarServices services;
+  mvc::SetToolbarServices(&services);
+  ASSERT_NE(nullptr, ShowTrafficBar());
+  ASSERT_FALSE(factory.bars.empty());
+
+  factory.bars.back()->delegate->didPushButton(0);
+  EXPECT_EQ(0, services.platformAnswers) << "the layout answered";
+  ASSERT_TRUE(TickFor([&] { return control->GetSimulationService()->IsSimulationActive() && Along(offer); }));
+  tq7ApiImpl::CRouteImpl current;
+  ASSERT_EQ(1, control->GetCurrentRoute(&current));
+  EXPECT_EQ(offer.GetLength(), current.GetLength());
+  const CPathLinkArray guided = Links(current), better = Links(offer);
+  ASSERT_EQ(better.size(), guided.size());
+  for (uint32 i = 0; i < guided.size(); ++i) {
+    EXPECT_EQ(better[i].m_nTileID, guided[i].m_nTileID) << i;
+    EXPECT_EQ(better[i].m_nLinkOffset, guided[i].m_nLinkOffset) << i;
+  }
+  EXPECT_FALSE(UsesClosedLinks(guided));
+  EXPECT_FALSE(control->HasBetterRoute()) << "the start dropped it";
+  EXPECT_FALSE(layout->IsBetterRouteAccepted());
+  const auto drawn = Drawn();
+  ASSERT_EQ(1u, drawn.size());
+  EXPECT_EQ(offer.GetRouteId(), drawn[0].first);
+  EXPECT_EQ(0xFFFF7200u, drawn[0].second);
+}
+
+// Kept through the traffic tool bar (its own default): the current route
+// stays guided and drawn, the better route leaves the map. The route's
+// next update ends the offer and asks for the delay to be announced; the
+// next traffic change speaks it and clears the ask.
+TEST_F(TrafficBetterRouteTest, TheCalculatedBetterRouteKeptOnTheTrafficBarAnnouncesTheDelayLater) {
+  ASSERT_NO_FATAL_FAILURE(OfferFromTraffic());
+  ASSERT_NO_FATAL_FAILURE(ExpectComparison());
+  ASSERT_NE(nullptr, ShowTrafficBar());
+  ASSERT_FALSE(factory.bars.empty());
+
+  factory.bars.back()->delegate->didPushButton(0);
+  EXPECT_FALSE(control->IsBetterRouteShown());
+  EXPECT_FALSE(layout->IsRouteComparisonShown());
+  auto drawn = Drawn();
+  ASSERT_EQ(1u, drawn.size());
+  EXPECT_EQ(first.GetRouteId(), drawn[0].first);
+  EXPECT_EQ(0xFFFF7200u, drawn[0].second);
+  EXPECT_TRUE(TickFor([&] { return control->GetSimulationService()->IsSimulationActive() && Along(first); }));
+  EXPECT_FALSE(layout->GetAnnounceDelayFlag());
+
+  control->GetSimulationServiceListener().RouteUpdated();
+  EXPECT_FALSE(control->HasBetterRoute());
+  EXPECT_TRUE(layout->GetAnnounceDelayFlag());
+  const size_t spoken = questions.spoken.size();
+  tq7Api::IRouteListener* heard = first.GetNavService()->GetRouteListener(first.GetRouteId());
+  ASSERT_NE(nullptr, heard);
+  EXPECT_TRUE(heard->RouteTrafficEventsUpdated(0));
+  EXPECT_EQ(spoken + 1, questions.spoken.size()) << "the delay announced again";
+  EXPECT_FALSE(layout->GetAnnounceDelayFlag());
+  EXPECT_TRUE(Along(first));
+}
+
+// The comparison on the main map drawn by the product's GL renderer, both
+// routes seen from above: the better route's line in the guidance blue
+// where it goes its own way, the current route's in the alternative dark
+// grey along the closed stretch it alone takes (where they share a road the
+// guided route is drawn on top).
+class TrafficBetterRouteFrameTest : public TrafficBetterRouteTest {
+ protected:
+  TrafficBetterRouteFrameTest() { drawsFrames = true; }
+  // The route line pixels within r of the map point p (1e-5 degrees).
+  int Near(CMapService* service, const std::vector<uint8_t>& px, const vec2i& p, int r,
+           bool (*colour)(uint32)) {
+    vec2i at;
+    if (service->WorldToScreen(at, tq7ApiImpl::TCoordinates(p.y / 100000.0, p.x / 100000.0, 0)) != 0) return -1;
+    const int w = gl.width(), h = gl.height();
+    int n = 0;
+    for (int dy = -r; dy <= r; ++dy)
+      for (int dx = -r; dx <= r; ++dx)
+        if (at.x + dx >= 0 && at.x + dx < w && at.y + dy >= 0 && at.y + dy < h)
+          n += colour(testing_graphics::PixelAt(px, w, h, at.x + dx, at.y + dy));
+    return n;
+  }
+  static bool Blue(uint32 c) {
+    const int r = int(c & 0xFF), g = int((c >> 8) & 0xFF), b = int((c >> 16) & 0xFF);
+    return r < 40 && g > 90 && g < 140 && b > 220;
+  }
+  static bool DarkGrey(uint32 c) { return testing_graphics::IsGrey(c, 0x4B, 10); }
+};
+
+TEST_F(TrafficBetterRouteFrameTest, TheComparisonShowsBothRoutesOnTheMap) {
+  ASSERT_NO_FATAL_FAILURE(OfferFromTraffic());
+  ASSERT_NO_FATAL_FAILURE(ExpectComparison());
+  CMapService* service = dynamic_cast<CMapService*>(R()->MapServices()->GetMainMapService());
+  ASSERT_NE(nullptr, service);
+  const CPathLinkArray better = Links(offer);
+  ASSERT_FALSE(better.empty());
+  // Where the routes part: the better route's links the current one does
+  // not take, and the closure.
+  std::set<std::pair<int32, int32>> own;
+  for (uint32 i = 0; i < links.size(); ++i) own.insert({links[i].m_nTileID, links[i].m_nLinkOffset});
+  double south = 90, north = -90, west = 180, east = -180;
+  auto extend = [&](const vec2i& p) {
+    south = std::min(south, p.y / 100000.0), north = std::max(north, p.y / 100000.0);
+    west = std::min(west, p.x / 100000.0), east = std::max(east, p.x / 100000.0);
+  };
+  for (uint32 i : closed) extend(links[i].m_ptLinkFirstPoint);
+  for (uint32 i = 0; i < better.size(); ++i)
+    if (!own.count({better[i].m_nTileID, better[i].m_nLinkOffset})) extend(better[i].m_ptLinkFirstPoint);
+  // That stretch from above, north up, within the screen.
+  const double heading = 0, tilt = 90;
+  service->SetCenterEx(tq7ApiImpl::TCoordinates((north + south) / 2, (west + east) / 2, 0), &heading, &tilt, 76,
+                       vec2i(160, 240), 0, nullptr);
+  ASSERT_TRUE(gl.makeCurrent());
+  wayline_test::DrawUntilTilesRead(service);
+  const std::vector<uint8_t> px = gl.readPixels();
+  testing_graphics::DumpFramebuffer(gl, "better_route_comparison.png");
+  vec2i nw, se;
+  ASSERT_EQ(0, service->WorldToScreen(nw, tq7ApiImpl::TCoordinates(north, west, 0)));
+  ASSERT_EQ(0, service->WorldToScreen(se, tq7ApiImpl::TCoordinates(south, east, 0)));
+  ASSERT_TRUE(nw.x > 0 && nw.y > 0 && se.x < 320 && se.y < 480 && se.x - nw.x > 100)
+      << nw.x << "," << nw.y << " " << se.x << "," << se.y;
+
+  // The better route's own way is blue.
+  int blueOwn = 0, apart = 0;
+  for (uint32 i = 0; i < better.size(); ++i)
+    if (!own.count({better[i].m_nTileID, better[i].m_nLinkOffset})) {
+      ++apart;
+      blueOwn += Near(service, px, better[i].m_ptLinkFirstPoint, 2, &Blue) > 0;
+    }
+  ASSERT_GT(apart, 4) << "the routes part";
+  EXPECT_GT(blueOwn * 2, apart) << "the better route is drawn blue along its own way";
+  int grey = 0;
+  for (uint32 i : closed) grey += Near(service, px, links[i].m_ptLinkFirstPoint, 3, &DarkGrey) > 0;
+  EXPECT_EQ(int(closed.size()), grey) << "the current route is drawn dark grey over the closure";
+  // Lines, not a flood: little of the frame is blue.
+  int blue = 0;
+  for (int y = 0; y < gl.height(); ++y)
+    for (int x = 0; x < gl.width(); ++x) blue += Blue(testing_graphics::PixelAt(px, gl.width(), gl.height(), x, y));
+  EXPECT_GT(blue, 50);
+  EXPECT_LT(blue, gl.width() * gl.height() / 20);
+}
+
+}  // namespace
