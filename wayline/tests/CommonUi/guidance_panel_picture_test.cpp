@@ -243,6 +243,30 @@ TEST_F(GuidancePanelTest, LandscapeByNightShowsTheCurrentStreet) {
   EXPECT_EQ(480, street.bottom);
 }
 
+// This map in augmented mode beside a second map in it too: the landscape
+// screen is laid out as portrait (three rows), and as landscape again once
+// the second map leaves augmented mode.
+TEST_F(GuidancePanelTest, ALandscapeScreenCountsAsPortraitWhileBothMapsAreInAugmentedMode) {
+  ASSERT_NO_FATAL_FAILURE(Display(800, 480));
+  const TGuidanceFacts f = Facts(false);
+  panel->SetModeIndex(2, false);
+  ASSERT_TRUE(Frame(f, 1000, nullptr));
+  EXPECT_TRUE(panel->IsLandscape());
+  EXPECT_EQ(92, panel->GetPanelHeight()) << "2 x 4.8 mm";
+  const int32 passes = panel->GetLayoutPasses();
+  panel->SetModeIndex(2, true);
+  ASSERT_TRUE(Frame(f, 2000, "guidance_landscape_both_maps_augmented.png"));
+  EXPECT_FALSE(panel->IsLandscape());
+  EXPECT_EQ(passes + 1, panel->GetLayoutPasses()) << "laid out again";
+  EXPECT_GT(panel->GetPanelHeight(), 92) << "three rows";
+  panel->SetModeIndex(1, true);
+  EXPECT_TRUE(panel->IsLandscape()) << "another map in augmented mode: the screen's own shape";
+  panel->SetModeIndex(2, false);
+  ASSERT_TRUE(Frame(f, 3000, nullptr));
+  EXPECT_TRUE(panel->IsLandscape());
+  EXPECT_EQ(92, panel->GetPanelHeight());
+}
+
 TEST_F(GuidancePanelTest, LayoutRunsOnlyOnChangesAndFades) {
   ASSERT_NO_FATAL_FAILURE(Display(480, 800));
   TGuidanceFacts f = Facts(false);

@@ -68,9 +68,10 @@ void CNavGuidancePanel::SetLayout(int32 layout, int32 variant) {
   if (layout != eLTNavigation) m_nFadeStart = 0, m_nAlpha = 255, m_nAnimatedWidth = 0;
 }
 
-void CNavGuidancePanel::SetModeIndex(int32 mode) {
+void CNavGuidancePanel::SetModeIndex(int32 mode, bool secondMapInAR) {
   mode = mode < 0 || mode > 2 ? 0 : mode;
   m_nModeIndex = mode;
+  m_bSecondMapInAR = secondMapInAR;
   m_pModeRects = m_aElementRects[mode];
 }
 
@@ -110,7 +111,7 @@ bool CNavGuidancePanel::NeedsLayout(const TGuidanceFacts& f) {
     m_nLanesImageStamp = f.lanesImageIdentity;
     m_bDirty = true;
   }
-  return m_bDirty || m_nModeIndex != m_nARMode || f.signpost != m_bSignpostShown || f.trafficBox != m_bTrafficItemShown ||
+  return m_bDirty || m_nModeIndex != m_nARMode || IsLandscape() != m_bLaidLandscape || f.signpost != m_bSignpostShown || f.trafficBox != m_bTrafficItemShown ||
          f.laneIcon != m_bLaneIconShown || f.lanesImage != m_bLanesImageShown || f.roadShield != m_bShieldShown || !m_bLaidOut || f.night != m_bNight || m_nLaidWidth != m_nScreenWidth || m_nLaidHeight != m_nScreenHeight ||
          !Same(f.nextStreet, m_strNextStreet) || !Same(f.currentStreet, m_strCurrentStreet);
 }
@@ -156,6 +157,7 @@ bool CNavGuidancePanel::LayoutNavigation(const TGuidanceFacts& f, int64 nowMs) {
   // Another map in augmented mode: no panel; this map in it: the full
   // variant.
   m_nARMode = m_nModeIndex;
+  m_bLaidLandscape = IsLandscape();
   const int32 variant = m_nModeIndex == 2 ? 0 : m_nVariant;
 
   const bool landscape = IsLandscape();

@@ -204,8 +204,10 @@ class CNavGuidancePanel : public tq7Alloc {
   // The augmented-reality mode index of the map the panel is drawn for: 0
   // no map in augmented mode, 1 another map in it (no panel: only the
   // map-screen control, at the top), 2 this map (the full variant). A new
-  // index lays the navigation layout out again.
-  void SetModeIndex(int32 mode);
+  // index lays the navigation layout out again. secondMapInAR: the second
+  // of the augmented-reality controller's two maps is in augmented mode
+  // (with index 2 a landscape screen then counts as portrait).
+  void SetModeIndex(int32 mode, bool secondMapInAR = false);
   int32 GetModeIndex() const { return m_nModeIndex; }
   bool HasHandler(int32 e) const { return m_aElementHandlers[e]; }
   int32 GetLayoutPasses() const { return m_nLayoutPasses; }
@@ -233,7 +235,11 @@ class CNavGuidancePanel : public tq7Alloc {
   // The width of the signpost board the layout made room for, or of the
   // lanes picture.
   int32 GetImageWidth() const { return m_nImageWidth; }
-  bool IsLandscape() const { return m_nScreenWidth > m_nScreenHeight; }
+  // Height below width, except for this map in augmented mode while the
+  // second map is in it too: then the screen counts as portrait.
+  bool IsLandscape() const {
+    return m_nScreenWidth > m_nScreenHeight && !(m_nModeIndex == 2 && m_bSecondMapInAR);
+  }
   const std::vector<tq7PWString>& GetTextLines() const { return m_aTextLines; }
   const std::vector<tq7PWString>& GetStreetLines() const { return m_aStreetLines; }
   // The step-by-step card of item current of the list, its neighbours
@@ -319,8 +325,11 @@ class CNavGuidancePanel : public tq7Alloc {
   recti m_aElementRects[3][kElementCount];
   recti* m_pModeRects = m_aElementRects[0];
   int32 m_nModeIndex = 0;
-  // The mode index of the last navigation layout.
+  bool m_bSecondMapInAR = false;
+  // The mode index of the last navigation layout and whether it was laid
+  // out as landscape.
   int32 m_nARMode = -1;
+  bool m_bLaidLandscape = false;
   bool m_aElementHandlers[kElementCount] = {};
   std::vector<tq7PWString> m_aTextLines;
   // The current street's line in its box (landscape).

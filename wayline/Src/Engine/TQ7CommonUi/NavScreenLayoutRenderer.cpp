@@ -551,7 +551,9 @@ bool CNavScreenLayoutRenderer::Draw() {
   // Beside a map in augmented mode this map's layout is kept up to date
   // (the map-screen control at the top) but nothing is drawn.
   const int32 mode = ModeIndexOf(SceneMapService());
-  m_panel->SetModeIndex(mode);
+  INavMapServices* services = MapServices();
+  m_panel->SetModeIndex(mode, services && services->GetMapServiceCount() > 1 &&
+                                  services->IsARModeOn(services->GetMapServiceAt(1)));
   if (mode == 1) {
     if (m_nCurrentLayout == CNavGuidancePanel::eLTNavigation) m_panel->Update(m_facts, NowMs());
     return true;
