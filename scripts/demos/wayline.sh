@@ -549,8 +549,9 @@ fi
 
 # The Andorra drive through the Java bridge: the fixture writes the root,
 # the reference route to Encamp and its drive (drive.nmea); the Java host
-# starts the engine, finds Encamp through the search screen's searcher, has
-# the directions service route to it, guides the drive a fix a second and
+# starts the engine, finds Encamp by a map link and by typing it into the
+# search screen a link opens (its first result tapped), has the details
+# page's drive-to route to it, guides the drive a fix a second and
 # reads frames back. Each check's line, the frames with what they show, the
 # spoken texts, the route's instructions and what the navigation listener
 # heard during the drive (spoken.txt, instructions.txt, events.txt).

@@ -260,6 +260,40 @@ TEST_F(SearchControllerTest, AroundAPlaceTheSearchRunsAroundIt) {
   EXPECT_EQ(1, c->searcher()->getSearchCount());
 }
 
+// Typed key by key as the Java field reports each change, some keys
+// arriving before the last search reached the map, some while it ran: the
+// searches of the shorter texts give way, the list ends with the rows of
+// the whole word, as many as typing it at once gives, and no search of an
+// older text follows later.
+TEST_F(SearchControllerTest, KeysTypedWhileASearchRunsEndWithTheWholeWordsRows) {
+  SearchController* c = OpenScreen();
+  ASSERT_NE(nullptr, c);
+  const std::string word = "meritxell";
+  for (size_t k = 1; k <= word.size(); ++k) {
+    if (k == word.size()) view->notices.clear();
+    view->delegate->didChangeFilterValue(TStringImpl(word.substr(0, k).c_str()));
+    if (k % 3 == 1) timer.Tick(5);
+  }
+  ASSERT_TRUE(TickFor([&] { return !view->notices.empty() && !c->searcher()->isSearching(); }))
+      << "the rows changed after the last key";
+  EXPECT_EQ(word, UiText(c->getFilter()));
+  EXPECT_FALSE(c->model()->isMenuShown());
+  const std::vector<std::string> keyed = Rows();
+  EXPECT_GE(RowOf("Avinguda Meritxell"), 0) << (keyed.empty() ? "no rows" : keyed.front());
+  EXPECT_EQ(int32(keyed.size()), SharedResults());
+  const int32 searches = c->searcher()->getSearchCount();
+  EXPECT_GE(searches, 2) << "the first key's search, then the newest text's";
+  timer.Tick(50);
+  EXPECT_EQ(searches, c->searcher()->getSearchCount()) << "nothing searched after the newest text";
+  EXPECT_FALSE(c->searcher()->isSearching());
+
+  // The word typed at once gives the same rows.
+  view->delegate->didChangeFilterValue(TStringImpl(""));
+  ASSERT_TRUE(c->model()->isMenuShown());
+  ASSERT_TRUE(Type(c, word.c_str()));
+  EXPECT_EQ(keyed, Rows());
+}
+
 // Emptying the field brings the menu back with one refresh; submit with
 // results shown takes the first row; the filter-bar button closes and
 // forgets the text.

@@ -1,7 +1,6 @@
 // What the end-to-end Java host asks the started engine beside the bridge:
-// the installed-maps list and the map it finds at a position; the search
-// screen's searcher typed into, the place it finds handed to the directions
-// service, the route read back through
+// the installed-maps list and the map it finds at a position; the route
+// read back through
 // the public route interface, and a probe before the navigation service's
 // listener that records what the guidance reports.
 #include <jni.h>
@@ -32,9 +31,7 @@
 #include "SearchSys/inc/Navigation/GpsAndNav.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
-#include "Engine/TQ7CommonUi/mvc/locationdetails/LocationDetails.h"
 #include "Sound/Prompt.h"
-#include "e2e_search.h"
 
 namespace {
 
@@ -180,13 +177,6 @@ typedef tq7ApiImpl::CListImpl<tq7Api::ICoordinates, tq7ApiImpl::TCoordinates> TS
 }  // namespace
 
 extern "C" {
-
-// The found place tapped in the search screen's results: shown on the map
-// (1), 0 when not shown, -1 without a place.
-JNIEXPORT jint JNICALL Java_com_tarsel_terra5_host_HostDrive_showFoundPlace(JNIEnv*, jclass) {
-  const CJSRLandmark* place = e2e::FoundPlace();
-  return place ? mvc::LocationDetailsController::showLocationDetails(place, true, nullptr, 2) : -1;
-}
 
 // The navigation control: routing, route count, waypoints, navigating,
 // simulating, the current route's id (-1 none), guidance running, the
@@ -375,10 +365,9 @@ JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostDrive_destinationWords
   return env->NewStringUTF(tq7PAString(voice->GetSoundText(6)).GetString());
 }
 
-// Forgets the drive's search, place and probe (before the engine stops).
+// Forgets the drive's probe (before the engine stops).
 JNIEXPORT void JNICALL Java_com_tarsel_terra5_host_HostDrive_release(JNIEnv*, jclass) {
   g_probe.Detach();
-  e2e::ReleaseSearch();
 }
 
 }  // extern "C"

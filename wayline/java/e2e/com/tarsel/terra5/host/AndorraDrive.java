@@ -1,6 +1,7 @@
 package com.tarsel.terra5.host;
 
 import com.tarsel.terra5.engine.Native;
+import com.tarsel.terra5.mvc.UIGenericViewData;
 import java.io.File;
 import java.nio.file.Files;
 import java.nio.file.Path;
@@ -11,8 +12,8 @@ import java.util.Map;
 /**
  * The Andorra drive as a user makes it, through the Java bridge: the engine
  * started over the fixture's root, the first fix of drive.nmea with its
- * satellites, the map found at it, Encamp found through the search screen's
- * searcher, the route to it from the current position (the details page's
+ * satellites, the map found at it, Encamp found by a map link and typed into
+ * the search screen a link opens, the route to it from the current position (the details page's
  * "drive to", the travel mode asked as a Java dialog and answered) compared
  * with the fixture's reference route, the drive guided fix by fix with what the navigation
  * listener hears, and frames read back. Each check is named; a check whose
@@ -29,7 +30,8 @@ public final class AndorraDrive extends HostTestBase {
   static final List<String> streets = new ArrayList<>();  // the names of the reference route's ways
   static final Map<String, String> expected = new java.util.HashMap<>();
   static int leaveFix = -1, rejoinFix = -1;  // the fixes nearest where the drive leaves and rejoins the route
-  static String found;  // the place the search found: "name TAB lat TAB lon"
+  static String found;  // the place the search screen found: "name TAB lat TAB lon"
+  static String linkPlace;  // the destination of the map link's route: "name TAB lat TAB lon"
   static double[] guided;  // the guided route: length, duration, then lat, lon pairs
   static String[] instructions = new String[0];  // the guided route's instructions
   static final List<String> probe = new ArrayList<>();  // "fix TAB event" lines of the navigation listener
@@ -369,29 +371,15 @@ public final class AndorraDrive extends HostTestBase {
     double d = metres(42.5343, 1.5805, lat, lon);
     events.append(String.format("link %s: a route of %.0f m ending %.0f m from Encamp's centre%n", uri, shape[0], d));
     check(d < 500, "the link's route ends within 500 m of 1.5805 E, 42.5343 N: " + Math.round(d) + " m");
+    linkPlace = HostDrive.destination();
+    check(linkPlace != null, "the link's route has a destination");
+    events.append("link ").append(uri).append(": the destination ").append(linkPlace.replace("\t", " ")).append('\n');
     double[] first = vertices(shape).get(0), f0 = fixes.get(0);
     check(metres(first[0], first[1], f0[0], f0[1]) < 30, "the link's route begins at the current position");
     for (Native.Call c : Native.calls())
       if (!c.method.startsWith("Egl")) events.append("link ").append(uri).append(": ").append(c).append('\n');
     Native.clearCalls();
   }
-
-  /** The user's second way to Encamp handed over as a link; what Java heard goes into events.txt. */
-  static void sendTheLinks() throws Exception {
-    Native.clearCalls();
-    for (String uri : new String[] {"tarsel://?open_search"}) {
-      Native.JNIHandleIntentURI(uri);
-      // past the links' start-up wait of 4 s
-      for (int i = 0; i < 50; ++i) {
-        Native.JNIEngineNotifyObservers();
-        Thread.sleep(100);
-      }
-      for (Native.Call c : Native.calls())
-        if (!c.method.startsWith("Egl")) events.append("link ").append(uri).append(": ").append(c).append('\n');
-      Native.clearCalls();
-    }
-  }
-
 
   /** expected.txt: its single values by key, the route's vertices and the detour's points (map units). */
   static void readExpected(Path file) throws Exception {
@@ -492,20 +480,108 @@ public final class AndorraDrive extends HostTestBase {
     events.append("question: the travel mode, answered ").append(HostDialogs.text(517)).append('\n');
   }
 
-  /** "Encamp" typed into the search screen's searcher around the first fix: the town's place, by name. */
-  static void theSearchFindsEncamp() throws Exception {
-    double[] f = fixes.get(0);
-    check(HostDrive.search("Encamp", f[0], f[1]), "the search started");
-    check(tickUntil(() -> HostDrive.searchState() != -1, 20000), "the search ended");
-    equal(0, HostDrive.searchState(), "the search's end");
-    String results = HostDrive.searchResults();
-    check(results != null && !results.isEmpty(), "results");
-    found = results.split("\n")[0];
-    String[] r = found.split("\t");
-    equal("Encamp", r[0], "the first result's name");
-    double d = metres(42.5343, 1.5805, Double.parseDouble(r[1]), Double.parseDouble(r[2]));
+  /** Any question Java was asked to show since the last clear, answered with its first button and recorded. */
+  static void answerQuestions(String step) {
+    for (String c : com.tarsel.terra5.mvc.ViewCalls.calls()) {
+      if (!c.startsWith("createDialog(")) continue;
+      long id = Long.parseLong(c.replaceAll("^[^(]*\\(([0-9]+).*$", "$1"));
+      events.append(step).append(": question \"").append(com.tarsel.terra5.mvc.GenericDialogData.jniGetTitle(id))
+          .append("\", answered ").append(com.tarsel.terra5.mvc.GenericDialogData.jniGetButtonLabel(id, 0)).append('\n');
+      answer(id, 0);
+    }
+    com.tarsel.terra5.mvc.ViewCalls.clear();
+  }
+
+  /** The list screen Java was last asked to open, by its view id; -1 for none. */
+  static long openedList() {
+    List<String> calls = com.tarsel.terra5.mvc.ViewCalls.calls();
+    for (int i = calls.size() - 1; i >= 0; --i)
+      if (calls.get(i).startsWith("startGenericActivity("))
+        return Long.parseLong(calls.get(i).replaceAll("^[^,]*, ([0-9]+).*$", "$1"));
+    return -1;
+  }
+
+  /**
+   * The user's second way to Encamp: the link tarsel://?open_search opens the search screen as a Java list screen;
+   * "Encamp" typed into its filter key by key through the list natives, the results read back through them once the
+   * engine told Java the rows changed, the first one tapped: the map comes to the place and shows it in its bubble.
+   * The place lies in Encamp and is the one the map link found.
+   */
+  static void theSearchScreenFindsEncamp() throws Exception {
+    com.tarsel.terra5.mvc.ViewCalls.clear();
+    Native.clearCalls();
+    String uri = "tarsel://?open_search";
+    Native.JNIHandleIntentURI(uri);
+    check(tickUntil(() -> openedList() >= 0, 5000),
+        "a list screen opened for " + uri + ": " + com.tarsel.terra5.mvc.ViewCalls.calls());
+    final long view = openedList();
+    answerQuestions("link " + uri);
+    events.append("link ").append(uri).append(": list screen ").append(view).append(" \"")
+        .append(UIGenericViewData.JNIGetTitle(view)).append("\"\n");
+    check(UIGenericViewData.JNISupportsFiltering(view), "the search screen takes typed text");
+    equal(HostDialogs.text(21), UIGenericViewData.JNIGetFilterHint(view), "the search screen's hint");
+    // Before anything is typed: the menu of the kinds of search.
+    check(UIGenericViewData.JNIGetChaptersCount(view) == 1 && UIGenericViewData.JNIGetItemsCount(view, 0) > 0,
+        "the search menu's rows");
+    equal(HostDialogs.text(41), UIGenericViewData.JNIGetSimpleText(view, 0, 0), "the search menu's first row");
+    // Typed as a user types, a key every few ticks: the searches of the
+    // shorter texts give way to the newest.
+    String typed = "Encamp";
+    for (int k = 1; k <= typed.length(); ++k) {
+      if (k == typed.length()) com.tarsel.terra5.mvc.ViewCalls.clear();
+      UIGenericViewData.JNIDidChangeFilterValue(view, typed.substring(0, k));
+      tick(3);
+    }
+    equal(typed, UIGenericViewData.JNIGetFilter(view), "the search screen's text");
+    check(tickUntil(() -> com.tarsel.terra5.mvc.ViewCalls.calls().contains("didUpdateAllItems(" + view + ")"), 20000),
+        "the search screen's rows changed after the search: " + com.tarsel.terra5.mvc.ViewCalls.calls());
+    answerQuestions("search screen");
+    int rows = UIGenericViewData.JNIGetChaptersCount(view) > 0 ? UIGenericViewData.JNIGetItemsCount(view, 0) : 0;
+    check(rows > 0, "results in the search screen's list");
+    StringBuilder shown = new StringBuilder();
+    for (int i = 0; i < rows; ++i)
+      shown.append(i == 0 ? "" : "; ").append(UIGenericViewData.JNIGetSimpleText(view, 0, i)).append(" (")
+          .append(UIGenericViewData.JNIGetDetailedText(view, 0, i)).append(", ")
+          .append(UIGenericViewData.JNIGetSimpleStatusText(view, 0, i)).append(')');
+    events.append("search screen \"").append(typed).append("\": ").append(shown).append('\n');
+    String name = UIGenericViewData.JNIGetSimpleText(view, 0, 0);
+    equal("Encamp", name, "the first result's name");
+    // The first row tapped: the map comes to the place, under the map's
+    // position point, with the place in its bubble.
+    com.tarsel.terra5.mvc.ViewCalls.clear();
+    Native.clearCalls();
+    UIGenericViewData.JNIOnTap(view, 0, 0);
+    check(tickUntil(() -> HostDrive.shownPlace() != null, 5000), "the tapped result shown in the map's bubble");
+    check(callNames().contains("popToMap()"), "the map in front after the tap: " + callNames());
+    String[] place = HostDrive.shownPlace().split("\t");
+    equal(name, place[0], "the bubble's place is the tapped row");
+    double lat = Double.parseDouble(place[1]), lon = Double.parseDouble(place[2]);
+    int x = Integer.parseInt(place[3]), y = Integer.parseInt(place[4]);
+    double d = metres(42.5343, 1.5805, lat, lon);
     check(d < 500, "the place lies within 500 m of 1.5805 E, 42.5343 N: " + Math.round(d) + " m");
-    events.append("search \"Encamp\": ").append(results.replace("\t", " ").replace("\n", "; ")).append('\n');
+    check(tickUntil(() -> {
+      int[] p = HostDrive.screenPoint(lat, lon);
+      return p != null && Math.abs(p[0] - x) <= 2 && Math.abs(p[1] - y) <= 2;
+    }, 5000), "the map centred on the place at " + x + ", " + y + ": "
+        + java.util.Arrays.toString(HostDrive.screenPoint(lat, lon)));
+    found = name + "\t" + place[1] + "\t" + place[2];
+    events.append("search screen \"").append(typed).append("\": tapped ").append(found.replace("\t", " "))
+        .append(", shown at ").append(x).append(", ").append(y).append('\n');
+    for (Native.Call c : Native.calls())
+      if (!c.method.startsWith("Egl") && !c.method.equals("GetLastKnownPosition"))
+        events.append("search screen: ").append(c).append('\n');
+    Native.clearCalls();
+    answerQuestions("search screen");
+    // Java took its list screens away for the map: the search screen
+    // reports its close.
+    UIGenericViewData.jniNotifyCloseView(view);
+    tick(5);
+    // Both ways find the same place.
+    check(linkPlace != null, "the map link's place");
+    String[] link = linkPlace.split("\t");
+    equal(link[0], name, "the map link's place and the search screen's have one name");
+    double apart = metres(Double.parseDouble(link[1]), Double.parseDouble(link[2]), lat, lon);
+    check(apart < 1, "the map link and the search screen find the same place: " + Math.round(apart) + " m apart");
   }
 
   /**
@@ -566,8 +642,6 @@ public final class AndorraDrive extends HostTestBase {
           "instruction " + i + "'s street is a street of the route: " + street + " in " + streets);
     }
     check(named >= 2, "named streets among the instructions: " + named);
-    // The result tapped in the search screen's list: the map shows the place.
-    equal(1, HostDrive.showFoundPlace(), "the found place shown on the map");
     tick(20);
   }
 
@@ -1005,8 +1079,8 @@ public final class AndorraDrive extends HostTestBase {
         AndorraDrive::theStartFramesLabelsAreRead);
     check("search by name: the map link geo:0,0?daddr=Encamp searches the town and routes to it",
         AndorraDrive::theMapLinkRoutesToEncamp);
-    sendTheLinks();
-    check("search by name: \"Encamp\" typed into the search screen's searcher finds the town", AndorraDrive::theSearchFindsEncamp);
+    check("search by name: \"Encamp\" typed into the search screen tarsel://?open_search opens finds the town, the "
+        + "place the map link found; its first result tapped shows it on the map", AndorraDrive::theSearchScreenFindsEncamp);
     check("route on streets: the details page's drive_to for the place found, from the current position, the travel "
         + "mode asked and answered through the dialog natives, is the reference route",
         AndorraDrive::theRouteIsTheReferenceRoute);

@@ -10,17 +10,14 @@ public final class HostDrive {
   /** The id of the installed map at the position, -1 for none, -2 without an engine. */
   public static native int mapAtPosition(double lat, double lon);
 
-  /** Types the text into the search screen's searcher around the position; false when it did not start. */
-  public static native boolean search(String text, double lat, double lon);
+  /**
+   * The place the map's bubble shows: "name TAB lat TAB lon TAB x TAB y", x and y the screen point (from the top left)
+   * the map brings a shown place to; null without a bubble.
+   */
+  public static native String shownPlace();
 
-  /** The search's end reason: -1 while it runs, -2 without a search, 0 results. */
-  public static native int searchState();
-
-  /** The results as "name TAB lat TAB lon" lines; the first becomes the drive's place. */
-  public static native String searchResults();
-
-  /** The found place tapped in the search screen's results: shown on the map (1), 0 when not, -1 without a place. */
-  public static native int showFoundPlace();
+  /** The navigation control's destination: "name TAB lat TAB lon"; null without one. */
+  public static native String destination();
 
   /**
    * Routing, route count, waypoints, navigating, simulating, the current route's id (-1 none), guidance running, the
@@ -73,6 +70,6 @@ public final class HostDrive {
    */
   public static native String panelTexts();
 
-  /** Forgets the search, the place and the probe (before the engine stops). */
+  /** Forgets the probe (before the engine stops). */
   public static native void release();
 }
