@@ -435,6 +435,8 @@ void BM_DriveThroughTheProductStart(benchmark::State& state) {
   g_host.reset(new DriveHost());
   if (!g_host->Start()) {
     state.SkipWithError("the engine did not start and guide through the product start");
+    g_host->Finish();
+    g_host.reset();
     return;
   }
   DriveHost& h = *g_host;

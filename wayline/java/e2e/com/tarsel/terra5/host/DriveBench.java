@@ -77,11 +77,6 @@ final class DriveBench {
     return -1;
   }
 
-  /** The drive's fixes; 0 when the drive could not be read. */
-  static int fixCount() {
-    return fixes.size();
-  }
-
   /**
    * Whether the engine started over the root, took the first fix, routed to the destination and guides along the
    * route; what went wrong goes to the standard error.
@@ -150,7 +145,7 @@ final class DriveBench {
     Native.JNIEngineNotifyObservers();
   }
 
-  /** Whether guidance still runs (before the destination) or ended at it. */
+  /** The control's route state and the guidance's progress, as the program reports them after the drive. */
   static String state() {
     int[] g = HostDrive.guidance();
     return java.util.Arrays.toString(HostDrive.routeState()) + " " + (g == null ? "-" : java.util.Arrays.toString(g));
