@@ -212,6 +212,11 @@ std::string JavaState() {
   return out;
 }
 
+void StopJava() {
+  g_env->CallStaticVoidMethod(g_bench, g_stop);
+  g_javaStarted = false;
+}
+
 void BM_DriveThroughTheJavaHost(benchmark::State& state) {
   const std::string root = g_dir + "/java";
   if (system(("cp -a '" + g_root + "' '" + root + "'").c_str()) != 0 || !StartJava(root)) {
@@ -260,7 +265,7 @@ void BM_FrameOnJavasSurface(benchmark::State& state) {
   for (auto _ : state) sum += DrawnFrame(pixels);
   benchmark::DoNotOptimize(sum);
   if (!sum) state.SkipWithError("no frame drawn");
-  g_env->CallStaticVoidMethod(g_bench, g_stop);
+  StopJava();
 }
 BENCHMARK(BM_FrameOnJavasSurface)
     ->Unit(benchmark::kMillisecond)
@@ -432,6 +437,8 @@ class DriveHost : public wayline_test::CommonUiHost {
 std::unique_ptr<DriveHost> g_host;
 
 void BM_DriveThroughTheProductStart(benchmark::State& state) {
+  // (One engine at a time: the bridge's goes first when a filter left it.)
+  if (g_javaStarted) StopJava();
   g_host.reset(new DriveHost());
   if (!g_host->Start()) {
     state.SkipWithError("the engine did not start and guide through the product start");
@@ -519,6 +526,12 @@ int main(int argc, char** argv) {
   } else {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    // (An engine a filter left running stops here.)
+    if (g_javaStarted) StopJava();
+    if (g_host) {
+      g_host->Finish();
+      g_host.reset();
+    }
   }
   if (system(("rm -rf '" + g_dir + "'").c_str()) != 0) fprintf(stderr, "%s was left\n", g_dir.c_str());
   return code;
