@@ -20,13 +20,15 @@
 // both). The frame time is one frame of the current map service drawn on
 // llvmpipe and read back (BM_FrameOnJavasSurface, BM_FrameOnTheProduct-
 // Screen).
-// Two runs (this build, a loaded machine, 4 cores): the drive through the
-// Java host 3,890 and 3,844 ms wall, 880 and 925 ms CPU, against 3,655 and
-// 3,671 ms wall, 637 and 661 ms CPU through the product start: 1.05 of the
-// wall time, 1.39 of the CPU time (part of it frames: the bridge's surface
-// got 85 frames drawn during the drive, the product screen 75, at 6 ms
-// each). A frame on llvmpipe: 6.9 and 6.0 ms on Java's surface, 5.5 and
-// 7.2 ms on the product's screen (the same within the noise).
+// Five runs (this build, a loaded machine, 4 cores): the drive through the
+// Java host 3,844 to 4,030 ms wall, 880 to 1,027 ms CPU, against 3,655 to
+// 3,770 ms wall, 637 to 752 ms CPU through the product start: 1.05 to 1.07
+// of the wall time, 1.23 to 1.40 of the CPU time (about 1.35; part of it
+// frames: the bridge's surface got 85 to 89 frames drawn during the drive,
+// the product screen 75 to 80, at 6 to 10 ms each). A frame on llvmpipe
+// (four runs): 6.0 to 9.9 ms on Java's surface, 5.5 to 8.3 ms on the
+// product's screen (the Java surface's the slower in three runs of four, by
+// 1.1 to 1.3).
 // Build and run (with -DBUILD_BENCHMARKS=ON):
 //   cmake --build <build> --target wayline_e2e_drive_bench &&
 //   LIBGL_ALWAYS_SOFTWARE=1 <build>/wayline/tests/support/e2e_tests/wayline_e2e_drive_bench
