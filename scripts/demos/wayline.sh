@@ -547,26 +547,91 @@ else
   echo "Java host tests not built ($jni)"
 fi
 
-# The Andorra drive through the Java bridge: the fixture writes the root,
-# the reference route to Encamp and its drive (drive.nmea); the Java host
+# The Andorra drive through the Java bridge: the fixture writes the root
+# (with the guidance screen's icons, as the test's root has them), the
+# reference route to Encamp and its drive (drive.nmea); the Java host
 # starts the engine, finds Encamp by a map link and by typing it into the
 # search screen a link opens (its first result tapped), has the details
-# page's drive-to route to it, guides the drive a fix a second and
-# reads frames back. Each check's line, the frames with what they show, the
-# spoken texts, the route's instructions and what the navigation listener
-# heard during the drive (spoken.txt, instructions.txt, events.txt).
+# page's drive-to route to it, guides the drive a fix a second and reads
+# frames back. Each check's line, a line for each frame saying what it
+# shows (from what the drive recorded in events.txt), a contact sheet of
+# the five frames of the drive, the spoken texts, the route's instructions
+# and what the navigation listener heard during the drive (spoken.txt,
+# instructions.txt, events.txt).
 e2e="$build/wayline/tests/support/e2e_tests"
 if [ -x "$e2e/wayline_e2e_fixture" ] && [ -e "$build/java/wayline-drive.jar" ] && [ -x "$apiimpl/wayline_apiimpl_make_root" ]; then
   abs="$(cd "$build" && pwd)"
   drive_root="$(cd "$out" && pwd)/drive_root"
-  write_java_root "$drive_root"
+  drive="$(cd "$out" && pwd)/drive"
+  # The car's arrow, the panel's pieces, clock and battery, and the turn
+  # icons of the manoeuvres (the list of wayline/tests/e2e/CMakeLists.txt).
+  write_java_root "$drive_root" 6019 6020 6021 6022 6034 6036 6039 6050 6059 22158 22159 24227 24228 24229 \
+    $(seq 24259 24267) $(seq 16003 16045)
   WAYLINE_E2E_ROOT="$drive_root" "$e2e/wayline_e2e_fixture" 2>/dev/null | grep 'reference route' || true
-  LIBGL_ALWAYS_SOFTWARE=1 java -Xcheck:jni -Djava.library.path="$abs/wayline/tests/support/jni_tests" \
+  # (The VM as the test runs it: the drive feeds its fixes on the wall
+  # clock, and a VM of more threads leaves the engine behind on a loaded
+  # machine.)
+  LIBGL_ALWAYS_SOFTWARE=1 java -Xcheck:jni -XX:+UseSerialGC -XX:-UseDynamicNumberOfCompilerThreads \
+    -Djava.library.path="$abs/wayline/tests/support/jni_tests" \
     -Dwayline.library="$abs/wayline/Src/Engine/ApiImpl/libwayline.so" -Dwayline.root="$drive_root" \
-    -Dwayline.out="$(cd "$out" && pwd)/drive" -Dwayline.demo=1 \
+    -Dwayline.out="$drive" -Dwayline.demo=1 \
     -cp "$abs/java/wayline.jar:$abs/java/wayline-tests.jar:$abs/java/wayline-drive.jar" \
-    com.tarsel.terra5.host.AndorraDrive 2>/dev/null | grep '^java drive\|^\[ ok \]\|^\[ skip \]\|^\[FAILED\]\|passed,' || true
+    com.tarsel.terra5.host.AndorraDrive 2>/dev/null |
+    grep '^java drive\|^\[ ok \]\|^\[ skip \]\|^\[FAILED\]\|passed,' | grep -v '^java drive frame at fix \|^java drive start frame (' || true
   rm -rf "$drive_root"
+  ev="$drive/events.txt"
+  if [ -f "$ev" ]; then
+    # A frame's facts from events.txt: the fix it was read back at, the
+    # route's samples in the route's colour, and the guidance panel's
+    # distance to the turn, next street and current street.
+    facts() {
+      fix="$(sed -n "s/^frame $1 at fix \([0-9]*\):.*/\1/p" "$ev" | head -n 1)"
+      route="$(sed -n "s/^frame $1 at fix [0-9]*: route colour at \([0-9]* of [0-9]*\) samples.*/\1/p" "$ev" | head -n 1)"
+      panel="$(sed -n "s/^$1: instruction layer .*, panel texts //p" "$ev" | head -n 1)"
+      distance="$(printf '%s' "$panel" | cut -d'|' -f1)"
+      next="$(printf '%s' "$panel" | cut -d'|' -f2)"
+      current="$(printf '%s' "$panel" | cut -d'|' -f3)"
+    }
+    label="$(sed -n 's/^start frame: OCR read the label //p' "$ev" | head -n 1)"
+    off="$(sed -n 's/^fix \([0-9]*\) navigation: off route$/\1/p' "$ev" | head -n 1)"
+    rerouted="$(sed -n 's/^fix \([0-9]*\): a new route of \([0-9]*\) m$/fix \1, \2 m/p' "$ev" | head -n 1)"
+    [ -f "$drive/drive_start.png" ] &&
+      echo "the Andorra drive's start frame (800 x 480 as Java's surface got it at the first fix, before the route): the streets round the start in Andorra la Vella with their names, centred on the car; OCR read the label ${label:-(none)}: $drive/drive_start.png"
+    facts drive_route.png
+    [ -f "$drive/drive_route.png" ] &&
+      echo "the route to Encamp as the user's \"go\" starts guidance (fix ${fix:-?}): the route in its colour at ${route:-?} points along it from the car, the guidance panel at the top (\"$distance\" to the first turn), the current street \"$current\" along the bottom: $drive/drive_route.png"
+    facts drive_turn.png
+    [ -f "$drive/drive_turn.png" ] &&
+      echo "the drive 80 m before the route's first turn (fix ${fix:-?}): the car's arrow on the route, the panel's turn icon and \"$distance\" to the turn, the current street \"$current\", the route in its colour at ${route:-?} points: $drive/drive_turn.png"
+    facts drive_detour.png
+    [ -f "$drive/drive_detour.png" ] &&
+      echo "the drive on the detour (fix ${fix:-?}; off the route heard at fix ${off:-?}, the new route guided from ${rerouted:-?}): the car on \"$current\" away from the first route, the route guided now in its colour at ${route:-?} points, \"$distance\" to its next turn: $drive/drive_detour.png"
+    facts drive_recalculated.png
+    [ -f "$drive/drive_recalculated.png" ] &&
+      echo "after the recalculation (fix ${fix:-?}): the new route from the car's place on the detour back towards Encamp in its colour at ${route:-?} points, \"$distance\" to its next turn${next:+ into \"$next\"}: $drive/drive_recalculated.png"
+    facts drive_arrival.png
+    if [ -f "$drive/drive_arrival.png" ]; then
+      # (A frame almost all of one colour holds no map: said as it is.)
+      plain=""
+      if [ -x /usr/bin/convert-im6.q16 ]; then
+        top="$(/usr/bin/convert-im6.q16 "$drive/drive_arrival.png" -format %c histogram:info:- | sort -rn | head -n 1 | cut -d: -f1 | tr -d ' ')"
+        [ -n "$top" ] && [ "$top" -gt $((800 * 480 * 97 / 100)) ] && plain=1
+      fi
+      if [ -n "$plain" ]; then
+        echo "at the destination in Encamp (fix ${fix:-?}, the drive's last): the guidance panel gone, but no map drawn: one plain colour over $((top * 100 / (800 * 480))) % of the frame, the scale bar alone on it: $drive/drive_arrival.png"
+      else
+        echo "at the destination in Encamp (fix ${fix:-?}, the drive's last): the map screen again without the guidance panel, no route left ahead: $drive/drive_arrival.png"
+      fi
+    fi
+    sheet=""
+    for n in start turn detour recalculated arrival; do
+      [ -f "$drive/drive_$n.png" ] && sheet="$sheet $drive/drive_$n.png"
+    done
+    if [ -n "$sheet" ] && [ -x /usr/bin/montage-im6.q16 ]; then
+      /usr/bin/montage-im6.q16 $sheet -tile 3x2 -geometry 400x240+4+4 -background '#202020' "$drive/drive_sheet.png"
+      echo "the five frames of the Andorra drive on one sheet, left to right and top to bottom: the start, 80 m before the first turn, on the detour, after the recalculation, at the destination: $drive/drive_sheet.png"
+    fi
+  fi
 else
   echo "Andorra drive not built ($e2e)"
 fi

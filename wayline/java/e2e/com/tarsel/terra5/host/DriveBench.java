@@ -1,0 +1,164 @@
+package com.tarsel.terra5.host;
+
+import com.tarsel.terra5.engine.Native;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.util.ArrayList;
+import java.util.List;
+
+/**
+ * The Andorra drive of the benchmark program that embeds this VM: the engine started through the bridge over the
+ * drive's root on an 800 x 480 off-screen context, the first fix of drive.nmea with its satellites, the details page's
+ * "drive to" Encamp from the current position and the user's "go"; then the drive's fixes fed as the Java host feeds
+ * them, each with its satellites and two ticks of the engine. The program reads the frames back itself.
+ */
+final class DriveBench {
+  private DriveBench() {}
+
+  private static final List<double[]> fixes = new ArrayList<>();  // lat, lon, speed (m/s), course, satellites
+  private static double[] destination;  // lat, lon
+  // The time of drive.nmea's first fix (2026-06-01 10:00:00 UTC).
+  private static final long kDriveStart = 1780308000000L;
+
+  private static double degrees(String value, String hemisphere, int degreeDigits) {
+    double d = Integer.parseInt(value.substring(0, degreeDigits)) + Double.parseDouble(value.substring(degreeDigits)) / 60.0;
+    return hemisphere.equals("S") || hemisphere.equals("W") ? -d : d;
+  }
+
+  /** The drive's fixes (GGA with the RMC after it) and the destination of expected.txt. */
+  private static boolean read(String root) throws Exception {
+    double[] fix = null;
+    for (String line : Files.readAllLines(Path.of(root, "drive.nmea"))) {
+      String[] f = line.split("\\*")[0].split(",");
+      if (f[0].equals("$GPGGA")) {
+        fix = new double[] {degrees(f[2], f[3], 2), degrees(f[4], f[5], 3), 0, 0, Integer.parseInt(f[7])};
+      } else if (f[0].equals("$GPRMC") && fix != null) {
+        fix[2] = Double.parseDouble(f[7]) * 1852.0 / 3600.0;
+        fix[3] = f[8].isEmpty() ? 0 : Double.parseDouble(f[8]);
+        fixes.add(fix);
+        fix = null;
+      }
+    }
+    for (String line : Files.readAllLines(Path.of(root, "expected.txt"))) {
+      String[] f = line.split(" ");
+      if (f[0].equals("destination")) destination = new double[] {Double.parseDouble(f[2]), Double.parseDouble(f[1])};
+    }
+    return fixes.size() > 1 && destination != null;
+  }
+
+  /** Fix i through the bridge: its satellites (as many as the GGA counts), then the position. */
+  private static void feed(int i) {
+    double[] f = fixes.get(i);
+    long time = kDriveStart + 1000L * i;
+    Native.JNIStartGpsSatellite();
+    for (int sat = 1; sat <= (int) f[4]; ++sat) Native.JNISetGpsSatellite(sat, sat * 40.0, 20.0 + 5 * sat, 35.0, true);
+    Native.JNISetGpsPosition(time, time, f[0], f[1], true, 1050.0, true, 5.0, true, f[3], true, f[2], 1);
+  }
+
+  /** A tick of the engine, then 10 ms of the wall clock its timers follow. */
+  private static void tick() throws InterruptedException {
+    Native.JNIEngineNotifyObservers();
+    Thread.sleep(10);
+  }
+
+  private static boolean tickUntil(java.util.function.BooleanSupplier done, int ms) throws InterruptedException {
+    for (int i = 0; i < ms / 10 && !done.getAsBoolean(); ++i) tick();
+    return done.getAsBoolean();
+  }
+
+  /** The last dialog Java was asked to open with that title, or -1. */
+  private static long dialogTitled(String title) {
+    List<String> calls = com.tarsel.terra5.mvc.ViewCalls.calls();
+    for (int i = calls.size() - 1; i >= 0; --i) {
+      if (!calls.get(i).startsWith("createDialog(")) continue;
+      long id = Long.parseLong(calls.get(i).replaceAll("^[^(]*\\(([0-9]+).*$", "$1"));
+      if (title.equals(com.tarsel.terra5.mvc.GenericDialogData.jniGetTitle(id))) return id;
+    }
+    return -1;
+  }
+
+  /**
+   * Whether the engine started over the root, took the first fix, routed to the destination and guides along the
+   * route; what went wrong goes to the standard error.
+   */
+  static boolean start(String library, String root) throws Exception {
+    if (!read(root)) return fail("cannot read drive.nmea and expected.txt in " + root);
+    System.load(library);
+    System.loadLibrary("wayline_testhost");
+    System.loadLibrary("wayline_e2e_host");
+    if (!HostGL.create(800, 480)) return fail("no 800 x 480 off-screen GL context");
+    for (String m : new String[] {"EglInitialize", "EglIsInitialize", "EglMakeCurrent", "EglDoneCurrent"})
+      Native.answer(m, true);
+    Native.actions.put("EglInitialize", () -> HostGL.makeCurrent());
+    Native.actions.put("EglMakeCurrent", () -> HostGL.makeCurrent());
+    Native.answer("JNICallback_EnableGpsService", true);
+    Native.answer("JNICallback_IsPositionSourceAvailable", true);
+    Native.JNIInitializePlatform(48, -1, false, false, false, false, "123456789012", root + "/phone/",
+        root + "/card/", "first text", "second text", ".", ",", null, null);
+    if (!Native.calls().toString().contains("OnEngineInitFinished(0)")) return fail("the engine did not start");
+    Native.JNISetAPILanguage("eng", "GBR");
+    Native.JNISetDeviceScreenProperties(800, 480, 0, 2);
+    Native.JNISetEglSurface(800, 480, 0, 2);
+    feed(0);
+    for (int i = 0; i < 30; ++i) tick();
+    // The travel mode not asked; the details page's "drive to", the
+    // disclaimer accepted when it is asked.
+    HostPlaces.setIntSetting(54, 0);
+    com.tarsel.terra5.mvc.ViewCalls.clear();
+    Native.JNIHandleIntentURI("tarsel://?drive_to&name=Encamp&lat=" + destination[0] + "&lon=" + destination[1]);
+    String disclaimerTitle = HostDialogs.text(179);
+    tickUntil(() -> dialogTitled(disclaimerTitle) >= 0 || HostDrive.routeState()[1] > 0, 10000);
+    long disclaimer = dialogTitled(disclaimerTitle);
+    if (disclaimer >= 0) {
+      com.tarsel.terra5.mvc.GenericDialogData.jniNotifyButtonPressed(disclaimer, 0);
+      com.tarsel.terra5.mvc.GenericDialogData.jniNotifyClosedDialog(disclaimer);
+    }
+    if (!tickUntil(() -> HostDrive.routeState()[0] == 0 && HostDrive.routeState()[1] > 0, 30000))
+      return fail("no route to Encamp: " + java.util.Arrays.toString(HostDrive.routeState()));
+    HostDrive.startGuidance();
+    if (!tickUntil(() -> HostDrive.routeState()[6] == 1, 10000))
+      return fail("no guidance: " + java.util.Arrays.toString(HostDrive.routeState()));
+    Native.clearCalls();
+    return true;
+  }
+
+  /** The route's length (m) the guidance follows, -1 without one. */
+  static int routeLength() {
+    return HostDrive.routeState()[7];
+  }
+
+  /** Fixes from to from + n - 1 (the first is 1), each fed with two ticks after it; the fixes fed. */
+  static int drive(int from, int n) throws Exception {
+    int fed = 0;
+    for (int i = from; i < from + n && i < fixes.size(); ++i, ++fed) {
+      feed(i);
+      tick();
+      tick();
+      // (what Java heard is forgotten, as the host handles it)
+      Native.clearCalls();
+    }
+    return fed;
+  }
+
+  /** One tick without the pause: the frame the program reads back next. */
+  static void frame() {
+    Native.JNIEngineNotifyObservers();
+  }
+
+  /** The control's route state and the guidance's progress, as the program reports them after the drive. */
+  static String state() {
+    int[] g = HostDrive.guidance();
+    return java.util.Arrays.toString(HostDrive.routeState()) + " " + (g == null ? "-" : java.util.Arrays.toString(g));
+  }
+
+  static void stop() {
+    HostDrive.release();
+    Native.JNIUninitializePlatform();
+    HostGL.destroy();
+  }
+
+  private static boolean fail(String why) {
+    System.err.println("DriveBench: " + why);
+    return false;
+  }
+}
