@@ -216,6 +216,15 @@ class ITQ7CommonUiNavigation {
   virtual void RequestSimulation(bool ask) { (void)ask; }
   virtual void RequestRouting() {}
   virtual void StopNavigation(bool ask) { (void)ask; }
+  // The better route's question kept off the route overview while it shows.
+  virtual bool IsBetterRouteQuestionSuppressed() { return false; }
+  // What the car kit asks: whether guidance is suspended (its route kept for
+  // the resume question), the suspension itself, and a new calculation
+  // through the current route's remaining waypoints (false, nothing done,
+  // without a current route or when its waypoints cannot be read).
+  virtual bool IsGuidanceSuspended() { return false; }
+  virtual void SuspendGuidance() {}
+  virtual bool RouteThroughRemainingWaypoints() { return false; }
 };
 
 }  // namespace tq7Api

@@ -119,4 +119,9 @@ class CTQ7NavLayoutMgr {
     return 0;
   }
   virtual void RestartWithBetterRoute() {}
+  // What the car kit reads: a better route held while the navigation's
+  // route overview shows (and its question is not held back), and the
+  // engine's simulation paused.
+  virtual bool IsBetterRouteOnOverview() { return false; }
+  virtual bool IsSimulationPaused() { return false; }
 };

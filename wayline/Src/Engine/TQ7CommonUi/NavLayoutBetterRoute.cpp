@@ -23,6 +23,12 @@ bool CTQ7NavLayoutMgr::IsRouteOverviewShown() {
   return navigation && navigation->IsRouteOverviewShown();
 }
 
+bool CTQ7NavLayoutMgr::IsBetterRouteOnOverview() {
+  tq7Api::ITQ7CommonUiNavigation* navigation = Navigation();
+  return navigation && navigation->IsRouteOverviewShown() && !navigation->IsBetterRouteQuestionSuppressed() &&
+         HasBetterRoute();
+}
+
 bool CTQ7NavLayoutMgr::HasBetterRoute() {
   tq7Api::ITQ7CommonUiNavigation* navigation = Navigation();
   tq7ApiImpl::CRouteImpl offer;

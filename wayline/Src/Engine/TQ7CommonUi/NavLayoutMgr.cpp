@@ -211,6 +211,7 @@ void CTQ7NavLayoutMgr::Update() {
   f.hasNavigationInfo = info != nullptr;
   if (navigation) {
     f.routeOverview = navigation->IsRouteOverviewShown();
+    f.betterRouteOnOverview = f.routeOverview && IsBetterRouteOnOverview();
     f.navigating = navigation->IsNavigating(true);
     f.simulating = navigation->IsSimulating(true);
     f.simulationPaused = IsSimulationPaused();

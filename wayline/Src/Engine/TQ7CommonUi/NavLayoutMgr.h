@@ -180,6 +180,9 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
   // next layout change with the bars hidden. The accepted route lasts until
   // the restarted operation drops it.
   bool IsRouteComparisonShown() override { return m_choice.IsRouteComparisonShown(); }
+  // The comparison as the car kit and the top tool bar see it: the route
+  // overview shows with a better route held, its question not held back.
+  bool IsBetterRouteOnOverview() override;
   int32 SetRouteComparison(int32 value, bool notify) override { return m_choice.SetRouteComparison(value, notify); }
   int32 GetRouteComparison() const { return m_choice.GetRouteComparison(); }
   bool HasAcceptedBetterRoute() { return m_choice.HasAcceptedBetterRoute(); }

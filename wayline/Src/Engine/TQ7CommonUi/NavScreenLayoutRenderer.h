@@ -83,8 +83,8 @@ class CNavScreenLayoutRenderer : public IUILayoutRenderer, private INavPictures,
   // Some traffic event of the item list lies ahead (false outside the
   // navigation layout or without a list or first traffic event), and
   // whether the first one is reached (true without a list).
-  bool HasTrafficItemAhead();
-  bool IsTrafficItemReached();
+  bool HasTrafficItemAhead() override;
+  bool IsTrafficItemReached() override;
   // What the panel shows for the next street: the destination's text on a
   // waypoint or destination turn, else the signpost's text, else the next
   // street.

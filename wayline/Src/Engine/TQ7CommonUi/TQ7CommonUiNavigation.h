@@ -375,8 +375,12 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   void SetNavigationSysMode(int32 mode);
   // The car kit's "suspend guidance" answer: guidance stops, its route stays
   // offered as the only route, backlight and screen go off.
-  void SuspendGuidance();
-  bool IsGuidanceSuspended() const { return guidanceSuspended; }
+  void SuspendGuidance() override;
+  bool IsGuidanceSuspended() override { return guidanceSuspended; }
+  // The current route's waypoints without its departure, routed again from
+  // the current position: the running operation stops, the waypoints become
+  // the route's, and a new calculation offers its result for a choice.
+  bool RouteThroughRemainingWaypoints() override;
   void ClearGuidanceSuspended() { guidanceSuspended = false; }
   // The flag that an interrupted navigation may be resumed (the suspended
   // guidance), and its resumption: guidance starts again along the kept
@@ -605,6 +609,7 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   int32 GetDeferredRouteChoice() const { return deferredRouteChoice; }
   // The overview's better-route question stays away while it is shown.
   void SetBetterRouteQuestionSuppressed(bool on) { betterRouteQuestionSuppressed = on; }
+  bool IsBetterRouteQuestionSuppressed() override { return betterRouteQuestionSuppressed; }
   // The online overlay of the guidance kind switched on through the online
   // overlays controller; false when there is none (or no controller).
   enum : int32 { kGuidanceOverlay = 33280 };

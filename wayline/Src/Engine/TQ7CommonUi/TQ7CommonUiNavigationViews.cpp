@@ -8,6 +8,7 @@
 #include "Engine/ApiImpl/Values/TrafficEvent.h"
 #include "Engine/Camera/MapController.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/JSR293/Landmarks/LandmarkStore.h"
 #include "Engine/JSR293/MapService.h"
 #include "Engine/JSR293/NavigationService.h"
 #include "Engine/Managers/SceneMgr.h"
@@ -101,6 +102,22 @@ void CTQ7CommonUiNavigation::SuspendGuidance() {
     m_questions->OnSwitchBacklight(false);
     m_questions->SetScreenState(false);
   }
+}
+
+bool CTQ7CommonUiNavigation::RouteThroughRemainingWaypoints() {
+  tq7ApiImpl::CRouteImpl route;
+  if (GetCurrentRoute(&route) != 1) return false;
+  tq7ApiImpl::CLandmarkListImpl remaining;
+  if (!waypoints.GetRouteWaypoints(route, remaining)) return false;
+  Reset();
+  int32 type = 0;
+  GetTransportType(&type);
+  SetRouteWaypoints(&remaining, type == 0);
+  // The remaining waypoints are ahead of the vehicle: the new route begins
+  // at the current position, not at the first of them.
+  routeDefinition.startGiven = false;
+  StartRouting(false, true);
+  return true;
 }
 
 // ---- Zoom before a simulation ----

@@ -125,6 +125,10 @@ class IUILayoutRenderer {
   // forgotten when the context that held them was lost; made again at the
   // next frame.
   virtual void ReleaseGraphics(bool contextLost) { (void)contextLost; }
+  // A traffic item of the guided route lies ahead, and the vehicle has
+  // reached the first one.
+  virtual bool HasTrafficItemAhead() { return false; }
+  virtual bool IsTrafficItemReached() { return false; }
 };
 
 class CUILayoutRenderer : public IUILayoutRenderer, public tq7Alloc {

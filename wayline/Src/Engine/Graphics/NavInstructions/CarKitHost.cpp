@@ -2,7 +2,19 @@
 
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/Navigation/NavigationInstruction.h"
+#include "Engine/TQ7CommonUi/NavLayout.h"
+#include "Engine/TQ7CommonUi/UILayoutRenderer.h"
 #include "PositionApi.h"
+
+namespace {
+CControllerCarKitHost::YesNoQuestion s_question = nullptr;
+CControllerCarKitHost::TrafficToolbarAnswer s_trafficAnswer = nullptr;
+}  // namespace
+
+void CControllerCarKitHost::SetUiModels(YesNoQuestion question, TrafficToolbarAnswer trafficAnswer) {
+  s_question = question;
+  s_trafficAnswer = trafficAnswer;
+}
 
 bool CControllerCarKitHost::IsScreenOn() { return m_controller.IsMapScreenShown(); }
 
@@ -18,6 +30,11 @@ bool CControllerCarKitHost::IsSimulating() {
   return navigation && navigation->IsSimulating(false);
 }
 
+bool CControllerCarKitHost::IsSimulationPaused() {
+  CTQ7NavLayoutMgr* layout = m_controller.GetNavLayout();
+  return layout && layout->IsSimulationPaused();
+}
+
 bool CControllerCarKitHost::IsNavigating() {
   tq7Api::ITQ7CommonUiNavigation* navigation = m_controller.GetNavigation();
   return navigation && navigation->IsNavigating(false);
@@ -27,6 +44,21 @@ bool CControllerCarKitHost::IsNavigatingInStatusLayout() {
   INavMapServices* services = m_controller.MapServices();
   tq7Api::IMapService* main = services ? services->GetMainMapService() : nullptr;
   return IsNavigating() && main && m_controller.GetStyleKind(main) == kStatusLayout;
+}
+
+bool CControllerCarKitHost::IsGuidanceSuspended() {
+  tq7Api::ITQ7CommonUiNavigation* navigation = m_controller.GetNavigation();
+  return navigation && navigation->IsGuidanceSuspended();
+}
+
+bool CControllerCarKitHost::IsBetterRouteOnOverview() {
+  CTQ7NavLayoutMgr* layout = m_controller.GetNavLayout();
+  return layout && layout->IsBetterRouteOnOverview();
+}
+
+bool CControllerCarKitHost::IsTrafficItemReached() {
+  IUILayoutRenderer* renderer = m_controller.GetLayoutRenderer();
+  return renderer && renderer->HasTrafficItemAhead() && renderer->IsTrafficItemReached();
 }
 
 bool CControllerCarKitHost::IsRouteOverviewShown() {
@@ -56,6 +88,25 @@ void CControllerCarKitHost::ReturnToGuidanceDisplay(bool navigating) {
     navigation->ResumeGuidance();
   else
     navigation->StartNavigation();
+}
+
+void CControllerCarKitHost::ApplyTrafficToolbarChoice() {
+  if (s_trafficAnswer) s_trafficAnswer();
+}
+
+void CControllerCarKitHost::RerouteRemaining() {
+  tq7Api::ITQ7CommonUiNavigation* navigation = m_controller.GetNavigation();
+  TQ7_ASSERT_TEXT(navigation != nullptr, "commonUiNavigation");
+  if (navigation) navigation->RouteThroughRemainingWaypoints();
+}
+
+void CControllerCarKitHost::AskSuspend() {
+  tq7Api::ITQ7CommonUiNavigation* navigation = m_controller.GetNavigation();
+  TQ7_ASSERT_TEXT(navigation != nullptr, "commonUiNavigation");
+  if (!navigation || !s_question) return;
+  // (The navigation control lives as long as the controller, longer than
+  // any of its dialogs.)
+  s_question(m_controller.GetUIString(kSuspendText), [navigation] { navigation->SuspendGuidance(); });
 }
 
 bool CControllerCarKitHost::SaveCarPlace() {

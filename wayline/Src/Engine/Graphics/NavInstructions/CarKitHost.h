@@ -5,14 +5,27 @@
 // the controller (the "Car" store, the host's screen state, exit and the
 // resume dialog, the grid main menu).
 #pragma once
+#include <functional>
+
 #include "Engine/TQ7CommonUi/CUIQuenzelListener.h"
+#include "Platform/DString.h"
 
 class CNavInstructionsRenderer;
 
 class CControllerCarKitHost : public ICUIQuenzelHost, public tq7Alloc {
  public:
-  enum { kCarPlaceText = 729, kGridMenuScreen = 25, kStatusLayout = 1 };
+  enum { kCarPlaceText = 729, kSuspendText = 731, kGridMenuScreen = 25, kStatusLayout = 1 };
   explicit CControllerCarKitHost(CNavInstructionsRenderer& controller) : m_controller(controller) {}
+
+  // The UI models (a library above the controller's) hand in, while their
+  // application controller lives, the yes/no question with an empty title
+  // and the default buttons whose "yes" runs the given procedure, and the
+  // traffic tool bar's answer: the choice it shows applied, false when no
+  // traffic tool bar is up. Without them the suspend question and the tool
+  // bar's choice do nothing.
+  typedef void (*YesNoQuestion)(const tq7PWString& message, std::function<void()> yes);
+  typedef bool (*TrafficToolbarAnswer)();
+  static void SetUiModels(YesNoQuestion question, TrafficToolbarAnswer trafficAnswer);
 
   // The display states the host reports, kept for the listener.
   void SetDefaultScreenState(bool on) { m_defaultScreen = on; }
@@ -29,24 +42,26 @@ class CControllerCarKitHost : public ICUIQuenzelHost, public tq7Alloc {
   bool IsInBackground() override;
   bool IsRouting() override;
   bool IsSimulating() override;
-  bool IsSimulationPaused() override { return false; }
+  bool IsSimulationPaused() override;
   bool IsNavigating() override;
   bool IsNavigatingInStatusLayout() override;
-  bool IsGuidanceSuspended() override { return false; }
+  bool IsGuidanceSuspended() override;
   bool IsRouteOverviewShown() override;
-  bool IsBetterRouteOnOverview() override { return false; }
-  bool IsTrafficItemReached() override { return false; }
+  bool IsBetterRouteOnOverview() override;
+  bool IsTrafficItemReached() override;
   bool IsStandingStill() override;
 
   void ClearCarModeGuidance() override { m_carModeGuidance = false; }
   void SetScreenState(bool on) override;
   void ExitApplication() override;
   void ReturnToGuidanceDisplay(bool navigating) override;
-  void ApplyTrafficToolbarChoice() override {}
+  void ApplyTrafficToolbarChoice() override;
   bool SaveCarPlace() override;
   void ClearCarPlace() override;
-  void RerouteRemaining() override {}
-  void AskSuspend() override {}
+  void RerouteRemaining() override;
+  // "Suspend the guidance?" (UI text 731); "yes" suspends it through the
+  // navigation control, "no" leaves everything as it is.
+  void AskSuspend() override;
   bool HasResumeQuestion() override;
   void ShowResumeQuestion() override;
   void OpenGridMenu() override;

@@ -1,5 +1,6 @@
 #include "Engine/TQ7CommonUi/mvc/ApplicationController.h"
 
+#include "Engine/Graphics/NavInstructions/CarKitHost.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/TQ7CommonUi/AugRealController.h"
 #include "Engine/TQ7CommonUi/ExtrasDownloadManager.h"
@@ -12,6 +13,7 @@
 #include "Engine/TQ7CommonUi/mvc/ModelItem.h"
 #include "Engine/TQ7CommonUi/mvc/OffBitmap.h"
 #include "Engine/TQ7CommonUi/mvc/dialog/Dialogs.h"
+#include "Engine/TQ7CommonUi/mvc/toolbars/Toolbars.h"
 #include "Platform/System.h"
 
 namespace {
@@ -53,6 +55,21 @@ void ShowResumeQuestion() {
     mvc::ControllerLauncher::Instance().Launch(dialog);
 }
 
+// The car kit's questions: no before yes, an empty title, the given text.
+void AskCarKitQuestion(const tq7PWString& message, std::function<void()> yes) {
+  mvc::YesNoDialog* dialog = mvc::YesNoDialog::create(true);
+  tq7ApiImpl::TStringImpl none, text(message.GetString() ? message.GetString() : u"");
+  dialog->setup(none, text, none, none);
+  dialog->setCallbacks(std::move(yes), nullptr, nullptr, nullptr);
+  dialog->show();
+}
+
+bool ApplyTrafficToolbarChoice() {
+  if (!mvc::TrafficToolbarImpl::getInstance()) return false;
+  mvc::TrafficToolbarImpl::answer(1);
+  return true;
+}
+
 }  // namespace
 
 void ApplicationController::createInstance() {
@@ -60,6 +77,7 @@ void ApplicationController::createInstance() {
   s_application = new ApplicationControllerImpl();
   // The top-level controller's resume question is the UI models' dialog.
   CNavInstructionsRenderer::SetResumeQuestion(&ResumeQuestionExists, &ShowResumeQuestion);
+  CControllerCarKitHost::SetUiModels(&AskCarKitQuestion, &ApplyTrafficToolbarChoice);
 }
 
 ApplicationController* ApplicationController::getInstance() { return s_application; }
@@ -71,6 +89,7 @@ void ApplicationController::destroyInstance() {
 
 ApplicationControllerImpl::~ApplicationControllerImpl() {
   CNavInstructionsRenderer::SetResumeQuestion(nullptr, nullptr);
+  CControllerCarKitHost::SetUiModels(nullptr, nullptr);
   ViewNavigationController::destroyInstance();
   OverlaysController::ReleaseOwned();
 }
