@@ -332,12 +332,14 @@ JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostDrive_shownRoadLabels(
 }
 
 // The road labels the label manager placed or drew in the last frame, one a
-// line: "alpha<TAB>marked<TAB>text<TAB>corners", the alpha it was drawn with
-// (0: placed, not drawn yet), 1 when its boxes are marked in the collision
-// mask (0: a name fading out over what took its place), and the corners of
+// line: "alpha<TAB>marked<TAB>text<TAB>corners<TAB>colours", the alpha it was
+// drawn with (0: placed, not drawn yet), 1 when its boxes are marked in the
+// collision mask (0: a name fading out over what took its place), the
+// corners of
 // its glyph runs' boxes, four a run, as "x,y" screen pixels (from the top
 // left) apart by spaces: a world label's boxes are projected from the map
-// with the camera the frame was drawn with, as screenPoint projects.
+// with the camera the frame was drawn with, as screenPoint projects; and its
+// text and halo colours as "RRGGBB RRGGBB".
 JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostDrive_placedRoadLabels(JNIEnv* env, jclass) {
   CLabelMgr* labels = CStaticData::Exists() ? CStaticData::GetLabelMgr() : nullptr;
   CRoadLabeller* roads = labels ? labels->GetLineLabeller() : nullptr;
@@ -361,7 +363,9 @@ JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostDrive_placedRoadLabels
       snprintf(xy, sizeof xy, "%s%.1f,%.1f", i == p.first ? "" : " ", double(at.x), double(at.y));
       out += xy;
     }
-    out += "\n";
+    char colours[32];
+    snprintf(colours, sizeof colours, "\t%06X %06X\n", unsigned(p.colour & 0xFFFFFFu), unsigned(p.outline & 0xFFFFFFu));
+    out += colours;
   }
   return env->NewStringUTF(out.c_str());
 }

@@ -335,6 +335,8 @@ void CRoadLabeller::NotePlaced(const CLineLabeller& l, bool screen, bool marked)
   p.screen = screen ? 1 : 0;
   p.marked = marked ? 1 : 0;
   p.alpha = alpha;
+  p.colour = Host().GetColor();
+  p.outline = Host().GetOutlineColor();
   p.first = m_placedCorners.size();
   for (const TLabelGlyph& g : l.m_glyphs) {
     vec2 c[4];

@@ -122,10 +122,12 @@ struct TRoadLabelRecord {
 // boxes the collision mask is marked with, four corners a run: local units
 // of the frame for a world label, pixels for a screen label), whether they
 // were marked (a name fading out where it no longer fits is drawn over what
-// took its place) and the alpha it was drawn with (0: placed, not drawn yet).
+// took its place), the alpha it was drawn with (0: placed, not drawn yet) and
+// its text and halo colours (ARGB).
 struct TPlacedRoadLabel {
   const wchar* text = nullptr;
   uint8 screen = 0, marked = 0, alpha = 0;
+  uint32 colour = 0, outline = 0;
   uint32 first = 0, count = 0;  // its corners in CRoadLabeller::PlacedCorners()
 };
 

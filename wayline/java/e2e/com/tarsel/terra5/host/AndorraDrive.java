@@ -898,6 +898,7 @@ public final class AndorraDrive extends HostTestBase {
     int alpha;  // as drawn (0: placed, not drawn yet)
     boolean marked;  // its boxes taken in the collision mask
     String text;
+    int colour, outline;  // its text and halo colours, as RGBA pixels
     final List<double[]> boxes = new ArrayList<>();  // x0, y0, .. x3, y3
     double ux = 1, uy = 0;  // the reading direction on the screen
     double cx, cy, length, height;  // the rectangle's centre, its extent along and across
@@ -920,8 +921,8 @@ public final class AndorraDrive extends HostTestBase {
 
     @Override
     public String toString() {
-      return String.format("\"%s\" at (%.0f, %.0f) %.0f x %.0f px, %.0f deg, alpha %d%s", text, cx, cy, length, height,
-          Math.toDegrees(angle()), alpha, marked ? "" : ", not marked");
+      return String.format("\"%s\" at (%.0f, %.0f) %.0f x %.0f px, %.0f deg, alpha %d%s, text %06X in %06X", text, cx,
+          cy, length, height, Math.toDegrees(angle()), alpha, marked ? "" : ", not marked", colour >>> 8, outline >>> 8);
     }
   }
 
@@ -988,6 +989,11 @@ public final class AndorraDrive extends HostTestBase {
         l.boxes.add(q);
       }
       if (l.boxes.isEmpty()) continue;
+      if (f.length > 4) {
+        String[] c = f[4].split(" ");
+        l.colour = Integer.parseUnsignedInt(c[0], 16) << 8 | 0xFF;
+        l.outline = Integer.parseUnsignedInt(c[1], 16) << 8 | 0xFF;
+      }
       // The reading direction: from the first run's start to the last run's end (the top corners).
       double[] first = l.boxes.get(0), last = l.boxes.get(l.boxes.size() - 1);
       double dx = last[2] - first[0], dy = last[3] - first[1], len = Math.hypot(dx, dy);
@@ -1017,9 +1023,34 @@ public final class AndorraDrive extends HostTestBase {
   // The road labels the label manager placed in each frame written (HostDrive.placedRoadLabels() of its last frame).
   static final Map<String, String> frameLabels = new java.util.LinkedHashMap<>();
 
-  /** A pixel of a road name's text colour (the names are written in black within a white halo). */
-  static boolean textPixel(int rgba) {
-    return grey(rgba) < 90;
+  /** How far apart the pixel's colours are: 0 for a grey. */
+  static int spread(int rgba) {
+    int r = rgba >>> 24, g = (rgba >>> 16) & 0xFF, b = (rgba >>> 8) & 0xFF;
+    return Math.max(r, Math.max(g, b)) - Math.min(r, Math.min(g, b));
+  }
+
+  /**
+   * A pixel of the name's text as drawn at its alpha: in a stroke at most 5 px thick, nearer its text colour than the
+   * pixels 3 px to both sides of it in some direction (its halo, the map round it) by a margin that grows with the
+   * alpha, and no paler than the text's blend halfway to white at that alpha; unlike a road, the map's ground or a
+   * road's edge.
+   */
+  static boolean glyphPixel(java.awt.image.BufferedImage png, int x, int y, PlacedLabel l) {
+    java.util.function.BiFunction<Integer, Integer, Integer> away = (u, v) -> u >= 0 && v >= 0 && u < png.getWidth()
+        && v < png.getHeight() ? colourDistance(png.getRGB(u, v) << 8, l.colour) : -1;
+    int here = away.apply(x, y), margin = 20 + 100 * l.alpha / 255;
+    if (here > 765 * (1 - 0.5 * l.alpha / 255.0)) return false;
+    for (int[] d : new int[][] {{1, 0}, {0, 1}, {1, 1}, {1, -1}})
+      if (away.apply(x + 3 * d[0], y + 3 * d[1]) > here + margin && away.apply(x - 3 * d[0], y - 3 * d[1]) > here + margin)
+        return true;
+    return false;
+  }
+
+  /** Names drawn in the last frame still fading in (or placed and not drawn yet). */
+  static boolean labelsFadingIn() {
+    for (PlacedLabel l : placedLabels(HostDrive.placedRoadLabels()))
+      if (l.alpha < 255 && l.marked) return true;
+    return false;
   }
 
   /**
@@ -1037,11 +1068,11 @@ public final class AndorraDrive extends HostTestBase {
       String panel = framePanels.get(name);
       boolean streetBar = layer != null && layer[0] == 2 && panel != null && panel.split("\n", -1).length > 2
           && !panel.split("\n", -1)[2].isEmpty();
-      java.util.function.BiPredicate<Integer, Integer> text = (x, y) -> x >= 0 && y >= 0 && x < png.getWidth()
-          && y < png.getHeight() && !underTheLayer(layer, streetBar, x, y) && textPixel(png.getRGB(x, y) << 8);
+      java.util.function.BiPredicate<Integer, Integer> seen = (x, y) -> x >= 0 && y >= 0 && x < png.getWidth()
+          && y < png.getHeight() && !underTheLayer(layer, streetBar, x, y);
       events.append(name).append(": road labels placed ").append(labels).append('\n');
       for (PlacedLabel l : labels) {
-        if (l.alpha < 128) continue;  // (fading in: too faint to count)
+        if (l.alpha < 64) continue;  // (fading: too faint to tell from the map)
         // the label's own pixels, and those along its line beyond its ends
         int inside = 0, area = 0, beyond = 0, strip = 0, hidden = 0;
         int x0 = (int) Math.floor(l.cx - l.length / 2 - l.height - 20), x1 = (int) Math.ceil(l.cx + l.length / 2 + l.height + 20);
@@ -1053,13 +1084,13 @@ public final class AndorraDrive extends HostTestBase {
             boolean end = !own && Math.abs(uv[1]) <= l.height / 2 && Math.abs(uv[0]) >= l.length / 2 + 3
                 && Math.abs(uv[0]) <= l.length / 2 + 15;
             if (!own && !end) continue;
-            if (x < 0 || y < 0 || x >= png.getWidth() || y >= png.getHeight() || underTheLayer(layer, streetBar, x, y)) {
+            if (!seen.test(x, y)) {
               ++hidden;
               continue;
             }
             if (own) {
               ++area;
-              if (text.test(x, y)) ++inside;
+              if (glyphPixel(png, x, y, l)) ++inside;
               continue;
             }
             // (another label's glyphs there are its own)
@@ -1068,10 +1099,12 @@ public final class AndorraDrive extends HostTestBase {
               if (o != l && o.inBoxes(x + 0.5, y + 0.5, 2)) other = true;
             if (other) continue;
             ++strip;
-            if (text.test(x, y)) ++beyond;
+            if (glyphPixel(png, x, y, l)) ++beyond;
           }
         if (area < 0.5 * (area + hidden)) continue;  // (mostly under the guidance panel or off the screen)
         ++checked;
+        events.append(name).append(": \"").append(l.text).append("\" ").append(inside).append(" text pixels of ")
+            .append(area).append(" inside, ").append(beyond).append(" of ").append(strip).append(" beyond its ends\n");
         check(inside >= 0.04 * area, name + ": the rectangle of " + l + " holds its text: " + inside + " text pixels of "
             + area);
         double density = inside / (double) area;
@@ -1099,9 +1132,9 @@ public final class AndorraDrive extends HostTestBase {
    */
   static String readLabel(java.awt.image.BufferedImage frame, PlacedLabel l, File cut) throws Exception {
     int pad = 4, w = (int) Math.ceil(l.length) + 2 * pad, h = (int) Math.ceil(l.height) + 2 * pad;
-    java.awt.image.BufferedImage big =
-        new java.awt.image.BufferedImage(3 * w, 3 * h, java.awt.image.BufferedImage.TYPE_BYTE_GRAY);
-    java.awt.Graphics2D g = big.createGraphics();
+    java.awt.image.BufferedImage turned =
+        new java.awt.image.BufferedImage(3 * w, 3 * h, java.awt.image.BufferedImage.TYPE_INT_RGB);
+    java.awt.Graphics2D g = turned.createGraphics();
     g.setColor(java.awt.Color.WHITE);
     g.fillRect(0, 0, 3 * w, 3 * h);
     g.setRenderingHint(java.awt.RenderingHints.KEY_INTERPOLATION, java.awt.RenderingHints.VALUE_INTERPOLATION_BICUBIC);
@@ -1111,6 +1144,14 @@ public final class AndorraDrive extends HostTestBase {
     g.translate(-l.cx, -l.cy);
     g.drawImage(frame, 0, 0, null);
     g.dispose();
+    // In grey, the coloured pixels (the roads under the name) white.
+    java.awt.image.BufferedImage big =
+        new java.awt.image.BufferedImage(3 * w, 3 * h, java.awt.image.BufferedImage.TYPE_BYTE_GRAY);
+    for (int y = 0; y < 3 * h; ++y)
+      for (int x = 0; x < 3 * w; ++x) {
+        int c = turned.getRGB(x, y) << 8, v = spread(c) < 50 ? grey(c) : 255;
+        big.getRaster().setSample(x, y, 0, v);
+      }
     javax.imageio.ImageIO.write(big, "png", cut);
     Process p = new ProcessBuilder("tesseract", cut.getPath(), "-", "--psm", "7")
                     .redirectError(ProcessBuilder.Redirect.DISCARD).start();
@@ -1127,7 +1168,7 @@ public final class AndorraDrive extends HostTestBase {
     List<PlacedLabel> labels = placedLabels(frameLabels.get("drive_start.png"));
     List<PlacedLabel> names = new ArrayList<>();
     for (PlacedLabel l : labels)
-      if (l.alpha >= 128 && letters(l.text).length() >= 8) names.add(l);
+      if (l.alpha == 255 && letters(l.text).length() >= 8) names.add(l);
     check(!names.isEmpty(), "road labels of 8 letters or more drawn in the start frame: " + labels);
     java.awt.image.BufferedImage frame = javax.imageio.ImageIO.read(new File(out, "drive_start.png"));
     File cuts = new File(out, "labels");
@@ -1153,6 +1194,7 @@ public final class AndorraDrive extends HostTestBase {
     Native.JNISetEglSurface(800, 480, 0, 2);
     equal(true, Native.JNIIsRendererActive(), "rendering into Java's surface");
     tick(30);
+    for (int k = 0; k < 100 && labelsFadingIn(); ++k) tick(1);
     File frame = new File(out, "drive_start.png");
     check(HostGL.writePng(frame.getPath()), "written: " + frame);
     frameLabels.put("drive_start.png", HostDrive.placedRoadLabels());
