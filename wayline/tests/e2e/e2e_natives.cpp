@@ -370,6 +370,24 @@ JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostDrive_placedRoadLabels
   return env->NewStringUTF(out.c_str());
 }
 
+// The names the label manager placed in screen rectangles in the last frame
+// (settlement, point and area names), in the lines of placedRoadLabels: the
+// alpha, 1, the text, the box's four corners and the text and halo colours
+// (000000 without a halo).
+JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostDrive_placedNames(JNIEnv* env, jclass) {
+  CLabelMgr* labels = CStaticData::Exists() ? CStaticData::GetLabelMgr() : nullptr;
+  if (!labels) return nullptr;
+  std::string out;
+  for (const CLabelMgr::TPlacedNameBox& b : labels->GetPlacedNameBoxes()) {
+    char line[160];
+    const recti& r = b.box;
+    snprintf(line, sizeof line, "\t%d,%d %d,%d %d,%d %d,%d\t%06X %06X\n", r.left, r.top, r.right, r.top, r.right,
+             r.bottom, r.left, r.bottom, unsigned(b.colour & 0xFFFFFFu), unsigned(b.halo & 0xFFFFFFu));
+    out += std::to_string(b.colour >> 24) + "\t1\t" + tq7PAString(b.text).GetString() + line;
+  }
+  return env->NewStringUTF(out.c_str());
+}
+
 // What the screen controller's instruction layer shows over the map the
 // scene draws: {display-style kind (-1 none), guidance instruction held (1
 // or 0), host-style layout (-1 none), frames the navigation screen's

@@ -814,8 +814,19 @@ bool CLabelMgr::DrawItem(TLabelItemBase& item, bool roadNumbers, bool areaNames,
   return false;
 }
 
+void CLabelMgr::NotePlacedName(const wchar* text, const recti& box, uint32 colour, uint32 halo) {
+  if (!text || !text[0]) return;
+  TPlacedNameBox b;
+  b.text = text;
+  b.box = box;
+  b.colour = colour;
+  b.halo = halo;
+  m_placedNameBoxes.push_back(b);  // (left out when the list cannot grow)
+}
+
 void CLabelMgr::DrawLabels(bool roadNumbers, bool areaNames) {
   ILabelPassHost& host = PassHost();
+  m_placedNameBoxes.clear();
   if (!host.IsMapDrawingOn() || !host.AreMapLabelsOn()) return;
   IEngineRenderer* r = Renderer();
   m_bLightHalos = host.IsLightHaloView() ? 1 : 0;

@@ -288,7 +288,7 @@ public final class AndorraDrive extends HostTestBase {
     events.append(name).append(": instruction layer ").append(java.util.Arrays.toString(layer)).append(", panel texts ")
         .append(String.valueOf(panel).replace('\n', '|')).append('\n');
     check(HostGL.writePng(frame.getPath()), "written: " + frame);
-    frameLabels.put(name, HostDrive.placedRoadLabels());
+    frameLabels.put(name, HostDrive.placedRoadLabels() + "names\n" + HostDrive.placedNames());
     double[] shape = HostDrive.routeShape();
     int samples = 0, coloured = 0;
     if (shape != null) {
@@ -898,6 +898,7 @@ public final class AndorraDrive extends HostTestBase {
     int alpha;  // as drawn (0: placed, not drawn yet)
     boolean marked;  // its boxes taken in the collision mask
     String text;
+    boolean street;  // a road's name (else a settlement, point or area name)
     int colour, outline;  // its text and halo colours, as RGBA pixels
     final List<double[]> boxes = new ArrayList<>();  // x0, y0, .. x3, y3
     double ux = 1, uy = 0;  // the reading direction on the screen
@@ -912,6 +913,14 @@ public final class AndorraDrive extends HostTestBase {
       return new double[] {(x - cx) * ux + (y - cy) * uy, -(x - cx) * uy + (y - cy) * ux};
     }
 
+    /** Some corner of its boxes lies on a screen of the size. */
+    boolean onScreen(int w, int h) {
+      for (double[] q : boxes)
+        for (int k = 0; k < 4; ++k)
+          if (q[2 * k] >= 0 && q[2 * k] < w && q[2 * k + 1] >= 0 && q[2 * k + 1] < h) return true;
+      return false;
+    }
+
     /** The point lies in one of the runs' boxes grown by grow pixels. */
     boolean inBoxes(double x, double y, double grow) {
       for (double[] b : boxes)
@@ -921,7 +930,7 @@ public final class AndorraDrive extends HostTestBase {
 
     @Override
     public String toString() {
-      return String.format("\"%s\" at (%.0f, %.0f) %.0f x %.0f px, %.0f deg, alpha %d%s, text %06X in %06X", text, cx,
+      return String.format((street ? "" : "the name ") + "\"%s\" at (%.0f, %.0f) %.0f x %.0f px, %.0f deg, alpha %d%s, text %06X in %06X", text, cx,
           cy, length, height, Math.toDegrees(angle()), alpha, marked ? "" : ", not marked", colour >>> 8, outline >>> 8);
     }
   }
@@ -967,17 +976,20 @@ public final class AndorraDrive extends HostTestBase {
     return least;
   }
 
-  /** HostDrive.placedRoadLabels() read: each label with its runs' boxes and its rectangle. */
+  /** HostDrive.placedRoadLabels() and placedNames() read: each label with its runs' boxes and its rectangle. */
   static List<PlacedLabel> placedLabels(String lines) {
     List<PlacedLabel> labels = new ArrayList<>();
     if (lines == null) return labels;
+    boolean street = true;
     for (String line : lines.split("\n")) {
+      if (line.equals("names")) street = false;  // (the names after the road labels)
       String[] f = line.split("\t", -1);
       if (f.length < 4 || f[3].isBlank()) continue;
       PlacedLabel l = new PlacedLabel();
       l.alpha = Integer.parseInt(f[0]);
       l.marked = f[1].equals("1");
       l.text = f[2];
+      l.street = street;
       String[] xy = f[3].trim().split(" ");
       for (int i = 0; i + 3 < xy.length; i += 4) {
         double[] q = new double[8];
@@ -1020,7 +1032,8 @@ public final class AndorraDrive extends HostTestBase {
     return labels;
   }
 
-  // The road labels the label manager placed in each frame written (HostDrive.placedRoadLabels() of its last frame).
+  // The labels the label manager placed in each frame written: HostDrive.placedRoadLabels(), a line "names" and
+  // HostDrive.placedNames() of its last frame.
   static final Map<String, String> frameLabels = new java.util.LinkedHashMap<>();
 
   /** How far apart the pixel's colours are: 0 for a grey. */
@@ -1054,23 +1067,28 @@ public final class AndorraDrive extends HostTestBase {
   }
 
   /**
-   * The glyphs of each road label drawn lie inside the rectangle the label manager placed it in: its boxes hold
-   * text-coloured pixels, and along its line just beyond its ends (its height across, 3 to 15 px out) they are few;
-   * and no two placed labels' boxes overlap (the mask's 2 px cells aside).
+   * The glyphs of each name drawn lie inside the rectangle the label manager placed it in (the road names' glyph
+   * runs' boxes, the settlement, point and area names' boxes): its boxes hold text-coloured pixels, and along its line
+   * just beyond its ends (its height across, 3 to 15 px out) they are few; and no two placed names' boxes overlap
+   * (the mask's 2 px cells aside).
    */
   static void theLabelGlyphsLieInTheirRectangles() throws Exception {
     int checked = 0;
     for (Map.Entry<String, String> e : frameLabels.entrySet()) {
       String name = e.getKey();
-      List<PlacedLabel> labels = placedLabels(e.getValue());
       java.awt.image.BufferedImage png = javax.imageio.ImageIO.read(new File(out, name));
+      // (names placed off the screen, as the settlements far ahead of a tilted view, are not seen)
+      List<PlacedLabel> labels = new ArrayList<>(), away = new ArrayList<>();
+      for (PlacedLabel l : placedLabels(e.getValue()))
+        (l.onScreen(png.getWidth(), png.getHeight()) ? labels : away).add(l);
+      if (!away.isEmpty()) events.append(name).append(": names placed off the screen ").append(away).append('\n');
       int[] layer = frameLayers.get(name);
       String panel = framePanels.get(name);
       boolean streetBar = layer != null && layer[0] == 2 && panel != null && panel.split("\n", -1).length > 2
           && !panel.split("\n", -1)[2].isEmpty();
       java.util.function.BiPredicate<Integer, Integer> seen = (x, y) -> x >= 0 && y >= 0 && x < png.getWidth()
           && y < png.getHeight() && !underTheLayer(layer, streetBar, x, y);
-      events.append(name).append(": road labels placed ").append(labels).append('\n');
+      events.append(name).append(": labels placed ").append(labels).append('\n');
       for (PlacedLabel l : labels) {
         if (l.alpha < 64) continue;  // (fading: too faint to tell from the map)
         // the label's own pixels, and those along its line beyond its ends
@@ -1168,7 +1186,7 @@ public final class AndorraDrive extends HostTestBase {
     List<PlacedLabel> labels = placedLabels(frameLabels.get("drive_start.png"));
     List<PlacedLabel> names = new ArrayList<>();
     for (PlacedLabel l : labels)
-      if (l.alpha == 255 && letters(l.text).length() >= 8) names.add(l);
+      if (l.street && l.alpha == 255 && letters(l.text).length() >= 8) names.add(l);
     check(!names.isEmpty(), "road labels of 8 letters or more drawn in the start frame: " + labels);
     java.awt.image.BufferedImage frame = javax.imageio.ImageIO.read(new File(out, "drive_start.png"));
     File cuts = new File(out, "labels");
@@ -1197,7 +1215,7 @@ public final class AndorraDrive extends HostTestBase {
     for (int k = 0; k < 100 && labelsFadingIn(); ++k) tick(1);
     File frame = new File(out, "drive_start.png");
     check(HostGL.writePng(frame.getPath()), "written: " + frame);
-    frameLabels.put("drive_start.png", HostDrive.placedRoadLabels());
+    frameLabels.put("drive_start.png", HostDrive.placedRoadLabels() + "names\n" + HostDrive.placedNames());
     // A frame of the engine over the whole surface: no pixel of the clear
     // colour (magenta, as RGBA) left.
     for (int y = 0; y < 480; y += 20)
@@ -1278,8 +1296,8 @@ public final class AndorraDrive extends HostTestBase {
         AndorraDrive::theFramesShowTheRoute);
     check("frames a person can read: the guided frames show the guidance panel (its box, the turn icon, the distance) "
         + "and the car's arrow; the map screen after the arrival", AndorraDrive::theGuidedFramesShowThePanelAndTheCar);
-    check("frames a person can read: the road labels' glyphs lie inside the rectangles the label manager placed, none "
-        + "overlapping", AndorraDrive::theLabelGlyphsLieInTheirRectangles);
+    check("frames a person can read: the glyphs of the road and place names lie inside the rectangles the label manager "
+        + "placed, none overlapping", AndorraDrive::theLabelGlyphsLieInTheirRectangles);
     check("end: the engine stops and leaves no thread", AndorraDrive::theEngineStopsAndLeavesNoThread);
     Files.writeString(new File(out, "spoken.txt").toPath(),
         spoken.length() > 0 ? spoken.toString() : "(nothing spoken: the guidance asked for no instruction to be played)\n");

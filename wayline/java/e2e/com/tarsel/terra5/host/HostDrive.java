@@ -65,6 +65,12 @@ public final class HostDrive {
    */
   public static native String placedRoadLabels();
 
+  /**
+   * The names placed in screen rectangles in the last frame (settlement, point and area names) in the lines of
+   * placedRoadLabels(), each box as four corners; null without a label manager.
+   */
+  public static native String placedNames();
+
   /** The voice's words of the destination reached; null without a voice. */
   public static native String destinationWords();
 
