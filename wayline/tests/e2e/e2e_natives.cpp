@@ -378,7 +378,8 @@ JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostDrive_placedNames(JNIE
   CLabelMgr* labels = CStaticData::Exists() ? CStaticData::GetLabelMgr() : nullptr;
   if (!labels) return nullptr;
   std::string out;
-  for (const CLabelMgr::TPlacedNameBox& b : labels->GetPlacedNameBoxes()) {
+  for (uint32 i = 0; i < labels->GetPlacedNameCount(); ++i) {
+    const CLabelMgr::TPlacedNameBox& b = labels->GetPlacedName(i);
     char line[160];
     const recti& r = b.box;
     snprintf(line, sizeof line, "\t%d,%d %d,%d %d,%d %d,%d\t%06X %06X\n", r.left, r.top, r.right, r.top, r.right,

@@ -816,17 +816,20 @@ bool CLabelMgr::DrawItem(TLabelItemBase& item, bool roadNumbers, bool areaNames,
 
 void CLabelMgr::NotePlacedName(const wchar* text, const recti& box, uint32 colour, uint32 halo) {
   if (!text || !text[0]) return;
-  TPlacedNameBox b;
-  b.text = text;
+  if (m_nPlacedNames >= m_placedNameBoxes.size() && !m_placedNameBoxes.push_back(TPlacedNameBox())) return;
+  TPlacedNameBox& b = m_placedNameBoxes[m_nPlacedNames];
+  uint32 n = 0;
+  while (text[n]) ++n;
+  if (b.text.AssignN(text, n) == 0) return;  // (left out without room for its text)
   b.box = box;
   b.colour = colour;
   b.halo = halo;
-  m_placedNameBoxes.push_back(b);  // (left out when the list cannot grow)
+  ++m_nPlacedNames;
 }
 
 void CLabelMgr::DrawLabels(bool roadNumbers, bool areaNames) {
   ILabelPassHost& host = PassHost();
-  m_placedNameBoxes.clear();
+  m_nPlacedNames = 0;
   if (!host.IsMapDrawingOn() || !host.AreMapLabelsOn()) return;
   IEngineRenderer* r = Renderer();
   m_bLightHalos = host.IsLightHaloView() ? 1 : 0;

@@ -506,7 +506,8 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
     uint32 colour = 0, halo = 0;
   };
   // The names the last pass placed in screen rectangles.
-  const tq7std::vector<TPlacedNameBox>& GetPlacedNameBoxes() const { return m_placedNameBoxes; }
+  uint32 GetPlacedNameCount() const { return m_nPlacedNames; }
+  const TPlacedNameBox& GetPlacedName(uint32 i) const { return m_placedNameBoxes[i]; }
   void NotePlacedName(const wchar* text, const recti& box, uint32 colour, uint32 halo);
 
   // The label pass: walks the sorted list once and places each label at
@@ -829,7 +830,8 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   const TLabelItemBase* m_pOverlayMarkerB = nullptr;
   vec2 m_overlayMarkerPosA, m_overlayMarkerPosB;
   tq7std::vector<tq7PWString> m_shownAreaNames, m_shownWaterNames;
-  tq7std::vector<TPlacedNameBox> m_placedNameBoxes;
+  tq7std::vector<TPlacedNameBox> m_placedNameBoxes;  // kept between passes: no allocation once grown
+  uint32 m_nPlacedNames = 0;
   tq7std::vector<vec2i> m_selectedPoiPositions;
   int32 m_lastNameMapId = -1;
   tq7std::vector<tq7PWString> m_words, m_lines;  // kept between calls: no allocation once grown
