@@ -321,6 +321,64 @@ JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostDrive_shownRoadLabels(
   return env->NewStringUTF(out.c_str());
 }
 
+// The road labels the label manager placed or drew in the last frame, one a
+// line: "alpha<TAB>marked<TAB>text<TAB>corners<TAB>colours", the alpha it was
+// drawn with (0: placed, not drawn yet), 1 when its boxes are marked in the
+// collision mask (0: a name fading out over what took its place), the
+// corners of
+// its glyph runs' boxes, four a run, as "x,y" screen pixels (from the top
+// left) apart by spaces: a world label's boxes are projected from the map
+// with the camera the frame was drawn with, as screenPoint projects; and its
+// text and halo colours as "RRGGBB RRGGBB".
+JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostDrive_placedRoadLabels(JNIEnv* env, jclass) {
+  CLabelMgr* labels = CStaticData::Exists() ? CStaticData::GetLabelMgr() : nullptr;
+  CRoadLabeller* roads = labels ? labels->GetLineLabeller() : nullptr;
+  CSceneMgr* scene = CStaticData::Exists() ? CStaticData::GetSceneMgr() : nullptr;
+  CMapService* ms = scene ? scene->GetCurrentMapService() : nullptr;
+  if (!roads || !ms) return nullptr;
+  const tq7std::vector<vec2>& corners = roads->PlacedCorners();
+  std::string out;
+  for (const TPlacedRoadLabel& p : roads->PlacedLabels()) {
+    if (!p.text || p.first + p.count > corners.size()) continue;
+    out += std::to_string(p.alpha) + "\t" + std::to_string(p.marked) + "\t" + tq7PAString(p.text).GetString() + "\t";
+    for (uint32 i = p.first; i < p.first + p.count; ++i) {
+      vec2 at = corners[i];
+      if (!p.screen) {
+        const vec2d m = roads->LocalToMap(corners[i]);
+        vec2i s;
+        if (ms->WorldToScreen(s, tq7ApiImpl::TCoordinates(m.y / 100000.0, m.x / 100000.0)) != 0) continue;
+        at = vec2(float(s.x), float(s.y));
+      }
+      char xy[48];
+      snprintf(xy, sizeof xy, "%s%.1f,%.1f", i == p.first ? "" : " ", double(at.x), double(at.y));
+      out += xy;
+    }
+    char colours[32];
+    snprintf(colours, sizeof colours, "\t%06X %06X\n", unsigned(p.colour & 0xFFFFFFu), unsigned(p.outline & 0xFFFFFFu));
+    out += colours;
+  }
+  return env->NewStringUTF(out.c_str());
+}
+
+// The names the label manager placed in screen rectangles in the last frame
+// (settlement, point and area names), in the lines of placedRoadLabels: the
+// alpha, 1, the text, the box's four corners and the text and halo colours
+// (000000 without a halo).
+JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostDrive_placedNames(JNIEnv* env, jclass) {
+  CLabelMgr* labels = CStaticData::Exists() ? CStaticData::GetLabelMgr() : nullptr;
+  if (!labels) return nullptr;
+  std::string out;
+  for (uint32 i = 0; i < labels->GetPlacedNameCount(); ++i) {
+    const CLabelMgr::TPlacedNameBox& b = labels->GetPlacedName(i);
+    char line[160];
+    const recti& r = b.box;
+    snprintf(line, sizeof line, "\t%d,%d %d,%d %d,%d %d,%d\t%06X %06X\n", r.left, r.top, r.right, r.top, r.right,
+             r.bottom, r.left, r.bottom, unsigned(b.colour & 0xFFFFFFu), unsigned(b.halo & 0xFFFFFFu));
+    out += std::to_string(b.colour >> 24) + "\t1\t" + tq7PAString(b.text).GetString() + line;
+  }
+  return env->NewStringUTF(out.c_str());
+}
+
 // What the screen controller's instruction layer shows over the map the
 // scene draws: {display-style kind (-1 none), guidance instruction held (1
 // or 0), host-style layout (-1 none), frames the navigation screen's

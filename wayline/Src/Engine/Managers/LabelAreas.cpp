@@ -314,6 +314,7 @@ int32 CLabelMgr::DrawAreaName(const wchar* name, const tq7std::vector<vec2i>& po
   bool withOutline = false;
   AreaNameColors(text, outline, withOutline);
   MarkMask(rc.left, rc.top, rc.right, rc.bottom);
+  NotePlacedName(name, rc, text, withOutline ? outline : 0);
   r->SetColor(text, 1);
   const uint32 halo = withOutline ? outline : 0;
   if (n == 1) {

@@ -307,6 +307,7 @@ int32 CLabelMgr::DrawSettlementLabel(const tq7PWStringBase& text, const vec2i& p
                       float(box.bottom - 2 * u + 1)));
   if (fading) return 0;
   MarkMask(box.left, box.top, box.right, box.bottom);
+  NotePlacedName(text.GetString(), box, WithAlpha(textColour, opacity), halo ? WithAlpha(haloColour, opacity) : 0);
   return placed;
 }
 

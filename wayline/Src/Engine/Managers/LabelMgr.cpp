@@ -814,8 +814,22 @@ bool CLabelMgr::DrawItem(TLabelItemBase& item, bool roadNumbers, bool areaNames,
   return false;
 }
 
+void CLabelMgr::NotePlacedName(const wchar* text, const recti& box, uint32 colour, uint32 halo) {
+  if (!text || !text[0]) return;
+  if (m_nPlacedNames >= m_placedNameBoxes.size() && !m_placedNameBoxes.push_back(TPlacedNameBox())) return;
+  TPlacedNameBox& b = m_placedNameBoxes[m_nPlacedNames];
+  uint32 n = 0;
+  while (text[n]) ++n;
+  if (b.text.AssignN(text, n) == 0) return;  // (left out without room for its text)
+  b.box = box;
+  b.colour = colour;
+  b.halo = halo;
+  ++m_nPlacedNames;
+}
+
 void CLabelMgr::DrawLabels(bool roadNumbers, bool areaNames) {
   ILabelPassHost& host = PassHost();
+  m_nPlacedNames = 0;
   if (!host.IsMapDrawingOn() || !host.AreMapLabelsOn()) return;
   IEngineRenderer* r = Renderer();
   m_bLightHalos = host.IsLightHaloView() ? 1 : 0;

@@ -497,6 +497,19 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   }
   const float* GetWorldOrigin() const { return m_worldOrigin; }
 
+  // A name the pass placed in a screen rectangle (settlement, point and area
+  // names): its text, its box as marked in the collision mask, and its text
+  // and halo colours (ARGB, the alpha it was drawn with; halo 0: none).
+  struct TPlacedNameBox {
+    tq7PWString text;
+    recti box;
+    uint32 colour = 0, halo = 0;
+  };
+  // The names the last pass placed in screen rectangles.
+  uint32 GetPlacedNameCount() const { return m_nPlacedNames; }
+  const TPlacedNameBox& GetPlacedName(uint32 i) const { return m_placedNameBoxes[i]; }
+  void NotePlacedName(const wchar* text, const recti& box, uint32 colour, uint32 halo);
+
   // The label pass: walks the sorted list once and places each label at
   // its first free place in the collision mask, road names after the
   // labels of priority below 16.
@@ -817,6 +830,8 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   const TLabelItemBase* m_pOverlayMarkerB = nullptr;
   vec2 m_overlayMarkerPosA, m_overlayMarkerPosB;
   tq7std::vector<tq7PWString> m_shownAreaNames, m_shownWaterNames;
+  tq7std::vector<TPlacedNameBox> m_placedNameBoxes;  // kept between passes: no allocation once grown
+  uint32 m_nPlacedNames = 0;
   tq7std::vector<vec2i> m_selectedPoiPositions;
   int32 m_lastNameMapId = -1;
   tq7std::vector<tq7PWString> m_words, m_lines;  // kept between calls: no allocation once grown

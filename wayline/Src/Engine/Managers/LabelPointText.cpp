@@ -230,6 +230,9 @@ bool CLabelMgr::DrawPointText(const int32& layer, const wchar* text, int32 x, in
   r->DrawText(text, 1.0f, opacity != alpha ? WithAlpha(haloColour, opacity) : haloColour);
   if (mark) {
     MarkMask(box.left - 1, box.top - 1, box.right + 1, box.bottom + 1);
+    NotePlacedName(text, recti(box.left - 1, box.top - 1, box.right + 1, box.bottom + 1),
+                   opacity != alpha ? WithAlpha(textColour, opacity) : textColour,
+                   opacity != alpha ? WithAlpha(haloColour, opacity) : haloColour);
     if (layer != kLayerHNRS) m_placedTexts.Add(text, spot, TLabelNameIndex::kAnyOwner);
   }
   return !fading && !bForce && !occupied;
@@ -281,7 +284,12 @@ bool CLabelMgr::DrawTwoLineText(const int32& layer, TLabelWords& words, const ve
   for (uint32 i = 0; i < 2; ++i) {
     r->SetTextPosition(int32(at.x), int32((boxes[i].top + boxes[i].bottom) / 2));
     r->DrawText(words.Word(i), 1.0f, opacity != alpha ? WithAlpha(haloColour, opacity) : haloColour);
-    if (mark) MarkMask(int32(boxes[i].left), int32(boxes[i].top), int32(boxes[i].right), int32(boxes[i].bottom));
+    if (mark) {
+      const recti b(int32(boxes[i].left), int32(boxes[i].top), int32(boxes[i].right), int32(boxes[i].bottom));
+      MarkMask(b.left, b.top, b.right, b.bottom);
+      NotePlacedName(words.Word(i), b, opacity != alpha ? WithAlpha(textColour, opacity) : textColour,
+                     opacity != alpha ? WithAlpha(haloColour, opacity) : haloColour);
+    }
   }
   return !fading && !bForce && !occupied;
 }

@@ -583,6 +583,10 @@ uint32 CLineLabeller::FitGlyphs(const TLabelPath& path, float start, tq7std::vec
 
 uint32 CLineLabeller::Place(const TLabelPath& path, const float offsets[2], float extension, uint32 flipped) {
   uint32 flags = 0;
+  // a label that fails before it is fitted has no glyphs: none of the last
+  // label's are committed or reported for it
+  m_glyphs.clear();
+  m_bDrawn = 0;
   const float s0 = offsets[0], s1 = offsets[1];
   uint32 turned = flipped;
   if (m_bCheck) {
@@ -605,7 +609,10 @@ uint32 CLineLabeller::Place(const TLabelPath& path, const float offsets[2], floa
     flags |= FitGlyphs(copy, turned ? copy.length - (s0 + e + m_textWidth) : s0 + e, m_glyphs);
     if (turned) flags |= kLabelFlipped;
   }
-  if (!((flags & kLabelFitFailures) && m_bStrict)) DrawGlyphs(m_glyphs);
+  if (!((flags & kLabelFitFailures) && m_bStrict)) {
+    DrawGlyphs(m_glyphs);
+    m_bDrawn = 1;
+  }
   return flags;
 }
 
@@ -673,7 +680,7 @@ void CWorldLineLabeller::DrawGlyphs(const tq7std::vector<TLabelGlyph>& glyphs) {
 
 void CWorldLineLabeller::CommitGlyph(const TLabelGlyph& run) {
   vec2 c[4];
-  RunBox(vec2(run.x, run.y), vec2(run.dx, run.dy), run.width, m_boxMargin, m_boxHeight, false, c);
+  GlyphBox(run, c);
   if (m_pLabeller->IsClipLineActive())
     for (const vec2& p : c)
       if (m_pLabeller->IsBeyondClipLine(p)) return;
@@ -749,7 +756,7 @@ void CScreenLineLabeller::DrawGlyphs(const tq7std::vector<TLabelGlyph>& glyphs) 
 
 void CScreenLineLabeller::CommitGlyph(const TLabelGlyph& run) {
   vec2 c[4];
-  RunBox(vec2(run.x, run.y), vec2(run.dx, run.dy), run.width, m_boxMargin, m_boxHeight, false, c);
+  GlyphBox(run, c);
   vec2i s[4];
   for (int32 i = 0; i < 4; ++i) s[i] = vec2i(int32(c[i].x), int32(c[i].y));
   MarkCorners(m_pLabeller->GetLabelMask(), s);

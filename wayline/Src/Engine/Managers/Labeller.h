@@ -222,6 +222,11 @@ class CLineLabeller {
     for (const TLabelGlyph& g : m_glyphs) CommitGlyph(g);
   }
   void Release() { m_glyphs = tq7std::vector<TLabelGlyph>(); }
+  // The box a run marks in the collision mask: four corners from its
+  // reference point, along the run and back across it.
+  void GlyphBox(const TLabelGlyph& run, vec2 corners[4]) const {
+    RunBox(vec2(run.x, run.y), vec2(run.dx, run.dy), run.width, m_boxMargin, m_boxHeight, false, corners);
+  }
 
   virtual void DrawGlyphs(const tq7std::vector<TLabelGlyph>& glyphs) = 0;
   virtual void CommitGlyph(const TLabelGlyph& run) = 0;
@@ -245,6 +250,7 @@ class CLineLabeller {
   uint8 m_bCheck = 1;
   vec2 m_spanStart, m_spanEnd;
   rectf m_spanRect;  // of the last Place
+  uint8 m_bDrawn = 0;  // the last Place drew m_glyphs
 
  protected:
   ~CLineLabeller() {}

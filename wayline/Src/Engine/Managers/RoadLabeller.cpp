@@ -327,8 +327,31 @@ void AddUsedAnchor(tq7std::vector<int16>& used, int16 anchor) { used.push_back(a
 // ---------------------------------------------------------------------------
 // The frame
 
+void CRoadLabeller::NotePlaced(const CLineLabeller& l, bool screen, bool marked) {
+  const uint8 alpha = l.m_bDrawn ? uint8(l.m_alpha > 255 ? 255 : l.m_alpha) : 0;
+  if ((!alpha && !marked) || l.m_glyphs.empty()) return;
+  TPlacedRoadLabel p;
+  p.text = l.m_pText;
+  p.screen = screen ? 1 : 0;
+  p.marked = marked ? 1 : 0;
+  p.alpha = alpha;
+  p.colour = Host().GetColor();
+  p.outline = Host().GetOutlineColor();
+  p.first = m_placedCorners.size();
+  for (const TLabelGlyph& g : l.m_glyphs) {
+    vec2 c[4];
+    l.GlyphBox(g, c);
+    for (const vec2& v : c)
+      if (!m_placedCorners.push_back(v)) return;  // (no room: the label is left out)
+  }
+  p.count = m_placedCorners.size() - p.first;
+  m_placed.push_back(p);
+}
+
 int32 CRoadLabeller::DrawFrame() {
   IRoadLabelHost& h = Host();
+  m_placed.clear();
+  m_placedCorners.clear();
   const int32 mode = h.GetSceneMode();
   if (mode != 0) return mode;
   if (!h.CanDrawFrame()) return 0;
@@ -543,12 +566,16 @@ void CRoadLabeller::UpdateLabels() {
       StartFadeIn(r);
       r.m_flags = uint16((m_failFlags & kLabelFlipped) ? r.m_flags | R::kTurned : r.m_flags & ~R::kTurned);
       wl.CommitGlyphs();
+      NotePlaced(wl, false, true);
     } else if (m_bDropOnFailure) {
       r.Reset(true);
+      NotePlaced(wl, false, false);
     } else {
       r.m_order = FadeOut(r) == 1 ? --m_nextOrder : 0;
       if (m_failFlags & kLabelRetryOnViewChange) r.m_flags |= R::kFailed;
-      if (r.m_flags & R::kModeChanged) wl.CommitGlyphs();
+      const bool marked = (r.m_flags & R::kModeChanged) != 0;
+      if (marked) wl.CommitGlyphs();
+      NotePlaced(wl, false, marked);
     }
   }
   wl.Release();
@@ -644,7 +671,10 @@ void CRoadLabeller::PlaceSetLabels(CWorldLineLabeller& wl, TRoadLabelItem& item,
         if (!ok) r.m_flags |= R::kScreenFailed;
       }
       if (!m_records.push_back(r)) return;  // no record: the anchor stays free
-      if (!m_bScreenMode && ok) wl.CommitGlyphs();
+      if (!m_bScreenMode && ok) {
+        wl.CommitGlyphs();
+        NotePlaced(wl, false, true);
+      }
       set.placed = 1;
       AddUsedAnchor(item.m_used, a);
       if (first) {

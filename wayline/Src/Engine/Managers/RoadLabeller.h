@@ -118,6 +118,19 @@ struct TRoadLabelRecord {
   void Reset(bool keepScreen = false);
 };
 
+// A road label of the last frame: its text, the boxes of its glyph runs (the
+// boxes the collision mask is marked with, four corners a run: local units
+// of the frame for a world label, pixels for a screen label), whether they
+// were marked (a name fading out where it no longer fits is drawn over what
+// took its place), the alpha it was drawn with (0: placed, not drawn yet) and
+// its text and halo colours (ARGB).
+struct TPlacedRoadLabel {
+  const wchar* text = nullptr;
+  uint8 screen = 0, marked = 0, alpha = 0;
+  uint32 colour = 0, outline = 0;
+  uint32 first = 0, count = 0;  // its corners in CRoadLabeller::PlacedCorners()
+};
+
 // What the road labeller reads of the scene, the camera and the renderer.
 // The defaults describe a plain top-down view of 480 x 800 pixels.
 class IRoadLabelHost {
@@ -269,6 +282,13 @@ class CRoadLabeller : public ILineLabelOwner, public tq7Alloc {
   const TRoadLabelFont& GetFont() const { return m_font; }
 
   tq7std::vector<TRoadLabelRecord>& Records() { return m_records; }
+  // The road labels placed or drawn in the last frame, and their boxes.
+  const tq7std::vector<TPlacedRoadLabel>& PlacedLabels() const { return m_placed; }
+  const tq7std::vector<vec2>& PlacedCorners() const { return m_placedCorners; }
+  // A point of the last frame's local plane in map units.
+  vec2d LocalToMap(const vec2& local) const {
+    return vec2d(double(local.x) * m_hScale + m_centre.x, double(m_centre.y) - double(local.y));
+  }
   bool IsScreenMode() const { return m_bScreenMode != 0; }
   bool IsViewChanged() const { return m_bViewChanged != 0; }
   float GetUnitsPerPixel() const { return m_unitsPerPixel; }
@@ -348,6 +368,11 @@ class CRoadLabeller : public ILineLabelOwner, public tq7Alloc {
   bool MeasureScreenText(TScreenItem& s, const TRoadLabelItem& item);
   // Reports a failure of the record; false when the record is done with.
   bool Fail(TRoadLabelRecord& r, uint32 f);
+  // Keeps the glyph boxes of the label the line labeller last placed or
+  // drew (nothing when it did neither).
+  void NotePlaced(const CLineLabeller& l, bool screen, bool marked);
+  tq7std::vector<TPlacedRoadLabel> m_placed;
+  tq7std::vector<vec2> m_placedCorners;
   tq7std::vector<TRoadLabelRecord> m_records;
   int32 m_curLayer = 0;
   int32 m_curColourId = -1;

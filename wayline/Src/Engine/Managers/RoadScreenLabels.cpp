@@ -175,13 +175,17 @@ void CRoadLabeller::DrawScreenLabels() {
       StartFadeIn(r);
       r.m_flags = uint16((m_failFlags & kLabelFlipped) ? r.m_flags | R::kTurned : r.m_flags & ~R::kTurned);
       sl.CommitGlyphs();
+      NotePlaced(sl, true, true);
       names.AddHash(s.hash, vec2i(int32(sl.m_spanStart.x), int32(sl.m_spanStart.y)), uint32(r.m_layer));
       names.AddHash(s.hash, vec2i(int32(sl.m_spanEnd.x), int32(sl.m_spanEnd.y)), uint32(r.m_layer));
     } else if (m_bDropOnFailure) {
       r.Reset(true);
+      NotePlaced(sl, true, false);
     } else {
       r.m_order = FadeOut(r) == 1 ? --m_nextOrder : 0;
-      if (m_failFlags & kLabelDuplicate) sl.CommitGlyphs();
+      const bool marked = (m_failFlags & kLabelDuplicate) != 0;
+      if (marked) sl.CommitGlyphs();
+      NotePlaced(sl, true, marked);
     }
   }
   sl.Release();

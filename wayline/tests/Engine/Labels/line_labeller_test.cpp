@@ -291,6 +291,39 @@ TEST_F(LineLabellerTest, TakenSpaceStopsAStrictLabelAndCommittedRunsTakeTheirBox
   EXPECT_EQ(0u, screen.Place(p, offsets, 0, 0));
 }
 
+TEST_F(LineLabellerTest, ALabelThatFailsBeforeItIsFittedLeavesNoGlyphsToCommit) {
+  SetUp(screen, u"abcd", 10);
+  screen.m_screenRect[2] = 480, screen.m_screenRect[3] = 800;
+  const TLabelPath first = Path({vec2(100, 100), vec2(200, 100)});
+  const float offsets[2] = {10, 50};
+  ASSERT_EQ(0u, screen.Place(first, offsets, 0, 0));
+  EXPECT_EQ(1u, screen.m_glyphs.size());
+  EXPECT_EQ(1, screen.m_bDrawn);
+  // the box the run marks: its text box grown by the margin (1.4 heights across)
+  vec2 c[4];
+  screen.GlyphBox(screen.m_glyphs[0], c);
+  EXPECT_NEAR(14, std::fabs(c[0].y - c[3].y), 1e-4);
+  EXPECT_NEAR(44, std::fabs(c[1].x - c[0].x), 1e-4);
+  // a second name out of view, and one where the first took the space: no
+  // glyphs of the first are left to be marked for them
+  struct Case {
+    TLabelPath path;
+    uint32 failure;
+  } cases[] = {{Path({vec2(100, 700), vec2(200, 700)}), kLabelInvisible}, {first, kLabelCollision}};
+  screen.m_screenRect[3] = 600;
+  for (const Case& k : cases) {
+    owner.mask.Clear();
+    ASSERT_EQ(0u, screen.Place(first, offsets, 0, 0)) << k.failure;
+    if (k.failure == kLabelCollision) screen.CommitGlyphs();
+    EXPECT_NE(0u, screen.Place(k.path, offsets, 0, 0) & k.failure) << k.failure;
+    EXPECT_TRUE(screen.m_glyphs.empty()) << k.failure;
+    EXPECT_EQ(0, screen.m_bDrawn) << k.failure;
+    owner.mask.Clear();
+    screen.CommitGlyphs();
+    EXPECT_EQ(0, owner.mask.TestRect(recti(0, 0, 480, 600))) << k.failure;
+  }
+}
+
 TEST_F(LineLabellerTest, WorldLabelsTiltTowardsTheCameraUnlessAcross) {
   SetUp(world, u"ab", 10);
   tq7std::vector<TLabelGlyph> g;

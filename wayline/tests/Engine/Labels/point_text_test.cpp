@@ -103,6 +103,39 @@ TEST_F(PointTextTest, ANewLabelFadesInAndABlockedOneFadesOut) {
   EXPECT_EQ(-1, fadeOut);
 }
 
+TEST_F(PointTextTest, EachPassKeepsThePlacedNamesWithTheBoxesTheyMark) {
+  // one line: its box grown by a pixel, as marked; two lines: a box a line
+  EXPECT_TRUE(Draw(u"Lake", false));
+  int64 out2 = -1, in2 = -1;
+  EXPECT_TRUE(mgr->DrawPointText(kLayerLOGO, u"Alter Markt Platz Nord", 200, 500, false, true, false, 255, &out2, &in2, 0));
+  ASSERT_EQ(3u, mgr->GetPlacedNameCount());
+  auto placed = [&](uint32 i) -> const CLabelMgr::TPlacedNameBox& { return mgr->GetPlacedName(i); };
+  EXPECT_EQ(u"Lake", std::u16string(placed(0).text.GetString()));
+  EXPECT_EQ(recti(177, 289, 221, 311), placed(0).box);
+  EXPECT_EQ(u"Alter Markt", std::u16string(placed(1).text.GetString()));
+  EXPECT_EQ(u"Platz Nord", std::u16string(placed(2).text.GetString()));
+  EXPECT_LE(placed(1).box.bottom, placed(2).box.top + 1);  // one under the other
+  for (uint32 i = 0; i < 3; ++i) {
+    EXPECT_EQ(0u, placed(i).colour >> 24);  // fading in: drawn transparent
+    const recti& r = placed(i).box;
+    EXPECT_NE(0, mgr->GetMask().TestRect(recti(r.left + 2, r.top + 2, r.right - 2, r.bottom - 2)));
+    EXPECT_EQ(0, mgr->GetMask().TestRect(recti(r.right + 2, r.top + 3, r.right + 10, r.bottom - 3)));
+    EXPECT_EQ(0, mgr->GetMask().TestRect(recti(r.left - 10, r.top + 3, r.left - 2, r.bottom - 3)));
+  }
+  // the next pass begins without them; a name fading out where it is
+  // blocked marks nothing and is not kept
+  Frame(400);
+  EXPECT_EQ(0u, mgr->GetPlacedNameCount());
+  EXPECT_TRUE(Draw(u"Lake", true));
+  ASSERT_EQ(1u, mgr->GetPlacedNameCount());
+  EXPECT_EQ(u"Lake", std::u16string(placed(0).text.GetString()));
+  EXPECT_EQ(255u, placed(0).colour >> 24);
+  Frame(16);
+  Block(196, 280, 204, 320);
+  EXPECT_FALSE(Draw(u"Lake", true));
+  EXPECT_EQ(0u, mgr->GetPlacedNameCount());
+}
+
 TEST_F(PointTextTest, ANewLabelNeedsItsMarginFreeAShownOneOnlyItsBox) {
   Block(224, 280, 228, 320);  // a bar 4 pixels right of the box, inside the 8-pixel margin
   EXPECT_FALSE(Draw(u"Lake", false));

@@ -4,6 +4,7 @@
 // screen rotation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <memory>
 #include <cstring>
@@ -458,6 +459,58 @@ TEST_F(RoadFrameTest, ANewNameGoesToTheCentreAnchorFirstAndFadesIn) {
     EXPECT_EQ(255, r.Alpha(host.now));
   }
   EXPECT_EQ(1, road.builds);  // built once
+}
+
+TEST_F(RoadFrameTest, EachFrameKeepsItsPlacedNamesWithTheBoxesTheMaskIsMarkedWith) {
+  struct Step {
+    int64 afterMs;
+    uint8 alpha;  // the names are drawn with
+  } steps[] = {{0, 0}, {100, 102}, {200, 255}};
+  for (const Step& st : steps) {
+    Frame(st.afterMs);
+    const tq7std::vector<TPlacedRoadLabel>& placed = roads.PlacedLabels();
+    const tq7std::vector<vec2>& corners = roads.PlacedCorners();
+    ASSERT_EQ(3u, placed.size()) << st.afterMs;
+    std::vector<float> starts;
+    for (const TPlacedRoadLabel& p : placed) {
+      EXPECT_EQ(road.m_pText, p.text);
+      EXPECT_EQ(1, p.marked);
+      EXPECT_EQ(0, p.screen);
+      EXPECT_EQ(st.alpha, p.alpha) << st.afterMs;
+      // one run along the straight road: its box 1.4 font heights across the
+      // road and the text width plus 0.4 heights along it, round the anchor
+      ASSERT_EQ(4u, p.count);
+      ASSERT_LE(p.first + p.count, corners.size());
+      float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
+      for (uint32 i = p.first; i < p.first + p.count; ++i) {
+        left = std::fmin(left, corners[i].x), right = std::fmax(right, corners[i].x);
+        top = std::fmin(top, corners[i].y), bottom = std::fmax(bottom, corners[i].y);
+      }
+      EXPECT_NEAR(80 + 0.4f * 16, right - left, 0.01f);
+      EXPECT_NEAR(1.4f * 16, bottom - top, 0.01f);
+      EXPECT_NEAR(300, (top + bottom) / 2, 0.01f);
+      starts.push_back(left + 3.2f);
+      // the mask is marked inside the box and free beside it
+      const int32 l = int32(std::ceil(left)), t = int32(std::ceil(top)), r = int32(right), b = int32(bottom);
+      EXPECT_NE(0, roads.GetLabelMask().TestRect(recti(l + 2, t + 2, r - 2, b - 2)));
+      EXPECT_EQ(0, roads.GetLabelMask().TestRect(recti(r + 3, t, r + 10, b)));
+      EXPECT_EQ(0, roads.GetLabelMask().TestRect(recti(l - 10, t, l - 3, b)));
+      EXPECT_EQ(0, roads.GetLabelMask().TestRect(recti(l, b + 3, r, b + 10)));
+    }
+    std::sort(starts.begin(), starts.end());
+    ASSERT_EQ(3u, starts.size());
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(40 + 140 * k, starts[size_t(k)], 0.01f) << st.afterMs;
+    // the local plane's points in map units: the view's centre at the origin
+    const vec2d m = roads.LocalToMap(vec2(160, 300));
+    EXPECT_DOUBLE_EQ(160, m.x);
+    EXPECT_DOUBLE_EQ(-300, m.y);
+  }
+  // nothing of the last frame is kept once a frame places no name
+  road.m_flags |= TRoadLabelItem::kDeleted;
+  host.drop = true;
+  Frame();
+  EXPECT_TRUE(roads.PlacedLabels().empty());
+  EXPECT_TRUE(roads.PlacedCorners().empty());
 }
 
 TEST_F(RoadFrameTest, AGoneOrHiddenRoadFadesOutOrIsDroppedAtOnce) {

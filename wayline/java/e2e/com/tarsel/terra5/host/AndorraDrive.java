@@ -290,6 +290,7 @@ public final class AndorraDrive extends HostTestBase {
     events.append(name).append(": instruction layer ").append(java.util.Arrays.toString(layer)).append(", panel texts ")
         .append(String.valueOf(panel).replace('\n', '|')).append('\n');
     check(HostGL.writePng(frame.getPath()), "written: " + frame);
+    frameLabels.put(name, HostDrive.placedRoadLabels() + "names\n" + HostDrive.placedNames());
     double[] shape = HostDrive.routeShape();
     int samples = 0, coloured = 0;
     if (shape != null) {
@@ -964,57 +965,316 @@ public final class AndorraDrive extends HostTestBase {
   }
 
   /**
-   * The lines tesseract reads in the frame (sparse text) turned by each angle from -40 to 40 degrees in steps of 5,
-   * in grey and scaled up three times: the street labels follow their streets at any angle.
+   * A road label of a frame as the label manager placed it: its text, the screen boxes of its glyph runs (four
+   * corners each) and the rectangle round them along its reading direction.
    */
-  static List<String> readFrame(File png) throws Exception {
-    java.awt.image.BufferedImage frame = javax.imageio.ImageIO.read(png);
-    List<String> lines = new ArrayList<>();
-    File turned = File.createTempFile("drive-ocr", ".png");
-    try {
-      for (int angle = -40; angle <= 40; angle += 5) {
-        int w = frame.getWidth() * 3, h = frame.getHeight() * 3;
-        java.awt.image.BufferedImage big = new java.awt.image.BufferedImage(w, h, java.awt.image.BufferedImage.TYPE_BYTE_GRAY);
-        java.awt.Graphics2D g = big.createGraphics();
-        g.setColor(java.awt.Color.WHITE);
-        g.fillRect(0, 0, w, h);
-        g.setRenderingHint(java.awt.RenderingHints.KEY_INTERPOLATION, java.awt.RenderingHints.VALUE_INTERPOLATION_BICUBIC);
-        g.rotate(Math.toRadians(angle), w / 2.0, h / 2.0);
-        g.scale(3, 3);
-        g.drawImage(frame, 0, 0, null);
-        g.dispose();
-        javax.imageio.ImageIO.write(big, "png", turned);
-        Process p = new ProcessBuilder("tesseract", turned.getPath(), "-", "--psm", "11")
-                        .redirectError(ProcessBuilder.Redirect.DISCARD).start();
-        String text = new String(p.getInputStream().readAllBytes(), java.nio.charset.StandardCharsets.UTF_8);
-        check(p.waitFor() == 0, "tesseract read " + turned);
-        for (String line : text.split("\n"))
-          if (!line.isBlank()) lines.add(line.trim());
-      }
-    } finally {
-      turned.delete();
+  static final class PlacedLabel {
+    int alpha;  // as drawn (0: placed, not drawn yet)
+    boolean marked;  // its boxes taken in the collision mask
+    String text;
+    boolean street;  // a road's name (else a settlement, point or area name)
+    int colour, outline;  // its text and halo colours, as RGBA pixels
+    final List<double[]> boxes = new ArrayList<>();  // x0, y0, .. x3, y3
+    double ux = 1, uy = 0;  // the reading direction on the screen
+    double cx, cy, length, height;  // the rectangle's centre, its extent along and across
+
+    double angle() {
+      return Math.atan2(uy, ux);
     }
-    return lines;
+
+    /** (x, y) in the rectangle's frame: along the reading direction and across it, from its centre. */
+    double[] local(double x, double y) {
+      return new double[] {(x - cx) * ux + (y - cy) * uy, -(x - cx) * uy + (y - cy) * ux};
+    }
+
+    /** Some corner of its boxes lies on a screen of the size. */
+    boolean onScreen(int w, int h) {
+      for (double[] q : boxes)
+        for (int k = 0; k < 4; ++k)
+          if (q[2 * k] >= 0 && q[2 * k] < w && q[2 * k + 1] >= 0 && q[2 * k + 1] < h) return true;
+      return false;
+    }
+
+    /** The point lies in one of the runs' boxes grown by grow pixels. */
+    boolean inBoxes(double x, double y, double grow) {
+      for (double[] b : boxes)
+        if (inQuad(b, x, y, grow)) return true;
+      return false;
+    }
+
+    @Override
+    public String toString() {
+      return String.format((street ? "" : "the name ") + "\"%s\" at (%.0f, %.0f) %.0f x %.0f px, %.0f deg, alpha %d%s, text %06X in %06X", text, cx,
+          cy, length, height, Math.toDegrees(angle()), alpha, marked ? "" : ", not marked", colour >>> 8, outline >>> 8);
+    }
+  }
+
+  /** The quad (x0, y0 .. x3, y3, convex, either turn) holds the point, its edges moved out by grow. */
+  static boolean inQuad(double[] q, double x, double y, double grow) {
+    double area = 0;
+    for (int i = 0; i < 4; ++i) {
+      int j = (i + 1) % 4;
+      area += q[2 * i] * q[2 * j + 1] - q[2 * j] * q[2 * i + 1];
+    }
+    double sign = area >= 0 ? 1 : -1;
+    for (int i = 0; i < 4; ++i) {
+      int j = (i + 1) % 4;
+      double ex = q[2 * j] - q[2 * i], ey = q[2 * j + 1] - q[2 * i + 1], len = Math.hypot(ex, ey);
+      if (len == 0) continue;
+      double side = sign * (ex * (y - q[2 * i + 1]) - ey * (x - q[2 * i])) / len;
+      if (side < -grow) return false;
+    }
+    return true;
+  }
+
+  /** How deep two convex quads overlap: the least overlap of their projections on any edge normal (<= 0 apart). */
+  static double quadOverlap(double[] a, double[] b) {
+    double least = Double.MAX_VALUE;
+    for (double[] q : new double[][] {a, b})
+      for (int i = 0; i < 4; ++i) {
+        int j = (i + 1) % 4;
+        double nx = -(q[2 * j + 1] - q[2 * i + 1]), ny = q[2 * j] - q[2 * i], len = Math.hypot(nx, ny);
+        if (len == 0) continue;
+        nx /= len;
+        ny /= len;
+        double minA = Double.MAX_VALUE, maxA = -Double.MAX_VALUE, minB = Double.MAX_VALUE, maxB = -Double.MAX_VALUE;
+        for (int k = 0; k < 4; ++k) {
+          double pa = a[2 * k] * nx + a[2 * k + 1] * ny, pb = b[2 * k] * nx + b[2 * k + 1] * ny;
+          minA = Math.min(minA, pa);
+          maxA = Math.max(maxA, pa);
+          minB = Math.min(minB, pb);
+          maxB = Math.max(maxB, pb);
+        }
+        least = Math.min(least, Math.min(maxA, maxB) - Math.max(minA, minB));
+      }
+    return least;
+  }
+
+  /** HostDrive.placedRoadLabels() and placedNames() read: each label with its runs' boxes and its rectangle. */
+  static List<PlacedLabel> placedLabels(String lines) {
+    List<PlacedLabel> labels = new ArrayList<>();
+    if (lines == null) return labels;
+    boolean street = true;
+    for (String line : lines.split("\n")) {
+      if (line.equals("names")) street = false;  // (the names after the road labels)
+      String[] f = line.split("\t", -1);
+      if (f.length < 4 || f[3].isBlank()) continue;
+      PlacedLabel l = new PlacedLabel();
+      l.alpha = Integer.parseInt(f[0]);
+      l.marked = f[1].equals("1");
+      l.text = f[2];
+      l.street = street;
+      String[] xy = f[3].trim().split(" ");
+      for (int i = 0; i + 3 < xy.length; i += 4) {
+        double[] q = new double[8];
+        for (int k = 0; k < 4; ++k) {
+          String[] v = xy[i + k].split(",");
+          q[2 * k] = Double.parseDouble(v[0]);
+          q[2 * k + 1] = Double.parseDouble(v[1]);
+        }
+        l.boxes.add(q);
+      }
+      if (l.boxes.isEmpty()) continue;
+      if (f.length > 4) {
+        String[] c = f[4].split(" ");
+        l.colour = Integer.parseUnsignedInt(c[0], 16) << 8 | 0xFF;
+        l.outline = Integer.parseUnsignedInt(c[1], 16) << 8 | 0xFF;
+      }
+      // The reading direction: from the first run's start to the last run's end (the top corners).
+      double[] first = l.boxes.get(0), last = l.boxes.get(l.boxes.size() - 1);
+      double dx = last[2] - first[0], dy = last[3] - first[1], len = Math.hypot(dx, dy);
+      if (len > 0) {
+        l.ux = dx / len;
+        l.uy = dy / len;
+      }
+      double minU = Double.MAX_VALUE, maxU = -Double.MAX_VALUE, minV = Double.MAX_VALUE, maxV = -Double.MAX_VALUE;
+      for (double[] q : l.boxes)
+        for (int k = 0; k < 4; ++k) {
+          double u = q[2 * k] * l.ux + q[2 * k + 1] * l.uy, v = -q[2 * k] * l.uy + q[2 * k + 1] * l.ux;
+          minU = Math.min(minU, u);
+          maxU = Math.max(maxU, u);
+          minV = Math.min(minV, v);
+          maxV = Math.max(maxV, v);
+        }
+      double u = (minU + maxU) / 2, v = (minV + maxV) / 2;
+      l.cx = u * l.ux - v * l.uy;
+      l.cy = u * l.uy + v * l.ux;
+      l.length = maxU - minU;
+      l.height = maxV - minV;
+      labels.add(l);
+    }
+    return labels;
+  }
+
+  // The labels the label manager placed in each frame written: HostDrive.placedRoadLabels(), a line "names" and
+  // HostDrive.placedNames() of its last frame.
+  static final Map<String, String> frameLabels = new java.util.LinkedHashMap<>();
+
+  /** How far apart the pixel's colours are: 0 for a grey. */
+  static int spread(int rgba) {
+    int r = rgba >>> 24, g = (rgba >>> 16) & 0xFF, b = (rgba >>> 8) & 0xFF;
+    return Math.max(r, Math.max(g, b)) - Math.min(r, Math.min(g, b));
   }
 
   /**
-   * The start frame's street labels can be read: OCR reads one of the road labels the label manager shows as its
-   * street's name, case, spaces and a single misread letter aside.
+   * A pixel of the name's text as drawn at its alpha: in a stroke at most 5 px thick, nearer its text colour than the
+   * pixels 3 px to both sides of it in some direction (its halo, the map round it) by a margin that grows with the
+   * alpha, and no paler than the text's blend halfway to white at that alpha; unlike a road, the map's ground or a
+   * road's edge.
+   */
+  static boolean glyphPixel(java.awt.image.BufferedImage png, int x, int y, PlacedLabel l) {
+    java.util.function.BiFunction<Integer, Integer, Integer> away = (u, v) -> u >= 0 && v >= 0 && u < png.getWidth()
+        && v < png.getHeight() ? colourDistance(png.getRGB(u, v) << 8, l.colour) : -1;
+    int here = away.apply(x, y), margin = 20 + 100 * l.alpha / 255;
+    if (here > 765 * (1 - 0.5 * l.alpha / 255.0)) return false;
+    for (int[] d : new int[][] {{1, 0}, {0, 1}, {1, 1}, {1, -1}})
+      if (away.apply(x + 3 * d[0], y + 3 * d[1]) > here + margin && away.apply(x - 3 * d[0], y - 3 * d[1]) > here + margin)
+        return true;
+    return false;
+  }
+
+  /** Names drawn in the last frame still fading in (or placed and not drawn yet). */
+  static boolean labelsFadingIn() {
+    for (PlacedLabel l : placedLabels(HostDrive.placedRoadLabels()))
+      if (l.alpha < 255 && l.marked) return true;
+    return false;
+  }
+
+  /**
+   * The glyphs of each name drawn lie inside the rectangle the label manager placed it in (the road names' glyph
+   * runs' boxes, the settlement, point and area names' boxes): its boxes hold text-coloured pixels, and along its line
+   * just beyond its ends (its height across, 3 to 15 px out) they are few; and no two placed names' boxes overlap
+   * (the mask's 2 px cells aside).
+   */
+  static void theLabelGlyphsLieInTheirRectangles() throws Exception {
+    int checked = 0;
+    for (Map.Entry<String, String> e : frameLabels.entrySet()) {
+      String name = e.getKey();
+      java.awt.image.BufferedImage png = javax.imageio.ImageIO.read(new File(out, name));
+      // (names placed off the screen, as the settlements far ahead of a tilted view, are not seen)
+      List<PlacedLabel> labels = new ArrayList<>(), away = new ArrayList<>();
+      for (PlacedLabel l : placedLabels(e.getValue()))
+        (l.onScreen(png.getWidth(), png.getHeight()) ? labels : away).add(l);
+      if (!away.isEmpty()) events.append(name).append(": names placed off the screen ").append(away).append('\n');
+      int[] layer = frameLayers.get(name);
+      String panel = framePanels.get(name);
+      boolean streetBar = layer != null && layer[0] == 2 && panel != null && panel.split("\n", -1).length > 2
+          && !panel.split("\n", -1)[2].isEmpty();
+      java.util.function.BiPredicate<Integer, Integer> seen = (x, y) -> x >= 0 && y >= 0 && x < png.getWidth()
+          && y < png.getHeight() && !underTheLayer(layer, streetBar, x, y);
+      events.append(name).append(": labels placed ").append(labels).append('\n');
+      for (PlacedLabel l : labels) {
+        if (l.alpha < 64) continue;  // (fading: too faint to tell from the map)
+        // the label's own pixels, and those along its line beyond its ends
+        int inside = 0, area = 0, beyond = 0, strip = 0, hidden = 0;
+        int x0 = (int) Math.floor(l.cx - l.length / 2 - l.height - 20), x1 = (int) Math.ceil(l.cx + l.length / 2 + l.height + 20);
+        int y0 = (int) Math.floor(l.cy - l.length / 2 - l.height - 20), y1 = (int) Math.ceil(l.cy + l.length / 2 + l.height + 20);
+        for (int y = y0; y <= y1; ++y)
+          for (int x = x0; x <= x1; ++x) {
+            double[] uv = l.local(x + 0.5, y + 0.5);
+            boolean own = l.inBoxes(x + 0.5, y + 0.5, 0);
+            boolean end = !own && Math.abs(uv[1]) <= l.height / 2 && Math.abs(uv[0]) >= l.length / 2 + 3
+                && Math.abs(uv[0]) <= l.length / 2 + 15;
+            if (!own && !end) continue;
+            if (!seen.test(x, y)) {
+              ++hidden;
+              continue;
+            }
+            if (own) {
+              ++area;
+              if (glyphPixel(png, x, y, l)) ++inside;
+              continue;
+            }
+            // (another label's glyphs there are its own)
+            boolean other = false;
+            for (PlacedLabel o : labels)
+              if (o != l && o.inBoxes(x + 0.5, y + 0.5, 2)) other = true;
+            if (other) continue;
+            ++strip;
+            if (glyphPixel(png, x, y, l)) ++beyond;
+          }
+        if (area < 0.5 * (area + hidden)) continue;  // (mostly under the guidance panel or off the screen)
+        ++checked;
+        events.append(name).append(": \"").append(l.text).append("\" ").append(inside).append(" text pixels of ")
+            .append(area).append(" inside, ").append(beyond).append(" of ").append(strip).append(" beyond its ends\n");
+        check(inside >= 0.04 * area, name + ": the rectangle of " + l + " holds its text: " + inside + " text pixels of "
+            + area);
+        double density = inside / (double) area;
+        check(beyond <= 3 + 0.25 * density * strip, name + ": the text of " + l + " stays inside its rectangle: " + beyond
+            + " text pixels of " + strip + " along its line beyond its ends (" + inside + " of " + area + " inside)");
+      }
+      for (int i = 0; i < labels.size(); ++i)
+        for (int j = i + 1; j < labels.size(); ++j) {
+          PlacedLabel a = labels.get(i), b = labels.get(j);
+          if (!a.marked || !b.marked) continue;
+          for (double[] qa : a.boxes)
+            for (double[] qb : b.boxes) {
+              double depth = quadOverlap(qa, qb);
+              check(depth <= 2.0, name + ": the placed labels " + a + " and " + b + " overlap by " + String.format("%.1f", depth)
+                  + " px");
+            }
+        }
+    }
+    check(checked >= 3, "road labels drawn and checked in the frames: " + checked + " in " + frameLabels.keySet());
+  }
+
+  /**
+   * What tesseract reads (one line of text) in the label's rectangle cut out of the frame, turned upright by its
+   * angle, in grey and scaled up three times; the cut-out is written beside the frames.
+   */
+  static String readLabel(java.awt.image.BufferedImage frame, PlacedLabel l, File cut) throws Exception {
+    int pad = 4, w = (int) Math.ceil(l.length) + 2 * pad, h = (int) Math.ceil(l.height) + 2 * pad;
+    java.awt.image.BufferedImage turned =
+        new java.awt.image.BufferedImage(3 * w, 3 * h, java.awt.image.BufferedImage.TYPE_INT_RGB);
+    java.awt.Graphics2D g = turned.createGraphics();
+    g.setColor(java.awt.Color.WHITE);
+    g.fillRect(0, 0, 3 * w, 3 * h);
+    g.setRenderingHint(java.awt.RenderingHints.KEY_INTERPOLATION, java.awt.RenderingHints.VALUE_INTERPOLATION_BICUBIC);
+    g.scale(3, 3);
+    g.translate(w / 2.0, h / 2.0);
+    g.rotate(-l.angle());
+    g.translate(-l.cx, -l.cy);
+    g.drawImage(frame, 0, 0, null);
+    g.dispose();
+    // In grey, the coloured pixels (the roads under the name) white.
+    java.awt.image.BufferedImage big =
+        new java.awt.image.BufferedImage(3 * w, 3 * h, java.awt.image.BufferedImage.TYPE_BYTE_GRAY);
+    for (int y = 0; y < 3 * h; ++y)
+      for (int x = 0; x < 3 * w; ++x) {
+        int c = turned.getRGB(x, y) << 8, v = spread(c) < 50 ? grey(c) : 255;
+        big.getRaster().setSample(x, y, 0, v);
+      }
+    javax.imageio.ImageIO.write(big, "png", cut);
+    Process p = new ProcessBuilder("tesseract", cut.getPath(), "-", "--psm", "7")
+                    .redirectError(ProcessBuilder.Redirect.DISCARD).start();
+    String text = new String(p.getInputStream().readAllBytes(), java.nio.charset.StandardCharsets.UTF_8);
+    check(p.waitFor() == 0, "tesseract read " + cut);
+    return text.trim();
+  }
+
+  /**
+   * The start frame's street labels can be read: OCR reads one of the road labels the label manager placed, cut out
+   * by its rectangle and turned upright, as its street's name, case, spaces and a single misread letter aside.
    */
   static void theStartFramesLabelsAreRead() throws Exception {
-    String shown = HostDrive.shownRoadLabels();
-    check(shown != null && !shown.isEmpty(), "road labels shown in the start frame");
-    List<String> names = new ArrayList<>();
-    for (String n : shown.split("\n"))
-      if (letters(n).length() >= 8) names.add(n);
-    check(!names.isEmpty(), "road labels of 8 letters or more: " + shown);
-    List<String> read = readFrame(new File(out, "drive_start.png"));
+    List<PlacedLabel> labels = placedLabels(frameLabels.get("drive_start.png"));
+    List<PlacedLabel> names = new ArrayList<>();
+    for (PlacedLabel l : labels)
+      if (l.street && l.alpha == 255 && letters(l.text).length() >= 8) names.add(l);
+    check(!names.isEmpty(), "road labels of 8 letters or more drawn in the start frame: " + labels);
+    java.awt.image.BufferedImage frame = javax.imageio.ImageIO.read(new File(out, "drive_start.png"));
+    File cuts = new File(out, "labels");
+    cuts.mkdirs();
     String found = null;
-    for (String line : read)
-      for (String n : names)
-        if (found == null && editDistance(letters(line), letters(n)) <= 1) found = n + " (read \"" + line + "\")";
-    events.append("start frame: road labels shown ").append(names).append("; OCR read ").append(read).append('\n');
-    check(found != null, "OCR reads a shown road label " + names + " in the start frame: it read " + read);
+    List<String> read = new ArrayList<>();
+    for (int i = 0; i < names.size(); ++i) {
+      PlacedLabel l = names.get(i);
+      String line = readLabel(frame, l, new File(cuts, "drive_start_label_" + i + ".png"));
+      read.add(l.text + " -> \"" + line + "\"");
+      if (found == null && editDistance(letters(line), letters(l.text)) <= 1) found = l.text + " (read \"" + line + "\")";
+    }
+    events.append("start frame: OCR of the placed street labels cut out: ").append(read).append('\n');
+    check(found != null, "OCR reads a placed street label cut out of the start frame as its name: " + read);
     events.append("start frame: OCR read the label ").append(found).append('\n');
     if (demo) System.out.println("java drive start frame label read by OCR: " + found);
   }
@@ -1026,8 +1286,10 @@ public final class AndorraDrive extends HostTestBase {
     Native.JNISetEglSurface(800, 480, 0, 2);
     equal(true, Native.JNIIsRendererActive(), "rendering into Java's surface");
     tick(30);
+    for (int k = 0; k < 100 && labelsFadingIn(); ++k) tick(1);
     File frame = new File(out, "drive_start.png");
     check(HostGL.writePng(frame.getPath()), "written: " + frame);
+    frameLabels.put("drive_start.png", HostDrive.placedRoadLabels() + "names\n" + HostDrive.placedNames());
     // A frame of the engine over the whole surface: no pixel of the clear
     // colour (magenta, as RGBA) left.
     for (int y = 0; y < 480; y += 20)
@@ -1075,8 +1337,8 @@ public final class AndorraDrive extends HostTestBase {
     check("position: the first fix and its satellites reach the engine", AndorraDrive::theFirstFixReachesTheEngine);
     check("start: the installed maps hold Andorra, found at the first fix", AndorraDrive::theInstalledMapsHoldAndorraAtTheFirstFix);
     check("frames: the start frame is drawn over the whole surface", AndorraDrive::theStartFrameIsDrawn);
-    check("frames a person can read: OCR reads a street label of the start frame as its name",
-        AndorraDrive::theStartFramesLabelsAreRead);
+    check("frames a person can read: OCR reads a placed street label of the start frame, cut out by its rectangle and "
+        + "turned upright, as its name", AndorraDrive::theStartFramesLabelsAreRead);
     check("search by name: the map link geo:0,0?daddr=Encamp searches the town and routes to it",
         AndorraDrive::theMapLinkRoutesToEncamp);
     check("search by name: \"Encamp\" typed into the search screen tarsel://?open_search opens finds the town, the "
@@ -1108,8 +1370,8 @@ public final class AndorraDrive extends HostTestBase {
         AndorraDrive::theFramesShowTheRoute);
     check("frames a person can read: the guided frames show the guidance panel (its box, the turn icon, the distance) "
         + "and the car's arrow; the map screen after the arrival", AndorraDrive::theGuidedFramesShowThePanelAndTheCar);
-    skip("frames a person can read: label glyphs inside the placed rectangles", 146,
-        "the road labels' screen rectangles are not read out to the host");
+    check("frames a person can read: the glyphs of the road and place names lie inside the rectangles the label manager "
+        + "placed, none overlapping", AndorraDrive::theLabelGlyphsLieInTheirRectangles);
     check("end: the engine stops and leaves no thread", AndorraDrive::theEngineStopsAndLeavesNoThread);
     Files.writeString(new File(out, "spoken.txt").toPath(),
         spoken.length() > 0 ? spoken.toString() : "(nothing spoken: the guidance asked for no instruction to be played)\n");

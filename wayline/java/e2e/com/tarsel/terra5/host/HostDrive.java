@@ -55,6 +55,19 @@ public final class HostDrive {
   /** The texts of the road labels shown in the last frame, one a line; null without a label manager. */
   public static native String shownRoadLabels();
 
+  /**
+   * The road labels placed or drawn in the last frame, one a line: "alpha TAB marked TAB text TAB corners", the alpha
+   * it was drawn with (0: placed, not drawn yet), 1 when its boxes are marked in the collision mask, and its glyph
+   * runs' boxes, four "x,y" screen corners a run apart by spaces; null without a label manager.
+   */
+  public static native String placedRoadLabels();
+
+  /**
+   * The names placed in screen rectangles in the last frame (settlement, point and area names) in the lines of
+   * placedRoadLabels(), each box as four corners; null without a label manager.
+   */
+  public static native String placedNames();
+
   /** The voice's words of the destination reached; null without a voice. */
   public static native String destinationWords();
 
