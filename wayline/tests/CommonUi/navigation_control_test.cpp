@@ -32,7 +32,8 @@ class NavigationControlTest : public wayline_test::CommonUiHost {
   void SetUp() override {
     CommonUiHost::SetUp();
     if (HasFatalFailure()) return;
-    WriteUiStrings({{107, u"Current position"}, {199, u"%d h %d min"}, {200, u"%d min"}, {201, u"%d s"}});
+    WriteUiStrings({{107, u"Current position"}, {199, u"%d h %d min"}, {200, u"%d min"}, {201, u"%d s"}, {238, u"m"},
+                    {239, u"km"}});
     // The world map names Andorra's country round the principality, so that
     // a route's landmarks find the written map through it.
     // (the installed entry's country)

@@ -255,6 +255,7 @@ TEST(CollectNearby, PlacesNearTheReferenceComeNearestToThePositionFirstAnEqualOn
 // distances and the screen's list shows the avenue.
 TEST_F(SearchScreenTest, OverTheControllersServicesTheAvenueReachesTheList) {
   ASSERT_NE(nullptr, CNavInstructionsRenderer::GetInstance());  // made by the bridge before the start
+  WriteUiStrings({{238, u"m"}, {239, u"km"}});
   ASSERT_EQ(0, StartCommonUi());
   ASSERT_NE(nullptr, apiimpl_test::WriteAndorraMap(*Manager(), true));
   ASSERT_TRUE(CNavInstructionsRenderer::HasInstance());

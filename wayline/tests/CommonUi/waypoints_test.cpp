@@ -28,7 +28,8 @@ class WaypointsTest : public wayline_test::CommonUiHost {
   void SetUp() override {
     CommonUiHost::SetUp();
     if (HasFatalFailure()) return;
-    WriteUiStrings({{107, u"Current position"}, {199, u"%d h %d min"}, {200, u"%d min"}, {201, u"%d s"}});
+    WriteUiStrings({{107, u"Current position"}, {199, u"%d h %d min"}, {200, u"%d min"}, {201, u"%d s"}, {238, u"m"},
+                    {239, u"km"}});
     ASSERT_EQ(0, StartCommonUi());
     ASSERT_EQ(0, Manager()->Produce(out));
     ASSERT_EQ(0, Manager()->Produce(places));

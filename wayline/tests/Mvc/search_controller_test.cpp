@@ -57,7 +57,8 @@ class SearchControllerTest : public wayline_test::CommonUiHost {
         wayline_test::RunCommand("rm -f '" + base + "Data/Maps/'*.cmap '" + base + "Data/Temporary/Tiles/'*.*");
     WriteUiStrings({{21, u"Search"}, {67, u"Search around"}, {41, u"History"}, {39, u"Favourites"},
                     {38, u"Contacts"}, {750, u"Alerts"}, {37, u"Address"}, {40, u"Places"}, {530, u"Coordinates"},
-                    {520, u"Nothing found"}, {813, u"No map"}, {139, u"Cancel"}});
+                    {520, u"Nothing found"}, {813, u"No map"}, {139, u"Cancel"}, {238, u"m"}, {239, u"km"},
+                    {240, u"yd"}, {241, u"mi"}, {242, u"ft"}});
     const wwm_test::Bytes world = wwm_test::AndorraWorld(uint8_t(osmmap::Options().country));
     for (const std::string& base : {phone, card}) wayline_test::WriteFile(base + "Data/Res/WWM.mmd", world);
     ASSERT_NE(nullptr, CNavInstructionsRenderer::GetInstance());
@@ -258,6 +259,35 @@ TEST_F(SearchControllerTest, AroundAPlaceTheSearchRunsAroundIt) {
   ASSERT_TRUE(c->searcher()->getSearch()->GetAroundResultDistance(value, unit, 0, avenue));
   EXPECT_FALSE(UiText(&value).empty());
   EXPECT_EQ(1, c->searcher()->getSearchCount());
+}
+
+// The distances of the places found around the position are in the units
+// of the engine's unit setting: metres and kilometres, miles and yards,
+// miles and feet.
+TEST_F(SearchControllerTest, FoundPlacesDistancesAreInTheUnitsSetting) {
+  const struct {
+    int32 system;
+    std::vector<std::string> units;
+  } cases[] = {{0, {"m", "km"}}, {1, {"yd", "mi"}}, {2, {"ft", "mi"}}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE("unit system " + std::to_string(k.system));
+    Manager()->GetCommonSettings()->SetUnitSystem(k.system);
+    SearchController* c = OpenScreen();
+    ASSERT_NE(nullptr, c);
+    ASSERT_TRUE(Type(c, "meritxell"));
+    const std::vector<std::string> rows = Rows();
+    ASSERT_FALSE(rows.empty());
+    for (size_t i = 0; i < rows.size(); ++i) {
+      TStringImpl value, unit;
+      ASSERT_TRUE(c->searcher()->getSearch()->GetAroundResultDistance(value, unit, 0, int32(i)));
+      EXPECT_FALSE(UiText(&value).empty()) << rows[i];
+      EXPECT_TRUE(std::find(k.units.begin(), k.units.end(), UiText(&unit)) != k.units.end())
+          << rows[i] << ": " << UiText(&value) << " " << UiText(&unit);
+    }
+    // Back: the next screen starts from the menu and searches again.
+    EXPECT_FALSE(c->onHardwareButtonPressed(0));
+    CloseScreen();
+  }
 }
 
 // Typed key by key as the Java field reports each change, some keys

@@ -1,9 +1,11 @@
 // The places the drive's host reads back from the map screen: the place the
 // map's bubble shows (after a search result was chosen) and the navigation
-// control's destination.
+// control's destination; and the distance units the screens write in.
 #include <jni.h>
 
+#include <CommonSettings.h>
 #include <LandmarkApi.h>
+#include <ServicesManager.h>
 
 #include <sys/time.h>
 
@@ -13,6 +15,7 @@
 
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
 #include "Platform/DString.h"
 #include "Platform/TQ7Time.h"
 
@@ -75,6 +78,22 @@ JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostDrive_destination(JNIE
   const std::string out = Line(tq7PAString(name.GetBuffer(), name.GetLength()).GetString(), at.GetLatitude(),
                                at.GetLongitude());
   return env->NewStringUTF(out.c_str());
+}
+
+// The distance units: {the settings store's "UnitSystem" (-1 when it
+// cannot be read), the engine's unit system (-1 without the engine)}; 0
+// metric, 1 miles and yards, 2 miles and feet.
+JNIEXPORT jintArray JNICALL Java_com_tarsel_terra5_host_HostDrive_unitSystems(JNIEnv* env, jclass) {
+  CNavInstructionsRenderer* screen = Screen();
+  CTQ7CommonUiSettings* settings = screen ? screen->GetSettings() : nullptr;
+  int stored = -1;
+  if (!settings || !settings->GetInt(48, stored)) stored = -1;
+  tq7Api::IServicesManager* manager = tq7Api::IServicesManager::ServicesManager(false);
+  tq7Api::ICommonSettings* common = manager ? manager->GetCommonSettings() : nullptr;
+  const jint v[2] = {jint(stored), common ? jint(common->GetUnitSystem()) : -1};
+  jintArray a = env->NewIntArray(2);
+  if (a) env->SetIntArrayRegion(a, 0, 2, v);
+  return a;
 }
 
 }  // extern "C"

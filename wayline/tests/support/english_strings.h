@@ -109,7 +109,6 @@ inline const std::map<int32, std::u16string>& EnglishUnitWords() {
 // The engine strings of the instruction texts by string id.
 inline const std::vector<std::pair<uint32, std::u16string>>& EnglishInstructionStrings() {
   static const std::vector<std::pair<uint32, std::u16string>> texts = {
-      {21, u"Start"},
       {22, u"Destination"},
       {24, u"Turn right"},
       {25, u"Turn left"},
@@ -122,10 +121,6 @@ inline const std::vector<std::pair<uint32, std::u16string>>& EnglishInstructionS
       {32, u"Make a U-turn"},
       {33, u"Make a U-turn"},
       {34, u"Take the exit on the right"},
-      {38, u"Take the exit on the left"},
-      {39, u"Leave the roundabout"},
-      {40, u"Enter the roundabout"},
-      {41, u"Follow the road"},
       {42, u"Take the slip road"},
       {43, u"Take the slip road"},
       {46, u"Turn left and then immediately right"},
@@ -152,6 +147,19 @@ inline const std::vector<std::pair<uint32, std::u16string>>& EnglishInstructionS
   return texts;
 }
 
+// The words of the search screen: its title and hint, and its menu of the
+// kinds of search. (Ids 37 to 41 also name the turns of those kinds: the
+// exit with its number, the left exit, leaving and entering the roundabout,
+// following the road. A file gives an id one text; here the screen's.)
+inline const std::map<int32, std::u16string>& EnglishSearchWords() {
+  static const std::map<int32, std::u16string> words = {
+      {21, u"Search"},    {67, u"Search around"},       {41, u"History"},     {39, u"Favourites"},
+      {38, u"Contacts"},  {750, u"Alerts"},             {37, u"Address"},     {40, u"Points of interest"},
+      {530, u"Coordinates"}, {139, u"Cancel"}, {520, u"Nothing found"},
+  };
+  return words;
+}
+
 // The English file: the numbered file of `uiCount` interface strings with
 // the phrases and instruction strings above; the units the voice says after
 // a formatted distance (the text already names them) are empty.
@@ -159,6 +167,7 @@ inline LangWriter EnglishGuidance(int32 uiCount = 4) {
   LangWriter w = Numbered("eng", u"English", uiCount, "text");
   for (const auto& t : EnglishInstructionStrings()) w.strings[t.first] = t.second;
   for (const auto& t : EnglishUnitWords()) w.strings[size_t(t.first)] = t.second;
+  for (const auto& t : EnglishSearchWords()) w.strings[size_t(t.first)] = t.second;
   for (const auto& p : EnglishPhrases()) w.strings[tq7Api::Audio::Prompt::PhraseStringId(p.first)] = p.second;
   for (uint16 unit = 128; unit <= 132; ++unit) w.strings[tq7Api::Audio::Prompt::PhraseStringId(unit)].clear();
   return w;

@@ -12,6 +12,7 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiPositionService.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiRecentTrips.h"
 #include "Engine/TQ7CommonUi/RouteLinkChecks.h"
+#include "Engine/TQ7CommonUi/UILayoutRenderer.h"
 #include "Platform/Files/FileUtils.h"
 #include "Platform/Logger.h"
 #include "Platform/System.h"
@@ -513,15 +514,9 @@ const IPosition* CTQ7CommonUiNavigation::GetLastKnownPosition() {
   return &service->LastKnown();
 }
 
-// Kilometres with one decimal from 1000 m on, else metres.
+// The screens' distance text, in the units of the engine's unit setting.
 void CTQ7CommonUiNavigation::FormatDistance(int32 metres, tq7PWString& value, tq7PWString& unit) {
-  if (metres >= 1000) {
-    value.Format(u"%d.%d", metres / 1000, metres % 1000 / 100);
-    unit = u"km";
-  } else {
-    value.Format(u"%d", metres);
-    unit = u"m";
-  }
+  ::FormatDistance(value, unit, metres > 0 ? uint32(metres) : 0u, false, false);
 }
 
 }  // namespace tq7Api

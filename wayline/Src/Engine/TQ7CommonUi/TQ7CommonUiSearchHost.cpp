@@ -9,6 +9,7 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiPositionService.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
+#include "Engine/TQ7CommonUi/UILayoutRenderer.h"
 #include "Platform/Startup/StaticData.h"
 
 namespace tq7CommonUi {
@@ -97,12 +98,10 @@ int32 CControllerSearchHost::GetMainMapServiceState() {
 void CControllerSearchHost::FormatDistance(int32 metres, tq7Api::IString& value, tq7Api::IString& unit) {
   tq7PWString v, u;
   tq7Api::CTQ7CommonUiNavigation* n = Navigation(Controller());
-  if (n) {
+  if (n)
     n->FormatDistance(metres, v, u);
-  } else {
-    v.Format(u"%d", metres);
-    u = u"m";
-  }
+  else
+    ::FormatDistance(v, u, metres > 0 ? uint32(metres) : 0u, false, false);
   value.Set(v.GetString());
   unit.Set(u.GetString());
 }

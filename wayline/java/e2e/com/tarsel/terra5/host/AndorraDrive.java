@@ -521,11 +521,21 @@ public final class AndorraDrive extends HostTestBase {
     events.append("link ").append(uri).append(": list screen ").append(view).append(" \"")
         .append(UIGenericViewData.JNIGetTitle(view)).append("\"\n");
     check(UIGenericViewData.JNISupportsFiltering(view), "the search screen takes typed text");
-    equal(HostDialogs.text(21), UIGenericViewData.JNIGetFilterHint(view), "the search screen's hint");
-    // Before anything is typed: the menu of the kinds of search.
+    // Its title and hint in the language file's words, as a user reads them.
+    equal("Search", UIGenericViewData.JNIGetTitle(view), "the search screen's title");
+    equal("Search", UIGenericViewData.JNIGetFilterHint(view), "the search screen's hint");
+    // Before anything is typed: the menu of the kinds of search, history
+    // first (alerts only while they are switched on).
     check(UIGenericViewData.JNIGetChaptersCount(view) == 1 && UIGenericViewData.JNIGetItemsCount(view, 0) > 0,
         "the search menu's rows");
-    equal(HostDialogs.text(41), UIGenericViewData.JNIGetSimpleText(view, 0, 0), "the search menu's first row");
+    java.util.List<String> menu = new java.util.ArrayList<>();
+    for (int i = 0; i < UIGenericViewData.JNIGetItemsCount(view, 0); ++i)
+      menu.add(UIGenericViewData.JNIGetSimpleText(view, 0, i));
+    events.append("search screen menu: ").append(String.join(", ", menu)).append('\n');
+    java.util.List<String> kinds = new java.util.ArrayList<>(menu);
+    kinds.remove("Alerts");
+    equal(java.util.List.of("History", "Favourites", "Contacts", "Address", "Points of interest", "Coordinates"), kinds,
+        "the search menu's rows");
     // Typed as a user types, a key every few ticks: the searches of the
     // shorter texts give way to the newest.
     String typed = "Encamp";
@@ -546,6 +556,20 @@ public final class AndorraDrive extends HostTestBase {
           .append(UIGenericViewData.JNIGetDetailedText(view, 0, i)).append(", ")
           .append(UIGenericViewData.JNIGetSimpleStatusText(view, 0, i)).append(')');
     events.append("search screen \"").append(typed).append("\": ").append(shown).append('\n');
+    // Each row's distance in the units the settings say (the settings store
+    // and the engine agree on them).
+    int[] units = HostDrive.unitSystems();
+    check(units != null && units[0] >= 0 && units[0] == units[1],
+        "the settings store's units are the engine's: " + java.util.Arrays.toString(units));
+    events.append("search screen: units setting ").append(units[0]).append('\n');
+    java.util.List<String> words = units[0] == 0 ? java.util.List.of(HostDialogs.text(238), HostDialogs.text(239))
+        : java.util.List.of(HostDialogs.text(units[0] == 1 ? 240 : 242), HostDialogs.text(241));
+    for (int i = 0; i < rows; ++i) {
+      String distance = UIGenericViewData.JNIGetSimpleStatusText(view, 0, i);
+      String[] parts = distance == null ? new String[0] : distance.split(" ");
+      check(parts.length == 2 && parts[0].matches("[0-9]+([.][0-9]+)?") && words.contains(parts[1]),
+          "the distance of row " + i + " in " + words + " as units setting " + units[0] + " says: \"" + distance + "\"");
+    }
     String name = UIGenericViewData.JNIGetSimpleText(view, 0, 0);
     equal("Encamp", name, "the first result's name");
     // The first row tapped: the map comes to the place, under the map's

@@ -86,6 +86,12 @@ public final class HostDrive {
    */
   public static native String panelTexts();
 
+  /**
+   * The distance units: {the settings store's "UnitSystem", the engine's unit system}, each 0 metric, 1 miles and
+   * yards, 2 miles and feet, -1 when it cannot be read.
+   */
+  public static native int[] unitSystems();
+
   /** Forgets the probe (before the engine stops). */
   public static native void release();
 }
