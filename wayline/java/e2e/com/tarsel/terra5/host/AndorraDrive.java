@@ -216,7 +216,16 @@ public final class AndorraDrive extends HostTestBase {
       if (state[7] != lastLength && lastLength >= 0 && state[7] >= 0) {
         recalculations.add(i);
         routeTurns.put(i, HostDrive.turnWords());
-        routeLists.put(i, HostDrive.routeShape()[0] + "\n" + HostDrive.routeInstructions());
+        // (the navigation control takes the new route over from the routing
+        // worker, which runs in real time: on a loaded machine a few ticks
+        // later)
+        double[] shape = HostDrive.routeShape();
+        for (int k = 0; shape == null && k < 300; ++k) {
+          tick(1);
+          shape = HostDrive.routeShape();
+        }
+        check(shape != null, "the new route of fix " + i + " through the public route interface");
+        routeLists.put(i, shape[0] + "\n" + HostDrive.routeInstructions());
         events.append("fix ").append(i).append(": a new route of ").append(state[7]).append(" m\n");
         if (i > leaveFix && recalculatedFrame < 0 && leaveFix > 0) {
           recalculatedFrame = Math.min(Math.max(i + 5, leaveFix + 17), fixes.size() - 2);
@@ -925,12 +934,13 @@ public final class AndorraDrive extends HostTestBase {
       // The frame itself, read again from its PNG.
       java.awt.image.BufferedImage png = javax.imageio.ImageIO.read(new File(out, name));
       java.util.function.BiFunction<Integer, Integer, Integer> at = (x, y) -> png.getRGB(x, y) << 8;  // as RGBA
-      // The box: most of it in one colour (beside the icon and the texts),
-      // another than the map's just below it.
+      // The box: most of it in one colour (beside the icon and the texts).
       Map<Integer, Integer> colours = new java.util.HashMap<>();
       int samples = 0;
+      // (its right half: the turn icon fills much of the left one)
+      int half = (left + right) / 2;
       for (int y = top + 3; y < bottom - 2; y += 6)
-        for (int x = left + 3; x < right - 3; x += 6, ++samples) colours.merge(at.apply(x, y) & 0xF0F0F000, 1, Integer::sum);
+        for (int x = half; x < right - 3; x += 6, ++samples) colours.merge(at.apply(x, y) & 0xF0F0F000, 1, Integer::sum);
       int boxColour = 0, same = 0;
       for (Map.Entry<Integer, Integer> e : colours.entrySet())
         if (e.getValue() > same) {
@@ -938,14 +948,37 @@ public final class AndorraDrive extends HostTestBase {
           same = e.getValue();
         }
       check(same >= 0.25 * samples, name + ": the panel's box in one colour: " + same + " of " + samples);
+      // The panel's colour is white by day and black by night, nine tenths
+      // over the map: the box is near white or near black, and lighter (by
+      // day) or darker (by night) than the map just below it, or of another
+      // colour.
+      boolean day = true, night = true;
+      for (int k = 8; k < 32; k += 8) {
+        day &= ((boxColour >>> k) & 0xFF) >= 0xD0;
+        night &= ((boxColour >>> k) & 0xFF) <= 0x30;
+      }
+      check(day || night, name + ": the panel's box white by day or black by night: " + Integer.toHexString(boxColour));
+      // (the box's own grey, from its pixels of that colour)
+      long greys = 0;
+      for (int y = top + 3; y < bottom - 2; y += 6)
+        for (int x = half; x < right - 3; x += 6)
+          if ((at.apply(x, y) & 0xF0F0F000) == boxColour) greys += grey(at.apply(x, y));
+      int boxGrey = (int) (greys / same);
       int differ = 0, below = 0;
-      for (int x = left + 3; x < right - 3; x += 6, ++below)
-        if (colourDistance(at.apply(x, bottom + 8), boxColour) > 40) ++differ;
-      check(differ >= 0.7 * below, name + ": the map below the box in other colours: " + differ + " of " + below);
+      for (int x = half; x < right - 3; x += 6, ++below) {
+        int map = at.apply(x, bottom + 8);
+        if (colourDistance(map, boxColour) > 40 || (day ? boxGrey - grey(map) : grey(map) - boxGrey) >= 4)
+          ++differ;
+      }
+      check(differ >= 0.7 * below, name + ": the map below the box in other colours or "
+          + (day ? "darker" : "lighter") + ": " + differ + " of " + below);
       // The turn icon at the box's left (the icon file marks each icon's
       // top-left quarter black) over the box's colour.
+      // (While the panel fades in the icon is drawn at its alpha: by day its
+      // black quarter shows grey over the white box.)
       int corner = at.apply(left + 8, top + 10), icon = at.apply(left + 40, top + 45);
-      check(grey(corner) < 90 && colourDistance(icon, boxColour) > 40 && grey(icon) - grey(corner) > 50,
+      boolean darkCorner = grey(corner) < 90 || (day && boxGrey - grey(corner) > 100);
+      check(darkCorner && colourDistance(icon, boxColour) > 40 && grey(icon) - grey(corner) > 50,
           name + ": the turn icon at the panel's left: corner " + Integer.toHexString(corner) + ", icon "
               + Integer.toHexString(icon) + ", box " + Integer.toHexString(boxColour));
       // The car's arrow: its icon's dark corner and its colour round the
