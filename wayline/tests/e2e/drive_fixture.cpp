@@ -37,6 +37,9 @@
 #include "support/english_strings.h"
 #include "support/wwm_writer.h"
 #include "support/run_command.h"
+#ifdef WAYLINE_ROUTINO_ROUTER
+#include "RoutinoRoute.h"
+#endif
 
 namespace {
 
@@ -199,6 +202,21 @@ TEST_F(DriveFixture, WritesTheReferenceRouteTheDriveAndTheExpectations) {
   ASSERT_NE(Point(0, 0), end) << "the town node of Encamp";
   Route reference;
   ASSERT_TRUE(Compute({start, end}, reference)) << "the reference route was computed";
+#ifdef WAYLINE_ROUTINO_ROUTER
+  // Car speeds beside the second router's quickest drive for the pair. (The
+  // speeds the map carries, maxspeed tags or the class defaults, are below
+  // those of the second router's car profile: the two stay about 20 %
+  // apart.)
+  {
+    const double theirs = routino_test::QuickestMinutes(WAYLINE_ROUTINO_ROUTER, WAYLINE_ROUTINO_ROOT, "andorra",
+                                                        {kStartLon, kStartLat},
+                                                        {end.first / 100000.0, end.second / 100000.0});
+    ASSERT_GT(theirs, 0) << "the second router's quickest drive";
+    printf("the reference route takes %.1f min; the second router's quickest drive %.1f min\n",
+           double(reference.seconds) / 60, theirs);
+    EXPECT_NEAR(double(reference.seconds) / 60, theirs, 0.25 * theirs) << "the route's time at car speeds";
+  }
+#endif
   // The start lies where a street leaves a roundabout: the route from it,
   // asked without a heading, first goes once round the roundabout and
   // comes back there. A car starting there drives off along the street,
