@@ -306,21 +306,6 @@ JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostDrive_turnWords(JNIEnv
   return env->NewStringUTF(out.c_str());
 }
 
-// The texts of the road labels the label manager shows in the last frame,
-// one a line (each once).
-JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostDrive_shownRoadLabels(JNIEnv* env, jclass) {
-  CLabelMgr* labels = CStaticData::Exists() ? CStaticData::GetLabelMgr() : nullptr;
-  CRoadLabeller* roads = labels ? labels->GetLineLabeller() : nullptr;
-  if (!roads) return nullptr;
-  std::string out;
-  for (const TRoadLabelRecord& r : roads->Records()) {
-    if (!r.IsShown() || !r.m_pItem || !r.m_pItem->m_pText) continue;
-    const std::string text = tq7PAString(r.m_pItem->m_pText).GetString();
-    if (!text.empty() && ("\n" + out).find("\n" + text + "\n") == std::string::npos) out += text + "\n";
-  }
-  return env->NewStringUTF(out.c_str());
-}
-
 // The road labels the label manager placed or drew in the last frame, one a
 // line: "alpha<TAB>marked<TAB>text<TAB>corners<TAB>colours", the alpha it was
 // drawn with (0: placed, not drawn yet), 1 when its boxes are marked in the

@@ -55,9 +55,6 @@ public final class HostDrive {
    */
   public static native String turnWords();
 
-  /** The texts of the road labels shown in the last frame, one a line; null without a label manager. */
-  public static native String shownRoadLabels();
-
   /**
    * The road labels placed or drawn in the last frame, one a line: "alpha TAB marked TAB text TAB corners", the alpha
    * it was drawn with (0: placed, not drawn yet), 1 when its boxes are marked in the collision mask, and its glyph
