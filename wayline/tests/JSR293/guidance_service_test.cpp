@@ -1287,6 +1287,66 @@ TEST_F(GuidedReplayTest, ADriveToTheDestinationArrivesAndSpeaksItsTurns) {
   }
 }
 
+// A user of miles and yards (the unit setting 1, kept by the engine's
+// common settings) reads the route's distances and hears the turns in
+// miles and yards, never in metres: the route texts and the spoken
+// distances follow the setting, also when it changes between routes.
+TEST_F(GuidedReplayTest, RouteTextsAndSpokenDistancesFollowTheUnitSetting) {
+  CNavigationService& service = navigation();
+  engine->GetCommonSettings().SetUnitSystem(1);
+  three.Append(At(1.5218, 42.5063));
+  three.Append(At(1.5805, 42.5343));
+  ASSERT_EQ(0, service.CalculateRoute(routes, three, preferences, &progress, 1));
+  Complete(progress);
+  ASSERT_GE(routes.GetCount(), 1u);
+  id = routes.GetRoute(0)->GetRouteId();
+  CRoutingEngine* routing = service.GetRouteInstanceData(id);
+  ASSERT_NE(nullptr, routing);
+  // The route's summary gives its length (some 7 km) in miles (unit text
+  // 288 of this host's strings), not kilometres (286); back to metric, the
+  // same route's summary is in kilometres at once.
+  auto summary = [&] {
+    tq7PWString text;
+    service.GetRouteSummaryText(text, id);
+    return std::string(tq7PAString(text.GetString()).GetString());
+  };
+  const std::string imperial = summary();
+  EXPECT_NE(std::string::npos, imperial.find(" text 288")) << imperial;
+  EXPECT_EQ(std::string::npos, imperial.find(" text 286")) << imperial;
+  engine->GetCommonSettings().SetUnitSystem(0);
+  const std::string metric = summary();
+  EXPECT_NE(std::string::npos, metric.find(" text 286")) << metric;
+  engine->GetCommonSettings().SetUnitSystem(1);
+
+  // Guided along the first third of the route: each distance spoken is
+  // in yards (104) or miles (106, or the single word 67), none in metres
+  // (100, 101) or kilometres (102, 66).
+  std::vector<vec2i> line;
+  ASSERT_TRUE(service.GetRoute(id)->GetRoutePoints(line, routing->GetPathLinkSize() - 1, 0));
+  const std::vector<andorra_drive::Fix> track = DriveAlong(line);
+  ASSERT_GT(track.size(), 300u);
+  SpokenRecorder spoken;
+  tq7Api::Audio::Prompt* voice = scene().GetJSRServer()->GetAudio();
+  voice->SetOutput(&spoken);
+  CMapService guidanceView;
+  guidanceView.viewMode = 1;
+  ShowMapService(&guidanceView);
+  ASSERT_EQ(0, service.StartNavigation(Route(), nullptr, &listener, nullptr, false));
+  for (size_t i = 0; i < track.size() / 3 && service.GetNavigationListener(); ++i) Drive(track[i]);
+  service.StopNavigation();
+  voice->SetOutput(nullptr);
+  ShowMapService(nullptr);
+  size_t inYards = 0;
+  for (const std::vector<uint16>& ids : spoken.lists) {
+    const std::string said = testing::PrintToString(ids);
+    for (uint16 v : ids) {
+      EXPECT_TRUE(v != 100 && v != 101 && v != 102 && v != 66) << "a metric distance word in " << said;
+      inYards += v == 104;
+    }
+  }
+  EXPECT_GT(inYards, 0u) << "no turn announced in yards among " << spoken.lists.size() << " prompts";
+}
+
 // Metres between a fix and a point given in degrees.
 double MetresTo(const andorra_drive::Fix& f, double longitude, double latitude) {
   const double e = (f.x - longitude * 100000.0) * andorra_drive::MetresPerUnitEast(f.y);

@@ -12,6 +12,7 @@
 #include "Platform/System.h"
 #include "Routing/routing_fixture.h"
 #include "SearchSys/inc/Navigation/GpsAndNav.h"
+#include "support/unit_settings.h"
 
 namespace routing_test {
 namespace {
@@ -129,8 +130,17 @@ TEST_F(RouteTextsTest, TurnAndFollowRoadTexts) {
   EXPECT_EQ(u"Follow Ring for 1.50 km.", Text(2, 0));
   EXPECT_EQ(u"Continue for 250 m.", Text(2, 1));
   EXPECT_EQ(u"", Text(2, 7));
-  e->GetRoutePreferences()->nDistanceUnit = TRoutePreferences::eMilesYards;
+  // The distances follow the unit system of the bound common settings.
+  wayline_test::UnitSettings settings;
+  settings.units = TRoutePreferences::eMilesYards;
+  e->SetPreferences(e->GetRoutePreferences()->pOptions, &settings);
   EXPECT_EQ(u"Continue for 273 yd.", Text(2, 1));
+  EXPECT_EQ(u"Follow Ring for 0.93 mi.", Text(2, 0));
+  settings.units = TRoutePreferences::eMilesFeet;
+  EXPECT_EQ(u"Continue for 820 ft.", Text(2, 1));
+  settings.units = TRoutePreferences::eMetric;
+  EXPECT_EQ(u"Continue for 250 m.", Text(2, 1));
+  e->SetPreferences(e->GetRoutePreferences()->pOptions, nullptr);
   EXPECT_EQ(u"<none>", Text(5, 1));
 }
 

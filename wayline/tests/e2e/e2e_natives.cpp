@@ -408,6 +408,13 @@ JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostDrive_destinationWords
   return env->NewStringUTF(tq7PAString(voice->GetSoundText(6)).GetString());
 }
 
+// The voice's words of one sound id.
+JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostDrive_soundWords(JNIEnv* env, jclass, jint id) {
+  tq7Api::Audio::Prompt* voice = tq7Api::Audio::GetEnginePrompt();
+  if (!voice || id < 0 || id > 0xFFFF) return nullptr;
+  return env->NewStringUTF(tq7PAString(voice->GetSoundText(uint16(id))).GetString());
+}
+
 // Forgets the drive's probe (before the engine stops).
 JNIEXPORT void JNICALL Java_com_tarsel_terra5_host_HostDrive_release(JNIEnv*, jclass) {
   g_probe.Detach();

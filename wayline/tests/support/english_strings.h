@@ -92,6 +92,11 @@ inline const std::vector<std::pair<uint16, std::u16string>>& EnglishPhrases() {
       {120, u"towards %s"},
       {121, u"on"},
       {124, u"take the exit %s"},
+      {128, u"kilometre"},
+      {129, u"kilometres"},
+      {130, u"mile"},
+      {131, u"miles"},
+      {132, u"metres"},
   };
   return phrases;
 }

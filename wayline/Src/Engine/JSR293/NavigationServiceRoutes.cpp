@@ -258,6 +258,8 @@ void CNavigationService::CopyPreferences(uint32 id, const tq7Api::IRoutePreferen
   own->SetUseTraffic(p.GetUseTraffic());
   own->SetAvoidTurnAroundInstructions(p.GetAvoidTurnAroundInstructions());
   r->routingEngine->SetRouteOptions(own, nullptr);
+  CEngine* engine = navservice::Engine();
+  r->routingEngine->SetPreferences(own, engine ? &engine->GetCommonSettings() : nullptr);
   r->routingEngine->SetRouteType(uint32(p.GetDrivingMode()), uint32(p.GetCarType()));
 }
 

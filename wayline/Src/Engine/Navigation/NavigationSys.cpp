@@ -392,6 +392,11 @@ void CNavigationSys::OnSunrise() { TellAlarmServices(kTellSunrise, false); }
 
 void CNavigationSys::OnSunset() { TellAlarmServices(kTellSunset, true); }
 
+tq7Api::ICommonSettings* CNavigationSys::EngineCommonSettings() const {
+  CEngine* engine = m_pScene ? m_pScene->GetEngine() : nullptr;
+  return engine ? &engine->GetCommonSettings() : nullptr;
+}
+
 bool CNavigationSys::GetLastFixTime(uint64* out) {
   CEngine* engine = m_pScene ? m_pScene->GetEngine() : nullptr;
   return engine && engine->GetSensorSys().GetLastFixTime(out);

@@ -307,6 +307,8 @@ class CNavigationSys : public INavigationEng, public tq7Alloc {
  private:
   void ReleaseEngine();
   bool MakeRoutingEngine(const char* failure);
+  // The common settings of the scene's engine (null without a scene).
+  tq7Api::ICommonSettings* EngineCommonSettings() const;
   void DestroyRouting();
   CNavigationService* SceneNavigationService() const;
   CNavigationService* ClientNavigationService(uint32 index) const;

@@ -20,6 +20,8 @@ bool CNavigationSys::MakeRoutingEngine(const char* failure) {
     return false;
   }
   m_pRouting->SetRouteOptions(m_pRoutePreferences, nullptr);
+  // Guidance and the route texts take their units from the engine's settings.
+  m_pRouting->SetPreferences(m_pRoutePreferences, EngineCommonSettings());
   return true;
 }
 

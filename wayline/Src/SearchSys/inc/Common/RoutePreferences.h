@@ -52,5 +52,6 @@ struct TRoutePreferences : public IOffboardPreferenceSerialization, public ISpee
   // Route calculation's own: a second option source and the missing-tile rule.
   tq7Api::IRoutePreferences* pOptionsSecond = nullptr;
   uint8 bMissingTileFails = 1;
-  uint8 nDistanceUnit = eMetric;
+  // The unit system of the bound common settings (metric when none is bound).
+  int32 GetUnitSystem() const { return pCommonSettings ? pCommonSettings->GetUnitSystem() : int32(eMetric); }
 };

@@ -317,7 +317,10 @@ class tq7GpsAndNav : public tq7Alloc {
   const TRouteEventReply& GetRouteEvent() const { return m_routeEvent; }
   float GetRouteEventDistance() const { return m_fRouteEventDist; }
   // Units of spoken distances: 0 metric, 1 miles and yards, 2 miles and feet.
+  // The engine's unit system, read through the routing engine's preferences
+  // when they are bound to the common settings; the set value otherwise.
   void SetSpokenUnitSystem(int32 units) { m_nUnitSystem = units; }
+  int32 GetSpokenUnitSystem() const;
   CSmoother* GetSmoother() const { return m_pSmoother; }
   CRoutingEngine* GetRouting() const { return m_pRouting; }
   IRoadNetworkReader* GetReader() const { return m_pReader; }

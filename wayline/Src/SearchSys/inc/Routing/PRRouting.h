@@ -127,6 +127,9 @@ class CRoutingEngine : public tq7PThread {
   bool Init(IReader* reader, IUIString* strings, uint32 mapId, ITrafficHelper* traffic,
             IUserRoadblocks* roadblocks);
   bool SetJSRReader(IReader* reader, uint32 mapId, IUIString* strings, bool force);
+  // The route options and the common settings (their unit system writes the
+  // route texts' distances) the engine's preferences are bound to.
+  void SetPreferences(tq7Api::IRoutePreferences* options, tq7Api::ICommonSettings* settings);
   void SetRouteOptions(tq7Api::IRoutePreferences* options, tq7Api::IRoutePreferences* second);
   bool SetRouteDrawingObserver(IUpdateRouteDrawing* observer);
   IUpdateRouteDrawing* GetRouteDrawingObserver() const { return m_pRouteObserver; }

@@ -114,6 +114,11 @@ void tq7GpsAndNav::ClearCandidates() {
 
 IMatchInfo* tq7GpsAndNav::GetMatchInfo() const { return m_pMatchInfo; }
 
+int32 tq7GpsAndNav::GetSpokenUnitSystem() const {
+  const TRoutePreferences* p = m_pRouting ? m_pRouting->GetRoutePreferences() : nullptr;
+  return p && p->pCommonSettings ? p->pCommonSettings->GetUnitSystem() : m_nUnitSystem;
+}
+
 int32 tq7GpsAndNav::GetSpeedLimit() const {
   const CGPSInfo& g = m_gpsInfo;
   if (g.match.nLinkID == -1 || g.nRoadClass >= 11 || g.nSpeedLimit == 255) return -1;

@@ -376,7 +376,7 @@ void tq7GpsAndNav::DecideSpokenTurns() {
   s.textToSpeech = m_pPrompt->IsTextSupported();
   CSSWaypoints* wps = m_pRouting->GetWaypoints();
   s.waypoints = wps ? wps->GetCount() : 0;
-  s.unitSystem = m_nUnitSystem;
+  s.unitSystem = GetSpokenUnitSystem();
   if (const TLanguageCode* language = m_pPrompt->GetLanguage()) {
     TLanguageCode deu, ron;
     TLanguageCode::Parse("deu", &deu);

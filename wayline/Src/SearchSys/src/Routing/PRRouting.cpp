@@ -115,6 +115,12 @@ bool CRoutingEngine::SetJSRReader(IReader* reader, uint32 mapId, IUIString* stri
   return AttachShared(m_pDBReader, reader, strings, true);
 }
 
+void CRoutingEngine::SetPreferences(tq7Api::IRoutePreferences* options, tq7Api::ICommonSettings* settings) {
+  if (!m_pRoutePreferences) return;
+  m_pRoutePreferences->pOptions = options;
+  m_pRoutePreferences->pCommonSettings = settings;
+}
+
 void CRoutingEngine::SetRouteOptions(tq7Api::IRoutePreferences* options, tq7Api::IRoutePreferences* second) {
   if (!m_pRoutePreferences) return;
   m_pRoutePreferences->pOptions = options;

@@ -75,7 +75,7 @@ const wchar* CRoutingEngine::UIText(int32 id) const {
 void CRoutingEngine::DistanceText(tq7PWString& out, uint32 metres, const wchar* unitText1, const wchar* unitText2) {
   TLanguageCode language;
   tq7PSystem::GetCurrentLanguage(language);
-  int32 units = m_pRoutePreferences ? m_pRoutePreferences->nDistanceUnit : 0;
+  const int32 units = m_pRoutePreferences ? m_pRoutePreferences->GetUnitSystem() : 0;
   CHelperFunctions::FormatDistance(out, metres, units, m_pDBReader, false, language, unitText1, unitText2);
 }
 

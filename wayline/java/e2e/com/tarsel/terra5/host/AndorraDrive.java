@@ -794,16 +794,71 @@ public final class AndorraDrive extends HostTestBase {
                .matcher(text).find();
   }
 
+  /** The distance words the voice speaks in one unit system, with the metres each stands for. */
+  static final class SpokenDistances {
+    final Map<String, Double> phrases = new java.util.LinkedHashMap<>();  // "In three hundred yards" -> 274.32
+    final List<String> otherUnits = new ArrayList<>();  // the unit words of the two other systems
+
+    SpokenDistances(int units) {
+      // Short distances: the number phrases 72 (fifty) to 83 (nine hundred) and the unit word metres 100, yards
+      // 104 or feet 108; long ones: one kilometre 66 or one mile 67, two to five (68-71) with kilometres 102 or
+      // miles 106; with speech synthesis the unit sounds after a number: kilometre(s) 128, 129, mile(s) 130, 131,
+      // metres 132.
+      int[] hundreds = {50, 100, 150, 200, 250, 300, 400, 500, 600, 700, 800, 900};
+      double unit = units == 0 ? 1.0 : units == 1 ? 0.9144 : 0.3048, mile = units == 0 ? 1000.0 : 1609.344;
+      String shortWord = HostDrive.soundWords(units == 0 ? 100 : units == 1 ? 104 : 108);
+      String longWord = HostDrive.soundWords(units == 0 ? 102 : 106);
+      for (int k = 0; k < hundreds.length; ++k)
+        phrases.put(HostDrive.soundWords(72 + k) + " " + shortWord, hundreds[k] * unit);
+      phrases.put(HostDrive.soundWords(units == 0 ? 66 : 67), mile);
+      for (int n = 2; n <= 5; ++n) phrases.put(HostDrive.soundWords(66 + n) + " " + longWord, n * mile);
+      int[][] systems = {{100, 102, 66, 128, 129, 132}, {104, 106, 67, 130, 131}, {108, 106, 67, 130, 131}};
+      java.util.Set<String> own = new java.util.HashSet<>();
+      for (int id : systems[units]) own.add(HostDrive.soundWords(id));
+      for (int[] system : systems)
+        for (int id : system) {
+          String w = HostDrive.soundWords(id);
+          if (!own.contains(w) && !otherUnits.contains(w)) otherUnits.add(w);
+        }
+    }
+
+    /** The metres of the distance the text says in these units; -1 when it says none. */
+    double in(String text) {
+      for (Map.Entry<String, Double> e : phrases.entrySet())
+        if (says(text, e.getKey())) return e.getValue();
+      return -1;
+    }
+  }
+
+  /** Metres along the drive's fixes from one fix to a later one. */
+  static double along(int from, int to) {
+    double d = 0;
+    for (int i = from; i < to; ++i)
+      d += metres(fixes.get(i)[0], fixes.get(i)[1], fixes.get(i + 1)[0], fixes.get(i + 1)[1]);
+    return d;
+  }
+
   /**
    * Every manoeuvre of each guided route that the drive reached while that route was guided is announced by a spoken
    * text with its words in the 450 m before its junction (the medium and the near announcement fall there at 10 m/s,
-   * whatever the wall clock did to the fixes).
+   * whatever the wall clock did to the fixes), and one of them (in the 600 m before it) tells its distance in the
+   * units the settings store and the engine hold (a UK user's miles and yards), near the distance still to drive,
+   * unless the manoeuvre is told chained to the one before it; no spoken text names a unit of another system.
    */
   static void eachTurnIsSpokenBeforeItsJunction() {
     check(!spokenAt.isEmpty(), "Java's speech was asked to speak");
+    int[] units = HostDrive.unitSystems();
+    check(units != null && units[0] >= 0 && units[0] <= 2 && units[0] == units[1],
+        "the settings store's units are the engine's: " + java.util.Arrays.toString(units));
+    SpokenDistances distances = new SpokenDistances(units[0]);
+    String then = HostDrive.soundWords(22), andThen = HostDrive.soundWords(23);
+    for (Map.Entry<Integer, String> e : spokenAt.entrySet())
+      for (String other : distances.otherUnits)
+        check(!says(e.getValue(), other), "fix " + e.getKey() + ": no \"" + other + "\" spoken with units setting "
+            + units[0] + ": " + e.getValue());
     List<Integer> starts = new ArrayList<>(routeTurns.keySet());
     int checked = 0;
-    List<String> missed = new ArrayList<>();
+    List<String> missed = new ArrayList<>(), withoutDistance = new ArrayList<>();
     for (int r = 0; r < starts.size(); ++r) {
       int from = starts.get(r), to = r + 1 < starts.size() ? starts.get(r + 1) : fixes.size() - 1;
       String turns = routeTurns.get(from);
@@ -825,16 +880,33 @@ public final class AndorraDrive extends HostTestBase {
         // (A junction just after the new route came may have been announced before it.)
         if (at < 0 || at - from < 8) continue;
         ++checked;
-        boolean heard = false;
-        for (Map.Entry<Integer, String> e : spokenAt.subMap(Math.max(from, at - 45), true, at, true).entrySet())
-          heard |= says(e.getValue(), t[2]);
+        boolean heard = false, distance = false, chained = false;
+        StringBuilder said = new StringBuilder();
+        // (the announcement that tells the distance may come up to 600 m before: "In five hundred yards")
+        for (Map.Entry<Integer, String> e : spokenAt.subMap(Math.max(from, at - 60), true, at, true).entrySet()) {
+          if (!says(e.getValue(), t[2])) continue;
+          heard |= e.getKey() >= at - 45;
+          // A manoeuvre close after another is told chained to it ("turn right, then turn left"), without a
+          // distance of its own.
+          chained |= says(e.getValue(), then + " " + t[2]) || says(e.getValue(), andThen + " " + t[2]);
+          double told = distances.in(e.getValue()), left = along(e.getKey(), at);
+          said.append(" fix ").append(e.getKey()).append(" (").append(Math.round(left)).append(" m before): \"")
+              .append(e.getValue().trim()).append('"');
+          // The distance told against the distance still to drive: the announcement comes a little before the
+          // distance it tells (about 80 m and two seconds), the told distance is rounded to its phrase.
+          distance |= told > 0 && left > told * 0.6 - 40 && left < told * 1.25 + 120;
+        }
         if (!heard) missed.add("\"" + t[2] + "\" at fix " + at);
+        else if (!distance && !chained) withoutDistance.add("\"" + t[2] + "\" at fix " + at + ":" + said);
       }
     }
     events.append("spoken turns: ").append(checked).append(" manoeuvres driven through along their routes, ")
-        .append(missed.size()).append(" not announced\n");
+        .append(missed.size()).append(" not announced, ").append(withoutDistance.size())
+        .append(" without their distance in the units setting ").append(units[0]).append('\n');
     check(checked >= 3, "manoeuvres driven through: " + checked);
     check(missed.isEmpty(), "manoeuvres not announced in the 450 m before them: " + missed + "; spoken " + spokenAt);
+    check(withoutDistance.isEmpty(), "manoeuvres announced without their distance in " + distances.phrases.keySet()
+        + " (units setting " + units[0] + "): " + withoutDistance);
   }
 
   /**

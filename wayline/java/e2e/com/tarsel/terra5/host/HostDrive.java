@@ -71,6 +71,9 @@ public final class HostDrive {
   /** The voice's words of the destination reached; null without a voice. */
   public static native String destinationWords();
 
+  /** The voice's words of a sound id (a phrase, a number, a unit); null without a voice. */
+  public static native String soundWords(int id);
+
   /**
    * The instruction layer over the drawn map: {display-style kind, guidance instruction held 1/0, layout, frames the
    * navigation screen's renderer drew, its panel's background box left, top, right, bottom}; null without it.
