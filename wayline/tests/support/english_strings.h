@@ -165,6 +165,15 @@ inline const std::map<int32, std::u16string>& EnglishSearchWords() {
   return words;
 }
 
+// The words of the travel-mode question a route asks: its title and its
+// first two modes.
+inline const std::map<int32, std::u16string>& EnglishQuestionWords() {
+  static const std::map<int32, std::u16string> words = {
+      {431, u"Travel mode"}, {517, u"Fastest"}, {518, u"Shortest"},
+  };
+  return words;
+}
+
 // The English file: the numbered file of `uiCount` interface strings with
 // the phrases and instruction strings above; the units the voice says after
 // a formatted distance (the text already names them) are empty.
@@ -173,6 +182,7 @@ inline LangWriter EnglishGuidance(int32 uiCount = 4) {
   for (const auto& t : EnglishInstructionStrings()) w.strings[t.first] = t.second;
   for (const auto& t : EnglishUnitWords()) w.strings[size_t(t.first)] = t.second;
   for (const auto& t : EnglishSearchWords()) w.strings[size_t(t.first)] = t.second;
+  for (const auto& t : EnglishQuestionWords()) w.strings[size_t(t.first)] = t.second;
   for (const auto& p : EnglishPhrases()) w.strings[tq7Api::Audio::Prompt::PhraseStringId(p.first)] = p.second;
   for (uint16 unit = 128; unit <= 132; ++unit) w.strings[tq7Api::Audio::Prompt::PhraseStringId(unit)].clear();
   return w;
