@@ -113,6 +113,42 @@ TEST_F(SmootherTest, HeadingsAverageAcrossNorth) {
   EXPECT_NEAR(0.0, std::fmod(smoother().GetCurrentRecord().heading, 360.0f), 1e-3);
 }
 
+// Off the streets (no match, no spline) the output is carried ahead of the
+// last fix along its heading by the fix's age. A location source whose
+// clock runs ahead of the device's stamps its fixes in the future: the
+// output stays at the fix then, never behind it (carried back by the
+// negative age the car would show kilometres away, where the map follows
+// it).
+TEST_F(SmootherTest, OutputNeverCarriedBehindAFixStampedAhead) {
+  struct Case {
+    const char* what;
+    int64 aheadMs;  // the fixes' stamps ahead of the device clock
+  } cases[] = {{"stamped now", 0}, {"stamped 10 min ahead", 600000}, {"stamped 1 s ahead", 1000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    smoother().Reset();
+    TGpsPositionEx l;
+    // East at 36 km/h, a fix a second, 10 m apart.
+    for (int i = 0; i < 5; ++i) {
+      l = At(net->MapNear(town.grid[0][0], 5000 + 10 * i, 5000));
+      Now() += 1000 * 1000;
+      l.fixTime = l.deviceTime = Now() + c.aheadMs * 1000;
+      TGpsPositionEx out;
+      smoother().ProcessPosition(out, l);
+    }
+    // Half a second later, the same fix again (no new one has come).
+    Now() += 500 * 1000;
+    TGpsPositionEx out;
+    smoother().ProcessPosition(out, l);
+    const double lat = l.latitude * M_PI / 180.0, perDegree = 6378137.0 * M_PI / 180.0;
+    const double east = (out.longitude - l.longitude) * perDegree * std::cos(lat);
+    const double north = (out.latitude - l.latitude) * perDegree;
+    EXPECT_GE(east, -1.0) << "behind the fix";
+    EXPECT_LE(east, 10.0) << "half a second at 10 m/s at most";
+    EXPECT_NEAR(0.0, north, 1.0);
+  }
+}
+
 TEST_F(SmootherTest, AccuracyStateSetsCostLimitAndThreshold) {
   struct Case {
     float accuracies[4];

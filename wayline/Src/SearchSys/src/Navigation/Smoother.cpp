@@ -607,8 +607,11 @@ void CSmoother::ExtrapolateOutput(TGpsPositionEx& out, bool move) {
   }
   const bool spline = m_processor.HasSpline();
   const int32 delta = int32((now - m_out.nLastCall) / 1000);
-  const int64 tB = (now - m_current.deviceTime) / 1000;
-  const int64 tA = (now - m_previous.deviceTime) / 1000;
+  // The ages of the last two fixes. A fix stamped ahead of this clock (the
+  // location source's clock runs ahead of the device's) is taken as just
+  // come: carried backwards it would put the car far behind where it is.
+  const int64 tB = (now - m_current.deviceTime) / 1000 > 0 ? (now - m_current.deviceTime) / 1000 : 0;
+  const int64 tA = (now - m_previous.deviceTime) / 1000 > 0 ? (now - m_previous.deviceTime) / 1000 : 0;
   const double ds = delta / 1000.0;
   vec2d shown(m_current.longitude, m_current.latitude);
   double heading = m_current.heading;

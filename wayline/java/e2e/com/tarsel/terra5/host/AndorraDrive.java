@@ -325,12 +325,74 @@ public final class AndorraDrive extends HostTestBase {
     }
     frameRoutes.put(name, coloured + " of " + samples);
     frameSamples.put(name, new int[] {coloured, samples});
+    events.append(name).append(": the car's fix at ")
+        .append(java.util.Arrays.toString(HostDrive.screenPoint(fixes.get(fix)[0], fixes.get(fix)[1]))).append('\n');
+    if (name.equals("drive_arrival.png")) arrivalStreets(fix, layer, streetBar);
     if (demo)
       System.out.println("java drive frame at fix " + fix + " (" + (samples == 0
               ? "the map following the car, no route left ahead"
               : "the route in its colour at " + coloured + " of " + samples + " points along it") + "): " + frame);
     events.append("frame ").append(name).append(" at fix ").append(fix).append(": route colour at ").append(coloured)
         .append(" of ").append(samples).append(" samples of the route on screen\n");
+  }
+
+  // The arrival frame: the car's fix on the screen (x, y; null when not in
+  // front of the camera), then the samples along the streets the route ends
+  // on that show a street's colour, and all of them.
+  static int[] arrivalCar;
+  static int[] arrivalStreetSamples;
+
+  /**
+   * In the frame just drawn at the destination: where the car's fix lies on the screen, and along the reference
+   * route's last 250 m (the streets the drive ends on, projected with the frame's camera, every 20 px, beside the
+   * car's square and the layer's boxes) how many samples have a pixel of a street within 4 px: a colour other than
+   * the land's (the frame's commonest colour).
+   */
+  static void arrivalStreets(int fix, int[] layer, boolean streetBar) {
+    double[] car = fixes.get(fix);
+    arrivalCar = HostDrive.screenPoint(car[0], car[1]);
+    Map<Integer, Integer> counts = new java.util.HashMap<>();
+    for (int y = 2; y < 476; y += 8)
+      for (int x = 2; x < 796; x += 8) counts.merge(HostGL.pixel(x, y) & 0xFFFFFF00, 1, Integer::sum);
+    int land = 0, most = 0;
+    for (Map.Entry<Integer, Integer> e : counts.entrySet())
+      if (e.getValue() > most) {
+        most = e.getValue();
+        land = e.getKey();
+      }
+    List<double[]> tail = new ArrayList<>();
+    double along = 0;
+    for (int i = reference.size() - 1; i >= 0 && along < 250; --i) {
+      if (!tail.isEmpty()) {
+        double[] a = tail.get(tail.size() - 1), b = reference.get(i);
+        along += metres(a[0], a[1], b[0], b[1]);
+      }
+      tail.add(reference.get(i));
+    }
+    int samples = 0, street = 0;
+    int[] last = null;
+    for (double[] v : tail) {
+      int[] p = HostDrive.screenPoint(v[0], v[1]);
+      if (p != null && last != null) {
+        double len = Math.hypot(p[0] - last[0], p[1] - last[1]);
+        for (double d = 0; d < len; d += 20) {
+          int x = (int) Math.round(last[0] + (p[0] - last[0]) * d / len), y = (int) Math.round(last[1] + (p[1] - last[1]) * d / len);
+          if (x < 8 || y < 8 || x >= 792 || y >= 472 || underTheLayer(layer, streetBar, x, y)) continue;
+          ++samples;
+          int far = 0;
+          for (int dy = -4; dy <= 4; ++dy)
+            for (int dx = -4; dx <= 4; ++dx) far = Math.max(far, colourDistance(HostGL.pixel(x + dx, y + dy), land));
+          // (the land is drawn flat: the lightest streets differ from it by
+          // about 20 in the colour sum, the main roads by far more)
+          if (far > 12) ++street;
+        }
+      }
+      last = p;
+    }
+    arrivalStreetSamples = new int[] {street, samples};
+    events.append("drive_arrival.png: the car's fix at ").append(java.util.Arrays.toString(arrivalCar))
+        .append(", land colour ").append(Integer.toHexString(land)).append(", a street's colour at ").append(street)
+        .append(" of ").append(samples).append(" samples along the route's last 250 m\n");
   }
 
   /**
@@ -1064,6 +1126,17 @@ public final class AndorraDrive extends HostTestBase {
     int[] end = frameLayers.get("drive_arrival.png");
     check(end != null && end[0] == 0 && end[1] == 0, "after the arrival the map style without an instruction: "
         + java.util.Arrays.toString(end));
+    // ... with the map round the car: its fix near the follow point, the
+    // streets the route ended on drawn along their places. (The shown
+    // position glides to a new fix over a second of the engine's clock; this
+    // host gives a fix every few ticks, so it trails the last fix by tens of
+    // metres when the frame is read.)
+    check(arrivalCar != null && Math.hypot(arrivalCar[0] - CAR_X, arrivalCar[1] - CAR_Y) <= 100,
+        "drive_arrival.png: the car's fix within 100 px of the follow point (" + CAR_X + ", " + CAR_Y + "): "
+            + java.util.Arrays.toString(arrivalCar));
+    check(arrivalStreetSamples[1] >= 3 && arrivalStreetSamples[0] >= 0.8 * arrivalStreetSamples[1],
+        "drive_arrival.png: the streets the route ended on in a street's colour: " + arrivalStreetSamples[0] + " of "
+            + arrivalStreetSamples[1] + " samples along them");
   }
 
   static void theFramesShowTheRoute() {
