@@ -3,7 +3,6 @@ package com.tarsel.terra5.host;
 import com.tarsel.terra5.engine.Native;
 import java.nio.file.Files;
 import java.nio.file.Path;
-import java.util.ArrayList;
 import java.util.List;
 
 /**
@@ -15,30 +14,13 @@ import java.util.List;
 final class DriveBench {
   private DriveBench() {}
 
-  private static final List<double[]> fixes = new ArrayList<>();  // lat, lon, speed (m/s), course, satellites
+  // The drive's fixes are the Andorra drive's (read and fed as it does).
+  private static final List<double[]> fixes = AndorraDrive.fixes;  // lat, lon, speed (m/s), course, satellites
   private static double[] destination;  // lat, lon
-  // The time of drive.nmea's first fix (2026-06-01 10:00:00 UTC).
-  private static final long kDriveStart = 1780308000000L;
 
-  private static double degrees(String value, String hemisphere, int degreeDigits) {
-    double d = Integer.parseInt(value.substring(0, degreeDigits)) + Double.parseDouble(value.substring(degreeDigits)) / 60.0;
-    return hemisphere.equals("S") || hemisphere.equals("W") ? -d : d;
-  }
-
-  /** The drive's fixes (GGA with the RMC after it) and the destination of expected.txt. */
+  /** The drive's fixes and the destination of expected.txt. */
   private static boolean read(String root) throws Exception {
-    double[] fix = null;
-    for (String line : Files.readAllLines(Path.of(root, "drive.nmea"))) {
-      String[] f = line.split("\\*")[0].split(",");
-      if (f[0].equals("$GPGGA")) {
-        fix = new double[] {degrees(f[2], f[3], 2), degrees(f[4], f[5], 3), 0, 0, Integer.parseInt(f[7])};
-      } else if (f[0].equals("$GPRMC") && fix != null) {
-        fix[2] = Double.parseDouble(f[7]) * 1852.0 / 3600.0;
-        fix[3] = f[8].isEmpty() ? 0 : Double.parseDouble(f[8]);
-        fixes.add(fix);
-        fix = null;
-      }
-    }
+    AndorraDrive.readDrive(Path.of(root, "drive.nmea"));
     for (String line : Files.readAllLines(Path.of(root, "expected.txt"))) {
       String[] f = line.split(" ");
       if (f[0].equals("destination")) destination = new double[] {Double.parseDouble(f[2]), Double.parseDouble(f[1])};
@@ -46,13 +28,9 @@ final class DriveBench {
     return fixes.size() > 1 && destination != null;
   }
 
-  /** Fix i through the bridge: its satellites (as many as the GGA counts), then the position. */
+  /** Fix i through the bridge, one second of the drive's clock after the one before. */
   private static void feed(int i) {
-    double[] f = fixes.get(i);
-    long time = kDriveStart + 1000L * i;
-    Native.JNIStartGpsSatellite();
-    for (int sat = 1; sat <= (int) f[4]; ++sat) Native.JNISetGpsSatellite(sat, sat * 40.0, 20.0 + 5 * sat, 35.0, true);
-    Native.JNISetGpsPosition(time, time, f[0], f[1], true, 1050.0, true, 5.0, true, f[3], true, f[2], 1);
+    AndorraDrive.feed(i, AndorraDrive.kDriveStart + 1000L * i);
   }
 
   /** A tick of the engine, then 10 ms of the wall clock its timers follow. */
