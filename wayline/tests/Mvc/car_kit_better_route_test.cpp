@@ -28,31 +28,12 @@
 #include "support/ui_views.h"
 #include "support/wwm_writer.h"
 #include "testing/egl_headless.h"
+#include "better_route_fixture.h"
 
 namespace {
 
-using tq7Api::CTQ7CommonUiNavigation;
-using tq7ApiImpl::TStringImpl;
+using namespace better_route_test;
 using L = CUIQuenzelListener;
-
-// The platform's tool bars: each bar's delegate as the Java side holds it.
-struct Bar : mvc::ToolBarView {
-  void release() override { released = true; }
-  void close() override {}
-  void setDelegate(mvc::ToolBarViewDelegate* d) override { delegate = d; }
-  void didUpdateButton(int32) override {}
-  void didUpdateAllButtons() override {}
-  mvc::ToolBarViewDelegate* delegate = nullptr;
-  bool released = false;
-};
-
-struct Bars : wayline_test::RecordingViewFactory {
-  mvc::ToolBarView* createToolBarView(mvc::ToolBarViewData*) override {
-    bars.emplace_back(new Bar());
-    return bars.back().get();
-  }
-  std::vector<std::unique_ptr<Bar>> bars;
-};
 
 // The platform's answer for the traffic tool bar: take the better route.
 struct TakingToolbarServices : mvc::ToolbarServices {
@@ -76,114 +57,45 @@ struct TakingToolbarServices : mvc::ToolbarServices {
   void openScreen(int32) override {}
 };
 
-class CarKitBetterRouteTest : public wayline_test::CommonUiHost {
+// The better-route fixture with "FullScreen" off, the navigation questions
+// recorded and the car-kit listener started.
+class CarKitBetterRouteTest : public BetterRouteTest {
  protected:
-  enum { kFullScreen = 39, kTrafficInformation = 61 };
   void SetUp() override {
-    CommonUiHost::SetUp();
+    BetterRouteTest::SetUp();
     if (HasFatalFailure()) return;
-    const wwm_test::Bytes world = wwm_test::AndorraWorld(uint8_t(osmmap::Options().country));
-    for (const std::string& base : {phone, card}) wayline_test::WriteFile(base + "Data/Res/WWM.mmd", world);
-    ASSERT_NE(nullptr, C());
-    ASSERT_EQ(0, StartCommonUi());
-    ASSERT_TRUE(C()->InitializeStores());
-    if (!C()->GetNavLayout()) C()->Initialize();
-    ASSERT_NE(nullptr, apiimpl_test::WriteAndorraMap(*Manager(), true));
-    control = dynamic_cast<CTQ7CommonUiNavigation*>(C()->GetNavigation());
-    ASSERT_NE(nullptr, control);
-    layout = dynamic_cast<tq7CommonUi::CTQ7NavLayoutMgr*>(C()->GetNavLayout());
-    ASSERT_NE(nullptr, layout);
     control->SetQuestions(&questions);
-    Settings()->SetInt(54, 0);
-    Settings()->SetBool(28, true);
     Settings()->SetBool(1, false);
     Settings()->SetBool(kFullScreen, false);
-    Settings()->SetInt(kTrafficInformation, 1);
-    mvc::SetViewFactory(&views);
-    // The host's screen gives the map-services controller its main map,
-    // which shows the routes.
-    ASSERT_TRUE(gl.ok()) << gl.error();
-    CTQ7CommonUiAugRealController::GetInstance()->SetScreen(&screen);
-    timer.Tick(5);
-    CMapService* shown = dynamic_cast<CMapService*>(CTQ7CommonUiAugRealController::GetInstance()->GetMapService());
-    ASSERT_NE(nullptr, shown);
-    ASSERT_TRUE(Settings()->AttachMapService(shown));
-    shown->SetAsCurrent(0);
     ApplicationController::createInstance();
-    C()->StartCarKitListener();
+    R()->StartCarKitListener();
     listener = L::Get();
     ASSERT_NE(nullptr, listener);
   }
   void TearDown() override {
-    if (C()) C()->StopCarKitListener();
+    if (R()) R()->StopCarKitListener();
     mvc::SetToolbarServices(nullptr);
-    for (auto& b : views.bars)
-      if (!b->released && b->delegate) b->delegate->notifyCloseView();
-    mvc::ToolbarsControllerImpl::destroyInstance();
-    timer.Tick(5);
     ApplicationController::destroyInstance();
-    mvc::SetViewFactory(nullptr);
-    if (control) {
-      control->SetQuestions(nullptr);
-      control->ResetQuietly();
-    }
-    first.Assign(tq7ApiImpl::CRouteImpl());
-    offer.Assign(tq7ApiImpl::CRouteImpl());
-    if (places) Manager()->Release(places);
-    places = nullptr;
-    CTQ7CommonUiAugRealController::DestroyInstance();
-    CommonUiHost::TearDown();
-  }
-  CNavInstructionsRenderer* C() { return CNavInstructionsRenderer::GetInstance(); }
-  CTQ7CommonUiSettings* Settings() { return C()->GetSettings(); }
-  void Add(const char* name, double lat, double lon) {
-    tq7Api::ILandmark* l = places->AddNew();
-    ASSERT_NE(nullptr, l);
-    l->SetName(TStringImpl(name));
-    l->GetQualifiedCoordinates().GetCoordinates().Set(lat, lon, 0);
-  }
-  bool Along(const tq7ApiImpl::CRouteImpl& route) {
-    tq7ApiImpl::CRouteImpl current;
-    return control->GetCurrentRoute(&current) == 1 && current.IsEqual(route);
+    if (control) control->SetQuestions(nullptr);
+    BetterRouteTest::TearDown();
   }
   // Guidance along the first of the calculated routes, offered the other
   // one as a better route, compared in the overview with the screen on.
   void GuideWithOffer() {
-    ASSERT_EQ(0, Manager()->Produce(places));
-    Add("Andorra la Vella", 42.5063, 1.5218);
-    Add("Canillo", 42.5343, 1.5805);
-    ASSERT_EQ(1, control->SetRouteWaypoints(places, true));
-    control->StartRouting(false, true);
-    ASSERT_TRUE(TickFor([&] { return !control->IsRouting(false) && control->GetRouteCount() >= 2; }))
-        << "Andorra offers alternatives";
-    first.Assign(*control->GetRoutes()->GetRoute(0));
-    offer.Assign(*control->GetRoutes()->GetRoute(1));
-    control->SelectRoute(0);
+    ASSERT_NO_FATAL_FAILURE(Calculate());
     control->StartNavigation();
     ASSERT_TRUE(TickFor([&] { return control->GetNavigationService()->IsNavigationActive(); }));
     ASSERT_TRUE(Along(first));
-    C()->OnMapScreenShown();
+    R()->OnMapScreenShown();
     listener->UpdateState();
     EXPECT_EQ(0, listener->GetState(L::kBetterRoute)) << "no offer yet";
     control->GetNavigationServiceListener().BetterRouteFound(offer, 0, 0, 300);
     ASSERT_TRUE(control->IsBetterRouteShown());
     ASSERT_TRUE(control->IsRouteOverviewShown());
   }
-  // The traffic tool bar on top, as the layout's choice of bar puts it.
-  void ShowTrafficBar() {
-    mvc::ToolbarsControllerImpl::getInstance()->setTopToolbar(mvc::ToolbarsController::TrafficOverview);
-    ASSERT_NE(nullptr, mvc::TrafficToolbarImpl::getInstance());
-  }
 
-  CTQ7CommonUiNavigation* control = nullptr;
-  tq7CommonUi::CTQ7NavLayoutMgr* layout = nullptr;
   L* listener = nullptr;
-  tq7Api::IList<tq7Api::ILandmark>* places = nullptr;
-  tq7ApiImpl::CRouteImpl first, offer;
   wayline_test::NavigationQuestionsRecorder questions;
-  Bars views;
-  testing_support::HeadlessGL gl{320, 480};
-  wayline_test::HeadlessMapScreen screen{&gl};
 };
 
 // The offer on the overview is what the listener reads, unless the
@@ -208,12 +120,12 @@ TEST_F(CarKitBetterRouteTest, TheBetterRouteOnTheOverviewIsReadFromTheLayout) {
 // choice (keep the current route) is applied; without a bar nothing is.
 TEST_F(CarKitBetterRouteTest, IntoTheHolderTheTrafficBarKeepsTheCurrentRoute) {
   ASSERT_NO_FATAL_FAILURE(GuideWithOffer());
-  C()->SetCarKitIndicator(true, true);
+  R()->SetCarKitIndicator(true, true);
   EXPECT_TRUE(control->IsBetterRouteShown()) << "no traffic bar, no choice";
-  C()->SetCarKitIndicator(false, false);
+  R()->SetCarKitIndicator(false, false);
 
-  ASSERT_NO_FATAL_FAILURE(ShowTrafficBar());
-  C()->SetCarKitIndicator(true, true);
+  ASSERT_NE(nullptr, ShowTrafficBar());
+  R()->SetCarKitIndicator(true, true);
   EXPECT_FALSE(control->IsBetterRouteShown()) << "the offer left the comparison";
   EXPECT_TRUE(control->HasBetterRoute()) << "kept, not released";
   EXPECT_TRUE(TickFor([&] { return control->GetNavigationService()->IsNavigationActive() && Along(first); }));
@@ -224,8 +136,8 @@ TEST_F(CarKitBetterRouteTest, IntoTheHolderTheTrafficBarTakesTheBetterRoute) {
   TakingToolbarServices services;
   mvc::SetToolbarServices(&services);
   ASSERT_NO_FATAL_FAILURE(GuideWithOffer());
-  ASSERT_NO_FATAL_FAILURE(ShowTrafficBar());
-  C()->SetCarKitIndicator(true, true);
+  ASSERT_NE(nullptr, ShowTrafficBar());
+  R()->SetCarKitIndicator(true, true);
   ASSERT_TRUE(TickFor([&] { return control->GetNavigationService()->IsNavigationActive() && Along(offer); }));
   EXPECT_FALSE(control->HasBetterRoute());
   mvc::SetToolbarServices(nullptr);

@@ -57,6 +57,7 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiPositionListener.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiPositionService.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
+#include "jni/bench_vm.h"
 #include "support/common_ui_host.h"
 #include "support/fake_position_source.h"
 #include "support/headless_map_screen.h"
@@ -175,18 +176,7 @@ jmethodID g_drive = nullptr, g_frame = nullptr, g_length = nullptr, g_state = nu
 bool g_javaStarted = false;
 
 bool StartJava(const std::string& root) {
-  std::string classPath = std::string("-Djava.class.path=") + WAYLINE_BENCH_CLASS_PATH;
-  std::string libraryPath = std::string("-Djava.library.path=") + WAYLINE_BENCH_HOST_DIR;
-  JavaVMOption options[2];
-  options[0].optionString = const_cast<char*>(classPath.c_str());
-  options[1].optionString = const_cast<char*>(libraryPath.c_str());
-  JavaVMInitArgs args;
-  args.version = JNI_VERSION_10;
-  args.nOptions = 2;
-  args.options = options;
-  args.ignoreUnrecognized = JNI_FALSE;
-  JavaVM* vm = nullptr;
-  if (JNI_CreateJavaVM(&vm, reinterpret_cast<void**>(&g_env), &args) != JNI_OK) return false;
+  if (!bench_vm::StartVm(g_env)) return false;
   g_bench = g_env->FindClass("com/tarsel/terra5/host/DriveBench");
   jmethodID start =
       g_bench ? g_env->GetStaticMethodID(g_bench, "start", "(Ljava/lang/String;Ljava/lang/String;)Z") : nullptr;
@@ -510,19 +500,13 @@ int main(int argc, char** argv) {
   // The drive's root as the end-to-end fixture writes it: the product
   // root, the guidance screen's icons, the Andorra map, drive.nmea and
   // expected.txt.
-  char folder[] = "/tmp/wayline_drive_bench_XXXXXX";
-  if (!mkdtemp(folder)) return 1;
-  g_dir = folder;
-  g_root = g_dir + "/root";
-  const std::string r = "'" + g_root + "'";
-  const std::string make = std::string("'") + WAYLINE_MAKE_ROOT + "' " + r + " >/dev/null && rm -f " + r +
-                           "/phone/Data/Res/Icon.db && '" + WAYLINE_ICON_DB + "' " + r + "/phone/Data/Res/Icon.db 48 " +
-                           WAYLINE_SCREEN_ICONS + " && cp " + r + "/phone/Data/Res/Icon.db " + r +
-                           "/card/Data/Res/Icon.db && touch " + r + "/phone/Data/Res/atm_128.stx " + r +
-                           "/card/Data/Res/atm_128.stx && WAYLINE_E2E_ROOT=" + r + " '" + WAYLINE_E2E_FIXTURE +
-                           "' >/dev/null 2>&1";
+  const std::string more = std::string("rm -f \"$1/phone/Data/Res/Icon.db\" && \"") + WAYLINE_ICON_DB +
+                           "\" \"$1/phone/Data/Res/Icon.db\" 48 " + WAYLINE_SCREEN_ICONS +
+                           " && cp \"$1/phone/Data/Res/Icon.db\" \"$1/card/Data/Res/Icon.db\" && WAYLINE_E2E_ROOT=\"$1\" \"" +
+                           WAYLINE_E2E_FIXTURE + "\" >/dev/null 2>&1";
+  g_root = bench_vm::MakeRoot(g_dir, "/tmp/wayline_drive_bench_XXXXXX", more);
   int code = 0;
-  if (system(make.c_str()) != 0 || !ReadDrive(g_root)) {
+  if (g_root.empty() || !ReadDrive(g_root)) {
     fprintf(stderr, "cannot write the drive's root in %s\n", g_dir.c_str());
     code = 1;
   } else {
@@ -535,6 +519,6 @@ int main(int argc, char** argv) {
       g_host.reset();
     }
   }
-  if (system(("rm -rf '" + g_dir + "'").c_str()) != 0) fprintf(stderr, "%s was left\n", g_dir.c_str());
+  bench_vm::RemoveDir(g_dir);
   return code;
 }
