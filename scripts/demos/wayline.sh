@@ -564,8 +564,9 @@ if [ -x "$e2e/wayline_e2e_fixture" ] && [ -e "$build/java/wayline-drive.jar" ] &
   drive_root="$(cd "$out" && pwd)/drive_root"
   drive="$(cd "$out" && pwd)/drive"
   # The car's arrow, the panel's pieces, clock and battery, and the turn
-  # icons of the manoeuvres (the list of wayline/tests/e2e/CMakeLists.txt).
-  write_java_root "$drive_root" 6019 6020 6021 6022 6034 6036 6039 6050 6059 22158 22159 24227 24228 24229 \
+  # icons of the manoeuvres (the list of wayline/tests/e2e/CMakeLists.txt;
+  # the car, the flags and the turns drawn as arrows and flags).
+  write_java_root "$drive_root" --pictograms 6019 6020 6021 6022 6034 6036 6039 6050 6059 22158 22159 24227 24228 24229 \
     $(seq 24259 24267) $(seq 16003 16045)
   WAYLINE_E2E_ROOT="$drive_root" "$e2e/wayline_e2e_fixture" 2>/dev/null | grep 'reference route' || true
   # (The VM as the test runs it: the drive feeds its fixes on the wall
@@ -602,7 +603,7 @@ if [ -x "$e2e/wayline_e2e_fixture" ] && [ -e "$build/java/wayline-drive.jar" ] &
       echo "the route to Encamp as the user's \"go\" starts guidance (fix ${fix:-?}): the route in its colour at ${route:-?} points along it from the car, the guidance panel at the top (\"$distance\" to the first turn), the current street \"$current\" along the bottom: $drive/drive_route.png"
     facts drive_turn.png
     [ -f "$drive/drive_turn.png" ] &&
-      echo "the drive 80 m before the route's first turn (fix ${fix:-?}): the car's arrow on the route, the panel's turn icon and \"$distance\" to the turn, the current street \"$current\", the route in its colour at ${route:-?} points: $drive/drive_turn.png"
+      echo "the drive 80 m before the route's first turn (fix ${fix:-?}): the car's red arrow on the route, the panel's blue turn arrow and \"$distance\" to the turn, the current street \"$current\", the route in its colour at ${route:-?} points: $drive/drive_turn.png"
     facts drive_detour.png
     [ -f "$drive/drive_detour.png" ] &&
       echo "the drive on the detour (fix ${fix:-?}; off the route heard at fix ${off:-?}, the new route guided from ${rerouted:-?}): the car on \"$current\" away from the first route, the route guided now in its colour at ${route:-?} points, \"$distance\" to its next turn: $drive/drive_detour.png"

@@ -501,7 +501,7 @@ int main(int argc, char** argv) {
   // root, the guidance screen's icons, the Andorra map, drive.nmea and
   // expected.txt.
   const std::string more = std::string("rm -f \"$1/phone/Data/Res/Icon.db\" && \"") + WAYLINE_ICON_DB +
-                           "\" \"$1/phone/Data/Res/Icon.db\" 48 " + WAYLINE_SCREEN_ICONS +
+                           "\" \"$1/phone/Data/Res/Icon.db\" 48 --pictograms " + WAYLINE_SCREEN_ICONS +
                            " && cp \"$1/phone/Data/Res/Icon.db\" \"$1/card/Data/Res/Icon.db\" && WAYLINE_E2E_ROOT=\"$1\" \"" +
                            WAYLINE_E2E_FIXTURE + "\" >/dev/null 2>&1";
   g_root = bench_vm::MakeRoot(g_dir, "/tmp/wayline_drive_bench_XXXXXX", more);

@@ -420,4 +420,20 @@ JNIEXPORT void JNICALL Java_com_tarsel_terra5_host_HostDrive_release(JNIEnv*, jc
   g_probe.Detach();
 }
 
+// The next turn's icon the guidance panel drew in its last frame: {icon id
+// (-1 without one), the icon's rectangle left, top, right, bottom}; null
+// without the navigation screen's renderer.
+JNIEXPORT jintArray JNICALL Java_com_tarsel_terra5_host_HostDrive_panelTurnIcon(JNIEnv* env, jclass) {
+  if (!CNavInstructionsRenderer::HasInstance()) return nullptr;
+  const CNavScreenLayoutRenderer* r =
+      dynamic_cast<const CNavScreenLayoutRenderer*>(CNavInstructionsRenderer::GetInstance()->GetLayoutRenderer());
+  const CNavGuidancePanel* panel = r ? r->GetPanel() : nullptr;
+  if (!panel) return nullptr;
+  const recti& icon = panel->GetElement(3);
+  const jint v[5] = {r->GetLastFacts().turnIcon, icon.left, icon.top, icon.right, icon.bottom};
+  jintArray a = env->NewIntArray(5);
+  env->SetIntArrayRegion(a, 0, 5, v);
+  return a;
+}
+
 }  // extern "C"

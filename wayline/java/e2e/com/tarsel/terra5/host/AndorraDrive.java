@@ -257,6 +257,7 @@ public final class AndorraDrive extends HostTestBase {
   static final Map<String, String> frameRoutes = new java.util.HashMap<>();  // frame name, route share drawn
   static final Map<String, int[]> frameLayers = new java.util.HashMap<>();  // frame name: HostDrive.instructionLayer()
   static final Map<String, String> framePanels = new java.util.HashMap<>();  // frame name: HostDrive.panelTexts()
+  static final Map<String, int[]> frameTurnIcons = new java.util.HashMap<>();  // frame name: HostDrive.panelTurnIcon()
   static final Map<String, int[]> frameSamples = new java.util.HashMap<>();  // frame name: route samples coloured, all
 
   static void recordProbe(int fix) {
@@ -297,6 +298,7 @@ public final class AndorraDrive extends HostTestBase {
         && !panel.split("\n", -1)[2].isEmpty();
     frameLayers.put(name, layer);
     framePanels.put(name, panel);
+    frameTurnIcons.put(name, HostDrive.panelTurnIcon());
     events.append(name).append(": instruction layer ").append(java.util.Arrays.toString(layer)).append(", panel texts ")
         .append(String.valueOf(panel).replace('\n', '|')).append('\n');
     check(HostGL.writePng(frame.getPath()), "written: " + frame);
@@ -1027,6 +1029,12 @@ public final class AndorraDrive extends HostTestBase {
   // The car's arrow: the display style's arrow box round the position
   // point (400, 360) of the 800 x 480 screen.
   static final int CAR_X = 400, CAR_Y = 360, CAR_HALF = 40;
+  // The icon file's manoeuvre arrows that point to the right and to the left:
+  // turn, bear and sharp turn, the dog-legs, the exits and keep right or left.
+  static final java.util.Set<Integer> RIGHT_TURN_ICONS = java.util.Set.of(16028, 16030, 16031, 16024, 16025, 16026,
+      16029, 16040, 16041, 16042, 16009, 16010, 16011, 16015);
+  static final java.util.Set<Integer> LEFT_TURN_ICONS = java.util.Set.of(16017, 16019, 16020, 16021, 16022, 16023,
+      16018, 16037, 16038, 16039, 16005, 16006, 16007, 16014);
 
   /** The point lies under what the instruction layer draws over the map: the panel, the car's arrow, the street bar. */
   static boolean underTheLayer(int[] layer, boolean streetBar, int x, int y) {
@@ -1106,21 +1114,53 @@ public final class AndorraDrive extends HostTestBase {
       }
       check(differ >= 0.7 * below, name + ": the map below the box in other colours or "
           + (day ? "darker" : "lighter") + ": " + differ + " of " + below);
-      // The turn icon at the box's left (the icon file marks each icon's
-      // top-left quarter black) over the box's colour.
-      // (While the panel fades in the icon is drawn at its alpha: by day its
-      // black quarter shows grey over the white box.)
-      int corner = at.apply(left + 8, top + 10), icon = at.apply(left + 40, top + 45);
-      boolean darkCorner = grey(corner) < 90 || (day && boxGrey - grey(corner) > 100);
-      check(darkCorner && colourDistance(icon, boxColour) > 40 && grey(icon) - grey(corner) > 50,
-          name + ": the turn icon at the panel's left: corner " + Integer.toHexString(corner) + ", icon "
-              + Integer.toHexString(icon) + ", box " + Integer.toHexString(boxColour));
-      // The car's arrow: its icon's dark corner and its colour round the
-      // follow point, where the map shows neither.
-      int carCorner = at.apply(CAR_X - CAR_HALF + 6, CAR_Y - CAR_HALF + 6), car = at.apply(CAR_X + 20, CAR_Y + 20);
-      check(grey(carCorner) < 60 && grey(car) - grey(carCorner) > 60,
-          name + ": the car's arrow at the follow point: corner " + Integer.toHexString(carCorner) + ", arrow "
-              + Integer.toHexString(car));
+      // The turn icon at the box's left: the icon file's arrow of the next
+      // turn's manoeuvre (blue with a white rim), to the right of the
+      // icon's middle for a manoeuvre to the right and to its left for one
+      // to the left.
+      // (While the panel fades in the icon is drawn at its alpha: a light
+      // blue over the white box.)
+      int[] ti = frameTurnIcons.get(name);
+      check(ti != null && ti[3] - ti[1] >= 16 && ti[4] - ti[2] >= 16 && ti[1] >= left && ti[3] <= right,
+          name + ": the turn icon's place in the panel: " + java.util.Arrays.toString(ti));
+      int turnIcon = ti[0], iconLeft = ti[1], iconTop = ti[2], side = Math.min(ti[3] - ti[1], ti[4] - ti[2]), arrow = 0;
+      long sumX = 0;
+      for (int y = iconTop; y < iconTop + side; ++y)
+        for (int x = iconLeft; x < iconLeft + side; ++x) {
+          int c = at.apply(x, y), r = c >>> 24, g = (c >>> 16) & 0xFF, b = (c >>> 8) & 0xFF;
+          if (b > 150 && b - r > 45 && b - g > 20) {
+            ++arrow;
+            sumX += x;
+          }
+        }
+      check(arrow >= 0.04 * side * side && arrow <= 0.5 * side * side,
+          name + ": the next turn's arrow (icon " + turnIcon + ") at the panel's left: " + arrow + " arrow pixels of "
+              + side * side);
+      double arrowX = (double) sumX / Math.max(1, arrow) - (iconLeft + side / 2.0);
+      if (RIGHT_TURN_ICONS.contains(turnIcon) || LEFT_TURN_ICONS.contains(turnIcon))
+        check(RIGHT_TURN_ICONS.contains(turnIcon) ? arrowX > 0.05 * side : arrowX < -0.05 * side,
+            name + ": the arrow of icon " + turnIcon + " points " + (RIGHT_TURN_ICONS.contains(turnIcon) ? "right" : "left")
+                + ": its pixels " + String.format("%.1f", arrowX) + " px from the icon's middle");
+      events.append(name).append(": the next turn's icon ").append(turnIcon).append(", ").append(arrow)
+          .append(" arrow pixels ").append(String.format("%.1f", arrowX)).append(" px right of its middle\n");
+      // The car's arrow (red with a white rim) round the follow point, where
+      // the map shows neither colour.
+      int red = 0;
+      long redX = 0, redY = 0;
+      for (int y = CAR_Y - CAR_HALF; y < CAR_Y + CAR_HALF; ++y)
+        for (int x = CAR_X - CAR_HALF; x < CAR_X + CAR_HALF; ++x) {
+          int c = at.apply(x, y), r = c >>> 24, g = (c >>> 16) & 0xFF, b = (c >>> 8) & 0xFF;
+          if (r > 170 && g < 110 && b < 110 && r - g > 100) {
+            ++red;
+            redX += x;
+            redY += y;
+          }
+        }
+      int box = 4 * CAR_HALF * CAR_HALF;
+      double carDx = (double) redX / Math.max(1, red) - CAR_X, carDy = (double) redY / Math.max(1, red) - CAR_Y;
+      check(red >= 0.03 * box && red <= 0.6 * box && Math.hypot(carDx, carDy) <= 25,
+          name + ": the car's arrow at the follow point: " + red + " arrow pixels of " + box + ", their middle "
+              + String.format("%.1f, %.1f", carDx, carDy) + " px from it");
     }
     // Once the destination is reached the map screen comes back.
     int[] end = frameLayers.get("drive_arrival.png");

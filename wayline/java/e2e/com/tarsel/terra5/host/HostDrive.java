@@ -94,4 +94,10 @@ public final class HostDrive {
 
   /** Forgets the probe (before the engine stops). */
   public static native void release();
+
+  /**
+   * The next turn's icon the guidance panel drew in its last frame: {icon id (-1 without one), its rectangle's left,
+   * top, right, bottom}; null without the navigation screen's renderer.
+   */
+  public static native int[] panelTurnIcon();
 }
