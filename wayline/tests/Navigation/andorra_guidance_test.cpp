@@ -557,9 +557,9 @@ void AndorraGuidanceTest::DriveTheEndToEndFixes(const DriveTiming& timing) {
 #ifdef WAYLINE_ROUTINO_ROUTER
 // The fastest route Andorra la Vella -> Encamp drives at car speeds: its
 // time is the time its records' km/h give, and near the second router's
-// quickest drive. (6.0 against 5.0 minutes: the speeds the map carries,
-// maxspeed tags or the class defaults, are below those of the second
-// router's car profile, so the two stay 20 % apart, not 15 %.)
+// quickest drive, its car profile given the map writer's speeds of the
+// road classes (the speed of a way without a maxspeed tag; its own profile
+// drives 10 to 20 km/h faster on every class).
 TEST_P(AndorraGuidanceTest, RouteTimeIsNearTheSecondRoutersQuickest) {
   const std::pair<double, double> from{1.5218, 42.5063}, to{1.5805, 42.5343};
   CSSWaypoints* list = routing->GetWaypoints();
@@ -578,13 +578,16 @@ TEST_P(AndorraGuidanceTest, RouteTimeIsNearTheSecondRoutersQuickest) {
     const osmmap::Record* r = map->Find(uint32(l.m_nTileID), uint32(l.m_nLinkOffset));
     if (r) plain += l.m_nLinkDist / ((l.m_nLinkFlags & ePathLinkAgainst ? r->speedBackward : r->speed) / 3.6);
   }
-  const double theirs = routino_test::QuickestMinutes(WAYLINE_ROUTINO_ROUTER, WAYLINE_ROUTINO_ROOT, "andorra", from, to);
+  const std::string speeds = routino_test::SpeedOptions(
+      [](const std::string& highway) { return int(osmmap::DefaultSpeed(osmmap::RoadClassOf(highway))); });
+  const double theirs =
+      routino_test::QuickestMinutes(WAYLINE_ROUTINO_ROUTER, WAYLINE_ROUTINO_ROOT, "andorra", from, to, speeds);
   ASSERT_GT(theirs, 0);
   std::printf("format %u: %.0f m in %.1f min; second router %.1f min\n", unsigned(GetParam()), metres, seconds / 60,
               theirs);
   // (older formats carry speeds in steps of 5 km/h)
   EXPECT_NEAR(seconds, plain, 0.06 * plain) << "the records' own speeds";
-  EXPECT_NEAR(seconds / 60, theirs, 0.25 * theirs);
+  EXPECT_NEAR(seconds / 60, theirs, 0.15 * theirs);
 }
 #endif
 

@@ -203,18 +203,20 @@ TEST_F(DriveFixture, WritesTheReferenceRouteTheDriveAndTheExpectations) {
   Route reference;
   ASSERT_TRUE(Compute({start, end}, reference)) << "the reference route was computed";
 #ifdef WAYLINE_ROUTINO_ROUTER
-  // Car speeds beside the second router's quickest drive for the pair. (The
-  // speeds the map carries, maxspeed tags or the class defaults, are below
-  // those of the second router's car profile: the two stay about 20 %
-  // apart.)
+  // Car speeds beside the second router's quickest drive for the pair, its
+  // car profile given the speeds the map writer gives a way without a
+  // maxspeed tag (its own profile drives 10 to 20 km/h faster on every
+  // class).
   {
+    const std::string speeds = routino_test::SpeedOptions(
+        [](const std::string& highway) { return int(osmmap::DefaultSpeed(osmmap::RoadClassOf(highway))); });
     const double theirs = routino_test::QuickestMinutes(WAYLINE_ROUTINO_ROUTER, WAYLINE_ROUTINO_ROOT, "andorra",
                                                         {kStartLon, kStartLat},
-                                                        {end.first / 100000.0, end.second / 100000.0});
+                                                        {end.first / 100000.0, end.second / 100000.0}, speeds);
     ASSERT_GT(theirs, 0) << "the second router's quickest drive";
     printf("the reference route takes %.1f min; the second router's quickest drive %.1f min\n",
            double(reference.seconds) / 60, theirs);
-    EXPECT_NEAR(double(reference.seconds) / 60, theirs, 0.25 * theirs) << "the route's time at car speeds";
+    EXPECT_NEAR(double(reference.seconds) / 60, theirs, 0.15 * theirs) << "the route's time at car speeds";
   }
 #endif
   // The start lies where a street leaves a roundabout: the route from it,

@@ -21,15 +21,30 @@ struct Route {
 // `kind` ("shortest", "quickest"), its full text on standard output.
 inline std::string DriveCommand(const std::string& router, const std::string& root, const std::string& name,
                                 const std::pair<double, double>& a, const std::pair<double, double>& b,
-                                const char* kind, bool exactNodes) {
-  char cmd[1024];
+                                const char* kind, bool exactNodes, const std::string& options = std::string()) {
+  char cmd[2048];
   std::snprintf(cmd, sizeof cmd,
                 "%s --dir=%s/%s --prefix=%s --profiles=/usr/share/routino/profiles.xml "
-                "--translations=/usr/share/routino/translations.xml --transport=motorcar --%s %s"
+                "--translations=/usr/share/routino/translations.xml --transport=motorcar --%s %s%s"
                 "--lon1=%.7f --lat1=%.7f --lon2=%.7f --lat2=%.7f --output-text-all --output-stdout --quiet",
                 router.c_str(), root.c_str(), name.c_str(), name.c_str(), kind,
-                exactNodes ? "--exact-nodes-only " : "", a.first, a.second, b.first, b.second);
+                exactNodes ? "--exact-nodes-only " : "", options.c_str(), a.first, a.second, b.first, b.second);
   return cmd;
+}
+
+// The router's options that give each highway kind of its car profile the
+// speed kphOf answers for it (km/h; kinds it answers below 0 for keep the
+// profile's speed), so that a drive's time is compared at the same speeds
+// where a way carries no maxspeed tag.
+template <typename KphOf>
+std::string SpeedOptions(KphOf kphOf) {
+  std::string out;
+  for (const char* kind : {"motorway", "trunk", "primary", "secondary", "tertiary", "unclassified", "residential",
+                           "service"}) {
+    const int kph = kphOf(kind);
+    if (kph >= 0) out += std::string("--speed-") + kind + "=" + std::to_string(kph) + " ";
+  }
+  return out;
 }
 
 // From node a to node b (lon, lat; both must be nodes of the database);
@@ -62,10 +77,12 @@ inline Route ShortestDrive(const std::string& router, const std::string& root, c
 }
 
 // Minutes of the second router's quickest car drive between two places
-// (lon, lat; each put on its nearest road), -1 without a route.
+// (lon, lat; each put on its nearest road), -1 without a route; options
+// (SpeedOptions) change its profile.
 inline double QuickestMinutes(const std::string& router, const std::string& root, const std::string& name,
-                              const std::pair<double, double>& a, const std::pair<double, double>& b) {
-  const std::string cmd = DriveCommand(router, root, name, a, b, "quickest", false);
+                              const std::pair<double, double>& a, const std::pair<double, double>& b,
+                              const std::string& options = std::string()) {
+  const std::string cmd = DriveCommand(router, root, name, a, b, "quickest", false, options);
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return -1;
   char line[512];
