@@ -592,24 +592,32 @@ if [ -x "$e2e/wayline_e2e_fixture" ] && [ -e "$build/java/wayline-drive.jar" ] &
       distance="$(printf '%s' "$panel" | cut -d'|' -f1)"
       next="$(printf '%s' "$panel" | cut -d'|' -f2)"
       current="$(printf '%s' "$panel" | cut -d'|' -f3)"
+      # the extract's named streets checked in it (name, samples in a
+      # road's colour, samples), what OCR read in the panel's distance box,
+      # and the car's fix against the route drawn
+      streets="$(sed -n "s/^$1: land .* named streets of the extract in view, checked \[\(.*\)\]$/\1/p" "$ev" | head -n 1)"
+      ocr="$(grep -o "$1 \[[0-9, ]*\]: \"[^\"]*\" read \"[^\"]*\"" "$ev" | sed 's/.* read "\(.*\)"$/\1/' | head -n 1)"
+      apart="$(sed -n "s/^$1: the car's fix at .*, \([0-9]*\) px from the route drawn.*/\1/p" "$ev" | head -n 1)"
+      first="$(sed -n "s/^$1: the car's fix at .*, whose first vertex lies \([0-9]*\) m from the fix.*/\1/p" "$ev" | head -n 1)"
     }
     label="$(sed -n 's/^start frame: OCR read the label //p' "$ev" | head -n 1)"
     off="$(sed -n 's/^fix \([0-9]*\) navigation: off route$/\1/p' "$ev" | head -n 1)"
     rerouted="$(sed -n 's/^fix \([0-9]*\): a new route of \([0-9]*\) m$/fix \1, \2 m/p' "$ev" | head -n 1)"
+    facts drive_start.png
     [ -f "$drive/drive_start.png" ] &&
-      echo "the Andorra drive's start frame (800 x 480 as Java's surface got it at the first fix, before the route): the streets round the start in Andorra la Vella with their names, centred on the car; OCR read the label ${label:-(none)}: $drive/drive_start.png"
+      echo "the Andorra drive's start frame (800 x 480 as Java's surface got it at the first fix, before the route): the streets round the start in Andorra la Vella with their names, centred on the car; OCR read the label ${label:-(none)}; the extract's streets in a road's colour: ${streets:-?}: $drive/drive_start.png"
     facts drive_route.png
     [ -f "$drive/drive_route.png" ] &&
-      echo "the route to Encamp as the user's \"go\" starts guidance (fix ${fix:-?}): the route in its colour at ${route:-?} points along it from the car, the guidance panel at the top (\"$distance\" to the first turn), the current street \"$current\" along the bottom: $drive/drive_route.png"
+      echo "the route to Encamp as the user's \"go\" starts guidance (fix ${fix:-?}): the route in its colour at ${route:-?} points along it from the car, the guidance panel fading in at the top (\"$distance\" to the first turn, OCR read \"${ocr:-?}\"), the current street \"$current\" along the bottom; the extract's streets in a road's colour: ${streets:-?}: $drive/drive_route.png"
     facts drive_turn.png
     [ -f "$drive/drive_turn.png" ] &&
-      echo "the drive 80 m before the route's first turn (fix ${fix:-?}): the car's red arrow on the route, the panel's blue turn arrow and \"$distance\" to the turn, the current street \"$current\", the route in its colour at ${route:-?} points: $drive/drive_turn.png"
+      echo "the drive 80 m before the route's first turn (fix ${fix:-?}): the car's red arrow on the route, the panel's blue turn arrow and \"$distance\" to the turn (OCR read \"${ocr:-?}\"), the current street \"$current\", the route in its colour at ${route:-?} points; the extract's streets in a road's colour: ${streets:-?}: $drive/drive_turn.png"
     facts drive_detour.png
     [ -f "$drive/drive_detour.png" ] &&
-      echo "the drive on the detour (fix ${fix:-?}; off the route heard at fix ${off:-?}, the new route guided from ${rerouted:-?}): the car on \"$current\" away from the first route, the route guided now in its colour at ${route:-?} points, \"$distance\" to its next turn: $drive/drive_detour.png"
+      echo "the drive on the detour (fix ${fix:-?}, off the route heard at fix ${off:-?}, before the new route came at ${rerouted:-?}): the car on a street ${apart:-?} px away from the first route, still guided and drawn in its colour at ${route:-?} points, \"$distance\" to its next turn (OCR read \"${ocr:-?}\"); the extract's streets in a road's colour: ${streets:-?}: $drive/drive_detour.png"
     facts drive_recalculated.png
     [ -f "$drive/drive_recalculated.png" ] &&
-      echo "after the recalculation (fix ${fix:-?}): the new route from the car's place on the detour back towards Encamp in its colour at ${route:-?} points, \"$distance\" to its next turn${next:+ into \"$next\"}: $drive/drive_recalculated.png"
+      echo "after the recalculation (fix ${fix:-?}): the new route from the car's place on the detour (its start ${first:-?} m from the car, the car on it) back towards Encamp in its colour at ${route:-?} points, \"$distance\" to its next turn${next:+ into \"$next\"} (OCR read \"${ocr:-?}\"); the extract's streets in a road's colour: ${streets:-?}: $drive/drive_recalculated.png"
     facts drive_arrival.png
     if [ -f "$drive/drive_arrival.png" ]; then
       # (A frame almost all of one colour holds no map: said as it is.)
@@ -621,7 +629,7 @@ if [ -x "$e2e/wayline_e2e_fixture" ] && [ -e "$build/java/wayline-drive.jar" ] &
       if [ -n "$plain" ]; then
         echo "at the destination in Encamp (fix ${fix:-?}, the drive's last): the guidance panel gone, but no map drawn: one plain colour over $((top * 100 / (800 * 480))) % of the frame, the scale bar alone on it: $drive/drive_arrival.png"
       else
-        echo "at the destination in Encamp (fix ${fix:-?}, the drive's last): the map screen again without the guidance panel, no route left ahead: $drive/drive_arrival.png"
+        echo "at the destination in Encamp (fix ${fix:-?}, the drive's last): the map screen again without the guidance panel, no route left ahead; the extract's streets in a road's colour: ${streets:-?}: $drive/drive_arrival.png"
       fi
     fi
     sheet=""

@@ -536,6 +536,34 @@ TEST_F(DriveFixture, WritesTheReferenceRouteTheDriveAndTheExpectations) {
   e << "detour_metres " << std::lround(offMetres) << "\n";
   for (size_t i = leave; i <= rejoin; ++i) e << "detour " << drive[i].first << " " << drive[i].second << "\n";
   for (const Point& p : line) e << "vertex " << p.first << " " << p.second << "\n";
+  // The extract's named streets open to cars (tunnels aside) that come
+  // within 700 m of the drive: their ways' polylines (map units) with the
+  // name (a road without one by its number) after a tab, for the frames'
+  // street colours.
+  {
+    std::vector<Point> near;
+    for (size_t i = 0; i < fixes.size(); i += 10)
+      near.emplace_back(int32_t(std::lround(fixes[i].x)), int32_t(std::lround(fixes[i].y)));
+    int written = 0;
+    for (const osmroads::Way& way : net.ways) {
+      const bool number = way.ref.find_first_of("0123456789") != std::string::npos;
+      const std::string& name = !way.name.empty() ? way.name : number ? way.ref : way.name;
+      if (name.empty() || !way.car || way.tunnel || way.nodes.size() < 2) continue;
+      std::vector<Point> points;
+      bool close = false;
+      for (int64_t n : way.nodes) {
+        if (!net.lonLat.count(n)) continue;
+        points.push_back(units(n));
+        for (size_t k = 0; !close && k < near.size(); ++k) close = Metres(points.back(), near[k]) < 700.0;
+      }
+      if (!close || points.size() < 2) continue;
+      e << "named_way";
+      for (const Point& p : points) e << " " << p.first << "," << p.second;
+      e << "\t" << name << "\n";
+      ++written;
+    }
+    EXPECT_GT(written, 10) << "named streets near the drive";
+  }
   ASSERT_TRUE(e.good());
   printf("map format %u, reference route: %u links, %llu m, %llu s (%.0f s at its records' speeds), %zu vertices; the drive: %zu fixes, %ld m off the route "
          "(%d candidates tried)\n",

@@ -384,6 +384,40 @@ JNIEXPORT jintArray JNICALL Java_com_tarsel_terra5_host_HostDrive_instructionLay
   return a;
 }
 
+// The guidance panel's box of the distance to the turn (its value and unit)
+// as laid out for the last frame: left, top, right, bottom from the top
+// left; null without the navigation screen's panel.
+JNIEXPORT jintArray JNICALL Java_com_tarsel_terra5_host_HostDrive_panelDistanceBox(JNIEnv* env, jclass) {
+  if (!CNavInstructionsRenderer::HasInstance()) return nullptr;
+  const CNavScreenLayoutRenderer* r =
+      dynamic_cast<const CNavScreenLayoutRenderer*>(CNavInstructionsRenderer::GetInstance()->GetLayoutRenderer());
+  const CNavGuidancePanel* panel = r ? r->GetPanel() : nullptr;
+  if (!panel) return nullptr;
+  const recti& box = panel->GetElement(2);
+  const jint v[4] = {box.left, box.top, box.right, box.bottom};
+  jintArray a = env->NewIntArray(4);
+  env->SetIntArrayRegion(a, 0, 4, v);
+  return a;
+}
+
+// The map's road colours the scene draws with, as colour words (red in the
+// lowest byte): the fills of the eleven road classes, their casings, then
+// the tunnels'; null without a scene.
+JNIEXPORT jintArray JNICALL Java_com_tarsel_terra5_host_HostDrive_roadColours(JNIEnv* env, jclass) {
+  CSceneMgr* scene = CStaticData::Exists() ? CStaticData::GetSceneMgr() : nullptr;
+  if (!scene) return nullptr;
+  CSceneVBOScene& vbo = scene->GetVBOScene();
+  jint v[23];
+  for (int32 c = 0; c < 11; ++c) {
+    v[c] = jint(vbo.GetRoadColour(1, c));
+    v[11 + c] = jint(vbo.GetRoadColour(0, c));
+  }
+  v[22] = jint(vbo.GetRoadColour(2, 0));
+  jintArray a = env->NewIntArray(23);
+  env->SetIntArrayRegion(a, 0, 23, v);
+  return a;
+}
+
 // The texts of the guidance panel's last frame, one a line: the distance
 // to the turn with its unit, the next street, the current street, the
 // speed (or the distance left) with its unit and the arrival with its unit;

@@ -28,6 +28,8 @@ public final class AndorraDrive extends HostTestBase {
   static final List<double[]> reference = new ArrayList<>();  // the fixture's route: lat, lon
   static final List<double[]> detour = new ArrayList<>();  // the drive off the route: lat, lon
   static final List<String> streets = new ArrayList<>();  // the names of the reference route's ways
+  // The extract's named streets near the drive: the polylines (lat, lon) of their ways by name.
+  static final Map<String, List<List<double[]>>> namedStreets = new java.util.TreeMap<>();
   static final Map<String, String> expected = new java.util.HashMap<>();
   static int leaveFix = -1, rejoinFix = -1;  // the fixes nearest where the drive leaves and rejoins the route
   static String found;  // the place the search screen found: "name TAB lat TAB lon"
@@ -180,7 +182,7 @@ public final class AndorraDrive extends HostTestBase {
       firstTurn = Math.max(1, nearestFix(new double[] {Double.parseDouble(j[3]), Double.parseDouble(j[4])}) - 8);
       frames.put(firstTurn, "drive_turn.png");
     }
-    if (leaveFix > 0) frames.put(leaveFix + 12, "drive_detour.png");
+    boolean detourFrame = false;
     frames.put(fixes.size() - 1, "drive_arrival.png");
     int recalculatedFrame = -1;
     int lastLength = HostDrive.routeState()[7];
@@ -228,11 +230,26 @@ public final class AndorraDrive extends HostTestBase {
         routeLists.put(i, shape[0] + "\n" + HostDrive.routeInstructions());
         events.append("fix ").append(i).append(": a new route of ").append(state[7]).append(" m\n");
         if (i > leaveFix && recalculatedFrame < 0 && leaveFix > 0) {
-          recalculatedFrame = Math.min(Math.max(i + 5, leaveFix + 17), fixes.size() - 2);
+          // (a few fixes on: the new route drawn from the car's place on)
+          recalculatedFrame = Math.min(i + 2, fixes.size() - 2);
           frames.put(recalculatedFrame, "drive_recalculated.png");
         }
       }
       if (state[7] >= 0) lastLength = state[7];
+      // The detour's frame: at the first fix of the detour 15 m or more off
+      // the route guided then once guidance heard the car off it (till then
+      // the car is shown matched to the route), before a new route came.
+      if (!detourFrame && leaveFix > 0 && i > leaveFix && i <= rejoinFix && recalculations.isEmpty()) {
+        double[] now = HostDrive.routeShape();
+        double away = now == null ? -1 : toLine(f, vertices(now));
+        events.append("fix ").append(i).append(": ").append(Math.round(away)).append(" m off the route guided\n");
+        if (away >= 15.0 && eventFixes("off route").stream().anyMatch(k -> k > leaveFix)) {
+          detourFrame = true;
+          frames.put(i, "drive_detour.png");
+          events.append("fix ").append(i).append(": ").append(Math.round(toLine(f, vertices(now))))
+              .append(" m off the route guided, no new route yet: the detour's frame\n");
+        }
+      }
       if (frames.containsKey(i)) writeFrame(i);
       if (s[2] != 1.0) {
         ++withoutFix;
@@ -278,7 +295,7 @@ public final class AndorraDrive extends HostTestBase {
     double[] car = fixes.get(fix);
     int[] before = HostDrive.screenPoint(car[0] + 0.0009, car[1]);
     double[] routeBefore = HostDrive.routeShape();
-    for (int k = 0; k < 400; ++k) {
+    for (int k = 0; k < 600; ++k) {
       tick(1);
       int[] now = HostDrive.screenPoint(car[0] + 0.0009, car[1]);
       double[] route = HostDrive.routeShape();
@@ -286,7 +303,12 @@ public final class AndorraDrive extends HostTestBase {
           && Math.abs(now[1] - before[1]) <= 1 && java.util.Arrays.equals(route, routeBefore);
       before = now;
       routeBefore = route;
-      if (still && k >= 5) break;
+      // (the shown position glides towards the last fix at the car's speed
+      // on the engine's clock, slower than this host gives fixes: the view
+      // is read once the car is shown at its fix, the follow point)
+      int[] fixAt = HostDrive.screenPoint(car[0], car[1]);
+      boolean shown = fixAt != null && Math.abs(fixAt[0] - CAR_X) <= 6 && Math.abs(fixAt[1] - CAR_Y) <= 6;
+      if (still && k >= 5 && (shown || k >= 500)) break;
     }
     tick(1);
     String name = frames.get(fix);
@@ -327,6 +349,9 @@ public final class AndorraDrive extends HostTestBase {
     }
     frameRoutes.put(name, coloured + " of " + samples);
     frameSamples.put(name, new int[] {coloured, samples});
+    frameDistanceBoxes.put(name, HostDrive.panelDistanceBox());
+    streetColours(name, layer, streetBar);
+    if (name.equals("drive_detour.png") || name.equals("drive_recalculated.png")) carAndRoute(name, fix, shape, layer, streetBar);
     events.append(name).append(": the car's fix at ")
         .append(java.util.Arrays.toString(HostDrive.screenPoint(fixes.get(fix)[0], fixes.get(fix)[1]))).append('\n');
     if (name.equals("drive_arrival.png")) arrivalStreets(fix, layer, streetBar);
@@ -397,6 +422,327 @@ public final class AndorraDrive extends HostTestBase {
         .append(" of ").append(samples).append(" samples along the route's last 250 m\n");
   }
 
+  // The frames' street colours: per frame, "street TAB samples in a road's colour TAB samples" of the two named
+  // streets of the extract checked in it.
+  static final Map<String, List<String>> frameStreets = new java.util.LinkedHashMap<>();
+  static final Map<String, Integer> frameStreetsInView = new java.util.HashMap<>();  // the named streets in view
+  // The guided frames' distance boxes: HostDrive.panelDistanceBox() of each.
+  static final Map<String, int[]> frameDistanceBoxes = new java.util.HashMap<>();
+  // The detour's and the new route's frames: {the car's fix x, y on the screen, its least distance (px) to the
+  // route drawn, the metres from the car's fix to the route's first vertex, route samples near the car in the
+  // route's colour, those samples, the follow point's (where the car is drawn) least distance to the route}.
+  static final Map<String, double[]> frameCarRoutes = new java.util.HashMap<>();
+
+  /** A colour word (red in its lowest byte) as an RGBA pixel. */
+  static int rgba(int word) {
+    return (word & 0xFF) << 24 | ((word >>> 8) & 0xFF) << 16 | ((word >>> 16) & 0xFF) << 8 | 0xFF;
+  }
+
+  /**
+   * The screen points every 20 px along the polyline (lat, lon) projected with the frame's camera, on the screen
+   * (8 px in from its edges), beside what the instruction layer draws over the map and the placed labels' boxes.
+   */
+  static List<int[]> screenSamples(List<double[]> line, int[] layer, boolean streetBar, List<PlacedLabel> labels) {
+    List<int[]> out = new ArrayList<>();
+    int[] last = null;
+    for (double[] v : line) {
+      int[] p = HostDrive.screenPoint(v[0], v[1]);
+      if (p != null && last != null) {
+        double len = Math.hypot(p[0] - last[0], p[1] - last[1]);
+        for (double d = 0; d < len && len < 4000; d += 20) {
+          int x = (int) Math.round(last[0] + (p[0] - last[0]) * d / len), y = (int) Math.round(last[1] + (p[1] - last[1]) * d / len);
+          if (x < 8 || y < 8 || x >= 792 || y >= 472 || underTheLayer(layer, streetBar, x, y)) continue;
+          boolean hidden = false;
+          for (PlacedLabel l : labels) hidden |= l.inBoxes(x + 0.5, y + 0.5, 3);
+          if (!hidden) out.add(new int[] {x, y});
+        }
+      }
+      last = p;
+    }
+    return out;
+  }
+
+  /**
+   * A pixel within 3 px of a road's colour: nearer one of the map's road colours than a third of that colour's
+   * distance from the land (the frame's commonest colour), and within 30.
+   */
+  static boolean roadColourNear(int x, int y, List<Integer> roads, int land) {
+    for (int dy = -3; dy <= 3; ++dy)
+      for (int dx = -3; dx <= 3; ++dx) {
+        int c = HostGL.pixel(x + dx, y + dy);
+        for (int road : roads)
+          if (colourDistance(c, road) <= Math.min(30, colourDistance(road, land) / 3)) return true;
+      }
+    return false;
+  }
+
+  /** The frame's commonest colour (the land), as RGBA with its alpha cleared. */
+  static int landColour() {
+    Map<Integer, Integer> counts = new java.util.HashMap<>();
+    for (int y = 2; y < 476; y += 8)
+      for (int x = 2; x < 796; x += 8) counts.merge(HostGL.pixel(x, y) & 0xFFFFFF00, 1, Integer::sum);
+    int land = 0, most = 0;
+    for (Map.Entry<Integer, Integer> e : counts.entrySet())
+      if (e.getValue() > most) {
+        most = e.getValue();
+        land = e.getKey();
+      }
+    return land;
+  }
+
+  /**
+   * In the frame just drawn: two named streets of the extract in view (those with the most samples on the screen,
+   * streets the route does not take first), each sampled every 20 px along its ways as the frame's camera projects
+   * them, and how many of the samples have a pixel of a road's colour near them (or, where the guided route is drawn
+   * over the street, of the route's).
+   */
+  static void streetColours(String name, int[] layer, boolean streetBar) {
+    int[] table = HostDrive.roadColours();
+    List<Integer> roads = new ArrayList<>();
+    if (table != null)
+      for (int c : table) roads.add(rgba(c));
+    int land = landColour();
+    List<PlacedLabel> labels = placedLabels(frameLabels.get(name));
+    java.util.Set<String> routeStreets = new java.util.HashSet<>(streets);
+    String panel = framePanels.get(name);
+    if (panel != null)
+      for (String t : panel.split("\n")) routeStreets.add(t.trim());
+    // The route drawn over the streets: its segments on the screen.
+    List<int[]> route = new ArrayList<>();
+    double[] shape = HostDrive.routeShape();
+    if (shape != null && HostDrive.routeState()[6] == 1) {
+      int[] last = null;
+      for (double[] v : vertices(shape)) {
+        int[] p = HostDrive.screenPoint(v[0], v[1]);
+        if (p != null && last != null) route.add(new int[] {last[0], last[1], p[0], p[1]});
+        last = p;
+      }
+    }
+    java.util.function.BiPredicate<Integer, Integer> underRoute = (x, y) -> {
+      for (int[] s : route) {
+        double dx = s[2] - s[0], dy = s[3] - s[1], l = dx * dx + dy * dy;
+        double t = l == 0 ? 0 : Math.max(0, Math.min(1, ((x - s[0]) * dx + (y - s[1]) * dy) / l));
+        if (Math.hypot(s[0] + t * dx - x, s[1] + t * dy - y) <= 12) return true;
+      }
+      return false;
+    };
+    List<Object[]> inView = new ArrayList<>();  // name, samples, taken by the route
+    for (Map.Entry<String, List<List<double[]>>> street : namedStreets.entrySet()) {
+      List<int[]> samples = new ArrayList<>();
+      for (List<double[]> way : street.getValue()) samples.addAll(screenSamples(way, layer, streetBar, labels));
+      if (samples.size() < 3) continue;
+      int under = 0;
+      for (int[] p : samples)
+        if (underRoute.test(p[0], p[1])) ++under;
+      inView.add(new Object[] {street.getKey(), samples, routeStreets.contains(street.getKey()) || 2 * under >= samples.size()});
+    }
+    inView.sort((a, b) -> a[2] != b[2] ? ((Boolean) a[2] ? 1 : -1)
+                                        : Integer.compare(((List<?>) b[1]).size(), ((List<?>) a[1]).size()));
+    List<String> out = new ArrayList<>();
+    for (int k = 0; k < inView.size() && k < 2; ++k) {
+      @SuppressWarnings("unchecked")
+      List<int[]> samples = (List<int[]>) inView.get(k)[1];
+      int coloured = 0;
+      for (int[] p : samples)
+        if (roadColourNear(p[0], p[1], roads, land) || (underRoute.test(p[0], p[1]) && routeColourNear(p[0], p[1])))
+          ++coloured;
+      out.add(inView.get(k)[0] + "\t" + coloured + "\t" + samples.size());
+    }
+    frameStreets.put(name, out);
+    frameStreetsInView.put(name, inView.size());
+    List<String> said = new ArrayList<>();
+    for (String line : out) {
+      String[] f = line.split("\t");
+      said.add(f[0] + " (" + f[1] + " of " + f[2] + " samples)");
+    }
+    StringBuilder colours = new StringBuilder();
+    for (int c : roads) colours.append(' ').append(Integer.toHexString(c >>> 8));
+    events.append(name).append(": land ").append(Integer.toHexString(land >>> 8)).append(", road colours")
+        .append(colours).append("; ").append(inView.size()).append(" named streets of the extract in view, checked ")
+        .append(said).append('\n');
+  }
+
+  /**
+   * In the detour's or the new route's frame just drawn: where the car's fix lies on the screen, how far (px) from
+   * the route drawn (every segment of it projected), how far (m) the route's first vertex lies from the fix, and
+   * along the route from its vertex nearest the car its first five samples beyond the car's square in the route's
+   * colour.
+   */
+  static void carAndRoute(String name, int fix, double[] shape, int[] layer, boolean streetBar) {
+    double[] car = fixes.get(fix);
+    int[] at = HostDrive.screenPoint(car[0], car[1]);
+    double nearest = 1e9, drawn = 1e9, start = -1;
+    int near = 0, coloured = 0;
+    if (at != null && shape != null) {
+      List<double[]> line = vertices(shape);
+      start = metres(car[0], car[1], line.get(0)[0], line.get(0)[1]);
+      int[] last = null;
+      for (double[] v : line) {
+        int[] p = HostDrive.screenPoint(v[0], v[1]);
+        if (p != null && last != null) {
+          double dx = p[0] - last[0], dy = p[1] - last[1], l = dx * dx + dy * dy;
+          double t = l == 0 ? 0 : Math.max(0, Math.min(1, ((at[0] - last[0]) * dx + (at[1] - last[1]) * dy) / l));
+          nearest = Math.min(nearest, Math.hypot(last[0] + t * dx - at[0], last[1] + t * dy - at[1]));
+          double u = l == 0 ? 0 : Math.max(0, Math.min(1, ((CAR_X - last[0]) * dx + (CAR_Y - last[1]) * dy) / l));
+          drawn = Math.min(drawn, Math.hypot(last[0] + u * dx - CAR_X, last[1] + u * dy - CAR_Y));
+        }
+        last = p;
+      }
+      int from = 0;
+      for (int k = 1; k < line.size(); ++k)
+        if (metres(car[0], car[1], line.get(k)[0], line.get(k)[1])
+            < metres(car[0], car[1], line.get(from)[0], line.get(from)[1]))
+          from = k;
+      List<int[]> ahead = screenSamples(line.subList(Math.max(0, from - 1), line.size()), layer, streetBar, List.of());
+      for (int[] p : ahead) {
+        if (near == 5) break;
+        if (Math.hypot(p[0] - at[0], p[1] - at[1]) > 250) continue;
+        ++near;
+        if (routeColourNear(p[0], p[1])) ++coloured;
+      }
+    }
+    frameCarRoutes.put(name, new double[] {at == null ? -1e9 : at[0], at == null ? -1e9 : at[1], nearest, start, coloured, near, drawn});
+    events.append(name).append(String.format(": the car's fix at %s, %.0f px from the route drawn (the car drawn at "
+            + "the follow point %.0f px from it), whose first vertex lies %.0f m from the fix; %d of %d route samples "
+            + "near the car in the route's colour%n", java.util.Arrays.toString(at), nearest, drawn, start, coloured, near));
+  }
+
+  /**
+   * Each frame shows two named streets of the extract in view (both where the extract has only one there: in Encamp
+   * it names few) in a road's colour along their places.
+   */
+  static void theFramesShowTheirStreetsInRoadColours() {
+    for (String name : new String[] {"drive_start.png", "drive_route.png", "drive_turn.png", "drive_detour.png",
+             "drive_recalculated.png", "drive_arrival.png"}) {
+      List<String> checked = frameStreets.get(name);
+      check(checked != null && !checked.isEmpty() && checked.size() == Math.min(2, frameStreetsInView.get(name)),
+          name + ": two named streets of the extract in view: " + checked);
+      for (String line : checked) {
+        String[] f = line.split("\t");
+        int coloured = Integer.parseInt(f[1]), samples = Integer.parseInt(f[2]);
+        check(coloured >= 0.75 * samples, name + ": the street \"" + f[0] + "\" in a road's colour along it: " + coloured
+            + " of " + samples + " samples");
+      }
+    }
+  }
+
+  /**
+   * What tesseract reads (one line of text) in each line of the box cut out of the frame: its rows of text (where
+   * pixels differ from the box's commonest colour) one after the other, each turned black on white, scaled up three
+   * times; the lines read joined by a space. The cut-outs are written beside the frames.
+   */
+  static String readBox(java.awt.image.BufferedImage frame, int[] box, File cuts, String prefix) throws Exception {
+    int x0 = Math.max(0, box[0]), y0 = Math.max(0, box[1]);
+    int x1 = Math.min(frame.getWidth(), box[2]), y1 = Math.min(frame.getHeight(), box[3]);
+    int w = x1 - x0, h = y1 - y0;
+    if (w < 4 || h < 4) return "";
+    Map<Integer, Integer> counts = new java.util.HashMap<>();
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) counts.merge(frame.getRGB(x, y) & 0xFFFFFF, 1, Integer::sum);
+    int bg = java.util.Collections.max(counts.entrySet(), Map.Entry.comparingByValue()).getKey() << 8;
+    int[][] ink = new int[h][w];
+    int[] rowInk = new int[h];
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        ink[y][x] = colourDistance(frame.getRGB(x0 + x, y0 + y) << 8, bg);
+        rowInk[y] = Math.max(rowInk[y], ink[y][x]);
+      }
+    List<String> lines = new ArrayList<>();
+    for (int y = 0; y < h;) {
+      if (rowInk[y] <= 120) {
+        ++y;
+        continue;
+      }
+      int top = y, most = 0;
+      while (y < h && (rowInk[y] > 120 || (y + 1 < h && rowInk[y + 1] > 120))) most = Math.max(most, rowInk[y++]);
+      int bottom = y, left = w, right = -1;
+      for (int r = top; r < bottom; ++r)
+        for (int x = 0; x < w; ++x)
+          if (ink[r][x] > most / 2) {
+            left = Math.min(left, x);
+            right = Math.max(right, x);
+          }
+      if (right < left || bottom - top < 4) continue;
+      int pad = 8, lw = right - left + 1 + 2 * pad, lh = bottom - top + 2 * pad;
+      java.awt.image.BufferedImage small = new java.awt.image.BufferedImage(lw, lh, java.awt.image.BufferedImage.TYPE_BYTE_GRAY);
+      for (int yy = 0; yy < lh; ++yy)
+        for (int xx = 0; xx < lw; ++xx) {
+          int sx = left + xx - pad, sy = top + yy - pad;
+          int d = sx < 0 || sy < top || sx >= w || sy >= bottom ? 0 : ink[sy][sx];
+          small.getRaster().setSample(xx, yy, 0, 255 - Math.min(255, d * 255 / Math.max(1, most)));
+        }
+      java.awt.image.BufferedImage big = new java.awt.image.BufferedImage(3 * lw, 3 * lh, java.awt.image.BufferedImage.TYPE_BYTE_GRAY);
+      java.awt.Graphics2D g = big.createGraphics();
+      g.setRenderingHint(java.awt.RenderingHints.KEY_INTERPOLATION, java.awt.RenderingHints.VALUE_INTERPOLATION_BICUBIC);
+      g.drawImage(small, 0, 0, 3 * lw, 3 * lh, null);
+      g.dispose();
+      for (int yy = 0; yy < 3 * lh; ++yy)
+        for (int xx = 0; xx < 3 * lw; ++xx)
+          big.getRaster().setSample(xx, yy, 0, big.getRaster().getSample(xx, yy, 0) < 128 ? 0 : 255);
+      File cut = new File(cuts, prefix + "_" + lines.size() + ".png");
+      javax.imageio.ImageIO.write(big, "png", cut);
+      Process p = new ProcessBuilder("tesseract", cut.getPath(), "-", "--psm", "7")
+                      .redirectError(ProcessBuilder.Redirect.DISCARD).start();
+      String text = new String(p.getInputStream().readAllBytes(), java.nio.charset.StandardCharsets.UTF_8);
+      check(p.waitFor() == 0, "tesseract read " + cut);
+      lines.add(text.trim());
+    }
+    return String.join(" ", lines);
+  }
+
+  /**
+   * In the guided frames OCR reads the guidance panel's distance box (the value and its unit) as the guidance's
+   * distance text of that moment: its digits exactly, the unit's letters case and spaces aside; in the turn frame and
+   * in at least one other.
+   */
+  static void thePanelsDistanceIsRead() throws Exception {
+    File cuts = new File(out, "labels");
+    cuts.mkdirs();
+    List<String> read = new ArrayList<>(), right = new ArrayList<>();
+    for (String name : new String[] {"drive_route.png", "drive_turn.png", "drive_detour.png", "drive_recalculated.png"}) {
+      int[] box = frameDistanceBoxes.get(name);
+      String panel = framePanels.get(name);
+      if (box == null || panel == null) {
+        read.add(name + ": no distance box");
+        continue;
+      }
+      String wanted = panel.split("\n", -1)[0];
+      java.awt.image.BufferedImage png = javax.imageio.ImageIO.read(new File(out, name));
+      String got = readBox(png, box, cuts, name.replace(".png", "_distance"));
+      read.add(name + " " + java.util.Arrays.toString(box) + ": \"" + wanted + "\" read \"" + got + "\"");
+      if (!wanted.isBlank() && letters(got).equals(letters(wanted))) right.add(name);
+    }
+    events.append("guided frames: OCR of the panel's distance box: ").append(read).append('\n');
+    if (demo) System.out.println("java drive panel distances read by OCR: " + read);
+    check(right.contains("drive_turn.png"), "OCR reads the distance to the turn in the turn frame's panel: " + read);
+    check(right.size() >= 2, "OCR reads the panel's distance in the turn frame and another guided frame: " + read);
+  }
+
+  /**
+   * The detour's frame shows the car off the route guided then: its fix, where the car is drawn (the follow point),
+   * more than 15 px from every segment of that route; the new route's frame shows the new route from the car: it
+   * begins near the car, the car's fix on it, its first samples beyond the car in the route's colour.
+   */
+  static void theDetourAndTheNewRouteAreShown() {
+    double[] d = frameCarRoutes.get("drive_detour.png");
+    check(d != null, "the detour's frame was written while off the route before the new route came");
+    // (the car is drawn matched to the street it drives, a few metres from the fix)
+    check(Math.hypot(d[0] - CAR_X, d[1] - CAR_Y) <= 25, "drive_detour.png: the car drawn at its fix: the fix at "
+        + (int) d[0] + ", " + (int) d[1] + ", the follow point " + CAR_X + ", " + CAR_Y);
+    check(d[2] > 15 && d[6] > 15, "drive_detour.png: the car away from the route guided: its fix " + Math.round(d[2])
+        + " px from it, the car drawn " + Math.round(d[6]) + " px from it");
+    double[] r = frameCarRoutes.get("drive_recalculated.png");
+    check(r != null, "the new route's frame was written");
+    check(Math.hypot(r[0] - CAR_X, r[1] - CAR_Y) <= 25, "drive_recalculated.png: the car drawn at its fix: the fix at "
+        + (int) r[0] + ", " + (int) r[1] + ", the follow point " + CAR_X + ", " + CAR_Y);
+    check(r[3] >= 0 && r[3] < 120, "drive_recalculated.png: the new route begins near the car: its first vertex "
+        + Math.round(r[3]) + " m from the car's fix");
+    check(r[2] <= 15 && r[6] <= 15, "drive_recalculated.png: the car on the new route: its fix " + Math.round(r[2])
+        + " px from it, the car drawn " + Math.round(r[6]) + " px from it");
+    check(r[5] >= 3 && r[4] >= r[5] - 1, "drive_recalculated.png: the new route in its colour from the car on: " + (int) r[4]
+        + " of the first " + (int) r[5] + " samples beyond the car");
+  }
+
   /**
    * A pixel of the guided route's colours within 4 px: the common UI's guidance fill 0xFFFF7200 and border
    * 0xFFFFDB00 as colour words with red in their lowest byte, (0, 114, 255) and (0, 219, 255).
@@ -463,6 +809,15 @@ public final class AndorraDrive extends HostTestBase {
       if (f[0].equals("vertex")) reference.add(new double[] {Integer.parseInt(f[2]) / 1e5, Integer.parseInt(f[1]) / 1e5});
       else if (f[0].equals("street")) streets.add(line.substring(7));
       else if (f[0].equals("detour")) detour.add(new double[] {Integer.parseInt(f[2]) / 1e5, Integer.parseInt(f[1]) / 1e5});
+      else if (f[0].equals("named_way")) {
+        String[] w = line.substring(10).split("\t", 2);
+        List<double[]> points = new ArrayList<>();
+        for (String xy : w[0].trim().split(" ")) {
+          String[] v = xy.split(",");
+          points.add(new double[] {Integer.parseInt(v[1]) / 1e5, Integer.parseInt(v[0]) / 1e5});
+        }
+        namedStreets.computeIfAbsent(w[1], k -> new ArrayList<>()).add(points);
+      }
       else expected.put(f[0], line.substring(f[0].length()).trim());
     }
     leaveFix = nearestFix(detour.get(0));
@@ -1533,6 +1888,7 @@ public final class AndorraDrive extends HostTestBase {
     File frame = new File(out, "drive_start.png");
     check(HostGL.writePng(frame.getPath()), "written: " + frame);
     frameLabels.put("drive_start.png", HostDrive.placedRoadLabels() + "names\n" + HostDrive.placedNames());
+    streetColours("drive_start.png", HostDrive.instructionLayer(), false);
     // A frame of the engine over the whole surface: no pixel of the clear
     // colour (magenta, as RGBA) left.
     for (int y = 0; y < 480; y += 20)
@@ -1616,6 +1972,12 @@ public final class AndorraDrive extends HostTestBase {
         AndorraDrive::theFramesShowTheRoute);
     check("frames a person can read: the guided frames show the guidance panel (its box, the turn icon, the distance) "
         + "and the car's arrow; the map screen after the arrival", AndorraDrive::theGuidedFramesShowThePanelAndTheCar);
+    check("frames a person can read: two named streets of the extract in view in each frame in a road's colour along "
+        + "their places", AndorraDrive::theFramesShowTheirStreetsInRoadColours);
+    check("frames a person can read: OCR reads the guidance panel's distance box as the guidance's distance to the turn",
+        AndorraDrive::thePanelsDistanceIsRead);
+    check("frames a person can read: the detour's frame shows the car off the route guided, the new route's frame the "
+        + "new route from the car", AndorraDrive::theDetourAndTheNewRouteAreShown);
     check("frames a person can read: the glyphs of the road and place names lie inside the rectangles the label manager "
         + "placed, none overlapping", AndorraDrive::theLabelGlyphsLieInTheirRectangles);
     check("end: the engine stops and leaves no thread", AndorraDrive::theEngineStopsAndLeavesNoThread);

@@ -68,6 +68,18 @@ public final class HostDrive {
    */
   public static native String placedNames();
 
+  /**
+   * The guidance panel's box of the distance to the turn (value and unit) in the last frame: {left, top, right,
+   * bottom} from the top left; null without the navigation screen's panel.
+   */
+  public static native int[] panelDistanceBox();
+
+  /**
+   * The road colours the map is drawn with, as colour words with red in their lowest byte: the fills of the eleven
+   * road classes, their casings, then the tunnels' colour; null without an engine.
+   */
+  public static native int[] roadColours();
+
   /** The voice's words of the destination reached; null without a voice. */
   public static native String destinationWords();
 
