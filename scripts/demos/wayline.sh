@@ -586,23 +586,23 @@ if [ -x "$e2e/wayline_e2e_fixture" ] && [ -e "$build/java/wayline-drive.jar" ] &
     # route's samples in the route's colour, and the guidance panel's
     # distance to the turn, next street and current street.
     facts() {
-      fix="$(sed -n "s/^frame $1 at fix \([0-9]*\):.*/\1/p" "$ev" | head -n 1)"
-      route="$(sed -n "s/^frame $1 at fix [0-9]*: route colour at \([0-9]* of [0-9]*\) samples.*/\1/p" "$ev" | head -n 1)"
-      panel="$(sed -n "s/^$1: instruction layer .*, panel texts //p" "$ev" | head -n 1)"
+      fix="$(sed -n "s/^frame $1 at fix \([0-9]*\):.*/\1/p" "$ev" | sed -n 1p)"
+      route="$(sed -n "s/^frame $1 at fix [0-9]*: route colour at \([0-9]* of [0-9]*\) samples.*/\1/p" "$ev" | sed -n 1p)"
+      panel="$(sed -n "s/^$1: instruction layer .*, panel texts //p" "$ev" | sed -n 1p)"
       distance="$(printf '%s' "$panel" | cut -d'|' -f1)"
       next="$(printf '%s' "$panel" | cut -d'|' -f2)"
       current="$(printf '%s' "$panel" | cut -d'|' -f3)"
       # the extract's named streets checked in it (name, samples in a
       # road's colour, samples), what OCR read in the panel's distance box,
       # and the car's fix against the route drawn
-      streets="$(sed -n "s/^$1: land .* named streets of the extract in view, checked \[\(.*\)\]$/\1/p" "$ev" | head -n 1)"
-      ocr="$(grep -o "$1 \[[0-9, ]*\]: \"[^\"]*\" read \"[^\"]*\"" "$ev" | sed 's/.* read "\(.*\)"$/\1/' | head -n 1)"
-      apart="$(sed -n "s/^$1: the car's fix at .*, \([0-9]*\) px from the route drawn.*/\1/p" "$ev" | head -n 1)"
-      first="$(sed -n "s/^$1: the car's fix at .*, whose first vertex lies \([0-9]*\) m from the fix.*/\1/p" "$ev" | head -n 1)"
+      streets="$(sed -n "s/^$1: land .* named streets of the extract in view, checked \[\(.*\)\]$/\1/p" "$ev" | sed -n 1p)"
+      ocr="$(grep -o "$1 \[[0-9, ]*\]: \"[^\"]*\" read \"[^\"]*\"" "$ev" | sed 's/.* read "\(.*\)"$/\1/' | sed -n 1p || true)"
+      apart="$(sed -n "s/^$1: the car's fix at .*, \([0-9]*\) px from the route drawn.*/\1/p" "$ev" | sed -n 1p)"
+      first="$(sed -n "s/^$1: the car's fix at .*, whose first vertex lies \([0-9]*\) m from the fix.*/\1/p" "$ev" | sed -n 1p)"
     }
-    label="$(sed -n 's/^start frame: OCR read the label //p' "$ev" | head -n 1)"
-    off="$(sed -n 's/^fix \([0-9]*\) navigation: off route$/\1/p' "$ev" | head -n 1)"
-    rerouted="$(sed -n 's/^fix \([0-9]*\): a new route of \([0-9]*\) m$/fix \1, \2 m/p' "$ev" | head -n 1)"
+    label="$(sed -n 's/^start frame: OCR read the label //p' "$ev" | sed -n 1p)"
+    off="$(sed -n 's/^fix \([0-9]*\) navigation: off route$/\1/p' "$ev" | sed -n 1p)"
+    rerouted="$(sed -n 's/^fix \([0-9]*\): a new route of \([0-9]*\) m$/fix \1, \2 m/p' "$ev" | sed -n 1p)"
     facts drive_start.png
     [ -f "$drive/drive_start.png" ] &&
       echo "the Andorra drive's start frame (800 x 480 as Java's surface got it at the first fix, before the route): the streets round the start in Andorra la Vella with their names, centred on the car; OCR read the label ${label:-(none)}; the extract's streets in a road's colour: ${streets:-?}: $drive/drive_start.png"
@@ -623,7 +623,7 @@ if [ -x "$e2e/wayline_e2e_fixture" ] && [ -e "$build/java/wayline-drive.jar" ] &
       # (A frame almost all of one colour holds no map: said as it is.)
       plain=""
       if [ -x /usr/bin/convert-im6.q16 ]; then
-        top="$(/usr/bin/convert-im6.q16 "$drive/drive_arrival.png" -format %c histogram:info:- | sort -rn | head -n 1 | cut -d: -f1 | tr -d ' ')"
+        top="$(/usr/bin/convert-im6.q16 "$drive/drive_arrival.png" -format %c histogram:info:- | sort -rn | sed -n 1p | cut -d: -f1 | tr -d ' ')"
         [ -n "$top" ] && [ "$top" -gt $((800 * 480 * 97 / 100)) ] && plain=1
       fi
       if [ -n "$plain" ]; then

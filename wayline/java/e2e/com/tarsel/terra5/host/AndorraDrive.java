@@ -979,10 +979,12 @@ public final class AndorraDrive extends HostTestBase {
     int rows = UIGenericViewData.JNIGetChaptersCount(view) > 0 ? UIGenericViewData.JNIGetItemsCount(view, 0) : 0;
     check(rows > 0, "results in the search screen's list");
     StringBuilder shown = new StringBuilder();
-    for (int i = 0; i < rows; ++i)
+    for (int i = 0; i < rows; ++i) {
+      String detail = UIGenericViewData.JNIGetDetailedText(view, 0, i);
       shown.append(i == 0 ? "" : "; ").append(UIGenericViewData.JNIGetSimpleText(view, 0, i)).append(" (")
-          .append(UIGenericViewData.JNIGetDetailedText(view, 0, i)).append(", ")
+          .append(detail == null || detail.isEmpty() ? "" : detail + ", ")
           .append(UIGenericViewData.JNIGetSimpleStatusText(view, 0, i)).append(')');
+    }
     events.append("search screen \"").append(typed).append("\": ").append(shown).append('\n');
     // Each row's distance in the units the settings say (the settings store
     // and the engine agree on them).
