@@ -1538,11 +1538,9 @@ public final class AndorraDrive extends HostTestBase {
     // The handset's clock reads the drive's time of day (by day in Andorra),
     // whenever the test runs: the automatic colours follow it.
     HostDrive.setClock(kDriveStart);
-    // (The loopback servers start first: Java's thread that waits for their
-    // process then lives through both counts of the engine's threads.)
+    threadsBefore = BridgeTests.engineThreads();
     if (ShopInstall.on())
       check("maps list: the loopback shop and content server run beside the host", () -> ShopInstall.startServers(root, out));
-    threadsBefore = BridgeTests.engineThreads();
     check("start: the engine starts over the root and draws into Java's surface", AndorraDrive::theEngineStartsOverTheRoot);
     if (ShopInstall.on()) {
       // The map from the maps list: the loopback shop lists it, the tap

@@ -26,6 +26,12 @@ final class ShopInstall extends HostTestBase {
   static String directory, authority;
   static long mapsView = -1, menuView = -1;
   static int chapter = -1, row = -1;  // Andorra's row in the maps screen
+  static long started;  // System.nanoTime() when the servers were started
+
+  /** Seconds since the servers were started, as "(12.3 s)". */
+  static String at() {
+    return String.format("(%.1f s)", (System.nanoTime() - started) / 1e9);
+  }
 
   /** Whether the drive installs its map from the maps list (-Dwayline.install=shop). */
   static boolean on() {
@@ -36,6 +42,7 @@ final class ShopInstall extends HostTestBase {
   static void startServers(String root, File out) throws Exception {
     String program = System.getProperty("wayline.contentServer");
     check(program != null, "-Dwayline.contentServer names the servers' program");
+    started = System.nanoTime();
     ProcessBuilder b = new ProcessBuilder(program, root + "/content/Andorra.cmap");
     b.redirectError(new File(out, "content_server.log"));
     server = b.start();
@@ -133,7 +140,7 @@ final class ShopInstall extends HostTestBase {
     menuView = backgroundView();
     String mapsText = HostDialogs.text(26);
     List<String> menu = rows(menuView);
-    events.append("main menu: ").append(String.join(", ", menu)).append('\n');
+    events.append("main menu ").append(at()).append(": ").append(String.join(", ", menu)).append('\n');
     int tap = -1;
     for (int i = 0; i < UIGenericViewData.JNIGetItemsCount(menuView, 0); ++i)
       if (mapsText.equals(UIGenericViewData.JNIGetSimpleText(menuView, 0, i))) tap = i;
@@ -151,7 +158,7 @@ final class ShopInstall extends HostTestBase {
       return andorraRow(view) != null;
     }, 30000);
     List<String> shown = rows(mapsView);
-    events.append("maps screen: ").append(String.join("; ", shown)).append('\n');
+    events.append("maps screen ").append(at()).append(": ").append(String.join("; ", shown)).append('\n');
     List<String> asked = requests();
     events.append("maps screen: the servers were asked ").append(String.join(", ", asked)).append('\n');
     events.append("maps screen: ").append(HostOnline.state()).append('\n');
@@ -182,7 +189,7 @@ final class ShopInstall extends HostTestBase {
       return maps != null && (maps.startsWith("20 ") || maps.contains("\n20 "));
     }, 60000);
     List<String> asked = requests();
-    events.append("maps screen tap: the servers were asked ").append(String.join(", ", asked)).append('\n');
+    events.append("maps screen tap ").append(at()).append(": the servers were asked ").append(String.join(", ", asked)).append('\n');
     for (Native.Call c : Native.calls())
       if (!c.method.startsWith("Egl") && !c.method.equals("GetLastKnownPosition"))
         events.append("maps screen tap: ").append(c).append('\n');
@@ -208,6 +215,6 @@ final class ShopInstall extends HostTestBase {
         "the engine offline without a network: " + HostOnline.state());
     AndorraDrive.tick(50);
     AndorraDrive.answerQuestions("network gone");
-    events.append("maps screen closed, network gone: ").append(HostOnline.state()).append('\n');
+    events.append("maps screen closed, network gone ").append(at()).append(": ").append(HostOnline.state()).append('\n');
   }
 }
