@@ -21,6 +21,7 @@
 #include "Engine/TQ7CommonUi/NavLayoutMgr.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/mvc/grid/GridController.h"
+#include "Engine/TQ7CommonUi/mvc/maps/model/MapsModelImpl.h"
 #include "Engine/TQ7CommonUi/mvc/ApplicationController.h"
 #include "Engine/TQ7CommonUi/mvc/menu/MenuController.h"
 #include "Engine/TQ7CommonUi/mvc/search/POIsController.h"
@@ -296,6 +297,13 @@ TEST_F(MenusTest, TheMainMenuListsItsRowsAndItsStopEndsTheSimulation) {
   const size_t views = scope->factory.views.size();
   c->didTapItem(0, 4);
   EXPECT_EQ(views + 1, scope->factory.views.size());
+  // Maps (1) opens the maps screen.
+  ASSERT_EQ(nullptr, mvc::MapsViewController::existing());
+  c->didTapItem(0, 1);
+  mvc::MapsViewController* maps = mvc::MapsViewController::existing();
+  ASSERT_NE(nullptr, maps);
+  EXPECT_EQ(views + 2, scope->factory.views.size());
+  maps->destroyNow();
   // More (7): the host's own screen.
   c->didTapItem(0, 7);
   ASSERT_EQ(1u, scope->factory.unmanaged.size());

@@ -11,13 +11,16 @@
 // map whose land round the principality is Andorra's, so that the
 // installed-maps list finds the map at a position there, an English
 // language file with the voice's phrases and the instruction texts, and the
-// instruction layer's display styles.
+// instruction layer's display styles. With WAYLINE_E2E_INSTALL=shop the
+// map's region file is kept aside for the loopback content server instead
+// of being written into the maps folders.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -191,6 +194,21 @@ TEST_F(DriveFixture, WritesTheReferenceRouteTheDriveAndTheExpectations) {
       wayline_test::WriteFileText(res + name, arrow);
     for (const char* name : {"NavigationStyle.xml", "NavigationStyle_AR.xml", "NavigationStyle_StepByStep.xml"})
       wayline_test::WriteFileText(res + name, guidance);
+  }
+  // With WAYLINE_E2E_INSTALL=shop the map comes from the maps list: its
+  // region file is kept aside for the content server ("content/Andorra.cmap")
+  // and neither folder holds the map (no region file in the maps folder, no
+  // online data of it: its tiles and the server maps list naming it).
+  if (const char* install = getenv("WAYLINE_E2E_INSTALL"); install && std::string(install) == "shop") {
+    const std::string region = "Data/Maps/" + std::to_string(kMapId) + ".cmap";
+    std::filesystem::create_directories(dir + "content");
+    std::filesystem::rename(dir + "phone/" + region, dir + "content/Andorra.cmap");
+    for (const char* part : {"phone/", "card/"}) {
+      std::filesystem::remove(dir + part + region);
+      std::filesystem::remove_all(dir + part + "Data/Temporary/Tiles");
+      ASSERT_FALSE(std::filesystem::exists(dir + part + region));
+    }
+    ASSERT_TRUE(std::filesystem::exists(dir + "content/Andorra.cmap"));
   }
 
   const Point start(jsr_test::Units(kStartLon), jsr_test::Units(kStartLat));

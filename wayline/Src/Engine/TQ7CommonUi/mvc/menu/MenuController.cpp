@@ -13,6 +13,7 @@
 #include "Engine/TQ7CommonUi/mvc/directions/Directions.h"
 #include "Engine/TQ7CommonUi/mvc/grid/GridController.h"
 #include "Engine/TQ7CommonUi/mvc/list/ShowMenu.h"
+#include "Engine/TQ7CommonUi/mvc/maps/model/MapsModelImpl.h"
 #include "Engine/TQ7CommonUi/mvc/locationdetails/LocationDetailsForm.h"
 #include "Engine/TQ7CommonUi/mvc/menu/HelpController.h"
 #include "Engine/TQ7CommonUi/mvc/routedescription/RouteInfoController.h"
@@ -288,6 +289,11 @@ void MenuControllerImpl::runMenuAction(int32 id) {
     case 0:
       OpenScreen(kShowOnMapScreen);
       break;
+    case 1:
+      // The maps screen: the installed maps and, once the shop is usable,
+      // its catalogue's maps to download.
+      MapsViewController::instance();
+      break;
     case 2:
       OpenScreen(kMenuScreen3);
       break;
@@ -354,8 +360,8 @@ void MenuControllerImpl::runMenuAction(int32 id) {
       }
       break;
     default:
-      // The maps, search and simulation-speed screens and the
-      // host's rating and sharing have no engine side here yet.
+      // The search and simulation-speed screens and the host's rating and
+      // sharing have no engine side here yet.
       TQ7_LOG(TQ7_LOG_DEBUG, "~~~menu action %d not available", id);
       break;
   }

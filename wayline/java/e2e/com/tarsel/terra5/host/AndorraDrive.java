@@ -1937,7 +1937,15 @@ public final class AndorraDrive extends HostTestBase {
     // whenever the test runs: the automatic colours follow it.
     HostDrive.setClock(kDriveStart);
     threadsBefore = BridgeTests.engineThreads();
+    if (ShopInstall.on())
+      check("maps list: the loopback shop and content server run beside the host", () -> ShopInstall.startServers(root, out));
     check("start: the engine starts over the root and draws into Java's surface", AndorraDrive::theEngineStartsOverTheRoot);
+    if (ShopInstall.on()) {
+      // The map from the maps list: the loopback shop lists it, the tap
+      // downloads it from the content server.
+      check("maps list: Andorra listed from the content server", () -> ShopInstall.theMapsListShowsAndorra(events));
+      check("maps list: the tap downloads and installs Andorra", () -> ShopInstall.theTapInstallsAndorra(events));
+    }
     check("position: the first fix and its satellites reach the engine", AndorraDrive::theFirstFixReachesTheEngine);
     check("start: the installed maps hold Andorra, found at the first fix", AndorraDrive::theInstalledMapsHoldAndorraAtTheFirstFix);
     check("frames: the start frame is drawn over the whole surface", AndorraDrive::theStartFrameIsDrawn);
@@ -1983,6 +1991,8 @@ public final class AndorraDrive extends HostTestBase {
     check("frames a person can read: the glyphs of the road and place names lie inside the rectangles the label manager "
         + "placed, none overlapping", AndorraDrive::theLabelGlyphsLieInTheirRectangles);
     check("end: the engine stops and leaves no thread", AndorraDrive::theEngineStopsAndLeavesNoThread);
+    if (ShopInstall.on())
+      check("end: the loopback shop and content server stop", () -> equal(0, ShopInstall.stopServers(), "their exit code"));
     Files.writeString(new File(out, "spoken.txt").toPath(),
         spoken.length() > 0 ? spoken.toString() : "(nothing spoken: the guidance asked for no instruction to be played)\n");
     Files.writeString(new File(out, "events.txt").toPath(),

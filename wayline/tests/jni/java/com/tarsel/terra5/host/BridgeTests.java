@@ -122,13 +122,15 @@ public final class BridgeTests extends HostTestBase {
       }
       names.merge(name, 1, Integer::sum);
     }
-    // Named threads of the VM (and its main thread, "java").
+    // Named threads of the VM (and its main thread, "java"). (The thread
+    // that waits for a child process of the host renames itself after the
+    // process while it waits; its native name stays "process reaper".)
     for (Thread th : Thread.getAllStackTraces().keySet()) names.remove(truncate(th.getName()));
     names.keySet().removeIf(n -> n.startsWith("C1 Compi") || n.startsWith("C2 Compi") || n.startsWith("GC ")
         || n.startsWith("VM ") || n.startsWith("G1 ") || n.equals("Sweeper thread") || n.equals("Service Thread")
         || n.equals("Monitor Deflati") || n.equals("Common-Cleaner") || n.equals("Notification Th")
         || n.equals("Signal Dispatch") || n.equals("Reference Handl") || n.equals("Finalizer")
-        || n.equals("java"));
+        || n.equals("process reaper") || n.equals("java"));
     return names;
   }
 
