@@ -10,6 +10,7 @@
 #include <RouteApi.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -78,6 +79,19 @@ std::string Utf8(const tq7Api::IString& s) { return tq7PAString(s.GetBuffer(), s
 tq7Api::CTQ7CommonUiNavigation* Control() {
   CNavInstructionsRenderer* c = CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance() : nullptr;
   return c ? dynamic_cast<tq7Api::CTQ7CommonUiNavigation*>(c->GetNavigation()) : nullptr;
+}
+
+// The navigation screen's renderer; null without one.
+const CNavScreenLayoutRenderer* LayoutRenderer() {
+  if (!CNavInstructionsRenderer::HasInstance()) return nullptr;
+  return dynamic_cast<const CNavScreenLayoutRenderer*>(CNavInstructionsRenderer::GetInstance()->GetLayoutRenderer());
+}
+
+// A Java int array of the values.
+jintArray Ints(JNIEnv* env, std::initializer_list<jint> values) {
+  jintArray a = env->NewIntArray(jsize(values.size()));
+  if (a) env->SetIntArrayRegion(a, 0, jsize(values.size()), values.begin());
+  return a;
 }
 
 // The navigation listener the guidance reports to, with every report
@@ -388,16 +402,11 @@ JNIEXPORT jintArray JNICALL Java_com_tarsel_terra5_host_HostDrive_instructionLay
 // as laid out for the last frame: left, top, right, bottom from the top
 // left; null without the navigation screen's panel.
 JNIEXPORT jintArray JNICALL Java_com_tarsel_terra5_host_HostDrive_panelDistanceBox(JNIEnv* env, jclass) {
-  if (!CNavInstructionsRenderer::HasInstance()) return nullptr;
-  const CNavScreenLayoutRenderer* r =
-      dynamic_cast<const CNavScreenLayoutRenderer*>(CNavInstructionsRenderer::GetInstance()->GetLayoutRenderer());
+  const CNavScreenLayoutRenderer* r = LayoutRenderer();
   const CNavGuidancePanel* panel = r ? r->GetPanel() : nullptr;
   if (!panel) return nullptr;
   const recti& box = panel->GetElement(2);
-  const jint v[4] = {box.left, box.top, box.right, box.bottom};
-  jintArray a = env->NewIntArray(4);
-  env->SetIntArrayRegion(a, 0, 4, v);
-  return a;
+  return Ints(env, {box.left, box.top, box.right, box.bottom});
 }
 
 // The map's road colours the scene draws with, as colour words (red in the
@@ -423,9 +432,7 @@ JNIEXPORT jintArray JNICALL Java_com_tarsel_terra5_host_HostDrive_roadColours(JN
 // speed (or the distance left) with its unit and the arrival with its unit;
 // null without the navigation screen's renderer.
 JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostDrive_panelTexts(JNIEnv* env, jclass) {
-  if (!CNavInstructionsRenderer::HasInstance()) return nullptr;
-  const CNavScreenLayoutRenderer* r =
-      dynamic_cast<const CNavScreenLayoutRenderer*>(CNavInstructionsRenderer::GetInstance()->GetLayoutRenderer());
+  const CNavScreenLayoutRenderer* r = LayoutRenderer();
   if (!r) return nullptr;
   const TGuidanceFacts& f = r->GetLastFacts();
   auto text = [](const tq7PWString& s) { return std::string(tq7PAString(s).GetString()); };
@@ -458,16 +465,11 @@ JNIEXPORT void JNICALL Java_com_tarsel_terra5_host_HostDrive_release(JNIEnv*, jc
 // (-1 without one), the icon's rectangle left, top, right, bottom}; null
 // without the navigation screen's renderer.
 JNIEXPORT jintArray JNICALL Java_com_tarsel_terra5_host_HostDrive_panelTurnIcon(JNIEnv* env, jclass) {
-  if (!CNavInstructionsRenderer::HasInstance()) return nullptr;
-  const CNavScreenLayoutRenderer* r =
-      dynamic_cast<const CNavScreenLayoutRenderer*>(CNavInstructionsRenderer::GetInstance()->GetLayoutRenderer());
+  const CNavScreenLayoutRenderer* r = LayoutRenderer();
   const CNavGuidancePanel* panel = r ? r->GetPanel() : nullptr;
   if (!panel) return nullptr;
   const recti& icon = panel->GetElement(3);
-  const jint v[5] = {r->GetLastFacts().turnIcon, icon.left, icon.top, icon.right, icon.bottom};
-  jintArray a = env->NewIntArray(5);
-  env->SetIntArrayRegion(a, 0, 5, v);
-  return a;
+  return Ints(env, {r->GetLastFacts().turnIcon, icon.left, icon.top, icon.right, icon.bottom});
 }
 
 }  // extern "C"

@@ -378,15 +378,7 @@ public final class AndorraDrive extends HostTestBase {
   static void arrivalStreets(int fix, int[] layer, boolean streetBar) {
     double[] car = fixes.get(fix);
     arrivalCar = HostDrive.screenPoint(car[0], car[1]);
-    Map<Integer, Integer> counts = new java.util.HashMap<>();
-    for (int y = 2; y < 476; y += 8)
-      for (int x = 2; x < 796; x += 8) counts.merge(HostGL.pixel(x, y) & 0xFFFFFF00, 1, Integer::sum);
-    int land = 0, most = 0;
-    for (Map.Entry<Integer, Integer> e : counts.entrySet())
-      if (e.getValue() > most) {
-        most = e.getValue();
-        land = e.getKey();
-      }
+    int land = landColour();
     List<double[]> tail = new ArrayList<>();
     double along = 0;
     for (int i = reference.size() - 1; i >= 0 && along < 250; --i) {
