@@ -44,17 +44,6 @@ final class DriveBench {
     return done.getAsBoolean();
   }
 
-  /** The last dialog Java was asked to open with that title, or -1. */
-  private static long dialogTitled(String title) {
-    List<String> calls = com.tarsel.terra5.mvc.ViewCalls.calls();
-    for (int i = calls.size() - 1; i >= 0; --i) {
-      if (!calls.get(i).startsWith("createDialog(")) continue;
-      long id = Long.parseLong(calls.get(i).replaceAll("^[^(]*\\(([0-9]+).*$", "$1"));
-      if (title.equals(com.tarsel.terra5.mvc.GenericDialogData.jniGetTitle(id))) return id;
-    }
-    return -1;
-  }
-
   /**
    * Whether the engine started over the root, took the first fix, routed to the destination and guides along the
    * route; what went wrong goes to the standard error.
@@ -85,8 +74,8 @@ final class DriveBench {
     com.tarsel.terra5.mvc.ViewCalls.clear();
     Native.JNIHandleIntentURI("tarsel://?drive_to&name=Encamp&lat=" + destination[0] + "&lon=" + destination[1]);
     String disclaimerTitle = HostDialogs.text(179);
-    tickUntil(() -> dialogTitled(disclaimerTitle) >= 0 || HostDrive.routeState()[1] > 0, 10000);
-    long disclaimer = dialogTitled(disclaimerTitle);
+    tickUntil(() -> AndorraDrive.dialogTitled(disclaimerTitle) >= 0 || HostDrive.routeState()[1] > 0, 10000);
+    long disclaimer = AndorraDrive.dialogTitled(disclaimerTitle);
     if (disclaimer >= 0) {
       com.tarsel.terra5.mvc.GenericDialogData.jniNotifyButtonPressed(disclaimer, 0);
       com.tarsel.terra5.mvc.GenericDialogData.jniNotifyClosedDialog(disclaimer);
