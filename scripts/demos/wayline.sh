@@ -136,6 +136,7 @@ if [ -x "$sheet" ]; then
     echo "a stored traffic closure on a street of Andorra la Vella drawn beside the street in the closure colour: $out/renderer/town_traffic.png"
     echo "traffic served by the loopback traffic service that the services list names: a slow flow in its speed colour and a closure in the closure colour beside two streets of Andorra la Vella, the closure's icon from the icon file where the label pass placed it: $out/renderer/andorra_served_traffic.png"
     echo "a map overlay's item (a magenta square) drawn over the street frame on the overlay tile where it lies: $out/renderer/andorra_overlay_frame.png"
+    echo "Andorra la Vella after animated zooms out to level 60 and back in to level 100: the primary roads shown again and the streets of the tiles read on the way in drawn: $out/renderer/andorra_zoomed_in_frame.png"
   fi
   # online marker overlays: the list fetched from the loopback overlay
   # service, the overlay shown, its init data and tile in view served from
@@ -180,6 +181,7 @@ if [ -x "$panels" ]; then
   LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/panels" "$panels" >/dev/null
   echo "navigation screen, portrait by day: the guidance panel (turn icon as a plain square, 300 m, the next street) and the bottom boxes (speed 48 km/h beside the limit 50, the arrival time 12:05 PM, the battery): $out/panels/guidance_portrait_day.png"
   echo "navigation screen, landscape by night: the same panel and boxes in the night colours: $out/panels/guidance_landscape_night.png"
+  echo "navigation screen, landscape while this map and a second one are in augmented mode: laid out as portrait (the panel in the middle of the top, the speed box and the arrival time at the bottom corners): $out/panels/guidance_landscape_both_maps_augmented.png"
   echo "navigation screen, the step-by-step card between its neighbours: $out/panels/step_card.png"
   echo "navigation screen, the route strip of three alternatives with their time and distance differences: $out/panels/route_strip.png"
   echo "navigation screen, a three-row bubble background: $out/panels/bubble_background.png"
@@ -209,6 +211,9 @@ if [ -x "$panelroute" ]; then
   echo "the step-by-step card on the guided route's second instruction (its turn icon as a test plate, \"10 M\" ahead, \"Turn left\"), the cards of the first and third instructions peeking in at the screen's edges: $out/panels/navscreen_step_neighbours.png; the same row dragged half the screen to the left, the third instruction's card (\"30 M\", \"Turn left\") coming in on the right: $out/panels/navscreen_step_neighbours_dragged.png"
   echo "the layout manager's texture drawing over the Andorra frame: a picture red on its left and blue on its right drawn plain, right to left (mirrored), flipped, both (plain again), and below turned by half a turn and with no turn: $out/panels/navscreen_texture_mirroring.png"
   echo "navigation screen following the vehicle on a single view: the auto-zoom button (a test plate) at the bottom left, over the speed box: $out/panels/navscreen_auto_zoom.png"
+  echo "navigation screen in the engine's Andorra frame, portrait by day without a signpost: the junction's lanes as a row of arrows in the panel's top row beside the turn icon, \"300\" and the next street under them, the lane icon under the panel, the route red: $out/panels/navscreen_lanes_row.png; the same on an 800 x 480 screen: $out/panels/navscreen_lanes_row_landscape.png"
+  echo "the engine's Andorra frame beside a second map in augmented mode: the panel laid out but not drawn, only the map and the route: $out/panels/navscreen_beside_augmented_view.png"
+  echo "the route information screen's strip of an alternative, in comparison with the active route (\"+0 MIN\", \"+85 M\"), drawn by the host at its place over the Andorra frame: $out/panels/navscreen_route_strip_compare.png"
   # The map after each gesture of the touch script, side by side.
   touches=""
   for t in start pan double_tap pinch rotation tilt compass; do
@@ -218,6 +223,11 @@ if [ -x "$panelroute" ]; then
     /usr/bin/montage-im6.q16 $touches -tile 7x1 -geometry 240x400+4+4 "$out/panels/touch_sheet.png"
     echo "the Andorra map moved by touches through the screen controller, left to right: the start, a one-finger pan (30 mm up, 10 mm left), a double tap (8 levels nearer), a pinch (the fingers 60 px apart moved 18 mm apart each), a two-finger turn by 60 degrees, a two-finger tilt away from the plan view, and the heading-up compass image (a test plate with a black corner) after a tap on the compass: $out/panels/touch_sheet.png"
   fi
+  for t in start pan double_tap pinch rotation tilt compass; do
+    [ -f "$out/panels/touch_$t.png" ] && echo "the touch script's picture \"$t\" of the sheet above on its own: $out/panels/touch_$t.png"
+  done
+  [ -f "$out/panels/touch_compass_start.png" ] &&
+    echo "the north-up compass the started engine draws in the layout's compass square, before any touch: $out/panels/touch_compass_start.png"
 fi
 
 # Location intake: a real receiver log replayed through the sensor system
@@ -498,7 +508,7 @@ if [ -e "$jni/libwayline_testhost.so" ] && [ -e "$build/java/wayline-tests.jar" 
   LIBGL_ALWAYS_SOFTWARE=1 java -Xcheck:jni -Djava.library.path="$abs/wayline/tests/support/jni_tests" \
     -Dwayline.library="$abs/wayline/Src/Engine/ApiImpl/libwayline.so" -Dwayline.root="$places_root" \
     -Dwayline.out="${java_root%/java_root}/jni" -Dwayline.demo=1 -cp "$abs/java/wayline.jar:$abs/java/wayline-tests.jar" \
-    com.tarsel.terra5.host.LinkActionTests 2>/dev/null | grep '^java link\|passed,' || true
+    com.tarsel.terra5.host.LinkActionTests 2>/dev/null | grep '^java link\|^java host frame\|passed,' || true
   rm -rf "$places_root"
   # The shop on the Java host: Java reports the network, the shop logs in
   # once against the loopback shop (HTTPS), the maps list opened through the
@@ -640,6 +650,16 @@ if [ -x "$e2e/wayline_e2e_fixture" ] && [ -e "$build/java/wayline-drive.jar" ] &
       /usr/bin/montage-im6.q16 $sheet -tile 3x2 -geometry 400x240+4+4 -background '#202020' "$drive/drive_sheet.png"
       echo "the five frames of the Andorra drive on one sheet, left to right and top to bottom: the start, 80 m before the first turn, on the detour, after the recalculation, at the destination: $drive/drive_sheet.png"
     fi
+    # The cut-outs OCR read: the start frame's street labels (turned
+    # upright) and the panel's distance rows, black on white, three times
+    # larger.
+    for f in "$drive"/labels/*.png; do
+      [ -f "$f" ] || continue
+      case "$(basename "$f" .png)" in
+        *_label_*) echo "a street label cut out of the start frame by its rectangle for OCR, turned upright and three times larger: $f" ;;
+        *) echo "a text row of the panel's distance box cut out for OCR, black on white and three times larger: $f" ;;
+      esac
+    done
   fi
 else
   echo "Andorra drive not built ($e2e)"
@@ -932,6 +952,7 @@ alarmsshown="$build/wayline/tests/support/commonui_tests/wayline_commonui_alarm_
 if [ -x "$mapscreen" ]; then
   LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/panels" "$mapscreen" --gtest_filter='*Screenshot*' >/dev/null 2>&1
   echo "the immediate screenshot of Andorra la Vella (320 x 240, the view as before afterwards): $out/panels/screenshot_andorra_la_vella.png"
+  echo "a screenshot taken right after the view jumped from Encamp to Andorra la Vella, before any frame: its own frames read the town's tiles (the roundabout and the main roads): $out/panels/screenshot_after_jump.png"
   echo "the queued screenshot kept in \"Data/Recent/ScreeshotReq.dat\" over a restart and rendered 2 s after the map service came back: $out/panels/screenshot_queued_restart.png"
   echo "a screenshot with the position marker at a receiver's fix: $out/panels/screenshot_position_marker.png, the same without it: $out/panels/screenshot_without_position.png"
 else
@@ -942,13 +963,14 @@ fi
 # centres the shown map once (the listener's log lines).
 replay="$build/wayline/tests/support/commonui_tests/wayline_commonui_replay_tests"
 if [ -x "$replay" ]; then
-  LIBGL_ALWAYS_SOFTWARE=1 "$replay" --gtest_filter='StartedPositionListenerTest.AFirstRun*' 2>&1 |
+  # (its log lines on standard error, not in the demo's log file)
+  env -u ANDROID_LOG_FILE LIBGL_ALWAYS_SOFTWARE=1 "$replay" --gtest_filter='StartedPositionListenerTest.AFirstRun*' 2>&1 |
     grep -E "CTQ7CommonUiPositionListener::PositionInfoUpdated|StartedPositionListenerTest.*(OK|FAILED)" | head -6
 else
   echo "replay tests not built ($replay)"
 fi
 if [ -x "$alarmsshown" ]; then
-  "$alarmsshown" --gtest_filter='ShownAlarms*' 2>&1 | grep -E "Mp3Player\] Advance\(\): Written|ShownAlarms.*(OK|FAILED)" | tail -4
+  env -u ANDROID_LOG_FILE "$alarmsshown" --gtest_filter='ShownAlarms*' 2>&1 | grep -E "Mp3Player\] Advance\(\): Written|ShownAlarms.*(OK|FAILED)" | tail -4
 else
   echo "alarm tests not built ($alarmsshown)"
 fi

@@ -17,6 +17,8 @@
 
 #include "../Platform/platform_fixture.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
+#include "Platform/Periphery/ApiString.h"
 #include "gl_picture.h"
 #include "support/installed_services_manager.h"
 #include "support/nav_instructions_doubles.h"
@@ -147,6 +149,10 @@ class LayerPictureTest : public testing_platform::PlatformTest {
     const std::string r = root.string() + "/";
     std::u16string w(r.begin(), r.end());
     tq7PSystem::Get()->SetPaths(w.c_str(), uint32(w.size()), false, nullptr, 0, false);
+    // (The controller's settings store keeps its file under the root.)
+    fs::create_directories(root / "settings");
+    const tq7ApiImpl::TStringImpl settings((root / "settings").string().c_str());
+    tq7CommonUi::CTQ7CommonUiSettings::SetSettingsFolder(&settings);
     // The map: the compass and the position; guidance: the next turn, its
     // distance, the lanes and the street; step by step: the instruction card.
     Write("MapStyle.xml", StyleElement("EMICompass", 400, 20, 60, 60) + StyleElement("EMIGpsArrow", 200, 560, 80, 80));
@@ -171,6 +177,7 @@ class LayerPictureTest : public testing_platform::PlatformTest {
   void TearDown() override {
     if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->Release(true);
     CDisplayStyleProducer::Release();
+    tq7CommonUi::CTQ7CommonUiSettings::SetSettingsFolder(nullptr);
     gl.reset();
     std::error_code ec;
     fs::remove_all(root, ec);

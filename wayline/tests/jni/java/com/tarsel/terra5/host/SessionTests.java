@@ -47,6 +47,9 @@ final class SessionTests {
     BridgeTests.tick(20);
     File frame = new File(BridgeTests.out, "session_" + session + "_frame.png");
     HostGL.writePng(frame.getPath());
+    if (BridgeTests.demo)
+      System.out.println("java host session " + session + " frame (800 x 480, the engine started anew, its controller's "
+          + "layer over the sea round the start position and the scale bar at the bottom left): " + frame);
     BridgeTests.equal(Integer.toHexString(BridgeTests.WATER), Integer.toHexString(HostGL.pixel(400, 240)),
         in + "the sea; see " + frame);
     BridgeTests.equal(Integer.toHexString(BridgeTests.SCALE_BAR), Integer.toHexString(HostGL.pixel(50, 466)),
