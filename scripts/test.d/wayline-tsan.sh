@@ -82,7 +82,7 @@ suite_build tsan wayline_routing_tests wayline_trellis_tests wayline_periphery_t
   wayline_search_andorra_tests wayline_apiimpl_tests wayline_apiimpl_services_list_tests wayline_traffic_downloader_tests \
   wayline_traffic_details_tests wayline_extras_download_tests wayline_extras_login_tests wayline_extras_login_parameters_tests \
   wayline_local_search_tests wayline_jni_tests wayline_online_locations_tests \
-  wayline_commonui_position_tests wayline_commonui_replay_tests
+  wayline_commonui_position_tests wayline_commonui_replay_tests wayline_pool_tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 suite_runner
 # The selections run side by side, at most one per two cores (each holds a
@@ -153,6 +153,9 @@ run_ctest services-manager-async '^ServicesManagerTest\.(Asynchronous|ReleaseDur
 run_ctest search-objects '^SearchObjectsTest\.(AFreeText|ACancelled|TheSelectedLocalSearch)'
 # Online search objects: the reply streams into the object's model on the HTTP worker.
 run_ctest online-search-objects '^OnlineSearchObjectsTest\.(AnOnlineTextSearch|OnlineCountries|TheWorldMapsCities)'
+# The connection pool: a request that ends at once reports its host from the
+# engine's thread while the pool's caller sets the channel up.
+run_gtest pool-host wayline_pool_tests 'PoolTest.ARequestThatEndsAtOnceReportsItsOwnHost'
 run_gtest services-list wayline_apiimpl_services_list_tests 'ServicesListTest.LookupsFromThreadsWhileRepliesArrive:ServicesListTest.FetchedFromTheDirectoryOverThePool'
 run_gtest content-downloader wayline_extras_download_tests 'DownloaderTest.*'
 run_gtest account-login wayline_extras_login_tests 'LoginTest.*'

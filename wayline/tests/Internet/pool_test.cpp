@@ -250,6 +250,32 @@ TEST_F(PoolTest, CountersAndCallbacks) {
   EXPECT_EQ(url.GetLength() + 6, transfer.sent.load());
 }
 
+// A request that ends at once (its connection refused) reports its own
+// host to the finished callback from the engine's thread, also on a channel
+// whose last request went to another host.
+TEST_F(PoolTest, ARequestThatEndsAtOnceReportsItsOwnHost) {
+  pool->SetLimits(1, 2, 20);
+  Totals totals;
+  pool->SetRequestFinishedCallback(
+      tq7std::function<void, char const*, int, unsigned int, unsigned int>(&totals, &Totals::Finished));
+  Recorder served;
+  ASSERT_EQ(1, Get("/bytes?n=10", &served));
+  ASSERT_TRUE(served.Wait());
+  WaitReleased(&served);
+  EXPECT_EQ("127.0.0.1:" + std::to_string(server->Port()), totals.lastHost);
+  const std::string refused = "127.0.0.1:" + std::to_string(testing_http::ClosedPort());
+  for (int i = 0; i < 20; ++i) {
+    Recorder r;
+    ASSERT_EQ(1, pool->Request(tq7PAString(("http://" + refused + "/x").c_str()), tq7PStreamPtr(), &r, kOwnerA, 1,
+                               false, nullptr, 5, 0, nullptr));
+    ASSERT_TRUE(r.Wait());
+    WaitReleased(&r);
+    EXPECT_NE(0, r.result);
+    EXPECT_EQ(refused, totals.lastHost) << "request " << i;
+  }
+  EXPECT_EQ(1u, pool->GetChannelCount());
+}
+
 class Counted : public Recorder {
  public:
   explicit Counted(std::atomic<int>* deaths) : m_deaths(deaths) {}

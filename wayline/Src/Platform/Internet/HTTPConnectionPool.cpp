@@ -214,6 +214,10 @@ void HTTPConnectionPool::MoveToBack(uint32 index) {
 }
 
 bool HTTPConnectionPool::StartOn(HTTPConnectionPoolEngine* c, const Record& r) {
+  // The host is the channel's before its engine starts: a request that ends
+  // at once reports it from the engine's thread.
+  const tq7PAString previousHost = c->m_host;
+  c->m_host = HostOf(r.url);
   {
     tq7PAutoLock lock(c->m_lock);
     c->m_pObserver = r.observer;
@@ -232,6 +236,7 @@ bool HTTPConnectionPool::StartOn(HTTPConnectionPoolEngine* c, const Record& r) {
   if (started != HTTP_OK) {
     tq7PAutoLock lock(c->m_lock);
     c->m_pObserver = nullptr;
+    c->m_host = previousHost;
     return false;
   }
   uint32 sent = withBody ? uint32(r.body->GetSize()) : r.url.GetLength();
@@ -240,7 +245,6 @@ bool HTTPConnectionPool::StartOn(HTTPConnectionPoolEngine* c, const Record& r) {
     r.transfer->RequestStarted();
     r.transfer->AddSentBytes(sent);
   }
-  c->m_host = HostOf(r.url);
   return true;
 }
 
