@@ -283,6 +283,14 @@ TEST_F( FeatureTest, WindowsAndMirrorCodesThatLeaveThePatchAreRefused )
 	EXPECT_NE( errorOf( [ & ] { fL.activity( iL, 15, 16, 1.0f ); } ).find( "leaves the integral image 20 x 20" ), std::string::npos );
 	EXPECT_NE( errorOf( [ & ] { fL.activity( iL, 14, 17, 1.0f ); } ).find( "leaves the integral image 20 x 20" ), std::string::npos );
 	EXPECT_NE( errorOf( [ & ] { fL.activity( iL, -1, 0, 1.0f ); } ).find( "leaves the integral image" ), std::string::npos );
+	// corners before the window's origin: a negative scale, and one whose corners wrap past 16 bits
+	for( float scaleL : { -1.0f, 20000.0f, 1e10f } )
+	{
+		EXPECT_NE( errorOf( [ & ] { fL.activity( iL, 0, 0, scaleL ); } ).find( "leaves the integral image 20 x 20" ), std::string::npos ) << scaleL;
+		EXPECT_NE( errorOf( [ & ] { fL.activity( iL, 0, 0, scaleL, 3 ); } ).find( "leaves the integral image 20 x 20" ), std::string::npos ) << scaleL;
+	}
+	// a scale that is not a number puts every corner at the origin: empty boxes, no vote
+	EXPECT_EQ( fL.activity( iL, 0, 0, std::nanf( "" ) ), 0.0f );
 	EXPECT_NE( errorOf( [ & ] { fL.activity( iL, 0, 0, 1.0f, 4 ); } ).find( "swaps x and y of the non-square patch 6 x 4" ), std::string::npos );
 	EXPECT_EQ( errorOf( [ & ] { fL.activity( iL, 0, 0, 1.0f, 3 ); } ), "" );
 }

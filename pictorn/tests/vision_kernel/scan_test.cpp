@@ -233,4 +233,13 @@ TEST_F( ScanTest, LocalSearch )
 	EXPECT_FLOAT_EQ( cL.y, 8.0f );
 	EXPECT_FLOAT_EQ( actL, -1.0f );
 	EXPECT_EQ( hL.callsE, 0 );
+
+	// a centre far outside the image or not a number: an empty box as well
+	for( float centreL : { 1e30f, -1e30f, std::nanf( "" ) } )
+	{
+		PeakFeature kL( 3, 3, 5.0f );
+		cL = localSearch( iL, kL, ets_Float3DVec( centreL, centreL, 1 ), ets_Float2DVec( 2, 2 ), ets_Float2DVec( 1, 1 ), &actL );
+		EXPECT_FLOAT_EQ( actL, -1.0f ) << centreL;
+		EXPECT_EQ( kL.callsE, 0 ) << centreL;
+	}
 }

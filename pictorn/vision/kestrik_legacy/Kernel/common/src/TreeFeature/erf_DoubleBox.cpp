@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "eim_NumImages.h"
 #include "erf_Init.h"
@@ -13,7 +14,13 @@ namespace
 	// a corner coordinate at a scale: nearest integer, ties to even, kept in 16 bits
 	int32 scaledCorner( int32 cA, float scaleA )
 	{
-		return int16( int32( std::nearbyint( scaleA * float( cA ) ) ) );
+		// the float to integer conversion saturates (NaN gives 0) before the 16-bit cut
+		const float vL = std::nearbyint( scaleA * float( cA ) );
+		int32 iL = 0;
+		if( vL >= 2147483648.0f ) iL = INT32_MAX;
+		else if( vL < -2147483648.0f ) iL = INT32_MIN;
+		else if( !std::isnan( vL ) ) iL = int32( vL );
+		return int16( iL );
 	}
 
 	uint32 normaliser( int32 x0A, int32 y0A, int32 x1A, int32 y1A )
@@ -162,6 +169,7 @@ void erf_DbfBase::buildLayout( int32 widthA, float scaleA, uint32 mirrorA ) cons
 	offsetArrE.size( 4 * boxesL );
 	normArrE.size( boxesL );
 	extentXE = extentYE = 0;
+	leastXE = leastYE = 0;
 	for( int32 bL = 0; bL < boxesL; bL++ )
 	{
 		int32 rL[ 4 ] = { rctArrE[ 4 * bL ], rctArrE[ 4 * bL + 1 ], rctArrE[ 4 * bL + 2 ], rctArrE[ 4 * bL + 3 ] };
@@ -173,8 +181,11 @@ void erf_DbfBase::buildLayout( int32 widthA, float scaleA, uint32 mirrorA ) cons
 		oL[ 2 ] = widthA * rL[ 3 ] + rL[ 0 ];
 		oL[ 3 ] = widthA * rL[ 3 ] + rL[ 2 ];
 		normArrE[ bL ] = int32( normaliser( rL[ 0 ], rL[ 1 ], rL[ 2 ], rL[ 3 ] ) );
-		extentXE = std::max( extentXE, rL[ 2 ] );
-		extentYE = std::max( extentYE, rL[ 3 ] );
+		// a negative scale swaps the corners
+		extentXE = std::max( { extentXE, rL[ 0 ], rL[ 2 ] } );
+		extentYE = std::max( { extentYE, rL[ 1 ], rL[ 3 ] } );
+		leastXE = std::min( { leastXE, rL[ 0 ], rL[ 2 ] } );
+		leastYE = std::min( { leastYE, rL[ 1 ], rL[ 3 ] } );
 	}
 	keyScaleE = scaleA;
 	keyMirrorE = mirrorA;
@@ -186,7 +197,8 @@ float erf_DbfBase::evaluate( const eim_IntImage& imageA, int32 xA, int32 yA, flo
 {
 	const int32 wL = imageA.width();
 	if( keyWidthE != wL || keyScaleE != scaleA || keyMirrorE != mirrorA ) buildLayout( wL, scaleA, mirrorA );
-	if( xA < 0 || yA < 0 || int64( xA ) + extentXE >= wL || int64( yA ) + extentYE >= imageA.height() )
+	// a negative scale, or one whose corners overflow 16 bits, puts corners before the window's origin
+	if( xA < 0 || yA < 0 || int64( xA ) + leastXE < 0 || int64( yA ) + leastYE < 0 || int64( xA ) + extentXE >= wL || int64( yA ) + extentYE >= imageA.height() )
 		throw ert_Error( "float %s::activity( const eim_IntImage& imageA, int32 xA, int32 yA, float scaleA ) const:\nwindow at ( %i, %i ) of scale %g leaves the integral image %i x %i",
 		                 classId().nameE, xA, yA, double( scaleA ), wL, imageA.height() );
 	const uint32* originL = reinterpret_cast< const uint32* >( imageA.data() ) + int64( yA ) * wL + xA;

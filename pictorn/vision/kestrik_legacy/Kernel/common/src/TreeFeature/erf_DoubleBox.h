@@ -56,6 +56,8 @@ private:
 	mutable ebs_IntArr normArrE;
 	mutable int32 extentXE = 0; // largest scaled corner of all boxes
 	mutable int32 extentYE = 0;
+	mutable int32 leastXE = 0; // smallest scaled corner of all boxes
+	mutable int32 leastYE = 0;
 	mutable int32 layoutBuildsE = 0;
 };
 

@@ -12,7 +12,16 @@ namespace
 	const char* const erf_scanSigG =
 		"int32 scan( const eim_IntImage& imageA, const erf_ScanFeature& featureA, const erf_ScanParam& paramA, ets_Float3DVecArr& posArrA, ebs_FloatArr& actArrA, float overlapThrA, bool denseA )";
 
-	int32 roundToInt( float vA ) { return int32( std::lround( vA ) ); }
+	// a window coordinate of a float: truncated, NaN as 0 and saturated at +-2^29, so that a
+	// far or broken position gives an empty window range and the range arithmetic cannot overflow
+	int32 toWindowInt( float vA )
+	{
+		if( std::isnan( vA ) ) return 0;
+		return int32( std::clamp( vA, -536870912.0f, 536870912.0f ) );
+	}
+
+	// nearest integer, halves away from zero
+	int32 roundToInt( float vA ) { return toWindowInt( std::round( vA ) ); }
 
 	// no carried entries
 	struct NoCarry
@@ -180,10 +189,10 @@ ets_Float3DVec localSearch( const eim_IntImage& imageA, const erf_Feature& featu
 	const int32 pwL = featureA.patchWidth(), phL = featureA.patchHeight();
 	const int32 spwL = roundToInt( float( pwL ) * sL ), sphL = roundToInt( float( phL ) * sL );
 	const int32 rxL = roundToInt( sL * rangeA.x ), ryL = roundToInt( sL * rangeA.y );
-	const int32 x0L = std::max( 0, int32( centreA.x - float( rxL ) - float( spwL / 2 ) ) );
-	const int32 x1L = std::min( int32( centreA.x + float( rxL ) - float( spwL / 2 ) ), imageA.width() - spwL );
-	const int32 y0L = std::max( 0, int32( centreA.y - float( ryL ) - float( sphL / 2 ) ) );
-	const int32 y1L = std::min( int32( centreA.y + float( ryL ) - float( sphL / 2 ) ), imageA.height() - sphL );
+	const int32 x0L = std::max( 0, toWindowInt( centreA.x - float( rxL ) - float( spwL / 2 ) ) );
+	const int32 x1L = std::min( toWindowInt( centreA.x + float( rxL ) - float( spwL / 2 ) ), imageA.width() - spwL );
+	const int32 y0L = std::max( 0, toWindowInt( centreA.y - float( ryL ) - float( sphL / 2 ) ) );
+	const int32 y1L = std::min( toWindowInt( centreA.y + float( ryL ) - float( sphL / 2 ) ), imageA.height() - sphL );
 	const int32 dxL = std::max( 1, roundToInt( stepA.x * sL ) ), dyL = std::max( 1, roundToInt( stepA.y * sL ) );
 
 	float bestActL = -1.0f;
