@@ -657,6 +657,35 @@ TEST_F(ImageFilesTest, JpegDamageGivesACleanError) {
   EXPECT_EQ(9, LastErrorType());
 }
 
+// A progressive file keeps every coefficient of the image while it decodes:
+// a header that claims a huge image is refused before that store is made,
+// instead of taking gigabytes (the limit is the one of an image's pixels).
+TEST_F(ImageFilesTest, JpegOfAHugeClaimedSizeIsRefusedBeforeItsCoefficientStore) {
+  WritePpm(Path("g.ppm"), Pattern(16, 16));
+  Make("cjpeg -progressive -sample 1x1 " + Path("g.ppm") + " > " + Path("g.jpg"));
+  const std::vector<uint8> small = ReadFile(Path("g.jpg"));
+  size_t sof = 0;
+  for (size_t i = 2; i + 9 < small.size() && !sof; ++i)
+    if (small[i] == 0xFF && small[i + 1] == 0xC2) sof = i;
+  ASSERT_NE(0u, sof) << "a progressive frame header";
+  tq7POffscreen img;
+  ASSERT_TRUE(LoadJPGFromMemory(small.data(), uint32(small.size()), img, tq7POffscreen::ptMemory, 32, tq7POffscreen::clrTypeRGB, 1));
+  // 10000 x 10000 would fit as a 32-bit image (400 MB) but not its store of
+  // coefficients (600 MB at full colour resolution); the second is the size
+  // that took the memory.
+  const struct { uint16 w, h; } sizes[] = {{10000, 10000}, {65011, 64249}};
+  for (const auto& c : sizes) {
+    std::vector<uint8> big = small;
+    big[sof + 5] = uint8(c.h >> 8);
+    big[sof + 6] = uint8(c.h);
+    big[sof + 7] = uint8(c.w >> 8);
+    big[sof + 8] = uint8(c.w);
+    ClearError();
+    EXPECT_FALSE(LoadJPGFromMemory(big.data(), uint32(big.size()), img, tq7POffscreen::ptMemory, 32, tq7POffscreen::clrTypeRGB, 1)) << c.w;
+    EXPECT_EQ(31, LastErrorType()) << c.w;
+  }
+}
+
 TEST_F(ImageFilesTest, JpegWritersMatchCjpeg) {
   Rgba pic = Pattern(33, 21);
   WritePpm(Path("s.ppm"), pic);

@@ -161,6 +161,10 @@ bool RunDecodeJumped(Decode& d, uint8* work, void (*setup)(jpeg_decompress_struc
   }
   jpeg_create_decompress(&d.cinfo);
   d.created = true;
+  // The decoder's whole-image stores (a progressive file keeps every
+  // coefficient) are held to the size of an image's pixels; a header that
+  // claims more is an error, not gigabytes taken.
+  d.cinfo.mem->max_memory_to_use = long(tq7POffscreen::kMaxPixelBytes);
   setup(d.cinfo, arg);
   if (LoadJPG(d.cinfo, work, image, kind, depth, colorType, alignment)) return true;
   tq7PException* e = tq7PException::GetLast();
