@@ -24,6 +24,8 @@ namespace
 {
 	const double vfr_DEG = 3.14159265358979323846 / 180.0;
 	const int32 vfr_MAX_SLANT_STEPS = 360;
+	/** the widest fan "set roll" makes, in degrees: [-a, a] for a of 180 and a half step of 360 */
+	const double vfr_MAX_SLANT_SPAN = 720.0;
 }
 
 // ---------------------------------------------------------------- slant fan
@@ -82,9 +84,19 @@ void vfr_SlantFan::read( esm_InStream& inA )
 	inA.read( stepE );
 	vfr_expect( inA, "slant steps =" );
 	inA.read( stepsE );
+	const char* sigL = "void vfr_SlantFan::read( esm_InStream& inA )";
 	// every step turns and scans the whole image: more steps than degrees in a turn are no setting
-	if( stepsE > vfr_MAX_SLANT_STEPS )
-		throw ert_Error( "%s:\nslant steps %i out of range (at most %i)", "void vfr_SlantFan::read( esm_InStream& inA )", stepsE, vfr_MAX_SLANT_STEPS );
+	if( stepsE > vfr_MAX_SLANT_STEPS ) throw ert_Error( "%s:\nslant steps %i out of range (at most %i)", sigL, stepsE, vfr_MAX_SLANT_STEPS );
+	// "set roll" spans at most a turn and one step of at most a turn; a wider fan only turns
+	// the same image round again, step after step, and a fan without a step scans one image
+	// as often as it has steps
+	if( stepsE > 1 )
+	{
+		const double spanL = double( stepsE - 1 ) * std::fabs( double( stepE ) );
+		if( !( spanL > 0.0 && spanL <= vfr_MAX_SLANT_SPAN ) )
+			throw ert_Error( "%s:\nslant fan of %i steps of %g degrees out of range (more than 0, at most %g degrees)", sigL, stepsE,
+			                 double( stepE ), vfr_MAX_SLANT_SPAN );
+	}
 }
 
 float vfr_SlantFan::angle( int32 iA ) const
