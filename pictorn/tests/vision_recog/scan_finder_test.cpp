@@ -266,6 +266,9 @@ TEST_F( FaceFinderTest, ASlantFanThatOnlyRepeatsItsTurnsIsRefused )
 		{ 0, 3, 300, false },           // two and a half turns
 		{ 0, 0, 319, false },           // the same image 319 times
 		{ 0, -0.0f, 2, false },
+		{ 0, 3.58732e-43f, 256, false }, // turns too small to turn a view
+		{ 0, 0.005f, 3, false },
+		{ 0, 0.006f, 3, true },          // just above a ten-thousandth of a radian
 		{ 0, NAN, 3, false },
 		{ 0, INFINITY, 2, false },
 	};
