@@ -247,3 +247,54 @@ TEST_F( FaceFinderTest, StreamFormsRoundTripAndImplausibleBordersAreRefused )
 		EXPECT_NE( errorOf( [ & ] { fromData< vfr_FaceFinder >( damagedL ); } ), "" ) << badL;
 	}
 }
+
+TEST_F( FaceFinderTest, ASlantFanThatOnlyRepeatsItsTurnsIsRefused )
+{
+	// every step turns and scans the whole image again
+	struct Case
+	{
+		float start, step;
+		int32 steps;
+		bool reads;
+	} casesL[] = {
+		{ -30, 15, 5, true },
+		{ -180, 1, 360, true },         // a whole turn, degree by degree
+		{ -300, 300, 3, true },         // "set roll step range" 300, 180: a turn and a step of 300
+		{ 30, -15, 5, true },           // a fan turning the other way
+		{ 45, 1e30f, 1, true },         // one step: its angle is the start alone
+		{ 0, 1.58456e29f, 321, false }, // the angles of a step far beyond a turn
+		{ 0, 3, 300, false },           // two and a half turns
+		{ 0, 0, 319, false },           // the same image 319 times
+		{ 0, -0.0f, 2, false },
+		{ 0, 3.58732e-43f, 256, false }, // turns too small to turn a view
+		{ 0, 0.005f, 3, false },
+		{ 0, 0.006f, 3, true },          // just above a ten-thousandth of a radian
+		{ 0, NAN, 3, false },
+		{ 0, INFINITY, 2, false },
+	};
+	for( const Case& cL : casesL )
+	{
+		vfr_FaceFinder mL = finder();
+		mL.fanE.startE = cL.start;
+		mL.fanE.stepE = cL.step;
+		mL.fanE.stepsE = cL.steps;
+		for( esm_IOType tL : { esm_IO_ASCII, esm_IO_BINARY } )
+		{
+			// the text form writes no number it could read back
+			if( tL == esm_IO_ASCII && !std::isfinite( cL.step ) ) continue;
+			const std::string errorL = errorOf( [ & ] {
+				const vfr_FaceFinder backL = fromData< vfr_FaceFinder >( toText( mL, tL ), tL );
+				EXPECT_EQ( backL.fanE.stepsE, cL.steps );
+			} );
+			if( cL.reads )
+				EXPECT_EQ( errorL, "" ) << cL.step << " x " << cL.steps;
+			else
+				EXPECT_NE( errorL.find( "slant fan of " + std::to_string( cL.steps ) + " steps" ), std::string::npos ) << cL.step << " x " << cL.steps << ": " << errorL;
+		}
+	}
+	// the widest fan "set roll step range" makes is read back
+	vfr_FaceFinder wideL = finder();
+	wideL.fanE.setRollStepRange( 300.0f, 180.0f, "test" );
+	ASSERT_EQ( wideL.fanE.stepsE, 3 );
+	EXPECT_EQ( fromData< vfr_FaceFinder >( toText( wideL ) ).fanE.startE, -300.0f );
+}

@@ -24,6 +24,10 @@ namespace
 {
 	const double vfr_DEG = 3.14159265358979323846 / 180.0;
 	const int32 vfr_MAX_SLANT_STEPS = 360;
+	/** the widest fan "set roll" makes, in degrees: [-a, a] for a of 180 and a half step of 360 */
+	const double vfr_MAX_SLANT_SPAN = 720.0;
+	/** the smallest angle (radians) a slant view turns its image by; below it the view is the image */
+	const float vfr_MIN_TURN = 0.0001f;
 }
 
 // ---------------------------------------------------------------- slant fan
@@ -82,9 +86,19 @@ void vfr_SlantFan::read( esm_InStream& inA )
 	inA.read( stepE );
 	vfr_expect( inA, "slant steps =" );
 	inA.read( stepsE );
+	const char* sigL = "void vfr_SlantFan::read( esm_InStream& inA )";
 	// every step turns and scans the whole image: more steps than degrees in a turn are no setting
-	if( stepsE > vfr_MAX_SLANT_STEPS )
-		throw ert_Error( "%s:\nslant steps %i out of range (at most %i)", "void vfr_SlantFan::read( esm_InStream& inA )", stepsE, vfr_MAX_SLANT_STEPS );
+	if( stepsE > vfr_MAX_SLANT_STEPS ) throw ert_Error( "%s:\nslant steps %i out of range (at most %i)", sigL, stepsE, vfr_MAX_SLANT_STEPS );
+	// "set roll" spans at most a turn and one step of at most a turn; a wider fan only turns
+	// the same image round again, step after step, and a step finer than the smallest turn of
+	// a view scans one view as often as the fan has steps
+	if( stepsE > 1 )
+	{
+		const double stepL = std::fabs( double( stepE ) ), minStepL = double( vfr_MIN_TURN ) / vfr_DEG;
+		if( !( stepL >= minStepL && double( stepsE - 1 ) * stepL <= vfr_MAX_SLANT_SPAN ) )
+			throw ert_Error( "%s:\nslant fan of %i steps of %g degrees out of range (steps of at least %g degrees, at most %g degrees in all)", sigL,
+			                 stepsE, double( stepE ), minStepL, vfr_MAX_SLANT_SPAN );
+	}
 }
 
 float vfr_SlantFan::angle( int32 iA ) const
@@ -102,7 +116,7 @@ void vfr_SlantView::assign( const eim_ByteImage& imageA, float angleA )
 	angleE = angleA;
 	inWidthE = imageA.width();
 	inHeightE = imageA.height();
-	if( std::fabs( angleA ) < 0.0001f )
+	if( std::fabs( angleA ) < vfr_MIN_TURN )
 	{
 		trafoE.toIdentity();
 		inverseE.toIdentity();
