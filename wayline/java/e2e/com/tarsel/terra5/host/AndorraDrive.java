@@ -308,7 +308,11 @@ public final class AndorraDrive extends HostTestBase {
       // is read once the car is shown at its fix, the follow point)
       int[] fixAt = HostDrive.screenPoint(car[0], car[1]);
       boolean shown = fixAt != null && Math.abs(fixAt[0] - CAR_X) <= 6 && Math.abs(fixAt[1] - CAR_Y) <= 6;
-      if (still && k >= 5 && (shown || k >= 500)) break;
+      // (once guidance runs, the navigation screen draws its panel from
+      // its own next frame on: a loaded machine can take a few ticks)
+      int[] layer = HostDrive.instructionLayer();
+      boolean laidOut = layer == null || layer[0] != 2 || layer[3] > 0;
+      if (still && k >= 5 && laidOut && (shown || k >= 500)) break;
     }
     tick(1);
     String name = frames.get(fix);

@@ -75,6 +75,17 @@ public final class LinkActionTests extends HostTestBase {
     return -1;
   }
 
+  /** Title and message of every dialog Java was asked to open. */
+  static String dialogTexts() {
+    StringBuilder out = new StringBuilder();
+    for (String c : ViewCalls.calls()) {
+      if (!c.startsWith("createDialog(")) continue;
+      long id = Long.parseLong(c.replaceAll("^[^(]*\\(([0-9]+).*$", "$1"));
+      out.append('[').append(q(GenericDialogData.jniGetTitle(id))).append(": ").append(q(GenericDialogData.jniGetMessage(id))).append(']');
+    }
+    return out.toString();
+  }
+
   static int dialogsOpened() {
     int n = 0;
     for (String c : ViewCalls.calls()) n += c.startsWith("createDialog(") ? 1 : 0;
@@ -105,7 +116,7 @@ public final class LinkActionTests extends HostTestBase {
     // the disclaimer, then (driving mode 2: ask) the travel mode; nothing
     // is calculated before their answers.
     String disclaimerTitle = HostDialogs.text(179), modeTitle = HostDialogs.text(431);
-    check(tickUntil(() -> dialogTitled(disclaimerTitle) >= 0), "the disclaimer asked: " + ViewCalls.calls());
+    check(tickUntil(() -> dialogTitled(disclaimerTitle) >= 0), "the disclaimer asked: " + ViewCalls.calls() + " " + dialogTexts());
     long disclaimer = dialogTitled(disclaimerTitle);
     equal(HostDialogs.text(180), GenericDialogData.jniGetMessage(disclaimer), "the disclaimer's text");
     equal(2, GenericDialogData.jniGetButtonsCount(disclaimer), "accept and decline");
