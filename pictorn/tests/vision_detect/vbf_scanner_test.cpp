@@ -236,6 +236,39 @@ TEST_F( VbfScannerTest, OverlapThinningKeepsTheStrongerOfTwoWindows )
 	}
 }
 
+TEST_F( VbfScannerTest, OverlapThinningHoldsThresholdsAndPatchesOfAnySize )
+{
+	// without an image every index is a row of its own: two windows dy rows apart
+	struct Case
+	{
+		float thr;
+		int32 patch, dy;
+		bool bothKept;
+	} casesL[] = {
+		{ -4.39805e12f, 24, 100, false },  // a negative limit below any int: every overlap, even none, is above it
+		{ -0.5f, 24, 100, false },         // -288: the same
+		{ -0.001f, 24, 100, true },        // -0.576 counts as 0: no overlap is above it
+		{ 0.5f, 100000, 60000, true },     // overlap 40000 * 100000 below the limit of 5e9
+		{ 0.5f, 100000, 40000, false },    // overlap 6e9 above it
+		{ 0.999f, 2147483647, 0, false },  // a limit near 2^62, the full patch above it
+	};
+	for( const Case& cL : casesL )
+	{
+		SCOPED_TRACE( std::to_string( cL.thr ) + " " + std::to_string( cL.patch ) + " " + std::to_string( cL.dy ) );
+		const vbf_Scanner sL = scannerOf( cL.patch, cL.patch, 0, 0 );
+		ebs_IntArr idxL;
+		ebs_FloatArr actL;
+		idxL.append( 0 );
+		actL.append( 0.5f );
+		idxL.append( cL.dy );
+		actL.append( 0.9f );
+		const int32 nL = sL.removeOverlaps( cL.thr, idxL, actL );
+		ASSERT_EQ( nL, cL.bothKept ? 2 : 1 );
+		EXPECT_EQ( idxL[ 0 ], cL.dy );
+		EXPECT_FLOAT_EQ( actL[ 0 ], 0.9f );
+	}
+}
+
 TEST_F( VbfScannerTest, StreamFormsAndOlderVersions )
 {
 	vbf_Scanner sL = scannerOf( 20, 22, 3, 4 );

@@ -296,6 +296,85 @@ TEST_F( VinLayersTest, ReadingRefusesLayersThatDoNotFitTogether )
 		}
 }
 
+TEST_F( VinLayersTest, ReadingRefusesShapesWhoseWindowsOrStepsOverflow )
+{
+	// shapes without rear channels need no weight images: only the shape check stands between the sizes read and the products of them
+	struct Conv
+	{
+		const char* what;
+		int32 fBundle;
+		vin_ImageSize kernel, fArea, rSize;
+		ets_Int2DVec step;
+		const char* message;
+	};
+	const Conv convsL[] = {
+		// 131072 * 524288 columns in one kernel window
+		{ "wide window", 524288, vin_ImageSize( 131072, 1 ), vin_ImageSize( 4, 1 ), vin_ImageSize( 0, 0 ), ets_Int2DVec( 1, 1 ), "the kernel window is too wide" },
+		// the last corner 2^30 * 2^16 * 2^18 = 2^64 columns in
+		{ "far corner", 262144, vin_ImageSize( 1, 1 ), vin_ImageSize( 262144, 1 ), vin_ImageSize( 1073741825, 1 ), ets_Int2DVec( 65536, 1 ),
+		  "the windows reach beyond the front area" },
+		// an empty kernel whose corners still leave the front area (2 * 2^30 * 4 columns)
+		{ "empty kernel", 4, vin_ImageSize( 0, 1 ), vin_ImageSize( 4, 1 ), vin_ImageSize( 3, 1 ), ets_Int2DVec( 1073741824, 1 ),
+		  "the windows reach beyond the front area" },
+	};
+	auto shapeConv = [ & ]( vin_ConvShape& sA, const Conv& cA ) {
+		sA.fBundleE = cA.fBundle;
+		sA.rBundleE = 0;
+		sA.kernelSizeE = cA.kernel;
+		sA.fAreaE = cA.fArea;
+		sA.stepE = cA.step;
+		sA.rSizeE = cA.rSize;
+		sA.rAreaE = vin_ImageSize( 0, cA.rSize.h );
+	};
+	for( const Conv& cL : convsL )
+		for( esm_IOType tL : { esm_IO_ASCII, esm_IO_BINARY } )
+		{
+			SCOPED_TRACE( cL.what );
+			vin_BundledConvLayer floatL;
+			shapeConv( floatL, cL );
+			EXPECT_NE( errorOf( [ & ] { roundTrip( floatL, tL ); } ).find( cL.message ), std::string::npos );
+			vin_BundledConvInt8Layer int8L;
+			shapeConv( int8L, cL );
+			EXPECT_NE( errorOf( [ & ] { roundTrip( int8L, tL ); } ).find( cL.message ), std::string::npos );
+		}
+
+	struct ConvPool
+	{
+		const char* what;
+		int32 fBundle;
+		vin_ImageSize kernel, poolSize, poolSteps;
+		ets_Int2DVec convStep;
+		const char* message;
+	};
+	const ConvPool poolsL[] = {
+		{ "wide window", 524288, vin_ImageSize( 131072, 1 ), vin_ImageSize( 1, 1 ), vin_ImageSize( 0, 0 ), ets_Int2DVec( 1, 1 ), "the kernel window is too wide" },
+		// the last pool row (2^31 - 2) * 2^16 * 2^17 rows down
+		{ "far row", 1, vin_ImageSize( 1, 1 ), vin_ImageSize( 1, 65536 ), vin_ImageSize( 1, 2147483647 ), ets_Int2DVec( 1, 131072 ),
+		  "the windows reach beyond the front area" },
+	};
+	auto shapePool = [ & ]( vin_ConvPoolShape& sA, const ConvPool& cA ) {
+		sA.fBundleE = cA.fBundle;
+		sA.rBundleE = 0;
+		sA.kernelSizeE = cA.kernel;
+		sA.fAreaE = vin_ImageSize( 4, 1 );
+		sA.convStepE = cA.convStep;
+		sA.poolSizeE = cA.poolSize;
+		sA.poolStepsE = cA.poolSteps;
+		sA.rAreaE = vin_ImageSize( 0, cA.poolSteps.h );
+	};
+	for( const ConvPool& cL : poolsL )
+		for( esm_IOType tL : { esm_IO_ASCII, esm_IO_BINARY } )
+		{
+			SCOPED_TRACE( cL.what );
+			vin_BundledConvPoolFwdLayer floatL;
+			shapePool( floatL, cL );
+			EXPECT_NE( errorOf( [ & ] { roundTrip( floatL, tL ); } ).find( cL.message ), std::string::npos );
+			vin_BundledConvPoolInt8Layer int8L;
+			shapePool( int8L, cL );
+			EXPECT_NE( errorOf( [ & ] { roundTrip( int8L, tL ); } ).find( cL.message ), std::string::npos );
+		}
+}
+
 TEST_F( VinLayersTest, StreamForms )
 {
 	std::mt19937 rngL( 10 );

@@ -280,6 +280,43 @@ TEST_F( OperationsTest, ToneDownBorderAndRectangle )
 	EXPECT_THAT( errorOf( [ & ] { ebs_String( "Nodes" ) >> pL; } ), HasSubstr( "could not parse 'Nodes'" ) );
 }
 
+TEST_F( OperationsTest, ToneDownFactorsWithoutAFiniteDistance )
+{
+	// a factor of 1 gives an infinite suppression distance, one below zero an undefined one
+	eim_ByteImage iL( 8, 6, false );
+	for( int32 yL = 0; yL < 6; yL++ )
+		for( int32 xL = 0; xL < 8; xL++ ) iL.pixel( xL, yL ) = uint8( xL + 10 * yL );
+	ets_IntPolygon boxL;
+	boxL.size( 4 );
+	boxL[ 0 ] = ets_Int2DVec( 2, 2 );
+	boxL[ 1 ] = ets_Int2DVec( 5, 2 );
+	boxL[ 2 ] = ets_Int2DVec( 5, 4 );
+	boxL[ 3 ] = ets_Int2DVec( 2, 4 );
+	struct Case
+	{
+		double factor;
+		double polygonAverage;
+	} casesL[] = {
+		{ 0.5, ( 25 + 55 + 41 + 2 ) / 4.0 },  // 3.32 pixels out along each vertex's normal: (5,2), (5,5), (1,4), (2,0)
+		{ 1.0, ( 20 + 5 + 47 + 52 ) / 4.0 },  // to the border the normal points at: (0,2), (5,0), (7,4), (2,5)
+		{ -0.5, ( 20 + 5 + 40 + 2 ) / 4.0 },  // the moved coordinate at 0: (0,2), (5,0), (0,4), (2,0)
+	};
+	for( const Case& cL : casesL )
+	{
+		SCOPED_TRACE( cL.factor );
+		eim_ToneDownBckSpp tL;
+		tL.toneDecFactor( cL.factor );
+		tL.pixelAvgTypeE = PixelAvgBackground;
+		EXPECT_EQ( tL.compAvgGrayValue( iL, boxL ), cL.polygonAverage );
+		// the border form samples its ring at most the ring's width in, at the border itself for an undefined distance
+		eim_ByteImage oL;
+		tL.suppress( iL, 2, oL );
+		const double ringL = tL.avgGrayValueE;
+		const int32 depthL = cL.factor == 0.5 ? 2 : 0;
+		EXPECT_EQ( ringL, tL.computeAvgBackgroundGrayValue( iL, depthL ) );
+	}
+}
+
 TEST_F( OperationsTest, ToneDownPolygon )
 {
 	eim_ToneDownBckSpp tL;

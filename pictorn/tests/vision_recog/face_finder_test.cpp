@@ -223,6 +223,9 @@ TEST_F( VdeFaceFinderTest, ExternalRollRefusesColourAndSubRegions )
 		{ true, ets_IntRect( 0, 0, 0, 0 ), "Detectors with external roll handling do not support color. Set allowColorE = false" },
 		{ false, ets_IntRect( 0, 0, 10, 10 ), "Detectors with external roll handling do not support scan-sub-regions. Set region to (0,0,0,0)" },
 		{ false, ets_IntRect( 5, 5, 5, 40 ), nullptr },   // no area: the whole image
+		// sides wider than an int
+		{ false, ets_IntRect( -2000000000, 0, 2000000000, 10 ), "Detectors with external roll handling do not support scan-sub-regions. Set region to (0,0,0,0)" },
+		{ false, ets_IntRect( -2000000000, 5, 2000000000, 5 ), nullptr },
 	};
 	for( const Case& cL : casesL )
 	{

@@ -412,7 +412,10 @@ int32 vbf_Scanner::removeOverlaps( float overlapThrA, ebs_IntArr& idxArrA, ebs_F
 {
 	int32 nL = idxArrA.size();
 	if( !( overlapThrA < 1.0f ) ) return nL;
-	const int32 limitL = int32( overlapThrA * float( patchWidthE ) * float( patchHeightE ) );
+	// the threshold and the patch size come from the model: the limit is held where no overlap reaches it (an overlap is at
+	// least 0 and below 2^62), and the overlaps are counted in 64 bits
+	const float productL = overlapThrA * float( patchWidthE ) * float( patchHeightE );
+	const int64 limitL = !( productL > -1.0f ) ? -1 : ( productL >= 0x1p62f ? int64( 1 ) << 62 : int64( productL ) );
 	for( int32 iL = 0; nL - iL >= 2; iL++ )
 	{
 		int32 bestL = iL;
@@ -426,7 +429,7 @@ int32 vbf_Scanner::removeOverlaps( float overlapThrA, ebs_IntArr& idxArrA, ebs_F
 		{
 			int32 xjL, yjL;
 			position( idxArrA[ jL ], xjL, yjL );
-			const int32 overlapL = std::max( patchHeightE - std::abs( yjL - yiL ), 0 ) * std::max( patchWidthE - std::abs( xjL - xiL ), 0 );
+			const int64 overlapL = std::max( patchHeightE - std::abs( int64( yjL ) - yiL ), int64( 0 ) ) * std::max( patchWidthE - std::abs( int64( xjL ) - xiL ), int64( 0 ) );
 			if( overlapL > limitL )
 			{
 				idxArrA[ jL ] = idxArrA[ nL - 1 ];

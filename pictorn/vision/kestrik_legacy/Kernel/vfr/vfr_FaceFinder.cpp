@@ -329,7 +329,8 @@ void vfr_VdeFaceFinder::inProcess() const
 	else
 	{
 		if( allowColorE ) throw ert_Error( "%s:\nDetectors with external roll handling do not support color. Set allowColorE = false", vfr_VDE_IN_SIG );
-		if( int64( scanRegionE.vecMax.x - scanRegionE.vecMin.x ) * ( scanRegionE.vecMax.y - scanRegionE.vecMin.y ) != 0 )
+		// a region with an area: both sides differ from zero (the region is read from the module, its sides may exceed an int)
+		if( scanRegionE.vecMax.x != scanRegionE.vecMin.x && scanRegionE.vecMax.y != scanRegionE.vecMin.y )
 			throw ert_Error( "%s:\nDetectors with external roll handling do not support scan-sub-regions. Set region to (0,0,0,0)", vfr_VDE_IN_SIG );
 		ebs_ObjectPtr greyL = savedE.items().objectPtr( int32( epi_MAIN_BYTE_IMAGE ) );
 		if( greyL.isNull() || !greyL->isKindOf( eim_classIdArrG[ eim_ByteImage_ID & 0xFFF ] ) ) throw ert_Error( "%s:\nimage is missing", vfr_VDE_IN_SIG );

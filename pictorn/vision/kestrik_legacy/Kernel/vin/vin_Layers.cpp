@@ -26,6 +26,21 @@ namespace
 	{
 		if( colsA > fAreaA.w || rowsA > fAreaA.h ) badShape( signatureA, "the windows reach beyond the front area" );
 	}
+
+	/** the product of sizes that are not negative, held at 2^40: far beyond every image, and a sum of a few held ones stays in 64 bits */
+	int64 held( int64 aA, int64 bA )
+	{
+		const int64 capL = int64( 1 ) << 40;
+		if( aA == 0 || bA == 0 ) return 0;
+		return aA > capL / bA ? capL : std::min( aA * bA, capL );
+	}
+	int64 held( int64 aA, int64 bA, int64 cA ) { return held( held( aA, bA ), cA ); }
+
+	/** the kernel window (kernel width times front bundle columns) must be an image width */
+	void checkWindow( const char* signatureA, const vin_ImageSize& kernelSizeA, int32 fBundleA )
+	{
+		if( int64( kernelSizeA.w ) * fBundleA > 0x7FFFFFFF ) badShape( signatureA, "the kernel window is too wide" );
+	}
 }
 
 void vin_checkWindows( const char* signatureA, const vin_Offset& fOffA, const vin_ImageSize& fAreaA, const vin_ImageSize& fImgA,
@@ -47,9 +62,14 @@ void vin_ConvShape::check( const char* signatureA ) const
 	if( fBundleE < 0 || rBundleE < 0 || negative( kernelSizeE ) || negative( kernelSpacingE ) || negative( fAreaE ) || negative( stepE ) || negative( rSizeE ) )
 		badShape( signatureA, "negative size" );
 	if( int64( rSizeE.w ) * rBundleE != rAreaE.w || rSizeE.h != rAreaE.h ) badShape( signatureA, "r area differs from r size times r bundle" );
-	if( rSizeE.w > 0 && rSizeE.h > 0 && kernelSizeE.w > 0 && kernelSizeE.h > 0 )
-		checkExtent( signatureA, int64( rSizeE.w - 1 ) * stepE.x * fBundleE + int64( fBundleE ) * ( int64( kernelSizeE.w - 1 ) * kernelSpacingE.x + 1 ),
-		             int64( rSizeE.h - 1 ) * stepE.y + int64( kernelSizeE.h - 1 ) * kernelSpacingE.y + 1, fAreaE );
+	checkWindow( signatureA, kernelSizeE, fBundleE );
+	if( rSizeE.w > 0 && rSizeE.h > 0 )
+	{
+		// the last window's corner plus the columns (rows) it reads; an empty kernel reads none, its corners still lie in the front area
+		const int64 colsL = kernelSizeE.w > 0 ? held( fBundleE, held( kernelSizeE.w - 1, kernelSpacingE.x ) + 1 ) : 0;
+		const int64 rowsL = kernelSizeE.h > 0 ? held( kernelSizeE.h - 1, kernelSpacingE.y ) + 1 : 0;
+		checkExtent( signatureA, held( rSizeE.w - 1, stepE.x, fBundleE ) + colsL, held( rSizeE.h - 1, stepE.y ) + rowsL, fAreaE );
+	}
 }
 
 std::vector< vcf_braces::Field > vin_ConvPoolShape::fields()
@@ -63,10 +83,10 @@ void vin_ConvPoolShape::check( const char* signatureA ) const
 	if( fBundleE < 0 || rBundleE < 0 || negative( kernelSizeE ) || negative( fAreaE ) || negative( convStepE ) || negative( poolSizeE ) || negative( poolStepsE ) )
 		badShape( signatureA, "negative size" );
 	if( int64( poolStepsE.w ) * rBundleE != rAreaE.w || poolStepsE.h != rAreaE.h ) badShape( signatureA, "r area differs from pool steps times r bundle" );
+	checkWindow( signatureA, kernelSizeE, fBundleE );
 	if( poolStepsE.w > 0 && poolStepsE.h > 0 && poolSizeE.w > 0 && poolSizeE.h > 0 )
-		checkExtent( signatureA,
-		             int64( poolStepsE.w - 1 ) * poolSizeE.w * convStepE.x + int64( poolSizeE.w - 1 ) * convStepE.x + int64( kernelSizeE.w ) * fBundleE,
-		             int64( poolStepsE.h - 1 ) * poolSizeE.h * convStepE.y + ( poolSizeE.h - 1 ) + kernelSizeE.h, fAreaE );
+		checkExtent( signatureA, held( poolStepsE.w - 1, poolSizeE.w, convStepE.x ) + held( poolSizeE.w - 1, convStepE.x ) + int64( kernelSizeE.w ) * fBundleE,
+		             held( poolStepsE.h - 1, poolSizeE.h, convStepE.y ) + ( poolSizeE.h - 1 ) + kernelSizeE.h, fAreaE );
 }
 
 std::vector< vcf_braces::Field > vin_MaxPoolShape::fields()

@@ -132,7 +132,8 @@ namespace
 	int32 samplingDistance( double sA, int32 wA )
 	{
 		double dL = sA * 0.7071067811865476;
-		if( dL < 0.0 ) dL = 0.0;
+		// an undefined distance (a factor read as zero or below) samples at the border itself
+		if( !( dL > 0.0 ) ) dL = 0.0;
 		if( dL > double( wA ) ) dL = double( wA );
 		return int32( dL );
 	}
@@ -285,9 +286,11 @@ double eim_ToneDownBckSpp::compAvgGrayValue( const eim_Image& imageA, const ets_
 		{
 			ets_Double2DVec qL = dvec( polygonA[ iL ] ), eL = qL - dvec( polygonA[ ( iL + nL - 1 ) % nL ] );
 			ets_Double2DVec mL = unit( ets_Double2DVec( -eL.y, eL.x ) );
-			double xL = qL.x + sL * mL.x, yL = qL.y + sL * mL.y;
-			xL = xL < 0.0 ? 0.0 : ( xL >= wL ? wL - 1 : xL );
-			yL = yL < 0.0 ? 0.0 : ( yL >= hL ? hL - 1 : yL );
+			// the distance may be infinite (a factor of 1) or undefined (one of zero or below): no step along an axis the
+			// normal does not point along, and an undefined coordinate is taken as the first column (row)
+			double xL = qL.x + ( mL.x != 0.0 ? sL * mL.x : 0.0 ), yL = qL.y + ( mL.y != 0.0 ? sL * mL.y : 0.0 );
+			xL = !( xL > 0.0 ) ? 0.0 : ( xL >= wL ? wL - 1 : xL );
+			yL = !( yL > 0.0 ) ? 0.0 : ( yL >= hL ? hL - 1 : yL );
 			sumL += pL.get( int32( xL ), int32( yL ) );
 		}
 		avgGrayValueE = nL > 0 ? sumL * ( 1.0 / nL ) : 0.0;
