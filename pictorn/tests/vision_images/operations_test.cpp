@@ -318,3 +318,26 @@ TEST_F( OperationsTest, ToneDownPolygon )
 	tL.pixelAvgTypeE = PixelAvgNodes;
 	EXPECT_EQ( tL.compAvgGrayValue( iL, squareL ), ( iL.pixel( 5, 5 ) + iL.pixel( 10, 5 ) + iL.pixel( 10, 10 ) + iL.pixel( 5, 10 ) ) / 4.0 );
 }
+
+TEST_F( OperationsTest, ToneDownReadsOnlyAFadingFactor )
+{
+	// a pixel's own weight must fall with the distance: a stored factor of 0 or less, 1 or more, or no number
+	// at all is refused (the suppression distance ln 0.1 / ln f would be no number, infinite or negative)
+	const double badL[] = { -2.321229895735072e-185, -0.5, 0.0, 1.0, 1.5, 1e300, INFINITY, -INFINITY, NAN };
+	for( esm_IOType ioL : { esm_IO_ASCII, esm_IO_BINARY } )
+	{
+		for( double fL : badL )
+		{
+			if( ioL == esm_IO_ASCII && !std::isfinite( fL ) ) continue; // the text form writes finite numbers only
+			eim_ToneDownBckSpp tL;
+			tL.toneDecFactorE = fL;
+			EXPECT_THAT( errorOf( [ & ] { roundTrip( tL, ioL ); } ), HasSubstr( "tone decrease factor per pixel" ) ) << fL << " " << ioL;
+		}
+		for( double fL : { 0.001, 0.5, 0.8, 0.99 } )
+		{
+			eim_ToneDownBckSpp tL;
+			tL.toneDecFactorE = fL;
+			EXPECT_NEAR( roundTrip( tL, ioL ).toneDecFactorE, fL, 1e-6 ) << ioL;
+		}
+	}
+}

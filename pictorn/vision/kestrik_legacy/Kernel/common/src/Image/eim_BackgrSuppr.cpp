@@ -70,6 +70,17 @@ esm_OutStream& eim_ToneDownBckSpp::write( esm_OutStream& outA ) const
 	return outA;
 }
 
+namespace
+{
+	/** a pixel's own weight falls with the distance: the factor lies between 0 and 1, both excluded
+	    (at 1 and beyond the suppression distance is infinite or negative, at 0 and below the weights are no weights) */
+	void checkFactor( esm_InStream& inA, double factorA )
+	{
+		if( !( factorA > 0.0 && factorA < 1.0 ) )
+			inA.error( "esm_InStream& eim_ToneDownBckSpp::read( esm_InStream& inA ): tone decrease factor per pixel %g is not between 0 and 1", factorA );
+	}
+}
+
 esm_InStream& eim_ToneDownBckSpp::read( esm_InStream& inA )
 {
 	ebs_ClassId cidL = ebs_ClassId::detect( inA );
@@ -82,17 +93,22 @@ esm_InStream& eim_ToneDownBckSpp::read( esm_InStream& inA )
 	ebs_Version versionL;
 	versionL.read( inA );
 	ebs_Version( 100 ).checkNewer( versionL, classId() );
+	double factorL = toneDecFactorE;
 	if( inA.isText() )
 	{
 		inA.expect( "tone decrease factor per pixel =" );
-		inA.read( toneDecFactorE );
+		inA.read( factorL );
+		checkFactor( inA, factorL );
 		inA.expect( "pixel average type =" );
 		inA.skipWhite();
 		inA >> pixelAvgTypeE;
+		toneDecFactorE = factorL;
 		return inA;
 	}
 	int32 typeL = 0;
-	inA.read( toneDecFactorE ).read( typeL );
+	inA.read( factorL ).read( typeL );
+	checkFactor( inA, factorL );
+	toneDecFactorE = factorL;
 	pixelAvgTypeE = eim_PixelAvgType( typeL );
 	return inA;
 }
