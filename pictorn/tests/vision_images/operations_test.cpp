@@ -341,3 +341,33 @@ TEST_F( OperationsTest, ToneDownReadsOnlyAFadingFactor )
 		}
 	}
 }
+
+TEST_F( OperationsTest, ToneDownPolygonKeepsAUniformImageFarFromAnEdge )
+{
+	// a box reaching past the left border on a tall image with a steep factor: far below the box the weights of
+	// the rows' own values grow far above 1 and overflow; a uniform image faded towards its own average stays
+	// as it was (the products neither cancel to 0 nor overflow into no number)
+	eim_ToneDownBckSpp tL;
+	tL.toneDecFactorE = 0.01;
+	ets_IntPolygon boxL;
+	boxL.size( 4 );
+	boxL[ 0 ] = ets_Int2DVec( -20, 0 );
+	boxL[ 1 ] = ets_Int2DVec( 16, 0 );
+	boxL[ 2 ] = ets_Int2DVec( 16, 20 );
+	boxL[ 3 ] = ets_Int2DVec( -20, 20 );
+	eim_FloatImage fL, foL;
+	fL.size( 16, 400 );
+	fL.fill( 13.0f );
+	tL.suppress( fL, boxL, foL );
+	ASSERT_EQ( tL.avgGrayValueE, 13.0 );
+	eim_ByteImage bL( 16, 400, false ), boL;
+	bL.fill( 13 );
+	tL.suppress( bL, boxL, boL );
+	for( int32 yL = 0; yL < 400; yL++ )
+		for( int32 xL = 0; xL < 16; xL++ )
+		{
+			ASSERT_FLOAT_EQ( foL.pixel( xL, yL ), 13.0f ) << xL << "," << yL;
+			ASSERT_GE( boL.pixel( xL, yL ), 12 ) << xL << "," << yL; // the weights below 1 may round down by one
+			ASSERT_LE( boL.pixel( xL, yL ), 13 ) << xL << "," << yL;
+		}
+}

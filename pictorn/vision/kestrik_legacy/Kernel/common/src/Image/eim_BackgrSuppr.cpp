@@ -131,7 +131,7 @@ namespace
 		{
 			int64 iL = int64( yA ) * widthE + xA;
 			double vL = ( 1.0 - gA ) * aA + gA * get( xA, yA );
-			if( bytesE != nullptr ) bytesE[ iL ] = uint8( vL <= 0.0 ? 0u : ( vL >= 4294967295.0 ? 4294967295u : uint32( vL ) ) );
+			if( bytesE != nullptr ) bytesE[ iL ] = uint8( !( vL > 0.0 ) ? 0u : ( vL >= 4294967295.0 ? 4294967295u : uint32( vL ) ) ); // no number: 0
 			else floatsE[ iL ] = float( vL );
 		}
 	};
@@ -143,6 +143,16 @@ namespace
 		else if( imageA.type() == 2 ) pA.floatsE = const_cast< float* >( static_cast< const eim_FloatImage& >( imageA ).data() );
 		else return false;
 		return true;
+	}
+
+	/** (1 - gA) * aA + gA * pA, a pixel pA faded towards aA with its own weight gA. A weight above 1 (a pixel on
+	    the inner side of an edge, far away) would make the two products cancel, or overflow into a sum of no
+	    number: the same value is then taken as aA + gA * (pA - aA), aA itself when pA is aA. */
+	double blend( double gA, double aA, double pA )
+	{
+		if( !( gA > 1.0 ) ) return ( 1.0 - gA ) * aA + gA * pA;
+		if( pA == aA ) return aA;
+		return aA + gA * ( pA - aA );
 	}
 
 	int32 samplingDistance( double sA, int32 wA )
@@ -452,7 +462,7 @@ void eim_ToneDownBckSpp::suppress( const eim_Image& srcImageA, const ets_IntPoly
 			double gL = std::pow( fL, d0L ), gStepL = std::pow( fL, stepL );
 			for( int32 xL = x0L; xL <= x1L; xL++, gL *= gStepL )
 			{
-				double vL = ( 1.0 - gL ) * aL + gL * srcL.get( xL, yL );
+				double vL = blend( gL, aL, srcL.get( xL, yL ) );
 				dstL.fade( xL, yL, 0.0, vL ); // the destination takes the value computed from the source pixel
 			}
 		}
