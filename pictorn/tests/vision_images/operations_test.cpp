@@ -355,3 +355,56 @@ TEST_F( OperationsTest, ToneDownPolygon )
 	tL.pixelAvgTypeE = PixelAvgNodes;
 	EXPECT_EQ( tL.compAvgGrayValue( iL, squareL ), ( iL.pixel( 5, 5 ) + iL.pixel( 10, 5 ) + iL.pixel( 10, 10 ) + iL.pixel( 5, 10 ) ) / 4.0 );
 }
+
+TEST_F( OperationsTest, ToneDownReadsOnlyAFadingFactor )
+{
+	// a pixel's own weight must fall with the distance: a stored factor of 0 or less, 1 or more, or no number
+	// at all is refused (the suppression distance ln 0.1 / ln f would be no number, infinite or negative)
+	const double badL[] = { -2.321229895735072e-185, -0.5, 0.0, 1.0, 1.5, 1e300, INFINITY, -INFINITY, NAN };
+	for( esm_IOType ioL : { esm_IO_ASCII, esm_IO_BINARY } )
+	{
+		for( double fL : badL )
+		{
+			if( ioL == esm_IO_ASCII && !std::isfinite( fL ) ) continue; // the text form writes finite numbers only
+			eim_ToneDownBckSpp tL;
+			tL.toneDecFactorE = fL;
+			EXPECT_THAT( errorOf( [ & ] { roundTrip( tL, ioL ); } ), HasSubstr( "tone decrease factor per pixel" ) ) << fL << " " << ioL;
+		}
+		for( double fL : { 0.001, 0.5, 0.8, 0.99 } )
+		{
+			eim_ToneDownBckSpp tL;
+			tL.toneDecFactorE = fL;
+			EXPECT_NEAR( roundTrip( tL, ioL ).toneDecFactorE, fL, 1e-6 ) << ioL;
+		}
+	}
+}
+
+TEST_F( OperationsTest, ToneDownPolygonKeepsAUniformImageFarFromAnEdge )
+{
+	// a box reaching past the left border on a tall image with a steep factor: far below the box the weights of
+	// the rows' own values grow far above 1 and overflow; a uniform image faded towards its own average stays
+	// as it was (the products neither cancel to 0 nor overflow into no number)
+	eim_ToneDownBckSpp tL;
+	tL.toneDecFactorE = 0.01;
+	ets_IntPolygon boxL;
+	boxL.size( 4 );
+	boxL[ 0 ] = ets_Int2DVec( -20, 0 );
+	boxL[ 1 ] = ets_Int2DVec( 16, 0 );
+	boxL[ 2 ] = ets_Int2DVec( 16, 20 );
+	boxL[ 3 ] = ets_Int2DVec( -20, 20 );
+	eim_FloatImage fL, foL;
+	fL.size( 16, 400 );
+	fL.fill( 13.0f );
+	tL.suppress( fL, boxL, foL );
+	ASSERT_EQ( tL.avgGrayValueE, 13.0 );
+	eim_ByteImage bL( 16, 400, false ), boL;
+	bL.fill( 13 );
+	tL.suppress( bL, boxL, boL );
+	for( int32 yL = 0; yL < 400; yL++ )
+		for( int32 xL = 0; xL < 16; xL++ )
+		{
+			ASSERT_FLOAT_EQ( foL.pixel( xL, yL ), 13.0f ) << xL << "," << yL;
+			ASSERT_GE( boL.pixel( xL, yL ), 12 ) << xL << "," << yL; // the weights below 1 may round down by one
+			ASSERT_LE( boL.pixel( xL, yL ), 13 ) << xL << "," << yL;
+		}
+}

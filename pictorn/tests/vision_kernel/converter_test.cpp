@@ -277,6 +277,58 @@ TEST_F( ConverterTest, HistogramEqualisationOverTheClippedBox )
 	EXPECT_NE( errorOf( [ & ] { missingL.in( cL ); } ).find( "input image info 'epi_TEMP_IMAGE_INFO' not found in data carrier" ), std::string::npos );
 }
 
+namespace
+{
+	// a converter whose outputs share one item is refused when it is read and when it runs: the output made
+	// present second would replace the first while the converter still writes into it
+	template< class T > void expectSharedOutputsRefused( const T& cnvA, const char* classA, const char* sharedA )
+	{
+		eim_ByteImage imageL = testImage( 40, 30 );
+		const std::string sharedL = std::string( ": two outputs name the same item '" ) + sharedA + "'";
+		for( esm_IOType ioL : { esm_IO_ASCII, esm_IO_BINARY } )
+			EXPECT_NE( errorOf( [ & ] { fromData< T >( toText( cnvA, ioL ), ioL ); } ).find( std::string( "esm_InStream& " ) + classA + "::read( esm_InStream& inA )" + sharedL ),
+			           std::string::npos ) << classA << " " << ioL;
+		epi_CommonDCR cL = carrier( imageL );
+		eim_ImageInfo infoL;
+		infoL.boundingBoxE = ets_FloatRect( 10, 8, 30, 24 );
+		infoL.boundingPolygonE = square( 20, 16, 8 ).convexHull();
+		cL.set( epi_MAIN_IMAGE_INFO, infoL );
+		cL.set( epi_MAIN_SPATIAL_GRAPH, square( 20, 16, 8 ) );
+		EXPECT_NE( errorOf( [ & ] { cnvA.in( cL ); } ).find( std::string( "void " ) + classA + "::inProcess() const" + sharedL ), std::string::npos ) << classA;
+		// the carrier keeps its items as they were
+		const eim_ByteImage& keptL = byteImage( cL, epi_MAIN_BYTE_IMAGE );
+		EXPECT_EQ( std::vector< uint8 >( keptL.data(), keptL.data() + keptL.size() ), std::vector< uint8 >( imageL.data(), imageL.data() + imageL.size() ) ) << classA;
+		EXPECT_EQ( cL.get( epi_MAIN_IMAGE_INFO ).classId().idE, uint32( eim_ImageInfo_ID ) ) << classA;
+	}
+}
+
+TEST_F( ConverterTest, OutputsSharingAnItemAreRefused )
+{
+	epi_HstEquCnv hL;
+	hL.outImageIdE = epi_MAIN_IMAGE_INFO;
+	expectSharedOutputsRefused( hL, "epi_HstEquCnv", "epi_MAIN_IMAGE_INFO" );
+	hL.outImageIdE = epi_TEMP_IMAGE;
+	hL.outImageInfoIdE = epi_TEMP_IMAGE;
+	expectSharedOutputsRefused( hL, "epi_HstEquCnv", "epi_TEMP_IMAGE" );
+
+	epi_BckSupCnv bL;
+	bL.sectionTypeE = epi_BOUNDING_BOX;
+	bL.outImageInfoIdE = epi_MAIN_BYTE_IMAGE;
+	expectSharedOutputsRefused( bL, "epi_BckSupCnv", "epi_MAIN_BYTE_IMAGE" );
+
+	epi_PosCorCnv pL;
+	pL.outGraphIdE = epi_MAIN_IMAGE_INFO;
+	expectSharedOutputsRefused( pL, "epi_PosCorCnv", "epi_MAIN_IMAGE_INFO" );
+	pL.outGraphIdE = epi_MAIN_BYTE_IMAGE;
+	expectSharedOutputsRefused( pL, "epi_PosCorCnv", "epi_MAIN_BYTE_IMAGE" );
+
+	// outputs on items of their own, and the one unused information of the suppression, still read
+	pL.outGraphIdE = epi_TEMP_SPATIAL_GRAPH;
+	EXPECT_EQ( readText< epi_PosCorCnv >( toText( pL ) ).outGraphIdE, epi_TEMP_SPATIAL_GRAPH );
+	bL.outImageInfoIdE = epi_UNUSED;
+	EXPECT_EQ( fromData< epi_BckSupCnv >( toText( bL, esm_IO_BINARY ), esm_IO_BINARY ).outImageInfoIdE, epi_UNUSED );
+}
+
 TEST_F( ConverterTest, CropAndResizeAroundTheInfoBox )
 {
 	eim_ByteImage imageL = testImage( 320, 240 );

@@ -70,6 +70,17 @@ esm_OutStream& eim_ToneDownBckSpp::write( esm_OutStream& outA ) const
 	return outA;
 }
 
+namespace
+{
+	/** a pixel's own weight falls with the distance: the factor lies between 0 and 1, both excluded
+	    (at 1 and beyond the suppression distance is infinite or negative, at 0 and below the weights are no weights) */
+	void checkFactor( esm_InStream& inA, double factorA )
+	{
+		if( !( factorA > 0.0 && factorA < 1.0 ) )
+			inA.error( "esm_InStream& eim_ToneDownBckSpp::read( esm_InStream& inA ): tone decrease factor per pixel %g is not between 0 and 1", factorA );
+	}
+}
+
 esm_InStream& eim_ToneDownBckSpp::read( esm_InStream& inA )
 {
 	ebs_ClassId cidL = ebs_ClassId::detect( inA );
@@ -82,17 +93,22 @@ esm_InStream& eim_ToneDownBckSpp::read( esm_InStream& inA )
 	ebs_Version versionL;
 	versionL.read( inA );
 	ebs_Version( 100 ).checkNewer( versionL, classId() );
+	double factorL = toneDecFactorE;
 	if( inA.isText() )
 	{
 		inA.expect( "tone decrease factor per pixel =" );
-		inA.read( toneDecFactorE );
+		inA.read( factorL );
+		checkFactor( inA, factorL );
 		inA.expect( "pixel average type =" );
 		inA.skipWhite();
 		inA >> pixelAvgTypeE;
+		toneDecFactorE = factorL;
 		return inA;
 	}
 	int32 typeL = 0;
-	inA.read( toneDecFactorE ).read( typeL );
+	inA.read( factorL ).read( typeL );
+	checkFactor( inA, factorL );
+	toneDecFactorE = factorL;
 	pixelAvgTypeE = eim_PixelAvgType( typeL );
 	return inA;
 }
@@ -115,7 +131,7 @@ namespace
 		{
 			int64 iL = int64( yA ) * widthE + xA;
 			double vL = ( 1.0 - gA ) * aA + gA * get( xA, yA );
-			if( bytesE != nullptr ) bytesE[ iL ] = uint8( vL <= 0.0 ? 0u : ( vL >= 4294967295.0 ? 4294967295u : uint32( vL ) ) );
+			if( bytesE != nullptr ) bytesE[ iL ] = uint8( !( vL > 0.0 ) ? 0u : ( vL >= 4294967295.0 ? 4294967295u : uint32( vL ) ) ); // no number: 0
 			else floatsE[ iL ] = float( vL );
 		}
 	};
@@ -127,6 +143,16 @@ namespace
 		else if( imageA.type() == 2 ) pA.floatsE = const_cast< float* >( static_cast< const eim_FloatImage& >( imageA ).data() );
 		else return false;
 		return true;
+	}
+
+	/** (1 - gA) * aA + gA * pA, a pixel pA faded towards aA with its own weight gA. A weight above 1 (a pixel on
+	    the inner side of an edge, far away) would make the two products cancel, or overflow into a sum of no
+	    number: the same value is then taken as aA + gA * (pA - aA), aA itself when pA is aA. */
+	double blend( double gA, double aA, double pA )
+	{
+		if( !( gA > 1.0 ) ) return ( 1.0 - gA ) * aA + gA * pA;
+		if( pA == aA ) return aA;
+		return aA + gA * ( pA - aA );
 	}
 
 	int32 samplingDistance( double sA, int32 wA )
@@ -439,7 +465,7 @@ void eim_ToneDownBckSpp::suppress( const eim_Image& srcImageA, const ets_IntPoly
 			double gL = std::pow( fL, d0L ), gStepL = std::pow( fL, stepL );
 			for( int32 xL = x0L; xL <= x1L; xL++, gL *= gStepL )
 			{
-				double vL = ( 1.0 - gL ) * aL + gL * srcL.get( xL, yL );
+				double vL = blend( gL, aL, srcL.get( xL, yL ) );
 				dstL.fade( xL, yL, 0.0, vL ); // the destination takes the value computed from the source pixel
 			}
 		}

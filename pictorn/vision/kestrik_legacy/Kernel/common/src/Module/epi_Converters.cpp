@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "eim_ByteImage.h"
@@ -44,6 +45,17 @@ namespace
 	ets_IntRect epi_truncated( const ets_FloatRect& rA )
 	{
 		return ets_IntRect( epi_toInt32( rA.vecMin.x ), epi_toInt32( rA.vecMin.y ), epi_toInt32( rA.vecMax.x ), epi_toInt32( rA.vecMax.y ) );
+	}
+
+	/** the name of an item that two outputs of a converter share (epi_UNUSED outputs aside), or null.
+	    Outputs that are all made present before they are written cannot share an item: the second one made
+	    present replaces the first while the converter still writes into it. */
+	const char* epi_sharedOutput( std::initializer_list< epi_DCRID > idsA )
+	{
+		for( auto aL = idsA.begin(); aL != idsA.end(); ++aL )
+			for( auto bL = aL + 1; bL != idsA.end(); ++bL )
+				if( *aL != epi_UNUSED && *aL == *bL ) return epi_name( *aL );
+		return nullptr;
 	}
 }
 
@@ -303,6 +315,8 @@ void epi_PosCorCnv::inProcess() const
 	epi_requireItem( dcrL, inImageIdE, "void epi_PosCorCnv::inProcess() const: input image '%s' not found in data carrier" );
 	epi_requireItem( dcrL, inImageInfoIdE, "void epi_PosCorCnv::inProcess() const: input image info '%s' not found in data carrier" );
 	epi_requireItem( dcrL, inGraphIdE, "void epi_PosCorCnv::inProcess() const: input graph '%s' not found in data carrier" );
+	if( const char* sharedL = epi_sharedOutput( { outImageIdE, outImageInfoIdE, outGraphIdE } ) )
+		throw ert_Error( "void epi_PosCorCnv::inProcess() const: two outputs name the same item '%s'", sharedL );
 	// inputs by value: the outputs may be the same items
 	eim_ByteImage inImageL;
 	inImageL = dcrL.image( inImageIdE );
@@ -355,6 +369,8 @@ esm_InStream& epi_PosCorCnv::read( esm_InStream& inA )
 	epi_readId( inA, "out image id =", outImageIdE );
 	epi_readId( inA, "out image info id =", outImageInfoIdE );
 	epi_readId( inA, "out spatial graph id =", outGraphIdE );
+	if( const char* sharedL = epi_sharedOutput( { outImageIdE, outImageInfoIdE, outGraphIdE } ) )
+		inA.error( "esm_InStream& epi_PosCorCnv::read( esm_InStream& inA ): two outputs name the same item '%s'", sharedL );
 	return inA;
 }
 
@@ -391,6 +407,7 @@ epi_BckSupCnv& epi_BckSupCnv::assign( const epi_BckSupCnv& cnvA )
 void epi_BckSupCnv::inProcess() const
 {
 	const char* sigL = "void epi_BckSupCnv::inProcess() const";
+	if( const char* sharedL = epi_sharedOutput( { outImageIdE, outImageInfoIdE } ) ) throw ert_Error( "%s: two outputs name the same item '%s'", sigL, sharedL );
 	epi_CommonDCR& dcrL = commonDCR();
 	eim_ByteImage inImageL;
 	inImageL = dcrL.image( inImageIdE );
@@ -461,6 +478,8 @@ esm_InStream& epi_BckSupCnv::read( esm_InStream& inA )
 	epi_readId( inA, "in image info id =", inImageInfoIdE );
 	epi_readId( inA, "out image id =", outImageIdE );
 	epi_readId( inA, "out image info id =", outImageInfoIdE );
+	if( const char* sharedL = epi_sharedOutput( { outImageIdE, outImageInfoIdE } ) )
+		inA.error( "esm_InStream& epi_BckSupCnv::read( esm_InStream& inA ): two outputs name the same item '%s'", sharedL );
 	if( textL ) inA.expect( "sub bounding box:" );
 	subBoxE.read( inA );
 	return inA;
@@ -500,6 +519,7 @@ void epi_HstEquCnv::inProcess() const
 	epi_CommonDCR& dcrL = commonDCR();
 	epi_requireItem( dcrL, inImageIdE, "input image '%s' not found in data carrier" );
 	epi_requireItem( dcrL, inImageInfoIdE, "input image info '%s' not found in data carrier" );
+	if( const char* sharedL = epi_sharedOutput( { outImageIdE, outImageInfoIdE } ) ) throw ert_Error( "%s: two outputs name the same item '%s'", sigL, sharedL );
 	eim_ByteImage inImageL;
 	inImageL = dcrL.image( inImageIdE );
 	eim_ImageInfo inInfoL( dcrL.imageInfo( inImageInfoIdE ) );
@@ -552,6 +572,8 @@ esm_InStream& epi_HstEquCnv::read( esm_InStream& inA )
 	epi_readId( inA, "in image info id =", inImageInfoIdE );
 	epi_readId( inA, "out image id =", outImageIdE );
 	epi_readId( inA, "out image info id =", outImageInfoIdE );
+	if( const char* sharedL = epi_sharedOutput( { outImageIdE, outImageInfoIdE } ) )
+		inA.error( "esm_InStream& epi_HstEquCnv::read( esm_InStream& inA ): two outputs name the same item '%s'", sharedL );
 	if( inA.isText() ) inA.expect( "histogram equalization:" );
 	equalizationE.read( inA );
 	return inA;
