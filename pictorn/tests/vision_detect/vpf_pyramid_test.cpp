@@ -125,7 +125,9 @@ TEST_F( VpfPyramidTest, MirroringSwapsSidesAndTurnsByTheRoll )
 	{
 		float roll;
 		int32 turns;
-	} casesL[] = { { 45.0f, 1 }, { -45.0f, -1 }, { 30.0f, 0 }, { 90.0f, 2 } };
+	} casesL[] = { { 45.0f, 1 }, { -45.0f, -1 }, { 30.0f, 0 }, { 90.0f, 2 }, { 360.0f, 0 },
+		// a stored roll of no real pose: its turns saturate (and four turns are none), or none for NaN
+		{ 3e15f, 3 }, { -3e15f, 0 }, { std::nanf( "" ), 0 } };
 	for( const Case& cL : casesL )
 	{
 		vpf_PyramidSatFeature fL = poseOf( corner(), 5.0f, 12.0f, cL.roll );

@@ -1,5 +1,6 @@
 #include "vpf_PyramidDetector.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "egp_Init.h"
@@ -17,6 +18,15 @@ namespace
 	{
 		for( int32 tL = 0; tL < quarterTurnsA; tL++ ) fA.rotateRight90();
 		for( int32 tL = 0; tL < -quarterTurnsA; tL++ ) fA.rotateLeft90();
+	}
+
+	/** the quarter turns of a roll term: truncated as the device's conversion does it (saturated,
+	 *  NaN as none); four quarter turns give the feature back, so only the rest of four is turned */
+	int32 quarterTurns( float vA )
+	{
+		if( std::isnan( vA ) ) return 0;
+		const double tL = std::trunc( std::clamp( double( vA ), -2147483648.0, 2147483647.0 ) );
+		return int32( std::fmod( tL, 4.0 ) );
 	}
 
 	float wrapRoll( float rA )
@@ -222,7 +232,7 @@ void vpf_PyramidSatFeature::mirrorX()
 		vpf_Feature& fL = static_cast< vpf_Feature& >( *preFeatureRefE.ptr() );
 		fL.mirrorX();
 		const float zL = mainPoseListE[ 0 ].z;
-		turn( fL, int32( ( zL + zL ) / 90.0f ) );
+		turn( fL, quarterTurns( ( zL + zL ) / 90.0f ) );
 	}
 	const float wL = float( patchWidth() );
 	ebs_Object* mL = mainFeatureRefE.ptr();
@@ -235,7 +245,7 @@ void vpf_PyramidSatFeature::mirrorX()
 		vpf_Feature& fL = static_cast< vpf_Feature& >( eL );
 		fL.mirrorX();
 		mainPoseListE[ iL ].y = -mainPoseListE[ iL ].y;
-		turn( fL, int32( 2.0f * mainPoseListE[ iL ].z / 90.0f ) );
+		turn( fL, quarterTurns( 2.0f * mainPoseListE[ iL ].z / 90.0f ) );
 		vpf_mirrorGraph( static_cast< egp_SpatialGraph& >( mainGraphListE.object( iL ) ), wL );
 	}
 	initializedE = false;
