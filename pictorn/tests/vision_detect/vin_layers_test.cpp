@@ -326,17 +326,18 @@ TEST_F( VinLayersTest, ReadingRefusesShapesWhoseWindowsOrStepsOverflow )
 		sA.rSizeE = cA.rSize;
 		sA.rAreaE = vin_ImageSize( 0, cA.rSize.h );
 	};
-	for( const Conv& cL : convsL )
+	// the float and the 8-bit layer of a shape refuse it in both stream forms
+	auto expectRefused = [ & ]( auto floatA, auto int8A, auto shapeA, const auto& caseA ) {
 		for( esm_IOType tL : { esm_IO_ASCII, esm_IO_BINARY } )
 		{
-			SCOPED_TRACE( cL.what );
-			vin_BundledConvLayer floatL;
-			shapeConv( floatL, cL );
-			EXPECT_NE( errorOf( [ & ] { roundTrip( floatL, tL ); } ).find( cL.message ), std::string::npos );
-			vin_BundledConvInt8Layer int8L;
-			shapeConv( int8L, cL );
-			EXPECT_NE( errorOf( [ & ] { roundTrip( int8L, tL ); } ).find( cL.message ), std::string::npos );
+			SCOPED_TRACE( caseA.what );
+			shapeA( floatA, caseA );
+			EXPECT_NE( errorOf( [ & ] { roundTrip( floatA, tL ); } ).find( caseA.message ), std::string::npos );
+			shapeA( int8A, caseA );
+			EXPECT_NE( errorOf( [ & ] { roundTrip( int8A, tL ); } ).find( caseA.message ), std::string::npos );
 		}
+	};
+	for( const Conv& cL : convsL ) expectRefused( vin_BundledConvLayer(), vin_BundledConvInt8Layer(), shapeConv, cL );
 
 	struct ConvPool
 	{
@@ -362,17 +363,7 @@ TEST_F( VinLayersTest, ReadingRefusesShapesWhoseWindowsOrStepsOverflow )
 		sA.poolStepsE = cA.poolSteps;
 		sA.rAreaE = vin_ImageSize( 0, cA.poolSteps.h );
 	};
-	for( const ConvPool& cL : poolsL )
-		for( esm_IOType tL : { esm_IO_ASCII, esm_IO_BINARY } )
-		{
-			SCOPED_TRACE( cL.what );
-			vin_BundledConvPoolFwdLayer floatL;
-			shapePool( floatL, cL );
-			EXPECT_NE( errorOf( [ & ] { roundTrip( floatL, tL ); } ).find( cL.message ), std::string::npos );
-			vin_BundledConvPoolInt8Layer int8L;
-			shapePool( int8L, cL );
-			EXPECT_NE( errorOf( [ & ] { roundTrip( int8L, tL ); } ).find( cL.message ), std::string::npos );
-		}
+	for( const ConvPool& cL : poolsL ) expectRefused( vin_BundledConvPoolFwdLayer(), vin_BundledConvPoolInt8Layer(), shapePool, cL );
 }
 
 TEST_F( VinLayersTest, StreamForms )

@@ -41,6 +41,18 @@ namespace
 		return fL;
 	}
 
+	// the rectangle x0..x1, y0..y1 as a polygon, clockwise from its top left corner
+	ets_IntPolygon rectangle( int32 x0A, int32 y0A, int32 x1A, int32 y1A )
+	{
+		ets_IntPolygon pL;
+		pL.size( 4 );
+		pL[ 0 ] = ets_Int2DVec( x0A, y0A );
+		pL[ 1 ] = ets_Int2DVec( x1A, y0A );
+		pL[ 2 ] = ets_Int2DVec( x1A, y1A );
+		pL[ 3 ] = ets_Int2DVec( x0A, y1A );
+		return pL;
+	}
+
 	template< class T > T roundTrip( const T& objA, esm_IOType ioA )
 	{
 		esm_OutMemStream outL( ioA );
@@ -286,12 +298,7 @@ TEST_F( OperationsTest, ToneDownFactorsWithoutAFiniteDistance )
 	eim_ByteImage iL( 8, 6, false );
 	for( int32 yL = 0; yL < 6; yL++ )
 		for( int32 xL = 0; xL < 8; xL++ ) iL.pixel( xL, yL ) = uint8( xL + 10 * yL );
-	ets_IntPolygon boxL;
-	boxL.size( 4 );
-	boxL[ 0 ] = ets_Int2DVec( 2, 2 );
-	boxL[ 1 ] = ets_Int2DVec( 5, 2 );
-	boxL[ 2 ] = ets_Int2DVec( 5, 4 );
-	boxL[ 3 ] = ets_Int2DVec( 2, 4 );
+	const ets_IntPolygon boxL = rectangle( 2, 2, 5, 4 );
 	struct Case
 	{
 		double factor;
@@ -323,12 +330,7 @@ TEST_F( OperationsTest, ToneDownPolygon )
 	eim_ByteImage iL( 16, 16, false );
 	for( int32 yL = 0; yL < 16; yL++ )
 		for( int32 xL = 0; xL < 16; xL++ ) iL.pixel( xL, yL ) = uint8( 10 * xL + 5 * yL );
-	ets_IntPolygon squareL;
-	squareL.size( 4 );
-	squareL[ 0 ] = ets_Int2DVec( 5, 5 );
-	squareL[ 1 ] = ets_Int2DVec( 10, 5 );
-	squareL[ 2 ] = ets_Int2DVec( 10, 10 );
-	squareL[ 3 ] = ets_Int2DVec( 5, 10 );
+	const ets_IntPolygon squareL = rectangle( 5, 5, 10, 10 );
 	eim_ByteImage oL;
 	tL.suppress( iL, squareL, oL );
 	double aL = tL.avgGrayValueE;
@@ -386,12 +388,7 @@ TEST_F( OperationsTest, ToneDownPolygonKeepsAUniformImageFarFromAnEdge )
 	// as it was (the products neither cancel to 0 nor overflow into no number)
 	eim_ToneDownBckSpp tL;
 	tL.toneDecFactorE = 0.01;
-	ets_IntPolygon boxL;
-	boxL.size( 4 );
-	boxL[ 0 ] = ets_Int2DVec( -20, 0 );
-	boxL[ 1 ] = ets_Int2DVec( 16, 0 );
-	boxL[ 2 ] = ets_Int2DVec( 16, 20 );
-	boxL[ 3 ] = ets_Int2DVec( -20, 20 );
+	const ets_IntPolygon boxL = rectangle( -20, 0, 16, 20 );
 	eim_FloatImage fL, foL;
 	fL.size( 16, 400 );
 	fL.fill( 13.0f );
