@@ -223,17 +223,22 @@ TEST_F(PositionSourceTest, TextReplayLoopsAndFeedsTheSensorSide) {
   // Stopped: positions are taken but not handed to the sensor side.
   EXPECT_EQ(nullptr, s.GetPosition());
   ASSERT_TRUE(s.StartUpdates());
-  TGpsLogFix f = FirstFix();
-  std::vector<double> seen;
-  for (int i = 0; i < 3; ++i) {
-    if (i) f = NextFix(f);
-    seen.push_back(f.latitude);
+  std::vector<TGpsLogFix> fixes{FirstFix()};
+  std::vector<double> seen{fixes[0].latitude};
+  for (int i = 1; i < 3; ++i) {
+    fixes.push_back(NextFix(fixes.back()));
+    seen.push_back(fixes.back().latitude);
   }
   EXPECT_EQ((std::vector<double>{double(42.5f), double(42.6f), double(42.5f)}), seen);
   const tq7Api::IPosition* l = s.GetPosition();
   ASSERT_NE(nullptr, l);
   EXPECT_TRUE(l->IsValid());
-  EXPECT_DOUBLE_EQ(double(42.5f), l->GetQualifiedCoordinates().GetCoordinates().GetLatitude());
+  // The position is the last fix handed on, or the log's next one: the
+  // thread may have read it by now, and a fix it queues while none waits is
+  // handed on at once.
+  const double latitude = l->GetQualifiedCoordinates().GetCoordinates().GetLatitude();
+  const TGpsLogFix& f = latitude == double(42.5f) ? fixes[2] : fixes[1];
+  EXPECT_DOUBLE_EQ(f.latitude, latitude);
   EXPECT_TRUE(l->HasSpeed());
   EXPECT_FLOAT_EQ(10.0f, float(l->GetSpeed()));
   EXPECT_EQ(f.fixTime, l->GetSourceTime().GetMillisecondsSince1970());
