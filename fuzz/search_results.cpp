@@ -2,8 +2,9 @@
 // is UTF-16 (little-endian pairs); its first unit gives the location's kind
 // and subtype, the rest is the name with its administrative part
 // ("name [a; b; c]"). The landmark's name never holds the bracket part, and
-// the address fields filled are the city, county, state and country ones
-// (and the street or place name).
+// the address fields filled are the city, county, state and country ones,
+// the street or place name, and the house number of a label that begins
+// "<number>".
 #include <vector>
 
 #include "Engine/ApiImpl/MapLocationsSearchModel.h"
@@ -26,12 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(l.GetQualifiedCoordinates().GetCoordinates().IsValid());
     const tq7Api::IString& name = l.GetName();
     for (int32 i = 0; i < name.GetLength(); ++i) FUZZ_CHECK(name.GetBuffer()[i] != 0);
-    static const uint32 kFilled[] = {5, 8, 9, 10, 11, 13, 14};
+    static const uint32 kFilled[] = {5, 6, 8, 9, 10, 11, 13, 14};
     for (uint32 f = 0; f < 19; ++f) {
       bool filled = false;
       for (uint32 k : kFilled) filled |= k == f;
       FUZZ_CHECK(filled || l.GetAddressInfo().GetField(f).GetLength() == 0);
     }
+    const bool numbered = name.GetLength() > 0 && name.GetBuffer()[0] == u'<';
+    FUZZ_CHECK(numbered || l.GetAddressInfo().GetField(6).GetLength() == 0);
   }
   return 0;
 }
