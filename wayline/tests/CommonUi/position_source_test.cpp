@@ -233,21 +233,58 @@ TEST_F(PositionSourceTest, TextReplayLoopsAndFeedsTheSensorSide) {
   const tq7Api::IPosition* l = s.GetPosition();
   ASSERT_NE(nullptr, l);
   EXPECT_TRUE(l->IsValid());
-  // The position is the last fix handed on, or the log's next one: the
-  // thread may have read it by now, and a fix it queues while none waits is
-  // handed on at once.
-  const double latitude = l->GetQualifiedCoordinates().GetCoordinates().GetLatitude();
-  const TGpsLogFix& f = latitude == double(42.5f) ? fixes[2] : fixes[1];
-  EXPECT_DOUBLE_EQ(f.latitude, latitude);
+  // The position is the last fix handed on, or one the thread has read
+  // since: it reads ahead in real time, and a fix it queues while none waits
+  // is handed on at once (in the same millisecond, maybe). Either way it is
+  // one of the log's records, with its speed, and no older than the last fix
+  // handed on.
+  const tq7Api::ICoordinates& c = l->GetQualifiedCoordinates().GetCoordinates();
+  const bool first = c.GetLatitude() == double(42.5f) && c.GetLongitude() == double(1.5f);
+  const bool second = c.GetLatitude() == double(42.6f) && c.GetLongitude() == double(1.6f);
+  EXPECT_TRUE(first || second) << c.GetLatitude() << ", " << c.GetLongitude();
   EXPECT_TRUE(l->HasSpeed());
   EXPECT_FLOAT_EQ(10.0f, float(l->GetSpeed()));
-  EXPECT_EQ(f.fixTime, l->GetSourceTime().GetMillisecondsSince1970());
+  const int64 time = l->GetSourceTime().GetMillisecondsSince1970();
+  EXPECT_GE(time, fixes[2].fixTime);
+  EXPECT_LT(time, fixes[2].fixTime + 20000);
   // The last known position is not the replay's: its owner's, none alone.
   EXPECT_EQ(nullptr, s.GetLastKnownPosition());
   wayline_test::FakePositionSource owner;
   owner.hasLast = true;
   s.SetLastKnownOwner(&owner);
   EXPECT_EQ(&owner.last, s.GetLastKnownPosition());
+}
+
+// The thread reads ahead while fixes are taken as fast as the clock lets
+// them go: however its reading and waiting fall between the takes, no fix is
+// lost or given twice, round after round of the log.
+TEST_F(PositionSourceTest, AFastReaderIsHandedEveryFixInTheLogsOrder) {
+  Write("gpsdemo.txt",
+        "2\t0\t100\t5\t42.5\t1.5\t6\t1000\t90\t10\t0\t0\t0\t0\t0\n"
+        "2\t0\t101\t5\t42.6\t1.6\t6\t1000\t90\t10\t0\t0\t0\t0\t0\n"
+        "2\t0\t102\t5\t42.7\t1.7\t6\t1000\t90\t10\t0\t0\t0\t0\t0\n");
+  CommonUiGPSLogSource& s = Make();
+  ASSERT_TRUE(s.StartUpdates());
+  const float log[] = {42.5f, 42.6f, 42.7f};
+  TGpsLogFix f = FirstFix();
+  ASSERT_EQ(log[0], f.latitude);
+  // Every take a second later: each one hands on the next fix once read.
+  int taken = 1;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (taken < 3000 && std::chrono::steady_clock::now() < end) {
+    FakeClock::Advance(1000);
+    const TGpsLogFix next = s.TakeNextFix();
+    if (next.latitude == f.latitude) {
+      std::this_thread::yield();
+      continue;
+    }
+    ASSERT_EQ(log[taken % 3], next.latitude) << "fix " << taken;
+    f = next;
+    ++taken;
+  }
+  EXPECT_EQ(3000, taken) << "fixes handed on within 20 s";
+  s.StopReplay();
+  EXPECT_FALSE(s.HasThread());
 }
 
 TEST(LastKnownTextTest, FormatAndParse) {

@@ -173,7 +173,14 @@ CommonUiGPSLogSource::~CommonUiGPSLogSource() {
 }
 
 void CommonUiGPSLogSource::StopReplay() {
-  m_stopRequested = true;
+  bool waiting;
+  {
+    tq7PAutoLock lock(m_lock);
+    m_stopRequested = true;
+    waiting = m_waiting;
+    m_waiting = false;
+  }
+  if (waiting) m_room.Post();
   if (HasThread()) tq7PThread::Stop(5000);
 }
 
@@ -276,10 +283,12 @@ void CommonUiGPSLogSource::Push(const TGpsLogFix& fix) {
     m_write = (m_write + 1) % 2;
     if (m_count < 2) ++m_count;
     full = m_count == 2;
+    m_waiting = full && !m_stopRequested && IsRunning();
+    full = m_waiting;
   }
-  // Two fixes ahead: wait for the consumer (it wakes the thread after each
-  // delivery; a stop wakes it too).
-  if (full && !m_stopRequested && IsRunning()) Suspend();
+  // Two fixes ahead: wait for the consumer (it wakes the thread once it has
+  // taken one; a stop wakes it too).
+  if (full) m_room.Wait(0);
 }
 
 int32 CommonUiGPSLogSource::GetQueued() {
@@ -309,11 +318,12 @@ TGpsLogFix CommonUiGPSLogSource::TakeNextFix() {
         m_hasPending = true;
       }
       m_lastDelivery = now;
-      wake = true;
     }
     delivered = m_delivered;
+    wake = m_waiting && m_count < 2;
+    if (wake) m_waiting = false;
   }
-  if (wake && HasThread() && IsSuspended()) Resume();
+  if (wake) m_room.Post();
   return delivered;
 }
 

@@ -155,6 +155,11 @@ class CommonUiGPSLogSource : public tq7Api::IPositionSource, public tq7PThread {
   TGpsLogFix m_queue[2];
   int32 m_count = 0;
   int32 m_write = 0;
+  // The thread waits on m_room while the queue is full. m_waiting is set and
+  // cleared under m_lock, so a fix taken before the thread has begun to wait
+  // still wakes it, and a wake never comes while the queue is full.
+  bool m_waiting = false;
+  tq7PSemaphore m_room;
   TNmeaPosition m_nmeaRecord;
   TGpsLogFix m_delivered;
   TGpsLogFix m_pending;
