@@ -276,19 +276,17 @@ void CommonUiGPSLogSource::FixFromNmea(const TNmeaPosition& p, TGpsLogFix& out) 
 }
 
 void CommonUiGPSLogSource::Push(const TGpsLogFix& fix) {
-  bool full;
+  bool wait;
   {
     tq7PAutoLock lock(m_lock);
     m_queue[m_write] = fix;
     m_write = (m_write + 1) % 2;
     if (m_count < 2) ++m_count;
-    full = m_count == 2;
-    m_waiting = full && !m_stopRequested && IsRunning();
-    full = m_waiting;
+    wait = m_waiting = m_count == 2 && !m_stopRequested && IsRunning();
   }
   // Two fixes ahead: wait for the consumer (it wakes the thread once it has
   // taken one; a stop wakes it too).
-  if (full) m_room.Wait(0);
+  if (wait) m_room.Wait(0);
 }
 
 int32 CommonUiGPSLogSource::GetQueued() {
