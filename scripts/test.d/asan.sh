@@ -12,7 +12,8 @@ vision=pictorn/vision/kestrik_legacy/Kernel
 # the vision library's test programs aside.
 suite_build asan android_shim/all testing/all pictorn/proto/all wayline/all
 # Every test of those folders: not the photo engine's editing areas, which
-# share the folder (pictorn-sanitizers.sh runs their tests), nor the
+# share the folder (pictorn-sanitizers.sh runs their tests), nor the modem
+# loader's (configured here for the fuzz job's readers), nor the
 # dependency check, which exercises outside libraries only.
 # Not yet here (it runs in the default build and under ThreadSanitizer):
 # the asynchronous start of the services manager, which once hung on a
@@ -27,7 +28,7 @@ pending='^ServicesManagerTest\.AsynchronousStartRunsOnItsThreadAndReportsOnTicks
 # of the program's own code, seen only with a GL map view; not yet traced):
 # they run here without the leak check, every other check on.
 unloaded='^(SettingsHandlersTest|BetterRouteTest|CarKitBetterRouteTest|TrafficBetterRouteTest|TrafficBetterRouteFrameTest|SearchControllerTest|SearchControllerNoMapTest|OverlaysControllerTest|RouteScreensOnTheMapTest|CommonUiFrameTest|SettingsFrameTest|SettingsAfterFirstRunTest|SettingsVoiceTest|StartedPositionListenerTest|LocationDetailsOnTheMapTest)\.|^wayline_(apiimpl_track|extras)_picture_tests$'
-suite_ctest asan -j "$suite_jobs" -E "$(suite_tests_under pictorn/editing $vision)|^dependency_check\$|$pending|$unloaded"
+suite_ctest asan -j "$suite_jobs" -E "$(suite_tests_under pictorn/editing $vision flashferry)|^dependency_check\$|$pending|$unloaded"
 ASAN_OPTIONS="detect_leaks=0 abort_on_error=0" suite_ctest asan-settings-handlers -j "$suite_jobs" -R "$unloaded"
 # Under CI the test programs go once their tests ran: with the sanitizers'
 # data the navigation engine's programs hold about ten gigabytes, and each

@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of fuzz/ with clang, AddressSanitizer and
-# UBSan in a build folder of their own, and runs each for the bounded number
+# UBSan in the address-checks build folder (its libraries carry the fuzzer's
+# coverage), and runs each for the bounded number
 # of executions its add_fuzz_target call gives (not a timer), from its seeds
 # and with a fixed random seed (FUZZ_SEED) so that a run can be repeated.
 # The targets run side by side; one line per target, in the manifest's
 # order; fails on any crash, leak, timeout, memory blow-up or
 # sanitizer report. FUZZ_RUNS overrides every target's count (a longer run
-# by hand); the logs and failing inputs stay in <build>-fuzz/fuzz/runs/.
+# by hand); the logs and failing inputs stay in <build>-asan/fuzz/runs/.
 # A target is added in fuzz/CMakeLists.txt (add_fuzz_target, see
 # fuzz/README.md): it joins fuzz_all and the manifest, and runs here.
-# builds: fuzz
+# builds: asan
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/suite.sh"
-suite_build fuzz fuzz_all
+suite_build asan fuzz_all
 suite_tests_from
 
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:allocator_may_return_null=0 ${ASAN_OPTIONS:-}"

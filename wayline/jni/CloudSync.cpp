@@ -25,7 +25,6 @@ std::u16string JavaUnits(JNIEnv* env, jstring s) {
 
 const char* const kWhat[3] = {"ContentAvailable", "CreateContent", "UpdateContent"};
 const char* const kMethod[3] = {"isContentAvailable", "createContent", "updateContent"};
-const char* const kCallback[3] = {"contentAvailableCallback", "contentCreatedCallback", "contentUpdatedCallback"};
 
 }  // namespace
 

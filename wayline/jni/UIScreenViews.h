@@ -79,6 +79,9 @@ class UIAlertsViewData : public mvc::AlertView, public UIGenericViewData, public
   void showBusyIndicator() override {}
   void hideBusyIndicator() override {}
   void setDelegate(mvc::GenericFormViewDelegate* form, mvc::GenericViewDelegate* list) override;
+  // The list's and the form's own delegates stay reachable beside the alert's pair.
+  using UIGenericViewData::setDelegate;
+  using UIGenericFormView::setDelegate;
   void didUpdateAllValues(int32 n) override;
   void didUpdateValue(int32 a, int32 b, int32 c) override;
   void openView(int64 activityId) override;

@@ -151,7 +151,7 @@ TEST_F( Framework, ProcessorsAndJobs )
 	ebs_CallbackProcessor copyL;
 	copyL = static_cast< const ebs_Object& >( cbL );
 	EXPECT_EQ( copyL.callbackE, nullptr ); // assignment does not take the callback
-	EXPECT_TRUE( procL == cbL );
+	EXPECT_TRUE( procL == static_cast< const ebs_Object& >( cbL ) );
 	EXPECT_NE( errorOf( [ & ] { static_cast< ebs_Object& >( cbL ) = procL; } ).find( "cannot convert class 'ebs_Processor&' into 'ebs_CallbackProcessor&'" ),
 	           std::string::npos );
 

@@ -121,7 +121,8 @@ TEST( Errors, AssignmentCopiesTextAndSelfAssignmentIsNoOp )
 	ert_RangeError bL( "b" );
 	aL = bL;
 	EXPECT_STREQ( aL.message(), "ert_RangeError b" );
-	aL = aL;
+	const auto& selfL = aL;
+	aL = selfL;
 	EXPECT_STREQ( aL.message(), "ert_RangeError b" );
 }
 

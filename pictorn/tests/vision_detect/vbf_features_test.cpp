@@ -818,5 +818,5 @@ TEST_F( VbfFeaturesTest, FactoryAndAssignment )
 	vbf_L04Dns2x4Ftr dL;
 	const std::string msg2L = errorOf( [ & ] { dL = static_cast< const ebs_Object& >( vbf_L01Dns2x4Ftr() ); } );
 	EXPECT_NE( msg2L.find( "ebs_Object& vbf_L04Dns2x4Ftr::operator=( const ebs_Object& objectA ) : cannot convert class" ), std::string::npos ) << msg2L;
-	EXPECT_TRUE( vbf_FullFeature() == vbf_CoverFeature() );
+	EXPECT_TRUE( vbf_FullFeature() == static_cast< const ebs_Object& >( vbf_CoverFeature() ) );
 }

@@ -305,7 +305,8 @@ TEST_F( CarrierTest, AssignedCarriersShareOneItemStore )
 	const vtk_DCR cL( aL );
 	aL.commonDCR().remove( epi_CONFIDENCE );
 	EXPECT_FALSE( cL.commonDCR().contains( epi_CONFIDENCE ) );
-	aL = aL;
+	const auto& selfL = aL;
+	aL = selfL;
 	EXPECT_TRUE( aL.commonDCR().sharesStore( bL.commonDCR() ) );
 	// the acquisition time goes into the item and the image information
 	aL.acquisitionTime( 12.5 );
@@ -343,7 +344,8 @@ TEST( ToolkitError, IsNoLibraryErrorAndKeepsLongTexts )
 	EXPECT_STREQ( copyL.what(), longErrorL.what() );
 	copyL = vtk_Error( "short" );
 	EXPECT_STREQ( copyL.what(), "vtk_Error short" );
-	copyL = copyL;
+	const vtk_Error& sameL = copyL;
+	copyL = sameL;
 	EXPECT_STREQ( copyL.what(), "vtk_Error short" );
 	copyL = vtk_Error();
 	EXPECT_EQ( copyL.message(), nullptr );

@@ -194,7 +194,8 @@ TEST_F( ModuleTest, CopiesOwnTheirModule )
 	const float qualityL = 0.1f;
 	aL.execute( "set quality", &qualityL );
 	EXPECT_EQ( faceModule( bL ).qualityE, 0.5f );
-	aL = aL;
+	const auto& selfL = aL;
+	aL = selfL;
 	EXPECT_EQ( faceModule( aL ).qualityE, 0.1f );
 	aL = vtk_GeneralModule();
 	EXPECT_FALSE( aL.isLoaded() );

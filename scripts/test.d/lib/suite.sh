@@ -5,10 +5,11 @@
 # folders it uses; scripts/test runs the suites of one folder one after the
 # other and, under CI, removes a folder after the last suite that uses it.
 #
-#   asan  gcc, AddressSanitizer and UndefinedBehaviorSanitizer: the navigation
-#         engine, the vision library, the messages, the photo engine
+#   asan  clang, AddressSanitizer and UndefinedBehaviorSanitizer with
+#         libFuzzer's coverage: the navigation engine, the vision library,
+#         the messages, the photo engine, the modem loader's readers, and the
+#         fuzz targets (one build serves the address checks and the fuzz job)
 #   tsan  gcc, ThreadSanitizer: the whole tree but the modem loader
-#   fuzz  clang, libFuzzer coverage with AddressSanitizer and UBSan
 #
 # None of them runs the image-pipeline generators: they link the pipelines
 # the default build (BUILD_DIR) generated, which do not depend on the
@@ -53,12 +54,12 @@ suite_config() {
   case "$1" in
     # At most six programs link at once: under the sanitizers each test
     # program of the vision library is about 200 MB, and the links peak in
-    # memory and disk together.
-    asan) config+=(-DENABLE_ASAN=ON "-DCMAKE_JOB_POOLS=link=6" -DCMAKE_JOB_POOL_LINK=link -DBUILD_HANDSIGHT=OFF -DBUILD_FLASHFERRY=OFF "$pipelines"
+    # memory and disk together. The modem loader is configured for its fuzz
+    # target's readers (its own tests run in the default build only).
+    asan) config+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DENABLE_ASAN=ON -DFUZZ=ON
+            "-DCMAKE_JOB_POOLS=link=6" -DCMAKE_JOB_POOL_LINK=link -DBUILD_HANDSIGHT=OFF "$pipelines"
             "-DPICTORN_ONLY=proto;vision/kestrik_legacy/Kernel;editing/filters/halide;editing/mobile") ;;
     tsan) config+=(-DENABLE_TSAN=ON -DBUILD_FLASHFERRY=OFF "$pipelines") ;;
-    fuzz) config+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DFUZZ=ON
-            -DBUILD_HANDSIGHT=OFF "-DPICTORN_ONLY=proto;vision/kestrik_legacy/Kernel") ;;
     *) echo "suite.sh: no build folder named $1" >&2; return 1 ;;
   esac
 }

@@ -51,7 +51,8 @@ struct TLanguageCode;
 class tq7PSystem : public tq7Alloc {
  public:
   // Storage roots as resource types: 0 root A (phone), 1 root B (card).
-  enum EResourceType { ertRootA = 0, ertRootB = 1, ertNone = -1 };
+  // (A fixed type: callers hand any number in, which is checked.)
+  enum EResourceType : int32 { ertRootA = 0, ertRootB = 1, ertNone = -1 };
   // Storage kinds of GetStoragePath and IsPathFlagSet.
   enum { kStorageRootA = 1, kStorageRootB = 3 };
   enum { kDeviceIdLength = 16 };

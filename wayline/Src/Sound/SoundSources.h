@@ -19,7 +19,8 @@ namespace tq7Api {
 class ISound {
  public:
   // Also the index of the player table.
-  enum TMimeType { eMimeMp3 = 0, eMimeTts = 1 };
+  // (A fixed type: a host's number is converted, then checked.)
+  enum TMimeType : int32 { eMimeMp3 = 0, eMimeTts = 1 };
   virtual ~ISound() {}
   virtual TMimeType GetMimeType() const = 0;
   virtual bool IsValid() const = 0;

@@ -109,10 +109,27 @@ class Logger : public tq7Api::IApiCallLogger {
   std::vector<std::string> lines;
 };
 
+std::string ThreadName(const std::string& task) {
+  std::string name;
+  if (FILE* f = std::fopen(("/proc/self/task/" + task + "/comm").c_str(), "r")) {
+    char buffer[64] = {};
+    if (std::fgets(buffer, sizeof buffer, f)) name = buffer;
+    std::fclose(f);
+  }
+  if (!name.empty() && name.back() == '\n') name.pop_back();
+  return name;
+}
+
+// The process's threads that carry the program's own name: the engine's and
+// those of the libraries it calls, which inherit it. The GL driver names the
+// threads it starts (one per core, some only at the first draw), so their
+// number, which follows the machine's cores, does not count.
 int Threads() {
+  const std::string own = ThreadName(std::to_string(getpid()));
   int n = 0;
   if (DIR* d = opendir("/proc/self/task")) {
-    while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.' && ThreadName(e->d_name) == own) ++n;
     closedir(d);
   }
   return n;
@@ -122,17 +139,8 @@ int Threads() {
 std::string ThreadNames() {
   std::string out;
   if (DIR* d = opendir("/proc/self/task")) {
-    while (dirent* e = readdir(d)) {
-      if (e->d_name[0] == '.') continue;
-      std::string name;
-      if (FILE* f = std::fopen(("/proc/self/task/" + std::string(e->d_name) + "/comm").c_str(), "r")) {
-        char buffer[64] = {};
-        if (std::fgets(buffer, sizeof buffer, f)) name = buffer;
-        std::fclose(f);
-      }
-      if (!name.empty() && name.back() == '\n') name.pop_back();
-      out += (out.empty() ? "" : ", ") + name;
-    }
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.') out += (out.empty() ? "" : ", ") + ThreadName(e->d_name);
     closedir(d);
   }
   return out;

@@ -206,7 +206,7 @@ struct Box {
 // rectangles in order, as R, G, B, A bytes.
 class CairoOracle {
  public:
-  CairoOracle(int w, int h) : m_w(w), m_h(h) {
+  CairoOracle(int w, int h) {
     m_surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     m_cr = cairo_create(m_surface);
     cairo_set_antialias(m_cr, CAIRO_ANTIALIAS_NONE);
@@ -233,7 +233,6 @@ class CairoOracle {
   }
 
  private:
-  int m_w, m_h;
   cairo_surface_t* m_surface;
   cairo_t* m_cr;
 };

@@ -41,7 +41,7 @@ TEST_F(FileBundleTest, NameHashesAgreeWithTheIndependentWriter) {
   EXPECT_EQ(2112u, CFileBundle::HashName("Aa"));
   EXPECT_EQ(2112u, CFileBundle::HashName("BB"));
   EXPECT_EQ(0u, CFileBundle::HashName(""));
-  const char* names[] = {"a", "sounds/turn_left.ogg", "Stra\xc3\x9f" "e", "\xe2\x82\xac", "x"};
+  const char* names[] = {"a", "sounds/turn_left.ogg", ("Stra\xc3\x9f" "e"), "\xe2\x82\xac", "x"};
   std::vector<std::pair<std::string, std::vector<uint8>>> sections;
   for (const char* n : names) sections.push_back({n, Text(n)});
   MakeBundle(sections);

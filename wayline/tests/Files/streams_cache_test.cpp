@@ -159,9 +159,10 @@ TEST_F(StreamsCacheTest, APersistentCacheKeepsItsStreamsAndTheOwnersData) {
   };
   std::vector<uint8> a = Pattern(1500, 1), b = Pattern(20, 2);
   {
+    // (The owner outlives the cache, which saves its data when it closes.)
+    Owner owner{"owner's data"};
     CStreamsCache cache;
     ASSERT_TRUE(cache.Open(16, 512, P().c_str(), true));
-    Owner owner{"owner's data"};
     cache.SetSaveCallback(CStreamsCache::TCallback(&owner, &Owner::Save));
     ASSERT_TRUE(Put(cache, 20, b, 2000));
     ASSERT_TRUE(Put(cache, 10, a, 1000));

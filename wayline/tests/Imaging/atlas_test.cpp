@@ -9,6 +9,18 @@
 #include "testing/egl_headless.h"
 #include "imaging_fixture.h"
 
+// gcc says so with __SANITIZE_ADDRESS__, clang with __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define WAYLINE_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WAYLINE_UNDER_ASAN 1
+#endif
+#endif
+#ifndef WAYLINE_UNDER_ASAN
+#define WAYLINE_UNDER_ASAN 0
+#endif
+
 namespace {
 using imaging_test::ImagingTest;
 
@@ -152,7 +164,7 @@ std::vector<uint8> ReadTexture(uint32 id, int32 w, int32 h) {
 }
 
 TEST_F(AtlasTest, RealTextureStartsZeroAndTakesUploadsAtItsRectangles) {
-#if defined(__SANITIZE_ADDRESS__)
+#if WAYLINE_UNDER_ASAN
   // The GL driver, loaded at run time, keeps allocations the leak checker
   // reports when it is unloaded.
   GTEST_SKIP() << "not run under the address sanitizer";

@@ -146,7 +146,8 @@ TEST_F(ValuesTest, AssignmentReplacesKindBoundsStepAndFormatAndCopiesKeepTheSetF
   EXPECT_FALSE(bounded.isBounded()) << "an unbounded value removes the bounds";
   EXPECT_EQ(nullptr, bounded.getFormat());
   EXPECT_EQ(u"text", Text(bounded.getValueAsString()));
-  plain = plain;
+  const auto& itself = plain;
+  plain = itself;
   EXPECT_TRUE(plain.isBounded()) << "self-assignment keeps everything";
   // A real's text is formatted anew on assignment, copied on copy.
   CValue odd(u"2.5000000001");

@@ -437,8 +437,9 @@ TEST_F(RouteTraffic, TheRecordFamilyAnswersItsDefaultsForIndexesAboveTheCounterO
 }
 
 TEST_F(RouteTraffic, TheRecordFamilyStoresEachFieldAndTheEngineBoundOnesWantAnEngine) {
-  Listener listener;
+  // (The count outlives the listener, whose destructor counts.)
   int deletedListeners = 0;
+  Listener listener;
   listener.deleted = &deletedListeners;
   const uint32 a = CRouteInstanceTable::Add(table, &listener);
   const uint32 b = CRouteInstanceTable::Add(table, &listener);

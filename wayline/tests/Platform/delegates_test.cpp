@@ -56,7 +56,8 @@ TEST_F(DelegateTest, LastReleaseDeletesTheBoundCallOnce) {
 TEST_F(DelegateTest, AssignmentAndSelfAssignmentKeepCounts) {
   Counter c;
   tq7std::procedure<void> a(&c, &Counter::Bump);
-  a = a;
+  const tq7std::procedure<void>& itself = a;
+  a = itself;
   EXPECT_EQ(1u, a.use_count());
   tq7std::procedure<void> b;
   EXPECT_TRUE(b.empty());

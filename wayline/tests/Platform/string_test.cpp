@@ -220,7 +220,8 @@ TEST_F(StringTest, ConstructionConvertsBetweenWidths) {
   tq7PWString fill(3, u'z');
   EXPECT_EQ(u"zzz", W(fill));
   tq7PWString copy(w);
-  copy = copy;
+  const tq7PWString& itself = copy;
+  copy = itself;
   EXPECT_EQ(W(w), W(copy));
   EXPECT_NE(copy.GetString(), w.GetString());
   tq7PAString emoji(u"\xD83D\xDE00");

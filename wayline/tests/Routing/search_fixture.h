@@ -42,8 +42,13 @@ inline TownPlan MakeGrid(uint32 seed, int32 n, int32 m, double spacing, double o
   TownPlan plan;
   plan.tileWidth = 1 << 20;  // one tile
   for (int32 y = 0; y < m; ++y)
-    for (int32 x = 0; x < n; ++x)
-      plan.AddNode(x * spacing + (unit(rng) * 2 - 1) * jitter, y * spacing + (unit(rng) * 2 - 1) * jitter);
+    for (int32 x = 0; x < n; ++x) {
+      // One draw after the other: as two arguments of one call their order
+      // would be the compiler's choice, and with it the grid.
+      const double dy = (unit(rng) * 2 - 1) * jitter;
+      const double dx = (unit(rng) * 2 - 1) * jitter;
+      plan.AddNode(x * spacing + dx, y * spacing + dy);
+    }
   auto node = [n](int32 x, int32 y) { return y * n + x; };
   for (int32 y = 0; y < m; ++y)
     for (int32 x = 0; x < n; ++x) {

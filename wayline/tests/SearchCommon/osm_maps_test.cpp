@@ -945,7 +945,8 @@ TEST_F(OsmMapTest, NearestLinkOfAName) {
   ASSERT_NE(nullptr, link);
   EXPECT_EQ(u"0Avinguda Meritxell", std::u16string(link->wszName.GetString()));
   EXPECT_EQ(0x7FFFFFFF, nodeDistance) << "nodes are searched only for any name";
-  std::copy(u"zzz", u"zzz" + 4, node.wszName);
+  const char16_t zzz[] = u"zzz";
+  std::copy(zzz, zzz + 4, node.wszName);
   ASSERT_TRUE(reader->FindNearestMapObjects(p, link, linkDistance, nodeOut, nodeDistance, kRLT_POINTS, false,
                                             eMatchWaypoint));
   EXPECT_EQ(nullptr, link);

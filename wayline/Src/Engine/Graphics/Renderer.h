@@ -27,7 +27,8 @@ enum ETextureOwner {
   ETO_BackBuffer, ETO_Buildings, ETO_Atlas, ETO_Compass, ETO_Cursor, ETO_Sky, ETO_Sattelite,
   ETO_WorldData, ETO_Planet, ETO_MapControls, ETO_Watermark
 };
-enum EVBOType { EVBO_Vertex = 0, EVBO_Index = 1 };
+// (A fixed type: an unknown kind is handed on and refused by the manager.)
+enum EVBOType : int32 { EVBO_Vertex = 0, EVBO_Index = 1 };
 enum EImageFileType { EIFT_BMP = 0, EIFT_JPEG, EIFT_GIF, EIFT_PNG, EIFT_TGA, EIFT_PVR };
 
 // What the engine keeps of one map view when it draws several with one

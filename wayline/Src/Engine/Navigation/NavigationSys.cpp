@@ -11,6 +11,7 @@
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/MapRes/MapBaseValues.h"
 #include "Engine/MapRes/MapPOIAlarm.h"
+#include "Platform/Services/Numeric.h"
 #include "Platform/LanguageCode.h"
 #include "Platform/Startup/StaticData.h"
 #include "Platform/Logger.h"
@@ -471,7 +472,7 @@ void CNavigationSys::CheckDayAndNight(const TQ7::TAdvancedLocation& c) {
 void CNavigationSys::GpsDataUpdated(const TQ7::TAdvancedLocation& location, bool bindMap) {
   if (m_observer) m_observer(m_observerArg, location, bindMap);
   if (!m_pEngine) return;
-  m_ptCurrent = vec2i(int32(location.longitude * 100000.0), int32(location.latitude * 100000.0));
+  m_ptCurrent = vec2i(TQ7SaturateToInt32(location.longitude * 100000.0), TQ7SaturateToInt32(location.latitude * 100000.0));
 
   // The engine follows the enabled map under the vehicle.
   if (bindMap && TQ7::IsValidFix(location)) {

@@ -10,7 +10,8 @@ typedef tq7std::deque<uint64> TReqTilesList;
 
 class ISatelliteSquareCache {
  public:
-  enum TDataType { kImagery = 0 };
+  // (A fixed type: stored kinds other than imagery are read and refused.)
+  enum TDataType : int32 { kImagery = 0 };
   virtual ~ISatelliteSquareCache() {}
   // The position of the square's record, -1 on failure.
   virtual int32 NewSquareStart(uint64 key, uint32 size, TDataType kind) = 0;

@@ -9,12 +9,7 @@
 namespace {
 const wchar kVectorFile[] = u"Platform/Vector2";
 
-int32 SaturateToInt32(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483647.0) return INT32_MAX;
-  if (v <= -2147483648.0) return INT32_MIN;
-  return static_cast<int32>(v);
-}
+int32 SaturateToInt32(double v) { return TQ7SaturateToInt32(v); }
 }  // namespace
 
 vec2i vec2i::operator/(int32 d) const {

@@ -19,6 +19,16 @@ uint32 TQ7NextPowerOfTwo(uint32 x);
 
 float FastInvSqrt(float x);
 
+// A double converted to int32 as the handset's processor converts it:
+// truncated toward zero, out-of-range values held at the nearest limit, no
+// number (NaN) 0. (A plain conversion of a value outside int32 is undefined.)
+inline int32 TQ7SaturateToInt32(double v) {
+  if (v != v) return 0;
+  if (v >= 2147483647.0) return 2147483647;
+  if (v <= -2147483648.0) return -2147483647 - 1;
+  return static_cast<int32>(v);
+}
+
 // Reverses the bytes of each whole element of elementSize bytes within the
 // first length bytes.
 void TQ7SwapElementBytes(uint8* data, int32 length, uint32 elementSize);

@@ -479,10 +479,15 @@ void CNavInstructionsRenderer::GetScreenSize(int32& width, int32& height) {
 
 bool CNavInstructionsRenderer::IsARViewOn() { return m_mapServices && m_mapServices->IsAnyMapServiceInARMode(); }
 
-bool CNavInstructionsRenderer::IsMainMapService(CMapService* ms) {
-  return ms && reinterpret_cast<tq7Api::IMapService*>(ms) == Main();
-}
+// The display style hands back, as a CMapService pointer, the map service
+// token the layer gave it (InstructionLayer.cpp): the same address, not a
+// base-class conversion.
+namespace {
+tq7Api::IMapService* FromStyleToken(CMapService* ms) { return static_cast<tq7Api::IMapService*>(static_cast<void*>(ms)); }
+}  // namespace
+
+bool CNavInstructionsRenderer::IsMainMapService(CMapService* ms) { return ms && FromStyleToken(ms) == Main(); }
 
 int32 CNavInstructionsRenderer::GetMapServiceViewWidth(CMapService* ms) {
-  return m_mapServices ? m_mapServices->GetViewportWidth(reinterpret_cast<tq7Api::IMapService*>(ms)) : 0;
+  return m_mapServices ? m_mapServices->GetViewportWidth(FromStyleToken(ms)) : 0;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "Platform/Services/Numeric.h"
 #include "Engine/ApiImpl/MapLocationsSearchModel.h"
 #include "Engine/ApiImpl/OnlineMapLocationsSearchModel.h"
 #include "Engine/ApiImpl/SearchWorldData.h"
@@ -38,8 +39,8 @@ tq7Api::IServicesManager* Manager() { return tq7Api::IServicesManager::ServicesM
 // A position pair of coordinates in degrees: longitude, latitude, x 100000,
 // truncated.
 void ToPair(const tq7Api::ICoordinates& c, int32& x, int32& y) {
-  x = int32(c.GetLongitude() * 100000);
-  y = int32(c.GetLatitude() * 100000);
+  x = TQ7SaturateToInt32(c.GetLongitude() * 100000);
+  y = TQ7SaturateToInt32(c.GetLatitude() * 100000);
 }
 
 std::string Utf8(const tq7Api::IString& s) {

@@ -2,6 +2,7 @@
 // interface through which they reach a map, its reading buffers and work
 // buffers, and the registry of shared readers by map id.
 #pragma once
+#include "Platform/Services/Numeric.h"
 #include "SearchSys/inc/Common/BufferMgr.h"
 #include "SearchSys/inc/Common/LinkRecords.h"
 #include "SearchSys/inc/Common/UIString.h"
@@ -146,4 +147,5 @@ class IRoadNetworkReader {
 };
 
 // Rounding half away from zero, as every frame conversion uses it.
-inline int32 TQ7RoundHalfAway(double v) { return int32(v < 0 ? v - 0.5 : v + 0.5); }
+// (Out-of-range values, such as an invalid fix's, are held at the limits.)
+inline int32 TQ7RoundHalfAway(double v) { return TQ7SaturateToInt32(v < 0 ? v - 0.5 : v + 0.5); }

@@ -6,7 +6,7 @@
 #include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7Types.h"
 
-struct TLinkMapMatchInfo;
+#include "SearchSys/inc/Navigation/MatchCandidate.h"
 
 class IMatchInfo {
  public:

@@ -125,7 +125,6 @@ class MapsViewController : public GenericControllerImpl {
   ~MapsViewController() override;
   static MapsViewController* make(const std::vector<int64>* newMaps);
   int32 m_selectedFilterRow = 0;
-  int32 m_filterButton = 1;
   SortMenuControllerImpl* m_filterMenu = nullptr;
 };
 
