@@ -11,7 +11,9 @@
 #include <TQ7CommonUiSettings.h>
 #include <CameraApi.h>
 #include "Engine/UI/ServiceProxies.h"
-#include "Engine/Standins/PublicApi.h"
+#include <BitmapApi.h>
+#include <IconApi.h>
+#include "Platform/Periphery/ApiString.h"
 #include "Engine/TQ7CommonUi/ITQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/NavLayout.h"
 #include "Engine/TQ7CommonUi/mvc/menu/MenuRefresh.h"
