@@ -11,7 +11,6 @@
 #include <vector>
 
 #include <BitmapApi.h>
-#include "Engine/Standins/ScreenServices.h"
 #include "Engine/TQ7CommonUi/RenderingUtilsImpl.h"
 #include "Platform/Periphery/ApiString.h"
 #include "Platform/Text/FontRenderer.h"

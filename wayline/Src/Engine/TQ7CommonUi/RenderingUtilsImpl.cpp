@@ -6,7 +6,7 @@
 
 #include "Engine/Graphics/EngineRenderer.h"
 #include <BitmapApi.h>
-#include "Engine/Standins/ScreenServices.h"
+#include <MapServiceApi.h>
 #include "Platform/Imaging/Offscreen.h"
 #include "Platform/Startup/StaticData.h"
 #include "Platform/Text/FontRenderer.h"
