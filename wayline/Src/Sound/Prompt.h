@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Engine/Standins/Prompt.h"
+#include "Sound/IPrompt.h"
 #include "Platform/DString.h"
 #include "Platform/LanguageCode.h"
 #include "Sound/SoundSources.h"

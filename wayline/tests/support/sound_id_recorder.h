@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Engine/Standins/Prompt.h"
+#include "Sound/IPrompt.h"
 
 namespace wayline_test {
 

@@ -1,6 +1,6 @@
 // Spoken road numbers and sign texts: which form of a sign text the speech
 // player can speak, the exit sign, and the route numbers of the road ahead.
-#include "Engine/Standins/Prompt.h"
+#include "Sound/IPrompt.h"
 #include "Platform/LanguageCode.h"
 #include "Platform/Logger.h"
 #include "Platform/System.h"

@@ -1,5 +1,5 @@
-// Stand-in of the voice prompt interface: the operations guidance uses. The
-// prompt itself belongs to the voice services, built later.
+// The voice prompt as guidance fills and plays it, and the speech player's
+// answers guidance asks for (the prompt is Sound/Prompt.h).
 #pragma once
 #include "Platform/DString.h"
 #include "Platform/LanguageCode.h"
@@ -8,8 +8,7 @@
 namespace tq7Api {
 namespace Audio {
 
-// The text-to-speech player behind a prompt, as guidance asks it (the
-// player itself belongs to the voice services).
+// The text-to-speech player behind a prompt, as guidance asks it.
 class ITtsPlayer {
  public:
   virtual ~ITtsPlayer() {}
