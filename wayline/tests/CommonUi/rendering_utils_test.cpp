@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <BitmapApi.h>
+#include <MapServiceApi.h>
 #include "Engine/TQ7CommonUi/RenderingUtilsImpl.h"
 #include "Platform/Periphery/ApiString.h"
 #include "Platform/Text/FontRenderer.h"
