@@ -3,7 +3,7 @@
 // landmark store, the store manager with its store enumerator, and the
 // listener of store changes.
 #pragma once
-#include "Engine/Standins/PublicApi.h"
+#include "IconApi.h"
 #include "ApiList.h"
 #include "Coordinates.h"
 #include "GeographicArea.h"

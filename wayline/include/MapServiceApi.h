@@ -9,7 +9,9 @@
 #include "OpenGLContext.h"
 #include "ProgressListener.h"
 #include "RouteApi.h"
-#include "Engine/Standins/PublicApi.h"
+#include "BitmapApi.h"
+#include "ColorSchemeApi.h"
+#include "MapLayersApi.h"
 #include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7Types.h"
 

@@ -1,14 +1,8 @@
 #include "GLContext.h"
 
-#include <atomic>
-
 #include "JNIEngine.h"
 
 namespace TQ7 {
-namespace {
-std::atomic<bool> g_redraw{false};
-}
-
 AndroidOpenGlContext::AndroidOpenGlContext(JNIEngine* engine, JNIEnv* env, jclass nativeClass, int creationValue)
     : m_engine(engine),
       m_env(env),
@@ -36,25 +30,5 @@ bool AndroidOpenGlContext::Ask(jmethodID method) {
   if (JNIEngine::ClearJavaException(m_env, "AndroidOpenGlContext")) return false;
   return answer == JNI_TRUE;
 }
-
-OpenGLContextDecorator::OpenGLContextDecorator(IGLContextCreator* creator, AndroidOpenGlContext* wrapped, bool shared)
-    : m_creator(creator), m_wrapped(wrapped), m_shared(shared) {
-  if (const int* target = wrapped ? wrapped->GetDrawingArea() : nullptr)
-    for (int i = 0; i < 4; ++i) m_target[i] = target[i];
-}
-
-OpenGLContextDecorator::~OpenGLContextDecorator() {
-  if (m_creator && m_wrapped) m_creator->DeleteGLContext(m_wrapped);
-}
-
-bool OpenGLContextDecorator::DoneCurrent() {
-  if (g_redraw.load() || m_shared) {
-    g_redraw.store(false);
-    return true;
-  }
-  return m_wrapped && m_wrapped->DoneCurrent();
-}
-
-void OpenGLContextDecorator::RequestRedraw() { g_redraw.store(true); }
 
 }  // namespace TQ7

@@ -1,10 +1,12 @@
 // The GL contexts of the bridge. The EGL display, surface and context are
 // Java's: AndroidOpenGlContext asks Java for every operation; the decorator
-// wraps one for a view that may share it.
+// (OpenGLContextDecorator.h) wraps one for a view that may share it.
 #pragma once
 #include <jni.h>
 
-#include "Engine/Standins/ScreenServices.h"
+#include <ScreenApi.h>
+
+#include "OpenGLContextDecorator.h"
 
 namespace TQ7 {
 
@@ -31,8 +33,8 @@ class AndroidOpenGlContext : public tq7Api::IScreenGLContext {
   void SwapBuffers() override { DoneCurrent(); }
   int GetReadBackState(int) override { return 0; }
   void SetReadBackState(int) override {}
-  virtual bool IsSharing() { return Ask(m_isSharing); }
-  virtual bool DoneCurrent() { return Ask(m_doneCurrent); }
+  bool IsSharing() override { return Ask(m_isSharing); }
+  bool DoneCurrent() override { return Ask(m_doneCurrent); }
 
  private:
   bool Ask(jmethodID method);
@@ -43,41 +45,6 @@ class AndroidOpenGlContext : public tq7Api::IScreenGLContext {
   int m_creation;
   int m_parameter;
   jmethodID m_initialize, m_isInitialized, m_isSharing, m_makeCurrent, m_doneCurrent;
-};
-
-// Hands the wrapped context back to its creator when it goes.
-class IGLContextCreator {
- public:
-  virtual ~IGLContextCreator() {}
-  virtual void DeleteGLContext(AndroidOpenGlContext* context) = 0;
-};
-
-class OpenGLContextDecorator : public tq7Api::IOpenGLContext {
- public:
-  OpenGLContextDecorator(IGLContextCreator* creator, AndroidOpenGlContext* wrapped, bool shared);
-  ~OpenGLContextDecorator() override;
-  int GetColorFormat() override { return m_wrapped ? m_wrapped->GetColorFormat() : 0; }
-  const int* GetDrawingArea() override { return m_target; }
-  bool Create(int options) override { return m_wrapped && m_wrapped->Create(options); }
-  bool IsCreated() override { return m_wrapped && m_wrapped->IsCreated(); }
-  bool MakeCurrent() override { return m_wrapped && m_wrapped->MakeCurrent(); }
-  void SwapBuffers() override { DoneCurrent(); }
-  int GetReadBackState(int query) override { return m_wrapped ? m_wrapped->GetReadBackState(query) : 0; }
-  void SetReadBackState(int state) override {
-    if (m_wrapped) m_wrapped->SetReadBackState(state);
-  }
-  bool IsSharing() const { return m_shared; }
-  // True without asking Java while the view shares the context or a redraw
-  // of the augmented-reality scene is pending (the flag is then cleared).
-  bool DoneCurrent();
-  // The process-wide redraw flag of the augmented-reality view.
-  static void RequestRedraw();
-
- private:
-  IGLContextCreator* m_creator;
-  AndroidOpenGlContext* m_wrapped;
-  int m_target[4] = {0, 0, 0, 0};
-  bool m_shared;
 };
 
 }  // namespace TQ7

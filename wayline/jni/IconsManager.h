@@ -4,7 +4,8 @@
 #pragma once
 #include <jni.h>
 
-#include "Engine/Standins/PublicApi.h"
+#include <BitmapApi.h>
+#include "Platform/TQ7Types.h"
 
 namespace tq7Api {
 class ITQ7CommonUiIcons;

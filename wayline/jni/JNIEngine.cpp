@@ -321,7 +321,7 @@ void JNIEngine::Init(const StartParameters& p) {
   // The engine draws on the GL context Java owns.
   if (!m_hostContext) {
     m_hostContextWrapped = CreateGLContext(0, 0, m_surfaceWidth, m_surfaceHeight);
-    m_hostContext = new OpenGLContextDecorator(this, m_hostContextWrapped, false);
+    m_hostContext = new OpenGLContextDecorator(Screen(), m_hostContextWrapped, false);
   }
   tq7Api::IServicesManager::SetHostGLContext(m_hostContext);
 

@@ -11,7 +11,7 @@
 #include <ProgressListener.h>
 #include <TimerService.h>
 
-#include "Engine/Standins/ScreenServices.h"
+#include <ScreenApi.h>
 #include "Engine/TQ7CommonUi/AugRealListener.h"
 
 #include "GLContext.h"
@@ -82,8 +82,7 @@ class CommonUIListenersMap {
 
 class JNIEngine : public tq7Api::IMapServiceListener,
                   public tq7Api::IProgressListener,
-                  public tq7Api::ITimerService,
-                  public IGLContextCreator {
+                  public tq7Api::ITimerService {
  public:
   // The start-up events of the common UI's initializer, passed to Java.
   class InitListener : public tq7Api::ITQ7CommonUiInitListener {
@@ -197,7 +196,7 @@ class JNIEngine : public tq7Api::IMapServiceListener,
   // The host GL context the engine draws on: the Java-backed context in its
   // decorator, bound to the surface.
   AndroidOpenGlContext* CreateGLContext(int x, int y, int width, int height);
-  void DeleteGLContext(AndroidOpenGlContext* context) override;
+  void DeleteGLContext(AndroidOpenGlContext* context);
 
   // The map service's notifications: a redraw request is a change of the
   // map's content.

@@ -18,7 +18,11 @@ tq7Api::IScreenGLContext* TQ7CommonUIIScreen::CreateGLContext(const tq7Api::TScr
 }
 
 void TQ7CommonUIIScreen::ReleaseGLContext(tq7Api::IScreenGLContext* context) {
-  delete static_cast<AndroidOpenGlContext*>(context);
+  AndroidOpenGlContext* own = static_cast<AndroidOpenGlContext*>(context);
+  if (m_engine)
+    m_engine->DeleteGLContext(own);
+  else
+    delete own;
 }
 
 bool TQ7CommonUIIScreen::IsRenderingRequested() { return m_engine && m_engine->IsRenderingRequested(); }

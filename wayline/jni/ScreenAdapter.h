@@ -1,7 +1,7 @@
 // The engine's screen: the surface size and orientation Java reported,
 // whether rendering is on, and the GL contexts of its areas.
 #pragma once
-#include "Engine/Standins/ScreenServices.h"
+#include <ScreenApi.h>
 
 namespace TQ7 {
 

@@ -273,6 +273,34 @@ int32 TtsPlayer::SetLanguage(const tq7Api::IISOCode& language, const tq7Api::IIS
   return 0;
 }
 
+int32 TtsPlayer::GetSupportedLanguages(std::vector<TLanguageCode>& out) {
+  std::vector<TLocale> locales;
+  const int32 r = GetSupportedLanguages(locales);
+  if (r != 0) return r;
+  for (const TLocale& l : locales) {
+    TLanguageCode code;
+    if (TtsLanguages::FromLocale(l, code)) out.push_back(code);
+  }
+  return 0;
+}
+
+int32 TtsPlayer::GetDefaultLanguage(TLanguageCode& out) {
+  TLocale locale;
+  if (GetDefaultLanguage(locale)) TtsLanguages::FromLocale(locale, out);
+  return 0;
+}
+
+int32 TtsPlayer::GetCurrentLanguage(TLanguageCode& out) {
+  TLocale locale;
+  if (GetCurrentLanguage(locale)) TtsLanguages::FromLocale(locale, out);
+  return 0;
+}
+
+int32 TtsPlayer::SetLanguage(const TLanguageCode& language) {
+  const tq7ApiImpl::CISOCodeImpl code(language.language), country(language.region);
+  return SetLanguage(code, &country);
+}
+
 bool TtsLanguages::FromLocale(const TtsPlayer::TLocale& locale, TLanguageCode& out) {
   auto letters = [](const std::string& text, bool upper, uint32& code) {
     code = 0;
@@ -305,21 +333,11 @@ bool TtsLanguages::GetDefaultLanguage(TLanguageCode& out) {
 }
 
 int32 TtsLanguages::GetSupportedLanguages(std::vector<TLanguageCode>& out) {
-  if (!m_player) return TtsPlayer::kNoLocales;
-  std::vector<TtsPlayer::TLocale> locales;
-  const int32 r = m_player->GetSupportedLanguages(locales);
-  if (r != 0) return r;
-  for (const TtsPlayer::TLocale& l : locales) {
-    TLanguageCode code;
-    if (FromLocale(l, code)) out.push_back(code);
-  }
-  return 0;
+  return m_player ? m_player->GetSupportedLanguages(out) : TtsPlayer::kNoLocales;
 }
 
 int32 TtsLanguages::SetLanguage(const TLanguageCode& language) {
-  if (!m_player) return TtsPlayer::kNotSupported;
-  const tq7ApiImpl::CISOCodeImpl code(language.language), country(language.region);
-  return m_player->SetLanguage(code, &country);
+  return m_player ? m_player->SetLanguage(language) : TtsPlayer::kNotSupported;
 }
 
 }  // namespace TQ7

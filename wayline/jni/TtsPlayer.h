@@ -53,6 +53,16 @@ class TtsPlayer : public tq7Api::ISoundPlayer {
   tq7Api::ISoundPreferences* GetPreferences() override { return &m_preferences; }
   int32 Cancel(tq7Api::ISoundPlayingListener* listener) override;
   bool SupportsMimeType(tq7Api::ISound::TMimeType kind) const override { return kind == tq7Api::ISound::eMimeTts; }
+  // 0 not supported, 2 supported, 3 supported with phonetic marks.
+  int32 GetTtsSuportLevel(const tq7Api::IString& language, const tq7Api::IString& region) override;
+  // Java's locales as language codes (those with a three-letter language
+  // and no or a three-letter country): -17 without Java's array.
+  int32 GetSupportedLanguages(std::vector<TLanguageCode>& out) override;
+  // The code is left as it was when Java gives no locale; 0.
+  int32 GetDefaultLanguage(TLanguageCode& out) override;
+  int32 GetCurrentLanguage(TLanguageCode& out) override;
+  // -4 unless language and region are valid three-letter codes.
+  int32 SetLanguage(const TLanguageCode& language) override;
   bool SupportsTtsMimeType(tq7Api::ISoundSource::TTtsMimeType kind) const override {
     return kind == tq7Api::ISoundSource::eTtsXSampa;
   }
@@ -67,8 +77,6 @@ class TtsPlayer : public tq7Api::ISoundPlayer {
   void NotifyFinished();
   void NotifyCancel();
 
-  // 0 not supported, 2 supported, 3 supported with phonetic marks.
-  int32 GetTtsSuportLevel(const tq7Api::IString& language, const tq7Api::IString& region);
   // The languages Java's speech engine offers (-17 without Java's array).
   int32 GetSupportedLanguages(std::vector<TLocale>& out);
   // False when Java gives no locale (or one without both codes).

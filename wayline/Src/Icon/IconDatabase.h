@@ -12,6 +12,7 @@
 // are changed through a working file and committed after every change, so a
 // failed write keeps the previous content.
 #pragma once
+#include "Platform/Periphery/ApiString.h"
 #include "Icon/IconHandles.h"
 #include "Platform/Database/db_table.h"
 #include "Platform/Imaging/Offscreen.h"

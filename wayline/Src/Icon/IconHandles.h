@@ -8,9 +8,10 @@
 #include <atomic>
 
 #include "Engine/MapOverlay/OverlayIcon.h"
-#include "Engine/Standins/PublicApi.h"
+#include <IconApi.h>
 #include "Platform/DString.h"
 #include "Platform/TQ7MemMgr.h"
+#include "Platform/TQ7Types.h"
 
 class tq7PStream;
 class tq7PBinMem;

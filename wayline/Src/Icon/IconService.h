@@ -6,6 +6,7 @@
 #pragma once
 #include <map>
 
+#include "Platform/Periphery/ApiString.h"
 #include "Icon/IconDatabase.h"
 #include "Platform/Imaging/SignFrame.h"
 #include "Platform/Periphery/EngineServices.h"

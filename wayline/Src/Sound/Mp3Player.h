@@ -28,6 +28,21 @@ class Player : public ISoundPlayer, public tq7Alloc {
   ISoundPreferences* GetPreferences() override { return &m_prefs; }
   int32 Cancel(ISoundPlayingListener* listener) override;
   bool SupportsMimeType(ISound::TMimeType kind) const override { return kind == ISound::eMimeMp3; }
+  // Recorded sound has no languages.
+  int32 GetTtsSuportLevel(const IString&, const IString&) override { return 0; }
+  int32 GetSupportedLanguages(std::vector<TLanguageCode>& out) override {
+    out.clear();
+    return -4;
+  }
+  int32 GetDefaultLanguage(TLanguageCode& out) override {
+    out = TLanguageCode();
+    return -4;
+  }
+  int32 SetLanguage(const TLanguageCode&) override { return -4; }
+  int32 GetCurrentLanguage(TLanguageCode& out) override {
+    out = TLanguageCode();
+    return -4;
+  }
   bool SupportsTtsMimeType(ISoundSource::TTtsMimeType) const override { return false; }
   bool IsBusy() const override { return m_player != nullptr; }
   void Release() override { delete this; }

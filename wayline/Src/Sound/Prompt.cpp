@@ -6,6 +6,7 @@
 #include "Platform/System.h"
 #include "Platform/Text/RegExp.h"
 #include "Sound/SoundBundle.h"
+#include "Sound/SoundService.h"
 #include "TTS/EnglishStringProcessor.h"
 #include "TTS/StringProcessor.h"
 
@@ -188,6 +189,10 @@ bool Prompt::Play() {
   Clear();
   if (g_callOutHook) g_callOutHook(false);
   return true;
+}
+
+bool Prompt::HasPhonemeConversion(const TLanguageCode& first, const TLanguageCode& second, int32 capability) const {
+  return m_pService && m_pService->HasPhonemeConversion(first, second, capability);
 }
 
 tq7ApiImpl::CISOCodeImpl* Prompt::CreateIsoCode(const tq7PAString& text) {

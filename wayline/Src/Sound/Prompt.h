@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Engine/Standins/Prompt.h"
+#include "Sound/IPrompt.h"
 #include "Platform/DString.h"
 #include "Platform/LanguageCode.h"
 #include "Sound/SoundSources.h"
@@ -18,6 +18,7 @@ namespace tq7Api {
 class ISoundPlayer;
 namespace Sound {
 class Bundle;
+class Service;
 }
 
 namespace Audio {
@@ -66,6 +67,9 @@ class Prompt : public IPrompt, public Sound::IDisplayedPromptSource, public tq7A
   // The speech player, handed over by the sound service.
   void SetTtsPlayer(ISoundPlayer* player) { m_pTtsPlayer = player; }
   ISoundPlayer* GetTtsPlayer() const { return m_pTtsPlayer; }
+  // The sound service that plays through the speech player.
+  void SetSoundService(Sound::Service* service) { m_pService = service; }
+  Sound::Service* GetSoundService() const { return m_pService; }
 
   const ISound& GetTtsTextList();
   void GetDisplayedPrompt(tq7PWString& out, const Sound::IdList* ids, const TTextList* texts) const;
@@ -92,6 +96,9 @@ class Prompt : public IPrompt, public Sound::IDisplayedPromptSource, public tq7A
   bool IsTextSupported() const override { return IsTtsEnabled(); }
   tq7PWString GetString(uint16 id) const override { return GetSoundText(id); }
   bool IsBusy() const override { return m_pOutput && m_pOutput->IsBusy(); }
+  ISoundPlayer* GetPlayer() const override { return m_pTtsPlayer; }
+  bool HasPhonemeConversion(const TLanguageCode& first, const TLanguageCode& second,
+                            int32 capability) const override;
 
  private:
   void MarkDirty() { m_dirty = true; }
@@ -109,6 +116,7 @@ class Prompt : public IPrompt, public Sound::IDisplayedPromptSource, public tq7A
   CTTSStringProcessor* m_pNormaliser = nullptr;
   IPromptOutput* m_pOutput = nullptr;
   ISoundPlayer* m_pTtsPlayer = nullptr;
+  Sound::Service* m_pService = nullptr;
   bool m_dirty = true;
   bool m_tts = false;
   Sound::Bundle* m_pBundle = nullptr;

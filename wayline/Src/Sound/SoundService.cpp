@@ -73,6 +73,8 @@ void PlayerAvatar::GetInfo(tq7PWString& out) const {
 Service::Service() {}
 
 Service::~Service() {
+  Audio::Prompt* audio = Audio::GetEnginePrompt();
+  if (audio && audio->GetSoundService() == this) audio->SetSoundService(nullptr);
   m_queue.clear();
   for (CTTSPhoneProcessor*& p : m_phones) {
     delete p;
@@ -91,9 +93,10 @@ int32 Service::SetPlayer(ISoundPlayer* player, ISound::TMimeType kind) {
   m_players[kind] = player;
   if (kind == ISound::eMimeTts) {
     Audio::Prompt* audio = Audio::GetEnginePrompt();
-    if (audio)
+    if (audio) {
       audio->SetTtsPlayer(player);
-    else
+      audio->SetSoundService(this);
+    } else
       TQ7_ASSERT_TEXT(false, "pAudio != NULL");
   }
   return 0;
@@ -160,8 +163,7 @@ int32 Service::PlayText(const IString& text, ISoundPlayingListener* listener, IS
   return Play(player, list, nullptr, prefs, listener);
 }
 
-void Service::ConvertPhonemes(Tts::TtsSoundSource& source) {
-  const ISoundSource::TTtsMimeType kind = source.GetTtsMimeType();
+CTTSPhoneProcessor* Service::PhoneProcessor(ISoundSource::TTtsMimeType kind) {
   const int32 alphabet = kind == ISoundSource::eTtsXSampa ? 2 : kind == ISoundSource::eTtsLhp ? 4 : 1;
   CTTSPhoneProcessor*& processor = m_phones[kind];
   if (!processor) {
@@ -171,6 +173,34 @@ void Service::ConvertPhonemes(Tts::TtsSoundSource& source) {
       processor = nullptr;
     }
   }
+  return processor;
+}
+
+bool Service::HasPhonemeConversion(const TLanguageCode& first, const TLanguageCode& second, int32 capability) {
+  // The kinds a phonetic text is converted for, by the alphabet they take.
+  const ISoundSource::TTtsMimeType kind = capability == 4   ? ISoundSource::eTtsLhp
+                                          : capability == 2 ? ISoundSource::eTtsXSampa
+                                          : capability == 1 ? ISoundSource::TTtsMimeType(0)
+                                                            : ISoundSource::eTtsText;
+  if (kind == ISoundSource::eTtsText) return false;
+  CTTSPhoneProcessor* processor = PhoneProcessor(kind);
+  if (!processor) return false;
+  // A phonetic text names its table as the source does: the first code the
+  // language, the second the region.
+  char text[8] = {};
+  for (int32 i = 0; i < 3; ++i) {
+    text[i] = char(first.language >> (8 * i));
+    text[4 + i] = char(second.language >> (8 * i));
+  }
+  text[3] = '-';
+  TLanguageCode code;
+  if (TLanguageCode::Parse(text, &code) != 1) return false;
+  const tq7ApiImpl::CISOCodeImpl language(code.language), country(code.region);
+  return processor->SetLanguage(language, country);
+}
+
+void Service::ConvertPhonemes(Tts::TtsSoundSource& source) {
+  CTTSPhoneProcessor* processor = PhoneProcessor(source.GetTtsMimeType());
   if (!processor) return;
   if (!processor->SetLanguage(*source.GetLanguage(), *source.GetCountry())) {
     TQ7_LOG(TQ7_LOG_ERROR, "[SoundService] AddToSourceList(): No conversion table available for: %s-%s",

@@ -5,8 +5,10 @@
 #pragma once
 #include <deque>
 #include <memory>
+#include <vector>
 
 #include "Platform/Internet/ProgressListener.h"
+#include "Platform/LanguageCode.h"
 #include "Platform/Periphery/ApiList.h"
 #include "Sound/SoundSources.h"
 
@@ -36,6 +38,16 @@ class ISoundPlayer {
   // Ends the current sound, reporting reason -3.
   virtual int32 Cancel(ISoundPlayingListener* listener) = 0;
   virtual bool SupportsMimeType(ISound::TMimeType kind) const = 0;
+  // The speech player's languages. The support level of a text language
+  // (and region) for the current voice: 0 not supported, 2 supported, 3
+  // supported with phonetic texts; players without speech answer 0.
+  virtual int32 GetTtsSuportLevel(const IString& language, const IString& region) = 0;
+  // The languages the voices offer, the default and the current one, and
+  // the choice of one; -4 from players without speech (out values empty).
+  virtual int32 GetSupportedLanguages(std::vector<TLanguageCode>& out) = 0;
+  virtual int32 GetDefaultLanguage(TLanguageCode& out) = 0;
+  virtual int32 SetLanguage(const TLanguageCode& language) = 0;
+  virtual int32 GetCurrentLanguage(TLanguageCode& out) = 0;
   virtual bool SupportsTtsMimeType(ISoundSource::TTtsMimeType kind) const = 0;
   virtual bool IsBusy() const = 0;
   virtual void Release() = 0;
@@ -124,6 +136,10 @@ class Service : public ISoundPlayingService, public IPlayerAvatarListener, publi
   int32 Play(ISoundPlayer* player, ISoundSourceList* list, Bundle* bundle, ISoundPreferences* prefs,
              ISoundPlayingListener* listener);
 
+  // Whether a phonetic text of the first language for a voice of the
+  // second converts into the alphabet of a player capability (1, 2 or 4).
+  bool HasPhonemeConversion(const TLanguageCode& first, const TLanguageCode& second, int32 capability);
+
   uint32 GetQueueLength() const { return uint32(m_queue.size()); }
   bool IsBusyCancelling() const { return m_busyCancelling; }
 
@@ -136,6 +152,9 @@ class Service : public ISoundPlayingService, public IPlayerAvatarListener, publi
   int32 Start(const std::shared_ptr<PlayerAvatar>& avatar, const char* from);
   // Converts a phonetic body for its kind (0, 4 or 5).
   void ConvertPhonemes(Tts::TtsSoundSource& source);
+  // The phone processor of a phonetic kind (0, 4 or 5), made on first use;
+  // null when it cannot be opened.
+  CTTSPhoneProcessor* PhoneProcessor(ISoundSource::TTtsMimeType kind);
   bool IsSpeechPlayer(const ISoundPlayer* player) const;
 
   std::deque<TEntry> m_queue;

@@ -7,12 +7,12 @@
 #pragma once
 #include <vector>
 
-#include "Engine/Standins/PublicApi.h"
 #include "Platform/DString.h"
 #include "Platform/Streams/Stream.h"
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/TQ7Types.h"
 #include "Engine/ApiImpl/Values/ISOCode.h"
+#include "Platform/Periphery/ApiString.h"
 
 namespace tq7Api {
 

@@ -675,8 +675,8 @@ TEST_F(ARController, RenderingAreaDrawsThroughTheScreenContext) {
   ASSERT_FALSE(px.empty());
   EXPECT_EQ(0, px[0]);
   EXPECT_EQ(255, px[1]);
-  auto* deco = static_cast<tq7Api::OpenGLContextDecorator*>(area);
-  EXPECT_FALSE(deco->IsSecondary());
+  auto* deco = static_cast<TQ7::OpenGLContextDecorator*>(area);
+  EXPECT_FALSE(deco->IsSharing());
   EXPECT_EQ("0,0,1000,600", Str(deco->GetRect()));
 }
 

@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "Engine/Standins/PublicApi.h"
-#include "Engine/Standins/ScreenServices.h"
+#include <BitmapApi.h>
+#include <MapServiceApi.h>
 #include "Engine/TQ7CommonUi/RenderingUtilsImpl.h"
 #include "Platform/Periphery/ApiString.h"
 #include "Platform/Text/FontRenderer.h"
 #include "Platform/platform_fixture.h"
 #include "support/font_files.h"
+#include "Platform/TQ7Types.h"
 
 namespace {
 

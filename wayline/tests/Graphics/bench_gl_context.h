@@ -7,7 +7,6 @@
 
 #include "Engine/Graphics/Hardware/OpenGLRenderer.h"
 #include "Engine/Managers/SceneMgr.h"
-#include "Engine/Standins/ScreenServices.h"
 #include "Platform/TQ7Platform.h"
 #include "test_fonts.h"
 #include "testing/egl_headless.h"

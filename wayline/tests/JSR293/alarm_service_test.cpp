@@ -71,7 +71,6 @@ class MarkerOverlay : public IAlarmMarkerOverlay {
     for (size_t i = 0; i < 3; ++i) {
       if (!(r.left <= at[i].x && at[i].x <= r.right && r.top <= at[i].y && at[i].y <= r.bottom)) continue;
       TMarkerReference ref;
-      ref.handle = &at[i];
       ref.data = &data_[i];
       EXPECT_EQ(1, data.AddMarkerAlarm(ref, distance[i]));
     }

@@ -39,6 +39,7 @@
 #include "support/run_command.h"
 #include "support/settings_file.h"
 #include "support/map_preferences_double.h"
+#include "support/languageless_player.h"
 
 namespace {
 
@@ -1477,7 +1478,7 @@ TEST_F(ControllerTest, AlertAreasAndMapChangesReachTheirScreens) {
 }
 
 // A player of one kind of sound, busy on demand.
-class KindPlayer : public tq7Api::ISoundPlayer {
+class KindPlayer : public wayline_test::LanguagelessPlayer {
  public:
   explicit KindPlayer(tq7Api::ISound::TMimeType kind) : m_kind(kind) {}
   int32 Play(tq7Api::ISoundSource*, const tq7Api::ISoundPreferences&, tq7Api::ISoundPlayingListener*) override {

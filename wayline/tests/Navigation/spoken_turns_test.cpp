@@ -11,6 +11,7 @@
 #include "Platform/LanguageCode.h"
 #include "SearchSys/inc/Navigation/GpsAndNav.h"
 #include "SearchSys/inc/Navigation/SpeakTurns.h"
+#include "support/recording_speech.h"
 #include "support/sound_id_recorder.h"
 
 namespace {
@@ -206,12 +207,9 @@ TEST_F(SpokenTurnsTest, NoticeFollowsTheMediumAnnouncement) {
 TEST_F(SpokenTurnsTest, ExitSignTextReplacesTheCount) {
   // A text-to-speech voice with a medium announcement given speaks the
   // exit sign through the downloadable format of id 124.
-  struct Player : tq7Api::Audio::ITtsPlayer {
-    bool SupportsFeature(int32) const override { return false; }
-    int32 GetSupportLevel(const TLanguageCode&, const TLanguageCode&) const override { return 3; }
-    TLanguageCode GetVoiceLanguage() const override { return TLanguageCode("eng"); }
-    bool HasPhonemeConversion(const TLanguageCode&, const TLanguageCode&, int32) const override { return false; }
-  } player;
+  wayline_test::RecordingSpeech player;
+  player.levels = {{"eng/eng", 3}};
+  player.voice = TLanguageCode("eng");
   prompt.player = &player;
   prompt.textSupported = s.textToSpeech = true;
   prompt.texts[124] = u"take the exit %s";

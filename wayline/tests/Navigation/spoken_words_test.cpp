@@ -8,6 +8,7 @@
 #include "SearchSys/inc/Navigation/GpsAndNav.h"
 #include "SearchSys/inc/Navigation/SpeakTurns.h"
 #include "SearchSys/inc/Routing/PathArrays.h"
+#include "support/recording_speech.h"
 #include "support/sound_id_recorder.h"
 
 namespace {
@@ -178,37 +179,23 @@ TEST(LaneAdvice, SoundByChosenLaneAndTurnKind) {
   EXPECT_EQ(-1, CSpeakTurns::GetLaneAdviceSound(CLaneDetailsRecord(), 24));
 }
 
-// A speech player that speaks German and English texts with a German
-// voice: level 3 for deu/deu, 2 for eng/deu, 1 for fra/deu, else 0.
-class FakeTtsPlayer : public tq7Api::Audio::ITtsPlayer {
- public:
-  bool SupportsFeature(int32 f) const override { return f == features; }
-  int32 GetSupportLevel(const TLanguageCode& a, const TLanguageCode& b) const override {
-    if (b.language != TLanguageCode::Letters("deu")) return 0;
-    if (a.language == TLanguageCode::Letters("deu")) return 3;
-    if (a.language == TLanguageCode::Letters("eng")) return 2;
-    return a.language == TLanguageCode::Letters("fra") ? 1 : 0;
-  }
-  TLanguageCode GetVoiceLanguage() const override { return TLanguageCode("deu"); }
-  bool HasPhonemeConversion(const TLanguageCode&, const TLanguageCode&, int32 capability) const override {
-    lastCapability = capability;
-    return phonemes;
-  }
-  int32 features = 5;
-  bool phonemes = true;
-  mutable int32 lastCapability = 0;
-};
-
+// A German voice reading German texts with phonetic marks (level 3) and
+// English ones without (2); it speaks phonetic texts of kind 5.
 class SignTextTest : public testing::Test {
  protected:
-  SignTextTest() { prompt.player = &player; }
+  SignTextTest() {
+    player.levels = {{"deu/deu", 3}, {"eng/deu", 2}};
+    player.voice = TLanguageCode("deu");
+    player.sourceKinds = {5};
+    prompt.player = &player;
+  }
   CSpeakTurns Turns(const TSpeakState& s = TSpeakState()) {
     CSpeakTurns t(s);
     t.SetPrompt(&prompt);
     return t;
   }
   static std::u16string S(const tq7PWString& t) { return std::u16string(t.GetString()); }
-  FakeTtsPlayer player;
+  wayline_test::RecordingSpeech player;
   wayline_test::SoundIdRecorder prompt;
 };
 
@@ -222,7 +209,7 @@ TEST_F(SignTextTest, MarkedPiecesThePlayerCanSpeak) {
       {u"P[eng-deu]main", false},         // phonetic needs level 3
       {u"S[eng-deu]Main Street", true},   // spelled, level 2
       {u"S[fra-deu]Rue", false},          // spelled needs level 2
-      {u"R[fra-deu]A7", true},            // road number, level 1
+      {u"R[eng-deu]A7", true},            // road number, any level
       {u"R[ita-deu]A7", false},           // level 0
       {u"X[deu-deu]word", false},         // unknown mark
       {u"P[ab]", false},                  // closing bracket before the codes end
@@ -231,14 +218,21 @@ TEST_F(SignTextTest, MarkedPiecesThePlayerCanSpeak) {
       {u"[deu-deu]x", false},
   };
   for (const Case& c : cases) EXPECT_EQ(c.speakable, Turns().CanSpeakMarkedText(tq7PWString(c.piece))) << S(tq7PWString(c.piece)).size();
-  EXPECT_EQ(4, player.lastCapability);
-  player.features = 4;
+  EXPECT_EQ(4, prompt.lastCapability);
+  player.sourceKinds = {4};
   EXPECT_TRUE(Turns().CanSpeakMarkedText(tq7PWString(u"P[deu-deu]x")));
-  EXPECT_EQ(2, player.lastCapability);
+  EXPECT_EQ(2, prompt.lastCapability);
+  player.sourceKinds = {1};
+  EXPECT_TRUE(Turns().CanSpeakMarkedText(tq7PWString(u"P[deu-deu]x")));
+  EXPECT_EQ(1, prompt.lastCapability);
+  // Without the sound service's phoneme table no phonetic text.
+  prompt.phonemes = false;
+  EXPECT_FALSE(Turns().CanSpeakMarkedText(tq7PWString(u"P[deu-deu]x")));
+  prompt.phonemes = true;
   // A voice setting of kind 6 takes road numbers only in the voice's language.
   TSpeakState s;
   s.voiceSettingKind = 6;
-  EXPECT_FALSE(Turns(s).CanSpeakMarkedText(tq7PWString(u"R[fra-deu]A7")));
+  EXPECT_FALSE(Turns(s).CanSpeakMarkedText(tq7PWString(u"R[eng-deu]A7")));
   EXPECT_TRUE(Turns(s).CanSpeakMarkedText(tq7PWString(u"R[deu-deu]A7")));
   // Without a speech player nothing is spoken.
   prompt.player = nullptr;

@@ -8,8 +8,10 @@
 #include "../Graphics/map_view.h"
 #include "frame_picture.h"
 #include "Engine/Navigation/NavigationArrow.h"
-#include "Engine/Standins/PublicApi.h"
+#include <IconApi.h>
 #include "support/fake_clock.h"
+#include <string>
+#include "Platform/TQ7Types.h"
 
 using testing_graphics::GraphicsTest;
 using testing_graphics::TestScene;

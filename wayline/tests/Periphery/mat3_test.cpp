@@ -1,8 +1,9 @@
 // 3x3 matrices, the scene icon fetch and the alert-area renderer's reset.
-#include "Engine/Standins/PublicApi.h"
+#include <IconApi.h>
 #include "Platform/Imaging/Offscreen.h"
 #include "Platform/Periphery/Mat3.h"
 #include "periphery_fixture.h"
+#include "Platform/TQ7Types.h"
 
 namespace periphery_test {
 namespace {

@@ -166,6 +166,58 @@ TEST_F(OsmRouteTest, TrellisRoutesOverRealStreetsAreNearTheOptimum) {
   }
 }
 
+// Alternatives over Andorra's streets at format 364 (fastest type): the
+// leg search hands out the best route and up to two others; each is a
+// drive from the start record to the destination record of its own, and
+// differs from the best route.
+TEST_F(OsmRouteTest, TrellisAlternativesOverRealStreetsAreOtherDrives) {
+  osmmap::Options o;
+  o.formatVersion = 364;
+  const ExtractMap andorra("andorra.osm.pbf", o);
+  Open(andorra);
+  CRoutingEngine* e = router.engine;
+  e->SetRouteType(0, 0);
+  CRoutingEngine* alt[2] = {CRoutingEngine::Create(), CRoutingEngine::Create()};
+  ASSERT_TRUE(e->AddAlternativeRoute(alt[0], 11));
+  ASSERT_TRUE(e->AddAlternativeRoute(alt[1], 12));
+  e->SetAlternativeCount(2);
+  const auto records = [&](const CPathLinkArray& arr) {
+    std::vector<const osmmap::Record*> out;
+    for (uint32 i = arr.size(); i-- > 0;) out.push_back(router.map->Find(uint32(arr[i].m_nTileID), uint32(arr[i].m_nLinkOffset)));
+    return out;
+  };
+  uint32 routes = 0, withAlternatives = 0;
+  for (const auto& p : SeededPairs(*andorra.map, 31, 40)) {
+    SCOPED_TRACE(testing::Message() << "node " << p.first << " to node " << p.second);
+    const Searched best = Search(*andorra.map, p.first, p.second, true);
+    if (best.oneRecord || !best.found) continue;
+    ++routes;
+    const uint32 found = e->AltRouteCount();
+    ASSERT_LE(found, 2u);
+    withAlternatives += found > 0;
+    for (uint32 k = 0; k < found; ++k) {
+      const std::vector<const osmmap::Record*> r = records(alt[k]->GetPathLinkArray());
+      ASSERT_GE(r.size(), 2u);
+      EXPECT_EQ(best.records.front(), r.front()) << "alternative " << k << " leaves from the start record";
+      EXPECT_EQ(best.records.back(), r.back()) << "alternative " << k << " arrives on the destination record";
+      EXPECT_NE(best.records, r) << "alternative " << k;
+      for (size_t i = 0; i < r.size(); ++i) {
+        ASSERT_NE(nullptr, r[i]);
+        if (i > 0) {
+          const bool joined = r[i]->nodeA == r[i - 1]->nodeA || r[i]->nodeA == r[i - 1]->nodeB ||
+                              r[i]->nodeB == r[i - 1]->nodeA || r[i]->nodeB == r[i - 1]->nodeB;
+          EXPECT_TRUE(joined) << "alternative " << k << " record " << i;
+        }
+      }
+    }
+  }
+  std::printf("andorra (Trellis, fastest): %u routes, %u with alternatives\n", routes, withAlternatives);
+  EXPECT_GT(routes, 20u);
+  EXPECT_GT(withAlternatives, 0u);
+  router.Close();
+  for (CRoutingEngine* a : alt) CRoutingEngine::Destroy(a);
+}
+
 // Random road graphs written by the map writer, routed by both searches
 // (shortest type) and checked against a plain Dijkstra written here over the
 // writer's own records (their end points, lengths and one-way codes, not

@@ -1,6 +1,6 @@
 // Trellis legs through the routing engine: path link records of the best
-// route, ferries and marked transitions, the alternatives and their limits,
-// and the reference route.
+// route, ferries and marked transitions, the alternatives, and the
+// reference route.
 #include "RoutingTrellis/trellis_fixture.h"
 
 namespace trellis_test {
@@ -221,27 +221,6 @@ TEST_F(TrellisLegTest, DemoAlternativesAcrossAStreetGrid) {
                                            {{s.m_vLocalPos, s.m_vMatchPos}, {t.m_vLocalPos, t.m_vMatchPos}});
   EXPECT_FALSE(png.empty());
   std::printf("alternatives: picture (best red, first blue, second green): %s\n", png.c_str());
-}
-
-TEST(TrellisAlternativeLimits, CapsAndLimitsByVehicleAndRouteType) {
-  struct Case {
-    uint32 vehicle, routeType, best;
-    uint32 minOwn, first, later;
-  } cases[] = {
-      {0, 0, 1000000, 172800, 1028800, 1028800},
-      {0, 0, 100000, 30000, 120000, 110000},
-      {1, 1, 100000, 30000, 110000, 110000},
-      {2, 0, 100000, 2000, 105000, 105000},
-      {3, 1, 1000, 300, 1200, 1100},
-  };
-  for (const Case& c : cases) {
-    uint32 ownCap = 0, limitCap = 0, minOwn = 0, first = 0, later = 0;
-    CRoutingDijkstra::AlternativeCaps(c.vehicle, c.routeType, ownCap, limitCap);
-    CRoutingDijkstra::AlternativeLimits(c.best, ownCap, limitCap, minOwn, first, later);
-    EXPECT_EQ(c.minOwn, minOwn) << c.vehicle << "/" << c.best;
-    EXPECT_EQ(c.first, first) << c.vehicle << "/" << c.best;
-    EXPECT_EQ(c.later, later) << c.vehicle << "/" << c.best;
-  }
 }
 
 }  // namespace

@@ -161,15 +161,19 @@ TEST_F(TrellisSearchTest, OneLinkRoutesGoTheWayTheDestinationLies) {
   std::unique_ptr<RoadNetworkDouble> net = TrellisNetwork(Line());
   struct Case {
     double from, to;
-    int32 link;
+    int32 link;  // 0: either way (both meetings cost nothing, the candidates' sort picks one)
     uint32 total;
-  } cases[] = {{0.25, 0.75, 2, 80}, {0.75, 0.25, -2, 80}, {0.5, 0.5, 2, 0}};
+  } cases[] = {{0.25, 0.75, 2, 80}, {0.75, 0.25, -2, 80}, {0.5, 0.5, 0, 0}};
   for (const Case& c : cases) {
     CRoutingDijkstra d;
     ASSERT_TRUE(Search(d, net.get(), TrellisWaypoint(*net, 1, c.from, 1), TrellisWaypoint(*net, 1, c.to, 2)));
     tq7std::deque<SPathEdgeInf> edges;
     ASSERT_TRUE(d.GetRouteEdges(true, edges));
-    EXPECT_EQ((std::vector<int32>{c.link, c.link}), Links(*net, edges)) << c.from;
+    const std::vector<int32> got = Links(*net, edges);
+    if (c.link)
+      EXPECT_EQ((std::vector<int32>{c.link, c.link}), got) << c.from;
+    else
+      EXPECT_TRUE(got == (std::vector<int32>{2, 2}) || got == (std::vector<int32>{-2, -2})) << c.from;
     EXPECT_EQ(c.total, d.GetBestTotal()) << c.from;
   }
 }

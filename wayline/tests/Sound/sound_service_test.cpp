@@ -11,6 +11,7 @@
 #include "../TTS/tts_fixture.h"
 #include "Sound/Prompt.h"
 #include "Sound/SoundService.h"
+#include "support/languageless_player.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ using tq7Api::Sound::Service;
 std::string Utf8(const wchar* s) { return tq7PAString(s ? s : u"").GetString(); }
 
 // Plays nothing; records what it was given and completes on command.
-class FakePlayer : public tq7Api::ISoundPlayer {
+class FakePlayer : public wayline_test::LanguagelessPlayer {
  public:
   explicit FakePlayer(ISound::TMimeType kind) : kind(kind) {}
   int32 Play(ISoundSource* source, const tq7Api::ISoundPreferences& prefs,
@@ -246,6 +247,17 @@ TEST_F(SoundServicePhonemes, PhoneticTextsAreConvertedForXSampaPlayers) {
   tq7Api::Audio::SetEnginePrompt(&prompt);
   ASSERT_EQ(0, service.SetPlayer(&speech, ISound::eMimeTts));
   tq7Api::Audio::SetEnginePrompt(nullptr);
+  // Guidance asks the prompt for the player and for the service's table of
+  // a phonetic text's codes at the player's alphabet (1, 2 or 4).
+  EXPECT_EQ(&speech, prompt.GetPlayer());
+  const struct {
+    const char *first, *second;
+    int32 capability;
+    bool converts;
+  } checks[] = {{"eng", "gbr", 2, true}, {"fra", "fra", 2, false}, {"eng", "gbr", 4, false}, {"eng", "gbr", 3, false}};
+  for (const auto& c : checks)
+    EXPECT_EQ(c.converts, prompt.HasPhonemeConversion(TLanguageCode(c.first), TLanguageCode(c.second), c.capability))
+        << c.first << "-" << c.second << " at " << c.capability;
   std::vector<std::string> done;
   Listener one(done, "one");
   tq7Api::Sound::Tts::TextList texts;

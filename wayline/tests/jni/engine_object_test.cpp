@@ -176,11 +176,13 @@ TEST(EngineObject, SurfaceSizesOrientationAndRendering) {
   EXPECT_EQ(0, engine.GetLeftSplitViewSize());
 }
 
-class Creator : public TQ7::IGLContextCreator {
+// The bridge's screen, counting the contexts handed back to it.
+class CountingScreen : public TQ7::TQ7CommonUIIScreen {
  public:
-  void DeleteGLContext(TQ7::AndroidOpenGlContext* context) override {
+  explicit CountingScreen(TQ7::JNIEngine* engine) : TQ7CommonUIIScreen(engine) {}
+  void ReleaseGLContext(tq7Api::IScreenGLContext* context) override {
     ++deleted;
-    delete context;
+    TQ7CommonUIIScreen::ReleaseGLContext(context);
   }
   int deleted = 0;
 };
@@ -195,7 +197,7 @@ TEST(GLContexts, TargetParameterAndTheDecoratorsFrameEnd) {
   EXPECT_FALSE(context->MakeCurrent());
   EXPECT_EQ(0, context->GetReadBackState(1));
 
-  Creator creator;
+  CountingScreen creator(&engine);
   {
     TQ7::OpenGLContextDecorator shared(&creator, context, true);
     EXPECT_TRUE(shared.DoneCurrent()) << "a shared context ends its frame without asking";
@@ -208,6 +210,9 @@ TEST(GLContexts, TargetParameterAndTheDecoratorsFrameEnd) {
   TQ7::OpenGLContextDecorator::RequestRedraw();
   EXPECT_TRUE(own.DoneCurrent()) << "a pending redraw of the AR scene ends the frame";
   EXPECT_FALSE(own.DoneCurrent()) << "once";
+  own.SetContext(&creator, engine.CreateGLContext(1, 2, 30, 40));
+  EXPECT_EQ(2, creator.deleted) << "a replaced context goes back to its creator";
+  EXPECT_EQ(30, own.GetRect().width) << "the new target is copied";
   TQ7::OpenGLContextDecorator empty(&creator, nullptr, false);
   EXPECT_EQ(0, empty.GetColorFormat());
   EXPECT_FALSE(empty.MakeCurrent());

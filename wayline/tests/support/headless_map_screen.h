@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "Engine/Standins/ScreenServices.h"
+#include <ScreenApi.h>
 #include "testing/egl_headless.h"
 
 namespace wayline_test {

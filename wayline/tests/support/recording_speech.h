@@ -1,6 +1,8 @@
 // The host's side of spoken texts: a speech player that keeps what it is
 // asked to say (the test ends each text) and an idle prompt output.
 #pragma once
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,7 +14,8 @@
 namespace wayline_test {
 
 // The host's speech player: keeps what it is asked to say; the test ends
-// each text.
+// each text. Its languages answer as the engine's speech player does for a
+// speech engine whose voice reads the text languages of `levels`.
 class RecordingSpeech : public tq7Api::ISoundPlayer {
  public:
   int32 Play(tq7Api::ISoundSource* source, const tq7Api::ISoundPreferences&,
@@ -46,7 +49,31 @@ class RecordingSpeech : public tq7Api::ISoundPlayer {
     return 0;
   }
   bool SupportsMimeType(tq7Api::ISound::TMimeType kind) const override { return kind == tq7Api::ISound::eMimeTts; }
-  bool SupportsTtsMimeType(tq7Api::ISoundSource::TTtsMimeType) const override { return true; }
+  // The level of "lng/reg": 2 read, 3 read with phonetic texts, else 0.
+  int32 GetTtsSuportLevel(const tq7Api::IString& language, const tq7Api::IString& region) override {
+    const auto it = levels.find(tq7PAString(language.GetBuffer()).GetString() + std::string("/") +
+                                tq7PAString(region.GetBuffer()).GetString());
+    return it == levels.end() ? 0 : it->second;
+  }
+  int32 GetSupportedLanguages(std::vector<TLanguageCode>& out) override {
+    out.insert(out.end(), supported.begin(), supported.end());
+    return 0;
+  }
+  int32 GetDefaultLanguage(TLanguageCode& out) override {
+    out = voice;
+    return 0;
+  }
+  int32 SetLanguage(const TLanguageCode& language) override {
+    voice = language;
+    return 0;
+  }
+  int32 GetCurrentLanguage(TLanguageCode& out) override {
+    out = voice;
+    return 0;
+  }
+  bool SupportsTtsMimeType(tq7Api::ISoundSource::TTtsMimeType kind) const override {
+    return sourceKinds.empty() || sourceKinds.count(int32(kind)) != 0;
+  }
   bool IsBusy() const override { return m_listener != nullptr; }
   void Release() override {}
   void Finish(int32 reason = 0) {
@@ -60,6 +87,10 @@ class RecordingSpeech : public tq7Api::ISoundPlayer {
   std::vector<std::string> lists;
   std::vector<int32> volumes;
   int cancels = 0;
+  std::map<std::string, int32> levels;
+  TLanguageCode voice;
+  std::vector<TLanguageCode> supported;
+  std::set<int32> sourceKinds;  // the phonetic kinds it speaks; empty: every kind
 
  private:
   tq7Api::ISoundPlayingListener* m_listener = nullptr;

@@ -30,7 +30,6 @@
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include "Engine/JSR293/Landmarks/LandmarkStoresSelection.h"
 #include "NavigationApi.h"
-#include "Engine/Standins/ScreenServices.h"
 #include "Engine/Standins/Standins.h"
 #include "Platform/Internet/ProgressListener.h"
 #include "Platform/Periphery/RouteInstances.h"

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Engine/Standins/Prompt.h"
+#include "Sound/IPrompt.h"
+#include "Sound/SoundService.h"
 
 namespace wayline_test {
 
@@ -36,7 +37,12 @@ class SoundIdRecorder : public tq7Api::Audio::IPrompt {
     return true;
   }
   bool IsBusy() const override { return busy; }
-  tq7Api::Audio::ITtsPlayer* GetPlayer() const override { return player; }
+  tq7Api::ISoundPlayer* GetPlayer() const override { return player; }
+  // As the sound service would answer with or without the table.
+  bool HasPhonemeConversion(const TLanguageCode&, const TLanguageCode&, int32 capability) const override {
+    lastCapability = capability;
+    return phonemes;
+  }
   const TLanguageCode* GetLanguage() const override { return language; }
   tq7PWString GetString(uint16 id) const override {
     auto it = texts.find(id);
@@ -103,7 +109,9 @@ class SoundIdRecorder : public tq7Api::Audio::IPrompt {
   std::map<uint16, std::string> strings;
   bool textSupported = false;
   bool busy = false;
-  tq7Api::Audio::ITtsPlayer* player = nullptr;  // the speech player, when the voice speaks texts
+  tq7Api::ISoundPlayer* player = nullptr;  // the speech player, when the voice speaks texts
+  bool phonemes = true;                    // the sound service has the phoneme table
+  mutable int32 lastCapability = 0;
   const TLanguageCode* language = nullptr;      // the voice's language
   std::map<uint16, std::u16string> texts;       // texts of sound ids (GetString)
 

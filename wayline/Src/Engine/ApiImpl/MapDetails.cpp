@@ -13,13 +13,15 @@
 #include "Engine/ApiImpl/Values/Coordinates.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
-#include "Engine/Standins/PublicApi.h"
+#include <IconApi.h>
 #include "Icon/IconHandles.h"
 #include "Platform/LanguageCode.h"
 #include "Platform/StrOps.h"
 #include "Platform/Startup/StaticData.h"
 #include "Platform/TQ7Time.h"
 #include "SearchSys/inc/Common/SunriseSunset.h"
+#include "Platform/Periphery/ApiString.h"
+#include "Platform/TQ7Types.h"
 
 namespace tq7ApiImpl {
 

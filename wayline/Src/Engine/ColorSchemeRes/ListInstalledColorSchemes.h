@@ -3,11 +3,12 @@
 // paths. "Default.lgd" is kept apart as the default path. The files are only
 // found here; the layer manager reads them.
 #pragma once
-#include "Engine/Standins/PublicApi.h"
 #include "Platform/DString.h"
 #include "Platform/Periphery/ApiList.h"
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/stl/deque.h"
+#include "Platform/Periphery/ApiString.h"
+#include "Platform/TQ7Types.h"
 
 namespace tq7Api {
 class ILocalizationManager;

@@ -2,9 +2,10 @@
 // icon set through the map service drawn on a 100 x 100 square there.
 #pragma once
 #include "Engine/Graphics/OpenGLStatus.h"
-#include "Engine/Standins/PublicApi.h"
+#include <IconApi.h>
 #include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7Types.h"
+#include "Platform/TQ7MemMgr.h"
 
 class CRenderer;
 class CSceneMgr;

@@ -18,7 +18,7 @@
 #include "Engine/JSR293/Landmarks/LandmarkStoresSelection.h"
 #include "Engine/Landmarks/LandmarkRes.h"
 #include "Engine/MapRes/MapPOIAlarm.h"
-#include "Engine/Standins/MarkerAlarms.h"
+#include "Engine/MapOverlay/Markers/MarkerAlarms.h"
 #include "GeographicArea.h"
 #include "Platform/Imaging/Vector.h"
 #include "Platform/Periphery/ApiList.h"

@@ -9,7 +9,7 @@
 // lowest byte.
 #pragma once
 #include "Engine/ApiImpl/LandmarkValues.h"
-#include "Engine/Standins/PublicApi.h"
+#include <IconApi.h>
 #include <MapServiceApi.h>
 #include "MapCustomizationApi.h"
 #include "Platform/Imaging/Vector.h"

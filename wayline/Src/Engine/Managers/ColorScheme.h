@@ -6,9 +6,11 @@
 // words at 68-99) at 64, then a record database based at 68 with one table
 // "Layers_Prop" keyed by property key.
 #pragma once
-#include "Engine/Standins/PublicApi.h"
+#include <ColorSchemeApi.h>
 #include "Platform/Files/ContentHeader.h"
 #include "Platform/TQ7MemMgr.h"
+#include "Platform/Periphery/ApiString.h"
+#include "Platform/TQ7Types.h"
 
 class CLayerMgr;
 

@@ -16,11 +16,13 @@
 #include "Engine/MapRes/RouteDrawingData.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/QTMap/QTreeNode.h"
-#include "Engine/Standins/PublicApi.h"
+#include <BitmapApi.h>
 #include "Platform/Logger.h"
 #include "Platform/System.h"
 #include "Platform/TQ7Platform.h"
 #include "Platform/ThreadsPool.h"
+#include "Platform/TQ7MemMgr.h"
+#include "Platform/TQ7Types.h"
 
 // ---------------------------------------------------------------------------
 // The label layer table

@@ -3,9 +3,11 @@
 // built-in layer table; the layer manager works on copies.
 #pragma once
 #include "Engine/Managers/LayerProperty.h"
-#include "Engine/Standins/PublicApi.h"
+#include <ColorSchemeApi.h>
 #include "Icon/IconHandles.h"
 #include "Platform/TQ7MemMgr.h"
+#include "Platform/Periphery/ApiString.h"
+#include "Platform/TQ7Types.h"
 
 class CLayerIcon;
 

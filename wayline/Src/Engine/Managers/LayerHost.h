@@ -9,8 +9,13 @@
 #include <set>
 #include <string>
 
-#include "Engine/Standins/PublicApi.h"
 #include "Platform/TQ7Types.h"
+
+namespace tq7Api {
+namespace Icon {
+class Service;
+}  // namespace Icon
+}  // namespace tq7Api
 
 class CRenderStyleMgr;
 class tq7PFontRenderer;

@@ -3,6 +3,8 @@
 // and colour-scheme fade, per-zoom-step line widths, map-type look-ups and
 // the public zoom-limit interface with the visibilities file.
 #pragma once
+#include <MapLayersApi.h>
+
 #include <string>
 
 #include "Engine/Managers/ColorScheme.h"

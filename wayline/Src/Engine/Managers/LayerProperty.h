@@ -3,10 +3,11 @@
 // maximum; the built-in default tables of every layer; and the constant
 // index that finds a property kind inside a layer's property array.
 #pragma once
-#include "Engine/Standins/PublicApi.h"
+#include <ColorSchemeApi.h>
 #include "Platform/Database/db_record.h"
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/TQ7Types.h"
+#include "Platform/Periphery/ApiString.h"
 
 class CLayer;
 

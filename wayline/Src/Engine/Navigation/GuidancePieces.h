@@ -2,10 +2,11 @@
 // pieces of the icon database drawn at a size, 32-bit client bitmaps and
 // their pixels, clipped copies.
 #pragma once
-#include "Engine/Standins/PublicApi.h"
+#include <BitmapApi.h>
 #include "Platform/Imaging/Offscreen.h"
 #include "Platform/Imaging/TextureAtlas.h"
 #include "Platform/TQ7Types.h"
+#include "Platform/TQ7MemMgr.h"
 
 namespace tq7Api {
 namespace Icon {

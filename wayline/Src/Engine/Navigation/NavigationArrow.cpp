@@ -5,9 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Engine/Standins/PublicApi.h"
+#include <IconApi.h>
 #include "Platform/Imaging/Offscreen.h"
 #include "Platform/Logger.h"
+#include "Platform/TQ7Types.h"
 
 namespace {
 constexpr double kDegree = 0.017453292519943295;

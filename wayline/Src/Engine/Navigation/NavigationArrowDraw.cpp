@@ -6,8 +6,8 @@
 #include "Engine/Graphics/Renderer.h"
 #include "Engine/Navigation/NavigationArrow.h"
 #include "Engine/Navigation/NavigationSys.h"
-#include "Engine/Standins/PublicApi.h"
 #include "Platform/Imaging/Offscreen.h"
+#include "Platform/TQ7Types.h"
 
 namespace {
 constexpr uint32 kCircleIcon = 6023, kCircleIconLarge = 24235;

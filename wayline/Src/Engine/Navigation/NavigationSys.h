@@ -14,7 +14,7 @@
 #include "Engine/Navigation/NavigationArrow.h"
 #include "Engine/Navigation/NavigationInfo.h"
 #include "Engine/ApiImpl/PositionValues.h"
-#include "Engine/Standins/Prompt.h"
+#include "Sound/IPrompt.h"
 #include "Platform/Imaging/Vector.h"
 #include "Platform/Internet/ProgressListener.h"
 #include "Platform/TQ7MemMgr.h"

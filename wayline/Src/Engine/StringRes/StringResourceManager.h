@@ -8,11 +8,11 @@
 #include <deque>
 #include <vector>
 
-#include "Engine/Standins/PublicApi.h"
 #include "Engine/StringRes/LanguageFile.h"
 #include "Platform/DString.h"
 #include "Platform/LanguageCode.h"
 #include "Platform/TQ7Types.h"
+#include "Platform/Periphery/ApiString.h"
 
 class IResStreamLoader;
 

@@ -177,7 +177,7 @@ void CTQ7CommonUiAugRealController::MapServiceData::UpdateScreen(tq7Api::IScreen
   }
   screen = newScreen;
   if (!mapService) return;
-  const bool secondary = renderingArea->IsSecondary();
+  const bool secondary = renderingArea->IsSharing();
   const bool visible = rect.width >= 1 && rect.height >= 1;
   const bool wasAR = mapService->IsAugmentedRealityMode();
   if (mapService->IsRendering()) {
@@ -245,7 +245,7 @@ void CTQ7CommonUiAugRealController::CreateMapService(const tq7Api::TScreenRect r
     TQ7_LOG(TQ7_LOG_ERROR, "CTQ7CommonUiAugRealController::CreateMapService(): could not create context!");
     return;
   }
-  tq7Api::OpenGLContextDecorator* area = new tq7Api::OpenGLContextDecorator(m_screen, context, hadMain);
+  TQ7::OpenGLContextDecorator* area = new TQ7::OpenGLContextDecorator(m_screen, context, hadMain);
   MapServiceData* record = area ? new MapServiceData(ms, area, m_screen) : nullptr;
   if (!record) {
     if (area) delete area;
@@ -608,7 +608,7 @@ void CTQ7CommonUiAugRealController::OnDirectRenderingStatusChanged() {
     r->pendingARAction = 0;
     ms->StartRendering(false, nullptr);
     Notify(m_listeners, &ITQ7AugRealListener::OnStartRendering, ms);
-    if (i == 1 && ms->IsAugmentedRealityMode()) tq7Api::OpenGLContextDecorator::RequestRedrawAll();
+    if (i == 1 && ms->IsAugmentedRealityMode()) TQ7::OpenGLContextDecorator::RequestRedraw();
   }
   if (started && TopLevel()) TopLevel()->RefreshMapServiceDisplay();
 }

@@ -5,7 +5,12 @@
 #pragma once
 #include <vector>
 
-#include "Engine/Standins/ScreenServices.h"
+#include <ScreenApi.h>
+#include <ServicesManager.h>
+
+#include "Engine/Graphics/NavInstructions/TopLevelScreenServices.h"
+#include "Engine/TQ7CommonUi/mvc/menu/MenuRefresh.h"
+#include "jni/OpenGLContextDecorator.h"
 #include "Engine/TQ7CommonUi/AugRealListener.h"
 #include "Platform/Imaging/Vector.h"
 
@@ -28,13 +33,13 @@ class CTQ7CommonUiAugRealController : public tq7Api::IMapServiceListener,
 
   class MapServiceData : public tq7Alloc {
    public:
-    MapServiceData(tq7Api::IMapService* service, tq7Api::OpenGLContextDecorator* area, tq7Api::IScreen* screen)
+    MapServiceData(tq7Api::IMapService* service, TQ7::OpenGLContextDecorator* area, tq7Api::IScreen* screen)
         : mapService(service), renderingArea(area), screen(screen) {}
     ~MapServiceData() { delete renderingArea; }
     void UpdateScreen(tq7Api::IScreen* screen, const tq7Api::TScreenRect& rect, const ListenerSet& listeners);
 
     tq7Api::IMapService* mapService;
-    tq7Api::OpenGLContextDecorator* renderingArea;
+    TQ7::OpenGLContextDecorator* renderingArea;
     tq7Api::IScreen* screen;
     int32 pendingARAction = 0;  // 0 none, 1 start, 2 stop
     bool pendingARFading = true;

@@ -5,12 +5,14 @@
 #include <limits>
 
 #include "Engine/Graphics/EngineRenderer.h"
-#include "Engine/Standins/PublicApi.h"
-#include "Engine/Standins/ScreenServices.h"
+#include <BitmapApi.h>
+#include <MapServiceApi.h>
 #include "Platform/Imaging/Offscreen.h"
 #include "Platform/Startup/StaticData.h"
 #include "Platform/Text/FontRenderer.h"
 #include "Platform/stl/vector.h"
+#include "Platform/Periphery/ApiString.h"
+#include "Platform/TQ7Types.h"
 
 namespace tq7ApiImpl {
 

@@ -9,10 +9,11 @@
 #pragma once
 #include <string>
 
-#include "Engine/Standins/PublicApi.h"
+#include <IconApi.h>
 #include "Icon/IconHandles.h"
 #include "Platform/DString.h"
 #include "Platform/TQ7Types.h"
+#include "Platform/Periphery/ApiString.h"
 
 class CContentStoreItem;
 class tq7POffscreen;

@@ -18,7 +18,7 @@
 #include "Engine/JSR293/MapService.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/SceneMgr.h"
-#include "Engine/Standins/ScreenServices.h"
+#include "Engine/Graphics/NavInstructions/TopLevelScreenServices.h"
 #include "Engine/StringRes/StringResourceManager.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiResourceFile.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiBacklight.h"

@@ -6,12 +6,13 @@
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/TQ7CommonUi/ExtrasDownloadManager.h"
 #include "Engine/TQ7CommonUi/mvc/Value.h"
-#include "Engine/Standins/PublicApi.h"
+#include <IconApi.h>
 #include "Icon/IconHandles.h"
 #include "Icon/IconService.h"
 #include "Platform/Periphery/ApiString.h"
 #include "Platform/Startup/StaticData.h"
 #include "Platform/TQ7MemMgr.h"
+#include "Platform/TQ7Types.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // the shop's replies listed, and its state icon is the one its list row
 // shows (absent, installed, partial, queued or downloading).
 #pragma once
-#include "Engine/Standins/PublicApi.h"
+#include <BitmapApi.h>
 #include "Platform/TQ7Types.h"
 
 class CContentStoreItem;

@@ -1,6 +1,6 @@
 // Bits per pixel of a client bitmap's colour-depth code (0: 24, 1: 16, 2: 32).
 #pragma once
-#include "Engine/Standins/PublicApi.h"
+#include <BitmapApi.h>
 #include "Platform/TQ7Types.h"
 
 // 0 for a code above 2 (compared unsigned).

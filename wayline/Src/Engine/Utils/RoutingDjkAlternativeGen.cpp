@@ -2,46 +2,23 @@
 
 #include <algorithm>
 
+#include "SearchSys/RoutingTrellis/RoutingDjkMeetCollector.h"
+#include "SearchSys/RoutingTrellis/SetlEdgeChain.h"
+#include "SearchSys/src/Routing/RoutingLog.h"
+
+using trellis::IsMissing;
+using trellis::Parent;
+
 namespace {
 
-const uint32 kNoCost = 0xFFFFFFFFu;
-
-uint32 ForwardCost(const SSetlEdge& e) {
-  if (e.flags & SSetlEdge::eForwardInline) return e.flags & SSetlEdge::eCostMask;
-  if ((e.flags & SSetlEdge::eExtension) && e.link.extension) return e.link.extension->forwardCost;
-  return kNoCost;
-}
-
-uint32 BackwardCost(const SSetlEdge& e) {
-  if (e.flags & SSetlEdge::eBackwardInline) return e.flags & SSetlEdge::eCostMask;
-  if ((e.flags & SSetlEdge::eExtension) && e.link.extension) return e.link.extension->backwardCost;
-  return kNoCost;
-}
-
-// A record without data for the direction ends the chain.
-const SSetlEdge* ForwardParent(const SSetlEdge& e) {
-  if (e.flags & SSetlEdge::eForwardInline) return e.link.parent;
-  if ((e.flags & SSetlEdge::eExtension) && e.link.extension) return e.link.extension->forwardParent;
-  return nullptr;
-}
-
-const SSetlEdge* BackwardParent(const SSetlEdge& e) {
-  if (e.flags & SSetlEdge::eBackwardInline) return e.link.parent;
-  if ((e.flags & SSetlEdge::eExtension) && e.link.extension) return e.link.extension->backwardParent;
-  return nullptr;
-}
-
-uint32 OwnCost(const SSetlEdge& e) {
-  return (e.flags & SSetlEdge::eExtension) && e.link.extension ? e.link.extension->ownCost : 0;
-}
-
 // The cost of the edge's chain in one direction up to the first record on a
-// produced route (the whole chain when there is none).
-uint32 UnsharedPart(const SSetlEdge* edge, uint32 (*cost)(const SSetlEdge&),
-                    const SSetlEdge* (*parent)(const SSetlEdge&)) {
-  for (const SSetlEdge* r = edge; r; r = parent(*r))
-    if (r->flags & SSetlEdge::eCostFlags) return cost(*edge) - cost(*r);
-  return cost(*edge);
+// produced route (the whole chain when there is none; a record without
+// state for the direction ends the walk).
+uint32 UnsharedPart(const SSetlEdge* edge, bool forward) {
+  const int32 d = forward ? 1 : 0;
+  for (const SSetlEdge* r = edge; r && !IsMissing(r); r = Parent(r, forward))
+    if (r->nFlags & trellis::kUsedFlag) return edge->GetCost(d) - r->GetCost(d);
+  return edge->GetCost(d);
 }
 
 void SiftDown(tq7std::deque<SMeetEdge>::iterator first, int32 i, int32 n, MeetEdgeLess less) {
@@ -83,7 +60,9 @@ CRoutingDjkAlternativeGen::CRoutingDjkAlternativeGen()
       unsharedPercent(30),
       searchExtendPercent(20),
       unsharedCap(0),
-      alternativeCap(0xFFFFFFFFu),
+      // Walking and cycling keep the vehicles' cap on how much two routes
+      // must differ.
+      alternativeCap(300000),
       laterPercent(10),
       firstPercent(20),
       extraCap(0) {}
@@ -116,42 +95,63 @@ uint32 CRoutingDjkAlternativeGen::GetSearchCostBound(uint32 cost) const {
   return cost + (routeCount == 0 ? 0 : Percent(cost, searchExtendPercent));
 }
 
-SSetlEdge* CRoutingDjkAlternativeGen::FindSettledEdge(const CRutHashTable& table, uint32 key0, uint32 key1) {
-  for (uint32 c = 0; c < table.coreCount; ++c) {
-    const CRutHTCore& core = table.cores[c];
-    const uint32 n = core.count;
-    if (!n || !core.slots) continue;
-    uint32 h = (key1 ^ (key0 << 16)) % n;
-    // Cores of one or two slots have no double-hashing step: they are probed in turn.
-    const uint32 step = n > 2 ? (n - 2) - (h % (n - 2)) : 1;
-    for (uint32 probes = 0; probes < n; ++probes) {
-      SSetlEdge& slot = core.slots[h];
-      if (slot.key1 == 0xFFFFFFFFu) break;
-      if (slot.key1 == key1 && slot.key0 == key0) return &slot;
-      h += step;
-      if (h >= n) h -= n;
-    }
-  }
-  return nullptr;
+uint32 CRoutingDjkAlternativeGen::GetDiffThreshold(uint32 routeLength) const {
+  return std::min(Percent(routeLength, unsharedPercent), alternativeCap);
 }
 
 bool CRoutingDjkAlternativeGen::GenerateRoutes_Start() {
-  if (!collector || collector->candidates.empty()) return false;
-  tq7std::deque<SMeetEdge>& list = collector->candidates;
+  if (!collector || collector->GetCandidates().empty()) return false;
+  tq7std::deque<SMeetEdge>& list = collector->GetCandidates();
   SortMeetEdges(list.begin(), list.end(), &MeetEdgeCostLess);
   const SMeetEdge best = list.front();
   const uint32 c = best.cost;
   minUnsharedCost = std::min(Percent(c, unsharedPercent), unsharedCap);
   maxCostLater = c + std::min(Percent(c, laterPercent), extraCap);
   maxCostFirst = c + std::min(Percent(c, firstPercent), extraCap);
-  bestEdge = settledEdges ? FindSettledEdge(*settledEdges, best.key0, best.key1) : nullptr;
+  bestEdge = settledEdges ? settledEdges->Find(best.key0, best.key1) : nullptr;
   list.pop_front();
   return bestEdge != nullptr;
 }
 
+SSetlEdge* CRoutingDjkAlternativeGen::GenerateRoutes_GetAlt() {
+  if (!collector || !settledEdges) return nullptr;
+  tq7std::deque<SMeetEdge>& list = collector->GetCandidates();
+  while (!list.empty()) {
+    const SMeetEdge c = list.front();
+    list.pop_front();
+    SSetlEdge* e = settledEdges->Find(c.key0, c.key1);
+    if (!e) continue;
+    // The list is sorted: past the limit no later candidate can pass.
+    if (trellis::RouteCostOf(e) > (routesProduced < 2 ? maxCostFirst : maxCostLater)) return nullptr;
+    if (GetUnsharedCost(e) >= minUnsharedCost) return e;
+  }
+  return nullptr;
+}
+
+bool CRoutingDjkAlternativeGen::GenerateRoutes_GetAlt_MarkWithFlag(SSetlEdge* edge, uint32 flag) {
+  for (int32 d = 1; d >= 0; --d) {
+    for (SSetlEdge* p = d == 1 ? edge : Parent(edge, false); p; p = Parent(p, d == 1)) {
+      if (IsMissing(p) || p->GetCost(d) == 0xFFFFFFFFu) {
+        ROUTING_LOG_E(d ? "Found edge which meets but has no forward parent"
+                        : "Found edge which meets but has no back parent");
+        return false;
+      }
+      if (p != edge && (p->nFlags & flag)) break;
+      p->nFlags |= flag;
+    }
+  }
+  return true;
+}
+
+uint32 CRoutingDjkAlternativeGen::Mark(SSetlEdge* edge) {
+  GenerateRoutes_GetAlt_MarkWithFlag(edge, trellis::kUsedFlag);
+  return ++routesProduced;
+}
+
 uint32 CRoutingDjkAlternativeGen::GetUnsharedCost(const SSetlEdge* edge) const {
   if (!edge) return 0;
-  const uint32 total = UnsharedPart(edge, &ForwardCost, &ForwardParent) + UnsharedPart(edge, &BackwardCost, &BackwardParent);
-  const uint32 own = OwnCost(*edge);
+  const uint32 total = UnsharedPart(edge, true) + UnsharedPart(edge, false);
+  const SSetlEdgeExt* x = edge->Ext();
+  const uint32 own = x ? x->linkCost : 0;
   return total > own ? total - own : 0;
 }

@@ -1,19 +1,35 @@
-// The alternative-route generator's own state: how many routes are wanted,
-// how far the search runs past the best meeting, the order of the meeting
-// candidates, the acceptance limits derived from the best route, the best
-// route's meeting edge and how much of a candidate's route is not shared
-// with the routes already produced. The route search owns the rest.
+// The alternative-route generator of the Trellis route search: how many
+// routes are wanted, how far the search runs past the best meeting, the
+// order of the meeting candidates, the acceptance limits derived from the
+// best route, the best route's meeting edge, how much of a candidate's
+// route is not shared with the routes already produced, the choice of the
+// next alternative and the marking of every route handed out. It reads the
+// search's settled-edge table and the meeting collector's candidates.
 #pragma once
-#include "Engine/Standins/RoutingDjk.h"
 #include "Platform/TQ7Types.h"
+#include "Platform/stl/deque.h"
+#include "SearchSys/RoutingTrellis/RutHashTable.h"
+
+class CRoutingDjkMeetCollector;
+
+// A meeting of the two searches: the edge's key (tile id, link word) and the
+// cost of the whole route through it.
+struct SMeetEdge {
+  uint32 key0 = 0;
+  uint32 key1 = 0;
+  uint32 cost = 0;
+};
 
 class CRoutingDjkAlternativeGen {
  public:
   CRoutingDjkAlternativeGen();
   ~CRoutingDjkAlternativeGen() {}
+  CRoutingDjkAlternativeGen(const CRoutingDjkAlternativeGen&) = delete;
+  CRoutingDjkAlternativeGen& operator=(const CRoutingDjkAlternativeGen&) = delete;
 
-  // routeCount below 2 is kept as 1 (no alternatives); costMode 1 takes the
-  // larger caps (capVariant chooses between its two sets).
+  // routeCount below 2 is kept as 1 (no alternatives); costMode 1 (a
+  // vehicle) takes the larger caps, capVariant (the fastest route) chooses
+  // between its two sets.
   void Init(uint32 routeCount, bool capVariant, uint32 costMode);
   bool SetSearchData(CRutHashTable* table, CRoutingDjkMeetCollector* meetCollector);
   bool IsAlternativesRequested() const { return routeCount > 1; }
@@ -23,12 +39,21 @@ class CRoutingDjkAlternativeGen {
   // cheapest one, looks its edge up and removes it. False without
   // candidates or when its edge is not in the table.
   bool GenerateRoutes_Start();
+  // The settled edge of the next acceptable alternative (removed from the
+  // candidates), or null when no further candidate can be one.
+  SSetlEdge* GenerateRoutes_GetAlt();
+  // Sets the flag on the edge and along both of its chains up to a record
+  // that has it; false (logged) when a chain breaks off.
+  bool GenerateRoutes_GetAlt_MarkWithFlag(SSetlEdge* edge, uint32 flag);
+  // Marks the route through the edge as produced; the new count of routes.
+  uint32 Mark(SSetlEdge* edge);
   // The cost of the route through the edge that is not shared with routes
-  // already produced (edges marked with SSetlEdge::eCostFlags).
+  // already produced.
   uint32 GetUnsharedCost(const SSetlEdge* edge) const;
+  // How much two routes of this length must differ: the smaller of
+  // unsharedPercent percent of it and alternativeCap.
+  uint32 GetDiffThreshold(uint32 routeLength) const;
 
-  // The settled edge of a key, or null.
-  static SSetlEdge* FindSettledEdge(const CRutHashTable& table, uint32 key0, uint32 key1);
   // x percent of c (truncated).
   static uint32 Percent(uint32 c, uint32 x) { return uint32(uint64(c) * x / 100u); }
 
@@ -43,8 +68,6 @@ class CRoutingDjkAlternativeGen {
   uint32 unsharedPercent;
   uint32 searchExtendPercent;
   uint32 unsharedCap;
-  // The route search's cap on a produced route's unshared share; no cap
-  // (all ones) until cost mode 1 sets one.
   uint32 alternativeCap;
   uint32 laterPercent;
   uint32 firstPercent;

@@ -1,5 +1,7 @@
 #include "SearchSys/RoutingTrellis/RoutingDijkstra.h"
 
+#include "SearchSys/RoutingTrellis/SetlEdgeChain.h"
+
 #include "SearchSys/inc/Common/RoadNetwork.h"
 #include "SearchSys/inc/Common/RoutePreferences.h"
 #include "SearchSys/inc/Common/WGS84Utils.h"
@@ -9,19 +11,12 @@
 namespace {
 const uint32 kBit31 = 0x80000000u;
 const uint32 kKeepFlags = 0xF0000000u;
-const uint32 kUsedFlag = 0x08000000u;
 const uint32 kTrafficFlag = 0x10000000u;
-const uint32 kTraceLength = 10;
+using trellis::IsMissing;
+using trellis::LinkIdOf;
+using trellis::Parent;
 
-int64 LinkIdOf(uint32 tile, uint32 word) { return int64(uint64(tile) << 32 | (word & 0x7FFFFFFFu)); }
 bool KeyBelow(uint32 a, uint32 b) { return int32(a - b) < 0; }
-SSetlEdge* Parent(const SSetlEdge* e, bool forward) {
-  TEdgeLink p = kEdgeNone;
-  uint32 c = 0;
-  if (!e->GetState(forward ? 1 : 0, p, c)) return reinterpret_cast<SSetlEdge*>(kEdgeNone);
-  return reinterpret_cast<SSetlEdge*>(p);
-}
-bool IsMissing(const SSetlEdge* p) { return reinterpret_cast<TEdgeLink>(p) == kEdgeNone; }
 }  // namespace
 
 // ---- queues -------------------------------------------------------------------------
@@ -109,13 +104,13 @@ bool CRoutingDijkstra::Init(const TSetup& s) {
   m_Restrictions.Init(s.vehicleType, s.routeType, s.departureTime, uint32(metres));
   m_Cost.Init(s.prefs, s.vehicleType, s.routeType, s.traffic, s.roadblocks, s.reader ? s.reader->GetFormatVersion() : 0,
               &m_Restrictions);
-  // Alternatives: the count and the caps of the vehicle and route type.
-  m_nAltCount = s.alternatives >= 2 ? s.alternatives : 1;
-  m_bAltWanted = m_nAltCount > 1 ? 1 : 0;
-  AlternativeCaps(s.vehicleType, s.routeType, m_nOwnCostCap, m_nLimitCap);
-  // The length cap is set for every vehicle type (the walking types too).
-  m_nLengthCap = 300000;
-  m_nMarked = 0;
+  // Alternatives: the count, the caps of the fastest route, the vehicles'
+  // cost mode; the generator reads the table and the collector's candidates.
+  const bool vehicle = s.vehicleType != 2 && s.vehicleType != 3;
+  m_AltGen.Init(s.alternatives, s.routeType == 0, vehicle ? 1 : 0);
+  m_AltGen.SetSearchData(&m_Table, &m_Meet);
+  m_Meet.Init(s.reader, &m_AltGen, &m_Restrictions, &m_Estimate, &m_Cost);
+  m_pLastGiven = nullptr;
   m_nRejected = 0;
   m_nUFClimbs = 0;
   m_bUFUsable = s.vehicleType != 2 ? 1 : 0;
@@ -125,11 +120,6 @@ bool CRoutingDijkstra::Init(const TSetup& s) {
   }
   m_Table.SetGrowthAllowed(true);
   return true;
-}
-
-uint32 CRoutingDijkstra::GetDiffThreshold(uint32 routeLength) const {
-  const uint32 p = uint32(uint64(routeLength) * 30 / 100);
-  return p < m_nLengthCap ? p : m_nLengthCap;
 }
 
 bool CRoutingDijkstra::Fail(uint32 code) {
@@ -156,19 +146,19 @@ bool CRoutingDijkstra::ComputeRoute() {
     return false;
   }
   if (!DoDijkstra()) return false;
-  return PrepareCandidates();
+  return m_AltGen.GenerateRoutes_Start();
 }
 
 // ---- initial edges ------------------------------------------------------------------
 
 bool CRoutingDijkstra::CheckSameLinkWaypoints() {
-  m_bSharedLinkMeeting = 1;
+  m_Meet.SetSharedLinkMeeting(true);
   if (m_pStart->m_nLinkId != m_pDest->m_nLinkId || m_pStart->m_nLinkTileId != m_pDest->m_nLinkTileId) return true;
   if (m_Cost.GetVehicleType() == 2) return true;
   if (!ReadLink(uint32(m_pStart->m_nLinkTileId), uint32(m_pStart->m_nLinkId), m_Link)) return false;
   const double a = m_pStart->m_nDistFromStart, b = m_pDest->m_nDistFromStart;
   const uint8 w = m_Restrictions.GetOneWay(m_Link);
-  if ((a < b && w == 2) || (a >= b && w == 1)) m_bSharedLinkMeeting = 0;
+  if ((a < b && w == 2) || (a >= b && w == 1)) m_Meet.SetSharedLinkMeeting(false);
   return true;
 }
 
@@ -224,9 +214,10 @@ bool CRoutingDijkstra::DoDijkstra() {
   bool byRule = false;
   while (fq.size() > 0 && bq.size() > 0) {
     bool forward = m_bToggle != 0;
-    const bool fReached = m_nForwardBound != kNone && fq[0].nKey >= m_nForwardBound;
-    const bool bReached = m_nBackwardBound != kNone && bq[0].nKey >= m_nBackwardBound;
-    if (m_nForwardBound != kNone && fReached != bReached) forward = !fReached;
+    const uint32 forwardBound = m_Meet.GetForwardBound(), backwardBound = m_Meet.GetBackwardBound();
+    const bool fReached = forwardBound != kNone && fq[0].nKey >= forwardBound;
+    const bool bReached = backwardBound != kNone && bq[0].nKey >= backwardBound;
+    if (forwardBound != kNone && fReached != bReached) forward = !fReached;
     m_bToggle = forward ? 0 : 1;
     if (m_bMissingTile && m_nRejected > 0) return Fail(eRoutingTileMissing);
     if (fReached && bReached) {
@@ -237,15 +228,18 @@ bool CRoutingDijkstra::DoDijkstra() {
     SSetlEdge* settled = nullptr;
     if (SettleLink(forward, q, settled) && settled && settled->IsExtended()) {
       const SSetlEdgeExt* x = settled->Ext();
-      if ((forward ? x->backwardCost : x->forwardCost) < kTrellisImpassable) OnMeet(settled);
+      bool full = false;
+      if ((forward ? x->backwardCost : x->forwardCost) < kTrellisImpassable && !m_Meet.OnMeet(settled, &full) && full)
+        return Fail(eRoutingNoMemory);
     }
     if (m_pInfo->bUserExit.load()) m_pInfo->nError.store(eRoutingCancelledTrellis);
     if (m_pInfo->nError.load() != eRoutingOk) return false;
   }
-  if (!byRule && m_arrCandidates.size() == 0)
+  const bool met = !m_Meet.GetCandidates().empty();
+  if (!byRule && !met)
     m_pInfo->nError.store(m_nRejected ? eRoutingTileMissing : eRoutingNoRoute);
   if (m_pInfo->nError.load() != eRoutingOk) return false;
-  if (m_arrCandidates.size() > 0) return true;
+  if (met) return true;
   ROUTING_LOG_E("Routing: No Path Found");
   return Fail(eRoutingNoRoute);
 }
@@ -421,7 +415,7 @@ bool CRoutingDijkstra::CreateSetlEdge(bool forward, const SQueuedEdge& q, SSetlE
 void CRoutingDijkstra::ExpandLink(bool forward, const SQueuedEdge& q, SSetlEdge* entry, bool enteredAlong,
                                   uint16 flags, uint32 settleTurn) {
   // 1. The searches have met here.
-  if (q.predecessor && entry->GetCost(forward ? 0 : 1) != kNone && CheckMeetRestrictions(entry)) return;
+  if (q.predecessor && entry->GetCost(forward ? 0 : 1) != kNone && m_Meet.CheckMeetRestrictions(entry)) return;
   // 2.
   m_Restrictions.PairOpposite(m_Link);
   // 3. Sides: the one-way rule, then away from the side entered.
@@ -522,191 +516,10 @@ bool CRoutingDijkstra::QueueUFLink(bool forward, const SQueuedEdge& q, bool ente
   return Push(forward, e);
 }
 
-// ---- meeting collector --------------------------------------------------------------
-
-uint32 CRoutingDijkstra::TotalOf(const SSetlEdge* e) const {
-  const SSetlEdgeExt* x = e->Ext();
-  if (!x) return kNone;
-  return x->forwardCost + x->backwardCost - x->linkCost;
-}
-
-bool CRoutingDijkstra::OnMeet(SSetlEdge* entry) {
-  const SSetlEdgeExt* x = entry->Ext();
-  if (!x) return false;
-  if (!m_bSharedLinkMeeting && x->forwardPredecessor == kEdgeRoot && x->backwardPredecessor == kEdgeRoot) return false;
-  uint32 total = TotalOf(entry);
-  if (x->forwardPredecessor == kEdgeRoot && x->backwardPredecessor == kEdgeRoot) {
-    // Both initial edges: the two parts overlap by the whole link, so the
-    // link's full cost comes off (the own cost is only the latest part);
-    // parts that do not overlap (the direction leads away) are no route.
-    TLinkRoutingData link;
-    int32 traffic = -1;
-    if (!ReadLink(entry->nTileId, entry->nLink, link)) return false;
-    const uint32 full = m_Cost.GetLinkCost(link, (entry->nLink & kBit31) != 0, traffic, true, false);
-    const uint64 sum = uint64(x->forwardCost) + x->backwardCost;
-    if (sum < full) return false;
-    total = uint32(sum - full);
-  }
-  if (total >= m_nTotalLimit) return false;
-  const bool best = total <= m_nBestTotal;
-  if (!best && !m_bAltWanted) return false;
-  if (!CheckMeetRestrictions(entry)) return false;
-  SMeetCandidate c;
-  c.nTileId = entry->nTileId;
-  c.nLink = entry->nLink;
-  c.nTotal = total;
-  if (!m_arrCandidates.push_back(c)) {
-    m_arrCandidates.clear_failed();
-    ROUTING_LOG_E("Routing: meeting list full, aborting route");
-    return Fail(eRoutingNoMemory);
-  }
-  if (best) UpdateBounds(entry, total);
-  return true;
-}
-
-bool CRoutingDijkstra::CheckMeetRestrictions(SSetlEdge* entry) {
-  if (entry == m_pLastTested) return m_bLastTestResult;
-  m_pLastTested = entry;
-  m_bLastTestResult = true;
-  // The trace: forward chain (nearest last), the entry, the backward chain.
-  SSetlEdge* trace[2 * kTraceLength + 1];
-  uint32 n = 0;
-  SSetlEdge* fwd[kTraceLength];
-  uint32 nf = 0;
-  for (SSetlEdge* p = Parent(entry, true); nf < kTraceLength && p && !IsMissing(p); p = Parent(p, true)) fwd[nf++] = p;
-  for (uint32 i = nf; i-- > 0;) trace[n++] = fwd[i];
-  const uint32 at = n;
-  trace[n++] = entry;
-  uint32 nb = 0;
-  for (SSetlEdge* p = Parent(entry, false); nb < kTraceLength && p && !IsMissing(p); p = Parent(p, false), ++nb)
-    trace[n++] = p;
-  uint32 positions = m_Restrictions.GetLongestMultiLink() + 1;
-  if (positions > kTraceLength) positions = kTraceLength;
-  TLinkRoutingData link;
-  for (uint32 i = at; i < n && i < at + positions; ++i) {
-    if (i + 1 >= n) break;
-    const SSetlEdge* cur = trace[i];
-    const SSetlEdge* next = trace[i + 1];
-    if (!ReadLink(cur->nTileId, cur->nLink, link)) continue;
-    // Elements before the current one, nearest first.
-    const SSetlEdge* before[2 * kTraceLength + 1];
-    uint32 nBefore = 0;
-    for (uint32 j = i; j-- > 0;) before[nBefore++] = trace[j];
-    for (const TRestrictionEntry& e : link.arrRestrictions) {
-      if (m_Restrictions.Matches(e, next->nTileId, next->nLink, true, nullptr, true, before, nBefore, false)) {
-        m_bLastTestResult = false;
-        return false;
-      }
-    }
-  }
-  return true;
-}
-
-void CRoutingDijkstra::UpdateBounds(SSetlEdge* entry, uint32 total) {
-  if (total < m_nBestTotal) m_nBestTotal = total;
-  TLinkRoutingData link;
-  uint32 a = 0, b = 0;
-  if (!ReadLink(entry->nTileId, entry->nLink, link) || !m_Estimate.EstimateEdge(*entry, a, b)) return;
-  const uint32 seconds = m_Cost.IsDistanceMode() ? m_nBestTotal : m_nBestTotal / 16;
-  const uint32 p = m_Estimate.GetDetourPercent(seconds, link);
-  const uint32 fb = CRutCostEstimator::Bound(a, p), bb = CRutCostEstimator::Bound(b, p);
-  if (fb < m_nForwardBound) m_nForwardBound = fb;
-  if (bb < m_nBackwardBound) m_nBackwardBound = bb;
-}
-
 // ---- routes -------------------------------------------------------------------------
 
-void CRoutingDijkstra::AlternativeCaps(uint32 vehicleType, uint32 routeType, uint32& ownCostCap, uint32& limitCap) {
-  const bool vehicle = vehicleType != 2 && vehicleType != 3;
-  const bool fastest = routeType == 0;
-  ownCostCap = vehicle ? (fastest ? 172800 : 300000) : 2000;
-  limitCap = vehicle ? (fastest ? 28800 : 10000) : 5000;
-}
-
-void CRoutingDijkstra::AlternativeLimits(uint32 b, uint32 ownCostCap, uint32 limitCap, uint32& minOwnCost,
-                                         uint32& firstLimit, uint32& laterLimit) {
-  const uint32 own = uint32(uint64(b) * 30 / 100), later = uint32(uint64(b) * 10 / 100),
-               first = uint32(uint64(b) * 20 / 100);
-  minOwnCost = own < ownCostCap ? own : ownCostCap;
-  laterLimit = b + (later < limitCap ? later : limitCap);
-  firstLimit = b + (first < limitCap ? first : limitCap);
-}
-
-bool CRoutingDijkstra::PrepareCandidates() {
-  const uint32 n = m_arrCandidates.size();
-  if (n == 0) return false;
-  // Ascending totals (insertion into a sorted copy keeps equal totals in
-  // meeting order).
-  tq7std::vector<SMeetCandidate> sorted;
-  if (!sorted.reserve(n)) return Fail(eRoutingNoMemory);
-  for (uint32 i = 0; i < n; ++i) {
-    const SMeetCandidate c = m_arrCandidates[i];
-    uint32 at = sorted.size();
-    sorted.push_back(c);
-    while (at > 0 && sorted[at - 1].nTotal > c.nTotal) {
-      sorted[at] = sorted[at - 1];
-      --at;
-    }
-    sorted[at] = c;
-  }
-  m_arrCandidates.clear();
-  for (uint32 i = 1; i < n; ++i) m_arrCandidates.push_back(sorted[i]);
-  AlternativeLimits(sorted[0].nTotal, m_nOwnCostCap, m_nLimitCap, m_nMinOwnCost, m_nFirstLimit, m_nLaterLimit);
-  m_pBestEdge = m_Table.Find(sorted[0].nTileId, sorted[0].nLink);
-  return m_pBestEdge != nullptr;
-}
-
-uint32 CRoutingDijkstra::GetOwnCost(const SSetlEdge* entry) const {
-  uint32 parts[2] = {0, 0};
-  for (int32 d = 0; d < 2; ++d) {
-    const uint32 c = entry->GetCost(d);
-    uint32 marked = 0;
-    for (const SSetlEdge* p = entry; p && !IsMissing(p); p = Parent(p, d == 1)) {
-      if (p->nFlags & kUsedFlag) {
-        marked = p->GetCost(d);
-        break;
-      }
-    }
-    parts[d] = c - marked;
-  }
-  const SSetlEdgeExt* x = entry->Ext();
-  const uint32 sum = parts[0] + parts[1];
-  if (!x) return sum;
-  return sum > x->linkCost ? sum - x->linkCost : 0;
-}
-
-SSetlEdge* CRoutingDijkstra::NextAlternative() {
-  while (m_arrCandidates.size() > 0) {
-    const SMeetCandidate c = m_arrCandidates[0];
-    m_arrCandidates.erase(0u);
-    SSetlEdge* e = m_Table.Find(c.nTileId, c.nLink);
-    if (!e) continue;
-    const uint32 t = TotalOf(e);
-    if (t > (m_nMarked < 2 ? m_nFirstLimit : m_nLaterLimit)) return nullptr;
-    if (GetOwnCost(e) >= m_nMinOwnCost) return e;
-  }
-  return nullptr;
-}
-
-bool CRoutingDijkstra::MarkWithFlag(SSetlEdge* entry) {
-  for (int32 d = 1; d >= 0; --d) {
-    for (SSetlEdge* p = d == 1 ? entry : Parent(entry, false); p; p = Parent(p, d == 1)) {
-      if (IsMissing(p) || p->GetCost(d) == kNone) {
-        ROUTING_LOG_E(d ? "Found edge which meets but has no forward parent"
-                        : "Found edge which meets but has no back parent");
-        return false;
-      }
-      if (p != entry && (p->nFlags & kUsedFlag)) break;
-      p->nFlags |= kUsedFlag;
-    }
-  }
-  return true;
-}
-
 void CRoutingDijkstra::MarkRouteUsed() {
-  if (!m_pLastGiven) return;
-  MarkWithFlag(m_pLastGiven);
-  ++m_nMarked;
+  if (m_pLastGiven) m_AltGen.Mark(m_pLastGiven);
 }
 
 bool CRoutingDijkstra::Compose(SSetlEdge* m, tq7std::deque<SPathEdgeInf>& out) {
@@ -740,7 +553,7 @@ bool CRoutingDijkstra::Compose(SSetlEdge* m, tq7std::deque<SPathEdgeInf>& out) {
 }
 
 bool CRoutingDijkstra::GetRouteEdges(bool best, tq7std::deque<SPathEdgeInf>& out) {
-  SSetlEdge* m = best ? m_pBestEdge : NextAlternative();
+  SSetlEdge* m = best ? m_AltGen.bestEdge : m_AltGen.GenerateRoutes_GetAlt();
   m_pLastGiven = m;
   if (!m) return false;
   return Compose(m, out);

@@ -6,7 +6,9 @@
 #pragma once
 #include "Platform/stl/deque.h"
 #include "Platform/stl/vector.h"
+#include "Engine/Utils/RoutingDjkAlternativeGen.h"
 #include "SearchSys/RoutingTrellis/RoutingCostModel.h"
+#include "SearchSys/RoutingTrellis/RoutingDjkMeetCollector.h"
 #include "SearchSys/RoutingTrellis/RoutingLevelSwitch.h"
 #include "SearchSys/RoutingTrellis/RoutingUFUtil.h"
 #include "SearchSys/RoutingTrellis/RutHashTable.h"
@@ -46,12 +48,6 @@ struct SPathEdgeInf {
   uint32 nTileId = 0;
   uint32 nLink = 0;  // bit 31: driven in the digitised direction
   uint32 nCostStep = 0;
-};
-
-struct SMeetCandidate {
-  uint32 nTileId = 0;
-  uint32 nLink = 0;
-  uint32 nTotal = 0;
 };
 
 class CRoutingDijkstra {
@@ -99,33 +95,28 @@ class CRoutingDijkstra {
   bool GetRouteEdges(bool best, tq7std::deque<SPathEdgeInf>& out);
   // Marks the route of the meeting edge given last as handed out.
   void MarkRouteUsed();
-  // min(30 % of the route length, the length cap).
-  uint32 GetDiffThreshold(uint32 routeLength) const;
+  // How much an alternative of a route of this length must differ.
+  uint32 GetDiffThreshold(uint32 routeLength) const { return m_AltGen.GetDiffThreshold(routeLength); }
 
   // What a finished search leaves for inspection.
   uint32 GetSettledCount() const { return m_Levels.GetSettleCount(); }
-  uint32 GetBestTotal() const { return m_nBestTotal; }
+  uint32 GetBestTotal() const { return m_Meet.GetBestTotal(); }
   uint32 GetRejectedCount() const { return m_nRejected; }
   // Upper-level links queued by climbing from their components.
   uint32 GetUFClimbs() const { return m_nUFClimbs; }
-  uint32 GetCandidateCount() const { return m_arrCandidates.size(); }
+  uint32 GetCandidateCount() const { return m_Meet.GetCandidates().size(); }
   const CRutHashTable& GetTable() const { return m_Table; }
   CRutHashTable& GetTable() { return m_Table; }
   const CRoutingLevelSwitch& GetLevels() const { return m_Levels; }
   const CRoutingCostModel& GetCostModel() const { return m_Cost; }
   CRoutingRestrictions& GetRestrictions() { return m_Restrictions; }
   uint32 GetPeakQueue() const { return m_nPeakQueue; }
-  uint32 GetFirstLimit() const { return m_nFirstLimit; }
-  uint32 GetLaterLimit() const { return m_nLaterLimit; }
-  uint32 GetMinOwnCost() const { return m_nMinOwnCost; }
+  const CRoutingDjkAlternativeGen& GetAlternatives() const { return m_AltGen; }
+  const CRoutingDjkMeetCollector& GetMeetCollector() const { return m_Meet; }
+  // The meeting edge of the route handed out last (null when none).
+  const SSetlEdge* GetLastRouteEdge() const { return m_pLastGiven; }
   uint32 GetLinkCostCutoff() const { return m_nLinkCostCutoff; }
   const TLinkRoutingData& GetCurLinkData() const { return m_Link; }
-
-  // The caps of the alternatives for a vehicle and route type, and the
-  // limits they give after a best route of total `best`.
-  static void AlternativeCaps(uint32 vehicleType, uint32 routeType, uint32& ownCostCap, uint32& limitCap);
-  static void AlternativeLimits(uint32 best, uint32 ownCostCap, uint32 limitCap, uint32& minOwnCost,
-                                uint32& firstLimit, uint32& laterLimit);
 
   // Queue primitives (a binary min-heap, root 0, children 2i and 2i + 1).
   static bool HeapPush(tq7std::vector<SQueuedEdge>& q, const SQueuedEdge& e);
@@ -150,19 +141,9 @@ class CRoutingDijkstra {
   bool Push(bool forward, const SQueuedEdge& e);
   void ReportProgress(uint32 cost);
   bool ReadLink(uint32 tile, uint32 word, TLinkRoutingData& out) const;
-  // The meeting collector.
-  bool OnMeet(SSetlEdge* entry);
-  bool CheckMeetRestrictions(SSetlEdge* entry);
-  void UpdateBounds(SSetlEdge* entry, uint32 total);
-  // The alternatives.
-  bool PrepareCandidates();
-  SSetlEdge* NextAlternative();
-  uint32 GetOwnCost(const SSetlEdge* entry) const;
-  bool MarkWithFlag(SSetlEdge* entry);
   bool Compose(SSetlEdge* meet, tq7std::deque<SPathEdgeInf>& out);
 
   bool IsPedestrian() const { return m_bUFUsable == 0; }
-  uint32 TotalOf(const SSetlEdge* e) const;
 
   tq7std::deque<SSetlEdgeExt> m_extPool;
   uint8 m_bToggle = 1;
@@ -177,21 +158,8 @@ class CRoutingDijkstra {
   uint32 m_nUFClimbs = 0;
   uint32 m_nOwnCost = 0;
   CRutCostEstimator m_Estimate;
-  // Meeting collector.
-  uint8 m_bSharedLinkMeeting = 1;
-  uint8 m_bAltWanted = 0;
-  tq7std::deque<SMeetCandidate> m_arrCandidates;
-  uint32 m_nForwardBound = kNone;
-  uint32 m_nBackwardBound = kNone;
-  uint32 m_nBestTotal = kNone;
-  uint32 m_nTotalLimit = kNone;
-  const SSetlEdge* m_pLastTested = nullptr;
-  bool m_bLastTestResult = true;
-  // Alternatives.
-  uint32 m_nAltCount = 1;
-  uint32 m_nMinOwnCost = 0, m_nLaterLimit = 0, m_nFirstLimit = 0, m_nMarked = 0;
-  uint32 m_nOwnCostCap = 172800, m_nLengthCap = 300000, m_nLimitCap = 28800;
-  SSetlEdge* m_pBestEdge = nullptr;
+  CRoutingDjkMeetCollector m_Meet;
+  CRoutingDjkAlternativeGen m_AltGen;
   SSetlEdge* m_pLastGiven = nullptr;
   CRoutingLevelSwitch m_Levels;
   CRutHashTable m_Table;

@@ -18,10 +18,11 @@
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/MapRes/NodTileData.h"
 #include "support/recording_renderer.h"
-#include "Engine/Standins/PublicApi.h"
+#include <BitmapApi.h>
 #include "Platform/TQ7Platform.h"
 #include "Platform/ThreadsPool.h"
 #include "test_icons.h"
+#include "Platform/TQ7Types.h"
 
 namespace {
 

@@ -14,13 +14,14 @@
 #include "../../Platform/platform_fixture.h"
 #include "Engine/Managers/LabelMgr.h"
 #include "support/recording_renderer.h"
-#include "Engine/Standins/PublicApi.h"
+#include <BitmapApi.h>
 #include "Engine/MapRes/AraTileData.h"
 #include "Engine/MapRes/NodTileData.h"
 #include "plain_label.h"
 #include "plain_source.h"
 #include "support/fake_clock.h"
 #include "test_icons.h"
+#include "Platform/TQ7Types.h"
 
 namespace {
 

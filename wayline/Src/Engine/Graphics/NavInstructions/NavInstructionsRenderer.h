@@ -16,7 +16,8 @@
 #include <NavInstructionsRendererApi.h>
 #include <UICustomizationApi.h>
 #include "Engine/Navigation/NavigationInstruction.h"
-#include "Engine/Standins/ScreenServices.h"
+#include "Engine/Graphics/NavInstructions/TopLevelScreenServices.h"
+#include "Engine/TQ7CommonUi/mvc/alerts/AlertController.h"
 #include "Engine/TQ7CommonUi/AugRealListener.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiIcons.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiLandmarkStoreHost.h"

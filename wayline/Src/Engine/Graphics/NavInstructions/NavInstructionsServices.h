@@ -9,8 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "Engine/Standins/ScreenServices.h"
+#include <CameraApi.h>
+#include <MapServiceApi.h>
+#include <RouteApi.h>
+#include <ScreenApi.h>
+#include <ServicesManager.h>
+
+#include "Engine/Graphics/NavInstructions/TopLevelScreenServices.h"
+#include "Engine/TQ7CommonUi/ITQ7CommonUiNavigation.h"
+#include "Engine/TQ7CommonUi/NavLayout.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
+#include "Engine/TQ7CommonUi/mvc/menu/MenuRefresh.h"
+#include "Engine/UI/ServiceProxies.h"
+#include "Platform/Imaging/Vector.h"
 #include "Engine/TQ7CommonUi/UILayoutRenderer.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiTouchHandler.h"
 #include "Platform/DString.h"

@@ -2,9 +2,10 @@
 // the camera's heading, made from icons and drawn into screen element 4.
 #pragma once
 #include "Engine/Graphics/OpenGLStatus.h"
-#include "Engine/Standins/PublicApi.h"
+#include <IconApi.h>
 #include "Platform/Imaging/Offscreen.h"
 #include "Platform/TQ7Types.h"
+#include "Platform/TQ7MemMgr.h"
 
 class CRenderer;
 class CSceneMgr;

@@ -1,9 +1,10 @@
 // The public bitmap interface over an off-screen image of the engine: what a
 // marker's icon draws itself into.
 #pragma once
-#include "Engine/Standins/PublicApi.h"
+#include <BitmapApi.h>
 #include "Platform/Imaging/Offscreen.h"
 #include "Platform/System.h"
+#include "Platform/TQ7Types.h"
 
 namespace tq7ApiImpl {
 

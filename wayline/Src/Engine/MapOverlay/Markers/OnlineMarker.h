@@ -6,10 +6,12 @@
 #include "Engine/ApiImpl/Values/Coordinates.h"
 #include "Engine/MapOverlay/Markers/MarkerOverlayStorage.h"
 #include "Engine/MapOverlay/Markers/PreviewUrl.h"
-#include "Engine/Standins/PublicApi.h"
+#include <BitmapApi.h>
 #include "MarkerApi.h"
 #include "Platform/Periphery/ApiList.h"
 #include "Platform/Periphery/ApiString.h"
+#include "Platform/TQ7MemMgr.h"
+#include "Platform/TQ7Types.h"
 
 // Gives the icon data of an icon id (the overlay's init data, a reply's own
 // init section or the icon database).

@@ -4,7 +4,7 @@
 #pragma once
 #include <map>
 
-#include "Engine/Standins/PublicApi.h"
+#include <IconApi.h>
 #include "Engine/TQ7CommonUi/mvc/OffBitmap.h"
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/TQ7Types.h"

@@ -5,7 +5,7 @@
 #include <ApiString.h>
 #include <MarkerApi.h>
 
-#include "Engine/Standins/PublicApi.h"
+#include <IconApi.h>
 #include "Engine/TQ7CommonUi/mvc/OffBitmap.h"
 #include "Platform/Periphery/ApiString.h"
 #include "Platform/TQ7MemMgr.h"

@@ -3,7 +3,7 @@
 // rows top to bottom without padding, in the byte order the icon database
 // writes (R, G, B, A).
 #pragma once
-#include "Engine/Standins/PublicApi.h"
+#include <BitmapApi.h>
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/TQ7Types.h"
 

@@ -2,7 +2,7 @@
 // due (far, medium, now, follow the road, the route start), when the
 // manoeuvre after it is chained, and in which order the words, the lane
 // advice, the sign texts and the notices go into the prompt.
-#include "Engine/Standins/Prompt.h"
+#include "Sound/IPrompt.h"
 #include "Platform/Logger.h"
 #include "SearchSys/inc/Common/HelperFunctions.h"
 #include "SearchSys/inc/Navigation/SpeakTurns.h"

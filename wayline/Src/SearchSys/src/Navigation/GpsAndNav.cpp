@@ -12,7 +12,7 @@
 #include "SearchSys/inc/Navigation/MatchInfo.h"
 #include "SearchSys/inc/Navigation/Smoother.h"
 #include "SearchSys/inc/Common/RoutePreferences.h"
-#include "Engine/Standins/Prompt.h"
+#include "Sound/IPrompt.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
 
 namespace {

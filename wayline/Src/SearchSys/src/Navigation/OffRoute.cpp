@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Engine/Standins/Prompt.h"
+#include "Sound/IPrompt.h"
 #include "Platform/Logger.h"
 #include "SearchSys/inc/Common/RoadNetwork.h"
 #include "SearchSys/inc/Common/RoutePreferences.h"

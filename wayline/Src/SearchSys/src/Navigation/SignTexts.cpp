@@ -1,6 +1,8 @@
 // Spoken road numbers and sign texts: which form of a sign text the speech
 // player can speak, the exit sign, and the route numbers of the road ahead.
-#include "Engine/Standins/Prompt.h"
+#include "Sound/IPrompt.h"
+#include "Sound/SoundService.h"
+#include "Platform/Periphery/ApiString.h"
 #include "Platform/LanguageCode.h"
 #include "Platform/Logger.h"
 #include "Platform/System.h"
@@ -23,6 +25,13 @@ bool LanguageAt(const tq7PWString& text, uint32 at, TLanguageCode& out) {
   return TLanguageCode::Parse(code, &out) == 1;
 }
 
+// The three letters of a language code as text.
+tq7ApiImpl::TStringImpl CodeText(const TLanguageCode& code) {
+  wchar text[4] = {0, 0, 0, 0};
+  for (int32 i = 0; i < 3; ++i) text[i] = wchar((code.language >> (8 * i)) & 0xFF);
+  return tq7ApiImpl::TStringImpl(text);
+}
+
 // Piece number index of text split at U+0008 (empty past the last).
 tq7PWString Piece(const tq7PWString& text, uint32 index) {
   tq7PWString out;
@@ -42,9 +51,11 @@ tq7PWString Piece(const tq7PWString& text, uint32 index) {
 }  // namespace
 
 bool CSpeakTurns::CanSpeakMarkedText(const tq7PWString& piece) const {
-  tq7Api::Audio::ITtsPlayer* player = m_pPrompt ? m_pPrompt->GetPlayer() : nullptr;
+  tq7Api::ISoundPlayer* player = m_pPrompt ? m_pPrompt->GetPlayer() : nullptr;
   if (!player || piece.IsEmpty()) return false;
-  const int32 capability = player->SupportsFeature(5) ? 4 : player->SupportsFeature(4) ? 2 : 1;
+  const int32 capability = player->SupportsTtsMimeType(tq7Api::ISoundSource::eTtsLhp)      ? 4
+                           : player->SupportsTtsMimeType(tq7Api::ISoundSource::eTtsXSampa) ? 2
+                                                                                          : 1;
   const wchar mark = piece[0];
   if (mark != 'P' && mark != 'S' && mark != 'R') return false;
   int32 open = piece.Find('[', 1);
@@ -55,11 +66,14 @@ bool CSpeakTurns::CanSpeakMarkedText(const tq7PWString& piece) const {
   if (close < open + 8) return false;
   TLanguageCode first, second;
   if (!LanguageAt(piece, uint32(open) + 1, first) || !LanguageAt(piece, uint32(open) + 5, second)) return false;
-  const int32 level = player->GetSupportLevel(first, second);
+  const int32 level = player->GetTtsSuportLevel(CodeText(first), CodeText(second));
   if (level <= 0) return false;
-  if (mark == 'P') return level == 3 && player->HasPhonemeConversion(first, second, capability);
+  if (mark == 'P') return level == 3 && m_pPrompt->HasPhonemeConversion(first, second, capability);
   if (mark == 'S') return level >= 2;
-  if (m_s.voiceSettingKind == 6) return player->GetVoiceLanguage().language == first.language;
+  if (m_s.voiceSettingKind == 6) {
+    TLanguageCode voice;
+    return player->GetCurrentLanguage(voice) == 0 && voice.language == first.language;
+  }
   return true;
 }
 

@@ -1,7 +1,7 @@
 // Waypoint passage: a reached waypoint is announced and taken off the
 // routing engine's list, the route is renumbered so that guidance goes on
 // to the next waypoint, and the destination ends guidance.
-#include "Engine/Standins/Prompt.h"
+#include "Sound/IPrompt.h"
 #include "Platform/Logger.h"
 #include "Platform/System.h"
 #include "SearchSys/inc/Navigation/GpsAndNav.h"

@@ -7,7 +7,7 @@
 #include <LandmarkApi.h>
 #include <ProgressListener.h>
 
-#include "Engine/Standins/ScreenServices.h"
+#include "Engine/TQ7CommonUi/mvc/alerts/AlertController.h"
 #include "Platform/DString.h"
 #include "Platform/TQ7Types.h"
 

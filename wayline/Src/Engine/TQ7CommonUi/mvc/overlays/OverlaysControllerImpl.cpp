@@ -11,7 +11,6 @@
 #include "Engine/Managers/Engine.h"
 #include "Platform/Startup/StaticData.h"
 #include "Engine/MapOverlay/Markers/MarkerOverlayRegistry.h"
-#include "Engine/Standins/ScreenServices.h"
 #include "Engine/TQ7CommonUi/AugRealController.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
 #include "Platform/Periphery/ApiList.h"

@@ -1,33 +1,25 @@
-// Stand-in of the voice prompt interface: the operations guidance uses. The
-// prompt itself belongs to the voice services, built later.
+// The voice prompt as guidance fills and plays it: its speech player (whose
+// answers guidance asks for) and the sound service's phoneme check (the
+// prompt is Sound/Prompt.h).
 #pragma once
 #include "Platform/DString.h"
 #include "Platform/LanguageCode.h"
 #include "Platform/TQ7Types.h"
 
 namespace tq7Api {
-namespace Audio {
+class ISoundPlayer;
 
-// The text-to-speech player behind a prompt, as guidance asks it (the
-// player itself belongs to the voice services).
-class ITtsPlayer {
- public:
-  virtual ~ITtsPlayer() {}
-  virtual bool SupportsFeature(int32 feature) const = 0;
-  // 0 (none) to 3 for a text in the first language read by a voice of the
-  // second.
-  virtual int32 GetSupportLevel(const TLanguageCode& first, const TLanguageCode& second) const = 0;
-  virtual TLanguageCode GetVoiceLanguage() const = 0;
-  // The sound service converts phonemes of the pair at the capability.
-  virtual bool HasPhonemeConversion(const TLanguageCode& first, const TLanguageCode& second,
-                                    int32 capability) const = 0;
-};
+namespace Audio {
 
 class IPrompt {
  public:
   virtual ~IPrompt() {}
-  // The speech player; null for recorded voices.
-  virtual ITtsPlayer* GetPlayer() const { return nullptr; }
+  // The speech player; null while none is registered.
+  virtual ISoundPlayer* GetPlayer() const = 0;
+  // Whether the sound service converts phonetic texts of the first language
+  // for a voice of the second at a player capability (1, 2 or 4).
+  virtual bool HasPhonemeConversion(const TLanguageCode& first, const TLanguageCode& second,
+                                    int32 capability) const = 0;
   // Empties the queued ids and texts.
   virtual void Clear() = 0;
   virtual void AddSoundId(uint16 id) = 0;

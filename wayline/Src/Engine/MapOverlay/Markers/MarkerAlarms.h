@@ -1,15 +1,13 @@
-// What the alarm service uses of the marker overlays until they land: the
-// marker data an overlay owns (the flags word with the nearest and
-// second-nearest alarm marks and the alarm distance), a reference to one
-// marker, its public wrapper, and the overlays of the service's collection,
+// The marker overlays as the alarm service sees them: the marker data an
+// overlay owns (the flags word with the nearest and second-nearest alarm
+// marks and the alarm distance), a reference to one marker, the public
+// wrapper of a marker alarm, and the overlays of the service's collection,
 // each of which adds its markers inside the alarm area.
 #pragma once
-#include <new>
 #include <vector>
 
-#include "MarkerApi.h"
-
 #include "Engine/MapOverlay/Markers/MarkerOverlayRegistry.h"
+#include "Engine/MapOverlay/Markers/MarkerOverlayWrapper.h"
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/TQ7Types.h"
 
@@ -20,29 +18,29 @@ struct TMarkerData {
   int32 alarmDistance = -1;
 };
 
-// One marker: its handle (not owned here) and its data.
+// One marker: a shared reference to its icon (which owns the marker) and
+// its data.
 struct TMarkerReference {
-  const void* handle = nullptr;
+  CMarkerOverlayWrapper::TIconPtr icon;
   TMarkerData* data = nullptr;
 };
 
-// The public wrapper of an alarm's marker reference.
-class CAlarmMarkerWrapper : public tq7Api::IMarkerWrapper {
+// The public wrapper of an alarm's marker: the overlay wrapper of the
+// marker, with the marker's data for the alarm marks.
+class CAlarmMarkerWrapper : public CMarkerOverlayWrapper {
  public:
-  explicit CAlarmMarkerWrapper(const TMarkerReference& marker) : m_marker(marker) {}
+  explicit CAlarmMarkerWrapper(const TMarkerReference& marker)
+      : CMarkerOverlayWrapper(marker.icon), m_data(marker.data) {}
   void Assign(const tq7Api::IMarkerWrapper& other) override {
+    CMarkerOverlayWrapper::Assign(other);
     const CAlarmMarkerWrapper* o = dynamic_cast<const CAlarmMarkerWrapper*>(&other);
-    m_marker = o ? o->m_marker : TMarkerReference();
+    m_data = o ? o->m_data : nullptr;
   }
-  uint32_t GetOverlayId() const override { return 0; }
-  tq7Api::IMarker* GetMarker() const override { return nullptr; }
-  tq7Api::IMarkerWrapper* Clone() const override { return new (std::nothrow) CAlarmMarkerWrapper(*this); }
-  void Release() override { delete this; }
-  const void* GetMarkerHandle() const { return m_marker.handle; }
-  TMarkerData* GetData() const { return m_marker.data; }
+  tq7Api::IMarkerWrapper* Clone() const override { return new CAlarmMarkerWrapper(*this); }
+  TMarkerData* GetData() const { return m_data; }
 
  private:
-  TMarkerReference m_marker;
+  TMarkerData* m_data;
 };
 
 // A marker overlay as the alarm check sees it.

@@ -1,0 +1,1 @@
+int Parts() { return 2; }

@@ -1,0 +1,1 @@
+int Product() { return 3; }

@@ -1,0 +1,2 @@
+#include "Standins/Thing.h"
+int UsesStandin() { return 4; }

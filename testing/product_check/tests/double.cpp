@@ -1,0 +1,1 @@
+int Double() { return 5; }
