@@ -423,20 +423,27 @@ TEST_F(SceneTest, TheBuildingsResourceTakesTheCurrentMapsDataset) {
 TEST_F(SceneTest, SelectMapOfTheCurrentIdTouchesNothing) {
   AttachView(5);
   ASSERT_NE(nullptr, scene().GetCurrentMap());
-  int inits = controller().inits;
+  // the controller is not set up again: its level limit stays as it was
+  const int32 limit = controller().GetLevelLimit();
+  controller().SetBaseMap(nullptr);
   size_t mark = Mark();
   EXPECT_TRUE(scene().SelectMap(5));
   EXPECT_TRUE(Since(mark).empty());
-  EXPECT_EQ(inits, controller().inits);
+  EXPECT_EQ(limit, controller().GetLevelLimit());
+  EXPECT_EQ(nullptr, controller().BaseMap());
   // Another id: detach, take, reset the world map, re-initialise the
   // controller, attach.
   WriteMap(6);
   CQTMapMgr* before = scene().GetCurrentMap();
   EXPECT_TRUE(before->IsAttached());
   scene().GetMultiMapMgr().CreateMap(5);  // held beyond the switch, to look at
+  controller().Links().worldGlobeState = true;  // as the globe view left it
   EXPECT_TRUE(scene().SelectMap(6));
-  std::vector<std::string> expected = {"CMapController::Init 1", "CMapController::DecideGlobeOrMap"};
-  EXPECT_EQ(expected, Since(mark));
+  // set up over the new map's base map, and the map view chosen again below
+  // the globe altitude
+  ASSERT_NE(nullptr, controller().BaseMap());
+  EXPECT_NE(CMapController::kUnset, controller().GetLevelLimit());
+  EXPECT_FALSE(controller().Links().worldGlobeState);
   EXPECT_FALSE(before->IsAttached());
   scene().GetMultiMapMgr().ReleaseMap(5);
   ASSERT_NE(nullptr, scene().GetCurrentMap());
@@ -500,8 +507,6 @@ TEST_F(SceneTest, NavigationFlagsUpdateOnlyTheNavigationDisplay) {
   const TLabelItemBase* orphan = PlantOrphanLabel();
   size_t mark = Mark();
   Tick();
-  std::vector<std::string> lines = Since(mark);
-  EXPECT_EQ(1, CountSince(mark, "CNavigationSys::UpdateFrame"));
   EXPECT_TRUE(HasLabel(orphan)) << "no label collection";
   EXPECT_EQ(0u, scene().GetRedrawMask());
   // Level 2 asked for and drawn.
@@ -520,14 +525,11 @@ TEST_F(SceneTest, FullFlagsRunTheCullingInOrder) {
   EXPECT_FALSE(HasLabel(orphan)) << "the labels were collected";
   std::vector<std::string> culling =
       Filter(Since(mark), {"CNavigationService::UpdateRouteDrawing",
-                           "Overlay::Cull", "ExtraResource::", "CNavigationSys::UpdateFrame",
-                           "PreparePathData",
-                           "CRenderer::BeginFrame"});
+                           "Overlay::Cull", "ExtraResource::", "CRenderer::BeginFrame"});
   culling.resize(std::find(culling.begin(), culling.end(), "CRenderer::BeginFrame") - culling.begin() + 1);
   std::vector<std::string> expected = {
       "CNavigationService::UpdateRouteDrawing",
-      "Overlay::Cull",           "ExtraResource::Culling",                 "CNavigationSys::UpdateFrame",
-      "PreparePathData",         "CRenderer::BeginFrame"};
+      "Overlay::Cull",           "ExtraResource::Culling",                 "CRenderer::BeginFrame"};
   EXPECT_EQ(expected, culling);
   // the map culled: its top-level tiles read
   EXPECT_TRUE(scene().GetCurrentMap()->AreVisibleTilesLoaded());
@@ -1098,7 +1100,6 @@ TEST_F(SceneTest, LateStartUpFailuresAreLoggedInTurn) {
     const char* failing;
     const char* message;
   } cases[] = {
-      {"CNavigationArrow::LateInit", "CNavigationArrow LateInit failed"},
       {"CNavInstructionsRenderer::Initialize", "CNavInstructionsRenderer Initialize failed"},
   };
   for (const Case& c : cases) {

@@ -17,7 +17,9 @@
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
 #include "Engine/ApiImpl/TransferStatistics.h"
 #include "Engine/Standins/Standins.h"
-#include "Engine/Standins/Camera.h"
+#include "Engine/Camera/3DCamera.h"
+#include "Engine/Camera/MapController.h"
+#include "Engine/Managers/AugReal.h"
 #include "Engine/Graphics/EngineRenderer.h"
 #include "Engine/Graphics/OpenGLStatus.h"
 #include <UICustomizationApi.h>

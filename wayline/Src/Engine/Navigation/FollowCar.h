@@ -199,6 +199,7 @@ class CArrowFollowCar : public IArrowFollowCar, public tq7Alloc {
   void Update(const vec2i& nextTurn) override;
   void Render(CRenderer& renderer) override;
   bool HitTest(int32 x, int32 y) const override { return m_pCar && m_pCar->IsPointInside(x, y); }
+  bool IsModelLoaded() const override { return m_pCar && m_pCar->IsLoaded(); }
   CFollowCar* GetCar() const { return m_pCar; }
 
  private:

@@ -3,7 +3,6 @@
 // direction cone around it.
 #pragma once
 #include "Engine/Graphics/OpenGLStatus.h"
-#include "Engine/Standins/Standins.h"
 #include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/TQ7Time.h"
@@ -73,6 +72,8 @@ class IArrowFollowCar {
     (void)x, (void)y;
     return false;
   }
+  // The car's model is loaded (the arrow then reports its own kind).
+  virtual bool IsModelLoaded() const = 0;
 };
 
 // A texture made from an icon: the icon drawn at its content size into the
@@ -117,9 +118,6 @@ class CNavigationArrow : public IOpenGLStatus, public tq7Alloc {
   // The following car of the augmented-reality view (owned; null for none).
   void SetFollowCar(IArrowFollowCar* car);
   IArrowFollowCar* GetFollowCar() const { return m_pFollowCar; }
-  // Makes the following car of the augmented-reality view (a stand-in in
-  // this build).
-  bool LateInit() { return standin::Call("CNavigationArrow::LateInit"); }
   // Keeps clones of the eight position textures (the earlier ones are
   // released).
   void SetGpsTexture(const tq7Api::IIcon* const icons[8]);
@@ -154,9 +152,9 @@ class CNavigationArrow : public IOpenGLStatus, public tq7Alloc {
     return out;
   }
   // The arrow's kind: the stored kind while the following car's model is
-  // there, else 2.
+  // loaded, else 2.
   void SetArrowKind(int32 kind) { m_nArrowKind = kind; }
-  int32 GetArrowKind() const { return m_pFollowCar ? m_nArrowKind : 2; }
+  int32 GetArrowKind() const { return m_pFollowCar && m_pFollowCar->IsModelLoaded() ? m_nArrowKind : 2; }
   const tq7Api::IIcon* GetGpsTexture(int32 i) const { return i >= 0 && i < 8 ? m_icons[i] : nullptr; }
   void Prepare(int32 positionState, bool cone);
   // Draws through the GL renderer (the textures are kept in it; release

@@ -105,7 +105,6 @@ class CNavigationSys : public INavigationEng, public tq7Alloc {
     if (m_pEngine) m_pEngine->SetRoutePreferenceValue(&value);
   }
   void AttachRouting(CRoutingEngine* routing) { m_pEngine->AttachRouting(routing); }
-  void UpdateArrowTextures() { standin::Record("CNavigationArrow::UpdateTextures"); }
   // A road limit in km/h in metres per second (-1 unknown); on roads of
   // countries that sign miles per hour the limit is first rounded to a
   // multiple of 5 mph.
@@ -257,7 +256,6 @@ class CNavigationSys : public INavigationEng, public tq7Alloc {
   // The symbols of the screen layer: the vehicle arrow, through the drawer
   // of the scene's GL side (nothing without one).
   void DrawSymbols() {
-    standin::Record("CNavigationSys::DrawSymbols");
     if (m_pSymbolsDrawer) m_pSymbolsDrawer->DrawSymbols(*this);
   }
   void SetSymbolsDrawer(INavigationSymbolsDrawer* drawer) { m_pSymbolsDrawer = drawer; }

@@ -211,7 +211,6 @@ void CNavigationSys::UpdateNavigationDisplay() {
 }
 
 void CNavigationSys::UpdateFrame() {
-  standin::Record("CNavigationSys::UpdateFrame");
   UpdatePendingCentring();
   if (!m_pEngine) return;
   CMapService* landmark = CStaticData::GetMapService();
