@@ -572,7 +572,6 @@ TEST_F(SceneTest, MapModeFrameOrder) {
       "Overlay::Draw",
       "CNavigationService::DrawRoute",
       "ExtraResource::Render",
-      "DrawPaths",
       "CSurfaceRenderer::DrawShadows",
       "CSurfaceRenderer::EndFrame 0 0",
       "CNavigationSys::DrawSymbols",

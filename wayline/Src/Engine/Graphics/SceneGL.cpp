@@ -15,7 +15,7 @@ TStreetArrowView ArrowView(const COpenGLRenderer& renderer) {
 }  // namespace
 
 CSceneGL::CSceneGL(CSceneMgr& scene, COpenGLRenderer& renderer)
-    : m_scene(scene), m_renderer(renderer), m_vbo(&renderer), m_cityModels(&renderer), m_arrows(&renderer, ArrowView(renderer)), m_overlays(&renderer),
+    : m_scene(scene), m_renderer(renderer), m_vbo(&renderer), m_cityModels(&renderer), m_pathStrips(&renderer), m_arrows(&renderer, ArrowView(renderer)), m_overlays(&renderer),
       m_routes(&renderer, &m_routeTables), m_routeLabels(scene, &renderer),
       m_symbols(renderer) {}
 
@@ -49,6 +49,7 @@ void CSceneGL::Attach() {
   m_scene.SetRouteLabelRenderer(&m_routeLabels);
   m_renderer.RegisterObserver(&m_routes);
   m_scene.SetCityModelsRenderer(&m_cityModels);
+  m_scene.GetPaths().SetStrips(&m_pathStrips);
   m_scene.GetNavigationSys().SetSymbolsDrawer(&m_symbols);
   // a lost context: the landmarks and the surfaces forget their textures
   m_renderer.RegisterObserver(&m_scene.GetMapResExtMgr());
@@ -76,6 +77,7 @@ void CSceneGL::Detach() {
     surfaces->OnContextReset();
   }
   m_scene.SetCityModelsRenderer(nullptr);
+  m_scene.GetPaths().SetStrips(nullptr);
   // The arrow's textures go with this renderer; the next one makes them anew.
   if (m_scene.GetNavigationSys().GetSymbolsDrawer() == &m_symbols) m_scene.GetNavigationSys().SetSymbolsDrawer(nullptr);
   m_scene.GetNavigationSys().GetArrow()->ReleaseTextures(m_renderer);

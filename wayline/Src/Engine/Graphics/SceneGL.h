@@ -1,9 +1,9 @@
 // The GL side of a scene: what the scene draws through, made over the
 // engine's GL renderer and put into the scene — the map tiles' vertex-buffer
-// canvas, the one-way arrow canvas, the displayed routes' canvas, the city
-// models' drawing and the 3D landmarks' drawing and the building blocks'
-// textures by the scene's surface renderer — and taken out of it again when
-// the GL side goes.
+// canvas, the one-way arrow canvas, the displayed routes' canvas, the drawn
+// paths' strips, the city models' drawing and the 3D landmarks' drawing and
+// the building blocks' textures by the scene's surface renderer — and taken
+// out of it again when the GL side goes.
 #pragma once
 #include <memory>
 
@@ -91,6 +91,7 @@ class CSceneGL {
   COpenGLRenderer& m_renderer;
   CMapVBOCanvasGL m_vbo;
   CCityModelsGL m_cityModels;
+  CPathStripsGL m_pathStrips;
   CStreetArrowCanvasGL m_arrows;
   COverlayCanvasGL m_overlays;
   CLineTables m_routeTables;
