@@ -12,7 +12,9 @@
 #include "Engine/Managers/SceneRoadLabels.h"
 #include "Engine/Managers/SceneMapResExt.h"
 #include "Engine/MapResExt/Buildings.h"
+#include "Engine/Navigation/FollowCar.h"
 #include "Engine/QTMap/QTreeNode.h"
+#include "../Platform/platform_fixture.h"
 #include "engine_fixture.h"
 #include "MapOverlay/overlay_owner.h"
 #include "support/recording_nav_instructions_renderer.h"
@@ -1110,6 +1112,41 @@ TEST_F(SceneTest, LateStartUpFailuresAreLoggedInTurn) {
   }
   EXPECT_TRUE(scene().LateInit());
   scene().SetNavInstructions(nullptr);
+}
+
+// The late start makes the arrow's following car once; when memory for the
+// car or for the arrow's hold of it runs out, the start fails and says so,
+// and the next start makes it.
+TEST_F(SceneTest, TheLateStartMakesTheFollowingCarOrFailsWithoutMemory) {
+  CNavigationArrow* arrow = scene().GetNavigationSys().GetArrow();
+  ASSERT_TRUE(scene().LateInit());
+  auto* follow = dynamic_cast<CArrowFollowCar*>(arrow->GetFollowCar());
+  ASSERT_NE(nullptr, follow);
+  ASSERT_NE(nullptr, follow->GetCar());
+  EXPECT_FALSE(follow->IsModelLoaded()) << "no archive yet";
+  EXPECT_TRUE(scene().LateInit());
+  EXPECT_EQ(follow, arrow->GetFollowCar()) << "made once";
+  for (size_t block : {sizeof(CFollowCar), sizeof(CArrowFollowCar)}) {
+    SCOPED_TRACE(block);
+    arrow->SetFollowCar(nullptr);
+    const uint32 before = mm()->GetUsage();
+    bool started = true;
+    // Blocks of that size asked for before are given until the car's is refused.
+    for (int skip = 0; skip < 32 && started; ++skip) {
+      log().lines.clear();
+      testing_platform::FailingHeap::InstallForBlock(block, skip);
+      started = scene().LateInit();
+      testing_platform::FailingHeap::Remove();
+      if (started) arrow->SetFollowCar(nullptr);
+    }
+    ASSERT_FALSE(started);
+    EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "Allocation for m_pFollowCar failed!"));
+    EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "CNavigationArrow LateInit failed"));
+    EXPECT_EQ(nullptr, arrow->GetFollowCar());
+    EXPECT_EQ(before, mm()->GetUsage()) << "nothing kept of the half-made car";
+    EXPECT_TRUE(scene().LateInit());
+    EXPECT_NE(nullptr, arrow->GetFollowCar());
+  }
 }
 
 TEST_F(SceneTest, ExtrasAndNavigationStartUp) {

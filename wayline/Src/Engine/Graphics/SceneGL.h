@@ -16,6 +16,7 @@
 #include "Engine/Graphics/SurfaceRendererHW.h"
 #include "Engine/Navigation/NavigationSys.h"
 
+class CFollowCar;
 class CSceneMgr;
 
 // The shown routes' labels on GL: map points through the scene's map
@@ -82,11 +83,15 @@ class CSceneGL {
   CSurfaceRendererHW* GetSurfaces() const;
   CStreetArrowCanvasGL& GetArrowCanvas() { return m_arrows; }
   CRouteCanvasGL& GetRouteCanvas() { return m_routes; }
-  // A frame begins: the route outlines take the camera's longitude scale.
-  void BeginFrame(float longitudeScale) { m_routeTables.SetLongitudeScale(longitudeScale); }
+  // A frame begins: the route outlines take the camera's longitude scale;
+  // a following car made since the attach takes this renderer.
+  void BeginFrame(float longitudeScale);
   COverlayCanvasGL& GetOverlayCanvas() { return m_overlays; }
 
  private:
+  // The arrow's following car (made by the scene's late start), which
+  // makes its model on this renderer.
+  CFollowCar* FollowCar() const;
   CSceneMgr& m_scene;
   COpenGLRenderer& m_renderer;
   CMapVBOCanvasGL m_vbo;

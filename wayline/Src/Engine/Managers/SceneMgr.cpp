@@ -282,6 +282,10 @@ bool CSceneMgr::LateInit() {
     Log("World map late init failed!");
     return false;
   }
+  if (!m_navSys.GetArrow()->LateInit(&m_navSys)) {
+    Log("CNavigationArrow LateInit failed");
+    return false;
+  }
   if (m_pNavInstructions && !m_pNavInstructions->Initialize()) {
     Log("CNavInstructionsRenderer Initialize failed");
     return false;

@@ -10,6 +10,9 @@
 
 class CRenderer;
 class tq7POffscreen;
+struct TFollowCar;
+struct TFollowCarCamera;
+struct TFollowCarTurn;
 namespace tq7Api {
 class IIcon;
 }
@@ -57,6 +60,15 @@ class INavigationArrowView {
   virtual bool IsGuidanceRunning() { return false; }
 };
 
+// What the following car of the arrow reads each frame: the follow-car
+// point, the next manoeuvre and the camera values; false when there is
+// nothing to show.
+class IFollowCarSource {
+ public:
+  virtual ~IFollowCarSource() {}
+  virtual bool GetFollowCar(TFollowCar* info, TFollowCarTurn* turn, TFollowCarCamera* camera) = 0;
+};
+
 // The vehicle of the augmented-reality view, to which the arrow hands its
 // drawing there (the following car model).
 class IArrowFollowCar {
@@ -74,6 +86,8 @@ class IArrowFollowCar {
   }
   // The car's model is loaded (the arrow then reports its own kind).
   virtual bool IsModelLoaded() const = 0;
+  // The GL context was lost: the car's own textures went with it.
+  virtual void OnContextReset() {}
 };
 
 // A texture made from an icon: the icon drawn at its content size into the
@@ -118,6 +132,9 @@ class CNavigationArrow : public IOpenGLStatus, public tq7Alloc {
   // The following car of the augmented-reality view (owned; null for none).
   void SetFollowCar(IArrowFollowCar* car);
   IArrowFollowCar* GetFollowCar() const { return m_pFollowCar; }
+  // Makes the following car (once), which reads its values from the
+  // source; false, logged, when it cannot be made.
+  bool LateInit(IFollowCarSource* source);
   // Keeps clones of the eight position textures (the earlier ones are
   // released).
   void SetGpsTexture(const tq7Api::IIcon* const icons[8]);

@@ -43,7 +43,7 @@ class INavigationSymbolsDrawer {
   virtual void DrawSymbols(CNavigationSys& nav) = 0;
 };
 
-class CNavigationSys : public INavigationEng, public tq7Alloc {
+class CNavigationSys : public INavigationEng, public IFollowCarSource, public tq7Alloc {
  public:
   static constexpr uint32 kNoRoute = 0xFFFFFFFFu;
 
@@ -240,6 +240,11 @@ class CNavigationSys : public INavigationEng, public tq7Alloc {
   // for the map projection when correct; false when it has none.
   bool GetHeading(double* out, bool preferSensor, bool correct);
   void AdjustHeadingForProjection(double* heading);
+  // The following car's values: the smoother's follow-car point with its
+  // headings corrected for the projection, the next manoeuvre of the
+  // guidance record and the map camera's placement; false without a
+  // guidance engine or a map controller.
+  bool GetFollowCar(TFollowCar* info, TFollowCarTurn* turn, TFollowCarCamera* camera) override;
   // The map rotation: the vehicle heading in the map service's heading-up
   // views, else the controller's own rotation.
   float GetViewRotation();

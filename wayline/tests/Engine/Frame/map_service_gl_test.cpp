@@ -10,8 +10,10 @@
 #include "map_service_gl_fixture.h"
 #include "Engine/ApiImpl/LandmarkValues.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
+#include "Engine/Navigation/FollowCar.h"
 #include "MapControlsApi.h"
 #include "Platform/Periphery/ApiString.h"
+#include "support/car_archive.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -551,6 +553,38 @@ TEST_F(MapServiceGLTest, APathOfTheServiceIsDrawnInItsColoursWhileInView) {
   EXPECT_EQ(fill & 0xFFFFFF, Pixel(kWidth / 2 + 20, OnScreen(s, 151500, 4250630).y) & 0xFFFFFF);
   s->StopRendering();
   s->Release();
+}
+
+}  // namespace
+}  // namespace engine_test
+
+namespace engine_test {
+namespace {
+
+// The engine's start makes the arrow's following car; the scene's GL side
+// hands it the renderer it draws with, on which the car makes the meshes of
+// the archive it is given; the arrow then reports its own kind.
+TEST_F(EngineGLTest, TheFollowingCarMakesItsModelOnTheScenesRenderer) {
+  ASSERT_TRUE(StartOverAndorra());
+  CNavigationArrow* arrow = scene().GetNavigationSys().GetArrow();
+  auto* follow = dynamic_cast<CArrowFollowCar*>(arrow->GetFollowCar());
+  ASSERT_NE(nullptr, follow);
+  ASSERT_TRUE(Frame());
+  CFollowCar* car = follow->GetCar();
+  EXPECT_EQ(&glRenderer().GL(), car->GetRenderer());
+  arrow->SetArrowKind(1);
+  EXPECT_EQ(2, arrow->GetArrowKind()) << "no model yet";
+  const std::string path = phone + "car.bundle";
+  const car_archive::Bytes archive = car_archive::Bundle(car_archive::Archive(car_archive::Properties(car_archive::kCar)));
+  wayline_test::WriteFile(path, std::vector<uint8>(archive.begin(), archive.end()));
+  car->SetArchivePath(tq7PWString(path.c_str()));
+  ASSERT_TRUE(car->Load());
+  EXPECT_EQ(CFollowCar::kParts, car->GetMeshCount());
+  EXPECT_TRUE(follow->IsModelLoaded());
+  EXPECT_EQ(1, arrow->GetArrowKind());
+  // Without a place from guidance the car is not moved and draws no part.
+  follow->Update(vec2i(CNavigationArrow::kNone, CNavigationArrow::kNone));
+  EXPECT_EQ(0, car->GetPartCount());
 }
 
 }  // namespace
