@@ -36,7 +36,7 @@ class AugRealView : public testing_platform::PlatformTest {
     PlatformTest::SetUp();
     FakeClock::InstallForStopwatches();
     cv::setNumThreads(0);
-    ASSERT_TRUE(mc.Setup(false));
+    ASSERT_TRUE(mc.Init(false));
     mc.Links().screenWidth = 800;
     mc.Links().screenHeight = 480;
     mc.SetViewport(800, 480, nullptr);

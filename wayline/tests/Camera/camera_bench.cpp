@@ -133,7 +133,7 @@ struct ViewFixture {
     base.qtDepth = 10;
     base.tileSizes = sizes;
     mc.SetBaseMap(&base);
-    mc.Setup(false);
+    mc.Init(false);
     mc.SetViewport(480, 640, nullptr);
     C3DCamera& cam = mc.GetCamera();
     cam.SetPosition(1000000, 3000, 5000000);

@@ -19,7 +19,7 @@ class ControllerTest : public testing_platform::PlatformTest {
   void SetUp() override {
     PlatformTest::SetUp();
     FakeClock::InstallForStopwatches();
-    ASSERT_TRUE(mc.Setup(false));
+    ASSERT_TRUE(mc.Init(false));
     mc.Links().screenWidth = 480;
     mc.Links().screenHeight = 640;
     mc.SetViewport(480, 640, nullptr);

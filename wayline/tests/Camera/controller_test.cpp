@@ -79,7 +79,7 @@ TEST_F(Controller, DisplayLevelsWithHysteresis) {
   EXPECT_EQ(114688000, mc.GetDisplayLevelAltitude(21));
   EXPECT_EQ(114688000, mc.GetDisplayLevelAltitude(100));
   CMapController fresh;
-  ASSERT_TRUE(fresh.Setup(false));
+  ASSERT_TRUE(fresh.Init(false));
   EXPECT_TRUE(fresh.UpdateDisplayLevel(2500, true));
   EXPECT_EQ(5, fresh.GetDisplayLevelIndex());
   EXPECT_FALSE(fresh.UpdateDisplayLevel(3520, true));  // 3,500 + 210.4 is needed
@@ -96,7 +96,7 @@ TEST_F(Controller, DisplayLevelsWithHysteresis) {
 
 TEST_F(Controller, QuadtreeLevelsFollowTheBaseMapDepth) {
   CMapController c;
-  ASSERT_TRUE(c.Setup(false));
+  ASSERT_TRUE(c.Init(false));
   const CQTLevel& q = c.GetQTLevel();
   // Without a base map every display level maps to quadtree level 0.
   EXPECT_EQ(0, q.DisplayLevelToQTLevel(3));
@@ -116,7 +116,7 @@ TEST_F(Controller, QuadtreeLevelsFollowTheBaseMapDepth) {
   } cases[] = {{-1, 0, 14, 0}, {3500, 1, 13, 3500}, {60000, 5, 9, 56000}};
   for (const Case& k : cases) {
     CMapController v;
-    ASSERT_TRUE(v.Setup(false));
+    ASSERT_TRUE(v.Init(false));
     v.SetBaseMap(&base);
     if (k.height >= 0) {
       ASSERT_TRUE(v.UpdateDisplayLevel(k.height, false));
@@ -130,7 +130,7 @@ TEST_F(Controller, QuadtreeLevelsFollowTheBaseMapDepth) {
   // A display level beyond the base map's depth maps to quadtree level 0,
   // which maps back to the base map's depth 3: display level 3 + 6 - 1.
   CMapController far;
-  ASSERT_TRUE(far.Setup(false));
+  ASSERT_TRUE(far.Init(false));
   base.qtDepth = 3;
   far.SetBaseMap(&base);
   ASSERT_TRUE(far.UpdateDisplayLevel(60000, false));
@@ -144,7 +144,7 @@ TEST_F(Controller, QuadtreeLevelsFollowTheBaseMapDepth) {
 TEST_F(Controller, NoDisplayLevelsWithoutTheirTable) {
   CMapController c;
   testing_platform::FailingHeap::Install(1000);
-  EXPECT_FALSE(c.Setup(false));
+  EXPECT_FALSE(c.Init(false));
   testing_platform::FailingHeap::Remove();
   EXPECT_FALSE(c.UpdateDisplayLevel(2500, false));
   EXPECT_EQ(-1, c.GetDisplayLevelAltitude(3));
@@ -179,7 +179,7 @@ TEST_F(Controller, StateTextRoundTrip) {
   ASSERT_EQ(5, std::sscanf(text, "%d %d %d %f %f", &x, &h, &z, &t, &hd));
   EXPECT_EQ(3200000 * 32, x);
   CMapController other;
-  ASSERT_TRUE(other.Setup(false));
+  ASSERT_TRUE(other.Init(false));
   other.SetStateString(text);
   const C3DCamera& oc = other.GetCamera();
   EXPECT_EQ(cam().GetPosition().x, oc.GetPosition().x);
@@ -397,7 +397,7 @@ TEST_F(Controller, LevelLimitFromTheBaseMap) {
   mc.SetBaseMap(&base);
   View(100, 2000, 200, 60, 0);
   const vec3i before = cam().GetPosition();
-  ASSERT_TRUE(mc.Setup(true));
+  ASSERT_TRUE(mc.Init(true));
   EXPECT_EQ(before.x, cam().GetPosition().x);  // the camera is put back
   EXPECT_EQ(before.y, cam().GetPosition().y);
   EXPECT_NEAR(60, cam().GetTiltAngle(), 1e-3);
@@ -409,7 +409,7 @@ TEST_F(Controller, LevelLimitFromTheBaseMap) {
   View(100, mc.GetLevelValue(limit) * 3, 200, 90, 0);
   EXPECT_FALSE(mc.IsAtLevelLimit());
   mc.SetBaseMap(nullptr);
-  ASSERT_TRUE(mc.Setup(true));
+  ASSERT_TRUE(mc.Init(true));
   EXPECT_FALSE(mc.IsAtLevelLimit());
 }
 

@@ -107,7 +107,7 @@ class ViewPictures : public testing_platform::PlatformTest {
     if (ownArea) {
       ASSERT_EQ(1, _PThickLineShared::StartUp());
     }
-    ASSERT_TRUE(mc.Setup(false));
+    ASSERT_TRUE(mc.Init(false));
   }
   void TearDown() override {
     if (ownArea) _PThickLineShared::ShutDown();

@@ -3,7 +3,10 @@
 // frames by an engine error.
 #include "../Platform/platform_fixture.h"
 #include "engine_fixture.h"
+#include "Engine/Managers/AugReal.h"
 #include "Engine/MapOverlay/Markers/MarkerOverlayRegistry.h"
+#include "Engine/MapOverlay/OverlayQuadtreesManager.h"
+#include "Engine/Utils/OverlaysOffboard.h"
 
 namespace engine_test {
 namespace {
@@ -73,25 +76,50 @@ TEST_F(EngineTest, RendererOptionsNeedTheGrantOfRequirementEight) {
 // engine is deleted without touching what was never made, and nothing
 // stays allocated.
 TEST_F(EngineTest, EachFailingInitStepLogsAndLeavesNothing) {
+  // A step fails through a double's switch, or through the memory manager
+  // running out at the object's block.
   struct Case {
     const char* failing;
+    size_t block;
     const char* message;
     const char* sceneMessage;
   } cases[] = {
-      {"CCompassRenderer::Init", "Scene manager init failed!", "Compass renderer init failed"},
-      {"new CAugReal", "Scene manager init failed!", "Init(): Failed initializing m_pAugReal!"},
-      {"new CVanishingPointAnalysis", "Scene manager init failed!", "Init(): Failed initializing m_pAugReal!"},
-      {"new COverlayQuadtreesManager", "Scene manager init failed!", "Init(): Failed allocating m_pMapOverlays!"},
-      {"new CRecordingRenderer", "Renderer initialization failed!", nullptr},
-      {"new OverlaysOffboard", "Error creating overlays offboard communication object.", nullptr},
-      {"new CMarkerOverlayRegistry", "Error creating overall overlays manager.", nullptr},
+      {"CCompassRenderer::Init", 0, "Scene manager init failed!", "Compass renderer init failed"},
+      {"new CAugReal", sizeof(CAugReal), "Scene manager init failed!", "Init(): Failed initializing m_pAugReal!"},
+      {"new CVanishingPointAnalysis", sizeof(CVanishingPointAnalysis), "Scene manager init failed!",
+       "Init(): Failed initializing m_pAugReal!"},
+      {"new COverlayQuadtreesManager", sizeof(COverlayQuadtreesManager), "Scene manager init failed!",
+       "Init(): Failed allocating m_pMapOverlays!"},
+      {"new CRecordingRenderer", 0, "Renderer initialization failed!", nullptr},
+      {"new OverlaysOffboard", sizeof(OverlaysOffboard), "Error creating overlays offboard communication object.",
+       nullptr},
+      {"new CMarkerOverlayRegistry", sizeof(CMarkerOverlayRegistry), "Error creating overall overlays manager.",
+       nullptr},
   };
   uint32 before = mm()->GetUsage();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.failing);
-    standin::SetFailing(c.failing, true);
-    log().lines.clear();
-    EXPECT_FALSE(MakeEngine());
+    if (c.block) {
+      // Blocks of the object's size asked for before it are given in turn
+      // until the refusal is the object's: the creation stops at its step.
+      const char* step = c.sceneMessage ? c.sceneMessage : c.message;
+      bool made = true;
+      for (int skip = 0; skip < 128; ++skip) {
+        FailingHeap::InstallForBlock(c.block, skip);
+        log().lines.clear();
+        made = MakeEngine();
+        FailingHeap::Remove();
+        if (made) DestroyEngine();
+        if (!made && log().CountLevel(TQ7_LOG_ERROR, step) > 0) break;
+        before = mm()->GetUsage();  // (a refusal at another step may keep what it made)
+      }
+      EXPECT_FALSE(made);
+      EXPECT_EQ(1, log().CountLevel(TQ7_LOG_FATAL, "Out of memory allocating"));
+    } else {
+      standin::SetFailing(c.failing, true);
+      log().lines.clear();
+      EXPECT_FALSE(MakeEngine());
+    }
     EXPECT_EQ(nullptr, engine);
     EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, c.message));
     if (c.sceneMessage) {
@@ -321,9 +349,10 @@ TEST_F(EngineTest, AnEmptyRedrawMaskRunsNoSceneUpdate) {
   ASSERT_TRUE(MakeEngine());
   AttachView();
   Ticks(4);  // the start of rendering is drawn
+  const TLabelItemBase* orphan = PlantOrphanLabel();
   size_t mark = Mark();
   Ticks(50);
-  EXPECT_EQ(0, CountSince(mark, "CNavigationSys::UpdateFrame"));
+  EXPECT_TRUE(HasLabel(orphan)) << "no label collection";
   EXPECT_EQ(0, Frames(mark));
   EXPECT_EQ(0u, scene().GetRedrawMask());
 }
@@ -557,30 +586,39 @@ TEST_F(EngineTest, CameraCommandsRunEveryWantedFrame) {
   ASSERT_TRUE(MakeEngine());
   AttachView();
   Ticks(4);
+  // a tilted view, where a tilt about the pivot can go both ways
+  C3DCamera& camera = controller().GetCamera();
+  camera.Rotate(float(60 * M_PI / 180 - camera.GetAngle(C3DCamera::eAxeX)), C3DCamera::eAxeX);
+  camera.Set3DMode();
   engine->SetCameraCommand(0, true);
   engine->SetCameraCommand(4, true);
   engine->SetCameraCommand(6, true);
   controller().freeView = false;
   scene().SetRedrawFlags(3);
-  size_t mark = Mark();
+  const vec3i before = camera.GetPosition();
+  const float tilt = camera.GetTiltAngle();
   Tick();
-  std::vector<std::string> moves =
-      Filter(Since(mark), {"CMapController::KeyMove", "CMapController::ZoomStep", "CMapController::RotateStep"});
-  std::vector<std::string> expected = {"CMapController::KeyMove 2", "CMapController::ZoomStep 1",
-                                       "CMapController::RotateStep 0 1.000"};
-  EXPECT_EQ(expected, moves);
+  // bit 0 moves left (direction 2), bit 4 zooms in, bit 6 tilts down about
+  // the pivot by one step
+  EXPECT_LT(camera.GetPosition().x, before.x);
+  EXPECT_LT(camera.GetPosition().y, before.y);
+  const double step = 0.005 * 180 / M_PI;
+  EXPECT_NEAR(tilt + step, camera.GetTiltAngle(), 1e-3);
   EXPECT_TRUE(scene().GetMoveAction().running);
   EXPECT_EQ(2, scene().GetMoveAction().value);
   // The rotation step grows by 1.2 per tick.
-  mark = Mark();
+  const float second = camera.GetTiltAngle();
   Tick();
-  EXPECT_EQ(1, CountSince(mark, "CMapController::RotateStep 0 1.200"));
+  EXPECT_NEAR(second + 1.2 * step, camera.GetTiltAngle(), 1e-3);
   // At the zoom-in limit a running zoom action is stopped instead.
+  engine->SetCameraCommand(0, false);
+  engine->SetCameraCommand(6, false);
   scene().StartZoomAction(1);
-  controller().zoomInLimit = true;
-  mark = Mark();
+  const vec3i& p = camera.GetPosition();
+  camera.SetPositionS(p.x, int32(std::lround(controller().ZoomInLimitAltitude() * 32)), p.z, nullptr, true);
+  const int32 atLimit = camera.GetPosition().y;
   Tick();
-  EXPECT_EQ(0, CountSince(mark, "CMapController::ZoomStep"));
+  EXPECT_EQ(atLimit, camera.GetPosition().y);
   EXPECT_FALSE(scene().GetZoomAction().running);
 }
 

@@ -56,7 +56,8 @@ TEST_F(ScenePeripheryTest, HeldZoomRunsEveryFrameUntilItsStop) {
   Frame();
   EXPECT_GT(camera().GetAltitude(), altitudes[2]);
   // reaching the limit while held ends the zoom
-  controller().zoomOutLimit = true;
+  const vec3i& eye = camera().GetPosition();
+  camera().SetPositionS(eye.x, int32(std::lround(controller().ZoomOutLimitAltitude() * 32)), eye.z, nullptr, true);
   const float top = camera().GetAltitude();
   Frame();
   EXPECT_EQ(top, camera().GetAltitude());

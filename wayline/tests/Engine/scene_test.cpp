@@ -12,7 +12,9 @@
 #include "Engine/Managers/SceneRoadLabels.h"
 #include "Engine/Managers/SceneMapResExt.h"
 #include "Engine/MapResExt/Buildings.h"
+#include "Engine/Navigation/FollowCar.h"
 #include "Engine/QTMap/QTreeNode.h"
+#include "../Platform/platform_fixture.h"
 #include "engine_fixture.h"
 #include "MapOverlay/overlay_owner.h"
 #include "support/recording_nav_instructions_renderer.h"
@@ -423,20 +425,27 @@ TEST_F(SceneTest, TheBuildingsResourceTakesTheCurrentMapsDataset) {
 TEST_F(SceneTest, SelectMapOfTheCurrentIdTouchesNothing) {
   AttachView(5);
   ASSERT_NE(nullptr, scene().GetCurrentMap());
-  int inits = controller().inits;
+  // the controller is not set up again: its level limit stays as it was
+  const int32 limit = controller().GetLevelLimit();
+  controller().SetBaseMap(nullptr);
   size_t mark = Mark();
   EXPECT_TRUE(scene().SelectMap(5));
   EXPECT_TRUE(Since(mark).empty());
-  EXPECT_EQ(inits, controller().inits);
+  EXPECT_EQ(limit, controller().GetLevelLimit());
+  EXPECT_EQ(nullptr, controller().BaseMap());
   // Another id: detach, take, reset the world map, re-initialise the
   // controller, attach.
   WriteMap(6);
   CQTMapMgr* before = scene().GetCurrentMap();
   EXPECT_TRUE(before->IsAttached());
   scene().GetMultiMapMgr().CreateMap(5);  // held beyond the switch, to look at
+  controller().Links().worldGlobeState = true;  // as the globe view left it
   EXPECT_TRUE(scene().SelectMap(6));
-  std::vector<std::string> expected = {"CMapController::Init 1", "CMapController::DecideGlobeOrMap"};
-  EXPECT_EQ(expected, Since(mark));
+  // set up over the new map's base map, and the map view chosen again below
+  // the globe altitude
+  ASSERT_NE(nullptr, controller().BaseMap());
+  EXPECT_NE(CMapController::kUnset, controller().GetLevelLimit());
+  EXPECT_FALSE(controller().Links().worldGlobeState);
   EXPECT_FALSE(before->IsAttached());
   scene().GetMultiMapMgr().ReleaseMap(5);
   ASSERT_NE(nullptr, scene().GetCurrentMap());
@@ -500,8 +509,6 @@ TEST_F(SceneTest, NavigationFlagsUpdateOnlyTheNavigationDisplay) {
   const TLabelItemBase* orphan = PlantOrphanLabel();
   size_t mark = Mark();
   Tick();
-  std::vector<std::string> lines = Since(mark);
-  EXPECT_EQ(1, CountSince(mark, "CNavigationSys::UpdateFrame"));
   EXPECT_TRUE(HasLabel(orphan)) << "no label collection";
   EXPECT_EQ(0u, scene().GetRedrawMask());
   // Level 2 asked for and drawn.
@@ -520,14 +527,11 @@ TEST_F(SceneTest, FullFlagsRunTheCullingInOrder) {
   EXPECT_FALSE(HasLabel(orphan)) << "the labels were collected";
   std::vector<std::string> culling =
       Filter(Since(mark), {"CNavigationService::UpdateRouteDrawing",
-                           "Overlay::Cull", "ExtraResource::", "CNavigationSys::UpdateFrame",
-                           "PreparePathData",
-                           "CRenderer::BeginFrame"});
+                           "Overlay::Cull", "ExtraResource::", "CRenderer::BeginFrame"});
   culling.resize(std::find(culling.begin(), culling.end(), "CRenderer::BeginFrame") - culling.begin() + 1);
   std::vector<std::string> expected = {
       "CNavigationService::UpdateRouteDrawing",
-      "Overlay::Cull",           "ExtraResource::Culling",                 "CNavigationSys::UpdateFrame",
-      "PreparePathData",         "CRenderer::BeginFrame"};
+      "Overlay::Cull",           "ExtraResource::Culling",                 "CRenderer::BeginFrame"};
   EXPECT_EQ(expected, culling);
   // the map culled: its top-level tiles read
   EXPECT_TRUE(scene().GetCurrentMap()->AreVisibleTilesLoaded());
@@ -570,7 +574,6 @@ TEST_F(SceneTest, MapModeFrameOrder) {
       "Overlay::Draw",
       "CNavigationService::DrawRoute",
       "ExtraResource::Render",
-      "DrawPaths",
       "CSurfaceRenderer::DrawShadows",
       "CSurfaceRenderer::EndFrame 0 0",
       "CNavigationSys::DrawSymbols",
@@ -1098,7 +1101,6 @@ TEST_F(SceneTest, LateStartUpFailuresAreLoggedInTurn) {
     const char* failing;
     const char* message;
   } cases[] = {
-      {"CNavigationArrow::LateInit", "CNavigationArrow LateInit failed"},
       {"CNavInstructionsRenderer::Initialize", "CNavInstructionsRenderer Initialize failed"},
   };
   for (const Case& c : cases) {
@@ -1110,6 +1112,41 @@ TEST_F(SceneTest, LateStartUpFailuresAreLoggedInTurn) {
   }
   EXPECT_TRUE(scene().LateInit());
   scene().SetNavInstructions(nullptr);
+}
+
+// The late start makes the arrow's following car once; when memory for the
+// car or for the arrow's hold of it runs out, the start fails and says so,
+// and the next start makes it.
+TEST_F(SceneTest, TheLateStartMakesTheFollowingCarOrFailsWithoutMemory) {
+  CNavigationArrow* arrow = scene().GetNavigationSys().GetArrow();
+  ASSERT_TRUE(scene().LateInit());
+  auto* follow = dynamic_cast<CArrowFollowCar*>(arrow->GetFollowCar());
+  ASSERT_NE(nullptr, follow);
+  ASSERT_NE(nullptr, follow->GetCar());
+  EXPECT_FALSE(follow->IsModelLoaded()) << "no archive yet";
+  EXPECT_TRUE(scene().LateInit());
+  EXPECT_EQ(follow, arrow->GetFollowCar()) << "made once";
+  for (size_t block : {sizeof(CFollowCar), sizeof(CArrowFollowCar)}) {
+    SCOPED_TRACE(block);
+    arrow->SetFollowCar(nullptr);
+    const uint32 before = mm()->GetUsage();
+    bool started = true;
+    // Blocks of that size asked for before are given until the car's is refused.
+    for (int skip = 0; skip < 32 && started; ++skip) {
+      log().lines.clear();
+      testing_platform::FailingHeap::InstallForBlock(block, skip);
+      started = scene().LateInit();
+      testing_platform::FailingHeap::Remove();
+      if (started) arrow->SetFollowCar(nullptr);
+    }
+    ASSERT_FALSE(started);
+    EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "Allocation for m_pFollowCar failed!"));
+    EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "CNavigationArrow LateInit failed"));
+    EXPECT_EQ(nullptr, arrow->GetFollowCar());
+    EXPECT_EQ(before, mm()->GetUsage()) << "nothing kept of the half-made car";
+    EXPECT_TRUE(scene().LateInit());
+    EXPECT_NE(nullptr, arrow->GetFollowCar());
+  }
 }
 
 TEST_F(SceneTest, ExtrasAndNavigationStartUp) {

@@ -1,5 +1,6 @@
 // Engine view states between map services, the online state with the
 // engine's listeners, and the checks of the engine resource files.
+#include "../Platform/platform_fixture.h"
 #include "engine_fixture.h"
 #include "support/recording_nav_instructions_renderer.h"
 
@@ -91,22 +92,26 @@ TEST_F(ViewStateTest, RestoreWithoutAMapDropsTheCurrentMap) {
   // Planted after the save: the restore hands the manager the saved list, so
   // this label is no longer held by anyone and the test frees it.
   TLabelItemBase* planted = PlantOrphanLabel();
-  size_t mark = Mark();
+  // a view turned away from north, as the globe view left it
+  C3DCamera& camera = controller().GetCamera();
+  camera.Rotate(1.0f - camera.GetAngle(C3DCamera::eAxeY), C3DCamera::eAxeY);
+  controller().Links().worldGlobeState = true;
   engine->LoadViewState(a.record, 0);
   EXPECT_EQ(nullptr, scene().GetCurrentMap());
-  std::vector<std::string> expected = {"CMapController::Init 1"};  // from the map release only
-  EXPECT_EQ(expected, Filter(Since(mark), {"CMapController::"}));
+  // the map release sets the controller up again without turning it
+  EXPECT_NEAR(1.0, camera.GetAngle(C3DCamera::eAxeY), 1e-4);
+  EXPECT_TRUE(controller().Links().worldGlobeState);
   EXPECT_TRUE(labels().GetLabels().empty()) << "the labels were cleared";
   delete planted;
 
-  // With the map id and an unpositioned controller the view is set up again.
-  mark = Mark();
+  // With the map id and an unpositioned controller the view is set up
+  // again over the map: turned north at once, the map view chosen again.
   engine->LoadViewState(a.record, 3);
-  std::vector<std::string> again = Filter(Since(mark), {"CMapController::"});
-  std::vector<std::string> expectedAgain = {"CMapController::Init 1", "CMapController::DecideGlobeOrMap",
-                                            "CMapController::Init 1", "CMapController::TurnNorth 1",
-                                            "CMapController::DecideGlobeOrMap"};
-  EXPECT_EQ(expectedAgain, again);
+  EXPECT_TRUE(camera.IsNorthUp());
+  EXPECT_FALSE(controller().IsFreeViewMode()) << "at once";
+  ASSERT_NE(nullptr, controller().BaseMap());
+  EXPECT_NE(CMapController::kUnset, controller().GetLevelLimit());
+  EXPECT_FALSE(controller().Links().worldGlobeState);
 }
 
 TEST_F(ViewStateTest, EachViewKeepsItsWorldSquaresAndGlobe) {
@@ -147,9 +152,14 @@ TEST_F(ViewStateTest, ReleaseViewStateDropsTheViewPointers) {
 }
 
 TEST_F(ViewStateTest, CreateViewStateFailsWithTheController) {
+  // no memory for the controller's display levels
   TMapViewState record;
-  standin::SetFailing("CMapController::Init", true);
+  testing_platform::FailingHeap::InstallForBlock((CMapController::kDisplayLevels) * sizeof(float));
   EXPECT_FALSE(engine->CreateViewState(record, 0, 0, 10, 10));
+  EXPECT_EQ(0, testing_platform::FailingHeap::FailLeft().load()) << "the block was refused";
+  testing_platform::FailingHeap::Remove();
+  EXPECT_NE(nullptr, record.mapController);
+  EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "no memory for the display levels"));
   delete record.mapController;
   delete record.infoTool;
   standin::Reset();

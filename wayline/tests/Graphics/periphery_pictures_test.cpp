@@ -33,8 +33,11 @@ int32 Distance(uint32 a, uint32 b) {
 // Drawn path
 
 // Everything in view; fill 4 and border 8 map units wide in the route colours.
-struct PathCanvas : CPathCanvasGL {
-  explicit PathCanvas(COpenGLRenderer* r) : CPathCanvasGL(r) {}
+struct PathCanvas : IPathCanvas {
+  explicit PathCanvas(COpenGLRenderer* r) : strips(r) {}
+  void BeginBatch() override { strips.BeginBatch(); }
+  void Flush() override { strips.Flush(); }
+  void DrawArea(const vec2i* points, int32 count, uint32 colour) override { strips.DrawArea(points, count, colour); }
   bool IsRectVisible(const recti&) override { return true; }
   float GetAltitude() override { return 500; }
   uint32 GetRouteColour(int32 number) override { return number == 1 ? 0xFF00D000u : 0xFF005000u; }
@@ -43,6 +46,7 @@ struct PathCanvas : CPathCanvasGL {
   void DrawIcon(int32, const rectf&, uint32) override {}
   void DrawNumber(int32, const vec2&, int32, int32, uint32) override {}
   bool AddOccupied(const rectf&) override { return false; }
+  CPathStripsGL strips;
 };
 
 class PeripheryPicturesTest : public GraphicsTest {};

@@ -374,6 +374,7 @@ class RecordingCar : public IArrowFollowCar {
   ~RecordingCar() override { m_log->push_back("deleted"); }
   void Update(const vec2i& t) override { m_log->push_back("update " + std::to_string(t.x) + " " + std::to_string(t.y)); }
   void Render(CRenderer&) override { m_log->push_back("render"); }
+  bool IsModelLoaded() const override { return true; }
 
  private:
   std::vector<std::string>* m_log;

@@ -4,7 +4,10 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
 
 #include "Platform/TQ7MemMgr.h"
@@ -32,21 +35,48 @@ struct FailingHeap {
     static std::atomic<int> n{0};
     return n;
   }
-  static bool ShouldFail() {
+  // With a block size set, only blocks of that size asked for on the
+  // installing thread fail (0: every call counts).
+  static std::atomic<size_t>& BlockSize() {
+    static std::atomic<size_t> n{0};
+    return n;
+  }
+  static std::atomic<pthread_t>& Thread() {
+    static std::atomic<pthread_t> t{};
+    return t;
+  }
+  static bool ShouldFail(size_t bytes) {
+    const size_t only = BlockSize().load();
+    if (only != 0 && (bytes != only || !pthread_equal(pthread_self(), Thread().load()))) return false;
     ++Calls();
     if (Skip().load() > 0 && Skip().fetch_sub(1) > 0) return false;
     return FailLeft().load() > 0 && FailLeft().fetch_sub(1) > 0;
   }
-  static void* Malloc(size_t n) { return ShouldFail() ? nullptr : std::malloc(n); }
-  static void* Realloc(void* p, size_t n) { return ShouldFail() ? nullptr : std::realloc(p, n); }
+  static void* Malloc(size_t n) { return ShouldFail(n) ? nullptr : std::malloc(n); }
+  static void* Realloc(void* p, size_t n) { return ShouldFail(n) ? nullptr : std::realloc(p, n); }
   static void Install(int failures) {
     Calls() = 0;
     Skip() = 0;
+    BlockSize() = 0;
     FailLeft() = failures;
+    tq7PMemMgr::SetHeapFunctions(&Malloc, &Realloc);
+  }
+  // The memory manager's next engine block of this size (an object of a
+  // class: its sizeof) asked for on this thread, after skip blocks of that
+  // size were given, fails as when memory runs out: its first try and the
+  // try after the engine compacted its memory. The manager's blocks carry a
+  // prefix as wide as the strictest alignment.
+  static void InstallForBlock(size_t size, int skip = 0) {
+    Calls() = 0;
+    Skip() = skip;
+    Thread() = pthread_self();
+    BlockSize() = size + alignof(std::max_align_t);
+    FailLeft() = 2;
     tq7PMemMgr::SetHeapFunctions(&Malloc, &Realloc);
   }
   static void Remove() {
     FailLeft() = 0;
+    BlockSize() = 0;
     tq7PMemMgr::SetHeapFunctions(nullptr, nullptr);
   }
 };

@@ -934,7 +934,7 @@ class NodeTextsTest : public TileContentsTest {
   // before horizon line 5, between lines 5 and 6, and beyond line 6.
   bool TiltedView(CMapController& mc, camera_test::BaseTiles& tiles, vec2i& nearPoint, vec2i& between,
                   vec2i& beyond) {
-    if (!mc.Setup(false)) return false;
+    if (!mc.Init(false)) return false;
     mc.Links().screenWidth = 480;
     mc.Links().screenHeight = 640;
     mc.SetViewport(480, 640, nullptr);

@@ -25,8 +25,15 @@ class CRecordingRenderer : public IEngineRenderer {
   STANDIN_NEW(CRecordingRenderer)
   // The maker the engine tests name (a scene's recording renderer).
   static IEngineRenderer* Make(CSceneMgr* scene) { return new CRecordingRenderer(scene); }
-  explicit CRecordingRenderer(CSceneMgr* scene) : m_pScene(scene) {}
-  ~CRecordingRenderer() override {}
+  // It draws the navigation symbols of its scene, as the GL renderer's
+  // scene side does: each time as one journal line.
+  explicit CRecordingRenderer(CSceneMgr* scene) : m_pScene(scene) {
+    if (m_pScene) m_pScene->GetNavigationSys().SetSymbolsDrawer(&m_symbols);
+  }
+  ~CRecordingRenderer() override {
+    if (m_pScene && m_pScene->GetNavigationSys().GetSymbolsDrawer() == &m_symbols)
+      m_pScene->GetNavigationSys().SetSymbolsDrawer(nullptr);
+  }
 
   void BeginFrame() override { standin::Record("CRenderer::BeginFrame"); }
   // Ends the frame: the scene's screen layer, then the swap.
@@ -239,6 +246,9 @@ class CRecordingRenderer : public IEngineRenderer {
 
  protected:
   CSceneMgr* m_pScene;
+  struct TSymbols : INavigationSymbolsDrawer {
+    void DrawSymbols(CNavigationSys&) override { standin::Record("CNavigationSys::DrawSymbols"); }
+  } m_symbols;
   tq7std::vector<IOpenGLStatus*> m_observers;
   uint32 m_capabilities = 0;
   recti m_viewport{0, 0, 480, 640};

@@ -105,6 +105,19 @@ bool CMapController::StartHeadingAnimation(const vec2i& ptScreen, const float* a
   return true;
 }
 
+int CMapController::StartGlobeFlight() {
+  // over the point looked at, or the eye's own ground point before the
+  // first view update
+  vec2i centre(kUnset, kUnset);
+  GetViewCentre(centre);
+  const vec3d eye = EyeMap();
+  const bool known = centre.x != kUnset && centre.y != kUnset;
+  const double target[3] = {known ? double(centre.x) : eye.x, double(ClampToZoomRange(m_fGlobeAltitude)),
+                            known ? double(centre.y) : eye.z};
+  const float down[3] = {float(kPi / 2), 0, 0};
+  return StartFlyTo(target, down, false, false);
+}
+
 int CMapController::StartUpFlight(const float* from, const float* to) {
   if (m_iAnimating) return 0;
   vec2i screen = m_tLinks.pivot;
@@ -300,5 +313,5 @@ void CMapController::LeaveFreeViewMode() {
   m_bForcedPivot = false;
   m_bPivotStale = true;
   // Last, as the follow moves the camera again.
-  if (follow && m_pHost) m_pHost->FollowAfterAnimation(m_tLinks.followLevel);
+  if (follow && m_pHost) m_pHost->StartFollowing(m_tLinks.followLevel);
 }

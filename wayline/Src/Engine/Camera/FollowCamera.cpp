@@ -291,3 +291,27 @@ int CMapController::GetRowsAtTilt(float fDegrees) {
   UpdateView(false);
   return rows;
 }
+
+// ---------------------------------------------------------------------------
+// Follow mode
+
+void CMapController::StartFollow() {
+  freeView = false;
+  LeaveFreeViewMode();
+  if (m_tFollowTarget.x != kUnset && m_tFollowTarget.z != kUnset) {
+    C3DCamera& cam = *m_pCamera;
+    const float angles[3] = {TiltRad(), Heading(), cam.GetAngle(C3DCamera::eAxeZ)};
+    SetCameraPosition(vec3i(m_tFollowTarget.x, cam.GetPosition().y, m_tFollowTarget.z), m_tScreenPivot, 0, angles,
+                      false, false);
+  }
+  if (m_pHost) m_pHost->StartFollowing(-1);
+}
+
+void CMapController::ReturnToFollowed() {
+  EndFreeView();
+  if (!m_bFollowMode || m_tFollowTarget.x == kUnset || m_tFollowTarget.z == kUnset) return;
+  C3DCamera& cam = *m_pCamera;
+  const int32 altitude = m_tFollowTarget.y != kUnset ? m_tFollowTarget.y : cam.GetPosition().y;
+  const float angles[3] = {TiltRad(), Heading(), cam.GetAngle(C3DCamera::eAxeZ)};
+  SetCameraPosition(vec3i(m_tFollowTarget.x, altitude, m_tFollowTarget.z), m_tScreenPivot, 0, angles, false, false);
+}

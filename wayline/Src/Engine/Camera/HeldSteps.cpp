@@ -3,19 +3,16 @@
 #include "Engine/Camera/MapController.h"
 
 void CMapController::KeyMove(int32 direction) {
-  standin::Record("CMapController::KeyMove %d", direction);
   if (m_pCamera) PanStep(direction);
 }
 
 void CMapController::ZoomStep(bool in) {
-  standin::Record("CMapController::ZoomStep %d", in ? 1 : 0);
   if (!m_pCamera) return;
   if (in) ZoomInStep(0);
   else ZoomOutStep(0);
 }
 
 void CMapController::RotateStep(int32 kind, float step) {
-  standin::Record("CMapController::RotateStep %d %.3f", kind, step);
   if (!m_pCamera || kind < 0 || kind > 7) return;
   // the engine grows the step while the key is held
   m_tRotateStep.fCurrent = step;

@@ -115,7 +115,7 @@ bool CMapController::FillDisplayLevels() {
   return true;
 }
 
-bool CMapController::Setup(bool placeOnBaseMap) {
+bool CMapController::Init(bool placeOnBaseMap) {
   if (!FillDisplayLevels()) {
     TQ7_LOG(TQ7_LOG_ERROR, "no memory for the display levels");
     return false;
@@ -208,6 +208,8 @@ bool CMapController::IsAtLevelLimit() const {
 }
 
 void CMapController::SetCloseZoom(bool on) {
+  if (on == m_bCloseZoom) return;
+  m_bCloseZoom = on;
   if (on) {
     m_fMinAltitude = m_fZoomAltitudes[kZoomLevels - 1];
     m_fZoomAltitudes[kZoomLevels - 1] = 1.0f;
@@ -220,6 +222,14 @@ float CMapController::ZoomOutLimitAltitude() const {
   if (!m_tLinks.hasMapService) return m_fZoomAltitudes[kMinLevel];
   const int32 i = m_tLinks.zoomMin + kMinLevel;
   return m_fZoomAltitudes[i < 0 ? 0 : (i >= kZoomLevels ? kZoomLevels - 1 : i)];
+}
+
+bool CMapController::IsAtZoomInLimit() const {
+  return m_pCamera->GetPosition().y <= RoundHalfAway(double(ZoomInLimitAltitude()) * 32);
+}
+
+bool CMapController::IsAtZoomOutLimit() const {
+  return m_pCamera->GetPosition().y >= RoundHalfAway(double(ZoomOutLimitAltitude()) * 32);
 }
 
 float CMapController::ZoomInLimitAltitude() const {

@@ -7,7 +7,6 @@
 #include "Engine/Camera/3DCamera.h"
 #include "Engine/Camera/CameraAnimation.h"
 #include "Engine/QTMap/QTLevel.h"
-#include "Engine/Standins/Standins.h"
 #include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7Types.h"
 #include "Platform/stl/vector.h"
@@ -29,9 +28,8 @@ class CMapQTLevel : public CQTLevel {
 
 class CMapController : public tq7Alloc {
  public:
-  STANDIN_NEW(CMapController)
   enum { kZoomLevels = 122, kMinLevel = 17, kMaxLevel = 112, kDisplayLevels = 22 };
-  static const int32 kUnset = 0x7FFFFFFF;
+  static constexpr int32 kUnset = 0x7FFFFFFF;
 
   // The trapezium where the frustum meets the ground: c0..c3 then c0 again,
   // in map units and in camera units.
@@ -242,14 +240,10 @@ class CMapController : public tq7Alloc {
   CMapController(const CMapController&) = delete;
   CMapController& operator=(const CMapController&) = delete;
 
-  // The engine's set-up call (counted, and failing on request in engine
-  // tests) around the controller's own initialisation.
-  bool Init(bool placeOnBaseMap) {
-    standin::Record("CMapController::Init %d", placeOnBaseMap ? 1 : 0);
-    ++inits;
-    return !standin::Fails("CMapController::Init") && Setup(placeOnBaseMap);
-  }
-  bool Setup(bool placeOnBaseMap);
+  // Fills the display levels, sets the camera up and makes the animation on
+  // first use, and with placeOnBaseMap measures the level limit over the
+  // base map; false when memory runs out.
+  bool Init(bool placeOnBaseMap);
   void SetBaseMap(const TBaseMap* base) { m_bHasBase = base != nullptr; if (base) m_tBase = *base; }
   TLinks& Links() { return m_tLinks; }
   const TLinks& Links() const { return m_tLinks; }
@@ -259,9 +253,10 @@ class CMapController : public tq7Alloc {
    public:
     // The running view change ended: 0 finished, -34 cut short.
     virtual void AnimationEnded(int32 result) = 0;
-    // Follow the position once the animation ended, at this zoom level
-    // (-1 keeps the level).
-    virtual void FollowAfterAnimation(int32 level) = 0;
+    // The map service follows the vehicle from now on, at this zoom level
+    // (-1 keeps the level): after an animation that asked for it, or when
+    // the controller starts its follow mode.
+    virtual void StartFollowing(int32 level) = 0;
     // An animation starts or ends at this camera altitude: the layers and
     // map extensions shown there (flatMode: the camera draws the map).
     virtual void LayersAtAltitude(float altitude, bool flatMode) = 0;
@@ -279,6 +274,10 @@ class CMapController : public tq7Alloc {
   int GetCurrentLevel() const;
   bool IsAtLevelLimit() const;
   int32 GetLevelLimit() const { return m_iLevelLimit; }
+  // The close zoom of the augmented-reality view: the closest level's
+  // altitude becomes 1.0 while on (the camera comes down to eye height) and
+  // gets its own back when off; asking for the state it is in changes
+  // nothing.
   void SetCloseZoom(bool on);
   const float* GetZoomAltitudes() const { return m_fZoomAltitudes; }
   // The level of an altitude without the raise to the first usable level.
@@ -288,8 +287,10 @@ class CMapController : public tq7Alloc {
   float GetAltitude() const { return m_pCamera ? m_pCamera->GetAltitude() : 0.f; }
   bool IsAboveAltitudeThreshold() const { return GetAltitude() >= m_fGlobeAltitude; }
   bool IsGlobeAltitude(float a) const { return m_fGlobeAltitude <= a; }
-  bool IsAtZoomInLimit() const { return GetAltitude() <= ZoomInLimitAltitude(); }
-  bool IsAtZoomOutLimit() const { return GetAltitude() >= ZoomOutLimitAltitude(); }
+  // Compared in camera units: a camera put at a limit altitude holds it
+  // rounded to 1/32.
+  bool IsAtZoomInLimit() const;
+  bool IsAtZoomOutLimit() const;
   bool IsMapDetailAltitude() const;
   bool IsFarAltitude() const { return GetAltitude() >= m_fFarAltitude; }
   float FarAltitude() const { return m_fFarAltitude; }
@@ -550,20 +551,20 @@ class CMapController : public tq7Alloc {
   C3DCamera& GetCamera() { return camera; }
   const C3DCamera& GetCamera() const { return camera; }
 
-  // The engine's view commands, recorded until the pivot, follow, animation
-  // and zoom work builds them.
+  // Free view: an animation other than the route animation runs (or the
+  // view was moved away from the followed vehicle).
   bool IsFreeViewMode() const { return freeView || (m_iAnimating && m_pAnimation && m_pAnimation->m_iTag != 5); }
   bool HasPendingRestore() const { return pendingRestore; }
+  // Stops the running animation and marks the view for recomputing.
   void EndFreeView() {
-    standin::Record("CMapController::EndFreeView");
     freeView = false;
     m_uViewFlags |= 1;
     LeaveFreeViewMode();
   }
-  void ReturnToFollowed() {
-    standin::Record("CMapController::ReturnToFollowed");
-    freeView = false;
-  }
+  // Ends the free view as EndFreeView does and, while the map service
+  // follows the vehicle, puts the followed position back under the screen
+  // pivot at once (at the altitude of the last follow step).
+  void ReturnToFollowed();
   bool IsInGlobeRange() const { return inGlobeRange; }
   bool IsAtGlobeThreshold() const { return atGlobeThreshold; }
   bool IsPositioned() const { return positioned; }
@@ -573,44 +574,46 @@ class CMapController : public tq7Alloc {
     ++viewUpdateMarks;
     m_uViewFlags |= 1;
   }
-  void TurnNorth(bool atOnce) { standin::Record("CMapController::TurnNorth %d", atOnce ? 1 : 0); }
-  void DecideGlobeOrMap() { standin::Record("CMapController::DecideGlobeOrMap"); }
-  void StartFollow() { standin::Record("CMapController::StartFollow"); }
+  // The globe or the map view is chosen again for the camera as it is now
+  // (after the maps changed): UpdateGlobeMode forced.
+  void DecideGlobeOrMap() { UpdateGlobeMode(false, true); }
+  // The follow mode: the camera is put at once with the followed vehicle
+  // position (the last one handed to FollowPosition) under the screen
+  // pivot, and the map service follows the vehicle from now on.
+  void StartFollow();
   // What the scene's view modes ask (kept here until the controller builds
   // them): the start-up target (map x, z), the detail threshold level (-1:
-  // none; until the level table has its own, the first usable level), the flight to the globe view, the augmented-reality zoom factor
-  // and camera altitude, the default altitude (0: none) and whether the
-  // running animation ends in the map view.
+  // none; until the level table has its own, the first usable level), the
+  // augmented-reality camera altitude, the default altitude (0: none) and
+  // whether the running animation ends in the map view.
   bool HasTargetPosition() const { return hasTarget; }
   const vec2i& GetTargetPosition() const { return targetPosition; }
   bool IsDetailLevelReached() const {
     return detailThreshold >= 0 && GetLevelFromAltitude(GetAltitude()) >= detailThreshold;
   }
-  void StartGlobeFlight() { standin::Record("CMapController::StartGlobeFlight"); }
-  void SetARZoomFactor(bool on) {
-    arZoom = on;
-    standin::Record("CMapController::SetARZoomFactor %d", on ? 1 : 0);
-  }
-  bool IsARZoomFactor() const { return arZoom; }
+  // The flight to the globe view: from where the camera is, up to the globe
+  // altitude over the view centre, looking straight down with north up; 1
+  // when the flight runs.
+  int StartGlobeFlight();
+  bool IsCloseZoom() const { return m_bCloseZoom; }
   float GetARAltitude() const { return arAltitude; }
   float GetDefaultAltitude() const { return defaultAltitude; }
   bool IsAnimatingToMapView() const { return animatingToMap; }
   bool hasTarget = false;
   vec2i targetPosition;
   int32 detailThreshold = kMinLevel;
-  bool arZoom = false;
   float arAltitude = 1.7f;
   float defaultAltitude = 0;
   bool animatingToMap = false;
-  void SetZoomValue(float value) { standin::Record("CMapController::SetZoomValue %.0f", value); }
+  // The camera's scale: the camera goes to this altitude (map units) at
+  // once, over the same ground point, with its angles kept.
+  void SetZoomValue(float altitude);
   // The steps of held keys, once per frame: a move in direction 0-3 (the
   // pan step), a zoom step in or out, and camera step 0-7 with the engine's
   // growing step factor: 0 and 1 tilt down and up about the view's pivot, 2
   // and 3 turn left and right about it, 4 and 5 tilt the camera in place, 6
   // and 7 turn it in place.
   void KeyMove(int32 direction);
-  bool AtZoomInLimit() const { return zoomInLimit; }
-  bool AtZoomOutLimit() const { return zoomOutLimit; }
   void ZoomStep(bool in);
   void RotateStep(int32 kind, float step);
   // The pan, zoom and rotate step records (scale, current, limit each).
@@ -622,11 +625,8 @@ class CMapController : public tq7Alloc {
   bool inGlobeRange = false;
   bool atGlobeThreshold = false;
   bool positioned = true;
-  bool zoomInLimit = false;
-  bool zoomOutLimit = false;
   double unitsPerPixel = 0.0;  // the camera's, from the last UpdateView
   vec2i position;
-  int inits = 0;
   int updateViews = 0;
   int viewUpdateMarks = 0;
 
@@ -714,6 +714,7 @@ class CMapController : public tq7Alloc {
   TTileDisplayController m_tTileDisplay;
   float m_fMinTiltAngle = 15;
   float m_fMinAltitude;
+  bool m_bCloseZoom = false;
   float m_fFollowPitch = 0, m_fFollowHeadingOffset = 0, m_fFollowHeight = 1.2f;
   float m_fForcedFovAngle = 0;
   bool m_bAutomaticCameraAngle = true;

@@ -144,6 +144,19 @@ void CMapController::SetHeightAboveGround(float fHeight, bool bAlongView) {
   m_iSavedAltitude3D = m_iSavedAltitude2D = kNoAltitude;
 }
 
+void CMapController::SetZoomValue(float altitude) {
+  C3DCamera& cam = *m_pCamera;
+  const float a = ClampToZoomRange(altitude);
+  const vec2i centre(cam.GetScreenWidth() / 2, cam.GetScreenHeight() / 2);
+  vec2i ground;
+  if (!GroundUnderS(centre, ground)) {
+    const vec3i& p = cam.GetPosition();
+    ground = vec2i(p.x, p.z);
+  }
+  const float angles[3] = {TiltRad(), Heading(), cam.GetAngle(C3DCamera::eAxeZ)};
+  SetCameraPosition(vec3i(ground.x, RoundHalfAway(double(a) * 32), ground.y), centre, 0, angles, false, false);
+}
+
 float CMapController::ZoomDistance(float d) {
   if (d != 0) return d;
   // A key step: a quarter of the altitude plus one, up to the limit.

@@ -78,7 +78,7 @@ void CCityModelsGL::DrawPart(uint32 buffer, uint32 texture, uint32 first, uint32
   m_pRenderer->SetTextureCoordScale(0, false);
 }
 
-void CPathCanvasGL::DrawArea(const vec2i* points, int32 count, uint32 colour) {
+void CPathStripsGL::DrawArea(const vec2i* points, int32 count, uint32 colour) {
   if (count < 3) return;
   m_pRenderer->SetColor(colour, true);
   m_pRenderer->DrawAreaOGL(points, count, false, nullptr);

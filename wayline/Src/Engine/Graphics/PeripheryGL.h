@@ -28,14 +28,15 @@ class CCityModelsGL : public ICityModelsRenderer {
   COpenGLRenderer* m_pRenderer;
 };
 
-class CPathCanvasGL : public IPathCanvas {
+// The paths' strips, each drawn at once in its colour.
+class CPathStripsGL : public IPathStrips {
  public:
-  explicit CPathCanvasGL(COpenGLRenderer* renderer) : m_pRenderer(renderer) {}
+  explicit CPathStripsGL(COpenGLRenderer* renderer) : m_pRenderer(renderer) {}
   void BeginBatch() override {}
   void Flush() override {}
   void DrawArea(const vec2i* points, int32 count, uint32 colour) override;
 
- protected:
+ private:
   COpenGLRenderer* m_pRenderer;
 };
 

@@ -3,6 +3,7 @@
 #include "Engine/Camera/MapController.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/Managers/SceneSurfaces.h"
+#include "Engine/Navigation/FollowCar.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ TStreetArrowView ArrowView(const COpenGLRenderer& renderer) {
 }  // namespace
 
 CSceneGL::CSceneGL(CSceneMgr& scene, COpenGLRenderer& renderer)
-    : m_scene(scene), m_renderer(renderer), m_vbo(&renderer), m_cityModels(&renderer), m_arrows(&renderer, ArrowView(renderer)), m_overlays(&renderer),
+    : m_scene(scene), m_renderer(renderer), m_vbo(&renderer), m_cityModels(&renderer), m_pathStrips(&renderer), m_arrows(&renderer, ArrowView(renderer)), m_overlays(&renderer),
       m_routes(&renderer, &m_routeTables), m_routeLabels(scene, &renderer),
       m_symbols(renderer) {}
 
@@ -28,6 +29,17 @@ bool CSceneRouteLabelsGL::WorldToScreen(const vec2& map, vec2& screen) {
 }
 
 CSceneGL::~CSceneGL() { Detach(); }
+
+void CSceneGL::BeginFrame(float longitudeScale) {
+  m_routeTables.SetLongitudeScale(longitudeScale);
+  if (!m_bAttached) return;
+  if (CFollowCar* car = FollowCar()) car->SetRenderer(&m_renderer);
+}
+
+CFollowCar* CSceneGL::FollowCar() const {
+  auto* follow = dynamic_cast<CArrowFollowCar*>(m_scene.GetNavigationSys().GetArrow()->GetFollowCar());
+  return follow ? follow->GetCar() : nullptr;
+}
 
 void CSceneGL::NameSurfaceRendererMaker() { SetSurfaceRendererMaker(&CSurfaceRendererHW::Make); }
 
@@ -49,7 +61,9 @@ void CSceneGL::Attach() {
   m_scene.SetRouteLabelRenderer(&m_routeLabels);
   m_renderer.RegisterObserver(&m_routes);
   m_scene.SetCityModelsRenderer(&m_cityModels);
+  m_scene.GetPaths().SetStrips(&m_pathStrips);
   m_scene.GetNavigationSys().SetSymbolsDrawer(&m_symbols);
+  if (CFollowCar* car = FollowCar()) car->SetRenderer(&m_renderer);
   // a lost context: the landmarks and the surfaces forget their textures
   m_renderer.RegisterObserver(&m_scene.GetMapResExtMgr());
   if (CSurfaceRendererHW* surfaces = GetSurfaces()) {
@@ -76,9 +90,12 @@ void CSceneGL::Detach() {
     surfaces->OnContextReset();
   }
   m_scene.SetCityModelsRenderer(nullptr);
+  m_scene.GetPaths().SetStrips(nullptr);
   // The arrow's textures go with this renderer; the next one makes them anew.
   if (m_scene.GetNavigationSys().GetSymbolsDrawer() == &m_symbols) m_scene.GetNavigationSys().SetSymbolsDrawer(nullptr);
   m_scene.GetNavigationSys().GetArrow()->ReleaseTextures(m_renderer);
+  // the car's meshes and glow were made on this renderer
+  if (CFollowCar* car = FollowCar()) car->SetRenderer(nullptr);
   m_scene.SetStreetArrowCanvas(nullptr);
   m_scene.SetOverlayCanvas(nullptr);
   m_renderer.UnregisterObserver(&m_routes);

@@ -1,9 +1,9 @@
 // The GL side of a scene: what the scene draws through, made over the
 // engine's GL renderer and put into the scene — the map tiles' vertex-buffer
-// canvas, the one-way arrow canvas, the displayed routes' canvas, the city
-// models' drawing and the 3D landmarks' drawing and the building blocks'
-// textures by the scene's surface renderer — and taken out of it again when
-// the GL side goes.
+// canvas, the one-way arrow canvas, the displayed routes' canvas, the drawn
+// paths' strips, the city models' drawing and the 3D landmarks' drawing and
+// the building blocks' textures by the scene's surface renderer — and taken
+// out of it again when the GL side goes.
 #pragma once
 #include <memory>
 
@@ -16,6 +16,7 @@
 #include "Engine/Graphics/SurfaceRendererHW.h"
 #include "Engine/Navigation/NavigationSys.h"
 
+class CFollowCar;
 class CSceneMgr;
 
 // The shown routes' labels on GL: map points through the scene's map
@@ -82,15 +83,20 @@ class CSceneGL {
   CSurfaceRendererHW* GetSurfaces() const;
   CStreetArrowCanvasGL& GetArrowCanvas() { return m_arrows; }
   CRouteCanvasGL& GetRouteCanvas() { return m_routes; }
-  // A frame begins: the route outlines take the camera's longitude scale.
-  void BeginFrame(float longitudeScale) { m_routeTables.SetLongitudeScale(longitudeScale); }
+  // A frame begins: the route outlines take the camera's longitude scale;
+  // a following car made since the attach takes this renderer.
+  void BeginFrame(float longitudeScale);
   COverlayCanvasGL& GetOverlayCanvas() { return m_overlays; }
 
  private:
+  // The arrow's following car (made by the scene's late start), which
+  // makes its model on this renderer.
+  CFollowCar* FollowCar() const;
   CSceneMgr& m_scene;
   COpenGLRenderer& m_renderer;
   CMapVBOCanvasGL m_vbo;
   CCityModelsGL m_cityModels;
+  CPathStripsGL m_pathStrips;
   CStreetArrowCanvasGL m_arrows;
   COverlayCanvasGL m_overlays;
   CLineTables m_routeTables;

@@ -9,7 +9,6 @@
 #include "Engine/Managers/AugRealGeometry.h"
 #include "Engine/Managers/VanishingPointAnalysis.h"
 #include <CameraApi.h>
-#include "Engine/Standins/Standins.h"
 #include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7MemMgr.h"
 
@@ -17,7 +16,6 @@ class CSceneMgr;
 
 class CAugReal : public tq7Alloc {
  public:
-  STANDIN_NEW(CAugReal)
   enum EnumResetReason { eResetSurfaceOrientation = 0, eResetNewRoute = 1, eResetViewport = 2, eResetARStart = 3 };
 
   // What the view needs of its scene: the map controller and the vehicle's motion.

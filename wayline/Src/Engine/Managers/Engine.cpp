@@ -385,7 +385,7 @@ void CEngine::RunCameraCommands() {
       m_bRedraw = true;
     } else if (bit < 6) {
       bool in = bit == 4;
-      if (in ? mc->AtZoomInLimit() : mc->AtZoomOutLimit()) {
+      if (in ? mc->IsAtZoomInLimit() : mc->IsAtZoomOutLimit()) {
         if (m_pSceneMgr->GetZoomAction().running) m_pSceneMgr->StopZoomAction();
         // a held zoom that reached the limit ends and clears its bit
         CHeldMapActions* held = m_pSceneMgr->GetHeldMapActions();
@@ -588,7 +588,7 @@ void CEngine::TControllerHost::AnimationEnded(int32 result) {
     current->NotifyProgressListener(0, result);
 }
 
-void CEngine::TControllerHost::FollowAfterAnimation(int32 level) {
+void CEngine::TControllerHost::StartFollowing(int32 level) {
   CJSRServer* server = m_pEngine->m_pJSRServer;
   if (CMapService* current = server ? server->GetCurrentMapService() : nullptr)
     current->ShowCurrentPosition(false, nullptr, level);
@@ -619,7 +619,7 @@ bool CEngine::CreateViewState(TMapViewState& record, int32 x, int32 y, int32 wid
   record.viewportPending = false;
   record.cameraFade = 255;
   record.cameraAlpha = 0.0f;
-  mc->TurnNorth(true);
+  mc->RotateToNorth(false);
   return m_pRenderer->CreateViewState(record, x, y, width, height);
 }
 
@@ -681,7 +681,7 @@ void CEngine::LoadViewState(TMapViewState& record, uint32 mapId) {
   CQTMapMgr* map = m_pSceneMgr->GetCurrentMap();
   if (m_pMapController && !positioned && map && map->GetMapId() == mapId) {
     m_pMapController->Init(1);
-    if (!m_pMapController->GetCamera().straightDown) m_pMapController->TurnNorth(true);
+    if (!m_pMapController->GetCamera().straightDown) m_pMapController->RotateToNorth(false);
     m_pMapController->DecideGlobeOrMap();
   }
   m_pSceneMgr->GetNavigationService();

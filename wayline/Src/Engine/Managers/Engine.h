@@ -204,7 +204,7 @@ class CEngine : public tq7PTimer::PTimerObserver, public tq7Alloc {
    public:
     explicit TControllerHost(CEngine* engine) : m_pEngine(engine) {}
     void AnimationEnded(int32 result) override;
-    void FollowAfterAnimation(int32 level) override;
+    void StartFollowing(int32 level) override;
     void LayersAtAltitude(float altitude, bool flatMode) override;
 
    private:

@@ -91,7 +91,7 @@ bool CSceneMgr::CullScene(bool& allDataLoaded) {
       if (map && m_pEngine->IsOffboardConnected() && current && current->HasPendingOnlineRequest()) map = false;
       m_mapResExtMgr.Culling();
       m_navSys.UpdateFrame();
-      PreparePathData();
+      m_paths.Prepare();
       if (m_pLabelMgr) m_pLabelMgr->CollectLabels();
       m_horizon.Update();
     } else {
@@ -279,7 +279,7 @@ bool CSceneMgr::DrawScene() {
         return false;
       }
       DrawCityModels();
-      DrawPaths();
+      m_paths.Draw();
     } else if (GetCurrentMap()) {
       drawOverlays();
       if (nav) nav->DrawRoute();

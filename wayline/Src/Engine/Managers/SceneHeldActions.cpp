@@ -18,12 +18,12 @@ void CSceneHeldActions::StopAnimation() {
 
 bool CSceneHeldActions::AtZoomInLimit() {
   CMapController* mc = Controller();
-  return !mc || mc->AtZoomInLimit() || mc->IsAtZoomInLimit();
+  return !mc || mc->IsAtZoomInLimit();
 }
 
 bool CSceneHeldActions::AtZoomOutLimit() {
   CMapController* mc = Controller();
-  return !mc || mc->AtZoomOutLimit() || mc->IsAtZoomOutLimit();
+  return !mc || mc->IsAtZoomOutLimit();
 }
 
 float CSceneHeldActions::GetAltitude() {

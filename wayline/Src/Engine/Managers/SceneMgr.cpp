@@ -282,7 +282,7 @@ bool CSceneMgr::LateInit() {
     Log("World map late init failed!");
     return false;
   }
-  if (!m_navSys.GetArrow()->LateInit()) {
+  if (!m_navSys.GetArrow()->LateInit(&m_navSys)) {
     Log("CNavigationArrow LateInit failed");
     return false;
   }
@@ -504,7 +504,7 @@ bool CSceneMgr::ReleaseMap(bool centreOnMap) {
     mc->Init(1);
     if (centreOnMap) {
       mc->SetZoomValue(1400000.0f);
-      if (!mc->GetCamera().straightDown) mc->TurnNorth(true);
+      if (!mc->GetCamera().straightDown) mc->RotateToNorth(false);
     }
   }
   m_mapResExtMgr.ResetDatasets(false);
@@ -940,7 +940,7 @@ int32 CSceneMgr::SwitchAugmentedRealityCamera(bool on, int32 flag) {
     m_storedArView[1] = mc->GetAltitude();
     WriteCameraLimits(camera, 0.001f);
     mc->SetMinTiltAngle(-30);
-    mc->SetARZoomFactor(true);
+    mc->SetCloseZoom(true);
     vec2i gps(eye.x / 32, eye.z / 32);
     m_navSys.GetCurrentPosition(&gps);
     mc->SetCameraPosition(gps, mc->GetARAltitude(), centre, 0, nullptr, false, false);
@@ -950,7 +950,7 @@ int32 CSceneMgr::SwitchAugmentedRealityCamera(bool on, int32 flag) {
     m_bArFade = false;
     WriteCameraLimits(camera, 2.0f);
     mc->SetMinTiltAngle(15);
-    mc->SetARZoomFactor(false);
+    mc->SetCloseZoom(false);
     mc->SetForcedFovAngle(0);
     CMapService* service = GetCurrentMapService();
     const bool route = service && service->IsRouteAnimating();

@@ -17,7 +17,9 @@
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
 #include "Engine/ApiImpl/TransferStatistics.h"
 #include "Engine/Standins/Standins.h"
-#include "Engine/Standins/Camera.h"
+#include "Engine/Camera/3DCamera.h"
+#include "Engine/Camera/MapController.h"
+#include "Engine/Managers/AugReal.h"
 #include "Engine/Graphics/EngineRenderer.h"
 #include "Engine/Graphics/OpenGLStatus.h"
 #include <UICustomizationApi.h>
@@ -32,7 +34,9 @@
 #include "Engine/Managers/LayerGroups.h"
 #include "Engine/Managers/LayerMgr.h"
 #include "Engine/Managers/RenderStyleMgr.h"
-#include "Engine/Standins/MapRes.h"
+#include "Engine/MapRes/3DCityModels.h"
+#include "Engine/MapRes/ListInstalledMaps.h"
+#include "Engine/MapRes/ScenePaths.h"
 #include "Engine/Navigation/NavigationSys.h"
 #include "Engine/Navigation/HorizonData.h"
 #include "Engine/StringRes/StringResourceManager.h"
@@ -233,6 +237,9 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   // route labels are drawn).
   void SetRouteLabelRenderer(IRouteLabelRenderer* renderer) { m_pRouteLabelRenderer = renderer; }
   IRouteLabelRenderer* GetRouteLabelRenderer() const { return m_pRouteLabelRenderer; }
+  // The current map service's drawn paths (their strips drawn on the GL
+  // side's; none: the paths are culled but not drawn).
+  CScenePaths& GetPaths() { return m_paths; }
   // The view the displayed routes are culled and drawn for: the map
   // controller's.
   IRouteView* GetRouteView() { return &m_routeViewHost; }
@@ -776,6 +783,7 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   IScreenOverlays* m_pScreenOverlays = nullptr;
   CScaleBar m_scaleBar;
   CHorizonData m_horizon;
+  CScenePaths m_paths{*this};
   CCityModels* m_pCityModels = nullptr;
   CSceneCityModelsHost* m_pCityModelsHost = nullptr;
   CSceneHeldActions* m_pHeldActions = nullptr;

@@ -5,13 +5,11 @@
 #pragma once
 #include "Engine/Managers/vanishingptapi.h"
 #include <CameraApi.h>
-#include "Engine/Standins/Standins.h"
 #include "Platform/Thread.h"
 #include "Platform/ThreadSync.h"
 
 class CVanishingPointAnalysis : public tq7PThread {
  public:
-  STANDIN_NEW(CVanishingPointAnalysis)
   enum EMode { eModeNone = 0, eModeMaskLearning = 1, eModeLineCollection = 2 };
 
   CVanishingPointAnalysis();

@@ -4,7 +4,8 @@
 #pragma once
 #include <cfloat>
 
-#include "Engine/Standins/Camera.h"
+#include "Engine/Camera/3DCamera.h"
+#include "Engine/Camera/MapController.h"
 #include "Engine/Landmarks/LandmarkRes.h"
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/MapRes/WorldMap/SceneWorldMap.h"

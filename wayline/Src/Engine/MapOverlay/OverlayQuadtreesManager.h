@@ -6,14 +6,12 @@
 #include "Engine/MapOverlay/OverlayQuadtree.h"
 #include "Engine/Utils/OnlineDataStorage.h"
 #include "Platform/Timers.h"
-#include "Engine/Standins/Standins.h"
 
 class C3DCamera;
 class IOverlaySelection;
 
 class COverlayQuadtreesManager : public tq7PEmulTimer, public COnlineDataStorage::TStorage {
  public:
-  STANDIN_NEW(COverlayQuadtreesManager)
   enum : uint32 { kNoTimer = 0xFFFFFFFFu };
   COverlayQuadtreesManager() = default;
   ~COverlayQuadtreesManager() override;

@@ -169,6 +169,7 @@ bool CPathBase::Render(IPathCanvas& canvas, uint32 fill, uint32 border) {
   canvas.Flush();
   const std::vector<vec2d>* markers = GetMarkers();
   if (markers && !markers->empty()) {
+    canvas.BeginMarkers();
     for (size_t k = 0; k < markers->size(); ++k) {
       vec2 s;
       if (!canvas.ProjectToScreen((*markers)[k].x, (*markers)[k].y, s)) continue;
@@ -177,6 +178,7 @@ bool CPathBase::Render(IPathCanvas& canvas, uint32 fill, uint32 border) {
       canvas.DrawNumber(int32(k + 1), vec2(s.x - 3, s.y - 3), 16, 1, fill);
       canvas.AddOccupied(square);
     }
+    canvas.EndMarkers();
   }
   return true;
 }

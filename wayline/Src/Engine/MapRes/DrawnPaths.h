@@ -14,10 +14,19 @@
 
 class CPathBase;
 
-// What the paths need of the map controller, the layers and the renderer.
-class IPathCanvas {
+// The border and fill strips of the paths on the renderer.
+class IPathStrips {
  public:
-  virtual ~IPathCanvas() {}
+  virtual ~IPathStrips() {}
+  virtual void BeginBatch() = 0;
+  virtual void Flush() = 0;
+  // A triangle strip in camera units (1/32 map units).
+  virtual void DrawArea(const vec2i* points, int32 count, uint32 colour) = 0;
+};
+
+// What the paths need of the map controller, the layers and the renderer.
+class IPathCanvas : public IPathStrips {
+ public:
   virtual bool IsRectVisible(const recti& rect) = 0;
   virtual float GetAltitude() = 0;
   // The route group's layer colour number (1 fill, 3 border).
@@ -25,11 +34,10 @@ class IPathCanvas {
   // Route line widths of selection 0 (fill) and 1 (border).
   virtual float GetRouteLineWidth(int32 selection) = 0;
   virtual float GetLongitudeScale() { return 1.0f; }
-  virtual void BeginBatch() = 0;
-  virtual void Flush() = 0;
-  // A triangle strip in camera units (1/32 map units).
-  virtual void DrawArea(const vec2i* points, int32 count, uint32 colour) = 0;
-  // Markers: screen projection, icon quad and number.
+  // Markers: drawn in screen coordinates between these two; screen
+  // projection, icon quad and number.
+  virtual void BeginMarkers() {}
+  virtual void EndMarkers() {}
   virtual bool ProjectToScreen(double longitude, double latitude, vec2& screen) = 0;
   virtual void DrawIcon(int32 icon, const rectf& square, uint32 colour) = 0;
   virtual void DrawNumber(int32 number, const vec2& at, int32 fontSize, int32 style, uint32 colour) = 0;

@@ -74,6 +74,13 @@ bool CFollowCar::DecodeProperties(tq7PStream* stream, CarProperties* out) {
   return out->valid != 0;
 }
 
+void CFollowCar::SetRenderer(COpenGLRenderer* renderer) {
+  if (renderer == m_pRenderer) return;
+  Unload();
+  m_pRenderer = renderer;
+  if (!m_path.IsEmpty()) m_reload = true;
+}
+
 void CFollowCar::SetArchivePath(const tq7PWString& path) {
   const wchar* a = path.IsEmpty() ? u"" : path.GetString();
   const wchar* b = m_path.IsEmpty() ? u"" : m_path.GetString();

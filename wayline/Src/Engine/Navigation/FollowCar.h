@@ -83,6 +83,11 @@ class CFollowCar : public tq7Alloc {
   // complete record was decoded.
   static bool DecodeProperties(tq7PStream* stream, CarProperties* out);
 
+  // The renderer the meshes are made on (null: none, nothing loads). A
+  // new renderer drops the model of the old one; a set path loads again
+  // before the next update.
+  void SetRenderer(COpenGLRenderer* renderer);
+  COpenGLRenderer* GetRenderer() const { return m_pRenderer; }
   // A new path requests a reload before the next update.
   void SetArchivePath(const tq7PWString& path);
   const tq7PWString& GetArchivePath() const { return m_path; }
@@ -179,15 +184,6 @@ class CFollowCar : public tq7Alloc {
   TFollowCamera m_camera;
 };
 
-// What the following car of the arrow reads each frame: the follow-car
-// point, the next manoeuvre and the camera values; false when there is
-// nothing to show.
-class IFollowCarSource {
- public:
-  virtual ~IFollowCarSource() {}
-  virtual bool GetFollowCar(TFollowCar* info, TFollowCarTurn* turn, TFollowCarCamera* camera) = 0;
-};
-
 // The arrow's following car: the model (owned) moved with the source's
 // values and drawn in the arrow's place.
 class CArrowFollowCar : public IArrowFollowCar, public tq7Alloc {
@@ -199,6 +195,10 @@ class CArrowFollowCar : public IArrowFollowCar, public tq7Alloc {
   void Update(const vec2i& nextTurn) override;
   void Render(CRenderer& renderer) override;
   bool HitTest(int32 x, int32 y) const override { return m_pCar && m_pCar->IsPointInside(x, y); }
+  bool IsModelLoaded() const override { return m_pCar && m_pCar->IsLoaded(); }
+  void OnContextReset() override {
+    if (m_pCar) m_pCar->OnContextReset();
+  }
   CFollowCar* GetCar() const { return m_pCar; }
 
  private:

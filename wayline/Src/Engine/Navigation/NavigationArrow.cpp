@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include <IconApi.h>
+
+#include "Engine/Navigation/FollowCar.h"
 #include "Platform/Imaging/Offscreen.h"
 #include "Platform/Logger.h"
 #include "Platform/TQ7Types.h"
@@ -53,6 +55,21 @@ CNavigationArrow::~CNavigationArrow() {
 void CNavigationArrow::OnContextReset() {
   m_arrowTexture.Forget();
   m_circleTexture.Forget();
+  if (m_pFollowCar) m_pFollowCar->OnContextReset();
+}
+
+bool CNavigationArrow::LateInit(IFollowCarSource* source) {
+  if (m_pFollowCar) return true;
+  // The model comes with the GL side's renderer and the archive path.
+  CFollowCar* car = new CFollowCar(nullptr);
+  IArrowFollowCar* follow = car ? new CArrowFollowCar(car, source) : nullptr;
+  if (!follow) {
+    delete car;
+    TQ7_LOG(TQ7_LOG_ERROR, "Allocation for m_pFollowCar failed!");
+    return false;
+  }
+  m_pFollowCar = follow;
+  return true;
 }
 
 void CNavigationArrow::SetGpsTexture(const tq7Api::IIcon* const icons[8]) {

@@ -3,7 +3,6 @@
 // direction cone around it.
 #pragma once
 #include "Engine/Graphics/OpenGLStatus.h"
-#include "Engine/Standins/Standins.h"
 #include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/TQ7Time.h"
@@ -11,6 +10,9 @@
 
 class CRenderer;
 class tq7POffscreen;
+struct TFollowCar;
+struct TFollowCarCamera;
+struct TFollowCarTurn;
 namespace tq7Api {
 class IIcon;
 }
@@ -58,6 +60,15 @@ class INavigationArrowView {
   virtual bool IsGuidanceRunning() { return false; }
 };
 
+// What the following car of the arrow reads each frame: the follow-car
+// point, the next manoeuvre and the camera values; false when there is
+// nothing to show.
+class IFollowCarSource {
+ public:
+  virtual ~IFollowCarSource() {}
+  virtual bool GetFollowCar(TFollowCar* info, TFollowCarTurn* turn, TFollowCarCamera* camera) = 0;
+};
+
 // The vehicle of the augmented-reality view, to which the arrow hands its
 // drawing there (the following car model).
 class IArrowFollowCar {
@@ -73,6 +84,10 @@ class IArrowFollowCar {
     (void)x, (void)y;
     return false;
   }
+  // The car's model is loaded (the arrow then reports its own kind).
+  virtual bool IsModelLoaded() const = 0;
+  // The GL context was lost: the car's own textures went with it.
+  virtual void OnContextReset() {}
 };
 
 // A texture made from an icon: the icon drawn at its content size into the
@@ -117,9 +132,9 @@ class CNavigationArrow : public IOpenGLStatus, public tq7Alloc {
   // The following car of the augmented-reality view (owned; null for none).
   void SetFollowCar(IArrowFollowCar* car);
   IArrowFollowCar* GetFollowCar() const { return m_pFollowCar; }
-  // Makes the following car of the augmented-reality view (a stand-in in
-  // this build).
-  bool LateInit() { return standin::Call("CNavigationArrow::LateInit"); }
+  // Makes the following car (once), which reads its values from the
+  // source; false, logged, when it cannot be made.
+  bool LateInit(IFollowCarSource* source);
   // Keeps clones of the eight position textures (the earlier ones are
   // released).
   void SetGpsTexture(const tq7Api::IIcon* const icons[8]);
@@ -154,9 +169,9 @@ class CNavigationArrow : public IOpenGLStatus, public tq7Alloc {
     return out;
   }
   // The arrow's kind: the stored kind while the following car's model is
-  // there, else 2.
+  // loaded, else 2.
   void SetArrowKind(int32 kind) { m_nArrowKind = kind; }
-  int32 GetArrowKind() const { return m_pFollowCar ? m_nArrowKind : 2; }
+  int32 GetArrowKind() const { return m_pFollowCar && m_pFollowCar->IsModelLoaded() ? m_nArrowKind : 2; }
   const tq7Api::IIcon* GetGpsTexture(int32 i) const { return i >= 0 && i < 8 ? m_icons[i] : nullptr; }
   void Prepare(int32 positionState, bool cone);
   // Draws through the GL renderer (the textures are kept in it; release

@@ -43,7 +43,7 @@ class INavigationSymbolsDrawer {
   virtual void DrawSymbols(CNavigationSys& nav) = 0;
 };
 
-class CNavigationSys : public INavigationEng, public tq7Alloc {
+class CNavigationSys : public INavigationEng, public IFollowCarSource, public tq7Alloc {
  public:
   static constexpr uint32 kNoRoute = 0xFFFFFFFFu;
 
@@ -105,7 +105,6 @@ class CNavigationSys : public INavigationEng, public tq7Alloc {
     if (m_pEngine) m_pEngine->SetRoutePreferenceValue(&value);
   }
   void AttachRouting(CRoutingEngine* routing) { m_pEngine->AttachRouting(routing); }
-  void UpdateArrowTextures() { standin::Record("CNavigationArrow::UpdateTextures"); }
   // A road limit in km/h in metres per second (-1 unknown); on roads of
   // countries that sign miles per hour the limit is first rounded to a
   // multiple of 5 mph.
@@ -241,6 +240,11 @@ class CNavigationSys : public INavigationEng, public tq7Alloc {
   // for the map projection when correct; false when it has none.
   bool GetHeading(double* out, bool preferSensor, bool correct);
   void AdjustHeadingForProjection(double* heading);
+  // The following car's values: the smoother's follow-car point with its
+  // headings corrected for the projection, the next manoeuvre of the
+  // guidance record and the map camera's placement; false without a
+  // guidance engine or a map controller.
+  bool GetFollowCar(TFollowCar* info, TFollowCarTurn* turn, TFollowCarCamera* camera) override;
   // The map rotation: the vehicle heading in the map service's heading-up
   // views, else the controller's own rotation.
   float GetViewRotation();
@@ -257,7 +261,6 @@ class CNavigationSys : public INavigationEng, public tq7Alloc {
   // The symbols of the screen layer: the vehicle arrow, through the drawer
   // of the scene's GL side (nothing without one).
   void DrawSymbols() {
-    standin::Record("CNavigationSys::DrawSymbols");
     if (m_pSymbolsDrawer) m_pSymbolsDrawer->DrawSymbols(*this);
   }
   void SetSymbolsDrawer(INavigationSymbolsDrawer* drawer) { m_pSymbolsDrawer = drawer; }

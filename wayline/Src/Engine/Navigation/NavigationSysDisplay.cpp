@@ -10,6 +10,7 @@
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
+#include "Engine/Navigation/FollowCar.h"
 #include "Engine/Navigation/NavigationSys.h"
 #include "Platform/Logger.h"
 #include "Platform/Startup/StaticData.h"
@@ -211,7 +212,6 @@ void CNavigationSys::UpdateNavigationDisplay() {
 }
 
 void CNavigationSys::UpdateFrame() {
-  standin::Record("CNavigationSys::UpdateFrame");
   UpdatePendingCentring();
   if (!m_pEngine) return;
   CMapService* landmark = CStaticData::GetMapService();
@@ -255,6 +255,27 @@ void CNavigationSys::AdjustHeadingForProjection(double* heading) {
   // not kept by this build's map controller and route instances: the
   // heading stays as it is.
   (void)heading;
+}
+
+bool CNavigationSys::GetFollowCar(TFollowCar* info, TFollowCarTurn* turn, TFollowCarCamera* camera) {
+  CMapController* controller = m_pScene ? m_pScene->GetMapController() : nullptr;
+  if (!m_pEngine || !controller) return false;
+  m_pEngine->ComputeFollowCarInfo(info);
+  AdjustHeadingForProjection(&info->dHeading);
+  AdjustHeadingForProjection(&info->dOutputHeading);
+  turn->kind = m_navInfo.nNextType;
+  turn->distance = m_navInfo.nDistToNextTurn;
+  turn->noIndicator = m_navInfo.bNoRoute != 0;
+  // The model is placed in the space the frame is drawn in: from the
+  // camera's origin, less its grid offset (camera units), with its
+  // longitude scales.
+  const C3DCamera& cam = controller->GetCamera();
+  camera->origin = vec2d(double(cam.m_origin.x) / 32.0, double(cam.m_origin.y) / 32.0);
+  camera->firstScale = cam.GetLongitudeScale();
+  camera->secondScale = cam.GetInverseLongitudeScale();
+  camera->offsetX = float(cam.m_gridOffset.x);
+  camera->offsetZ = float(cam.m_gridOffset.y);
+  return true;
 }
 
 float CNavigationSys::GetViewRotation() {

@@ -6,7 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include "Engine/Standins/Standins.h"
 #include "Engine/Utils/HTTPOffboard.h"
 #include "Engine/Utils/OnlineDataStorage.h"
 #include "Engine/Utils/OverlayTransfers.h"
@@ -30,7 +29,6 @@ class IProgressListener;
 
 class OverlaysOffboard : public HttpEngineObserver {
  public:
-  STANDIN_NEW(OverlaysOffboard)
   typedef TOverlayInfoRecord OverlayInfo;
   typedef std::vector<CMarkerOverlayInfo> TOverlaysList;
   typedef std::shared_ptr<TOverlaysList> TSharedOverlaysList;

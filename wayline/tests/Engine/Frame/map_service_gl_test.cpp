@@ -10,8 +10,10 @@
 #include "map_service_gl_fixture.h"
 #include "Engine/ApiImpl/LandmarkValues.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
+#include "Engine/Navigation/FollowCar.h"
 #include "MapControlsApi.h"
 #include "Platform/Periphery/ApiString.h"
+#include "support/car_archive.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -485,5 +487,105 @@ TEST_F(MapServiceGLTest, NightColoursDarkenTheMapAtOnceOrOverTheirTransition) {
   s->StopRendering();
   s->Release();
 }
+}  // namespace
+}  // namespace engine_test
+
+namespace engine_test {
+namespace {
+
+// A path an application put on the map service is drawn into the frame as
+// a fill between two border edges, in the colours it was added with, while
+// it is in view; out of view its link is dropped and nothing of it drawn.
+TEST_F(MapServiceGLTest, APathOfTheServiceIsDrawnInItsColoursWhileInView) {
+  CMapService* s = StartService();
+  ASSERT_NE(nullptr, s);
+  ASSERT_EQ(0, s->StartRendering(false, nullptr));
+  s->SetCenterEx(tq7ApiImpl::TCoordinates(42.5063, 1.5218, 1500), nullptr, nullptr, -1, vec2i(kWidth / 2, kHeight / 2),
+                 0, nullptr);
+  // west to east through the centre of the surface (longitude, latitude)
+  std::vector<vec2d> coordinates{{1.5150, 42.5063}, {1.5290, 42.5063}};
+  CCoordListPath path(&coordinates, nullptr, false);
+  const uint32 fill = 0xFFFF00FFu, border = 0xFF00FFFFu;  // magenta, yellow (red in the low byte)
+  ASSERT_EQ(0, s->GetPaths().Add(&path, border, fill));
+  ASSERT_TRUE(Frame());
+  ASSERT_TRUE(Frame());
+  testing_graphics::DumpFramebuffer(*gl, "drawn_path_andorra.png");
+  EXPECT_EQ(1u, path.GetVisibleLinks().size());
+  // Across the line at points along it: the fill on the line, the border
+  // on both sides of it, the map beyond.
+  const vec2i west = OnScreen(s, 151500, 4250630), east = OnScreen(s, 152900, 4250630);
+  ASSERT_NEAR(west.y, east.y, 1) << "the line runs across the screen";
+  int filled = 0, bordered = 0, probes = 0;
+  for (int x = 100; x < kWidth - 100; x += 50) {
+    ++probes;
+    const int y = west.y;
+    filled += (Pixel(x, y) & 0xFFFFFF) == (fill & 0xFFFFFF);
+    int above = 0, below = 0;
+    for (int d = 1; d < 30; ++d) {
+      above += (Pixel(x, y - d) & 0xFFFFFF) == (border & 0xFFFFFF);
+      below += (Pixel(x, y + d) & 0xFFFFFF) == (border & 0xFFFFFF);
+    }
+    bordered += above > 0 && below > 0;
+    EXPECT_NE(fill & 0xFFFFFF, Pixel(x, y - 60) & 0xFFFFFF) << x;
+  }
+  // (a label may lie over a few of them)
+  EXPECT_GE(filled, probes - 2);
+  EXPECT_GE(bordered, probes - 2);
+
+  // The view moved away, north by 0.05 degrees: the link is dropped and no
+  // pixel has the path's colours.
+  s->SetCenterEx(tq7ApiImpl::TCoordinates(42.5563, 1.5218, 1500), nullptr, nullptr, -1, vec2i(kWidth / 2, kHeight / 2),
+                 0, nullptr);
+  ASSERT_TRUE(Frame());
+  EXPECT_TRUE(path.GetVisibleLinks().empty());
+  int coloured = 0;
+  for (int y = 0; y < kHeight; y += 2)
+    for (int x = 0; x < kWidth; x += 2) {
+      const uint32 p = Pixel(x, y) & 0xFFFFFF;
+      coloured += p == (fill & 0xFFFFFF) || p == (border & 0xFFFFFF);
+    }
+  EXPECT_EQ(0, coloured);
+  // Back over it: taken into view again.
+  s->SetCenterEx(tq7ApiImpl::TCoordinates(42.5063, 1.5218, 1500), nullptr, nullptr, -1, vec2i(kWidth / 2, kHeight / 2),
+                 0, nullptr);
+  ASSERT_TRUE(Frame());
+  EXPECT_EQ(1u, path.GetVisibleLinks().size());
+  EXPECT_EQ(fill & 0xFFFFFF, Pixel(kWidth / 2 + 20, OnScreen(s, 151500, 4250630).y) & 0xFFFFFF);
+  s->StopRendering();
+  s->Release();
+}
+
+}  // namespace
+}  // namespace engine_test
+
+namespace engine_test {
+namespace {
+
+// The engine's start makes the arrow's following car; the scene's GL side
+// hands it the renderer it draws with, on which the car makes the meshes of
+// the archive it is given; the arrow then reports its own kind.
+TEST_F(EngineGLTest, TheFollowingCarMakesItsModelOnTheScenesRenderer) {
+  ASSERT_TRUE(StartOverAndorra());
+  CNavigationArrow* arrow = scene().GetNavigationSys().GetArrow();
+  auto* follow = dynamic_cast<CArrowFollowCar*>(arrow->GetFollowCar());
+  ASSERT_NE(nullptr, follow);
+  ASSERT_TRUE(Frame());
+  CFollowCar* car = follow->GetCar();
+  EXPECT_EQ(&glRenderer().GL(), car->GetRenderer());
+  arrow->SetArrowKind(1);
+  EXPECT_EQ(2, arrow->GetArrowKind()) << "no model yet";
+  const std::string path = phone + "car.bundle";
+  const car_archive::Bytes archive = car_archive::Bundle(car_archive::Archive(car_archive::Properties(car_archive::kCar)));
+  wayline_test::WriteFile(path, std::vector<uint8>(archive.begin(), archive.end()));
+  car->SetArchivePath(tq7PWString(path.c_str()));
+  ASSERT_TRUE(car->Load());
+  EXPECT_EQ(CFollowCar::kParts, car->GetMeshCount());
+  EXPECT_TRUE(follow->IsModelLoaded());
+  EXPECT_EQ(1, arrow->GetArrowKind());
+  // Without a place from guidance the car is not moved and draws no part.
+  follow->Update(vec2i(CNavigationArrow::kNone, CNavigationArrow::kNone));
+  EXPECT_EQ(0, car->GetPartCount());
+}
+
 }  // namespace
 }  // namespace engine_test

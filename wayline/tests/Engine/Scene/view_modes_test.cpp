@@ -212,28 +212,31 @@ TEST_F(ViewModeTest, TheMapLayersFollowTheDetailLevelAndTheLoadedTiles) {
 TEST_F(ViewModeTest, TheGlobeSwitchFliesToTheGlobeUnlessTheMapModeIsChosen) {
   controller().GetCamera().mode = 0;
   labels().AddLabel(new PlainLabel(65, 1, 1));
-  size_t mark = Mark();
   EXPECT_TRUE(scene().SetGlobeMode(true));
   EXPECT_TRUE(scene().IsGlobeMode());
   EXPECT_TRUE(scene().GetWorldMap().sphere.IsActive());
   EXPECT_TRUE(labels().GetLabels().empty());
-  EXPECT_EQ(1, CountSince(mark, "CMapController::StartGlobeFlight"));
+  // the camera flies up to the globe altitude, ending straight down
+  CMapController& mc = controller();
+  EXPECT_TRUE(mc.IsFreeViewMode());
+  EXPECT_NEAR(mc.GetGlobeAltitude(), mc.GetAnimationTo().y, 1);
+  mc.StepAnimation(true);
+  EXPECT_TRUE(mc.IsAboveAltitudeThreshold());
+  EXPECT_NEAR(90, mc.GetCamera().GetTiltAngle(), 1e-2);
   EXPECT_TRUE(scene().SetGlobeMode(false));
   EXPECT_FALSE(scene().IsGlobeMode());
   EXPECT_FALSE(scene().GetWorldMap().sphere.IsActive());
   // the controller's view already heads for the globe: no flight
   controller().inGlobeRange = true;
-  mark = Mark();
   EXPECT_TRUE(scene().SetGlobeMode(true));
   EXPECT_TRUE(scene().IsGlobeMode());
-  EXPECT_EQ(0, CountSince(mark, "CMapController::StartGlobeFlight"));
+  EXPECT_FALSE(mc.IsFreeViewMode());
   controller().inGlobeRange = false;
   // the following camera (mode 1) chooses the map mode itself
   EXPECT_TRUE(scene().SetGlobeMode(false));
   controller().GetCamera().mode = 1;
-  mark = Mark();
   EXPECT_TRUE(scene().SetGlobeMode(true));
-  EXPECT_EQ(0, CountSince(mark, "CMapController::StartGlobeFlight"));
+  EXPECT_FALSE(mc.IsFreeViewMode());
 }
 
 TEST_F(ViewModeTest, AugmentedRealityHasItsOwnCameraLimitsAndGivesTheViewBack) {
@@ -245,14 +248,14 @@ TEST_F(ViewModeTest, AugmentedRealityHasItsOwnCameraLimitsAndGivesTheViewBack) {
   ASSERT_EQ(1, scene().SwitchAugmentedRealityCamera(true, 0));
   EXPECT_FLOAT_EQ(0.001f, camera.GetPositionLimit(1));
   EXPECT_FLOAT_EQ(-30, mc.GetMinTiltAngle());
-  EXPECT_TRUE(mc.IsARZoomFactor());
+  EXPECT_TRUE(mc.IsCloseZoom());
   EXPECT_NEAR(60 * M_PI / 180, scene().GetStoredArView()[0], 1e-5);
   EXPECT_FLOAT_EQ(altitude, scene().GetStoredArView()[1]);
   EXPECT_NEAR(mc.GetARAltitude(), mc.GetAltitude(), 0.05);
   ASSERT_EQ(1, scene().SwitchAugmentedRealityCamera(false, 0));
   EXPECT_FLOAT_EQ(2.0f, camera.GetPositionLimit(1));
   EXPECT_FLOAT_EQ(15, mc.GetMinTiltAngle());
-  EXPECT_FALSE(mc.IsARZoomFactor());
+  EXPECT_FALSE(mc.IsCloseZoom());
   EXPECT_NEAR(altitude, mc.GetAltitude(), 0.05);
   EXPECT_NEAR(60 * M_PI / 180, camera.GetAngle(C3DCamera::eAxeX), 1e-3);
 }

@@ -4,12 +4,10 @@
 #pragma once
 #include "Engine/MapOverlay/Markers/MarkerOverlayInfo.h"
 #include "Engine/MapOverlay/Markers/MarkerOverlayManager.h"
-#include "Engine/Standins/Standins.h"
 #include "Platform/stl/deque.h"
 
 class CMarkerOverlayRegistry : public tq7Alloc {
  public:
-  STANDIN_NEW(CMarkerOverlayRegistry)
   struct TMarkerOverlayEntry {
     CMarkerOverlayManagerPtr m_OverlayPtr;
     uintptr_t m_Key = 0;  // the application's overlay address, or an online overlay's id

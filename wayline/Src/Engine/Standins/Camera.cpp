@@ -1,1 +1,0 @@
-#include "Engine/Standins/Camera.h"
