@@ -228,8 +228,6 @@ void* CMapService::QueryInterface(int32 interfaceId) {
   }
 }
 
-void CMapService::ResetViewState() { standin::Record("CMapService::ResetViewState"); }
-
 CMapController* CMapService::Controller() const {
   if (!m_pEngine || !viewState) return nullptr;
   return IsCurrent() ? m_pEngine->GetMapController() : viewState->mapController;
@@ -555,7 +553,6 @@ void CMapService::TakeBackContext() {
 }
 
 void CMapService::ActivateView() {
-  standin::Record("CMapService::ActivateView");
   LendContext(nullptr);
   LoadViewFromRecord();
 }
@@ -571,7 +568,6 @@ void CMapService::LoadViewFromRecord() {
 }
 
 void CMapService::DeactivateView() {
-  standin::Record("CMapService::DeactivateView");
   SaveViewToRecord();
 }
 
