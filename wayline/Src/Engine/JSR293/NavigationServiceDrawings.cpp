@@ -20,12 +20,47 @@
 #include "Platform/Periphery/RouteInstances.h"
 #include "Platform/System.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
+#include "SearchSys/inc/Routing/PRWaypoints.h"
+
+// The instance engine's route with its waypoint list: each waypoint's
+// position, icon, reference number, address texts, its display name as the
+// service names waypoints and its position matched onto the road (map
+// units).
+class CInstanceRouteSource : public CRouteEngineSource {
+ public:
+  explicit CInstanceRouteSource(CRoutingEngine* engine) : CRouteEngineSource(engine), m_pEngine(engine) {}
+  int32 GetWaypointCount() override {
+    CSSWaypoints* list = m_pEngine->GetWaypoints();
+    return list ? list->GetCount() : 0;
+  }
+  bool GetWaypoint(int32 i, TWaypoint& out) override {
+    CSSWaypoints* list = m_pEngine->GetWaypoints();
+    const TWayPoint* w = list && i >= 0 && i < list->GetCount() ? list->GetWaypoint(i) : nullptr;
+    if (!w) return false;
+    out.position = w->GetPosition();
+    out.icon = w->GetIconId();
+    out.number = w->GetRefId();
+    out.tileId = uint32(w->GetLinkTileId());
+    out.matched = m_pEngine->GetWaypointMapPosition(w, out.matchedPosition, 1);
+    tq7PWString name;
+    CNavigationService::GetWaypointName(*w, name, false);
+    out.displayName = name.GetString() ? name.GetString() : u"";
+    for (int32 t = 0; t < CBaseWaypoint::kTexts; ++t) {
+      const wchar* text = w->GetText(t).GetString();
+      out.texts[t] = text ? text : u"";
+    }
+    return true;
+  }
+
+ private:
+  CRoutingEngine* m_pEngine;
+};
 
 // What a drawing is bound to: the instance engine's route and the road
 // links of its map.
 struct TRouteBinding {
   TRouteBinding(CRoutingEngine* engine, CQTMap* map) : source(engine), roads(engine->GetMapReader(), map) {}
-  CRouteEngineSource source;
+  CInstanceRouteSource source;
   CRoadNetworkRouteMap roads;
 };
 
@@ -187,6 +222,8 @@ void CNavigationService::ShowRouteDrawing(uint32 id) {
   if (!e) return;
   e->drawing->UpdateRouteDrawing(CRouteDrawingData::ePD_Replaced, nullptr);
   e->drawing->Create();
+  // The waypoints inserted before the drawing existed get their records.
+  e->drawing->UpdateWaypoints(CRouteDrawingData::eWD_IfChanged, waypointLabels);
   RebuildPairs(*e, GetRouteInstanceData(id));
 }
 
