@@ -96,7 +96,6 @@ CNavigationService::~CNavigationService() {
 }
 
 int32 CNavigationService::FindMapIdAtPosition(int32 x, int32 y, int32 radius) {
-  if (mapAtPosition != kInstalledMapAtPosition) return mapAtPosition;
   CSceneMgr* scene = navservice::Scene();
   CInstalledMapsList* maps = scene ? scene->GetInstalledMaps() : nullptr;
   const int32 index = maps ? maps->FindMapAtPosition(vec2i(x, y), radius) : -1;

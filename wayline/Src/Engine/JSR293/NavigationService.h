@@ -763,11 +763,9 @@ class CNavigationService : public tq7Api::IRoutingService,
   TQ7::TAdvancedLocation simulatedLocation;
 
   // What guidance and the fly-over ask of the route they follow.
-  // The id of the installed map that covers (x, y) within the radius (map
-  // units), -1 when none; a test may fix the answer in mapAtPosition.
+  // The id of the installed map whose country the world map has at (x, y)
+  // within the radius (map units), -1 when none.
   int32 FindMapIdAtPosition(int32 x, int32 y, int32 radius);
-  static constexpr int32 kInstalledMapAtPosition = -TQ7INT_MAX - 1;
-  int32 mapAtPosition = kInstalledMapAtPosition;
   // The route instance's type (its engine's driving mode: 0 fastest, 1
   // shortest, 2 the route's own stored speeds); -1 for an absent instance.
   int32 GetRouteType(uint32 route) const;
