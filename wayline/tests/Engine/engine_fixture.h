@@ -76,8 +76,9 @@ class RecordingOverlays : public IScreenOverlays {
 // made for it; the service's own start made its layer and style managers.
 struct TestView {
   // The view starts without its branding watermark (a test that wants one
-  // shows it), so frames come only when something asks for them.
-  TestView() { service.HideWatermark(); }
+  // shows it), so frames come only when something asks for them. A service
+  // of the engine shows maps by their ids (SetMap).
+  explicit TestView(CEngine* engine = nullptr) : service(nullptr, engine, nullptr) { service.HideWatermark(); }
   CMapService service;
   TMapViewState record;
   CLayerMgr& layers{Started()};
@@ -165,9 +166,11 @@ class EngineTest : public wayline_test::ServiceHost {
   CRecordingRenderer& renderer() { return *static_cast<CRecordingRenderer*>(engine->GetRenderer()); }
 
   // A map service with a rendering area, made current, rendering, showing
-  // map mapId.
-  TestView& AttachView(uint32 mapId = 1, bool surface = true, int32 width = 480, int32 height = 640) {
-    views.emplace_back(new TestView());
+  // map mapId (a service of the engine with ofEngine).
+  TestView& AttachView(uint32 mapId = 1, bool surface = true, int32 width = 480, int32 height = 640,
+                       bool ofEngine = false) {
+    if (ofEngine) MakeResourceFiles();
+    views.emplace_back(new TestView(ofEngine ? engine : nullptr));
     TestView& v = *views.back();
     EXPECT_TRUE(engine->CreateViewState(v.record, 0, 0, width, height));
     v.record.surfaceAttached = surface;

@@ -2,6 +2,7 @@
 // navigation service's route, the world map's city names from the squares
 // in view (dropping the countries an installed map covers), and what the
 // country labels read of the scene.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,45 +12,40 @@
 #include "Engine/QTMap/QTMapLoader.h"
 #include "engine_fixture.h"
 #include "Labels/plain_source.h"
-#include "support/route_fakes.h"
+#include "town_route.h"
 
 namespace engine_test {
 namespace {
 
-using namespace route_fakes;
-
-IRouteSource::TWaypoint Wp(int32 x, int32 y, const char16_t* name) {
-  IRouteSource::TWaypoint w;
-  w.position = w.matchedPosition = vec2i(x, y);
-  w.matched = true;
-  w.displayName = name;
+// A waypoint of the town's street 2.
+CBaseWaypoint OnStreet2(int32 east) {
+  CBaseWaypoint w;
+  w.SetPosition(OnStreet(2, east));
   return w;
 }
 
-// A straight route with the flags Home and Work, its drawing data made for
-// the current map service.
-struct HomeWorkRoute {
-  FakeRoute route;
-  FakeMap map;
-  FakeView view;
-  int service = 0;
-  CRouteDrawingData data{&route, &map};
-  bool Make() {
-    StraightRoute(route, map, 4, 100);
-    route.waypoints = {Wp(kOx, kOy + 50, u"Home"), Wp(kOx + 400, kOy + 50, u"Work")};
-    if (!data.Create()) return false;
-    data.SetCurrentState(&service);
-    return true;
-  }
-};
-
-class SceneLabelsTest : public EngineTest {
+class SceneLabelsTest : public TownRouteHost<EngineTest> {
  protected:
-  // The engine with a map service, and the route made.
-  bool StartWithRoute(HomeWorkRoute& r) {
-    if (!MakeEngine()) return false;
-    AttachView(1);
-    return r.Make();
+  // The engine with a map service over the town, a route along street
+  // 2 calculated and shown, the view on the town.
+  void StartWithRoute() {
+    ASSERT_TRUE(MakeEngine());
+    TestView& v = AttachView(1, true, 480, 640, true);
+    ASSERT_NO_FATAL_FAILURE(CalculateTownRoute(1, {OnStreet(2, 100), OnStreet(2, 700)}, id));
+    nav = scene().GetNavigationService();
+    routing = nav->GetRouteInstanceData(id);
+    ASSERT_NO_FATAL_FAILURE(ShowTownRoute(v.service, id));
+    controller().SetView(recti(kTownX0, kTownY0, kTownX0 + 900, kTownY0 + 900), 6);
+  }
+  // The route bound to the navigation, its drawing culled for the view.
+  void Bind() {
+    scene().GetNavigationSys().SetRoutingObj(nullptr, id, server->GetClient(), 0xFFFFFFFFu);
+    Cull();
+  }
+  void Cull() { nav->UpdateRouteDrawing(); }
+  void TearDown() override {
+    if (nav) scene().GetNavigationSys().SetRoutingObj(nullptr, CNavigationSys::kNoRoute, nullptr, 0xFFFFFFFFu);
+    TownRouteHost<EngineTest>::TearDown();
   }
   template <class T>
   std::vector<const T*> Labels(int32 layer) {
@@ -59,20 +55,27 @@ class SceneLabelsTest : public EngineTest {
         if (const T* t = dynamic_cast<const T*>(l)) out.push_back(t);
     return out;
   }
+  // The waypoint labels' numbers and places (map units), by number.
+  std::vector<std::pair<int32, vec2i>> WaypointPlaces() {
+    std::vector<std::pair<int32, vec2i>> out;
+    for (const TWaypointLabel* l : Labels<TWaypointLabel>(kLayerWAYP))
+      out.push_back({l->m_nNumber, vec2i(l->m_WorldPos.x / 32, l->m_WorldPos.y / 32)});
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return out;
+  }
+  using Places = std::vector<std::pair<int32, vec2i>>;
+  uint32 id = 0;
+  CNavigationService* nav = nullptr;
+  CRoutingEngine* routing = nullptr;
 };
 
 TEST_F(SceneLabelsTest, TheNavigationServicesRouteGetsItsWaypointFlags) {
-  HomeWorkRoute r;
-  ASSERT_TRUE(StartWithRoute(r));
-  CRouteWaypointLabels relay(&labels());
-  ASSERT_TRUE(r.data.UpdateWaypoints(0, &relay));
-  r.data.Culling(&r.view);
-  CNavigationService* nav = scene().GetNavigationService();
-  ASSERT_NE(nullptr, nav);
-
-  labels().CollectLabels();  // no route shown yet
+  ASSERT_NO_FATAL_FAILURE(StartWithRoute());
+  Cull();
+  labels().CollectLabels();  // no route bound yet
   EXPECT_TRUE(Labels<TWaypointLabel>(kLayerWAYP).empty());
-  nav->drawingData = &r.data;
+  Bind();
+  scene().GetNavigationSys().SetNavigationActive(false);  // not the navigation route
   labels().CollectLabels();
   std::vector<const TWaypointLabel*> w = Labels<TWaypointLabel>(kLayerWAYP);
   ASSERT_EQ(2u, w.size());
@@ -80,63 +83,58 @@ TEST_F(SceneLabelsTest, TheNavigationServicesRouteGetsItsWaypointFlags) {
   const TWaypointLabel* destination = w[0]->m_nIndex == 0 ? w[1] : w[0];
   EXPECT_EQ(6036, start->m_nIconId);
   EXPECT_EQ(6034, destination->m_nIconId);
-  EXPECT_EQ(u"1. Home", std::u16string(start->m_pText));
-  EXPECT_EQ(u"2. Work", std::u16string(destination->m_pText));
+  EXPECT_EQ(0u, std::u16string(start->m_pText).rfind(u"1. ", 0)) << "numbered";
+  EXPECT_EQ(0u, std::u16string(destination->m_pText).rfind(u"2. ", 0));
+  EXPECT_EQ((Places{{1, OnStreet(2, 100)}, {2, OnStreet(2, 700)}}), WaypointPlaces());
   // kept in the next frame, not collected twice
   labels().CollectLabels();
   EXPECT_EQ(2u, Labels<TWaypointLabel>(kLayerWAYP).size());
-
-  // new waypoints: the route's labels go with the old ones
-  r.route.waypoints.push_back(Wp(kOx + 200, kOy + 50, u"Shop"));
-  ASSERT_TRUE(r.data.UpdateWaypoints(0, &relay));
-  EXPECT_TRUE(Labels<TWaypointLabel>(kLayerWAYP).empty());
-  r.data.Culling(&r.view);
-  labels().CollectLabels();
-  EXPECT_EQ(3u, Labels<TWaypointLabel>(kLayerWAYP).size());
+  // as the navigation route its start is a via point
   labels().RemoveWaypointLabels(nullptr, nullptr);
-  nav->drawingData = nullptr;
+  scene().GetNavigationSys().SetNavigationActive(true);
+  labels().CollectLabels();
+  w = Labels<TWaypointLabel>(kLayerWAYP);
+  ASSERT_EQ(2u, w.size());
+  EXPECT_EQ(6035, (w[0]->m_nIndex == 0 ? w[0] : w[1])->m_nIconId);
+  EXPECT_EQ(6034, (w[0]->m_nIndex == 0 ? w[1] : w[0])->m_nIconId);
+
+  // a new waypoint in the route's list: the route's labels go with the old
+  // ones at once
+  ASSERT_TRUE(routing->GetWaypoints()->InsertWaypoint(OnStreet2(400), 1, true));
+  EXPECT_TRUE(Labels<TWaypointLabel>(kLayerWAYP).empty());
+  Cull();
+  labels().CollectLabels();
+  EXPECT_EQ((Places{{1, OnStreet(2, 100)}, {2, OnStreet(2, 400)}, {3, OnStreet(2, 700)}}), WaypointPlaces());
 }
 
 TEST_F(SceneLabelsTest, WaypointChangesOfTheRoutesEngineRebuildItsFlags) {
-  HomeWorkRoute r;
-  ASSERT_TRUE(StartWithRoute(r));
-  CNavigationService* nav = scene().GetNavigationService();
-  ASSERT_NE(nullptr, nav);
-  // the engine of a route instance, the navigation service its observer
-  ASSERT_TRUE(InitNavigation());
-  CRoutingEngine* engine = guidanceMap->RoutedEngine();
-  ASSERT_NE(nullptr, engine);
-  ASSERT_TRUE(wayline_test::AdoptEngine(*nav, 5, 1, engine));
-  nav->drawingData = &r.data;
+  ASSERT_NO_FATAL_FAILURE(StartWithRoute());
+  Bind();
   IUpdateRouteDrawing* observer = nav;
-
-  observer->UpdateWaypoints(engine, eWpDrawInserted);
-  ASSERT_EQ(2u, r.data.GetWaypointCount());
-  r.data.Culling(&r.view);
+  CRouteDrawingData* drawing = nav->GetRoute(id);
+  ASSERT_EQ(2u, drawing->GetWaypointCount());
   labels().CollectLabels();
-  EXPECT_EQ(2u, Labels<TWaypointLabel>(kLayerWAYP).size());
+  const Places before{{1, OnStreet(2, 100)}, {2, OnStreet(2, 700)}};
+  EXPECT_EQ(before, WaypointPlaces());
 
   // a new GPS waypoint and changes without a known engine leave the flags
-  r.route.waypoints.push_back(Wp(kOx + 200, kOy + 50, u"Shop"));
-  observer->UpdateWaypoints(engine, eWpDrawGPS);
+  routing->GetWaypoints()->GetWaypoint(1)->SetPosition(OnStreet(2, 600));
+  observer->UpdateWaypoints(routing, eWpDrawGPS);
   observer->UpdateWaypoints(nullptr, eWpDrawInserted);
-  EXPECT_EQ(2u, r.data.GetWaypointCount());
-  EXPECT_EQ(2u, Labels<TWaypointLabel>(kLayerWAYP).size());
+  EXPECT_EQ(2u, drawing->GetWaypointCount());
+  EXPECT_EQ(before, WaypointPlaces());
 
   // the route's own change takes the old flags' labels away at once
-  observer->UpdateWaypoints(engine, eWpDrawInserted);
-  EXPECT_EQ(3u, r.data.GetWaypointCount());
+  observer->UpdateWaypoints(routing, eWpDrawInserted);
+  EXPECT_EQ(2u, drawing->GetWaypointCount());
   EXPECT_TRUE(Labels<TWaypointLabel>(kLayerWAYP).empty());
-  r.data.Culling(&r.view);
+  Cull();
   labels().CollectLabels();
-  EXPECT_EQ(3u, Labels<TWaypointLabel>(kLayerWAYP).size());
+  EXPECT_EQ((Places{{1, OnStreet(2, 100)}, {2, OnStreet(2, 600)}}), WaypointPlaces());
   // all waypoints deleted: no records, no labels
-  observer->UpdateWaypoints(engine, eWpDrawDeletedAll);
-  EXPECT_EQ(0u, r.data.GetWaypointCount());
+  ASSERT_TRUE(routing->GetWaypoints()->DeleteAllWaypoints());
+  EXPECT_EQ(0u, drawing->GetWaypointCount());
   EXPECT_TRUE(Labels<TWaypointLabel>(kLayerWAYP).empty());
-
-  nav->drawingData = nullptr;
-  wayline_test::DisownEngine(*nav, 5);
 }
 
 TEST_F(SceneLabelsTest, WorldSquaresGiveCityNamesOfCountriesNoInstalledMapCovers) {

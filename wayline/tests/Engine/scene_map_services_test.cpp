@@ -1,5 +1,6 @@
 // What an opened map culls and labels with: the view's render style (house
 // numbers, line widths, POI icon sizes) and the navigation's shown route.
+#include <algorithm>
 #include <vector>
 
 #include "Engine/Managers/MapNodeLayers.h"
@@ -8,15 +9,13 @@
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/QTMap/QTreeNode.h"
 #include "engine_fixture.h"
-#include "support/route_fakes.h"
+#include "town_route.h"
 #include "support/vbo_fakes.h"
 
 namespace engine_test {
 namespace {
 
-using namespace route_fakes;
-
-class SceneMapServicesTest : public EngineTest {
+class SceneMapServicesTest : public TownRouteHost<EngineTest> {
  protected:
   // Map 4 over the town's centre, its visible tiles read (null on failure).
   // The view brings its render style (the plain view from 1000 m above).
@@ -114,39 +113,46 @@ TEST_F(SceneMapServicesTest, AnOpenedMapLabelsWithTheViewsRenderStyle) {
 }
 
 // Node culling asks the navigation for the shown route: none while guidance
-// does not run, even with a drawn route; the route's drawn links decide
-// what lies near it.
+// does not run, even with a drawn route bound; the route's drawn links
+// decide what lies near it (a route along street 5 of the town).
 TEST_F(SceneMapServicesTest, ParkingsAreKeptToTheDrawnRoute) {
   ASSERT_TRUE(MakeEngine());
-  AttachView(1);
+  TestView& v = AttachView(1, true, 480, 640, true);
   INodeServices* services = scene().GetMapScene().GetNodeServices();
   ASSERT_NE(nullptr, services);
-  FakeRoute route;
-  FakeMap map;
-  FakeView view;
-  StraightRoute(route, map, 4, 100);  // y = kOy + 50, x from kOx to kOx + 400
-  CRouteDrawingData data(&route, &map);
-  ASSERT_TRUE(data.Create());
-  int service = 0;
-  data.SetCurrentState(&service);
-  data.Culling(&view);
-  ASSERT_NE(nullptr, data.GetCurrentState());
-  ASSERT_FALSE(data.GetCurrentState()->routeLinks.empty());
+  uint32 id = 0;
+  ASSERT_NO_FATAL_FAILURE(CalculateTownRoute(1, {OnStreet(5, 100), OnStreet(5, 700)}, id));
+  ASSERT_NO_FATAL_FAILURE(ShowTownRoute(v.service, id));
+  controller().SetView(recti(kTownX0, kTownY0, kTownX0 + 900, kTownY0 + 900), 6);
   CNavigationService* nav = scene().GetNavigationService();
-  ASSERT_NE(nullptr, nav);
-  nav->drawingData = &data;
+  CRouteDrawingData* data = nav->GetRoute(id);
+  nav->UpdateRouteDrawing();
+  ASSERT_NE(nullptr, data->GetCurrentState());
+  ASSERT_FALSE(data->GetCurrentState()->routeLinks.empty());
+  scene().GetNavigationSys().SetRoutingObj(nullptr, id, server->GetClient(), 0xFFFFFFFFu);
+  ASSERT_EQ(data, scene().GetNavigationSys().GetRouteDrawingData());
   EXPECT_FALSE(services->IsRouteShown());
-  EXPECT_FALSE(services->IsNearRoute(vec2i(kOx + 150, kOy + 50), 100));
+  EXPECT_FALSE(services->IsNearRoute(OnStreet(5, 300), 100));
+  // The drawn route's ends on the street.
+  std::vector<vec2i> drawn;
+  ASSERT_TRUE(data->GetRoutePoints(drawn, int32(nav->GetRouteInstanceData(id)->GetPathLinkSize()) - 1, 0));
+  int32 west = drawn.front().x, east = west;
+  for (const vec2i& p : drawn) {
+    ASSERT_EQ(OnStreet(5, 0).y, p.y) << "along the street";
+    west = std::min(west, p.x);
+    east = std::max(east, p.x);
+  }
+  ASSERT_GE(east - west, 300);
+  const int32 y = OnStreet(5, 0).y;
   struct Case {
     vec2i p;
     bool near;
-  } cases[] = {{{kOx + 150, kOy + 50}, true},        {{kOx + 150, kOy + 150}, true},
-               {{kOx + 150, kOy + 151}, false},      {{kOx + 250, kOy - 50}, true},
-               {{kOx + 500, kOy + 50}, true},        {{kOx + 501, kOy + 50}, false},
-               {{kOx - 100, kOy + 50}, true},        {{kOx - 101, kOy + 50}, false}};
+  } cases[] = {{{west + 150, y}, true},      {{west + 150, y + 100}, true}, {{west + 150, y + 101}, false},
+               {{west + 250, y - 100}, true}, {{east + 100, y}, true},       {{east + 101, y}, false},
+               {{west - 100, y}, true},      {{west - 101, y}, false}};
   for (const Case& c : cases)
-    EXPECT_EQ(c.near, CSceneNodeServices::IsNearLinks(*data.GetCurrentState(), c.p, 100)) << c.p.x << " " << c.p.y;
-  nav->drawingData = nullptr;
+    EXPECT_EQ(c.near, CSceneNodeServices::IsNearLinks(*data->GetCurrentState(), c.p, 100)) << c.p.x << " " << c.p.y;
+  scene().GetNavigationSys().SetRoutingObj(nullptr, CNavigationSys::kNoRoute, nullptr, 0xFFFFFFFFu);
 }
 
 }  // namespace

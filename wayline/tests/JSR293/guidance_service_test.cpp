@@ -260,10 +260,8 @@ TEST_F(GuidanceServiceTest, ASimulationDrivesTheRouteAndTakesItsSpeedsPausesAndR
 TEST_F(GuidanceServiceTest, AStartTheFlyOverRefusesKeepsTheCallersRoute) {
   CalculateAndorraRoute();
   CNavigationService& service = navigation();
-  // A tour already on its way (started by itself, outside any run).
-  service.waypointList.clear();
-  service.waypointList.push_back({vec2i(0, 0), u"a"});
-  service.waypointList.push_back({vec2i(1, 1), u"b"});
+  // A tour already on its way (started by itself, outside any run: no
+  // route bound, so no waypoints to take).
   ASSERT_EQ(0, service.GetTripTour().StartFly(false));
   service.GetTripTour().TimerEvent();
   ASSERT_TRUE(service.GetTripTour().IsRunning());

@@ -12,6 +12,7 @@
 
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/Graphics/NavInstructions/Scene/SceneAdapter.h"
+#include "SearchSys/inc/Routing/PRRouting.h"
 #include "engine_fixture.h"
 #include "support/nav_instructions_doubles.h"
 
@@ -107,12 +108,18 @@ TEST_F(NavInstructionsSceneTest, TheRouteTypeIsTheOneOfTheFollowedRoute) {
   EXPECT_EQ(0, adapter->GetCurrentRouteType()) << "no navigation service";
   CJSRClient* client = scene().GetJSRServer()->GetClient();
   CNavigationService* service = client->GetNavigationService(true);
-  service->routeType = 2;
+  // Route 5 of driving mode 2.
+  CRoutingEngine* engine = CRoutingEngine::Create();
+  ASSERT_NE(nullptr, engine);
+  engine->SetRouteType(2, 0);
+  ASSERT_TRUE(wayline_test::AdoptEngine(*service, 5, -1, engine));
   EXPECT_EQ(0, adapter->GetCurrentRouteType()) << "no route followed";
   scene().GetNavigationSys().SetRoutingObj(nullptr, 5, client, 0xFFFFFFFFu);
   EXPECT_EQ(2, adapter->GetCurrentRouteType());
   scene().GetNavigationSys().SetRoutingObj(nullptr, CNavigationSys::kNoRoute, nullptr, 0xFFFFFFFFu);
   EXPECT_EQ(0, adapter->GetCurrentRouteType());
+  wayline_test::DisownEngine(*service, 5);
+  CRoutingEngine::Destroy(engine);
 }
 
 TEST_F(NavInstructionsSceneTest, TheSceneDrawsTheLayerInOneTextBatchAfterTheMap) {

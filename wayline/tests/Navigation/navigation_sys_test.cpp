@@ -17,6 +17,9 @@
 #include "SearchSys/inc/Navigation/Smoother.h"
 #include "Engine/Navigation/GPSLogGenerator.h"
 #include "Engine/Navigation/TripTour.h"
+#include "../Engine/town_route.h"
+#include "Engine/MapRes/RouteSnapshot.h"
+#include "Engine/MapRes/TurnArrowMgr.h"
 #include "support/route_fakes.h"
 #include "support/run_command.h"
 #include "support/sound_id_recorder.h"
@@ -39,10 +42,29 @@ int32 HourLongNight(TQ7SpaData& s) {
   return 0;
 }
 
-void AddMap(CInstalledMapsList& maps, uint32 mapId) {
+// The country of the land the tests' world map has under the fixes they
+// feed (longitudes 4 to 12, latitudes 48 to 53: both test towns).
+constexpr uint8_t kLandCountry = 0x51;
+
+// The world map's land of that country, in its square of level 0 (45
+// degrees a side, corner at longitude 0, latitude 45).
+void WriteLandWorldMap(const std::string& path) {
+  wwm_test::Area land;
+  land.cls = kLandCountry;
+  land.stored = {{400000, 300000}, {1200000, 300000}, {1200000, 800000}, {400000, 800000}};
+  land.count = uint32(land.stored.size() + 1);
+  wwm_test::Writer world;
+  world.blocks[wwm_test::Writer::kLands][0][3 * 8 + 4] = wwm_test::AreaRecord(land);
+  wayline_test::WriteFile(path, world.Build());
+}
+
+// An installed map; with onLand its country is the land's, so the map is
+// the one found under the fixes.
+void AddMap(CInstalledMapsList& maps, uint32 mapId, bool onLand = false) {
   auto* e = new CInstalledMapsList::TMapEntry();
   e->mapId = mapId;
   e->version = 1;
+  if (onLand) e->pairs.push_back(kLandCountry);
   ASSERT_TRUE(maps.Append(e));
 }
 
@@ -111,6 +133,7 @@ class NavigationSysTest : public engine_test::EngineTest {
     EngineTest::SetUp();
     tq7PTime::SetNowFunction(&ReadFakeClock);
     InstallGuidanceMap();
+    WriteLandWorldMap(phone + "Data/Res/WWM.mmd");
     ASSERT_TRUE(MakeEngine());
     ASSERT_TRUE(InitNavigation());
     alarm = client().CreateAlarmService();
@@ -162,8 +185,7 @@ class NavigationSysTest : public engine_test::EngineTest {
     WriteMap(6);
     CInstalledMapsList* maps = scene().GetInstalledMaps();
     ASSERT_NE(nullptr, maps);
-    AddMap(*maps, 6);
-    service().mapAtPosition = 6;
+    AddMap(*maps, 6, true);
   }
   std::unique_ptr<nav_test::GuidanceMap> boundMap;
   // A point of the town's first street, 300 m east and 200 m south of the
@@ -281,43 +303,47 @@ TEST_F(NavigationSysTest, RouteCalculationNeedsABoundRoute) {
   EXPECT_TRUE(nav().IsRouteCalculationIdle());
 }
 
+// Each search that finds the installed map under the fix tries to bind the
+// guidance engine to it; the engine cannot bind here, so every search is
+// a logged failure.
 TEST_F(NavigationSysTest, TheMapIsSearchedAgainAfterMovingMoreThanAThousandUnits) {
+  nav().InitGpsAndNav(0xFFFFFFFFu);
+  guidanceMap.reset();
+  guidanceMap.reset(new nav_test::GuidanceMap(true));
   CInstalledMapsList* maps = scene().GetInstalledMaps();
   ASSERT_NE(nullptr, maps);
-  AddMap(*maps, 77);
-  service().mapAtPosition = 77;
-  size_t mark = Mark();
+  AddMap(*maps, 77, true);
+  auto searches = [&] { return log().CountLevel(TQ7_LOG_ERROR, "Error initialising gps and nav with map id 77"); };
   Feed(Fix(52.5, 4.9));
   Feed(Fix(52.5, 4.91));      // 1000 units on
-  EXPECT_EQ(1, CountSince(mark, "CNavigationService::FindMapIdAtPosition 490000 5250000 50000"));
-  EXPECT_EQ(1, CountSince(mark, "CNavigationService::FindMapIdAtPosition"));
+  EXPECT_EQ(1, searches());
   Feed(Fix(52.5, 4.90001 + 0.01));  // 1001 from the last binding
-  EXPECT_EQ(2, CountSince(mark, "CNavigationService::FindMapIdAtPosition"));
+  EXPECT_EQ(2, searches());
   // Not a valid fix (too near the equator), or no binding asked: no search.
   Feed(Fix(0.0000005, 7.0));
   Feed(Fix(52.0, 7.0), true, false);
-  EXPECT_EQ(2, CountSince(mark, "CNavigationService::FindMapIdAtPosition"));
-  EXPECT_EQ(0, log().CountLevel(TQ7_LOG_ERROR, "Error initialising gps and nav with map id"));
+  EXPECT_EQ(2, searches());
+  // The search is around the fix: a map of another land is not found.
+  Feed(Fix(30.0, 4.9));
+  EXPECT_EQ(2, searches());
 }
 
 TEST_F(NavigationSysTest, AFailedBindingIsLoggedAndWaitsForTheVehicleToMove) {
   CInstalledMapsList* maps = scene().GetInstalledMaps();
   ASSERT_NE(nullptr, maps);
-  AddMap(*maps, 77);
-  // A map that the list does not have is not taken.
-  service().mapAtPosition = 78;
+  // A map whose country is not under the fix is not taken.
+  AddMap(*maps, 78);
   Feed(Fix(52.5, 4.9));
   EXPECT_EQ(0, log().CountLevel(TQ7_LOG_ERROR, "CNavigationSys: m_pGpsAndNav initialization failed! "));
   // The guidance engine cannot start on the enabled one (its reader does not bind).
   nav().InitGpsAndNav(0xFFFFFFFFu);
   guidanceMap.reset();
   guidanceMap.reset(new nav_test::GuidanceMap(true));
-  service().mapAtPosition = 77;
-  size_t mark = Mark();
+  AddMap(*maps, 77, true);
   Feed(Fix(52.5, 4.92));
   EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "Error initialising gps and nav with map id 77"));
+  // 500 units on: no new search, so no new try.
   Feed(Fix(52.5, 4.925));
-  EXPECT_EQ(1, CountSince(mark, "CNavigationService::FindMapIdAtPosition"));
   EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "Error initialising gps and nav with map id 77"));
 }
 
@@ -328,9 +354,8 @@ TEST_F(NavigationSysTest, AFailedBindingDropsTheMapReferenceItTook) {
   WriteMap(6);
   CInstalledMapsList* maps = scene().GetInstalledMaps();
   ASSERT_NE(nullptr, maps);
-  AddMap(*maps, 6);
+  AddMap(*maps, 6, true);
   CQTMultiMapMgr& mm = scene().GetMultiMapMgr();
-  service().mapAtPosition = 6;
   for (double lat : {48.1612, 48.1713, 48.1814}) Feed(Fix(lat, 11.5521));
   EXPECT_EQ(3, log().CountLevel(TQ7_LOG_ERROR, "Error initialising gps and nav with map id 6"));
   EXPECT_EQ(0u, mm.GetRefCount(6));
@@ -573,7 +598,11 @@ TEST_F(NavigationSysTest, RotatedPointTable) {
 TEST_F(NavigationSysTest, FollowingTheRouteNeedsGuidanceOrASimulationOnARouteOfTypeTwo) {
   CJSRClient* client = server->GetClient();
   client->GetNavigationService(true);
-  service().routeType = 2;
+  // Route 3 of driving mode 2 (the route's own stored speeds).
+  CRoutingEngine* routed = guidanceMap->RoutedEngine();
+  ASSERT_NE(nullptr, routed);
+  routed->SetRouteType(2, 0);
+  Adopt(3, routed);
   EXPECT_FALSE(nav().IsFollowingRoute());  // no route bound
   nav().SetRoutingObj(nullptr, 3, client, 0xFFFFFFFFu);
   EXPECT_FALSE(nav().IsFollowingRoute());  // neither guiding nor simulating
@@ -582,7 +611,7 @@ TEST_F(NavigationSysTest, FollowingTheRouteNeedsGuidanceOrASimulationOnARouteOfT
   service().simulationFlags[1] = 0;
   nav().SetNavigationActive(true);
   EXPECT_TRUE(nav().IsFollowingRoute());
-  service().routeType = 1;
+  routed->SetRouteType(1, 0);
   EXPECT_FALSE(nav().IsFollowingRoute());
   EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "CNavigationSys::SetRoutingObj - route index 3, route draw data"));
 }
@@ -689,7 +718,7 @@ TEST_F(NavigationSysTest, WhileGuidingTheNextInstructionIsFilledAndPublished) {
   Feed(Fix(52.5, 4.9));
   EXPECT_EQ(2u, i.lanes.m_arrItems.size());
   EXPECT_EQ(u"Turn left onto Oak Lane", Str(i.nextInstruction));
-  service().routeType = 2;
+  guidanceMap->RoutedEngine()->SetRouteType(2, 0);
   Feed(Fix(52.5, 4.9));
   EXPECT_EQ(0u, i.lanes.m_arrItems.size());
   scene().SetInstructionListener(nullptr);
@@ -705,12 +734,10 @@ TEST_F(NavigationSysTest, OffTheRouteWhileGuidingNeitherRoadBlockIsRefreshed) {
   r.wszCurrentStreet = u"Elm Road";
   r.wszNextStreet = u"Birch Way";
   r.nDistToNextTurn = 50;
-  size_t mark = Mark();
   Feed(Fix(52.5, 4.9));
   EXPECT_EQ(u"Main Street", Str(info().currentStreet));
   EXPECT_EQ(u"Oak Lane", Str(info().nextStreet));
   EXPECT_EQ(420.0, info().distToNextTurn);
-  (void)mark;
   EXPECT_EQ((std::vector<std::string>{"on route", "off route"}), guidance.events);
   // Back on the route both blocks follow again.
   r.bNoRoute = 0;
@@ -777,8 +804,7 @@ TEST_F(NavigationSysTest, RoadsOfMilesCountriesRoundToFiveMilesPerHour) {
   WriteMap(6);
   CInstalledMapsList* maps = scene().GetInstalledMaps();
   ASSERT_NE(nullptr, maps);
-  AddMap(*maps, 6);
-  service().mapAtPosition = 6;
+  AddMap(*maps, 6, true);
   Feed(Fix(52.5, 4.9));
   ASSERT_EQ(6, nav().GetEngineMapId());
   struct Case {
@@ -823,29 +849,6 @@ TEST_F(NavigationSysTest, PositionIsPublishedToThePositionServiceOfTheClient) {
   EXPECT_EQ(1, positions.GetPosition().GetMethod());
   EXPECT_EQ(52.5, positions.GetLastValidPosition().GetQualifiedCoordinates().GetCoordinates().GetLatitude());
   positions.RemoveListener(&listener);
-}
-
-TEST_F(NavigationSysTest, DrivenTrackAndRouteDisplayWhileTheCalculationIsIdle) {
-  CJSRClient* client = server->GetClient();
-  client->GetNavigationService(true);
-  nav().SetRoutingObj(nullptr, 5, client, 0xFFFFFFFFu);
-  service().trackRecorder = true;
-  service().routeDisplayListener = true;
-  size_t mark = Mark();
-  // Fixes a second apart: the shown position has reached each fix.
-  auto feed = [&](double lon) {
-    engine_test::FakeClock::Advance(1000);
-    Feed(Fix(52.5, lon));
-  };
-  feed(4.9);
-  feed(4.9);  // a repeat is not appended
-  feed(4.901);
-  SetRouteStatus(2);
-  feed(4.902);  // busy: neither
-  ASSERT_EQ(2u, service().drivenTrack.size());
-  EXPECT_EQ(vec2i(490000, 5250000), service().drivenTrack[0]);
-  EXPECT_EQ(vec2i(490100, 5250000), service().drivenTrack[1]);
-  EXPECT_EQ(3, CountSince(mark, "CNavigationService::RefreshRouteDisplay 5"));
 }
 
 TEST_F(NavigationSysTest, SelectedMatchComesFromTheMatchView) {
@@ -1701,192 +1704,267 @@ class ProgressRecorder : public tq7Api::IProgressListener {
   std::vector<std::string> events;
 };
 
-// The map moved to route instructions and traffic events over a straight
-// route of 40 links of 100 units going east from map (100000, 200000); the
-// instruction of entry e lies at the first point of travel link 2e (path
-// link 39 - 2e).
-class InstructionCentringTest : public NavigationSysTest {
+// A route of the town along street 5: from near its west end east, back
+// west and east again (a waypoint at each turn), calculated, shown by a map
+// service of the engine and bound to the navigation. The town's entry in
+// the installed list has no country, so no map is found under the route:
+// a request centred on it stays pending.
+class ShownRouteTest : public engine_test::TownRouteHost<NavigationSysTest> {
  protected:
   void SetUp() override {
-    NavigationSysTest::SetUp();
-    AttachView();
-    route_fakes::StraightRoute(route, roads, 40, 100, 0);
-    data.reset(new CRouteDrawingData(&route, &roads));
-    ASSERT_TRUE(data->Create());
-    data->SetCurrentState(this);
-    service().drawingData = data.get();
-    MakeInstructions();
+    engine_test::TownRouteHost<NavigationSysTest>::SetUp();
+    if (HasFatalFailure()) return;
+    engine_test::TestView& v = AttachView(1, true, 480, 640, true);
+    ASSERT_NO_FATAL_FAILURE(CalculateTownRoute(1, {West(), East(), West(), East()}, id));
+    ASSERT_NO_FATAL_FAILURE(ShowTownRoute(v.service, id));
+    shownBy = &v.service;
+    data = service().GetRoute(id);
+    idle = service().GetStatus(id);
+    Bind(id);
+    // As the service's route calculation does, the route's engine is
+    // registered with the navigation (its guidance follows the engine).
+    nav().AttachRouting(&routing());
     controller = scene().GetMapController();
     ASSERT_NE(nullptr, controller);
   }
-  void MakeInstructions() {
-    service().turnInstructions.clear();
-    for (int32 e = 0; e < 20; ++e) {
-      CNavigationService::TTurnInstructionInfo i;
-      i.link = 39 - 2 * e;
-      i.position = vec2d(route_fakes::kOx + 200 * e, route_fakes::kOy);
-      service().turnInstructions.push_back(i);
-    }
+  void TearDown() override {
+    if (server) nav().SetRoutingObj(nullptr, CNavigationSys::kNoRoute, nullptr, 0xFFFFFFFFu);
+    engine_test::TownRouteHost<NavigationSysTest>::TearDown();
   }
+  static vec2i West() { return engine_test::OnStreet(5, 20); }
+  static vec2i East() { return engine_test::OnStreet(5, 1690); }
+  void Bind(uint32 route) { nav().SetRoutingObj(nullptr, route, server->GetClient(), 0xFFFFFFFFu); }
+  CRoutingEngine& routing() { return *service().GetRouteInstanceData(id); }
+  const CPathLinkArray& links() { return routing().GetPathLinkArray(); }
+  int32 FirstLink() { return int32(links().size()) - 1; }
+  int32 Instructions() { return routing().GetPathSegmentSize(); }
+  CNavigationService::TTurnInstructionInfo Instruction(int32 entry) {
+    CNavigationService::TTurnInstructionInfo i;
+    EXPECT_TRUE(service().GetTurnInstructionInfo(id, entry, &i)) << entry;
+    return i;
+  }
+  static vec2i Point(const CNavigationService::TTurnInstructionInfo& i) {
+    return vec2i(int32(i.position.x), int32(i.position.y));
+  }
+  void SetBusy(bool busy) { service().GetRouteInstances()->SetStatus(id, busy ? 2 : idle); }
+  uint32 id = 0;
+  int32 idle = 0;
+  CMapService* shownBy = nullptr;
+  CRouteDrawingData* data = nullptr;
+  CMapController* controller = nullptr;
+};
+
+// While the bound route is not being calculated each fix goes to the
+// driven track of the route's snapshot (a repeat once) and the map service
+// that shows the route is asked to redraw it.
+TEST_F(ShownRouteTest, DrivenTrackAndRouteDisplayWhileTheCalculationIsIdle) {
+  ASSERT_NE(nullptr, data);
+  CRouteSnapshot* snapshot = data->GetSnapshot();
+  ASSERT_NE(nullptr, snapshot);
+  ASSERT_TRUE(snapshot->GetTrack().empty());
+  route_fakes::FakeView view;  // what the drawing asks of its view
+  IRouteView* scenes = data->GetView();
+  data->SetView(&view);
+  // Fixes a second apart: the shown position has reached each fix.
+  auto feed = [&](double lon) {
+    engine_test::FakeClock::Advance(1000);
+    Feed(Fix(52.5, lon));
+  };
+  feed(4.9);
+  feed(4.9);  // a repeat is not appended
+  feed(4.901);
+  SetBusy(true);
+  feed(4.902);  // busy: neither
+  SetBusy(false);
+  data->SetView(scenes);
+  const std::vector<vec2i>& track = snapshot->GetTrack();
+  ASSERT_EQ(2u, track.size());
+  EXPECT_EQ(vec2i(490000, 5250000), track[0]);
+  EXPECT_EQ(vec2i(490100, 5250000), track[1]);
+  ASSERT_EQ(3u, view.redraws.size());
+  for (const auto& r : view.redraws) {
+    EXPECT_EQ(static_cast<const void*>(shownBy), r.first);
+    EXPECT_EQ(3u, r.second);
+  }
+}
+
+// The map moved to the shown route's instructions and traffic events.
+class InstructionCentringTest : public ShownRouteTest {
+ protected:
   bool Show(int32 entry, int32 animation, tq7Api::IProgressListener* l = nullptr) {
-    return nav().ShowRouteDescOnMap(5, entry, -1, nullptr, nullptr, animation, l);
+    return nav().ShowRouteDescOnMap(int32(id), entry, -1, nullptr, nullptr, animation, l);
   }
   // The camera stands over the instruction of entry (no animation).
   void StandAt(int32 entry) {
     ASSERT_TRUE(Show(entry, 0));
     controller->LeaveFreeViewMode();
   }
-  route_fakes::FakeRoute route;
-  route_fakes::FakeMap roads;
-  std::unique_ptr<CRouteDrawingData> data;
-  CMapController* controller = nullptr;
+  // The map point under the screen's centre.
+  vec2i Centre() {
+    C3DCamera& camera = controller->GetCamera();
+    vec2i under;
+    EXPECT_TRUE(camera.TransformToWorld(vec2i(camera.GetScreenWidth() / 2, camera.GetScreenHeight() / 2), under));
+    return under;
+  }
 };
 
 TEST_F(InstructionCentringTest, FailuresReachTheListener) {
   struct Case {
     const char* name;
-    std::function<void()> arrange;
+    bool busy;
     int32 entry;
     std::string complete;
   } cases[] = {
-      {"route being calculated", [&] { SetRouteStatus(2); }, 1, "complete -18"},
-      {"unknown entry", [] {}, 25, "complete -12"},
-      {"instruction off its links",
-       [&] { service().turnInstructions[3].position = vec2d(route_fakes::kOx + 650, route_fakes::kOy); }, 3,
-       "complete -1"},
-      {"arrow link outside the route",
-       [&] {
-         service().turnInstructions[3].arrow = true;
-         service().turnInstructions[3].link = 40;
-       },
-       3, "complete -1"},
+      {"route being calculated", true, 1, "complete -18"},
+      {"unknown entry", false, Instructions(), "complete -12"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     StandAt(0);
-    c.arrange();
+    SetBusy(c.busy);
     ProgressRecorder l;
     EXPECT_FALSE(Show(c.entry, 2, &l));
     ASSERT_FALSE(l.events.empty());
     EXPECT_EQ(c.complete, l.events.back());
     EXPECT_EQ(0, nav().GetRouteFlights());
-    SetRouteStatus(0);
-    MakeInstructions();
+    SetBusy(false);
   }
   // Without an animation kind the listener hears nothing.
-  SetRouteStatus(2);
+  SetBusy(true);
   ProgressRecorder quiet;
   EXPECT_FALSE(Show(1, 0, &quiet));
   EXPECT_TRUE(quiet.events.empty());
+  SetBusy(false);
 }
 
+// The waypoint at the street's east end and the turn back there are
+// neighbouring instructions at one point.
 TEST_F(InstructionCentringTest, NeighbouringEntriesAtOnePointMoveDirectly) {
+  int32 k = -1;
+  for (int32 e = 1; e + 1 < Instructions() && k < 0; ++e)
+    if (Point(Instruction(e)) == Point(Instruction(e + 1))) k = e;
+  ASSERT_GE(k, 1) << "no two neighbouring instructions at one point";
   StandAt(0);
   ProgressRecorder l;
-  ASSERT_TRUE(Show(5, 1, &l));
-  EXPECT_EQ(1, nav().GetRouteFlights()) << "entry 0 to 5 flies along the route";
+  ASSERT_TRUE(Show(k, 1, &l));
+  EXPECT_EQ(1, nav().GetRouteFlights()) << "the start to entry " << k << " flies along the route";
   EXPECT_EQ(2, nav().GetCentringRequest().animation) << "animation 1 is kept as 2";
   EXPECT_EQ("start", l.events.front());
-  // Entry 6 at the point of entry 5.
-  service().turnInstructions[6].position = service().turnInstructions[5].position;
-  service().turnInstructions[6].link = service().turnInstructions[5].link;
   controller->LeaveFreeViewMode();
-  ASSERT_TRUE(Show(6, 2));
+  ASSERT_TRUE(Show(k + 1, 2));
   EXPECT_EQ(1, nav().GetRouteFlights());
   EXPECT_EQ(0, nav().GetLastFlightPoints());
   controller->StepAnimation(true);  // the move's end
-  const vec3i& eye = controller->GetCamera().GetPosition();
-  vec2i under;
-  ASSERT_TRUE(controller->GetCamera().TransformToWorld(
-      vec2i(controller->GetCamera().GetScreenWidth() / 2, controller->GetCamera().GetScreenHeight() / 2), under));
-  EXPECT_NEAR(route_fakes::kOx + 1000, under.x, 2) << eye.x;
-  EXPECT_NEAR(route_fakes::kOy, under.y, 2) << eye.z;
+  const vec2i under = Centre(), p = Point(Instruction(k + 1));
+  EXPECT_NEAR(p.x, under.x, 2);
+  EXPECT_NEAR(p.y, under.y, 2);
 }
 
-// The flight from entry 0 to entry 5 covers path links 39 down to 29: up to
-// 2999 units it follows every drawn point of the route, from 3000 on the
-// first points of the links.
+// A flight along up to 2999 m of the route follows every drawn point of
+// it, a longer one the first points of its links (and the target): the
+// start's flight to the first waypoint is shorter, the one to the
+// destination longer.
 TEST_F(InstructionCentringTest, LongStretchesAreFlownAlongSampledLinkPoints) {
-  std::vector<vec2i> drawn;
-  ASSERT_TRUE(data->GetRoutePoints(drawn, 39, 28));
-  for (int32 total : {2999, 3000}) {
-    SCOPED_TRACE(total);
-    // Link lengths adding up to total over the eleven links.
-    for (int32 k = 29; k <= 39; ++k) route.links[uint32(k)].m_nLinkLength = total / 11 + (k == 29 ? total % 11 : 0);
+  const int32 start = Instruction(0).link;
+  ASSERT_EQ(FirstLink(), start);
+  bool shorter = false, longer = false;
+  for (int32 entry : {1, Instructions() - 1}) {
+    SCOPED_TRACE(entry);
+    const CNavigationService::TTurnInstructionInfo target = Instruction(entry);
+    int32 length = 0;
+    for (int32 k = target.link; k <= start; ++k) length += links()[uint32(k)].m_nLinkLength;
     StandAt(0);
     const int32 flights = nav().GetRouteFlights();
-    ASSERT_TRUE(Show(5, 2));
+    ASSERT_TRUE(Show(entry, 2));
     EXPECT_EQ(flights + 1, nav().GetRouteFlights());
-    if (total <= 2999)
+    if (length <= 2999) {
+      shorter = true;
+      std::vector<vec2i> drawn;
+      ASSERT_TRUE(data->GetRoutePoints(drawn, start, target.link));
       EXPECT_EQ(int32(drawn.size()) + 2, nav().GetLastFlightPoints()) << "camera, route points, target";
-    else
-      EXPECT_EQ(1 + 11, nav().GetLastFlightPoints()) << "camera and the eleven link points";
+    } else {
+      longer = true;
+      const int32 target2 = links()[uint32(target.link)].m_ptLinkFirstPoint != Point(target) ? 1 : 0;
+      EXPECT_EQ(1 + (start - target.link + 1) + target2, nav().GetLastFlightPoints())
+          << "camera, the links' first points, target";
+    }
     EXPECT_TRUE(controller->IsFlyOverAnimation());
     controller->LeaveFreeViewMode();
   }
+  EXPECT_TRUE(shorter && longer) << "the two flights lie on both sides of 3000 m";
 }
 
 TEST_F(InstructionCentringTest, AFarCameraMovesDirectly) {
-  // The camera over the town, far from the route: the flight would be
-  // shorter than a tenth of the distance.
+  // The camera two degrees west of the town: a flight along the route
+  // would be shorter than a tenth of the distance.
   StandAt(0);
-  service().turnInstructions[0].position = vec2d(1155405, 4815820);
-  service().turnInstructions[0].link = 39;
-  route.links[39].m_ptLinkFirstPoint = vec2i(1155405, 4815820);  // map units once created
-  StandAt(0);
-  ASSERT_TRUE(Show(5, 2));
+  C3DCamera& camera = controller->GetCamera();
+  const vec3i eye = camera.GetPosition();
+  camera.SetPositionS(eye.x - 32 * 200000, eye.y, eye.z, nullptr, false);
+  ASSERT_LT(Centre().x, engine_test::kTownX0 - 150000);
+  ASSERT_TRUE(Show(1, 2));
   EXPECT_EQ(0, nav().GetRouteFlights());
 }
 
-// A request whose map is not loaded stays pending; the user's pan of 3
-// camera units drops it, 2 do not.
+// A request whose map is not found stays pending; the user's pan of 3
+// camera units drops it and takes down the route's highlighted
+// instruction (the route's drawing asks its view for a redraw), 2 do not.
 TEST_F(InstructionCentringTest, PanningDropsAPendingInstruction) {
+  const int32 entry = Instructions() / 2;
   for (int32 pan : {2, 3}) {
     SCOPED_TRACE(pan);
-    StandAt(4);
-    ASSERT_EQ(4, nav().GetCentringRequest().pendingEntry) << "no map data under the instruction yet";
+    StandAt(entry);
+    ASSERT_EQ(entry, nav().GetCentringRequest().pendingEntry) << "no map found under the instruction";
     nav().UpdateFrame();  // first check: the camera start
     C3DCamera& camera = controller->GetCamera();
     const vec3i eye = camera.GetPosition();
     camera.SetPositionS(eye.x + pan, eye.y, eye.z, nullptr, false);
-    const size_t mark = Mark();
+    route_fakes::FakeView view;
+    IRouteView* scenes = data->GetView();
+    data->SetView(&view);
     nav().UpdateFrame();
+    data->SetView(scenes);
     const bool dropped = pan >= 3;
-    EXPECT_EQ(dropped ? CNavigationSys::TCentringRequest::kNone : 4, nav().GetCentringRequest().pendingEntry);
-    EXPECT_EQ(dropped ? 1 : 0, CountSince(mark, "CNavigationService::ResetHighlightedInstruction 5"));
+    EXPECT_EQ(dropped ? CNavigationSys::TCentringRequest::kNone : entry, nav().GetCentringRequest().pendingEntry);
+    EXPECT_EQ(dropped ? 1u : 0u, view.redraws.size());
   }
 }
 
 TEST_F(InstructionCentringTest, TrafficEventsAreShownAtTheirAltitude) {
+  const int32 from = 1, to = FirstLink() - 1;
+  const vec2i a = links()[uint32(from)].m_ptLinkFirstPoint, b = links()[uint32(to)].m_ptLinkFirstPoint;
   CNavigationSys::TRouteTrafficEvent event;
-  event.route = 5;
-  event.pathLink = 30;
+  event.route = int32(id);
+  event.pathLink = from;
   event.angle = 0.5f;
-  event.longitude = 1.000005;  // 100000.5 rounds away from zero
-  event.latitude = 2.0;
-  const double tiny[4] = {1.0, 2.0, 1.00001, 2.00001};
+  event.longitude = (a.x + 0.6) / 100000.0;  // rounds to the next unit
+  event.latitude = a.y / 100000.0;
+  const double tiny[4] = {event.longitude, event.latitude, event.longitude + 1e-5, event.latitude + 1e-5};
   std::copy(tiny, tiny + 4, event.extent);
   const recti screen(0, 0, 480, 640);
   ASSERT_TRUE(nav().CenterOnTrafficEvent(event, -1, screen, 0, nullptr));
   const CNavigationSys::TTrafficEventCenteringInfo& kept = nav().GetLastTrafficRequest();
-  EXPECT_EQ(vec2i(100001, 200000), kept.mapPoint);
+  EXPECT_EQ(vec2i(a.x + 1, a.y), kept.mapPoint);
   EXPECT_EQ(vec2i(240, 320), kept.screenPoint);
   EXPECT_EQ(120.0f, kept.cameraAltitude) << "a tiny extent still gets 120";
-  EXPECT_EQ(30, kept.pathIndex);
+  EXPECT_EQ(from, kept.pathIndex);
   ASSERT_TRUE(nav().CenterOnTrafficEvent(event, 105, screen, 0, nullptr));
   EXPECT_EQ(controller->GetLevelValue(105), nav().GetLastTrafficRequest().cameraAltitude);
   EXPECT_EQ(0, nav().GetRouteFlights());
-  // Animated from the event at link 30 to one at link 20: a flight.
-  event.pathLink = 20;
-  event.longitude = 1.0019;
+  // Animated from the event there to one on a link nearer the start: a
+  // flight along the links between them.
+  event.pathLink = to;
+  event.longitude = b.x / 100000.0;
+  event.latitude = b.y / 100000.0;
   ProgressRecorder l;
   ASSERT_TRUE(nav().CenterOnTrafficEvent(event, 105, screen, 2, &l));
   EXPECT_EQ(1, nav().GetRouteFlights());
   EXPECT_EQ(std::vector<std::string>{"start"}, l.events);
   // Being calculated: nothing, and nobody is told.
-  SetRouteStatus(2);
+  SetBusy(true);
   EXPECT_FALSE(nav().CenterOnTrafficEvent(event, 105, screen, 2, &l));
   EXPECT_EQ(std::vector<std::string>{"start"}, l.events);
+  SetBusy(false);
 }
 
 TEST(TrafficCentringRecord, ResetOverwritesEveryField) {
@@ -1903,49 +1981,50 @@ TEST(TrafficCentringRecord, ResetOverwritesEveryField) {
   EXPECT_EQ(nullptr, info.listener);
 }
 
-// The fly-over along the same straight route (40 links of 100 units).
-class TripTourTest : public InstructionCentringTest {
+// The fly-over along the shown route.
+class TripTourTest : public ShownRouteTest {
  protected:
   void SetUp() override {
-    InstructionCentringTest::SetUp();
-    service().waypointList.clear();
-    service().waypointList.push_back({vec2i(route_fakes::kOx, route_fakes::kOy), u"Start"});
-    service().waypointList.push_back({vec2i(route_fakes::kOx + 4000, route_fakes::kOy), u"End"});
+    ShownRouteTest::SetUp();
+    if (HasFatalFailure()) return;
     tour.reset(new CTripTour(&scene()));
   }
   void TearDown() override {
     tour.reset();
-    InstructionCentringTest::TearDown();
-  }
-  // Every link of the route a straight line of `length` units, one segment each.
-  void ShortLinks(int32 length, uint8 kmh) {
-    route_fakes::StraightRoute(route, roads, 40, length, 0);
-    for (TLinkPathData& l : route.links) l.m_nLinkSpeed = kmh;
-    data.reset(new CRouteDrawingData(&route, &roads));
-    ASSERT_TRUE(data->Create());
-    service().drawingData = data.get();
+    ShownRouteTest::TearDown();
   }
   std::unique_ptr<CTripTour> tour;
 };
 
 TEST_F(TripTourTest, StartingPausingAndResuming) {
-  service().waypointList.resize(1);
+  // A route of one waypoint (planned, not calculated) starts no fly-over.
+  uint32 single = 0;
+  ASSERT_NO_FATAL_FAILURE(engine_test::PlanTownRoute(service(), scene(), 1, {West()}, nullptr, single));
+  Bind(single);
   EXPECT_EQ(-15, tour->StartFly(true));
   EXPECT_FALSE(tour->IsTimerActive()) << "one waypoint starts no timer";
   EXPECT_FALSE(tour->IsRunning());
-  service().waypointList.push_back({vec2i(route_fakes::kOx + 4000, route_fakes::kOy), u"End"});
-  const size_t mark = Mark();
+  // From the first leg the route's guidance starts again: the guidance
+  // engine the route is attached to is reset once more than for a start
+  // that goes on from the current leg.
+  Bind(id);
+  int32 resets = gn().nResets;
+  EXPECT_EQ(0, tour->StartFly(false));
+  const int32 onTheLeg = gn().nResets - resets;
+  tour->StopFly(false);
+  Bind(id);
+  resets = gn().nResets;
   EXPECT_EQ(0, tour->StartFly(true));
-  EXPECT_EQ(1, CountSince(mark, "CNavigationService::ResetWaypointList"));
+  EXPECT_EQ(onTheLeg + 1, gn().nResets - resets);
   EXPECT_TRUE(tour->IsTimerActive());
   EXPECT_EQ(-10, tour->StartFly(false)) << "already running";
   // Before the route is ready the vehicle stands at the first waypoint.
   tour->TimerEvent();
-  EXPECT_DOUBLE_EQ(1.0, tour->GetLocation().longitude);
-  EXPECT_DOUBLE_EQ(2.0, tour->GetLocation().latitude);
+  EXPECT_NEAR(West().x / 100000.0, tour->GetLocation().longitude, 1e-9);
+  EXPECT_NEAR(West().y / 100000.0, tour->GetLocation().latitude, 1e-9);
   EXPECT_EQ(0, tour->GetLocation().headingValid);
   EXPECT_EQ(3, service().simulatedLocation.locationKind) << "handed to the service as an emulator fix";
-  ASSERT_TRUE(tour->Init(data.get(), nullptr, false));
+  ASSERT_TRUE(tour->Init(data, nullptr, false));
   EXPECT_TRUE(tour->IsMoving());
   EXPECT_EQ(-10, tour->StartFly(false)) << "moving";
   tour->BreakFly();
@@ -1954,19 +2033,24 @@ TEST_F(TripTourTest, StartingPausingAndResuming) {
   EXPECT_EQ(0, tour->StartFly(false)) << "a paused fly-over resumes";
   EXPECT_TRUE(tour->IsMoving());
   EXPECT_FALSE(tour->IsPaused());
-  const size_t stop = Mark();
+  // The stop makes the route's drawing again (a fresh snapshot: the track
+  // driven so far goes) and unbinds the route.
+  service().AppendDrivenTrack(id, West().x, West().y);
+  ASSERT_EQ(1u, data->GetSnapshot()->GetTrack().size());
   tour->StopFly(false);
   EXPECT_FALSE(tour->IsTimerActive());
   EXPECT_FALSE(tour->IsRunning());
-  EXPECT_EQ(1, CountSince(stop, "CNavigationService::OnSimulationStopped"));
+  ASSERT_NE(nullptr, data->GetSnapshot());
+  EXPECT_TRUE(data->GetSnapshot()->GetTrack().empty());
+  EXPECT_EQ(CNavigationSys::kNoRoute, nav().GetRouteIndex());
   EXPECT_EQ(FLT_MAX, tour->GetLocation().altitude) << "the reset location";
   EXPECT_EQ(CNavigationArrow::kNone, nav().GetArrow()->GetMapPosition().x) << "the arrow is hidden";
 }
 
 TEST_F(TripTourTest, SpeedsTable) {
-  ShortLinks(100, 3);
-  ASSERT_TRUE(tour->Init(data.get(), nullptr, true));
-  EXPECT_FLOAT_EQ(1.388889f, tour->GetNextSpeed()) << "3 km/h is driven at 5 km/h";
+  ASSERT_TRUE(tour->Init(data, nullptr, true));
+  const float kmh = float(links()[uint32(FirstLink())].m_nLinkSpeed);
+  EXPECT_FLOAT_EQ(std::max(kmh * 0.2777778f, 1.388889f), tour->GetNextSpeed()) << "at 5 km/h at least";
   struct Case {
     double asked;
     int32 result;
@@ -1986,66 +2070,93 @@ TEST_F(TripTourTest, SpeedsTable) {
   EXPECT_EQ(20, tour->GetMaxSpeedLevel());
 }
 
-// At 10 m/s a segment of 15 m takes 1.5 s: the walk that has spent 1 s on it
-// (the first tick counts one second) and ticks one more second carries 5 m
-// into the next segment, where the next tick places the vehicle. Each tick
-// shows the position reached at the previous one.
-TEST_F(TripTourTest, TimeBeyondASegmentCarriesIntoTheNext) {
-  ShortLinks(15, 50);
-  ASSERT_EQ(0, tour->SetFixedSpeed(10.0));
-  ASSERT_TRUE(tour->Init(data.get(), nullptr, true));
-  EXPECT_FLOAT_EQ(float(route_fakes::kOx), tour->GetCurrentPoint().x);
+// The walk goes along each link's points in driving order; a street link
+// of the town is one straight segment, and the step from a link's end to
+// the next one's start (the same point) counts as a metre.
+class TripWalkTest : public TripTourTest {
+ protected:
+  std::vector<vec2i> LinkPoints(int32 k) {
+    uint32 count = 0;
+    int32 flags = 0;
+    const vec2i* p = data->GetRouteLinkPoints(k, count, flags);
+    std::vector<vec2i> out(p, p + (p ? count : 0));
+    if (links()[uint32(k)].m_nLinkFlags & ePathLinkAgainst) std::reverse(out.begin(), out.end());
+    return out;
+  }
+  // A segment's length on the ground (metres, whole).
+  float Ground(const vec2i& from, const vec2i& to) {
+    const vec2i step = data->GetScaledStep(from, to);
+    return std::trunc(std::hypot(float(step.x), float(step.y)));
+  }
+};
+
+// Segments are timed by their length on the ground (at the town's
+// latitude a unit east is shorter than the map's unit). At a speed that
+// takes 1.5 s over the first segment, the walk that has spent 1 s on it
+// (the first tick counts one second) and ticks one more second carries
+// half a second's way into what follows, where the next tick places the
+// vehicle. Each tick shows the position reached at the previous one.
+TEST_F(TripWalkTest, TimeBeyondASegmentCarriesIntoTheNext) {
+  const std::vector<vec2i> one = LinkPoints(FirstLink()), two = LinkPoints(FirstLink() - 1);
+  ASSERT_EQ(2u, one.size());
+  ASSERT_EQ(2u, two.size());
+  ASSERT_EQ(one[1], two[0]);
+  const vec2i a = one[0], b = one[1], c = two[1];
+  const float first = Ground(a, b), second = Ground(b, c);
+  ASSERT_LT(first, float(std::abs(b.x - a.x)) - 10.0f) << "shorter on the ground";
+  const float v = first / 1.5f;
+  ASSERT_EQ(0, tour->SetFixedSpeed(v));
+  ASSERT_TRUE(tour->Init(data, nullptr, true));
+  EXPECT_FLOAT_EQ(float(a.x), tour->GetCurrentPoint().x);
   EXPECT_EQ(0.0f, tour->GetCarriedDistance());
   engine_test::FakeClock::Advance(1000);
   tour->TimerEvent();
-  EXPECT_FLOAT_EQ(5.0f, tour->GetCarriedDistance());
-  EXPECT_FLOAT_EQ(float(route_fakes::kOx + 10), tour->GetCurrentPoint().x);
+  EXPECT_NEAR(v * 0.5f, tour->GetCarriedDistance(), v * 1e-3f);
+  EXPECT_NEAR(a.x + (b.x - a.x) / 1.5, tour->GetCurrentPoint().x, 0.5) << "a second of 1.5 along the first";
   engine_test::FakeClock::Advance(950);
   tour->TimerEvent();
   EXPECT_EQ(0.0f, tour->GetCarriedDistance());
-  EXPECT_FLOAT_EQ(float(route_fakes::kOx + 20), tour->GetCurrentPoint().x) << "5 m into the second segment";
-  EXPECT_EQ(37, tour->GetPathLink()) << "the link of the segment's end";
+  // The carried way less the metre of the step between the links, along
+  // the next link.
+  const double along = (v * 0.5 - 1.0) / second;
+  EXPECT_GE(tour->GetCurrentPoint().x, float(b.x)) << "past the first link";
+  EXPECT_LE(tour->GetCurrentPoint().x, b.x + (c.x - b.x) * along + 0.5) << "not beyond the carried way";
   const TQ7::TAdvancedLocation& l = tour->GetLocation();
   EXPECT_EQ(3, l.locationKind);
   EXPECT_EQ(1, l.fixValid);
-  EXPECT_FLOAT_EQ(10.0f, l.speed);
+  EXPECT_FLOAT_EQ(v, l.speed);
   EXPECT_NEAR(90.0, l.heading, 1e-4) << "driving east";
-  EXPECT_NEAR((route_fakes::kOx + 20) / 100000.0, l.longitude, 1e-9);
+  EXPECT_NEAR(tour->GetCurrentPoint().x / 100000.0, l.longitude, 1e-6);
 }
 
-// Segments are timed by their length on the ground: with 2 m a map unit
-// the 15-unit segment is 30 m, 3 s at 10 m/s.
-TEST_F(TripTourTest, SegmentsAreTimedByTheirLengthOnTheGround) {
-  ShortLinks(15, 50);
-  roads.groundScale = 2.0;
-  ASSERT_EQ(0, tour->SetFixedSpeed(10.0));
-  ASSERT_TRUE(tour->Init(data.get(), nullptr, true));
-  engine_test::FakeClock::Advance(1000);
-  tour->TimerEvent();
-  EXPECT_EQ(0.0f, tour->GetCarriedDistance()) << "2 s of 3";
-  engine_test::FakeClock::Advance(2000);
-  tour->TimerEvent();
-  EXPECT_FLOAT_EQ(10.0f, tour->GetCarriedDistance()) << "1 s beyond the segment";
-}
-
-TEST_F(TripTourTest, JumpsGoOnlyAhead) {
-  ASSERT_TRUE(tour->Init(data.get(), nullptr, true));
-  ASSERT_EQ(39, tour->GetPathLink());
-  EXPECT_EQ(-15, tour->SetJump(40, vec2i(route_fakes::kOx, route_fakes::kOy)));
-  ASSERT_EQ(0, tour->SetJump(30, vec2i(route_fakes::kOx + 950, route_fakes::kOy)));
+// The walk's path link is the one its segment ends on: on the first link
+// the next one's start.
+TEST_F(TripWalkTest, JumpsGoOnlyAhead) {
+  ASSERT_TRUE(tour->Init(data, nullptr, true));
+  ASSERT_EQ(FirstLink() - 1, tour->GetPathLink());
+  EXPECT_EQ(-15, tour->SetJump(FirstLink(), West())) << "behind";
+  // A point a tenth along a link further on.
+  const int32 to = FirstLink() - 3;
+  const std::vector<vec2i> p = LinkPoints(to);
+  ASSERT_EQ(2u, p.size());
+  const vec2i point(p[0].x + (p[1].x - p[0].x) / 10, p[0].y);
+  ASSERT_EQ(0, tour->SetJump(to, point));
   engine_test::FakeClock::Advance(950);
   tour->TimerEvent();
-  EXPECT_EQ(30, tour->GetPathLink());
-  EXPECT_NEAR(route_fakes::kOx + 950, tour->GetCurrentPoint().x, 30.0);
+  EXPECT_EQ(to - 1, tour->GetPathLink());
+  EXPECT_NEAR(point.x, tour->GetCurrentPoint().x, 30.0);
 }
 
 // Waypoint names reach the log's header line with the characters that
 // would start or end a sentence replaced.
 TEST_F(TripTourTest, TheSimulationLogHeaderCannotCarrySentences) {
   EXPECT_EQ(u"A   GPRMC,1 2", CTripTour::LogSafe(u"A\r\n$GPRMC,1*2"));
-  service().waypointList[0].name = u"Home\r\n$GPRMC,0,A*00";
+  CSSWaypoints* list = service().GetRouteWaypointList(id);
+  ASSERT_NE(nullptr, list);
+  list->GetWaypoint(0)->SetText(0, tq7PWString(u"Home\r\n$GPRMC,0,A*00"));
+  list->GetWaypoint(list->GetCount() - 1)->SetText(0, tq7PWString(u"End"));
   ASSERT_EQ(0, tour->StartFly(true));
-  ASSERT_TRUE(tour->Init(data.get(), nullptr, false));
+  ASSERT_TRUE(tour->Init(data, nullptr, false));
   tour->SetLogCountry(u"NLD");
   tour->SetLogEnabled(true);
   engine_test::FakeClock::Advance(950);

@@ -6,6 +6,7 @@
 #include "Engine/JSR293/AlarmService.h"
 #include "Engine/JSR293/MapService.h"
 #include "Engine/ApiImpl/PositionService.h"
+#include "Engine/ApiImpl/ServicesManagerImpl.h"
 #include "Platform/Logger.h"
 #include "Platform/Startup/StaticData.h"
 
@@ -210,4 +211,12 @@ bool CJSRClient::IsTileUsedByOtherMapService(TMapId mapId, const CQTreeNode* til
   return false;
 }
 
-bool CJSRClient::SwitchToOnlineServices() { return standin::Call("CJSRClient::SwitchToOnlineServices"); }
+bool CJSRClient::SwitchToOnlineServices() {
+  // The services manager's common settings (the engine's own while no
+  // manager runs the engine).
+  tq7Api::CServicesManager* manager = CStaticData::Exists() ? CStaticData::GetServicesManager() : nullptr;
+  tq7Api::ICommonSettings* settings = manager ? manager->GetCommonSettings() : nullptr;
+  CEngine* engine = CStaticData::Exists() ? CStaticData::GetEngine() : nullptr;
+  if (!settings && engine) settings = &engine->GetCommonSettings();
+  return settings && settings->GetAllowConnection() && settings->GetAllowOffboardServices();
+}

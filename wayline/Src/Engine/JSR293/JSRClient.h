@@ -70,7 +70,8 @@ class CJSRClient : public tq7Alloc {
   // asks before it lets a tile's building data go).
   bool IsTileUsedByOtherMapService(TMapId mapId, const CQTreeNode* tile) const;
 
-  // The online services take over (journalled until the services manager lands).
+  // The online services take over: confirmed while the services manager's
+  // common settings allow both the connection and the online services.
   bool SwitchToOnlineServices();
 
  private:

@@ -227,8 +227,6 @@ void* CMapService::QueryInterface(int32 interfaceId) {
   }
 }
 
-void CMapService::ResetViewState() { standin::Record("CMapService::ResetViewState"); }
-
 CMapController* CMapService::Controller() const {
   if (!m_pEngine || !viewState) return nullptr;
   return IsCurrent() ? m_pEngine->GetMapController() : viewState->mapController;
@@ -554,7 +552,6 @@ void CMapService::TakeBackContext() {
 }
 
 void CMapService::ActivateView() {
-  standin::Record("CMapService::ActivateView");
   LendContext(nullptr);
   LoadViewFromRecord();
 }
@@ -570,7 +567,6 @@ void CMapService::LoadViewFromRecord() {
 }
 
 void CMapService::DeactivateView() {
-  standin::Record("CMapService::DeactivateView");
   SaveViewToRecord();
 }
 

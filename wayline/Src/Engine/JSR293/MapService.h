@@ -730,6 +730,10 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   // The picked landmarks in their order: 0, -14 when an add fails, -17
   // without an area.
   int32 GetPickedLandmarks(tq7Api::IList<tq7Api::ILandmark>& out) const;
+  // Before guidance centres the view on a route item: the position lock
+  // ends and a camera in its free view leaves it (the engine's end of the
+  // free view, which restores the camera the controller keeps for that);
+  // nothing without a rendering area.
   void ResetViewState();
 
   bool m_bUseMapColorSchemeDuringNavigation = false;

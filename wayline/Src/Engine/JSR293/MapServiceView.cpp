@@ -573,6 +573,12 @@ void CMapService::UnlockPosition() {
   m_bPositionLocked = false;
 }
 
+void CMapService::ResetViewState() {
+  if (!m_pContext) return;
+  m_bPositionLocked = false;
+  if (m_pEngine) m_pEngine->EndFreeView();
+}
+
 void CMapService::LockOnCurrentPosition() {
   m_bPositionLocked = false;
   ShowCurrentPosition(true, nullptr, -1);

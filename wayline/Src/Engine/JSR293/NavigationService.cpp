@@ -96,12 +96,15 @@ CNavigationService::~CNavigationService() {
 }
 
 int32 CNavigationService::FindMapIdAtPosition(int32 x, int32 y, int32 radius) {
-  standin::Record("CNavigationService::FindMapIdAtPosition %d %d %d", x, y, radius);
-  if (mapAtPosition != kInstalledMapAtPosition) return mapAtPosition;
   CSceneMgr* scene = navservice::Scene();
   CInstalledMapsList* maps = scene ? scene->GetInstalledMaps() : nullptr;
   const int32 index = maps ? maps->FindMapAtPosition(vec2i(x, y), radius) : -1;
   return index < 0 ? -1 : int32(maps->GetMapId(index));
+}
+
+int32 CNavigationService::GetRouteType(uint32 route) const {
+  const CRoutingEngine* engine = GetRouteInstanceData(route);
+  return engine ? int32(engine->GetRouteType()) : -1;
 }
 
 void CNavigationService::DestroySpareEngine() {

@@ -2,9 +2,9 @@
 // own routing engine, the calculation of an instance offline (queued in the
 // command server, run on the instance engine's worker) or online (sent at
 // once, its reply decoded part by part), the progress of the running
-// computation and the reports to the request's listeners. The operations
-// further down (drawing, guidance display, simulation answers) keep their
-// journalled bodies until their own work lands.
+// computation and the reports to the request's listeners; the drawings of
+// the shown routes, guidance's questions about the route it follows and the
+// fly-over's simulation answers.
 #pragma once
 #include "Engine/Navigation/TripTour.h"
 #include "Engine/QTMap/QTMultiMapMgr.h"
@@ -20,7 +20,6 @@
 #include "Platform/Periphery/RouteInstances.h"
 #include "Engine/MapOverlay/Traffic/UserRoadblocks.h"
 #include "Platform/Periphery/RouteTrafficEvent.h"
-#include "Engine/Standins/Standins.h"
 #include "Platform/DString.h"
 #include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7Types.h"
@@ -60,6 +59,7 @@ class CBaseWaypoint;
 class IWaypointsEng;
 class CRouteDrawingSet;
 class CMapService;
+class CSSWaypoints;
 class IRouteCanvas;
 namespace tq7Api {
 class IProgressListener;
@@ -657,7 +657,7 @@ class CNavigationService : public tq7Api::IRoutingService,
   // service shows, on the service's route canvas when one is set, else on
   // the scene's (the GL side's; none: nothing is drawn), at the widths of
   // the render style's first route layer, the guided route on top; the
-  // routes drawn. Journalled for the scene's order.
+  // routes drawn.
   int32 DrawRoute();
   IRouteCanvas* routeCanvas = nullptr;
   // The labels of the shown routes: one per route the current map service
@@ -727,16 +727,11 @@ class CNavigationService : public tq7Api::IRoutingService,
   CRouteLabelMgr& GetRouteLabels() { return m_routeLabels; }
   // The label of a shown route (null without one).
   CRouteLabel* GetRouteLabel(uint32 id) const;
-  // The scene's per-frame label call (journalled for the scene's order).
-  void DrawRouteSymbols() {
-    standin::Record("CNavigationService::DrawRouteSymbols");
-    m_routeLabels.Update();
-  }
+  // The scene's per-frame label call.
+  void DrawRouteSymbols() { m_routeLabels.Update(); }
   // The scene's per-frame calls: the displayed routes of the current map
-  // service get their state, culling and style (journalled for the
-  // scene's order).
+  // service get their state, culling and style.
   void UpdateRouteDrawing() {
-    standin::Record("CNavigationService::UpdateRouteDrawing");
     UpdateRouteDrawingsState();
     UpdateRouteDrawingsStyle();
   }
@@ -754,11 +749,8 @@ class CNavigationService : public tq7Api::IRoutingService,
   bool IsSimulating() {
     return IsSimulationActive() || simulationFlags[0] || simulationFlags[1] || simulationFlags[2];
   }
-  // The engine went online (journalled for the engine's order).
-  void RefreshOnlineRoutes() {
-    standin::Record("CNavigationService::RefreshOnlineRoutes");
-    OnConnectionRestored();
-  }
+  // The engine went online.
+  void RefreshOnlineRoutes() { OnConnectionRestored(); }
   // Every instance on a map with traffic details has its traffic marked
   // for refresh; the guided route's waypoints are matched again.
   void OnConnectionRestored();
@@ -770,16 +762,13 @@ class CNavigationService : public tq7Api::IRoutingService,
   uint8 simulationFlags[3] = {0, 0, 0};
   TQ7::TAdvancedLocation simulatedLocation;
 
-  // Route calculations and their reports. Every call is journalled; the
-  // answers are the fields below, so a test can answer on a later tick.
-  // The id of the installed map that covers (x, y) within the radius (map
-  // units), -1 when none; a test may fix the answer in mapAtPosition.
+  // What guidance and the fly-over ask of the route they follow.
+  // The id of the installed map whose country the world map has at (x, y)
+  // within the radius (map units), -1 when none.
   int32 FindMapIdAtPosition(int32 x, int32 y, int32 radius);
-  // The type the route instance reports.
-  int32 GetRouteType(uint32 route) const {
-    (void)route;
-    return routeType;
-  }
+  // The route instance's type (its engine's driving mode: 0 fastest, 1
+  // shortest, 2 the route's own stored speeds); -1 for an absent instance.
+  int32 GetRouteType(uint32 route) const;
   // The shown drawing of the route follows the vehicle's path link while
   // guidance runs on the route (else it shows no vehicle, -1).
   void SetRouteDrawingLink(uint32 route, int32 link);
@@ -794,81 +783,62 @@ class CNavigationService : public tq7Api::IRoutingService,
   uint32 GetRemainingDistance(uint32 id) const { return GetRemainingValue(id, false); }
   uint32 GetRemainingTime(uint32 id) const { return GetRemainingValue(id, true); }
   // The route's driven track (map units): the snapshot renderer of the
-  // route's shown drawing takes each new position; with trackRecorder set
-  // the positions are also kept in drivenTrack. A repeat of the last point
-  // is skipped.
+  // route's shown drawing records it (a repeat of the last point skipped).
   void AppendDrivenTrack(uint32 route, int32 x, int32 y);
-  // Whether the route has a drawing whose snapshot records the track (or
-  // trackRecorder is set).
+  // Whether the route has a shown drawing whose snapshot records the track.
   bool HasDrivenTrackRecorder(uint32 route) const;
-  bool HasRouteDisplayListener(uint32 route) const {
-    (void)route;
-    return routeDisplayListener;
-  }
-  void RefreshRouteDisplay(uint32 route) { standin::Record("CNavigationService::RefreshRouteDisplay %u", route); }
-  void SetFlyOverWaypointDistance(uint32 metres) {
-    standin::Record("CNavigationService::SetFlyOverWaypointDistance %u", metres);
-  }
+  // The route's display listens to the vehicle: the map services that keep
+  // a drawing state for the route (they show it). The refresh asks each of
+  // them for a redraw (reason 3) of the route at the new position.
+  bool HasRouteDisplayListener(uint32 route) const;
+  void RefreshRouteDisplay(uint32 route);
+  // Guidance's distance to the next waypoint while the fly-over drives.
+  void SetFlyOverWaypointDistance(uint32 metres) { m_tripTour.SetWaypointDistance(int32(metres)); }
   // Guidance's question for the traffic event ahead of path link nearest of
   // the guided route: its distance to the destination and the event record
   // with its text (a TRouteEventReply); false when none is ahead.
   bool QueryRouteInstance(uint32 nearest, float* value, void* reply);
-  // The displayed drawing of the route; without one the drawing a test
-  // planted.
-  CRouteDrawingData* GetRouteDrawingData(uint32 route) {
-    CRouteDrawingData* shown = GetRoute(route);
-    return shown ? shown : drawingData;
-  }
+  // The displayed drawing of the route (null without one).
+  CRouteDrawingData* GetRouteDrawingData(uint32 route) const { return GetRoute(route); }
 
-  // The instructions of the route description: path link, map position,
-  // orientation and whether a turn arrow shows them; false for an unknown
-  // entry.
+  // The instructions of the route description (entry: the instruction's
+  // index, 0 the first): the path link of its manoeuvre, its map point,
+  // the route's bearing there (radians, 0 north, clockwise; 0 where the
+  // route's links give none) and whether a turn arrow can show it: its
+  // link is one of the route's path links (a waypoint's point need not be
+  // a link's first point, so its link is the one a flight ends on); false
+  // for an absent or computing route or an entry out of range.
   struct TTurnInstructionInfo {
     int32 link = -1;
     vec2d position;
     float orientation = 0.0f;
     bool arrow = false;
   };
-  bool GetTurnInstructionInfo(uint32 route, int32 entry, TTurnInstructionInfo* out) const {
-    (void)route;
-    if (entry < 0 || uint32(entry) >= turnInstructions.size()) return false;
-    *out = turnInstructions[uint32(entry)];
-    return true;
-  }
-  // The map rectangle of the route's highlighted item; false without one.
-  bool GetHighlightedItemRect(uint32 route, recti* rect) const {
-    (void)route;
-    if (!hasHighlightedItem) return false;
-    *rect = highlightedItemRect;
-    return true;
-  }
-  void ResetHighlightedInstruction(uint32 route) {
-    standin::Record("CNavigationService::ResetHighlightedInstruction %u", route);
-  }
+  bool GetTurnInstructionInfo(uint32 route, int32 entry, TTurnInstructionInfo* out) const;
+  // The route's highlighted instruction: the one the instruction arrow of
+  // the route's current view shows (its index, -1 without one) and its
+  // map rectangle; false without one.
+  int32 GetHighlightedItemIndex(uint32 route) const;
+  bool GetHighlightedItemRect(uint32 route, recti* rect) const;
+  // The instruction arrow of the route's current view is taken down (the
+  // view redrawn); nothing without a shown drawing.
+  void ResetHighlightedInstruction(uint32 route);
   bool IsRouteBeingCalculated(uint32 route) const { return GetStatus(route) == 2; }
-  tq7std::vector<TTurnInstructionInfo> turnInstructions;
-  // What a simulated journey takes of the bound route: its waypoint list
-  // (none when hasWaypointList is false) and start heading in degrees.
-  struct TRouteWaypoint {
-    vec2i point;
-    std::u16string name;
-  };
-  bool hasWaypointList = true;
-  tq7std::vector<TRouteWaypoint> waypointList;
-  float startHeading = 0.0f;
-  void ResetWaypointList() { standin::Record("CNavigationService::ResetWaypointList"); }
-  void StopRouteCalculation() { standin::Record("CNavigationService::StopRouteCalculation"); }
-  void OnSimulationStopped() { standin::Record("CNavigationService::OnSimulationStopped"); }
-  bool hasHighlightedItem = false;
-  recti highlightedItemRect;
-
-  static constexpr int32 kInstalledMapAtPosition = -TQ7INT_MAX - 1;
-  int32 mapAtPosition = kInstalledMapAtPosition;
-  int32 routeType = 0;
-  bool trackRecorder = false;
-  bool routeDisplayListener = false;
-  tq7std::vector<vec2i> drivenTrack;
-  CRouteDrawingData* drawingData = nullptr;
+  // What a simulated journey takes of the route: its engine's waypoint
+  // list (null for an absent instance) and the heading (degrees, clockwise
+  // from north) of its first drawn stretch, 0 without a drawing.
+  CSSWaypoints* GetRouteWaypointList(uint32 route) const;
+  float GetRouteStartHeading(uint32 route) const;
+  // A journey from the first leg: the list's guidance state goes back to
+  // the route's start.
+  void ResetWaypointList(uint32 route);
+  // Cancels the run of the instance on its routing worker (the progress
+  // listener told -3 as for a cancel); nothing while it does not compute.
+  void StopRouteCalculation(uint32 route);
+  // The fly-over stopped: every instance's engine binds to its map again
+  // (the waypoints matched anew), the drawings are built again and the
+  // scene is redrawn (reason 3).
+  void OnSimulationStopped();
 
  private:
   std::string m_decimalSeparator, m_groupingSeparator;

@@ -10,6 +10,7 @@
 #include "Engine/JSR293/NavigationService.h"
 #include "Engine/JSR293/NavigationServiceCalls.h"
 #include "Engine/MapRes/RouteDrawingSources.h"
+#include "Engine/MapRes/TurnArrowMgr.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/JSR293/MapService.h"
 #include "Engine/Managers/RenderStyleMgr.h"
@@ -19,12 +20,47 @@
 #include "Platform/Periphery/RouteInstances.h"
 #include "Platform/System.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
+#include "SearchSys/inc/Routing/PRWaypoints.h"
+
+// The instance engine's route with its waypoint list: each waypoint's
+// position, icon, reference number, address texts, its display name as the
+// service names waypoints and its position matched onto the road (map
+// units).
+class CInstanceRouteSource : public CRouteEngineSource {
+ public:
+  explicit CInstanceRouteSource(CRoutingEngine* engine) : CRouteEngineSource(engine), m_pEngine(engine) {}
+  int32 GetWaypointCount() override {
+    CSSWaypoints* list = m_pEngine->GetWaypoints();
+    return list ? list->GetCount() : 0;
+  }
+  bool GetWaypoint(int32 i, TWaypoint& out) override {
+    CSSWaypoints* list = m_pEngine->GetWaypoints();
+    const TWayPoint* w = list && i >= 0 && i < list->GetCount() ? list->GetWaypoint(i) : nullptr;
+    if (!w) return false;
+    out.position = w->GetPosition();
+    out.icon = w->GetIconId();
+    out.number = w->GetRefId();
+    out.tileId = uint32(w->GetLinkTileId());
+    out.matched = m_pEngine->GetWaypointMapPosition(w, out.matchedPosition, 1);
+    tq7PWString name;
+    CNavigationService::GetWaypointName(*w, name, false);
+    out.displayName = name.GetString() ? name.GetString() : u"";
+    for (int32 t = 0; t < CBaseWaypoint::kTexts; ++t) {
+      const wchar* text = w->GetText(t).GetString();
+      out.texts[t] = text ? text : u"";
+    }
+    return true;
+  }
+
+ private:
+  CRoutingEngine* m_pEngine;
+};
 
 // What a drawing is bound to: the instance engine's route and the road
 // links of its map.
 struct TRouteBinding {
   TRouteBinding(CRoutingEngine* engine, CQTMap* map) : source(engine), roads(engine->GetMapReader(), map) {}
-  CRouteEngineSource source;
+  CInstanceRouteSource source;
   CRoadNetworkRouteMap roads;
 };
 
@@ -186,6 +222,8 @@ void CNavigationService::ShowRouteDrawing(uint32 id) {
   if (!e) return;
   e->drawing->UpdateRouteDrawing(CRouteDrawingData::ePD_Replaced, nullptr);
   e->drawing->Create();
+  // The waypoints inserted before the drawing existed get their records.
+  e->drawing->UpdateWaypoints(CRouteDrawingData::eWD_IfChanged, waypointLabels);
   RebuildPairs(*e, GetRouteInstanceData(id));
 }
 
@@ -393,7 +431,6 @@ int32 CNavigationService::RenderDisplayedRoutes(IRouteCanvas* canvas, const CRou
 }
 
 int32 CNavigationService::DrawRoute() {
-  standin::Record("CNavigationService::DrawRoute");
   CSceneMgr* scene = navservice::Scene();
   if (!scene) return 0;
   // a canvas of the service's own, else the scene's
@@ -840,4 +877,62 @@ void CNavigationService::CRouteLabelMgr::Update() {
   Search(entries, 0, 0);
   for (TRouteDrawingEntry* e : entries)
     if (e->label) e->label->Draw();
+}
+
+// ---------------------------------------------------------------------------
+// The route description and the display of the followed route
+
+bool CNavigationService::GetTurnInstructionInfo(uint32 route, int32 entry, TTurnInstructionInfo* out) const {
+  CRoutingEngine* engine = GetRouteInstanceData(route);
+  if (!engine || engine->IsComputing() || engine->HasThread() || entry < 0 ||
+      entry >= engine->GetPathSegmentSize())
+    return false;
+  vec3 point;
+  int32 link = -1;
+  if (!engine->GetTurnPosition(entry, &point, nullptr, &link)) return false;
+  TTurnInstructionInfo info;
+  info.link = link;
+  info.position = vec2d(point.x, point.z);
+  const CPathLinkArray& links = engine->GetPathLinkArray();
+  const int32 n = int32(links.size());
+  info.arrow = link >= 0 && link < n;
+  // The bearing of the route from the manoeuvre's link on (the links run
+  // from the destination: the next one in driving order has index - 1).
+  if (link >= 0 && link < n && n > 1) {
+    const int32 from = link > 0 ? link : 1, to = from - 1;
+    info.orientation = CTurnArrowMgr::Bearing(links[uint32(from)].m_ptLinkFirstPoint, links[uint32(to)].m_ptLinkFirstPoint);
+  }
+  *out = info;
+  return true;
+}
+
+int32 CNavigationService::GetHighlightedItemIndex(uint32 route) const {
+  CRouteDrawingData* drawing = GetRoute(route);
+  const CRouteDrawingData::TMapServiceState* state = drawing ? drawing->GetCurrentState() : nullptr;
+  if (!state || state->arrowIndex[1] < 0 || !state->arrows[1].HasPoints()) return -1;
+  return state->arrowIndex[1];
+}
+
+bool CNavigationService::GetHighlightedItemRect(uint32 route, recti* rect) const {
+  if (GetHighlightedItemIndex(route) < 0) return false;
+  *rect = GetRoute(route)->GetCurrentState()->arrows[1].m_box;
+  return true;
+}
+
+void CNavigationService::ResetHighlightedInstruction(uint32 route) {
+  CRouteDrawingData* drawing = GetRoute(route);
+  CRouteDrawingData::TMapServiceState* state = drawing ? drawing->GetCurrentState() : nullptr;
+  if (!state) return;
+  drawing->SetTurnArrowIndex(-1, 1);
+  state->arrows[1].Clear();
+  drawing->RequestRedraw(3);
+}
+
+bool CNavigationService::HasRouteDisplayListener(uint32 route) const {
+  const CRouteDrawingData* drawing = GetRoute(route);
+  return drawing && drawing->GetMapServiceStateCount() != 0;
+}
+
+void CNavigationService::RefreshRouteDisplay(uint32 route) {
+  if (CRouteDrawingData* drawing = GetRoute(route)) drawing->RequestRedraw(3);
 }

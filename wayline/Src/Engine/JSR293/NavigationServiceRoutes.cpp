@@ -736,7 +736,6 @@ uint32 CNavigationService::GetRemainingValue(uint32 id, bool time) const {
 }
 
 void CNavigationService::CheckBetterRouteValidity() {
-  standin::Record("CNavigationService::CheckBetterRouteValidity");
   CSceneMgr* scene = Scene();
   if (!scene || !m_pGuidedRoute || !m_pNavigationListener || !m_pRouteInstances) return;
   const uint32 guidedId = m_pGuidedRoute->GetRouteId();

@@ -73,13 +73,6 @@ int CNavigationService::StartSimulation(const tq7Api::IRoute& route, tq7Api::INa
   BecomeVoiceOutput();
   r->progressListener = progressListener;
   // The fly-over drives through the route's waypoints.
-  waypointList.clear();
-  if (CSSWaypoints* list = engine->GetWaypoints())
-    for (int32 i = 0; i < list->GetCount(); ++i) {
-      const TWayPoint* w = list->GetWaypoint(i);
-      const wchar* name = w->GetText(0).GetString();
-      waypointList.push_back(TRouteWaypoint{w->GetPosition(), std::u16string(name ? name : u"")});
-    }
   const int32 started = m_tripTour.StartFly(false);
   if (started != 0) {
     // The caller's route stays: only what this start did is undone.
@@ -150,6 +143,45 @@ int CNavigationService::ResumeSimulation() {
   if (m_tripTour.IsMoving()) return -1;
   m_tripTour.StartFly(true);
   return m_tripTour.IsMoving() ? 0 : -4;
+}
+
+// ---------------------------------------------------------------------------
+// What the fly-over asks of its route
+
+CSSWaypoints* CNavigationService::GetRouteWaypointList(uint32 route) const {
+  CRoutingEngine* engine = GetRouteInstanceData(route);
+  return engine ? engine->GetWaypoints() : nullptr;
+}
+
+float CNavigationService::GetRouteStartHeading(uint32 route) const {
+  CRouteDrawingData* drawing = GetRoute(route);
+  vec2i first, next;
+  int32 link = 0;
+  if (!drawing || !drawing->GetRoutePoint(0, first, link)) return 0.0f;
+  // The first drawn point that differs from the start.
+  for (uint32 i = 1; drawing->GetRoutePoint(i, next, link); ++i) {
+    if (next == first) continue;
+    const double dx = double(next.x) - first.x, dy = double(next.y) - first.y;
+    double degrees = std::atan2(dx, dy) * 57.29577951308232;
+    if (degrees < 0.0) degrees += 360.0;
+    return float(degrees);
+  }
+  return 0.0f;
+}
+
+void CNavigationService::ResetWaypointList(uint32 route) {
+  if (CRoutingEngine* engine = GetRouteInstanceData(route)) engine->ResetGuidance();
+}
+
+void CNavigationService::StopRouteCalculation(uint32 route) {
+  const TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Find(route) : nullptr;
+  if (!r || r->status != 2) return;
+  StopRouteInstance(route, 5, r->progressListener, true);
+}
+
+void CNavigationService::OnSimulationStopped() {
+  RefreshAllRouteDrawings();
+  if (CSceneMgr* scene = Scene()) scene->SetRedrawFlags(3);
 }
 
 // ---------------------------------------------------------------------------

@@ -102,7 +102,6 @@ void CNavigationService::UpdateRoute(CRoutingEngine* engine, int32 kind) {
 }
 
 bool CNavigationService::HasDrivenTrackRecorder(uint32 route) const {
-  if (trackRecorder) return true;
   const CRouteDrawingData* drawing = GetRoute(route);
   return drawing && drawing->GetSnapshot();
 }
@@ -112,9 +111,6 @@ void CNavigationService::AppendDrivenTrack(uint32 route, int32 x, int32 y) {
   if (x < -18000000 || x > 18000000 || y < -9000000 || y > 9000000) return;
   if (CRouteDrawingData* drawing = GetRoute(route))
     if (CRouteSnapshot* snapshot = drawing->GetSnapshot()) snapshot->AddTrackPosition(y / 100000.0, x / 100000.0);
-  if (!trackRecorder) return;
-  if (!drivenTrack.empty() && drivenTrack.back() == vec2i(x, y)) return;
-  drivenTrack.push_back(vec2i(x, y));
 }
 
 void CNavigationService::SetRouteDrawingLink(uint32 route, int32 link) {

@@ -18,7 +18,6 @@
 #include "Engine/Navigation/NavigationInfo.h"
 #include "Engine/Navigation/NavigationSys.h"
 #include "Engine/QTMap/QTMapLoader.h"
-#include "Engine/Standins/Standins.h"
 #include "Platform/Logger.h"
 #include "Platform/Periphery/RouteInstances.h"
 #include "SearchSys/inc/Common/RoutePreferences.h"
@@ -129,8 +128,6 @@ void CNavigationService::OnTrafficTileChanged(uint32 tileKey) {
 }
 
 bool CNavigationService::CheckTrafficOnAllRoutes(CTrafficManager* manager, bool fresh) {
-  // Journalled for the order of the traffic manager's and the service's calls.
-  standin::Record("CNavigationService::CheckTrafficOnAllRoutes %d %d", manager ? 1 : 0, fresh ? 1 : 0);
   CSceneMgr* scene = navservice::Scene();
   if (!manager || !scene) return true;
   CNavigationSys& nav = scene->GetNavigationSys();

@@ -295,6 +295,11 @@ class CRouteDrawingData {
   TMapServiceState* GetCurrentState() const { return m_pCurrent; }
   // The map services the route keeps a drawing state for.
   uint32 GetMapServiceStateCount() const { return uint32(m_States.size()); }
+  // Every map service the route keeps a state for is asked to redraw.
+  void RequestRedraw(uint32 reasons) {
+    for (auto& e : m_States)
+      if (e.first && m_pView) m_pView->RequestRedraw(e.first, reasons);
+  }
   bool HasCurrentState() const { return m_pCurrent != nullptr; }
   // For a route another map service shows: the current state's route links
   // and visible flag go, and every waypoint's visible and retained flags.

@@ -11,6 +11,7 @@
 #include "Platform/Logger.h"
 #include "Platform/System.h"
 #include "Platform/TQ7Time.h"
+#include "SearchSys/inc/Routing/PRWaypoints.h"
 
 namespace {
 constexpr float kKmhToMs = 0.2777778f;
@@ -77,6 +78,16 @@ void CTripTour::ResetWalk() {
   m_pLog = nullptr;
 }
 
+void CTripTour::LoadWaypoints(const CSSWaypoints& list) {
+  m_waypoints.clear();
+  for (int32 i = 0; i < list.GetCount(); ++i) {
+    const TWayPoint* w = list.GetWaypoint(i);
+    const wchar* name = w->GetText(0).GetString();
+    m_waypoints.push_back(TWaypoint{w->GetPosition(), std::u16string(name ? name : u"")});
+  }
+  m_bHaveWaypoints = true;
+}
+
 bool CTripTour::Init(CRouteDrawingData* route, CQTMapMgr* map, bool immediate) {
   ResetWalk();
   if (!route) {
@@ -93,13 +104,12 @@ bool CTripTour::Init(CRouteDrawingData* route, CQTMapMgr* map, bool immediate) {
   m_nWaypointDistance = 0x7FFFFFFF;
   CNavigationService* service = m_pScene ? m_pScene->GetNavigationService() : nullptr;
   if (!immediate) {
-    if (!service || !service->hasWaypointList || service->waypointList.empty()) {
+    CSSWaypoints* list = service ? service->GetRouteWaypointList(RouteIndex()) : nullptr;
+    if (!list || list->GetCount() == 0) {
       TQ7_LOG(TQ7_LOG_ERROR, "Init failed!");
       return false;
     }
-    m_waypoints.clear();
-    for (const auto& w : service->waypointList) m_waypoints.push_back(TWaypoint{w.point, w.name});
-    m_bHaveWaypoints = true;
+    LoadWaypoints(*list);
   }
   CheckLogMarker();
   TimerEvent();
@@ -121,14 +131,12 @@ int32 CTripTour::StartFly(bool fromFirstLeg) {
     m_fSegmentTime = 0.0f;
     m_fSpeed = m_fNextSpeed = kResetSpeed;
     CNavigationService* service = m_pScene ? m_pScene->GetNavigationService() : nullptr;
-    if (service && service->hasWaypointList) {
-      if (service->waypointList.size() < 2) return -15;
-      m_waypoints.clear();
-      for (const auto& w : service->waypointList) m_waypoints.push_back(TWaypoint{w.point, w.name});
-      m_bHaveWaypoints = true;
-      const float h = service->startHeading;
+    if (CSSWaypoints* list = service ? service->GetRouteWaypointList(RouteIndex()) : nullptr) {
+      if (list->GetCount() < 2) return -15;
+      LoadWaypoints(*list);
+      const float h = service->GetRouteStartHeading(RouteIndex());
       m_next.heading = h < 0.0f ? 0.0f : h > 360.0f ? 6.2831855f : h * 0.017453292f;
-      if (fromFirstLeg) service->ResetWaypointList();
+      if (fromFirstLeg) service->ResetWaypointList(RouteIndex());
     }
     if (nav) {
       nav->SetNavigationActive(true);
@@ -159,7 +167,7 @@ void CTripTour::StopFly(bool flag) {
   (void)flag;
   m_bRunning = m_bMoving = m_bPaused = false;
   CNavigationService* service = m_pScene ? m_pScene->GetNavigationService() : nullptr;
-  if (service && service->IsRouteBeingCalculated(RouteIndex())) service->StopRouteCalculation();
+  if (service && service->IsRouteBeingCalculated(RouteIndex())) service->StopRouteCalculation(RouteIndex());
   m_nPathLink = FirstLink();
   CNavigationSys* nav = m_pScene ? &m_pScene->GetNavigationSys() : nullptr;
   if (nav) nav->HideNavigationArrow();

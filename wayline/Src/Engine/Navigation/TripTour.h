@@ -17,6 +17,7 @@ class CRouteDrawingData;
 class CQTMapMgr;
 class CSceneMgr;
 class GPSLogGenerator;
+class CSSWaypoints;
 
 class CTripTour : public tq7PTimer::PTimerObserver {
  public:
@@ -109,6 +110,8 @@ class CTripTour : public tq7PTimer::PTimerObserver {
   void WriteLog();
   int32 FirstLink() const;
   uint32 RouteIndex() const;
+  // The fly-over's copy taken from the route's waypoint list.
+  void LoadWaypoints(const CSSWaypoints& list);
 
   CSceneMgr* m_pScene;
   bool m_bInit = false;
