@@ -4,8 +4,7 @@
 
 namespace TQ7 {
 AndroidOpenGlContext::AndroidOpenGlContext(JNIEngine* engine, JNIEnv* env, jclass nativeClass, int creationValue)
-    : m_engine(engine),
-      m_env(env),
+    : m_env(env),
       m_class(nativeClass),
       m_creation(creationValue),
       m_parameter(engine ? engine->GetGLContextParameter() : -1) {

@@ -38,7 +38,6 @@ class AndroidOpenGlContext : public tq7Api::IScreenGLContext {
 
  private:
   bool Ask(jmethodID method);
-  JNIEngine* m_engine;
   JNIEnv* m_env;
   jclass m_class;
   int m_target[4] = {0, 0, 0, 0};

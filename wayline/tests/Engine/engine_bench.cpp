@@ -76,11 +76,11 @@ void BM_EngineIdleTick(benchmark::State& state) {
         FakeClock::Advance(5);
         platform.host.Tick();
       }
-      standin::Reset();
+      wayline_test::journal::Reset();
       for (auto _ : state) {
         FakeClock::Advance(5);
         platform.host.Tick();
-        standin::Reset();  // the stand-ins' journal must not grow
+        wayline_test::journal::Reset();  // the stand-ins' journal must not grow
       }
       CEngine::DestroyInstance();
       delete server;

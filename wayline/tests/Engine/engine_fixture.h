@@ -23,7 +23,7 @@
 #include "Engine/MapResExt/MapResExt.h"
 #include "support/langz_writer.h"
 #include "Engine/QTMap/QTMapLoader.h"
-#include "Engine/Standins/Standins.h"
+#include "support/call_journal.h"
 #include "support/recording_renderer.h"
 #include "MapWriter.h"
 #include "Platform/Startup/StaticData.h"
@@ -46,26 +46,26 @@ using wayline_test::HostLog;
 using wayline_test::MakeFile;
 using wayline_test::Text;
 
-// Screen overlays that write each call to the stand-in journal under the GL
+// Screen overlays that write each call to the call journal under the GL
 // overlay's name (the engine tests have no GL renderer).
 class RecordingOverlays : public IScreenOverlays {
  public:
   bool InitCompass(bool needleOnly) override {
-    standin::Record("CCompassRenderer::Init %d", needleOnly ? 1 : 0);
-    return !standin::Fails("CCompassRenderer::Init");
+    wayline_test::journal::Record("CCompassRenderer::Init %d", needleOnly ? 1 : 0);
+    return !wayline_test::journal::Fails("CCompassRenderer::Init");
   }
-  void RenderAlarmStep() override { standin::Record("CVisualAlarm::Render"); }
-  void RenderCompass() override { standin::Record("CCompassRenderer::Render"); }
-  void RenderSpeedAlarm() override { standin::Record("CVisualAlarm::RenderSpeedAlarmH"); }
-  void RenderCursor() override { standin::Record("CCursorRenderer::Render"); }
-  void RenderWatermark() override { standin::Record("CWatermarkText::Render"); }
-  void ResetSpeedAlarm() override { standin::Record("CVisualAlarm::Reset"); }
-  void SetCursorScale(float h, float v) override { standin::Record("CCursorRenderer::SetScale %.2f %.2f", h, v); }
+  void RenderAlarmStep() override { wayline_test::journal::Record("CVisualAlarm::Render"); }
+  void RenderCompass() override { wayline_test::journal::Record("CCompassRenderer::Render"); }
+  void RenderSpeedAlarm() override { wayline_test::journal::Record("CVisualAlarm::RenderSpeedAlarmH"); }
+  void RenderCursor() override { wayline_test::journal::Record("CCursorRenderer::Render"); }
+  void RenderWatermark() override { wayline_test::journal::Record("CWatermarkText::Render"); }
+  void ResetSpeedAlarm() override { wayline_test::journal::Record("CVisualAlarm::Reset"); }
+  void SetCursorScale(float h, float v) override { wayline_test::journal::Record("CCursorRenderer::SetScale %.2f %.2f", h, v); }
   void SetCompassIcons(const tq7Api::IIcon* first, const tq7Api::IIcon* second) override {
-    standin::Record("CCompassRenderer::SetIcons %u %u", first ? first->GetId() : 0u, second ? second->GetId() : 0u);
+    wayline_test::journal::Record("CCompassRenderer::SetIcons %u %u", first ? first->GetId() : 0u, second ? second->GetId() : 0u);
   }
   bool SetCursorIcon(const tq7Api::IIcon* icon, const int32 size[2]) override {
-    standin::Record("CCursorRenderer::SetIcon %u %d %d", icon ? icon->GetId() : 0u, size[0], size[1]);
+    wayline_test::journal::Record("CCursorRenderer::SetIcon %u %d %d", icon ? icon->GetId() : 0u, size[0], size[1]);
     return true;
   }
 };
@@ -101,23 +101,23 @@ struct TestView {
   }
 };
 
-// An extension resource that writes the scene's calls into the stand-in
+// An extension resource that writes the scene's calls into the call
 // record (its drawing fails when "ExtraResource::Render" is marked failing).
 struct RecordingExtraResource : IMapResExt {
   RecordingExtraResource() : IMapResExt(1, u"recording") {}
   bool Init() override { return true; }
   uint32 CountEntries(int32) override { return 0; }
   bool UpdateVisibility(float value) override {
-    standin::Record("ExtraResource::UpdateVisibility %.2f", value);
+    wayline_test::journal::Record("ExtraResource::UpdateVisibility %.2f", value);
     return true;
   }
   bool Culling(IMapResExtScene*, const recti&) override {
-    standin::Record("ExtraResource::Culling");
+    wayline_test::journal::Record("ExtraResource::Culling");
     return true;
   }
-  bool Render(IMapResExtScene*) override { return standin::Call("ExtraResource::Render"); }
+  bool Render(IMapResExtScene*) override { return wayline_test::journal::Call("ExtraResource::Render"); }
   bool ReleaseItems(bool) override {
-    standin::Record("ExtraResource::ReleaseItems");
+    wayline_test::journal::Record("ExtraResource::ReleaseItems");
     return true;
   }
 };

@@ -116,7 +116,7 @@ TEST_F(EngineTest, EachFailingInitStepLogsAndLeavesNothing) {
       EXPECT_FALSE(made);
       EXPECT_EQ(1, log().CountLevel(TQ7_LOG_FATAL, "Out of memory allocating"));
     } else {
-      standin::SetFailing(c.failing, true);
+      wayline_test::journal::SetFailing(c.failing, true);
       log().lines.clear();
       EXPECT_FALSE(MakeEngine());
     }
@@ -128,7 +128,7 @@ TEST_F(EngineTest, EachFailingInitStepLogsAndLeavesNothing) {
     EXPECT_EQ(0, log().Count("Init engine ended"));
     EXPECT_EQ(before, mm()->GetUsage());
     EXPECT_EQ(0u, tq7Platform::GetTimerService()->GetTimerCount());
-    standin::SetFailing(c.failing, false);
+    wayline_test::journal::SetFailing(c.failing, false);
   }
   // Without a renderer maker there is nothing to draw with.
   CEngine::SetRendererMaker(nullptr);
@@ -196,13 +196,13 @@ TEST_F(EngineTest, MapsOpenFromTheOnlineStoragesFolder) {
 }
 
 TEST_F(EngineTest, NonFatalSceneStepsOnlyLog) {
-  standin::SetFailing("new CSurfaceRenderer", true);
+  wayline_test::journal::SetFailing("new CSurfaceRenderer", true);
   ASSERT_TRUE(MakeEngine());
   EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "Error creating surface renderer!"));
   EXPECT_TRUE(scene().IsInitialised());
   DestroyEngine();
-  standin::Reset();
-  standin::SetFailing("CSurfaceRenderer::Init", true);
+  wayline_test::journal::Reset();
+  wayline_test::journal::SetFailing("CSurfaceRenderer::Init", true);
   ASSERT_TRUE(MakeEngine());
   EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "Error initializing surface renderer!"));
 }

@@ -30,10 +30,10 @@ class JournalOverlay : public overlay_test::TestOwner {
  public:
   bool CollectVisibleTiles(TOverlayTileVector& out, const TQuadtreeView& view,
                            const IQuadtreeCustomizationPtr& self) override {
-    standin::Record("Overlay::Cull");
+    wayline_test::journal::Record("Overlay::Cull");
     return TestOwner::CollectVisibleTiles(out, view, self);
   }
-  void AfterDrawItems() override { standin::Record("Overlay::Draw"); }
+  void AfterDrawItems() override { wayline_test::journal::Record("Overlay::Draw"); }
 };
 
 class SceneTest : public EngineTest {
@@ -750,7 +750,7 @@ TEST_F(SceneTest, AFailingDrawEndsTheSceneButNotTheFrame) {
   Ticks(4);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.failing);
-    standin::SetFailing(c.failing, true);
+    wayline_test::journal::SetFailing(c.failing, true);
     log().lines.clear();
     MarkLabelPass();
     std::vector<std::string> frame = OneFrame();
@@ -760,7 +760,7 @@ TEST_F(SceneTest, AFailingDrawEndsTheSceneButNotTheFrame) {
     EXPECT_EQ("CNavigationSys::DrawSymbols", *(last + 1));
     EXPECT_EQ("CRenderer::EndFrame", frame.back());
     EXPECT_FALSE(LabelPassRan());
-    standin::SetFailing(c.failing, false);
+    wayline_test::journal::SetFailing(c.failing, false);
   }
   // an overlay with nothing to draw through
   RegisterOverlay();
@@ -1104,11 +1104,11 @@ TEST_F(SceneTest, LateStartUpFailuresAreLoggedInTurn) {
       {"CNavInstructionsRenderer::Initialize", "CNavInstructionsRenderer Initialize failed"},
   };
   for (const Case& c : cases) {
-    standin::SetFailing(c.failing, true);
+    wayline_test::journal::SetFailing(c.failing, true);
     EXPECT_FALSE(scene().LateInit()) << c.failing;
     EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, c.message));
     EXPECT_TRUE(engine->StartRendering(0));  // starts all the same
-    standin::SetFailing(c.failing, false);
+    wayline_test::journal::SetFailing(c.failing, false);
   }
   EXPECT_TRUE(scene().LateInit());
   scene().SetNavInstructions(nullptr);

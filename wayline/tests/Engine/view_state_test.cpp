@@ -162,9 +162,9 @@ TEST_F(ViewStateTest, CreateViewStateFailsWithTheController) {
   EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "no memory for the display levels"));
   delete record.mapController;
   delete record.infoTool;
-  standin::Reset();
+  wayline_test::journal::Reset();
   TMapViewState second;
-  standin::SetFailing("CRenderer::CreateViewState", true);
+  wayline_test::journal::SetFailing("CRenderer::CreateViewState", true);
   EXPECT_FALSE(engine->CreateViewState(second, 0, 0, 10, 10));
   EXPECT_EQ(255, second.cameraFade);
   delete second.mapController;
@@ -214,11 +214,11 @@ TEST_F(ViewStateTest, OnlineWithoutTheSwitchForbidsOnlineServicesAndStillTells) 
   AttachView();
   Listener listener;
   engine->AddListener(&listener);
-  standin::SetFailing("CJSRClient::SwitchToOnlineServices", true);
+  wayline_test::journal::SetFailing("CJSRClient::SwitchToOnlineServices", true);
   engine->SetOnlineState(true);
   EXPECT_FALSE(engine->GetCommonSettings().GetAllowOffboardServices());
   EXPECT_EQ((std::vector<std::string>{"online 1"}), listener.calls);
-  standin::SetFailing("CJSRClient::SwitchToOnlineServices", false);
+  wayline_test::journal::SetFailing("CJSRClient::SwitchToOnlineServices", false);
 
   // With the switch: the maps are reloaded and the routes refreshed.
   engine->GetCommonSettings().SetAllowOffboardServices(true);

@@ -8,7 +8,7 @@
 #include "Engine/Graphics/ScreenOverlays.h"
 #include "Engine/Graphics/Software/CompassRenderer.h"
 #include "Engine/Graphics/VisualAlarm.h"
-#include "Engine/Standins/Standins.h"
+#include "support/call_journal.h"
 #include "graphics_fixture.h"
 #include "real_icons.h"
 

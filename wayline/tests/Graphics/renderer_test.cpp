@@ -498,7 +498,7 @@ TEST_F(GraphicsTest, TheEngineSceneIsDrawnAndToldOfContextLoss) {
   overlays.GetWatermarkText().GetVersionInfo().buildKind = 0;
   real.SetGLSurfaceSize(W, H);
   EXPECT_EQ(nullptr, real.GetCamera()) << "no view state and no map controller";
-  standin::Reset();
+  wayline_test::journal::Reset();
   r.BeginFrame();
   r.EndFrame();
   Read();

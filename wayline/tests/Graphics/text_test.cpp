@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "Engine/Graphics/Hardware/FontManagerOGL.h"
-#include "Engine/Standins/Standins.h"
+#include "support/call_journal.h"
 #include "Platform/StrOps.h"
 #include "graphics_fixture.h"
 #include "map_view.h"
@@ -86,7 +86,7 @@ class TextTest : public GraphicsTest {
     r->BeginFrame();
     r->Set2DMode(true);
     r->SetColor(0xFFFFFFFFu, true);
-    standin::Reset();
+    wayline_test::journal::Reset();
   }
   // Glyph quads queued in the open text batch.
   std::vector<Quad> Quads() {

@@ -973,11 +973,11 @@ TEST_F(MapServiceTest, MissingResourcesOrAFailingSetUpDropTheArea) {
   EXPECT_EQ(0, server->GetAttachedViews());
   MakeResourceFiles();
   // The renderer's rendering set-up failing: the view record goes too.
-  standin::SetFailing("CRenderer::InitRenderingAPI", true);
+  wayline_test::journal::SetFailing("CRenderer::InitRenderingAPI", true);
   EXPECT_EQ(-14, s->AttachRenderingArea(&context, 0));
   EXPECT_FALSE(s->HasRenderingContext());
   EXPECT_EQ(0, s->GetViewState().width);
-  standin::SetFailing("CRenderer::InitRenderingAPI", false);
+  wayline_test::journal::SetFailing("CRenderer::InitRenderingAPI", false);
   const size_t mark = Mark();
   EXPECT_EQ(0, s->AttachRenderingArea(&context, 0));
   EXPECT_EQ(1, CountSince(mark, "CRenderer::InitRenderingAPI"));

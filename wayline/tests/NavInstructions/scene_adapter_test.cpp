@@ -27,7 +27,7 @@ class Layout : public CTQ7NavLayoutMgr {
   void SetDisplayMode(int32) override {}
   bool IsARToggleBlocked() override { return false; }
   void DrawItem(int32 kind, int32, int32, int32, int32, int32, int32, int32) override {
-    standin::Record("NavLayout::DrawItem %d", kind);
+    wayline_test::journal::Record("NavLayout::DrawItem %d", kind);
   }
 };
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "Platform/TQ7MemMgr.h"
+
 namespace wayline_test {
 namespace journal {
 
@@ -70,5 +72,18 @@ inline void Reset() {
   s.failing.clear();
 }
 
+// The engine block for a double, or null when "new <name>" is marked
+// failing.
+inline void* New(const char* name, size_t size) {
+  if (Fails((std::string("new ") + name).c_str())) return nullptr;
+  return tq7PMemMgr::Get()->Alloc(static_cast<uint32>(size));
+}
+
 }  // namespace journal
 }  // namespace wayline_test
+
+// Class-specific allocation of a double: plain new of the class gives null
+// when "new <Class>" is marked failing.
+#define JOURNAL_FAILING_NEW(Class)                                                                \
+  static void* operator new(size_t size) noexcept { return wayline_test::journal::New(#Class, size); } \
+  static void operator delete(void* p) noexcept { tq7PMemMgr::Get()->Free(p); }

@@ -3,17 +3,17 @@
 // (the real renderer is Engine/Graphics/NavInstructions).
 #pragma once
 #include <UICustomizationApi.h>
-#include "Engine/Standins/Standins.h"
+#include "call_journal.h"
 
 class CRecordingNavInstructionsRenderer : public tq7Api::ITQ7UICustomization {
  public:
-  bool Initialize() override { return standin::Call("CNavInstructionsRenderer::Initialize"); }
-  void Close(int32 reason) override { standin::Record("CNavInstructionsRenderer::Close %d", reason); }
+  bool Initialize() override { return wayline_test::journal::Call("CNavInstructionsRenderer::Initialize"); }
+  void Close(int32 reason) override { wayline_test::journal::Record("CNavInstructionsRenderer::Close %d", reason); }
   void OnTick() override { ++ticks; }
   void OnOnlineState(bool online) override {
-    standin::Record("CNavInstructionsRenderer::OnOnlineState %d", online ? 1 : 0);
+    wayline_test::journal::Record("CNavInstructionsRenderer::OnOnlineState %d", online ? 1 : 0);
   }
-  void PreOverlay() override { standin::Record("CNavInstructionsRenderer::PreOverlay"); }
-  void Overlay() override { standin::Record("CNavInstructionsRenderer::Overlay"); }
+  void PreOverlay() override { wayline_test::journal::Record("CNavInstructionsRenderer::PreOverlay"); }
+  void Overlay() override { wayline_test::journal::Record("CNavInstructionsRenderer::Overlay"); }
   int ticks = 0;
 };

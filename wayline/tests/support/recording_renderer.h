@@ -1,4 +1,4 @@
-// A renderer that records: every frame call and draw written to the stand-in
+// A renderer that records: every frame call and draw written to the call
 // journal (one line each, with its arguments), texts, quads and fills kept
 // with their positions, and answers (text sizes, densities, texture loads)
 // that a test sets. For tests that check the calls rather than the pixels;
@@ -9,7 +9,7 @@
 
 #include "Engine/Graphics/EngineRenderer.h"
 #include "Engine/Managers/SceneMgr.h"
-#include "Engine/Standins/Standins.h"
+#include "call_journal.h"
 #include "Platform/DString.h"
 #include "Platform/stl/vector.h"
 
@@ -18,11 +18,11 @@ class CFontRenderer {
   bool keepsFileOpen = false;
 };
 
-// A renderer that records the frame calls in the stand-in journal and answers
+// A renderer that records the frame calls in the call journal and answers
 // what the tests set: for tests that check the calls rather than pixels.
 class CRecordingRenderer : public IEngineRenderer {
  public:
-  STANDIN_NEW(CRecordingRenderer)
+  JOURNAL_FAILING_NEW(CRecordingRenderer)
   // The maker the engine tests name (a scene's recording renderer).
   static IEngineRenderer* Make(CSceneMgr* scene) { return new CRecordingRenderer(scene); }
   // It draws the navigation symbols of its scene, as the GL renderer's
@@ -35,11 +35,11 @@ class CRecordingRenderer : public IEngineRenderer {
       m_pScene->GetNavigationSys().SetSymbolsDrawer(nullptr);
   }
 
-  void BeginFrame() override { standin::Record("CRenderer::BeginFrame"); }
+  void BeginFrame() override { wayline_test::journal::Record("CRenderer::BeginFrame"); }
   // Ends the frame: the scene's screen layer, then the swap.
   void EndFrame() override {
     if (m_pScene) m_pScene->DrawScreenLayer(false);
-    standin::Record("CRenderer::EndFrame");
+    wayline_test::journal::Record("CRenderer::EndFrame");
   }
 
   void RegisterObserver(IOpenGLStatus* observer) override { m_observers.push_back(observer); }
@@ -61,7 +61,7 @@ class CRecordingRenderer : public IEngineRenderer {
     m_viewport.top = y;
     m_viewport.right = x + w;
     m_viewport.bottom = y + h;
-    standin::Record("CRenderer::SetViewport %d %d %d %d %d %d", x, y, w, h, pw, ph);
+    wayline_test::journal::Record("CRenderer::SetViewport %d %d %d %d %d %d", x, y, w, h, pw, ph);
   }
   using IEngineRenderer::SetViewport;
   const recti& GetViewportRect() const override { return m_viewport; }
@@ -71,29 +71,29 @@ class CRecordingRenderer : public IEngineRenderer {
 
   CFontRenderer* GetFontRenderer() { return &m_fontRenderer; }
   bool KeepsFontFileOpen() const override { return m_fontRenderer.keepsFileOpen; }
-  void ReloadFonts() override { standin::Record("CRenderer::ReloadFonts"); }
-  void UnloadFonts() override { standin::Record("CRenderer::UnloadFonts"); }
+  void ReloadFonts() override { wayline_test::journal::Record("CRenderer::ReloadFonts"); }
+  void UnloadFonts() override { wayline_test::journal::Record("CRenderer::UnloadFonts"); }
 
   // Text and state operations of the watermark.
   uint32 GetColor() const override { return m_color; }
   int32 GetPenWidth() const override { return penWidth; }
   void SetPenWidth(int32 width) override {
     penWidth = width;
-    standin::Record("CRenderer::SetPenWidth %d", width);
+    wayline_test::journal::Record("CRenderer::SetPenWidth %d", width);
   }
   void SetColor(uint32 rgba, int32 apply) override {
     m_color = rgba;
-    standin::Record("CRenderer::SetColor %08x %d", rgba, apply);
+    wayline_test::journal::Record("CRenderer::SetColor %08x %d", rgba, apply);
   }
-  void PushState() override { standin::Record("CRenderer::PushState"); }
-  void PopState() override { standin::Record("CRenderer::PopState"); }
+  void PushState() override { wayline_test::journal::Record("CRenderer::PushState"); }
+  void PopState() override { wayline_test::journal::Record("CRenderer::PopState"); }
   void EnableState(uint32 state) override {
     m_stateFlags |= state;
-    standin::Record("CRenderer::EnableState %u", state);
+    wayline_test::journal::Record("CRenderer::EnableState %u", state);
   }
   void DisableState(uint32 state) override {
     m_stateFlags &= ~state;
-    standin::Record("CRenderer::DisableState %u", state);
+    wayline_test::journal::Record("CRenderer::DisableState %u", state);
   }
   // State flags: 32 texturing, 256 blending.
   bool IsStateEnabled(uint32 state) const override { return (m_stateFlags & state) == state; }
@@ -107,29 +107,29 @@ class CRecordingRenderer : public IEngineRenderer {
   // The hardware primitive buffer of icon and glyph quads.
   void BeginHWBatch(uint32 mode, uint32 a, uint32 b, uint32 c) override {
     m_bHWBatchOpen = true;
-    standin::Record("CHWBuffer::Begin %u %u %u %u", mode, a, b, c);
+    wayline_test::journal::Record("CHWBuffer::Begin %u %u %u %u", mode, a, b, c);
   }
-  void FlushHWBatch() override { standin::Record("CHWBuffer::Flush"); }
+  void FlushHWBatch() override { wayline_test::journal::Record("CHWBuffer::Flush"); }
   bool IsHWBatchOpen() const override { return m_bHWBatchOpen; }
   bool UsesHWBuffers() const override { return useHWBuffers; }
   using IEngineRenderer::TFont;
   void SetFont(const TFont& f) override {
     font = f;
-    standin::Record("CRenderer::SetFont %d %d %d %d", f.size, f.face, f.hAlign, f.vAlign);
+    wayline_test::journal::Record("CRenderer::SetFont %d %d %d %d", f.size, f.face, f.hAlign, f.vAlign);
   }
   // The line height of the current font.
   int32 GetLineHeight() const override { return lineHeight > 0 ? lineHeight : textHeight; }
   // A filled rectangle in the current colour.
   void FillRect(const rectf& rc) override { fills.push_back(TQuad{rc, rectf(), 0, m_color}); }
-  void SetFontSize(int32 size, bool absolute) override { standin::Record("CRenderer::SetFontSize %d %d", size, absolute ? 1 : 0); }
-  void SetFontStyle(int32 style) override { standin::Record("CRenderer::SetFontStyle %d", style); }
+  void SetFontSize(int32 size, bool absolute) override { wayline_test::journal::Record("CRenderer::SetFontSize %d %d", size, absolute ? 1 : 0); }
+  void SetFontStyle(int32 style) override { wayline_test::journal::Record("CRenderer::SetFontStyle %d", style); }
   void SetTextAlign(uint32 flags) override {
     m_textAlign = flags;
-    standin::Record("CRenderer::SetTextAlign %u", flags);
+    wayline_test::journal::Record("CRenderer::SetTextAlign %u", flags);
   }
   void SetTextPosition(int32 x, int32 y) override {
     m_textPos = vec2i(x, y);
-    standin::Record("CRenderer::SetTextPosition %d %d", x, y);
+    wayline_test::journal::Record("CRenderer::SetTextPosition %d %d", x, y);
   }
   // Every text is textWidth wide, or charWidth per character when set.
   int32 GetTextWidth(const wchar* text, int32 n, int32* advances, int32) const override {
@@ -147,7 +147,7 @@ class CRecordingRenderer : public IEngineRenderer {
   // outline: the halo colour (0 none); outlineWidth: its width relative
   // to the font's.
   void DrawText(const wchar* text, float scale, uint32 outline, float outlineWidth = 1.0f) override {
-    standin::Record("CRenderer::DrawText %.1f %08x", scale, outline);
+    wayline_test::journal::Record("CRenderer::DrawText %.1f %08x", scale, outline);
     if (text) texts.push_back(TTextRecord{std::u16string(text), m_textPos, m_color, m_textAlign, outline, outlineWidth});
   }
   // Text along a direction, recorded as text of scale 1 (its direction in
@@ -157,11 +157,11 @@ class CRecordingRenderer : public IEngineRenderer {
     if (text) texts.back().direction = vec2(cosine, sine);
   }
   // Projections of the label pass: 1 screen, 0 the map's.
-  void SetScreenProjection(int32 on) override { standin::Record("CRenderer::SetScreenProjection %d", on); }
-  void SetLabelProjection(int32 on) override { standin::Record("CRenderer::SetLabelProjection %d", on); }
-  void ResetModelTransform() override { standin::Record("CRenderer::ResetModelTransform"); }
-  void SetFillMode(int32 mode) override { standin::Record("CRenderer::SetFillMode %d", mode); }
-  void ClearTextBatchFlag() override { standin::Record("CRenderer::ClearTextBatchFlag"); }
+  void SetScreenProjection(int32 on) override { wayline_test::journal::Record("CRenderer::SetScreenProjection %d", on); }
+  void SetLabelProjection(int32 on) override { wayline_test::journal::Record("CRenderer::SetLabelProjection %d", on); }
+  void ResetModelTransform() override { wayline_test::journal::Record("CRenderer::ResetModelTransform"); }
+  void SetFillMode(int32 mode) override { wayline_test::journal::Record("CRenderer::SetFillMode %d", mode); }
+  void ClearTextBatchFlag() override { wayline_test::journal::Record("CRenderer::ClearTextBatchFlag"); }
   // The two size units of labels (density-independent pixels across and down).
   float GetSizeUnitX() const override { return sizeUnitX; }
   float GetSizeUnitY() const override { return sizeUnitY; }
@@ -184,33 +184,33 @@ class CRecordingRenderer : public IEngineRenderer {
     float outlineWidth;
     vec2 direction = vec2(1, 0);  // of the text's x axis on the screen
   };
-  void BeginTextBatch() override { standin::Record("CFontManagerHW::BeginTextBatch"); }
-  void EndTextBatch() override { standin::Record("CFontManagerHW::EndTextBatch"); }
+  void BeginTextBatch() override { wayline_test::journal::Record("CFontManagerHW::BeginTextBatch"); }
+  void EndTextBatch() override { wayline_test::journal::Record("CFontManagerHW::EndTextBatch"); }
 
   // The renderer's part of a view record.
   bool CreateViewState(TMapViewState&, int32 x, int32 y, int32 w, int32 h) override {
-    standin::Record("CRenderer::CreateViewState %d %d %d %d", x, y, w, h);
-    return !standin::Fails("CRenderer::CreateViewState");
+    wayline_test::journal::Record("CRenderer::CreateViewState %d %d %d %d", x, y, w, h);
+    return !wayline_test::journal::Fails("CRenderer::CreateViewState");
   }
-  void SaveViewState(TMapViewState&) override { standin::Record("CRenderer::SaveViewState"); }
-  void RestoreViewState(TMapViewState&) override { standin::Record("CRenderer::RestoreViewState"); }
-  void ReleaseViewState() override { standin::Record("CRenderer::ReleaseViewState"); }
+  void SaveViewState(TMapViewState&) override { wayline_test::journal::Record("CRenderer::SaveViewState"); }
+  void RestoreViewState(TMapViewState&) override { wayline_test::journal::Record("CRenderer::RestoreViewState"); }
+  void ReleaseViewState() override { wayline_test::journal::Record("CRenderer::ReleaseViewState"); }
   bool MakeCurrent() override {
-    standin::Record("CRenderer::MakeCurrent");
-    return !standin::Fails("CRenderer::MakeCurrent");
+    wayline_test::journal::Record("CRenderer::MakeCurrent");
+    return !wayline_test::journal::Fails("CRenderer::MakeCurrent");
   }
   bool ResetContext() override {
-    standin::Record("CRenderer::ResetContext");
+    wayline_test::journal::Record("CRenderer::ResetContext");
     return true;
   }
   bool InitRenderingAPI() override {
-    standin::Record("CRenderer::InitRenderingAPI");
-    return !standin::Fails("CRenderer::InitRenderingAPI");
+    wayline_test::journal::Record("CRenderer::InitRenderingAPI");
+    return !wayline_test::journal::Fails("CRenderer::InitRenderingAPI");
   }
   int32 SaveScreenshot(const wchar* fileName, const recti& rect, bool flag, int32* tilesInViewStatus) override {
     std::string name;
     for (const wchar* c = fileName; c && *c; ++c) name += char(*c < 128 ? *c : '?');
-    standin::Record("CRenderer::SaveScreenshot %s %d %d %d %d %d", name.c_str(), rect.left, rect.top,
+    wayline_test::journal::Record("CRenderer::SaveScreenshot %s %d %d %d %d %d", name.c_str(), rect.left, rect.top,
                     rect.right, rect.bottom, flag ? 1 : 0);
     if (tilesInViewStatus) *tilesInViewStatus = 0;
     return screenshotResult;
@@ -247,7 +247,7 @@ class CRecordingRenderer : public IEngineRenderer {
  protected:
   CSceneMgr* m_pScene;
   struct TSymbols : INavigationSymbolsDrawer {
-    void DrawSymbols(CNavigationSys&) override { standin::Record("CNavigationSys::DrawSymbols"); }
+    void DrawSymbols(CNavigationSys&) override { wayline_test::journal::Record("CNavigationSys::DrawSymbols"); }
   } m_symbols;
   tq7std::vector<IOpenGLStatus*> m_observers;
   uint32 m_capabilities = 0;
@@ -264,7 +264,7 @@ class CRecordingRenderer : public IEngineRenderer {
    public:
     explicit CAtlasHost(CRecordingRenderer* r) : m_pR(r) {}
     uint32 LoadTexture(const TTextureParam& p, const void* pixels, int32) override {
-      standin::Record("CRenderer::LoadTexture %d %d %x", p.width, p.height, p.format);
+      wayline_test::journal::Record("CRenderer::LoadTexture %d %d %x", p.width, p.height, p.format);
       if (pixels && p.format == 0x4200 && p.width > 0 && p.height > 0) {
         const uint8* b = static_cast<const uint8*>(pixels);
         m_pR->loadedPixels.emplace_back(b, b + size_t(p.width) * size_t(p.height) * 4);
@@ -273,7 +273,7 @@ class CRecordingRenderer : public IEngineRenderer {
     }
     void DeleteTexture(uint32& id) override {
       ++m_pR->texturesDeleted;
-      standin::Record("CRenderer::DeleteTexture %u", id);
+      wayline_test::journal::Record("CRenderer::DeleteTexture %u", id);
       id = 0xFFFFFFFFu;
     }
     void SetActiveTexture(uint32 id) override { m_pR->m_activeTexture = id; }

@@ -30,7 +30,7 @@
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include "Engine/JSR293/Landmarks/LandmarkStoresSelection.h"
 #include "NavigationApi.h"
-#include "Engine/Standins/Standins.h"
+#include "call_journal.h"
 #include "Platform/Internet/ProgressListener.h"
 #include "Platform/Periphery/RouteInstances.h"
 #include "Platform/Startup/StaticData.h"
@@ -298,11 +298,11 @@ inline void DisownEngine(CNavigationService& service, uint32 id) {
 }
 
 // The start-up listener of a services manager the test builds itself: each
-// progress value goes to the stand-in journal as "progress N".
+// progress value goes to the call journal as "progress N".
 class ProgressJournal : public tq7Api::IProgressListener {
  public:
   void NotifyStart(bool) override {}
-  void NotifyProgress(int32 value) override { standin::Record("progress %d", value); }
+  void NotifyProgress(int32 value) override { wayline_test::journal::Record("progress %d", value); }
   void NotifyStatusChanged() override {}
   void NotifyComplete(int32, const tq7Api::IString*) override {}
 };
@@ -310,7 +310,7 @@ class ProgressJournal : public tq7Api::IProgressListener {
 class ServiceHost : public ::testing::Test {
  protected:
   void SetUp() override {
-    standin::Reset();
+    wayline_test::journal::Reset();
     // The manager of the direct start: ready, its progress in the journal.
     manager.SetStartArguments(&progressJournal, false, tq7Api::IServicesManager::ECardFirst, false);
     manager.SetInitState(2);
@@ -350,7 +350,7 @@ class ServiceHost : public ::testing::Test {
     tq7Platform::SetExternalFunctions(nullptr);
     FakeClock::Remove();
     SleepCounter::Remove();
-    standin::Reset();
+    wayline_test::journal::Reset();
     std::string cmd = "rm -rf '" + root + "'";
     if (system(cmd.c_str()) != 0) ADD_FAILURE() << cmd;
   }
@@ -434,9 +434,9 @@ class ServiceHost : public ::testing::Test {
   }
 
   // Journal lines recorded since mark.
-  size_t Mark() const { return standin::Journal().size(); }
+  size_t Mark() const { return wayline_test::journal::Journal().size(); }
   std::vector<std::string> Since(size_t mark) const {
-    const auto& j = standin::Journal();
+    const auto& j = wayline_test::journal::Journal();
     return std::vector<std::string>(j.begin() + long(std::min(mark, j.size())), j.end());
   }
   int CountSince(size_t mark, const std::string& prefix) const {
@@ -555,7 +555,7 @@ struct ProductOptions {
 class ProductHost : public ::testing::Test {
  protected:
   void SetUp() override {
-    standin::Reset();
+    wayline_test::journal::Reset();
     char pattern[] = "/tmp/product_host_XXXXXX";
     ASSERT_NE(nullptr, mkdtemp(pattern));
     root = pattern;
@@ -568,7 +568,7 @@ class ProductHost : public ::testing::Test {
     Release();
     CEngine::SetRendererMaker(nullptr);
     FakeClock::Remove();
-    standin::Reset();
+    wayline_test::journal::Reset();
     std::string cmd = "rm -rf '" + root + "'";
     if (system(cmd.c_str()) != 0) ADD_FAILURE() << cmd;
   }

@@ -6,7 +6,10 @@
 
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
 #include "Engine/ApiImpl/TransferStatistics.h"
-#include "Engine/Standins/Standins.h"
+#include <string>
+#include <vector>
+
+#include "Platform/TQ7MemMgr.h"
 #include "Platform/DString.h"
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/TQ7Types.h"

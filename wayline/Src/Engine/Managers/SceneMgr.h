@@ -16,7 +16,10 @@
 #include "Engine/Managers/ViewState.h"
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
 #include "Engine/ApiImpl/TransferStatistics.h"
-#include "Engine/Standins/Standins.h"
+#include <string>
+#include <vector>
+
+#include "Platform/TQ7MemMgr.h"
 #include "Engine/Camera/3DCamera.h"
 #include "Engine/Camera/MapController.h"
 #include "Engine/Managers/AugReal.h"

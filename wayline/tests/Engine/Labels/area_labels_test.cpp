@@ -72,7 +72,7 @@ class AreaLabelTest : public PlatformTest {
   void SetUp() override {
     PlatformTest::SetUp();
     FakeClock::Install();
-    standin::Reset();
+    wayline_test::journal::Reset();
     renderer.charWidth = 10;
     renderer.textHeight = 16;  // grid cell trunc(16 x 1.3) = 20
     mgr.reset(new CLabelMgr(&pRenderer));

@@ -67,7 +67,7 @@ class CityLabelTest : public PlatformTest {
   void SetUp() override {
     PlatformTest::SetUp();
     FakeClock::Install();
-    standin::Reset();
+    wayline_test::journal::Reset();
     renderer.charWidth = 10;
     renderer.textHeight = 16;
     renderer.textDescent = 4;

@@ -19,7 +19,7 @@ class IconAtlasTest : public PlatformTest {
  protected:
   void SetUp() override {
     PlatformTest::SetUp();
-    standin::Reset();
+    wayline_test::journal::Reset();
     mgr.reset(new CLabelMgr(&pRenderer));
     mgr->SetIconImages(&icons);
     ASSERT_TRUE(mgr->Init());
@@ -136,14 +136,14 @@ TEST_F(IconAtlasTest, AFullAtlasFlushesQueuedQuadsAndStartsAgain) {
   ASSERT_NE(-1, Pack(1, 64, 64, 0, &first));
   uint32 id = 2;
   for (; id < 200; ++id) {
-    standin::Reset();
+    wayline_test::journal::Reset();
     ASSERT_NE(-1, Pack(id, 64, 64));
     if (renderer.uploads.back().rect.left == 0 && renderer.uploads.back().rect.top == 0) break;
   }
   ASSERT_LT(id, 200u);
   EXPECT_EQ(15u * 7u + 1u, id);
   // the queued quads were drawn before the overwrite, a new batch begun
-  const auto& j = standin::Journal();
+  const auto& j = wayline_test::journal::Journal();
   ASSERT_GE(j.size(), 2u);
   EXPECT_NE(std::find(j.begin(), j.end(), "CHWBuffer::Flush"), j.end());
   EXPECT_NE(std::find(j.begin(), j.end(), "CHWBuffer::Begin 4 1 1 1"), j.end());

@@ -72,7 +72,7 @@ void BM_LabelPass(benchmark::State& state) {
     mgr.AddLabel(new PlainLabel(106, x(rng), y(rng)));
   }
   for (auto _ : state) {
-    standin::Reset();
+    wayline_test::journal::Reset();
     mgr.DrawLabels(true, true);
   }
   state.SetItemsProcessed(int64(state.iterations()) * 2000);

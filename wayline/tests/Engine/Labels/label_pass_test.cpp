@@ -143,7 +143,7 @@ class LabelPassTest : public PlatformTest {
   void SetUp() override {
     PlatformTest::SetUp();
     FakeClock::Install();
-    standin::Reset();
+    wayline_test::journal::Reset();
     mgr.reset(new CLabelMgr(&pRenderer));
     mgr->SetIconImages(&icons);
     ASSERT_TRUE(mgr->Init());
@@ -211,7 +211,7 @@ TEST_F(LabelPassTest, RoadNamesComeAfterTheLabelsBelowPriority16) {
     EXPECT_EQ(0, mgr->GetCurrentLayer());
   }
   // the text batch is ended around the road names and begun again
-  const auto& j = standin::Journal();
+  const auto& j = wayline_test::journal::Journal();
   int begins = 0, ends = 0;
   for (const std::string& l : j) begins += l == "CFontManagerHW::BeginTextBatch", ends += l == "CFontManagerHW::EndTextBatch";
   EXPECT_EQ(begins, ends);
@@ -668,7 +668,7 @@ TEST_F(LabelPassTest, NamingPointsAllocatesNothingOnceWarm) {
   ASSERT_GT(texts, 4u);
   // the same frame again with every heap call failing
   renderer.texts.clear();
-  standin::Reset();
+  wayline_test::journal::Reset();
   FailingHeap::Install(1 << 30);
   Pass();
   const int calls = FailingHeap::Calls().load();

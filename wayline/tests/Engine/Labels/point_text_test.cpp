@@ -31,7 +31,7 @@ class PointTextTest : public PlatformTest {
   void SetUp() override {
     PlatformTest::SetUp();
     FakeClock::Install();
-    standin::Reset();
+    wayline_test::journal::Reset();
     renderer.charWidth = 10;
     renderer.textHeight = 16;
     renderer.textDescent = 4;
