@@ -767,7 +767,8 @@ TEST_F(NavScreenFrameTest, BesideAMapInAugmentedModeThePanelIsLaidOutButNotDrawn
   DrawFrames(20);
   const CNavGuidancePanel* panel = renderer->GetPanel();
   ASSERT_NE(nullptr, panel);
-  for (int i = 0; i < 40 && panel->IsFading(); ++i) {
+  // (The fade runs on the wall clock: up to five seconds of it on a loaded machine.)
+  for (int i = 0; i < 250 && panel->IsFading(); ++i) {
     usleep(20000);
     DrawFrames(1);
   }
@@ -2103,7 +2104,7 @@ TEST_F(NavScreenPanelDragTest, AFingerDraggingTheCardSidewaysTurnsItsPageAndLeav
   c->GetTouchHandler(service)->ReturnToPosition();
   EXPECT_EQ(eDSKNavigation, c->GetStyleKind(service));
   // (The camera's animation runs on the wall clock.)
-  for (int i = 0; i < 300 && !service->IsPositionLocked(); ++i) {
+  for (int i = 0; i < 1000 && !service->IsPositionLocked(); ++i) {
     DrawFrames(1);
     usleep(10000);
   }

@@ -212,8 +212,8 @@ void CNavigationSys::GetCurrentPosition(vec2i* out) const {
   vec2d p(double(out->x), double(out->y));
   if (!m_pEngine && (m_arrow.GetMapPosition().x == TQ7INT_MAX || m_arrow.GetMapPosition().y == TQ7INT_MAX)) return;
   GetCurrentPositionExact(&p);
-  out->x = int32(p.x < 0 ? -std::floor(-p.x + 0.5) : std::floor(p.x + 0.5));
-  out->y = int32(p.y < 0 ? -std::floor(-p.y + 0.5) : std::floor(p.y + 0.5));
+  out->x = TQ7SaturateToInt32(p.x < 0 ? -std::floor(-p.x + 0.5) : std::floor(p.x + 0.5));
+  out->y = TQ7SaturateToInt32(p.y < 0 ? -std::floor(-p.y + 0.5) : std::floor(p.y + 0.5));
 }
 
 void CNavigationSys::ResetEngineMatching(int32 keepPosition) {
@@ -508,7 +508,8 @@ void CNavigationSys::GpsDataUpdated(const TQ7::TAdvancedLocation& location, bool
     if (guiding && service) service->SetRouteDrawingLink(m_nRouteIndex, GetNearestPathLinkIndex());
     CNavigationService* calculating = ClientNavigationService(0);
     if (calculating && calculating->HasDrivenTrackRecorder(m_nRouteIndex))
-      calculating->AppendDrivenTrack(m_nRouteIndex, int32(c.longitude * 100000.0), int32(c.latitude * 100000.0));
+      calculating->AppendDrivenTrack(m_nRouteIndex, TQ7SaturateToInt32(c.longitude * 100000.0),
+                                     TQ7SaturateToInt32(c.latitude * 100000.0));
     CNavigationService* shown = ClientNavigationService(1);
     if (shown && shown->HasRouteDisplayListener(m_nRouteIndex)) shown->RefreshRouteDisplay(m_nRouteIndex);
   }

@@ -12,10 +12,11 @@
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include "Engine/Navigation/NavigationSys.h"
 #include "Platform/Logger.h"
+#include "Platform/Services/Numeric.h"
 #include "Platform/Startup/StaticData.h"
 
 namespace {
-int32 RoundAway(double v) { return int32(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5)); }
+int32 RoundAway(double v) { return TQ7SaturateToInt32(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5)); }
 constexpr double kDegree = 0.017453292519943295;
 
 // The arrow's view of the scene: its camera and controller, the map and
