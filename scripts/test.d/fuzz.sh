@@ -50,8 +50,10 @@ export runs_dir
 # Every target is single-threaded: they run side by side, one per core (and no
 # more than eight, each may take up to its memory limit). Nothing else runs
 # beside this suite.
+# The targets with the most executions start first (a long one started last
+# would run on alone); the result lines keep the manifest's order.
 jobs=$(nproc); [ "$jobs" -gt 8 ] && jobs=8
-grep -v '^[[:space:]]*$' "$build/fuzz/targets.txt" | xargs -P "$jobs" -L 1 bash -c 'run_target "$@"' _ || true
+grep -v '^[[:space:]]*$' "$build/fuzz/targets.txt" | sort -s -k2,2nr | xargs -P "$jobs" -L 1 bash -c 'run_target "$@"' _ || true
 status=0
 while read -r name _; do
   [ -n "$name" ] || continue

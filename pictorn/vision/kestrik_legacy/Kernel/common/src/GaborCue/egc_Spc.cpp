@@ -5,6 +5,7 @@
 #include "egc_CompactCueArr.h"
 #include "eim_Init.h"
 #include "ert_Error.h"
+#include "ert_Functions.h"
 #include "esm_InStream.h"
 #include "esm_OutStream.h"
 
@@ -135,8 +136,9 @@ void egc_SpcKernel::create( const ets_Float2DVec& kA, float sigmaA, float precis
 	for( int32 iL = 0; iL < sL * sL; iL++ )
 	{
 		// (a relative 1e-6 away from zero keeps the centre at m against the rounding of the scale)
-		realMaskE.data()[ iL ] = int16( double( reL[ iL ] ) / scaleE * ( 1.0 + 1e-6 ) );
-		imagMaskE.data()[ iL ] = int16( double( imL[ iL ] ) / scaleE * ( 1.0 + 1e-6 ) );
+		// (a mask of a degenerate kernel beyond 16 bits is held at the limits)
+		realMaskE.data()[ iL ] = int16( ebs_saturateTruncated( double( reL[ iL ] ) / scaleE * ( 1.0 + 1e-6 ), -32768, 32767 ) );
+		imagMaskE.data()[ iL ] = int16( ebs_saturateTruncated( double( imL[ iL ] ) / scaleE * ( 1.0 + 1e-6 ), -32768, 32767 ) );
 	}
 	correction( xCorrE, 1 << levelL, kA.x, 1.0f );
 	correction( yCorrE, 1 << levelL, kA.y, -1.0f );

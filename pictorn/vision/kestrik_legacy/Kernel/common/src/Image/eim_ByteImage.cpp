@@ -10,6 +10,7 @@
 #include <xmmintrin.h>
 #endif
 #include "egr_Bitmap.h"
+#include "ert_Functions.h"
 #include "egr_Init.h"
 #include "eim_ColorImages.h"
 #include "eim_SegmLCByteImage.h"
@@ -685,7 +686,8 @@ void eim_ByteImage::warpInverse( const eim_Image& imageA, const ets_VectorMap2D&
 
 namespace
 {
-	inline int32 toFixed( float vA ) { return int32( double( vA ) * 65536.0 + 0.5 ); }
+	// (a coordinate beyond 16.16 bits, or no number, is held at the limits, or 0)
+	inline int32 toFixed( float vA ) { return ebs_saturateTruncated( double( vA ) * 65536.0 + 0.5, INT32_MIN, INT32_MAX ); }
 }
 
 template< int32 C > void eim_fixedPointWarp( const uint8* srcA, int32 srcWidthA, int32 srcHeightA, bool inPlaceA, const ets_Float2DAlt& altA,

@@ -24,6 +24,16 @@ inline int32 ebs_saturateByte( int32 valueA )
 	return valueA < 0 ? 0 : ( valueA > 255 ? 255 : valueA );
 }
 
+/** truncated toward zero into lowA..highA, values beyond held at the nearer limit, no number (NaN) 0
+ *  (a plain conversion of a value outside the target type is undefined) */
+inline int32 ebs_saturateTruncated( double valueA, int32 lowA, int32 highA )
+{
+	if( !( valueA == valueA ) ) return 0;
+	if( valueA <= double( lowA ) ) return lowA;
+	if( valueA >= double( highA ) ) return highA;
+	return int32( valueA );
+}
+
 /** in-order sums of products, eight elements per step */
 int32 ebs_dotProduct( const int8* aA, const int8* bA, int32 nA );
 int32 ebs_dotProduct( const int16* aA, const int16* bA, int32 nA );
