@@ -12,6 +12,7 @@
 #include "Engine/Graphics/Tessellation.h"
 #include "Engine/Graphics/ScreenOverlays.h"
 #include "graphics_fixture.h"
+#include "support/call_journal.h"
 #include "support/city_models_view.h"
 
 using testing_graphics::GraphicsTest;
