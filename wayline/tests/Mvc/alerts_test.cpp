@@ -24,7 +24,7 @@
 #include "Engine/TQ7CommonUi/mvc/alerts/AlertEvents.h"
 #include "Engine/TQ7CommonUi/mvc/alerts/AlertFields.h"
 #include "Engine/TQ7CommonUi/mvc/alerts/AlertScreens.h"
-#include "Engine/TQ7CommonUi/mvc/alerts/AlertView.h"
+#include "Engine/TQ7CommonUi/mvc/ScreenViews.h"
 #include "Engine/TQ7CommonUi/mvc/alerts/AlertsModel.h"
 #include "Engine/TQ7CommonUi/mvc/alerts/ControllerAlertsHost.h"
 #include "Extras/shop_fixtures.h"
@@ -853,21 +853,23 @@ TEST_F(AlertsTest, TheSortMenuWritesTheSettingAndTheRowsShowTheirDistance) {
   side.fix = false;
 }
 
-// The platform's alert view: what it was made over, the delegates it got,
-// its update notices and close requests; Read() takes the form as the Java
-// form reads it.
-struct RecordingAlertView : mvc::AlertView, mvc::AlertViewFactory {
+// The platform's alert view, made by the view factory: what it was made
+// over, the delegates it got, its update notices and close requests; Read()
+// takes the form as the Java form reads it.
+struct RecordingAlertView : mvc::AlertView, wayline_test::RecordingViewFactory, mvc::ScreenViewFactory {
   mvc::AlertView* createAlertView(mvc::GenericFormViewData* t, mvc::GenericViewData* b) override {
     top = t, bottom = b;
     ++made;
     return this;
   }
-  void setDelegates(mvc::GenericFormViewDelegate* f, mvc::GenericViewDelegate* t) override { form = f, tabs = t; }
-  void didUpdateTopPart() override { notices.push_back("top"); }
-  void didUpdateTopValue(int32 g, int32 r) override {
-    notices.push_back("value " + std::to_string(g) + "," + std::to_string(r));
+  mvc::LocationDetailsView* createLocationDetailsView(mvc::LocationDetailsViewData*) override { return nullptr; }
+  mvc::SettingsView* createSettingsView(mvc::SettingsViewData*) override { return nullptr; }
+  mvc::DirectionsView* createDirectionsView(mvc::DirectionsViewData*) override { return nullptr; }
+  void setDelegate(mvc::GenericFormViewDelegate* f, mvc::GenericViewDelegate* t) override { form = f, tabs = t; }
+  void didUpdateAllValues(int32 part) override { notices.push_back(part == 0 ? "top" : "bottom"); }
+  void didUpdateValue(int32 part, int32 g, int32 r) override {
+    notices.push_back("value " + std::to_string(part) + ":" + std::to_string(g) + "," + std::to_string(r));
   }
-  void didUpdateBottomPart() override { notices.push_back("bottom"); }
   void release() override { ++releases; }
   void close() override { ++closes; }
   // "label=value" per row, with "(off)" for a read-only row and the detail
@@ -900,7 +902,8 @@ struct RecordingAlertView : mvc::AlertView, mvc::AlertViewFactory {
 
 TEST_F(AlertsTest, TheEditorsScreenShowsTheTabsFormAndSavesFromItsButton) {
   RecordingAlertView view;
-  mvc::SetAlertViewFactory(&view);
+  mvc::GenericViewFactory* before = mvc::GetViewFactory();
+  mvc::SetViewFactory(&view);
   const CJSRLandmark place = Place(u"Encamp", kLat, kLon);
   AlertController* e = AlertController::open(&place, 0);
   ASSERT_NE(nullptr, e);
@@ -955,8 +958,10 @@ TEST_F(AlertsTest, TheEditorsScreenShowsTheTabsFormAndSavesFromItsButton) {
   view.form->didChangeValue(1, 0, &on);
   EXPECT_EQ(std::vector<std::string>{"Encamp 1"}, side.connects);
   EXPECT_EQ("Twitter=on |Connecting...", view.Read()[1][0]);
+  view.notices.clear();
   side.editor->setChannelAccountText(AlertController::kTwitter, W("@walker"));
   EXPECT_EQ("Twitter=on |@walker", view.Read()[1][0]);
+  EXPECT_EQ((std::vector<std::string>{"value 0:1,0", "top"}), view.notices) << "the switch's row, then the form";
   side.editor->disableChannel(AlertController::kTwitter, 1);
   EXPECT_EQ("Twitter=off", view.Read()[1][0]) << "a failed connection switches it off";
   view.tabs->onTap(0, 0);
@@ -976,7 +981,7 @@ TEST_F(AlertsTest, TheEditorsScreenShowsTheTabsFormAndSavesFromItsButton) {
   EXPECT_EQ(e, AlertController::GetCurrent());
   ASSERT_TRUE(TickFor([] { return AlertController::GetCurrent() == nullptr; }));
   EXPECT_EQ(1, view.releases);
-  mvc::SetAlertViewFactory(nullptr);
+  mvc::SetViewFactory(before);
 }
 
 }  // namespace

@@ -18,7 +18,6 @@ namespace mvc {
 namespace {
 
 AlertController* g_current = nullptr;
-AlertViewFactory* g_viewFactory = nullptr;
 
 tq7PWString Text(const tq7Api::IString& s) { return tq7PWString(s.GetBuffer(), s.GetLength()); }
 tq7PWString Number(const char* format, double a) {
@@ -56,8 +55,6 @@ int32 FindAlertIndex(const tq7Api::ILandmark& landmark) {
 
 bool IsAlertLandmark(const tq7Api::ILandmark* landmark) { return landmark && FindAlertIndex(*landmark) >= 0; }
 
-void SetAlertViewFactory(AlertViewFactory* factory) { g_viewFactory = factory; }
-AlertViewFactory* GetAlertViewFactory() { return g_viewFactory; }
 
 AlertController* AlertController::open(const tq7Api::ILandmark* landmark, int32 mode) {
   if (!landmark) return nullptr;
@@ -77,10 +74,10 @@ AlertController* AlertController::open(const tq7Api::ILandmark* landmark, int32 
 }
 
 void AlertController::display() {
-  AlertViewFactory* factory = GetAlertViewFactory();
+  auto* factory = dynamic_cast<ScreenViewFactory*>(GetViewFactory());
   if (m_view || !factory) return;
   m_view = factory->createAlertView(m_top, m_bottom);
-  if (m_view) m_view->setDelegates(m_top, m_bottom);
+  if (m_view) m_view->setDelegate(m_top, m_bottom);
 }
 
 void AlertController::closeView(bool) {
@@ -154,7 +151,7 @@ void AlertController::ShowChannel(int32 key) {
   m_switchDetail = (key != kEmail && c.enabled && !c.account.IsEmpty()) ? c.account : tq7PWString(u"");
   if (m_top) {
     m_top->showChannel(key);
-    if (m_view) m_view->didUpdateTopPart();
+    if (m_view) m_view->didUpdateAllValues(kFormPart);
   }
 }
 

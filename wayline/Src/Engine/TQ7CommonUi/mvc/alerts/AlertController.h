@@ -19,7 +19,7 @@
 
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/TQ7CommonUi/mvc/Displayable.h"
-#include "Engine/TQ7CommonUi/mvc/alerts/AlertView.h"
+#include "Engine/TQ7CommonUi/mvc/ScreenViews.h"
 #include "Engine/TQ7CommonUi/mvc/alerts/AlertsHost.h"
 #include "Platform/DString.h"
 #include "Platform/TQ7MemMgr.h"
@@ -87,13 +87,16 @@ class AlertController : public Displayable, public IAlertController {
   void disableChannel(int32 channelKey, int32 reason) override;
   void setChannelAccountText(int32 channelKey, const tq7PWString& text) override;
 
-  // Displayable: the alert view over the two parts (none without the
-  // platform's alert view factory).
+  // Displayable: the alert view over the two parts, made by the view
+  // factory of the common-UI utility (none without one). The view hears of
+  // the form's rows changing as part 0 and of the tab bar as part 1: all
+  // values of a part, or one row (part, group, row).
   void display() override;
   void closeView(bool animated) override;
   void destroy() override;
   IView* getView() override { return m_view; }
   AlertView* GetAlertView() const { return m_view; }
+  enum : int32 { kFormPart = 0, kTabsPart = 1 };
   AlertTopViewController* GetTop() const { return m_top; }
   AlertBottomViewController* GetBottom() const { return m_bottom; }
 

@@ -70,7 +70,7 @@ void AlertTopViewController::showChannel(int32 key) {
 
 void AlertTopViewController::Notify(int32 g, int32 r) {
   m_form->notifyDidUpdateValue(g, r);
-  if (AlertView* view = m_editor ? m_editor->GetAlertView() : nullptr) view->didUpdateTopValue(g, r);
+  if (AlertView* view = m_editor ? m_editor->GetAlertView() : nullptr) view->didUpdateValue(AlertController::kFormPart, g, r);
 }
 
 void AlertTopViewController::syncState() {
@@ -83,7 +83,7 @@ void AlertTopViewController::syncState() {
   const tq7PWString& detail = m_editor->GetSwitchDetail();
   m_form->setDetailedText(1, 0, tq7ApiImpl::TStringImpl(detail.GetString() ? detail.GetString() : u""));
   Notify(1, 0);
-  if (AlertView* view = m_editor->GetAlertView()) view->didUpdateTopPart();
+  if (AlertView* view = m_editor->GetAlertView()) view->didUpdateAllValues(AlertController::kFormPart);
 }
 
 void AlertTopViewController::didChangeValue(int32 g, int32 r, IValue* value) {
@@ -125,7 +125,7 @@ void AlertBottomViewController::didTapItem(int32 chapter, int32 item) {
   if (chapter != 0 || !m_editor || !tabs()) return;
   m_editor->tapTab(item);
   tabs()->setSelected(m_editor->GetSelectedTab());
-  if (AlertView* view = m_editor->GetAlertView()) view->didUpdateBottomPart();
+  if (AlertView* view = m_editor->GetAlertView()) view->didUpdateAllValues(AlertController::kTabsPart);
 }
 
 void AlertBottomViewController::notifyCloseView() {
