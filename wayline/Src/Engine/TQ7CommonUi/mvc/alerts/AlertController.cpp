@@ -55,7 +55,6 @@ int32 FindAlertIndex(const tq7Api::ILandmark& landmark) {
 
 bool IsAlertLandmark(const tq7Api::ILandmark* landmark) { return landmark && FindAlertIndex(*landmark) >= 0; }
 
-
 AlertController* AlertController::open(const tq7Api::ILandmark* landmark, int32 mode) {
   if (!landmark) return nullptr;
   AlertController* editor = nullptr;
