@@ -612,6 +612,18 @@ void JNIHandleIntentURI(JNIEnv* env, jclass, jstring text) {
   tq7Api::TString uri;
   if (app && text && TQ7::CopyJavaString(env, uri, text)) app->handleIntentURI(uri);
 }
+// The host's area watch reports that the device entered (non-zero) or left
+// the area of the alert with this id.
+void JNINotifyAlertTransition(JNIEnv* env, jclass, jint entering, jstring id) {
+  JNI_LOG(kLogInfo, "[Native.JNINotifyAlertTransition]%s", entering ? "ENTER AREA" : "EXIT AREA");
+  tq7Api::TString text;
+  if (!CNavInstructionsRenderer::HasInstance() || !id || !TQ7::CopyJavaString(env, text, id)) return;
+  const tq7PWString alertId(text.GetBuffer(), text.GetLength());
+  if (entering)
+    CNavInstructionsRenderer::GetInstance()->OnEnterAlertArea(alertId);
+  else
+    CNavInstructionsRenderer::GetInstance()->OnExitAlertArea(alertId);
+}
 void JNICreateBackgroundView(JNIEnv*, jclass) {
   if (ApplicationController* app = ApplicationController::getInstance())
     app->getViewNavigationController()->createBackgroundView();

@@ -20,11 +20,11 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSoundPlayer.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
-#include "Engine/TQ7CommonUi/mvc/alerts/AlertEditor.h"
+#include "Engine/TQ7CommonUi/mvc/alerts/AlertController.h"
 #include "Engine/TQ7CommonUi/mvc/alerts/AlertEvents.h"
 #include "Engine/TQ7CommonUi/mvc/alerts/AlertFields.h"
 #include "Engine/TQ7CommonUi/mvc/alerts/AlertScreens.h"
-#include "Engine/TQ7CommonUi/mvc/alerts/AlertView.h"
+#include "Engine/TQ7CommonUi/mvc/ScreenViews.h"
 #include "Engine/TQ7CommonUi/mvc/alerts/AlertsModel.h"
 #include "Engine/TQ7CommonUi/mvc/alerts/ControllerAlertsHost.h"
 #include "Extras/shop_fixtures.h"
@@ -42,7 +42,7 @@
 namespace {
 
 using Store = tq7CommonUi::CTQ7CommonUiLandmarkStore;
-using mvc::AlertEditor;
+using mvc::AlertController;
 using tq7ApiImpl::TStringImpl;
 using wayline_test::OnlineServer;
 typedef tq7ApiImpl::CListImpl<tq7Api::IString, TStringImpl> StringList;
@@ -244,8 +244,8 @@ class AlertsTest : public wayline_test::CommonUiHost {
     CommonUiHost::TearDown();
   }
 
-  AlertEditor* Open(const tq7Api::ILandmark& l, int32 mode = 0) {
-    editor.reset(AlertEditor::open(&l, mode));
+  AlertController* Open(const tq7Api::ILandmark& l, int32 mode = 0) {
+    editor.reset(AlertController::open(&l, mode));
     EXPECT_NE(nullptr, editor.get());
     return editor.get();
   }
@@ -260,7 +260,7 @@ class AlertsTest : public wayline_test::CommonUiHost {
   // An enabled alert with e-mail to the addresses, saved through the editor.
   void SaveMailAlert(const char16_t* name, double lat, double lon, const char* addresses, const char* arriving,
                      const char* leaving) {
-    AlertEditor* e = Open(Place(name, lat, lon));
+    AlertController* e = Open(Place(name, lat, lon));
     ASSERT_NE(nullptr, e);
     e->changeSwitch(0, 0, true);
     e->changeSwitch(1, 0, true);
@@ -299,7 +299,7 @@ class AlertsTest : public wayline_test::CommonUiHost {
   wayline_test::RecordingSpeech speech;
   wayline_test::IdleOutput output;
   tq7Api::UiSoundPlayer player;
-  std::unique_ptr<AlertEditor> editor;
+  std::unique_ptr<AlertController> editor;
 };
 
 const double kLat = 42.5345, kLon = 1.5803;  // Encamp
@@ -374,7 +374,7 @@ TEST_F(AlertsTest, NoticeTextsFillOnlyTheName) {
 }
 
 TEST_F(AlertsTest, RadiusRowsFollowTheDistanceUnit) {
-  AlertEditor* e = Open(Place(u"Encamp", kLat, kLon));
+  AlertController* e = Open(Place(u"Encamp", kLat, kLon));
   ASSERT_NE(nullptr, e);
   EXPECT_FALSE(e->IsEnabled());
   EXPECT_DOUBLE_EQ(300.0, e->GetRadius());
@@ -395,14 +395,14 @@ TEST_F(AlertsTest, RadiusRowsFollowTheDistanceUnit) {
   e->BuildRadiusRow();
   e->changeRadius(350);
   EXPECT_NEAR(320.04, e->GetRadius(), 0.01);
-  EXPECT_EQ(50, AlertEditor::RoundTo50(24.6));
-  EXPECT_EQ(0, AlertEditor::RoundTo50(24.4));
+  EXPECT_EQ(50, AlertController::RoundTo50(24.6));
+  EXPECT_EQ(0, AlertController::RoundTo50(24.4));
 }
 
 TEST_F(AlertsTest, SavingWritesTheAlertKeysStoresTheAlertAndWatchesItsArea) {
   // A place with extra texts of its own, which the save keeps.
   CJSRLandmark place = Place(u"Encamp", kLat, kLon, {u"Contact address id = 7", u"Original icon id = 6005"});
-  AlertEditor* e = Open(place);
+  AlertController* e = Open(place);
   ASSERT_NE(nullptr, e);
   e->changeSwitch(0, 0, true);
   e->changeRadius(150);
@@ -429,24 +429,24 @@ TEST_F(AlertsTest, SavingWritesTheAlertKeysStoresTheAlertAndWatchesItsArea) {
 
   struct Step {
     const char* what;
-    std::function<void(AlertEditor&)> change;
+    std::function<void(AlertController&)> change;
     const char* radius;
     std::vector<std::string> areas;
   };
   const std::string id = "42.534500,1.580300";
   const std::vector<Step> steps = {
-      {"a message only", [](AlertEditor& x) { x.changeText(1, 2, W("Hello")); }, "200.000000", {}},
-      {"the radius", [](AlertEditor& x) { x.changeRadius(1200); }, "1000.000000",
+      {"a message only", [](AlertController& x) { x.changeText(1, 2, W("Hello")); }, "200.000000", {}},
+      {"the radius", [](AlertController& x) { x.changeRadius(1200); }, "1000.000000",
        {"remove " + id, "add 42.5345,1.5803 1000 " + id}},
-      {"a moved place", [](AlertEditor& x) { x.GetLandmark().SetPosition(42.5350, 1.5810); }, "1000.000000", {}},
-      {"switched off", [](AlertEditor& x) { x.changeSwitch(0, 0, false); }, "1000.000000", {"remove " + id}},
-      {"saved again while off", [](AlertEditor&) {}, "1000.000000", {}}};
+      {"a moved place", [](AlertController& x) { x.GetLandmark().SetPosition(42.5350, 1.5810); }, "1000.000000", {}},
+      {"switched off", [](AlertController& x) { x.changeSwitch(0, 0, false); }, "1000.000000", {"remove " + id}},
+      {"saved again while off", [](AlertController&) {}, "1000.000000", {}}};
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
     side.areas.clear();
     CJSRLandmark current = Stored(0);
     // From the location details: the stored alert of the place is edited.
-    AlertEditor* again = Open(Place(u"encamp GATE", current.GetQualifiedCoordinates().GetCoordinates().GetLatitude(),
+    AlertController* again = Open(Place(u"encamp GATE", current.GetQualifiedCoordinates().GetCoordinates().GetLatitude(),
                                     current.GetQualifiedCoordinates().GetCoordinates().GetLongitude()),
                               1);
     ASSERT_NE(nullptr, again);
@@ -466,18 +466,18 @@ TEST_F(AlertsTest, SavingWritesTheAlertKeysStoresTheAlertAndWatchesItsArea) {
 }
 
 TEST_F(AlertsTest, TabsCheckTheAddressAndSocialSwitchesWaitForTheAccount) {
-  AlertEditor* e = Open(Place(u"Encamp", kLat, kLon));
+  AlertController* e = Open(Place(u"Encamp", kLat, kLon));
   ASSERT_NE(nullptr, e);
   e->changeSwitch(0, 0, true);
   // An empty address passes.
   EXPECT_TRUE(e->tapTab(1));
-  EXPECT_EQ(AlertEditor::kTwitter, e->GetShownChannel());
+  EXPECT_EQ(AlertController::kTwitter, e->GetShownChannel());
   EXPECT_TRUE(e->tapTab(0));
   e->changeText(1, 1, W("a@x.org, b@y.org"));
   EXPECT_FALSE(e->tapTab(2));
   EXPECT_EQ(std::vector<std::string>{"Invalid e-mail address"}, side.messages);
   EXPECT_EQ(0, e->GetSelectedTab());
-  EXPECT_EQ(AlertEditor::kEmail, e->GetShownChannel());
+  EXPECT_EQ(AlertController::kEmail, e->GetShownChannel());
   EXPECT_FALSE(e->save()) << "an invalid address blocks the save";
   EXPECT_EQ(0, alerts->GetLandmarkCount());
   EXPECT_EQ(2u, side.messages.size());
@@ -488,14 +488,14 @@ TEST_F(AlertsTest, TabsCheckTheAddressAndSocialSwitchesWaitForTheAccount) {
   EXPECT_EQ("Connecting...", Utf8(e->GetSwitchDetail()));
   EXPECT_EQ(std::vector<std::string>{"Encamp 1"}, side.connects);
   ASSERT_EQ(e, side.editor);
-  side.editor->setChannelAccountText(AlertEditor::kTwitter, W("@walker"));
+  side.editor->setChannelAccountText(AlertController::kTwitter, W("@walker"));
   EXPECT_EQ("@walker", Utf8(e->GetSwitchDetail()));
   // Facebook: its own tab; a failed connection switches the channel off.
   ASSERT_TRUE(e->tapTab(2));
   EXPECT_EQ("", Utf8(e->GetSwitchDetail()));
   e->changeSwitch(1, 0, true);
-  side.editor->disableChannel(AlertEditor::kFacebook, 1);
-  EXPECT_FALSE(e->Channel(AlertEditor::kFacebook).enabled);
+  side.editor->disableChannel(AlertController::kFacebook, 1);
+  EXPECT_FALSE(e->Channel(AlertController::kFacebook).enabled);
   EXPECT_EQ("", Utf8(e->GetSwitchDetail()));
   // Back on Twitter the account shows again.
   ASSERT_TRUE(e->tapTab(1));
@@ -528,7 +528,7 @@ TEST_F(AlertsTest, EnteringAnAreaMailsBothRecipientsShowsAndSpeaksTheNotice) {
   // Leaving: the same recipients, the leaving text; the server refuses now
   // and only the log hears of it.
   ASSERT_TRUE(shop->Script("/shop_send_email", "[" + OnlineServer::Reply(200, std::string("\x03\x08\x01\x04", 4)) + "]"));
-  mvc::CAlertAreaEvents::onExitAlertArea(W("42.534500,1.580300"));
+  mvc::AlertController::onExitAlertArea(W("42.534500,1.580300"));
   ASSERT_TRUE(TickFor([&] { return Idle(); }));
   EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "CSendEmailProgressListener::NotifyComplete(): error message = "));
   const std::vector<std::string> after = MailRequests();
@@ -582,7 +582,7 @@ TEST_F(AlertsTest, TheScreenControllerKeepsTheAlertWatchesItsAreaAndShowsTheNoti
   tq7Api::IUiSoundPlayer* previous = c->GetUiSoundPlayer();
   c->SetUiSoundPlayer(&player);
 
-  AlertEditor* e = Open(Place(u"Canillo", 42.5670, 1.5980));
+  AlertController* e = Open(Place(u"Canillo", 42.5670, 1.5980));
   ASSERT_NE(nullptr, e);
   e->changeSwitch(0, 0, true);
   ASSERT_TRUE(e->save());
@@ -631,17 +631,17 @@ TEST_F(AlertsTest, TransitionsActOnTheFirstMatchingAlertOnly) {
   ASSERT_EQ(2, alerts->GetLandmarkCount());
   const std::string first = Utf8(Stored(0).GetName());
   // An id differing in letter case matches nothing.
-  mvc::CAlertAreaEvents::onEnterAlertArea(W("gate"));
+  mvc::AlertController::onEnterAlertArea(W("gate"));
   EXPECT_TRUE(side.statusTexts.empty());
   EXPECT_TRUE(side.socialRequests.empty());
 
   side.audio = 0;
-  mvc::CAlertAreaEvents::onEnterAlertArea(W("Gate"));
+  mvc::AlertController::onEnterAlertArea(W("Gate"));
   // The message is empty: no e-mail, but the notice; no speech without audio.
   EXPECT_EQ(std::vector<std::string>{"Arriving at " + first + " 3000 0"}, side.statusTexts);
   EXPECT_TRUE(speech.spoken.empty());
   EXPECT_EQ(std::vector<std::string>{first + " 1 1"}, side.socialRequests);
-  mvc::CAlertAreaEvents::onExitAlertArea(W("Gate"));
+  mvc::AlertController::onExitAlertArea(W("Gate"));
   EXPECT_EQ((std::vector<std::string>{first + " 1 1", first + " 1 2"}), side.socialRequests);
   EXPECT_EQ(0, log().Count("notification_email"));
 
@@ -658,7 +658,7 @@ TEST_F(AlertsTest, TransitionsActOnTheFirstMatchingAlertOnly) {
   EXPECT_EQ(1u, side.posts.size());
   // Without the status-bar setting nothing is shown.
   side.statusBar = false;
-  mvc::CAlertAreaEvents::onExitAlertArea(W("Gate"));
+  mvc::AlertController::onExitAlertArea(W("Gate"));
   EXPECT_EQ(2u, side.statusTexts.size());
   EXPECT_TRUE(shop->Requests().empty());
 }
@@ -853,21 +853,23 @@ TEST_F(AlertsTest, TheSortMenuWritesTheSettingAndTheRowsShowTheirDistance) {
   side.fix = false;
 }
 
-// The platform's alert view: what it was made over, the delegates it got,
-// its update notices and close requests; Read() takes the form as the Java
-// form reads it.
-struct RecordingAlertView : mvc::AlertView, mvc::AlertViewFactory {
+// The platform's alert view, made by the view factory: what it was made
+// over, the delegates it got, its update notices and close requests; Read()
+// takes the form as the Java form reads it.
+struct RecordingAlertView : mvc::AlertView, wayline_test::RecordingViewFactory, mvc::ScreenViewFactory {
   mvc::AlertView* createAlertView(mvc::GenericFormViewData* t, mvc::GenericViewData* b) override {
     top = t, bottom = b;
     ++made;
     return this;
   }
-  void setDelegates(mvc::GenericFormViewDelegate* f, mvc::GenericViewDelegate* t) override { form = f, tabs = t; }
-  void didUpdateTopPart() override { notices.push_back("top"); }
-  void didUpdateTopValue(int32 g, int32 r) override {
-    notices.push_back("value " + std::to_string(g) + "," + std::to_string(r));
+  mvc::LocationDetailsView* createLocationDetailsView(mvc::LocationDetailsViewData*) override { return nullptr; }
+  mvc::SettingsView* createSettingsView(mvc::SettingsViewData*) override { return nullptr; }
+  mvc::DirectionsView* createDirectionsView(mvc::DirectionsViewData*) override { return nullptr; }
+  void setDelegate(mvc::GenericFormViewDelegate* f, mvc::GenericViewDelegate* t) override { form = f, tabs = t; }
+  void didUpdateAllValues(int32 part) override { notices.push_back(part == 0 ? "top" : "bottom"); }
+  void didUpdateValue(int32 part, int32 g, int32 r) override {
+    notices.push_back("value " + std::to_string(part) + ":" + std::to_string(g) + "," + std::to_string(r));
   }
-  void didUpdateBottomPart() override { notices.push_back("bottom"); }
   void release() override { ++releases; }
   void close() override { ++closes; }
   // "label=value" per row, with "(off)" for a read-only row and the detail
@@ -900,9 +902,10 @@ struct RecordingAlertView : mvc::AlertView, mvc::AlertViewFactory {
 
 TEST_F(AlertsTest, TheEditorsScreenShowsTheTabsFormAndSavesFromItsButton) {
   RecordingAlertView view;
-  mvc::SetAlertViewFactory(&view);
+  mvc::GenericViewFactory* before = mvc::GetViewFactory();
+  mvc::SetViewFactory(&view);
   const CJSRLandmark place = Place(u"Encamp", kLat, kLon);
-  AlertEditor* e = AlertEditor::open(&place, 0);
+  AlertController* e = AlertController::open(&place, 0);
   ASSERT_NE(nullptr, e);
   ASSERT_EQ(1, view.made) << "started through the launcher";
   EXPECT_EQ(static_cast<mvc::GenericFormViewData*>(e->GetTop()), view.top);
@@ -955,9 +958,11 @@ TEST_F(AlertsTest, TheEditorsScreenShowsTheTabsFormAndSavesFromItsButton) {
   view.form->didChangeValue(1, 0, &on);
   EXPECT_EQ(std::vector<std::string>{"Encamp 1"}, side.connects);
   EXPECT_EQ("Twitter=on |Connecting...", view.Read()[1][0]);
-  side.editor->setChannelAccountText(AlertEditor::kTwitter, W("@walker"));
+  view.notices.clear();
+  side.editor->setChannelAccountText(AlertController::kTwitter, W("@walker"));
   EXPECT_EQ("Twitter=on |@walker", view.Read()[1][0]);
-  side.editor->disableChannel(AlertEditor::kTwitter, 1);
+  EXPECT_EQ((std::vector<std::string>{"value 0:1,0", "top"}), view.notices) << "the switch's row, then the form";
+  side.editor->disableChannel(AlertController::kTwitter, 1);
   EXPECT_EQ("Twitter=off", view.Read()[1][0]) << "a failed connection switches it off";
   view.tabs->onTap(0, 0);
   EXPECT_EQ((std::vector<std::string>{"E-mail=on", "Addresses=a@x.org;b@y.org", "Arriving=Hello", "Leaving="}),
@@ -973,10 +978,10 @@ TEST_F(AlertsTest, TheEditorsScreenShowsTheTabsFormAndSavesFromItsButton) {
   EXPECT_EQ(1, view.closes);
   // The platform closes the screen: the editor goes on the next tick.
   view.tabs->notifyCloseView();
-  EXPECT_EQ(e, AlertEditor::GetCurrent());
-  ASSERT_TRUE(TickFor([] { return AlertEditor::GetCurrent() == nullptr; }));
+  EXPECT_EQ(e, AlertController::GetCurrent());
+  ASSERT_TRUE(TickFor([] { return AlertController::GetCurrent() == nullptr; }));
   EXPECT_EQ(1, view.releases);
-  mvc::SetAlertViewFactory(nullptr);
+  mvc::SetViewFactory(before);
 }
 
 }  // namespace

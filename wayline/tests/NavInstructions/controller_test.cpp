@@ -1441,34 +1441,16 @@ TEST_F(ControllerTest, DistancesAreMeasuredOnTheEllipsoidAndFormattedForTheUnits
   EXPECT_FALSE(c->GetFormattedDistance(value, unit, {0, 1}, 2, nullptr));
 }
 
-// The alerts screens, recording what they are told.
-class FakeAlerts : public mvc::AlertController {
- public:
-  ~FakeAlerts() override {
-    if (Instance() == this) Instance() = nullptr;
-  }
-  void EnterAlertArea(const tq7PWString& id) override { calls.push_back("enter " + Narrow(id)); }
-  void ExitAlertArea(const tq7PWString& id) override { calls.push_back("exit " + Narrow(id)); }
-  std::vector<std::string> calls;
-};
-
-TEST_F(ControllerTest, AlertAreasAndMapChangesReachTheirScreens) {
+TEST_F(ControllerTest, MapChangesReachTheOwnedServices) {
   // Nothing is wired: nothing happens.
-  c->OnEnterAlertArea(tq7PWString("a1"));
   c->OnAvailableMapsChanged();
-  FakeAlerts screens;
   std::vector<std::string> owned;
   TNavInstructionsServices s = wayline_test::Neighbours(&scene, &services, &navigation, &layout);
   c->SetServices(s);
   auto* recorder = new wayline_test::OwnedServicesRecorder(&owned);
   c->AdoptOwnedServices(recorder);
-  mvc::AlertController::Instance() = &screens;
   EXPECT_EQ(recorder, c->GetOwnedServices());
-  c->OnEnterAlertArea(tq7PWString("a1"));
   c->OnAvailableMapsChanged();
-  c->OnExitAlertArea(tq7PWString("a1"));
-  c->OnEnterAlertArea(tq7PWString("b2"));
-  EXPECT_EQ((std::vector<std::string>{"enter a1", "exit a1", "enter b2"}), screens.calls);
   EXPECT_EQ((std::vector<std::string>{"maps"}), owned);
   // The engine's services go: shut down, then deleted, once.
   c->OnServicesClosing();

@@ -36,6 +36,8 @@
 #include "ScreenAdapter.h"
 #include "PositionManager.h"
 #include "Platform/Periphery/ApiList.h"
+#include "SearchSys/inc/Navigation/SpeakTurns.h"
+#include "SearchSys/inc/Routing/SignDetail.h"
 #include "Sound/Prompt.h"
 #include "TtsPlayer.h"
 #include "UITouchListener.h"
@@ -516,6 +518,39 @@ JNIEXPORT jint JNICALL Java_com_tarsel_terra5_host_HostSpeech_prompt(JNIEnv* env
     if (!prompt->Play()) return -2;
   }
   return prompt->IsIdle() ? 1 : 0;
+}
+// The signpost of the next turn as guidance speaks it (items of the given
+// kinds and sign texts, road numbers on shield level 1) through the engine's
+// voice prompt: the road number and the direction its speech player can
+// speak; -2 when there is nothing to speak.
+JNIEXPORT jint JNICALL Java_com_tarsel_terra5_host_HostSpeech_signpost(JNIEnv* env, jclass, jobjectArray texts,
+                                                                      jintArray kinds) {
+  tq7Api::Audio::Prompt* prompt = tq7Api::Audio::GetEnginePrompt();
+  if (!prompt || !texts || !kinds) return -1;
+  if (!prompt->GetOutput()) prompt->SetOutput(&g_promptOutput);
+  CSignDetailRecord sign;
+  const jsize n = env->GetArrayLength(texts);
+  std::vector<jint> k(size_t(n) + 1);
+  if (n) env->GetIntArrayRegion(kinds, 0, n, k.data());
+  for (jsize i = 0; i < n; ++i) {
+    jstring t = static_cast<jstring>(env->GetObjectArrayElement(texts, i));
+    TSignDetailItem item;
+    item.nType = uint32(k[size_t(i)]);
+    item.wszText = tq7PWString(Utf16(env, t).c_str());
+    env->DeleteLocalRef(t);
+    sign.arrItems.push_back(item);
+  }
+  TSpeakState state;
+  state.nextKind = 24;
+  state.textToSpeech = true;
+  state.signpost = &sign;
+  prompt->SetTtsEnabled(true);
+  prompt->Clear();
+  CSpeakTurns turns(state);
+  turns.SetPrompt(prompt);
+  turns.AddSignpostSpeech();
+  if (prompt->GetItemsCount() == 0) return -2;
+  return prompt->Play() ? 0 : -3;
 }
 JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostSpeech_events(JNIEnv* env, jclass, jint k) {
   std::string out = g_speech[k & 1].events;

@@ -17,7 +17,6 @@
 #include <UICustomizationApi.h>
 #include "Engine/Navigation/NavigationInstruction.h"
 #include "Engine/Graphics/NavInstructions/TopLevelScreenServices.h"
-#include "Engine/TQ7CommonUi/mvc/alerts/AlertController.h"
 #include "Engine/TQ7CommonUi/AugRealListener.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiIcons.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiLandmarkStoreHost.h"
@@ -810,8 +809,11 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   // Forwards.
   int32 PlayUiSoundFile(const tq7PWString& path, bool interrupt);
   bool IsSoundPlaying() const { return m_uiSound && m_uiSound->IsPlaying(); }
-  void OnEnterAlertArea(const tq7PWString& id) { mvc::AlertController::onEnterAlertArea(id); }
-  void OnExitAlertArea(const tq7PWString& id) { mvc::AlertController::onExitAlertArea(id); }
+  // The host's report of the device entering or leaving an alert's area,
+  // to mvc::AlertController::onEnterAlertArea and onExitAlertArea (defined
+  // with them in the alerts library).
+  void OnEnterAlertArea(const tq7PWString& id);
+  void OnExitAlertArea(const tq7PWString& id);
   void OnAvailableMapsChanged() {
     if (m_owned) m_owned->OnAvailableMapsChanged();
   }

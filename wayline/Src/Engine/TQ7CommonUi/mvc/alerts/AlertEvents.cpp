@@ -2,11 +2,13 @@
 
 #include <string>
 
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiLandmarkStore.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiEngineStrings.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
+#include "Engine/TQ7CommonUi/mvc/alerts/AlertController.h"
 #include "Engine/TQ7CommonUi/mvc/alerts/AlertFields.h"
 #include "Engine/TQ7CommonUi/mvc/alerts/AlertsHost.h"
 #include "Platform/Logger.h"
@@ -18,8 +20,6 @@ namespace mvc {
 namespace {
 
 IAlertsHost* g_host = nullptr;
-AlertController* g_previous = nullptr;
-bool g_installed = false;
 
 std::u16string Units(const tq7PWString& s) { return std::u16string(s.GetString() ? s.GetString() : u""); }
 std::string Utf8(const tq7PWString& s) { return std::string(tq7PAString(s.GetString()).GetString()); }
@@ -29,20 +29,9 @@ tq7PWString ErrorText(int code) {
   return util ? ::GetLocalizedString(util->GetErrorStringId(code)) : tq7PWString(u"");
 }
 
-CAlertAreaEvents& Handler() {
-  static CAlertAreaEvents handler;
-  return handler;
-}
-
 }  // namespace
 
-void SetAlertsHost(IAlertsHost* host) {
-  g_host = host;
-  if (host)
-    CAlertAreaEvents::Install();
-  else
-    CAlertAreaEvents::Uninstall();
-}
+void SetAlertsHost(IAlertsHost* host) { g_host = host; }
 
 IAlertsHost* GetAlertsHost() { return g_host; }
 
@@ -54,20 +43,6 @@ CSendEmailProgressListener* CSendEmailProgressListener::Get() {
 void CSendEmailProgressListener::NotifyComplete(int code, const tq7Api::IString*) {
   if (code == 0) return;
   TQ7_LOG(TQ7_LOG_ERROR, "CSendEmailProgressListener::NotifyComplete(): error message = %s", Utf8(ErrorText(code)).c_str());
-}
-
-void CAlertAreaEvents::Install() {
-  if (g_installed) return;
-  g_previous = AlertController::Instance();
-  AlertController::Instance() = &Handler();
-  g_installed = true;
-}
-
-void CAlertAreaEvents::Uninstall() {
-  if (!g_installed) return;
-  if (AlertController::Instance() == &Handler()) AlertController::Instance() = g_previous;
-  g_previous = nullptr;
-  g_installed = false;
 }
 
 tq7PWString FillAlertText(const tq7PWString& format, const tq7PWString& name) {
@@ -93,7 +68,11 @@ tq7PWString FillAlertText(const tq7PWString& format, const tq7PWString& name) {
   return tq7PWString(out.c_str());
 }
 
-void CAlertAreaEvents::Transition(const tq7PWString& id, bool arriving) {
+void AlertController::onEnterAlertArea(const tq7PWString& id) { AreaTransition(id, true); }
+
+void AlertController::onExitAlertArea(const tq7PWString& id) { AreaTransition(id, false); }
+
+void AlertController::AreaTransition(const tq7PWString& id, bool arriving) {
   IAlertsHost* host = g_host;
   tq7CommonUi::CTQ7CommonUiLandmarkStore* store = host ? host->GetAlertsStore() : nullptr;
   if (!store || store->GetLandmarkCount() <= 0) return;
@@ -147,3 +126,7 @@ void PostAlertSocialMessage(const tq7Api::ILandmark* landmark, int32 network, in
 }
 
 }  // namespace mvc
+
+void CNavInstructionsRenderer::OnEnterAlertArea(const tq7PWString& id) { mvc::AlertController::onEnterAlertArea(id); }
+
+void CNavInstructionsRenderer::OnExitAlertArea(const tq7PWString& id) { mvc::AlertController::onExitAlertArea(id); }

@@ -2,7 +2,7 @@
 
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
 #include "Engine/TQ7CommonUi/mvc/Value.h"
-#include "Engine/TQ7CommonUi/mvc/alerts/AlertEditor.h"
+#include "Engine/TQ7CommonUi/mvc/alerts/AlertController.h"
 
 namespace mvc {
 
@@ -13,7 +13,7 @@ CValue Text(const tq7PWString& text) { return CValue(text.GetString() ? text.Get
 
 }  // namespace
 
-AlertTopViewController::AlertTopViewController(AlertEditor* editor)
+AlertTopViewController::AlertTopViewController(AlertController* editor)
     : GenericFormController(nullptr), m_editor(editor), m_form(new GenericFormModelImpl()) {
   m_form->setTitle(GetLocalizedString(kTitleText).GetString());
   m_form->addButton(GetLocalizedString(kSaveText).GetString());
@@ -53,10 +53,10 @@ void AlertTopViewController::showChannel(int32 key) {
   m_form->addRow(0, enabled, GetLocalizedString(kRadiusText).GetString(), &radius, -1, -1, false);
   // Chapter 1: the channel's switch and texts.
   m_form->addGroup(u"", u"", false, false, false);
-  const int32 title = key == AlertEditor::kEmail ? kEmailText : key == AlertEditor::kTwitter ? kTwitterText : kFacebookText;
+  const int32 title = key == AlertController::kEmail ? kEmailText : key == AlertController::kTwitter ? kTwitterText : kFacebookText;
   const CValue channel = Switch(c.enabled);
   m_form->addRow(1, enabled, GetLocalizedString(title).GetString(), &channel, -1, -1, false);
-  if (key == AlertEditor::kEmail) {
+  if (key == AlertController::kEmail) {
     const CValue address = Text(m_editor->GetAddressText());
     m_form->addRow(1, enabled, GetLocalizedString(kAddressText).GetString(), &address, -1, -1, false);
   }
@@ -70,7 +70,7 @@ void AlertTopViewController::showChannel(int32 key) {
 
 void AlertTopViewController::Notify(int32 g, int32 r) {
   m_form->notifyDidUpdateValue(g, r);
-  if (AlertView* view = m_editor ? m_editor->GetAlertView() : nullptr) view->didUpdateTopValue(g, r);
+  if (AlertView* view = m_editor ? m_editor->GetAlertView() : nullptr) view->didUpdateValue(AlertController::kFormPart, g, r);
 }
 
 void AlertTopViewController::syncState() {
@@ -83,7 +83,7 @@ void AlertTopViewController::syncState() {
   const tq7PWString& detail = m_editor->GetSwitchDetail();
   m_form->setDetailedText(1, 0, tq7ApiImpl::TStringImpl(detail.GetString() ? detail.GetString() : u""));
   Notify(1, 0);
-  if (AlertView* view = m_editor->GetAlertView()) view->didUpdateTopPart();
+  if (AlertView* view = m_editor->GetAlertView()) view->didUpdateAllValues(AlertController::kFormPart);
 }
 
 void AlertTopViewController::didChangeValue(int32 g, int32 r, IValue* value) {
@@ -115,7 +115,7 @@ bool AlertBottomViewModel::initialize() {
   return true;
 }
 
-AlertBottomViewController::AlertBottomViewController(AlertEditor* editor) : GenericControllerImpl(nullptr), m_editor(editor) {
+AlertBottomViewController::AlertBottomViewController(AlertController* editor) : GenericControllerImpl(nullptr), m_editor(editor) {
   AlertBottomViewModel* model = new AlertBottomViewModel();
   model->initialize();
   setModel(model);
@@ -125,7 +125,7 @@ void AlertBottomViewController::didTapItem(int32 chapter, int32 item) {
   if (chapter != 0 || !m_editor || !tabs()) return;
   m_editor->tapTab(item);
   tabs()->setSelected(m_editor->GetSelectedTab());
-  if (AlertView* view = m_editor->GetAlertView()) view->didUpdateBottomPart();
+  if (AlertView* view = m_editor->GetAlertView()) view->didUpdateAllValues(AlertController::kTabsPart);
 }
 
 void AlertBottomViewController::notifyCloseView() {

@@ -12,7 +12,7 @@
 
 namespace mvc {
 
-class AlertEditor;
+class AlertController;
 
 class AlertTopViewController : public GenericFormController {
  public:
@@ -21,7 +21,7 @@ class AlertTopViewController : public GenericFormController {
                  kTitleText = 745, kSaveText = 97 };
 
   // Builds the e-mail tab.
-  explicit AlertTopViewController(AlertEditor* editor);
+  explicit AlertTopViewController(AlertController* editor);
   ~AlertTopViewController() override;
 
   // The form of the channel's tab (nothing when it is shown already).
@@ -45,7 +45,7 @@ class AlertTopViewController : public GenericFormController {
  private:
   void Notify(int32 g, int32 r);
 
-  AlertEditor* m_editor;
+  AlertController* m_editor;
   GenericFormModelImpl* m_form;
   int32 m_tab = -1;
 };
@@ -80,7 +80,7 @@ class AlertBottomViewModel : public GenericModelImpl {
 
 class AlertBottomViewController : public GenericControllerImpl {
  public:
-  explicit AlertBottomViewController(AlertEditor* editor);
+  explicit AlertBottomViewController(AlertController* editor);
   // A tap on a tab: the editor changes tabs (or stays on the e-mail tab).
   void didTapItem(int32 chapter, int32 item) override;
   // The screen was closed: the whole editor goes on the next tick.
@@ -88,7 +88,7 @@ class AlertBottomViewController : public GenericControllerImpl {
   AlertBottomViewModel* tabs() const { return static_cast<AlertBottomViewModel*>(m_model); }
 
  private:
-  AlertEditor* m_editor;
+  AlertController* m_editor;
 };
 
 }  // namespace mvc

@@ -69,8 +69,7 @@ class IAlertsHost {
   }
 };
 
-// Installing a host also makes the area events the controller's alert
-// handler; a null host takes both away.
+// The host the alert screens and the area transitions use (null: none).
 void SetAlertsHost(IAlertsHost* host);
 IAlertsHost* GetAlertsHost();
 

@@ -200,12 +200,12 @@ AlertsViewController::AlertsViewController() : GenericControllerImpl(nullptr) {
   ControllerLauncher::Instance().Launch(this);
 }
 
-AlertEditor* AlertsViewController::GetEditor() const {
+AlertController* AlertsViewController::GetEditor() const {
   return m_editor && isValidDisplayable(m_editor) && !m_editor->isDestroyPending() ? m_editor : nullptr;
 }
 
 void AlertsViewController::DropEditor() {
-  if (AlertEditor* e = GetEditor()) e->destroy();
+  if (AlertController* e = GetEditor()) e->destroy();
   m_editor = nullptr;
 }
 
@@ -236,7 +236,7 @@ void AlertsViewController::didChooseAction(int32, int32 item, int32 actionId) {
     if (!l) return;
     const CJSRLandmark alert(*static_cast<const CJSRLandmark*>(l));
     DropEditor();
-    m_editor = AlertEditor::open(&alert, 0);
+    m_editor = AlertController::open(&alert, 0);
   }
 }
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "Engine/TQ7CommonUi/mvc/alerts/AlertEditor.h"
+#include "Engine/TQ7CommonUi/mvc/alerts/AlertController.h"
 #include "Engine/TQ7CommonUi/mvc/list/GenericControllerImpl.h"
 #include "Engine/TQ7CommonUi/mvc/list/GenericModelImpl.h"
 #include "Engine/TQ7CommonUi/mvc/list/SortMenu.h"
@@ -101,12 +101,12 @@ class AlertsViewController : public GenericControllerImpl {
   void refresh();
   // The editor opened from a row while it lives (until its view closes, the
   // next one opens or the list goes).
-  AlertEditor* GetEditor() const;
+  AlertController* GetEditor() const;
   AlertsModel* model() const { return static_cast<AlertsModel*>(m_model); }
 
  private:
   void DropEditor();
-  AlertEditor* m_editor = nullptr;
+  AlertController* m_editor = nullptr;
   SortMenuControllerImpl* m_sortMenu = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include "Platform/Startup/StaticData.h"
 #include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
 #include "Engine/TQ7CommonUi/mvc/alerts/ControllerAlertsHost.h"
+#include "Engine/TQ7CommonUi/mvc/alerts/LocationAlerts.h"
 #include "Engine/TQ7CommonUi/AugRealController.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
@@ -165,8 +166,10 @@ void RegisterMenuScreens() {
   RegisterAddressSearchScreen();
   RegisterHistoryScreen();
   SearchController::registerScreen();
-  // The alerts talk to the top-level controller unless a host was installed.
+  // The alerts talk to the top-level controller unless a host was installed;
+  // the location details save and edit alerts through the alerts screens.
   UseControllerAlertsHost();
+  UseLocationAlerts();
 }
 
 // ---- models ----

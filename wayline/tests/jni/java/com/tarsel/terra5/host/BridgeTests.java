@@ -595,6 +595,7 @@ public final class BridgeTests extends HostTestBase {
     test("Java's speech engine answers the language questions", SpeechTests::javasSpeechEngineAnswersTheLanguageQuestions);
     test("Java's speech engine, once ready, is given the device's language",
         SpeechTests::javasReadySpeechEngineIsGivenTheDevicesLanguage);
+    test("signpost texts are spoken as Java's speech engine can", SpeechTests::signpostTextsAreSpokenAsJavasSpeechEngineCan);
     test("cloud requests are answered by name", CloudTests::cloudRequestsAreAnsweredByName);
     test("camera frames reach the augmented-reality view", CameraTests::framesReachTheAugmentedRealityView);
     test("Java's camera buffer is adopted only when a frame fits", CameraTests::javasBufferIsAdoptedOnlyWhenAFrameFits);

@@ -87,6 +87,19 @@ final class CloudTests {
     HostCloud.alertZone(false, 0, 0, 0, "alert-7");
     BridgeTests.equal(List.of("onAddAlert(42.5063, 1.5218, 250, alert-7)", "onDeleteAlert(alert-7)"),
         BridgeTests.filter(BridgeTests.callNames(), "on"), "the zones");
+    // Java's area watch reports the device entering and leaving an area: the
+    // engine logs each report; an id of no stored alert shows and says nothing.
+    HostLog.start();
+    Native.clearCalls();
+    Native.JNINotifyAlertTransition(1, "alert-7");
+    Native.JNINotifyAlertTransition(0, "alert-7");
+    Native.JNINotifyAlertTransition(1, null);
+    String log = HostLog.drain();
+    HostLog.stop();
+    BridgeTests.equal(2, DeviceSourceTests.count(log, "[Native.JNINotifyAlertTransition]ENTER AREA"), log);
+    BridgeTests.equal(1, DeviceSourceTests.count(log, "[Native.JNINotifyAlertTransition]EXIT AREA"), log);
+    BridgeTests.equal(List.of(), BridgeTests.filter(BridgeTests.callNames(), "onDisplayTextNotificationInStatusBar"),
+        "no notice for an unknown alert");
 
     Native.JNIUninitializePlatform();
     BridgeTests.check(!HostCloud.exists(), "released with the engine");

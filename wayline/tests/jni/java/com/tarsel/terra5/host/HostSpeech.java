@@ -16,6 +16,9 @@ public final class HostSpeech {
   /** Listener k's calls since the last look: "start " and completion codes. */
   public static native String events(int listener);
 
+  /** Guidance speaks the next turn's signpost (sign texts of the item kinds): 0 when played, -2 when nothing was. */
+  public static native int signpost(String[] texts, int[] kinds);
+
   public static native int cancel(int listener);
 
   /** busy, MIME kinds 0 and 1, source kinds 1, 2, 4, 5, the engine prompt's player; then the volume. */

@@ -2,6 +2,8 @@ package com.tarsel.terra5.host;
 
 import com.tarsel.terra5.engine.Native;
 import com.tarsel.terra5.mvc.GenericDialogData;
+import com.tarsel.terra5.mvc.GenericFormData;
+import com.tarsel.terra5.mvc.UIGenericViewData;
 import com.tarsel.terra5.mvc.ViewCalls;
 import java.io.File;
 import java.util.List;
@@ -257,6 +259,30 @@ public final class LinkActionTests extends HostTestBase {
     check(ViewCalls.calls().toString().contains("createView("), "after yes the favourite's form opens: "
         + ViewCalls.calls());
     check(!HostPlaces.storeNames(0).contains("Casa de la Vall"), "stored only once the form is saved");
+
+    // A place's alert link opens the alert editor's screen: one view whose
+    // form face shows the alert's settings and whose list face the three tabs.
+    ViewCalls.clear();
+    Native.JNIHandleIntentURI("tarsel://?save_alert&name=Encamp&lat=42.5343&lon=1.5805");
+    long asked = lastDialog();
+    check(asked >= 0, "a link that stores asks first: " + ViewCalls.calls());
+    ViewCalls.clear();
+    answer(asked, 0);
+    tickUntil(() -> ViewCalls.calls().toString().contains("createAlertsView("));
+    long alerts = -1;
+    for (String c : ViewCalls.calls())
+      if (c.startsWith("createAlertsView(")) alerts = Long.parseLong(c.replaceAll("^.*, ([0-9]+)\\)$", "$1"));
+    check(alerts >= 100, "after yes the alert editor opens: " + ViewCalls.calls());
+    equal(2, GenericFormData.jniGetGroupsCount(alerts), "the alert's settings and its e-mail channel");
+    equal("Encamp", GenericFormData.jniGetValueAsString(alerts, 0, 1), "the place's name");
+    equal(false, GenericFormData.jniIsRowEnabled(alerts, 0, 1), "read-only while the alert is off");
+    equal(3, UIGenericViewData.JNIGetItemsCount(alerts, 0), "the tabs");
+    // The Twitter tab: the form shows that channel and the view hears of both parts.
+    ViewCalls.clear();
+    UIGenericViewData.JNIOnTap(alerts, 0, 1);
+    equal(3, GenericFormData.jniGetRowsCount(alerts, 1), "Twitter's switch and its two texts");
+    check(ViewCalls.calls().contains("alertsDidUpdateAllValues(" + alerts + ", 1)"), "the tab bar: " + ViewCalls.calls());
+    GenericFormData.jniNotifyCloseView(alerts);
   }
 
   static void aStoredContactsAddressShowsTheContact() throws Exception {

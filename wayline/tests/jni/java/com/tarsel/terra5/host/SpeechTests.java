@@ -159,4 +159,35 @@ final class SpeechTests {
     }
     Native.JNIUninitializePlatform();
   }
+
+  /**
+   * The next turn's signpost as guidance speaks it: which of its sign texts the engine's voice prompt hands to Java
+   * depends on what Java's speech engine answers for their languages.
+   */
+  static void signpostTextsAreSpokenAsJavasSpeechEngineCan() throws Exception {
+    DeviceSourceTests.startEngine();
+    String[] texts = {"CG-2\bR[cat-cat]CG-2", "Encamp\bS[cat-cat]Encamp"};
+    int[] kinds = {2, 1};
+    // Neither spelled nor phonetic texts of the sign's language: nothing to speak.
+    Native.answer("JNICallback_TTS_IsLanguageSupportedByVoice", false);
+    Native.answer("JNICallback_TTS_IsPhonemeSupported", false);
+    Native.clearCalls();
+    BridgeTests.equal(-2, HostSpeech.signpost(texts, kinds), "nothing played");
+    BridgeTests.check(spoken().contains("JNICallback_TTS_IsLanguageSupportedByVoice(cat, cat)"), "Java asked: " + spoken());
+    BridgeTests.equal(List.of(), BridgeTests.filter(spoken(), "JNICallback_TTS_OnPlayerSpeak"), "nothing spoken");
+    // Java's voice reads the language: the road number is spoken as a road code (this root's voice has no
+    // direction phrase, so the direction is left out).
+    Native.answer("JNICallback_TTS_IsLanguageSupportedByVoice", true);
+    Native.clearCalls();
+    BridgeTests.equal(0, HostSpeech.signpost(texts, kinds), "played");
+    List<String> said = BridgeTests.filter(spoken(), "JNICallback_TTS_OnPlayerSpeak");
+    BridgeTests.equal(1, said.size(), "one prompt: " + said);
+    BridgeTests.check(said.get(0).contains("\\ROADCODE=(CG-2"), "the road number: " + said);
+    BridgeTests.check(!said.get(0).contains("Encamp"), "no direction phrase: " + said);
+    if (BridgeTests.demo) System.out.println("java host spoke the signpost: " + said.get(0));
+    Native.JNITTSPlayerNotifyFinished();
+    BridgeTests.equal(1, HostSpeech.prompt(null), "idle after Java's end");
+    Native.answer("JNICallback_TTS_IsLanguageSupportedByVoice", false);
+    Native.JNIUninitializePlatform();
+  }
 }

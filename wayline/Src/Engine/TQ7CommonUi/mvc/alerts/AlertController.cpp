@@ -1,4 +1,4 @@
-#include "Engine/TQ7CommonUi/mvc/alerts/AlertEditor.h"
+#include "Engine/TQ7CommonUi/mvc/alerts/AlertController.h"
 
 #include <math.h>
 #include <stdio.h>
@@ -17,8 +17,7 @@ namespace mvc {
 
 namespace {
 
-AlertEditor* g_current = nullptr;
-AlertViewFactory* g_viewFactory = nullptr;
+AlertController* g_current = nullptr;
 
 tq7PWString Text(const tq7Api::IString& s) { return tq7PWString(s.GetBuffer(), s.GetLength()); }
 tq7PWString Number(const char* format, double a) {
@@ -31,9 +30,9 @@ const wchar* Flag(bool on) { return on ? u"1" : u"0"; }
 const struct {
   int32 key;
   const wchar *enabled, *arriving, *leaving;
-} kChannels[] = {{AlertEditor::kEmail, kAlertEmailEnabledKey, kAlertArrivingEmailKey, kAlertLeavingEmailKey},
-                 {AlertEditor::kTwitter, kAlertTwitterEnabledKey, kAlertArrivingTwitterKey, kAlertLeavingTwitterKey},
-                 {AlertEditor::kFacebook, kAlertFacebookEnabledKey, kAlertArrivingFacebookKey, kAlertLeavingFacebookKey}};
+} kChannels[] = {{AlertController::kEmail, kAlertEmailEnabledKey, kAlertArrivingEmailKey, kAlertLeavingEmailKey},
+                 {AlertController::kTwitter, kAlertTwitterEnabledKey, kAlertArrivingTwitterKey, kAlertLeavingTwitterKey},
+                 {AlertController::kFacebook, kAlertFacebookEnabledKey, kAlertArrivingFacebookKey, kAlertLeavingFacebookKey}};
 
 int32 RoundHalfAway(double v) { return int32(v < 0 ? ceil(v - 0.5) : floor(v + 0.5)); }
 
@@ -56,42 +55,39 @@ int32 FindAlertIndex(const tq7Api::ILandmark& landmark) {
 
 bool IsAlertLandmark(const tq7Api::ILandmark* landmark) { return landmark && FindAlertIndex(*landmark) >= 0; }
 
-void SetAlertViewFactory(AlertViewFactory* factory) { g_viewFactory = factory; }
-AlertViewFactory* GetAlertViewFactory() { return g_viewFactory; }
-
-AlertEditor* AlertEditor::open(const tq7Api::ILandmark* landmark, int32 mode) {
+AlertController* AlertController::open(const tq7Api::ILandmark* landmark, int32 mode) {
   if (!landmark) return nullptr;
-  AlertEditor* editor = nullptr;
+  AlertController* editor = nullptr;
   if (mode == 1) {
     const int32 i = FindAlertIndex(*landmark);
     if (i >= 0) {
       const tq7Api::ILandmark* stored = GetAlertsHost()->GetAlertsStore()->GetLandmarkAt(i);
       if (!stored) return nullptr;
       const CJSRLandmark copy(*static_cast<const CJSRLandmark*>(stored));
-      editor = new AlertEditor(copy, mode);
+      editor = new AlertController(copy, mode);
     }
   }
-  if (!editor) editor = new AlertEditor(*landmark, mode);
+  if (!editor) editor = new AlertController(*landmark, mode);
   ControllerLauncher::Instance().Launch(editor);
   return editor;
 }
 
-void AlertEditor::display() {
-  AlertViewFactory* factory = GetAlertViewFactory();
+void AlertController::display() {
+  auto* factory = dynamic_cast<ScreenViewFactory*>(GetViewFactory());
   if (m_view || !factory) return;
   m_view = factory->createAlertView(m_top, m_bottom);
-  if (m_view) m_view->setDelegates(m_top, m_bottom);
+  if (m_view) m_view->setDelegate(m_top, m_bottom);
 }
 
-void AlertEditor::closeView(bool) {
+void AlertController::closeView(bool) {
   if (m_view) m_view->close();
 }
 
-void AlertEditor::destroy() { delete this; }
+void AlertController::destroy() { delete this; }
 
-AlertEditor* AlertEditor::GetCurrent() { return g_current; }
+AlertController* AlertController::GetCurrent() { return g_current; }
 
-AlertEditor::AlertEditor(const tq7Api::ILandmark& landmark, int32 mode)
+AlertController::AlertController(const tq7Api::ILandmark& landmark, int32 mode)
     : m_name(Text(landmark.GetName())),
       m_address(GetAlertField(&landmark, kAlertEmailKey)),
       m_enabled(GetAlertFlag(&landmark, kAlertEnabledKey)),
@@ -111,7 +107,7 @@ AlertEditor::AlertEditor(const tq7Api::ILandmark& landmark, int32 mode)
   g_current = this;
 }
 
-AlertEditor::~AlertEditor() {
+AlertController::~AlertController() {
   if (m_view) {
     AlertView* view = m_view;
     m_view = nullptr;
@@ -124,18 +120,18 @@ AlertEditor::~AlertEditor() {
   if (g_current == this) g_current = nullptr;
 }
 
-TAlertChannel& AlertEditor::Channel(int32 key) {
+TAlertChannel& AlertController::Channel(int32 key) {
   auto it = m_channels.find(key);
   if (it == m_channels.end()) it = m_channels.emplace(key, TAlertChannel()).first;
   return it->second;
 }
 
-int32 AlertEditor::RoundTo50(double v) {
+int32 AlertController::RoundTo50(double v) {
   const int32 n = RoundHalfAway(v);
   return (n + 25) - ((n + 25) % 50);
 }
 
-TAlertRadiusRow AlertEditor::BuildRadiusRow() {
+TAlertRadiusRow AlertController::BuildRadiusRow() {
   IAlertsHost* host = GetAlertsHost();
   const int32 unit = host ? host->GetDistanceUnit() : 0;
   TAlertRadiusRow row;
@@ -147,18 +143,18 @@ TAlertRadiusRow AlertEditor::BuildRadiusRow() {
   return row;
 }
 
-void AlertEditor::ShowChannel(int32 key) {
+void AlertController::ShowChannel(int32 key) {
   if (key == m_tab) return;
   m_tab = key;
   const TAlertChannel& c = Channel(key);
   m_switchDetail = (key != kEmail && c.enabled && !c.account.IsEmpty()) ? c.account : tq7PWString(u"");
   if (m_top) {
     m_top->showChannel(key);
-    if (m_view) m_view->didUpdateTopPart();
+    if (m_view) m_view->didUpdateAllValues(kFormPart);
   }
 }
 
-void AlertEditor::changeSwitch(int32 chapter, int32 row, bool value) {
+void AlertController::changeSwitch(int32 chapter, int32 row, bool value) {
   if (chapter == 0 && row == 0) {
     m_enabled = value;
     if (m_top) m_top->syncState();
@@ -175,7 +171,7 @@ void AlertEditor::changeSwitch(int32 chapter, int32 row, bool value) {
   }
 }
 
-void AlertEditor::changeText(int32 chapter, int32 row, const tq7PWString& value) {
+void AlertController::changeText(int32 chapter, int32 row, const tq7PWString& value) {
   if (chapter == 0 && row == 1) {
     m_name = value;
     return;
@@ -188,9 +184,9 @@ void AlertEditor::changeText(int32 chapter, int32 row, const tq7PWString& value)
   if (row == 3 && email) c.leaving = value;
 }
 
-void AlertEditor::changeRadius(int32 displayed) { m_radius = double(displayed) / m_unitFactor; }
+void AlertController::changeRadius(int32 displayed) { m_radius = double(displayed) / m_unitFactor; }
 
-bool AlertEditor::tapTab(int32 index) {
+bool AlertController::tapTab(int32 index) {
   if (index == m_selected || index < 0 || index > 2) return true;
   if (m_selected == 0 && !isEmailValid()) {
     if (IAlertsHost* host = GetAlertsHost()) host->ShowMessage(GetLocalizedString(kInvalidAddressText));
@@ -201,13 +197,13 @@ bool AlertEditor::tapTab(int32 index) {
   return true;
 }
 
-bool AlertEditor::isEmailValid() const {
+bool AlertController::isEmailValid() const {
   if (m_address.IsEmpty()) return true;
   tq7ApiImpl::CListImpl<tq7Api::IString, tq7ApiImpl::TStringImpl> list;
   return SplitEmailAddresses(tq7ApiImpl::TStringImpl(m_address.GetString()), list, true);
 }
 
-void AlertEditor::disableChannel(int32 channelKey, int32) {
+void AlertController::disableChannel(int32 channelKey, int32) {
   if (channelKey != kTwitter && channelKey != kFacebook) return;
   Channel(channelKey).enabled = false;
   if (m_tab != channelKey) return;
@@ -215,14 +211,14 @@ void AlertEditor::disableChannel(int32 channelKey, int32) {
   if (m_top) m_top->syncState();
 }
 
-void AlertEditor::setChannelAccountText(int32 channelKey, const tq7PWString& text) {
+void AlertController::setChannelAccountText(int32 channelKey, const tq7PWString& text) {
   Channel(channelKey).account = text;
   if ((channelKey != kTwitter && channelKey != kFacebook) || m_tab != channelKey) return;
   m_switchDetail = text;
   if (m_top) m_top->syncState();
 }
 
-bool AlertEditor::save() {
+bool AlertController::save() {
   IAlertsHost* host = GetAlertsHost();
   m_radius = m_radius < 200 ? 200 : m_radius > 1000 ? 1000 : m_radius;
   if (!isEmailValid()) {
