@@ -718,15 +718,22 @@ TEST_F(EngineTest, PrimaryTicksRotateTheMapServicesAndTheLastOneIsMeasured) {
   AttachView();
   MakeCurrent(first, 1);
   controller().freeView = true;
-  size_t mark = Mark();
+  // A width no view has marks a record: a view given up saves the engine's
+  // width over it, a view taken loads it into the engine.
+  const int32 width = engine->GetWidth();
+  first.record.width = 4321;
   Tick();
-  EXPECT_EQ(1, CountSince(mark, "CMapService::ActivateView"));
+  EXPECT_EQ(&views[1]->service, server->GetCurrentMapService());
+  EXPECT_EQ(width, first.record.width) << "the first view given up";
+  EXPECT_EQ(views[1]->record.mapController, engine->GetMapController()) << "the second one taken";
   CMapService* shown = server->GetCurrentMapService();
-  mark = Mark();
+  views[1]->record.width = 4321;
   engine->RequestRedraw(1);
   engine->UpdateFrame(false);
-  EXPECT_EQ(0, CountSince(mark, "CMapService::ActivateView"));
   EXPECT_EQ(shown, server->GetCurrentMapService());
+  EXPECT_EQ(4321, views[1]->record.width) << "not given up";
+  EXPECT_EQ(width, engine->GetWidth()) << "not taken again";
+  views[1]->record.width = width;
   // Only frames of the last of the two services are measured; the primary
   // ticks take turns.
   int lastFrames = 0;

@@ -523,39 +523,40 @@ TEST_F(SceneTest, FullFlagsRunTheCullingInOrder) {
   scene().SetRedrawFlags(3);
   const TLabelItemBase* orphan = PlantOrphanLabel();
   size_t mark = Mark();
+  const int drawn = views[0]->service.framesDrawn;
   Tick();
   EXPECT_FALSE(HasLabel(orphan)) << "the labels were collected";
   std::vector<std::string> culling =
-      Filter(Since(mark), {"CNavigationService::UpdateRouteDrawing",
-                           "Overlay::Cull", "ExtraResource::", "CRenderer::BeginFrame"});
+      Filter(Since(mark), {"Overlay::Cull", "ExtraResource::", "CRenderer::BeginFrame"});
   culling.resize(std::find(culling.begin(), culling.end(), "CRenderer::BeginFrame") - culling.begin() + 1);
-  std::vector<std::string> expected = {
-      "CNavigationService::UpdateRouteDrawing",
-      "Overlay::Cull",           "ExtraResource::Culling",                 "CRenderer::BeginFrame"};
+  std::vector<std::string> expected = {"Overlay::Cull", "ExtraResource::Culling", "CRenderer::BeginFrame"};
   EXPECT_EQ(expected, culling);
   // the map culled: its top-level tiles read
   EXPECT_TRUE(scene().GetCurrentMap()->AreVisibleTilesLoaded());
   EXPECT_EQ(0u, scene().GetRedrawMask());
-  EXPECT_EQ(1, CountSince(mark, "CMapService::OnFrameDrawn 1"));
+  EXPECT_EQ(drawn + 1, views[0]->service.framesDrawn);
+  EXPECT_EQ(0, views[0]->service.GetTilesInViewStatus(false)) << "all loaded";
 }
 
 TEST_F(SceneTest, AllDataLoadedNeedsWorldMapAndOverlays) {
   AttachView(4);
   RegisterOverlay();
   Ticks(4);
-  size_t mark = Mark();
-  OneFrame();
-  EXPECT_EQ(1, CountSince(mark, "CMapService::OnFrameDrawn 1"));
+  // The tiles status of the frame the service was told of: 0 all loaded.
+  CMapService& service = views[0]->service;
+  auto frameStatus = [&]() {
+    const int drawn = service.framesDrawn;
+    OneFrame();
+    EXPECT_EQ(drawn + 1, service.framesDrawn);
+    return service.GetTilesInViewStatus(false);
+  };
+  EXPECT_EQ(0, frameStatus());
   overlayOwner->failCollect = true;
-  mark = Mark();
-  OneFrame();
-  EXPECT_EQ(1, CountSince(mark, "CMapService::OnFrameDrawn 0"));
+  EXPECT_EQ(1, frameStatus());
   overlayOwner->failCollect = false;
-  views[0]->service.SetPendingMapId(7);
+  service.SetPendingMapId(7);
   engine->GetOffboard()->state = 2;
-  mark = Mark();
-  OneFrame();
-  EXPECT_EQ(1, CountSince(mark, "CMapService::OnFrameDrawn 0"));
+  EXPECT_EQ(1, frameStatus());
 }
 
 TEST_F(SceneTest, MapModeFrameOrder) {
@@ -572,12 +573,10 @@ TEST_F(SceneTest, MapModeFrameOrder) {
   std::vector<std::string> expected = {
       "CRenderer::BeginFrame",
       "Overlay::Draw",
-      "CNavigationService::DrawRoute",
       "ExtraResource::Render",
       "CSurfaceRenderer::DrawShadows",
       "CSurfaceRenderer::EndFrame 0 0",
       "CNavigationSys::DrawSymbols",
-      "CNavigationService::DrawRouteSymbols",
       "CCompassRenderer::Render",
       "CVisualAlarm::RenderSpeedAlarmH",
       "CCursorRenderer::Render",
@@ -588,7 +587,7 @@ TEST_F(SceneTest, MapModeFrameOrder) {
   // The watermark text is drawn between the selection and the compass (the
   // label pass has its own text batches before).
   // (the scale bar's text comes after the compass)
-  const auto symbols = std::find(frame.begin(), frame.end(), "CNavigationService::DrawRouteSymbols");
+  const auto symbols = std::find(frame.begin(), frame.end(), "CNavigationSys::DrawSymbols");
   const auto begin = std::find(symbols, frame.end(), "CFontManagerHW::BeginTextBatch");
   const auto end = std::find(begin, frame.end(), "CFontManagerHW::EndTextBatch");
   const auto compass = std::find(frame.begin(), frame.end(), "CCompassRenderer::Render");
@@ -727,8 +726,8 @@ TEST_F(SceneTest, ScreenshotLeavesOutTheInteractiveElements) {
   std::vector<std::string> shot = Since(mark);
   Dump("screenshot", shot);
   std::vector<std::string> expected = {
-      "CNavigationSys::DrawSymbols",         "CNavigationService::DrawRouteSymbols",
-      "CNavInstructionsRenderer::PreOverlay", "CVisualAlarm::RenderSpeedAlarmH",     "CWatermarkText::Render"};
+      "CNavigationSys::DrawSymbols", "CNavInstructionsRenderer::PreOverlay", "CVisualAlarm::RenderSpeedAlarmH",
+      "CWatermarkText::Render"};
   EXPECT_EQ(expected, shot);
   mark = Mark();
   ASSERT_TRUE(scene().DrawScreenLayer(false));
@@ -777,10 +776,9 @@ TEST_F(SceneTest, MapHiddenBehindTheCameraDrawsOnlyTheRoute) {
   v.service.m_bAugmentedRealityMode = true;  // no fading: the map is hidden at once
   controller().freeView = true;
   std::vector<std::string> frame = OneFrame();
-  std::vector<std::string> expected = {"CRenderer::BeginFrame", "CNavigationService::DrawRoute"};
+  std::vector<std::string> expected = {"CRenderer::BeginFrame", "CNavigationSys::DrawSymbols"};
   ASSERT_GE(frame.size(), 2u);
   EXPECT_EQ(expected, std::vector<std::string>(frame.begin(), frame.begin() + 2));
-  EXPECT_EQ("CNavigationSys::DrawSymbols", frame[2]);
   EXPECT_EQ(1, std::count(frame.begin(), frame.end(), "CVisualAlarm::Render"));
 }
 

@@ -43,7 +43,6 @@ class TrafficCheckTest : public EngineTest {
   // A link speed in the routing data, which a check clears.
   void SeedRoutingData() { traffic->GetLinkTrafficMap().insert(TTrafficLinkKey{7, 9}, TTrafficLinkValue{1, 40}); }
   bool RoutingDataCleared() { return traffic->GetLinkTrafficMap().empty(); }
-  int Checks(size_t mark) const { return CountSince(mark, "CNavigationService::CheckTrafficOnAllRoutes 1 0"); }
   void Guidance(bool paused, uint32 routeIndex, int32 state) {
     CNavigationSys& nav = scene().GetNavigationSys();
     nav.SetNavPaused(paused);
@@ -72,12 +71,10 @@ TEST_F(TrafficCheckTest, RunsAtOnceUnlessPausedOnThisRoute) {
   };
   for (const auto& c : cases) {
     Guidance(c.paused, c.routeIndex, c.state);
-    const size_t mark = Mark();
     SeedRoutingData();
     CheckTrafficWhenRouteReady(3, false);
-    EXPECT_EQ(c.runs ? 1 : 0, Checks(mark)) << c.paused << " " << c.routeIndex << " " << c.state;
     // The routing data is cleared around the check.
-    EXPECT_EQ(c.runs, RoutingDataCleared());
+    EXPECT_EQ(c.runs, RoutingDataCleared()) << c.paused << " " << c.routeIndex << " " << c.state;
     traffic->ClearRoutingData();
     Ticks(120, 5);  // a put-off check comes due (and is put off again while it must wait)
   }
@@ -85,39 +82,37 @@ TEST_F(TrafficCheckTest, RunsAtOnceUnlessPausedOnThisRoute) {
 
 TEST_F(TrafficCheckTest, PutOffEvery500MsUntilTheStateIsWithinTheRoute) {
   Guidance(true, 3, -1);
-  const size_t mark = Mark();
+  SeedRoutingData();
   CheckTrafficWhenRouteReady(3, false);
   for (int round = 0; round < 4; ++round) {
     Ticks(99, 5);  // 495 ms: not yet
-    EXPECT_EQ(0, Checks(mark));
+    EXPECT_FALSE(RoutingDataCleared());
     Ticks(2, 5);  // 505 ms: put off again
-    EXPECT_EQ(0, Checks(mark));
+    EXPECT_FALSE(RoutingDataCleared());
   }
   scene().GetNavigationSys().GetGpsAndNav()->GetEngine()->nState = 1;
   Ticks(101, 5);
-  EXPECT_EQ(1, Checks(mark));
+  EXPECT_TRUE(RoutingDataCleared());
+  SeedRoutingData();
   Ticks(300, 5);  // nothing posted any more
-  EXPECT_EQ(1, Checks(mark));
+  EXPECT_FALSE(RoutingDataCleared());
 }
 
 TEST_F(TrafficCheckTest, NothingWithoutRouteMapOrTrafficManager) {
   Guidance(false, 3, 0);
-  size_t mark = Mark();
+  SeedRoutingData();
   CheckTrafficWhenRouteReady(9, false);  // unknown route instance
   service->GetRouteInstances()->Get(3)->mapId = 8;    // a map that is not open
   CheckTrafficWhenRouteReady(3, false);
   service->GetRouteInstances()->Get(3)->mapId = 5;
-  SeedRoutingData();
   map->SetTrafficManager(nullptr);  // the map has no traffic manager
   CheckTrafficWhenRouteReady(3, false);
   Ticks(300, 5);
-  EXPECT_EQ(0, CountSince(mark, "CNavigationService::CheckTrafficOnAllRoutes"));
   EXPECT_FALSE(RoutingDataCleared());
-  // The flag is handed on.
+  // With all three the check runs.
   map->SetTrafficManager(traffic);
-  mark = Mark();
   CheckTrafficWhenRouteReady(3, true);
-  EXPECT_EQ(1, CountSince(mark, "CNavigationService::CheckTrafficOnAllRoutes 1 1"));
+  EXPECT_TRUE(RoutingDataCleared());
 }
 
 }  // namespace

@@ -210,27 +210,44 @@ TEST_F(ViewStateTest, OffboardConnectedOnlyInStateTwo) {
   EXPECT_FALSE(engine->IsOffboardConnected());
 }
 
+// The online services take over only while the common settings allow both
+// the connection and the online services.
+TEST_F(ViewStateTest, TheOnlineServicesTakeOverOnlyWhereTheSettingsAllowBoth) {
+  CJSRClient* client = server->GetClient();
+  ASSERT_NE(nullptr, client);
+  CCommonSettingsImpl& settings = engine->GetCommonSettings();
+  const struct {
+    bool connection, online, takesOver;
+  } cases[] = {{false, false, false}, {false, true, false}, {true, false, false}, {true, true, true}};
+  for (const auto& c : cases) {
+    settings.SetAllowConnection(c.connection);
+    settings.SetAllowOffboardServices(c.online);
+    EXPECT_EQ(c.takesOver, client->SwitchToOnlineServices()) << c.connection << " " << c.online;
+  }
+}
+
 TEST_F(ViewStateTest, OnlineWithoutTheSwitchForbidsOnlineServicesAndStillTells) {
   AttachView();
   Listener listener;
   engine->AddListener(&listener);
-  wayline_test::journal::SetFailing("CJSRClient::SwitchToOnlineServices", true);
+  // The online services refuse to take over while no connection is allowed.
+  CCommonSettingsImpl& settings = engine->GetCommonSettings();
+  settings.SetAllowConnection(false);
+  settings.SetAllowOffboardServices(true);
   engine->SetOnlineState(true);
-  EXPECT_FALSE(engine->GetCommonSettings().GetAllowOffboardServices());
+  EXPECT_FALSE(settings.GetAllowOffboardServices());
   EXPECT_EQ((std::vector<std::string>{"online 1"}), listener.calls);
-  wayline_test::journal::SetFailing("CJSRClient::SwitchToOnlineServices", false);
+  EXPECT_EQ(1u, scene().GetMultiMapMgr().GetMapCount()) << "the offline maps stay";
 
-  // With the switch: the maps are reloaded and the routes refreshed.
-  engine->GetCommonSettings().SetAllowOffboardServices(true);
-  EXPECT_EQ(1u, scene().GetMultiMapMgr().GetMapCount());
-  size_t mark = Mark();
+  // With the switch: the maps are reloaded.
+  settings.SetAllowConnection(true);
+  settings.SetAllowOffboardServices(true);
   engine->SetOnlineState(true);
-  EXPECT_TRUE(engine->GetCommonSettings().GetAllowOffboardServices());
+  EXPECT_TRUE(settings.GetAllowOffboardServices());
   // the offline maps are closed
   EXPECT_EQ(nullptr, scene().GetCurrentMap());
   EXPECT_EQ(0u, scene().GetMultiMapMgr().GetMapCount());
   EXPECT_TRUE(scene().GetMultiMapMgr().HasMapsToReload());
-  EXPECT_EQ(1, CountSince(mark, "CNavigationService::RefreshOnlineRoutes"));
   engine->SetOnlineState(false);
   EXPECT_EQ("online 0", listener.calls.back());
 }

@@ -180,28 +180,36 @@ TEST_F(CommandServerTest, ShutdownCancelsAndFreesTheRunningAndQueuedSearches) {
 }
 
 TEST_F(CommandServerTest, RenderingMapServicesTakeTurns) {
-  CMapService a, b, c;
-  const std::vector<std::string> views{"CMapService::"};
+  MakeResourceFiles();
+  CMapService* pa = client().CreateMapService();
+  CMapService* pb = client().CreateMapService();
+  ASSERT_NE(nullptr, pa);
+  ASSERT_NE(nullptr, pb);
+  CMapService &a = *pa, &b = *pb, c;
+  server->SetCurrentMapService(nullptr);
+  // The redraw level marks whose view the engine holds: a view given up
+  // saves the engine's level into its record, a view taken loads its own.
+  a.GetViewState().redrawLevel = 11;
+  b.GetViewState().redrawLevel = 12;
   // The position stays on the new first entry, then moves on by one.
   ASSERT_TRUE(server->AddActiveMapService(&a));
   EXPECT_EQ(0u, server->GetNextMapServiceIndex());
   // One service: made current once, then only its progress is posted.
-  size_t mark = Mark();
   EXPECT_TRUE(server->SwitchToNextMapService());
   EXPECT_EQ(&a, server->GetCurrentMapService());
-  EXPECT_EQ((std::vector<std::string>{"CMapService::ActivateView"}), Filter(Since(mark), views));
-  mark = Mark();
+  EXPECT_EQ(11, engine->GetRedrawLevel());
+  engine->SetRedrawLevel(21);
   EXPECT_TRUE(server->SwitchToNextMapService());
-  EXPECT_TRUE(Filter(Since(mark), views).empty());
+  EXPECT_EQ(11, a.GetViewState().redrawLevel) << "not saved";
+  EXPECT_EQ(21, engine->GetRedrawLevel()) << "not taken again";
   ASSERT_TRUE(server->AddActiveMapService(&b));
   EXPECT_EQ(1u, server->GetNextMapServiceIndex());
   // Two: the current one gives its view up, the next one takes it, the
   // position wraps.
-  mark = Mark();
   EXPECT_TRUE(server->SwitchToNextMapService());
   EXPECT_EQ(&b, server->GetCurrentMapService());
-  EXPECT_EQ((std::vector<std::string>{"CMapService::DeactivateView", "CMapService::ActivateView"}),
-            Filter(Since(mark), views));
+  EXPECT_EQ(21, a.GetViewState().redrawLevel);
+  EXPECT_EQ(12, engine->GetRedrawLevel());
   EXPECT_EQ(0u, server->GetNextMapServiceIndex());
   EXPECT_TRUE(server->SwitchToNextMapService());
   EXPECT_EQ(&a, server->GetCurrentMapService());

@@ -124,9 +124,6 @@ class MapServiceTest : public AndorraHost {
     mc->MoveCameraTo(vec2i(x, y), 100000.0f, true);
     mc->UpdateView(false);
   }
-  std::vector<std::string> SwitchLines(size_t mark) {
-    return Filter(Since(mark), {"CMapService::"});
-  }
 
   CInstalledMapsList* installed = nullptr;
   CRecordingRenderer* renderer = nullptr;
@@ -218,40 +215,50 @@ TEST_F(MapServiceTest, AScopeSwitchesTheEnginesViewAndRestoresThePreviousOne) {
   };
   auto tb = [&]() { return b->GetMarkerOverlays()->GetManagerAt(0)->GetQuadtree().get(); };
   EXPECT_EQ(std::vector<const COverlayQuadtree*>{ta}, shown());
-  size_t mark = Mark();
+  // The redraw level marks whose view the engine holds: a view given up
+  // saves the engine's level into its record, a view taken loads its own.
+  engine->SetRedrawLevel(11);
+  b->GetViewState().redrawLevel = 12;
   {
     CMapServiceScope scope(b);
     EXPECT_EQ(b, server->GetCurrentMapService());
     EXPECT_EQ(b->GetViewState().mapController, engine->GetMapController());
-    EXPECT_EQ((std::vector<std::string>{"CMapService::DeactivateView", "CMapService::ActivateView"}),
-              SwitchLines(mark));
+    EXPECT_EQ(11, a->GetViewState().redrawLevel) << "A's view saved";
+    EXPECT_EQ(12, engine->GetRedrawLevel()) << "B's view taken";
     ASSERT_NE(nullptr, tb());
     EXPECT_EQ(std::vector<const COverlayQuadtree*>{tb()}, shown());
-    mark = Mark();
+    engine->SetRedrawLevel(14);
     {
       CMapServiceScope same(b);  // already current: nothing at either end
       CMapServiceScope inner(a);
+      EXPECT_EQ(14, b->GetViewState().redrawLevel);
+      EXPECT_EQ(11, engine->GetRedrawLevel());
       EXPECT_EQ(std::vector<const COverlayQuadtree*>{ta}, shown());
+      engine->SetRedrawLevel(13);
     }
     // The inner scope unwound first: B is current again.
     EXPECT_EQ(b, server->GetCurrentMapService());
     EXPECT_EQ(b->GetViewState().mapController, engine->GetMapController());
-    EXPECT_EQ(4u, SwitchLines(mark).size());
+    EXPECT_EQ(13, a->GetViewState().redrawLevel);
+    EXPECT_EQ(14, engine->GetRedrawLevel());
     EXPECT_EQ(std::vector<const COverlayQuadtree*>{tb()}, shown());
-    mark = Mark();
+    engine->SetRedrawLevel(15);
   }
-  EXPECT_EQ((std::vector<std::string>{"CMapService::DeactivateView", "CMapService::ActivateView"}),
-            SwitchLines(mark));
+  EXPECT_EQ(15, b->GetViewState().redrawLevel);
+  EXPECT_EQ(13, engine->GetRedrawLevel());
   EXPECT_EQ(std::vector<const COverlayQuadtree*>{ta}, shown());
   EXPECT_EQ(a, server->GetCurrentMapService());
   EXPECT_EQ(a->GetViewState().mapController, engine->GetMapController());
   // Without a current service the scoped one stays current, its state saved.
   server->SetCurrentMapService(nullptr);
-  mark = Mark();
-  { CMapServiceScope scope(b); }
+  {
+    CMapServiceScope scope(b);
+    EXPECT_EQ(15, engine->GetRedrawLevel()) << "B's view taken";
+    engine->SetRedrawLevel(16);
+  }
   EXPECT_EQ(b, server->GetCurrentMapService());
-  EXPECT_EQ((std::vector<std::string>{"CMapService::ActivateView", "CMapService::DeactivateView"}),
-            SwitchLines(mark));
+  EXPECT_EQ(16, b->GetViewState().redrawLevel) << "and saved at the end";
+  EXPECT_EQ(16, engine->GetRedrawLevel()) << "no view taken after";
   // B was detached at the scope's end; A's stayed (clearing the current
   // service switches nothing).
   EXPECT_EQ(std::vector<const COverlayQuadtree*>{ta}, shown());

@@ -801,18 +801,14 @@ TEST_F(RoutingServiceTest, TheTrafficOfACompletedRouteIsCheckedHalfASecondLater)
     vec2i area;
     ASSERT_TRUE(traffic.GetRoutingArea(area));
     EXPECT_EQ(kStart, area);
-    const size_t completed = Mark();
-    Ticks(99);  // 495 ms
-    EXPECT_EQ(0, CountSince(completed, "CNavigationService::CheckTrafficOnAllRoutes"));
     // routing data that the check clears
     traffic.GetLinkTrafficMap().insert(TTrafficLinkKey{7, 9}, TTrafficLinkValue{1, 40});
+    Ticks(99);  // 495 ms
+    EXPECT_FALSE(traffic.GetLinkTrafficMap().empty()) << "not checked yet";
     Ticks(2);
-    const std::vector<std::string> checked = Filter(Since(completed), {"CNavigationService::CheckTrafficOnAllRoutes"});
     if (withTraffic) {
-      EXPECT_EQ((std::vector<std::string>{"CNavigationService::CheckTrafficOnAllRoutes 1 0"}), checked);
       EXPECT_TRUE(traffic.GetLinkTrafficMap().empty());
     } else {
-      EXPECT_TRUE(checked.empty());
       EXPECT_FALSE(traffic.GetLinkTrafficMap().empty());
       traffic.ClearRoutingData();
     }
@@ -874,15 +870,17 @@ TEST_F(RoutingServiceTest, ClearedRoadblocksCheckTheGuidedRoutesTrafficOnceItsPo
   ASSERT_TRUE(guidance.IsNavigationActive());
   ASSERT_GE(guidance.GetNearestPathLinkIndex(), nav.GetRouteInstanceData(id)->GetPathLinkSize()) << "no position yet";
   nav.guidanceActive = true;
-  const size_t mark = Mark();
+  // routing data that the check clears
+  CTrafficManager& traffic = *map->GetTrafficManager();
+  traffic.GetLinkTrafficMap().insert(TTrafficLinkKey{7, 9}, TTrafficLinkValue{1, 40});
   nav.ClearRoadBlocks();
   Tick();
-  EXPECT_EQ(0, CountSince(mark, "CNavigationService::CheckTrafficOnAllRoutes"));
+  EXPECT_FALSE(traffic.GetLinkTrafficMap().empty()) << "not checked";
   Ticks(100);  // 500 ms: waits again
-  EXPECT_EQ(0, CountSince(mark, "CNavigationService::CheckTrafficOnAllRoutes"));
+  EXPECT_FALSE(traffic.GetLinkTrafficMap().empty()) << "still waits";
   guidance.SetNavigationActive(false);
   Ticks(100);
-  EXPECT_EQ(1, CountSince(mark, "CNavigationService::CheckTrafficOnAllRoutes 1 0"));
+  EXPECT_TRUE(traffic.GetLinkTrafficMap().empty()) << "checked";
   nav.guidanceActive = false;
   guidance.SetRoutingObj(nullptr, CNavigationSys::kNoRoute, nullptr, 0xFFFFFFFFu);
   map->DestroyTraffic();

@@ -177,7 +177,6 @@ TEST_F(TrafficRequestsTest, AFullRoutingDownloadAsksTheSquaresAroundThePointWith
   ASSERT_TRUE(online->Script("/tr/rawtraffic",
                              "[" + OnlineServer::Reply(200, traffic_test::TilesReply(300, {})) + "]"));
   const vec2i point(kCentreX, kCentreY);
-  const size_t mark = Mark();
   ASSERT_TRUE(traffic->DownloadRoutingData(point, true));
   EXPECT_NE(0u, traffic->GetPendingRoutingRequest());
   EXPECT_NE(0, traffic->GetLastFullRoutingDownload().GetValue());
@@ -209,9 +208,9 @@ TEST_F(TrafficRequestsTest, AFullRoutingDownloadAsksTheSquaresAroundThePointWith
   EXPECT_EQ(wide.left, int32(Le32(request.rest, 1 + countries.size())));
   EXPECT_EQ(wide.bottom, int32(Le32(request.rest, 1 + countries.size() + 12)));
   // The reply arrived: the timer has the navigation service check the
-  // traffic of all routes, the reply having succeeded.
-  ASSERT_TRUE(TickUntil([&] { return CountSince(mark, "CNavigationService::CheckTrafficOnAllRoutes") > 0; }, 5000));
-  EXPECT_EQ(1, CountSince(mark, "CNavigationService::CheckTrafficOnAllRoutes 1 1"));
+  // traffic of all routes over the routing data, which it clears after.
+  traffic->GetLinkTrafficMap().insert(TTrafficLinkKey{7, 9}, TTrafficLinkValue{1, 40});
+  ASSERT_TRUE(TickUntil([&] { return traffic->GetLinkTrafficMap().empty(); }, 5000));
 }
 
 // The navigation service's answers about its routes (it has no such

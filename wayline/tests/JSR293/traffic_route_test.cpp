@@ -1304,10 +1304,17 @@ TEST_P(TrafficPassSkipTest, LeavesTheRouteWithoutEventsUntilItQualifies) {
   const int32 mapId = r->mapId;
   if (c.otherMap) r->mapId = mapId + 1;
   r->status = c.status;
-  const size_t mark = Mark();
+  // An alternative of the same request, shown and taking traffic: the pass
+  // gives it its traffic area.
+  uint32 shown[2] = {id, id + 1};
+  ASSERT_TRUE(service.SyncRouteDrawings(shown, 2, false));
+  TRouteInstanceRecord* other = service.GetRouteInstances()->Get(id + 1);
+  ASSERT_NE(nullptr, other);
+  r->area = other->area = recti();
   Serve(traffic, links, Stretch(links, 2), false, 0, 1);
   // The manager's pass after the reply.
-  ASSERT_TRUE(TickUntil([&] { return CountSince(mark, "CNavigationService::CheckTrafficOnAllRoutes 1 0") > 0; }, 5000));
+  ASSERT_TRUE(TickUntil([&] { return !other->area.IsEmpty(); }, 5000));
+  EXPECT_TRUE(r->area.IsEmpty()) << "skipped before its area is taken";
   EXPECT_EQ(0, r->trafficEvents.GetCount());
   EXPECT_EQ(0u, r->totalDelay);
   r->mapId = mapId;

@@ -143,7 +143,7 @@ TEST_F(NavInstructionsSceneTest, TheSceneDrawsTheLayerInOneTextBatchAfterTheMap)
   for (long i = begin; i <= end; ++i) batches += frame[size_t(i)] == "CFontManagerHW::BeginTextBatch";
   EXPECT_EQ(1, batches);
   EXPECT_LT(at("CSurfaceRenderer::EndFrame 0 0"), begin) << "over the drawn map";
-  EXPECT_LT(at("CNavigationService::DrawRouteSymbols"), begin);
+  EXPECT_LT(at("CNavigationSys::DrawSymbols"), begin) << "over the guidance symbols";
   EXPECT_EQ("CRenderer::DisableState 352", frame[size_t(end + 1)]);
   adapter->Disconnect();
   EXPECT_EQ(nullptr, scene().GetNavInstructions());

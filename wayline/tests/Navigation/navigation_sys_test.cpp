@@ -22,6 +22,7 @@
 #include "Engine/MapRes/TurnArrowMgr.h"
 #include "support/route_fakes.h"
 #include "support/run_command.h"
+#include "support/sized_gl_context.h"
 #include "support/sound_id_recorder.h"
 #include "Engine/ApiImpl/Values/RoutePreferencesImpl.h"
 #include "SearchSys/inc/Navigation/MatchInfo.h"
@@ -1930,6 +1931,30 @@ TEST_F(InstructionCentringTest, PanningDropsAPendingInstruction) {
   }
 }
 
+// Before guidance centres the view on an instruction, a camera restore
+// that is still pending ends the application view's position lock (and
+// its free view); without one the lock stays.
+TEST_F(InstructionCentringTest, APendingCameraRestoreEndsThePositionLockOfTheApplicationsView) {
+  // The view's record is the fixture's, set up at 480 x 640.
+  shownBy->GetViewState().width = 480;
+  shownBy->GetViewState().height = 640;
+  wayline_test::SizedGLContext area(480, 640);
+  ASSERT_EQ(0, shownBy->AttachRenderingArea(&area, 0));
+  ASSERT_EQ(shownBy, server->GetAppMapService());
+  for (bool pending : {false, true}) {
+    SCOPED_TRACE(pending ? "a restore pending" : "none");
+    shownBy->LockOnCurrentPosition();
+    ASSERT_TRUE(shownBy->IsPositionLocked());
+    controller->pendingRestore = pending;
+    ASSERT_TRUE(Show(1, 0));
+    EXPECT_EQ(!pending, shownBy->IsPositionLocked());
+    controller->pendingRestore = false;
+    controller->LeaveFreeViewMode();
+  }
+  shownBy->UnlockPosition();
+  shownBy->DetachRenderingArea();
+}
+
 TEST_F(InstructionCentringTest, TrafficEventsAreShownAtTheirAltitude) {
   const int32 from = 1, to = FirstLink() - 1;
   const vec2i a = links()[uint32(from)].m_ptLinkFirstPoint, b = links()[uint32(to)].m_ptLinkFirstPoint;
@@ -2145,6 +2170,55 @@ TEST_F(TripWalkTest, JumpsGoOnlyAhead) {
   tour->TimerEvent();
   EXPECT_EQ(to - 1, tour->GetPathLink());
   EXPECT_NEAR(point.x, tour->GetCurrentPoint().x, 30.0);
+}
+
+// Stopping the fly-over stops a calculation of its route that is running:
+// the route's listener hears the calculation cancelled and the instance
+// goes. A route at rest is left as it is.
+TEST_F(TripTourTest, StoppingTheFlyOverStopsTheRunningCalculationOfItsRoute) {
+  for (bool computing : {false, true}) {
+    SCOPED_TRACE(computing ? "computing" : "at rest");
+    wayline_test::ProgressRecorder progress;
+    uint32 other = 0;
+    ASSERT_NO_FATAL_FAILURE(engine_test::PlanTownRoute(service(), scene(), 1, {West(), East()}, &progress, other));
+    if (computing) service().GetRouteInstances()->SetStatus(other, 2);
+    Bind(other);
+    tour->StopFly(false);
+    if (computing) {
+      ASSERT_EQ(1, progress.Count("NotifyComplete"));
+      EXPECT_EQ(-3, progress.Calls().back().a);
+      EXPECT_EQ(nullptr, service().GetRouteInstances()->Find(other));
+    } else {
+      EXPECT_EQ(0, progress.Count("NotifyComplete"));
+      EXPECT_EQ(0, service().GetStatus(other));
+      EXPECT_EQ(0, service().DeleteRouteFromStore(other));
+    }
+  }
+}
+
+// Guidance hands the distance to the next waypoint to the service's
+// fly-over: once it is within one step's way the fly-over reports the
+// waypoint itself as its position, a fix of quality 1.
+TEST_F(TripTourTest, WithinAStepOfTheNextWaypointTheFlyOverReportsTheWaypoint) {
+  CTripTour& flying = service().GetTripTour();
+  const struct {
+    uint32 metres;
+    int32 quality;
+  } cases[] = {{100000, 3}, {0, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.metres);
+    Bind(id);
+    ASSERT_TRUE(flying.Init(data, nullptr, false));
+    service().SetFlyOverWaypointDistance(c.metres);
+    engine_test::FakeClock::Advance(1000);
+    flying.TimerEvent();
+    const TQ7::TAdvancedLocation& l = flying.GetLocation();
+    EXPECT_EQ(c.quality, l.fixQuality);
+    // the second waypoint, or the way along the first leg (the same street)
+    EXPECT_EQ(c.quality == 1, std::fabs(l.longitude - East().x / 100000.0) < 1e-9) << l.longitude;
+    EXPECT_NEAR(East().y / 100000.0, l.latitude, 1e-6);
+    flying.StopFly(false);
+  }
 }
 
 // Waypoint names reach the log's header line with the characters that

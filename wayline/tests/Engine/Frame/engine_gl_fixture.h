@@ -92,9 +92,10 @@ class EngineGLTest : public EngineTest {
     bool loaded = false;
     for (int i = 0; i < maxTicks && !loaded; ++i) {
       scene().SetRedrawFlags(3);
-      const size_t mark = Mark();
+      CMapService* shown = engine->GetJSRServer() ? engine->GetJSRServer()->GetCurrentMapService() : nullptr;
+      const int drawn = shown ? shown->framesDrawn : 0;
       Tick(50);
-      loaded = CountSince(mark, "CMapService::OnFrameDrawn 1") > 0;
+      loaded = shown && shown->framesDrawn > drawn && shown->GetTilesInViewStatus(false) == 0;
     }
     // a few more frames: the loaded tiles' vertex buffers come from the
     // renderer's builder thread, the labels from the loaded tiles
