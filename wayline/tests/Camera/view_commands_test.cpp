@@ -13,12 +13,24 @@ namespace {
 
 class ViewCommands : public ControllerTest {
  protected:
-  // What the controller tells the map service.
+  // What the controller tells the map service, and a scene's world map
+  // that is in its globe state or shows the maps.
   struct Host : CMapController::IHost {
     void AnimationEnded(int32 result) override { heard.push_back("ended " + std::to_string(result)); }
     void StartFollowing(int32 level) override { heard.push_back("follow " + std::to_string(level)); }
     void LayersAtAltitude(float, bool) override {}
+    bool IsGlobeState() override { return globeState; }
+    void SetGlobeState(bool on) override {
+      globeState = on;
+      ++globeStateChanges;
+    }
+    void ShowGlobe() override { mapsShown = false; }
+    void ShowMaps() override { mapsShown = true; }
+    void ChooseMapView() override { mapsShown = cover; }
+    bool MapsCoverView() override { return cover; }
     std::vector<std::string> heard;
+    bool globeState = false, mapsShown = true, cover = true;
+    int globeStateChanges = 0;
   } host;
   void SetUp() override {
     ControllerTest::SetUp();
@@ -248,15 +260,14 @@ TEST_F(ViewCommands, TheGlobeOrMapDecisionIsForced) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Place(600000, c.altitude, 4100000, 90, 0);
-    CMapController::TLinks& l = mc.Links();
-    l.worldGlobeState = c.globeState;
-    l.mapsShown = !c.globeState;
-    l.mapsCoverView = c.cover;
-    const int before = l.globeStateChanges;
+    host.globeState = c.globeState;
+    host.mapsShown = !c.globeState;
+    host.cover = c.cover;
+    const int before = host.globeStateChanges;
     mc.DecideGlobeOrMap();
-    EXPECT_EQ(c.globeAfter, l.worldGlobeState);
-    EXPECT_EQ(c.mapsShown, l.mapsShown);
-    EXPECT_EQ(c.changes, l.globeStateChanges - before);
+    EXPECT_EQ(c.globeAfter, host.globeState);
+    EXPECT_EQ(c.mapsShown, host.mapsShown);
+    EXPECT_EQ(c.changes, host.globeStateChanges - before);
   }
 }
 

@@ -201,6 +201,16 @@ class EngineTest : public wayline_test::ServiceHost {
     engine->LoadViewState(v.record, mapId);
   }
   CMapController& controller() { return *engine->GetMapController(); }
+  // A view change the controller plays over many ticks (a flight to a
+  // point five degrees away): it is in free-view mode until the flight ends
+  // or EndFreeView stops it.
+  void StartFreeView() {
+    const vec3i eye = controller().GetCamera().GetPosition();
+    const double to[3] = {eye.x / 32.0 + 500000, 20000, eye.z / 32.0};
+    const float angles[3] = {1.5707964f, 0, 0};
+    ASSERT_EQ(1, controller().StartFlyTo(to, angles, false, false));
+    ASSERT_TRUE(controller().IsFreeViewMode());
+  }
 
 
   // The lines of one frame drawn now, from the frame start to its end.

@@ -242,7 +242,7 @@ TEST_F(EngineTest, PauseWhileNavigatingKeepsTickingWithoutFrames) {
   ASSERT_TRUE(MakeEngine());
   AttachPositions();
   AttachView();
-  controller().freeView = true;  // every tick wants a full frame
+  StartFreeView();  // every tick wants a full frame
   ASSERT_TRUE(InitNavigation());
   scene().GetNavigationSys().SetNavigationActive(true);
   size_t mark = Mark();
@@ -296,7 +296,7 @@ TEST_F(EngineTest, RequestRedrawKeepsTheMostUrgentLevel) {
 TEST_F(EngineTest, ANegativeLevelIsNeverChangedByTicksOrFrames) {
   ASSERT_TRUE(MakeEngine());
   AttachView();
-  controller().freeView = true;
+  StartFreeView();
   engine->SetRedrawLevel(-1);
   size_t mark = Mark();
   Ticks(5);
@@ -308,7 +308,7 @@ TEST_F(EngineTest, AnEngineErrorStopsFrameUpdates) {
   ASSERT_TRUE(MakeEngine());
   AttachPositions();
   AttachView();
-  controller().freeView = true;
+  StartFreeView();
   status->SetErrorCode(-14);
   size_t mark = Mark();
   int polls = positions.reads;
@@ -324,7 +324,7 @@ TEST_F(EngineTest, AnEngineErrorStopsFrameUpdates) {
 TEST_F(EngineTest, TicksNeedAnInitialisedServicesManager) {
   ASSERT_TRUE(MakeEngine());
   AttachView();
-  controller().freeView = true;
+  StartFreeView();
   manager.SetInitState(1);
   size_t mark = Mark();
   Ticks(3);
@@ -361,7 +361,7 @@ TEST_F(EngineTest, AnEmptyRedrawMaskRunsNoSceneUpdate) {
 TEST_F(EngineTest, FramePacingPerMode) {
   ASSERT_TRUE(MakeEngine());
   TestView& v = AttachView();
-  controller().freeView = true;  // frames are wanted on every tick
+  StartFreeView();  // frames are wanted on every tick
   Ticks(20);
   size_t mark = Mark();
   Ticks(200);
@@ -375,7 +375,7 @@ TEST_F(EngineTest, FramePacingPerMode) {
 
   // Steady by an idle scene with a recent GPS fix.
   v.service.routeAnimation = false;
-  controller().freeView = false;
+  controller().EndFreeView();
   ASSERT_TRUE(GiveNavigationAFix(52.5, 4.9));
   Ticks(20);
   mark = Mark();
@@ -394,7 +394,7 @@ struct FrameCost {
 TEST_F(EngineTest, FrameDurationsKeepTheLastFive) {
   ASSERT_TRUE(MakeEngine());
   TestView& v = AttachView();
-  controller().freeView = true;
+  StartFreeView();
   uint64 cost = 0;
   v.service.frameHook = &FrameCost::Advance;
   v.service.frameHookArg = &cost;
@@ -414,7 +414,7 @@ TEST_F(EngineTest, SteadyIdleGapIsATenthOfTheAverageCappedAt30) {
   for (const Case& c : cases) {
     ASSERT_TRUE(MakeEngine());
     TestView& v = AttachView();
-    controller().freeView = true;
+    StartFreeView();
     uint64 cost = c.cost;
     v.service.frameHook = &FrameCost::Advance;
     v.service.frameHookArg = &cost;
@@ -428,7 +428,7 @@ TEST_F(EngineTest, SteadyIdleGapIsATenthOfTheAverageCappedAt30) {
 TEST_F(EngineTest, SteadyFramesWaitForTheIdleGapAfterTheLastFrame) {
   ASSERT_TRUE(MakeEngine());
   TestView& v = AttachView();
-  controller().freeView = true;
+  StartFreeView();
   v.service.routeAnimation = true;
   uint64 cost = 300;  // gap 30 ms
   v.service.frameHook = &FrameCost::Advance;
@@ -447,7 +447,7 @@ TEST_F(EngineTest, OnlyTheFirstMapServicePaces) {
   ASSERT_TRUE(MakeEngine());
   TestView& first = AttachView();
   first.service.routeAnimation = true;  // steady
-  controller().freeView = true;
+  StartFreeView();
   // The first one alone: one frame in 40 ms.
   Ticks(8);
   size_t mark = Mark();
@@ -457,7 +457,7 @@ TEST_F(EngineTest, OnlyTheFirstMapServicePaces) {
   // keeps the pacing decision of the first's turn before it.
   TestView& second = AttachView();
   second.service.routeAnimation = true;
-  controller().freeView = true;
+  StartFreeView();
   int secondTurns = 0;
   bool firstDecision = false;
   for (int i = 0; i < 16; ++i) {
@@ -476,7 +476,7 @@ TEST_F(EngineTest, OnlyTheFirstMapServicePaces) {
 TEST_F(EngineTest, AClockSetBackDoesNotStallFrames) {
   ASSERT_TRUE(MakeEngine());
   TestView& v = AttachView();
-  controller().freeView = true;
+  StartFreeView();
   v.service.routeAnimation = true;
   Ticks(40);
   FakeClock::MoveBack(60000);
@@ -488,7 +488,7 @@ TEST_F(EngineTest, AClockSetBackDoesNotStallFrames) {
 TEST_F(EngineTest, CameraFadeRunsDownAndUpIn26Frames) {
   ASSERT_TRUE(MakeEngine());
   TestView& v = AttachView();
-  controller().freeView = true;
+  StartFreeView();
   scene().SetArFade(true);
   v.service.m_bAugmentedRealityMode = true;
   std::vector<int> down;
@@ -518,7 +518,7 @@ TEST_F(EngineTest, CameraFadeRunsDownAndUpIn26Frames) {
 TEST_F(EngineTest, CameraWithoutFadingSwitchesAtOnce) {
   ASSERT_TRUE(MakeEngine());
   TestView& v = AttachView();
-  controller().freeView = true;
+  StartFreeView();
   v.service.m_bAugmentedRealityMode = true;
   Tick(40);
   EXPECT_EQ(0, engine->GetCameraFade());
@@ -560,13 +560,11 @@ TEST_F(EngineTest, StartUpStatePassesLayersThenDone) {
   AttachView();
   wayline_test::ProgressRecorder started;
   views.back()->service.SetProgressListener(&started);
-  controller().freeView = true;
   engine->StartRendering(1);
   EXPECT_EQ(CEngine::kStartupAnimating, engine->GetStartupState());
   Tick();
   EXPECT_EQ(CEngine::kStartupAnimating, engine->GetStartupState());
   EXPECT_TRUE(controller().IsStartUpFlight());
-  controller().freeView = false;
   controller().StepAnimation(true);  // the start-up flight ends
   views.back()->MarkVisibility();
   size_t mark = Mark();
@@ -593,7 +591,7 @@ TEST_F(EngineTest, CameraCommandsRunEveryWantedFrame) {
   engine->SetCameraCommand(0, true);
   engine->SetCameraCommand(4, true);
   engine->SetCameraCommand(6, true);
-  controller().freeView = false;
+  controller().EndFreeView();
   scene().SetRedrawFlags(3);
   const vec3i before = camera.GetPosition();
   const float tilt = camera.GetTiltAngle();
@@ -717,7 +715,7 @@ TEST_F(EngineTest, PrimaryTicksRotateTheMapServicesAndTheLastOneIsMeasured) {
   TestView& first = AttachView();
   AttachView();
   MakeCurrent(first, 1);
-  controller().freeView = true;
+  StartFreeView();
   // A width no view has marks a record: a view given up saves the engine's
   // width over it, a view taken loads it into the engine.
   const int32 width = engine->GetWidth();

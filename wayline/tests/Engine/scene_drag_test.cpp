@@ -74,6 +74,8 @@ TEST_F(SceneDragTest, MoveCameraToPutsThePointUnderTheCentreAndRedraws) {
 
 TEST_F(SceneDragTest, DragByBringsThePointOffTheCentreUnderIt) {
   C3DCamera& camera = controller().GetCamera();
+  controller().UpdateView(false);  // the camera's projection, as a frame sets it
+  ASSERT_TRUE(camera.IsStraightDown());
   const vec2i centre(engine->GetWidth() / 2, engine->GetHeight() / 2);
   const int32 dx = 40, dy = -25;
   vec2i expected;

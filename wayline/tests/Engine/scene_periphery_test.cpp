@@ -21,7 +21,7 @@ class ScenePeripheryTest : public EngineTest {
     ASSERT_TRUE(MakeEngine());
     AttachView();
     Ticks(4);
-    controller().freeView = false;
+    ASSERT_FALSE(controller().IsFreeViewMode());
   }
   // One wanted frame.
   void Frame() {

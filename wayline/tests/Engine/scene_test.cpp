@@ -439,13 +439,13 @@ TEST_F(SceneTest, SelectMapOfTheCurrentIdTouchesNothing) {
   CQTMapMgr* before = scene().GetCurrentMap();
   EXPECT_TRUE(before->IsAttached());
   scene().GetMultiMapMgr().CreateMap(5);  // held beyond the switch, to look at
-  controller().Links().worldGlobeState = true;  // as the globe view left it
+  ASSERT_TRUE(scene().SetGlobeMode(true));  // as the globe view left it
   EXPECT_TRUE(scene().SelectMap(6));
   // set up over the new map's base map, and the map view chosen again below
   // the globe altitude
   ASSERT_NE(nullptr, controller().BaseMap());
   EXPECT_NE(CMapController::kUnset, controller().GetLevelLimit());
-  EXPECT_FALSE(controller().Links().worldGlobeState);
+  EXPECT_FALSE(scene().IsGlobeMode());
   EXPECT_FALSE(before->IsAttached());
   scene().GetMultiMapMgr().ReleaseMap(5);
   ASSERT_NE(nullptr, scene().GetCurrentMap());
@@ -490,7 +490,7 @@ TEST_F(SceneTest, KeyActionStopsAndTheirRedraws) {
 
 TEST_F(SceneTest, ARequestedStopIsCarriedOutByTheNextFrame) {
   AttachView();
-  controller().freeView = true;
+  StartFreeView();
   scene().StartZoomAction(1);
   scene().StartMoveAction(2);
   scene().StartTurnAction(3);
@@ -562,7 +562,8 @@ TEST_F(SceneTest, AllDataLoadedNeedsWorldMapAndOverlays) {
 TEST_F(SceneTest, MapModeFrameOrder) {
   AttachView(4);
   RegisterOverlay();
-  controller().camera.mode = 0;
+  ASSERT_TRUE(controller().SetViewMode(true, false, false));  // the 3-D view
+  ASSERT_EQ(0, controller().GetCamera().GetMode());
   views[0]->service.ShowWatermark();
   scene().ShowCursor(true);
   Ticks(4);
@@ -774,7 +775,7 @@ TEST_F(SceneTest, MapHiddenBehindTheCameraDrawsOnlyTheRoute) {
   TestView& v = AttachView(4);
   Ticks(4);
   v.service.m_bAugmentedRealityMode = true;  // no fading: the map is hidden at once
-  controller().freeView = true;
+  StartFreeView();
   std::vector<std::string> frame = OneFrame();
   std::vector<std::string> expected = {"CRenderer::BeginFrame", "CNavigationSys::DrawSymbols"};
   ASSERT_GE(frame.size(), 2u);
@@ -790,7 +791,7 @@ TEST_F(SceneTest, ANewDataVersionReloadsTheMapsTilesBehindTheCamera) {
   CQTMapMgr* map = scene().GetCurrentMap();
   ASSERT_NE(nullptr, map);
   v.service.m_bAugmentedRealityMode = true;
-  controller().freeView = true;
+  StartFreeView();
   OneFrame();
   const TLabelItemBase* orphan = PlantOrphanLabel();
   uint32* version = map->GetVersionWords();
@@ -970,12 +971,13 @@ TEST_F(SceneTest, GetMapCentre) {
 TEST_F(SceneTest, ViewportChangeCentresTheMap) {
   AttachView();
   renderer().SetViewport(0, 0, 200, 100, 200, 100);
-  int marks = controller().viewUpdateMarks;
+  controller().UpdateView(false);
+  ASSERT_FALSE(controller().IsViewUpdatePending());
   log().lines.clear();
   EXPECT_TRUE(scene().OnViewportChanged());
   EXPECT_EQ(100, scene().GetMapCentrePoint().x);
   EXPECT_EQ(50, scene().GetMapCentrePoint().y);
-  EXPECT_EQ(marks + 1, controller().viewUpdateMarks);
+  EXPECT_TRUE(controller().IsViewUpdatePending());
   // The AR view starts its vanishing point over (no camera source: no cropping).
   EXPECT_EQ(1, log().CountLevel(TQ7_LOG_WARNING, "ResetVanishingPoint - reason(2)"));
   EXPECT_EQ(3u, scene().GetRedrawMask() & 3u);

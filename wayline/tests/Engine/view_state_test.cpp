@@ -87,20 +87,24 @@ TEST_F(ViewStateTest, MapWordsAreExchangedWithTheCurrentMap) {
 TEST_F(ViewStateTest, RestoreWithoutAMapDropsTheCurrentMap) {
   TestView& a = AttachView(3);
   ASSERT_NE(nullptr, scene().GetCurrentMap());
-  controller().positioned = false;
+  ASSERT_TRUE(controller().Init(false));  // set up again, not placed since
+  ASSERT_FALSE(controller().IsPositioned());
+  ASSERT_TRUE(scene().SetGlobeMode(true));  // as the globe view left it
   engine->SaveViewState(a.record, false);
   // Planted after the save: the restore hands the manager the saved list, so
   // this label is no longer held by anyone and the test frees it.
   TLabelItemBase* planted = PlantOrphanLabel();
-  // a view turned away from north, as the globe view left it
+  // a tilted view turned away from north, as the globe view left it (a
+  // view looking straight down keeps its heading)
+  ASSERT_TRUE(controller().SetViewMode(true, false, false));
   C3DCamera& camera = controller().GetCamera();
+  ASSERT_FALSE(camera.IsStraightDown());
   camera.Rotate(1.0f - camera.GetAngle(C3DCamera::eAxeY), C3DCamera::eAxeY);
-  controller().Links().worldGlobeState = true;
   engine->LoadViewState(a.record, 0);
   EXPECT_EQ(nullptr, scene().GetCurrentMap());
   // the map release sets the controller up again without turning it
   EXPECT_NEAR(1.0, camera.GetAngle(C3DCamera::eAxeY), 1e-4);
-  EXPECT_TRUE(controller().Links().worldGlobeState);
+  EXPECT_TRUE(scene().IsGlobeMode());
   EXPECT_TRUE(labels().GetLabels().empty()) << "the labels were cleared";
   delete planted;
 
@@ -111,19 +115,29 @@ TEST_F(ViewStateTest, RestoreWithoutAMapDropsTheCurrentMap) {
   EXPECT_FALSE(controller().IsFreeViewMode()) << "at once";
   ASSERT_NE(nullptr, controller().BaseMap());
   EXPECT_NE(CMapController::kUnset, controller().GetLevelLimit());
-  EXPECT_FALSE(controller().Links().worldGlobeState);
+  EXPECT_FALSE(scene().IsGlobeMode());
+  // Placed, the view is restored as it was left.
+  controller().MoveCameraTo(vec2i(152180, 4250740), 5000, false);
+  ASSERT_TRUE(controller().IsPositioned());
+  camera.Rotate(1.0f - camera.GetAngle(C3DCamera::eAxeY), C3DCamera::eAxeY);
+  engine->SaveViewState(a.record, false);
+  engine->LoadViewState(a.record, 3);
+  EXPECT_NEAR(1.0, camera.GetAngle(C3DCamera::eAxeY), 1e-4);
 }
 
 TEST_F(ViewStateTest, EachViewKeepsItsWorldSquaresAndGlobe) {
   CWorldData& world = scene().GetWorldMap().data;
   const recti view(-18000000, -9000000, 17999999, 8999999);
   TestView& a = AttachView(1);
-  TestView& b = AttachView(2);  // a's first save makes its list only
+  // (both over one map: a change of map decides between globe and map anew)
+  TestView& b = AttachView(1);  // a's first save makes its list only
   MakeCurrent(a, 1);
   ASSERT_TRUE(world.Culling(view));
   const size_t shown = world.Visible().size();
   ASSERT_GT(shown, 0u);
-  MakeCurrent(b, 2);  // a's squares are saved with a reference of their own
+  MakeCurrent(b, 1);  // a's squares are saved with a reference of their own
+  // b's view up at the globe
+  controller().SetZoomValue(controller().GetGlobeAltitude() * 1.5f);
   ASSERT_TRUE(scene().SetGlobeMode(true));
   EXPECT_TRUE(world.Visible().empty());
   ASSERT_EQ(shown, world.Provider().Entries().size());
@@ -133,7 +147,7 @@ TEST_F(ViewStateTest, EachViewKeepsItsWorldSquaresAndGlobe) {
   EXPECT_FALSE(scene().IsGlobeMode());
   EXPECT_EQ(shown, world.Visible().size());
   for (const auto& e : world.Provider().Entries()) EXPECT_EQ(2, e.references);
-  MakeCurrent(b, 2);
+  MakeCurrent(b, 1);
   EXPECT_TRUE(scene().IsGlobeMode());
 
   // A map service that drops its view gives the saved squares back.

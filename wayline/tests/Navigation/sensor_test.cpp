@@ -237,7 +237,7 @@ TEST_F(SensorTest, EachFrameHandsTheNewestLocationOn) {
   EXPECT_EQ(n + 1, handed.size());
   // Through the engine's own frames too.
   AttachView();
-  controller().freeView = true;
+  StartFreeView();  // frames are wanted on every tick
   n = handed.size();
   Ticks(4);
   EXPECT_LT(n, handed.size());

@@ -181,17 +181,16 @@ class C3DCamera : public tq7Alloc {
   float m_aspect = 1.f;
   vec2i m_physical;
 
-  // What the scene reads until the surface and display-style work asks the
-  // camera itself: its drawing mode (1 map, 0 globe surfaces), zoom value,
-  // scale factors and surface pass arguments.
-  int32 GetMode() const { return mode; }
+  // What the scene reads of the camera: its mode (1 flat, 0 3-D), its zoom
+  // value, whether it looks straight down (tilt within 0.001 degrees of
+  // 90), its scale factors and surface pass arguments.
+  int32 GetMode() const { return m_flatMode != 0 ? 1 : 0; }
   float GetZoomValue() const { return zoom; }
-  int32 mode = 1;
   float zoom = 1.0f;
+  bool IsStraightDown() const { return std::fabs(GetTiltAngle() - 90.0f) <= 0.001f; }
   float horizontalScale = 1.0f;
   float mapScale = 1.0f;
   float surfaceA = 0.0f, surfaceB = 0.0f;
-  bool straightDown = false;
 
  private:
   void RecordPosition() { m_prevPosition = m_position; }

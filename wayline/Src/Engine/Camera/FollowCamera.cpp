@@ -296,7 +296,6 @@ int CMapController::GetRowsAtTilt(float fDegrees) {
 // Follow mode
 
 void CMapController::StartFollow() {
-  freeView = false;
   LeaveFreeViewMode();
   if (m_tFollowTarget.x != kUnset && m_tFollowTarget.z != kUnset) {
     C3DCamera& cam = *m_pCamera;

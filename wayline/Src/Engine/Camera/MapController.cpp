@@ -135,6 +135,7 @@ bool CMapController::Init(bool placeOnBaseMap) {
   m_bBasePlaced = placeOnBaseMap && m_bHasBase;
   MeasureLevelLimit();
   m_fFollowPitch = m_fFollowHeadingOffset = 0;
+  m_bPositioned = false;
   return true;
 }
 
@@ -387,6 +388,7 @@ void CMapController::SetStateString(const char* text) {
     return;
   }
   m_pCamera->SetPositionS(x, h, z, nullptr, true);
+  m_bPositioned = true;
   if (n < 5) return;
   m_pCamera->Rotate(heading - m_pCamera->GetAngle(C3DCamera::eAxeY), C3DCamera::eAxeY);
   m_pCamera->Rotate(tilt - m_pCamera->GetAngle(C3DCamera::eAxeX), C3DCamera::eAxeX);
@@ -501,7 +503,6 @@ void CMapController::ComputeCornerIndex(const TViewFootprint& f, int32* out) con
 }
 
 void CMapController::UpdateView(bool recordMotion) {
-  ++updateViews;
   C3DCamera& cam = *m_pCamera;
   if (!cam.GetFrustum()) return;
   if (m_iAnimating && m_pAnimation && m_pAnimation->m_iTag != 5) StepAnimation(false);
@@ -806,27 +807,49 @@ int CMapController::GetFarDistance() const {
 }
 
 void CMapController::UpdateGlobeMode(bool zoomIn, bool force) {
-  TLinks& l = m_tLinks;
+  IHost* h = m_pHost;
+  if (!h) return;
   if (GetAltitude() >= m_fGlobeAltitude) {
-    if (!zoomIn && !force && !l.worldGlobeState) {
-      l.worldGlobeState = true;
-      ++l.globeStateChanges;
-      l.mapsShown = false;
-    } else if (force && l.worldGlobeState) {
-      l.worldGlobeState = false;
-      ++l.globeStateChanges;
-      l.mapsShown = l.mapsCoverView;
+    if (!zoomIn && !force && !h->IsGlobeState()) {
+      h->SetGlobeState(true);
+      h->ShowGlobe();
+    } else if (force && h->IsGlobeState()) {
+      h->SetGlobeState(false);
+      h->ChooseMapView();
     }
     return;
   }
-  if (l.worldGlobeState) {
-    l.worldGlobeState = false;
-    ++l.globeStateChanges;
-  }
-  l.mapsShown = l.mapsCoverView;
+  if (h->IsGlobeState()) h->SetGlobeState(false);
+  if (h->MapsCoverView())
+    h->ShowMaps();
+  else
+    h->ShowGlobe();
 }
 
 int CMapController::SelectMapAtView() { return -1; }
+
+namespace {
+// The altitude the built flight ends at (map units), -1 without keyframes.
+double EndAltitude(const CCameraAnimation& a) {
+  const int32 n = a.GetKeyframeCount();
+  return n > 0 ? a.GetKeyframe(n - 1).position.y : -1.0;
+}
+}  // namespace
+
+bool CMapController::IsInGlobeRange() const {
+  return m_iAnimating && m_pAnimation && EndAltitude(*m_pAnimation) >= double(m_fGlobeAltitude);
+}
+
+bool CMapController::IsAnimatingToMapView() const {
+  if (!m_iAnimating || !m_pAnimation) return false;
+  const double end = EndAltitude(*m_pAnimation);
+  return end >= 0 && end < double(m_fGlobeAltitude);
+}
+
+vec2i CMapController::GetTargetPosition() const {
+  if (HasTargetPosition()) return vec2i(RoundHalfAway(m_tFollowTarget.x / 32.0), RoundHalfAway(m_tFollowTarget.z / 32.0));
+  return m_tViewCentre;
+}
 
 void CMapController::SetView(const recti& view, uint32 displayLevel) {
   recti r = view;

@@ -150,13 +150,10 @@ class CMapController : public tq7Alloc {
     vec2i pivot = vec2i(kUnset, kUnset);
     bool globeLock = false;
     void* activeMap = nullptr;
-    bool mapsShown = true;
-    bool mapsCoverView = true;
     int32 cullMarginPx = 0;
     float cachedLonScale = 0;  // 0 = none
     bool terrain = false;
     bool viewUpdateNeeded = false;
-    bool worldGlobeState = false;
     bool worldDrawsGlobe = false;
     float screenDpi = 160;
     int32 screenWidth = 480, screenHeight = 640;
@@ -260,11 +257,23 @@ class CMapController : public tq7Alloc {
     // An animation starts or ends at this camera altitude: the layers and
     // map extensions shown there (flatMode: the camera draws the map).
     virtual void LayersAtAltitude(float altitude, bool flatMode) = 0;
+    // The globe-or-map decision of the view update, told to the scene: the
+    // world map's globe state, entered or left; the globe shown (the maps'
+    // layers hidden) or the maps shown; the scene choosing between them
+    // itself; whether the maps cover the view.
+    virtual bool IsGlobeState() = 0;
+    virtual void SetGlobeState(bool on) = 0;
+    virtual void ShowGlobe() = 0;
+    virtual void ShowMaps() = 0;
+    virtual void ChooseMapView() = 0;
+    virtual bool MapsCoverView() = 0;
 
    protected:
     ~IHost() = default;
   };
   void SetHost(IHost* host) { m_pHost = host; }
+  // The world map is in its globe state (false without a host).
+  bool IsGlobeState() const { return m_pHost && m_pHost->IsGlobeState(); }
   const TBaseMap* BaseMap() const { return m_bHasBase ? &m_tBase : nullptr; }
 
   // Zoom levels.
@@ -551,13 +560,13 @@ class CMapController : public tq7Alloc {
   C3DCamera& GetCamera() { return camera; }
   const C3DCamera& GetCamera() const { return camera; }
 
-  // Free view: an animation other than the route animation runs (or the
-  // view was moved away from the followed vehicle).
-  bool IsFreeViewMode() const { return freeView || (m_iAnimating && m_pAnimation && m_pAnimation->m_iTag != 5); }
-  bool HasPendingRestore() const { return pendingRestore; }
+  // Free view: an animation other than the route animation runs.
+  bool IsFreeViewMode() const { return m_iAnimating && m_pAnimation && m_pAnimation->m_iTag != 5; }
+  // A position is still to be restored: the pan keep point a fling left
+  // pending for the next view update.
+  bool HasPendingRestore() const { return m_tKeepPoint.pending; }
   // Stops the running animation and marks the view for recomputing.
   void EndFreeView() {
-    freeView = false;
     m_uViewFlags |= 1;
     LeaveFreeViewMode();
   }
@@ -565,15 +574,20 @@ class CMapController : public tq7Alloc {
   // follows the vehicle, puts the followed position back under the screen
   // pivot at once (at the altitude of the last follow step).
   void ReturnToFollowed();
-  bool IsInGlobeRange() const { return inGlobeRange; }
-  bool IsAtGlobeThreshold() const { return atGlobeThreshold; }
-  bool IsPositioned() const { return positioned; }
+  // The running animation ends at or above the globe altitude (in the
+  // globe's range), or below it (in the map view).
+  bool IsInGlobeRange() const;
+  bool IsAnimatingToMapView() const;
+  // The camera is at or above the globe altitude.
+  bool IsAtGlobeThreshold() const { return IsAboveAltitudeThreshold(); }
+  // The camera was placed (at a position or from a state text) since the
+  // last set-up.
+  bool IsPositioned() const { return m_bPositioned; }
   const vec2i& GetPosition() const { return position; }
   double GetMapUnitsPerPixel() const { return unitsPerPixel; }
-  void MarkViewUpdate() {
-    ++viewUpdateMarks;
-    m_uViewFlags |= 1;
-  }
+  void MarkViewUpdate() { m_uViewFlags |= 1; }
+  // The view is to be recomputed at the next view update.
+  bool IsViewUpdatePending() const { return (m_uViewFlags & 1) != 0; }
   // The globe or the map view is chosen again for the camera as it is now
   // (after the maps changed): UpdateGlobeMode forced.
   void DecideGlobeOrMap() { UpdateGlobeMode(false, true); }
@@ -581,30 +595,25 @@ class CMapController : public tq7Alloc {
   // position (the last one handed to FollowPosition) under the screen
   // pivot, and the map service follows the vehicle from now on.
   void StartFollow();
-  // What the scene's view modes ask (kept here until the controller builds
-  // them): the start-up target (map x, z), the detail threshold level (-1:
-  // none; until the level table has its own, the first usable level), the
-  // augmented-reality camera altitude, the default altitude (0: none) and
-  // whether the running animation ends in the map view.
-  bool HasTargetPosition() const { return hasTarget; }
-  const vec2i& GetTargetPosition() const { return targetPosition; }
-  bool IsDetailLevelReached() const {
-    return detailThreshold >= 0 && GetLevelFromAltitude(GetAltitude()) >= detailThreshold;
-  }
+  // What the scene's view modes ask: the start-up target (map x, z: the
+  // followed vehicle's position when there is one, else the view centre),
+  // whether the map's detail shows (the level of the camera altitude at or
+  // above the detail threshold level, the first level of the table: every
+  // altitude), the augmented-reality camera altitude and the default
+  // altitude (that of the level at which the base map fits the screen; 0
+  // without a base map).
+  bool HasTargetPosition() const { return m_tFollowTarget.x != kUnset && m_tFollowTarget.z != kUnset; }
+  vec2i GetTargetPosition() const;
+  static constexpr int32 kDetailThreshold = int32(kMinLevel);
+  bool IsDetailLevelReached() const { return GetLevelFromAltitude(GetAltitude()) >= kDetailThreshold; }
   // The flight to the globe view: from where the camera is, up to the globe
   // altitude over the view centre, looking straight down with north up; 1
   // when the flight runs.
   int StartGlobeFlight();
   bool IsCloseZoom() const { return m_bCloseZoom; }
   float GetARAltitude() const { return arAltitude; }
-  float GetDefaultAltitude() const { return defaultAltitude; }
-  bool IsAnimatingToMapView() const { return animatingToMap; }
-  bool hasTarget = false;
-  vec2i targetPosition;
-  int32 detailThreshold = kMinLevel;
+  float GetDefaultAltitude() const { return m_iLevelLimit == kUnset ? 0.f : GetLevelValue(m_iLevelLimit); }
   float arAltitude = 1.7f;
-  float defaultAltitude = 0;
-  bool animatingToMap = false;
   // The camera's scale: the camera goes to this altitude (map units) at
   // once, over the same ground point, with its angles kept.
   void SetZoomValue(float altitude);
@@ -620,15 +629,8 @@ class CMapController : public tq7Alloc {
   void SetStepParameters(const double values[9]);
 
   C3DCamera camera;
-  bool freeView = false;
-  bool pendingRestore = false;
-  bool inGlobeRange = false;
-  bool atGlobeThreshold = false;
-  bool positioned = true;
   double unitsPerPixel = 0.0;  // the camera's, from the last UpdateView
   vec2i position;
-  int updateViews = 0;
-  int viewUpdateMarks = 0;
 
  private:
   struct TScreenLine {
@@ -653,7 +655,7 @@ class CMapController : public tq7Alloc {
   vec3d Angles() const;
   void StepOrientationOnly(const double* pos, const vec4& q);
   void NotifyLayers() {
-    if (m_tLinks.activeMap && m_tLinks.mapsShown) ++m_tLinks.layerVisibilityUpdates;
+    if (m_tLinks.activeMap) ++m_tLinks.layerVisibilityUpdates;
     if (m_pHost) m_pHost->LayersAtAltitude(GetAltitude(), m_pCamera && m_pCamera->GetMode() == 1);
   }
   void ReportProgress(int32 v) {
@@ -689,6 +691,7 @@ class CMapController : public tq7Alloc {
   TBaseMap m_tBase;
   bool m_bHasBase = false;
   bool m_bBasePlaced = false;
+  bool m_bPositioned = false;
   // SetView's view holds (its level names the tiles, its scale is kept)
   // until the camera's display level changes
   bool m_bDirectView = false;

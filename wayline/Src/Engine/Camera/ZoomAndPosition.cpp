@@ -28,6 +28,7 @@ bool CMapController::GroundUnderS(const vec2i& screen, vec2i& out) const {
 int CMapController::SetCameraPosition(const vec3i& targetIn, const vec2i& screenPt, int iAnimate, const float* pAngles,
                                       bool bForceAnim, bool bUpdateMode) {
   if (iAnimate && IsOtherAnimationRunning()) return 0;
+  m_bPositioned = true;
   C3DCamera& cam = *m_pCamera;
   vec3i target = targetIn;
   if (GetAltitude() >= m_fGlobeAltitude) {
@@ -178,7 +179,7 @@ void CMapController::ZoomInStep(float fDistance) {
     cam.SetPositionS(q.x, RoundHalfAway(double(lo) * 32), q.z, nullptr, true);
   }
   RestorePivot(p);
-  if (!m_tLinks.worldGlobeState) SelectMapAtView();
+  if (!IsGlobeState()) SelectMapAtView();
   UpdateGlobeMode(true, false);
   m_bUserTiltHigh = false;
   m_iSavedAltitude3D = m_iSavedAltitude2D = kNoAltitude;
@@ -357,7 +358,7 @@ void CMapController::PinchZoom(const vec2i& old1, const vec2i& old2, const vec2i
   if (y1 > y0) {
     UpdateGlobeMode(false, false);
   } else {
-    if (!m_tLinks.worldGlobeState) SelectMapAtView();
+    if (!IsGlobeState()) SelectMapAtView();
     UpdateGlobeMode(true, false);
   }
   m_tLinks.redrawFlags |= 3;

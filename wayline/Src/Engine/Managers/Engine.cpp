@@ -605,6 +605,30 @@ void CEngine::TControllerHost::LayersAtAltitude(float altitude, bool flatMode) {
   scene->SetRedrawFlags(3);
 }
 
+bool CEngine::TControllerHost::IsGlobeState() {
+  return m_pEngine->m_pSceneMgr && m_pEngine->m_pSceneMgr->GetWorldMap().IsGlobeMode();
+}
+
+void CEngine::TControllerHost::SetGlobeState(bool on) {
+  if (m_pEngine->m_pSceneMgr) m_pEngine->m_pSceneMgr->SetGlobeMode(on);
+}
+
+void CEngine::TControllerHost::ShowGlobe() {
+  if (m_pEngine->m_pSceneMgr) m_pEngine->m_pSceneMgr->HideMapLayers();
+}
+
+void CEngine::TControllerHost::ShowMaps() {
+  if (m_pEngine->m_pSceneMgr) m_pEngine->m_pSceneMgr->ShowMapLayers();
+}
+
+void CEngine::TControllerHost::ChooseMapView() {
+  if (m_pEngine->m_pSceneMgr) m_pEngine->m_pSceneMgr->UpdateMapLayersShown();
+}
+
+bool CEngine::TControllerHost::MapsCoverView() {
+  return m_pEngine->m_pSceneMgr && m_pEngine->m_pSceneMgr->CanShowMapLayers();
+}
+
 bool CEngine::CreateViewState(TMapViewState& record, int32 x, int32 y, int32 width, int32 height) {
   if (!m_pSceneMgr->CreateViewState(record, uint32(width), uint32(height))) return false;
   CMapController* mc = new CMapController();
@@ -681,7 +705,7 @@ void CEngine::LoadViewState(TMapViewState& record, uint32 mapId) {
   CQTMapMgr* map = m_pSceneMgr->GetCurrentMap();
   if (m_pMapController && !positioned && map && map->GetMapId() == mapId) {
     m_pMapController->Init(1);
-    if (!m_pMapController->GetCamera().straightDown) m_pMapController->RotateToNorth(false);
+    if (!m_pMapController->GetCamera().IsStraightDown()) m_pMapController->RotateToNorth(false);
     m_pMapController->DecideGlobeOrMap();
   }
   m_pSceneMgr->GetNavigationService();

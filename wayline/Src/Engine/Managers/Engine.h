@@ -206,6 +206,12 @@ class CEngine : public tq7PTimer::PTimerObserver, public tq7Alloc {
     void AnimationEnded(int32 result) override;
     void StartFollowing(int32 level) override;
     void LayersAtAltitude(float altitude, bool flatMode) override;
+    bool IsGlobeState() override;
+    void SetGlobeState(bool on) override;
+    void ShowGlobe() override;
+    void ShowMaps() override;
+    void ChooseMapView() override;
+    bool MapsCoverView() override;
 
    private:
     CEngine* m_pEngine;

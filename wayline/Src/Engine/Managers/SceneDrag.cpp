@@ -41,14 +41,15 @@ bool CSceneMgr::DragBy(int32 dx, int32 dy) {
   // Camera units (1/32 map unit) throughout.
   const vec3i eye = camera.GetPosition();
   float ex = float(dx), ey = float(dy);
-  if (camera.GetMode() == 1 && camera.straightDown) {
+  vec2i old;  // the position now: the ground under the centre
+  if (camera.GetMode() == 1 && camera.IsStraightDown() &&
+      camera.TransformToWorldS(vec2(float(centre.x), float(centre.y)), old, 0)) {
     // A straight move on a top-down map keeps the other coordinate exactly;
     // the move is then measured on screen.
-    if (dx == 0) target.x = eye.x;
-    if (dy == 0) target.y = eye.z;
+    if (dx == 0) target.x = old.x;
+    if (dy == 0) target.y = old.y;
     vec2 a, b;
-    if (camera.TransformToScreenS(vec2i(eye.x, eye.z), a) && camera.TransformToScreenS(target, b))
-      ex = a.x - b.x, ey = a.y - b.y;
+    if (camera.TransformToScreenS(old, a) && camera.TransformToScreenS(target, b)) ex = a.x - b.x, ey = a.y - b.y;
   }
   mc->SetCameraPosition(vec3i(target.x, eye.y, target.y), centre, 0, nullptr, false, false);
   AfterDragMove(*mc, camera.GetMode() == 1);

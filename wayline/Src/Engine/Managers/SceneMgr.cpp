@@ -504,7 +504,7 @@ bool CSceneMgr::ReleaseMap(bool centreOnMap) {
     mc->Init(1);
     if (centreOnMap) {
       mc->SetZoomValue(1400000.0f);
-      if (!mc->GetCamera().straightDown) mc->RotateToNorth(false);
+      if (!mc->GetCamera().IsStraightDown()) mc->RotateToNorth(false);
     }
   }
   m_mapResExtMgr.ResetDatasets(false);
@@ -765,7 +765,7 @@ bool CSceneMgr::IsMapAnimating() const {
 
 bool CSceneMgr::IsControllerGlobeTarget() const {
   CMapController* mc = GetMapController();
-  return mc && mc->inGlobeRange;
+  return mc && mc->IsInGlobeRange();
 }
 
 int32 CSceneMgr::GetScreenRotation() const {

@@ -487,11 +487,6 @@ TEST_F(MapServiceGLTest, NightColoursDarkenTheMapAtOnceOrOverTheirTransition) {
   s->StopRendering();
   s->Release();
 }
-}  // namespace
-}  // namespace engine_test
-
-namespace engine_test {
-namespace {
 
 // A path an application put on the map service is drawn into the frame as
 // a fill between two border edges, in the colours it was added with, while
@@ -500,8 +495,12 @@ TEST_F(MapServiceGLTest, APathOfTheServiceIsDrawnInItsColoursWhileInView) {
   CMapService* s = StartService();
   ASSERT_NE(nullptr, s);
   ASSERT_EQ(0, s->StartRendering(false, nullptr));
-  s->SetCenterEx(tq7ApiImpl::TCoordinates(42.5063, 1.5218, 1500), nullptr, nullptr, -1, vec2i(kWidth / 2, kHeight / 2),
-                 0, nullptr);
+  // street level over a latitude at the middle of the surface
+  auto centreAt = [&](double latitude) {
+    s->SetCenterEx(tq7ApiImpl::TCoordinates(latitude, 1.5218, 1500), nullptr, nullptr, -1,
+                   vec2i(kWidth / 2, kHeight / 2), 0, nullptr);
+  };
+  centreAt(42.5063);
   // west to east through the centre of the surface (longitude, latitude)
   std::vector<vec2d> coordinates{{1.5150, 42.5063}, {1.5290, 42.5063}};
   CCoordListPath path(&coordinates, nullptr, false);
@@ -534,8 +533,7 @@ TEST_F(MapServiceGLTest, APathOfTheServiceIsDrawnInItsColoursWhileInView) {
 
   // The view moved away, north by 0.05 degrees: the link is dropped and no
   // pixel has the path's colours.
-  s->SetCenterEx(tq7ApiImpl::TCoordinates(42.5563, 1.5218, 1500), nullptr, nullptr, -1, vec2i(kWidth / 2, kHeight / 2),
-                 0, nullptr);
+  centreAt(42.5563);
   ASSERT_TRUE(Frame());
   EXPECT_TRUE(path.GetVisibleLinks().empty());
   int coloured = 0;
@@ -546,8 +544,7 @@ TEST_F(MapServiceGLTest, APathOfTheServiceIsDrawnInItsColoursWhileInView) {
     }
   EXPECT_EQ(0, coloured);
   // Back over it: taken into view again.
-  s->SetCenterEx(tq7ApiImpl::TCoordinates(42.5063, 1.5218, 1500), nullptr, nullptr, -1, vec2i(kWidth / 2, kHeight / 2),
-                 0, nullptr);
+  centreAt(42.5063);
   ASSERT_TRUE(Frame());
   EXPECT_EQ(1u, path.GetVisibleLinks().size());
   EXPECT_EQ(fill & 0xFFFFFF, Pixel(kWidth / 2 + 20, OnScreen(s, 151500, 4250630).y) & 0xFFFFFF);
@@ -555,11 +552,6 @@ TEST_F(MapServiceGLTest, APathOfTheServiceIsDrawnInItsColoursWhileInView) {
   s->Release();
 }
 
-}  // namespace
-}  // namespace engine_test
-
-namespace engine_test {
-namespace {
 
 // The engine's start makes the arrow's following car; the scene's GL side
 // hands it the renderer it draws with, on which the car makes the meshes of

@@ -167,14 +167,13 @@ TEST_F(ViewModeTest, WithAMapTheStartUpFlightComesFromTheFarWestToThePresentAlti
 TEST_F(ViewModeTest, TheMapLayersFollowTheDetailLevelAndTheLoadedTiles) {
   struct Case {
     uint32 variant;
-    int32 threshold;  // -1: none
+    float altitude;  // every altitude reaches the detail threshold
     bool loaded, shown;
   } cases[] = {
-      {0, -1, true, false},                             // no threshold: never
-      {0, CMapController::kMinLevel, true, true},       // every level reaches it
-      {0, CMapController::kMinLevel, false, false},     // tiles still loading
-      {0, CMapController::kMaxLevel + 1, true, false},  // not reached
-      {48, -1, false, true},                            // this variant always shows them
+      {0, 1500, true, true},        // the detail level reached
+      {0, 1500, false, false},      // tiles still loading
+      {0, 10000000, true, true},    // also high above
+      {48, 10000000, false, true},  // this variant always shows them
   };
   CQTMapMgr* map = scene().GetCurrentMap();
   ASSERT_NE(nullptr, map);
@@ -191,15 +190,15 @@ TEST_F(ViewModeTest, TheMapLayersFollowTheDetailLevelAndTheLoadedTiles) {
   };
   for (const Case& c : cases) {
     tq7Platform::SetAppVariant(c.variant);
-    controller().detailThreshold = c.threshold;
+    controller().SetZoomValue(c.altitude);
     setLoaded(c.loaded);
-    EXPECT_EQ(c.shown, scene().CanShowMapLayers()) << c.variant << " " << c.threshold << c.loaded;
+    EXPECT_EQ(c.shown, scene().CanShowMapLayers()) << c.variant << " " << c.altitude << c.loaded;
     scene().UpdateMapLayersShown();
-    EXPECT_EQ(c.shown, scene().ShowsMapLayers()) << c.variant << " " << c.threshold << c.loaded;
+    EXPECT_EQ(c.shown, scene().ShowsMapLayers()) << c.variant << " " << c.altitude << c.loaded;
   }
   tq7Platform::SetAppVariant(0);
   // the start of rendering looks again
-  controller().detailThreshold = CMapController::kMinLevel;
+  controller().SetZoomValue(1500);
   setLoaded(true);
   engine->StartRendering(0);
   EXPECT_TRUE(scene().ShowsMapLayers());
@@ -210,7 +209,8 @@ TEST_F(ViewModeTest, TheMapLayersFollowTheDetailLevelAndTheLoadedTiles) {
 }
 
 TEST_F(ViewModeTest, TheGlobeSwitchFliesToTheGlobeUnlessTheMapModeIsChosen) {
-  controller().GetCamera().mode = 0;
+  ASSERT_TRUE(controller().SetViewMode(true, false, false));  // the 3-D view
+  ASSERT_EQ(0, controller().GetCamera().GetMode());
   labels().AddLabel(new PlainLabel(65, 1, 1));
   EXPECT_TRUE(scene().SetGlobeMode(true));
   EXPECT_TRUE(scene().IsGlobeMode());
@@ -226,15 +226,25 @@ TEST_F(ViewModeTest, TheGlobeSwitchFliesToTheGlobeUnlessTheMapModeIsChosen) {
   EXPECT_TRUE(scene().SetGlobeMode(false));
   EXPECT_FALSE(scene().IsGlobeMode());
   EXPECT_FALSE(scene().GetWorldMap().sphere.IsActive());
-  // the controller's view already heads for the globe: no flight
-  controller().inGlobeRange = true;
+  // the controller's view already heads for the globe (a flight of its own
+  // up there): no flight of the switch's
+  ASSERT_TRUE(mc.SetViewMode(true, false, false));
+  const vec3i eye = mc.GetCamera().GetPosition();
+  const double up[3] = {eye.x / 32.0 + 100000, 8000000, eye.z / 32.0};
+  const float angles[3] = {1.5707964f, 0, 0};
+  ASSERT_EQ(1, mc.StartFlyTo(up, angles, false, false));
+  ASSERT_TRUE(mc.IsInGlobeRange());
+  EXPECT_FALSE(mc.IsAnimatingToMapView());
   EXPECT_TRUE(scene().SetGlobeMode(true));
   EXPECT_TRUE(scene().IsGlobeMode());
-  EXPECT_FALSE(mc.IsFreeViewMode());
-  controller().inGlobeRange = false;
-  // the following camera (mode 1) chooses the map mode itself
+  EXPECT_NEAR(up[1], mc.GetAnimationTo().y, 1) << "its own flight goes on";
+  EXPECT_NEAR(up[0], mc.GetAnimationTo().x, 1);
+  mc.EndFreeView();
+  EXPECT_FALSE(mc.IsInGlobeRange());
+  // the flat camera (mode 1) chooses the map mode itself
   EXPECT_TRUE(scene().SetGlobeMode(false));
-  controller().GetCamera().mode = 1;
+  ASSERT_TRUE(mc.SetFlatView(false));
+  ASSERT_EQ(1, mc.GetCamera().GetMode());
   EXPECT_TRUE(scene().SetGlobeMode(true));
   EXPECT_FALSE(mc.IsFreeViewMode());
 }
@@ -242,8 +252,9 @@ TEST_F(ViewModeTest, TheGlobeSwitchFliesToTheGlobeUnlessTheMapModeIsChosen) {
 TEST_F(ViewModeTest, AugmentedRealityHasItsOwnCameraLimitsAndGivesTheViewBack) {
   CMapController& mc = controller();
   C3DCamera& camera = mc.GetCamera();
-  camera.mode = 0;
   mc.SetTiltAngle(60);
+  ASSERT_TRUE(mc.SetViewMode(true, false, false));  // the 3-D view
+  ASSERT_EQ(0, camera.GetMode());
   const float altitude = mc.GetAltitude();
   ASSERT_EQ(1, scene().SwitchAugmentedRealityCamera(true, 0));
   EXPECT_FLOAT_EQ(0.001f, camera.GetPositionLimit(1));
@@ -265,7 +276,13 @@ TEST_F(ViewModeTest, LeavingAugmentedRealityWithoutAStoredViewTiltsToHalfARadian
   ASSERT_EQ(1, scene().SwitchAugmentedRealityCamera(false, 0));
   C3DCamera& camera = controller().GetCamera();
   EXPECT_NEAR(0.5, camera.GetAngle(C3DCamera::eAxeX), 1e-3);
-  // no stored nor default altitude: sin(0.5) x 160
+  // no stored altitude: the default one, where the map fits the screen
+  ASSERT_GT(controller().GetDefaultAltitude(), 0);
+  EXPECT_NEAR(controller().GetDefaultAltitude(), controller().GetAltitude(), 0.05);
+  // and without a map none: sin(0.5) x 160
+  ASSERT_TRUE(scene().ReleaseMap(false));
+  ASSERT_EQ(0, controller().GetDefaultAltitude());
+  ASSERT_EQ(1, scene().SwitchAugmentedRealityCamera(false, 0));
   EXPECT_NEAR(std::sin(0.5) * 160, controller().GetAltitude(), 0.05);
 }
 
@@ -295,8 +312,10 @@ TEST_F(StartUpTest, WithoutMapsOrATargetTheFlightEndsAtTheDefaultPlace) {
 
 TEST_F(StartUpTest, WithATargetTheFlightEndsThereNoLowerThanLevel58) {
   CMapController& mc = controller();
-  mc.hasTarget = true;
-  mc.targetPosition = vec2i(1234567, 2345678);
+  // the vehicle followed at (1234567, 2345678)
+  const double followed[2] = {1234567, 2345678};
+  mc.FollowPosition(followed, 0, 0);
+  ASSERT_TRUE(mc.HasTargetPosition());
   const float end = std::max(mc.GetLevelValue(58), mc.GetAltitude());
   ASSERT_TRUE(scene().StartUpAnimation());
   const vec3d to = FlightEnd();
