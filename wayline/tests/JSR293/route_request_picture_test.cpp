@@ -12,12 +12,13 @@
 #include <filesystem>
 #include <set>
 
+#include "Engine/Camera/MapController.h"
 #include "Engine/MapRes/RouteDrawingData.h"
 #include "Engine/JSR293/MapService.h"
 #include "Graphics/test_fonts.h"
 #include "Routing/route_gl_screen.h"
-#include "support/route_fakes.h"
 #include "support/route_label_host.h"
+#include "support/sized_gl_context.h"
 #include "Engine/Graphics/PeripheryGL.h"
 #include "Platform/Imaging/SignFrame.h"
 #include "Platform/Periphery/ApiString.h"
@@ -58,14 +59,31 @@ class RouteRequestPictureTest : public RoutingServiceHost {
     // The other resource files a map service's start looks for.
     MakeResourceFiles();
   }
+  // A map service of the client in front, showing the written map with
+  // its camera high over the middle of the request's landmarks (the routes'
+  // drawings are culled by what it sees).
+  CMapService* ShowingTheRoutes() {
+    CMapService* service = client().CreateMapService(nullptr);
+    EXPECT_NE(nullptr, service);
+    if (!service) return nullptr;
+    EXPECT_EQ(1, service->SetMap(kMapId));
+    EXPECT_EQ(0, service->AttachRenderingArea(&area, 0));
+    server->SetCurrentMapService(service);
+    service->ActivateView();
+    CMapController* mc = engine->GetMapController();
+    EXPECT_NE(nullptr, mc);
+    if (!mc) return service;
+    mc->MoveCameraTo(vec2i(155115, 4252030), 30000.0f, true);
+    mc->UpdateView(false);
+    return service;
+  }
+  wayline_test::SizedGLContext area{512, 512};
 };
 
 TEST_F(RouteRequestPictureTest, TheRoutesOfARequestAreDrawnTheMainOneOnTop) {
   routing_test::GLRouteScreen screen(512);
   ASSERT_EQ("", screen.Error());
   CNavigationService& nav = navigation();
-  route_fakes::FakeView view;
-  nav.routeView = &view;
   CLandmarkListImpl landmarks;
   landmarks.Append(At(1.5218, 42.5063));
   landmarks.Append(At(1.5805, 42.5343));
@@ -82,11 +100,9 @@ TEST_F(RouteRequestPictureTest, TheRoutesOfARequestAreDrawnTheMainOneOnTop) {
   // The screen's set-up pointed the resource roots at its own fonts: back
   // to the host's roots, which hold the fonts and the map service's files.
   SetRoots(true);
-  CMapService* service = client().CreateMapService(nullptr);
+  CMapService* service = ShowingTheRoutes();
   ASSERT_NE(nullptr, service);
   tq7ApiImpl::CRoutesCollection& shown = *service->GetRoutesCollection();
-  ASSERT_EQ(1, service->SetMap(kMapId));
-  server->SetCurrentMapService(service);
   for (uint32 i = 0; i < routes.GetCount(); ++i) {
     const bool main = routes.GetRoute(i)->GetRouteId() == mainId;
     shown.AddRoute(*routes.GetRoute(i), main ? kMainFill : kAltFill, kOutline, main ? kMainFill : kAltFill, 0, -1,
@@ -175,7 +191,6 @@ TEST_F(RouteRequestPictureTest, TheRoutesOfARequestAreDrawnTheMainOneOnTop) {
     fflush(stdout);
   }
   server->SetCurrentMapService(nullptr);
-  nav.routeView = nullptr;
   shown.Clear();
 }
 
@@ -220,8 +235,6 @@ TEST_F(RouteRequestPictureTest, TheShownRoutesAreLabelledWhereTheyDiffer) {
   routing_test::GLRouteScreen screen(512);
   ASSERT_EQ("", screen.Error());
   CNavigationService& nav = navigation();
-  route_fakes::FakeView view;
-  nav.routeView = &view;
   CLandmarkListImpl landmarks;
   landmarks.Append(At(1.5218, 42.5063));
   landmarks.Append(At(1.5805, 42.5343));
@@ -232,11 +245,9 @@ TEST_F(RouteRequestPictureTest, TheShownRoutesAreLabelledWhereTheyDiffer) {
   ASSERT_GE(routes.GetCount(), 2u);
   const uint32 mainId = nav.GetRouteInstances()->First();
   SetRoots(true);
-  CMapService* service = client().CreateMapService(nullptr);
+  CMapService* service = ShowingTheRoutes();
   ASSERT_NE(nullptr, service);
   tq7ApiImpl::CRoutesCollection& shown = *service->GetRoutesCollection();
-  ASSERT_EQ(1, service->SetMap(kMapId));
-  server->SetCurrentMapService(service);
   const char* names[] = {"Fastest", "Second", "Third"};
   for (uint32 i = 0; i < routes.GetCount() && i < 3; ++i) {
     const bool main = routes.GetRoute(i)->GetRouteId() == mainId;
@@ -329,7 +340,6 @@ TEST_F(RouteRequestPictureTest, TheShownRoutesAreLabelledWhereTheyDiffer) {
   }
   nav.GetRouteLabels().SetHost(CNavigationService::CRouteLabelMgr::SceneHost());
   server->SetCurrentMapService(nullptr);
-  nav.routeView = nullptr;
   shown.Clear();
 }
 

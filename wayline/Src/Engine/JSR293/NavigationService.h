@@ -474,10 +474,8 @@ class CNavigationService : public tq7Api::IRoutingService,
   void StartRouteAnimation(uint32 routeId, int32 mode, tq7Api::IProgressListener* listener);
   void StopRouteAnimation();
   uint32 GetAnimatedRoute() const { return m_nAnimatedRoute; }
-  // The view the drawings' culling takes (the scene's, set by its owner).
-  IRouteView* routeView = nullptr;
-  // The view the route drawings are made for: routeView when set, else the
-  // scene's.
+  // The view the route drawings are made for and culled by: the scene's,
+  // which answers from the camera of the map service in front.
   IRouteView* RouteView();
   // Draws the routes of the current map service that have a drawing, the
   // route given by mainId last (on top); the routes drawn.

@@ -140,7 +140,6 @@ CMapService* CurrentMapService(int32& mapId) {
 }  // namespace
 
 IRouteView* CNavigationService::RouteView() {
-  if (routeView) return routeView;
   CSceneMgr* scene = navservice::Scene();
   return scene ? scene->GetRouteView() : nullptr;
 }
