@@ -1945,10 +1945,11 @@ TEST_F(InstructionCentringTest, APendingCameraRestoreEndsThePositionLockOfTheApp
     SCOPED_TRACE(pending ? "a restore pending" : "none");
     shownBy->LockOnCurrentPosition();
     ASSERT_TRUE(shownBy->IsPositionLocked());
-    controller->pendingRestore = pending;
+    // (A pan step keeps the point under the centre for a restore.)
+    if (pending) controller->PanStep(0);
+    ASSERT_EQ(pending, controller->HasPendingRestore());
     ASSERT_TRUE(Show(1, 0));
     EXPECT_EQ(!pending, shownBy->IsPositionLocked());
-    controller->pendingRestore = false;
     controller->LeaveFreeViewMode();
   }
   shownBy->UnlockPosition();
