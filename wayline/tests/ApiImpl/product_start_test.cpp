@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -120,19 +121,27 @@ std::string ThreadName(const std::string& task) {
   return name;
 }
 
-// The process's threads that carry the program's own name: the engine's and
-// those of the libraries it calls, which inherit it. The GL driver names the
-// threads it starts (one per core, some only at the first draw), so their
-// number, which follows the machine's cores, does not count.
-int Threads() {
+// The process's threads that carry the program's own name (their ids): the
+// engine's and those of the libraries it calls, which inherit it. The GL
+// driver names the threads it starts (one per core, some only at the first
+// draw, some of them gone again later), so they do not count.
+std::set<std::string> Threads() {
   const std::string own = ThreadName(std::to_string(getpid()));
-  int n = 0;
+  std::set<std::string> ids;
   if (DIR* d = opendir("/proc/self/task")) {
     while (dirent* e = readdir(d))
-      if (e->d_name[0] != '.' && ThreadName(e->d_name) == own) ++n;
+      if (e->d_name[0] != '.' && ThreadName(e->d_name) == own) ids.insert(e->d_name);
     closedir(d);
   }
-  return n;
+  return ids;
+}
+
+// The threads of ids now that were not there before.
+std::set<std::string> NewThreads(const std::set<std::string>& before) {
+  std::set<std::string> added;
+  for (const std::string& id : Threads())
+    if (!before.count(id)) added.insert(id);
+  return added;
 }
 
 // The names of the process's threads, for a failure's message.
@@ -159,7 +168,7 @@ TEST(ProductStart, StartsReleasesAndStartsAgain) {
   ASSERT_TRUE(gl.ok()) << gl.error();
   Context context(&gl);
   tq7Api::IServicesManager::SetHostGLContext(&context);
-  const int threads = Threads();
+  const std::set<std::string> threads = Threads();
   for (int round = 0; round < 2; ++round) {
     Timer timer;
     Progress progress;
@@ -205,8 +214,8 @@ TEST(ProductStart, StartsReleasesAndStartsAgain) {
     EXPECT_EQ(nullptr, tq7Api::IServicesManager::ServicesManager(false));
     EXPECT_EQ(nullptr, timer.listener);
     // Threads that were told to end may still be leaving on a loaded machine.
-    for (int wait = 0; wait < 1000 && Threads() != threads; ++wait) usleep(10000);
-    EXPECT_EQ(threads, Threads()) << "round " << round << ", threads: " << ThreadNames();
+    for (int wait = 0; wait < 1000 && !NewThreads(threads).empty(); ++wait) usleep(10000);
+    EXPECT_EQ(std::set<std::string>(), NewThreads(threads)) << "round " << round << ", threads: " << ThreadNames();
   }
   tq7Api::IServicesManager::SetHostGLContext(nullptr);
 }
