@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "ebs_Collections.h"
 #include "ebs_Init.h"
+#include "ert_Functions.h"
 #include "egp_Alignment.h"
 #include "egp_Init.h"
 #include "ege_Cluster2D.h"
@@ -216,7 +218,9 @@ void vfr_LiveCheckModule::inProcess() const
 	if( histEqualizationE && refE.nodeCount() > 0 )
 	{
 		const eim_ByteImage sourceL( workE );
-		const ets_IntRect boxL( int32( std::floor( x0L ) ), int32( std::floor( y0L ) ), int32( std::ceil( x1L ) ), int32( std::ceil( y1L ) ) );
+		// (the corners of damaged nodes, beyond int32 or no number, are held at the limits or 0)
+		const ets_IntRect boxL( ebs_saturateTruncated( std::floor( x0L ), INT32_MIN, INT32_MAX ), ebs_saturateTruncated( std::floor( y0L ), INT32_MIN, INT32_MAX ),
+		                        ebs_saturateTruncated( std::ceil( x1L ), INT32_MIN, INT32_MAX ), ebs_saturateTruncated( std::ceil( y1L ), INT32_MIN, INT32_MAX ) );
 		equalizerE.equalize( sourceL, boxL, workE );
 	}
 	cueImageE.init( workE, gaborParamE );

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "egp_Alignment.h"
@@ -9,6 +10,7 @@
 #include "egp_SpatialGraph.h"
 #include "ege_RBFMap.h"
 #include "eim_Init.h"
+#include "ert_Functions.h"
 #include "epi_CommonDCR.h"
 #include "esm_InStream.h"
 #include "esm_OutStream.h"
@@ -38,8 +40,11 @@ namespace
 	{
 		if( polyA.size() < 3 ) return;
 		const ets_FloatRect bL = polyA.boundingBox();
-		const int32 x0L = std::max( 0, int32( std::floor( bL.vecMin.x ) ) ), y0L = std::max( 0, int32( std::floor( bL.vecMin.y ) ) );
-		const int32 x1L = std::min( imageA.width() - 1, int32( std::ceil( bL.vecMax.x ) ) ), y1L = std::min( imageA.height() - 1, int32( std::ceil( bL.vecMax.y ) ) );
+		// (a damaged polygon's box, beyond int32 or no number, is held at the limits or 0)
+		const int32 x0L = std::max( 0, ebs_saturateTruncated( std::floor( bL.vecMin.x ), INT32_MIN, INT32_MAX ) );
+		const int32 y0L = std::max( 0, ebs_saturateTruncated( std::floor( bL.vecMin.y ), INT32_MIN, INT32_MAX ) );
+		const int32 x1L = std::min( imageA.width() - 1, ebs_saturateTruncated( std::ceil( bL.vecMax.x ), INT32_MIN, INT32_MAX ) );
+		const int32 y1L = std::min( imageA.height() - 1, ebs_saturateTruncated( std::ceil( bL.vecMax.y ), INT32_MIN, INT32_MAX ) );
 		for( int32 yL = y0L; yL <= y1L; yL++ )
 			for( int32 xL = x0L; xL <= x1L; xL++ )
 				if( polyA.inside( float( xL ), float( yL ) ) ) fA( int32( imageA.data()[ int64( yL ) * imageA.width() + xL ] ), xL, yL );

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "Platform/Services/Numeric.h"
+
 void CTripStatistics::ResetGuided() {
   m_fGuidedDistance = 0.0f;
   m_nGuidedTime = 0;
@@ -40,7 +42,7 @@ void CTripStatistics::AddSample(const TTripSample& sample, bool guiding) {
 }
 
 int32 CTripStatistics::GetGuidedDistance() const {
-  return int32(m_fGuidedDistance < 0 ? m_fGuidedDistance - 0.5f : m_fGuidedDistance + 0.5f);
+  return TQ7SaturateToInt32(m_fGuidedDistance < 0 ? m_fGuidedDistance - 0.5f : m_fGuidedDistance + 0.5f);
 }
 
 void CTimedSpread::Reset() {
