@@ -134,10 +134,17 @@ TEST_F(RouteInstructionViewTest, FramesOfAShownRouteDoNotGrowTheHeap) {
   service->ShowRouteInstruction(tq7ApiImpl::CRouteInstructionImpl(&navigation(), id, 1), -1,
                                 vec2i(kWidth / 2, kHeight / 2), 0, nullptr);
   ASSERT_TRUE(navigation().IsRouteDrawingReady(id));
+  // (The host keeps the log lines it hears, and this root has no compass
+  // pictures, whose loading the engine logs at every frame: the kept lines go
+  // before each reading, so that only the engine's own memory is measured.)
+  const auto heap = [this] {
+    decltype(log().lines)().swap(log().lines);
+    return HeapInUse();
+  };
   DrawFrames(200);
-  const size_t after200 = HeapInUse();
+  const size_t after200 = heap();
   DrawFrames(1800);
-  const size_t after2000 = HeapInUse();
+  const size_t after2000 = heap();
   // A record of a few hundred bytes a frame would add more than 500 kB.
   EXPECT_LT(after2000, after200 + 64 * 1024) << after200 << " -> " << after2000;
 }
