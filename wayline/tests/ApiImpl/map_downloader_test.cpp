@@ -226,7 +226,9 @@ TEST_F(MapDownloaderTest, CancelOfflineAndForeignTiles) {
   ASSERT_TRUE(TickUntil([&] { return !impl().IsRunning(); }));
 }
 
-// Going offline while tiles are in flight ends the download with -25.
+// Going offline while tiles are in flight ends the download with -25. The
+// batch the server still holds ends with the operation: the service can go
+// at once, and the late reply touches nothing of it.
 TEST_F(MapDownloaderTest, GoingOfflineEndsTheDownload) {
   GoOnline(TilesReply("\"hold\": true"));
   AreaList areas;
@@ -237,10 +239,16 @@ TEST_F(MapDownloaderTest, GoingOfflineEndsTheDownload) {
   EXPECT_EQ("NotifyComplete -25", listener.Lines().back());
   EXPECT_EQ(1u, listener.Count("NotifyComplete"));
   EXPECT_EQ(0u, impl().GetTilesInFlight());
-  server->Release(true);
   ASSERT_TRUE(TickUntil([&] { return !impl().IsRunning(); }));
   EXPECT_EQ(1u, listener.Count("NotifyComplete"));
   EXPECT_EQ(-25, downloader->DownloadMaps(&areas, &listener, files));
+  m->Release(downloader);
+  downloader = nullptr;
+  server->Release(true);
+  for (int i = 0; i < 20; ++i) {
+    timer.Tick();
+    usleep(5000);
+  }
 }
 
 // The service's counters: kilobytes rounded down.

@@ -67,8 +67,12 @@ void CMapDownloaderServiceImpl::CleanUp() {
   m_areas.clear();
   m_toInit.clear();
   m_batches.clear();
-  m_sending = false;
   CEngine* engine = CStaticData::Exists() ? CStaticData::GetEngine() : nullptr;
+  // A batch still in flight counts its bytes here: it ends before this
+  // object may go.
+  if (m_sending && engine == m_pEngine && engine)
+    if (HTTPOffboard* offboard = engine->GetOffboard()) offboard->CancelTiles(m_sendingMapId);
+  m_sending = false;
   CSceneMgr* scene = engine == m_pEngine && engine ? engine->GetSceneMgr() : nullptr;
   for (uint32 id : m_inUse)
     if (scene) scene->GetMultiMapMgr().ReleaseMap(id);
@@ -295,6 +299,7 @@ void CMapDownloaderServiceImpl::SendBatches() {
   m_starting = false;
   if (started) {
     m_sending = true;
+    m_sendingMapId = batch.mapId;
     m_batches.pop_front();
     return;
   }

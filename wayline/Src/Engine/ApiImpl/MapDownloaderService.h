@@ -119,6 +119,7 @@ class CMapDownloaderServiceImpl : public tq7Api::IMapDownloaderService,
   bool m_enrolled = false;
   bool m_finished = false;
   bool m_sending = false;
+  uint32 m_sendingMapId = 0;
   bool m_starting = false;
   uint32 m_generation = 0;
   TCellPtr m_cell;

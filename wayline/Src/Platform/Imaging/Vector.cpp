@@ -8,27 +8,25 @@
 
 namespace {
 const wchar kVectorFile[] = u"Platform/Vector2";
-
-int32 SaturateToInt32(double v) { return TQ7SaturateToInt32(v); }
 }  // namespace
 
 vec2i vec2i::operator/(int32 d) const {
   Assert(d != 0, u"Scalar", kVectorFile, __LINE__);
   double inv = 1.0 / static_cast<double>(d);
-  return vec2i(SaturateToInt32(x * inv), SaturateToInt32(y * inv));
+  return vec2i(TQ7SaturateToInt32(x * inv), TQ7SaturateToInt32(y * inv));
 }
 
 int32 vec2i::Length() const {
   float fx = static_cast<float>(x), fy = static_cast<float>(y);
   float l = fx * fx + fy * fy;
   // Lengths beyond the int32 range (differences near its ends) saturate.
-  return SaturateToInt32(double(FastInvSqrt(l) * l));
+  return TQ7SaturateToInt32(double(FastInvSqrt(l) * l));
 }
 
 int32 vec2i::Distance(const vec2i& a, const vec2i& b) {
   double dx = static_cast<double>(int32(uint32(b.x) - uint32(a.x)));
   double dy = static_cast<double>(int32(uint32(b.y) - uint32(a.y)));
-  return SaturateToInt32(std::sqrt(dx * dx + dy * dy));
+  return TQ7SaturateToInt32(std::sqrt(dx * dx + dy * dy));
 }
 
 int32 vec2i::FastDistance(const vec2i& a, const vec2i& b) { return (b - a).Length(); }
@@ -108,7 +106,7 @@ int64 vec2l::Distance(const vec2l& a, const vec2l& b) {
 int32 vec3i::Distance(const vec3i& a, const vec3i& b) {
   uint32 dx = uint32(b.x) - uint32(a.x), dy = uint32(b.y) - uint32(a.y), dz = uint32(b.z) - uint32(a.z);
   int32 sum = int32(dx * dx + dy * dy + dz * dz);
-  return SaturateToInt32(std::sqrt(static_cast<double>(sum)));
+  return TQ7SaturateToInt32(std::sqrt(static_cast<double>(sum)));
 }
 
 namespace {
