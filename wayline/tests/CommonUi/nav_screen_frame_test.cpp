@@ -1183,7 +1183,11 @@ TEST_F(NavScreenFrameTest, TheCompassTapTurnsTheTurnedMapBackToNorthAndThenFollo
   EXPECT_TRUE(c->OnLayoutElementTap(cui::EMICompass, 0, 0, false, service));
   EXPECT_EQ(4, service->GetViewMode());
   EXPECT_TRUE(views->IsFollowAnimationRunning());
-  for (int i = 0; i < 100 && !service->IsPositionLocked(); ++i) DrawFrames(1);
+  // (The camera's animation runs on the wall clock.)
+  for (int i = 0; i < 1000 && !service->IsPositionLocked(); ++i) {
+    DrawFrames(1);
+    usleep(10000);
+  }
   EXPECT_TRUE(service->IsPositionLocked());
   // The AR controller's "stop following" reaches the view-mode controller.
   views->StopFollowing();

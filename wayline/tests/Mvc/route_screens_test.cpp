@@ -601,7 +601,12 @@ TEST_F(RouteScreensOnTheMapTest, ATappedInstructionOrTrafficEventIsShownOnTheMai
   Picture(main, "route_info_instruction_tap.png");
   CloseScreen();
 
-  // A traffic event on the route, at its place along the route.
+  // A traffic event on the route, at the junction of the last instruction
+  // but one, at its place along the route.
+  const auto* later = instructions.GetAt(instructions.Count() - 2);
+  ASSERT_NE(nullptr, later);
+  const double latitude = later->GetJunctionPosition().GetLatitude();
+  const double longitude = later->GetJunctionPosition().GetLongitude();
   TRouteInstanceRecord* record = CurrentRecord();
   ASSERT_NE(nullptr, record);
   tq7ApiImpl::CRouteImpl route;
@@ -613,9 +618,9 @@ TEST_F(RouteScreensOnTheMapTest, ATappedInstructionOrTrafficEventIsShownOnTheMai
   w.mapId = uint32(record->mapId);
   w.length = 200;
   w.delay = 60;
-  w.distanceToEnd = uint32(route.GetLength() - 500);
-  w.latitude = 42.5121;
-  w.longitude = 1.5333;
+  w.distanceToEnd = uint32(later->GetDistanceToDestination());
+  w.latitude = latitude;
+  w.longitude = longitude;
   e.SetRouteEvent(w, -1);
   record->trafficEvents.Add(e);
   Open(RouteInfoController::kTrafficScreen);
@@ -625,8 +630,9 @@ TEST_F(RouteScreensOnTheMapTest, ATappedInstructionOrTrafficEventIsShownOnTheMai
   EXPECT_EQ(2, scope->factory.popsToMap);
   ASSERT_TRUE(TickFor([&] {
     const tq7ApiImpl::TCoordinates at = Shown(main);
-    return std::abs(at.GetLatitude() - 42.5121) < 0.0002 && std::abs(at.GetLongitude() - 1.5333) < 0.0002;
-  })) << "the map shows " << Shown(main).GetLatitude() << ", " << Shown(main).GetLongitude();
+    return std::abs(at.GetLatitude() - latitude) < 0.0002 && std::abs(at.GetLongitude() - longitude) < 0.0002;
+  })) << "the map shows " << Shown(main).GetLatitude() << ", " << Shown(main).GetLongitude() << " not the event "
+      << latitude << ", " << longitude;
   Picture(main, "route_info_traffic_event_tap.png");
   CloseScreen();
 }

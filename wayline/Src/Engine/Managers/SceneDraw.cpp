@@ -73,6 +73,8 @@ bool CSceneMgr::CullScene(bool& allDataLoaded) {
           if (nav) nav->UpdateRouteDrawing();
         }
         m_navSys.UpdateFrame();
+      } else {
+        m_navSys.UpdateGlobeFrame();
       }
     } else if (!m_worldMap.IsGlobeMode()) {
       world = CullWorldData();
@@ -102,6 +104,7 @@ bool CSceneMgr::CullScene(bool& allDataLoaded) {
       }
       world = CullWorldData();
       if (m_pLabelMgr) m_pLabelMgr->CollectLabels();
+      m_navSys.UpdateGlobeFrame();
     }
     m_pEngine->RequestRedraw(1);
     m_nRedrawMask = 0;

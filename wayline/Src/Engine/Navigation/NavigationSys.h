@@ -236,6 +236,9 @@ class CNavigationSys : public INavigationEng, public IFollowCarSource, public tq
   // none is recent (or the engine position while it is hidden) and
   // prepares itself.
   void UpdateFrame();
+  // A frame of the globe view: only a centring on a route item goes on (a
+  // flight that ends in the globe range is still heard to end).
+  void UpdateGlobeFrame() { UpdatePendingCentring(); }
   // The heading of the engine (the sensor's when preferSensor), corrected
   // for the map projection when correct; false when it has none.
   bool GetHeading(double* out, bool preferSensor, bool correct);
