@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::WaylinePlatform();
   static CMapController* mc = [] {
     static CMapController c;
-    FUZZ_CHECK(c.Setup(false));
+    FUZZ_CHECK(c.Init(false));
     c.SetViewport(480, 640, nullptr);
     return &c;
   }();

@@ -37,6 +37,7 @@
 # folder is a case in suite_config.
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)"
 base="${BUILD_DIR:-$root/build}"
+source "$root/scripts/test.d/lib/costs.sh"
 suite_status=0
 suite_build_seconds=0
 suite_test_seconds=0
@@ -136,6 +137,7 @@ suite_runner() {
 suite_ctest() {
   local label="$1" start=$SECONDS
   shift
+  seed_test_costs "$build" "${build##*-}"
   (cd "$build" && "${runner[@]}" ctest --output-on-failure --timeout 600 "$@" 2>&1) |
     tee "$build/$label.log" | grep -E '^(Test project|[0-9]+% tests|Total Test time|The following|\s+[0-9]+ - )' || true
   if ! grep -q '100% tests passed' "$build/$label.log"; then

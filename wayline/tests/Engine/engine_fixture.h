@@ -132,8 +132,9 @@ class EngineTest : public wayline_test::ServiceHost {
 
   void TearDown() override {
     writtenMaps.clear();
-    DestroyEngine();
+    // The views' map services go before the engine, as a host releases them.
     views.clear();
+    DestroyEngine();
     SetSurfaceRendererMaker(nullptr);
     ServiceHost::TearDown();
   }

@@ -125,18 +125,26 @@ CLayerIcon* MakeIcon(const TRow& r) {
 bool CreateDefaultLayer(CLayer*** table, uint32 group, uint32 index, CLayerIcon* icon, int32 recordCount,
                         int32 enabled, int32 visible, int32 zoomLimit1, int32 zoomLimit2, int32 zoomLimit3,
                         uint32 nameId, const char* code, uint32 itemNumber) {
+  // The icon is the layer's once made; a layer that cannot be made frees it.
   TDefaultLayerProperty*** defaults = DefaultLayerProperties();
   const TDefaultLayerProperty* records = defaults ? defaults[group][index] : nullptr;
-  if (recordCount > 0 && !records) return false;
+  if (recordCount > 0 && !records) {
+    delete icon;
+    return false;
+  }
   CLayerProperty** props = nullptr;
   if (recordCount > 0) {
     props = static_cast<CLayerProperty**>(tq7PMemMgr::Get()->Alloc(uint32(recordCount) * sizeof(CLayerProperty*)));
-    if (!props) return false;
+    if (!props) {
+      delete icon;
+      return false;
+    }
     for (int32 k = 0; k < recordCount; ++k) {
       props[k] = new CLayerProperty(records[k]);
       if (!props[k]) {
         for (int32 j = 0; j < k; ++j) delete props[j];
         tq7PMemMgr::Get()->Free(props);
+        delete icon;
         return false;
       }
     }
@@ -145,6 +153,7 @@ bool CreateDefaultLayer(CLayer*** table, uint32 group, uint32 index, CLayerIcon*
   if (!layer) {
     for (int32 j = 0; j < recordCount; ++j) delete props[j];
     tq7PMemMgr::Get()->Free(props);
+    delete icon;
     return false;
   }
   layer->m_group = uint8(group);
