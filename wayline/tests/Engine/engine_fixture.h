@@ -132,7 +132,14 @@ class EngineTest : public wayline_test::ServiceHost {
 
   void TearDown() override {
     writtenMaps.clear();
-    // The views' map services go before the engine, as a host releases them.
+    // The views go before the engine, as a host releases its map services
+    // first: the scene lets go of their records, then the services go.
+    if (engine) {
+      for (auto& v : views) {
+        if (engine->GetMapController() == v->record.mapController) engine->SetMapController(nullptr);
+        scene().DiscardViewState(v->record);
+      }
+    }
     views.clear();
     DestroyEngine();
     SetSurfaceRendererMaker(nullptr);
