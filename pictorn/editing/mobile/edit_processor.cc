@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "editing/mobile/auto_enhance_pipeline.h"
 #include "editing/mobile/editlist/edit_list_conversion.h"
 #include "editing/mobile/editlist/edit_list_validator.h"
 #include "editing/mobile/image_buffer_util.h"
@@ -109,7 +110,8 @@ PipelineParams EditProcessor::GetPipelineParams() {
 }
 
 bool EditProcessor::SetEditList(const EditList& edit_list) {
-  ScopedLocks locks({{&image_mutex_, kRead}, {&estimation_mutex_, kWrite}, {&params_mutex_, kWrite}});
+  ScopedLocks locks(
+      {{&global_mutex, kRead}, {&image_mutex_, kRead}, {&estimation_mutex_, kWrite}, {&params_mutex_, kWrite}});
   const PixelBytes* input = auto_enhance_processor_.input_image();
   if (!input) {
     PICTORN_LOG_ERROR << "SetEditList: invalid input image";
@@ -138,6 +140,13 @@ bool EditProcessor::SetEditList(const EditList& edit_list) {
   if (!ConvertEditListToPipelineParams(*to_convert, static_cast<float>(input->width()),
                                        static_cast<float>(input->height()), auto_values, &current)) {
     PICTORN_LOG_ERROR << "SetEditList ConvertEditListToPipelineParams failed.";
+    return false;
+  }
+  // A list that can never render on this photo (its crop leaves nothing of
+  // it, or its look has no table) is not applied: the caller learns it from
+  // the result instead of from every render failing.
+  if (!PipelineCanRender(input->width(), input->height(), current, look_definitions.get())) {
+    PICTORN_LOG_ERROR << "SetEditList: the edit list cannot render on this photo.";
     return false;
   }
   SetAutoFilterValues(auto_values, &auto_params);
