@@ -343,11 +343,14 @@ bool EditProcessor::GetLookThumbnails(int size, std::vector<LookThumbnail>* thum
     PICTORN_LOG_ERROR << "GetLookThumbnails resized_input ResizeBilinear failed";
     return false;
   }
-  thumbnails->resize(look_definitions->size());
+  thumbnails->clear();
   for (size_t i = 0; i < look_definitions->size(); ++i) {
     const LookDefinition& look = (*look_definitions)[i];
+    // A look whose table could not be loaded cannot render, so it is not
+    // offered; the first entry (no look) never needs its table and shows the
+    // photo untinted without it.
+    if (!look.lut && i != 0) continue;
     PixelBytes output;
-    // a look without its table shows the photo untinted
     if (!output.InitFromPixelBytes(square, !look.lut)) {
       PICTORN_LOG_ERROR << "GetLookThumbnails output InitFromPixelBytes failed";
       return false;
@@ -362,7 +365,7 @@ bool EditProcessor::GetLookThumbnails(int size, std::vector<LookThumbnail>* thum
       PICTORN_LOG_ERROR << "GetLookThumbnails InitFromBuffer failed";
       return false;
     }
-    LookThumbnail& entry = (*thumbnails)[i];
+    LookThumbnail& entry = thumbnails->emplace_back();
     entry.thumbnail = std::move(packed);
     entry.name = look.name;
     entry.color = look.color;
@@ -412,8 +415,8 @@ bool EditProcessor::RunPipelineAndFinalize(std::unique_ptr<PixelBytes>* result) 
 bool EditProcessor::SetLookDefinitions(std::unique_ptr<LookDefinitions> looks) {
   ScopedLocks locks({{&global_mutex, kWrite}});
   // A look whose table is missing or unusable (a damaged look file) is kept
-  // without its table, so that the other looks stay available; it renders as
-  // a look outside the table and its thumbnail shows the photo untinted.
+  // without its table, so that the other looks stay available; it is not
+  // offered among the thumbnails and renders as a look outside the table.
   if (looks) {
     for (size_t i = 0; i < looks->size(); ++i) {
       LookDefinition& look = (*looks)[i];
