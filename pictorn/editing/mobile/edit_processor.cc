@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "editing/mobile/auto_enhance_pipeline.h"
 #include "editing/mobile/editlist/edit_list_conversion.h"
 #include "editing/mobile/editlist/edit_list_validator.h"
 #include "editing/mobile/image_buffer_util.h"
@@ -109,7 +110,8 @@ PipelineParams EditProcessor::GetPipelineParams() {
 }
 
 bool EditProcessor::SetEditList(const EditList& edit_list) {
-  ScopedLocks locks({{&image_mutex_, kRead}, {&estimation_mutex_, kWrite}, {&params_mutex_, kWrite}});
+  ScopedLocks locks(
+      {{&global_mutex, kRead}, {&image_mutex_, kRead}, {&estimation_mutex_, kWrite}, {&params_mutex_, kWrite}});
   const PixelBytes* input = auto_enhance_processor_.input_image();
   if (!input) {
     PICTORN_LOG_ERROR << "SetEditList: invalid input image";
@@ -138,6 +140,13 @@ bool EditProcessor::SetEditList(const EditList& edit_list) {
   if (!ConvertEditListToPipelineParams(*to_convert, static_cast<float>(input->width()),
                                        static_cast<float>(input->height()), auto_values, &current)) {
     PICTORN_LOG_ERROR << "SetEditList ConvertEditListToPipelineParams failed.";
+    return false;
+  }
+  // A list that can never render on this photo (its crop leaves nothing of
+  // it, or its look has no table) is not applied: the caller learns it from
+  // the result instead of from every render failing.
+  if (!PipelineCanRender(input->width(), input->height(), current, look_definitions.get())) {
+    PICTORN_LOG_ERROR << "SetEditList: the edit list cannot render on this photo.";
     return false;
   }
   SetAutoFilterValues(auto_values, &auto_params);
@@ -334,11 +343,14 @@ bool EditProcessor::GetLookThumbnails(int size, std::vector<LookThumbnail>* thum
     PICTORN_LOG_ERROR << "GetLookThumbnails resized_input ResizeBilinear failed";
     return false;
   }
-  thumbnails->resize(look_definitions->size());
+  thumbnails->clear();
   for (size_t i = 0; i < look_definitions->size(); ++i) {
     const LookDefinition& look = (*look_definitions)[i];
+    // A look whose table could not be loaded cannot render, so it is not
+    // offered; the first entry (no look) never needs its table and shows the
+    // photo untinted without it.
+    if (!look.lut && i != 0) continue;
     PixelBytes output;
-    // a look without its table shows the photo untinted
     if (!output.InitFromPixelBytes(square, !look.lut)) {
       PICTORN_LOG_ERROR << "GetLookThumbnails output InitFromPixelBytes failed";
       return false;
@@ -353,7 +365,7 @@ bool EditProcessor::GetLookThumbnails(int size, std::vector<LookThumbnail>* thum
       PICTORN_LOG_ERROR << "GetLookThumbnails InitFromBuffer failed";
       return false;
     }
-    LookThumbnail& entry = (*thumbnails)[i];
+    LookThumbnail& entry = thumbnails->emplace_back();
     entry.thumbnail = std::move(packed);
     entry.name = look.name;
     entry.color = look.color;
@@ -403,8 +415,8 @@ bool EditProcessor::RunPipelineAndFinalize(std::unique_ptr<PixelBytes>* result) 
 bool EditProcessor::SetLookDefinitions(std::unique_ptr<LookDefinitions> looks) {
   ScopedLocks locks({{&global_mutex, kWrite}});
   // A look whose table is missing or unusable (a damaged look file) is kept
-  // without its table, so that the other looks stay available; it renders as
-  // a look outside the table and its thumbnail shows the photo untinted.
+  // without its table, so that the other looks stay available; it is not
+  // offered among the thumbnails and renders as a look outside the table.
   if (looks) {
     for (size_t i = 0; i < looks->size(); ++i) {
       LookDefinition& look = (*looks)[i];

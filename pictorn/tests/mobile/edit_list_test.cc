@@ -108,7 +108,7 @@ TEST(EditListConversion, StraightenDegreesAndStoredCropExactly) {
   rect->set_left(0.1234567f);
   rect->set_top(0.2f);
   rect->set_right(0.8765432f);
-  rect->set_bottom(0.95f);
+  rect->set_bottom(0.85f);
   Converted c = Read(list);
   EXPECT_FLOAT_EQ(c.params.straightenAngle, 0.17453292f);
   EXPECT_TRUE(c.params.hasStoredCrop);
@@ -122,7 +122,17 @@ TEST(EditListConversion, StraightenDegreesAndStoredCropExactly) {
   EXPECT_EQ(written.crop().rect().left(), 0.1234567f);
   EXPECT_EQ(written.crop().rect().top(), 0.2f);
   EXPECT_EQ(written.crop().rect().right(), 0.8765432f);
-  EXPECT_EQ(written.crop().rect().bottom(), 0.95f);
+  EXPECT_EQ(written.crop().rect().bottom(), 0.85f);
+
+  // a stored crop reaching past this photo's straightened frame (made on a
+  // photo of another shape) keeps the part inside the frame
+  rect->set_left(0.0f);
+  rect->set_bottom(0.95f);
+  const Converted past = Read(list);
+  EXPECT_EQ(past.params.cropLeft, 0.0f);
+  EXPECT_EQ(past.params.cropBottom, 1.0f);
+  EXPECT_FLOAT_EQ(past.params.cropTop, c.params.cropTop);
+  EXPECT_FLOAT_EQ(past.params.cropRight, c.params.cropRight);
 }
 
 TEST(EditListConversion, RotationAndFirstExtensionOnly) {

@@ -436,18 +436,23 @@ TEST_F(EditProcessorTest, LookThumbnailsUseTheCentredSquare) {
   auto bad = IdentityLooks();
   (*bad)[3].lut->InitFromDimensions(34, 289, 4, 1);
   (*bad)[5].lut.reset();
+  (*bad)[0].lut.reset();
   EXPECT_TRUE(EditProcessor::SetLookDefinitions(std::move(bad)));
   const std::string log = capture.Drain();
   EXPECT_TRUE(Contains(log, "Look LUT does not have 3 channels")) << log;
   EXPECT_TRUE(Contains(log, "Look 3 (look 3) is left without its table.")) << log;
   EXPECT_TRUE(Contains(log, "Look 5 (look 5) is left without its table.")) << log;
   EXPECT_FALSE(Contains(log, "Look 4 ")) << log;
+  // the looks left without their tables are not offered; the first (no
+  // look) is offered without its table too, showing the photo untinted
   std::vector<LookThumbnail> again;
   ASSERT_TRUE(processor_.GetLookThumbnails(32, &again));
-  ASSERT_EQ(again.size(), 15u);
-  // the damaged look shows the photo untinted, as the identity tables do
-  for (int c = 0; c < 4; ++c) EXPECT_NEAR(At(*again[3].thumbnail, 16, 16, c), At(first, 16, 16, c), 3) << c;
-  EXPECT_EQ(again[3].name, "look 3");
+  ASSERT_EQ(again.size(), 13u);
+  EXPECT_EQ(again[0].name, "look 0");
+  for (int c = 0; c < 4; ++c) EXPECT_NEAR(At(*again[0].thumbnail, 16, 16, c), At(first, 16, 16, c), 3) << c;
+  EXPECT_EQ(again[3].name, "look 4");
+  EXPECT_EQ(again[3].firstId, 10609);
+  EXPECT_EQ(again[4].name, "look 6");
   ASSERT_TRUE(processor_.ComputeEditingData());
   std::unique_ptr<PixelBytes> result;
   PipelineParams params;

@@ -537,7 +537,7 @@ namespace
 	}
 }
 
-// planar and tiled files used to read as wrong or untouched pixels without an error
+// planar, tiled and bit-reversed files used to read as wrong or untouched pixels without an error
 TEST_F( CodecsTest, TiffLayoutsOfImageMagick )
 {
 	vision_test::TempDir dirL;
@@ -556,6 +556,8 @@ TEST_F( CodecsTest, TiffLayoutsOfImageMagick )
 	const Case casesL[] = {
 		{ "planar.tif", "-interlace Plane", "ert_Error egr_Tiff::parseEntry: planar configuration 2 is not supported" },
 		{ "tiled.tif", "-define tiff:tile-geometry=16x16", "ert_Error egr_Tiff::parseEntry: tiled images are not supported" },
+		{ "lsb-first.tif", "-define tiff:fill-order=lsb",
+		  "ert_Error egr_Tiff::parseEntry: fill order 2 (bits of each byte reversed) is not supported" },
 	};
 	for( const Case& cL : casesL )
 	{

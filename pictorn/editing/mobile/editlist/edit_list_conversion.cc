@@ -134,6 +134,11 @@ bool ConvertEditListToPipelineParams(const EditList& edit_list, float image_widt
   UserFriendlyToDisplay(params->cropLeft, params->cropTop, params->cropRight, params->cropBottom,
                         params->straightenAngle, params->rotateAngle, image_width, image_height, &params->cropLeft,
                         &params->cropTop, &params->cropRight, &params->cropBottom);
+  // A list made on a photo of another shape may carry a crop that reaches
+  // past this photo's straightened frame; only the part inside it exists.
+  for (float* edge : {&params->cropLeft, &params->cropTop, &params->cropRight, &params->cropBottom}) {
+    *edge = std::clamp(*edge, 0.0f, 1.0f);
+  }
   return true;
 }
 

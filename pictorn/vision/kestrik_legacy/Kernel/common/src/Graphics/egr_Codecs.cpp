@@ -690,6 +690,10 @@ void egr_Tiff::checkLayout( int32 countA ) const
 		if( eL.tagE == 277 ) samplesL = eL.valueE;
 		else if( eL.tagE == 262 ) photometricL = eL.valueE;
 		else if( eL.tagE == 284 ) planarL = eL.valueE;
+		// fill order 2 stores every byte with its bits reversed; read as they
+		// stand its pixels would be wrong
+		else if( eL.tagE == 266 && eL.valueE != 1 )
+			throw ert_Error( "egr_Tiff::parseEntry: fill order %u (bits of each byte reversed) is not supported", eL.valueE );
 	}
 	// the strips are read as one sample per pixel (grey, palette) or three
 	// (RGB): extra samples (alpha) are refused, never read as pixels

@@ -137,6 +137,44 @@ final class EditorBridgeTests {
     }
   }
 
+  /** The edit-list bytes of a quarter turn with this straightening and crop on the photo. */
+  static byte[] listMadeOn(Bitmap photo, float straighten, float[] crop) {
+    NativeRenderer r = new NativeRenderer();
+    r.allocate();
+    try {
+      r.initializeEditList(null, true);
+      check(r.initializeImage(context(), photo).setEditListSuccess, "initializeImage");
+      check(r.computeEditingData(false), "estimation " + log());
+      PipelineParams p = new PipelineParams();
+      p.rotateAngle = (float) (Math.PI / 2);
+      p.straightenAngle = straighten;
+      p.cropLeft = crop[0];
+      p.cropTop = crop[1];
+      p.cropRight = crop[2];
+      p.cropBottom = crop[3];
+      check(r.computeResultImage(p, false) != null, "render where the list is made " + log());
+      byte[] bytes = r.getEditListBytes();
+      check(bytes != null, "edit list bytes " + log());
+      return bytes;
+    } finally {
+      r.dispose();
+    }
+  }
+
+  /** The mean red, green and blue of the 5 x 5 pixels around (x, y). */
+  static int[] meanAround(Bitmap b, int x, int y) {
+    int[] sum = new int[3];
+    for (int dy = -2; dy <= 2; dy++) {
+      for (int dx = -2; dx <= 2; dx++) {
+        int p = b.getPixel(x + dx, y + dy);
+        sum[0] += (p >> 16) & 0xff;
+        sum[1] += (p >> 8) & 0xff;
+        sum[2] += p & 0xff;
+      }
+    }
+    return new int[] {sum[0] / 25, sum[1] / 25, sum[2] / 25};
+  }
+
   static String log() {
     return HostLog.drain();
   }
@@ -246,6 +284,60 @@ final class EditorBridgeTests {
       check(r.computeEditingData(true), "estimation " + log());
       check(decode(r.getEditListBytes()).contains("face_data"), "no face data");
       r.dispose();
+    });
+
+    test("a turned, straightened and cropped list made on a square photo on a 16:10 one", () -> {
+      File photos = new File(property("pictorn.photos"));
+      Bitmap square = photo(new File(photos, "astronaut.png"));
+      BufferedImage coffee = ImageIO.read(new File(photos, "coffee.png"));
+      Bitmap wide = Bitmap.fromImage(coffee.getSubimage(0, 12, 600, 375));
+      float straighten = (float) Math.toRadians(6);
+      // A quarter turn, 6 degrees and a crop near the frame's edges; and a
+      // small crop in its top left corner, which lies outside the straightened
+      // frame of the wider photo.
+      byte[] nearEdges = listMadeOn(square, straighten, new float[] {0.01f, 0.01f, 0.99f, 0.99f});
+      byte[] corner = listMadeOn(square, straighten, new float[] {0f, 0f, 0.02f, 0.02f});
+      check(decode(nearEdges).contains("rotation: ROTATION_90"), "turned list\n" + decode(nearEdges));
+
+      NativeRenderer r = new NativeRenderer();
+      r.allocate();
+      try {
+        r.initializeEditList(nearEdges, true);
+        EditProcessorInitializationResult init = r.initializeImage(context(), wide);
+        check(init.jniInitializationSuccess && init.setEditListSuccess, "list on the wide photo " + log());
+        check(r.computeEditingData(false), "estimation " + log());
+        PipelineParams p = r.getPipelineParams();
+        check(Math.abs(p.rotateAngle - Math.PI / 2) < 1e-4 && Math.abs(p.straightenAngle - straighten) < 1e-4,
+            "angles " + p);
+        check(p.cropLeft >= 0f && p.cropTop >= 0f && p.cropRight <= 1f && p.cropBottom <= 1f, "crop " + p);
+        Bitmap result = r.computeResultImage(p, false);
+        check(result != null, "no render of the list " + log());
+        // the whole straightened frame of the turned photo: portrait, the
+        // photo's sides over the straighten zoom
+        double zoom = Math.cos(straighten) + 1.6 * Math.sin(straighten);
+        check(Math.abs(result.getWidth() - 375 / zoom) <= 2 && Math.abs(result.getHeight() - 600 / zoom) <= 2,
+            "size " + result.getWidth() + "x" + result.getHeight());
+        // turned about its centre: the centres agree
+        int[] in = meanAround(wide, 300, 187);
+        int[] out = meanAround(result, result.getWidth() / 2, result.getHeight() / 2);
+        for (int c = 0; c < 3; c++) {
+          check(Math.abs(in[c] - out[c]) <= 12, "centre channel " + c + ": " + in[c] + " against " + out[c]);
+        }
+        check(r.computeResultImage(p, true) != null, "final render " + log());
+
+        // the corner crop leaves nothing of the wide photo: the list is not applied
+        r.initializeEditList(corner, true);
+        init = r.initializeImage(context(), wide);
+        check(init.jniInitializationSuccess && !init.setEditListSuccess, "corner list applied");
+        check(log().contains("SetEditList: the edit list cannot render on this photo."), "refusal log");
+        // on the square photo it renders
+        r.initializeEditList(corner, true);
+        check(r.initializeImage(context(), square).setEditListSuccess, "corner list on the square " + log());
+        check(r.computeEditingData(false) && r.computeResultImage(r.getPipelineParams(), true) != null,
+            "corner render on the square " + log());
+      } finally {
+        r.dispose();
+      }
     });
 
     test("edit list parsing, validity and the NDE switch", () -> {
