@@ -27,7 +27,7 @@
 #include "TString.h"
 #include "Engine/ApiImpl/Values/ISOCode.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
-#include "Engine/TQ7CommonUi/NavLayoutMgr.h"
+#include "Engine/TQ7CommonUi/NavLayout.h"
 #include "Engine/TQ7CommonUi/mvc/Views.h"
 #include "Icon/IconHandles.h"
 #include <CommonSettings.h>
