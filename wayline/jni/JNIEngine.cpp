@@ -682,6 +682,12 @@ void JNIEngine::PrepareForExit() {
   CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
   auto* navigation = dynamic_cast<tq7Api::CTQ7CommonUiNavigation*>(controller->GetNavigation());
   if (navigation && (navigation->IsNavigating(true) || navigation->IsSimulating(true))) navigation->StopCurrent(false);
+  SaveLastKnownPosition();
+}
+
+void JNIEngine::SaveLastKnownPosition() {
+  if (!CNavInstructionsRenderer::HasInstance()) return;
+  CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
   auto* positions = dynamic_cast<tq7CommonUi::CTQ7CommonUiPositionService*>(controller->GetPositionService());
   if (positions) positions->SaveLastKnownPosition(controller->GetUiListener());
 }

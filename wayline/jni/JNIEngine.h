@@ -171,6 +171,9 @@ class JNIEngine : public tq7Api::IMapServiceListener,
   // without a question and the last known position goes to Java's UI
   // listener (the next start begins there).
   void PrepareForExit();
+  // The common UI's position service hands the last known position to
+  // Java's UI listener (where the next start reads it).
+  void SaveLastKnownPosition();
   // The map content changed: Java hears true the first time, false later.
   void OnMapContentUpdated();
 

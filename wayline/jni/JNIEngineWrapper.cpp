@@ -404,13 +404,8 @@ void JNISetLastKnownLocation(JNIEnv*, jclass, jdouble latitude, jdouble longitud
     service->SetLastKnownLocation(latitude, longitude, 0.0, accuracy, time, state);
 }
 
-// The position service writes the last known position through the host's
-// UI listener, where the next start reads it.
 void JNISaveLastKnownPosition(JNIEnv*, jclass) {
-  JNIEngine* e = Engine();
-  TQ7::PositionManager* m = Positions();
-  tq7CommonUi::CTQ7CommonUiPositionService* service = m ? m->GetPositionService() : nullptr;
-  if (service && e->GetUIListener()) service->SaveLastKnownPosition(e->GetUIListener());
+  if (JNIEngine* e = Engine()) e->SaveLastKnownPosition();
 }
 
 void JNISetCompassData(JNIEnv*, jclass, jdouble a, jdouble b, jdouble c) {

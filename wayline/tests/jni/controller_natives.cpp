@@ -49,17 +49,6 @@ JNIEXPORT jint JNICALL Java_com_tarsel_terra5_host_HostController_setVolume(JNIE
   return c ? c->SetUiVolume(volume) : -1;
 }
 
-// A text spoken through the controller's UI sound player (unless muted).
-JNIEXPORT void JNICALL Java_com_tarsel_terra5_host_HostController_say(JNIEnv* env, jclass, jstring text) {
-  CNavInstructionsRenderer* c = Controller();
-  if (!c || !text) return;
-  const jchar* units = env->GetStringChars(text, nullptr);
-  if (!units) return;
-  const tq7PWString t(reinterpret_cast<const wchar*>(units), env->GetStringLength(text));
-  env->ReleaseStringChars(text, units);
-  c->PlayText(t, true);
-}
-
 // An integer or boolean setting of the controller's settings: its value
 // (booleans 0/1), -1 when it cannot be read; the setters give whether the
 // write succeeded.

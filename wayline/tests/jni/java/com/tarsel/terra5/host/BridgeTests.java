@@ -605,8 +605,7 @@ public final class BridgeTests extends HostTestBase {
     test("landmark records cross both ways", LandmarkRecordTests::landmarkRecordsCrossBothWays);
     test("network facts reach the engine", NetworkTests::networkFactsReachTheEngine);
     test("each native reaches its engine target on a started engine", NativeEffectTests::eachNativeReachesItsTarget);
-    test("the position saved on Java's request is the next start's last known",
-        NativeEffectTests::theSavedPositionIsTheNextStartsLastKnown);
+    test("the last known position is saved on Java's request", NativeEffectTests::theLastKnownPositionIsSavedOnRequest);
     finish();
   }
 }

@@ -13,9 +13,6 @@ public final class HostController {
   /** The UI sound volume set as the user sets it; the volume now. */
   public static native int setVolume(int volume);
 
-  /** A text spoken through the controller's UI sound player (nothing while muted). */
-  public static native void say(String text);
-
   /** A setting's value (booleans 0/1), -1 when it cannot be read. */
   public static native int intSetting(int key);
 

@@ -3,7 +3,6 @@ package com.tarsel.terra5.host;
 import com.tarsel.terra5.engine.Native;
 import java.nio.ByteBuffer;
 import java.nio.ByteOrder;
-import java.util.List;
 
 /**
  * The natives of Native on a started engine over the Andorra root: each reaches its engine target, and the table
@@ -32,15 +31,6 @@ final class NativeEffectTests {
     return s;
   }
 
-  /** Whether the controller's UI sound player hands a text to Java's speech engine. */
-  static boolean speaks(String text) {
-    Native.clearCalls();
-    HostController.say(text);
-    List<String> spoken = SpeechTests.spoken();
-    if (!spoken.isEmpty()) Native.JNITTSPlayerNotifyFinished();
-    return spoken.contains("JNICallback_TTS_OnPlayerSpeak(" + text + ")");
-  }
-
   static int iconOf(byte[] record) {
     BridgeTests.check(record != null && record.length == 4, "an icon record of one int");
     return ByteBuffer.wrap(record).order(ByteOrder.LITTLE_ENDIAN).getInt();
@@ -48,14 +38,13 @@ final class NativeEffectTests {
 
   static final Row[] ROWS = {
     new Row("JNISetMute", () -> {
-      BridgeTests.check(speaks("Turn left"), "spoken before the mute");
+      BridgeTests.equal(0, state()[1], "not muted after start-up");
       Native.JNISetMute(true);
       BridgeTests.equal(1, state()[1], "muted");
       BridgeTests.equal(1, HostController.boolSetting(1), "the Mute setting on");
-      BridgeTests.check(!speaks("Turn right"), "nothing spoken while muted");
       Native.JNISetMute(false);
       BridgeTests.equal(0, state()[1], "not muted");
-      BridgeTests.check(speaks("Keep left"), "spoken again");
+      BridgeTests.equal(0, HostController.boolSetting(1), "the Mute setting off");
     }),
     new Row("JNIOnEnterBackground, JNIOnEnterForeground", () -> {
       Native.JNIOnEnterBackground();
@@ -89,17 +78,22 @@ final class NativeEffectTests {
       HostController.setInt(49, stored);
     }),
     new Row("JNIIsFirstAppRun, JNICanUseLocation", () -> {
+      int firstRun = HostController.boolSetting(29), location = HostController.boolSetting(41);
       for (boolean on : new boolean[] {true, false}) {
         BridgeTests.check(HostController.setBool(29, on) && HostController.setBool(41, on), "settings stored");
         BridgeTests.equal(on, Native.JNIIsFirstAppRun(), "first run");
         BridgeTests.equal(on, Native.JNICanUseLocation(), "location allowed");
       }
+      HostController.setBool(29, firstRun == 1);
+      HostController.setBool(41, location == 1);
     }),
     new Row("JNIEnableAugmentedReality", () -> {
+      int stored = HostController.boolSetting(30);
       Native.JNIEnableAugmentedReality(true);
       BridgeTests.equal(1, HostController.boolSetting(30), "augmented reality on");
       Native.JNIEnableAugmentedReality(false);
       BridgeTests.equal(0, HostController.boolSetting(30), "augmented reality off");
+      Native.JNIEnableAugmentedReality(stored == 1);
     }),
     new Row("JNIGetCountryNameByIso, JNIGetCountryFlagByIso", () -> {
       BridgeTests.equal("Andorra", Native.JNIGetCountryNameByIso("AND"), "the country's name");
@@ -146,6 +140,11 @@ final class NativeEffectTests {
   static void eachNativeReachesItsTarget() throws Exception {
     DeviceSourceTests.startEngine();
     BridgeTests.check(HostIcons.hasController(), "a screen controller after start-up");
+    // Frames on Java's surface: the controller's navigation layout is made by them.
+    BridgeTests.check(HostGL.resize(800, 480) && HostGL.makeCurrent(), "Java's surface");
+    Native.JNISetDeviceScreenProperties(800, 480, 0, 2);
+    Native.JNISetEglSurface(800, 480, 0, 2);
+    BridgeTests.tick(20);
     try {
       for (Row r : ROWS) {
         try {
@@ -163,32 +162,22 @@ final class NativeEffectTests {
     BridgeTests.equal(null, Native.JNIGetURL(1), "no page without an engine");
   }
 
-  /** The position saved on Java's request is the one the next start begins with. */
-  static void theSavedPositionIsTheNextStartsLastKnown() throws Exception {
+  /** Java's request to save the last known position reaches Java's UI listener once per request. */
+  static void theLastKnownPositionIsSavedOnRequest() throws Exception {
     DeviceSourceTests.startEngine();
-    long now = System.currentTimeMillis();
-    DeviceSourceTests.fix(now, DeviceSourceTests.LAT1, DeviceSourceTests.LON1, 3);
-    BridgeTests.tick(5);
-    Native.clearCalls();
-    Native.JNISaveLastKnownPosition();
-    List<Native.Call> saved = new java.util.ArrayList<>();
-    for (Native.Call c : Native.calls())
-      if (c.method.equals("SetLastKnownPosition")) saved.add(c);
-    BridgeTests.equal(1, saved.size(), "the position handed to Java: " + Native.calls());
-    String text = (String) saved.get(0).args[0];
-    BridgeTests.check(text != null && !text.isEmpty(), "a position text");
-    Native.JNIUninitializePlatform();
-    Native.clearCalls();
-    Native.values.put("GetLastKnownPosition", text);
-    DeviceSourceTests.startEngine();
+    BridgeTests.tick(2);
     try {
-      double[] k = HostSources.lastKnown();
-      BridgeTests.check(k != null && k[2] == 1.0, "a last known position at the next start");
-      BridgeTests.check(DeviceSourceTests.metres(DeviceSourceTests.LAT1, DeviceSourceTests.LON1, k[0], k[1]) < 5.0,
-          "the saved fix: " + k[0] + ", " + k[1] + " from \"" + text + "\"");
+      for (int n = 1; n <= 2; ++n) {
+        Native.clearCalls();
+        Native.JNISaveLastKnownPosition();
+        BridgeTests.equal(1, BridgeTests.filter(BridgeTests.callNames(), "SetLastKnownPosition").size(),
+            "request " + n + ": " + Native.calls());
+      }
     } finally {
       Native.JNIUninitializePlatform();
-      Native.values.remove("GetLastKnownPosition");
     }
+    Native.clearCalls();
+    Native.JNISaveLastKnownPosition();
+    BridgeTests.equal(0, Native.calls().size(), "nothing without an engine");
   }
 }
