@@ -50,11 +50,57 @@
 #include "Engine/TQ7CommonUi/mvc/shop/ShopControllerImpl.h"
 #include "Engine/TQ7CommonUi/mvc/toolbars/Toolbars.h"
 #include "Engine/TQ7CommonUi/mvc/web/WebView.h"
+#include "Engine/ApiImpl/CommonSettings.h"
+#include "Platform/Internet/HttpEngines/HttpEngine.h"
+
+#include <fstream>
+#include <string>
 
 namespace TQ7 {
 namespace {
 
 JNIEngine* g_engine = nullptr;
+
+std::string Utf8(const tq7Api::IString& text) {
+  std::string out;
+  const wchar* units = text.GetBuffer();
+  for (int i = 0; units && i < text.GetLength(); ++i) {
+    const unsigned u = units[i];
+    if (u < 0x80) {
+      out += char(u);
+    } else if (u < 0x800) {
+      out += char(0xC0 | (u >> 6));
+      out += char(0x80 | (u & 0x3F));
+    } else {
+      out += char(0xE0 | (u >> 12));
+      out += char(0x80 | ((u >> 6) & 0x3F));
+      out += char(0x80 | (u & 0x3F));
+    }
+  }
+  return out;
+}
+
+// The host's online configuration (see JNIEngine.h): its services directory
+// and the certificate file of the authority its HTTPS transfers trust. A
+// missing file, or a line without a value, leaves the build's defaults.
+void ApplyOnlineConfiguration(const tq7Api::IString* phonePath, tq7Api::IServicesManager* services) {
+  if (!phonePath || !services) return;
+  std::string dir = Utf8(*phonePath);
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  std::ifstream in(dir + kOnlineConfigurationFile);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t eq = line.find('=');
+    if (line.empty() || line[0] == '#' || eq == std::string::npos || eq + 1 == line.size()) continue;
+    const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+    if (key == "ServicesDirectory") {
+      static_cast<CCommonSettingsImpl*>(services->GetCommonSettings())->SetServicesDirectory(value.c_str());
+      JNI_LOG(kLogInfo, "JNIEngine::InitDone(): services directory %s", value.c_str());
+    } else if (key == "CertificateAuthorities") {
+      HttpEngine::SetCertificateAuthorities((value[0] == '/' ? value : dir + value).c_str());
+    }
+  }
+}
 
 // What the engine's own parts ask of the running services manager while
 // the bridge's engine runs: its icon database (the pictures of the list
@@ -490,6 +536,7 @@ int JNIEngine::InitDone() {
     JNI_LOG(kLogWarning, "JNIEngine::InitDone() - Warning! Forcing application to use predefined offboard proxy server.");
     if (proxy) proxy->SetProxy(m_proxyServer, true);
   }
+  ApplyOnlineConfiguration(m_phonePath ? m_phonePath : m_cardPath, m_servicesManager);
   if (m_contentServer) {
     // (The online configuration has no content-server entry yet: the
     // warning alone.)
@@ -635,6 +682,12 @@ void JNIEngine::PrepareForExit() {
   CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
   auto* navigation = dynamic_cast<tq7Api::CTQ7CommonUiNavigation*>(controller->GetNavigation());
   if (navigation && (navigation->IsNavigating(true) || navigation->IsSimulating(true))) navigation->StopCurrent(false);
+  SaveLastKnownPosition();
+}
+
+void JNIEngine::SaveLastKnownPosition() {
+  if (!CNavInstructionsRenderer::HasInstance()) return;
+  CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
   auto* positions = dynamic_cast<tq7CommonUi::CTQ7CommonUiPositionService*>(controller->GetPositionService());
   if (positions) positions->SaveLastKnownPosition(controller->GetUiListener());
 }

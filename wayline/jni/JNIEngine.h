@@ -80,6 +80,17 @@ class CommonUIListenersMap {
   int m_nextId = 0;
 };
 
+// The host's online configuration, a text file under the phone data path
+// (the memory-card path when there is none), read once start-up finished:
+// lines "key=value", '#' starts a comment line.
+//   ServicesDirectory=https://host:port   the services directory the engine
+//                                         asks for its online services
+//   CertificateAuthorities=ca.pem         the certificate file (absolute, or
+//                                         under the data path) of the
+//                                         authorities its HTTPS transfers trust
+// Without the file the build's defaults hold.
+constexpr const char* kOnlineConfigurationFile = "Data/Online.cfg";
+
 class JNIEngine : public tq7Api::IMapServiceListener,
                   public tq7Api::IProgressListener,
                   public tq7Api::ITimerService {
@@ -151,6 +162,8 @@ class JNIEngine : public tq7Api::IMapServiceListener,
   static bool OnEngineThread();
 
   void Init(const StartParameters& parameters);
+  // The end of start-up: the bridge's adapters hooked into the engine, and
+  // the host's online configuration read (kOnlineConfigurationFile).
   int InitDone();
   // One tick of the clock (JNIEngineNotifyObservers).
   void NotifyObservers();
@@ -158,6 +171,9 @@ class JNIEngine : public tq7Api::IMapServiceListener,
   // without a question and the last known position goes to Java's UI
   // listener (the next start begins there).
   void PrepareForExit();
+  // The common UI's position service hands the last known position to
+  // Java's UI listener (where the next start reads it).
+  void SaveLastKnownPosition();
   // The map content changed: Java hears true the first time, false later.
   void OnMapContentUpdated();
 

@@ -27,6 +27,13 @@
 #include "TString.h"
 #include "Engine/ApiImpl/Values/ISOCode.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
+#include "Engine/TQ7CommonUi/NavLayout.h"
+#include "Engine/TQ7CommonUi/mvc/Views.h"
+#include "Icon/IconHandles.h"
+#include <CommonSettings.h>
+#include <CommonUiApi.h>
+#include <CommonUiOnline.h>
+#include <MapDetailsApi.h>
 
 using TQ7::JNIEngine;
 using TQ7::kLogError;
@@ -224,8 +231,8 @@ void JNIMediaCardEvent(JNIEnv*, jclass, jboolean mounted) {
 }
 
 jboolean JNIIsCameraViewPlacedOnTheRightSide(JNIEnv*, jclass) {
-  // Without a controller (start-up not finished, or none hooked) the camera
-  // view sits on the right.
+  // The controller keeps no side of the camera view: with an engine it sits
+  // on the right.
   return Engine() ? JNI_TRUE : JNI_FALSE;
 }
 
@@ -397,9 +404,9 @@ void JNISetLastKnownLocation(JNIEnv*, jclass, jdouble latitude, jdouble longitud
     service->SetLastKnownLocation(latitude, longitude, 0.0, accuracy, time, state);
 }
 
-// (The last known position is saved through the host's UI listener, which
-// the bridge does not hand to the engine yet.)
-void JNISaveLastKnownPosition(JNIEnv*, jclass) {}
+void JNISaveLastKnownPosition(JNIEnv*, jclass) {
+  if (JNIEngine* e = Engine()) e->SaveLastKnownPosition();
+}
 
 void JNISetCompassData(JNIEnv*, jclass, jdouble a, jdouble b, jdouble c) {
   TQ7::PositionManager* m = Positions();
@@ -559,7 +566,212 @@ jboolean JNIGetCarPreviewIcon(JNIEnv*, jclass, jlong car) {
   return m && m->GetCarPreviewIcon(car) ? JNI_TRUE : JNI_FALSE;
 }
 
-#include "UnhookedNatives.inc"
+// ---------------------------------------------------------------------------
+// The top-level controller, its settings and its helpers
+
+// The controller of the running engine (none before its start-up finished).
+CNavInstructionsRenderer* Controller() {
+  return Engine() && CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance() : nullptr;
+}
+
+CTQ7CommonUiSettings* EngineSettings() {
+  CNavInstructionsRenderer* c = Controller();
+  return c ? c->GetSettings() : nullptr;
+}
+
+tq7Api::ITQ7CommonUiNavigation* UiNavigation() {
+  CNavInstructionsRenderer* c = Controller();
+  return c ? c->GetNavigation() : nullptr;
+}
+
+tq7Api::ITQ7CommonUiOnlineHelper* OnlineHelper() {
+  CNavInstructionsRenderer* c = Controller();
+  return c ? c->GetOnlineHelper() : nullptr;
+}
+
+// Setting keys the natives read and write.
+enum : int { kFirstRun = 29, kAugmentedReality = 30, kLocationAccess = 41, kDistanceUnits = 48, kMapNightColors = 49 };
+
+jboolean JNIIsFirstAppRun(JNIEnv*, jclass) {
+  CTQ7CommonUiSettings* settings = EngineSettings();
+  bool on = false;
+  if (!settings) return JNI_FALSE;
+  if (!settings->GetBool(kFirstRun, on)) {
+    JNI_LOG(kLogError, "Native.JNIIsFirstAppRun() failed!");
+    return JNI_FALSE;
+  }
+  return on ? JNI_TRUE : JNI_FALSE;
+}
+
+jboolean JNICanUseLocation(JNIEnv*, jclass) {
+  CTQ7CommonUiSettings* settings = EngineSettings();
+  bool on = false;
+  return settings && settings->GetBool(kLocationAccess, on) && on ? JNI_TRUE : JNI_FALSE;
+}
+
+// Units 0 are the metric ones; without settings the units are metric.
+jboolean JNIGetUseMetric(JNIEnv*, jclass) {
+  CTQ7CommonUiSettings* settings = EngineSettings();
+  int units = 0;
+  if (!settings || !settings->GetInt(kDistanceUnits, units)) return JNI_TRUE;
+  return units == 0 ? JNI_TRUE : JNI_FALSE;
+}
+
+jint JNIGetMapColorSetting(JNIEnv*, jclass) {
+  CTQ7CommonUiSettings* settings = EngineSettings();
+  int mode = -1;
+  if (!settings) return -1;
+  if (!settings->GetInt(kMapNightColors, mode)) {
+    JNI_LOG(kLogError, "JNIEngine::GetSettings(): failed to get ITQ7CommonUiSettings::EUCSMapNightColors!");
+    return -1;
+  }
+  return mode;
+}
+
+void JNIEnableAugmentedReality(JNIEnv*, jclass, jboolean on) {
+  CTQ7CommonUiSettings* settings = EngineSettings();
+  if (settings && !settings->SetBool(kAugmentedReality, on != 0))
+    JNI_LOG(kLogError, "Native.JNIEnableAugmentedReality() failed!");
+}
+
+void JNISetMute(JNIEnv*, jclass, jboolean on) {
+  if (CNavInstructionsRenderer* c = Controller()) c->SetMute(on != 0);
+}
+
+void JNIOnEnterBackground(JNIEnv*, jclass) {
+  if (CNavInstructionsRenderer* c = Controller()) c->OnEnterBackground();
+}
+
+void JNIOnEnterForeground(JNIEnv*, jclass) {
+  if (CNavInstructionsRenderer* c = Controller()) c->OnEnterForeground();
+}
+
+void JNISetPhoneCallState(JNIEnv*, jclass, jint state) {
+  if (CNavInstructionsRenderer* c = Controller()) c->NotifyPhoneCallState(state);
+}
+
+jboolean JNIEngineIsSimulationActive(JNIEnv*, jclass) {
+  tq7Api::ITQ7CommonUiNavigation* navigation = UiNavigation();
+  return navigation && navigation->IsSimulating(false) ? JNI_TRUE : JNI_FALSE;
+}
+
+jboolean JNIEngineIsNavigationActive(JNIEnv*, jclass) {
+  tq7Api::ITQ7CommonUiNavigation* navigation = UiNavigation();
+  return navigation && navigation->IsNavigating(false) ? JNI_TRUE : JNI_FALSE;
+}
+
+// The key goes to the map screen's handler.
+jboolean JNIOnHardwareButtonPressed(JNIEnv*, jclass, jint key) {
+  CNavInstructionsRenderer* c = Controller();
+  mvc::IViewDelegate* delegate = c ? c->GetMapViewDelegate() : nullptr;
+  return delegate && delegate->onHardwareButtonPressed(key) ? JNI_TRUE : JNI_FALSE;
+}
+
+// Whether the augmented-reality view is shown on any map.
+jboolean JNIIsARMode(JNIEnv*, jclass) {
+  CNavInstructionsRenderer* c = Controller();
+  INavMapServices* maps = c ? c->MapServices() : nullptr;
+  return maps && maps->IsAnyMapServiceInARMode() ? JNI_TRUE : JNI_FALSE;
+}
+
+// The device's screen density, kept by the engine's common settings.
+void JNISetDpi(JNIEnv*, jclass, jint horizontal, jint vertical) {
+  JNI_LOG(kLogInfo, "SetDPI %i, %i", int(horizontal), int(vertical));
+  JNIEngine* e = Engine();
+  tq7Api::IServicesManager* services = e ? e->GetServicesManager() : nullptr;
+  if (tq7Api::ICommonSettings* common = services ? services->GetCommonSettings() : nullptr)
+    common->SetScreenDpi(horizontal, vertical);
+}
+
+// The push registration id: the controller stores it and hands it on.
+void JNISetRemoteNotificationId(JNIEnv* env, jclass, jstring id) {
+  CNavInstructionsRenderer* c = Controller();
+  tq7Api::TString text;
+  if (!c || !id || !TQ7::CopyJavaString(env, text, id)) return;
+  c->SetPushNotificationToken(tq7PWString(text.GetBuffer(), text.GetLength()));
+}
+
+// The address of one of the site's fixed pages.
+jstring JNIGetURL(JNIEnv* env, jclass, jint kind) {
+  tq7Api::ITQ7CommonUiOnlineHelper* helper = OnlineHelper();
+  if (!helper) return nullptr;
+  tq7Api::TString url;
+  helper->OpenWebPage(kind, &url);
+  return TQ7::NewJavaString(env, url);
+}
+
+void JNIWebLBSNotifyBrowserClosed(JNIEnv*, jclass) {
+  if (tq7Api::ITQ7CommonUiOnlineHelper* helper = OnlineHelper()) helper->OnBrowserClosed();
+}
+
+// The countries of the engine's map details by their three-letter code.
+tq7Api::IMapDetails* MapDetails() {
+  JNIEngine* e = Engine();
+  tq7Api::IServicesManager* services = e ? e->GetServicesManager() : nullptr;
+  return services ? services->GetMapDetails() : nullptr;
+}
+
+jbyteArray JNIGetCountryFlagByIso(JNIEnv* env, jclass, jstring iso) {
+  tq7Api::IMapDetails* details = MapDetails();
+  if (!details) return nullptr;
+  tq7Api::TString code;
+  if (iso && !TQ7::CopyJavaString(env, code, iso)) return nullptr;
+  tq7Api::IconImpl icon;
+  details->GetCountryFlag(icon, code);
+  TQ7::ByteBuffer buffer;
+  buffer.WriteIcon(int32_t(icon.GetId()));
+  return buffer.ToJavaByteArray(env);
+}
+
+jstring JNIGetCountryNameByIso(JNIEnv* env, jclass, jstring iso) {
+  tq7Api::IMapDetails* details = MapDetails();
+  if (!details) return nullptr;
+  tq7Api::TString code, name;
+  if (iso && !TQ7::CopyJavaString(env, code, iso)) return nullptr;
+  details->GetCountryName(name, code);
+  return TQ7::NewJavaString(env, name);
+}
+
+jstring JNIGetEmailSubject(JNIEnv* env, jclass, jstring text, jint kind) {
+  tq7Api::ITQ7CommonUiUtil* util = Engine() ? tq7Api::ITQ7CommonUiUtil::Instance() : nullptr;
+  tq7Api::TString in, subject;
+  if (!util || (text && !TQ7::CopyJavaString(env, in, text))) return nullptr;
+  return util->FormatEmailSubject(subject, in, kind) ? TQ7::NewJavaString(env, subject) : nullptr;
+}
+
+void JNICancelDownloadingMissingExtrasContent(JNIEnv*, jclass) {}
+
+// The host's screen orientation reaches the navigation layout, which lays
+// the screen out again for it.
+void JNISetOrientation(JNIEnv*, jclass, jint orientation) {
+  if (CNavInstructionsRenderer* c = Controller()) c->SetOrientation(orientation);
+}
+
+// Whether the navigation layout shows the system bars over the map.
+jboolean JNIIsStatusBarShownInMapView(JNIEnv*, jclass) {
+  CNavInstructionsRenderer* c = Controller();
+  CTQ7NavLayoutMgr* layout = c ? c->GetNavLayout() : nullptr;
+  return layout && layout->AreBarsShown() ? JNI_TRUE : JNI_FALSE;
+}
+
+// The natives below have no operation of the controller to reach in this
+// engine: the bar sizes and the text size (the instruction layout takes
+// its sizes from its styles), the screen's power state, the readiness of
+// the UI for the next confirmation, the on-map control under a point and
+// the question whether the engine handles a link. Each gives what it gives
+// without that operation.
+void JNISetTopBarHeight(JNIEnv*, jclass, jint) {}
+void JNISetBottomBarHeight(JNIEnv*, jclass, jint) {}
+void JNISetLeftBarWidth(JNIEnv*, jclass, jint) {}
+void JNISetRightBarWidth(JNIEnv*, jclass, jint) {}
+void JNISetNavigationTextSize(JNIEnv*, jclass, jint) {}
+void JNIOnScreenOn(JNIEnv*, jclass) {}
+void JNIOnScreenOff(JNIEnv*, jclass) {}
+void JNIEngineNotifyWhenUiReadyForNextConfirmation(JNIEnv*, jclass, jboolean) {}
+jboolean JNIUpdateMapControl(JNIEnv*, jclass, jint, jint, jint, jint) {
+  return Controller() ? JNI_TRUE : JNI_FALSE;
+}
+jboolean JNICanHandleUrl(JNIEnv*, jclass, jstring) { return JNI_FALSE; }
 
 // The application controller's natives (nothing before the engine started).
 void JNISetBatteryLevel(JNIEnv*, jclass, jint level) {

@@ -175,8 +175,11 @@ jclass g_bench = nullptr;
 jmethodID g_drive = nullptr, g_frame = nullptr, g_length = nullptr, g_state = nullptr, g_stop = nullptr;
 bool g_javaStarted = false;
 
+// The VM is made once per process (a second cannot be made in it): each
+// repetition starts the engine again in it, as a host does after releasing
+// it.
 bool StartJava(const std::string& root) {
-  if (!bench_vm::StartVm(g_env)) return false;
+  if (!g_env && !bench_vm::StartVm(g_env)) return false;
   g_bench = g_env->FindClass("com/tarsel/terra5/host/DriveBench");
   jmethodID start =
       g_bench ? g_env->GetStaticMethodID(g_bench, "start", "(Ljava/lang/String;Ljava/lang/String;)Z") : nullptr;
@@ -210,8 +213,11 @@ void StopJava() {
 }
 
 void BM_DriveThroughTheJavaHost(benchmark::State& state) {
+  // A repetition releases the engine the one before left running and starts
+  // it again, GL frames and all.
+  if (g_javaStarted) StopJava();
   const std::string root = g_dir + "/java";
-  if (system(("cp -a '" + g_root + "' '" + root + "'").c_str()) != 0 || !StartJava(root)) {
+  if (system(("rm -rf '" + root + "' && cp -a '" + g_root + "' '" + root + "'").c_str()) != 0 || !StartJava(root)) {
     state.SkipWithError("the engine did not start and guide through the Java host");
     return;
   }
@@ -257,7 +263,7 @@ void BM_FrameOnJavasSurface(benchmark::State& state) {
   for (auto _ : state) sum += DrawnFrame(pixels);
   benchmark::DoNotOptimize(sum);
   if (!sum) state.SkipWithError("no frame drawn");
-  StopJava();
+  // (The engine stays for a repetition; the product start or the end stops it.)
 }
 BENCHMARK(BM_FrameOnJavasSurface)
     ->Unit(benchmark::kMillisecond)
@@ -431,6 +437,12 @@ std::unique_ptr<DriveHost> g_host;
 void BM_DriveThroughTheProductStart(benchmark::State& state) {
   // (One engine at a time: the bridge's goes first when a filter left it.)
   if (g_javaStarted) StopJava();
+  // A repetition ends the service host the one before left running first
+  // (its screen's GL contexts go with it).
+  if (g_host) {
+    g_host->Finish();
+    g_host.reset();
+  }
   g_host.reset(new DriveHost());
   if (!g_host->Start()) {
     state.SkipWithError("the engine did not start and guide through the product start");
@@ -485,8 +497,7 @@ void BM_FrameOnTheProductScreen(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(sum);
   if (!sum) state.SkipWithError("no frame drawn");
-  g_host->Finish();
-  g_host.reset();
+  // (The host stays for a repetition; the end finishes it.)
 }
 BENCHMARK(BM_FrameOnTheProductScreen)
     ->Unit(benchmark::kMillisecond)

@@ -19,6 +19,11 @@ class CTQ7NavLayoutMgr {
   virtual void SetDisplayMode(int32 mode) = 0;
   // True while the layout does not allow the AR button.
   virtual bool IsARToggleBlocked() = 0;
+  // The host's screen orientation (0 .. 3), which the layout's frames
+  // take, and whether the layout shows the system bars over the map.
+  virtual void SetOrientation(int32 orientation) { (void)orientation; }
+  virtual int32 GetOrientation() const { return 0; }
+  virtual bool AreBarsShown() const { return true; }
 
   // The instruction layer's frame: the element rules of the frame, one call
   // per element of the display style (with the viewport size, the rectangle

@@ -147,8 +147,9 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
 
   // The system bars, and the screen orientation (0 .. 3) the host reports.
   void SetBarsShown(bool shown) { m_rules.SetBarsShown(*this, shown); }
-  bool AreBarsShown() const { return m_rules.AreBarsShown(); }
-  void SetOrientation(int32 orientation) { m_orientation = orientation; }
+  bool AreBarsShown() const override { return m_rules.AreBarsShown(); }
+  void SetOrientation(int32 orientation) override { m_orientation = orientation; }
+  int32 GetOrientation() const override { return m_orientation; }
   bool FullScreenAllowed() override;
   void OnSetFullScreenMode(bool fullScreen) override;
 

@@ -85,6 +85,8 @@ CTQ7CommonUiOwnedServices::CTQ7CommonUiOwnedServices(CNavInstructionsRenderer* c
 
 CTQ7CommonUiOwnedServices::~CTQ7CommonUiOwnedServices() { Shutdown(); }
 
+tq7Api::ITQ7CommonUiOnlineHelper* CTQ7CommonUiOwnedServices::GetOnlineHelperFace() const { return m_online.get(); }
+
 CTQ7CommonUiOwnedServices* CTQ7CommonUiOwnedServices::Of(CNavInstructionsRenderer* controller) {
   return controller ? dynamic_cast<CTQ7CommonUiOwnedServices*>(controller->GetOwnedServices()) : nullptr;
 }

@@ -3,6 +3,7 @@
 // during guidance.
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/Graphics/NavInstructions/CarKitHost.h"
+#include "Engine/TQ7CommonUi/NavLayout.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/mvc/alerts/AlertLines.h"
 #include "Platform/Logger.h"
@@ -70,6 +71,13 @@ void CNavInstructionsRenderer::OnEnterForeground() {
   }
   if (navigation && (navigation->IsNavigating(false) || navigation->IsSimulating(false))) OnNotificationsCleared();
   NotifyCarKit(1, 1);
+}
+
+void CNavInstructionsRenderer::SetOrientation(int32 orientation) {
+  CTQ7NavLayoutMgr* layout = GetNavLayout();
+  if (!layout) return;
+  layout->SetOrientation(orientation);
+  UpdateLayout(Main(), true);
 }
 
 void CNavInstructionsRenderer::NotifyPhoneCallState(tq7Api::ITQ7UICustomization::TPhoneCallState state) {

@@ -445,6 +445,10 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   // is shut down first); initialised with the controller.
   void AdoptOwnedServices(IOwnedCommonUiServices* services);
   IOwnedCommonUiServices* GetOwnedServices() const { return m_owned; }
+  // The online helper of the owned services (null without them).
+  tq7Api::ITQ7CommonUiOnlineHelper* GetOnlineHelper() const {
+    return m_owned ? m_owned->GetOnlineHelperFace() : nullptr;
+  }
   // The screens that live with the controller's services (made at its
   // initialisation, destroyed before its owned services go, at the engine's
   // close or with the controller), set by the library that has them.
@@ -616,6 +620,9 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   // Lifecycle, calls and online questions.
   void OnEnterBackground();
   void OnEnterForeground();
+  // The host's screen orientation: the navigation layout takes it and the
+  // main map is laid out again.
+  void SetOrientation(int32 orientation);
   bool IsInBackground() const { return m_inBackground; }
   void RequestExitInBackground() { m_exitInBackground = true; }
   // The stored "Mute" setting (the UI mute aside).

@@ -136,6 +136,7 @@ struct TStoredLandmark {
 
 namespace tq7Api {
 class UiAlarms;
+class ITQ7CommonUiOnlineHelper;
 
 // The answer to a social-network question for an alert (network 0
 // Facebook, 1 Twitter; answer 0 refused): the controller's own listener
@@ -197,6 +198,9 @@ class IOwnedCommonUiServices {
     (void)kind;
     return nullptr;
   }
+  // The online helper (the site's pages and the in-app notifications);
+  // null when it was not made.
+  virtual tq7Api::ITQ7CommonUiOnlineHelper* GetOnlineHelperFace() const { return nullptr; }
 };
 
 // Listeners of changes of the installed maps.

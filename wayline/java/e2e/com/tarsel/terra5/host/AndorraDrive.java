@@ -170,8 +170,11 @@ public final class AndorraDrive extends HostTestBase {
     Native.clearCalls();
     if (guided != null) {
       // The user's "go" on the route shown.
+      equal(false, Native.JNIEngineIsNavigationActive(), "Java hears of no guidance before the go");
       HostDrive.startGuidance();
       check(tickUntil(() -> HostDrive.routeState()[6] == 1, 10000), "guidance runs: " + java.util.Arrays.toString(HostDrive.routeState()));
+      equal(true, Native.JNIEngineIsNavigationActive(), "Java hears that guidance runs");
+      equal(false, Native.JNIEngineIsSimulationActive(), "Java hears of no simulation");
       frames.put(0, "drive_route.png");
       routeTurns.put(0, HostDrive.turnWords());
       routeLists.put(0, HostDrive.routeShape()[0] + "\n" + HostDrive.routeInstructions());
@@ -1906,8 +1909,11 @@ public final class AndorraDrive extends HostTestBase {
   }
 
   static void theEngineStopsAndLeavesNoThread() throws Exception {
+    // After the destination Java hears what the navigation says of its guidance.
+    equal(HostDrive.routeState()[6] == 1, Native.JNIEngineIsNavigationActive(), "guidance as Java hears of it at the end");
     HostDrive.release();
     Native.JNIUninitializePlatform();
+    equal(false, Native.JNIEngineIsNavigationActive(), "no guidance without the engine");
     HostLog.drain();
     HostLog.stop();
     Map<String, Integer> after = BridgeTests.engineThreads();

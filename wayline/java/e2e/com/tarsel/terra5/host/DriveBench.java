@@ -20,6 +20,8 @@ final class DriveBench {
 
   /** The drive's fixes and the destination of expected.txt. */
   private static boolean read(String root) throws Exception {
+    // (A second start in the same VM reads the drive afresh.)
+    fixes.clear();
     AndorraDrive.readDrive(Path.of(root, "drive.nmea"));
     for (String line : Files.readAllLines(Path.of(root, "expected.txt"))) {
       String[] f = line.split(" ");

@@ -13,8 +13,9 @@ import java.util.List;
 
 /**
  * The Andorra map installed as a user installs it, through the Java bridge: the loopback shop and content server run
- * as a process of their own (wayline_e2e_content_server); the engine is told their services directory and the
- * authority of the shop's certificate, Java reports Wi-Fi, the main menu is opened as Java's background view and its
+ * as a process of their own (wayline_e2e_content_server); the host's online configuration under the phone data path
+ * names their services directory and the authority of the shop's certificate before the engine starts, Java reports
+ * Wi-Fi, the main menu is opened as Java's background view and its
  * "Maps" row tapped; the maps screen lists the shop's maps, and tapping "Andorra" downloads it from the content server
  * and installs it.
  */
@@ -54,6 +55,10 @@ final class ShopInstall extends HostTestBase {
       else check(false, "the servers' program: " + line);
     }
     check(directory != null && authority != null, "the servers' directory and authority: " + directory + ", " + authority);
+    // The host's online configuration, read by the engine's start.
+    java.nio.file.Path config = java.nio.file.Path.of(root, "phone", "Data", "Online.cfg");
+    java.nio.file.Files.writeString(config, "# the loopback servers of the maps list\nServicesDirectory=" + directory
+        + "\nCertificateAuthorities=" + authority + "\n");
   }
 
   /** The paths each server was asked so far: "shop PATH" and "content PATH" lines. */
@@ -126,7 +131,6 @@ final class ShopInstall extends HostTestBase {
     String maps = HostDrive.installedMaps();
     check(maps != null && !maps.startsWith("20 ") && !maps.contains("\n20 "),
         "no Andorra map (20) installed before the maps list: <" + maps + ">");
-    check(HostOnline.useServices(directory, authority), "the engine takes the loopback directory");
     ViewCalls.clear();
     Native.clearCalls();
     // Java's network: Wi-Fi, no proxy.

@@ -604,6 +604,8 @@ public final class BridgeTests extends HostTestBase {
     test("each engine session has its own screen controller", SessionTests::eachEngineSessionHasItsOwnController);
     test("landmark records cross both ways", LandmarkRecordTests::landmarkRecordsCrossBothWays);
     test("network facts reach the engine", NetworkTests::networkFactsReachTheEngine);
+    test("each native reaches its engine target on a started engine", NativeEffectTests::eachNativeReachesItsTarget);
+    test("the last known position is saved on Java's request", NativeEffectTests::theLastKnownPositionIsSavedOnRequest);
     finish();
   }
 }

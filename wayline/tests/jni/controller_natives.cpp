@@ -1,0 +1,75 @@
+// What the Java host's tests read of the running screen controller (and set
+// in its settings), to see the effect of the bridge's natives.
+#include <jni.h>
+
+#include <string>
+
+#include <CommonSettings.h>
+#include <ServicesManager.h>
+
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/TQ7CommonUi/NavLayout.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
+
+namespace {
+
+CNavInstructionsRenderer* Controller() {
+  return CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance() : nullptr;
+}
+
+CTQ7CommonUiSettings* Settings() {
+  CNavInstructionsRenderer* c = Controller();
+  return c ? c->GetSettings() : nullptr;
+}
+
+}  // namespace
+
+extern "C" {
+
+// {in the background, muted, the UI sound volume, the layout's orientation,
+// horizontal and vertical screen density}; null without a controller.
+JNIEXPORT jintArray JNICALL Java_com_tarsel_terra5_host_HostController_state(JNIEnv* env, jclass) {
+  CNavInstructionsRenderer* c = Controller();
+  if (!c) return nullptr;
+  CTQ7NavLayoutMgr* layout = c->GetNavLayout();
+  tq7Api::IServicesManager* manager = tq7Api::IServicesManager::ServicesManager(false);
+  tq7Api::ICommonSettings* common = manager ? manager->GetCommonSettings() : nullptr;
+  int32_t dpiX = -1, dpiY = -1;
+  if (common) common->GetScreenDpi(dpiX, dpiY);
+  const jint v[6] = {c->IsInBackground() ? 1 : 0, c->IsMuted() ? 1 : 0, c->GetUiVolume(),
+                     layout ? layout->GetOrientation() : -1, dpiX, dpiY};
+  jintArray a = env->NewIntArray(6);
+  if (a) env->SetIntArrayRegion(a, 0, 6, v);
+  return a;
+}
+
+// The UI sound volume set as the user sets it; the volume now.
+JNIEXPORT jint JNICALL Java_com_tarsel_terra5_host_HostController_setVolume(JNIEnv*, jclass, jint volume) {
+  CNavInstructionsRenderer* c = Controller();
+  return c ? c->SetUiVolume(volume) : -1;
+}
+
+// An integer or boolean setting of the controller's settings: its value
+// (booleans 0/1), -1 when it cannot be read; the setters give whether the
+// write succeeded.
+JNIEXPORT jint JNICALL Java_com_tarsel_terra5_host_HostController_intSetting(JNIEnv*, jclass, jint key) {
+  CTQ7CommonUiSettings* s = Settings();
+  int v = -1;
+  return s && s->GetInt(key, v) ? v : -1;
+}
+JNIEXPORT jint JNICALL Java_com_tarsel_terra5_host_HostController_boolSetting(JNIEnv*, jclass, jint key) {
+  CTQ7CommonUiSettings* s = Settings();
+  bool on = false;
+  return s && s->GetBool(key, on) ? (on ? 1 : 0) : -1;
+}
+JNIEXPORT jboolean JNICALL Java_com_tarsel_terra5_host_HostController_setInt(JNIEnv*, jclass, jint key, jint value) {
+  CTQ7CommonUiSettings* s = Settings();
+  return s && s->SetInt(key, value) ? JNI_TRUE : JNI_FALSE;
+}
+JNIEXPORT jboolean JNICALL Java_com_tarsel_terra5_host_HostController_setBool(JNIEnv*, jclass, jint key,
+                                                                               jboolean on) {
+  CTQ7CommonUiSettings* s = Settings();
+  return s && s->SetBool(key, on != JNI_FALSE) ? JNI_TRUE : JNI_FALSE;
+}
+
+}  // extern "C"

@@ -1,0 +1,25 @@
+package com.tarsel.terra5.host;
+
+/** The running screen controller read (and its settings set) directly, to see what the bridge's natives did. */
+public final class HostController {
+  private HostController() {}
+
+  /**
+   * {in the background (0/1), muted (0/1), the UI sound volume, the navigation layout's orientation, horizontal and
+   * vertical screen density}; null without a controller.
+   */
+  public static native int[] state();
+
+  /** The UI sound volume set as the user sets it; the volume now. */
+  public static native int setVolume(int volume);
+
+  /** A setting's value (booleans 0/1), -1 when it cannot be read. */
+  public static native int intSetting(int key);
+
+  public static native int boolSetting(int key);
+
+  /** A setting written: whether the write succeeded. */
+  public static native boolean setInt(int key, int value);
+
+  public static native boolean setBool(int key, boolean on);
+}
