@@ -6,11 +6,11 @@
 # photo through libpictorn (allocate, edit list, estimation, the GL preview
 # with a look beside the result render and their largest difference, final render,
 # edit-list bytes); the astronaut's face stored as a pre-cue and decoded again.
-set -euo pipefail
+source "$(dirname "$0")/lib/steps.sh"
 build="${BUILD_DIR:?BUILD_DIR must name the build folder}"
 demo="$build/pictorn/demo/pictorn_demo"
 if [ ! -x "$demo" ]; then
-  echo "pictorn demo not built ($demo)"
+  demo_missing "pictorn demo not built ($demo)"
   exit 1
 fi
 out="$build/demo-output/pictorn"
@@ -74,7 +74,7 @@ fi
 # confidence (the best one's pose beside it) are toolkit_faces_astronaut.png.
 toolkit="$build/pictorn/vision/kestrik_legacy/Kernel/vpt/tests/vision_toolkit_face_detector_test"
 if [ -x "$toolkit" ]; then
-  (cd "$out" && "$toolkit" | grep "through the toolkit") || true
+  (cd "$out" && "$toolkit" | grep "through the toolkit")
 fi
 # The astronaut's face stored as a compressed pre-cue (aligned on five landmarks
 # read off the picture, block coded with its graph): its size in bytes, and the
@@ -88,7 +88,7 @@ fi
 # the tracked frames with each track's box, eyes and id are tracked_astronaut.png.
 tracking="$build/pictorn/vision/kestrik_legacy/Kernel/vpt/tests/vision_toolkit_vtr_flow_test"
 if [ -x "$tracking" ]; then
-  (cd "$out" && "$tracking" --gtest_filter='*KeepsTheAstronautsId*' | grep -E "^(frame|tracked)") || true
+  (cd "$out" && "$tracking" --gtest_filter='*KeepsTheAstronautsId*' | grep -E "^(frame|tracked)")
 fi
 # The astronaut's face pose-normalised by the face model: a generic face mesh
 # laid onto the landmarks, textured from the photo and rendered level with the
@@ -99,7 +99,7 @@ rendered="$build/pictorn/vision/kestrik_legacy/Kernel/vpt/tests/vision_toolkit_v
 if [ -x "$normalise" ] && [ -x "$rendered" ]; then
   (cd "$out" && PICTORN_PHOTO_CACHE="$photos" "$normalise" --gtest_filter='*PoseNormalisedFace*' >/dev/null \
      && PICTORN_PHOTO_CACHE="$photos" "$rendered" --gtest_filter='*ReproducesItsPhoto*' >/dev/null \
-     && echo "pose-normalised face: $out/vtp_pose_normalised_face.png") || true
+     && echo "pose-normalised face: $out/vtp_pose_normalised_face.png")
 fi
 # A five-node face topology fitted to the astronaut's eyes, nose and mouth: the
 # observations green, the fitted model with the chin it completes red
@@ -107,9 +107,10 @@ fi
 fitted="$build/pictorn/vision/kestrik_legacy/Kernel/vpt/tests/vision_toolkit_vtp_topology_test"
 if [ -x "$fitted" ]; then
   (cd "$out" && PICTORN_PHOTO_CACHE="$photos" "$fitted" --gtest_filter='*OverTheAstronautFace*' >/dev/null \
-     && echo "fitted topology: $out/vtp_fitted_topology.png") || true
+     && echo "fitted topology: $out/vtp_fitted_topology.png")
 fi
 fixtures="$build/pictorn/editing/mobile/tests/fixtures"
 LIBGL_ALWAYS_SOFTWARE=1 java -Xcheck:jni -Djava.awt.headless=true -Djava.library.path="$build/lib" \
   -Dpictorn.assets="$build/pictorn_assets" -cp "$build/java/pictorn.jar:$build/java/pictorn-tests.jar" \
   com.zembra.android.apps.vellumcraft.host.EditorDemo "$photos/astronaut.png" "$fixtures/faces_empty.bin" "$out"
+demo_end
