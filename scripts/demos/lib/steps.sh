@@ -15,21 +15,24 @@ demo_step_name() {
     NR > at { exit }
     /^# / { if (!in_comment) { name = substr($0, 3); line = NR; inner = "" } in_comment = 1; next }
     /^ +# / { if (!in_inner) { inner = $0; sub(/^ +# /, "", inner) } in_inner = 1; next }
+    /^(else|elif|fi)/ { inner = "" }
     { in_comment = 0; in_inner = 0 }
-    END { print name (inner != "" ? " ... " inner : "") " (line " line ")" }' "$demo_script"
+    END { print line "|" name (inner != "" ? " ... " inner : "") }' "$demo_script"
 }
 demo_step_failed() {
-  local name seen
+  local name seen line
   name="$(demo_step_name "$1")"
+  line="${name%%|*}"
+  name="${name#*|} (the step at line $line, failing at line $1)"
   for seen in "${demo_failed[@]}" "${demo_skipped[@]}"; do
-    [ "$seen" = "$name" ] && return
+    case "$seen" in *"(the step at line $line,"*) return ;; esac
   done
   if [ -n "$demo_missing_data" ]; then
     demo_skipped+=("$name")
-    echo "demo step skipped at line $1 (it needs $demo_missing_data): $name" >&2
+    echo "this step is skipped (it needs $demo_missing_data): $name" >&2
   else
     demo_failed+=("$name")
-    echo "demo step failed at line $1: $name" >&2
+    echo "this step failed: $name" >&2
   fi
 }
 # A test program the step runs is not built: the step fails.
@@ -56,6 +59,7 @@ demo_end() {
   trap - ERR
   for name in "${demo_skipped[@]}"; do echo "demo step skipped (no shared data): $name"; done
   if [ ${#demo_failed[@]} -eq 0 ]; then return 0; fi
+  echo "=== the steps that failed ==="
   for name in "${demo_failed[@]}"; do echo "demo step failed: $name"; done
   return 1
 }
