@@ -113,4 +113,31 @@ fixtures="$build/pictorn/editing/mobile/tests/fixtures"
 LIBGL_ALWAYS_SOFTWARE=1 java -Xcheck:jni -Djava.awt.headless=true -Djava.library.path="$build/lib" \
   -Dpictorn.assets="$build/pictorn_assets" -cp "$build/java/pictorn.jar:$build/java/pictorn-tests.jar" \
   com.zembra.android.apps.vellumcraft.host.EditorDemo "$photos/astronaut.png" "$fixtures/faces_empty.bin" "$out"
+# What each picture of the engine's sequence shows.
+while IFS='|' read -r name caption; do
+  if [ -f "$out/$name" ]; then echo "$caption: $out/$name"; fi
+done <<'PICTURES'
+flow-input.png|the astronaut photo before its edits, as the application hands it to libpictorn
+flow-result.png|the same photo after its edits: the automatic light, colour, pop and vignette values estimated by the engine, rendered at full size
+flow-look3-input.png|look 3's comparison: the photo the GL preview and the result render start from
+flow-look3-preview.png|look 3 drawn by the GL preview
+flow-look3-result.png|look 3 rendered by the result pipeline, beside the preview
+flow-look3-difference.png|the largest difference per pixel between look 3's preview and its result, sixteen times brighter
+photo.png|the synthetic photo the colour statistics are taken of
+saturation.png|the synthetic photo's saturation
+saturated.png|the synthetic photo through the colour table of saturation 1.6
+half.png|the synthetic photo resized to half its size
+structure_mask.png|the texture mask of the synthetic photo (bright on the stripes, dark on the flat sky)
+faces_astronaut.png|the faces found in the astronaut photo by the stand-in face model (black) beside OpenCV's detector (white)
+faces_coffee.png|the coffee photo through the same face model and OpenCV's detector: no face
+faces_astronaut_12mp.png|the faces found in a 12-megapixel upscale of the astronaut photo (ours black, OpenCV's white)
+astronaut.png|the estimators on the astronaut's low-resolution copy: face box, crop, vignette centre and straighten line
+astronaut-detail.png|the detail mask the pop estimate reads
+astronaut-face-protection.png|the face protection the pop stage keeps off the face
+toolkit_faces_astronaut.png|the faces the vision toolkit's detector reports for the astronaut photo, each box with its confidence
+astronaut_face_decoded.png|the astronaut's face decoded from its stored compressed pre-cue
+tracked_astronaut.png|the astronaut photo moved frame by frame under the face tracker: each track's box, eyes and id
+vtp_pose_normalised_face.png|the astronaut's face pose-normalised by the face model, level with the eyes 40 pixels apart
+vtp_fitted_topology.png|a five-node face topology fitted to the astronaut's eyes, nose and mouth: the observations green, the fitted model red
+PICTURES
 demo_end

@@ -30,7 +30,7 @@ GROUPS = [
 PATH = re.compile(r"(?:/[^\s,;:()\"']+)?[A-Za-z0-9_.+-]+\.png")
 
 
-def captions(lines):
+def captions(lines, within):
     """Picture path -> caption, in the order the lines name them.
 
     A line names one picture or several ("route: A.png, animation: B.png,
@@ -38,7 +38,8 @@ def captions(lines):
     previous picture; a bare file name takes the folder of the path before it
     and the caption before it; a later picture of a line that opens with a
     heading ("the road turned by 90 degrees: the frame A.png, the mask B.png")
-    keeps that heading."""
+    keeps that heading. Only pictures under `within` (the build folder)
+    count."""
     found = {}
     for line in lines:
         line = line.rstrip("\n")
@@ -67,7 +68,10 @@ def captions(lines):
             if i == 0 and not text and rest:
                 text = rest
             last_caption = text
-            if path not in found and os.path.isfile(path):
+            # (a caption of a word or two, "wrote ...", gives way to a later line's)
+            if not path.startswith(within + os.sep):
+                continue  # an input photo, not a picture of the demonstration
+            if (path not in found or len(found[path].split()) < 3) and os.path.isfile(path):
                 found[path] = text or os.path.splitext(os.path.basename(path))[0].replace("_", " ")
     return found
 
@@ -100,7 +104,7 @@ def main():
             parts.append("<p>(not run)</p>")
             continue
         with open(log, errors="replace") as f:
-            found = captions(f)
+            found = captions(f, os.path.dirname(out))
         rank = {n: i for i, n in enumerate(first)}
         order = sorted(found, key=lambda p: rank.get(os.path.basename(p), len(rank)))
         for path in order:
