@@ -871,8 +871,8 @@ if [ -x "$guidance" ]; then
         guidance_turn_dropouts_frozen) d="the turn with dropouts and frozen fixes" ;;
         guidance_turn_jump) d="the turn with the position jumping" ;;
         guidance_long_road_drive) d="the long road, its recalculation kept beyond its radius" ;;
-        guidance_event_after_turn_drive) d="a route event just after the turn" ;;
-        guidance_event_before_turn_drive) d="a route event just before the turn" ;;
+        guidance_event_after_turn_drive) d="a route event 150 m before the destination, after the turn (the event is not drawn, and it changes nothing said)" ;;
+        guidance_event_before_turn_drive) d="a route event 330 m before the destination, before the turn: the same picture as the one after the turn, since the event changes nothing drawn or said" ;;
         *) d="a drive" ;;
       esac
       echo "town drive, $d (route orange, fixes green, each announcement boxed beside its place with its words, the ids beside): $f"
