@@ -953,6 +953,17 @@ TEST_F(NavScreenLandscapeTest, TheNightFrameShowsTheDarkPanelTheMuteAndMenuIcons
   DrawFrames(30);
   pixels = gl->readPixels();
   testing_graphics::DumpFramebuffer(*gl, "navscreen_landscape_night.png");
+  // What the frame shows at this moment: the car at the jog just after the
+  // route's start, a few metres to it (where the simulation has got to); the
+  // demo panel in the place of the current street's bar; the distance to
+  // the destination and the travel time in the bottom boxes.
+  const TGuidanceFacts& facts = renderer->GetLastFacts();
+  EXPECT_EQ("M", Text(facts.distanceUnit));
+  EXPECT_LT(std::atoi(Text(facts.distanceValue).c_str()), 20) << Text(facts.distanceValue);
+  EXPECT_FALSE(layout->IsElementVisible(NavLayout::kCurrentStreet)) << "the street bar gave way to the demo panel";
+  EXPECT_TRUE(facts.showDistanceToDestination);
+  EXPECT_EQ("6.7 KM", Text(facts.speedValue) + " " + Text(facts.speedUnit));
+  EXPECT_TRUE(facts.showTravelTime);
 
   const CNavGuidancePanel* panel = renderer->GetPanel();
   ASSERT_NE(nullptr, panel);
