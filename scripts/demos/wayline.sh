@@ -199,8 +199,8 @@ if [ -x "$panelroute" ]; then
   LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/panels" "$panelroute" >/dev/null
   echo "navigation screen over the simulated Andorra route: $out/panels/guidance_andorra_frame.png"
   echo "a simulated drive's frame over the Andorra map: the route ahead of the vehicle in red from its marker east towards Encamp: $out/panels/simulated_drive_andorra.png"
-  echo "navigation screen drawn by the screen controller inside the engine's own Andorra frame: the guidance panel in words (turn icon, distance, the instruction) and the speed and arrival boxes: $out/panels/navscreen_guidance.png"
-  echo "the same frame in the step-by-step layout: the card of the instruction ahead (turn icon, distance, the instruction): $out/panels/navscreen_step_card.png"
+  echo "navigation screen drawn by the screen controller inside the engine's own Andorra frame at the route's start: the guidance panel with the turn icon (a test plate) and the distance to the jog just after the start, which has no street name to show (no words), and the speed and arrival boxes: $out/panels/navscreen_guidance.png"
+  echo "the same frame in the step-by-step layout: the card of the instruction ahead, its turn icon and distance (the nameless jog, no words): $out/panels/navscreen_step_card.png"
   echo "navigation screen in the engine's Andorra frame with the junction picture of the turn ahead on the panel (blue route arrow, grey side arm, \"Turn left\", the distance), the speed and arrival boxes and the route strip (time, distance) placed above them: $out/panels/navscreen_junction_guidance.png"
   echo "the Andorra map in the same frame turned by 40 degrees (the route heading north-north-east): $out/panels/navscreen_turned_map.png"
   echo "the same map turned back to north by a tap on the compass (the route heading east-north-east to Encamp): $out/panels/navscreen_north_up.png"

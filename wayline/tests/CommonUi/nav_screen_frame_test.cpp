@@ -286,6 +286,7 @@ TEST_F(NavScreenFrameTest, TheEnginesFramesDrawTheControllersPanelInWordsAndItsT
   // jog right after the start has none), never an interface text.
   const std::string next = Text(facts.nextStreet);
   EXPECT_NE(0u, next.rfind("text ", 0)) << next;
+  EXPECT_EQ("", next) << "the jog has no name: the panel shows its icon and distance only";
   EXPECT_FALSE(facts.distanceValue.IsEmpty());
   EXPECT_FALSE(facts.arrivalValue.IsEmpty());
   // The road's speed limit through the layout manager's formatter: none on
