@@ -154,11 +154,15 @@ if [ -x "$sheet" ]; then
   houses="$build/wayline/Src/Engine/Graphics/tests/wayline_buildings_render_tests"
   if [ -x "$houses" ]; then
     LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/renderer" "$houses" >/dev/null
-    echo "test town's outline buildings in a tilted view: $out/renderer/town_buildings_tilted.png"
-    echo "their edges (the edges display variant) from above: $out/renderer/town_building_edges.png"
-    echo "the textured landmark from above: $out/renderer/town_landmark_above.png"
-    echo "the same landmark drawn by the scene's surface renderer: $out/renderer/scene_landmark_above.png"
-    echo "the town's houses with the wall texture from their buffers, tilted: $out/renderer/town_buildings_textured.png"
+    # (the tests' frames are 64 x 48: shown six times larger, pixel for pixel)
+    for f in town_buildings_tilted town_building_edges town_landmark_above scene_landmark_above town_buildings_textured; do
+      /usr/bin/convert-im6.q16 "$out/renderer/$f.png" -filter point -resize 600% "$out/renderer/$f.png"
+    done
+    echo "the test town's two outline buildings seen from the south tilted by 50 degrees, their roofs white on black, lifted above their footprints (a 64 x 48 frame, six times larger): $out/renderer/town_buildings_tilted.png"
+    echo "the first house in the edges display variant from above: its roof white over the street corner, black (at 64 x 48, six times larger, its edges are not told apart from the roof): $out/renderer/town_building_edges.png"
+    echo "the textured landmark from above: its roof texture, red on the left and blue on the right, on black (64 x 48, six times larger): $out/renderer/town_landmark_above.png"
+    echo "the same landmark drawn by the scene's surface renderer, the same red and blue halves (64 x 48, six times larger): $out/renderer/scene_landmark_above.png"
+    echo "the town's two houses with the wall texture from their buffers, tilted: orange walls darkening towards the ground (64 x 48, six times larger): $out/renderer/town_buildings_textured.png"
   fi
 else
   demo_missing "renderer tests not built ($sheet)"
