@@ -6,11 +6,11 @@
 # photo through libpictorn (allocate, edit list, estimation, the GL preview
 # with a look beside the result render and their largest difference, final render,
 # edit-list bytes); the astronaut's face stored as a pre-cue and decoded again.
-set -euo pipefail
+source "$(dirname "$0")/lib/steps.sh"
 build="${BUILD_DIR:?BUILD_DIR must name the build folder}"
 demo="$build/pictorn/demo/pictorn_demo"
 if [ ! -x "$demo" ]; then
-  echo "pictorn demo not built ($demo)"
+  demo_missing "pictorn demo not built ($demo)"
   exit 1
 fi
 out="$build/demo-output/pictorn"
@@ -74,7 +74,7 @@ fi
 # confidence (the best one's pose beside it) are toolkit_faces_astronaut.png.
 toolkit="$build/pictorn/vision/kestrik_legacy/Kernel/vpt/tests/vision_toolkit_face_detector_test"
 if [ -x "$toolkit" ]; then
-  (cd "$out" && "$toolkit" | grep "through the toolkit") || true
+  (cd "$out" && "$toolkit" | grep "through the toolkit")
 fi
 # The astronaut's face stored as a compressed pre-cue (aligned on five landmarks
 # read off the picture, block coded with its graph): its size in bytes, and the
@@ -88,7 +88,7 @@ fi
 # the tracked frames with each track's box, eyes and id are tracked_astronaut.png.
 tracking="$build/pictorn/vision/kestrik_legacy/Kernel/vpt/tests/vision_toolkit_vtr_flow_test"
 if [ -x "$tracking" ]; then
-  (cd "$out" && "$tracking" --gtest_filter='*KeepsTheAstronautsId*' | grep -E "^(frame|tracked)") || true
+  (cd "$out" && "$tracking" --gtest_filter='*KeepsTheAstronautsId*' | grep -E "^(frame|tracked)")
 fi
 # The astronaut's face pose-normalised by the face model: a generic face mesh
 # laid onto the landmarks, textured from the photo and rendered level with the
@@ -99,7 +99,7 @@ rendered="$build/pictorn/vision/kestrik_legacy/Kernel/vpt/tests/vision_toolkit_v
 if [ -x "$normalise" ] && [ -x "$rendered" ]; then
   (cd "$out" && PICTORN_PHOTO_CACHE="$photos" "$normalise" --gtest_filter='*PoseNormalisedFace*' >/dev/null \
      && PICTORN_PHOTO_CACHE="$photos" "$rendered" --gtest_filter='*ReproducesItsPhoto*' >/dev/null \
-     && echo "pose-normalised face: $out/vtp_pose_normalised_face.png") || true
+     && echo "pose-normalised face: $out/vtp_pose_normalised_face.png")
 fi
 # A five-node face topology fitted to the astronaut's eyes, nose and mouth: the
 # observations green, the fitted model with the chin it completes red
@@ -107,9 +107,37 @@ fi
 fitted="$build/pictorn/vision/kestrik_legacy/Kernel/vpt/tests/vision_toolkit_vtp_topology_test"
 if [ -x "$fitted" ]; then
   (cd "$out" && PICTORN_PHOTO_CACHE="$photos" "$fitted" --gtest_filter='*OverTheAstronautFace*' >/dev/null \
-     && echo "fitted topology: $out/vtp_fitted_topology.png") || true
+     && echo "fitted topology: $out/vtp_fitted_topology.png")
 fi
 fixtures="$build/pictorn/editing/mobile/tests/fixtures"
 LIBGL_ALWAYS_SOFTWARE=1 java -Xcheck:jni -Djava.awt.headless=true -Djava.library.path="$build/lib" \
   -Dpictorn.assets="$build/pictorn_assets" -cp "$build/java/pictorn.jar:$build/java/pictorn-tests.jar" \
   com.zembra.android.apps.vellumcraft.host.EditorDemo "$photos/astronaut.png" "$fixtures/faces_empty.bin" "$out"
+# What each picture of the engine's sequence shows.
+while IFS='|' read -r name caption; do
+  if [ -f "$out/$name" ]; then echo "$caption: $out/$name"; fi
+done <<'PICTURES'
+flow-input.png|the astronaut photo before its edits, as the application hands it to libpictorn
+flow-result.png|the same photo after its edits: the automatic light, colour, pop and vignette values estimated by the engine, rendered at full size
+flow-look3-input.png|look 3's comparison: the photo the GL preview and the result render start from
+flow-look3-preview.png|look 3 drawn by the GL preview
+flow-look3-result.png|look 3 rendered by the result pipeline, beside the preview
+flow-look3-difference.png|the largest difference per pixel between look 3's preview and its result, sixteen times brighter
+photo.png|the synthetic photo the colour statistics are taken of
+saturation.png|the synthetic photo's saturation
+saturated.png|the synthetic photo through the colour table of saturation 1.6
+half.png|the synthetic photo resized to half its size
+structure_mask.png|the texture mask of the synthetic photo (bright on the stripes, dark on the flat sky)
+faces_astronaut.png|the faces found in the astronaut photo by the stand-in face model (black) beside OpenCV's detector (white)
+faces_coffee.png|the coffee photo through the same face model and OpenCV's detector: no face
+faces_astronaut_12mp.png|the faces found in a 12-megapixel upscale of the astronaut photo (ours black, OpenCV's white)
+astronaut.png|the estimators on the astronaut's low-resolution copy: face box, crop, vignette centre and straighten line
+astronaut-detail.png|the detail mask the pop estimate reads
+astronaut-face-protection.png|the face protection the pop stage keeps off the face
+toolkit_faces_astronaut.png|the faces the vision toolkit's detector reports for the astronaut photo, each box with its confidence
+astronaut_face_decoded.png|the astronaut's face decoded from its stored compressed pre-cue
+tracked_astronaut.png|the astronaut photo moved frame by frame under the face tracker: each track's box, eyes and id
+vtp_pose_normalised_face.png|the astronaut's face pose-normalised by the face model, level with the eyes 40 pixels apart
+vtp_fitted_topology.png|a five-node face topology fitted to the astronaut's eyes, nose and mouth: the observations green, the fitted model red
+PICTURES
+demo_end

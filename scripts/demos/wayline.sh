@@ -4,15 +4,18 @@
 # Arabic, outlined and rotated) from the DejaVu fonts, three two-colour sign
 # frames (the boards alone) and a scene of the 32-bit software context, prints
 # where they went and reports the memory peak.
-set -euo pipefail
+source "$(dirname "$0")/lib/steps.sh"
 build="${BUILD_DIR:?BUILD_DIR must name the build folder}"
 demo="$build/wayline/demo/wayline_demo"
 if [ ! -x "$demo" ]; then
-  echo "wayline demo not built ($demo)"
+  demo_missing "wayline demo not built ($demo)"
   exit 1
 fi
 out="$build/demo-output/wayline"
 mkdir -p "$out"
+osmdata="$(sed -n 's/^WAYLINE_OSM_DATA:PATH=//p' "$build/CMakeCache.txt")"
+nmeadata="$(sed -n 's/^WAYLINE_NMEA_LOGS:PATH=//p' "$build/CMakeCache.txt")"
+demo_shared_data "${osmdata:-no OpenStreetMap folder}" "${nmeadata:-no NMEA folder}"
 export ANDROID_LOG_FILE="${ANDROID_LOG_FILE:-$out/wayline-demo.log}"
 # Every line printed is kept too: at the end each picture written must be
 # named by a line saying what it shows.
@@ -151,14 +154,18 @@ if [ -x "$sheet" ]; then
   houses="$build/wayline/Src/Engine/Graphics/tests/wayline_buildings_render_tests"
   if [ -x "$houses" ]; then
     LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/renderer" "$houses" >/dev/null
-    echo "test town's outline buildings in a tilted view: $out/renderer/town_buildings_tilted.png"
-    echo "their edges (the edges display variant) from above: $out/renderer/town_building_edges.png"
-    echo "the textured landmark from above: $out/renderer/town_landmark_above.png"
-    echo "the same landmark drawn by the scene's surface renderer: $out/renderer/scene_landmark_above.png"
-    echo "the town's houses with the wall texture from their buffers, tilted: $out/renderer/town_buildings_textured.png"
+    # (the tests' frames are 64 x 48: shown six times larger, pixel for pixel)
+    for f in town_buildings_tilted town_building_edges town_landmark_above scene_landmark_above town_buildings_textured; do
+      /usr/bin/convert-im6.q16 "$out/renderer/$f.png" -filter point -resize 600% "$out/renderer/$f.png"
+    done
+    echo "the test town's two outline buildings seen from the south tilted by 50 degrees, their roofs white on black, lifted above their footprints (a 64 x 48 frame, six times larger): $out/renderer/town_buildings_tilted.png"
+    echo "the first house in the edges display variant from above: its roof white over the street corner, black (at 64 x 48, six times larger, its edges are not told apart from the roof): $out/renderer/town_building_edges.png"
+    echo "the textured landmark from above: its roof texture, red on the left and blue on the right, on black (64 x 48, six times larger): $out/renderer/town_landmark_above.png"
+    echo "the same landmark drawn by the scene's surface renderer, the same red and blue halves (64 x 48, six times larger): $out/renderer/scene_landmark_above.png"
+    echo "the town's two houses with the wall texture from their buffers, tilted: orange walls darkening towards the ground (64 x 48, six times larger): $out/renderer/town_buildings_textured.png"
   fi
 else
-  echo "renderer tests not built ($sheet)"
+  demo_missing "renderer tests not built ($sheet)"
 fi
 
 # The top-level screen controller's instruction layer of one frame on
@@ -169,7 +176,7 @@ if [ -x "$layer" ]; then
   LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/layer" "$layer" >/dev/null
   echo "instruction layer (map, navigation, step by step): $out/layer/layer_map.png, $out/layer/layer_navigation.png, $out/layer/layer_step_by_step.png"
 else
-  echo "instruction layer pictures not built ($layer)"
+  demo_missing "instruction layer pictures not built ($layer)"
 fi
 
 # The navigation screen's panels through the GL renderer: the guidance
@@ -189,19 +196,19 @@ if [ -x "$panels" ]; then
   echo "navigation screen, one panel piece tinted with two colour pairs that share the low bits of their key, each with its own colours (grey above, red below): $out/panels/panel_tint.png"
   echo "navigation screen, a better route offered: its saving \"-5\" in a green-bordered box on the left of the widened arrival box, beside the speed limit 50: $out/panels/guidance_better_route.png"
 else
-  echo "navigation screen panel pictures not built ($panels)"
+  demo_missing "navigation screen panel pictures not built ($panels)"
 fi
 panelroute="$build/wayline/tests/support/commonui_tests/wayline_commonui_layout_route_tests"
 if [ -x "$panelroute" ]; then
   LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/panels" "$panelroute" >/dev/null
   echo "navigation screen over the simulated Andorra route: $out/panels/guidance_andorra_frame.png"
   echo "a simulated drive's frame over the Andorra map: the route ahead of the vehicle in red from its marker east towards Encamp: $out/panels/simulated_drive_andorra.png"
-  echo "navigation screen drawn by the screen controller inside the engine's own Andorra frame: the guidance panel in words (turn icon, distance, the instruction) and the speed and arrival boxes: $out/panels/navscreen_guidance.png"
-  echo "the same frame in the step-by-step layout: the card of the instruction ahead (turn icon, distance, the instruction): $out/panels/navscreen_step_card.png"
+  echo "navigation screen drawn by the screen controller inside the engine's own Andorra frame at the route's start: the guidance panel with the turn icon (a test plate) and the distance to the jog just after the start, which has no street name to show (no words), and the speed and arrival boxes: $out/panels/navscreen_guidance.png"
+  echo "the same frame in the step-by-step layout: the card of the instruction ahead, its turn icon and distance (the nameless jog, no words): $out/panels/navscreen_step_card.png"
   echo "navigation screen in the engine's Andorra frame with the junction picture of the turn ahead on the panel (blue route arrow, grey side arm, \"Turn left\", the distance), the speed and arrival boxes and the route strip (time, distance) placed above them: $out/panels/navscreen_junction_guidance.png"
   echo "the Andorra map in the same frame turned by 40 degrees (the route heading north-north-east): $out/panels/navscreen_turned_map.png"
   echo "the same map turned back to north by a tap on the compass (the route heading east-north-east to Encamp): $out/panels/navscreen_north_up.png"
-  echo "navigation screen in the engine's Andorra frame on an 800 x 480 screen at night: the dark panel at the top (\"1.0 KM\", \"Turn right\"), the bottom boxes and the current street, the mute icon (brown plate) under the panel on the left, the menu icon (tan plate) centred on the right edge and the demo panel's word \"Demonstration\" fading in on its black plate: $out/panels/navscreen_landscape_night.png"
+  echo "navigation screen in the engine's Andorra frame on an 800 x 480 screen at night, the car at the jog just after the route's start: the dark panel at the top (the turn icon, a few metres such as \"0 M\" to the jog), the bottom boxes (\"6.7 KM\" to the destination, the travel time), the mute icon (brown plate) under the panel on the left, the menu icon (tan plate) centred on the right edge and, in the place of the current street's bar, the demo panel's word \"Demonstration\" fading in on its black plate: $out/panels/navscreen_landscape_night.png"
   echo "the same frame in the status layout: the long status words shrunk in white onto their background (blue plate) along the bottom edge: $out/panels/navscreen_status_text.png"
   echo "the guidance frame with a tapped place's information bubble (\"Cafe Wayline\") on its segmented background: left cap, icon segment with the place icon, middle and right cap in the test icons' plain colours, the action icon on the right and the tail (tan) under it pointing at the place: $out/panels/navscreen_bubble.png"
   echo "navigation screen in the engine's Andorra frame 300 m before a turn: the blue signpost board (\"Encamp Canillo\") in the panel, the orange traffic box with the event icon and \"500 M\", the three-lane icon under the panel: $out/panels/navscreen_signpost_lanes.png"
@@ -237,7 +244,7 @@ if [ -x "$sensors" ]; then
   mkdir -p "$out/intake"
   INTAKE_DEMO_DIR="$out/intake" "$sensors" --gtest_filter='SensorTest.ReplayedDrive*' | grep '^replayed'
 else
-  echo "sensor tests not built ($sensors)"
+  demo_missing "sensor tests not built ($sensors)"
 fi
 
 # Speech texts: guidance-style texts before and after normalisation (Roman
@@ -248,7 +255,7 @@ if [ -x "$speech" ]; then
   mkdir -p "$out/speech"
   TTS_DEMO_DIR="$out/speech" "$speech" --gtest_filter='EnglishTest.DemoTexts' | grep -E '^(speech|phonetic)'
 else
-  echo "speech text tests not built ($speech)"
+  demo_missing "speech text tests not built ($speech)"
 fi
 
 # The icon sheet: PNG, JPEG, BMP and vector icons of a writable icon file
@@ -259,7 +266,7 @@ if [ -x "$icons" ]; then
   ICON_DUMP_DIR="$out/icons" "$icons" --gtest_filter='IconDrawingTest.IconSheet' >/dev/null
   echo "icon sheet: $out/icons/icon_sheet.png"
 else
-  echo "icon tests not built ($icons)"
+  demo_missing "icon tests not built ($icons)"
 fi
 
 # The following camera: what it sees every three seconds along a scripted
@@ -276,7 +283,7 @@ if [ -x "$camera" ]; then
   echo "camera view tilted 14 degrees down: the horizon near the top edge, a band of sky above: $pics/horizon_tilt14.png"
   echo "camera view tilted 20 degrees down: ground up to the top edge (the horizon lies just above it): $pics/horizon_tilt20.png"
 else
-  echo "camera tests not built ($camera)"
+  demo_missing "camera tests not built ($camera)"
 fi
 
 # Listening to a spoken instruction: "in 300 metres, turn left" from three
@@ -290,7 +297,7 @@ if [ -x "$sound" ]; then
   SOUND_DEMO_DIR="$out/sound" "$sound" --gtest_filter='Mp3PlayerTest.APromptPlaysThroughTheServiceAndThePlayer' 2>/dev/null |
     grep '^prompt'
 else
-  echo "sound tests not built ($sound)"
+  demo_missing "sound tests not built ($sound)"
 fi
 
 # The online services against the loopback server: goes online, downloads the
@@ -311,7 +318,7 @@ if [ -x "$online" ]; then
   [ -f "$online_png/full_disk.png" ] &&
     echo "the same grids after a full disk ended the transfer (nothing written): $online_png/full_disk.png"
 else
-  echo "online tests not built ($online)"
+  demo_missing "online tests not built ($online)"
 fi
 
 # The service host: the real engine and its command server, the Andorra
@@ -331,7 +338,7 @@ if [ -x "$service_host" ]; then
   SERVICE_HOST_DEMO=1 "$service_host" \
     --gtest_filter='RegionInstallTest.ARegionFileAloneIsUnpackedIntoTheOnlineFolderAndRoutes' | grep '^region install'
 else
-  echo "service host tests not built ($service_host)"
+  demo_missing "service host tests not built ($service_host)"
 fi
 
 # A route request through the public routing interface: two landmarks, the
@@ -422,13 +429,13 @@ if [ -x "$route_picture" ]; then
   ROUTE_DEMO=1 LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/renderer" "$route_picture" --gtest_filter='RouteInstructionsPictureTest.*' |
     grep -E '^(route|picture)'
 else
-  echo "route picture tests not built ($route_picture)"
+  demo_missing "route picture tests not built ($route_picture)"
 fi
 track_picture="$build/wayline/tests/support/apiimpl_tests/wayline_apiimpl_track_picture_tests"
 if [ -x "$track_picture" ]; then
   LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/renderer" "$track_picture" | grep '^picture'
 else
-  echo "track picture test not built ($track_picture)"
+  demo_missing "track picture test not built ($track_picture)"
 fi
 
 # The engine started through libwayline.so's entry point over a written root
@@ -445,14 +452,9 @@ if [ -x "$apiimpl/wayline_product_start_tests" ] && [ -x "$apiimpl/wayline_apiim
   PRODUCT_DEMO=1 "$apiimpl/wayline_apiimpl_tests" --gtest_filter='ServicesManagerTest.AnAndorraRouteCompletesOnHostTicks' |
     grep '^product start'
 else
-  echo "product start tests not built ($apiimpl)"
+  demo_missing "product start tests not built ($apiimpl)"
 fi
 
-# The engine started by a Java host (OpenJDK under -Xcheck:jni) through the
-# natives of libwayline.so over a written Andorra root: the start-up
-# callbacks Java received, the first frame drawn into the host's
-# off-screen GL surface, the spoken prompts of a drive and the icons.
-jni="$build/wayline/tests/support/jni_tests"
 # An engine root of the Java hosts: the product root, the start-up's marker
 # files and an icon file of 48-pixel icons (drawn ones, with the ids given).
 write_java_root() {
@@ -467,17 +469,38 @@ write_java_root() {
       cp "$root/phone/Data/Res/Icon.db" "$root/card/Data/Res/Icon.db"
   fi
 }
+# The engine started by a Java host (OpenJDK under -Xcheck:jni) through the
+# natives of libwayline.so over a written Andorra root: the start-up
+# callbacks Java received, the first frame drawn into the host's
+# off-screen GL surface, the spoken prompts of a drive and the icons.
+jni="$build/wayline/tests/support/jni_tests"
 if [ -e "$jni/libwayline_testhost.so" ] && [ -e "$build/java/wayline-tests.jar" ] && [ -x "$apiimpl/wayline_apiimpl_make_root" ]; then
   abs="$(cd "$build" && pwd)"
   java_root="$(cd "$out" && pwd)/java_root"
   # Twelve icons Java reads from the shared pixel area (a sheet of them is
   # written beside the frames); the drive Java feeds prints each prompt as
   # Java's speech engine received it.
+  # The bridge tests' root is the one their test run writes: the Andorra
+  # map with its world map, and a copy of the phone folder without the world
+  # map; their receiver log is read from the NMEA folder.
+  bridge_root="${java_root}_bridge"
+  rm -rf "$bridge_root"
+  "$apiimpl/wayline_apiimpl_make_root" "$bridge_root" --andorra-world
+  rm -f "$bridge_root/phone/Data/Res/Icon.db"
+  "$jni/wayline_jni_icon_db" "$bridge_root/phone/Data/Res/Icon.db" 48 6019 6020 6021 6022
+  cp "$bridge_root/phone/Data/Res/Icon.db" "$bridge_root/card/Data/Res/Icon.db"
+  touch "$bridge_root/phone/Data/Res/atm_128.stx" "$bridge_root/card/Data/Res/atm_128.stx"
+  mkdir -p "$bridge_root/nomap"
+  cp -r "$bridge_root/phone" "$bridge_root/nomap/phone"
+  rm -f "$bridge_root"/nomap/phone/Data/Res/WWM*.mmd
+  LIBGL_ALWAYS_SOFTWARE=1 java -Xcheck:jni -XX:+UseSerialGC -XX:-UseDynamicNumberOfCompilerThreads \
+    -Djava.library.path="$abs/wayline/tests/support/jni_tests" \
+    -Dwayline.library="$abs/wayline/Src/Engine/ApiImpl/libwayline.so" -Dwayline.root="$bridge_root" \
+    -Dwayline.out="${java_root%/java_root}/jni" -Dwayline.demo=1 -Dwayline.nmea="$nmeadata" \
+    -cp "$abs/java/wayline.jar:$abs/java/wayline-tests.jar" \
+    com.tarsel.terra5.host.BridgeTests 2>/dev/null | grep '^java host\|passed,'
+  rm -rf "$bridge_root"
   write_java_root "$java_root"
-  LIBGL_ALWAYS_SOFTWARE=1 java -Xcheck:jni -Djava.library.path="$abs/wayline/tests/support/jni_tests" \
-    -Dwayline.library="$abs/wayline/Src/Engine/ApiImpl/libwayline.so" -Dwayline.root="$java_root" \
-    -Dwayline.out="${java_root%/java_root}/jni" -Dwayline.demo=1 -cp "$abs/java/wayline.jar:$abs/java/wayline-tests.jar" \
-    com.tarsel.terra5.host.BridgeTests 2>/dev/null | grep '^java host\|passed,' || true
   # The test list screen opened by the bridge's view factory, as Java's
   # screen dumper read it through the list natives.
   LIBGL_ALWAYS_SOFTWARE=1 java -Xcheck:jni -Djava.library.path="$abs/wayline/tests/support/jni_tests" \
@@ -485,7 +508,7 @@ if [ -e "$jni/libwayline_testhost.so" ] && [ -e "$build/java/wayline-tests.jar" 
     -Dwayline.out="${java_root%/java_root}/jni" -Dwayline.demo=1 \
     -Dwayline.golden="$(cd "$(dirname "$0")/../.." && pwd)/wayline/tests/jni/golden/list_screen.txt" \
     -cp "$abs/java/wayline.jar:$abs/java/wayline-tests.jar" \
-    com.tarsel.terra5.host.ListScreenTests 2>/dev/null | grep '^java list screen\|passed,' || true
+    com.tarsel.terra5.host.ListScreenTests 2>/dev/null | grep '^java list screen\|passed,'
   echo "the first 40 rows' pictures as Java received them through the list natives, 8 a line (each row's 48 x 48 gradient beside its 16 x 16 status picture): ${java_root%/java_root}/jni/list-screen-pictures.png"
   # Three links handed to the engine with JNIHandleIntentURI (a destination
   # before the UI is ready, coordinates, a place action) and what each did;
@@ -495,7 +518,7 @@ if [ -e "$jni/libwayline_testhost.so" ] && [ -e "$build/java/wayline-tests.jar" 
   LIBGL_ALWAYS_SOFTWARE=1 java -Xcheck:jni -Djava.library.path="$abs/wayline/tests/support/jni_tests" \
     -Dwayline.library="$abs/wayline/Src/Engine/ApiImpl/libwayline.so" -Dwayline.root="$links_root" \
     -Dwayline.out="${java_root%/java_root}/jni" -Dwayline.demo=1 -cp "$abs/java/wayline.jar:$abs/java/wayline-tests.jar" \
-    com.tarsel.terra5.host.ScreenLinkTests 2>/dev/null | grep '^java link\|passed,' || true
+    com.tarsel.terra5.host.ScreenLinkTests 2>/dev/null | grep '^java link\|passed,'
   rm -rf "$links_root"
   echo "the tool bars' icons as Java read them at 48 x 48 (shortcuts menu and sound, the view mode, route overview start and details): ${java_root%/java_root}/jni/toolbar-icons.png"
   # Links acting on the running application over the Andorra map with its
@@ -508,7 +531,7 @@ if [ -e "$jni/libwayline_testhost.so" ] && [ -e "$build/java/wayline-tests.jar" 
   LIBGL_ALWAYS_SOFTWARE=1 java -Xcheck:jni -Djava.library.path="$abs/wayline/tests/support/jni_tests" \
     -Dwayline.library="$abs/wayline/Src/Engine/ApiImpl/libwayline.so" -Dwayline.root="$places_root" \
     -Dwayline.out="${java_root%/java_root}/jni" -Dwayline.demo=1 -cp "$abs/java/wayline.jar:$abs/java/wayline-tests.jar" \
-    com.tarsel.terra5.host.LinkActionTests 2>/dev/null | grep '^java link\|^java host frame\|passed,' || true
+    com.tarsel.terra5.host.LinkActionTests 2>/dev/null | grep '^java link\|^java host frame\|passed,'
   rm -rf "$places_root"
   # The shop on the Java host: Java reports the network, the shop logs in
   # once against the loopback shop (HTTPS), the maps list opened through the
@@ -525,7 +548,7 @@ if [ -e "$jni/libwayline_testhost.so" ] && [ -e "$build/java/wayline-tests.jar" 
       -Dwayline.out="${java_root%/java_root}/jni/shop" -Dwayline.demo=1 \
       -Dwayline.server="$src/wayline/tests/support/online_test_server.py" -Dwayline.proto="$src/wayline/tests/Extras" \
       -cp "$abs/java/wayline.jar:$abs/java/wayline-tests.jar" \
-      com.tarsel.terra5.host.ShopTests 2>/dev/null | grep '^java shop\|passed,' || true
+      com.tarsel.terra5.host.ShopTests 2>/dev/null | grep '^java shop\|passed,'
     rm -rf "$shop_root"
     echo "the maps list as Java read it, before and after Monaco was installed: ${java_root%/java_root}/jni/shop/maps-list.png, ${java_root%/java_root}/jni/shop/maps-list-installed.png"
   fi
@@ -550,11 +573,11 @@ if [ -e "$jni/libwayline_testhost.so" ] && [ -e "$build/java/wayline-tests.jar" 
       -Dwayline.out="${java_root%/java_root}/jni/pictures" -Dwayline.demo=1 \
       -Dwayline.server="$src/wayline/tests/support/online_test_server.py" -Dwayline.proto="$src/wayline/tests/Extras" \
       -cp "$abs/java/wayline.jar:$abs/java/wayline-tests.jar" \
-      com.tarsel.terra5.host.ContentPictureTests 2>/dev/null | grep '^java host\|passed,' || true
+      com.tarsel.terra5.host.ContentPictureTests 2>/dev/null | grep '^java host\|passed,'
     rm -rf "$pictures_root"
   fi
 else
-  echo "Java host tests not built ($jni)"
+  demo_missing "Java host tests not built ($jni)"
 fi
 
 # The Andorra drive through the Java bridge: the fixture writes the root
@@ -578,7 +601,7 @@ if [ -x "$e2e/wayline_e2e_fixture" ] && [ -e "$build/java/wayline-drive.jar" ] &
   # the car, the flags and the turns drawn as arrows and flags).
   write_java_root "$drive_root" --pictograms 6019 6020 6021 6022 6034 6036 6039 6050 6059 22158 22159 24227 24228 24229 \
     $(seq 24259 24267) $(seq 16003 16045)
-  WAYLINE_E2E_ROOT="$drive_root" "$e2e/wayline_e2e_fixture" 2>/dev/null | grep 'reference route' || true
+  WAYLINE_E2E_ROOT="$drive_root" "$e2e/wayline_e2e_fixture" 2>/dev/null | grep 'reference route'
   # (The VM as the test runs it: the drive feeds its fixes on the wall
   # clock, and a VM of more threads leaves the engine behind on a loaded
   # machine.)
@@ -588,7 +611,7 @@ if [ -x "$e2e/wayline_e2e_fixture" ] && [ -e "$build/java/wayline-drive.jar" ] &
     -Dwayline.out="$drive" -Dwayline.demo=1 \
     -cp "$abs/java/wayline.jar:$abs/java/wayline-tests.jar:$abs/java/wayline-drive.jar" \
     com.tarsel.terra5.host.AndorraDrive 2>/dev/null |
-    grep '^java drive\|^\[ ok \]\|^\[ skip \]\|^\[FAILED\]\|passed,' | grep -v '^java drive frame at fix \|^java drive start frame (' || true
+    grep '^java drive\|^\[ ok \]\|^\[ skip \]\|^\[FAILED\]\|passed,' | grep -v '^java drive frame at fix \|^java drive start frame ('
   rm -rf "$drive_root"
   ev="$drive/events.txt"
   if [ -f "$ev" ]; then
@@ -662,7 +685,7 @@ if [ -x "$e2e/wayline_e2e_fixture" ] && [ -e "$build/java/wayline-drive.jar" ] &
     done
   fi
 else
-  echo "Andorra drive not built ($e2e)"
+  demo_missing "Andorra drive not built ($e2e)"
 fi
 
 # Route calculation over map files: the test writer's town written, opened
@@ -674,7 +697,7 @@ routes="$build/wayline/Src/SearchSys/src/Routing/tests/wayline_routing_mapfile_t
 if [ -x "$routes" ]; then
   "$routes" --gtest_filter='MapFileRouteTest.DemoRoute*' | grep '^route \(over\|drawn\)'
 else
-  echo "map-file route tests not built ($routes)"
+  demo_missing "map-file route tests not built ($routes)"
 fi
 
 # Route alternatives: the new-format search between two corners of a seeded
@@ -684,7 +707,7 @@ trellis="$build/wayline/Src/SearchSys/RoutingTrellis/tests/wayline_trellis_tests
 if [ -x "$trellis" ]; then
   "$trellis" --gtest_filter='TrellisLegTest.DemoAlternatives*' | grep '^alternatives'
 else
-  echo "route alternative tests not built ($trellis)"
+  demo_missing "route alternative tests not built ($trellis)"
 fi
 
 # A label frame: 200 labels sorted into the drawing order and placed where
@@ -694,7 +717,7 @@ labels="$build/wayline/Src/Engine/Managers/tests/Labels/wayline_labelmgr_tests"
 if [ -x "$labels" ]; then
   "$labels" --gtest_filter='LabelFrame.*' 2>/dev/null | grep '^label frame'
 else
-  echo "label tests not built ($labels)"
+  demo_missing "label tests not built ($labels)"
 fi
 
 # The label kinds on Mesa's llvmpipe: area and water names inside their
@@ -721,7 +744,7 @@ if [ -x "$labelpics" ]; then
     echo "labels, $d: $f"
   done
 else
-  echo "label picture tests not built ($labelpics)"
+  demo_missing "label picture tests not built ($labelpics)"
 fi
 
 # One combined search around Andorra la Vella (the world map's cities over a
@@ -733,7 +756,7 @@ if [ -x "$searchpic" ]; then
   LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/search" "$searchpic" 2>/dev/null | grep '^search merge picture' |
     sed 's/(\(.*\) rows)/(the merged results of a search around Andorra la Vella, one row each: searchable, class, name, position; \1 rows)/'
 else
-  echo "search picture test not built ($searchpic)"
+  demo_missing "search picture test not built ($searchpic)"
 fi
 
 # The installed maps list: the town's region file alone in a temporary maps
@@ -743,7 +766,7 @@ qtmap="$build/wayline/Src/Engine/QTMap/tests/wayline_qtmap_tests"
 if [ -x "$qtmap" ]; then
   MAPS_DEMO_LIST=1 "$qtmap" --gtest_filter='RegionOpenTest.TheTownOpensFromItsRegionFile' 2>/dev/null | grep '^installed map'
 else
-  echo "map tests not built ($qtmap)"
+  demo_missing "map tests not built ($qtmap)"
 fi
 
 # Real streets: the Andorra extract written into a map by the
@@ -754,7 +777,6 @@ fi
 # and the region file; the installed maps list finds the map there and its
 # location index serves the street names.
 osmmaps="$build/wayline/tests/support/wayline_osm_maps_tests"
-osmdata="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/../shared/data/osm"
 if [ ! -e "$osmdata/andorra.osm.pbf" ]; then
   echo "OpenStreetMap extracts missing ($osmdata): the Andorra map steps are skipped"
 elif [ -x "$osmmaps" ]; then
@@ -766,7 +788,7 @@ elif [ -x "$osmmaps" ]; then
   # match candidate.
   "$osmmaps" --gtest_filter='OsmMapTest.PictureOfTheDriveMatchedToTheMap' | grep -E '^andorra matching picture'
 else
-  echo "OpenStreetMap map tests not built ($osmmaps)"
+  demo_missing "OpenStreetMap map tests not built ($osmmaps)"
 fi
 # Typed queries through the offline keyword search on the Andorra map with
 # its keyword index: the results' names and the first one's class and
@@ -822,7 +844,7 @@ if [ -x "$augreal" ]; then
     echo "the same road without a learnt mask: the static pillar's edge is collected too and the point found (red) lands far from the drawn one (blue): the frame $out/vanishing_point/unmasked_frame.png, the edges $out/vanishing_point/unmasked_found.png"
   fi
 else
-  echo "vanishing-point tests not built ($augreal)"
+  demo_missing "vanishing-point tests not built ($augreal)"
 fi
 
 # Spoken turns: a drive at 50 km/h past a right turn with a left turn just
@@ -853,14 +875,14 @@ if [ -x "$guidance" ]; then
         guidance_turn_dropouts_frozen) d="the turn with dropouts and frozen fixes" ;;
         guidance_turn_jump) d="the turn with the position jumping" ;;
         guidance_long_road_drive) d="the long road, its recalculation kept beyond its radius" ;;
-        guidance_event_after_turn_drive) d="a route event just after the turn" ;;
-        guidance_event_before_turn_drive) d="a route event just before the turn" ;;
+        guidance_event_after_turn_drive) d="a route event 150 m before the destination, after the turn (the event is not drawn, and it changes nothing said)" ;;
+        guidance_event_before_turn_drive) d="a route event 330 m before the destination, before the turn: the same picture as the one after the turn, since the event changes nothing drawn or said" ;;
         *) d="a drive" ;;
       esac
       echo "town drive, $d (route orange, fixes green, each announcement boxed beside its place with its words, the ids beside): $f"
     done
 else
-  echo "guidance tests not built ($guidance)"
+  demo_missing "guidance tests not built ($guidance)"
 fi
 
 # A route of the town flown over on the 950 ms timer with no fix source:
@@ -874,7 +896,7 @@ if [ -x "$arrows" ]; then
   LIBGL_ALWAYS_SOFTWARE=1 "$arrows" --gtest_filter='ArrowDrawTest.*' >/dev/null 2>&1
   echo "vehicle arrow: $build/wayline/arrow_png/arrow_north.png, arrow_east.png, arrow_circle_cone.png"
 else
-  echo "arrow tests not built ($arrows)"
+  demo_missing "arrow tests not built ($arrows)"
 fi
 
 # The recorded Andorra drive replayed through guidance with 10 m of noise:
@@ -885,7 +907,7 @@ if [ -x "$replay" ]; then
   "$replay" --gtest_filter='AndorraReplayTest.PictureOfTheReplayedDrive:AndorraReplayTest.FixesAreMatchedToTheStreetDriven' |
     grep '^andorra replay'
 else
-  echo "Andorra replay not built ($replay)"
+  demo_missing "Andorra replay not built ($replay)"
 fi
 
 # The world map: a world of six continents with lakes and borders over the
@@ -900,7 +922,7 @@ if [ -x "$worldmap" ]; then
   echo "globe, 256 x 256: oceans, continents, ice caps and a graticule, lit from one side, over a pale halo: $out/world_map/globe.png"
   echo "satellite squares, 384 x 192: fields, a lake, and a coarser forest square standing in for a missing one: $out/world_map/satellite_squares.png"
 else
-  echo "world map tests not built ($worldmap)"
+  demo_missing "world map tests not built ($worldmap)"
 fi
 
 # The engine started through the common UI's initializer on the Andorra
@@ -916,7 +938,7 @@ if [ -x "$commonui" ]; then
   DEMO_OUTPUT=1 "$commonui" --gtest_filter='OwnedServicesTest.TheHostsConnectionReportsTakeTheEngineOnlineAndOffline' \
     2>/dev/null | grep '^connection report'
 else
-  echo "common-UI start tests not built ($commonui)"
+  demo_missing "common-UI start tests not built ($commonui)"
 fi
 # The account's notification pages along the replayed Andorra drive through
 # a waypoint: opened at once, at the waypoint and on arrival.
@@ -925,7 +947,7 @@ if [ -x "$cuireplay" ]; then
   DEMO_OUTPUT=1 "$cuireplay" --gtest_filter='NavigationRequestsTest.TheAccountsNotificationsOpenAtOnceAtTheWaypointAndOnArrival' \
     2>/dev/null | grep '^notification page'
 else
-  echo "common-UI replay tests not built ($cuireplay)"
+  demo_missing "common-UI replay tests not built ($cuireplay)"
 fi
 
 # The screens' icons and decorations in the three bitmap depths, and the
@@ -939,7 +961,7 @@ if [ -x "$cuiicons" ] && [ -x "$cuistores" ]; then
   echo "the screens' icons in 16-, 24- and 32-bit rows (one row each): a test icon in three sizes, the download bar at 0, 50 and 100 %, the count badges 1, 42 and 999, the warning badge, two voice icons with their language label and a centred icon; the three rows alike (the 16-bit one a little coarser): $out/panels/commonui_icons.png"
   echo "the Favourites (blue squares at Avinguda Meritxell and Carrer Major) and the Alerts store (green square at Escola inside its orange 250 m zone) on the engine's Andorra frame: $out/panels/commonui_stores_map.png"
 else
-  echo "common-UI icon and store pictures not built ($cuiicons, $cuistores)"
+  demo_missing "common-UI icon and store pictures not built ($cuiicons, $cuistores)"
 fi
 
 # The map screen's services over the engine's GL frame of the Andorra map:
@@ -956,7 +978,7 @@ if [ -x "$mapscreen" ]; then
   echo "the queued screenshot kept in \"Data/Recent/ScreeshotReq.dat\" over a restart and rendered 2 s after the map service came back: $out/panels/screenshot_queued_restart.png"
   echo "a screenshot with the position marker at a receiver's fix: $out/panels/screenshot_position_marker.png, the same without it: $out/panels/screenshot_without_position.png"
 else
-  echo "map-screen pictures not built ($mapscreen)"
+  demo_missing "map-screen pictures not built ($mapscreen)"
 fi
 # "gpsdemo.nmea" through Andorra la Vella replayed by the position service of
 # the engine started through the common UI: the first fix of a first run
@@ -967,12 +989,12 @@ if [ -x "$replay" ]; then
   env -u ANDROID_LOG_FILE LIBGL_ALWAYS_SOFTWARE=1 "$replay" --gtest_filter='StartedPositionListenerTest.AFirstRun*' 2>&1 |
     grep -E "CTQ7CommonUiPositionListener::PositionInfoUpdated|StartedPositionListenerTest.*(OK|FAILED)" | head -6
 else
-  echo "replay tests not built ($replay)"
+  demo_missing "replay tests not built ($replay)"
 fi
 if [ -x "$alarmsshown" ]; then
   env -u ANDROID_LOG_FILE "$alarmsshown" --gtest_filter='ShownAlarms*' 2>&1 | grep -E "Mp3Player\] Advance\(\): Written|ShownAlarms.*(OK|FAILED)" | tail -4
 else
-  echo "alarm tests not built ($alarmsshown)"
+  demo_missing "alarm tests not built ($alarmsshown)"
 fi
 # The common UI's settings acting on a map view of the Andorra map: day
 # colours, then the 3D view at 45 degrees with the buildings; night colours
@@ -989,7 +1011,7 @@ if [ -x "$cuisettings" ]; then
   echo "the \"Settings.ini\" the settings store wrote:"
   tr -d '\r' < "$out/settings/Settings.ini"
 else
-  echo "common-UI settings pictures not built ($cuisettings)"
+  demo_missing "common-UI settings pictures not built ($cuisettings)"
 fi
 # The route information screen over the Andorra route from Andorra la Vella
 # to Canillo as the recording view reads its three tabs: the summary (title,
@@ -999,10 +1021,10 @@ routes="$build/wayline/tests/support/mvc_tests/wayline_mvc_routes_tests"
 if [ -x "$routes" ]; then
   # (Each case in its own process, as the tests run.)
   for tab in TheSummaryTab TheInstructionsTab TheTrafficTab; do
-    ROUTE_TABS_DEMO=1 "$routes" --gtest_filter="RouteScreensTest.$tab*" 2>/dev/null | grep '^route information ' || true
+    ROUTE_TABS_DEMO=1 "$routes" --gtest_filter="RouteScreensTest.$tab*" 2>/dev/null | grep '^route information '
   done
 else
-  echo "route screens' tests not built ($routes)"
+  demo_missing "route screens' tests not built ($routes)"
 fi
 
 # The search screen on the engine started through the common UI over the
@@ -1014,14 +1036,14 @@ if [ -x "$menus" ]; then
   SEARCH_DEMO=1 "$menus" --gtest_filter='SearchControllerTest.Typing*' 2>/dev/null |
     grep '^common ui search screen 14'
 else
-  echo "menu screens' tests not built ($menus)"
+  demo_missing "menu screens' tests not built ($menus)"
 fi
 address="$build/wayline/tests/support/mvc_tests/wayline_mvc_address_tests"
 if [ -x "$address" ]; then
   "$address" --gtest_filter='AddressSearchTest.TheFormWalksFromTheCountryToAHouseNumberAndShowsIt' 2>/dev/null |
     grep '^address form:'
 else
-  echo "address form tests not built ($address)"
+  demo_missing "address form tests not built ($address)"
 fi
 
 # An alert saved on a place near Canillo with the screen controller as its
@@ -1031,7 +1053,7 @@ alertstests="$build/wayline/tests/support/mvc_tests/wayline_mvc_alerts_tests"
 if [ -x "$alertstests" ]; then
   ALERTS_DEMO=1 "$alertstests" --gtest_filter='AlertsTest.TheScreenControllerKeeps*' 2>/dev/null | grep '^alert '
 else
-  echo "alerts tests not built ($alertstests)"
+  demo_missing "alerts tests not built ($alertstests)"
 fi
 
 # A voices list on the engine started through the common UI, read as the
@@ -1043,7 +1065,7 @@ if [ -x "$lists" ]; then
   LIST_DEMO=1 "$lists" --gtest_filter='ExtrasDownloadsTest.AVoiceIsDownloadedFromItsRowAndSelected' 2>/dev/null |
     grep '^voices list'
 else
-  echo "list screens' tests not built ($lists)"
+  demo_missing "list screens' tests not built ($lists)"
 fi
 
 # The shop through the public interface on the product start: sign-in at
@@ -1055,7 +1077,7 @@ if [ -x "$shopproduct" ]; then
   SHOP_DEMO=1 "$shopproduct" --gtest_filter='ShopProductTest.TheApplicationShopsThroughThePublicInterface' 2>/dev/null |
     grep '^shop:'
 else
-  echo "shop product tests not built ($shopproduct)"
+  demo_missing "shop product tests not built ($shopproduct)"
 fi
 
 # The map bought from the loopback shop drawn by the product's GL renderer:
@@ -1064,11 +1086,11 @@ fi
 shoppictures="$build/wayline/tests/support/apiimpl_tests/wayline_extras_picture_tests"
 if [ -x "$shoppictures" ]; then
   mkdir -p "$out/shop"
-  LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/shop" "$shoppictures" >/dev/null 2>&1 || true
+  LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/shop" "$shoppictures" >/dev/null 2>&1
   echo "a car route from Fontvieille to Monte Carlo on the Monaco map bought from the shop: $out/shop/shop_route_monaco.png"
   echo "the Monaco map downloaded through the common UI's maps catalogue, drawn where only land was before: $out/shop/catalogue_download.png"
 else
-  echo "shop picture tests not built ($shoppictures)"
+  demo_missing "shop picture tests not built ($shoppictures)"
 fi
 
 # Each picture written above is named by a line of this demonstration.
@@ -1081,4 +1103,5 @@ while IFS= read -r picture; do
     unnamed=1
   fi
 done < <(find "$out" -name '*.png' | sort)
+demo_end || exit 1
 exit $unnamed

@@ -286,6 +286,7 @@ TEST_F(NavScreenFrameTest, TheEnginesFramesDrawTheControllersPanelInWordsAndItsT
   // jog right after the start has none), never an interface text.
   const std::string next = Text(facts.nextStreet);
   EXPECT_NE(0u, next.rfind("text ", 0)) << next;
+  EXPECT_EQ("", next) << "the jog has no name: the panel shows its icon and distance only";
   EXPECT_FALSE(facts.distanceValue.IsEmpty());
   EXPECT_FALSE(facts.arrivalValue.IsEmpty());
   // The road's speed limit through the layout manager's formatter: none on
@@ -953,6 +954,17 @@ TEST_F(NavScreenLandscapeTest, TheNightFrameShowsTheDarkPanelTheMuteAndMenuIcons
   DrawFrames(30);
   pixels = gl->readPixels();
   testing_graphics::DumpFramebuffer(*gl, "navscreen_landscape_night.png");
+  // What the frame shows at this moment: the car at the jog just after the
+  // route's start, a few metres to it (where the simulation has got to); the
+  // demo panel in the place of the current street's bar; the distance to
+  // the destination and the travel time in the bottom boxes.
+  const TGuidanceFacts& facts = renderer->GetLastFacts();
+  EXPECT_EQ("M", Text(facts.distanceUnit));
+  EXPECT_LT(std::atoi(Text(facts.distanceValue).c_str()), 20) << Text(facts.distanceValue);
+  EXPECT_FALSE(layout->IsElementVisible(NavLayout::kCurrentStreet)) << "the street bar gave way to the demo panel";
+  EXPECT_TRUE(facts.showDistanceToDestination);
+  EXPECT_EQ("6.7 KM", Text(facts.speedValue) + " " + Text(facts.speedUnit));
+  EXPECT_TRUE(facts.showTravelTime);
 
   const CNavGuidancePanel* panel = renderer->GetPanel();
   ASSERT_NE(nullptr, panel);

@@ -273,7 +273,12 @@ int32 CMapService::AttachRenderingArea(tq7Api::IOpenGLContext* area, int32 surfa
   // is loaded.
   if (viewState) viewState->surfaceAttached = true;
   CMapServiceScope scope(this);
-  if (m_pSceneMgr) m_pSceneMgr->SetSurfaceAttached(true);
+  if (m_pSceneMgr) {
+    m_pSceneMgr->SetSurfaceAttached(true);
+    // The watermark is placed anew on the area's size (a turned device's
+    // surface puts it at the new bottom).
+    m_pSceneMgr->ResetWatermarkPosition();
+  }
   if (m_pEngine) {
     const bool swap = (m_nScreenOrientation & 1) != 0;
     m_pEngine->SetViewport(rect[0], rect[1], swap ? height : width, swap ? width : height);

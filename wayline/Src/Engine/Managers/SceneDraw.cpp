@@ -364,10 +364,15 @@ void CSceneMgr::DrawWatermark() {
     }
   } else {
     r->SetFontSize(10, true);
-    if (unset) {
+    // Placed on the viewport's present size (the camera keeps its old
+    // screen size when the surface turns): a turned screen puts it at its
+    // new bottom edge.
+    const recti& viewport = r->GetViewportRect();
+    const vec2i size{std::abs(viewport.right - viewport.left), std::abs(viewport.bottom - viewport.top)};
+    if (unset || size.x != m_watermarkScreen.x || size.y != m_watermarkScreen.y) {
       int32 w = r->GetTextWidth(kText, -1, nullptr, 1), h = r->GetFontHeight();
-      const C3DCamera& cam = mc->GetCamera();
-      m_ptWatermark = vec2i{(cam.GetScreenWidth() - 5 - w) / 2, cam.GetScreenHeight() - 5 - 2 * h};
+      m_ptWatermark = vec2i{(size.x - 5 - w) / 2, size.y - 5 - 2 * h};
+      m_watermarkScreen = size;
     }
   }
   r->BeginTextBatch();

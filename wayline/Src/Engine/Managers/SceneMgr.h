@@ -813,6 +813,7 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   TScreenGeometry m_geometry;
   recti m_watermarkRect{-1, -1, -1, -1};
   vec2i m_ptWatermark{-1, -1};
+  vec2i m_watermarkScreen{-1, -1};  // the screen size m_ptWatermark was placed on
   int32 m_nWatermarkFontSize = 10;
   bool m_bWatermarkCentred = true;
   bool m_bArFade = false;

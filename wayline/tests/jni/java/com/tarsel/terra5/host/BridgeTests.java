@@ -485,10 +485,14 @@ public final class BridgeTests extends HostTestBase {
     tick(20);
     File portrait = new File(out, "frame_portrait.png");
     HostGL.writePng(portrait.getPath());
-    if (demo) System.out.println("java host frame (480 x 800 after the turn): " + portrait);
+    if (demo) System.out.println("java host frame (480 x 800 after the turn: the scale bar and the watermark at the new bottom edge): " + portrait);
     equal(Integer.toHexString(WATER), Integer.toHexString(HostGL.pixel(240, 400)), "portrait frame");
     equal(Integer.toHexString(WATER), Integer.toHexString(HostGL.pixel(479, 799)), "portrait frame's corner");
     equal(Integer.toHexString(SCALE_BAR), Integer.toHexString(HostGL.pixel(50, 786)), "the scale bar followed the turn");
+    // The "Powered by" watermark, centred above the bottom edge in
+    // landscape, is centred above the portrait surface's bottom edge too.
+    equal(0, inked(340, 450, 452, 474), "no watermark left where it was in landscape");
+    check(inked(140, 760, 340, 798) > 100, "the watermark at the portrait surface's bottom");
     Native.JNIUninitializePlatform();
     check(HostGL.create(800, 480), "the landscape surface again");
   }
@@ -540,6 +544,17 @@ public final class BridgeTests extends HostTestBase {
     equal(List.of("EglIsInitialize()", "EglIsInitialize()", "EglInitialize()", "EglMakeCurrent()", "EglIsSharing()",
         "EglDoneCurrent()"), callNames(), "asked");
     Native.JNIUninitializePlatform();
+  }
+
+  /** The pixels of Java's surface in [x0, x1) x [y0, y1) that are not the sea's colour. */
+  static int inked(int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; y++) {
+      for (int x = x0; x < x1; x++) {
+        if (HostGL.pixel(x, y) != WATER) n++;
+      }
+    }
+    return n;
   }
 
   /** The cached environment belongs to the engine's thread: a call from elsewhere is dropped. */

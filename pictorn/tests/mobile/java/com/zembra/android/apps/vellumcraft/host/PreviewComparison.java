@@ -41,8 +41,10 @@ final class PreviewComparison {
     double scale = Math.cos(angle) + ratio * Math.sin(angle);
     double frameW = input.getWidth() / scale;
     double frameH = input.getHeight() / scale;
-    p.cropRight = (float) ((result.getWidth() + 0.5) / frameW);
-    p.cropBottom = (float) ((result.getHeight() + 0.5) / frameH);
+    // (half a pixel more, to keep the last whole pixel; never beyond the
+    // frame, which an unturned photo fills)
+    p.cropRight = (float) Math.min(1.0, (result.getWidth() + 0.5) / frameW);
+    p.cropBottom = (float) Math.min(1.0, (result.getHeight() + 0.5) / frameH);
     result = r.computeResultImage(p, false);
     require(result != null, "no cropped result");
     p.cropRight = (float) (result.getWidth() / frameW);
