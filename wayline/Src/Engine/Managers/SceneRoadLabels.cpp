@@ -104,7 +104,6 @@ void TSceneRoadTile::Fill(CRoaTileData& roads) {
     for (uint32 i = 0; links && i < roads.GetLinkCount(cls); ++i) {
       CLink& link = links[i];
       const wchar* name = PlainName(link, roads);
-      if (getenv("J96DBG") && link.m_nameOffset != CLink::kNone && !name) fprintf(stderr, "NONAME cls %u names %p\n", cls, (void*)link.GetNames());
       if (!name || link.m_nameOffset == CLink::kNone || link.GetNumPoints() < 2 || !link.GetPoints()) continue;
       const vec2i* p = link.GetPoints();
       const uint32 n = link.GetNumPoints();
