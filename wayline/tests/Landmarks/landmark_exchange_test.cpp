@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <limits>
 
 #include "Engine/JSR293/Landmarks/LandmarkListFile.h"
 #include "Engine/JSR293/Landmarks/LmxConverter.h"
@@ -655,6 +657,30 @@ TEST_F(ListFileTest, ListsAreWrittenFieldByFieldAndReadBack) {
         << c.what;
     EXPECT_EQ(c.count, got.GetCount()) << c.what;
   }
+}
+
+// Time stamps at and near the ends of the 64-bit range read and copy into a
+// landmark whose clock fields stay in their ranges.
+TEST_F(ListFileTest, TimeStampsAtTheEndsOfTheRangeAreRead) {
+  const std::string file = dir + "t.bin";
+  const int64 kMin = std::numeric_limits<int64>::min(), kMax = std::numeric_limits<int64>::max();
+  for (int64 value : {kMin, kMin + 1, kMin + 999999, int64(-1), kMax}) {
+    const std::vector<uint8> edited = ListWithTimeStamp(file, value);
+    ASSERT_FALSE(edited.empty());
+    WriteFile(file, edited);
+    tq7ApiImpl::CLandmarkListImpl back;
+    ASSERT_EQ(0, CLandmarkListFile::ReadLandmarkListFile(back, tq7PWString(file.c_str()).GetString())) << value;
+    ASSERT_EQ(1u, back.GetCount()) << value;
+    int32 f[7];
+    tq7ApiImpl::TTimeImpl::Split(value, f);
+    EXPECT_GE(f[6], 0) << value;
+    EXPECT_LE(f[6], 999) << value;
+    EXPECT_GE(f[5], 0) << value;
+    EXPECT_LE(f[5], 59) << value;
+  }
+  int32 f[7];
+  tq7ApiImpl::TTimeImpl::Split(-1, f);
+  EXPECT_EQ((std::vector<int32>{1969, 12, 31, 23, 59, 59, 999}), std::vector<int32>(f, f + 7));
 }
 
 TEST_F(ListFileTest, RecentLandmarksKeepTenTheNewestFirstInTheirFile) {

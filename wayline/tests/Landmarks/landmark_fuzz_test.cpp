@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "Platform/Streams/MemStream.h"
 #include "landmark_fixture.h"
@@ -120,6 +121,7 @@ TEST_F(LandmarkFuzzing, ExchangeDocumentsListFilesAndTheirMutationsReadOrAreRefu
   corpus.push_back({"lmx_utf8", Tagged(0, std::vector<uint8>(utf8.begin(), utf8.end()))});
   ASSERT_EQ(0, CLandmarkListFile::WriteLandmarkListFile(Path("list.bin").GetString(), list, true));
   corpus.push_back({"list", Tagged(1, ReadFile(dir + "list.bin"))});
+  corpus.push_back({"list_time_min", Tagged(1, ListWithTimeStamp(dir + "t.bin", std::numeric_limits<int64>::min()))});
   int good = 0, total = 0;
   auto read = [&](const std::vector<uint8>& bytes) { return ReadExchangeBytes(bytes.data(), bytes.size(), dir); };
   for (const auto& c : corpus) {
