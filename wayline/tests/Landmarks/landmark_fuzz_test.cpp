@@ -119,6 +119,14 @@ TEST_F(LandmarkFuzzing, ExchangeDocumentsListFilesAndTheirMutationsReadOrAreRefu
       "&#x41;</lm:name><lm:coordinates><lm:latitude>42.5</lm:latitude><lm:timeStamp>2012-3-7T9:5:0</lm:timeStamp>"
       "</lm:coordinates><lm:category><lm:name>Ski</lm:name></lm:category></lm:landmark></lm:lmx>";
   corpus.push_back({"lmx_utf8", Tagged(0, std::vector<uint8>(utf8.begin(), utf8.end()))});
+  // Markup a hand-written document uses: a lower-case encoding in single
+  // quotes, '>' in a comment and in text, a CDATA section, a zone offset.
+  const std::string hand =
+      "<?xml version='1.0' encoding='utf-8'?><!-- a > b --><lm:lmx><lm:landmark><lm:name>1 > 0</lm:name>"
+      "<lm:description><![CDATA[<p>Ski & spa</p>]]></lm:description><lm:coordinates><lm:latitude>42.5"
+      "</lm:latitude><lm:longitude>1.5</lm:longitude><lm:timeStamp>2012-03-07T14:00:00.250+02:00</lm:timeStamp>"
+      "</lm:coordinates></lm:landmark></lm:lmx>";
+  corpus.push_back({"lmx_hand_written", Tagged(0, std::vector<uint8>(hand.begin(), hand.end()))});
   ASSERT_EQ(0, CLandmarkListFile::WriteLandmarkListFile(Path("list.bin").GetString(), list, true));
   corpus.push_back({"list", Tagged(1, ReadFile(dir + "list.bin"))});
   corpus.push_back({"list_time_min", Tagged(1, ListWithTimeStamp(dir + "t.bin", std::numeric_limits<int64>::min()))});

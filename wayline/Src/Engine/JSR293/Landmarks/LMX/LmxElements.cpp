@@ -461,12 +461,51 @@ bool CTimeStampElement::Build(ILmxElement*, CLmxLandmark* l, bool& empty) {
   return true;
 }
 
+namespace {
+
+bool Digit(wchar c) { return c >= u'0' && c <= u'9'; }
+
+// What follows the seconds of a time stamp: a fraction of a second (in
+// microseconds) and a zone offset (in minutes east of UTC; "Z" is 0). Text
+// of another form after the seconds is left unread, as before.
+void ReadTimeTail(const wchar* s, int64& micros, int32& zoneMinutes) {
+  micros = 0;
+  zoneMinutes = 0;
+  const wchar* t = s;
+  while (*t && *t != u'T') ++t;
+  for (int colons = 0; *t && colons < 2; ++t)
+    if (*t == u':') ++colons;
+  while (Digit(*t)) ++t;
+  if (*t == u'.' || *t == u',') {
+    ++t;
+    int64 scale = 100000;
+    for (; Digit(*t); ++t, scale /= 10) micros += scale * (*t - u'0');
+  }
+  if (*t != u'+' && *t != u'-') return;
+  const int32 sign = *t == u'-' ? -1 : 1;
+  ++t;
+  if (!Digit(t[0]) || !Digit(t[1])) return;
+  int32 hours = (t[0] - u'0') * 10 + (t[1] - u'0'), minutes = 0;
+  t += 2;
+  if (*t == u':') ++t;
+  if (Digit(t[0]) && Digit(t[1])) minutes = (t[0] - u'0') * 10 + (t[1] - u'0');
+  if (hours > 23 || minutes > 59) return;
+  zoneMinutes = sign * (hours * 60 + minutes);
+}
+
+}  // namespace
+
 bool CTimeStampElement::SetText(const tq7PWString& text) {
   TQ7SystemTime st;
   if (!tq7PTime::ParseIsoText(text.GetString(), st)) return false;
   tq7PTime t;
   t.FromSystemTime(st);
-  m_value = t.GetValue();
+  // The clock fields are those of the zone the text gives: UTC is earlier
+  // by the zone's offset east.
+  int64 micros = 0;
+  int32 zone = 0;
+  ReadTimeTail(text.GetString(), micros, zone);
+  m_value = t.GetValue() + micros - int64(zone) * 60 * 1000000;
   return true;
 }
 
