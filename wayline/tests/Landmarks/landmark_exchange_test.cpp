@@ -112,6 +112,40 @@ std::vector<std::u16string> Values(const std::vector<uint8>& doc, const std::u16
   return out;
 }
 
+// Every web address the record holds is written as a media link of its
+// own, and reads back.
+TEST_F(ExchangeTest, EveryWebAddressIsWrittenAndReadBack) {
+  struct Case {
+    std::vector<std::u16string> urls;
+    std::vector<std::u16string> written;
+  } cases[] = {
+      {{}, {}},
+      {{u"https://a.example"}, {u"https://a.example"}},
+      {{u"https://a.example", u"https://b.example/x?y=1&z=2"}, {u"https://a.example", u"https://b.example/x?y=1&amp;z=2"}},
+      {{u"", u"https://b.example"}, {u"https://b.example"}},
+  };
+  for (const Case& c : cases) {
+    CJSRLandmark a = Landmark("A", 52.5, 13.4);
+    a.GetContactInfo().AddField(TStringImpl(u"tel"), TStringImpl(u"+49"), 0);
+    for (const std::u16string& u : c.urls) a.GetContactInfo().AddField(TStringImpl(u"url"), TStringImpl(u.c_str()), 2);
+    const std::vector<uint8> doc = Document({&a});
+    EXPECT_EQ(c.written, Values(doc, u"url")) << c.urls.size();
+    EXPECT_EQ(c.written.size(), Values(doc, u"mediaLink").size()) << c.urls.size();
+    bool ok = false;
+    auto back = Read(doc, ok);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(1u, back->GetCount());
+    std::vector<std::u16string> read;
+    const tq7Api::IContactInfo& info = back->At(0)->GetContactInfo();
+    for (int i = 0; i < info.Count(); ++i)
+      if (info.GetType(i) == 2) read.push_back(std::u16string(info.GetValue(i).GetBuffer()));
+    std::vector<std::u16string> want;
+    for (const std::u16string& u : c.urls)
+      if (!u.empty()) want.push_back(u);
+    EXPECT_EQ(want, read);
+  }
+}
+
 TEST_F(ExchangeTest, NumbersTimesCategoriesContactsAndAddressFieldsAreWrittenByTheirRules) {
   CJSRLandmark l = Landmark("Hotel <Arinsal> & co", 52.37918, -0.004);
   tq7ApiImpl::TQualifiedCoordinates c(52.37918, -0.004, -1.5);

@@ -48,6 +48,23 @@ int32 TypeOf(const ILmxElement* e) { return e ? e->GetType() : 0; }
 bool KnownLatitude(double v) { return std::isfinite(v) && std::fabs(v) <= 90.0; }
 bool KnownLongitude(double v) { return std::isfinite(v) && std::fabs(v) <= 180.0; }
 
+// The web addresses of the contact entries that have a value, in order.
+int32 WebAddressCount(const tq7Api::IContactInfo& c) {
+  int32 n = 0;
+  for (int i = 0; i < c.Count(); ++i)
+    if (c.GetType(i) == 2 && c.GetValue(i).GetLength() > 0) ++n;
+  return n;
+}
+
+bool WebAddress(const tq7Api::IContactInfo& c, int32 index, tq7PWString& out) {
+  for (int i = 0; i < c.Count(); ++i) {
+    if (c.GetType(i) != 2 || c.GetValue(i).GetLength() == 0 || index-- > 0) continue;
+    out = c.GetValue(i).GetBuffer();
+    return true;
+  }
+  return false;
+}
+
 bool FirstContact(const tq7Api::IContactInfo& c, int32 kind, tq7PWString& out) {
   for (int i = 0; i < c.Count(); ++i) {
     if (c.GetType(i) != kind) continue;
@@ -63,7 +80,8 @@ bool FirstContact(const tq7Api::IContactInfo& c, int32 kind, tq7PWString& out) {
 
 // --- exchange landmarks and their list ---
 
-CLmxLandmark::CLmxLandmark(const CLmxLandmark& other) : CJSRLandmark(other), nextCategory(other.nextCategory) {
+CLmxLandmark::CLmxLandmark(const CLmxLandmark& other)
+    : CJSRLandmark(other), nextCategory(other.nextCategory), nextMediaLink(other.nextMediaLink) {
   for (uint32 i = 0; i < other.m_categories.GetCount(); ++i) m_categories.Append(*other.m_categories.GetAt(i));
 }
 
@@ -206,6 +224,7 @@ bool CRootElement::ResetWorking(CLmxLandmark& landmark) const {
   landmark.SetId(-1);
   landmark.Categories().Clear();
   landmark.nextCategory = 0;
+  landmark.nextMediaLink = 0;
   return !m_defaultCategory || landmark.AddCategoryName(*m_defaultCategory);
 }
 
@@ -228,8 +247,13 @@ bool CLandmarkElement::Build(ILmxElement*, CLmxLandmark* l, bool& empty) {
     return false;
   for (int32 i = 0, n = l->GetCategoryCount(); i < n; ++i)
     if (!BuildChild(new CCategoryElement(), l, empty)) return false;
-  return BuildChild(new CCoverageRadiusElement(), l, empty) && BuildChild(new CAddressInfoElement(), l, empty) &&
-         BuildChild(new CMediaLinkElement(), l, empty);
+  if (!BuildChild(new CCoverageRadiusElement(), l, empty) || !BuildChild(new CAddressInfoElement(), l, empty))
+    return false;
+  // One media link per web address the record holds.
+  l->nextMediaLink = 0;
+  for (int32 i = 0, n = WebAddressCount(l->GetContactInfo()); i < n; ++i)
+    if (!BuildChild(new CMediaLinkElement(), l, empty)) return false;
+  return true;
 }
 
 bool CLandmarkElement::Apply(ILmxElement* parent, CLmxLandmark& landmark) {
@@ -325,7 +349,7 @@ bool CLmxTextElement::Build(ILmxElement* parent, CLmxLandmark* l, bool& empty) {
   } else if (type == kPhoneNumber) {
     FirstContact(l->GetContactInfo(), 0, m_value);
   } else if (type == kUrl) {
-    FirstContact(l->GetContactInfo(), 2, m_value);
+    WebAddress(l->GetContactInfo(), l->nextMediaLink++, m_value);
   } else if (AddressFieldOf(type) >= 0) {
     m_value = l->GetAddressInfo().GetField(uint32(AddressFieldOf(type))).GetBuffer();
   } else {
