@@ -67,6 +67,17 @@ TEST_F(LandmarkFuzzing, WrittenStoresRecordsAndTheirMutationsReadOrAreRefused) {
   const std::vector<uint8> store = ReadFile(dir + "seed.lmk");
   ASSERT_FALSE(store.empty());
   corpus.push_back({"store", Tagged(1, store)});
+  {
+    // The same store whose category table says its keys are unique.
+    const std::u16string table = u"LmkCateg.table";
+    std::vector<uint8> name;
+    for (char16_t c : table) name.insert(name.end(), {uint8(c), uint8(c >> 8)});
+    auto at = std::search(store.begin(), store.end(), name.begin(), name.end());
+    ASSERT_NE(store.end(), at);
+    std::vector<uint8> unique = store;
+    unique[size_t(at - store.begin()) + 36 + 6 + 4] |= 1;
+    corpus.push_back({"store_category_table_unique", Tagged(1, unique)});
+  }
   CJSRLandmark full = Landmark("H\u00f4tel", 42.5, 1.5);
   full.GetEntranceLocations()->Add(1, tq7ApiImpl::TCoordinates(42.5, 1.5, 0));
   full.GetContactInfo().AddField(tq7ApiImpl::TStringImpl(u"tel"), tq7ApiImpl::TStringImpl(u"+376"), 0);
@@ -83,7 +94,8 @@ TEST_F(LandmarkFuzzing, WrittenStoresRecordsAndTheirMutationsReadOrAreRefused) {
   }
   int read = 0, total = 0;
   for (const auto& c : corpus) {
-    EXPECT_EQ(1, ReadLandmarkBytes(c.second.data(), c.second.size(), dir)) << c.first;
+    const int refused = c.first == "store_category_table_unique";
+    EXPECT_EQ(1 - refused, ReadLandmarkBytes(c.second.data(), c.second.size(), dir)) << c.first;
     Mutate(c.second, [&](const std::vector<uint8>& m) { return ReadLandmarkBytes(m.data(), m.size(), dir); }, read,
            total);
   }
