@@ -37,20 +37,28 @@ void FeedLzma(const uint8* data, size_t size, size_t slice) {
   }
 }
 
-void InflateInSlices(const uint8* data, size_t size, size_t slice, bool autoHeader) {
+// True when the stream's end was reached; false after an error, at the
+// output bound, or when the input ends first.
+bool InflateInSlices(const uint8* data, size_t size, size_t slice, bool autoHeader) {
   tq7PZStream z = nullptr;
-  if (!ZLibStreamBegin(z, autoHeader)) return;
+  if (!ZLibStreamBegin(z, autoHeader)) return false;
   uint8 out[4096];
   size_t produced = 0;
-  for (size_t at = 0; at < size && produced < (16u << 20);) {
+  bool failed = false;
+  for (size_t at = 0; at < size && produced < (16u << 20) && !ZLibStreamEnded(z);) {
     uint32 in = uint32(std::min(slice, size - at)), room = sizeof(out);
-    if (!ZLibStreamInflate(z, data + at, in, out, room)) break;
+    if (!ZLibStreamInflate(z, data + at, in, out, room)) {
+      failed = true;
+      break;
+    }
     FUZZ_CHECK(in <= slice && room <= sizeof(out));
     if (in == 0 && room == 0) break;
     at += in;
     produced += room;
   }
+  const bool ended = !failed && ZLibStreamEnded(z);
   ZLibStreamEnd(z);
+  return ended;
 }
 
 }  // namespace
@@ -68,13 +76,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int result = 0;
     if (ZLibUncompress(body, n, out.data(), room, mode, &result)) FUZZ_CHECK(room <= out.size());
   }
-  InflateInSlices(body, n, slice, true);
+  const bool slicedEnded = InflateInSlices(body, n, slice, true);
   InflateInSlices(body, n, slice, false);
   tq7PZStream z = nullptr;
   if (ZLibStreamBegin(z, true)) {
     tq7PBinMem sink;
     uint32 in = n;
-    ZLibStreamInflateToStream(z, body, in, sink);
+    // A stream that ends whole in slices ends whole in one call, however it
+    // was cut.
+    const bool ok = ZLibStreamInflateToStream(z, body, in, sink);
+    if (slicedEnded) FUZZ_CHECK(ok && ZLibStreamEnded(z));
     ZLibStreamEnd(z);
   }
   return 0;

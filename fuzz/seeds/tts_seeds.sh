@@ -1,6 +1,7 @@
 #!/bin/sh
 # tts_seeds.sh TTS_FILES_PY SEED_FOLDER: abbreviation and phonetic files,
-# plain and compressed, written by the tests' file writer.
+# plain and compressed (one stream without its closing block), written by
+# the tests' file writer.
 set -e
 writer="$1"
 out="$2"
@@ -15,5 +16,9 @@ cat > "$tmp/pst.json" <<'J'
 {"kind": "pst", "compressed": 1, "alphabet": 2, "tables": [{"names": ["eng-GBR"], "records": [["a", "a"], ["b", "b"]],
  "end_mark": true}, {"names": ["SUP_DIA"], "records": [["c", "c"]]}]}
 J
-for n in ast astz pst; do /usr/bin/python3 "$writer" "$tmp/$n.json" "$out/$n"; done
+cat > "$tmp/pstcut.json" <<'J'
+{"kind": "pst", "compressed": 1, "alphabet": 2, "tables": [{"names": ["eng-GBR"], "records": [["a", "a"], ["b", "b"]],
+ "end_mark": true, "stream_cut": 2}]}
+J
+for n in ast astz pst pstcut; do /usr/bin/python3 "$writer" "$tmp/$n.json" "$out/$n"; done
 rm -rf "$tmp"

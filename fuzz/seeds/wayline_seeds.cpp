@@ -51,6 +51,10 @@ void CompressionSeeds() {
   Put("zlib", {13}, streams_test::Deflate(sample, 15));
   Put("deflate-raw", {1}, streams_test::Deflate(sample, -15));
   Put("gzip", {63}, streams_test::Deflate(sample, 31));
+  // A gzip stream without its last bytes (the size and check value).
+  Bytes gz = streams_test::Deflate(sample, 31);
+  gz.resize(gz.size() - 5);
+  Put("gzip-cut-short", {20}, gz);
 }
 
 Bytes Out(const StructureOutputStream& s) { return Bytes(s.GetData(), s.GetData() + s.GetDataLength()); }

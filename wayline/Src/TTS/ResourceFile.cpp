@@ -163,7 +163,9 @@ bool CGenericResourceFile::InflateTable(uint32 offset, uint32 size, std::vector<
   if (!ZLibStreamBegin(m_inflater, false)) return false;
   tq7PBinMem inflated;
   uint32 consumed = size;
-  if (!ZLibStreamInflateToStream(m_inflater, packed.data(), consumed, inflated)) return false;
+  // The table holds the whole stream: one that stops short of its end is damaged.
+  if (!ZLibStreamInflateToStream(m_inflater, packed.data(), consumed, inflated) || !ZLibStreamEnded(m_inflater))
+    return false;
   if (inflated.GetSize() > kMaxInflatedBytes) return false;
   out.assign(inflated.GetData(), inflated.GetData() + inflated.GetSize());
   return true;

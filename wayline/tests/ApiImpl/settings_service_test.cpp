@@ -259,6 +259,38 @@ TEST_F(SettingsServiceTest, KeysAndValuesThatCouldNotBeReadBackAreRefused) {
   EXPECT_EQ("=[x]", Utf8(s->GetStringValue(TStringImpl("a[b]"), TStringImpl(""), out)));
 }
 
+// Keys and values at the blanks the file's lines lose when read: each is
+// refused when stored, or comes back the same after a restart.
+TEST_F(SettingsServiceTest, BlanksAtTheEndsOfKeysAndValuesReadBackOrAreRefused) {
+  struct Case {
+    const char* key;
+    const char* value;
+    bool stored;
+  } cases[] = {
+      {"PLAIN", "v", true},         {" LEAD", "v", false},     {"\tLEAD", "v", false},
+      {"TRAIL ", "v", true},        {"TRAIL\t", "v", true},    {" ", "v", false},
+      {"", "v", true},              {"EMPTY", "", true},       {"SPACE", " ", false},
+      {"LASTCOUNTRY", "\t", false}, {"END", "v ", false},      {"ENDTAB", "v\t", false},
+      {"START", " v", true},        {"STARTTAB", "\tv", true}, {"INSIDE", "a \t b", true},
+      {"EQUALS", "= ", false},      {"EQ", "=", true},
+  };
+  const std::string path = folder + "blanks.ini";
+  ISettingsService* s = Make(path);
+  ASSERT_NE(nullptr, s);
+  for (const Case& c : cases)
+    EXPECT_EQ(c.stored ? 1 : 0, s->SetStringValue(TStringImpl(c.key), TStringImpl(c.value))) << "[" << c.key << "]";
+  Drop(s);
+  s = Make(path);
+  ASSERT_NE(nullptr, s);
+  for (const Case& c : cases) {
+    TStringImpl out;
+    const std::string got = Utf8(s->GetStringValue(TStringImpl(c.key), TStringImpl("(none)"), out));
+    EXPECT_EQ(c.stored ? std::string(c.value) : std::string("(none)"), got) << "[" << c.key << "]";
+  }
+  EXPECT_GE(log().Count("Settings service: key with leading blanks refused"), 3);
+  EXPECT_GE(log().Count("ending in a blank refused"), 5);
+}
+
 TEST_F(SettingsServiceTest, AFailedWriteKeepsTheOldFileAndTheChangesForTheNextTry) {
   const std::string path = folder + "failing.ini";
   WriteText(path, "[DEFAULT]\r\nOLD=1\r\n");

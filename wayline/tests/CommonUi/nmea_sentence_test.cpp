@@ -3,9 +3,11 @@
 // the receiver logs of gpsd read against gpsdecode and the tests' reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -55,36 +57,70 @@ std::string BodyOfLength(size_t total) { return "GPTXT," + std::string(total - 1
 
 TEST(NmeaSentenceTest, CuttingAndChecking) {
   std::string rmc = Line("GPRMC,1,A");
+  std::string rmcFields = "GPRMC|1|A|" + rmc.substr(rmc.size() - 4, 2);
   std::string bad = rmc;
   bad[bad.size() - 3] = bad[bad.size() - 3] == '0' ? '1' : '0';
   std::string lfOnly = rmc.substr(0, rmc.size() - 2) + "\n";
-  std::string tooLong = Line(BodyOfLength(82));
-  ASSERT_EQ(82u, tooLong.size());
-  std::string longest = Line(BodyOfLength(81));
-  ASSERT_EQ(81u, longest.size());
+  std::string crOnly = rmc.substr(0, rmc.size() - 1);
+  std::string tooLong = Line(BodyOfLength(83));
+  ASSERT_EQ(83u, tooLong.size());
+  std::string longest = Line(BodyOfLength(82));
+  ASSERT_EQ(82u, longest.size());
+  std::string longestFields = "GPTXT|" + BodyOfLength(82).substr(6) + "|" + longest.substr(78, 2);
   std::string wrongHex = "$GPRMC,1,A*G0\r\n";
   struct Case {
     const char* name;
     std::vector<std::string> texts;
     std::vector<std::string> sentences;
   } cases[] = {
-      {"fields and checksum text", {rmc}, {"GPRMC|1|A|" + rmc.substr(rmc.size() - 4, 2)}},
+      {"fields and checksum text", {rmc}, {rmcFields}},
       {"wrong checksum", {bad}, {}},
       {"lower-case digits of the right value", {Line("GPGSA,M,3", true)}, {"GPGSA|M|3|" + Line("GPGSA,M,3", true).substr(11, 2)}},
       {"digit that is no hex digit", {wrongHex}, {}},
-      {"LF without CR", {lfOnly}, {}},
-      {"shorter than 7 bytes", {"$*00\r\n"}, {}},
-      {"81 bytes accepted", {longest}, {"GPTXT|" + BodyOfLength(81).substr(6) + "|" + longest.substr(77, 2)}},
-      {"82 bytes dropped, the next line read", {tooLong + rmc}, {"GPRMC|1|A|" + rmc.substr(rmc.size() - 4, 2)}},
-      {"noise before the dollar", {"junk" + rmc}, {"GPRMC|1|A|" + rmc.substr(rmc.size() - 4, 2)}},
-      {"last line without LF never returned", {rmc + rmc.substr(0, rmc.size() - 1)}, {"GPRMC|1|A|" + rmc.substr(rmc.size() - 4, 2)}},
-      {"a kept piece continued by the next text", {rmc.substr(0, 5), rmc.substr(5)}, {"GPRMC|1|A|" + rmc.substr(rmc.size() - 4, 2)}},
-      {"a dollar at the start of the continuation restarts", {"$GPGGA,12", rmc}, {"GPRMC|1|A|" + rmc.substr(rmc.size() - 4, 2)}},
+      {"LF without CR", {lfOnly + lfOnly}, {rmcFields, rmcFields}},
+      {"CR LF and LF lines mixed", {lfOnly + rmc + lfOnly}, {rmcFields, rmcFields, rmcFields}},
+      {"CR without LF never ends a line", {crOnly + crOnly}, {}},
+      {"shorter than 7 bytes", {"$*00\r\n", "$*00\n"}, {}},
+      {"82 bytes accepted", {longest}, {longestFields}},
+      {"82 bytes with LF alone accepted", {longest.substr(0, 80) + "\n"}, {longestFields}},
+      {"83 bytes dropped, the next line read", {tooLong + rmc}, {rmcFields}},
+      {"noise before the dollar", {"junk" + rmc}, {rmcFields}},
+      {"last line without LF never returned", {rmc + rmc.substr(0, rmc.size() - 1)}, {rmcFields}},
+      {"a kept piece continued by the next text", {rmc.substr(0, 5), rmc.substr(5)}, {rmcFields}},
+      {"a dollar at the start of the continuation restarts", {"$GPGGA,12", rmc}, {rmcFields}},
+      {"a dollar inside a continuation restarts", {"$GPGGA,12", "3" + rmc}, {rmcFields}},
+      {"a dollar inside a line restarts", {"$GPGGA,123" + rmc}, {rmcFields}},
+      {"an overlong line restarts at its last dollar", {tooLong.substr(0, 83 - 2) + rmc}, {rmcFields}},
       // The kept piece and its continuation together exceed the room.
-      {"continuation past the room dropped", {longest.substr(0, 60), longest.substr(50)}, {}},
+      {"continuation past the room dropped", {tooLong.substr(0, 60), tooLong.substr(60)}, {}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.sentences, Cut(c.texts)) << c.name;
+  }
+}
+
+// The same bytes give the same sentences wherever the text is cut: receiver
+// logs with both line ends and noise, fed in slices of every size up to a
+// line and a half.
+TEST(NmeaSentenceTest, SentencesDoNotDependOnTheCut) {
+  std::string text = Line("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,") + "$GPGSV,bro" +
+                     Line("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W") + "noise\n$$" +
+                     Line("GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1").substr(1) + Line(BodyOfLength(83)) +
+                     Line(BodyOfLength(82)).substr(0, 80) + "\n";
+  for (const char* name : {"garmin48.log", "bu353s4.log", "mt3339.log", "ublox-lea-5h.log"}) {
+    std::ifstream in(std::string(NMEA_DATA_DIR) + "/" + name, std::ios::binary);
+    ASSERT_TRUE(in) << name;
+    std::stringstream buf;
+    buf << in.rdbuf();
+    text += buf.str().substr(0, 4000);
+  }
+  text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
+  const std::vector<std::string> whole = Cut({text});
+  ASSERT_LT(100u, whole.size());
+  for (size_t slice = 1; slice <= 130; ++slice) {
+    std::vector<std::string> pieces;
+    for (size_t at = 0; at < text.size(); at += slice) pieces.push_back(text.substr(at, slice));
+    ASSERT_EQ(whole, Cut(pieces)) << "slices of " << slice;
   }
 }
 
@@ -140,17 +176,19 @@ TEST(NmeaSentenceTest, RecommendedMinimum) {
     double lat, lon, speed, course;
     bool speedValid, courseValid;
   } cases[] = {
-      {"GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W", 1, Ms(2020, 3, 23, 12, 35, 19), lat48,
+      // Two-digit years are those of 2000 to 2099; the day is held to the
+      // month's length.
+      {"GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W", 1, Ms(2094, 3, 23, 12, 35, 19), lat48,
        double(11.0f + 31.0f / 60.0f), 22.4f * kNmeaKnotsToMs, 84.4, true, true},
-      // Years below 2005 are raised, above 2020 lowered; the day is held to
-      // the month's length.
-      {"GPRMC,000000,A,4807.038,S,01131.000,W,,,010104,,", 1, Ms(2005, 1, 1, 0, 0, 0), -lat48,
+      {"GPRMC,000000,A,4807.038,S,01131.000,W,,,010100,,", 1, Ms(2000, 1, 1, 0, 0, 0), -lat48,
        -double(11.0f + 31.0f / 60.0f), 0.0, 0.0, false, false},
-      {"GPRMC,235959,A,4807.038,N,01131.000,E,0,0,310221,,", 1, Ms(2020, 2, 29, 23, 59, 59), lat48,
+      {"GPRMC,235959,A,4807.038,N,01131.000,E,0,0,310221,,", 1, Ms(2021, 2, 28, 23, 59, 59), lat48,
        double(11.0f + 31.0f / 60.0f), 0.0, 0.0, true, true},
-      {"GPRMC,126075,A,4807.038,N,01131.000,E,1,2,310219,,", 1, Ms(2019, 2, 28, 12, 59, 59), lat48,
+      {"GPRMC,235959,A,4807.038,N,01131.000,E,0,0,310200,,", 1, Ms(2000, 2, 29, 23, 59, 59), lat48,
+       double(11.0f + 31.0f / 60.0f), 0.0, 0.0, true, true},
+      {"GPRMC,126075,A,4807.038,N,01131.000,E,1,2,311299,,", 1, Ms(2099, 12, 31, 12, 59, 59), lat48,
        double(11.0f + 31.0f / 60.0f), kNmeaKnotsToMs, 2.0, true, true},
-      {"GPRMC,999999,A,4807.038,N,01131.000,E,1,2,101,,", 1, Ms(2005, 1, 1, 23, 59, 59),
+      {"GPRMC,999999,A,4807.038,N,01131.000,E,1,2,101,,", 1, Ms(2001, 1, 1, 23, 59, 59),
        lat48, double(11.0f + 31.0f / 60.0f), kNmeaKnotsToMs, 2.0, true, true},
   };
   for (const Case& c : cases) {
@@ -167,6 +205,49 @@ TEST(NmeaSentenceTest, RecommendedMinimum) {
     EXPECT_EQ(c.courseValid, p.position.courseValid) << c.body;
   }
   EXPECT_NEAR(48.0 + 7.038 / 60.0, lat48, 1e-5);
+  // A drive recorded today lies today, by the calendar's own count.
+  std::tm day{};
+  day.tm_year = 2094 - 1900;
+  day.tm_mon = 2;
+  day.tm_mday = 23;
+  day.tm_hour = 12;
+  day.tm_min = 35;
+  day.tm_sec = 19;
+  EXPECT_EQ(int64(timegm(&day)) * 1000, Ms(2094, 3, 23, 12, 35, 19));
+}
+
+// A coordinate field that holds no number gives no fix: the status drops and
+// nothing of the sentence is stored.
+TEST(NmeaSentenceTest, ACoordinateThatIsNoNumberGivesNoFix) {
+  for (const char* value : {"48O7.038", "4807.03.8", "-4807.038", "4807.038 ", "1e3", "0x10", "inf", ".", "99999999999"}) {
+    for (int lonField = 0; lonField < 2; ++lonField) {
+      std::string lat = lonField ? "4807.038" : value, lon = lonField ? value : "01131.000";
+      TNmeaPosition start;
+      start.fixStatus = 1;
+      start.latitude = 1.5;
+      start.longitude = 2.5;
+      start.fixTime = 99;
+      start.satellitesUsed = 3;
+      Parsed p = Parse({"GPGGA,123519," + lat + ",N," + lon + ",E,1,08,0.9,545.4,M,46.9,M,,"}, start);
+      EXPECT_EQ(0, p.position.fixStatus) << value;
+      EXPECT_EQ(1.5, p.position.latitude) << value;
+      EXPECT_EQ(2.5, p.position.longitude) << value;
+      EXPECT_EQ(3, p.position.satellitesUsed) << value;
+      p = Parse({"GPRMC,123519,A," + lat + ",N," + lon + ",E,022.4,084.4,230394,003.1,W"}, start);
+      EXPECT_EQ(0, p.position.fixStatus) << value;
+      EXPECT_EQ(1.5, p.position.latitude) << value;
+      EXPECT_EQ(2.5, p.position.longitude) << value;
+      EXPECT_EQ(99, p.position.fixTime) << value;
+      EXPECT_EQ(0.0, NmeaCoordinate(value, 'N')) << value;
+    }
+  }
+  // Numbers of every form a receiver writes are read.
+  for (const char* value : {"4807.038", "4807", "4807.", "0000.0000", "00000.000"}) {
+    EXPECT_TRUE(NmeaIsCoordinate(value)) << value;
+    Parsed p = Parse({std::string("GPRMC,123519,A,") + value + ",S,01131.000,E,022.4,084.4,230394,003.1,W"});
+    EXPECT_EQ(1, p.position.fixStatus) << value;
+    EXPECT_DOUBLE_EQ(-NmeaCoordinate(value, 'N'), p.position.latitude) << value;
+  }
 }
 
 TEST(NmeaSentenceTest, VoidFixChangesNothingButTheStatus) {

@@ -176,14 +176,13 @@ TEST_F(PositionServiceTest, TheDemonstrationLogWinsOverTheHostsSource) {
     return sensors.GetLocation().fixValid != 0;
   }));
   EXPECT_NEAR(42.5, sensors.GetLocation().latitude, 1e-5);
-  // The engine clock follows the fix time (29 December 2026 is read as 2020:
-  // the log's two-digit years are held to 2005-2020).
+  // The engine clock follows the fix time (29 December 2026).
   EXPECT_FALSE(debug->GetIgnoreGpsTime());
   uint64 fixTime = 0;
   ASSERT_TRUE(sensors.GetLastFixTime(&fixTime));
   EXPECT_EQ(int64(fixTime), tq7Platform::GetExternalFunctions()->GetCurrentTime(true));
   tq7PTime noon;
-  noon.FromFields(2020, 12, 29, 12, 0, 0, 0);
+  noon.FromFields(2026, 12, 29, 12, 0, 0, 0);
   EXPECT_GE(int64(fixTime), noon.GetValue());
   EXPECT_LE(int64(fixTime), noon.GetValue() + 4000000);
   TNavCoordinates here;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -212,6 +213,34 @@ TEST_F(PositionSourceTest, NmeaReplayPacedByTheClock) {
   EXPECT_EQ(f2.longitude, f5.longitude);
   s.StopReplay();
   EXPECT_FALSE(s.HasThread());
+}
+
+// A log of LF line ends, as many receivers write it, recorded this decade:
+// every fix is replayed at its own date, and one whose latitude holds a
+// letter is handed on without a fix.
+TEST_F(PositionSourceTest, NmeaLogOfLineFeedsAndADamagedCoordinate) {
+  auto lf = [](std::string line) { return line.erase(line.size() - 2, 1); };
+  std::string damaged = Line("GPRMC,120001,A,42X0.000,N,00131.000,E,010.0,090.0,291226,,");
+  Write("gpsdemo.nmea", lf(Rmc(0, "30.000")) + lf(damaged) + lf(Rmc(2, "32.000")));
+  CommonUiGPSLogSource& s = Make();
+  ASSERT_TRUE(s.Enable());
+  TGpsLogFix f1 = FirstFix();
+  std::tm day{};
+  day.tm_year = 2026 - 1900;
+  day.tm_mon = 11;
+  day.tm_mday = 29;
+  day.tm_hour = 12;
+  EXPECT_EQ(int64(timegm(&day)) * 1000, f1.fixTime);
+  EXPECT_EQ(1, f1.fixValid);
+  EXPECT_NEAR(1.5, f1.longitude, 1e-5);
+  TGpsLogFix f2 = NextFix(f1);
+  EXPECT_EQ(0, f2.fixValid);
+  EXPECT_NEAR(42.5, f2.latitude, 1e-5);  // nothing of the damaged sentence kept
+  TGpsLogFix f3 = NextFix(f2);
+  EXPECT_EQ(1, f3.fixValid);
+  EXPECT_EQ(f1.fixTime + 2000, f3.fixTime);
+  EXPECT_NEAR(1.0 + 32.0 / 60.0, f3.longitude, 1e-5);
+  s.StopReplay();
 }
 
 TEST_F(PositionSourceTest, TextReplayLoopsAndFeedsTheSensorSide) {

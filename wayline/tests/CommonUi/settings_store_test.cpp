@@ -135,6 +135,27 @@ TEST_F(SettingsStoreTest, EachSetIsWrittenAtOnceAndARestartAnswersTheSameValues)
   EXPECT_EQ("http://localhost/", Utf8(store->GetRawString(TStringImpl("DefaultWebPage"), TStringImpl(""), page)));
 }
 
+// A text the file would hand back changed (blanks at its end) is refused
+// and the setting keeps its value; every text taken reads back the same
+// after a restart.
+TEST_F(SettingsStoreTest, TextsReadBackTheSameAfterARestartOrAreRefused) {
+  struct Case {
+    const char* value;
+    bool stored;
+  } cases[] = {{"AND", true}, {"\t", false}, {"AND ", false}, {" AND", true},
+               {"a\tb", true}, {"x\t", false}, {"", true},     {" ", false}};
+  std::string now = "";
+  CTQ7CommonUiSettings* s = &Start();
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.stored, s->SetString(85, TStringImpl(c.value))) << "[" << c.value << "]";
+    if (c.stored) now = c.value;
+    EXPECT_EQ(now, String(85)) << "[" << c.value << "]";
+    s->Uninitialize();
+    s = &Start();
+    EXPECT_EQ(now, String(85)) << "[" << c.value << "] after a restart";
+  }
+}
+
 TEST_F(SettingsStoreTest, IdsOutsideTheirGroupsAreRefusedAndNothingIsWritten) {
   CTQ7CommonUiSettings& s = Start();
   const std::string before = FileBytes(path);

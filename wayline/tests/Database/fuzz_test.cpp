@@ -132,9 +132,78 @@ class Fuzzing : public DatabaseTest {
       uint32 head = U32(b, U32(b, entryB + 32) + 36 + 18);
       if (head != 0xFFFFFFFFu && head + 12 < b.size()) Put32(b, head, head + 8);
     });
+    // Node offsets and directory extents that lie over the database's own
+    // bytes: a write there would break the directory.
+    with("root_in_directory_entry", [&](Bytes& b) { Put32(b, dA + 6, 9 + 4); });
+    with("root_in_own_header", [&](Bytes& b) { Put32(b, dA + 6, dA + 10); });
+    with("root_in_database_header", [&](Bytes& b) { Put32(b, dA + 6, 2); });
+    with("root_in_next_entry", [&](Bytes& b) { Put32(b, dA + 6, entryB + 2); });
+    with("free_node_in_directory", [&](Bytes& b) { Put32(b, dA + 38, entryB); });
+    with("entries_overlap", [&](Bytes& b) { Put32(b, 9 + 32, 9 + 20); });
     return out;
   }
 };
+
+// A table whose root node lies in the directory is refused at open, before
+// a change could write a node over a directory entry or a table header; the
+// file stays as it was and opens again.
+TEST_F(Fuzzing, NodesOverTheDirectoryAreRefusedAndNothingIsOverwritten) {
+  // A table whose name's second unit reads as an empty leaf node: a root
+  // pointed at it would be taken as a good node.
+  const std::string path = P("directory.db");
+  {
+    dbDatabase db;
+    ASSERT_EQ(1, db.Create(W(path).c_str(), nullptr, 0));
+    Table7 a;
+    ASSERT_EQ(1, a.Create(db, u"A\u0100", 0, true, false, 0, 0, false));
+    ASSERT_EQ(1, db.Close(true));
+  }
+  Bytes good = ReadAll(path);
+  ASSERT_EQ(0x00, good[9 + 2]);
+  ASSERT_EQ(0x01, good[9 + 3]);
+  const uint32 dA = 9 + 36;
+  struct Case {
+    const char* name;
+    uint32 at, value;
+  } cases[] = {
+      {"root in the directory entry", dA + 6, 9 + 2},
+      {"root in the table header", dA + 6, dA + 4},
+      {"root in the database header", dA + 6, 0},
+      {"free node in the directory entry", dA + 38, 9 + 2},
+  };
+  for (const Case& c : cases) {
+    Bytes bad = good;
+    Put32(bad, c.at, c.value);
+    WriteAll(path, bad);
+    {
+      dbDatabase db;
+      ASSERT_EQ(1, db.OpenFile(W(path).c_str(), nullptr, false, 0, 0)) << c.name;
+      Table7 a;
+      EXPECT_EQ(0, a.Open(db, u"A\u0100", 0, false)) << c.name;
+      EXPECT_FALSE(InsertKeys(a, 1, 3)) << c.name;
+      db.Close(true);
+    }
+    EXPECT_EQ(bad, ReadAll(path)) << c.name;
+    dbDatabase db;
+    ASSERT_EQ(1, db.OpenFile(W(path).c_str(), nullptr, true, 0, 0)) << c.name;
+    EXPECT_EQ(1u, db.GetTableCount()) << c.name;
+  }
+  // The good file takes the same inserts and reads them back after a reopen.
+  WriteAll(path, good);
+  {
+    dbDatabase db;
+    ASSERT_EQ(1, db.OpenFile(W(path).c_str(), nullptr, false, 0, 0));
+    Table7 a;
+    ASSERT_EQ(1, a.Open(db, u"A\u0100", 0, false));
+    EXPECT_TRUE(InsertKeys(a, 1, 3));
+    EXPECT_EQ(1, db.Close(true));
+  }
+  dbDatabase db;
+  ASSERT_EQ(1, db.OpenFile(W(path).c_str(), nullptr, true, 0, 0));
+  Table7 a;
+  ASSERT_EQ(1, a.Open(db, u"A\u0100", 0, false));
+  EXPECT_FALSE(a.Find(2).empty());
+}
 
 TEST_F(Fuzzing, CorpusAndMutationsGiveSuccessOrACleanRefusal) {
   auto good = GoodFiles();

@@ -226,6 +226,38 @@ TEST_F(ClusterStreamTest, DamagedOrCyclicChainsEndTheWalk) {
   EXPECT_EQ(0u, cs.FinishWriting());
 }
 
+// A read of a chain that loops ends once it has followed as many links as
+// the host has clusters, by reading, skipping or a typed read.
+TEST_F(ClusterStreamTest, AReadOfALoopingChainEnds) {
+  tq7PClusterStream cs;
+  ASSERT_EQ(1u, cs.Open(&host, 16, -1, false));
+  const std::vector<uint8> data = Pattern(40);
+  int64 a = WriteChain(cs, data);  // 100 -> 120 -> 140
+  int32 cycle = 120;
+  std::memcpy(host.GetData() + 140, &cycle, 4);  // 140 -> 120
+  std::vector<uint8> got = ReadChain(cs, a, 1u << 20);
+  EXPECT_GT(got.size(), data.size());
+  EXPECT_LE(got.size(), (host.GetSize() / 20 + 2) * 16) << "about as many clusters as the host holds";
+  host.Seek(a, 0);
+  ASSERT_EQ(1u, cs.BeginRead(0));
+  EXPECT_EQ(0u, cs.Skip(1 << 20));
+  host.Seek(a, 0);
+  ASSERT_EQ(1u, cs.BeginRead(0));
+  tq7PWString text;
+  uint32 units = 0x7FFF;
+  ASSERT_EQ(1u, cs.Skip(0));
+  std::memcpy(host.GetData() + 104, &units, 4);
+  host.Seek(a, 0);
+  ASSERT_EQ(1u, cs.BeginRead(0));
+  EXPECT_EQ(0u, cs.ReadString(text));
+  // The same chain, ended again, reads whole.
+  int32 end = 140;
+  std::memcpy(host.GetData() + 120, &end, 4);
+  int32 none = -1;
+  std::memcpy(host.GetData() + 140, &none, 4);
+  EXPECT_EQ(48u, ReadChain(cs, a, 100).size());
+}
+
 // Links that point outside the host (past its end, over the owner's header,
 // a cluster cut by the end) fail the read, the rewrite or the allocation:
 // the memory host is never grown to the link and nothing is overwritten.

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <limits>
 
 #include "Engine/JSR293/Landmarks/LandmarkListFile.h"
 #include "Engine/JSR293/Landmarks/LmxConverter.h"
@@ -15,6 +17,7 @@
 #include "Engine/JSR293/Landmarks/VirtualLandmarkStore.h"
 #include "Platform/Streams/FileStream.h"
 #include "Platform/Streams/MemStream.h"
+#include "Platform/TQ7Time.h"
 #include "landmark_fixture.h"
 #include "lmx_outside.h"
 
@@ -107,6 +110,40 @@ std::vector<std::u16string> Values(const std::vector<uint8>& doc, const std::u16
     out.push_back(text.substr(start, end - start));
   }
   return out;
+}
+
+// Every web address the record holds is written as a media link of its
+// own, and reads back.
+TEST_F(ExchangeTest, EveryWebAddressIsWrittenAndReadBack) {
+  struct Case {
+    std::vector<std::u16string> urls;
+    std::vector<std::u16string> written;
+  } cases[] = {
+      {{}, {}},
+      {{u"https://a.example"}, {u"https://a.example"}},
+      {{u"https://a.example", u"https://b.example/x?y=1&z=2"}, {u"https://a.example", u"https://b.example/x?y=1&amp;z=2"}},
+      {{u"", u"https://b.example"}, {u"https://b.example"}},
+  };
+  for (const Case& c : cases) {
+    CJSRLandmark a = Landmark("A", 52.5, 13.4);
+    a.GetContactInfo().AddField(TStringImpl(u"tel"), TStringImpl(u"+49"), 0);
+    for (const std::u16string& u : c.urls) a.GetContactInfo().AddField(TStringImpl(u"url"), TStringImpl(u.c_str()), 2);
+    const std::vector<uint8> doc = Document({&a});
+    EXPECT_EQ(c.written, Values(doc, u"url")) << c.urls.size();
+    EXPECT_EQ(c.written.size(), Values(doc, u"mediaLink").size()) << c.urls.size();
+    bool ok = false;
+    auto back = Read(doc, ok);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(1u, back->GetCount());
+    std::vector<std::u16string> read;
+    const tq7Api::IContactInfo& info = back->At(0)->GetContactInfo();
+    for (int i = 0; i < info.Count(); ++i)
+      if (info.GetType(i) == 2) read.push_back(std::u16string(info.GetValue(i).GetBuffer()));
+    std::vector<std::u16string> want;
+    for (const std::u16string& u : c.urls)
+      if (!u.empty()) want.push_back(u);
+    EXPECT_EQ(want, read);
+  }
 }
 
 TEST_F(ExchangeTest, NumbersTimesCategoriesContactsAndAddressFieldsAreWrittenByTheirRules) {
@@ -257,7 +294,12 @@ TEST_F(ExchangeTest, TheReaderFollowsTheEncodingTheTagsAndTheElementTree) {
       {"declared UTF-8", Eight("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + utf8Name), 1},
       {"the UTF-8 mark", Eight("\xef\xbb\xbf" + utf8Name), 1},
       {"8-bit declaring UTF-16", Eight("<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + doc), size_t(-1)},
-      {"single-quoted declaration", Eight("<?xml version='1.0' encoding='UTF-8'?>" + doc), size_t(-1)},
+      {"single-quoted declaration", Eight("<?xml version='1.0' encoding='UTF-8'?>" + doc), 1},
+      {"an encoding name in lower case", Eight("<?xml version=\"1.0\" encoding=\"utf-8\"?>" + utf8Name), 1},
+      {"UTF-16 declared in lower case",
+       Utf16Bytes(u"\uFEFF<?xml version=\"1.0\" encoding=\"utf-16\"?>" + U16(doc)), 1},
+      {"an encoding in single quotes that is not the document's",
+       Eight("<?xml version='1.0' encoding='UTF-16'?>" + doc), size_t(-1)},
       {"UTF-16 declaring UTF-8",
        Utf16Bytes(u"\uFEFF<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + U16(doc)), size_t(-1)},
       {"UTF-16 declaring UTF-16",
@@ -273,7 +315,13 @@ TEST_F(ExchangeTest, TheReaderFollowsTheEncodingTheTagsAndTheElementTree) {
              "<lm:landmark><lm:name>1</lm:name></lm:landmark><lm:landmark><lm:name>2</lm:name></lm:landmark>"
              "</lm:landmarkCollection></lm:lmx>"),
        2},
-      {"text with '>'", Eight("<lm:lmx><lm:landmark><lm:name>a>b</lm:name></lm:landmark></lm:lmx>"), size_t(-1)},
+      {"text with '>'", Eight("<lm:lmx><lm:landmark><lm:name>a>b</lm:name></lm:landmark></lm:lmx>"), 1},
+      {"a comment with '>'",
+       Eight("<lm:lmx><!-- a > b --><lm:landmark><lm:name>a</lm:name></lm:landmark></lm:lmx>"), 1},
+      {"a CDATA section", Eight("<lm:lmx><lm:landmark><lm:name><![CDATA[a <b> & c]]></lm:name></lm:landmark></lm:lmx>"),
+       1},
+      {"a comment left open", Eight("<lm:lmx><lm:landmark><!-- a > b </lm:landmark></lm:lmx>"), size_t(-1)},
+      {"a CDATA section left open", Eight("<lm:lmx><lm:landmark><lm:name><![CDATA[a > b"), size_t(-1)},
       {"text inside a container", Eight("<lm:lmx><lm:landmark>t<lm:name>a</lm:name></lm:landmark></lm:lmx>"),
        size_t(-1)},
       {"a mismatched end tag", Eight("<lm:lmx><lm:landmark><lm:name>a</lm:description></lm:landmark></lm:lmx>"),
@@ -291,12 +339,34 @@ TEST_F(ExchangeTest, TheReaderFollowsTheEncodingTheTagsAndTheElementTree) {
   };
   for (const Case& c : cases) EXPECT_EQ(c.count, ReadCount(c.bytes)) << c.what;
 
+  // Texts that hold '>' or come in a CDATA section keep what they say, in
+  // both encodings.
+  struct Text {
+    std::string body, name;
+  } texts[] = {
+      {"<lm:name>a > b</lm:name>", "a > b"},
+      {"<lm:name>  <![CDATA[ x <b>&amp; y ]]>  </lm:name>", "x <b>&amp; y"},
+      {"<lm:name>a<!-- c > d --></lm:name>", "a"},
+      {"<lm:name>1 >> 2 > 3</lm:name>", "1 >> 2 > 3"},
+  };
+  for (const Text& t : texts) {
+    const std::string d = "<lm:lmx><lm:landmark>" + t.body + "<lm:description><![CDATA[<p>Ski & spa</p>]]>"
+                          "</lm:description></lm:landmark></lm:lmx>";
+    for (bool wide : {false, true}) {
+      auto got = Read(wide ? Utf16Bytes(u"\uFEFF" + U16(d)) : Eight(d), ok);
+      ASSERT_TRUE(ok) << t.body;
+      ASSERT_EQ(1u, got->GetCount()) << t.body;
+      EXPECT_EQ(t.name, Utf8(got->At(0)->GetName())) << t.body;
+      EXPECT_EQ("<p>Ski & spa</p>", Utf8(got->At(0)->GetDescription())) << t.body;
+    }
+  }
+
   // the tree's values
-  auto two = Read(cases[13].bytes, ok);
+  auto two = Read(cases[16].bytes, ok);
   ASSERT_TRUE(ok);
   EXPECT_EQ("1", Utf8(two->At(0)->GetName()));
   EXPECT_EQ("", Utf8(two->At(1)->GetDescription()));
-  auto nick = Read(cases[12].bytes, ok);
+  auto nick = Read(cases[15].bytes, ok);
   EXPECT_EQ("n", Utf8(nick->At(0)->GetName()));
   // in a collection only the first has a description; categories stay with
   // their landmark, the default category heads every landmark's list
@@ -314,6 +384,40 @@ TEST_F(ExchangeTest, TheReaderFollowsTheEncodingTheTagsAndTheElementTree) {
   EXPECT_EQ("Favourites", Utf8(cats->At(0)->GetCategory(0)->GetName()));
   EXPECT_EQ("Ski", Utf8(cats->At(0)->GetCategory(1)->GetName()));
   EXPECT_EQ(1, cats->At(1)->GetCategoryCount());
+}
+
+// Time stamps are read with their fraction of a second and their zone
+// offset: the landmark holds the moment in UTC.
+TEST_F(ExchangeTest, TimeStampsKeepTheirZoneAndFraction) {
+  tq7PTime noon;
+  noon.FromFields(2012, 3, 7, 12, 0, 0, 0);
+  const int64 base = noon.GetValue();
+  const int64 hour = int64(3600) * 1000000;
+  struct Case {
+    const char* text;
+    int64 value;
+  } cases[] = {
+      {"2012-03-07T12:00:00", base},
+      {"2012-03-07T12:00:00Z", base},
+      {"2012-03-07T14:00:00+02:00", base},
+      {"2012-03-07T14:00:00+0200", base},
+      {"2012-03-07T07:30:00-04:30", base},
+      {"2012-03-07T12:00:00.250Z", base + 250000},
+      {"2012-03-07T13:00:00.5+01:00", base + 500000},
+      {"2012-03-08T01:00:00+13:00", base},
+      {"2012-03-07T12:00:00-00:00", base},
+      {"2012-03-07T12:00:00+01", base - hour},
+  };
+  for (const Case& c : cases) {
+    const std::string d = std::string("<lm:lmx><lm:landmark><lm:coordinates><lm:latitude>1</lm:latitude>"
+                                      "<lm:longitude>2</lm:longitude><lm:timeStamp>") +
+                          c.text + "</lm:timeStamp></lm:coordinates></lm:landmark></lm:lmx>";
+    bool ok = false;
+    auto got = Read(Eight(d), ok);
+    ASSERT_TRUE(ok) << c.text;
+    ASSERT_EQ(1u, got->GetCount()) << c.text;
+    EXPECT_EQ(c.value, got->At(0)->GetTimeValue()) << c.text;
+  }
 }
 
 TEST_F(ExchangeTest, HostileDocumentsEndCleanly) {
@@ -340,7 +444,7 @@ TEST_F(ExchangeTest, HostileDocumentsEndCleanly) {
   EXPECT_EQ(u"&<>AB\U0001F600&c;&#0;&#xD800;", std::u16string(refs->At(0)->GetName().GetBuffer()));
 }
 
-TEST_F(ExchangeTest, DocumentsWrittenByElementTreeImportOrFailAsTheirDeclarationSays) {
+TEST_F(ExchangeTest, DocumentsWrittenByElementTreeImportOrFailAsTheirEncodingSays) {
   const std::string script =
       "import sys, xml.etree.ElementTree as ET\n"
       "ns = sys.argv[1]; out = sys.argv[2]\n"
@@ -379,8 +483,8 @@ TEST_F(ExchangeTest, DocumentsWrittenByElementTreeImportOrFailAsTheirDeclaration
   }
   // without a mark or a declaration the text is 8-bit, and "\u00e9" is not
   EXPECT_EQ(size_t(-1), ReadCount(ReadFile(dir + "et.u8")));
-  // its declaration quotes with single quotes, which the reader refuses
-  EXPECT_EQ(size_t(-1), ReadCount(ReadFile(dir + "et.decl")));
+  // its declaration quotes with single quotes and names "UTF-8" as it stands
+  EXPECT_EQ(2u, ReadCount(ReadFile(dir + "et.decl")));
 }
 
 // --- the converter ---
@@ -655,6 +759,30 @@ TEST_F(ListFileTest, ListsAreWrittenFieldByFieldAndReadBack) {
         << c.what;
     EXPECT_EQ(c.count, got.GetCount()) << c.what;
   }
+}
+
+// Time stamps at and near the ends of the 64-bit range read and copy into a
+// landmark whose clock fields stay in their ranges.
+TEST_F(ListFileTest, TimeStampsAtTheEndsOfTheRangeAreRead) {
+  const std::string file = dir + "t.bin";
+  const int64 kMin = std::numeric_limits<int64>::min(), kMax = std::numeric_limits<int64>::max();
+  for (int64 value : {kMin, kMin + 1, kMin + 999999, int64(-1), kMax}) {
+    const std::vector<uint8> edited = ListWithTimeStamp(file, value);
+    ASSERT_FALSE(edited.empty());
+    WriteFile(file, edited);
+    tq7ApiImpl::CLandmarkListImpl back;
+    ASSERT_EQ(0, CLandmarkListFile::ReadLandmarkListFile(back, tq7PWString(file.c_str()).GetString())) << value;
+    ASSERT_EQ(1u, back.GetCount()) << value;
+    int32 f[7];
+    tq7ApiImpl::TTimeImpl::Split(value, f);
+    EXPECT_GE(f[6], 0) << value;
+    EXPECT_LE(f[6], 999) << value;
+    EXPECT_GE(f[5], 0) << value;
+    EXPECT_LE(f[5], 59) << value;
+  }
+  int32 f[7];
+  tq7ApiImpl::TTimeImpl::Split(-1, f);
+  EXPECT_EQ((std::vector<int32>{1969, 12, 31, 23, 59, 59, 999}), std::vector<int32>(f, f + 7));
 }
 
 TEST_F(ListFileTest, RecentLandmarksKeepTenTheNewestFirstInTheirFile) {

@@ -7,12 +7,14 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
+#include "Engine/JSR293/Landmarks/LandmarkListFile.h"
 #include "Engine/JSR293/Landmarks/LandmarkStore.h"
 #include "Platform/Startup/StaticData.h"
 
@@ -57,6 +59,24 @@ inline CJSRLandmark Landmark(const std::string& name, double lat, double lon) {
   l.SetName(U16(name).c_str());
   l.SetPosition(lat, lon);
   return l;
+}
+
+// The bytes of a binary landmark list file (written at path) of one
+// landmark whose time stamp is then replaced by value.
+inline std::vector<uint8> ListWithTimeStamp(const std::string& path, int64 value) {
+  tq7ApiImpl::CLandmarkListImpl list;
+  CJSRLandmark a = Landmark("Andorra la Vella", 42.5063, 1.5218);
+  a.Time().Set(2012, 3, 7, 9, 5, 0, 0);
+  list.Append(a);
+  if (CLandmarkListFile::WriteLandmarkListFile(tq7PWString(path.c_str()).GetString(), list, true) != 0) return {};
+  std::vector<uint8> bytes = ReadFile(path);
+  const int64 stamp = a.GetTimeValue();
+  for (size_t at = 0; at + 8 <= bytes.size(); ++at) {
+    if (std::memcmp(&bytes[at], &stamp, 8) != 0) continue;
+    std::memcpy(&bytes[at], &value, 8);
+    return bytes;
+  }
+  return {};
 }
 
 // Records what the stores report, as "event store item".

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "Platform/Streams/MemStream.h"
 #include "landmark_fixture.h"
@@ -66,6 +67,17 @@ TEST_F(LandmarkFuzzing, WrittenStoresRecordsAndTheirMutationsReadOrAreRefused) {
   const std::vector<uint8> store = ReadFile(dir + "seed.lmk");
   ASSERT_FALSE(store.empty());
   corpus.push_back({"store", Tagged(1, store)});
+  {
+    // The same store whose category table says its keys are unique.
+    const std::u16string table = u"LmkCateg.table";
+    std::vector<uint8> name;
+    for (char16_t c : table) name.insert(name.end(), {uint8(c), uint8(c >> 8)});
+    auto at = std::search(store.begin(), store.end(), name.begin(), name.end());
+    ASSERT_NE(store.end(), at);
+    std::vector<uint8> unique = store;
+    unique[size_t(at - store.begin()) + 36 + 6 + 4] |= 1;
+    corpus.push_back({"store_category_table_unique", Tagged(1, unique)});
+  }
   CJSRLandmark full = Landmark("H\u00f4tel", 42.5, 1.5);
   full.GetEntranceLocations()->Add(1, tq7ApiImpl::TCoordinates(42.5, 1.5, 0));
   full.GetContactInfo().AddField(tq7ApiImpl::TStringImpl(u"tel"), tq7ApiImpl::TStringImpl(u"+376"), 0);
@@ -82,7 +94,8 @@ TEST_F(LandmarkFuzzing, WrittenStoresRecordsAndTheirMutationsReadOrAreRefused) {
   }
   int read = 0, total = 0;
   for (const auto& c : corpus) {
-    EXPECT_EQ(1, ReadLandmarkBytes(c.second.data(), c.second.size(), dir)) << c.first;
+    const int refused = c.first == "store_category_table_unique";
+    EXPECT_EQ(1 - refused, ReadLandmarkBytes(c.second.data(), c.second.size(), dir)) << c.first;
     Mutate(c.second, [&](const std::vector<uint8>& m) { return ReadLandmarkBytes(m.data(), m.size(), dir); }, read,
            total);
   }
@@ -118,8 +131,17 @@ TEST_F(LandmarkFuzzing, ExchangeDocumentsListFilesAndTheirMutationsReadOrAreRefu
       "&#x41;</lm:name><lm:coordinates><lm:latitude>42.5</lm:latitude><lm:timeStamp>2012-3-7T9:5:0</lm:timeStamp>"
       "</lm:coordinates><lm:category><lm:name>Ski</lm:name></lm:category></lm:landmark></lm:lmx>";
   corpus.push_back({"lmx_utf8", Tagged(0, std::vector<uint8>(utf8.begin(), utf8.end()))});
+  // Markup a hand-written document uses: a lower-case encoding in single
+  // quotes, '>' in a comment and in text, a CDATA section, a zone offset.
+  const std::string hand =
+      "<?xml version='1.0' encoding='utf-8'?><!-- a > b --><lm:lmx><lm:landmark><lm:name>1 > 0</lm:name>"
+      "<lm:description><![CDATA[<p>Ski & spa</p>]]></lm:description><lm:coordinates><lm:latitude>42.5"
+      "</lm:latitude><lm:longitude>1.5</lm:longitude><lm:timeStamp>2012-03-07T14:00:00.250+02:00</lm:timeStamp>"
+      "</lm:coordinates></lm:landmark></lm:lmx>";
+  corpus.push_back({"lmx_hand_written", Tagged(0, std::vector<uint8>(hand.begin(), hand.end()))});
   ASSERT_EQ(0, CLandmarkListFile::WriteLandmarkListFile(Path("list.bin").GetString(), list, true));
   corpus.push_back({"list", Tagged(1, ReadFile(dir + "list.bin"))});
+  corpus.push_back({"list_time_min", Tagged(1, ListWithTimeStamp(dir + "t.bin", std::numeric_limits<int64>::min()))});
   int good = 0, total = 0;
   auto read = [&](const std::vector<uint8>& bytes) { return ReadExchangeBytes(bytes.data(), bytes.size(), dir); };
   for (const auto& c : corpus) {

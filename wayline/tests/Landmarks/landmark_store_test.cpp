@@ -96,6 +96,50 @@ TEST_F(StoreTest, FilesWithAnotherMagicOrFormatDoNotOpen) {
   }
 }
 
+// A table whose header names another kind (unique keys, fixed records, no
+// bodies, clusters) than the store makes is refused at open: its records
+// would be read and written in another form, and what the store adds then
+// would be lost. The file stays as it was.
+TEST_F(StoreTest, TablesOfAnotherKindDoNotOpen) {
+  MakeStore();
+  const std::vector<uint8> good = ReadFile(dir + "fav.lmk");
+  auto flagsOf = [&](const std::u16string& table) {
+    std::vector<uint8> name;
+    for (char16_t c : table) name.insert(name.end(), {uint8(c), uint8(c >> 8)});
+    auto at = std::search(good.begin(), good.end(), name.begin(), name.end());
+    EXPECT_NE(good.end(), at) << std::string(table.begin(), table.end());
+    return size_t(at - good.begin()) + 36 + 6 + 4;  // entry, tag, root
+  };
+  struct Case {
+    const char* table;
+    uint8 flags;
+  } cases[] = {{"LmkCateg.table", 0x01}, {"LmkCateg.table", 0x02}, {"LmkCateg.table", 0x04}, {"LmkCateg.table", 0xFF},
+               {"LmkCtgMpp.tbl", 0x00},  {"LmkCtgMpp.tbl", 0x05},  {"Landmarks.table", 0x00}, {"Landmarks.table", 0x03}};
+  for (const Case& c : cases) {
+    const std::string table(c.table);
+    std::vector<uint8> b = good;
+    b[flagsOf(std::u16string(table.begin(), table.end()))] = c.flags;
+    WriteFile(dir + "fav.lmk", b);
+    {
+      CLandmarkStore s(&owner, Path("fav.lmk").GetString(), nullptr, false, -1);
+      EXPECT_NE(0, s.Open()) << c.table << " " << int(c.flags);
+    }
+    EXPECT_EQ(b, ReadFile(dir + "fav.lmk")) << c.table << " " << int(c.flags);
+  }
+  // The file as written takes a category and keeps it.
+  WriteFile(dir + "fav.lmk", good);
+  {
+    CLandmarkStore s(&owner, Path("fav.lmk").GetString(), nullptr, false, -1);
+    ASSERT_EQ(0, s.Open());
+    CJSRLandmarkCategoryRecord ski;
+    ski.SetName(u"Ski");
+    EXPECT_EQ(0, s.AddCategory(ski));
+  }
+  CJSRLandmarkCategoryRecord read;
+  EXPECT_EQ(0, Reopen().GetCategory(read, 30));
+  EXPECT_EQ("Ski", Utf8(read.GetName()));
+}
+
 TEST_F(StoreTest, LandmarksAreAddedUpdatedAndRemovedWithTheirReports) {
   MakeStore();
   tq7PTime::SetNowFunction([]() -> int64 { return int64(1718000000) * 1000000; });  // 2024-06-10 06:13:20

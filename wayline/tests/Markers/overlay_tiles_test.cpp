@@ -157,6 +157,9 @@ TEST_F(OverlayTilesTest, CachedTilesAreCheckedAgainstTheirOverlayTileAndInitData
       {"another overlay", TileFile("other", 8, 40, 5, later, reply), 40, -15, 0},
       {"another tile", good, 41, -15, 0},
       {"damaged body", damaged, 40, -15, 0},
+      // The reply's own markers were handed on before its end.
+      {"a second reply after the end", TileFile("twice", 7, 40, 5, later, reply + TilesReply(9, {})), 40, -15, 2},
+      {"a byte after the end", TileFile("trailing", 7, 40, 5, later, reply + "\x03"), 40, -15, 2},
       {"expired, decoded", TileFile("expired", 7, 40, 5, earlier, reply), 40, -39, 2},
       {"header only", TileFile("header", 7, 40, 5, later, ""), 40, 0, 0},
       {"header only, expired", TileFile("header_old", 7, 40, 5, earlier, ""), 40, -39, 0},
@@ -175,6 +178,41 @@ TEST_F(OverlayTilesTest, CachedTilesAreCheckedAgainstTheirOverlayTileAndInitData
   r = Load(Init(32768, 5), TileFile("stale", 32768, 40, 5, earlier, reply), 40);
   EXPECT_EQ(-39, r.result);
   EXPECT_TRUE(r.names.empty());
+}
+
+// A reply ends once: what follows its end, in the same block or a later
+// one, is refused and leaves the reply's version and markers as they were.
+TEST_F(OverlayTilesTest, BytesAfterTheRepliesEndAreRefused) {
+  const std::string first = TilesReply(5, {{1, 100, 200, 0, 2, "a", 8, 8}});
+  const std::string second = TilesReply(9, {{2, 100, 200, 0, 2, "b", 8, 8}});
+  struct Case {
+    const char* what;
+    std::vector<std::string> blocks;
+    bool accepted;
+  } cases[] = {
+      {"one reply", {first}, true},
+      {"one reply in slices", {first.substr(0, 7), first.substr(7)}, true},
+      {"a second reply in the same block", {first + second}, false},
+      {"a second reply in the next block", {first, second}, false},
+      {"one byte after the end", {first + "\x03"}, false},
+  };
+  for (const Case& c : cases) {
+    TTilesReplyReader reader;
+    CMarkerOverlayManager::TMarkerList markers;
+    int64 expiry = 0;
+    reader.reply.markerSink = &markers;
+    reader.reply.m_ExpirationTimestamp = &expiry;
+    reader.reply.m_OverlayInit = Init(7, 5);
+    reader.reply.defaultSize.width = reader.reply.defaultSize.height = 24;
+    ASSERT_TRUE(overlay_service::PrepareTilesStorage(reader.reply, nullptr));
+    bool ok = true;
+    for (const std::string& b : c.blocks) ok = reader.Feed(b.data(), uint32(b.size())) && ok;
+    EXPECT_EQ(c.accepted, ok) << c.what;
+    EXPECT_TRUE(reader.reply.completed) << c.what;
+    EXPECT_EQ(5u, reader.reply.initVersion) << c.what;
+    ASSERT_EQ(1, markers.Count()) << c.what;
+    for (int i = 0; i < markers.Count(); ++i) (*markers.GetAt(i))->Release();
+  }
 }
 
 TEST_F(OverlayTilesTest, APoolWithoutWorkersRefusesTheReadInsteadOfLeavingItWaiting) {

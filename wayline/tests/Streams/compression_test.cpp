@@ -319,4 +319,47 @@ TEST_F(CompressionTest, InflateToStreamReportsErrorsAndShortWrites) {
   ZLibStreamEnd(h);
 }
 
+// A stream handed over whole but cut short inflates what it holds without
+// an error (more could follow a step); only its end tells that it is whole.
+TEST_F(CompressionTest, AStreamCutShortHasNoEnd) {
+  std::vector<uint8> data = SampleBytes(211785, 3);
+  std::string plain = rootA + "cut.bin";
+  WriteAll(plain, data);
+  std::string cmd = "gzip -n -k -f " + plain;
+  ASSERT_EQ(0, std::system(cmd.c_str()));
+  struct Form {
+    const char* name;
+    std::vector<uint8> bytes;
+    bool autoHeader;
+  } forms[] = {{"gzip tool", ReadAll(plain + ".gz"), true},
+               {"zlib", Deflate(data, 15), true},
+               {"raw deflate", Deflate(data, -15), false}};
+  for (const Form& f : forms) {
+    const size_t n = f.bytes.size();
+    for (size_t keep : {n, n - 1, n - 4, n - 8, n - 9, n / 2, size_t(12)}) {
+      const bool whole = keep == n;
+      tq7PZStream h = nullptr;
+      ASSERT_TRUE(ZLibStreamBegin(h, f.autoHeader));
+      EXPECT_FALSE(ZLibStreamEnded(h));
+      tq7PBinMem out;
+      uint32 in = uint32(keep);
+      EXPECT_TRUE(ZLibStreamInflateToStream(h, f.bytes.data(), in, out)) << f.name << " " << keep;
+      EXPECT_EQ(whole, ZLibStreamEnded(h)) << f.name << " " << keep;
+      if (whole) {
+        EXPECT_EQ(data.size(), out.GetSize()) << f.name;
+      }
+      // The single step tells the same; a new begin forgets the end.
+      std::vector<uint8> room(data.size() + 1);
+      ASSERT_TRUE(ZLibStreamBegin(h, f.autoHeader));
+      EXPECT_FALSE(ZLibStreamEnded(h));
+      in = uint32(keep);
+      uint32 produced = uint32(room.size());
+      EXPECT_TRUE(ZLibStreamInflate(h, f.bytes.data(), in, room.data(), produced)) << f.name << " " << keep;
+      EXPECT_EQ(whole, ZLibStreamEnded(h)) << f.name << " " << keep;
+      ZLibStreamEnd(h);
+      EXPECT_FALSE(ZLibStreamEnded(h));
+    }
+  }
+}
+
 }  // namespace

@@ -129,6 +129,12 @@ TEST_F(ResourceFileTest, DamagedTablesFailEmpty) {
          "records": [["a", "x"], ["b", "y"], ["c", "z"]], "cut": 2, "end_mark": true}]})", true, 2},
       {"end mark after whole records", R"({"kind": "pst", "compressed": 1, "tables": [{"names": ["eng-GBR"],
          "records": [["a", "x"], ["b", "y"]], "end_mark": true}]})", true, 2},
+      // Every record and the end mark inflate, but the stream stops short
+      // of its closing block.
+      {"stream cut before its end", R"({"kind": "pst", "compressed": 1, "tables": [{"names": ["eng-GBR"],
+         "records": [["a", "x"], ["b", "y"]], "end_mark": true, "stream_cut": 1}]})", false, 0},
+      {"stream without its closing block", R"({"kind": "pst", "compressed": 1, "tables": [{"names": ["eng-GBR"],
+         "records": [["a", "x"], ["b", "y"]], "end_mark": true, "stream_cut": 2}]})", false, 0},
       {"0xFF inside the data", R"({"kind": "pst", "compressed": 1, "tables": [{"names": ["eng-GBR"],
          "records": [["abc", "x"], ["b", "y"]], "ff_middle": true}]})", false, 0},
       {"data ends inside a string", R"({"kind": "pst", "compressed": 1, "tables": [{"names": ["eng-GBR"],

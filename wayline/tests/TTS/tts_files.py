@@ -6,7 +6,10 @@ from a JSON description, for the tests:
  "major": 1, "minor": 5, "flag": n (overrides compressed in the header),
  "tables": [{"names": [...], "records": [[a, b] or [a, b, "#"]],
              "end_mark": bool, "ff_middle": bool, "cut": n (drop n
-             inflated bytes), "count": n (record count written), "size": n}],
+             inflated bytes), "stream_cut": n (drop the last n bytes of the
+             compressed stream, whose data ends in a flushed block before
+             its closing block), "count": n (record count written),
+             "size": n}],
  "extra_entries": [{"name": ..., "offset": n, "size": n}],
  "raw_name": hex (12 bytes of the first entry name)}
 """
@@ -37,6 +40,9 @@ def table_bytes(kind, table, compressed):
         if table.get("end_mark"):
             out += b"\xff"
         c = zlib.compressobj(9, zlib.DEFLATED, -15)
+        if table.get("stream_cut"):
+            packed = c.compress(bytes(out)) + c.flush(zlib.Z_SYNC_FLUSH) + c.flush()
+            return packed[: -table["stream_cut"]], None
         return c.compress(bytes(out)) + c.flush(), None
     return bytes(out), len(table["records"])
 

@@ -100,8 +100,14 @@ int TAddressInfoImpl200::Deserialize(tq7PStream& stream) {
 // --- time ---
 
 void TTimeImpl::Split(int64 value, int32 f[7]) {
-  const int64 secs = FloorDiv(value, 1000000);
-  const int64 micros = value - secs * 1000000;
+  // Seconds rounded down and the microseconds left, without a product that
+  // could leave the 64-bit range near its ends.
+  int64 secs = value / 1000000;
+  int64 micros = value % 1000000;
+  if (micros < 0) {
+    micros += 1000000;
+    --secs;
+  }
   time_t t = time_t(secs);
   tm parts{};
   gmtime_r(&t, &parts);

@@ -140,6 +140,16 @@ int CSettingsService::Store(const tq7Api::IString& key, const std::string& text)
     TQ7_LOG(TQ7_LOG_ERROR, "Settings service: value of [%s] with a line break refused", name.c_str());
     return 0;
   }
+  // Lines are read without their blanks at both ends: a key that begins
+  // with one, or a value that ends with one, would come back changed.
+  if (!name.empty() && (name[0] == ' ' || name[0] == '\t')) {
+    TQ7_LOG(TQ7_LOG_ERROR, "Settings service: key with leading blanks refused [%s]", name.c_str());
+    return 0;
+  }
+  if (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+    TQ7_LOG(TQ7_LOG_ERROR, "Settings service: value of [%s] ending in a blank refused", name.c_str());
+    return 0;
+  }
   m_Sections[m_strSection][name] = text;
   m_bDirty = true;
   return 1;

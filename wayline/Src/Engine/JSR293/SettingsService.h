@@ -80,8 +80,9 @@ class CSettingsService : public tq7Api::ISettingsService, public tq7PEmulTimer {
   // The stored text of key in the current section, or null (the section is
   // made when missing).
   const std::string* Find(const tq7Api::IString& key);
-  // Stores text under key in the current section: 1, or 0 for a refused key
-  // or text.
+  // Stores text under key in the current section: 1, or 0 for a key or text
+  // the file could not give back as it is (a key with '=', a line break, a
+  // leading '[' or blank; a text with a line break or a trailing blank).
   int Store(const tq7Api::IString& key, const std::string& text);
   bool OpenFile();
 

@@ -101,7 +101,10 @@ int CLandmarksCategoriesMappingTable::CreateTable(dbDatabase& db) {
 bool CLandmarksCategoriesMappingTable::Open(dbDatabase& db) {
   Close();
   if (!HasTable(db, kTableName)) return false;
-  return dbTable7::Open(db, kTableName, 0, false) != 0;
+  if (!dbTable7::Open(db, kTableName, 0, false)) return false;
+  if (IsOfKind(false, true, false, false)) return true;
+  Close();
+  return false;
 }
 
 dbrecord* CLandmarksCategoriesMappingTable::GetCopyRecord() {
@@ -189,6 +192,10 @@ bool CJSRLandmarksCategoriesTable::Open(dbDatabase& db) {
   Close();
   if (!HasTable(db, kTableName)) return false;
   if (!dbTable7::Open(db, kTableName, 0, false)) return false;
+  if (!IsOfKind(false, false, false, false)) {
+    Close();
+    return false;
+  }
   return LoadIds();
 }
 

@@ -74,7 +74,7 @@ bool CJSRLandmarkItemsTable::Open(dbDatabase& db) {
     Raise(9, -1, __LINE__, u"Error: Table doesn't exist");
     return false;
   }
-  if (!dbTable7::Open(db, kTableName, 0, false)) {
+  if (!dbTable7::Open(db, kTableName, 0, false) || !IsOfKind(true, false, false, true)) {
     Raise(5, -1, __LINE__);
     dbTable7::Close();
     return false;

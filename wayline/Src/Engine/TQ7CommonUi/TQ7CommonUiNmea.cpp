@@ -40,19 +40,27 @@ int32 HexDigit(char c) {
   return -1;
 }
 
+// Index of the line end: the CR of CR LF, or a lone LF; -1 when the text
+// does not end a line.
+int32 LineEnd(const TNmeaSentence& s) {
+  const int32 n = s.length;
+  if (n < 1 || s.text[n - 1] != '\n') return -1;
+  return n >= 2 && s.text[n - 2] == '\r' ? n - 2 : n - 1;
+}
+
 // Form and checksum; the field count (commas plus 2) on success, else 0.
 int32 Check(const TNmeaSentence& s) {
-  const int32 n = s.length;
   const char* t = s.text;
-  if (n < 7 || t[0] != '$' || t[n - 5] != '*' || t[n - 2] != '\r' || t[n - 1] != '\n') return 0;
+  const int32 end = LineEnd(s);
+  if (end < 5 || t[0] != '$' || t[end - 3] != '*') return 0;
   uint32 sum = 0;
   int32 commas = 0;
-  for (int32 i = 1; i < n - 5; ++i) {
+  for (int32 i = 1; i < end - 3; ++i) {
     sum ^= uint8(t[i]);
     if (t[i] == ',') ++commas;
   }
   uint32 given = 0;
-  for (int32 i = n - 4; i < n - 2; ++i) {
+  for (int32 i = end - 2; i < end; ++i) {
     int32 d = HexDigit(t[i]);
     if (d < 0) return 0;
     given = given * 16 + uint32(d);
@@ -60,19 +68,17 @@ int32 Check(const TNmeaSentence& s) {
   return given == sum ? commas + 2 : 0;
 }
 
-// '$' and the line end become terminators, '*' and CR commas; each comma
-// ends a field.
+// '$' and the line end become terminators, '*' a comma; each comma ends a
+// field.
 void Split(TNmeaSentence& s, int32 fieldCount) {
   char* t = s.text;
-  const int32 n = s.length;
+  const int32 end = LineEnd(s);
   t[0] = 0;
-  t[n - 5] = ',';
-  t[n - 2] = ',';
-  t[n - 1] = 0;
-  t[n] = 0;
+  t[end - 3] = ',';
+  for (int32 i = end; i <= s.length; ++i) t[i] = 0;
   int32 f = 0;
   s.fields[f++] = t + 1;
-  for (int32 i = 1; i < n - 1; ++i) {
+  for (int32 i = 1; i < end; ++i) {
     if (t[i] == ',') {
       t[i] = 0;
       if (f < fieldCount) s.fields[f++] = t + i + 1;
@@ -89,7 +95,7 @@ bool Gga(const TNmeaSentence& s, TNmeaPosition& p) {
   const char* quality = NmeaField(s, 6);
   const char* used = NmeaField(s, 7);
   if (!Present(lat) || !OneLetter(ns, 'N', 'S') || !Present(lon) || !OneLetter(ew, 'E', 'W') ||
-      !Present(quality) || !Present(used)) {
+      !Present(quality) || !Present(used) || !NmeaIsCoordinate(lat) || !NmeaIsCoordinate(lon)) {
     p.fixStatus = 0;
     return true;
   }
@@ -178,12 +184,21 @@ bool Rmc(TNmeaSatelliteState& st, const TNmeaSentence& s, TNmeaPosition& p, int6
     p.fixStatus = 0;
     return true;
   }
+  // A coordinate field that holds no number: the sentence gives no fix.
+  const char* lat = NmeaField(s, 3);
+  const char* lon = NmeaField(s, 5);
+  if ((Present(lat) && !NmeaIsCoordinate(lat)) || (Present(lon) && !NmeaIsCoordinate(lon))) {
+    p.fixStatus = 0;
+    return true;
+  }
   if (p.fixStatus == 0) p.fixStatus = 1;
 
   const char* date = NmeaField(s, 9);
   if (s.fieldCount >= 10 && Present(date)) {
     int32 d = IntegerOf(date);
-    int32 year = Clamp(2000 + d % 100, 2005, 2020);
+    // Two-digit years are those of 2000 to 2099.
+    int32 yy = d % 100;
+    int32 year = 2000 + (yy < 0 ? -yy : yy);
     int32 month = Clamp((d / 100) % 100, 1, 12);
     int32 day = d < 10000 ? 1 : Clamp(d / 10000, 1, MonthLength(year, month));
     int32 hour = 0, minute = 0, second = 0;
@@ -204,10 +219,8 @@ bool Rmc(TNmeaSatelliteState& st, const TNmeaSentence& s, TNmeaPosition& p, int6
   if (!st.compass) p.positionTime = logTime;
   st.compass = false;
 
-  const char* lat = NmeaField(s, 3);
   const char* ns = NmeaField(s, 4);
   if (s.fieldCount >= 5 && Present(lat) && OneLetter(ns, 'N', 'S')) p.latitude = NmeaCoordinate(lat, ns[0]);
-  const char* lon = NmeaField(s, 5);
   const char* ew = NmeaField(s, 6);
   if (s.fieldCount >= 7 && Present(lon) && OneLetter(ew, 'E', 'W')) p.longitude = NmeaCoordinate(lon, ew[0]);
   const char* speed = NmeaField(s, 7);
@@ -250,13 +263,21 @@ TNmeaSentence* NmeaNextSentence(TNmeaSentence& s, const char*& cursor) {
     if (s.length == 0) {
       cursor = std::strchr(cursor, '$');
       if (!cursor) return nullptr;
-    } else if (*cursor == '$') {
-      s.length = 0;  // a new sentence instead of the kept piece
     }
     const char* lf = std::strchr(cursor, '\n');
     size_t piece = lf ? size_t(lf - cursor) + 1 : std::strlen(cursor);
     const char* next = lf ? lf + 1 : nullptr;
     if (next && *next == 0) next = nullptr;
+    // Every '$' starts a sentence, wherever the text was cut: the line runs
+    // from its last one.
+    const char* start = cursor;
+    for (const char* c = cursor; c < cursor + piece; ++c)
+      if (*c == '$') start = c;
+    if (*start == '$') {
+      s.length = 0;
+      piece -= size_t(start - cursor);
+      cursor = start;
+    }
     // The bound is checked on every append, a kept piece included.
     if (size_t(s.length) + piece > size_t(kNmeaLongestSentence)) {
       NmeaReset(s);
@@ -299,10 +320,20 @@ void NmeaSetPositionTime(TNmeaPosition& position, int64 time) { position.positio
 
 void NmeaSetFixTime(TNmeaPosition& position, int64 time) { position.fixTime = time; }
 
+bool NmeaIsCoordinate(const char* value) {
+  if (!value) return false;
+  int32 digits = 0, points = 0;
+  for (const char* c = value; *c; ++c) {
+    if (*c >= '0' && *c <= '9') ++digits;
+    else if (*c == '.' && ++points == 1) continue;
+    else return false;
+  }
+  return digits > 0 && std::strtof(value, nullptr) < 2.0e9f;
+}
+
 double NmeaCoordinate(const char* value, char hemisphere) {
+  if (!NmeaIsCoordinate(value)) return 0.0;
   float f = std::strtof(value, nullptr);
-  // Beyond what a whole number holds the log is damaged: no coordinate.
-  if (!std::isfinite(f) || std::fabs(f) >= 2.0e9f) return 0.0;
   int32 i = int32(f);
   float degrees = float(i / 100);
   float minutes = float(i % 100) + (f - float(i));

@@ -12,7 +12,7 @@ namespace tq7CommonUi {
 
 enum {
   kNmeaSentenceRoom = 84,    // bytes of the sentence text
-  kNmeaLongestSentence = 81,  // including CR LF; a longer one is dropped
+  kNmeaLongestSentence = 82,  // '$' to the line end; a longer one is dropped
   kNmeaSatellites = 32,
   kNmeaNoSignal = 255,
 };
@@ -22,7 +22,7 @@ struct TNmeaSentence {
   char text[kNmeaSentenceRoom];
   int32 length = 0;      // bytes held
   int32 fieldCount = 0;  // 0 while no checked sentence is held
-  // Pointers into the text; a checked sentence of 81 bytes has at most 76
+  // Pointers into the text; a checked sentence of 82 bytes has at most 77
   // commas, so this never runs out.
   const char* fields[kNmeaSentenceRoom];
 };
@@ -70,7 +70,9 @@ void NmeaReset(TNmeaSentence& sentence);
 // The next checked sentence of a zero-terminated text, or null. The cursor
 // moves past each consumed line and becomes null at the end of the text; a
 // last piece without a line feed is kept for the next call (whose text
-// continues it) and not returned.
+// continues it) and not returned. A line ends in CR LF or in LF alone; each
+// '$' starts a sentence anew, so the sentences do not depend on where the
+// text was cut.
 TNmeaSentence* NmeaNextSentence(TNmeaSentence& sentence, const char*& cursor);
 
 // The text of a field (0 is the sentence type), null outside the field count.
@@ -85,8 +87,13 @@ bool NmeaDispatch(TNmeaSatelliteState& state, const TNmeaSentence& sentence, TNm
 void NmeaSetPositionTime(TNmeaPosition& position, int64 time);
 void NmeaSetFixTime(TNmeaPosition& position, int64 time);
 
-// "ddmm.mmmm" (or "dddmm.mmmm") in 32-bit arithmetic, negated for S or W.
+// "ddmm.mmmm" (or "dddmm.mmmm") in 32-bit arithmetic, negated for S or W;
+// 0 for a field that is no coordinate.
 double NmeaCoordinate(const char* value, char hemisphere);
+
+// The field is a coordinate: digits with at most one decimal point, of a
+// size whose whole part a 32-bit number holds.
+bool NmeaIsCoordinate(const char* value);
 
 // Knots to metres per second.
 extern const float kNmeaKnotsToMs;  // 0.514444

@@ -367,8 +367,10 @@ bool CTQ7CommonUiSettings::SetString(int id, const tq7Api::IString& value) {
   std::string text = OneLine(Utf8Text(value));
   m_followUp = -1;
   if (!HandleString(id, true, text)) return false;
+  // A text the file refuses (one that would not read back the same) is not
+  // taken either.
+  if (!WriteString(*m_file, id, text)) return false;
   m_strings[id - kStringFirst] = text;
-  WriteString(*m_file, id, text);
   WriteFollowUp();
   SaveIfAtOnce();
   return true;

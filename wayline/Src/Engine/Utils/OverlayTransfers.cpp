@@ -191,9 +191,11 @@ void COverlayTilesConsumer::OnComplete(TOverlayTilesResponse& reply) {
 
 bool TTilesReplyReader::Feed(const void* data, uint32 size) {
   if (decoder.HasError()) return false;
+  // One reply per transfer: a byte after its end is a damaged body, never a
+  // second reply over the first one's version and markers.
+  if (ended) return size == 0;
   TDecodeInput in{static_cast<const uint8*>(data), static_cast<const uint8*>(data) + size};
-  while (in.pos < in.end && decoder.Decode(in)) {
-  }
+  if (in.pos < in.end && decoder.Decode(in)) ended = true;
   return !decoder.HasError() && in.pos == in.end;
 }
 

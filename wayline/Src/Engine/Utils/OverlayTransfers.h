@@ -80,8 +80,10 @@ struct TTilesReplyReader {
   }
   TTilesReplyReader(const TTilesReplyReader&) = delete;
   TTilesReplyReader& operator=(const TTilesReplyReader&) = delete;
-  // Decodes a block; false when the decoder failed or left bytes over.
+  // Decodes a block; false when the decoder failed or left bytes over, or
+  // when bytes come after the reply's end.
   bool Feed(const void* data, uint32 size);
+  bool ended = false;  // the reply's end was decoded
 };
 
 // What the completion of one tile transfer is told.

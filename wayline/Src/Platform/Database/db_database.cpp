@@ -1,6 +1,8 @@
 #include "Platform/Database/db_database.h"
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "Platform/Database/db_table_base.h"
@@ -21,11 +23,25 @@ void CopyName(wchar* dst, const wchar* src) {
   for (; i <= 16; ++i) dst[i] = 0;
 }
 
+// The bytes of the table header at the offset as far as they tell
+// themselves: a tagged header by its version and cluster size, else the
+// untagged header's 24. The header extension is not known here.
+uint32 TableHeaderBytes(tq7PStream& s, int64 at) {
+  char tag[6] = {};
+  int32 root = 0;
+  uint32 flags = 0, cluster = 0;
+  if (!s.Seek(at, 0) || s.Read(tag, 6) != 6 || tag[5] != 0) return 24;
+  const bool v1 = std::memcmp(tag, "ASBT1", 5) == 0, v2 = std::memcmp(tag, "ASBT2", 5) == 0;
+  if ((!v1 && !v2) || !s.ReadInt32(&root) || !s.ReadUInt32(&flags) || !s.ReadUInt32(&cluster)) return 24;
+  return (v1 ? 34 : 46) + (cluster ? 4 : 0);
+}
+
 }  // namespace
 
 template <typename O>
 dbdatabase<O>::dbdatabase()
     : m_stream(nullptr),
+      m_firstEntry(kHeaderSize),
       m_offsCache(kOffsetGrowStep, 0),
       m_kind(kKindNone),
       m_dirty(false),
@@ -79,7 +95,9 @@ int dbdatabase<O>::Create(const wchar* path, const wchar* workPath, int32 base) 
   m_base = base;
   if (base != 0 && !file->Extend(uint64(base))) return 0;
   if (!file->Seek(base, 0) || file->Write(kMagic, 5) != 5 || !file->WriteUInt32(0)) return 0;
-  return WriteHeaderExt(*file);
+  if (!WriteHeaderExt(*file)) return 0;
+  m_firstEntry = int64(file->GetPosition());
+  return 1;
 }
 
 template <typename O>
@@ -153,12 +171,13 @@ int dbdatabase<O>::LoadDirectory(bool readOnly, int32 base) {
     return 0;
   }
   // A count or a link read from the file is checked before use: every entry
-  // lies inside the file, and no entry is listed twice.
+  // lies inside the file, and no entry or table header overlaps another.
   uint64 size = s.GetSize();
   uint64 first = s.GetPosition();
   if (first == ~uint64(0) || first > size || count > (size - first) / kEntrySize) return 0;
-  std::vector<int32> seen;
-  seen.reserve(count);
+  m_firstEntry = int64(first);
+  std::vector<std::pair<int64, int64>> extents;
+  extents.reserve(count);
   for (uint32 i = 0; i < count; ++i) {
     int64 e;
     if (i == 0) {
@@ -176,12 +195,32 @@ int dbdatabase<O>::LoadDirectory(bool readOnly, int32 base) {
     for (uint32 k = 0; k < 16; ++k) entry.name[k] = wchar(raw[2 * k] | (raw[2 * k + 1] << 8));
     entry.name[16] = 0;
     entry.offset = int32(e);
+    entry.reserved = kEntrySize + TableHeaderBytes(s, e + kEntrySize);
     if (!m_directory.push_back(entry)) return 0;
-    seen.push_back(int32(e));
+    extents.emplace_back(e, e + entry.reserved);
+    if (!s.Seek(e + 32, 0)) return 0;
   }
-  std::sort(seen.begin(), seen.end());
-  if (std::adjacent_find(seen.begin(), seen.end()) != seen.end()) return 0;
+  std::sort(extents.begin(), extents.end());
+  for (size_t i = 1; i < extents.size(); ++i)
+    if (extents[i].first < extents[i - 1].second) return 0;
   return 1;
+}
+
+template <typename O>
+bool dbdatabase<O>::Reserved(int64 offset, uint64 bytes) const {
+  const int64 end = offset + int64(bytes);
+  if (offset < m_firstEntry && end > int64(m_base)) return true;
+  for (uint32 i = 0; i < m_directory.size(); ++i) {
+    const Entry& e = m_directory[i];
+    if (offset < int64(e.offset) + e.reserved && end > int64(e.offset)) return true;
+  }
+  return false;
+}
+
+template <typename O>
+void dbdatabase<O>::ReserveHeader(const dbtable_base* table, uint32 bytes) {
+  for (uint32 i = 0; i < m_directory.size(); ++i)
+    if (m_directory[i]._table == table) m_directory[i].reserved = kEntrySize + bytes;
 }
 
 template <typename O>
@@ -203,6 +242,7 @@ int32 dbdatabase<O>::OpenTable(const wchar* name, dbtable_base* table, bool crea
   if (!create) return -1;
   Entry entry;
   entry._table = table;
+  entry.reserved = kEntrySize;
   CopyName(entry.name, name);
   if (!m_stream->SeekToEnd()) return -1;
   uint64 p = m_stream->GetPosition();

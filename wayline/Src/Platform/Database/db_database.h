@@ -42,6 +42,9 @@ class dbdatabase {
     dbtable_base* _table;
     wchar name[DB_TABLE_NAME_LEN + 1];
     int32 offset;  // absolute position of the entry
+    // Bytes from the entry on that belong to the entry and its table's
+    // header (as far as known: the whole header once the table is open).
+    uint32 reserved;
   };
 
   dbdatabase();
@@ -77,6 +80,11 @@ class dbdatabase {
   const Entry& GetEntry(uint32 i) const { return m_directory[i]; }
   // The stream's size in bytes.
   uint64 StreamSize() const { return m_stream ? m_stream->GetSize() : 0; }
+  // The bytes overlap the database header, a directory entry or a table
+  // header: no node or record may lie there.
+  bool Reserved(int64 offset, uint64 bytes) const;
+  // The open table's header takes this many bytes after its entry.
+  void ReserveHeader(const dbtable_base* table, uint32 bytes);
 
  protected:
   int LoadDirectory(bool readOnly, int32 base);
@@ -85,6 +93,7 @@ class dbdatabase {
   void DropStream();
 
   tq7PStream* m_stream;
+  int64 m_firstEntry;  // the end of the header and its extension
   offset_cache_type m_offsCache;
   tq7std::deque<Entry> m_directory;
   uint8 m_kind;

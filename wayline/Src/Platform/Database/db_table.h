@@ -176,6 +176,9 @@ class dbtable : public dbtable_base {
 
   int32 OffsetOf(node_type* n) const;
   bool InFile(int64 offset, uint64 bytes) const;
+  // A node slot there lies in the file and off the database's header,
+  // directory entries and table headers.
+  bool NodeSlotAt(int64 offset) const;
   int ReadNode(node_type* n, int32 offset, const key_type* lo, const key_type* hi);
   int WriteNode(tq7PStream& s, node_type* n, int32 offset, bool force);
   int WriteTree(node_type* n, int32 offset);

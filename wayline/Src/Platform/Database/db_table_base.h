@@ -65,6 +65,13 @@ class dbtable_base {
 
   bool IsOpen() const { return m_db != nullptr; }
   const dbTableHeader& Header() const { return m_hdr; }
+  // The header says the table is of the kind its owner creates (unique
+  // keys, fixed records, no record body, records in clusters): a header of
+  // another kind would have its records read and written in another form.
+  bool IsOfKind(bool unique, bool fixed, bool noBody, bool clustered) const {
+    return m_hdr.unique == unique && m_hdr.fixed == fixed && m_hdr.noBody == noBody &&
+           (m_hdr.clusterSize != 0) == clustered;
+  }
   int32 DataOffset() const { return m_D; }
   dbDatabase* Database() const { return m_db; }
 

@@ -92,6 +92,11 @@ bool DBT::InFile(int64 offset, uint64 bytes) const {
 }
 
 DBT_TEMPLATE
+bool DBT::NodeSlotAt(int64 offset) const {
+  return InFile(offset, kSlotSize) && !m_db->Reserved(offset, kSlotSize);
+}
+
+DBT_TEMPLATE
 uint32 DBT::LowerBound(node_type* n, const key_type& key) const {
   uint32 lo = 0, hi = n->count();
   while (lo < hi) {
@@ -108,7 +113,7 @@ DBT_TEMPLATE
 int DBT::ReadNode(node_type* n, int32 offset, const key_type* lo, const key_type* hi) {
   tq7PStream& s = *m_db->GetStream();
   uint8 buf[kSlotSize];
-  if (!InFile(offset, kSlotSize) || !s.Seek(offset, 0) || s.Read(buf, kSlotSize) != kSlotSize) return 0;
+  if (!NodeSlotAt(offset) || !s.Seek(offset, 0) || s.Read(buf, kSlotSize) != kSlotSize) return 0;
   uint32 word = uint32(buf[0]) | uint32(buf[1]) << 8;
   uint32 count = word & 0xFF;
   bool leaf = (word & 0x100) != 0;
@@ -325,13 +330,15 @@ int DBT::CheckFreeLists() {
   // cycle.
   uint64 steps = 0;
   for (int32 at = m_hdr.freeNode; at; ++steps) {
-    if (steps > size / kSlotSize || !InFile(at, kSlotSize) || !s.Seek(at, 0) || !s.ReadInt32(&at)) return 0;
+    if (steps > size / kSlotSize || !NodeSlotAt(at) || !s.Seek(at, 0) || !s.ReadInt32(&at)) return 0;
   }
   steps = 0;
   for (int32 at = m_hdr.freeRecord; at; ++steps) {
-    if (steps > size / 4 || !InFile(at, 4) || !s.Seek(at, 0) || !s.ReadInt32(&at)) return 0;
+    if (steps > size / 4 || !InFile(at, 4) || m_db->Reserved(at, 4) || !s.Seek(at, 0) || !s.ReadInt32(&at)) return 0;
   }
-  if (m_hdr.preallocLeft && (!InFile(m_hdr.nextPrealloc, uint64(m_hdr.preallocLeft) * kSlotSize))) return 0;
+  const uint64 prealloc = uint64(m_hdr.preallocLeft) * kSlotSize;
+  if (m_hdr.preallocLeft && (!InFile(m_hdr.nextPrealloc, prealloc) || m_db->Reserved(m_hdr.nextPrealloc, prealloc)))
+    return 0;
   return m_hdr.clusterSize ? CheckFreeClusters() : 1;
 }
 
@@ -346,7 +353,7 @@ int DBT::CheckFreeClusters() {
   uint64 room = m_db->StreamSize() / cluster;
   std::vector<int32> at;
   for (int32 link = m_hdr.firstFreeCluster; link != -1;) {
-    if (at.size() > room || !InFile(link, cluster)) return 0;
+    if (at.size() > room || !InFile(link, cluster) || m_db->Reserved(link, cluster)) return 0;
     at.push_back(link);
     if (!s.Seek(link, 0) || !s.ReadInt32(&link)) return 0;
   }
@@ -417,6 +424,8 @@ int DBT::Open(dbDatabase& db, const wchar* name, uint32 cacheBudget, bool untagg
   ForgetSavedHeader();
   tq7PStream& s = *db.GetStream();
   if (!ReadHeader(s, d, untagged) || !ReadHeaderExt(s)) return 0;
+  // Nodes and records keep off the header from here on.
+  db.ReserveHeader(this, m_hdr.Size() + GetHeaderExtSize());
   if (!AcceptHeader()) {
     m_hdr.Reset();
     db.UnbindTable(this);

@@ -5,7 +5,14 @@
 #include "Platform/System.h"
 
 tq7PClusterStream::tq7PClusterStream()
-    : m_pHost(nullptr), m_next(-1), m_skip(0), m_freeListHead(-1), m_lowest(0), m_linkSize(4), m_mode(kIdle) {}
+    : m_pHost(nullptr),
+      m_next(-1),
+      m_linksLeft(0),
+      m_skip(0),
+      m_freeListHead(-1),
+      m_lowest(0),
+      m_linkSize(4),
+      m_mode(kIdle) {}
 
 tq7PClusterStream::~tq7PClusterStream() {}
 
@@ -52,7 +59,10 @@ uint64 tq7PClusterStream::MaxLinks() {
 
 uint32 tq7PClusterStream::LoadCluster(bool first, bool load) {
   if (!first) {
-    if (m_next == -1 || !ClusterInHost(m_next)) return 0;
+    // A chain has no more links than the host has clusters: one that goes
+    // on loops.
+    if (m_next == -1 || m_linksLeft == 0 || !ClusterInHost(m_next)) return 0;
+    --m_linksLeft;
     if (!m_pHost->Seek(m_next, 0)) return 0;
   }
   if (!ReadLink(m_next)) return 0;
@@ -69,6 +79,7 @@ uint32 tq7PClusterStream::BeginRead(uint32 skipSize) {
     TQ7_ASSERT_TEXT(false, "nSkipSize < m_Cluster.GetSize()");
     return 0;
   }
+  m_linksLeft = MaxLinks();
   if (!LoadCluster(true, true)) return 0;
   m_cluster.Seek(skipSize, 0);
   m_mode = kReading;

@@ -6,7 +6,8 @@
 // rewritten, of the free list) must point at a whole cluster inside the
 // host, at or past the lowest cluster offset: a link elsewhere fails the
 // read, the write or the allocation, and the host is neither read nor
-// grown there.
+// grown there. A read follows no more links than the host has clusters,
+// so a chain that loops ends the read.
 #pragma once
 #include "Platform/Streams/MemStream.h"
 
@@ -86,6 +87,7 @@ class tq7PClusterStream : public tq7PStream {
   tq7PStream* m_pHost;
   tq7PBinMem m_cluster;
   int64 m_next;
+  uint64 m_linksLeft;  // links a read may still follow
   uint32 m_skip;
   int64 m_freeListHead;
   int64 m_lowest;

@@ -26,6 +26,21 @@ void ZFree(voidpf, voidpf address) {
   if (address) TQ7Free(address);
 }
 
+// A zlib stream and whether its end has been inflated; the handle points at
+// the stream, the first member.
+struct TZStreamHolder {
+  z_stream z;
+  bool ended;
+};
+
+TZStreamHolder& Holder(z_stream* z) { return *reinterpret_cast<TZStreamHolder*>(z); }
+
+// Notes an inflate result: the stream's end once reached stays reached.
+int Noted(z_stream* z, int r) {
+  if (r == Z_STREAM_END) Holder(z).ended = true;
+  return r;
+}
+
 uint64 LoadLE64(const uint8* p) {
   uint64 v = 0;
   for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
@@ -168,11 +183,14 @@ bool ZLibUncompress(const void* src, uint32 srcSize, void* dst, uint32& dstSize,
 
 bool ZLibStreamBegin(tq7PZStream& handle, bool autoHeader) {
   const int bits = autoHeader ? 47 : -15;
-  if (handle) return inflateReset2(handle, bits) == Z_OK;
-  void* raw = TQ7Alloc(sizeof(z_stream));
+  if (handle) {
+    Holder(handle).ended = false;
+    return inflateReset2(handle, bits) == Z_OK;
+  }
+  void* raw = TQ7Alloc(sizeof(TZStreamHolder));
   if (!raw) return false;
-  z_stream* z = static_cast<z_stream*>(raw);
-  std::memset(z, 0, sizeof *z);
+  TZStreamHolder* holder = new (raw) TZStreamHolder();
+  z_stream* z = &holder->z;
   z->zalloc = &ZAlloc;
   z->zfree = &ZFree;
   if (inflateInit2(z, bits) != Z_OK) {
@@ -197,7 +215,7 @@ bool ZLibStreamInflate(tq7PZStream& handle, const void* src, uint32& srcSize, vo
   handle->avail_in = srcSize;
   handle->next_out = static_cast<Bytef*>(dst);
   handle->avail_out = dstSize;
-  int r = inflate(handle, Z_NO_FLUSH);
+  int r = Noted(handle, inflate(handle, Z_NO_FLUSH));
   srcSize -= handle->avail_in;
   dstSize -= handle->avail_out;
   return !IsInflateError(r);
@@ -216,7 +234,7 @@ bool ZLibStreamInflateToStream(tq7PZStream& handle, const void* src, uint32& src
     uInt inBefore = handle->avail_in;
     handle->next_out = static_cast<Bytef*>(piece.Get());
     handle->avail_out = TQ7_ZLIB_PIECE;
-    int r = inflate(handle, Z_NO_FLUSH);
+    int r = Noted(handle, inflate(handle, Z_NO_FLUSH));
     uint32 produced = TQ7_ZLIB_PIECE - handle->avail_out;
     if (IsInflateError(r)) {
       ok = false;
@@ -235,6 +253,8 @@ bool ZLibStreamInflateToStream(tq7PZStream& handle, const void* src, uint32& src
   srcSize = total - handle->avail_in;
   return ok;
 }
+
+bool ZLibStreamEnded(const tq7PZStream& handle) { return handle && Holder(handle).ended; }
 
 void ZLibStreamEnd(tq7PZStream& handle) {
   if (!handle) return;

@@ -57,11 +57,17 @@ bool ZLibUncompress(const void* src, uint32 srcSize, void* dst, uint32& dstSize,
 // A stream that exists is reset for new data.
 bool ZLibStreamBegin(tq7PZStream& handle, bool autoHeader);
 // One step without flushing: srcSize / dstSize become the bytes consumed and
-// produced.
+// produced. A step that uses up its input before the compressed data ends
+// succeeds: more may follow (see ZLibStreamEnded).
 bool ZLibStreamInflate(tq7PZStream& handle, const void* src, uint32& srcSize, void* dst, uint32& dstSize);
 // Inflates the input into out in pieces of at most TQ7_ZLIB_PIECE bytes, up
 // to the end of the compressed data; srcSize becomes the bytes consumed.
+// Input that ends before the compressed data does is not an error here: a
+// caller that handed over the whole stream asks ZLibStreamEnded.
 bool ZLibStreamInflateToStream(tq7PZStream& handle, const void* src, uint32& srcSize, tq7PStream& out);
+// The compressed data's end (with its check value) has been inflated since
+// the stream began; false without a stream.
+bool ZLibStreamEnded(const tq7PZStream& handle);
 void ZLibStreamEnd(tq7PZStream& handle);
 // The same steps under the names the online readers use: ZLibInflateInit
 // (zlibOrGzip: zlib and gzip headers detected, else raw deflate; an

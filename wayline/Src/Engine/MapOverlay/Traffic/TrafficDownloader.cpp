@@ -393,7 +393,8 @@ bool CTrafficDownloader::TSession::Inflate(const uint8* src, uint32 srcSize, uin
   }
   if (!ZLibInflateInit(m_pInflate, false)) return false;
   uint32 in = srcSize, out = expected + 1;
-  return ZLibInflate(m_pInflate, src, in, m_Inflated.data(), out) && out == expected;
+  // The record holds the whole stream: it must reach its end.
+  return ZLibInflate(m_pInflate, src, in, m_Inflated.data(), out) && out == expected && ZLibStreamEnded(m_pInflate);
 }
 
 int32 CTrafficDownloader::TSession::ParseTiles(const uint8* data, uint32 size, uint32& consumed) {

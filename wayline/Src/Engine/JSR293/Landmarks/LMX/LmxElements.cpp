@@ -48,6 +48,23 @@ int32 TypeOf(const ILmxElement* e) { return e ? e->GetType() : 0; }
 bool KnownLatitude(double v) { return std::isfinite(v) && std::fabs(v) <= 90.0; }
 bool KnownLongitude(double v) { return std::isfinite(v) && std::fabs(v) <= 180.0; }
 
+// The web addresses of the contact entries that have a value, in order.
+int32 WebAddressCount(const tq7Api::IContactInfo& c) {
+  int32 n = 0;
+  for (int i = 0; i < c.Count(); ++i)
+    if (c.GetType(i) == 2 && c.GetValue(i).GetLength() > 0) ++n;
+  return n;
+}
+
+bool WebAddress(const tq7Api::IContactInfo& c, int32 index, tq7PWString& out) {
+  for (int i = 0; i < c.Count(); ++i) {
+    if (c.GetType(i) != 2 || c.GetValue(i).GetLength() == 0 || index-- > 0) continue;
+    out = c.GetValue(i).GetBuffer();
+    return true;
+  }
+  return false;
+}
+
 bool FirstContact(const tq7Api::IContactInfo& c, int32 kind, tq7PWString& out) {
   for (int i = 0; i < c.Count(); ++i) {
     if (c.GetType(i) != kind) continue;
@@ -63,7 +80,8 @@ bool FirstContact(const tq7Api::IContactInfo& c, int32 kind, tq7PWString& out) {
 
 // --- exchange landmarks and their list ---
 
-CLmxLandmark::CLmxLandmark(const CLmxLandmark& other) : CJSRLandmark(other), nextCategory(other.nextCategory) {
+CLmxLandmark::CLmxLandmark(const CLmxLandmark& other)
+    : CJSRLandmark(other), nextCategory(other.nextCategory), nextMediaLink(other.nextMediaLink) {
   for (uint32 i = 0; i < other.m_categories.GetCount(); ++i) m_categories.Append(*other.m_categories.GetAt(i));
 }
 
@@ -206,6 +224,7 @@ bool CRootElement::ResetWorking(CLmxLandmark& landmark) const {
   landmark.SetId(-1);
   landmark.Categories().Clear();
   landmark.nextCategory = 0;
+  landmark.nextMediaLink = 0;
   return !m_defaultCategory || landmark.AddCategoryName(*m_defaultCategory);
 }
 
@@ -228,8 +247,13 @@ bool CLandmarkElement::Build(ILmxElement*, CLmxLandmark* l, bool& empty) {
     return false;
   for (int32 i = 0, n = l->GetCategoryCount(); i < n; ++i)
     if (!BuildChild(new CCategoryElement(), l, empty)) return false;
-  return BuildChild(new CCoverageRadiusElement(), l, empty) && BuildChild(new CAddressInfoElement(), l, empty) &&
-         BuildChild(new CMediaLinkElement(), l, empty);
+  if (!BuildChild(new CCoverageRadiusElement(), l, empty) || !BuildChild(new CAddressInfoElement(), l, empty))
+    return false;
+  // One media link per web address the record holds.
+  l->nextMediaLink = 0;
+  for (int32 i = 0, n = WebAddressCount(l->GetContactInfo()); i < n; ++i)
+    if (!BuildChild(new CMediaLinkElement(), l, empty)) return false;
+  return true;
 }
 
 bool CLandmarkElement::Apply(ILmxElement* parent, CLmxLandmark& landmark) {
@@ -325,7 +349,7 @@ bool CLmxTextElement::Build(ILmxElement* parent, CLmxLandmark* l, bool& empty) {
   } else if (type == kPhoneNumber) {
     FirstContact(l->GetContactInfo(), 0, m_value);
   } else if (type == kUrl) {
-    FirstContact(l->GetContactInfo(), 2, m_value);
+    WebAddress(l->GetContactInfo(), l->nextMediaLink++, m_value);
   } else if (AddressFieldOf(type) >= 0) {
     m_value = l->GetAddressInfo().GetField(uint32(AddressFieldOf(type))).GetBuffer();
   } else {
@@ -461,12 +485,51 @@ bool CTimeStampElement::Build(ILmxElement*, CLmxLandmark* l, bool& empty) {
   return true;
 }
 
+namespace {
+
+bool Digit(wchar c) { return c >= u'0' && c <= u'9'; }
+
+// What follows the seconds of a time stamp: a fraction of a second (in
+// microseconds) and a zone offset (in minutes east of UTC; "Z" is 0). Text
+// of another form after the seconds is left unread, as before.
+void ReadTimeTail(const wchar* s, int64& micros, int32& zoneMinutes) {
+  micros = 0;
+  zoneMinutes = 0;
+  const wchar* t = s;
+  while (*t && *t != u'T') ++t;
+  for (int colons = 0; *t && colons < 2; ++t)
+    if (*t == u':') ++colons;
+  while (Digit(*t)) ++t;
+  if (*t == u'.' || *t == u',') {
+    ++t;
+    int64 scale = 100000;
+    for (; Digit(*t); ++t, scale /= 10) micros += scale * (*t - u'0');
+  }
+  if (*t != u'+' && *t != u'-') return;
+  const int32 sign = *t == u'-' ? -1 : 1;
+  ++t;
+  if (!Digit(t[0]) || !Digit(t[1])) return;
+  int32 hours = (t[0] - u'0') * 10 + (t[1] - u'0'), minutes = 0;
+  t += 2;
+  if (*t == u':') ++t;
+  if (Digit(t[0]) && Digit(t[1])) minutes = (t[0] - u'0') * 10 + (t[1] - u'0');
+  if (hours > 23 || minutes > 59) return;
+  zoneMinutes = sign * (hours * 60 + minutes);
+}
+
+}  // namespace
+
 bool CTimeStampElement::SetText(const tq7PWString& text) {
   TQ7SystemTime st;
   if (!tq7PTime::ParseIsoText(text.GetString(), st)) return false;
   tq7PTime t;
   t.FromSystemTime(st);
-  m_value = t.GetValue();
+  // The clock fields are those of the zone the text gives: UTC is earlier
+  // by the zone's offset east.
+  int64 micros = 0;
+  int32 zone = 0;
+  ReadTimeTail(text.GetString(), micros, zone);
+  m_value = t.GetValue() + micros - int64(zone) * 60 * 1000000;
   return true;
 }
 

@@ -52,6 +52,7 @@ class CLmxLandmark : public CJSRLandmark {
   // Appends a category record with id all ones, that name and no icon.
   bool AddCategoryName(const tq7Api::IString& name);
   int32 nextCategory = 0;
+  int32 nextMediaLink = 0;  // the web-address entry the next media link writes
 
  private:
   tq7ApiImpl::CCategoryListImpl m_categories;

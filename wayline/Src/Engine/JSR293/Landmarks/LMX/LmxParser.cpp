@@ -106,10 +106,10 @@ bool CLmxParser::PeekByte(uint8& b) {
   return true;
 }
 
-bool CLmxParser::ReadByteChunk(std::u16string& chunk, bool& end) {
+bool CLmxParser::ReadByteChunk(std::u16string& chunk, bool& end, bool keep) {
   std::string raw;
   uint8 b = 0;
-  while (PeekByte(b) && (b == '\r' || b == '\n')) NextByte(b);
+  while (!keep && PeekByte(b) && (b == '\r' || b == '\n')) NextByte(b);
   for (;;) {
     if (!NextByte(b)) {
       end = !m_tooLong;
@@ -120,7 +120,8 @@ bool CLmxParser::ReadByteChunk(std::u16string& chunk, bool& end) {
     raw.push_back(char(b));
   }
   size_t start = 0;
-  while (start < raw.size() && (raw[start] == ' ' || raw[start] == '\t' || raw[start] == '\r' || raw[start] == '\n'))
+  while (!keep && start < raw.size() &&
+         (raw[start] == ' ' || raw[start] == '\t' || raw[start] == '\r' || raw[start] == '\n'))
     ++start;
   chunk.clear();
   if (m_reader == k8Bit) {
@@ -133,13 +134,13 @@ bool CLmxParser::ReadByteChunk(std::u16string& chunk, bool& end) {
     w.AssignUTF8N(raw.data() + start, uint32(raw.size() - start));
     chunk.assign(w.GetString(), w.GetLength());
   }
-  if (!chunk.empty()) chunk.push_back(u'>');
+  if (keep || !chunk.empty()) chunk.push_back(u'>');
   return true;
 }
 
-bool CLmxParser::ReadUnitChunk(std::u16string& chunk, bool& end) {
+bool CLmxParser::ReadUnitChunk(std::u16string& chunk, bool& end, bool keep) {
   chunk.clear();
-  bool skipping = true;
+  bool skipping = !keep;
   for (;;) {
     uint8 lo = 0, hi = 0;
     if (!NextByte(lo) || !NextByte(hi)) {
@@ -154,24 +155,29 @@ bool CLmxParser::ReadUnitChunk(std::u16string& chunk, bool& end) {
     chunk.push_back(u);
   }
   size_t start = 0;
-  while (start < chunk.size() && (IsSpace(chunk[start]) || chunk[start] == 0x200E || chunk[start] == 0x200F)) ++start;
+  while (!keep && start < chunk.size() &&
+         (IsSpace(chunk[start]) || chunk[start] == 0x200E || chunk[start] == 0x200F))
+    ++start;
   chunk.erase(0, start);
-  if (!chunk.empty()) chunk.push_back(u'>');
+  if (keep || !chunk.empty()) chunk.push_back(u'>');
   return true;
 }
 
-bool CLmxParser::ReadChunk(std::u16string& chunk, bool& end) {
+bool CLmxParser::ReadChunk(std::u16string& chunk, bool& end, bool keep) {
   end = false;
-  return m_reader == kUtf16 ? ReadUnitChunk(chunk, end) : ReadByteChunk(chunk, end);
+  return m_reader == kUtf16 ? ReadUnitChunk(chunk, end, keep) : ReadByteChunk(chunk, end, keep);
 }
 
 bool CLmxParser::Declaration(const std::u16string& chunk) {
   size_t at = chunk.find(u"encoding");
   if (at == std::u16string::npos) return true;
-  size_t open = chunk.find(u'"', at);
-  size_t close = open == std::u16string::npos ? open : chunk.find(u'"', open + 1);
+  // The value in double or single quotes; encoding names ignore case.
+  size_t open = chunk.find_first_of(u"\"'", at);
+  size_t close = open == std::u16string::npos ? open : chunk.find(chunk[open], open + 1);
   if (close == std::u16string::npos) return false;
   std::u16string value = chunk.substr(open + 1, close - open - 1);
+  for (char16_t& c : value)
+    if (c >= u'a' && c <= u'z') c = char16_t(c - u'a' + u'A');
   if (value == u"UTF-8") {
     if (m_reader == kUtf16) return false;
     m_reader = kUtf8;
@@ -232,6 +238,33 @@ bool CLmxParser::CharacterData(std::u16string& chunk) {
   return m_observer->OnText(Wide(text));
 }
 
+bool CLmxParser::CdataSection(std::u16string& chunk) {
+  const size_t close = chunk.find(u"]]>", 9);
+  if (close == std::u16string::npos) return false;
+  std::u16string text = chunk.substr(9, close - 9);
+  chunk.erase(0, close + 3);
+  TrimLeft(chunk);
+  Trim(text);
+  return m_observer->OnText(Wide(text));
+}
+
+namespace {
+
+bool EndsWith(const std::u16string& s, const char16_t* tail, size_t least) {
+  const size_t n = std::char_traits<char16_t>::length(tail);
+  return s.size() >= least && s.compare(s.size() - n, n, tail) == 0;
+}
+
+// The chunk ends inside a comment, a CDATA section or character data (each
+// may hold '>'): the next chunk continues it.
+bool Unfinished(const std::u16string& chunk) {
+  if (chunk.compare(0, 4, u"<!--") == 0) return !EndsWith(chunk, u"-->", 7);
+  if (chunk.compare(0, 9, u"<![CDATA[") == 0) return chunk.find(u"]]>", 9) == std::u16string::npos;
+  return chunk[0] != u'<' && chunk.find(u'<') == std::u16string::npos;
+}
+
+}  // namespace
+
 bool CLmxParser::Parse() {
   if (!m_stream || !m_observer) return false;
   m_pos = m_len = 0;
@@ -259,13 +292,27 @@ bool CLmxParser::Parse() {
   } else {
     m_reader = k8Bit;
   }
-  std::u16string chunk;
+  std::u16string chunk, more;
+  bool continued = false;
   for (;;) {
     bool end = false;
-    if (!ReadChunk(chunk, end)) return end;
+    if (continued) {
+      // The document ends inside a comment, a CDATA section or text.
+      if (!ReadChunk(more, end, true)) return false;
+      chunk += more;
+    } else if (!ReadChunk(chunk, end, false)) {
+      return end;
+    }
+    continued = false;
     while (!chunk.empty()) {
+      if (Unfinished(chunk)) {
+        continued = true;
+        break;
+      }
       bool ok;
-      if (chunk.compare(0, 2, u"<?") == 0) {
+      if (chunk.compare(0, 9, u"<![CDATA[") == 0) {
+        ok = CdataSection(chunk);
+      } else if (chunk.compare(0, 2, u"<?") == 0) {
         ok = Declaration(chunk);
         chunk.clear();
       } else if (chunk.compare(0, 2, u"<!") == 0) {

@@ -50,13 +50,17 @@ class CLmxParser {
   bool NextByte(uint8& b);
   bool PeekByte(uint8& b);
   // One chunk; end is set when the data ended before a ">".
-  bool ReadChunk(std::u16string& chunk, bool& end);
-  bool ReadByteChunk(std::u16string& chunk, bool& end);
-  bool ReadUnitChunk(std::u16string& chunk, bool& end);
+  // The text up to and including the next '>'; keep: a continuation of the
+  // previous chunk, taken with its leading white space.
+  bool ReadChunk(std::u16string& chunk, bool& end, bool keep);
+  bool ReadByteChunk(std::u16string& chunk, bool& end, bool keep);
+  bool ReadUnitChunk(std::u16string& chunk, bool& end, bool keep);
   bool Declaration(const std::u16string& chunk);
   bool StartTag(std::u16string& chunk);
   bool EndTag(std::u16string& chunk);
   bool CharacterData(std::u16string& chunk);
+  // Character data of a CDATA section, taken as it stands (trimmed).
+  bool CdataSection(std::u16string& chunk);
   bool Start(const tq7PWString& name);
   bool End(const tq7PWString& name);
 
