@@ -290,8 +290,8 @@ TEST_F(ContentDownloadTest, UpdateKeepsTheInstalledFileUntilTheNewOneReplacesIt)
 // A paused update lies beside the installed map: the item follows the
 // partial update, its update item holds the installed file. Deleting the
 // update gives the item its installed file back; a scan that meets both
-// files pairs them again, and the resumed update replaces the installed
-// file.
+// files pairs them again and lifts the pause, and the resumed update
+// replaces the installed file.
 TEST_F(ContentDownloadTest, APausedUpdateKeepsTheInstalledFileInItsUpdateItem) {
   std::string older = content;
   older[15] = 0;  // minor version 0
@@ -333,13 +333,16 @@ TEST_F(ContentDownloadTest, APausedUpdateKeepsTheInstalledFileInItsUpdateItem) {
   EXPECT_TRUE(host.removed.empty());
 
   // Paused again, then a scan of the folder (a restarted engine) meets both
-  // files: one item, the update item with the installed file.
+  // files: one item, the update item with the installed file; the update
+  // is no longer marked paused, on disk either.
   pauseAnUpdate(item);
+  ASSERT_TRUE(FlagsOnDisk(Partial()) & CContentStoreItem::kFlagPaused);
   items.clear();
   CContentManager manager(nullptr, &host);
   CContentStoreItem* scanned = manager.FindLocalItem(int64(3) << 32 | 12);
   ASSERT_NE(nullptr, scanned);
-  EXPECT_EQ(CContentStoreItem::kStatusPaused, scanned->GetStatus());
+  EXPECT_EQ(CContentStoreItem::kStatusPartial, scanned->GetStatus());
+  EXPECT_FALSE(FlagsOnDisk(Partial()) & CContentStoreItem::kFlagPaused);
   EXPECT_EQ(Partial(), Narrow(scanned->GetFilePath()));
   ASSERT_NE(nullptr, scanned->GetUpdateItem());
   EXPECT_EQ(Final(), Narrow(scanned->GetUpdateItem()->GetFilePath()));

@@ -120,6 +120,12 @@ TEST_F(ContentRegistryTest, TheScanRegistersEachContentOnce) {
   ASSERT_NE(nullptr, monaco);
   EXPECT_EQ(CContentStoreItem::kStatusInstalled, monaco->GetStatus());
   EXPECT_EQ(CContentStoreItem::kStatusPartial, registry.GetRegistryItem(int64(3) << 32 | 13)->GetStatus());
+  // Of the two copies one stays, the item's.
+  const std::string kept = tq7PAString(monaco->GetFilePath()).GetString();
+  EXPECT_TRUE(kept == phone + "Data/Maps/Monaco_12.cmap" || kept == card + "Data/Maps/Monaco_12.cmap") << kept;
+  EXPECT_TRUE(Exists(kept));
+  EXPECT_NE(Exists(phone + "Data/Maps/Monaco_12.cmap"), Exists(card + "Data/Maps/Monaco_12.cmap"))
+      << "the second copy is deleted";
 
   // Not listed by the shop yet: not known; a registered object is not foreign.
   EXPECT_EQ(nullptr, registry.GetKnownItem(kMonaco));
@@ -156,6 +162,7 @@ TEST_F(ContentRegistryTest, RegisteringTheSameKeyKeepsTheObject) {
   ASSERT_EQ(0, incoming->UpdateItemFromFile(tq7PWString(update.c_str()).GetString()));
   EXPECT_EQ(monaco, registry.Register(incoming)) << "the new object is dropped";
   EXPECT_EQ(update, tq7PAString(monaco->GetFilePath()).GetString()) << "the registered item read the file";
+  EXPECT_FALSE(Exists(phone + "Data/Maps/Monaco_12.cmap")) << "its earlier copy is deleted";
   EXPECT_EQ(nullptr, registry.Register(new CContentStoreItem())) << "key 0 is not registered";
   EXPECT_EQ(1u, registry.Count());
 }

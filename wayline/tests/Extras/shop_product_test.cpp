@@ -133,6 +133,12 @@ TEST_F(ShopProductTest, AUserSignsInListsTheMapsAndInstallsMonaco) {
   EXPECT_DOUBLE_EQ(4.99, found->GetPrice(0)->GetValue());
   EXPECT_EQ(nullptr, again->GetContentStore()->GetKnownItem(uint64(3) << 32 | 12));
   ASSERT_EQ(1, again->GetMapsList()->Count());
+  // The installed maps list looks on both storages: the map moved off the
+  // maps folder it was installed to still opens and routes.
+  EXPECT_NE(Narrow(InstalledMaps()->GetFolder()), phone + "Data/Maps/");
+  EXPECT_GE(InstalledMaps()->FindMapIndex(12), 0);
+  EXPECT_NE(nullptr, m->GetEngine()->GetSceneMgr()->GetMultiMapMgr().CreateMap(12));
+  EXPECT_GT(RouteDuration(), 0) << "a route inside Monaco on the moved map";
 }
 
 // The application's road through the public interface alone: the services

@@ -322,6 +322,8 @@ int32 CContentStoreItem::UpdateItemFromFile(const wchar* path, bool flag) {
   m_expectedSize = header.contentSize;
   m_complete = (header.flags & kFlagComplete) != 0;
   m_paused = (header.flags & kFlagPaused) != 0;
+  // A partial update beside its installed file is not kept paused.
+  const bool clearPause = m_paused && m_updateItem;
 
   if (m_complete) {
     TContentInfo info;
@@ -350,7 +352,10 @@ int32 CContentStoreItem::UpdateItemFromFile(const wchar* path, bool flag) {
     m_updateItem.reset();
   }
   // The paused mark (after the info block, which is read through file).
-  if (!m_paused && m_pauseRequested) {
+  if (clearPause) {
+    file.Close();
+    if (!ClearPausedMark()) return -11;
+  } else if (!m_paused && m_pauseRequested) {
     m_pauseRequested = false;
     file.Close();
     tq7PBinFile writable;
@@ -395,6 +400,8 @@ int32 CContentStoreItem::AdoptSecondFile(const wchar* path) {
                 tq7PAString(second).GetString());
       }
       m_replacedPath = second;
+      // Paired with its installed file, the update is not kept paused.
+      if (m_paused) ClearPausedMark();
       return 0;
     }
   } else if (both && m_complete && HasSuffix(second, kPartSuffix)) {
@@ -414,7 +421,19 @@ int32 CContentStoreItem::AdoptSecondFile(const wchar* path) {
       return read;
     }
   }
+  if (both) RemoveSecondCopy(m_filePath);
   return UpdateItemFromFile(second.GetString(), true);
+}
+
+void CContentStoreItem::RemoveSecondCopy(const tq7PWString& path) {
+  // Only this file goes: the installed maps list keeps the copy that stays.
+  tq7Platform::CloseActiveFile(path.GetString());
+  if (!tq7PFiles::DeleteFile(path.GetString()) && tq7PFiles::Exists(path.GetString())) {
+    TQ7_LOG(TQ7_LOG_WARNING, "CContentStoreItem: a second copy could not be deleted");
+    return;
+  }
+  TQ7_LOG(TQ7_LOG_INFO, "CContentStoreItem: a second copy of the content deleted");
+  if (m_type == 3 && m_pHost) m_pHost->ReloadInstalledMaps();
 }
 
 int32 CContentStoreItem::ForgetVanishedFile() {

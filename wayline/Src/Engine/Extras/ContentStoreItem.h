@@ -346,6 +346,8 @@ class CContentStoreItem : public tq7Alloc, public tq7Api::IProgressListener, pub
   void ClearFileMembers();
   // The installed maps list removes a known map; else the file goes.
   bool RemoveContentFile(const tq7PWString& path);
+  // A second copy of the content (the other storage) deleted by itself.
+  void RemoveSecondCopy(const tq7PWString& path);
   tq7PAString ContentServiceAddress();
   // The partial file of a new download with its header.
   void CreatePartialFile(const tq7PWString& path);

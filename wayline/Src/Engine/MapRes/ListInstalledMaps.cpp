@@ -701,13 +701,39 @@ void CInstalledMapsList::DestroyRegions() {
 
 void CInstalledMapsList::DeleteRegionFile(TRegion* region) {
   region->Close();
-  // only ever a "*.cmap" file of the maps folder
+  // only ever a "*.cmap" file of the maps folder (on either storage)
   const wchar* path = region->path.GetString();
-  uint32 n = region->path.GetLength(), f = m_folder.GetLength();
-  bool inFolder = f && n > f && TQ7StrNCmp(path, m_folder.GetString(), f) == 0;
-  for (uint32 i = f; inFolder && i < n; ++i) inFolder = path[i] != u'/';
+  const uint32 n = region->path.GetLength();
+  bool inFolder = false;
+  for (const tq7PWString& folder : MapsFolders()) {
+    const uint32 f = folder.GetLength();
+    bool here = f && n > f && TQ7StrNCmp(path, folder.GetString(), f) == 0;
+    for (uint32 i = f; here && i < n; ++i) here = path[i] != u'/';
+    inFolder = inFolder || here;
+  }
   bool cmap = n > 5 && TQ7StrICmp(path + n - 5, u".cmap") == 0;
   if (inFolder && cmap) tq7PFiles::DeleteFile(path);
+}
+
+std::vector<tq7PWString> CInstalledMapsList::MapsFolders() const {
+  // The maps folder, and the same folder under the other storage root.
+  std::vector<tq7PWString> folders{m_folder};
+  tq7PSystem* system = tq7PSystem::Get();
+  if (!system || m_folder.IsEmpty()) return folders;
+  tq7PWString roots[2];
+  system->GetStoragePath(tq7PSystem::kStorageRootA, roots[0]);
+  system->GetStoragePath(tq7PSystem::kStorageRootB, roots[1]);
+  for (int32 r = 0; r < 2; ++r) {
+    const uint32 len = roots[r].GetLength();
+    if (!len || TQ7StrNCmp(m_folder.GetString(), roots[r].GetString(), len) != 0) continue;
+    const tq7PWString& other = roots[1 - r];
+    if (other.IsEmpty() || TQ7StrCmp(other.GetString(), roots[r].GetString()) == 0) break;
+    tq7PWString folder(other);
+    folder.Append(m_folder.GetString() + len);
+    folders.push_back(folder);
+    break;
+  }
+  return folders;
 }
 
 CInstalledMapsList::TRegion* CInstalledMapsList::GetRegion(uint32 index, bool openFile) {
@@ -1048,8 +1074,9 @@ bool CInstalledMapsList::LoadRegionData_Offbrd(TRegion* region, bool& listChange
 
 bool CInstalledMapsList::ReloadRegionList_Offbrd(bool& regionsChanged, bool& listChanged, bool& mustDisconnect) {
   regionsChanged = listChanged = mustDisconnect = false;
+  // The maps folder on both storages: a map moved to the other one stays.
   tq7PFolderData listing(m_folder.GetString());
-  if (!m_folder.IsEmpty()) listing.ReadFolder(u"*.cmap", false);
+  if (!m_folder.IsEmpty()) listing.FindFiles(u"*.cmap", false, true);
   uint32 files = listing.GetEntryCount();
   if (!m_regions.reserve(m_regions.size() + (files > 10 ? files : 10))) return false;
   for (uint32 i = 0; i < m_regions.size();) {

@@ -3,6 +3,8 @@
 // "MapsListBackup.txt" of the online data folder) with their on-device
 // marks, found by id, version, country and position.
 #pragma once
+#include <vector>
+
 #include "Platform/DString.h"
 #include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7MemMgr.h"
@@ -166,6 +168,8 @@ class CInstalledMapsList : public tq7Alloc {
   bool IsEnabled(uint32 mapId) const { return FindMapIndex(mapId) != -1; }
   static bool BackupExists(const tq7PWString& folder);
   const tq7PWString& GetFolder() const { return m_folder; }
+  // The maps folder and its twin under the other storage root.
+  std::vector<tq7PWString> MapsFolders() const;
 
   int32 FindMapAtPosition(const vec2i& p, int32 radius);
   bool IsMapAtPosition(const vec2i& p, uint32 index, int32 radius);
