@@ -7,6 +7,7 @@
 #include <MapDetailsApi.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "Engine/ApiImpl/MapDetails.h"
@@ -21,6 +22,7 @@
 #include "Platform/LanguageCode.h"
 #include "Platform/Streams/MemStream.h"
 #include "product_root.h"
+#include "support/wwm_writer.h"
 
 namespace apiimpl_test {
 namespace {
@@ -198,6 +200,69 @@ TEST_F(MapDetailsTest, SunriseAndSunsetOfADay) {
   EXPECT_EQ(2013, rise.GetYear());
   EXPECT_EQ(21, set.GetDay());
   ASSERT_EQ(0, details->GetSunriseSunset(rise, set, At(42.5063, 1.5218), nullptr)) << "today";
+}
+
+// The notice of the shown map's information; none without a shown map.
+TEST_F(MapDetailsTest, TheMapInfoTextIsTheShownMapsNotice) {
+  TStringImpl text("kept");
+  EXPECT_EQ(-11, details->GetMapInfoText(text)) << "no map shown";
+  EXPECT_EQ("kept", Utf8(text));
+  ASSERT_NE(nullptr, WriteAndorraMap(*m));
+  ASSERT_TRUE(m->GetEngine()->GetSceneMgr()->SelectMap(20));
+  ASSERT_EQ(0, details->GetMapInfoText(text));
+  EXPECT_EQ("(c) OpenStreetMap contributors, ODbL", Utf8(text));
+}
+
+// A world map with one land of China round Beijing: positions on it and
+// near it take the national datum, others stay as they are.
+class NationalDatumTest : public wayline_test::ProductHost {
+ protected:
+  void SetUp() override {
+    ProductHost::SetUp();
+    ASSERT_TRUE(FillProductRoot(phone));
+    ASSERT_TRUE(FillProductRoot(card));
+    // Level 0 square 22 (45 degrees a side, corner at 90 E, 0 N): the
+    // land from 115.5 to 117.5 E and 39 to 41 N.
+    wwm_test::Writer w;
+    wwm_test::Area land;
+    land.cls = CountryIndexFromIso3("CHN");
+    land.count = 5;
+    land.stored = {{2550000, 3900000}, {2750000, 3900000}, {2750000, 4100000}, {2550000, 4100000}};
+    w.blocks[wwm_test::Writer::kLands][0][22] = wwm_test::AreaRecord(land);
+    wayline_test::WriteFile(phone + "Data/Res/WWM.mmd", w.Build());
+    ASSERT_EQ(0, StartProduct());
+    m = Manager();
+    ASSERT_NE(nullptr, m);
+    details = m->GetMapDetails();
+    ASSERT_NE(nullptr, details);
+  }
+  tq7Api::CServicesManager* m = nullptr;
+  tq7Api::IMapDetails* details = nullptr;
+};
+
+TEST_F(NationalDatumTest, OnlyPositionsInAndNearChinaAreCorrected) {
+  ASSERT_EQ(44, CountryIndexFromIso3("CHN"));
+  struct Case {
+    double latitude, longitude;
+    bool corrected;
+  };
+  for (const Case& c : {Case{39.9042, 116.4074, true}, Case{41.3, 116.4, true}, Case{42.5, 116.4, false},
+                        Case{42.5063, 1.5218, false}, Case{30.0, 125.0, false}}) {
+    tq7ApiImpl::TCoordinates position;
+    position.Set(c.latitude, c.longitude, 50);
+    EXPECT_EQ(0, details->CorrectNationalDatum(position));
+    const double dLat = (position.GetLatitude() - c.latitude) * 111000.0;
+    const double dLon = (position.GetLongitude() - c.longitude) * 111000.0 * cos(c.latitude * M_PI / 180.0);
+    const double moved = sqrt(dLat * dLat + dLon * dLon);
+    if (c.corrected) {
+      // The datum lies a few hundred metres off the satellites' one.
+      EXPECT_GT(moved, 50.0) << c.latitude << " " << c.longitude;
+      EXPECT_LT(moved, 1500.0) << c.latitude << " " << c.longitude;
+    } else {
+      EXPECT_EQ(0.0, moved) << c.latitude << " " << c.longitude;
+    }
+    EXPECT_EQ(50.0, position.GetAltitude());
+  }
 }
 
 // The entries of a contact information: (type, value, label) triples in

@@ -11,7 +11,12 @@
 #include <LandmarkApi.h>
 
 #include "Engine/ApiImpl/Values/Coordinates.h"
+#include "Engine/Gps/GpsSys.h"
+#include "Engine/Managers/Engine.h"
 #include "Engine/Managers/SceneMgr.h"
+#include "Engine/MapRes/MapDB.h"
+#include "Engine/MapRes/MapInfo.h"
+#include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include <IconApi.h>
 #include "Icon/IconHandles.h"
@@ -26,6 +31,11 @@
 namespace tq7ApiImpl {
 
 namespace {
+
+// The country whose maps use the national datum (its row of the country
+// table) and how far from its land a position is still taken as in it.
+const int32 kDatumCountry = 44;
+const int32 kDatumReach = 60000;
 
 struct TFlag {
   char iso3[4];
@@ -719,7 +729,24 @@ int CMapDetails::GetSunriseSunset(tq7Api::ITime& sunrise, tq7Api::ITime& sunset,
 
 // The national datum correction needs the guidance's datum conversion,
 // which this engine has not; positions stay as they are.
-int CMapDetails::CorrectNationalDatum(tq7Api::ICoordinates&) { return 0; }
+int CMapDetails::CorrectNationalDatum(tq7Api::ICoordinates& position) {
+  CSceneMgr* scene = Scene();
+  CEngine* engine = CStaticData::Exists() ? CStaticData::GetEngine() : nullptr;
+  if (!scene || !engine) return 0;
+  int32 distance = 0;
+  const int32 country = scene->GetWorldMap().data.GetNearestCountry(ToMapUnits(position), distance, kDatumReach);
+  if (country != kDatumCountry || distance > kDatumReach) return 0;
+  TQ7::TGpsPosition fix;
+  fix.latitude = position.GetLatitude();
+  fix.longitude = position.GetLongitude();
+  fix.altitude = float(position.GetAltitude());
+  tq7PTime now;
+  now.SetNowUTC();
+  fix.fixTime = now.GetValue();
+  engine->GetSensorSys().WGS84ToChinaCoordinates(fix);
+  position.Set(fix.latitude, fix.longitude, position.GetAltitude());
+  return 0;
+}
 
 int CMapDetails::GetInstalledMapIds(tq7Api::IList<int>& out) {
   CSceneMgr* scene = Scene();
@@ -781,6 +808,15 @@ int CMapDetails::GetStatusIcon(tq7Api::IIcon& out, unsigned index) {
 }
 
 // The world data's map information text is not kept by this engine.
-int CMapDetails::GetMapInfoText(tq7Api::IString&) { return -11; }
+int CMapDetails::GetMapInfoText(tq7Api::IString& out) {
+  // The map information of the world data: the detailed map's it covers.
+  CSceneMgr* scene = Scene();
+  CQTMapMgr* map = scene ? scene->GetCurrentMap() : nullptr;
+  const CTQ7MapInfo* info = map ? map->GetMapDB().GetMapInfo() : nullptr;
+  if (!info) return -11;
+  const wchar* text = info->GetNotice();
+  out.Assign(text ? text : u"", text ? int32(TQ7StrLen(text)) : 0);
+  return 0;
+}
 
 }  // namespace tq7ApiImpl
