@@ -19,6 +19,7 @@
 #include "Engine/ApiImpl/Values/Coordinates.h"
 #include "Engine/JSR293/Geocoding/GeocodingPreferences.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
+#include "Platform/LanguageCode.h"
 #include "platform_fixture.h"
 #include "support/world_cities.h"
 
@@ -444,8 +445,9 @@ TEST_F(WorldCitiesTest, AroundAPointTheCitiesComeByDistance) {
   model.SetRadius(20000);  // 0.2 degree
   model.AsyncSearchAround(vec2i(152180, 4250630), &heard, nullptr);
   ASSERT_EQ(std::vector<int32>{4}, heard.kinds);  // told before the call returned
-  EXPECT_EQ((std::vector<std::string>{"Andorra la Vella", "Escaldes-Engordany", "Sant Julià de Lòria", "Encamp",
-                                      "La Seu d'Urgell"}),
+  // Each city with its country's name.
+  EXPECT_EQ((std::vector<std::string>{"Andorra la Vella, Andorra", "Escaldes-Engordany, Andorra",
+                                      "Sant Julià de Lòria, Andorra", "Encamp, Andorra", "La Seu d'Urgell, Spain"}),
             Names(set));
   const CJSRLandmark* first = set.GetAt(0);
   EXPECT_EQ(6028, first->GetIconId());
@@ -457,14 +459,18 @@ TEST_F(WorldCitiesTest, AroundAPointTheCitiesComeByDistance) {
   set.CopyAt(7, &out, 255);
   EXPECT_EQ("untouched", Utf8(out.GetName()));
   set.CopyAt(1, &out, 0x01);  // the flags are not looked at
-  EXPECT_EQ("Escaldes-Engordany", Utf8(out.GetName()));
+  EXPECT_EQ("Escaldes-Engordany, Andorra", Utf8(out.GetName()));
 
   // A wide radius takes the far cities too, Toulouse before Barcelona.
   model.SetRadius(200000);
   model.AsyncSearchAround(vec2i(152180, 4250630), nullptr, nullptr);
   ASSERT_EQ(7, set.Count());
-  EXPECT_EQ("Toulouse", Utf8(set.GetAt(5)->GetName()));
-  EXPECT_EQ("Barcelona", Utf8(set.GetAt(6)->GetName()));
+  EXPECT_EQ("Toulouse, France", Utf8(set.GetAt(5)->GetName()));
+  EXPECT_EQ("Barcelona, Spain", Utf8(set.GetAt(6)->GetName()));
+  // Half a kilometre round Encamp's centre: Encamp alone.
+  model.SetRadius(500);
+  model.AsyncSearchAround(vec2i(158010, 4253470), nullptr, nullptr);
+  EXPECT_EQ((std::vector<std::string>{"Encamp, Andorra"}), Names(set));
 }
 
 TEST_F(WorldCitiesTest, ByNameTheCitiesCarryClassZeroWithinTheLimit) {
@@ -472,7 +478,7 @@ TEST_F(WorldCitiesTest, ByNameTheCitiesCarryClassZeroWithinTheLimit) {
   Listener heard;
   model.AsyncSearchText(tq7ApiImpl::TStringImpl("encamp"), &heard, 0);
   EXPECT_EQ(std::vector<int32>{4}, heard.kinds);
-  EXPECT_EQ((std::vector<std::string>{"Encamp"}), Names(*model.GetResultSet()));
+  EXPECT_EQ((std::vector<std::string>{"Encamp [Andorra]"}), Names(*model.GetResultSet()));
   EXPECT_EQ(0, model.GetResultSet()->GetAt(0)->resultClass);
   EXPECT_EQ(6028, model.GetResultSet()->GetAt(0)->GetIconId());
   // Found inside their names too ("e" begins only two), each with its name,
@@ -482,7 +488,9 @@ TEST_F(WorldCitiesTest, ByNameTheCitiesCarryClassZeroWithinTheLimit) {
   for (const wwm_test::WorldCity& c : wwm_test::CitiesAroundAndorra()) {
     double metres = 0;
     GeographicLib::Geodesic::WGS84().Inverse(42.5063, 1.5218, c.lat, c.lon, metres);
-    byDistance.push_back({metres, c.name});
+    tq7PWString country;
+    CountryLocalizedNameFromIndex(CountryIndexFromIso3(c.country), country);
+    byDistance.push_back({metres, std::string(c.name) + " [" + tq7PAString(country).GetString() + "]"});
   }
   std::stable_sort(byDistance.begin(), byDistance.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -550,8 +558,8 @@ TEST_F(WorldCitiesTest, CitiesLeadTheMergeOfACombinedSearch) {
   ASSERT_TRUE(search->MergeIfComplete());
   std::vector<std::string> names;
   for (int i = 0; i < search->Count(); ++i) names.push_back(Utf8(static_cast<const CSearch*>(search)->GetAt(i)->GetName()));
-  EXPECT_EQ((std::vector<std::string>{"Andorra la Vella", "Escaldes-Engordany", "Andorra la Vella, Carrer Major",
-                                      "Avinguda Meritxell"}),
+  EXPECT_EQ((std::vector<std::string>{"Andorra la Vella, Andorra", "Escaldes-Engordany, Andorra",
+                                      "Andorra la Vella, Carrer Major", "Avinguda Meritxell"}),
             names);
   search->Release();
 }

@@ -139,8 +139,9 @@ TEST_F(SearchMergePictureTest, TheMergedListOfASearchAroundAndorraLaVella) {
   search->Release();
   // the cities within the radius lead, by distance; then the map's results
   // by class and name
-  ASSERT_EQ((std::vector<std::string>{"Andorra la Vella", "Escaldes-Engordany", "Andorra la Vella, Carrer Major",
-                                      "Andorra la Vella, Placa del Poble", "Avinguda Meritxell"}),
+  ASSERT_EQ((std::vector<std::string>{"Andorra la Vella, Andorra", "Escaldes-Engordany, Andorra",
+                                      "Andorra la Vella, Carrer Major", "Andorra la Vella, Placa del Poble",
+                                      "Avinguda Meritxell"}),
             names);
 
   const int kRow = 28, kTop = 44, kWidth = 720;

@@ -326,11 +326,11 @@ TEST_F(OnlineSearchObjectsTest, TheWorldMapsCitiesLeadTheOnlineLocationsByTheMer
     int excluded;
   } cases[] = {
       {0, nullptr,
-       {"Andorra la Vella", "Escaldes-Engordany", "Sant Julià de Lòria", "Encamp", "La Seu d'Urgell", "Toulouse",
-        "Barcelona"},
+       {"Andorra la Vella [Andorra]", "Escaldes-Engordany [Andorra]", "Sant Julià de Lòria [Andorra]",
+        "Encamp [Andorra]", "La Seu d'Urgell [Spain]", "Toulouse [France]", "Barcelona [Spain]"},
        0},
-      {0, &near, {"Andorra la Vella", "Escaldes-Engordany"}, 5},
-      {1, nullptr, {"Andorra la Vella", "Avinguda Meritxell"}, 0},
+      {0, &near, {"Andorra la Vella [Andorra]", "Escaldes-Engordany [Andorra]"}, 5},
+      {1, nullptr, {"Andorra la Vella [Andorra]", "Avinguda Meritxell"}, 0},
       {2, nullptr, {"Avinguda Meritxell", "Carrer Major"}, 0},
   };
   for (const Case& c : cases) {

@@ -730,7 +730,7 @@ TEST_F(SearchObjectsTest, TheWorldMapsCitiesAreSearchedWhenAskedFor) {
   const tq7ApiImpl::TStringImpl text("toulouse");
   ASSERT_EQ(0, search->SearchInArea(&list, &listener, &text, nullptr, prefs, 1));
   ASSERT_TRUE(TickUntil([this] { return Completed(); }));
-  EXPECT_EQ(nullptr, Find("Toulouse"));  // not without the world cities
+  EXPECT_EQ(nullptr, Find("Toulouse [France]"));  // not without the world cities
   if (list) list->Release();
   list = nullptr;
   listener.calls.clear();
@@ -739,7 +739,8 @@ TEST_F(SearchObjectsTest, TheWorldMapsCitiesAreSearchedWhenAskedFor) {
   ASSERT_EQ(0, search->SearchInArea(&list, &listener, &text, nullptr, prefs, 1));
   ASSERT_TRUE(TickUntil([this] { return Completed(); }));
   EXPECT_EQ(0, CompletionCode());
-  const CJSRLandmark* city = Find("Toulouse");
+  // Named with its country.
+  const CJSRLandmark* city = Find("Toulouse [France]");
   ASSERT_NE(nullptr, city);
   EXPECT_EQ(6028, city->GetIconId());
   EXPECT_NEAR(43.6, city->GetQualifiedCoordinates().GetCoordinates().GetLatitude(), 0.1);
@@ -762,9 +763,9 @@ TEST_F(SearchObjectsTest, TheWorldMapsCitiesLeadTheMapsLocationsByTheMergeRule) 
     std::vector<std::pair<std::string, bool>> first;  // name, a world city
     int cities;
   } cases[] = {
-      {"toulouse", {{"Toulouse", true}}, 1},
-      {"encamp", {{"Encamp", true}, {"Encamp", false}}, 1},
-      {"sant julia", {{"Sant Julià de Lòria", true}, {"Sant Julià de Lòria", false}}, 1},
+      {"toulouse", {{"Toulouse [France]", true}}, 1},
+      {"encamp", {{"Encamp [Andorra]", true}, {"Encamp", false}}, 1},
+      {"sant julia", {{"Sant Julià de Lòria [Andorra]", true}, {"Sant Julià de Lòria", false}}, 1},
       {"andorra", {{"Andorra la Vella", false}}, 0},
   };
   for (const Case& c : cases) {
@@ -831,8 +832,8 @@ TEST_F(SearchObjectsTest, CitiesMapLocationsAndFavouritesMergeInOneSearch) {
     std::vector<std::string> names;
     for (int i = 0; i < list->Count(); ++i) names.push_back(Utf8(list->GetAt(i)->GetName()));
     const std::vector<std::string> expected =
-        selected ? std::vector<std::string>{"Encamp", "Encamp", "Funicamp encamp", "Casa Cristo (encamp)"}
-                 : std::vector<std::string>{"Encamp", "Encamp"};
+        selected ? std::vector<std::string>{"Encamp [Andorra]", "Encamp", "Funicamp encamp", "Casa Cristo (encamp)"}
+                 : std::vector<std::string>{"Encamp [Andorra]", "Encamp"};
     EXPECT_EQ(expected, names);
     EXPECT_EQ(6028, dynamic_cast<const CJSRLandmark&>(*list->GetAt(0)).GetIconId());
   }
@@ -862,7 +863,7 @@ TEST_F(SearchObjectsTest, ACitiesOnlySearchLeavesOutTheCitiesOfTheMapsCountries)
     } else {
       ASSERT_NE(nullptr, list);
       ASSERT_EQ(1, list->Count());
-      EXPECT_EQ("Toulouse", Utf8(list->GetAt(0)->GetName()));
+      EXPECT_EQ("Toulouse [France]", Utf8(list->GetAt(0)->GetName()));
     }
   }
 }

@@ -6,6 +6,7 @@
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include "Engine/MapRes/MapInfo.h"
 #include "Engine/QTMap/QTMapLoader.h"
+#include "Platform/LanguageCode.h"
 #include "Platform/System.h"
 
 namespace world_cities {
@@ -92,6 +93,14 @@ bool CWorldMapLocationsSearchModel::IsCurrentMapCountry(uint32 country) {
   CQTMapMgr* map = scene ? scene->GetCurrentMap() : nullptr;
   const CTQ7MapInfo* info = map ? map->GetMapDB().GetMapInfo() : nullptr;
   return info && country <= 254 && info->HasCountry(uint8(country));
+}
+
+void CWorldMapLocationsSearchModel::GetCountryName(uint32 country, tq7PWString& name) {
+  if (country >= uint32(kNoCountry)) {
+    name.Assign(u"");
+    return;
+  }
+  CountryLocalizedNameFromIndex(int32(country), name);
 }
 
 void CWorldMapLocationsSearchModel::TakeFound(bool limit) {

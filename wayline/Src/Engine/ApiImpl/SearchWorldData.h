@@ -80,7 +80,8 @@ class CWorldMapLocationsSearchModel : public ISearchLocationDataset, public CTQ7
   int32 GetRadius() override { return m_radius; }
   bool SkipCoveredCountry(uint32 country) override;
   bool IsCurrentMapCountry(uint32 country) override;
-  void GetCountryName(uint32, tq7PWString& name) override { name.Assign(u""); }
+  // The country table's localised name; none for an index of no country.
+  void GetCountryName(uint32 country, tq7PWString& name) override;
 
  private:
   void TakeFound(bool limit);
