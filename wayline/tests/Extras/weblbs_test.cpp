@@ -156,10 +156,13 @@ TEST_F(WebLBSTest, NotificationsComeInTheirOrderForTheSignedInAccount) {
     ASSERT_EQ(0, notifications->SetObserver(&again));
     Script("/shop_retrieve_notifications", kTwoNotifications);
     const uint32 pair[2] = {7, 9};
-    ASSERT_TRUE(notifications->RetrieveNotifications(pair, nullptr, nullptr));
+    // The second position goes in its own two fields.
+    const tq7ApiImpl::TCoordinates second(40.0, 2.5);
+    ASSERT_TRUE(notifications->RetrieveNotifications(pair, nullptr, &second));
     ASSERT_TRUE(Until([&] { return !again.codes.empty(); }));
     EXPECT_EQ(std::vector<int>{0}, again.codes);
-    EXPECT_EQ("10: \"S1\"\n18: \"eng-GBR-Latn-0\"\n3: 7\n4: 9\n", shop_test::DecodeRaw(shop->Requests().back().body));
+    EXPECT_EQ("10: \"S1\"\n18: \"eng-GBR-Latn-0\"\n3: 7\n4: 9\n8: 0x4044000000000000\n9: 0x4004000000000000\n",
+              shop_test::DecodeRaw(shop->Requests().back().body));
   }
   struct Capture : tq7Api::WebLBS::IObserver {
     void OnOperation(const tq7Api::IParameters&) override {}

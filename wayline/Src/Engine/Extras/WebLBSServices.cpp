@@ -252,7 +252,6 @@ void ServicePrivateData::DeliverOperation() {
 
 bool ServicePrivateData::RetrieveNotifications(const uint32* pair, const tq7Api::ICoordinates* position,
                                                const tq7Api::ICoordinates* secondPosition) {
-  (void)secondPosition;  // no field carries it
   std::shared_ptr<tq7PBinMemOutputStream> body;
   tq7PAString url;
   {
@@ -272,6 +271,11 @@ bool ServicePrivateData::RetrieveNotifications(const uint32* pair, const tq7Api:
     if (position) {
       PutDouble(request.Encoder(), 6, position->GetLatitude());
       PutDouble(request.Encoder(), 7, position->GetLongitude());
+    }
+    // The second position in the two fields after the first one's.
+    if (secondPosition) {
+      PutDouble(request.Encoder(), 8, secondPosition->GetLatitude());
+      PutDouble(request.Encoder(), 9, secondPosition->GetLongitude());
     }
     body = request.Finish();
     if (!body || !m_pPool) return false;
