@@ -35,6 +35,7 @@
 #include "SearchSys/inc/Routing/PRRouting.h"
 #include "support/common_ui_host.h"
 #include "support/generated_icons.h"
+#include "support/navigation_questions_recorder.h"
 #include "support/roadblock_links.h"
 #include "support/ui_views.h"
 #include "support/wwm_writer.h"
@@ -819,6 +820,60 @@ TEST_F(SearchBarTest, TheMapKeysToggleTheMenuCloseTheBubbleAndStopTheSimulation)
   EXPECT_TRUE(keys->onHardwareButtonPressed(0));
   EXPECT_FALSE(control->GetSimulationService()->IsSimulationActive());
   EXPECT_FALSE(keys->onHardwareButtonPressed(0));
+}
+
+// Back in a simulation that took guidance's place gives guidance back,
+// along the same route and without a question; back in a simulation asked
+// for without guidance stops it.
+TEST_F(SearchBarTest, BackFromASimulationReturnsToTheGuidanceThatRanBefore) {
+  mvc::IViewDelegate* keys = MapKeys();
+  ASSERT_NE(nullptr, keys);
+  wayline_test::NavigationQuestionsRecorder questions;
+  questions.answers["stop2"] = 1;
+  control->SetQuestions(&questions);
+  struct Unset {
+    CTQ7CommonUiNavigation* control;
+    ~Unset() { control->SetQuestions(nullptr); }
+  } unset{control};
+  ASSERT_EQ(0, Manager()->Produce(places));
+  Add("Andorra la Vella", 42.5063, 1.5218);
+  Add("Canillo", 42.5343, 1.5805);
+  ASSERT_EQ(1, control->SetRouteWaypoints(places, true));
+  control->StartRouting(false, true);
+  ASSERT_TRUE(TickFor([&] { return !control->IsRouting(false) && control->HasRoute(); }));
+  control->StartNavigation();
+  ASSERT_TRUE(TickFor([&] { return control->GetNavigationService()->IsNavigationActive(); }));
+  ASSERT_GT(RouteLength(), 0);
+
+  // The simulation of the guided route stops guidance (asked, answered yes).
+  control->StartSimulation();
+  ASSERT_TRUE(TickFor([&] { return control->GetSimulationService()->IsSimulationActive(); }));
+  EXPECT_EQ(1, questions.Count("stop2"));
+  EXPECT_FALSE(control->GetNavigationService()->IsNavigationActive());
+  EXPECT_TRUE(control->IsSimulationAfterGuidance());
+
+  questions.asked.clear();
+  EXPECT_TRUE(keys->onHardwareButtonPressed(0));
+  ASSERT_TRUE(TickFor([&] { return control->GetNavigationService()->IsNavigationActive(); }));
+  EXPECT_FALSE(control->GetSimulationService()->IsSimulationActive());
+  EXPECT_TRUE(control->IsNavigating(false));
+  EXPECT_FALSE(control->IsSimulationAfterGuidance());
+  EXPECT_EQ(0, questions.Count("stop1") + questions.Count("stop2")) << "no stop question on the way back";
+  timer.Tick(2000);
+  EXPECT_TRUE(control->GetNavigationService()->IsNavigationActive()) << "guidance goes on";
+
+  // Guidance stopped, then a simulation alone: back ends it.
+  questions.answers["stop1"] = 1;
+  control->StopNavigation(false);
+  ASSERT_TRUE(TickFor([&] { return !control->IsNavigating(false); }));
+  control->StartSimulation();
+  ASSERT_TRUE(TickFor([&] { return control->GetSimulationService()->IsSimulationActive(); }));
+  EXPECT_FALSE(control->IsSimulationAfterGuidance());
+  EXPECT_TRUE(keys->onHardwareButtonPressed(0));
+  ASSERT_TRUE(TickFor([&] { return !control->GetSimulationService()->IsSimulationActive(); }));
+  timer.Tick(1000);
+  EXPECT_FALSE(control->IsNavigating(false));
+  EXPECT_FALSE(control->GetNavigationService()->IsNavigationActive());
 }
 
 }  // namespace

@@ -335,6 +335,12 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   void GetTransportType(int32* out) override;
   void StartSimulation() override;
   void StartNavigation() override;
+  // The running simulation took the place of guidance (guidance ran when
+  // it was asked for).
+  bool IsSimulationAfterGuidance() const { return guidanceBeforeSimulation; }
+  // Leaves such a simulation for guidance along the route, without a
+  // question; nothing otherwise.
+  void ReturnToGuidance();
   void SetRoadblock(int32 a, int32 b) override;
   int32 SetRoadblockAhead(int32 distance) override;
   int32 GetRouteTotals(int32* length, int32* time, int32* delay, const IRoute* route) override;
@@ -833,6 +839,7 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   bool screenDimmed = false;
   int32 markedItem = -1;
   bool reenterSimulation = false;
+  bool guidanceBeforeSimulation = false;
   bool stopPending = false;
   bool proceed = false;
   bool resetRequested = false;

@@ -234,6 +234,7 @@ void CTQ7CommonUiNavigation::StartSimulation() {
   const bool simulating = IsSimulating(true);
   const bool navigating = IsNavigating(true);
   if ((simulating && (navigating || !stopPending)) || (!simulating && navigating)) {
+    if (!simulating) guidanceBeforeSimulation = true;
     previousPendingAction = pendingAction;
     pendingAction = kActionSimulation;
     reenterSimulation = true;
@@ -259,6 +260,12 @@ void CTQ7CommonUiNavigation::StartSimulation() {
 }
 
 void CTQ7CommonUiNavigation::StartNavigation() { RequestNavigation(true); }
+
+void CTQ7CommonUiNavigation::ReturnToGuidance() {
+  if (!guidanceBeforeSimulation || !IsSimulating(true)) return;
+  guidanceBeforeSimulation = false;
+  RequestNavigation(false);
+}
 
 void CTQ7CommonUiNavigation::StopCurrent(bool ask) {
   if (IsRouting(true))
@@ -327,6 +334,8 @@ void CTQ7CommonUiNavigation::OnStopAnswer(int32 answer, bool clearRoutes) {
   if (!simulationService) TQ7_LOG(TQ7_LOG_ERROR, "commonNavigation_->simulation_");
   if (answer == 0) {
     questionAnswered = true;
+    // Guidance goes on: no simulation takes its place.
+    if (IsNavigating(true)) guidanceBeforeSimulation = false;
     RestorePendingAction();
     const tq7ApiImpl::CRouteImpl* r = CurrentRoute();
     if (r) vehicleRoute = r->GetCarType() != 2;
@@ -363,6 +372,8 @@ void CTQ7CommonUiNavigation::OnStopAnswer(int32 answer, bool clearRoutes) {
     stopped = true;
     if (navigationStarted) OnStopped(kActionNavigation);
   } else if (simulationService && simulationService->IsSimulationActive()) {
+    // Whatever follows, the simulation that took guidance's place ends.
+    guidanceBeforeSimulation = false;
     simulationService->StopSimulation();
     stopped = true;
     if (simulationStarted) OnStopped(kActionSimulation);
@@ -402,6 +413,8 @@ void CTQ7CommonUiNavigation::CheckDisclaimer() {
 void CTQ7CommonUiNavigation::OnDisclaimerAnswer(int32 answer) {
   if (answer == 0) {
     questionAnswered = true;
+    // Guidance goes on: no simulation takes its place.
+    if (IsNavigating(true)) guidanceBeforeSimulation = false;
     RestorePendingAction();
     Reset();
     SetViewMode(0, false);

@@ -243,7 +243,11 @@ bool MapViewDelegate::onBack() {
   } else if (control->IsNavigating(false)) {
     control->StopNavigation(true);
   } else if (control->IsSimulating(false)) {
-    control->StopSimulation(true);
+    // A simulation that took the place of guidance gives guidance back.
+    if (control->IsSimulationAfterGuidance())
+      control->ReturnToGuidance();
+    else
+      control->StopSimulation(true);
   } else {
     return false;
   }
