@@ -30,6 +30,10 @@
 #include "Engine/TQ7CommonUi/AugRealController.h"
 #include "Engine/TQ7CommonUi/NavLayoutMgr.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiTouchHandler.h"
+#include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
+#include "Engine/TQ7CommonUi/mvc/grid/GridController.h"
+#include "Engine/TQ7CommonUi/mvc/menu/MenuController.h"
 #include "Engine/ApiImpl/Values/Coordinates.h"
 #include "Engine/ApiImpl/Values/GeographicAreas.h"
 #include "Engine/TQ7CommonUi/mvc/toolbars/Toolbars.h"
@@ -49,6 +53,31 @@ namespace {
 
 using namespace better_route_test;
 using tq7Api::ITQ7CommonUiNavigation;
+
+// The grid's map entry brings the map the user moved away back to the
+// position, once the grid has closed onto the map.
+TEST_F(BetterRouteTest, TheGridsMapEntryBringsTheMovedMapBackOnceTheGridClosed) {
+  mvc::RegisterMenuScreens();
+  Calculate();
+  ASSERT_FALSE(HasFatalFailure());
+  control->StartNavigation();
+  ASSERT_TRUE(TickFor([&] { return control->GetNavigationService()->IsNavigationActive(); }));
+  CTQ7CommonUiTouchHandler* touch = R()->GetTouchHandler(R()->MapServices()->GetMainMapService());
+  ASSERT_NE(nullptr, touch);
+  touch->EnterMovedMode();
+  ASSERT_TRUE(touch->IsMapMoved());
+  ASSERT_EQ(1, mvc::ControllerLauncher::Instance().CreateController(mvc::GridController::kScreenId));
+  wayline_test::RecordingListView* grid = factory.Last();
+  ASSERT_NE(nullptr, grid);
+  grid->Read();
+  ASSERT_EQ(6u, grid->chapters[0].rows.size());
+  grid->Tap(0, 4);
+  EXPECT_TRUE(touch->IsMapMoved()) << "nothing before the close";
+  factory.PlayRequestedCloses();
+  timer.Tick(5);
+  EXPECT_TRUE(grid->released);
+  EXPECT_FALSE(touch->IsMapMoved()) << "back at the position";
+}
 
 // With "FullScreen" off the better route is taken at once: the running
 // simulation stops without a question and a new one starts along the

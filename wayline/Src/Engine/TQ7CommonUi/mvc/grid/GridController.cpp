@@ -4,6 +4,7 @@
 #include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiTouchHandler.h"
 #include "Engine/TQ7CommonUi/mvc/SimpleModelItem.h"
 #include "Engine/TQ7CommonUi/mvc/directions/Directions.h"
 #include "Platform/Logger.h"
@@ -136,9 +137,9 @@ void GridController::openSearch() {
 void GridController::showMap() {
   CNavInstructionsRenderer* r = Renderer();
   TQ7_ASSERT_TEXT(r, "commonManager");
-  // The map view's touch handler has no actions of its own yet: the grid
-  // closes onto the map.
-  (void)r;
+  // The main map's touch handler brings the map back to the position.
+  tq7Api::IMapService* main = r && r->MapServices() ? r->MapServices()->GetMainMapService() : nullptr;
+  if (CTQ7CommonUiTouchHandler* touch = main ? r->GetTouchHandler(main) : nullptr) touch->ReturnToPosition();
 }
 
 void GridController::exitApplication() {
