@@ -102,14 +102,19 @@ class MenusTest : public wayline_test::CommonUiHost {
     l->SetName(TStringImpl(name));
     l->GetQualifiedCoordinates().GetCoordinates().Set(lat, lon, 0);
   }
-  // The route from Andorra la Vella to Canillo calculated, then simulated.
-  void Simulate() {
+  // The route from Andorra la Vella to Canillo calculated.
+  void Route() {
     ASSERT_EQ(0, Manager()->Produce(places));
     Add("Andorra la Vella", 42.5063, 1.5218);
     Add("Canillo", 42.5343, 1.5805);
     ASSERT_EQ(1, control->SetRouteWaypoints(places, true));
     control->StartRouting(false, true);
     ASSERT_TRUE(TickFor([&] { return !control->IsRouting(false) && control->HasRoute(); }));
+  }
+  // The route calculated, then simulated.
+  void Simulate() {
+    Route();
+    ASSERT_FALSE(HasFatalFailure());
     control->StartSimulation();
     ASSERT_TRUE(TickFor([&] { return control->GetSimulationService()->IsSimulationActive(); }));
     // A few seconds along the route, so that the position is a usable one.
@@ -835,12 +840,8 @@ TEST_F(SearchBarTest, BackFromASimulationReturnsToTheGuidanceThatRanBefore) {
     CTQ7CommonUiNavigation* control;
     ~Unset() { control->SetQuestions(nullptr); }
   } unset{control};
-  ASSERT_EQ(0, Manager()->Produce(places));
-  Add("Andorra la Vella", 42.5063, 1.5218);
-  Add("Canillo", 42.5343, 1.5805);
-  ASSERT_EQ(1, control->SetRouteWaypoints(places, true));
-  control->StartRouting(false, true);
-  ASSERT_TRUE(TickFor([&] { return !control->IsRouting(false) && control->HasRoute(); }));
+  Route();
+  ASSERT_FALSE(HasFatalFailure());
   control->StartNavigation();
   ASSERT_TRUE(TickFor([&] { return control->GetNavigationService()->IsNavigationActive(); }));
   ASSERT_GT(RouteLength(), 0);
