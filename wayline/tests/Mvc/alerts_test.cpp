@@ -608,6 +608,27 @@ TEST_F(AlertsTest, TheScreenControllerKeepsTheAlertWatchesItsAreaAndShowsTheNoti
     for (const std::string& n : heard.notices) printf("alert status-bar text (text, duration, kind): %s\n", n.c_str());
     for (const std::string& t : speech.spoken) printf("alert spoken: %s\n", t.c_str());
   }
+  // A confirmed social post goes to the host application's UI listener;
+  // without one there is no social network.
+  CJSRLandmark posted;
+  ASSERT_NE(nullptr, store->GetLandmarkAt(before));
+  posted.CopyFrom(*store->GetLandmarkAt(before));
+  mvc::SetAlertField(posted, mvc::kAlertArrivingTwitterKey, u"At Canillo");
+  struct Ui : tq7Api::ITQ7CommonUIListener {
+    void PostSocialNetworkMessage(int32_t network, const tq7Api::IString& text) override {
+      posts.push_back(std::to_string(network) + " " + Utf8(text));
+    }
+    std::vector<std::string> posts;
+  } ui;
+  tq7Api::ITQ7CommonUIListener* previousUi = c->GetUiListener();
+  c->SetUiListener(nullptr);
+  EXPECT_FALSE(host->HasSocialNetwork());
+  c->SetUiListener(&ui);
+  EXPECT_TRUE(host->HasSocialNetwork());
+  mvc::PostAlertSocialMessage(&posted, 1, 1);
+  mvc::PostAlertSocialMessage(&posted, 1, 2);
+  EXPECT_EQ(std::vector<std::string>{"1 At Canillo"}, ui.posts) << "the leaving text is empty";
+  c->SetUiListener(previousUi);
   c->SetUiSoundPlayer(previous);
   c->SetCommonUiListener(previousApp);
   c->RemoveLocalNotificationsListener(&heard);

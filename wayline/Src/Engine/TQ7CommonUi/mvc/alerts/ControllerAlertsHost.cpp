@@ -1,5 +1,6 @@
 #include "Engine/TQ7CommonUi/mvc/alerts/ControllerAlertsHost.h"
 
+#include <CommonUiListener.h>
 #include <ServicesManager.h>
 
 #include <string>
@@ -90,11 +91,17 @@ void CControllerAlertsHost::ConnectSocialNetwork(IAlertController* editor, const
   if (editor) editor->disableChannel(network, 0);
 }
 
-// The host posts a confirmed alert's message itself (its social-network
-// object answers the confirmation), so there is nothing to post here.
-bool CControllerAlertsHost::HasSocialNetwork() { return false; }
+// The controller's UI listener (the host application) makes the posts.
+bool CControllerAlertsHost::HasSocialNetwork() {
+  CNavInstructionsRenderer* c = Controller();
+  return c && c->GetUiListener();
+}
 
-void CControllerAlertsHost::PostSocialMessage(int32 network, const tq7PWString& text) { (void)network, (void)text; }
+void CControllerAlertsHost::PostSocialMessage(int32 network, const tq7PWString& text) {
+  CNavInstructionsRenderer* c = Controller();
+  if (tq7Api::ITQ7CommonUIListener* ui = c ? c->GetUiListener() : nullptr)
+    ui->PostSocialNetworkMessage(network, tq7ApiImpl::TStringImpl(text.GetString()));
+}
 
 void CControllerAlertsHost::ShowMessage(const tq7PWString& text) { MessageDialog::show(u"", text.GetString(), false); }
 
