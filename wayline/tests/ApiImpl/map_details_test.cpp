@@ -68,6 +68,8 @@ TEST_F(MapDetailsTest, FlagsNamesAndBoxesOfTheCountryTable) {
   EXPECT_EQ("unchanged", Utf8(name));
   ASSERT_EQ(0, details->GetCountryName(name, TStringImpl("andorra")));
   EXPECT_EQ("Andorra", Utf8(name)) << "the first three characters, any case";
+  ASSERT_EQ(0, details->GetCountryName(name, TStringImpl("MCO")));
+  EXPECT_EQ("Monaco", Utf8(name));
 
   // The box of the row, in degrees (the table keeps 1e-5 degrees).
   const TCountryTableEntry* andorra = CountryRow(CountryIndexFromIso3("AND"));
