@@ -153,6 +153,29 @@ class ShopProductTest : public wayline_test::ProductHost {
     return TickUntil([&] { return !l.codes.empty(); });
   }
   CInstalledMapsList* InstalledMaps() { return m->GetEngine()->GetSceneMgr()->GetInstalledMaps(); }
+  // Signs in to the shop ("S1") and lists the maps catalogue: the Monaco
+  // item of the listing (its size that of the written region), null when
+  // a step fails.
+  CContentStoreItem* SignInAndListMonaco(CContentManager* manager) {
+    shop->Clear();
+    EXPECT_TRUE(shop->Script(
+        "/shop_login", "[" + OnlineServer::Reply(200, std::string("\x03\x08\x00\x10\x05\x1A\x02S1\x04", 10)) + "]"));
+    Listener login;
+    TStringImpl account("a@b.c");
+    if (manager->GetLoginService()->AsyncLogin(&account, &login, tq7Api::ILoginService::EAccountEmail, nullptr) != 0 ||
+        !Completed(login) || login.codes != std::vector<int>{0})
+      return nullptr;
+    std::string record = shop_test::MonacoText();
+    record.replace(record.find("size: 5000"), 10, "size: " + std::to_string(MonacoRegion().size()));
+    EXPECT_TRUE(shop->Script("/shop_list_catalog", "[" + OnlineServer::Reply(200, shop_test::Record(record)) + "]"));
+    Listener listing;
+    CContentStoreBrowser* browser = manager->GetBrowser();
+    if (browser->OpenRootCatalog(3, &listing) != 0 || !Completed(listing) || listing.codes != std::vector<int>{0})
+      return nullptr;
+    for (int32 i = 0; i < browser->GetItemCount(); ++i)
+      if (Narrow(browser->GetItem(i)->GetName()) == "Monaco") return browser->GetItem(i);
+    return nullptr;
+  }
   // The duration of a car route from Fontvieille to Monte Carlo, 0 when none
   // is made.
   int32 RouteDuration() {

@@ -141,6 +141,59 @@ TEST_F(ShopProductTest, AUserSignsInListsTheMapsAndInstallsMonaco) {
   EXPECT_GT(RouteDuration(), 0) << "a route inside Monaco on the moved map";
 }
 
+// A download paused half-way and an engine started again over the same
+// roots: the partial file is found, paused, and the download resumes from
+// its size; one installed copy is left.
+TEST_F(ShopProductTest, APausedDownloadResumesAfterARestartToOneInstalledCopy) {
+  const std::string& monaco = MonacoRegion();
+  const size_t half = monaco.size() / 2;
+  CContentStoreItem* item = SignInAndListMonaco(m->GetContentManager(true));
+  ASSERT_NE(nullptr, item);
+  ASSERT_TRUE(content->Script("/tq7_content", "[" + OnlineServer::Reply(200, monaco, "\"hold_after\": " +
+                                                                                  std::to_string(half)) + "]"));
+  Listener paused;
+  ASSERT_EQ(0, item->Download(&paused, false));
+  ASSERT_TRUE(TickUntil([&] { return item->GetDownloadedSize() == int64(half); }));
+  ASSERT_EQ(0, item->Pause(true));
+  ASSERT_TRUE(Completed(paused));
+  content->Release(true);
+  ASSERT_EQ(std::vector<int>{-34}, paused.codes);
+  const std::string partial = Narrow(item->GetFilePath());
+  ASSERT_EQ(std::string("_part"), partial.substr(partial.size() - 5));
+
+  ASSERT_EQ(1, Release());
+  ASSERT_EQ(0, StartProduct());
+  m = Manager();
+  ASSERT_NE(nullptr, m);
+  CContentManager* again = m->GetContentManager(true);
+  CContentStoreItem* found = again->FindLocalItem(int64(3) << 32 | 12);
+  ASSERT_NE(nullptr, found);
+  EXPECT_EQ(CContentStoreItem::kStatusPaused, found->GetStatus());
+  EXPECT_EQ(int64(half), found->GetDownloadedSize());
+  Connect();
+  ASSERT_EQ(found, SignInAndListMonaco(again)) << "the listing fills the found item";
+  content->Clear();
+  ASSERT_TRUE(content->Script(
+      "/tq7_content", "[" + OnlineServer::Reply(206, monaco.substr(half), "\"headers\": [[\"X-TQ7-OFFSET\", \"" +
+                                                                            std::to_string(half) + "\"]]") + "]"));
+  Listener resumed;
+  ASSERT_EQ(0, found->Download(&resumed, false));
+  ASSERT_TRUE(Completed(resumed));
+  ASSERT_EQ(std::vector<int>{0}, resumed.codes);
+  EXPECT_EQ("bytes=" + std::to_string(half) + "-", content->Header(int(content->Requests().size()) - 1, "Range"));
+  EXPECT_TRUE(found->IsInstalled());
+  EXPECT_EQ(monaco, shop_test::ReadFile(Narrow(found->GetFilePath())));
+  // One copy on the two storages, no partial file.
+  int copies = 0;
+  for (const std::string& root : {phone, card}) {
+    copies += std::ifstream(root + "Data/Maps/Monaco_12.cmap").good() ? 1 : 0;
+    EXPECT_FALSE(std::ifstream(root + "Data/Maps/Monaco_12.cmap_part").good()) << root;
+  }
+  EXPECT_EQ(1, copies);
+  EXPECT_GE(InstalledMaps()->FindMapIndex(12), 0);
+  EXPECT_GT(RouteDuration(), 0) << "a route on the resumed map";
+}
+
 // The application's road through the public interface alone: the services
 // manager's content manager (slot 21) signs in, its store's browser lists
 // the maps catalogue (also filtered), an item is asked for by key, the
