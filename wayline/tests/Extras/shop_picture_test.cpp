@@ -69,24 +69,8 @@ class ShopPictureTest : public ShopProductTest {
   // Signs in, lists the maps catalogue and downloads Monaco: its item.
   CContentStoreItem* BuyMonaco() {
     CContentManager* manager = m->GetContentManager(true);
-    if (!manager) return nullptr;
-    EXPECT_TRUE(shop->Script(
-        "/shop_login", "[" + OnlineServer::Reply(200, std::string("\x03\x08\x00\x10\x05\x1A\x02S1\x04", 10)) + "]"));
-    Listener login;
-    TStringImpl account("a@b.c");
-    if (manager->GetLoginService()->AsyncLogin(&account, &login, tq7Api::ILoginService::EAccountEmail, nullptr) != 0 ||
-        !Completed(login) || login.codes != std::vector<int>{0})
-      return nullptr;
-    const std::string& monaco = MonacoRegion();
-    std::string record = shop_test::MonacoText();
-    record.replace(record.find("size: 5000"), 10, "size: " + std::to_string(monaco.size()));
-    EXPECT_TRUE(shop->Script("/shop_list_catalog", "[" + OnlineServer::Reply(200, shop_test::Record(record)) + "]"));
-    Listener listing;
-    if (manager->GetBrowser()->OpenRootCatalog(3, &listing) != 0 || !Completed(listing) ||
-        manager->GetBrowser()->GetItemCount() != 1)
-      return nullptr;
-    CContentStoreItem* item = manager->GetBrowser()->GetItem(0);
-    EXPECT_TRUE(content->Script("/tq7_content", "[" + OnlineServer::Reply(200, monaco) + "]"));
+    CContentStoreItem* item = manager ? SignInAndListMonaco(manager) : nullptr;
+    EXPECT_TRUE(content->Script("/tq7_content", "[" + OnlineServer::Reply(200, MonacoRegion()) + "]"));
     Listener download;
     if (!item || item->Download(&download, false) != 0 || !Completed(download) ||
         download.codes != std::vector<int>{0})

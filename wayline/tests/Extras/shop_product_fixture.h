@@ -153,6 +153,19 @@ class ShopProductTest : public wayline_test::ProductHost {
     return TickUntil([&] { return !l.codes.empty(); });
   }
   CInstalledMapsList* InstalledMaps() { return m->GetEngine()->GetSceneMgr()->GetInstalledMaps(); }
+  // Downloads the Monaco region into the item's partial file and pauses
+  // once half bytes are there (the download reports -34).
+  void PauseHalfWay(CContentStoreItem* item, size_t half) {
+    ASSERT_TRUE(content->Script("/tq7_content", "[" + OnlineServer::Reply(200, MonacoRegion(), "\"hold_after\": " +
+                                                                                      std::to_string(half)) + "]"));
+    Listener paused;
+    ASSERT_EQ(0, item->Download(&paused, false));
+    ASSERT_TRUE(TickUntil([&] { return item->GetDownloadedSize() == int64(half); }));
+    ASSERT_EQ(0, item->Pause(true));
+    ASSERT_TRUE(Completed(paused));
+    content->Release(true);
+    EXPECT_EQ(std::vector<int>{-34}, paused.codes);
+  }
   // Signs in to the shop ("S1") and lists the maps catalogue: the Monaco
   // item of the listing (its size that of the written region), null when
   // a step fails.

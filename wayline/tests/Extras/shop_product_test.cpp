@@ -64,14 +64,8 @@ TEST_F(ShopProductTest, AUserSignsInListsTheMapsAndInstallsMonaco) {
   // The download pauses half-way into "Monaco_12.cmap_part" and resumes
   // from the partial file's size.
   const size_t half = 20000;
-  ASSERT_TRUE(content->Script("/tq7_content", "[" + OnlineServer::Reply(200, monaco, "\"hold_after\": 20000") + "]"));
-  Listener paused;
-  ASSERT_EQ(0, item->Download(&paused, false));
-  ASSERT_TRUE(TickUntil([&] { return item->GetDownloadedSize() == int64(half); }));
-  ASSERT_EQ(0, item->Pause(true));
-  ASSERT_TRUE(Completed(paused));
-  content->Release(true);
-  EXPECT_EQ(std::vector<int>{-34}, paused.codes);
+  PauseHalfWay(item, half);
+  ASSERT_FALSE(HasFatalFailure());
   const std::string partial = Narrow(InstalledMaps()->GetFolder()) + "Monaco_12.cmap_part";
   EXPECT_EQ(monaco.substr(64, half - 64), shop_test::ReadFile(partial).substr(64));
   content->Clear();
@@ -149,15 +143,8 @@ TEST_F(ShopProductTest, APausedDownloadResumesAfterARestartToOneInstalledCopy) {
   const size_t half = monaco.size() / 2;
   CContentStoreItem* item = SignInAndListMonaco(m->GetContentManager(true));
   ASSERT_NE(nullptr, item);
-  ASSERT_TRUE(content->Script("/tq7_content", "[" + OnlineServer::Reply(200, monaco, "\"hold_after\": " +
-                                                                                  std::to_string(half)) + "]"));
-  Listener paused;
-  ASSERT_EQ(0, item->Download(&paused, false));
-  ASSERT_TRUE(TickUntil([&] { return item->GetDownloadedSize() == int64(half); }));
-  ASSERT_EQ(0, item->Pause(true));
-  ASSERT_TRUE(Completed(paused));
-  content->Release(true);
-  ASSERT_EQ(std::vector<int>{-34}, paused.codes);
+  PauseHalfWay(item, half);
+  ASSERT_FALSE(HasFatalFailure());
   const std::string partial = Narrow(item->GetFilePath());
   ASSERT_EQ(std::string("_part"), partial.substr(partial.size() - 5));
 
