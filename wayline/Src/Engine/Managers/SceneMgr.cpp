@@ -758,6 +758,22 @@ CNavigationService* CSceneMgr::GetNavigationService() {
   return nav;
 }
 
+void CSceneMgr::AddRouteFollower(IRouteFollower* follower) {
+  if (follower && std::find(m_routeFollowers.begin(), m_routeFollowers.end(), follower) == m_routeFollowers.end())
+    m_routeFollowers.push_back(follower);
+}
+
+void CSceneMgr::RemoveRouteFollower(IRouteFollower* follower) {
+  m_routeFollowers.erase(std::remove(m_routeFollowers.begin(), m_routeFollowers.end(), follower),
+                         m_routeFollowers.end());
+}
+
+int32 CSceneMgr::GetRouteLookAhead() const {
+  int32 most = 0;
+  for (IRouteFollower* f : m_routeFollowers) most = std::max(most, int32(f->GetLookAheadDistance()));
+  return most;
+}
+
 bool CSceneMgr::IsMapAnimating() const {
   CMapController* mc = GetMapController();
   return mc && mc->IsFreeViewMode();
