@@ -16,6 +16,7 @@
 #include "Engine/JSR293/JSRServer.h"
 #include "Engine/Landmarks/LandmarkRes.h"
 #include "Engine/MapOverlay/OverlayQuadtreesManager.h"
+#include "Engine/MapOverlay/Markers/MarkerOverlayRegistry.h"
 #include "Engine/Managers/SceneCityModels.h"
 #include "Engine/Managers/SceneHeldActions.h"
 #include "Engine/Managers/SceneRoadLabels.h"
@@ -513,10 +514,12 @@ bool CSceneMgr::ReleaseMap(bool centreOnMap) {
 
 bool CSceneMgr::ReloadMaps() {
   if (!GetMultiMapMgr().HasMapsToReload()) return false;
+  // A map service whose pending map cannot be asked for leaves the reload
+  // to the next list reload.
   if (CJSRServer* server = GetJSRServer())
     if (CJSRClient* client = server->GetClient()) {
       client->ReselectMaps();
-      client->RequestPendingMaps();
+      if (!client->RequestPendingMaps()) return false;
     }
   if (m_pInstalledMaps) m_pInstalledMaps->ReloadIds();
   GetMultiMapMgr().FinishReload();
@@ -532,6 +535,8 @@ bool CSceneMgr::SwitchToOnlineData() {
     m_worldMap.satellite->ReloadSquares(true);
   }
   GetMultiMapMgr().Reload();
+  // every overlay starts over on the online data
+  if (m_pMapOverlays) m_pMapOverlays->Reset(m_pEngine->GetOverlays());
   SetRedrawFlags(3);
   m_nOnlineDataMode = 1;
   return true;
