@@ -554,6 +554,13 @@ class GuidedReplayTest : public GuidanceServiceTest {
     tq7PTime::SetNowFunction(nullptr);
     GuidanceServiceTest::TearDown();
   }
+  // Fixes every 10 m along the calculated route.
+  std::vector<andorra_drive::Fix> RouteTrack() {
+    CRoutingEngine* routing = navigation().GetRouteInstanceData(id);
+    std::vector<vec2i> line;
+    EXPECT_TRUE(routing && navigation().GetRoute(id)->GetRoutePoints(line, routing->GetPathLinkSize() - 1, 0));
+    return DriveAlong(line);
+  }
   // Fixes every 10 m along a route polyline.
   static std::vector<andorra_drive::Fix> DriveAlong(const std::vector<vec2i>& line) {
     std::vector<std::pair<int32_t, int32_t>> points;
@@ -868,12 +875,7 @@ class GuidedAlarmTest : public GuidedReplayTest {
 TEST_F(GuidedAlarmTest, AGuidedDriveHearsTheFavouritesAheadOnItsRouteNearestFirst) {
   CalculateAndorraRoute();
   CNavigationService& service = navigation();
-  CRoutingEngine* routing = service.GetRouteInstanceData(id);
-  std::vector<vec2i> line;
-  ASSERT_TRUE(service.GetRoute(id)->GetRoutePoints(line, routing->GetPathLinkSize() - 1, 0));
-  std::vector<std::pair<int32_t, int32_t>> points;
-  for (const vec2i& p : line) points.push_back({p.x, p.y});
-  const std::vector<andorra_drive::Fix> track = andorra_drive::Resample(points, 10.0);
+  const std::vector<andorra_drive::Fix> track = RouteTrack();
   const size_t fixes = 300;
   ASSERT_GT(track.size(), fixes);
 
@@ -992,12 +994,7 @@ TEST_P(AlongRouteAlarmTest, TheRoutesCorridorHearsOnlyTheFavouriteBesideTheRoute
   const bool alongRoute = GetParam();
   CalculateAndorraRoute();
   CNavigationService& service = navigation();
-  CRoutingEngine* routing = service.GetRouteInstanceData(id);
-  std::vector<vec2i> line;
-  ASSERT_TRUE(service.GetRoute(id)->GetRoutePoints(line, routing->GetPathLinkSize() - 1, 0));
-  std::vector<std::pair<int32_t, int32_t>> points;
-  for (const vec2i& p : line) points.push_back({p.x, p.y});
-  const std::vector<andorra_drive::Fix> track = andorra_drive::Resample(points, 10.0);
+  const std::vector<andorra_drive::Fix> track = RouteTrack();
   const size_t beside = 200, fixes = 215;
   ASSERT_GT(track.size(), fixes + 20);
   const andorra_drive::Fix first = LeftOf(track[beside], 40);
@@ -1497,11 +1494,7 @@ TEST_F(GuidedReplayTest, ADriveThroughAWaypointReachesItThenGoesOnToTheDestinati
   CalculateAndorraRoute();
   CNavigationService& service = navigation();
   CRoutingEngine* routing = service.GetRouteInstanceData(id);
-  std::vector<vec2i> line;
-  ASSERT_TRUE(service.GetRoute(id)->GetRoutePoints(line, routing->GetPathLinkSize() - 1, 0));
-  std::vector<std::pair<int32_t, int32_t>> points;
-  for (const vec2i& p : line) points.push_back({p.x, p.y});
-  const std::vector<andorra_drive::Fix> track = andorra_drive::Resample(points, 10.0);
+  const std::vector<andorra_drive::Fix> track = RouteTrack();
   ASSERT_GT(track.size(), 400u);
   // Where the route passes the waypoint: the start of its second leg.
   vec2i legStart(TQ7INT_MAX, TQ7INT_MAX);

@@ -871,14 +871,8 @@ TEST_F(SatelliteFrameTest, DownloadedSatelliteSquaresAreDrawnAsTexturedQuads) {
   const std::vector<uint64> zones = SquaresAroundTheCentre(11000, 7, 7), served = SquaresAroundTheCentre(11000, 12);
   ASSERT_TRUE(online.Script("/sat/satellite_terra6", "[" + reply(zones) + ", " + reply(served) + "]"));
 
-  CCommonSettingsImpl& settings = engine->GetCommonSettings();
-  settings.SetServicesDirectory(online.Base().c_str());
   // connected, and the installed maps reloaded from the map list
-  const int reloads = log().Count("Multi map files caches size");
-  settings.SetAllowConnection(true);
-  ASSERT_TRUE(TickUntil([&] {
-    return engine->IsOffboardConnected() && log().Count("Multi map files caches size") > reloads;
-  }));
+  ASSERT_TRUE(ConnectToServices(online.Base()));
   ASSERT_EQ(2, online.WaitRequests(2, 0));
   // the map and its view, once the map list was read
   ASSERT_TRUE(StartOverAndorra(false));
@@ -929,7 +923,7 @@ TEST_F(SatelliteFrameTest, DownloadedSatelliteSquaresAreDrawnAsTexturedQuads) {
   for (const auto& e : std::filesystem::directory_iterator(OnlineFolder()))
     zoneFiles += e.path().extension() == ".sat";
   EXPECT_GT(zoneFiles, 0);
-  settings.SetAllowConnection(false);
+  engine->GetCommonSettings().SetAllowConnection(false);
   curl_global_cleanup();
 }
 
@@ -948,13 +942,7 @@ TEST_F(SatelliteFrameTest, AMapServiceTellsTheImageryMissingUntilItsSquaresArriv
   std::string replies = SquaresReply(served, "\"hold\": true");
   for (int i = 0; i < 8; ++i) replies += ", " + SquaresReply(served);
   ASSERT_TRUE(online.Script("/sat/satellite_terra6", "[" + replies + "]"));
-  CCommonSettingsImpl& settings = engine->GetCommonSettings();
-  settings.SetServicesDirectory(online.Base().c_str());
-  const int reloads = log().Count("Multi map files caches size");
-  settings.SetAllowConnection(true);
-  ASSERT_TRUE(TickUntil([&] {
-    return engine->IsOffboardConnected() && log().Count("Multi map files caches size") > reloads;
-  }));
+  ASSERT_TRUE(ConnectToServices(online.Base()));
 
   map.reset(new osmmap::OsmMap(AndorraNetwork()));
   map->WriteTo(MapsRoot());
@@ -1000,7 +988,7 @@ TEST_F(SatelliteFrameTest, AMapServiceTellsTheImageryMissingUntilItsSquaresArriv
   })) << "the squares never arrived";
   EXPECT_EQ(0, status()) << "the squares arrived";
   s->SetMapServiceListener(nullptr);
-  settings.SetAllowConnection(false);
+  engine->GetCommonSettings().SetAllowConnection(false);
   curl_global_cleanup();
 }
 

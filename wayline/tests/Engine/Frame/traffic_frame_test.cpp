@@ -455,13 +455,7 @@ TEST_F(TrafficFrameTest, ServedTrafficIsDrawnWithItsIconInTheEngineFrame) {
   ASSERT_NE(0, online.Port());
   const std::string list = wayline_test::Record(1, online.Base()) + wayline_test::Record(5, online.Base() + "/tr");
   ASSERT_TRUE(ScriptAndorraServices(online, list));
-  CCommonSettingsImpl& settings = engine->GetCommonSettings();
-  settings.SetServicesDirectory(online.Base().c_str());
-  const int reloads = log().Count("Multi map files caches size");
-  settings.SetAllowConnection(true);
-  ASSERT_TRUE(TickUntil([&] {
-    return engine->IsOffboardConnected() && log().Count("Multi map files caches size") > reloads;
-  }));
+  ASSERT_TRUE(ConnectToServices(online.Base()));
   ASSERT_TRUE(StartOverAndorra(false));
   CSceneMgr& scene = *engine->GetSceneMgr();
   ASSERT_NE(nullptr, scene.GetLabelMgr());
@@ -555,7 +549,7 @@ TEST_F(TrafficFrameTest, ServedTrafficIsDrawnWithItsIconInTheEngineFrame) {
   EXPECT_EQ(600u, tool.TrafficEvents().At(0)->m_EventId);
 
   scene.GetMultiMapMgr().SetTraffic(false);
-  settings.SetAllowConnection(false);
+  engine->GetCommonSettings().SetAllowConnection(false);
   scene.GetLabelMgr()->SetIconImages(nullptr);
   curl_global_cleanup();
 }
