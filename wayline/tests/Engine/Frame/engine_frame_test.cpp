@@ -761,6 +761,12 @@ class SatelliteFrameTest : public EngineFrameTest {
       EXPECT_TRUE(IsImagery(Pixel(p.x, p.y))) << p.x << "," << p.y << ": " << std::hex << Pixel(p.x, p.y);
     EXPECT_GT(ImageryPixels(), kWidth * kHeight * 9 / 10);
   }
+  // The loopback services: the satellite service under "/sat"; the
+  // server's map list names the written map, which stays on the device.
+  static bool ScriptSatelliteServices(wayline_test::OnlineServer& online) {
+    const std::string list = wayline_test::Record(1, online.Base()) + wayline_test::Record(2, online.Base() + "/sat");
+    return online.Port() != 0 && ScriptAndorraServices(online, list);
+  }
   std::string OnlineFolder() {
     const tq7PWString& folder = scene().GetOnlineDataStorage().GetPath();
     std::string path;
@@ -860,10 +866,7 @@ TEST_F(SatelliteFrameTest, DownloadedSatelliteSquaresAreDrawnAsTexturedQuads) {
   curl_global_init(CURL_GLOBAL_ALL);
   ASSERT_TRUE(MakeEngine());
   wayline_test::OnlineServer online;
-  ASSERT_NE(0, online.Port());
-  // the server's map list names the written map, which stays on the device
-  const std::string list = wayline_test::Record(1, online.Base()) + wayline_test::Record(2, online.Base() + "/sat");
-  ASSERT_TRUE(ScriptAndorraServices(online, list));
+  ASSERT_TRUE(ScriptSatelliteServices(online));
   // The first reply holds the squares of level 7 around the centre (the
   // first level of the zones the view's squares lie in), every later one
   // the squares of levels 2 to 12 around it; one chunk per square.
@@ -935,9 +938,7 @@ TEST_F(SatelliteFrameTest, AMapServiceTellsTheImageryMissingUntilItsSquaresArriv
   curl_global_init(CURL_GLOBAL_ALL);
   ASSERT_TRUE(MakeEngine());
   wayline_test::OnlineServer online;
-  ASSERT_NE(0, online.Port());
-  const std::string list = wayline_test::Record(1, online.Base()) + wayline_test::Record(2, online.Base() + "/sat");
-  ASSERT_TRUE(ScriptAndorraServices(online, list));
+  ASSERT_TRUE(ScriptSatelliteServices(online));
   const std::vector<uint64> served = SquaresAroundTheCentre(11000, 12);
   std::string replies = SquaresReply(served, "\"hold\": true");
   for (int i = 0; i < 8; ++i) replies += ", " + SquaresReply(served);
