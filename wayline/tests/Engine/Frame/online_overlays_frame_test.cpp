@@ -369,6 +369,15 @@ TEST_F(OnlineOverlaysFrameTest, ServedMarkersAreDrawnAtTheirPlacesAndComeFromThe
   EXPECT_EQ(2u, centreIcons());
   EXPECT_EQ(0, Requests(online, "/ov/overlaystiles_terra6")) << "served from the cache";
   EXPECT_EQ(0, Requests(online, "/ov/overlaysinit_terra6"));
+  // Through the registry the reset reports nothing; without it, it is
+  // reported and the quadtrees still start over.
+  const int reported = log().Count("Assert - \"overlaysManager != NULL\"");
+  scene.GetMapOverlays()->Reset(engine->GetOverlays());
+  EXPECT_EQ(reported, log().Count("Assert - \"overlaysManager != NULL\""));
+  for (int i = 0; i < 200 && centreIcons() < 2; ++i) Frame(40);
+  scene.GetMapOverlays()->Reset(nullptr);
+  EXPECT_EQ(reported + 1, log().Count("Assert - \"overlaysManager != NULL\""));
+  EXPECT_EQ(0u, centreIcons());
 
   collection.DetachOverlays();
   Disconnect();
