@@ -554,6 +554,13 @@ class GuidedReplayTest : public GuidanceServiceTest {
     tq7PTime::SetNowFunction(nullptr);
     GuidanceServiceTest::TearDown();
   }
+  // Fixes every 10 m along the calculated route.
+  std::vector<andorra_drive::Fix> RouteTrack() {
+    CRoutingEngine* routing = navigation().GetRouteInstanceData(id);
+    std::vector<vec2i> line;
+    EXPECT_TRUE(routing && navigation().GetRoute(id)->GetRoutePoints(line, routing->GetPathLinkSize() - 1, 0));
+    return DriveAlong(line);
+  }
   // Fixes every 10 m along a route polyline.
   static std::vector<andorra_drive::Fix> DriveAlong(const std::vector<vec2i>& line) {
     std::vector<std::pair<int32_t, int32_t>> points;
@@ -868,12 +875,7 @@ class GuidedAlarmTest : public GuidedReplayTest {
 TEST_F(GuidedAlarmTest, AGuidedDriveHearsTheFavouritesAheadOnItsRouteNearestFirst) {
   CalculateAndorraRoute();
   CNavigationService& service = navigation();
-  CRoutingEngine* routing = service.GetRouteInstanceData(id);
-  std::vector<vec2i> line;
-  ASSERT_TRUE(service.GetRoute(id)->GetRoutePoints(line, routing->GetPathLinkSize() - 1, 0));
-  std::vector<std::pair<int32_t, int32_t>> points;
-  for (const vec2i& p : line) points.push_back({p.x, p.y});
-  const std::vector<andorra_drive::Fix> track = andorra_drive::Resample(points, 10.0);
+  const std::vector<andorra_drive::Fix> track = RouteTrack();
   const size_t fixes = 300;
   ASSERT_GT(track.size(), fixes);
 
@@ -953,6 +955,139 @@ TEST_F(GuidedAlarmTest, AGuidedDriveHearsTheFavouritesAheadOnItsRouteNearestFirs
   EXPECT_FALSE(heardAt.count("aside"));
   service.StopNavigation();
 }
+
+// Ground metres of a map-unit offset at a latitude (east, north).
+double GroundMetres(double dx, double dy, double y) {
+  const double e = dx * andorra_drive::MetresPerUnitEast(y), n = dy * andorra_drive::kMetresPerUnitNorth;
+  return std::sqrt(e * e + n * n);
+}
+
+// Ground metres from a point to a polyline of fixes, and the index of the
+// nearest fix.
+double MetresToLine(const andorra_drive::Fix& p, const std::vector<andorra_drive::Fix>& line, size_t* nearest) {
+  double best = 1e18;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const double d = GroundMetres(p.x - line[i].x, p.y - line[i].y, p.y);
+    if (d < best) best = d, *nearest = i;
+  }
+  return best;
+}
+
+// The point metres to the left of a fix (its heading: clockwise from north).
+andorra_drive::Fix LeftOf(const andorra_drive::Fix& f, double metres) {
+  const double h = f.heading * M_PI / 180.0;
+  andorra_drive::Fix out = f;
+  out.x += -std::cos(h) * metres / andorra_drive::MetresPerUnitEast(f.y);
+  out.y += std::sin(h) * metres / andorra_drive::kMetresPerUnitNorth;
+  return out;
+}
+
+// Along the route (true) or straight ahead (false).
+class AlongRouteAlarmTest : public GuidedAlarmTest, public testing::WithParamInterface<bool> {};
+
+// A favourite 40 m beside the route 2 km from its start, and one 40 m
+// beside a street off the route (some 200 m from it, outside the route's
+// corridor), in a store and in the service's own list: along the route
+// only the first is heard, the store's at its distance along the route
+// from the fix; the trapezoid ahead hears both.
+TEST_P(AlongRouteAlarmTest, TheRoutesCorridorHearsOnlyTheFavouriteBesideTheRoute) {
+  const bool alongRoute = GetParam();
+  CalculateAndorraRoute();
+  CNavigationService& service = navigation();
+  const std::vector<andorra_drive::Fix> track = RouteTrack();
+  const size_t beside = 200, fixes = 215;
+  ASSERT_GT(track.size(), fixes + 20);
+  const andorra_drive::Fix first = LeftOf(track[beside], 40);
+
+  // a point of a car street 160-230 m from the whole route whose foot on
+  // the route lies 1.6-2.4 km along it; the favourite 40 m farther out
+  andorra_drive::Fix off;
+  bool found = false;
+  for (const osmroads::Link& link : Network().links) {
+    if (!Network().ways[link.way].car) continue;
+    for (const auto& q : link.points) {
+      andorra_drive::Fix p;
+      p.x = q.first, p.y = q.second;
+      size_t foot = 0;
+      const double d = MetresToLine(p, track, &foot);
+      if (d < 160 || d > 230 || foot < 160 || foot > 240) continue;
+      const double dx = p.x - track[foot].x, dy = p.y - track[foot].y, m = GroundMetres(dx, dy, p.y);
+      off = p;
+      off.x += dx * 40 / m;
+      off.y += dy * 40 / m;
+      found = true;
+      break;
+    }
+    if (found) break;
+  }
+  ASSERT_TRUE(found) << "a street beside the route";
+  size_t foot = 0;
+  ASSERT_GT(MetresToLine(off, track, &foot), 190.0);
+
+  const double distance = 500;
+  AlarmReports reports;
+  alarm->SetListener(&reports);
+  alarm->SetAlongRoute(alongRoute);
+  ASSERT_EQ(0, alarm->SetAlarmDistance(distance));
+  ASSERT_EQ(0, alarm->GetLandmarkStoresSelection().AddStore(Favourites({{"beside", first}, {"off", off}})));
+  // the same places in the service's own list: tested against the area
+  for (const auto& [name, at] : {std::make_pair(u"own beside", first), std::make_pair(u"own off", off)}) {
+    CJSRLandmark l;
+    l.SetName(name);
+    l.SetPosition(at.y / 100000.0, at.x / 100000.0);
+    ASSERT_EQ(0, alarm->GetLandmarks().Add(l));
+  }
+  ASSERT_EQ(0, service.StartNavigation(Route(), nullptr, &listener, nullptr, false));
+
+  std::map<std::string, std::vector<size_t>> heardAt;
+  for (size_t f = 0; f < fixes; ++f) {
+    const size_t before = reports.reports.size();
+    Drive(track[f]);
+    ASSERT_FALSE(HasFatalFailure());
+    if (f == beside - 40 && alongRoute) {
+      // the route's pieces reach the alarm distance ahead: the navigation
+      // service and the scene's overlay alarms measure along them (the
+      // overlays matching within 25 map units)
+      const double ahead = 400;
+      int32 d = -1;
+      const vec2i at(int32(first.x), int32(first.y)), on(int32(track[beside].x), int32(track[beside].y));
+      EXPECT_TRUE(service.GetRouteDistanceToPoint(id, at, d, 100));
+      EXPECT_NEAR(ahead, d, 8);
+      EXPECT_FALSE(service.GetRouteDistanceToPoint(id, vec2i(int32(off.x), int32(off.y)), d, 100));
+      CSceneMgr::TOverlayAlarmContext overlays(&scene());
+      EXPECT_TRUE(overlays.FollowsRoute());
+      d = -1;
+      EXPECT_TRUE(overlays.RouteDistance(on, d));
+      EXPECT_NEAR(ahead, d, 8);
+      EXPECT_FALSE(overlays.RouteDistance(at, d)) << "40 m beside";
+    }
+    for (size_t r = before; r < reports.reports.size(); ++r)
+      for (size_t i = 0; i < reports.reports[r].names.size(); ++i) {
+        const std::string& name = reports.reports[r].names[i];
+        const double d = reports.reports[r].distances[i];
+        heardAt[name].push_back(f);
+        if (name.compare(0, 4, "own ") == 0) continue;  // the own list has no distance cut
+        EXPECT_LT(d, distance);
+        if (name != "beside" || !alongRoute) continue;
+        // along the route from the fix the check saw (this one or the one
+        // before) to the favourite's foot
+        SCOPED_TRACE(testing::Message() << "fix " << f);
+        EXPECT_GE(d, (double(beside) - double(f)) * 10.0 - 8.0);
+        EXPECT_LE(d, (double(beside) - double(f) + 1.0) * 10.0 + 8.0);
+      }
+  }
+  ASSERT_TRUE(heardAt.count("beside"));
+  EXPECT_GE(heardAt["beside"].front(), beside - 52) << "not before it is within the alarm distance";
+  EXPECT_LE(heardAt["beside"].front(), beside - 45);
+  EXPECT_LE(heardAt["beside"].back(), beside + 1) << "never once passed";
+  EXPECT_EQ(alongRoute ? 0u : 1u, heardAt.count("off"));
+  EXPECT_EQ(1u, heardAt.count("own beside"));
+  EXPECT_EQ(alongRoute ? 0u : 1u, heardAt.count("own off")) << "outside the corridor";
+  service.StopNavigation();
+}
+
+INSTANTIATE_TEST_SUITE_P(Areas, AlongRouteAlarmTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& p) { return p.param ? "AlongTheRoute" : "Ahead"; });
 
 }  // namespace
 }  // namespace jsr_test
@@ -1359,11 +1494,7 @@ TEST_F(GuidedReplayTest, ADriveThroughAWaypointReachesItThenGoesOnToTheDestinati
   CalculateAndorraRoute();
   CNavigationService& service = navigation();
   CRoutingEngine* routing = service.GetRouteInstanceData(id);
-  std::vector<vec2i> line;
-  ASSERT_TRUE(service.GetRoute(id)->GetRoutePoints(line, routing->GetPathLinkSize() - 1, 0));
-  std::vector<std::pair<int32_t, int32_t>> points;
-  for (const vec2i& p : line) points.push_back({p.x, p.y});
-  const std::vector<andorra_drive::Fix> track = andorra_drive::Resample(points, 10.0);
+  const std::vector<andorra_drive::Fix> track = RouteTrack();
   ASSERT_GT(track.size(), 400u);
   // Where the route passes the waypoint: the start of its second leg.
   vec2i legStart(TQ7INT_MAX, TQ7INT_MAX);

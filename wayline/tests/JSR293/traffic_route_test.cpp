@@ -317,6 +317,95 @@ TEST_F(TrafficRouteTest, AUserRoadblockIsDrawnAlongItsLinksWithOneIcon) {
 }
 
 
+// The user's roadblock on four links of a route: while a map service shows
+// the route, a detailed traffic tile under it gives none of the roadblock's
+// items sharing a link with the route (the route is drawn there); once the
+// route is no longer shown the same tile gives them all.
+TEST_F(TrafficRouteTest, TrafficOnAShownRoutesLinksIsHiddenUnderTheRoute) {
+  scene().GetMultiMapMgr().SetTraffic(true);
+  CTrafficManager* traffic = map->GetTrafficManager();
+  ASSERT_NE(nullptr, traffic);
+  CPathLinkArray links;
+  uint32 id = 0;
+  Route(&links, &id);
+  ASSERT_GT(links.size(), 12u);
+  const uint32 lo = links.size() / 2, hi = lo + 4;
+  COpenLR_ClientTraffic* client = COpenLR_ClientTraffic::Create(map, nullptr);
+  ASSERT_NE(nullptr, client);
+  CUserRoadblocks& roadblocks = navigation().GetUserRoadblocks();
+  ASSERT_TRUE(roadblocks.AddRoadblockRange(&links, client, lo, hi));
+  client->Release();
+  const tq7ApiImpl::CRouteImpl* route = nullptr;
+  for (const auto& list : lists)
+    for (uint32 i = 0; i < list->GetCount(); ++i)
+      if (list->GetRoute(i)->GetRouteId() == id) route = list->GetRoute(i);
+  ASSERT_NE(nullptr, route);
+
+  MakeResourceFiles();
+  wayline_test::SizedGLContext context(480, 800);
+  CMapService* service = this->client().CreateMapService(nullptr);
+  ASSERT_NE(nullptr, service);
+  ASSERT_EQ(0, service->AttachRenderingArea(&context, 0));
+  server->SetCurrentMapService(service);
+  tq7ApiImpl::CRoutesCollection& shown = *service->GetRoutesCollection();
+  // the roadblock in view, from above
+  const vec2i middle = links[lo + 2].m_ptLinkFirstPoint;
+  service->SetCenterEx(tq7ApiImpl::TCoordinates(middle.y / 100000.0, middle.x / 100000.0, 4000), nullptr, nullptr, -1,
+                       vec2i(240, 400), 0, nullptr);
+  ASSERT_NE(nullptr, engine->GetMapController());
+  engine->GetMapController()->UpdateView(false);
+  const CVisibilityUtil view(0, 0, engine->GetMapController());
+
+  // the roadblock's items of each of its tiles after a culling pass
+  const TQuadtreeDefinition& d = *traffic->GetDefinition();
+  auto culled = [&](uint32 tileId, TOverlayItemList& out) -> size_t {
+    int32 x, y;
+    uint32 level;
+    d.DecodeTileId(tileId, x, y, level);
+    COverlayQuadtreeTilePtr tile = traffic->GetTile(traffic->GetDefinition(), x, y, level);
+    EXPECT_TRUE(tile);
+    if (!tile) return 0;
+    EXPECT_EQ(d.m_MaxLevel, uint32(tile->m_Level)) << "a detailed tile";
+    CQTreeNode* node = map->GetNode(tileId, true, false);
+    EXPECT_TRUE(node && node->LoadResources_Offbrd(map));
+    EXPECT_TRUE(tile->CullingItems(traffic->GetQuadtree()->GetCustomization(), &view, out));
+    return tile->m_Items.size();
+  };
+  std::set<uint32> tiles;
+  for (uint32 i = lo + 1; i <= hi; ++i) tiles.insert(uint32(links[i].m_nTileID));
+  for (bool showing : {true, false}) {
+    SCOPED_TRACE(showing ? "shown" : "not shown");
+    if (showing) {
+      ASSERT_EQ(0, shown.AddRoute(*route, 0xFF2020E0u, 0xFF101060u, 0xFF2020E0u, 0, -1, nullptr, 0, 0, 0));
+    } else {
+      ASSERT_EQ(0, shown.RemoveRoute(*route));
+    }
+    navigation().UpdateRouteDrawingsState();
+    size_t kept = 0, madeAll = 0;
+    for (uint32 tileId : tiles) {
+      SCOPED_TRACE(tileId);
+      EXPECT_EQ(showing, navigation().HasRouteLinksInTile(tileId));
+      TOverlayItemList out;
+      madeAll += culled(tileId, out);
+      for (uint32 k = 0; k < out.size(); ++k) {
+        const CTrafficItem_DetLevel* item = static_cast<const CTrafficItem_DetLevel*>(out[k].get());
+        ++kept;
+        bool sharesRoute = false;
+        for (uint32 n = 0; n < item->m_LinkKeysCount; ++n)
+          for (const TLinkPathData& l : links)
+            sharesRoute = sharesRoute || (uint32(l.m_nTileID) == tileId && l.m_nLinkOffset >= 0 &&
+                                          uint32(l.m_nLinkOffset) == item->m_LinkKeys[n] >> 1);
+        EXPECT_FALSE(showing && sharesRoute);
+      }
+    }
+    EXPECT_EQ(4u, madeAll) << "one item a blocked link";
+    EXPECT_EQ(showing ? 0u : 4u, kept);
+  }
+  server->SetCurrentMapService(nullptr);
+  service->Release();
+  roadblocks.Clear();
+}
+
 // The route's traffic events walked from the stored records: a closure over
 // two links of the route is one blocked event (its two records touch) with
 // the translated text, the details address and both links in the delay

@@ -19,8 +19,8 @@ class TestItem : public IOverlayItem {
   bool Draw(IOverlayCanvas& canvas) override {
     if (journal) journal->push_back("draw " + std::to_string(m_Rect.left) + "," + std::to_string(m_Rect.top));
     if (fails) return false;
-    const vec2i v[4] = {vec2i(m_Rect.left, m_Rect.top), vec2i(m_Rect.right, m_Rect.top),
-                        vec2i(m_Rect.left, m_Rect.bottom), vec2i(m_Rect.right, m_Rect.bottom)};
+    const vec2i v[4] = {vec2i(m_Rect.left, m_Rect.top) * 32, vec2i(m_Rect.right, m_Rect.top) * 32,
+                        vec2i(m_Rect.left, m_Rect.bottom) * 32, vec2i(m_Rect.right, m_Rect.bottom) * 32};
     const float t[8] = {0, 0, 1, 0, 0, 1, 1, 1};
     return canvas.DrawArea(v, t, 4);
   }

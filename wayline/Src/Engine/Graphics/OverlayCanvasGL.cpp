@@ -33,11 +33,9 @@ void COverlayCanvasGL::SetColour(uint32 colour, bool apply) {
 
 bool COverlayCanvasGL::DrawArea(const vec2i* vertices, const float* texture, int32 n) {
   if (!m_pRenderer || !vertices || n < 3) return false;
-  m_camera.resize(size_t(n));
-  for (int32 i = 0; i < n; ++i) m_camera[size_t(i)] = vec2i(vertices[i].x * 32, vertices[i].y * 32);
   TPolygonDesc d;
   d.nVertices = n;
-  d.pPositions = m_camera.data();
+  d.pPositions = vertices;
   const bool textured = texture && m_textured && m_pRenderer->ApplyState(PF_Texture);
   d.pTexCoords = textured ? texture : nullptr;
   // a strip of 2-D int32 points in absolute camera units (the camera's

@@ -2,7 +2,6 @@
 // hardware buffer, its pipeline states, the label manager's icon textures
 // and textured strips given in map units.
 #pragma once
-#include <vector>
 
 #include "Engine/MapOverlay/OverlayCanvas.h"
 
@@ -23,7 +22,6 @@ class COverlayCanvasGL : public IOverlayCanvas {
 
  private:
   CRenderer* m_pRenderer;
-  std::vector<vec2i> m_camera;
   bool m_textured = false;
   int32 m_areas = 0;
 };

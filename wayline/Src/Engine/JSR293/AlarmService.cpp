@@ -118,9 +118,12 @@ vec2i CAlarmServiceDataImplementation::GetCurrentPosition() {
 // The service
 
 CAlarmService::CAlarmService(CJSRClient& client, CEngine* engine)
-    : m_pEngine(engine), m_client(client), m_selection(&client.GetLandmarkStoreMgr()) {}
+    : m_pEngine(engine), m_client(client), m_selection(&client.GetLandmarkStoreMgr()) {
+  if (CSceneMgr* scene = engine ? engine->GetSceneMgr() : nullptr) scene->AddRouteFollower(this);
+}
 
 CAlarmService::~CAlarmService() {
+  if (CSceneMgr* scene = m_pEngine ? m_pEngine->GetSceneMgr() : nullptr) scene->RemoveRouteFollower(this);
   Stop();
   m_heldStores.ReleaseAll();
   for (TWatchedArea& a : m_areas) delete a.area;
@@ -280,9 +283,37 @@ TPoiAlarmLandmark* CAlarmService::NewAlarmLandmark(int32 kind, int32 distance) {
 
 int32 CAlarmService::GetCategoryIcon(uint8 category) { return CStaticData::GetPoiCategoryResId(category); }
 
+CNavigationService* CAlarmService::FollowedRouteService(bool complete) const {
+  CSceneMgr* scene = m_pEngine ? m_pEngine->GetSceneMgr() : nullptr;
+  CNavigationService* service = scene ? scene->GetNavigationService() : nullptr;
+  return service && service->FollowsRoute(complete) ? service : nullptr;
+}
+
+bool CAlarmService::MeasureAlongRoute() { return IsAlongRoute() && FollowedRouteService(false); }
+
+bool CAlarmService::MeasureAlongCompleteRoute() { return IsAlongRoute() && FollowedRouteService(true); }
+
+bool CAlarmService::RouteDistanceTo(const vec2i& point, int32 tolerance, int32& distance) {
+  CNavigationService* service = FollowedRouteService(false);
+  return service && service->GetRouteDistanceToPoint(m_pEngine->GetSceneMgr()->GetNavigationSys().GetRouteIndex(),
+                                                     point, distance, tolerance);
+}
+
 void CAlarmService::BuildAlarmArea() {
-  // The followed route's corridor is not drawn by this build's route
-  // drawings: along-route checks use the trapezoid ahead as well.
+  CSceneMgr* scene = m_pEngine ? m_pEngine->GetSceneMgr() : nullptr;
+  CNavigationService* service = scene && IsAlongRoute() ? scene->GetNavigationService() : nullptr;
+  if (service) {
+    CNavigationSys& nav = scene->GetNavigationSys();
+    const uint32 id = nav.GetRouteIndex();
+    CRouteDrawingData* drawing = service->IsRouteAvailable(id, false) ? service->GetRoute(id) : nullptr;
+    if (drawing) {
+      // The pieces follow the vehicle while guidance runs (on this route)
+      // with a fix.
+      const bool guided = nav.IsNavigationActive() && nav.HasGpsFix(false);
+      drawing->GetRouteCorridor(m_areaRect, m_polygon, guided, false);
+      return;
+    }
+  }
   CAlarmGeometry::BuildTrapezoid(m_position, int32(m_alarmDistance), m_headingCos, m_headingSin, m_polygon,
                                  m_areaRect);
 }

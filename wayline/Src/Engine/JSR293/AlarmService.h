@@ -1,6 +1,7 @@
 // The proximity alarm service of the public interface. While a listener is
 // set it checks every 800 ms on the engine's timer: the trapezoid ahead of
-// the vehicle is the alarm area; the landmarks of the selected stores (the
+// the vehicle, or in along-route mode the corridor of the route guidance
+// follows, is the alarm area; the landmarks of the selected stores (the
 // landmark map resource), the map's points of interest and the service's
 // own landmarks inside it within the alarm distance fill a ranked table of
 // at most 20; the markers of attached overlays are collected; watched
@@ -17,6 +18,7 @@
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/JSR293/Landmarks/LandmarkStoresSelection.h"
 #include "Engine/Landmarks/LandmarkRes.h"
+#include "Engine/Managers/SceneMgr.h"
 #include "Engine/MapRes/MapPOIAlarm.h"
 #include "Engine/MapOverlay/Markers/MarkerAlarms.h"
 #include "GeographicArea.h"
@@ -91,7 +93,8 @@ class CAlarmService : public tq7Api::IAlarmService,
                       public tq7Api::ILandmarkAlarms,
                       public tq7PEmulTimer,
                       public IPoiAlarmService,
-                      public ILandmarkAlarmSearch {
+                      public ILandmarkAlarmSearch,
+                      public CSceneMgr::IRouteFollower {
  public:
   enum : uint32 { kIntervalMs = 800 };
   CAlarmService(CJSRClient& client, CEngine* engine);
@@ -174,13 +177,22 @@ class CAlarmService : public tq7Api::IAlarmService,
   bool IsLayerSelected(uint32 store, uint32 layer) override {
     return m_selection.IsCategorySelected(int(store), int(layer)) == 1;
   }
-  bool MeasureAlongRoute() override { return false; }
-  bool RouteDistanceTo(const vec2i&, int32, int32&) override { return false; }
+  bool MeasureAlongRoute() override;
+  bool MeasureAlongCompleteRoute() override;
+  bool RouteDistanceTo(const vec2i& point, int32 tolerance, int32& distance) override;
   int32 StraightDistanceTo(const vec2i& point) override { return GetDistanceTo(point); }
   TPoiAlarmLandmark* NewAlarmLandmark(int32 kind, int32 distance) override;
   int32 GetCategoryIcon(uint8 category) override;
 
+  // CSceneMgr::IRouteFollower: in along-route mode with a listener the
+  // followed route's pieces reach the alarm distance ahead.
+  double GetLookAheadDistance() override { return m_alongRoute && m_pListener ? m_alarmDistance : 0.0; }
+
  private:
+  // The scene's navigation service while guidance follows a route that is
+  // available (complete: with its complete-route flag) and drawn; null
+  // otherwise.
+  CNavigationService* FollowedRouteService(bool complete) const;
   struct TWatchedArea {
     tq7Api::IGeographicArea* area;
     int32 inside;

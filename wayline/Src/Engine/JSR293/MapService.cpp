@@ -819,6 +819,9 @@ void CMapService::OnMapDataChanged(const recti* area, int32 flag, int32 mode) {
           missing = false;
         else
           missing = !drawing->AreVisibleTilesLoaded();
+        // Satellite squares asked for and not yet arrived.
+        const CSatelliteData* imagery = scene->GetWorldMap().satellite.get();
+        const bool satelliteMissing = satellite && imagery && !imagery->Pending().empty();
         bool stop = false;
         if (drawing && online) {
           if (drawing->AreVisibleTilesLoaded()) {
@@ -835,7 +838,7 @@ void CMapService::OnMapDataChanged(const recti* area, int32 flag, int32 mode) {
           m_nDataNotificationState = 0;
         }
         if (stop) return;
-        m_pMapServiceListener->OnMapDataStatus(missing ? (online ? 1 : 2) : 0);
+        m_pMapServiceListener->OnMapDataStatus(missing || satelliteMissing ? (online ? 1 : 2) : 0);
       }
     }
   }

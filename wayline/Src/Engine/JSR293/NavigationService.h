@@ -491,6 +491,15 @@ class CNavigationService : public tq7Api::IRoutingService,
   int32 GetRouteIdOfEngine(const CRoutingEngine* engine) const;
   bool GetRouteWaypointData(uint32 id, int32 index, TWaypointMatchData& data) const;
   bool IsRouteAvailable(uint32 id, bool complete) const;
+  // Whether guidance follows a route (the navigation system's route index)
+  // that is available (complete: with its complete-route flag) and drawn.
+  bool FollowsRoute(bool complete) const;
+  // The distance in metres along route id from the vehicle to the point of
+  // the route pieces ahead nearest `point`, matched within tolerance map
+  // units; while guidance follows the route its pieces are brought up to
+  // the vehicle's path link first. False when the route is missing, has no
+  // drawing or does not pass within the tolerance of the point.
+  bool GetRouteDistanceToPoint(uint32 id, const vec2i& point, int32& distance, int32 tolerance) const;
   CPathLinkArray* GetRoutePathLinks(uint32 id) const;
   // The instance's waypoints as landmarks added to the list; false when the
   // instance or its engine is absent.

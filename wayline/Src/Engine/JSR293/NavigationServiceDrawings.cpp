@@ -51,6 +51,10 @@ class CInstanceRouteSource : public CRouteEngineSource {
     }
     return true;
   }
+  int32 GetRouteLookAhead() override {
+    CSceneMgr* scene = navservice::Scene();
+    return scene ? scene->GetRouteLookAhead() : 0;
+  }
 
  private:
   CRoutingEngine* m_pEngine;

@@ -28,6 +28,24 @@ bool IsFerryLink(const TLinkPathData& link) {
 
 }  // namespace
 
+bool CNavigationService::FollowsRoute(bool complete) const {
+  CSceneMgr* scene = navservice::Scene();
+  if (!scene || !scene->GetNavigationSys().IsNavigationActive()) return false;
+  const uint32 id = scene->GetNavigationSys().GetRouteIndex();
+  return IsRouteAvailable(id, complete) && GetRoute(id);
+}
+
+bool CNavigationService::GetRouteDistanceToPoint(uint32 id, const vec2i& point, int32& distance,
+                                                 int32 tolerance) const {
+  CRouteDrawingData* drawing = GetRoute(id);
+  if (!drawing || !IsRouteAvailable(id, false)) return false;
+  CSceneMgr* scene = navservice::Scene();
+  const bool guided = scene && scene->GetNavigationSys().IsNavigationActive() &&
+                      scene->GetNavigationSys().GetRouteIndex() == id && drawing->GetVehicleLink() >= 0;
+  if (guided) drawing->UpdateRoutePieces(drawing->GetPathLinks(), drawing->GetVehicleLink(), false);
+  return drawing->GetDistanceToNearestPoint(point, distance, tolerance);
+}
+
 bool CNavigationService::HasLinksInRange(uint32 id, int32 instruction, bool (*test)(const TLinkPathData&)) const {
   CRoutingEngine* engine = GetRouteInstanceData(id);
   if (!engine || !engine->IsRouteAvailable(false) || GetStatus(id) == 1 || GetStatus(id) == 2) return false;

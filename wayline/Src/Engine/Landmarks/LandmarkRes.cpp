@@ -36,9 +36,14 @@ void CLandmarkRes::CheckLandmarkAlarm(ILandmarkAlarmSearch& check, tq7Api::ILand
   if (!IsCategoryAlarmed(selection, store, landmark)) return;
   const vec2i p = landmark.GetIntCoordinates();
   if (!check.IsPointInAlarmArea(p)) return;
-  // Distances along the followed route are not measured by this build's
-  // route drawings: the straight distance of a landmark ahead counts.
-  const int32 distance = check.IsPointAhead(p) ? check.GetDistanceTo(p) : kNoDistance;
+  // Ahead of the vehicle: along the followed route (off it: none), else
+  // the straight distance.
+  int32 distance = kNoDistance;
+  if (check.MeasureAlongCompleteRoute()) {
+    if (check.IsPointAhead(p) && !check.RouteDistanceTo(p, kRouteTolerance, distance)) distance = kNoDistance;
+  } else if (check.IsPointAhead(p)) {
+    distance = check.GetDistanceTo(p);
+  }
   if (!(double(distance) < check.GetAlarmDistance())) return;
   if (CJSRLandmark* entry = check.InsertLandmarkAlarm(distance, 1)) entry->Assign(landmark);
 }

@@ -50,6 +50,12 @@ class ILandmarkAlarmSearch {
   virtual bool IsPointAhead(const vec2i& p) const = 0;
   // Metres from the vehicle.
   virtual int32 GetDistanceTo(const vec2i& p) const = 0;
+  // Along-route measuring: the option is set and guidance follows a route
+  // that is available and complete.
+  virtual bool MeasureAlongCompleteRoute() = 0;
+  // Metres along the followed route to the point when the route passes
+  // within the tolerance (map units) of it; false otherwise.
+  virtual bool RouteDistanceTo(const vec2i& point, int32 tolerance, int32& distance) = 0;
   virtual double GetAlarmDistance() = 0;
   // The emptied record of the entry the alarm takes, or null.
   virtual CJSRLandmark* InsertLandmarkAlarm(int32 distance, int32 kind) = 0;
@@ -182,6 +188,9 @@ class CLandmarkRes : public IMapResExt {
  public:
   enum { kKind = 2 };
   enum : int32 { kNoDistance = 2147483647 };
+  // How far (map units) a landmark may lie from the followed route to be
+  // measured along it.
+  enum : int32 { kRouteTolerance = 100 };
   CLandmarkRes() : IMapResExt(kKind, u"Landmarks") {}
   ~CLandmarkRes() override;
   bool Init() override { return true; }

@@ -17,6 +17,9 @@
 namespace {
 
 const double kPi = 3.14159265358979323846;
+// How far (map units) an overlay icon may lie from the followed route to
+// be measured along it.
+const int32 kOverlayRouteTolerance = 25;
 // Tile reads of one frame's culling: passes, tiles a pass.
 const int32 kTileReadPasses = 4;
 const uint32 kTilesReadPerPass = 64;
@@ -224,6 +227,17 @@ bool CSceneMgr::TOverlayAlarmContext::StraightDistance(const vec2i& a, const vec
   if (!map) return false;
   distance = map->GetDistance(a.x, a.y, b.x, b.y);
   return true;
+}
+
+bool CSceneMgr::TOverlayAlarmContext::FollowsRoute() {
+  CNavigationService* service = m_pScene ? m_pScene->GetNavigationService() : nullptr;
+  return service && service->FollowsRoute(false);
+}
+
+bool CSceneMgr::TOverlayAlarmContext::RouteDistance(const vec2i& point, int32& distance) {
+  CNavigationService* service = m_pScene ? m_pScene->GetNavigationService() : nullptr;
+  return service && service->GetRouteDistanceToPoint(m_pScene->GetNavigationSys().GetRouteIndex(), point, distance,
+                                                     kOverlayRouteTolerance);
 }
 
 bool CSceneMgr::TOverlayAlarmContext::IsAhead(const vec2i& reference, const vec2i& point, float c, float s) {

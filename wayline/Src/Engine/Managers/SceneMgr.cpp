@@ -16,6 +16,7 @@
 #include "Engine/JSR293/JSRServer.h"
 #include "Engine/Landmarks/LandmarkRes.h"
 #include "Engine/MapOverlay/OverlayQuadtreesManager.h"
+#include "Engine/MapOverlay/Markers/MarkerOverlayRegistry.h"
 #include "Engine/Managers/SceneCityModels.h"
 #include "Engine/Managers/SceneHeldActions.h"
 #include "Engine/Managers/SceneRoadLabels.h"
@@ -513,10 +514,12 @@ bool CSceneMgr::ReleaseMap(bool centreOnMap) {
 
 bool CSceneMgr::ReloadMaps() {
   if (!GetMultiMapMgr().HasMapsToReload()) return false;
+  // A map service whose pending map cannot be asked for leaves the reload
+  // to the next list reload.
   if (CJSRServer* server = GetJSRServer())
     if (CJSRClient* client = server->GetClient()) {
       client->ReselectMaps();
-      client->RequestPendingMaps();
+      if (!client->RequestPendingMaps()) return false;
     }
   if (m_pInstalledMaps) m_pInstalledMaps->ReloadIds();
   GetMultiMapMgr().FinishReload();
@@ -532,6 +535,8 @@ bool CSceneMgr::SwitchToOnlineData() {
     m_worldMap.satellite->ReloadSquares(true);
   }
   GetMultiMapMgr().Reload();
+  // every overlay starts over on the online data
+  if (m_pMapOverlays) m_pMapOverlays->Reset(m_pEngine->GetOverlays());
   SetRedrawFlags(3);
   m_nOnlineDataMode = 1;
   return true;
@@ -756,6 +761,22 @@ CNavigationService* CSceneMgr::GetNavigationService() {
   // its routes' waypoint changes reach the label manager of the moment
   if (nav) nav->waypointLabels = WaypointRelay(m_pLabelMgr);
   return nav;
+}
+
+void CSceneMgr::AddRouteFollower(IRouteFollower* follower) {
+  if (follower && std::find(m_routeFollowers.begin(), m_routeFollowers.end(), follower) == m_routeFollowers.end())
+    m_routeFollowers.push_back(follower);
+}
+
+void CSceneMgr::RemoveRouteFollower(IRouteFollower* follower) {
+  m_routeFollowers.erase(std::remove(m_routeFollowers.begin(), m_routeFollowers.end(), follower),
+                         m_routeFollowers.end());
+}
+
+int32 CSceneMgr::GetRouteLookAhead() const {
+  int32 most = 0;
+  for (IRouteFollower* f : m_routeFollowers) most = std::max(most, int32(f->GetLookAheadDistance()));
+  return most;
 }
 
 bool CSceneMgr::IsMapAnimating() const {

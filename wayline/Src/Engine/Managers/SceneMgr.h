@@ -201,6 +201,18 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   // angles (north up when asked) and redraws the scene.
   void MoveCameraTo(const vec2i& mapPoint, float altitude, bool northUp);
   CNavigationService* GetNavigationService();
+  // The route followers: objects that want the guided route's pieces kept
+  // some metres ahead of the vehicle (not owned; a follower leaves before
+  // it goes). The look-ahead is the largest of their distances, truncated,
+  // 0 without followers.
+  class IRouteFollower {
+   public:
+    virtual ~IRouteFollower() {}
+    virtual double GetLookAheadDistance() = 0;
+  };
+  void AddRouteFollower(IRouteFollower* follower);
+  void RemoveRouteFollower(IRouteFollower* follower);
+  int32 GetRouteLookAhead() const;
   HTTPOffboard* GetOffboard() const;
   CJSRServer* GetJSRServer() const;
   virtual CMapService* GetCurrentMapService() const;
@@ -249,14 +261,15 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   // The alarm step of the overlay quadtrees: their icons in the query's
   // area checked against it, distances on the current map.
   void CollectOverlayAlarms(IOverlayAlarmQuery& query);
-  // What the alarm checks use of the scene: the distance along the
-  // followed route (not available yet: never), the straight distance on
-  // the current map and the guidance's ahead test.
+  // What the alarm checks use of the scene: the navigation service's
+  // distance along the route guidance follows (matched within 25 map
+  // units), the straight distance on the current map and the guidance's
+  // ahead test.
   class TOverlayAlarmContext : public IOverlayAlarmContext {
    public:
     explicit TOverlayAlarmContext(CSceneMgr* scene) : m_pScene(scene) {}
-    bool FollowsRoute() override { return false; }
-    bool RouteDistance(const vec2i&, int32&) override { return false; }
+    bool FollowsRoute() override;
+    bool RouteDistance(const vec2i& point, int32& distance) override;
     bool StraightDistance(const vec2i& a, const vec2i& b, int32& distance) override;
     bool IsAhead(const vec2i& reference, const vec2i& point, float c, float s) override;
 
@@ -486,6 +499,7 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   CInstalledColorSchemesList* GetInstalledColorSchemes() { return m_pColorSchemes; }
 
  private:
+  std::vector<IRouteFollower*> m_routeFollowers;
   void Release();
   bool InitWorldMap();
   void FireRedrawFlags(uint32 flags) { SetRedrawFlags(flags); }

@@ -19,7 +19,8 @@ class IOverlayCanvas {
   // The texture id of the following areas (a label manager icon texture).
   virtual void BindTexture(int32 texture) = 0;
   virtual void SetColour(uint32 colour, bool apply) = 0;
-  // A triangle strip of n vertices in map units with texture coordinates
-  // (two floats a vertex) or none; false when it cannot be drawn.
+  // A triangle strip of n vertices in 1/32 map units (camera units) with
+  // texture coordinates (two floats a vertex) or none; false when it cannot
+  // be drawn.
   virtual bool DrawArea(const vec2i* vertices, const float* texture, int32 n) = 0;
 };

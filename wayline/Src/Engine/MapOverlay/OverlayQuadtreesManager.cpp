@@ -125,9 +125,9 @@ bool COverlayQuadtreesManager::RequestMissingData() {
   return true;
 }
 
-void COverlayQuadtreesManager::Reset() {
-  // the marker overlay registry is not part of the engine yet
-  TQ7_ASSERT_TEXT(false, "overlaysManager != NULL");
+void COverlayQuadtreesManager::Reset(IMarkerOverlayResets* registry) {
+  TQ7_ASSERT_TEXT(registry != nullptr, "overlaysManager != NULL");
+  if (registry) registry->ResetAll();
   for (uint32 i = 0; i < m_Quadtrees.size(); ++i) m_Quadtrees[i]->Reset();
 }
 

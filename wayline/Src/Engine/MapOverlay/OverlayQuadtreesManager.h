@@ -10,6 +10,13 @@
 class C3DCamera;
 class IOverlaySelection;
 
+// What resets every marker overlay manager (the marker overlay registry).
+class IMarkerOverlayResets {
+ public:
+  virtual ~IMarkerOverlayResets() {}
+  virtual void ResetAll() = 0;
+};
+
 class COverlayQuadtreesManager : public tq7PEmulTimer, public COnlineDataStorage::TStorage {
  public:
   enum : uint32 { kNoTimer = 0xFFFFFFFFu };
@@ -34,7 +41,10 @@ class COverlayQuadtreesManager : public tq7PEmulTimer, public COnlineDataStorage
   // owner's pick radius around it (on the ground); false when a pick failed.
   bool Pick(IOverlaySelection* selection, const vec2i& screen, const C3DCamera& camera);
   bool RequestMissingData();
-  void Reset();
+  // All map data reloaded: the marker overlay managers are reset through
+  // the registry (null: the assertion "overlaysManager != NULL"), then
+  // every quadtree.
+  void Reset(IMarkerOverlayResets* registry);
   // The alarm step of every quadtree.
   void CollectAreaTiles(IOverlayAlarmQuery& query, IOverlayAlarmContext& context);
 

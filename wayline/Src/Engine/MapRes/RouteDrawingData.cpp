@@ -1153,6 +1153,7 @@ uint32 CRouteDrawingData::GetDistanceOnLink(CPathLinkArray* links, int32 k) {
 void CRouteDrawingData::UpdateRoutePieces(CPathLinkArray* links, int32 k, bool reload, int32 lookAhead) {
   if (!links || k == 0x7fffffff) return;
   if (!m_Pieces.empty() && m_Pieces.front().link < k) return;
+  if (lookAhead < 0) lookAhead = m_pSource ? m_pSource->GetRouteLookAhead() : 0;
   // Passed links leave the front.
   size_t drop = 0;
   while (drop < m_Pieces.size() && m_Pieces[drop].link > k) ++drop;

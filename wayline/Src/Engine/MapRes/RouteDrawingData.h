@@ -86,6 +86,9 @@ class IRouteSource {
   // as the augmented-reality band outside display variant 48).
   enum { kTranslucentRouteKind = 2 };
   virtual int32 GetRouteKind() { return 0; }
+  // How far (metres) the route pieces reach ahead of the vehicle's link:
+  // the largest look-ahead of the scene's route followers, 0 without any.
+  virtual int32 GetRouteLookAhead() { return 0; }
   virtual int32 GetWaypointCount() { return 0; }
   virtual bool GetWaypoint(int32 i, TWaypoint& out) {
     (void)i;
@@ -435,7 +438,8 @@ class CRouteDrawingData {
     bool substitute = false;
   };
   void UpdateRoutePiece(CPathLinkArray* links, int32 k, int32 length);
-  void UpdateRoutePieces(CPathLinkArray* links, int32 k, bool reload, int32 lookAhead = 0);
+  // lookAhead -1: the source's look-ahead.
+  void UpdateRoutePieces(CPathLinkArray* links, int32 k, bool reload, int32 lookAhead = -1);
   const std::vector<TRoutePiece>& GetRoutePieces() const { return m_Pieces; }
   // Distance along the route pieces from the vehicle to the drawn point
   // nearest `position` (within `limit` of it); false when no piece is near.

@@ -23,6 +23,9 @@
 #include "Engine/MapRes/RoaTileData.h"
 #include "Engine/Managers/SceneVBOScene.h"
 #include "Engine/MapRes/WorldMap/SatZones.h"
+#include "Engine/MapRes/WorldMap/SatelliteData.h"
+#include "Engine/JSR293/JSRServer.h"
+#include "Engine/JSR293/MapService.h"
 #include "Frame/engine_gl_fixture.h"
 #include "WorldMap/jpeg_fixture.h"
 #include "WorldMap/sat_fixture.h"
@@ -758,6 +761,12 @@ class SatelliteFrameTest : public EngineFrameTest {
       EXPECT_TRUE(IsImagery(Pixel(p.x, p.y))) << p.x << "," << p.y << ": " << std::hex << Pixel(p.x, p.y);
     EXPECT_GT(ImageryPixels(), kWidth * kHeight * 9 / 10);
   }
+  // The loopback services: the satellite service under "/sat"; the
+  // server's map list names the written map, which stays on the device.
+  static bool ScriptSatelliteServices(wayline_test::OnlineServer& online) {
+    const std::string list = wayline_test::Record(1, online.Base()) + wayline_test::Record(2, online.Base() + "/sat");
+    return online.Port() != 0 && ScriptAndorraServices(online, list);
+  }
   std::string OnlineFolder() {
     const tq7PWString& folder = scene().GetOnlineDataStorage().GetPath();
     std::string path;
@@ -803,6 +812,20 @@ TEST_F(SatelliteFrameTest, StoredSatelliteSquaresAreDrawnAsTexturedQuads) {
 std::string LE32(uint32 v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
 std::string LE64(uint64 v) { return std::string(reinterpret_cast<const char*>(&v), 8); }
 
+// The satellite service's reply holding the squares (one chunk each), all
+// of one solid image; more: further members of the reply object.
+std::string SquaresReply(const std::vector<uint64>& keys, const std::string& more = "") {
+  const std::vector<uint8_t> jpeg = worldmap_test::SolidJpeg(256, 256, 220, 40, 200);
+  const std::string image(jpeg.begin(), jpeg.end());
+  std::string chunks;
+  for (uint64 key : keys) {
+    const std::string data = LE32(uint32(image.size())) + image;
+    chunks += std::string(chunks.empty() ? "" : ", ") + "[\"p\", \"" +
+              wayline_test::Hex(LE32(uint32(12 + data.size())) + LE64(key) + data) + "\"]";
+  }
+  return "{\"status\": 200, \"chunks\": [" + chunks + "]" + (more.empty() ? "" : ", " + more) + "}";
+}
+
 // The packed square keys of a satellite request body (03, field 1 the
 // variant, field 2 the keys as varints, 04).
 std::vector<uint64> RequestedKeys(const std::string& body) {
@@ -843,35 +866,16 @@ TEST_F(SatelliteFrameTest, DownloadedSatelliteSquaresAreDrawnAsTexturedQuads) {
   curl_global_init(CURL_GLOBAL_ALL);
   ASSERT_TRUE(MakeEngine());
   wayline_test::OnlineServer online;
-  ASSERT_NE(0, online.Port());
-  // the server's map list names the written map, which stays on the device
-  const std::string list = wayline_test::Record(1, online.Base()) + wayline_test::Record(2, online.Base() + "/sat");
-  ASSERT_TRUE(ScriptAndorraServices(online, list));
+  ASSERT_TRUE(ScriptSatelliteServices(online));
   // The first reply holds the squares of level 7 around the centre (the
   // first level of the zones the view's squares lie in), every later one
   // the squares of levels 2 to 12 around it; one chunk per square.
-  const std::vector<uint8_t> jpeg = worldmap_test::SolidJpeg(256, 256, 220, 40, 200);
-  const std::string image(jpeg.begin(), jpeg.end());
-  auto reply = [&](const std::vector<uint64>& keys) {
-    std::string chunks;
-    for (uint64 key : keys) {
-      const std::string data = LE32(uint32(image.size())) + image;
-      chunks += std::string(chunks.empty() ? "" : ", ") + "[\"p\", \"" +
-                wayline_test::Hex(LE32(uint32(12 + data.size())) + LE64(key) + data) + "\"]";
-    }
-    return "{\"status\": 200, \"chunks\": [" + chunks + "]}";
-  };
+  auto reply = [](const std::vector<uint64>& keys) { return SquaresReply(keys); };
   const std::vector<uint64> zones = SquaresAroundTheCentre(11000, 7, 7), served = SquaresAroundTheCentre(11000, 12);
   ASSERT_TRUE(online.Script("/sat/satellite_terra6", "[" + reply(zones) + ", " + reply(served) + "]"));
 
-  CCommonSettingsImpl& settings = engine->GetCommonSettings();
-  settings.SetServicesDirectory(online.Base().c_str());
   // connected, and the installed maps reloaded from the map list
-  const int reloads = log().Count("Multi map files caches size");
-  settings.SetAllowConnection(true);
-  ASSERT_TRUE(TickUntil([&] {
-    return engine->IsOffboardConnected() && log().Count("Multi map files caches size") > reloads;
-  }));
+  ASSERT_TRUE(ConnectToServices(online.Base()));
   ASSERT_EQ(2, online.WaitRequests(2, 0));
   // the map and its view, once the map list was read
   ASSERT_TRUE(StartOverAndorra(false));
@@ -922,7 +926,70 @@ TEST_F(SatelliteFrameTest, DownloadedSatelliteSquaresAreDrawnAsTexturedQuads) {
   for (const auto& e : std::filesystem::directory_iterator(OnlineFolder()))
     zoneFiles += e.path().extension() == ".sat";
   EXPECT_GT(zoneFiles, 0);
-  settings.SetAllowConnection(false);
+  engine->GetCommonSettings().SetAllowConnection(false);
+  curl_global_cleanup();
+}
+
+// A map service over the town with the imagery on: while the squares it
+// asked the loopback satellite service for have not arrived (the reply is
+// held), the service's next look at its view tells the data as missing
+// online (1); once they arrived, as complete (0).
+TEST_F(SatelliteFrameTest, AMapServiceTellsTheImageryMissingUntilItsSquaresArrive) {
+  curl_global_init(CURL_GLOBAL_ALL);
+  ASSERT_TRUE(MakeEngine());
+  wayline_test::OnlineServer online;
+  ASSERT_TRUE(ScriptSatelliteServices(online));
+  const std::vector<uint64> served = SquaresAroundTheCentre(11000, 12);
+  std::string replies = SquaresReply(served, "\"hold\": true");
+  for (int i = 0; i < 8; ++i) replies += ", " + SquaresReply(served);
+  ASSERT_TRUE(online.Script("/sat/satellite_terra6", "[" + replies + "]"));
+  ASSERT_TRUE(ConnectToServices(online.Base()));
+
+  map.reset(new osmmap::OsmMap(AndorraNetwork()));
+  map->WriteTo(MapsRoot());
+  writtenMaps.insert(kAndorra);
+  MakeResourceFiles();
+  CMapService* s = client().CreateMapService(nullptr);
+  ASSERT_NE(nullptr, s);
+  ASSERT_EQ(0, s->AttachRenderingArea(context.get(), 0));
+  ASSERT_EQ(1, s->SetMap(kAndorra));
+  ASSERT_EQ(0, s->StartRendering(false, nullptr));
+  struct StatusRecorder : tq7Api::IMapServiceListener {
+    void OnRedrawRequested(tq7Api::IMapService*) override {}
+    void OnFrameRendered(int32) override {}
+    void OnMapDataStatus(int32 status) override { statuses.push_back(status); }
+    std::vector<int32> statuses;
+  } listener;
+  s->SetMapServiceListener(&listener);
+  LookAt(kCentreX, kCentreY, kOverviewAltitude);
+  ASSERT_TRUE(Frame()) << "the visible tiles never loaded";
+  // The service's look at its view: an area arriving in view, then the
+  // next frame's evaluation; its last status.
+  CJSRServer* server = engine->GetJSRServer();
+  ASSERT_NE(nullptr, server);
+  auto status = [&] {
+    const recti world(-18000000, -9000000, 18000000, 9000000);
+    server->BroadcastToMapServices(&world, false, 1);
+    s->NotifyMapDataState(1);
+    return listener.statuses.empty() ? -1 : listener.statuses.back();
+  };
+  EXPECT_EQ(0, status()) << "the map's tiles are in, no imagery shown";
+
+  ShowImagery();
+  ASSERT_EQ(1, online.WaitHeld(1)) << "the imagery asks for its squares";
+  CSatelliteData* imagery = scene().GetWorldMap().satellite.get();
+  ASSERT_NE(nullptr, imagery);
+  ASSERT_FALSE(imagery->Pending().empty());
+  Frame(40);
+  EXPECT_EQ(1, status()) << "squares missing, online";
+  online.Release(true);
+  ASSERT_TRUE(TickUntil([&] {
+    Frame(4);
+    return imagery->Pending().empty();
+  })) << "the squares never arrived";
+  EXPECT_EQ(0, status()) << "the squares arrived";
+  s->SetMapServiceListener(nullptr);
+  engine->GetCommonSettings().SetAllowConnection(false);
   curl_global_cleanup();
 }
 

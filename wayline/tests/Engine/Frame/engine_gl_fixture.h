@@ -56,6 +56,17 @@ class EngineGLTest : public EngineTest {
     InstallFonts(card + "Data/Res/");
     wayline_test::WriteFile(phone + "Data/Res/WWM.mmd", wwm_test::WorldAroundAndorra::Build());
   }
+  // The engine connected to the online services whose list lies at the
+  // address, once the installed maps were reloaded from their map list.
+  bool ConnectToServices(const std::string& address) {
+    CCommonSettingsImpl& settings = engine->GetCommonSettings();
+    settings.SetServicesDirectory(address.c_str());
+    const int reloads = log().Count("Multi map files caches size");
+    settings.SetAllowConnection(true);
+    return TickUntil([&] {
+      return engine->IsOffboardConnected() && log().Count("Multi map files caches size") > reloads;
+    });
+  }
   void TearDown() override {
     EngineTest::TearDown();
     manager.SetGLContext(nullptr);

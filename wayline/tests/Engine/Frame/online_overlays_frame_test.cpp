@@ -357,15 +357,27 @@ TEST_F(OnlineOverlaysFrameTest, ServedMarkersAreDrawnAtTheirPlacesAndComeFromThe
   in.read(magic, 4);
   EXPECT_EQ("otil", std::string(magic, 4));
 
-  // Emptied, the overlay reads the tile back from its cache file: the
-  // markers return without another transfer.
+  // Emptied as when all map data is reloaded (the scene's overlays reset
+  // through the engine's marker overlay registry), the overlay reads the
+  // tile back from its cache file: the markers return without another
+  // transfer.
   online.Clear();
-  manager->Reset();
+  ASSERT_NE(nullptr, engine->GetOverlays());
+  scene.GetMapOverlays()->Reset(engine->GetOverlays());
   EXPECT_EQ(0u, centreIcons());
   for (int i = 0; i < 200 && centreIcons() < 2; ++i) Frame(40);
   EXPECT_EQ(2u, centreIcons());
   EXPECT_EQ(0, Requests(online, "/ov/overlaystiles_terra6")) << "served from the cache";
   EXPECT_EQ(0, Requests(online, "/ov/overlaysinit_terra6"));
+  // Through the registry the reset reports nothing; without it, it is
+  // reported and the quadtrees still start over.
+  const int reported = log().Count("Assert - \"overlaysManager != NULL\"");
+  scene.GetMapOverlays()->Reset(engine->GetOverlays());
+  EXPECT_EQ(reported, log().Count("Assert - \"overlaysManager != NULL\""));
+  for (int i = 0; i < 200 && centreIcons() < 2; ++i) Frame(40);
+  scene.GetMapOverlays()->Reset(nullptr);
+  EXPECT_EQ(reported + 1, log().Count("Assert - \"overlaysManager != NULL\""));
+  EXPECT_EQ(0u, centreIcons());
 
   collection.DetachOverlays();
   Disconnect();

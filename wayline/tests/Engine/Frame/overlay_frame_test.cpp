@@ -22,8 +22,8 @@ class PlainItem : public IOverlayItem {
   explicit PlainItem(const recti& r) : IOverlayItem(r, kMagenta) {}
   bool Draw(IOverlayCanvas& canvas) override {
     canvas.DisableState(IOverlayCanvas::kTextureState);
-    const vec2i v[4] = {vec2i(m_Rect.left, m_Rect.top), vec2i(m_Rect.right, m_Rect.top),
-                        vec2i(m_Rect.left, m_Rect.bottom), vec2i(m_Rect.right, m_Rect.bottom)};
+    const vec2i v[4] = {vec2i(m_Rect.left, m_Rect.top) * 32, vec2i(m_Rect.right, m_Rect.top) * 32,
+                        vec2i(m_Rect.left, m_Rect.bottom) * 32, vec2i(m_Rect.right, m_Rect.bottom) * 32};
     ++draws;
     return canvas.DrawArea(v, nullptr, 4);
   }

@@ -39,6 +39,9 @@ namespace {
 
 const int32 kCentreX = 152180, kCentreY = 4250740;
 const float kStreetAltitude = 1500.f;
+// Close enough that a move of the road's width spans some pixels (the
+// line drawn plain there).
+const float kCloseAltitude = 750.f;
 
 // The label manager's icons: each a solid square of one colour (green,
 // which neither the map nor the traffic lines use).
@@ -222,6 +225,7 @@ TEST_F(TrafficFrameTest, AStoredClosureIsDrawnBesideItsStreet) {
   // Near the street's segments (within a few pixels of its shifted line)
   // the closure's colour shows; far from the street it does not.
   EXPECT_GT(SegmentsShowing(link, closure), 0);
+
   int far = 0, farSamples = 0;
   const vec2i* p = link->GetPoints();
   for (int y = 0; y < kHeight; y += 6)
@@ -332,6 +336,83 @@ TEST_F(TrafficFrameTest, AStoredClosureIsDrawnBesideItsStreet) {
   ASSERT_TRUE(scene.GetMapOverlays()->Pick(&away, vec2i(int32(at.x), int32(at.y)), *scene.GetCamera()));
   EXPECT_EQ(0, away.TrafficEvents().Count());
 
+  // Centred on its side of the street: across the middle of each piece of
+  // the drawn line, the closure's pixels centre where the street's points
+  // moved sideways by the road's line width land, the east-west part of
+  // the move widened by 1 / cos(latitude) as on the ground (42.5 degrees N
+  // here: a third wider than a move in plain map units).
+  ASSERT_EQ(item->m_PointsCount, item->m_SideOffsetsCount);
+  // close in over the piece whose move runs most east-west
+  uint32 widest = 0;
+  for (uint32 i = 0; i + 1 < item->m_PointsCount; ++i)
+    if (std::fabs(item->m_SideOffsets[i].x) > std::fabs(item->m_SideOffsets[widest].x)) widest = i;
+  LookAt((item->m_Points[widest].x + item->m_Points[widest + 1].x) / 2,
+         (item->m_Points[widest].y + item->m_Points[widest + 1].y) / 2, kCloseAltitude);
+  ASSERT_TRUE(Frame());
+  testing_graphics::DumpFramebuffer(*gl, "town_traffic_close.png");
+  const double k = 1.0 / std::cos(42.5 * M_PI / 180.0);
+  const double width = TrafficRoadLineWidth(roadClass);
+  ASSERT_GT(width, 0.0);
+  // where point i lands moved sideways, for an east-west scale s (pixels)
+  auto moved = [&](uint32 i, double s) {
+    vec2 out;
+    const vec2i p = item->m_Points[i];
+    const vec2 o = item->m_SideOffsets[i];
+    EXPECT_TRUE(engine->GetMapController()->GetCamera().TransformToScreenS(
+        vec2i(int32(std::lround(32 * (p.x + width * s * o.x))), int32(std::lround(32 * (p.y + width * o.y)))), out));
+    return out;
+  };
+  int measured = 0;
+  double worst = 0;
+  for (uint32 i = 0; i + 1 < item->m_PointsCount; ++i) {
+    const vec2 a = moved(i, k), b = moved(i + 1, k);
+    const double sx = b.x - a.x, sy = b.y - a.y, slen = std::hypot(sx, sy);
+    if (slen < 12) continue;
+    const double nx = -sy / slen, ny = sx / slen;
+    const vec2 mid((a.x + b.x) / 2, (a.y + b.y) / 2);
+    // the closure's pixels across the piece's middle, against the line
+    // moved with the scale
+    double sum = 0;
+    int hits = 0;
+    for (double t = -30; t <= 30; t += 0.5) {
+      const int x = int(std::lround(mid.x + t * nx)), y = int(std::lround(mid.y + t * ny));
+      if (x < 0 || y < 0 || x >= kWidth || y >= kHeight || !Matches(closure, Pixel(x, y))) continue;
+      sum += t;
+      ++hits;
+    }
+    if (hits < 3) continue;
+    ++measured;
+    const double centre = sum / hits;
+    worst = std::max(worst, std::fabs(centre));
+  }
+  EXPECT_GT(measured, 3);
+  EXPECT_LT(worst, 1.5) << "the closure's pixels centre on the moved line";
+  // A pixel is too coarse for the widening here: the strips the item hands
+  // the renderer (camera units) run through the moved points exactly, and
+  // would run a third short of them east-west with the map units' scale.
+  StripCanvas strips;
+  ASSERT_TRUE(item->DrawStrips(strips, false));
+  ASSERT_EQ(size_t(item->m_PointsCount - 1), strips.areas.size());
+  int telling = 0;
+  for (uint32 i = 0; i + 1 < item->m_PointsCount; ++i) {
+    const std::vector<vec2i>& q = strips.areas[i];
+    ASSERT_EQ(4u, q.size());
+    for (uint32 end = 0; end < 2; ++end) {
+      const vec2i p = item->m_Points[i + end];
+      const vec2 o = item->m_SideOffsets[i + end];
+      const double cx = (q[2 * end].x + q[2 * end + 1].x) / 2.0, cy = (q[2 * end].y + q[2 * end + 1].y) / 2.0;
+      const double wantX = 32 * (p.x + width * k * o.x), wantY = 32 * (p.y + width * o.y);
+      const double plainX = 32 * (p.x + width * o.x);
+      EXPECT_NEAR(wantX, cx, 1.5) << "point " << i + end;
+      EXPECT_NEAR(wantY, cy, 1.5) << "point " << i + end;
+      if (std::fabs(plainX - cx) > 8) ++telling;
+    }
+  }
+  EXPECT_GT(telling, 0) << "a point whose move runs east-west enough to tell";
+  // back to the street's view
+  LookAt(kCentreX, kCentreY, kStreetAltitude);
+  ASSERT_TRUE(Frame());
+
   // Once the user's roadblocks change, the shown tiles that hold roadblock
   // items are emptied, the others keep what they show.
   const TOverlayTileVector& shown = traffic->GetQuadtree()->GetVisibleTiles();
@@ -374,13 +455,7 @@ TEST_F(TrafficFrameTest, ServedTrafficIsDrawnWithItsIconInTheEngineFrame) {
   ASSERT_NE(0, online.Port());
   const std::string list = wayline_test::Record(1, online.Base()) + wayline_test::Record(5, online.Base() + "/tr");
   ASSERT_TRUE(ScriptAndorraServices(online, list));
-  CCommonSettingsImpl& settings = engine->GetCommonSettings();
-  settings.SetServicesDirectory(online.Base().c_str());
-  const int reloads = log().Count("Multi map files caches size");
-  settings.SetAllowConnection(true);
-  ASSERT_TRUE(TickUntil([&] {
-    return engine->IsOffboardConnected() && log().Count("Multi map files caches size") > reloads;
-  }));
+  ASSERT_TRUE(ConnectToServices(online.Base()));
   ASSERT_TRUE(StartOverAndorra(false));
   CSceneMgr& scene = *engine->GetSceneMgr();
   ASSERT_NE(nullptr, scene.GetLabelMgr());
@@ -474,7 +549,7 @@ TEST_F(TrafficFrameTest, ServedTrafficIsDrawnWithItsIconInTheEngineFrame) {
   EXPECT_EQ(600u, tool.TrafficEvents().At(0)->m_EventId);
 
   scene.GetMultiMapMgr().SetTraffic(false);
-  settings.SetAllowConnection(false);
+  engine->GetCommonSettings().SetAllowConnection(false);
   scene.GetLabelMgr()->SetIconImages(nullptr);
   curl_global_cleanup();
 }

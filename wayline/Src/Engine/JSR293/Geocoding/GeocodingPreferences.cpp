@@ -2,31 +2,53 @@
 
 #include <vector>
 
+#include "Engine/JSR293/RecordStream.h"
 #include "Platform/Streams/Stream.h"
 
 namespace tq7ApiImpl {
 
+namespace {
+
+// The saved form: option 1, the maximum, number 1, option 2 and the
+// contacts switch (bytes and 32-bit values of the record stream).
+enum : uint32 { kSavedSize = 11 };
+
+}  // namespace
+
 int TGeocodingPreferencesImpl::Deserialize(tq7PStream& stream) {
+  uint8 bytes[kSavedSize];
+  TRecordInput in;
+  in.position = bytes;
+  in.end = bytes + stream.Read(bytes, kSavedSize);
+  TRecordStream record;
+  record.input = &in;
   uint8 flag = 0;
-  int32 value = 0;
-  if (!stream.ReadUInt8(&flag)) return 0;
+  uint32 value = 0;
+  if (!ReadRecordByte(record, flag)) return 0;
   m_Option1 = flag != 0;
-  if (!stream.ReadInt32(&value)) return 0;
-  m_MaxResults = value;
-  if (!stream.ReadInt32(&value)) return 0;
-  m_Number1 = value;
-  if (!stream.ReadUInt8(&flag)) return 0;
+  if (!ReadRecordUInt32(record, value)) return 0;
+  m_MaxResults = int32(value);
+  if (!ReadRecordUInt32(record, value)) return 0;
+  m_Number1 = int32(value);
+  if (!ReadRecordByte(record, flag)) return 0;
   m_Option2 = flag != 0;
-  if (!stream.ReadUInt8(&flag)) return 0;
+  if (!ReadRecordByte(record, flag)) return 0;
   m_SearchContacts = flag != 0;
   return 1;
 }
 
 int TGeocodingPreferencesImpl::Serialize(tq7PStream& stream) const {
-  return stream.WriteUInt8(m_Option1 ? 1 : 0) && stream.WriteInt32(m_MaxResults) && stream.WriteInt32(m_Number1) &&
-                 stream.WriteUInt8(m_Option2 ? 1 : 0) && stream.WriteUInt8(m_SearchContacts ? 1 : 0)
-             ? 1
-             : 0;
+  TRecordOutput out;
+  if (!ResizeRecordBuffer(out, kSavedSize, 0)) return 0;
+  TRecordStream record;
+  record.output = &out;
+  const bool made = WriteRecordByte(record, m_Option1 ? 1 : 0) && WriteRecordUInt32(record, uint32(m_MaxResults)) &&
+                    WriteRecordUInt32(record, uint32(m_Number1)) && WriteRecordByte(record, m_Option2 ? 1 : 0) &&
+                    WriteRecordByte(record, m_SearchContacts ? 1 : 0);
+  const uint32 size = uint32(out.written - out.start);
+  const bool sent = made && stream.Write(out.start, size) == size;
+  ResizeRecordBuffer(out, 0, 0);
+  return sent ? 1 : 0;
 }
 
 int32 TGeocodingPreferencesImpl::CopyStoresSelection(tq7Api::ILandmarkStoresSelection& other) {

@@ -4,9 +4,10 @@
 #pragma once
 #include "Engine/MapOverlay/Markers/MarkerOverlayInfo.h"
 #include "Engine/MapOverlay/Markers/MarkerOverlayManager.h"
+#include "Engine/MapOverlay/OverlayQuadtreesManager.h"
 #include "Platform/stl/deque.h"
 
-class CMarkerOverlayRegistry : public tq7Alloc {
+class CMarkerOverlayRegistry : public tq7Alloc, public IMarkerOverlayResets {
  public:
   struct TMarkerOverlayEntry {
     CMarkerOverlayManagerPtr m_OverlayPtr;
@@ -34,7 +35,7 @@ class CMarkerOverlayRegistry : public tq7Alloc {
   CMarkerOverlayManagerPtr AcquireOnline(tq7Api::IMarkerOverlayInfo* info);
   // One user less of manager; the last one shuts it down.
   void Release(const CMarkerOverlayManagerPtr& manager);
-  void ResetAll();
+  void ResetAll() override;
   // A new overlay list: every manager whose overlay is listed gets its entry.
   void UpdateOverlayInfos(const TOverlaysList& list);
 

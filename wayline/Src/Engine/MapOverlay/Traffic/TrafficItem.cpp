@@ -145,14 +145,20 @@ bool CTrafficItem::DrawStrips(IOverlayCanvas& canvas, bool textured) const {
   // Counts come from the network: a longer polyline than kMaxDrawPoints is
   // not drawn beside its road.
   if (t_drawPoints.size() < m_PointsCount && m_PointsCount <= kMaxDrawPoints) t_drawPoints.resize(m_PointsCount);
+  // The side shift is laid out on the ground: east-west it takes the
+  // view's inverse longitude scale.
+  CSceneMgr* scene = CStaticData::GetSceneMgr();
+  CMapController* controller = scene ? scene->GetMapController() : nullptr;
+  const float inverseScale = controller ? controller->GetCamera().GetInverseLongitudeScale() : 1.0f;
   uint32 n = 0;
-  const vec2i* points = GetDrawPoints(n, w, 1.0f, t_drawPoints.data(), uint32(t_drawPoints.size()));
+  const vec2i* points = GetDrawPoints(n, w, inverseScale, t_drawPoints.data(), uint32(t_drawPoints.size()));
   if (!points || n < 2) return true;
   // Textured, the strips carry coordinates along the line for the flow
   // pattern the drawing loop has bound; plain strips draw untextured.
   if (!textured) canvas.DisableState(IOverlayCanvas::kTextureState);
   // Four camera-unit vertices a segment (side-offset points already are in
-  // camera units), each quad drawn in map units.
+  // camera units), each quad drawn as it is: a quad narrower than a map
+  // unit keeps its width.
   const uint32 need = 4 * (n - 1);
   if (t_vertices.size() < need) t_vertices.resize(need);
   if (textured && t_texture.size() < 2 * need) t_texture.resize(2 * need);
@@ -162,7 +168,6 @@ bool CTrafficItem::DrawStrips(IOverlayCanvas& canvas, bool textured) const {
   for (uint32 q = 0; q + 4 <= made; q += 4) {
     vec2i* v = &t_vertices[q];
     if (v[0].x == v[2].x && v[0].y == v[2].y && v[1].x == v[3].x && v[1].y == v[3].y) continue;
-    for (uint32 k = 0; k < 4; ++k) v[k] = vec2i(RoundAway(v[k].x / 32.0), RoundAway(v[k].y / 32.0));
     canvas.DrawArea(v, textured ? &t_texture[2 * q] : nullptr, 4);
   }
   return true;
