@@ -772,6 +772,8 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   // The title made from waypoints with the trip's flags (no custom name).
   bool MakeTripTitle(const IList<ILandmark>& points, bool startGiven, bool secondFlag, tq7PWString& out);
   tq7CommonUi::CRecentTripsFolder* GetTripsFolder() { return m_trips; }
+  // The settings' trip count (setting 57) follows the folder.
+  void CountTripsInSettings();
   // A place as the route screens show it: its address, else its
   // coordinates with their hemisphere words; icon 22064 for an address,
   // 6008 for coordinates. False when neither gives a text.
