@@ -279,7 +279,7 @@ bool CTQ7CommonUiSettings::ApplyPoiSet() {
   // The landmark filter of the attached map service; none is attached
   // before the map screen attaches its service.
   if (!PoiSet(93) || !m_mapService) return false;
-  return true;
+  return RunHandler(93, true, PoiSet(93));
 }
 
 void CTQ7CommonUiSettings::Uninitialize() {
