@@ -52,6 +52,10 @@ class INavigationListener {
   virtual void NavigationError(int32 code) { (void)code; }
   // The guided route changed (a recalculation ended).
   virtual void RouteUpdated() {}
+  // The guided route was calculated again from the vehicle's position
+  // (guidance asked for it, the vehicle having left the route); follows
+  // RouteUpdated.
+  virtual void RouteRecalculated() {}
   // An instruction the application plays itself.
   virtual void InstructionToPlay(int32 value) { (void)value; }
   // Whether guidance may play its sounds now.

@@ -10,7 +10,7 @@
 
 namespace tq7Api {
 
-class IRoute;
+class CRouteDefinition;
 class IRoutePreferences;
 class ILandmarkCategory;
 
@@ -87,7 +87,8 @@ class ITQ7CommonUiSettings {
   // The store's own set (not a copy): change it, then SavePoiCategories.
   virtual bool GetPoiCategories(int id, ITQ7PoiCategories*& out) = 0;                  // 6
   virtual bool GetStringList(int id, IList<IString>& out) = 0;                         // 7
-  virtual bool GetRecentTrip(int id, IRoute& out, int index) = 0;                      // 8
+  // Recent trip index (0 the newest) of setting 104 into out.
+  virtual bool GetRecentTrip(int id, CRouteDefinition& out, int index) = 0;            // 8
   virtual bool GetRoutePreferences(int id, IRoutePreferences& out) = 0;                // 9
   virtual bool SetBool(int id, bool value) = 0;                                        // 10
   virtual bool SetInt(int id, int value) = 0;                                          // 11
@@ -96,7 +97,9 @@ class ITQ7CommonUiSettings {
   virtual bool SavePoiCategories(int id) = 0;                                          // 14
   // Adds the items in front of the recent list (see the store).
   virtual bool SetStringList(int id, const IList<IString>& items) = 0;                 // 15
-  virtual bool AddRecentTrip(int id, const IRoute& trip) = 0;                          // 16
+  // Stores trip as the newest recent trip or refreshes the stored trip it
+  // matches; a new trip's description becomes its stored name.
+  virtual bool AddRecentTrip(int id, CRouteDefinition& trip) = 0;                      // 16
   virtual bool SetRoutePreferences(int id, const IRoutePreferences& prefs) = 0;        // 17
   virtual bool SetAPILanguage(const IString& language) = 0;                            // 18
   virtual bool TTSVoiceUpdated() = 0;                                                  // 19

@@ -40,6 +40,9 @@
 #include "support/service_host.h"
 #include "support/services_list_reply.h"
 #include "support/settings_file.h"
+#include "Extras/shop_fixtures.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiSettingFile.h"
 
 namespace {
 
@@ -962,3 +965,114 @@ TEST_F(OwnedServicesTest, TheOwnedServicesGoBeforeTheEnginesServicesAndComeBackW
 }
 
 }  // namespace
+
+// What a user stored reaches the engine at the next start over the same
+// phone data path: the units the engine formats distances in, the map cache,
+// the map-label language, the lane information, the guidance voice and the
+// traffic refresh; each read of the setting answers the stored value.
+TEST_F(EngineInitializerTest, StoredSettingsReachTheEngineAtTheNextStart) {
+  const std::string path = root + "/user_Settings.ini";
+  TStringImpl prefix((root + "/user_").c_str());
+  auto start = [&]() -> CNavInstructionsRenderer* {
+    Configure(phone, card, "123456789012345");
+    init->SetSettingsFilePrefix(&prefix);
+    // (The controller exists before the start, as the host makes it.)
+    CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
+    EXPECT_EQ(0, init->Start(true));
+    controller->Initialize();
+    return controller;
+  };
+  auto stop = [&](CNavInstructionsRenderer* controller) {
+    init->Release();
+    init = nullptr;
+    controller->Release(true);
+    tq7Api::IServicesManager::ReleaseServicesManager();
+  };
+  auto distanceText = [](CNavInstructionsRenderer* controller) {
+    auto* control = dynamic_cast<tq7Api::CTQ7CommonUiNavigation*>(controller->GetNavigation());
+    if (!control) return std::string("no navigation control");
+    tq7PWString value, unit;
+    control->FormatDistance(1609, value, unit);
+    return std::string(tq7PAString(value).GetString()) + " " + tq7PAString(unit).GetString();
+  };
+  // A recorded voice on the data root.
+  const std::string voices = phone + "Data/AudioRes/";
+  ASSERT_EQ(0, system(("mkdir -p '" + voices + "'").c_str()));
+  const std::string bundle = std::string("BD\0\0\0\0", 6) + std::string(8, '\0');
+  wayline_test::WriteFileText(voices + "Anna_12.vox", shop_test::ContentFileBytes(4, bundle,
+      shop_test::Record(shop_test::MonacoInfoText(), "InfoData")));
+
+  CNavInstructionsRenderer* controller = start();
+  CTQ7CommonUiSettings* settings = controller->GetSettings();
+  ASSERT_NE(nullptr, settings);
+  tq7Api::ICommonSettings* common = Settings();
+  ASSERT_NE(nullptr, common);
+  const std::string metric = distanceText(controller);
+  const bool nativeLabels = common->GetNativeMapLanguage();
+  ASSERT_TRUE(settings->SetAPILanguage(TStringImpl("English")));
+  ASSERT_TRUE(settings->SetInt(48, 1));
+  const std::string yards = distanceText(controller);
+  ASSERT_NE(metric, yards);
+  ASSERT_TRUE(settings->SetInt(60, 2048));
+  ASSERT_TRUE(settings->SetBool(4, !nativeLabels));
+  ASSERT_TRUE(settings->SetBool(6, false));
+  ASSERT_TRUE(settings->SetString(82, TStringImpl((voices + "Anna_12.vox").c_str())));
+  stop(controller);
+  // The engine's own values start from its defaults again.
+  ASSERT_EQ("1", wayline_test::StoredSetting(path, "UnitSystem"));
+  // (The traffic refresh the user once chose, which the store keeps.)
+  wayline_test::WriteFileText(path, wayline_test::FileBytes(path) + "TRAFFICINTERVAL=5\r\n");
+
+  controller = start();
+  settings = controller->GetSettings();
+  ASSERT_TRUE(settings->IsInitialized());
+  common = Settings();
+  ASSERT_NE(nullptr, common);
+  auto* manager = static_cast<tq7Api::CServicesManager*>(tq7Api::IServicesManager::ServicesManager(false));
+  tq7Api::ITraffic* traffic = manager->GetContentManager(true)->GetTraffic();
+  ASSERT_NE(nullptr, traffic);
+  std::string voicePath;
+  tq7Api::IVoice* voice = nullptr;
+  if (common->GetVoice(voice) == 0 && voice) {
+    voicePath = tq7CommonUi::Utf8Text(voice->GetPath());
+    voice->Release();
+  }
+  struct Row {
+    int32 id;
+    std::string stored, engine, read;
+  };
+  auto text = [](long v) { return std::to_string(v); };
+  auto flag = [](bool b) { return std::string(b ? "true" : "false"); };
+  int32 units = -1, cache = -1, interval = -1;
+  bool labels = nativeLabels, lanes = true;
+  settings->GetInt(48, units);
+  settings->GetInt(60, cache);
+  settings->GetInt(56, interval);
+  settings->GetBool(4, labels);
+  settings->GetBool(6, lanes);
+  const Row rows[] = {
+      {48, "1", distanceText(controller) == yards ? "yards" : distanceText(controller), text(units)},
+      {60, "2048", text(common->GetMapCacheSize()) + (common->GetMapCacheSizeInUse() ? "" : " unused"), text(cache)},
+      {4, flag(!nativeLabels), flag(common->GetNativeMapLanguage()), flag(labels)},
+      {6, "false", flag(controller->GetShowLaneInformation()), flag(lanes)},
+      {82, voices + "Anna_12.vox", voicePath, settings->StringCell(82)},
+      {56, text(settings->IntCell(56)), text(traffic->GetUpdateInterval()), text(interval)},
+  };
+  const Row expected[] = {
+      {48, "1", "yards", "1"},
+      {60, "2048", "2048", "2048"},
+      {4, flag(!nativeLabels), flag(!nativeLabels), flag(!nativeLabels)},
+      {6, "false", "false", "false"},
+      {82, voices + "Anna_12.vox", voices + "Anna_12.vox", voices + "Anna_12.vox"},
+      // (The feature's shortest refresh; the user's choice stays stored.)
+      {56, "5", "240", "240"},
+  };
+  for (size_t i = 0; i < sizeof(rows) / sizeof(rows[0]); ++i) {
+    SCOPED_TRACE(rows[i].id);
+    EXPECT_EQ(expected[i].stored, rows[i].stored);
+    EXPECT_EQ(expected[i].engine, rows[i].engine);
+    EXPECT_EQ(expected[i].read, rows[i].read);
+  }
+  stop(controller);
+  CTQ7CommonUiSettings::SetSettingsFilePrefix(nullptr);
+}

@@ -21,6 +21,7 @@
 #include "Engine/ApiImpl/Routes.h"
 #include "Engine/Camera/MapController.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/TQ7CommonUi/UILayoutRenderer.h"
 #include "Engine/JSR293/MapService.h"
 #include "Engine/Gps/AdvancedLocation.h"
 #include "Engine/Gps/GpsSys.h"
@@ -95,6 +96,7 @@ class NavigationRequestsTest : public wayline_test::CommonUiHost {
                     {686, u"hours"},
                     {813, u"No data connection"},
                     {1080, u"A better route saves %s"},
+                    {1081, u"Route recalculated"},
                     {1115, u"Destination on the right"},
                     {1116, u"Destination on the left"},
                     {1117, u"Waypoint on the right"},
@@ -195,8 +197,21 @@ class NavigationRequestsTest : public wayline_test::CommonUiHost {
     std::vector<std::pair<int32_t, int32_t>> points;
     for (const vec2i& p : line) points.push_back({p.x, p.y});
     d.track = andorra_drive::Resample(points, 12.0);
+    ASSERT_GT(d.track.size(), 200u);
+    if (detour) {
+      // 1.8 km along the route, then 600 m away from it at a right angle.
+      d.track.resize(150);
+      const andorra_drive::Fix at = d.track.back();
+      const double side = (at.heading + 90.0) * M_PI / 180.0;
+      for (int k = 1; k <= 60; ++k) {
+        andorra_drive::Fix f;
+        f.x = at.x + 10.0 * k * std::sin(side) / andorra_drive::MetresPerUnitEast(at.y);
+        f.y = at.y + 10.0 * k * std::cos(side) / andorra_drive::kMetresPerUnitNorth;
+        f.heading = std::fmod(at.heading + 90.0, 360.0);
+        d.track.push_back(f);
+      }
+    }
     const std::vector<andorra_drive::Fix>& track = d.track;
-    ASSERT_GT(track.size(), 200u);
     // The manoeuvres of the route: the last sound id of each instruction's
     // prompt (the start's aside).
     std::set<uint16>& manoeuvres = d.manoeuvres;
@@ -303,6 +318,8 @@ class NavigationRequestsTest : public wayline_test::CommonUiHost {
   tq7Api::IList<tq7Api::ILandmark>* places = nullptr;
   // The request passes a waypoint between start and destination.
   bool viaWaypoint = false;
+  // The drive leaves the route on the way.
+  bool detour = false;
 };
 
 TEST_F(NavigationRequestsTest, TheDisclaimerIsAskedOnceAndARouteIsCalculatedAfterItsAnswer) {
@@ -1818,6 +1835,41 @@ TEST_F(NavigationOnlineRequestTest, ARequestOffTheMapsWaitsForTheConnectionAndTh
   EXPECT_FALSE(control->GetDataConnectionConfirmation().awaitingAnswer);
   EXPECT_EQ(1, questions.Count("network")) << "asked once";
   EXPECT_EQ(1, control->GetRouteCount()) << "the reply's one route";
+}
+
+}  // namespace
+
+namespace {
+
+// A drive that leaves the guided route: guidance calculates the route again
+// from the vehicle's position and the recalculation is announced once.
+TEST_F(NavigationRequestsTest, ADetourIsRecalculatedAndAnnounced) {
+  // (The host's screen side reaches the controller as its top-level services.)
+  CNavInstructionsRenderer::GetInstance()->Initialize();
+  Settings()->SetBool(28, true);
+  Settings()->SetBool(1, false);
+  ASSERT_NE(nullptr, ShowStartMap());
+  Drive drive;
+  detour = true;
+  ASSERT_NO_FATAL_FAILURE(PrepareDrive(drive));
+  control->StartNavigation();
+  ASSERT_TRUE(Navigating());
+  tq7ApiImpl::CRouteImpl before;
+  ASSERT_EQ(1, control->GetCurrentRoute(&before));
+  const double lengthBefore = before.GetLength();
+  // Without an instruction the time left is the guided route's own (no
+  // traffic on it).
+  EXPECT_EQ(before.GetDuration(), GetRemainingTravelTime(nullptr));
+  auto announced = [&] { return std::count(questions.spoken.begin(), questions.spoken.end(), "Route recalculated"); };
+  const int frames = DriveWhile([&] { return announced() == 0; }, int(drive.track.size()));
+  drive.heard->SetMapService(nullptr);
+  std::remove(drive.log.c_str());
+  ASSERT_GT(frames, 150) << "not before the drive left the route";
+  EXPECT_EQ(1, announced()) << testing::PrintToString(questions.spoken);
+  EXPECT_TRUE(control->GetNavigationService()->IsNavigationActive());
+  tq7ApiImpl::CRouteImpl after;
+  ASSERT_EQ(1, control->GetCurrentRoute(&after));
+  EXPECT_NE(lengthBefore, after.GetLength()) << "guidance follows the new route";
 }
 
 }  // namespace

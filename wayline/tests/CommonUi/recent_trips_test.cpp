@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/ApiImpl/Values/RoutePreferencesImpl.h"
 #include "Engine/JSR293/Landmarks/LandmarkStore.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiRecentTrips.h"
@@ -373,6 +374,61 @@ TEST_F(RecentTripsTest, AboveFiftyTripsTheOldestGoOnTheControlsTimer) {
   EXPECT_EQ(59, control->GetTripCount());
   EXPECT_FALSE(control->RemoveTheOldestTrip(0));
   EXPECT_EQ(59, control->GetTripCount());
+}
+
+}  // namespace
+
+namespace {
+
+// The settings store's recent trips (setting 104) are the control's trip
+// files, and setting 57 counts them: after an add, after a delete and at
+// the next start of the store. Its route preferences (107) are the seven
+// keys of its file.
+TEST_F(RecentTripsTest, TheSettingsStoreKeepsTheTripsAndTheirCount) {
+  tq7CommonUi::CTQ7CommonUiSettings* settings = CNavInstructionsRenderer::GetInstance()->GetSettings();
+  ASSERT_NE(nullptr, settings);
+  Store("Route1;0;1;0;;", {kVella, kCanillo});
+  Store("Route3;0;1;0;;", {kCanillo, kEncamp});
+  // A store started after the trips were written counts them.
+  settings->Uninitialize();
+  ASSERT_TRUE(settings->Initialize());
+  int count = -1;
+  ASSERT_TRUE(settings->GetInt(57, count));
+  EXPECT_EQ(2, count);
+  EXPECT_FALSE(settings->SetInt(57, 7)) << "read-only";
+
+  CRouteDefinition trip;
+  Fill(trip.Waypoints(), {kEncamp, kVella});
+  EXPECT_FALSE(settings->AddRecentTrip(103, trip));
+  ASSERT_TRUE(settings->AddRecentTrip(104, trip));
+  EXPECT_EQ("Route2;0;1;0;;", Narrow(trip.description)) << "the first free number";
+  ASSERT_TRUE(settings->GetInt(57, count));
+  EXPECT_EQ(3, count);
+  CRouteDefinition read;
+  ASSERT_TRUE(settings->GetRecentTrip(104, read, 0));
+  EXPECT_EQ("Route2;0;1;0;;", Narrow(read.description));
+  ASSERT_EQ(2, read.Waypoints().Count());
+  EXPECT_EQ("Encamp", Utf8(read.Waypoints().GetAt(0)->GetName()));
+  EXPECT_FALSE(settings->GetRecentTrip(104, read, 3));
+  EXPECT_FALSE(settings->GetRecentTrip(57, read, 0));
+  ASSERT_TRUE(control->DeleteRecentTrip(0));
+  ASSERT_TRUE(settings->GetInt(57, count));
+  EXPECT_EQ(2, count);
+
+  ASSERT_TRUE(settings->SetBool(12, true));
+  ASSERT_TRUE(settings->SetInt(54, 1));
+  ASSERT_TRUE(settings->SetRawBool(TStringImpl("UseTraffic"), false));
+  ASSERT_TRUE(settings->SetRawBool(TStringImpl("AvoidTurnAroundInstructions"), true));
+  tq7ApiImpl::CRoutePreferencesImpl prefs;
+  EXPECT_FALSE(settings->GetRoutePreferences(106, prefs));
+  ASSERT_TRUE(settings->GetRoutePreferences(107, prefs));
+  EXPECT_TRUE(prefs.GetAvoidFerries());
+  EXPECT_FALSE(prefs.GetAvoidMotorways());
+  EXPECT_TRUE(prefs.GetAvoidTurnAroundInstructions());
+  EXPECT_EQ(1, prefs.GetDrivingMode());
+  EXPECT_FALSE(prefs.GetUseTraffic());
+  EXPECT_FALSE(settings->SetRoutePreferences(108, prefs));
+  EXPECT_TRUE(settings->SetRoutePreferences(107, prefs));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 // lays out the position and gives the view its stored map style.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "Engine/Gps/GpsSys.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettingFile.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
+#include "Engine/ApiImpl/Values/Coordinates.h"
 #include "Extras/shop_fixtures.h"
 #include "Platform/TQ7Time.h"
 #include "common_ui_frame_host.h"
@@ -279,6 +282,67 @@ TEST_F(SettingsVoiceTest, TheAutomaticRecordedVoiceIsStoredByItsIdentifierAndAPa
   ASSERT_TRUE(settings->SetString(82, TStringImpl(elsewhere.c_str())));
   EXPECT_EQ(folder + "Anna_12.vox", Stored(82));
   EXPECT_EQ(1, log().Count("TQ7CommonUiSettings::Voice(): Voice " + elsewhere + " set with return code -11"));
+}
+
+}  // namespace
+
+namespace {
+
+// The POI categories of the show menu reach the map over Andorra: a
+// category hidden through the settings store leaves the attached view's
+// landmark filter and the scene's POI filter, which the tiles' culling
+// reads in the next frame; shown again it is back, and the choice is stored.
+TEST_F(SettingsFrameTest, AHiddenPoiCategoryLeavesTheMapsPoiFilter) {
+  CMapService* view = static_cast<CMapService*>(main);
+  EXPECT_EQ(1, view->SetMap(20));
+  view->SetCenterEx(tq7ApiImpl::TCoordinates(42.5078, 1.5316, 500), nullptr, nullptr, -1, vec2i(kW / 2, kH / 2), 0,
+                    nullptr);
+  Frames(10);
+  tq7Api::ITQ7PoiCategories* set = nullptr;
+  ASSERT_TRUE(settings->GetPoiCategories(93, set));
+  // The category the map's food places belong to (POI category 3 of the
+  // map's POI store, landmark category 256 + 3).
+  tq7Api::ITQ7LandmarkCategoryHelper* helper = tq7Api::ITQ7CommonUiUtil::Instance()->GetLandmarkCategoryHelper();
+  const tq7Api::IList<tq7Api::ILandmarkCategory>* categories = set->GetCategories();
+  int food = -1;
+  std::vector<int> foodMembers;
+  for (int i = 0; i < categories->Count() && food < 0; ++i) {
+    tq7Api::IList<tq7Api::ILandmarkCategory>* members = helper->GetPoiCategories(int(categories->GetAt(i)->GetId()));
+    std::vector<int> ids;
+    for (int k = 0; members && k < members->Count(); ++k) ids.push_back(int(members->GetAt(k)->GetId()));
+    if (std::find(ids.begin(), ids.end(), 256 + 3) != ids.end()) food = i, foodMembers = ids;
+  }
+  ASSERT_GE(food, 0);
+  const int poiStore = 0x6000000;
+  CMapScene& scene = Scene()->GetMapScene();
+  auto shownOnMap = [&](int category) {
+    return view->GetLandmarkStores().IsCategorySelected(poiStore, category) == 1 &&
+           scene.IsPoiCategoryVisible(uint8(category - 256));
+  };
+  // The start's attach gave the view every category.
+  for (int c = 256; c < 256 + 88; ++c) EXPECT_TRUE(shownOnMap(c)) << c;
+
+  ASSERT_EQ(0, set->SetVisible(false, food));
+  ASSERT_TRUE(settings->SavePoiCategories(93));
+  Frames(2);
+  for (int c = 256; c < 256 + 88; ++c) {
+    const bool member = std::find(foodMembers.begin(), foodMembers.end(), c) != foodMembers.end();
+    EXPECT_EQ(!member, shownOnMap(c)) << c;
+  }
+  TStringImpl stored;
+  settings->GetRawString(TStringImpl("ShowPois"), TStringImpl(""), stored);
+  std::string flags;
+  for (int i = 0; i < categories->Count(); ++i) flags += i == food ? "0<TQ7>" : "1<TQ7>";
+  EXPECT_EQ(flags, tq7CommonUi::Utf8Text(stored));
+
+  ASSERT_EQ(0, set->SetVisible(true, food));
+  ASSERT_TRUE(settings->SavePoiCategories(93));
+  for (int c = 256; c < 256 + 88; ++c) EXPECT_TRUE(shownOnMap(c)) << c;
+  // Without an attached view nothing is applied and nothing stored.
+  ASSERT_EQ(0, set->SetVisible(false, food));
+  ASSERT_TRUE(settings->AttachMapService(nullptr));
+  EXPECT_FALSE(settings->SavePoiCategories(93));
+  EXPECT_TRUE(scene.IsPoiCategoryVisible(3));
 }
 
 }  // namespace

@@ -294,7 +294,8 @@ TEST_F(SettingsStoreTest, TheUnitSystemIsTheEnginesAndTheFirstLanguageMayChooseI
   EXPECT_FALSE(CTQ7CommonUiSettings::ApiLanguageSet());
   EXPECT_TRUE(s.SetString(82, TStringImpl("Automatic")));
   EXPECT_EQ("Automatic", String(82));
-  EXPECT_EQ(1, log().Count("TQ7CommonUiSettings::Voice(): API LANGUAGE NOT SET YET"));
+  // (Once at start-up, where the stored voice is applied, once for the set.)
+  EXPECT_EQ(2, log().Count("TQ7CommonUiSettings::Voice(): API LANGUAGE NOT SET YET"));
 
   // The first language of the run: English of Great Britain gives miles and
   // yards, of the United States miles and feet, other regions nothing.

@@ -180,9 +180,12 @@ class BetterRouteTest : public wayline_test::CommonUiHost {
     }
     return out;
   }
-  // The traffic tool bar on top, as the layout's choice of bar puts it.
+  // The traffic tool bar on top, put there by the layout's choice of bar in
+  // the instruction layer's next frame; null when the layout chose another.
   mvc::TrafficToolbarImpl* ShowTrafficBar() {
-    mvc::ToolbarsControllerImpl::getInstance()->setTopToolbar(mvc::ToolbarsController::TrafficOverview);
+    if (layout) layout->Update();
+    if (mvc::ToolbarsControllerImpl::getInstance()->getTopToolbar() != mvc::ToolbarsController::TrafficOverview)
+      return nullptr;
     return mvc::TrafficToolbarImpl::getInstance();
   }
 

@@ -489,6 +489,12 @@ TEST_F(RouteScreensTest, TheTrafficTabListsTheRoutesEventsNearestFirst) {
   // has been passed and is left out.
   control->StartSimulation();
   ASSERT_TRUE(TickFor([&] { return control->IsSimulating(true); }));
+  // (The start had the route's traffic looked at on the map, which has
+  // none: the route's events are the test's again.)
+  ASSERT_TRUE(TickFor([&] { return record->trafficEvents.Count() == 0; }));
+  add(2000, 3, other, "Queue far ahead", 240);
+  add(30, 3, 3, "Queue near", 60);
+  add(-500, 0, 0, "Behind the start", -1);
   c->descriptionUpdated();
   ASSERT_EQ(2u, view->chapters.at(0).rows.size());
   for (const auto& r : view->chapters[0].rows) EXPECT_EQ(std::string::npos, r.detailed.find("Closed")) << r.text;

@@ -14,7 +14,7 @@ class RefusingCommonUiSettings : public tq7Api::ITQ7CommonUiSettings {
   bool GetString(int, tq7Api::IString&) override { return false; }
   bool GetPoiCategories(int, tq7Api::ITQ7PoiCategories*&) override { return false; }
   bool GetStringList(int, tq7Api::IList<tq7Api::IString>&) override { return false; }
-  bool GetRecentTrip(int, tq7Api::IRoute&, int) override { return false; }
+  bool GetRecentTrip(int, tq7Api::CRouteDefinition&, int) override { return false; }
   bool GetRoutePreferences(int, tq7Api::IRoutePreferences&) override { return false; }
   bool SetBool(int, bool) override { return false; }
   bool SetInt(int, int) override { return false; }
@@ -22,7 +22,7 @@ class RefusingCommonUiSettings : public tq7Api::ITQ7CommonUiSettings {
   bool SetString(int, const tq7Api::IString&) override { return false; }
   bool SavePoiCategories(int) override { return false; }
   bool SetStringList(int, const tq7Api::IList<tq7Api::IString>&) override { return false; }
-  bool AddRecentTrip(int, const tq7Api::IRoute&) override { return false; }
+  bool AddRecentTrip(int, tq7Api::CRouteDefinition&) override { return false; }
   bool SetRoutePreferences(int, const tq7Api::IRoutePreferences&) override { return false; }
   bool SetAPILanguage(const tq7Api::IString&) override { return false; }
   bool TTSVoiceUpdated() override { return false; }

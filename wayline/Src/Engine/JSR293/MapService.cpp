@@ -12,6 +12,7 @@
 #include "Engine/JSR293/EngineMapServiceLink.h"
 #include "Engine/JSR293/JSRClient.h"
 #include "Engine/JSR293/JSRServer.h"
+#include "Engine/JSR293/Landmarks/LandmarkStoreMgr.h"
 #include "Engine/JSR293/NavigationService.h"
 #include "Engine/MapRes/RouteDrawingData.h"
 #include "Engine/Managers/AugReal.h"
@@ -561,8 +562,19 @@ void CMapService::ActivateView() {
   LoadViewFromRecord();
 }
 
+void CMapService::PublishPoiFilter() {
+  if (!m_pSceneMgr || !IsCurrent()) return;
+  const int32 store = CLandmarkStoreMgr::kMapPoiId, first = 256;
+  const bool filtered = m_LandmarkStores.IsStoreSelected(store) != 0;
+  CMapScene& scene = m_pSceneMgr->GetMapScene();
+  for (int32 c = 0; c < CMapScene::kPoiCategories; ++c)
+    scene.SetPoiCategoryHidden(uint8(c), filtered && m_LandmarkStores.IsCategorySelected(store, first + c) != 1);
+  m_pSceneMgr->SetRedrawFlags(3);
+}
+
 void CMapService::LoadViewFromRecord() {
   SetAsCurrent(1);
+  PublishPoiFilter();
   m_Customization.PublishStyle();
   if (m_pMarkerOverlays) m_pMarkerOverlays->AttachOverlays();
   // The services the tests make by value have no engine of their own.

@@ -132,6 +132,10 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   CMapServiceMarkerOverlayCollection* GetMarkerOverlays() const { return m_pMarkerOverlays; }
   CPathsCollection& GetPaths() { return m_DisplayedPaths; }
   TLandmarkStoresSelection& GetLandmarkStores() { return m_LandmarkStores; }
+  // The map's points of interest drawn by the categories this view selects
+  // of the map-POI store (every category while the store is not selected);
+  // handed to the scene while the view is current, and whenever it becomes so.
+  void PublishPoiFilter();
   TLandmarkDisplayCustomization& GetLandmarkDisplayCustomization() { return m_LandmarkDisplay; }
   CJSRClient* GetClient() const { return m_pClient; }
   CLayerMgr* GetLayerMgr() const { return m_pLayerMgr; }

@@ -299,6 +299,8 @@ TAlgErrors CNavigationService::RouteCalculation(uint32 id, TRouteCalcMode mode, 
     if (reRoute) {
       r->flags = uint8(r->flags | 1);
       DropBetterRouteCandidate(id);
+    } else {
+      r->flags = uint8(r->flags & ~1);
     }
     bool offline = AreWaypointsInMap(id);
     if (!offline && !IsOnlineConnected()) {

@@ -264,6 +264,7 @@ class CNavigationService : public tq7Api::IRoutingService,
   void NotifyWaypointReached(uint32 id);
   void NotifyDestinationReached(uint32 id);
   void NotifyRouteUpdated(uint32 id);
+  void NotifyRouteRecalculated(uint32 id);
   // The end of guidance: error 0 after a waypoint or the destination, else
   // a public code (the guided instance stopped, the listener told and
   // forgotten); dropRoute: the navigation system lets go of the route.

@@ -170,6 +170,12 @@ void CNavigationService::NotifyRouteUpdated(uint32 id) {
   if (CSceneMgr* scene = Scene()) scene->SetRedrawFlags(3);
 }
 
+void CNavigationService::NotifyRouteRecalculated(uint32 id) {
+  if (!m_pNavigationListener || !IsGuidedRoute(id)) return;
+  TCallOut call;
+  m_pNavigationListener->RouteRecalculated();
+}
+
 void CNavigationService::StopNavigationWithError(int32 error, bool dropRoute) {
   const bool touring = IsSimulationActive();
   if (touring) {

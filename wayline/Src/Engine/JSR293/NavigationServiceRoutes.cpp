@@ -591,6 +591,8 @@ bool CNavigationService::EndRouteComputing(uint32 id) {
     } else {
       NotifyRouteResult(id, listener);
       NotifyRouteUpdated(id);
+      // (A re-route: guidance asked for it from the vehicle's position.)
+      if (r && (r->flags & 1)) NotifyRouteRecalculated(id);
     }
   }
   if (TRouteInstanceRecord* left = m_pRouteInstances->Get(id)) {

@@ -160,6 +160,7 @@ class CMapScene {
   }
   // The POI category filter (categories 0..87, all shown until hidden) and
   // the map service's POI name filter (empty: none).
+  enum { kPoiCategories = 88 };
   bool IsPoiCategoryVisible(uint8 category) const { return category >= kPoiCategories || !m_poiHidden[category]; }
   void SetPoiCategoryHidden(uint8 category, bool hidden) {
     if (category < kPoiCategories) m_poiHidden[category] = hidden;
@@ -262,7 +263,6 @@ class CMapScene {
   enum { kLayerGroups = 8, kLayersPerGroup = 32 };
   bool m_hidden[kLayerGroups][kLayersPerGroup] = {};
   uint32 m_colours[kLayerGroups][kLayersPerGroup][4] = {};
-  enum { kPoiCategories = 88 };
   bool m_poiHidden[kPoiCategories] = {};
   tq7PWString m_poiNameFilter;
   tq7PCriticalSection m_labelLock;

@@ -8,6 +8,9 @@
 #include "Engine/StringRes/CommonUiAccessors.h"
 #include "Engine/TQ7CommonUi/BrowsedRouteItem.h"
 #include "Engine/TQ7CommonUi/NavScreenLayoutRenderer.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
+#include "Engine/TQ7CommonUi/mvc/ApplicationController.h"
+#include "Engine/TQ7CommonUi/mvc/toolbars/Toolbars.h"
 #include "Platform/Periphery/RouteInstances.h"
 #include "Platform/Startup/StaticData.h"
 
@@ -216,7 +219,12 @@ void CTQ7NavLayoutMgr::Update() {
     f.simulating = navigation->IsSimulating(true);
     f.simulationPaused = IsSimulationPaused();
     f.showPosition = navigation->HasGpsFix();
+    // The traffic delay shows while a better route saving time waits.
+    tq7ApiImpl::CRouteImpl better;
+    int32 gain = 0;
+    f.betterRouteGain = navigation->GetBetterRoute(&better, &gain) && gain != 0;
   }
+  f.menuAvailable = IsMenuAvailable();
   if (CNavigationInfo* own = dynamic_cast<CNavigationInfo*>(info)) {
     f.lanes = own->GetLanesSignature() != 0;
     f.signpost = own->HasSignpost();
@@ -244,9 +252,21 @@ void CTQ7NavLayoutMgr::Update() {
   f.nowMs = scene->NowMs();
   m_rules.Update(f);
   m_topToolbar = NavLayout::SelectTopToolbar(f);
+  // The tool bars of the screens show the chosen one.
+  CTQ7CommonUiUtil* util = CTQ7CommonUiUtil::Get();
+  if (mvc::ToolbarsControllerImpl* toolbars = util ? util->GetToolbarsController() : nullptr)
+    toolbars->setTopToolbar(m_topToolbar);
   if (m_rules.IsGuidanceLayoutWanted()) ShowGuidanceLayout();
   if (f.styleMode == kStepByStepMode)
     if (CNavScreenLayoutRenderer* renderer = Renderer()) renderer->SetCurrentItem(GetPage());
+}
+
+// The menu opens through the application's view navigation: available
+// while the application controller runs and its view navigation is enabled.
+bool CTQ7NavLayoutMgr::IsMenuAvailable() {
+  if (!ApplicationController::getInstance()) return false;
+  ViewNavigationController* views = ApplicationController::getInstance()->getViewNavigationController();
+  return views && views->isEnabled();
 }
 
 void CTQ7NavLayoutMgr::Animate() {

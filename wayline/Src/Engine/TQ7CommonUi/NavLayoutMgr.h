@@ -66,6 +66,7 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
   const std::vector<int32>& GetDrawnElements() const { return m_drawn; }
   // The top tool bar the last frame chose (NavLayout::kToolbar*).
   int32 GetTopToolbar() const { return m_topToolbar; }
+  static bool IsMenuAvailable();
 
   // One element of the display style as the controller hands it over.
   struct TElementRecord {

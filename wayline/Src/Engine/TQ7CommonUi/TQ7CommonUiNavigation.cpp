@@ -129,10 +129,7 @@ bool CTQ7CommonUiNavigation::Initialize() {
     return false;
   }
   if (!m_trips) {
-    tq7PWString folder;
-    tq7PSystem::GetAppResBasePath(folder, tq7PSystem::ertRootB, true);
-    tq7PFiles::AppendPath(folder, u"Data/Recent/");
-    m_trips = new tq7CommonUi::CRecentTripsFolder(folder);
+    m_trips = new tq7CommonUi::CRecentTripsFolder(tq7CommonUi::CRecentTripsFolder::DefaultFolder());
   }
   ScheduleTrim(kFirstTrimMs);
   return initialized;

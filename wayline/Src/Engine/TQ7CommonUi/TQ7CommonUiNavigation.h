@@ -141,6 +141,7 @@ class GuidanceServiceListener : public INavigationListener {
   void DestinationReached(const ILandmark& destination) override;
   void NavigationError(int32 code) override;
   void RouteUpdated() override;
+  void RouteRecalculated() override;
   void InstructionToPlay(int32 value) override;
   int32 IsSoundAllowed() override;
   void BetterRouteFound(const IRoute& route, int32 first, int32 second, int32 gain) override;
@@ -563,6 +564,8 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   };
   void ShowRoutes();
   void RefreshRouteColours();
+  // The offered routes fitted into the main view, 20 pixels inside its edges.
+  void FitRoutesIntoView();
   void ClearRouteLayer();
   // Every drawn route but the current one leaves the map; resetMark also
   // forgets the marked item.
@@ -590,6 +593,8 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   void OnDestinationReached(int32 kind, const ILandmark& landmark);
   void OnNavigationError(int32 kind, int32 code);
   void OnRouteUpdated(int32 kind);
+  // A recalculation of the guided route: the layout, the operation and prompt 1081.
+  void OnRouteRecalculated(int32 kind);
   void OnInstruction(int32 kind, int32 value);
   void OnBetterRoute(const IRoute& route, int32 seconds);
   // The current route and the offered better one shown together on the
@@ -778,6 +783,8 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   // The title made from waypoints with the trip's flags (no custom name).
   bool MakeTripTitle(const IList<ILandmark>& points, bool startGiven, bool secondFlag, tq7PWString& out);
   tq7CommonUi::CRecentTripsFolder* GetTripsFolder() { return m_trips; }
+  // The settings' trip count (setting 57) follows the folder.
+  void CountTripsInSettings();
   // A place as the route screens show it: its address, else its
   // coordinates with their hemisphere words; icon 22064 for an address,
   // 6008 for coordinates. False when neither gives a text.

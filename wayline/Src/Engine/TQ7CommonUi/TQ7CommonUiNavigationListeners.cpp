@@ -100,6 +100,10 @@ void GuidanceServiceListener::RouteUpdated() {
   if (m_owner) m_owner->OnRouteUpdated(m_kind);
 }
 
+void GuidanceServiceListener::RouteRecalculated() {
+  if (m_owner) m_owner->OnRouteRecalculated(m_kind);
+}
+
 void GuidanceServiceListener::InstructionToPlay(int32 value) {
   if (m_owner) m_owner->OnInstruction(m_kind, value);
 }
@@ -151,6 +155,23 @@ void CTQ7CommonUiNavigation::ShowRoutes() {
     GetRouteColours(count == 1 || i == currentRouteIndex, fill, border, outline, alternativeSchemeColours);
     layer->AddRoute(*routes->GetRoute(uint32(i)), fill, border, outline, 0, -1, nullptr, 0, 0, 0);
   }
+}
+
+void CTQ7CommonUiNavigation::FitRoutesIntoView() {
+  CNavInstructionsRenderer* c = Controller();
+  INavMapServices* services = c ? c->MapServices() : nullptr;
+  CMapService* main = services ? dynamic_cast<CMapService*>(services->GetMainMapService()) : nullptr;
+  const int32* area = main && main->GetRenderingArea() ? main->GetRenderingArea()->GetDrawingArea() : nullptr;
+  if (!area || !routes || routes->Count() == 0) return;
+  // The view's drawing area less a margin of 20 on every side.
+  const int32 kMargin = 20;
+  tq7Api::TScreenRect rect;
+  rect.x = area[0] + kMargin;
+  rect.y = area[1] + kMargin;
+  rect.width = area[2] - 2 * kMargin;
+  rect.height = area[3] - 2 * kMargin;
+  if (rect.width <= 0 || rect.height <= 0) return;
+  main->CenterOnRouteList(*routes, rect, 0, nullptr, 0);
 }
 
 void CTQ7CommonUiNavigation::RefreshRouteColours() {
@@ -437,6 +458,13 @@ void CTQ7CommonUiNavigation::OnRouteUpdated(int32 kind) {
   // old one: the offer goes and the delay is announced again.
   if (running && betterRoute)
     if (tq7CommonUi::CTQ7NavLayoutMgr* layout = CommonLayout()) layout->KeepCurrentRoute(true);
+}
+
+void CTQ7CommonUiNavigation::OnRouteRecalculated(int32 kind) {
+  if (tq7CommonUi::CTQ7NavLayoutMgr* layout = CommonLayout()) layout->RecreateModels();
+  OnRouteUpdated(kind);
+  CNavInstructionsRenderer* c = Controller();
+  if (c && c->GetAudioStatus() == 1) Speak(UiText(kRouteRecalculatedPrompt));
 }
 
 void CTQ7CommonUiNavigation::OnInstruction(int32 kind, int32 value) {

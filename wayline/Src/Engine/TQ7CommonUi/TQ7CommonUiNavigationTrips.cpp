@@ -11,6 +11,7 @@
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/JSR293/Landmarks/LandmarkStore.h"
 #include "Engine/ApiImpl/Values/RoutePreferencesImpl.h"
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiRecentTrips.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
@@ -143,9 +144,22 @@ bool CTQ7CommonUiNavigation::GetRecentTripStartFlag(int32 index, bool* out) {
   return ok;
 }
 
-bool CTQ7CommonUiNavigation::DeleteRecentTrip(int32 index) { return m_trips && m_trips->Remove(index); }
+bool CTQ7CommonUiNavigation::DeleteRecentTrip(int32 index) {
+  const bool removed = m_trips && m_trips->Remove(index);
+  if (removed) CountTripsInSettings();
+  return removed;
+}
 
-bool CTQ7CommonUiNavigation::DeleteAllRecentTrips() { return m_trips && m_trips->RemoveAll(); }
+void CTQ7CommonUiNavigation::CountTripsInSettings() {
+  CNavInstructionsRenderer* controller = Controller();
+  if (controller && controller->GetSettings()) controller->GetSettings()->UpdateRecentTripCount(m_trips);
+}
+
+bool CTQ7CommonUiNavigation::DeleteAllRecentTrips() {
+  const bool removed = m_trips && m_trips->RemoveAll();
+  if (removed) CountTripsInSettings();
+  return removed;
+}
 
 int32 CTQ7CommonUiNavigation::RenameRecentTrip(int32 index, const IString* name) {
   const tq7PWString wanted = Wide(name);
@@ -323,6 +337,7 @@ bool CTQ7CommonUiNavigation::AddRecentTrip(CRouteDefinition& trip) {
     m_trips->Add(name, trip.Waypoints(), trip.Preferences());
     trip.description = name;
   }
+  CountTripsInSettings();
   return true;
 }
 

@@ -14,6 +14,7 @@
 #include "Engine/ApiImpl/Values/RoutePreferencesImpl.h"
 #include "Platform/Files/FileUtils.h"
 #include "Platform/Startup/StaticData.h"
+#include "Platform/System.h"
 #include "SearchSys/inc/Routing/PRWaypoints.h"
 
 namespace tq7CommonUi {
@@ -51,6 +52,13 @@ struct TripFile {
 CRecentTripsFolder::CRecentTripsFolder(const tq7PWString& folder) : m_folder(folder) {
   if (!tq7PFiles::Exists(m_folder.GetString())) tq7PFiles::MakeDir(m_folder.GetString());
   Refresh();
+}
+
+tq7PWString CRecentTripsFolder::DefaultFolder() {
+  tq7PWString folder;
+  tq7PSystem::GetAppResBasePath(folder, tq7PSystem::ertRootB, true);
+  tq7PFiles::AppendPath(folder, u"Data/Recent/");
+  return folder;
 }
 
 void CRecentTripsFolder::Refresh() {

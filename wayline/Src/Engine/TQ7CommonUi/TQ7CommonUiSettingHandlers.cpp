@@ -27,6 +27,8 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUnits.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiViewRules.h"
+#include "Engine/TQ7CommonUi/TQ7PoiCategories.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
 #include "Platform/Logger.h"
 #include "Platform/Periphery/ApiString.h"
 #include "Engine/JSR293/MapService.h"
@@ -870,6 +872,7 @@ bool SpeedToleranceOutside(void* value, THandlerContext* c, CTQ7CommonUiSettings
 
 namespace {
 const int32 kSafetyCameraStoreKind = 8;
+const int32 kPoiStoreKind = 6;
 
 // The store shown on (or taken off) the attached map.
 void ShowStore(tq7Api::ILandmarkStoresSelection& selection, int32 store, bool on) {
@@ -909,6 +912,44 @@ bool ShowFavorites(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells)
   const int32 store = controller->GetFavourites().GetStoreId();
   if (store >= 0) ShowStore(*selection, store, *static_cast<bool*>(value));
   controller->RequestRedraw();
+  return true;
+}
+
+// The shown POI categories (the set of setting 93): in the attached view's
+// landmark filter every category of the map's POI store hidden, then the
+// store's categories of each shown category shown again. True without a
+// POI store (nothing to filter), false when the set and the categories
+// disagree.
+bool ShowPois(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
+  if (!value || !c || !cells || !c->mapService) return false;
+  if (!Setting(c)) return true;
+  CTQ7PoiCategories& set = *static_cast<CTQ7PoiCategories*>(value);
+  tq7Api::IServicesManager* manager = tq7Api::IServicesManager::ServicesManager(true);
+  tq7Api::ILandmarkStoreManager* stores = manager ? manager->GetLandmarkStoreManager() : nullptr;
+  if (!stores) return true;
+  tq7Api::ILandmarkStoreEnumerator& all = stores->GetStoreEnumerator(-1);
+  int32 store = -1;
+  for (int32 i = 0; i < all.GetStoreCount() && store < 0; ++i)
+    if (stores->GetStoreKind(all.GetStoreIdAt(i)) == kPoiStoreKind) store = all.GetStoreIdAt(i);
+  if (store < 0) return true;
+  const tq7Api::IList<tq7Api::ILandmarkCategory>* categories = set.GetCategories();
+  if (!categories || categories->Count() != set.Count()) return false;
+  tq7Api::ILandmarkStoresSelection* selection = Preferences(c) ? Preferences(c)->GetLandmarkStoresSelection() : nullptr;
+  tq7Api::ITQ7CommonUiUtil* util = tq7Api::ITQ7CommonUiUtil::Instance();
+  tq7Api::ITQ7LandmarkCategoryHelper* helper = util ? util->GetLandmarkCategoryHelper() : nullptr;
+  if (!selection || !helper) return false;
+  if (!selection->IsStoreSelected(store)) selection->AddStore(store);
+  for (int32 n = selection->GetCategoryCount(store); n > 0; --n)
+    selection->RemoveCategory(store, selection->GetCategoryId(store, n - 1));
+  for (int32 i = 0; i < categories->Count(); ++i) {
+    const tq7Api::ILandmarkCategory* category = categories->GetAt(i);
+    if (!category || !set.IsVisible(i)) continue;
+    if (tq7Api::IList<tq7Api::ILandmarkCategory>* members = helper->GetPoiCategories(int(category->GetId())))
+      for (int32 k = 0; k < members->Count(); ++k)
+        if (const tq7Api::ILandmarkCategory* member = members->GetAt(k)) selection->AddCategory(store, int(member->GetId()));
+  }
+  if (CMapService* ms = dynamic_cast<CMapService*>(c->mapService)) ms->PublishPoiFilter();
+  c->mapService->RequestFrame(3);
   return true;
 }
 
@@ -984,6 +1025,7 @@ THandler HandlerOf(int32 id) {
     case 81: return &ColorScheme;
     case 82: return &Voice;
     case 89: return &CarModel;
+    case 93: return &ShowPois;
     case 2: return &CarMode;
     case 14: return &SafetyInstalled;
     case 15: return &SafetyOn;

@@ -69,6 +69,8 @@ bool NaviBarTransparency(void* value, THandlerContext* context, CTQ7CommonUiSett
 bool MaxFavoritesNo(void* value, THandlerContext* context, CTQ7CommonUiSettings* cells);
 bool SaveMapsOnExternalStorage(void* value, THandlerContext* context, CTQ7CommonUiSettings* cells);
 bool BuildingsTransparency(void* value, THandlerContext* context, CTQ7CommonUiSettings* cells);
+// Takes the CTQ7PoiCategories set of setting 93.
+bool ShowPois(void* value, THandlerContext* context, CTQ7CommonUiSettings* cells);
 // The traffic refresh interval (seconds) a set puts the traffic feature to.
 enum : int32 { kTrafficUpdateSeconds = 240 };
 bool TrafficInterval(void* value, THandlerContext* context, CTQ7CommonUiSettings* cells);

@@ -1,6 +1,7 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
 
 #include "Engine/TQ7CommonUi/TQ7CommonUiRecentTrips.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 
 #include <sys/stat.h>
 
@@ -157,14 +158,37 @@ bool CTQ7CommonUiSettings::Initialize() {
     Uninitialize();
     return false;
   }
+  m_ints[57 - kIntFirst] = CRecentTripsFolder(CRecentTripsFolder::DefaultFolder()).GetCount();
+  if (!CreateRoutePreferences()) {
+    Uninitialize();
+    return false;
+  }
   m_initialized = true;
+  ApplyWarnings();
   SetBool(1, m_bools[1]);
   // On the first run the online switch is offered the other way round (in
   // memory only, until the user sets it).
   if (m_bools[29]) m_bools[20] = !m_bools[20];
-  ApplyWarnings();
+  ApplyStoredEngineSettings();
   UpdateBacklight(0, -1);
   return true;
+}
+
+// The stored values of the settings the engine keeps itself (lane
+// information, map language, voice, traffic interval, map cache, units)
+// handed to it, as a set would; nothing is written.
+void CTQ7CommonUiSettings::ApplyStoredEngineSettings() {
+  for (int32 id : {6, 4}) {
+    bool on = m_bools[id - kBoolFirst];
+    RunHandler(id, true, &on);
+  }
+  std::string voice = m_strings[82 - kStringFirst];
+  RunHandler(82, true, &voice);
+  for (int32 id : {56, 60, 48}) {
+    int32 value = m_ints[id - kIntFirst];
+    RunHandler(id, true, &value);
+  }
+  m_followUp = -1;
 }
 
 void CTQ7CommonUiSettings::ApplyWarnings() {
@@ -201,8 +225,6 @@ void CTQ7CommonUiSettings::ReadValues() {
     ReadString(*m_file, id, m_strings[id - kStringFirst], m_stringDefaults[id - kStringFirst].c_str());
   for (int32 id = 96; id <= 98; ++id) ReadList(*m_file, id, m_lists[id - kListFirst]);
   m_lists[99 - kListFirst] = ListWarningSounds(Roots());
-  // No saved trips yet.
-  m_ints[57 - kIntFirst] = 0;
 }
 
 void CTQ7CommonUiSettings::MoveOldSpeedThreshold() {
@@ -257,7 +279,7 @@ bool CTQ7CommonUiSettings::ApplyPoiSet() {
   // The landmark filter of the attached map service; none is attached
   // before the map screen attaches its service.
   if (!PoiSet(93) || !m_mapService) return false;
-  return true;
+  return RunHandler(93, true, PoiSet(93));
 }
 
 void CTQ7CommonUiSettings::Uninitialize() {
@@ -279,6 +301,8 @@ void CTQ7CommonUiSettings::Uninitialize() {
   }
   if (m_tmpString) m_manager->Release(m_tmpString);
   m_tmpString = nullptr;
+  if (m_routePreferences) m_manager->Release(m_routePreferences);
+  m_routePreferences = nullptr;
   m_mapService = nullptr;
   m_nightTimer.Stop();
   m_manager = nullptr;
@@ -483,8 +507,61 @@ bool CTQ7CommonUiSettings::GetPoiCategories(int id, tq7Api::ITQ7PoiCategories*& 
   out = PoiSet(id);
   return true;
 }
-bool CTQ7CommonUiSettings::GetRecentTrip(int, tq7Api::IRoute&, int) { return false; }
-bool CTQ7CommonUiSettings::GetRoutePreferences(int, tq7Api::IRoutePreferences&) { return false; }
+
+namespace {
+
+// The navigation control that keeps the recent trips' files.
+tq7Api::CTQ7CommonUiNavigation* TripKeeper() {
+  if (!CNavInstructionsRenderer::HasInstance()) return nullptr;
+  return dynamic_cast<tq7Api::CTQ7CommonUiNavigation*>(CNavInstructionsRenderer::GetInstance()->GetNavigation());
+}
+
+}  // namespace
+
+bool CTQ7CommonUiSettings::GetRecentTrip(int id, tq7Api::CRouteDefinition& out, int index) {
+  tq7Api::CTQ7CommonUiNavigation* navigation = TripKeeper();
+  if (id != 104 || !m_file || !navigation || !navigation->GetTripsFolder()) return false;
+  return navigation->ReadTrip(index, out);
+}
+
+bool CTQ7CommonUiSettings::AddRecentTrip(int id, tq7Api::CRouteDefinition& trip) {
+  tq7Api::CTQ7CommonUiNavigation* navigation = TripKeeper();
+  if (id != 104 || !m_file || !navigation || !navigation->GetTripsFolder()) return false;
+  navigation->AddRecentTrip(trip);
+  UpdateRecentTripCount(navigation->GetTripsFolder());
+  SaveIfAtOnce();
+  return true;
+}
+
+bool CTQ7CommonUiSettings::CreateRoutePreferences() {
+  if (!m_routePreferences && (m_manager->Produce(m_routePreferences) != 0 || !m_routePreferences)) {
+    m_routePreferences = nullptr;
+    TQ7_LOG(TQ7_LOG_ERROR, "CTQ7CommonUiSettings::Initialize() - No memory(route preferences)!");
+    return false;
+  }
+  LoadRoutePreferences();
+  return true;
+}
+
+void CTQ7CommonUiSettings::LoadRoutePreferences() {
+  if (!m_file || !m_routePreferences) return;
+  auto flag = [this](const char* key, bool def) { return m_file->GetBoolValue(tq7ApiImpl::TStringImpl(key), def); };
+  auto number = [this](const char* key) { return m_file->GetIntValue(tq7ApiImpl::TStringImpl(key), 0); };
+  m_routePreferences->SetAvoidFerries(flag("AvoidFerries", false));
+  m_routePreferences->SetAvoidTollRoads(flag("AvoidTollRoads", false));
+  m_routePreferences->SetAvoidMotorways(flag("AvoidMotorways", false));
+  m_routePreferences->SetAvoidTurnAroundInstructions(flag("AvoidTurnAroundInstructions", false));
+  m_routePreferences->SetDrivingMode(number("DrivingMode"));
+  m_routePreferences->SetCarType(number("CarType"));
+  m_routePreferences->SetUseTraffic(flag("UseTraffic", true));
+}
+
+bool CTQ7CommonUiSettings::GetRoutePreferences(int id, tq7Api::IRoutePreferences& out) {
+  if (id != 107 || !m_file || !m_routePreferences) return false;
+  LoadRoutePreferences();
+  out.Assign(*m_routePreferences);
+  return true;
+}
 bool CTQ7CommonUiSettings::SavePoiCategories(int id) {
   if (id < kPoiFirst || id >= kPoiFirst + kPoiSets || !PoiSet(id)) return false;
   // Only set 93 is shown on the map and kept in the file.
@@ -496,8 +573,14 @@ bool CTQ7CommonUiSettings::SavePoiCategories(int id) {
   SaveIfAtOnce();
   return true;
 }
-bool CTQ7CommonUiSettings::AddRecentTrip(int, const tq7Api::IRoute&) { return false; }
-bool CTQ7CommonUiSettings::SetRoutePreferences(int, const tq7Api::IRoutePreferences&) { return false; }
+// (None of the seven keys is written: five of them are settings of their
+// own that their setters write.)
+bool CTQ7CommonUiSettings::SetRoutePreferences(int id, const tq7Api::IRoutePreferences& prefs) {
+  if (id != 107 || !m_file || !m_routePreferences) return false;
+  m_routePreferences->Assign(prefs);
+  SaveIfAtOnce();
+  return true;
+}
 bool& CTQ7CommonUiSettings::ApiLanguageSet() {
   static bool set = false;
   return set;

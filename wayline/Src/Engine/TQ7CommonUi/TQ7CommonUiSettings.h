@@ -94,7 +94,7 @@ class CTQ7CommonUiSettings : public tq7Api::ITQ7CommonUiSettings {
   bool GetString(int id, tq7Api::IString& out) override;
   bool GetPoiCategories(int id, tq7Api::ITQ7PoiCategories*& out) override;
   bool GetStringList(int id, tq7Api::IList<tq7Api::IString>& out) override;
-  bool GetRecentTrip(int id, tq7Api::IRoute& out, int index) override;
+  bool GetRecentTrip(int id, tq7Api::CRouteDefinition& out, int index) override;
   bool GetRoutePreferences(int id, tq7Api::IRoutePreferences& out) override;
   bool SetBool(int id, bool value) override;
   bool SetInt(int id, int value) override;
@@ -102,7 +102,7 @@ class CTQ7CommonUiSettings : public tq7Api::ITQ7CommonUiSettings {
   bool SetString(int id, const tq7Api::IString& value) override;
   bool SavePoiCategories(int id) override;
   bool SetStringList(int id, const tq7Api::IList<tq7Api::IString>& items) override;
-  bool AddRecentTrip(int id, const tq7Api::IRoute& trip) override;
+  bool AddRecentTrip(int id, tq7Api::CRouteDefinition& trip) override;
   bool SetRoutePreferences(int id, const tq7Api::IRoutePreferences& prefs) override;
   bool SetAPILanguage(const tq7Api::IString& language) override;
   bool TTSVoiceUpdated() override;
@@ -211,6 +211,12 @@ class CTQ7CommonUiSettings : public tq7Api::ITQ7CommonUiSettings {
   // The change handler of set 93: the flags into the attached map
   // service's landmark filter.
   bool ApplyPoiSet();
+  // The route preferences of setting 107, made at Initialize; Load reads
+  // them from their seven keys.
+  bool CreateRoutePreferences();
+  void LoadRoutePreferences();
+  // The handlers of the settings the engine keeps run on the stored values.
+  void ApplyStoredEngineSettings();
   // The host's UI listener: the one set, else the controller's.
   tq7Api::ITQ7CommonUIListener* HostListener();
   // The engine's unit system (the cell's without common settings).
@@ -219,6 +225,7 @@ class CTQ7CommonUiSettings : public tq7Api::ITQ7CommonUiSettings {
   tq7Api::IServicesManager* m_manager = nullptr;
   tq7Api::ISettingsService* m_file = nullptr;
   tq7Api::IString* m_tmpString = nullptr;
+  tq7Api::IRoutePreferences* m_routePreferences = nullptr;
   bool m_initialized = false;
   bool m_saveAtOnce = true;
   bool m_dayColors = true;

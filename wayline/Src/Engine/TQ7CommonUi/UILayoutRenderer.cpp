@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Engine/Graphics/EngineRenderer.h"
+#include "Engine/Graphics/NavInstructions/TopLevelScreenServices.h"
 #include "Engine/Navigation/NavigationInstruction.h"
 #include "Platform/Startup/StaticData.h"
 #include "Platform/System.h"
@@ -222,12 +223,19 @@ void FormatSpeed(tq7PWString& value, tq7PWString& unit, tq7Api::INavigationInstr
 }
 
 int32 GetRemainingTravelTime(tq7Api::INavigationInstruction* instruction) {
-  // The screen controller's navigation control (its route's own time and
-  // traffic delay) is not part of the product yet: no delay, and without
-  // an instruction time no base.
-  const int32 delay = 0;
+  // The traffic delay (blocking events counted) of the route the screen
+  // controller's navigation control guides along, which also gives the
+  // time when the instruction has none.
+  ITopLevelScreenServices* top = ITopLevelScreenServices::Instance();
+  tq7Api::ITQ7CommonUiNavigation* navigation = top ? top->GetNavigation() : nullptr;
+  int32 length = 0, time = 0, delay = 0;
+  const bool own = navigation && navigation->GetRouteTotals(&length, &time, &delay, nullptr) == 1;
+  if (!own) delay = 0;
   int32 base = 0;
-  if (instruction && instruction->GetRemainingTravelTime() >= 1) base = instruction->GetRemainingTravelTime();
+  if (instruction && instruction->GetRemainingTravelTime() >= 1)
+    base = instruction->GetRemainingTravelTime();
+  else if (own)
+    base = time - delay;
   return base + delay;
 }
 

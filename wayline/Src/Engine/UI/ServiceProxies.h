@@ -38,6 +38,9 @@ class ProxyNavigationListener : public INavigationListener {
   void NavigationError(int32 code) override {
     if (m_pTarget) m_pTarget->NavigationError(code);
   }
+  void RouteRecalculated() override {
+    if (m_pTarget) m_pTarget->RouteRecalculated();
+  }
   void RouteUpdated() override {
     if (m_pTarget) m_pTarget->RouteUpdated();
   }
