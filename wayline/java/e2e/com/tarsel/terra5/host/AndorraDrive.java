@@ -115,10 +115,11 @@ public final class AndorraDrive extends HostTestBase {
     String log = HostLog.drain();
     List<String> calls = callNames();
     // The start-up callbacks in their order: Java's GL context made current,
-    // its position source switched on, the end of the start-up, then the
-    // last known position Java keeps asked for.
-    equal(List.of("EglIsInitialize()", "EglMakeCurrent()", "JNICallback_EnableGpsService()", "OnEngineInitFinished(0)",
-        "GetLastKnownPosition()"), calls, "the start-up callbacks");
+    // its position source switched on, the screen controller asking its host
+    // whether alerts are supported, the end of the start-up, then the last
+    // known position Java keeps asked for.
+    equal(List.of("EglIsInitialize()", "EglMakeCurrent()", "JNICallback_EnableGpsService()", "IsFeatureSupported(4)",
+        "OnEngineInitFinished(0)", "GetLastKnownPosition()"), calls, "the start-up callbacks");
     check(log.contains("engine initialization successfully finished"), "the start-up's log line:\n" + log);
     // The device's language, then Java's speech engine, ready after the
     // start-up, speaks British and American English: the voice is chosen
