@@ -58,6 +58,30 @@ class RouteFrameTest : public GLFrameHost {
     return out;
   }
 
+  // The route from Andorra la Vella's centre 1.2 km east, calculated into
+  // routes; its id.
+  uint32 CalculateTownRoute() {
+    CLandmarkListImpl landmarks;
+    landmarks.Append(At(1.5218, 42.5063));
+    landmarks.Append(At(1.5350, 42.5100));
+    wayline_test::ProgressRecorder progress;
+    EXPECT_EQ(0, navigation().CalculateRoute(routes, landmarks, preferences, &progress, 0));
+    Complete(progress);
+    EXPECT_EQ(0, progress.Calls().back().a);
+    return routes.GetCount() > 0 ? routes.GetRoute(0)->GetRouteId() : 0;
+  }
+  // A map service of the client on the surface, current and rendering the
+  // map.
+  CMapService* StartView() {
+    CMapService* service = client().CreateMapService(nullptr);
+    if (!service) return nullptr;
+    EXPECT_EQ(0, service->AttachRenderingArea(context.get(), 0));
+    EXPECT_EQ(1, service->SetMap(kMapId));
+    server->SetCurrentMapService(service);
+    EXPECT_EQ(0, service->StartRendering(false, nullptr));
+    return service;
+  }
+
   tq7ApiImpl::CRouteListImpl routes;
 };
 
@@ -133,20 +157,10 @@ TEST_F(RouteFrameTest, TheComputedRouteIsDrawnInTheEnginesFrameAlongItsLinks) {
 // turn-arrow layer's colour, and goes with the highlight.
 TEST_F(RouteFrameTest, TheInstructionShownOnTheMapHasItsTurnArrowDrawn) {
   CNavigationService& nav = navigation();
-  CLandmarkListImpl landmarks;
-  landmarks.Append(At(1.5218, 42.5063));
-  landmarks.Append(At(1.5350, 42.5100));
-  wayline_test::ProgressRecorder progress;
-  ASSERT_EQ(0, nav.CalculateRoute(routes, landmarks, preferences, &progress, 0));
-  Complete(progress);
-  ASSERT_EQ(0, progress.Calls().back().a);
-  const uint32 id = routes.GetRoute(0)->GetRouteId();
-  CMapService* service = client().CreateMapService(nullptr);
+  const uint32 id = CalculateTownRoute();
+  ASSERT_GE(routes.GetCount(), 1u);
+  CMapService* service = StartView();
   ASSERT_NE(nullptr, service);
-  ASSERT_EQ(0, service->AttachRenderingArea(context.get(), 0));
-  ASSERT_EQ(1, service->SetMap(kMapId));
-  server->SetCurrentMapService(service);
-  ASSERT_EQ(0, service->StartRendering(false, nullptr));
   // The route in view at street level: its links are built.
   service->SetCenterEx(tq7ApiImpl::TCoordinates(42.5082, 1.5284, 2500), nullptr, nullptr, -1,
                        vec2i(kWidth / 2, kHeight / 2), 0, nullptr);
