@@ -257,6 +257,11 @@ JNIEngine::~JNIEngine() {
     delete m_cameraManager;
     m_cameraManager = nullptr;
   }
+  if (m_hostListener && CNavInstructionsRenderer::HasInstance() &&
+      CNavInstructionsRenderer::GetInstance()->GetHostListener() == m_hostListener)
+    CNavInstructionsRenderer::GetInstance()->SetCommonUiListener(nullptr);
+  delete m_hostListener;
+  m_hostListener = nullptr;
   if (m_uiListener && CNavInstructionsRenderer::HasInstance() &&
       CNavInstructionsRenderer::GetInstance()->GetUiListener() == m_uiListener)
     CNavInstructionsRenderer::GetInstance()->SetUiListener(nullptr);
@@ -595,8 +600,13 @@ int JNIEngine::InitDone() {
   }
   // What the engine asks of Java's UI.
   if (!m_uiListener) m_uiListener = new UITouchListener(this);
-  // The shop's stored accounts and the device's e-mail accounts.
-  if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->SetUiListener(m_uiListener);
+  if (!m_hostListener) m_hostListener = new UIHostListener(*m_uiListener);
+  // The shop's stored accounts and the device's e-mail accounts; what the
+  // controller asks its host.
+  if (CNavInstructionsRenderer::HasInstance()) {
+    CNavInstructionsRenderer::GetInstance()->SetUiListener(m_uiListener);
+    CNavInstructionsRenderer::GetInstance()->SetCommonUiListener(m_hostListener);
+  }
   // The camera of the augmented-reality view.
   if (!m_cameraManager) m_cameraManager = new CameraManager(this);
   if (CStaticData::Exists())

@@ -40,6 +40,7 @@ class PositionManager;
 class TtsLanguages;
 class TtsPlayer;
 class UITouchListener;
+class UIHostListener;
 class TQ7CommonUIIScreen;
 
 // The confirmation listeners of questions put to the user through Java,
@@ -303,6 +304,8 @@ class JNIEngine : public tq7Api::IMapServiceListener,
   TtsLanguages* m_ttsLanguages = nullptr;
   CameraManager* m_cameraManager = nullptr;
   UITouchListener* m_uiListener = nullptr;
+  // The screen controller's host listener over m_uiListener.
+  UIHostListener* m_hostListener = nullptr;
   IconsManager* m_iconsManager = nullptr;
   tq7CommonUi::CTQ7CommonUiNetworkProvider* m_commonUiNetwork = nullptr;
   // The controller's common-UI settings store ("Settings.ini") that the

@@ -11,6 +11,7 @@
 #include "JNIEngine.h"
 #include "JNIEngineWrapper.h"
 #include "Log.h"
+#include "Platform/Periphery/ApiString.h"
 #include "PositionManager.h"
 #include "TString.h"
 
@@ -358,6 +359,11 @@ bool UITouchListener::SendSocialNetworkConfirmation(bool confirmed, int32_t id) 
   m_social.erase(it);
   if (listener) listener->OnConfirmation(confirmed ? 1 : 0);
   return true;
+}
+
+void UIHostListener::DisplayMessage(const tq7PWString& text, int32 code) {
+  const tq7ApiImpl::TStringImpl s(text.GetString());
+  m_ui.DisplayMessage(code, &s);
 }
 
 }  // namespace TQ7

@@ -10,6 +10,8 @@
 #include <CommonUiListener.h>
 #include <LandmarkApi.h>
 
+#include "Engine/Graphics/NavInstructions/NavInstructionsServices.h"
+
 namespace TQ7 {
 
 class JNIEngine;
@@ -87,6 +89,30 @@ class UITouchListener : public tq7Api::ITQ7CommonUIListener {
       m_setBrightness, m_use24, m_share, m_rate, m_screenState, m_exit, m_magnetic, m_isPositioning, m_isGps,
       m_isNetwork, m_openLocation, m_unmute, m_touch, m_formatDate, m_oldLandmarks, m_feature, m_apiLevel,
       m_socialRequest, m_socialPost, m_isInMapView;
+};
+
+// The screen controller's host listener over Java's UI listener: what the
+// controller asks its host goes to the same Java methods.
+class UIHostListener : public ITQ7CommonUiHost {
+ public:
+  explicit UIHostListener(UITouchListener& ui) : m_ui(ui) {}
+
+  bool IsFeatureSupported(int32 feature) override { return m_ui.IsFeatureSupported(feature); }
+  void OnUIInitialized(bool ok) override { m_ui.OnUIInitialized(ok); }
+  void OnLayoutChanged() override { m_ui.OnLayoutChanged(); }
+  void OnUnmute() override { m_ui.OnUnmute(); }
+  bool GetAndroidAPILevel(int32& level) override { return m_ui.GetAndroidAPILevel(level); }
+  void OnSetFullScreenMode(bool fullScreen) override { m_ui.SetFullScreenMode(fullScreen); }
+  bool Use24HoursFormat() override { return m_ui.Use24HoursFormat(); }
+  void DisplayMessage(const tq7PWString& text, int32 code) override;
+  bool GetScreenBrightnessStatus(int32& level, int32& mode) override { return m_ui.GetBrightnessState(level, mode); }
+  void SetScreenBrightness(int32 level, float seconds) override { m_ui.SetBrightnessState(level, seconds); }
+  bool IsInMapView() override { return m_ui.IsInMapView(); }
+  void ExitApplication() override { m_ui.ExitApplication(); }
+  void SetScreenState(bool on) override { m_ui.SetScreenState(on); }
+
+ private:
+  UITouchListener& m_ui;
 };
 
 }  // namespace TQ7

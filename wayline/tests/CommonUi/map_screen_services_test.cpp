@@ -45,6 +45,7 @@
 #include "gl_frame_host.h"
 #include "support/fake_position_source.h"
 #include "support/generated_icons.h"
+#include "support/frame_listener.h"
 
 namespace {
 
@@ -113,6 +114,7 @@ class PositionListenerTest : public jsr_test::GLFrameHost {
     listener->SetMapService(service);
   }
   void TearDown() override {
+    incomplete.reset();
     if (controller) controller->Release(true);
     controller = nullptr;
     store.reset();
@@ -129,8 +131,8 @@ class PositionListenerTest : public jsr_test::GLFrameHost {
   // From now on every drawn frame reports tiles still to be read, as with
   // map data that does not come.
   void LeaveTilesIncomplete() {
-    service->frameHookArg = service;
-    service->frameHook = [](void* s) { static_cast<CMapService*>(s)->tilesInViewStatus = 1; };
+    CMapService* s = service;
+    incomplete.reset(new wayline_test::FrameListener(*service, [s] { s->tilesInViewStatus = 1; }));
   }
   vec2i CursorPoint() {
     vec2i p(-1, -1);
@@ -141,6 +143,7 @@ class PositionListenerTest : public jsr_test::GLFrameHost {
   const tq7ApiImpl::TCoordinates encamp{42.5343, 1.5805, 2500};
   std::unique_ptr<tq7CommonUi::CTQ7CommonUiSettings> store;
   CMapService* service = nullptr;
+  std::unique_ptr<wayline_test::FrameListener> incomplete;
   CNavInstructionsRenderer* controller = nullptr;
   CTQ7CommonUiPositionListener* listener = nullptr;
   tq7Api::CTQ7CommonUiNavigation navigation;

@@ -7,6 +7,7 @@
 #include "Engine/MapOverlay/Markers/MarkerOverlayRegistry.h"
 #include "Engine/MapOverlay/OverlayQuadtreesManager.h"
 #include "Engine/Utils/OverlaysOffboard.h"
+#include "support/frame_listener.h"
 
 namespace engine_test {
 namespace {
@@ -396,8 +397,7 @@ TEST_F(EngineTest, FrameDurationsKeepTheLastFive) {
   TestView& v = AttachView();
   StartFreeView();
   uint64 cost = 0;
-  v.service.frameHook = &FrameCost::Advance;
-  v.service.frameHookArg = &cost;
+  wayline_test::FrameListener frames(v.service, [&cost] { FrameCost::Advance(&cost); });
   for (uint64 ms = 1; ms <= 6; ++ms) {
     cost = ms;
     Tick(50);
@@ -416,10 +416,10 @@ TEST_F(EngineTest, SteadyIdleGapIsATenthOfTheAverageCappedAt30) {
     TestView& v = AttachView();
     StartFreeView();
     uint64 cost = c.cost;
-    v.service.frameHook = &FrameCost::Advance;
-    v.service.frameHookArg = &cost;
+    auto frames = std::make_unique<wayline_test::FrameListener>(v.service, [&cost] { FrameCost::Advance(&cost); });
     for (int i = 0; i < 5; ++i) Tick(500);
     EXPECT_EQ(c.gap, engine->GetIdleGapMs()) << c.cost;
+    frames.reset();
     DestroyEngine();
     views.clear();
   }
@@ -431,8 +431,7 @@ TEST_F(EngineTest, SteadyFramesWaitForTheIdleGapAfterTheLastFrame) {
   StartFreeView();
   v.service.routeAnimation = true;
   uint64 cost = 300;  // gap 30 ms
-  v.service.frameHook = &FrameCost::Advance;
-  v.service.frameHookArg = &cost;
+  wayline_test::FrameListener frames(v.service, [&cost] { FrameCost::Advance(&cost); });
   for (int i = 0; i < 5; ++i) Tick(1000);
   ASSERT_EQ(30, engine->GetIdleGapMs());
   cost = 0;

@@ -27,6 +27,7 @@
 #include "Platform/Periphery/ApiList.h"
 #include "andorra_host.h"
 #include "support/sized_gl_context.h"
+#include "support/frame_listener.h"
 
 namespace jsr_test {
 namespace {
@@ -761,10 +762,10 @@ TEST_F(MapPreferencesTest, TheWatermarkStaysThreeSecondsAndFadesDuringTheFourth)
       probe->alpha = probe->service->GetWatermarkAlpha();
     }
   } probe{s};
-  s->frameHook = &Probe::Read;
-  s->frameHookArg = &probe;
-  s->RenderFrameNow();
-  s->frameHook = nullptr;
+  {
+    wayline_test::FrameListener frames(*s, [&probe] { Probe::Read(&probe); });
+    s->RenderFrameNow();
+  }
   EXPECT_EQ(0, probe.alpha) << "read inside the forced frame";
   EXPECT_EQ(255, s->GetWatermarkAlpha());
   // The variants: 32 never fades; 16 is drawn only with 0x40 in its high half.

@@ -20,7 +20,9 @@
 #include "Engine/ApiImpl/Routes.h"
 #include "Engine/JSR293/MapService.h"
 #include "Engine/JSR293/NavigationService.h"
+#include "Engine/Managers/LayerMgr.h"
 #include "Engine/MapRes/RouteDrawingData.h"
+#include "Engine/Navigation/NavigationSys.h"
 #include "Graphics/gl_picture.h"
 #include "Graphics/graphics_fixture.h"
 #include "Graphics/real_icons.h"
@@ -54,6 +56,30 @@ class RouteFrameTest : public GLFrameHost {
     vec2i out(-1, -1);
     s->WorldToScreen(out, tq7ApiImpl::TCoordinates(y / 100000.0, x / 100000.0));
     return out;
+  }
+
+  // The route from Andorra la Vella's centre 1.2 km east, calculated into
+  // routes; its id.
+  uint32 CalculateTownRoute() {
+    CLandmarkListImpl landmarks;
+    landmarks.Append(At(1.5218, 42.5063));
+    landmarks.Append(At(1.5350, 42.5100));
+    wayline_test::ProgressRecorder progress;
+    EXPECT_EQ(0, navigation().CalculateRoute(routes, landmarks, preferences, &progress, 0));
+    Complete(progress);
+    EXPECT_EQ(0, progress.Calls().back().a);
+    return routes.GetCount() > 0 ? routes.GetRoute(0)->GetRouteId() : 0;
+  }
+  // A map service of the client on the surface, current and rendering the
+  // map.
+  CMapService* StartView() {
+    CMapService* service = client().CreateMapService(nullptr);
+    if (!service) return nullptr;
+    EXPECT_EQ(0, service->AttachRenderingArea(context.get(), 0));
+    EXPECT_EQ(1, service->SetMap(kMapId));
+    server->SetCurrentMapService(service);
+    EXPECT_EQ(0, service->StartRendering(false, nullptr));
+    return service;
   }
 
   tq7ApiImpl::CRouteListImpl routes;
@@ -123,6 +149,70 @@ TEST_F(RouteFrameTest, TheComputedRouteIsDrawnInTheEnginesFrameAlongItsLinks) {
   service->StopRendering();
   server->SetCurrentMapService(nullptr);
   shown.Clear();
+  service->Release();
+}
+
+// The instruction of the route description shown on the map becomes the
+// route's highlighted one: its turn arrow is drawn over the route in the
+// turn-arrow layer's colour, and goes with the highlight.
+TEST_F(RouteFrameTest, TheInstructionShownOnTheMapHasItsTurnArrowDrawn) {
+  CNavigationService& nav = navigation();
+  const uint32 id = CalculateTownRoute();
+  ASSERT_GE(routes.GetCount(), 1u);
+  CMapService* service = StartView();
+  ASSERT_NE(nullptr, service);
+  // The route in view at street level: its links are built.
+  service->SetCenterEx(tq7ApiImpl::TCoordinates(42.5082, 1.5284, 2500), nullptr, nullptr, -1,
+                       vec2i(kWidth / 2, kHeight / 2), 0, nullptr);
+  Frames(30);
+  scene().UpdateMapLayersShown();
+  service->GetRoutesCollection()->AddRoute(*routes.GetRoute(0), kFill, kBorder, kFill, 0, -1, nullptr, 0, 0, 0);
+  nav.UpdateRouteDrawingsStyle();
+  nav.UpdateRouteDrawingsState();
+  Frames(6);
+  uint32 arrowFill = 0;
+  ASSERT_TRUE(scene().GetLayerMgr()->GetLayerColor(CLayerMgr::eRoutes, CLayerMgr::eTurnArrow, false, arrowFill,
+                                                   CLayer::eColor1));
+  ASSERT_FALSE(Near(arrowFill, kFill, 12)) << "the arrow's colour is told from the route's";
+
+  // The first turn of the route that gets an arrow, shown on the map.
+  CRouteDrawingData* drawing = nav.GetRoute(id);
+  ASSERT_NE(nullptr, drawing);
+  const CRouteDrawingData::TMapServiceState* state = drawing->GetCurrentState();
+  ASSERT_NE(nullptr, state);
+  int32 entry = -1;
+  for (int32 e = 1; e < nav.GetRouteInstanceData(id)->GetPathSegmentSize() && entry < 0; ++e) {
+    ASSERT_TRUE(scene().GetNavigationSys().ShowRouteDescOnMap(int32(id), e, -1, nullptr, nullptr,
+                                                             tq7Api::IMapService::TAnimation(0), nullptr));
+    if (state->arrowIndex[1] == e && state->arrows[1].HasPoints()) entry = e;
+  }
+  ASSERT_GE(entry, 1) << "no instruction got its turn arrow";
+  EXPECT_EQ(entry, nav.GetHighlightedItemIndex(id));
+  Frames(8);
+  testing_graphics::DumpFramebuffer(*gl, "andorra_instruction_arrow.png");
+  // The arrow's colour at the middles of its segments (1/32 map units).
+  auto arrowed = [&](const std::vector<vec2i>& p) {
+    int checked = 0, hit = 0;
+    for (size_t k = 1; k + 1 < p.size(); ++k) {
+      const vec2i s = OnScreen(service, (p[k].x + p[k + 1].x) / 64.0, (p[k].y + p[k + 1].y) / 64.0);
+      if (s.x < 2 || s.y < 2 || s.x >= kWidth - 2 || s.y >= kHeight - 2) continue;
+      ++checked;
+      hit += Near(Pixel(s.x, s.y), arrowFill, 16);
+    }
+    return std::make_pair(checked, hit);
+  };
+  const std::vector<vec2i> points = state->arrows[1].m_points;
+  const auto shown = arrowed(points);
+  EXPECT_GE(shown.first, 2);
+  EXPECT_GE(shown.second, shown.first * 7 / 10) << shown.second << " of " << shown.first;
+  // The highlight taken down: the arrow leaves the frame.
+  nav.ResetHighlightedInstruction(id);
+  Frames(6);
+  EXPECT_EQ(0, arrowed(points).second);
+
+  service->StopRendering();
+  server->SetCurrentMapService(nullptr);
+  service->GetRoutesCollection()->Clear();
   service->Release();
 }
 

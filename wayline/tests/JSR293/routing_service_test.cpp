@@ -869,7 +869,7 @@ TEST_F(RoutingServiceTest, ClearedRoadblocksCheckTheGuidedRoutesTrafficOnceItsPo
   guidance.SetNavigationActive(true);
   ASSERT_TRUE(guidance.IsNavigationActive());
   ASSERT_GE(guidance.GetNearestPathLinkIndex(), nav.GetRouteInstanceData(id)->GetPathLinkSize()) << "no position yet";
-  nav.guidanceActive = true;
+  ASSERT_TRUE(nav.IsGuidanceActive());
   // routing data that the check clears
   CTrafficManager& traffic = *map->GetTrafficManager();
   traffic.GetLinkTrafficMap().insert(TTrafficLinkKey{7, 9}, TTrafficLinkValue{1, 40});
@@ -881,7 +881,6 @@ TEST_F(RoutingServiceTest, ClearedRoadblocksCheckTheGuidedRoutesTrafficOnceItsPo
   guidance.SetNavigationActive(false);
   Ticks(100);
   EXPECT_TRUE(traffic.GetLinkTrafficMap().empty()) << "checked";
-  nav.guidanceActive = false;
   guidance.SetRoutingObj(nullptr, CNavigationSys::kNoRoute, nullptr, 0xFFFFFFFFu);
   map->DestroyTraffic();
 }

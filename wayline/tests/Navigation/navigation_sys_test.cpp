@@ -607,14 +607,20 @@ TEST_F(NavigationSysTest, FollowingTheRouteNeedsGuidanceOrASimulationOnARouteOfT
   EXPECT_FALSE(nav().IsFollowingRoute());  // no route bound
   nav().SetRoutingObj(nullptr, 3, client, 0xFFFFFFFFu);
   EXPECT_FALSE(nav().IsFollowingRoute());  // neither guiding nor simulating
-  service().simulationFlags[1] = 1;
+  // A fly-over along the bound route, then stopped (which unbinds it).
+  ASSERT_EQ(0, service().GetTripTour().StartFly(false));
+  EXPECT_TRUE(service().IsSimulating());
   EXPECT_TRUE(nav().IsFollowingRoute());
-  service().simulationFlags[1] = 0;
+  service().GetTripTour().StopFly(false);
+  EXPECT_FALSE(service().IsSimulating());
+  EXPECT_FALSE(nav().IsFollowingRoute());
+  nav().SetRoutingObj(nullptr, 3, client, 0xFFFFFFFFu);
   nav().SetNavigationActive(true);
   EXPECT_TRUE(nav().IsFollowingRoute());
   routed->SetRouteType(1, 0);
   EXPECT_FALSE(nav().IsFollowingRoute());
-  EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "CNavigationSys::SetRoutingObj - route index 3, route draw data"));
+  // (bound twice: before the fly-over and again after it)
+  EXPECT_EQ(2, log().CountLevel(TQ7_LOG_ERROR, "CNavigationSys::SetRoutingObj - route index 3, route draw data"));
 }
 
 TEST_F(NavigationSysTest, WithoutAnEngineEveryQueryIsNeutral) {

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "../Engine/engine_fixture.h"
+#include "../Engine/town_route.h"
 #include "Engine/Gps/NationalDatum.h"
 #include "Engine/Navigation/FixValidity.h"
 #include "Engine/Navigation/GPSLogGenerator.h"
@@ -422,22 +423,32 @@ TEST_F(SensorTest, NationalDatumOnlyOnChinaMaps) {
   EXPECT_EQ(1, log().Count("wgtochina_lb_static initialize"));
 }
 
-TEST_F(SensorTest, SimulationHandsOnTheSimulatedFix) {
+// A fly-over along a planned route of the test town: the sensor system
+// hands on the fly-over's fix instead of reading the source.
+class SimulationSensorTest : public engine_test::TownRouteHost<SensorTest> {};
+
+TEST_F(SimulationSensorTest, SimulationHandsOnTheFlyOversFix) {
   Start(false);
+  AttachView(1);
   CNavigationService* service = scene().GetNavigationService();
   ASSERT_NE(nullptr, service);
-  service->simulationFlags[1] = 1;
-  service->simulatedLocation.latitude = 48.1;
-  service->simulatedLocation.longitude = 11.5;
-  service->simulatedLocation.locationKind = TQ7::kLocationEmulator;
+  const vec2i west = engine_test::OnStreet(5, 20), east = engine_test::OnStreet(5, 1690);
+  uint32 id = 0;
+  ASSERT_NO_FATAL_FAILURE(engine_test::PlanTownRoute(*service, scene(), 1, {west, east}, nullptr, id));
+  nav().SetRoutingObj(nullptr, id, server->GetClient(), 0xFFFFFFFFu);
+  ASSERT_EQ(0, service->GetTripTour().StartFly(false));
+  ASSERT_TRUE(service->IsSimulating());
   size_t n = handed.size();
-  sensors().SensorDataUpdate();  // no fix yet: nothing handed on
+  sensors().SensorDataUpdate();  // the fly-over has no fix yet: nothing handed on
   EXPECT_EQ(n, handed.size());
-  service->simulatedLocation.fixValid = 1;
+  service->GetTripTour().TimerEvent();  // the vehicle stands at the first waypoint
   const TQ7::TAdvancedLocation r = Frame();
-  EXPECT_EQ(48.1, r.latitude);
+  EXPECT_NEAR(west.y / 100000.0, r.latitude, 1e-9);
+  EXPECT_NEAR(west.x / 100000.0, r.longitude, 1e-9);
   EXPECT_EQ(3, r.locationKind);
   EXPECT_EQ(0, positions.reads);
+  service->GetTripTour().StopFly(false);
+  EXPECT_FALSE(service->IsSimulating());
 }
 
 // A generated drive with every kind of trouble: each location reaches the

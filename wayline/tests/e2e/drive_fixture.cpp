@@ -174,11 +174,16 @@ TEST_F(DriveFixture, WritesTheReferenceRouteTheDriveAndTheExpectations) {
   const char* out = getenv("WAYLINE_E2E_ROOT");
   ASSERT_NE(nullptr, out) << "WAYLINE_E2E_ROOT names the folder to write into";
   const std::string dir = std::string(out) + "/";
+  // The region of the installed English (WAYLINE_E2E_REGION, three
+  // letters; none by default, which the engine reads as British English).
+  const char* region = getenv("WAYLINE_E2E_REGION");
   for (const char* part : {"phone/", "card/"}) {
     DriveMap().WriteTo(dir + part);
     wayline_test::WriteFile(dir + part + "Data/Res/WWM.mmd", wwm_test::AndorraWorld(uint8_t(DriveMap().options.country)));
     // English words for the voice, the instructions and the panel.
-    wayline_test::WriteFile(dir + part + "Data/StringRes/eng.langz", wayline_test::EnglishGuidance().Build());
+    wayline_test::LangWriter english = wayline_test::EnglishGuidance();
+    if (region && *region) english.region = region;
+    wayline_test::WriteFile(dir + part + "Data/StringRes/eng.langz", english.Build());
     // The instruction layer's display styles for the 800 x 480 screen: the
     // car's arrow (80 px) round the follow point (400, 360), its foot 120 px
     // above the bottom edge; while guided, the turn and its distance at the

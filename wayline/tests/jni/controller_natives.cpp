@@ -5,11 +5,13 @@
 #include <string>
 
 #include <CommonSettings.h>
+#include <SLES/OpenSLES_Testing.h>
 #include <ServicesManager.h>
 
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/TQ7CommonUi/NavLayout.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
+#include "Sound/SoundSources.h"
 
 namespace {
 
@@ -70,6 +72,29 @@ JNIEXPORT jboolean JNICALL Java_com_tarsel_terra5_host_HostController_setBool(JN
                                                                                jboolean on) {
   CTQ7CommonUiSettings* s = Settings();
   return s && s->SetBool(key, on != JNI_FALSE) ? JNI_TRUE : JNI_FALSE;
+}
+
+// The controller muted (or not) from its own screens.
+JNIEXPORT void JNICALL Java_com_tarsel_terra5_host_HostController_setMuteOnUi(JNIEnv*, jclass, jboolean mute) {
+  if (CNavInstructionsRenderer* c = Controller()) c->SetMuteOnUi(mute != JNI_FALSE);
+}
+
+// The controller plays the MP3 file at path as a prompt.
+JNIEXPORT void JNICALL Java_com_tarsel_terra5_host_HostController_playSound(JNIEnv* env, jclass, jstring path) {
+  CNavInstructionsRenderer* c = Controller();
+  if (!c || !path) return;
+  const jchar* chars = env->GetStringChars(path, nullptr);
+  const std::u16string wide(reinterpret_cast<const char16_t*>(chars), size_t(env->GetStringLength(path)));
+  env->ReleaseStringChars(path, chars);
+  const tq7Api::Sound::Item sound(tq7Api::ISound::eMimeMp3, wide.c_str());
+  c->PlaySound(sound, false);
+}
+
+// The sounds that reached the audio output's sink so far (its events due
+// delivered first).
+JNIEXPORT jint JNICALL Java_com_tarsel_terra5_host_HostController_soundsPlayed(JNIEnv*, jclass) {
+  sles_testing::WaitIdle();
+  return jint(sles_testing::Played().size());
 }
 
 }  // extern "C"

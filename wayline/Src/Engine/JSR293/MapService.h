@@ -756,8 +756,6 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   float arrowAnchor[2] = {0.5f, 0.5f};  // where a moving arrow is held (fractions)
   TMapServiceFades fades;
   int framesDrawn = 0;
-  void (*frameHook)(void*) = nullptr;
-  void* frameHookArg = nullptr;
   // The record the view switch moves (this service's own unless a test
   // points it at another).
   TMapViewState* viewState = nullptr;

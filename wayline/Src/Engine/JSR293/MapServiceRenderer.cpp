@@ -216,7 +216,6 @@ void CMapService::OnFrameDrawn(bool allLoaded) {
   ++framesDrawn;
   // What a screenshot reports of the view's tiles: 0 all loaded.
   tilesInViewStatus = allLoaded ? 0 : 1;
-  if (frameHook) frameHook(frameHookArg);
   NotifyMapDataState(1);
 }
 

@@ -747,16 +747,13 @@ class CNavigationService : public tq7Api::IRoutingService,
     ++ticks;
     CheckRouteAnimation();
   }
-  // Guidance running and route activity (a route shown or animated), as the
-  // vehicle arrow asks.
-  bool IsGuidanceActive() const { return guidanceActive; }
-  bool HasRouteActivity() const { return routeActivity; }
-  bool guidanceActive = false, routeActivity = false;
-  // A simulation run (its fly-over started, moving or paused) or any of the
-  // three simulation flags.
-  bool IsSimulating() {
-    return IsSimulationActive() || simulationFlags[0] || simulationFlags[1] || simulationFlags[2];
-  }
+  // Guidance running (the navigation system active, on a real drive or a
+  // fly-over) and route activity (the fly-over's running, moving or paused
+  // state), as the vehicle arrow asks.
+  bool IsGuidanceActive();
+  bool HasRouteActivity() { return IsSimulationActive(); }
+  // A simulation run: the fly-over started, moving or paused.
+  bool IsSimulating() { return IsSimulationActive(); }
   // The engine went online.
   void RefreshOnlineRoutes() { OnConnectionRestored(); }
   // Every instance on a map with traffic details has its traffic marked
@@ -767,7 +764,6 @@ class CNavigationService : public tq7Api::IRoutingService,
   // (the instruction objects drop what they kept).
   void RebuildRouteTexts() { ++m_textsGeneration; }
   uint32 GetTextsGeneration() const { return m_textsGeneration.load(); }
-  uint8 simulationFlags[3] = {0, 0, 0};
   TQ7::TAdvancedLocation simulatedLocation;
 
   // What guidance and the fly-over ask of the route they follow.

@@ -16,6 +16,7 @@
 #include "Engine/Managers/RenderStyleMgr.h"
 #include "Engine/Graphics/EngineRenderer.h"
 #include "Engine/Managers/LabelMgr.h"
+#include "Engine/Managers/LayerMgr.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Platform/Periphery/RouteInstances.h"
 #include "Platform/System.h"
@@ -443,6 +444,11 @@ int32 CNavigationService::DrawRoute() {
   if (CRenderStyleMgr* style = scene->GetRenderStyleMgr()) {
     frame.width = style->GetLineWidth(CRenderStyleMgr::eRoutes, 0, CRenderStyleMgr::eFill);
     frame.border = style->GetLineWidth(CRenderStyleMgr::eRoutes, 0, CRenderStyleMgr::eOutline);
+  }
+  // The turn arrows in the colours of the routes' turn-arrow layer.
+  if (CLayerMgr* layers = scene->GetLayerMgr()) {
+    layers->GetLayerColor(CLayerMgr::eRoutes, CLayerMgr::eTurnArrow, false, frame.arrowFill, CLayer::eColor1);
+    layers->GetLayerColor(CLayerMgr::eRoutes, CLayerMgr::eTurnArrow, false, frame.arrowOutline, CLayer::eColor0);
   }
   return RenderDisplayedRoutes(canvas, frame, scene->GetNavigationSys().GetRouteIndex());
 }

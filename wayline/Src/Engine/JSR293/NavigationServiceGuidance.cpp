@@ -235,6 +235,11 @@ int32 CNavigationService::RunnableRoute(uint32 id, TRouteInstanceRecord*& r) {
   return 0;
 }
 
+bool CNavigationService::IsGuidanceActive() {
+  CNavigationSys* nav = NavSys();
+  return nav && nav->IsNavigationActive();
+}
+
 bool CNavigationService::IsNavigationActive() {
   CNavigationSys* nav = NavSys();
   return nav && nav->IsNavigationActive() && !IsSimulationActive();

@@ -37,6 +37,16 @@ class CRouteEngineSource : public IRouteSource {
     return s != TLinkWaypointClip::kNone || e != TLinkWaypointClip::kNone;
   }
   bool GetFirstWaypoint(vec2i&, vec2i&) override { return false; }
+  // Route segment i: the path link of its manoeuvre, its instruction kind
+  // and its turn position in map units.
+  bool GetSegment(int32 i, int32& manoeuvreLink, int32& kind, vec2d& turnPosition) override {
+    if (!m_pEngine || i < 0 || i >= m_pEngine->GetPathSegmentSize()) return false;
+    vec3 at;
+    if (!m_pEngine->GetTurnPosition(i, &at, nullptr, &manoeuvreLink)) return false;
+    kind = int32(m_pEngine->GetPathSegmentArray()[uint32(i)].m_nTurnID);
+    turnPosition = vec2d(at.x, at.z);
+    return true;
+  }
 
  private:
   CRoutingEngine* m_pEngine;

@@ -182,6 +182,14 @@ bool CNavigationSys::ShowRouteDescOnMap(int32 route, int32 entry, int32 levelInd
   m.A = levelIndex >= 0 ? controller->GetLevelValue(levelIndex) : 0.0f;
   float R = camera.GetAngle(C3DCamera::eAxeY);
   m.drawing = service->GetRouteDrawingData(uint32(route));
+  // The instruction shown becomes the route's highlighted one: its turn
+  // arrow on the route's current view.
+  if (m.drawing && m.drawing->GetCurrentState()) {
+    CTurnArrowMgr arrows(m.drawing);
+    bool atWaypoint = false;
+    float heading = 0.0f;
+    arrows.UpdateTurnArrow(uint32(entry), atWaypoint, true, heading);
+  }
   const TRouteLinks links(m.drawing);
   const int32 i = instruction.link;
   if (i >= 0 && i < links.Count()) {

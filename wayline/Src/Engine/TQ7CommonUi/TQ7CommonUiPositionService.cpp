@@ -46,7 +46,12 @@ CTQ7CommonUiPositionService::CTQ7CommonUiPositionService(tq7Api::IServicesManage
   SwitchSource();
 }
 
-CTQ7CommonUiPositionService::~CTQ7CommonUiPositionService() { Teardown(); }
+CTQ7CommonUiPositionService::~CTQ7CommonUiPositionService() {
+  Teardown();
+  // The next service of this process (an engine started again) restores
+  // the position its host kept.
+  Loaded() = false;
+}
 
 bool CTQ7CommonUiPositionService::InitPositionService(tq7Api::IPositionSource* externalSource, int32 engineFlag) {
   m_pCandidate = externalSource;

@@ -98,7 +98,8 @@ class CTQ7CommonUiPositionService : public tq7Api::ITQ7CommonUiPositionService,
   // The service owns its sources and is owned by the screen controller.
   void Release() override {}
 
-  // The process-wide loaded flag (cleared for a new process's start).
+  // The process-wide loaded flag (cleared for a new process's start and
+  // when the service goes).
   static bool& Loaded();
 
  private:

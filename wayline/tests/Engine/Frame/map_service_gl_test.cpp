@@ -3,6 +3,8 @@
 // Mesa context.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "Engine/JSR293/MapService.h"
 #include "Engine/Managers/LayerMgr.h"
 #include "Engine/Managers/ScaleBar.h"
@@ -14,6 +16,7 @@
 #include "MapControlsApi.h"
 #include "Platform/Periphery/ApiString.h"
 #include "support/car_archive.h"
+#include "support/frame_listener.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -206,19 +209,19 @@ struct ControlsPainter {
   CMapService* service;
   tq7Api::IMapControls* controls;
   uint32 texture;
+  std::unique_ptr<wayline_test::FrameListener> frames;
   // The controls of the service with a texture of the bitmap, drawn on each
   // of its frames from now on (false: no controls or no texture).
   bool Hook(Bitmap565& bitmap) {
     controls = static_cast<tq7Api::IMapControls*>(service->QueryInterface(tq7Api::kMapControlsInterfaceId));
     if (!controls) return false;
     texture = controls->LoadTexture(bitmap);
-    service->frameHook = &ControlsPainter::Paint;
-    service->frameHookArg = this;
+    frames.reset(new wayline_test::FrameListener(*service, [this] { Paint(this); }));
     return texture != 0xFFFFFFFFu;
   }
   // The drawing stops, the texture goes, the service stops and goes.
   void Unhook() {
-    service->frameHook = nullptr;
+    frames.reset();
     EXPECT_EQ(1, controls->DeleteTexture(int32(texture)));
     service->StopRendering();
     service->Release();
@@ -244,7 +247,7 @@ TEST_F(MapServiceGLTest, ControlsAreDrawnOverTheMapInTheLogicalScreen) {
   CMapService* s = RenderingAt(42.5063, 1.5218);
   ASSERT_NE(nullptr, s);
   Bitmap565 green(16, 16, 0x07E0);
-  ControlsPainter painter{s, nullptr, 0xFFFFFFFFu};
+  ControlsPainter painter{s, nullptr, 0xFFFFFFFFu, nullptr};
   ASSERT_TRUE(painter.Hook(green));
   ASSERT_TRUE(Frame());
   // Pixels as 0xBBGGRR: the filled rectangle red inside; the outline blue
@@ -284,7 +287,7 @@ TEST_F(MapServiceGLTest, ControlsFollowAQuarterTurnedScreen) {
   ASSERT_NE(nullptr, s);
   ASSERT_EQ(0, s->GetPreferences()->SetScreenOrientation(1));
   Bitmap565 green(16, 16, 0x07E0);
-  ControlsPainter painter{s, nullptr, 0xFFFFFFFFu};
+  ControlsPainter painter{s, nullptr, 0xFFFFFFFFu, nullptr};
   ASSERT_TRUE(painter.Hook(green));
   ASSERT_TRUE(Frame());
   // The viewport turned: a logical (x, y) is the device point (y, 800 - x).
@@ -331,8 +334,7 @@ TEST_F(MapServiceGLTest, TheWatermarkIsDrawnWholeThenHalfThenNotAtAll) {
       probe->alpha = probe->service->GetWatermarkAlpha();
     }
   } probe{s};
-  s->frameHook = &AlphaProbe::Read;
-  s->frameHookArg = &probe;
+  auto frames = std::make_unique<wayline_test::FrameListener>(*s, [&probe] { AlphaProbe::Read(&probe); });
   s->ShowWatermark();
   const uint64 shown = wayline_test::FakeClock::Read() / 1000;
   // One frame drawn exactly msAfter after the show.
@@ -371,7 +373,7 @@ TEST_F(MapServiceGLTest, TheWatermarkIsDrawnWholeThenHalfThenNotAtAll) {
   EXPECT_GT(halfChange, wholeChange * 3 / 10);
   EXPECT_LT(halfChange, wholeChange * 7 / 10);
   EXPECT_EQ(0, Change(whole, 0, kWidth, 0, kHeight - 120)) << "the map itself stays";
-  s->frameHook = nullptr;
+  frames.reset();
   s->StopRendering();
   s->Release();
   tq7PTime::SetNowFunction(nullptr);

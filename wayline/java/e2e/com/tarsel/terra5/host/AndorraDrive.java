@@ -105,6 +105,8 @@ public final class AndorraDrive extends HostTestBase {
   static Map<String, Integer> threadsBefore;
   static final StringBuilder spoken = new StringBuilder(), events = new StringBuilder();
   static final boolean demo = System.getProperty("wayline.demo") != null;
+  /** The region of the handset's English (GBR by default): its first language chooses the distance units. */
+  static final String region = System.getProperty("wayline.region", "GBR");
 
   static void theEngineStartsOverTheRoot() throws Exception {
     // Java's location service starts and is available.
@@ -115,10 +117,11 @@ public final class AndorraDrive extends HostTestBase {
     String log = HostLog.drain();
     List<String> calls = callNames();
     // The start-up callbacks in their order: Java's GL context made current,
-    // its position source switched on, the end of the start-up, then the
-    // last known position Java keeps asked for.
-    equal(List.of("EglIsInitialize()", "EglMakeCurrent()", "JNICallback_EnableGpsService()", "OnEngineInitFinished(0)",
-        "GetLastKnownPosition()"), calls, "the start-up callbacks");
+    // its position source switched on, the screen controller asking its host
+    // whether alerts are supported, the end of the start-up, then the last
+    // known position Java keeps asked for.
+    equal(List.of("EglIsInitialize()", "EglMakeCurrent()", "JNICallback_EnableGpsService()", "IsFeatureSupported(4)",
+        "OnEngineInitFinished(0)", "GetLastKnownPosition()"), calls, "the start-up callbacks");
     check(log.contains("engine initialization successfully finished"), "the start-up's log line:\n" + log);
     // The device's language, then Java's speech engine, ready after the
     // start-up, speaks British and American English: the voice is chosen
@@ -127,7 +130,7 @@ public final class AndorraDrive extends HostTestBase {
     Native.supportedLocales = new java.util.Locale[] {java.util.Locale.UK, java.util.Locale.US};
     Native.currentLocale = null;
     Native.clearCalls();
-    Native.JNISetAPILanguage("eng", "GBR");
+    Native.JNISetAPILanguage("eng", region);
     Native.JNITTSVoiceUpdated();
   }
 
@@ -1259,6 +1262,30 @@ public final class AndorraDrive extends HostTestBase {
   }
 
   /**
+   * The distances are in the units the handset's first language gives (miles and yards in Britain, miles and feet in
+   * the USA, metres elsewhere): the units setting, the guidance panel's distance in the turn frame and the spoken
+   * prompts.
+   */
+  static void theDistancesAreInTheHostsUnits() {
+    int expected = region.equals("GBR") ? 1 : region.equals("USA") ? 2 : 0;
+    int[] units = HostDrive.unitSystems();
+    check(units != null && units[0] == expected && units[1] == expected,
+        "the units of English of " + region + ": " + java.util.Arrays.toString(units));
+    String panel = framePanels.get("drive_turn.png");
+    check(panel != null, "the turn frame's panel");
+    String distance = panel.split("\n", -1)[0];
+    List<String> words = expected == 0 ? List.of(HostDialogs.text(238), HostDialogs.text(239))
+        : List.of(HostDialogs.text(expected == 1 ? 240 : 242), HostDialogs.text(241));
+    check(words.stream().anyMatch(w -> says(distance.toLowerCase(java.util.Locale.ROOT), w.toLowerCase(java.util.Locale.ROOT))),
+        "the turn frame's panel distance in " + words + ": " + distance);
+    String shortWord = HostDrive.soundWords(expected == 0 ? 100 : expected == 1 ? 104 : 108);
+    check(spokenAt.values().stream().anyMatch(t -> says(t, shortWord)),
+        "a prompt says \"" + shortWord + "\": " + spokenAt.values());
+    events.append("units: English of ").append(region).append(" gives units setting ").append(expected)
+        .append(", the turn frame's panel shows \"").append(distance).append("\"\n");
+  }
+
+  /**
    * Every manoeuvre of each guided route that the drive reached while that route was guided is announced by a spoken
    * text with its words in the 450 m before its junction (the medium and the near announcement fall there at 10 m/s,
    * whatever the wall clock did to the fixes), and one of them (in the 600 m before it) tells its distance in the
@@ -1992,6 +2019,8 @@ public final class AndorraDrive extends HostTestBase {
         + "new route from the car", AndorraDrive::theDetourAndTheNewRouteAreShown);
     check("frames a person can read: the glyphs of the road and place names lie inside the rectangles the label manager "
         + "placed, none overlapping", AndorraDrive::theLabelGlyphsLieInTheirRectangles);
+    check("units: the guidance panel and the prompts give distances in the units of the handset's language",
+        AndorraDrive::theDistancesAreInTheHostsUnits);
     check("end: the engine stops and leaves no thread", AndorraDrive::theEngineStopsAndLeavesNoThread);
     if (ShopInstall.on())
       check("end: the loopback shop and content server stop", () -> equal(0, ShopInstall.stopServers(), "their exit code"));

@@ -53,6 +53,7 @@ public final class Native {
     answers.clear();
     actions.clear();
     values.clear();
+    lastKnownPosition = null;
   }
 
   private static boolean record(String method, Object... args) {
@@ -514,13 +515,21 @@ public final class Native {
     }
   }
 
+  /** The last known position the engine handed over to keep (null: none; reset with clearAnswers). */
+  public static String lastKnownPosition;
+
   public static String GetLastKnownPosition() {
     record("GetLastKnownPosition");
-    return (String) value("GetLastKnownPosition", null);
+    synchronized (Native.class) {
+      return (String) value("GetLastKnownPosition", lastKnownPosition);
+    }
   }
 
   public static void SetLastKnownPosition(String a0) {
     record("SetLastKnownPosition", a0);
+    synchronized (Native.class) {
+      lastKnownPosition = a0;
+    }
   }
 
   public static void RegisterBatteryStateListener(int a0) {

@@ -615,12 +615,13 @@ public final class BridgeTests extends HostTestBase {
     test("camera frames reach the augmented-reality view", CameraTests::framesReachTheAugmentedRealityView);
     test("Java's camera buffer is adopted only when a frame fits", CameraTests::javasBufferIsAdoptedOnlyWhenAFrameFits);
     test("Java's UI answers reach the engine", UiListenerTests::javasAnswersReachTheEngine);
+    test("the screen controller's host is Java", UiListenerTests::theScreenControllersHostIsJava);
     test("icons are drawn into the shared area", IconTests::iconsAreDrawnIntoTheSharedArea);
     test("each engine session has its own screen controller", SessionTests::eachEngineSessionHasItsOwnController);
     test("landmark records cross both ways", LandmarkRecordTests::landmarkRecordsCrossBothWays);
     test("network facts reach the engine", NetworkTests::networkFactsReachTheEngine);
     test("each native reaches its engine target on a started engine", NativeEffectTests::eachNativeReachesItsTarget);
-    test("the last known position is saved on Java's request", NativeEffectTests::theLastKnownPositionIsSavedOnRequest);
+    test("the saved last known position is read at the next start", NativeEffectTests::theSavedPositionIsReadAtTheNextStart);
     finish();
   }
 }

@@ -22,4 +22,13 @@ public final class HostController {
   public static native boolean setInt(int key, int value);
 
   public static native boolean setBool(int key, boolean on);
+
+  /** The controller muted (or not) from its own screens. */
+  public static native void setMuteOnUi(boolean mute);
+
+  /** The controller plays the MP3 file at path as a prompt. */
+  public static native void playSound(String path);
+
+  /** The sounds that reached the audio output's sink so far. */
+  public static native int soundsPlayed();
 }

@@ -31,6 +31,36 @@ final class NativeEffectTests {
     return s;
   }
 
+  static void near(double expected, double actual, double within, String what) {
+    BridgeTests.check(Math.abs(expected - actual) <= within, what + ": " + actual + " for " + expected);
+  }
+
+  /** A short tone as an MP3 file in the output folder (written once); its path. */
+  static String tone() throws Exception {
+    java.io.File mp3 = new java.io.File(BridgeTests.out, "prompt_tone.mp3");
+    if (mp3.isFile()) return mp3.getPath();
+    java.io.File wav = new java.io.File(BridgeTests.out, "prompt_tone.wav");
+    int rate = 22050, samples = rate / 4;
+    ByteBuffer b = ByteBuffer.allocate(44 + 2 * samples).order(ByteOrder.LITTLE_ENDIAN);
+    b.put("RIFF".getBytes()).putInt(36 + 2 * samples).put("WAVEfmt ".getBytes()).putInt(16).putShort((short) 1)
+        .putShort((short) 1).putInt(rate).putInt(2 * rate).putShort((short) 2).putShort((short) 16)
+        .put("data".getBytes()).putInt(2 * samples);
+    for (int i = 0; i < samples; ++i) b.putShort((short) (8000 * Math.sin(2 * Math.PI * 440 * i / rate)));
+    java.nio.file.Files.write(wav.toPath(), b.array());
+    Process lame = new ProcessBuilder("lame", "-t", "--quiet", "-m", "m", "-b", "64", wav.getPath(), mp3.getPath())
+        .inheritIO().start();
+    BridgeTests.equal(0, lame.waitFor(), "the tone encoded");
+    return mp3.getPath();
+  }
+
+  /** The controller plays the prompt; how many sounds reached the audio output's sink within a second. */
+  static int promptsHeard(String prompt) throws Exception {
+    int before = HostController.soundsPlayed();
+    HostController.playSound(prompt);
+    for (int i = 0; i < 100 && HostController.soundsPlayed() == before; ++i) BridgeTests.tick(1);
+    return HostController.soundsPlayed() - before;
+  }
+
   static int iconOf(byte[] record) {
     BridgeTests.check(record != null && record.length == 4, "an icon record of one int");
     return ByteBuffer.wrap(record).order(ByteOrder.LITTLE_ENDIAN).getInt();
@@ -38,13 +68,17 @@ final class NativeEffectTests {
 
   static final Row[] ROWS = {
     new Row("JNISetMute", () -> {
+      String prompt = tone();
       BridgeTests.equal(0, state()[1], "not muted after start-up");
+      BridgeTests.equal(1, promptsHeard(prompt), "a prompt reaches the audio output");
       Native.JNISetMute(true);
       BridgeTests.equal(1, state()[1], "muted");
       BridgeTests.equal(1, HostController.boolSetting(1), "the Mute setting on");
+      BridgeTests.equal(0, promptsHeard(prompt), "the next prompt is silent while muted");
       Native.JNISetMute(false);
       BridgeTests.equal(0, state()[1], "not muted");
       BridgeTests.equal(0, HostController.boolSetting(1), "the Mute setting off");
+      BridgeTests.equal(1, promptsHeard(prompt), "heard again after unmuting");
     }),
     new Row("JNIOnEnterBackground, JNIOnEnterForeground", () -> {
       Native.JNIOnEnterBackground();
@@ -162,22 +196,60 @@ final class NativeEffectTests {
     BridgeTests.equal(null, Native.JNIGetURL(1), "no page without an engine");
   }
 
-  /** Java's request to save the last known position reaches Java's UI listener once per request. */
-  static void theLastKnownPositionIsSavedOnRequest() throws Exception {
+  /**
+   * Java's request to save the last known position hands Java the position of the last fix, and the next engine
+   * start reads it back from Java.
+   */
+  static double savedLat, savedLon;
+
+  static void theSavedPositionIsReadAtTheNextStart() throws Exception {
+    final double lat = DeviceSourceTests.LAT1, lon = DeviceSourceTests.LON1;
+    // Java kept a position of an earlier run (Andorra la Vella), which this start reads.
+    Native.lastKnownPosition = String.format(java.util.Locale.ROOT, "%.10f;%.10f;0;0.0;0;0.0;1;%d",
+        DeviceSourceTests.LAT0, DeviceSourceTests.LON0, System.currentTimeMillis() / 1000 - 3600);
     DeviceSourceTests.startEngine();
-    BridgeTests.tick(2);
     try {
-      for (int n = 1; n <= 2; ++n) {
+      // The map on Java's surface: its position listener takes the fixes.
+      BridgeTests.check(HostGL.resize(800, 480) && HostGL.makeCurrent(), "Java's surface");
+      Native.JNISetDeviceScreenProperties(800, 480, 0, 2);
+      Native.JNISetEglSurface(800, 480, 0, 2);
+      BridgeTests.tick(20);
+      // Fixes at Encamp until the common UI holds one as its last known position.
+      long now = System.currentTimeMillis();
+      for (int n = 0; n < 20 && Native.lastKnownPosition.startsWith(String.format(java.util.Locale.ROOT, "%.3f", DeviceSourceTests.LAT0)); ++n) {
+        DeviceSourceTests.fix(now + 1000L * n, lat, lon, 1);
+        BridgeTests.tick(30);
         Native.clearCalls();
         Native.JNISaveLastKnownPosition();
         BridgeTests.equal(1, BridgeTests.filter(BridgeTests.callNames(), "SetLastKnownPosition").size(),
-            "request " + n + ": " + Native.calls());
+            "one text per request: " + Native.calls());
       }
+      // The text holds the position the engine took from the fixes (within metres of them).
+      String saved = Native.lastKnownPosition;
+      BridgeTests.check(saved != null && saved.split(";").length == 8, "the saved text: " + saved);
+      savedLat = Double.parseDouble(saved.split(";")[0]);
+      savedLon = Double.parseDouble(saved.split(";")[1]);
+      near(lat, savedLat, 1e-4, "the saved latitude");
+      near(lon, savedLon, 1e-4, "the saved longitude");
     } finally {
       Native.JNIUninitializePlatform();
     }
     Native.clearCalls();
     Native.JNISaveLastKnownPosition();
-    BridgeTests.equal(0, Native.calls().size(), "nothing without an engine");
+    BridgeTests.equal(0, Native.calls().size(), "nothing saved without an engine");
+
+    // Started again without a fix: the engine's last known position is the saved one.
+    Native.answer("JNICallback_EnableGpsService", true);
+    BridgeTests.start("123456789012", BridgeTests.phone(), BridgeTests.card(), true);
+    try {
+      BridgeTests.tick(2);
+      BridgeTests.check(BridgeTests.callNames().contains("GetLastKnownPosition()"), "asked Java: " + Native.calls());
+      double[] last = HostSources.lastKnown();
+      BridgeTests.check(last != null && last[2] == 1.0, "a valid last known position after the start");
+      near(savedLat, last[0], 1e-5, "the latitude read");
+      near(savedLon, last[1], 1e-5, "the longitude read");
+    } finally {
+      Native.JNIUninitializePlatform();
+    }
   }
 }

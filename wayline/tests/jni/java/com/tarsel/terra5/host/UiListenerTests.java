@@ -93,4 +93,23 @@ final class UiListenerTests {
         BridgeTests.callNames(), "the calls in order");
     Native.JNIUninitializePlatform();
   }
+
+  /** The screen controller asks Java as its host: the alerts feature at start-up, and the unmute after a mute from its screens. */
+  static void theScreenControllersHostIsJava() throws Exception {
+    Native.answer("IsFeatureSupported", true);
+    DeviceSourceTests.startEngine();
+    try {
+      BridgeTests.check(BridgeTests.callNames().contains("IsFeatureSupported(4)"),
+          "the alerts feature asked: " + BridgeTests.callNames());
+      HostController.setMuteOnUi(true);
+      BridgeTests.equal(1, NativeEffectTests.state()[1], "muted from the controller's screens");
+      Native.clearCalls();
+      Native.JNISetMute(false);
+      BridgeTests.equal(List.of("OnUnmute()"), BridgeTests.filter(BridgeTests.callNames(), "OnUnmute"),
+          "Java told of the unmute");
+      HostController.setMuteOnUi(false);
+    } finally {
+      Native.JNIUninitializePlatform();
+    }
+  }
 }
