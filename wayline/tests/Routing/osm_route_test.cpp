@@ -121,6 +121,84 @@ TEST_F(OsmRouteTest, RoutesOverAGeneratedGridAreNearTheOptimum) {
   std::printf("grid: %u routes (%u exact), %u pairs without one\n", routes, exact, none);
 }
 
+// Waypoints at Andorra junctions placed on one-way records that cannot be
+// driven from the junction (a start where the record's traffic arrives, a
+// destination where it leaves): the waypoint stands at the junction, so
+// both searches leave (or arrive) by any record there. Every route stays
+// within one record of the plain node-to-node optimum, as the routes from
+// two-way records do, and starts and ends on the waypoints' records. A
+// start at a dead end (a record ending at a node no other record reaches,
+// which names the record itself) leaves along its record without turning
+// back on it: the record is listed once.
+TEST_F(OsmRouteTest, WaypointsAtJunctionsLeaveOneWayRecordsEveryWay) {
+  const ExtractMap& a = ExtractMap::Get("andorra.osm.pbf");
+  Open(a);
+  const osmmap::OsmMap& m = *a.map;
+  // the records ending at each node
+  std::map<int64_t, std::vector<const osmmap::Record*>> at;
+  for (const auto& r : m.records) {
+    if (r.nodeA) at[r.nodeA].push_back(&r);
+    if (r.nodeB && r.nodeB != r.nodeA) at[r.nodeB].push_back(&r);
+  }
+  // a one-way record at `node` that the drive cannot leave (start) or
+  // reach (destination) the node by
+  auto trap = [&](int64_t node, bool start) -> const osmmap::Record* {
+    if (at[node].size() < 2) return nullptr;
+    for (const osmmap::Record* r : at[node]) {
+      const bool enteredAtNode = (r->oneWay == 1 && r->nodeA == node) || (r->oneWay == 2 && r->nodeB == node);
+      const bool leftAtNode = (r->oneWay == 1 && r->nodeB == node) || (r->oneWay == 2 && r->nodeA == node);
+      if (start ? enteredAtNode : leftAtNode) return r;
+    }
+    return nullptr;
+  };
+  std::vector<std::tuple<int64_t, int64_t, const osmmap::Record*, const osmmap::Record*>> legs;
+  for (const auto& p : SeededPairs(m, 73, 4000)) {
+    const osmmap::Record *s = trap(p.first, true), *d = trap(p.second, false);
+    if ((s || d) && legs.size() < 60) legs.emplace_back(p.first, p.second, s, d);
+  }
+  ASSERT_GE(legs.size(), 40u);
+  for (bool trellis : {false, true}) {
+    uint32 routes = 0;
+    for (const auto& [from, to, s, d] : legs) {
+      SCOPED_TRACE(testing::Message() << (trellis ? "Trellis, " : "bidirectional, ") << "node " << from << " to node "
+                                      << to);
+      double optimum = -1;
+      ASSERT_TRUE(router.Optimum(from, to, &optimum));
+      const Searched got = router.Search(from, to, trellis, s, d);
+      EXPECT_FALSE(got.broken);
+      if (got.oneRecord || optimum < 0) continue;
+      ASSERT_TRUE(got.found) << "error " << router.engine->GetError() ;
+      ++routes;
+      EXPECT_GE(got.metres, optimum);
+      EXPECT_LE(got.metres, optimum + got.longest);
+    }
+    EXPECT_GT(routes, 30u);
+  }
+  // dead ends: a node of one record whose only join there is the record itself
+  uint32 deadEnds = 0;
+  const auto targets = SeededPairs(m, 74, 30);
+  for (const auto& [node, records] : at) {
+    if (records.size() != 1 || records[0]->oneWay || deadEnds >= 15) continue;
+    const osmmap::Record* r = records[0];
+    const int64_t far = r->nodeA == node ? r->nodeB : r->nodeA;
+    if (!far || at[far].size() < 2) continue;
+    const int64_t to = targets[deadEnds].second;
+    for (bool trellis : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (trellis ? "Trellis, " : "bidirectional, ") << "dead end " << node
+                                      << " to node " << to);
+      const Searched got = router.Search(node, to, trellis, r);
+      if (got.oneRecord) continue;
+      ASSERT_TRUE(got.found);
+      EXPECT_FALSE(got.broken);
+      ASSERT_GE(got.records.size(), 2u);
+      EXPECT_EQ(r, got.records[0]);
+      EXPECT_NE(r, got.records[1]);
+    }
+    ++deadEnds;
+  }
+  EXPECT_EQ(15u, deadEnds);
+}
+
 // The Trellis leg search on the same streets written at format 364 (the
 // first with it; explicit km/h speed bytes), shortest type: on the generated
 // grid and on both extracts every pair the plain search connects is found

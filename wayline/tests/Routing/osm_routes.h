@@ -141,10 +141,13 @@ class Router {
   // (a one-way record only when there is none: its waypoint rules would
   // refuse leaving by the other records at the node); *atStart tells whether
   // the node is that record's first point.
-  bool At(int64_t node, uint16 number, TWayPoint* w, const osmmap::Record** rec, bool* atStart) {
-    *rec = nullptr;
+  // `on`: that record instead (it ends at the node).
+  bool At(int64_t node, uint16 number, TWayPoint* w, const osmmap::Record** rec, bool* atStart,
+          const osmmap::Record* on = nullptr) {
+    *rec = on;
+    if (on) *atStart = on->nodeA == node;
     for (const auto& r : map->records)
-      if ((r.nodeA == node || r.nodeB == node) && (!*rec || ((*rec)->oneWay && !r.oneWay))) {
+      if (!on && (r.nodeA == node || r.nodeB == node) && (!*rec || ((*rec)->oneWay && !r.oneWay))) {
         *rec = &r;
         *atStart = r.nodeA == node;
       }
@@ -165,12 +168,15 @@ class Router {
   }
   // `trellis`: the leg search of new-format maps instead of the
   // bidirectional one.
-  Searched Search(int64_t from, int64_t to, bool trellis = false) {
+  // `startOn`, `destOn`: the waypoints' records (ending at their nodes)
+  // instead of the ones At picks.
+  Searched Search(int64_t from, int64_t to, bool trellis = false, const osmmap::Record* startOn = nullptr,
+                  const osmmap::Record* destOn = nullptr) {
     Searched out;
     const osmmap::Record *r1 = nullptr, *r2 = nullptr;
     bool s1 = false, s2 = false;
     TWayPoint w1, w2;
-    if (!At(from, 0, &w1, &r1, &s1) || !At(to, 1, &w2, &r2, &s2)) {
+    if (!At(from, 0, &w1, &r1, &s1, startOn) || !At(to, 1, &w2, &r2, &s2, destOn)) {
       out.broken = true;
       return out;
     }

@@ -338,7 +338,10 @@ bool CRoutingDijkstra::SettleLink(bool forward, const SQueuedEdge& q, SSetlEdge*
   // 8. One-way and access stretches.
   uint16 passed = 0;
   if (!walking) {
-    if (m_Cost.IsWrongWay(forward, m_Link, enteredAlong)) return false;
+    // A waypoint standing at a node of its link (a free initial edge) is at
+    // every link there: its one-way state does not bind the way out.
+    const bool atWaypointNode = !q.predecessor && q.nCost == 0;
+    if (!atWaypointNode && m_Cost.IsWrongWay(forward, m_Link, enteredAlong)) return false;
     const CRoutingCostModel::TAccess a = m_Cost.GetAccessFlags(m_Link);
     if (a.lacksAccess) {
       if (!(q.nFlags & 1)) return false;
@@ -420,7 +423,8 @@ void CRoutingDijkstra::ExpandLink(bool forward, const SQueuedEdge& q, SSetlEdge*
   m_Restrictions.PairOpposite(m_Link);
   // 3. Sides: the one-way rule, then away from the side entered.
   bool startSide = true, endSide = true;
-  m_Cost.GetExpandSides(forward, m_Link, startSide, endSide);
+  // (a free initial edge stands at its node: see SettleLink)
+  if (q.predecessor || q.nCost != 0) m_Cost.GetExpandSides(forward, m_Link, startSide, endSide);
   if (enteredAlong)
     startSide = false;
   else
