@@ -270,22 +270,28 @@ class C3DFile : public IRoadNetworkReader, public tq7Alloc {
     recti rect;
   };
   // The link blocks of detailed tiles whose routing records were read, kept
-  // while the reader stays bound to its map (a route reads the records of
-  // each tile many times, and every route on the map the same tiles); used
-  // under lock 0 only. An entry holds the block as the tile data placed it
-  // (offset and size), and is read again when the tile names another.
+  // while the reader stays bound to one map reader instance (a route reads
+  // the records of each tile many times, and every route on the map the
+  // same tiles); used under lock 0 only.
   struct TLinkBlockCache {
     struct TEntry {
-      uint32 offset = 0, size = 0;
+      TLinkBlock block;
       std::vector<uint8> bytes;
     };
     std::unordered_map<uint32, TEntry> tiles;
     uint64 bytes = 0;
+    uint64 readerInstance = 0;
+    void Clear() {
+      tiles.clear();
+      bytes = 0;
+    }
   };
-  // The records of a tile's link block (first record first) from the cache,
-  // read into it when absent; null when the block cannot be read or is
-  // larger than the cache holds.
-  const uint8* CachedLinkRecords(uint32 tileId, const TLinkBlock& block);
+  // The cached link block of a tile (null when it is not held).
+  const TLinkBlockCache::TEntry* CachedLinkBlock(uint32 tileId);
+  // Reads a tile's link block into the cache; its records (first record
+  // first), or null when the block cannot be read or is larger than the
+  // cache holds.
+  const uint8* CacheLinkBlock(uint32 tileId, const TLinkBlock& block);
   TReadMapResult ReadLinkRouteIn(const TLinkBlock& block, const uint8* data, uint32 offset, TLinkRoutingData* link,
                                  uint32& size, uint32 tileId);
   class TRecordReader;

@@ -205,8 +205,7 @@ bool C3DFile::Bind(IReader* reader, IUIString* strings, bool makeCache, bool own
   if (!m_pUpperLevelCache && makeCache && !(m_pUpperLevelCache = new TUpperLevelCache())) return false;
   {
     CReadingBuffersLock lock(m_pWorkBuffer, CReadingBuffers::EBUF_MAIN);
-    m_linkBlocks.tiles.clear();
-    m_linkBlocks.bytes = 0;
+    m_linkBlocks.Clear();
   }
   m_wgs84.Init(m_pBaseValues);
   m_bInitialised = true;
@@ -908,30 +907,26 @@ uint32 C3DFile::GetStringTileId(uint32 tileId, bool gridId) {
 // region's routes.
 static const uint64 kLinkBlockCacheBytes = 8u << 20;
 
-const uint8* C3DFile::CachedLinkRecords(uint32 tileId, const TLinkBlock& block) {
-  if (block.size <= block.header || block.size > kLinkBlockCacheBytes / 8) return nullptr;
+const C3DFile::TLinkBlockCache::TEntry* C3DFile::CachedLinkBlock(uint32 tileId) {
+  if (m_linkBlocks.readerInstance != m_readerInstance) {
+    m_linkBlocks.Clear();
+    m_linkBlocks.readerInstance = m_readerInstance;
+  }
   auto it = m_linkBlocks.tiles.find(tileId);
-  if (it != m_linkBlocks.tiles.end() && (it->second.offset != block.offset || it->second.size != block.size)) {
-    m_linkBlocks.bytes -= it->second.bytes.size();
-    m_linkBlocks.tiles.erase(it);
-    it = m_linkBlocks.tiles.end();
-  }
-  if (it == m_linkBlocks.tiles.end()) {
-    if (m_linkBlocks.bytes + block.size > kLinkBlockCacheBytes) {
-      m_linkBlocks.tiles.clear();
-      m_linkBlocks.bytes = 0;
-    }
-    TLinkBlockCache::TEntry e;
-    e.offset = block.offset;
-    e.size = block.size;
-    e.bytes.resize(block.size);
-    if (m_pReader->ReadMapData(e.bytes.data(), block.offset, block.size, kMDT_DetailedLinks, tileId, false) !=
-        IReader::kRME_Success)
-      return nullptr;
-    m_linkBlocks.bytes += block.size;
-    it = m_linkBlocks.tiles.emplace(tileId, std::move(e)).first;
-  }
-  return it->second.bytes.data() + block.header;
+  return it == m_linkBlocks.tiles.end() ? nullptr : &it->second;
+}
+
+const uint8* C3DFile::CacheLinkBlock(uint32 tileId, const TLinkBlock& block) {
+  if (block.size <= block.header || block.size > kLinkBlockCacheBytes / 8) return nullptr;
+  if (m_linkBlocks.bytes + block.size > kLinkBlockCacheBytes) m_linkBlocks.Clear();
+  TLinkBlockCache::TEntry e;
+  e.block = block;
+  e.bytes.resize(block.size);
+  if (m_pReader->ReadMapData(e.bytes.data(), block.offset, block.size, kMDT_DetailedLinks, tileId, false) !=
+      IReader::kRME_Success)
+    return nullptr;
+  m_linkBlocks.bytes += block.size;
+  return m_linkBlocks.tiles.insert_or_assign(tileId, std::move(e)).first->second.bytes.data() + block.header;
 }
 
 TReadMapResult C3DFile::ReadLinkRoute(const uint8* data, uint32 offset, TLinkRoutingData* link, uint32& size, uint16,
@@ -1043,9 +1038,15 @@ bool C3DFile::ReadLinkRouteData(TLinkRoutingData* link, int64 linkId, void* size
     link->nTileId = tile;
     uint32 size = 0;
     TLinkBlock block;
-    const TReadMapResult r = LinkBlockOf(tile, block);
-    if (r == kRME_TILE_MISSING) return true;  // the link offset tells
-    const uint8* records = r == kRME_OK ? CachedLinkRecords(tile, block) : nullptr;
+    const uint8* records = nullptr;
+    if (const TLinkBlockCache::TEntry* cached = CachedLinkBlock(tile)) {
+      block = cached->block;
+      records = cached->bytes.data() + block.header;
+    } else {
+      const TReadMapResult r = LinkBlockOf(tile, block);
+      if (r == kRME_TILE_MISSING) return true;  // the link offset tells
+      if (r == kRME_OK) records = CacheLinkBlock(tile, block);
+    }
     if (ReadLinkRouteIn(block, records, offset, link, size, tile) != kRME_OK) {
       TQ7_LOG(TQ7_LOG_ERROR, "ReadLinkRouteData: Route record at index %i and tile %i could not be read! ",
               int32(offset), int32(tile));
