@@ -11,6 +11,7 @@
 // start or end of a record touching the node.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -519,13 +520,11 @@ TEST_F(OsmRouteTest, TheEstimateFromMatchedWaypointsNeverExceedsTheRemainingDriv
 
 // A motorway and a residential street side by side between two junctions:
 // the street is the shorter drive, the motorway (out and back in over its
-// ramps) the faster one. The Trellis search costs the records by their km/h
-// bytes: the fastest route takes the motorway, the shortest the street. The
-// bidirectional search prices a link by the speed class of its attribute
-// word's bits 12-15, which a detailed record fills only for ferries (its
-// bits 12-14 are the layer): every street costs class 0 alike, so its
-// fastest route is the shorter drive too, and only its shortest route is
-// checked here.
+// ramps) the faster one. Where the records carry km/h bytes (format 364
+// on) both searches cost them by these: the fastest route takes the
+// motorway, the shortest the street. At 363 a record carries no speed (its
+// speed class is 0 but for ferries): every street costs the same, and only
+// the bidirectional search's shortest route is checked there.
 TEST_F(OsmRouteTest, FastestTakesTheMotorwayShortestTheStreet) {
   osmroads::Network net;
   // A (west) to B (east) 3 km apart; the motorway runs 600 m north of them.
@@ -557,7 +556,7 @@ TEST_F(OsmRouteTest, FastestTakesTheMotorwayShortestTheStreet) {
       if (trellis && format < 364) continue;
       SCOPED_TRACE(testing::Message() << "format " << format << (trellis ? ", Trellis" : ", bidirectional"));
       for (uint32 type : {0u, 1u}) {
-        if (!trellis && type == 0) continue;
+        if (format < 364 && type == 0) continue;
         router.engine->SetRouteType(type, 0);
         const Searched got = Search(m, 1, 4, trellis);
         ASSERT_TRUE(got.found) << "error " << router.engine->GetError();
@@ -568,6 +567,38 @@ TEST_F(OsmRouteTest, FastestTakesTheMotorwayShortestTheStreet) {
       }
     }
   }
+}
+
+// The fastest routes of the bidirectional search across Andorra (the
+// benchmark's 200 seeded pairs) against the plain quickest drive at the
+// records' km/h speeds: the median within 1 % of its time, nineteen in
+// twenty within 6 % and every one within 10 % (the search adds turn costs
+// the plain one does not know, and stops at the first meeting its bound
+// accepts). Costed by one speed for every road, the median was 2 % over.
+TEST_F(OsmRouteTest, FastestRoutesFollowTheRoadsSpeeds) {
+  const ExtractMap& a = ExtractMap::Get("andorra.osm.pbf");
+  Open(a);
+  const osmmap::OsmMap& m = *a.map;
+  router.engine->SetRouteType(0, 0);
+  std::vector<double> ratios;
+  for (const auto& p : SeededPairs(m, 100, 200)) {
+    SCOPED_TRACE(testing::Message() << "node " << p.first << " to node " << p.second);
+    double quickest = -1;
+    ASSERT_TRUE(osmmap::Cheapest(m, *router.engine->GetMapReader(), p.first, p.second, true, &quickest));
+    const Searched got = Search(m, p.first, p.second);
+    if (got.oneRecord || !got.found || quickest <= 0) continue;
+    EXPECT_LE(got.seconds, quickest * 1.10) << got.metres << " m";
+    ratios.push_back(got.seconds / quickest);
+  }
+  ASSERT_GT(ratios.size(), 180u);
+  std::sort(ratios.begin(), ratios.end());
+  const double median = ratios[ratios.size() / 2], p95 = ratios[ratios.size() * 95 / 100];
+  EXPECT_LE(median, 1.01);
+  EXPECT_LE(p95, 1.06);
+  uint32 within2 = 0;
+  for (double r : ratios) within2 += r <= 1.02;
+  std::printf("andorra fastest: %zu routes, %u within 2 %%, median %.4f, p95 %.4f, largest %.4f\n", ratios.size(),
+              within2, median, p95, ratios.back());
 }
 
 // Ways closed to cars (access=private or no, motor_vehicle=no) carry no car

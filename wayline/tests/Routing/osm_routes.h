@@ -111,6 +111,7 @@ struct Searched {
   bool oneRecord = false;  // both nodes end the waypoints' record: not searched
   bool broken = false;     // a read failed or the path names a record the map lacks
   double metres = 0, longest = 0;
+  double seconds = 0;  // the driven records at their km/h speeds
   std::vector<const osmmap::Record*> records;
 };
 
@@ -198,6 +199,7 @@ class Router {
       if (i + 1 == arr.size()) driven = (against == s1) ? 0 : r->length;  // leaving the start node
       else if (i == 0) driven = (against == s2) ? r->length : 0;          // arriving at the destination node
       out.metres += driven;
+      if (driven > 0) out.seconds += osmmap::RecordSeconds(*r, !against);
       out.longest = std::max(out.longest, double(r->length));
       out.records.push_back(r);
     }
