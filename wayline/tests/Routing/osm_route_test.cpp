@@ -783,6 +783,73 @@ TEST_F(OsmRouteTest, TheAvenuesLanesComeFromTheWrittenMap) {
   }
 }
 
+// A roundabout written from OSM (junction=roundabout, counter-clockwise)
+// with arms to the west, south, east and north. Driving in from the west
+// and out to the east announces the roundabout at its entry with the
+// second exit (the south arm is passed); no segment on the ring speaks.
+// A route starting on the ring itself announces no entry: it leaves by a
+// roundabout exit instruction, never by a turn back.
+TEST_F(OsmRouteTest, RoundaboutsAreAnnouncedWithTheirExit) {
+  const std::string path = std::string(testing::TempDir()) + "osm_roundabout.osm";
+  std::ofstream(path) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<osm version="0.6" generator="hand">
+ <node id="1" lat="42.5080" lon="1.5294"/>
+ <node id="2" lat="42.5076" lon="1.5300"/>
+ <node id="3" lat="42.5080" lon="1.5306"/>
+ <node id="4" lat="42.5084" lon="1.5300"/>
+ <node id="11" lat="42.5080" lon="1.5270"/>
+ <node id="12" lat="42.5056" lon="1.5300"/>
+ <node id="13" lat="42.5080" lon="1.5330"/>
+ <node id="14" lat="42.5104" lon="1.5300"/>
+ <way id="20"><nd ref="1"/><nd ref="2"/><nd ref="3"/><nd ref="4"/><nd ref="1"/><tag k="highway" v="secondary"/>
+  <tag k="junction" v="roundabout"/></way>
+ <way id="21"><nd ref="11"/><nd ref="1"/><tag k="highway" v="secondary"/><tag k="name" v="West Road"/></way>
+ <way id="22"><nd ref="12"/><nd ref="2"/><tag k="highway" v="secondary"/><tag k="name" v="South Road"/></way>
+ <way id="23"><nd ref="3"/><nd ref="13"/><tag k="highway" v="secondary"/><tag k="name" v="East Road"/></way>
+ <way id="24"><nd ref="14"/><nd ref="4"/><tag k="highway" v="secondary"/><tag k="name" v="North Road"/></way>
+</osm>
+)";
+  const ExtractMap town(osmroads::Read(path));
+  Open(town);
+  CRoutingEngine* e = router.engine;
+  const osmmap::Record* ring = nullptr;  // the ring record from the south arm's node
+  for (const auto& r : town.map->records)
+    if (r.nodeA == 2 && r.nodeB == 3) ring = &r;
+  ASSERT_NE(nullptr, ring);
+  const struct {
+    int64_t from, to;
+    const osmmap::Record* on;
+    std::vector<uint32> kinds;  // the segments' kinds: start, enter, leave the roundabout, arrive
+    int32 exit;                 // the entry segment's exit number
+  } cases[] = {{11, 13, nullptr, {21, 40, 30, 22}, 2}, {2, 13, ring, {21, 30, 22}, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.from << " to " << c.to);
+    TWayPoint w[2];
+    const osmmap::Record* r = nullptr;
+    bool atStart = false;
+    ASSERT_TRUE(router.At(c.from, 0, &w[0], &r, &atStart, c.on));
+    ASSERT_TRUE(router.At(c.to, 1, &w[1], &r, &atStart));
+    e->GetWaypoints()->DeleteAllWaypoints();
+    for (int32 k = 0; k < 2; ++k) {
+      ASSERT_TRUE(e->GetWaypoints()->InsertWaypoint(w[k], k, true));
+      *e->GetWaypoints()->GetWaypoint(k) = w[k];
+    }
+    CPathLinkArray& links = e->GetPathLinkArray();
+    links.clear();
+    ASSERT_TRUE(e->DoSearchPath_Original(0, links, e->GetWaypoints()->GetWaypoint(0), e->GetWaypoints()->GetWaypoint(1)));
+    CPathSegmentArray& segs = e->GetPathSegmentArray();
+    segs.clear();
+    ASSERT_TRUE(e->BuildPathSegments(links, segs));
+    std::vector<uint32> kinds;
+    for (uint32 k = 0; k < segs.size(); ++k) kinds.push_back(segs[k].m_nTurnID);
+    EXPECT_EQ(c.kinds, kinds);
+    if (c.exit > 0) {
+      ASSERT_GT(segs.size(), 1u);
+      EXPECT_EQ(c.exit, segs[1].m_nRAExitNumber);
+    }
+  }
+}
+
 // Routes over Andorra with turn markings on its major roads (the extract
 // has none of its own, osmmap::MarkMajorRoads): from the start of each of
 // the first marked approaches with lane connections into the far end of a
