@@ -50,6 +50,40 @@ class OsmRouteTest : public testing_platform::PlatformTest {
     EXPECT_FALSE(s.broken);
     return s;
   }
+  // The bidirectional search's route from junction `from` (on record `on`
+  // when given) to `to`, its waypoints in the engine's list (the segment
+  // building reads them), and its segments built; false (with a failure
+  // recorded) when a step fails.
+  bool RouteSegments(int64_t from, int64_t to, const osmmap::Record* on = nullptr) {
+    CRoutingEngine* e = router.engine;
+    TWayPoint w[2];
+    const osmmap::Record* r = nullptr;
+    bool atStart = false;
+    if (!router.At(from, 0, &w[0], &r, &atStart, on) || !router.At(to, 1, &w[1], &r, &atStart)) {
+      ADD_FAILURE() << "no waypoint at a junction";
+      return false;
+    }
+    e->GetWaypoints()->DeleteAllWaypoints();
+    for (int32 k = 0; k < 2; ++k) {
+      if (!e->GetWaypoints()->InsertWaypoint(w[k], k, true)) {
+        ADD_FAILURE() << "waypoint " << k << " not inserted";
+        return false;
+      }
+      *e->GetWaypoints()->GetWaypoint(k) = w[k];
+    }
+    CPathLinkArray& links = e->GetPathLinkArray();
+    links.clear();
+    if (!e->DoSearchPath_Original(0, links, e->GetWaypoints()->GetWaypoint(0), e->GetWaypoints()->GetWaypoint(1))) {
+      ADD_FAILURE() << "no route, error " << e->GetError();
+      return false;
+    }
+    e->GetPathSegmentArray().clear();
+    if (!e->BuildPathSegments(links, e->GetPathSegmentArray())) {
+      ADD_FAILURE() << "no segments";
+      return false;
+    }
+    return true;
+  }
   osm_routes::Router router;
 };
 
@@ -739,23 +773,8 @@ TEST_F(OsmRouteTest, TheAvenuesLanesComeFromTheWrittenMap) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.from << " to " << c.to);
-    // the waypoints in the engine's list: the segment building reads them
-    TWayPoint w[2];
-    const osmmap::Record* r = nullptr;
-    bool atStart = false;
-    ASSERT_TRUE(router.At(c.from, 0, &w[0], &r, &atStart));
-    ASSERT_TRUE(router.At(c.to, 1, &w[1], &r, &atStart));
-    e->GetWaypoints()->DeleteAllWaypoints();
-    for (int32 k = 0; k < 2; ++k) {
-      ASSERT_TRUE(e->GetWaypoints()->InsertWaypoint(w[k], k, true));
-      *e->GetWaypoints()->GetWaypoint(k) = w[k];
-    }
-    CPathLinkArray& links = e->GetPathLinkArray();
-    links.clear();
-    ASSERT_TRUE(e->DoSearchPath_Original(0, links, e->GetWaypoints()->GetWaypoint(0), e->GetWaypoints()->GetWaypoint(1)));
+    ASSERT_TRUE(RouteSegments(c.from, c.to));
     CPathSegmentArray& segs = e->GetPathSegmentArray();
-    segs.clear();
-    ASSERT_TRUE(e->BuildPathSegments(links, segs));
     std::vector<std::string> pictures;
     const CLaneDetailsRecord* first = nullptr;
     for (uint32 s = 0; s < segs.size(); ++s)
@@ -826,22 +845,8 @@ TEST_F(OsmRouteTest, RoundaboutsAreAnnouncedWithTheirExit) {
   } cases[] = {{11, 13, nullptr, {21, 40, 30, 22}, 2}, {2, 13, ring, {21, 30, 22}, -1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.from << " to " << c.to);
-    TWayPoint w[2];
-    const osmmap::Record* r = nullptr;
-    bool atStart = false;
-    ASSERT_TRUE(router.At(c.from, 0, &w[0], &r, &atStart, c.on));
-    ASSERT_TRUE(router.At(c.to, 1, &w[1], &r, &atStart));
-    e->GetWaypoints()->DeleteAllWaypoints();
-    for (int32 k = 0; k < 2; ++k) {
-      ASSERT_TRUE(e->GetWaypoints()->InsertWaypoint(w[k], k, true));
-      *e->GetWaypoints()->GetWaypoint(k) = w[k];
-    }
-    CPathLinkArray& links = e->GetPathLinkArray();
-    links.clear();
-    ASSERT_TRUE(e->DoSearchPath_Original(0, links, e->GetWaypoints()->GetWaypoint(0), e->GetWaypoints()->GetWaypoint(1)));
+    ASSERT_TRUE(RouteSegments(c.from, c.to, c.on));
     CPathSegmentArray& segs = e->GetPathSegmentArray();
-    segs.clear();
-    ASSERT_TRUE(e->BuildPathSegments(links, segs));
     std::vector<uint32> kinds;
     for (uint32 k = 0; k < segs.size(); ++k) kinds.push_back(segs[k].m_nTurnID);
     EXPECT_EQ(c.kinds, kinds);
