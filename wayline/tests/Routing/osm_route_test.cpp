@@ -11,6 +11,7 @@
 // start or end of a record touching the node.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -48,6 +49,40 @@ class OsmRouteTest : public testing_platform::PlatformTest {
     Searched s = router.Search(from, to, trellis);
     EXPECT_FALSE(s.broken);
     return s;
+  }
+  // The bidirectional search's route from junction `from` (on record `on`
+  // when given) to `to`, its waypoints in the engine's list (the segment
+  // building reads them), and its segments built; false (with a failure
+  // recorded) when a step fails.
+  bool RouteSegments(int64_t from, int64_t to, const osmmap::Record* on = nullptr) {
+    CRoutingEngine* e = router.engine;
+    TWayPoint w[2];
+    const osmmap::Record* r = nullptr;
+    bool atStart = false;
+    if (!router.At(from, 0, &w[0], &r, &atStart, on) || !router.At(to, 1, &w[1], &r, &atStart)) {
+      ADD_FAILURE() << "no waypoint at a junction";
+      return false;
+    }
+    e->GetWaypoints()->DeleteAllWaypoints();
+    for (int32 k = 0; k < 2; ++k) {
+      if (!e->GetWaypoints()->InsertWaypoint(w[k], k, true)) {
+        ADD_FAILURE() << "waypoint " << k << " not inserted";
+        return false;
+      }
+      *e->GetWaypoints()->GetWaypoint(k) = w[k];
+    }
+    CPathLinkArray& links = e->GetPathLinkArray();
+    links.clear();
+    if (!e->DoSearchPath_Original(0, links, e->GetWaypoints()->GetWaypoint(0), e->GetWaypoints()->GetWaypoint(1))) {
+      ADD_FAILURE() << "no route, error " << e->GetError();
+      return false;
+    }
+    e->GetPathSegmentArray().clear();
+    if (!e->BuildPathSegments(links, e->GetPathSegmentArray())) {
+      ADD_FAILURE() << "no segments";
+      return false;
+    }
+    return true;
   }
   osm_routes::Router router;
 };
@@ -119,6 +154,84 @@ TEST_F(OsmRouteTest, RoutesOverAGeneratedGridAreNearTheOptimum) {
   EXPECT_GT(routes, 40u);
   EXPECT_LE(overOneRecord * 20, routes);  // at most one pair in twenty
   std::printf("grid: %u routes (%u exact), %u pairs without one\n", routes, exact, none);
+}
+
+// Waypoints at Andorra junctions placed on one-way records that cannot be
+// driven from the junction (a start where the record's traffic arrives, a
+// destination where it leaves): the waypoint stands at the junction, so
+// both searches leave (or arrive) by any record there. Every route stays
+// within one record of the plain node-to-node optimum, as the routes from
+// two-way records do, and starts and ends on the waypoints' records. A
+// start at a dead end (a record ending at a node no other record reaches,
+// which names the record itself) leaves along its record without turning
+// back on it: the record is listed once.
+TEST_F(OsmRouteTest, WaypointsAtJunctionsLeaveOneWayRecordsEveryWay) {
+  const ExtractMap& a = ExtractMap::Get("andorra.osm.pbf");
+  Open(a);
+  const osmmap::OsmMap& m = *a.map;
+  // the records ending at each node
+  std::map<int64_t, std::vector<const osmmap::Record*>> at;
+  for (const auto& r : m.records) {
+    if (r.nodeA) at[r.nodeA].push_back(&r);
+    if (r.nodeB && r.nodeB != r.nodeA) at[r.nodeB].push_back(&r);
+  }
+  // a one-way record at `node` that the drive cannot leave (start) or
+  // reach (destination) the node by
+  auto trap = [&](int64_t node, bool start) -> const osmmap::Record* {
+    if (at[node].size() < 2) return nullptr;
+    for (const osmmap::Record* r : at[node]) {
+      const bool enteredAtNode = (r->oneWay == 1 && r->nodeA == node) || (r->oneWay == 2 && r->nodeB == node);
+      const bool leftAtNode = (r->oneWay == 1 && r->nodeB == node) || (r->oneWay == 2 && r->nodeA == node);
+      if (start ? enteredAtNode : leftAtNode) return r;
+    }
+    return nullptr;
+  };
+  std::vector<std::tuple<int64_t, int64_t, const osmmap::Record*, const osmmap::Record*>> legs;
+  for (const auto& p : SeededPairs(m, 73, 4000)) {
+    const osmmap::Record *s = trap(p.first, true), *d = trap(p.second, false);
+    if ((s || d) && legs.size() < 60) legs.emplace_back(p.first, p.second, s, d);
+  }
+  ASSERT_GE(legs.size(), 40u);
+  for (bool trellis : {false, true}) {
+    uint32 routes = 0;
+    for (const auto& [from, to, s, d] : legs) {
+      SCOPED_TRACE(testing::Message() << (trellis ? "Trellis, " : "bidirectional, ") << "node " << from << " to node "
+                                      << to);
+      double optimum = -1;
+      ASSERT_TRUE(router.Optimum(from, to, &optimum));
+      const Searched got = router.Search(from, to, trellis, s, d);
+      EXPECT_FALSE(got.broken);
+      if (got.oneRecord || optimum < 0) continue;
+      ASSERT_TRUE(got.found) << "error " << router.engine->GetError() ;
+      ++routes;
+      EXPECT_GE(got.metres, optimum);
+      EXPECT_LE(got.metres, optimum + got.longest);
+    }
+    EXPECT_GT(routes, 30u);
+  }
+  // dead ends: a node of one record whose only join there is the record itself
+  uint32 deadEnds = 0;
+  const auto targets = SeededPairs(m, 74, 30);
+  for (const auto& [node, records] : at) {
+    if (records.size() != 1 || records[0]->oneWay || deadEnds >= 15) continue;
+    const osmmap::Record* r = records[0];
+    const int64_t far = r->nodeA == node ? r->nodeB : r->nodeA;
+    if (!far || at[far].size() < 2) continue;
+    const int64_t to = targets[deadEnds].second;
+    for (bool trellis : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (trellis ? "Trellis, " : "bidirectional, ") << "dead end " << node
+                                      << " to node " << to);
+      const Searched got = router.Search(node, to, trellis, r);
+      if (got.oneRecord) continue;
+      ASSERT_TRUE(got.found);
+      EXPECT_FALSE(got.broken);
+      ASSERT_GE(got.records.size(), 2u);
+      EXPECT_EQ(r, got.records[0]);
+      EXPECT_NE(r, got.records[1]);
+    }
+    ++deadEnds;
+  }
+  EXPECT_EQ(15u, deadEnds);
 }
 
 // The Trellis leg search on the same streets written at format 364 (the
@@ -441,13 +554,11 @@ TEST_F(OsmRouteTest, TheEstimateFromMatchedWaypointsNeverExceedsTheRemainingDriv
 
 // A motorway and a residential street side by side between two junctions:
 // the street is the shorter drive, the motorway (out and back in over its
-// ramps) the faster one. The Trellis search costs the records by their km/h
-// bytes: the fastest route takes the motorway, the shortest the street. The
-// bidirectional search prices a link by the speed class of its attribute
-// word's bits 12-15, which a detailed record fills only for ferries (its
-// bits 12-14 are the layer): every street costs class 0 alike, so its
-// fastest route is the shorter drive too, and only its shortest route is
-// checked here.
+// ramps) the faster one. Where the records carry km/h bytes (format 364
+// on) both searches cost them by these: the fastest route takes the
+// motorway, the shortest the street. At 363 a record carries no speed (its
+// speed class is 0 but for ferries): every street costs the same, and only
+// the bidirectional search's shortest route is checked there.
 TEST_F(OsmRouteTest, FastestTakesTheMotorwayShortestTheStreet) {
   osmroads::Network net;
   // A (west) to B (east) 3 km apart; the motorway runs 600 m north of them.
@@ -479,7 +590,7 @@ TEST_F(OsmRouteTest, FastestTakesTheMotorwayShortestTheStreet) {
       if (trellis && format < 364) continue;
       SCOPED_TRACE(testing::Message() << "format " << format << (trellis ? ", Trellis" : ", bidirectional"));
       for (uint32 type : {0u, 1u}) {
-        if (!trellis && type == 0) continue;
+        if (format < 364 && type == 0) continue;
         router.engine->SetRouteType(type, 0);
         const Searched got = Search(m, 1, 4, trellis);
         ASSERT_TRUE(got.found) << "error " << router.engine->GetError();
@@ -490,6 +601,38 @@ TEST_F(OsmRouteTest, FastestTakesTheMotorwayShortestTheStreet) {
       }
     }
   }
+}
+
+// The fastest routes of the bidirectional search across Andorra (the
+// benchmark's 200 seeded pairs) against the plain quickest drive at the
+// records' km/h speeds: the median within 1 % of its time, nineteen in
+// twenty within 6 % and every one within 10 % (the search adds turn costs
+// the plain one does not know, and stops at the first meeting its bound
+// accepts). Costed by one speed for every road, the median was 2 % over.
+TEST_F(OsmRouteTest, FastestRoutesFollowTheRoadsSpeeds) {
+  const ExtractMap& a = ExtractMap::Get("andorra.osm.pbf");
+  Open(a);
+  const osmmap::OsmMap& m = *a.map;
+  router.engine->SetRouteType(0, 0);
+  std::vector<double> ratios;
+  for (const auto& p : SeededPairs(m, 100, 200)) {
+    SCOPED_TRACE(testing::Message() << "node " << p.first << " to node " << p.second);
+    double quickest = -1;
+    ASSERT_TRUE(osmmap::Cheapest(m, *router.engine->GetMapReader(), p.first, p.second, true, &quickest));
+    const Searched got = Search(m, p.first, p.second);
+    if (got.oneRecord || !got.found || quickest <= 0) continue;
+    EXPECT_LE(got.seconds, quickest * 1.10) << got.metres << " m";
+    ratios.push_back(got.seconds / quickest);
+  }
+  ASSERT_GT(ratios.size(), 180u);
+  std::sort(ratios.begin(), ratios.end());
+  const double median = ratios[ratios.size() / 2], p95 = ratios[ratios.size() * 95 / 100];
+  EXPECT_LE(median, 1.01);
+  EXPECT_LE(p95, 1.06);
+  uint32 within2 = 0;
+  for (double r : ratios) within2 += r <= 1.02;
+  std::printf("andorra fastest: %zu routes, %u within 2 %%, median %.4f, p95 %.4f, largest %.4f\n", ratios.size(),
+              within2, median, p95, ratios.back());
 }
 
 // Ways closed to cars (access=private or no, motor_vehicle=no) carry no car
@@ -630,23 +773,8 @@ TEST_F(OsmRouteTest, TheAvenuesLanesComeFromTheWrittenMap) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.from << " to " << c.to);
-    // the waypoints in the engine's list: the segment building reads them
-    TWayPoint w[2];
-    const osmmap::Record* r = nullptr;
-    bool atStart = false;
-    ASSERT_TRUE(router.At(c.from, 0, &w[0], &r, &atStart));
-    ASSERT_TRUE(router.At(c.to, 1, &w[1], &r, &atStart));
-    e->GetWaypoints()->DeleteAllWaypoints();
-    for (int32 k = 0; k < 2; ++k) {
-      ASSERT_TRUE(e->GetWaypoints()->InsertWaypoint(w[k], k, true));
-      *e->GetWaypoints()->GetWaypoint(k) = w[k];
-    }
-    CPathLinkArray& links = e->GetPathLinkArray();
-    links.clear();
-    ASSERT_TRUE(e->DoSearchPath_Original(0, links, e->GetWaypoints()->GetWaypoint(0), e->GetWaypoints()->GetWaypoint(1)));
+    ASSERT_TRUE(RouteSegments(c.from, c.to));
     CPathSegmentArray& segs = e->GetPathSegmentArray();
-    segs.clear();
-    ASSERT_TRUE(e->BuildPathSegments(links, segs));
     std::vector<std::string> pictures;
     const CLaneDetailsRecord* first = nullptr;
     for (uint32 s = 0; s < segs.size(); ++s)
@@ -670,6 +798,61 @@ TEST_F(OsmRouteTest, TheAvenuesLanesComeFromTheWrittenMap) {
         EXPECT_EQ(1, arrows.GetAt(1)->GetDirection());  // bearing right
         EXPECT_TRUE(arrows.GetAt(1)->IsHighlighted());
       }
+    }
+  }
+}
+
+// A roundabout written from OSM (junction=roundabout, counter-clockwise)
+// with arms to the west, south, east and north. Driving in from the west
+// and out to the east announces the roundabout at its entry with the
+// second exit (the south arm is passed); no segment on the ring speaks.
+// A route starting on the ring itself announces no entry: it leaves by a
+// roundabout exit instruction, never by a turn back.
+TEST_F(OsmRouteTest, RoundaboutsAreAnnouncedWithTheirExit) {
+  const std::string path = std::string(testing::TempDir()) + "osm_roundabout.osm";
+  std::ofstream(path) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<osm version="0.6" generator="hand">
+ <node id="1" lat="42.5080" lon="1.5294"/>
+ <node id="2" lat="42.5076" lon="1.5300"/>
+ <node id="3" lat="42.5080" lon="1.5306"/>
+ <node id="4" lat="42.5084" lon="1.5300"/>
+ <node id="11" lat="42.5080" lon="1.5270"/>
+ <node id="12" lat="42.5056" lon="1.5300"/>
+ <node id="13" lat="42.5080" lon="1.5330"/>
+ <node id="14" lat="42.5104" lon="1.5300"/>
+ <way id="20"><nd ref="1"/><nd ref="2"/><nd ref="3"/><nd ref="4"/><nd ref="1"/><tag k="highway" v="secondary"/>
+  <tag k="junction" v="roundabout"/></way>
+ <way id="21"><nd ref="11"/><nd ref="1"/><tag k="highway" v="secondary"/><tag k="name" v="West Road"/></way>
+ <way id="22"><nd ref="12"/><nd ref="2"/><tag k="highway" v="secondary"/><tag k="name" v="South Road"/></way>
+ <way id="23"><nd ref="3"/><nd ref="13"/><tag k="highway" v="secondary"/><tag k="name" v="East Road"/></way>
+ <way id="24"><nd ref="14"/><nd ref="4"/><tag k="highway" v="secondary"/><tag k="name" v="North Road"/></way>
+</osm>
+)";
+  osmmap::Options o;
+  o.roundabouts = true;
+  const ExtractMap town(osmroads::Read(path), o);
+  Open(town);
+  CRoutingEngine* e = router.engine;
+  const osmmap::Record* ring = nullptr;  // the ring record from the south arm's node
+  for (const auto& r : town.map->records)
+    if (r.nodeA == 2 && r.nodeB == 3) ring = &r;
+  ASSERT_NE(nullptr, ring);
+  const struct {
+    int64_t from, to;
+    const osmmap::Record* on;
+    std::vector<uint32> kinds;  // the segments' kinds: start, enter, leave the roundabout, arrive
+    int32 exit;                 // the entry segment's exit number
+  } cases[] = {{11, 13, nullptr, {21, 40, 30, 22}, 2}, {2, 13, ring, {21, 30, 22}, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.from << " to " << c.to);
+    ASSERT_TRUE(RouteSegments(c.from, c.to, c.on));
+    CPathSegmentArray& segs = e->GetPathSegmentArray();
+    std::vector<uint32> kinds;
+    for (uint32 k = 0; k < segs.size(); ++k) kinds.push_back(segs[k].m_nTurnID);
+    EXPECT_EQ(c.kinds, kinds);
+    if (c.exit > 0) {
+      ASSERT_GT(segs.size(), 1u);
+      EXPECT_EQ(c.exit, segs[1].m_nRAExitNumber);
     }
   }
 }

@@ -111,6 +111,7 @@ struct Searched {
   bool oneRecord = false;  // both nodes end the waypoints' record: not searched
   bool broken = false;     // a read failed or the path names a record the map lacks
   double metres = 0, longest = 0;
+  double seconds = 0;  // the driven records at their km/h speeds
   std::vector<const osmmap::Record*> records;
 };
 
@@ -141,10 +142,13 @@ class Router {
   // (a one-way record only when there is none: its waypoint rules would
   // refuse leaving by the other records at the node); *atStart tells whether
   // the node is that record's first point.
-  bool At(int64_t node, uint16 number, TWayPoint* w, const osmmap::Record** rec, bool* atStart) {
-    *rec = nullptr;
+  // `on`: that record instead (it ends at the node).
+  bool At(int64_t node, uint16 number, TWayPoint* w, const osmmap::Record** rec, bool* atStart,
+          const osmmap::Record* on = nullptr) {
+    *rec = on;
+    if (on) *atStart = on->nodeA == node;
     for (const auto& r : map->records)
-      if ((r.nodeA == node || r.nodeB == node) && (!*rec || ((*rec)->oneWay && !r.oneWay))) {
+      if (!on && (r.nodeA == node || r.nodeB == node) && (!*rec || ((*rec)->oneWay && !r.oneWay))) {
         *rec = &r;
         *atStart = r.nodeA == node;
       }
@@ -165,12 +169,15 @@ class Router {
   }
   // `trellis`: the leg search of new-format maps instead of the
   // bidirectional one.
-  Searched Search(int64_t from, int64_t to, bool trellis = false) {
+  // `startOn`, `destOn`: the waypoints' records (ending at their nodes)
+  // instead of the ones At picks.
+  Searched Search(int64_t from, int64_t to, bool trellis = false, const osmmap::Record* startOn = nullptr,
+                  const osmmap::Record* destOn = nullptr) {
     Searched out;
     const osmmap::Record *r1 = nullptr, *r2 = nullptr;
     bool s1 = false, s2 = false;
     TWayPoint w1, w2;
-    if (!At(from, 0, &w1, &r1, &s1) || !At(to, 1, &w2, &r2, &s2)) {
+    if (!At(from, 0, &w1, &r1, &s1, startOn) || !At(to, 1, &w2, &r2, &s2, destOn)) {
       out.broken = true;
       return out;
     }
@@ -192,6 +199,7 @@ class Router {
       if (i + 1 == arr.size()) driven = (against == s1) ? 0 : r->length;  // leaving the start node
       else if (i == 0) driven = (against == s2) ? r->length : 0;          // arriving at the destination node
       out.metres += driven;
+      if (driven > 0) out.seconds += osmmap::RecordSeconds(*r, !against);
       out.longest = std::max(out.longest, double(r->length));
       out.records.push_back(r);
     }

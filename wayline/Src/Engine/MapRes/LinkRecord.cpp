@@ -15,24 +15,9 @@ int32 TQ7MapBytes::SignedShort() {
   return int32(int16(U16())) >> 1;
 }
 
-static uint32 TaggedRaw(TQ7MapBytes& in, uint32& length) {
-  if (!in.Need(1)) return 0;
-  length = (in.pos[0] & 3u) + 1;
-  if (!in.Need(length)) return 0;
-  uint32 v = 0;
-  for (uint32 i = 0; i < length; ++i) v |= uint32(in.pos[i]) << (8 * i);
-  in.pos += length;
-  return v;
-}
-
-uint32 TQ7MapBytes::Compact() {
-  uint32 length = 0;
-  return TaggedRaw(*this, length) >> 2;
-}
-
 int32 TQ7MapBytes::CompactS() {
   uint32 length = 0;
-  uint32 raw = TaggedRaw(*this, length);
+  uint32 raw = Tagged(length);
   if (!ok) return 0;
   uint32 bits = 8 * length;
   int32 v = bits == 32 ? int32(raw) : int32(raw << (32 - bits)) >> (32 - bits);

@@ -51,7 +51,22 @@ struct TQ7MapBytes {
   // The same bytes as a signed 8- or 16-bit value, shifted arithmetically.
   int32 SignedShort();
   // 1 to 4 bytes, (length - 1) in bits 0-1 of the first; >> 2.
-  uint32 Compact();
+  uint32 Compact() {
+    uint32 length = 0;
+    return Tagged(length) >> 2;
+  }
+  // Those bytes unshifted, and their number.
+  uint32 Tagged(uint32& length) {
+    if (!Need(1)) return 0;
+    length = (pos[0] & 3u) + 1;
+    if (!Need(length)) return 0;
+    uint32 v = pos[0];
+    if (length > 1) v |= uint32(pos[1]) << 8;
+    if (length > 2) v |= uint32(pos[2]) << 16;
+    if (length > 3) v |= uint32(pos[3]) << 24;
+    pos += length;
+    return v;
+  }
   // The same, sign-extended from its length before the shift.
   int32 CompactS();
   // Base-128, low group first (at most 5 bytes).

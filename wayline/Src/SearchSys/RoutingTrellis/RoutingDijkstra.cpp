@@ -108,7 +108,9 @@ bool CRoutingDijkstra::Init(const TSetup& s) {
   // cost mode; the generator reads the table and the collector's candidates.
   const bool vehicle = s.vehicleType != 2 && s.vehicleType != 3;
   m_AltGen.Init(s.alternatives, s.routeType == 0, vehicle ? 1 : 0);
-  m_AltGen.SetSearchData(&m_Table, &m_Meet);
+  m_pTable = s.table ? s.table : &m_OwnTable;
+  m_pTable->Reset();
+  m_AltGen.SetSearchData(m_pTable, &m_Meet);
   m_Meet.Init(s.reader, &m_AltGen, &m_Restrictions, &m_Estimate, &m_Cost);
   m_pLastGiven = nullptr;
   m_nRejected = 0;
@@ -118,7 +120,7 @@ bool CRoutingDijkstra::Init(const TSetup& s) {
     Fail(eRoutingNoMemory);
     return false;
   }
-  m_Table.SetGrowthAllowed(true);
+  m_pTable->SetGrowthAllowed(true);
   return true;
 }
 
@@ -134,9 +136,9 @@ bool CRoutingDijkstra::ReadLink(uint32 tile, uint32 word, TLinkRoutingData& out)
 bool CRoutingDijkstra::ComputeRoute() {
   if (!m_pInfo || !m_pReader || !m_pStart || !m_pDest) return false;
   m_bToggle = 1;
-  m_Table.SetInitialSize(m_Levels.GetSettleLimit());
-  m_Table.SetLoadFactor(0.7);
-  if (!m_Table.MoveToNextHT()) {
+  m_pTable->SetInitialSize(m_Levels.GetSettleLimit());
+  m_pTable->SetLoadFactor(0.7);
+  if (!m_pTable->MoveToNextHT()) {
     ROUTING_LOG_E("Not enough memory for route, aborting operation");
     return Fail(eRoutingNoMemory);
   }
@@ -266,8 +268,8 @@ bool CRoutingDijkstra::SettleLink(bool forward, const SQueuedEdge& q, SSetlEdge*
   // 1. Limits and the upper-level pre-check.
   if (!walking && m_Levels.IsRefused(forward, q.nClass)) return false;
   const bool ufTile = m_pReader->IsUpperLevelTile(q.nTileId);
-  if (ufTile && m_Table.GetChunkCount()) {
-    const SSetlEdge* e = m_Table.Find(q.nTileId, q.nLink);
+  if (ufTile && m_pTable->GetChunkCount()) {
+    const SSetlEdge* e = m_pTable->Find(q.nTileId, q.nLink);
     if (e && e->GetCost(forward ? 1 : 0) <= q.nCost) return false;
   }
   // 2. The link record.
@@ -338,7 +340,10 @@ bool CRoutingDijkstra::SettleLink(bool forward, const SQueuedEdge& q, SSetlEdge*
   // 8. One-way and access stretches.
   uint16 passed = 0;
   if (!walking) {
-    if (m_Cost.IsWrongWay(forward, m_Link, enteredAlong)) return false;
+    // A waypoint standing at a node of its link (a free initial edge) is at
+    // every link there: its one-way state does not bind the way out.
+    const bool atWaypointNode = !q.predecessor && q.nCost == 0;
+    if (!atWaypointNode && m_Cost.IsWrongWay(forward, m_Link, enteredAlong)) return false;
     const CRoutingCostModel::TAccess a = m_Cost.GetAccessFlags(m_Link);
     if (a.lacksAccess) {
       if (!(q.nFlags & 1)) return false;
@@ -368,7 +373,7 @@ bool CRoutingDijkstra::SettleLink(bool forward, const SQueuedEdge& q, SSetlEdge*
 
 bool CRoutingDijkstra::CreateSetlEdge(bool forward, const SQueuedEdge& q, SSetlEdge*& entry, uint32 cost) {
   bool found = false;
-  entry = m_Table.FindOrInsert(q.nTileId, q.nLink, found);
+  entry = m_pTable->FindOrInsert(q.nTileId, q.nLink, found);
   if (!entry) {
     ROUTING_LOG_E("Failed To Insert Edge - Aborting route");
     const tq7Api::IRoutePreferences* o = m_pPrefs ? m_pPrefs->pOptions : nullptr;
@@ -420,7 +425,8 @@ void CRoutingDijkstra::ExpandLink(bool forward, const SQueuedEdge& q, SSetlEdge*
   m_Restrictions.PairOpposite(m_Link);
   // 3. Sides: the one-way rule, then away from the side entered.
   bool startSide = true, endSide = true;
-  m_Cost.GetExpandSides(forward, m_Link, startSide, endSide);
+  // (a free initial edge stands at its node: see SettleLink)
+  if (q.predecessor || q.nCost != 0) m_Cost.GetExpandSides(forward, m_Link, startSide, endSide);
   if (enteredAlong)
     startSide = false;
   else

@@ -68,6 +68,9 @@ class CRoutingDijkstra {
     TRoutingProgress* progress = nullptr;
     uint32 alternatives = 1;
     bool missingTileFails = false;
+    // The settled-edge table to search in (its slots kept from the owner's
+    // earlier searches); null: one of the search's own.
+    CRutHashTable* table = nullptr;
   };
 
   CRoutingDijkstra() {}
@@ -105,8 +108,8 @@ class CRoutingDijkstra {
   // Upper-level links queued by climbing from their components.
   uint32 GetUFClimbs() const { return m_nUFClimbs; }
   uint32 GetCandidateCount() const { return m_Meet.GetCandidates().size(); }
-  const CRutHashTable& GetTable() const { return m_Table; }
-  CRutHashTable& GetTable() { return m_Table; }
+  const CRutHashTable& GetTable() const { return *m_pTable; }
+  CRutHashTable& GetTable() { return *m_pTable; }
   const CRoutingLevelSwitch& GetLevels() const { return m_Levels; }
   const CRoutingCostModel& GetCostModel() const { return m_Cost; }
   CRoutingRestrictions& GetRestrictions() { return m_Restrictions; }
@@ -162,7 +165,8 @@ class CRoutingDijkstra {
   CRoutingDjkAlternativeGen m_AltGen;
   SSetlEdge* m_pLastGiven = nullptr;
   CRoutingLevelSwitch m_Levels;
-  CRutHashTable m_Table;
+  CRutHashTable m_OwnTable;
+  CRutHashTable* m_pTable = &m_OwnTable;
   tq7std::vector<SQueuedEdge> m_arrQueue[2];  // [1] forward, [0] backward
   TLinkRoutingData m_Link;
   int32 m_nLeg = 0;

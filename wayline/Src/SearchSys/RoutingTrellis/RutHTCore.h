@@ -1,6 +1,8 @@
 // One fixed-size chunk of the settled-edge table: open addressing with a
 // second hash step over a prime number of slots.
 #pragma once
+#include <vector>
+
 #include "Platform/TQ7Types.h"
 #include "Platform/TQ7MemMgr.h"
 #include "SearchSys/inc/Common/RouteEstimates.h"
@@ -16,8 +18,11 @@ class CRutHTCore {
 
   // Prepares the chunk for `allowance` insertions at the load factor: the
   // capacity is the smallest prime not below allowance / loadFactor. False
-  // (logged) when the slots cannot be allocated.
+  // (logged) when the slots cannot be allocated. Slots of that capacity
+  // left from an earlier search are kept, only the ones it filled emptied.
   bool Init(uint32 allowance, float loadFactor);
+  // Notes a slot a key was just put in (the slots Init empties again).
+  void NoteFilled(const SSetlEdge* e) { m_filled.push_back(uint32(e - m_pTable)); }
   void Free();
   // The slot holding the key, or the free slot where its probe ended (insert
   // true), or null (insert false, or a chunk without slots).
@@ -45,6 +50,7 @@ class CRutHTCore {
   static uint32 SlotsFor(uint32 allowance, float loadFactor);
 
   SSetlEdge* m_pTable = nullptr;
+  std::vector<uint32> m_filled;  // slots filled since Init
   uint32 m_nCount = 0;
   uint32 m_nCapacity = 0;
   int32 m_nRemaining = 0;
@@ -70,11 +76,23 @@ inline void CRutHTCore::Free() {
   m_pTable = nullptr;
   m_nCapacity = 0;
   m_nCount = 0;
+  m_filled.clear();
 }
 
 inline bool CRutHTCore::Init(uint32 allowance, float loadFactor) {
-  Free();
   const uint32 capacity = NextPrime(SlotsFor(allowance, loadFactor));
+  SSetlEdge empty;
+  empty.nTileId = kEmptyWord;
+  empty.nLink = kEmptyWord;
+  empty.state = kEdgeNone;
+  empty.nFlags = 0;
+  if (m_pTable && capacity == m_nCapacity) {
+    for (uint32 i : m_filled) m_pTable[i] = empty;
+    m_filled.clear();
+    m_nCount = 0;
+    return true;
+  }
+  Free();
   const uint64 bytes64 = uint64(capacity) * sizeof(SSetlEdge);
   const uint32 bytes = bytes64 > 0xFFFFFFFFull ? 0xFFFFFFFFu : uint32(bytes64);
   // A product above 32 bits asks for all bits, which no allocator grants.
@@ -84,11 +102,6 @@ inline bool CRutHTCore::Init(uint32 allowance, float loadFactor) {
     return false;
   }
   m_nCapacity = capacity;
-  SSetlEdge empty;
-  empty.nTileId = kEmptyWord;
-  empty.nLink = kEmptyWord;
-  empty.state = kEdgeNone;
-  empty.nFlags = 0;
   for (uint32 i = 0; i < capacity; ++i) m_pTable[i] = empty;
   return true;
 }

@@ -21,6 +21,8 @@ class CRutHashTable {
 
   // Opens the next chunk with its share (0.5, 0.2, 0.3) of the initial size.
   bool MoveToNextHT();
+  // Closes every chunk for a new search; their slots stay for reuse.
+  void Reset() { m_nChunks = 0; }
   // The entry of the key, inserted (key only, found false) when absent;
   // null when the table takes no further entry.
   SSetlEdge* FindOrInsert(uint32 tileId, uint32 linkWord, bool& found) {
@@ -43,6 +45,7 @@ class CRutHashTable {
     }
     e->nTileId = tileId;
     e->nLink = linkWord;
+    last.NoteFilled(e);
     ++last.m_nCount;
     --last.m_nRemaining;
     return e;

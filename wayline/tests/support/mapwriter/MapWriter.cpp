@@ -1144,7 +1144,7 @@ Bytes StreetRecordBytes(const StreetRecord& r, int32_t left, int32_t top, const 
     PutU8(b, r.posY);
   }
   if (r.master)
-    PutU8(b, 0);
+    PutU8(b, r.masterByte);
   else
     PutCompactU(b, r.backOffset);
   BitWriter w;

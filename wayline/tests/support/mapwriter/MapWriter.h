@@ -385,6 +385,9 @@ constexpr uint8_t kLongHeader = 8;
 struct StreetRecord {
   uint8_t scheme = 3;          // 0 (2 + 2 connections), 3 (1 + 1) or kLongHeader (endA, endB as they are)
   bool master = true;          // false: a slave of the last master before it
+  // the master byte: bit 0 -> link flag 0x10 (a roundabout), bits 1-6 ->
+  // link flags 0x40, 0x80, 0x0800-0x4000
+  uint8_t masterByte = 0;
   uint16_t attributes = 0;     // bits 0-1 direction code, 0x0100 -> link flag 0x08, 0x8000 backward speed
   uint8_t kind = 0;            // road kind byte
   // >= 0: the upper-level link containing this one, its record number at the

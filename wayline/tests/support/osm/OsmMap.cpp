@@ -558,6 +558,7 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
     const uint8_t speed = SpeedOf(way.maxspeed, cls), back = SpeedOf(way.maxspeedBackward, cls);
     r.kind = cls;
     r.attributes = AttributesOf(way);
+    if (options.roundabouts && (way.junction == "roundabout" || way.junction == "circular")) r.masterByte = 0x01;
     r.length = Metres(p.points);
     r.speedForward = speed;
     r.speedBackward = back;

@@ -219,6 +219,9 @@ struct Options {
   // (OsmMap::upperParts): every record of classes 0-4 is an upper-level
   // link of its own, composed of that record, naming it as its parent
   bool upperLevels = false;
+  // roundabout ways (junction=roundabout or circular) marked as roundabout
+  // records (the link flag of the record's master byte)
+  bool roundabouts = false;
 };
 
 // Height of a building whose way tells none (metres).

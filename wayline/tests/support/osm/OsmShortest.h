@@ -3,6 +3,7 @@
 // record's length, one-way code, car access and the records named at its ends. Used as
 // the oracle of the map-file tests and the route searches over these maps.
 #pragma once
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -42,10 +43,19 @@ inline int64_t NearestJunction(const OsmMap& map, const osmroads::Network& net, 
   return best;
 }
 
-// The shortest drive in metres from junction node `from` to node `to`
-// (states: a record and its direction; a record's length is paid when it is
-// entered); -1 without one. Returns false when a read fails.
-inline bool ShortestMetres(const OsmMap& map, IRoadNetworkReader& reader, int64_t from, int64_t to, double* metres) {
+// A record's driving time in seconds at its km/h speed in the direction
+// driven (along its points or against them).
+inline double RecordSeconds(const Record& r, bool along) {
+  const double kmh = along ? r.speed : r.speedBackward;
+  return r.length / (std::max(kmh, 1.0) / 3.6);
+}
+
+// The cheapest drive from junction node `from` to node `to` (states: a
+// record and its direction; a record's cost, metres or seconds at its
+// speeds, is paid when it is entered); -1 without one. Returns false when
+// a read fails.
+inline bool Cheapest(const OsmMap& map, IRoadNetworkReader& reader, int64_t from, int64_t to, bool seconds,
+                     double* out) {
   const auto& recs = map.records;
   auto route = [&](const Record& r, TLinkRoutingData* d) {
     return reader.ReadLinkRouteData(d, RecordId(r.tile, r.offset), nullptr);
@@ -56,7 +66,7 @@ inline bool ShortestMetres(const OsmMap& map, IRoadNetworkReader& reader, int64_
     const int oneWay = recs[r].oneWay;
     if ((along && oneWay == 2) || (!along && oneWay == 1)) return;
     if (!(recs[r].attributes & kAttrCar)) return;  // closed to cars
-    const double c1 = c0 + recs[r].length;
+    const double c1 = c0 + (seconds ? RecordSeconds(recs[r], along) : recs[r].length);
     auto it = cost.find({r, along});
     if (it != cost.end() && it->second <= c1) return;
     if (it != cost.end()) queue.erase({it->second, {r, along}});
@@ -67,14 +77,14 @@ inline bool ShortestMetres(const OsmMap& map, IRoadNetworkReader& reader, int64_
     if (recs[i].nodeA == from) push(i, true, 0);
     if (recs[i].nodeB == from) push(i, false, 0);
   }
-  *metres = -1;
+  *out = -1;
   TLinkRoutingData d, nd;
   while (!queue.empty()) {
     auto [c0, state] = *queue.begin();
     queue.erase(queue.begin());
     const Record& r = recs[state.first];
     if ((state.second ? r.nodeB : r.nodeA) == to) {
-      *metres = c0;
+      *out = c0;
       return true;
     }
     if (!route(r, &d)) return false;
@@ -88,6 +98,11 @@ inline bool ShortestMetres(const OsmMap& map, IRoadNetworkReader& reader, int64_
     }
   }
   return true;
+}
+
+// The shortest drive in metres (Cheapest by length).
+inline bool ShortestMetres(const OsmMap& map, IRoadNetworkReader& reader, int64_t from, int64_t to, double* metres) {
+  return Cheapest(map, reader, from, to, false, metres);
 }
 
 }  // namespace osmmap

@@ -4,6 +4,8 @@
 // resources entry with a reference count; private readers own their buffers.
 #pragma once
 #include <functional>
+#include <unordered_map>
+#include <vector>
 #include "SearchSys/inc/Common/RouteEstimates.h"
 #include "Engine/MapRes/AdminData.h"
 #include "Engine/QTMap/IReader.h"
@@ -267,6 +269,31 @@ class C3DFile : public IRoadNetworkReader, public tq7Alloc {
     uint32 offset = 0xFFFFFFFFu, header = 0, size = 0;
     recti rect;
   };
+  // The link blocks of detailed tiles whose routing records were read, kept
+  // while the reader stays bound to one map reader instance (a route reads
+  // the records of each tile many times, and every route on the map the
+  // same tiles); used under lock 0 only.
+  struct TLinkBlockCache {
+    struct TEntry {
+      TLinkBlock block;
+      std::vector<uint8> bytes;
+    };
+    std::unordered_map<uint32, TEntry> tiles;
+    uint64 bytes = 0;
+    uint64 readerInstance = 0;
+    void Clear() {
+      tiles.clear();
+      bytes = 0;
+    }
+  };
+  // The cached link block of a tile (null when it is not held).
+  const TLinkBlockCache::TEntry* CachedLinkBlock(uint32 tileId);
+  // Reads a tile's link block into the cache; its records (first record
+  // first), or null when the block cannot be read or is larger than the
+  // cache holds.
+  const uint8* CacheLinkBlock(uint32 tileId, const TLinkBlock& block);
+  TReadMapResult ReadLinkRouteIn(const TLinkBlock& block, const uint8* data, uint32 offset, TLinkRoutingData* link,
+                                 uint32& size, uint32 tileId);
   class TRecordReader;
   class TStringFormats;
   // Decodes every record of a tile's link block (data) in class order into
@@ -316,6 +343,7 @@ class C3DFile : public IRoadNetworkReader, public tq7Alloc {
   CReadingBuffers* m_pWorkBuffer = nullptr;
   bool m_bOwnsBuffers = false;
   TUpperLevelCache* m_pUpperLevelCache = nullptr;
+  TLinkBlockCache m_linkBlocks;
   IReader::TDecodeTrees m_trees;
   CWGS84Utils m_wgs84;
   uint32 m_nMatchMargin = 0;

@@ -89,6 +89,7 @@ class CRutCostEstimator {
   bool m_bDistanceMode = false;
   vec2i m_ptStart{0, 0};
   vec2i m_ptDestination{0, 0};
+  CWGS84Utils::TSpherePoint m_sphereStart, m_sphereDestination;
   IRoadNetworkReader* m_pReader = nullptr;
   void* m_pRouteObject = nullptr;
 };

@@ -24,6 +24,13 @@ class CWGS84Utils {
   int32 GetFlatDistM(int32 x1, int32 y1, int32 x2, int32 y2) const;
   int32 GetPolylineLengthM(const vec2i* points, int32 count) const;
   static double GetSphereDistM(const vec2i& a, const vec2i& b);
+  // A point's terms of the sphere distance, made once for many distances
+  // to it (the same metres as GetSphereDistM).
+  struct TSpherePoint {
+    double longitude = 0, sinLatitude = 0, cosLatitude = 1;
+  };
+  static TSpherePoint SpherePoint(const vec2i& p);
+  static double GetSphereDistM(const vec2i& a, const TSpherePoint& b);
   int32 GetGeodesicDistM(const vec2i& a, const vec2i& b) const;
   void MapUnitsToMetres(vec2i& out, int32 x, int32 y) const;
   void MapUnitsToMetres(vec2d& out, double x, double y) const;

@@ -88,6 +88,7 @@ struct TOnlineRouteValues {
 };
 
 class AbstractDecoder;
+class CRutHashTable;
 struct AbstractDecodeTarget;
 class tq7PStream;
 
@@ -474,6 +475,9 @@ class CRoutingEngine : public tq7PThread {
   uint32 m_bAllowSimple = 0;
   TRoutePreferences* m_pRoutePreferences = nullptr;
   int64* m_pUFComponents = nullptr;
+  // The Trellis search's settled-edge table, its slots kept from one leg
+  // to the next (made by the first Trellis leg).
+  CRutHashTable* m_pTrellisTable = nullptr;
   tq7GpsAndNav* m_pGpsAndNav = nullptr;
   IUpdateRouteDrawing* m_pRouteObserver = nullptr;
   TRoutingProgress* m_pProgress = nullptr;

@@ -203,6 +203,10 @@ bool C3DFile::Bind(IReader* reader, IUIString* strings, bool makeCache, bool own
     SetWorld();
   }
   if (!m_pUpperLevelCache && makeCache && !(m_pUpperLevelCache = new TUpperLevelCache())) return false;
+  {
+    CReadingBuffersLock lock(m_pWorkBuffer, CReadingBuffers::EBUF_MAIN);
+    m_linkBlocks.Clear();
+  }
   m_wgs84.Init(m_pBaseValues);
   m_bInitialised = true;
   return true;
@@ -899,6 +903,32 @@ uint32 C3DFile::GetStringTileId(uint32 tileId, bool gridId) {
   return m_pReader->GetAncestorTileId(tileId, level + 2 - levels);
 }
 
+// The link blocks the cache holds at most (bytes): the detailed tiles of a
+// region's routes.
+static const uint64 kLinkBlockCacheBytes = 8u << 20;
+
+const C3DFile::TLinkBlockCache::TEntry* C3DFile::CachedLinkBlock(uint32 tileId) {
+  if (m_linkBlocks.readerInstance != m_readerInstance) {
+    m_linkBlocks.Clear();
+    m_linkBlocks.readerInstance = m_readerInstance;
+  }
+  auto it = m_linkBlocks.tiles.find(tileId);
+  return it == m_linkBlocks.tiles.end() ? nullptr : &it->second;
+}
+
+const uint8* C3DFile::CacheLinkBlock(uint32 tileId, const TLinkBlock& block) {
+  if (block.size <= block.header || block.size > kLinkBlockCacheBytes / 8) return nullptr;
+  if (m_linkBlocks.bytes + block.size > kLinkBlockCacheBytes) m_linkBlocks.Clear();
+  TLinkBlockCache::TEntry e;
+  e.block = block;
+  e.bytes.resize(block.size);
+  if (m_pReader->ReadMapData(e.bytes.data(), block.offset, block.size, kMDT_DetailedLinks, tileId, false) !=
+      IReader::kRME_Success)
+    return nullptr;
+  m_linkBlocks.bytes += block.size;
+  return m_linkBlocks.tiles.insert_or_assign(tileId, std::move(e)).first->second.bytes.data() + block.header;
+}
+
 TReadMapResult C3DFile::ReadLinkRoute(const uint8* data, uint32 offset, TLinkRoutingData* link, uint32& size, uint16,
                                       uint32 tileId) {
   // the lock also covers the tile data object, which the map shares between threads
@@ -906,7 +936,12 @@ TReadMapResult C3DFile::ReadLinkRoute(const uint8* data, uint32 offset, TLinkRou
   TLinkBlock block;
   TReadMapResult r = LinkBlockOf(tileId, block);
   if (r == kRME_TILE_MISSING) return kRME_OK;  // nothing decoded; the caller tells by the tile
-  if (r != kRME_OK || !link) {
+  return ReadLinkRouteIn(block, data, offset, link, size, tileId);
+}
+
+TReadMapResult C3DFile::ReadLinkRouteIn(const TLinkBlock& block, const uint8* data, uint32 offset,
+                                        TLinkRoutingData* link, uint32& size, uint32 tileId) {
+  if (block.offset == 0xFFFFFFFFu || !link) {
     TQ7_ASSERT_TEXT(false, "false");
     return kRME_FAILED;
   }
@@ -1002,13 +1037,22 @@ bool C3DFile::ReadLinkRouteData(TLinkRoutingData* link, int64 linkId, void* size
   if (!IsUpperLevelTile(tile)) {
     link->nTileId = tile;
     uint32 size = 0;
-    if (ReadLinkRoute(nullptr, offset, link, size, 0, tile) != kRME_OK) {
+    TLinkBlock block;
+    const uint8* records = nullptr;
+    if (const TLinkBlockCache::TEntry* cached = CachedLinkBlock(tile)) {
+      block = cached->block;
+      records = cached->bytes.data() + block.header;
+    } else {
+      const TReadMapResult r = LinkBlockOf(tile, block);
+      if (r == kRME_TILE_MISSING) return true;  // the link offset tells
+      if (r == kRME_OK) records = CacheLinkBlock(tile, block);
+    }
+    if (ReadLinkRouteIn(block, records, offset, link, size, tile) != kRME_OK) {
       TQ7_LOG(TQ7_LOG_ERROR, "ReadLinkRouteData: Route record at index %i and tile %i could not be read! ",
               int32(offset), int32(tile));
       return false;
     }
-    IReader::ITileData* data = m_pReader ? m_pReader->GetTileData(tile, false) : nullptr;
-    link->dwLinkOffset = data && data->IsValid() ? offset : 0x7FFFFFFFu;
+    link->dwLinkOffset = offset;
     return true;
   }
   // Upper-level link: read from the tile's current part, followed through

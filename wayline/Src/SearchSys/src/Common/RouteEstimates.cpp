@@ -45,6 +45,8 @@ bool CRutCostEstimator::Init(IRoadNetworkReader* reader, void* routeObject, cons
   // updates set them), the frame of the links' node positions too.
   m_ptStart = start.GetPosition();
   m_ptDestination = destination.GetPosition();
+  m_sphereStart = CWGS84Utils::SpherePoint(m_ptStart);
+  m_sphereDestination = CWGS84Utils::SpherePoint(m_ptDestination);
   m_nStraightKm = SaturateU32(CWGS84Utils::GetSphereDistM(m_ptStart, m_ptDestination) / 1000.0);
   m_nStartRef = uint32(start.m_nLinkTileId);
   m_nDestinationRef = uint32(destination.m_nLinkTileId);
@@ -61,8 +63,7 @@ uint32 CRutCostEstimator::DistanceTerm(double metres) const {
 uint32 CRutCostEstimator::EstimateLink(int32 d, const TLinkRoutingData& link, uint32 cost, bool atEnd) const {
   if (m_bEstimateOff) return cost;
   const vec2i& point = atEnd ? link.ptLastNode : link.ptFirstNode;
-  const vec2i& target = d == 1 ? m_ptDestination : m_ptStart;
-  return cost + DistanceTerm(CWGS84Utils::GetSphereDistM(point, target));
+  return cost + DistanceTerm(CWGS84Utils::GetSphereDistM(point, d == 1 ? m_sphereDestination : m_sphereStart));
 }
 
 bool CRutCostEstimator::EstimateEdge(const SSetlEdge& edge, uint32& forward, uint32& backward) const {
@@ -76,8 +77,8 @@ bool CRutCostEstimator::EstimateEdge(const SSetlEdge& edge, uint32& forward, uin
   forward = edge.GetCost(1) - half;
   backward = edge.GetCost(0) - half;
   if (!m_bEstimateOff) {
-    forward += DistanceTerm(CWGS84Utils::GetSphereDistM(bit ? link.ptLastNode : link.ptFirstNode, m_ptDestination));
-    backward += DistanceTerm(CWGS84Utils::GetSphereDistM(bit ? link.ptFirstNode : link.ptLastNode, m_ptStart));
+    forward += DistanceTerm(CWGS84Utils::GetSphereDistM(bit ? link.ptLastNode : link.ptFirstNode, m_sphereDestination));
+    backward += DistanceTerm(CWGS84Utils::GetSphereDistM(bit ? link.ptFirstNode : link.ptLastNode, m_sphereStart));
   }
   if (forward >= 0x7FFFFFFFu) forward = 0;
   if (backward >= 0x7FFFFFFFu) backward = 0;

@@ -108,11 +108,24 @@ int32 CWGS84Utils::GetPolylineLengthM(const vec2i* points, int32 count) const {
   return Round32(sum);
 }
 
-double CWGS84Utils::GetSphereDistM(const vec2i& a, const vec2i& b) {
-  const double r = 0.017453292519943295;
-  const double p1 = a.y / 100000.0 * r, p2 = b.y / 100000.0 * r;
-  const double dl = (a.x / 100000.0 - b.x / 100000.0) * r;
-  double c = std::sin(p1) * std::sin(p2) + std::cos(p1) * std::cos(p2) * std::cos(dl);
+static const double kRadiansPerDegree = 0.017453292519943295;
+
+CWGS84Utils::TSpherePoint CWGS84Utils::SpherePoint(const vec2i& p) {
+  TSpherePoint s;
+  const double latitude = p.y / 100000.0 * kRadiansPerDegree;
+  s.longitude = p.x / 100000.0;
+  s.sinLatitude = std::sin(latitude);
+  s.cosLatitude = std::cos(latitude);
+  return s;
+}
+
+double CWGS84Utils::GetSphereDistM(const vec2i& a, const vec2i& b) { return GetSphereDistM(a, SpherePoint(b)); }
+
+double CWGS84Utils::GetSphereDistM(const vec2i& a, const TSpherePoint& b) {
+  const double r = kRadiansPerDegree;
+  const double p1 = a.y / 100000.0 * r;
+  const double dl = (a.x / 100000.0 - b.longitude) * r;
+  double c = std::sin(p1) * b.sinLatitude + std::cos(p1) * b.cosLatitude * std::cos(dl);
   // Rounding can push the sum of nearly equal points past 1.
   if (c > 1) c = 1;
   if (c < -1) c = -1;

@@ -1,5 +1,7 @@
 #include "SearchSys/inc/Routing/PRRouting.h"
 
+#include "SearchSys/RoutingTrellis/RutHashTable.h"
+
 #include "Platform/Internet/StructureDecoder.h"
 
 #include "Platform/System.h"
@@ -48,6 +50,8 @@ CRoutingEngine::~CRoutingEngine() {
   m_pDBReader = nullptr;
   TQ7Free(m_pUFComponents);
   m_pUFComponents = nullptr;
+  delete m_pTrellisTable;
+  m_pTrellisTable = nullptr;
   m_pRouteObserver = nullptr;
   delete m_pProgress;
   delete m_pGPSWaypoint;

@@ -186,20 +186,30 @@ float CRoutingEngine::GetLinkCostFactor(const TLinkRoutingData& link, int32 mode
   }
   float s = !m_pRoutePreferences ? 30.0f
             : (c >= 0 && c < TRoutePreferences::kSpeeds) ? float(m_pRoutePreferences->GetSpeed(c)) : 0.0f;
-  if (c == 0 && m_bMapKind2Recent) {
-    if (m_bMapBaseFlag1) {
-      s -= 5;
-    } else if (attr & eRouteAttrMotorway) {
-      s += 25;
+  // Maps with routing tails give every road its speed in km/h (a byte per
+  // direction, the one-way direction's for one-way roads) and no speed
+  // class but a ferry's: their roads are priced by that speed, ferries by
+  // their class.
+  const uint8 kmh = (attr & 3) == 2 ? link.nSpeedAgainst : link.nSpeedAlong;
+  if (kmh != 0 && (link.GetSpeedClass() & 0x0E) != 10 && m_pDBReader &&
+      (m_pDBReader->GetFormatVersion() >> 2) > 90) {
+    s = float(kmh);
+  } else {
+    if (c == 0 && m_bMapKind2Recent) {
+      if (m_bMapBaseFlag1) {
+        s -= 5;
+      } else if (attr & eRouteAttrMotorway) {
+        s += 25;
+      }
     }
-  }
-  if (c == 4) s += 5;
-  if (c == 2) s += (m_bMapBaseFlag1 && m_bMapKind2Recent) ? 5 : -5;
-  if (m_bMapKind13) {
-    if ((layer + 1) % 256 < 3 && (c == 5 || c == 6)) s += 10;
-    if (attr & eRouteAttrMotorway) s += 10;
-  } else if (layer != 3 && (c == 5 || c == 6)) {
-    s += 10;
+    if (c == 4) s += 5;
+    if (c == 2) s += (m_bMapBaseFlag1 && m_bMapKind2Recent) ? 5 : -5;
+    if (m_bMapKind13) {
+      if ((layer + 1) % 256 < 3 && (c == 5 || c == 6)) s += 10;
+      if (attr & eRouteAttrMotorway) s += 10;
+    } else if (layer != 3 && (c == 5 || c == 6)) {
+      s += 10;
+    }
   }
   if (m_nVehicleType == 2) {
     s = m_pRoutePreferences ? float(m_pRoutePreferences->GetSpeed(TRoutePreferences::kWalkingSpeed)) : 5.0f;

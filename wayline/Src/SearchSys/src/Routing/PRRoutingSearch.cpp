@@ -482,16 +482,22 @@ bool CRoutingEngine::RunSearchPass(TSearch& s, int32 pass) {
     }
     if (k == 0 && (r.wAttributes & 0x0010)) m_RoutingInfo.bStartLinkBit4 = 1;
     s.allowed[k] = GetOneWay(r, k == 0 ? 1 : 0);
+    // A waypoint at a junction is at every link meeting there: a one-way
+    // link does not bind it to leave (or arrive) along that link.
+    s.atNode[k][0] = w->m_nDistTotal != 0 && before == 0;
+    s.atNode[k][1] = w->m_nDistTotal != 0 && after == 0;
   }
   s.startRule = false;
   s.destRule = false;
   if (s.allowed[0] == 0 && int8(m_RoutingInfo.nStartDir) >= 0) {
     s.allowed[0] = m_RoutingInfo.nStartDir & 3;
     s.startRule = true;
+    s.atNode[0][0] = s.atNode[0][1] = false;
   }
   if (s.allowed[1] == 0 && m_RoutingInfo.nDestDir != 0 && s.wp[1]->m_nWaypointNum == 0x7FFF) {
     s.allowed[1] = m_RoutingInfo.nDestDir & 3;
     s.destRule = true;
+    s.atNode[1][0] = s.atNode[1][1] = false;
   }
 
   // Admission, cost and queueing of a neighbour n reached from link l (its
@@ -526,7 +532,7 @@ bool CRoutingEngine::RunSearchPass(TSearch& s, int32 pass) {
     // The node of n at which l connects.
     int32 nSide = turnBack ? (exitNode == 0 ? 0 : 1) : ConnectedSide(rn, IdOf(rl));
     if (nSide < 0) return true;
-    const uint8 oneWay = GetOneWay(rn, k == 0 ? 1 : 0);
+    const uint8 oneWay = otherWaypoint && s.atNode[1 - k][nSide] ? 0 : GetOneWay(rn, k == 0 ? 1 : 0);
     if (oneWay == 1 && nSide != (k == 0 ? 0 : 1)) return true;
     if (oneWay == 2 && nSide != (k == 0 ? 1 : 0)) return true;
     const bool open = IsLinkOpen(rn, k == 0 ? 1 : 0);
@@ -652,13 +658,17 @@ bool CRoutingEngine::RunSearchPass(TSearch& s, int32 pass) {
     const uint8 dir = s.allowed[k];
     for (int32 node = 0; node < 2; ++node) {
       // Forward: along leaves by the end node; backward: along arrives at the start node.
-      if (dir == 1 && node != (k == 0 ? 1 : 0)) continue;
-      if (dir == 2 && node != (k == 0 ? 0 : 1)) continue;
+      if (dir == 1 && node != (k == 0 ? 1 : 0) && !s.atNode[k][node]) continue;
+      if (dir == 2 && node != (k == 0 ? 0 : 1) && !s.atNode[k][node]) continue;
       uint32 from = node == 0 ? 0 : rw.nConnectedAtStart;
       uint32 to = node == 0 ? rw.nConnectedAtStart : uint32(rw.arrConnected.size());
-      for (uint32 i = from; i < to; ++i)
+      for (uint32 i = from; i < to; ++i) {
+        // A dead end names the link itself: where both nodes may be left,
+        // turning back there is never cheaper than leaving by the other.
+        if (dir == 0 && Plain(rw.arrConnected[i].nLinkId) == s.wpId[k] && s.wpId[0] != s.wpId[1]) continue;
         if (!consider(k, rw, s.wpId[k], node, rw.arrConnected[i].nLinkId, 0, true, rule, false, false))
           return false;
+      }
     }
     return true;
   };

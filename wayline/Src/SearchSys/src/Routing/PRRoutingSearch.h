@@ -46,6 +46,9 @@ struct CRoutingEngine::TSearch {
   uint32 wpTile[2];
   int32 fromPrio[2], toPrio[2];
   uint8 allowed[2];   // allowed direction on the waypoint's link: 0 both, 1 along, 2 against
+  // The waypoint stands at the link's start (index 0) or end node (1): the
+  // node's other links are reached there whatever the link's one-way state.
+  bool atNode[2][2];
   bool startRule, destRule;
   bool longRoute;
   uint32 limit3, limit2, limit1, ufDensityCount, longDivisor;

@@ -1,6 +1,8 @@
 // One leg of a route with the Trellis search: the search, the best route's
 // path links, the alternatives into the alternative engines, the reference
 // route, and the retry with upper-level links checked.
+#include <new>
+
 #include "Platform/TQ7Time.h"
 #include "SearchSys/RoutingTrellis/RoutingDijkstra.h"
 #include "SearchSys/RoutingTrellis/RoutingPathArrayGen.h"
@@ -52,6 +54,8 @@ bool CRoutingEngine::DoSearchPath_Trellis_DoDijkstra(int32 nIndex, CPathLinkArra
   setup.progress = m_pProgress;
   setup.alternatives = reproduce ? 3 : m_nAltWanted + 1;
   setup.missingTileFails = m_pRoutePreferences && m_pRoutePreferences->bMissingTileFails;
+  if (!m_pTrellisTable) m_pTrellisTable = new (std::nothrow) CRutHashTable();
+  setup.table = m_pTrellisTable;
   search.Init(setup);
   if (!search.ComputeRoute()) {
     ROUTING_LOG_E("Trellis Routing : Path finding failed");
