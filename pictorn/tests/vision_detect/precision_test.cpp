@@ -464,3 +464,21 @@ TEST_F( PrecisionTest, QuadWaveAndSequenceChannelsFindThePlantedIcons )
 		EXPECT_EQ( outL[ 0 ].act, -1.0f );
 	}
 }
+
+TEST_F( PrecisionTest, AGroupCountsOnlyTheHitsItsMergeKeeps )
+{
+	// three raw hits per object; with the default outlier bounds the icon's group merges them
+	eim_SegmLCByteImage imageL = scene( 120, 90, { { 40, 30, 1 } } );
+	vcf_PrecisionDetector dL = detector();
+	dL.internalSensitivityE = -2;
+	vde_DetInfoArr outL;
+	dL.process( imageL, ets_IntRect(), outL );
+	ASSERT_GT( outL[ 0 ].act, 0.0f );
+	EXPECT_GE( outL[ 0 ].hit, 3 );
+	EXPECT_EQ( matchOf( outL[ 0 ], { { 40, 30, 1 } } ), 0 );
+	// the same group, but the merge keeps only hits centred where the best one is: too few of
+	// its own to be a detection, however many the group holds
+	dL.outlierCenterDevE = 1e-4f;
+	dL.process( imageL, ets_IntRect(), outL );
+	for( int32 iL = 0; iL < outL.size(); iL++ ) EXPECT_FALSE( outL[ iL ].act > 0.0f ) << "hits " << outL[ iL ].hit;
+}

@@ -116,9 +116,9 @@ TEST_F( RealFaceTest, EveryStumpOfTheCascadeBecomesAnAtom )
 	EXPECT_EQ( sL.stumps, 2913 );
 	EXPECT_EQ( fL.atoms(), 2913 );
 	EXPECT_GT( sL.negated, 0 );
-	// half a step: the larger leaf takes at least 58 int8 steps (the first stages' weights leave
-	// their leaves fewer than the 64 of an unweighted conversion)
-	EXPECT_LE( sL.maxLeafError, 0.5 / 58 );
+	// half a step: the larger leaf takes at least 23 int8 steps (the first stages' weights, at
+	// 1.5^-24 of the last one's, leave their leaves fewer than the 64 of an unweighted conversion)
+	EXPECT_LE( sL.maxLeafError, 0.5 / 23 );
 	// the stages weigh more and more, and their weighted thresholds are summed
 	EXPECT_EQ( fL.stages(), 25 );
 	// the converted model streams both ways

@@ -17,12 +17,20 @@ namespace haar_convert
 	{
 		const int kSatStageStep = 4;
 		const int kSatLastStageExponent = 0;
-		const double kRectStageRatio = 1.4;
-		const double kRectLastStageWeight = 3.0;
-		// the summed thresholds let windows through that one of OpenCV's stages would reject;
-		// asking the last stage for this much more activity (about ten of its weighted
-		// leaves) keeps to windows that pass with a margin
-		const double kRectLastStageMargin = 30.0;
+		// The stage weights rise as steeply as the int8 leaves allow: the last stage weighs 6
+		// (its larger stages' largest leaf, 30 in stages 22 and 23, still fits 127 at 6 / 1.5^2)
+		// and the first, at 6 / 1.5^24, still spreads its smallest leaves over twenty steps.
+		const double kRectStageRatio = 1.5;
+		const double kRectLastStageWeight = 6.0;
+		// The summed thresholds let a window through one of OpenCV's stages on what earlier
+		// stages passed on. Every stage therefore asks for this much more than OpenCV's own
+		// threshold (in the stage's leaf units, weighted like its leaves), so that the activity
+		// so far must beat OpenCV's thresholds by that much a stage on average. Set on one half of
+		// scripts/face_eval's set (the other half is held back): from 2.5 to 3, in steps of
+		// 0.25, the faces found fall from 77 to 67 of 78 (OpenCV 74) and the false boxes on the
+		// face-free photos from 13 to 5 (OpenCV at the four quarter turns: 86); 2.5 is the
+		// largest margin that still finds as many of that half's faces as OpenCV does.
+		const double kRectStageMargin = 2.5;
 
 		using haar_xml::Rect;
 
@@ -191,11 +199,10 @@ namespace haar_convert
 				countL++;
 			}
 			sizesL.push_back( countL );
-			cumulativeL += weightL * stL.threshold;
+			cumulativeL += weightL * ( stL.threshold + kRectStageMargin );
 			thrL.push_back( float( cumulativeL ) );
 			sL.stumps += countL;
 		}
-		thrL.back() += float( kRectLastStageMargin );
 		sL.stages = int( sizesL.size() );
 		fL.stageSizeArrE.size( int32( sizesL.size() ) );
 		fL.rejThrArrE.size( int32( thrL.size() ) );
@@ -226,11 +233,15 @@ namespace haar_convert
 	vde_DetectorModule standInModule( const vcf_RectFeature& cascadeA )
 	{
 		vcf_PrecisionDetector dL = face_window::faceDetector( cascadeA, 1 );
-		// a face passes at many neighbouring windows and scales, a false one at a few: a group
-		// needs eleven raw hits (OpenCV asks three neighbours of its denser scan; on the sample
-		// photos, with the engine's size range and both of its roll ranges, ten to thirteen keep
-		// the faces and drop every false one)
-		dL.internalSensitivityE = -10;
+		// a face passes at several neighbouring windows and scales, a false one at few: as
+		// OpenCV asks three neighbours of a window on a scan of the same density (step 2, scale
+		// step 1.1), a detection needs four raw hits of its own roll, scale and place
+		dL.internalSensitivityE = -3;
+		// the searched range (the face finder's "set range") is the face box's side in pixels:
+		// the window's 24 at scale 1, so that the engine's least range of 20 reaches the smallest
+		// faces the window can see (from 20 pixels, scanned at 20 / 24)
+		dL.refDistanceE = 24;
+		dL.minDistanceE = 24;
 		vde_DetectorModule mL;
 		mL.detectorE = dL;
 		mL.passColorImageE = true;

@@ -7,8 +7,8 @@
 // per-atom shift. OpenCV rejects a window when one stage's own sum falls short of the
 // stage's threshold; the cascades here compare the activity summed over all stages so far.
 // The conversion comes closest by weighting each stage more than the one before (leaves and
-// threshold alike) and comparing against the weighted thresholds summed: what earlier stages
-// passed on then counts little beside the stage's own sum.
+// threshold alike) and comparing against the weighted thresholds summed, each raised by a
+// margin: what earlier stages passed on then counts less beside the stage's own sum.
 
 #include <string>
 
@@ -50,7 +50,8 @@ namespace haar_convert
 	std::string licenceNotice( const std::string& xmlPathA );
 
 	/** the stand-in face model: the converted cascade scanned by a precision detector
-	 *  (scale step 1.1, eleven raw hits per face) in a detector module passing the colour image */
+	 *  (scale step 1.1, four raw hits per face, the range as the face box's side) in a detector
+	 *  module passing the colour image */
 	vde_DetectorModule standInModule( const vcf_RectFeature& cascadeA );
 
 	/** the notice file written beside a model file: "<model without extension>.LICENSE.txt" */

@@ -468,6 +468,9 @@ int32 vcf_PrecisionDetector::process( const eim_Image& imageA, const ets_IntRect
 	vde_mergeGroups( rawE, overlapThrE, pwL, phL, minGroupSizeE, [ & ]( const ebs_IntArr& indexA, int32 offsetA, int32 sizeA )
 	{
 		vde_DetInfo dL = weightedAverage( rawE, indexA, offsetA, sizeA );
+		// the overlap group may join hits of other rolls, scales and places that the average
+		// leaves out: the detection must hold the group's least size of its own hits
+		if( dL.hit < minGroupSizeE ) return;
 		dL.act = vde_squashConfidence( dL.act );
 		vcf_mapAngles( panMapE, tiltMapE, dL );
 		infoArrA.append( dL );
