@@ -121,6 +121,7 @@ ssize_t VirtualWire::read(int, void* buf, size_t len) {
 
 ssize_t VirtualWire::write(int, const void* buf, size_t len) {
   std::lock_guard<std::mutex> lock(m_);
+  write_sizes.push_back(len);
   if (write_chunk > 0) len = std::min(len, write_chunk);
   const auto* in = static_cast<const uint8_t*>(buf);
   to_sim_.insert(to_sim_.end(), in, in + len);

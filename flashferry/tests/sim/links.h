@@ -33,6 +33,7 @@ class VirtualWire : public PortIo, public Clock, public SimLink {
 
   // What the host did.
   std::vector<std::string> opened_paths;
+  std::vector<size_t> write_sizes;  // bytes asked of each write call
   int closes = 0;
   termios attributes{};
   uint64_t slept_ms = 0;
