@@ -42,7 +42,4 @@ int SetDownloadResult(int result) {
   return publish();
 }
 
-int LastDownloadProgress() { return g_progress; }
-int LastDownloadResult() { return g_result; }
-
 }  // namespace flashferry

@@ -17,7 +17,4 @@ int SetDownloadProgress(int progress);
 // Records the result and always publishes it with the last progress.
 int SetDownloadResult(int result);
 
-int LastDownloadProgress();
-int LastDownloadResult();
-
 }  // namespace flashferry

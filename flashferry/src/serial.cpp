@@ -13,11 +13,6 @@
 namespace flashferry {
 namespace {
 
-MonotonicClock g_system_clock;
-PosixPortIo g_system_io;
-Clock* g_clock = &g_system_clock;
-PortIo* g_io = &g_system_io;
-
 // Attributes read at the last speed change, written back on close.
 termios g_saved_attributes{};
 bool g_have_saved_attributes = false;
@@ -27,16 +22,31 @@ struct WaitResult {
   size_t moved = 0;
 };
 
+// The readiness wait on the one descriptor: 1 ready, 0 not within
+// timeout_ms, -1 error. A hang-up or error shows up in the following transfer.
+int wait_ready(int fd, bool for_write, int timeout_ms) {
+  pollfd p{fd, static_cast<short>(for_write ? POLLOUT : POLLIN), 0};
+  const uint64_t deadline = tick_ms() + static_cast<uint64_t>(timeout_ms);
+  for (;;) {
+    const uint64_t now = tick_ms();
+    const int left = now >= deadline ? 0 : static_cast<int>(deadline - now);
+    const int r = ::poll(&p, 1, left);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return -1;
+    return r == 0 ? 0 : 1;
+  }
+}
+
 // One readiness wait of at most timeout_ms, then one transfer.
 WaitResult wait_and_transfer(int fd, bool for_write, uint8_t* buf, size_t len, int timeout_ms) {
   WaitResult r;
-  const int ready = g_io->wait(fd, for_write, timeout_ms);
+  const int ready = wait_ready(fd, for_write, timeout_ms);
   if (ready < 0) {
     r.status_error = true;
     return r;
   }
   if (ready == 0) return r;
-  const ssize_t n = for_write ? g_io->write(fd, buf, len) : g_io->read(fd, buf, len);
+  const ssize_t n = for_write ? ::write(fd, buf, len) : ::read(fd, buf, len);
   if (n < 0) {
     if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return r;
     r.status_error = true;
@@ -82,51 +92,16 @@ int recv_impl(int handle, uint8_t* buffer, uint32_t length, const char* name) {
 
 }  // namespace
 
-uint64_t MonotonicClock::now_ms() {
+uint64_t tick_ms() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
 }
-
-void MonotonicClock::sleep_ms(uint32_t ms) {
+void sleep_ms(uint32_t ms) {
   timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
   while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
   }
 }
-
-int PosixPortIo::open(const char* path) {
-  return ::open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_SYNC);
-}
-int PosixPortIo::close(int fd) { return ::close(fd); }
-int PosixPortIo::get_attributes(int fd, termios* t) { return tcgetattr(fd, t); }
-int PosixPortIo::set_attributes(int fd, const termios* t) { return tcsetattr(fd, TCSANOW, t); }
-int PosixPortIo::flush_input(int fd) { return tcflush(fd, TCIFLUSH); }
-
-int PosixPortIo::wait(int fd, bool for_write, int timeout_ms) {
-  pollfd p{fd, static_cast<short>(for_write ? POLLOUT : POLLIN), 0};
-  const uint64_t deadline = g_system_clock.now_ms() + static_cast<uint64_t>(timeout_ms);
-  for (;;) {
-    const uint64_t now = g_system_clock.now_ms();
-    const int left = now >= deadline ? 0 : static_cast<int>(deadline - now);
-    const int r = ::poll(&p, 1, left);
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) return -1;
-    if (r == 0) return 0;
-    // A hang-up or error shows up in the following transfer.
-    return 1;
-  }
-}
-
-ssize_t PosixPortIo::read(int fd, void* buf, size_t len) { return ::read(fd, buf, len); }
-ssize_t PosixPortIo::write(int fd, const void* buf, size_t len) { return ::write(fd, buf, len); }
-
-void set_port_io(PortIo* io) { g_io = io ? io : &g_system_io; }
-void set_clock(Clock* c) { g_clock = c ? c : &g_system_clock; }
-PortIo& port_io() { return *g_io; }
-Clock& clock() { return *g_clock; }
-
-uint64_t tick_ms() { return g_clock->now_ms(); }
-void sleep_ms(uint32_t ms) { g_clock->sleep_ms(ms); }
 
 void report_errno(const char* func) { log_printf("func=%s. errno=%d", func, errno); }
 
@@ -147,13 +122,13 @@ int com_open(int* handle, uint32_t baudrate, int port_number) {
 
 int com_open_path(int* handle, uint32_t baudrate, const char* path) {
   log_printf("[com] Opening the communication device path: %s\n", path);
-  *handle = g_io->open(path);
+  *handle = ::open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_SYNC);
   if (*handle < 0) {
     report_errno("open");
     return COM_FAILED;
   }
   termios t{};
-  if (g_io->get_attributes(*handle, &t) == 0) {
+  if (tcgetattr(*handle, &t) == 0) {
     t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | IXON | IXOFF | IXANY);
     t.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS | CSTOPB | PARENB | PARODD);
     t.c_cflag |= CS8 | CREAD | CLOCAL;
@@ -161,7 +136,7 @@ int com_open_path(int* handle, uint32_t baudrate, const char* path) {
     t.c_lflag = 0;
     t.c_cc[VMIN] = 0;
     t.c_cc[VTIME] = 5;
-    if (g_io->set_attributes(*handle, &t) != 0) log_printf("[com] Set tty attributes error\n");
+    if (tcsetattr(*handle, TCSANOW, &t) != 0) log_printf("[com] Set tty attributes error\n");
   } else {
     report_errno("tcgetattr");
   }
@@ -175,8 +150,8 @@ int com_close(int* handle) {
     *handle = 0;
     return 0;
   }
-  if (g_have_saved_attributes) g_io->set_attributes(*handle, &g_saved_attributes);
-  g_io->close(*handle);
+  if (g_have_saved_attributes) tcsetattr(*handle, TCSANOW, &g_saved_attributes);
+  ::close(*handle);
   return 0;
 }
 
@@ -197,7 +172,7 @@ speed_t com_speed_for(uint32_t baudrate) {
 int com_change_baudrate(int handle, uint32_t baudrate) {
   log_printf("[com] Changing baudrate of the communication port: baudrate=%u\n", baudrate);
   termios t{};
-  if (g_io->get_attributes(handle, &g_saved_attributes) == 0) {
+  if (tcgetattr(handle, &g_saved_attributes) == 0) {
     g_have_saved_attributes = true;
     t = g_saved_attributes;
   }
@@ -207,8 +182,8 @@ int com_change_baudrate(int handle, uint32_t baudrate) {
   const speed_t speed = com_speed_for(baudrate);
   cfsetispeed(&t, speed);
   cfsetospeed(&t, speed);
-  g_io->flush_input(handle);
-  if (g_io->set_attributes(handle, &t) != 0) log_printf("[com] Set tty attributes error\n");
+  tcflush(handle, TCIFLUSH);
+  if (tcsetattr(handle, TCSANOW, &t) != 0) log_printf("[com] Set tty attributes error\n");
   return 0;
 }
 

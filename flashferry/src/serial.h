@@ -9,54 +9,6 @@
 
 namespace flashferry {
 
-// Time source of every time-out and pause of the downloader.
-class Clock {
- public:
-  virtual ~Clock() = default;
-  virtual uint64_t now_ms() = 0;
-  virtual void sleep_ms(uint32_t ms) = 0;
-};
-
-// The system calls the port layer makes on the terminal.
-class PortIo {
- public:
-  virtual ~PortIo() = default;
-  virtual int open(const char* path) = 0;  // descriptor, or -1 with errno
-  virtual int close(int fd) = 0;
-  virtual int get_attributes(int fd, termios* t) = 0;
-  virtual int set_attributes(int fd, const termios* t) = 0;
-  virtual int flush_input(int fd) = 0;
-  // 1 ready, 0 not ready within timeout_ms, -1 error.
-  virtual int wait(int fd, bool for_write, int timeout_ms) = 0;
-  virtual ssize_t read(int fd, void* buf, size_t len) = 0;
-  virtual ssize_t write(int fd, const void* buf, size_t len) = 0;
-};
-
-// The real system: monotonic clock, POSIX terminal calls.
-class MonotonicClock : public Clock {
- public:
-  uint64_t now_ms() override;
-  void sleep_ms(uint32_t ms) override;
-};
-
-class PosixPortIo : public PortIo {
- public:
-  int open(const char* path) override;
-  int close(int fd) override;
-  int get_attributes(int fd, termios* t) override;
-  int set_attributes(int fd, const termios* t) override;
-  int flush_input(int fd) override;
-  int wait(int fd, bool for_write, int timeout_ms) override;
-  ssize_t read(int fd, void* buf, size_t len) override;
-  ssize_t write(int fd, const void* buf, size_t len) override;
-};
-
-// Replaces the port calls and/or the clock (nullptr restores the system's).
-void set_port_io(PortIo* io);
-void set_clock(Clock* clock);
-PortIo& port_io();
-Clock& clock();
-
 // Transfer codes.
 inline constexpr int COM_OK = 0;
 inline constexpr int COM_NOTHING_RECEIVED = 1;

@@ -5,11 +5,13 @@
 #include "firmware.h"
 #include "links.h"
 #include "serial.h"
+#include "syscall_hooks.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <thread>
@@ -18,23 +20,31 @@
 namespace {
 
 using namespace flashferry;
+using sim::set_clock;
+using sim::set_port_io;
 
 // The system's port calls, with the modem's device name mapped to the pty.
-class PtyPort : public PosixPortIo {
+class PtyPort : public sim::PosixPortIo {
  public:
   explicit PtyPort(std::string path) : path_(std::move(path)) {}
-  int open(const char*) override { return PosixPortIo::open(path_.c_str()); }
+  bool claims(const char* path) const override { return std::strncmp(path, "/dev/ttyACM", 11) == 0; }
+  bool owns(int fd) const override { return fd >= 0 && fd == fd_; }
+  int open(const char*, int flags) override {
+    fd_ = sim::PosixPortIo::open(path_.c_str(), flags);
+    return fd_;
+  }
 
  private:
   std::string path_;
+  int fd_ = -1;
 };
 
 // The monotonic clock, adding up the pauses it was asked for.
-class PauseMeter : public MonotonicClock {
+class PauseMeter : public sim::MonotonicClock {
  public:
   void sleep_ms(uint32_t ms) override {
     const auto t0 = std::chrono::steady_clock::now();
-    MonotonicClock::sleep_ms(ms);
+    sim::MonotonicClock::sleep_ms(ms);
     paused += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   }
   double paused = 0;

@@ -142,6 +142,20 @@ TEST_F(Download, WholeRunWritesEveryPieceAndEndsAt100) {
   EXPECT_TRUE(scratch.log_has("E/Quaylift: write data OK"));
 }
 
+TEST_F(Download, AgentStageGoesOutInBootRomBlocks) {
+  // 1025 bytes: one full block and one of a single byte, whose checksum word
+  // has that byte low and 0 high.
+  FirmwareSetSpec layout = sim::standard_set();
+  layout.da1_size = 1025;
+  ASSERT_EQ(run(layout, fresh_modem()), 0);
+  ASSERT_EQ(rec.da_stages.size(), 2u);
+  EXPECT_EQ(rec.da_stages[0], sim::read_file(set.da_dir + "/INT_SYSRAM"));
+  const std::vector<size_t> blocks = {1024, 1};
+  EXPECT_NE(std::search(wire.write_sizes.begin(), wire.write_sizes.end(), blocks.begin(),
+                        blocks.end()),
+            wire.write_sizes.end());
+}
+
 TEST_F(Download, ProgressFollowsTheShareOfImageBytes) {
   FirmwareSetSpec layout = sim::standard_set();
   layout.boot.clear();

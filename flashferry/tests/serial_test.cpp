@@ -2,6 +2,7 @@
 // short; the time they stand for is added to a virtual clock, so 5-second
 // time-outs pass at once.
 #include "serial.h"
+#include "syscall_hooks.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +15,19 @@
 namespace flashferry {
 namespace {
 
-class WarpedPty : public PosixPortIo, public Clock {
+using sim::set_clock;
+using sim::set_port_io;
+
+class WarpedPty : public sim::PosixPortIo, public sim::Clock {
  public:
+  // The slave side that the port layer opens; the test's own master stays
+  // with the system.
+  bool claims(const char* path) const override { return path == slave_path; }
+  bool owns(int fd) const override { return fd >= 0 && fd == slave_fd; }
+  int open(const char* path, int flags) override {
+    slave_fd = sim::PosixPortIo::open(path, flags);
+    return slave_fd;
+  }
   int wait(int fd, bool for_write, int timeout_ms) override {
     const int r = PosixPortIo::wait(fd, for_write, std::min(timeout_ms, real_wait_ms));
     now_ += r == 0 ? static_cast<uint64_t>(timeout_ms) : 1;
@@ -27,6 +39,8 @@ class WarpedPty : public PosixPortIo, public Clock {
   // How long a wait really lasts at most: short, so that time-outs pass at
   // once; longer where the other end writes from a thread of its own.
   int real_wait_ms = 30;
+  std::string slave_path;
+  int slave_fd = -1;
 };
 
 class Serial : public ::testing::Test {
@@ -37,6 +51,7 @@ class Serial : public ::testing::Test {
     ASSERT_EQ(grantpt(master), 0);
     ASSERT_EQ(unlockpt(master), 0);
     slave_path = ptsname(master);
+    warp.slave_path = slave_path;
     set_port_io(&warp);
     set_clock(&warp);
     ASSERT_EQ(com_open_path(&handle, 115200, slave_path.c_str()), 0);

@@ -403,6 +403,33 @@ TEST_F(GestureBatchChoice, NewestFilledBufferIsReported) {
   }
 }
 
+// The top-up lends only the buffers that are not out; a buffer the queue
+// still holds is refused, which ends the top-up with false.
+TEST_F(GestureBatchChoice, TopUpLendsOnlyWhatIsMissing) {
+  struct Row {
+    const char* name;
+    bool forgetLent;  // the to-do list emptied while the queue keeps the buffers
+    bool result;
+    size_t leftInList;
+    size_t refusals;
+  } rows[] = {
+      {"all three out", false, true, 3, 0},
+      {"queue still holds the buffers", true, false, 0, 1},
+  };
+  for (auto const& row : rows) {
+    SCOPED_TRACE(row.name);
+    startLent();
+    const size_t before = logCount("enqueProcessor() fails");
+    if (row.forgetLent) {
+      EXPECT_TRUE(gc->cancelAllUnreturnBuffers());
+    }
+    EXPECT_EQ(gc->prepareAllTodoBuffers(gc->getImgBufQueue(), gc->getImgBufManager()), row.result);
+    EXPECT_EQ(gc->getTodoBufferCount(), row.leftInList);
+    EXPECT_EQ(logCount("enqueProcessor() fails"), before + row.refusals);
+    ASSERT_TRUE(client->stop());
+  }
+}
+
 TEST_F(GestureBatchChoice, NullBufferIsSkipped) {
   startLent();
   Vector<ImgBufQueNode> nodes;

@@ -12,7 +12,8 @@
 namespace flashferry::sim {
 
 namespace {
-constexpr int kFakeFd = 42;
+// Far above any descriptor the process really holds.
+constexpr int kFakeFd = 1 << 24;
 }
 
 VirtualWire::~VirtualWire() { stop(); }
@@ -48,7 +49,13 @@ void VirtualWire::stop() {
   set_clock(nullptr);
 }
 
-int VirtualWire::open(const char* path) {
+bool VirtualWire::claims(const char* path) const {
+  return std::strncmp(path, "/dev/ttyACM", 11) == 0;
+}
+
+bool VirtualWire::owns(int fd) const { return fd == kFakeFd; }
+
+int VirtualWire::open(const char* path, int) {
   opened_paths.emplace_back(path);
   if (open_failures > 0) {
     --open_failures;
@@ -114,6 +121,7 @@ ssize_t VirtualWire::read(int, void* buf, size_t len) {
 
 ssize_t VirtualWire::write(int, const void* buf, size_t len) {
   std::lock_guard<std::mutex> lock(m_);
+  write_sizes.push_back(len);
   if (write_chunk > 0) len = std::min(len, write_chunk);
   const auto* in = static_cast<const uint8_t*>(buf);
   to_sim_.insert(to_sim_.end(), in, in + len);

@@ -2,7 +2,7 @@
 // on a virtual clock (time-outs pass instantly), and a real pseudo-terminal.
 #pragma once
 #include "modem_sim.h"
-#include "serial.h"
+#include "syscall_hooks.h"
 
 #include <condition_variable>
 #include <deque>
@@ -21,9 +21,9 @@ class VirtualWire : public PortIo, public Clock, public SimLink {
   ~VirtualWire() override;
 
   // Starts the simulator on its own thread and installs this wire as the
-  // downloader's port and clock.
+  // port and clock of the downloader's system calls.
   void start(ModemSim& sim);
-  // Closes the link, joins the simulator and restores the system port/clock.
+  // Closes the link, joins the simulator and hands the calls back to the system.
   void stop();
 
   // Knobs of the host side.
@@ -33,12 +33,15 @@ class VirtualWire : public PortIo, public Clock, public SimLink {
 
   // What the host did.
   std::vector<std::string> opened_paths;
+  std::vector<size_t> write_sizes;  // bytes asked of each write call
   int closes = 0;
   termios attributes{};
   uint64_t slept_ms = 0;
 
-  // PortIo
-  int open(const char* path) override;
+  // PortIo: the modem's device names and the one descriptor handed out.
+  bool claims(const char* path) const override;
+  bool owns(int fd) const override;
+  int open(const char* path, int flags) override;
   int close(int fd) override;
   int get_attributes(int fd, termios* t) override;
   int set_attributes(int fd, const termios* t) override;
