@@ -137,7 +137,7 @@ if [ -x "$sheet" ]; then
     echo "stored satellite squares of one colour drawn as textured ground quads over the overview: $out/renderer/andorra_satellite_frame.png"
     echo "the same imagery downloaded: satellite squares of one colour asked of the loopback satellite service that the services list names, stored in the zone files and drawn: $out/renderer/andorra_downloaded_satellite_frame.png"
     echo "a stored traffic closure on a street of Andorra la Vella drawn beside the street in the closure colour: $out/renderer/town_traffic.png"
-    echo "traffic served by the loopback traffic service that the services list names: a slow flow in its speed colour and a closure in the closure colour beside two streets of Andorra la Vella, the closure's icon from the icon file where the label pass placed it: $out/renderer/andorra_served_traffic.png"
+    echo "traffic served by the loopback traffic service that the services list names: a slow flow in its speed colour and a closure in the closure colour along two streets of Andorra la Vella, each a line a quarter of its street's drawn width (a pixel or two at this scale), and the closure's icon (the green square; every other icon grey) where the label pass placed it: $out/renderer/andorra_served_traffic.png"
     echo "a map overlay's item (a magenta square) drawn over the street frame on the overlay tile where it lies: $out/renderer/andorra_overlay_frame.png"
     echo "Andorra la Vella after animated zooms out to level 60 and back in to level 100: the primary roads shown again and the streets of the tiles read on the way in drawn: $out/renderer/andorra_zoomed_in_frame.png"
   fi

@@ -70,6 +70,8 @@
 #   as the common UI's own position service guiding a drive.
 # - the online overlays' cached marker tiles read on the thread pool while
 #   the tick thread asks for them and drops them.
+# - the debug view's link look-up (the map reader's buffers taken in the
+#   order a resize takes them).
 # builds: tsan
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/suite.sh"
@@ -141,6 +143,10 @@ run_ctest service-host-traffic-requests '^TrafficRequestsTest\.'
 # while the better route is calculated on the routing worker.
 run_ctest service-host-route-traffic-pass '^(GuidedTrafficTest|Cases/BetterRouteStartTest|Gains/BetterRouteArmingTest|Answers/RouteListenerTrafficTest|Cases/TrafficPassSkipTest)\.'
 run_ctest service-host-route-requests '^RoutingServiceTest\.(ARequest|Cancelling)'
+# The link look-up of the debug view: the reader's main and match buffers
+# taken in the order a resize takes them (the deadlock detector sees an
+# inversion within one thread).
+run_ctest service-host-link-debug '^(RoutingServiceTest\.(ALinkIsDescribed|AMapClosedAndOpened)|MapDebugTest\.TheLinkAtTheViewCentre)'
 run_ctest service-host-guidance '^GuidanceServiceTest\.(AGuidedRoute|ADriveAlongLandmarksCalculates)'
 # The guided replays: fixes taken in on the tick thread while guidance's
 # recomputations run on the routing worker (both empty their texts; the

@@ -23,6 +23,7 @@
 #include "Navigation/replay.h"
 #include "product_root.h"
 #include "support/fake_position_source.h"
+#include "support/shared_data.h"
 
 namespace apiimpl_test {
 namespace {
@@ -75,6 +76,7 @@ class PositionProductTest : public wayline_test::ProductHost {
 // with status 2 (no position): the service holds each one, and tells its
 // listeners nothing while no position comes.
 TEST_F(PositionProductTest, ReceiverFixesReachThePositionServiceThroughTheNavigationSystem) {
+  SKIP_WITHOUT_SHARED_DATA(NMEA_DATA_DIR);
   ASSERT_EQ(0, StartProduct());
   tq7Api::CServicesManager* m = Manager();
   ASSERT_NE(nullptr, m);
@@ -130,6 +132,7 @@ TEST_F(PositionProductTest, ReceiverFixesReachThePositionServiceThroughTheNaviga
 }
 
 TEST_F(PositionProductTest, RecordedStreamReplaysAtOneAndFourTimesRecordedSpeed) {
+  SKIP_WITHOUT_SHARED_DATA(NmeaLogPath("haicom-305N.log"));
   ASSERT_EQ(0, StartProduct());
   tq7Api::CServicesManager* m = Manager();
   ASSERT_NE(nullptr, m);

@@ -25,6 +25,7 @@
 #include "product_root.h"
 #include "support/fake_position_source.h"
 #include "support/flat_gl_program.h"
+#include "support/shared_data.h"
 
 namespace apiimpl_test {
 namespace {
@@ -43,6 +44,7 @@ class TrackPictureTest : public wayline_test::ProductHost {
 };
 
 TEST_F(TrackPictureTest, RecordedTrackAndItsReplayAtFourTimesSpeed) {
+  SKIP_WITHOUT_SHARED_DATA(intake_test::NmeaLogPath("haicom-305N.log"));
   testing_support::HeadlessGL gl(kSize, kSize);
   ASSERT_TRUE(gl.ok()) << gl.error();
   ASSERT_EQ(0, StartProduct());

@@ -19,6 +19,7 @@
 #include "Platform/TQ7Time.h"
 #include "support/nmea_reader.h"
 #include "support/run_command.h"
+#include "support/shared_data.h"
 
 using namespace tq7CommonUi;
 
@@ -103,6 +104,7 @@ TEST(NmeaSentenceTest, CuttingAndChecking) {
 // logs with both line ends and noise, fed in slices of every size up to a
 // line and a half.
 TEST(NmeaSentenceTest, SentencesDoNotDependOnTheCut) {
+  SKIP_WITHOUT_SHARED_DATA(NMEA_DATA_DIR);
   std::string text = Line("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,") + "$GPGSV,bro" +
                      Line("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W") + "noise\n$$" +
                      Line("GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1").substr(1) + Line(BodyOfLength(83)) +
@@ -448,6 +450,7 @@ double JsonNumber(const std::string& rec, const char* key, bool& found) {
 }
 
 TEST(NmeaSentenceTest, ReceiverLogsAgreeWithTheReferenceDecoders) {
+  SKIP_WITHOUT_SHARED_DATA(NMEA_DATA_DIR);
   std::vector<std::string> logs;
   for (const auto& e : std::filesystem::directory_iterator(NMEA_DATA_DIR))
     if (e.path().extension() == ".log") logs.push_back(e.path().string());

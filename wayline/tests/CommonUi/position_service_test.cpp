@@ -30,6 +30,7 @@
 #include "support/fake_position_source.h"
 #include "support/headless_map_screen.h"
 #include "testing/egl_headless.h"
+#include "support/shared_data.h"
 
 namespace {
 
@@ -318,6 +319,7 @@ TEST_F(PositionServiceTest, TheLastKnownPositionThroughTheHostsText) {
 // invalid before the first fix, follows the valid positions the engine
 // reports, and keeps the last one after the source stops.
 TEST_F(PositionServiceTest, TheLastKnownPositionKeepsTheLastValidFixOfAReplayedLog) {
+  SKIP_WITHOUT_SHARED_DATA(std::string(NMEA_DATA_DIR) + "/garmin-10x.log");
   // (The controller first: the start then wires its services.)
   CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
   ASSERT_NE(nullptr, controller);
@@ -445,6 +447,7 @@ bool FirstActiveFix(const std::string& text, double& lat, double& lon) {
 // made, at the host's next source switch, and its first valid fix reaches
 // the engine.
 TEST_F(PositionServiceTest, AReceiversLogReplacesTheSourceOfTheStartsPositionService) {
+  SKIP_WITHOUT_SHARED_DATA(std::string(NMEA_DATA_DIR) + "/ch-4701.log");
   // The controller exists before the start, as the host makes it: the start
   // gives it its position service.
   ASSERT_NE(nullptr, CNavInstructionsRenderer::GetInstance());

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <map>
 
 #include "Engine/JSR293/Landmarks/LandmarkListFile.h"
 #include "Engine/JSR293/Landmarks/LmxConverter.h"
@@ -653,6 +654,31 @@ TEST_F(ConverterTest, OnlyLandmarksWithoutIdentityCountAsDuplicates) {
   ASSERT_EQ(0, converter.ExportToFile(TStringImpl(U16(dir + "m.lmx").c_str()), memory, &extra));
   const std::string lines = Check(dir + "m.lmx");
   EXPECT_NE(std::string::npos, lines.find("A||42.5000000|1.5000000|1970-1-1T0:0:0|Mine|")) << lines;
+}
+
+// A landmark's coverage radius survives an import into a store and an
+// export from it; a landmark without one writes 0, as does one whose
+// square would reach past the poles (not a place a record can hold).
+TEST_F(ConverterTest, TheCoverageRadiusIsKeptByTheStoreAndWrittenBack) {
+  auto landmark = [](const char* name, const char* position, const char* radius) {
+    return std::string("<lm:landmark><lm:name>") + name + "</lm:name>" + position +
+           (*radius ? std::string("<lm:coverageRadius>") + radius + "</lm:coverageRadius>" : "") + "</lm:landmark>";
+  };
+  const char* at = "<lm:coordinates><lm:latitude>42.5</lm:latitude><lm:longitude>1.5</lm:longitude></lm:coordinates>";
+  const std::string doc = "<lm:lmx><lm:landmarkCollection>" + landmark("A", at, "0.25") + landmark("B", at, "3") +
+                          landmark("C", at, "") + landmark("E", at, "0") + landmark("F", at, "60") +
+                          "</lm:landmarkCollection></lm:lmx>";
+  WriteFile(dir + "r.lmx", Bytes(doc));
+  ASSERT_EQ(0, converter.ImportToStore(TStringImpl(U16(dir + "r.lmx").c_str()), *store, nullptr, false));
+  ASSERT_EQ(0, converter.ExportStoreToFile(TStringImpl(U16(dir + "back.lmx").c_str()), *store, nullptr));
+  const std::vector<uint8> back = ReadFile(dir + "back.lmx");
+  const std::vector<std::u16string> names = Values(back, u"name"), radii = Values(back, u"coverageRadius");
+  ASSERT_EQ(5u, radii.size());
+  std::map<std::u16string, std::u16string> byName;
+  for (size_t i = 0; i < names.size() && i < radii.size(); ++i) byName[names[i]] = radii[i];
+  const std::map<std::u16string, std::u16string> want = {
+      {u"A", u"0.25"}, {u"B", u"3.00"}, {u"C", u"0"}, {u"E", u"0"}, {u"F", u"0"}};
+  EXPECT_EQ(want, byName);
 }
 
 // --- the binary list file ---

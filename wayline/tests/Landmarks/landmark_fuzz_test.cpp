@@ -132,12 +132,13 @@ TEST_F(LandmarkFuzzing, ExchangeDocumentsListFilesAndTheirMutationsReadOrAreRefu
       "</lm:coordinates><lm:category><lm:name>Ski</lm:name></lm:category></lm:landmark></lm:lmx>";
   corpus.push_back({"lmx_utf8", Tagged(0, std::vector<uint8>(utf8.begin(), utf8.end()))});
   // Markup a hand-written document uses: a lower-case encoding in single
-  // quotes, '>' in a comment and in text, a CDATA section, a zone offset.
+  // quotes, '>' in a comment and in text, a CDATA section, a zone offset,
+  // a coverage radius.
   const std::string hand =
       "<?xml version='1.0' encoding='utf-8'?><!-- a > b --><lm:lmx><lm:landmark><lm:name>1 > 0</lm:name>"
       "<lm:description><![CDATA[<p>Ski & spa</p>]]></lm:description><lm:coordinates><lm:latitude>42.5"
       "</lm:latitude><lm:longitude>1.5</lm:longitude><lm:timeStamp>2012-03-07T14:00:00.250+02:00</lm:timeStamp>"
-      "</lm:coordinates></lm:landmark></lm:lmx>";
+      "</lm:coordinates><lm:coverageRadius>0.25</lm:coverageRadius></lm:landmark></lm:lmx>";
   corpus.push_back({"lmx_hand_written", Tagged(0, std::vector<uint8>(hand.begin(), hand.end()))});
   ASSERT_EQ(0, CLandmarkListFile::WriteLandmarkListFile(Path("list.bin").GetString(), list, true));
   corpus.push_back({"list", Tagged(1, ReadFile(dir + "list.bin"))});

@@ -646,5 +646,40 @@ TEST_F(StoreTest, DamagedCopiesOfAStoreFailCleanly) {
   }
 }
 
+// Every single-byte change of a small store the store wrote (each byte
+// with its lowest bit flipped, its highest bit flipped, and set to zero):
+// the store either refuses the file at open or takes a category and keeps
+// it, so a change it cannot see never costs what is written next.
+TEST_F(StoreTest, EverySingleByteChangeIsRefusedOrKeepsANewCategory) {
+  MakeStore();
+  const std::vector<uint8> good = ReadFile(dir + "fav.lmk");
+  ASSERT_FALSE(good.empty());
+  std::vector<std::string> lost;
+  for (size_t at = 0; at < good.size(); ++at)
+    for (const uint8 value : {uint8(good[at] ^ 0x01), uint8(good[at] ^ 0x80), uint8(0)}) {
+      if (value == good[at]) continue;
+      std::vector<uint8> b = good;
+      b[at] = value;
+      WriteFile(dir + "fav.lmk", b);
+      int32 added = -1, id = -1;
+      {
+        CLandmarkStore s(&owner, Path("fav.lmk").GetString(), nullptr, false, -1);
+        if (s.Open() != 0) continue;
+        CJSRLandmarkCategoryRecord ski;
+        ski.SetName(u"Ski");
+        added = s.AddCategory(ski);
+        id = int32(ski.GetId());
+      }
+      if (added != 0) continue;
+      CLandmarkStore s(&owner, Path("fav.lmk").GetString(), nullptr, false, -1);
+      CJSRLandmarkCategoryRecord read;
+      if (s.Open() != 0 || s.GetCategory(read, id) != 0 || Utf8(read.GetName()) != "Ski")
+        lost.push_back(std::to_string(at) + "=" + std::to_string(value));
+    }
+  std::string all;
+  for (const std::string& l : lost) all += l + " ";
+  EXPECT_TRUE(lost.empty()) << all;
+}
+
 }  // namespace
 }  // namespace landmarks_test

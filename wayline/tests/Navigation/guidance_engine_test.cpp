@@ -25,6 +25,7 @@
 #include "support/sound_id_recorder.h"
 #include "SearchSys/inc/Navigation/Smoother.h"
 #include "Platform/TQ7Time.h"
+#include "support/shared_data.h"
 
 namespace {
 
@@ -285,6 +286,7 @@ TEST_F(GuidanceEngineTest, ResetsForgetThePositionUnlessKept) {
 // The per-position step allocates nothing: a real drive, replayed a second
 // time with every heap call counted.
 TEST_F(GuidanceEngineTest, TheStepAllocatesNothingOnASteadyDrive) {
+  SKIP_WITHOUT_SHARED_DATA(intake_test::NmeaLogPath("haicom-305N.log"));
   std::vector<wayline_test::NmeaFix> fixes = intake_test::ReadLog(intake_test::NmeaLogPath("haicom-305N.log"));
   ASSERT_LT(60u, fixes.size());
   std::vector<TQ7::TAdvancedLocation> drive;

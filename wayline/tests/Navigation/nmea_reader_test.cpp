@@ -6,11 +6,13 @@
 #include <map>
 
 #include "replay.h"
+#include "support/shared_data.h"
 
 namespace intake_test {
 namespace {
 
 TEST(NmeaReader, AgreesWithTheReferenceDecoder) {
+  SKIP_WITHOUT_SHARED_DATA(NMEA_DATA_DIR);
   const char* logs[] = {"haicom-305N.log", "telit-he910.log", "gp-320fw-2019-04-07-coldboot.log", "nl2008u.log"};
   for (const char* name : logs) {
     std::map<int, Reference> refs = ReadReference(NmeaLogPath(std::string(name) + ".chk"));

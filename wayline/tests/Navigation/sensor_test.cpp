@@ -19,6 +19,7 @@
 #include "replay.h"
 #include "support/position_generator.h"
 #include "support/run_command.h"
+#include "support/shared_data.h"
 
 namespace intake_test {
 namespace {
@@ -524,6 +525,7 @@ TEST_F(SensorTest, GeneratedDriveReachesGuidanceKindByKind) {
 // A real drive replayed at one fix per second with the track log on; the
 // written file is read back by our reader and by the reference decoder.
 TEST_F(SensorTest, ReplayedDriveRoundTripsThroughTheTrackLog) {
+  SKIP_WITHOUT_SHARED_DATA(NmeaLogPath("haicom-305N.log"));
   Start(true);
   std::vector<NmeaFix> fixes = ReadLog(NmeaLogPath("haicom-305N.log"));
   int valid = 0;

@@ -11,6 +11,7 @@
 #include "SearchSys/inc/Navigation/Smoother.h"
 #include "support/nmea_reader.h"
 #include "town_engine_fixture.h"
+#include "support/shared_data.h"
 
 namespace {
 
@@ -247,6 +248,7 @@ TEST_F(ShownPositionTest, FollowCarWithoutSplineIsParked) {
 // still: nothing is shown before the first fix, dead reckoning never starts
 // and the shown position keeps to the fixes, adding no motion of its own.
 TEST_F(ShownPositionTest, AStandingReceiverLogIsShownWhereItStands) {
+  SKIP_WITHOUT_SHARED_DATA(std::string(NMEA_DATA_DIR) + "/telit-he910.log");
   std::ifstream in(std::string(NMEA_DATA_DIR) + "/telit-he910.log", std::ios::binary);
   ASSERT_TRUE(in.good());
   std::stringstream text;

@@ -204,13 +204,17 @@ dbrecord* CJSRLandmarksCategoriesTable::GetCopyRecord() { return &m_scratch; }
 bool CJSRLandmarksCategoriesTable::LoadIds() {
   m_ids.clear();
   m_ids.reserve(24);
-  uint32 last = 0xFFFFFFFFu;
+  uint32 last = 0xFFFFFFFFu, keys = 0;
   for (iterator it = Begin(); !it.empty(); it.Next()) {
     uint32 k = it.key();
+    if (k != last) ++keys;
     if ((k & 1) == 0 && k != last) m_ids.push_back(k);
     last = k;
   }
-  return true;
+  // The tree holds the keys its header counts: a node that lost keys, or
+  // could not be read, would have the next category written over a place
+  // the table no longer knows.
+  return keys == Header().keyCount;
 }
 
 bool CJSRLandmarksCategoriesTable::HasCategory(uint32 id) const {

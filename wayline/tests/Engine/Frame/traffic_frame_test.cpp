@@ -43,19 +43,25 @@ const float kStreetAltitude = 1500.f;
 // line drawn plain there).
 const float kCloseAltitude = 750.f;
 
-// The label manager's icons: each a solid square of one colour (green,
-// which neither the map nor the traffic lines use).
+// The label manager's icons: each a solid square, the traffic icon's green
+// (which neither the map nor the traffic lines use), every other one grey.
 class SolidIcons : public ILabelIconImages {
  public:
   static constexpr uint32 kColour = 0xFF22CC22u;  // kept whole in a 4-bit atlas
+  static constexpr uint32 kOther = 0xFF999999u;
+  explicit SolidIcons(uint32 green = 0) : m_green(green) {}
   bool GetIconImage(uint32 id, int32 w, int32 h, int32, tq7POffscreen& out) override {
     if (w <= 0 || h <= 0 || !out.Create(w, h, 32, tq7POffscreen::clrTypeRGB, 4)) return false;
     requested.push_back(id);
+    const uint32 colour = m_green == 0 || id == m_green ? kColour : kOther;
     for (int32 y = 0; y < h; ++y)
-      for (int32 x = 0; x < w; ++x) std::memcpy(out.GetBits() + size_t(y) * out.GetLineSize() + 4 * x, &kColour, 4);
+      for (int32 x = 0; x < w; ++x) std::memcpy(out.GetBits() + size_t(y) * out.GetLineSize() + 4 * x, &colour, 4);
     return true;
   }
   std::vector<uint32> requested;
+
+ private:
+  uint32 m_green;
 };
 
 // What an item draws: its areas with their texture coordinates (none:
@@ -450,7 +456,7 @@ TEST_F(TrafficFrameTest, ServedTrafficIsDrawnWithItsIconInTheEngineFrame) {
   curl_global_init(CURL_GLOBAL_ALL);
   ASSERT_TRUE(MakeEngine());
   const uint32 iconId = uint32(GetTrafficIconId(5, 401));
-  SolidIcons icons;
+  SolidIcons icons(iconId);
   wayline_test::OnlineServer online;
   ASSERT_NE(0, online.Port());
   const std::string list = wayline_test::Record(1, online.Base()) + wayline_test::Record(5, online.Base() + "/tr");

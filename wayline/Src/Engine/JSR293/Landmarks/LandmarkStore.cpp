@@ -147,6 +147,11 @@ bool CLandmarkStore::OpenTables() {
   if (!m_items.Open(*this)) return false;
   if (!m_spatial.Open(*this, CLandmarksSpIdxTbl::kTableName, 10240)) return false;
   if (!m_categories.Open(*this)) return false;
+  // The built-in categories are never removed: a table without one of them
+  // was changed outside the store (a key no longer what was written), and
+  // the next category added would take the missing one's place.
+  for (uint32 id = 0; id < kBuiltIns; ++id)
+    if (!m_categories.HasCategory(id)) return false;
   if (!m_mapping.Open(*this)) return false;
   Wire();
   return m_items.LoadNameIndex();

@@ -42,6 +42,9 @@ bool CRoutingEngine::DoMatchForLinkDebug(const vec2i& position, TLinkDebugData& 
   }
   data.Reset();
   CReadingBuffers* buffers = reader->GetReadingBuffers();
+  // The nearest-object search below takes the main buffer: it is taken first
+  // here, in the order a resize takes the buffers, so the two cannot deadlock.
+  CReadingBuffersLock mainLock(buffers, CReadingBuffers::EBUF_MAIN);
   CReadingBuffersLock lock(buffers, CReadingBuffers::kMatchLock);
   if (!m_pWorkBuffer->IsValid(CAlgorithmsBuffer::EBUF_AUX))
     m_pWorkBuffer->InitBuffer(CAlgorithmsBuffer::EBUF_AUX, 20000, true);

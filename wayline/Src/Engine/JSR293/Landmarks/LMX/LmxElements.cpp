@@ -460,7 +460,20 @@ bool CLmxNumberElement::WriteContent(tq7PStream& s) {
 
 bool CLmxNumberElement::Apply(ILmxElement* parent, CLmxLandmark& l) {
   const int32 type = GetType();
-  if (type == kCoverageRadius) return TypeOf(parent) == kLandmark || Fail(__LINE__);
+  if (type == kCoverageRadius) {
+    if (TypeOf(parent) != kLandmark) return Fail(__LINE__);
+    // The record keeps the radius as its area: the square of that half
+    // side (in degrees, as the writer measures it) around the position, so
+    // that an export writes the radius back. A landmark without a position,
+    // or whose square would leave the range of coordinates, has no area to
+    // hold it.
+    const tq7Api::ICoordinates& c = l.GetQualifiedCoordinates().GetCoordinates();
+    const double lat = c.GetLatitude(), lon = c.GetLongitude();
+    if (m_value > 0 && KnownLatitude(lat) && KnownLongitude(lon) && KnownLatitude(lat + m_value) &&
+        KnownLatitude(lat - m_value) && KnownLongitude(lon + m_value) && KnownLongitude(lon - m_value))
+      l.SetArea(tq7ApiImpl::TRectangleGeographicArea(lat + m_value, lon - m_value, lat - m_value, lon + m_value));
+    return true;
+  }
   if (TypeOf(parent) != kCoordinates) return Fail(__LINE__);
   tq7ApiImpl::TQualifiedCoordinates c;
   c.Assign(l.GetQualifiedCoordinates());
