@@ -341,6 +341,29 @@ TEST_F(SearchPartsTest, CandidatesAndQueues) {
   EXPECT_EQ(0u, r.Queue(2).count);
 }
 
+// The flush hands the candidates to the queues in table order, whatever
+// order they came in: with equal scores that order decides which one a full
+// queue gives up. Candidates are emptied by the flush, and a location may
+// come back after it.
+TEST_F(SearchPartsTest, FlushGoesInTableOrder) {
+  engine->kind = CSSearchEngine::eKindFreeText;
+  engine->scope = 0x0004;
+  request.maxResults = 1;  // queues of 2
+  CSSearchResults r(engine.get());
+  ASSERT_TRUE(r.Init());
+  // locations below the bucket count sit in their own bucket
+  for (uint32 location : {300u, 200u, 100u}) ASSERT_TRUE(r.InsertLsd(location, 10, 1, 8, 0, 0, 3, false));
+  ASSERT_EQ(3u, r.GetCandidateCount());
+  r.FlushCandidates();
+  ASSERT_EQ(2u, r.Queue(4).count);
+  EXPECT_EQ(100u, r.Queue(4).entries[0].location);
+  EXPECT_EQ(300u, r.Queue(4).entries[1].location) << "the last of the equal ones in the table replaces the second";
+  EXPECT_EQ(0u, r.ConfirmCandidate(200, 1, 8, 0, 0, 3, 0xFFFFFFFFu, false)) << "emptied by the flush";
+  ASSERT_TRUE(r.InsertLsd(200, 10, 1, 8, 0, 0, 3, false));
+  EXPECT_EQ(1u, r.GetCandidateCount());
+  EXPECT_EQ(2u, r.ConfirmCandidate(200, 1, 8, 0, 0, 3, 0xFFFFFFFFu, false));
+}
+
 TEST_F(SearchPartsTest, DataBufferFallbackSizes) {
   const tq7std::vector<uint32> sizes = CSSearchEngine::DataBufferSizes(103424, 48000);
   std::vector<uint32> got(sizes.begin(), sizes.end());

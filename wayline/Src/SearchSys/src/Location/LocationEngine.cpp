@@ -1,5 +1,7 @@
 #include "SearchSys/inc/Location/LocationEngine.h"
 
+#include <sched.h>
+
 #include <chrono>
 #include <cmath>
 #include <new>
@@ -67,6 +69,9 @@ CLocationEngine::~CLocationEngine() {
 }
 
 void CLocationEngine::WaitForThread() {
+  // a finished search's thread leaves within microseconds: it is noticed
+  // without a whole sleep step, a running one is waited for in steps
+  for (uint32 i = 0; i < 2000 && HasThread(); ++i) sched_yield();
   while (HasThread()) Sleep(10);
 }
 
