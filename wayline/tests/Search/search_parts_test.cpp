@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "Platform/StrOps.h"
 #include "SearchSys/Search/SSearchEngine.h"
+#include "SearchSys/inc/Location/SearchResults.h"
 #include "SearchSys/inc/Common/BufferMgr.h"
 #include "platform_fixture.h"
 
@@ -362,6 +364,64 @@ TEST_F(SearchPartsTest, FlushGoesInTableOrder) {
   ASSERT_TRUE(r.InsertLsd(200, 10, 1, 8, 0, 0, 3, false));
   EXPECT_EQ(1u, r.GetCandidateCount());
   EXPECT_EQ(2u, r.ConfirmCandidate(200, 1, 8, 0, 0, 3, 0xFFFFFFFFu, false));
+}
+
+// The list's heap sort, written out with whole items swapped: the order the
+// sort must leave, equal items included (a heap sort does not keep the
+// order of equal items, so the order they end in is the sort's own).
+std::vector<TLocationData> HeapSortedByHand(std::vector<TLocationData> v) {
+  auto less = [](const TLocationData& a, const TLocationData& b) {
+    if (a.Flags() != b.Flags()) return a.Flags() < b.Flags();
+    if (a.order != b.order) return a.order < b.order;
+    if (a.values[4] != b.values[4]) return a.values[4] > b.values[4];
+    return TQ7StrCmp(a.name.GetString(), b.name.GetString()) < 0;
+  };
+  const uint32 n = uint32(v.size());
+  auto sift = [&](uint32 root, uint32 end) {
+    for (;;) {
+      uint32 child = 2 * root + 1;
+      if (child >= end) return;
+      if (child + 1 < end && less(v[child], v[child + 1])) ++child;
+      if (!less(v[root], v[child])) return;
+      std::swap(v[root], v[child]);
+      root = child;
+    }
+  };
+  for (uint32 i = n / 2; i-- > 0;) sift(i, n);
+  for (uint32 end = n; end > 1; --end) {
+    std::swap(v[0], v[end - 1]);
+    sift(0, end - 1);
+  }
+  return v;
+}
+
+TEST_F(SearchPartsTest, FreeTextSortOrderWithEqualItems) {
+  // few classes, orders and names, so that many items are equal; values[0]
+  // tells the items apart
+  const char* const names[] = {"placa", "Placa", "carrer"};
+  for (uint32 n : {0u, 1u, 2u, 7u, 40u, 300u}) {
+    std::vector<TLocationData> items;
+    uint32 x = 12345 + n;
+    for (uint32 i = 0; i < n; ++i) {
+      x = x * 1103515245u + 12345u;
+      TLocationData d;
+      d.values[0] = int32(i);
+      d.values[4] = int32((x >> 8) % 3);
+      d.order = int32((x >> 12) % 2);
+      d.value2 = (x >> 16) % 2 ? 10u : 30u;
+      d.name.AssignUTF8(names[(x >> 20) % 3]);
+      items.push_back(d);
+    }
+    CSearchResults out;
+    for (const TLocationData& d : items) out.results.push_back(d);
+    CSSearchResults::Sort(&out, CSSearchEngine::eKindFreeText, 0);
+    const std::vector<TLocationData> want = HeapSortedByHand(items);
+    ASSERT_EQ(want.size(), size_t(out.results.size()));
+    for (uint32 i = 0; i < n; ++i) {
+      EXPECT_EQ(want[i].values[0], out.results[i].values[0]) << n << " items, place " << i;
+      EXPECT_EQ(0, TQ7StrCmp(want[i].name.GetString(), out.results[i].name.GetString()));
+    }
+  }
 }
 
 TEST_F(SearchPartsTest, DataBufferFallbackSizes) {

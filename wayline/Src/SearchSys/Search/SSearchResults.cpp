@@ -1,6 +1,8 @@
 // The keyword search's result set: candidate table, priority queues and
 // the hand-over of the final locations. Log source "SearchSys/Search/SSearchResults".
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "Platform/Logger.h"
 #include "Platform/Services/Numeric.h"
@@ -342,28 +344,32 @@ void CSSearchResults::Sort(CSearchResults* out, uint8 kind, uint16 scope) {
     }
     return TQ7StrCmp(a.name.GetString(), b.name.GetString()) < 0;
   };
-  // heap sort of the list
+  // heap sort of the list, on the items' places: the items are moved once,
+  // into the order the sort leaves
   tq7std::deque<TLocationData>& v = out->results;
   const uint32 n = v.size();
+  std::vector<uint32> at(n);
+  for (uint32 i = 0; i < n; ++i) at[i] = i;
   auto sift = [&](uint32 root, uint32 end) {
     for (;;) {
       uint32 child = 2 * root + 1;
       if (child >= end) return;
-      if (child + 1 < end && less(v[child], v[child + 1])) ++child;
-      if (!less(v[root], v[child])) return;
-      TLocationData t = v[root];
-      v[root] = v[child];
-      v[child] = t;
+      if (child + 1 < end && less(v[at[child]], v[at[child + 1]])) ++child;
+      if (!less(v[at[root]], v[at[child]])) return;
+      std::swap(at[root], at[child]);
       root = child;
     }
   };
   for (uint32 i = n / 2; i-- > 0;) sift(i, n);
   for (uint32 end = n; end > 1; --end) {
-    TLocationData t = v[0];
-    v[0] = v[end - 1];
-    v[end - 1] = t;
+    std::swap(at[0], at[end - 1]);
     sift(0, end - 1);
   }
+  std::vector<TLocationData> items;
+  items.reserve(n);
+  for (uint32 i = 0; i < n; ++i) items.push_back(v[i]);
+  for (uint32 i = 0; i < n; ++i)
+    if (at[i] != i) v[i] = items[at[i]];
 }
 
 bool CSSearchResults::FillLocations(CSearchResults* out) {
