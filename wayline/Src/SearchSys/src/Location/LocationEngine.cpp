@@ -1,7 +1,5 @@
 #include "SearchSys/inc/Location/LocationEngine.h"
 
-#include <sched.h>
-
 #include <chrono>
 #include <cmath>
 #include <new>
@@ -69,10 +67,9 @@ CLocationEngine::~CLocationEngine() {
 }
 
 void CLocationEngine::WaitForThread() {
-  // a finished search's thread leaves within microseconds: it is noticed
-  // without a whole sleep step, a running one is waited for in steps
-  for (uint32 i = 0; i < 2000 && HasThread(); ++i) sched_yield();
-  while (HasThread()) Sleep(10);
+  // the leaving thread wakes the wait: a finished search's thread is gone
+  // within microseconds, not after a sleep step
+  WaitUntilGone();
 }
 
 const char* CLocationEngine::GetMessageText(uint32 code) {
