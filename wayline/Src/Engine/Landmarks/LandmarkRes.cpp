@@ -66,10 +66,11 @@ void CLandmarkRes::SearchAlarms(ILandmarkAlarmSearch& check) {
         };
         std::vector<TNear> near;
         for (uint32 i = 0; i < hits.size(); ++i) {
+          // the three tests ask nothing of each other: the cheapest first
           const vec2i p(hits[i].x, hits[i].y);
-          if (!check.IsPointInAlarmArea(p) || !check.IsPointAhead(p)) continue;
           const int32 distance = check.GetDistanceTo(p);
-          if (double(distance) < check.GetAlarmDistance()) near.push_back(TNear{distance, i});
+          if (!(double(distance) < check.GetAlarmDistance())) continue;
+          if (check.IsPointInAlarmArea(p) && check.IsPointAhead(p)) near.push_back(TNear{distance, i});
         }
         std::stable_sort(near.begin(), near.end(),
                          [](const TNear& a, const TNear& b) { return a.distance < b.distance; });
