@@ -13,6 +13,10 @@ namespace {
 
 const wchar kThreadFile[] = u"Platform/Thread";
 
+// Counts the threads that have left: a waiter sleeps on it, never on the
+// leaving thread's object (which its owner may free as soon as it is gone).
+std::atomic<uint32> g_exits{0};
+
 }  // namespace
 
 tq7PThread::tq7PThread()
@@ -79,7 +83,17 @@ void* tq7PThread::Entry(void* arg) {
   } else {
     self->m_threadId.store(0);
   }
+  g_exits.fetch_add(1);
+  g_exits.notify_all();
   return nullptr;
+}
+
+void tq7PThread::WaitUntilGone() const {
+  for (;;) {
+    const uint32 seen = g_exits.load();
+    if (!HasThread()) return;
+    g_exits.wait(seen);
+  }
 }
 
 void tq7PThread::Stop(uint32 timeoutMs) {

@@ -26,6 +26,9 @@ class tq7PThread : public tq7PThreadSafe, public tq7Alloc {
   // timeoutMs (0: 5 s) in 100-ms steps; the thread is never forced.
   void Stop(uint32 timeoutMs);
   bool WaitForEnd(uint32 timeoutMs);
+  // Waits until the thread has left (at once without one): woken by the
+  // leaving thread, not in steps.
+  void WaitUntilGone() const;
   void Terminate() { m_running.store(0); }
   // Called by the thread itself: waits until Resume.
   bool Suspend();

@@ -256,6 +256,66 @@ TEST_F(AddressTimeTest, TimeSettersClampAndDropSubMilliseconds) {
   EXPECT_EQ(kMarch31, same.GetValue()) << "a copy keeps every microsecond";
 }
 
+// A time handed over through the interface's seven fields, as any other
+// time class gives them.
+class FieldsOnlyTime : public tq7Api::ITime {
+ public:
+  explicit FieldsOnlyTime(int64 value) { m_time.SetTime(tq7PTime(value)); }
+  void Assign(const tq7Api::ITime& o) override { m_time.Assign(o); }
+  bool IsValid() const override { return m_time.IsValid(); }
+  void SetNowUTC() override {}
+  int32 SetNowLocal() override { return 0; }
+  int64 GetMillisecondsSince1970() const override { return m_time.GetMillisecondsSince1970(); }
+  void SetMillisecondsSince1970(int64) override {}
+  int32 GetYear() const override { return m_time.GetYear(); }
+  void SetYear(int32) override {}
+  int32 GetMonth() const override { return m_time.GetMonth(); }
+  void SetMonth(int32) override {}
+  int32 GetDay() const override { return m_time.GetDay(); }
+  void SetDay(int32) override {}
+  int32 GetHour() const override { return m_time.GetHour(); }
+  void SetHour(int32) override {}
+  int32 GetMinute() const override { return m_time.GetMinute(); }
+  void SetMinute(int32) override {}
+  int32 GetSecond() const override { return m_time.GetSecond(); }
+  void SetSecond(int32) override {}
+  int32 GetMillisecond() const override { return m_time.GetMillisecond(); }
+  void SetMillisecond(int32) override {}
+  void Reset() override {}
+  void Set(int32, int32, int32, int32, int32, int32, int32) override {}
+
+ private:
+  TTimeImpl m_time;
+};
+
+// Assigning one time of this class to another gives what the seven fields
+// give: the value to the millisecond, clamped to 1601 and cut to 16-bit
+// years like the fields.
+TEST_F(AddressTimeTest, AssignedTimesMatchTheirSevenFields) {
+  const int64 kYear = int64(365) * 86400 * 1000000;
+  const int64 values[] = {0,
+                          kMarch31,
+                          kMarch31 + 999,
+                          -1,
+                          -1001,
+                          int64(-11644473600) * 1000000,      // 1601-01-01
+                          int64(-11644473600) * 1000000 - 1,  // just before 1601
+                          int64(-20000000000) * 1000000,      // 1336
+                          int64(253402300799) * 1000000 + 999999,  // 9999-12-31 23:59:59.999999
+                          int64(2005949145600) * 1000000 - 1,  // the end of year 65535
+                          int64(2005949145600) * 1000000,      // 65536-01-01
+                          63000 * kYear,                       // beyond year 65535
+                          64000 * kYear};
+  for (int64 v : values) {
+    TTimeImpl source;
+    source.SetTime(tq7PTime(v));
+    TTimeImpl direct, throughFields;
+    direct.Assign(source);
+    throughFields.Assign(FieldsOnlyTime(v));
+    EXPECT_EQ(throughFields.GetValue(), direct.GetValue()) << v;
+  }
+}
+
 TEST_F(AddressTimeTest, TimeValidityAndMillisecondsSince1970) {
   TTimeImpl t;
   EXPECT_FALSE(t.IsValid());

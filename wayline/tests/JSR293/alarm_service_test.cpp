@@ -209,6 +209,27 @@ TEST_F(AlarmServiceTest, OfManyLandmarksAheadTheTwentyNearestAreKeptInOrder) {
   for (size_t i = 1; i < listener.distances.size(); ++i) EXPECT_LT(listener.distances[i - 1], listener.distances[i]);
 }
 
+// Of landmarks at one distance the table keeps the last offered: with more
+// of them than room, which ones stay follows the order the store's index
+// gives them, however the check reads them.
+TEST_F(AlarmServiceTest, OfEqualDistancesTheLastOfferedStay) {
+  Fix(kLat, kLon);
+  Fix(kLat + 0.0001, kLon + 0.00013);
+  alarm->SetListener(&listener);
+  ASSERT_EQ(0, alarm->SetAlarmDistance(600));
+  std::vector<CJSRLandmark> places;
+  for (int i = 1; i <= 30; ++i) {
+    const std::u16string name = u"q" + std::u16string(1, char16_t(u'A' + i - 1));
+    places.push_back(At(name.c_str(), Ahead(i % 3 == 0 ? 100.0 : 200.0)));
+  }
+  ASSERT_EQ(0, alarm->GetLandmarkStoresSelection().AddStore(Favourites(places)));
+  Tick(800);
+  std::string kept;
+  for (const std::string& n : listener.names) kept += n.substr(1);
+  // the ten at 100 m, then the last ten offered at 200 m; newest first
+  EXPECT_EQ("^[XUROLIFC]\\ZYWVTSQP", kept);
+}
+
 TEST_F(AlarmServiceTest, OwnAndVirtualStoreLandmarksRankByStoreKindAndUnknownStoresGoLast) {
   Fix(kLat, kLon);
   Fix(kLat + 0.0001, kLon + 0.00013);

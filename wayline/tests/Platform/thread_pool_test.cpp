@@ -92,6 +92,31 @@ TEST_F(ThreadTest, StopOfADeafThreadGivesUpAfterItsSteps) {
   EXPECT_TRUE(w.WaitForEnd(2000));
 }
 
+// The wait for a thread's end returns once it has left, whichever of
+// several threads leaves first, and at once without a thread.
+TEST_F(ThreadTest, WaitUntilGoneReturnsWhenTheThreadHasLeft) {
+  Worker never;
+  never.WaitUntilGone();  // no thread: nothing to wait for
+  Worker a, b;
+  a.obeys = b.obeys = false;
+  ASSERT_EQ(1, a.Start(false, 0, 0));
+  ASSERT_EQ(1, b.Start(false, 0, 0));
+  ASSERT_TRUE(Eventually([&] { return a.runs == 1 && b.runs == 1; }));
+  std::atomic<bool> waited{false};
+  std::thread waiter([&] {
+    a.WaitUntilGone();
+    waited = true;
+  });
+  b.release = true;  // another thread leaving wakes the wait, which goes on
+  ASSERT_TRUE(Eventually([&] { return !b.HasThread(); }));
+  std::this_thread::sleep_for(20ms);
+  EXPECT_FALSE(waited.load());
+  a.release = true;
+  waiter.join();
+  EXPECT_TRUE(waited.load());
+  EXPECT_FALSE(a.HasThread());
+}
+
 TEST_F(ThreadTest, RefusedStartAndDeleteOnExit) {
   Worker refused;
   refused.refuse = true;

@@ -3,12 +3,13 @@
 // engine bound to it through the installed maps list and the real map
 // manager.
 #pragma once
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
-#include <chrono>
 
 #include "Engine/Managers/MapScene.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
@@ -20,6 +21,7 @@
 #include "SearchSys/inc/Common/DBReading_3D.h"
 #include "SearchSys/inc/Common/UIString.h"
 #include "SearchSys/inc/Location/LocationEngine.h"
+#include "SearchSys/inc/Routing/RoutingServices.h"
 
 namespace andorra_search {
 
@@ -105,10 +107,30 @@ struct AndorraEngine {
     q.position = vec2i(kCentreX, kCentreY);
     return q;
   }
+  // The search's progress: its end wakes the caller, as an application's
+  // progress listener would.
+  struct Finished : IProgress {
+    void End() override {
+      IProgress::End();
+      std::lock_guard<std::mutex> hold(lock);
+      ended = true;
+      woken.notify_one();
+    }
+    std::mutex lock;
+    std::condition_variable woken;
+    bool ended = false;
+  };
   // Runs a search to its end; false when it does not start.
   bool Run(const CLocationEngine::TRequest& q) {
-    if (!engine->StartSearch(q, nullptr)) return false;
-    while (engine->IsSearching()) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    Finished finished;
+    if (!engine->StartSearch(q, &finished)) return false;
+    {
+      std::unique_lock<std::mutex> hold(finished.lock);
+      finished.woken.wait(hold, [&] { return finished.ended; });
+    }
+    // the worker marks the search ended next to its progress end and does
+    // not touch the progress after it
+    while (engine->IsSearching()) std::this_thread::yield();
     return true;
   }
 

@@ -4,6 +4,14 @@
 // names in memory: what a user would pick instead for a name search. The
 // same pair over a large written index (200,000 names of two words each,
 // "a<i mod 1000> b<i / 1000>") shows how each scales.
+//
+// Ours: each query is a search started on the location engine's own thread
+// (a thread per search), which reads the index records from the map file
+// through the block cache, fills the candidate table, reads the found
+// locations and sorts them; the caller waits for the search's progress end,
+// as an application's listener does. The engine's information lines are
+// kept out (the log keeps warnings). SQLite: a prepared MATCH statement on
+// the caller's thread over an in-memory table, up to 15 names a query.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -13,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Logger.h"
 #include "Platform/Streams/PlatformRegistries.h"
 #include "Platform/TQ7Platform.h"
 #include "andorra_keyword_map.h"
@@ -20,14 +29,30 @@
 
 namespace {
 
+// The engine's information lines stay out of the measurement (an
+// application's log keeps warnings and errors).
+class WarningsOnly : public tq7PLogInterface {
+ public:
+  void Write(int32, const char* text, uint32 length) override {
+    std::fwrite(text, 1, length, stderr);
+    std::fputc('\n', stderr);
+  }
+  int32 GetMinLevel() override { return TQ7_LOG_WARNING; }
+};
+
+void StartPlatform() {
+  tq7Platform::Init(0);
+  tq7Platform::Get()->GetLogger()->SetHook(new WarningsOnly());
+  tq7PRegistries::Init();
+}
+
 const char* const kQueries[] = {"meritxell", "avinguda meritxell", "sant julia", "encamp", "caprabo",
                                 "carrer major", "hotel", "placa"};
 const char* const kMatches[] = {"meritxell*", "avinguda* meritxell*", "sant* julia*", "encamp*", "caprabo*",
                                 "carrer* major*", "hotel*", "placa*"};
 
 void BM_KeywordSearchThroughTheLocationEngine(benchmark::State& state) {
-  tq7Platform::Init(0);
-  tq7PRegistries::Init();
+  StartPlatform();
   {
     andorra_search::AndorraEngine bound;
     if (!bound.Bind(andorra_search::Andorra().root, nullptr)) return state.SkipWithError("map not bound");
@@ -102,8 +127,7 @@ std::string SecondWord(uint32_t i) {
 }
 
 void BM_KeywordSearchLargeIndex(benchmark::State& state) {
-  tq7Platform::Init(0);
-  tq7PRegistries::Init();
+  StartPlatform();
   {
     std::vector<std::string> keys;
     for (uint32_t i = 0; i < kFirstWords; ++i) keys.push_back(FirstWord(i));

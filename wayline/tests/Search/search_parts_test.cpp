@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "Platform/StrOps.h"
 #include "SearchSys/Search/SSearchEngine.h"
+#include "SearchSys/inc/Location/SearchResults.h"
 #include "SearchSys/inc/Common/BufferMgr.h"
 #include "platform_fixture.h"
 
@@ -339,6 +341,87 @@ TEST_F(SearchPartsTest, CandidatesAndQueues) {
   r.InsertLsd(4, 0, 1, 4, 0, 0, 3, false);
   r.FlushCandidates();
   EXPECT_EQ(0u, r.Queue(2).count);
+}
+
+// The flush hands the candidates to the queues in table order, whatever
+// order they came in: with equal scores that order decides which one a full
+// queue gives up. Candidates are emptied by the flush, and a location may
+// come back after it.
+TEST_F(SearchPartsTest, FlushGoesInTableOrder) {
+  engine->kind = CSSearchEngine::eKindFreeText;
+  engine->scope = 0x0004;
+  request.maxResults = 1;  // queues of 2
+  CSSearchResults r(engine.get());
+  ASSERT_TRUE(r.Init());
+  // locations below the bucket count sit in their own bucket
+  for (uint32 location : {300u, 200u, 100u}) ASSERT_TRUE(r.InsertLsd(location, 10, 1, 8, 0, 0, 3, false));
+  ASSERT_EQ(3u, r.GetCandidateCount());
+  r.FlushCandidates();
+  ASSERT_EQ(2u, r.Queue(4).count);
+  EXPECT_EQ(100u, r.Queue(4).entries[0].location);
+  EXPECT_EQ(300u, r.Queue(4).entries[1].location) << "the last of the equal ones in the table replaces the second";
+  EXPECT_EQ(0u, r.ConfirmCandidate(200, 1, 8, 0, 0, 3, 0xFFFFFFFFu, false)) << "emptied by the flush";
+  ASSERT_TRUE(r.InsertLsd(200, 10, 1, 8, 0, 0, 3, false));
+  EXPECT_EQ(1u, r.GetCandidateCount());
+  EXPECT_EQ(2u, r.ConfirmCandidate(200, 1, 8, 0, 0, 3, 0xFFFFFFFFu, false));
+}
+
+// The list's heap sort, written out with whole items swapped: the order the
+// sort must leave, equal items included (a heap sort does not keep the
+// order of equal items, so the order they end in is the sort's own).
+std::vector<TLocationData> HeapSortedByHand(std::vector<TLocationData> v) {
+  auto less = [](const TLocationData& a, const TLocationData& b) {
+    if (a.Flags() != b.Flags()) return a.Flags() < b.Flags();
+    if (a.order != b.order) return a.order < b.order;
+    if (a.values[4] != b.values[4]) return a.values[4] > b.values[4];
+    return TQ7StrCmp(a.name.GetString(), b.name.GetString()) < 0;
+  };
+  const uint32 n = uint32(v.size());
+  auto sift = [&](uint32 root, uint32 end) {
+    for (;;) {
+      uint32 child = 2 * root + 1;
+      if (child >= end) return;
+      if (child + 1 < end && less(v[child], v[child + 1])) ++child;
+      if (!less(v[root], v[child])) return;
+      std::swap(v[root], v[child]);
+      root = child;
+    }
+  };
+  for (uint32 i = n / 2; i-- > 0;) sift(i, n);
+  for (uint32 end = n; end > 1; --end) {
+    std::swap(v[0], v[end - 1]);
+    sift(0, end - 1);
+  }
+  return v;
+}
+
+TEST_F(SearchPartsTest, FreeTextSortOrderWithEqualItems) {
+  // few classes, orders and names, so that many items are equal; values[0]
+  // tells the items apart
+  const char* const names[] = {"placa", "Placa", "carrer"};
+  for (uint32 n : {0u, 1u, 2u, 7u, 40u, 300u}) {
+    std::vector<TLocationData> items;
+    uint32 x = 12345 + n;
+    for (uint32 i = 0; i < n; ++i) {
+      x = x * 1103515245u + 12345u;
+      TLocationData d;
+      d.values[0] = int32(i);
+      d.values[4] = int32((x >> 8) % 3);
+      d.order = int32((x >> 12) % 2);
+      d.value2 = (x >> 16) % 2 ? 10u : 30u;
+      d.name.AssignUTF8(names[(x >> 20) % 3]);
+      items.push_back(d);
+    }
+    CSearchResults out;
+    for (const TLocationData& d : items) out.results.push_back(d);
+    CSSearchResults::Sort(&out, CSSearchEngine::eKindFreeText, 0);
+    const std::vector<TLocationData> want = HeapSortedByHand(items);
+    ASSERT_EQ(want.size(), size_t(out.results.size()));
+    for (uint32 i = 0; i < n; ++i) {
+      EXPECT_EQ(want[i].values[0], out.results[i].values[0]) << n << " items, place " << i;
+      EXPECT_EQ(0, TQ7StrCmp(want[i].name.GetString(), out.results[i].name.GetString()));
+    }
+  }
 }
 
 TEST_F(SearchPartsTest, DataBufferFallbackSizes) {

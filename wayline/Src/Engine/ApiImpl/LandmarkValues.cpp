@@ -166,6 +166,21 @@ void TTimeImpl::Assign(const tq7Api::ITime& other) {
     m_value = FloorDiv(m_value, 1000) * 1000;
     return;
   }
+  if (const TTimeImpl* same = dynamic_cast<const TTimeImpl*>(&other)) {
+    // From 1601-01-01 up to the end of year 65535 the seven fields of a
+    // split come back as themselves: the value to the millisecond. Other
+    // values take the fields of one split, instead of a split per field.
+    static const int64 kFirst = int64(-11644473600) * 1000000;  // 1601-01-01 00:00 UTC
+    static const int64 kPast = int64(2005949145600) * 1000000;  // 65536-01-01 00:00 UTC
+    if (same->m_value >= kFirst && same->m_value < kPast) {
+      m_value = FloorDiv(same->m_value, 1000) * 1000;
+      return;
+    }
+    int32 f[7];
+    Split(same->m_value, f);
+    Set(f[0], f[1], f[2], f[3], f[4], f[5], f[6]);
+    return;
+  }
   Set(other.GetYear(), other.GetMonth(), other.GetDay(), other.GetHour(), other.GetMinute(), other.GetSecond(),
       other.GetMillisecond());
 }

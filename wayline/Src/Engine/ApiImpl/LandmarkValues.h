@@ -56,7 +56,9 @@ class TAddressInfoImpl : public tq7Api::IAddressInfo, public ISockSerializable {
     return m_scratch;
   }
   void Clear() {
-    for (TStringImpl& f : m_fields) f.Assign(u"");
+    // a field that holds an empty text already stays as it is
+    for (TStringImpl& f : m_fields)
+      if (!f.GetBuffer() || f.GetBuffer()[0] != 0) f.Assign(u"");
   }
   // Removes leading and trailing white space from every field.
   void Trim();

@@ -201,20 +201,21 @@ bool CSearch::MergeResults() {
     cursor.erase(cursor.begin() + int32(at));
   }
 
-  // k-way merge by class and folded name.
-  CJSRLandmark best, candidate;
+  // k-way merge by class and folded name. Each list's head (its name and
+  // class) is copied once, when the list's cursor reaches it.
+  std::deque<CJSRLandmark> heads(work.size());
+  auto readHead = [&](uint32 k) {
+    heads[k].Clear();
+    work[k]->GetResultSet()->CopyAt(cursor[k], &heads[k], 0x30);
+  };
+  for (uint32 k = 0; k < work.size(); ++k) readHead(k);
   while (int32(m_merged.size()) < total && !work.empty()) {
     uint32 bestAt = 0;
-    best.Clear();
-    work[0]->GetResultSet()->CopyAt(cursor[0], &best, 0x30);
     for (uint32 k = 1; k < work.size(); ++k) {
-      candidate.Clear();
-      work[k]->GetResultSet()->CopyAt(cursor[k], &candidate, 0x30);
-      if (search_order::Before(candidate.resultClass, candidate.GetName(), best.resultClass, best.GetName())) {
-        best.CopyFrom(candidate);
-        best.resultClass = candidate.resultClass;
+      const CJSRLandmark& candidate = heads[k];
+      const CJSRLandmark& best = heads[bestAt];
+      if (search_order::Before(candidate.resultClass, candidate.GetName(), best.resultClass, best.GetName()))
         bestAt = k;
-      }
     }
     ISearchResultSet* set = work[bestAt]->GetResultSet();
     if (IsInArea(set, cursor[bestAt], scratch)) {
@@ -225,6 +226,9 @@ bool CSearch::MergeResults() {
     if (++cursor[bestAt] >= set->Count()) {
       work.erase(work.begin() + int32(bestAt));
       cursor.erase(cursor.begin() + int32(bestAt));
+      heads.erase(heads.begin() + int32(bestAt));
+    } else {
+      readHead(bestAt);
     }
   }
   if (excluded)

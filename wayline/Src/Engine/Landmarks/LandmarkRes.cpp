@@ -59,13 +59,29 @@ void CLandmarkRes::SearchAlarms(ILandmarkAlarmSearch& check) {
     if (CLandmarkStore* store = opened->GetKind() == 1 ? dynamic_cast<CLandmarkStore*>(opened) : nullptr) {
       // The index records carry the landmarks' positions: only those in
       // the area, ahead and near enough are read.
+      // They are read nearest first (equal distances in the index's
+      // order): the ranked table keeps the nearest and, of equal ones, the
+      // last offered, so it ends as it would in the index's order, and most
+      // records farther than the table's last are never read.
       std::vector<CJSRLandmark::CLmkForeignTblKey> hits;
       if (store->SearchRecords(area, hits)) {
-        for (const CJSRLandmark::CLmkForeignTblKey& h : hits) {
-          const vec2i p(h.x, h.y);
-          if (!check.IsPointInAlarmArea(p) || !check.IsPointAhead(p)) continue;
+        struct TNear {
+          int32 distance;
+          uint32 hit;
+        };
+        std::vector<TNear> near;
+        for (uint32 i = 0; i < hits.size(); ++i) {
+          // the three tests ask nothing of each other: the cheapest first
+          const vec2i p(hits[i].x, hits[i].y);
           const int32 distance = check.GetDistanceTo(p);
-          if (!(double(distance) < check.GetAlarmDistance()) || !check.WouldKeepAlarm(distance, 1)) continue;
+          if (!(double(distance) < check.GetAlarmDistance())) continue;
+          if (check.IsPointInAlarmArea(p) && check.IsPointAhead(p)) near.push_back(TNear{distance, i});
+        }
+        std::stable_sort(near.begin(), near.end(),
+                         [](const TNear& a, const TNear& b) { return a.distance < b.distance; });
+        for (const TNear& n : near) {
+          if (!check.WouldKeepAlarm(n.distance, 1)) continue;
+          const CJSRLandmark::CLmkForeignTblKey& h = hits[n.hit];
           CJSRLandmark* l = store->Items().Get(h.id);
           if (!l) {
             Assert(false, u"false", u"Engine/JSR293/Landmarks/LandmarksEnumeratorCommon", __LINE__);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "Icon/IconHandles.h"
@@ -272,8 +273,9 @@ bool CZembraLocalSearch::ParseReply() {
   TQ7_ASSERT_TEXT(m_status == ERequestFinished, "m_nSearchStatus == ERequestFinished");
   TQ7_ASSERT_TEXT(m_requestError == 0, "m_nRequestError == tq7Api::KNoError");
   // the reader cuts a writable, terminated copy
-  std::vector<char> text(m_reply.GetLength() + 1, 0);
-  for (uint32 i = 0; i < m_reply.GetLength(); ++i) text[i] = m_reply.GetString()[i];
+  const uint32 length = m_reply.GetLength();  // measured once: a length is a walk to the terminator
+  std::vector<char> text(length + 1, 0);
+  if (length) std::memcpy(text.data(), m_reply.GetString(), length);
   zls_parser::CZlsParser parser(m_results);
   if (!ParseM1(text.data(), '\n', '\t', parser)) {
     m_results->Clear();

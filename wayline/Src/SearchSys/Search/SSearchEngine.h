@@ -479,6 +479,13 @@ class CSSearchResults : public tq7Alloc {
 
  private:
   TBucket* Find(uint32 location, bool insert);
+  // One bit per bucket, set while the bucket holds a location or a link: a
+  // bucket whose bit is clear is empty, so emptying the table clears the
+  // bits alone and a flush visits the taken buckets alone.
+  uint32 TakenWords() const { return (m_bucketCount + 63) / 64; }
+  bool Taken(uint32 bucket) const { return (m_taken[bucket / 64] >> (bucket % 64)) & 1; }
+  void Take(uint32 bucket) { m_taken[bucket / 64] |= uint64(1) << (bucket % 64); }
+  void EmptyTaken();
   bool InsertQueue(uint32 queue, const TQueueEntry& e);
   int32 QueueOfGroup(uint8 group) const;
 
@@ -487,6 +494,7 @@ class CSSearchResults : public tq7Alloc {
   uint8 m_queueCount = 0;
   TBucket* m_buckets = nullptr;
   uint64* m_positionMasks = nullptr;
+  uint64* m_taken = nullptr;
   TCrossingName* m_crossings = nullptr;
   uint16 m_crossingCapacity = 0, m_crossingCount = 0;
   THouseNumber* m_houses = nullptr;

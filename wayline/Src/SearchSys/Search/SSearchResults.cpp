@@ -1,6 +1,8 @@
 // The keyword search's result set: candidate table, priority queues and
 // the hand-over of the final locations. Log source "SearchSys/Search/SSearchResults".
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "Platform/Logger.h"
 #include "Platform/Services/Numeric.h"
@@ -112,6 +114,8 @@ bool CSSearchResults::Init() {
   size = bucketsAt + uint64(m_bucketCount) * sizeof(TBucket);
   const uint64 masksAt = size;
   if (masks) size += uint64(m_bucketCount) * sizeof(uint64);
+  const uint64 takenAt = size;
+  size += uint64(TakenWords()) * sizeof(uint64);
   // the layout's block, or no search: the caller falls back to its own
   if (size > 0xFFFFFFFFu || !e.buffers ||
       !e.buffers->InitBuffer(CAlgorithmsBuffer::EBUF_HASHTABLE, uint32(size), true) ||
@@ -127,8 +131,10 @@ bool CSSearchResults::Init() {
   m_houses = m_houseCapacity ? reinterpret_cast<THouseNumber*>(block + housesAt) : nullptr;
   m_buckets = reinterpret_cast<TBucket*>(block + bucketsAt);
   m_positionMasks = masks ? reinterpret_cast<uint64*>(block + masksAt) : nullptr;
-  for (uint32 b = 0; b < m_bucketCount; ++b) m_buckets[b].location = kEmpty;
-  if (m_positionMasks) std::memset(m_positionMasks, 0, sizeof(uint64) * m_bucketCount);
+  m_taken = reinterpret_cast<uint64*>(block + takenAt);
+  // every bucket empty: a bucket whose bit is clear holds nothing, whatever
+  // its bytes (its fields and its position mask are set when it is taken)
+  std::memset(m_taken, 0, sizeof(uint64) * TakenWords());
   m_entries = 0;
   return true;
 }
@@ -139,8 +145,8 @@ CSSearchResults::TBucket* CSSearchResults::Find(uint32 location, bool insert) {
   const uint32 step = m_bucketCount - 2 - (b % (m_bucketCount - 2));
   for (uint32 probes = 0; probes < m_bucketCount; ++probes) {
     TBucket& k = m_buckets[b];
+    if (!Taken(b)) return insert ? &k : nullptr;
     if (k.location == location) return &k;
-    if (k.location == kEmpty) return insert ? &k : nullptr;
     b = uint32((uint64(b) + step) % m_bucketCount);
   }
   return nullptr;
@@ -156,9 +162,10 @@ bool CSSearchResults::InsertLsd(uint32 location, uint32 distance, uint8 fullFlag
   if (!k) return false;
   uint64* pm = m_positionMasks ? &m_positionMasks[k - m_buckets] : nullptr;
   auto positionBits = [&]() { return PositionBits(position); };
-  if (k->location == kEmpty) {
+  if (!Taken(uint32(k - m_buckets))) {
     if (position != 0 && position != 1 && !(fullFlag && group > 7)) return true;  // must start with the first character
     ++m_entries;
+    Take(uint32(k - m_buckets));
     k->location = location;
     k->score = uint32(group & 15) << 14 | uint32(category & 127) << 7;
     k->mask = tokenMask;
@@ -283,35 +290,37 @@ bool CSSearchResults::FlushCandidates() {
   CSSearchEngine& e = *m_pEngine;
   const CSKeywordTokens& t = *e.tokens;
   uint32 considered = 0, inserted = 0;
-  for (uint32 b = 0; m_entries && b < m_bucketCount; ++b) {
-    TBucket& k = m_buckets[b];
-    if (k.location == kEmpty) continue;
-    if ((k.mask & t.requiredMask) != t.requiredMask || (k.mask & ~t.optionalMask) == 0) continue;
-    const uint8 group = GroupOf(k.score);
-    uint8 minimal = t.minimalHits[CSKeywordTokens::eGroupsPois];
-    if (group == 4) minimal = t.minimalHits[CSKeywordTokens::eGroup4];
-    else if (group >= 5 && group <= 7) minimal = t.minimalHits[CSKeywordTokens::eGroupsStreets];
-    else if (group >= 1 && group <= 3) minimal = t.minimalHits[CSKeywordTokens::eGroupsPlaces];
-    if (KeywordCount(k.score) < minimal) continue;
-    if (group >= 5 && group <= 7 && t.streetMask && (k.mask & t.streetMask) != t.streetMask) continue;
-    ++considered;
-    TQueueEntry q;
-    q.map = uint16(e.maps->Current());
-    q.location = k.location;
-    q.mask = k.mask;
-    q.secondary = k.distance;
-    q.primary = 0;
-    if (e.kind == CSSearchEngine::eKindFreeText)
-      q.primary = FullCount(k.score) << 16 | uint32(k.exactFirst) << 8 | KeywordCount(k.score) | (group == 1 ? 0x80u : 0u);
-    const int32 queue = QueueOfGroup(group);
-    if (queue >= 0 && uint32(queue) < m_queueCount && InsertQueue(uint32(queue), q)) ++inserted;
+  // the taken buckets in bucket order (the order of a walk over the whole
+  // table), each left empty behind
+  for (uint32 w = 0; m_entries && w < TakenWords(); ++w) {
+    for (uint64 bits = m_taken[w]; bits; bits &= bits - 1) {
+      const uint32 b = w * 64 + uint32(__builtin_ctzll(bits));
+      TBucket& k = m_buckets[b];
+      if (k.location == kEmpty) continue;
+      if ((k.mask & t.requiredMask) != t.requiredMask || (k.mask & ~t.optionalMask) == 0) continue;
+      const uint8 group = GroupOf(k.score);
+      uint8 minimal = t.minimalHits[CSKeywordTokens::eGroupsPois];
+      if (group == 4) minimal = t.minimalHits[CSKeywordTokens::eGroup4];
+      else if (group >= 5 && group <= 7) minimal = t.minimalHits[CSKeywordTokens::eGroupsStreets];
+      else if (group >= 1 && group <= 3) minimal = t.minimalHits[CSKeywordTokens::eGroupsPlaces];
+      if (KeywordCount(k.score) < minimal) continue;
+      if (group >= 5 && group <= 7 && t.streetMask && (k.mask & t.streetMask) != t.streetMask) continue;
+      ++considered;
+      TQueueEntry q;
+      q.map = uint16(e.maps->Current());
+      q.location = k.location;
+      q.mask = k.mask;
+      q.secondary = k.distance;
+      q.primary = 0;
+      if (e.kind == CSSearchEngine::eKindFreeText)
+        q.primary = FullCount(k.score) << 16 | uint32(k.exactFirst) << 8 | KeywordCount(k.score) | (group == 1 ? 0x80u : 0u);
+      const int32 queue = QueueOfGroup(group);
+      if (queue >= 0 && uint32(queue) < m_queueCount && InsertQueue(uint32(queue), q)) ++inserted;
+    }
   }
   TQ7_LOG(TQ7_LOG_INFO, "%u candidates flushed in priority queue from %u entries", inserted, considered);
   if (inserted < considered) m_dropped = 1;
-  if (m_entries) {
-    for (uint32 b = 0; b < m_bucketCount; ++b) m_buckets[b].location = kEmpty;
-    if (m_positionMasks) std::memset(m_positionMasks, 0, sizeof(uint64) * m_bucketCount);
-  }
+  if (m_entries) EmptyTaken();
   m_entries = 0;
   return true;
 }
@@ -335,28 +344,32 @@ void CSSearchResults::Sort(CSearchResults* out, uint8 kind, uint16 scope) {
     }
     return TQ7StrCmp(a.name.GetString(), b.name.GetString()) < 0;
   };
-  // heap sort of the list
+  // heap sort of the list, on the items' places: the items are moved once,
+  // into the order the sort leaves
   tq7std::deque<TLocationData>& v = out->results;
   const uint32 n = v.size();
+  std::vector<uint32> at(n);
+  for (uint32 i = 0; i < n; ++i) at[i] = i;
   auto sift = [&](uint32 root, uint32 end) {
     for (;;) {
       uint32 child = 2 * root + 1;
       if (child >= end) return;
-      if (child + 1 < end && less(v[child], v[child + 1])) ++child;
-      if (!less(v[root], v[child])) return;
-      TLocationData t = v[root];
-      v[root] = v[child];
-      v[child] = t;
+      if (child + 1 < end && less(v[at[child]], v[at[child + 1]])) ++child;
+      if (!less(v[at[root]], v[at[child]])) return;
+      std::swap(at[root], at[child]);
       root = child;
     }
   };
   for (uint32 i = n / 2; i-- > 0;) sift(i, n);
   for (uint32 end = n; end > 1; --end) {
-    TLocationData t = v[0];
-    v[0] = v[end - 1];
-    v[end - 1] = t;
+    std::swap(at[0], at[end - 1]);
     sift(0, end - 1);
   }
+  std::vector<TLocationData> items;
+  items.reserve(n);
+  for (uint32 i = 0; i < n; ++i) items.push_back(v[i]);
+  for (uint32 i = 0; i < n; ++i)
+    if (at[i] != i) v[i] = items[at[i]];
 }
 
 bool CSSearchResults::FillLocations(CSearchResults* out) {
@@ -573,11 +586,12 @@ bool CSSearchResults::AddCrossingName(const TLocationData& street) {
   return true;
 }
 
+void CSSearchResults::EmptyTaken() {
+  if (m_taken) std::memset(m_taken, 0, sizeof(uint64) * TakenWords());
+}
+
 void CSSearchResults::ForgetLinks() {
-  for (uint32 b = 0; m_buckets && b < m_bucketCount; ++b) {
-    m_buckets[b].location = kEmpty;
-    m_buckets[b].mask = ~uint64(0);
-  }
+  EmptyTaken();
   m_entries = 0;
 }
 
@@ -587,13 +601,14 @@ bool CSSearchResults::RememberLink(uint64 linkId) {
   const uint32 step = m_bucketCount - 2 - (b % (m_bucketCount - 2));
   for (uint32 probes = 0; probes < m_bucketCount; ++probes) {
     TBucket& k = m_buckets[b];
-    if (k.mask == linkId) return false;
-    if (k.mask == ~uint64(0)) {
+    if (!Taken(b)) {
       k.mask = linkId;
       k.location = 0;
+      Take(b);
       ++m_entries;
       return true;
     }
+    if (k.mask == linkId) return false;
     b = uint32((uint64(b) + step) % m_bucketCount);
   }
   return false;

@@ -224,10 +224,8 @@ bool CLmxConverter::OnStartElement(const tq7PWString& name) {
 bool CLmxConverter::OnText(const tq7PWString& text) { return !m_stack.empty() && m_stack.back()->SetText(text); }
 
 bool CLmxConverter::OnEndElement(const tq7PWString& name) {
-  ILmxElement* probe = ILmxElement::CreateElementByName(name.GetString());
-  if (!probe) return false;
-  const int32 type = probe->GetType();
-  delete probe;
+  const int32 type = ILmxElement::TypeByName(name.GetString());
+  if (type < 0) return false;
   if (m_stack.empty() || m_stack.back()->GetType() != type) return false;
   if (m_stack.size() == 1) return true;  // the outermost element stays
   ILmxElement* top = m_stack.back();

@@ -67,7 +67,9 @@ CLocationEngine::~CLocationEngine() {
 }
 
 void CLocationEngine::WaitForThread() {
-  while (HasThread()) Sleep(10);
+  // the leaving thread wakes the wait: a finished search's thread is gone
+  // within microseconds, not after a sleep step
+  WaitUntilGone();
 }
 
 const char* CLocationEngine::GetMessageText(uint32 code) {

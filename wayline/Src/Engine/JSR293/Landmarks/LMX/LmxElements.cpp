@@ -113,27 +113,31 @@ ILmxElement::~ILmxElement() {
 
 const wchar* ILmxElement::TagOf(int32 type) { return type > 0 && type < kTypeCount ? kTags[type] : nullptr; }
 
+int32 ILmxElement::TypeByName(const wchar* name) {
+  if (!name) return -1;
+  for (int32 type : kSearchOrder)
+    if (TQ7StrStr(name, kTags[type])) return type;
+  return -1;
+}
+
 ILmxElement* ILmxElement::CreateElementByName(const wchar* name) {
-  if (!name) return nullptr;
-  for (int32 type : kSearchOrder) {
-    if (!TQ7StrStr(name, kTags[type])) continue;
-    switch (type) {
-      case kRoot: return new CRootElement();
-      case kLandmarkCollection: return new CLandmarkCollectionElement();
-      case kLandmark: return new CLandmarkElement();
-      case kCoordinates: return new CCoordinatesElement();
-      case kAddressInfo: return new CAddressInfoElement();
-      case kMediaLink: return new CMediaLinkElement();
-      case kCategory: return new CCategoryElement();
-      case kTimeStamp: return new CTimeStampElement();
-      case kId: return new CIdElement();
-      case kLongitude: case kLatitude: case kAltitude: case kHorizontalAccuracy: case kVerticalAccuracy:
-      case kCoverageRadius:
-        return new CLmxNumberElement(type);
-      default: return new CLmxTextElement(type);
-    }
+  const int32 type = TypeByName(name);
+  if (type < 0) return nullptr;
+  switch (type) {
+    case kRoot: return new CRootElement();
+    case kLandmarkCollection: return new CLandmarkCollectionElement();
+    case kLandmark: return new CLandmarkElement();
+    case kCoordinates: return new CCoordinatesElement();
+    case kAddressInfo: return new CAddressInfoElement();
+    case kMediaLink: return new CMediaLinkElement();
+    case kCategory: return new CCategoryElement();
+    case kTimeStamp: return new CTimeStampElement();
+    case kId: return new CIdElement();
+    case kLongitude: case kLatitude: case kAltitude: case kHorizontalAccuracy: case kVerticalAccuracy:
+    case kCoverageRadius:
+      return new CLmxNumberElement(type);
+    default: return new CLmxTextElement(type);
   }
-  return nullptr;
 }
 
 bool ILmxElement::Append(ILmxElement* child) {

@@ -103,6 +103,8 @@ class ILmxElement {
   // The element a tag name denotes (the first of the words found anywhere in
   // the name), or null.
   static ILmxElement* CreateElementByName(const wchar* name);
+  // The type of the element a tag name denotes, -1 for none.
+  static int32 TypeByName(const wchar* name);
   // Writes text with "&", "<" and ">" escaped.
   static bool WriteEscaped(tq7PStream& stream, const wchar* text);
 
