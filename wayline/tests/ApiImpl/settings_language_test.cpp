@@ -5,6 +5,7 @@
 // speaks with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/MapOverlay/OverlayQuadtreesManager.h"
 #include "Engine/MapOverlay/QuadtreeDefinition.h"
+#include "MapOverlay/overlay_owner.h"
 #include "Engine/JSR293/Landmarks/CategoryMappings.h"
 #include "Engine/StringRes/StringResourceManager.h"
 #include "Sound/Prompt.h"
@@ -154,40 +156,13 @@ TEST_F(LanguageSettingsTest, ANewLanguageResetsTheMapViewsTheWorldMapAndTheRoute
   service->Release();
 }
 
-// An overlay of the scene that counts its starts over (the overlay owner's
-// reset): what a language refresh asks of every overlay.
-class CountingOverlay : public IQuadtreeCustomization {
- public:
-  bool CollectVisibleTiles(TOverlayTileVector&, const TQuadtreeView&, const IQuadtreeCustomizationPtr&) override {
-    return true;
-  }
-  bool LoadTileData(TOverlayItemList&, TOverlayIconList&, COverlayQuadtreeTile*) override { return true; }
-  void ReleaseTile(const COverlayQuadtreeTilePtr&, bool) override {}
-  void ReleaseAllTiles() override {}
-  void UpdateTile(const COverlayQuadtreeTilePtr&) override {}
-  COverlayQuadtreeTilePtr GetTile(const TQuadtreeDefinitionPtr&, int32, int32, uint32) override { return nullptr; }
-  void RequestMissingData() override {}
-  bool IsVisible() override { return false; }
-  void BeginIconsPass() override {}
-  bool CanPickIcons() override { return false; }
-  bool CanPickItems() override { return false; }
-  bool IsGroupingEnabled() override { return false; }
-  uint32 GetPickRadius() override { return 0; }
-  bool AddPickedIcon(IOverlaySelection*, const IOverlayIconPtr&, bool) override { return false; }
-  bool PickItems(IOverlaySelection*, const recti&) override { return false; }
-  uint32 GetTimerInterval() override { return 0xFFFFFFFFu; }
-  const uint32* GetLabelStyle() override { return nullptr; }
-  int32 GetHorizonType(bool) override { return 0; }
-  void Reset() override { ++resets; }
-  int resets = 0;
-};
-
 // Every language refresh reloads the scene's map overlays, so that they
 // read their tiles again in the new language.
 TEST_F(LanguageSettingsTest, ANewLanguageReloadsTheMapOverlays) {
   COverlayQuadtreesManager* overlays = scene->GetMapOverlays();
   ASSERT_NE(nullptr, overlays);
-  auto owner = std::make_shared<CountingOverlay>();
+  auto owner = std::make_shared<overlay_test::TestOwner>();
+  auto resets = [&] { return std::count(owner->journal.begin(), owner->journal.end(), "reset"); };
   TQuadtreeDefinitionPtr grid(new TQuadtreeDefinition());
   grid->Init(u"Language quadtree", -18000000, -9000000, 16, 8, 2250000, 2250000, 3, 0);
   COverlayQuadtreePtr quadtree(new COverlayQuadtree());
@@ -195,12 +170,12 @@ TEST_F(LanguageSettingsTest, ANewLanguageReloadsTheMapOverlays) {
   ASSERT_TRUE(overlays->AddQuadtree(quadtree));
 
   ASSERT_EQ(0, settings->SetLanguage(TStringImpl("Deutsch")));
-  EXPECT_EQ(1, owner->resets);
+  EXPECT_EQ(1, resets());
   EXPECT_EQ(0, settings->SetNativeMapLanguage(true));
-  EXPECT_EQ(2, owner->resets);
+  EXPECT_EQ(2, resets());
   overlays->RemoveQuadtree(quadtree);
   ASSERT_EQ(0, settings->SetNativeMapLanguage(false));
-  EXPECT_EQ(2, owner->resets) << "an overlay taken off the scene is not reloaded";
+  EXPECT_EQ(2, resets()) << "an overlay taken off the scene is not reloaded";
 }
 
 // A new interface language makes the category mappings made so far drop

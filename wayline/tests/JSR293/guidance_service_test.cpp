@@ -1092,16 +1092,7 @@ INSTANTIATE_TEST_SUITE_P(Areas, AlongRouteAlarmTest, testing::Bool(),
 class MapPoiAlarmTest : public GuidedAlarmTest, public testing::WithParamInterface<bool> {
  protected:
   // The map is written with the extract's points of interest.
-  const osmroads::Network& Network() override {
-    static const osmroads::Network net = [] {
-      const std::string path = std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf";
-      osmroads::Network n = osmroads::Read(path);
-      n.admins = osmroads::ReadAdminAreas(path);
-      n.places = osmroads::ReadPlaces(path);
-      return n;
-    }();
-    return net;
-  }
+  const osmroads::Network& Network() override { return AndorraWithPlaces(); }
 };
 
 // The written map's own points of interest (the extract's shops, amenities
