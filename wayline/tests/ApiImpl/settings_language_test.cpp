@@ -5,6 +5,7 @@
 // speaks with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +17,9 @@
 #include "Engine/JSR293/MapService.h"
 #include "Engine/JSR293/NavigationService.h"
 #include "Engine/Managers/SceneMgr.h"
+#include "Engine/MapOverlay/OverlayQuadtreesManager.h"
+#include "Engine/MapOverlay/QuadtreeDefinition.h"
+#include "MapOverlay/overlay_owner.h"
 #include "Engine/JSR293/Landmarks/CategoryMappings.h"
 #include "Engine/StringRes/StringResourceManager.h"
 #include "Sound/Prompt.h"
@@ -150,6 +154,28 @@ TEST_F(LanguageSettingsTest, ANewLanguageResetsTheMapViewsTheWorldMapAndTheRoute
   EXPECT_EQ(2, view->languageResets);
   EXPECT_EQ(generation + 2, navigation->GetTextsGeneration());
   service->Release();
+}
+
+// Every language refresh reloads the scene's map overlays, so that they
+// read their tiles again in the new language.
+TEST_F(LanguageSettingsTest, ANewLanguageReloadsTheMapOverlays) {
+  COverlayQuadtreesManager* overlays = scene->GetMapOverlays();
+  ASSERT_NE(nullptr, overlays);
+  auto owner = std::make_shared<overlay_test::TestOwner>();
+  auto resets = [&] { return std::count(owner->journal.begin(), owner->journal.end(), "reset"); };
+  TQuadtreeDefinitionPtr grid(new TQuadtreeDefinition());
+  grid->Init(u"Language quadtree", -18000000, -9000000, 16, 8, 2250000, 2250000, 3, 0);
+  COverlayQuadtreePtr quadtree(new COverlayQuadtree());
+  ASSERT_TRUE(quadtree->Init(grid, owner));
+  ASSERT_TRUE(overlays->AddQuadtree(quadtree));
+
+  ASSERT_EQ(0, settings->SetLanguage(TStringImpl("Deutsch")));
+  EXPECT_EQ(1, resets());
+  EXPECT_EQ(0, settings->SetNativeMapLanguage(true));
+  EXPECT_EQ(2, resets());
+  overlays->RemoveQuadtree(quadtree);
+  ASSERT_EQ(0, settings->SetNativeMapLanguage(false));
+  EXPECT_EQ(2, resets()) << "an overlay taken off the scene is not reloaded";
 }
 
 // A new interface language makes the category mappings made so far drop

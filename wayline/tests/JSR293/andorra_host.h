@@ -18,6 +18,19 @@ namespace jsr_test {
 // Map units (1/100000 degree), halves away from zero.
 inline int32 Units(double degrees) { return int32(std::lround(degrees * 100000.0)); }
 
+// The extract's roads with its administrative areas and its places
+// (settlements and points of interest).
+inline const osmroads::Network& AndorraWithPlaces() {
+  static const osmroads::Network net = [] {
+    const std::string path = std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf";
+    osmroads::Network n = osmroads::Read(path);
+    n.admins = osmroads::ReadAdminAreas(path);
+    n.places = osmroads::ReadPlaces(path);
+    return n;
+  }();
+  return net;
+}
+
 class AndorraHost : public wayline_test::ServiceHost {
  protected:
   static constexpr uint32 kMapId = 20;

@@ -1089,6 +1089,97 @@ TEST_P(AlongRouteAlarmTest, TheRoutesCorridorHearsOnlyTheFavouriteBesideTheRoute
 INSTANTIATE_TEST_SUITE_P(Areas, AlongRouteAlarmTest, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& p) { return p.param ? "AlongTheRoute" : "Ahead"; });
 
+class MapPoiAlarmTest : public GuidedAlarmTest, public testing::WithParamInterface<bool> {
+ protected:
+  // The map is written with the extract's points of interest.
+  const osmroads::Network& Network() override { return AndorraWithPlaces(); }
+};
+
+// The written map's own points of interest (the extract's shops, amenities
+// and tourism nodes) raise alarms on a guided drive once the map-POI store
+// is selected: along the route only the points the route passes within its
+// tolerance, each at its distance along the route from the fix; with the
+// straight area ahead also points off the route.
+TEST_P(MapPoiAlarmTest, TheMapsPointsBesideTheDrivenRouteRaiseAlarms) {
+  const bool alongRoute = GetParam();
+  CalculateAndorraRoute();
+  CNavigationService& service = navigation();
+  const std::vector<andorra_drive::Fix> track = RouteTrack();
+  const size_t fixes = 260;
+  ASSERT_GT(track.size(), fixes + 20);
+
+  // the named points of the extract, with their distance from the route
+  // and the fix nearest to them
+  struct Point {
+    andorra_drive::Fix at;
+    double fromRoute = 0;
+    size_t foot = 0;
+    int category = 0;
+  };
+  std::map<std::string, Point> points;
+  std::set<std::string> twice;
+  for (const osmroads::Place& place : Network().places) {
+    const int category = place.key == "place" ? -1 : osmmap::PoiCategoryOf(place.key, place.value);
+    if (category < 0 || place.name.empty()) continue;
+    Point p;
+    p.at.x = place.point.first, p.at.y = place.point.second;
+    p.fromRoute = MetresToLine(p.at, track, &p.foot);
+    p.category = category;
+    if (!points.emplace(place.name, p).second) twice.insert(place.name);
+  }
+  for (const std::string& name : twice) points.erase(name);  // heard names must say which point
+  std::string beside;
+  for (const auto& [name, p] : points)
+    if (p.fromRoute < 45 && p.foot > 80 && p.foot < fixes - 20 && p.category != 12 && p.category < 80) beside = name;
+  ASSERT_FALSE(beside.empty()) << "a named point by the route";
+
+  const double distance = 300;
+  AlarmReports reports;
+  alarm->SetListener(&reports);
+  alarm->SetAlongRoute(alongRoute);
+  ASSERT_EQ(0, alarm->SetAlarmDistance(distance));
+  for (int layer = TLandmarkStoresSelection::kFirstPoi; layer <= TLandmarkStoresSelection::kLastPoi; ++layer)
+    ASSERT_EQ(0, alarm->GetLandmarkStoresSelection().AddCategory(int(CMapPoiAlarm::kStore), layer));
+  ASSERT_EQ(0, service.StartNavigation(Route(), nullptr, &listener, nullptr, false));
+
+  std::map<std::string, std::vector<size_t>> heardAt;
+  double farthestHeard = 0;
+  for (size_t f = 0; f < fixes; ++f) {
+    const size_t before = reports.reports.size();
+    Drive(track[f]);
+    ASSERT_FALSE(HasFatalFailure());
+    for (size_t r = before; r < reports.reports.size(); ++r)
+      for (size_t i = 0; i < reports.reports[r].names.size(); ++i) {
+        const std::string& name = reports.reports[r].names[i];
+        const double d = reports.reports[r].distances[i];
+        auto point = points.find(name);
+        if (point == points.end()) continue;  // a name two points share
+        SCOPED_TRACE(testing::Message() << name << " at fix " << f);
+        heardAt[name].push_back(f);
+        EXPECT_LT(d, distance);
+        farthestHeard = std::max(farthestHeard, point->second.fromRoute);
+        if (!alongRoute) continue;
+        EXPECT_GE(point->second.foot + 1, f) << "ahead of the fix";
+        EXPECT_LT(point->second.fromRoute, 130.0) << "within the route's tolerance";
+        // from the fix the check saw (this one or the one before) to the
+        // point's foot along the route
+        EXPECT_GE(d, (double(point->second.foot) - double(f)) * 10.0 - 20.0);
+        EXPECT_LE(d, (double(point->second.foot) - double(f) + 1.0) * 10.0 + 20.0);
+      }
+  }
+  ASSERT_TRUE(heardAt.count(beside)) << beside;
+  const size_t foot = points[beside].foot;
+  EXPECT_GE(heardAt[beside].front() + 32, foot) << "not before it is within the alarm distance";
+  EXPECT_LE(heardAt[beside].back(), foot + 1) << "never once passed";
+  if (!alongRoute) {
+    EXPECT_GT(farthestHeard, 130.0) << "the area ahead hears points off the route";
+  }
+  service.StopNavigation();
+}
+
+INSTANTIATE_TEST_SUITE_P(Areas, MapPoiAlarmTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& p) { return p.param ? "AlongTheRoute" : "Ahead"; });
+
 }  // namespace
 }  // namespace jsr_test
 

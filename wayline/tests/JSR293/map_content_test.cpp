@@ -115,16 +115,7 @@ TEST_F(MapContentTest, BesideAStreetLiesThatStreetAndFarFromEveryMapAndCountryNo
 // too: the string tiles hold the settlements' nodes.
 class MapPointsContentTest : public MapContentTest {
  protected:
-  const osmroads::Network& Network() override {
-    static const osmroads::Network net = [] {
-      const std::string path = std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf";
-      osmroads::Network n = osmroads::Read(path);
-      n.admins = osmroads::ReadAdminAreas(path);
-      n.places = osmroads::ReadPlaces(path);
-      return n;
-    }();
-    return net;
-  }
+  const osmroads::Network& Network() override { return AndorraWithPlaces(); }
 };
 
 std::u16string FromUtf8(const std::string& s) {

@@ -266,17 +266,25 @@ TEST_F(TrafficMapTest, RouteCalculationReadsTheStoredRecordsOfItsRoutingArea) {
   EXPECT_EQ(-1, traffic->GetTrafficSpeed(9, tileC, true, 0xFFFFFFFFu, false));
   traffic->ClearRoutingData();
   EXPECT_EQ(10, traffic->GetTrafficSpeed(9, tileC, true, 0xFFFFFFFFu, false));
-  // An expired closure is stale beyond the age limit: the update interval
-  // while the service is there, the store's expiry tolerance otherwise.
-  put(tileA, traffic_test::EventsSection({{600, 0x00, 5, 401, 50, 0, {{40, false}}}}), stale);
+  // An expired closure is stale beyond the age limit of the traffic
+  // preferences: their update interval while the service is there, their
+  // data validity otherwise.
+  const bool online = traffic->GetDownloader().IsAvailable();
+  tq7PTime expired = fresh;
+  expired.SetValue(fresh.GetValue() - (300 + (online ? 600 : 200)) * 1000000ll);
+  put(tileA, traffic_test::EventsSection({{600, 0x00, 5, 401, 50, 0, {{40, false}}}}), expired);
+  if (online)
+    Preferences().SetUpdateInterval(240);
+  else
+    Preferences().SetDataValidity(120);
   traffic->ClearRoutingData();
   EXPECT_EQ(-1, traffic->GetTrafficSpeed(40, tileA, true, 0xFFFFFFFFu, true));
-  if (traffic->GetDownloader().IsAvailable())
-    traffic->SetUpdateInterval(3600);
+  if (online)
+    Preferences().SetUpdateInterval(3600);
   else
-    store.SetExpiryTolerance(3600);
+    Preferences().SetDataValidity(240);
   traffic->ClearRoutingData();
-  EXPECT_EQ(0, traffic->GetTrafficSpeed(40, tileA, true, 0xFFFFFFFFu, true)) << "within a longer interval";
+  EXPECT_EQ(0, traffic->GetTrafficSpeed(40, tileA, true, 0xFFFFFFFFu, true)) << "within a longer limit";
 }
 
 namespace {

@@ -325,11 +325,12 @@ TEST_F(TrafficRequestsTest, TheServersValidityPostponesTheNextRoutingRefresh) {
     uint16 validity;
     uint32 interval;
     bool postponed;
-  } cases[] = {{30, 240, true}, {59, 240, true}, {60, 240, false}, {30, 30, false}};
+  } cases[] = {{30, 240, true}, {59, 240, true}, {60, 240, false}, {45, 3600, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.validity) + " s, interval " + std::to_string(c.interval));
     online->Clear();
-    traffic->SetUpdateInterval(c.interval);
+    Preferences().SetUpdateInterval(int(c.interval));
+    ASSERT_EQ(c.interval, traffic->GetUpdateInterval());
     ASSERT_TRUE(online->Script(
         "/tr/rawtraffic", "[" + OnlineServer::Reply(200, traffic_test::TilesReply(c.validity, {})) + "]"));
     ASSERT_TRUE(traffic->DownloadRoutingData(vec2i(kCentreX, kCentreY), true));
@@ -374,12 +375,14 @@ TEST_F(TrafficRequestsTest, RoutingAreasAndDetailsAddresses) {
   tzset();
   CTrafficManager* traffic = TrafficOn();
   ASSERT_NE(nullptr, traffic);
-  // The radius of the preferences is clamped.
-  traffic->SetRoutingRadius(1000);
+  // The manager reads the radius of the traffic preferences (clamped
+  // there); without the feature it is 40 km.
+  EXPECT_EQ(40000, traffic->GetRoutingRadius());
+  Preferences().SetDownloadRadius(1000);
   EXPECT_EQ(5000, traffic->GetRoutingRadius());
-  traffic->SetRoutingRadius(400000);
+  Preferences().SetDownloadRadius(400000);
   EXPECT_EQ(300000, traffic->GetRoutingRadius());
-  traffic->SetRoutingRadius(5000);
+  Preferences().SetDownloadRadius(5000);
 
   // Group 0 around the centre: its tile is in both areas; a tile 15 km east
   // only in the wide one.

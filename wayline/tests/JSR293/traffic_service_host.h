@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "Engine/ApiImpl/Traffic.h"
 #include "Engine/MapOverlay/Traffic/TrafficManager.h"
 #include "Engine/MapRes/MapFormat.h"
 #include "SearchSys/inc/Routing/PathArrays.h"
@@ -55,10 +56,18 @@ class TrafficServiceHost : public Host {
     online->Clear();
   }
   void TearDown() override {
+    ownPreferences.reset();
     if (this->engine) this->scene().GetMultiMapMgr().SetTraffic(false);
     if (this->engine) this->engine->GetCommonSettings().SetAllowConnection(false);
     Host::TearDown();
     online.reset();
+  }
+  // The traffic preferences the traffic managers read: the scene's traffic
+  // feature, made for the scene when the engine has none yet.
+  CTraffic& Preferences() {
+    if (CTraffic* held = this->scene().GetTraffic()) return *held;
+    ownPreferences.reset(new CTraffic(&this->scene()));
+    return *ownPreferences;
   }
   // The engine connected to the server (whose maps list names the written
   // map and a map elsewhere) and the Andorra map open.
@@ -139,6 +148,7 @@ class TrafficServiceHost : public Host {
   }
 
   std::unique_ptr<wayline_test::OnlineServer> online;
+  std::unique_ptr<CTraffic> ownPreferences;
   std::string base;
 };
 

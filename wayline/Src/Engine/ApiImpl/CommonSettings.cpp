@@ -9,6 +9,8 @@
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/Managers/SceneMgr.h"
+#include "Engine/MapOverlay/Markers/MarkerOverlayRegistry.h"
+#include "Engine/MapOverlay/OverlayQuadtreesManager.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include "Engine/Utils/HTTPOffboard.h"
 #include "Platform/Internet/DownloadManager.h"
@@ -411,7 +413,7 @@ int32 CCommonSettingsImpl::RefreshLanguage() {
       if (server) server->RedrawActiveMapServices();
       labels->ClearIconCaches();
     }
-    // The map overlays keep no texts of their own to reload.
+    if (COverlayQuadtreesManager* overlays = scene->GetMapOverlays()) overlays->ReloadOverlays(m_pEngine->GetOverlays());
     if (scene->GetWorldMap().data.IsOpen()) scene->GetWorldMap().data.Reload();
     scene->SetRedrawFlags(3);
     scene->GetMapResExtMgr().ReloadAll();

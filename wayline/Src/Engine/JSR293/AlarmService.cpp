@@ -119,7 +119,12 @@ vec2i CAlarmServiceDataImplementation::GetCurrentPosition() {
 
 CAlarmService::CAlarmService(CJSRClient& client, CEngine* engine)
     : m_pEngine(engine), m_client(client), m_selection(&client.GetLandmarkStoreMgr()) {
-  if (CSceneMgr* scene = engine ? engine->GetSceneMgr() : nullptr) scene->AddRouteFollower(this);
+  if (CSceneMgr* scene = engine ? engine->GetSceneMgr() : nullptr) {
+    scene->AddRouteFollower(this);
+    m_pPoiMaps.reset(new CScenePoiAlarmMaps(*scene));
+    m_pPoiAlarm.reset(new CMapPoiAlarm(m_pPoiMaps.get()));
+    m_pPoiMaps->SetFinder(m_pPoiAlarm.get());
+  }
 }
 
 CAlarmService::~CAlarmService() {
@@ -262,11 +267,6 @@ bool CAlarmService::IsPointAhead(const vec2i& p) const {
 
 tq7Api::ILandmarkStoreManager& CAlarmService::GetStoreManager() { return m_client.GetLandmarkStoreMgr(); }
 
-void CAlarmService::SetPoiMaps(IPoiAlarmMaps* maps) {
-  m_pPoiMaps = maps;
-  m_pPoiAlarm.reset(maps ? new CMapPoiAlarm(maps) : nullptr);
-}
-
 bool CAlarmService::WantsMapPois() { return m_selection.IsStoreSelected(CMapPoiAlarm::kStore) == 1; }
 
 TPoiAlarmLandmark* CAlarmService::NewAlarmLandmark(int32 kind, int32 distance) {
@@ -327,7 +327,7 @@ void CAlarmService::SearchMarkerAlarms() {
 }
 
 void CAlarmService::SearchMapPois() {
-  if (!m_pPoiMaps) return;
+  if (!m_pPoiAlarm) return;
   m_poiFills.reserve(CLandmarkAlarmTable::kCapacity);
   m_poiFills.clear();
   m_pPoiAlarm->SearchAlarm(*this);

@@ -17,6 +17,7 @@
 #include "Engine/JSR293/AlarmTable.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/JSR293/Landmarks/LandmarkStoresSelection.h"
+#include "Engine/JSR293/PoiAlarmMaps.h"
 #include "Engine/Landmarks/LandmarkRes.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/MapRes/MapPOIAlarm.h"
@@ -161,10 +162,6 @@ class CAlarmService : public tq7Api::IAlarmService,
   const CLandmarkAlarmTable& GetTable() const { return m_table; }
   TMarkerAlarmsImplementation& GetMarkerAlarms() { return m_markers; }
   tq7Api::IAlarmListener* GetListener() const { return m_pListener; }
-  // The maps the map's points of interest are read from (not owned; null:
-  // no map-POI alarms).
-  void SetPoiMaps(IPoiAlarmMaps* maps);
-
   // IPoiAlarmService (the map-POI alarm finder's view)
   bool WantsMapPois() override;
   // The direction of travel in map axes (east, north): the bearing's sine
@@ -215,8 +212,10 @@ class CAlarmService : public tq7Api::IAlarmService,
   std::vector<TWatchedArea> m_areas;
   CAlarmServiceGeographicAreaList m_changed;
   CLandmarkAlarmTable m_table;
+  // The scene's maps the map's points of interest are read from, and the
+  // finder over them (none without a scene).
+  std::unique_ptr<CScenePoiAlarmMaps> m_pPoiMaps;
   std::unique_ptr<CMapPoiAlarm> m_pPoiAlarm;
-  IPoiAlarmMaps* m_pPoiMaps = nullptr;
   // The map points the finder filled this check, by pool record.
   std::vector<std::pair<CJSRLandmark*, TPoiAlarmLandmark>> m_poiFills;
   TMarkerAlarmsImplementation m_markers;

@@ -45,6 +45,10 @@ class COverlayQuadtreesManager : public tq7PEmulTimer, public COnlineDataStorage
   // the registry (null: the assertion "overlaysManager != NULL"), then
   // every quadtree.
   void Reset(IMarkerOverlayResets* registry);
+  // After a language change every overlay reloads: the same start over
+  // through the registry (which must exist), so that the overlays read
+  // their tiles again in the new language.
+  void ReloadOverlays(IMarkerOverlayResets* registry) { Reset(registry); }
   // The alarm step of every quadtree.
   void CollectAreaTiles(IOverlayAlarmQuery& query, IOverlayAlarmContext& context);
 

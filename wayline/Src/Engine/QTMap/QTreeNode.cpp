@@ -95,11 +95,29 @@ bool CQTreeNode::LoadResources_Offbrd(CQTMapMgr* map) {
   if (!IsHeaderRead() || (m_status & kTS_Empty) || !m_pArena) return true;
   tq7std::vector<uint8> data;
   bool ok = true;
-  if (!m_pRoads && !m_pAreas && !m_pNodes) ok = LoadContents(map, data);
+  // A tile whose points alone were read outside the frame loop reads its
+  // other kinds now.
+  if ((RoadSection() && !m_pRoads) || (AreaSection() && !m_pAreas) || (NodeSection() && !m_pNodes) ||
+      (!m_pRoads && !m_pAreas && !m_pNodes))
+    ok = LoadContents(map, data, false);
   return LoadBuildings(map, data) && ok;
 }
 
-bool CQTreeNode::LoadContents(CQTMapMgr* map, tq7std::vector<uint8>& data) {
+bool CQTreeNode::LoadNodes(CQTMapMgr* map) {
+  if (m_pNodes || !NodeSection() || !IsHeaderRead() || (m_status & kTS_Empty) || !m_pArena) return true;
+  tq7std::vector<uint8> data;
+  return LoadContents(map, data, true);
+}
+
+bool CQTreeNode::RoadSection() const {
+  return (m_levelKind == 2 ? m_detailedBase : m_roadBase) != kNoTile && (m_levelKind == 2 ? m_detailedSize : m_roadSize);
+}
+
+bool CQTreeNode::AreaSection() const { return m_levelKind != 2 && m_areaBase != kNoTile && m_areaSize; }
+
+bool CQTreeNode::NodeSection() const { return m_nodeBase != kNoTile && m_nodeSize; }
+
+bool CQTreeNode::LoadContents(CQTMapMgr* map, tq7std::vector<uint8>& data, bool nodesOnly) {
   tq7PBlockAlloc* arena = m_pArena->arena;
   tq7PBlockAllocScope scope(arena);
   bool ok = true;
@@ -123,7 +141,7 @@ bool CQTreeNode::LoadContents(CQTMapMgr* map, tq7std::vector<uint8>& data) {
     ok = false;
   };
   const uint32 roadSize = detailed ? m_detailedSize : m_roadSize;
-  if ((detailed ? m_detailedBase : m_roadBase) != kNoTile && roadSize) {
+  if (!nodesOnly && !m_pRoads && RoadSection()) {
     load(arena->Alloc(uint32(sizeof(CRoaTileData))), detailed ? kMDT_DetailedLinks : kMDT_Roads, roadSize,
          "Reading of the road buffer failed!",
          [&](void* mem) -> const char* {
@@ -139,7 +157,7 @@ bool CQTreeNode::LoadContents(CQTMapMgr* map, tq7std::vector<uint8>& data) {
          },
          "Fail loading link data for tile %u ( %u)!");
   }
-  if (!detailed && m_areaBase != kNoTile && m_areaSize) {
+  if (!nodesOnly && !m_pAreas && AreaSection()) {
     load(arena->Alloc(uint32(sizeof(CAraTileData))), kMDT_Areas, m_areaSize, "Reading of the area buffer failed!",
          [&](void* mem) -> const char* {
            CAraTileData* areas = new (mem) CAraTileData(arena);
@@ -148,7 +166,7 @@ bool CQTreeNode::LoadContents(CQTMapMgr* map, tq7std::vector<uint8>& data) {
          },
          "Fail loading area data for tile %u ( %u)!");
   }
-  if (m_nodeBase != kNoTile && m_nodeSize) {
+  if (!m_pNodes && NodeSection()) {
     load(arena->Alloc(uint32(sizeof(CNodTileData))), kMDT_Nodes, m_nodeSize, "Reading of the node buffer failed!",
          [&](void* mem) -> const char* {
            CNodTileData* nodes = new (mem) CNodTileData(arena);

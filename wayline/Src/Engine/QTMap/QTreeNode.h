@@ -78,6 +78,9 @@ class CQTreeNode : public tq7Alloc {
   // keeps what it holds. Failures are logged and leave GetLoadError.
   bool LoadResources_Offbrd(CQTMapMgr* map);
   bool LoadBuildings(CQTMapMgr* map, tq7std::vector<uint8>& scratch, bool* changed = nullptr);
+  // Reads only the tile's points (node data) when they are not there, for
+  // readers outside the frame loop; true when there is nothing to read.
+  bool LoadNodes(CQTMapMgr* map);
   // The kind of the last failed load of the tile's data (also recorded as
   // the thread's error): kTE_Object (a record could not be made, or data
   // did not parse), kTE_Read (a short read, an unreadable number or a
@@ -175,7 +178,11 @@ class CQTreeNode : public tq7Alloc {
   bool VisitChildren(CQTMap* map, bool readHeaders, F visit);
   void NewArena();
   void DropArena();
-  bool LoadContents(CQTMapMgr* map, tq7std::vector<uint8>& scratch);
+  bool LoadContents(CQTMapMgr* map, tq7std::vector<uint8>& scratch, bool nodesOnly);
+  // The tile's header names a section of its kind.
+  bool RoadSection() const;
+  bool AreaSection() const;
+  bool NodeSection() const;
   void ReleaseBuildings();
   bool Fail(uint8 kind, bool record = true);
 

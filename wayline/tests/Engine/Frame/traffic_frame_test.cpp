@@ -42,6 +42,8 @@ const float kStreetAltitude = 1500.f;
 // Close enough that a move of the road's width spans some pixels (the
 // line drawn plain there).
 const float kCloseAltitude = 750.f;
+// Close enough for the flow pattern (zoom level 5 or less).
+const float kPatternAltitude = 400.f;
 
 // The label manager's icons: each a solid square, the traffic icon's green
 // (which neither the map nor the traffic lines use), every other one grey.
@@ -62,6 +64,17 @@ class SolidIcons : public ILabelIconImages {
 
  private:
   uint32 m_green;
+};
+
+// The overlays' flow pattern (icon 20177) as a plain white texture, the
+// only icon it gives.
+class FlowPattern : public ILabelIconImages {
+ public:
+  bool GetIconImage(uint32 id, int32 w, int32 h, int32, tq7POffscreen& out) override {
+    if (id != 20177 || w <= 0 || h <= 0 || !out.Create(w, h, 32, tq7POffscreen::clrTypeRGB, 4)) return false;
+    std::memset(out.GetBits(), 0xFF, size_t(out.GetLineSize()) * size_t(h));
+    return true;
+  }
 };
 
 // What an item draws: its areas with their texture coordinates (none:
@@ -231,6 +244,17 @@ TEST_F(TrafficFrameTest, AStoredClosureIsDrawnBesideItsStreet) {
   // Near the street's segments (within a few pixels of its shifted line)
   // the closure's colour shows; far from the street it does not.
   EXPECT_GT(SegmentsShowing(link, closure), 0);
+  // Closer in (zoom level 5 or less) the same closure is drawn with the
+  // flow pattern (here a white one) over its colour.
+  FlowPattern pattern;
+  scene.GetLabelMgr()->SetIconImages(&pattern);
+  const vec2i middle = link->GetPoints()[link->GetNumPoints() / 2];
+  LookAt(middle.x, middle.y, kPatternAltitude);
+  ASSERT_TRUE(Frame());
+  ASSERT_LE(scene.GetRenderStyleMgr()->GetZoomLevel(), 5);
+  EXPECT_GT(SegmentsShowing(link, closure), 0) << "patterned";
+  LookAt(kCentreX, kCentreY, kStreetAltitude);
+  ASSERT_TRUE(Frame());
 
   int far = 0, farSamples = 0;
   const vec2i* p = link->GetPoints();

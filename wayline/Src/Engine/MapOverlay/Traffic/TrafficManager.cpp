@@ -457,7 +457,7 @@ bool CTrafficManager::LoadRoutingRecord(ERecordKind kind, uint32 recordKey, uint
   if (use) {
     // Expiry times are local; a record serves a while past its expiry.
     now.SetNowLocal();
-    const int64 limit = m_downloader.IsAvailable() ? m_updateIntervalSec.load() : m_store.GetExpiryTolerance();
+    const int64 limit = m_downloader.IsAvailable() ? GetUpdateInterval() : GetDataValidity();
     use = (now.GetValue() - expiry.GetValue()) / 1000000 <= limit;
   }
   if (use) {

@@ -178,9 +178,14 @@ class CTrafficManager : public IQuadtreeCustomization,
   // navigation service's.
   void SetRouteTraffic(IRouteTraffic* routes) { m_pRouteTraffic = routes; }
   IRouteTraffic* GetRouteTraffic() const;
-  // The routing radius of the preferences (metres, clamped to 5000..300000).
-  void SetRoutingRadius(int32 metres);
-  int32 GetRoutingRadius() const { return m_routingRadius; }
+  // The traffic preferences of the scene's traffic feature (their defaults
+  // while it has none): the routing radius (metres), the update interval,
+  // the data validity (the age past its expiry that a record still
+  // serves offline) and the position refresh interval (seconds).
+  int32 GetRoutingRadius() const;
+  uint32 GetUpdateInterval() const;
+  uint32 GetDataValidity() const;
+  uint32 GetPositionRefreshInterval() const;
   // A copy of the missing-tile set (under the lock).
   TMissingTiles GetMissingTiles();
   tq7PTime GetLastRoutingCheck();
@@ -287,10 +292,6 @@ class CTrafficManager : public IQuadtreeCustomization,
   // The session of the pending routing-data request (0: none).
   void SetPendingRoutingRequest(size_t session) { m_routingRequest.store(session); }
   size_t GetPendingRoutingRequest() const { return m_routingRequest.load(); }
-  // How long past its expiry a record still serves routing while the
-  // service is there (seconds).
-  void SetUpdateInterval(uint32 seconds) { m_updateIntervalSec.store(seconds); }
-  uint32 GetUpdateInterval() const { return m_updateIntervalSec.load(); }
 
   // The timer's work (public for the tests that tick it by hand).
   void TimerEvent();
@@ -386,10 +387,8 @@ class CTrafficManager : public IQuadtreeCustomization,
   CUserRoadblocks* m_pUserRoadblocks = nullptr;
   TRoutingArea m_routingArea[2];
   std::atomic<size_t> m_routingRequest{0};
-  std::atomic<uint32> m_updateIntervalSec{240};
   TMissingTiles m_missing;
   IRouteTraffic* m_pRouteTraffic = nullptr;
-  int32 m_routingRadius = kDefaultRoutingRadius;
   bool m_replySucceeded = false;
   bool m_replyArrived = false;
   tq7PTime m_lastRoutingCheck;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Engine/ApiImpl/Traffic.h"
 #include "Engine/JSR293/NavigationService.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/LayerMgr.h"
@@ -113,9 +114,24 @@ tq7PTime CTrafficManager::GetLastFullRoutingDownload() {
   return m_lastFullDownload;
 }
 
-void CTrafficManager::SetRoutingRadius(int32 metres) {
-  tq7PAutoLock lock(m_lock);
-  m_routingRadius = std::max(5000, std::min(300000, metres));
+int32 CTrafficManager::GetRoutingRadius() const {
+  CTraffic* prefs = m_pScene ? m_pScene->GetTraffic() : nullptr;
+  return prefs ? prefs->GetDownloadRadius() : int32(kDefaultRoutingRadius);
+}
+
+uint32 CTrafficManager::GetUpdateInterval() const {
+  CTraffic* prefs = m_pScene ? m_pScene->GetTraffic() : nullptr;
+  return uint32(prefs ? prefs->GetUpdateInterval() : CTraffic::kMinUpdateInterval);
+}
+
+uint32 CTrafficManager::GetDataValidity() const {
+  CTraffic* prefs = m_pScene ? m_pScene->GetTraffic() : nullptr;
+  return uint32(prefs ? prefs->GetDataValidity() : CTraffic::kMaxDataValidity);
+}
+
+uint32 CTrafficManager::GetPositionRefreshInterval() const {
+  CTraffic* prefs = m_pScene ? m_pScene->GetTraffic() : nullptr;
+  return uint32(prefs ? prefs->GetPositionRefreshInterval() : CTraffic::kPositionRefreshInterval);
 }
 
 // ---------------------------------------------------------------------------
@@ -133,7 +149,7 @@ void CTrafficManager::UpdateTile(const COverlayQuadtreeTilePtr& base) {
     return;
   }
   // Offline: a record expired past the tolerance is no longer shown.
-  if (now.GetValue() - tile->m_ExpirationTime.GetValue() > int64(m_store.GetExpiryTolerance()) * 1000000)
+  if (now.GetValue() - tile->m_ExpirationTime.GetValue() > int64(GetDataValidity()) * 1000000)
     tile->Clear(true);
 }
 
@@ -255,7 +271,7 @@ void CTrafficManager::ReceiveTilesComplete(int32 result, size_t session, CTraffi
 void CTrafficManager::ReceiveValidity(size_t session, int32 seconds) {
   tq7PAutoLock lock(m_lock);
   if (session == 0 || session != m_routingRequest.load()) return;
-  if (seconds > 59 || int64(seconds) >= int64(m_updateIntervalSec.load())) return;
+  if (seconds > 59 || int64(seconds) >= int64(GetUpdateInterval())) return;
   const int32 wait = int32(5 + lrand48() % 51) + seconds;
   tq7PEmulTimer::CallLater(0, tq7std::procedure<void>(this, &CTrafficManager::PostponeRouting, wait));
 }
@@ -286,7 +302,7 @@ bool CTrafficManager::CheckRoutingRefresh(vec2i& p, const vec2i& reference) {
   if (!MayRequestRouting()) return false;
   tq7PTime now;
   now.SetNowUTC();
-  const int64 spacing = int64(std::min<uint32>(m_updateIntervalSec.load(), 120)) * 1000000;
+  const int64 spacing = int64(GetPositionRefreshInterval()) * 1000000;
   if (now.GetValue() - m_lastRoutingCheck.GetValue() <= spacing) return false;
   p = reference;
   const recti& r = *m_pMap->GetMapRect();
@@ -366,7 +382,7 @@ bool CTrafficManager::DownloadRoutingData(const vec2i& point, bool force) {
       return false;
     }
     const uint32 depth = m_definition->m_MaxLevel;
-    const bool recent = now.GetValue() - m_lastFullDownload.GetValue() <= int64(m_updateIntervalSec.load()) * 1000000;
+    const bool recent = now.GetValue() - m_lastFullDownload.GetValue() <= int64(GetUpdateInterval()) * 1000000;
     if (!force && (recent || !routeReady)) {
       TQ7_LOG(TQ7_LOG_WARNING, "### Download traffic along existing routes");
       for (uint32 i = 0; i < keys.size(); ++i) {
@@ -378,10 +394,10 @@ bool CTrafficManager::DownloadRoutingData(const vec2i& point, bool force) {
       }
     } else {
       TQ7_LOG(TQ7_LOG_WARNING, "### Download traffic for routing arround (%d, %d) and radius %d m", point.x, point.y,
-              m_routingRadius);
+              GetRoutingRadius());
       m_lastFullDownload = now;
       full = true;
-      SquareRange(range, point, m_routingRadius, &m_routingRect);
+      SquareRange(range, point, GetRoutingRadius(), &m_routingRect);
       for (int32 y = range.top; y < range.bottom; ++y)
         for (int32 x = range.left; x < range.right; ++x) {
           const uint32 key = m_definition->GetTileId(x, y, depth);
@@ -461,12 +477,7 @@ void CTrafficManager::SquareRange(recti& range, const vec2i& point, int32 metres
 }
 
 void CTrafficManager::GetRoutingArea(recti& range, const vec2i& point, bool wide, recti* rect) const {
-  int32 radius;
-  {
-    tq7PAutoLock lock(m_lock);
-    radius = m_routingRadius;
-  }
-  SquareRange(range, point, wide ? int32(kWideRadius) : radius, rect);
+  SquareRange(range, point, wide ? int32(kWideRadius) : GetRoutingRadius(), rect);
 }
 
 void CTrafficManager::SetRoutingArea(int32 x, int32 y, bool group1) {

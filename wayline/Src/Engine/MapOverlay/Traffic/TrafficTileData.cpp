@@ -308,7 +308,7 @@ bool CTrafficManager::LoadTileData(TOverlayItemList& items, TOverlayIconList& ic
     tile->m_ExpirationTime = expiry;
     tq7PTime now;
     now.SetNowLocal();
-    const bool fresh = now.GetValue() - expiry.GetValue() <= int64(m_store.GetExpiryTolerance()) * 1000000;
+    const bool fresh = now.GetValue() - expiry.GetValue() <= int64(GetDataValidity()) * 1000000;
     if (!fresh && !(MayRequestTile(key, level, false) && m_downloader.HasServiceForMap(m_mapId))) return false;
     bool unready = false;
     ok = ParseTileRecord(record, key, level == m_definition->m_MaxLevel, items, icons, tile, unready);
