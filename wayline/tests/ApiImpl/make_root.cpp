@@ -6,7 +6,8 @@
 // the world map's land round the principality is Andorra's; with
 // "--andorra-world" the Andorra map is the one written from the extract and
 // the world map's land round the principality is its country, so that a view
-// moved there takes that map.
+// moved there takes that map; with "--pois" the Andorra map written from the
+// extract carries the extract's named points of interest as well.
 #include <stdio.h>
 
 #include <filesystem>
@@ -19,13 +20,15 @@
 int main(int argc, char** argv) {
   const bool keywords = argc == 3 && std::string(argv[2]) == "--keywords";
   const bool andorraWorld = argc == 3 && std::string(argv[2]) == "--andorra-world";
-  if (argc != 2 && !keywords && !andorraWorld) {
-    fprintf(stderr, "usage: %s <root> [--keywords | --andorra-world]\n", argv[0]);
+  const bool pois = argc == 3 && std::string(argv[2]) == "--pois";
+  if (argc != 2 && !keywords && !andorraWorld && !pois) {
+    fprintf(stderr, "usage: %s <root> [--keywords | --andorra-world | --pois]\n", argv[0]);
     return 2;
   }
   const std::string root = argv[1];
-  const osmroads::Network net =
-      keywords ? osmroads::Network() : osmroads::Read(std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf");
+  const std::string extract = std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf";
+  osmroads::Network net = keywords ? osmroads::Network() : osmroads::Read(extract);
+  if (pois) net.places = osmroads::ReadPlaces(extract, nullptr);
   for (const char* part : {"/phone/", "/card/"}) {
     const std::string base = root + part;
     if (!apiimpl_test::FillProductRoot(base)) {

@@ -3,6 +3,7 @@
 // base folder; the Andorra map is written by the tests that route.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
 #include "Engine/Managers/Engine.h"
@@ -14,14 +15,16 @@
 #include "OsmMap.h"
 #include "Platform/LanguageCode.h"
 #include "Platform/Startup/StaticData.h"
+#include "support/generated_icons.h"
 #include "support/service_host.h"
 #include "support/world_around_andorra.h"
 
 namespace apiimpl_test {
 
-// An icon database with its icon table and no icons (the platform is
-// started for the writing when it is not running).
-inline bool WriteIconDb(const std::string& path) {
+// An icon database with its icon table holding a solid-colour icon of
+// each id (none by default; the platform is started for the writing when
+// it is not running).
+inline bool WriteIconDb(const std::string& path, const std::vector<uint32>& ids = {}) {
   wayline_test::MakeFile(path);
   const bool own = !CStaticData::Exists();
   if (own && CStaticData::Create(nullptr) != 1) return false;
@@ -31,7 +34,8 @@ inline bool WriteIconDb(const std::string& path) {
     dbDatabase db;
     ok = db.Create(p.GetString(), nullptr, 0);
     tq7Api::Icon::DB::Table table(tq7Api::Icon::DB::gReadOnlyResId);
-    ok = ok && table.Create(db, u"icons", 15, true, false, 0, 0, false) && table.Flush();
+    ok = ok && table.Create(db, u"icons", 15, true, false, 0, 0, false) &&
+         wayline_test::InsertSolidIcons(table, ids) && table.Flush();
     table.Close();
     ok = db.Close(true) && ok;
   }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -343,6 +344,101 @@ TEST_F(SettingsFrameTest, AHiddenPoiCategoryLeavesTheMapsPoiFilter) {
   ASSERT_TRUE(settings->AttachMapService(nullptr));
   EXPECT_FALSE(settings->SavePoiCategories(93));
   EXPECT_TRUE(scene.IsPoiCategoryVisible(3));
+}
+
+}  // namespace
+
+namespace {
+
+// The store's POI categories in the drawn map: the product root's icon
+// database holds a solid-colour icon for every POI category, so that a
+// category's icons are found in the frame by their colour.
+class PoiFrameTest : public SettingsFrameTest {
+ protected:
+  PoiFrameTest() { rootOption = " --pois"; }
+  void BeforeStart() override {
+    std::vector<uint32> ids;
+    for (uint32 c = 0; c < 89; ++c) ids.push_back(uint32(CStaticData::GetPoiCategoryResId(c)));
+    for (const std::string& base : {phone, card}) ASSERT_TRUE(apiimpl_test::WriteIconDb(base + "Data/Res/Icon.db", ids));
+  }
+  // Pixels of the frame within the box of side 2 * r round (x, y) in the
+  // colour of icon id as the icon atlas keeps it (four bits a channel).
+  int IconPixels(uint32 id, int x, int y, int r) const {
+    uint32 want = 0;
+    for (int k = 0; k < 3; ++k) want |= ((wayline_test::GeneratedIcons::PixelOf(id) >> (8 * k + 4)) & 0xF) * 0x11u << (8 * k);
+    int n = 0;
+    const int w = kW, h = kH;
+    for (int py = std::max(0, y - r); py < std::min(h, y + r); ++py)
+      for (int px = std::max(0, x - r); px < std::min(w, x + r); ++px) {
+        const uint32 c = Pixel(px, py);
+        bool near = true;
+        for (int k = 0; k < 3; ++k)
+          near = near && std::abs(int((c >> (8 * k)) & 0xFF) - int((want >> (8 * k)) & 0xFF)) <= 8;
+        n += near;
+      }
+    return n;
+  }
+};
+
+// A food place of the written Andorra map is drawn with its category's icon
+// at its place; its row of the show menu hidden through the settings store's
+// POI categories, its icon is gone once the fade-out has run, and shown again
+// it is back.
+TEST_F(PoiFrameTest, AHiddenCategorysIconsLeaveTheMap) {
+  // The food places the map was written with, the nearest to the centre of
+  // Andorra la Vella.
+  const std::string extract = std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf";
+  osmroads::Network net = osmroads::Read(extract);
+  net.places = osmroads::ReadPlaces(extract, nullptr);
+  osmmap::Options o;
+  o.mapId = 20;
+  const osmmap::OsmMap written(net, o);
+  const std::pair<int32_t, int32_t> centre(osmroads::ToMapUnits(1.5216), osmroads::ToMapUnits(42.5075));
+  std::pair<int32_t, int32_t> food;
+  double best = 1e18;
+  for (const auto& tile : written.poiNodes)
+    for (const osmmap::PoiNode& p : tile.second) {
+      const double dx = p.pos.first - centre.first, dy = p.pos.second - centre.second;
+      if (p.category == osmmap::kPoiFood && dx * dx + dy * dy < best) best = dx * dx + dy * dy, food = p.pos;
+    }
+  ASSERT_LT(best, 1e18) << "no food place written";
+  const uint32 foodIcon = uint32(CStaticData::GetPoiCategoryResId(osmmap::kPoiFood));
+
+  CMapService* view = static_cast<CMapService*>(main);
+  EXPECT_EQ(1, view->SetMap(20));
+  view->SetCenterEx(tq7ApiImpl::TCoordinates(food.second / 1e5, food.first / 1e5, 300), nullptr, nullptr, -1,
+                    vec2i(kW / 2, kH / 2), 0, nullptr);
+  Frames(40);
+  testing_graphics::DumpFramebuffer(gl, "poi_food_shown.png");
+  EXPECT_GT(IconPixels(foodIcon, kW / 2, kH / 2, 12), 100) << "the food icon at its place, not " << std::hex
+                                                            << Pixel(kW / 2, kH / 2);
+  // (the lodging icon beside it is of the same colour in the atlas)
+  const int all = IconPixels(foodIcon, kW / 2, kH / 2, kH);
+  EXPECT_GT(all, 200) << "a lodging icon beside it";
+
+  tq7Api::ITQ7PoiCategories* set = nullptr;
+  ASSERT_TRUE(settings->GetPoiCategories(93, set));
+  tq7Api::ITQ7LandmarkCategoryHelper* helper = tq7Api::ITQ7CommonUiUtil::Instance()->GetLandmarkCategoryHelper();
+  const tq7Api::IList<tq7Api::ILandmarkCategory>* categories = set->GetCategories();
+  int row = -1;
+  for (int i = 0; i < categories->Count() && row < 0; ++i) {
+    tq7Api::IList<tq7Api::ILandmarkCategory>* members = helper->GetPoiCategories(int(categories->GetAt(i)->GetId()));
+    for (int k = 0; members && k < members->Count(); ++k)
+      if (members->GetAt(k)->GetId() == 256 + osmmap::kPoiFood) row = i;
+  }
+  ASSERT_GE(row, 0);
+  ASSERT_EQ(0, set->SetVisible(false, row));
+  ASSERT_TRUE(settings->SavePoiCategories(93));
+  Frames(10);
+  testing_graphics::DumpFramebuffer(gl, "poi_food_hidden.png");
+  // (the show menu's row of food places holds the lodgings too)
+  EXPECT_EQ(0, IconPixels(foodIcon, kW / 2, kH / 2, kH)) << "no food or lodging icon left";
+
+  ASSERT_EQ(0, set->SetVisible(true, row));
+  ASSERT_TRUE(settings->SavePoiCategories(93));
+  Frames(10);
+  EXPECT_GT(IconPixels(foodIcon, kW / 2, kH / 2, 12), 100) << "the food icon back";
+  EXPECT_EQ(all, IconPixels(foodIcon, kW / 2, kH / 2, kH));
 }
 
 }  // namespace

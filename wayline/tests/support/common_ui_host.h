@@ -27,7 +27,7 @@ class CommonUiHost : public ProductHost {
  protected:
   void SetUp() override {
     ProductHost::SetUp();
-    const std::string make = std::string(WAYLINE_MAKE_ROOT) + " '" + root + "'";
+    const std::string make = std::string(WAYLINE_MAKE_ROOT) + " '" + root + "'" + rootOption;
     ASSERT_EQ(0, system(make.c_str())) << make;
     // The atmosphere's texture, which the first map service needs.
     for (const std::string& base : {phone, card}) MakeFile(base + "Data/Res/atm_128.stx");
@@ -95,6 +95,9 @@ class CommonUiHost : public ProductHost {
 
   MapServiceRecorder mapListener;
   tq7Api::ITQ7CommonUiEngineInitializer* init = nullptr;
+  // The root writer's option (" --pois": the map carries the extract's
+  // points of interest), set before SetUp.
+  std::string rootOption;
 };
 
 }  // namespace wayline_test

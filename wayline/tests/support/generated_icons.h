@@ -18,6 +18,27 @@
 
 namespace wayline_test {
 
+// Inserts into table one record per id: a PNG of side x side pixels of the
+// id's colour (PixelOf).
+inline bool InsertSolidIcons(tq7Api::Icon::DB::Table& table, const std::vector<uint32>& ids, int32 side = 64) {
+  for (uint32 id : ids) {
+    tq7POffscreen image;
+    if (!image.Create(side, side, 32, tq7POffscreen::clrTypeRGB, 4)) return false;
+    const uint8 c[4] = {uint8(id & 0xFF), uint8((id >> 8) & 0xFF), uint8((id >> 16) & 0xFF), 0xFF};
+    for (int32 y = 0; y < side; ++y) {
+      uint8* row = image.GetBits() + size_t(y) * image.GetLineSize();
+      for (int32 x = 0; x < side; ++x) memcpy(row + 4 * x, c, 4);
+    }
+    std::vector<uint8> png(size_t(side) * side * 8 + 4096);
+    uint32 size = uint32(png.size());
+    if (!tq7SavePNGToMemory(png.data(), size, image)) return false;
+    tq7PBinMem bytes(png.data(), size);
+    tq7Api::Icon::DB::WriteRecord record(tq7Api::Icon::DB::kFormatPng, bytes, size);
+    if (!table.Insert(int32(id), record, size + tq7Api::Icon::DB::Table::kSpareDiskSpace, 0)) return false;
+  }
+  return true;
+}
+
 class GeneratedIcons : public tq7Api::IEngineServices {
  public:
   // The four bytes of every pixel of icon id.
@@ -39,30 +60,16 @@ class GeneratedIcons : public tq7Api::IEngineServices {
     ok = db.Create(path.GetString(), nullptr, 0);
     tq7Api::Icon::DB::Table table(tq7Api::Icon::DB::gReadOnlyResId);
     ok = ok && table.Create(db, u"icons", 15, true, false, 0, 0, false);
-    for (uint32 id : ids) {
-      tq7POffscreen image;
-      ok = ok && image.Create(side, side, 32, tq7POffscreen::clrTypeRGB, 4);
-      if (!ok) break;
-      const uint8 c[4] = {uint8(id & 0xFF), uint8((id >> 8) & 0xFF), uint8((id >> 16) & 0xFF), 0xFF};
-      for (int32 y = 0; y < side; ++y) {
-        uint8* row = image.GetBits() + size_t(y) * image.GetLineSize();
-        for (int32 x = 0; x < side; ++x) memcpy(row + 4 * x, c, 4);
-      }
-      std::vector<uint8> png(size_t(side) * side * 8 + 4096);
-      uint32 size = uint32(png.size());
-      ok = ok && tq7SavePNGToMemory(png.data(), size, image);
-      tq7PBinMem bytes(png.data(), size);
-      tq7Api::Icon::DB::WriteRecord record(tq7Api::Icon::DB::kFormatPng, bytes, size);
-      ok = ok && table.Insert(int32(id), record, size + tq7Api::Icon::DB::Table::kSpareDiskSpace, 0);
-    }
+    ok = ok && InsertSolidIcons(table, ids, side);
     ok = ok && table.Flush();
     table.Close();
     ok = db.Close(true) && ok;
     ok = ok && service.GetDbLoader().OpenReadOnlyResource(path) == 0;
+    before = TQ7GetEngineServices();
     TQ7SetEngineServices(this);
   }
   ~GeneratedIcons() override {
-    TQ7SetEngineServices(nullptr);
+    TQ7SetEngineServices(before);
     std::filesystem::remove_all(dir);
   }
   GeneratedIcons(const GeneratedIcons&) = delete;
@@ -78,6 +85,7 @@ class GeneratedIcons : public tq7Api::IEngineServices {
 
   std::filesystem::path dir;
   tq7Api::Icon::Service service;
+  tq7Api::IEngineServices* before = nullptr;  // the services installed before these
   bool ok = false;
 };
 

@@ -219,6 +219,7 @@ int IServicesManager::ReleaseServicesManager() {
 CServicesManager::CServicesManager(ITimerService* timer, int32 appId)
     : m_pTimer(timer), m_appId(appId), m_pGLContext(GetHostGLContext()) {
   if (m_pTimer) m_pTimer->RegisterListener(this);
+  TQ7SetEngineServices(&m_engineServices);
 }
 
 namespace {
@@ -394,6 +395,7 @@ CServicesManager::~CServicesManager() {
   m_pNotifications = nullptr;
   DestroyContentManager();
   if (m_pTimer) m_pTimer->UnregisterListener(this);
+  if (TQ7GetEngineServices() == &m_engineServices) TQ7SetEngineServices(nullptr);
   if (m_pIconDb) {
     if (CEngine* e = m_pEngine) (void)e;
     delete m_pIconDb;
@@ -688,18 +690,28 @@ int32 CServicesManager::Produce(ISimulationService*& out) {
   return 0;
 }
 
-IIconDatabase* CServicesManager::GetIconDatabase() {
-  if (m_pIconDb) return m_pIconDb;
+// The read-only icon database of the resource folder and the writable one
+// beside it; false when the read-only one is missing.
+bool CServicesManager::FindIconDatabase(tq7PWString& found, tq7PWString& writable) {
   tq7PSystem* system = tq7PSystem::Get();
-  if (!system) return nullptr;
-  tq7PWString readable, writable;
+  if (!system) return false;
+  tq7PWString readable;
   system->GetAppResBasePathNS(readable, tq7PSystem::ertRootB, false);
   system->GetAppResBasePathNS(writable, tq7PSystem::ertRootB, true);
   tq7PFiles::AppendPath(writable, u"Data\\Res\\RWIcon.db");
-  tq7PWString found(readable);
+  found = readable;
   tq7PFiles::AppendPath(found, u"Data\\Res");
+  return system->FindFile(found, u"Icon.db") == 1;
+}
+
+IIconDatabase* CServicesManager::GetIconDatabase() {
+  if (m_pIconDb) return m_pIconDb;
+  if (!tq7PSystem::Get()) return nullptr;
+  tq7PWString found, writable;
   int32 code = 0;
-  if (system->FindFile(found, u"Icon.db") != 1) {
+  if (!FindIconDatabase(found, writable)) {
+    tq7PWString readable;
+    tq7PSystem::Get()->GetAppResBasePathNS(readable, tq7PSystem::ertRootB, false);
     tq7PAString folder(readable.GetString());
     Log(TQ7_LOG_FATAL, "GetIconDatabase", __LINE__, "Can't find icon database %s", folder.GetString());
     code = -36;
@@ -724,6 +736,16 @@ IIconDatabase* CServicesManager::GetIconDatabase() {
   if (code == -6) code = CStaticData::TakeLastErrorCode();
   RecordCode(code);
   return nullptr;
+}
+
+IIconDatabase* CServicesManager::TEngineServices::GetIconDatabase() {
+  // The engine's pictures ask without a word about a missing database (the
+  // host's own request reports it); a missing one is looked for once.
+  if (!m_manager.m_pIconDb && !m_iconDbMissing) {
+    tq7PWString found, writable;
+    m_iconDbMissing = !m_manager.FindIconDatabase(found, writable);
+  }
+  return m_iconDbMissing ? nullptr : m_manager.GetIconDatabase();
 }
 
 ICommonSettings* CServicesManager::GetCommonSettings() {

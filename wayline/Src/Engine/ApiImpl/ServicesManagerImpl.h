@@ -12,6 +12,7 @@
 #include "Engine/TQ7CommonUi/RenderingUtilsImpl.h"
 #include "Platform/Periphery/ApiList.h"
 #include "Platform/Periphery/ApiString.h"
+#include "Platform/Periphery/EngineServices.h"
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/Thread.h"
 #include "Platform/Timers.h"
@@ -359,6 +360,26 @@ class CServicesManager : public IServicesManager,
 
  private:
   void ClearRequirements();
+
+  // What the engine's own parts ask of this manager (the icon database the
+  // map's labels draw from, the route preferences of the route instances),
+  // installed while the manager lives.
+  class TEngineServices : public IEngineServices {
+   public:
+    explicit TEngineServices(CServicesManager& manager) : m_manager(manager) {}
+    IIconDatabase* GetIconDatabase() override;
+    // (No installed-content view of the content manager: sound bundles keep
+    // the language of their file header.)
+    IInstalledContent* GetContentManager() override { return nullptr; }
+    int32 ProduceRoutePreferences(IRoutePreferences*& out) override { return m_manager.Produce(out); }
+    void ReleaseRoutePreferences(IRoutePreferences* preferences) override { m_manager.Release(preferences); }
+
+   private:
+    CServicesManager& m_manager;
+    bool m_iconDbMissing = false;
+  };
+  static bool FindIconDatabase(tq7PWString& found, tq7PWString& writable);
+  TEngineServices m_engineServices{*this};
 
   AsyncInit* m_pAsync = nullptr;
   Icon::Service* m_pIconDb = nullptr;

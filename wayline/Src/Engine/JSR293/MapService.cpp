@@ -569,6 +569,8 @@ void CMapService::PublishPoiFilter() {
   CMapScene& scene = m_pSceneMgr->GetMapScene();
   for (int32 c = 0; c < CMapScene::kPoiCategories; ++c)
     scene.SetPoiCategoryHidden(uint8(c), filtered && m_LandmarkStores.IsCategorySelected(store, first + c) != 1);
+  // the tiles' points of interest culled again by the new filter
+  if (CQTMapMgr* map = m_pSceneMgr->GetCurrentMap()) map->RequestRefresh();
   m_pSceneMgr->SetRedrawFlags(3);
 }
 
