@@ -124,6 +124,7 @@ class RouteFrameTest : public GLFrameHost {
     CMapService* service = nullptr;
     uint32 arrowFill = 0;
     const CRouteDrawingData::TMapServiceState* state = nullptr;
+    CRoutingEngine* engine = nullptr;
   };
   TShownRoute ShowCalculatedTownRoute() {
     TShownRoute r;
@@ -131,7 +132,8 @@ class RouteFrameTest : public GLFrameHost {
     if (routes.GetCount() == 0) return r;
     r.service = ShowTownRoute(r.arrowFill);
     CRouteDrawingData* drawing = navigation().GetRoute(r.id);
-    if (r.service && drawing && !HasFailure()) r.state = drawing->GetCurrentState();
+    r.engine = navigation().GetRouteInstanceData(r.id);
+    if (r.service && drawing && r.engine && !HasFailure()) r.state = drawing->GetCurrentState();
     return r;
   }
   // Most of a turn arrow's segments on screen show the arrow's colour.
@@ -258,8 +260,7 @@ TEST_F(RouteFrameTest, TurnArrowsOfTheRouteDescriptionAndOfGuidanceAreDrawn) {
   ASSERT_NE(nullptr, r.state);
   const uint32 id = r.id;
   const CRouteDrawingData::TMapServiceState* state = r.state;
-  CRoutingEngine* engine = nav.GetRouteInstanceData(id);
-  ASSERT_NE(nullptr, engine);
+  CRoutingEngine* engine = r.engine;
   wayline_test::NavigationRecorder listener;
 
   struct Case {
@@ -317,13 +318,11 @@ TEST_F(RouteFrameTest, TurnArrowsOfTheRouteDescriptionAndOfGuidanceAreDrawn) {
 // gets its arrow keeps the rotation the map has, a waypoint's instruction
 // (the arrival) turns the map along the route there.
 TEST_F(RouteFrameTest, AWaypointsInstructionTurnsTheMapAlongTheRouteAndATurnKeepsItsRotation) {
-  CNavigationService& nav = navigation();
   const TShownRoute r = ShowCalculatedTownRoute();
   ASSERT_NE(nullptr, r.state);
   const uint32 id = r.id;
   const CRouteDrawingData::TMapServiceState* state = r.state;
-  CRoutingEngine* engine = nav.GetRouteInstanceData(id);
-  ASSERT_NE(nullptr, engine);
+  CRoutingEngine* engine = r.engine;
   CNavigationSys& shown = scene().GetNavigationSys();
   auto show = [&](int32 e) {
     EXPECT_TRUE(shown.ShowRouteDescOnMap(int32(id), e, -1, nullptr, nullptr, tq7Api::IMapService::TAnimation(0),
