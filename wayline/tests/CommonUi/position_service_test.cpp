@@ -326,10 +326,11 @@ TEST_F(PositionServiceTest, TheLastKnownPositionKeepsTheLastValidFixOfAReplayedL
   ASSERT_EQ(0, StartCommonUi());
   auto* positions = dynamic_cast<CTQ7CommonUiPositionService*>(controller->GetPositionService());
   ASSERT_NE(nullptr, positions) << "the start made the position service";
-  // The controller's listener hears the fixes only with a map service.
+  // No map surface yet (none attached to the controller's settings): the
+  // fixes still keep the last known position.
   CTQ7CommonUiPositionListener* heard = controller->GetPositionListener();
   ASSERT_NE(nullptr, heard);
-  heard->SetMapService(init->GetMapService());
+  ASSERT_EQ(nullptr, heard->GetMapService());
   // (Moved onto the Andorra map: guidance reports positions off every map
   // as no position.)
   std::ifstream in(std::string(NMEA_DATA_DIR) + "/garmin-10x.log", std::ios::binary);
@@ -387,6 +388,7 @@ TEST_F(PositionServiceTest, TheLastKnownPositionKeepsTheLastValidFixOfAReplayedL
       50, 60000))
       << phase;
   EXPECT_LT(20, lostSteps) << "the receiver had no fix for a while";
+  EXPECT_TRUE(heard->WillCentreOnFirstFix()) << "the centring waits for a map";
   // The first position: the log's first fix, matched (within 30 m).
   EXPECT_NEAR(42.5063, firstLat, 30.0 / 111320.0);
   EXPECT_NEAR(1.5218, firstLon, 30.0 / 82000.0);

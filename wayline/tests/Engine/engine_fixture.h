@@ -205,7 +205,6 @@ class EngineTest : public wayline_test::ServiceHost {
     }
     server->SetCurrentMapService(&v.service);
     v.service.viewState = &v.record;
-    v.service.viewMapId = mapId;
     engine->LoadViewState(v.record, mapId);
   }
   CMapController& controller() { return *engine->GetMapController(); }

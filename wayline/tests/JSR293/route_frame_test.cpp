@@ -9,10 +9,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "Engine/ApiImpl/LandmarkValues.h"
+#include "Engine/Camera/3DCamera.h"
+#include "Engine/Camera/MapController.h"
 #include "Engine/Graphics/EngineRendererGL.h"
 #include "Engine/Graphics/SurfaceRenderer.h"
 #include "MapCustomizationApi.h"
@@ -23,6 +26,8 @@
 #include "Engine/Managers/LayerMgr.h"
 #include "Engine/MapRes/RouteDrawingData.h"
 #include "Engine/Navigation/NavigationSys.h"
+#include "SearchSys/inc/Navigation/GpsAndNav.h"
+#include "SearchSys/inc/Routing/PRRouting.h"
 #include "Graphics/gl_picture.h"
 #include "Graphics/graphics_fixture.h"
 #include "Graphics/real_icons.h"
@@ -80,6 +85,68 @@ class RouteFrameTest : public GLFrameHost {
     server->SetCurrentMapService(service);
     EXPECT_EQ(0, service->StartRendering(false, nullptr));
     return service;
+  }
+
+  // The middles of a turn arrow's segments (1/32 map units) on the last
+  // frame read back: how many are on screen, and how many show the colour.
+  std::pair<int, int> ArrowShown(CMapService* s, const std::vector<vec2i>& p, uint32 colour) {
+    int checked = 0, hit = 0;
+    for (size_t k = 1; k + 1 < p.size(); ++k) {
+      const vec2i at = OnScreen(s, (p[k].x + p[k + 1].x) / 64.0, (p[k].y + p[k + 1].y) / 64.0);
+      if (at.x < 2 || at.y < 2 || at.x >= kWidth - 2 || at.y >= kHeight - 2) continue;
+      ++checked;
+      hit += Near(Pixel(at.x, at.y), colour, 16);
+    }
+    return std::make_pair(checked, hit);
+  }
+  // The town route in view at street level, shown by a started view; the
+  // turn-arrow layer's colour, told from the route's.
+  CMapService* ShowTownRoute(uint32& arrowFill) {
+    CMapService* service = StartView();
+    if (!service) return nullptr;
+    service->SetCenterEx(tq7ApiImpl::TCoordinates(42.5082, 1.5284, 2500), nullptr, nullptr, -1,
+                         vec2i(kWidth / 2, kHeight / 2), 0, nullptr);
+    Frames(30);
+    scene().UpdateMapLayersShown();
+    service->GetRoutesCollection()->AddRoute(*routes.GetRoute(0), kFill, kBorder, kFill, 0, -1, nullptr, 0, 0, 0);
+    navigation().UpdateRouteDrawingsStyle();
+    navigation().UpdateRouteDrawingsState();
+    Frames(6);
+    EXPECT_TRUE(scene().GetLayerMgr()->GetLayerColor(CLayerMgr::eRoutes, CLayerMgr::eTurnArrow, false, arrowFill,
+                                                     CLayer::eColor1));
+    EXPECT_FALSE(Near(arrowFill, kFill, 12)) << "the arrow's colour is told from the route's";
+    return service;
+  }
+  // The town route calculated and shown: its id, the view, the turn-arrow
+  // colour and the route's drawing state for the view (null on failure).
+  struct TShownRoute {
+    uint32 id = 0;
+    CMapService* service = nullptr;
+    uint32 arrowFill = 0;
+    const CRouteDrawingData::TMapServiceState* state = nullptr;
+    CRoutingEngine* engine = nullptr;
+  };
+  TShownRoute ShowCalculatedTownRoute() {
+    TShownRoute r;
+    r.id = CalculateTownRoute();
+    if (routes.GetCount() == 0) return r;
+    r.service = ShowTownRoute(r.arrowFill);
+    CRouteDrawingData* drawing = navigation().GetRoute(r.id);
+    r.engine = navigation().GetRouteInstanceData(r.id);
+    if (r.service && drawing && r.engine && !HasFailure()) r.state = drawing->GetCurrentState();
+    return r;
+  }
+  // Most of a turn arrow's segments on screen show the arrow's colour.
+  void ExpectArrowDrawn(CMapService* s, const std::vector<vec2i>& points, uint32 colour) {
+    const auto shown = ArrowShown(s, points, colour);
+    EXPECT_GE(shown.first, 2);
+    EXPECT_GE(shown.second, shown.first * 7 / 10) << shown.second << " of " << shown.first;
+  }
+  void EndView(CMapService* service) {
+    service->StopRendering();
+    server->SetCurrentMapService(nullptr);
+    service->GetRoutesCollection()->Clear();
+    service->Release();
   }
 
   tq7ApiImpl::CRouteListImpl routes;
@@ -157,29 +224,13 @@ TEST_F(RouteFrameTest, TheComputedRouteIsDrawnInTheEnginesFrameAlongItsLinks) {
 // turn-arrow layer's colour, and goes with the highlight.
 TEST_F(RouteFrameTest, TheInstructionShownOnTheMapHasItsTurnArrowDrawn) {
   CNavigationService& nav = navigation();
-  const uint32 id = CalculateTownRoute();
-  ASSERT_GE(routes.GetCount(), 1u);
-  CMapService* service = StartView();
-  ASSERT_NE(nullptr, service);
-  // The route in view at street level: its links are built.
-  service->SetCenterEx(tq7ApiImpl::TCoordinates(42.5082, 1.5284, 2500), nullptr, nullptr, -1,
-                       vec2i(kWidth / 2, kHeight / 2), 0, nullptr);
-  Frames(30);
-  scene().UpdateMapLayersShown();
-  service->GetRoutesCollection()->AddRoute(*routes.GetRoute(0), kFill, kBorder, kFill, 0, -1, nullptr, 0, 0, 0);
-  nav.UpdateRouteDrawingsStyle();
-  nav.UpdateRouteDrawingsState();
-  Frames(6);
-  uint32 arrowFill = 0;
-  ASSERT_TRUE(scene().GetLayerMgr()->GetLayerColor(CLayerMgr::eRoutes, CLayerMgr::eTurnArrow, false, arrowFill,
-                                                   CLayer::eColor1));
-  ASSERT_FALSE(Near(arrowFill, kFill, 12)) << "the arrow's colour is told from the route's";
+  const TShownRoute r = ShowCalculatedTownRoute();
+  ASSERT_NE(nullptr, r.state);
+  const uint32 id = r.id;
+  CMapService* service = r.service;
+  const CRouteDrawingData::TMapServiceState* state = r.state;
 
   // The first turn of the route that gets an arrow, shown on the map.
-  CRouteDrawingData* drawing = nav.GetRoute(id);
-  ASSERT_NE(nullptr, drawing);
-  const CRouteDrawingData::TMapServiceState* state = drawing->GetCurrentState();
-  ASSERT_NE(nullptr, state);
   int32 entry = -1;
   for (int32 e = 1; e < nav.GetRouteInstanceData(id)->GetPathSegmentSize() && entry < 0; ++e) {
     ASSERT_TRUE(scene().GetNavigationSys().ShowRouteDescOnMap(int32(id), e, -1, nullptr, nullptr,
@@ -190,30 +241,117 @@ TEST_F(RouteFrameTest, TheInstructionShownOnTheMapHasItsTurnArrowDrawn) {
   EXPECT_EQ(entry, nav.GetHighlightedItemIndex(id));
   Frames(8);
   testing_graphics::DumpFramebuffer(*gl, "andorra_instruction_arrow.png");
-  // The arrow's colour at the middles of its segments (1/32 map units).
-  auto arrowed = [&](const std::vector<vec2i>& p) {
-    int checked = 0, hit = 0;
-    for (size_t k = 1; k + 1 < p.size(); ++k) {
-      const vec2i s = OnScreen(service, (p[k].x + p[k + 1].x) / 64.0, (p[k].y + p[k + 1].y) / 64.0);
-      if (s.x < 2 || s.y < 2 || s.x >= kWidth - 2 || s.y >= kHeight - 2) continue;
-      ++checked;
-      hit += Near(Pixel(s.x, s.y), arrowFill, 16);
-    }
-    return std::make_pair(checked, hit);
-  };
   const std::vector<vec2i> points = state->arrows[1].m_points;
-  const auto shown = arrowed(points);
-  EXPECT_GE(shown.first, 2);
-  EXPECT_GE(shown.second, shown.first * 7 / 10) << shown.second << " of " << shown.first;
+  ExpectArrowDrawn(service, points, r.arrowFill);
   // The highlight taken down: the arrow leaves the frame.
   nav.ResetHighlightedInstruction(id);
   Frames(6);
-  EXPECT_EQ(0, arrowed(points).second);
+  EXPECT_EQ(0, ArrowShown(service, points, r.arrowFill).second);
+  EndView(service);
+}
 
-  service->StopRendering();
-  server->SetCurrentMapService(nullptr);
-  service->GetRoutesCollection()->Clear();
-  service->Release();
+// The ways a turn arrow comes onto the route, each drawn over it in the
+// turn-arrow layer's colour: the route description's instruction at the
+// route's first link (its piece on that link reaches back from the turn by
+// the start's match), and guidance's next turn while the route is driven.
+TEST_F(RouteFrameTest, TurnArrowsOfTheRouteDescriptionAndOfGuidanceAreDrawn) {
+  CNavigationService& nav = navigation();
+  const TShownRoute r = ShowCalculatedTownRoute();
+  ASSERT_NE(nullptr, r.state);
+  const uint32 id = r.id;
+  const CRouteDrawingData::TMapServiceState* state = r.state;
+  CRoutingEngine* engine = r.engine;
+  wayline_test::NavigationRecorder listener;
+
+  struct Case {
+    const char* name;
+    int which;  // 1: the route description's arrow, 0: guidance's
+    // Puts the arrow on the route; the instruction it is for.
+    std::function<int32()> make;
+  } cases[] = {
+      {"the instruction at the route's first link", 1,
+       [&]() -> int32 {
+         const int32 firstTurnLink = engine->GetPathLinkSize() - 2;
+         for (int32 e = 1; e < engine->GetPathSegmentSize(); ++e) {
+           vec3 at;
+           int32 link = -1;
+           if (!engine->GetTurnPosition(e, &at, nullptr, &link) || link != firstTurnLink) continue;
+           EXPECT_TRUE(scene().GetNavigationSys().ShowRouteDescOnMap(int32(id), e, -1, nullptr, nullptr,
+                                                                    tq7Api::IMapService::TAnimation(0), nullptr));
+           return e;
+         }
+         ADD_FAILURE() << "no instruction turns at the end of the route's first link";
+         return -1;
+       }},
+      {"guidance's next turn", 0,
+       [&]() -> int32 {
+         nav.ResetHighlightedInstruction(id);
+         EXPECT_EQ(0, nav.StartSimulation(*routes.GetRoute(0), &listener, nullptr, false));
+         tq7GpsAndNav* guidance = scene().GetNavigationSys().GetGpsAndNav()->GetEngine();
+         for (int i = 0; i < 40; ++i) {
+           Tick(500);
+           const int32 next = guidance->GetNextTurnSegmentIndex();
+           if (next >= 1 && state->arrowIndex[0] == next && state->arrows[0].HasPoints()) return next;
+         }
+         ADD_FAILURE() << "guidance's next turn got no arrow";
+         return -1;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32 entry = c.make();
+    if (entry < 0) continue;
+    EXPECT_EQ(entry, state->arrowIndex[c.which]);
+    const std::vector<vec2i> points = state->arrows[c.which].m_points;
+    if (points.size() < 2) {
+      ADD_FAILURE() << "no arrow";
+      continue;
+    }
+    Frames(8);
+    ExpectArrowDrawn(r.service, points, r.arrowFill);
+  }
+  nav.StopSimulation();
+  EndView(r.service);
+}
+
+// Showing the route description's instructions turns the map: a turn that
+// gets its arrow keeps the rotation the map has, a waypoint's instruction
+// (the arrival) turns the map along the route there.
+TEST_F(RouteFrameTest, AWaypointsInstructionTurnsTheMapAlongTheRouteAndATurnKeepsItsRotation) {
+  const TShownRoute r = ShowCalculatedTownRoute();
+  ASSERT_NE(nullptr, r.state);
+  const uint32 id = r.id;
+  const CRouteDrawingData::TMapServiceState* state = r.state;
+  CRoutingEngine* engine = r.engine;
+  CNavigationSys& shown = scene().GetNavigationSys();
+  auto show = [&](int32 e) {
+    EXPECT_TRUE(shown.ShowRouteDescOnMap(int32(id), e, -1, nullptr, nullptr, tq7Api::IMapService::TAnimation(0),
+                                         nullptr));
+    return scene().GetMapController()->GetCamera().GetAngle(C3DCamera::eAxeY);
+  };
+  int32 turn = -1, arrival = -1;
+  for (int32 e = 1; e < engine->GetPathSegmentSize(); ++e) {
+    vec3 at;
+    bool waypoint = false;
+    int32 link = -1;
+    ASSERT_TRUE(engine->GetTurnPosition(e, &at, &waypoint, &link));
+    if (waypoint) arrival = e;
+  }
+  ASSERT_GE(arrival, 1) << "the arrival is a waypoint's instruction";
+  const float before = scene().GetMapController()->GetCamera().GetAngle(C3DCamera::eAxeY);
+  for (int32 e = 1; e < arrival && turn < 0; ++e) {
+    const float r = show(e);
+    if (state->arrowIndex[1] == e && state->arrows[1].HasPoints()) {
+      turn = e;
+      EXPECT_FLOAT_EQ(before, r) << "a turn with its arrow keeps the rotation";
+    }
+  }
+  ASSERT_GE(turn, 1);
+  // The route runs east of north: along it the map turns away from north.
+  const float along = show(arrival);
+  EXPECT_GT(std::fabs(along - before), 0.5f);
+  EXPECT_FLOAT_EQ(along, show(turn)) << "the turn keeps the arrival's rotation";
+  EndView(r.service);
 }
 
 // The routes a view shows tell it of every change: the scene's routes flag

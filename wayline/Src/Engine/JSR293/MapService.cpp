@@ -579,10 +579,11 @@ void CMapService::LoadViewFromRecord() {
   PublishPoiFilter();
   m_Customization.PublishStyle();
   if (m_pMarkerOverlays) m_pMarkerOverlays->AttachOverlays();
-  // The services the tests make by value have no engine of their own.
+  // A service made without an engine loads its view into the process's
+  // engine, with the map it shows (none until it has one).
   if (!m_pEngine)
     if (CEngine* engine = CStaticData::Exists() ? CStaticData::GetEngine() : nullptr)
-      if (viewState) engine->LoadViewState(*viewState, viewMapId);
+      if (viewState) engine->LoadViewState(*viewState, m_nMapId);
 }
 
 void CMapService::DeactivateView() {

@@ -759,8 +759,6 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   // The record the view switch moves (this service's own unless a test
   // points it at another).
   TMapViewState* viewState = nullptr;
-  // The map a service made without an engine shows when it becomes current.
-  uint32 viewMapId = 1;
   // Stored preferences the first set-up writes.
   int32 m_bNightColors = 0;
   int32 m_nUserOption5 = 0;

@@ -47,6 +47,15 @@ class CRouteEngineSource : public IRouteSource {
     turnPosition = vec2d(at.x, at.z);
     return true;
   }
+  // The distances from the start and to the end of a waypoint's match
+  // (waypoint -1: the vehicle's).
+  bool GetWaypointMatch(int32 waypoint, int32 distances[2]) override {
+    TWaypointMatchData match;
+    if (!m_pEngine || !m_pEngine->GetWaypointMatchData(waypoint, match)) return false;
+    distances[0] = int32(match.fDistFromStart);
+    distances[1] = int32(match.fDistToEnd);
+    return true;
+  }
 
  private:
   CRoutingEngine* m_pEngine;

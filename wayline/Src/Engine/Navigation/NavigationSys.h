@@ -90,6 +90,9 @@ class CNavigationSys : public INavigationEng, public IFollowCarSource, public tq
   CNavigationInfo* GetNavigationInfo() const { return m_pInstruction; }
   tq7Api::IRoutePreferences* GetRoutePreferences() const { return m_pRoutePreferences; }
   CRouteDrawingData* GetRouteDrawingData() const;
+  // The guided route's turn arrow (turn arrow A of its current view) built
+  // for guidance's next turn; true when its instruction or its box changed.
+  bool UpdateNextTurnArrow();
   bool IsBoundRouteAvailable() const;
   // The selected match candidate's path link and shape segment.
   bool GetSelectedMatch(int32* pathLink, int32* segment) const;

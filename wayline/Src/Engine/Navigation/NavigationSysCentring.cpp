@@ -183,16 +183,19 @@ bool CNavigationSys::ShowRouteDescOnMap(int32 route, int32 entry, int32 levelInd
   float R = camera.GetAngle(C3DCamera::eAxeY);
   m.drawing = service->GetRouteDrawingData(uint32(route));
   // The instruction shown becomes the route's highlighted one: its turn
-  // arrow on the route's current view.
+  // arrow on the route's current view. The arrow flag then tells a
+  // waypoint's instruction; a turn that got its arrow keeps the rotation
+  // and is framed by its highlighted item.
+  bool arrow = instruction.arrow, turnFramed = false;
   if (m.drawing && m.drawing->GetCurrentState()) {
     CTurnArrowMgr arrows(m.drawing);
-    bool atWaypoint = false;
     float heading = 0.0f;
-    arrows.UpdateTurnArrow(uint32(entry), atWaypoint, true, heading);
+    const bool built = arrows.UpdateTurnArrow(uint32(entry), arrow, true, heading);
+    turnFramed = built && !arrow;
   }
   const TRouteLinks links(m.drawing);
   const int32 i = instruction.link;
-  if (i >= 0 && i < links.Count()) {
+  if (!turnFramed && i >= 0 && i < links.Count()) {
     // The route's direction at the instruction: towards the following link
     // in driving order (from the one before at the last link).
     const int32 from = i > 0 ? i : i + 1, to = i > 0 ? i - 1 : i;
@@ -202,7 +205,6 @@ bool CNavigationSys::ShowRouteDescOnMap(int32 route, int32 entry, int32 levelInd
       if (a != b) R = CTurnArrowMgr::Bearing(a, b);
     }
   }
-  const bool arrow = instruction.arrow;
   recti item;
   if (arrow) {
     if (levelIndex < 0) m.A = controller->GetLevelValue(112);

@@ -10,6 +10,8 @@
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
+#include "Engine/MapRes/RouteDrawingData.h"
+#include "Engine/MapRes/TurnArrowMgr.h"
 #include "Engine/Navigation/FollowCar.h"
 #include "Engine/Navigation/NavigationSys.h"
 #include "Platform/Logger.h"
@@ -209,7 +211,23 @@ void CNavigationSys::UpdateNavigationDisplay() {
   }
   m_arrow.SetPosition(P, h, m_pEngine->GetPositionAccuracy(), m_pEngine->GetHeadingAccuracy(),
                       m_pEngine->IsHeadingValid(), m_pEngine->GetSpeedKmh());
-  if (controller->IsPointVisible(Pi)) RequestDisplayRedraw(viewFlag ? 7 : 6);
+  const bool arrowChanged = UpdateNextTurnArrow();
+  if (controller->IsPointVisible(Pi)) RequestDisplayRedraw(viewFlag || arrowChanged ? 7 : 6);
+}
+
+bool CNavigationSys::UpdateNextTurnArrow() {
+  tq7GpsAndNav* guidance = m_pEngine ? m_pEngine->GetEngine() : nullptr;
+  if (!guidance || !guidance->IsNavigationActive() || !guidance->IsRouteAvailable(false)) return false;
+  CRouteDrawingData* drawing = GetRouteDrawingData();
+  CRouteDrawingData::TMapServiceState* st = drawing ? drawing->GetCurrentState() : nullptr;
+  if (!st) return false;
+  const int32 index = st->arrowIndex[0];
+  const recti box = st->arrows[0].m_box;
+  CTurnArrowMgr arrows(drawing);
+  bool atWaypoint = false;
+  float heading = 0.0f;
+  arrows.UpdateTurnArrow(uint32(guidance->GetNextTurnSegmentIndex()), atWaypoint, false, heading);
+  return st->arrowIndex[0] != index || !(st->arrows[0].m_box == box);
 }
 
 void CNavigationSys::UpdateFrame() {

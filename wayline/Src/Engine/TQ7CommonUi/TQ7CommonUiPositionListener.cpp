@@ -44,7 +44,15 @@ void CTQ7CommonUiPositionListener::CentreOn(const tq7Api::IPosition& position) {
 }
 
 void CTQ7CommonUiPositionListener::PositionInfoUpdated(const tq7Api::IPosition& position, int status) {
-  if (!m_owner || !m_mapService) return;
+  if (!m_owner) return;
+  // Before a map surface exists the fixes still keep the last known
+  // position (the next start and the host read it); the rest waits for the
+  // map, and so does the centring on the first fix.
+  if (!m_mapService) {
+    if (position.IsValid())
+      if (::CTQ7CommonUiPositionService* service = m_owner->GetUiPositionService()) service->TakePosition(position, status);
+    return;
+  }
   if (tq7Api::ITQ7CommonUiNavigation* navigation = m_owner->GetUiNavigation()) {
     CSceneMgr* scene = CStaticData::Exists() ? CStaticData::GetSceneMgr() : nullptr;
     navigation->UpdateFixState(scene && scene->GetNavigationSys().HasGpsFix(false), position.GetPositionState());

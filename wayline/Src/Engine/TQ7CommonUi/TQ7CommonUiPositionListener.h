@@ -3,6 +3,7 @@
 // setting asks for it), hands every fix to the common-UI navigation and the
 // valid ones to the common-UI position service, passes each to the UI
 // listener and asks for a layout update whenever the validity changes.
+// Without a map service only the position service hears the valid fixes.
 //
 // Fixes arrive on the thread that ticks the engine.
 #pragma once
