@@ -71,15 +71,15 @@ namespace {
 const int kW = 480, kH = 800;
 
 // The strings the panel takes, as a product's language file has them: the
-// instruction of each turn kind, the arrivals, the turn text with its road
-// ("%s onto %s"), the unit texts.
+// instruction of each turn kind, the roundabout's exit ordinals, the
+// arrivals, the turn text with its road ("%s onto %s"), the unit texts.
 const std::map<int32, std::u16string> kWords = {
     {21, u"Start"},           {22, u"Waypoint"},         {24, u"Turn right"},
     {25, u"Turn left"},       {26, u"Bear left"},        {27, u"Bear right"},
     {28, u"Sharp right"},     {29, u"Sharp left"},       {30, u"Leave the roundabout"},
     {31, u"In the roundabout"}, {32, u"Turn back right"}, {33, u"Turn back left"},
     {34, u"Take the exit"},   {37, u"Take exit %s"},     {38, u"Take the exit"},
-    {39, u"Leave the roundabout"}, {40, u"Enter the roundabout"}, {41, u"Follow the road"},
+    {39, u"Leave the roundabout"}, {40, u"At the roundabout take the %s exit"}, {41, u"Follow the road"},
     {127, u"Waiting for a position from the satellites of the receiver in the car"},
     {700, u"Demonstration"},   {209, u"Unnamed place"},
     {46, u"Left, then right"}, {47, u"Right, then left"}, {48, u"Keep left"},
@@ -87,6 +87,8 @@ const std::map<int32, std::u16string> kWords = {
     {239, u"km"},             {244, u"km/h"},            {679, u"min"},
     {680, u"s"},              {699, u"h"},               {290, u"min"},
     {995, u"You have reached your waypoint"}, {996, u"You have reached your destination"},
+    {57, u"first"},            {58, u"second"},           {59, u"third"},
+    {60, u"fourth"},           {61, u"fifth"},            {62, u"sixth"},
     {1097, u"%s onto %s"}};
 
 // The navigation control's answers while the navigation service simulates
