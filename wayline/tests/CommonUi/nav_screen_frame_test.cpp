@@ -289,11 +289,11 @@ TEST_F(NavScreenFrameTest, TheEnginesFramesDrawTheControllersPanelInWordsAndItsT
   EXPECT_TRUE(speed == "km/h" || speed == "KM/H") << speed;
   // The next street is the map's name of the road the route takes after the
   // turn, never an interface text: the route starts on a roundabout and
-  // leaves it onto the avenue (its name, then its number), written in the
-  // panel's text area.
+  // leaves it onto the avenue (its name; its road number is the road
+  // information beside it), written in the panel's text area.
   const std::string next = Text(facts.nextStreet);
   EXPECT_NE(0u, next.rfind("text ", 0)) << next;
-  EXPECT_EQ("Avinguda Prat de la Creu, CG3a", next);
+  EXPECT_EQ("Avinguda Prat de la Creu", next);
   EXPECT_GT(Ink(panel->GetElement(4)), 20) << "the street's words";
   EXPECT_FALSE(facts.distanceValue.IsEmpty());
   EXPECT_FALSE(facts.arrivalValue.IsEmpty());
@@ -1731,6 +1731,9 @@ TEST_F(NavScreenJunctionTest, TheStepCardsNeighboursAreTheRoutesInstructionsBefo
     EXPECT_GT(turnTexts[i].size(), 1u) << "instruction " << i << ": " << turnTexts[i];
     EXPECT_NE(0u, turnTexts[i].rfind("text ", 0)) << turnTexts[i];
   }
+  // The first turn leaves the start's roundabout by its exit onto the
+  // avenue: its number, then its name, once each.
+  EXPECT_EQ("At the roundabout take the fourth exit onto CG3a, Avinguda Prat de la Creu.", turnTexts[1]);
   std::vector<uint32> more;
   for (uint32 id : turnIcons)
     if (id != 0xFFFFFFFFu) more.push_back(id);

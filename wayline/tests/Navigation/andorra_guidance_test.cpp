@@ -289,13 +289,13 @@ class AndorraGuidanceTest : public testing_platform::PlatformTest, public testin
     }
     return last;
   }
-  // A record's name as guidance shows it: "0<name>,2<ref>" -> "<name>, <ref>".
+  // A record's name as guidance shows it: "2<ref>,0<name>" -> "<name>" (the
+  // road number leads the written name and is cut from the street shown), a
+  // name alone "0<name>" -> "<name>", a road number alone -> nothing.
   static std::u16string Shown(const std::u16string& written) {
-    std::u16string out = written.empty() || written[0] != u'0' ? written : written.substr(1);
-    const size_t ref = out.find(u",2");
-    if (ref != std::u16string::npos) out.replace(ref, 2, u", ");
-    if (!out.empty() && out[0] == u'2') out.erase(0, 1);
-    return out;
+    const size_t name = written.rfind(u"0", 0) == 0 ? 0 : written.find(u",0");
+    if (name == std::u16string::npos) return u"";
+    return written.substr(name == 0 ? 1 : name + 2);
   }
 
   std::vector<FixSeen> fixes;
