@@ -71,20 +71,25 @@ namespace {
 const int kW = 480, kH = 800;
 
 // The strings the panel takes, as a product's language file has them: the
-// instruction of each turn kind, the unit texts.
+// instruction of each turn kind, the roundabout's exit ordinals, the
+// arrivals, the turn text with its road ("%s onto %s"), the unit texts.
 const std::map<int32, std::u16string> kWords = {
     {21, u"Start"},           {22, u"Waypoint"},         {24, u"Turn right"},
     {25, u"Turn left"},       {26, u"Bear left"},        {27, u"Bear right"},
     {28, u"Sharp right"},     {29, u"Sharp left"},       {30, u"Leave the roundabout"},
     {31, u"In the roundabout"}, {32, u"Turn back right"}, {33, u"Turn back left"},
     {34, u"Take the exit"},   {37, u"Take exit %s"},     {38, u"Take the exit"},
-    {39, u"Leave the roundabout"}, {40, u"Enter the roundabout"}, {41, u"Follow the road"},
+    {39, u"Leave the roundabout"}, {40, u"At the roundabout take the %s exit"}, {41, u"Follow the road"},
     {127, u"Waiting for a position from the satellites of the receiver in the car"},
     {700, u"Demonstration"},   {209, u"Unnamed place"},
     {46, u"Left, then right"}, {47, u"Right, then left"}, {48, u"Keep left"},
     {49, u"Keep right"},      {71, u"Unnamed road"},     {238, u"m"},
     {239, u"km"},             {244, u"km/h"},            {679, u"min"},
-    {680, u"s"},              {699, u"h"},               {290, u"min"}};
+    {680, u"s"},              {699, u"h"},               {290, u"min"},
+    {995, u"You have reached your waypoint"}, {996, u"You have reached your destination"},
+    {57, u"first"},            {58, u"second"},           {59, u"third"},
+    {60, u"fourth"},           {61, u"fifth"},            {62, u"sixth"},
+    {1097, u"%s onto %s"}};
 
 // The navigation control's answers while the navigation service simulates
 // the route (the test starts the simulation on the service itself).
@@ -282,11 +287,14 @@ TEST_F(NavScreenFrameTest, TheEnginesFramesDrawTheControllersPanelInWordsAndItsT
   const std::string unit = Text(facts.distanceUnit), speed = Text(facts.speedUnit);
   EXPECT_TRUE(unit == "m" || unit == "km" || unit == "M" || unit == "KM") << unit;
   EXPECT_TRUE(speed == "km/h" || speed == "KM/H") << speed;
-  // The next street is the map's name the route found after the turn (the
-  // jog right after the start has none), never an interface text.
+  // The next street is the map's name of the road the route takes after the
+  // turn, never an interface text: the route starts on a roundabout and
+  // leaves it onto the avenue (its name; its road number is the road
+  // information beside it), written in the panel's text area.
   const std::string next = Text(facts.nextStreet);
   EXPECT_NE(0u, next.rfind("text ", 0)) << next;
-  EXPECT_EQ("", next) << "the jog has no name: the panel shows its icon and distance only";
+  EXPECT_EQ("Avinguda Prat de la Creu", next);
+  EXPECT_GT(Ink(panel->GetElement(4)), 20) << "the street's words";
   EXPECT_FALSE(facts.distanceValue.IsEmpty());
   EXPECT_FALSE(facts.arrivalValue.IsEmpty());
   // The road's speed limit through the layout manager's formatter: none on
@@ -954,8 +962,9 @@ TEST_F(NavScreenLandscapeTest, TheNightFrameShowsTheDarkPanelTheMuteAndMenuIcons
   DrawFrames(30);
   pixels = gl->readPixels();
   testing_graphics::DumpFramebuffer(*gl, "navscreen_landscape_night.png");
-  // What the frame shows at this moment: the car at the jog just after the
-  // route's start, a few metres to it (where the simulation has got to); the
+  // What the frame shows at this moment: the car on the roundabout of the
+  // route's start, a few metres before its exit (where the simulation has
+  // got to); the
   // demo panel in the place of the current street's bar; the distance to
   // the destination and the travel time in the bottom boxes.
   const TGuidanceFacts& facts = renderer->GetLastFacts();
@@ -1717,10 +1726,14 @@ TEST_F(NavScreenJunctionTest, TheStepCardsNeighboursAreTheRoutesInstructionsBefo
     }
   }
   ASSERT_GE(turnTexts.size(), 3u) << "the route to Encamp has a few turns";
+  // (Guidance binds the map too: the texts keep the interface's words.)
   for (size_t i = 0; i < turnTexts.size(); ++i) {
-    EXPECT_FALSE(turnTexts[i].empty()) << "instruction " << i;
+    EXPECT_GT(turnTexts[i].size(), 1u) << "instruction " << i << ": " << turnTexts[i];
     EXPECT_NE(0u, turnTexts[i].rfind("text ", 0)) << turnTexts[i];
   }
+  // The first turn leaves the start's roundabout by its exit onto the
+  // avenue: its number, then its name, once each.
+  EXPECT_EQ("At the roundabout take the fourth exit onto CG3a, Avinguda Prat de la Creu.", turnTexts[1]);
   std::vector<uint32> more;
   for (uint32 id : turnIcons)
     if (id != 0xFFFFFFFFu) more.push_back(id);
@@ -1769,7 +1782,7 @@ TEST_F(NavScreenJunctionTest, TheStepCardsNeighboursAreTheRoutesInstructionsBefo
   const recti card = panel->GetElement(1);
   ASSERT_GT(card.Width(), 0);
   EXPECT_GT(Grey((card.left + card.right) / 2, card.bottom - 4), 200) << "the card's light background";
-  EXPECT_GT(Ink(panel->GetElement(4)), 20) << "the instruction's words";
+  EXPECT_GT(Ink(panel->GetElement(4)), 20) << "the instruction's words: " << turnTexts[1];
   EXPECT_GT(Ink(panel->GetElement(2)), 10) << "its distance";
   // Its distance is the instruction's distance ahead of the vehicle; the
   // cards are the route's instructions in their order.

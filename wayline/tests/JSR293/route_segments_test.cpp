@@ -296,12 +296,16 @@ TEST_F(RouteSegmentsTest, AnInstructionKeepsItsDetailsUntilItIsPointedElsewhere)
 
   // The platform variant 16 marks the waypoint arrival and the departure
   // in the middle of the route; the route's own start keeps its icon.
+  uint32 arrival = 1;  // the middle waypoint's arrival, its departure next
+  while (arrival + 2 < records.size() && records[arrival].m_nTurnID != 22) ++arrival;
+  ASSERT_EQ(22u, records[arrival].m_nTurnID);
+  ASSERT_EQ(21u, records[arrival + 1].m_nTurnID);
   const int32 application = CSmoother::GetApplicationId();
   CSmoother::SetApplicationId(16);
   struct {
     uint32 index;
     int32 icon;
-  } icons[] = {{11, 6035}, {12, 6036}, {0, ManoeuvreIconFromCode(int32(records[0].m_nTurnID), 0)}};
+  } icons[] = {{arrival, 6035}, {arrival + 1, 6036}, {0, ManoeuvreIconFromCode(int32(records[0].m_nTurnID), 0)}};
   for (const auto& c : icons) {
     in.Set(&nav, id, c.index);
     EXPECT_EQ(uint32(c.icon), tq7Api::IconImpl::ToIconDbImpl(&in.GetTurnIcon())->GetIndex()) << c.index;

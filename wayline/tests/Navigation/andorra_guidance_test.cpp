@@ -289,13 +289,13 @@ class AndorraGuidanceTest : public testing_platform::PlatformTest, public testin
     }
     return last;
   }
-  // A record's name as guidance shows it: "0<name>,2<ref>" -> "<name>, <ref>".
+  // A record's name as guidance shows it: "2<ref>,0<name>" -> "<name>" (the
+  // road number leads the written name and is cut from the street shown), a
+  // name alone "0<name>" -> "<name>", a road number alone -> nothing.
   static std::u16string Shown(const std::u16string& written) {
-    std::u16string out = written.empty() || written[0] != u'0' ? written : written.substr(1);
-    const size_t ref = out.find(u",2");
-    if (ref != std::u16string::npos) out.replace(ref, 2, u", ");
-    if (!out.empty() && out[0] == u'2') out.erase(0, 1);
-    return out;
+    const size_t name = written.rfind(u"0", 0) == 0 ? 0 : written.find(u",0");
+    if (name == std::u16string::npos) return u"";
+    return written.substr(name == 0 ? 1 : name + 2);
   }
 
   std::vector<FixSeen> fixes;
@@ -398,7 +398,8 @@ TEST_P(AndorraGuidanceTest, FollowsTheRouteNamesStreetsAndRecalculatesOnceOnADet
   // recalculation; the destination at the end.
   prompt.strings = {{3, "route"},         {6, "the destination"}, {21, "and then"}, {22, "then"},
                     {23, "and"},          {77, "300"},            {100, "metres"},  {86, "keep right"},
-                    {87, "keep left"},    {92, "turn right"},     {93, "turn left"}};
+                    {87, "keep left"},    {92, "turn right"},     {93, "turn left"}, {62, "at the roundabout"},
+                    {38, "take the first exit"}, {39, "take the second exit"}, {40, "take the third exit"}};
   std::vector<std::string> ahead;
   bool announcedAgain = false;
   for (const Said& said : spoken) {
@@ -411,9 +412,11 @@ TEST_P(AndorraGuidanceTest, FollowsTheRouteNamesStreetsAndRecalculatesOnceOnADet
     announcedAgain |= said.fix > recalculatedAt && said.fix <= recalculatedAt + 5;
   }
   EXPECT_GE(ahead.size(), 5u);
-  EXPECT_NE(ahead.end(), std::find_if(ahead.begin(), ahead.end(), [](const std::string& t) {
-              return t.rfind("300|metres|turn right", 0) == 0;
-            }));
+  // (the drive turns at junctions and goes round Andorra's roundabouts)
+  for (const char* turn : {"300|metres|turn ", "300|metres|at the roundabout"})
+    EXPECT_NE(ahead.end(), std::find_if(ahead.begin(), ahead.end(), [turn](const std::string& t) {
+                return t.rfind(turn, 0) == 0;
+              })) << turn;
   EXPECT_TRUE(announcedAgain) << "the new route is announced";
   std::printf("%zu fixes, left the route at %zu, recalculated at %zu; %zu streets, announced ahead:\n", fixes.size(),
               leftAt, recalculatedAt, streets.size());

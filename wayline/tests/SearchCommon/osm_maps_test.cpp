@@ -1341,12 +1341,13 @@ TEST_F(OsmMapTest, SmallExtractJunctionRestrictionAndTileBorder) {
   EXPECT_EQ(eRestrEntering | eRestrClassCar | eRestrClassSecondVehicle, to.arrRestrictions[0].wFlags);
   EXPECT_TRUE(from.wAttributes & eRouteAttrRestrictions);
   EXPECT_TRUE(Route(*ofWay[10][0]).arrRestrictions.empty());
-  // the names: with a ref, the ref as a typed part and the name flag
+  // the names: with a ref, the ref as a typed part leading the name, and
+  // the name flag
   TLinkAllData a;
   uint32 size = 0;
   ASSERT_EQ(0, reader->ReadLinkDraw(nullptr, ofWay[10][0]->offset, &a, nullptr, size, kRLT_TEXTS | kRLT_NAME,
                                     ofWay[10][0]->tile));
-  EXPECT_EQ(u"0Avinguda Meritxell,2CG-1", std::u16string(a.wszName.GetString()));
+  EXPECT_EQ(u"2CG-1,0Avinguda Meritxell", std::u16string(a.wszName.GetString()));
 }
 
 }  // namespace

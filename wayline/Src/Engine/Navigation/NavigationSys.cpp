@@ -76,7 +76,7 @@ bool CNavigationSys::InitGpsAndNav(uint32 mapId) {
   CQTMapMgr* map = nullptr;
   if (m_pScene && mapId != 0xFFFFFFFFu) map = m_pScene->GetMultiMapMgr().CreateMap(mapId);
   IReader* reader = map;
-  if (!m_pEngine->Init(reader, nullptr, this, m_pRouting, m_pPrompt)) {
+  if (!m_pEngine->Init(reader, m_pScene, this, m_pRouting, m_pPrompt)) {
     TQ7_LOG(TQ7_LOG_ERROR, "CNavigationSys: m_pGpsAndNav initialization failed! ");
     // The engine does not use the map: its reference goes, or the map would
     // stay open for good.

@@ -357,10 +357,14 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
     languages.push_back(Language{"spa", "ESP", "Latn", 0, u"Spanish", u"Espa\u00f1ol", false});
   }
   StringCodec codec(languages, {}, o.keywordIndex ? 4 : 2);
+  // A way's written name: its road number (type 2) first, then its name
+  // ("2CG3a,0Avinguda Prat de la Creu"), so that the street shown and the
+  // turn texts, which cut the leading numbers off the name, carry the
+  // number once.
   auto nameOf = [&](const osmroads::Way& w) {
     std::u16string s;
-    if (!w.name.empty()) s = u"0" + Utf16(w.name);
-    if (!w.ref.empty()) s += (s.empty() ? u"2" : u",2") + Utf16(w.ref);
+    if (!w.ref.empty()) s = u"2" + Utf16(w.ref);
+    if (!w.name.empty()) s += (s.empty() ? u"0" : u",0") + Utf16(w.name);
     return s;
   };
   auto stringTileOf = [](uint32_t c, uint32_t r) { return std::make_pair(c >> 2, r >> 2); };
