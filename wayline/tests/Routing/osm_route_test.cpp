@@ -828,7 +828,9 @@ TEST_F(OsmRouteTest, RoundaboutsAreAnnouncedWithTheirExit) {
  <way id="24"><nd ref="14"/><nd ref="4"/><tag k="highway" v="secondary"/><tag k="name" v="North Road"/></way>
 </osm>
 )";
-  const ExtractMap town(osmroads::Read(path));
+  osmmap::Options o;
+  o.roundabouts = true;
+  const ExtractMap town(osmroads::Read(path), o);
   Open(town);
   CRoutingEngine* e = router.engine;
   const osmmap::Record* ring = nullptr;  // the ring record from the south arm's node

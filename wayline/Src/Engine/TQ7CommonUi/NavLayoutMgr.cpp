@@ -262,9 +262,10 @@ void CTQ7NavLayoutMgr::Update() {
 }
 
 // The menu opens through the application's view navigation: available
-// while the application controller runs and its view navigation is enabled.
+// unless the application controller runs with its view navigation
+// disabled (without one, the screen controller's own menu).
 bool CTQ7NavLayoutMgr::IsMenuAvailable() {
-  if (!ApplicationController::getInstance()) return false;
+  if (!ApplicationController::getInstance()) return true;
   ViewNavigationController* views = ApplicationController::getInstance()->getViewNavigationController();
   return views && views->isEnabled();
 }

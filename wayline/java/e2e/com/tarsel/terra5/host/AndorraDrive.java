@@ -755,6 +755,9 @@ public final class AndorraDrive extends HostTestBase {
         int c = HostGL.pixel(x + dx, y + dy);  // RGBA, y from the top
         int r = c >>> 24, g = (c >> 16) & 255, b = (c >> 8) & 255;
         if (r < 40 && b > 220 && ((g > 90 && g < 140) || (g > 200 && g < 235))) return true;
+        // (Guidance's arrow of the next turn drawn over the route: the
+        // turn-arrow layer's black body and white head.)
+        if (Math.max(r, Math.max(g, b)) < 40 || Math.min(r, Math.min(g, b)) > 245) return true;
       }
     return false;
   }
