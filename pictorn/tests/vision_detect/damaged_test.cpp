@@ -133,7 +133,9 @@ namespace
 		waveL->stageSizeArrE.size( 1 );
 		waveL->stageSizeArrE[ 0 ] = 1;
 		waveL->rejThrArrE.size( 1 );
+		waveL->rejThrArrE[ 0 ] = 0;
 		waveL->accThrArrE.size( 1 );
+		waveL->accThrArrE[ 0 ] = 1e9f;
 		waveL->atomsE.resize( 1 );
 		waveL->atomsE[ 0 ].w = waveL->atomsE[ 0 ].h = 3;
 		waveL->atomsE[ 0 ].kx = 64;
@@ -196,7 +198,9 @@ namespace
 		lwL->stageSizeArrE.size( 1 );
 		lwL->stageSizeArrE[ 0 ] = 1;
 		lwL->rejThrArrE.size( 1 );
+		lwL->rejThrArrE[ 0 ] = 0;
 		lwL->accThrArrE.size( 1 );
+		lwL->accThrArrE[ 0 ] = 1e9f;
 		lwL->atomsE.resize( 1 );
 		lwL->atomsE[ 0 ].w = lwL->atomsE[ 0 ].h = 4;
 		lwL->atomsE[ 0 ].ky = 64;

@@ -329,6 +329,7 @@ TEST_F( VlfCompactTest, StreamFormsRoundTripAndDamagedModelsAreRefused )
 	vlf_CompactWaveFeature waveL = oneStage< vlf_CompactWaveFeature >( 24, std::vector< vlf_CompactWaveData >{ randomWave( 24, 3 ) } );
 	waveL.cols( 3 );
 	waveL.accThrArrE.size( 1 );
+	waveL.accThrArrE[ 0 ] = 1e9f;
 	GreyWindow wL( 24, 24, icon );
 	const std::vector< const vlf_Feature* > featuresL = { &rectL, &quadL, &waveL };
 	for( const vlf_Feature* fL : featuresL )
