@@ -880,6 +880,19 @@ bool CAtomicOfflineSearchObj::AttachDatasets() {
   return true;
 }
 
+void CAtomicOfflineSearchObj::Finish() {
+  // A search that ends between two progress checks still tells its last
+  // progress (100 once it has finished) before the completion.
+  if (!m_bCancelled && m_pSearch && m_pOfflineMapLocationsSearchModel) {
+    const int32 percent = m_pOfflineMapLocationsSearchModel->GetProgressPercent();
+    if (percent == 100 && percent != m_nLastProgress) {
+      m_nLastProgress = percent;
+      NotifyProgress(percent);
+    }
+  }
+  CAtomicSearchObj::Finish();
+}
+
 void CAtomicOfflineSearchObj::CheckProgress() {
   if (TimedOut()) {
     CancelSearch(CSearch::kReasonTimeout, -37);

@@ -265,6 +265,8 @@ class CAtomicOfflineSearchObj : public CAtomicSearchObj {
   ~CAtomicOfflineSearchObj() override;
   void SetRoute(CRoutingEngine* route) override { m_pRoute = route; }
   bool OnLocationStorage(int32, int32) override { return true; }
+  // The progress the search reached goes out before its completion.
+  void Finish() override;
 
  protected:
   bool IsOnline() const override { return false; }
