@@ -1,3 +1,6 @@
+// The path this file's log records name.
+#define PICTORN_LOG_SOURCE "orvane/editing/mobile/rwmutex"
+
 #include "editing/mobile/rwmutex.h"
 
 #include "editing/mobile/log_message.h"
@@ -7,15 +10,12 @@ namespace orvane_editing_mobile {
 namespace {
 
 constexpr int kNoError = 0;
-// The source path the lock's records name.
-constexpr char kSource[] = "orvane/editing/mobile/rwmutex";
 
 // The message names the call as written in the source, as a CHECK would.
-#define RWMUTEX_CHECK_OK(call, text)                              \
-  if ((call) == kNoError) {                                       \
-  } else                                                          \
-    LogMessage(kSource, __LINE__, "native", kLogFatal).stream() \
-        << "Check failed: " text " == kNoError "
+#define RWMUTEX_CHECK_OK(call, text) \
+  if ((call) == kNoError) {          \
+  } else                             \
+    PICTORN_LOG_FATAL << "Check failed: " text " == kNoError "
 
 }  // namespace
 

@@ -1,3 +1,6 @@
+// The path this file's log records name.
+#define PICTORN_LOG_SOURCE "orvane/editing/mobile/util"
+
 #include "editing/mobile/util.h"
 
 #include <algorithm>
