@@ -111,7 +111,7 @@ TEST_F(JavaHost, WrapsBitmapsWithoutCopying) {
         EXPECT_EQ(std::memcmp(&b, &zero, sizeof(zero)), 0);
         EXPECT_EQ(wrapped.env, nullptr);
         EXPECT_EQ(LockCount(bitmap), 0);
-        EXPECT_THAT(capture.Drain(), testing::MatchesRegex(std::string("E/native: pixel_bytes_android_bitmap.cc:[0-9]+ ") +
+        EXPECT_THAT(capture.Drain(), testing::MatchesRegex(std::string("E/native: pixel_bytes_android_bitmap:[0-9]+ ") +
                                                            c.message + "\n"));
       }
     }
