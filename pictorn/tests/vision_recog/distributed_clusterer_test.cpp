@@ -340,7 +340,7 @@ TEST_F( DistributedClustererTest, ClustersEqualTheCueClusterer )
 			EXPECT_GE( foundL, kL - 1 );
 			EXPECT_EQ( distL.createClusters( relL, -1.0f, bL ), foundL );
 			expectSame( bL, aL, tolL );
-			EXPECT_GT( distL.query4(), 0 );
+			EXPECT_GT( distL.usedMemory(), 0 );
 
 			// half of every identity clustered, the rest assigned
 			auto half = [ & ]( int32 iA ) { return iA % mL < mL / 2 ? int64( 1 + iA / mL ) : int64( 0 ); };
@@ -430,7 +430,7 @@ TEST_F( DistributedClustererTest, RefusedJobsBadCachesAndTheStreamForm )
 	// entries) against the two representatives' (none)
 	aL = infos( 6, []( int32 iA ) { return int64( iA < 4 ? 1 + iA / 2 : 0 ); }, none );
 	EXPECT_EQ( dL.mergeClusters( relL, -1.0f, aL ), 0 );
-	EXPECT_EQ( dL.query4(), 8 * 4 );
+	EXPECT_EQ( dL.usedMemory(), 8 * 4 );
 
 	EXPECT_EQ( dL.memoryLimit(), -1 );
 	EXPECT_FLOAT_EQ( dL.minEfficiency(), 1.0f );
