@@ -137,6 +137,8 @@ if [ -x "$sheet" ]; then
     echo "stored satellite squares of one colour drawn as textured ground quads over the overview: $out/renderer/andorra_satellite_frame.png"
     echo "the same imagery downloaded: satellite squares of one colour asked of the loopback satellite service that the services list names, stored in the zone files and drawn: $out/renderer/andorra_downloaded_satellite_frame.png"
     echo "a stored traffic closure on a street of Andorra la Vella drawn beside the street in the closure colour: $out/renderer/town_traffic.png"
+    echo "the same closure closer in (100 m scale bar): its dark red line beside the minor street it closes, moved to the street's side: $out/renderer/town_traffic_close.png"
+    echo "a path an application put on the map service, drawn west to east across Andorra la Vella in the colours it was added with (a magenta fill between yellow borders, 4 pixels wide): $out/renderer/drawn_path_andorra.png"
     echo "traffic served by the loopback traffic service that the services list names: a slow flow in its speed colour and a closure in the closure colour along two streets of Andorra la Vella, each a line a quarter of its street's drawn width (a pixel or two at this scale), and the closure's icon (the green square; every other icon grey) where the label pass placed it: $out/renderer/andorra_served_traffic.png"
     echo "a map overlay's item (a magenta square) drawn over the street frame on the overlay tile where it lies: $out/renderer/andorra_overlay_frame.png"
     echo "Andorra la Vella after animated zooms out to level 60 and back in to level 100: the primary roads shown again and the streets of the tiles read on the way in drawn: $out/renderer/andorra_zoomed_in_frame.png"
@@ -408,6 +410,7 @@ if [ -x "$route_picture" ]; then
   echo "a route a map view shows through its routes collection, drawn red: $out/renderer/andorra_routes_shown.png; the same view after the route left the collection, streets only: $out/renderer/andorra_routes_removed.png"
   echo "the shown route's drawing after its animation ran to the end, the whole route red: $out/renderer/andorra_route_animation_end.png"
   echo "a speed sign (50) shown through the service at its place on the street frame: $out/renderer/andorra_speed_sign.png"
+  echo "the route's instruction shown on the map: its turn arrow drawn over the route (black, edged white) through a roundabout, ending in a white arrowhead that points the way out (10 m scale bar): $out/renderer/andorra_instruction_arrow.png"
   # the stores "Favourites" and "Alerts" shown by a map view: the landmarks'
   # icons and names (an overlapping pair drawn once), the alert circle of
   # 250 m, and taps picking the icons
