@@ -335,10 +335,11 @@ class CRoutingEngine : public tq7PThread {
   // A route taken whole from the online service is available as a run's.
   void SetRouteAvailable(bool on) { m_bRouteAvailable.store(on ? 1 : 0); }
   bool IsRouteDelivered() const { return m_bRouteDelivered != 0; }
-  // Whether the online service was connected when the computation started
-  // (a route it cannot find may then be asked for online).
-  void SetOnlineAvailable(bool on) { m_bOnlineAvailable = on ? 1 : 0; }
-  bool IsOnlineAvailable() const { return m_bOnlineAvailable != 0; }
+  // Whether the online service was connected when the computation started,
+  // kept in the route preferences.
+  void SetOnlineConnected(uint32 flag) {
+    if (m_pRoutePreferences) m_pRoutePreferences->bOnline = flag != 0;
+  }
   uint32 GetRouteType() const { return m_nRouteType; }
   uint32 GetVehicleType() const { return m_nVehicleType; }
 
@@ -487,7 +488,6 @@ class CRoutingEngine : public tq7PThread {
   uint32 m_nMapId = kNoMap;
   uint32 m_nReaderMapId = kNoMap;  // the id the reader was acquired under
   uint8 m_bRouteDelivered = 0;
-  uint8 m_bOnlineAvailable = 0;
   int64 m_nNextChangeTime = 0;
   ITrafficHelper* m_pTrafficHelper = nullptr;
   IUserRoadblocks* m_pUserRoadblocks = nullptr;
