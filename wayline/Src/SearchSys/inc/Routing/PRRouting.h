@@ -239,6 +239,13 @@ class CRoutingEngine : public tq7PThread {
   // waypoint) and put the route's start back; both refuse a route without
   // links and keep the waypoint numbers of links and list consistent.
   void DropPassedSegments(int32 n);
+  // The route description from a segment on, rebuilt after guidance passed
+  // a waypoint: every link from that segment's link towards the destination
+  // names again the segment it leads to, and every segment from it its
+  // next waypoint segment, as the segment build set them.
+  void RebuildRouteDescription(int32 segment);
+  // Those references of the given arrays from segment from on (0: all).
+  static void LinkSegmentReferences(CPathLinkArray& links, CPathSegmentArray& segments, int32 from);
   bool RemoveStartWaypoint();
   bool RestoreStartWaypoint();
 
