@@ -753,6 +753,18 @@ TEST_F(OnlineOverlaysFrameTest, ThePoiOverlayFollowsTheTownsGridAndCountries) {
     EXPECT_NE(icons.requested.end(), std::find(icons.requested.begin(), icons.requested.end(),
                                                uint32(CStaticData::GetPoiCategoryResId(kIconId))));
     EXPECT_GT(ColourAround(Screen(kCentreX, kCentreY), 12, 0x20, 0xC0, 0x20), 20) << "the category's icon shows";
+    // At the render style's icon size of the marker's point-of-interest
+    // layer: the green square across the icon's row.
+    {
+      const CPOIOverlayIcon* icon = static_cast<const CPOIOverlayIcon*>(shown.get());
+      const int32 size = scene.GetRenderStyleMgr()->GetPoiIconSize(
+          CPOIOverlayIcon::PoiLayerOfItemValue(icon->GetMarker()->GetShortValue()));
+      const vec2i at = Screen(kCentreX, kCentreY);
+      int across = 0;
+      for (int x = at.x - 80; x <= at.x + 80; ++x) across += ColourAround(vec2i(x, at.y), 0, 0x20, 0xC0, 0x20);
+      EXPECT_LT(0, size);
+      EXPECT_EQ(size, across);
+    }
     EXPECT_TRUE(poi->IsInitLoaded());
     EXPECT_TRUE(poi->IsVisible());
     // The category switched off on the map hides the online icon as it
