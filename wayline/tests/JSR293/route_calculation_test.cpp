@@ -96,6 +96,10 @@ TEST_F(RouteCalculationTest, AnAndorraRouteRunsOfflineOnTheRoutingWorker) {
   Tick();  // the server's step takes it and starts the worker
   EXPECT_EQ(0u, server->GetQueuedCount());
   EXPECT_EQ(2, nav.GetStatus(id));
+  // The engine was told that the host runs without the online service (its
+  // preferences start out connected).
+  ASSERT_NE(nullptr, nav.GetRouteInstanceData(id));
+  EXPECT_FALSE(nav.GetRouteInstanceData(id)->GetRoutePreferences()->bOnline);
   ASSERT_TRUE(TickUntil([&] { return progress.Count("NotifyComplete") == 1; }));
   Tick();
   EXPECT_EQ(nullptr, server->GetCurrentCommand());

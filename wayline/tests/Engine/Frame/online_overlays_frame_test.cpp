@@ -25,6 +25,7 @@
 #include "Engine/MapOverlay/Markers/PoiOnlineMarkerOverlayManager.h"
 #include "Engine/MapOverlay/OverlayQuadtree.h"
 #include "Engine/MapOverlay/OverlayQuadtreesManager.h"
+#include "Engine/Utils/OverlayTileLoader.h"
 #include "Engine/Utils/OverlaysOffboard.h"
 #include "Platform/Internet/HttpEngines/HttpEngine.h"
 #include "Platform/LanguageCode.h"
@@ -753,6 +754,18 @@ TEST_F(OnlineOverlaysFrameTest, ThePoiOverlayFollowsTheTownsGridAndCountries) {
     EXPECT_NE(icons.requested.end(), std::find(icons.requested.begin(), icons.requested.end(),
                                                uint32(CStaticData::GetPoiCategoryResId(kIconId))));
     EXPECT_GT(ColourAround(Screen(kCentreX, kCentreY), 12, 0x20, 0xC0, 0x20), 20) << "the category's icon shows";
+    // At the render style's icon size of the marker's point-of-interest
+    // layer: the green square across the icon's row.
+    {
+      const CPOIOverlayIcon* icon = static_cast<const CPOIOverlayIcon*>(shown.get());
+      const int32 size = scene.GetRenderStyleMgr()->GetPoiIconSize(
+          CPOIOverlayIcon::PoiLayerOfItemValue(icon->GetMarker()->GetShortValue()));
+      const vec2i at = Screen(kCentreX, kCentreY);
+      int across = 0;
+      for (int x = at.x - 80; x <= at.x + 80; ++x) across += ColourAround(vec2i(x, at.y), 0, 0x20, 0xC0, 0x20);
+      EXPECT_LT(0, size);
+      EXPECT_EQ(size, across);
+    }
     EXPECT_TRUE(poi->IsInitLoaded());
     EXPECT_TRUE(poi->IsVisible());
     // The category switched off on the map hides the online icon as it
@@ -822,6 +835,69 @@ TEST_F(OnlineOverlaysFrameTest, ThePoiOverlayFollowsTheTownsGridAndCountries) {
 // of the engine on the same folders reads them all from the cache files: the
 // list from "overlay.list", the init data from its info file and the tile
 // from its tile file, with no transfer of the overlay service.
+// Online, a cached tile is held against the lowest data version the
+// overlay asks for: init data below it gives -17 with that version, a tile
+// below it -39 with the expiration time zero (to be downloaded again); at
+// that version the tile is current.
+TEST_F(OnlineOverlaysFrameTest, OnlineCachedTilesAreHeldAgainstTheLowestVersionAskedFor) {
+  wayline_test::OnlineServer online;
+  ASSERT_TRUE(Connect(online));
+  ASSERT_TRUE(OverlaysOffboard::IsOnline());
+  const std::string folder = Folder() + "versions/";
+  std::filesystem::create_directories(folder);
+  auto path = [&](const std::string& name) { return TSharedPath(new tq7PWString((folder + name).c_str())); };
+  tq7PTime now;
+  now.SetNowUTC();
+  const uint32 later = uint32(now.GetValue() / 1000000) + 3600;
+  struct Case {
+    const char* what;
+    uint32 initVersion, tileVersion, lowest;
+    int32 result;
+    uint32 version;
+    int64 expiry;  // -1: left as it was
+  } cases[] = {
+      {"init data below the lowest version", 3, 3, 5, -17, 5, -1},
+      {"tile below the lowest version", 5, 4, 5, -39, 4, 0},
+      {"tile at the lowest version", 5, 5, 5, 0, 5, int64(later) * 1000000},
+  };
+  for (const Case& c : cases) {
+    const std::string name = "overlay.7." + std::to_string(c.initVersion) + ".info";
+    OverlayInitFileWriter initWriter(kOverlayId, path(name));
+    ASSERT_TRUE(initWriter.Begin());
+    initWriter.SetVersion(c.initVersion);
+    ASSERT_TRUE(initWriter.Finish());
+    std::shared_ptr<OverlayInitFileStorage> init(new OverlayInitFileStorage(path(name)));
+    ASSERT_TRUE(init->Load());
+    const TSharedPath tile = path("overlay.7.40." + std::to_string(c.tileVersion) + ".tile");
+    {
+      OverlayTileFileWriter w(kOverlayId, 40, tile);
+      ASSERT_TRUE(w.Begin());
+      w.SetVersion(c.tileVersion);
+      w.SetExpirationTime(later);
+      ASSERT_TRUE(w.Finish());
+    }
+    CMarkerOverlayManager::TMarkerList markers;
+    tq7PTime expiration = now;
+    int key = 0;
+    OverlayTileLoaderImpl loader(&key);
+    OverlayTileLoader::TInputs in;
+    in.init = init;
+    in.minimumVersion = c.lowest;
+    in.path = tile;
+    in.tileId = 40;
+    in.defaultWidth = in.defaultHeight = 24;
+    in.markerSink = &markers;
+    in.expiration = &expiration;
+    ASSERT_EQ(1, loader.Start(in, tq7std::procedure<void>())) << c.what;
+    EXPECT_EQ(1, loader.Cancel());
+    EXPECT_EQ(c.result, loader.GetResult()) << c.what;
+    EXPECT_EQ(c.version, loader.GetVersion()) << c.what;
+    EXPECT_EQ(c.expiry == -1 ? now.GetValue() : c.expiry, expiration.GetValue()) << c.what;
+  }
+  std::filesystem::remove_all(folder);
+  Disconnect();
+}
+
 TEST_F(OnlineOverlaysFrameTest, OverHttpsAndOnASecondStartFromTheCacheAlone) {
   char dir[] = "/tmp/overlaytlsXXXXXX";
   ASSERT_NE(nullptr, mkdtemp(dir));

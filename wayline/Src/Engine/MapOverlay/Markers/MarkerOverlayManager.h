@@ -247,8 +247,10 @@ class CMarkerOverlayIcon : public IOverlayIcon {
   uint32 GetIconId() const override;
   bool IsImageReady() const override { return m_Ready; }
   bool PlaceInLabelManager(CLabelMgr& labels, TLabelItemBase* label, bool place) override;
-  // Drawn by the label manager from its icon id (no picture of its own).
+  // Drawn by the label manager from its icon id (no picture of its own),
+  // at a square size in pixels.
   virtual bool IsDrawnById() const { return false; }
+  virtual int32 GetIdIconSize() const { return int32(kIdIconSize); }
   tq7Api::IMarker* GetMarker() const { return m_Marker; }
   CMarkerOverlayManager* GetManager() const { return m_Manager.lock().get(); }
   CMarkerOverlayManagerPtr LockManager() const { return m_Manager.lock(); }

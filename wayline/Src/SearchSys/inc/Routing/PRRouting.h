@@ -239,6 +239,13 @@ class CRoutingEngine : public tq7PThread {
   // waypoint) and put the route's start back; both refuse a route without
   // links and keep the waypoint numbers of links and list consistent.
   void DropPassedSegments(int32 n);
+  // The route description from a segment on, rebuilt after guidance passed
+  // a waypoint: every link from that segment's link towards the destination
+  // names again the segment it leads to, and every segment from it its
+  // next waypoint segment, as the segment build set them.
+  void RebuildRouteDescription(int32 segment);
+  // Those references of the given arrays from segment from on (0: all).
+  static void LinkSegmentReferences(CPathLinkArray& links, CPathSegmentArray& segments, int32 from);
   bool RemoveStartWaypoint();
   bool RestoreStartWaypoint();
 
@@ -335,10 +342,11 @@ class CRoutingEngine : public tq7PThread {
   // A route taken whole from the online service is available as a run's.
   void SetRouteAvailable(bool on) { m_bRouteAvailable.store(on ? 1 : 0); }
   bool IsRouteDelivered() const { return m_bRouteDelivered != 0; }
-  // Whether the online service was connected when the computation started
-  // (a route it cannot find may then be asked for online).
-  void SetOnlineAvailable(bool on) { m_bOnlineAvailable = on ? 1 : 0; }
-  bool IsOnlineAvailable() const { return m_bOnlineAvailable != 0; }
+  // Whether the online service was connected when the computation started,
+  // kept in the route preferences.
+  void SetOnlineConnected(uint32 flag) {
+    if (m_pRoutePreferences) m_pRoutePreferences->bOnline = flag != 0;
+  }
   uint32 GetRouteType() const { return m_nRouteType; }
   uint32 GetVehicleType() const { return m_nVehicleType; }
 
@@ -487,7 +495,6 @@ class CRoutingEngine : public tq7PThread {
   uint32 m_nMapId = kNoMap;
   uint32 m_nReaderMapId = kNoMap;  // the id the reader was acquired under
   uint8 m_bRouteDelivered = 0;
-  uint8 m_bOnlineAvailable = 0;
   int64 m_nNextChangeTime = 0;
   ITrafficHelper* m_pTrafficHelper = nullptr;
   IUserRoadblocks* m_pUserRoadblocks = nullptr;
