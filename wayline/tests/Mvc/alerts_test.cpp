@@ -563,6 +563,10 @@ TEST_F(AlertsTest, TheScreenControllerKeepsTheAlertWatchesItsAreaAndShowsTheNoti
     void OnLayoutChanged() override {}
     void OnUnmute() override {}
     bool GetAndroidAPILevel(int32&) override { return false; }
+    void RequestSocialNetworkConfirmation(int32 network, tq7Api::ITQ7SocialNetworkConfirmationListener* l) override {
+      social.emplace_back(network, l);
+    }
+    std::vector<std::pair<int32, tq7Api::ITQ7SocialNetworkConfirmationListener*>> social;
   } app;
   CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
   ITQ7CommonUiHost* previousApp = c->GetHostListener();
@@ -608,6 +612,37 @@ TEST_F(AlertsTest, TheScreenControllerKeepsTheAlertWatchesItsAreaAndShowsTheNoti
     for (const std::string& n : heard.notices) printf("alert status-bar text (text, duration, kind): %s\n", n.c_str());
     for (const std::string& t : speech.spoken) printf("alert spoken: %s\n", t.c_str());
   }
+  // A channel switched on in the editor asks the host application to
+  // connect the network: a refusal (Twitter) switches the channel off, an
+  // acceptance (Facebook) keeps it on and ends its "connecting" text; with
+  // no host application the channel goes off at once.
+  AlertController* asking = Open(Place(u"Encamp", 42.5347, 1.5801));
+  ASSERT_NE(nullptr, asking);
+  ASSERT_TRUE(asking->tapTab(1));
+  asking->changeSwitch(1, 0, true);
+  ASSERT_EQ(1u, app.social.size());
+  EXPECT_EQ(1, app.social[0].first);
+  EXPECT_EQ("Connecting...", Utf8(asking->GetSwitchDetail()));
+  app.social[0].second->OnSocialNetworkConfirmation(0, 1);
+  EXPECT_FALSE(asking->Channel(AlertController::kTwitter).enabled);
+  EXPECT_EQ("", Utf8(asking->GetSwitchDetail()));
+  ASSERT_TRUE(asking->tapTab(2));
+  asking->changeSwitch(1, 0, true);
+  ASSERT_EQ(2u, app.social.size());
+  EXPECT_EQ(0, app.social[1].first);
+  EXPECT_EQ("Connecting...", Utf8(asking->GetSwitchDetail()));
+  app.social[1].second->OnSocialNetworkConfirmation(1, 0);
+  EXPECT_TRUE(asking->Channel(AlertController::kFacebook).enabled);
+  EXPECT_EQ("", Utf8(asking->GetSwitchDetail()));
+  EXPECT_EQ(0u, c->GetPendingSocialNetworkQuestions());
+  ASSERT_TRUE(asking->tapTab(1));
+  c->SetCommonUiListener(nullptr);
+  asking->changeSwitch(1, 0, true);
+  EXPECT_FALSE(asking->Channel(AlertController::kTwitter).enabled) << "nobody to ask";
+  EXPECT_EQ(2u, app.social.size());
+  ASSERT_TRUE(c->SetCommonUiListener(&app));
+  editor.reset();
+
   // A confirmed social post goes to the host application's UI listener;
   // without one there is no social network.
   CJSRLandmark posted;
