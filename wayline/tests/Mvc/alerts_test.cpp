@@ -618,22 +618,22 @@ TEST_F(AlertsTest, TheScreenControllerKeepsTheAlertWatchesItsAreaAndShowsTheNoti
   // no host application the channel goes off at once.
   AlertController* asking = Open(Place(u"Encamp", 42.5347, 1.5801));
   ASSERT_NE(nullptr, asking);
-  ASSERT_TRUE(asking->tapTab(1));
-  asking->changeSwitch(1, 0, true);
-  ASSERT_EQ(1u, app.social.size());
-  EXPECT_EQ(1, app.social[0].first);
-  EXPECT_EQ("Connecting...", Utf8(asking->GetSwitchDetail()));
-  app.social[0].second->OnSocialNetworkConfirmation(0, 1);
-  EXPECT_FALSE(asking->Channel(AlertController::kTwitter).enabled);
-  EXPECT_EQ("", Utf8(asking->GetSwitchDetail()));
-  ASSERT_TRUE(asking->tapTab(2));
-  asking->changeSwitch(1, 0, true);
-  ASSERT_EQ(2u, app.social.size());
-  EXPECT_EQ(0, app.social[1].first);
-  EXPECT_EQ("Connecting...", Utf8(asking->GetSwitchDetail()));
-  app.social[1].second->OnSocialNetworkConfirmation(1, 0);
-  EXPECT_TRUE(asking->Channel(AlertController::kFacebook).enabled);
-  EXPECT_EQ("", Utf8(asking->GetSwitchDetail()));
+  struct Answer {
+    int32 tab, network, answer;
+    bool enabled;
+  };
+  for (const Answer& a : {Answer{1, 1, 0, false}, Answer{2, 0, 1, true}}) {
+    SCOPED_TRACE(a.network);
+    const size_t asked = app.social.size();
+    ASSERT_TRUE(asking->tapTab(a.tab));
+    asking->changeSwitch(1, 0, true);
+    ASSERT_EQ(asked + 1, app.social.size());
+    EXPECT_EQ(a.network, app.social.back().first);
+    EXPECT_EQ("Connecting...", Utf8(asking->GetSwitchDetail()));
+    app.social.back().second->OnSocialNetworkConfirmation(a.answer, a.network);
+    EXPECT_EQ(a.enabled, asking->Channel(a.network).enabled);
+    EXPECT_EQ("", Utf8(asking->GetSwitchDetail()));
+  }
   EXPECT_EQ(0u, c->GetPendingSocialNetworkQuestions());
   ASSERT_TRUE(asking->tapTab(1));
   c->SetCommonUiListener(nullptr);
