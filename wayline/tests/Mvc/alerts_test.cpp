@@ -563,7 +563,8 @@ TEST_F(AlertsTest, TheScreenControllerKeepsTheAlertWatchesItsAreaAndShowsTheNoti
     void OnLayoutChanged() override {}
     void OnUnmute() override {}
     bool GetAndroidAPILevel(int32&) override { return false; }
-    void RequestSocialNetworkConfirmation(int32 network, tq7Api::ITQ7SocialNetworkConfirmationListener* l) override {
+    void RequestSocialNetworkConfirmation(int32 network, tq7Api::ITQ7SocialNetworkConfirmationListener* l,
+                                        bool) override {
       social.emplace_back(network, l);
     }
     std::vector<std::pair<int32, tq7Api::ITQ7SocialNetworkConfirmationListener*>> social;

@@ -261,7 +261,7 @@ void CNavInstructionsRenderer::RequestSocialNetworkConfirmation(tq7Api::ITQ7Soci
                                                                 int32 direction, bool flag) {
   if (!alert || !m_hostListener) return;
   m_socialQuestions.emplace_back(new CSocialNetworkConfirmationListener(source, *alert, direction, flag));
-  m_hostListener->RequestSocialNetworkConfirmation(network, m_socialQuestions.back().get());
+  m_hostListener->RequestSocialNetworkConfirmation(network, m_socialQuestions.back().get(), flag);
 }
 
 namespace {
@@ -275,8 +275,7 @@ void CNavInstructionsRenderer::SetAlertsScreenListenerSource(
 
 void CNavInstructionsRenderer::AskSocialNetwork(int32 network, tq7Api::ITQ7SocialNetworkConfirmationListener* listener,
                                                 bool flag) {
-  (void)flag;
-  if (listener && m_hostListener) m_hostListener->RequestSocialNetworkConfirmation(network, listener);
+  if (listener && m_hostListener) m_hostListener->RequestSocialNetworkConfirmation(network, listener, flag);
 }
 
 void CNavInstructionsRenderer::CSocialNetworkConfirmationListener::OnSocialNetworkConfirmation(int32 answer,
