@@ -6,11 +6,12 @@
 // and the questions it puts before an operation. Everything runs on the
 // thread that ticks the engine's timer service.
 #pragma once
+#include <memory>
+
 #include <CommonUiApi.h>
 #include <LandmarkApi.h>
 #include <NavigationApi.h>
 #include <ProgressListener.h>
-#include <memory>
 #include <ServicesManager.h>
 
 #include "Engine/TQ7CommonUi/ITQ7CommonUiNavigation.h"
