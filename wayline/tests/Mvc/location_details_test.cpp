@@ -1085,6 +1085,32 @@ TEST_F(LocationDetailsProductTest, TheApplicationsOwnServicesComeFromTheControll
   ASSERT_TRUE(s->FormatDistance(place, value, unit));
   EXPECT_FALSE(value.empty());
   EXPECT_FALSE(unit.empty());
+  // The weather address: the running engine has no online overlay 32768,
+  // so none; an engine with one has it build the address of the place.
+  EXPECT_TRUE(s->GetWeatherAddress(place).empty());
+  struct Weather : IMarkerOverlayInfo {
+    uint16 GetId() override { return 32768; }
+    int32 GetPreviewUrl(tq7PWString& out, double la, double lo, int32, int32) override {
+      char b[64];
+      snprintf(b, sizeof b, "weather %.4f,%.4f", la, lo);
+      out = tq7PWString(b);
+      return 0;
+    }
+  } weather;
+  struct Engine : IEngineServices {
+    void SetOnlineMode(bool) override {}
+    bool GetLocalMaps(std::vector<TLocalMap>&) override { return false; }
+    bool SendPushToken(const tq7PWString&) override { return false; }
+    std::vector<IMarkerOverlayInfo*> GetMarkerOverlays() override { return {overlay}; }
+    IMarkerOverlayInfo* overlay = nullptr;
+  } engine;
+  engine.overlay = &weather;
+  const TNavInstructionsServices running = controller->GetServices();
+  TNavInstructionsServices withWeather = running;
+  withWeather.engineServices = &engine;
+  controller->SetServices(withWeather);
+  EXPECT_EQ("weather 42.5343,1.5805", Utf8(s->GetWeatherAddress(place)));
+  controller->SetServices(running);
   // The page of a place through them: the engine's language in its JSON.
   EXPECT_NE(std::string::npos, LocationDetailsController::getInstance()->locationJson(place).find(
                                    "\"language\": \"" + expected + "\""));

@@ -368,7 +368,8 @@ class FakeHostUi : public ITQ7CommonUiHost {
   void OpenWebView(const tq7PWString& title, const tq7PWString& url) override {
     webViews.push_back(Narrow(title) + "|" + Narrow(url));
   }
-  void RequestSocialNetworkConfirmation(int32 network, tq7Api::ITQ7SocialNetworkConfirmationListener* l) override {
+  void RequestSocialNetworkConfirmation(int32 network, tq7Api::ITQ7SocialNetworkConfirmationListener* l,
+                                        bool) override {
     socialQuestions.emplace_back(network, l);
   }
   tq7Api::ITQ7SocialNetworkConfirmationListener* GetAlertsScreenListener() override { return alertsScreen; }

@@ -6,6 +6,8 @@
 // and the questions it puts before an operation. Everything runs on the
 // thread that ticks the engine's timer service.
 #pragma once
+#include <memory>
+
 #include <CommonUiApi.h>
 #include <LandmarkApi.h>
 #include <NavigationApi.h>
@@ -583,6 +585,8 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   // completion.
   void CompleteRouteStart(int32 kind);
   void OnGuidanceStarted(int32 kind);
+  // The route of a run started from waypoints joins the route list.
+  void AdoptGuidedRoute(int32 kind);
   // The live guidance instruction changed: the screen controller's
   // instruction layer shows it; the guidance screen stays up while data
   // comes, the "no data" message when none does.
@@ -845,6 +849,8 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   int32 markedItem = -1;
   bool reenterSimulation = false;
   bool guidanceBeforeSimulation = false;
+  // The route a return from a simulation gives to guidance's start.
+  std::unique_ptr<tq7ApiImpl::CRouteImpl> returnRoute;
   bool stopPending = false;
   bool proceed = false;
   bool resetRequested = false;

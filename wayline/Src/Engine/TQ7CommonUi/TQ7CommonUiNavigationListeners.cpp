@@ -345,6 +345,7 @@ void CTQ7CommonUiNavigation::OnGuidanceProgressComplete(int32 kind, int32 code) 
     }
     return;
   }
+  AdoptGuidedRoute(kind);
   SaveSimulationView();
   // The map follows the position marker along the run.
   if (CMapService* ms = ViewMapService()) ms->ShowCurrentPosition(false, nullptr, -1);
@@ -356,6 +357,27 @@ void CTQ7CommonUiNavigation::OnGuidanceProgressComplete(int32 kind, int32 code) 
   if (m_questions) m_questions->RefreshMenu();
   if (l.refresh) SelectGuidanceOverlay();
   l.refresh = false;
+}
+
+// A run started from waypoints has its route only once it has started: the
+// service's route joins the list (it is then the one a later start takes),
+// drawn as the guided route.
+void CTQ7CommonUiNavigation::AdoptGuidedRoute(int32 kind) {
+  if (!routes) return;
+  tq7ApiImpl::CRouteImpl guided;
+  int r = -1;
+  if (kind == kActionSimulation && simulationService)
+    r = simulationService->GetSimulatedRoute(guided);
+  else if (kind == kActionNavigation && navigationService)
+    r = navigationService->GetGuidedRoute(guided);
+  if (r != 0) return;
+  for (int32 i = 0; i < routes->Count(); ++i)
+    if (routes->GetRoute(uint32(i))->GetRouteId() == guided.GetRouteId()) return;
+  routes->Add(guided);
+  currentRouteIndex = routes->Count() - 1;
+  startedFromRoute = true;
+  FollowVehicle(false);
+  DrawRouteForGuidance(guided);
 }
 
 void CTQ7CommonUiNavigation::OnGuidanceStarted(int32 kind) {

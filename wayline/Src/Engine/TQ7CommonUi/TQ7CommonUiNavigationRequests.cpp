@@ -264,6 +264,13 @@ void CTQ7CommonUiNavigation::StartNavigation() { RequestNavigation(true); }
 void CTQ7CommonUiNavigation::ReturnToGuidance() {
   if (!guidanceBeforeSimulation || !IsSimulating(true)) return;
   guidanceBeforeSimulation = false;
+  // Guidance follows the route the simulation drove: the stop of the
+  // simulation empties the route list, so the route is held for the start.
+  returnRoute.reset();
+  if (simulationService) {
+    auto simulated = std::make_unique<tq7ApiImpl::CRouteImpl>();
+    if (simulationService->GetSimulatedRoute(*simulated) == 0) returnRoute = std::move(simulated);
+  }
   RequestNavigation(false);
 }
 
@@ -641,6 +648,14 @@ void CTQ7CommonUiNavigation::StartSimulationReal() {
 
 void CTQ7CommonUiNavigation::StartNavigationReal() {
   if (!navigationService || !routes || !routePreferences) return;
+  // Back from a simulation: guidance takes the route it drove.
+  if (returnRoute) {
+    if (!CurrentRoute()) {
+      routes->Add(*returnRoute);
+      currentRouteIndex = routes->Count() - 1;
+    }
+    returnRoute.reset();
+  }
   tq7ApiImpl::CRouteImpl selected;
   startedFromRoute = GetSelectedRoute(selected);
   DropBetterRoute();
