@@ -564,6 +564,8 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   };
   void ShowRoutes();
   void RefreshRouteColours();
+  // The offered routes fitted into the main view, 20 pixels inside its edges.
+  void FitRoutesIntoView();
   void ClearRouteLayer();
   // Every drawn route but the current one leaves the map; resetMark also
   // forgets the marked item.

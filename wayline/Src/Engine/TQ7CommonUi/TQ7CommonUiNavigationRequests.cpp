@@ -741,6 +741,8 @@ void CTQ7CommonUiNavigation::OnRoutingComplete(int32 code) {
   const bool offer = count >= 2 || singleRouteShown;
   if (offer && count > 0) {
     ShowRoutes();
+    // Offered for a choice: all of them in the view.
+    if (!routingProgressListener.overview) FitRoutesIntoView();
     routesShown = true;
   }
   reloadRouteType = false;
