@@ -625,6 +625,9 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   // overlays controller; false when there is none (or no controller).
   enum : int32 { kGuidanceOverlay = 33280 };
   bool SelectGuidanceOverlay();
+  // At the end of an operation: the overlay of that kind again when one was
+  // shown, else the first overlay of the list; false when none is shown.
+  bool ReselectGuidanceOverlay();
   bool IsGuidanceOverlayShown() const { return overlayShown; }
   // The side of a reached waypoint or destination spoken from its
   // "landmark_orientation = " description; whether a text was spoken.

@@ -371,7 +371,11 @@ void CTQ7CommonUiNavigation::OnGuidanceProgressComplete(int32 kind, int32 code) 
   ShowFinish();
   RefreshDestinationList();
   if (m_questions) m_questions->RefreshMenu();
-  if (l.refresh) SelectGuidanceOverlay();
+  if (l.refresh) {
+    SelectGuidanceOverlay();
+  } else if (CNavInstructionsRenderer* c = Controller()) {
+    c->RequestRedraw();
+  }
   l.refresh = false;
 }
 
@@ -540,6 +544,17 @@ bool CTQ7CommonUiNavigation::SelectGuidanceOverlay() {
     return true;
   }
   return false;
+}
+
+bool CTQ7CommonUiNavigation::ReselectGuidanceOverlay() {
+  if (overlayShown) return SelectGuidanceOverlay();
+  tq7Api::IServicesManager* manager = tq7Api::IServicesManager::ServicesManager(false);
+  tq7Api::IOnlineMarkerOverlays* online = manager ? manager->GetOnlineMarkerOverlays() : nullptr;
+  OverlaysController* overlays = OverlaysController::Instance();
+  tq7Api::IMarkerOverlayInfo* first = online && online->GetOverlayCount() > 0 ? online->GetOverlayInfo(0) : nullptr;
+  if (!first || !overlays) return false;
+  overlays->setOverlayVisible(first, true);
+  return true;
 }
 
 bool CTQ7CommonUiNavigation::GetBetterRoute(IRoute* out, int32* gain) {
