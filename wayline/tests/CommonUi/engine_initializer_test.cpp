@@ -717,8 +717,16 @@ TEST_F(OwnedServicesTest, TheControllersNetworkProviderIsTheEnginesAndCountsItsT
   EXPECT_TRUE(controller->GetNetworkProvider()->IsConnected());
   // Traffic over Wi-Fi is a baseline; on mobile each 20 MiB is one notice.
   std::vector<std::u16string> notices;
-  provider->SetMessageSink(
-      [&](const tq7Api::IString& text) { notices.emplace_back(text.GetBuffer(), size_t(text.GetLength())); });
+  // (The notice reaches the host's UI listener.)
+  struct Notices : tq7Api::ITQ7CommonUIListener {
+    explicit Notices(std::vector<std::u16string>& out) : out(out) {}
+    void DisplayMessage(int32_t, const tq7Api::IString* text) override {
+      if (text) out.emplace_back(text->GetBuffer(), size_t(text->GetLength()));
+    }
+    std::vector<std::u16string>& out;
+  } ui(notices);
+  tq7Api::ITQ7CommonUIListener* before = controller->GetUiListener();
+  controller->SetUiListener(&ui);
   settings->OnCountersChanged(10, 50000);
   provider->OnConnectionStatusChanged(tq7Api::ITQ7CommonUiNetworkProvider::eMobile,
                                       tq7Api::INetworkListener::eNoProxy, nullptr, 0);
@@ -728,6 +736,7 @@ TEST_F(OwnedServicesTest, TheControllersNetworkProviderIsTheEnginesAndCountsItsT
   settings->OnCountersChanged(30, 70480);
   EXPECT_EQ(1u, notices.size());
   EXPECT_EQ(0, provider->GetMobileTrafficKiB());
+  controller->SetUiListener(before);
   provider->OnConnectionStatusChanged(tq7Api::ITQ7CommonUiNetworkProvider::eNone, tq7Api::INetworkListener::eNoProxy,
                                       nullptr, 0);
   EXPECT_FALSE(controller->GetNetworkProvider()->IsConnected());

@@ -3447,7 +3447,16 @@ TEST_F(StartupTest, AChangedMapListReachesItsListenersTheShopAndTheHostSide) {
   face->OnTrafficTotals(7, 1000);
   tq7CommonUi::CTQ7CommonUiNetworkProvider provider;
   std::vector<std::u16string> notices;
-  provider.SetMessageSink([&](const tq7Api::IString& text) { notices.emplace_back(text.GetBuffer(), size_t(text.GetLength())); });
+  // (The notice reaches the host's UI listener.)
+  struct Notices : tq7Api::ITQ7CommonUIListener {
+    explicit Notices(std::vector<std::u16string>& out) : out(out) {}
+    void DisplayMessage(int32_t, const tq7Api::IString* text) override {
+      if (text) out.emplace_back(text->GetBuffer(), size_t(text->GetLength()));
+    }
+    std::vector<std::u16string>& out;
+  } ui(notices);
+  tq7Api::ITQ7CommonUIListener* before = c->GetUiListener();
+  c->SetUiListener(&ui);
   c->SetNetworkProvider(&provider);
   EXPECT_EQ(&provider, c->GetNetworkProvider());
   provider.OnConnectionStatusChanged(tq7Api::ITQ7CommonUiNetworkProvider::eMobile, tq7Api::INetworkListener::eNoProxy,
@@ -3464,6 +3473,7 @@ TEST_F(StartupTest, AChangedMapListReachesItsListenersTheShopAndTheHostSide) {
   c->SetNetworkProvider(nullptr);
   face->OnTrafficTotals(99, 90000);
   EXPECT_EQ(1u, notices.size()) << "without a provider nothing is counted";
+  c->SetUiListener(before);
   EXPECT_TRUE(face->OnOffboardRequest(0) && face->OnOffboardConfirm());
 }
 
