@@ -40,6 +40,7 @@
 #include "support/service_host.h"
 #include "support/services_list_reply.h"
 #include "support/settings_file.h"
+#include "support/ui_messages.h"
 #include "Extras/shop_fixtures.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettingFile.h"
@@ -716,15 +717,9 @@ TEST_F(OwnedServicesTest, TheControllersNetworkProviderIsTheEnginesAndCountsItsT
                                       nullptr, 0);
   EXPECT_TRUE(controller->GetNetworkProvider()->IsConnected());
   // Traffic over Wi-Fi is a baseline; on mobile each 20 MiB is one notice.
-  std::vector<std::u16string> notices;
   // (The notice reaches the host's UI listener.)
-  struct Notices : tq7Api::ITQ7CommonUIListener {
-    explicit Notices(std::vector<std::u16string>& out) : out(out) {}
-    void DisplayMessage(int32_t, const tq7Api::IString* text) override {
-      if (text) out.emplace_back(text->GetBuffer(), size_t(text->GetLength()));
-    }
-    std::vector<std::u16string>& out;
-  } ui(notices);
+  wayline_test::UiMessages ui;
+  const std::vector<std::u16string>& notices = ui.texts;
   tq7Api::ITQ7CommonUIListener* before = controller->GetUiListener();
   controller->SetUiListener(&ui);
   settings->OnCountersChanged(10, 50000);

@@ -76,17 +76,7 @@ class MapRouteViewTest : public GLFrameHost {
   // last, taken in by the engine's sensors.
   void Fix(double lat, double lon) {
     Now() += 1000000;
-    wayline_test::GpsFix l;
-    l.latitude = lat;
-    l.longitude = lon;
-    l.hasSpeed = l.hasHeading = true;
-    l.speed = 10.0f;
-    l.heading = 45.0f;
-    l.fixTime = l.deviceTime = Now();
-    l.timeValid = l.hasPositionStatus = l.hasAccuracy = l.validFix = true;
-    l.satellites = 8;
-    l.accuracy = 5.0f;
-    positions.Deliver(l);
+    positions.Deliver(wayline_test::MovingFix(lat, lon, 45.0, Now()));
     engine->GetSensorSys().SensorDataUpdate();
   }
   static int64& Now() {

@@ -40,6 +40,7 @@
 #include "support/settings_file.h"
 #include "support/map_preferences_double.h"
 #include "support/languageless_player.h"
+#include "support/ui_messages.h"
 
 namespace {
 
@@ -3446,15 +3447,9 @@ TEST_F(StartupTest, AChangedMapListReachesItsListenersTheShopAndTheHostSide) {
   tq7Api::IOffboardListener* face = c->GetOffboardListenerFace();
   face->OnTrafficTotals(7, 1000);
   tq7CommonUi::CTQ7CommonUiNetworkProvider provider;
-  std::vector<std::u16string> notices;
   // (The notice reaches the host's UI listener.)
-  struct Notices : tq7Api::ITQ7CommonUIListener {
-    explicit Notices(std::vector<std::u16string>& out) : out(out) {}
-    void DisplayMessage(int32_t, const tq7Api::IString* text) override {
-      if (text) out.emplace_back(text->GetBuffer(), size_t(text->GetLength()));
-    }
-    std::vector<std::u16string>& out;
-  } ui(notices);
+  wayline_test::UiMessages ui;
+  const std::vector<std::u16string>& notices = ui.texts;
   tq7Api::ITQ7CommonUIListener* before = c->GetUiListener();
   c->SetUiListener(&ui);
   c->SetNetworkProvider(&provider);
