@@ -40,6 +40,7 @@
 #include "support/settings_file.h"
 #include "support/map_preferences_double.h"
 #include "support/languageless_player.h"
+#include "support/ui_messages.h"
 
 namespace {
 
@@ -3447,8 +3448,11 @@ TEST_F(StartupTest, AChangedMapListReachesItsListenersTheShopAndTheHostSide) {
   tq7Api::IOffboardListener* face = c->GetOffboardListenerFace();
   face->OnTrafficTotals(7, 1000);
   tq7CommonUi::CTQ7CommonUiNetworkProvider provider;
-  std::vector<std::u16string> notices;
-  provider.SetMessageSink([&](const tq7Api::IString& text) { notices.emplace_back(text.GetBuffer(), size_t(text.GetLength())); });
+  // (The notice reaches the host's UI listener.)
+  wayline_test::UiMessages ui;
+  const std::vector<std::u16string>& notices = ui.texts;
+  tq7Api::ITQ7CommonUIListener* before = c->GetUiListener();
+  c->SetUiListener(&ui);
   c->SetNetworkProvider(&provider);
   EXPECT_EQ(&provider, c->GetNetworkProvider());
   provider.OnConnectionStatusChanged(tq7Api::ITQ7CommonUiNetworkProvider::eMobile, tq7Api::INetworkListener::eNoProxy,
@@ -3465,6 +3469,7 @@ TEST_F(StartupTest, AChangedMapListReachesItsListenersTheShopAndTheHostSide) {
   c->SetNetworkProvider(nullptr);
   face->OnTrafficTotals(99, 90000);
   EXPECT_EQ(1u, notices.size()) << "without a provider nothing is counted";
+  c->SetUiListener(before);
   EXPECT_TRUE(face->OnOffboardRequest(0) && face->OnOffboardConfirm());
 }
 

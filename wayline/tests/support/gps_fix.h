@@ -37,6 +37,22 @@ struct GpsFix {
   std::vector<GpsSatellite> satelliteList;
 };
 
+// A valid fix of 8 satellites and 5 m accuracy at a place, moving at 36 km/h
+// with a heading (degrees), taken at the time given (microseconds).
+inline GpsFix MovingFix(double latitude, double longitude, double heading, int64 time) {
+  GpsFix l;
+  l.latitude = latitude;
+  l.longitude = longitude;
+  l.hasSpeed = l.hasHeading = true;
+  l.speed = 10.0f;
+  l.heading = float(heading);
+  l.fixTime = l.deviceTime = time;
+  l.timeValid = l.hasPositionStatus = l.hasAccuracy = l.validFix = true;
+  l.satellites = 8;
+  l.accuracy = 5.0f;
+  return l;
+}
+
 inline void FillPosition(const GpsFix& f, tq7ApiImpl::TPositionImpl& p) {
   p.Coordinates().GetCoordinates().Set(f.latitude, f.longitude, f.altitude);
   const bool known = f.hasPositionStatus && f.hasAccuracy;

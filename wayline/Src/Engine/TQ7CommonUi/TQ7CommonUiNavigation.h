@@ -566,6 +566,8 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   };
   void ShowRoutes();
   void RefreshRouteColours();
+  // The offered routes fitted into the main view, 20 pixels inside its edges.
+  void FitRoutesIntoView();
   void ClearRouteLayer();
   // Every drawn route but the current one leaves the map; resetMark also
   // forgets the marked item.
@@ -627,6 +629,9 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   // overlays controller; false when there is none (or no controller).
   enum : int32 { kGuidanceOverlay = 33280 };
   bool SelectGuidanceOverlay();
+  // At the end of an operation: the overlay of that kind again when one was
+  // shown, else the first overlay of the list; false when none is shown.
+  bool ReselectGuidanceOverlay();
   bool IsGuidanceOverlayShown() const { return overlayShown; }
   // The side of a reached waypoint or destination spoken from its
   // "landmark_orientation = " description; whether a text was spoken.

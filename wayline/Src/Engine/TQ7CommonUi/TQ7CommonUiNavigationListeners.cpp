@@ -157,6 +157,23 @@ void CTQ7CommonUiNavigation::ShowRoutes() {
   }
 }
 
+void CTQ7CommonUiNavigation::FitRoutesIntoView() {
+  CNavInstructionsRenderer* c = Controller();
+  INavMapServices* services = c ? c->MapServices() : nullptr;
+  CMapService* main = services ? dynamic_cast<CMapService*>(services->GetMainMapService()) : nullptr;
+  const int32* area = main && main->GetRenderingArea() ? main->GetRenderingArea()->GetDrawingArea() : nullptr;
+  if (!area || !routes || routes->Count() == 0) return;
+  // The view's drawing area less a margin of 20 on every side.
+  const int32 kMargin = 20;
+  tq7Api::TScreenRect rect;
+  rect.x = area[0] + kMargin;
+  rect.y = area[1] + kMargin;
+  rect.width = area[2] - 2 * kMargin;
+  rect.height = area[3] - 2 * kMargin;
+  if (rect.width <= 0 || rect.height <= 0) return;
+  main->CenterOnRouteList(*routes, rect, 0, nullptr, 0);
+}
+
 void CTQ7CommonUiNavigation::RefreshRouteColours() {
   IRoutesCollection* layer = RouteLayer();
   if (!layer || !routes) return;
@@ -355,7 +372,11 @@ void CTQ7CommonUiNavigation::OnGuidanceProgressComplete(int32 kind, int32 code) 
   ShowFinish();
   RefreshDestinationList();
   if (m_questions) m_questions->RefreshMenu();
-  if (l.refresh) SelectGuidanceOverlay();
+  if (l.refresh) {
+    SelectGuidanceOverlay();
+  } else if (CNavInstructionsRenderer* c = Controller()) {
+    c->RequestRedraw();
+  }
   l.refresh = false;
 }
 
@@ -545,6 +566,17 @@ bool CTQ7CommonUiNavigation::SelectGuidanceOverlay() {
     return true;
   }
   return false;
+}
+
+bool CTQ7CommonUiNavigation::ReselectGuidanceOverlay() {
+  if (overlayShown) return SelectGuidanceOverlay();
+  tq7Api::IServicesManager* manager = tq7Api::IServicesManager::ServicesManager(false);
+  tq7Api::IOnlineMarkerOverlays* online = manager ? manager->GetOnlineMarkerOverlays() : nullptr;
+  OverlaysController* overlays = OverlaysController::Instance();
+  tq7Api::IMarkerOverlayInfo* first = online && online->GetOverlayCount() > 0 ? online->GetOverlayInfo(0) : nullptr;
+  if (!first || !overlays) return false;
+  overlays->setOverlayVisible(first, true);
+  return true;
 }
 
 bool CTQ7CommonUiNavigation::GetBetterRoute(IRoute* out, int32* gain) {

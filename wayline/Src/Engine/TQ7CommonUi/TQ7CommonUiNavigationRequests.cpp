@@ -13,6 +13,7 @@
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/Navigation/NavigationSys.h"
+#include "Engine/TQ7CommonUi/AugRealController.h"
 #include "Engine/TQ7CommonUi/NavLayoutMgr.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiPositionService.h"
@@ -756,6 +757,8 @@ void CTQ7CommonUiNavigation::OnRoutingComplete(int32 code) {
   const bool offer = count >= 2 || singleRouteShown;
   if (offer && count > 0) {
     ShowRoutes();
+    // Offered for a choice: all of them in the view.
+    if (!routingProgressListener.overview) FitRoutesIntoView();
     routesShown = true;
   }
   reloadRouteType = false;
@@ -848,7 +851,12 @@ void CTQ7CommonUiNavigation::OnStopped(int32 kind) {
       navigationProgressListener.refresh = true;
     }
     ShowPendingMessages();
-    SelectGuidanceOverlay();
+    ReselectGuidanceOverlay();
+    // The camera view of the run ends with it, and the screen is drawn
+    // again without the run.
+    if (c && c->IsARViewOn() && CTQ7CommonUiAugRealController::HasInstance())
+      CTQ7CommonUiAugRealController::GetInstance()->ExitARMode();
+    if (c) c->RequestRedraw();
   }
   if (tq7CommonUi::TQ7MapController* views = tq7CommonUi::TQ7MapController::Get()) views->SetDefaultViewMode(kind);
   if (m_questions) m_questions->RefreshMenu();
