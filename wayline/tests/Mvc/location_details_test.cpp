@@ -1616,12 +1616,12 @@ TEST_F(LocationDetailsOnTheMapTest, APlaceShownOnTheMapComesUnderThePositionPoin
   int streets = 0;
   EXPECT_EQ(0, RoutePixels(main, nullptr, -1, &streets)) << "no route yet";
   EXPECT_GT(streets, 1000) << "the streets round the place are drawn";
-  // The page's drive_to link: the route from the fix to the place, drawn
-  // up to the place under the position point.
+  // The page's drive_to link: the route from the fix to the place, fitted
+  // into the view once calculated and drawn there.
   LocationDetailsController::handleActionUri(LocationDetailsController::getInstance(), "tarsel://?drive_to", &avenue);
   ASSERT_TRUE(Routed());
   EXPECT_GT(RouteLength(), 100);
-  EXPECT_GT(RoutePixels(main, "location_details_drive_to_route.png", 40, &streets), 20);
+  EXPECT_GT(RoutePixels(main, "location_details_drive_to_route.png", -1, &streets), 200);
   EXPECT_GT(streets, 1000) << "the route over the town's streets";
 }
 
