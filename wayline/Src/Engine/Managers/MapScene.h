@@ -104,6 +104,8 @@ class ITileArrivals {
  public:
   virtual ~ITileArrivals() {}
   virtual void OnTileArrived(uint32 mapId, uint32 tileId, const wchar* zoneFile) = 0;
+  // The map data of these areas (map units) became available.
+  virtual void OnAreasArrived(const tq7std::vector<recti>& areas) { (void)areas; }
 };
 
 class CMapScene {
@@ -202,6 +204,9 @@ class CMapScene {
   void SetTileArrivals(ITileArrivals* arrivals) { m_pTileArrivals = arrivals; }
   void NotifyTileArrived(uint32 mapId, uint32 tileId, const wchar* zoneFile) {
     if (m_pTileArrivals) m_pTileArrivals->OnTileArrived(mapId, tileId, zoneFile);
+  }
+  void NotifyAreasArrived(const tq7std::vector<recti>& areas) {
+    if (m_pTileArrivals) m_pTileArrivals->OnAreasArrived(areas);
   }
   // Without views no tile is shown elsewhere.
   void SetTileViews(ITileViews* views) { m_pTileViews = views; }
