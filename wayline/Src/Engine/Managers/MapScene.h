@@ -167,8 +167,6 @@ class CMapScene {
   void SetPoiCategoryHidden(uint8 category, bool hidden) {
     if (category < kPoiCategories) m_poiHidden[category] = hidden;
   }
-  const wchar* GetPoiNameFilter() const { return m_poiNameFilter.GetString(); }
-  void SetPoiNameFilter(const wchar* text) { m_poiNameFilter.Assign(text ? text : u""); }
   // The label items of the tile collectors go to the sink when one is set
   // (the label manager), else to the scene's own list (kept under the label
   // lock, owned: ClearLabels deletes them, giving back their tile arenas).
@@ -269,7 +267,6 @@ class CMapScene {
   bool m_hidden[kLayerGroups][kLayersPerGroup] = {};
   uint32 m_colours[kLayerGroups][kLayersPerGroup][4] = {};
   bool m_poiHidden[kPoiCategories] = {};
-  tq7PWString m_poiNameFilter;
   tq7PCriticalSection m_labelLock;
   ILabelSink* m_pLabelSink = nullptr;
   ILabelStyles* m_pLabelStyles = nullptr;
