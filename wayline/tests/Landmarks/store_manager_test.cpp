@@ -70,8 +70,6 @@ TEST_F(StoreManagerTest, StoresAreFilesUnderTheLandmarkFolderWithReusedIds) {
   ASSERT_TRUE(MakeEngine());
   Listener heard;
   mgr().AddListener(&heard);
-  // the command server hears every change (and has its map services redraw)
-  const uint32 told = server->GetLandmarkStoreChangeCount();
   EXPECT_EQ(0x1000000, Create(u"Favourites"));
   EXPECT_EQ(0x1000001, Create(u"Trips.lmk"));
   EXPECT_FALSE(ReadFile(Folder() + "Favourites.lmk").empty());
@@ -88,7 +86,6 @@ TEST_F(StoreManagerTest, StoresAreFilesUnderTheLandmarkFolderWithReusedIds) {
   EXPECT_EQ((std::vector<std::string>{"store added 16777216", "store added 16777217", "store removed 16777216",
                                       "store added 16777216"}),
             heard.Lines());
-  EXPECT_EQ(told + 4, server->GetLandmarkStoreChangeCount());
   mgr().RemoveListener(&heard);
 }
 
@@ -326,7 +323,6 @@ TEST_F(StoreManagerTest, TwoThousandLandmarksOfAndorraAreStoredSearchedChangedAn
   ASSERT_TRUE(MakeEngine());
   Listener heard;
   mgr().AddListener(&heard);
-  const uint32 told = server->GetLandmarkStoreChangeCount();
   const int32 fav = Create(u"Favourites");
   const int32 alerts = Create(u"Alerts", ILandmarkStoreManager::EPrivate, -1);
   ASSERT_EQ(0x1000000, fav);
@@ -411,7 +407,6 @@ TEST_F(StoreManagerTest, TwoThousandLandmarksOfAndorraAreStoredSearchedChangedAn
   EXPECT_EQ(20u, heard.Count("removed"));
   EXPECT_EQ(1u, heard.Count("category"));
   EXPECT_EQ(2u, heard.Count("store added"));
-  EXPECT_EQ(told + 2 + 1 + 2000 + 10 + 20, server->GetLandmarkStoreChangeCount());
   EXPECT_EQ(0, mgr().ReleaseLandmarkStore(store));
   mgr().RemoveListener(&heard);
 

@@ -244,7 +244,7 @@ bool CNavigationService::StopGuidanceOnRoute(uint32 id) {
   if (!IsGuidedRoute(id) || !e) return true;
   CNavigationSys& nav = e->GetSceneMgr()->GetNavigationSys();
   if (!IsSimulationActive()) {
-    m_userRoadblocks.Clear();
+    ClearRoadBlocks();
     nav.SetRoutingObj(nullptr, CNavigationSys::kNoRoute, nullptr, 0xFFFFFFFFu);
     e->GetSensorSys().SensorDataUpdate();
   } else {

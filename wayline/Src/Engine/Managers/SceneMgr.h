@@ -791,6 +791,7 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
    public:
     explicit TTileArrivals(CSceneMgr* scene) : m_pScene(scene) {}
     void OnTileArrived(uint32 mapId, uint32 tileId, const wchar* zoneFile) override;
+    void OnAreasArrived(const tq7std::vector<recti>& areas) override;
 
    private:
     CSceneMgr* m_pScene;
