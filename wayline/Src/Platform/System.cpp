@@ -97,8 +97,6 @@ tq7PException* tq7PException::GetLast() {
 
 namespace {
 
-std::atomic<const char*> g_memInfoPath{"/proc/meminfo"};
-
 void AssignRoot(tq7PWString*& root, const wchar* text, uint32 length, bool& ok) {
   if (!text) return;
   if (!root) root = new tq7PWString();
@@ -322,10 +320,8 @@ uint64 tq7PSystem::GetFreeSpaceOfResourceType(EResourceType type) {
   return GetDiskSpace(root.GetString(), 0);
 }
 
-void tq7PSystem::SetMemInfoPath(const char* path) { g_memInfoPath.store(path ? path : "/proc/meminfo"); }
-
 uint64 tq7PSystem::GetFreeMemory() {
-  FILE* f = std::fopen(g_memInfoPath.load(), "r");
+  FILE* f = std::fopen("/proc/meminfo", "r");
   if (!f) return 0;
   char text[4096];
   size_t n = std::fread(text, 1, sizeof text - 1, f);

@@ -116,8 +116,6 @@ class tq7PSystem : public tq7Alloc {
   // Free plus inactive memory from the kernel's memory summary, in bytes.
   static uint64 GetFreeMemory();
   static uint64 GetAvailableMemory() { return GetFreeMemory(); }
-  // Test seam: the memory summary file (null restores "/proc/meminfo").
-  static void SetMemInfoPath(const char* path);
 
   static int32 GetElapsedMs(uint64 startUs);
   // seed 0 seeds from the current time.
