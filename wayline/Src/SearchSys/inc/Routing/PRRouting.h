@@ -153,9 +153,6 @@ class CRoutingEngine : public tq7PThread {
   // Size of the search work buffer for the map's link counts (A = the two
   // counts of its upper levels, T = all links) before the memory limits.
   static uint32 WorkBufferSize(uint32 linksA, uint32 linksTotal);
-  // Test seam: the free memory of the device (null: the platform's).
-  typedef int64 (*FreeMemoryFn)();
-  static void SetFreeMemorySource(FreeMemoryFn fn);
   bool AllocWorkBuffer();
   bool Execute_DoMultiSearchPath(uint32 pair, CPathLinkArray& links, TWayPoint*& w1, TWayPoint*& w2);
   bool BuildPathSegments(CPathLinkArray& arrPathLinks, CPathSegmentArray& arrPathSegments);
