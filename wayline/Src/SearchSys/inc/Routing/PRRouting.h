@@ -158,8 +158,6 @@ class CRoutingEngine : public tq7PThread {
   bool BuildPathSegments(CPathLinkArray& arrPathLinks, CPathSegmentArray& arrPathSegments);
   const recti& GetRouteRect() const { return m_rcRoute; }
   uint32 GetLinkPoints() const { return m_nLinkPoints; }
-  // Test seam: the number of segments after which appending fails (-1: never).
-  void FailSegmentAppendAfter(int32 n) { m_nSegmentFailAfter = n; }
 
   // Online route reply: one chunk fed (null data ends the reply and frees
   // the decoder); false once the reply is malformed.
@@ -500,7 +498,6 @@ class CRoutingEngine : public tq7PThread {
   int32 m_nHintLinkId = -1;
   int32 m_nHintTileId = -1;
   uint32 m_nHintDirection = 0;
-  int32 m_nSegmentFailAfter = -1;
   uint32 m_nCurrentTurn = 0;
   // The run's failure path and end.
   void FailRun();
