@@ -129,18 +129,3 @@ bool tq7PThread::Resume() {
   return true;
 }
 
-namespace {
-std::atomic<tq7PThread::SleepFn> g_sleepFunction{nullptr};
-}  // namespace
-
-void tq7PThread::SetSleepFunction(SleepFn fn) { g_sleepFunction.store(fn); }
-
-void tq7PThread::Sleep(uint32 ms) {
-  if (SleepFn fn = g_sleepFunction.load()) {
-    fn(ms);
-    return;
-  }
-  timespec t{time_t(ms / 1000), long(ms % 1000) * 1000000L};
-  while (nanosleep(&t, &t) != 0) {
-  }
-}

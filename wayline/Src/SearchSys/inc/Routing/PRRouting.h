@@ -153,16 +153,11 @@ class CRoutingEngine : public tq7PThread {
   // Size of the search work buffer for the map's link counts (A = the two
   // counts of its upper levels, T = all links) before the memory limits.
   static uint32 WorkBufferSize(uint32 linksA, uint32 linksTotal);
-  // Test seam: the free memory of the device (null: the platform's).
-  typedef int64 (*FreeMemoryFn)();
-  static void SetFreeMemorySource(FreeMemoryFn fn);
   bool AllocWorkBuffer();
   bool Execute_DoMultiSearchPath(uint32 pair, CPathLinkArray& links, TWayPoint*& w1, TWayPoint*& w2);
   bool BuildPathSegments(CPathLinkArray& arrPathLinks, CPathSegmentArray& arrPathSegments);
   const recti& GetRouteRect() const { return m_rcRoute; }
   uint32 GetLinkPoints() const { return m_nLinkPoints; }
-  // Test seam: the number of segments after which appending fails (-1: never).
-  void FailSegmentAppendAfter(int32 n) { m_nSegmentFailAfter = n; }
 
   // Online route reply: one chunk fed (null data ends the reply and frees
   // the decoder); false once the reply is malformed.
@@ -510,7 +505,6 @@ class CRoutingEngine : public tq7PThread {
   int32 m_nHintLinkId = -1;
   int32 m_nHintTileId = -1;
   uint32 m_nHintDirection = 0;
-  int32 m_nSegmentFailAfter = -1;
   uint32 m_nCurrentTurn = 0;
   // The run's failure path and end.
   void FailRun();

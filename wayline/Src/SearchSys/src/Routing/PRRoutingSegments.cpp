@@ -66,12 +66,6 @@ bool CRoutingEngine::BuildPathSegments(CPathLinkArray& arrPathLinks, CPathSegmen
     return nullptr;
   };
   auto append = [&](TPathSegmentData& seg) -> bool {
-    if (m_nSegmentFailAfter >= 0 && int32(arrPathSegments.size()) >= m_nSegmentFailAfter) {
-      arrPathSegments.clear_failed();
-      ROUTING_LOG_E("arrPathSegments.push_back() failed! STL allocation error!");
-      m_RoutingInfo.nError.store(eRoutingNoMemory);
-      return false;
-    }
     if (!arrPathSegments.push_back(seg)) {
       arrPathSegments.clear_failed();
       ROUTING_LOG_E("arrPathSegments.push_back() failed! STL allocation error!");
