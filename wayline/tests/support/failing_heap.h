@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "Platform/TQ7MemMgr.h"
+#include "support/heap_calls.h"
 
 namespace wayline_test {
 
@@ -14,9 +14,9 @@ class FailingHeap {
  public:
   FailingHeap() {
     Tester() = pthread_self();
-    tq7PMemMgr::SetHeapFunctions(&Malloc, nullptr);
+    ReplaceHeap(&Malloc, nullptr);
   }
-  ~FailingHeap() { tq7PMemMgr::SetHeapFunctions(nullptr, nullptr); }
+  ~FailingHeap() { ReplaceHeap(nullptr, nullptr); }
   FailingHeap(const FailingHeap&) = delete;
   FailingHeap& operator=(const FailingHeap&) = delete;
 
