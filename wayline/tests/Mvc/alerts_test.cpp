@@ -470,8 +470,12 @@ TEST_F(AlertsTest, TabsCheckTheAddressAndSocialSwitchesWaitForTheAccount) {
   ASSERT_NE(nullptr, e);
   e->changeSwitch(0, 0, true);
   // An empty address passes.
+  mvc::GenericFormViewData* top = e->GetTop();
+  EXPECT_EQ(3, top->getKeyboardType(1, 1)) << "the address row";
+  EXPECT_EQ(0, top->getKeyboardType(0, 1)) << "the name row";
   EXPECT_TRUE(e->tapTab(1));
   EXPECT_EQ(AlertController::kTwitter, e->GetShownChannel());
+  EXPECT_EQ(0, top->getKeyboardType(1, 1)) << "the arriving text";
   EXPECT_TRUE(e->tapTab(0));
   e->changeText(1, 1, W("a@x.org, b@y.org"));
   EXPECT_FALSE(e->tapTab(2));

@@ -27,6 +27,7 @@
 #include "Engine/TQ7CommonUi/mvc/shop/AccountScreens.h"
 #include "Engine/TQ7CommonUi/mvc/shop/OnlineCatalog.h"
 #include "Engine/TQ7CommonUi/mvc/shop/ShopControllerImpl.h"
+#include "Engine/TQ7CommonUi/mvc/settings/SettingsScreen.h"
 #include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
 #include "Platform/Internet/DownloadManager.h"
 #include "Platform/Internet/HttpEngines/HttpEngine.h"
@@ -767,6 +768,20 @@ TEST_F(ShopTest, TheMapsScreenOpensOfflineWithoutALogin) {
   Settle();
   EXPECT_TRUE(Requests("/shop_login").empty());
   mvc::MapsViewController::existing()->destroyNow();
+}
+
+// A content list opened while the settings screen is open belongs to it.
+TEST_F(ShopTest, AListOpenedFromTheSettingsScreenBelongsToIt) {
+  ShopControllerImpl* s = Shop();
+  ASSERT_NE(nullptr, s);
+  mvc::SettingsControllerImpl* settings = mvc::SettingsControllerImpl::open();
+  ASSERT_NE(nullptr, settings);
+  s->requestView(ShopController::kMaps);
+  mvc::MapsViewController* maps = mvc::MapsViewController::existing();
+  ASSERT_NE(nullptr, maps);
+  EXPECT_EQ(static_cast<mvc::Displayable*>(settings), maps->getParent());
+  EXPECT_EQ(static_cast<mvc::Displayable*>(maps), settings->getChild());
+  maps->destroyNow();
 }
 
 // Offline the filter menu offers all, installed and partial; partial keeps

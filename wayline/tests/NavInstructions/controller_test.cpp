@@ -22,6 +22,7 @@
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include <CommonUiListener.h>
 #include "Engine/TQ7CommonUi/mvc/alerts/AlertLines.h"
+#include "Engine/TQ7CommonUi/mvc/Displayable.h"
 #include "Engine/TQ7CommonUi/CUIQuenzelListener.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
 #include "Engine/TQ7CommonUi/UILayoutRenderer.h"
@@ -649,6 +650,31 @@ TEST_F(ControllerTest, HomeWorkAndCarTakeTheirWordsOnceAndEmptyStoresStayEmpty) 
   ASSERT_EQ(1u, work.size());
   EXPECT_FALSE(stamped(work[0])) << "already carries the word";
   EXPECT_TRUE(Places(CNavInstructionsRenderer::kStoreCar).empty());
+}
+
+namespace {
+// A screen that stays open while the UI shuts down.
+struct OpenScreen : mvc::Displayable {
+  using mvc::Displayable::Displayable;
+  void display() override {}
+  void closeView(bool) override {}
+  void destroy() override { delete this; }
+};
+}  // namespace
+
+TEST_F(ControllerTest, AFullReleaseLeavesNoScreenValid) {
+  OpenScreen* menu = new OpenScreen();
+  OpenScreen* sub = new OpenScreen(menu);
+  ASSERT_TRUE(mvc::Displayable::isValidDisplayable(menu));
+  ASSERT_TRUE(mvc::Displayable::isValidDisplayable(sub));
+  c->Release(true);
+  EXPECT_FALSE(mvc::Displayable::isValidDisplayable(menu));
+  EXPECT_FALSE(mvc::Displayable::isValidDisplayable(sub));
+  EXPECT_EQ(0u, mvc::Displayable::getActiveViewsCount());
+  // A screen deleted afterwards follows no link into the other one.
+  delete menu;
+  EXPECT_EQ(menu, sub->getParent());
+  delete sub;
 }
 
 TEST_F(ControllerTest, TheScreensIconsComeFromTheEnginesIconDatabaseOnceStarted) {
