@@ -244,10 +244,7 @@ void CJSRServer::RedrawMapServicesOfStore(int32 store) {
   for (uint32 i = 0; i < m_ActiveMapServices.size(); ++i) m_ActiveMapServices[i]->OnLandmarkStoreUpdated(store);
 }
 
-void CJSRServer::NotifyLandmarkStoreChanged(int32 store) {
-  ++m_landmarkStoreChanges;
-  RedrawMapServicesOfStore(store);
-}
+void CJSRServer::NotifyLandmarkStoreChanged(int32 store) { RedrawMapServicesOfStore(store); }
 
 void CJSRServer::BroadcastToMapServices(const recti* area, bool flag, int32 mode) {
   if (!m_pClient) return;

@@ -873,10 +873,7 @@ void CMapService::Redraw() {
   RequestRedraw(3);
 }
 
-void CMapService::ResetLanguage() {
-  ++languageResets;
-  Redraw();
-}
+void CMapService::ResetLanguage() { Redraw(); }
 
 void CMapService::OnLandmarkStoreUpdated(int32 storeId) {
   if (!HasRenderingContext() || !m_LandmarkStores.IsStoreSelected(storeId)) return;

@@ -553,8 +553,6 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   // A new language: the view is drawn again (the scene's label manager
   // drops the labels themselves).
   void ResetLanguage();
-  // Language resets so far (tests).
-  int32 languageResets = 0;
   void OnLandmarkStoreUpdated(int32 storeId);
   // The landmarks resource's item of a changed landmark, read again.
   bool RefreshLandmarkItem(int32 storeId, int32 itemId);
