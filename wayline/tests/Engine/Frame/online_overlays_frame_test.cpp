@@ -41,6 +41,7 @@
 #include "OnlineOverlaysApi.h"
 #include "Platform/Imaging/Offscreen.h"
 #include "support/generated_icons.h"
+#include "support/alarm_listener.h"
 #include "support/gps_fix.h"
 #include "support/overlay_list_body.h"
 
@@ -392,14 +393,7 @@ TEST_F(OnlineOverlaysFrameTest, ServedMarkersAreDrawnAtTheirPlacesAndComeFromThe
 
 // The marker alarms a check hands its listener: the markers' names with
 // their distances (whole metres) and alarm marks, nearest first.
-struct MarkerAlarmRecorder : tq7Api::IAlarmListener {
-  void OnGeographicAreaAlarm(tq7Api::IList<tq7Api::IGeographicArea>&, const tq7Api::IPosition&) override {}
-  void OnPositionStatusChanged(bool) override {}
-  void OnUTurnWaitingStarted() override {}
-  void OnUTurnWaitingEnded() override {}
-  void OnGuidanceNotice1() override {}
-  void OnGuidanceNotice2() override {}
-  void OnLandmarkAlarms(tq7Api::ILandmarkAlarms&) override {}
+struct MarkerAlarmRecorder : wayline_test::QuietAlarmListener {
   void OnMarkerAlarms(tq7Api::IAlarmList<tq7Api::IMarkerWrapper>& alarms) override {
     std::vector<std::string> heard;
     for (int i = 0; i < alarms.GetCount(); ++i) {
@@ -413,9 +407,6 @@ struct MarkerAlarmRecorder : tq7Api::IAlarmListener {
     }
     calls.push_back(heard);
   }
-  void OnSpeedBelowMinimum(double) override {}
-  void OnSpeedAboveMaximum(double) override {}
-  void OnSpeedNormal() override {}
   std::vector<std::vector<std::string>> calls;
 };
 
@@ -485,17 +476,7 @@ TEST_F(OnlineOverlaysFrameTest, ServedMarkersAheadRaiseAlarmsOnADrive) {
   // One fix a second, heading north.
   auto drive = [&](int32 y) {
     DriveNow() += 1000000;
-    wayline_test::GpsFix l;
-    l.latitude = y / 100000.0;
-    l.longitude = stop.x / 100000.0;
-    l.hasSpeed = l.hasHeading = true;
-    l.speed = 10.0f;
-    l.heading = 0.0f;
-    l.fixTime = l.deviceTime = DriveNow();
-    l.timeValid = l.hasPositionStatus = l.hasAccuracy = l.validFix = true;
-    l.satellites = 8;
-    l.accuracy = 5.0f;
-    positions.Deliver(l);
+    positions.Deliver(wayline_test::MovingFix(y / 100000.0, stop.x / 100000.0, 10.0f, 0.0f, DriveNow()));
     engine->GetSensorSys().SensorDataUpdate();
     Ticks(4, 250);
   };
