@@ -55,7 +55,7 @@ class LandmarkViewHost : public AndorraHost {
   // sensor system.
   void Fix(double lat, double lon, double heading = 45.0) {
     Now() += 1000000;
-    positions.Deliver(wayline_test::MovingFix(lat, lon, heading, Now()));
+    positions.Deliver(wayline_test::MovingFix(lat, lon, 10.0f, float(heading), Now()));
     engine->GetSensorSys().SensorDataUpdate();
   }
   static int64& Now() {

@@ -76,7 +76,7 @@ class MapRouteViewTest : public GLFrameHost {
   // last, taken in by the engine's sensors.
   void Fix(double lat, double lon) {
     Now() += 1000000;
-    positions.Deliver(wayline_test::MovingFix(lat, lon, 45.0, Now()));
+    positions.Deliver(wayline_test::MovingFix(lat, lon, 10.0f, 45.0f, Now()));
     engine->GetSensorSys().SensorDataUpdate();
   }
   static int64& Now() {

@@ -37,15 +37,15 @@ struct GpsFix {
   std::vector<GpsSatellite> satelliteList;
 };
 
-// A valid fix of 8 satellites and 5 m accuracy at a place, moving at 36 km/h
-// with a heading (degrees), taken at the time given (microseconds).
-inline GpsFix MovingFix(double latitude, double longitude, double heading, int64 time) {
+// A valid fix of eight satellites within 5 m, moving at a speed (m/s) on a
+// heading (degrees), taken at a time (microseconds since 1970).
+inline GpsFix MovingFix(double latitude, double longitude, float speed, float heading, int64 time) {
   GpsFix l;
   l.latitude = latitude;
   l.longitude = longitude;
   l.hasSpeed = l.hasHeading = true;
-  l.speed = 10.0f;
-  l.heading = float(heading);
+  l.speed = speed;
+  l.heading = heading;
   l.fixTime = l.deviceTime = time;
   l.timeValid = l.hasPositionStatus = l.hasAccuracy = l.validFix = true;
   l.satellites = 8;
