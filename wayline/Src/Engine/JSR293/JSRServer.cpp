@@ -97,7 +97,7 @@ void CJSRServer::Shutdown() {
 }
 
 bool CJSRServer::AddCommand(TQueuedCommand* command) {
-  if (!command || m_bQueueRefuses) return false;
+  if (!command) return false;
   uint32 at = 0;
   while (at < m_Commands.size() && m_Commands[at]->m_ePriority >= command->m_ePriority) ++at;
   const bool queued = m_Commands.insert(at, command);
@@ -244,7 +244,9 @@ void CJSRServer::RedrawMapServicesOfStore(int32 store) {
   for (uint32 i = 0; i < m_ActiveMapServices.size(); ++i) m_ActiveMapServices[i]->OnLandmarkStoreUpdated(store);
 }
 
-void CJSRServer::NotifyLandmarkStoreChanged(int32 store) { RedrawMapServicesOfStore(store); }
+void CJSRServer::NotifyLandmarkStoreChanged(int32 store) {
+  RedrawMapServicesOfStore(store);
+}
 
 void CJSRServer::BroadcastToMapServices(const recti* area, bool flag, int32 mode) {
   if (!m_pClient) return;

@@ -873,7 +873,9 @@ void CMapService::Redraw() {
   RequestRedraw(3);
 }
 
-void CMapService::ResetLanguage() { Redraw(); }
+void CMapService::ResetLanguage() {
+  Redraw();
+}
 
 void CMapService::OnLandmarkStoreUpdated(int32 storeId) {
   if (!HasRenderingContext() || !m_LandmarkStores.IsStoreSelected(storeId)) return;
@@ -928,10 +930,8 @@ void CMapService::OnLandmarkChanged(int32 storeId, int32 itemId) {
   if (!HasRenderingContext() || !m_pSceneMgr) return;
   if (IsCurrent()) {
     if (!RefreshLandmarkItem(storeId, itemId)) return;
-    lastRefreshedLandmark = itemId;
     m_pSceneMgr->SetRedrawFlags(3);
   } else if (viewState && m_LandmarkStores.IsStoreSelected(storeId)) {
-    lastRefreshedLandmark = itemId;
     viewState->redraw = true;
     viewState->redrawMask = 3;
   }
