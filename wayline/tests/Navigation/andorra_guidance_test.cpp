@@ -106,6 +106,7 @@ class AndorraGuidanceTest : public testing_platform::PlatformTest, public testin
     static osmroads::Network net = osmroads::Read(std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf");
     osmmap::Options o;
     o.formatVersion = GetParam();
+    o.roundabouts = true;
     map.reset(new osmmap::OsmMap(net, o));
     char tmpl[] = "/tmp/wayline_andorra_guidanceXXXXXX";
     ASSERT_NE(nullptr, mkdtemp(tmpl));
@@ -412,9 +413,12 @@ TEST_P(AndorraGuidanceTest, FollowsTheRouteNamesStreetsAndRecalculatesOnceOnADet
     announcedAgain |= said.fix > recalculatedAt && said.fix <= recalculatedAt + 5;
   }
   EXPECT_GE(ahead.size(), 5u);
-  EXPECT_NE(ahead.end(), std::find_if(ahead.begin(), ahead.end(), [](const std::string& t) {
-              return t.rfind("300|metres|turn right", 0) == 0;
-            }));
+  // (the drive turns at junctions and goes round Andorra's roundabouts,
+  // announced with the exit to take)
+  for (const char* turn : {"300|metres|turn ", "300|metres|at the roundabout|take the "})
+    EXPECT_NE(ahead.end(), std::find_if(ahead.begin(), ahead.end(), [turn](const std::string& t) {
+                return t.rfind(turn, 0) == 0;
+              })) << turn;
   EXPECT_TRUE(announcedAgain) << "the new route is announced";
   std::printf("%zu fixes, left the route at %zu, recalculated at %zu; %zu streets, announced ahead:\n", fixes.size(),
               leftAt, recalculatedAt, streets.size());

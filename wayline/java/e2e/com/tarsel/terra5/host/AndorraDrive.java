@@ -1302,6 +1302,7 @@ public final class AndorraDrive extends HostTestBase {
         "the settings store's units are the engine's: " + java.util.Arrays.toString(units));
     SpokenDistances distances = new SpokenDistances(units[0]);
     String then = HostDrive.soundWords(22), andThen = HostDrive.soundWords(23);
+    String roundabout = HostDrive.soundWords(62), exitWords = HostDrive.soundWords(37);
     for (Map.Entry<Integer, String> e : spokenAt.entrySet())
       for (String other : distances.otherUnits)
         check(!says(e.getValue(), other), "fix " + e.getKey() + ": no \"" + other + "\" spoken with units setting "
@@ -1346,8 +1347,16 @@ public final class AndorraDrive extends HostTestBase {
           // distance it tells (about 80 m and two seconds), the told distance is rounded to its phrase.
           distance |= told > 0 && left > told * 0.6 - 40 && left < told * 1.25 + 120;
         }
-        if (!heard) missed.add("\"" + t[2] + "\" at fix " + at);
-        else if (!distance && !chained) withoutDistance.add("\"" + t[2] + "\" at fix " + at + ":" + said);
+        // A roundabout's exit close after its entry is told by the entry's announcements, which name the exit
+        // to take ("In three hundred yards at the roundabout take the first exit").
+        boolean byEntry = false;
+        if (t[2].equals(exitWords))
+          for (String told : spokenAt.subMap(Math.max(from, at - 45), true, at, true).values())
+            byEntry |= says(told, roundabout) && told.indexOf(exitWords.substring(exitWords.lastIndexOf(' ') + 1),
+                told.indexOf(roundabout)) > 0;
+        if (!heard && !byEntry) missed.add("\"" + t[2] + "\" at fix " + at);
+        else if (!distance && !chained && !byEntry)
+          withoutDistance.add("\"" + t[2] + "\" at fix " + at + ":" + said);
       }
     }
     events.append("spoken turns: ").append(checked).append(" manoeuvres driven through along their routes, ")
