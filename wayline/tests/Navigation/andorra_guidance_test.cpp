@@ -106,7 +106,6 @@ class AndorraGuidanceTest : public testing_platform::PlatformTest, public testin
     static osmroads::Network net = osmroads::Read(std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf");
     osmmap::Options o;
     o.formatVersion = GetParam();
-    o.roundabouts = true;
     map.reset(new osmmap::OsmMap(net, o));
     char tmpl[] = "/tmp/wayline_andorra_guidanceXXXXXX";
     ASSERT_NE(nullptr, mkdtemp(tmpl));

@@ -828,9 +828,7 @@ TEST_F(OsmRouteTest, RoundaboutsAreAnnouncedWithTheirExit) {
  <way id="24"><nd ref="14"/><nd ref="4"/><tag k="highway" v="secondary"/><tag k="name" v="North Road"/></way>
 </osm>
 )";
-  osmmap::Options o;
-  o.roundabouts = true;
-  const ExtractMap town(osmroads::Read(path), o);
+  const ExtractMap town(osmroads::Read(path));
   Open(town);
   CRoutingEngine* e = router.engine;
   const osmmap::Record* ring = nullptr;  // the ring record from the south arm's node

@@ -221,7 +221,7 @@ struct Options {
   bool upperLevels = false;
   // roundabout ways (junction=roundabout or circular) marked as roundabout
   // records (the link flag of the record's master byte)
-  bool roundabouts = false;
+  bool roundabouts = true;
 };
 
 // Height of a building whose way tells none (metres).

@@ -1314,6 +1314,7 @@ public final class AndorraDrive extends HostTestBase {
       int from = starts.get(r), to = r + 1 < starts.size() ? starts.get(r + 1) : fixes.size() - 1;
       String turns = routeTurns.get(from);
       if (turns == null) continue;
+      int roundaboutAt = -1000;  // the fix of the route's last roundabout manoeuvre passed
       for (String line : turns.split("\n")) {
         String[] t = line.split("\t", 3);
         if (t.length < 3) continue;
@@ -1328,6 +1329,10 @@ public final class AndorraDrive extends HostTestBase {
             at = i;
           }
         }
+        // Guidance counts a roundabout's links as exit lanes: a manoeuvre that comes in reach while the car is
+        // still round the roundabout before it gets its near announcement only, without a distance.
+        final boolean afterRoundabout = at >= 0 && at > roundaboutAt && at - roundaboutAt <= 45;
+        if (at >= 0 && (says(t[2], roundabout) || t[2].equals(exitWords))) roundaboutAt = at;
         // (A junction just after the new route came may have been announced before it.)
         if (at < 0 || at - from < 8) continue;
         ++checked;
@@ -1355,7 +1360,7 @@ public final class AndorraDrive extends HostTestBase {
             byEntry |= says(told, roundabout) && told.indexOf(exitWords.substring(exitWords.lastIndexOf(' ') + 1),
                 told.indexOf(roundabout)) > 0;
         if (!heard && !byEntry) missed.add("\"" + t[2] + "\" at fix " + at);
-        else if (!distance && !chained && !byEntry)
+        else if (!distance && !chained && !byEntry && !afterRoundabout)
           withoutDistance.add("\"" + t[2] + "\" at fix " + at + ":" + said);
       }
     }
