@@ -963,13 +963,13 @@ TEST_F(NavScreenLandscapeTest, TheNightFrameShowsTheDarkPanelTheMuteAndMenuIcons
   pixels = gl->readPixels();
   testing_graphics::DumpFramebuffer(*gl, "navscreen_landscape_night.png");
   // What the frame shows at this moment: the car on the roundabout of the
-  // route's start, a few metres before its exit (where the simulation has
-  // got to); the
+  // route's start, before its exit 49 m from the start (how far round
+  // depends on where the simulation has got to: "10 M" or "20 M"); the
   // demo panel in the place of the current street's bar; the distance to
   // the destination and the travel time in the bottom boxes.
   const TGuidanceFacts& facts = renderer->GetLastFacts();
   EXPECT_EQ("M", Text(facts.distanceUnit));
-  EXPECT_LT(std::atoi(Text(facts.distanceValue).c_str()), 20) << Text(facts.distanceValue);
+  EXPECT_LT(std::atoi(Text(facts.distanceValue).c_str()), 50) << Text(facts.distanceValue);
   EXPECT_FALSE(layout->IsElementVisible(NavLayout::kCurrentStreet)) << "the street bar gave way to the demo panel";
   EXPECT_TRUE(facts.showDistanceToDestination);
   EXPECT_EQ("6.7 KM", Text(facts.speedValue) + " " + Text(facts.speedUnit));
