@@ -652,8 +652,8 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
     if (rs.viaWay) {
       // A via-way: its one record V joins a from-way's record F at one end
       // and the to-way's records at the other. V carries the manoeuvre of
-      // two links both ways: leaving V for a banned record after F, and
-      // (for searches from the destination) leaving it for F after the
+      // two links in both views: leaving V for a banned record after F, and
+      // (for searches from the destination) entering V from F before the
       // banned record.
       size_t viaRecord = SIZE_MAX, from = SIZE_MAX, count = 0;
       int64_t far = 0;

@@ -40,8 +40,9 @@
 //   the from-way's record itself, leaving entry only), only_* every other
 //   record there (the from-way's own record too). A via-way of one record V
 //   gives V manoeuvres of two links (0x0040, first link in the entry): leaving
-//   V for each banned record after the from-way's record, and leaving it for
-//   the from-way's record after the banned one. Restrictions whose ways do
+//   V for each banned record after the from-way's record (0x0010), and
+//   entering V from the from-way's record before the banned one (0x0020, the
+//   view of a search from the destination). Restrictions whose ways do
 //   not end at the via node (or way), of other kinds, past 30 entries on a
 //   record, or (via-way) with a via way of several records or a manoeuvre
 //   across tiles are listed in OsmMap::droppedRestrictions;
