@@ -84,6 +84,28 @@ class OsmRouteTest : public testing_platform::PlatformTest {
     }
     return true;
   }
+  // Routes over a small written map by both searches, each case's ways in
+  // driving order (the waypoints' own records, an arm at each end node,
+  // included) against what the case expects.
+  struct WaysCase {
+    int64_t from, to;
+    std::vector<int64_t> ways;
+  };
+  void ExpectWaysDriven(const ExtractMap& town, const std::vector<WaysCase>& cases) {
+    auto wayOf = [&](const osmmap::Record* r) { return town.net.ways[town.net.links[r->link].way].id; };
+    for (bool trellis : {false, true}) {
+      Open(town);
+      for (const WaysCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << (trellis ? "Trellis " : "bidirectional ") << c.from << " to " << c.to);
+        const Searched got = Search(*town.map, c.from, c.to, trellis);
+        ASSERT_TRUE(got.found) << router.engine->GetError();
+        std::vector<int64_t> ways;
+        for (const osmmap::Record* r : got.records)
+          if (ways.empty() || ways.back() != wayOf(r)) ways.push_back(wayOf(r));
+        EXPECT_EQ(c.ways, ways);
+      }
+    }
+  }
   osm_routes::Router router;
 };
 
@@ -704,33 +726,14 @@ TEST_F(OsmRouteTest, TurnRestrictionsAreObeyed) {
 )";
   }
   const ExtractMap town(osmroads::Read(path));
-  const osmmap::OsmMap& m = *town.map;
-  EXPECT_TRUE(m.droppedRestrictions.empty());
-  auto wayOf = [&](const osmmap::Record* r) { return town.net.ways[town.net.links[r->link].way].id; };
-  // the ways of the route's records, the waypoints' own records (an arm at
-  // each end node) included
-  const struct {
-    int64_t from, to;
-    std::vector<int64_t> ways;
-  } cases[] = {
-      {2, 3, {10, 20, 11}},  // S to W: not left at C (200 m) but the ring (316 m)
-      {3, 4, {11, 21, 12}},  // W to N: not left at C but the ring
-      {3, 5, {11, 13}},      // W to E: straight on through C
-      {2, 4, {10, 12}},      // S to N: straight on through C
-      {4, 3, {12, 11}},      // N to W: right at C
-  };
-  for (bool trellis : {false, true}) {
-    Open(town);
-    for (const auto& c : cases) {
-      SCOPED_TRACE(testing::Message() << (trellis ? "Trellis " : "bidirectional ") << c.from << " to " << c.to);
-      const Searched got = Search(m, c.from, c.to, trellis);
-      ASSERT_TRUE(got.found) << router.engine->GetError();
-      std::vector<int64_t> ways;
-      for (const osmmap::Record* r : got.records)
-        if (ways.empty() || ways.back() != wayOf(r)) ways.push_back(wayOf(r));
-      EXPECT_EQ(c.ways, ways);
-    }
-  }
+  EXPECT_TRUE(town.map->droppedRestrictions.empty());
+  ExpectWaysDriven(town, {
+                             {2, 3, {10, 20, 11}},  // S to W: not left at C (200 m) but the ring (316 m)
+                             {3, 4, {11, 21, 12}},  // W to N: not left at C but the ring
+                             {3, 5, {11, 13}},      // W to E: straight on through C
+                             {2, 4, {10, 12}},      // S to N: straight on through C
+                             {4, 3, {12, 11}},      // N to W: right at C
+                         });
 }
 
 // A via-way restriction (from S-P, via P-Q, to Q-E: no right turn at Q
@@ -761,29 +764,12 @@ TEST_F(OsmRouteTest, AViaWayRestrictionBansOnlyTheWholeManoeuvre) {
 </osm>
 )";
   const ExtractMap town(osmroads::Read(path));
-  const osmmap::OsmMap& m = *town.map;
-  EXPECT_TRUE(m.droppedRestrictions.empty());
-  auto wayOf = [&](const osmmap::Record* r) { return town.net.ways[town.net.links[r->link].way].id; };
-  const struct {
-    int64_t from, to;
-    std::vector<int64_t> ways;
-  } cases[] = {
-      {1, 7, {10, 13, 14, 16}},  // S to X past E: not through Q (300 m) but round R (about 340 m)
-      {6, 7, {15, 11, 12, 16}},  // W to X: through Q
-      {1, 3, {10, 11}},          // S to Q: along the via way
-  };
-  for (bool trellis : {false, true}) {
-    Open(town);
-    for (const auto& c : cases) {
-      SCOPED_TRACE(testing::Message() << (trellis ? "Trellis " : "bidirectional ") << c.from << " to " << c.to);
-      const Searched got = Search(m, c.from, c.to, trellis);
-      ASSERT_TRUE(got.found) << router.engine->GetError();
-      std::vector<int64_t> ways;
-      for (const osmmap::Record* r : got.records)
-        if (ways.empty() || ways.back() != wayOf(r)) ways.push_back(wayOf(r));
-      EXPECT_EQ(c.ways, ways);
-    }
-  }
+  EXPECT_TRUE(town.map->droppedRestrictions.empty());
+  ExpectWaysDriven(town, {
+                             {1, 7, {10, 13, 14, 16}},  // S to X past E: not through Q (396 m) but round R (434 m)
+                             {6, 7, {15, 11, 12, 16}},  // W to X: through Q
+                             {1, 3, {10, 11}},          // S to Q: along the via way
+                         });
 }
 
 // The test town's avenue before Church Road, written from turn markings: a
