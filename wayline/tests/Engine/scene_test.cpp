@@ -1270,6 +1270,12 @@ TEST_F(SceneTest, AMapVertexBufferRendererCullsAndDrawsTheCurrentMapsTiles) {
   EXPECT_EQ(&controller(), parts.controller);
   EXPECT_EQ(int32(map->GetMapBaseVal()->QTREE_LEVELS), parts.levels);
   EXPECT_EQ(scene().GetColorCache(), parts.colours);
+  EXPECT_EQ(0, scene().GetVBOScene().GetDisplayVariant());
+  // The application variant's low half reaches the tiles' builders.
+  tq7Platform::SetAppVariant(0x10030);
+  OneFrame();
+  EXPECT_EQ(48, scene().GetVBOScene().GetDisplayVariant());
+  tq7Platform::SetAppVariant(0);
   scene().SetMapVBORenderer(nullptr);
   vbo_test::DropBuilders(map->GetVisibleTiles());
 }

@@ -12,6 +12,7 @@
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/QTMap/QTreeNode.h"
 #include "Platform/Logger.h"
+#include "Platform/TQ7Platform.h"
 #include "Platform/Timers.h"
 
 namespace {
@@ -192,6 +193,9 @@ void CSceneMgr::UpdateVBOScene() {
   CMapBaseValues* base = GetCurrentMap() ? GetCurrentMap()->GetMapBaseVal() : nullptr;
   parts.levels = base ? int32(base->QTREE_LEVELS) : 0;
   parts.satelliteMode = m_nSatelliteMode;
+  // the application variant the services manager was made with (48 draws
+  // the buildings' edges)
+  parts.displayVariant = int32(tq7Platform::GetAppVariant() & 0xFFFF);
   parts.satelliteReady = false;  // the scene's satellite data hold no data set yet
   m_vboScene.SetParts(parts);
 }
