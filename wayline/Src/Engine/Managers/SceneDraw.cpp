@@ -735,6 +735,14 @@ void CSceneMgr::ComputeAlarmArea(int32 x, int32 y, int32 length, float cosHeadin
   }
 }
 
+// The engine's camera fade: 0 in augmented reality, 255 out of it.
+int32 CSceneMgr::TRouteViewHost::GetArFadeLevel() {
+  CEngine* engine = m_pScene->GetEngine();
+  return engine ? int32(engine->GetCameraFade()) : 255;
+}
+
+int32 CSceneMgr::TRouteViewHost::GetDisplayVariant() { return int32(tq7Platform::GetAppVariant() & 0xFFFF); }
+
 bool CSceneMgr::TRouteViewHost::IsRectVisible(const recti& r) {
   CMapController* mc = m_pScene->GetMapController();
   return mc && mc->IsRectVisible(r, false);

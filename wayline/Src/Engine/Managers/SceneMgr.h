@@ -725,6 +725,8 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     void StopRouteAnimation() override;
     void RequestRedraw(const void*, uint32) override { m_pScene->SetRedrawFlags(3); }
     float GetMapDistance(const vec2i& a, const vec2i& b) override;
+    int32 GetArFadeLevel() override;
+    int32 GetDisplayVariant() override;
 
    private:
     // The controller's identifier of the drawings' animation.
