@@ -1270,11 +1270,25 @@ TEST_F(SceneTest, AMapVertexBufferRendererCullsAndDrawsTheCurrentMapsTiles) {
   EXPECT_EQ(&controller(), parts.controller);
   EXPECT_EQ(int32(map->GetMapBaseVal()->QTREE_LEVELS), parts.levels);
   EXPECT_EQ(scene().GetColorCache(), parts.colours);
-  EXPECT_EQ(0, scene().GetVBOScene().GetDisplayVariant());
-  // The application variant's low half reaches the tiles' builders.
+  // The view as the controller sees it, and the online state of the map
+  // service (no online service here: no waiting patterns).
+  CSceneVBOScene& vbo = scene().GetVBOScene();
+  EXPECT_EQ(controller().GetMapUnitsPerPixel(), vbo.GetMapUnitsPerPixel());
+  EXPECT_NE(1.0, vbo.GetMapUnitsPerPixel());
+  EXPECT_EQ(int32(controller().GetCamera().GetMode()), vbo.GetViewMode());
+  EXPECT_EQ(controller().GetTiltAngle() == 0.0f, vbo.IsPitchZero());
+  EXPECT_FALSE(vbo.IsOnlineConnected());
+  EXPECT_EQ(0, vbo.GetDisplayVariant());
+  EXPECT_FALSE(vbo.ArePlaceholdersSuppressed());
+  // The application variant's low half reaches the tiles' builders; 16
+  // draws no waiting patterns.
   tq7Platform::SetAppVariant(0x10030);
   OneFrame();
-  EXPECT_EQ(48, scene().GetVBOScene().GetDisplayVariant());
+  EXPECT_EQ(48, vbo.GetDisplayVariant());
+  EXPECT_FALSE(vbo.ArePlaceholdersSuppressed());
+  tq7Platform::SetAppVariant(0x10010);
+  OneFrame();
+  EXPECT_TRUE(vbo.ArePlaceholdersSuppressed());
   tq7Platform::SetAppVariant(0);
   scene().SetMapVBORenderer(nullptr);
   vbo_test::DropBuilders(map->GetVisibleTiles());

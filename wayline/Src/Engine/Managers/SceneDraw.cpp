@@ -196,6 +196,12 @@ void CSceneMgr::UpdateVBOScene() {
   // the application variant the services manager was made with (48 draws
   // the buildings' edges)
   parts.displayVariant = int32(tq7Platform::GetAppVariant() & 0xFFFF);
+  parts.placeholdersSuppressed = parts.displayVariant == 16;
+  parts.onlineConnected = m_pEngine && m_pEngine->IsOffboardConnected();
+  const CMapController* mc = parts.controller;
+  parts.viewMode = mc ? int32(mc->GetCamera().GetMode()) : 0;
+  parts.unitsPerPixel = mc ? mc->GetMapUnitsPerPixel() : 1.0;
+  parts.pitchZero = mc && mc->GetTiltAngle() == 0.0f;
   parts.satelliteReady = false;  // the scene's satellite data hold no data set yet
   m_vboScene.SetParts(parts);
 }
