@@ -1221,6 +1221,18 @@ TEST_F(SceneTest, ReloadMapsOnlyWhenTheMultiMapManagerAsks) {
   EXPECT_EQ(1u, maps.GetMapUniqueId(41));
 }
 
+TEST_F(SceneTest, DeletingAMapsCacheDropsTheOpenMapFirst) {
+  AttachView(4);
+  ASSERT_NE(nullptr, scene().GetMultiMapMgr().GetMap(4));
+  ASSERT_NE(nullptr, scene().GetInstalledMaps());
+  // the online files of the map go: the multi-map manager lets the map go
+  // before, and the scene no longer draws it
+  scene().GetInstalledMaps()->DeleteOffboardMapCache(4, false);
+  EXPECT_EQ(nullptr, scene().GetMultiMapMgr().GetMap(4));
+  EXPECT_EQ(nullptr, scene().GetCurrentMap());
+  OneFrame();  // the view goes on without its map
+}
+
 TEST_F(SceneTest, ShowingTheCursorCentresOnARecentFix) {
   TestView& v = AttachView(4);
   // a fix on the map's rectangle (a little off its centre)

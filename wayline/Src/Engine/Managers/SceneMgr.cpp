@@ -581,6 +581,8 @@ void CSceneMgr::TInstalledMapsHost::RefreshContent() {
   if (IContentRefresh* refresh = m_pScene->m_pContentRefresh) refresh->RefreshContent();
 }
 
+void CSceneMgr::TInstalledMapsHost::DropMap(uint32 mapId) { m_pScene->GetMultiMapMgr().RemoveMap(mapId); }
+
 int32 CSceneMgr::TInstalledMapsHost::GetShownMapId() {
   CQTMapMgr* map = m_pScene->GetCurrentMap();
   return map ? int32(map->GetMapId()) : -1;

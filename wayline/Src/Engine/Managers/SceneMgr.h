@@ -547,6 +547,8 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     bool WaitUntilCommandsFinished() override;
     void OnListReloaded() override;
     void RefreshContent() override;
+    // The open maps of the id go (their files are about to be deleted).
+    void DropMap(uint32 mapId) override;
 
    private:
     CSceneMgr* m_pScene;
