@@ -1233,6 +1233,22 @@ TEST_F(SceneTest, DeletingAMapsCacheDropsTheOpenMapFirst) {
   OneFrame();  // the view goes on without its map
 }
 
+TEST_F(SceneTest, CountriesComeFromTheServersListWhileOnline) {
+  AttachView(4);
+  CInstalledMapsList& maps = *scene().GetInstalledMaps();
+  auto* e = new CInstalledMapsList::TMapEntry();
+  e->mapId = 40;
+  e->pairs.push_back(uint16(17));
+  ASSERT_TRUE(maps.Append(e));
+  // off line only the region files count (map 40 has none here)
+  EXPECT_FALSE(maps.IsCountryAvailable(17, 40));
+  engine->GetOffboard()->state = 2;  // the online map service connected
+  EXPECT_TRUE(maps.IsCountryAvailable(17, 40));
+  EXPECT_FALSE(maps.IsCountryAvailable(18, 40));
+  engine->GetOffboard()->state = 0;
+  EXPECT_FALSE(maps.IsCountryAvailable(17, 40));
+}
+
 TEST_F(SceneTest, ShowingTheCursorCentresOnARecentFix) {
   TestView& v = AttachView(4);
   // a fix on the map's rectangle (a little off its centre)

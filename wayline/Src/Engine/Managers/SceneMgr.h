@@ -549,6 +549,8 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     void RefreshContent() override;
     // The open maps of the id go (their files are about to be deleted).
     void DropMap(uint32 mapId) override;
+    // The engine's online map service is connected.
+    bool IsOnline() override;
 
    private:
     CSceneMgr* m_pScene;
