@@ -548,6 +548,19 @@ TEST_F(ShopTest, TheProvidersScreenOpensOnceAndOnlyWithAConnection) {
   EXPECT_EQ(p, AccountsProvidersController::openScreen());
   EXPECT_EQ(4, p->getItemsCount(0));
   p->destroyNow();
+  // Each row's second text is the host's stored user name of its provider,
+  // asked in the rows' order: e-mail (3), then the social networks 0, 1, 2.
+  for (int32 t = 0; t <= 3; ++t) host.byType[t] = {t, "user" + std::to_string(t), "id" + std::to_string(t)};
+  EXPECT_TRUE(s->showAccountProviders());
+  p = AccountsProvidersController::openScreen();
+  ASSERT_NE(nullptr, p);
+  std::vector<std::string> names;
+  for (int32 i = 0; i < p->getItemsCount(0); ++i) names.push_back(Narrow(*p->getDetailedText(0, i)));
+  EXPECT_EQ((std::vector<std::string>{"user3", "user0", "user1", "user2"}), names);
+  p->destroyNow();
+  top->SetUiListener(nullptr);
+  EXPECT_TRUE(GetUserAccountNameString(3).IsEmpty()) << "no UI listener";
+  top->SetUiListener(&host);
   EXPECT_EQ(nullptr, AccountsProvidersController::openScreen());
 }
 

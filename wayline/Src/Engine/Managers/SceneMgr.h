@@ -547,6 +547,15 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     bool WaitUntilCommandsFinished() override;
     void OnListReloaded() override;
     void RefreshContent() override;
+    // The open maps of the id go (their files are about to be deleted).
+    void DropMap(uint32 mapId) override;
+    // The engine's online map service is connected.
+    bool IsOnline() override;
+    // A refused or empty server list tells the application and takes the
+    // engine off line; a region newer than the online map disconnects it.
+    void OnOnlineModeFailed(int32 reason) override;
+    void GoOffline() override { Disconnect(); }
+    void Disconnect() override;
 
    private:
     CSceneMgr* m_pScene;
@@ -725,6 +734,8 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     void StopRouteAnimation() override;
     void RequestRedraw(const void*, uint32) override { m_pScene->SetRedrawFlags(3); }
     float GetMapDistance(const vec2i& a, const vec2i& b) override;
+    int32 GetArFadeLevel() override;
+    int32 GetDisplayVariant() override;
 
    private:
     // The controller's identifier of the drawings' animation.
