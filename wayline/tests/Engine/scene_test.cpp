@@ -1249,27 +1249,6 @@ TEST_F(SceneTest, CountriesComeFromTheServersListWhileOnline) {
   EXPECT_FALSE(maps.IsCountryAvailable(17, 40));
 }
 
-TEST_F(SceneTest, AnEmptyServerListTellsTheApplicationAndGoesOffLine) {
-  AttachView(4);
-  struct Listener : tq7Api::IOffboardListener {
-    void OnOnlineModeFailed(TOnlineFailReason reason) override { reasons.push_back(reason); }
-    std::vector<int32_t> reasons;
-  } listener;
-  HTTPOffboard* offboard = engine->GetOffboard();
-  ASSERT_NE(nullptr, offboard);
-  offboard->offboardListener = &listener;
-  offboard->state = 2;  // connected
-  // the reply of the map-list request: a header word and no entries
-  tq7PBinMem reply;
-  ASSERT_TRUE(reply.WriteUInt32(1));
-  ASSERT_TRUE(reply.WriteInt32(0));
-  reply.SeekToBegin();
-  EXPECT_TRUE(scene().GetInstalledMaps()->Load(reply));
-  EXPECT_EQ(std::vector<int32_t>{2}, listener.reasons);
-  EXPECT_NE(2, offboard->state) << "off line";
-  offboard->offboardListener = nullptr;
-}
-
 TEST_F(SceneTest, ShowingTheCursorCentresOnARecentFix) {
   TestView& v = AttachView(4);
   // a fix on the map's rectangle (a little off its centre)

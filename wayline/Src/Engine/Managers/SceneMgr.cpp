@@ -592,15 +592,6 @@ void CSceneMgr::TInstalledMapsHost::DropMap(uint32 mapId) { m_pScene->GetMultiMa
 
 bool CSceneMgr::TInstalledMapsHost::IsOnline() { return m_pScene->m_pEngine && m_pScene->m_pEngine->IsOffboardConnected(); }
 
-void CSceneMgr::TInstalledMapsHost::OnOnlineModeFailed(int32 reason) {
-  HTTPOffboard* offboard = m_pScene->m_pEngine ? m_pScene->m_pEngine->GetOffboard() : nullptr;
-  if (offboard && offboard->offboardListener) offboard->offboardListener->OnOnlineModeFailed(reason);
-}
-
-void CSceneMgr::TInstalledMapsHost::Disconnect() {
-  if (HTTPOffboard* offboard = m_pScene->m_pEngine ? m_pScene->m_pEngine->GetOffboard() : nullptr) offboard->Disconnect();
-}
-
 int32 CSceneMgr::TInstalledMapsHost::GetShownMapId() {
   CQTMapMgr* map = m_pScene->GetCurrentMap();
   return map ? int32(map->GetMapId()) : -1;

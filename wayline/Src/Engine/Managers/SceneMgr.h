@@ -551,11 +551,6 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     void DropMap(uint32 mapId) override;
     // The engine's online map service is connected.
     bool IsOnline() override;
-    // A refused or empty server list tells the application and takes the
-    // engine off line; a region newer than the online map disconnects it.
-    void OnOnlineModeFailed(int32 reason) override;
-    void GoOffline() override { Disconnect(); }
-    void Disconnect() override;
 
    private:
     CSceneMgr* m_pScene;
