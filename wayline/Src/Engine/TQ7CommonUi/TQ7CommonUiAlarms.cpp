@@ -29,6 +29,20 @@ bool NameIs(const IString& name, const char16_t* wanted) {
   return b && i == name.GetLength() && wanted[i] == 0;
 }
 
+// The alarm shown of a nearest-first list: the first, or the second when
+// the first lies 0 m away; -1 for an empty list. Its whole metres go to
+// distance (0 for none).
+template <class List>
+int ShownAlarm(List& alarms, int32& distance) {
+  distance = 0;
+  const int count = alarms.GetCount();
+  if (count < 1) return -1;
+  distance = int32(std::trunc(alarms.GetDistance(0)));
+  if (count < 2 || distance != 0) return 0;
+  distance = int32(std::trunc(alarms.GetDistance(1)));
+  return 1;
+}
+
 }  // namespace
 
 UiAlarms::UiAlarms(IUiAlarmsOwner* owner, int32 type, uint8 flags) : m_type(type), m_owner(owner), m_flags(flags) {
@@ -206,21 +220,15 @@ void UiAlarms::OnLandmarkAlarms(ILandmarkAlarms& alarms) {
     return;
   }
   int32 distance = 0;
-  const int count = alarms.GetCount();
-  if (count >= 1) {
-    double d = alarms.GetDistance(0);
-    alarms.GetLandmark(*m_buffer, 0);
-    distance = int32(std::trunc(d));
-    if (count >= 2 && distance == 0) {
-      d = alarms.GetDistance(1);
-      alarms.GetLandmark(*m_buffer, 1);
-      distance = int32(std::trunc(d));
-    }
-  }
-  const int32 shown = m_buffer->GetId();
+  const int index = ShownAlarm(alarms, distance);
+  if (index >= 0) alarms.GetLandmark(*m_buffer, index);
+  Show(m_buffer->GetId(), distance);
+}
+
+void UiAlarms::Show(int32 shown, int32 distance) {
   const int32 changed = shown != m_lastShown ? 1 : 0;
   m_lastShown = shown;
-  if (count >= 1 && distance >= 1) {
+  if (distance >= 1) {
     m_owner->DisplayAlarm(m_type, m_buffer, 1, changed, float(distance), 0);
   } else {
     Hide();
@@ -236,15 +244,9 @@ void UiAlarms::OnMarkerAlarms(IAlarmList<IMarkerWrapper>& alarms) {
     m_lastShown = -1;
     return;
   }
-  const int count = alarms.GetCount();
   int32 distance = 0;
-  if (count >= 1) {
-    int index = 0;
-    distance = int32(std::trunc(alarms.GetDistance(0)));
-    if (count >= 2 && distance == 0) {
-      index = 1;
-      distance = int32(std::trunc(alarms.GetDistance(1)));
-    }
+  const int index = ShownAlarm(alarms, distance);
+  if (index >= 0) {
     IMarkerWrapper* wrapper = alarms.GetAt(index);
     IMarker* marker = wrapper ? wrapper->GetMarker() : nullptr;
     if (!marker) return;
@@ -259,14 +261,7 @@ void UiAlarms::OnMarkerAlarms(IAlarmList<IMarkerWrapper>& alarms) {
       m_manager->Release(place);
     }
   }
-  const int32 changed = count != m_lastShown ? 1 : 0;
-  m_lastShown = count;
-  if (count >= 1 && distance >= 1) {
-    m_owner->DisplayAlarm(m_type, m_buffer, 1, changed, float(distance), 0);
-  } else {
-    Hide();
-    m_lastShown = -1;
-  }
+  Show(alarms.GetCount(), distance);
 }
 
 void UiAlarms::OnSpeedBelowMinimum(double speed) {

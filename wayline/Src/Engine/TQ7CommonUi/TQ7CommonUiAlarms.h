@@ -101,6 +101,9 @@ class UiAlarms : public tq7Alloc, public IAlarmListener {
 
  private:
   void Hide();
+  // Displays the buffer's alarm at distance (told as changed when shown
+  // differs from the last one), or hides it below 1 m.
+  void Show(int32 shown, int32 distance);
   void Notice(uint8 bit, int32 alarmFlag);
   int32 FindFavourites() const;
 
