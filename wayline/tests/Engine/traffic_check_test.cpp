@@ -1,6 +1,6 @@
 // The deferred traffic check of a route instance: run at once unless
-// guidance is paused on that route with its state outside the route's path
-// links, then put off by 500 ms again and again.
+// guidance runs on that route with its position not yet matched to one of
+// the route's path links, then put off by 500 ms again and again.
 #include <gtest/gtest.h>
 
 #include "Engine/MapOverlay/Traffic/TrafficManager.h"
@@ -43,11 +43,14 @@ class TrafficCheckTest : public EngineTest {
   // A link speed in the routing data, which a check clears.
   void SeedRoutingData() { traffic->GetLinkTrafficMap().insert(TTrafficLinkKey{7, 9}, TTrafficLinkValue{1, 40}); }
   bool RoutingDataCleared() { return traffic->GetLinkTrafficMap().empty(); }
-  void Guidance(bool paused, uint32 routeIndex, int32 state) {
+  void Guidance(bool active, uint32 routeIndex, int32 pathLink) {
     CNavigationSys& nav = scene().GetNavigationSys();
-    nav.SetNavPaused(paused);
     nav.SetRoutingObj(nullptr, routeIndex, nullptr, 0xFFFFFFFFu);
-    nav.GetGpsAndNav()->GetEngine()->nState = state;
+    nav.GetGpsAndNav()->GetEngine()->SetNavigationActive(active);
+    MatchedPathLink(pathLink);
+  }
+  void MatchedPathLink(int32 pathLink) {
+    scene().GetNavigationSys().GetGpsAndNav()->GetEngine()->GetProgress().match.nPathLinkID = pathLink;
   }
 
   CRoutingEngine* route = nullptr;
@@ -56,31 +59,31 @@ class TrafficCheckTest : public EngineTest {
   CNavigationService* service = nullptr;
 };
 
-TEST_F(TrafficCheckTest, RunsAtOnceUnlessPausedOnThisRoute) {
+TEST_F(TrafficCheckTest, RunsAtOnceUnlessGuidanceOnThisRouteIsNotYetMatched) {
   const struct {
-    bool paused;
+    bool active;
     uint32 routeIndex;
-    int32 state;
+    int32 pathLink;
     bool runs;
   } cases[] = {
-      {false, 3, -1, true},  // not paused
-      {true, 4, -1, true},   // paused on another route instance
-      {true, 3, 2, true},    // paused here, within the path links
-      {true, 3, -1, false},  // paused here, no state yet
-      {true, 3, 3, false},   // paused here, the state equal to the link count
+      {false, 3, -1, true},  // no guidance
+      {true, 4, -1, true},   // guidance on another route instance
+      {true, 3, 2, true},    // guidance here, on a path link of the route
+      {true, 3, -1, false},  // guidance here, not matched yet
+      {true, 3, 3, false},   // guidance here, the index equal to the link count
   };
   for (const auto& c : cases) {
-    Guidance(c.paused, c.routeIndex, c.state);
+    Guidance(c.active, c.routeIndex, c.pathLink);
     SeedRoutingData();
     CheckTrafficWhenRouteReady(3, false);
     // The routing data is cleared around the check.
-    EXPECT_EQ(c.runs, RoutingDataCleared()) << c.paused << " " << c.routeIndex << " " << c.state;
+    EXPECT_EQ(c.runs, RoutingDataCleared()) << c.active << " " << c.routeIndex << " " << c.pathLink;
     traffic->ClearRoutingData();
     Ticks(120, 5);  // a put-off check comes due (and is put off again while it must wait)
   }
 }
 
-TEST_F(TrafficCheckTest, PutOffEvery500MsUntilTheStateIsWithinTheRoute) {
+TEST_F(TrafficCheckTest, PutOffEvery500MsUntilThePositionIsOnTheRoute) {
   Guidance(true, 3, -1);
   SeedRoutingData();
   CheckTrafficWhenRouteReady(3, false);
@@ -90,7 +93,7 @@ TEST_F(TrafficCheckTest, PutOffEvery500MsUntilTheStateIsWithinTheRoute) {
     Ticks(2, 5);  // 505 ms: put off again
     EXPECT_FALSE(RoutingDataCleared());
   }
-  scene().GetNavigationSys().GetGpsAndNav()->GetEngine()->nState = 1;
+  MatchedPathLink(1);
   Ticks(101, 5);
   EXPECT_TRUE(RoutingDataCleared());
   SeedRoutingData();

@@ -964,11 +964,3 @@ class CNavigationService : public tq7Api::IRoutingService,
   std::unique_ptr<CTrafficManager::IRouteTraffic> m_routeTraffic;
   CRouteLabelMgr m_routeLabels{this};
 };
-
-// Posted 500 ms after a route computation ends (and for the next tick by
-// ClearRoadBlocks): the traffic of the service's routes on the instance's
-// map checked with that map's traffic manager, its routing data cleared
-// before and after. While guidance runs on the instance and its position
-// is not yet matched to the route, asked again 500 ms later. Nothing for
-// an absent instance or a map without traffic manager.
-void CheckRouteTraffic(uint32 id, bool fresh);

@@ -21,6 +21,7 @@
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/QTMap/QTreeNode.h"
+#include "Engine/StringRes/TrafficCheck.h"
 #include "Engine/Utils/HTTPOffboardDownloadTiles.h"
 #include "Platform/Timers.h"
 #include "Engine/ApiImpl/Values/RoutePreferencesImpl.h"
@@ -432,7 +433,7 @@ void CNavigationService::ClearRoadBlocks() {
   if (IsGuidanceActive() || IsSimulating()) {
     const uint32 guided = scene->GetNavigationSys().GetRouteIndex();
     if (m_pRouteInstances && m_pRouteInstances->InvalidateRouteTraffic(guided, false, false, true))
-      tq7PEmulTimer::CallLater(0, tq7std::procedure<void>(&CheckRouteTraffic, guided, false));
+      tq7PEmulTimer::CallLater(0, tq7std::procedure<void>(&CheckTrafficWhenRouteReady, guided, false));
     scene->GetNavigationSys().RequestRouteRecalculation();
   }
   scene->SetRedrawFlags(3);
@@ -601,7 +602,7 @@ bool CNavigationService::EndRouteComputing(uint32 id) {
     if (scene && scene->GetTraffic()) {
       left->trafficRefresh = true;
       left->trafficItems.clear();
-      tq7PEmulTimer::CallLater(500, tq7std::procedure<void>(&CheckRouteTraffic, id, false));
+      tq7PEmulTimer::CallLater(500, tq7std::procedure<void>(&CheckTrafficWhenRouteReady, id, false));
     }
   }
   const double ms =
@@ -806,26 +807,6 @@ void CNavigationService::DownloadRouteMapTiles(uint32 id, uint32 mapId) {
 void CNavigationService::RetryRouteTilesDownload(uint32 id, uint32 mapId, std::shared_ptr<int32> result) {
   if (!result || *result != HTTPOffboardDownloadTiles::kBusy) return;
   tq7PEmulTimer::CallLater(100, tq7std::procedure<void>(this, &CNavigationService::DownloadRouteMapTiles, id, mapId));
-}
-
-void CheckRouteTraffic(uint32 id, bool fresh) {
-  CSceneMgr* scene = Scene();
-  CNavigationService* service = scene ? scene->GetNavigationService() : nullptr;
-  CRoutingEngine* engine = service ? service->GetRouteInstanceData(id) : nullptr;
-  if (!engine) return;
-  CTrafficManager* traffic = OpenMapTraffic(service->GetRouteMapId(id));
-  if (!traffic) return;
-  CNavigationSys& nav = scene->GetNavigationSys();
-  if (nav.IsNavigationActive() && nav.GetRouteIndex() == id) {
-    const int32 position = nav.GetNearestPathLinkIndex();
-    if (position < 0 || position >= engine->GetPathLinkSize()) {
-      tq7PEmulTimer::CallLater(500, tq7std::procedure<void>(&CheckRouteTraffic, id, fresh));
-      return;
-    }
-  }
-  traffic->ClearRoutingData();
-  service->CheckTrafficOnAllRoutes(traffic, fresh);
-  traffic->ClearRoutingData();
 }
 
 // ---------------------------------------------------------------------------

@@ -18,11 +18,11 @@ namespace {
 
 const uint32 kRetryMs = 500;
 
-// Guidance paused on this route with its state not yet within the route's path links.
+// Guidance runs on this route and its position is not yet matched to one
+// of the route's path links (a negative index compares large).
 bool MustWait(CNavigationSys& nav, uint32 routeInstance, CRoutingEngine* engine) {
-  if (nav.IsNavPaused() != 1 || nav.GetRouteIndex() != routeInstance) return false;
-  const uint32 links = PathLinkCount(engine);
-  return uint32(nav.GetNavState()) >= links;
+  if (!nav.IsNavigationActive() || nav.GetRouteIndex() != routeInstance) return false;
+  return uint32(nav.GetNearestPathLinkIndex()) >= PathLinkCount(engine);
 }
 
 }  // namespace

@@ -3,8 +3,9 @@
 #pragma once
 #include "Platform/TQ7Types.h"
 
-// Posted on the engine timer after a route computation (and by the
-// navigation service itself); flag is handed on to the check unchanged.
+// Posted on the engine timer 500 ms after a route computation ends, and for
+// the next tick when the roadblocks are cleared; flag is handed on to the
+// check unchanged.
 void CheckTrafficWhenRouteReady(uint32 routeInstance, bool flag);
 
 class CRoutingEngine;
