@@ -32,15 +32,7 @@ void SetSettingsStore(tq7Api::ITQ7CommonUiSettings* store) { SetCommonUiSettings
 tq7Api::ITQ7CommonUiSettings* GetSettingsStore() { return GetCommonUiSettingsStore(); }
 
 uint32 SettingBoolHandler(uint32 key, CValue& value, uint32 operation) {
-  tq7Api::ITQ7CommonUiSettings* store = GetSettingsStore();
-  if (operation == kSettingRead) {
-    bool on = true;
-    if (!store || !store->GetBool(int(key), on)) on = true;
-    value.setValueAsBoolean(on);
-  } else if (operation == kSettingWrite) {
-    if (store) store->SetBool(int(key), value.getValueAsBoolean());
-  }
-  return 0;
+  return CommonUiBoolSettingAccessor(key, &value, operation);
 }
 
 }  // namespace mvc
