@@ -2,6 +2,7 @@
 // the locations found, the current entry and the marks.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 #include "Platform/DString.h"
 #include "SearchSys/inc/Location/SearchResults.h"
@@ -30,7 +31,14 @@ struct TLocationSearchRecord {
   TLocationSearchRecord() { Reset(); }
   // The candidate slots, the marks, the entry's flag and first field and the
   // marker byte start again; locations, the rest of the entry and the state stay.
-  void Reset();
+  void Reset() {
+    for (TLocationCandidate& c : candidates) c = TLocationCandidate();
+    for (TLocationCandidate& c : extraCandidates) c = TLocationCandidate();
+    std::memset(marks, 255, sizeof(marks));
+    entry.flag = 0;
+    entry.field1 = 0;
+    marker = 255;
+  }
 
   TLocationCandidate candidates[6];
   TLocationData locations[6];

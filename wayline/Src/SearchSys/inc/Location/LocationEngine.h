@@ -7,6 +7,7 @@
 #include <atomic>
 
 #include "Engine/MapRes/IMultiFileLocations.h"
+#include "Engine/StringRes/LocationSearchRecord.h"
 #include "Platform/DString.h"
 #include "Platform/Imaging/Vector.h"
 #include "Platform/Text/RegExp.h"
@@ -280,6 +281,8 @@ class CLocationEngine : public tq7PThread, public ISSearchListener {
   std::atomic<uint32> m_cancel{0}, m_running{0}, m_error{0}, m_status{0};
 
   tq7PCriticalSection m_resultsLock;
+  // The searches' working record (candidate slots, locations, entry, marks).
+  TLocationSearchRecord m_searchRecord;
   AbstractDecoder* m_pOnlineDecoder = nullptr;
   AbstractDecodeTarget* m_pOnlineTarget = nullptr;
 };
