@@ -56,6 +56,19 @@ TEST(AltitudeGlide, DurationGrowsWithTheLogOfTheChange) {
   FakeClock::RemoveAll();
 }
 
+TEST(AltitudeGlide, APlainRetargetGlidesFromTheValueAtItsTimeOverTheSameDuration) {
+  RealSmooth::CAttenuationSmoother<float, float> c;
+  c.Set(10, 0, 100, 0);
+  const float at40 = c.GetValue(40);
+  EXPECT_NEAR(1 - std::pow(0.6, 5.0), at40 / 10, 1e-5);
+  c.Retarget(-5, 40);
+  EXPECT_FLOAT_EQ(at40, c.GetValue(40));
+  EXPECT_FLOAT_EQ(-5, *c.GetEndValue());
+  EXPECT_FLOAT_EQ(100, c.fDuration);
+  EXPECT_FLOAT_EQ(-5, c.GetValue(140));
+  EXPECT_LT(c.GetValue(90), at40);
+}
+
 TEST(AltitudeGlide, ANewTargetWhileGlidingKeepsTheSpeed) {
   FakeClock::InstallForStopwatches();
   CMapController::TAltitudeSmoother s;

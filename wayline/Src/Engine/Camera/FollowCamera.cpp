@@ -23,17 +23,6 @@ uint64 NowMs() { return tq7PEmulTimer::Now() / 1000; }
 // ---------------------------------------------------------------------------
 // Altitude smoother
 
-float CMapController::TAltitudeSmoother::Compute(float t) const {
-  const double u = (double(t) - fT0) / fDuration;
-  return float(fStart + (double(fEnd) - fStart) * (1 - std::pow(1 - u, double(fExponent))));
-}
-
-float CMapController::TAltitudeSmoother::GetValue(float t) const {
-  if (t >= fT0 + fDuration) return fEnd;
-  if (t <= fT0) return fStart;
-  return Compute(t);
-}
-
 bool CMapController::TAltitudeSmoother::RetargetKeepingSpeed(float end, float duration, float t) {
   const float v = GetValue(t);
   if (std::fabs(double(end) - v) < 0.001) return false;

@@ -6,6 +6,7 @@
 #pragma once
 #include "Engine/Camera/3DCamera.h"
 #include "Engine/Camera/CameraAnimation.h"
+#include "Engine/Camera/ValueSmoother.h"
 #include "Engine/QTMap/QTLevel.h"
 #include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7Types.h"
@@ -192,15 +193,9 @@ class CMapController : public tq7Alloc {
 
   // The altitude glide of the following camera: an attenuating curve over
   // the logarithm of the altitude.
-  struct TAltitudeSmoother {
-    float fEnd = 0, fStart = 0, fT0 = 0, fDuration = 0, fExponent = 5;
+  struct TAltitudeSmoother : RealSmooth::CAttenuationSmoother<float, float> {
     tq7PChronometer watch;
     float fTarget = 0, fDurationMs = 0, fStartMs = 0;
-    float Compute(float t) const;
-    float GetValue(float t) const;
-    void Set(float end, float start, float duration, float t0) {
-      fEnd = end, fStart = start, fDuration = duration, fT0 = t0;
-    }
     bool RetargetKeepingSpeed(float end, float duration, float t);
     // Sets the wanted altitude w from the current altitude c.
     void SetTarget(float w, float c);
