@@ -89,6 +89,7 @@ TEST_F(ScenePeripheryTest, HeldCameraTurnsAndAMoveTakesOver) {
   Frame();
   const vec3i after = camera().GetPosition();
   EXPECT_TRUE(after.x != before.x || after.z != before.z) << "the view moved";
+  EXPECT_TRUE(controller().IsStepAccelerating()) << "a held move grows its step";
   EXPECT_EQ(before.y, after.y) << "a move keeps the height";
   held->StopMove();
   EXPECT_EQ(0u, engine->GetCameraCommands());
@@ -97,6 +98,7 @@ TEST_F(ScenePeripheryTest, HeldCameraTurnsAndAMoveTakesOver) {
   EXPECT_EQ(20.0f, controller().GetPanStep().fLimit);
   EXPECT_EQ(6000000.0f, controller().GetZoomStep().fLimit);
   EXPECT_EQ(0.005f, controller().GetRotateStep().fScale);
+  EXPECT_FALSE(controller().IsStepAccelerating());
 }
 
 // A renderer side that only counts what it is asked.

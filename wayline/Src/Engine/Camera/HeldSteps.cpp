@@ -33,3 +33,9 @@ void CMapController::SetStepParameters(const double values[9]) {
   for (int32 i = 0; i < 3; ++i)
     *steps[i] = TStepAccel{float(values[3 * i]), float(values[3 * i + 1]), float(values[3 * i + 2])};
 }
+
+void CMapController::ResetStepAccel() {
+  m_tPanStep = TStepAccel{1, 1, 20};
+  m_tZoomStep = TStepAccel{1, 1, 6000000};
+  m_tRotateStep = TStepAccel{0.005f, 1, 20};
+}

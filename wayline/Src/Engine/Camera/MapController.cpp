@@ -90,9 +90,7 @@ void CMapController::TViewFootprint::Pan(const vec2i& from, const vec2i& to, dou
 // Construction
 
 CMapController::CMapController() : m_pCamera(&camera), m_pAnimation(nullptr), m_tTileDisplay(this) {
-  m_tPanStep = TStepAccel{1, 1, 20};
-  m_tZoomStep = TStepAccel{1, 1, 6000000};
-  m_tRotateStep = TStepAccel{0.005f, 1, 20};
+  ResetStepAccel();
   static_assert(int32(kZoomLevels) == zoom_altitudes::kCount, "one altitude per zoom level");
   zoom_altitudes::Fill(m_fZoomAltitudes, kZoomLevels);
   m_fMinAltitude = m_fZoomAltitudes[kZoomLevels - 1];

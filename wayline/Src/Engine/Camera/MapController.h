@@ -625,6 +625,12 @@ class CMapController : public tq7Alloc {
   void RotateStep(int32 kind, float step);
   // The pan, zoom and rotate step records (scale, current, limit each).
   void SetStepParameters(const double values[9]);
+  // The pan, zoom and rotate steps back to their defaults.
+  void ResetStepAccel();
+  // A held key has grown one of the steps.
+  bool IsStepAccelerating() const {
+    return m_tPanStep.fCurrent != 1 || m_tZoomStep.fCurrent != 1 || m_tRotateStep.fCurrent != 1;
+  }
 
   C3DCamera camera;
   double unitsPerPixel = 0.0;  // the camera's, from the last UpdateView
