@@ -21,6 +21,7 @@
 #include "Engine/MapRes/RouteSnapshot.h"
 #include "Engine/MapRes/TurnArrowMgr.h"
 #include "support/route_fakes.h"
+#include "support/route_flights.h"
 #include "support/run_command.h"
 #include "support/sized_gl_context.h"
 #include "support/solar_answers.h"
@@ -1834,7 +1835,7 @@ TEST_F(InstructionCentringTest, FailuresReachTheListener) {
     EXPECT_FALSE(Show(c.entry, 2, &l));
     ASSERT_FALSE(l.events.empty());
     EXPECT_EQ(c.complete, l.events.back());
-    EXPECT_EQ(0, nav().GetRouteFlights());
+    EXPECT_EQ(0, wayline_test::SeenRouteFlights().started);
     SetBusy(false);
   }
   // Without an animation kind the listener hears nothing.
@@ -1855,13 +1856,12 @@ TEST_F(InstructionCentringTest, NeighbouringEntriesAtOnePointMoveDirectly) {
   StandAt(0);
   ProgressRecorder l;
   ASSERT_TRUE(Show(k, 1, &l));
-  EXPECT_EQ(1, nav().GetRouteFlights()) << "the start to entry " << k << " flies along the route";
+  EXPECT_EQ(1, wayline_test::SeenRouteFlights().started) << "the start to entry " << k << " flies along the route";
   EXPECT_EQ(2, nav().GetCentringRequest().animation) << "animation 1 is kept as 2";
   EXPECT_EQ("start", l.events.front());
   controller->LeaveFreeViewMode();
   ASSERT_TRUE(Show(k + 1, 2));
-  EXPECT_EQ(1, nav().GetRouteFlights());
-  EXPECT_EQ(0, nav().GetLastFlightPoints());
+  EXPECT_EQ(1, wayline_test::SeenRouteFlights().started) << "no flight to the neighbouring entry";
   controller->StepAnimation(true);  // the move's end
   const vec2i under = Centre(), p = Point(Instruction(k + 1));
   EXPECT_NEAR(p.x, under.x, 2);
@@ -1882,21 +1882,22 @@ TEST_F(InstructionCentringTest, LongStretchesAreFlownAlongSampledLinkPoints) {
     int32 length = 0;
     for (int32 k = target.link; k <= start; ++k) length += links()[uint32(k)].m_nLinkLength;
     StandAt(0);
-    const int32 flights = nav().GetRouteFlights();
+    const int32 flights = wayline_test::SeenRouteFlights().started;
     ASSERT_TRUE(Show(entry, 2));
-    EXPECT_EQ(flights + 1, nav().GetRouteFlights());
+    EXPECT_EQ(flights + 1, wayline_test::SeenRouteFlights().started);
     if (length <= 2999) {
       shorter = true;
       std::vector<vec2i> drawn;
       ASSERT_TRUE(data->GetRoutePoints(drawn, start, target.link));
-      EXPECT_EQ(int32(drawn.size()) + 2, nav().GetLastFlightPoints()) << "camera, route points, target";
+      EXPECT_EQ(int32(drawn.size()) + 2, wayline_test::SeenRouteFlights().lastPoints) << "camera, route points, target";
     } else {
       longer = true;
       const int32 target2 = links()[uint32(target.link)].m_ptLinkFirstPoint != Point(target) ? 1 : 0;
-      EXPECT_EQ(1 + (start - target.link + 1) + target2, nav().GetLastFlightPoints())
+      EXPECT_EQ(1 + (start - target.link + 1) + target2, wayline_test::SeenRouteFlights().lastPoints)
           << "camera, the links' first points, target";
     }
-    EXPECT_TRUE(controller->IsFlyOverAnimation());
+    ASSERT_TRUE(controller->IsFreeViewMode());
+    EXPECT_EQ(7, controller->GetAnimation()->m_iTag) << "a flight along points";
     controller->LeaveFreeViewMode();
   }
   EXPECT_TRUE(shorter && longer) << "the two flights lie on both sides of 3000 m";
@@ -1911,7 +1912,7 @@ TEST_F(InstructionCentringTest, AFarCameraMovesDirectly) {
   camera.SetPositionS(eye.x - 32 * 200000, eye.y, eye.z, nullptr, false);
   ASSERT_LT(Centre().x, engine_test::kTownX0 - 150000);
   ASSERT_TRUE(Show(1, 2));
-  EXPECT_EQ(0, nav().GetRouteFlights());
+  EXPECT_EQ(0, wayline_test::SeenRouteFlights().started);
 }
 
 // A request whose map is not found stays pending; the user's pan of 3
@@ -1983,7 +1984,7 @@ TEST_F(InstructionCentringTest, TrafficEventsAreShownAtTheirAltitude) {
   EXPECT_EQ(from, kept.pathIndex);
   ASSERT_TRUE(nav().CenterOnTrafficEvent(event, 105, screen, 0, nullptr));
   EXPECT_EQ(controller->GetLevelValue(105), nav().GetLastTrafficRequest().cameraAltitude);
-  EXPECT_EQ(0, nav().GetRouteFlights());
+  EXPECT_EQ(0, wayline_test::SeenRouteFlights().started);
   // Animated from the event there to one on a link nearer the start: a
   // flight along the links between them.
   event.pathLink = to;
@@ -1991,7 +1992,7 @@ TEST_F(InstructionCentringTest, TrafficEventsAreShownAtTheirAltitude) {
   event.latitude = b.y / 100000.0;
   ProgressRecorder l;
   ASSERT_TRUE(nav().CenterOnTrafficEvent(event, 105, screen, 2, &l));
-  EXPECT_EQ(1, nav().GetRouteFlights());
+  EXPECT_EQ(1, wayline_test::SeenRouteFlights().started);
   EXPECT_EQ(std::vector<std::string>{"start"}, l.events);
   // Being calculated: nothing, and nobody is told.
   SetBusy(true);

@@ -142,12 +142,13 @@ int CMapController::StartRouteAnimation(int iRouteId, int iDurationMs, int iMinF
   return 1;
 }
 
-int CMapController::StartRouteFlyOver(const vec2d* points, int32 count, double length, float fAltitude,
-                                      const float* pAngles) {
-  if (m_iAnimating || !m_pAnimation || !points || count < 2) return 0;
-  if (!BeginAnimation(4, 1, CCameraAnimation::kFlagFlyOver, FLT_MAX, 40, 0, 2400, 8000)) return 0;
+int CMapController::FlyAlongPoints(const double* pts, int n, double length, float fAltitude, const float* pAngles) {
+  if (m_iAnimating || !m_pAnimation || !pts || n < 2) return 0;
+  if (!BeginAnimation(7, 1, 0, FLT_MAX, 40, 5, 1800, 10000)) return 0;
   const vec3d toAngles(pAngles[0], pAngles[1], pAngles[2]);
-  if (!m_pAnimation->BuildRouteFlyOver(points, count, length, EyeMap().y, fAltitude, Angles(), toAngles)) return 0;
+  static_assert(sizeof(vec2d) == 2 * sizeof(double), "a point is an x, z pair");
+  const vec2d* points = reinterpret_cast<const vec2d*>(pts);
+  if (!m_pAnimation->BuildRouteFlyOver(points, n, length, EyeMap().y, fAltitude, Angles(), toAngles)) return 0;
   m_fTargetPitch = pAngles[0];
   m_tAnimFromAngles = vec3(float(Angles().x), float(Angles().y), float(Angles().z));
   m_tAnimToAngles = vec3(pAngles[0], pAngles[1], pAngles[2]);

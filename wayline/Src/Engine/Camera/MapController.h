@@ -416,9 +416,10 @@ class CMapController : public tq7Alloc {
   int StartFlyTo(const double* target, const float* pAngles, bool bFollow, bool bShort);
   int StartUpFlight(const float* from, const float* to);
   int StartRouteAnimation(int iRouteId, int iDurationMs, int iMinFrames);
-  // Flies along route points (map units) of length L down to an altitude
-  // and the angles (tilt, heading, roll); 1 when the flight runs.
-  int StartRouteFlyOver(const vec2d* points, int32 count, double length, float fAltitude, const float* pAngles);
+  // Flies along n route points (x, z pairs in map units) of length L down
+  // to an altitude and the angles (tilt, heading, roll); 1 when the flight
+  // runs.
+  int FlyAlongPoints(const double* pts, int n, double length, float fAltitude, const float* pAngles);
   void Fling(int dx, int dy);
   int AnimateTiltForRoute(bool bClose);
   int AnimateTiltTo(float fDegrees);

@@ -225,10 +225,6 @@ class CNavigationSys : public INavigationEng, public IFollowCarSource, public tq
                             int32 animation, tq7Api::IProgressListener* listener);
   const TCentringRequest& GetCentringRequest() const { return m_centring; }
   const TTrafficEventCenteringInfo& GetLastTrafficRequest() const { return m_lastTraffic; }
-  // The points handed to the last flight along the route (0 after a direct
-  // move) and the flights started.
-  int32 GetLastFlightPoints() const { return m_nFlightPoints; }
-  int32 GetRouteFlights() const { return m_nRouteFlights; }
   typedef float (*MapDistanceFn)(void* context, const vec2i& a, const vec2i& b);
   static int32 FindNearestRoutePoint(const vec2i& point, const CPathLinkArray& links, int32 last, int32 first,
                                      MapDistanceFn distance, void* context);
@@ -347,7 +343,6 @@ class CNavigationSys : public INavigationEng, public IFollowCarSource, public tq
   // Centring on route items.
   TCentringRequest m_centring;
   TTrafficEventCenteringInfo m_lastTraffic;
-  int32 m_nFlightPoints = 0, m_nRouteFlights = 0;
   struct TCentringMove;
   bool MoveToRouteItem(TCentringMove& m);
   void UpdatePendingCentring();

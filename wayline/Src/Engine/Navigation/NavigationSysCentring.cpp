@@ -78,7 +78,6 @@ struct CNavigationSys::TCentringMove {
 
 bool CNavigationSys::MoveToRouteItem(TCentringMove& m) {
   CMapController& c = *m.controller;
-  m_nFlightPoints = 0;
   if (!m.direct) {
     const TRouteLinks links(m.drawing);
     const int32 lo = m.start < m.target ? m.start : m.target, hi = m.start < m.target ? m.target : m.start;
@@ -121,9 +120,7 @@ bool CNavigationSys::MoveToRouteItem(TCentringMove& m) {
         }
         if (extra && count < cells) out[count++] = vec2d(m.M.x, m.M.y);
       }
-      m_nFlightPoints = int32(count);
-      ++m_nRouteFlights;
-      c.StartRouteFlyOver(out, int32(count), L, m.A, m.angles);
+      c.FlyAlongPoints(&out[0].x, int32(count), L, m.A, m.angles);
       return true;
     }
   }
