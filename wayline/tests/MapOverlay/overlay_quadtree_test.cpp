@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -20,10 +21,17 @@
 #include "overlay_owner.h"
 #include "platform_fixture.h"
 #include "support/fake_clock.h"
+#include "support/heap_calls.h"
 #include "support/volume_space.h"
 
 namespace overlay_test {
 namespace {
+
+// A heap without room for a block of the overlay pointers' counts (each
+// block holds a link and its counts); smaller requests are served.
+void* RefuseCountBlocks(size_t bytes) {
+  return bytes >= TSharedPtrRefAllocator_Overlay::kBlockCounts * sizeof(void*) ? nullptr : std::malloc(bytes);
+}
 
 // A world grid of 16 x 8 level-0 tiles, three levels below.
 const int32 kDeepTile = 281250;
@@ -164,10 +172,12 @@ TEST_F(OverlayTest, CountsComeInPooledBlocksAndThePoolGoesWithItsLastUser) {
   TQuadtreeDefinitionPtr d = WorldGrid();
   std::vector<COverlayQuadtreeTilePtr> keep;
   for (int i = 0; i < 127; ++i) keep.push_back(MakeOverlayTile(*d, 0, 0, 0));
-  TSharedPtrRefAllocator_Overlay::FailBlocksForTest(1);
-  EXPECT_FALSE(MakeOverlayTile(*d, 1, 0, 0));
-  TSharedPtrRefAllocator_Overlay::FailBlocksForTest(0);
+  ASSERT_EQ(1u, TSharedPtrRefAllocator_Overlay::BlockCount());
+  wayline_test::ReplaceHeap(&RefuseCountBlocks, nullptr);
+  EXPECT_FALSE(MakeOverlayTile(*d, 1, 0, 0)) << "the first block is full and no second one comes";
+  wayline_test::ReplaceHeap(nullptr, nullptr);
   EXPECT_TRUE(MakeOverlayTile(*d, 1, 0, 0));
+  EXPECT_EQ(2u, TSharedPtrRefAllocator_Overlay::BlockCount());
   keep.clear();
   d.reset();
   EXPECT_FALSE(TSharedPtrRefAllocator_Overlay::Exists());

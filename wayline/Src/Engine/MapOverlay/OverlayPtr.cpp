@@ -40,7 +40,6 @@ struct TPool {
 };
 
 TPool* g_pool = nullptr;
-uint32 g_failBlocks = 0;
 
 bool EnsurePool() {
   if (g_pool) return true;
@@ -64,9 +63,7 @@ void DropUser() {
 TSharedPtrRefAllocator_Overlay::TCount* TSharedPtrRefAllocator_Overlay::Take() {
   if (!EnsurePool()) return nullptr;
   if (!g_pool->free) {
-    const bool refused = g_failBlocks > 0;
-    if (refused) --g_failBlocks;
-    if (refused || !g_pool->Grow()) {
+    if (!g_pool->Grow()) {
       if (g_pool->users == 0) {
         ++g_pool->users;
         DropUser();
@@ -101,4 +98,3 @@ void TSharedPtrRefAllocator_Overlay::RemoveUser() { DropUser(); }
 bool TSharedPtrRefAllocator_Overlay::Exists() { return g_pool != nullptr; }
 uint32 TSharedPtrRefAllocator_Overlay::UserCount() { return g_pool ? g_pool->users : 0; }
 uint32 TSharedPtrRefAllocator_Overlay::BlockCount() { return g_pool ? g_pool->blockCount : 0; }
-void TSharedPtrRefAllocator_Overlay::FailBlocksForTest(uint32 n) { g_failBlocks = n; }

@@ -31,9 +31,6 @@ class TSharedPtrRefAllocator_Overlay {
   static bool Exists();
   static uint32 UserCount();
   static uint32 BlockCount();
-  // Makes the next n block allocations fail (tests of a count that cannot
-  // be taken); 0 ends it.
-  static void FailBlocksForTest(uint32 n);
 };
 
 template <class T>
