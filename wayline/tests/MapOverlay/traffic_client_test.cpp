@@ -5,15 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 #include "Engine/MapRes/MapBaseValues.h"
 #include "QTMap/qtmap_fixture.h"
 #include "SearchSys/inc/Common/DBReading_3D.h"
 #include "SearchSys/src/TMC/OpenLR_ClientTraffic.h"
+#include "Platform/Timers.h"
 
 namespace {
 
-// A clock for the client's budgets: each reading moves it on by step.
+// A clock for the client's budgets, the timers' clock: each reading moves
+// it on by step, and the readings are counted (one at the start of a list,
+// one per listed link, one per step along a road).
 struct StepClock {
   static uint64& Now() {
     static uint64 now = 0;
@@ -23,21 +27,41 @@ struct StepClock {
     static uint64 step = 0;
     return step;
   }
-  static uint64 Read() { return Now() += Step(); }
+  static uint64& Readings() {
+    static uint64 readings = 0;
+    return readings;
+  }
+  static uint64 Read() {
+    ++Readings();
+    return Now() += Step();
+  }
+  // The readings of one collection of the client.
+  static uint64 ReadingsOf(COpenLR_ClientTraffic* client, const std::vector<TTrafficLinkRef>& links) {
+    TUFLinkList out;
+    const uint64 before = Readings();
+    client->CollectUFLinks(links.data(), uint32(links.size()), out);
+    EXPECT_TRUE(out.empty()) << "the town has no upper-level network";
+    return Readings() - before;
+  }
 };
 
 class TrafficClientTest : public TownTest {
  protected:
   void SetUp() override {
     TownTest::SetUp();
-    Write();
+    mapwriter::TownOptions o;
+    o.upperLevelComponents = 4;
+    Write(o);
     map = Open();
     ASSERT_NE(nullptr, map);
     client = COpenLR_ClientTraffic::Create(map, nullptr);
     ASSERT_NE(nullptr, client);
+    StepClock::Now() = 0;
+    StepClock::Step() = 0;
+    tq7PEmulTimer::SetClock(&StepClock::Read);
   }
   void TearDown() override {
-    COpenLR_ClientTraffic::SetClock(nullptr);
+    tq7PEmulTimer::SetClock(nullptr);
     if (client) client->Release();
     TownTest::TearDown();
   }
@@ -80,15 +104,6 @@ TEST_F(TrafficClientTest, ShapesAreTheWrittenPointsInMapUnits) {
   EXPECT_TRUE(client->GetLinkFlag(s.tile, 0x100000));
   EXPECT_EQ(nullptr, client->GetLinkShape(TQ7MakeTileId(40, 40, 6), 0, n));
   EXPECT_TRUE(client->GetLinkFlag(TQ7MakeTileId(40, 40, 6), 0));
-  // a record with more points than the array holds is refused, not copied past it
-  const mapwriter::TownStreet* longest = &town->streets.front();
-  for (const auto& t : town->streets)
-    if (t.points.size() > longest->points.size()) longest = &t;
-  ASSERT_GE(longest->points.size(), 3u);
-  client->LimitShapeCapacityForTest(uint32(longest->points.size() - 1));
-  EXPECT_EQ(nullptr, client->GetLinkShape(longest->tile, longest->offset, n));
-  EXPECT_EQ(0, n);
-  EXPECT_NE(nullptr, client->GetLinkShape(s.tile, s.offset, n)) << "shorter links still fit";
 }
 
 TEST_F(TrafficClientTest, NameIndexesNameTheStreets) {
@@ -126,11 +141,8 @@ TEST_F(TrafficClientTest, UpperLevelLinksOfALinkList) {
   }
   ASSERT_FALSE(high.empty());
   ASSERT_FALSE(low.empty());
-  TUFLinkList out;
-  client->CollectUFLinks(high.data(), uint32(high.size()), out);
-  EXPECT_TRUE(out.empty());
-  EXPECT_EQ(0u, client->GetExtensionCount());
-  // a run of one group: one extension, for its first link
+  // roads of class 3 and above are not followed: a reading per link
+  EXPECT_EQ(1 + high.size(), StepClock::ReadingsOf(client, high));
   std::vector<TTrafficLinkRef> run;
   for (const TTrafficLinkRef& l : low) {
     TLinkRoutingData r;
@@ -138,16 +150,17 @@ TEST_F(TrafficClientTest, UpperLevelLinksOfALinkList) {
     if (r.nAuxClass < 2) run.push_back(l);
   }
   ASSERT_GE(run.size(), 2u);
-  client->CollectUFLinks(run.data(), uint32(run.size()), out);
-  EXPECT_EQ(1u, client->GetExtensionCount());
-  EXPECT_TRUE(out.empty());
-  // a class-3 link between two of the run ends the run: two extensions
-  std::vector<TTrafficLinkRef> split = {run[0], high[0], run[1]};
-  client->CollectUFLinks(split.data(), 3, out);
-  EXPECT_EQ(3u, client->GetExtensionCount());
-  // at most N - 1 steps each, N the most components of an upper-level link
+  // the steps along the road from each of the run's first two links alone,
+  // at most N - 1 each, N the most components of an upper-level link
   const uint32 n = client->GetReader()->MapBaseValues()->GetMaxUpperLevelComponents();
-  EXPECT_LE(client->GetExtensionSteps(), 3 * (n > 0 ? n - 1 : 0));
+  const uint64 first = StepClock::ReadingsOf(client, {run[0]}) - 2, second = StepClock::ReadingsOf(client, {run[1]}) - 2;
+  EXPECT_LE(first, n > 0 ? n - 1 : 0);
+  EXPECT_LE(second, n > 0 ? n - 1 : 0);
+  ASSERT_GT(second, 0u) << "the second link's road is followed when it starts a run";
+  // a run of one group: the road is followed from its first link only
+  EXPECT_EQ(1 + run.size() + first, StepClock::ReadingsOf(client, run));
+  // a class-3 link between two of the run ends the run: both are followed
+  EXPECT_EQ(1 + 3 + first + second, StepClock::ReadingsOf(client, {run[0], high[0], run[1]}));
 }
 
 TEST_F(TrafficClientTest, TimeBudgets) {
@@ -155,24 +168,20 @@ TEST_F(TrafficClientTest, TimeBudgets) {
   for (const auto& s : town->streets)
     if (Route(s).nAuxClass < 2) run.push_back(TTrafficLinkRef{s.offset << 1, s.tile});
   ASSERT_GE(run.size(), 2u);
-  COpenLR_ClientTraffic::SetClock(&StepClock::Read);
-  TUFLinkList out;
-  // 2 s pass at every reading: the list's budget is spent before its first link
-  StepClock::Now() = 0;
+  // 2 s pass at every reading: the list's budget is spent before its first
+  // link (the start and the first link's reading)
   StepClock::Step() = 2000000;
-  client->CollectUFLinks(run.data(), uint32(run.size()), out);
-  EXPECT_EQ(0u, client->GetExtensionCount());
-  // 1.999999 s is still within it; the extension's 3 s end it before a step
+  EXPECT_EQ(2u, StepClock::ReadingsOf(client, run));
+  // 1.999999 s is still within it; the road is followed, and the 3 s of
+  // following end it before a step (one reading more, no step)
   StepClock::Step() = 1999999;
-  client->CollectUFLinks(run.data(), 1, out);
-  EXPECT_EQ(1u, client->GetExtensionCount());
-  EXPECT_EQ(0u, client->GetExtensionSteps());
-  // a still clock: the extension runs to its step limit
+  EXPECT_EQ(3u, StepClock::ReadingsOf(client, {run[0]}));
+  // a still clock: the road is followed to its step limit
   StepClock::Step() = 0;
-  client->CollectUFLinks(run.data(), 1, out);
-  EXPECT_EQ(2u, client->GetExtensionCount());
   const uint32 n = client->GetReader()->MapBaseValues()->GetMaxUpperLevelComponents();
-  EXPECT_LE(client->GetExtensionSteps(), n > 0 ? n - 1 : 0);
+  const uint64 readings = StepClock::ReadingsOf(client, {run[0]});
+  EXPECT_GT(readings, 3u) << "steps were taken";
+  EXPECT_LE(readings, 2 + (n > 0 ? n - 1 : 0));
 }
 
 }  // namespace

@@ -2144,6 +2144,7 @@ Town::Town(const TownOptions& o) : options(o), west(o.west) {
   base.SetSquareMap(west, kSouth, kSide, levels);
   base.builderVersion = o.builderVersion;
   base.formatA = o.formatVersion;
+  base.value17 = o.upperLevelComponents;
   base.wgsX = 10;
   base.wgsY = 50;
 

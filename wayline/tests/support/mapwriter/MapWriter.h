@@ -821,6 +821,9 @@ struct TownOptions {
   // the base values' format version; up to 363 the street records carry no
   // routing tail (and route calculation takes the bidirectional search)
   uint16_t formatVersion = 400;
+  // the base values' most components of an upper-level link (the most
+  // steps a road is followed towards that network, plus one)
+  uint32_t upperLevelComponents = 0;
   // a location index of the town's names: the map's second decode tree is
   // its table, and the region file carries it in its location section
   bool locationIndex = false;

@@ -11,18 +11,15 @@
 
 namespace {
 
-COpenLR_ClientTraffic::TClock g_clock = nullptr;
-
 int32 RoundHalfAway(double v) { return int32(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5)); }
 
 // Draw decode flags: points, and with the name references.
 const uint16 kShapeFlags = 0x2002, kNameFlags = 0x2202;
 
+// The budgets run on the timers' clock (microseconds).
+uint64 Now() { return tq7PEmulTimer::Now(); }
+
 }  // namespace
-
-void COpenLR_ClientTraffic::SetClock(TClock clock) { g_clock = clock; }
-
-uint64 COpenLR_ClientTraffic::Now() { return g_clock ? g_clock() : tq7PEmulTimer::Now(); }
 
 COpenLR_ClientTraffic* COpenLR_ClientTraffic::Create(IReader* reader, IUIString* strings) {
   COpenLR_ClientTraffic* client = new COpenLR_ClientTraffic();
@@ -149,7 +146,6 @@ void COpenLR_ClientTraffic::CollectUFLinks(const TTrafficLinkRef* links, uint32 
 
 void COpenLR_ClientTraffic::ExtendToUFLink(CRoutingUFUtil& uf, const TLinkRoutingData& link, int32 group,
                                            bool forward, uint64 start, TUFLinkList& out) {
-  ++m_extensions;
   const CMapBaseValues* base = m_pReader->MapBaseValues();
   // the step limit: the most components an upper-level link has
   const uint32 limit = base ? base->GetMaxUpperLevelComponents() : 0;
@@ -167,7 +163,6 @@ void COpenLR_ClientTraffic::ExtendToUFLink(CRoutingUFUtil& uf, const TLinkRoutin
       if ((group == 0 && cls < 2) || (group == 1 && cls == 2)) pick = &current.arrConnected[k];
     }
     if (!pick) return;
-    ++m_steps;
     if (!m_pReader->ReadLinkRouteData(&next, pick->nLinkId, nullptr) || next.dwLinkOffset == 0x7FFFFFFFu) return;
     // the connection of the new record back to the link we came from
     int32 back = -1;

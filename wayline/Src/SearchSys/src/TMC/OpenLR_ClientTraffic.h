@@ -54,17 +54,6 @@ class COpenLR_ClientTraffic : public IOpenLR_ClientTraffic, public tq7Alloc {
 
   C3DFile* GetReader() const { return m_pReader; }
   uint32 GetShapeCapacity() const { return m_shapeCapacity; }
-  // Tests: the array taken as holding fewer points (never more).
-  void LimitShapeCapacityForTest(uint32 n) {
-    if (n < m_shapeCapacity) m_shapeCapacity = n;
-  }
-  // How often CollectUFLinks followed a road towards the UF network, and the
-  // steps taken (for tests and benchmarks).
-  uint32 GetExtensionCount() const { return m_extensions; }
-  uint32 GetExtensionSteps() const { return m_steps; }
-  // The clock of the budgets (microseconds); null: the timers' clock.
-  typedef uint64 (*TClock)();
-  static void SetClock(TClock clock);
 
  private:
   COpenLR_ClientTraffic() = default;
@@ -76,12 +65,10 @@ class COpenLR_ClientTraffic : public IOpenLR_ClientTraffic, public tq7Alloc {
                       TUFLinkList& out);
   bool AppendUFKey(CRoutingUFUtil& uf, const TLinkRoutingData& link, bool forward, uint64 ufLink,
                    TUFLinkList& out, bool& onNetwork);
-  static uint64 Now();
 
   C3DFile* m_pReader = nullptr;
   TLinkAllData m_link;
   vec2i* m_pShape = nullptr;
   uint32 m_shapeCapacity = 0;
   uint32 m_mapId = 0;
-  uint32 m_extensions = 0, m_steps = 0;
 };
