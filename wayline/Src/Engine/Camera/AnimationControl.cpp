@@ -72,7 +72,6 @@ int CMapController::StartFlyTo(const double* target, const float* pAngles, bool 
   m_tAnimTo = to;
   m_tAnimFromAngles = vec3(float(fromAngles.x), float(fromAngles.y), float(fromAngles.z));
   m_tAnimToAngles = vec3(pAngles[0], pAngles[1], pAngles[2]);
-  ++m_iFlyToStarts;
   CommonStart(true);
   return 1;
 }

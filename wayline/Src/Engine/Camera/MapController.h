@@ -399,9 +399,6 @@ class CMapController : public tq7Alloc {
     m_bForcedPivot = pt != nullptr;
     if (pt) m_tForcedPivot = *pt;
   }
-  // The fly-to animations started by the animated turns (counted until the
-  // animation control steps them).
-  int32 GetFlyToStarts() const { return m_iFlyToStarts; }
   void SetGlobeAltitude(float a) { m_fGlobeAltitude = a; }
   float GetGlobeAltitude() const { return m_fGlobeAltitude; }
   void SetTiltAngle(float deg) { m_fTiltAngle = deg; }
@@ -762,7 +759,6 @@ class CMapController : public tq7Alloc {
   float m_fUserTiltAltitude = 0, m_fUserTiltLimit = 0;
   float m_fTargetPitch = 1.5707964f;
   bool m_bViewInitialised = false;
-  int32 m_iFlyToStarts = 0;
   // animation control state
   bool m_bAnimOrientation = false;
   bool m_bAnimEndsAutoZoom = false;

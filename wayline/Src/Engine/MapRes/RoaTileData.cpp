@@ -408,7 +408,6 @@ bool CRoaTileData::LoadDetailedLevelStreets(CQTMapMgr* map, CQTreeNode* node, co
           break;
         }
         ++m_count[cls];
-        ++m_parsedLinks;
       }
     }
     if (in.ok && !failed) m_sectionLength[cls] = int32(in.pos - start);

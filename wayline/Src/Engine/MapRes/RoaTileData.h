@@ -43,7 +43,6 @@ class CRoaTileData {
   uint32 GetTileId() const { return m_tileId; }
   bool IsDetailed() const { return m_detailed != 0; }
   uint32 GetDataSize() const { return m_dataSize; }
-  uint32 GetParsedLinkCount() const { return m_parsedLinks; }
   uint32 GetCoordinateShift() const { return m_shift; }
   CMapDB* GetMapDB() const { return m_pDB; }
   tq7PBlockAlloc* GetArena() const { return m_pArena; }
@@ -89,7 +88,6 @@ class CRoaTileData {
   uint32 m_count[kClasses] = {};
   uint8 m_detailed = 0;
   uint32 m_dataSize = 0;
-  uint32 m_parsedLinks = 0;
   uint8 m_loaded[kClasses] = {};
   int32 m_sectionLength[kClasses];
   uint32 m_stringBase = 0xFFFFFFFFu, m_stringTileId = 0xFFFFFFFFu, m_tileId = 0xFFFFFFFFu;

@@ -135,7 +135,6 @@ void CNavInstructionsRenderer::DrawElement(int32 kind, const TItemLayout& record
   if (height == -1) height = 20;
   const int32 limit = int32(0.2 * GetScreenDpi());
   m_bubbleMaxHeight = height < limit ? height : limit;
-  ++m_bubbleDraws;
   DrawInformationBubble();
 }
 

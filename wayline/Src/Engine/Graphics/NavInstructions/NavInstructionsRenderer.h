@@ -1118,7 +1118,6 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   int32 GetFixedAlpha() const { return m_fixedAlpha; }
   bool GetGuidance() const { return m_guidance; }
   bool GetShowDistanceToDestination() const { return m_showDistanceToDestination; }
-  int32 GetBubbleDraws() const { return m_bubbleDraws; }
   // The information bubble drawn in the frame through the host (the scene
   // side's GL host); without a host the bubble is kept as state only.
   void SetBubbleHost(IBubbleHost* host);
@@ -1466,7 +1465,6 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   bool m_guidance = false;
   bool m_followAtStart = false;
   bool m_showDistanceToDestination = false;
-  int32 m_bubbleDraws = 0;
   int32 m_bubbleMaxHeight = 0;
   std::unique_ptr<CBubble> m_bubble;
   std::string m_bubbleShownKey;  // what the drawn bubble shows, and where
