@@ -15,8 +15,6 @@ namespace Audio {
 
 namespace {
 
-void (*g_callOutHook)(bool) = nullptr;
-
 const char kMarkup[] = "([SR]\\[(?:.*?)\\])";
 const char kPieces[] =
     "([SR]\\[(?:.*?)\\](?:(?![SPR]\\[).)*)|(P\\[(?:.*?)\\]\\((?:.*?)\\))((?:(?![SPR]\\[).)*)";
@@ -97,7 +95,6 @@ void ReplaceAll(tq7PRegExp& re, std::u16string& text, const char* rewrite) {
 
 }  // namespace
 
-void Prompt::SetCallOutHook(void (*hook)(bool)) { g_callOutHook = hook; }
 
 namespace {
 Prompt* g_enginePrompt = nullptr;
@@ -181,13 +178,13 @@ tq7PWString Prompt::GetSoundText(uint16 id) const {
 
 bool Prompt::Play() {
   if (!m_pOutput) return false;
-  if (g_callOutHook) g_callOutHook(true);
+  if (m_pCallOut) m_pCallOut->SetCallbackInProgress(true);
   if (m_tts)
     m_pOutput->Play(GetTtsTextList());
   else
     m_pOutput->Play(m_ids);
   Clear();
-  if (g_callOutHook) g_callOutHook(false);
+  if (m_pCallOut) m_pCallOut->SetCallbackInProgress(false);
   return true;
 }
 

@@ -79,8 +79,14 @@ class Prompt : public IPrompt, public Sound::IDisplayedPromptSource, public tq7A
   const Sound::IdList& GetIdList() const { return m_ids; }
   bool HasNormaliser() const { return m_pNormaliser != nullptr; }
 
-  // Raised around the hand-over to the output (the engine's call-out flag).
-  static void SetCallOutHook(void (*hook)(bool inProgress));
+  // The engine's call-out flag, raised around the hand-over to the output
+  // (null: none).
+  class ICallOutFlag {
+   public:
+    virtual ~ICallOutFlag() {}
+    virtual void SetCallbackInProgress(bool on) = 0;
+  };
+  void SetCallOutFlag(ICallOutFlag* flag) { m_pCallOut = flag; }
 
   // The displayed text of an id list.
   void GetDisplayedPrompt(tq7PWString& out, const Sound::IdList& ids) const override {
@@ -115,6 +121,7 @@ class Prompt : public IPrompt, public Sound::IDisplayedPromptSource, public tq7A
   CStringResourceManager* m_pStrings = nullptr;
   CTTSStringProcessor* m_pNormaliser = nullptr;
   IPromptOutput* m_pOutput = nullptr;
+  ICallOutFlag* m_pCallOut = nullptr;
   ISoundPlayer* m_pTtsPlayer = nullptr;
   Sound::Service* m_pService = nullptr;
   bool m_dirty = true;

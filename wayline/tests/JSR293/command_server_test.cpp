@@ -325,5 +325,26 @@ TEST_F(ServerStartTest, TheServerBindsItselfAndItsPromptToTheEngine) {
   EXPECT_EQ(CJSRServer::kPeriodMs, server->GetInterval());
 }
 
+// A prompt is played with the engine's call-out flag raised: the output is
+// application code (the sound service and its players).
+TEST_F(ServerStartTest, ThePromptPlaysWithTheEnginesCallOutFlagRaised) {
+  ASSERT_TRUE(MakeEngine());
+  struct FlagAtPlay : tq7Api::Audio::IPromptOutput {
+    int32 Play(const tq7Api::ISound&) override {
+      raised.push_back(!CStaticData::GetEngine()->NoCallbackInProgress());
+      return 0;
+    }
+    bool IsBusy() const override { return false; }
+    std::vector<bool> raised;
+  } output;
+  tq7Api::Audio::Prompt* prompt = server->GetAudio();
+  prompt->SetOutput(&output);
+  prompt->AddId(1);
+  EXPECT_TRUE(prompt->Play());
+  prompt->SetOutput(nullptr);
+  EXPECT_EQ(std::vector<bool>{true}, output.raised);
+  EXPECT_TRUE(engine->NoCallbackInProgress()) << "lowered after the prompt";
+}
+
 }  // namespace
 }  // namespace jsr_test

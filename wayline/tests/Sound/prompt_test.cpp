@@ -43,8 +43,11 @@ struct Output : tq7Api::Audio::IPromptOutput {
   bool busy = false;
 };
 
-std::vector<bool> g_callOuts;
-void RecordCallOut(bool on) { g_callOuts.push_back(on); }
+// The call-out flag's changes.
+struct CallOutRecord : tq7Api::Audio::Prompt::ICallOutFlag {
+  void SetCallbackInProgress(bool on) override { changes.push_back(on); }
+  std::vector<bool> changes;
+};
 
 class PromptTest : public testing_platform::PlatformTest {
  protected:
@@ -158,8 +161,8 @@ TEST_F(PromptTest, SpeechListIsRebuiltOnlyAfterAChange) {
 }
 
 TEST_F(PromptTest, PlayHandsOverAndClears) {
-  Prompt::SetCallOutHook(&RecordCallOut);
-  g_callOuts.clear();
+  CallOutRecord callOuts;
+  prompt.SetCallOutFlag(&callOuts);
   // Recorded voice: texts are not taken, the ids go to the output.
   prompt.AddId(1);
   prompt.AddText(u"S[eng]Main Street", u"Main Street");
@@ -169,7 +172,7 @@ TEST_F(PromptTest, PlayHandsOverAndClears) {
   ASSERT_EQ(1u, output.played.size());
   EXPECT_EQ(tq7Api::ISound::eMimeMp3, output.played[0].kind);
   EXPECT_EQ((std::vector<uint16>{1, 2}), output.played[0].ids);
-  EXPECT_EQ((std::vector<bool>{true, false}), g_callOuts);
+  EXPECT_EQ((std::vector<bool>{true, false}), callOuts.changes);
   EXPECT_EQ(0u, prompt.GetCount());
   // Speech: the pieces go to the output.
   prompt.SetTtsEnabled(true);
@@ -177,7 +180,7 @@ TEST_F(PromptTest, PlayHandsOverAndClears) {
   EXPECT_TRUE(prompt.Play());
   ASSERT_EQ(2u, output.played.size());
   EXPECT_EQ(std::vector<std::string>{tag + "turn left. "}, output.played[1].pieces);
-  Prompt::SetCallOutHook(nullptr);
+  prompt.SetCallOutFlag(nullptr);
   // Busy output, no output.
   output.busy = true;
   EXPECT_FALSE(prompt.IsIdle());

@@ -27,6 +27,10 @@ CJSRServer* CJSRServer::Create() {
 
 CJSRServer::CJSRServer() {}
 
+void CJSRServer::TCallOutFlag::SetCallbackInProgress(bool on) {
+  if (engine) engine->SetCallbackInProgress(on);
+}
+
 CJSRServer::~CJSRServer() {
   if (tq7Api::Audio::GetEnginePrompt() == &m_Audio) tq7Api::Audio::SetEnginePrompt(nullptr);
   CEngine* engine = CStaticData::Exists() ? CStaticData::GetEngine() : nullptr;
@@ -49,6 +53,8 @@ bool CJSRServer::Init() {
   }
   CSceneMgr* scene = engine->GetSceneMgr();
   m_Audio.SetStringResources(&scene->GetVoiceStrings());
+  m_callOut.engine = engine;
+  m_Audio.SetCallOutFlag(&m_callOut);
   tq7Api::Audio::SetEnginePrompt(&m_Audio);
   if (!scene->InitExtras()) TQ7_LOG(TQ7_LOG_ERROR, "Engine extras init failed!");
   if (!scene->InitNavSys(&m_Audio)) {

@@ -127,6 +127,12 @@ class CJSRServer : public tq7PEmulTimer {
   tq7std::deque<TQueuedCommand*> m_Commands;
   CMapService* m_pCurrentMapService = nullptr;
   int32 m_nAttachedViews = 0;
+  // The engine's call-out flag as the prompt raises it around playing.
+  struct TCallOutFlag : tq7Api::Audio::Prompt::ICallOutFlag {
+    CEngine* engine = nullptr;
+    void SetCallbackInProgress(bool on) override;
+  };
+  TCallOutFlag m_callOut;
   tq7Api::Audio::Prompt m_Audio;
   CJSRClient* m_pClient = nullptr;
   CEngine* m_pEngine = nullptr;  // the engine Init bound the server to
