@@ -17,6 +17,7 @@
 #include "Engine/Graphics/EngineRendererGL.h"
 #include "Engine/JSR293/MapService.h"
 #include "Engine/JSR293/NavigationService.h"
+#include "support/camera_calls.h"
 #include "Engine/Navigation/NavigationInfo.h"
 #include "Engine/Navigation/NavigationSys.h"
 #include "Engine/TQ7CommonUi/NavGuidanceFacts.h"
@@ -156,20 +157,20 @@ TEST_F(GuidanceRouteFrameTest, TheSimulatedDrivesCameraStaysWhileTheSceneDoesNot
   EXPECT_EQ(0, routePixels(recti(0, kH / 2 + 100, kW / 2, kH))) << "nothing of it south-west";
   const vec2i vehicle = nav.GetArrow()->GetMapPosition();
   EXPECT_TRUE(camera->IsPointVisible(vehicle)) << "the vehicle is in view";
-  EXPECT_GT(nav.GetCameraMoves(), 0) << "the display follows the vehicle";
+  EXPECT_GT(wayline_test::SeenCameraCalls().follows, 0) << "the display follows the vehicle";
 
   scene().ClearFollowFlag();
-  const int32 moves = nav.GetCameraMoves();
+  const int32 moves = wayline_test::SeenCameraCalls().follows;
   for (int i = 0; i < 10; ++i) Tick(950);
   DrawFrames(2);
   const vec2i later = nav.GetArrow()->GetMapPosition();
   EXPECT_FALSE(later.x == vehicle.x && later.y == vehicle.y) << "the vehicle drove on";
-  EXPECT_EQ(moves, nav.GetCameraMoves()) << "no camera move";
+  EXPECT_EQ(moves, wayline_test::SeenCameraCalls().follows) << "no camera move";
 
   scene().SetFollowFlags();
   for (int i = 0; i < 3; ++i) Tick(950);
   DrawFrames(2);
-  EXPECT_GT(nav.GetCameraMoves(), moves);
+  EXPECT_GT(wayline_test::SeenCameraCalls().follows, moves);
   navigation().StopSimulation();
 }
 

@@ -21,7 +21,7 @@
 #include "Engine/MapRes/RouteSnapshot.h"
 #include "Engine/MapRes/TurnArrowMgr.h"
 #include "support/route_fakes.h"
-#include "support/route_flights.h"
+#include "support/camera_calls.h"
 #include "support/run_command.h"
 #include "support/sized_gl_context.h"
 #include "support/solar_answers.h"
@@ -1556,6 +1556,15 @@ TEST_F(GuidanceStatesTest, NewRouteIsCheckedAgainstWhatRemained) {
 namespace navsys_test {
 namespace {
 
+// The follow steps the display asked of the camera controller, and the
+// scene redraws asked with the display's two reasons (6 and 7), in this test.
+int32 Follows() { return wayline_test::SeenCameraCalls().follows; }
+int32 DisplayRedraws() {
+  int32 n = 0;
+  for (uint32_t flags : wayline_test::SeenCameraCalls().redraws) n += flags == 6 || flags == 7 ? 1 : 0;
+  return n;
+}
+
 // Off the map with a destination set and no guidance: the step plays 7
 // and reports -2, which reaches the listener as -19 and ends the run (the
 // navigation system lets go of the route); the next step says nothing.
@@ -1602,17 +1611,17 @@ TEST_F(NavigationSysTest, LosingTheFixClearsTheDisplayWithOneRedraw) {
     const vec2d p = nav().GetGpsAndNav()->GetCurrentPosition();
     EXPECT_EQ(int32(std::lround(p.x)), nav().GetArrow()->GetMapPosition().x);
     EXPECT_EQ(int32(std::lround(p.y)), nav().GetArrow()->GetMapPosition().y);
-    const int32 moves = nav().GetCameraMoves(), redraws = nav().GetDisplayRedraws();
+    const int32 moves = Follows(), redraws = DisplayRedraws();
     engine_test::FakeClock::Advance(10001);
     Feed(lost);
     EXPECT_FALSE(nav().IsDisplayActive());
-    EXPECT_EQ(redraws + 1, nav().GetDisplayRedraws());
-    EXPECT_EQ(special ? 7u : 6u, nav().GetLastRedrawReason());
+    EXPECT_EQ(redraws + 1, DisplayRedraws());
+    EXPECT_EQ(special ? 7u : 6u, wayline_test::SeenCameraCalls().redraws.back());
     Feed(lost);
     engine_test::FakeClock::Advance(1000);
     Feed(lost);
-    EXPECT_EQ(redraws + 1, nav().GetDisplayRedraws()) << "no redraw once the display is clear";
-    EXPECT_EQ(moves, nav().GetCameraMoves());
+    EXPECT_EQ(redraws + 1, DisplayRedraws()) << "no redraw once the display is clear";
+    EXPECT_EQ(moves, Follows());
   }
 }
 
@@ -1628,17 +1637,17 @@ TEST_F(NavigationSysTest, TheCameraFollowsTheVehicleOnlyWhileTheSceneFollowsIt) 
   g.arrHeadings[0] = 90.0;
   g.nHeadings = 1;
   nav().UpdateNavigationDisplay();
-  const int32 moves = nav().GetCameraMoves();
+  const int32 moves = Follows();
   scene().ClearFollowFlag();
   nav().GetArrow()->SetMapPosition(1, 1);
   g.arrHeadings[0] = 180.0;
   nav().UpdateNavigationDisplay();
-  EXPECT_EQ(moves, nav().GetCameraMoves()) << "the camera stays";
+  EXPECT_EQ(moves, Follows()) << "the camera stays";
   EXPECT_NE(vec2i(1, 1), nav().GetArrow()->GetMapPosition()) << "the arrow is placed";
   scene().SetFollowFlags();
   g.arrHeadings[0] = 270.0;
   nav().UpdateNavigationDisplay();
-  EXPECT_EQ(moves + 1, nav().GetCameraMoves());
+  EXPECT_EQ(moves + 1, Follows());
 }
 
 // Standing (below 1 km/h) with heading, position, look-ahead and flag as at
@@ -1653,11 +1662,11 @@ TEST_F(NavigationSysTest, AStandingVehicleMovesTheCameraOnlyOnAChange) {
   g.arrHeadings[0] = 90.0;
   g.nHeadings = 1;
   nav().UpdateNavigationDisplay();
-  const int32 moves = nav().GetCameraMoves();
+  const int32 moves = Follows();
   nav().GetArrow()->SetMapPosition(1, 1);
   nav().UpdateNavigationDisplay();
   nav().UpdateNavigationDisplay();
-  EXPECT_EQ(moves, nav().GetCameraMoves()) << "nothing changed";
+  EXPECT_EQ(moves, Follows()) << "nothing changed";
   EXPECT_EQ(vec2i(1, 1), nav().GetArrow()->GetMapPosition()) << "the arrow was not placed again";
   struct Change {
     const char* what;
@@ -1668,12 +1677,12 @@ TEST_F(NavigationSysTest, AStandingVehicleMovesTheCameraOnlyOnAChange) {
       {"heading to 270 degrees", [&] { g.arrHeadings[0] = 270.0; }},
   };
   for (const Change& c : changes) {
-    const int32 before = nav().GetCameraMoves();
+    const int32 before = Follows();
     c.apply();
     nav().UpdateNavigationDisplay();
-    EXPECT_EQ(before + 1, nav().GetCameraMoves()) << c.what;
+    EXPECT_EQ(before + 1, Follows()) << c.what;
     nav().UpdateNavigationDisplay();
-    EXPECT_EQ(before + 1, nav().GetCameraMoves()) << c.what << ", then unchanged";
+    EXPECT_EQ(before + 1, Follows()) << c.what << ", then unchanged";
   }
   EXPECT_NE(vec2i(1, 1), nav().GetArrow()->GetMapPosition());
 }
@@ -1682,6 +1691,17 @@ TEST_F(NavigationSysTest, AStandingVehicleMovesTheCameraOnlyOnAChange) {
 // while none is recent, and nothing happens without one.
 TEST_F(NavigationSysTest, CentringKeepsToTheWorld) {
   AttachView();
+  CMapController& controller = *scene().GetMapController();
+  // The map point under the screen pivot, as the camera now stands.
+  auto underPivot = [&] {
+    vec2i pivot = controller.GetScreenPivot();
+    C3DCamera& camera = controller.GetCamera();
+    if (pivot.x == CMapController::kUnset || pivot.y == CMapController::kUnset)
+      pivot = vec2i(camera.GetScreenWidth() / 2, camera.GetScreenHeight() / 2);
+    vec2i under;
+    EXPECT_TRUE(camera.TransformToWorld(pivot, under));
+    return under;
+  };
   struct Case {
     double x, y;
     bool moves;
@@ -1689,17 +1709,38 @@ TEST_F(NavigationSysTest, CentringKeepsToTheWorld) {
                {-18000000.5, 0.0, false}, {0.0, 9000000.0, true},   {0.0, -9000001.0, false},
                {1155405.0, 4815820.0, true}};
   for (const Case& c : cases) {
-    const int32 before = nav().GetCentrings();
+    // From a camera away from every case's point.
+    controller.GetCamera().SetPositionS(32 * 500000, controller.GetCamera().GetPosition().y, 32 * 2000000, nullptr,
+                                        false);
+    const vec3i before = controller.GetCamera().GetPosition();
     nav().CenterMapOnPosition(vec2d(c.x, c.y), 0, 105, false, nullptr, -1);
-    EXPECT_EQ(before + (c.moves ? 1 : 0), nav().GetCentrings()) << c.x << " " << c.y;
+    if (c.moves) {
+      const vec3i now = controller.GetCamera().GetPosition();
+      EXPECT_FALSE(now.x == before.x && now.y == before.y && now.z == before.z) << c.x << " " << c.y;
+      // Away from the world's edges, where the camera's own limits hold it,
+      // the point lies under the pivot.
+      if (std::fabs(c.x) < 17000000 && std::fabs(c.y) < 8000000) {
+        const vec2i under = underPivot();
+        EXPECT_NEAR(c.x, under.x, 2) << c.x << " " << c.y;
+        EXPECT_NEAR(c.y, under.y, 2) << c.x << " " << c.y;
+      }
+    } else {
+      const vec3i now = controller.GetCamera().GetPosition();
+      EXPECT_TRUE(now.x == before.x && now.y == before.y && now.z == before.z) << c.x << " " << c.y;
+    }
   }
   // No fix yet and no last fix: nothing, but the answer is true.
-  const int32 before = nav().GetCentrings();
+  const vec3i before = controller.GetCamera().GetPosition();
   EXPECT_TRUE(nav().CenterOnCurrentPosition(0, 105, false, nullptr, -1));
-  EXPECT_EQ(before, nav().GetCentrings());
+  const vec3i now = controller.GetCamera().GetPosition();
+  EXPECT_TRUE(now.x == before.x && now.y == before.y && now.z == before.z);
   Feed(Fix(kStreetLat, kStreetLon));
+  controller.GetCamera().SetPositionS(32 * 500000, before.y, 32 * 2000000, nullptr, false);
   EXPECT_TRUE(nav().CenterOnCurrentPosition(0, 105, false, nullptr, -1));
-  EXPECT_EQ(before + 1, nav().GetCentrings());
+  const vec2d fix = nav().GetGpsAndNav()->GetCurrentPosition();
+  const vec2i under = underPivot();
+  EXPECT_NEAR(fix.x, under.x, 2);
+  EXPECT_NEAR(fix.y, under.y, 2);
 }
 
 class ProgressRecorder : public tq7Api::IProgressListener {
@@ -1835,7 +1876,7 @@ TEST_F(InstructionCentringTest, FailuresReachTheListener) {
     EXPECT_FALSE(Show(c.entry, 2, &l));
     ASSERT_FALSE(l.events.empty());
     EXPECT_EQ(c.complete, l.events.back());
-    EXPECT_EQ(0, wayline_test::SeenRouteFlights().started);
+    EXPECT_EQ(0, wayline_test::SeenCameraCalls().flights);
     SetBusy(false);
   }
   // Without an animation kind the listener hears nothing.
@@ -1856,12 +1897,12 @@ TEST_F(InstructionCentringTest, NeighbouringEntriesAtOnePointMoveDirectly) {
   StandAt(0);
   ProgressRecorder l;
   ASSERT_TRUE(Show(k, 1, &l));
-  EXPECT_EQ(1, wayline_test::SeenRouteFlights().started) << "the start to entry " << k << " flies along the route";
+  EXPECT_EQ(1, wayline_test::SeenCameraCalls().flights) << "the start to entry " << k << " flies along the route";
   EXPECT_EQ(2, nav().GetCentringRequest().animation) << "animation 1 is kept as 2";
   EXPECT_EQ("start", l.events.front());
   controller->LeaveFreeViewMode();
   ASSERT_TRUE(Show(k + 1, 2));
-  EXPECT_EQ(1, wayline_test::SeenRouteFlights().started) << "no flight to the neighbouring entry";
+  EXPECT_EQ(1, wayline_test::SeenCameraCalls().flights) << "no flight to the neighbouring entry";
   controller->StepAnimation(true);  // the move's end
   const vec2i under = Centre(), p = Point(Instruction(k + 1));
   EXPECT_NEAR(p.x, under.x, 2);
@@ -1882,18 +1923,18 @@ TEST_F(InstructionCentringTest, LongStretchesAreFlownAlongSampledLinkPoints) {
     int32 length = 0;
     for (int32 k = target.link; k <= start; ++k) length += links()[uint32(k)].m_nLinkLength;
     StandAt(0);
-    const int32 flights = wayline_test::SeenRouteFlights().started;
+    const int32 flights = wayline_test::SeenCameraCalls().flights;
     ASSERT_TRUE(Show(entry, 2));
-    EXPECT_EQ(flights + 1, wayline_test::SeenRouteFlights().started);
+    EXPECT_EQ(flights + 1, wayline_test::SeenCameraCalls().flights);
     if (length <= 2999) {
       shorter = true;
       std::vector<vec2i> drawn;
       ASSERT_TRUE(data->GetRoutePoints(drawn, start, target.link));
-      EXPECT_EQ(int32(drawn.size()) + 2, wayline_test::SeenRouteFlights().lastPoints) << "camera, route points, target";
+      EXPECT_EQ(int32(drawn.size()) + 2, wayline_test::SeenCameraCalls().lastFlightPoints) << "camera, route points, target";
     } else {
       longer = true;
       const int32 target2 = links()[uint32(target.link)].m_ptLinkFirstPoint != Point(target) ? 1 : 0;
-      EXPECT_EQ(1 + (start - target.link + 1) + target2, wayline_test::SeenRouteFlights().lastPoints)
+      EXPECT_EQ(1 + (start - target.link + 1) + target2, wayline_test::SeenCameraCalls().lastFlightPoints)
           << "camera, the links' first points, target";
     }
     ASSERT_TRUE(controller->IsFreeViewMode());
@@ -1912,7 +1953,7 @@ TEST_F(InstructionCentringTest, AFarCameraMovesDirectly) {
   camera.SetPositionS(eye.x - 32 * 200000, eye.y, eye.z, nullptr, false);
   ASSERT_LT(Centre().x, engine_test::kTownX0 - 150000);
   ASSERT_TRUE(Show(1, 2));
-  EXPECT_EQ(0, wayline_test::SeenRouteFlights().started);
+  EXPECT_EQ(0, wayline_test::SeenCameraCalls().flights);
 }
 
 // A request whose map is not found stays pending; the user's pan of 3
@@ -1984,7 +2025,7 @@ TEST_F(InstructionCentringTest, TrafficEventsAreShownAtTheirAltitude) {
   EXPECT_EQ(from, kept.pathIndex);
   ASSERT_TRUE(nav().CenterOnTrafficEvent(event, 105, screen, 0, nullptr));
   EXPECT_EQ(controller->GetLevelValue(105), nav().GetLastTrafficRequest().cameraAltitude);
-  EXPECT_EQ(0, wayline_test::SeenRouteFlights().started);
+  EXPECT_EQ(0, wayline_test::SeenCameraCalls().flights);
   // Animated from the event there to one on a link nearer the start: a
   // flight along the links between them.
   event.pathLink = to;
@@ -1992,7 +2033,7 @@ TEST_F(InstructionCentringTest, TrafficEventsAreShownAtTheirAltitude) {
   event.latitude = b.y / 100000.0;
   ProgressRecorder l;
   ASSERT_TRUE(nav().CenterOnTrafficEvent(event, 105, screen, 2, &l));
-  EXPECT_EQ(1, wayline_test::SeenRouteFlights().started);
+  EXPECT_EQ(1, wayline_test::SeenCameraCalls().flights);
   EXPECT_EQ(std::vector<std::string>{"start"}, l.events);
   // Being calculated: nothing, and nobody is told.
   SetBusy(true);

@@ -267,12 +267,6 @@ class CNavigationSys : public INavigationEng, public IFollowCarSource, public tq
   }
   void SetSymbolsDrawer(INavigationSymbolsDrawer* drawer) { m_pSymbolsDrawer = drawer; }
   INavigationSymbolsDrawer* GetSymbolsDrawer() const { return m_pSymbolsDrawer; }
-  // Camera moves of the display and centrings made (tests).
-  int32 GetCameraMoves() const { return m_nCameraMoves; }
-  int32 GetCentrings() const { return m_nCentrings; }
-  // Redraws the display asked for, and the reason of the last one.
-  int32 GetDisplayRedraws() const { return m_nDisplayRedraws; }
-  uint32 GetLastRedrawReason() const { return m_nLastRedrawReason; }
   bool IsDisplayActive() const { return m_bDisplayActive; }
   int32 GetArrowFixKind() const { return m_nArrowFixKind; }
   // The navigation part of the scene's saved view: the arrow's position
@@ -337,8 +331,6 @@ class CNavigationSys : public INavigationEng, public IFollowCarSource, public tq
   bool m_bCachedFlag = false;
   bool m_bDisplayActive = false;
   int32 m_nArrowFixKind = -1;
-  int32 m_nCameraMoves = 0, m_nCentrings = 0, m_nDisplayRedraws = 0;
-  uint32 m_nLastRedrawReason = 0;
   void RequestDisplayRedraw(uint32 reason);
   // Centring on route items.
   TCentringRequest m_centring;

@@ -159,8 +159,6 @@ void CNavigationSys::ReleaseArrowView() {
 
 void CNavigationSys::RequestDisplayRedraw(uint32 reason) {
   m_pScene->SetRedrawFlags(reason);
-  ++m_nDisplayRedraws;
-  m_nLastRedrawReason = reason;
 }
 
 void CNavigationSys::UpdateNavigationDisplay() {
@@ -207,7 +205,6 @@ void CNavigationSys::UpdateNavigationDisplay() {
   if (m_pScene->IsFollowingVehicle()) {
     const double p[2] = {P.x, P.y};
     controller->FollowPosition(p, GetViewRotation(), s);
-    ++m_nCameraMoves;
   }
   m_arrow.SetPosition(P, h, m_pEngine->GetPositionAccuracy(), m_pEngine->GetHeadingAccuracy(),
                       m_pEngine->IsHeadingValid(), m_pEngine->GetSpeedKmh());
@@ -368,5 +365,4 @@ void CNavigationSys::CenterMapOnPosition(const vec2d& P, int32 animation, int32 
   // that altitude are drawn, not those of the view before (a fitted route
   // list far out left the car's view without its streets).
   if (animation == 0) controller->ShowLayersOfAltitude();
-  ++m_nCentrings;
 }
