@@ -465,6 +465,10 @@ using wayline_test::StoresServicesManager;
 
 class ControllerTest : public testing_platform::PlatformTest {
  protected:
+  // The start-up's checks of the terms and of the location access, as the
+  // controller logs each (whatever its outcome).
+  int TermsChecks() { return log->Count("::CheckTermsAndConditions - "); }
+  int LocationAccessChecks() { return log->Count("CNavInstructionsRenderer::CheckLocationAccess - "); }
   void SetUp() override {
     // (A derived fixture may have installed its own manager.)
     if (!CStaticData::Exists()) {
@@ -598,13 +602,13 @@ TEST_F(ControllerTest, ASecondStartUpKeepsTheStyleAndAsksNothingAgain) {
   c->OnMapServiceCreated(&main);
   ASSERT_TRUE(c->Initialize());
   EXPECT_EQ(eDSKMap, c->GetStyleKind(&main));
-  EXPECT_EQ(1, c->GetTermsChecks()) << "the maker's name is matched ignoring case";
-  EXPECT_EQ(1, c->GetLocationAccessChecks());
+  EXPECT_EQ(1, TermsChecks()) << "the maker's name is matched ignoring case";
+  EXPECT_EQ(1, LocationAccessChecks());
   c->SetDisplayStyleKind(eDSKNavigation, nullptr);
   ASSERT_TRUE(c->Initialize());
   EXPECT_EQ(eDSKNavigation, c->GetStyleKind(&main));
-  EXPECT_EQ(1, c->GetTermsChecks());
-  EXPECT_EQ(1, c->GetLocationAccessChecks());
+  EXPECT_EQ(1, TermsChecks());
+  EXPECT_EQ(1, LocationAccessChecks());
 }
 
 TEST_F(ControllerTest, TheDefaultLocationAccessIsSetOnlyOnOtherMakersDevices) {
@@ -621,7 +625,7 @@ TEST_F(ControllerTest, TheDefaultLocationAccessIsSetOnlyOnOtherMakersDevices) {
     c->Initialize();
     EXPECT_FALSE(c->GetSettings()->IsOn(43)) << k.maker;
     EXPECT_EQ(k.access, c->GetSettings()->IsOn(41)) << k.maker;
-    EXPECT_EQ(0, c->GetLocationAccessChecks()) << k.maker;
+    EXPECT_EQ(0, LocationAccessChecks()) << k.maker;
   }
 }
 
@@ -1912,7 +1916,7 @@ TEST_F(StartupTest, TheLocationQuestionRespectsTheUsersChoices) {
             {"DontShowAgainLocationAccessDialog", k.dontShowAgain},
             {"ShouldSetDefaultLocationAccessValue", "false"}});
     c->Initialize();
-    EXPECT_EQ(1, c->GetLocationAccessChecks()) << k.access << k.dontShowAgain;
+    EXPECT_EQ(1, LocationAccessChecks()) << k.access << k.dontShowAgain;
     EXPECT_EQ(k.asked, host.locationAsked) << k.access << k.dontShowAgain;
   }
 }

@@ -1123,8 +1123,6 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   void SetBubbleHost(IBubbleHost* host);
   const CBubble* GetBubble() const { return m_bubble.get(); }
   int32 GetBubbleMaxHeight() const { return m_bubbleMaxHeight; }
-  int32 GetTermsChecks() const { return m_termsChecks; }
-  int32 GetLocationAccessChecks() const { return m_locationAccessChecks; }
 
   // The display styles' host.
   double GetScreenDpi() override;
@@ -1461,7 +1459,6 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   bool m_apiLevelKnown = false;
   int32 m_apiLevel = 0;
   tq7PWString m_pendingLink;
-  int32 m_termsChecks = 0, m_locationAccessChecks = 0;
   bool m_guidance = false;
   bool m_followAtStart = false;
   bool m_showDistanceToDestination = false;

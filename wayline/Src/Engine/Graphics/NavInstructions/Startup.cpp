@@ -35,7 +35,6 @@ bool Is(const tq7PWString& a, const wchar* b) { return TQ7StrICmp(a.GetString(),
 }  // namespace
 
 void CNavInstructionsRenderer::CheckTermsAndConditions() {
-  ++m_termsChecks;
   CTQ7CommonUiSettings* settings = GetSettings();
   if (settings && settings->IsOn(CTQ7CommonUiSettings::EUCSTermsAndConditionsAccepted)) {
     TQ7_LOG(TQ7_LOG_DEBUG, "CTQ7CommonUiNavigation::CheckTermsAndConditions - already accepted!");
@@ -47,7 +46,6 @@ void CNavInstructionsRenderer::CheckTermsAndConditions() {
 }
 
 void CNavInstructionsRenderer::CheckLocationAccess() {
-  ++m_locationAccessChecks;
   CTQ7CommonUiSettings* settings = GetSettings();
   if (settings && settings->IsOn(CTQ7CommonUiSettings::EUCSLocationAccess)) {
     TQ7_LOG(TQ7_LOG_DEBUG, "CNavInstructionsRenderer::CheckLocationAccess - already accepted!");
