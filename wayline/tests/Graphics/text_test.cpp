@@ -10,6 +10,7 @@
 
 #include "Engine/Graphics/Hardware/FontManagerOGL.h"
 #include "support/call_journal.h"
+#include "support/glyph_loads.h"
 #include "Platform/StrOps.h"
 #include "graphics_fixture.h"
 #include "map_view.h"
@@ -208,7 +209,7 @@ TEST_F(TextTest, GlyphCellsAreExactInTheAtlas) {
   f->SetFont(20, tq7PFontRenderer::fsRegular);
   const uint32 size = f->GetCurrentMetrics()->size;
   GLRecorder::Get().Install(GLRecorder::kPassThrough);
-  const uint32 rasterBefore = f->GetRasterCount();
+  const uint64_t rasterBefore = wayline_test::GlyphLoads();
   CFontRendererHW::TextureCacheData* a = Entry('A');
   ASSERT_NE(nullptr, a);
   const FtGlyph oa = Oracle(size, 'A');
@@ -241,7 +242,7 @@ TEST_F(TextTest, GlyphCellsAreExactInTheAtlas) {
   ASSERT_NE(nullptr, ao);
   EXPECT_GT(ao->width, Entry('A')->width);
   EXPECT_EQ(3, GLRecorder::Get().Count("glTexSubImage2D("));
-  EXPECT_EQ(rasterBefore + 3, f->GetRasterCount());
+  EXPECT_EQ(rasterBefore + 3, wayline_test::GlyphLoads());
   // Again: from the cache, nothing rasterised or uploaded.
   float uv[4];
   bool found = false;
@@ -249,7 +250,7 @@ TEST_F(TextTest, GlyphCellsAreExactInTheAtlas) {
   EXPECT_EQ(f->GetAtlas()->GetTexture(), f->GetGlyphTexture(f->GetCurrentMetrics(), 'A', uv, found, e, false));
   EXPECT_TRUE(found);
   EXPECT_FLOAT_EQ(uMinA, uv[0]);
-  EXPECT_EQ(rasterBefore + 3, f->GetRasterCount());
+  EXPECT_EQ(rasterBefore + 3, wayline_test::GlyphLoads());
   EXPECT_EQ(3, GLRecorder::Get().Count("glTexSubImage2D("));
   EXPECT_EQ(3u, f->GetCache().UsedCount());
 }
@@ -409,11 +410,11 @@ TEST_F(TextTest, TextWhollyOffTheScreenIsRejectedBeforeAnyGlyph) {
   const int32 w = r->GetTextWidth(u"MW", -1, nullptr, false);
   const float k = 1;
   fm->BeginTextBatch(0);
-  const uint32 before = f->GetRasterCount();
+  const uint64_t before = wayline_test::GlyphLoads();
   r->SetTextPosition(float(-w - 1), 60);
   r->DrawText(u"MW", &k, nullptr, 0, 0, false);
   EXPECT_EQ(0u, Quads().size());
-  EXPECT_EQ(before, f->GetRasterCount()) << "no glyph looked up";
+  EXPECT_EQ(before, wayline_test::GlyphLoads()) << "no glyph looked up";
   r->SetTextPosition(float(-w), 60);  // the box ends exactly at x = 0
   r->DrawText(u"MW", &k, nullptr, 0, 0, false);
   EXPECT_EQ(2u, Quads().size());

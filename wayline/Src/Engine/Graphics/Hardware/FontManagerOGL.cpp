@@ -98,7 +98,6 @@ bool CFontManagerHW::CFontRenderer::RenderGlyph(TFontMetrics* font, uint32 glyph
   FT_Face face = FaceOf(font->style);
   if (!face || !SetFaceSize(face, font->size)) return false;
   FT_Set_Transform(face, nullptr, nullptr);
-  ++m_rasterCount;
   if (!outline) {
     if (FT_Load_Glyph(face, glyphIndex, FT_LOAD_NO_BITMAP | FT_LOAD_RENDER) != 0) return false;
     const FT_Bitmap& b = face->glyph->bitmap;

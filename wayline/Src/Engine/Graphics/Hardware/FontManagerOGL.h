@@ -86,7 +86,6 @@ class CFontManagerHW : public IOpenGLStatus, public tq7Alloc {
     void ResetCache();
     CTextureAtlas* GetAtlas() const { return m_pAtlas; }
     TGlyphCache& GetCache() { return *m_pCache; }
-    uint32 GetRasterCount() const { return m_rasterCount; }
     bool LoadedFromResources() const { return m_inResources; }
     bool NeedsReload() const { return m_flag; }
     void SetNeedsReload(bool on) { m_flag = on; }
@@ -109,7 +108,6 @@ class CFontManagerHW : public IOpenGLStatus, public tq7Alloc {
     TGlyphCache* m_pCache = nullptr;
     CTextureAtlas* m_pAtlas = nullptr;
     void* m_pStroked = nullptr;  // the bitmap glyph of the last outline glyph
-    uint32 m_rasterCount = 0;
     bool m_batchLast = false;
     // The texture and blend states around the open text batch, taken when
     // a draw inside the batch first set the glyphs' states.
