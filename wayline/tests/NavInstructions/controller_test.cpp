@@ -622,10 +622,11 @@ TEST_F(ControllerTest, TheDefaultLocationAccessIsSetOnlyOnOtherMakersDevices) {
     Wire();
     scene.maker = k.maker;
     Stored({{"ShouldSetDefaultLocationAccessValue", "true"}, {"LocationAccess", "false"}});
+    const int before = LocationAccessChecks();
     c->Initialize();
     EXPECT_FALSE(c->GetSettings()->IsOn(43)) << k.maker;
     EXPECT_EQ(k.access, c->GetSettings()->IsOn(41)) << k.maker;
-    EXPECT_EQ(0, LocationAccessChecks()) << k.maker;
+    EXPECT_EQ(before, LocationAccessChecks()) << k.maker;
   }
 }
 
@@ -1915,8 +1916,9 @@ TEST_F(StartupTest, TheLocationQuestionRespectsTheUsersChoices) {
     Stored({{"LocationAccess", k.access},
             {"DontShowAgainLocationAccessDialog", k.dontShowAgain},
             {"ShouldSetDefaultLocationAccessValue", "false"}});
+    const int before = LocationAccessChecks();
     c->Initialize();
-    EXPECT_EQ(1, LocationAccessChecks()) << k.access << k.dontShowAgain;
+    EXPECT_EQ(before + 1, LocationAccessChecks()) << k.access << k.dontShowAgain;
     EXPECT_EQ(k.asked, host.locationAsked) << k.access << k.dontShowAgain;
   }
 }
