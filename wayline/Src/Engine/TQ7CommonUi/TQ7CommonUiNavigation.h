@@ -568,6 +568,9 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   void RefreshRouteColours();
   // The offered routes fitted into the main view, 20 pixels inside its edges.
   void FitRoutesIntoView();
+  // The controller displays the current route (its index among the offered
+  // ones and its instructions; none without a current route).
+  void ShowCurrentRoute(bool reset);
   void ClearRouteLayer();
   // Every drawn route but the current one leaves the map; resetMark also
   // forgets the marked item.
