@@ -27,6 +27,7 @@
 #include "Extras/shop_fixtures.h"
 #include "Platform/TQ7Time.h"
 #include "common_ui_frame_host.h"
+#include "support/display_style_writer.h"
 #include "support/fake_position_source.h"
 #include "support/navigation_questions_recorder.h"
 
@@ -165,9 +166,21 @@ std::vector<std::pair<double, double>> Junctions(const tq7ApiImpl::CRouteImpl& r
   return out;
 }
 
+// The map screen with the display styles of its pages.
+class RouteChoiceFrameTest : public SettingsFrameTest {
+ protected:
+  void BeforeStart() override {
+    const std::string style = wayline_test::StyleElement("EMICompass", 250, 60, 48, 48, 0, kW, kH);
+    for (const std::string& base : {phone, card})
+      for (const char* name : {"MapStyle.xml", "StatusStyle.xml", "StatusStyle_AR.xml", "NavigationStyle.xml",
+                               "NavigationStyle_AR.xml", "NavigationStyle_StepByStep.xml", "RouteInfoStyle.xml"})
+        wayline_test::WriteFileText(base + "Data/Res/" + name, style);
+  }
+};
+
 // The alternative chosen among the offered ones is the one the map screen
 // displays (its index, its instructions) and the one guidance follows.
-TEST_F(SettingsFrameTest, TheChosenAlternativeIsTheDisplayedAndGuidedOne) {
+TEST_F(RouteChoiceFrameTest, TheChosenAlternativeIsTheDisplayedAndGuidedOne) {
   ASSERT_TRUE(CalculateRoutes());
   ASSERT_GE(control->GetRouteCount(), 2) << "the valley drive offers alternatives";
   CNavInstructionsRenderer* c = controller;
@@ -190,6 +203,21 @@ TEST_F(SettingsFrameTest, TheChosenAlternativeIsTheDisplayedAndGuidedOne) {
   c->SelectNextRoute();
   EXPECT_EQ(1, control->GetCurrentRouteIndex());
   EXPECT_EQ(second, Junctions(c->GetRouteInstructions()));
+  // Once chosen, a tap on the other route chooses it on the route
+  // information page only.
+  TTappedRoute tapped;
+  tapped.id = control->GetRouteId(0);
+  EXPECT_FALSE(control->IsRouteInfoView());
+  EXPECT_FALSE(c->SelectTappedRoute({tapped}));
+  EXPECT_EQ(1, control->GetCurrentRouteIndex());
+  c->SetDisplayStyleKind(eDSKRouteInfo, main);
+  EXPECT_TRUE(control->IsRouteInfoView());
+  EXPECT_TRUE(c->SelectTappedRoute({tapped}));
+  EXPECT_EQ(0, c->GetRouteDisplayIndex());
+  EXPECT_EQ(first, Junctions(c->GetRouteInstructions()));
+  c->SetDisplayStyleKind(eDSKMap, main);
+  EXPECT_FALSE(control->IsRouteInfoView());
+  control->SelectRoute(1);
 
   int32 length = 0;
   ASSERT_EQ(1, control->GetRouteTotals(&length, nullptr, nullptr, nullptr));

@@ -740,7 +740,9 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   // The trip's title (empty when it has none).
   tq7PWString GetTripName(int32 index) override;
   void DeleteTrip(int32 index) override { DeleteRecentTrip(index); }
-  bool IsRouteInfoView() override { return false; }
+  // The main map shows the route information page over offered routes, a
+  // simulation or a guidance.
+  bool IsRouteInfoView() override;
   int32 GetCurrentRouteIndex() override;
   void SelectRoute(int32 index) override;
   int32 GetRouteId(int32 index) override;

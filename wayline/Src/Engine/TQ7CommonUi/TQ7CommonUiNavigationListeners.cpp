@@ -232,6 +232,14 @@ void CTQ7CommonUiNavigation::ShowCurrentRoute(bool reset) {
   c->ShowRoute(shown, reset);
 }
 
+bool CTQ7CommonUiNavigation::IsRouteInfoView() {
+  CNavInstructionsRenderer* c = Controller();
+  INavMapServices* services = c ? c->MapServices() : nullptr;
+  tq7Api::IMapService* main = services ? services->GetMainMapService() : nullptr;
+  if (!main || c->GetStyleKind(main) != eDSKRouteInfo) return false;
+  return GetRouteChoice() == 1 || IsSimulating(true) || IsNavigating(true);
+}
+
 void CTQ7CommonUiNavigation::SelectRoute(int32 index) {
   const int32 count = routes ? routes->Count() : 0;
   CNavInstructionsRenderer* c = Controller();
