@@ -5,7 +5,9 @@
 // during guidance along a route calculated on the Andorra map (with the
 // alarm manager's day override keeping the day colours after dark); an
 // attach after the first run places the view's focus where the controller
-// lays out the position and gives the view its stored map style.
+// lays out the position and gives the view its stored map style. The
+// alternative chosen among the calculated ones is the one the map screen
+// displays and guidance follows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include <MapCustomizationApi.h>
 
 #include "Engine/Gps/GpsSys.h"
+#include "Engine/TQ7CommonUi/BrowsedRouteItem.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettingFile.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
@@ -24,6 +27,7 @@
 #include "Extras/shop_fixtures.h"
 #include "Platform/TQ7Time.h"
 #include "common_ui_frame_host.h"
+#include "support/display_style_writer.h"
 #include "support/fake_position_source.h"
 #include "support/navigation_questions_recorder.h"
 
@@ -86,9 +90,9 @@ class SettingsFrameTest : public wayline_test::CommonUiFrameHost {
     for (size_t i = 0; i + 3 < p.size(); i += 4) sum += p[i] + p[i + 1] + p[i + 2];
     return sum / (3.0 * double(p.size() / 4));
   }
-  // Guidance along the route from Andorra la Vella to Canillo calculated
-  // by the navigation control.
-  bool StartGuidance() {
+  // The routes from Andorra la Vella to Canillo calculated by the navigation
+  // control, offered on the map.
+  bool CalculateRoutes() {
     control = dynamic_cast<CTQ7CommonUiNavigation*>(controller->GetNavigation());
     if (!control) return false;
     control->SetQuestions(&questions);
@@ -107,10 +111,17 @@ class SettingsFrameTest : public wayline_test::CommonUiFrameHost {
     }
     if (control->SetRouteWaypoints(places, true) != 1) return false;
     control->StartRouting(false, true);
-    if (!TickFor([&] { return !control->IsRouting(false) && control->GetRouteCount() > 0; })) return false;
-    control->SelectRoute(0);
+    return TickFor([&] { return !control->IsRouting(false) && control->GetRouteCount() > 0; });
+  }
+  bool Navigate() {
     control->StartNavigation();
     return TickFor([&] { return control->GetNavigationService()->IsNavigationActive(); });
+  }
+  // Guidance along the first of them.
+  bool StartGuidance() {
+    if (!CalculateRoutes()) return false;
+    control->SelectRoute(0);
+    return Navigate();
   }
   // The vehicle at Andorra la Vella, as a receiver reports it.
   void PositionInAndorraLaVella() {
@@ -138,6 +149,87 @@ class SettingsFrameTest : public wayline_test::CommonUiFrameHost {
   tq7Api::IList<tq7Api::ILandmark>* places = nullptr;
   ColourHost host;
 };
+
+// The junctions the map screen browses step by step, and those of a route.
+std::vector<std::pair<double, double>> Junctions(const CUIElements& shown) {
+  std::vector<std::pair<double, double>> out;
+  TRouteInstructionItem item;
+  for (int32 i = 0; i < shown.GetCount(); ++i)
+    if (shown.GetAt(item, i) == 0) out.push_back({item.x, item.y});
+  return out;
+}
+std::vector<std::pair<double, double>> Junctions(const tq7ApiImpl::CRouteImpl& route) {
+  std::vector<std::pair<double, double>> out;
+  TBrowsedRoute read;
+  if (tq7CommonUi::ReadBrowsedRoute(route, read))
+    for (const TRouteInstructionItem& item : read.segments[0]) out.push_back({item.x, item.y});
+  return out;
+}
+
+// The map screen with the display styles of its pages.
+class RouteChoiceFrameTest : public SettingsFrameTest {
+ protected:
+  void BeforeStart() override {
+    const std::string style = wayline_test::StyleElement("EMICompass", 250, 60, 48, 48, 0, kW, kH);
+    for (const std::string& base : {phone, card})
+      for (const char* name : {"MapStyle.xml", "StatusStyle.xml", "StatusStyle_AR.xml", "NavigationStyle.xml",
+                               "NavigationStyle_AR.xml", "NavigationStyle_StepByStep.xml", "RouteInfoStyle.xml"})
+        wayline_test::WriteFileText(base + "Data/Res/" + name, style);
+  }
+};
+
+// The alternative chosen among the offered ones is the one the map screen
+// displays (its index, its instructions) and the one guidance follows.
+TEST_F(RouteChoiceFrameTest, TheChosenAlternativeIsTheDisplayedAndGuidedOne) {
+  ASSERT_TRUE(CalculateRoutes());
+  ASSERT_GE(control->GetRouteCount(), 2) << "the valley drive offers alternatives";
+  CNavInstructionsRenderer* c = controller;
+  const auto first = Junctions(*control->GetRoutes()->GetRoute(0));
+  const auto second = Junctions(*control->GetRoutes()->GetRoute(1));
+  ASSERT_FALSE(first.empty());
+  ASSERT_NE(first, second) << "two alternatives with their own turns";
+  EXPECT_TRUE(c->IsInRouteChoiceMode());
+  EXPECT_EQ(0, c->GetRouteDisplayIndex());
+  EXPECT_EQ(first, Junctions(c->GetRouteInstructions()));
+
+  control->SelectRoute(1);
+  EXPECT_FALSE(c->IsInRouteChoiceMode());
+  EXPECT_EQ(1, c->GetRouteDisplayIndex());
+  EXPECT_EQ(second, Junctions(c->GetRouteInstructions()));
+  // The screen's buttons step from the alternative on display.
+  c->SelectPreviousRoute();
+  EXPECT_EQ(0, control->GetCurrentRouteIndex());
+  EXPECT_EQ(first, Junctions(c->GetRouteInstructions()));
+  c->SelectNextRoute();
+  EXPECT_EQ(1, control->GetCurrentRouteIndex());
+  EXPECT_EQ(second, Junctions(c->GetRouteInstructions()));
+  // Once chosen, a tap on the other route chooses it on the route
+  // information page only.
+  TTappedRoute tapped;
+  tapped.id = control->GetRouteId(0);
+  EXPECT_FALSE(control->IsRouteInfoView());
+  EXPECT_FALSE(c->SelectTappedRoute({tapped}));
+  EXPECT_EQ(1, control->GetCurrentRouteIndex());
+  c->SetDisplayStyleKind(eDSKRouteInfo, main);
+  EXPECT_TRUE(control->IsRouteInfoView());
+  EXPECT_TRUE(c->SelectTappedRoute({tapped}));
+  EXPECT_EQ(0, c->GetRouteDisplayIndex());
+  EXPECT_EQ(first, Junctions(c->GetRouteInstructions()));
+  c->SetDisplayStyleKind(eDSKMap, main);
+  EXPECT_FALSE(control->IsRouteInfoView());
+  control->SelectRoute(1);
+
+  int32 length = 0;
+  ASSERT_EQ(1, control->GetRouteTotals(&length, nullptr, nullptr, nullptr));
+  ASSERT_TRUE(Navigate());
+  int32 guided = 0;
+  ASSERT_EQ(1, control->GetRouteTotals(&guided, nullptr, nullptr, nullptr));
+  EXPECT_EQ(length, guided);
+  EXPECT_EQ(second, Junctions(c->GetRouteInstructions()));
+  // The end of guidance leaves nothing on display.
+  control->StopCurrent(false);
+  EXPECT_EQ(0, c->GetRouteInstructions().GetCount());
+}
 
 // Automatic colours wait for guidance and a position (the store's timer
 // asks every 5 s), then follow the sun at the vehicle with a 2 s

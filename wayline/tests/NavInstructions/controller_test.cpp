@@ -246,7 +246,13 @@ class FakeNavigation : public tq7Api::ITQ7CommonUiNavigation {
   bool IsGuidanceView() override { return guidanceView; }
   int32 GetRouteId(int32 i) override { return i < int32(routeIds.size()) ? routeIds[size_t(i)] : -1; }
   int32 GetCurrentRouteIndex() override { return currentRoute; }
-  void SelectRoute(int32 i) override { selectedRoutes.push_back(i); }
+  // (As the navigation control does, the choice becomes the current route
+  // and reaches the controller's display.)
+  void SelectRoute(int32 i) override {
+    selectedRoutes.push_back(i);
+    currentRoute = i;
+    CNavInstructionsRenderer::GetInstance()->SetRouteDisplayIndex(i);
+  }
   void ColourRoutes(int32 style) override { routeColours.push_back(style); }
   void TrafficDelayAction() override { ++trafficDelayActions; }
   int32 GetRouteChoice() override { return routeChoice; }
@@ -2590,7 +2596,11 @@ TEST(TapPoint, APointOutsideTheViewIsKeptTwoPixelsInside) {
 TEST_F(ControllerTest, RouteAlternativesStepWithinTheList) {
   struct Nav : FakeNavigation {
     int32 GetCurrentRouteIndex() override { return current; }
-    void SelectRoute(int32 i) override { current = i; }
+    // (The choice reaches the controller's display.)
+    void SelectRoute(int32 i) override {
+      current = i;
+      CNavInstructionsRenderer::GetInstance()->SetRouteDisplayIndex(i);
+    }
     int32 current = 0;
   } nav;
   nav.routes = {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}};
@@ -3241,7 +3251,7 @@ TEST_F(MapTapTest, TheArrowsPageStepByStepOrStepThroughTheRoutes) {
   EXPECT_EQ(std::vector<int32>{1}, navigation.selectedRoutes);
   EXPECT_EQ(std::vector<int32>{1}, navigation.routeColours) << "the routes are coloured again";
   layout.arPage = true;
-  navigation.currentRoute = 1;
+  EXPECT_EQ(1, c->GetRouteDisplayIndex());
   c->OnLayoutElementTap(EMILeftArrow, 0, 0, false, &main);
   EXPECT_EQ((std::vector<int32>{1, 2}), navigation.routeColours);
   c->SetDisplayStyleKind(eDSKStepByStep, &main);

@@ -110,6 +110,7 @@ bool CTQ7CommonUiNavigation::Initialize() {
     routes->Clear();
   }
   currentRouteIndex = 0;
+  if (CNavInstructionsRenderer* c = Controller()) c->SetRouteDisplayIndex(0);
   timer.RemoveObserver(this);
   timer.AddObserver(this, 0);
   shouldStopConfirmation.SetOwner(this);
@@ -244,6 +245,7 @@ void CTQ7CommonUiNavigation::Reset() {
   if (routes) routes->Clear();
   currentRouteIndex = 0;
   routesShown = false;
+  if (hadRoute) ShowCurrentRoute(true);
   if (initialized) StopCurrent(false);
   if (routingService && routingActive) routingService->CancelRouteCalculation(&routingProgressListener);
   routingActive = false;

@@ -568,6 +568,9 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   void RefreshRouteColours();
   // The offered routes fitted into the main view, 20 pixels inside its edges.
   void FitRoutesIntoView();
+  // The controller displays the current route (its index among the offered
+  // ones and its instructions; none without a current route).
+  void ShowCurrentRoute(bool reset);
   void ClearRouteLayer();
   // Every drawn route but the current one leaves the map; resetMark also
   // forgets the marked item.
@@ -737,7 +740,9 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   // The trip's title (empty when it has none).
   tq7PWString GetTripName(int32 index) override;
   void DeleteTrip(int32 index) override { DeleteRecentTrip(index); }
-  bool IsRouteInfoView() override { return false; }
+  // The main map shows the route information page over offered routes, a
+  // simulation or a guidance.
+  bool IsRouteInfoView() override;
   int32 GetCurrentRouteIndex() override;
   void SelectRoute(int32 index) override;
   int32 GetRouteId(int32 index) override;

@@ -11,6 +11,7 @@
 #include <ServicesManager.h>
 
 #include "Engine/ApiImpl/Routes.h"
+#include "Engine/TQ7CommonUi/BrowsedRouteItem.h"
 #include "Engine/TQ7CommonUi/ExtrasDownloadManager.h"
 #include "Engine/TQ7CommonUi/TQ7MapController.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
@@ -221,14 +222,37 @@ void CTQ7CommonUiNavigation::DrawRouteForGuidance(const IRoute& route) {
   layer->AddRoute(route, fill, border, outline, 0, -1, nullptr, 0, 0, 0);
 }
 
+void CTQ7CommonUiNavigation::ShowCurrentRoute(bool reset) {
+  CNavInstructionsRenderer* c = Controller();
+  if (!c) return;
+  c->SetRouteDisplayIndex(currentRouteIndex);
+  TBrowsedRoute shown;
+  const tq7ApiImpl::CRouteImpl* route = CurrentRoute();
+  if (!route || !tq7CommonUi::ReadBrowsedRoute(*route, shown)) shown.segments.clear();
+  c->ShowRoute(shown, reset);
+}
+
+bool CTQ7CommonUiNavigation::IsRouteInfoView() {
+  CNavInstructionsRenderer* c = Controller();
+  INavMapServices* services = c ? c->MapServices() : nullptr;
+  tq7Api::IMapService* main = services ? services->GetMainMapService() : nullptr;
+  if (!main || c->GetStyleKind(main) != eDSKRouteInfo) return false;
+  return GetRouteChoice() == 1 || IsSimulating(true) || IsNavigating(true);
+}
+
 void CTQ7CommonUiNavigation::SelectRoute(int32 index) {
   const int32 count = routes ? routes->Count() : 0;
+  CNavInstructionsRenderer* c = Controller();
   if (count >= 2 && count <= kMaxOfferedRoutes && index >= 0 && index < count && index != currentRouteIndex) {
     currentRouteIndex = index;
     RefreshRouteColours();
+    if (c) c->LeaveRouteChoiceMode();
+    ShowCurrentRoute(true);
+    NotifyRouteDescription(kDescriptionUpdated);
     return;
   }
   if (RouteAt(index)) routesShown = true;
+  if (c) c->LeaveRouteChoiceMode();
 }
 
 // ---- Texts ----
@@ -479,7 +503,10 @@ void CTQ7CommonUiNavigation::OnNavigationInfo(int32 kind, const CNavigationInfo*
 void CTQ7CommonUiNavigation::OnRouteUpdated(int32 kind) {
   if (kind == kActionNavigation) TQ7_LOG(TQ7_LOG_INFO, "~~~NavigationServiceListener ROUTE UPDATED");
   const bool running = kind == kActionNavigation ? IsNavigating(false) : IsSimulating(false);
-  if (running) NotifyOperationStatus();
+  if (running) {
+    ShowCurrentRoute(false);
+    NotifyOperationStatus();
+  }
   // A recalculated route ends the comparison with an offer made for the
   // old one: the offer goes and the delay is announced again.
   if (running && betterRoute)

@@ -760,12 +760,14 @@ void CTQ7CommonUiNavigation::OnRoutingComplete(int32 code) {
     // Offered for a choice: all of them in the view.
     if (!routingProgressListener.overview) FitRoutesIntoView();
     routesShown = true;
+    if (CNavInstructionsRenderer* c = Controller()) c->EnterRouteChoiceMode();
   }
   reloadRouteType = false;
   if (offer && routingProgressListener.overview)
     ShowRouteOverview();
   else
     SetViewMode(0, false);
+  ShowCurrentRoute(true);
   reenterSimulation = false;
   pendingAction = previousPendingAction = kActionNone;
   timer.Stop();
@@ -812,6 +814,7 @@ void CTQ7CommonUiNavigation::OnStopped(int32 kind) {
       routes->Clear();
       currentRouteIndex = 0;
       ClearRouteLayer();
+      ShowCurrentRoute(true);
     }
     routesShown = false;
     // The battery reports end; after guidance the screen's own brightness

@@ -208,7 +208,7 @@ void CNavInstructionsRenderer::HandleTappedPoi(const TTappedPoi& poi) {
 void CNavInstructionsRenderer::SelectPreviousRoute() {
   tq7Api::ITQ7CommonUiNavigation* navigation = GetNavigation();
   if (!navigation || navigation->GetRouteCount() < 2) return;
-  const int32 i = navigation->GetCurrentRouteIndex();
+  const int32 i = m_routeDisplayIndex;
   if (i >= 1 && i <= navigation->GetRouteCount() - 1) {
     navigation->SelectRoute(i - 1);
     RefreshRouteDisplay();
@@ -218,9 +218,18 @@ void CNavInstructionsRenderer::SelectPreviousRoute() {
 void CNavInstructionsRenderer::SelectNextRoute() {
   tq7Api::ITQ7CommonUiNavigation* navigation = GetNavigation();
   if (!navigation || navigation->GetRouteCount() < 2) return;
-  const int32 i = navigation->GetCurrentRouteIndex();
+  const int32 i = m_routeDisplayIndex;
   if (i >= 0 && i <= navigation->GetRouteCount() - 2) {
     navigation->SelectRoute(i + 1);
     RefreshRouteDisplay();
   }
+}
+
+void CNavInstructionsRenderer::ShowRoute(const TBrowsedRoute& route, bool reset) {
+  if (route.segments.empty()) {
+    m_routeInstructions.Reset(false);
+    if (CTQ7NavLayoutMgr* layout = GetNavLayout()) layout->UpdatePages();
+    return;
+  }
+  SetInstructionsRoute(route, reset);
 }

@@ -338,7 +338,11 @@ void CNavInstructionsRenderer::ForgetScene(INavInstructionsScene* scene) {
 
 void CNavInstructionsRenderer::Release(bool full) {
   if (full && ITopLevelScreenServices::Instance() == &m_topLevelFace) ITopLevelScreenServices::Instance() = nullptr;
-  if (full) m_routeInstructions.Release(true);
+  if (full) {
+    m_routeInstructions.Release(true);
+    m_routeDisplayIndex = 0;
+    m_routeChoiceMode = false;
+  }
   for (auto& a : m_mapActions)
     if (a.second) a.second->Release(full);
   if (!full) return;

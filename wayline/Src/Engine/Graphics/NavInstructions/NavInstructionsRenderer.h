@@ -537,8 +537,22 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   bool IsBubbleShownByTap() const { return m_bubbleShownByTap; }
   bool AreMultipleItems() const { return m_multipleItems; }
   const tq7PWString& GetBubbleCategory() const { return m_bubbleCategory; }
+  // Step from the alternative on display to the previous or next one (only
+  // while two or three are offered).
   void SelectPreviousRoute();
   void SelectNextRoute();
+  // The route the map screen shows as the current one: its instructions are
+  // the ones browsed step by step (an empty route: none; reset forgets the
+  // instruction the browsing stood at).
+  void ShowRoute(const TBrowsedRoute& route, bool reset);
+  // The offered alternative on display.
+  void SetRouteDisplayIndex(int32 index) { m_routeDisplayIndex = index; }
+  int32 GetRouteDisplayIndex() const { return m_routeDisplayIndex; }
+  // While the calculated alternatives are offered for a choice, a tap on one
+  // of them chooses it.
+  void EnterRouteChoiceMode() { m_routeChoiceMode = true; }
+  void LeaveRouteChoiceMode() { m_routeChoiceMode = false; }
+  bool IsInRouteChoiceMode() const { return m_routeChoiceMode; }
   // Colours the routes for the page shown (nothing without routes).
   void RefreshRouteDisplay();
   // A route under the tap: selected in the route information view, else
@@ -1369,6 +1383,8 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   tq7PWString m_bubbleCategory;
   TElementRect m_bubbleRect;
   int32 m_bubbleRouteId = TTappedRoute::kNone;
+  int32 m_routeDisplayIndex = 0;
+  bool m_routeChoiceMode = false;
   int32 m_timerPurpose = -1;
   bool m_timerRunning = false;
   int64 m_timerDue = 0;

@@ -213,7 +213,8 @@ bool CNavInstructionsRenderer::SelectTappedRoute(const std::vector<TTappedRoute>
   tq7Api::ITQ7CommonUiNavigation* navigation = GetNavigation();
   TQ7_ASSERT_TEXT(navigation != nullptr, "navigation");
   if (!navigation) return false;
-  const bool infoView = navigation->IsRouteInfoView();
+  // (While the alternatives are offered the tapped one is chosen.)
+  const bool infoView = navigation->IsRouteInfoView() || m_routeChoiceMode;
   if (!infoView && !navigation->IsSimulating(true) && !navigation->IsNavigating(true)) return false;
   if (routes.empty()) return false;
   const TTappedRoute& tapped = routes.front();
