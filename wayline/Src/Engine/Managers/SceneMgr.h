@@ -134,7 +134,12 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   bool IsPositionOnMap(CQTMapMgr* map, const vec2i& position);
   bool IsOnlineIdle() const;
   bool HasMapFile(uint32 mapId) const;
-  bool DownloadMapTiles(uint32 mapId);
+  // The installed-maps list holds the map on the device (its file or a
+  // loaded region of it); a map only listed by the online service is not.
+  bool IsMapInstalled(uint32 mapId) const;
+  // Asks the online map service for the map's file; false when the request
+  // cannot start.
+  bool RequestOnlineMap(uint32 mapId);
   void LoadLayerColors();
   const uint32* GetColorCache() const { return m_colorCache; }
   void SetPoiIconSize(int32 w, int32 h);
