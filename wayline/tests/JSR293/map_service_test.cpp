@@ -734,6 +734,26 @@ TEST_F(MapServiceTest, TheLabelManagerAsksTheCurrentServicesModeOfTheMapResource
   EXPECT_TRUE(labels->IsLandmarkStoreShown()) << "the default counts";
 }
 
+// A surface attached again has the view's layers take their visibility
+// anew on the next view update, though the camera did not move.
+TEST_F(MapServiceTest, AReattachedViewTakesItsLayersVisibilityAgain) {
+  CMapService* s = Attached();
+  ASSERT_NE(nullptr, s);
+  CMapServiceScope scope(s);
+  CLayerMgr& layers = *s->GetLayerMgr();
+  auto updated = [&] {
+    for (uint32 n = 0; n < CLayerMgr::eLayerCount; ++n) layers.Layers()[n].m_bVisible = 7;
+    scene().UpdateViewData(false);
+    return layers.Layers()[0].m_bVisible != 7;
+  };
+  scene().UpdateViewData(false);
+  EXPECT_FALSE(updated()) << "the same zoom: nothing to recompute";
+  s->DetachRenderingArea();
+  ASSERT_EQ(0, s->AttachRenderingArea(&context, 0));
+  EXPECT_TRUE(updated());
+  EXPECT_FALSE(updated());
+}
+
 TEST_F(MapServiceTest, PurgingDropsTheLabelsOfMapsNoLongerLoaded) {
   CMapService* s = Attached();
   ASSERT_NE(nullptr, s);

@@ -290,6 +290,7 @@ int32 CMapService::AttachRenderingArea(tq7Api::IOpenGLContext* area, int32 surfa
   if (m_SavedView.zoomLevel != -1) RestoreSavedView(width, height);
   if (CMapController* mc = Controller()) mc->UpdateView(false);
   if (locked) ShowCurrentPosition(false, nullptr, -1);
+  if (m_pSceneMgr) m_pSceneMgr->ForgetZoomValue();
   ApplyPendingSettings();
   TQ7_LOG(TQ7_LOG_INFO, "AttachRenderingArea - MapService(0x%x) - pRenderingArea(0x%x) !",
           uint32(reinterpret_cast<uintptr_t>(this)), uint32(reinterpret_cast<uintptr_t>(area)));

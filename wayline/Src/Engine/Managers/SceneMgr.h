@@ -458,6 +458,9 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   bool GetScaleBarText(int32 dpi, int32 unitSystem, bool noRatio, tq7PAString& out, uint8& barPixels,
                        int32 maxBarPixels);
   float GetZoomValue() const { return m_fZoomValue; }
+  // The next view update takes the camera's zoom value as a change (an
+  // attached surface recomputes its layers' visibility).
+  void ForgetZoomValue() { m_fZoomValue = 0.0f; }
   const float* GetStoredArView() const { return m_storedArView; }
   CLayerMgr* GetLayerMgr() const { return m_pLayerMgr; }
   const vec2i& GetWatermarkPosition() const { return m_ptWatermark; }
