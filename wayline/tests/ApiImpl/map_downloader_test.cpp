@@ -68,6 +68,42 @@ TEST_F(MapDownloaderTest, AViewOverTheTownHearsItsDataArrive) {
   view->Release();
 }
 
+// A map view asked for the town while the map service only lists it: the
+// view waits for it, the engine fetches the map's file, and the view shows
+// the town once the file is on the device. A map the service does not list
+// is waited for too but asks the server for nothing.
+TEST_F(MapDownloaderTest, AViewWaitsForAListedMapUntilItsFileArrives) {
+  GoOnline();
+  for (const std::string& base : {phone, card})
+    for (const char* f : {"atm_128.stx", "Fonts.chf", "Font.sys"}) wayline_test::MakeFile(base + "Data/Res/" + f);
+  CJSRServer* host = engine->GetJSRServer();
+  ASSERT_NE(nullptr, host);
+  ASSERT_NE(nullptr, host->GetClient());
+  CMapService* view = host->GetClient()->CreateMapService();
+  ASSERT_NE(nullptr, view);
+  wayline_test::SizedGLContext context;
+  ASSERT_EQ(0, view->AttachRenderingArea(&context, 0));
+  const uint32 id = town.options.mapId;
+  EXPECT_FALSE(scene().IsMapInstalled(id));
+
+  EXPECT_EQ(1, view->SetMap(987));
+  EXPECT_EQ(987u, view->GetPendingMapId());
+  EXPECT_EQ(0, server->WaitRequests(1, 100)) << "an unlisted map has no file to fetch";
+
+  ASSERT_EQ(1, view->SetMap(id));
+  EXPECT_EQ(0u, view->GetMapId()) << "not shown before its file is there";
+  EXPECT_EQ(id, view->GetPendingMapId());
+  ASSERT_TRUE(TickUntil([&] { return view->GetMapId() == id; }));
+  EXPECT_EQ(0u, view->GetPendingMapId());
+  EXPECT_TRUE(scene().IsMapInstalled(id));
+  EXPECT_NE(-1, scene().GetInstalledMaps()->GetMaxFileNumber(id, true));
+  std::vector<ServerRequest> r = server->Requests();
+  ASSERT_FALSE(r.empty());
+  EXPECT_EQ("/initmap_terra6", r[0].path);
+  EXPECT_EQ(id, scene().GetCurrentMap()->GetMapId()) << "the current view loads it into the scene";
+  view->Release();
+}
+
 // The town's area: the map initialised, every tile asked once in batches of
 // at most 10, the files listed once each; a new engine started offline with
 // the server gone reads every tile from the disk cache.

@@ -539,7 +539,7 @@ TEST_F(SceneTest, FullFlagsRunTheCullingInOrder) {
 }
 
 TEST_F(SceneTest, AllDataLoadedNeedsWorldMapAndOverlays) {
-  AttachView(4);
+  AttachView(4, true, 480, 640, true);
   RegisterOverlay();
   Ticks(4);
   // The tiles status of the frame the service was told of: 0 all loaded.
@@ -554,8 +554,10 @@ TEST_F(SceneTest, AllDataLoadedNeedsWorldMapAndOverlays) {
   overlayOwner->failCollect = true;
   EXPECT_EQ(1, frameStatus());
   overlayOwner->failCollect = false;
-  service.SetPendingMapId(7);
+  // Online, a map that is not installed is waited for.
   engine->GetOffboard()->state = 2;
+  EXPECT_EQ(1, service.SetMap(7));
+  EXPECT_EQ(7u, service.GetPendingMapId());
   EXPECT_EQ(1, frameStatus());
 }
 

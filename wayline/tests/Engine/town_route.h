@@ -80,6 +80,7 @@ class TownRouteHost : public Base {
       auto* e = new CInstalledMapsList::TMapEntry();
       e->mapId = mapId;
       e->version = 1;
+      e->onDevice = true;  // the fixture wrote its file
       ASSERT_TRUE(installed->Append(e));
     }
     ASSERT_EQ(1, service.SetMap(mapId));

@@ -235,8 +235,10 @@ TEST_F(CommandServerTest, RelaysReachTheClientsMapServices) {
   CMapService* two = client().CreateMapService();
   ASSERT_NE(nullptr, two);
   EXPECT_EQ(nullptr, client().GetMapServiceAt(2));
-  // A map that is not installed, offline: each service keeps no map.
-  one->SetPendingMapId(4);
+  // Offline, a map that is not installed is not waited for: its arrival
+  // selects nothing.
+  EXPECT_EQ(1, one->SetMap(4));
+  EXPECT_EQ(0u, one->GetPendingMapId());
   EXPECT_TRUE(server->OnMapDataReady(4));
   EXPECT_EQ(0u, one->GetMapId());
   // The scene's update: the services that are not current keep the redraw.

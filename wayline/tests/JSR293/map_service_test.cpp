@@ -372,9 +372,8 @@ TEST_F(MapServiceTest, MapSelectionKeepsTheReferencesBalanced) {
   EXPECT_EQ(0u, b->GetMapId());
   EXPECT_EQ(0u, b->GetPendingMapId());
   EXPECT_EQ(0u, b->GetRemovedMapId());
-  // The map waited for arrives through the server's relay.
-  b->SetPendingMapId(kOtherId);
-  EXPECT_TRUE(server->OnMapDataReady(int32(kOtherId)));
+  // The map installed again: B shows it once more.
+  ASSERT_EQ(1, b->SetMap(kOtherId));
   EXPECT_EQ(kOtherId, b->GetMapId());
   EXPECT_EQ(0u, b->GetPendingMapId());
   EXPECT_EQ(1u, Refs(kOtherId));
@@ -735,6 +734,26 @@ TEST_F(MapServiceTest, TheLabelManagerAsksTheCurrentServicesModeOfTheMapResource
   EXPECT_TRUE(labels->IsLandmarkStoreShown()) << "the default counts";
 }
 
+// A surface attached again has the view's layers take their visibility
+// anew on the next view update, though the camera did not move.
+TEST_F(MapServiceTest, AReattachedViewTakesItsLayersVisibilityAgain) {
+  CMapService* s = Attached();
+  ASSERT_NE(nullptr, s);
+  CMapServiceScope scope(s);
+  CLayerMgr& layers = *s->GetLayerMgr();
+  auto updated = [&] {
+    for (uint32 n = 0; n < CLayerMgr::eLayerCount; ++n) layers.Layers()[n].m_bVisible = 7;
+    scene().UpdateViewData(false);
+    return layers.Layers()[0].m_bVisible != 7;
+  };
+  scene().UpdateViewData(false);
+  EXPECT_FALSE(updated()) << "the same zoom: nothing to recompute";
+  s->DetachRenderingArea();
+  ASSERT_EQ(0, s->AttachRenderingArea(&context, 0));
+  EXPECT_TRUE(updated());
+  EXPECT_FALSE(updated());
+}
+
 TEST_F(MapServiceTest, PurgingDropsTheLabelsOfMapsNoLongerLoaded) {
   CMapService* s = Attached();
   ASSERT_NE(nullptr, s);
@@ -764,6 +783,14 @@ TEST_F(MapServiceTest, PurgingDropsTheLabelsOfMapsNoLongerLoaded) {
   ASSERT_EQ(1, s->SetMap(kMapId));
   EXPECT_EQ((std::vector<TLabelItemBase*>{made[0], made[3]}),
             std::vector<TLabelItemBase*>(labels->GetLabels().begin(), labels->GetLabels().end()));
+  // A change of the installed maps drops the labels of a map not loaded.
+  PlainLabel* orphan = new PlainLabel(40, 0, 0);
+  orphan->m_nMapId = 77;
+  labels->AddLabel(orphan);
+  scene().GetMultiMapMgr().Reload();
+  ASSERT_TRUE(scene().ReloadMaps());
+  EXPECT_EQ(labels->GetLabels().end(), std::find(labels->GetLabels().begin(), labels->GetLabels().end(), orphan));
+  EXPECT_NE(labels->GetLabels().end(), std::find(labels->GetLabels().begin(), labels->GetLabels().end(), made[3]));
   labels->ClearLabels();
 }
 

@@ -230,7 +230,7 @@ void CJSRServer::BroadcastLastPosition(double longitude, double latitude) {
     if (s->HasRenderingContext()) s->SetLastPosition(vec2d(longitude, latitude));
 }
 
-void CJSRServer::RefreshMapServiceLabels() {
+void CJSRServer::PurgeMapServiceLabels() {
   if (!m_pClient) return;
   for (uint32 i = 0; CMapService* s = m_pClient->GetMapServiceAt(i); ++i) s->PurgeLabels();
 }

@@ -101,7 +101,7 @@ class CJSRServer : public tq7PEmulTimer {
   void UpdateScene();
   // Every map service of the client refreshes its labels, each made the
   // current one in turn (a service without an area has none).
-  void RefreshMapServiceLabels();
+  void PurgeMapServiceLabels();
   void RedrawActiveMapServices();
   // A new language: every map service drops what it drew in the old one.
   void ResetMapServicesLanguage();

@@ -196,7 +196,7 @@ CSceneMgr* CMapService::Scene() const { return m_pSceneMgr; }
 bool CMapService::IsOnline() const { return m_pEngine && m_pEngine->IsOffboardConnected(); }
 
 void CMapService::Release() {
-  if (CJSRServer* server = Server()) server->RefreshMapServiceLabels();
+  if (CJSRServer* server = Server()) server->PurgeMapServiceLabels();
   TQ7_LOG(TQ7_LOG_INFO, "CMapService::Release - %p", static_cast<void*>(this));
   if (m_pClient) m_pClient->ReleaseMapService(this);
 }
@@ -290,6 +290,7 @@ int32 CMapService::AttachRenderingArea(tq7Api::IOpenGLContext* area, int32 surfa
   if (m_SavedView.zoomLevel != -1) RestoreSavedView(width, height);
   if (CMapController* mc = Controller()) mc->UpdateView(false);
   if (locked) ShowCurrentPosition(false, nullptr, -1);
+  if (m_pSceneMgr) m_pSceneMgr->ForgetZoomValue();
   ApplyPendingSettings();
   TQ7_LOG(TQ7_LOG_INFO, "AttachRenderingArea - MapService(0x%x) - pRenderingArea(0x%x) !",
           uint32(reinterpret_cast<uintptr_t>(this)), uint32(reinterpret_cast<uintptr_t>(area)));
@@ -384,7 +385,7 @@ void CMapService::DetachRenderingArea() {
   TakeBackContext();
   m_pContext = nullptr;
   // The views still attached place their labels again, each in turn.
-  if (server) server->RefreshMapServiceLabels();
+  if (server) server->PurgeMapServiceLabels();
   TQ7_LOG(TQ7_LOG_INFO, "DetachRenderingArea - MapService %p !", static_cast<void*>(this));
 }
 
@@ -667,8 +668,7 @@ int32 CMapService::SetMap(uint32 mapId) {
       if (mapId == m_nMapId) return 1;
     }
   }
-  CInstalledMapsList* installed = scene->GetInstalledMaps();
-  if (installed && installed->FindMapIndex(mapId) != -1) {
+  if (scene->IsMapInstalled(mapId)) {
     m_nPendingMapId = 0;
     CQTMultiMapMgr& maps = scene->GetMultiMapMgr();
     const bool hadMap = m_nMapId != 0;
@@ -692,8 +692,7 @@ int32 CMapService::SetMap(uint32 mapId) {
       if (CLabelMgr* labels = scene->GetLabelMgr()) labels->PurgeLabels();
   } else if (IsOnline()) {
     m_nPendingMapId = mapId;
-    if (mapId != 0 && HasRenderingContext() && !(installed && installed->FindMapIndex(mapId) != -1))
-      scene->DownloadMapTiles(mapId);
+    if (mapId != 0 && HasRenderingContext() && !scene->IsMapInstalled(mapId)) scene->RequestOnlineMap(mapId);
   }
   m_nRemovedMapId = 0;
   return 1;
@@ -701,9 +700,8 @@ int32 CMapService::SetMap(uint32 mapId) {
 
 int32 CMapService::RequestPendingMap() {
   if (!HasRenderingContext() || !m_nPendingMapId || !m_pSceneMgr) return 1;
-  CInstalledMapsList* installed = m_pSceneMgr->GetInstalledMaps();
-  if (installed && installed->FindMapIndex(m_nPendingMapId) != -1) return 1;
-  return m_pSceneMgr->DownloadMapTiles(m_nPendingMapId) ? 1 : 0;
+  if (m_pSceneMgr->IsMapInstalled(m_nPendingMapId)) return 1;
+  return m_pSceneMgr->RequestOnlineMap(m_nPendingMapId) ? 1 : 0;
 }
 
 bool CMapService::GetViewCentre(vec2i& point) {
@@ -736,7 +734,7 @@ void CMapService::OnMapRemoved(uint32 mapId) {
 void CMapService::ReplaceRemovedMap() {
   if (!m_nRemovedMapId) return;
   CInstalledMapsList* installed = m_pSceneMgr ? m_pSceneMgr->GetInstalledMaps() : nullptr;
-  if (installed && installed->FindMapIndex(m_nRemovedMapId) != -1) {
+  if (m_pSceneMgr->IsMapInstalled(m_nRemovedMapId)) {
     SetMap(m_nRemovedMapId);
   } else if (installed && installed->GetCount()) {
     vec2i centre;

@@ -540,8 +540,6 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   uint32 GetRemovedMapId() const { return m_nRemovedMapId; }
   int32 GetDataNotificationState() const { return m_nDataNotificationState; }
   bool HasPendingOnlineRequest() const { return m_nPendingMapId != 0; }
-  // The map waited for (0 none): SetMap records it while online.
-  void SetPendingMapId(uint32 mapId) { m_nPendingMapId = mapId; }
   // The view shows the navigation view (with a rendering context: the
   // scene's flag while current, the saved one otherwise).
   bool IsNavigationViewShown() const;

@@ -77,15 +77,16 @@ CNavigationService::~CNavigationService() {
   {
     std::lock_guard<std::recursive_mutex> lock(m_tableLock);
     // A worker still running reads the progress object: let it end first.
-    if (m_pRouteInstances)
-      for (auto& entry : m_pRouteInstances->GetInstances())
-        if (entry.second.routingEngine) entry.second.routingEngine->StopRouteComputing(true);
+    CRouteInstanceTable* routes = m_pRouteInstances;
+    if (routes)
+      for (const auto& entry : routes->GetInstances())
+        if (CRoutingEngine* engine = routes->GetRouteRoutingEngine(entry.first)) engine->StopRouteComputing(true);
     DestroyRouteDrawings();
     CSceneMgr* scene = navservice::Scene();
-    if (m_pRouteInstances && scene)
-      for (auto& entry : m_pRouteInstances->GetInstances())
-        if (entry.second.holdsMap && entry.second.mapId >= 0)
-          scene->GetMultiMapMgr().ReleaseMap(uint32(entry.second.mapId));
+    if (routes && scene)
+      for (const auto& entry : routes->GetInstances())
+        if (routes->GetRouteFlag(entry.first) && routes->GetRouteMapId(entry.first) >= 0)
+          scene->GetMultiMapMgr().ReleaseMap(uint32(routes->GetRouteMapId(entry.first)));
     // Route objects an owned list gives back find no table any more.
     CRouteInstanceTable* table = m_pRouteInstances;
     m_pRouteInstances = nullptr;
@@ -130,16 +131,15 @@ uint32 CNavigationService::NewRouteInstance(tq7Api::IProgressListener* listener)
 }
 
 int32 CNavigationService::GetStatus(uint32 id) const {
-  return m_pRouteInstances ? m_pRouteInstances->GetStatus(id) : -1;
+  return m_pRouteInstances ? m_pRouteInstances->GetRouteState(id) : -1;
 }
 
 CRoutingEngine* CNavigationService::GetRouteInstanceData(uint32 id) const {
-  return m_pRouteInstances ? m_pRouteInstances->GetEngine(id) : nullptr;
+  return m_pRouteInstances ? m_pRouteInstances->GetRouteRoutingEngine(id) : nullptr;
 }
 
 tq7Api::IRoutePreferences* CNavigationService::GetRouteInstance(uint32 id) const {
-  const TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Find(id) : nullptr;
-  return r ? r->routePreferences : nullptr;
+  return m_pRouteInstances ? m_pRouteInstances->GetRouteInstanceObject(id) : nullptr;
 }
 
 tq7Api::IRouteListener* CNavigationService::GetRouteListener(uint32 id) const {
@@ -208,16 +208,14 @@ void CNavigationService::OnMapRemoved(uint32 mapId) {
   if (!e || !e->GetSceneMgr() || !m_pRouteInstances) return;
   CNavigationSys& nav = e->GetSceneMgr()->GetNavigationSys();
   const uint32 guided = nav.GetRouteIndex();
-  TRouteInstanceRecord* r = m_pRouteInstances->Get(guided);
-  if (r && r->mapId == int32(mapId)) {
+  if (m_pRouteInstances->GetRouteMapId(guided) == int32(mapId)) {
     StopRouteInstance(guided, 1, nullptr, true);
     StopGuidanceOnRoute(guided);
     DeleteRouteFromStore(guided);
     SendNavigationError(-13);
   }
   for (uint32 id = m_pRouteInstances->First(); id != kNoRoute;) {
-    TRouteInstanceRecord* rec = m_pRouteInstances->Get(id);
-    if (rec && rec->mapId == int32(mapId)) {
+    if (m_pRouteInstances->GetRouteMapId(id) == int32(mapId)) {
       StopRouteInstance(id, 1, nullptr, true);
       DeleteRouteFromStore(id);
       id = m_pRouteInstances->First();
@@ -262,11 +260,11 @@ int32 CNavigationService::DeleteRouteFromStore(uint32 id) {
   bool holdsMap = false;
   {
     std::lock_guard<std::recursive_mutex> lock(m_tableLock);
-    const TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Find(id) : nullptr;
-    if (!r) return -11;
-    mapId = r->mapId;
-    holdsMap = r->holdsMap;
-    if (CRoutingEngine* engine = r->routingEngine) engine->StopRouteComputing(true);
+    CRouteInstanceTable* routes = m_pRouteInstances;
+    if (!routes || !routes->Find(id)) return -11;
+    mapId = routes->GetRouteMapId(id);
+    holdsMap = routes->GetRouteFlag(id);
+    if (CRoutingEngine* engine = routes->GetRouteRoutingEngine(id)) engine->StopRouteComputing(true);
     // The drawing reads the engine: it goes first.
     RemoveRouteDrawing(id);
     const uint32 outer = m_nDeleting;
@@ -286,33 +284,34 @@ int32 CNavigationService::DeleteRouteFromStore(uint32 id) {
 TAlgErrors CNavigationService::RouteCalculation(uint32 id, TRouteCalcMode mode, tq7Api::TCommandPriority priority,
                                                 bool reRoute, bool reportToListener) {
   TQ7_LOG(TQ7_LOG_INFO, "CNavigationService::RouteCalculation start");
-  TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Get(id) : nullptr;
-  tq7Api::IProgressListener* failureListener = reportToListener && r ? r->progressListener : nullptr;
+  CRouteInstanceTable* routes = m_pRouteInstances;
+  tq7Api::IProgressListener* failureListener = reportToListener && routes ? routes->GetRouteListener(id) : nullptr;
   TAlgErrors result = 0;
-  CRoutingEngine* engine = r ? r->routingEngine : nullptr;
+  CRoutingEngine* engine = routes ? routes->GetRouteRoutingEngine(id) : nullptr;
   if (!engine || !engine->GetWaypoints() || engine->GetWaypoints()->GetCount() == 0) {
     result = 8;
   } else {
     const uint64 unique = uint64(uintptr_t(engine));
     TQ7_LOG(TQ7_LOG_WARNING, "### Begin routing with unique id: 0x%x%x", uint32(unique >> 32), uint32(unique));
-    r->calculationMode = mode;
+    routes->SetRouteCalculationMode(id, mode);
     if (reRoute) {
-      r->flags = uint8(r->flags | 1);
+      routes->SetRouteOptionBits(id, uint8(routes->GetRouteOptionBits(id) | 1));
       DropBetterRouteCandidate(id);
     } else {
-      r->flags = uint8(r->flags & ~1);
+      routes->SetRouteOptionBits(id, uint8(routes->GetRouteOptionBits(id) & ~1));
     }
     bool offline = AreWaypointsInMap(id);
     if (!offline && !IsOnlineConnected()) {
       result = 17;
     } else {
-      failureListener = r->progressListener;
+      failureListener = routes->GetRouteListener(id);
       if (failureListener && !reportToListener) {
         NotifyStart(failureListener, offline);
         m_nLastProgress = 0;
       }
+      tq7Api::IRoutePreferences* preferences = routes->GetRouteInstanceObject(id);
       TQ7_LOG(TQ7_LOG_ERROR, "Route calculation %s traffic",
-              r->routePreferences && r->routePreferences->GetUseTraffic() ? "with" : "without");
+              preferences && preferences->GetUseTraffic() ? "with" : "without");
       if (!offline) {
         if (!StartRouteCalculation_Online(id, engine, true)) return 17;
         result = 0;
@@ -327,12 +326,13 @@ TAlgErrors CNavigationService::RouteCalculation(uint32 id, TRouteCalcMode mode, 
 }
 
 bool CNavigationService::AreWaypointsInMap(uint32 id) {
-  const TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Find(id) : nullptr;
+  CRoutingEngine* engine = m_pRouteInstances ? m_pRouteInstances->GetRouteRoutingEngine(id) : nullptr;
+  const int32 mapId = engine ? m_pRouteInstances->GetRouteMapId(id) : -1;
   CEngine* e = Engine();
-  if (!r || !r->routingEngine || !e || r->mapId < 0) return false;
-  CQTMapMgr* map = e->GetSceneMgr()->GetMultiMapMgr().GetMap(uint32(r->mapId));
+  if (!engine || !e || mapId < 0) return false;
+  CQTMapMgr* map = e->GetSceneMgr()->GetMultiMapMgr().GetMap(uint32(mapId));
   if (!map) return false;
-  CSSWaypoints* list = r->routingEngine->GetWaypoints();
+  CSSWaypoints* list = engine->GetWaypoints();
   for (int32 i = 0; list && i < list->GetCount(); ++i)
     if (!map->IsPositionOnMap(list->GetWaypoint(i)->GetPosition())) return false;
   return true;
@@ -342,15 +342,17 @@ namespace {
 
 // Where a route's traffic is looked at: the current position for a
 // guidance computation inside the map, else the first waypoint.
-vec2i TrafficReference(const TRouteInstanceRecord& r, CQTMapMgr* map) {
+vec2i TrafficReference(const CRouteInstanceTable& routes, uint32 id, CQTMapMgr* map) {
   CEngine* e = Engine();
-  if ((r.calculationMode == 1 || r.calculationMode == 2) && e) {
+  const int32 mode = routes.GetRouteCalculationMode(id);
+  if ((mode == 1 || mode == 2) && e) {
     vec2i p;
     e->GetSceneMgr()->GetNavigationSys().GetCurrentPosition(&p);
     const recti* box = map ? map->GetMapRect() : nullptr;
     if (box && p.x >= box->left && p.x < box->right && p.y >= box->top && p.y < box->bottom) return p;
   }
-  CSSWaypoints* w = r.routingEngine ? r.routingEngine->GetWaypoints() : nullptr;
+  CRoutingEngine* engine = routes.GetRouteRoutingEngine(id);
+  CSSWaypoints* w = engine ? engine->GetWaypoints() : nullptr;
   return w && w->GetCount() > 0 ? w->GetWaypoint(0)->GetPosition() : vec2i(0, 0);
 }
 
@@ -361,12 +363,13 @@ int32 CNavigationService::GetBetterRouteMinTimeGain() const {
   return m_pNavigationListener ? m_pNavigationListener->GetBetterRouteMinTimeGain() : -1;
 }
 
-const TLinkPathData* CNavigationService::BetterRouteStartLink(const TRouteInstanceRecord& r, bool clamp) const {
-  const TRouteInstanceRecord* parent =
-      r.betterRouteParent >= 0 && m_pRouteInstances ? m_pRouteInstances->Find(uint32(r.betterRouteParent)) : nullptr;
-  CRoutingEngine* engine = parent ? parent->routingEngine : nullptr;
-  if (!engine || parent->candidateStart < 0 || engine->GetPathLinkSize() == 0) return nullptr;
-  int32 index = parent->candidateStart;
+const TLinkPathData* CNavigationService::BetterRouteStartLink(uint32 id, bool clamp) const {
+  const CRouteInstanceTable* routes = m_pRouteInstances;
+  const int32 parent = routes ? routes->GetRouteSecondValue(id) : -1;
+  CRoutingEngine* engine = parent >= 0 ? routes->GetRouteRoutingEngine(uint32(parent)) : nullptr;
+  const int32 start = engine ? routes->GetRouteComparisonValue2(uint32(parent)) : -1;
+  if (!engine || start < 0 || engine->GetPathLinkSize() == 0) return nullptr;
+  int32 index = start;
   if (index >= engine->GetPathLinkSize()) {
     if (!clamp) return nullptr;
     index = engine->GetPathLinkSize() - 1;
@@ -375,9 +378,9 @@ const TLinkPathData* CNavigationService::BetterRouteStartLink(const TRouteInstan
 }
 
 bool CNavigationService::StartRouteCalculation_Offline(uint32 id) {
-  TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Get(id) : nullptr;
-  tq7Api::IProgressListener* listener = r ? r->progressListener : nullptr;
-  CRoutingEngine* engine = r ? r->routingEngine : nullptr;
+  CRouteInstanceTable* routes = m_pRouteInstances;
+  tq7Api::IProgressListener* listener = routes ? routes->GetRouteListener(id) : nullptr;
+  CRoutingEngine* engine = routes ? routes->GetRouteRoutingEngine(id) : nullptr;
   bool started = false;
   if (engine) {
     CSSWaypoints* list = engine->GetWaypoints();
@@ -392,24 +395,25 @@ bool CNavigationService::StartRouteCalculation_Offline(uint32 id) {
     engine->SetOnlineConnected(IsOnlineConnected() ? 1 : 0);
     engine->SetRouteDelivered(false);
     // A better-route candidate starts on the guided route's link ahead.
-    if (const TLinkPathData* start = BetterRouteStartLink(*r, false))
+    if (const TLinkPathData* start = BetterRouteStartLink(id, false))
       engine->SetStartLinkHint(start->m_nLinkOffset, start->m_nTileID, (start->m_nLinkFlags & 2) ? 2 : 1);
     CQTMapMgr* map = nullptr;
-    if (CTrafficManager* traffic = OpenMapTraffic(r->mapId, &map)) {
+    if (CTrafficManager* traffic = OpenMapTraffic(routes->GetRouteMapId(id), &map)) {
       traffic->ClearRoutingData();
-      traffic->SetRoutingArea(TrafficReference(*r, map));
+      traffic->SetRoutingArea(TrafficReference(*routes, id, map));
     }
     TQ7_LOG(TQ7_LOG_INFO, "Start route %d on client side", int32(id));
-    r->status = 2;
-    started = engine->StartRouteComputing(&m_routeProgress, r->calculationMode == 1 || r->calculationMode == 2);
+    routes->SetRouteState(id, 2);
+    const int32 mode = routes->GetRouteCalculationMode(id);
+    started = engine->StartRouteComputing(&m_routeProgress, mode == 1 || mode == 2);
   }
   if (started) return true;
   // The instance is stopped and reported once, with the listener read
   // before the stop deletes it.
   RaiseException(31);
   const bool guided = IsGuidedRoute(id);
-  if (r) {
-    r->status = 0;
+  if (engine) {
+    routes->SetRouteState(id, 0);
     engine->SetError(1);
     DeleteRouteFromStore(id);
   }
@@ -419,10 +423,11 @@ bool CNavigationService::StartRouteCalculation_Offline(uint32 id) {
 }
 
 bool CNavigationService::StartRouteCalculation_Online(uint32 id, CRoutingEngine* engine, bool fromRequest) {
-  TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Get(id) : nullptr;
+  CRouteInstanceTable* routes = m_pRouteInstances;
   CEngine* e = Engine();
-  if (!r || !engine || !e) return false;
-  tq7Api::IProgressListener* listener = r->progressListener;
+  if (!routes || !routes->Find(id) || !engine || !e) return false;
+  tq7Api::IProgressListener* listener = routes->GetRouteListener(id);
+  const int32 mapId = routes->GetRouteMapId(id);
   TRouteParams params;
   CSSWaypoints* list = engine->GetWaypoints();
   for (int32 i = 0; list && i < list->GetCount(); ++i) {
@@ -438,17 +443,17 @@ bool CNavigationService::StartRouteCalculation_Online(uint32 id, CRoutingEngine*
   if (language.language) language.ToString(text);
   params.interfaceLanguage = tq7PAString(text);
   params.textLanguage = params.interfaceLanguage;
-  params.mode = uint32(r->calculationMode);
-  params.mapId = uint32(r->mapId);
+  params.mode = uint32(routes->GetRouteCalculationMode(id));
+  params.mapId = uint32(mapId);
   CInstalledMapsList* installed = e->GetSceneMgr()->GetInstalledMaps();
-  params.mapFileNumber = installed && r->mapId >= 0 ? uint32(installed->GetMaxFileNumber(uint32(r->mapId), false))
-                                                    : 0x7fffffffu;
+  params.mapFileNumber = installed && mapId >= 0 ? uint32(installed->GetMaxFileNumber(uint32(mapId), false))
+                                                 : 0x7fffffffu;
   params.routeInstanceId = id;
   // The traffic around the reference position, when the map has it.
   CQTMapMgr* map = nullptr;
-  CTrafficManager* traffic = OpenMapTraffic(r->mapId, &map);
+  CTrafficManager* traffic = OpenMapTraffic(mapId, &map);
   if (traffic) {
-    const vec2i reference = TrafficReference(*r, map);
+    const vec2i reference = TrafficReference(*routes, id, map);
     recti nearArea, farArea;
     if (traffic->GetRoutingTrafficBlock(reference, nearArea, farArea, params.trafficData, params.trafficDataLength,
                                         params.trafficText)) {
@@ -469,9 +474,10 @@ bool CNavigationService::StartRouteCalculation_Online(uint32 id, CRoutingEngine*
   params.trafficValue = 0xFFFFFFFFu;
   // A better-route candidate goes from the guided route's link ahead; it
   // is asked for only while that route is guided and someone listens.
-  if (r->betterRouteParent >= 0) {
-    const TLinkPathData* start = BetterRouteStartLink(*r, true);
-    if (!start || !IsGuidedRoute(uint32(r->betterRouteParent)) || !m_pNavigationListener) {
+  const int32 parent = routes->GetRouteSecondValue(id);
+  if (parent >= 0) {
+    const TLinkPathData* start = BetterRouteStartLink(id, true);
+    if (!start || !IsGuidedRoute(uint32(parent)) || !m_pNavigationListener) {
       StopRouteInstance(id, 17, listener, true);
       return false;
     }
@@ -495,17 +501,16 @@ bool CNavigationService::StartRouteCalculation_Online(uint32 id, CRoutingEngine*
     if (IsGuidedRoute(id)) SendNavigationError(-25);
     return false;
   }
-  r->status = 2;
+  routes->SetRouteState(id, 2);
   return true;
 }
 
 int32 CNavigationService::GetCommandStatus(int32 type, uint32 id) {
   if (type != IQueableObject::eQRoute) return IQueableObject::eQFailed;
-  TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Get(id) : nullptr;
-  CRoutingEngine* engine = r ? r->routingEngine : nullptr;
+  CRoutingEngine* engine = m_pRouteInstances ? m_pRouteInstances->GetRouteRoutingEngine(id) : nullptr;
   if (!engine) return IQueableObject::eQFinished;
   if (engine->HasThread()) {
-    tq7Api::IProgressListener* l = r->progressListener;
+    tq7Api::IProgressListener* l = m_pRouteInstances->GetRouteListener(id);
     if (!l) return IQueableObject::eQRunning;
     const int32 total = m_routeProgress.m_nRangeEnd, current = m_routeProgress.m_nPosition;
     const int32 percent = total < 1 || current < 0 ? 0 : int32(float(current) / float(total) * 100.0f);
@@ -517,7 +522,7 @@ int32 CNavigationService::GetCommandStatus(int32 type, uint32 id) {
     return IQueableObject::eQRunning;
   }
   const bool retry = !engine->IsRouteAvailable(false) && IsOnlineConnected() && !engine->IsUserExit() &&
-                     ((r->flags & 1) || AllowsOnlineRetry(engine->GetError()));
+                     ((m_pRouteInstances->GetRouteOptionBits(id) & 1) || AllowsOnlineRetry(engine->GetError()));
   TQ7_LOG(TQ7_LOG_INFO, "Finish route %d on client side. %s", int32(id), "");
   if (retry) {
     StartRouteCalculation_Online(id, engine, false);
@@ -531,7 +536,7 @@ int32 CNavigationService::GetCommandStatus(int32 type, uint32 id) {
 // ends); the stop and its report go to the tick thread.
 bool CNavigationService::OnlineRouteResponseUpdated(uint32 id, const uint8* data, uint32 size) {
   std::lock_guard<std::recursive_mutex> lock(m_tableLock);
-  CRoutingEngine* engine = m_pRouteInstances ? m_pRouteInstances->GetEngine(id) : nullptr;
+  CRoutingEngine* engine = m_pRouteInstances ? m_pRouteInstances->GetRouteRoutingEngine(id) : nullptr;
   if (!engine || !engine->DecodeOnlineRouteResponse(data, size)) {
     RaiseException(engine ? 9 : 31);
     TQ7_LOG(TQ7_LOG_ERROR, "EndRouteCommand error - the route was wrongly loaded or the route was wrong!");
@@ -546,10 +551,9 @@ bool CNavigationService::OnlineRouteResponseUpdated(uint32 id, const uint8* data
 }
 
 void CNavigationService::OnOnlineRouteRejected(uint32 id) {
-  const TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Find(id) : nullptr;
-  if (!r) return;
+  if (!m_pRouteInstances || !m_pRouteInstances->Find(id)) return;
   const bool guided = IsGuidedRoute(id);
-  StopRouteInstance(id, 1, r->progressListener, true);
+  StopRouteInstance(id, 1, m_pRouteInstances->GetRouteListener(id), true);
   if (guided) SendNavigationError(-18);
 }
 
@@ -567,14 +571,14 @@ void CNavigationService::OnOnlineRouteReceived(uint32 id) {
 
 int32 CNavigationService::StopRouteInstance(uint32 id, TAlgErrors error, tq7Api::IProgressListener* listener,
                                             bool record) {
-  TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Get(id) : nullptr;
-  if (!r) return 0;
-  const int32 status = r->status;
-  CRoutingEngine* engine = r->routingEngine;
+  CRouteInstanceTable* routes = m_pRouteInstances;
+  if (!routes || !routes->Find(id)) return 0;
+  const int32 status = routes->GetRouteState(id);
+  CRoutingEngine* engine = routes->GetRouteRoutingEngine(id);
   const bool workerRan = engine && engine->HasThread();
   if (engine) engine->StopRouteComputing(true);
   if (status == 2 && !workerRan && IsOnlineConnected()) Engine()->GetOffboard()->CancelCalculateRoute(id);
-  r->status = 0;
+  routes->SetRouteState(id, 0);
   if (status != 2) {
     if (record && engine) engine->SetError(uint32(error));
     return 1;
@@ -598,9 +602,8 @@ void CNavigationService::NotifyRouteResult(uint32 id, tq7Api::IProgressListener*
 }
 
 void CNavigationService::ReportRouteFailure(uint32 id, TAlgErrors error) {
-  const TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Find(id) : nullptr;
-  if (!r) return;
-  tq7Api::IProgressListener* listener = r->progressListener;
+  if (!m_pRouteInstances || !m_pRouteInstances->Find(id)) return;
+  tq7Api::IProgressListener* listener = m_pRouteInstances->GetRouteListener(id);
   CEngine* e = Engine();
   const bool guided = IsGuidedRoute(id);
   // A guided route that needs the online service while the user lets the
@@ -622,14 +625,13 @@ void CNavigationService::ReportRouteFailure(uint32 id, TAlgErrors error) {
 }
 
 void CNavigationService::FailForNoConnection(uint32 id, tq7Api::IProgressListener* listener) {
-  TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Get(id) : nullptr;
-  if (!r) return;
-  if (r->routingEngine) {
-    r->routingEngine->SetError(17);
-    if (CSSWaypoints* list = r->routingEngine->GetWaypoints())
+  if (!m_pRouteInstances || !m_pRouteInstances->Find(id)) return;
+  if (CRoutingEngine* engine = m_pRouteInstances->GetRouteRoutingEngine(id)) {
+    engine->SetError(17);
+    if (CSSWaypoints* list = engine->GetWaypoints())
       if (list->GetCount()) list->SetChanged(false);
   }
-  r->status = 0;
+  m_pRouteInstances->SetRouteState(id, 0);
   if (listener) NotifyComplete(listener, -25);
 }
 

@@ -867,7 +867,7 @@ class CNavigationService : public tq7Api::IRoutingService,
   // The guided route's path link a better-route candidate starts on (its
   // parent's candidate start, clamped to the last link when asked); null
   // for an instance that is no candidate or a start out of range.
-  const TLinkPathData* BetterRouteStartLink(const TRouteInstanceRecord& r, bool clamp) const;
+  const TLinkPathData* BetterRouteStartLink(uint32 id, bool clamp) const;
   bool MakeAlternatives(uint32 id, const tq7Api::IRoutePreferences& preferences,
                         tq7Api::IProgressListener* listener);
   void CopyPreferences(uint32 id, const tq7Api::IRoutePreferences& preferences);
@@ -940,7 +940,7 @@ class CNavigationService : public tq7Api::IRoutingService,
   void ClearNavigationRoute();
   // The instance of a run's route: 0, -11 without an engine, -15 for a
   // failed or incomplete computation.
-  int32 RunnableRoute(uint32 id, TRouteInstanceRecord*& r);
+  int32 RunnableRoute(uint32 id, CRoutingEngine*& engine);
   // The traffic of a run's start: the instance's map asked for the routing
   // area's traffic around position (when the map is open with a traffic
   // manager and the route is a car route), then the route listener told

@@ -152,9 +152,9 @@ IRouteView* CNavigationService::RouteView() {
 CRouteDrawingData* CNavigationService::CreateRouteDrawing(uint32 id) {
   CRoutingEngine* engine = GetRouteInstanceData(id);
   CSceneMgr* scene = navservice::Scene();
-  const TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Find(id) : nullptr;
-  if (!engine || !scene || !r || r->mapId < 0 || !engine->GetMapReader()) return nullptr;
-  CQTMapMgr* map = scene->GetMultiMapMgr().GetMap(uint32(r->mapId));
+  const int32 mapId = m_pRouteInstances ? m_pRouteInstances->GetRouteMapId(id) : -1;
+  if (!engine || !scene || mapId < 0 || !engine->GetMapReader()) return nullptr;
+  CQTMapMgr* map = scene->GetMultiMapMgr().GetMap(uint32(mapId));
   if (!map) return nullptr;
   CBoundRouteDrawing* drawing = new CBoundRouteDrawing(engine, map);
   if (!drawing) return nullptr;
@@ -195,7 +195,7 @@ bool CNavigationService::SyncRouteDrawings(uint32* ids, uint32 count, bool dropO
       continue;
     }
     entry->id = id;
-    entry->mapId = m_pRouteInstances ? m_pRouteInstances->GetMapId(id) : -1;
+    entry->mapId = m_pRouteInstances ? m_pRouteInstances->GetRouteMapId(id) : -1;
     entry->drawing = drawing;
     entries.insert(at, entry);
   }

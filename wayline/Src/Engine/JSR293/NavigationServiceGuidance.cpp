@@ -188,8 +188,7 @@ void CNavigationService::StopNavigationWithError(int32 error, bool dropRoute) {
   if (error != 0) {
     CNavigationSys* nav = NavSys();
     const uint32 guided = nav ? nav->GetRouteIndex() : kNoRoute;
-    const TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Find(guided) : nullptr;
-    tq7Api::IProgressListener* listener = r ? r->progressListener : nullptr;
+    tq7Api::IProgressListener* listener = m_pRouteInstances ? m_pRouteInstances->GetRouteListener(guided) : nullptr;
     StopRouteInstance(guided, 5, listener, true);
     if (!touring && nav && nav->IsNavigationActive()) StopGuidanceOnRoute(guided);
     SendNavigationError(error);
@@ -227,9 +226,8 @@ void CNavigationService::GiveRouteStartBack(uint32 id, CRoutingEngine* engine) {
   if (engine) engine->RestoreStartWaypoint();
 }
 
-int32 CNavigationService::RunnableRoute(uint32 id, TRouteInstanceRecord*& r) {
-  r = m_pRouteInstances ? m_pRouteInstances->Get(id) : nullptr;
-  CRoutingEngine* engine = r ? r->routingEngine : nullptr;
+int32 CNavigationService::RunnableRoute(uint32 id, CRoutingEngine*& engine) {
+  engine = m_pRouteInstances ? m_pRouteInstances->GetRouteRoutingEngine(id) : nullptr;
   if (!engine) return -11;
   if (engine->GetError() != 0 || !engine->IsRouteAvailable(true)) return -15;
   return 0;
@@ -262,19 +260,17 @@ int32 CNavigationService::StartNavigation(const tq7Api::ILandmarkList& waypoints
           int32(mapId));
   if (nav->GetEngineMapId() != -1 && uint32(nav->GetEngineMapId()) != mapId) return -19;
   const uint32 id = NewRouteInstance(progressListener);
-  TRouteInstanceRecord* r = m_pRouteInstances->Get(id);
-  CRoutingEngine* engine = r ? r->routingEngine : nullptr;
+  CRoutingEngine* engine = m_pRouteInstances->GetRouteRoutingEngine(id);
   if (!engine) {
-    if (r) DeleteRouteFromStore(id);
+    if (m_pRouteInstances->Find(id)) DeleteRouteFromStore(id);
     return -14;
   }
-  r->mapId = int32(mapId);
+  m_pRouteInstances->SetRouteMapId(id, int32(mapId));
   if (scene->GetMultiMapMgr().CreateMap(mapId) && !BindToMap(id, false)) {
     DeleteRouteFromStore(id);
     return -14;
   }
-  r = m_pRouteInstances->Get(id);
-  if (!r || !InsertRouteWaypoints(engine->GetWaypoints(), waypoints)) {
+  if (!m_pRouteInstances->Find(id) || !InsertRouteWaypoints(engine->GetWaypoints(), waypoints)) {
     DeleteRouteFromStore(id);
     return -14;
   }
@@ -318,23 +314,23 @@ int CNavigationService::StartNavigation(const tq7Api::IRoute& route, tq7Api::IPo
   }
   const uint32 id = static_cast<const tq7ApiImpl::CRouteImpl&>(route).GetRouteId();
   TQ7_LOG(TQ7_LOG_INFO, "CNavigationService::StartNavigation - route id %d", int32(id));
-  TRouteInstanceRecord* r = nullptr;
-  if (const int32 refused = RunnableRoute(id, r)) return refused;
-  CRoutingEngine* engine = r->routingEngine;
-  if (nav->GetEngineMapId() != -1 && nav->GetEngineMapId() != r->mapId) return -19;
+  CRoutingEngine* engine = nullptr;
+  if (const int32 refused = RunnableRoute(id, engine)) return refused;
+  const int32 mapId = m_pRouteInstances->GetRouteMapId(id);
+  if (nav->GetEngineMapId() != -1 && nav->GetEngineMapId() != mapId) return -19;
   // Guidance drives from the route's start: the start leaves the waypoint
   // list (and the path links count their waypoints from the next one).
   TakeRouteStart(id, engine);
-  r->calculationMode = 1;
+  m_pRouteInstances->SetRouteCalculationMode(id, 1);
   m_pNavigationListener = nullptr;
   m_nLastNavigationError = 0;
-  nav->SetRoutingObj(engine, id, m_pClient, uint32(r->mapId));
+  nav->SetRoutingObj(engine, id, m_pClient, uint32(mapId));
   PollSensors();
   if (m_nLastNavigationError != 0) {
     // What the start did is undone: the navigation system keeps no route
     // of a refused start.
     const int32 error = m_nLastNavigationError;
-    if (TRouteInstanceRecord* again = m_pRouteInstances->Get(id)) again->calculationMode = 0;
+    m_pRouteInstances->SetRouteCalculationMode(id, 0);
     GiveRouteStartBack(id, GetRouteInstanceData(id));
     ClearNavigationRoute();
     return error;
@@ -343,7 +339,7 @@ int CNavigationService::StartNavigation(const tq7Api::IRoute& route, tq7Api::IPo
   m_pNavigationListener = navigationListener;
   m_bOffRoute = true;
   BecomeVoiceOutput();
-  r->progressListener = progressListener;
+  m_pRouteInstances->SetRouteListener(id, progressListener);
   ResetViewAnimations(true);
   nav->SetNavigationActive(true);
   nav->ResetMatching();
@@ -352,7 +348,7 @@ int CNavigationService::StartNavigation(const tq7Api::IRoute& route, tq7Api::IPo
   if (nav->HasGpsFix(true)) {
     CSceneMgr* scene = Scene();
     CQTMapMgr* map = nullptr;
-    navservice::OpenMapTraffic(r->mapId, &map);
+    navservice::OpenMapTraffic(m_pRouteInstances->GetRouteMapId(id), &map);
     vec2i here(0, 0);
     nav->GetCurrentPosition(&here);
     const recti* rect = map ? map->GetMapRect() : nullptr;
@@ -376,13 +372,12 @@ int CNavigationService::GetGuidedRoute(tq7Api::IRoute& route) {
 void CNavigationService::StopNavigation() {
   CNavigationSys* nav = NavSys();
   const uint32 id = nav ? nav->GetRouteIndex() : kNoRoute;
-  TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Get(id) : nullptr;
-  tq7Api::IProgressListener* listener = r ? r->progressListener : nullptr;
+  tq7Api::IProgressListener* listener = m_pRouteInstances ? m_pRouteInstances->GetRouteListener(id) : nullptr;
   // The shown drawing no longer marks the vehicle's progress.
   if (CRouteDrawingData* drawing = GetRoute(id)) drawing->SetVehicle(-1, -1, vec2i(0, 0));
-  if (r && r->routingEngine) {
-    GiveRouteStartBack(id, r->routingEngine);
-    r->calculationMode = 0;
+  if (CRoutingEngine* engine = m_pRouteInstances ? m_pRouteInstances->GetRouteRoutingEngine(id) : nullptr) {
+    GiveRouteStartBack(id, engine);
+    m_pRouteInstances->SetRouteCalculationMode(id, 0);
   }
   StopRouteInstance(id, 5, listener, false);
   StopGuidanceOnRoute(id);
@@ -410,8 +405,7 @@ void CNavigationService::RetryRoadblockAhead(uint32 simulation) {
 int32 CNavigationService::AddRoadblockAhead(int32 length, int32 startLink, bool simulation) {
   const bool active = simulation ? IsSimulationActive() : IsNavigationActive();
   const uint32 id = GetGuidedRouteId();
-  TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Get(id) : nullptr;
-  CRoutingEngine* engine = r ? r->routingEngine : nullptr;
+  CRoutingEngine* engine = m_pRouteInstances ? m_pRouteInstances->GetRouteRoutingEngine(id) : nullptr;
   CNavigationSys* nav = NavSys();
   CSceneMgr* scene = Scene();
   if (!active || !engine || !nav || !scene) return -18;
@@ -422,7 +416,8 @@ int32 CNavigationService::AddRoadblockAhead(int32 length, int32 startLink, bool 
     CallLater(1000, &CNavigationService::RetryRoadblockAhead, simulation ? 1u : 0u);
     return 0;
   }
-  CQTMapMgr* map = r->mapId >= 0 ? scene->GetMultiMapMgr().GetMap(uint32(r->mapId)) : nullptr;
+  const int32 mapId = m_pRouteInstances->GetRouteMapId(id);
+  CQTMapMgr* map = mapId >= 0 ? scene->GetMultiMapMgr().GetMap(uint32(mapId)) : nullptr;
   COpenLR_ClientTraffic* client = map ? COpenLR_ClientTraffic::Create(map, nullptr) : nullptr;
   vec2i position;
   nav->GetCurrentPosition(&position);
@@ -433,9 +428,8 @@ int32 CNavigationService::AddRoadblockAhead(int32 length, int32 startLink, bool 
     TQ7_LOG(TQ7_LOG_ERROR, simulation ? "Error adding simulation roadblock" : "Error adding navigation roadblock");
     return -1;
   }
-  r->trafficRefresh = true;
-  r->trafficItems.clear();
-  r->trafficEvents.Clear();
+  // The route's traffic is looked at again, without its old events.
+  m_pRouteInstances->ResetTraffic(id, false, false, true);
   nav->RequestRouteRecalculation();
   scene->SetRedrawFlags(3);
   return 0;

@@ -77,9 +77,9 @@ int32 CNavigationService::ComputeRouteTrafficDelay(CRoutingEngine* engine, uint3
                                                    int32 lookAhead, uint32& delay) {
   delay = 0;
   CSceneMgr* scene = navservice::Scene();
-  const TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Find(id) : nullptr;
-  if (!engine || !scene || !r || r->mapId < 0) return -1;
-  CQTMapMgr* map = scene->GetMultiMapMgr().GetMap(uint32(r->mapId));
+  const int32 mapId = m_pRouteInstances ? m_pRouteInstances->GetRouteMapId(id) : -1;
+  if (!engine || !scene || mapId < 0) return -1;
+  CQTMapMgr* map = scene->GetMultiMapMgr().GetMap(uint32(mapId));
   CTrafficManager* traffic = map ? map->GetTrafficManager() : nullptr;
   if (!traffic) return -1;
   int32 total = 0;
@@ -94,10 +94,11 @@ int32 CNavigationService::GetRouteTrafficDelay(uint32 id, uint32& delay) {
   CRoutingEngine* engine = GetRouteInstanceData(id);
   if (!engine) return -1;
   CSceneMgr* scene = navservice::Scene();
-  const TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Find(id) : nullptr;
-  CQTMapMgr* map = scene && r && r->mapId >= 0 ? scene->GetMultiMapMgr().GetMap(uint32(r->mapId)) : nullptr;
+  const int32 mapId = m_pRouteInstances ? m_pRouteInstances->GetRouteMapId(id) : -1;
+  CQTMapMgr* map = scene && mapId >= 0 ? scene->GetMultiMapMgr().GetMap(uint32(mapId)) : nullptr;
   if (!map || !map->GetTrafficManager()) return 0;
-  const int32 lookAhead = r->routeListener ? r->routeListener->GetTrafficLookAhead() : int32(kDefaultLookAhead);
+  tq7Api::IRouteListener* listener = GetRouteListener(id);
+  const int32 lookAhead = listener ? listener->GetTrafficLookAhead() : int32(kDefaultLookAhead);
   return ComputeRouteTrafficDelay(engine, id, -1, lookAhead, delay);
 }
 
@@ -143,8 +144,7 @@ void CNavigationService::AbortGuidance() {
 }
 
 void CNavigationService::NotifyImmediateCompletion(uint32 id) {
-  const TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Find(id) : nullptr;
-  tq7Api::IProgressListener* listener = r ? r->progressListener : nullptr;
+  tq7Api::IProgressListener* listener = m_pRouteInstances ? m_pRouteInstances->GetRouteListener(id) : nullptr;
   if (!listener) return;
   NotifyStart(listener, false);
   NotifyComplete(listener, 0);
@@ -154,7 +154,7 @@ bool CNavigationService::HasTrafficRoutes(bool onlyWithTrafficUse) const {
   std::lock_guard<std::recursive_mutex> lock(m_tableLock);
   if (!m_pRouteInstances) return false;
   for (const auto& entry : m_pRouteInstances->GetInstances()) {
-    const tq7Api::IRoutePreferences* p = entry.second.routePreferences;
+    const tq7Api::IRoutePreferences* p = m_pRouteInstances->GetRouteInstanceObject(entry.first);
     if (!p || (p->GetCarType() != 0 && p->GetCarType() != 1)) continue;
     if (!onlyWithTrafficUse || p->GetUseTraffic()) return true;
   }

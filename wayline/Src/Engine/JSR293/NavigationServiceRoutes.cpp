@@ -150,7 +150,7 @@ uint32 CNavigationService::FindMapForLandmarks(const tq7Api::ILandmarkList& land
 }
 
 int32 CNavigationService::GetRouteMapId(uint32 id) const {
-  return m_pRouteInstances ? m_pRouteInstances->GetMapId(id) : -1;
+  return m_pRouteInstances ? m_pRouteInstances->GetRouteMapId(id) : -1;
 }
 
 bool CNavigationService::HasFlaggedLinks(uint32 id) const {
@@ -180,9 +180,8 @@ IWaypointsEng* CNavigationService::GetRouteWaypoints(uint32 id) const {
 
 int32 CNavigationService::GetRouteIdOfEngine(const CRoutingEngine* engine) const {
   if (!engine || !m_pRouteInstances) return -1;
-  for (const auto& entry : m_pRouteInstances->GetInstances())
-    if (entry.second.routingEngine == engine) return int32(entry.first);
-  return -1;
+  const uint32 id = m_pRouteInstances->FindByRoutingEngine(engine);
+  return id == kNoRoute ? -1 : int32(id);
 }
 
 bool CNavigationService::GetRouteWaypointData(uint32 id, int32 index, TWaypointMatchData& data) const {
@@ -225,31 +224,33 @@ void CNavigationService::OnTrafficTileUpdated(uint32 tileKey) {
 // Calculation requests
 
 bool CNavigationService::BindToMap(uint32 id, bool rematch) {
-  TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Get(id) : nullptr;
+  CRoutingEngine* engine = m_pRouteInstances ? m_pRouteInstances->GetRouteRoutingEngine(id) : nullptr;
+  const int32 mapId = engine ? m_pRouteInstances->GetRouteMapId(id) : -1;
   CSceneMgr* scene = Scene();
-  if (!r || !r->routingEngine || !scene || r->mapId < 0) return false;
+  if (!engine || !scene || mapId < 0) return false;
   CQTMultiMapMgr& maps = scene->GetMultiMapMgr();
-  CQTMapMgr* map = maps.CreateMap(uint32(r->mapId));
+  CQTMapMgr* map = maps.CreateMap(uint32(mapId));
   if (!map) return true;
   // Route calculation reads the map's traffic and roadblocks through its manager.
   CTrafficManager* traffic = map->GetTrafficManager();
   if (traffic) traffic->SetUserRoadblocks(&m_userRoadblocks);
-  if (!r->routingEngine->Init(map, scene, uint32(r->mapId), traffic, traffic)) {
-    maps.ReleaseMap(uint32(r->mapId));
+  if (!engine->Init(map, scene, uint32(mapId), traffic, traffic)) {
+    maps.ReleaseMap(uint32(mapId));
     return false;
   }
-  if (rematch) RematchWaypoints(r->routingEngine);
-  r->holdsMap = true;
+  if (rematch) RematchWaypoints(engine);
+  m_pRouteInstances->SetRouteFlag(id, true);
   return true;
 }
 
 void CNavigationService::CopyPreferences(uint32 id, const tq7Api::IRoutePreferences& p) {
   TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Get(id) : nullptr;
-  if (!r || !r->routingEngine) return;
+  CRoutingEngine* engine = r ? m_pRouteInstances->GetRouteRoutingEngine(id) : nullptr;
+  if (!engine) return;
   // Without a services manager to make it, the instance gets a plain one
   // (the table deletes it).
-  if (!r->routePreferences) r->routePreferences = new tq7ApiImpl::CRoutePreferencesImpl();
-  tq7Api::IRoutePreferences* own = r->routePreferences;
+  if (!m_pRouteInstances->GetRouteInstanceObject(id)) r->routePreferences = new tq7ApiImpl::CRoutePreferencesImpl();
+  tq7Api::IRoutePreferences* own = m_pRouteInstances->GetRouteInstanceObject(id);
   if (!own) return;
   own->SetAvoidMotorways(p.GetAvoidMotorways());
   own->SetAvoidTollRoads(p.GetAvoidTollRoads());
@@ -258,10 +259,10 @@ void CNavigationService::CopyPreferences(uint32 id, const tq7Api::IRoutePreferen
   own->SetCarType(p.GetCarType());
   own->SetUseTraffic(p.GetUseTraffic());
   own->SetAvoidTurnAroundInstructions(p.GetAvoidTurnAroundInstructions());
-  r->routingEngine->SetRouteOptions(own, nullptr);
-  CEngine* engine = navservice::Engine();
-  r->routingEngine->SetPreferences(own, engine ? &engine->GetCommonSettings() : nullptr);
-  r->routingEngine->SetRouteType(uint32(p.GetDrivingMode()), uint32(p.GetCarType()));
+  engine->SetRouteOptions(own, nullptr);
+  CEngine* host = navservice::Engine();
+  engine->SetPreferences(own, host ? &host->GetCommonSettings() : nullptr);
+  engine->SetRouteType(uint32(p.GetDrivingMode()), uint32(p.GetCarType()));
 }
 
 void CNavigationService::DeleteWithAlternatives(uint32 id) {
@@ -282,14 +283,14 @@ bool CNavigationService::MakeAlternatives(uint32 id, const tq7Api::IRoutePrefere
                                           tq7Api::IProgressListener* listener) {
   CSceneMgr* scene = Scene();
   for (int32 k = 0; k < 2; ++k) {
-    const TRouteInstanceRecord* main = m_pRouteInstances->Find(id);
-    const bool holds = main->holdsMap;
-    const int32 mapId = main->mapId;
-    CRoutingEngine* mainEngine = main->routingEngine;
+    CRouteInstanceTable& table = *m_pRouteInstances;
+    const bool holds = table.GetRouteFlag(id);
+    const int32 mapId = table.GetRouteMapId(id);
+    CRoutingEngine* mainEngine = table.GetRouteRoutingEngine(id);
     const uint32 altId = NewRouteInstance(listener);
-    TRouteInstanceRecord* alt = m_pRouteInstances->Get(altId);
-    if (!alt || !alt->routingEngine || !mainEngine->AddAlternativeRoute(alt->routingEngine, altId)) {
-      if (alt) DeleteRouteFromStore(altId);
+    CRoutingEngine* altEngine = table.GetRouteRoutingEngine(altId);
+    if (!altEngine || !mainEngine->AddAlternativeRoute(altEngine, altId)) {
+      if (table.Find(altId)) DeleteRouteFromStore(altId);
       DeleteWithAlternatives(id);
       return false;
     }
@@ -297,20 +298,21 @@ bool CNavigationService::MakeAlternatives(uint32 id, const tq7Api::IRoutePrefere
     // the alternative's instructions along them.
     // The worker numbers the route's waypoints in order as it runs; the
     // copies carry those numbers already.
-    CSSWaypoints* copies = alt->routingEngine->GetWaypoints();
+    CSSWaypoints* copies = altEngine->GetWaypoints();
     copies->CopyFrom(*mainEngine->GetWaypoints(), true);
     for (int32 i = 0; i < copies->GetCount(); ++i) copies->GetWaypoint(i)->m_nWaypointNum = uint16(i);
-    alt->mapId = mapId;
-    alt->holdsMap = holds && scene && scene->GetMultiMapMgr().CreateMap(uint32(mapId)) != nullptr;
-    if (holds && !alt->holdsMap) {
+    table.SetRouteMapId(altId, mapId);
+    const bool altHolds = holds && scene && scene->GetMultiMapMgr().CreateMap(uint32(mapId)) != nullptr;
+    table.SetRouteFlag(altId, altHolds);
+    if (holds && !altHolds) {
       DeleteWithAlternatives(id);
       return false;
     }
     CopyPreferences(altId, preferences);
-    RegisterWithNavigation(alt->routingEngine);
-    alt->status = 1;
+    RegisterWithNavigation(altEngine);
+    table.SetRouteState(altId, 1);
   }
-  m_pRouteInstances->Get(id)->routingEngine->SetAlternativeCount(2);
+  m_pRouteInstances->GetRouteRoutingEngine(id)->SetAlternativeCount(2);
   return true;
 }
 
@@ -324,12 +326,12 @@ int32 CNavigationService::CalculateRoute(tq7Api::IRouteList& routes, const tq7Ap
   if (mapId == kNoMap) return -19;
   TQ7_LOG(TQ7_LOG_INFO, "CNavigationService::CalculateRoute - no of wpts %d, map id %d", int32(count), int32(mapId));
   const uint32 id = NewRouteInstance(listener);
-  TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Get(id) : nullptr;
-  if (!r || !r->routingEngine) {
-    if (r) DeleteRouteFromStore(id);
+  CRouteInstanceTable* table = m_pRouteInstances;
+  if (!table || !table->GetRouteRoutingEngine(id)) {
+    if (table && table->Find(id)) DeleteRouteFromStore(id);
     return -14;
   }
-  r->mapId = int32(mapId);
+  table->SetRouteMapId(id, int32(mapId));
   if (!BindToMap(id, false)) {
     DeleteRouteFromStore(id);
     return -14;
@@ -343,22 +345,22 @@ int32 CNavigationService::CalculateRoute(tq7Api::IRouteList& routes, const tq7Ap
     NotifyStart(listener, true);
     m_nLastProgress = 0;
   }
-  r = m_pRouteInstances->Get(id);
-  if (!InsertRouteWaypoints(r->routingEngine->GetWaypoints(), waypoints)) {
+  CRoutingEngine* engine = table->GetRouteRoutingEngine(id);
+  if (!InsertRouteWaypoints(engine->GetWaypoints(), waypoints)) {
     if (listener) NotifyComplete(listener, -14);
     DeleteRouteFromStore(id);
     return -14;
   }
-  RegisterWithNavigation(r->routingEngine);
-  r->status = 1;
+  RegisterWithNavigation(engine);
+  table->SetRouteState(id, 1);
   if (!internalRequest && count == 2 && preferences.GetDrivingMode() == 0 && IsCarRoute(preferences) &&
       !MakeAlternatives(id, preferences, listener))
     return -14;
   // Traffic in advance around the start, from the map's traffic manager.
   if (!internalRequest && IsCarRoute(preferences)) {
-    r = m_pRouteInstances->Get(id);
-    CTrafficManager* traffic = r && r->holdsMap ? OpenMapTraffic(r->mapId) : nullptr;
-    CSSWaypoints* w = r ? r->routingEngine->GetWaypoints() : nullptr;
+    CTrafficManager* traffic = table->GetRouteFlag(id) ? OpenMapTraffic(table->GetRouteMapId(id)) : nullptr;
+    CRoutingEngine* bound = table->GetRouteRoutingEngine(id);
+    CSSWaypoints* w = bound ? bound->GetWaypoints() : nullptr;
     if (traffic && w && w->GetCount() > 0) traffic->DownloadRoutingData(w->GetWaypoint(0)->GetPosition(), true);
   }
   const TAlgErrors error = RouteCalculation(id, 0, priority, false, true);
@@ -381,18 +383,13 @@ void CNavigationService::CancelRouteCalculation(tq7Api::IProgressListener* liste
   // A null listener would match the service's own computations (better
   // routes, guidance recalculations): it cancels nothing.
   if (!listener || !m_pRouteInstances) return;
-  for (auto& entry : m_pRouteInstances->GetInstances()) {
-    const TRouteInstanceRecord& r = entry.second;
-    if (r.progressListener != listener || (r.status != 1 && r.status != 2)) continue;
-    StopRouteInstance(entry.first, 5, listener, true);
-    return;
-  }
+  const uint32 id = m_pRouteInstances->FindByListener(listener, true);
+  if (id != kNoRoute) StopRouteInstance(id, 5, listener, true);
 }
 
 int CNavigationService::SetRouteRoadBlock(const tq7Api::IRouteInstruction& instruction) {
   const uint32 id = instruction.GetRouteId();
-  TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Get(id) : nullptr;
-  CRoutingEngine* engine = r ? r->routingEngine : nullptr;
+  CRoutingEngine* engine = m_pRouteInstances ? m_pRouteInstances->GetRouteRoutingEngine(id) : nullptr;
   if (!engine || !engine->IsRouteAvailable(false) || engine->IsComputing() || engine->HasThread()) return -18;
   const uint32 index = instruction.GetIndex();
   if (index >= uint32(engine->GetPathSegmentSize())) return -18;
@@ -402,7 +399,8 @@ int CNavigationService::SetRouteRoadBlock(const tq7Api::IRouteInstruction& instr
   CSceneMgr* scene = Scene();
   // The links fromLink + 1 .. toLink of the path (they run from the
   // destination), read through the traffic manager of the route's map.
-  if (!m_userRoadblocks.AddRouteRoadblock(engine, OpenMapTraffic(r->mapId), uint32(fromLink), uint32(toLink))) {
+  if (!m_userRoadblocks.AddRouteRoadblock(engine, OpenMapTraffic(m_pRouteInstances->GetRouteMapId(id)),
+                                          uint32(fromLink), uint32(toLink))) {
     TQ7_LOG(TQ7_LOG_ERROR, "CNavigationService::SetRouteRoadBlock - roadblock refused on route %d", int32(id));
     return -1;
   }
@@ -428,7 +426,8 @@ void CNavigationService::ClearRoadBlocks() {
   };
   if (m_pRouteInstances)
     for (const auto& entry : m_pRouteInstances->GetInstances())
-      if (entry.second.routingEngine) refresh(OpenMapTraffic(entry.second.mapId));
+      if (m_pRouteInstances->GetRouteRoutingEngine(entry.first))
+        refresh(OpenMapTraffic(m_pRouteInstances->GetRouteMapId(entry.first)));
   if (CQTMapMgr* shown = scene->GetCurrentMap()) refresh(shown->GetTrafficManager());
   if (IsGuidanceActive() || IsSimulating()) {
     const uint32 guided = scene->GetNavigationSys().GetRouteIndex();
@@ -453,13 +452,13 @@ void CNavigationService::OnRouteTilesDownloaded(uint32 id) {
 void CNavigationService::OnConnectionRestored() {
   CSceneMgr* scene = Scene();
   if (!m_pRouteInstances || !scene) return;
-  for (auto& entry : m_pRouteInstances->GetInstances()) {
-    TRouteInstanceRecord& r = entry.second;
-    CQTMapMgr* map = r.mapId >= 0 ? scene->GetMultiMapMgr().GetMap(uint32(r.mapId)) : nullptr;
-    if (!r.routingEngine || !map || !map->GetTrafficManager()) continue;
-    r.trafficRefresh = true;
-    r.trafficItems.clear();
-    r.trafficEvents.Clear();
+  for (const auto& entry : m_pRouteInstances->GetInstances()) {
+    const uint32 id = entry.first;
+    const int32 mapId = m_pRouteInstances->GetRouteMapId(id);
+    CQTMapMgr* map = mapId >= 0 ? scene->GetMultiMapMgr().GetMap(uint32(mapId)) : nullptr;
+    if (!m_pRouteInstances->GetRouteRoutingEngine(id) || !map || !map->GetTrafficManager()) continue;
+    // The route's traffic is looked at again, without its old events.
+    m_pRouteInstances->ResetTraffic(id, false, false, true);
   }
   CNavigationSys& nav = scene->GetNavigationSys();
   CRoutingEngine* guided = GetRouteInstanceData(nav.GetRouteIndex());
@@ -504,29 +503,31 @@ void CNavigationService::SortRouteList(tq7Api::IRouteList& list, bool useTraffic
 
 bool CNavigationService::EndRouteComputing(uint32 id) {
   const auto started = std::chrono::steady_clock::now();
-  TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Get(id) : nullptr;
-  if (!r) return true;
-  CRoutingEngine* engine = r->routingEngine;
+  CRouteInstanceTable* table = m_pRouteInstances;
+  if (!table || !table->Find(id)) return true;
+  CRoutingEngine* engine = table->GetRouteRoutingEngine(id);
   CSceneMgr* scene = Scene();
+  const int32 mapId = table->GetRouteMapId(id);
   // An online result is bound to the local map.
   if (engine && !engine->HasMapReader()) {
-    CQTMapMgr* map = scene && r->mapId >= 0 && !r->holdsMap ? scene->GetMultiMapMgr().CreateMap(uint32(r->mapId))
-                                                              : nullptr;
+    CQTMapMgr* map = scene && mapId >= 0 && !table->GetRouteFlag(id)
+                         ? scene->GetMultiMapMgr().CreateMap(uint32(mapId))
+                         : nullptr;
     if (!map) {
       TQ7_LOG(TQ7_LOG_ERROR, "Online route process response failed: no cached map");
       ReportRouteFailure(id, 7);
       return false;
     }
-    r->holdsMap = true;
-    if (!engine->Init(map, scene, uint32(r->mapId), nullptr, nullptr)) {
+    table->SetRouteFlag(id, true);
+    if (!engine->Init(map, scene, uint32(mapId), nullptr, nullptr)) {
       ReportRouteFailure(id, 7);
       return false;
     }
     RematchWaypoints(engine);
   }
-  tq7Api::IProgressListener* listener = r->progressListener;
+  tq7Api::IProgressListener* listener = table->GetRouteListener(id);
   const bool hasRoute = engine && engine->IsRouteAvailable(false);
-  const int32 parent = r->betterRouteParent;
+  const int32 parent = table->GetRouteSecondValue(id);
   if (!hasRoute && parent < 0) {
     uint32 error = engine ? engine->GetError() : 7;
     if (error == 0) error = 8;
@@ -547,42 +548,42 @@ bool CNavigationService::EndRouteComputing(uint32 id) {
   } else if (!hasRoute) {
     // A candidate the online service did not confirm: the guided route
     // keeps no candidate.
-    if (TRouteInstanceRecord* p = m_pRouteInstances->Get(uint32(parent))) p->candidate = -1;
+    table->SetRouteComparisonValue1(uint32(parent), -1);
     TQ7_LOG(TQ7_LOG_ERROR, "### Better route not validated on server side");
     DeleteRouteFromStore(id);
   } else {
     ShowRouteDrawing(id);
-    r = m_pRouteInstances->Get(id);
-    const int32 mode = r ? r->calculationMode : 0;
+    const bool kept = table->Find(id) != nullptr;
+    const int32 mode = table->GetRouteCalculationMode(id);
     // A simulation flies over the new route.
     CRouteDrawingData* drawing = GetRoute(id);
-    if (mode == 2 && drawing && drawing->IsCreated() && scene && r->mapId >= 0)
-      m_tripTour.Init(drawing, scene->GetMultiMapMgr().GetMap(uint32(r->mapId)), true);
+    if (mode == 2 && drawing && drawing->IsCreated() && scene && table->GetRouteMapId(id) >= 0)
+      m_tripTour.Init(drawing, scene->GetMultiMapMgr().GetMap(uint32(table->GetRouteMapId(id))), true);
     // A guidance computation: guidance follows the new route.
     if (mode != 0 && scene) scene->GetNavigationSys().SetNavigationActive(true);
     engine->SetRouteDelivered(true);
     const uint64 unique = uint64(uintptr_t(engine));
     TQ7_LOG(TQ7_LOG_WARNING, "### End routing with unique id: 0x%x%x", uint32(unique >> 32), uint32(unique));
-    tq7Api::IRouteList* list = r && r->resultRoutes ? static_cast<tq7Api::IRouteList*>(r->resultRoutes) : nullptr;
-    if (r && parent < 0 && list && r->calculationMode == 0) {
+    IRouteAttachment* attached = table->GetRouteAttachedObject(id);
+    tq7Api::IRouteList* list = attached ? static_cast<tq7Api::IRouteList*>(attached) : nullptr;
+    if (kept && parent < 0 && list && mode == 0) {
       list->Clear();
       list->Add(tq7ApiImpl::CRouteImpl(this, id));
       for (uint32 k = 0; k < 2; ++k) {
         CRoutingEngine* alt = nullptr;
         const uint32 altId = engine->GetAlternativeRoute(k, alt);
         if (!alt) continue;
-        TRouteInstanceRecord* ar = m_pRouteInstances->Get(altId);
-        if (!engine->HasAlternativeRoute(k) || !ar) {
+        if (!engine->HasAlternativeRoute(k) || !table->Find(altId)) {
           DeleteRouteFromStore(altId);
           continue;
         }
         RematchWaypoints(alt);
         list->Add(tq7ApiImpl::CRouteImpl(this, altId));
         ShowRouteDrawing(altId);
-        ar->status = 0;
+        table->SetRouteState(altId, 0);
         alt->SetRouteDelivered(true);
       }
-      const tq7Api::IRoutePreferences* p = r->routePreferences;
+      const tq7Api::IRoutePreferences* p = table->GetRouteInstanceObject(id);
       if (list->GetCount() > 1 && p && p->GetDrivingMode() == 0 && IsCarRoute(*p))
         SortRouteList(*list, p->GetUseTraffic() != 0);
     }
@@ -593,15 +594,13 @@ bool CNavigationService::EndRouteComputing(uint32 id) {
       NotifyRouteResult(id, listener);
       NotifyRouteUpdated(id);
       // (A re-route: guidance asked for it from the vehicle's position.)
-      if (r && (r->flags & 1)) NotifyRouteRecalculated(id);
+      if (kept && (table->GetRouteOptionBits(id) & 1)) NotifyRouteRecalculated(id);
     }
   }
-  if (TRouteInstanceRecord* left = m_pRouteInstances->Get(id)) {
-    left->status = 0;
+  if (table->SetRouteState(id, 0)) {
     // With traffic in the scene, the route's traffic is looked at shortly.
     if (scene && scene->GetTraffic()) {
-      left->trafficRefresh = true;
-      left->trafficItems.clear();
+      table->ResetTraffic(id, false, false, false);
       tq7PEmulTimer::CallLater(500, tq7std::procedure<void>(&CheckTrafficWhenRouteReady, id, false));
     }
   }
@@ -618,19 +617,16 @@ void CNavigationService::EndBetterRouteCandidate(uint32 id, uint32 parent) {
   uint32 candidateTime = 0, candidateDelay = 0;
   int32 timeGain = 0;
   if (CompareRouteVsBetterRoute(int32(parent), int32(id), candidateTime, candidateDelay, timeGain)) {
-    TRouteInstanceRecord* c = m_pRouteInstances->Get(id);
-    TRouteInstanceRecord* p = m_pRouteInstances->Get(parent);
-    if (c) c->betterRouteParent = -1;
-    if (p) p->candidate = int32(id);
+    m_pRouteInstances->SetRouteSecondValue(id, -1);
+    m_pRouteInstances->SetRouteComparisonValue1(parent, int32(id));
     navservice::TCallOut call;
     if (m_pNavigationListener)
       m_pNavigationListener->BetterRouteFound(route, int32(candidateTime), int32(candidateDelay),
                                               timeGain == 0x7fffffff ? -1 : timeGain);
     return;
   }
-  TRouteInstanceRecord* p = m_pRouteInstances->Get(parent);
-  if (p && p->candidate >= 0) {
-    p->candidate = -1;
+  if (m_pRouteInstances->GetRouteComparisonValue1(parent) >= 0) {
+    m_pRouteInstances->SetRouteComparisonValue1(parent, -1);
     navservice::TCallOut call;
     if (m_pNavigationListener) m_pNavigationListener->BetterRouteWithdrawn();
   }
@@ -674,9 +670,7 @@ bool CNavigationService::CompareRouteVsBetterRoute(int32 guidedId, int32 candida
   if (!scene || guidedId < 0 || uint32(guidedId) != scene->GetNavigationSys().GetRouteIndex()) return false;
   CRoutingEngine* guided = GetRouteInstanceData(uint32(guidedId));
   CRoutingEngine* candidate = GetRouteInstanceData(uint32(candidateId));
-  TRouteInstanceRecord* c = m_pRouteInstances ? m_pRouteInstances->Get(uint32(candidateId)) : nullptr;
-  const TRouteInstanceRecord* g = m_pRouteInstances ? m_pRouteInstances->Find(uint32(guidedId)) : nullptr;
-  if (!guided || !candidate || !c || !g) return false;
+  if (!guided || !candidate) return false;
   if (candidate->GetPathLinkSize() == 0) {
     TQ7_LOG(TQ7_LOG_ERROR, "### Better route validation: fails because is empty");
     return false;
@@ -698,11 +692,10 @@ bool CNavigationService::CompareRouteVsBetterRoute(int32 guidedId, int32 candida
     return false;
   }
   // What the guided route and the candidate have left from where they part.
-  c->candidateValues[0] = int32(parting.distanceA);
-  c->candidateValues[1] = int32(parting.timeA);
-  c->candidateValues[2] = int32(parting.distanceB);
-  c->candidateValues[3] = int32(parting.timeB);
-  const int32 lookAhead = g->routeListener ? g->routeListener->GetTrafficLookAhead() : 30;
+  m_pRouteInstances->SetRouteComparisonResults(uint32(candidateId), int32(parting.distanceA), int32(parting.timeA),
+                                               int32(parting.distanceB), int32(parting.timeB));
+  tq7Api::IRouteListener* listener = GetRouteListener(uint32(guidedId));
+  const int32 lookAhead = listener ? listener->GetTrafficLookAhead() : 30;
   const CNavigationInfo* info = scene->GetNavigationSys().GetNavigationInfo();
   const uint32 liveTime = info ? info->GetTimeToDestination() : 0u;
   uint32 guidedDelay = 0;
@@ -716,9 +709,8 @@ bool CNavigationService::CompareRouteVsBetterRoute(int32 guidedId, int32 candida
 }
 
 uint32 CNavigationService::GetRemainingValue(uint32 id, bool time) const {
-  const TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Find(id) : nullptr;
   CRoutingEngine* engine = GetRouteInstanceData(id);
-  if (!r || !engine || r->status == 2 || engine->GetPathLinkSize() == 0) return 0;
+  if (!engine || m_pRouteInstances->GetRouteState(id) == 2 || engine->GetPathLinkSize() == 0) return 0;
   CSceneMgr* scene = Scene();
   CNavigationSys* nav = scene ? &scene->GetNavigationSys() : nullptr;
   const CNavigationInfo* info = nav ? nav->GetNavigationInfo() : nullptr;
@@ -728,10 +720,13 @@ uint32 CNavigationService::GetRemainingValue(uint32 id, bool time) const {
   };
   if (nav && nav->IsNavigationActive() && nav->GetRouteIndex() == id) return live();
   const uint32 guided = nav && nav->IsNavigationActive() ? nav->GetRouteIndex() : kNoRoute;
-  const TRouteInstanceRecord* g = guided != kNoRoute ? m_pRouteInstances->Find(guided) : nullptr;
-  if (g && (g->candidate == int32(id) || (r->betterRouteParent >= 0 && uint32(r->betterRouteParent) == guided))) {
-    const int64 own = time ? r->candidateValues[3] : r->candidateValues[2];
-    const int64 theirs = time ? r->candidateValues[1] : r->candidateValues[0];
+  const int32 parent = m_pRouteInstances->GetRouteSecondValue(id);
+  if (guided != kNoRoute && m_pRouteInstances->Find(guided) &&
+      (m_pRouteInstances->GetRouteComparisonValue1(guided) == int32(id) || (parent >= 0 && uint32(parent) == guided))) {
+    int32 values[4] = {0, 0, 0, 0};
+    m_pRouteInstances->GetRouteComparisonResults(id, values[0], values[1], values[2], values[3]);
+    const int64 own = time ? values[3] : values[2];
+    const int64 theirs = time ? values[1] : values[0];
     const int64 v = int64(live()) + own - theirs;
     return v < 0 ? 0u : uint32(v);
   }
@@ -742,25 +737,27 @@ void CNavigationService::CheckBetterRouteValidity() {
   CSceneMgr* scene = Scene();
   if (!scene || !m_pGuidedRoute || !m_pNavigationListener || !m_pRouteInstances) return;
   const uint32 guidedId = m_pGuidedRoute->GetRouteId();
-  TRouteInstanceRecord* g = m_pRouteInstances->Get(guidedId);
+  CRouteInstanceTable& table = *m_pRouteInstances;
   CRoutingEngine* engine = GetRouteInstanceData(guidedId);
-  if (!g || !engine || !engine->IsRouteAvailable(true) || g->candidate < 0) return;
-  if (!m_pRouteInstances->Find(uint32(g->candidate))) {
+  const int32 candidate = table.GetRouteComparisonValue1(guidedId);
+  if (!engine || !engine->IsRouteAvailable(true) || candidate < 0) return;
+  if (!table.Find(uint32(candidate))) {
     TQ7_LOG(TQ7_LOG_ERROR, "### Previous better doesn't exist anymore");
-    g->candidate = -1;
+    table.SetRouteComparisonValue1(guidedId, -1);
     return;
   }
   const int32 position = scene->GetNavigationSys().GetNearestPathLinkIndex();
   if (position < 0 || position >= engine->GetPathLinkSize()) return;
   int32 guidedIndex = -1, candidateIndex = -1;
-  if (FindCandidateStart(guidedId, uint32(g->candidate), position, guidedIndex, candidateIndex)) return;
+  if (FindCandidateStart(guidedId, uint32(candidate), position, guidedIndex, candidateIndex)) return;
   TQ7_LOG(TQ7_LOG_ERROR, "### Previous better route not reachable, invalidate it");
   {
     navservice::TCallOut call;
     m_pNavigationListener->BetterRouteWithdrawn();
   }
-  g->candidate = -1;
-  CQTMapMgr* map = g->mapId >= 0 ? scene->GetMultiMapMgr().GetMap(uint32(g->mapId)) : nullptr;
+  table.SetRouteComparisonValue1(guidedId, -1);
+  const int32 mapId = table.GetRouteMapId(guidedId);
+  CQTMapMgr* map = mapId >= 0 ? scene->GetMultiMapMgr().GetMap(uint32(mapId)) : nullptr;
   if (map && map->GetTrafficManager()) {
     map->GetTrafficManager()->StampRoutingTimes();
     m_pRouteInstances->InvalidateRouteTraffic(guidedId, true, false, true);

@@ -60,18 +60,18 @@ int CNavigationService::StartSimulation(const tq7Api::IRoute& route, tq7Api::INa
   }
   const uint32 id = static_cast<const tq7ApiImpl::CRouteImpl&>(route).GetRouteId();
   TQ7_LOG(TQ7_LOG_INFO, "CNavigationService::StartSimulation - route id %d", int32(id));
-  TRouteInstanceRecord* r = nullptr;
-  if (const int32 refused = RunnableRoute(id, r)) return refused;
-  CRoutingEngine* engine = r->routingEngine;
-  if (r->calculationMode == 1) return -15;
-  r->calculationMode = 2;
-  nav.SetRoutingObj(engine, id, m_pClient, uint32(r->mapId));
+  CRoutingEngine* engine = nullptr;
+  if (const int32 refused = RunnableRoute(id, engine)) return refused;
+  if (m_pRouteInstances->GetRouteCalculationMode(id) == 1) return -15;
+  m_pRouteInstances->SetRouteCalculationMode(id, 2);
+  const int32 mapId = m_pRouteInstances->GetRouteMapId(id);
+  nav.SetRoutingObj(engine, id, m_pClient, uint32(mapId));
   PollSensors();
   SetGuidedRoute(&static_cast<const tq7ApiImpl::CRouteImpl&>(route));
   m_pNavigationListener = navigationListener;
   m_bOffRoute = true;
   BecomeVoiceOutput();
-  r->progressListener = progressListener;
+  m_pRouteInstances->SetRouteListener(id, progressListener);
   // The fly-over drives through the route's waypoints.
   const int32 started = m_tripTour.StartFly(false);
   if (started != 0) {
@@ -79,10 +79,10 @@ int CNavigationService::StartSimulation(const tq7Api::IRoute& route, tq7Api::INa
     ClearNavigationRoute();
     m_pNavigationListener = nullptr;
     SetGuidedRoute(nullptr);
-    if (TRouteInstanceRecord* again = m_pRouteInstances->Get(id)) again->calculationMode = 0;
+    m_pRouteInstances->SetRouteCalculationMode(id, 0);
     return started;
   }
-  CQTMapMgr* map = r->mapId >= 0 ? scene->GetMultiMapMgr().GetMap(uint32(r->mapId)) : nullptr;
+  CQTMapMgr* map = mapId >= 0 ? scene->GetMultiMapMgr().GetMap(uint32(mapId)) : nullptr;
   m_tripTour.Init(GetRoute(id), map, false);
   tq7PEmulTimer::CallLater(1000, tq7std::procedure<void>(&PostedRouteTrafficEvents, id, uint32(m_pRouteInstances->Get(id)
                                                                   ? m_pRouteInstances->Get(id)->totalDelay
@@ -110,12 +110,12 @@ void CNavigationService::StopSimulation() {
 }
 
 void CNavigationService::RequestRunTraffic(uint32 id, const vec2i* position) {
-  TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Get(id) : nullptr;
-  tq7Api::IRoutePreferences* preferences = r ? r->routePreferences : nullptr;
-  CTrafficManager* traffic = r ? navservice::OpenMapTraffic(r->mapId) : nullptr;
+  const bool known = m_pRouteInstances && m_pRouteInstances->Find(id);
+  tq7Api::IRoutePreferences* preferences = known ? m_pRouteInstances->GetRouteInstanceObject(id) : nullptr;
+  CTrafficManager* traffic = known ? navservice::OpenMapTraffic(m_pRouteInstances->GetRouteMapId(id)) : nullptr;
   if (!traffic || !preferences || (preferences->GetCarType() != 0 && preferences->GetCarType() != 1)) return;
   if (position) traffic->DownloadRoutingData(*position, preferences->GetUseTraffic());
-  if (tq7Api::IRouteListener* listener = r->routeListener) {
+  if (tq7Api::IRouteListener* listener = GetRouteListener(id)) {
     TCallOut call;
     listener->RouteTrafficEventsUpdated(0);
   }
@@ -174,9 +174,8 @@ void CNavigationService::ResetWaypointList(uint32 route) {
 }
 
 void CNavigationService::StopRouteCalculation(uint32 route) {
-  const TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Find(route) : nullptr;
-  if (!r || r->status != 2) return;
-  StopRouteInstance(route, 5, r->progressListener, true);
+  if (!m_pRouteInstances || m_pRouteInstances->GetRouteState(route) != 2) return;
+  StopRouteInstance(route, 5, m_pRouteInstances->GetRouteListener(route), true);
 }
 
 void CNavigationService::OnSimulationStopped() {

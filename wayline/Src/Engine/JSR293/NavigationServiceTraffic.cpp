@@ -74,9 +74,10 @@ int32 CNavigationService::HasReadyRoute(bool strict) const {
   std::lock_guard<std::recursive_mutex> lock(m_tableLock);
   if (!m_pRouteInstances) return 0;
   for (const auto& entry : m_pRouteInstances->GetInstances()) {
-    const TRouteInstanceRecord& r = entry.second;
-    if (r.status == 1 || r.status == 2 || !r.routingEngine) continue;
-    if (r.routingEngine->IsRouteAvailable(false) && (!strict || r.routingEngine->IsRouteAvailable(true))) return 1;
+    const int32 state = m_pRouteInstances->GetRouteState(entry.first);
+    CRoutingEngine* engine = m_pRouteInstances->GetRouteRoutingEngine(entry.first);
+    if (state == 1 || state == 2 || !engine) continue;
+    if (engine->IsRouteAvailable(false) && (!strict || engine->IsRouteAvailable(true))) return 1;
   }
   return 0;
 }
@@ -91,7 +92,7 @@ vec2i CNavigationService::GetTrafficReferencePosition() const {
     scene->GetNavigationSys().GetCurrentPosition(&p);
     return p;
   }
-  CRoutingEngine* e = m_pRouteInstances->GetEngine(id);
+  CRoutingEngine* e = m_pRouteInstances->GetRouteRoutingEngine(id);
   CSSWaypoints* w = e ? e->GetWaypoints() : nullptr;
   TWayPoint* first = w ? w->GetWaypoint(0) : nullptr;
   if (first && first->GetPosition().x != TQ7INT_MAX) return first->GetPosition();
@@ -105,11 +106,14 @@ void CNavigationService::CollectRouteTiles(const recti& area, CTrafficManager* m
   if (!m_pRouteInstances) return;
   // The definition is held while it is used.
   const TQuadtreeDefinitionPtr definition = manager->GetDefinition();
+  const CRouteInstanceTable& routes = *m_pRouteInstances;
   for (const auto& entry : m_pRouteInstances->GetInstances()) {
-    const TRouteInstanceRecord& r = entry.second;
-    if (!r.routingEngine || r.mapId != int32(manager->GetMapId()) || !GetRoute(entry.first)) continue;
-    if (r.status == 1 || r.status == 2 || !IsCarRoute(r.routePreferences)) continue;
-    const CPathLinkArray& path = r.routingEngine->GetPathLinkArray();
+    const uint32 id = entry.first;
+    CRoutingEngine* engine = routes.GetRouteRoutingEngine(id);
+    if (!engine || routes.GetRouteMapId(id) != int32(manager->GetMapId()) || !GetRoute(id)) continue;
+    const int32 state = routes.GetRouteState(id);
+    if (state == 1 || state == 2 || !IsCarRoute(routes.GetRouteInstanceObject(id))) continue;
+    const CPathLinkArray& path = engine->GetPathLinkArray();
     for (int32 k = int32(path.size()) - 1; k >= 0; --k) {
       const uint32 tile = uint32(path[uint32(k)].m_nTileID);
       if (definition->GetTileLevel(tile) != definition->m_MaxLevel) continue;
@@ -136,14 +140,15 @@ bool CNavigationService::CheckTrafficOnAllRoutes(CTrafficManager* manager, bool 
   std::lock_guard<std::recursive_mutex> lock(m_tableLock);
   if (!m_pRouteInstances || m_pRouteInstances->Count() == 0) return true;
   for (uint32 id = m_pRouteInstances->First(); id != CRouteInstanceTable::kNoRoute; id = m_pRouteInstances->Next()) {
-    TRouteInstanceRecord* r = m_pRouteInstances->Get(id);
+    CRouteInstanceTable& routes = *m_pRouteInstances;
+    CRoutingEngine* engine = routes.GetRouteRoutingEngine(id);
     CRouteDrawingData* drawing = GetRoute(id);
-    if (!r || !r->routingEngine || !drawing || r->mapId != int32(manager->GetMapId())) continue;
-    CRoutingEngine* engine = r->routingEngine;
+    if (!engine || !drawing || routes.GetRouteMapId(id) != int32(manager->GetMapId())) continue;
     const CPathLinkArray& path = engine->GetPathLinkArray();
     const bool guided = guiding && nav.GetRouteIndex() == id;
     if (guided && (positionLink < 0 || positionLink >= int32(path.size()))) continue;
-    if (r->status == 1 || r->status == 2 || !IsCarRoute(r->routePreferences)) continue;
+    const int32 state = routes.GetRouteState(id);
+    if (state == 1 || state == 2 || !IsCarRoute(routes.GetRouteInstanceObject(id))) continue;
     // The traffic area: around the position while guided, else around the
     // route's start.
     vec2i centre(0, 0);
@@ -154,22 +159,23 @@ bool CNavigationService::CheckTrafficOnAllRoutes(CTrafficManager* manager, bool 
       if (!drawing->IsCreated() || path.size() == 0) continue;
       centre = path[path.size() - 1].m_ptLinkFirstPoint;
     }
-    r->area = manager->GetTrafficRect(centre);
-    if (!fresh && !r->trafficRefresh && !r->trafficItems.empty()) continue;
+    routes.SetRouteTrafficRectangle(id, manager->GetTrafficRect(centre));
+    if (!fresh && !routes.IsTrafficUpdateNeeded(id)) continue;
     int32 start = -1;
     if (guided) {
       start = positionLink;
     } else if (guiding) {
-      const TRouteInstanceRecord* g = m_pRouteInstances->Find(nav.GetRouteIndex());
-      if ((g && g->candidate == int32(id)) ||
-          (r->betterRouteParent >= 0 && uint32(r->betterRouteParent) == nav.GetRouteIndex()))
+      const int32 parent = routes.GetRouteSecondValue(id);
+      if (routes.GetRouteComparisonValue1(nav.GetRouteIndex()) == int32(id) ||
+          (parent >= 0 && uint32(parent) == nav.GetRouteIndex()))
         start = FindGuidedLinkOnRoute(path);
     }
     TRouteTrafficEvents found;
     TRouteDelays delays;
     tq7std::set<uint32> items;
     int32 total = 0;
-    const int32 lookAhead = r->routeListener ? r->routeListener->GetTrafficLookAhead() : int32(kDefaultLookAhead);
+    tq7Api::IRouteListener* listener = GetRouteListener(id);
+    const int32 lookAhead = listener ? listener->GetTrafficLookAhead() : int32(kDefaultLookAhead);
     if (BuildRouteTrafficEvents(&found, engine, manager, drawing, total, lookAhead, &items, &delays, start) == 0) {
       CRouteInstanceTable::TTrafficEvents events;
       bool full = false;
@@ -187,8 +193,7 @@ bool CNavigationService::CheckTrafficOnAllRoutes(CTrafficManager* manager, bool 
       }
     }
     if (fresh && guided && m_pNavigationListener && m_pRouteInstances->Find(id)) {
-      const TRouteInstanceRecord* g = m_pRouteInstances->Find(id);
-      const tq7Api::IRoutePreferences* p = g->routePreferences;
+      const tq7Api::IRoutePreferences* p = m_pRouteInstances->GetRouteInstanceObject(id);
       const CNavigationInfo* info = nav.GetNavigationInfo();
       const uint32 remaining = info ? info->GetTimeToDestination() : 0u;
       const int32 minGain = GetBetterRouteMinTimeGain();
@@ -219,9 +224,10 @@ void CNavigationService::ApplyRouteTraffic(uint32 id, CRouteInstanceTable::TTraf
     scene->SetRedrawFlags(3);
     // The route's listener hears the change of the delay ahead (against the
     // delays it last took) and decides whether the new delays are taken.
-    if (tq7Api::IRouteListener* listener = r->routeListener) {
+    if (tq7Api::IRouteListener* listener = GetRouteListener(id)) {
       TRouteDelays stored;
-      for (const TRouteInstanceRecord::TPair& p : r->delayTable) stored.push_back({uint32(p.a), uint32(p.b)});
+      for (const TRouteInstanceRecord::TPair& p : *m_pRouteInstances->GetRouteTrafficQueue(id))
+        stored.push_back({uint32(p.a), uint32(p.b)});
       const int32 change = GetRouteDelayChange(stored, delays, start);
       TQ7_LOG(TQ7_LOG_ERROR, "### RouteTrafficEventsUpdated : %d", change);
       bool take = false;
@@ -229,12 +235,11 @@ void CNavigationService::ApplyRouteTraffic(uint32 id, CRouteInstanceTable::TTraf
         navservice::TCallOut call;
         take = listener->RouteTrafficEventsUpdated(change);
       }
-      r = m_pRouteInstances->Get(id);
-      if (!r) return;
+      tq7std::deque<TRouteInstanceRecord::TPair>* queue = m_pRouteInstances->GetRouteTrafficQueue(id);
+      if (!queue) return;
       if (take) {
-        r->delayTable.clear();
-        for (uint32 i = 0; i < delays.size(); ++i)
-          r->delayTable.push_back({int32(delays[i].index), int32(delays[i].delay)});
+        queue->clear();
+        for (uint32 i = 0; i < delays.size(); ++i) queue->push_back({int32(delays[i].index), int32(delays[i].delay)});
       }
     }
     if (guided) nav.OnRouteTrafficChanged();
@@ -243,7 +248,7 @@ void CNavigationService::ApplyRouteTraffic(uint32 id, CRouteInstanceTable::TTraf
   // the next fresh one.
   if (fresh || !guided || increase == 0 || !m_pNavigationListener) return;
   const int32 minGain = GetBetterRouteMinTimeGain();
-  const tq7Api::IRoutePreferences* p = r->routePreferences;
+  const tq7Api::IRoutePreferences* p = m_pRouteInstances->GetRouteInstanceObject(id);
   const CNavigationInfo* info = nav.GetNavigationInfo();
   const uint32 remaining = info ? info->GetTimeToDestination() : 0u;
   if (int64(increase) >= int64(minGain) && p && p->GetUseTraffic() == 1 && p->GetDrivingMode() == 0 &&
@@ -305,7 +310,7 @@ bool CNavigationService::StartBetterRouteSearch(uint32 id, int32 positionLink, c
   }
   if (CalculateRoute(*routes, *landmarks, *preferences, nullptr, 0, true) == 0) {
     const uint32 candidate = m_pRouteInstances->GetNewestId();
-    if (TRouteInstanceRecord* c = m_pRouteInstances->Get(candidate)) c->betterRouteParent = int32(id);
+    m_pRouteInstances->SetRouteSecondValue(candidate, int32(id));
     TQ7_LOG(TQ7_LOG_ERROR, "### Start search for better route");
   } else {
     delete routes;
@@ -315,11 +320,12 @@ bool CNavigationService::StartBetterRouteSearch(uint32 id, int32 positionLink, c
 
 bool CNavigationService::GetRouteTrafficEvents(uint32 id, tq7std::vector<TRouteTrafficEvent>& out) const {
   std::lock_guard<std::recursive_mutex> lock(m_tableLock);
-  const TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Find(id) : nullptr;
-  if (!r) return false;
+  const CRouteInstanceTable::TTrafficEvents* events =
+      m_pRouteInstances ? m_pRouteInstances->GetRouteTrafficEvents(id) : nullptr;
+  if (!events) return false;
   out.clear();
-  for (int32 i = 0; i < int32(r->trafficEvents.GetCount()); ++i)
-    if (const tq7ApiImpl::CTrafficEventImpl* e = r->trafficEvents.At(i)) out.push_back(e->GetRouteEvent());
+  for (int32 i = 0; i < int32(events->GetCount()); ++i)
+    if (const tq7ApiImpl::CTrafficEventImpl* e = events->At(i)) out.push_back(e->GetRouteEvent());
   return true;
 }
 
@@ -328,19 +334,20 @@ int32 CNavigationService::GetRouteTrafficEvents(uint32 id, tq7Api::IList<tq7Api:
   out = list;
   if (!list) return -14;
   std::lock_guard<std::recursive_mutex> lock(m_tableLock);
-  const TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Find(id) : nullptr;
-  if (!r) return 0;
+  const CRouteInstanceTable::TTrafficEvents* events =
+      m_pRouteInstances ? m_pRouteInstances->GetRouteTrafficEvents(id) : nullptr;
+  if (!events) return 0;
   uint32 remaining = 0;
   CSceneMgr* scene = navservice::Scene();
   if (scene && scene->GetNavigationSys().IsNavigationActive() && scene->GetNavigationSys().GetRouteIndex() == id &&
       scene->GetNavigationSys().GetNavigationInfo())
     remaining = uint32(scene->GetNavigationSys().GetNavigationInfo()->GetDistanceToDestination());
   if (remaining == 0) {
-    list->Assign(r->trafficEvents);
+    list->Assign(*events);
     return 0;
   }
-  for (int32 i = 0; i < r->trafficEvents.Count(); ++i) {
-    const tq7ApiImpl::CTrafficEventImpl* e = r->trafficEvents.At(i);
+  for (int32 i = 0; i < events->Count(); ++i) {
+    const tq7ApiImpl::CTrafficEventImpl* e = events->At(i);
     if (e && IsTrafficEventAhead(*e, remaining) && list->Add(*e) != 0) break;
   }
   return 0;
@@ -357,11 +364,11 @@ bool CNavigationService::GetNextRouteTrafficEvent(uint32 remaining, TRouteTraffi
   out.position = out.start = out.end = vec2i(0x7FFFFFFF, 0x7FFFFFFF);
   out.level = 4;
   std::lock_guard<std::recursive_mutex> lock(m_tableLock);
-  const TRouteInstanceRecord* r =
-      m_pRouteInstances ? m_pRouteInstances->Find(scene->GetNavigationSys().GetRouteIndex()) : nullptr;
-  if (!r) return true;
-  for (int32 i = 0; i < int32(r->trafficEvents.GetCount()); ++i) {
-    const tq7ApiImpl::CTrafficEventImpl* e = r->trafficEvents.At(i);
+  const CRouteInstanceTable::TTrafficEvents* events =
+      m_pRouteInstances ? m_pRouteInstances->GetRouteTrafficEvents(scene->GetNavigationSys().GetRouteIndex()) : nullptr;
+  if (!events) return true;
+  for (int32 i = 0; i < int32(events->GetCount()); ++i) {
+    const tq7ApiImpl::CTrafficEventImpl* e = events->At(i);
     if (e && uint32(e->GetDistanceToDestination()) <= remaining) {
       out = e->GetRouteEvent();
       found = true;

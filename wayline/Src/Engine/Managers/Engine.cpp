@@ -811,10 +811,11 @@ bool CEngine::TOnlineHost::ReloadMapList(tq7PStream* reply) {
   return maps && maps->Reload(false, reply);
 }
 
-// The map's file is on the device now.
+// The map's file is on the device now: the map views waiting for it show it.
 void CEngine::TOnlineHost::OnMapInitialised(uint32 mapId) {
   if (CInstalledMapsList* maps = m_pEngine->m_pSceneMgr ? m_pEngine->m_pSceneMgr->GetInstalledMaps() : nullptr)
     maps->MarkMapOnDevice(mapId);
+  if (m_pEngine->m_pJSRServer) m_pEngine->m_pJSRServer->OnMapDataReady(mapId);
   m_pEngine->NotifyMapInstalled(mapId);
 }
 

@@ -523,6 +523,8 @@ bool CSceneMgr::ReloadMaps() {
     }
   if (m_pInstalledMaps) m_pInstalledMaps->ReloadIds();
   GetMultiMapMgr().FinishReload();
+  // The labels of maps no longer loaded go.
+  if (CJSRServer* server = GetJSRServer()) server->PurgeMapServiceLabels();
   return true;
 }
 
@@ -612,20 +614,16 @@ bool CSceneMgr::HasMapFile(uint32 mapId) const {
   return m_pInstalledMaps && m_pInstalledMaps->GetMaxFileNumber(mapId, true) != -1;
 }
 
-bool CSceneMgr::DownloadMapTiles(uint32 mapId) {
-  HTTPOffboard* offboard = GetOffboard();
-  CQTMapMgr* map = GetMultiMapMgr().GetMap(mapId);
-  if (!offboard || !map) return false;
-  const CQTMap::TQTNodeVector& missing = map->GetMissingTiles();
-  const CQTMap::TQTNodeVector& secondary = map->GetMissingSecondaryTiles();
-  if (missing.empty() && secondary.empty()) return false;
-  if (!offboard->DownloadTiles(mapId, &missing, &secondary, &m_transferStatistics, HTTPOffboard::TOperationObserver()))
-    return false;
-  // Asked for: not asked again until they arrive or fail.
-  for (CQTreeNode* n : missing) n->SetStatus(kTS_Pending);
-  for (CQTreeNode* n : secondary) n->SetStatus(kTS_SecondaryPending);
-  return true;
+bool CSceneMgr::IsMapInstalled(uint32 mapId) const {
+  if (!m_pInstalledMaps) return false;
+  for (uint32 i = 0; i < m_pInstalledMaps->GetCount(); ++i) {
+    const CInstalledMapsList::TMapEntry* e = m_pInstalledMaps->GetEntry(i);
+    if (e && e->mapId == mapId && e->onDevice) return true;
+  }
+  return false;
 }
+
+bool CSceneMgr::RequestOnlineMap(uint32 mapId) { return InitOnlineMap(mapId, HTTPOffboard::TOperationObserver()); }
 
 void CSceneMgr::LoadLayerColors() {
   if (!m_pLayerMgr) return;

@@ -134,7 +134,12 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   bool IsPositionOnMap(CQTMapMgr* map, const vec2i& position);
   bool IsOnlineIdle() const;
   bool HasMapFile(uint32 mapId) const;
-  bool DownloadMapTiles(uint32 mapId);
+  // The installed-maps list holds the map on the device (its file or a
+  // loaded region of it); a map only listed by the online service is not.
+  bool IsMapInstalled(uint32 mapId) const;
+  // Asks the online map service for the map's file; false when the request
+  // cannot start.
+  bool RequestOnlineMap(uint32 mapId);
   void LoadLayerColors();
   const uint32* GetColorCache() const { return m_colorCache; }
   void SetPoiIconSize(int32 w, int32 h);
@@ -453,6 +458,9 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   bool GetScaleBarText(int32 dpi, int32 unitSystem, bool noRatio, tq7PAString& out, uint8& barPixels,
                        int32 maxBarPixels);
   float GetZoomValue() const { return m_fZoomValue; }
+  // The next view update takes the camera's zoom value as a change (an
+  // attached surface recomputes its layers' visibility).
+  void ForgetZoomValue() { m_fZoomValue = 0.0f; }
   const float* GetStoredArView() const { return m_storedArView; }
   CLayerMgr* GetLayerMgr() const { return m_pLayerMgr; }
   const vec2i& GetWatermarkPosition() const { return m_ptWatermark; }

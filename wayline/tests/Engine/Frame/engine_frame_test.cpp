@@ -943,11 +943,11 @@ TEST_F(SatelliteFrameTest, AMapServiceTellsTheImageryMissingUntilItsSquaresArriv
   std::string replies = SquaresReply(served, "\"hold\": true");
   for (int i = 0; i < 8; ++i) replies += ", " + SquaresReply(served);
   ASSERT_TRUE(online.Script("/sat/satellite_terra6", "[" + replies + "]"));
-  ASSERT_TRUE(ConnectToServices(online.Base()));
-
+  // The map's file is on the device when the map list is read.
   map.reset(new osmmap::OsmMap(AndorraNetwork()));
   map->WriteTo(MapsRoot());
   writtenMaps.insert(kAndorra);
+  ASSERT_TRUE(ConnectToServices(online.Base()));
   MakeResourceFiles();
   CMapService* s = client().CreateMapService(nullptr);
   ASSERT_NE(nullptr, s);

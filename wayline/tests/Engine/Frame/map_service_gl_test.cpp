@@ -14,9 +14,11 @@
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include "Engine/Navigation/FollowCar.h"
 #include "MapControlsApi.h"
+#include "MapCustomizationApi.h"
 #include "Platform/Periphery/ApiString.h"
 #include "support/car_archive.h"
 #include "support/frame_listener.h"
+#include "support/generated_icons.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -189,6 +191,45 @@ TEST_F(MapServiceGLTest, AServiceDrawsAndorraLaVellaAndKeepsThePlaceUnderTheCurs
   s->Release();
 }
 
+
+// The cursor's own picture over Andorra la Vella: an icon of the icon
+// database set through the view's customisation fills the 100 x 100 square
+// round the cursor's place in the frame, and moves with the cursor.
+TEST_F(MapServiceGLTest, TheCursorIconIsDrawnOnItsSquareAtTheCursor) {
+  // The GL renderer's own screen overlays draw the cursor.
+  manager.SetScreenOverlays(nullptr);
+  CMapService* s = StartService();
+  ASSERT_NE(nullptr, s);
+  const uint32 kIcon = 0x32C8;  // drawn as red 0xC8, green 0x32, blue 0
+  wayline_test::GeneratedIcons icons({kIcon});
+  ASSERT_TRUE(icons.ok);
+  const uint32 colour = wayline_test::GeneratedIcons::PixelOf(kIcon) & 0xFFFFFFu;
+  ASSERT_EQ(0, s->StartRendering(false, nullptr));
+  s->SetCenterEx(tq7ApiImpl::TCoordinates(42.5063, 1.5218, 1500), nullptr, nullptr, -1,
+                 vec2i(kWidth / 2, kHeight / 2), 0, nullptr);
+  scene().ShowCursor(true);
+  auto* custom = static_cast<tq7Api::IMapCustomization*>(s->QueryInterface(tq7Api::kMapCustomizationInterfaceId));
+  ASSERT_NE(nullptr, custom);
+  const tq7Api::TSize size{64, 64};
+  custom->SetPositionCursorIcon(tq7Api::IconImpl(kIcon), size);
+  auto countIn = [&](const vec2i& c, int32 half) {
+    int32 n = 0;
+    for (int32 y = c.y - half; y <= c.y + half; ++y)
+      for (int32 x = c.x - half; x <= c.x + half; ++x) n += Pixel(x, y) == colour;
+    return n;
+  };
+  for (const vec2i cursor : {vec2i(300, 200), vec2i(560, 330)}) {
+    SCOPED_TRACE(cursor.x);
+    ASSERT_EQ(0, s->SetCursorScreenPosition(cursor, 0));
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(91 * 91, countIn(cursor, 45)) << "the square is the icon's colour";
+    for (const vec2i off : {vec2i(-56, 0), vec2i(56, 0), vec2i(0, -56), vec2i(0, 56)})
+      EXPECT_NE(colour, Pixel(cursor.x + off.x, cursor.y + off.y)) << off.x << "," << off.y;
+  }
+  EXPECT_EQ(0, countIn(vec2i(300, 200), 45)) << "the old place shows the map again";
+  s->StopRendering();
+  s->Release();
+}
 
 // A 16-bit bitmap of one colour (5-6-5) in memory.
 class Bitmap565 : public tq7Api::IBitmap {
