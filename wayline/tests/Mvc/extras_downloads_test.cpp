@@ -248,6 +248,15 @@ class ExtrasDownloadsTest : public wayline_test::CommonUiHost {
     void Fill(ItemStruct& r) { item->FillFromRecord(r); }
   };
   bool Until(const std::function<bool()>& done) { return TickFor(done, 5, 20000); }
+  // A voice's download started through the manager, its reply held by the
+  // server, and the manager dropped while it waits.
+  void DropTheManagerDuringADownload(CContentStoreItem*& voice) {
+    voice = CatalogueItem(5, voiceFile);
+    ASSERT_TRUE(server->Script("/tq7_content", "[" + OnlineServer::Reply(200, voiceFile, "\"hold\": true") + "]"));
+    ASSERT_EQ(0, ExtrasDownloadManager::Instance()->StartDownload(5, Id(voice), 0));
+    ASSERT_EQ(1, server->WaitHeld(1, 20000));
+    ExtrasDownloadManager::Release();
+  }
   int64 Id(CContentStoreItem* item) { return int64(item->GetId()); }
   size_t ContentRequests() {
     size_t n = 0;
@@ -495,11 +504,8 @@ TEST_F(ExtrasDownloadsTest, EachDownloadKeepsItsOwnRecord) {
 // nothing of the manager's behind (the address-sanitizer build's leak check
 // sees what would be left).
 TEST_F(ExtrasDownloadsTest, AManagerDroppedWhileADownloadRunsLeavesNothingBehind) {
-  CContentStoreItem* voice = CatalogueItem(5, voiceFile);
-  ASSERT_TRUE(server->Script("/tq7_content", "[" + OnlineServer::Reply(200, voiceFile, "\"hold\": true") + "]"));
-  ASSERT_EQ(0, ExtrasDownloadManager::Instance()->StartDownload(5, Id(voice), 0));
-  ASSERT_EQ(1, server->WaitHeld(1, 20000));
-  ExtrasDownloadManager::Release();
+  CContentStoreItem* voice = nullptr;
+  ASSERT_NO_FATAL_FAILURE(DropTheManagerDuringADownload(voice));
   server->Release(true);
   ASSERT_TRUE(Until([&] { return voice->GetStatus() == CContentStoreItem::kStatusInstalled; }));
   EXPECT_TRUE(hostListener.results.empty()) << "the manager's listener went with it";
@@ -507,11 +513,8 @@ TEST_F(ExtrasDownloadsTest, AManagerDroppedWhileADownloadRunsLeavesNothingBehind
 }
 
 TEST_F(ExtrasDownloadsTest, AManagerDroppedBeforeItsItemsLeavesNothingBehind) {
-  CContentStoreItem* voice = CatalogueItem(5, voiceFile);
-  ASSERT_TRUE(server->Script("/tq7_content", "[" + OnlineServer::Reply(200, voiceFile, "\"hold\": true") + "]"));
-  ASSERT_EQ(0, ExtrasDownloadManager::Instance()->StartDownload(5, Id(voice), 0));
-  ASSERT_EQ(1, server->WaitHeld(1, 20000));
-  ExtrasDownloadManager::Release();
+  CContentStoreItem* voice = nullptr;
+  ASSERT_NO_FATAL_FAILURE(DropTheManagerDuringADownload(voice));
   // The item goes with its content manager while its transfer waits.
   manager.reset();
   server->Release(true);
