@@ -191,6 +191,37 @@ class JNIEngine::AlertZones : public tq7Api::ITQ7AlertsListener {
   jmethodID m_add = nullptr, m_delete = nullptr;
 };
 
+// The controller's sound and status-bar notices go to Java: a sound
+// started or stopped ("onPlaySound"), the application's icon shown or hidden
+// in the status bar, and a text shown there (the controller hands its
+// duration in the place of the notice's number).
+class JNIEngine::HostNotices : public tq7Api::ITQ7PlaySoundListener, public tq7Api::ITQ7LocalNotificationsListener {
+ public:
+  explicit HostNotices(JNIEngine* engine) : m_engine(engine) {
+    JNIEnv* env = engine->m_env;
+    m_playSound = StaticMethod(env, engine->m_class, "onPlaySound", "(Z)V");
+    m_showIcon = StaticMethod(env, engine->m_class, "onDisplayApplicationIconInStatusBar", "()V");
+    m_hideIcon = StaticMethod(env, engine->m_class, "onHideApplicationIconInStatusBar", "()V");
+    m_showText = StaticMethod(env, engine->m_class, "onDisplayTextNotificationInStatusBar", "(Ljava/lang/String;I)V");
+  }
+  void OnPlaySoundStarted() override { m_engine->CallStaticVoid(m_playSound, jboolean(JNI_TRUE)); }
+  void OnPlaySoundFinished() override { m_engine->CallStaticVoid(m_playSound, jboolean(JNI_FALSE)); }
+  void OnNotificationsChanged() override { m_engine->CallStaticVoid(m_showIcon); }
+  void OnNotificationsCleared() override { m_engine->CallStaticVoid(m_hideIcon); }
+  void OnNotification(int32 duration, int32, const tq7PWString& text) override {
+    if (!m_showText || !OnEngineThread()) return;
+    JNIEnv* env = m_engine->m_env;
+    jstring t = env ? env->NewString(reinterpret_cast<const jchar*>(text.GetString()), jsize(text.GetLength()))
+                    : nullptr;
+    m_engine->CallStaticVoid(m_showText, t, jint(duration));
+    if (t) env->DeleteLocalRef(t);
+  }
+
+ private:
+  JNIEngine* m_engine;
+  jmethodID m_playSound = nullptr, m_showIcon = nullptr, m_hideIcon = nullptr, m_showText = nullptr;
+};
+
 JNIEngine::JNIEngine(JavaVM* vm, JNIEnv* env, jclass nativeClass)
     : m_vm(vm), m_env(env), m_class(env && nativeClass ? static_cast<jclass>(env->NewGlobalRef(nativeClass)) : nullptr) {
   g_engine = this;
@@ -277,6 +308,12 @@ JNIEngine::~JNIEngine() {
     CNavInstructionsRenderer::GetInstance()->RemoveAlertsListener(m_alertZones);
   delete m_alertZones;
   m_alertZones = nullptr;
+  if (m_hostNotices && CNavInstructionsRenderer::HasInstance()) {
+    CNavInstructionsRenderer::GetInstance()->RemovePlaySoundListener(m_hostNotices);
+    CNavInstructionsRenderer::GetInstance()->RemoveLocalNotificationsListener(m_hostNotices);
+  }
+  delete m_hostNotices;
+  m_hostNotices = nullptr;
   ApplicationController::destroyInstance();
   mvc::ForgetNavigationQuestions();
   if (m_settingsAttacherListening) {
@@ -566,6 +603,11 @@ int JNIEngine::InitDone() {
   // The alert zones of the stored alerts go to Java.
   if (!m_alertZones) m_alertZones = new AlertZones(this);
   if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->AddAlertsListener(m_alertZones);
+  if (!m_hostNotices) m_hostNotices = new HostNotices(this);
+  if (CNavInstructionsRenderer::HasInstance()) {
+    CNavInstructionsRenderer::GetInstance()->AddPlaySoundListener(m_hostNotices);
+    CNavInstructionsRenderer::GetInstance()->AddLocalNotificationsListener(m_hostNotices);
+  }
   AttachScreen();
   // The settings screens and the show menu act on the controller's
   // settings store (one store writes "Settings.ini").

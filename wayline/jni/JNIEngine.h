@@ -320,6 +320,8 @@ class JNIEngine : public tq7Api::IMapServiceListener,
   // The alert zones the controller keeps, passed to Java's area watch.
   class AlertZones;
   AlertZones* m_alertZones = nullptr;
+  class HostNotices;
+  HostNotices* m_hostNotices = nullptr;
 };
 
 }  // namespace TQ7

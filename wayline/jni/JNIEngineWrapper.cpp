@@ -529,9 +529,17 @@ void JNIEngineSetCanUseCameraImageBuffer(JNIEnv*, jclass) {
   if (TQ7::CameraManager* m = Cameras()) m->SetImageReady();
 }
 
-void JNISendSocialNetworkConfirmation(JNIEnv*, jclass, jboolean confirmed, jint id, jstring, jstring, jstring) {
+void JNISendSocialNetworkConfirmation(JNIEnv* env, jclass, jboolean confirmed, jint id, jstring first, jstring second,
+                                      jstring third) {
   JNIEngine* e = Engine();
-  if (TQ7::UITouchListener* l = e ? e->GetUIListener() : nullptr) l->SendSocialNetworkConfirmation(confirmed != 0, id);
+  TQ7::UITouchListener* l = e ? e->GetUIListener() : nullptr;
+  if (!l) return;
+  // (A null text comes as an empty one.)
+  tq7ApiImpl::TStringImpl texts[3];
+  const jstring given[3] = {first, second, third};
+  for (int i = 0; i < 3; ++i)
+    if (given[i]) TQ7::CopyJavaString(env, texts[i], given[i]);
+  l->SendSocialNetworkConfirmation(confirmed != 0, id, texts[0], texts[1], texts[2]);
 }
 
 // ---------------------------------------------------------------------------

@@ -352,12 +352,16 @@ void UITouchListener::RequestSocialNetworkConfirmation(int32_t id, tq7Api::ITQ7C
   CallVoid(m_socialRequest, jint(id), jboolean(flag));
 }
 
-bool UITouchListener::SendSocialNetworkConfirmation(bool confirmed, int32_t id) {
+bool UITouchListener::SendSocialNetworkConfirmation(bool confirmed, int32_t id, const tq7Api::IString& first,
+                                                    const tq7Api::IString& second, const tq7Api::IString& third) {
   auto it = m_social.find(id);
   if (it == m_social.end()) return false;
   tq7Api::ITQ7CommonUiConfirmationListener* listener = it->second;
   m_social.erase(it);
-  if (listener) listener->OnConfirmation(confirmed ? 1 : 0);
+  if (auto* social = dynamic_cast<ISocialAnswerListener*>(listener))
+    social->OnAnswer(confirmed ? 1 : 0, first, second, third);
+  else if (listener)
+    listener->OnConfirmation(confirmed ? 1 : 0);
   return true;
 }
 

@@ -17,6 +17,14 @@ namespace TQ7 {
 
 class JNIEngine;
 
+// A listener of Java's social-network answer that reads the account's texts
+// too (the engine's other question listeners take the answer alone).
+class ISocialAnswerListener : public tq7Api::ITQ7CommonUiConfirmationListener {
+ public:
+  virtual void OnAnswer(int answer, const tq7Api::IString& first, const tq7Api::IString& second,
+                        const tq7Api::IString& third) = 0;
+};
+
 class UITouchListener : public tq7Api::ITQ7CommonUIListener {
  public:
   explicit UITouchListener(JNIEngine* engine);
@@ -70,8 +78,11 @@ class UITouchListener : public tq7Api::ITQ7CommonUIListener {
   // The answer to request id goes to the listener (a second request of the
   // id replaces the first).
   void RequestSocialNetworkConfirmation(int32_t id, tq7Api::ITQ7CommonUiConfirmationListener* listener, bool flag);
-  // Java's answer (JNISendSocialNetworkConfirmation); false for an unknown id.
-  bool SendSocialNetworkConfirmation(bool confirmed, int32_t id);
+  // Java's answer (JNISendSocialNetworkConfirmation) with the account's
+  // three texts (a listener of the answer alone takes the answer); false
+  // for an unknown id.
+  bool SendSocialNetworkConfirmation(bool confirmed, int32_t id, const tq7Api::IString& first,
+                                     const tq7Api::IString& second, const tq7Api::IString& third);
 
  private:
   JNIEnv* Env() const;
@@ -118,11 +129,15 @@ class UIHostListener : public ITQ7CommonUiHost {
                                         bool flag) override;
 
  private:
-  class SocialAnswer : public tq7Api::ITQ7CommonUiConfirmationListener {
+  class SocialAnswer : public ISocialAnswerListener {
    public:
     SocialAnswer(tq7Api::ITQ7SocialNetworkConfirmationListener* l, int32 n) : m_listener(l), m_network(n) {}
     void OnConfirmation(int answer) override {
       if (m_listener) m_listener->OnSocialNetworkConfirmation(answer, m_network);
+    }
+    void OnAnswer(int answer, const tq7Api::IString& first, const tq7Api::IString& second,
+                  const tq7Api::IString& third) override {
+      if (m_listener) m_listener->OnSocialNetworkAnswer(answer, m_network, first, second, third);
     }
 
    private:

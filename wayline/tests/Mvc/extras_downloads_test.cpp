@@ -248,6 +248,15 @@ class ExtrasDownloadsTest : public wayline_test::CommonUiHost {
     void Fill(ItemStruct& r) { item->FillFromRecord(r); }
   };
   bool Until(const std::function<bool()>& done) { return TickFor(done, 5, 20000); }
+  // A voice's download started through the manager, its reply held by the
+  // server, and the manager dropped while it waits.
+  void DropTheManagerDuringADownload(CContentStoreItem*& voice) {
+    voice = CatalogueItem(5, voiceFile);
+    ASSERT_TRUE(server->Script("/tq7_content", "[" + OnlineServer::Reply(200, voiceFile, "\"hold\": true") + "]"));
+    ASSERT_EQ(0, ExtrasDownloadManager::Instance()->StartDownload(5, Id(voice), 0));
+    ASSERT_EQ(1, server->WaitHeld(1, 20000));
+    ExtrasDownloadManager::Release();
+  }
   int64 Id(CContentStoreItem* item) { return int64(item->GetId()); }
   size_t ContentRequests() {
     size_t n = 0;
@@ -487,6 +496,29 @@ TEST_F(ExtrasDownloadsTest, EachDownloadKeepsItsOwnRecord) {
   server->Release(true);
   ASSERT_TRUE(Until([&] { return !first.codes.empty(); }));
   EXPECT_FALSE(m->HasActiveDownload(Id(voice)));
+}
+
+// The manager dropped while its downloads run (the common UI going away):
+// a transfer that ends afterwards installs its item and reports to nothing
+// that went with the manager; one whose item goes before it ends leaves
+// nothing of the manager's behind (the address-sanitizer build's leak check
+// sees what would be left).
+TEST_F(ExtrasDownloadsTest, AManagerDroppedWhileADownloadRunsLeavesNothingBehind) {
+  CContentStoreItem* voice = nullptr;
+  ASSERT_NO_FATAL_FAILURE(DropTheManagerDuringADownload(voice));
+  server->Release(true);
+  ASSERT_TRUE(Until([&] { return voice->GetStatus() == CContentStoreItem::kStatusInstalled; }));
+  EXPECT_TRUE(hostListener.results.empty()) << "the manager's listener went with it";
+  EXPECT_EQ(nullptr, ExtrasDownloadManager::Existing()) << "not made again by the end";
+}
+
+TEST_F(ExtrasDownloadsTest, AManagerDroppedBeforeItsItemsLeavesNothingBehind) {
+  CContentStoreItem* voice = nullptr;
+  ASSERT_NO_FATAL_FAILURE(DropTheManagerDuringADownload(voice));
+  // The item goes with its content manager while its transfer waits.
+  manager.reset();
+  server->Release(true);
+  EXPECT_TRUE(hostListener.results.empty());
 }
 
 TEST_F(ExtrasDownloadsTest, CompletionsSelectOrKeepTheSettingByKind) {

@@ -54,6 +54,22 @@ bool FindSearchResult(tq7Api::IServicesManager* manager, const char* text, const
 
 namespace details_test {
 void ReleaseSearchState() { tq7CommonUi::CTQ7CommonUiSearch::ReleaseSharedSearchState(); }
+
+bool ResultsOverlay(tq7CommonUi::CTQ7CommonUiSearch* search, int32& store,
+                    std::vector<tq7ApiImpl::TCoordinates>& places, std::vector<uint32>& icons) {
+  if (!search) return false;
+  store = search->GetResultsOverlayId();
+  places.clear();
+  icons.clear();
+  for (int32 i = 0; i < search->GetAroundResultCount(0); ++i) {
+    CJSRLandmark result;
+    if (!search->GetAroundResult(result, 0, i)) return false;
+    const tq7Api::ICoordinates& at = result.GetQualifiedCoordinates().GetCoordinates();
+    places.emplace_back(at.GetLatitude(), at.GetLongitude(), 0);
+    icons.push_back(result.GetIconId());
+  }
+  return true;
+}
 }  // namespace details_test
 
 namespace details_test {

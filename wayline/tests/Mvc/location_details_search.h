@@ -21,6 +21,20 @@ namespace details_test {
 void ReleaseSearchState();
 }  // namespace details_test
 
+namespace tq7CommonUi {
+class CTQ7CommonUiSearch;
+}
+namespace tq7ApiImpl {
+class TCoordinates;
+}
+
+namespace details_test {
+// The store of a search's results overlay, the places of its results
+// around a place (list 0) and their icon ids; false without a search.
+bool ResultsOverlay(tq7CommonUi::CTQ7CommonUiSearch* search, int32& store,
+                    std::vector<tq7ApiImpl::TCoordinates>& places, std::vector<uint32>& icons);
+}  // namespace details_test
+
 namespace tq7Api {
 class ITQ7CommonUiLandmarkStore;
 }

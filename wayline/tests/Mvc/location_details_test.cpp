@@ -31,6 +31,7 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiPositionService.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
 #include "Engine/TQ7CommonUi/mvc/directions/Directions.h"
+#include "support/generated_icons.h"
 #include "Engine/TQ7CommonUi/mvc/favourites/EditFavouriteForm.h"
 #include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
 #include "Engine/TQ7CommonUi/mvc/locationdetails/ControllerDetailsServices.h"
@@ -1563,22 +1564,10 @@ class LocationDetailsOnTheMapTest : public LocationDetailsProductTest {
   // point (the whole frame without one), and in streets those of the
   // frame's streets (orange 0xCC7F02).
   int RoutePixels(tq7Api::IMapService* main, const char* name, int radius = -1, int* streets = nullptr) {
-    CMapService* service = dynamic_cast<CMapService*>(main);
     int32 x = 0, y = 0;
-    if (!service || !gl.makeCurrent() || !controller->GetPositionScreenPoint(main, x, y)) return -1;
-    // Frames until the view's tiles are read (the reading takes real time),
-    // within a generous limit.
-    for (int i = 0; i < 200; ++i) {
-      timer.Tick();
-      // (As the screenshots do: the layers of the new view chosen first.)
-      CStaticData::GetSceneMgr()->UpdateMapLayersShown();
-      service->RenderOneFrame();
-      if (i >= 20 && service->GetTilesInViewStatus(false) == CTQ7MapScreenshotsHelper::kTilesComplete) break;
-      usleep(20000);
-    }
-    glFinish();
-    const std::vector<uint8_t> px = gl.readPixels();
-    if (name) testing_graphics::DumpFramebuffer(gl, name);
+    if (!controller->GetPositionScreenPoint(main, x, y)) return -1;
+    const std::vector<uint8_t> px = Frame(main, name);
+    if (px.empty()) return -1;
     const int w = gl.width(), h = gl.height();
     int route = 0;
     if (streets) *streets = 0;
@@ -1591,6 +1580,26 @@ class LocationDetailsOnTheMapTest : public LocationDetailsProductTest {
         route += r < 40 && g > 90 && g < 140 && b > 220;
       }
     return route;
+  }
+  // A frame of the main map as it now is (empty without one), kept as a
+  // picture when named.
+  std::vector<uint8_t> Frame(tq7Api::IMapService* main, const char* name) {
+    CMapService* service = dynamic_cast<CMapService*>(main);
+    if (!service || !gl.makeCurrent()) return {};
+    // Frames until the view's tiles are read (the reading takes real time),
+    // within a generous limit.
+    for (int i = 0; i < 200; ++i) {
+      timer.Tick();
+      // (As the screenshots do: the layers of the new view chosen first.)
+      CStaticData::GetSceneMgr()->UpdateMapLayersShown();
+      service->RenderOneFrame();
+      if (i >= 20 && service->GetTilesInViewStatus(false) == CTQ7MapScreenshotsHelper::kTilesComplete) break;
+      usleep(20000);
+    }
+    glFinish();
+    std::vector<uint8_t> px = gl.readPixels();
+    if (name) testing_graphics::DumpFramebuffer(gl, name);
+    return px;
   }
   testing_support::HeadlessGL gl{320, 480};
   testing_graphics::HeadlessContext hostContext{&gl, 320, 480};
@@ -1623,6 +1632,76 @@ TEST_F(LocationDetailsOnTheMapTest, APlaceShownOnTheMapComesUnderThePositionPoin
   EXPECT_GT(RouteLength(), 100);
   EXPECT_GT(RoutePixels(main, "location_details_drive_to_route.png", -1, &streets), 200);
   EXPECT_GT(streets, 1000) << "the route over the town's streets";
+}
+
+// The places found while a destination is typed are shown on the map: the
+// view takes them all in and each is drawn where it lies, until the screen
+// closes. Pictures: directions_results_on_map.png, directions_closed.png.
+TEST_F(LocationDetailsOnTheMapTest, TheResultsOfATypedDestinationAreShownOnTheMapUntilTheScreenCloses) {
+  tq7Api::IMapService* main = ShowMap();
+  ASSERT_NE(nullptr, main);
+  CMapService* service = dynamic_cast<CMapService*>(main);
+  ASSERT_NE(nullptr, service);
+  // (Canillo at the level of its streets, away from what is searched.)
+  main->CentreOnPosition(tq7ApiImpl::TCoordinates(42.5673, 1.5997, 0), 84, 160, 240, 0);
+  timer.Tick(20);
+  mvc::DirectionsController* d = mvc::DirectionsController::open(nullptr, control);
+  ASSERT_NE(nullptr, d);
+  factory.directions.at(0)->delegate->onChangeFieldValue(2, tq7ApiImpl::TStringImpl("meritxell"));
+  ASSERT_TRUE(TickUntil([&] { return !d->isSearching() && d->getItemsCount(0) > 0; }));
+  int32 overlay = 0;
+  std::vector<tq7ApiImpl::TCoordinates> results;
+  std::vector<uint32> icons;
+  ASSERT_TRUE(details_test::ResultsOverlay(d->getSearch(), overlay, results, icons));
+  ASSERT_GT(overlay, 0);
+  ASSERT_GT(results.size(), 1u);
+  EXPECT_NE(0, service->GetLandmarkStores().IsCategorySelected(overlay, 0)) << "the results' store is shown";
+  // (The results' icons in colours of their own while the frames are drawn.)
+  std::unique_ptr<wayline_test::GeneratedIcons> drawn(new wayline_test::GeneratedIcons(icons));
+  ASSERT_TRUE(drawn->ok);
+  const std::vector<uint8_t> shown = Frame(main, "directions_results_on_map.png");
+  ASSERT_FALSE(shown.empty());
+  // Every result on the screen, in from its edges.
+  std::vector<vec2i> points;
+  for (const tq7ApiImpl::TCoordinates& at : results) {
+    vec2i p;
+    ASSERT_EQ(0, main->GetScreenPosition(p, at));
+    EXPECT_TRUE(p.x >= 16 && p.x < gl.width() - 16 && p.y >= 16 && p.y < gl.height() - 16)
+        << at.GetLatitude() << ", " << at.GetLongitude() << " at " << p.x << ", " << p.y;
+    points.push_back(p);
+  }
+  // Fitted: the results reach out to the margins of the view in one
+  // direction at least (not all at one point of a view from afar).
+  int left = gl.width(), right = 0, top = gl.height(), bottom = 0;
+  for (const vec2i& p : points)
+    left = std::min(left, p.x), right = std::max(right, p.x), top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+  EXPECT_TRUE(right - left > gl.width() - 100 || bottom - top > gl.height() - 100)
+      << left << ".." << right << " x " << top << ".." << bottom;
+  // The screen closed: its results leave the map, the view stays.
+  mvc::DirectionsController::close();
+  EXPECT_EQ(0, service->GetLandmarkStores().IsCategorySelected(overlay, 0));
+  const std::vector<uint8_t> closed = Frame(main, "directions_closed.png");
+  drawn.reset();
+  ASSERT_EQ(shown.size(), closed.size());
+  // Each result's icon is drawn at its place (in its colour, give or take
+  // the filtering), and gone once the screen closed.
+  auto iconPixels = [&](const std::vector<uint8_t>& frame, const vec2i& p, uint32 icon) {
+    const uint32 want = wayline_test::GeneratedIcons::PixelOf(icon);
+    int n = 0;
+    for (int y = std::max(0, p.y - 16); y <= std::min(gl.height() - 1, p.y + 16); ++y)
+      for (int x = std::max(0, p.x - 16); x <= std::min(gl.width() - 1, p.x + 16); ++x) {
+        const uint32 c = testing_graphics::PixelAt(frame, gl.width(), gl.height(), x, y);
+        bool near = true;
+        for (int k = 0; k < 3; ++k)
+          near = near && std::abs(int((c >> (8 * k)) & 0xFF) - int((want >> (8 * k)) & 0xFF)) <= 12;
+        n += near;
+      }
+    return n;
+  };
+  for (size_t i = 0; i < points.size(); ++i) {
+    EXPECT_GT(iconPixels(shown, points[i], icons[i]), 30) << "result " << i << " icon " << icons[i];
+    EXPECT_EQ(0, iconPixels(closed, points[i], icons[i])) << "result " << i;
+  }
 }
 
 }  // namespace

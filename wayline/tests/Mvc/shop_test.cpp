@@ -225,6 +225,43 @@ TEST_F(ShopTest, NetworkThenOnlineLogsInOnceAnonymouslyAndSilentlyAndTellsEachOb
   s->removeObserver(&b);
 }
 
+// A row whose data can go (its action 1), in a list that offers the rows'
+// actions.
+class DeletableRow : public ModelItem {
+ public:
+  explicit DeletableRow(const char* text) { m_simpleText.Assign(text); }
+  int32 getActionsCount() override { return 1; }
+  bool remove() override { return true; }
+};
+class DeletableRows : public GenericModelImpl {
+ public:
+  int32 getItemActionsCount(int32 chapter, int32 item) override {
+    ModelItem* row = getItem(chapter, item);
+    return row ? row->getActionsCount() : 0;
+  }
+};
+
+// A list is not almost empty while the shop is connected: deleting down to
+// one row appends no placeholder chapter then.
+TEST_F(ShopTest, AListKeepsItsChaptersWhileTheShopIsConnected) {
+  ShopControllerImpl* s = Shop();
+  ASSERT_NE(nullptr, s);
+  GenericModelImpl* m = new DeletableRows();
+  m->addChapter(u"Places", -1);
+  for (const char* text : {"One", "Two", "Three"}) m->addItem(0, new DeletableRow(text), -1);
+  ASSERT_TRUE(m->deleteItem(0, 0));
+  EXPECT_FALSE(m->isAlmostEmpty()) << "two rows";
+  Usable(s);
+  ASSERT_TRUE(m->deleteItem(0, 0));
+  EXPECT_EQ(1, m->getChaptersCount()) << "no placeholder chapter";
+  EXPECT_EQ(-1, m->getPlaceholderChapter());
+  EXPECT_FALSE(m->isAlmostEmpty());
+  s->signOut();
+  EXPECT_FALSE(s->isConnected());
+  EXPECT_TRUE(m->isAlmostEmpty()) << "one row, the shop gone";
+  m->release();
+}
+
 // An observer that leaves while told of the disconnection no longer makes
 // the next one miss it; a second failure tells nobody.
 TEST_F(ShopTest, FailureNoticesTellEveryObserverOnceEvenWhenOneLeaves) {

@@ -446,6 +446,21 @@ JNIEXPORT void JNICALL Java_com_tarsel_terra5_host_HostCloud_alertZone(JNIEnv* e
     c->RemoveAlertZone(Wide(env, id));
 }
 
+// The screen controller's sound and status-bar notices, in the order its
+// sound player and its background and alerts steps give them: a sound
+// started and ended, the application's icon shown and hidden, a text for
+// a duration.
+JNIEXPORT void JNICALL Java_com_tarsel_terra5_host_HostCloud_controllerNotices(JNIEnv* env, jclass, jstring text,
+                                                                               jint duration) {
+  if (!CNavInstructionsRenderer::HasInstance()) return;
+  CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
+  c->OnPlaySoundStarted();
+  c->OnPlaySoundFinished();
+  c->OnNotificationsChanged();
+  c->OnNotificationsCleared();
+  c->OnNotification(duration, 1, Wide(env, text));
+}
+
 
 // Speech: the engine's sound service speaks a text for listener k (its
 // answer); the speech player plays tagged sources of the given kinds

@@ -995,6 +995,13 @@ int32 CContentStoreItem::Cancel() {
   return downloader->Stop(true, false);
 }
 
+bool CContentStoreItem::ReleaseDownloadListener(const tq7Api::IProgressListener* listener) {
+  tq7PAutoLock lock(m_lock);
+  if (!listener || m_downloadListener != listener) return false;
+  m_downloadListener = nullptr;
+  return true;
+}
+
 bool CContentStoreItem::IsDownloading() {
   tq7PAutoLock lock(m_lock);
   return m_downloader && m_downloader->GetState() != tq7Extras::TQ7Downloader::kIdle;
@@ -1051,8 +1058,9 @@ void CContentStoreItem::NotifyComplete(int code, const tq7Api::IString* message)
   tq7Extras::TQ7Downloader* downloader = nullptr;
   {
     tq7PAutoLock lock(m_lock);
-    TQ7_ASSERT(m_downloadListener && m_downloaderStatus != EDownloaderIdle);
-    if (!m_downloadListener || m_downloaderStatus == EDownloaderIdle) return;
+    // (A listener released while the download ran: the item still ends it.)
+    TQ7_ASSERT(m_downloaderStatus != EDownloaderIdle);
+    if (m_downloaderStatus == EDownloaderIdle) return;
     downloader = m_downloader.get();
   }
   // The finished file's path, asked without the item lock.

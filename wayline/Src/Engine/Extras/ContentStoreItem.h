@@ -200,6 +200,10 @@ class CContentStoreItem : public tq7Alloc, public tq7Api::IProgressListener, pub
   // Stops the running download deleting the partial file: the listener gets
   // -3. -15 without a running download.
   int32 Cancel();
+  // The running download's listener forgotten when it is that one (its owner
+  // goes): the download goes on and ends without a listener. False when the
+  // item does not report to it.
+  bool ReleaseDownloadListener(const tq7Api::IProgressListener* listener);
   bool IsDownloading();
   // The downloader's last progress value.
   int32 GetProgress();

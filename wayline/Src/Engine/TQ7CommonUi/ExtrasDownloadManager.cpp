@@ -47,13 +47,33 @@ void ExtrasDownloadManager::Release() {
   Singleton() = nullptr;
 }
 
-ExtrasDownloadManager::~ExtrasDownloadManager() {
+ExtrasDownloadManager::~ExtrasDownloadManager() { DropDownloads(); }
+
+void ExtrasDownloadManager::SetContentManager(CContentManager* manager) {
+  if (manager != m_contentManager && m_contentManager) DropDownloads();
+  m_contentManager = manager;
+}
+
+void ExtrasDownloadManager::DropDownloads() {
   for (auto& entry : m_active) {
-    // The wrappers stay with their items; they no longer point at a record.
     if (entry.second->wrapper) entry.second->wrapper->SetDownloadInfo(nullptr);
     delete entry.second;
   }
   m_active.clear();
+  const std::vector<ProgressListenerWrapper*> wrappers = std::move(m_wrappers);
+  m_wrappers.clear();
+  for (ProgressListenerWrapper* w : wrappers) {
+    w->m_parent = nullptr;
+    if (!m_contentManager) continue;
+    // Only an item the content manager still has is told (a pointer
+    // compared, not followed); an item it no longer has went with its
+    // download and holds the wrapper no more.
+    CContentStoreItem* item = LocalItem(w->m_id);
+    if (item != w->m_item) item = CatalogueItem(w->m_id);
+    if (item == w->m_item) item->ReleaseDownloadListener(w);
+    delete dynamic_cast<DownloadProgressListener*>(w->m_listener);
+    delete w;
+  }
 }
 
 CContentStoreItem* ExtrasDownloadManager::LocalItem(tq7Api::TLargeInteger id) {
@@ -420,7 +440,15 @@ void ExtrasDownloadManager::Unregister(tq7Api::TLargeInteger id, ProgressListene
 ExtrasDownloadManager::ProgressListenerWrapper::ProgressListenerWrapper(ExtrasDownloadManager* parent,
                                                                         CContentStoreItem* item,
                                                                         tq7Api::IProgressListener* listener)
-    : m_parent(parent), m_id(IdOf(item)), m_type(item->GetType()), m_listener(listener) {}
+    : m_parent(parent), m_item(item), m_id(IdOf(item)), m_type(item->GetType()), m_listener(listener) {
+  if (m_parent) m_parent->m_wrappers.push_back(this);
+}
+
+ExtrasDownloadManager::ProgressListenerWrapper::~ProgressListenerWrapper() {
+  if (!m_parent) return;
+  std::vector<ProgressListenerWrapper*>& all = m_parent->m_wrappers;
+  all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
 
 void ExtrasDownloadManager::ProgressListenerWrapper::SetDownloadInfo(TActiveDownloadInfo* info) {
   if (info)
@@ -433,14 +461,14 @@ void ExtrasDownloadManager::ProgressListenerWrapper::NotifyStart(bool value) {
   TQ7_LOG(TQ7_LOG_DEBUG, "[EXTRAS] ProgressListenerWrapper(0x%08X) NotifyStart: m_listener=0x%08X, m_parent=0x%08X ",
           Addr(this), Addr(m_listener), Addr(m_parent));
   if (m_listener) m_listener->NotifyStart(value);
-  m_parent->NotifyOnItemDownloadStarted(m_type, m_id, value);
+  if (m_parent) m_parent->NotifyOnItemDownloadStarted(m_type, m_id, value);
 }
 
 void ExtrasDownloadManager::ProgressListenerWrapper::NotifyProgress(int value) {
   if (value == m_lastProgress) return;
   m_lastProgress = value;
   if (m_listener) m_listener->NotifyProgress(value);
-  m_parent->NotifyOnItemProgressUpdated(m_type, m_id, value);
+  if (m_parent) m_parent->NotifyOnItemProgressUpdated(m_type, m_id, value);
 }
 
 void ExtrasDownloadManager::ProgressListenerWrapper::NotifyStatusChanged() {
@@ -448,7 +476,7 @@ void ExtrasDownloadManager::ProgressListenerWrapper::NotifyStatusChanged() {
           "[EXTRAS] ProgressListenerWrapper(0x%08X) NotifyStatusChanged: m_listener=0x%08X, m_parent=0x%08X ",
           Addr(this), Addr(m_listener), Addr(m_parent));
   if (m_listener) m_listener->NotifyStatusChanged();
-  m_parent->NotifyOnItemStatusChanged(m_type, m_id);
+  if (m_parent) m_parent->NotifyOnItemStatusChanged(m_type, m_id);
 }
 
 void ExtrasDownloadManager::ProgressListenerWrapper::NotifyComplete(int code, const tq7Api::IString* message) {
@@ -456,8 +484,10 @@ void ExtrasDownloadManager::ProgressListenerWrapper::NotifyComplete(int code, co
           "[EXTRAS] ProgressListenerWrapper(0x%08X) NotifyComplete(reason=%d): m_listener=0x%08X, m_parent=0x%08X ",
           Addr(this), code, Addr(m_listener), Addr(m_parent));
   if (m_listener) m_listener->NotifyComplete(code, message);
-  m_parent->Unregister(m_id, this);
-  m_parent->NotifyOnItemDownloadCompleted(m_type, m_id, code);
+  if (m_parent) {
+    m_parent->Unregister(m_id, this);
+    m_parent->NotifyOnItemDownloadCompleted(m_type, m_id, code);
+  }
   delete this;
 }
 

@@ -96,10 +96,15 @@ class ExtrasDownloadManager : public tq7Alloc, public tq7Api::ICUIExtrasManager 
     ProgressListenerWrapper* wrapper;
   };
 
-  // One per started download; deletes itself on completion.
+  // One per started download; deletes itself on completion. The manager
+  // knows every wrapper it made: when it goes, or leaves its content
+  // manager, it takes them back from their items (see DropDownloads).
   class ProgressListenerWrapper : public tq7Api::IProgressListener, public tq7Alloc {
    public:
     ProgressListenerWrapper(ExtrasDownloadManager* parent, CContentStoreItem* item, tq7Api::IProgressListener* listener);
+    ~ProgressListenerWrapper() override;
+    ProgressListenerWrapper(const ProgressListenerWrapper&) = delete;
+    ProgressListenerWrapper& operator=(const ProgressListenerWrapper&) = delete;
     void SetDownloadInfo(TActiveDownloadInfo* info);
     TActiveDownloadInfo* GetDownloadInfo() const { return m_info; }
     void NotifyStart(bool value) override;
@@ -109,7 +114,9 @@ class ExtrasDownloadManager : public tq7Alloc, public tq7Api::ICUIExtrasManager 
     void NotifyComplete(int code, const tq7Api::IString* message) override;
 
    private:
+    friend class ExtrasDownloadManager;
     ExtrasDownloadManager* m_parent;
+    CContentStoreItem* m_item;
     tq7Api::TLargeInteger m_id;
     tq7Api::TExtrasType m_type;
     tq7Api::IProgressListener* m_listener;
@@ -124,7 +131,9 @@ class ExtrasDownloadManager : public tq7Alloc, public tq7Api::ICUIExtrasManager 
   static void Release();
 
   // The services the manager works over (not owned; null: none).
-  void SetContentManager(CContentManager* manager) { m_contentManager = manager; }
+  // Another content manager (or none): the downloads begun over the one
+  // before are dropped first.
+  void SetContentManager(CContentManager* manager);
   CContentManager* GetContentManager() const { return m_contentManager; }
   void SetCommonUiListener(tq7Api::ITQ7CommonUIListener* listener) { m_uiListener = listener; }
   tq7Api::ITQ7CommonUIListener* GetCommonUiListener() const { return m_uiListener; }
@@ -187,6 +196,13 @@ class ExtrasDownloadManager : public tq7Alloc, public tq7Api::ICUIExtrasManager 
   void Register(tq7Api::TLargeInteger id, ProgressListenerWrapper* wrapper);
   // Erases the entry while it still holds the wrapper's record.
   void Unregister(tq7Api::TLargeInteger id, ProgressListenerWrapper* wrapper);
+  // Every wrapper the manager made is taken back: an item of the content
+  // manager that still reports to one forgets it (its transfer goes on and
+  // ends unreported), and the wrapper goes with the listener of its own
+  // that the manager made for it; the records go too. A wrapper whose item
+  // cannot be told (no content manager) stays with its item, reporting to
+  // its caller only, and deletes itself when the item completes.
+  void DropDownloads();
   void SelectInstalledItem(tq7Api::TExtrasType type, CContentStoreItem* item);
   // The catalogue's item of that identifier, else the local one, or null.
   CContentStoreItem* ItemById(tq7Api::TLargeInteger id);
@@ -196,6 +212,7 @@ class ExtrasDownloadManager : public tq7Alloc, public tq7Api::ICUIExtrasManager 
   tq7Api::ITQ7CommonUiSettings* m_settings = nullptr;
   IExtrasIconDecorator* m_decorator = nullptr;
   std::map<tq7Api::TLargeInteger, TActiveDownloadInfo*> m_active;
+  std::vector<ProgressListenerWrapper*> m_wrappers;
   std::vector<DownloadListener*> m_listeners;
 };
 

@@ -162,6 +162,7 @@ bool CTQ7CommonUiSearch::Initialize() {
 void CTQ7CommonUiSearch::Uninitialize() {
   if (!m_initialized) return;
   ReleasePOIHelper();
+  ReleaseResultsOverlay();
   CancelSearch(false);
   m_timer.Stop();
   Clear(kCountry, true);
@@ -1402,6 +1403,50 @@ bool CTQ7CommonUiSearch::GetAroundResult(ILandmark& out, int32 list, int32 index
   CJSRLandmark* jsr = dynamic_cast<CJSRLandmark*>(&out);
   if (list == 2 && jsr) MarkRoadSide(*jsr);
   return true;
+}
+
+// ---- the results overlay ----
+
+int32 CTQ7CommonUiSearch::ShowResultsOnMap() {
+  tq7Api::ILandmarkStoreManager* stores = m_manager ? m_manager->GetLandmarkStoreManager() : nullptr;
+  if (!stores) return 0;
+  if (!m_resultsStore) {
+    const int32 id = stores->CreateVirtualLandmarkStore(tq7ApiImpl::TStringImpl(u"Search results"), -1);
+    if (id <= 0) return 0;
+    m_resultsStore = stores->OpenLandmarkStore(id);
+    if (!m_resultsStore) {
+      stores->DeleteLandmarkStore(id);
+      return 0;
+    }
+    m_resultsStoreId = id;
+  }
+  // The in-memory store is at the same time the list of its landmarks.
+  auto* shown = dynamic_cast<tq7Api::IList<ILandmark>*>(m_resultsStore);
+  if (!shown) return 0;
+  shown->Clear();
+  const int32 count = GetAroundResultCount(0);
+  CJSRLandmark result;
+  // Each result one landmark of the store (the map keeps one item per store
+  // and landmark id; the results of a search carry none of their own).
+  for (int32 i = 0; i < count; ++i) {
+    if (!GetAroundResult(result, 0, i)) continue;
+    result.SetStoreId(m_resultsStoreId);
+    result.SetId(i + 1);
+    shown->Add(result);
+  }
+  if (m_host) m_host->ShowStoreOnMap(m_resultsStoreId, *shown);
+  return shown->Count();
+}
+
+void CTQ7CommonUiSearch::ReleaseResultsOverlay() {
+  if (!m_resultsStore) return;
+  if (m_host) m_host->HideStoreOnMap(m_resultsStoreId);
+  if (tq7Api::ILandmarkStoreManager* stores = m_manager ? m_manager->GetLandmarkStoreManager() : nullptr) {
+    stores->ReleaseLandmarkStore(m_resultsStore);
+    stores->DeleteLandmarkStore(m_resultsStoreId);
+  }
+  m_resultsStore = nullptr;
+  m_resultsStoreId = 0;
 }
 
 bool CTQ7CommonUiSearch::MarkRoadSide(CJSRLandmark& result) {

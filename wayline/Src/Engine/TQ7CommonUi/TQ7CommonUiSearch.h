@@ -67,6 +67,12 @@ class ISearchHost {
     (void)text, (void)latitude, (void)out;
     return false;
   }
+  // The landmarks of a store shown on the main map, the view fitted to the
+  // places given (those of the store); and the store taken off the map.
+  virtual void ShowStoreOnMap(int32 storeId, const tq7Api::IList<tq7Api::ILandmark>& places) {
+    (void)storeId, (void)places;
+  }
+  virtual void HideStoreOnMap(int32 storeId) { (void)storeId; }
 };
 
 class CTQ7CommonUiSearch : public tq7Api::ITQ7CommonUiSearch,
@@ -134,6 +140,13 @@ class CTQ7CommonUiSearch : public tq7Api::ITQ7CommonUiSearch,
   int32 GetAroundResultCount(int32 list) const override;
   int32 GetCurrentSearchKind() const override { return m_kind; }
   bool GetAroundResult(tq7Api::ILandmark& out, int32 list, int32 index) override;
+  // The results overlay: an in-memory landmark store of this search that
+  // takes every result of the search around a place (list 0) and is shown
+  // on the main map, the view fitted to the results; it goes with the
+  // search object. The number of results shown.
+  int32 ShowResultsOnMap();
+  // The overlay's store id (0 before the first showing).
+  int32 GetResultsOverlayId() const { return m_resultsStoreId; }
   tq7Api::ILandmark* GetAroundResultEntry(int32 list, int32 index);
   bool GetAroundResultTitle(int32 list, tq7Api::IString& out) override;
   bool GetAroundResultDistance(tq7Api::IString& value, tq7Api::IString& unit, int32 list, int32 index) override;
@@ -359,6 +372,9 @@ class CTQ7CommonUiSearch : public tq7Api::ITQ7CommonUiSearch,
   int32 m_reverseValue = 3600;
   bool m_ownsSharedText = false;
   tq7PEmulTimer m_timer;
+  void ReleaseResultsOverlay();
+  int32 m_resultsStoreId = 0;
+  tq7Api::ILandmarkStore* m_resultsStore = nullptr;
   CPOISearch* m_poiHelper = nullptr;
   tq7Api::ISearchPreferences* m_poiPrefs = nullptr;
 };

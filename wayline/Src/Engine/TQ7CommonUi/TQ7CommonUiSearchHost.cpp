@@ -3,7 +3,12 @@
 
 #include <PositionApi.h>
 
+#include <algorithm>
+
+#include "Engine/ApiImpl/Values/GeographicAreas.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/JSR293/Landmarks/LandmarkStoresSelection.h"
+#include "Engine/JSR293/MapService.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
@@ -21,6 +26,15 @@ const int32 kSearchCountrySetting = 87;  // "AddressSearchSelectedCountryISO"
 tq7Api::CTQ7CommonUiNavigation* Navigation(CNavInstructionsRenderer* c) {
   return c ? dynamic_cast<tq7Api::CTQ7CommonUiNavigation*>(c->GetNavigation()) : nullptr;
 }
+
+CMapService* MainMap(CNavInstructionsRenderer* c) {
+  INavMapServices* maps = c ? c->MapServices() : nullptr;
+  return maps ? dynamic_cast<CMapService*>(maps->GetMainMapService()) : nullptr;
+}
+
+// The margin (pixels) fitted places keep from the screen's edges: an icon's
+// size, so that the icons at the edges are drawn whole.
+const int32 kFitMargin = 32;
 }  // namespace
 
 CNavInstructionsRenderer* CControllerSearchHost::Controller() {
@@ -142,6 +156,47 @@ std::vector<int32> CControllerSearchHost::GetPoiCategoryGroup(int32 group) {
   for (int32 i = 0; list && i < list->Count(); ++i)
     if (const tq7Api::ILandmarkCategory* c = list->GetAt(i)) ids.push_back(int32(c->GetId()));
   return ids;
+}
+
+void CControllerSearchHost::ShowStoreOnMap(int32 storeId, const tq7Api::IList<tq7Api::ILandmark>& places) {
+  CNavInstructionsRenderer* c = Controller();
+  CMapService* main = MainMap(c);
+  if (!main) return;
+  TLandmarkStoresSelection& selection = main->GetLandmarkStores();
+  if (!selection.IsCategorySelected(storeId, 0)) selection.AddCategory(storeId, 0);
+  double north = -90, south = 90, west = 180, east = -180;
+  int32 placed = 0;
+  for (int32 i = 0; i < places.Count(); ++i) {
+    const tq7Api::ILandmark* place = places.GetAt(i);
+    if (!place) continue;
+    const tq7Api::ICoordinates& at = place->GetQualifiedCoordinates().GetCoordinates();
+    if (!at.IsValid()) continue;
+    north = std::max(north, at.GetLatitude()), south = std::min(south, at.GetLatitude());
+    east = std::max(east, at.GetLongitude()), west = std::min(west, at.GetLongitude());
+    ++placed;
+  }
+  if (placed == 0 || (north == south && west == east)) {
+    if (placed > 0) c->ShowPointOnMainMap(north, west, CNavInstructionsRenderer::kShownItemLevel, false);
+    else main->RequestRedraw(3);
+    return;
+  }
+  // The view's drawing area, less the margin on every side.
+  const int32* drawing = main->GetRenderingArea() ? main->GetRenderingArea()->GetDrawingArea() : nullptr;
+  if (!drawing || drawing[2] <= 2 * kFitMargin || drawing[3] <= 2 * kFitMargin) return;
+  tq7Api::TScreenRect area;
+  area.x = drawing[0] + kFitMargin;
+  area.y = drawing[1] + kFitMargin;
+  area.width = drawing[2] - 2 * kFitMargin;
+  area.height = drawing[3] - 2 * kFitMargin;
+  main->ShowAreaInRect(tq7ApiImpl::TRectangleGeographicArea(north, west, south, east), -1, area, 0, nullptr);
+  main->RequestRedraw(3);
+}
+
+void CControllerSearchHost::HideStoreOnMap(int32 storeId) {
+  CMapService* main = MainMap(Controller());
+  if (!main) return;
+  main->GetLandmarkStores().RemoveStore(storeId);
+  main->RequestRedraw(3);
 }
 
 }  // namespace tq7CommonUi

@@ -32,6 +32,12 @@ class CControllerSearchHost : public ISearchHost {
   int32 GetInstalledMapCount() override;
   std::vector<int32> GetPoiCategoryGroup(int32 group) override;
   bool ParseCoordinate(const tq7Api::IString& text, bool latitude, double& out) override;
+  // On the controller's main map: the store selected for display (category
+  // 0, as a store without categories is shown), one place centred under the
+  // position point at the level of a shown item, several fitted into the
+  // screen kept clear of its edges by an icon's size.
+  void ShowStoreOnMap(int32 storeId, const tq7Api::IList<tq7Api::ILandmark>& places) override;
+  void HideStoreOnMap(int32 storeId) override;
 
  private:
   CNavInstructionsRenderer* Controller();

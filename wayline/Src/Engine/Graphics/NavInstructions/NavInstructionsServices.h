@@ -141,13 +141,20 @@ class ITQ7CommonUiOnlineHelper;
 // The answer to a social-network question for an alert (network 0
 // Facebook, 1 Twitter; answer 0 refused): the controller's own listener
 // takes the answer; the alerts screen's listener hears a refusal (with the
-// flag it asked with) or an acceptance.
+// flag it asked with) or an acceptance. The host's answer carries three
+// texts of the account it confirmed (its names and identifier); a listener
+// that does not read them takes the answer alone.
 class ITQ7SocialNetworkConfirmationListener {
  public:
   virtual ~ITQ7SocialNetworkConfirmationListener() {}
   virtual void OnSocialNetworkRefused(int32 network, bool flag) { (void)network, (void)flag; }
   virtual void OnSocialNetworkAccepted(int32 network) { (void)network; }
   virtual void OnSocialNetworkConfirmation(int32 answer, int32 network) { (void)answer, (void)network; }
+  virtual void OnSocialNetworkAnswer(int32 answer, int32 network, const IString& first, const IString& second,
+                                     const IString& third) {
+    (void)first, (void)second, (void)third;
+    OnSocialNetworkConfirmation(answer, network);
+  }
 };
 
 }  // namespace tq7Api

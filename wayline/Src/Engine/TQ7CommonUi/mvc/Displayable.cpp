@@ -64,11 +64,11 @@ void Displayable::asyncDestroy() {
 }
 
 void Displayable::detachFromParent() {
-  if (isValidDisplayable(m_parent)) m_parent->childDetached(this);
+  if (isValidDisplayable(m_parent)) m_parent->childDestroyed(this);
   m_parent = nullptr;
 }
 
-void Displayable::childDetached(Displayable* child) {
+void Displayable::childDestroyed(Displayable* child) {
   if (child && m_child == child) m_child = nullptr;
 }
 

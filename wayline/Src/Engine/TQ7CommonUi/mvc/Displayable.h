@@ -35,7 +35,7 @@ class Displayable : public tq7PTimer::PTimerObserver, public tq7Alloc {
   virtual void asyncDestroy();
   virtual void detachFromParent();
   virtual IView* getView() { return nullptr; }
-  virtual void childDetached(Displayable* child);
+  virtual void childDestroyed(Displayable* child);
 
   void setParent(Displayable* parent);
   void setChild(Displayable* child);

@@ -254,8 +254,8 @@ void AlertsViewController::refresh() {
 
 void AlertsViewController::didUpdateAllItems() { refresh(); }
 
-void AlertsViewController::childDetached(mvc::Displayable* child) {
-  GenericControllerImpl::childDetached(child);
+void AlertsViewController::childDestroyed(mvc::Displayable* child) {
+  GenericControllerImpl::childDestroyed(child);
   refresh();
 }
 

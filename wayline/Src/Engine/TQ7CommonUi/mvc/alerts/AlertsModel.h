@@ -97,7 +97,7 @@ class AlertsViewController : public GenericControllerImpl {
   void didChooseAction(int32 chapter, int32 item, int32 actionId) override;
   void didChangeFilterValue(const tq7Api::IString& text) override;
   void didUpdateAllItems() override;
-  void childDetached(mvc::Displayable* child) override;
+  void childDestroyed(mvc::Displayable* child) override;
   void refresh();
   // The editor opened from a row while it lives (until its view closes, the
   // next one opens or the list goes).

@@ -236,6 +236,7 @@ void DirectionsController::selectFirstResult() {
   if (!m_search || m_search->GetAroundResultCount(0) < 1 || !m_search->GetAroundResult(first, 0, 0)) {
     f->releaseLandmark();
   } else {
+    m_search->ShowResultsOnMap();
     f->setLandmark(first, true, false);
   }
   updateRouteButton();
@@ -257,6 +258,7 @@ void DirectionsController::didTapItem(int32 chapter, int32 item) {
 void DirectionsController::onResultTapped(int32 item) {
   DirectionsWaypoint* f = focused();
   if (!f || !m_search || item < 0 || item >= m_search->GetAroundResultCount(0)) return;
+  m_search->ShowResultsOnMap();
   CJSRLandmark result;
   if (!m_search->GetAroundResult(result, 0, item)) return;
   f->setLandmark(result, true, true);

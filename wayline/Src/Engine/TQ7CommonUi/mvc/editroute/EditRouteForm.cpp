@@ -253,8 +253,8 @@ void EditRouteFormController::didChooseAction(int32 group, int32 row, int32, int
   if (automatic) m->renameFromWaypoints();
 }
 
-void EditRouteFormController::childDetached(Displayable* child) {
-  GenericFormController::childDetached(child);
+void EditRouteFormController::childDestroyed(Displayable* child) {
+  GenericFormController::childDestroyed(child);
   if (m_insertPending) finishInsertion();
 }
 

@@ -85,7 +85,7 @@ class EditRouteFormController : public GenericFormController {
   void notifySubmitButtonPressed() override { notifyButtonPressed(0); }
   void didChooseAction(int32 group, int32 row, int32 toGroup, int32 toRow, int32 action) override;
   // The favourites screen picked a place (or closed without one).
-  void childDetached(Displayable* child) override;
+  void childDestroyed(Displayable* child) override;
 
   EditRouteFormModel* model() const { return m_routeModel; }
   bool isInsertPending() const { return m_insertPending; }

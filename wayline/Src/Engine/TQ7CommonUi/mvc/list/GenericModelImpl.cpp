@@ -539,6 +539,9 @@ void GenericModelImpl::clear() {
 }
 
 bool GenericModelImpl::isAlmostEmpty() {
+  // (While the shop is connected its rows can still come.)
+  ShopController* shop = ShopController::existing();
+  if (shop && shop->isConnected()) return false;
   if (m_filteredChapters.empty()) return true;
   int32 total = 0;
   for (Chapter* c : m_filteredChapters) total += c->shownCount();

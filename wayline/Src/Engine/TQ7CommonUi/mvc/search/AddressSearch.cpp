@@ -571,8 +571,8 @@ void AddressSearchController::didTapCountryButton() {
   model->reload();
 }
 
-void AddressSearchController::childDetached(Displayable* child) {
-  Displayable::childDetached(child);
+void AddressSearchController::childDestroyed(Displayable* child) {
+  Displayable::childDestroyed(child);
   if (!child || child != m_countrySelector) return;
   m_countrySelector = nullptr;
   const int32 icon = selectedCountryIcon();

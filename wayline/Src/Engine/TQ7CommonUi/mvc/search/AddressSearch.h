@@ -192,7 +192,7 @@ class AddressSearchController : public AddressSearchViewData,
   void display() override { show(); }
   void closeView(bool animated) override;
   void destroy() override;
-  void childDetached(Displayable* child) override;
+  void childDestroyed(Displayable* child) override;
   IView* getView() override { return m_view; }
 
   // tq7Api::ITQ7CommonUISearchListener

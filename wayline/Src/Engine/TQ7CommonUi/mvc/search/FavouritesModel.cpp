@@ -401,8 +401,8 @@ void FavouritesController::refresh() {
 
 void FavouritesController::didUpdateAllItems() { refresh(); }
 
-void FavouritesController::childDetached(mvc::Displayable* child) {
-  GenericControllerImpl::childDetached(child);
+void FavouritesController::childDestroyed(mvc::Displayable* child) {
+  GenericControllerImpl::childDestroyed(child);
   refresh();
 }
 

@@ -117,7 +117,7 @@ class FavouritesController : public GenericControllerImpl {
   void didChangeFilterValue(const tq7Api::IString& text) override;
   void didUpdateAllItems() override;
   void notifyCloseView() override;
-  void childDetached(mvc::Displayable* child) override;
+  void childDestroyed(mvc::Displayable* child) override;
   void onPushKeyboardSubmitButton() override;
   void onPushButton(int32 chapter, int32 button) override;
   bool onHardwareButtonPressed(int32 button) override;

@@ -323,8 +323,8 @@ void HistoryController::onSortMenuItemChosen(int32, int32 item, SortMenuModelImp
   m_currentFilter = item;
 }
 
-void HistoryController::childDetached(mvc::Displayable* child) {
-  GenericControllerImpl::childDetached(child);
+void HistoryController::childDestroyed(mvc::Displayable* child) {
+  GenericControllerImpl::childDestroyed(child);
   if (!m_model) return;
   m_model->reload();
   if (mvc::GenericModelDelegate* d = m_model->getDelegate()) d->didUpdateAllItems();

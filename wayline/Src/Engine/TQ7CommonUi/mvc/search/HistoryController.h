@@ -87,7 +87,7 @@ class HistoryController : public GenericControllerImpl {
   void didChooseAction(int32 chapter, int32 item, int32 action) override;
   void onPushButton(int32 chapter, int32 button) override;
   bool onHardwareButtonPressed(int32 button) override;
-  void childDetached(mvc::Displayable* child) override;
+  void childDestroyed(mvc::Displayable* child) override;
   void openSortMenu() override;
   void onSortMenuItemChosen(int32 chapter, int32 item, SortMenuModelImpl* menu) override;
   void onSortMenuClosed() override { m_filterMenu = nullptr; }

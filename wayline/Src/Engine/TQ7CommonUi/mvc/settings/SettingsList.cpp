@@ -25,8 +25,8 @@ void SettingsListController::createView() {
   if (view) view->setDelegate(static_cast<SettingsViewDelegate*>(&m_side));
 }
 
-void SettingsListController::childDetached(Displayable* child) {
-  GenericControllerImpl::childDetached(child);
+void SettingsListController::childDestroyed(Displayable* child) {
+  GenericControllerImpl::childDestroyed(child);
   if (m_tappedChapter >= 0 && getSettingsView()) {
     m_pendingRows.emplace_back(m_tappedChapter, m_tappedRow);
     redrawFirstPending();

@@ -48,7 +48,7 @@ class SettingsListController : public GenericControllerImpl {
 
   int32 getStyleType() override { return kStyle; }
   void createView() override;
-  void childDetached(Displayable* child) override;
+  void childDestroyed(Displayable* child) override;
   // Remembers the row and activates it.
   void onTap(int32 chapter, int32 row) override;
   void didTapItem(int32 chapter, int32 row) override { onTap(chapter, row); }

@@ -67,6 +67,10 @@ class AccountsProvidersController : public GenericControllerImpl {
 class CSocialNetworkAccountListener : public tq7Api::ITQ7SocialNetworkConfirmationListener, public tq7Alloc {
  public:
   void OnSocialNetworkConfirmation(int32 answer, int32 network) override;
+  void OnSocialNetworkAnswer(int32 answer, int32 network, const tq7Api::IString& first, const tq7Api::IString& second,
+                             const tq7Api::IString& third) override {
+    OnAccountConfirmation(answer != 0, network, first, second, third);
+  }
   // The answer with the account's texts.
   void OnAccountConfirmation(bool success, int32 type, const tq7Api::IString& first, const tq7Api::IString& second,
                              const tq7Api::IString& third);

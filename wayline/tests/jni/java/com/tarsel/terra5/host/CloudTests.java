@@ -100,6 +100,12 @@ final class CloudTests {
     BridgeTests.equal(1, DeviceSourceTests.count(log, "[Native.JNINotifyAlertTransition]EXIT AREA"), log);
     BridgeTests.equal(List.of(), BridgeTests.filter(BridgeTests.callNames(), "onDisplayTextNotificationInStatusBar"),
         "no notice for an unknown alert");
+    // The controller's sound and status-bar notices reach Java.
+    Native.clearCalls();
+    HostCloud.controllerNotices("Entering Casa de la Vall", 3000);
+    BridgeTests.equal(List.of("onPlaySound(true)", "onPlaySound(false)", "onDisplayApplicationIconInStatusBar()",
+            "onHideApplicationIconInStatusBar()", "onDisplayTextNotificationInStatusBar(Entering Casa de la Vall, 3000)"),
+        BridgeTests.filter(BridgeTests.callNames(), "on"), "the notices");
 
     Native.JNIUninitializePlatform();
     BridgeTests.check(!HostCloud.exists(), "released with the engine");

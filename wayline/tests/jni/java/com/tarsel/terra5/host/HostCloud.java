@@ -19,4 +19,6 @@ public final class HostCloud {
 
   /** An alert zone the screen controller adds (or removes). */
   public static native void alertZone(boolean add, double latitude, double longitude, int radius, String id);
+  /** The screen controller's notices as its sound player and status-bar texts give them. */
+  public static native void controllerNotices(String text, int duration);
 }

@@ -461,8 +461,33 @@ public final class ShopTests extends HostTestBase {
     test("a tap installs Monaco and the row turns installed", ShopTests::aTapInstallsMonacoAndTheRowTurnsInstalled);
     test("Java signs in with an address and the hint asks to verify it",
         ShopTests::javaSignsInWithAnAddressAndTheHintAsksToVerifyIt);
+    test("Java's confirmation of a network stores the account it names",
+        ShopTests::javasConfirmationOfANetworkStoresTheAccountItNames);
     Files.writeString(Path.of(out, "engine-log.txt"), log());
     finishWith(shop, content);
+  }
+
+  static void javasConfirmationOfANetworkStoresTheAccountItNames() throws Exception {
+    check(HostShop.showAccountProviders(), "the providers screen shown with a connection");
+    long providers = newestView("startGenericActivity");
+    check(providers >= 0, "the providers screen opened: " + ViewCalls.calls());
+    equal("", UIGenericViewData.JNIGetDetailedText(providers, 0, 1), "no account of the first network yet");
+    // Its row asks Java to confirm the network (not again: no account yet).
+    Native.clearCalls();
+    UIGenericViewData.JNIOnTap(providers, 0, 1);
+    equal(List.of("RequestSocialNetworkConfirmation(0, false)"), callNames("RequestSocialNetworkConfirmation"),
+        "Java asked");
+    // Java's answer carries the account: a name, a screen name and the
+    // identifier; the screen name is the account's name.
+    Native.JNISendSocialNetworkConfirmation(true, 0, "Anna B", "anna.b", "id-42");
+    synchronized (Native.class) {
+      Native.Account a = Native.accounts.get(0);
+      check(a != null && "anna.b".equals(a.name) && "id-42".equals(a.id), "the network's account stored: "
+          + Native.accounts);
+    }
+    equal("anna.b", UIGenericViewData.JNIGetDetailedText(providers, 0, 1), "the row names the account");
+    UIGenericViewData.jniNotifyCloseView(providers);
+    check(tickUntil(() -> !HostShop.providersOpen()), "the providers screen gone");
   }
 
   /** The shop and the engine go, then the servers; the counts end the program. */
