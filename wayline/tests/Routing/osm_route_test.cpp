@@ -1281,3 +1281,37 @@ TEST_F(OsmRouteTest, RoutesAgreeWithTheSecondRouter) {
 #endif
 
 }  // namespace
+
+// Two scenes open the same map (one map id) with a routing engine each, as
+// two services of one process do. Routes through either are those of the
+// map while both are open and after either closes, also where the scene that
+// closed was the last to bind the map's reader.
+TEST_F(OsmRouteTest, TwoScenesOfOneMapRouteAlikeWhileEitherCloses) {
+  const ExtractMap& andorra = ExtractMap::Get("andorra.osm.pbf");
+  const auto pairs = SeededPairs(*andorra.map, 17, 30);
+  Open(andorra);
+  std::vector<Searched> alone;
+  for (const auto& p : pairs) alone.push_back(Search(*andorra.map, p.first, p.second));
+  router.Close();
+  auto expectAlike = [&](osm_routes::Router& r, const char* when) {
+    SCOPED_TRACE(when);
+    for (size_t i = 0; i < pairs.size(); ++i) {
+      const Searched got = r.Search(pairs[i].first, pairs[i].second);
+      EXPECT_FALSE(got.broken) << "pair " << i;
+      EXPECT_EQ(alone[i].found, got.found) << "pair " << i;
+      EXPECT_EQ(alone[i].records, got.records) << "pair " << i;
+    }
+  };
+  osm_routes::Router second;
+  Open(andorra);
+  ASSERT_TRUE(second.Open(andorra));
+  second.Close();
+  expectAlike(router, "the first scene after the second, opened later, closed");
+  ASSERT_TRUE(second.Open(andorra));
+  expectAlike(second, "the second scene beside the first");
+  router.Close();
+  expectAlike(second, "the second scene after the first closed");
+  Open(andorra);
+  expectAlike(router, "the first scene opened again");
+  expectAlike(second, "the second scene beside it");
+}

@@ -9,6 +9,7 @@
 CQTMapLoader::CQTMapLoader(CMapBaseValues* baseValues, void* tables) : m_mapDB(this, baseValues), m_pTables(tables) {}
 
 CQTMapLoader::~CQTMapLoader() {
+  TellClosing();
   m_mapDB.Release();
   ResetCache();
 }
