@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
@@ -28,6 +29,7 @@
 #include "InstalledOsmMap.h"
 #include "osm_routes.h"
 #include "platform_fixture.h"
+#include "support/capture_log.h"
 #ifdef WAYLINE_ROUTINO_ROUTER
 #include "RoutinoRoute.h"
 #endif
@@ -1032,6 +1034,7 @@ class UpperLevelAndorra {
     return list && list->Reload(true, nullptr) && router.Open(extract, list.get()) &&
            router.engine->GetMapReader()->GetUpperLevelCount() == 1;
   }
+  CInstalledMapsList* List() const { return list.get(); }
   const ExtractMap extract;
 
  private:
@@ -1172,6 +1175,56 @@ TEST_F(OsmRouteTest, TheTrellisSearchClimbsOntoTheUpperLevel) {
     EXPECT_EQ(0u, leg.climbs);
     EXPECT_EQ(0u, leg.upperEdges);
   }
+}
+
+// The open map's parts of upper-level routing data are those of the region
+// files installed: read when the map opens, taken again when the regions
+// change, and a region file gone unreadable fails the reload (and the
+// opening of the map) with its message.
+TEST_F(OsmRouteTest, TheUpperLevelPartsFollowTheInstalledRegionFiles) {
+  UpperLevelAndorra a;
+  ASSERT_TRUE(a.Open(router));
+  const osmmap::OsmMap& m = *a.extract.map;
+  size_t first = 0;
+  while (m.upperOffsets[first] < 0) ++first;
+  IRoadNetworkReader* reader = router.engine->GetMapReader();
+  const uint32 ufTile = reader->GetUFTileId(m.records[first].tile);
+  CQTMultiMapMgr& maps = router.scene->GetMultiMapMgr();
+  IReader* map = maps.GetMap(m.options.mapId);
+  ASSERT_NE(nullptr, map);
+  auto hasPart = [&] {
+    uint32 header[4] = {};
+    return map->FindMapTableRecord(0, ufTile, header) && header[0] == ufTile;
+  };
+  EXPECT_TRUE(hasPart()) << "parts read when the map opened";
+
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(a.extract.root) / "Data" / "Maps";
+  fs::path region;
+  for (const auto& f : fs::directory_iterator(folder))
+    if (f.path().extension() == ".cmap") region = f.path();
+  ASSERT_FALSE(region.empty());
+  const fs::path aside = fs::path(a.extract.root) / "region.aside";
+  fs::rename(region, aside);
+  ASSERT_TRUE(a.List()->Reload(true, nullptr));
+  ASSERT_TRUE(maps.ReloadUFData());
+  EXPECT_FALSE(hasPart()) << "the region went: no parts";
+  fs::rename(aside, region);
+  ASSERT_TRUE(a.List()->Reload(true, nullptr));
+  ASSERT_TRUE(maps.ReloadUFData());
+  EXPECT_TRUE(hasPart()) << "the region is back";
+
+  wayline_test::CaptureLog log;
+  tq7Platform::Get()->GetLogger()->SetHook(&log);
+  fs::rename(region, aside);  // listed, but its file cannot be opened
+  EXPECT_FALSE(maps.ReloadUFData());
+  EXPECT_EQ(1, log.Count("Error reloading UF data for map " + std::to_string(m.options.mapId)));
+  router.Close();
+  osm_routes::Router again;
+  EXPECT_FALSE(again.Open(a.extract, a.List()));
+  EXPECT_EQ(1, log.Count("CreateMap() : ReloadUFData failed"));
+  tq7Platform::Get()->GetLogger()->SetHook(nullptr);
+  fs::rename(aside, region);
 }
 
 #ifdef WAYLINE_ROUTINO_ROUTER

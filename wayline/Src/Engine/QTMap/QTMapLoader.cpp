@@ -6,7 +6,7 @@
 #include "Platform/Streams/Stream.h"
 #include "Platform/System.h"
 
-CQTMapLoader::CQTMapLoader(CMapBaseValues* baseValues, void* tables) : m_mapDB(this, baseValues), m_pTables(tables) {}
+CQTMapLoader::CQTMapLoader(CMapBaseValues* baseValues, TUFHeader* ufHeader) : m_mapDB(this, baseValues, ufHeader) {}
 
 CQTMapLoader::~CQTMapLoader() {
   TellClosing();
