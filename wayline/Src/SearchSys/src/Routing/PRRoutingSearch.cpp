@@ -503,6 +503,8 @@ bool CRoutingEngine::RunSearchPass(TSearch& s, int32 pass) {
   // Admission, cost and queueing of a neighbour n reached from link l (its
   // record in rl) at l's node exitNode on side k. Returns false on a failure
   // that ends the search.
+  // The dearest link cost (with its turn) either side has queued.
+  int64 dearest = 0;
   auto consider = [&](int32 k, const TLinkRoutingData& rl, int64 lSeek, int32 exitNode, int64 nRef, uint32 lPriority,
                       bool seeding, bool rule, bool turnBack, bool lSecond) -> bool {
     TSearch::TSide& d = side[k];
@@ -579,6 +581,7 @@ bool CRoutingEngine::RunSearchPass(TSearch& s, int32 pass) {
     int64 cost = TQ7RoundHalfAway(double(rn.nLength) * f);
     if (turnCosts) cost += GetTurnCost(rn, IdOf(rl), rl.uiLayer, 1, 1);
     if (m_nRouteType == 0 && IsFerry(rn) && !IsFerry(rl) && !rl.bIsUFLink) cost += 240000;
+    if (cost > dearest) dearest = cost;
     int64 base = lPriority;
     if (seeding) base = exitNode == 0 ? s.fromPrio[k] : s.toPrio[k];
     int64 priority = base + cost;
@@ -691,7 +694,18 @@ bool CRoutingEngine::RunSearchPass(TSearch& s, int32 pass) {
     m_pProgress->nCounter = 0;
   }
   uint32 iteration = 0;
+  // The first meeting is not always the cheapest: the cheapest one met so
+  // far is kept, and the search ends once the two sides' smallest
+  // priorities together pass its total by twice the dearest link queued,
+  // beyond which no cheaper meeting is left.
+  int64 best = TQ7INT64_MAX, bestFwd = 0, bestBwd = 0;
+  auto smallest = [](const CLinkPQ& q) {
+    int64 m = TQ7INT64_MAX;
+    for (int32 i = 0; i <= q.GetLast(); ++i) m = std::min<int64>(m, q.PriorityAt(i));
+    return m;
+  };
   while (!side[0].pq.IsEmpty() && !side[1].pq.IsEmpty()) {
+    if (best != TQ7INT64_MAX && smallest(side[0].pq) + smallest(side[1].pq) > best + 2 * dearest) break;
     if (m_RoutingInfo.bUserExit.load()) {
       ROUTING_LOG_E("User exit");
       m_RoutingInfo.nError.store(eRoutingCancelled);
@@ -756,6 +770,8 @@ bool CRoutingEngine::RunSearchPass(TSearch& s, int32 pass) {
         }
       }
     }
+    // A cheaper meeting already kept wins over the waypoint reached.
+    if (reached && best <= int64(el.nPriority)) break;
     if (reached) {
       s.reached = true;
       s.reachedSide = k;
@@ -785,11 +801,10 @@ bool CRoutingEngine::RunSearchPass(TSearch& s, int32 pass) {
         if (take && rl.nLength <= 49 && (rl.wAttributes & eRouteAttrOneWayMask) && !rl.bIsUFLink) take = false;
         // A manoeuvre of several links that the two halves complete.
         if (take && MeetingBreaksChain(s, el.nKey, k == 0 ? info : o, k == 0 ? o : info)) take = false;
-        if (take) {
-          s.met = true;
-          s.meetFwd = el.nKey;
-          s.meetBwd = k == 0 ? o->nParent : info->nParent;
-          break;
+        if (take && int64(total) < best) {
+          best = total;
+          bestFwd = el.nKey;
+          bestBwd = k == 0 ? o->nParent : info->nParent;
         }
       }
     }
@@ -832,6 +847,11 @@ bool CRoutingEngine::RunSearchPass(TSearch& s, int32 pass) {
       if (!consider(k, expanded, el.nSeekPosition, exitNode, expanded.arrConnected[i].nLinkId, uint32(el.nPriority),
                     false, false, false, second))
         return false;
+  }
+  if (!s.reached && best != TQ7INT64_MAX) {
+    s.met = true;
+    s.meetFwd = bestFwd;
+    s.meetBwd = bestBwd;
   }
   return true;
 }
