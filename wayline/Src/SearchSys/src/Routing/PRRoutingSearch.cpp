@@ -503,8 +503,6 @@ bool CRoutingEngine::RunSearchPass(TSearch& s, int32 pass) {
   // Admission, cost and queueing of a neighbour n reached from link l (its
   // record in rl) at l's node exitNode on side k. Returns false on a failure
   // that ends the search.
-  // The dearest link cost (with its turn) either side has queued.
-  int64 dearest = 0;
   auto consider = [&](int32 k, const TLinkRoutingData& rl, int64 lSeek, int32 exitNode, int64 nRef, uint32 lPriority,
                       bool seeding, bool rule, bool turnBack, bool lSecond) -> bool {
     TSearch::TSide& d = side[k];
@@ -581,7 +579,6 @@ bool CRoutingEngine::RunSearchPass(TSearch& s, int32 pass) {
     int64 cost = TQ7RoundHalfAway(double(rn.nLength) * f);
     if (turnCosts) cost += GetTurnCost(rn, IdOf(rl), rl.uiLayer, 1, 1);
     if (m_nRouteType == 0 && IsFerry(rn) && !IsFerry(rl) && !rl.bIsUFLink) cost += 240000;
-    if (cost > dearest) dearest = cost;
     int64 base = lPriority;
     if (seeding) base = exitNode == 0 ? s.fromPrio[k] : s.toPrio[k];
     int64 priority = base + cost;
@@ -630,6 +627,7 @@ bool CRoutingEngine::RunSearchPass(TSearch& s, int32 pass) {
     el.nUFLink = (attr & eRouteAttrUFMember) ? ((int64(m_pDBReader->GetUFTileId(rn.nTileId)) << 32) | rn.dwUFIndex)
                                              : kNoUFLink;
     el.nPriority = int32(p);
+    el.nReach = int32(SaturatedPriority(base));
     el.fCostFactor = f;
     el.uiLayer = rn.uiLayer;
     CLinkPQ::TPushResult pushed = fresh ? d.pq.Append(el) : d.pq.Push(el);
@@ -695,17 +693,14 @@ bool CRoutingEngine::RunSearchPass(TSearch& s, int32 pass) {
   }
   uint32 iteration = 0;
   // The first meeting is not always the cheapest: the cheapest one met so
-  // far is kept, and the search ends once the two sides' smallest
-  // priorities together pass its total by twice the dearest link queued,
-  // beyond which no cheaper meeting is left.
+  // far is kept, and the search ends once the two queues' smallest reach
+  // priorities together pass its total. A cheaper route would run through a
+  // link queued by one side whose neighbour on it the other side has
+  // queued or closed, and the two reach priorities of such links add up to
+  // no more than the route's cost.
   int64 best = TQ7INT64_MAX, bestFwd = 0, bestBwd = 0;
-  auto smallest = [](const CLinkPQ& q) {
-    int64 m = TQ7INT64_MAX;
-    for (int32 i = 0; i <= q.GetLast(); ++i) m = std::min<int64>(m, q.PriorityAt(i));
-    return m;
-  };
   while (!side[0].pq.IsEmpty() && !side[1].pq.IsEmpty()) {
-    if (best != TQ7INT64_MAX && smallest(side[0].pq) + smallest(side[1].pq) > best + 2 * dearest) break;
+    if (best != TQ7INT64_MAX && int64(side[0].pq.LeastReach()) + side[1].pq.LeastReach() > best) break;
     if (m_RoutingInfo.bUserExit.load()) {
       ROUTING_LOG_E("User exit");
       m_RoutingInfo.nError.store(eRoutingCancelled);
