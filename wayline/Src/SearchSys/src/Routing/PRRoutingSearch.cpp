@@ -271,6 +271,8 @@ bool CRoutingEngine::DoSearchPath_Original(int32 nIndex, CPathLinkArray& arrPath
     m_RoutingInfo.nError.store(eRoutingNoMemory);
     return false;
   }
+  // The search holds the reading buffers' first lock for its whole run.
+  CReadingBuffersLock readLock(m_pDBReader->GetReadingBuffers(), CReadingBuffers::EBUF_MAIN);
   TSearch s;
   // The slots each table fills are listed, so that the tables are emptied
   // by those alone between the passes and after the search (without a list,
@@ -779,6 +781,9 @@ bool CRoutingEngine::RunSearchPass(TSearch& s, int32 pass) {
       TLinkInfo* o = other.table.Lookup(el.nKey, false);
       if (o && o->nIndex == el.nKey && o->IsClosed() && o->IsFromStart() != info->IsFromStart()) {
         int64 c = TQ7RoundHalfAway(double(rl.nLength) * el.fCostFactor);
+        // The route's cost through L: each side's priority holds L's own cost
+        // (and the turn at its own end of L).
+        const int64 through = int64(el.nPriority) - c + int64(o->Priority());
         if (turnCosts) {
           TLinkRoutingData& parent = s.rec[1];
           bool pm = false;
@@ -796,8 +801,8 @@ bool CRoutingEngine::RunSearchPass(TSearch& s, int32 pass) {
         if (take && rl.nLength <= 49 && (rl.wAttributes & eRouteAttrOneWayMask) && !rl.bIsUFLink) take = false;
         // A manoeuvre of several links that the two halves complete.
         if (take && MeetingBreaksChain(s, el.nKey, k == 0 ? info : o, k == 0 ? o : info)) take = false;
-        if (take && int64(total) < best) {
-          best = total;
+        if (take && through < best) {
+          best = through;
           bestFwd = el.nKey;
           bestBwd = k == 0 ? o->nParent : info->nParent;
         }
