@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
@@ -28,6 +29,7 @@
 #include "InstalledOsmMap.h"
 #include "osm_routes.h"
 #include "platform_fixture.h"
+#include "support/capture_log.h"
 #ifdef WAYLINE_ROUTINO_ROUTER
 #include "RoutinoRoute.h"
 #endif
@@ -141,6 +143,36 @@ TEST_F(OsmRouteTest, ShortestRoutesAcrossAndorraAreNearTheOptimum) {
   EXPECT_GT(routes, 3u);
   std::printf("andorra: %zu pairs, %u routes, %u exact, largest excess %.2f %%\n", pairs.size(), routes, exact,
               100 * worst);
+}
+
+// The benchmark's 200 seeded pairs in the shortest type, where a route's
+// cost is its metres: the bidirectional search does not end at the first
+// meeting of its two sides but at the cheapest, so its route is the plain
+// search's optimum but for the odd pair a few metres over (ending at the
+// first meeting gave 38 of 198 over, up to 9 %).
+TEST_F(OsmRouteTest, ShortestRoutesOfTheBenchmarkPairsAreTheOptimum) {
+  const ExtractMap& a = ExtractMap::Get("andorra.osm.pbf");
+  Open(a);
+  const osmmap::OsmMap& m = *a.map;
+  uint32 routes = 0, over = 0, under = 0;
+  for (const auto& p : SeededPairs(m, 100, 200)) {
+    SCOPED_TRACE(testing::Message() << "node " << p.first << " to node " << p.second);
+    double optimum = -1;
+    ASSERT_TRUE(osmmap::ShortestMetres(m, *router.engine->GetMapReader(), p.first, p.second, &optimum));
+    const Searched got = Search(m, p.first, p.second);
+    if (got.oneRecord || optimum <= 0) continue;
+    ASSERT_TRUE(got.found) << "error " << router.engine->GetError();
+    ++routes;
+    EXPECT_LE(got.metres, optimum * 1.005);
+    over += got.metres > optimum + 0.5;
+    // (one pair, 51399406 to 1386870609, is driven in 380 m where the plain
+    // search knows no drive under 876 m: a question of the two searches'
+    // links at its start, not of where the search ends)
+    under += got.metres < optimum;
+  }
+  EXPECT_GT(routes, 190u);
+  EXPECT_LE(over, 2u);
+  EXPECT_LE(under, 1u);
 }
 
 // A generated 14 x 14 grid (20 % one-way) written through the same writer:
@@ -628,9 +660,10 @@ TEST_F(OsmRouteTest, FastestTakesTheMotorwayShortestTheStreet) {
 // The fastest routes of the bidirectional search across Andorra (the
 // benchmark's 200 seeded pairs) against the plain quickest drive at the
 // records' km/h speeds: the median within 1 % of its time, nineteen in
-// twenty within 6 % and every one within 10 % (the search adds turn costs
-// the plain one does not know, and stops at the first meeting its bound
-// accepts). Costed by one speed for every road, the median was 2 % over.
+// twenty within 6 % and every one within 10 %. What separates them is the
+// search's turn costs (2 to 20 s a junction), which the plain search does
+// not know: without them every route was within 1 %. Costed by one speed
+// for every road, the median was 2 % over.
 TEST_F(OsmRouteTest, FastestRoutesFollowTheRoadsSpeeds) {
   const ExtractMap& a = ExtractMap::Get("andorra.osm.pbf");
   Open(a);
@@ -1032,6 +1065,7 @@ class UpperLevelAndorra {
     return list && list->Reload(true, nullptr) && router.Open(extract, list.get()) &&
            router.engine->GetMapReader()->GetUpperLevelCount() == 1;
   }
+  CInstalledMapsList* List() const { return list.get(); }
   const ExtractMap extract;
 
  private:
@@ -1174,6 +1208,56 @@ TEST_F(OsmRouteTest, TheTrellisSearchClimbsOntoTheUpperLevel) {
   }
 }
 
+// The open map's parts of upper-level routing data are those of the region
+// files installed: read when the map opens, taken again when the regions
+// change, and a region file gone unreadable fails the reload (and the
+// opening of the map) with its message.
+TEST_F(OsmRouteTest, TheUpperLevelPartsFollowTheInstalledRegionFiles) {
+  UpperLevelAndorra a;
+  ASSERT_TRUE(a.Open(router));
+  const osmmap::OsmMap& m = *a.extract.map;
+  size_t first = 0;
+  while (m.upperOffsets[first] < 0) ++first;
+  IRoadNetworkReader* reader = router.engine->GetMapReader();
+  const uint32 ufTile = reader->GetUFTileId(m.records[first].tile);
+  CQTMultiMapMgr& maps = router.scene->GetMultiMapMgr();
+  IReader* map = maps.GetMap(m.options.mapId);
+  ASSERT_NE(nullptr, map);
+  auto hasPart = [&] {
+    uint32 header[4] = {};
+    return map->FindMapTableRecord(0, ufTile, header) && header[0] == ufTile;
+  };
+  EXPECT_TRUE(hasPart()) << "parts read when the map opened";
+
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(a.extract.root) / "Data" / "Maps";
+  fs::path region;
+  for (const auto& f : fs::directory_iterator(folder))
+    if (f.path().extension() == ".cmap") region = f.path();
+  ASSERT_FALSE(region.empty());
+  const fs::path aside = fs::path(a.extract.root) / "region.aside";
+  fs::rename(region, aside);
+  ASSERT_TRUE(a.List()->Reload(true, nullptr));
+  ASSERT_TRUE(maps.ReloadUFData());
+  EXPECT_FALSE(hasPart()) << "the region went: no parts";
+  fs::rename(aside, region);
+  ASSERT_TRUE(a.List()->Reload(true, nullptr));
+  ASSERT_TRUE(maps.ReloadUFData());
+  EXPECT_TRUE(hasPart()) << "the region is back";
+
+  wayline_test::CaptureLog log;
+  tq7Platform::Get()->GetLogger()->SetHook(&log);
+  fs::rename(region, aside);  // listed, but its file cannot be opened
+  EXPECT_FALSE(maps.ReloadUFData());
+  EXPECT_EQ(1, log.Count("Error reloading UF data for map " + std::to_string(m.options.mapId)));
+  router.Close();
+  osm_routes::Router again;
+  EXPECT_FALSE(again.Open(a.extract, a.List()));
+  EXPECT_EQ(1, log.Count("CreateMap() : ReloadUFData failed"));
+  tq7Platform::Get()->GetLogger()->SetHook(nullptr);
+  fs::rename(aside, region);
+}
+
 #ifdef WAYLINE_ROUTINO_ROUTER
 // A point in the records' local units (east of the west edge, south of the
 // north edge), as the map pictures draw them.
@@ -1281,3 +1365,38 @@ TEST_F(OsmRouteTest, RoutesAgreeWithTheSecondRouter) {
 #endif
 
 }  // namespace
+
+// Two scenes open the same map (one map id) with a routing engine each, as
+// two services of one process do. Routes through either are those of the
+// map while both are open and after either closes, also where the scene that
+// closed was the last to bind the map's reader.
+TEST_F(OsmRouteTest, TwoScenesOfOneMapRouteAlikeWhileEitherCloses) {
+  const ExtractMap& andorra = ExtractMap::Get("andorra.osm.pbf");
+  const auto pairs = SeededPairs(*andorra.map, 17, 30);
+  Open(andorra);
+  std::vector<Searched> alone;
+  for (const auto& p : pairs) alone.push_back(Search(*andorra.map, p.first, p.second));
+  router.Close();
+  auto expectAlike = [&](osm_routes::Router& r, const char* when) {
+    SCOPED_TRACE(when);
+    for (size_t i = 0; i < pairs.size(); ++i) {
+      const Searched got = r.Search(pairs[i].first, pairs[i].second);
+      EXPECT_FALSE(got.broken) << "pair " << i;
+      EXPECT_EQ(alone[i].found, got.found) << "pair " << i;
+      EXPECT_EQ(alone[i].records, got.records) << "pair " << i;
+    }
+  };
+  osm_routes::Router second;
+  Open(andorra);
+  ASSERT_TRUE(second.Open(andorra));
+  second.Close();
+  expectAlike(router, "the first scene after the second, opened later, closed");
+  ASSERT_TRUE(second.Open(andorra));
+  expectAlike(second, "the second scene beside the first");
+  router.Close();
+  expectAlike(second, "the second scene after the first closed");
+  Open(andorra);
+  expectAlike(router, "the first scene opened again");
+  expectAlike(second, "the second scene beside it");
+}
+

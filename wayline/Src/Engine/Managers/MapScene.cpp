@@ -127,11 +127,15 @@ CQTMapMgr* CMapScene::CreateMap(uint32 mapId, TTilesDiskCache*& diskCache, tq7PB
     delete mbv;
     return nullptr;
   }
-  CQTMapMgr* map = diskCache ? new CQTMapMgr(mbv, nullptr) : nullptr;
+  ufHeader = new TUFHeader();
+  if (!ufHeader) TQ7_RAISE(1, 0, u"Engine/Managers/SceneMgr");
+  CQTMapMgr* map = ufHeader ? new CQTMapMgr(mbv, ufHeader) : nullptr;
   if (!map) {
     delete mbv;
     delete diskCache;
     diskCache = nullptr;
+    delete ufHeader;
+    ufHeader = nullptr;
     return nullptr;
   }
   auto fail = [&](const char* message) -> CQTMapMgr* {
@@ -141,6 +145,8 @@ CQTMapMgr* CMapScene::CreateMap(uint32 mapId, TTilesDiskCache*& diskCache, tq7PB
     diskCache = nullptr;
     delete header;
     header = nullptr;
+    delete ufHeader;
+    ufHeader = nullptr;
     DestroyBuildings(buildings);
     buildings = nullptr;
     return nullptr;
@@ -188,6 +194,9 @@ CQTMapMgr* CMapScene::CreateMap(uint32 mapId, TTilesDiskCache*& diskCache, tq7PB
     if (block && block->GetSize() == db.GetMBV()->TILE_COUNTRIES_SIZE && !map->LoadTilesCountries(block))
       return fail("CreateMap() : LoadTilesCountries failed");
   }
+  // the parts of the upper-level routing data come with the installed region files
+  if (m_pInstalledMaps && !m_pInstalledMaps->ReloadUFData(*ufHeader, mapId))
+    return fail("CreateMap() : ReloadUFData failed");
   return map;
 }
 

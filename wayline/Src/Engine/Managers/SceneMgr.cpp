@@ -592,6 +592,8 @@ void CSceneMgr::TInstalledMapsHost::RefreshContent() {
 
 void CSceneMgr::TInstalledMapsHost::DropMap(uint32 mapId) { m_pScene->GetMultiMapMgr().RemoveMap(mapId); }
 
+bool CSceneMgr::TInstalledMapsHost::RefreshTileCache() { return m_pScene->GetMultiMapMgr().ReloadUFData(); }
+
 bool CSceneMgr::TInstalledMapsHost::IsOnline() { return m_pScene->m_pEngine && m_pScene->m_pEngine->IsOffboardConnected(); }
 
 int32 CSceneMgr::TInstalledMapsHost::GetShownMapId() {

@@ -559,6 +559,8 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     void DropMap(uint32 mapId) override;
     // The engine's online map service is connected.
     bool IsOnline() override;
+    // The open maps take the upper-level parts of the region files now there.
+    bool RefreshTileCache() override;
 
    private:
     CSceneMgr* m_pScene;

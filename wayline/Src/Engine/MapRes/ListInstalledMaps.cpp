@@ -1217,6 +1217,8 @@ bool CInstalledMapsList::TLevelTileIndex::Previous(uint32 level) {
   return true;
 }
 
+bool CInstalledMapsList::ReloadUFData(TUFHeader& header, uint32 mapId) { return LoadLevelTileIndex(header, mapId); }
+
 bool CInstalledMapsList::LoadLevelTileIndex(TLevelTileIndex& index, uint32 mapId) {
   index.Clear();
   for (uint32 ri = 0; ri < m_regions.size(); ++ri) {

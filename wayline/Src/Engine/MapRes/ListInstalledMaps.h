@@ -13,6 +13,7 @@
 class tq7PStream;
 class tq7PBuffBinFile;
 class CTQ7MapInfo;
+struct TUFHeader;
 
 class CInstalledMapsList : public tq7Alloc {
  public:
@@ -210,6 +211,8 @@ class CInstalledMapsList : public tq7Alloc {
   bool DeleteRegion(uint32 index);
   // Clears the index and fills it from every region of the map id.
   bool LoadLevelTileIndex(TLevelTileIndex& index, uint32 mapId);
+  // The map's level tile index header filled again from its region files.
+  bool ReloadUFData(TUFHeader& header, uint32 mapId);
   uint32 GetCountryBlockCount() const { return m_blocks.size(); }
   const TCountryBlock* GetCountryBlock(uint32 index) const { return index < m_blocks.size() ? &m_blocks[index] : nullptr; }
   TCountryBlock* GetSelectedCountryBlock() const { return m_pSelected; }
@@ -253,3 +256,9 @@ class CInstalledMapsList : public tq7Alloc {
   tq7std::vector<TCountryRef> m_countryIndex;
   tq7std::vector<TUnique> m_MapUniqueId;
 };
+
+// The level tile index header of an open map: the parts of its upper-level
+// routing data, one ordered list per upper level, filled from the map's
+// region files when the map opens and whenever its regions change.
+struct TUFHeader : public CInstalledMapsList::TLevelTileIndex {};
+

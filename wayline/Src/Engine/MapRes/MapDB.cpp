@@ -14,15 +14,14 @@
 #include "Platform/Streams/MemStream.h"
 #include "Platform/System.h"
 
-CMapDB::CMapDB(CQTMapLoader* owner, CMapBaseValues* mbv) : m_pMBV(mbv), m_pOwner(owner) {
+CMapDB::CMapDB(CQTMapLoader* owner, CMapBaseValues* mbv, TUFHeader* ufHeader)
+    : m_pMBV(mbv), m_pOwner(owner), m_pUFHeader(ufHeader) {
   if (!m_pMBV) TQ7_ASSERT_TEXT(false, "m_pMBV != NULL");
 }
 
 CMapDB::~CMapDB() { Release(); }
 
 void CMapDB::Release() {
-  m_levelIndex.Clear();
-  m_levelIndexRead = false;
   m_locations.Clear();
   delete m_pMapInfo;
   m_pMapInfo = nullptr;
@@ -227,20 +226,6 @@ int32 CMapDB::ReadMapData_Offbrd(uint32 tile, uint8* buffer, uint32 offset, uint
   if (location && n > 0)
     *location = m_pDiskCache->GetSourceIndicator() == TTilesDiskCache::kLocalSource ? kLocalData : kOnlineCache;
   return n;
-}
-
-CInstalledMapsList::TLevelTileIndex& CMapDB::LevelIndex() {
-  if (!m_levelIndexRead) ReloadLevelIndex();
-  return m_levelIndex;
-}
-
-bool CMapDB::ReloadLevelIndex() {
-  TOptionalLock lock(MapLock());
-  m_levelIndexRead = true;
-  CInstalledMapsList* list = GetInstalledMaps();
-  if (list && list->LoadLevelTileIndex(m_levelIndex, m_mapId)) return true;
-  m_levelIndex.Clear();  // a region file that cannot be read gives no parts
-  return false;
 }
 
 bool CMapDB::FindLevelRecord(uint8 level, uint32 tile, uint32 header[4]) {

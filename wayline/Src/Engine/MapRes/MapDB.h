@@ -40,7 +40,7 @@ class CMapDB {
   enum TDataLocation { kNothingRead = 0, kLocalData = 1, kOnlineCache = 2 };
   enum { kWorkStringUnits = 16384 };
 
-  CMapDB(CQTMapLoader* owner, CMapBaseValues* mbv);
+  CMapDB(CQTMapLoader* owner, CMapBaseValues* mbv, TUFHeader* ufHeader);
   ~CMapDB();
   CMapDB(const CMapDB&) = delete;
   CMapDB& operator=(const CMapDB&) = delete;
@@ -109,14 +109,13 @@ class CMapDB {
   CMultiFileLocations& GetLocations() { return m_locations; }
   // The installed maps list of the scene the map belongs to (null without).
   CInstalledMapsList* GetInstalledMaps() const;
-  // The parts of the upper-level routing data in the level tile index of the
-  // map's installed region files (read from them when first asked; see
-  // IReader::FindMapTableRecord), under the map lock.
+  // The parts of the upper-level routing data in the map's level tile index
+  // header (filled from its installed region files by the installed-maps
+  // list; see IReader::FindMapTableRecord), under the map lock. A map
+  // without a header has no parts.
   bool FindLevelRecord(uint8 level, uint32 tile, uint32 header[4]);
   int32 FindNextLevelRecord(uint8 level, uint32 tile, uint32 header[4]);
   void PrevLevelRecord(uint8 level);
-  // Reads the level tile index again from the region files.
-  bool ReloadLevelIndex();
   CQTMapLoader* GetLoader() const { return m_pOwner; }
   CMapBaseValues* GetMBV() const { return m_pMBV; }
   static void GetConLinks(uint8 scheme, uint8& first, uint8& second);
@@ -155,7 +154,7 @@ class CMapDB {
 
  private:
   tq7PCriticalSection* MapLock() const;
-  CInstalledMapsList::TLevelTileIndex& LevelIndex();
+  CInstalledMapsList::TLevelTileIndex& LevelIndex() { return m_pUFHeader ? *m_pUFHeader : m_noLevels; }
   bool ReplaceHuffman(CHuffman*& table, const uint8* block, uint32 size);
   bool DecodeAdminRecord(uint32 offset, uint32 tile, uint32 bytes, TAdminRecord& r);
   // Bytes of region file `region` at pos (aux: the auxiliary reader), -1.
@@ -180,6 +179,6 @@ class CMapDB {
   CHuffman* m_pRouteHuffman = nullptr;
   CHuffman* m_pLocHuffman = nullptr;
   CLanePatterns* m_pLanes = nullptr;
-  CInstalledMapsList::TLevelTileIndex m_levelIndex;
-  bool m_levelIndexRead = false;
+  TUFHeader* m_pUFHeader;  // the map's entry owns it
+  CInstalledMapsList::TLevelTileIndex m_noLevels;
 };

@@ -46,6 +46,16 @@ class IReader {
   IReader& operator=(const IReader&) { return *this; }
   virtual ~IReader() {}
 
+  // Told once when a map reader starts to close, while all its data is still
+  // there: whoever reads through it binds to another reader or lets it go.
+  class IClosingObserver {
+   public:
+    virtual ~IClosingObserver() {}
+    virtual void OnReaderClosing(const IReader* reader) = 0;
+  };
+  static void AddClosingObserver(IClosingObserver* observer);
+  static void RemoveClosingObserver(IClosingObserver* observer);
+
   // The number of this reader object, unique for the life of the process
   // (never 0). A map closed and opened again is a new reader even where it
   // takes the address of the closed one: whoever keeps state derived from a
@@ -161,7 +171,13 @@ class IReader {
     (void)index, (void)out, (void)mode, (void)names;
     return false;
   }
+ protected:
+  // The first thing a map reader's destructor does (the later calls of the
+  // classes below it do nothing).
+  void TellClosing();
+
  private:
   static uint64 NextInstance();
   uint64 m_instance;
+  bool m_closing = false;
 };

@@ -1,6 +1,7 @@
 #include "Engine/QTMap/QTMap.h"
 
 #include <atomic>
+#include <mutex>
 #include <cmath>
 #include <pthread.h>
 
@@ -10,6 +11,7 @@
 #include "Platform/System.h"
 #include "Platform/TQ7Platform.h"
 #include "Platform/stl/heap_sort.h"
+#include "Platform/stl/vector.h"
 
 namespace {
 bool Overlaps(const recti& a, const recti& b) {
@@ -68,9 +70,47 @@ uint64 IReader::NextInstance() {
   return ++s_next;
 }
 
+namespace {
+std::mutex g_closingMutex;
+// Kept for the whole process: a map may close while statics are destroyed.
+tq7std::vector<IReader::IClosingObserver*>& ClosingObservers() {
+  static tq7std::vector<IReader::IClosingObserver*>* s_observers = new tq7std::vector<IReader::IClosingObserver*>();
+  return *s_observers;
+}
+}  // namespace
+
+void IReader::AddClosingObserver(IClosingObserver* observer) {
+  std::lock_guard<std::mutex> g(g_closingMutex);
+  tq7std::vector<IClosingObserver*>& all = ClosingObservers();
+  for (uint32 i = 0; i < all.size(); ++i)
+    if (all[i] == observer) return;
+  all.push_back(observer);
+}
+
+void IReader::RemoveClosingObserver(IClosingObserver* observer) {
+  std::lock_guard<std::mutex> g(g_closingMutex);
+  tq7std::vector<IClosingObserver*>& all = ClosingObservers();
+  for (uint32 i = 0; i < all.size(); ++i)
+    if (all[i] == observer) {
+      all.erase(all.begin() + i);
+      return;
+    }
+}
+
+void IReader::TellClosing() {
+  if (m_closing) return;
+  m_closing = true;
+  std::lock_guard<std::mutex> g(g_closingMutex);
+  tq7std::vector<IClosingObserver*>& all = ClosingObservers();
+  for (uint32 i = 0; i < all.size(); ++i) all[i]->OnReaderClosing(this);
+}
+
 CQTMap::CQTMap() {}
 
-CQTMap::~CQTMap() { ResetCache(); }
+CQTMap::~CQTMap() {
+  TellClosing();
+  ResetCache();
+}
 
 bool CQTMap::IsMainThread() {
   tq7Platform* p = tq7Platform::Get();

@@ -6,9 +6,10 @@
 #include "Platform/Streams/Stream.h"
 #include "Platform/System.h"
 
-CQTMapLoader::CQTMapLoader(CMapBaseValues* baseValues, void* tables) : m_mapDB(this, baseValues), m_pTables(tables) {}
+CQTMapLoader::CQTMapLoader(CMapBaseValues* baseValues, TUFHeader* ufHeader) : m_mapDB(this, baseValues, ufHeader) {}
 
 CQTMapLoader::~CQTMapLoader() {
+  TellClosing();
   m_mapDB.Release();
   ResetCache();
 }

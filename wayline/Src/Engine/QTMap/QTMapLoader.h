@@ -11,7 +11,7 @@ class tq7PStream;
 
 class CQTMapLoader : public CQTMap {
  public:
-  CQTMapLoader(CMapBaseValues* baseValues, void* tables);
+  CQTMapLoader(CMapBaseValues* baseValues, TUFHeader* ufHeader);
   ~CQTMapLoader() override;
 
   bool InitLoader_Offbrd(uint32 mapId, CInitMapData& initData);
@@ -61,12 +61,8 @@ class CQTMapLoader : public CQTMap {
     return m_mapDB.FindNextLevelRecord(level, tileId, header);
   }
   void PrevMapTableRecord(uint8 level) override { m_mapDB.PrevLevelRecord(level); }
-  // The table data the map was created with (handed on to the installed-maps tables).
-  void* GetTables() const { return m_pTables; }
-
  private:
   CMapDB m_mapDB;
-  void* m_pTables;
 };
 
 class CLink;
@@ -75,7 +71,7 @@ class IStreetArrowCanvas;
 
 class CQTMapMgr : public CQTMapLoader {
  public:
-  CQTMapMgr(CMapBaseValues* baseValues, void* tables) : CQTMapLoader(baseValues, tables) {}
+  CQTMapMgr(CMapBaseValues* baseValues, TUFHeader* ufHeader) : CQTMapLoader(baseValues, ufHeader) {}
   ~CQTMapMgr() override;
   // The map's traffic manager (not owned here); null when the map has none.
   CTrafficManager* GetTrafficManager() const { return m_pTrafficManager; }

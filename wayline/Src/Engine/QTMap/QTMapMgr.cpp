@@ -32,6 +32,7 @@ void GiveBlocksBack() {
 }  // namespace
 
 CQTMapMgr::~CQTMapMgr() {
+  TellClosing();
   DestroyTraffic();
   GiveBlocksBack();
 }

@@ -56,7 +56,8 @@ void CQTMultiMapMgr::ReleaseEntry(TEntry& e) {
   e.diskCache = nullptr;
   delete e.header;
   e.header = nullptr;
-  e.ufHeader = nullptr;   // the level tile index comes with the installed region files
+  delete e.ufHeader;
+  e.ufHeader = nullptr;
   if (m_pScene) m_pScene->DestroyBuildings(e.buildings);
   e.buildings = nullptr;
 }
@@ -187,6 +188,21 @@ bool CQTMultiMapMgr::ReconnectDataSources() {
   InvalidateTiles(true);
   if (m_pMain) m_pMain->Empty();
   if (m_pAux) m_pAux->Empty();
+  return true;
+}
+
+bool CQTMultiMapMgr::ReloadUFData() {
+  CInstalledMapsList* installed = m_pScene ? m_pScene->GetInstalledMaps() : nullptr;
+  // the maps' readers wait while their parts change
+  TOptionalLock lock(m_pScene ? &m_pScene->GetMapDataLock() : nullptr);
+  for (uint32 i = 0; i < m_maps.size(); ++i) {
+    TEntry& e = m_maps[i];
+    if (!e.ufHeader) continue;
+    if (!installed || !installed->ReloadUFData(*e.ufHeader, e.id)) {
+      TQ7_LOG(TQ7_LOG_ERROR, "Error reloading UF data for map %d", int32(e.id));
+      return false;
+    }
+  }
   return true;
 }
 

@@ -48,6 +48,9 @@ class CQTMultiMapMgr {
   // The maps' tile disk caches start again from their zone files; every
   // cached tile is read again and both read caches are emptied.
   bool ReconnectDataSources();
+  // Every open map's level tile index header filled again from its region
+  // files; stops at the first map that fails.
+  bool ReloadUFData();
   // Every map releases the contents of its top-level tiles.
   void ResetTiles();
   // Traffic on: every open map (and every map opened later) has its traffic

@@ -331,6 +331,11 @@ class C3DFile : public IRoadNetworkReader, public tq7Alloc {
 
   bool Bind(IReader* reader, IUIString* strings, bool makeCache, bool ownBuffers, bool noMainMinimum);
   void SizeBuffers(bool noMainMinimum);
+  // A map this reader was bound to is closing: its binding goes; when it is
+  // the bound one, the reader binds to the latest other map still open that
+  // an owner bound it to, or to none.
+  void ForgetReader(const IReader* closing);
+  friend struct TClosingMaps;
   void SetWorld();
 
   int32 m_nMapWidth = kWorldWidth;
@@ -340,6 +345,15 @@ class C3DFile : public IRoadNetworkReader, public tq7Alloc {
   // The instance number of m_pReader when it was attached (0: none).
   uint64 m_readerInstance = 0;
   IUIString* m_pStrings = nullptr;
+  // Every map object the reader's owners bound it to and that is still
+  // open, the latest last: two scenes may hold the same map.
+  struct TBinding {
+    IReader* reader;
+    uint64 instance;
+    IUIString* strings;
+    bool makeCache, noMainMinimum;
+  };
+  std::vector<TBinding> m_bindings;
   CReadingBuffers* m_pWorkBuffer = nullptr;
   bool m_bOwnsBuffers = false;
   TUpperLevelCache* m_pUpperLevelCache = nullptr;

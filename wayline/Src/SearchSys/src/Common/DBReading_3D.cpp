@@ -38,6 +38,21 @@ TSearchResourcesEntry* EntryOf(uint32 mapId, uint32 keyHigh, bool create) {
 
 }  // namespace
 
+// Tells every reader alive of a map object that closes.
+struct TClosingMaps : IReader::IClosingObserver {
+  void OnReaderClosing(const IReader* reader) override {
+    std::lock_guard<std::mutex> g(g_liveMutex);
+    for (const void* p : g_live)
+      static_cast<C3DFile*>(const_cast<IRoadNetworkReader*>(static_cast<const IRoadNetworkReader*>(p)))
+          ->ForgetReader(reader);
+  }
+  static void Watch() {
+    static TClosingMaps s_watch;
+    static std::once_flag s_once;
+    std::call_once(s_once, [] { IReader::AddClosingObserver(&s_watch); });
+  }
+};
+
 IRoadNetworkReader* C3DFile::Acquire(uint32 mapId, uint32 keyHigh) {
   TSearchResourcesEntry* e = EntryOf(mapId, keyHigh, true);
   if (!e) return nullptr;
@@ -105,6 +120,7 @@ C3DFile::C3DFile(uint32 mapId, uint32 keyHigh) {
   m_mapKey[0] = mapId;
   m_mapKey[1] = keyHigh;
   SetWorld();
+  TClosingMaps::Watch();  // never under the list's lock: a closing map takes both, the observers' lock first
   std::lock_guard<std::mutex> g(g_liveMutex);
   g_live.push_back(static_cast<const IRoadNetworkReader*>(this));
 }
@@ -151,7 +167,29 @@ bool C3DFile::IsAttachedTo(const IReader* reader) const {
   return IsAttached() && reader && m_pReader == reader && m_readerInstance == reader->GetInstance();
 }
 
+void C3DFile::ForgetReader(const IReader* closing) {
+  CReadingBuffersLock lock(m_pWorkBuffer, CReadingBuffers::EBUF_MAIN);  // a read under way ends first
+  for (size_t i = m_bindings.size(); i-- > 0;)
+    if (m_bindings[i].reader == closing && m_bindings[i].instance == closing->GetInstance())
+      m_bindings.erase(m_bindings.begin() + ptrdiff_t(i));
+  if (m_pReader != closing || m_readerInstance != closing->GetInstance()) return;
+  if (m_bindings.empty()) {
+    Bind(nullptr, nullptr, m_pUpperLevelCache != nullptr, m_bOwnsBuffers, false);
+    return;
+  }
+  const TBinding next = m_bindings.back();
+  if (!Bind(next.reader, next.strings, next.makeCache, m_bOwnsBuffers, next.noMainMinimum))
+    Bind(nullptr, nullptr, next.makeCache, m_bOwnsBuffers, false);
+}
+
 bool C3DFile::Bind(IReader* reader, IUIString* strings, bool makeCache, bool ownBuffers, bool noMainMinimum) {
+  if (!reader) {
+    m_bindings.clear();
+  } else {
+    for (size_t i = m_bindings.size(); i-- > 0;)
+      if (m_bindings[i].reader == reader) m_bindings.erase(m_bindings.begin() + ptrdiff_t(i));
+    m_bindings.push_back(TBinding{reader, reader->GetInstance(), strings, makeCache, noMainMinimum});
+  }
   m_pReader = reader;
   m_readerInstance = reader ? reader->GetInstance() : 0;
   m_pStrings = strings;
@@ -181,6 +219,7 @@ bool C3DFile::Bind(IReader* reader, IUIString* strings, bool makeCache, bool own
               m_pBaseValues->GetOriginLongitude(), m_pBaseValues->GetOriginLatitude(), m_pBaseValues->MAP_RECT[0],
               m_pBaseValues->MAP_RECT[1], m_pBaseValues->MAP_RECT[2], m_pBaseValues->MAP_RECT[3]);
       m_pReader = nullptr;
+      m_bindings.pop_back();
       delete m_pBaseValues;
       m_pBaseValues = nullptr;
       m_trees = IReader::TDecodeTrees();
@@ -220,6 +259,7 @@ void C3DFile::SizeBuffers(bool noMainMinimum) {
 }
 
 void C3DFile::SetReader(IReader* reader) {
+  if (reader) m_bindings.push_back(TBinding{reader, reader->GetInstance(), m_pStrings, m_pUpperLevelCache != nullptr, false});
   m_pReader = reader;
   m_readerInstance = reader ? reader->GetInstance() : 0;
   if (m_bOwnsBuffers) {
@@ -332,7 +372,7 @@ int32 C3DFile::SearchStep() const {
 }
 
 const uint8* C3DFile::ReadTileBlock(uint32 tileId, uint32 type, TMapDataTypes kind, uint32& size, const char* who) {
-  IReader::ITileData* td = m_pReader->GetTileData(tileId, false);
+  IReader::ITileData* td = m_pReader ? m_pReader->GetTileData(tileId, false) : nullptr;
   if (!td || !td->IsValid()) return nullptr;
   const uint32 offset = td->GetOffset(type);
   size = td->GetSize(type);
