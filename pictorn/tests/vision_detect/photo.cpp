@@ -7,6 +7,7 @@
 
 #include "eim_ByteImage.h"
 #include "eim_ColorImages.h"
+#include "haar_convert.h"
 
 namespace detect_photo
 {
@@ -64,5 +65,13 @@ namespace detect_photo
 		eim_SegmLCByteImage imageL;
 		imageL.imagePtr( yL, uvL );
 		return imageL;
+	}
+
+	haar_xml::Box openCvFace( const Grey& greyA )
+	{
+		haar_xml::Box bestL{ 0, 0, 0, 0 };
+		for( const haar_xml::Box& bL : haar_xml::detect( haar_convert::frontalFacePath(), greyA.data, greyA.cols, greyA.rows, 1.1, 3, 24 ) )
+			if( bL.w > bestL.w ) bestL = bL;
+		return bestL;
 	}
 }

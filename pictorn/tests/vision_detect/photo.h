@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "eim_SegmLCByteImage.h"
+#include "haar_xml.h"
 
 namespace detect_photo
 {
@@ -30,6 +31,10 @@ namespace detect_photo
 	bool writeGrey( const std::string& pathA, const Grey& greyA );
 	/** the grey plane with neutral chroma of the same size */
 	eim_SegmLCByteImage toImage( const Grey& greyA );
+	/** OpenCV's face on a photo of one face: the largest box its detector finds with the cascade
+	 *  the stand-in is converted from (scale step 1.1, three neighbours, from 24 pixels); the
+	 *  cascade may add smaller false ones, as on the astronaut's suit. Width 0 when none. */
+	haar_xml::Box openCvFace( const Grey& greyA );
 }
 
 #endif

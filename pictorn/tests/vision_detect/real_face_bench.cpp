@@ -137,8 +137,9 @@ namespace
 	 *  precision detector's settings (scan step 2, three raw hits per face) */
 	vlf_AdvancedDetector advancedDetector( int32 sectionHeightA )
 	{
+		vlf_CompactRectFeature fL = vcf_fixtures::compactOf( haar_convert::convert( haar_convert::frontalFacePath() ) );
 		vlf_AdvancedDetector dL;
-		dL.patchSizeE = vlf_PatchSize( 24, 24 );
+		dL.patchSizeE = vlf_PatchSize( fL.patchWidth(), fL.patchHeight() );
 		dL.minDistanceE = 8;
 		dL.maxDistanceE = 1000;
 		dL.scaleStepE = 1.1f;
@@ -151,10 +152,9 @@ namespace
 		dL.internalSensitivityE = -2;
 		dL.externalSensitivityE = 0;
 		dL.sectionHeightE = sectionHeightA;
-		dL.refGraphE = vcf_fixtures::eyeGraph();
+		dL.refGraphE = vcf_fixtures::eyeGraph( float( fL.patchWidth() ), float( fL.patchHeight() ) );
 		dL.refId1E = 0;
 		dL.refId2E = 1;
-		vlf_CompactRectFeature fL = vcf_fixtures::compactOf( haar_convert::convert( haar_convert::frontalFacePath() ) );
 		vlf_Specs sL = fL.specs();
 		sL.transDevE = 1;
 		sL.rollDevE = 20;

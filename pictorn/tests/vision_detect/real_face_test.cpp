@@ -64,7 +64,7 @@ namespace
 		detector().process( toImage( greyA ), ets_IntRect(), outL );
 		std::vector< ets_FloatRect > facesL;
 		for( int32 iL = 0; iL < outL.size(); iL++ )
-			if( outL[ iL ].act > 0 ) facesL.push_back( outL[ iL ].window( 24, 24 ) );
+			if( outL[ iL ].act > 0 ) facesL.push_back( outL[ iL ].window( converted().patchWidth(), converted().patchHeight() ) );
 		return facesL;
 	}
 
@@ -85,7 +85,7 @@ namespace
 		dL.process( imageL, outL );
 		std::vector< ets_FloatRect > facesL;
 		for( int32 iL = 0; iL < outL.size(); iL++ )
-			if( outL[ iL ].act > 0 ) facesL.push_back( outL[ iL ].window( 24, 24 ) );
+			if( outL[ iL ].act > 0 ) facesL.push_back( outL[ iL ].window( cascadeL.patchWidthE, cascadeL.patchHeightE ) );
 		return facesL;
 	}
 
@@ -112,20 +112,20 @@ TEST_F( RealFaceTest, EveryStumpOfTheCascadeBecomesAnAtom )
 {
 	haar_convert::Stats sL;
 	const vcf_RectFeature& fL = converted( &sL );
-	EXPECT_EQ( sL.stages, 25 );
-	EXPECT_EQ( sL.stumps, 2913 );
-	EXPECT_EQ( fL.atoms(), 2913 );
+	EXPECT_EQ( sL.stages, 22 );
+	EXPECT_EQ( sL.stumps, 2135 );
+	EXPECT_EQ( fL.atoms(), 2135 );
 	EXPECT_GT( sL.negated, 0 );
-	// half a step: the larger leaf takes at least 23 int8 steps (the first stages' weights, at
-	// 1.5^-24 of the last one's, leave their leaves fewer than the 64 of an unweighted conversion)
-	EXPECT_LE( sL.maxLeafError, 0.5 / 23 );
+	// half a step: the larger leaf takes at least 16 int8 steps (the first stage's weight, at
+	// 2^-21 of the last one's, leaves its leaves fewer than the 127 of the later stages)
+	EXPECT_LE( sL.maxLeafError, 0.5 / 16 );
 	// the stages weigh more and more, and their weighted thresholds are summed
-	EXPECT_EQ( fL.stages(), 25 );
+	EXPECT_EQ( fL.stages(), 22 );
 	// the converted model streams both ways
 	for( esm_IOType typeL : { esm_IO_ASCII, esm_IO_BINARY } )
 	{
 		vcf_RectFeature backL = fromData< vcf_RectFeature >( toText( fL, typeL ), typeL );
-		EXPECT_EQ( backL.atoms(), 2913 );
+		EXPECT_EQ( backL.atoms(), 2135 );
 		EXPECT_TRUE( toText( backL, typeL ) == toText( fL, typeL ) );
 	}
 }
@@ -134,8 +134,8 @@ TEST_F( RealFaceTest, AstronautFaceIsFoundBesideOpenCvsDetector )
 {
 	Grey greyL = loadGrey( photoDir() + "/astronaut.png" );
 	ASSERT_FALSE( greyL.empty() ) << "sample photos missing (scripts/setup extracts them)";
-	std::vector< haar_xml::Box > cvL = openCvFaces( greyL );
-	ASSERT_EQ( cvL.size(), 1u );
+	const std::vector< haar_xml::Box > cvL{ openCvFace( greyL ) };
+	ASSERT_GT( cvL[ 0 ].w, 0 );
 	std::vector< ets_FloatRect > oursL = ourFaces( greyL );
 	int32 matchingL = 0;
 	for( const ets_FloatRect& rL : oursL )
@@ -152,8 +152,8 @@ TEST_F( RealFaceTest, TheSummedAreaTableDetectorFindsTheAstronautWithTheSameCasc
 {
 	Grey greyL = loadGrey( photoDir() + "/astronaut.png" );
 	ASSERT_FALSE( greyL.empty() ) << "sample photos missing (scripts/setup extracts them)";
-	const std::vector< haar_xml::Box > cvL = openCvFaces( greyL );
-	ASSERT_EQ( cvL.size(), 1u );
+	const std::vector< haar_xml::Box > cvL{ openCvFace( greyL ) };
+	ASSERT_GT( cvL[ 0 ].w, 0 );
 	const std::vector< ets_FloatRect > facesL = satFaces( greyL );
 	// one detection lies on OpenCV's face: inside it, at a smaller scale (the window is normalised
 	// by the whole patch, OpenCV's by the patch without its outer ring)
@@ -195,6 +195,9 @@ TEST_F( RealFaceTest, OpenCvNormalisesByTheInnerWindowAndTheAtomsTakeItsLeaves )
 {
 	const haar_xml::Cascade cL = haar_xml::read( haar_convert::frontalFacePath() );
 	const vcf_RectFeature& fL = converted();
+	const int32 sideL = cL.width;
+	ASSERT_EQ( cL.height, sideL );
+	const std::vector< double > weightsL = haar_convert::stageWeights( cL );
 	Grey astronautL = loadGrey( photoDir() + "/astronaut.png" ), brickL = loadGrey( photoDir() + "/brick.png" );
 	ASSERT_FALSE( astronautL.empty() || brickL.empty() ) << "sample photos missing (scripts/setup extracts them)";
 	// sample windows: the astronaut's face (OpenCV's box sampled down), plain crops of two
@@ -204,7 +207,7 @@ TEST_F( RealFaceTest, OpenCvNormalisesByTheInnerWindowAndTheAtomsTakeItsLeaves )
 		const char* name;
 		vcf_fixtures::Pixels pixels;
 	} samplesL[] = {
-		{ "face", [ & ]( int32 xA, int32 yA ) { return int( astronautL.at( 66 + yA * 95 / 24, 177 + xA * 95 / 24 ) ); } },
+		{ "face", [ & ]( int32 xA, int32 yA ) { return int( astronautL.at( 66 + yA * 95 / sideL, 177 + xA * 95 / sideL ) ); } },
 		{ "astronaut crop", [ & ]( int32 xA, int32 yA ) { return int( astronautL.at( 300 + yA, 310 + xA ) ); } },
 		{ "brick crop", [ & ]( int32 xA, int32 yA ) { return int( brickL.at( 100 + yA, 120 + xA ) ); } },
 		{ "ramp", []( int32 xA, int32 yA ) { return 20 + 7 * xA + 2 * yA; } },
@@ -215,20 +218,21 @@ TEST_F( RealFaceTest, OpenCvNormalisesByTheInnerWindowAndTheAtomsTakeItsLeaves )
 	for( const Sample& sL : samplesL )
 	{
 		SCOPED_TRACE( sL.name );
-		std::vector< uint8_t > windowL( 24 * 24 );
+		std::vector< uint8_t > windowL( size_t( sideL * sideL ) );
 		double sumL = 0, sqrL = 0, innerSumL = 0, innerSqrL = 0;
-		for( int32 yL = 0; yL < 24; yL++ )
-			for( int32 xL = 0; xL < 24; xL++ )
+		for( int32 yL = 0; yL < sideL; yL++ )
+			for( int32 xL = 0; xL < sideL; xL++ )
 			{
 				const double vL = sL.pixels( xL, yL );
-				windowL[ size_t( yL * 24 + xL ) ] = uint8_t( vL );
+				windowL[ size_t( yL * sideL + xL ) ] = uint8_t( vL );
 				sumL += vL, sqrL += vL * vL;
-				if( xL >= 1 && xL < 23 && yL >= 1 && yL < 23 ) innerSumL += vL, innerSqrL += vL * vL;
+				if( xL >= 1 && xL < sideL - 1 && yL >= 1 && yL < sideL - 1 ) innerSumL += vL, innerSqrL += vL * vL;
 			}
 		// OpenCV: area x sd of the window without its outer ring of pixels
-		const double innerNormL = std::sqrt( 484.0 * innerSqrL - innerSumL * innerSumL );
-		const double patchNormL = 484.0 * std::sqrt( sqrL / 576.0 - ( sumL / 576.0 ) * ( sumL / 576.0 ) );
-		vcf_fixtures::Window wL( 24, 24, sL.pixels );
+		const double innerL = double( ( sideL - 2 ) * ( sideL - 2 ) ), areaL = double( sideL * sideL );
+		const double innerNormL = std::sqrt( innerL * innerSqrL - innerSumL * innerSumL );
+		const double patchNormL = innerL * std::sqrt( sqrL / areaL - ( sumL / areaL ) * ( sumL / areaL ) );
+		vcf_fixtures::Window wL( sideL, sideL, sL.pixels );
 		const int32 kL = int32( std::lround( 16384.0f / std::sqrt( fL.variance( wL.patch ) ) ) );
 		size_t atomL = 0;
 		for( size_t stL = 0; stL < 3; stL++ )
@@ -237,14 +241,14 @@ TEST_F( RealFaceTest, OpenCvNormalisesByTheInnerWindowAndTheAtomsTakeItsLeaves )
 				double responseL = 0.0;
 				for( const haar_xml::Rect& rL : cL.features[ kS.feature ] )
 					for( int32 yL = rL.y; yL < rL.y + rL.h; yL++ )
-						for( int32 xL = rL.x; xL < rL.x + rL.w; xL++ ) responseL += rL.weight * windowL[ size_t( yL * 24 + xL ) ];
+						for( int32 xL = rL.x; xL < rL.x + rL.w; xL++ ) responseL += rL.weight * windowL[ size_t( yL * sideL + xL ) ];
 				const double cvL = haar_xml::normalisedResponse( cL, kS.feature, windowL, 1e-7 );
 				ASSERT_NEAR( cvL, responseL / innerNormL, 1e-5 ) << "stump " << atomL;
 				// our atom normalises by the sd of the whole patch: where both norms put the
 				// response on the same side of the stump's threshold, it takes OpenCV's leaf
 				const double oursL = responseL / patchNormL;
 				maxSigmaGapL = std::max( maxSigmaGapL, std::fabs( oursL - cvL ) );
-				const double weightL = haar_convert::rectStageWeight( stL, cL.stages.size() );
+				const double weightL = weightsL[ stL ];
 				const double leafL = weightL * ( cvL < kS.threshold ? kS.left : kS.right ), otherL = weightL * ( cvL < kS.threshold ? kS.right : kS.left );
 				const double actL = fL.atomsE[ atomL ].activity( wL.patch, kL );
 				decisionsL++;
@@ -270,7 +274,7 @@ TEST_F( RealFaceTest, StandInModelIsWrittenWithTheLicenceNoticeBesideIt )
 	std::ifstream noticeInL( haar_convert::noticePath( modelL ) );
 	std::stringstream noticeL;
 	noticeL << noticeInL.rdbuf();
-	for( const char* partL : { "frontalface_stand_in.vde", "haarcascade_frontalface_default.xml", "License Agreement", "Redistribution and use",
+	for( const char* partL : { "frontalface_stand_in.vde", "haarcascade_frontalface_alt.xml", "License Agreement", "Redistribution and use",
 	                           "possibility of such damage." } )
 		EXPECT_NE( noticeL.str().find( partL ), std::string::npos ) << partL;
 	EXPECT_EQ( noticeL.str().find( "<opencv_storage" ), std::string::npos );
@@ -285,7 +289,7 @@ TEST_F( RealFaceTest, StandInModelIsWrittenWithTheLicenceNoticeBesideIt )
 	EXPECT_TRUE( toText( backL, esm_IO_BINARY ) == toText( haar_convert::standInModule( converted() ), esm_IO_BINARY ) );
 	EXPECT_TRUE( backL.passColorImageE );
 	const vcf_PrecisionDetector& dL = static_cast< const vcf_PrecisionDetector& >( backL.detector() );
-	EXPECT_EQ( static_cast< const vcf_Feature& >( dL.mainChannelsE.featureListE.object( 0 ) ).atoms(), 2913 );
+	EXPECT_EQ( static_cast< const vcf_Feature& >( dL.mainChannelsE.featureListE.object( 0 ) ).atoms(), 2135 );
 
 	struct Notice
 	{

@@ -38,8 +38,8 @@ TEST( VfrAstronaut, TheFaceFinderAroundTheStandInModelFindsTheAstronaut )
 	vcf_init();
 	const Grey greyL = loadGrey( photoDir() + "/astronaut.png" );
 	ASSERT_FALSE( greyL.empty() ) << "sample photos missing (scripts/setup extracts them)";
-	const std::vector< haar_xml::Box > cvL = haar_xml::detect( haar_convert::frontalFacePath(), greyL.data, greyL.cols, greyL.rows, 1.1, 3, 24 );
-	ASSERT_EQ( cvL.size(), 1u );
+	const std::vector< haar_xml::Box > cvL{ openCvFace( greyL ) };
+	ASSERT_GT( cvL[ 0 ].w, 0 );
 
 	const vde_DetectorModule standInL = haar_convert::standInModule( haar_convert::convert( haar_convert::frontalFacePath() ) );
 	vfr_VdeFaceFinder mL;

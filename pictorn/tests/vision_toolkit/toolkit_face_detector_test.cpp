@@ -61,8 +61,8 @@ TEST( ToolkitFaceDetector, FindsTheAstronautThroughTheToolkit )
 	egm_init();
 	const detect_photo::Grey greyL = detect_photo::loadGrey( detect_photo::photoDir() + "/astronaut.png" );
 	ASSERT_FALSE( greyL.empty() ) << "sample photos missing (scripts/setup extracts them)";
-	const std::vector< haar_xml::Box > cvL = haar_xml::detect( haar_convert::frontalFacePath(), greyL.data, greyL.cols, greyL.rows, 1.1, 3, 24 );
-	ASSERT_EQ( cvL.size(), 1u );
+	const std::vector< haar_xml::Box > cvL{ detect_photo::openCvFace( greyL ) };
+	ASSERT_GT( cvL[ 0 ].w, 0 );
 
 	orvane_editing_mobile::FaceDetector detectorL;
 	detectorL.Initialize( faceModules(), orvane_editing_mobile::FaceDetectorOptions() );
@@ -94,9 +94,10 @@ TEST( ToolkitFaceDetector, FindsTheAstronautThroughTheToolkit )
 	             facesL.size(), cvL[ 0 ].x, cvL[ 0 ].y, cvL[ 0 ].w, cvL[ 0 ].h, foundL + 1, boxL.corner1().x(), boxL.corner1().y(),
 	             boxL.corner2().x(), boxL.corner2().y(), facesL[ size_t( foundL ) ].detection_confidence(), bestL,
 	             facesL[ size_t( foundL ) ].roll_angle() );
-	// one face, OpenCV's (the merged box runs about a tenth wider than OpenCV's 95 pixels)
+	// one face, OpenCV's (the merged box, its raw hits weighed by their confidence, runs about a
+	// seventh wider than OpenCV's 98 pixels)
 	EXPECT_EQ( facesL.size(), 1u );
-	EXPECT_GE( bestL, 0.8f );
+	EXPECT_GE( bestL, 0.75f );
 
 	// the faces on the photo: the best one green with its pose, the others yellow with their confidence
 	tracking_cv::DrawnFrame drawnL;
@@ -163,8 +164,8 @@ TEST( ToolkitFaceDetector, AQuarterTurnedFaceReachesTheRecordWithItsRoll )
 	egm_init();
 	const detect_photo::Grey greyL = detect_photo::loadGrey( detect_photo::photoDir() + "/astronaut.png" );
 	ASSERT_FALSE( greyL.empty() ) << "sample photos missing (scripts/setup extracts them)";
-	const std::vector< haar_xml::Box > cvL = haar_xml::detect( haar_convert::frontalFacePath(), greyL.data, greyL.cols, greyL.rows, 1.1, 3, 24 );
-	ASSERT_EQ( cvL.size(), 1u );
+	const std::vector< haar_xml::Box > cvL{ detect_photo::openCvFace( greyL ) };
+	ASSERT_GT( cvL[ 0 ].w, 0 );
 	const orvane_editing_mobile::FaceModuleData modulesL = faceModules();
 	orvane_editing_mobile::FaceDetectorOptions optionsL;
 	optionsL.max_roll = 180.0f;

@@ -33,11 +33,7 @@ namespace tracking_scene
 		static Scene sL = [] {
 			Scene s;
 			s.grey = detect_photo::loadGrey( detect_photo::photoDir() + "/astronaut.png" );
-			if( !s.grey.empty() )
-			{
-				const auto facesL = haar_xml::detect( haar_convert::frontalFacePath(), s.grey.data, s.grey.cols, s.grey.rows, 1.1, 3, 24 );
-				if( !facesL.empty() ) s.face = facesL[ 0 ];
-			}
+			if( !s.grey.empty() ) s.face = detect_photo::openCvFace( s.grey );
 			return s;
 		}();
 		return sL;

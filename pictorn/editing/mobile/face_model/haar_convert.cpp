@@ -17,20 +17,32 @@ namespace haar_convert
 	{
 		const int kSatStageStep = 4;
 		const int kSatLastStageExponent = 0;
-		// The stage weights rise as steeply as the int8 leaves allow: the last stage weighs 6
-		// (its larger stages' largest leaf, 30 in stages 22 and 23, still fits 127 at 6 / 1.5^2)
-		// and the first, at 6 / 1.5^24, still spreads its smallest leaves over twenty steps.
-		const double kRectStageRatio = 1.5;
-		const double kRectLastStageWeight = 6.0;
-		// The summed thresholds let a window through one of OpenCV's stages on what earlier
-		// stages passed on. Every stage therefore asks for this much more than OpenCV's own
-		// threshold (in the stage's leaf units, weighted like its leaves), so that the activity
-		// so far must beat OpenCV's thresholds by that much a stage on average. Set on one half of
-		// scripts/face_eval's set (the other half is held back): from 2.5 to 3, in steps of
-		// 0.25, the faces found fall from 77 to 67 of 78 (OpenCV 74) and the false boxes on the
-		// face-free photos from 13 to 5 (OpenCV at the four quarter turns: 86); 2.5 is the
-		// largest margin that still finds as many of that half's faces as OpenCV does.
+		// The cascade's activity carries over from stage to stage, OpenCV's does not: each stage
+		// weighs kRectStageRatio (2) times its predecessor, so that what the earlier stages
+		// passed on counts at most about as much as the stage's own sum, or less where the int8
+		// leaves cannot span the range: the first stage's largest leaf must keep kFirstStageSteps
+		// steps at the confidence scale below (the shipped cascade's 22 stages take the ratio 2:
+		// its first stage at 2^-21 of the last one's weight).
+		const double kRectStageRatio = 2.0;
+		const double kFirstStageSteps = 16.0;
+		// A window must beat OpenCV's threshold of every stage by this many of the stage's
+		// average stump decisions (the mean |left - right| leaf difference of the cascade's
+		// stumps), so that the activity passed on cannot lift a window over a stage OpenCV
+		// rejects it at by less. Set on one half of scripts/face_eval's set (the other half is
+		// held back), with OpenCV's frontal-face cascade "alt" at the four quarter turns
+		// (OpenCV: 78 of the 78 faces, 6 false boxes on the 8 face-free photos, 48 on those with
+		// a face): at 2 decisions the engine finds 78 faces with 1 and 8 false boxes, at 2.5 it
+		// finds 78 with none, at 3 it finds 76.
 		const double kRectStageMargin = 2.5;
+		// a face has at least this many raw hits (see standInModule); on the tuning half two let
+		// 2 and 14 false boxes through, four (OpenCV's least group at three neighbours) lose 5
+		// faces beside the stage margin
+		const int kLeastHits = 3;
+		// The leaves' scale sets the face finder's confidence, (1 + tanh(1e-4 x sum / 2)) / 2
+		// over the stage margins of a face's raw hits: a face of the fewest hits whose windows
+		// each clear every stage by one more margin gets 0.6, the confidence the engine's
+		// orientation from faces asks for.
+		const double kConfidenceAtOneMoreMargin = 0.6;
 
 		using haar_xml::Rect;
 
@@ -86,12 +98,16 @@ namespace haar_convert
 			return false;
 		}
 
+		// the largest shift whose int8 leaves, times 2^shift, still fit an int32
+		const int kMaxShift = 24;
+
 		/** leaf as int8 times 2^shift / 65536, with the largest scale that fits */
 		void setLeaves( vcf_RectData& atomA, double lowA, double highA, bool swappedA, Stats& statsA )
 		{
 			const double maxL = std::max( std::fabs( lowA ), std::fabs( highA ) );
 			int shiftL = 0;
-			while( shiftL < 16 && std::lround( maxL * std::ldexp( 1.0, 16 - shiftL ) ) > 127 ) shiftL++;
+			while( shiftL < kMaxShift && std::lround( maxL * std::ldexp( 1.0, 16 - shiftL ) ) > 127 ) shiftL++;
+			if( std::lround( maxL * std::ldexp( 1.0, 16 - shiftL ) ) > 127 ) throw std::runtime_error( "leaf beyond the int8 range" );
 			atomA.actShift = uint8( shiftL );
 			const double scaleL = std::ldexp( 1.0, 16 - shiftL );
 			const int8 loL = int8( std::lround( lowA * scaleL ) ), hiL = int8( std::lround( highA * scaleL ) );
@@ -148,18 +164,47 @@ namespace haar_convert
 		return fL;
 	}
 
-	std::string frontalFacePath() { return "/usr/share/opencv4/haarcascades/haarcascade_frontalface_default.xml"; }
+	std::string frontalFacePath() { return "/usr/share/opencv4/haarcascades/haarcascade_frontalface_alt.xml"; }
 
-	double rectStageWeight( size_t stageA, size_t stagesA )
+	double stageMargin( const haar_xml::Cascade& cascadeA )
 	{
-		// the activity carries over from stage to stage: each stage weighs kRectStageRatio times
-		// its predecessor, as far as the int8 leaves (at most 127 x 2^16 / 65536) allow
-		return kRectLastStageWeight * std::pow( kRectStageRatio, double( stageA ) + 1.0 - double( stagesA ) );
+		double spreadL = 0.0;
+		size_t stumpsL = 0;
+		for( const haar_xml::Stage& sL : cascadeA.stages )
+			for( const haar_xml::Stump& kL : sL.stumps ) spreadL += std::fabs( kL.left - kL.right ), stumpsL++;
+		return stumpsL == 0 ? 0.0 : kRectStageMargin * spreadL / double( stumpsL );
+	}
+
+	std::vector< double > stageWeights( const haar_xml::Cascade& cascadeA )
+	{
+		const size_t nL = cascadeA.stages.size();
+		// the detector's sum at which the finder's confidence reaches kConfidenceAtOneMoreMargin
+		const double sumL = 2e4 * std::atanh( 2.0 * kConfidenceAtOneMoreMargin - 1.0 );
+		const double marginL = stageMargin( cascadeA );
+		double firstLeafL = 0.0;
+		if( nL > 0 )
+			for( const haar_xml::Stump& kL : cascadeA.stages[ 0 ].stumps ) firstLeafL = std::max( { firstLeafL, std::fabs( kL.left ), std::fabs( kL.right ) } );
+		std::vector< double > wL( nL );
+		for( double ratioL = kRectStageRatio;; ratioL -= 0.01 )
+		{
+			for( size_t sL = 0; sL < nL; sL++ ) wL[ sL ] = std::pow( ratioL, double( sL ) + 1.0 - double( nL ) );
+			// one more margin at every stage adds, to a window's confidence, the margin times the
+			// weights summed up to each stage, summed over the stages
+			double nestedL = 0.0, runningL = 0.0;
+			for( double vL : wL ) runningL += vL, nestedL += runningL;
+			const double lastL = marginL > 0.0 && nestedL > 0.0 ? sumL / ( kLeastHits * marginL * nestedL ) : 1.0;
+			for( double& vL : wL ) vL *= lastL;
+			// the steepest ratio up to kRectStageRatio at which the first stage's largest leaf
+			// still takes kFirstStageSteps int8 steps
+			if( nL == 0 || ratioL <= 1.0 || wL[ 0 ] * firstLeafL * 65536.0 >= kFirstStageSteps ) return wL;
+		}
 	}
 
 	vcf_RectFeature convert( const std::string& xmlPathA, Stats* statsA )
 	{
 		const haar_xml::Cascade cL = haar_xml::read( xmlPathA );
+		const std::vector< double > weightsL = stageWeights( cL );
+		const double marginL = stageMargin( cL );
 		const int wL = cL.width, hL = cL.height;
 		if( wL < 3 || hL < 3 || wL > 255 || hL > 255 ) throw std::runtime_error( "window size outside [3, 255]" );
 		const std::vector< std::vector< Rect > >& featuresL = cL.features;
@@ -178,7 +223,7 @@ namespace haar_convert
 		double cumulativeL = 0.0;
 		for( const haar_xml::Stage& stL : cL.stages )
 		{
-			const double weightL = rectStageWeight( sizesL.size(), cL.stages.size() );
+			const double weightL = weightsL[ sizesL.size() ];
 			int16 countL = 0;
 			for( const haar_xml::Stump& kL : stL.stumps )
 			{
@@ -199,7 +244,7 @@ namespace haar_convert
 				countL++;
 			}
 			sizesL.push_back( countL );
-			cumulativeL += weightL * ( stL.threshold + kRectStageMargin );
+			cumulativeL += weightL * ( stL.threshold + marginL );
 			thrL.push_back( float( cumulativeL ) );
 			sL.stumps += countL;
 		}
@@ -235,13 +280,13 @@ namespace haar_convert
 		vcf_PrecisionDetector dL = face_window::faceDetector( cascadeA, 1 );
 		// a face passes at several neighbouring windows and scales, a false one at few: as
 		// OpenCV asks three neighbours of a window on a scan of the same density (step 2, scale
-		// step 1.1), a detection needs four raw hits of its own roll, scale and place
-		dL.internalSensitivityE = -3;
-		// the searched range (the face finder's "set range") is the face box's side in pixels:
-		// the window's 24 at scale 1, so that the engine's least range of 20 reaches the smallest
-		// faces the window can see (from 20 pixels, scanned at 20 / 24)
-		dL.refDistanceE = 24;
-		dL.minDistanceE = 24;
+		// step 1.1), a detection needs kLeastHits raw hits of its own roll, scale and place
+		dL.internalSensitivityE = 1 - kLeastHits;
+		// the searched range (the face finder's "set range") is the face box's side in pixels,
+		// the window's side at scale 1: the cascade is not scanned over windows smaller than
+		// those it was trained on (an image enlarged for them shows no face it could not see)
+		dL.refDistanceE = float( cascadeA.patchWidth() );
+		dL.minDistanceE = dL.refDistanceE;
 		vde_DetectorModule mL;
 		mL.detectorE = dL;
 		mL.passColorImageE = true;

@@ -6,11 +6,16 @@
 // offset so that bins 0-7 give one leaf and bins 8-15 the other, leaves as int8 with a
 // per-atom shift. OpenCV rejects a window when one stage's own sum falls short of the
 // stage's threshold; the cascades here compare the activity summed over all stages so far.
-// The conversion comes closest by weighting each stage more than the one before (leaves and
+// The conversion comes closest by weighting each stage up to twice the one before (leaves and
 // threshold alike) and comparing against the weighted thresholds summed, each raised by a
-// margin: what earlier stages passed on then counts less beside the stage's own sum.
+// margin of a few stump decisions: what earlier stages passed on then counts less beside the
+// stage's own sum. The weights' common scale puts the face finder's confidence of a face with
+// little evidence at 0.6 (see stageWeights).
 
 #include <string>
+#include <vector>
+
+#include "haar_xml.h"
 
 #include "vcf_Feature.h"
 #include "vde_Detector.h"
@@ -28,9 +33,16 @@ namespace haar_convert
 		double maxLeafError = 0.0;
 	};
 
-	/** the weight of stage stageA (of stagesA) in convert(): its leaves and threshold are
-	 *  multiplied by it */
-	double rectStageWeight( size_t stageA, size_t stagesA );
+	/** the weights of the cascade's stages in convert(): a stage's leaves and threshold are
+	 *  multiplied by its weight; each weighs up to twice its predecessor (as far as the first
+	 *  stage's int8 leaves allow), and the last one so much
+	 *  that a face of three raw hits, each clearing every stage by one more margin, gets the face
+	 *  finder's confidence 0.6 */
+	std::vector< double > stageWeights( const haar_xml::Cascade& cascadeA );
+
+	/** what every stage asks beyond OpenCV's stage threshold in convert() (before weighting):
+	 *  two and a half of the cascade's average stump decisions (mean |left - right|) */
+	double stageMargin( const haar_xml::Cascade& cascadeA );
 
 	/** the cascade of the XML file; throws std::runtime_error for a stump it cannot map */
 	vcf_RectFeature convert( const std::string& xmlPathA, Stats* statsA = nullptr );
@@ -43,15 +55,16 @@ namespace haar_convert
 	 *  the stages are close to, not exactly, OpenCV's) */
 	vpf_RectFeature toSatCascade( const std::string& xmlPathA );
 
-	/** OpenCV's own frontal-face cascade as installed by Debian's opencv-data */
+	/** the frontal-face cascade of Debian's opencv-data the engine's face model is converted
+	 *  from: "alt", which gives fewer false faces than the default one at the same recall */
 	std::string frontalFacePath();
 
 	/** the licence notice at the head of the XML file (its leading comment) */
 	std::string licenceNotice( const std::string& xmlPathA );
 
 	/** the stand-in face model: the converted cascade scanned by a precision detector
-	 *  (scale step 1.1, four raw hits per face, the range as the face box's side) in a detector
-	 *  module passing the colour image */
+	 *  (scale step 1.1, three raw hits per face, the range as the face box's side, from the
+	 *  cascade's window up) in a detector module passing the colour image */
 	vde_DetectorModule standInModule( const vcf_RectFeature& cascadeA );
 
 	/** the notice file written beside a model file: "<model without extension>.LICENSE.txt" */

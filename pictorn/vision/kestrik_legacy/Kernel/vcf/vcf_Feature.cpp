@@ -331,7 +331,9 @@ void vcf_RectData::read( esm_InStream& inA )
 		actArr[ iL ] = int8( vL );
 	}
 	inA.expect( ")" );
-	actShift = uint8( byteL( "act shift =", 16 ) );
+	// up to the largest shift at which every int8 activity, shifted, still fits an int32 (the
+	// binary form carries any byte; converted cascades use shifts above 16 for large leaves)
+	actShift = uint8( byteL( "act shift =", 24 ) );
 }
 
 // ---------------------------------------------------------------- vcf_RectFeature

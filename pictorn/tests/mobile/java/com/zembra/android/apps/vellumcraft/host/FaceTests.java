@@ -37,6 +37,20 @@ final class FaceTests {
     return faces;
   }
 
+  /**
+   * OpenCV's face on a photo of one face: its largest box (the cascade may add smaller false
+   * ones, as on the astronaut's suit).
+   */
+  static int[] openCvFace(Map<String, List<int[]>> faces, String file) {
+    int[] best = null;
+    for (int[] b : faces.getOrDefault(file, new ArrayList<>())) {
+      if (best == null || b[2] > best[2]) {
+        best = b;
+      }
+    }
+    return best;
+  }
+
   /** The detector boxes of the decoded edit list, as x0, y0, x1, y1. */
   static List<int[]> detectorBoxes(String text) {
     List<int[]> boxes = new ArrayList<>();
@@ -101,16 +115,17 @@ final class FaceTests {
     File out = new File(System.getProperty("pictorn.out"));
     Map<String, List<int[]>> cv = openCvFaces();
     test("astronaut, fresh: the shipped model's strongest face is OpenCV's", () -> {
-      check(cv.containsKey("astronaut.png") && cv.get("astronaut.png").size() == 1, "OpenCV's faces " + cv.keySet());
+      int[] face = openCvFace(cv, "astronaut.png");
+      check(face != null, "OpenCV's faces " + cv.keySet());
       List<int[]> boxes = detectorBoxes(fresh("astronaut.png", out));
       double best = 0;
       for (int[] b : boxes) {
-        best = Math.max(best, iou(b, cv.get("astronaut.png").get(0)));
+        best = Math.max(best, iou(b, face));
       }
       System.out.printf("astronaut: %d faces in the edit list, best IoU with OpenCV's face %.2f%n", boxes.size(), best);
-      // one face, OpenCV's (the merged box runs about a tenth wider than OpenCV's)
-      check(boxes.size() == 1 && iou(boxes.get(0), cv.get("astronaut.png").get(0)) >= 0.8,
-          "faces " + boxes.size() + ", best IoU " + best);
+      // one face, OpenCV's (the merged box, its raw hits weighed by their confidence, runs about a
+      // seventh wider than OpenCV's)
+      check(boxes.size() == 1 && iou(boxes.get(0), face) >= 0.75, "faces " + boxes.size() + ", best IoU " + best);
     });
     for (String file : new String[] {"coffee.png", "chelsea.png"}) {
       test(file + ", fresh: no face, and the estimation and the final render come back", () -> {
