@@ -14,6 +14,7 @@
 #include "Engine/Managers/InfoToolMgr.h"
 #include "Engine/JSR293/JSRClient.h"
 #include "Engine/JSR293/JSRServer.h"
+#include "Engine/JSR293/MapService.h"
 #include "Engine/Landmarks/LandmarkRes.h"
 #include "Engine/MapOverlay/OverlayQuadtreesManager.h"
 #include "Engine/MapOverlay/Markers/MarkerOverlayRegistry.h"
@@ -591,6 +592,22 @@ void CSceneMgr::TInstalledMapsHost::RefreshContent() {
 void CSceneMgr::TInstalledMapsHost::DropMap(uint32 mapId) { m_pScene->GetMultiMapMgr().RemoveMap(mapId); }
 
 bool CSceneMgr::TInstalledMapsHost::IsOnline() { return m_pScene->m_pEngine && m_pScene->m_pEngine->IsOffboardConnected(); }
+
+void CSceneMgr::TInstalledMapsHost::ShowMapId(uint32 mapId) {
+  CMapService* service = m_pScene->GetCurrentMapService();
+  if (service && service->GetMapId() != mapId) service->SetMap(mapId);
+}
+
+void CSceneMgr::TInstalledMapsHost::RegionBoxChanged(const recti& box) {
+  if (CJSRServer* server = m_pScene->GetJSRServer()) server->BroadcastToMapServices(&box, false, 1);
+}
+
+bool CSceneMgr::TInstalledMapsHost::RefreshTileCache() {
+  if (!m_pScene->GetMultiMapMgr().ReconnectDataSources()) return false;
+  CJSRServer* server = m_pScene->GetJSRServer();
+  if (CJSRClient* client = server ? server->GetClient() : nullptr) client->RestoreRemovedMaps();
+  return true;
+}
 
 int32 CSceneMgr::TInstalledMapsHost::GetShownMapId() {
   CQTMapMgr* map = m_pScene->GetCurrentMap();

@@ -551,6 +551,14 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     void DropMap(uint32 mapId) override;
     // The engine's online map service is connected.
     bool IsOnline() override;
+    // The current map service switches to the map when it shows another.
+    void ShowMapId(uint32 mapId) override;
+    // The active map services hear that the region's data are there.
+    void RegionBoxChanged(const recti& box) override;
+    // The regions changed: the open maps' tile disk caches take their data
+    // sources again and the client's map services that lost their map
+    // choose another.
+    bool RefreshTileCache() override;
 
    private:
     CSceneMgr* m_pScene;

@@ -179,6 +179,7 @@ class TTilesDiskCache : public tq7Alloc,
   // every later one is refused and nothing more is posted to the timer
   // thread. false lets writes in again.
   void SetWritesStopped(bool stopped) { m_writesStopped.store(stopped); }
+  bool AreWritesStopped() const { return m_writesStopped.load(); }
   // On the timer thread: the map hears of the arrived and failed tiles.
   void ReloadUpdatedZones();
   uint32 GetPendingUpdates();
