@@ -3,6 +3,7 @@
 #include "Engine/Managers/SceneMgr.h"
 
 #include <InstalledMapsListener.h>
+#include <OffboardListener.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -26,6 +27,8 @@
 #include "Icon/IconService.h"
 #include "Platform/Files/FileUtils.h"
 #include "Platform/Logger.h"
+#include "Platform/Periphery/ApiString.h"
+#include "Platform/Periphery/ApiList.h"
 #include "Platform/Startup/StaticData.h"
 #include "Platform/System.h"
 #include "Platform/Timers.h"
@@ -596,6 +599,21 @@ bool CSceneMgr::TInstalledMapsHost::IsOnline() { return m_pScene->m_pEngine && m
 void CSceneMgr::TInstalledMapsHost::ShowMapId(uint32 mapId) {
   CMapService* service = m_pScene->GetCurrentMapService();
   if (service && service->GetMapId() != mapId) service->SetMap(mapId);
+}
+
+bool CSceneMgr::TInstalledMapsHost::OnlineModeAction(CInstalledMapsList::TOnlineModeAction action,
+                                                     const tq7std::vector<tq7PWString>& countries) {
+  CEngine* engine = m_pScene->m_pEngine;
+  HTTPOffboard* offboard = engine ? engine->GetOffboard() : nullptr;
+  tq7Api::IOffboardListener* listener = offboard ? offboard->offboardListener : nullptr;
+  if (!listener) return true;
+  tq7ApiImpl::CListImpl<tq7Api::IString, tq7ApiImpl::TStringImpl> list;
+  for (const tq7PWString& code : countries)
+    if (tq7Api::IString* item = list.AddNew()) item->Assign(code.GetString(), int(code.GetLength()));
+  engine->SetCallbackInProgress(true);
+  const bool accepted = listener->OnlineModeAction(tq7Api::IOffboardListener::TOnlineModeAction(action), list);
+  engine->SetCallbackInProgress(false);
+  return accepted;
 }
 
 void CSceneMgr::TInstalledMapsHost::RegionBoxChanged(const recti& box) {

@@ -553,6 +553,10 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     bool IsOnline() override;
     // The current map service switches to the map when it shows another.
     void ShowMapId(uint32 mapId) override;
+    // The application's online listener answers (true without one), the
+    // call marked as a callback of the engine.
+    bool OnlineModeAction(CInstalledMapsList::TOnlineModeAction action,
+                          const tq7std::vector<tq7PWString>& countries) override;
     // The active map services hear that the region's data are there.
     void RegionBoxChanged(const recti& box) override;
     // The regions changed: the open maps' tile disk caches take their data
