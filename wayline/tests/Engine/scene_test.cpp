@@ -630,17 +630,20 @@ TEST_F(SceneTest, TheFrameDrawsTheOneWayArrowsOfTheVisibleRoads) {
   EXPECT_EQ("colour", arrows.calls.front());
   EXPECT_EQ("begin 16", arrows.calls[1]);
   EXPECT_EQ("flush", arrows.calls.back());
-  // the one-way links of the visible tiles, class by class
+  // the one-way links of the visible tiles, class by class, each with its
+  // class as its road layer
   std::vector<const CLink*> want;
+  std::vector<uint8> layers;
   for (uint32 cls = 0; cls <= 10; ++cls)
     for (CQTreeNode* n : map->GetVisibleTiles())
       if (CRoaTileData* roads = n->GetRoads())
         for (uint32 i = 0; i < roads->GetLinkCount(cls); ++i) {
           const CLink& l = roads->GetLinks(cls)[i];
-          if (l.m_flags & (kLF_OneWayForward | kLF_OneWayBackward)) want.push_back(&l);
+          if (l.m_flags & (kLF_OneWayForward | kLF_OneWayBackward)) want.push_back(&l), layers.push_back(uint8(cls));
         }
   EXPECT_FALSE(want.empty());
   EXPECT_EQ(want, arrows.links);
+  EXPECT_EQ(layers, arrows.layers);
   // the navigation scheme leaves the layer out
   scene().SetNavSchemeActive(true);
   arrows.calls.clear();

@@ -348,7 +348,6 @@ TEST_F(AndorraFrameTest, TheTownsOneWayStreetsShowTheirArrows) {
   CStreetArrowCanvasGL arrows(renderer.get(), view);
   renderer->BeginFrame();
   camera.m_gridOffset = vec2i(x0 * 32, y0 * 32);
-  camera.m_origin = vec2(float(x0) * 32.f, float(y0) * 32.f);
   testing_graphics::MapIsScreen(*renderer, W * scale, H * scale);
   renderer->ApplyMatrices();
   qtMap->RenderStreetDirections(&arrows, 0, 10);

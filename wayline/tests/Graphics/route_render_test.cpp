@@ -112,20 +112,25 @@ TEST_F(RouteRenderTest, OneWayArrowsPointTheirWay) {
     Read();
     return n;
   };
-  // Arrow pixels in the columns before and after x = 32, around y = 24.
-  auto weight = [&](int x0, int x1) {
-    int n = 0;
-    for (int x = x0; x < x1; ++x)
+  // The tallest column of arrow pixels before and after x = 32, around
+  // y = 24: the head is wider than the shaft.
+  auto tallest = [&](int x0, int x1) {
+    int most = 0;
+    for (int x = x0; x < x1; ++x) {
+      int n = 0;
       for (int y = 18; y <= 30; ++y) n += Map(x, y) == kFill;
-    return n;
+      most = std::max(most, n);
+    }
+    return most;
   };
   EXPECT_EQ(0, draw(0, 0)) << "a two-way road has none";
-  EXPECT_EQ(0, weight(0, W));
+  EXPECT_EQ(0, tallest(0, W));
   ASSERT_EQ(1, draw(kLF_OneWayForward, 0));
-  const int fwdLeft = weight(26, 32), fwdRight = weight(32, 38);
+  const int fwdLeft = tallest(26, 32), fwdRight = tallest(32, 38);
+  EXPECT_GT(fwdLeft, 0) << "the shaft is drawn";
   EXPECT_GT(fwdRight, fwdLeft) << "the head lies ahead, to the east";
   ASSERT_EQ(1, draw(kLF_OneWayBackward, 0));
-  EXPECT_GT(weight(26, 32), weight(32, 38)) << "against the points: the head to the west";
+  EXPECT_GT(tallest(26, 32), tallest(32, 38)) << "against the points: the head to the west";
   EXPECT_EQ(1, draw(0, 1)) << "a route link is walked forward";
   // Too thin for arrows.
   v.layerWidth = 2;
@@ -276,8 +281,8 @@ TEST_F(RouteRenderTest, TheMapArrowCanvasDrawsEachRoadsArrowsInItsColour) {
   CStreetArrowCanvasGL canvas(renderer.get(), v);
   canvas.SetColour(kPassed);
   canvas.Begin(16);
-  canvas.DrawArrows(links[0]);
-  canvas.DrawArrows(links[1]);
+  canvas.DrawArrows(links[0], 0);
+  canvas.DrawArrows(links[1], 0);
   canvas.Flush();
   Read();
   EXPECT_EQ(2, canvas.GetArrowCount());
@@ -395,10 +400,12 @@ TEST_F(RouteRenderTest, AFramesStreetArrowsFollowTheRoute) {
   EXPECT_GT(arrows.GetArrowCount(), 0);
   EXPECT_GT(CountColor(kPassed), 0) << "arrows over the route";
   EXPECT_GT(CountColor(kFill), 0) << "the route beneath";
+  // the tallest column of arrow pixels: the head's, ahead
   int left = 0, right = 0;
-  for (int y = 18; y <= 30; ++y) {
-    for (int x = 26; x < 32; ++x) left += Map(x, y) == kPassed;
-    for (int x = 32; x < 38; ++x) right += Map(x, y) == kPassed;
+  for (int x = 26; x < 38; ++x) {
+    int n = 0;
+    for (int y = 18; y <= 30; ++y) n += Map(x, y) == kPassed;
+    (x < 32 ? left : right) = std::max(x < 32 ? left : right, n);
   }
   EXPECT_GT(right, left) << "the head ahead, to the east";
 }

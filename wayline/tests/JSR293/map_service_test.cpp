@@ -3,7 +3,9 @@
 // switch, map selection and map-data events, the landmark-store observer,
 // landmark display modes, the rendering set-up on the recording renderer's
 // fixed metrics and the posted progress notifications.
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "Engine/ApiImpl/Values/Coordinates.h"
 #include "Engine/ApiImpl/Values/GeographicAreas.h"
@@ -34,6 +36,7 @@
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/Labels/plain_label.h"
 #include "Engine/QTMap/QTMapLoader.h"
+#include "Engine/Utils/TilesDiskCache.h"
 #include "Icon/IconHandles.h"
 #include "Platform/Periphery/ApiString.h"
 #include "andorra_host.h"
@@ -123,6 +126,28 @@ class MapServiceTest : public AndorraHost {
     ASSERT_NE(nullptr, mc);
     mc->MoveCameraTo(vec2i(x, y), 100000.0f, true);
     mc->UpdateView(false);
+  }
+
+  // The other map's region file enters the installed-maps list (its tiles
+  // then come from it alone: its zone files go); the index of the other map's
+  // region, -1 when it did not load.
+  int32 LoadOtherRegion() {
+    const std::string online = wayline_test::Text(scene().GetMapScene().GetOnlineDataFolder());
+    const std::string prefix = std::to_string(kOtherId) + "_";
+    if (DIR* dir = opendir(online.c_str())) {
+      while (dirent* e = readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name.compare(0, prefix.size(), prefix) == 0 && name.size() > 5 &&
+            name.compare(name.size() - 5, 5, ".dat1") == 0)
+          unlink((online + name).c_str());
+      }
+      closedir(dir);
+    }
+    wayline_test::MoveWrittenRegions(MapsRoot() + "Data/Maps/", wayline_test::Text(installed->GetFolder()));
+    if (!installed->Reload(false, nullptr)) return -1;
+    for (uint32 i = 0; i < installed->GetRegionCount(); ++i)
+      if (installed->GetRegion(i, false)->mapId == kOtherId) return int32(i);
+    return -1;
   }
 
   CInstalledMapsList* installed = nullptr;
@@ -564,6 +589,75 @@ TEST_F(MapServiceTest, ARemovedMapIsReplacedByTheMapUnderTheViewOrByNone) {
   // With an empty list the view centre selects nothing either.
   s->SelectMapAtViewCentre();
   EXPECT_EQ(0u, s->GetMapId());
+}
+
+// Regions that come and go reach the services and the open maps: a region
+// loaded in view makes the service look at its data again, and once a
+// region before the other map's is deleted, the open other map finds its
+// tiles in its region at its new place.
+TEST_F(MapServiceTest, ChangedRegionsReachTheMapServicesAndTheOpenMaps) {
+  MapServiceRecorder listener;
+  CMapService* s = Attached(&listener);
+  ASSERT_NE(nullptr, s);
+  ASSERT_EQ(1, s->SetMap(kMapId));
+  CentreOn(s, Units(1.55), Units(42.52));
+  ASSERT_EQ(0, s->GetDataNotificationState());
+  const int32 otherRegion = LoadOtherRegion();
+  ASSERT_GT(otherRegion, 0) << "after the first map's region";
+  EXPECT_EQ(2, s->GetDataNotificationState()) << "the region's box is in view";
+  CQTMapMgr* other = scene().GetMultiMapMgr().CreateMap(kOtherId);
+  ASSERT_NE(nullptr, other);
+  // a detailed tile of the other map, and its first bytes in its region
+  TTilesDiskCache* cache = other->GetMapDB().GetDiskCache();
+  ASSERT_NE(nullptr, cache);
+  const uint32 level = other->GetMapBaseVal()->QTREE_LEVELS;
+  auto bytesOf = [&](uint32 tile, uint32& region) {
+    uint32 index = 0, size = 0;
+    const uint32 zone = other->GetMapDB().GetZones().GetZone(tile, &index);
+    int32 offset = 0;
+    region = 0xFFFFFFFFu;
+    tq7PStream* stream = cache->GetTileDataInfo(zone, index, offset, region, size);
+    std::string bytes(32, '\0');
+    if (!stream || !stream->Seek(offset, 0) || stream->Read(&bytes[0], 32) != 32) return std::string();
+    return bytes;
+  };
+  uint32 tile = 0, before = 0;
+  std::string bytes;
+  for (uint32 y = 0; y < (1u << level) && bytes.empty(); ++y)
+    for (uint32 x = 0; x < (1u << level) && bytes.empty(); ++x) {
+      tile = TQ7MakeTileId(x, y, level);
+      bytes = bytesOf(tile, before);
+    }
+  ASSERT_FALSE(bytes.empty());
+  ASSERT_EQ(uint32(otherRegion), before);
+  int32 first = -1;
+  for (uint32 i = 0; i < installed->GetRegionCount() && first < 0; ++i)
+    if (installed->GetRegion(i, false)->mapId == kMapId) first = int32(i);
+  ASSERT_GE(first, 0);
+  ASSERT_LT(first, otherRegion);
+  ASSERT_TRUE(installed->DeleteRegion(uint32(first)));
+  uint32 after = 0;
+  EXPECT_EQ(bytes, bytesOf(tile, after));
+  EXPECT_EQ(uint32(otherRegion - 1), after);
+  scene().GetMultiMapMgr().ReleaseMap(kOtherId);
+}
+
+// The list's selection switches the current service to the selected map;
+// once that map is removed from the list, the service shows another
+// installed one.
+TEST_F(MapServiceTest, TheInstalledMapsListSelectsAndReplacesTheCurrentServicesMap) {
+  CMapService* s = Attached();
+  ASSERT_NE(nullptr, s);
+  s->ActivateView();
+  ASSERT_EQ(1, s->SetMap(kMapId));
+  ASSERT_EQ(s, scene().GetCurrentMapService());
+  ASSERT_GT(LoadOtherRegion(), 0);
+  installed->SelectMap(installed->FindMapIndex(kOtherId));
+  EXPECT_EQ(kOtherId, s->GetMapId());
+  ASSERT_TRUE(installed->RemoveMap(uint32(installed->FindMapIndex(kOtherId))));
+  EXPECT_EQ(-1, installed->FindMapIndex(kOtherId));
+  EXPECT_EQ(kMapId, s->GetMapId());
+  EXPECT_EQ(0u, s->GetRemovedMapId());
 }
 
 TEST_F(MapServiceTest, OfflineTheDataStateIsTwoOutsideEveryMapAndTheListenerIsNotReEntered) {

@@ -19,6 +19,7 @@
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include "Engine/Navigation/NavigationSys.h"
 #include "Engine/Utils/HTTPOffboard.h"
+#include "Platform/LanguageCode.h"
 #include "Platform/Timers.h"
 #include "andorra_host.h"
 #include "online_replies.pb.h"
@@ -125,6 +126,65 @@ class OnlineRouteTest : public AndorraHost {
 
   std::unique_ptr<OnlineServer> online;
 };
+
+// A newer version of the installed map in the server's list: the
+// application's online listener is asked first (action 0, the alpha-3 code
+// of the map's country, inside a callback of the engine); a refusal keeps the installed
+// version, an acceptance takes the new one.
+TEST_F(OnlineRouteTest, TheApplicationIsAskedBeforeTheInstalledMapTakesANewerVersion) {
+  struct Listener : tq7Api::IOffboardListener {
+    bool OnlineModeAction(TOnlineModeAction action, const tq7Api::IList<tq7Api::IString>& maps) override {
+      actions.push_back(action);
+      for (int i = 0; i < maps.Count(); ++i) {
+        std::string code;
+        for (const char16_t* c = maps.GetAt(i)->GetBuffer(); c && *c; ++c) code += char(*c);
+        codes.insert(code);
+      }
+      inCallback = inCallback && !engine->NoCallbackInProgress();
+      return answer;
+    }
+    CEngine* engine = nullptr;
+    bool answer = false, inCallback = true;
+    std::vector<int32_t> actions;
+    std::set<std::string> codes;
+  } listener;
+  listener.engine = engine;
+  engine->GetOffboard()->offboardListener = &listener;
+  const osmmap::Options o = MapOptions();
+  CInstalledMapsList& installed = *scene().GetInstalledMaps();
+  const int32 index = installed.FindMapIndex(kMapId);
+  ASSERT_GE(index, 0);
+  ASSERT_TRUE(installed.GetEntry(uint32(index))->onDevice);
+  ASSERT_EQ(o.version, installed.GetEntry(uint32(index))->version);
+  const std::string newer = "{\"id\": " + std::to_string(o.mapId) + ", \"version\": " + std::to_string(o.version + 1) +
+                            ", \"kind\": 4, \"name\": \"OpenStreetMap extract\", \"countries\": [[" +
+                            std::to_string(unsigned(o.country)) + ", 0]]}";
+  const std::string maps = online->MapsList("[" + WrittenMapListEntry() + ", " + newer + "]");
+  ASSERT_TRUE(online->Script("/listmap_terra6", "[" + OnlineServer::Reply(200, maps) + "]"));
+  const std::string list = wayline_test::Record(1, online->Base()) + wayline_test::Record(7, online->Base());
+  ASSERT_TRUE(online->Script("/services_list", "[" + OnlineServer::Reply(200, list) + "]"));
+  struct Case {
+    bool answer;
+    uint32 version;
+  } cases[] = {{false, o.version}, {true, o.version + 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer ? "accepted" : "refused");
+    listener.answer = c.answer;
+    listener.actions.clear();
+    engine->GetCommonSettings().SetAllowConnection(true);
+    ASSERT_TRUE(TickUntil([&] { return !listener.actions.empty(); }, 5000));
+    EXPECT_EQ(std::vector<int32_t>{0}, listener.actions) << "an update is offered";
+    EXPECT_EQ(std::set<std::string>{CountryIso3FromIndex(o.country)}, listener.codes) << "the map's country";
+    EXPECT_TRUE(listener.inCallback);
+    EXPECT_TRUE(engine->NoCallbackInProgress());
+    const int32 now = installed.FindMapIndex(kMapId);
+    ASSERT_GE(now, 0);
+    EXPECT_EQ(c.version, installed.GetEntry(uint32(now))->version);
+    engine->GetCommonSettings().SetAllowConnection(false);
+    ASSERT_TRUE(TickUntil([&] { return !engine->IsOffboardConnected(); }, 5000));
+  }
+  engine->GetOffboard()->offboardListener = nullptr;
+}
 
 TEST_F(OnlineRouteTest, TheProductDefaultHasNoServiceAddressAndStaysOffline) {
   EXPECT_FALSE(engine->GetOffboard()->Connect());

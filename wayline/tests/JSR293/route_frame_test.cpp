@@ -26,6 +26,9 @@
 #include "Engine/Managers/LayerMgr.h"
 #include "Engine/MapRes/RouteDrawingData.h"
 #include "Engine/Navigation/NavigationSys.h"
+#include "Engine/MapRes/RoaTileData.h"
+#include "Engine/QTMap/QTMapLoader.h"
+#include "Engine/QTMap/QTreeNode.h"
 #include "SearchSys/inc/Navigation/GpsAndNav.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
 #include "Graphics/gl_picture.h"
@@ -217,6 +220,134 @@ TEST_F(RouteFrameTest, TheComputedRouteIsDrawnInTheEnginesFrameAlongItsLinks) {
   server->SetCurrentMapService(nullptr);
   shown.Clear();
   service->Release();
+}
+
+// The map's one-way arrows in the engine's own frame: at street level over
+// Andorra la Vella the arrow layer's colour lies along the one-way roads of
+// the view and nowhere else.
+TEST_F(RouteFrameTest, TheEnginesFrameDrawsArrowsAlongTheOneWayStreets) {
+  const uint32 kArrow = 0xFFE020E0u;
+  CMapService* service = StartView();
+  ASSERT_NE(nullptr, service);
+  ASSERT_TRUE(scene().GetLayerMgr()->SetLayerColor(CLayerMgr::eSymbols, 2, false, kArrow, CLayer::eColor1));
+  service->SetCenterEx(tq7ApiImpl::TCoordinates(42.5075, 1.5218, 400), nullptr, nullptr, -1,
+                       vec2i(kWidth / 2, kHeight / 2), 0, nullptr);
+  Frames(30);
+  scene().UpdateMapLayersShown();
+  // the view centred on the longest one-way road of the tiles around
+  CQTMapMgr* map = scene().GetCurrentMap();
+  ASSERT_NE(nullptr, map);
+  auto length = [](const CLink& l) {
+    double sum = 0;
+    for (int32 k = 0; k + 1 < l.GetNumPoints(); ++k)
+      sum += std::hypot(double(l.GetPoints()[k + 1].x - l.GetPoints()[k].x),
+                        double(l.GetPoints()[k + 1].y - l.GetPoints()[k].y));
+    return sum;
+  };
+  const CLink* longest = nullptr;
+  for (CQTreeNode* n : map->GetVisibleTiles())
+    if (CRoaTileData* roads = n->GetRoads())
+      for (uint32 cls = 0; cls <= 10; ++cls)
+        for (uint32 i = 0; i < roads->GetLinkCount(cls); ++i) {
+          const CLink& l = roads->GetLinks(cls)[i];
+          if ((l.m_flags & (kLF_OneWayForward | kLF_OneWayBackward)) && (!longest || length(l) > length(*longest)))
+            longest = &l;
+        }
+  ASSERT_NE(nullptr, longest);
+  const vec2i middle = longest->GetPoints()[longest->GetNumPoints() / 2];
+  service->SetCenterEx(tq7ApiImpl::TCoordinates(middle.y / 100000.0, middle.x / 100000.0, 200), nullptr, nullptr, -1,
+                       vec2i(kWidth / 2, kHeight / 2), 0, nullptr);
+  Frames(30);
+  testing_graphics::DumpFramebuffer(*gl, "andorra_one_way_arrows.png");
+  // the one-way roads of the visible tiles on the screen
+  map = scene().GetCurrentMap();
+  ASSERT_NE(nullptr, map);
+  std::vector<std::vector<vec2i>> oneWay;
+  for (CQTreeNode* n : map->GetVisibleTiles())
+    if (CRoaTileData* roads = n->GetRoads())
+      for (uint32 cls = 0; cls <= 10; ++cls)
+        for (uint32 i = 0; i < roads->GetLinkCount(cls); ++i) {
+          const CLink& l = roads->GetLinks(cls)[i];
+          if (!(l.m_flags & (kLF_OneWayForward | kLF_OneWayBackward))) continue;
+          oneWay.emplace_back();
+          for (int32 k = 0; k < l.GetNumPoints(); ++k)
+            oneWay.back().push_back(OnScreen(service, l.GetPoints()[k].x, l.GetPoints()[k].y));
+        }
+  ASSERT_FALSE(oneWay.empty());
+  auto nearOneWay = [&](int x, int y) {
+    for (const auto& line : oneWay)
+      for (size_t k = 0; k + 1 < line.size(); ++k) {
+        const double ax = line[k].x, ay = line[k].y, dx = line[k + 1].x - ax, dy = line[k + 1].y - ay;
+        const double l2 = dx * dx + dy * dy;
+        double t = l2 > 0 ? ((x - ax) * dx + (y - ay) * dy) / l2 : 0;
+        t = std::max(0.0, std::min(1.0, t));
+        if (std::hypot(ax + t * dx - x, ay + t * dy - y) < 12) return true;
+      }
+    return false;
+  };
+  int arrowPixels = 0, away = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      if (!Near(Pixel(x, y), kArrow, 8)) continue;
+      ++arrowPixels;
+      away += !nearOneWay(x, y);
+    }
+  EXPECT_GT(arrowPixels, 50);
+  EXPECT_EQ(0, away) << "arrows only along one-way roads";
+  EndView(service);
+}
+
+// The shown route's direction arrows in the engine's frame: with the route
+// shown, the arrow layer's colour runs along its links; without it, far
+// less of it lies there (only the map's arrows of one-way streets).
+TEST_F(RouteFrameTest, TheShownRouteHasDirectionArrowsAlongItsLinks) {
+  const uint32 kArrow = 0xFFE020E0u;
+  TShownRoute r = ShowCalculatedTownRoute();
+  ASSERT_NE(nullptr, r.state);
+  ASSERT_TRUE(scene().GetLayerMgr()->SetLayerColor(CLayerMgr::eSymbols, 2, false, kArrow, CLayer::eColor1));
+  CRouteDrawingData* drawing = navigation().GetRoute(r.id);
+  ASSERT_NE(nullptr, drawing);
+  // close enough for arrows, over the middle of the route
+  const vec2d middle = LinkMiddle(*drawing, r.engine->GetPathLinkSize() / 2);
+  ASSERT_GE(middle.x, 0);
+  r.service->SetCenterEx(tq7ApiImpl::TCoordinates(middle.y / 100000.0, middle.x / 100000.0, 300), nullptr, nullptr,
+                         -1, vec2i(kWidth / 2, kHeight / 2), 0, nullptr);
+  Frames(20);
+  std::vector<std::vector<vec2i>> links;
+  for (int32 k = 0; k < r.engine->GetPathLinkSize(); ++k) {
+    uint32 count = 0;
+    int32 flags = 0;
+    const vec2i* p = drawing->GetRouteLinkPoints(k, count, flags);
+    if (!p || count < 2) continue;
+    links.emplace_back();
+    for (uint32 i = 0; i < count; ++i) links.back().push_back(OnScreen(r.service, p[i].x, p[i].y));
+  }
+  ASSERT_FALSE(links.empty());
+  auto onRoute = [&](int x, int y) {
+    for (const auto& line : links)
+      for (size_t k = 0; k + 1 < line.size(); ++k) {
+        const double ax = line[k].x, ay = line[k].y, dx = line[k + 1].x - ax, dy = line[k + 1].y - ay;
+        const double l2 = dx * dx + dy * dy;
+        double t = l2 > 0 ? ((x - ax) * dx + (y - ay) * dy) / l2 : 0;
+        t = std::max(0.0, std::min(1.0, t));
+        if (std::hypot(ax + t * dx - x, ay + t * dy - y) < 8) return true;
+      }
+    return false;
+  };
+  auto arrowPixelsOnRoute = [&]() {
+    int n = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) n += Near(Pixel(x, y), kArrow, 8) && onRoute(x, y);
+    return n;
+  };
+  testing_graphics::DumpFramebuffer(*gl, "andorra_route_arrows.png");
+  const int shown = arrowPixelsOnRoute();
+  r.service->GetRoutesCollection()->Clear();
+  navigation().UpdateRouteDrawingsState();
+  Frames(6);
+  const int hidden = arrowPixelsOnRoute();
+  EXPECT_GT(shown, hidden + 40) << shown << " with the route, " << hidden << " without";
+  EndView(r.service);
 }
 
 // The instruction of the route description shown on the map becomes the

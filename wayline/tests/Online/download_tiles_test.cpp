@@ -30,6 +30,13 @@ std::string ChunkJson(const std::string& payload, bool lzma = false) {
   return std::string("[\"") + (lzma ? "z" : "p") + "\", \"" + wayline_test::Hex(payload) + "\"]";
 }
 
+// The bytes of a plain chunk on the wire: its mark, payload size and kind.
+size_t FramedSize(const std::string& payload) {
+  size_t varint = 1;
+  for (size_t v = payload.size(); v >= 0x80; v >>= 7) ++varint;
+  return 5 + varint + 1 + payload.size();
+}
+
 class DownloadTilesTest : public OnlineTest {
  protected:
   void SetUp() override {
@@ -43,11 +50,13 @@ class DownloadTilesTest : public OnlineTest {
     ASSERT_NE(nullptr, map);
     host.openMap = map;
     host.openMapId = town.options.mapId;
+    // as the engine wires its scene to its online connection
+    scene->SetOffboard(offboard.get());
   }
   void TearDown() override {
-    offboard.reset();
     if (scene) scene->GetMultiMapMgr().ReleaseMap(town.options.mapId);
     scene.reset();
+    offboard.reset();
     OnlineTest::TearDown();
   }
   std::string ZonePath(uint32 zone) { return folder + std::to_string(town.options.mapId) + "_" + std::to_string(zone) + ".dat1"; }
@@ -299,6 +308,78 @@ TEST_F(DownloadTilesTest, AFullDiskEndsTheTransfer) {
   // the -6 started the storage's clean-up
   EXPECT_NE(COnlineDataStorage::kReadWrite, storage->GetState());
   tq7Platform::Get()->GetThreadsPool()->Wait(storage.get());
+}
+
+// Releasing the map while its tiles are being downloaded ends the transfer
+// before the map's tile disk cache goes: once in the middle of a tile's
+// bytes, once with the transfer about to link a second block under the
+// map's lock, which the releasing caller holds.
+TEST_F(DownloadTilesTest, ReleasingTheMapEndsItsTileTransfers) {
+  const mapwriter::TownTile* a = Tiles()[0];
+  const mapwriter::TownTile* b = Tiles()[1];
+  const std::string secondData(600, 'S');
+  const std::string firstA = Chunk(Record(*a)), firstB = Chunk(Record(*b));
+  const std::string secondA = Chunk(U32(uint32(secondData.size())) + U32(a->column | a->row << 16) +
+                                        char(a->level) + secondData,
+                                    true);
+  struct Case {
+    const char* name;
+    bool underMapLock;
+  } cases[] = {{"in the middle of a tile", false}, {"at a second block's link", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    succeeded = failed = 0;
+    const uint32 zone = map->GetMapDB().GetZones().GetZone(a->id, nullptr);
+    tq7std::vector<uint32> first, second;
+    first.push_back(a->id);
+    if (c.underMapLock) {
+      second.push_back(a->id);
+      ASSERT_TRUE(server->Script("/tilemap_terra6", "[{\"status\": 200, \"chunks\": [" + ChunkJson(firstA) + ", " +
+                                                        ChunkJson(secondA) + "]}]"));
+    } else {
+      first.push_back(b->id);
+      const size_t held = FramedSize(firstA) + 40;
+      ASSERT_TRUE(server->Script("/tilemap_terra6", "[{\"status\": 200, \"hold_after\": " + std::to_string(held) +
+                                                        ", \"chunks\": [" + ChunkJson(firstA) + ", " +
+                                                        ChunkJson(firstB) + "]}]"));
+    }
+    tq7PCriticalSection& mapLock = scene->GetMapDataLock();
+    if (c.underMapLock) mapLock.Lock();
+    ASSERT_TRUE(offboard->DownloadTileIds(town.options.mapId, first, second, nullptr, Observer()));
+    if (c.underMapLock) {
+      // the second block's bytes are in the zone file: its link comes next
+      ASSERT_TRUE(TickUntil([&] { return ReadFile(ZonePath(zone)).find(secondData) != std::string::npos; }));
+    } else {
+      ASSERT_EQ(1, server->WaitHeld(1));
+    }
+    scene->GetMultiMapMgr().ReleaseMap(town.options.mapId);
+    if (c.underMapLock) mapLock.Unlock();
+    host.openMap = nullptr;
+    server->Release(true);
+    ASSERT_TRUE(Done());
+    EXPECT_EQ(1, failed);
+    EXPECT_EQ(HTTP_CANCELLED, *result);
+    if (c.underMapLock) {
+      // the first record's link fields were not written
+      const std::string file = ReadFile(ZonePath(zone));
+      const size_t at = file.find(Record(*a));
+      ASSERT_NE(std::string::npos, at);
+      EXPECT_EQ(Record(*a).substr(TTilesDiskCache::kLinkOffset, 8), file.substr(at + TTilesDiskCache::kLinkOffset, 8));
+    }
+    // the transfer has ended: the map opened again downloads at once
+    map = scene->GetMultiMapMgr().CreateMap(town.options.mapId);
+    ASSERT_NE(nullptr, map);
+    host.openMap = map;
+    succeeded = failed = 0;
+    tq7std::vector<uint32> again, none;
+    again.push_back(b->id);
+    ASSERT_TRUE(server->Script("/tilemap_terra6", "[{\"status\": 200, \"chunks\": [" + ChunkJson(firstB) + "]}]"));
+    ASSERT_TRUE(offboard->DownloadTileIds(town.options.mapId, again, none, nullptr, Observer()));
+    ASSERT_TRUE(Done());
+    EXPECT_EQ(1, succeeded);
+    ASSERT_TRUE(TickUntil([&] { return Stored(*b); }));
+    EXPECT_EQ(Record(*b), StoredRecord(*b, b->size));
+  }
 }
 
 }  // namespace

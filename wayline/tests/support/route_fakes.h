@@ -257,7 +257,7 @@ class RecordingStreetArrows : public IStreetArrowCanvas {
   int begins = 0, flushes = 0;
   void SetColour(uint32 c) override { colour = c; }
   void Begin(int32) override { ++begins; }
-  void DrawArrows(CLink& link) override { links.push_back(&link); }
+  void DrawArrows(CLink& link, uint8) override { links.push_back(&link); }
   void DrawRouteArrows(CLink& link, const CRouteLink& route) override {
     links.push_back(&link);
     routeLinks.push_back(&route);

@@ -24,10 +24,13 @@ namespace vbo_test {
 struct ArrowRecorder : IStreetArrowCanvas {
   std::vector<std::string> calls;
   std::vector<const CLink*> links;
+  std::vector<uint8> layers;  // each link's road layer
   uint32 colour = 0;
   void SetColour(uint32 c) override { colour = c, calls.push_back("colour"); }
   void Begin(int32 mode) override { calls.push_back("begin " + std::to_string(mode)); }
-  void DrawArrows(CLink& l) override { links.push_back(&l), calls.push_back("link"); }
+  void DrawArrows(CLink& l, uint8 layer) override {
+    links.push_back(&l), layers.push_back(layer), calls.push_back("link");
+  }
   void Flush() override { calls.push_back("flush"); }
 };
 

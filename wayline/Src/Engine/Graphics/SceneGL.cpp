@@ -1,22 +1,48 @@
 #include "Engine/Graphics/SceneGL.h"
 
 #include "Engine/Camera/MapController.h"
+#include "Engine/Managers/LabelMgr.h"
+#include "Engine/Managers/RenderStyleMgr.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/Managers/SceneSurfaces.h"
 #include "Engine/Navigation/FollowCar.h"
 
-namespace {
-
-TStreetArrowView ArrowView(const COpenGLRenderer& renderer) {
-  TStreetArrowView view;
-  view.density = renderer.GetDensityFactor();
-  return view;
+void CSceneArrowViewGL::GetFrameView(TStreetArrowView& view) {
+  view = TStreetArrowView();
+  view.density = float(m_renderer.GetDensityFactor());
+  const CMapController* mc = m_scene.GetMapController();
+  if (mc) {
+    view.lonScale = mc->GetCamera().GetLongitudeScale();
+    view.zoomScale = float(mc->GetMapUnitsPerPixel());
+  }
+  view.screen = mc && m_scene.GetLabelMgr() ? this : nullptr;
 }
 
-}  // namespace
+float CSceneArrowViewGL::GetRoadWidth(uint8 layer) {
+  CRenderStyleMgr* styles = m_scene.GetRenderStyleMgr();
+  return styles ? styles->GetLineWidth(CRenderStyleMgr::eRoads, layer, CRenderStyleMgr::eFill) : 0.f;
+}
+
+bool CSceneArrowViewGL::Project(const vec2i& map, vec2& screen) {
+  const CMapController* mc = m_scene.GetMapController();
+  vec2i s;
+  if (!mc || !mc->GetCamera().TransformToScreen(map, s)) return false;
+  screen = vec2(float(s.x), float(s.y));
+  return true;
+}
+
+recti CSceneArrowViewGL::GetLabelArea() {
+  CLabelMgr* labels = m_scene.GetLabelMgr();
+  return labels ? labels->GetScreenRect() : recti();
+}
+
+bool CSceneArrowViewGL::IsOccupied(const recti& box) {
+  CLabelMgr* labels = m_scene.GetLabelMgr();
+  return labels && labels->GetMask().TestRect(box) != 0;
+}
 
 CSceneGL::CSceneGL(CSceneMgr& scene, COpenGLRenderer& renderer)
-    : m_scene(scene), m_renderer(renderer), m_vbo(&renderer), m_cityModels(&renderer), m_pathStrips(&renderer), m_arrows(&renderer, ArrowView(renderer)), m_overlays(&renderer),
+    : m_scene(scene), m_renderer(renderer), m_vbo(&renderer), m_cityModels(&renderer), m_pathStrips(&renderer), m_arrowView(scene, renderer), m_arrows(&renderer, TStreetArrowView()), m_overlays(&renderer),
       m_routes(&renderer, &m_routeTables), m_routeLabels(scene, &renderer),
       m_symbols(renderer) {}
 
@@ -55,6 +81,7 @@ void CSceneGL::Attach() {
     m_scene.MakeSurfaceRenderer();
   }
   m_scene.SetMapVBORenderer(&m_vbo);
+  m_arrows.SetViewSource(&m_arrowView);
   m_scene.SetStreetArrowCanvas(&m_arrows);
   m_scene.SetOverlayCanvas(&m_overlays);
   m_scene.SetRouteCanvas(&m_routes);

@@ -61,6 +61,24 @@ class CNavigationSymbolsGL : public INavigationSymbolsDrawer {
   COpenGLRenderer& m_renderer;
 };
 
+// What the map's one-way arrows take of the scene: the map camera's
+// longitude scale and map units per pixel, the renderer's density, the
+// render style's road widths, and the label manager's screen area and
+// occupied areas (no screen without a label manager or a map camera).
+class CSceneArrowViewGL : public IStreetArrowViewSource, public IStreetArrowScreen {
+ public:
+  CSceneArrowViewGL(CSceneMgr& scene, COpenGLRenderer& renderer) : m_scene(scene), m_renderer(renderer) {}
+  void GetFrameView(TStreetArrowView& view) override;
+  float GetRoadWidth(uint8 layer) override;
+  bool Project(const vec2i& map, vec2& screen) override;
+  recti GetLabelArea() override;
+  bool IsOccupied(const recti& box) override;
+
+ private:
+  CSceneMgr& m_scene;
+  COpenGLRenderer& m_renderer;
+};
+
 class CSceneGL {
  public:
   CSceneGL(CSceneMgr& scene, COpenGLRenderer& renderer);
@@ -97,6 +115,7 @@ class CSceneGL {
   CMapVBOCanvasGL m_vbo;
   CCityModelsGL m_cityModels;
   CPathStripsGL m_pathStrips;
+  CSceneArrowViewGL m_arrowView;
   CStreetArrowCanvasGL m_arrows;
   COverlayCanvasGL m_overlays;
   CLineTables m_routeTables;

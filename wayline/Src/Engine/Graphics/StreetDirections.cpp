@@ -74,17 +74,19 @@ int32 RenderStreetDirections(CRenderer* renderer, CLink& link, uint8 mode, const
       continue;
     }
     const vec2i* p = arrows.shape[k];
-    // The shaft as a strip and the head as a triangle, camera units.
-    const vec2i shaft[4] = {p[6], p[5], p[0], p[4]};
+    // The shaft as a quad and the head as a triangle, each a fan of camera
+    // units (the grid offset taken off), both turning the same way (a face
+    // turning the other way is culled).
+    const vec2i shaft[4] = {p[0], p[4], p[5], p[6]};
     const vec2i head[3] = {p[1], p[2], p[3]};
     TPolygonDesc d;
     d.nVertices = 4;
     d.pPositions = shaft;
-    d.nFlags = 0x158 | 0x200 | 0x2;
+    d.nFlags = 0x8158 | 0x200;
     bool ok = renderer->DrawPolygon3D(d, false);
     d.nVertices = 3;
     d.pPositions = head;
-    d.nFlags = 0x8158 | 0x200 | 0x2;
+    d.nFlags = 0x8158 | 0x200;
     ok = renderer->DrawPolygon3D(d, false) && ok;
     if (!ok) {
       TQ7_LOG(TQ7_LOG_ERROR, "RenderStreetDirections - DrawPolygon3D failed!");
@@ -131,17 +133,31 @@ void CStreetArrowCanvasGL::SetColour(uint32 colour) {
 }
 
 void CStreetArrowCanvasGL::Begin(int32 mode) {
-  if (CHWBuffer* b = m_pRenderer ? m_pRenderer->GetCurrentHWBuffer() : nullptr) b->Begin(mode);
+  if (m_pSource) m_pSource->GetFrameView(m_view);
+  if (!m_pRenderer) return;
+  // The arrows are plain colour: texturing an earlier pass left on (the
+  // labels' text) is off until the batch ends.
+  m_texturing = 0;
+  for (uint32 flag : {uint32(PF_Texture), uint32(PF_AlphaTexture)})
+    if (m_pRenderer->IsEnabled(flag)) m_texturing |= flag;
+  if (m_texturing) m_pRenderer->Disable(m_texturing);
+  if (CHWBuffer* b = m_pRenderer->GetCurrentHWBuffer()) b->Begin(mode);
 }
 
-void CStreetArrowCanvasGL::DrawArrows(CLink& link) {
+void CStreetArrowCanvasGL::DrawArrows(CLink& link, uint8 layer) {
+  if (m_pSource) m_view.layerWidth = m_pSource->GetRoadWidth(layer);
   m_arrows += RenderStreetDirections(m_pRenderer, link, 0, m_view, nullptr);
 }
 
 void CStreetArrowCanvasGL::DrawRouteArrows(CLink& link, const CRouteLink& route) {
+  // a route link is drawn at the width of road layer 0
+  if (m_pSource) m_view.layerWidth = m_pSource->GetRoadWidth(0);
   m_arrows += RenderStreetDirections(m_pRenderer, link, 1, m_view, &route);
 }
 
 void CStreetArrowCanvasGL::Flush() {
-  if (CHWBuffer* b = m_pRenderer ? m_pRenderer->GetCurrentHWBuffer() : nullptr) b->Flush();
+  if (!m_pRenderer) return;
+  if (CHWBuffer* b = m_pRenderer->GetCurrentHWBuffer()) b->Flush();
+  if (m_texturing) m_pRenderer->Enable(m_texturing);
+  m_texturing = 0;
 }

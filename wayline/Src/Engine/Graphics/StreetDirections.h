@@ -37,6 +37,15 @@ struct TStreetArrowView {
   float lonScale = 0.8f;   // the camera's longitude scale
 };
 
+// Where the map's arrows take their view: the frame's values when a batch
+// begins, the line width of a road layer for each road.
+class IStreetArrowViewSource {
+ public:
+  virtual ~IStreetArrowViewSource() {}
+  virtual void GetFrameView(TStreetArrowView& view) = 0;
+  virtual float GetRoadWidth(uint8 layer) = 0;
+};
+
 // mode 0: a map road (needs one of the one-way flags); mode 1: a route link
 // (`route` may give clip points for its ends). Returns the arrows drawn and
 // records them in the link's arrow bits.
@@ -58,9 +67,11 @@ bool DrawLinkArea(CRenderer* renderer, const CLineTables& tables, std::vector<ve
 class CStreetArrowCanvasGL : public IStreetArrowCanvas {
  public:
   CStreetArrowCanvasGL(CRenderer* renderer, const TStreetArrowView& view) : m_pRenderer(renderer), m_view(view) {}
+  // With a source the view is taken from it (null: the view given stays).
+  void SetViewSource(IStreetArrowViewSource* source) { m_pSource = source; }
   void SetColour(uint32 colour) override;
   void Begin(int32 mode) override;
-  void DrawArrows(CLink& link) override;
+  void DrawArrows(CLink& link, uint8 layer) override;
   void DrawRouteArrows(CLink& link, const CRouteLink& route) override;
   void Flush() override;
   int32 GetArrowCount() const { return m_arrows; }
@@ -68,5 +79,7 @@ class CStreetArrowCanvasGL : public IStreetArrowCanvas {
  private:
   CRenderer* m_pRenderer;
   TStreetArrowView m_view;
+  IStreetArrowViewSource* m_pSource = nullptr;
   int32 m_arrows = 0;
+  uint32 m_texturing = 0;  // the texturing states switched off for the batch
 };

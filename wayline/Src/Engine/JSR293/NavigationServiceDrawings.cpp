@@ -417,6 +417,8 @@ int32 CNavigationService::RenderDisplayedRoutes(IRouteCanvas* canvas, const CRou
   auto draw = [&](const TRouteDrawingEntry* e) {
     CRouteDrawingData::TRouteFrame f = frame;
     if (e->style.fill) f.colours = e->style;
+    // only the guided route has a current link: the others show all arrows
+    if (e->id != mainId) f.currentLink = 0x7fffffff;
     e->drawing->RenderFrame(canvas, f);
     ++drawn;
   };
@@ -446,9 +448,22 @@ int32 CNavigationService::DrawRoute() {
     frame.border = style->GetLineWidth(CRenderStyleMgr::eRoutes, 0, CRenderStyleMgr::eOutline);
   }
   // The turn arrows in the colours of the routes' turn-arrow layer.
-  if (CLayerMgr* layers = scene->GetLayerMgr()) {
+  CLayerMgr* layers = scene->GetLayerMgr();
+  if (layers) {
     layers->GetLayerColor(CLayerMgr::eRoutes, CLayerMgr::eTurnArrow, false, frame.arrowFill, CLayer::eColor1);
     layers->GetLayerColor(CLayerMgr::eRoutes, CLayerMgr::eTurnArrow, false, frame.arrowOutline, CLayer::eColor0);
+  }
+  // The direction arrows along the routes on the map's arrow canvas, while
+  // their layer (symbols, layer 1) is shown, in the colour of the street
+  // arrows' layer (symbols, layer 2); the guided route's only up to the
+  // navigation system's current path link.
+  enum : uint32 { kRouteArrowLayer = 1, kStreetArrowLayer = 2 };
+  IStreetArrowCanvas* arrows = scene->GetVBOScene().GetParts().arrows;
+  if (arrows && layers && scene->GetMapScene().GetLayerVisibility(CLayerMgr::eSymbols, kRouteArrowLayer) &&
+      layers->GetLayerColor(CLayerMgr::eSymbols, kStreetArrowLayer, false, frame.streetArrowColour, CLayer::eColor1)) {
+    frame.streetArrows = arrows;
+    CNavigationSys& nav = scene->GetNavigationSys();
+    if (nav.IsGuidanceRunning()) frame.currentLink = nav.GetNearestPathLinkIndex();
   }
   return RenderDisplayedRoutes(canvas, frame, scene->GetNavigationSys().GetRouteIndex());
 }

@@ -109,6 +109,7 @@ CEngine::~CEngine() {
   }
   delete m_pOverlaysOffboard;
   m_pOverlaysOffboard = nullptr;
+  if (m_pSceneMgr) m_pSceneMgr->GetMapScene().SetOffboard(nullptr);
   delete m_pOffboard;
   m_pOffboard = nullptr;
   delete m_pRenderer;
@@ -185,6 +186,7 @@ bool CEngine::Init() {
     Log(TQ7_LOG_ERROR, "Error entering offboard mode");
     return false;
   }
+  scene.GetMapScene().SetOffboard(m_pOffboard);
   if (!m_pOverlaysOffboard && !(m_pOverlaysOffboard = new OverlaysOffboard())) {
     Log(TQ7_LOG_ERROR, "Error creating overlays offboard communication object.");
     return false;

@@ -15,6 +15,7 @@
 class CMapBaseValues;
 class CInstalledMapsList;
 class COnlineDataStorage;
+class HTTPOffboard;
 class CQTMapMgr;
 class TTilesDiskCache;
 class tq7PBinMem;
@@ -132,6 +133,10 @@ class CMapScene {
   // The engine's installed maps list (region files, country blocks).
   CInstalledMapsList* GetInstalledMaps() const { return m_pInstalledMaps; }
   void SetInstalledMaps(CInstalledMapsList* list) { m_pInstalledMaps = list; }
+  // The engine's online connection: a map's tile transfers end through it
+  // before the map's tile disk cache goes (null: no transfers).
+  HTTPOffboard* GetOffboard() const { return m_pOffboard; }
+  void SetOffboard(HTTPOffboard* offboard) { m_pOffboard = offboard; }
   // The online data storage the maps' tile disk caches take part in.
   COnlineDataStorage* GetOnlineStorage() const { return m_pStorage; }
   void SetOnlineStorage(COnlineDataStorage* storage) { m_pStorage = storage; }
@@ -257,6 +262,7 @@ class CMapScene {
   CQTMapMgr* m_pCurrentMap = nullptr;
   CInstalledMapsList* m_pInstalledMaps = nullptr;
   COnlineDataStorage* m_pStorage = nullptr;
+  HTTPOffboard* m_pOffboard = nullptr;
   uint32 m_redraw = 0;
   ITileArrivals* m_pTileArrivals = nullptr;
   int32 m_cameraX = 0, m_cameraY = 0;

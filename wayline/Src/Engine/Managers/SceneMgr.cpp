@@ -3,6 +3,7 @@
 #include "Engine/Managers/SceneMgr.h"
 
 #include <InstalledMapsListener.h>
+#include <OffboardListener.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -14,6 +15,7 @@
 #include "Engine/Managers/InfoToolMgr.h"
 #include "Engine/JSR293/JSRClient.h"
 #include "Engine/JSR293/JSRServer.h"
+#include "Engine/JSR293/MapService.h"
 #include "Engine/Landmarks/LandmarkRes.h"
 #include "Engine/MapOverlay/OverlayQuadtreesManager.h"
 #include "Engine/MapOverlay/Markers/MarkerOverlayRegistry.h"
@@ -25,6 +27,8 @@
 #include "Icon/IconService.h"
 #include "Platform/Files/FileUtils.h"
 #include "Platform/Logger.h"
+#include "Platform/Periphery/ApiString.h"
+#include "Platform/Periphery/ApiList.h"
 #include "Platform/Startup/StaticData.h"
 #include "Platform/System.h"
 #include "Platform/Timers.h"
@@ -592,9 +596,40 @@ void CSceneMgr::TInstalledMapsHost::RefreshContent() {
 
 void CSceneMgr::TInstalledMapsHost::DropMap(uint32 mapId) { m_pScene->GetMultiMapMgr().RemoveMap(mapId); }
 
-bool CSceneMgr::TInstalledMapsHost::RefreshTileCache() { return m_pScene->GetMultiMapMgr().ReloadUFData(); }
-
 bool CSceneMgr::TInstalledMapsHost::IsOnline() { return m_pScene->m_pEngine && m_pScene->m_pEngine->IsOffboardConnected(); }
+
+void CSceneMgr::TInstalledMapsHost::ShowMapId(uint32 mapId) {
+  CMapService* service = m_pScene->GetCurrentMapService();
+  if (service && service->GetMapId() != mapId) service->SetMap(mapId);
+}
+
+bool CSceneMgr::TInstalledMapsHost::OnlineModeAction(CInstalledMapsList::TOnlineModeAction action,
+                                                     const tq7std::vector<tq7PWString>& countries) {
+  CEngine* engine = m_pScene->m_pEngine;
+  HTTPOffboard* offboard = engine ? engine->GetOffboard() : nullptr;
+  tq7Api::IOffboardListener* listener = offboard ? offboard->offboardListener : nullptr;
+  if (!listener) return true;
+  tq7ApiImpl::CListImpl<tq7Api::IString, tq7ApiImpl::TStringImpl> list;
+  for (const tq7PWString& code : countries)
+    if (tq7Api::IString* item = list.AddNew()) item->Assign(code.GetString(), int(code.GetLength()));
+  engine->SetCallbackInProgress(true);
+  const bool accepted = listener->OnlineModeAction(tq7Api::IOffboardListener::TOnlineModeAction(action), list);
+  engine->SetCallbackInProgress(false);
+  return accepted;
+}
+
+void CSceneMgr::TInstalledMapsHost::RegionBoxChanged(const recti& box) {
+  if (CJSRServer* server = m_pScene->GetJSRServer()) server->BroadcastToMapServices(&box, false, 1);
+}
+
+bool CSceneMgr::TInstalledMapsHost::RefreshTileCache() {
+  CQTMultiMapMgr& maps = m_pScene->GetMultiMapMgr();
+  if (!maps.ReconnectDataSources()) return false;
+  const bool upperLevels = maps.ReloadUFData();
+  CJSRServer* server = m_pScene->GetJSRServer();
+  if (CJSRClient* client = server ? server->GetClient() : nullptr) client->RestoreRemovedMaps();
+  return upperLevels;
+}
 
 int32 CSceneMgr::TInstalledMapsHost::GetShownMapId() {
   CQTMapMgr* map = m_pScene->GetCurrentMap();

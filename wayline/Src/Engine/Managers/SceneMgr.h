@@ -559,7 +559,18 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     void DropMap(uint32 mapId) override;
     // The engine's online map service is connected.
     bool IsOnline() override;
-    // The open maps take the upper-level parts of the region files now there.
+    // The current map service switches to the map when it shows another.
+    void ShowMapId(uint32 mapId) override;
+    // The application's online listener answers (true without one), the
+    // call marked as a callback of the engine.
+    bool OnlineModeAction(CInstalledMapsList::TOnlineModeAction action,
+                          const tq7std::vector<tq7PWString>& countries) override;
+    // The active map services hear that the region's data are there.
+    void RegionBoxChanged(const recti& box) override;
+    // The regions changed: the open maps take the upper-level parts of the
+    // region files now there, their tile disk caches take their data sources
+    // again, and the client's map services that lost their map choose
+    // another.
     bool RefreshTileCache() override;
 
    private:

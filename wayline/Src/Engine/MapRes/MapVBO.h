@@ -185,13 +185,14 @@ class IStreetArrowCanvas {
   virtual ~IStreetArrowCanvas() {}
   virtual void SetColour(uint32 colour) = 0;
   virtual void Begin(int32 mode) = 0;
-  // The arrows of one road link (a one-way one).
-  virtual void DrawArrows(CLink& link) = 0;
+  // The arrows of one road link (a one-way one) of a road layer (its
+  // class).
+  virtual void DrawArrows(CLink& link, uint8 layer) = 0;
   // The arrows of a route link's geometry in its direction of travel, up
   // to its clip points.
   virtual void DrawRouteArrows(CLink& link, const CRouteLink& route) {
     (void)route;
-    DrawArrows(link);
+    DrawArrows(link, 0);
   }
   virtual void Flush() = 0;
 };

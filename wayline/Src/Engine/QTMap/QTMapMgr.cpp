@@ -86,7 +86,7 @@ void CQTMapMgr::RenderStreetDirections(IStreetArrowCanvas* canvas, uint32 firstC
       if (!(n->GetStatus() & kRM_Roads) || !roads) continue;
       for (uint32 i = 0; i < roads->GetLinkCount(cls); ++i) {
         CLink& l = roads->GetLinks(cls)[i];
-        if (l.m_flags & (kLF_OneWayForward | kLF_OneWayBackward)) canvas->DrawArrows(l);
+        if (l.m_flags & (kLF_OneWayForward | kLF_OneWayBackward)) canvas->DrawArrows(l, uint8(cls));
       }
     }
   canvas->Flush();

@@ -5,6 +5,7 @@
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include "Engine/MapRes/MapDB.h"
 #include "Engine/QTMap/QTMapLoader.h"
+#include "Engine/Utils/HTTPOffboard.h"
 #include "Platform/Logger.h"
 #include "Platform/Streams/MemStream.h"
 #include "Platform/System.h"
@@ -45,6 +46,8 @@ void CQTMultiMapMgr::ReleaseEntry(TEntry& e) {
   // The scene no longer draws a map that goes.
   if (m_pScene && e.map && m_pScene->GetCurrentMap() == e.map) m_pScene->ClearCurrentMap();
   if (e.map) {
+    // its tile transfers end before its tile disk cache goes
+    if (HTTPOffboard* offboard = m_pScene ? m_pScene->GetOffboard() : nullptr) offboard->CancelTiles(e.id);
     e.map->DestroyTraffic();
     // the region files that served the map's tiles are let go with it
     if (CInstalledMapsList* installed = m_pScene ? m_pScene->GetInstalledMaps() : nullptr)
@@ -183,8 +186,12 @@ void CQTMultiMapMgr::InvalidateTiles(bool release) {
 }
 
 bool CQTMultiMapMgr::ReconnectDataSources() {
-  for (uint32 i = 0; i < m_maps.size(); ++i)
+  HTTPOffboard* offboard = m_pScene ? m_pScene->GetOffboard() : nullptr;
+  for (uint32 i = 0; i < m_maps.size(); ++i) {
+    // no transfer writes into a tile disk cache that starts again
+    if (offboard) offboard->CancelTiles(m_maps[i].id);
     if (m_maps[i].diskCache && !m_maps[i].diskCache->SetMap(m_maps[i].id)) return false;
+  }
   InvalidateTiles(true);
   if (m_pMain) m_pMain->Empty();
   if (m_pAux) m_pAux->Empty();

@@ -1,11 +1,14 @@
 #include "Engine/Utils/HTTPOffboard.h"
 
+#include "Engine/QTMap/QTMapLoader.h"
+
 #include "Engine/Utils/HTTPOffboardCalculateRoute.h"
 #include "Engine/Utils/HTTPOffboardDownloadSatellite.h"
 #include "Engine/Utils/HTTPOffboardDownloadTiles.h"
 #include "Engine/Utils/HTTPOffboardInitMap.h"
 #include "Engine/Utils/HTTPOffboardSearch.h"
 #include "Engine/Utils/OnlineDataStorage.h"
+#include "Engine/Utils/TilesDiskCache.h"
 #include "Platform/Internet/BinMemOutputStream.h"
 #include "Platform/Logger.h"
 #include "Platform/TQ7Platform.h"
@@ -207,7 +210,14 @@ bool HTTPOffboard::DownloadTileIds(uint32 mapId, const tq7std::vector<uint32>& t
 }
 
 void HTTPOffboard::CancelTiles(uint32 mapId) {
-  if (m_pPool) m_pPool->Cancel(kOwnerTiles, false, mapId, false, true);
+  if (!m_pPool) return;
+  // The caller may hold the map's lock, which a running transfer takes to
+  // link a second block: the map's writes stop for the wait.
+  CQTMapLoader* map = Host().GetMap(mapId);
+  TTilesDiskCache* cache = map ? map->GetMapDB().GetDiskCache() : nullptr;
+  if (cache) cache->SetWritesStopped(true);
+  m_pPool->Cancel(kOwnerTiles, false, mapId, false, true);
+  if (cache) cache->SetWritesStopped(false);
 }
 
 bool HTTPOffboard::DownloadSatellite(const tq7std::deque<uint64>& keys, TOffboardDataTransferStatistics* statistics) {

@@ -184,6 +184,8 @@ class HTTPOffboard : public HttpEngineObserver {
                      const TOperationObserver& observer);
   bool DownloadTileIds(uint32 mapId, const tq7std::vector<uint32>& tiles, const tq7std::vector<uint32>& tiles1,
                        TOffboardDataTransferStatistics* statistics, const TOperationObserver& observer);
+  // Ends the map's tile transfers, queued and running, and waits until the
+  // running one has stopped: the map's tile disk cache may go after it.
   void CancelTiles(uint32 mapId);
   // Satellite squares into the host's square cache; refused (false) unless
   // connected.

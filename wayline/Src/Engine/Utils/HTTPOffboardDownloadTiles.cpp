@@ -147,6 +147,8 @@ void HTTPOffboardDownloadTiles::ItemDone(bool stored) {
 
 void HTTPOffboardDownloadTiles::HttRequestCompleted(int result) {
   result = Outcome(result);
+  // Ended for its map (a refused write included): cancelled, no disk failure.
+  if (m_pCache && m_pCache->AreWritesStopped()) result = HTTP_CANCELLED;
   if (TTilesDiskCache* cache = m_pCache) {
     for (int list = 0; list < 2; ++list) {
       const bool second = list == 1;

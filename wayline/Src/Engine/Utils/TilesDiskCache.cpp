@@ -15,6 +15,7 @@
 #include "Platform/Logger.h"
 #include "Platform/Streams/FileStream.h"
 #include "Platform/System.h"
+#include "Platform/Thread.h"
 #include "Platform/Timers.h"
 
 namespace {
@@ -424,6 +425,19 @@ class TMaybeLock {
   explicit TMaybeLock(tq7PCriticalSection* lock) : m_pLock(lock) {
     if (m_pLock) m_pLock->Lock();
   }
+  // Tries until the lock is taken or giveUp is set (the lock is then not
+  // held).
+  TMaybeLock(tq7PCriticalSection* lock, const std::atomic<bool>& giveUp) : m_pLock(lock) {
+    while (m_pLock && m_pLock->Lock(0) == 0) {
+      if (giveUp.load()) {
+        m_pLock = nullptr;
+        m_held = false;
+        return;
+      }
+      tq7PThread::Sleep(1);
+    }
+  }
+  bool Held() const { return m_held; }
   ~TMaybeLock() {
     if (m_pLock) m_pLock->Unlock();
   }
@@ -432,6 +446,7 @@ class TMaybeLock {
 
  private:
   tq7PCriticalSection* m_pLock;
+  bool m_held = true;
 };
 }  // namespace
 
@@ -673,6 +688,7 @@ void TTilesDiskCache::DropOpenZone(uint32 zone, bool failed) {
 }
 
 int32 TTilesDiskCache::NewTileStart(uint32 tileId, uint32 size, bool second) {
+  if (m_writesStopped.load()) return -1;
   tq7PAutoLock g(m_locks[0]);
   int32 error = 0;
   uint32 zone = 0xFFFFFFFFu, index = 0;
@@ -776,6 +792,10 @@ bool TTilesDiskCache::NewTileData(uint32 tileId, uint32 offset, const uint8* dat
   tq7PBinFile* file = nullptr;
   {
     tq7PAutoLock g(m_locks[0]);
+    if (m_writesStopped.load()) {
+      if (m_pZones && m_pZones->IsInitialized()) DropOpenZone(m_pZones->GetZone(tileId, nullptr), true);
+      return false;
+    }
     if (!m_pZones || !m_pZones->IsInitialized()) {
       Fail(kErrState, 0);
       return false;
@@ -811,14 +831,20 @@ bool TTilesDiskCache::NewTileData(uint32 tileId, uint32 offset, const uint8* dat
   if (second) {
     // The first record's link fields change while readers may read it: under
     // the map's lock, taken with lock 0 let go (the open zone's reference
-    // keeps the file).
+    // keeps the file). A stop of the writes meanwhile ends the wait: whoever
+    // stops them may hold that lock while the transfer is ended.
     uint32 length = offset + size - uint32(recordStart);
     uint8 link[8];
     PutLE32(link, uint32(recordStart) - first);
     PutLE32(link + 4, length == 0 ? 0xFFFFFFFFu : length);
     bool ok;
     {
-      TMaybeLock map(Link().MapLock());
+      TMaybeLock map(Link().MapLock(), m_writesStopped);
+      if (!map.Held()) {
+        tq7PAutoLock g(m_locks[0]);
+        DropOpenZone(zone, true);
+        return false;
+      }
       ok = file->Seek(int64(first) + kLinkOffset, 0) && file->Write(link, 8) == 8 && file->Flush();
     }
     if (!ok) return fail(kErrWrite, 4);
@@ -856,6 +882,7 @@ void TTilesDiskCache::TileFailed(uint32 tileId, bool second) {
 }
 
 void TTilesDiskCache::EndBatch() {
+  if (m_writesStopped.load()) return;
   tq7PAutoLock g(m_locks[2]);
   if (m_reloadPending) return;
   m_reloadPending = true;

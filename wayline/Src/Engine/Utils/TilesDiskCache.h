@@ -174,6 +174,12 @@ class TTilesDiskCache : public tq7Alloc,
   void TileFailed(uint32 tileId, bool second);
   // Posts the reload of the changed zones to the timer thread.
   void EndBatch();
+  // Stops the write path (true) while the map's transfers are ended, which
+  // may come under the map's lock: a write waiting for that lock gives up,
+  // every later one is refused and nothing more is posted to the timer
+  // thread. false lets writes in again.
+  void SetWritesStopped(bool stopped) { m_writesStopped.store(stopped); }
+  bool AreWritesStopped() const { return m_writesStopped.load(); }
   // On the timer thread: the map hears of the arrived and failed tiles.
   void ReloadUpdatedZones();
   uint32 GetPendingUpdates();
@@ -258,6 +264,7 @@ class TTilesDiskCache : public tq7Alloc,
   tq7std::vector<TUpdatedTile> m_updates;
   bool m_reloadPending = false;
   std::atomic<bool> m_diskError{false};
+  std::atomic<bool> m_writesStopped{false};
   // the last two zones used (zone id, entry), most recent first
   uint32 m_recentZone[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
   TCache::TEntry* m_recentEntry[2] = {nullptr, nullptr};
