@@ -44,6 +44,10 @@ TEST_F(TablesTest, IdsAreEvenAndFollowTheLargestStoredOne) {
   }
   EXPECT_EQ((std::vector<int32>{2, 4, 6, 8, 10}), ids);
   for (int32 id : {2, 4}) ASSERT_TRUE(s->Items().Delete(*s->Items().Get(uint32(id))));
+  // a deleted landmark, read (and cached) before, is gone from the cache too
+  EXPECT_EQ(nullptr, s->Items().Get(2));
+  EXPECT_EQ(9, tq7PException::GetLast()->type);
+  ASSERT_NE(nullptr, s->Items().Get(6));
   delete s;
   s = NewStore();
   CJSRLandmark l = Landmark("next", 42.5, 1.5);

@@ -1,10 +1,24 @@
-// The search for places around a point over one tile of many places,
-// against a plain distance filter and partial sort of the same places.
+// The search for places around a point over one tile of many places:
+// - BM_PlacesAroundAPoint: the location engine's search, as the product runs
+//   it: a search thread started for the search, the tile's point-of-interest
+//   block read from the map file, every record's position decoded, the
+//   places walked nearest first, each taken one filtered and decoded in full
+//   with its name, the results ordered;
+// - BM_PlainDistanceFilter: the same places as an in-memory array of points
+//   filtered by their flat distance, the fifteen nearest kept (no file, no
+//   records, no thread): the floor of the work, not its equal;
+// - BM_PlainDecodeOfTheTileRecords: the fair pair of the first: the same
+//   block's bytes read from a file each time and every record decoded to its
+//   position and class by a plain loop, then the same distance filter and
+//   partial sort, on the caller's thread (no names, no thread start).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -45,6 +59,15 @@ std::vector<wayline_test::PoiSpec> Places() {
   return out;
 }
 
+// The tile's point-of-interest block: the first half of the places in
+// class 11, the second in class 12.
+wayline_test::Bytes TileBlock() {
+  const std::vector<wayline_test::PoiSpec> places = Places();
+  std::vector<wayline_test::PoiSpec> half1(places.begin(), places.begin() + kPlaces / 2),
+      half2(places.begin() + kPlaces / 2, places.end());
+  return wayline_test::PoiBlock({{11, half1}, {12, half2}});
+}
+
 void BM_PlacesAroundAPoint(benchmark::State& state) {
   Scope s;
   // the town's first collected detailed tile, then the town again with the
@@ -69,11 +92,8 @@ void BM_PlacesAroundAPoint(benchmark::State& state) {
     t = source->GetTileData(0, true)->GetRect();
   }
   const vec2i corner(t.left - r.left, r.top - t.top);
-  const std::vector<wayline_test::PoiSpec> places = Places();
-  std::vector<wayline_test::PoiSpec> half1(places.begin(), places.begin() + kPlaces / 2),
-      half2(places.begin() + kPlaces / 2, places.end());
   mapwriter::TownOptions o;
-  o.nodeBlocks[tile] = wayline_test::PoiBlock({{11, half1}, {12, half2}});
+  o.nodeBlocks[tile] = TileBlock();
   mapwriter::Town town(o);
   town.WriteTo(s.dir);
   CMapScene scene(std::u16string(s.dir.begin(), s.dir.end()).c_str());
@@ -124,6 +144,63 @@ void BM_PlainDistanceFilter(benchmark::State& state) {
   state.SetItemsProcessed(int64(state.iterations()) * int64(places.size()));
 }
 BENCHMARK(BM_PlainDistanceFilter)->Unit(benchmark::kMillisecond);
+
+// A map number of the point-of-interest records: one byte, or two with the
+// low bit set.
+uint32 PlainShort(const uint8*& p) {
+  if (!(p[0] & 1)) return uint32(*p++) >> 1;
+  const uint32 v = uint32(p[0] | p[1] << 8) >> 1;
+  p += 2;
+  return v;
+}
+
+void BM_PlainDecodeOfTheTileRecords(benchmark::State& state) {
+  Scope s;
+  const std::vector<wayline_test::PoiSpec> places = Places();
+  const wayline_test::Bytes block = TileBlock();
+  const std::string path = s.dir + "/block";
+  if (FILE* f = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(block.data(), 1, block.size(), f);
+    std::fclose(f);
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) return state.SkipWithError("block not written");
+  std::vector<uint8> bytes(block.size());
+  std::vector<std::pair<double, uint32>> near;
+  near.reserve(places.size());
+  uint32 decoded = 0;
+  for (auto _ : state) {
+    if (::pread(fd, bytes.data(), bytes.size(), 0) != ssize_t(bytes.size())) return state.SkipWithError("short read");
+    near.clear();
+    decoded = 0;
+    const uint8* p = bytes.data();
+    for (uint32 cls = 0; cls <= 12; ++cls) {
+      const uint32 n = PlainShort(p);
+      for (uint32 k = 0; k < n; ++k, ++decoded) {
+        const uint32 x = PlainShort(p), y = PlainShort(p);
+        p += (x & 1) + (y & 1);
+        const uint32 further = (p[0] >> 2) & 3u;
+        for (uint32 f = 0; f <= further; ++f) p += (p[0] & 3u) + 1;
+        const uint32 v = PlainShort(p);
+        const bool place = cls == 11 || cls == 12;
+        if (place && (v & 1)) {
+          PlainShort(p);
+          PlainShort(p);
+        }
+        if (!place) continue;
+        const double dx = (double(x >> 1) - 500) * 0.72, dy = (double(y >> 1) - 500) * 1.11;
+        const double d = std::sqrt(dx * dx + dy * dy);
+        if (d <= 100000) near.emplace_back(d, decoded);
+      }
+    }
+    std::partial_sort(near.begin(), near.begin() + std::min<size_t>(15, near.size()), near.end());
+    benchmark::DoNotOptimize(near.data());
+  }
+  ::close(fd);
+  if (decoded != kPlaces) state.SkipWithError("not every record decoded");
+  state.SetItemsProcessed(int64(state.iterations()) * kPlaces);
+}
+BENCHMARK(BM_PlainDecodeOfTheTileRecords)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -128,6 +128,9 @@ TEST(PoiRecordsTest, FieldsOfOneRecord) {
        {1001, 0, 0}, {6, -4}, 0},
       {"second position west and south", 11, {50, 60, -1, -1, 1, {}, 7, true, 6 << 1, 4 << 1}, 0, 0, 0, 7,
        {1001, 0, 0}, {-6, 4}, 0},
+      {"two-byte numbers and names of every length", 12,
+       {9000, 12000, 3, 7, 200000, {70000, 5, 4000000}, 5000, true, (900 << 1) | 1, 1200 << 1}, 3, 7, 0, 5000,
+       {201000, 71000, 1005}, {900, 1200}, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

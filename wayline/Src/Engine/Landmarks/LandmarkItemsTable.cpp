@@ -139,15 +139,18 @@ void CJSRLandmarkItemsTable::GetSortName(tq7PWString& out, const CJSRLandmark& l
 }
 
 CJSRLandmark* CJSRLandmarkItemsTable::Get(uint32 id) {
-  iterator it = Find(id);
-  if (it.empty()) {
-    Raise(9, 0, __LINE__);
-    return nullptr;
-  }
+  // The cache first: it holds only ids stored in the table (an entry goes
+  // with its record), so a hit answers as the table's search would, without
+  // the search's node reads.
   auto hit = m_cache.find(id);
   if (hit != m_cache.end()) {
     m_lru.splice(m_lru.begin(), m_lru, hit->second);
     return *hit->second;
+  }
+  iterator it = Find(id);
+  if (it.empty()) {
+    Raise(9, 0, __LINE__);
+    return nullptr;
   }
   // A record read without its details (the static data's short-read flag)
   // is never cached: a later full read of the id must not get it.
@@ -215,6 +218,7 @@ void CJSRLandmarkItemsTable::NameRemove(uint32 id, const CJSRLandmark& l) {
 }
 
 bool CJSRLandmarkItemsTable::CInsertTransactionOperation::Undo() {
+  m_table.CacheDrop(m_id);
   iterator it = m_table.Find(m_id);
   return !it.empty() && m_table.Erase(it);
 }
