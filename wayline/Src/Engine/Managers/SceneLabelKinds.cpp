@@ -258,6 +258,8 @@ void CRouteWaypointLabels::RefreshWaypointLabels(const void* route) {
     m_pLabels->RefreshWaypointNames(nullptr, static_cast<CRouteDrawingData*>(const_cast<void*>(route)));
 }
 
+void CScenePassHost::RaiseRefreshDeadline(int64 untilMs) { m_pPassScene->RaiseLabelRefreshDeadline(untilMs); }
+
 void CScenePassHost::DrawBeforeLabels() {
   auto* res = static_cast<CLandmarkRes*>(m_pPassScene->GetMapResExtMgr().GetResource(CLandmarkRes::kKind));
   if (!res) return;

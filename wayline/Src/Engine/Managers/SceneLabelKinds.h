@@ -66,6 +66,8 @@ class CScenePassHost : public ILabelPassHost {
   // The landmarks' frame: the groups drawn are forgotten and the alert
   // circles drawn under the labels.
   void DrawBeforeLabels() override;
+  // Fades keep the engine's frames coming.
+  void RaiseRefreshDeadline(int64 untilMs) override;
 
  private:
   CSceneMgr* m_pPassScene;

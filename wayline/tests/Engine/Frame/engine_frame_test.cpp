@@ -533,6 +533,45 @@ TEST_F(EngineFrameTest, StreetLevelFrameShowsTheStreetsTheirNamesAndMovesWithThe
   EXPECT_GT(RoadShare(moved), 0.7);
 }
 
+// The street names fade in when the view reaches them: the fades keep the
+// engine drawing (no other part asks for a frame) until they are over, and
+// then the frames stop.
+TEST_F(EngineFrameTest, FadingStreetNamesKeepFramesComingUntilTheirFadeEnds) {
+  ASSERT_TRUE(StartOverAndorra());
+  LookAt(kCentreX, kCentreY, kStreetAltitude);
+  ASSERT_TRUE(Frame()) << "the visible tiles never loaded";
+  CMapService* shown = engine->GetJSRServer()->GetCurrentMapService();
+  auto settle = [&] {
+    for (int i = 0; i < 200 && engine->GetLabelRefreshDeadline() != -1; ++i) Tick(50);
+    ASSERT_EQ(-1, engine->GetLabelRefreshDeadline());
+    const int before = shown->framesDrawn;
+    Ticks(40);
+    ASSERT_EQ(before, shown->framesDrawn) << "nothing else asks for frames";
+  };
+  ASSERT_NO_FATAL_FAILURE(settle());
+
+  // a pan brings other streets and their names into the view
+  LookAt(kCentreX + 400, kCentreY + 300, kStreetAltitude);
+  ASSERT_TRUE(Frame());
+  int64 deadline = engine->GetLabelRefreshDeadline();
+  for (int i = 0; i < 20 && deadline == -1; ++i) {
+    Tick();
+    deadline = engine->GetLabelRefreshDeadline();
+  }
+  ASSERT_NE(-1, deadline) << "no name started a fade";
+  EXPECT_LE(deadline, CEngine::NowMs() + TFadeItem::kFadeInMs);
+  const int before = shown->framesDrawn;
+  int ticks = 0;
+  while (engine->GetLabelRefreshDeadline() != -1 && ticks < 1000) {
+    Tick();
+    ++ticks;
+  }
+  EXPECT_GT(ticks, 0);
+  EXPECT_GE(CEngine::NowMs(), deadline);
+  EXPECT_GE(shown->framesDrawn - before, ticks / 2) << "frames keep coming while the names fade";
+  ASSERT_NO_FATAL_FAILURE(settle());
+}
+
 // A lower display level: the valley's roads around the town, most of the
 // frame the land.
 TEST_F(EngineFrameTest, OverviewFrameShowsTheValleysRoads) {
