@@ -169,6 +169,28 @@ TEST_F(SceneTest, TheInfoToolOfTheShownViewReadsThisScene) {
   delete record.infoTool;
 }
 
+// The info tool's pulse keeps the shown view redrawing while it runs and
+// lets the frames stop when it is over.
+TEST_F(SceneTest, AnInfoToolPulseRedrawsTheSceneWhileItRuns) {
+  TestView& v = AttachView(7);
+  Ticks(40);
+  CInfoToolMgr* tool = v.record.infoTool;
+  ASSERT_NE(nullptr, tool);
+  ASSERT_EQ(0u, scene().GetRedrawMask());
+  tool->StartPulse(600000, true);
+  EXPECT_EQ(3u, scene().GetRedrawMask() & 3u) << "the start asks for a frame";
+  Tick();
+  ASSERT_TRUE(tool->IsPulsing());
+  ASSERT_EQ(0u, scene().GetRedrawMask() & 1u);
+  tool->GetPulsePercent();
+  EXPECT_EQ(3u, scene().GetRedrawMask() & 3u) << "a running pulse asks for the next frame";
+  tool->StopPulse();
+  Tick();
+  ASSERT_EQ(0u, scene().GetRedrawMask() & 1u);
+  EXPECT_EQ(100u, tool->GetPulsePercent());
+  EXPECT_EQ(0u, scene().GetRedrawMask() & 3u) << "an ended pulse asks for nothing";
+}
+
 TEST_F(SceneTest, TheCurrentMapCoversItsWorldSquares) {
   AttachView(7);
   ASSERT_TRUE(scene().CullWorldData());  // the town's covered squares are taken

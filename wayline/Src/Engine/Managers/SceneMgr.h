@@ -763,6 +763,8 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     bool ScreenToWorld(const vec2& screen, vec2i& world) override;
     bool WorldToScreen(const vec2i& world, vec2& screen) override;
     void RaiseRefreshDeadline(int64 untilMs) override { m_pScene->RaiseLabelRefreshDeadline(untilMs); }
+    // The pulse of a highlighted icon redraws the scene while it runs.
+    void RaiseRedraw() override { m_pScene->SetRedrawFlags(3); }
 
    private:
     CSceneMgr* m_pScene;
