@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "Engine/Camera/MapController.h"
+#include "Engine/JSR293/MapService.h"
 #include "Engine/Landmarks/LandmarkRes.h"
 #include "Engine/Managers/LayerMgr.h"
 #include "Engine/Managers/RenderStyleMgr.h"
@@ -259,6 +260,30 @@ void CRouteWaypointLabels::RefreshWaypointLabels(const void* route) {
 }
 
 void CScenePassHost::RaiseRefreshDeadline(int64 untilMs) { m_pPassScene->RaiseLabelRefreshDeadline(untilMs); }
+
+bool CScenePassHost::IsLightHaloView() {
+  CMapService* service = m_pPassScene->GetCurrentMapService();
+  return (service && service->GetViewMode() == 1) || IsWorldImageryShown();
+}
+
+int32 CScenePassHost::GetViewLevel() {
+  const CMapController* mc = m_pPassScene->GetMapController();
+  return mc ? mc->GetCurrentLevel() : 0;
+}
+
+float CScenePassHost::GetAltitude() {
+  const CMapController* mc = m_pPassScene->GetMapController();
+  return mc ? mc->GetAltitude() : 0.0f;
+}
+
+bool CScenePassHost::IsNavigationStyle() {
+  const CRenderStyleMgr* styles = m_pPassScene->GetRenderStyleMgr();
+  return styles && styles->IsNavigationView();
+}
+
+bool CScenePassHost::IsNavigationColourScheme() { return m_pPassScene->IsNavSchemeActive(); }
+
+bool CScenePassHost::IsWorldImageryShown() { return !m_pPassScene->IsGlobeMode() && m_pPassScene->GetWorldMap().ImageryShown(); }
 
 void CScenePassHost::DrawBeforeLabels() {
   auto* res = static_cast<CLandmarkRes*>(m_pPassScene->GetMapResExtMgr().GetResource(CLandmarkRes::kKind));

@@ -68,6 +68,16 @@ class CScenePassHost : public ILabelPassHost {
   void DrawBeforeLabels() override;
   // Fades keep the engine's frames coming.
   void RaiseRefreshDeadline(int64 untilMs) override;
+  // The view the pass copies at its start: light halos (view mode 1 of the
+  // current map service, or the world imagery shown), the map controller's
+  // view level and altitude, the render style's navigation flag and the
+  // navigation colour scheme.
+  bool IsLightHaloView() override;
+  int32 GetViewLevel() override;
+  float GetAltitude() override;
+  bool IsNavigationStyle() override;
+  bool IsNavigationColourScheme() override;
+  bool IsWorldImageryShown() override;
 
  private:
   CSceneMgr* m_pPassScene;

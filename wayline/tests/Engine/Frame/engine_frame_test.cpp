@@ -572,6 +572,31 @@ TEST_F(EngineFrameTest, FadingStreetNamesKeepFramesComingUntilTheirFadeEnds) {
   ASSERT_NO_FATAL_FAILURE(settle());
 }
 
+// The label pass takes the view it draws in from the scene: the camera's
+// altitude, light halos in view mode 1, the closer same-name distance of
+// the navigation style.
+TEST_F(EngineFrameTest, TheLabelPassCopiesTheViewItDrawsIn) {
+  ASSERT_TRUE(StartOverAndorra());
+  CLabelMgr& labels = *scene().GetLabelMgr();
+  for (float altitude : {kStreetAltitude, kOverviewAltitude}) {
+    SCOPED_TRACE(altitude);
+    LookAt(kCentreX, kCentreY, altitude);
+    ASSERT_TRUE(Frame());
+    EXPECT_NEAR(altitude, labels.GetAltitude(), 1.0f);
+    EXPECT_FLOAT_EQ(controller().GetAltitude(), labels.GetAltitude());
+  }
+  const int32 unit = labels.GetUnitX();
+  ASSERT_GT(unit, 0);
+  EXPECT_FALSE(labels.IsLightHalos());
+  EXPECT_EQ(300 * unit, labels.GetNameIndex().NearRange());
+  engine->GetJSRServer()->GetCurrentMapService()->viewMode = 1;
+  ASSERT_NE(nullptr, scene().GetRenderStyleMgr());
+  scene().GetRenderStyleMgr()->SetNavigationView(true);
+  ASSERT_TRUE(Frame());
+  EXPECT_TRUE(labels.IsLightHalos());
+  EXPECT_EQ(75 * unit, labels.GetNameIndex().NearRange());
+}
+
 // A lower display level: the valley's roads around the town, most of the
 // frame the land.
 TEST_F(EngineFrameTest, OverviewFrameShowsTheValleysRoads) {
