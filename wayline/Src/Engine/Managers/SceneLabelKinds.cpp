@@ -12,6 +12,7 @@
 #include "Engine/Managers/RenderStyleMgr.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/MapResExt/MapResExtMgr.h"
+#include "Engine/MapRes/Link.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include "Engine/MapRes/MapInfo.h"
 #include "Engine/MapRes/WorldMap/WwmReader.h"
@@ -279,6 +280,18 @@ float CScenePassHost::GetAltitude() {
 bool CScenePassHost::IsNavigationStyle() {
   const CRenderStyleMgr* styles = m_pPassScene->GetRenderStyleMgr();
   return styles && styles->IsNavigationView();
+}
+
+bool CScenePassHost::GetRoadShape(const TLabelItemBase& item, TRoadShape& shape) {
+  if (item.m_nLayer < kLayerRNRE || item.m_nLayer > kLayerRNRC) return false;
+  const TLabelLink* label = dynamic_cast<const TLabelLink*>(&item);
+  const CLink* link = label ? label->m_pLink : nullptr;
+  if (!link || !link->GetPoints() || link->GetNumPoints() < 2) return false;
+  shape.country = link->m_country;
+  shape.roadClass = int32(label->m_nNameKind);
+  shape.points = link->GetPoints();
+  shape.count = link->GetNumPoints();
+  return true;
 }
 
 bool CScenePassHost::IsNavigationColourScheme() { return m_pPassScene->IsNavSchemeActive(); }

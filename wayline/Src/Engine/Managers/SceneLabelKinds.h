@@ -78,6 +78,9 @@ class CScenePassHost : public ILabelPassHost {
   bool IsNavigationStyle() override;
   bool IsNavigationColourScheme() override;
   bool IsWorldImageryShown() override;
+  // A road number's road: the link's country, the number's class (its name
+  // kind) and the link's points in map units.
+  bool GetRoadShape(const TLabelItemBase& item, TRoadShape& shape) override;
 
  private:
   CSceneMgr* m_pPassScene;

@@ -530,7 +530,12 @@ TEST_F(EngineFrameTest, StreetLevelFrameShowsTheStreetsTheirNamesAndMovesWithThe
   EXPECT_GT(changed, pixels.size() / 4 / 10);
   const std::vector<vec2i> moved = StreetOnScreen(u"Avinguda de Tarragona");
   ASSERT_GT(moved.size(), 20u);
-  EXPECT_GT(RoadShare(moved), 0.7);
+  // The street's own number shields stand on it (their places are masked):
+  // of all its points, those left in another colour than a road's stay few.
+  size_t other = 0;
+  for (const vec2i& p : moved)
+    other += scene().GetLabelMgr()->GetMask().TestRect(recti(p.x & ~1, p.y & ~1, (p.x & ~1) + 2, (p.y & ~1) + 2)) == 0 && !IsRoadColour(Pixel(p.x, p.y));
+  EXPECT_LT(other * 10, moved.size() * 3);
 }
 
 // The street names fade in when the view reaches them: the fades keep the
@@ -595,6 +600,34 @@ TEST_F(EngineFrameTest, TheLabelPassCopiesTheViewItDrawsIn) {
   ASSERT_TRUE(Frame());
   EXPECT_TRUE(labels.IsLightHalos());
   EXPECT_EQ(75 * unit, labels.GetNameIndex().NearRange());
+}
+
+// The valley's numbered roads carry their numbers on shields: the pass
+// places a road number on its road and keeps it there.
+TEST_F(EngineFrameTest, RoadNumbersAreShownOnTheirRoads) {
+  ASSERT_TRUE(StartOverAndorra());
+  LookAt(kCentreX, kCentreY, kOverviewAltitude);
+  ASSERT_TRUE(Frame());
+  ASSERT_TRUE(Frame());
+  int numbers = 0, shown = 0;
+  for (const TLabelItemBase* l : scene().GetLabelMgr()->GetLabels()) {
+    const TLabelLink* n = l->m_nLayer >= kLayerRNRE && l->m_nLayer <= kLayerRNRC ? dynamic_cast<const TLabelLink*>(l) : nullptr;
+    if (!n || !n->m_pLink) continue;
+    ++numbers;
+    if (!n->m_nShown) continue;
+    ++shown;
+    // the anchor lies on the road (a segment's midpoint, map units x 32)
+    ASSERT_NE(TLabelItemBase::kNoAnchor, n->m_WorldPos.x);
+    const vec2i* p = n->m_pLink->GetPoints();
+    bool onRoad = false;
+    for (int32 i = 0; i + 1 < n->m_pLink->GetNumPoints() && !onRoad; ++i)
+      onRoad = std::abs((p[i].x + p[i + 1].x) * 16 - n->m_WorldPos.x) <= 32 &&
+               std::abs((p[i].y + p[i + 1].y) * 16 - n->m_WorldPos.y) <= 32;
+    EXPECT_TRUE(onRoad) << "layer " << n->m_nLayer;
+  }
+  std::printf("%d road numbers, %d shown\n", numbers, shown);
+  ASSERT_GT(numbers, 0) << "the extract's roads carry numbers";
+  EXPECT_GT(shown, 0);
 }
 
 // A lower display level: the valley's roads around the town, most of the

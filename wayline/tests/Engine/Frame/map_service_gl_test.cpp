@@ -549,7 +549,11 @@ TEST_F(MapServiceGLTest, APathOfTheServiceIsDrawnInItsColoursWhileInView) {
   centreAt(42.5063);
   ASSERT_TRUE(Frame());
   EXPECT_EQ(1u, path.GetVisibleLinks().size());
-  EXPECT_EQ(fill & 0xFFFFFF, Pixel(kWidth / 2 + 20, OnScreen(s, 151500, 4250630).y) & 0xFFFFFF);
+  // (probes along the line: a road number's shield may stand on one of them)
+  const int32 lineY = OnScreen(s, 151500, 4250630).y;
+  int back = 0;
+  for (int k = -5; k <= 5; ++k) back += (Pixel(kWidth / 2 + 20 + 20 * k, lineY) & 0xFFFFFF) == (fill & 0xFFFFFF);
+  EXPECT_GE(back, 9);
   s->StopRendering();
   s->Release();
 }
