@@ -294,6 +294,33 @@ bool CScenePassHost::GetRoadShape(const TLabelItemBase& item, TRoadShape& shape)
   return true;
 }
 
+bool CScenePassHost::GetStyleFont(int32 family, int32 index, float& mm, int32& face) {
+  const CRenderStyleMgr* styles = m_pPassScene->GetRenderStyleMgr();
+  mm = 0;
+  face = 0;
+  if (!styles || index < 0) return false;
+  switch (family) {
+    case eSymbolFont:
+      if (index >= CRenderStyleMgr::eSymbolsLayerAll) return false;
+      mm = styles->GetSymbolTextSize(index), face = styles->GetSymbolFontStyle(index);
+      return true;
+    case eCityFont:
+      if (index >= CRenderStyleMgr::eCitiesLayerAll) return false;
+      mm = styles->GetCityTextSize(index), face = styles->GetCityFontStyle(index);
+      return true;
+    case ePoiFont:
+      if (index >= CRenderStyleMgr::ePoisLayerAll) return false;
+      mm = styles->GetPoiTextSize(index), face = styles->GetPoiFontStyle(index);
+      return true;
+    case eAreaFont:
+      if (index >= CRenderStyleMgr::eAreasLayerAll) return false;
+      mm = styles->GetAreaTextSize(index), face = styles->GetAreaFontStyle(index);
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool CScenePassHost::IsNavigationColourScheme() { return m_pPassScene->IsNavSchemeActive(); }
 
 bool CScenePassHost::IsWorldImageryShown() { return !m_pPassScene->IsGlobeMode() && m_pPassScene->GetWorldMap().ImageryShown(); }

@@ -81,6 +81,9 @@ class CScenePassHost : public ILabelPassHost {
   // A road number's road: the link's country, the number's class (its name
   // kind) and the link's points in map units.
   bool GetRoadShape(const TLabelItemBase& item, TRoadShape& shape) override;
+  // The render style's text size (millimetres) and face of an index of a
+  // font family (symbols, cities, points of interest, areas).
+  bool GetStyleFont(int32 family, int32 index, float& mm, int32& face) override;
 
  private:
   CSceneMgr* m_pPassScene;

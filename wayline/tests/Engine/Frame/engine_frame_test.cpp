@@ -66,6 +66,7 @@ class RunKeepingRenderer : public CEngineRendererGL {
   void BeginFrame() override {
     runs.clear();
     texts.clear();
+    textFontSizes.clear();
     CEngineRendererGL::BeginFrame();
   }
   void SetTextPosition(int32 x, int32 y) override {
@@ -84,9 +85,17 @@ class RunKeepingRenderer : public CEngineRendererGL {
     std::u16string t(text);
     texts.push_back({t, double(position.x), double(position.y), 1, 0,
                      double(GetTextWidth(text, int32(t.size()), nullptr, 0)), double(GetFontHeight())});
+    textFontSizes.push_back(fontSize);
     CEngineRendererGL::DrawText(text, scale, outline, outlineWidth);
   }
+  // The size of the font record last set (the label fonts by layer).
+  void SetFont(const TFont& f) override {
+    fontSize = f.size;
+    CEngineRendererGL::SetFont(f);
+  }
   std::vector<TRun> runs, texts;
+  std::vector<int32> textFontSizes;  // beside texts
+  int32 fontSize = 0;
   vec2i position;
 };
 
@@ -628,6 +637,36 @@ TEST_F(EngineFrameTest, RoadNumbersAreShownOnTheirRoads) {
   std::printf("%d road numbers, %d shown\n", numbers, shown);
   ASSERT_GT(numbers, 0) << "the extract's roads carry numbers";
   EXPECT_GT(shown, 0);
+}
+
+// The settlement names take their text sizes from the view's render style
+// (its city sizes in millimetres at the display's density), not the
+// renderer's default size.
+TEST_F(EngineFrameTest, SettlementNamesAreSetInTheRenderStylesCitySizes) {
+  ASSERT_TRUE(StartOverAndorra());
+  LookAt(kCentreX, kCentreY, kOverviewAltitude);
+  ASSERT_TRUE(Frame());
+  ASSERT_TRUE(Frame());
+  const CRenderStyleMgr* styles = scene().GetRenderStyleMgr();
+  ASSERT_NE(nullptr, styles);
+  CLabelMgr& labels = *scene().GetLabelMgr();
+  std::set<int32> citySizes;
+  for (int32 k = 0; k < CRenderStyleMgr::eCitiesLayerAll; ++k)
+    citySizes.insert(int32(std::lround(double(styles->GetCityTextSize(k)) * labels.GetDpi() / 25.4)) + 2);
+  const int32 fallback = int32(engine->GetRenderer()->GetDensityFactor() * 11.0) + 2;
+  ASSERT_EQ(0u, citySizes.count(fallback)) << "the style's sizes tell from the default";
+  std::set<std::u16string> settlements;
+  for (const TLabelItemBase* l : labels.GetLabels())
+    if (l->m_nLayer >= kLayerURB9 && l->m_nLayer <= kLayerURB0 && l->m_pText) settlements.insert(l->m_pText);
+  ASSERT_FALSE(settlements.empty());
+  const RunKeepingRenderer& r = *static_cast<RunKeepingRenderer*>(engine->GetRenderer());
+  int drawn = 0;
+  for (size_t i = 0; i < r.texts.size(); ++i) {
+    if (!settlements.count(r.texts[i].text)) continue;
+    ++drawn;
+    EXPECT_EQ(1u, citySizes.count(r.textFontSizes[i])) << r.textFontSizes[i];
+  }
+  EXPECT_GT(drawn, 0) << "settlement names are drawn";
 }
 
 // A lower display level: the valley's roads around the town, most of the
