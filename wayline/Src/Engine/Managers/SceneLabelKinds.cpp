@@ -299,23 +299,24 @@ bool CScenePassHost::GetStyleFont(int32 family, int32 index, float& mm, int32& f
   mm = 0;
   face = 0;
   if (!styles || index < 0) return false;
+  using TSize = float (CRenderStyleMgr::*)(int32) const;
+  using TFace = uint8 (CRenderStyleMgr::*)(int32) const;
+  auto take = [&](int32 count, TSize size, TFace style) {
+    if (index >= count) return false;
+    mm = (styles->*size)(index);
+    face = (styles->*style)(index);
+    return true;
+  };
   switch (family) {
     case eSymbolFont:
-      if (index >= CRenderStyleMgr::eSymbolsLayerAll) return false;
-      mm = styles->GetSymbolTextSize(index), face = styles->GetSymbolFontStyle(index);
-      return true;
+      return take(CRenderStyleMgr::eSymbolsLayerAll, &CRenderStyleMgr::GetSymbolTextSize,
+                  &CRenderStyleMgr::GetSymbolFontStyle);
     case eCityFont:
-      if (index >= CRenderStyleMgr::eCitiesLayerAll) return false;
-      mm = styles->GetCityTextSize(index), face = styles->GetCityFontStyle(index);
-      return true;
+      return take(CRenderStyleMgr::eCitiesLayerAll, &CRenderStyleMgr::GetCityTextSize, &CRenderStyleMgr::GetCityFontStyle);
     case ePoiFont:
-      if (index >= CRenderStyleMgr::ePoisLayerAll) return false;
-      mm = styles->GetPoiTextSize(index), face = styles->GetPoiFontStyle(index);
-      return true;
+      return take(CRenderStyleMgr::ePoisLayerAll, &CRenderStyleMgr::GetPoiTextSize, &CRenderStyleMgr::GetPoiFontStyle);
     case eAreaFont:
-      if (index >= CRenderStyleMgr::eAreasLayerAll) return false;
-      mm = styles->GetAreaTextSize(index), face = styles->GetAreaFontStyle(index);
-      return true;
+      return take(CRenderStyleMgr::eAreasLayerAll, &CRenderStyleMgr::GetAreaTextSize, &CRenderStyleMgr::GetAreaFontStyle);
     default:
       return false;
   }
