@@ -322,6 +322,15 @@ bool CScenePassHost::GetStyleFont(int32 family, int32 index, float& mm, int32& f
   }
 }
 
+bool CScenePassHost::GetScreenElement(int32& x, int32& y, int32& w, int32& h) {
+  const CMapService* service = m_pPassScene->GetCurrentMapService();
+  if (!service || !service->IsScreenElementVisible(2)) return false;
+  int32 area[4];
+  service->GetElementArea(2, area);
+  x = area[0], y = area[1], w = area[2], h = area[3];
+  return true;
+}
+
 bool CScenePassHost::IsNavigationColourScheme() { return m_pPassScene->IsNavSchemeActive(); }
 
 bool CScenePassHost::IsWorldImageryShown() { return !m_pPassScene->IsGlobeMode() && m_pPassScene->GetWorldMap().ImageryShown(); }

@@ -81,6 +81,9 @@ class CScenePassHost : public ILabelPassHost {
   // A road number's road: the link's country, the number's class (its name
   // kind) and the link's points in map units.
   bool GetRoadShape(const TLabelItemBase& item, TRoadShape& shape) override;
+  // The current map service's screen element 2 (its frame-rate text) while
+  // it is shown: x, y, width, height.
+  bool GetScreenElement(int32& x, int32& y, int32& w, int32& h) override;
   // The render style's text size (millimetres) and face of an index of a
   // font family (symbols, cities, points of interest, areas).
   bool GetStyleFont(int32 family, int32 index, float& mm, int32& face) override;
