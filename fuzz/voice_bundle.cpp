@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i + 1 < size && i < 16; i += 2)
     prompt.Add(uint16(data[size - 1 - i] | (data[size - 2 - i] << 8)) % 120);
   tq7ApiImpl::CListImpl<tq7Api::ISoundSource, tq7Api::Sound::BundleSection> list;
-  const int32 filled = bundle.AddSections(list, prompt);
+  const int32 filled = bundle.FillSourceList(list, prompt);
   if (prompt.GetCount() == 0) {
     FUZZ_CHECK(filled == -15);
     return 0;

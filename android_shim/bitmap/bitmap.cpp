@@ -17,20 +17,6 @@ bool getInt(JNIEnv* env, jobject obj, jclass cls, const char* name, jint* out) {
   return true;
 }
 
-// When the static int field `name` of the bitmap's class is positive, counts
-// it down by one and returns true: the caller then fails on purpose.
-bool takeInjectedFailure(JNIEnv* env, jclass cls, const char* name) {
-  jfieldID id = env->GetStaticFieldID(cls, name, "I");
-  if (!id) {
-    env->ExceptionClear();
-    return false;
-  }
-  jint left = env->GetStaticIntField(cls, id);
-  if (left <= 0) return false;
-  env->SetStaticIntField(cls, id, left - 1);
-  return true;
-}
-
 // Local class reference of a bitmap, deleted at scope end.
 class BitmapClass {
  public:
@@ -53,7 +39,6 @@ extern "C" int AndroidBitmap_getInfo(JNIEnv* env, jobject jbitmap, AndroidBitmap
   if (!env || !jbitmap || !info) return ANDROID_BITMAP_RESULT_BAD_PARAMETER;
   BitmapClass cls(env, jbitmap);
   if (!cls.get()) return ANDROID_BITMAP_RESULT_BAD_PARAMETER;
-  if (takeInjectedFailure(env, cls.get(), "failGetInfo")) return ANDROID_BITMAP_RESULT_BAD_PARAMETER;
   jint width = 0, height = 0, stride = 0, format = 0;
   if (!getInt(env, jbitmap, cls.get(), "width", &width) ||
       !getInt(env, jbitmap, cls.get(), "height", &height) ||
@@ -74,7 +59,6 @@ extern "C" int AndroidBitmap_lockPixels(JNIEnv* env, jobject jbitmap, void** add
   if (!env || !jbitmap) return ANDROID_BITMAP_RESULT_BAD_PARAMETER;
   BitmapClass cls(env, jbitmap);
   if (!cls.get()) return ANDROID_BITMAP_RESULT_BAD_PARAMETER;
-  if (takeInjectedFailure(env, cls.get(), "failLock")) return ANDROID_BITMAP_RESULT_ALLOCATION_FAILED;
   jfieldID pixelsId = env->GetFieldID(cls.get(), "pixels", "Ljava/nio/ByteBuffer;");
   jfieldID countId = env->GetFieldID(cls.get(), "lockCount", "I");
   if (!pixelsId || !countId) {
@@ -94,7 +78,6 @@ extern "C" int AndroidBitmap_unlockPixels(JNIEnv* env, jobject jbitmap) {
   if (!env || !jbitmap) return ANDROID_BITMAP_RESULT_BAD_PARAMETER;
   BitmapClass cls(env, jbitmap);
   if (!cls.get()) return ANDROID_BITMAP_RESULT_BAD_PARAMETER;
-  if (takeInjectedFailure(env, cls.get(), "failUnlock")) return ANDROID_BITMAP_RESULT_BAD_PARAMETER;
   jfieldID countId = env->GetFieldID(cls.get(), "lockCount", "I");
   if (!countId) {
     env->ExceptionClear();

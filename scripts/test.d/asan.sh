@@ -18,8 +18,10 @@ suite_build asan android_shim/all testing/all pictorn/proto/all wayline/all
 # Not yet here (it runs in the default build and under ThreadSanitizer):
 # the asynchronous start of the services manager, which once hung on a
 # fully loaded machine under AddressSanitizer (its test holds the start-up
-# thread inside a log write; not yet understood).
-pending='^ServicesManagerTest\.AsynchronousStartRunsOnItsThreadAndReportsOnTicks$'
+# thread inside a log write; not yet understood); and the trip files' kill
+# tests, whose child forked from the started product hung once in the
+# sanitizer's allocator (a lock another thread held at the fork).
+pending='^ServicesManagerTest\.AsynchronousStartRunsOnItsThreadAndReportsOnTicks$|^TripCrashTest\.'
 # The tests with a GL map view (settings handlers, search screen, overlays
 # controller, route screens' map, the track picture, the common UI's own
 # frames and its POI frames, the started position listener's map, the details' map, the shop's

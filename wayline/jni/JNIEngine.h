@@ -65,9 +65,6 @@ class CommonUIListenersMap {
   // questions.
   int IdAt(int index) const { return index >= 0 && index < m_count ? m_entries[index]->id : -1; }
 
-  // For tests: the storage refuses to grow.
-  static bool& FailGrowth();
-
  private:
   struct Entry {
     int id;

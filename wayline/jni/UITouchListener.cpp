@@ -361,6 +361,15 @@ bool UITouchListener::SendSocialNetworkConfirmation(bool confirmed, int32_t id) 
   return true;
 }
 
+void UIHostListener::RequestSocialNetworkConfirmation(int32 network,
+                                                      tq7Api::ITQ7SocialNetworkConfirmationListener* l, bool flag) {
+  std::unique_ptr<SocialAnswer> answer(new SocialAnswer(l, network));
+  // Java's pending request of the id points at the new answer before the
+  // one it replaces goes.
+  m_ui.RequestSocialNetworkConfirmation(network, answer.get(), flag);
+  m_socialAnswers[network] = std::move(answer);
+}
+
 void UIHostListener::DisplayMessage(const tq7PWString& text, int32 code) {
   const tq7ApiImpl::TStringImpl s(text.GetString());
   m_ui.DisplayMessage(code, &s);

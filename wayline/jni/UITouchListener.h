@@ -5,6 +5,7 @@
 #include <jni.h>
 
 #include <map>
+#include <memory>
 
 #include <CommonUiApi.h>
 #include <CommonUiListener.h>
@@ -110,9 +111,26 @@ class UIHostListener : public ITQ7CommonUiHost {
   bool IsInMapView() override { return m_ui.IsInMapView(); }
   void ExitApplication() override { m_ui.ExitApplication(); }
   void SetScreenState(bool on) override { m_ui.SetScreenState(on); }
+  // The controller's social-network question goes to Java as the request
+  // of the network's id; Java's answer comes back to the controller's
+  // listener (a second question of a network replaces the first).
+  void RequestSocialNetworkConfirmation(int32 network, tq7Api::ITQ7SocialNetworkConfirmationListener* l,
+                                        bool flag) override;
 
  private:
+  class SocialAnswer : public tq7Api::ITQ7CommonUiConfirmationListener {
+   public:
+    SocialAnswer(tq7Api::ITQ7SocialNetworkConfirmationListener* l, int32 n) : m_listener(l), m_network(n) {}
+    void OnConfirmation(int answer) override {
+      if (m_listener) m_listener->OnSocialNetworkConfirmation(answer, m_network);
+    }
+
+   private:
+    tq7Api::ITQ7SocialNetworkConfirmationListener* m_listener;
+    int32 m_network;
+  };
   UITouchListener& m_ui;
+  std::map<int32, std::unique_ptr<SocialAnswer>> m_socialAnswers;
 };
 
 }  // namespace TQ7

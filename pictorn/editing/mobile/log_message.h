@@ -42,9 +42,15 @@ class LogMessage {
 
 }  // namespace orvane_editing_mobile
 
+// The source path a record names: the compiled file, unless a source file
+// names its own path by defining PICTORN_LOG_SOURCE before its first include.
+#ifndef PICTORN_LOG_SOURCE
+#define PICTORN_LOG_SOURCE __FILE__
+#endif
+
 // The engine logs under the tag "native".
 #define PICTORN_LOG(severity) \
-  ::orvane_editing_mobile::LogMessage(__FILE__, __LINE__, "native", (severity)).stream()
+  ::orvane_editing_mobile::LogMessage(PICTORN_LOG_SOURCE, __LINE__, "native", (severity)).stream()
 #define PICTORN_LOG_INFO PICTORN_LOG(::orvane_editing_mobile::kLogInfo)
 #define PICTORN_LOG_WARNING PICTORN_LOG(::orvane_editing_mobile::kLogWarning)
 #define PICTORN_LOG_ERROR PICTORN_LOG(::orvane_editing_mobile::kLogError)

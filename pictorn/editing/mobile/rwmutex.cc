@@ -1,3 +1,6 @@
+// The path this file's log records name.
+#define PICTORN_LOG_SOURCE "orvane/editing/mobile/rwmutex"
+
 #include "editing/mobile/rwmutex.h"
 
 #include "editing/mobile/log_message.h"

@@ -1,3 +1,6 @@
+// The path this file's log records name.
+#define PICTORN_LOG_SOURCE "orvane/editing/mobile/util"
+
 #include "editing/mobile/util.h"
 
 #include <algorithm>
@@ -75,7 +78,9 @@ bool ScaleCompactFaceParams(int new_width, int new_height, CompactFaceParams* fa
 
 bool ScaleFaces(const FaceList& faces, int new_width, int new_height, FaceList* new_faces) {
   if (!new_faces) {
-    PICTORN_LOG_ERROR << "ScaleFaces: new_faces is NULL";
+    // The face scaling functions are known by a path of their own.
+    LogMessage("orvane/editing/auto_enhance/halide/face_util", __LINE__, "native", kLogError).stream()
+        << "ScaleFaces: new_faces is NULL";
     return false;
   }
   new_faces->Reserve(new_faces->size() + faces.size());

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "pictorn_halide/pipeline_memory.h"
+#include "pipeline_allocations.h"
 #include "pictorn_halide/pipelines.h"
 #include "reference.h"
 #include "test_support.h"
@@ -491,15 +492,15 @@ TEST(ApplyTwo3dLookupPlanar, EveryAllocationFailureIsReleased) {
   Image<uint8_t> look = TableImage(RandomTable(34, 289, 5));
   Image<uint8_t> in({37, 9, 3}), out({37, 9, 3});
   ASSERT_EQ(pictorn_halide::PipelineMemoryLive(), 0);
-  int64_t before = pictorn_halide::PipelineMemoryAllocations();
+  int64_t before = pictorn_halide_test::PipelineMemoryAllocations();
   ASSERT_EQ(apply_two_3d_lookup_planar(in.buf(), look.buf(), 0.7f, false, out.buf()), 0);
-  int64_t used = pictorn_halide::PipelineMemoryAllocations() - before;
+  int64_t used = pictorn_halide_test::PipelineMemoryAllocations() - before;
   ASSERT_GE(used, 1);
   EXPECT_EQ(pictorn_halide::PipelineMemoryLive(), 0);
   for (int64_t k = 1; k <= used; ++k) {
-    pictorn_halide::FailNthPipelineAllocation(k);
+    pictorn_halide_test::FailNthPipelineAllocation(k);
     EXPECT_EQ(apply_two_3d_lookup_planar(in.buf(), look.buf(), 0.7f, false, out.buf()), -11);
-    pictorn_halide::FailNthPipelineAllocation(0);
+    pictorn_halide_test::FailNthPipelineAllocation(0);
     EXPECT_EQ(log.Take(), ErrorLine("Out of memory (halide_malloc returned NULL)"));
     EXPECT_EQ(pictorn_halide::PipelineMemoryLive(), 0);
   }

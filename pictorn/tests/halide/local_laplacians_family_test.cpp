@@ -19,6 +19,7 @@
 #include "local_laplacians_reference.h"
 #include "pictorn_halide/local_laplacians_pop.h"
 #include "pictorn_halide/pipeline_memory.h"
+#include "pipeline_allocations.h"
 #include "pictorn_halide/pipelines.h"
 #include "test_support.h"
 
@@ -266,9 +267,9 @@ TEST(LocalLaplaciansFamily, QueryAnswers) {
     in.elem_size = 0;
     Image<uint8_t> out({c.rw, c.rh}, Image<uint8_t>::kPlanar, {c.rx, c.ry});
     const buffer_t before = out.desc();
-    const int64_t allocations = pictorn_halide::PipelineMemoryAllocations();
+    const int64_t allocations = pictorn_halide_test::PipelineMemoryAllocations();
     ASSERT_EQ(c.entry(&in, c.w, c.h, 10, kSigma, kAlpha, kBeta, out.buf()), 0);
-    EXPECT_EQ(pictorn_halide::PipelineMemoryAllocations(), allocations);
+    EXPECT_EQ(pictorn_halide_test::PipelineMemoryAllocations(), allocations);
     EXPECT_EQ(std::memcmp(&before, out.buf(), sizeof before), 0);
     EXPECT_EQ(in.min[0], c.in_x0) << c.rx;
     EXPECT_EQ(in.min[0] + in.extent[0] - 1, c.in_x1) << c.rx;
@@ -307,9 +308,9 @@ TEST(LocalLaplaciansFamily, EveryFailedAllocationReleasesWhatWasTaken) {
     for (int k = 1; k < 64; ++k) {
       Image<uint8_t> in({40, 40}), out({40, 40});
       in.data() = plane;
-      pictorn_halide::FailNthPipelineAllocation(k);
+      pictorn_halide_test::FailNthPipelineAllocation(k);
       const int rc = m.entry(in.buf(), 40, 40, 10, kSigma, kAlpha, kBeta, out.buf());
-      pictorn_halide::FailNthPipelineAllocation(0);
+      pictorn_halide_test::FailNthPipelineAllocation(0);
       EXPECT_EQ(pictorn_halide::PipelineMemoryLive(), live) << m.name() << " failing " << k;
       if (rc == 0) break;
       ++failures;
@@ -326,14 +327,14 @@ TEST(LocalLaplaciansFamily, TooManyCopiesAreRefusedAtTheFirstStoredCopyLevel) {
   LogCapture log;
   const int64_t live = pictorn_halide::PipelineMemoryLive();
   Image<uint8_t> in({640, 480}), out({640, 480});
-  const int64_t allocations = pictorn_halide::PipelineMemoryAllocations();
+  const int64_t allocations = pictorn_halide_test::PipelineMemoryAllocations();
   EXPECT_EQ(local_laplacians_1_6(in.buf(), 640, 480, 100000, kSigma, kAlpha, kBeta, out.buf()), -5);
   const std::string line = log.Take();
   EXPECT_NE(line.find("Total allocation for buffer precomputed_gaussian_pyramids2 is "),
             std::string::npos)
       << line;
   // Five input levels and the table came first.
-  EXPECT_EQ(pictorn_halide::PipelineMemoryAllocations() - allocations, 6);
+  EXPECT_EQ(pictorn_halide_test::PipelineMemoryAllocations() - allocations, 6);
   EXPECT_EQ(pictorn_halide::PipelineMemoryLive(), live);
   // Two levels further up the same count fits (about 1 GB).
   if (std::getenv("PICTORN_LARGE_TESTS")) {

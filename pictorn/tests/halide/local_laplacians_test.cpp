@@ -18,6 +18,7 @@
 #include "local_laplacians_reference.h"
 #include "pictorn_halide/local_laplacians_pop.h"
 #include "pictorn_halide/pipeline_memory.h"
+#include "pipeline_allocations.h"
 #include "pictorn_halide/pipelines.h"
 #include "test_support.h"
 
@@ -360,9 +361,9 @@ TEST(LocalLaplaciansFrame, BoundsQueryAnswers) {
     buffer_t in = QueryBuffer({c.in_extent0, 0});
     in.elem_size = 0;
     Image<uint8_t> out({c.rw, c.rh}, Image<uint8_t>::kPlanar, {c.rx, c.ry});
-    const int64_t allocations = pictorn_halide::PipelineMemoryAllocations();
+    const int64_t allocations = pictorn_halide_test::PipelineMemoryAllocations();
     ASSERT_EQ(Member(c.levels)(&in, 1000, 700, 10, kSigma, kAlpha, kBeta, out.buf()), 0);
-    EXPECT_EQ(pictorn_halide::PipelineMemoryAllocations(), allocations);
+    EXPECT_EQ(pictorn_halide_test::PipelineMemoryAllocations(), allocations);
     EXPECT_EQ(in.min[0], c.x0) << c.levels << " at " << c.rx;
     EXPECT_EQ(in.min[0] + in.extent[0] - 1, c.x1) << c.levels << " at " << c.rx;
     EXPECT_EQ(in.min[1], c.y0) << c.levels << " at " << c.rx;
@@ -518,9 +519,9 @@ TEST(LocalLaplaciansCleanup, TooManyCopiesAreRefusedAfterTheEarlierStages) {
   Image<uint8_t> in({1000, 700}), out({1000, 700});
   // The table fits (256 x 100000 bytes); level 1 of the copies does not. It
   // is refused after the input level and the table were made.
-  const int64_t allocations = pictorn_halide::PipelineMemoryAllocations();
+  const int64_t allocations = pictorn_halide_test::PipelineMemoryAllocations();
   EXPECT_EQ(local_laplacians_0_2(in.buf(), 1000, 700, 100000, kSigma, kAlpha, kBeta, out.buf()), -5);
-  EXPECT_EQ(pictorn_halide::PipelineMemoryAllocations() - allocations, 2);
+  EXPECT_EQ(pictorn_halide_test::PipelineMemoryAllocations() - allocations, 2);
   std::string line = log.Take();
   EXPECT_NE(line.find("Total allocation for buffer precomputed_gaussian_pyramids1 is "),
             std::string::npos)
@@ -543,13 +544,13 @@ TEST(LocalLaplaciansCleanup, HugeImageIsRefusedAtTheCopies) {
   LogCapture log;
   const int64_t live = pictorn_halide::PipelineMemoryLive();
   Image<uint8_t> in({40000, 40000}), out({40000, 40000});
-  const int64_t allocations = pictorn_halide::PipelineMemoryAllocations();
+  const int64_t allocations = pictorn_halide_test::PipelineMemoryAllocations();
   EXPECT_EQ(local_laplacians_0_10(in.buf(), 40000, 40000, 10, kSigma, kAlpha, kBeta, out.buf()),
             -5);
   EXPECT_NE(log.Take().find("Total allocation for buffer precomputed_gaussian_pyramids1 is "),
             std::string::npos);
   // The nine input levels and the table were made first.
-  EXPECT_EQ(pictorn_halide::PipelineMemoryAllocations() - allocations, 10);
+  EXPECT_EQ(pictorn_halide_test::PipelineMemoryAllocations() - allocations, 10);
   EXPECT_EQ(pictorn_halide::PipelineMemoryLive(), live);
 }
 
@@ -593,9 +594,9 @@ TEST(LocalLaplaciansMidLevels, QueryAnswersOfEachMember) {
     in.elem_size = 0;
     buffer_t out = QueryBuffer({c.rw, c.rh}, {c.rx, c.ry});
     out.elem_size = 0;
-    const int64_t allocations = pictorn_halide::PipelineMemoryAllocations();
+    const int64_t allocations = pictorn_halide_test::PipelineMemoryAllocations();
     ASSERT_EQ(CallMember(c.levels, &in, c.w, c.h, &out), 0);
-    EXPECT_EQ(pictorn_halide::PipelineMemoryAllocations(), allocations);
+    EXPECT_EQ(pictorn_halide_test::PipelineMemoryAllocations(), allocations);
     const std::string what = std::to_string(c.levels) + " levels at (" + std::to_string(c.rx) +
                              ", " + std::to_string(c.ry) + ")";
     EXPECT_EQ(in.min[0], c.in_x0) << what;

@@ -1,6 +1,7 @@
-// The pipelines' scratch memory: alignment, guard bytes, counters and the
-// allocation-failure hook.
+// The pipelines' scratch memory: alignment, guard bytes and counters; the
+// failure of one chosen request through the allocation stand-in.
 #include "pictorn_halide/pipeline_memory.h"
+#include "pipeline_allocations.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ TEST(PipelineMemory, LiveAndPeakCounters) {
 }
 
 TEST(PipelineMemory, FailsTheKthAllocationOnly) {
-  pictorn_halide::FailNthPipelineAllocation(3);
+  pictorn_halide_test::FailNthPipelineAllocation(3);
   void* p1 = halide_malloc(nullptr, 16);
   void* p2 = halide_malloc(nullptr, 16);
   void* p3 = halide_malloc(nullptr, 16);

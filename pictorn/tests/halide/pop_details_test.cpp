@@ -14,6 +14,7 @@
 #include "local_laplacians_reference.h"
 #include "pictorn_halide/local_laplacians_pop.h"
 #include "pictorn_halide/pipeline_memory.h"
+#include "pipeline_allocations.h"
 #include "pictorn_halide/pipelines.h"
 #include "test_support.h"
 
@@ -145,9 +146,9 @@ TEST(PopDetails, Refusals) {
         Case{"offset 10", 10, 1.0f, -10,
              "Parameter remapping_offset_from_top is 10 but must be at most 9"},
         Case{"negative strength", 7, -1.0f, -9, ""}, Case{"NaN strength", 7, NAN, -9, ""}}) {
-    const int64_t allocations = pictorn_halide::PipelineMemoryAllocations();
+    const int64_t allocations = pictorn_halide_test::PipelineMemoryAllocations();
     EXPECT_EQ(pop_details(in.buf(), true, c.offset, c.strength, out.buf()), c.code) << c.what;
-    EXPECT_EQ(pictorn_halide::PipelineMemoryAllocations(), allocations) << c.what;
+    EXPECT_EQ(pictorn_halide_test::PipelineMemoryAllocations(), allocations) << c.what;
     const std::string line = log.Take();
     if (!c.message.empty()) {
       EXPECT_EQ(line, ErrorLine(c.message)) << c.what;
@@ -165,9 +166,9 @@ TEST(PopDetails, Refusals) {
   // A failed allocation anywhere releases every plane.
   const int64_t live = pictorn_halide::PipelineMemoryLive();
   for (int k = 1; k < 40; ++k) {
-    pictorn_halide::FailNthPipelineAllocation(k);
+    pictorn_halide_test::FailNthPipelineAllocation(k);
     const int rc = pop_details(in.buf(), true, 7, 2.25f, out.buf());
-    pictorn_halide::FailNthPipelineAllocation(0);
+    pictorn_halide_test::FailNthPipelineAllocation(0);
     EXPECT_EQ(pictorn_halide::PipelineMemoryLive(), live) << k;
     log.Take();
     if (rc == 0) break;

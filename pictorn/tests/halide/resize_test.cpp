@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "pictorn_halide/pipeline_memory.h"
+#include "pipeline_allocations.h"
 #include "pictorn_halide/pipelines.h"
 #include "reference.h"
 #include "test_support.h"
@@ -179,15 +180,15 @@ TEST(ResizeImageBilinear, EveryAllocationFailureIsReleased) {
   src.FillRandom(6);
   for (int dst_height : {4, 21}) {
     Image<uint8_t> dst({25, dst_height, 3});
-    int64_t before = pictorn_halide::PipelineMemoryAllocations();
+    int64_t before = pictorn_halide_test::PipelineMemoryAllocations();
     ASSERT_EQ(Resize(src, 40, 30, 3, 25, dst_height, dst), 0);
-    int64_t used = pictorn_halide::PipelineMemoryAllocations() - before;
+    int64_t used = pictorn_halide_test::PipelineMemoryAllocations() - before;
     ASSERT_GE(used, dst_height == 4 ? 12 : 6);
     EXPECT_EQ(pictorn_halide::PipelineMemoryLive(), 0);
     for (int64_t k : {int64_t{1}, used / 2, used}) {
-      pictorn_halide::FailNthPipelineAllocation(k);
+      pictorn_halide_test::FailNthPipelineAllocation(k);
       EXPECT_EQ(Resize(src, 40, 30, 3, 25, dst_height, dst), -11) << k;
-      pictorn_halide::FailNthPipelineAllocation(0);
+      pictorn_halide_test::FailNthPipelineAllocation(0);
       EXPECT_NE(log.Take().find(ErrorLine("Out of memory (halide_malloc returned NULL)")),
                 std::string::npos);
       EXPECT_EQ(pictorn_halide::PipelineMemoryLive(), 0);

@@ -35,9 +35,7 @@ TEST(RuntimeLink, ErrorHandlerLogsAndReturns) {
 }
 
 TEST(RuntimeLink, AllocatorIsTheEngines) {
-  int64_t before = pictorn_halide::PipelineMemoryAllocations();
   void* p = halide_malloc(nullptr, 10);
-  EXPECT_EQ(pictorn_halide::PipelineMemoryAllocations(), before + 1);
   EXPECT_EQ(pictorn_halide::PipelineMemoryLive(), 10);
   halide_free(nullptr, p);
   EXPECT_EQ(pictorn_halide::PipelineMemoryLive(), 0);

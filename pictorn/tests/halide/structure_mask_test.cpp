@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "pictorn_halide/pipeline_memory.h"
+#include "pipeline_allocations.h"
 #include "pictorn_halide/pipelines.h"
 #include "pictorn_halide/structure_mask_tables.h"
 #include "reference.h"
@@ -268,14 +269,14 @@ TEST(StructureMask, EveryAllocationFailureIsReleased) {
   Scene scene(60, 40, 60, 40);
   Texture(scene.input, 5);
   Image<uint8_t> out({60, 40});
-  int64_t before = pictorn_halide::PipelineMemoryAllocations();
+  int64_t before = pictorn_halide_test::PipelineMemoryAllocations();
   ASSERT_EQ(structure_mask(scene.face.buf(), scene.input.buf(), 40, 60, out.buf()), 0);
-  int64_t used = pictorn_halide::PipelineMemoryAllocations() - before;
+  int64_t used = pictorn_halide_test::PipelineMemoryAllocations() - before;
   ASSERT_GE(used, 20);
   for (int64_t k = 1; k <= used; ++k) {
-    pictorn_halide::FailNthPipelineAllocation(k);
+    pictorn_halide_test::FailNthPipelineAllocation(k);
     EXPECT_EQ(structure_mask(scene.face.buf(), scene.input.buf(), 40, 60, out.buf()), -11) << k;
-    pictorn_halide::FailNthPipelineAllocation(0);
+    pictorn_halide_test::FailNthPipelineAllocation(0);
     EXPECT_EQ(pictorn_halide::PipelineMemoryLive(), 0) << k;
   }
   log.Take();

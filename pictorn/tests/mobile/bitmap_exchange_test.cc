@@ -13,6 +13,7 @@
 #include "editing/mobile/jni_util/pixel_bytes_android_bitmap.h"
 #include "editing/mobile/pixel_bytes.h"
 #include "editing/mobile/png_decoder.h"
+#include "bitmap_failures.h"
 #include "log_capture.h"
 #include "png_fixtures.h"
 #include "test_jvm.h"
@@ -25,6 +26,8 @@ using orvane_editing_mobile_jni::PipelineParamsFromJava;
 using orvane_editing_mobile_jni::PipelineParamsToJava;
 using orvane_editing_mobile_jni_util::AndroidBitmapFromBuffer;
 using orvane_editing_mobile_jni_util::PixelBytesAndroidBitmap;
+using pictorn_mobile_test::BitmapCall;
+using pictorn_mobile_test::FailNextBitmapCalls;
 using pictorn_test::LocalFrame;
 using pictorn_test::LogCapture;
 using pictorn_test::NoPendingException;
@@ -37,7 +40,8 @@ class JavaHost : public testing::Test {
     frame_ = std::make_unique<LocalFrame>(env_);
     bitmap_class_ = env_->FindClass("android/graphics/Bitmap");
     ASSERT_NE(bitmap_class_, nullptr);
-    for (const char* hook : {"failGetInfo", "failLock", "failUnlock", "unbalancedUnlocks"}) SetHook(hook, 0);
+    for (BitmapCall call : {BitmapCall::kGetInfo, BitmapCall::kLock, BitmapCall::kUnlock}) FailNextBitmapCalls(call, 0);
+    SetHook("unbalancedUnlocks", 0);
   }
   void TearDown() override {
     EXPECT_TRUE(NoPendingException(env_));
@@ -111,7 +115,7 @@ TEST_F(JavaHost, WrapsBitmapsWithoutCopying) {
         EXPECT_EQ(std::memcmp(&b, &zero, sizeof(zero)), 0);
         EXPECT_EQ(wrapped.env, nullptr);
         EXPECT_EQ(LockCount(bitmap), 0);
-        EXPECT_THAT(capture.Drain(), testing::MatchesRegex(std::string("E/native: pixel_bytes_android_bitmap.cc:[0-9]+ ") +
+        EXPECT_THAT(capture.Drain(), testing::MatchesRegex(std::string("E/native: pixel_bytes_android_bitmap:[0-9]+ ") +
                                                            c.message + "\n"));
       }
     }
@@ -122,7 +126,7 @@ TEST_F(JavaHost, WrapsBitmapsWithoutCopying) {
 
 TEST_F(JavaHost, FailedLockLeavesNoPixelsAndNothingToUnlock) {
   jobject bitmap = BitmapWithLayout(8, 2, 32, ANDROID_BITMAP_FORMAT_RGBA_8888);
-  SetHook("failLock", 1);
+  FailNextBitmapCalls(BitmapCall::kLock, 1);
   {
     PixelBytesAndroidBitmap wrapped(env_, bitmap);
     EXPECT_EQ(wrapped.buffer.host, nullptr);
@@ -132,7 +136,7 @@ TEST_F(JavaHost, FailedLockLeavesNoPixelsAndNothingToUnlock) {
   EXPECT_EQ(LockCount(bitmap), 0);
   EXPECT_EQ(Hook("unbalancedUnlocks"), 0);
 
-  SetHook("failGetInfo", 1);
+  FailNextBitmapCalls(BitmapCall::kGetInfo, 1);
   LogCapture capture;
   PixelBytesAndroidBitmap unread(env_, bitmap);
   EXPECT_EQ(unread.buffer.host, nullptr);
@@ -201,7 +205,7 @@ TEST_F(JavaHost, BitmapsThatCannotBeFilledAreNotReturned) {
   EXPECT_THAT(capture.Drain(), testing::HasSubstr("AndroidBitmapFromBuffer: CopyBuffer failed.\n"));
 
   auto rgb = Image(PixelBytes::kPlanar, 4, 4, 3);
-  SetHook("failLock", 1);
+  FailNextBitmapCalls(BitmapCall::kLock, 1);
   EXPECT_EQ(AndroidBitmapFromBuffer(env_, &rgb->buffer), nullptr);
   EXPECT_THAT(capture.Drain(), testing::HasSubstr("AndroidBitmapFromBuffer: cannot lock the new bitmap.\n"));
 

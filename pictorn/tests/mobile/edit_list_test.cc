@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -319,9 +320,11 @@ TEST(FaceScaling, SkippedFacesAndTheSameObject) {
   EXPECT_EQ(out.compact_face_params(0).landmarks(0).point().x(), 5);
   LogCapture capture;
   EXPECT_FALSE(ScaleFaceData(data, 50, 50, &data));
-  EXPECT_NE(capture.Drain().find("ScaleFaceData must use two different face data objects"), std::string::npos);
+  EXPECT_THAT(capture.Drain(),
+              testing::MatchesRegex("E/native: util:[0-9]+ ScaleFaceData must use two different face data objects\n"));
   EXPECT_TRUE(ScaleFaceData(data, 100, 100, &data));
   EXPECT_FALSE(ScaleFaces(data.compact_face_params(), 1, 1, nullptr));
+  EXPECT_THAT(capture.Drain(), testing::MatchesRegex("E/native: face_util:[0-9]+ ScaleFaces: new_faces is NULL\n"));
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ TEST(RWMutexDeathTest, APthreadErrorIsFatal) {
         mutex.WriterLock();
         mutex.WriterLock();
       },
-      "rwmutex.cc:[0-9]+ Check failed: pthread_rwlock_wrlock\\(&mutex_\\) == kNoError ");
+      "rwmutex:[0-9]+ Check failed: pthread_rwlock_wrlock\\(&mutex_\\) == kNoError ");
   EXPECT_DEATH(
       {
         RWMutex mutex;

@@ -109,6 +109,7 @@ namespace
 		featL->stageSizeArrE.size( 1 );
 		featL->stageSizeArrE[ 0 ] = 2;
 		featL->rejThrArrE.size( 1 );
+		featL->rejThrArrE[ 0 ] = 0;
 		featL->atomsE.resize( 2 );
 		featL->atomsE[ 0 ].w = featL->atomsE[ 0 ].h = 3;
 		featL->atomsE[ 1 ].shapeColor = 6 << 2;
@@ -120,6 +121,7 @@ namespace
 		quadL->stageSizeArrE.size( 1 );
 		quadL->stageSizeArrE[ 0 ] = 2;
 		quadL->rejThrArrE.size( 1 );
+		quadL->rejThrArrE[ 0 ] = 0;
 		quadL->atomsE.resize( 2 );
 		quadL->atomsE[ 0 ].w = quadL->atomsE[ 0 ].h = 3;
 		quadL->atomsE[ 1 ].x = 4;
@@ -175,6 +177,7 @@ namespace
 		lrL->stageSizeArrE.size( 1 );
 		lrL->stageSizeArrE[ 0 ] = 2;
 		lrL->rejThrArrE.size( 1 );
+		lrL->rejThrArrE[ 0 ] = 0;
 		lrL->atomsE.resize( 2 );
 		lrL->atomsE[ 0 ].type( 7 );
 		lrL->atomsE[ 0 ].w = lrL->atomsE[ 0 ].h = 3;

@@ -5,6 +5,7 @@
 #include <numeric>
 #include <string>
 
+#include "ebs_Arrays.h"
 #include "egp_SpatialGraph.h"
 #include "eim_ByteImage.h"
 #include "eim_NumImages.h"
@@ -250,6 +251,21 @@ TEST_F( CreatorTest, AssignmentAcceptsOnlyTheSameFamily )
 	EXPECT_EQ( errorOf( [ & ] { bL = static_cast< const ebs_Object& >( arrL ); } ),
 	           "ert_Error ebs_Object& vfr_DirectFeatureVectorCreator::operator=( const ebs_Object& objectA ) : cannot convert class 'vfr_FeatureVectorCreatorArr&' into 'vfr_DirectFeatureVectorCreator&'" );
 	EXPECT_EQ( aL.kernelCount(), -1 );
+}
+
+TEST_F( CreatorTest, CreatorsCompareEqualAcrossTheFamilyOnly )
+{
+	const vfr_DirectFeatureVectorCreator directL = direct( 32 );
+	const vfr_FeatureVectorCreatorArr arrL;
+	const vcv_FvcCatArr catL;
+	const ebs_IntArr intsL;
+	EXPECT_TRUE( directL.operator==( arrL ) );
+	EXPECT_TRUE( catL.operator==( directL ) );
+	EXPECT_FALSE( catL.operator==( intsL ) );
+	// references to creators compare through the creators themselves
+	const ebs_ObjectRef directRefL( directL ), catRefL( catL ), intsRefL( intsL );
+	EXPECT_TRUE( directRefL == catRefL );
+	EXPECT_FALSE( catRefL == intsRefL );
 }
 
 TEST_F( CreatorTest, ConcatenatingCreatorJoinsItsMembersInOrderAndAveragesTheirScores )

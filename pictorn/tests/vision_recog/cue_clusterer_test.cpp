@@ -144,8 +144,8 @@ TEST_F( CueClustererTest, CoverageMergingAndTheFallback )
 	EXPECT_EQ( aL[ 0 ].outClusterIdE, 4 );
 	EXPECT_FLOAT_EQ( aL[ 0 ].outConfidenceE, 1.0f );
 	EXPECT_EQ( aL[ 1 ].outClusterIdE, 0 );
-	EXPECT_LT( cL.query6(), 0.5f );
-	EXPECT_EQ( cL.query4(), 8 * ( 7 + 7 + 7 ) ); // the eight unclustered cues, three rows
+	EXPECT_LT( cL.efficiency(), 0.5f );
+	EXPECT_EQ( cL.usedMemory(), 8 * ( 7 + 7 + 7 ) ); // the eight unclustered cues, three rows
 	// the same limit without a coverage demand: the uncached pairs are computed
 	cL.setMinEfficiency( 0.0f );
 	aL = infos( 9 );
@@ -251,5 +251,5 @@ TEST_F( CueClustererTest, StreamForm )
 	const vcr_Clusterer oL = fromData< vcr_Clusterer >( "vcr_Clusterer 1.00\n{\n\tthreads = 4\n}\n" );
 	EXPECT_EQ( oL.threads(), 4 );
 	EXPECT_FLOAT_EQ( oL.maxSimThrE, 0.98f );
-	EXPECT_TRUE( oL.query1() );
+	EXPECT_TRUE( oL.supportsThreads() );
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ebs_Scalars.h"
 #include "esm_MemStream.h"
 #include "recog_fakes.h"
 #include "recog_gallery.h"
@@ -123,6 +124,15 @@ namespace
 	const std::string RUN_SIG = "ert_Error void vcr_DistributedClustererJob::run( int64 partA, int64 partsA, ebs_JobResult& resultA ) const:\n";
 	const std::string MERGE_SIG = "ert_Error void vcr_DistributedClustererJobResult::mergeTo( ebs_JobResult& resultA ) const:\n";
 
+	/** a relator that computes nothing until an outside plugin is handed to it */
+	struct WaitingRelator : rft_MatrixRelator
+	{
+		WaitingRelator( int32 nA, float offA ) : rft_MatrixRelator( nA, offA ) {}
+		bool needsPlugin() const override { return pluginE == nullptr; }
+		void setPlugin( ebs_Object* pluginA ) override { pluginE = pluginA; }
+		ebs_Object* pluginE = nullptr;
+	};
+
 	/** a result of some other kind of job */
 	struct OtherResult : ebs_JobResult
 	{
@@ -218,6 +228,25 @@ TEST_F( DistributedClustererTest, RunRefusesBadPartsResultsAndFunctions )
 			EXPECT_EQ( resL.cache().skipUnequalClusterIdE, std::string( nameL ) == "mergeClusters" );
 			EXPECT_FALSE( resL.cache().skipEqualClusterIdE );
 		}
+}
+
+TEST_F( DistributedClustererTest, AJobRunsOnlyOnceItsRelatorHasThePluginItWaitsFor )
+{
+	WaitingRelator relL( 6, 0.2f );
+	const vcr_CueInfoBase tL = table( relL, 6 );
+	vcr_DistributedClustererJob jobL( 0.5f, tL, ebs_String( "createClusters" ), nullptr, 0 );
+	vcr_DistributedClustererJobResult rL;
+	EXPECT_EQ( errorOf( [ & ] { jobL.run( rL ); } ),
+	           RUN_SIG + "This job needs re-registration of a plugin to compute the result. Use function 'setPlugin'." );
+	ebs_IntObj pluginL;
+	jobL.setPlugin( &pluginL );
+	EXPECT_EQ( relL.pluginE, &pluginL );
+	jobL.run( rL );
+	EXPECT_EQ( rL.jobId(), jobL.jobId() );
+	// a relator that has its plugin is not handed another one
+	ebs_IntObj otherL;
+	jobL.setPlugin( &otherL );
+	EXPECT_EQ( relL.pluginE, &pluginL );
 }
 
 TEST_F( DistributedClustererTest, StreamedJobRunsOnItsOwnTable )
@@ -340,7 +369,7 @@ TEST_F( DistributedClustererTest, ClustersEqualTheCueClusterer )
 			EXPECT_GE( foundL, kL - 1 );
 			EXPECT_EQ( distL.createClusters( relL, -1.0f, bL ), foundL );
 			expectSame( bL, aL, tolL );
-			EXPECT_GT( distL.query4(), 0 );
+			EXPECT_GT( distL.usedMemory(), 0 );
 
 			// half of every identity clustered, the rest assigned
 			auto half = [ & ]( int32 iA ) { return iA % mL < mL / 2 ? int64( 1 + iA / mL ) : int64( 0 ); };
@@ -430,7 +459,7 @@ TEST_F( DistributedClustererTest, RefusedJobsBadCachesAndTheStreamForm )
 	// entries) against the two representatives' (none)
 	aL = infos( 6, []( int32 iA ) { return int64( iA < 4 ? 1 + iA / 2 : 0 ); }, none );
 	EXPECT_EQ( dL.mergeClusters( relL, -1.0f, aL ), 0 );
-	EXPECT_EQ( dL.query4(), 8 * 4 );
+	EXPECT_EQ( dL.usedMemory(), 8 * 4 );
 
 	EXPECT_EQ( dL.memoryLimit(), -1 );
 	EXPECT_FLOAT_EQ( dL.minEfficiency(), 1.0f );

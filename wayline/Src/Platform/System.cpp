@@ -1,10 +1,8 @@
 #include "Platform/System.h"
 
 #include <sys/stat.h>
-#include <sys/statfs.h>
 #include <sys/time.h>
 
-#include <atomic>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +17,7 @@
 #include "Platform/StrOps.h"
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/TQ7Platform.h"
+#include "Platform/VolumeSpace.h"
 
 namespace {
 
@@ -96,8 +95,6 @@ tq7PException* tq7PException::GetLast() {
 #endif
 
 namespace {
-
-std::atomic<const char*> g_memInfoPath{"/proc/meminfo"};
 
 void AssignRoot(tq7PWString*& root, const wchar* text, uint32 length, bool& ok) {
   if (!text) return;
@@ -280,40 +277,9 @@ bool tq7PSystem::IsPathFlagSet(int32 kind) const {
   return false;
 }
 
-namespace {
-std::atomic<tq7PSystem::FreeSpaceFn> g_systemFreeSpace{nullptr};
-}  // namespace
-
-void tq7PSystem::SetFreeSpaceFunction(FreeSpaceFn fn) { g_systemFreeSpace.store(fn); }
-
 uint64 tq7PSystem::GetDiskSpace(const wchar* path, int32 kind) {
-  const uint64 kFailed = ~uint64(0);
-  if (!path || (kind != 0 && kind != 1)) return kFailed;
-  if (kind == 0) {
-    if (FreeSpaceFn fn = g_systemFreeSpace.load()) return fn(path);
-  }
-  tq7PAString narrow(path);
-  char* p = narrow.GetBuffer();
-  if (!p) return kFailed;
-  struct stat st;
-  // Walk up to the nearest existing file or folder.
-  while (*p && stat(p, &st) != 0) {
-    size_t len = std::strlen(p);
-    while (len > 1 && p[len - 1] == '/') p[--len] = 0;
-    char* slash = std::strrchr(p, '/');
-    if (!slash) {
-      p[0] = '.';
-      p[1] = 0;
-    } else if (slash == p) {
-      p[1] = 0;
-    } else {
-      *slash = 0;
-    }
-  }
-  struct statfs fs;
-  if (!*p || statfs(p, &fs) != 0) return kFailed;
-  uint64 blocks = kind == 0 ? uint64(fs.f_bavail) : uint64(fs.f_blocks);
-  return blocks * uint64(fs.f_bsize);
+  if (!path || (kind != 0 && kind != 1)) return ~uint64(0);
+  return TQ7VolumeSpace(path, kind);
 }
 
 uint64 tq7PSystem::GetFreeSpaceOfResourceType(EResourceType type) {
@@ -322,10 +288,8 @@ uint64 tq7PSystem::GetFreeSpaceOfResourceType(EResourceType type) {
   return GetDiskSpace(root.GetString(), 0);
 }
 
-void tq7PSystem::SetMemInfoPath(const char* path) { g_memInfoPath.store(path ? path : "/proc/meminfo"); }
-
 uint64 tq7PSystem::GetFreeMemory() {
-  FILE* f = std::fopen(g_memInfoPath.load(), "r");
+  FILE* f = std::fopen("/proc/meminfo", "r");
   if (!f) return 0;
   char text[4096];
   size_t n = std::fread(text, 1, sizeof text - 1, f);

@@ -105,19 +105,12 @@ class tq7PSystem : public tq7Alloc {
   // volume of path (or of its nearest existing parent); all bits set on
   // failure.
   uint64 GetDiskSpace(const wchar* path, int32 kind);
-  // Test seam: the bytes available on the volume of a path (kind 0 above;
-  // null restores the volume's). tq7PBinFile::SetFreeSpaceFunction sets it
-  // too, so files and the system agree on one figure.
-  typedef uint64 (*FreeSpaceFn)(const wchar* path);
-  static void SetFreeSpaceFunction(FreeSpaceFn fn);
   uint64 GetFreeDiskSpace(const wchar* path) { return GetDiskSpace(path, 0); }
   uint64 GetFreeSpaceOfResourceType(EResourceType type);
 
   // Free plus inactive memory from the kernel's memory summary, in bytes.
   static uint64 GetFreeMemory();
   static uint64 GetAvailableMemory() { return GetFreeMemory(); }
-  // Test seam: the memory summary file (null restores "/proc/meminfo").
-  static void SetMemInfoPath(const char* path);
 
   static int32 GetElapsedMs(uint64 startUs);
   // seed 0 seeds from the current time.

@@ -5,6 +5,7 @@
 
 #include "Platform/Logger.h"
 #include "Platform/System.h"
+#include "Platform/TQ7Heap.h"
 #include "Platform/TQ7Platform.h"
 
 namespace {
@@ -13,9 +14,6 @@ namespace {
 // the strictest fundamental alignment so the caller's address stays aligned.
 constexpr size_t kPrefix = alignof(std::max_align_t);
 static_assert(kPrefix >= sizeof(uint32), "prefix must hold the size");
-
-std::atomic<tq7PMemMgr::MallocFn> g_malloc{&std::malloc};
-std::atomic<tq7PMemMgr::ReallocFn> g_realloc{&std::realloc};
 
 inline uint32* PrefixOf(const void* block) {
   return reinterpret_cast<uint32*>(static_cast<char*>(const_cast<void*>(block)) - kPrefix);
@@ -43,11 +41,6 @@ tq7PMemMgr* tq7PMemMgr::Get() {
   return &fallback;
 }
 
-void tq7PMemMgr::SetHeapFunctions(MallocFn mallocFn, ReallocFn reallocFn) {
-  g_malloc.store(mallocFn ? mallocFn : &std::malloc);
-  g_realloc.store(reallocFn ? reallocFn : &std::realloc);
-}
-
 uint32 tq7PMemMgr::BlockSize(const void* block) { return block ? *PrefixOf(block) : 0; }
 
 // The counters order no other memory: their atomic operations are relaxed
@@ -64,7 +57,7 @@ void* tq7PMemMgr::RetryAlloc(size_t bytes) {
   if (!hook) return nullptr;
   for (;;) {
     if (tq7PSystem* system = platform->GetSystem()) system->CompactMemory();
-    void* raw = g_malloc.load()(bytes);
+    void* raw = TQ7HeapAlloc(bytes);
     if (raw) return raw;
     if (hook->OnOutOfMemory() != 1) return nullptr;
   }
@@ -76,7 +69,7 @@ void* tq7PMemMgr::RetryRealloc(void* raw, size_t bytes) {
   if (!hook) return nullptr;
   for (;;) {
     if (tq7PSystem* system = platform->GetSystem()) system->CompactMemory();
-    void* moved = g_realloc.load()(raw, bytes);
+    void* moved = TQ7HeapResize(raw, bytes);
     if (moved) return moved;
     if (hook->OnOutOfMemory() != 1) return nullptr;
   }
@@ -90,7 +83,7 @@ void tq7PMemMgr::AllocFail(size_t size) {
 
 void* tq7PMemMgr::Alloc(uint32 size) {
   size_t bytes = size_t(size) + kPrefix;
-  void* raw = g_malloc.load()(bytes);
+  void* raw = TQ7HeapAlloc(bytes);
   if (!raw) raw = RetryAlloc(bytes);
   if (!raw) {
     // The device's figure: the size with its 4-byte prefix.
@@ -115,7 +108,7 @@ void* tq7PMemMgr::Realloc(void* block, uint32 size) {
   uint32 old = *prefix;
   m_inUse.fetch_sub(old, std::memory_order_relaxed);
   size_t bytes = size_t(size) + kPrefix;
-  void* raw = g_realloc.load()(prefix, bytes);
+  void* raw = TQ7HeapResize(prefix, bytes);
   if (!raw) raw = RetryRealloc(prefix, bytes);
   if (!raw) {
     m_inUse.fetch_add(old, std::memory_order_relaxed);

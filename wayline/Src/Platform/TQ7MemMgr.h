@@ -42,11 +42,6 @@ class tq7PMemMgr {
   // while no platform record exists.
   static tq7PMemMgr* Get();
 
-  // Test seam: replaces the C library heap calls (null restores them).
-  typedef void* (*MallocFn)(size_t);
-  typedef void* (*ReallocFn)(void*, size_t);
-  static void SetHeapFunctions(MallocFn mallocFn, ReallocFn reallocFn);
-
  private:
   void AllocFail(size_t size);
   void Account(uint32 size);

@@ -65,24 +65,24 @@ void* tq7PThread::Entry(void* arg) {
   tq7PThread* self = static_cast<tq7PThread*>(arg);
   timespec zero{0, 0};
   while (self->m_threadId.load() == 0) nanosleep(&zero, nullptr);
-  if (!tq7Platform::RegisterThread(self->m_pStartPlatform, 0)) return nullptr;
-  self->m_start.Wait(0);
-  self->m_suspended.store(0);
-  if (self->m_running.load()) self->Run();
+  // Without its data the thread must not run engine code; it still ends as
+  // a thread, so that its owner's waits and destructor see it gone.
+  const bool registered = tq7Platform::RegisterThread(self->m_pStartPlatform, 0) != 0;
+  if (registered) {
+    self->m_start.Wait(0);
+    self->m_suspended.store(0);
+    if (self->m_running.load()) self->Run();
+  }
   bool deleteOnExit = self->m_deleteOnExit.load() != 0;
-  self->OnExit();
+  if (registered) self->OnExit();
   self->m_suspended.store(0);
   self->m_running.store(0);
   pthread_detach(pthread_self());
   // The thread data goes back before the id is cleared: whoever waits for
   // the end may shut the platform down right after.
-  tq7Platform::ReleaseThreadData();
-  if (deleteOnExit) {
-    self->m_threadId.store(0);
-    delete self;
-  } else {
-    self->m_threadId.store(0);
-  }
+  if (registered) tq7Platform::ReleaseThreadData();
+  self->m_threadId.store(0);
+  if (deleteOnExit) delete self;
   g_exits.fetch_add(1);
   g_exits.notify_all();
   return nullptr;
@@ -129,18 +129,3 @@ bool tq7PThread::Resume() {
   return true;
 }
 
-namespace {
-std::atomic<tq7PThread::SleepFn> g_sleepFunction{nullptr};
-}  // namespace
-
-void tq7PThread::SetSleepFunction(SleepFn fn) { g_sleepFunction.store(fn); }
-
-void tq7PThread::Sleep(uint32 ms) {
-  if (SleepFn fn = g_sleepFunction.load()) {
-    fn(ms);
-    return;
-  }
-  timespec t{time_t(ms / 1000), long(ms % 1000) * 1000000L};
-  while (nanosleep(&t, &t) != 0) {
-  }
-}

@@ -34,9 +34,6 @@ class tq7PThread : public tq7PThreadSafe, public tq7Alloc {
   bool Suspend();
   bool Resume();
   static void Sleep(uint32 ms);
-  // Test seam: replaces the pause of Sleep (null restores it).
-  typedef void (*SleepFn)(uint32 ms);
-  static void SetSleepFunction(SleepFn fn);
 
   bool IsRunning() const { return m_running.load() != 0; }
   bool IsSuspended() const { return m_suspended.load() != 0; }

@@ -29,7 +29,7 @@ class Bundle : public tq7Alloc {
   // Clears the list and adds one section of the ids' joined sections.
   // 0 success; -4 a speech bundle; -15 no ids; -14 out of memory.
   template <typename List>
-  int32 AddSections(List& list, const IdList& ids);
+  int32 FillSourceList(List& list, const IdList& ids);
 
   // The sections of the ids back to back in a new stream (null: no memory).
   tq7PBinMem* JoinSections(const IdList& ids);
@@ -43,7 +43,7 @@ class Bundle : public tq7Alloc {
 };
 
 template <typename List>
-int32 Bundle::AddSections(List& list, const IdList& ids) {
+int32 Bundle::FillSourceList(List& list, const IdList& ids) {
   if (m_kind == kSpeech) return -4;
   if (ids.GetCount() == 0) return -15;
   list.Clear();

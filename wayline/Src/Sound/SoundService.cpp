@@ -229,7 +229,7 @@ int32 Service::AddToSourceList(ISoundSourceList*& list, Bundle*& bundle, const I
         return -14;
       }
       int32 r = bundle->Open(item.GetPath().GetString());
-      if (r == 0) r = bundle->AddSections(*sections, static_cast<const IdList&>(item));
+      if (r == 0) r = bundle->FillSourceList(*sections, static_cast<const IdList&>(item));
       if (r != 0) {
         delete bundle;
         bundle = nullptr;

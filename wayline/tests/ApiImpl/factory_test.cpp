@@ -54,6 +54,7 @@
 #include "product_root.h"
 #include "support/online_server.h"
 #include "support/services_list_reply.h"
+#include "support/heap_calls.h"
 
 namespace apiimpl_test {
 namespace {
@@ -1136,10 +1137,10 @@ TEST_F(FactoryTest, AFailedAllocationIsNotRetriedOnTheEnginesWord) {
     failing_heap::calls = 0;
     failing_heap::failures = c.failures;
     failing_heap::tester = pthread_self();
-    tq7PMemMgr::SetHeapFunctions(failing_heap::Malloc, nullptr);
+    wayline_test::ReplaceHeap(failing_heap::Malloc, nullptr);
     void* p = mm->Alloc(64);
     const int calls = failing_heap::calls.load();
-    tq7PMemMgr::SetHeapFunctions(nullptr, nullptr);
+    wayline_test::ReplaceHeap(nullptr, nullptr);
     EXPECT_EQ(c.succeeds, p != nullptr) << c.failures;
     EXPECT_EQ(c.calls, calls) << c.failures << ": the first try and one after compacting";
     mm->Free(p);

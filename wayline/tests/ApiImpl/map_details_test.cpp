@@ -71,14 +71,19 @@ TEST_F(MapDetailsTest, FlagsNamesAndBoxesOfTheCountryTable) {
   ASSERT_EQ(0, details->GetCountryName(name, TStringImpl("MCO")));
   EXPECT_EQ("Monaco", Utf8(name));
 
-  // The box of the row, in degrees (the table keeps 1e-5 degrees).
-  const TCountryTableEntry* andorra = CountryRow(CountryIndexFromIso3("AND"));
-  ASSERT_NE(nullptr, andorra);
-  tq7ApiImpl::TRectangleGeographicArea box, expected;
-  box.Set(1, 2, 3, 4);
-  expected.Set(andorra->box[1] / 1e5, andorra->box[3] / 1e5, andorra->box[0] / 1e5, andorra->box[2] / 1e5);
-  EXPECT_EQ(0, details->GetCountryBoundingBox(box, TStringImpl("and")));
-  EXPECT_TRUE(box.IsEqual(expected)) << "the code is compared ignoring case";
+  // The box of the row, in degrees (the table keeps 1e-5 degrees): Albania
+  // from 19.1 E, 39.6 N to 21.1 E, 42.7 N; a row without a box gives zeros.
+  struct Box {
+    const char* code;
+    double south, north, west, east;
+  };
+  for (const Box& b : {Box{"alb", 39.6, 42.7, 19.1, 21.1}, Box{"AND", 0, 0, 0, 0}}) {
+    tq7ApiImpl::TRectangleGeographicArea box, expected;
+    box.Set(1, 2, 3, 4);
+    expected.Set(b.south, b.north, b.west, b.east);
+    EXPECT_EQ(0, details->GetCountryBoundingBox(box, TStringImpl(b.code)));
+    EXPECT_TRUE(box.IsEqual(expected)) << b.code << ": the code is compared ignoring case";
+  }
   tq7ApiImpl::TRectangleGeographicArea untouched;
   untouched.Set(1, 2, 3, 4);
   const tq7ApiImpl::TRectangleGeographicArea before(untouched);
@@ -90,7 +95,7 @@ TEST_F(MapDetailsTest, FlagsNamesAndBoxesOfTheCountryTable) {
     const char* iso3;
   };
   for (const Mcc& c : {Mcc{440, "JPN"}, Mcc{441, "JPN"}, Mcc{213, "AND"}, Mcc{262, "DEU"}, Mcc{202, "GRC"},
-                       Mcc{310, "USA"}, Mcc{316, "USA"}, Mcc{750, "FLK"}, Mcc{201, nullptr}, Mcc{999, nullptr},
+                       Mcc{310, "USA"}, Mcc{316, "USA"}, Mcc{750, "FLK"}, Mcc{768, nullptr}, Mcc{201, nullptr}, Mcc{999, nullptr},
                        Mcc{-1, nullptr}}) {
     TStringImpl code("none");
     EXPECT_EQ(c.iso3 ? 0 : -11, details->GetCountryIso3FromMcc(code, c.mcc)) << c.mcc;

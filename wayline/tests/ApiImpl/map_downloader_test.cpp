@@ -8,10 +8,14 @@
 
 #include <algorithm>
 
+#include "Engine/JSR293/JSRClient.h"
+#include "Engine/JSR293/JSRServer.h"
+#include "Engine/JSR293/MapService.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/QTMap/QTMultiMapMgr.h"
 #include "Engine/QTMap/QTreeNode.h"
 #include "Engine/Utils/HTTPOffboard.h"
+#include "support/sized_gl_context.h"
 #include "town_online_host.h"
 
 namespace apiimpl_test {
@@ -28,6 +32,41 @@ class MapDownloaderTest : public TownOnlineHost {
     ProductHost::TearDown();
   }
 };
+
+// A map view over the town while its area is downloaded: the view looks at
+// its data again when the tiles of an area it shows arrive, so its next
+// frame tells it whether data are still missing; before they arrive its
+// frames tell nothing.
+TEST_F(MapDownloaderTest, AViewOverTheTownHearsItsDataArrive) {
+  // The first batch of tiles is held until the view shows the town.
+  GoOnline(TilesReply("\"hold\": true") + ", " + TilesReply());
+  for (const std::string& base : {phone, card})
+    for (const char* f : {"atm_128.stx", "Fonts.chf", "Font.sys"}) wayline_test::MakeFile(base + "Data/Res/" + f);
+  CJSRServer* host = engine->GetJSRServer();
+  ASSERT_NE(nullptr, host);
+  ASSERT_NE(nullptr, host->GetClient());
+  wayline_test::MapServiceRecorder heard;
+  CMapService* view = host->GetClient()->CreateMapService(&heard);
+  ASSERT_NE(nullptr, view);
+  wayline_test::SizedGLContext context;
+  ASSERT_EQ(0, view->AttachRenderingArea(&context, 0));
+
+  AreaList areas;
+  AddTownArea(areas);
+  ASSERT_EQ(0, downloader->DownloadMaps(&areas, &listener, files));
+  ASSERT_TRUE(TickUntil([&] { return server->WaitHeld(1, 5) == 1; })) << "the map initialised, its first tiles asked for";
+  ASSERT_EQ(1, view->SetMap(town.options.mapId));
+  const double lat = (kNorth + kSouth) / 2 / 100000.0, lon = (kWest + kEast) / 2 / 100000.0;
+  view->SetCenterEx(tq7ApiImpl::TCoordinates(lat, lon, 2500), nullptr, nullptr, -1, vec2i(240, 400), 0, nullptr);
+  view->ForceRedraw();
+  EXPECT_EQ(0u, heard.Count("OnMapDataStatus")) << "nothing arrived yet";
+
+  server->Release(true);
+  ASSERT_TRUE(Done());
+  view->ForceRedraw();
+  EXPECT_GE(heard.Count("OnMapDataStatus"), 1u) << ::testing::PrintToString(heard.Lines());
+  view->Release();
+}
 
 // The town's area: the map initialised, every tile asked once in batches of
 // at most 10, the files listed once each; a new engine started offline with

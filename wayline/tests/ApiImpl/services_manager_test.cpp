@@ -24,6 +24,8 @@
 #include "Engine/Managers/EngineStatus.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "OsmMap.h"
+#include "Platform/Imaging/SignFrame.h"
+#include "Platform/Imaging/SoftDrawContext24.h"
 #include "Platform/System.h"
 #include "SearchSys/inc/Common/DBReading_3D.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
@@ -229,6 +231,30 @@ TEST_F(ServicesManagerTest, MissingWorldMapFailsTheStart) {
   EXPECT_EQ(0, Manager()->GetInitState());
   EXPECT_EQ(1, Release()) << "the platform's shutdown result";
   EXPECT_FALSE(CStaticData::Exists());
+}
+
+// The started product's icon database gives the map's framed boxes their
+// nine pieces; after the release no frame reaches the freed database.
+TEST_F(ServicesManagerTest, TheIconDatabaseDrawsTheFramesOfTheMap) {
+  std::vector<uint32> pieces;
+  for (uint32 id = 24259; id <= 24267; ++id) pieces.push_back(id);
+  ASSERT_TRUE(WriteIconDb(card + "Data/Res/Icon.db", pieces));
+  ASSERT_EQ(0, StartProduct());
+  ASSERT_NE(nullptr, Manager()->GetIconDatabase());
+  const uint8 border[4] = {0x10, 0x20, 0x30, 0xFF}, fill[4] = {0xF0, 0xE0, 0xD0, 0xFF};
+  // The image as a route label makes it: transparent, then framed.
+  auto frame = [&](tq7PSoftDrawContext32& dc) {
+    if (dc.Create(64, 32, 1) != 1) return -100;
+    memset(dc.GetBits(), 0, size_t(dc.GetLineSize()) * 32);
+    return DrawSignFrame(border, fill, dc, recti(0, 0, 64, 32), 1, 14);
+  };
+  {
+    tq7PSoftDrawContext32 drawn;
+    EXPECT_EQ(0, frame(drawn));
+    EXPECT_GT(drawn.GetBits()[3], 0x80) << "a piece covers the transparent corner";
+  }
+  EXPECT_EQ(1, Release());
+  EXPECT_EQ(nullptr, GetSignTemplateIcons());
 }
 
 TEST_F(ServicesManagerTest, MissingIconDatabaseIsRecorded) {

@@ -25,6 +25,7 @@
 #include "Sound/Prompt.h"
 #include "product_root.h"
 #include "support/langz_writer.h"
+#include "support/sized_gl_context.h"
 
 namespace apiimpl_test {
 namespace {
@@ -119,41 +120,62 @@ TEST_F(LanguageSettingsTest, InstalledTablesAreListedAndSwitchTheInterfaceAndThe
 }
 
 // A new language reaches the engine's neighbours that keep texts: the map
-// views, the world map (its squares load again at the next culling) and the
-// navigation service's route texts.
+// views with a drawing area (drawn again, also those that are not rendering
+// and not current), the world map (its squares load again at the next
+// culling) and the navigation service's route texts.
 TEST_F(LanguageSettingsTest, ANewLanguageResetsTheMapViewsTheWorldMapAndTheRouteTexts) {
   for (const std::string& base : {phone, card})
     for (const char* f : {"atm_128.stx", "Fonts.chf", "Font.sys"}) wayline_test::MakeFile(base + "Data/Res/" + f);
   wayline_test::MapServiceRecorder listener;
+  tq7Api::IMapService* shown = nullptr;
   tq7Api::IMapService* service = nullptr;
+  ASSERT_EQ(0, Manager()->Produce(shown, &listener));
   ASSERT_EQ(0, Manager()->Produce(service, &listener));
+  wayline_test::SizedGLContext surface;
+  CMapService* current = static_cast<CMapService*>(shown);
   CMapService* view = static_cast<CMapService*>(service);
+  ASSERT_EQ(0, current->AttachRenderingArea(&surface, 0));
+  ASSERT_EQ(0, view->AttachRenderingArea(&surface, 0));
+  // The other view is current: this one's redraw waits in its own record.
+  current->ActivateView();
+  ASSERT_FALSE(view->IsCurrent());
+  auto redrawn = [&] {
+    const bool asked = view->GetViewState().redraw && (view->GetViewState().redrawMask & 3u) == 3u;
+    view->GetViewState().redraw = false;
+    view->GetViewState().redrawMask = 0;
+    return asked;
+  };
+  redrawn();
   CWorldData& world = scene->GetWorldMap().data;
   ASSERT_TRUE(world.IsOpen());
   CNavigationService* navigation = scene->GetNavigationService();
   ASSERT_NE(nullptr, navigation);
   const uint32 generation = navigation->GetTextsGeneration();
-  EXPECT_EQ(0, view->languageResets);
   EXPECT_FALSE(world.IsReloadPending());
+  // Nothing that leaves the language alone draws the view again.
+  EXPECT_EQ(-11, settings->SetLanguage(TStringImpl("Klingon")));
+  EXPECT_FALSE(redrawn());
 
   ASSERT_EQ(0, settings->SetLanguage(TStringImpl("Deutsch")));
-  EXPECT_EQ(1, view->languageResets);
+  EXPECT_TRUE(redrawn());
   EXPECT_TRUE(world.IsReloadPending());
   EXPECT_EQ(generation + 1, navigation->GetTextsGeneration());
   // The squares round Andorra, given back and taken again.
   const recti andorra(100000, 4200000, 200000, 4300000);
   EXPECT_TRUE(world.Culling(andorra));
   EXPECT_FALSE(world.IsReloadPending()) << "taken by the culling";
-  const size_t shown = world.Visible().size();
+  const size_t squares = world.Visible().size();
   world.Reload();
   EXPECT_TRUE(world.Culling(andorra));
-  EXPECT_EQ(shown, world.Visible().size());
+  EXPECT_EQ(squares, world.Visible().size());
 
   // Every language refresh, also of the native map labels.
   EXPECT_EQ(0, settings->SetNativeMapLanguage(true));
-  EXPECT_EQ(2, view->languageResets);
+  EXPECT_TRUE(redrawn());
   EXPECT_EQ(generation + 2, navigation->GetTextsGeneration());
+  current->DeactivateView();
   service->Release();
+  shown->Release();
 }
 
 // Every language refresh reloads the scene's map overlays, so that they

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ApiImpl/product_root.h"
+#include "Engine/ApiImpl/MapDetails.h"
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
 #include "Engine/ApiImpl/Values/Coordinates.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSearch.h"
@@ -160,7 +161,16 @@ TEST_F(CommonUiSearchTest, TheGuidedWalkFindsTheCityAndTheStreetAndNarrowsFromTh
   tq7ApiImpl::TStringImpl postal;
   ASSERT_TRUE(search->GetSelectedPostalCodeCountry(icon, postal));
   EXPECT_EQ("Andorra", Utf8(postal));
+  // The countries show the flag of their ISO code, in the list and as the
+  // selection; a row past the list leaves no icon.
+  const uint32 flag = tq7ApiImpl::CMapDetails::FlagIconId("AND");
+  ASSERT_NE(0u, flag);
+  EXPECT_EQ(flag, icon.GetId());
+  tq7Api::CIconContainer row;
+  ASSERT_TRUE(search->GetCountry(0, row, postal));
+  EXPECT_EQ(flag, row.GetId());
   EXPECT_FALSE(search->GetPostalCodeCountry(search->GetCountryCount(), icon, postal));
+  EXPECT_EQ(0xFFFFFFFFu, icon.GetId());
 
   // The city: nothing reaches the engine within the call; the request goes
   // out on the first tick after 1 ms.

@@ -40,6 +40,7 @@
 #include "support/service_host.h"
 #include "support/services_list_reply.h"
 #include "support/settings_file.h"
+#include "support/ui_messages.h"
 #include "Extras/shop_fixtures.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettingFile.h"
@@ -716,9 +717,11 @@ TEST_F(OwnedServicesTest, TheControllersNetworkProviderIsTheEnginesAndCountsItsT
                                       nullptr, 0);
   EXPECT_TRUE(controller->GetNetworkProvider()->IsConnected());
   // Traffic over Wi-Fi is a baseline; on mobile each 20 MiB is one notice.
-  std::vector<std::u16string> notices;
-  provider->SetMessageSink(
-      [&](const tq7Api::IString& text) { notices.emplace_back(text.GetBuffer(), size_t(text.GetLength())); });
+  // (The notice reaches the host's UI listener.)
+  wayline_test::UiMessages ui;
+  const std::vector<std::u16string>& notices = ui.texts;
+  tq7Api::ITQ7CommonUIListener* before = controller->GetUiListener();
+  controller->SetUiListener(&ui);
   settings->OnCountersChanged(10, 50000);
   provider->OnConnectionStatusChanged(tq7Api::ITQ7CommonUiNetworkProvider::eMobile,
                                       tq7Api::INetworkListener::eNoProxy, nullptr, 0);
@@ -728,6 +731,7 @@ TEST_F(OwnedServicesTest, TheControllersNetworkProviderIsTheEnginesAndCountsItsT
   settings->OnCountersChanged(30, 70480);
   EXPECT_EQ(1u, notices.size());
   EXPECT_EQ(0, provider->GetMobileTrafficKiB());
+  controller->SetUiListener(before);
   provider->OnConnectionStatusChanged(tq7Api::ITQ7CommonUiNetworkProvider::eNone, tq7Api::INetworkListener::eNoProxy,
                                       nullptr, 0);
   EXPECT_FALSE(controller->GetNetworkProvider()->IsConnected());

@@ -287,11 +287,14 @@ TEST_F(NavScreenFrameTest, TheEnginesFramesDrawTheControllersPanelInWordsAndItsT
   const std::string unit = Text(facts.distanceUnit), speed = Text(facts.speedUnit);
   EXPECT_TRUE(unit == "m" || unit == "km" || unit == "M" || unit == "KM") << unit;
   EXPECT_TRUE(speed == "km/h" || speed == "KM/H") << speed;
-  // The next street is the map's name the route found after the turn (the
-  // jog right after the start has none), never an interface text.
+  // The next street is the map's name of the road the route takes after the
+  // turn, never an interface text: the route starts on a roundabout and
+  // leaves it onto the avenue (its name; its road number is the road
+  // information beside it), written in the panel's text area.
   const std::string next = Text(facts.nextStreet);
   EXPECT_NE(0u, next.rfind("text ", 0)) << next;
-  EXPECT_EQ("", next) << "the jog has no name: the panel shows its icon and distance only";
+  EXPECT_EQ("Avinguda Prat de la Creu", next);
+  EXPECT_GT(Ink(panel->GetElement(4)), 20) << "the street's words";
   EXPECT_FALSE(facts.distanceValue.IsEmpty());
   EXPECT_FALSE(facts.arrivalValue.IsEmpty());
   // The road's speed limit through the layout manager's formatter: none on
@@ -959,13 +962,14 @@ TEST_F(NavScreenLandscapeTest, TheNightFrameShowsTheDarkPanelTheMuteAndMenuIcons
   DrawFrames(30);
   pixels = gl->readPixels();
   testing_graphics::DumpFramebuffer(*gl, "navscreen_landscape_night.png");
-  // What the frame shows at this moment: the car at the jog just after the
-  // route's start, a few metres to it (where the simulation has got to); the
+  // What the frame shows at this moment: the car on the roundabout of the
+  // route's start, before its exit 49 m from the start (how far round
+  // depends on where the simulation has got to: "10 M" or "20 M"); the
   // demo panel in the place of the current street's bar; the distance to
   // the destination and the travel time in the bottom boxes.
   const TGuidanceFacts& facts = renderer->GetLastFacts();
   EXPECT_EQ("M", Text(facts.distanceUnit));
-  EXPECT_LT(std::atoi(Text(facts.distanceValue).c_str()), 20) << Text(facts.distanceValue);
+  EXPECT_LT(std::atoi(Text(facts.distanceValue).c_str()), 50) << Text(facts.distanceValue);
   EXPECT_FALSE(layout->IsElementVisible(NavLayout::kCurrentStreet)) << "the street bar gave way to the demo panel";
   EXPECT_TRUE(facts.showDistanceToDestination);
   EXPECT_EQ("6.7 KM", Text(facts.speedValue) + " " + Text(facts.speedUnit));
@@ -1727,6 +1731,9 @@ TEST_F(NavScreenJunctionTest, TheStepCardsNeighboursAreTheRoutesInstructionsBefo
     EXPECT_GT(turnTexts[i].size(), 1u) << "instruction " << i << ": " << turnTexts[i];
     EXPECT_NE(0u, turnTexts[i].rfind("text ", 0)) << turnTexts[i];
   }
+  // The first turn leaves the start's roundabout by its exit onto the
+  // avenue: its number, then its name, once each.
+  EXPECT_EQ("At the roundabout take the fourth exit onto CG3a, Avinguda Prat de la Creu.", turnTexts[1]);
   std::vector<uint32> more;
   for (uint32 id : turnIcons)
     if (id != 0xFFFFFFFFu) more.push_back(id);

@@ -756,7 +756,8 @@ class RecordingOverlays : public OverlaysController {
 
 // Guidance switches the online overlay of its kind on (33280, from the
 // online client's list) when its start completes, and again when it ends;
-// without that overlay in the list nothing is asked.
+// without that overlay in the list the start asks nothing and the end shows
+// the list's first overlay.
 TEST_F(NavigationRequestsTest, GuidanceSelectsTheOnlineOverlayOfItsKind) {
   RecordingOverlays overlays;
   OverlaysController::SetInstance(&overlays);
@@ -771,12 +772,20 @@ TEST_F(NavigationRequestsTest, GuidanceSelectsTheOnlineOverlayOfItsKind) {
     }
     client->OnOverlaysListReceived(list, 0);
   };
-  give({0x8100});
+  give({0x8100, 0x8300});
   EXPECT_FALSE(control->SelectGuidanceOverlay());
   EXPECT_TRUE(overlays.calls.empty());
-
-  give({0x8100, 0x8200});
   Settings()->SetBool(28, true);
+  ASSERT_TRUE(CalculateRoutes());
+  control->StartNavigation();
+  ASSERT_TRUE(Navigating());
+  EXPECT_TRUE(overlays.calls.empty()) << "no overlay of the kind at the start";
+  control->StopCurrent(false);
+  EXPECT_EQ(std::vector<std::string>{"33024 on"}, overlays.calls) << "none remembered: the first at the end";
+  EXPECT_FALSE(control->IsGuidanceOverlayShown());
+
+  overlays.calls.clear();
+  give({0x8100, 0x8200});
   ASSERT_TRUE(CalculateRoutes());
   control->StartNavigation();
   ASSERT_TRUE(Navigating());

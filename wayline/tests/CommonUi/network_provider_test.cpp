@@ -13,6 +13,8 @@
 
 #include "ApiImpl/product_root.h"
 #include "Engine/ApiImpl/CommonSettings.h"
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiNotifications.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
 #include "support/langz_writer.h"
@@ -78,9 +80,14 @@ class NetworkProviderTest : public wayline_test::ProductHost {
     ASSERT_EQ(0, StartProduct());
     settings = static_cast<CCommonSettingsImpl*>(tq7Api::IServicesManager::ServicesManager(false)->GetCommonSettings());
     settings->SetServicesDirectory(RefusingLoopback().c_str());
-    provider.SetMessageSink([this](const tq7Api::IString& text) { messages.push_back(Narrow(&text)); });
+    // The offline warning is a message dialog; the traffic notice goes to
+    // the host through the screen controller.
+    mvc::SetDialogPresenter(&dialogs);
+    CNavInstructionsRenderer::GetInstance()->SetUiListener(&host);
   }
   void TearDown() override {
+    if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->Release(true);
+    mvc::SetDialogPresenter(nullptr);
     if (settings && settings->GetNetworkProvider() == &provider) settings->SetNetworkProvider(nullptr);
     tq7Api::ITQ7CommonUiUtil::Release();
     ProductHost::TearDown();
@@ -94,9 +101,29 @@ class NetworkProviderTest : public wayline_test::ProductHost {
   void Ticks(int n, uint64 ms = 5) {
     for (int i = 0; i < n; ++i) timer.Tick(ms);
   }
+  // What the user is shown: the dialogs' texts and the host's messages.
+  struct Dialogs : mvc::IDialogPresenter {
+    explicit Dialogs(std::vector<std::string>& out) : out(out) {}
+    void ShowDialog(const mvc::TDialog& d, tq7Api::ITQ7CommonUiConfirmationListener*) override {
+      std::string t;
+      for (uint32 i = 0; i < d.message.GetLength(); ++i) t += char(d.message.GetString()[i]);
+      out.push_back(t);
+    }
+    std::vector<std::string>& out;
+  };
+  struct Host : tq7Api::ITQ7CommonUIListener {
+    explicit Host(std::vector<std::string>& out) : out(out) {}
+    void DisplayMessage(int32_t code, const tq7Api::IString* text) override {
+      EXPECT_EQ(-1, code);
+      out.push_back(Narrow(text));
+    }
+    std::vector<std::string>& out;
+  };
   CTQ7CommonUiNetworkProvider provider;
   CCommonSettingsImpl* settings = nullptr;
   std::vector<std::string> messages;
+  Dialogs dialogs{messages};
+  Host host{messages};
 };
 
 TEST_F(NetworkProviderTest, TheLatestReportBeforeInitialisingIsAppliedThen) {
@@ -205,6 +232,16 @@ TEST_F(NetworkProviderTest, MobileTrafficIsNoticedEvery20MiB) {
   provider.OnSecondTrafficTotal(40480);
   EXPECT_EQ(2u, messages.size());
   EXPECT_EQ(std::to_string((before + 2) * 20) + "MB moved over the mobile network", messages[1]);
+  // Without the screen controller the count waits for the next report.
+  CNavInstructionsRenderer::GetInstance()->Release(true);
+  provider.OnFirstTrafficTotal(81000);
+  EXPECT_EQ(2u, messages.size());
+  EXPECT_EQ(before + 2, CTQ7CommonUiNetworkProvider::TrafficBlocksReported());
+  EXPECT_EQ(20520, provider.GetMobileTrafficKiB());
+  CNavInstructionsRenderer::GetInstance()->SetUiListener(&host);
+  provider.OnFirstTrafficTotal(81010);
+  ASSERT_EQ(3u, messages.size());
+  EXPECT_EQ(std::to_string((before + 3) * 20) + "MB moved over the mobile network", messages[2]);
 }
 
 // A host counter that starts again from zero is a new baseline: nothing is

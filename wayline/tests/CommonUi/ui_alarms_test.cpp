@@ -19,6 +19,8 @@
 
 #include "Engine/JSR293/AlarmService.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
+#include "Engine/MapOverlay/Markers/MarkerAlarms.h"
+#include "Engine/MapOverlay/Markers/OnlineMarker.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiAlarms.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiOwnedServices.h"
@@ -52,11 +54,23 @@ class Owner : public tq7Api::IUiAlarmsOwner {
   void DisplayAlarm(int32 type, const tq7Api::ILandmark* lm, int32 visible, int32 changed, float value,
                     int32 last) override {
     shown.push_back({type, visible, changed, last, value, lm ? lm->GetId() : -2});
+    if (!lm) return;
+    const auto& name = static_cast<const CJSRLandmark*>(lm)->GetName();
+    const std::u16string text(name.GetBuffer() ? name.GetBuffer() : u"");
+    const tq7Api::ICoordinates& at = const_cast<tq7Api::ILandmark*>(lm)->GetQualifiedCoordinates().GetCoordinates();
+    landmarks.push_back({std::string(text.begin(), text.end()), at.GetLatitude(), at.GetLongitude()});
   }
+  struct Shown {
+    std::string name;
+    double latitude, longitude;
+  };
+  std::vector<Shown> landmarks;
   void SetAlarmFlag(int32 on) override { flags.push_back(on); }
   bool IsGuidingOrSimulating(int32) override { return guiding; }
+  bool HasUsablePositionInForeground() override { return usable; }
   tq7Api::ITQ7CommonUiSettings* GetUiSettings() override { return nullptr; }
   std::vector<Display> shown;
+  bool usable = false;
   std::vector<int32> flags;
   bool guiding = true;
 };
@@ -178,6 +192,88 @@ TEST_F(UiAlarmsTest, TheNearestAlarmWithAWholeMetreIsShown) {
   alarms.OnPositionStatusChanged(false);
   EXPECT_EQ((std::vector<Display>{{t, 0, 0, 0, 0.0f, -2}}), owner.shown);
   EXPECT_EQ(-1, alarms.GetLastShown());
+}
+
+// One check's marker alarms: served markers (name, place in map units) at
+// their distances, as the alarm service lists them.
+struct MarkerAlarms {
+  struct Entry {
+    const char* name;
+    int32 x, y;
+    float distance;
+  };
+  explicit MarkerAlarms(std::initializer_list<Entry> entries) {
+    for (const Entry& e : entries) {
+      OnlineMarker* marker = new OnlineMarker();
+      marker->SetName(tq7PAString(e.name));
+      marker->SetPosition(e.y, e.x);
+      auto icon = MakeOverlayPtr<CMarkerOverlayIcon>(marker, CMarkerOverlayManagerPtr());
+      TMarkerReference reference;
+      reference.icon = icon;
+      reference.data = &icon->GetAlarmData();
+      list.AddMarkerAlarm(reference, e.distance);
+    }
+  }
+  TMarkerAlarmsImplementation list;
+};
+
+// The markers' alarm object watches the online overlay of markers; it shows
+// the nearest marker (the second when the nearest is under a metre) with its
+// name and place while the position is usable in the foreground, or else
+// only during guidance or a simulation; a report of as many alarms as the
+// last is no change.
+TEST_F(UiAlarmsTest, TheNearestMarkerAlarmIsShownWithItsNameAndPlace) {
+  UiAlarms alarms(&owner, UiAlarms::eMarkers, UiAlarms::kProximity);
+  ASSERT_TRUE(alarms.IsInitialized());
+  EXPECT_EQ(-1, alarms.GetStoreId());
+  // Not connected: no online overlay of markers to watch, none to give up.
+  EXPECT_EQ(-11, alarms.AddWholeSource());
+  EXPECT_EQ(-11, alarms.RemoveSource());
+  const int32 t = UiAlarms::eMarkers;
+  struct Step {
+    MarkerAlarms alarms;
+    bool usable, guiding;
+    Display shown;
+    const char* name;  // shown, or null when hidden
+  } steps[] = {
+      {MarkerAlarms{{"Cafe Nord", 152180, 4250890, 120.7f}, {"Cafe Sud", 152180, 4250990, 300.0f}}, true, false,
+       {t, 1, 1, 0, 120.0f, 0}, "Cafe Nord"},
+      // As many alarms as before: no change.
+      {MarkerAlarms{{"Cafe Nord", 152180, 4250890, 80.2f}, {"Cafe Sud", 152180, 4250990, 260.0f}}, true, false,
+       {t, 1, 0, 0, 80.0f, 0}, "Cafe Nord"},
+      // Under a metre: the second one.
+      {MarkerAlarms{{"Cafe Nord", 152180, 4250890, 0.4f}, {"Cafe Sud", 152180, 4250990, 90.0f}}, true, false,
+       {t, 1, 0, 0, 90.0f, 0}, "Cafe Sud"},
+      {MarkerAlarms{{"Cafe Sud", 152180, 4250990, 50.0f}}, true, false, {t, 1, 1, 0, 50.0f, 0}, "Cafe Sud"},
+      // Without a usable position in the foreground only while guiding.
+      {MarkerAlarms{{"Cafe Sud", 152180, 4250990, 40.0f}}, false, true, {t, 1, 0, 0, 40.0f, 0}, "Cafe Sud"},
+      {MarkerAlarms{{"Cafe Sud", 152180, 4250990, 30.0f}}, false, false, {t, 0, 0, 0, 0.0f, -2}, nullptr},
+      {MarkerAlarms{}, true, false, {t, 0, 0, 0, 0.0f, -2}, nullptr},
+  };
+  for (size_t i = 0; i < sizeof steps / sizeof steps[0]; ++i) {
+    owner.shown.clear();
+    owner.usable = steps[i].usable;
+    owner.guiding = steps[i].guiding;
+    alarms.OnMarkerAlarms(steps[i].alarms.list);
+    ASSERT_EQ(1u, owner.shown.size()) << i;
+    Display expected = steps[i].shown;
+    if (steps[i].name) expected.landmark = owner.shown[0].landmark;  // the buffer's own id
+    EXPECT_EQ(expected, owner.shown[0]) << i;
+    if (!steps[i].name) continue;
+    ASSERT_EQ(1u, owner.landmarks.size()) << i;
+    EXPECT_EQ(steps[i].name, owner.landmarks.back().name) << i;
+    const double north = std::string(steps[i].name) == "Cafe Nord" ? 42.50890 : 42.50990;
+    EXPECT_NEAR(north, owner.landmarks.back().latitude, 1e-9) << i;
+    EXPECT_NEAR(1.52180, owner.landmarks.back().longitude, 1e-9) << i;
+    owner.landmarks.clear();
+  }
+  // Without the proximity flag nothing is shown.
+  UiAlarms quiet(&owner, UiAlarms::eMarkers, 0);
+  owner.shown.clear();
+  owner.usable = true;
+  MarkerAlarms one{{"Cafe Nord", 152180, 4250890, 20.0f}};
+  quiet.OnMarkerAlarms(one.list);
+  EXPECT_TRUE(owner.shown.empty());
 }
 
 TEST_F(UiAlarmsTest, SpeedReportsAndNoticesFollowTheFlags) {

@@ -15,6 +15,7 @@
 
 #include "../Files/files_fixture.h"
 #include "Platform/Database/db_table.h"
+#include "support/volume_space.h"
 
 namespace db_test {
 
@@ -179,7 +180,7 @@ class DatabaseTest : public files_test::FilesTest {
  protected:
   void TearDown() override {
     dbSetFileHook(nullptr);
-    tq7PBinFile::SetFreeSpaceFunction(nullptr);
+    wayline_test::ReplaceFreeSpace(nullptr);
     FilesTest::TearDown();
   }
   std::string P(const std::string& name) { return rootA + name; }

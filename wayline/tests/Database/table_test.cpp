@@ -2,6 +2,7 @@
 // versions, checks of what is read, the node cache, free space and failed
 // writes.
 #include "db_fixture.h"
+#include "support/volume_space.h"
 
 namespace db_test {
 namespace {
@@ -233,7 +234,7 @@ TEST_F(Tables, LookupsInsertsAndRefusals) {
   EXPECT_EQ((Bytes{1, 2}), got.bytes);
   // Too little free space on the volume.
   static uint64 space;
-  tq7PBinFile::SetFreeSpaceFunction([](const wchar*) { return space; });
+  wayline_test::ReplaceFreeSpace([](const wchar*) { return space; });
   space = 102399;
   EXPECT_EQ(0, t.Insert(2, r, 102400, 0));
   EXPECT_EQ(1, t.Insert(2, r, 0, 0));
@@ -439,10 +440,10 @@ TEST_F(Tables, RecordsAreRewrittenAtTheirPosition) {
     first.Release();
     second.Release();
     // refusals: too little free space when growth is allowed
-    tq7PBinFile::SetFreeSpaceFunction([](const wchar*) -> uint64 { return 1000; });
+    wayline_test::ReplaceFreeSpace([](const wchar*) -> uint64 { return 1000; });
     auto again = c.Find(4);
     EXPECT_EQ(0, c.UpdateAt(again, longer, true, 102400, 0));
-    tq7PBinFile::SetFreeSpaceFunction(nullptr);
+    wayline_test::ReplaceFreeSpace(nullptr);
     again.Release();
     ASSERT_EQ(1, db.Close(true));
   }

@@ -5,6 +5,7 @@
 
 #include "../Platform/platform_fixture.h"
 #include "Engine/Managers/EngineStatus.h"
+#include "support/heap_calls.h"
 
 namespace {
 
@@ -91,9 +92,9 @@ TEST_F(EngineDataBuffer, SetDataCopiesAndReusesTheBlockOfTheSameSize) {
     EXPECT_EQ(0, memcmp(buffer.GetData(), a, 4));
     const uint8* block = buffer.GetData();
     CountingHeap::Reallocs() = 0;
-    tq7PMemMgr::SetHeapFunctions(&CountingHeap::Malloc, &CountingHeap::Realloc);
+    wayline_test::ReplaceHeap(&CountingHeap::Malloc, &CountingHeap::Realloc);
     ASSERT_EQ(0, buffer.SetData(b, 4));
-    tq7PMemMgr::SetHeapFunctions(nullptr, nullptr);
+    wayline_test::ReplaceHeap(nullptr, nullptr);
     EXPECT_EQ(0, CountingHeap::Reallocs());
     EXPECT_EQ(block, buffer.GetData());
     EXPECT_EQ(0, memcmp(buffer.GetData(), b, 4));

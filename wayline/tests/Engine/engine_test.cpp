@@ -495,6 +495,8 @@ TEST_F(EngineTest, CameraFadeRunsDownAndUpIn26Frames) {
     Tick(40);
     down.push_back(engine->GetCameraFade());
     EXPECT_FLOAT_EQ(1.0f - engine->GetCameraFade() / 255.0f, engine->GetCameraAlpha());
+    // the route drawings see the same fade
+    EXPECT_EQ(int32(engine->GetCameraFade()), scene().GetRouteView()->GetArFadeLevel());
   }
   std::vector<int> expectedDown;
   for (int f = 245; f >= 5; f -= 10) expectedDown.push_back(f);
@@ -512,6 +514,14 @@ TEST_F(EngineTest, CameraFadeRunsDownAndUpIn26Frames) {
   EXPECT_EQ(250, up[24]);
   EXPECT_EQ(255, up[25]);
   EXPECT_FLOAT_EQ(0.0f, engine->GetCameraAlpha());
+}
+
+TEST_F(EngineTest, RouteDrawingsSeeTheApplicationVariant) {
+  ASSERT_TRUE(MakeEngine());
+  EXPECT_EQ(0, scene().GetRouteView()->GetDisplayVariant());
+  tq7Platform::SetAppVariant(0x700010);  // the low half names the variant
+  EXPECT_EQ(16, scene().GetRouteView()->GetDisplayVariant());
+  tq7Platform::SetAppVariant(0);
 }
 
 TEST_F(EngineTest, CameraWithoutFadingSwitchesAtOnce) {

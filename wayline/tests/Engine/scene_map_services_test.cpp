@@ -120,6 +120,14 @@ TEST_F(SceneMapServicesTest, ParkingsAreKeptToTheDrawnRoute) {
   TestView& v = AttachView(1, true, 480, 640, true);
   INodeServices* services = scene().GetMapScene().GetNodeServices();
   ASSERT_NE(nullptr, services);
+  // The culling filters POI names by the current view's filter.
+  EXPECT_EQ(nullptr, services->GetPoiNameFilter());
+  tq7Api::IMapServicePreferences* preferences = v.service.GetPreferences();
+  preferences->GetPoiNameFilter()->SetUTF8("caf");
+  ASSERT_NE(nullptr, services->GetPoiNameFilter());
+  EXPECT_EQ(std::u16string(u"caf"), std::u16string(services->GetPoiNameFilter()));
+  preferences->GetPoiNameFilter()->SetUTF8("");
+  EXPECT_EQ(nullptr, services->GetPoiNameFilter());
   uint32 id = 0;
   ASSERT_NO_FATAL_FAILURE(CalculateTownRoute(1, {OnStreet(5, 100), OnStreet(5, 700)}, id));
   ASSERT_NO_FATAL_FAILURE(ShowTownRoute(v.service, id));
@@ -132,6 +140,8 @@ TEST_F(SceneMapServicesTest, ParkingsAreKeptToTheDrawnRoute) {
   scene().GetNavigationSys().SetRoutingObj(nullptr, id, server->GetClient(), 0xFFFFFFFFu);
   ASSERT_EQ(data, scene().GetNavigationSys().GetRouteDrawingData());
   EXPECT_FALSE(services->IsRouteShown());
+  preferences->SetShowPoisAlongRouteOnly(true);
+  EXPECT_FALSE(services->IsRouteShown()) << "guidance does not run";
   EXPECT_FALSE(services->IsNearRoute(OnStreet(5, 300), 100));
   // The drawn route's ends on the street.
   std::vector<vec2i> drawn;

@@ -1273,6 +1273,34 @@ TEST_F(SceneTest, ReloadMapsOnlyWhenTheMultiMapManagerAsks) {
   EXPECT_EQ(1u, maps.GetMapUniqueId(41));
 }
 
+TEST_F(SceneTest, DeletingAMapsCacheDropsTheOpenMapFirst) {
+  AttachView(4);
+  ASSERT_NE(nullptr, scene().GetMultiMapMgr().GetMap(4));
+  ASSERT_NE(nullptr, scene().GetInstalledMaps());
+  // the online files of the map go: the multi-map manager lets the map go
+  // before, and the scene no longer draws it
+  scene().GetInstalledMaps()->DeleteOffboardMapCache(4, false);
+  EXPECT_EQ(nullptr, scene().GetMultiMapMgr().GetMap(4));
+  EXPECT_EQ(nullptr, scene().GetCurrentMap());
+  OneFrame();  // the view goes on without its map
+}
+
+TEST_F(SceneTest, CountriesComeFromTheServersListWhileOnline) {
+  AttachView(4);
+  CInstalledMapsList& maps = *scene().GetInstalledMaps();
+  auto* e = new CInstalledMapsList::TMapEntry();
+  e->mapId = 40;
+  e->pairs.push_back(uint16(17));
+  ASSERT_TRUE(maps.Append(e));
+  // off line only the region files count (map 40 has none here)
+  EXPECT_FALSE(maps.IsCountryAvailable(17, 40));
+  engine->GetOffboard()->state = 2;  // the online map service connected
+  EXPECT_TRUE(maps.IsCountryAvailable(17, 40));
+  EXPECT_FALSE(maps.IsCountryAvailable(18, 40));
+  engine->GetOffboard()->state = 0;
+  EXPECT_FALSE(maps.IsCountryAvailable(17, 40));
+}
+
 TEST_F(SceneTest, ShowingTheCursorCentresOnARecentFix) {
   TestView& v = AttachView(4);
   // a fix on the map's rectangle (a little off its centre)
@@ -1322,6 +1350,26 @@ TEST_F(SceneTest, AMapVertexBufferRendererCullsAndDrawsTheCurrentMapsTiles) {
   EXPECT_EQ(&controller(), parts.controller);
   EXPECT_EQ(int32(map->GetMapBaseVal()->QTREE_LEVELS), parts.levels);
   EXPECT_EQ(scene().GetColorCache(), parts.colours);
+  // The view as the controller sees it, and the online state of the map
+  // service (no online service here: no waiting patterns).
+  CSceneVBOScene& vbo = scene().GetVBOScene();
+  EXPECT_EQ(controller().GetMapUnitsPerPixel(), vbo.GetMapUnitsPerPixel());
+  EXPECT_NE(1.0, vbo.GetMapUnitsPerPixel());
+  EXPECT_EQ(int32(controller().GetCamera().GetMode()), vbo.GetViewMode());
+  EXPECT_EQ(controller().GetTiltAngle() == 0.0f, vbo.IsPitchZero());
+  EXPECT_FALSE(vbo.IsOnlineConnected());
+  EXPECT_EQ(0, vbo.GetDisplayVariant());
+  EXPECT_FALSE(vbo.ArePlaceholdersSuppressed());
+  // The application variant's low half reaches the tiles' builders; 16
+  // draws no waiting patterns.
+  tq7Platform::SetAppVariant(0x10030);
+  OneFrame();
+  EXPECT_EQ(48, vbo.GetDisplayVariant());
+  EXPECT_FALSE(vbo.ArePlaceholdersSuppressed());
+  tq7Platform::SetAppVariant(0x10010);
+  OneFrame();
+  EXPECT_TRUE(vbo.ArePlaceholdersSuppressed());
+  tq7Platform::SetAppVariant(0);
   scene().SetMapVBORenderer(nullptr);
   vbo_test::DropBuilders(map->GetVisibleTiles());
 }

@@ -26,6 +26,7 @@
 #include "shop_fixtures.h"
 #include "support/fake_clock.h"
 #include "support/online_server.h"
+#include "support/volume_space.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ class ContentDownloadTest : public wayline_test::FakeClockTest<testing_platform:
     ASSERT_NE(nullptr, mkdtemp(dir));
     root = std::string(dir) + "/";
     g_free = 1ull << 40;
-    tq7PBinFile::SetFreeSpaceFunction(&FreeSpace);
+    wayline_test::ReplaceFreeSpace(&FreeSpace);
     tq7PWString a(root.c_str());
     ASSERT_EQ(1, tq7PSystem::Get()->SetPaths(a.GetString(), a.GetLength(), false, a.GetString(), a.GetLength(),
                                              false));
@@ -93,7 +94,7 @@ class ContentDownloadTest : public wayline_test::FakeClockTest<testing_platform:
   void TearDown() override {
     items.clear();
     server.reset();
-    tq7PBinFile::SetFreeSpaceFunction(nullptr);
+    wayline_test::ReplaceFreeSpace(nullptr);
     if (!root.empty()) {
       EXPECT_EQ(0, std::system(("rm -rf '" + root + "'").c_str()));
     }

@@ -14,6 +14,7 @@
 #include "Platform/System.h"
 #include "platform_fixture.h"
 #include "shop_fixtures.h"
+#include "support/volume_space.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ class ContentRegistryTest : public testing_platform::PlatformTest {
     ASSERT_EQ(1, tq7PSystem::Get()->SetPaths(a.GetString(), a.GetLength(), false, b.GetString(), b.GetLength(), false));
   }
   void TearDown() override {
-    tq7PSystem::SetFreeSpaceFunction(nullptr);
+    wayline_test::ReplaceFreeSpace(nullptr);
     if (!dir.empty()) {
       EXPECT_EQ(0, std::system(("rm -rf '" + dir + "'").c_str()));
     }
@@ -227,7 +228,7 @@ TEST_F(ContentRegistryTest, InstallingAFileFromElsewhere) {
   EXPECT_EQ(-15, Install(dir + "/in/missing.cmap"));
   const std::string other = dir + "/in/Other_20.cmap";
   Write(other, Content(3, 20));
-  tq7PSystem::SetFreeSpaceFunction(&FreeSpace);
+  wayline_test::ReplaceFreeSpace(&FreeSpace);
   g_freeSpace = bytes.size();
   EXPECT_EQ(-9, Install(other)) << "exactly the file's size is not enough";
   EXPECT_TRUE(Exists(other));
@@ -271,7 +272,7 @@ TEST_F(ContentRegistryTest, ContentFoldersByPolicyAndTheStorageOfItems) {
   EXPECT_EQ("", Folder(3, 4, 0)) << "no storage for another policy";
 
   g_cardRoot = tq7PWString(card.c_str()).GetString();
-  tq7PSystem::SetFreeSpaceFunction(&StorageSpace);
+  wayline_test::ReplaceFreeSpace(&StorageSpace);
   struct Case {
     int32 policy;
     uint64 phoneFree, cardFree;
@@ -287,7 +288,7 @@ TEST_F(ContentRegistryTest, ContentFoldersByPolicyAndTheStorageOfItems) {
     EXPECT_EQ(c.root + maps, Folder(3, c.policy, c.size))
         << "policy " << c.policy << " phone " << c.phoneFree << " card " << c.cardFree << " size " << c.size;
   }
-  tq7PSystem::SetFreeSpaceFunction(nullptr);
+  wayline_test::ReplaceFreeSpace(nullptr);
 
   Write(phone + "Data/Maps/Monaco_12.cmap", Content(3, 12));
   Write(card + "Data/TTS/Voice_7.tts", Content(5, 7));

@@ -27,6 +27,7 @@
 #include "support/fake_clock.h"
 #include "support/online_server.h"
 #include "support/run_command.h"
+#include "support/volume_space.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ class DownloaderTest : public wayline_test::FakeClockTest<testing_platform::Plat
     root = std::string(dir) + "/";
     folder = root + "maps/";
     g_free = 1ull << 40;
-    tq7PBinFile::SetFreeSpaceFunction(&FreeSpace);
+    wayline_test::ReplaceFreeSpace(&FreeSpace);
     tq7PWString a(root.c_str());
     ASSERT_EQ(1, tq7PSystem::Get()->SetPaths(a.GetString(), a.GetLength(), false, a.GetString(), a.GetLength(),
                                              false));
@@ -95,7 +96,7 @@ class DownloaderTest : public wayline_test::FakeClockTest<testing_platform::Plat
   void TearDown() override {
     downloader.reset();
     server.reset();
-    tq7PBinFile::SetFreeSpaceFunction(nullptr);
+    wayline_test::ReplaceFreeSpace(nullptr);
     EXPECT_EQ(0, std::system(("rm -rf '" + root + "'").c_str()));
     FakeClockTest::TearDown();
   }

@@ -12,6 +12,7 @@
 #include "files_fixture.h"
 #include "support/fake_clock.h"
 #include "support/fake_host.h"
+#include "support/heap_calls.h"
 
 using namespace files_test;
 
@@ -20,7 +21,7 @@ namespace {
 class FileUtilsTest : public FilesTest {
  protected:
   void TearDown() override {
-    tq7PMemMgr::SetHeapFunctions(nullptr, nullptr);
+    wayline_test::ReplaceHeap(nullptr, nullptr);
     FilesTest::TearDown();
   }
   std::u16string A(const std::string& name) { return W(rootA + name); }
@@ -297,7 +298,7 @@ TEST_F(FileUtilsTest, CopyBufferFallsBackToSmallerSizes) {
     uint32 firstBlock;
   };
   const Case cases[] = {{1500000, 1048576}, {600000, 512000}, {200000, 102400}};
-  tq7PMemMgr::SetHeapFunctions(&FailLargeMalloc, &FailLargeRealloc);
+  wayline_test::ReplaceHeap(&FailLargeMalloc, &FailLargeRealloc);
   for (const Case& c : cases) {
     g_failAbove = c.failAbove;
     RecordingListener l;
@@ -310,7 +311,7 @@ TEST_F(FileUtilsTest, CopyBufferFallsBackToSmallerSizes) {
   EXPECT_FALSE(tq7PFiles::CopyFileWithProgress(nullptr, A("src").c_str(), A("dst2").c_str(), true));
   EXPECT_EQ(1, ErrorType());
   g_failAbove = 0;
-  tq7PMemMgr::SetHeapFunctions(nullptr, nullptr);
+  wayline_test::ReplaceHeap(nullptr, nullptr);
   EXPECT_EQ(ReadAll(rootA + "src"), ReadAll(rootA + "dst"));
 }
 
@@ -351,7 +352,7 @@ class AsyncCopyTest : public wayline_test::FakeClockTest<FileUtilsTest> {
     FakeClockTest::SetUp();
     tq7Platform::SetExternalFunctions(&host);
     ASSERT_NE(nullptr, tq7Platform::GetTimerService());
-    tq7PMemMgr::SetHeapFunctions(&GatedMalloc, nullptr);
+    wayline_test::ReplaceHeap(&GatedMalloc, nullptr);
   }
   void TearDown() override {
     g_gate.store(0);

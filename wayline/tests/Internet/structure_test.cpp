@@ -12,6 +12,7 @@
 #include "Platform/Internet/StructureDecoder.h"
 #include "Platform/Internet/StructureEncoder.h"
 #include "Platform/TQ7Platform.h"
+#include "support/heap_calls.h"
 
 namespace {
 
@@ -656,9 +657,9 @@ TEST_F(StructureTest, ListElementsTakeOneBlockPerName) {
   Listing listing;
   StructureDecoder<Listing> d(&listing);
   g_heapCalls = 0;
-  tq7PMemMgr::SetHeapFunctions(&CountedMalloc, &CountedRealloc);
+  wayline_test::ReplaceHeap(&CountedMalloc, &CountedRealloc);
   const Fed f = Feed(d, bytes, 1000);
-  tq7PMemMgr::SetHeapFunctions(nullptr, nullptr);
+  wayline_test::ReplaceHeap(nullptr, nullptr);
   ASSERT_FALSE(f.error);
   ASSERT_EQ(500u, listing.items.size());
   EXPECT_EQ("place number 3", std::string(listing.items[3].name.GetString()));

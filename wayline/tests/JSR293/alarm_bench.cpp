@@ -20,22 +20,13 @@
 #include "Engine/Landmarks/LandmarkRes.h"
 #include "Engine/MapResExt/MapResExtMgr.h"
 #include "landmark_view_host.h"
+#include "support/alarm_listener.h"
 
 namespace {
 
-class Quiet : public tq7Api::IAlarmListener {
+class Quiet : public wayline_test::QuietAlarmListener {
  public:
-  void OnGeographicAreaAlarm(tq7Api::IList<tq7Api::IGeographicArea>&, const tq7Api::IPosition&) override {}
-  void OnPositionStatusChanged(bool) override {}
-  void OnUTurnWaitingStarted() override {}
-  void OnUTurnWaitingEnded() override {}
-  void OnGuidanceNotice1() override {}
-  void OnGuidanceNotice2() override {}
   void OnLandmarkAlarms(tq7Api::ILandmarkAlarms& a) override { count = a.GetCount(); }
-  void OnMarkerAlarms(tq7Api::IAlarmList<tq7Api::IMarkerWrapper>&) override {}
-  void OnSpeedBelowMinimum(double) override {}
-  void OnSpeedAboveMaximum(double) override {}
-  void OnSpeedNormal() override {}
   int count = 0;
 };
 

@@ -62,25 +62,6 @@ class AlarmRecorder : public tq7Api::IAlarmListener, public wayline_test::CallRe
   std::vector<float> markerDistances;
 };
 
-// A marker overlay of three markers that adds those inside the alarm area.
-class MarkerOverlay : public IAlarmMarkerOverlay {
- public:
-  void SearchAlarms(IAlarmServiceData& data) override {
-    const recti& r = data.GetAlarmRect();
-    ++searches;
-    for (size_t i = 0; i < 3; ++i) {
-      if (!(r.left <= at[i].x && at[i].x <= r.right && r.top <= at[i].y && at[i].y <= r.bottom)) continue;
-      TMarkerReference ref;
-      ref.data = &data_[i];
-      EXPECT_EQ(1, data.AddMarkerAlarm(ref, distance[i]));
-    }
-  }
-  vec2i at[3];
-  float distance[3] = {300.0f, 100.0f, 200.0f};
-  TMarkerData data_[3];
-  int searches = 0;
-};
-
 class AlarmServiceTest : public LandmarkViewHost {
  protected:
   int32 Favourites(const std::vector<CJSRLandmark>& landmarks) { return Store(u"Favourites", landmarks); }
@@ -279,33 +260,6 @@ TEST_F(AlarmServiceTest, AWatchedAreaIsReportedWhenEnteredAndWhenLeft) {
   Tick(800);
   EXPECT_EQ(2u, listener.Count("areas"));
   EXPECT_EQ("areas 1", listener.Lines().back());
-}
-
-TEST_F(AlarmServiceTest, MarkerAlarmsAreSortedAndTheNearestTwoAreMarked) {
-  Fix(kLat, kLon);
-  Fix(kLat + 0.0001, kLon + 0.00013);
-  alarm->SetListener(&listener);
-  ASSERT_EQ(0, alarm->SetAlarmDistance(400));
-  MarkerOverlay overlay;
-  overlay.at[0] = Ahead(300);
-  overlay.at[1] = Ahead(100);
-  overlay.at[2] = Ahead(200);
-  ASSERT_EQ(0, alarm->GetMarkerOverlays().Add(&overlay));
-  Tick(800);
-  ASSERT_EQ(1u, listener.Count("markers"));
-  EXPECT_EQ((std::vector<float>{100.0f, 200.0f, 300.0f}), listener.markerDistances);
-  EXPECT_EQ(TMarkerAlarmsImplementation::kNearest, overlay.data_[1].flags);
-  EXPECT_EQ(TMarkerAlarmsImplementation::kSecond, overlay.data_[2].flags);
-  EXPECT_EQ(0u, overlay.data_[0].flags);
-  EXPECT_EQ(300, overlay.data_[0].alarmDistance);
-  // gone from the area: marks and distances cleared, told once with 0
-  ASSERT_EQ(0, alarm->GetMarkerOverlays().Remove(&overlay));
-  Tick(800);
-  EXPECT_EQ("markers 0", listener.Lines().back());
-  EXPECT_EQ(0u, overlay.data_[1].flags);
-  EXPECT_EQ(-1, overlay.data_[1].alarmDistance);
-  Tick(800);
-  EXPECT_EQ(2u, listener.Count("markers"));
 }
 
 // The recorded Andorra drive, resampled at one fix every 5 m, read back

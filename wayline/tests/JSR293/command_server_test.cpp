@@ -9,6 +9,7 @@
 #include "Engine/JSR293/MapService.h"
 #include "Platform/Logger.h"
 #include "Platform/System.h"
+#include "support/failing_heap.h"
 #include "support/service_host.h"
 
 namespace jsr_test {
@@ -139,13 +140,17 @@ TEST_F(CommandServerTest, FinishedCommandsFreeTheirSearchAndFailuresAreLogged) {
   EXPECT_EQ(nullptr, server->GetCurrentCommand());
 }
 
+// Without memory for its record a command is refused, and its search goes
+// with it.
 TEST_F(CommandServerTest, ARefusedCommandIsFreedWithItsSearch) {
   int deleted = 0;
-  server->SetQueueRefuses(true);
-  EXPECT_FALSE(Queue("refused", 1, 1, &deleted));
+  IAtomicSearchObj* search = new ScriptedSearch(&events, "refused", 1, 1, &deleted);
+  {
+    wayline_test::FailingHeap noMemory;
+    EXPECT_FALSE(client().QueueSearchCommand(search));
+    EXPECT_FALSE(client().QueueRouteCommand(1, 1));
+  }
   EXPECT_EQ(1, deleted);
-  EXPECT_FALSE(client().QueueRouteCommand(1, 1));
-  server->SetQueueRefuses(false);
   EXPECT_EQ(0u, server->GetQueuedCount());
 }
 

@@ -1,3 +1,4 @@
+#include "support/alarm_listener.h"
 // Guidance and simulation through the navigation service's public
 // interfaces over the written Andorra map: a route calculated through the
 // routing interface is guided by the real navigation system or driven by
@@ -525,6 +526,7 @@ TEST_F(GuidanceServiceTest, AnInstructionAnswersItsPositionLegPictureSignpostAnd
 #include "support/fake_position_source.h"
 #include "support/nmea_reader.h"
 #include "support/nmea_writer.h"
+#include "support/alarm_listener.h"
 
 namespace jsr_test {
 namespace {
@@ -774,18 +776,12 @@ TEST_F(GuidedReplayTest, TheShownRoutesPolylineAnswersItsPointsLevelsSizesAndPro
 // The favourites of a guided drive as an alarm service of the client hears
 // them: each check of the engine's 800 ms timer (ticked by the host) hands
 // the listener the landmarks ahead within the alarm distance, nearest first.
-class AlarmReports : public tq7Api::IAlarmListener {
+class AlarmReports : public wayline_test::QuietAlarmListener {
  public:
   struct Report {
     std::vector<std::string> names;
     std::vector<double> distances;
   };
-  void OnGeographicAreaAlarm(tq7Api::IList<tq7Api::IGeographicArea>&, const tq7Api::IPosition&) override {}
-  void OnPositionStatusChanged(bool) override {}
-  void OnUTurnWaitingStarted() override {}
-  void OnUTurnWaitingEnded() override {}
-  void OnGuidanceNotice1() override {}
-  void OnGuidanceNotice2() override {}
   void OnLandmarkAlarms(tq7Api::ILandmarkAlarms& alarms) override {
     Report r;
     for (int i = 0; i < alarms.GetCount(); ++i) {
@@ -796,10 +792,6 @@ class AlarmReports : public tq7Api::IAlarmListener {
     }
     reports.push_back(r);
   }
-  void OnMarkerAlarms(tq7Api::IAlarmList<tq7Api::IMarkerWrapper>&) override {}
-  void OnSpeedBelowMinimum(double) override {}
-  void OnSpeedAboveMaximum(double) override {}
-  void OnSpeedNormal() override {}
   std::vector<Report> reports;
 };
 

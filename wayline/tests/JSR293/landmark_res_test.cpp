@@ -18,6 +18,7 @@
 #include "Engine/JSR293/MapService.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/MapResExt/MapResExtMgr.h"
+#include "Platform/Startup/StaticData.h"
 #include "landmark_view_host.h"
 
 namespace jsr_test {
@@ -121,6 +122,36 @@ TEST_F(LandmarkResTest, CullingKeepsOneItemPerVisibleLandmarkOfTheShownStoresAnd
   EXPECT_EQ((std::vector<std::string>{"Far\r"}), Items());
   scene().GetMapResExtMgr().CursorMoved(false);
   EXPECT_EQ(1u, res->GetItemCount()) << "no pass since: nothing purged";
+}
+
+// Landmarks drawn without their details are read up to their icon, and
+// the store's later reads still get the whole landmark; a store shown
+// with details (display mode 2) gives its items the whole landmark.
+TEST_F(LandmarkResTest, ItemsWithoutDetailsAreReadShortAndTheStoreStaysWhole) {
+  const recti seen = Look(centre);
+  const vec2i outside(centre.x, seen.bottom + (seen.bottom - seen.top));
+  CJSRLandmark casa = Named(u"Casa", centre, u"door 2");
+  ASSERT_EQ(0, casa.GetAddressInfo().SetField(9, TStringImpl(u"Andorra la Vella")));
+  const int32 a = Store(u"Favourites", {casa});
+  ASSERT_EQ(0, view->GetLandmarkStores().AddStore(a));
+  auto city = [](const CJSRLandmark& l) { return Text(tq7PWString(l.GetAddressInfo().GetField(9).GetBuffer())); };
+
+  Look(centre);
+  ASSERT_EQ((std::vector<std::string>{"Casa\rdoor 2"}), Items()) << "name and description stay";
+  EXPECT_EQ("", city(res->GetItem(0)->GetLandmark())) << "read up to the icon";
+  CJSRLandmark info;
+  ASSERT_EQ(0, res->GetItem(0)->FillInfo(stores(), info));
+  EXPECT_EQ("Andorra la Vella", city(info)) << "the store still reads it whole";
+  EXPECT_EQ(0, CStaticData::GetLandmarkFlag()) << "cleared after the pass";
+
+  // Shown with details: a new item holds the whole landmark.
+  view->GetLandmarkDisplayCustomization().SetDisplayMode(a, 2);
+  Look(outside);
+  scene().GetMapResExtMgr().CursorMoved(false);
+  ASSERT_EQ(0u, res->GetItemCount());
+  Look(centre);
+  ASSERT_EQ(1u, res->GetItemCount());
+  EXPECT_EQ("Andorra la Vella", city(res->GetItem(0)->GetLandmark()));
 }
 
 // A map view's items are put away in its state while another view is

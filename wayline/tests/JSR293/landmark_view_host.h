@@ -55,17 +55,7 @@ class LandmarkViewHost : public AndorraHost {
   // sensor system.
   void Fix(double lat, double lon, double heading = 45.0) {
     Now() += 1000000;
-    wayline_test::GpsFix l;
-    l.latitude = lat;
-    l.longitude = lon;
-    l.hasSpeed = l.hasHeading = true;
-    l.speed = 10.0f;
-    l.heading = float(heading);
-    l.fixTime = l.deviceTime = Now();
-    l.timeValid = l.hasPositionStatus = l.hasAccuracy = l.validFix = true;
-    l.satellites = 8;
-    l.accuracy = 5.0f;
-    positions.Deliver(l);
+    positions.Deliver(wayline_test::MovingFix(lat, lon, 10.0f, float(heading), Now()));
     engine->GetSensorSys().SensorDataUpdate();
   }
   static int64& Now() {

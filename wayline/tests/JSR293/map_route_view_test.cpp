@@ -2,11 +2,14 @@
 // (Mesa, the product's GL renderer, the written Andorra map): one route's
 // box inside the screen less the margin, two identical routes in the
 // difference mode falling back to their boxes, an empty list leaving the
-// view, and the picked routes and instruction handed out as new objects.
+// view, the picked routes and instruction handed out as new objects, and a
+// view placed at once after a far one drawing the streets of its altitude.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <map>
 #include <memory>
 
 #include "Engine/ApiImpl/LandmarkValues.h"
@@ -18,7 +21,9 @@
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/InfoToolMgr.h"
 #include "Engine/Managers/ViewState.h"
+#include "Platform/TQ7Time.h"
 #include "gl_frame_host.h"
+#include "support/fake_position_source.h"
 
 namespace jsr_test {
 namespace {
@@ -30,6 +35,8 @@ class MapRouteViewTest : public GLFrameHost {
   MapRouteViewTest() : GLFrameHost(kWidth, kHeight) {}
   void TearDown() override {
     routes.Clear();
+    if (engine) engine->GetSensorSys().SetPositionSource(nullptr);
+    tq7PTime::SetNowFunction(nullptr);
     GLFrameHost::TearDown();
   }
   // Andorra la Vella to the east of the town, computed through the service.
@@ -65,7 +72,40 @@ class MapRouteViewTest : public GLFrameHost {
     out[2] = std::max(p.x, q.x), out[3] = std::max(p.y, q.y);
   }
 
+  // A fix at a place, heading north-east at 36 km/h, a second after the
+  // last, taken in by the engine's sensors.
+  void Fix(double lat, double lon) {
+    Now() += 1000000;
+    positions.Deliver(wayline_test::MovingFix(lat, lon, 10.0f, 45.0f, Now()));
+    engine->GetSensorSys().SensorDataUpdate();
+  }
+  static int64& Now() {
+    static int64 now = 0;
+    return now;
+  }
+  static int64 ReadNow() { return Now(); }
+  // The pixels of the last frame read that differ from the land (the
+  // frame's commonest colour) by more than 12 in a channel.
+  int StreetPixels() const {
+    std::map<uint32, int> counts;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) ++counts[Pixel(x, y)];
+    uint32 land = 0;
+    int most = 0;
+    for (const auto& c : counts)
+      if (c.second > most) most = c.second, land = c.first;
+    int n = 0;
+    for (const auto& c : counts) {
+      bool differs = false;
+      for (int k = 0; k < 3; ++k)
+        differs = differs || std::abs(int((c.first >> (8 * k)) & 0xFF) - int((land >> (8 * k)) & 0xFF)) > 12;
+      if (differs) n += c.second;
+    }
+    return n;
+  }
+
   tq7ApiImpl::CRouteListImpl routes;
+  wayline_test::FakePositionSource positions;
 };
 
 TEST_F(MapRouteViewTest, TheViewFitsTheRouteInsideTheScreenLessTheMarginAndTheListFallsBackToTheBoxes) {
@@ -131,6 +171,46 @@ TEST_F(MapRouteViewTest, TheViewFitsTheRouteInsideTheScreenLessTheMarginAndTheLi
   EXPECT_EQ(zoom, s->GetZoomLevel());
   EXPECT_EQ(before.x, after.x);
   EXPECT_EQ(before.y, after.y);
+  s->StopRendering();
+  s->Release();
+}
+
+// A view far out shows few road classes; the car's view and the offered
+// routes placed at once after it show the streets of their own altitude,
+// as the same camera does once its layers are asked for again.
+TEST_F(MapRouteViewTest, AViewPlacedAtOnceAfterAFarViewDrawsTheStreetsOfItsAltitude) {
+  ComputeRoute();
+  ASSERT_FALSE(HasFatalFailure());
+  CMapService* s = AttachedService();
+  ASSERT_NE(nullptr, s);
+  Now() = int64(1554642000) * 1000000;
+  tq7PTime::SetNowFunction(&ReadNow);
+  engine->GetSensorSys().SetPositionSource(&positions);
+  Fix(42.5063, 1.5218);
+  Fix(42.5064, 1.5219);
+  const tq7Api::TScreenRect whole{0, 0, kWidth, kHeight};
+  tq7ApiImpl::CListImpl<tq7Api::IRoute, tq7ApiImpl::CRouteImpl> offered;
+  ASSERT_EQ(0, offered.Add(*routes.GetRoute(0)));
+  const struct {
+    const char* what;
+    std::function<void()> place;
+  } cases[] = {
+      {"the car's position", [&] { s->ShowCurrentPosition(false, nullptr, -1); }},
+      {"the offered routes fitted", [&] { s->CenterOnRouteList(offered, whole, 0, nullptr, 0); }},
+  };
+  for (const auto& c : cases) {
+    s->SetCenterEx(tq7ApiImpl::TCoordinates(42.5063, 1.5218, 60000), nullptr, nullptr, -1, vec2i(400, 240), 0, nullptr);
+    Frames(3);
+    const int far = StreetPixels();
+    c.place();
+    Frames(4);
+    const int shown = StreetPixels();
+    engine->GetMapController()->ShowLayersOfAltitude();
+    Frames(4);
+    const int asked = StreetPixels();
+    EXPECT_GT(asked, 2000) << c.what;
+    EXPECT_GE(shown, asked * 9 / 10) << c.what << ": far " << far << ", placed " << shown << ", asked again " << asked;
+  }
   s->StopRendering();
   s->Release();
 }

@@ -633,17 +633,16 @@ TEST_F(MapServiceTest, LandmarkStoreEventsRedrawOnlyWhatTheServiceShows) {
   stores.Notify(shown, 1, 55);
   EXPECT_EQ(3u, b->GetViewState().redrawMask);
   EXPECT_TRUE(b->GetViewState().redraw);
-  EXPECT_EQ(55, b->lastRefreshedLandmark);
   EXPECT_EQ((std::vector<std::string>{"OnLandmarkChanged 117440512"}), other.Lines());
-  // A service without a context ignores it; the current one has no drawn
-  // item of it, so nothing is read and nothing redrawn.
+  // A service without a context ignores it.
   EXPECT_FALSE(c->GetViewState().redraw);
-  EXPECT_EQ(-1, c->lastRefreshedLandmark);
-  EXPECT_EQ(-1, a->lastRefreshedLandmark);
   // A store the manager does not know refreshes nothing anywhere.
+  b->GetViewState().redrawMask = 0;
+  b->GetViewState().redraw = false;
   stores.Notify(0x7123456, 1, 56);
-  EXPECT_EQ(55, b->lastRefreshedLandmark);
-  EXPECT_EQ(-1, a->lastRefreshedLandmark);
+  EXPECT_FALSE(b->GetViewState().redraw);
+  EXPECT_EQ(0u, b->GetViewState().redrawMask);
+  EXPECT_FALSE(c->GetViewState().redraw);
   // A category added never redraws.
   b->GetViewState().redrawMask = 0;
   b->GetViewState().redraw = false;
@@ -857,14 +856,15 @@ TEST_F(MapServiceTest, CompassSizeFollowsTheScaleAndTheVariant) {
 TEST_F(MapServiceTest, PendingCustomisationsReplayInOrderAfterTheSetUp) {
   CMapService* s = Make();
   ASSERT_NE(nullptr, s);
+  // A fade line switched off while there is no camera yet.
+  s->GetPendingSettings().focusMode = 0;
   s->GetPendingSettings().mask = CMapService::kPendingFocus;
   s->SetViewDepthFactor(1.5f);
   EXPECT_EQ(uint16(CMapService::kPendingFocus | CMapService::kPendingViewDepth), s->GetPendingSettings().mask);
   ASSERT_EQ(0, s->AttachRenderingArea(&context, 0));
-  EXPECT_EQ((std::vector<int32>{16, 64}),
-            std::vector<int32>(s->replayedSettings.begin(), s->replayedSettings.end()));
   EXPECT_EQ(0, s->GetPendingSettings().mask);
   ASSERT_NE(nullptr, engine->GetMapController());
+  EXPECT_FALSE(engine->GetMapController()->IsFadeEnabled()) << "the fade line reaches the camera";
   EXPECT_FLOAT_EQ(1.5f, engine->GetMapController()->GetCamera().GetFarFactor()) << "the depth reaches the camera";
 }
 

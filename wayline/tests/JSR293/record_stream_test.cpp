@@ -6,6 +6,7 @@
 
 #include "Engine/JSR293/RecordStream.h"
 #include "Platform/TQ7MemMgr.h"
+#include "support/heap_calls.h"
 
 namespace {
 
@@ -64,9 +65,9 @@ TEST(RecordStreamTest, AFailedResizeClearsTheBufferAndFreesItsStorage) {
   TRecordOutput out;
   const uint32 before = tq7PMemMgr::Get()->GetUsage();
   ASSERT_TRUE(ResizeRecordBuffer(out, 16, 0));
-  tq7PMemMgr::SetHeapFunctions(nullptr, &NoRealloc);
+  wayline_test::ReplaceHeap(nullptr, &NoRealloc);
   const bool grown = ResizeRecordBuffer(out, 4096, 0);
-  tq7PMemMgr::SetHeapFunctions(nullptr, nullptr);
+  wayline_test::ReplaceHeap(nullptr, nullptr);
   EXPECT_FALSE(grown);
   EXPECT_EQ(nullptr, out.start);
   EXPECT_EQ(nullptr, out.limit);

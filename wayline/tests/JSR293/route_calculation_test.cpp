@@ -18,6 +18,7 @@
 #include "Platform/System.h"
 
 #include "andorra_host.h"
+#include "support/failing_heap.h"
 
 namespace jsr_test {
 namespace {
@@ -96,6 +97,10 @@ TEST_F(RouteCalculationTest, AnAndorraRouteRunsOfflineOnTheRoutingWorker) {
   Tick();  // the server's step takes it and starts the worker
   EXPECT_EQ(0u, server->GetQueuedCount());
   EXPECT_EQ(2, nav.GetStatus(id));
+  // The engine was told that the host runs without the online service (its
+  // preferences start out connected).
+  ASSERT_NE(nullptr, nav.GetRouteInstanceData(id));
+  EXPECT_FALSE(nav.GetRouteInstanceData(id)->GetRoutePreferences()->bOnline);
   ASSERT_TRUE(TickUntil([&] { return progress.Count("NotifyComplete") == 1; }));
   Tick();
   EXPECT_EQ(nullptr, server->GetCurrentCommand());
@@ -144,10 +149,12 @@ TEST_F(RouteCalculationTest, ReportedRequestsGetNoStartAndARefusedQueueFailsWith
   CNavigationService& nav = navigation();
   ProgressRecorder progress;
   const uint32 id = AndorraRoute(&progress, {{1.5218, 42.5063}, {1.5805, 42.5343}});
-  server->SetQueueRefuses(true);
-  EXPECT_EQ(7, nav.RouteCalculation(id, 0, 1, false, true));
+  {
+    // No memory for the queued command.
+    wayline_test::FailingHeap noMemory;
+    EXPECT_EQ(7, nav.RouteCalculation(id, 0, 1, false, true));
+  }
   EXPECT_EQ((std::vector<std::string>{"NotifyComplete -14"}), progress.Lines());
-  server->SetQueueRefuses(false);
   // Reported by the caller: no start of its own, the completion only.
   ProgressRecorder second;
   const uint32 other = AndorraRoute(&second, {{1.5218, 42.5063}, {1.5805, 42.5343}});

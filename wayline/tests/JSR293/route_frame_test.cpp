@@ -251,9 +251,10 @@ TEST_F(RouteFrameTest, TheInstructionShownOnTheMapHasItsTurnArrowDrawn) {
 }
 
 // The ways a turn arrow comes onto the route, each drawn over it in the
-// turn-arrow layer's colour: the route description's instruction at the
-// route's first link (its piece on that link reaches back from the turn by
-// the start's match), and guidance's next turn while the route is driven.
+// turn-arrow layer's colour: the route description's first instruction (the
+// route starts on a roundabout: the arrow of its exit reaches back round the
+// ring to the start's match), and guidance's next turn while the route is
+// driven.
 TEST_F(RouteFrameTest, TurnArrowsOfTheRouteDescriptionAndOfGuidanceAreDrawn) {
   CNavigationService& nav = navigation();
   const TShownRoute r = ShowCalculatedTownRoute();
@@ -269,19 +270,16 @@ TEST_F(RouteFrameTest, TurnArrowsOfTheRouteDescriptionAndOfGuidanceAreDrawn) {
     // Puts the arrow on the route; the instruction it is for.
     std::function<int32()> make;
   } cases[] = {
-      {"the instruction at the route's first link", 1,
+      {"the route's first instruction", 1,
        [&]() -> int32 {
-         const int32 firstTurnLink = engine->GetPathLinkSize() - 2;
-         for (int32 e = 1; e < engine->GetPathSegmentSize(); ++e) {
-           vec3 at;
-           int32 link = -1;
-           if (!engine->GetTurnPosition(e, &at, nullptr, &link) || link != firstTurnLink) continue;
-           EXPECT_TRUE(scene().GetNavigationSys().ShowRouteDescOnMap(int32(id), e, -1, nullptr, nullptr,
-                                                                    tq7Api::IMapService::TAnimation(0), nullptr));
-           return e;
+         vec3 at;
+         if (engine->GetPathSegmentSize() < 2 || !engine->GetTurnPosition(1, &at, nullptr, nullptr)) {
+           ADD_FAILURE() << "the route has no instruction after its start";
+           return -1;
          }
-         ADD_FAILURE() << "no instruction turns at the end of the route's first link";
-         return -1;
+         EXPECT_TRUE(scene().GetNavigationSys().ShowRouteDescOnMap(int32(id), 1, -1, nullptr, nullptr,
+                                                                  tq7Api::IMapService::TAnimation(0), nullptr));
+         return 1;
        }},
       {"guidance's next turn", 0,
        [&]() -> int32 {
@@ -307,6 +305,11 @@ TEST_F(RouteFrameTest, TurnArrowsOfTheRouteDescriptionAndOfGuidanceAreDrawn) {
       ADD_FAILURE() << "no arrow";
       continue;
     }
+    // (the view at street level over the arrow: the start's roundabout is
+    // a few pixels across in the town's view)
+    const vec2i& mid = points[points.size() / 2];
+    r.service->SetCenterEx(tq7ApiImpl::TCoordinates(mid.y / 32.0 / 100000.0, mid.x / 32.0 / 100000.0, 400), nullptr,
+                           nullptr, -1, vec2i(kWidth / 2, kHeight / 2), 0, nullptr);
     Frames(8);
     ExpectArrowDrawn(r.service, points, r.arrowFill);
   }

@@ -156,12 +156,12 @@ TEST_F(RouteLabelsTest, AlternativesAreLabelledWhereTheyDifferWithoutOverlaps) {
   EXPECT_TRUE(Mgr::BoxInside(bb, host.GetViewRect()));
   ASSERT_EQ(2u, host.quads.size()) << "both drawn";
   ASSERT_EQ(2u, host.loaded.size());
-  // Without the icon database's frame pieces each frame is a plain edge in
-  // the border colour around an opaque fill.
+  // Without the icon database's frame pieces the frame cannot be drawn:
+  // each image keeps its transparent fill and is loaded all the same.
   ASSERT_EQ(2u, host.pixels.size());
   for (const auto& px : host.pixels) {
-    EXPECT_EQ((std::array<uint8, 4>{0x00, 0x00, 0x00, 0xFF}), (std::array<uint8, 4>{px[0], px[1], px[2], px[3]}));
-    EXPECT_EQ((std::array<uint8, 4>{0xFF, 0xFF, 0xFF, 0xFF}), (std::array<uint8, 4>{px[4], px[5], px[6], px[7]}));
+    EXPECT_EQ((std::array<uint8, 4>{0xFF, 0xFF, 0xFF, 0x00}), (std::array<uint8, 4>{px[0], px[1], px[2], px[3]}));
+    EXPECT_EQ((std::array<uint8, 4>{0xFF, 0xFF, 0xFF, 0x00}), (std::array<uint8, 4>{px[4], px[5], px[6], px[7]}));
   }
 
   // Nothing changed: both keep their places at the first try, no new

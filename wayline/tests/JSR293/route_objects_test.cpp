@@ -20,6 +20,7 @@
 #include "support/route_fakes.h"
 
 #include "routing_service_host.h"
+#include "support/heap_calls.h"
 
 namespace jsr_test {
 namespace {
@@ -360,11 +361,11 @@ TEST_F(RouteObjectsTest, AFailedAllocationKeepsTheRoutesAndTheirRecordsOfOneLeng
     const size_t mark = log().lines.size();
     failing_heap::allowed = allowed;
     failing_heap::tester = pthread_self();
-    tq7PMemMgr::SetHeapFunctions(failing_heap::Malloc, nullptr);
+    wayline_test::ReplaceHeap(failing_heap::Malloc, nullptr);
     const int32 viaAdd = shown.AddRoute(route, 1, 2, 3, 0, 4, nullptr, 0, 0, 0);
     const int32 countAfterAdd = shown.GetDisplayList().Count();
     const int32 viaInsert = viaAdd == 0 ? 0 : shown.Insert(route, 0);
-    tq7PMemMgr::SetHeapFunctions(nullptr, nullptr);
+    wayline_test::ReplaceHeap(nullptr, nullptr);
     EXPECT_EQ(0, LogSince(mark, "m_Routes.GetCount() == m_Display.GetCount()")) << allowed;
     EXPECT_EQ(shown.Count(), shown.GetDisplayList().Count()) << allowed;
     if (viaAdd == 0) {

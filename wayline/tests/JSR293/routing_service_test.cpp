@@ -29,7 +29,22 @@ using tq7ApiImpl::CRouteImpl;
 using tq7ApiImpl::CRouteListImpl;
 using wayline_test::ProgressRecorder;
 
-class RoutingServiceTest : public RoutingServiceHost {};
+class RoutingServiceTest : public RoutingServiceHost {
+ protected:
+  // The traffic on, and guidance running along a calculated Andorra route:
+  // its route id.
+  uint32 GuideAlongAnAndorraRoute() {
+    CNavigationService& nav = navigation();
+    EXPECT_TRUE(map->CreateTraffic());
+    const uint32 id = AndorraRoute(nullptr, {{1.5218, 42.5063}, {1.5805, 42.5343}});
+    EXPECT_EQ(0, nav.RouteCalculation(id, 0, 1, false, false));
+    EXPECT_TRUE(TickUntil([&] { return nav.GetRoute(id) != nullptr && nav.GetStatus(id) == 0; }));
+    CNavigationSys& guidance = scene().GetNavigationSys();
+    guidance.SetRoutingObj(nav.GetRouteInstanceData(id), id, &client(), kMapId);
+    guidance.SetNavigationActive(true);
+    return id;
+  }
+};
 
 const vec2i kStart(Units(1.5218), Units(42.5063));
 
@@ -855,18 +870,33 @@ TEST_F(RoutingServiceTest, TheInterfaceHandsOutTheServicesTransferCounters) {
   EXPECT_EQ(1u, statistics->GetReceivedCount());
 }
 
+// Guidance that ends on its route clears the user roadblocks as the
+// routing interface does: the traffic tiles drawing them are refreshed and
+// the route's traffic is checked on the next tick.
+TEST_F(RoutingServiceTest, GuidanceEndingOnItsRouteClearsTheRoadblocksAndChecksTheTraffic) {
+  CNavigationService& nav = navigation();
+  const uint32 id = GuideAlongAnAndorraRoute();
+  ASSERT_FALSE(HasFailure());
+  CNavigationSys& guidance = scene().GetNavigationSys();
+  ASSERT_TRUE(nav.IsGuidanceActive());
+  CTrafficManager& traffic = *map->GetTrafficManager();
+  traffic.GetLinkTrafficMap().insert(TTrafficLinkKey{7, 9}, TTrafficLinkValue{1, 40});
+  ASSERT_TRUE(nav.StopGuidanceOnRoute(id));
+  EXPECT_FALSE(guidance.IsNavigationActive());
+  EXPECT_EQ(CNavigationSys::kNoRoute, guidance.GetRouteIndex());
+  Ticks(2);
+  EXPECT_TRUE(traffic.GetLinkTrafficMap().empty()) << "the route's traffic was checked";
+  map->DestroyTraffic();
+}
+
 // Clearing the roadblocks while guidance runs checks the guided route's
 // traffic on the next tick; while the guided position is not yet matched
 // to the route the check waits 500 ms at a time.
 TEST_F(RoutingServiceTest, ClearedRoadblocksCheckTheGuidedRoutesTrafficOnceItsPositionIsMatched) {
   CNavigationService& nav = navigation();
-  ASSERT_TRUE(map->CreateTraffic());
-  const uint32 id = AndorraRoute(nullptr, {{1.5218, 42.5063}, {1.5805, 42.5343}});
-  ASSERT_EQ(0, nav.RouteCalculation(id, 0, 1, false, false));
-  ASSERT_TRUE(TickUntil([&] { return nav.GetRoute(id) != nullptr && nav.GetStatus(id) == 0; }));
+  const uint32 id = GuideAlongAnAndorraRoute();
+  ASSERT_FALSE(HasFailure());
   CNavigationSys& guidance = scene().GetNavigationSys();
-  guidance.SetRoutingObj(nav.GetRouteInstanceData(id), id, &client(), kMapId);
-  guidance.SetNavigationActive(true);
   ASSERT_TRUE(guidance.IsNavigationActive());
   ASSERT_GE(guidance.GetNearestPathLinkIndex(), nav.GetRouteInstanceData(id)->GetPathLinkSize()) << "no position yet";
   ASSERT_TRUE(nav.IsGuidanceActive());

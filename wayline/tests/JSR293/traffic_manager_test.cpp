@@ -20,7 +20,7 @@
 #include "Engine/MapRes/MapBaseValues.h"
 #include "Engine/MapRes/MapFormat.h"
 #include "Engine/Utils/HTTPOffboard.h"
-#include "Platform/Thread.h"
+#include "support/thread_pauses.h"
 #include "SearchSys/src/TMC/TrafficMapData.h"
 #include "traffic_service_host.h"
 #include "support/online_server.h"
@@ -316,7 +316,7 @@ TEST_F(TrafficMapTest, WaitingForRoutingDataSleepsInStepsOf100Ms) {
       {250, 0, -29, 3}, {100, 1, -29, 1}, {250, 1, 0, 1}, {250, 2, 0, 2}, {0, 0, -29, 0}, {250, -1, 0, 0},
   };
   g_waiting = traffic;
-  tq7PThread::SetSleepFunction(&CountingSleep);
+  wayline_test::ReplaceThreadPauses(&CountingSleep);
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.timeout << " " << c.endAt);
     g_sleeps = 0;
@@ -325,7 +325,7 @@ TEST_F(TrafficMapTest, WaitingForRoutingDataSleepsInStepsOf100Ms) {
     EXPECT_EQ(c.result, traffic->WaitForRoutingData(c.timeout));
     EXPECT_EQ(c.sleeps, g_sleeps);
   }
-  tq7PThread::SetSleepFunction(nullptr);
+  wayline_test::ReplaceThreadPauses(nullptr);
   g_waiting = nullptr;
   traffic->SetPendingRoutingRequest(0);
 }

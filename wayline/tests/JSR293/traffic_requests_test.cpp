@@ -361,7 +361,9 @@ TEST_F(TrafficRequestsTest, AFailedRoutingReplyIsRetriedAfterFiveSeconds) {
   ASSERT_NE(nullptr, traffic);
   ASSERT_TRUE(online->Script("/tr/rawtraffic", "[" + OnlineServer::Reply(500) + "]"));
   ASSERT_TRUE(traffic->DownloadRoutingData(vec2i(kCentreX, kCentreY), true));
-  ASSERT_TRUE(TickUntil([&] { return traffic->GetPendingRoutingRequest() == 0; }, 5000));
+  // The clock stands while the reply comes, however slow the machine, so
+  // the five seconds are counted from the failure.
+  ASSERT_TRUE(wayline_test::TickWhileWaiting([&] { return traffic->GetPendingRoutingRequest() == 0; }, [&] { Tick(0); }, 20000));
   EXPECT_NE(0, traffic->GetLastFullRoutingDownload().GetValue());
   Tick(4900);
   EXPECT_NE(0, traffic->GetLastFullRoutingDownload().GetValue());

@@ -21,6 +21,7 @@
 #include "Platform/TQ7Time.h"
 #include "landmark_fixture.h"
 #include "lmx_outside.h"
+#include "support/volume_space.h"
 
 namespace landmarks_test {
 namespace {
@@ -500,7 +501,7 @@ class ConverterTest : public ExchangeTest {
   }
   void TearDown() override {
     store.reset();
-    tq7PBinFile::SetFreeSpaceFunction(nullptr);
+    wayline_test::ReplaceFreeSpace(nullptr);
     ExchangeTest::TearDown();
   }
   // The stores the converter looks categories up in: the persistent store
@@ -560,9 +561,9 @@ TEST_F(ConverterTest, StringsFilesAndTheirFailures) {
   EXPECT_EQ(nullptr, back);
 
   EXPECT_EQ(-6, converter.ExportToFile(TStringImpl(U16(dir + "no/such/x.lmx").c_str()), one, nullptr));
-  tq7PBinFile::SetFreeSpaceFunction([](const wchar*) -> uint64 { return 0; });
+  wayline_test::ReplaceFreeSpace([](const wchar*) -> uint64 { return 0; });
   EXPECT_EQ(-9, converter.ExportToFile(TStringImpl(U16(dir + "no/such/x.lmx").c_str()), one, nullptr));
-  tq7PBinFile::SetFreeSpaceFunction(nullptr);
+  wayline_test::ReplaceFreeSpace(nullptr);
   WriteFile(dir + "old.lmx", Bytes("old content"));
   EXPECT_EQ(-15, converter.ExportToFile(TStringImpl(U16(dir + "old.lmx").c_str()), none, nullptr));
   EXPECT_TRUE(ReadFile(dir + "old.lmx").empty());

@@ -15,6 +15,7 @@
 #include "Platform/System.h"
 #include "Platform/TQ7Time.h"
 #include "landmark_fixture.h"
+#include "support/volume_space.h"
 
 namespace landmarks_test {
 namespace {
@@ -27,7 +28,7 @@ class StoreTest : public LandmarkTest {
     delete store;
     store = nullptr;
     dbSetFileHook(nullptr);
-    tq7PBinFile::SetFreeSpaceFunction(nullptr);
+    wayline_test::ReplaceFreeSpace(nullptr);
     tq7PTime::SetNowFunction(nullptr);
     LandmarkTest::TearDown();
   }
@@ -303,13 +304,13 @@ TEST_F(StoreTest, SearchesByAreaByNameAndByField) {
 TEST_F(StoreTest, FullVolumesAndShortWritesAnswerTheLastErrorCode) {
   MakeStore();
   CLandmarkStore& s = Reopen();
-  tq7PBinFile::SetFreeSpaceFunction([](const wchar*) -> uint64 { return 102399; });
+  wayline_test::ReplaceFreeSpace([](const wchar*) -> uint64 { return 102399; });
   CJSRLandmark l = Landmark("a", 42.5, 1.5);
   EXPECT_EQ(-6, s.AddLandmark(l, -1));
   int32 n;
   s.GetLandmarkCount(n, -1);
   EXPECT_EQ(0, n);
-  tq7PBinFile::SetFreeSpaceFunction(nullptr);
+  wayline_test::ReplaceFreeSpace(nullptr);
 
   struct ShortWrites : dbFileHook {
     Action OnWrite(uint32) override { return kShort; }
@@ -450,7 +451,7 @@ TEST_F(StoreTest, AFailedUpdateIsUndoneAndTheStoreStaysWhole) {
       // are undone
       {"outside the world", [] {}, 95.0},
       // the record cannot be written (its growth is refused)
-      {"full volume", [] { tq7PBinFile::SetFreeSpaceFunction([](const wchar*) -> uint64 { return 102399; }); }, 42.6},
+      {"full volume", [] { wayline_test::ReplaceFreeSpace([](const wchar*) -> uint64 { return 102399; }); }, 42.6},
       // the record's first write is cut short: the stored copy is written
       // back, and the torn working file is never committed
       {"short write", [&] { dbSetFileHook(&cut); }, 42.6},
@@ -464,7 +465,7 @@ TEST_F(StoreTest, AFailedUpdateIsUndoneAndTheStoreStaysWhole) {
     c.before();
     EXPECT_NE(0, BigChange(s, c.latitude, c.latitude > 90));
     dbSetFileHook(nullptr);
-    tq7PBinFile::SetFreeSpaceFunction(nullptr);
+    wayline_test::ReplaceFreeSpace(nullptr);
     EXPECT_EQ(events, owner.events.size());  // nothing reported
     EXPECT_EQ(kept, Whole(s));
     // reopened from its file

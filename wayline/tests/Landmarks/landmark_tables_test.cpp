@@ -85,6 +85,27 @@ TEST_F(TablesTest, TheFormatTextIsCheckedAtOpen) {
   }
 }
 
+// A store file whose spatial index is gone from the table directory does
+// not open, and says why in the thread's error record.
+TEST_F(TablesTest, AStoreWithoutItsSpatialIndexDoesNotOpen) {
+  delete NewStore();
+  std::vector<uint8> bytes = ReadFile(dir + "t.lmk");
+  std::string name;  // the table's name as the directory stores it (UTF-16)
+  for (char c : std::string("LmkSpaceIdx.tbl")) name += std::string(1, c) + '\0';
+  size_t at = Find(bytes, name);
+  if (at == std::string::npos) at = Find(bytes, "LmkSpaceIdx.tbl");
+  ASSERT_NE(std::string::npos, at);
+  bytes[at] = 'X';
+  WriteFile(dir + "t.lmk", bytes);
+  CLandmarkStore s(&owner, Path("t.lmk").GetString(), nullptr, false, -1);
+  EXPECT_EQ(-1, s.Open());
+  ASSERT_NE(nullptr, tq7PException::GetLast());
+  EXPECT_EQ(9, tq7PException::GetLast()->type);
+  EXPECT_EQ(-1, tq7PException::GetLast()->code);
+  EXPECT_EQ(std::u16string(u"Error: Spatial index table doesn't exist"),
+            std::u16string(tq7PException::GetLast()->message));
+}
+
 TEST_F(TablesTest, TheCacheKeepsTheLast101LandmarksRead) {
   CLandmarkStore* s = NewStore();
   for (int i = 0; i < 103; ++i) {

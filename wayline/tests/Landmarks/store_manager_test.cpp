@@ -14,11 +14,14 @@
 #include <set>
 
 #include "Engine/JSR293/Landmarks/LandmarkStoreMgr.h"
+#include "Engine/JSR293/MapService.h"
+#include "Engine/Managers/ViewState.h"
 #include "Engine/JSR293/Landmarks/VirtualLandmarkStore.h"
 #include "Engine/QTMap/WGS84Transf.h"
 #include "OsmRoads.h"
 #include "landmark_fixture.h"
 #include "support/service_host.h"
+#include "support/sized_gl_context.h"
 
 namespace landmarks_test {
 namespace {
@@ -45,6 +48,39 @@ class StoreManagerTest : public wayline_test::ServiceHost {
     return mgr().CreateLandmarkStore(TStringImpl(name), access, owner, nullptr);
   }
   std::string Folder() { return phone + "Data/Landmarks/"; }
+  // Two map views drawing into the host's surface: the one watched renders
+  // (the command server passes store changes to rendering views) while the
+  // other is current, so that its redraws wait in its own record.
+  void MakeViews() {
+    MakeResourceFiles();
+    current = client().CreateMapService(nullptr);
+    view = client().CreateMapService(nullptr);
+    ASSERT_NE(nullptr, current);
+    ASSERT_NE(nullptr, view);
+    ASSERT_EQ(0, current->AttachRenderingArea(&surface, 0));
+    ASSERT_EQ(0, view->AttachRenderingArea(&surface, 0));
+    ASSERT_EQ(0, view->StartRendering(false, nullptr));
+    current->ActivateView();
+    ASSERT_FALSE(view->IsCurrent());
+    Redrawn();
+  }
+  // The watched view asked to be drawn again since the last question.
+  bool Redrawn() {
+    TMapViewState& state = view->GetViewState();
+    const bool asked = state.redraw && (state.redrawMask & 3u) == 3u;
+    state.redraw = false;
+    state.redrawMask = 0;
+    return asked;
+  }
+  void DropViews() {
+    if (current) current->DeactivateView();
+    if (view) view->Release();
+    if (current) current->Release();
+    view = current = nullptr;
+  }
+  wayline_test::SizedGLContext surface;
+  CMapService* current = nullptr;
+  CMapService* view = nullptr;
 };
 
 TEST(StoreNames, TheNameCheckRefusesWhatCouldLeaveTheFolder) {
@@ -70,10 +106,12 @@ TEST_F(StoreManagerTest, StoresAreFilesUnderTheLandmarkFolderWithReusedIds) {
   ASSERT_TRUE(MakeEngine());
   Listener heard;
   mgr().AddListener(&heard);
-  // the command server hears every change (and has its map services redraw)
-  const uint32 told = server->GetLandmarkStoreChangeCount();
+  // every store made or deleted draws the map views again; a refusal does not
+  MakeViews();
   EXPECT_EQ(0x1000000, Create(u"Favourites"));
+  EXPECT_TRUE(Redrawn());
   EXPECT_EQ(0x1000001, Create(u"Trips.lmk"));
+  EXPECT_TRUE(Redrawn());
   EXPECT_FALSE(ReadFile(Folder() + "Favourites.lmk").empty());
   EXPECT_FALSE(ReadFile(Folder() + "Trips.lmk").empty());
   EXPECT_TRUE(ReadFile(Folder() + "Trips.lmk.lmk").empty());
@@ -81,15 +119,19 @@ TEST_F(StoreManagerTest, StoresAreFilesUnderTheLandmarkFolderWithReusedIds) {
   EXPECT_EQ(-15, Create(u"a?b"));
   EXPECT_EQ(-15, Create(u"../../x"));
   EXPECT_EQ(-15, mgr().AddLandmarkStoreFile(TStringImpl(u"../x"), TStringImpl(phone.c_str())));
+  EXPECT_FALSE(Redrawn());
   EXPECT_EQ(0, mgr().DeleteLandmarkStore(0x1000000));
+  EXPECT_TRUE(Redrawn());
   EXPECT_TRUE(ReadFile(Folder() + "Favourites.lmk").empty());
   EXPECT_EQ(-11, mgr().DeleteLandmarkStore(0x1000000));
+  EXPECT_FALSE(Redrawn());
   EXPECT_EQ(0x1000000, Create(u"Again"));
+  EXPECT_TRUE(Redrawn());
   EXPECT_EQ((std::vector<std::string>{"store added 16777216", "store added 16777217", "store removed 16777216",
                                       "store added 16777216"}),
             heard.Lines());
-  EXPECT_EQ(told + 4, server->GetLandmarkStoreChangeCount());
   mgr().RemoveListener(&heard);
+  DropViews();
 }
 
 TEST_F(StoreManagerTest, OpenStoresAreSharedAndHeldStoresStay) {
@@ -326,16 +368,23 @@ TEST_F(StoreManagerTest, TwoThousandLandmarksOfAndorraAreStoredSearchedChangedAn
   ASSERT_TRUE(MakeEngine());
   Listener heard;
   mgr().AddListener(&heard);
-  const uint32 told = server->GetLandmarkStoreChangeCount();
+  // a map view showing the favourites is drawn again on every change of them
+  MakeViews();
+  uint32 redraws = 0;
   const int32 fav = Create(u"Favourites");
+  redraws += Redrawn();
   const int32 alerts = Create(u"Alerts", ILandmarkStoreManager::EPrivate, -1);
+  redraws += Redrawn();
   ASSERT_EQ(0x1000000, fav);
   ASSERT_EQ(0x1000001, alerts);
+  ASSERT_EQ(0, view->GetLandmarkStores().AddStore(fav));
+  Redrawn();
   CLandmarkStore* store = static_cast<CLandmarkStore*>(mgr().OpenLandmarkStore(fav));
   ASSERT_NE(nullptr, store);
   CJSRLandmarkCategoryRecord ski;
   ski.SetName(u"Ski");
   ASSERT_EQ(0, store->AddCategory(ski));
+  redraws += Redrawn();
   ASSERT_EQ(30u, ski.GetId());
   CJSRLandmarkCategoryRecord builtIn;
   ASSERT_EQ(0, store->GetCategory(builtIn, 3));
@@ -349,6 +398,7 @@ TEST_F(StoreManagerTest, TwoThousandLandmarksOfAndorraAreStoredSearchedChangedAn
     CJSRLandmark l = Landmark(m.name, m.at.y / 100000.0, m.at.x / 100000.0);
     l.Address().Field(9).Set(U16(m.value).c_str());
     ASSERT_EQ(0, store->AddLandmark(l, m.category)) << m.name;
+    redraws += Redrawn();
     made[l.GetId()] = m;
   }
   EXPECT_EQ(2000u, heard.Count("added"));
@@ -402,16 +452,19 @@ TEST_F(StoreManagerTest, TwoThousandLandmarksOfAndorraAreStoredSearchedChangedAn
     ASSERT_EQ(0, store->GetLandmark(l, ids[size_t(k)]));
     l.SetDescription(u"visited");
     ASSERT_EQ(0, store->UpdateLandmark(l));
+    redraws += Redrawn();
   }
   for (int k = 10; k < 30; ++k) {
     ASSERT_EQ(0, store->RemoveLandmark(ids[size_t(k)]));
+    redraws += Redrawn();
     made.erase(ids[size_t(k)]);
   }
   EXPECT_EQ(10u, heard.Count("updated"));
   EXPECT_EQ(20u, heard.Count("removed"));
   EXPECT_EQ(1u, heard.Count("category"));
   EXPECT_EQ(2u, heard.Count("store added"));
-  EXPECT_EQ(told + 2 + 1 + 2000 + 10 + 20, server->GetLandmarkStoreChangeCount());
+  EXPECT_EQ(2u + 1 + 2000 + 10 + 20, redraws);
+  DropViews();  // the view holds the stores it shows
   EXPECT_EQ(0, mgr().ReleaseLandmarkStore(store));
   mgr().RemoveListener(&heard);
 

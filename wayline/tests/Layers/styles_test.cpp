@@ -73,16 +73,27 @@ TEST_F(StylesTest, WidthsPerLevel) {
 }
 
 TEST_F(StylesTest, UpdateTakesOverTheNeighbourSet) {
+  // Whether a set is taken over from the neighbour level or computed, the
+  // two sets are always those of the current and the next level.
+  const auto expectLevels = [&](int32 current, int32 next) {
+    CRenderStyleMgr::TWidthStruct want;
+    styles->ComputeWidths(current, want);
+    EXPECT_EQ(0, std::memcmp(&want, &styles->Widths(), sizeof want)) << current;
+    styles->ComputeWidths(next, want);
+    EXPECT_EQ(0, std::memcmp(&want, &styles->NextWidths(), sizeof want)) << next;
+  };
   At(21);
   EXPECT_EQ(22, styles->GetNextZoomLevel());
-  EXPECT_EQ(2, styles->recomputedSets);
+  expectLevels(21, 22);
   CRenderStyleMgr::TWidthStruct next = styles->NextWidths();
   At(22);
   EXPECT_EQ(22, styles->GetNextZoomLevel());
-  EXPECT_EQ(3, styles->recomputedSets);  // only the next set
   EXPECT_EQ(0, std::memcmp(&next, &styles->Widths(), sizeof next));
+  expectLevels(22, 22);
   At(21);  // the new next level is the old current one
-  EXPECT_EQ(4, styles->recomputedSets);
+  expectLevels(21, 22);
+  At(12);  // a jump: both sets anew
+  expectLevels(12, 13);
   // Weights: between levels 5 and 6.
   At(5);
   host.altitude = (host.ZoomAltitude(5) * 3 + host.ZoomAltitude(6)) / 4;

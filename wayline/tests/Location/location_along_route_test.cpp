@@ -15,6 +15,7 @@
 #include "SearchSys/inc/Routing/PRRouting.h"
 #include "poi_blocks.h"
 #include "town_location_fixture.h"
+#include "support/free_memory.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ class AlongRouteTest : public EngineOnTownTest {
   void TearDown() override {
     if (routing) CRoutingEngine::Destroy(routing);
     routing = nullptr;
-    CRoutingEngine::SetFreeMemorySource(nullptr);
+    wayline_test::ReplaceFreeMemory(nullptr);
     EngineOnTownTest::TearDown();
   }
   // A search along the route held at its start and stopped there.
@@ -52,7 +53,7 @@ class AlongRouteTest : public EngineOnTownTest {
     routing = CRoutingEngine::Create();
     ASSERT_TRUE(routing->Init(map.get(), nullptr, mapId, nullptr, nullptr));
     routing->SetRouteType(1, 0);
-    CRoutingEngine::SetFreeMemorySource(&HostFreeMemory);
+    wayline_test::ReplaceFreeMemory(&HostFreeMemory);
     std::vector<size_t> masters;
     for (size_t i = 0; i < town->streets.size(); ++i)
       if (town->streets[i].master && town->streets[i].points.size() >= 2) masters.push_back(i);

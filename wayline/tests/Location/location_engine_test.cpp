@@ -249,6 +249,17 @@ TEST_F(EngineOnTownTest, ObjectMaskDecidesTheSearch) {
   Run(q);
   EXPECT_EQ(1u, engine->GetRequest().type);
   EXPECT_EQ(3, engine->GetRequest().option);
+  // the area mask alone asks for administrative areas: the look-up finds
+  // none, the search fails with its soft error and leaves the codes alone
+  q.type = CLocationEngine::eKindAroundPoint;
+  q.datasetFlags = CLocationEngine::kAdminMask;
+  HoldingProgress areas;
+  Run(q, &areas);
+  EXPECT_EQ(0u, engine->GetResults()->GetAdminCount());
+  EXPECT_EQ(1, log.CountLevel(TQ7_LOG_ERROR, "SearchAdminAroundPoint failed!"));
+  ASSERT_TRUE(areas.softError);
+  EXPECT_EQ(CLocationEngine::kSoftErrorType, areas.softType);
+  EXPECT_EQ(u"SearchSys/Location/LocationAroundPoint", areas.softFile);
   // a failed cache resize is out of memory
   map->resizeWorks = false;
   q.datasetFlags = 255;

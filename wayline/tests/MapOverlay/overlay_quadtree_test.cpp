@@ -20,6 +20,7 @@
 #include "overlay_owner.h"
 #include "platform_fixture.h"
 #include "support/fake_clock.h"
+#include "support/volume_space.h"
 
 namespace overlay_test {
 namespace {
@@ -496,7 +497,7 @@ TEST_F(OverlayTest, StorageCleanUpDeletesOnlyOverlayTiles) {
   char dir[] = "/tmp/overlayrootXXXXXX";
   ASSERT_NE(nullptr, mkdtemp(dir));
   const std::string root = std::string(dir) + "/";
-  tq7PBinFile::SetFreeSpaceFunction(&PlentyOfSpace);
+  wayline_test::ReplaceFreeSpace(&PlentyOfSpace);
   tq7PWString path(root.c_str());
   ASSERT_EQ(1, tq7PSystem::Get()->SetPaths(path.GetString(), path.GetLength(), false, path.GetString(),
                                            path.GetLength(), false));
@@ -528,7 +529,7 @@ TEST_F(OverlayTest, StorageCleanUpDeletesOnlyOverlayTiles) {
     EXPECT_EQ(0, stat((folder + "overlay.12.3457.tile.part").c_str(), &st));
     EXPECT_EQ(0, stat((folder + "overlay.12.info").c_str(), &st));
   }
-  tq7PBinFile::SetFreeSpaceFunction(nullptr);
+  wayline_test::ReplaceFreeSpace(nullptr);
   std::system(("rm -rf '" + root + "'").c_str());
 }
 

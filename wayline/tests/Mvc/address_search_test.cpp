@@ -24,6 +24,7 @@
 #include "Engine/TQ7CommonUi/mvc/search/CountrySelector.h"
 #include "Mvc/dialog_views.h"
 #include "support/common_ui_host.h"
+#include "support/generated_icons.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
 
 namespace {
@@ -180,6 +181,16 @@ TEST_F(AddressSearchTest, TheFormWalksFromTheCountryToAHouseNumberAndShowsIt) {
   EXPECT_TRUE(form->isEnabled(SearchCollection::kStreet));
   EXPECT_FALSE(form->isEnabled(SearchCollection::kNumber));
   EXPECT_TRUE(form->hasContentImage(0));
+  {
+    // A city's picture is its kind's icon, drawn.
+    tq7Api::CIconContainer icon;
+    ASSERT_TRUE(search->GetCityIcon(icon, 0));
+    ASSERT_NE(0xFFFFFFFFu, icon.GetId());
+    wayline_test::GeneratedIcons icons({icon.GetId()});
+    const uint32* pixels = form->getContentImage(0, mvc::TImageSize{64, 64});
+    ASSERT_NE(nullptr, pixels);
+    EXPECT_EQ(wayline_test::GeneratedIcons::PixelOf(icon.GetId()), pixels[64 * 32 + 32]) << "the picture is drawn";
+  }
 
   // The town typed, chosen: its streets are listed.
   Type(v, SearchCollection::kCity, "andorra la");

@@ -470,8 +470,12 @@ TEST_F(AlertsTest, TabsCheckTheAddressAndSocialSwitchesWaitForTheAccount) {
   ASSERT_NE(nullptr, e);
   e->changeSwitch(0, 0, true);
   // An empty address passes.
+  mvc::GenericFormViewData* top = e->GetTop();
+  EXPECT_EQ(3, top->getKeyboardType(1, 1)) << "the address row";
+  EXPECT_EQ(0, top->getKeyboardType(0, 1)) << "the name row";
   EXPECT_TRUE(e->tapTab(1));
   EXPECT_EQ(AlertController::kTwitter, e->GetShownChannel());
+  EXPECT_EQ(0, top->getKeyboardType(1, 1)) << "the arriving text";
   EXPECT_TRUE(e->tapTab(0));
   e->changeText(1, 1, W("a@x.org, b@y.org"));
   EXPECT_FALSE(e->tapTab(2));
@@ -563,6 +567,11 @@ TEST_F(AlertsTest, TheScreenControllerKeepsTheAlertWatchesItsAreaAndShowsTheNoti
     void OnLayoutChanged() override {}
     void OnUnmute() override {}
     bool GetAndroidAPILevel(int32&) override { return false; }
+    void RequestSocialNetworkConfirmation(int32 network, tq7Api::ITQ7SocialNetworkConfirmationListener* l,
+                                        bool) override {
+      social.emplace_back(network, l);
+    }
+    std::vector<std::pair<int32, tq7Api::ITQ7SocialNetworkConfirmationListener*>> social;
   } app;
   CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
   ITQ7CommonUiHost* previousApp = c->GetHostListener();
@@ -608,6 +617,37 @@ TEST_F(AlertsTest, TheScreenControllerKeepsTheAlertWatchesItsAreaAndShowsTheNoti
     for (const std::string& n : heard.notices) printf("alert status-bar text (text, duration, kind): %s\n", n.c_str());
     for (const std::string& t : speech.spoken) printf("alert spoken: %s\n", t.c_str());
   }
+  // A channel switched on in the editor asks the host application to
+  // connect the network: a refusal (Twitter) switches the channel off, an
+  // acceptance (Facebook) keeps it on and ends its "connecting" text; with
+  // no host application the channel goes off at once.
+  AlertController* asking = Open(Place(u"Encamp", 42.5347, 1.5801));
+  ASSERT_NE(nullptr, asking);
+  struct Answer {
+    int32 tab, network, answer;
+    bool enabled;
+  };
+  for (const Answer& a : {Answer{1, 1, 0, false}, Answer{2, 0, 1, true}}) {
+    SCOPED_TRACE(a.network);
+    const size_t asked = app.social.size();
+    ASSERT_TRUE(asking->tapTab(a.tab));
+    asking->changeSwitch(1, 0, true);
+    ASSERT_EQ(asked + 1, app.social.size());
+    EXPECT_EQ(a.network, app.social.back().first);
+    EXPECT_EQ("Connecting...", Utf8(asking->GetSwitchDetail()));
+    app.social.back().second->OnSocialNetworkConfirmation(a.answer, a.network);
+    EXPECT_EQ(a.enabled, asking->Channel(a.network).enabled);
+    EXPECT_EQ("", Utf8(asking->GetSwitchDetail()));
+  }
+  EXPECT_EQ(0u, c->GetPendingSocialNetworkQuestions());
+  ASSERT_TRUE(asking->tapTab(1));
+  c->SetCommonUiListener(nullptr);
+  asking->changeSwitch(1, 0, true);
+  EXPECT_FALSE(asking->Channel(AlertController::kTwitter).enabled) << "nobody to ask";
+  EXPECT_EQ(2u, app.social.size());
+  ASSERT_TRUE(c->SetCommonUiListener(&app));
+  editor.reset();
+
   // A confirmed social post goes to the host application's UI listener;
   // without one there is no social network.
   CJSRLandmark posted;

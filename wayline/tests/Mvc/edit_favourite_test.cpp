@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiLandmarkStore.h"
@@ -156,6 +157,24 @@ TEST_F(EditFavouriteTest, APlaceIsStoredOnceWithoutThePlaceholderLink) {
   EXPECT_EQ(1, favourites->GetLandmarkCount()) << "a stored place writes nothing";
   EXPECT_EQ(2, factory.popsToMap);
   EXPECT_TRUE(factory.messages.empty());
+}
+
+// The screens open the form without handing it a store: it saves into the
+// screen controller's favourites.
+TEST_F(EditFavouriteTest, WithoutAStoreOfItsOwnThePlaceGoesToTheControllersFavourites) {
+  Form::setFavouritesStore(nullptr);
+  CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
+  ASSERT_TRUE(controller->InitializeStores());
+  Store* stored = controller->GetFavouritesStore();
+  ASSERT_NE(nullptr, stored);
+  while (stored->GetLandmarkCount() > 0) ASSERT_GE(stored->RemoveLandmarkAt(0), 0);
+  Form* f = Open(Place(u"Sant Joan de Caselles", 42.5799, 1.6146), true);
+  ASSERT_TRUE(f);
+  f->notifyButtonPressed(0);
+  ASSERT_EQ(1, stored->GetLandmarkCount());
+  EXPECT_EQ("Sant Joan de Caselles", Utf8(&stored->GetLandmarkNameAt(0)));
+  EXPECT_EQ(0, favourites->GetLandmarkCount());
+  EXPECT_EQ(1, factory.popsToMap);
 }
 
 TEST_F(EditFavouriteTest, NamesMustBeGivenAndUnusedIgnoringCase) {

@@ -273,6 +273,21 @@ TEST_F(EditRouteTest, TheSaveRefusesAnEmptyOrUsedNameAndKeepsACustomOne) {
   EXPECT_FALSE(generated);
   EXPECT_EQ("To the lakes", UiText(&n));
   EXPECT_EQ((std::vector<std::string>{"Canillo", "Vella"}), StoredNames(0));
+  // The made name typed back over the custom one makes the title a made one
+  // again.
+  ASSERT_NE(nullptr, Open(0));
+  FormView* again = views.forms.back().get();
+  tq7PWString made;
+  ASSERT_TRUE(form->model()->generatedName(made));
+  const TStringImpl madeText(made.GetString());
+  ASSERT_NE("To the lakes", UiText(&madeText));
+  mvc::CValue typed(made.GetString());
+  form->didChangeValue(0, 0, &typed);
+  form->notifyButtonPressed(0);
+  EXPECT_EQ(1, again->closes);
+  ASSERT_TRUE(control->GetRecentTripName(0, &n, &generated));
+  EXPECT_TRUE(generated) << UiText(&n);
+  EXPECT_EQ(UiText(&madeText), UiText(&n));
   // Any other button closes without saving.
   ASSERT_NE(nullptr, Open(1));
   form->notifyButtonPressed(1);

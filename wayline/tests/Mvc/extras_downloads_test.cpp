@@ -44,6 +44,7 @@
 #include "support/common_ui_host.h"
 #include "support/online_server.h"
 #include "support/ui_views.h"
+#include "support/volume_space.h"
 
 namespace {
 
@@ -177,7 +178,7 @@ class ExtrasDownloadsTest : public wayline_test::CommonUiHost {
                     {898, u"S898"}});
     ASSERT_EQ(0, StartCommonUi());
     g_free = 1ull << 40;
-    tq7PBinFile::SetFreeSpaceFunction(&FreeSpace);
+    wayline_test::ReplaceFreeSpace(&FreeSpace);
     tq7Platform::GetDownloadManager()->SetNetworkMode(tq7PDownloadManager::kModeUnrestricted);
     server.reset(new OnlineServer());
     ASSERT_NE(0, server->Port());
@@ -210,7 +211,7 @@ class ExtrasDownloadsTest : public wayline_test::CommonUiHost {
     settings.reset();
     CTQ7CommonUiSettings::SetSettingsFolder(nullptr);
     notifications.reset();
-    tq7PBinFile::SetFreeSpaceFunction(nullptr);
+    wayline_test::ReplaceFreeSpace(nullptr);
     CommonUiHost::TearDown();
   }
   static std::string Body(size_t n) {

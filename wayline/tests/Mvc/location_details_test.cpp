@@ -1085,6 +1085,32 @@ TEST_F(LocationDetailsProductTest, TheApplicationsOwnServicesComeFromTheControll
   ASSERT_TRUE(s->FormatDistance(place, value, unit));
   EXPECT_FALSE(value.empty());
   EXPECT_FALSE(unit.empty());
+  // The weather address: the running engine has no online overlay 32768,
+  // so none; an engine with one has it build the address of the place.
+  EXPECT_TRUE(s->GetWeatherAddress(place).empty());
+  struct Weather : IMarkerOverlayInfo {
+    uint16 GetId() override { return 32768; }
+    int32 GetPreviewUrl(tq7PWString& out, double la, double lo, int32, int32) override {
+      char b[64];
+      snprintf(b, sizeof b, "weather %.4f,%.4f", la, lo);
+      out = tq7PWString(b);
+      return 0;
+    }
+  } weather;
+  struct Engine : IEngineServices {
+    void SetOnlineMode(bool) override {}
+    bool GetLocalMaps(std::vector<TLocalMap>&) override { return false; }
+    bool SendPushToken(const tq7PWString&) override { return false; }
+    std::vector<IMarkerOverlayInfo*> GetMarkerOverlays() override { return {overlay}; }
+    IMarkerOverlayInfo* overlay = nullptr;
+  } engine;
+  engine.overlay = &weather;
+  const TNavInstructionsServices running = controller->GetServices();
+  TNavInstructionsServices withWeather = running;
+  withWeather.engineServices = &engine;
+  controller->SetServices(withWeather);
+  EXPECT_EQ("weather 42.5343,1.5805", Utf8(s->GetWeatherAddress(place)));
+  controller->SetServices(running);
   // The page of a place through them: the engine's language in its JSON.
   EXPECT_NE(std::string::npos, LocationDetailsController::getInstance()->locationJson(place).find(
                                    "\"language\": \"" + expected + "\""));
@@ -1590,12 +1616,12 @@ TEST_F(LocationDetailsOnTheMapTest, APlaceShownOnTheMapComesUnderThePositionPoin
   int streets = 0;
   EXPECT_EQ(0, RoutePixels(main, nullptr, -1, &streets)) << "no route yet";
   EXPECT_GT(streets, 1000) << "the streets round the place are drawn";
-  // The page's drive_to link: the route from the fix to the place, drawn
-  // up to the place under the position point.
+  // The page's drive_to link: the route from the fix to the place, fitted
+  // into the view once calculated and drawn there.
   LocationDetailsController::handleActionUri(LocationDetailsController::getInstance(), "tarsel://?drive_to", &avenue);
   ASSERT_TRUE(Routed());
   EXPECT_GT(RouteLength(), 100);
-  EXPECT_GT(RoutePixels(main, "location_details_drive_to_route.png", 40, &streets), 20);
+  EXPECT_GT(RoutePixels(main, "location_details_drive_to_route.png", -1, &streets), 200);
   EXPECT_GT(streets, 1000) << "the route over the town's streets";
 }
 

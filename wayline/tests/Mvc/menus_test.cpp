@@ -859,6 +859,8 @@ TEST_F(SearchBarTest, BackFromASimulationReturnsToTheGuidanceThatRanBefore) {
   EXPECT_FALSE(control->GetSimulationService()->IsSimulationActive());
   EXPECT_TRUE(control->IsNavigating(false));
   EXPECT_FALSE(control->IsSimulationAfterGuidance());
+  EXPECT_TRUE(TickFor([&] { return control->HasRoute(); })) << "guidance has its route in the list";
+  EXPECT_GT(RouteLength(), 0);
   EXPECT_EQ(0, questions.Count("stop1") + questions.Count("stop2")) << "no stop question on the way back";
   timer.Tick(2000);
   EXPECT_TRUE(control->GetNavigationService()->IsNavigationActive()) << "guidance goes on";

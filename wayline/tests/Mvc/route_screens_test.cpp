@@ -598,10 +598,13 @@ TEST_F(RouteScreensOnTheMapTest, ATappedInstructionOrTrafficEventIsShownOnTheMai
   view->Tap(0, 4);
   EXPECT_EQ(1, scope->factory.popsToMap);
   const tq7Api::ICoordinates& junction = instructions.GetAt(3)->GetJunctionPosition();
+  // (the map glides there: it is pictured once within a few metres of the
+  // junction, where the route passes under the point even round a
+  // roundabout)
   ASSERT_TRUE(TickFor([&] {
     const tq7ApiImpl::TCoordinates at = Shown(main);
-    return std::abs(at.GetLatitude() - junction.GetLatitude()) < 0.0002 &&
-           std::abs(at.GetLongitude() - junction.GetLongitude()) < 0.0002;
+    return std::abs(at.GetLatitude() - junction.GetLatitude()) < 0.00005 &&
+           std::abs(at.GetLongitude() - junction.GetLongitude()) < 0.00005;
   })) << "the map shows " << Shown(main).GetLatitude() << ", " << Shown(main).GetLongitude() << " not the junction "
       << junction.GetLatitude() << ", " << junction.GetLongitude();
   Picture(main, "route_info_instruction_tap.png");

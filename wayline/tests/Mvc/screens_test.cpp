@@ -3,6 +3,7 @@
 // answers, and when it goes.
 #include <gtest/gtest.h>
 
+#include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
 
 #include <memory>
@@ -313,6 +314,34 @@ TEST_F(ScreensTest, TheShortcutsFollowTheViewMode) {
   EXPECT_EQ("screen 11;", g_events) << "the menu";
   bar->didPushButton(2);
   EXPECT_EQ("screen 11;button 2;", g_events) << "the view mode button redrawn";
+}
+
+// Without the platform's services the menu and route-details buttons open
+// their screens through the controller launcher.
+TEST_F(ScreensTest, WithoutServicesTheBarsOpenTheirScreensThroughTheLauncher) {
+  mvc::SetToolbarServices(nullptr);
+  mvc::ControllerLauncher& launcher = mvc::ControllerLauncher::Instance();
+  const mvc::ControllerLauncher::ScreenMaker menu = launcher.GetScreenMaker(11), details = launcher.GetScreenMaker(10);
+  static std::vector<int32> opened;
+  opened.clear();
+  const mvc::ControllerLauncher::ScreenMaker record = [](int32 screen) {
+    opened.push_back(screen);
+    return int32(1);
+  };
+  launcher.SetScreenMaker(11, record);
+  launcher.SetScreenMaker(10, record);
+  mvc::ShortcutsToolbarImpl::show();
+  mvc::ShortcutsToolbarImpl* shortcuts = mvc::ShortcutsToolbarImpl::getInstance();
+  ASSERT_TRUE(shortcuts);
+  shortcuts->didPushButton(2);
+  mvc::RouteOverviewToolbarImpl::show();
+  mvc::RouteOverviewToolbarImpl* overview = mvc::RouteOverviewToolbarImpl::getInstance();
+  ASSERT_TRUE(overview);
+  overview->didPushButton(1);
+  overview->didPushButton(3);
+  launcher.SetScreenMaker(11, menu);
+  launcher.SetScreenMaker(10, details);
+  EXPECT_EQ((std::vector<int32>{11, 10}), opened);
 }
 
 // A refresh of the tool bars (the shortcuts bar each frame, the tool-bars

@@ -27,6 +27,7 @@
 #include "Engine/TQ7CommonUi/mvc/shop/AccountScreens.h"
 #include "Engine/TQ7CommonUi/mvc/shop/OnlineCatalog.h"
 #include "Engine/TQ7CommonUi/mvc/shop/ShopControllerImpl.h"
+#include "Engine/TQ7CommonUi/mvc/settings/SettingsScreen.h"
 #include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
 #include "Platform/Internet/DownloadManager.h"
 #include "Platform/Internet/HttpEngines/HttpEngine.h"
@@ -547,6 +548,19 @@ TEST_F(ShopTest, TheProvidersScreenOpensOnceAndOnlyWithAConnection) {
   EXPECT_EQ(p, AccountsProvidersController::openScreen());
   EXPECT_EQ(4, p->getItemsCount(0));
   p->destroyNow();
+  // Each row's second text is the host's stored user name of its provider,
+  // asked in the rows' order: e-mail (3), then the social networks 0, 1, 2.
+  for (int32 t = 0; t <= 3; ++t) host.byType[t] = {t, "user" + std::to_string(t), "id" + std::to_string(t)};
+  EXPECT_TRUE(s->showAccountProviders());
+  p = AccountsProvidersController::openScreen();
+  ASSERT_NE(nullptr, p);
+  std::vector<std::string> names;
+  for (int32 i = 0; i < p->getItemsCount(0); ++i) names.push_back(Narrow(*p->getDetailedText(0, i)));
+  EXPECT_EQ((std::vector<std::string>{"user3", "user0", "user1", "user2"}), names);
+  p->destroyNow();
+  top->SetUiListener(nullptr);
+  EXPECT_TRUE(GetUserAccountNameString(3).IsEmpty()) << "no UI listener";
+  top->SetUiListener(&host);
   EXPECT_EQ(nullptr, AccountsProvidersController::openScreen());
 }
 
@@ -767,6 +781,20 @@ TEST_F(ShopTest, TheMapsScreenOpensOfflineWithoutALogin) {
   Settle();
   EXPECT_TRUE(Requests("/shop_login").empty());
   mvc::MapsViewController::existing()->destroyNow();
+}
+
+// A content list opened while the settings screen is open belongs to it.
+TEST_F(ShopTest, AListOpenedFromTheSettingsScreenBelongsToIt) {
+  ShopControllerImpl* s = Shop();
+  ASSERT_NE(nullptr, s);
+  mvc::SettingsControllerImpl* settings = mvc::SettingsControllerImpl::open();
+  ASSERT_NE(nullptr, settings);
+  s->requestView(ShopController::kMaps);
+  mvc::MapsViewController* maps = mvc::MapsViewController::existing();
+  ASSERT_NE(nullptr, maps);
+  EXPECT_EQ(static_cast<mvc::Displayable*>(settings), maps->getParent());
+  EXPECT_EQ(static_cast<mvc::Displayable*>(maps), settings->getChild());
+  maps->destroyNow();
 }
 
 // Offline the filter menu offers all, installed and partial; partial keeps

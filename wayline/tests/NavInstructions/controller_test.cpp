@@ -22,6 +22,7 @@
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include <CommonUiListener.h>
 #include "Engine/TQ7CommonUi/mvc/alerts/AlertLines.h"
+#include "Engine/TQ7CommonUi/mvc/Displayable.h"
 #include "Engine/TQ7CommonUi/CUIQuenzelListener.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
 #include "Engine/TQ7CommonUi/UILayoutRenderer.h"
@@ -40,6 +41,7 @@
 #include "support/settings_file.h"
 #include "support/map_preferences_double.h"
 #include "support/languageless_player.h"
+#include "support/ui_messages.h"
 
 namespace {
 
@@ -368,7 +370,8 @@ class FakeHostUi : public ITQ7CommonUiHost {
   void OpenWebView(const tq7PWString& title, const tq7PWString& url) override {
     webViews.push_back(Narrow(title) + "|" + Narrow(url));
   }
-  void RequestSocialNetworkConfirmation(int32 network, tq7Api::ITQ7SocialNetworkConfirmationListener* l) override {
+  void RequestSocialNetworkConfirmation(int32 network, tq7Api::ITQ7SocialNetworkConfirmationListener* l,
+                                        bool) override {
     socialQuestions.emplace_back(network, l);
   }
   tq7Api::ITQ7SocialNetworkConfirmationListener* GetAlertsScreenListener() override { return alertsScreen; }
@@ -647,6 +650,31 @@ TEST_F(ControllerTest, HomeWorkAndCarTakeTheirWordsOnceAndEmptyStoresStayEmpty) 
   ASSERT_EQ(1u, work.size());
   EXPECT_FALSE(stamped(work[0])) << "already carries the word";
   EXPECT_TRUE(Places(CNavInstructionsRenderer::kStoreCar).empty());
+}
+
+namespace {
+// A screen that stays open while the UI shuts down.
+struct OpenScreen : mvc::Displayable {
+  using mvc::Displayable::Displayable;
+  void display() override {}
+  void closeView(bool) override {}
+  void destroy() override { delete this; }
+};
+}  // namespace
+
+TEST_F(ControllerTest, AFullReleaseLeavesNoScreenValid) {
+  OpenScreen* menu = new OpenScreen();
+  OpenScreen* sub = new OpenScreen(menu);
+  ASSERT_TRUE(mvc::Displayable::isValidDisplayable(menu));
+  ASSERT_TRUE(mvc::Displayable::isValidDisplayable(sub));
+  c->Release(true);
+  EXPECT_FALSE(mvc::Displayable::isValidDisplayable(menu));
+  EXPECT_FALSE(mvc::Displayable::isValidDisplayable(sub));
+  EXPECT_EQ(0u, mvc::Displayable::getActiveViewsCount());
+  // A screen deleted afterwards follows no link into the other one.
+  delete menu;
+  EXPECT_EQ(menu, sub->getParent());
+  delete sub;
 }
 
 TEST_F(ControllerTest, TheScreensIconsComeFromTheEnginesIconDatabaseOnceStarted) {
@@ -3446,8 +3474,11 @@ TEST_F(StartupTest, AChangedMapListReachesItsListenersTheShopAndTheHostSide) {
   tq7Api::IOffboardListener* face = c->GetOffboardListenerFace();
   face->OnTrafficTotals(7, 1000);
   tq7CommonUi::CTQ7CommonUiNetworkProvider provider;
-  std::vector<std::u16string> notices;
-  provider.SetMessageSink([&](const tq7Api::IString& text) { notices.emplace_back(text.GetBuffer(), size_t(text.GetLength())); });
+  // (The notice reaches the host's UI listener.)
+  wayline_test::UiMessages ui;
+  const std::vector<std::u16string>& notices = ui.texts;
+  tq7Api::ITQ7CommonUIListener* before = c->GetUiListener();
+  c->SetUiListener(&ui);
   c->SetNetworkProvider(&provider);
   EXPECT_EQ(&provider, c->GetNetworkProvider());
   provider.OnConnectionStatusChanged(tq7Api::ITQ7CommonUiNetworkProvider::eMobile, tq7Api::INetworkListener::eNoProxy,
@@ -3464,6 +3495,7 @@ TEST_F(StartupTest, AChangedMapListReachesItsListenersTheShopAndTheHostSide) {
   c->SetNetworkProvider(nullptr);
   face->OnTrafficTotals(99, 90000);
   EXPECT_EQ(1u, notices.size()) << "without a provider nothing is counted";
+  c->SetUiListener(before);
   EXPECT_TRUE(face->OnOffboardRequest(0) && face->OnOffboardConfirm());
 }
 

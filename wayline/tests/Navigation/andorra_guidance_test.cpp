@@ -412,9 +412,12 @@ TEST_P(AndorraGuidanceTest, FollowsTheRouteNamesStreetsAndRecalculatesOnceOnADet
     announcedAgain |= said.fix > recalculatedAt && said.fix <= recalculatedAt + 5;
   }
   EXPECT_GE(ahead.size(), 5u);
-  EXPECT_NE(ahead.end(), std::find_if(ahead.begin(), ahead.end(), [](const std::string& t) {
-              return t.rfind("300|metres|turn right", 0) == 0;
-            }));
+  // (the drive turns at junctions and goes round Andorra's roundabouts,
+  // announced with the exit to take)
+  for (const char* turn : {"300|metres|turn ", "300|metres|at the roundabout|take the "})
+    EXPECT_NE(ahead.end(), std::find_if(ahead.begin(), ahead.end(), [turn](const std::string& t) {
+                return t.rfind(turn, 0) == 0;
+              })) << turn;
   EXPECT_TRUE(announcedAgain) << "the new route is announced";
   std::printf("%zu fixes, left the route at %zu, recalculated at %zu; %zu streets, announced ahead:\n", fixes.size(),
               leftAt, recalculatedAt, streets.size());

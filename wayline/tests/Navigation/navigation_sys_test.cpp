@@ -23,6 +23,7 @@
 #include "support/route_fakes.h"
 #include "support/run_command.h"
 #include "support/sized_gl_context.h"
+#include "support/solar_answers.h"
 #include "support/sound_id_recorder.h"
 #include "Engine/ApiImpl/Values/RoutePreferencesImpl.h"
 #include "SearchSys/inc/Navigation/MatchInfo.h"
@@ -145,7 +146,7 @@ class NavigationSysTest : public engine_test::EngineTest {
   }
   GuidanceRecorder guidance;
   void TearDown() override {
-    SetSolarCalculator(nullptr);
+    wayline_test::AnswerSolarPositionWith(nullptr);
     for (uint32 id : adopted)
       if (CNavigationService* s = server && server->GetClient() ? client().GetNavigationService(false) : nullptr)
         wayline_test::DisownEngine(*s, id);
@@ -506,7 +507,7 @@ TEST_F(NavigationSysTest, SunsetAndSunriseAreReportedAtMostOncePerMinute) {
   int64 start = int64(engine_test::FakeClock::Read());
   int64 sunset = start + int64(90) * 1000000;
   g_sunsetHour = double((sunset / 1000000) % 86400) / 3600.0;
-  SetSolarCalculator(&HourLongNight);
+  wayline_test::AnswerSolarPositionWith(&HourLongNight);
   TQ7::TAdvancedLocation l = Fix(52.5, 4.9);
   auto feedAt = [&](int64 ms) {
     engine_test::FakeClock::Advance(uint64(ms));

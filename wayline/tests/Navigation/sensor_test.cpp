@@ -17,6 +17,7 @@
 #include "Engine/Navigation/GPSLogGenerator.h"
 #include "SearchSys/inc/Navigation/Smoother.h"
 #include "replay.h"
+#include "support/handed_locations.h"
 #include "support/position_generator.h"
 #include "support/run_command.h"
 #include "support/shared_data.h"
@@ -51,6 +52,7 @@ class SensorTest : public engine_test::EngineTest {
   }
   void TearDown() override {
     tq7ApiImpl::CCompassServiceImpl::Instance() = nullptr;
+    wayline_test::WatchHandedLocations(nullptr, nullptr);
     EngineTest::TearDown();
     tq7PTime::SetNowFunction(nullptr);
   }
@@ -62,7 +64,7 @@ class SensorTest : public engine_test::EngineTest {
     }
     ASSERT_TRUE(MakeEngine());
     AttachPositions();
-    nav().SetLocationObserver(&Handed, this);
+    wayline_test::WatchHandedLocations(&Handed, this);
   }
   static void Handed(void* self, const TQ7::TAdvancedLocation& l, bool bindMap) {
     static_cast<SensorTest*>(self)->handed.push_back(l);
@@ -292,7 +294,7 @@ TEST_F(SensorTest, CompassAndSecondSensorBlocks) {
 
 TEST_F(SensorTest, FeedsAndTheirOwners) {
   ASSERT_TRUE(MakeEngine());
-  nav().SetLocationObserver(&Handed, this);
+  wayline_test::WatchHandedLocations(&Handed, this);
   size_t mark = log().lines.size();
   sensors().SetSensorFeed(CSensorSys::eSensorSecond, true, 9);
   sensors().SetCompassUser(true, 1);

@@ -30,6 +30,7 @@
 #include "support/fake_clock.h"
 #include "support/online_server.h"
 #include "support/wire_fields.h"
+#include "support/volume_space.h"
 
 namespace online_test {
 
@@ -165,7 +166,7 @@ class OnlineTest : public wayline_test::FakeClockTest<testing_platform::Platform
     pool.reset();
     if (storage) {
       storage.reset();
-      tq7PBinFile::SetFreeSpaceFunction(nullptr);
+      wayline_test::ReplaceFreeSpace(nullptr);
       std::string cmd = "rm -rf '" + root + "'";
       EXPECT_EQ(0, std::system(cmd.c_str()));
     }
@@ -187,7 +188,7 @@ class OnlineTest : public wayline_test::FakeClockTest<testing_platform::Platform
     char dir[] = "/tmp/onlineXXXXXX";
     ASSERT_NE(nullptr, mkdtemp(dir));
     root = std::string(dir) + "/";
-    tq7PBinFile::SetFreeSpaceFunction(&PlentyOfSpace);
+    wayline_test::ReplaceFreeSpace(&PlentyOfSpace);
     tq7PWString a(root.c_str());
     ASSERT_EQ(1, tq7PSystem::Get()->SetPaths(a.GetString(), a.GetLength(), false, a.GetString(), a.GetLength(),
                                              false));

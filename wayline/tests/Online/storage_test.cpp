@@ -14,6 +14,7 @@
 #include "Platform/ThreadsPool.h"
 #include "platform_fixture.h"
 #include "support/fake_clock.h"
+#include "support/volume_space.h"
 
 namespace {
 
@@ -79,11 +80,11 @@ class StorageTest : public wayline_test::FakeClockTest<testing_platform::Platfor
       *r = std::string(dir) + "/";
     }
     FreeSpace::freeA = FreeSpace::freeB = 2048 * kMiB;
-    tq7PBinFile::SetFreeSpaceFunction(&FreeSpace::Of);
+    wayline_test::ReplaceFreeSpace(&FreeSpace::Of);
   }
   void TearDown() override {
     storage.reset();
-    tq7PBinFile::SetFreeSpaceFunction(nullptr);
+    wayline_test::ReplaceFreeSpace(nullptr);
     for (std::string* r : {&FreeSpace::rootA, &FreeSpace::rootB}) {
       std::string cmd = "rm -rf '" + *r + "'";
       ASSERT_EQ(0, std::system(cmd.c_str()));

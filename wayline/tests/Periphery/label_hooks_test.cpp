@@ -1,5 +1,5 @@
-// Label projection, icon-string comparisons, engine hooks and the square
-// record of the world map.
+// Label projection, icon-string comparisons and the engine hooks.
+#include "Platform/Periphery/ApiString.h"
 #include "Platform/Periphery/LabelHooks.h"
 #include "periphery_fixture.h"
 
@@ -95,57 +95,6 @@ TEST_F(LabelHooks, ANullOtherTextIsReportedNotRead) {
   s.Compare(static_cast<const char*>(nullptr));
   EXPECT_EQ(3, log->Count("pszStr != NULL"));
   EXPECT_EQ(3, log->Count("Platform/StringBaseW"));
-}
-
-class AccountListener : public tq7Api::ITQ7CommonUIListener {
- public:
-  void GetUserAccount(int32 provider, tq7Api::IString& name, tq7Api::IString& id) override {
-    providers.push_back(provider);
-    name.SetUTF8(("user" + std::to_string(provider)).c_str());
-    id.SetUTF8("id");
-  }
-  std::vector<int32> providers;
-};
-
-TEST_F(LabelHooks, AccountNamesComeFromTheListener) {
-  EXPECT_TRUE(TQ7StrOpsLoadData());
-  TQ7StrOpsFreeData();
-  EXPECT_TRUE(GetUserAccountNameString(3).IsEmpty());
-  AccountListener l;
-  TQ7SetCommonUIListener(&l);
-  for (int32 p : {3, 0, 1, 2}) EXPECT_EQ("user" + std::to_string(p), N(GetUserAccountNameString(p).GetBuffer()));
-  EXPECT_EQ((std::vector<int32>{3, 0, 1, 2}), l.providers);
-  TQ7SetCommonUIListener(nullptr);
-}
-
-std::vector<int32>& Destroyed() {
-  static std::vector<int32> v;
-  return v;
-}
-
-TEST_F(LabelHooks, SquareDataStartsEmptyAndDestroysNamesFirst) {
-  const uint32 before = Usage();
-  {
-    CSquareData sq;
-    EXPECT_EQ(0x7FFE0000u, sq.flags);
-    EXPECT_EQ((std::vector<int32>{0, -1, 0}), std::vector<int32>(sq.trailing, sq.trailing + 3));
-    EXPECT_EQ(0u, sq.lines1.size() + sq.areas1.size() + sq.areas2.size() + sq.lines2.size() + sq.names.size());
-    for (uint32 m : {sq.lines1.map_size(), sq.areas1.map_size(), sq.areas2.map_size(), sq.lines2.map_size(),
-                     sq.names.map_size()})
-      EXPECT_EQ(1u, m);
-    sq.lines1.push_back(TSquareLine());
-    sq.areas2.push_back(TSquareArea());
-    sq.lines2.push_back(TSquareLine());
-    TSquareName n;
-    n.name = tq7PWString("Main Street, a name long enough to need its own block");
-    sq.names.push_back(n);
-    Destroyed().clear();
-    TSquareItem::s_destroyed = [](int32 kind) { Destroyed().push_back(kind); };
-  }
-  TSquareItem::s_destroyed = nullptr;
-  // Lists in reverse order: list 4 (a line), list 3 (an area), list 1.
-  EXPECT_EQ((std::vector<int32>{1, 2, 1}), Destroyed());
-  EXPECT_EQ(before, Usage());
 }
 
 }  // namespace

@@ -76,8 +76,8 @@ TEST(AlertAreaRenderer, ResetForgetsOnlyTheFirstTexture) {
   EXPECT_EQ(-1, r.textures[0]);
   r.textures[0] = 7;
   r.textures[1] = 9;
-  IOpenGLStatus* status = &r;
-  EXPECT_EQ(1, status->ResetGLResources());
+  IOpenGLStatus* status = &r;  // as the renderer tells its GL observers
+  status->OnContextReset();
   EXPECT_EQ(-1, r.textures[0]);
   EXPECT_EQ(9, r.textures[1]);
   EXPECT_EQ(64, r.iconWidth);

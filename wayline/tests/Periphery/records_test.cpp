@@ -1,8 +1,7 @@
-// Navigation records, value companions, landmark category ids and the
-// removal of duplicate search results.
+// Value companions, landmark category ids and the removal of duplicate
+// search results.
 #include <cstring>
 
-#include "Platform/Periphery/NavRecords.h"
 #include "SearchSys/inc/Location/SearchResults.h"
 #include "Engine/TQ7CommonUi/mvc/Value.h"
 #include "Platform/Periphery/ValueCompanions.h"
@@ -12,61 +11,6 @@ namespace periphery_test {
 namespace {
 
 class Records : public PeripheryTest {};
-
-TTravelSample Sample(float speed, int64 ms, bool valid = true) {
-  TTravelSample s;
-  s.valid = valid;
-  s.speed = speed;
-  s.time = tq7PTime(ms * 1000);
-  return s;
-}
-
-TEST_F(Records, TravelStatisticsCountFromTheSecondSampleAfterEnabling) {
-  TTravelStatistics st;
-  EXPECT_TRUE(st.firstSample);
-  st.Update(Sample(30, 1000), true);
-  st.Update(Sample(30, 2000), true);
-  EXPECT_EQ(0.0f, st.maxSpeed);  // ignored until enabled
-  st.Enable();
-  st.Update(Sample(10, 5000), true);  // first: only its time
-  EXPECT_EQ(0.0f, st.totalDistance);
-  EXPECT_EQ(0, st.totalTimeMs);
-  EXPECT_EQ(10.0f, st.maxSpeed);
-  st.Update(Sample(99, 6000, false), true);  // invalid: nothing
-  st.Update(Sample(20, 7500), true);         // 2.5 s at 20 since the first
-  EXPECT_FLOAT_EQ(50.0f, st.totalDistance);
-  EXPECT_EQ(2500, st.totalTimeMs);
-  EXPECT_FLOAT_EQ(50.0f, st.guidedDistance);
-  st.Update(Sample(20, 7500), false);  // no time passed: nothing
-  EXPECT_EQ(2500, st.totalTimeMs);
-  st.Update(Sample(12, 8500), false);  // not guided: totals only
-  EXPECT_FLOAT_EQ(62.0f, st.totalDistance);
-  EXPECT_EQ(3500, st.totalTimeMs);
-  EXPECT_FLOAT_EQ(62.0f / 3500 / 1000, st.averageSpeed);
-  EXPECT_FLOAT_EQ(50.0f, st.guidedDistance);
-  EXPECT_FLOAT_EQ(50.0f / 2500, st.guidedAverageSpeed);
-  EXPECT_EQ(20.0f, st.maxSpeed);
-  st.resync = 1;
-  st.Update(Sample(5, 60000), true);  // resync: only the time
-  EXPECT_EQ(3500, st.totalTimeMs);
-  EXPECT_EQ(0, st.resync);
-  st.Update(Sample(5, 61000), true);
-  EXPECT_EQ(4500, st.totalTimeMs);
-  EXPECT_EQ(55, st.GetGuidedDistance());
-  EXPECT_EQ(3, st.GetGuidedSeconds());  // 3500 ms
-  st.guidedDistance = 2.5f;
-  EXPECT_EQ(3, st.GetGuidedDistance());  // half away from zero
-  st.ResetGuided();
-  EXPECT_EQ(0, st.guidedTimeMs);
-}
-
-TEST_F(Records, SpeakTurnsStartsWithTwoEmptyTexts) {
-  tq7GpsAndNav* engine = reinterpret_cast<tq7GpsAndNav*>(this);
-  CSpeakTurns turns(engine);
-  EXPECT_EQ(engine, turns.m_pGpsAndNav);
-  EXPECT_TRUE(turns.promptText.IsEmpty());
-  EXPECT_TRUE(turns.promptText2.IsEmpty());
-}
 
 TEST_F(Records, LandmarkCategoryIdsConvertBothWays) {
   const uint32 fromStored[][2] = {{28, 14}, {29, 29}, {27, 13}, {0, 0}, {1, 0}, {100, 100}};

@@ -14,6 +14,7 @@
 #include "Platform/TQ7Platform.h"
 #include "support/capture_log.h"
 #include "support/fake_host.h"
+#include "support/heap_calls.h"
 
 namespace testing_platform {
 
@@ -59,7 +60,7 @@ struct FailingHeap {
     Skip() = 0;
     BlockSize() = 0;
     FailLeft() = failures;
-    tq7PMemMgr::SetHeapFunctions(&Malloc, &Realloc);
+    wayline_test::ReplaceHeap(&Malloc, &Realloc);
   }
   // The memory manager's next engine block of this size (an object of a
   // class: its sizeof) asked for on this thread, after skip blocks of that
@@ -72,12 +73,12 @@ struct FailingHeap {
     Thread() = pthread_self();
     BlockSize() = size + alignof(std::max_align_t);
     FailLeft() = 2;
-    tq7PMemMgr::SetHeapFunctions(&Malloc, &Realloc);
+    wayline_test::ReplaceHeap(&Malloc, &Realloc);
   }
   static void Remove() {
     FailLeft() = 0;
     BlockSize() = 0;
-    tq7PMemMgr::SetHeapFunctions(nullptr, nullptr);
+    wayline_test::ReplaceHeap(nullptr, nullptr);
   }
 };
 

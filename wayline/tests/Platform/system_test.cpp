@@ -11,6 +11,7 @@
 #include "Platform/LanguageCode.h"
 #include "Platform/System.h"
 #include "platform_fixture.h"
+#include "support/meminfo_file.h"
 
 using testing_platform::PlatformTest;
 
@@ -107,11 +108,11 @@ TEST_F(SystemTest, FreeMemoryAddsFreeAndInactiveByName) {
       "Inactive:         250000 kB\n";
   ASSERT_EQ(ssize_t(sizeof text - 1), write(fd, text, sizeof text - 1));
   close(fd);
-  tq7PSystem::SetMemInfoPath(path);
+  wayline_test::ReadMemInfoFrom(path);
   EXPECT_EQ((150000ull + 250000ull) * 1024, tq7PSystem::GetFreeMemory());
-  tq7PSystem::SetMemInfoPath("/nonexistent/meminfo");
+  wayline_test::ReadMemInfoFrom("/nonexistent/meminfo");
   EXPECT_EQ(0u, tq7PSystem::GetFreeMemory());
-  tq7PSystem::SetMemInfoPath(nullptr);
+  wayline_test::ReadMemInfoFrom(nullptr);
   EXPECT_GT(tq7PSystem::GetFreeMemory(), 0u);
   unlink(path);
 }

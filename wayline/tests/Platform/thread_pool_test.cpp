@@ -137,6 +137,21 @@ TEST_F(ThreadTest, RefusedStartAndDeleteOnExit) {
   ASSERT_TRUE(Eventually([&] { return mm()->GetUsage() == base; }));  // object, record, thread data
 }
 
+TEST(ThreadWithoutEngine, AThreadThatGetsNoThreadDataEndsWithoutRunning) {
+  // After a shutdown the platform's thread key is gone: a thread started
+  // now cannot register, must not run, and must still end as a thread.
+  ASSERT_EQ(1, tq7Platform::Init(0));
+  tq7Platform::Shutdown(0);
+  ASSERT_FALSE(tq7Platform::IsInitialized());
+  Worker* w = new Worker();
+  ASSERT_EQ(1, w->Start(false, 0, 0));
+  const bool ended = w->WaitForEnd(2000);
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(0, w->runs.load());
+  EXPECT_FALSE(w->IsRunning());
+  if (ended) delete w;  // (a thread that never ends would hold its object for ever)
+}
+
 TEST_F(ThreadTest, SuspendFromTheThreadItself) {
   struct Pausing : tq7PThread {
     std::atomic<int> stage{0};

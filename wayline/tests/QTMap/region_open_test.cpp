@@ -61,5 +61,17 @@ TEST_F(RegionOpenTest, TheTownOpensFromItsRegionFile) {
   CQTreeNode* top = map->GetNode(128, true, false);
   ASSERT_NE(nullptr, top);
   EXPECT_TRUE(top->IsHeaderRead());
+  // A map that goes lets its region files go: the file is closed, and a
+  // later use opens it again.
+  scene->SetInstalledMaps(list);
+  CInstalledMapsList::TRegion* region = list->GetRegion(0, true);
+  ASSERT_NE(nullptr, region);
+  ASSERT_NE(nullptr, region->file);
+  scene->GetMultiMapMgr().ReleaseMap(7);
+  EXPECT_EQ(nullptr, scene->GetMultiMapMgr().GetMap(7));
+  EXPECT_EQ(nullptr, region->file);
+  ASSERT_NE(nullptr, list->GetRegion(0, true));
+  EXPECT_NE(nullptr, region->file);
+  scene->SetInstalledMaps(nullptr);
   CInstalledMapsList::Destroy(list);
 }

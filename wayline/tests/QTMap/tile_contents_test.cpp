@@ -1047,6 +1047,29 @@ TEST_F(NodeTextsTest, TokensOfAText) {
   }
 }
 
+namespace {
+// Guidance and overlays as node culling sees them.
+struct FakeNodeServices : INodeServices {
+  bool IsRouteShown() override { return routeShown; }
+  bool IsNearRoute(const vec2i& p, int32 distance) override {
+    asked = distance;
+    return p.x < routeEdge;
+  }
+  const wchar* GetPoiNameFilter() override { return filter; }
+  uint32 GetOverlayDataStamp() override { return stamp; }
+  bool CoversCountry(const uint8* countries) override {
+    for (const uint8* c = countries; *c; ++c)
+      if (*c == covered) return true;
+    return false;
+  }
+  bool routeShown = false;
+  int32 routeEdge = 0, asked = -1;
+  uint32 stamp = 0;
+  uint8 covered = 0;
+  const wchar* filter = nullptr;
+};
+}  // namespace
+
 TEST_F(NodeTextsTest, ThePoiPassFiltersByCategoryAndName) {
   CNodTileData& data = Load({{3, 5, 5, -1, -1, {Rel(u"0Town")}, 1},
                              {11, 10, 10, 40, 5, {Rel(u"0Fuel Station")}, 1},
@@ -1055,6 +1078,8 @@ TEST_F(NodeTextsTest, ThePoiPassFiltersByCategoryAndName) {
   CMapController view;
   view.SetView(tile->GetRect(), 6);
   auto visible = [&](uint32 type) { return (data.GetNodes(type)[0].flags & kNF_Visible) != 0; };
+  FakeNodeServices services;  // the current view's name filter
+  scene->SetNodeServices(&services);
   struct Case {
     int hiddenCategory;
     const wchar* filter;
@@ -1069,7 +1094,7 @@ TEST_F(NodeTextsTest, ThePoiPassFiltersByCategoryAndName) {
     SCOPED_TRACE(c.hiddenCategory);
     for (uint32 type : {3u, 11u, 12u, 13u}) data.GetNodes(type)[0].flags &= uint16(~kNF_Visible);
     for (uint8 k = 40; k <= 41; ++k) scene->SetPoiCategoryHidden(k, int(k) == c.hiddenCategory);
-    scene->SetPoiNameFilter(c.filter);
+    services.filter = c.filter;
     ASSERT_TRUE(data.CullingPOIs(scene.get(), view));
     EXPECT_EQ(c.fuel, visible(11));
     EXPECT_EQ(c.museum, visible(12));
@@ -1079,7 +1104,7 @@ TEST_F(NodeTextsTest, ThePoiPassFiltersByCategoryAndName) {
     EXPECT_EQ(c.place, visible(3));
     EXPECT_EQ(c.museum, visible(12));
   }
-  scene->SetPoiNameFilter(u"");
+  scene->SetNodeServices(nullptr);
 }
 
 // In a tilted view a place beyond the far horizon line is hidden, and one
@@ -1150,26 +1175,6 @@ TEST_F(NodeTextsTest, TheRenderStyleSwitchesTheFuelAndParkingLayersAsAWhole) {
   scene->SetLabelStyles(nullptr);
 }
 
-namespace {
-// Guidance and overlays as node culling sees them.
-struct FakeNodeServices : INodeServices {
-  bool IsRouteShown() override { return routeShown; }
-  bool IsNearRoute(const vec2i& p, int32 distance) override {
-    asked = distance;
-    return p.x < routeEdge;
-  }
-  uint32 GetOverlayDataStamp() override { return stamp; }
-  bool CoversCountry(const uint8* countries) override {
-    for (const uint8* c = countries; *c; ++c)
-      if (*c == covered) return true;
-    return false;
-  }
-  bool routeShown = false;
-  int32 routeEdge = 0, asked = -1;
-  uint32 stamp = 0;
-  uint8 covered = 0;
-};
-}  // namespace
 
 // While guidance shows its route only parkings near it are shown; the
 // other POIs and places stay.

@@ -1,12 +1,22 @@
 // One leg's search and tracing on small networks, path segment building
 // on a traced route, and the comparison of alternative routes.
+#include <cstddef>
+#include <cstdlib>
 #include <map>
 
 #include "Routing/routing_fixture.h"
 #include "Routing/search_fixture.h"
+#include "support/heap_calls.h"
 
 namespace routing_test {
 namespace {
+
+// A heap without room for a block of path segments (the memory manager's
+// request: the block and its size prefix); every other request is served.
+void* NoSegmentBlock(size_t bytes) {
+  if (bytes == CPathSegmentArray::block_bytes() + alignof(std::max_align_t)) return nullptr;
+  return std::malloc(bytes);
+}
 
 class LegTest : public RoutingTest {
  protected:
@@ -377,13 +387,18 @@ TEST_F(SegmentTest, EmptyRouteZeroLengthCancelAndAppendFailure) {
   EXPECT_EQ(1, log->Count("BuildPathSegments(): Divide by 0!"));
   EXPECT_EQ(1, e->GetPathLinkArray()[1].m_nLinkLength);
   // Appending fails: code 7.
-  segs.clear();
-  e->FailSegmentAppendAfter(1);
-  EXPECT_FALSE(e->BuildPathSegments(e->GetPathLinkArray(), segs));
-  EXPECT_EQ(7u, e->GetError());
-  EXPECT_EQ(1, log->Count("arrPathSegments.push_back() failed! STL allocation error!"));
-  EXPECT_EQ(1u, segs.size());
-  e->FailSegmentAppendAfter(-1);
+  // The store has room for one more segment; the heap has no block for the
+  // segments after it.
+  {
+    CPathSegmentArray full;
+    for (uint32 i = 0; i + 1 < CPathSegmentArray::kBlockElements; ++i) ASSERT_TRUE(full.push_back(TPathSegmentData()));
+    wayline_test::ReplaceHeap(&NoSegmentBlock, nullptr);
+    EXPECT_FALSE(e->BuildPathSegments(e->GetPathLinkArray(), full));
+    wayline_test::ReplaceHeap(nullptr, nullptr);
+    EXPECT_EQ(7u, e->GetError());
+    EXPECT_EQ(1, log->Count("arrPathSegments.push_back() failed! STL allocation error!"));
+    EXPECT_EQ(CPathSegmentArray::kBlockElements, full.size());
+  }
   // Cancelled between links.
   segs.clear();
   e->GetRoutingInfo().bUserExit.store(1);

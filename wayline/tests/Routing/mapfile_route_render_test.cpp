@@ -9,6 +9,7 @@
 #include "Routing/mapfile_route_fixture.h"
 #include "Routing/route_gl_screen.h"
 #include "support/route_fakes.h"
+#include "support/free_memory.h"
 
 namespace routing_test {
 namespace {
@@ -61,7 +62,7 @@ TEST_F(MapFileRouteRenderTest, TheDrawnRouteStopsAtItsWaypoints) {
   mapwriter::TownOptions older;
   older.formatVersion = 363;
   OpenTown(older);
-  CRoutingEngine::SetFreeMemorySource(&FreeMemory);
+  wayline_test::ReplaceFreeMemory(&FreeMemory);
   const std::vector<int32> masters = Masters();
   ASSERT_GE(masters.size(), 4u);
   const int32 ox = int32(std::lround(engine->GetMapReader()->GetOriginX()));
@@ -145,7 +146,7 @@ TEST_F(MapFileRouteRenderTest, TheDrawnRouteStopsAtItsWaypoints) {
       ++checked;
     }
   }
-  CRoutingEngine::SetFreeMemorySource(nullptr);
+  wayline_test::ReplaceFreeMemory(nullptr);
   EXPECT_GT(checked, 0);
 }
 

@@ -38,6 +38,7 @@
 #include "Routing/mapfile_route_fixture.h"
 #include "support/route_fakes.h"
 #include "support/capture_log.h"
+#include "support/free_memory.h"
 
 #ifndef ROUTING_GOLDEN_DIR
 #error "ROUTING_GOLDEN_DIR names the folder of the golden route files"
@@ -229,7 +230,7 @@ TEST_F(MapFileRouteTest, WholeRunsOverOlderFormatFiles) {
   older.formatVersion = 363;
   OpenTown(older);
   ASSERT_EQ(363, engine->GetMapReader()->GetFormatVersion());
-  CRoutingEngine::SetFreeMemorySource(&HostFreeMemory);
+  wayline_test::ReplaceFreeMemory(&HostFreeMemory);
   LinkStateDijkstra oracle(plan, lengths, CostRules{});
   const std::vector<int32> masters = Masters();
   uint32 runs = 0, unreachable = 0;
@@ -294,7 +295,7 @@ TEST_F(MapFileRouteTest, WholeRunsOverOlderFormatFiles) {
   ASSERT_TRUE(engine->StartRouteComputing(nullptr, false));
   while (engine->HasThread()) tq7PThread::Sleep(1);
   EXPECT_EQ(1u, engine->GetError());
-  CRoutingEngine::SetFreeMemorySource(nullptr);
+  wayline_test::ReplaceFreeMemory(nullptr);
 }
 
 // Golden routes over the map file: whole runs over the town written in the
@@ -318,7 +319,7 @@ TEST_F(MapFileRouteTest, WholeRunsMatchTheirGoldenDumps) {
   ASSERT_EQ(1, tq7PSystem::Get()->SetPaths(w.c_str(), uint32(w.size()), true, w.c_str(), uint32(w.size()), true));
   mkdir((base + "Data").c_str(), 0755);
   ASSERT_EQ(0, mkdir((base + "Data/Searching").c_str(), 0755));
-  CRoutingEngine::SetFreeMemorySource(&HostFreeMemory);
+  wayline_test::ReplaceFreeMemory(&HostFreeMemory);
   // The longest route between the masters' middles, by the oracle.
   LinkStateDijkstra oracle(plan, lengths, CostRules{});
   const std::vector<int32> masters = Masters();
@@ -377,7 +378,7 @@ TEST_F(MapFileRouteTest, WholeRunsMatchTheirGoldenDumps) {
     const std::string want((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     EXPECT_EQ(want, got.str());
   }
-  CRoutingEngine::SetFreeMemorySource(nullptr);
+  wayline_test::ReplaceFreeMemory(nullptr);
 }
 
 // A link read with each flag word gives the same answers from the map file

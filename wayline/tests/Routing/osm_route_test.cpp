@@ -84,6 +84,28 @@ class OsmRouteTest : public testing_platform::PlatformTest {
     }
     return true;
   }
+  // Routes over a small written map by both searches, each case's ways in
+  // driving order (the waypoints' own records, an arm at each end node,
+  // included) against what the case expects.
+  struct WaysCase {
+    int64_t from, to;
+    std::vector<int64_t> ways;
+  };
+  void ExpectWaysDriven(const ExtractMap& town, const std::vector<WaysCase>& cases) {
+    auto wayOf = [&](const osmmap::Record* r) { return town.net.ways[town.net.links[r->link].way].id; };
+    for (bool trellis : {false, true}) {
+      Open(town);
+      for (const WaysCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << (trellis ? "Trellis " : "bidirectional ") << c.from << " to " << c.to);
+        const Searched got = Search(*town.map, c.from, c.to, trellis);
+        ASSERT_TRUE(got.found) << router.engine->GetError();
+        std::vector<int64_t> ways;
+        for (const osmmap::Record* r : got.records)
+          if (ways.empty() || ways.back() != wayOf(r)) ways.push_back(wayOf(r));
+        EXPECT_EQ(c.ways, ways);
+      }
+    }
+  }
   osm_routes::Router router;
 };
 
@@ -704,33 +726,50 @@ TEST_F(OsmRouteTest, TurnRestrictionsAreObeyed) {
 )";
   }
   const ExtractMap town(osmroads::Read(path));
-  const osmmap::OsmMap& m = *town.map;
-  EXPECT_TRUE(m.droppedRestrictions.empty());
-  auto wayOf = [&](const osmmap::Record* r) { return town.net.ways[town.net.links[r->link].way].id; };
-  // the ways of the route's records, the waypoints' own records (an arm at
-  // each end node) included
-  const struct {
-    int64_t from, to;
-    std::vector<int64_t> ways;
-  } cases[] = {
-      {2, 3, {10, 20, 11}},  // S to W: not left at C (200 m) but the ring (316 m)
-      {3, 4, {11, 21, 12}},  // W to N: not left at C but the ring
-      {3, 5, {11, 13}},      // W to E: straight on through C
-      {2, 4, {10, 12}},      // S to N: straight on through C
-      {4, 3, {12, 11}},      // N to W: right at C
-  };
-  for (bool trellis : {false, true}) {
-    Open(town);
-    for (const auto& c : cases) {
-      SCOPED_TRACE(testing::Message() << (trellis ? "Trellis " : "bidirectional ") << c.from << " to " << c.to);
-      const Searched got = Search(m, c.from, c.to, trellis);
-      ASSERT_TRUE(got.found) << router.engine->GetError();
-      std::vector<int64_t> ways;
-      for (const osmmap::Record* r : got.records)
-        if (ways.empty() || ways.back() != wayOf(r)) ways.push_back(wayOf(r));
-      EXPECT_EQ(c.ways, ways);
-    }
-  }
+  EXPECT_TRUE(town.map->droppedRestrictions.empty());
+  ExpectWaysDriven(town, {
+                             {2, 3, {10, 20, 11}},  // S to W: not left at C (200 m) but the ring (316 m)
+                             {3, 4, {11, 21, 12}},  // W to N: not left at C but the ring
+                             {3, 5, {11, 13}},      // W to E: straight on through C
+                             {2, 4, {10, 12}},      // S to N: straight on through C
+                             {4, 3, {12, 11}},      // N to W: right at C
+                         });
+}
+
+// A via-way restriction (from S-P, via P-Q, to Q-E: no right turn at Q
+// after coming up from S) on a square whose other way round, P-R-E, is
+// longer; E-X goes on east. Both searches drive S to X the long way, but W
+// to X (onto the via way from the west) through Q: only the whole
+// manoeuvre is banned.
+TEST_F(OsmRouteTest, AViaWayRestrictionBansOnlyTheWholeManoeuvre) {
+  const std::string path = std::string(testing::TempDir()) + "osm_via_way.osm";
+  std::ofstream(path) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<osm version="0.6" generator="hand">
+ <node id="1" lat="42.5071" lon="1.5340"/>
+ <node id="2" lat="42.5080" lon="1.5340"/>
+ <node id="3" lat="42.5089" lon="1.5340"/>
+ <node id="4" lat="42.5089" lon="1.5352"/>
+ <node id="5" lat="42.5080" lon="1.5356"/>
+ <node id="6" lat="42.5080" lon="1.5328"/>
+ <node id="7" lat="42.5089" lon="1.5364"/>
+ <way id="10"><nd ref="1"/><nd ref="2"/><tag k="highway" v="residential"/></way>
+ <way id="11"><nd ref="2"/><nd ref="3"/><tag k="highway" v="residential"/></way>
+ <way id="12"><nd ref="3"/><nd ref="4"/><tag k="highway" v="residential"/></way>
+ <way id="13"><nd ref="2"/><nd ref="5"/><tag k="highway" v="residential"/></way>
+ <way id="14"><nd ref="5"/><nd ref="4"/><tag k="highway" v="residential"/></way>
+ <way id="15"><nd ref="6"/><nd ref="2"/><tag k="highway" v="residential"/></way>
+ <way id="16"><nd ref="4"/><nd ref="7"/><tag k="highway" v="residential"/></way>
+ <relation id="30"><member type="way" ref="10" role="from"/><member type="way" ref="11" role="via"/>
+  <member type="way" ref="12" role="to"/><tag k="type" v="restriction"/><tag k="restriction" v="no_right_turn"/></relation>
+</osm>
+)";
+  const ExtractMap town(osmroads::Read(path));
+  EXPECT_TRUE(town.map->droppedRestrictions.empty());
+  ExpectWaysDriven(town, {
+                             {1, 7, {10, 13, 14, 16}},  // S to X past E: not through Q (396 m) but round R (434 m)
+                             {6, 7, {15, 11, 12, 16}},  // W to X: through Q
+                             {1, 3, {10, 11}},          // S to Q: along the via way
+                         });
 }
 
 // The test town's avenue before Church Road, written from turn markings: a
@@ -828,9 +867,7 @@ TEST_F(OsmRouteTest, RoundaboutsAreAnnouncedWithTheirExit) {
  <way id="24"><nd ref="14"/><nd ref="4"/><tag k="highway" v="secondary"/><tag k="name" v="North Road"/></way>
 </osm>
 )";
-  osmmap::Options o;
-  o.roundabouts = true;
-  const ExtractMap town(osmroads::Read(path), o);
+  const ExtractMap town(osmroads::Read(path));
   Open(town);
   CRoutingEngine* e = router.engine;
   const osmmap::Record* ring = nullptr;  // the ring record from the south arm's node

@@ -4,6 +4,7 @@
 #include "RoadNetwork/TownPicture.h"
 #include "Routing/routing_fixture.h"
 #include "Routing/search_fixture.h"
+#include "support/free_memory.h"
 
 namespace routing_test {
 namespace {
@@ -32,10 +33,10 @@ class RunTest : public RoutingTest {
     town = roadnet_test::MakeTown();
     net = Install(BuildNetwork(town.plan));
     g_free = int64(1) << 40;
-    CRoutingEngine::SetFreeMemorySource(&FreeMemory);
+    wayline_test::ReplaceFreeMemory(&FreeMemory);
   }
   void TearDown() override {
-    CRoutingEngine::SetFreeMemorySource(nullptr);
+    wayline_test::ReplaceFreeMemory(nullptr);
     RoutingTest::TearDown();
   }
   // A point metres east of a grid node, 5 m south of the street.

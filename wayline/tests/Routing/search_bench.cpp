@@ -15,6 +15,7 @@
 #include "Platform/TQ7Platform.h"
 #include "RoadNetwork/TestStrings.h"
 #include "Routing/search_fixture.h"
+#include "support/free_memory.h"
 
 namespace {
 
@@ -231,7 +232,7 @@ void BM_WholeRunAgainstSearch(benchmark::State& state) {
     auto net = BuildNetwork(plan);
     ScopedMapInstall install(8, net.get());
     TestStrings strings;
-    CRoutingEngine::SetFreeMemorySource(&HostFreeMemory);
+    wayline_test::ReplaceFreeMemory(&HostFreeMemory);
     CRoutingEngine* engine = ShortestEngine(8, strings, 0);
     const int32 n = int32(state.range(0));
     for (int32 node : {0, n * n - 1}) {
@@ -267,7 +268,7 @@ void BM_WholeRunAgainstSearch(benchmark::State& state) {
     state.counters["run_over_search"] = searchSeconds > 0 ? runSeconds / searchSeconds : 0;
     state.counters["failures"] = failures;
     CRoutingEngine::Destroy(engine);
-    CRoutingEngine::SetFreeMemorySource(nullptr);
+    wayline_test::ReplaceFreeMemory(nullptr);
   }
   tq7Platform::Shutdown(0);
 }

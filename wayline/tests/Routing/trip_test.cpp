@@ -14,6 +14,7 @@
 #include "Routing/routing_fixture.h"
 #include "SearchSys/inc/Routing/TripRecords.h"
 #include "support/route_options.h"
+#include "support/volume_space.h"
 
 namespace routing_test {
 namespace {
@@ -67,7 +68,7 @@ class TripTest : public RoutingTest {
   void TearDown() override {
     IWaypointsEng* l = list;
     DestroyWaypointsEngine(l);
-    tq7PBinFile::SetFreeSpaceFunction(nullptr);
+    wayline_test::ReplaceFreeSpace(nullptr);
     std::string cmd = "rm -rf '" + dir + "'";
     EXPECT_EQ(0, std::system(cmd.c_str()));
     RoutingTest::TearDown();
@@ -321,7 +322,7 @@ TEST_F(TripTest, TooLittleFreeSpaceFailsTheSaveAndKeepsTheOldFile) {
                {2, "IWaypointsEng::Save - insert preferences failed"},
                {3, "IWaypointsEng::Save() - mainTable.insert waypoint failed"},  // the GPS start
                {4, "IWaypointsEng::Save() - mainTable.insert waypoint failed"}};
-  tq7PBinFile::SetFreeSpaceFunction(&CountedSpace);
+  wayline_test::ReplaceFreeSpace(&CountedSpace);
   for (const Case& c : cases) {
     g_spaceCalls = 0;
     g_spaceFailAt = c.failAt;

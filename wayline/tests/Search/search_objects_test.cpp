@@ -782,7 +782,9 @@ TEST_F(SearchObjectsTest, TheWorldMapsCitiesLeadTheMapsLocationsByTheMergeRule) 
     int cities = 0;
     for (int i = 0; i < list->Count(); ++i) {
       const CJSRLandmark& l = dynamic_cast<const CJSRLandmark&>(*list->GetAt(i));
-      const bool city = l.GetIconId() == 6028;
+      // A world city is named with its country (a map's town carries the
+      // city icon too).
+      const bool city = Utf8(l.GetName()).find(" [") != std::string::npos;
       cities += city ? 1 : 0;
       if (i < int(c.first.size())) {
         EXPECT_EQ(c.first[size_t(i)].first, Utf8(l.GetName()));

@@ -20,6 +20,7 @@
 #include "large_keyword_town.h"
 #include "platform_fixture.h"
 #include "support/heap_counter.h"
+#include "support/heap_calls.h"
 
 namespace {
 
@@ -85,10 +86,10 @@ TEST_F(SearchPiecesTest, ALongEntryListReadInPiecesGivesTheSameResults) {
   ASSERT_EQ(15u, inOnePiece.size());
   // the data buffer of 51,712 bytes after nine refused sizes, the list read in two pieces
   SmallDataBuffers::refused = 0;
-  tq7PMemMgr::SetHeapFunctions(&SmallDataBuffers::Malloc, &SmallDataBuffers::Realloc);
+  wayline_test::ReplaceHeap(&SmallDataBuffers::Malloc, &SmallDataBuffers::Realloc);
   CSearchResults pieces;
   const auto inPieces = Search("big", pieces);
-  tq7PMemMgr::SetHeapFunctions(nullptr, nullptr);
+  wayline_test::ReplaceHeap(nullptr, nullptr);
   EXPECT_GE(SmallDataBuffers::refused.load(), 6);
   EXPECT_EQ(inOnePiece, inPieces);
 }

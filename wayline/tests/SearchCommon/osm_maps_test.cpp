@@ -36,6 +36,7 @@
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include "Platform/LanguageCode.h"
 #include "platform_fixture.h"
+#include "support/heap_calls.h"
 
 namespace {
 
@@ -1139,9 +1140,9 @@ TEST_F(OsmMapTest, ReadingEveryAndorraLinkAllocatesNothing) {
   for (const auto& t : byTile) {
     for (const osmmap::Record* r : t.second) ASSERT_TRUE(reader->ReadLinkRouteData(&d, IdOf(r->tile, r->offset), nullptr));
     g_heapCalls = 0;
-    tq7PMemMgr::SetHeapFunctions(&CountingMalloc, &CountingRealloc);
+    wayline_test::ReplaceHeap(&CountingMalloc, &CountingRealloc);
     for (const osmmap::Record* r : t.second) reads += reader->ReadLinkRouteData(&d, IdOf(r->tile, r->offset), nullptr);
-    tq7PMemMgr::SetHeapFunctions(nullptr, nullptr);
+    wayline_test::ReplaceHeap(nullptr, nullptr);
     calls += g_heapCalls.load();
   }
   EXPECT_EQ(w.map->records.size(), reads);

@@ -14,6 +14,7 @@
 
 #include "Platform/platform_fixture.h"
 #include "SearchSys/inc/Common/SunriseSunset.h"
+#include "support/solar_answers.h"
 #include "support/run_command.h"
 
 namespace {
@@ -52,10 +53,10 @@ class SunTest : public PlatformTest {
   void SetUp() override {
     PlatformTest::SetUp();
     g_script = &script;
-    SetSolarCalculator(&Scripted);
+    wayline_test::AnswerSolarPositionWith(&Scripted);
   }
   void TearDown() override {
-    SetSolarCalculator(nullptr);
+    wayline_test::AnswerSolarPositionWith(nullptr);
     g_script = nullptr;
     PlatformTest::TearDown();
   }

@@ -152,7 +152,7 @@ TEST_F(SoundBundles, OpenLearnsTheLanguageOfTheContentItem) {
   EXPECT_EQ(0u, b.GetLanguage().region);
   SourceList list;
   Sound s({0});
-  EXPECT_EQ(0, b.AddSections(list, s));
+  EXPECT_EQ(0, b.FillSourceList(list, s));
   EXPECT_EQ(Data("TQ7AN_01"), Joined(list));
 }
 
@@ -192,22 +192,22 @@ TEST_F(SoundBundles, IdListsBecomeOneJoinedStream) {
   };
   for (auto& c : cases) {
     Sound s(c.ids);
-    EXPECT_EQ(0, b.AddSections(list, s));
+    EXPECT_EQ(0, b.FillSourceList(list, s));
     EXPECT_EQ(c.want, Joined(list));
   }
   // The list was cleared first; the source outlives the bundle.
   Sound s({84});
-  EXPECT_EQ(0, b.AddSections(list, s));
+  EXPECT_EQ(0, b.FillSourceList(list, s));
   EXPECT_EQ(1u, list.GetCount());
   b.Open(u"/nonexistent");
   EXPECT_EQ(Data("TQ7SLOGAN"), Joined(list));
 
   Sound none({});
-  EXPECT_EQ(-15, b.AddSections(list, none));
+  EXPECT_EQ(-15, b.FillSourceList(list, none));
   EXPECT_EQ(1u, list.GetCount());  // untouched
   Bundle speech(1);
-  EXPECT_EQ(-4, speech.AddSections(list, none));
-  EXPECT_EQ(-4, speech.AddSections(list, s));
+  EXPECT_EQ(-4, speech.FillSourceList(list, none));
+  EXPECT_EQ(-4, speech.FillSourceList(list, s));
   EXPECT_EQ(1u, list.GetCount());
 }
 
@@ -222,7 +222,7 @@ TEST_F(SoundBundles, NoMemoryGivesOutOfMemoryAndLeavesNothing) {
       SourceList list;
       FailingHeap::Install(1);
       FailingHeap::Skip() = skip;
-      const int32 r = b.AddSections(list, s);
+      const int32 r = b.FillSourceList(list, s);
       FailingHeap::Remove();
       if (r == 0) {
         // A section that could not be read is left out, as a missing one.

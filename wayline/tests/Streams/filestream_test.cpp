@@ -5,6 +5,7 @@
 #include "Platform/Streams/FileStream.h"
 #include "Platform/Streams/MemStream.h"
 #include "streams_fixture.h"
+#include "support/volume_space.h"
 
 using namespace streams_test;
 
@@ -13,7 +14,7 @@ namespace {
 class FileStreamTest : public StreamsTest {
  protected:
   void TearDown() override {
-    tq7PBinFile::SetFreeSpaceFunction(nullptr);
+    wayline_test::ReplaceFreeSpace(nullptr);
     StreamsTest::TearDown();
   }
   std::u16string P(const std::string& name) { return W(rootA + name); }
@@ -195,7 +196,7 @@ TEST_F(FileStreamTest, FlushFailureIsRecorded) {
 }
 
 TEST_F(FileStreamTest, OpenFailureOnAFullVolumeSetsTheFlag) {
-  tq7PBinFile::SetFreeSpaceFunction(&NoSpace);
+  wayline_test::ReplaceFreeSpace(&NoSpace);
   std::u16string p = P("missing/dir/file.bin");
   tq7PBinFile f;
   tq7PSystem::Get()->SetLastFailure(0);

@@ -2,6 +2,7 @@
 
 #include "Platform/Streams/MemStream.h"
 #include "streams_fixture.h"
+#include "support/heap_calls.h"
 
 using namespace streams_test;
 
@@ -223,12 +224,12 @@ TEST_F(MemStreamTest, FailedGrowthKeepsTheData) {
   tq7PBinMem m;
   m.WriteString("keep");
   FailHeap::On() = false;
-  tq7PMemMgr::SetHeapFunctions(&FailHeap::Malloc, &FailHeap::Realloc);
+  wayline_test::ReplaceHeap(&FailHeap::Malloc, &FailHeap::Realloc);
   FailHeap::On() = true;
   std::vector<uint8> big(1000, 1);
   uint32 written = m.Write(big.data(), 1000);
   FailHeap::On() = false;
-  tq7PMemMgr::SetHeapFunctions(nullptr, nullptr);
+  wayline_test::ReplaceHeap(nullptr, nullptr);
   EXPECT_EQ(0u, written);
   ASSERT_TRUE(m.IsOpen());
   EXPECT_EQ(4u, m.GetSize());

@@ -165,9 +165,13 @@ TQ7::UITouchListener* UI() {
   return e ? e->GetUIListener() : nullptr;
 }
 
-// A confirmation listener's answers, in order.
-struct AnswerRecorder : tq7Api::ITQ7CommonUiConfirmationListener {
+// A confirmation listener's answers, in order (a social-network answer
+// with its network after "@").
+struct AnswerRecorder : tq7Api::ITQ7CommonUiConfirmationListener, tq7Api::ITQ7SocialNetworkConfirmationListener {
   void OnConfirmation(int answer) override { events += std::to_string(answer) + " "; }
+  void OnSocialNetworkConfirmation(int32 answer, int32 network) override {
+    events += std::to_string(answer) + "@" + std::to_string(network) + " ";
+  }
   std::string events;
 };
 AnswerRecorder g_answers[2];
@@ -214,7 +218,8 @@ JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostUI_oldLandmarks(JNIEnv
   return env->NewStringUTF((std::to_string(r) + " " + text).c_str());
 }
 // Questions: 0 the listener-only one, 1 yes/no with the text, 2 network
-// needed, 3 a social request of id (text: the id), for recorder k.
+// needed, 3 a social request of id (text: the id), 4 the screen
+// controller's social question for network id, for recorder k.
 JNIEXPORT void JNICALL Java_com_tarsel_terra5_host_HostUI_ask(JNIEnv* env, jclass, jint kind, jint k, jint id,
                                                               jstring text) {
   TQ7::UITouchListener* l = UI();
@@ -225,6 +230,8 @@ JNIEXPORT void JNICALL Java_com_tarsel_terra5_host_HostUI_ask(JNIEnv* env, jclas
   if (kind == 1) l->OnYesNoConfirmation(&g_answers[k & 1], text ? &s : nullptr);
   if (kind == 2) l->OnNetworkConnectionNeeded(&g_answers[k & 1]);
   if (kind == 3) l->RequestSocialNetworkConfirmation(id, &g_answers[k & 1], true);
+  if (kind == 4 && CNavInstructionsRenderer::HasInstance())
+    CNavInstructionsRenderer::GetInstance()->AskSocialNetwork(id, &g_answers[k & 1], true);
 }
 JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostUI_answers(JNIEnv* env, jclass, jint k) {
   std::string out = g_answers[k & 1].events;

@@ -8,6 +8,7 @@
 
 #include "JNIEngine.h"
 #include "drained_log.h"
+#include "support/refused_growth.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ class ListenersMap : public ::testing::Test {
     DrainedLog();
   }
   void TearDown() override {
-    TQ7::CommonUIListenersMap::FailGrowth() = false;
+    wayline_test::RefuseHeapGrowth(false);
     android_log_capture_stop();
   }
 };
@@ -83,7 +84,7 @@ TEST_F(ListenersMap, AListenerThatCannotBeStoredHearsNoAtOnce) {
   TQ7::CommonUIListenersMap map;
   Answers a[6];
   for (int i = 0; i < 5; ++i) map.addListener(&a[i]);
-  TQ7::CommonUIListenersMap::FailGrowth() = true;
+  wayline_test::RefuseHeapGrowth(true);
   const int id = map.addListener(&a[5]);
   EXPECT_EQ(5, id);
   EXPECT_EQ(std::vector<int>{0}, a[5].got);

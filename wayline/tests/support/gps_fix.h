@@ -37,6 +37,22 @@ struct GpsFix {
   std::vector<GpsSatellite> satelliteList;
 };
 
+// A valid fix of eight satellites within 5 m, moving at a speed (m/s) on a
+// heading (degrees), taken at a time (microseconds since 1970).
+inline GpsFix MovingFix(double latitude, double longitude, float speed, float heading, int64 time) {
+  GpsFix l;
+  l.latitude = latitude;
+  l.longitude = longitude;
+  l.hasSpeed = l.hasHeading = true;
+  l.speed = speed;
+  l.heading = heading;
+  l.fixTime = l.deviceTime = time;
+  l.timeValid = l.hasPositionStatus = l.hasAccuracy = l.validFix = true;
+  l.satellites = 8;
+  l.accuracy = 5.0f;
+  return l;
+}
+
 inline void FillPosition(const GpsFix& f, tq7ApiImpl::TPositionImpl& p) {
   p.Coordinates().GetCoordinates().Set(f.latitude, f.longitude, f.altitude);
   const bool known = f.hasPositionStatus && f.hasAccuracy;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "Platform/TQ7MemMgr.h"
+#include "support/heap_calls.h"
 
 namespace wayline_test {
 
@@ -13,11 +14,11 @@ class HeapCounter {
   // Starts counting from 0.
   static void Arm() {
     Calls() = 0;
-    tq7PMemMgr::SetHeapFunctions(&Malloc, &Realloc);
+    wayline_test::ReplaceHeap(&Malloc, &Realloc);
   }
   // Stops counting; the calls made while armed.
   static unsigned Disarm() {
-    tq7PMemMgr::SetHeapFunctions(nullptr, nullptr);
+    wayline_test::ReplaceHeap(nullptr, nullptr);
     return Calls().load();
   }
   // While one lives, the calls of its thread are not counted: a test

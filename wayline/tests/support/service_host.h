@@ -43,6 +43,7 @@
 #include "support/fake_host.h"
 #include "support/langz_writer.h"
 #include "support/recording_renderer.h"
+#include "support/thread_pauses.h"
 #include "support/wwm_writer.h"
 
 namespace wayline_test {
@@ -266,9 +267,9 @@ struct SleepCounter {
   }
   static void Install() {
     Clear();
-    tq7PThread::SetSleepFunction(&SleepCounter::Sleep);
+    ReplaceThreadPauses(&SleepCounter::Sleep);
   }
-  static void Remove() { tq7PThread::SetSleepFunction(nullptr); }
+  static void Remove() { ReplaceThreadPauses(nullptr); }
   static void Clear() {
     std::lock_guard<std::mutex> lock(Lock());
     Pauses().clear();

@@ -6,8 +6,7 @@
 // Host additions, all on the Java class so that Java and native tests reach
 // them alike: the instance field lockCount counts the locks held; an unlock
 // without a lock is refused, logged and counted in the static field
-// unbalancedUnlocks; the static fields failGetInfo, failLock and failUnlock
-// make that many following calls of the named operation fail.
+// unbalancedUnlocks.
 #pragma once
 #include <jni.h>
 #include <stdint.h>

@@ -1,3 +1,6 @@
+// The path this file's log records name.
+#define PICTORN_LOG_SOURCE "orvane/editing/mobile/edit_list_validator"
+
 #include "editing/mobile/editlist/edit_list_validator.h"
 
 #include <memory>

@@ -1,3 +1,6 @@
+// The path this file's log records name.
+#define PICTORN_LOG_SOURCE "orvane/editing/mobile/jni_util/pixel_bytes_android_bitmap"
+
 #include "editing/mobile/jni_util/pixel_bytes_android_bitmap.h"
 
 #include <android/bitmap.h>

@@ -534,6 +534,8 @@ const TMcc kMccs[] = {
     {746, "SUR"},
     {748, "URY"},
     {750, "FLK"},
+    // Listed without a country: the code is known, yet no country answers it.
+    {768, ""},
 };
 
 CSceneMgr* Scene() { return CStaticData::Exists() ? CStaticData::GetSceneMgr() : nullptr; }
@@ -596,7 +598,7 @@ uint32 CMapDetails::FlagIconId(const char* iso3) {
 const char* CMapDetails::Iso3FromMcc(int32 mcc) {
   const TMcc* end = kMccs + sizeof kMccs / sizeof kMccs[0];
   const TMcc* it = std::lower_bound(kMccs, end, mcc, [](const TMcc& e, int32 v) { return e.mcc < v; });
-  return it != end && it->mcc == mcc ? it->iso3 : nullptr;
+  return it != end && it->mcc == mcc && it->iso3[0] ? it->iso3 : nullptr;
 }
 
 int CMapDetails::GetMapStatus(const tq7Api::ICoordinates& position) {

@@ -5,6 +5,7 @@
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/QTMap/QTMapLoader.h"
+#include "Icon/IconHandles.h"
 #include "Platform/Logger.h"
 #include "Platform/Startup/StaticData.h"
 #include "Platform/System.h"
@@ -88,6 +89,11 @@ void FillLandmark(const TLocationData& item, uint32 locationCode, CJSRLandmark& 
       default: break;
     }
     out.resultFlags = flags;
+  }
+  if (fillFlags & 0x02) {
+    // The icon of the result's kind (for a point of interest, of its type).
+    out.value1 = sub;
+    out.SetIconId(uint32(tq7Api::IconImpl::GetIconIdForKind(kind, sub)));
   }
   if (fillFlags & 0x01) {
     tq7ApiImpl::TQualifiedCoordinates c;

@@ -397,7 +397,7 @@ CServicesManager::~CServicesManager() {
   if (m_pTimer) m_pTimer->UnregisterListener(this);
   if (TQ7GetEngineServices() == &m_engineServices) TQ7SetEngineServices(nullptr);
   if (m_pIconDb) {
-    if (CEngine* e = m_pEngine) (void)e;
+    if (GetSignTemplateIcons() == m_pIconDb) SetSignTemplateIcons(nullptr);
     delete m_pIconDb;
     m_pIconDb = nullptr;
   }
@@ -728,6 +728,9 @@ IIconDatabase* CServicesManager::GetIconDatabase() {
       }
       if (code == 0) {
         m_pIconDb = service;
+        // The framed boxes of the map (route labels, pictures) take their
+        // pieces from it.
+        SetSignTemplateIcons(service);
         return m_pIconDb;
       }
       delete service;

@@ -447,6 +447,9 @@ class CMapController : public tq7Alloc {
                         bool bForceAnim, bool bUpdateMode);
   int SetCameraPosition(const vec2i& mapPoint, float fAltitude, const vec2i& screenPt, int iAnimate,
                         const float* pAngles, bool bForceAnim, bool bUpdateMode);
+  // The scene shows the layers of the camera's altitude: for a view placed
+  // at once (an animation tells them at its start and its end itself).
+  void ShowLayersOfAltitude() { NotifyLayers(); }
   void CentreAtPivot(const vec2i& pt, int iAnimate);
   // Puts the camera over a map point at an altitude (map units) with the
   // current angles, the heading turned to north when asked, without an

@@ -318,11 +318,53 @@ void CAlarmService::BuildAlarmArea() {
                                  m_areaRect);
 }
 
+namespace {
+
+// The running check as a marker overlay's alarm query: the check's area,
+// the navigation system's position, the heading and the alarm distance;
+// each marker the overlay finds becomes a marker alarm.
+class TMarkerAlarmQuery : public IOverlayAlarmQuery {
+ public:
+  explicit TMarkerAlarmQuery(IAlarmServiceData& data) : m_data(data) {}
+  recti GetRect() override { return m_data.GetAlarmRect(); }
+  vec2i GetReferencePosition() override { return m_data.GetCurrentPosition(); }
+  bool WantsRouteDistance() override { return m_data.IsAlongRoute(); }
+  double GetRadius() override { return m_data.GetAlarmDistance(); }
+  // The ahead test weighs the east offset with the first value and the
+  // north offset with the second: the heading's sine, then its cosine.
+  void GetDirection(float& c, float& s) override {
+    c = m_data.GetHeadingSin();
+    s = m_data.GetHeadingCos();
+  }
+  bool AcceptsLayer(int32 group, int32 layer) override {
+    return m_data.GetLandmarkStoresSelection().IsCategorySelected(group, layer) == 1;
+  }
+  bool Accept(const IOverlayIconPtr& icon, float distance) override {
+    CMarkerOverlayIcon* marker = dynamic_cast<CMarkerOverlayIcon*>(icon.get());
+    TMarkerReference reference;
+    if (marker) {
+      reference.icon = icon.StaticCast<CMarkerOverlayIcon>();
+      reference.data = &marker->GetAlarmData();
+    }
+    return m_data.AddMarkerAlarm(reference, distance) != 0;
+  }
+
+ private:
+  IAlarmServiceData& m_data;
+};
+
+}  // namespace
+
 void CAlarmService::SearchMarkerAlarms() {
   m_markers.Reset();
-  for (int i = 0; i < m_overlays.GetCount(); ++i) {
+  CSceneMgr* scene = m_pEngine ? m_pEngine->GetSceneMgr() : nullptr;
+  CSceneMgr::TOverlayAlarmContext context(scene);
+  for (int i = 0; i < m_overlays.GetOverlayCount(); ++i) {
+    CMarkerOverlayManagerPtr manager = m_overlays.GetManagerAt(i);
+    if (!manager) continue;
     CAlarmServiceDataImplementation data(this, &m_markers);
-    m_overlays.GetAt(i)->SearchAlarms(data);
+    TMarkerAlarmQuery query(data);
+    manager->CollectAreaTiles(query, context);
   }
 }
 

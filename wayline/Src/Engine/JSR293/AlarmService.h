@@ -112,7 +112,7 @@ class CAlarmService : public tq7Api::IAlarmService,
   int SetAlarmDistance(double metres) override;
   double GetAlarmDistance() override { return m_alarmDistance; }
   tq7Api::ILandmarkStoresSelection& GetLandmarkStoresSelection() override { return m_selection; }
-  CAlarmMarkerOverlays& GetMarkerOverlays() override { return m_overlays; }
+  CMarkerOverlayCollectionBase& GetMarkerOverlays() override { return m_overlays; }
   tq7Api::IList<tq7Api::ILandmark>& GetLandmarks() override { return m_landmarks; }
   void SetAlongRoute(bool alongRoute) override;
   bool IsAlongRoute() override { return m_alongRoute; }
@@ -219,7 +219,7 @@ class CAlarmService : public tq7Api::IAlarmService,
   // The map points the finder filled this check, by pool record.
   std::vector<std::pair<CJSRLandmark*, TPoiAlarmLandmark>> m_poiFills;
   TMarkerAlarmsImplementation m_markers;
-  CAlarmMarkerOverlays m_overlays;
+  CMarkerOverlayCollectionBase m_overlays;
   vec2i m_position{0, 0};
   double m_heading = 0;
   float m_headingSin = 0, m_headingCos = 1;

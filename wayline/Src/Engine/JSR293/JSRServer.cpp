@@ -97,7 +97,7 @@ void CJSRServer::Shutdown() {
 }
 
 bool CJSRServer::AddCommand(TQueuedCommand* command) {
-  if (!command || m_bQueueRefuses) return false;
+  if (!command) return false;
   uint32 at = 0;
   while (at < m_Commands.size() && m_Commands[at]->m_ePriority >= command->m_ePriority) ++at;
   const bool queued = m_Commands.insert(at, command);
@@ -245,7 +245,6 @@ void CJSRServer::RedrawMapServicesOfStore(int32 store) {
 }
 
 void CJSRServer::NotifyLandmarkStoreChanged(int32 store) {
-  ++m_landmarkStoreChanges;
   RedrawMapServicesOfStore(store);
 }
 

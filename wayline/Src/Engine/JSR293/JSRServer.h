@@ -69,8 +69,6 @@ class CJSRServer : public tq7PEmulTimer {
   bool WaitUntilIsFinished(uint32 limitMs);
   uint32 GetQueuedCount() const { return m_Commands.size(); }
   const TQueuedCommand* GetCurrentCommand() const { return m_pCurrentCommand; }
-  // Tests: a queue that cannot grow.
-  void SetQueueRefuses(bool on) { m_bQueueRefuses = on; }
 
   // Rendering map services and the current one.
   bool AddActiveMapService(CMapService* service);
@@ -111,7 +109,6 @@ class CJSRServer : public tq7PEmulTimer {
   // A landmark store reported a change (or was added or removed): the
   // active map services redraw its landmarks.
   void NotifyLandmarkStoreChanged(int32 store);
-  uint32 GetLandmarkStoreChangeCount() const { return m_landmarkStoreChanges; }
   // Map data of an area (map units; null for all) arrived: every map
   // service with a rendering context re-evaluates what it misses.
   void BroadcastToMapServices(const recti* area, bool flag, int32 mode);
@@ -134,6 +131,4 @@ class CJSRServer : public tq7PEmulTimer {
   CJSRClient* m_pClient = nullptr;
   CEngine* m_pEngine = nullptr;  // the engine Init bound the server to
   TQueuedCommand* m_pCurrentCommand = nullptr;
-  bool m_bQueueRefuses = false;
-  uint32 m_landmarkStoreChanges = 0;
 };

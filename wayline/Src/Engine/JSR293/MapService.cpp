@@ -874,7 +874,6 @@ void CMapService::Redraw() {
 }
 
 void CMapService::ResetLanguage() {
-  ++languageResets;
   Redraw();
 }
 
@@ -931,10 +930,8 @@ void CMapService::OnLandmarkChanged(int32 storeId, int32 itemId) {
   if (!HasRenderingContext() || !m_pSceneMgr) return;
   if (IsCurrent()) {
     if (!RefreshLandmarkItem(storeId, itemId)) return;
-    lastRefreshedLandmark = itemId;
     m_pSceneMgr->SetRedrawFlags(3);
   } else if (viewState && m_LandmarkStores.IsStoreSelected(storeId)) {
-    lastRefreshedLandmark = itemId;
     viewState->redraw = true;
     viewState->redrawMask = 3;
   }

@@ -553,8 +553,6 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   // A new language: the view is drawn again (the scene's label manager
   // drops the labels themselves).
   void ResetLanguage();
-  // Language resets so far (tests).
-  int32 languageResets = 0;
   void OnLandmarkStoreUpdated(int32 storeId);
   // The landmarks resource's item of a changed landmark, read again.
   bool RefreshLandmarkItem(int32 storeId, int32 itemId);
@@ -582,8 +580,6 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   // redrawn (with a rendering context).
   void OnRouteRemoved(const tq7ApiImpl::CRouteImpl* route);
   void OnItemRemoved(tq7ApiImpl::CRouteImpl* route) override { OnRouteRemoved(route); }
-  // The landmark item refreshed last (tests: the store and item id; -1 none).
-  int32 lastRefreshedLandmark = -1;
 
   // ---- Rendering set-up and progress.
   int32 SetUpRenderingArea(int32 width, int32 height);
@@ -630,8 +626,6 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
     uint16 mask = 0;
   };
   TPendingSettings& GetPendingSettings() { return m_PendingSettings; }
-  // The replayed customisations (tests read the order): 16, 32, 64.
-  tq7std::vector<int32> replayedSettings;
 
   // ---- Members the engine and the scene read (their own work names them).
   bool IsRouteAnimating() const { return routeAnimation; }

@@ -143,18 +143,15 @@ int32 CMapService::SetUpRenderingArea(int32 width, int32 height) {
 
 void CMapService::ApplyPendingSettings() {
   if (m_PendingSettings.mask & kPendingFocus) {
-    replayedSettings.push_back(kPendingFocus);
     CMapServiceScope scope(this);
     m_Customization.ApplyFadeLine(m_PendingSettings.focusMode, m_PendingSettings.focus[0], m_PendingSettings.focus[1]);
   }
   if (m_PendingSettings.mask & kPendingZoomRange) {
-    replayedSettings.push_back(kPendingZoomRange);
     CMapServiceScope scope(this);
     m_Customization.ApplyFadeTransparency(uint32(m_PendingSettings.zoomRange[0]),
                                           uint32(m_PendingSettings.zoomRange[1]));
   }
   if (m_PendingSettings.mask & kPendingViewDepth) {
-    replayedSettings.push_back(kPendingViewDepth);
     CMapServiceScope scope(this);
     m_Customization.SetViewDepthFactor(m_PendingSettings.viewDepth);
   }

@@ -244,7 +244,7 @@ bool CNavigationService::StopGuidanceOnRoute(uint32 id) {
   if (!IsGuidedRoute(id) || !e) return true;
   CNavigationSys& nav = e->GetSceneMgr()->GetNavigationSys();
   if (!IsSimulationActive()) {
-    m_userRoadblocks.Clear();
+    ClearRoadBlocks();
     nav.SetRoutingObj(nullptr, CNavigationSys::kNoRoute, nullptr, 0xFFFFFFFFu);
     e->GetSensorSys().SensorDataUpdate();
   } else {
@@ -389,7 +389,7 @@ bool CNavigationService::StartRouteCalculation_Offline(uint32 id) {
     }
     const double latitude = double((int64(low) + int64(high)) / 2) / 100000.0;
     engine->SetLongitudeScale(double(C3DCamera::ComputeLongitudeScale(latitude, 0.0f, false)));
-    engine->SetOnlineAvailable(IsOnlineConnected());
+    engine->SetOnlineConnected(IsOnlineConnected() ? 1 : 0);
     engine->SetRouteDelivered(false);
     // A better-route candidate starts on the guided route's link ahead.
     if (const TLinkPathData* start = BetterRouteStartLink(*r, false))

@@ -743,10 +743,7 @@ class CNavigationService : public tq7Api::IRoutingService,
     UpdateRouteDrawingsState();
     UpdateRouteDrawingsStyle();
   }
-  void OnTick() {
-    ++ticks;
-    CheckRouteAnimation();
-  }
+  void OnTick() { CheckRouteAnimation(); }
   // Guidance running (the navigation system active, on a real drive or a
   // fly-over) and route activity (the fly-over's running, moving or paused
   // state), as the vehicle arrow asks.
@@ -759,7 +756,6 @@ class CNavigationService : public tq7Api::IRoutingService,
   // Every instance on a map with traffic details has its traffic marked
   // for refresh; the guided route's waypoints are matched again.
   void OnConnectionRestored();
-  int ticks = 0;
   // A new language: every route's texts are built again when next read
   // (the instruction objects drop what they kept).
   void RebuildRouteTexts() { ++m_textsGeneration; }

@@ -1,4 +1,5 @@
 #include "Engine/Landmarks/LandmarkItemsTable.h"
+#include "Platform/Startup/StaticData.h"
 
 #include <algorithm>
 #include <cstring>
@@ -147,6 +148,18 @@ CJSRLandmark* CJSRLandmarkItemsTable::Get(uint32 id) {
   if (hit != m_cache.end()) {
     m_lru.splice(m_lru.begin(), m_lru, hit->second);
     return *hit->second;
+  }
+  // A record read without its details (the static data's short-read flag)
+  // is never cached: a later full read of the id must not get it.
+  if (CStaticData::Exists() && CStaticData::GetLandmarkFlag()) {
+    if (!m_pShortEntry) m_pShortEntry.reset(new CJSRLandmark());
+    ++m_reads;
+    if (!ReadRecord(it, *m_pShortEntry, FormatContext())) {
+      Raise(7, 0, __LINE__);
+      return nullptr;
+    }
+    m_pShortEntry->SetId(int32(id));
+    return m_pShortEntry.get();
   }
   CJSRLandmark* entry;
   if (m_lru.size() >= kCacheEntries) {

@@ -6,6 +6,7 @@
 // undo, and the sink of spatial queries.
 #pragma once
 #include <list>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -98,6 +99,8 @@ class CJSRLandmarkItemsTable : public dbTable7, public ISpatialResultSink {
   std::vector<uint32> m_spatial;
   // Most recently used first.
   std::list<CJSRLandmark*> m_lru;
+  // The last record read without its details (never in the cache).
+  std::unique_ptr<CJSRLandmark> m_pShortEntry;
   std::unordered_map<uint32, std::list<CJSRLandmark*>::iterator> m_cache;
   CJSRLandmark m_prototype;
   uint32 m_major = 2, m_minor = 1;

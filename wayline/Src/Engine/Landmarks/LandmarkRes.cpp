@@ -5,6 +5,8 @@
 #include <new>
 #include <vector>
 
+#include "Platform/Startup/StaticData.h"
+
 #include "Engine/JSR293/Landmarks/LandmarkStore.h"
 #include "Engine/Landmarks/LandmarkAlerts.h"
 #include "Engine/JSR293/Landmarks/LandmarkStoresSelection.h"
@@ -234,6 +236,9 @@ bool CLandmarkRes::CollectVisible(const recti& view) {
     recti r = view;
     if (CLandmarkAlerts::IsAlertStore(opened->GetName())) ExtendViewForAlerts(*host, *opened, r);
     if (CLandmarkStore* store = opened->GetKind() == 1 ? dynamic_cast<CLandmarkStore*>(opened) : nullptr) {
+      // Landmarks drawn without their details are read up to their icon.
+      const bool shortRead = CStaticData::Exists() && host->GetDisplayMode(store->GetId()) != 2;
+      if (shortRead) CStaticData::SetLandmarkFlag(1);
       if (!store->SearchRect(r)) {
         ok = false;
       } else {
@@ -254,6 +259,7 @@ bool CLandmarkRes::CollectVisible(const recti& view) {
           ok = AddItem(*selection, *store, *l) && ok;
         }
       }
+      if (shortRead) CStaticData::SetLandmarkFlag(0);
     } else if (CVirtualLandmarkStore* v = opened->GetKind() == CVirtualLandmarkStore::kKind
                                               ? dynamic_cast<CVirtualLandmarkStore*>(opened)
                                               : nullptr) {

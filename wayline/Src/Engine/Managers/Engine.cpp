@@ -10,6 +10,7 @@
 #include "Engine/MapRes/HeldMapActions.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Platform/LanguageCode.h"
+#include "Platform/Periphery/LabelHooks.h"
 #include "Platform/Files/FileUtils.h"
 #include "Platform/Internet/HTTPConnectionPool.h"
 #include "Platform/Logger.h"
@@ -121,6 +122,7 @@ CEngine::~CEngine() {
   delete m_pOverlays;
   m_pOverlays = nullptr;
   UnloadSpaData();
+  TQ7StrOpsFreeData();
   m_listeners.clear();
   m_autoUpdateTimer.Stop();
   m_autoUpdateTimer.RemoveObserver(this);
@@ -195,8 +197,10 @@ bool CEngine::Init() {
     Log(TQ7_LOG_ERROR, "Error loading SPA data");
     return false;
   }
-  // The string-operation tables are built into the platform layer here, so
-  // there is nothing to load and nothing that can fail.
+  if (!TQ7StrOpsLoadData()) {
+    Log(TQ7_LOG_ERROR, "Error loading StrOps data");
+    return false;
+  }
   Log(TQ7_LOG_INFO, "Init engine ended: free system memory %u", uint32(tq7PSystem::GetFreeMemory()));
   return StartAutoUpdateMode();
 }

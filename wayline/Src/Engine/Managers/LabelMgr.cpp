@@ -1103,7 +1103,10 @@ bool CLabelMgr::KeepLabel(TLabelItemBase* label, const TLabelView& view) {
   }
   if (layer == kLayerWAYP) {
     if (TWaypointLabel* w = dynamic_cast<TWaypointLabel*>(label)) {
+      // A route the scene no longer shows may be gone: its label goes
+      // without touching it.
       CRouteDrawingData* route = w->m_pRouteData;
+      if (route && !src->HoldsRoute(route)) route = nullptr;
       if (route && route->IsWaypointVisible(w->m_nIndex)) return true;
       if (route) route->UnmarkRetainedFromPrevFrame(w->m_nIndex);
       delete label;

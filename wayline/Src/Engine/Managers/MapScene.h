@@ -104,6 +104,8 @@ class ITileArrivals {
  public:
   virtual ~ITileArrivals() {}
   virtual void OnTileArrived(uint32 mapId, uint32 tileId, const wchar* zoneFile) = 0;
+  // The map data of these areas (map units) became available.
+  virtual void OnAreasArrived(const tq7std::vector<recti>& areas) { (void)areas; }
 };
 
 class CMapScene {
@@ -165,8 +167,6 @@ class CMapScene {
   void SetPoiCategoryHidden(uint8 category, bool hidden) {
     if (category < kPoiCategories) m_poiHidden[category] = hidden;
   }
-  const wchar* GetPoiNameFilter() const { return m_poiNameFilter.GetString(); }
-  void SetPoiNameFilter(const wchar* text) { m_poiNameFilter.Assign(text ? text : u""); }
   // The label items of the tile collectors go to the sink when one is set
   // (the label manager), else to the scene's own list (kept under the label
   // lock, owned: ClearLabels deletes them, giving back their tile arenas).
@@ -202,6 +202,9 @@ class CMapScene {
   void SetTileArrivals(ITileArrivals* arrivals) { m_pTileArrivals = arrivals; }
   void NotifyTileArrived(uint32 mapId, uint32 tileId, const wchar* zoneFile) {
     if (m_pTileArrivals) m_pTileArrivals->OnTileArrived(mapId, tileId, zoneFile);
+  }
+  void NotifyAreasArrived(const tq7std::vector<recti>& areas) {
+    if (m_pTileArrivals) m_pTileArrivals->OnAreasArrived(areas);
   }
   // Without views no tile is shown elsewhere.
   void SetTileViews(ITileViews* views) { m_pTileViews = views; }
@@ -264,7 +267,6 @@ class CMapScene {
   bool m_hidden[kLayerGroups][kLayersPerGroup] = {};
   uint32 m_colours[kLayerGroups][kLayersPerGroup][4] = {};
   bool m_poiHidden[kPoiCategories] = {};
-  tq7PWString m_poiNameFilter;
   tq7PCriticalSection m_labelLock;
   ILabelSink* m_pLabelSink = nullptr;
   ILabelStyles* m_pLabelStyles = nullptr;

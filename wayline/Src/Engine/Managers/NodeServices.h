@@ -8,9 +8,11 @@
 class INodeServices {
  public:
   virtual ~INodeServices() {}
-  // The navigation service exists, the map service displays the route,
-  // guidance follows a route and is running.
+  // The current map view keeps parkings to the route, the navigation
+  // service exists, guidance follows a route and is running.
   virtual bool IsRouteShown() = 0;
+  // The current map view's POI name filter (null or empty: none).
+  virtual const wchar* GetPoiNameFilter() { return nullptr; }
   // Whether p (map units) lies within distance map units of the followed
   // route's drawn links.
   virtual bool IsNearRoute(const vec2i& p, int32 distance) = 0;

@@ -165,14 +165,8 @@ bool CRenderStyleMgr::Update() {
       fill.next = was.current;
       nextTaken = true;
     }
-    if (!curTaken) {
-      ComputeWidths(z, fill.current);
-      ++recomputedSets;
-    }
-    if (!nextTaken) {
-      ComputeWidths(m_nNextZoomLevel, fill.next);
-      ++recomputedSets;
-    }
+    if (!curTaken) ComputeWidths(z, fill.current);
+    if (!nextTaken) ComputeWidths(m_nNextZoomLevel, fill.next);
     m_seq[1 - live].fetch_add(1, std::memory_order_release);
     m_live.store(1 - live, std::memory_order_release);
     ++m_pHost->labelSizeChanges;

@@ -84,7 +84,6 @@ class CRenderStyleMgr : public tq7Alloc {
   float GetPoiMinSize() const { return m_fPoiMinSize; }
   const TWidthStruct& Widths() const { return m_sets[m_live.load(std::memory_order_acquire)].current; }
   const TWidthStruct& NextWidths() const { return m_sets[m_live.load(std::memory_order_acquire)].next; }
-  int recomputedSets = 0;  // width sets computed (not taken over) so far
 
  private:
   struct TWidthPair {

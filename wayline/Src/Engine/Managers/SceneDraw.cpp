@@ -12,6 +12,7 @@
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/QTMap/QTreeNode.h"
 #include "Platform/Logger.h"
+#include "Platform/TQ7Platform.h"
 #include "Platform/Timers.h"
 
 namespace {
@@ -192,6 +193,15 @@ void CSceneMgr::UpdateVBOScene() {
   CMapBaseValues* base = GetCurrentMap() ? GetCurrentMap()->GetMapBaseVal() : nullptr;
   parts.levels = base ? int32(base->QTREE_LEVELS) : 0;
   parts.satelliteMode = m_nSatelliteMode;
+  // the application variant the services manager was made with (48 draws
+  // the buildings' edges)
+  parts.displayVariant = int32(tq7Platform::GetAppVariant() & 0xFFFF);
+  parts.placeholdersSuppressed = parts.displayVariant == 16;
+  parts.onlineConnected = m_pEngine && m_pEngine->IsOffboardConnected();
+  const CMapController* mc = parts.controller;
+  parts.viewMode = mc ? int32(mc->GetCamera().GetMode()) : 0;
+  parts.unitsPerPixel = mc ? mc->GetMapUnitsPerPixel() : 1.0;
+  parts.pitchZero = mc && mc->GetTiltAngle() == 0.0f;
   parts.satelliteReady = false;  // the scene's satellite data hold no data set yet
   m_vboScene.SetParts(parts);
 }
@@ -730,6 +740,14 @@ void CSceneMgr::ComputeAlarmArea(int32 x, int32 y, int32 length, float cosHeadin
     bounds.bottom = std::max(bounds.bottom, outline[i].y);
   }
 }
+
+// The engine's camera fade: 0 in augmented reality, 255 out of it.
+int32 CSceneMgr::TRouteViewHost::GetArFadeLevel() {
+  CEngine* engine = m_pScene->GetEngine();
+  return engine ? int32(engine->GetCameraFade()) : 255;
+}
+
+int32 CSceneMgr::TRouteViewHost::GetDisplayVariant() { return int32(tq7Platform::GetAppVariant() & 0xFFFF); }
 
 bool CSceneMgr::TRouteViewHost::IsRectVisible(const recti& r) {
   CMapController* mc = m_pScene->GetMapController();

@@ -1,6 +1,7 @@
 // The scene's render-style and route answers to the map tiles.
 #include "Engine/Managers/SceneLabelStyles.h"
 
+#include "Engine/JSR293/MapService.h"
 #include "Engine/Managers/MapNodeLayers.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/MapRes/Link.h"
@@ -50,7 +51,16 @@ const CRouteDrawingData::TMapServiceState* ShownRoute(CSceneMgr* scene) {
 
 }  // namespace
 
-bool CSceneNodeServices::IsRouteShown() { return ShownRoute(m_pScene) != nullptr; }
+bool CSceneNodeServices::IsRouteShown() {
+  CMapService* view = m_pScene->GetCurrentMapService();
+  return view && view->GetPreferences()->GetShowPoisAlongRouteOnly() && ShownRoute(m_pScene) != nullptr;
+}
+
+const wchar* CSceneNodeServices::GetPoiNameFilter() {
+  CMapService* view = m_pScene->GetCurrentMapService();
+  tq7Api::IString* filter = view ? view->GetPreferences()->GetPoiNameFilter() : nullptr;
+  return filter && filter->GetLength() > 0 ? filter->GetBuffer() : nullptr;
+}
 
 bool CSceneNodeServices::IsNearRoute(const vec2i& p, int32 distance) {
   const CRouteDrawingData::TMapServiceState* state = ShownRoute(m_pScene);

@@ -32,8 +32,10 @@ class CSceneLabelStyles : public ILabelStyles {
 class CSceneNodeServices : public INodeServices {
  public:
   explicit CSceneNodeServices(CSceneMgr* scene) : m_pScene(scene) {}
-  // A navigation service whose guidance runs, with the route drawn.
+  // A navigation service whose guidance runs, with the route drawn, while
+  // the current map view shows POIs along the route only.
   bool IsRouteShown() override;
+  const wchar* GetPoiNameFilter() override;
   // Near one of the route's drawn links of the current view.
   bool IsNearRoute(const vec2i& p, int32 distance) override;
   // Within distance map units of one of the drawn links of a route's view.

@@ -558,6 +558,13 @@ void CSceneMgr::TTileArrivals::OnTileArrived(uint32 mapId, uint32 tileId, const 
   if (m_pScene->m_pEngine) m_pScene->m_pEngine->NotifyTileLoaded(mapId, tileId, zoneFile);
 }
 
+// The map services that show an area of them look at their data again.
+void CSceneMgr::TTileArrivals::OnAreasArrived(const tq7std::vector<recti>& areas) {
+  CJSRServer* server = m_pScene->GetJSRServer();
+  if (!server) return;
+  for (uint32 i = 0; i < areas.size(); ++i) server->BroadcastToMapServices(&areas[i], false, 1);
+}
+
 bool CSceneMgr::IsPositionOnMap(CQTMapMgr* map, const vec2i& position) {
   if (!map) map = GetCurrentMap();
   if (!map || !m_pInstalledMaps) return false;
@@ -584,6 +591,10 @@ void CSceneMgr::TInstalledMapsHost::OnListReloaded() {
 void CSceneMgr::TInstalledMapsHost::RefreshContent() {
   if (IContentRefresh* refresh = m_pScene->m_pContentRefresh) refresh->RefreshContent();
 }
+
+void CSceneMgr::TInstalledMapsHost::DropMap(uint32 mapId) { m_pScene->GetMultiMapMgr().RemoveMap(mapId); }
+
+bool CSceneMgr::TInstalledMapsHost::IsOnline() { return m_pScene->m_pEngine && m_pScene->m_pEngine->IsOffboardConnected(); }
 
 int32 CSceneMgr::TInstalledMapsHost::GetShownMapId() {
   CQTMapMgr* map = m_pScene->GetCurrentMap();

@@ -550,6 +550,10 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     bool WaitUntilCommandsFinished() override;
     void OnListReloaded() override;
     void RefreshContent() override;
+    // The open maps of the id go (their files are about to be deleted).
+    void DropMap(uint32 mapId) override;
+    // The engine's online map service is connected.
+    bool IsOnline() override;
 
    private:
     CSceneMgr* m_pScene;
@@ -728,6 +732,8 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     void StopRouteAnimation() override;
     void RequestRedraw(const void*, uint32) override { m_pScene->SetRedrawFlags(3); }
     float GetMapDistance(const vec2i& a, const vec2i& b) override;
+    int32 GetArFadeLevel() override;
+    int32 GetDisplayVariant() override;
 
    private:
     // The controller's identifier of the drawings' animation.
@@ -797,6 +803,7 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
    public:
     explicit TTileArrivals(CSceneMgr* scene) : m_pScene(scene) {}
     void OnTileArrived(uint32 mapId, uint32 tileId, const wchar* zoneFile) override;
+    void OnAreasArrived(const tq7std::vector<recti>& areas) override;
 
    private:
     CSceneMgr* m_pScene;

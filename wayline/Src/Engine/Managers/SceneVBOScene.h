@@ -34,6 +34,11 @@ class CSceneVBOScene : public IVBOScene {
     bool satelliteReady = false;            // the satellite data hold a data set
     uint8 mapAlpha = 255;
     int32 displayVariant = 0;
+    bool onlineConnected = false;          // the online map service is connected
+    bool placeholdersSuppressed = false;   // application variant 16: no waiting pattern
+    int32 viewMode = 0;                    // the map camera's mode
+    double unitsPerPixel = 1.0;            // map units a screen pixel
+    bool pitchZero = false;                // the camera looks straight down
     IStreetArrowCanvas* arrows = nullptr;   // the map's one-way arrows (null: the map drawing's own)
     IBuildingTextures* buildingTextures = nullptr;  // null: untextured building blocks
   };
@@ -54,6 +59,11 @@ class CSceneVBOScene : public IVBOScene {
   bool IsRectVisible(const recti& rect) override;
   int32 GetQTreeLevels() override { return m_parts.levels; }
   int32 GetDisplayVariant() override { return m_parts.displayVariant; }
+  bool IsOnlineConnected() override { return m_parts.onlineConnected; }
+  bool ArePlaceholdersSuppressed() override { return m_parts.placeholdersSuppressed; }
+  int32 GetViewMode() override { return m_parts.viewMode; }
+  double GetMapUnitsPerPixel() override { return m_parts.unitsPerPixel; }
+  bool IsPitchZero() override { return m_parts.pitchZero; }
   IBuildingTextures* GetBuildingTextures() override { return m_parts.buildingTextures; }
 
  private:

@@ -16,7 +16,8 @@ class IOverlayAlarmQuery {
   virtual vec2i GetReferencePosition() = 0;
   virtual bool WantsRouteDistance() = 0;
   virtual double GetRadius() = 0;
-  // The two direction values of the ahead test (cos and sin of the heading).
+  // The two direction values of the ahead test: the weights of the east and
+  // the north offsets (the heading's sine and cosine).
   virtual void GetDirection(float& c, float& s) = 0;
   virtual bool AcceptsLayer(int32 group, int32 layer) = 0;
   // False stops the check.

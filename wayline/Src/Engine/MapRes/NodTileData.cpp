@@ -473,7 +473,7 @@ void CNodTileData::CullNode(CNodData& n, CMapScene* scene, const CMapController&
   INodeServices* services = scene ? scene->GetNodeServices() : nullptr;
   if (show && layer == 12 && services && services->IsRouteShown())
     show = services->IsNearRoute(n.GetPosition(), kRouteNodeDistance);
-  const wchar* filter = scene ? scene->GetPoiNameFilter() : nullptr;
+  const wchar* filter = services ? services->GetPoiNameFilter() : nullptr;
   if (show && filter && filter[0]) show = PassesNameFilter(n, scene, filter);
   if (show) {
     if (!(n.flags & kNF_HiddenWhilePlaced)) n.flags |= kNF_Visible;

@@ -97,13 +97,9 @@ bool CRouteLabel::BuildTexture() {
     }
     dc.Unlock();
   }
-  // Without the icon database's frame pieces the frame is a plain edge of
-  // two pixels in the border colour around the fill; a missing piece leaves
-  // the image partly drawn, and it is used anyway.
-  if (GetSignTemplateIcons())
-    DrawSignFrame(border, fill, dc, m_content, 1, kFrameBorder);
-  else
-    DrawSignFrame(border, fill, dc, m_content, 0, kPlainFrameEdge);
+  // The nine-piece frame of the icon database; a missing piece (or no
+  // database) leaves the image partly drawn, and it is used anyway.
+  DrawSignFrame(border, fill, dc, m_content, 1, kFrameBorder);
   m_texture = m_pRenderer->LoadTexture(dc, kTextureFormat, kTextureFlags);
   return m_texture != -1;
 }

@@ -34,7 +34,6 @@ class IRouteLabelRenderer {
 class CRouteLabel : public IOpenGLStatus, public tq7Alloc {
  public:
   static const int32 kFrameBorder = 14;
-  static const int32 kPlainFrameEdge = 2;
   static const uint32 kTextureFormat = 0x4200;
   static const uint32 kTextureFlags = 17;
 

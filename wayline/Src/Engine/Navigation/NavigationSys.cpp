@@ -470,7 +470,6 @@ void CNavigationSys::CheckDayAndNight(const TQ7::TAdvancedLocation& c) {
 }
 
 void CNavigationSys::GpsDataUpdated(const TQ7::TAdvancedLocation& location, bool bindMap) {
-  if (m_observer) m_observer(m_observerArg, location, bindMap);
   if (!m_pEngine) return;
   m_ptCurrent = vec2i(TQ7SaturateToInt32(location.longitude * 100000.0), TQ7SaturateToInt32(location.latitude * 100000.0));
 

@@ -306,13 +306,6 @@ class CNavigationSys : public INavigationEng, public IFollowCarSource, public tq
   void OnSunset() override;
   void CheckSpeedAlarms() override;
 
-  // Test seam: sees every location handed in, before anything is done.
-  typedef void (*LocationObserver)(void* arg, const TQ7::TAdvancedLocation& location, bool bindMap);
-  void SetLocationObserver(LocationObserver fn, void* arg) {
-    m_observer = fn;
-    m_observerArg = arg;
-  }
-
  private:
   void ReleaseEngine();
   bool MakeRoutingEngine(const char* failure);
@@ -372,6 +365,4 @@ class CNavigationSys : public INavigationEng, public IFollowCarSource, public tq
   tq7PChronometer m_sunClock;
   vec2i m_ptCurrent = {0, 0};
   vec2i m_ptLastMapCheck = {TQ7INT_MAX, TQ7INT_MAX};
-  LocationObserver m_observer = nullptr;
-  void* m_observerArg = nullptr;
 };

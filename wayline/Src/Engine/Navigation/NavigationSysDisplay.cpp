@@ -364,5 +364,9 @@ void CNavigationSys::CenterMapOnPosition(const vec2d& P, int32 animation, int32 
   if (screen.x == CMapController::kUnset || screen.y == CMapController::kUnset)
     screen = vec2i(controller->GetCamera().GetScreenWidth() / 2, controller->GetCamera().GetScreenHeight() / 2);
   controller->SetCameraPosition(Pi, A, screen, animation, angles, false, true);
+  // Placed at once at another altitude: the road classes and the areas of
+  // that altitude are drawn, not those of the view before (a fitted route
+  // list far out left the car's view without its streets).
+  if (animation == 0) controller->ShowLayersOfAltitude();
   ++m_nCentrings;
 }

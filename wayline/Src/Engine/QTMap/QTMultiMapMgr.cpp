@@ -2,6 +2,7 @@
 
 #include "Engine/MapOverlay/Traffic/TrafficManager.h"
 #include "Engine/Managers/MapScene.h"
+#include "Engine/MapRes/ListInstalledMaps.h"
 #include "Engine/MapRes/MapDB.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Platform/Logger.h"
@@ -43,7 +44,12 @@ void CQTMultiMapMgr::Release() {
 void CQTMultiMapMgr::ReleaseEntry(TEntry& e) {
   // The scene no longer draws a map that goes.
   if (m_pScene && e.map && m_pScene->GetCurrentMap() == e.map) m_pScene->ClearCurrentMap();
-  if (e.map) e.map->DestroyTraffic();
+  if (e.map) {
+    e.map->DestroyTraffic();
+    // the region files that served the map's tiles are let go with it
+    if (CInstalledMapsList* installed = m_pScene ? m_pScene->GetInstalledMaps() : nullptr)
+      installed->CloseRegionFiles(e.id);
+  }
   delete e.map;
   e.map = nullptr;
   delete e.diskCache;

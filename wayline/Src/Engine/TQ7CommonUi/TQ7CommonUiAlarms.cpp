@@ -2,6 +2,9 @@
 
 #include <LandmarkApi.h>
 #include <LandmarkSelectionApi.h>
+#include <MarkerApi.h>
+#include <MarkerOverlayApi.h>
+#include <OnlineOverlaysApi.h>
 #include <ServicesManager.h>
 #include <TQ7CommonUiSettings.h>
 
@@ -24,6 +27,20 @@ bool NameIs(const IString& name, const char16_t* wanted) {
   for (; b && i < name.GetLength() && wanted[i]; ++i)
     if (b[i] != wanted[i]) return false;
   return b && i == name.GetLength() && wanted[i] == 0;
+}
+
+// The alarm shown of a nearest-first list: the first, or the second when
+// the first lies 0 m away; -1 for an empty list. Its whole metres go to
+// distance (0 for none).
+template <class List>
+int ShownAlarm(List& alarms, int32& distance) {
+  distance = 0;
+  const int count = alarms.GetCount();
+  if (count < 1) return -1;
+  distance = int32(std::trunc(alarms.GetDistance(0)));
+  if (count < 2 || distance != 0) return 0;
+  distance = int32(std::trunc(alarms.GetDistance(1)));
+  return 1;
 }
 
 }  // namespace
@@ -111,8 +128,7 @@ void UiAlarms::Release() {
 
 int32 UiAlarms::RemoveSource() {
   if (!m_service) return -1;
-  // The online overlays' markers are not watched by this build: nothing to remove.
-  if (m_type == eMarkers) return -11;
+  if (m_type == eMarkers) return m_service->GetMarkerOverlays().RemoveOverlayById(kMarkerOverlay) == 0 ? 0 : -11;
   return m_service->GetLandmarkStoresSelection().RemoveStore(m_storeId);
 }
 
@@ -125,8 +141,17 @@ int32 UiAlarms::AddCategory(int32 category) {
 
 int32 UiAlarms::AddWholeSource() {
   if (!m_service) return -1;
-  if (m_type == eMarkers) return -11;
-  return m_service->GetLandmarkStoresSelection().AddStore(m_storeId);
+  if (m_type != eMarkers) return m_service->GetLandmarkStoresSelection().AddStore(m_storeId);
+  // Every online overlay of the services manager's list with the markers'
+  // overlay id.
+  IOnlineMarkerOverlays* overlays = m_manager ? m_manager->GetOnlineMarkerOverlays() : nullptr;
+  bool added = false;
+  for (int i = 0; overlays && i < overlays->GetOverlayCount(); ++i) {
+    IMarkerOverlayInfo* info = overlays->GetOverlayInfo(i);
+    if (info && info->GetId() == kMarkerOverlay && m_service->GetMarkerOverlays().AddOnlineOverlay(info) == 0)
+      added = true;
+  }
+  return added ? 0 : -11;
 }
 
 bool UiAlarms::SetEnabled(bool on) {
@@ -195,21 +220,15 @@ void UiAlarms::OnLandmarkAlarms(ILandmarkAlarms& alarms) {
     return;
   }
   int32 distance = 0;
-  const int count = alarms.GetCount();
-  if (count >= 1) {
-    double d = alarms.GetDistance(0);
-    alarms.GetLandmark(*m_buffer, 0);
-    distance = int32(std::trunc(d));
-    if (count >= 2 && distance == 0) {
-      d = alarms.GetDistance(1);
-      alarms.GetLandmark(*m_buffer, 1);
-      distance = int32(std::trunc(d));
-    }
-  }
-  const int32 shown = m_buffer->GetId();
+  const int index = ShownAlarm(alarms, distance);
+  if (index >= 0) alarms.GetLandmark(*m_buffer, index);
+  Show(m_buffer->GetId(), distance);
+}
+
+void UiAlarms::Show(int32 shown, int32 distance) {
   const int32 changed = shown != m_lastShown ? 1 : 0;
   m_lastShown = shown;
-  if (count >= 1 && distance >= 1) {
+  if (distance >= 1) {
     m_owner->DisplayAlarm(m_type, m_buffer, 1, changed, float(distance), 0);
   } else {
     Hide();
@@ -217,8 +236,32 @@ void UiAlarms::OnLandmarkAlarms(ILandmarkAlarms& alarms) {
   }
 }
 
-void UiAlarms::OnMarkerAlarms(IAlarmList<IMarkerWrapper>&) {
-  // Markers of the online overlays are not watched by this build.
+void UiAlarms::OnMarkerAlarms(IAlarmList<IMarkerWrapper>& alarms) {
+  if (!(m_flags & kProximity) || !m_buffer) return;
+  const bool considered = m_owner && (m_owner->HasUsablePositionInForeground() || m_owner->IsGuidingOrSimulating(1));
+  if (!considered) {
+    Hide();
+    m_lastShown = -1;
+    return;
+  }
+  int32 distance = 0;
+  const int index = ShownAlarm(alarms, distance);
+  if (index >= 0) {
+    IMarkerWrapper* wrapper = alarms.GetAt(index);
+    IMarker* marker = wrapper ? wrapper->GetMarker() : nullptr;
+    if (!marker) return;
+    if (marker->GetName().GetBuffer()) m_buffer->SetName(marker->GetName());
+    const ICoordinates& at = marker->GetCoordinates();
+    ICoordinates* place = nullptr;
+    if (m_manager && m_manager->Produce(place) == 0 && place) {
+      place->Set(at.GetLatitude(), at.GetLongitude(), 0.0);
+      ICoordinates& kept = m_buffer->GetQualifiedCoordinates().GetCoordinates();
+      kept.SetLatitude(place->GetLatitude());
+      kept.SetLongitude(place->GetLongitude());
+      m_manager->Release(place);
+    }
+  }
+  Show(alarms.GetCount(), distance);
 }
 
 void UiAlarms::OnSpeedBelowMinimum(double speed) {

@@ -32,6 +32,9 @@ class IUiAlarmsOwner {
   virtual void SetAlarmFlag(int32 on) = 0;
   // The common-UI navigation runs guidance or a simulation (asked with arg).
   virtual bool IsGuidingOrSimulating(int32 arg) = 0;
+  // The engine has a usable position and the application is in the
+  // foreground (marker alarms are shown then).
+  virtual bool HasUsablePositionInForeground() = 0;
   // The common UI's settings (setting 49 "NightColors"); null when none.
   virtual ITQ7CommonUiSettings* GetUiSettings() = 0;
 };
@@ -98,6 +101,9 @@ class UiAlarms : public tq7Alloc, public IAlarmListener {
 
  private:
   void Hide();
+  // Displays the buffer's alarm at distance (told as changed when shown
+  // differs from the last one), or hides it below 1 m.
+  void Show(int32 shown, int32 distance);
   void Notice(uint8 bit, int32 alarmFlag);
   int32 FindFavourites() const;
 

@@ -6,6 +6,8 @@
 // and the questions it puts before an operation. Everything runs on the
 // thread that ticks the engine's timer service.
 #pragma once
+#include <memory>
+
 #include <CommonUiApi.h>
 #include <LandmarkApi.h>
 #include <NavigationApi.h>
@@ -564,6 +566,8 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   };
   void ShowRoutes();
   void RefreshRouteColours();
+  // The offered routes fitted into the main view, 20 pixels inside its edges.
+  void FitRoutesIntoView();
   void ClearRouteLayer();
   // Every drawn route but the current one leaves the map; resetMark also
   // forgets the marked item.
@@ -583,6 +587,8 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   // completion.
   void CompleteRouteStart(int32 kind);
   void OnGuidanceStarted(int32 kind);
+  // The route of a run started from waypoints joins the route list.
+  void AdoptGuidedRoute(int32 kind);
   // The live guidance instruction changed: the screen controller's
   // instruction layer shows it; the guidance screen stays up while data
   // comes, the "no data" message when none does.
@@ -623,6 +629,9 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   // overlays controller; false when there is none (or no controller).
   enum : int32 { kGuidanceOverlay = 33280 };
   bool SelectGuidanceOverlay();
+  // At the end of an operation: the overlay of that kind again when one was
+  // shown, else the first overlay of the list; false when none is shown.
+  bool ReselectGuidanceOverlay();
   bool IsGuidanceOverlayShown() const { return overlayShown; }
   // The side of a reached waypoint or destination spoken from its
   // "landmark_orientation = " description; whether a text was spoken.
@@ -845,6 +854,8 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   int32 markedItem = -1;
   bool reenterSimulation = false;
   bool guidanceBeforeSimulation = false;
+  // The route a return from a simulation gives to guidance's start.
+  std::unique_ptr<tq7ApiImpl::CRouteImpl> returnRoute;
   bool stopPending = false;
   bool proceed = false;
   bool resetRequested = false;

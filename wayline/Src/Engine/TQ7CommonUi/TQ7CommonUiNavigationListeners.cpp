@@ -157,6 +157,23 @@ void CTQ7CommonUiNavigation::ShowRoutes() {
   }
 }
 
+void CTQ7CommonUiNavigation::FitRoutesIntoView() {
+  CNavInstructionsRenderer* c = Controller();
+  INavMapServices* services = c ? c->MapServices() : nullptr;
+  CMapService* main = services ? dynamic_cast<CMapService*>(services->GetMainMapService()) : nullptr;
+  const int32* area = main && main->GetRenderingArea() ? main->GetRenderingArea()->GetDrawingArea() : nullptr;
+  if (!area || !routes || routes->Count() == 0) return;
+  // The view's drawing area less a margin of 20 on every side.
+  const int32 kMargin = 20;
+  tq7Api::TScreenRect rect;
+  rect.x = area[0] + kMargin;
+  rect.y = area[1] + kMargin;
+  rect.width = area[2] - 2 * kMargin;
+  rect.height = area[3] - 2 * kMargin;
+  if (rect.width <= 0 || rect.height <= 0) return;
+  main->CenterOnRouteList(*routes, rect, 0, nullptr, 0);
+}
+
 void CTQ7CommonUiNavigation::RefreshRouteColours() {
   IRoutesCollection* layer = RouteLayer();
   if (!layer || !routes) return;
@@ -345,6 +362,7 @@ void CTQ7CommonUiNavigation::OnGuidanceProgressComplete(int32 kind, int32 code) 
     }
     return;
   }
+  AdoptGuidedRoute(kind);
   SaveSimulationView();
   // The map follows the position marker along the run.
   if (CMapService* ms = ViewMapService()) ms->ShowCurrentPosition(false, nullptr, -1);
@@ -354,8 +372,33 @@ void CTQ7CommonUiNavigation::OnGuidanceProgressComplete(int32 kind, int32 code) 
   ShowFinish();
   RefreshDestinationList();
   if (m_questions) m_questions->RefreshMenu();
-  if (l.refresh) SelectGuidanceOverlay();
+  if (l.refresh) {
+    SelectGuidanceOverlay();
+  } else if (CNavInstructionsRenderer* c = Controller()) {
+    c->RequestRedraw();
+  }
   l.refresh = false;
+}
+
+// A run started from waypoints has its route only once it has started: the
+// service's route joins the list (it is then the one a later start takes),
+// drawn as the guided route.
+void CTQ7CommonUiNavigation::AdoptGuidedRoute(int32 kind) {
+  if (!routes) return;
+  tq7ApiImpl::CRouteImpl guided;
+  int r = -1;
+  if (kind == kActionSimulation && simulationService)
+    r = simulationService->GetSimulatedRoute(guided);
+  else if (kind == kActionNavigation && navigationService)
+    r = navigationService->GetGuidedRoute(guided);
+  if (r != 0) return;
+  for (int32 i = 0; i < routes->Count(); ++i)
+    if (routes->GetRoute(uint32(i))->GetRouteId() == guided.GetRouteId()) return;
+  routes->Add(guided);
+  currentRouteIndex = routes->Count() - 1;
+  startedFromRoute = true;
+  FollowVehicle(false);
+  DrawRouteForGuidance(guided);
 }
 
 void CTQ7CommonUiNavigation::OnGuidanceStarted(int32 kind) {
@@ -523,6 +566,17 @@ bool CTQ7CommonUiNavigation::SelectGuidanceOverlay() {
     return true;
   }
   return false;
+}
+
+bool CTQ7CommonUiNavigation::ReselectGuidanceOverlay() {
+  if (overlayShown) return SelectGuidanceOverlay();
+  tq7Api::IServicesManager* manager = tq7Api::IServicesManager::ServicesManager(false);
+  tq7Api::IOnlineMarkerOverlays* online = manager ? manager->GetOnlineMarkerOverlays() : nullptr;
+  OverlaysController* overlays = OverlaysController::Instance();
+  tq7Api::IMarkerOverlayInfo* first = online && online->GetOverlayCount() > 0 ? online->GetOverlayInfo(0) : nullptr;
+  if (!first || !overlays) return false;
+  overlays->setOverlayVisible(first, true);
+  return true;
 }
 
 bool CTQ7CommonUiNavigation::GetBetterRoute(IRoute* out, int32* gain) {

@@ -13,6 +13,7 @@
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/Navigation/NavigationSys.h"
+#include "Engine/TQ7CommonUi/AugRealController.h"
 #include "Engine/TQ7CommonUi/NavLayoutMgr.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiPositionService.h"
@@ -264,6 +265,13 @@ void CTQ7CommonUiNavigation::StartNavigation() { RequestNavigation(true); }
 void CTQ7CommonUiNavigation::ReturnToGuidance() {
   if (!guidanceBeforeSimulation || !IsSimulating(true)) return;
   guidanceBeforeSimulation = false;
+  // Guidance follows the route the simulation drove: the stop of the
+  // simulation empties the route list, so the route is held for the start.
+  returnRoute.reset();
+  if (simulationService) {
+    auto simulated = std::make_unique<tq7ApiImpl::CRouteImpl>();
+    if (simulationService->GetSimulatedRoute(*simulated) == 0) returnRoute = std::move(simulated);
+  }
   RequestNavigation(false);
 }
 
@@ -641,6 +649,14 @@ void CTQ7CommonUiNavigation::StartSimulationReal() {
 
 void CTQ7CommonUiNavigation::StartNavigationReal() {
   if (!navigationService || !routes || !routePreferences) return;
+  // Back from a simulation: guidance takes the route it drove.
+  if (returnRoute) {
+    if (!CurrentRoute()) {
+      routes->Add(*returnRoute);
+      currentRouteIndex = routes->Count() - 1;
+    }
+    returnRoute.reset();
+  }
   tq7ApiImpl::CRouteImpl selected;
   startedFromRoute = GetSelectedRoute(selected);
   DropBetterRoute();
@@ -741,6 +757,8 @@ void CTQ7CommonUiNavigation::OnRoutingComplete(int32 code) {
   const bool offer = count >= 2 || singleRouteShown;
   if (offer && count > 0) {
     ShowRoutes();
+    // Offered for a choice: all of them in the view.
+    if (!routingProgressListener.overview) FitRoutesIntoView();
     routesShown = true;
   }
   reloadRouteType = false;
@@ -833,7 +851,12 @@ void CTQ7CommonUiNavigation::OnStopped(int32 kind) {
       navigationProgressListener.refresh = true;
     }
     ShowPendingMessages();
-    SelectGuidanceOverlay();
+    ReselectGuidanceOverlay();
+    // The camera view of the run ends with it, and the screen is drawn
+    // again without the run.
+    if (c && c->IsARViewOn() && CTQ7CommonUiAugRealController::HasInstance())
+      CTQ7CommonUiAugRealController::GetInstance()->ExitARMode();
+    if (c) c->RequestRedraw();
   }
   if (tq7CommonUi::TQ7MapController* views = tq7CommonUi::TQ7MapController::Get()) views->SetDefaultViewMode(kind);
   if (m_questions) m_questions->RefreshMenu();

@@ -7,8 +7,10 @@
 #include <atomic>
 #include <string>
 
+#include <CommonUiListener.h>
 #include <ServicesManager.h>
 
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiTexts.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
@@ -184,7 +186,7 @@ void CTQ7CommonUiNetworkProvider::CheckStillOffline() {
   if (m_method != eNone) return;
   const wchar* text = GetUiString(kOfflineTextId);
   tq7ApiImpl::TStringImpl message(text ? text : u"");
-  ShowMessage(message);
+  CTQ7CommonUiUtil::Get()->DisplayMessage(-1, &message);
 }
 
 void CTQ7CommonUiNetworkProvider::OnTrafficTotal(int64& last, int32 totalKiB) {
@@ -197,16 +199,16 @@ void CTQ7CommonUiNetworkProvider::OnTrafficTotal(int64& last, int32 totalKiB) {
   if (int64(totalKiB) >= last) m_mobileTrafficKiB += int64(totalKiB) - last;
   last = int64(totalKiB);
   if (m_mobileTrafficKiB < kTrafficBlockKiB) return;
+  // The notice goes to the host through the screen controller; without a
+  // controller the count waits for the next report.
+  if (!CNavInstructionsRenderer::HasInstance()) return;
   const uint64 blocks = ++trafficBlocksReported;
   const std::u16string text = FormatWithText(GetUiString(kTrafficTextId), SizeText(blocks * uint64(kTrafficBlockKiB) * 1024u));
-  tq7ApiImpl::TStringImpl message(text);
-  ShowMessage(message);
+  if (tq7Api::ITQ7CommonUIListener* host = CNavInstructionsRenderer::GetInstance()->GetUiListener()) {
+    tq7ApiImpl::TStringImpl message(text);
+    host->DisplayMessage(-1, &message);
+  }
   m_mobileTrafficKiB = 0;
-}
-
-void CTQ7CommonUiNetworkProvider::ShowMessage(const tq7Api::IString& text) {
-  if (m_messageSink) m_messageSink(text);
-  else CTQ7CommonUiUtil::Get()->DisplayMessage(-1, &text);
 }
 
 bool CTQ7CommonUiNetworkProvider::IsOnline() const {

@@ -72,9 +72,6 @@ class CTQ7CommonUiNetworkProvider : public tq7Api::INetworkProvider, public tq7A
   void OnSecondTrafficTotal(int32 totalKiB) { OnTrafficTotal(m_lastTotal2, totalKiB); }
   int64 GetMobileTrafficKiB() const { return m_mobileTrafficKiB; }
 
-  // Where the user's messages go (the offline warning, the traffic notice);
-  // by default the common UI's message dialog.
-  void SetMessageSink(const std::function<void(const tq7Api::IString&)>& sink) { m_messageSink = sink; }
   // The 20 MiB blocks reported in this process.
   static uint64 TrafficBlocksReported();
 
@@ -83,7 +80,6 @@ class CTQ7CommonUiNetworkProvider : public tq7Api::INetworkProvider, public tq7A
   void NotifyListeners(tq7Api::INetworkListener::TProxyType proxyType, const tq7Api::IString* proxyHost, int32 port);
   void CheckStillOffline();
   void OnTrafficTotal(int64& last, int32 totalKiB);
-  void ShowMessage(const tq7Api::IString& text);
 
   tq7ApiImpl::TStringImpl* m_simOperator = nullptr;
   tq7ApiImpl::TStringImpl* m_networkOperator = nullptr;
@@ -102,7 +98,6 @@ class CTQ7CommonUiNetworkProvider : public tq7Api::INetworkProvider, public tq7A
   tq7Api::INetworkListener::TProxyType m_pendingProxyType = tq7Api::INetworkListener::eNoProxy;
   tq7ApiImpl::TStringImpl m_pendingProxyHost;
   int32 m_pendingProxyPort = 0;
-  std::function<void(const tq7Api::IString&)> m_messageSink;
 };
 
 }  // namespace tq7CommonUi

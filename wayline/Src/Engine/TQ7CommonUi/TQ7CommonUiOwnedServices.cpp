@@ -296,6 +296,12 @@ bool CTQ7CommonUiOwnedServices::IsGuidingOrSimulating(int32 arg) {
   return navigation && (navigation->IsNavigating(false) || navigation->IsSimulating(false));
 }
 
+bool CTQ7CommonUiOwnedServices::HasUsablePositionInForeground() {
+  CSceneMgr* scene = RunningScene();
+  if (!scene || !scene->GetNavigationSys().HasUsablePosition()) return false;
+  return !(m_controller && m_controller->IsInBackground());
+}
+
 void CTQ7CommonUiOwnedServices::Shutdown() {
   // Listeners go back where they were registered, while the engine lives.
   if (m_listening) {

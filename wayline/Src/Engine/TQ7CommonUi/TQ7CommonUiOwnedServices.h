@@ -110,6 +110,7 @@ class CTQ7CommonUiOwnedServices : public IOwnedCommonUiServices,
                     int32 last) override;
   void SetAlarmFlag(int32 on) override { m_alarmFlag = on != 0; }
   bool IsGuidingOrSimulating(int32 arg) override;
+  bool HasUsablePositionInForeground() override;
   tq7Api::ITQ7CommonUiSettings* GetUiSettings() override { return nullptr; }
 
   bool IsInitialized() const { return m_initialized; }

@@ -859,18 +859,24 @@ bool CTQ7CommonUiSearch::GetSelectedCountry(IString& name) {
   return true;
 }
 
+void CTQ7CommonUiSearch::CountryFlag(const ILandmark& country, tq7Api::CIconContainer& icon) {
+  // The flag of the country's ISO code; without one the default icon stays.
+  tq7Api::IconImpl flag;
+  if (m_details && m_details->GetCountryFlag(flag, country.GetAddressInfo().GetField(14)) == 0) icon.CopyFrom(flag);
+}
+
 bool CTQ7CommonUiSearch::GetCountry(int32 index, tq7Api::CIconContainer& icon, IString& name) {
   icon.Attach(nullptr);
   const ILandmark* entry = m_countries.GetAt(index);
   if (!entry) return false;
-  if (entry->GetIcon().GetId() != 0xFFFFFFFFu) icon.CopyFrom(entry->GetIcon());
+  CountryFlag(*entry, icon);
   return GetCountry(index, name);
 }
 
 bool CTQ7CommonUiSearch::GetSelectedCountry(tq7Api::CIconContainer& icon, IString& name) {
   icon.Attach(nullptr);
   if (!GetSelectedCountry(name)) return false;
-  if (m_countrySelected->GetIcon().GetId() != 0xFFFFFFFFu) icon.CopyFrom(m_countrySelected->GetIcon());
+  CountryFlag(*m_countrySelected, icon);
   return true;
 }
 

@@ -328,6 +328,8 @@ class CTQ7CommonUiSearch : public tq7Api::ITQ7CommonUiSearch,
   tq7Api::ITQ7CommonUISearchListener* m_listener = nullptr;
   SearchProgressListener* m_inFlight = nullptr;
   tq7Api::IMapDetails* m_details = nullptr;
+  // The icon of a country entry: its flag when the map details know one.
+  void CountryFlag(const tq7Api::ILandmark& country, tq7Api::CIconContainer& icon);
 
   TCountryList m_countries;
   TStateList m_states;

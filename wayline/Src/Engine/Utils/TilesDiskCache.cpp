@@ -73,8 +73,11 @@ class TTilesDiskCache::TLoaderLink : public TTilesDiskCache::IMapLink {
   void ForgetBlocks(uint32 zone, uint32 offset, uint32 size) override {
     if (Loader()) Loader()->GetMapDB().InvalidateTileData(zone, offset, size);
   }
-  void AreasChanged(const tq7std::vector<recti>&) override {
-    if (Loader() && Loader()->GetScene()) Loader()->GetScene()->SetRedrawFlags(3);
+  void AreasChanged(const tq7std::vector<recti>& areas) override {
+    CMapScene* scene = Loader() ? Loader()->GetScene() : nullptr;
+    if (!scene) return;
+    scene->SetRedrawFlags(3);
+    scene->NotifyAreasArrived(areas);
   }
   void ZoneSizeChanged(uint32, uint32) override {}
   template <typename F>

@@ -5,12 +5,6 @@
 #include "Platform/StrOps.h"
 #include "Platform/System.h"
 
-namespace {
-
-tq7Api::ITQ7CommonUIListener* g_commonUIListener = nullptr;
-
-}  // namespace
-
 void TLabelProjection::Set(C3DCamera* cam, const int32 originPoint[2]) {
   camera = cam;
   origin[0] = originPoint[0];
@@ -49,14 +43,4 @@ void TLabelProjection::ToScreenF(const float local[2], float screen[2]) const {
 bool TQ7StrOpsLoadData() { return true; }
 void TQ7StrOpsFreeData() {}
 
-void TQ7SetCommonUIListener(tq7Api::ITQ7CommonUIListener* listener) { g_commonUIListener = listener; }
 
-tq7ApiImpl::TStringImpl GetUserAccountNameString(int32 provider) {
-  tq7ApiImpl::TStringImpl name;
-  if (!g_commonUIListener) return name;
-  tq7ApiImpl::TStringImpl id;
-  g_commonUIListener->GetUserAccount(provider, name, id);
-  return name;
-}
-
-void (*TSquareItem::s_destroyed)(int32 kind) = nullptr;

@@ -1,11 +1,7 @@
-// The line labeller's projection record, the string-operation data hooks,
-// the account user-name query and the world map's square record.
+// The line labeller's projection record and the string-operation data hooks.
 #pragma once
-#include <CommonUiListener.h>
 
 #include "Engine/Camera/3DCamera.h"
-#include "Platform/Periphery/ApiString.h"
-#include "Platform/stl/deque.h"
 
 struct TLabelProjection {
   int32 origin[2] = {0, 0};
@@ -30,50 +26,3 @@ struct TLabelProjection {
 
 bool TQ7StrOpsLoadData();
 void TQ7StrOpsFreeData();
-
-
-// The listener the application's top-level controller holds (null until
-// the application sets one).
-void TQ7SetCommonUIListener(tq7Api::ITQ7CommonUIListener* listener);
-tq7ApiImpl::TStringImpl GetUserAccountNameString(int32 provider);
-
-// Items of the square lists. The first two kinds are polymorphic; an
-// observer, when set, is told of each destruction with the item's kind.
-struct TSquareItem {
-  static void (*s_destroyed)(int32 kind);
-  explicit TSquareItem(int32 k) : kind(k) {}
-  TSquareItem(const TSquareItem&) = default;
-  TSquareItem& operator=(const TSquareItem&) = default;
-  virtual ~TSquareItem() {
-    if (s_destroyed) s_destroyed(kind);
-  }
-  int32 kind;
-};
-struct TSquareLine : TSquareItem {
-  TSquareLine() : TSquareItem(1) {}
-  int32 words[16] = {};
-};
-struct TSquareArea : TSquareItem {
-  TSquareArea() : TSquareItem(2) {}
-  int32 words[19] = {};
-};
-struct TSquareName {
-  int32 words[3] = {0, 0, 0};
-  tq7PWString name;
-  int32 tail[5] = {0, 0, 0, 0, 0};
-};
-
-class CSquareData {
- public:
-  enum : uint32 { kInitialFlags = 0x7FFE0000 };
-  CSquareData() {}
-  // Members go in reverse order: the names first, the first line list last.
-
-  uint32 flags = kInitialFlags;
-  tq7std::deque<TSquareLine> lines1;
-  tq7std::deque<TSquareArea> areas1;
-  tq7std::deque<TSquareArea> areas2;
-  tq7std::deque<TSquareLine> lines2;
-  tq7std::deque<TSquareName> names;
-  int32 trailing[3] = {0, -1, 0};
-};

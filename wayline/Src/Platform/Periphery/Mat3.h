@@ -2,6 +2,7 @@
 // columns), the scene manager's icon fetch and the alert-area icon
 // renderer's GL reset.
 #pragma once
+#include "Engine/Graphics/OpenGLStatus.h"
 #include "Platform/Imaging/Matrix.h"
 #include "Platform/Imaging/Vector.h"
 #include "Platform/Periphery/EngineServices.h"
@@ -25,13 +26,6 @@ struct mat3 {
 tq7POffscreen* GetSceneIcon(const tq7Api::IIcon& icon, const int32 size[2]);
 tq7POffscreen* GetSceneIcon(const tq7Api::IIcon& icon, int32 width, int32 height);
 
-class IOpenGLStatus {
- public:
-  virtual ~IOpenGLStatus() {}
-  // The GL context went away: forget handles without deleting them.
-  virtual int32 ResetGLResources() = 0;
-};
-
 // The GPS icon renderer's state: two texture handles and the icon size.
 struct GpsIconRenderer {
   int32 textures[2] = {-1, -1};
@@ -39,8 +33,11 @@ struct GpsIconRenderer {
   int32 iconHeight = 64;
 };
 
+// Told of a lost GL context like every GL resource of the engine, it
+// forgets its first texture without deleting it.
 class CAlertAreaRenderer : public IOpenGLStatus, public GpsIconRenderer {
  public:
   ~CAlertAreaRenderer() override {}
-  int32 ResetGLResources() override;
+  void OnContextReset() override { ResetGLResources(); }
+  int32 ResetGLResources();
 };

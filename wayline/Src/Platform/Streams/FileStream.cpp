@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstring>
 
 #include "Platform/StrOps.h"
@@ -12,11 +11,7 @@
 
 namespace {
 
-std::atomic<tq7PBinFile::FreeSpaceFn> g_freeSpace{nullptr};
-
 uint64 FreeSpaceOf(const wchar* path) {
-  tq7PBinFile::FreeSpaceFn fn = g_freeSpace.load();
-  if (fn) return fn(path);
   tq7PSystem* system = tq7PSystem::Get();
   return system ? system->GetFreeDiskSpace(path) : ~uint64(0);
 }
@@ -39,11 +34,6 @@ bool IsLargeFile(const char* path) {
 }
 
 }  // namespace
-
-void tq7PBinFile::SetFreeSpaceFunction(FreeSpaceFn fn) {
-  g_freeSpace.store(fn);
-  tq7PSystem::SetFreeSpaceFunction(fn);
-}
 
 uint64 tq7PBinFile::FreeSpaceOf(const wchar* path) { return ::FreeSpaceOf(path); }
 

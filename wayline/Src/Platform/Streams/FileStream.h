@@ -100,11 +100,8 @@ class tq7PBinFile : public tq7PStream {
   // and never append-only, so positioned writes stay where they were aimed.
   static int32 ReopenModeOf(int32 mode);
 
-  // Test seam: the free-space query of the volume of a path (null restores
-  // the system object's).
-  typedef uint64 (*FreeSpaceFn)(const wchar* path);
-  static void SetFreeSpaceFunction(FreeSpaceFn fn);
-  // The free space of the volume of path, through that seam.
+  // The free space of the volume of path, from the system object (all bits
+  // set without one).
   static uint64 FreeSpaceOf(const wchar* path);
 
  private:

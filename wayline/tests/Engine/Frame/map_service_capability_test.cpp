@@ -202,6 +202,24 @@ TEST_F(MapServiceCapabilityTest, TheServiceDrivesTheViewOverAndorraAndKeepsTheCu
   EXPECT_NEAR(middle.x, turned.x, 3);
   EXPECT_NEAR(middle.y, turned.y, 3);
   EXPECT_GT(StreetInk(s, "map_service_upright_turned_480x800.png", W, H, streets), 0.7) << streets;
+  // A fling there glides the turned and tilted view on as it is.
+  {
+    s->BeginDrag(true);
+    s->DragBy(20, 0);
+    s->DragBy(150, 0);
+    Tick(20);
+    RecordingListener turnedFling;
+    s->EndDrag(&turnedFling);
+    for (int i = 0; i < 400 && (turnedFling.heard.size() < 2 || s->IsMapAnimationRunning()); ++i) {
+      Tick(50);
+      usleep(5000);
+    }
+    ASSERT_FALSE(s->IsMapAnimationRunning());
+    EXPECT_EQ((std::vector<std::string>{"start 1", "complete 0"}), turnedFling.heard);
+    EXPECT_EQ(30, s->GetRotation());
+    EXPECT_NEAR(60.0, s->GetTiltAngle(), 0.01);
+    s->SetCenterEx(vella, nullptr, nullptr, -1, middle, 0, nullptr);
+  }
 
   // The cursor on a place off the middle; detached and attached again
   // lying (800 x 480): the same place under the cursor at the same

@@ -11,20 +11,26 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Engine/ApiImpl/CommonSettings.h"
+#include "Engine/JSR293/AlarmService.h"
+#include "Engine/JSR293/JSRClient.h"
 #include "Engine/Managers/InfoToolMgr.h"
+#include "Engine/MapOverlay/Markers/MarkerAlarms.h"
 #include "Engine/MapOverlay/Markers/MarkerOverlayRegistry.h"
 #include "Engine/MapOverlay/Markers/OnlineMarkerOverlayManager.h"
 #include "Engine/MapOverlay/Markers/PoiOnlineMarkerOverlayManager.h"
 #include "Engine/MapOverlay/OverlayQuadtree.h"
 #include "Engine/MapOverlay/OverlayQuadtreesManager.h"
+#include "Engine/Utils/OverlayTileLoader.h"
 #include "Engine/Utils/OverlaysOffboard.h"
 #include "Platform/Internet/HttpEngines/HttpEngine.h"
 #include "Platform/LanguageCode.h"
@@ -35,6 +41,8 @@
 #include "OnlineOverlaysApi.h"
 #include "Platform/Imaging/Offscreen.h"
 #include "support/generated_icons.h"
+#include "support/alarm_listener.h"
+#include "support/gps_fix.h"
 #include "support/overlay_list_body.h"
 
 namespace engine_test {
@@ -380,6 +388,159 @@ TEST_F(OnlineOverlaysFrameTest, ServedMarkersAreDrawnAtTheirPlacesAndComeFromThe
   EXPECT_EQ(0u, centreIcons());
 
   collection.DetachOverlays();
+  Disconnect();
+}
+
+// The marker alarms a check hands its listener: the markers' names with
+// their distances (whole metres) and alarm marks, nearest first.
+struct MarkerAlarmRecorder : wayline_test::QuietAlarmListener {
+  void OnMarkerAlarms(tq7Api::IAlarmList<tq7Api::IMarkerWrapper>& alarms) override {
+    std::vector<std::string> heard;
+    for (int i = 0; i < alarms.GetCount(); ++i) {
+      tq7Api::IMarkerWrapper* w = alarms.GetAt(i);
+      tq7Api::IMarker* m = w ? w->GetMarker() : nullptr;
+      const std::u16string name = m ? std::u16string(m->GetName().GetBuffer()) : u"?";
+      const CAlarmMarkerWrapper* a = dynamic_cast<const CAlarmMarkerWrapper*>(w);
+      const uint32 marks = a && a->GetData() ? a->GetData()->flags & 0x180u : 0xFFFFu;
+      heard.push_back(std::string(name.begin(), name.end()) + " " + std::to_string(int(alarms.GetDistance(i))) +
+                      " " + std::to_string(marks));
+    }
+    calls.push_back(heard);
+  }
+  std::vector<std::vector<std::string>> calls;
+};
+
+int64& DriveNow() {
+  static int64 now = 0;
+  return now;
+}
+int64 ReadDriveNow() { return DriveNow(); }
+
+// A drive north through the town past the served markers of an online
+// overlay that the map shows and the alarm service watches: far from them
+// nothing is told; at the stop the four markers ahead within the alarm
+// distance are alarms, nearest first with the two nearest marked, but not
+// the one behind, the one abreast (in the area's rectangle, not ahead) nor
+// the one beyond the distance; driven past them, the alarms end once.
+TEST_F(OnlineOverlaysFrameTest, ServedMarkersAheadRaiseAlarmsOnADrive) {
+  wayline_test::OnlineServer online;
+  ASSERT_TRUE(Connect(online));
+  OverlaysOffboard::TSharedOverlaysList list =
+      FetchList(online, wayline_test::OverlayListEntry(kOverlayId, "Cafes", kInitVersion));
+  ASSERT_TRUE(list && list->size() == 1u);
+  CMapServiceMarkerOverlayCollection shown(nullptr);
+  ASSERT_EQ(0, shown.AddOnlineOverlay(&(*list)[0]));
+  COnlineMarkerOverlayManager* manager = static_cast<COnlineMarkerOverlayManager*>(shown.GetManagerAt(0).get());
+  ASSERT_NE(nullptr, manager);
+  ASSERT_TRUE(manager->EnsureQuadtree());
+  const TQuadtreeDefinition& d = *manager->GetDefinition();
+  // The stop lies south of the centre; the markers along the street north
+  // of it (map units north: 1.112 m each at this latitude).
+  const vec2i stop(kCentreX, kCentreY - 500);
+  const uint32 tile =
+      d.GetTileId((stop.x - d.m_OriginX) / d.m_TileWidth, (stop.y - d.m_OriginY) / d.m_TileHeight, d.m_MaxLevel);
+  ASSERT_EQ(tile, d.GetTileId((stop.x - d.m_OriginX) / d.m_TileWidth, (stop.y + 700 - d.m_OriginY) / d.m_TileHeight,
+                              d.m_MaxLevel))
+      << "the drive stays in one tile";
+  const std::vector<Marker> markers = {
+      {1, stop.x, stop.y + 250, "Mid"},         {2, stop.x, stop.y + 150, "Near"},
+      {3, stop.x, stop.y + 330, "Far"},         {4, stop.x, stop.y - 100, "Behind"},
+      {5, stop.x + 200, stop.y + 100, "Aside"}, {6, stop.x + 50, stop.y, "Abreast"},
+      {7, stop.x, stop.y + 600, "Beyond"}};
+  ASSERT_TRUE(online.Script("/ov/overlaysinit_terra6",
+                            "[" + wayline_test::OnlineServer::Reply(200, InitReply(kInitVersion, kIconId,
+                                                                                   Png(8, 8, 230, 30, 200))) +
+                                "]"));
+  const uint32 variant = tq7Platform::GetAppVariant();
+  std::string tiles = "[" + wayline_test::OnlineServer::Reply(
+                                200, "",
+                                "\"chunks\": [[\"p\", \"" + wayline_test::Hex(TileReply(tile, kInitVersion, markers)) +
+                                    "\"]], \"headers\": [[\"X-TQ7-LIFE-TIME\", \"3600\"]], \"match\": \"" +
+                                    wayline_test::Hex(TileRequest(variant, kOverlayId, tile)) + "\"");
+  for (int i = 0; i < 40; ++i) tiles += ", " + wayline_test::OnlineServer::Reply(200, "");
+  ASSERT_TRUE(online.Script("/ov/overlaystiles_terra6", tiles + "]"));
+  shown.AttachOverlays();
+  LookAt(stop.x, stop.y, kStreetAltitude);
+  for (int i = 0; i < 200 && LoadedIcons(*manager, tile) < markers.size(); ++i) Frame(40);
+  ASSERT_EQ(markers.size(), LoadedIcons(*manager, tile)) << "the tile's markers never arrived";
+
+  // The alarm service watches the same overlay.
+  CAlarmService* alarm = client().CreateAlarmService();
+  ASSERT_NE(nullptr, alarm);
+  EXPECT_EQ(0, alarm->GetMarkerOverlays().AddOnlineOverlay(&(*list)[0]));
+  EXPECT_EQ(-5, alarm->GetMarkerOverlays().AddOnlineOverlay(&(*list)[0]));
+  MarkerAlarmRecorder heard;
+  DriveNow() = int64(1554642000) * 1000000;
+  tq7PTime::SetNowFunction(&ReadDriveNow);
+  AttachPositions();
+  // One fix a second, heading north.
+  auto drive = [&](int32 y) {
+    DriveNow() += 1000000;
+    positions.Deliver(wayline_test::MovingFix(y / 100000.0, stop.x / 100000.0, 10.0f, 0.0f, DriveNow()));
+    engine->GetSensorSys().SensorDataUpdate();
+    Ticks(4, 250);
+  };
+  drive(stop.y - 1200);
+  alarm->SetListener(&heard);
+  ASSERT_EQ(0, alarm->SetAlarmDistance(400));
+  drive(stop.y - 1100);
+  EXPECT_TRUE(heard.calls.empty()) << "nothing within the distance";
+  ASSERT_EQ(stop.y - 1100, alarm->GetPosition().y);
+
+  drive(stop.y);
+  ASSERT_EQ(stop, alarm->GetPosition());
+  ASSERT_FALSE(heard.calls.empty());
+  // 150, 250 and 330 map units north: 167, 278 and 367 m; 200 east and
+  // 100 north: 198 m (a map unit east is 0.820 m here).
+  const std::vector<std::string>& at = heard.calls.back();
+  ASSERT_EQ(4u, at.size()) << ::testing::PrintToString(at);
+  const char* names[] = {"Near", "Aside", "Mid", "Far"};
+  const double metres[] = {150 * 1.112, std::hypot(200 * 0.820, 100 * 1.112), 250 * 1.112, 330 * 1.112};
+  const uint32 marks[] = {TMarkerAlarmsImplementation::kNearest, TMarkerAlarmsImplementation::kSecond, 0, 0};
+  for (size_t i = 0; i < 4; ++i) {
+    std::istringstream fields(at[i]);
+    std::string name;
+    int distance = 0;
+    uint32 mark = 0;
+    fields >> name >> distance >> mark;
+    EXPECT_EQ(names[i], name) << at[i];
+    EXPECT_NEAR(metres[i], distance, 3.0) << at[i];
+    EXPECT_EQ(marks[i], mark) << at[i];
+  }
+
+  // The markers carry their alarm distances; those that are no alarm -1.
+  auto written = [&] {
+    std::vector<std::string> out;
+    COverlayQuadtreeTilePtr t = manager->GetTilesCache().Lookup(tile);
+    for (size_t i = 0; t && i < t->m_Icons.size(); ++i) {
+      CMarkerOverlayIcon* icon = dynamic_cast<CMarkerOverlayIcon*>(t->m_Icons[i].get());
+      if (!icon) continue;
+      const std::u16string name(icon->GetMarker()->GetName().GetBuffer());
+      out.push_back(std::string(name.begin(), name.end()) + " " + std::to_string(icon->GetAlarmData().alarmDistance) +
+                    " " + std::to_string(icon->GetAlarmData().flags & 0x180u));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  std::vector<std::string> expected = at;
+  for (const char* other : {"Abreast", "Behind", "Beyond"}) expected.push_back(std::string(other) + " -1 0");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(expected, written());
+
+  // Past every marker: the alarms end with one empty report, and the
+  // markers' marks and distances are cleared.
+  const size_t before = heard.calls.size();
+  drive(stop.y + 700);
+  drive(stop.y + 800);
+  ASSERT_EQ(before + 1, heard.calls.size());
+  EXPECT_TRUE(heard.calls.back().empty());
+  for (const std::string& w : written()) EXPECT_EQ(" -1 0", w.substr(w.find(' '))) << w;
+
+  alarm->SetListener(nullptr);
+  engine->GetSensorSys().SetPositionSource(nullptr);
+  tq7PTime::SetNowFunction(nullptr);
+  client().ReleaseAlarmService(alarm);
+  shown.DetachOverlays();
   Disconnect();
 }
 
@@ -753,6 +914,18 @@ TEST_F(OnlineOverlaysFrameTest, ThePoiOverlayFollowsTheTownsGridAndCountries) {
     EXPECT_NE(icons.requested.end(), std::find(icons.requested.begin(), icons.requested.end(),
                                                uint32(CStaticData::GetPoiCategoryResId(kIconId))));
     EXPECT_GT(ColourAround(Screen(kCentreX, kCentreY), 12, 0x20, 0xC0, 0x20), 20) << "the category's icon shows";
+    // At the render style's icon size of the marker's point-of-interest
+    // layer: the green square across the icon's row.
+    {
+      const CPOIOverlayIcon* icon = static_cast<const CPOIOverlayIcon*>(shown.get());
+      const int32 size = scene.GetRenderStyleMgr()->GetPoiIconSize(
+          CPOIOverlayIcon::PoiLayerOfItemValue(icon->GetMarker()->GetShortValue()));
+      const vec2i at = Screen(kCentreX, kCentreY);
+      int across = 0;
+      for (int x = at.x - 80; x <= at.x + 80; ++x) across += ColourAround(vec2i(x, at.y), 0, 0x20, 0xC0, 0x20);
+      EXPECT_LT(0, size);
+      EXPECT_EQ(size, across);
+    }
     EXPECT_TRUE(poi->IsInitLoaded());
     EXPECT_TRUE(poi->IsVisible());
     // The category switched off on the map hides the online icon as it
@@ -822,6 +995,69 @@ TEST_F(OnlineOverlaysFrameTest, ThePoiOverlayFollowsTheTownsGridAndCountries) {
 // of the engine on the same folders reads them all from the cache files: the
 // list from "overlay.list", the init data from its info file and the tile
 // from its tile file, with no transfer of the overlay service.
+// Online, a cached tile is held against the lowest data version the
+// overlay asks for: init data below it gives -17 with that version, a tile
+// below it -39 with the expiration time zero (to be downloaded again); at
+// that version the tile is current.
+TEST_F(OnlineOverlaysFrameTest, OnlineCachedTilesAreHeldAgainstTheLowestVersionAskedFor) {
+  wayline_test::OnlineServer online;
+  ASSERT_TRUE(Connect(online));
+  ASSERT_TRUE(OverlaysOffboard::IsOnline());
+  const std::string folder = Folder() + "versions/";
+  std::filesystem::create_directories(folder);
+  auto path = [&](const std::string& name) { return TSharedPath(new tq7PWString((folder + name).c_str())); };
+  tq7PTime now;
+  now.SetNowUTC();
+  const uint32 later = uint32(now.GetValue() / 1000000) + 3600;
+  struct Case {
+    const char* what;
+    uint32 initVersion, tileVersion, lowest;
+    int32 result;
+    uint32 version;
+    int64 expiry;  // -1: left as it was
+  } cases[] = {
+      {"init data below the lowest version", 3, 3, 5, -17, 5, -1},
+      {"tile below the lowest version", 5, 4, 5, -39, 4, 0},
+      {"tile at the lowest version", 5, 5, 5, 0, 5, int64(later) * 1000000},
+  };
+  for (const Case& c : cases) {
+    const std::string name = "overlay.7." + std::to_string(c.initVersion) + ".info";
+    OverlayInitFileWriter initWriter(kOverlayId, path(name));
+    ASSERT_TRUE(initWriter.Begin());
+    initWriter.SetVersion(c.initVersion);
+    ASSERT_TRUE(initWriter.Finish());
+    std::shared_ptr<OverlayInitFileStorage> init(new OverlayInitFileStorage(path(name)));
+    ASSERT_TRUE(init->Load());
+    const TSharedPath tile = path("overlay.7.40." + std::to_string(c.tileVersion) + ".tile");
+    {
+      OverlayTileFileWriter w(kOverlayId, 40, tile);
+      ASSERT_TRUE(w.Begin());
+      w.SetVersion(c.tileVersion);
+      w.SetExpirationTime(later);
+      ASSERT_TRUE(w.Finish());
+    }
+    CMarkerOverlayManager::TMarkerList markers;
+    tq7PTime expiration = now;
+    int key = 0;
+    OverlayTileLoaderImpl loader(&key);
+    OverlayTileLoader::TInputs in;
+    in.init = init;
+    in.minimumVersion = c.lowest;
+    in.path = tile;
+    in.tileId = 40;
+    in.defaultWidth = in.defaultHeight = 24;
+    in.markerSink = &markers;
+    in.expiration = &expiration;
+    ASSERT_EQ(1, loader.Start(in, tq7std::procedure<void>())) << c.what;
+    EXPECT_EQ(1, loader.Cancel());
+    EXPECT_EQ(c.result, loader.GetResult()) << c.what;
+    EXPECT_EQ(c.version, loader.GetVersion()) << c.what;
+    EXPECT_EQ(c.expiry == -1 ? now.GetValue() : c.expiry, expiration.GetValue()) << c.what;
+  }
+  std::filesystem::remove_all(folder);
+  Disconnect();
+}
+
 TEST_F(OnlineOverlaysFrameTest, OverHttpsAndOnASecondStartFromTheCacheAlone) {
   char dir[] = "/tmp/overlaytlsXXXXXX";
   ASSERT_NE(nullptr, mkdtemp(dir));

@@ -30,6 +30,11 @@ struct RouteSource : PlainSource {
   }
   int32 GetRouteKind(const CRouteDrawingData* r) override { return kinds[r]; }
   const CRouteDrawingData* GetNavigatedRoute() override { return navigated; }
+  bool HoldsRoute(const CRouteDrawingData* r) override {
+    for (CRouteDrawingData* s : shown)
+      if (s == r) return true;
+    return false;
+  }
 };
 
 IRouteSource::TWaypoint Wp(int32 x, int32 y, const char16_t* name, int32 icon = 0, int32 number = -1) {
@@ -178,6 +183,27 @@ TEST_F(WaypointLabelTest, RemovedAndRenamedWaypoints) {
   EXPECT_TRUE(Labels().empty());
   EXPECT_FALSE(r->IsRetainedFromPrevFrame(0));
   mgr->CollectWaypointLabels();
+  EXPECT_EQ(2u, Labels().size());
+}
+
+// A route the scene stopped showing and freed (a new route replaced it):
+// the next frame drops its labels without reading it, and keeps the new
+// route's.
+TEST_F(WaypointLabelTest, AFreedRoutesLabelsGoWithoutReadingIt) {
+  Add({Wp(kOx, kOy, u"Home"), Wp(kOx + 400, kOy, u"Work")});
+  mgr->CollectWaypointLabels();
+  ASSERT_EQ(2u, Labels().size());
+  source.shown.clear();
+  routes.clear();
+  CRouteDrawingData* next = Add({Wp(kOx, kOy, u"Home"), Wp(kOx + 300, kOy, u"Shop")});
+  mgr->UpdateKeptLabels();
+  EXPECT_TRUE(Labels().empty());
+  mgr->CollectWaypointLabels();
+  std::vector<const TWaypointLabel*> l = Labels();
+  ASSERT_EQ(2u, l.size());
+  EXPECT_EQ(next, l[0]->m_pRouteData);
+  EXPECT_EQ(u"2. Shop", std::u16string(l[1]->m_pText));
+  mgr->UpdateKeptLabels();
   EXPECT_EQ(2u, Labels().size());
 }
 

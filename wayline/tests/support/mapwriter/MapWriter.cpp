@@ -1346,7 +1346,13 @@ DetailedStreets PlaceStreets(std::vector<StreetPiece>& pieces, const std::vector
             const uint8_t nibble = nibbleOf(ru.from, ru.to);
             if (nibble && !r.neighbourA && !r.neighbourB)
               throw std::runtime_error("a turn restriction into a neighbour tile needs an end across the border");
-            r.cdm.push_back(CdmEntry{ru.flags, r.neighbourA || r.neighbourB ? first << 4 | nibble : first, 0});
+            uint32_t second = 0;
+            if (ru.flags & 0x0040) {
+              if (ru.first >= n || pieces[ru.first].column != pieces[i].column || pieces[ru.first].row != pieces[i].row)
+                throw std::runtime_error("a manoeuvre of several links begins in the from-record's tile");
+              second = (before[ru.first] + 1) << 1;
+            }
+            r.cdm.push_back(CdmEntry{ru.flags, r.neighbourA || r.neighbourB ? first << 4 | nibble : first, second});
           }
         // link references of signposts and lane connections: the link in
         // the record's tile, or in a neighbour tile

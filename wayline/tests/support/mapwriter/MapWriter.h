@@ -527,6 +527,9 @@ struct StreetPiece {
 struct StreetRule {
   size_t from, to;  // piece indexes
   uint16_t flags = 0;
+  // a manoeuvre of several links (flags 0x0040): the piece where it begins,
+  // in the from-record's tile
+  size_t first = SIZE_MAX;
 };
 struct DetailedGrid {
   int32_t west, south;  // the map rectangle's west and south edges (map units)

@@ -647,9 +647,64 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
   };
   std::vector<uint32_t> entriesOf(records.size(), 0);
   for (auto& rs : net.restrictions) {
-    const int64_t via = junction(rs.via);
     const uint16_t classes = uint16_t((rs.car ? 0x0004 : 0) | (rs.truck ? 0x0008 : 0));
     const bool only = rs.kind.compare(0, 5, "only_") == 0;
+    if (rs.viaWay) {
+      // A via-way: its one record V joins a from-way's record F at one end
+      // and the to-way's records at the other. V carries the manoeuvre of
+      // two links in both views: leaving V for a banned record after F, and
+      // (for searches from the destination) entering V from F before the
+      // banned record.
+      size_t viaRecord = SIZE_MAX, from = SIZE_MAX, count = 0;
+      int64_t far = 0;
+      for (size_t i = 0; i < records.size(); ++i) {
+        if (wayOf(i) != rs.viaWay) continue;
+        ++count;
+        viaRecord = i;
+      }
+      std::vector<size_t> to, atFar;
+      if (count == 1 && records[viaRecord].nodeA && records[viaRecord].nodeB) {
+        const int64_t ends[2] = {junction(records[viaRecord].nodeA), junction(records[viaRecord].nodeB)};
+        for (int e = 0; e < 2 && from == SIZE_MAX; ++e)
+          for (size_t i = 0; i < records.size(); ++i)
+            if (i != viaRecord && wayOf(i) == rs.from && endsAt(i, ends[e])) {
+              from = i;
+              far = ends[1 - e];
+              break;
+            }
+        for (size_t i = 0; from != SIZE_MAX && i < records.size(); ++i) {
+          if (i == viaRecord || !endsAt(i, far)) continue;
+          atFar.push_back(i);
+          if (wayOf(i) == rs.to) to.push_back(i);
+        }
+      }
+      if (from == SIZE_MAX || to.empty() || !classes || (!only && rs.kind.compare(0, 3, "no_") != 0) ||
+          records[from].tile != records[viaRecord].tile) {
+        droppedRestrictions.push_back(rs.id);
+        continue;
+      }
+      std::vector<size_t> bans;
+      for (size_t i : only ? atFar : to)
+        if (!only || std::find(to.begin(), to.end(), i) == to.end()) bans.push_back(i);
+      bool fits = entriesOf[viaRecord] + 2 * bans.size() <= 30;
+      for (size_t b : bans) fits = fits && records[b].tile == records[viaRecord].tile;
+      if (!fits) {
+        droppedRestrictions.push_back(rs.id);
+        continue;
+      }
+      // a manoeuvre of two links: no link between its first (F, or the
+      // banned record) and V, the link that carries it (bits 12-15: 0)
+      const uint16_t chain = uint16_t(0x0040 | classes);
+      for (size_t b : bans) {
+        rules.push_back(StreetRule{viaRecord, b, uint16_t(0x0010 | chain), from});
+        rules.push_back(StreetRule{viaRecord, from, uint16_t(0x0020 | chain), b});
+        ruleIds.push_back(rs.id);
+        ruleIds.push_back(rs.id);
+        entriesOf[viaRecord] += 2;
+      }
+      continue;
+    }
+    const int64_t via = junction(rs.via);
     size_t from = SIZE_MAX;
     std::vector<size_t> to, atVia;
     for (size_t i = 0; i < records.size(); ++i) {

@@ -38,9 +38,14 @@
 //   naming the from-way's record, with the class bits of cars (0x0004) and
 //   lorries (0x0008); no_* bans the to-way's records at the node (no_u_turn
 //   the from-way's record itself, leaving entry only), only_* every other
-//   record there (the from-way's own record too). Restrictions whose ways do
-//   not end at the via node, of other kinds, or past 30 entries on a record
-//   are listed in OsmMap::droppedRestrictions;
+//   record there (the from-way's own record too). A via-way of one record V
+//   gives V manoeuvres of two links (0x0040, first link in the entry): leaving
+//   V for each banned record after the from-way's record (0x0010), and
+//   entering V from the from-way's record before the banned one (0x0020, the
+//   view of a search from the destination). Restrictions whose ways do
+//   not end at the via node (or way), of other kinds, past 30 entries on a
+//   record, or (via-way) with a via way of several records or a manoeuvre
+//   across tiles are listed in OsmMap::droppedRestrictions;
 // - base values: the largest record size as the largest link, routing and
 //   drawing record sizes, the largest section as the tile block bound;
 // - upper-level streets in each string tile: links of classes 0-4 cut to the
@@ -221,7 +226,7 @@ struct Options {
   bool upperLevels = false;
   // roundabout ways (junction=roundabout or circular) marked as roundabout
   // records (the link flag of the record's master byte)
-  bool roundabouts = false;
+  bool roundabouts = true;
 };
 
 // Height of a building whose way tells none (metres).

@@ -144,8 +144,9 @@ struct Handler : public osmium::handler::Handler {
       if (role == "from" && m.type() == osmium::item_type::way) x.from = m.ref();
       if (role == "to" && m.type() == osmium::item_type::way) x.to = m.ref();
       if (role == "via" && m.type() == osmium::item_type::node) x.via = m.ref();
+      if (role == "via" && m.type() == osmium::item_type::way) x.viaWay = m.ref();
     }
-    if (x.from && x.to && x.via) net.restrictions.push_back(x);
+    if (x.from && x.to && (x.via != 0) != (x.viaWay != 0)) net.restrictions.push_back(x);
   }
 };
 
@@ -217,7 +218,7 @@ Network Read(const std::string& path) {
   for (size_t i = 0; i < net.ways.size(); ++i) wayIndex[net.ways[i].id] = i;
   std::vector<Restriction> kept;
   for (const Restriction& r : net.restrictions)
-    if (wayIndex.count(r.from) && wayIndex.count(r.to)) kept.push_back(r);
+    if (wayIndex.count(r.from) && wayIndex.count(r.to) && (!r.viaWay || wayIndex.count(r.viaWay))) kept.push_back(r);
   net.restrictions = kept;
   // Junctions: nodes that the ways use twice or more (a way's ends count too,
   // so that a way ending on another way's middle splits it there).

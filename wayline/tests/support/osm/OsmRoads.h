@@ -61,6 +61,7 @@ struct Link {
 
 struct Restriction {
   int64_t id = 0, from = 0, via = 0, to = 0;  // relation, from-way, via-node, to-way
+  int64_t viaWay = 0;                         // the via-way instead of a via-node (0: none)
   std::string kind;                           // "no_left_turn", "only_straight_on", ...
   // the vehicles it binds: restriction=* binds both, restriction:motorcar
   // cars, restriction:hgv lorries (restriction:motor_vehicle and :vehicle

@@ -22,18 +22,6 @@ constexpr size_t kExtra = kHeader + (kAlignment - 1) + kTail;
 
 std::atomic<int64_t> g_live{0};
 std::atomic<int64_t> g_peak{0};
-std::atomic<int64_t> g_allocations{0};
-std::atomic<int64_t> g_fail_countdown{0};
-
-bool ShouldFailThisAllocation() {
-  int64_t left = g_fail_countdown.load(std::memory_order_relaxed);
-  while (left > 0) {
-    if (g_fail_countdown.compare_exchange_weak(left, left - 1, std::memory_order_relaxed)) {
-      return left == 1;
-    }
-  }
-  return false;
-}
 
 void RaisePeak(int64_t total) {
   int64_t peak = g_peak.load(std::memory_order_relaxed);
@@ -45,7 +33,6 @@ void RaisePeak(int64_t total) {
 
 extern "C" void* halide_malloc(void* /*user_context*/, size_t size) {
   if (size > SIZE_MAX - kExtra) return nullptr;
-  if (ShouldFailThisAllocation()) return nullptr;
   void* block = std::malloc(size + kExtra);
   if (!block) return nullptr;
   uintptr_t start = reinterpret_cast<uintptr_t>(block);
@@ -53,7 +40,6 @@ extern "C" void* halide_malloc(void* /*user_context*/, size_t size) {
   uint64_t size64 = size;
   std::memcpy(reinterpret_cast<void*>(aligned - 16), &size64, sizeof size64);
   std::memcpy(reinterpret_cast<void*>(aligned - 8), &block, sizeof block);
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
   RaisePeak(g_live.fetch_add(static_cast<int64_t>(size), std::memory_order_relaxed) +
             static_cast<int64_t>(size));
   return reinterpret_cast<void*>(aligned);
@@ -75,9 +61,5 @@ namespace pictorn_halide {
 int64_t PipelineMemoryLive() { return g_live.load(std::memory_order_relaxed); }
 int64_t PipelineMemoryPeak() { return g_peak.load(std::memory_order_relaxed); }
 void ResetPipelineMemoryPeak() { g_peak.store(g_live.load(std::memory_order_relaxed)); }
-int64_t PipelineMemoryAllocations() { return g_allocations.load(std::memory_order_relaxed); }
-void FailNthPipelineAllocation(int64_t k) {
-  g_fail_countdown.store(k > 0 ? k : 0, std::memory_order_relaxed);
-}
 
 }  // namespace pictorn_halide

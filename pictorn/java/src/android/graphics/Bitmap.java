@@ -42,10 +42,6 @@ public final class Bitmap {
   /** Locks currently held by native code. */
   public int lockCount;
 
-  // Host test hooks: the next n calls of the operation fail.
-  public static int failGetInfo;
-  public static int failLock;
-  public static int failUnlock;
   /** Unlocks of bitmaps that were not locked. */
   public static int unbalancedUnlocks;
 

@@ -26,12 +26,12 @@ public:
 	esm_InStream& read( esm_InStream& inA ) override;
 	void clear() override { threadPoolE.clear(); }
 
-	bool query1() const override { return true; }
+	bool supportsThreads() const override { return true; }
 	int32 threads() const override { return threadsE; }
 	int64 memoryLimit() const override { return memoryLimitE; }
-	int64 query4() const override { return usedMemoryE; }
+	int64 usedMemory() const override { return usedMemoryE; }
 	float minEfficiency() const override { return minCacheCoverageE; }
-	float query6() const override { return efficiencyE; }
+	float efficiency() const override { return efficiencyE; }
 	void setThreads( int32 threadsA ) override { threadsE = threadsA; }
 	void setMemoryLimit( int64 bytesA ) override { memoryLimitE = bytesA; }
 	void setMinEfficiency( float efficiencyA ) override { minCacheCoverageE = efficiencyA; }
@@ -98,12 +98,12 @@ public:
 	esm_InStream& read( esm_InStream& inA ) override;
 	void clear() override {}
 
-	bool query1() const override { return true; }
+	bool supportsThreads() const override { return true; }
 	int32 threads() const override { return threadsE; }
 	int64 memoryLimit() const override { return -1; }
-	int64 query4() const override { return usedMemoryE; }
+	int64 usedMemory() const override { return usedMemoryE; }
 	float minEfficiency() const override { return 1.0f; }
-	float query6() const override { return 1.0f; }
+	float efficiency() const override { return 1.0f; }
 	void setThreads( int32 threadsA ) override { threadsE = threadsA; }
 	bool supportsProcessor() const override { return true; }
 	void setProcessor( ebs_Processor* processorPtrA ) override { processorE = processorPtrA; }

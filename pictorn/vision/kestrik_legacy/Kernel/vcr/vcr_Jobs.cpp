@@ -362,12 +362,21 @@ void vcr_DistributedClustererJob::createPartialJob( int64 partA, int64 partsA, e
 	jL.jobPartE = jobPartE * partsA + partA;
 }
 
+void vcr_DistributedClustererJob::setPlugin( ebs_Object* pluginA )
+{
+	// the relator is the table's: the creator's own, or the one this job read
+	if( tableE == nullptr || tableE->relatorE == nullptr || !tableE->relatorE->needsPlugin() ) return;
+	const_cast< evc_Relator* >( tableE->relatorE )->setPlugin( pluginA );
+}
+
 void vcr_DistributedClustererJob::run( int64 partA, int64 partsA, ebs_JobResult& resultA ) const
 {
 	if( !resultA.isKindOf( resultClassId() ) ) throw ert_Error( "%s:\nresultA (%s) must be '%s'", RUN_SIG, resultA.classId().nameE, resultClassId().nameE );
 	if( partsA < 1 ) throw ert_Error( "%s:\npartsA '%i' <= 0", RUN_SIG, int32( partsA ) );
 	if( partA < 0 || partA >= partsA ) throw ert_Error( "%s:\npartA '%i' out of range [0, %i]", RUN_SIG, int32( partA ), int32( partsA - 1 ) );
 	if( tableE == nullptr ) throw ert_Error( "%s:\nthe job has no cue info base", RUN_SIG );
+	if( tableE->relatorE != nullptr && tableE->relatorE->needsPlugin() )
+		throw ert_Error( "%s:\nThis job needs re-registration of a plugin to compute the result. Use function 'setPlugin'.", RUN_SIG );
 	vcr_DistributedClustererJobResult& rL = static_cast< vcr_DistributedClustererJobResult& >( resultA );
 	rL.jobIdE = jobIdE;
 	rL.functionNameE = functionNameE;

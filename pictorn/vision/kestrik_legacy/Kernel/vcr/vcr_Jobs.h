@@ -68,8 +68,8 @@ public:
 	void createPartialJob( int64 partA, int64 partsA, ebs_Job& jobA ) const override;
 	void run( int64 partA, int64 partsA, ebs_JobResult& resultA ) const override;
 	using ebs_Job::run;
-	/** no relator of this library needs a plugin: nothing to pass on */
-	void setPlugin( ebs_Object* pluginA ) { ( void ) pluginA; }
+	/** hands the plugin to the table's relator when that relator asks for one */
+	void setPlugin( ebs_Object* pluginA );
 
 	/** the table the job owns (one read or copied) */
 	vcr_CueInfoBase& cueInfoBase();

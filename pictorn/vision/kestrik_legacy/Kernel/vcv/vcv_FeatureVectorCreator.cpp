@@ -15,6 +15,11 @@ ebs_Object& vcv_FeatureVectorCreator::operator=( const ebs_Object& objectA )
 	return operator=( static_cast< const vcv_FeatureVectorCreator& >( objectA ) );
 }
 
+bool vcv_FeatureVectorCreator::operator==( const ebs_Object& objectA ) const
+{
+	return objectA.isKindOf( vcv_classIdArrG[ vcv_FeatureVectorCreator_ID & 0xFFF ] );
+}
+
 // ---------------------------------------------------------------- vcv_FvcCatArr
 
 namespace

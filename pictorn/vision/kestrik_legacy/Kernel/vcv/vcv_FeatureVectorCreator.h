@@ -20,6 +20,8 @@ public:
 
 	/** accepts any object of the receiver's class or one derived from it */
 	ebs_Object& operator=( const ebs_Object& objectA ) override;
+	/** every feature vector creator counts as equal to every other one, whatever its class */
+	bool operator==( const ebs_Object& objectA ) const override;
 	const ebs_ClassId& classId() const override;
 	/** the class's own assignment; the base has nothing to copy */
 	virtual vcv_FeatureVectorCreator& operator=( const vcv_FeatureVectorCreator& ) { return *this; }

@@ -296,7 +296,13 @@ int32 vcv_SdkCueRelator::query1() const { return inner( "virtual int32 vcv_SdkCu
 int32 vcv_SdkCueRelator::query2() const { return inner( "virtual int32 vcv_SdkCueRelator::query2() const" ).query2(); }
 int32 vcv_SdkCueRelator::query3() const { return inner( "virtual int32 vcv_SdkCueRelator::query3() const" ).query3(); }
 int32 vcv_SdkCueRelator::query4() const { return inner( "virtual int32 vcv_SdkCueRelator::query4() const" ).query4(); }
-int32 vcv_SdkCueRelator::query5() const { return inner( "virtual int32 vcv_SdkCueRelator::query5() const" ).query5(); }
+bool vcv_SdkCueRelator::needsPlugin() const { return inner( "virtual bool vcv_SdkCueRelator::needsPlugin() const" ).needsPlugin(); }
+
+void vcv_SdkCueRelator::setPlugin( ebs_Object* pluginA )
+{
+	const evc_Relator& rL = inner( "virtual void vcv_SdkCueRelator::setPlugin( ebs_Object* pluginA )" );
+	const_cast< evc_Relator& >( rL ).setPlugin( pluginA );
+}
 
 float vcv_SdkCueRelator::sim( const evc_Cue& cue1A, const evc_Cue& cue2A ) const
 {

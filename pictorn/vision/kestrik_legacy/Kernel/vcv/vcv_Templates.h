@@ -100,7 +100,8 @@ public:
 	int32 templateStatus( const uint32* arrA, int32 arrSizeA ) const override;
 	int32 templateStatus( const uint32* arrA ) const override;
 	bool isConsistent( const void* templatePtrA, ebs_String* reportPtrA ) const override;
-	int32 query5() const override;
+	bool needsPlugin() const override;
+	void setPlugin( ebs_Object* pluginA ) override;
 
 	/** the relator of the template words */
 	ebs_ObjectRef relatorRefE;

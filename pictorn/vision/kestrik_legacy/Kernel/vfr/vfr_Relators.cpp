@@ -354,7 +354,13 @@ int32 vfr_SdkRelator::query1() const { return inner( "int32 vfr_SdkRelator::quer
 int32 vfr_SdkRelator::query2() const { return inner( "int32 vfr_SdkRelator::query2() const" ).query2(); }
 int32 vfr_SdkRelator::query3() const { return inner( "int32 vfr_SdkRelator::query3() const" ).query3(); }
 int32 vfr_SdkRelator::query4() const { return inner( "int32 vfr_SdkRelator::query4() const" ).query4(); }
-int32 vfr_SdkRelator::query5() const { return inner( "int32 vfr_SdkRelator::query5() const" ).query5(); }
+bool vfr_SdkRelator::needsPlugin() const { return inner( "bool vfr_SdkRelator::needsPlugin() const" ).needsPlugin(); }
+
+void vfr_SdkRelator::setPlugin( ebs_Object* pluginA )
+{
+	const evc_Relator& rL = inner( "void vfr_SdkRelator::setPlugin( ebs_Object* pluginA )" );
+	const_cast< evc_Relator& >( rL ).setPlugin( pluginA );
+}
 
 float vfr_SdkRelator::sim( const evc_Cue& cue1A, const evc_Cue& cue2A ) const
 {

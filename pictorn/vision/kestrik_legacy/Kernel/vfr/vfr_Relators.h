@@ -91,7 +91,8 @@ public:
 	uint32 imageStamp( const uint32* arr1A, int32 arr1SizeA ) const override;
 	int32 templateStatus( const uint32* arrA, int32 arrSizeA ) const override;
 	bool isConsistent( const void* templatePtrA, ebs_String* reportPtrA ) const override;
-	int32 query5() const override;
+	bool needsPlugin() const override;
+	void setPlugin( ebs_Object* pluginA ) override;
 
 	/** the held clusterer and cluster relator (null when empty) */
 	const ebs_Object* clusterer() const { return clustererRefE.ptr(); }

@@ -261,13 +261,21 @@ void CNavInstructionsRenderer::RequestSocialNetworkConfirmation(tq7Api::ITQ7Soci
                                                                 int32 direction, bool flag) {
   if (!alert || !m_hostListener) return;
   m_socialQuestions.emplace_back(new CSocialNetworkConfirmationListener(source, *alert, direction, flag));
-  m_hostListener->RequestSocialNetworkConfirmation(network, m_socialQuestions.back().get());
+  m_hostListener->RequestSocialNetworkConfirmation(network, m_socialQuestions.back().get(), flag);
+}
+
+namespace {
+tq7Api::ITQ7SocialNetworkConfirmationListener* (*g_alertsScreenListener)() = nullptr;
+}  // namespace
+
+void CNavInstructionsRenderer::SetAlertsScreenListenerSource(
+    tq7Api::ITQ7SocialNetworkConfirmationListener* (*source)()) {
+  g_alertsScreenListener = source;
 }
 
 void CNavInstructionsRenderer::AskSocialNetwork(int32 network, tq7Api::ITQ7SocialNetworkConfirmationListener* listener,
                                                 bool flag) {
-  (void)flag;
-  if (listener && m_hostListener) m_hostListener->RequestSocialNetworkConfirmation(network, listener);
+  if (listener && m_hostListener) m_hostListener->RequestSocialNetworkConfirmation(network, listener, flag);
 }
 
 void CNavInstructionsRenderer::CSocialNetworkConfirmationListener::OnSocialNetworkConfirmation(int32 answer,
@@ -276,7 +284,8 @@ void CNavInstructionsRenderer::CSocialNetworkConfirmationListener::OnSocialNetwo
   CNavInstructionsRenderer* c = GetInstance();
   ITQ7CommonUiHost* host = c->m_hostListener;
   // The alerts screen that asked hears the answer only while it is still open.
-  const bool screenOpen = source && host && host->GetAlertsScreenListener() == source;
+  const bool screenOpen = source && ((g_alertsScreenListener && g_alertsScreenListener() == source) ||
+                                     (host && host->GetAlertsScreenListener() == source));
   if (answer == 0) {
     if (screenOpen)
       source->OnSocialNetworkRefused(network, flag);

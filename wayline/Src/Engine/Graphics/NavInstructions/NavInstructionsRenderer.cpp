@@ -7,6 +7,7 @@
 #include "Engine/TQ7CommonUi/AugRealController.h"
 #include "Platform/Startup/StaticData.h"
 #include "Engine/StringRes/CommonUiAccessors.h"
+#include "Engine/TQ7CommonUi/mvc/Displayable.h"
 
 #include "Platform/Logger.h"
 #include "Platform/StrOps.h"
@@ -364,6 +365,9 @@ void CNavInstructionsRenderer::Release(bool full) {
     if (IEngineRenderer* renderer = CStaticData::GetRenderer()) renderer->UnregisterObserver(this);
   }
   if (CTQ7CommonUiAugRealController::HasInstance()) CTQ7CommonUiAugRealController::GetInstance()->RemoveListener(this);
+  // The UI is shut down: screens still alive stop being valid (none is
+  // deleted here), so a late callback never follows a link into them.
+  mvc::Displayable::cleanActiveViewsList();
   delete this;
 }
 

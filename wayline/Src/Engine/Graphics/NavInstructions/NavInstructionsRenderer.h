@@ -710,6 +710,10 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   // listener the controller keeps until then.
   void RequestSocialNetworkConfirmation(tq7Api::ITQ7SocialNetworkConfirmationListener* source, int32 network,
                                         const TStoredLandmark* alert, int32 direction, bool flag);
+  // The social-network listener of the open alert editor (null while none
+  // is open), as the alert screens tell it: an answer goes to the listener
+  // that asked only while it is still that one.
+  static void SetAlertsScreenListenerSource(tq7Api::ITQ7SocialNetworkConfirmationListener* (*source)());
   // The same question with a listener the caller made (nothing without one).
   void AskSocialNetwork(int32 network, tq7Api::ITQ7SocialNetworkConfirmationListener* listener, bool flag);
   class CSocialNetworkConfirmationListener : public tq7Api::ITQ7SocialNetworkConfirmationListener {

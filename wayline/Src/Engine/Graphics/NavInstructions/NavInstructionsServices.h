@@ -265,9 +265,11 @@ class ITQ7CommonUiHost {
   // Whether a resume-navigation dialog exists, and making one.
   virtual bool HasResumeNavigationDialog() { return false; }
   virtual void ShowResumeNavigationDialog() {}
-  // The social-network question; the answer comes to the listener.
-  virtual void RequestSocialNetworkConfirmation(int32 network, tq7Api::ITQ7SocialNetworkConfirmationListener* l) {
-    (void)network, (void)l;
+  // The social-network question (with the asker's flag for the host); the
+  // answer comes to the listener.
+  virtual void RequestSocialNetworkConfirmation(int32 network, tq7Api::ITQ7SocialNetworkConfirmationListener* l,
+                                                bool flag) {
+    (void)network, (void)l, (void)flag;
   }
   // The social-network listener of the open alerts screen (null while none is open).
   virtual tq7Api::ITQ7SocialNetworkConfirmationListener* GetAlertsScreenListener() { return nullptr; }

@@ -883,13 +883,7 @@ bool CAtomicOfflineSearchObj::AttachDatasets() {
 void CAtomicOfflineSearchObj::Finish() {
   // A search that ends between two progress checks still tells its last
   // progress (100 once it has finished) before the completion.
-  if (!m_bCancelled && m_pSearch && m_pOfflineMapLocationsSearchModel) {
-    const int32 percent = m_pOfflineMapLocationsSearchModel->GetProgressPercent();
-    if (percent == 100 && percent != m_nLastProgress) {
-      m_nLastProgress = percent;
-      NotifyProgress(percent);
-    }
-  }
+  if (!m_bCancelled && m_pSearch) TellProgress(true);
   CAtomicSearchObj::Finish();
 }
 
@@ -898,10 +892,14 @@ void CAtomicOfflineSearchObj::CheckProgress() {
     CancelSearch(CSearch::kReasonTimeout, -37);
     return;
   }
+  TellProgress(false);
+}
+
+void CAtomicOfflineSearchObj::TellProgress(bool onlyComplete) {
   if (!m_pOfflineMapLocationsSearchModel) return;
   const int32 percent = m_pOfflineMapLocationsSearchModel->GetProgressPercent();
   if (percent == m_nLastProgress) return;
-  if (percent == 100 || percent - m_nLastProgress >= m_nProgressStep) {
+  if (percent == 100 || (!onlyComplete && percent - m_nLastProgress >= m_nProgressStep)) {
     m_nLastProgress = percent;
     NotifyProgress(percent);
   }

@@ -279,6 +279,10 @@ class CAtomicOfflineSearchObj : public CAtomicSearchObj {
   void CheckCountryNames();
 
  private:
+  // Tells the map locations' progress when it reached 100 or, unless
+  // onlyComplete, moved a whole step since it was last told.
+  void TellProgress(bool onlyComplete);
+
   int32 m_nLastProgress = -1;
   int32 m_nProgressStep = -1;
   COfflineMapLocationsSearchModel* m_pOfflineMapLocationsSearchModel = nullptr;

@@ -145,7 +145,7 @@ int32 CLandmarkStore::Open() {
 
 bool CLandmarkStore::OpenTables() {
   if (!m_items.Open(*this)) return false;
-  if (!m_spatial.Open(*this, CLandmarksSpIdxTbl::kTableName, 10240)) return false;
+  if (!OpenSpatialIndex()) return false;
   if (!m_categories.Open(*this)) return false;
   // The built-in categories are never removed: a table without one of them
   // was changed outside the store (a key no longer what was written), and
@@ -155,6 +155,28 @@ bool CLandmarkStore::OpenTables() {
   if (!m_mapping.Open(*this)) return false;
   Wire();
   return m_items.LoadNameIndex();
+}
+
+// The index opens after the items table; each failure leaves its error in
+// the thread's error record.
+bool CLandmarkStore::OpenSpatialIndex() {
+  const wchar* file = u"Engine/JSR293/Landmarks/LandmarksDb";
+  if (!is_open()) {
+    tq7PException::Raise(tq7PSystem::Get(), 3, -1, __LINE__, file, u"Error: Database not opened");
+    return false;
+  }
+  bool listed = false;
+  for (uint32 i = 0; i < GetTableCount() && !listed; ++i)
+    listed = TQ7StrCmp(GetEntry(i).name, CLandmarksSpIdxTbl::kTableName) == 0;
+  if (!listed) {
+    tq7PException::Raise(tq7PSystem::Get(), 9, -1, __LINE__, file, u"Error: Spatial index table doesn't exist");
+    return false;
+  }
+  if (!m_spatial.Open(*this, CLandmarksSpIdxTbl::kTableName, 10240)) {
+    tq7PException::Raise(tq7PSystem::Get(), 7, -1, __LINE__, file, u"Error: Table opening error");
+    return false;
+  }
+  return true;
 }
 
 void CLandmarkStore::Wire() {

@@ -245,6 +245,7 @@ class CLandmarkStore : public CLandmarkStoreBase, public dbdatabase<int> {
   int32 Create();
   bool OpenExisting();
   bool OpenTables();
+  bool OpenSpatialIndex();
   void Wire();
   // Writes the working file; the last error code on failure (0 on success).
   int32 FlushChanges();

@@ -196,6 +196,8 @@ void CMapService::CenterOnRoutes(const recti& mapRect, const tq7Api::IRoute& rou
   // The camera fits a rectangle at once: an animated call hears its end
   // on the next tick too.
   mc->CenterOnRect(mapRect, screen, FLT_MAX);
+  // The camera is at its place: the layers of its altitude are shown.
+  ShowLayersOfCameraAltitude();
   m_pSceneMgr->SetRedrawFlags(3);
   if (animation != 0 && rendering) NotifyProgressListener(0, 0);
 }

@@ -1,22 +1,12 @@
-// The marker overlays as the alarm service sees them: the marker data an
-// overlay owns (the flags word with the nearest and second-nearest alarm
-// marks and the alarm distance), a reference to one marker, the public
-// wrapper of a marker alarm, and the overlays of the service's collection,
-// each of which adds its markers inside the alarm area.
+// The marker overlays as the alarm service sees them: a reference to one
+// marker (its icon, which owns the marker, and the icon's alarm record with
+// the nearest and second-nearest marks and the alarm distance) and the
+// public wrapper of a marker alarm.
 #pragma once
-#include <vector>
-
 #include "Engine/MapOverlay/Markers/MarkerOverlayRegistry.h"
 #include "Engine/MapOverlay/Markers/MarkerOverlayWrapper.h"
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/TQ7Types.h"
-
-class IAlarmServiceData;
-
-struct TMarkerData {
-  uint32 flags = 0;
-  int32 alarmDistance = -1;
-};
 
 // One marker: a shared reference to its icon (which owns the marker) and
 // its data.
@@ -41,34 +31,4 @@ class CAlarmMarkerWrapper : public CMarkerOverlayWrapper {
 
  private:
   TMarkerData* m_data;
-};
-
-// A marker overlay as the alarm check sees it.
-class IAlarmMarkerOverlay {
- public:
-  virtual ~IAlarmMarkerOverlay() {}
-  virtual void SearchAlarms(IAlarmServiceData& data) = 0;
-};
-
-// The alarm service's marker overlays: the public collection, and the
-// overlays whose markers raise alarms, in the order added (not owned).
-class CAlarmMarkerOverlays : public CMarkerOverlayCollectionBase {
- public:
-  virtual int Add(IAlarmMarkerOverlay* overlay) {
-    m_alarmOverlays.push_back(overlay);
-    return 0;
-  }
-  virtual int Remove(IAlarmMarkerOverlay* overlay) {
-    for (size_t i = 0; i < m_alarmOverlays.size(); ++i)
-      if (m_alarmOverlays[i] == overlay) {
-        m_alarmOverlays.erase(m_alarmOverlays.begin() + long(i));
-        return 0;
-      }
-    return -11;
-  }
-  int GetCount() const { return int(m_alarmOverlays.size()); }
-  IAlarmMarkerOverlay* GetAt(int i) const { return m_alarmOverlays[size_t(i)]; }
-
- private:
-  std::vector<IAlarmMarkerOverlay*> m_alarmOverlays;
 };

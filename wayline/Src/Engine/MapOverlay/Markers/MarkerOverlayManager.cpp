@@ -147,7 +147,7 @@ bool CMarkerOverlayIcon::PlaceInLabelManager(CLabelMgr& labels, TLabelItemBase* 
   GetCameraPosition(s.m_x, s.m_y);
   s.m_iconId = int32(GetIconId());
   s.m_pImage = image;
-  s.m_fixedSize = image ? image->GetHeight() : int32(kIdIconSize);
+  s.m_fixedSize = image ? image->GetHeight() : GetIdIconSize();
   s.m_widthFactor = image ? float(image->GetWidth()) / float(image->GetHeight()) : 1.0f;
   s.m_layer = kLayerOVR0;
   if (!place) {

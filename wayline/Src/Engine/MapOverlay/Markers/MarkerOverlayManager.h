@@ -222,6 +222,14 @@ class CMarkerOverlayManager : public IQuadtreeCustomization, public tq7Api::IMar
 // The icon of one marker of a marker overlay: at the marker's place, with
 // a screen box of its manager's pool and the image its marker's icon draws;
 // it owns the marker and holds its manager.
+// What the alarm checks write into a marker: the flags word (0x80 the
+// nearest marker alarm, 0x100 the second nearest) and the alarm distance in
+// metres (-1 when the marker is no alarm).
+struct TMarkerData {
+  uint32 flags = 0;
+  int32 alarmDistance = -1;
+};
+
 class CMarkerOverlayIcon : public IOverlayIcon {
  public:
   enum : uint32 { kNoIcon = 6005, kIdIconSize = 32 };
@@ -247,11 +255,15 @@ class CMarkerOverlayIcon : public IOverlayIcon {
   uint32 GetIconId() const override;
   bool IsImageReady() const override { return m_Ready; }
   bool PlaceInLabelManager(CLabelMgr& labels, TLabelItemBase* label, bool place) override;
-  // Drawn by the label manager from its icon id (no picture of its own).
+  // Drawn by the label manager from its icon id (no picture of its own),
+  // at a square size in pixels.
   virtual bool IsDrawnById() const { return false; }
+  virtual int32 GetIdIconSize() const { return int32(kIdIconSize); }
   tq7Api::IMarker* GetMarker() const { return m_Marker; }
   CMarkerOverlayManager* GetManager() const { return m_Manager.lock().get(); }
   CMarkerOverlayManagerPtr LockManager() const { return m_Manager.lock(); }
+  // The marker's alarm record, which the alarm service writes.
+  TMarkerData& GetAlarmData() { return m_AlarmData; }
 
  protected:
   // The icon service's picture of iconId at width x height (through the
@@ -261,6 +273,7 @@ class CMarkerOverlayIcon : public IOverlayIcon {
  private:
   tq7Api::IMarker* m_Marker;
   std::weak_ptr<CMarkerOverlayManager> m_Manager;
+  TMarkerData m_AlarmData;
   tq7POffscreen m_Image;
   bool m_Drawn = false, m_Ready = false;
   int64 m_FadeOutStart = -1, m_FadeInStart = -1;

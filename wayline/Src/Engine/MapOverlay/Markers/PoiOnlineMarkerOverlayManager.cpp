@@ -139,6 +139,12 @@ bool CPOIOverlayIcon::Prepare() {
   return CMarkerOverlayIcon::Prepare();
 }
 
+int32 CPOIOverlayIcon::GetIdIconSize() const {
+  CSceneMgr* scene = CStaticData::Exists() ? CStaticData::GetSceneMgr() : nullptr;
+  const CRenderStyleMgr* styles = scene ? scene->GetRenderStyleMgr() : nullptr;
+  return styles ? styles->GetPoiIconSize(PoiLayerOfItemValue(GetMarker() ? GetMarker()->GetShortValue() : 0)) : 0;
+}
+
 bool CPOIOverlayIcon::MatchesAlarm(IOverlayAlarmQuery& query) {
   const int32 category = GetCategory();
   return category >= 0 && query.AcceptsLayer(kPoiLayerGroup, category + kFirstCategoryLayer);

@@ -53,9 +53,11 @@ class CPOIOverlayIcon : public CMarkerOverlayIcon {
   bool MatchesAlarm(IOverlayAlarmQuery& query) override;
   // The category's resource id (no picture of its own).
   uint32 GetIconId() const override;
-  // Drawn by the label manager from the category's icon, kIdIconSize
-  // square: no picture of its own.
+  // Drawn by the label manager from the category's icon, no picture of its
+  // own, at the render style's icon size of the marker's point-of-interest
+  // layer.
   bool IsDrawnById() const override { return true; }
+  int32 GetIdIconSize() const override;
   tq7POffscreen* GetImage() override { return nullptr; }
   bool IsImageReady() const override { return true; }
 };

@@ -84,4 +84,4 @@ void UnloadSpaData();
 int32 TQ7SpaValidate(const TQ7SpaData& spa);
 // Validates, then fills the outputs for the function code and answers 0;
 // an invalid record answers its code with the outputs untouched.
-int32 TQ7SolarPosition(TQ7SpaData& spa);
+extern "C" int32 TQ7SolarPosition(TQ7SpaData& spa);

@@ -37,7 +37,3 @@ bool IsNightNow(double latitude, double longitude, float elevation);
 // set (day of week untouched) in the place's nearest whole-hour time zone.
 bool GetSunriseSunset(const TQ7SystemTime& date, const ISunPlace& place, TQ7SystemTime& sunrise,
                       TQ7SystemTime& sunset);
-
-// Test seam: replaces the solar position calculator (null restores it).
-typedef int32 (*TSolarCalculator)(TQ7SpaData& spa);
-void SetSolarCalculator(TSolarCalculator calculator);

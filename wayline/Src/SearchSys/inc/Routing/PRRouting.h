@@ -153,16 +153,11 @@ class CRoutingEngine : public tq7PThread {
   // Size of the search work buffer for the map's link counts (A = the two
   // counts of its upper levels, T = all links) before the memory limits.
   static uint32 WorkBufferSize(uint32 linksA, uint32 linksTotal);
-  // Test seam: the free memory of the device (null: the platform's).
-  typedef int64 (*FreeMemoryFn)();
-  static void SetFreeMemorySource(FreeMemoryFn fn);
   bool AllocWorkBuffer();
   bool Execute_DoMultiSearchPath(uint32 pair, CPathLinkArray& links, TWayPoint*& w1, TWayPoint*& w2);
   bool BuildPathSegments(CPathLinkArray& arrPathLinks, CPathSegmentArray& arrPathSegments);
   const recti& GetRouteRect() const { return m_rcRoute; }
   uint32 GetLinkPoints() const { return m_nLinkPoints; }
-  // Test seam: the number of segments after which appending fails (-1: never).
-  void FailSegmentAppendAfter(int32 n) { m_nSegmentFailAfter = n; }
 
   // Online route reply: one chunk fed (null data ends the reply and frees
   // the decoder); false once the reply is malformed.
@@ -239,6 +234,13 @@ class CRoutingEngine : public tq7PThread {
   // waypoint) and put the route's start back; both refuse a route without
   // links and keep the waypoint numbers of links and list consistent.
   void DropPassedSegments(int32 n);
+  // The route description from a segment on, rebuilt after guidance passed
+  // a waypoint: every link from that segment's link towards the destination
+  // names again the segment it leads to, and every segment from it its
+  // next waypoint segment, as the segment build set them.
+  void RebuildRouteDescription(int32 segment);
+  // Those references of the given arrays from segment from on (0: all).
+  static void LinkSegmentReferences(CPathLinkArray& links, CPathSegmentArray& segments, int32 from);
   bool RemoveStartWaypoint();
   bool RestoreStartWaypoint();
 
@@ -335,10 +337,11 @@ class CRoutingEngine : public tq7PThread {
   // A route taken whole from the online service is available as a run's.
   void SetRouteAvailable(bool on) { m_bRouteAvailable.store(on ? 1 : 0); }
   bool IsRouteDelivered() const { return m_bRouteDelivered != 0; }
-  // Whether the online service was connected when the computation started
-  // (a route it cannot find may then be asked for online).
-  void SetOnlineAvailable(bool on) { m_bOnlineAvailable = on ? 1 : 0; }
-  bool IsOnlineAvailable() const { return m_bOnlineAvailable != 0; }
+  // Whether the online service was connected when the computation started,
+  // kept in the route preferences.
+  void SetOnlineConnected(uint32 flag) {
+    if (m_pRoutePreferences) m_pRoutePreferences->bOnline = flag != 0;
+  }
   uint32 GetRouteType() const { return m_nRouteType; }
   uint32 GetVehicleType() const { return m_nVehicleType; }
 
@@ -487,7 +490,6 @@ class CRoutingEngine : public tq7PThread {
   uint32 m_nMapId = kNoMap;
   uint32 m_nReaderMapId = kNoMap;  // the id the reader was acquired under
   uint8 m_bRouteDelivered = 0;
-  uint8 m_bOnlineAvailable = 0;
   int64 m_nNextChangeTime = 0;
   ITrafficHelper* m_pTrafficHelper = nullptr;
   IUserRoadblocks* m_pUserRoadblocks = nullptr;
@@ -503,7 +505,6 @@ class CRoutingEngine : public tq7PThread {
   int32 m_nHintLinkId = -1;
   int32 m_nHintTileId = -1;
   uint32 m_nHintDirection = 0;
-  int32 m_nSegmentFailAfter = -1;
   uint32 m_nCurrentTurn = 0;
   // The run's failure path and end.
   void FailRun();

@@ -6,10 +6,6 @@
 
 namespace {
 
-TSolarCalculator g_calculator = nullptr;
-
-int32 Calculate(TQ7SpaData& spa) { return g_calculator ? g_calculator(spa) : TQ7SolarPosition(spa); }
-
 bool IsValidHour(double h) { return h >= -0.001 && h <= 24.001; }
 
 // h within [from, to]; a span whose start lies after its end runs over
@@ -89,8 +85,6 @@ void FindEvent(TSunRequest& request, TDay day, bool rise, bool forward, TQ7Syste
 
 }  // namespace
 
-void SetSolarCalculator(TSolarCalculator calculator) { g_calculator = calculator; }
-
 bool ComputeSunPosition(TSunRequest& r) {
   TQ7SystemTime st;
   if (r.time.ToSystemTime(st) != 1) return false;
@@ -112,7 +106,7 @@ bool ComputeSunPosition(TSunRequest& r) {
   spa.azm_rotation = 0;
   spa.atmos_refract = 0.5667;
   spa.function = r.withRiseAndSet ? SPA_ZA_RTS : SPA_ZA;
-  if (Calculate(spa) != 0) return false;
+  if (TQ7SolarPosition(spa) != 0) return false;
   r.zenith = spa.zenith;
   r.azimuth = spa.azimuth;
   if (r.withRiseAndSet) {

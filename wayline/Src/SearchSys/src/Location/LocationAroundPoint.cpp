@@ -250,12 +250,17 @@ bool CLocationEngine::GetSearchRect(recti& out) {
 }
 
 bool CLocationEngine::SearchAdminAroundPoint() {
-  // the administrative look-up belongs to the full-text search, which is
-  // not built yet: nothing is found
   ResetResults();
-  TQ7_LOG(TQ7_LOG_ERROR, "SearchAdminAroundPoint failed!");
+  // The administrative look-up of the engine answers no area at a point: the
+  // search always fails, and says so in the thread's soft error record.
+  const bool found = false;
+  if (IMultiFileLocations* locations = m_pReader ? m_pReader->GetMultiFileLocations() : nullptr) locations->Clear();
+  if (!found) {
+    FailSearch(0, __LINE__, kFile);
+    TQ7_LOG(TQ7_LOG_ERROR, "SearchAdminAroundPoint failed!");
+  }
   if (m_pWorkBuffer) m_pWorkBuffer->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 0, false);
-  return false;
+  return found;
 }
 
 bool CLocationEngine::SearchPOIAroundPoint() {

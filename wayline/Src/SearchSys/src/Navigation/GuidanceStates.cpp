@@ -359,7 +359,9 @@ void tq7GpsAndNav::DecideSpokenTurns() {
   s.nextSecondCount = g.arrTurnCounts[1];
   s.followingFirstCount = g.arrTurnCounts[2];
   s.followingSecondCount = g.arrTurnCounts[3];
-  s.nextSegmentExit = r.nNextExitNumber > 0 ? r.nNextExitNumber : TQ7INT_MAX;
+  // The exit of the next turn is its own segment word: a roundabout's entry
+  // carries the exit to take (its following segment, the exit, carries none).
+  s.nextSegmentExit = r.arrSegmentWords[0] > 0 ? r.arrSegmentWords[0] : TQ7INT_MAX;
   const int32 following = g.nNextNextTurnSegID;
   if (s.gap != TQ7INT_MAX && following >= 0 && following < nSegments) {
     const int32 e = segments[uint32(following)].m_nRAExitNumber;

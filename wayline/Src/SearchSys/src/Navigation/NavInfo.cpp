@@ -326,15 +326,19 @@ void tq7GpsAndNav::FillTurnItems(int32 next, int32 following) {
     r.bNoticeB = (n.m_nFlags & 2) != 0;
     g.bNoticeBPending = !r.bNoticeB;
     r.wszNextDestination = n.m_wszName;
+    // The turn's segment word: the exit to take when it enters a roundabout.
+    r.arrSegmentWords[0] = n.m_nRAExitNumber;
     // The junction pictures of the two turns come from their segments.
     r.nextJunction = n.m_AbstractGeometry;
     r.followingJunction.Clear();
+    r.arrSegmentWords[1] = -1;
     r.nNextCount = c1;
     if (c1 && m_dSpeed > 15.0 && g.nDistB <= 25) r.nNextCount = g.arrTurnCounts[0] = uint8(c1 - 1);
     if (!g.bNoFollowingTurn) {
       const TPathSegmentData& f = segments[uint32(following)];
       r.nFollowingType = int32(f.m_nTurnID);
       r.followingJunction = f.m_AbstractGeometry;
+      r.arrSegmentWords[1] = f.m_nRAExitNumber;
       g.bFollowingRamp = (f.m_nFlags & 4) != 0;
       int32 d = g.nDistNextToFollowing;
       if (r.nFollowingType == 34 || r.nFollowingType == 38 ||

@@ -70,24 +70,34 @@ bool tq7GpsAndNav::OnWaypointReached() {
       t = after;
     }
     for (int32 k = nearest + 1; k < nLinks; ++k) links[uint32(k)].m_nWayPointNum = TQ7SHORT_MAX;
-    // The links of a leg's end name the next leg's start segment as their
-    // next turn (shown as the waypoint). Past the waypoint the links from
-    // the nearest one down to the next leg's first link take that link's
-    // next turn, the first manoeuvre of the next leg; links already on the
-    // next leg keep theirs.
-    int32 first = links[uint32(nearest)].m_nPathTurnID;
-    if (first >= 0 && first + 1 < nSegments && segments[uint32(first)].m_nTurnID == eTurnWaypoint &&
-        segments[uint32(first + 1)].m_nTurnID == eTurnStart)
-      ++first;
-    if (nearest > 1 && first > 0 && first < nSegments && segments[uint32(first)].m_nTurnID == eTurnStart) {
-      const int32 legStart = segments[uint32(first)].m_nLinkArrayID;
-      if (legStart >= 0 && legStart < nearest) {
-        const int32 next = links[uint32(legStart)].m_nPathTurnID;
-        for (int32 k = nearest; k > legStart; --k) links[uint32(k)].m_nPathTurnID = next;
+    // Past the waypoint the links from the nearest one down to the first
+    // leg start or waypoint segment after its next turn (the link before
+    // the destination's when that is the destination) lead to that
+    // segment; the route description is then rebuilt from the segment the
+    // nearest link led to, so that the links ahead of it name their own
+    // manoeuvres again. Where the nearest link and the one before it are
+    // two parts of one map link, guidance goes on from the second part.
+    if (nearest > 1) {
+      const int32 initial = links[uint32(nearest)].m_nPathTurnID;
+      int32 s = nSegments - 1;
+      const int32 after = initial >= 0 && initial < nSegments ? initial + 1 : nSegments;
+      for (int32 i = after; i < nSegments; ++i)
+        if (segments[uint32(i)].m_nTurnID == eTurnStart || segments[uint32(i)].m_nTurnID == eTurnWaypoint) {
+          s = i;
+          break;
+        }
+      if (s >= 0) {
+        int32 w = segments[uint32(s)].m_nLinkArrayID;
+        if (segments[uint32(s)].m_nTurnID == eTurnWaypoint && s == nSegments - 1) --w;
+        for (int32 k = nearest; k >= w && k >= 0; --k) links[uint32(k)].m_nPathTurnID = s;
       }
       if (links[uint32(nearest)].m_nLinkOffset == links[uint32(nearest - 1)].m_nLinkOffset)
         g.match.nPathLinkID = nearest - 1;
+      if (initial != 0) m_pRouting->RebuildRouteDescription(initial);
     }
+    // The part of a map link before the waypoint would still match the
+    // vehicle past it and count the next waypoint's distance from there:
+    // the passed leg goes.
     DropPassedLeg();
   }
   if (m_pSmoother) m_pSmoother->ForgetMatchedPoint();

@@ -8,13 +8,10 @@
 #include "SearchSys/src/Routing/RoutingLog.h"
 
 namespace {
-std::atomic<CRoutingEngine::FreeMemoryFn> g_freeMemory{nullptr};
 const uint32 kDataBufferSize = 76604;
 const uint32 kWorkBufferCap = 10485760;
 const uint32 kMemoryReserve = 1048576;
 }  // namespace
-
-void CRoutingEngine::SetFreeMemorySource(FreeMemoryFn fn) { g_freeMemory.store(fn); }
 
 uint32 CRoutingEngine::WorkBufferSize(uint32 linksA, uint32 linksTotal) {
   const uint32 floor = (linksTotal >= 475005 && linksTotal / 5 > linksA) ? linksTotal / 5 : 95000;
@@ -34,8 +31,7 @@ bool CRoutingEngine::AllocWorkBuffer() {
   uint64 size = WorkBufferSize(a, t);
   // Free memory less the reserve; under the reserve nothing is left (a
   // negative amount must not lift the limit).
-  FreeMemoryFn fn = g_freeMemory.load();
-  int64 freeBytes = fn ? fn() : int64(tq7PSystem::GetFreeMemory());
+  int64 freeBytes = int64(tq7PSystem::GetFreeMemory());
   int64 room = freeBytes - int64(kMemoryReserve);
   if (room < 0) room = 0;
   if (room <= int64(0xFFFFFFFFu) && uint64(room) < size) size = uint64(room);

@@ -66,12 +66,6 @@ bool CRoutingEngine::BuildPathSegments(CPathLinkArray& arrPathLinks, CPathSegmen
     return nullptr;
   };
   auto append = [&](TPathSegmentData& seg) -> bool {
-    if (m_nSegmentFailAfter >= 0 && int32(arrPathSegments.size()) >= m_nSegmentFailAfter) {
-      arrPathSegments.clear_failed();
-      ROUTING_LOG_E("arrPathSegments.push_back() failed! STL allocation error!");
-      m_RoutingInfo.nError.store(eRoutingNoMemory);
-      return false;
-    }
     if (!arrPathSegments.push_back(seg)) {
       arrPathSegments.clear_failed();
       ROUTING_LOG_E("arrPathSegments.push_back() failed! STL allocation error!");
@@ -444,22 +438,15 @@ bool CRoutingEngine::BuildPathSegments(CPathLinkArray& arrPathLinks, CPathSegmen
   }
   if (ok) {
     const int32 segments = int32(arrPathSegments.size());
-    // Next waypoint segment of every segment.
-    int32 next = segments - 1;
-    for (int32 s = segments - 1; s >= 0; --s) {
-      if (arrPathSegments[uint32(s)].m_nTurnID == eTurnWaypoint) next = s;
-      arrPathSegments[uint32(s)].m_nNextWpSeg = next;
+    for (int32 s = 0; s < segments; ++s)
       TQ7_ASSERT_TEXT(arrPathSegments[uint32(s)].m_nLinkArrayID >= 0, "arrPathSegments[n].m_nLinkArrayID >= 0");
-    }
-    // The segment every link leads to, and the side roads on the
-    // manoeuvre's side between each link and its manoeuvre.
+    LinkSegmentReferences(arrPathLinks, arrPathSegments, 0);
+    // The side roads on the manoeuvre's side between each link and its
+    // manoeuvre.
     for (int32 i = 0; i < n; ++i) arrPathLinks[uint32(i)].m_nSideRoadCounts = 0;
     if (segments > 0) {
-      for (int32 i = n - 1; i > arrPathSegments[0].m_nLinkArrayID && i >= 0; --i) arrPathLinks[uint32(i)].m_nPathTurnID = 0;
       for (int32 k = 1; k < segments; ++k) {
         const int32 from = arrPathSegments[uint32(k - 1)].m_nLinkArrayID, to = arrPathSegments[uint32(k)].m_nLinkArrayID;
-        for (int32 i = from; i > to; --i)
-          if (i >= 0 && i < n) arrPathLinks[uint32(i)].m_nPathTurnID = k;
         const uint32 kind = arrPathSegments[uint32(k)].m_nTurnID;
         uint32 low = 0, high = 0;
         for (int32 i = to + 1; i <= from; ++i) {
@@ -475,8 +462,6 @@ bool CRoutingEngine::BuildPathSegments(CPathLinkArray& arrPathLinks, CPathSegmen
           }
         }
       }
-      const int32 lastLink = arrPathSegments[uint32(segments - 1)].m_nLinkArrayID;
-      if (lastLink >= 0 && lastLink < n) arrPathLinks[uint32(lastLink)].m_nPathTurnID = segments - 1;
     }
     if (!CreateAbstractGeometry(arrPathLinks, arrPathSegments)) {
       ROUTING_LOG_E("CreateAbstractGeometry failed!");

@@ -1,5 +1,6 @@
 // Changes of a finished route while it is driven: passed segments dropped,
-// the start waypoint taken out of the list and put back, with the segment
+// the route description rebuilt past a reached waypoint, the start
+// waypoint taken out of the list and put back, with the segment
 // indexes and waypoint numbers of links, segments, list and guidance kept
 // consistent.
 #include <cmath>
@@ -23,6 +24,35 @@ uint32 WaypointLinkSeconds(const TLinkPathData& l) {
 vec2i CRoutingEngine::StartLinkMapPoint(const vec2i& local) const {
   // The first point of a path link is kept in the reader's local frame.
   return m_pDBReader ? m_pDBReader->ToMap(local) : local;
+}
+
+void CRoutingEngine::LinkSegmentReferences(CPathLinkArray& links, CPathSegmentArray& segments, int32 from) {
+  const int32 nLinks = int32(links.size()), nSegments = int32(segments.size());
+  if (from < 0 || from >= nSegments) return;
+  // Each segment's next waypoint segment (the last segment when none
+  // follows).
+  int32 next = nSegments - 1;
+  for (int32 s = nSegments - 1; s >= from; --s) {
+    if (segments[uint32(s)].m_nTurnID == eTurnWaypoint) next = s;
+    segments[uint32(s)].m_nNextWpSeg = next;
+  }
+  // The segment each link leads to: the links from one segment's link down
+  // to the next segment's link (not included) lead to the next segment;
+  // the links before the start segment's lead to segment 0 and the
+  // destination link to the last segment.
+  if (from == 0)
+    for (int32 i = nLinks - 1; i > segments[0].m_nLinkArrayID && i >= 0; --i) links[uint32(i)].m_nPathTurnID = 0;
+  for (int32 k = from + 1; k < nSegments; ++k) {
+    const int32 first = segments[uint32(k - 1)].m_nLinkArrayID, last = segments[uint32(k)].m_nLinkArrayID;
+    for (int32 i = first; i > last; --i)
+      if (i >= 0 && i < nLinks) links[uint32(i)].m_nPathTurnID = k;
+  }
+  const int32 lastLink = segments[uint32(nSegments - 1)].m_nLinkArrayID;
+  if (lastLink >= 0 && lastLink < nLinks) links[uint32(lastLink)].m_nPathTurnID = nSegments - 1;
+}
+
+void CRoutingEngine::RebuildRouteDescription(int32 segment) {
+  LinkSegmentReferences(m_ArrPathLinks, m_ArrPathSegments, segment);
 }
 
 void CRoutingEngine::DropPassedSegments(int32 n) {

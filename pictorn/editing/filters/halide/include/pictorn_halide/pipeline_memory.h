@@ -29,12 +29,6 @@ int64_t PipelineMemoryLive();
 int64_t PipelineMemoryPeak();
 // Sets the peak back to the current live total.
 void ResetPipelineMemoryPeak();
-// Number of successful halide_malloc calls so far.
-int64_t PipelineMemoryAllocations();
-
-// Test hook: the k-th halide_malloc call from now (k >= 1) returns null, as
-// if the heap were exhausted; later calls succeed again. 0 disarms the hook.
-void FailNthPipelineAllocation(int64_t k);
 
 }  // namespace pictorn_halide
 #endif

@@ -27,6 +27,10 @@ AlertTopViewController::~AlertTopViewController() {
   m_form = nullptr;
 }
 
+int32 AlertTopViewController::getKeyboardType(int32 g, int32 r) {
+  return m_tab == AlertController::kEmail && g == 1 && r == 1 ? kEmailKeyboard : kPlainKeyboard;
+}
+
 void AlertTopViewController::showChannel(int32 key) {
   if (key == m_tab || !m_editor) return;
   m_tab = key;

@@ -37,8 +37,10 @@ class AlertTopViewController : public GenericFormController {
   // Button 0 saves.
   void notifyButtonPressed(int32 index) override;
   void notifySubmitButtonPressed() override {}
-  // Text rows take the plain keyboard.
-  int32 getKeyboardType(int32, int32) override { return 0; }
+  // The e-mail tab's address row takes the e-mail keyboard, other text rows
+  // the plain one.
+  enum : int32 { kPlainKeyboard = 0, kEmailKeyboard = 3 };
+  int32 getKeyboardType(int32 g, int32 r) override;
   // The editor's view closes, not this part's.
   void notifyCloseView() override;
 

@@ -10,6 +10,7 @@
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiLandmarkStore.h"
 #include "Engine/TQ7CommonUi/mvc/Views.h"
+#include "Engine/TQ7CommonUi/mvc/alerts/AlertController.h"
 #include "Engine/TQ7CommonUi/mvc/dialog/Dialogs.h"
 #include "Platform/Periphery/ApiString.h"
 
@@ -26,6 +27,33 @@ CControllerAlertsHost& Host() {
   return host;
 }
 
+// The answer to the connection an alert editor's channel switch asked for:
+// a refusal switches the channel off, an acceptance ends its "connecting"
+// state. Only the editor that asked hears it, while it is open.
+class CEditorSocialAnswers : public tq7Api::ITQ7SocialNetworkConfirmationListener {
+ public:
+  void OnSocialNetworkRefused(int32 network, bool flag) override {
+    if (IAlertController* e = Asking()) e->disableChannel(network, flag ? 1 : 0);
+  }
+  void OnSocialNetworkAccepted(int32 network) override {
+    if (IAlertController* e = Asking()) e->setChannelAccountText(network, tq7PWString(u""));
+  }
+  IAlertController* Asking() const {
+    AlertController* open = AlertController::GetCurrent();
+    return open && static_cast<IAlertController*>(open) == editor ? editor : nullptr;
+  }
+  IAlertController* editor = nullptr;
+};
+
+CEditorSocialAnswers& EditorAnswers() {
+  static CEditorSocialAnswers answers;
+  return answers;
+}
+
+tq7Api::ITQ7SocialNetworkConfirmationListener* OpenEditorAnswers() {
+  return EditorAnswers().Asking() ? &EditorAnswers() : nullptr;
+}
+
 std::u16string Units(const tq7Api::IString& s) {
   return std::u16string(s.GetBuffer() ? s.GetBuffer() : u"", size_t(s.GetLength()));
 }
@@ -37,6 +65,7 @@ bool UseControllerAlertsHost() {
   if (GetAlertsHost() || !Controller()) return false;
   // (It may outlive the controller: without one it answers nothing.)
   SetAlertsHost(&Host());
+  CNavInstructionsRenderer::SetAlertsScreenListenerSource(&OpenEditorAnswers);
   return true;
 }
 
@@ -86,9 +115,16 @@ void CControllerAlertsHost::RequestSocialNetworkPost(const tq7Api::ILandmark& al
 
 void CControllerAlertsHost::ConnectSocialNetwork(IAlertController* editor, const tq7Api::ILandmark& alert,
                                                  int32 network) {
-  (void)alert;
-  // No social-network account is connected from here: the channel goes off.
-  if (editor) editor->disableChannel(network, 0);
+  CNavInstructionsRenderer* c = Controller();
+  // Without the host application nobody can connect the account: the
+  // channel goes off at once.
+  if (!c || !c->GetHostListener()) {
+    if (editor) editor->disableChannel(network, 0);
+    return;
+  }
+  EditorAnswers().editor = editor;
+  const TStoredLandmark place = CNavInstructionsRenderer::FromLandmark(alert);
+  c->RequestSocialNetworkConfirmation(&EditorAnswers(), network, &place, 0, true);
 }
 
 // The controller's UI listener (the host application) makes the posts.

@@ -306,13 +306,12 @@ void EditRouteFormController::save() {
     const tq7Api::IString* label = m->getLabel(1, i + offset);
     if (point && label) point->SetName(*label);
   }
-  // A name that is the one made from the waypoints stays a made name.
+  // A name that is the one made from the waypoints is a made name: a
+  // custom name the trip had goes, so that the title follows its waypoints.
   tq7PWString made;
-  bool custom = false;
-  tq7PWString current;
-  navigation->GetTripTitle(m->tripIndex(), current, custom);
-  const bool keepsMadeName = !custom && m->generatedName(made) && SameText(name, made.GetString());
-  const int32 result = navigation->UpdateRecentTrip(m->tripIndex(), keepsMadeName ? nullptr : &name, &points);
+  const bool madeName = m->generatedName(made) && SameText(name, made.GetString());
+  if (madeName && navigation->ClearRecentTripName(m->tripIndex())) m->findTripByName();
+  const int32 result = navigation->UpdateRecentTrip(m->tripIndex(), madeName ? nullptr : &name, &points);
   if (result == -5) {
     ShowMessage(kNameUsed);
     return;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
 #include "Engine/TQ7CommonUi/mvc/MapScreenPosition.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiLandmarkStore.h"
@@ -171,7 +172,13 @@ int32 EditFavouriteFormController::nameFault(tq7Api::ITQ7CommonUiLandmarkStore& 
 }
 
 void EditFavouriteFormController::save() {
+  // (Without a store of its own the form saves into the screen controller's
+  // favourites.)
   tq7Api::ITQ7CommonUiLandmarkStore* store = g_store;
+  if (!store && CNavInstructionsRenderer::HasInstance()) {
+    auto* favourites = CNavInstructionsRenderer::GetInstance()->GetFavouritesStore();
+    if (favourites && favourites->IsInitialized()) store = favourites;
+  }
   if (!store) return;
   // The nine editable rows into the landmark.
   if (IValue* v = GenericFormModelImpl::getValue(0, 0)) m_landmark->SetName(*v->getValueAsString());

@@ -7,6 +7,7 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
 #include "Engine/TQ7CommonUi/mvc/list/ListServices.h"
+#include "Icon/IconHandles.h"
 #include "Platform/Files/FileUtils.h"
 #include "Platform/Startup/StaticData.h"
 
@@ -64,7 +65,13 @@ ExtrasModelItem::ExtrasModelItem(CContentStoreItem* item) : m_item(item) {
 
 int32 ExtrasModelItem::state() { return m_item ? m_item->GetStatus() : -1; }
 
-uint32* ExtrasModelItem::getContentImage(tq7Api::IBitmap& bitmap) { return ModelItem::getContentImage(bitmap); }
+uint32* ExtrasModelItem::getContentImage(tq7Api::IBitmap& bitmap) {
+  const tq7Api::StreamIconImpl* preview = nullptr;
+  if (!m_item || m_item->GetPreview(preview) != 0 || !preview) return ModelItem::getContentImage(bitmap);
+  // Drawn from a copy: the item keeps its own image untouched.
+  tq7Api::StreamIconImpl image(*preview);
+  return drawIcon(&image, bitmap);
+}
 
 int32 ExtrasModelItem::getItemType() {
   const int32 s = state();

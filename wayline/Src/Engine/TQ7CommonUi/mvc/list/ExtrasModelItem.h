@@ -15,6 +15,7 @@ class ExtrasModelItem : public ModelItem {
   // item: the content list's (not owned).
   explicit ExtrasModelItem(CContentStoreItem* item);
 
+  // The item's preview image stretched onto the bitmap; null without one.
   uint32* getContentImage(tq7Api::IBitmap& bitmap) override;
   int32 getItemType() override;
   int32 getStatusImageId() override;

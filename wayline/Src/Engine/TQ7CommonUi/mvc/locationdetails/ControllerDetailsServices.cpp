@@ -247,4 +247,13 @@ void ControllerDetailsServices::OpenShortcutScreen(int32 action) {
   ControllerLauncher::Instance().CreateController(screen);
 }
 
+std::u16string ControllerDetailsServices::GetWeatherAddress(const tq7Api::ILandmark& place) {
+  CNavInstructionsRenderer* c = Controller();
+  if (!c) return std::u16string();
+  const tq7Api::ICoordinates& p = const_cast<tq7Api::ILandmark&>(place).GetQualifiedCoordinates().GetCoordinates();
+  tq7PWString address;
+  if (c->GetOverlayPreviewUrl(address, p.GetLatitude(), p.GetLongitude()) != 0) return std::u16string();
+  return std::u16string(address.GetString() ? address.GetString() : u"", size_t(address.GetLength()));
+}
+
 }  // namespace mvc

@@ -37,7 +37,9 @@ class ControllerDetailsServices : public LocationDetailsServices, public Directi
   void OpenSearchAround(const tq7Api::ILandmark& place) override;
   // No results screen of places exists yet: the results are logged.
   void OpenSearchResults(tq7CommonUi::CTQ7CommonUiSearch& results) override;
-  std::u16string GetWeatherAddress(const tq7Api::ILandmark&) override { return std::u16string(); }
+  // The address the online overlay 32768 builds for the place (empty
+  // without that overlay).
+  std::u16string GetWeatherAddress(const tq7Api::ILandmark& place) override;
   // Only the engine's own page reaches the controller here: refused.
   bool ConfirmOutsideAction(const char*) override { return false; }
 

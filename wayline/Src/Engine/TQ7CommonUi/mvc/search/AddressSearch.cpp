@@ -392,10 +392,11 @@ tq7Api::IString* AddressSearchController::getText(int32 item) {
   return &m_text;
 }
 
-uint32* AddressSearchController::getContentImage(int32, TImageSize size) {
-  // The cities carry no icon of their own in the search's lists: the
-  // picture stays empty.
-  return IconPixels(-1, size.width, size.height);
+uint32* AddressSearchController::getContentImage(int32 index, TImageSize size) {
+  // The city's own icon (its kind's icon in the search results).
+  tq7Api::CIconContainer icon;
+  const bool found = m_search && m_search->GetCityIcon(icon, index);
+  return IconPixels(found ? int32(icon.GetId()) : -1, size.width, size.height);
 }
 
 int32 AddressSearchController::selectedCountryIcon() {

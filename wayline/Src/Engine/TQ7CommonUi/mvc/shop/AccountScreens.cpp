@@ -66,13 +66,17 @@ bool AccountsProvidersModel::initialize() {
   return true;
 }
 
+TStringImpl GetUserAccountNameString(int32 provider) {
+  TStringImpl name, id;
+  StoredAccount(provider, name, id);
+  return name;
+}
+
 void AccountsProvidersModel::buildRows() {
   clear();
   addChapter(u"", -1);
   for (const ProviderRow& p : kProviders) {
-    TStringImpl name, id;
-    StoredAccount(p.type, name, id);
-    addItem(0, new AccountProviderModelItem(p.titleId, name, p.type));
+    addItem(0, new AccountProviderModelItem(p.titleId, GetUserAccountNameString(p.type), p.type));
   }
 }
 

@@ -9,6 +9,10 @@
 #include "Engine/TQ7CommonUi/mvc/form/model/GenericFormModel.h"
 #include "Engine/TQ7CommonUi/mvc/list/GenericControllerImpl.h"
 
+// The user name of the host's stored account of a provider (empty while
+// the top-level controller has no UI listener).
+tq7ApiImpl::TStringImpl GetUserAccountNameString(int32 provider);
+
 // One provider row: its title, the host's stored name of that account type
 // (the detailed text) and the account type.
 class AccountProviderModelItem : public ModelItem {

@@ -1,4 +1,5 @@
 #include "Engine/TQ7CommonUi/mvc/shop/ShopControllerImpl.h"
+#include "Engine/TQ7CommonUi/mvc/settings/SettingsScreen.h"
 
 #include <algorithm>
 
@@ -245,18 +246,18 @@ void ShopControllerImpl::requestView(int32 screen) {
   if (screen == kCatalogue) {
     OnlineCatalogViewController::open(&catalogueListener);
   } else if (m_bListScreenRequested) {
-    // The lists belong to the settings screen when one is open; this
-    // application has none yet, so they open on their own.
+    mvc::Displayable* list = nullptr;
     if (screen == kMaps)
-      mvc::MapsViewController::instance();
+      list = mvc::MapsViewController::instance();
     else if (screen == kVoices)
-      mvc::VoicesControllerImpl::instance();
+      list = mvc::VoicesControllerImpl::instance();
     else if (screen == kCarModels)
-      mvc::CarsControllerImpl::instance();
-    else if (screen == kColorSchemes)
-      mvc::ColorSchemesControllerImpl::instance();
+      list = mvc::CarsControllerImpl::instance();
     else
-      GenericControllerImpl::createForFeature(screen);
+      list = mvc::ColorSchemesControllerImpl::instance();
+    // The list belongs to the settings screen when one is open.
+    if (list)
+      if (mvc::SettingsControllerImpl* settings = mvc::SettingsControllerImpl::instance()) list->setParent(settings);
   }
   if (loginListener.state == kRunning) {
     showBusy();

@@ -53,6 +53,15 @@ void KeepCurrentRoute() {
 
 tq7Api::ITQ7CommonUiSettings* Settings() { return g_services ? g_services->uiSettings() : nullptr; }
 
+// A numbered screen (the menu, the route details): through the platform's
+// services when it gave them, else the controller launcher opens it.
+void OpenScreen(int32 screen) {
+  if (g_services)
+    g_services->openScreen(screen);
+  else
+    ControllerLauncher::Instance().CreateController(screen);
+}
+
 // A refresh of the tool bars brings the map's heading-up mode back in
 // vehicle guidance once the map is turned (the view-mode controller's check).
 void CheckHeadingMode() {
@@ -211,7 +220,7 @@ void ShortcutsToolbarImpl::didPushButton(int32 index) {
       if (m_viewModeAvailable && g_services) g_services->cycleViewMode();
       break;
     case 3:
-      if (g_services) g_services->openScreen(kMenuScreen);
+      OpenScreen(kMenuScreen);
       return;
     default:
       return;
@@ -264,11 +273,13 @@ uint32* RouteOverviewToolbarImpl::getButtonIcon(int32 index, int32 width, int32 
 }
 
 void RouteOverviewToolbarImpl::didPushButton(int32 index) {
+  if (index == 1) {
+    OpenScreen(kDetailsScreen);
+    return;
+  }
   if (!g_services) return;
   if (index == 0)
     g_services->startGuidance();
-  else if (index == 1)
-    g_services->openScreen(kDetailsScreen);
   else if (index == 2)
     g_services->stopRoute();
 }

@@ -66,12 +66,12 @@ public:
 	const ebs_ClassId& classId() const override;
 
 	virtual void typedCopy() {}
-	virtual bool query1() const { return false; }
+	virtual bool supportsThreads() const { return false; }
 	virtual int32 threads() const { return 1; }
 	virtual int64 memoryLimit() const { return -1; }
-	virtual int64 query4() const { return -1; }
+	virtual int64 usedMemory() const { return -1; }
 	virtual float minEfficiency() const { return 0.0f; }
-	virtual float query6() const { return -1.0f; }
+	virtual float efficiency() const { return -1.0f; }
 	virtual void clustererHook() {}
 	virtual void setThreads( int32 threadsA );
 	virtual void setMemoryLimit( int64 bytesA );

@@ -36,8 +36,10 @@ public:
 	virtual int32 templateStatus( const uint32* arrA ) const;
 	/** checks a template's size word and checksum; the reason of a failure goes into the report */
 	virtual bool isConsistent( const void* templatePtrA, ebs_String* reportPtrA ) const;
-	virtual int32 query5() const { return 0; }
-	virtual void relatorHook() {}
+	/** whether the relator waits for a plugin to compute similarities (none in the base) */
+	virtual bool needsPlugin() const { return false; }
+	/** hands the relator a plugin; the base has no use for one */
+	virtual void setPlugin( ebs_Object* pluginA ) { ( void ) pluginA; }
 };
 
 /** Compares a probe with every element of an object collection. */

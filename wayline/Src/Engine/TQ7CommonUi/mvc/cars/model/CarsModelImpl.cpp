@@ -4,7 +4,6 @@
 #include "Engine/Extras/ContentStoreItem.h"
 #include "Engine/TQ7CommonUi/ExtrasDownloadManager.h"
 #include "Engine/TQ7CommonUi/mvc/list/ShopController.h"
-#include "Icon/IconHandles.h"
 #include "Platform/StrOps.h"
 
 namespace {
@@ -17,15 +16,6 @@ CarsModelItem::CarsModelItem(CContentStoreItem* item) : ExtrasModelItem(item) { 
 
 bool CarsModelItem::isChecked() {
   return ContentChoiceModelImpl::StoredIs(CarsModelImpl::kCarSetting, ContentChoiceModelImpl::Identifier(getExtrasItem()));
-}
-
-uint32* CarsModelItem::getContentImage(tq7Api::IBitmap& bitmap) {
-  CContentStoreItem* item = getExtrasItem();
-  const tq7Api::StreamIconImpl* preview = nullptr;
-  if (!item || item->GetPreview(preview) != 0 || !preview) return nullptr;
-  // Drawn from a copy: the item keeps its own image untouched.
-  tq7Api::StreamIconImpl image(*preview);
-  return drawIcon(&image, bitmap);
 }
 
 bool CarsModelItem::remove() {

@@ -8,8 +8,6 @@
 class CarsModelItem : public ExtrasModelItem {
  public:
   explicit CarsModelItem(CContentStoreItem* item);
-  // The car model's preview image stretched onto the bitmap; null without one.
-  uint32* getContentImage(tq7Api::IBitmap& bitmap) override;
   // The stored car is this model's file (letter case ignored).
   bool isChecked() override;
   // Deletes the content; while the shop is usable the row stays (the model

@@ -1302,6 +1302,7 @@ public final class AndorraDrive extends HostTestBase {
         "the settings store's units are the engine's: " + java.util.Arrays.toString(units));
     SpokenDistances distances = new SpokenDistances(units[0]);
     String then = HostDrive.soundWords(22), andThen = HostDrive.soundWords(23);
+    String roundabout = HostDrive.soundWords(62), exitWords = HostDrive.soundWords(37);
     for (Map.Entry<Integer, String> e : spokenAt.entrySet())
       for (String other : distances.otherUnits)
         check(!says(e.getValue(), other), "fix " + e.getKey() + ": no \"" + other + "\" spoken with units setting "
@@ -1313,6 +1314,7 @@ public final class AndorraDrive extends HostTestBase {
       int from = starts.get(r), to = r + 1 < starts.size() ? starts.get(r + 1) : fixes.size() - 1;
       String turns = routeTurns.get(from);
       if (turns == null) continue;
+      int roundaboutAt = -1000;  // the fix of the route's last roundabout manoeuvre passed
       for (String line : turns.split("\n")) {
         String[] t = line.split("\t", 3);
         if (t.length < 3) continue;
@@ -1327,6 +1329,10 @@ public final class AndorraDrive extends HostTestBase {
             at = i;
           }
         }
+        // Guidance counts a roundabout's links as exit lanes: a manoeuvre that comes in reach while the car is
+        // still round the roundabout before it gets its near announcement only, without a distance.
+        final boolean afterRoundabout = at >= 0 && at > roundaboutAt && at - roundaboutAt <= 45;
+        if (at >= 0 && (says(t[2], roundabout) || t[2].equals(exitWords))) roundaboutAt = at;
         // (A junction just after the new route came may have been announced before it.)
         if (at < 0 || at - from < 8) continue;
         ++checked;
@@ -1346,8 +1352,16 @@ public final class AndorraDrive extends HostTestBase {
           // distance it tells (about 80 m and two seconds), the told distance is rounded to its phrase.
           distance |= told > 0 && left > told * 0.6 - 40 && left < told * 1.25 + 120;
         }
-        if (!heard) missed.add("\"" + t[2] + "\" at fix " + at);
-        else if (!distance && !chained) withoutDistance.add("\"" + t[2] + "\" at fix " + at + ":" + said);
+        // A roundabout's exit close after its entry is told by the entry's announcements, which name the exit
+        // to take ("In three hundred yards at the roundabout take the first exit").
+        boolean byEntry = false;
+        if (t[2].equals(exitWords))
+          for (String told : spokenAt.subMap(Math.max(from, at - 45), true, at, true).values())
+            byEntry |= says(told, roundabout) && told.indexOf(exitWords.substring(exitWords.lastIndexOf(' ') + 1),
+                told.indexOf(roundabout)) > 0;
+        if (!heard && !byEntry) missed.add("\"" + t[2] + "\" at fix " + at);
+        else if (!distance && !chained && !byEntry && !afterRoundabout)
+          withoutDistance.add("\"" + t[2] + "\" at fix " + at + ":" + said);
       }
     }
     events.append("spoken turns: ").append(checked).append(" manoeuvres driven through along their routes, ")

@@ -66,6 +66,13 @@ final class UiListenerTests {
     Native.JNISendSocialNetworkConfirmation(true, 9, "a", "b", "c");
     BridgeTests.equal("", HostUI.answers(0), "the replaced request");
     BridgeTests.equal("1 ", HostUI.answers(1), "the second request, once");
+    // The screen controller's social question reaches Java as the request
+    // of the network's id; Java's answer comes back to the one that asked.
+    Native.clearCalls();
+    HostUI.ask(4, 0, 1, null);
+    BridgeTests.equal(List.of("RequestSocialNetworkConfirmation(1, true)"), BridgeTests.callNames(), "Java asked");
+    Native.JNISendSocialNetworkConfirmation(false, 1, "a", "b", "c");
+    BridgeTests.equal("0@1 ", HostUI.answers(0), "refused, for Twitter");
 
     // Full screen hides the status bar the screen adapter counts.
     Native.clearCalls();

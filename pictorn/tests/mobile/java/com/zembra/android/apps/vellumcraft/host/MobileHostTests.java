@@ -101,8 +101,8 @@ public final class MobileHostTests {
       int[] rgb565 = HostNatives.wrapBitmap(Bitmap.createBitmap(10, 2, Bitmap.Config.RGB_565));
       check(rgb565[0] == 0, "565 view " + Arrays.toString(rgb565));
       String log = HostLog.drain();
-      check(log.matches("E/native: pixel_bytes_android_bitmap.cc:\\d+ Unsupported image layout.\n"
-          + "E/native: pixel_bytes_android_bitmap.cc:\\d+ Unsupported image format.\n"), log);
+      check(log.matches("E/native: pixel_bytes_android_bitmap:\\d+ Unsupported image layout.\n"
+          + "E/native: pixel_bytes_android_bitmap:\\d+ Unsupported image format.\n"), log);
     });
 
     test("a planar image comes back as an opaque bitmap and a PNG", () -> {
