@@ -206,8 +206,11 @@ bool CLabelMgr::IsNearScreen(int32 x, int32 y) {
 }
 
 int32 CLabelMgr::ShowCityLabels() {
-  ILabelPassHost& h = PassHost();
-  return h.IsNavigationStyle() || h.GetViewLevel() < 104 ? 1 : 0;
+  ILabelSource* src = Source();
+  return !src || src->ShowsCityLabels() ? 1 : 0;
 }
 
-int32 CLabelMgr::ShowMinorCityLabels() { return PassHost().GetViewLevel() < 76 ? 1 : 0; }
+int32 CLabelMgr::ShowMinorCityLabels() {
+  ILabelSource* src = Source();
+  return !src || src->GetStyleLevel() < 76 ? 1 : 0;
+}

@@ -116,6 +116,11 @@ int32 CSceneLabelKinds::GetStyleLevel() {
   return styles ? styles->GetLevelStep() : 0;
 }
 
+bool CSceneLabelKinds::ShowsCityLabels() {
+  const CRenderStyleMgr* styles = m_pKindsScene->GetRenderStyleMgr();
+  return !styles || styles->IsZoomValueBelow104();
+}
+
 bool CSceneLabelKinds::IsMapLanguageUnknown() {
   TLanguageCode code;
   m_pKindsScene->GetLanguage(code, false);

@@ -23,7 +23,10 @@ class CSceneLabelKinds : public ILabelSource {
   // Countries: on below style level 71 while their anchor shows.
   bool IsCountryLabelVisible(const TLabelItemBase& label) override;
   bool IsCountryAnchorVisible(const vec2i& position) override;
+  // The render style's level and its settlement switch: the navigation
+  // style or a level below 104.
   int32 GetStyleLevel() override;
+  bool ShowsCityLabels() override;
   bool IsMapLanguageUnknown() override;
   void GetLocalizedString(uint32 id, tq7PWString& out) override;
   const wchar* GetPlaceholderText() override;

@@ -669,6 +669,32 @@ TEST_F(EngineFrameTest, SettlementNamesAreSetInTheRenderStylesCitySizes) {
   EXPECT_GT(drawn, 0) << "settlement names are drawn";
 }
 
+// The settlements' names follow the render style's level: shown below
+// level 104, none closer in while browsing.
+TEST_F(EngineFrameTest, SettlementNamesFollowTheRenderStylesLevel) {
+  ASSERT_TRUE(StartOverAndorra());
+  CRenderStyleMgr* styles = scene().GetRenderStyleMgr();
+  ASSERT_NE(nullptr, styles);
+  struct Case {
+    float altitude;
+    bool town;
+  } cases[] = {{kOverviewAltitude, true}, {600.f, false}, {kOverviewAltitude, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.altitude);
+    LookAt(kCentreX, kCentreY, c.altitude);
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Frame());
+    ASSERT_FALSE(styles->IsNavigationView());
+    const int32 level = styles->GetLevelStep();
+    EXPECT_EQ(c.town, level < 104) << level;
+    bool town = false;
+    for (const TLabelItemBase* l : scene().GetLabelMgr()->GetLabels())
+      town |= l->m_nLayer >= kLayerURB9 && l->m_nLayer <= kLayerURB0 && l->m_pText &&
+              std::u16string(l->m_pText) == u"Andorra la Vella";
+    EXPECT_EQ(c.town, town) << "level " << level;
+  }
+}
+
 // A lower display level: the valley's roads around the town, most of the
 // frame the land.
 TEST_F(EngineFrameTest, OverviewFrameShowsTheValleysRoads) {
