@@ -12,12 +12,14 @@
 #include "Engine/Managers/RenderStyleMgr.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/MapResExt/MapResExtMgr.h"
+#include "Engine/MapRes/AraTileData.h"
 #include "Engine/MapRes/Link.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include "Engine/MapRes/MapInfo.h"
 #include "Engine/MapRes/WorldMap/WwmReader.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/StringRes/LanguageFile.h"
+#include "Platform/Imaging/Geometry2D.h"
 #include "Platform/LanguageCode.h"
 
 namespace {
@@ -176,6 +178,44 @@ bool CScenePassHost::ScreenToWorld(const vec2i& screen, vec2i& map) {
   const CMapController* controller = m_pPassScene->GetMapController();
   return controller && controller->GetCamera().TransformToWorld(vec2(float(screen.x), float(screen.y)), map, 0.f);
 }
+
+bool CScenePassHost::GetAreaOutline(const TLabelItemBase& item, const vec2i*& points, int32& count) {
+  const TLabelArea* area = dynamic_cast<const TLabelArea*>(&item);
+  points = area && area->m_pArea ? area->m_pArea->m_pPoints : nullptr;
+  count = points ? int32(area->m_pArea->m_numPoints) : 0;
+  return points != nullptr;
+}
+
+int32 CScenePassHost::GetCameraMode() { return m_pPassScene->IsCameraModeZero() ? 0 : 1; }
+
+bool CScenePassHost::ClipOutlineToView(const vec2i* points, int32 count, tq7std::vector<vec2i>& out) {
+  out.clear();
+  const CMapController* mc = m_pPassScene->GetMapController();
+  if (!mc) return out.assign(points, points + count);
+  const CMapController::TViewFootprint& f = mc->GetFootprint();
+  recti bounds;
+  bounds.SetFromPoints(points, uint32(count));
+  // every cut adds at most one point per side of the clip shape
+  const int32 capacity = count + 16;
+  tq7std::vector<vec2i> a, b;
+  if (!a.resize(uint32(capacity)) || !b.resize(uint32(capacity))) return false;
+  const vec2i* result = nullptr;
+  int32 n = 0;
+  if (GetCameraMode() == 1) {
+    n = tq7PGeometry2D::ClipPolygonToRect(points, count, bounds, a.data(), b.data(), capacity, f.rect, &result, true);
+  } else {
+    for (int32 i = 0; i < 4; ++i)
+      if (f.pts[i] == f.pts[i + 1]) return false;  // a degenerate view volume
+    vec2i centre(0, 0);
+    for (int32 i = 0; i < 4; ++i) centre = vec2i(centre.x + f.pts[i].x / 4, centre.y + f.pts[i].y / 4);
+    const int32 outer = -tq7PGeometry2D::GetSide(f.pts[0], f.pts[1], centre);
+    n = tq7PGeometry2D::ClipPolygonToConvex(points, count, bounds, a.data(), b.data(), capacity, f.pts, 5, f.rect,
+                                           &result, true, outer);
+  }
+  return n <= 0 || !result || out.assign(result, result + n);
+}
+
+double CScenePassHost::GetMapScaleValue() { return m_pPassScene->GetMapScale(); }
 
 void CScenePassHost::GetLayerColors(int32 group, int32 index, uint32& text, bool& halo, uint32& haloColor) {
   ILabelPassHost::GetLayerColors(group, index, text, halo, haloColor);

@@ -61,6 +61,13 @@ class CScenePassHost : public ILabelPassHost {
   explicit CScenePassHost(CSceneMgr* scene) : m_pPassScene(scene) {}
   bool WorldToScreen(const vec2i& map, vec2& screen) override;
   bool ScreenToWorld(const vec2i& screen, vec2i& map) override;
+  // Area names: the record's outline, the camera's mode and the outline
+  // clipped to the ground the view shows (its rectangle seen from above,
+  // else the view volume's footprint), the scene's map scale.
+  bool GetAreaOutline(const TLabelItemBase& item, const vec2i*& points, int32& count) override;
+  int32 GetCameraMode() override;
+  bool ClipOutlineToView(const vec2i* points, int32 count, tq7std::vector<vec2i>& out) override;
+  double GetMapScaleValue() override;
   void GetLayerColors(int32 group, int32 index, uint32& text, bool& halo, uint32& haloColor) override;
   bool IsLayerUnderlined(int32 group, int32 index) override;
   int32 GetStyleLevelValue() override;

@@ -18,6 +18,9 @@
 #include <vector>
 
 #include "Engine/Managers/LayerMgr.h"
+#include "Engine/Managers/MapNodeLayers.h"
+#include "Engine/MapRes/AraTileData.h"
+#include "Platform/Imaging/Geometry2D.h"
 #include "Engine/Managers/ScaleBar.h"
 #include "Engine/Managers/SceneRoadLabels.h"
 #include "Engine/MapRes/RoaTileData.h"
@@ -693,6 +696,50 @@ TEST_F(EngineFrameTest, SettlementNamesFollowTheRenderStylesLevel) {
               std::u16string(l->m_pText) == u"Andorra la Vella";
     EXPECT_EQ(c.town, town) << "level " << level;
   }
+}
+
+// The map's named areas carry the label layer of their area type, so the
+// pass writes their names inside them: the town's park at street level.
+TEST_F(EngineFrameTest, NamedAreasOfTheMapShowTheirNames) {
+  osmmap::Options named;
+  named.areaNames = true;
+  map.reset(new osmmap::OsmMap(AndorraNetwork(), named));
+  ASSERT_TRUE(StartOverAndorra());
+  LookAt(kCentreX, kCentreY, kStreetAltitude);
+  ASSERT_TRUE(Frame());
+  ASSERT_TRUE(Frame());
+  const TLabelArea* park = nullptr;
+  for (const TLabelItemBase* l : scene().GetLabelMgr()->GetLabels()) {
+    const TLabelArea* a = dynamic_cast<const TLabelArea*>(l);
+    if (a && a->m_pArea && a->m_pText && std::u16string(a->m_pText) == u"Parc Central") park = a;
+  }
+  ASSERT_NE(nullptr, park) << "the park's name collected";
+  EXPECT_EQ(TQ7AreaLabelLayer(park->m_nSubType), park->m_nLayer);
+  EXPECT_NE(0, park->m_nShown) << "placed";
+  // its text drawn inside the park's outline on the screen, in glyphs, a
+  // word a line
+  std::vector<vec2i> outline;
+  for (uint16 i = 0; i < park->m_pArea->m_numPoints; ++i) {
+    vec2i s;
+    ASSERT_TRUE(controller().GetCamera().TransformToScreen(park->m_pArea->m_pPoints[i], s));
+    outline.push_back(s);
+  }
+  outline.push_back(outline.front());
+  int drawn = 0;
+  for (const RunKeepingRenderer::TRun& t : PointTexts()) {
+    if (t.text != u"Parc" && t.text != u"Central") continue;
+    ++drawn;
+    EXPECT_TRUE(tq7PGeometry2D::IsPointInPolygon(outline.data(), int32(outline.size()), vec2i(int32(t.x), int32(t.y))))
+        << t.x << "," << t.y;
+    int glyphs = 0, pixels = 0;
+    for (int y = std::max(0, int(t.y - t.height / 2)); y < std::min(kHeight, int(t.y + t.height / 2)); ++y)
+      for (int x = std::max(0, int(t.x - t.width / 2)); x < std::min(kWidth, int(t.x + t.width / 2)); ++x) {
+        ++pixels;
+        glyphs += !IsMapColour(Pixel(x, y));
+      }
+    EXPECT_GT(glyphs, pixels / 20) << "the letters in the name's place";
+  }
+  EXPECT_EQ(2, drawn) << "on two lines";
 }
 
 // A lower display level: the valley's roads around the town, most of the
