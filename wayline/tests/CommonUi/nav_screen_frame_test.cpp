@@ -1941,10 +1941,36 @@ TEST_F(NavScreenJunctionLandscapeTest, TheCurrentRoadsShieldStandsBetweenTheBott
   EXPECT_GT(inside, 50) << "the shield picture";
   EXPECT_EQ(0, CountNear(distance, colour, 20));
   EXPECT_EQ(0, CountNear(arrival, colour, 20));
+  // The map's own road shields, in the same colour, show through the bottom
+  // row beside the boxes: the panel's shield is the largest patch of that
+  // colour there.
+  const int bw = between.right - between.left, bh = between.bottom - between.top;
+  std::vector<int> patch(size_t(bw * bh), -1);
   int left = W, right = 0;
-  for (int y = H - row; y < H; ++y)
-    for (int x = between.left; x < between.right; ++x)
-      if (Near(Pixel(x, y), colour, 20)) left = std::min(left, x), right = std::max(right, x);
+  size_t largest = 0;
+  for (int start = 0; start < bw * bh; ++start) {
+    if (patch[start] != -1 || !Near(Pixel(between.left + start % bw, between.top + start / bw), colour, 20)) continue;
+    std::vector<int> open{start}, members;
+    patch[start] = start;
+    while (!open.empty()) {
+      const int at = open.back();
+      open.pop_back();
+      members.push_back(at);
+      const int ax = at % bw, ay = at / bw;
+      const int next[4][2] = {{ax - 1, ay}, {ax + 1, ay}, {ax, ay - 1}, {ax, ay + 1}};
+      for (const auto& n : next) {
+        if (n[0] < 0 || n[0] >= bw || n[1] < 0 || n[1] >= bh) continue;
+        const int k = n[1] * bw + n[0];
+        if (patch[k] != -1 || !Near(Pixel(between.left + n[0], between.top + n[1]), colour, 20)) continue;
+        patch[k] = start;
+        open.push_back(k);
+      }
+    }
+    if (members.size() <= largest) continue;
+    largest = members.size();
+    left = W, right = 0;
+    for (int m : members) left = std::min(left, between.left + m % bw), right = std::max(right, between.left + m % bw);
+  }
   EXPECT_NEAR((left + right) / 2, W / 2, 4) << "centred";
   // The light box around it.
   EXPECT_GT(Grey(left - panel->GetMargin() / 2, H - row / 2), 200);

@@ -35,15 +35,18 @@ TEST_F(SceneDragTest, ADragStepDuringAZoomKeyActionMovesNothing) {
   scene().BeginDrag();
   scene().StartZoomAction(1);
   ASSERT_TRUE(scene().GetZoomAction().running);
-  scene().SetRedrawFlags(1 | 2 | 8);
-  const uint32 mask = scene().GetRedrawMask();
-  const vec2i before = controller().GetPosition();
-  EXPECT_FALSE(scene().DragBy(30, 0));
-  EXPECT_FALSE(scene().DragTo(vec2i(10, 10), vec2i(40, 10)));
-  EXPECT_EQ(before, controller().GetPosition());
-  EXPECT_EQ(0u, scene().GetDragSamples().size());
-  EXPECT_EQ(mask & ~2u, scene().GetRedrawMask());
-  EXPECT_TRUE(mask & 8u);
+  for (int form = 0; form < 2; ++form) {
+    SCOPED_TRACE(form);
+    scene().SetRedrawFlags(1 | 2 | 4 | 8);
+    const uint32 mask = scene().GetRedrawMask();
+    const vec2i before = controller().GetPosition();
+    EXPECT_FALSE(form ? scene().DragTo(vec2i(10, 10), vec2i(40, 10)) : scene().DragBy(30, 0));
+    EXPECT_EQ(before, controller().GetPosition());
+    EXPECT_EQ(0u, scene().GetDragSamples().size());
+    // only bit 2 goes: a pending navigation display update (value 2) stays
+    EXPECT_EQ(mask & ~4u, scene().GetRedrawMask());
+    EXPECT_TRUE(mask & 2u);
+  }
 }
 
 TEST_F(SceneDragTest, MoveCameraToPutsThePointUnderTheCentreAndRedraws) {

@@ -169,6 +169,58 @@ TEST_F(SceneTest, TheInfoToolOfTheShownViewReadsThisScene) {
   delete record.infoTool;
 }
 
+// The info tool's pulse keeps the shown view redrawing while it runs and
+// lets the frames stop when it is over.
+TEST_F(SceneTest, AnInfoToolPulseRedrawsTheSceneWhileItRuns) {
+  TestView& v = AttachView(7);
+  Ticks(40);
+  CInfoToolMgr* tool = v.record.infoTool;
+  ASSERT_NE(nullptr, tool);
+  ASSERT_EQ(0u, scene().GetRedrawMask());
+  tool->StartPulse(600000, true);
+  EXPECT_EQ(3u, scene().GetRedrawMask() & 3u) << "the start asks for a frame";
+  Tick();
+  ASSERT_TRUE(tool->IsPulsing());
+  ASSERT_EQ(0u, scene().GetRedrawMask() & 1u);
+  tool->GetPulsePercent();
+  EXPECT_EQ(3u, scene().GetRedrawMask() & 3u) << "a running pulse asks for the next frame";
+  tool->StopPulse();
+  Tick();
+  ASSERT_EQ(0u, scene().GetRedrawMask() & 1u);
+  EXPECT_EQ(100u, tool->GetPulsePercent());
+  EXPECT_EQ(0u, scene().GetRedrawMask() & 3u) << "an ended pulse asks for nothing";
+}
+
+// A house number stays among the kept labels while the camera looks
+// steeply down from low above the street, and goes once it does not.
+TEST_F(SceneTest, HouseNumbersAreKeptOnlyInALowSteepView) {
+  AttachView(7);
+  Ticks(10);
+  ASSERT_NE(nullptr, scene().GetCurrentMap());
+  THouseNumberLabel::TAltObject visible;
+  visible.flags = 1;
+  struct Case {
+    float altitude, tilt;
+    bool kept;
+  } cases[] = {{120.0f, 60.0f, true}, {400.0f, 60.0f, false}, {120.0f, 40.0f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.altitude << " " << c.tilt);
+    controller().MoveCameraTo(vec2i(1068300, 4929900), c.altitude, true);  // over the town
+    controller().SetTilt(c.tilt, false, false);
+    controller().UpdateView(false);
+    ASSERT_NEAR(c.altitude, controller().GetCamera().GetAltitude(), 1.0f);
+    ASSERT_NEAR(c.tilt, controller().GetCamera().GetTiltAngle(), 0.5f);
+    THouseNumberLabel* number = new THouseNumberLabel();
+    number->m_nLayer = kLayerHNRS;
+    number->m_nMapId = 7;
+    number->m_pAltObject = &visible;
+    labels().AddLabel(number);
+    labels().UpdateKeptLabels();
+    EXPECT_EQ(c.kept, HasLabel(number));
+    if (HasLabel(number)) labels().ClearLabels(false);
+  }
+}
+
 TEST_F(SceneTest, TheCurrentMapCoversItsWorldSquares) {
   AttachView(7);
   ASSERT_TRUE(scene().CullWorldData());  // the town's covered squares are taken

@@ -191,7 +191,16 @@ class CSceneLabelSource : public CSceneLabelKinds {
       jobs.push_back(tq7std::procedure<void>(n, &CQTreeNode::Execute, uint32(3)));
     }
   }
-  TLabelView GetLabelView() override { return TLabelView(); }
+  // The camera's eye height and tilt decide whether house numbers show;
+  // every area type counts as drawn.
+  TLabelView GetLabelView() override {
+    TLabelView view;
+    if (CMapController* controller = m_pScene->GetMapController()) {
+      view.eyeHeight = controller->GetCamera().GetAltitude();
+      view.tilt = controller->GetCamera().GetTiltAngle();
+    }
+    return view;
+  }
   // The overlay quadtrees' visible icons, each with a label of its own.
   void CollectOverlayLabels(CLabelMgr& labels) override {
     COverlayQuadtreesManager* overlays = m_pScene->GetMapOverlays();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Engine/Managers/LabelMgr.h"
+#include "Engine/Managers/MapNodeLayers.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/MapRes/NodTileData.h"
 #include "Engine/Graphics/EngineRenderer.h"
@@ -24,7 +25,6 @@ bool IsBreak(wchar c) {
 
 CLabelMgr::TLayerCode CLabelMgr::GetLabelLayer(int32 kind, int32 cls, bool roadNumber) {
   static const int32 kRoads[12] = {47, 45, 43, 41, 40, 39, 38, 37, 36, 49, 48, 50};
-  static const int32 kAreas[15] = {2, 3, 9, 7, 20, 21, 9, 5, 5, 27, 29, 52, 17, 34, 34};
   static const int32 kSettlements[5] = {65, 66, 67, 69, 71};
   static const int32 kRoadSide[3] = {97, 56, 53};
   int32 layer = 0;
@@ -36,7 +36,7 @@ CLabelMgr::TLayerCode CLabelMgr::GetLabelLayer(int32 kind, int32 cls, bool roadN
         layer = kRoads[cls];
       break;
     case 3:
-      if (cls >= 0 && cls < 15) layer = kAreas[cls];
+      layer = TQ7AreaLabelLayer(cls);
       break;
     case 4:
       if (cls >= 0 && cls < 5) layer = kSettlements[cls];
@@ -206,8 +206,11 @@ bool CLabelMgr::IsNearScreen(int32 x, int32 y) {
 }
 
 int32 CLabelMgr::ShowCityLabels() {
-  ILabelPassHost& h = PassHost();
-  return h.IsNavigationStyle() || h.GetViewLevel() < 104 ? 1 : 0;
+  ILabelSource* src = Source();
+  return !src || src->ShowsCityLabels() ? 1 : 0;
 }
 
-int32 CLabelMgr::ShowMinorCityLabels() { return PassHost().GetViewLevel() < 76 ? 1 : 0; }
+int32 CLabelMgr::ShowMinorCityLabels() {
+  ILabelSource* src = Source();
+  return !src || src->GetStyleLevel() < 76 ? 1 : 0;
+}

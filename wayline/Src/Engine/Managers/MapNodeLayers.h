@@ -32,5 +32,12 @@ inline int32 TQ7NodeLabelStyle(uint32 group, uint32 layer) {
   return -1;
 }
 
+// The label layer of an area type (0 for none): the background, islands,
+// greens, towns, industry, buildings, waters, railways, parks and borders.
+inline int32 TQ7AreaLabelLayer(int32 areaType) {
+  static const int32 kAreas[15] = {2, 3, 9, 7, 20, 21, 9, 5, 5, 27, 29, 52, 17, 34, 34};
+  return areaType >= 0 && areaType < 15 ? kAreas[areaType] : 0;
+}
+
 // The settlement styles: no POI icon, the node's category kept for ordering.
 inline bool TQ7IsCityLabelStyle(int32 style) { return style >= kLayerURB9 && style <= kLayerURB0; }

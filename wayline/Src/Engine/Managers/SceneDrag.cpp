@@ -8,7 +8,8 @@
 
 namespace {
 constexpr float kSampleWindowMs = 500;
-constexpr uint32 kRedrawDrag = 2;
+// Redraw reason bit 2 (value 4), the one each drag step and scene update clear.
+constexpr uint32 kRedrawDrag = 4;
 }  // namespace
 
 // The view, the layer and extension visibility for the camera altitude and

@@ -6,16 +6,20 @@
 #include <deque>
 
 #include "Engine/Camera/MapController.h"
+#include "Engine/JSR293/MapService.h"
 #include "Engine/Landmarks/LandmarkRes.h"
 #include "Engine/Managers/LayerMgr.h"
 #include "Engine/Managers/RenderStyleMgr.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/MapResExt/MapResExtMgr.h"
+#include "Engine/MapRes/AraTileData.h"
+#include "Engine/MapRes/Link.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include "Engine/MapRes/MapInfo.h"
 #include "Engine/MapRes/WorldMap/WwmReader.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/StringRes/LanguageFile.h"
+#include "Platform/Imaging/Geometry2D.h"
 #include "Platform/LanguageCode.h"
 
 namespace {
@@ -114,6 +118,11 @@ int32 CSceneLabelKinds::GetStyleLevel() {
   return styles ? styles->GetLevelStep() : 0;
 }
 
+bool CSceneLabelKinds::ShowsCityLabels() {
+  const CRenderStyleMgr* styles = m_pKindsScene->GetRenderStyleMgr();
+  return !styles || styles->IsZoomValueBelow104();
+}
+
 bool CSceneLabelKinds::IsMapLanguageUnknown() {
   TLanguageCode code;
   m_pKindsScene->GetLanguage(code, false);
@@ -169,6 +178,44 @@ bool CScenePassHost::ScreenToWorld(const vec2i& screen, vec2i& map) {
   const CMapController* controller = m_pPassScene->GetMapController();
   return controller && controller->GetCamera().TransformToWorld(vec2(float(screen.x), float(screen.y)), map, 0.f);
 }
+
+bool CScenePassHost::GetAreaOutline(const TLabelItemBase& item, const vec2i*& points, int32& count) {
+  const TLabelArea* area = dynamic_cast<const TLabelArea*>(&item);
+  points = area && area->m_pArea ? area->m_pArea->m_pPoints : nullptr;
+  count = points ? int32(area->m_pArea->m_numPoints) : 0;
+  return points != nullptr;
+}
+
+int32 CScenePassHost::GetCameraMode() { return m_pPassScene->IsCameraModeZero() ? 0 : 1; }
+
+bool CScenePassHost::ClipOutlineToView(const vec2i* points, int32 count, tq7std::vector<vec2i>& out) {
+  out.clear();
+  const CMapController* mc = m_pPassScene->GetMapController();
+  if (!mc) return out.assign(points, points + count);
+  const CMapController::TViewFootprint& f = mc->GetFootprint();
+  recti bounds;
+  bounds.SetFromPoints(points, uint32(count));
+  // every cut adds at most one point per side of the clip shape
+  const int32 capacity = count + 16;
+  tq7std::vector<vec2i> a, b;
+  if (!a.resize(uint32(capacity)) || !b.resize(uint32(capacity))) return false;
+  const vec2i* result = nullptr;
+  int32 n = 0;
+  if (GetCameraMode() == 1) {
+    n = tq7PGeometry2D::ClipPolygonToRect(points, count, bounds, a.data(), b.data(), capacity, f.rect, &result, true);
+  } else {
+    for (int32 i = 0; i < 4; ++i)
+      if (f.pts[i] == f.pts[i + 1]) return false;  // a degenerate view volume
+    vec2i centre(0, 0);
+    for (int32 i = 0; i < 4; ++i) centre = vec2i(centre.x + f.pts[i].x / 4, centre.y + f.pts[i].y / 4);
+    const int32 outer = -tq7PGeometry2D::GetSide(f.pts[0], f.pts[1], centre);
+    n = tq7PGeometry2D::ClipPolygonToConvex(points, count, bounds, a.data(), b.data(), capacity, f.pts, 5, f.rect,
+                                           &result, true, outer);
+  }
+  return n <= 0 || !result || out.assign(result, result + n);
+}
+
+double CScenePassHost::GetMapScaleValue() { return m_pPassScene->GetMapScale(); }
 
 void CScenePassHost::GetLayerColors(int32 group, int32 index, uint32& text, bool& halo, uint32& haloColor) {
   ILabelPassHost::GetLayerColors(group, index, text, halo, haloColor);
@@ -257,6 +304,81 @@ void CRouteWaypointLabels::RefreshWaypointLabels(const void* route) {
   if (m_pLabels && route)
     m_pLabels->RefreshWaypointNames(nullptr, static_cast<CRouteDrawingData*>(const_cast<void*>(route)));
 }
+
+void CScenePassHost::RaiseRefreshDeadline(int64 untilMs) { m_pPassScene->RaiseLabelRefreshDeadline(untilMs); }
+
+bool CScenePassHost::IsLightHaloView() {
+  CMapService* service = m_pPassScene->GetCurrentMapService();
+  return (service && service->GetViewMode() == 1) || IsWorldImageryShown();
+}
+
+int32 CScenePassHost::GetViewLevel() {
+  const CMapController* mc = m_pPassScene->GetMapController();
+  return mc ? mc->GetCurrentLevel() : 0;
+}
+
+float CScenePassHost::GetAltitude() {
+  const CMapController* mc = m_pPassScene->GetMapController();
+  return mc ? mc->GetAltitude() : 0.0f;
+}
+
+bool CScenePassHost::IsNavigationStyle() {
+  const CRenderStyleMgr* styles = m_pPassScene->GetRenderStyleMgr();
+  return styles && styles->IsNavigationView();
+}
+
+bool CScenePassHost::GetRoadShape(const TLabelItemBase& item, TRoadShape& shape) {
+  if (item.m_nLayer < kLayerRNRE || item.m_nLayer > kLayerRNRC) return false;
+  const TLabelLink* label = dynamic_cast<const TLabelLink*>(&item);
+  const CLink* link = label ? label->m_pLink : nullptr;
+  if (!link || !link->GetPoints() || link->GetNumPoints() < 2) return false;
+  shape.country = link->m_country;
+  shape.roadClass = int32(label->m_nNameKind);
+  shape.points = link->GetPoints();
+  shape.count = link->GetNumPoints();
+  return true;
+}
+
+bool CScenePassHost::GetStyleFont(int32 family, int32 index, float& mm, int32& face) {
+  const CRenderStyleMgr* styles = m_pPassScene->GetRenderStyleMgr();
+  mm = 0;
+  face = 0;
+  if (!styles || index < 0) return false;
+  using TSize = float (CRenderStyleMgr::*)(int32) const;
+  using TFace = uint8 (CRenderStyleMgr::*)(int32) const;
+  auto take = [&](int32 count, TSize size, TFace style) {
+    if (index >= count) return false;
+    mm = (styles->*size)(index);
+    face = (styles->*style)(index);
+    return true;
+  };
+  switch (family) {
+    case eSymbolFont:
+      return take(CRenderStyleMgr::eSymbolsLayerAll, &CRenderStyleMgr::GetSymbolTextSize,
+                  &CRenderStyleMgr::GetSymbolFontStyle);
+    case eCityFont:
+      return take(CRenderStyleMgr::eCitiesLayerAll, &CRenderStyleMgr::GetCityTextSize, &CRenderStyleMgr::GetCityFontStyle);
+    case ePoiFont:
+      return take(CRenderStyleMgr::ePoisLayerAll, &CRenderStyleMgr::GetPoiTextSize, &CRenderStyleMgr::GetPoiFontStyle);
+    case eAreaFont:
+      return take(CRenderStyleMgr::eAreasLayerAll, &CRenderStyleMgr::GetAreaTextSize, &CRenderStyleMgr::GetAreaFontStyle);
+    default:
+      return false;
+  }
+}
+
+bool CScenePassHost::GetScreenElement(int32& x, int32& y, int32& w, int32& h) {
+  const CMapService* service = m_pPassScene->GetCurrentMapService();
+  if (!service || !service->IsScreenElementVisible(2)) return false;
+  int32 area[4];
+  service->GetElementArea(2, area);
+  x = area[0], y = area[1], w = area[2], h = area[3];
+  return true;
+}
+
+bool CScenePassHost::IsNavigationColourScheme() { return m_pPassScene->IsNavSchemeActive(); }
+
+bool CScenePassHost::IsWorldImageryShown() { return !m_pPassScene->IsGlobeMode() && m_pPassScene->GetWorldMap().ImageryShown(); }
 
 void CScenePassHost::DrawBeforeLabels() {
   auto* res = static_cast<CLandmarkRes*>(m_pPassScene->GetMapResExtMgr().GetResource(CLandmarkRes::kKind));

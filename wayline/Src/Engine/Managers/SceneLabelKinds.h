@@ -23,7 +23,10 @@ class CSceneLabelKinds : public ILabelSource {
   // Countries: on below style level 71 while their anchor shows.
   bool IsCountryLabelVisible(const TLabelItemBase& label) override;
   bool IsCountryAnchorVisible(const vec2i& position) override;
+  // The render style's level and its settlement switch: the navigation
+  // style or a level below 104.
   int32 GetStyleLevel() override;
+  bool ShowsCityLabels() override;
   bool IsMapLanguageUnknown() override;
   void GetLocalizedString(uint32 id, tq7PWString& out) override;
   const wchar* GetPlaceholderText() override;
@@ -58,6 +61,13 @@ class CScenePassHost : public ILabelPassHost {
   explicit CScenePassHost(CSceneMgr* scene) : m_pPassScene(scene) {}
   bool WorldToScreen(const vec2i& map, vec2& screen) override;
   bool ScreenToWorld(const vec2i& screen, vec2i& map) override;
+  // Area names: the record's outline, the camera's mode and the outline
+  // clipped to the ground the view shows (its rectangle seen from above,
+  // else the view volume's footprint), the scene's map scale.
+  bool GetAreaOutline(const TLabelItemBase& item, const vec2i*& points, int32& count) override;
+  int32 GetCameraMode() override;
+  bool ClipOutlineToView(const vec2i* points, int32 count, tq7std::vector<vec2i>& out) override;
+  double GetMapScaleValue() override;
   void GetLayerColors(int32 group, int32 index, uint32& text, bool& halo, uint32& haloColor) override;
   bool IsLayerUnderlined(int32 group, int32 index) override;
   int32 GetStyleLevelValue() override;
@@ -66,6 +76,27 @@ class CScenePassHost : public ILabelPassHost {
   // The landmarks' frame: the groups drawn are forgotten and the alert
   // circles drawn under the labels.
   void DrawBeforeLabels() override;
+  // Fades keep the engine's frames coming.
+  void RaiseRefreshDeadline(int64 untilMs) override;
+  // The view the pass copies at its start: light halos (view mode 1 of the
+  // current map service, or the world imagery shown), the map controller's
+  // view level and altitude, the render style's navigation flag and the
+  // navigation colour scheme.
+  bool IsLightHaloView() override;
+  int32 GetViewLevel() override;
+  float GetAltitude() override;
+  bool IsNavigationStyle() override;
+  bool IsNavigationColourScheme() override;
+  bool IsWorldImageryShown() override;
+  // A road number's road: the link's country, the number's class (its name
+  // kind) and the link's points in map units.
+  bool GetRoadShape(const TLabelItemBase& item, TRoadShape& shape) override;
+  // The current map service's screen element 2 (its frame-rate text) while
+  // it is shown: x, y, width, height.
+  bool GetScreenElement(int32& x, int32& y, int32& w, int32& h) override;
+  // The render style's text size (millimetres) and face of an index of a
+  // font family (symbols, cities, points of interest, areas).
+  bool GetStyleFont(int32 family, int32 index, float& mm, int32& face) override;
 
  private:
   CSceneMgr* m_pPassScene;

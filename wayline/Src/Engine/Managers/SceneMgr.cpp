@@ -90,6 +90,10 @@ void CSceneMgr::ConnectInfoTool() {
   if (m_pLabelMgr) m_pLabelMgr->SetInfoTool(m_pInfoTool);
 }
 
+void CSceneMgr::RaiseLabelRefreshDeadline(int64 untilMs) {
+  if (m_pEngine) m_pEngine->RaiseLabelRefreshDeadline(untilMs);
+}
+
 void CSceneMgr::TInfoToolHost::PickOverlays(CInfoToolMgr& tool) {
   C3DCamera* camera = m_pScene->GetCamera();
   if (m_pScene->m_pMapOverlays && camera) m_pScene->m_pMapOverlays->Pick(&tool, GetCursor(), *camera);

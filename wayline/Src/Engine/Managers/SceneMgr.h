@@ -238,6 +238,9 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   CMapResExtMgr& GetMapResExtMgr() { return m_mapResExtMgr; }
   CNavigationSys& GetNavigationSys() { return m_navSys; }
   CEngine* GetEngine() const { return m_pEngine; }
+  // A label fade keeps frames coming until untilMs (nothing without an
+  // engine).
+  void RaiseLabelRefreshDeadline(int64 untilMs);
   CQTMultiMapMgr& GetMultiMapMgr() { return m_mapScene.GetMultiMapMgr(); }
   // What the map data use of the scene: map-data lock, online folder, map
   // language, map creation.
@@ -786,6 +789,9 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     // Screen points and the ground (world units) through the map camera.
     bool ScreenToWorld(const vec2& screen, vec2i& world) override;
     bool WorldToScreen(const vec2i& world, vec2& screen) override;
+    void RaiseRefreshDeadline(int64 untilMs) override { m_pScene->RaiseLabelRefreshDeadline(untilMs); }
+    // The pulse of a highlighted icon redraws the scene while it runs.
+    void RaiseRedraw() override { m_pScene->SetRedrawFlags(3); }
 
    private:
     CSceneMgr* m_pScene;

@@ -185,6 +185,8 @@ int32 CSceneRoadLabelHost::MeasureText(const wchar* text, int32 n, int32* widths
 
 bool CSceneRoadLabelHost::IsMapMoving() { return m_pScene->IsInMotion(); }
 
+void CSceneRoadLabelHost::RaiseRefreshDeadline(int64 untilMs) { m_pScene->RaiseLabelRefreshDeadline(untilMs); }
+
 int64 CSceneRoadLabelHost::NowMs() { return int64(CEngine::NowMs()); }
 
 bool CSceneRoadLabelHost::IsPerspective() {

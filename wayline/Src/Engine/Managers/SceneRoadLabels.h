@@ -73,6 +73,7 @@ class CSceneRoadLabelHost : public IRoadLabelHost {
   bool CanDrawFrame() override;
   void GetVisibleTiles(tq7std::vector<TRoadLabelTile*>& out) override;
   bool IsSceneMoving() override { return IsMapMoving(); }
+  void RaiseRefreshDeadline(int64 untilMs) override;
   // The renderer: label and screen projections with their text batches, the
   // font, colours and the glyph runs as texts at their screen points.
   void BeginLabelText() override;

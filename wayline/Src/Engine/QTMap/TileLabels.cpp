@@ -21,8 +21,6 @@
 
 namespace {
 enum { kSymbolsGroup = 5, kRNRE = 15, kRNRA = 16, kRNRN = 17, kRNRC = 18 };
-// Area names go on the name row.
-enum : int32 { kLayerNAM1 = 93 };
 // No POI icon (the settlement styles).
 enum : uint16 { kNoIcon = 65535 };
 
@@ -240,10 +238,11 @@ void CQTreeNode::CollectAreasLabels(CMapScene* scene) {
     if (type == 3 || !scene->GetLayerVisibility(CAraTileData::kAreasLayerGroup, type) ||
         !scene->IsAreaLabelAllowed(type))
       continue;
+    const int32 layer = TQ7AreaLabelLayer(type);
     for (uint32 i = 0; i < areas->GetCount(uint32(type)); ++i) {
       CSMPAraData* a = areas->GetArea(uint32(type), i);
       if ((a->m_flags & (kAF_Named | kAF_Labelled | kAF_Visible)) != (kAF_Named | kAF_Visible)) continue;
-      TLabelArea* l = NewItem<TLabelArea>(m_pArena, kLayerNAM1, type, mapId);
+      TLabelArea* l = NewItem<TLabelArea>(m_pArena, layer, type, mapId);
       if (!l) continue;
       wchar* name = nullptr;
       if (a->GetName(&m_pJobMap->GetMapDB(), m_pArena ? m_pArena->arena : nullptr, name)) l->m_pText = name;

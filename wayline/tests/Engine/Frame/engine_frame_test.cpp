@@ -18,6 +18,9 @@
 #include <vector>
 
 #include "Engine/Managers/LayerMgr.h"
+#include "Engine/Managers/MapNodeLayers.h"
+#include "Engine/MapRes/AraTileData.h"
+#include "Platform/Imaging/Geometry2D.h"
 #include "Engine/Managers/ScaleBar.h"
 #include "Engine/Managers/SceneRoadLabels.h"
 #include "Engine/MapRes/RoaTileData.h"
@@ -66,6 +69,7 @@ class RunKeepingRenderer : public CEngineRendererGL {
   void BeginFrame() override {
     runs.clear();
     texts.clear();
+    textFontSizes.clear();
     CEngineRendererGL::BeginFrame();
   }
   void SetTextPosition(int32 x, int32 y) override {
@@ -84,9 +88,17 @@ class RunKeepingRenderer : public CEngineRendererGL {
     std::u16string t(text);
     texts.push_back({t, double(position.x), double(position.y), 1, 0,
                      double(GetTextWidth(text, int32(t.size()), nullptr, 0)), double(GetFontHeight())});
+    textFontSizes.push_back(fontSize);
     CEngineRendererGL::DrawText(text, scale, outline, outlineWidth);
   }
+  // The size of the font record last set (the label fonts by layer).
+  void SetFont(const TFont& f) override {
+    fontSize = f.size;
+    CEngineRendererGL::SetFont(f);
+  }
   std::vector<TRun> runs, texts;
+  std::vector<int32> textFontSizes;  // beside texts
+  int32 fontSize = 0;
   vec2i position;
 };
 
@@ -530,7 +542,204 @@ TEST_F(EngineFrameTest, StreetLevelFrameShowsTheStreetsTheirNamesAndMovesWithThe
   EXPECT_GT(changed, pixels.size() / 4 / 10);
   const std::vector<vec2i> moved = StreetOnScreen(u"Avinguda de Tarragona");
   ASSERT_GT(moved.size(), 20u);
-  EXPECT_GT(RoadShare(moved), 0.7);
+  // The street's own number shields stand on it (their places are masked):
+  // of all its points, those left in another colour than a road's stay few.
+  size_t other = 0;
+  for (const vec2i& p : moved)
+    other += scene().GetLabelMgr()->GetMask().TestRect(recti(p.x & ~1, p.y & ~1, (p.x & ~1) + 2, (p.y & ~1) + 2)) == 0 && !IsRoadColour(Pixel(p.x, p.y));
+  EXPECT_LT(other * 10, moved.size() * 3);
+}
+
+// The street names fade in when the view reaches them: the fades keep the
+// engine drawing (no other part asks for a frame) until they are over, and
+// then the frames stop.
+TEST_F(EngineFrameTest, FadingStreetNamesKeepFramesComingUntilTheirFadeEnds) {
+  ASSERT_TRUE(StartOverAndorra());
+  LookAt(kCentreX, kCentreY, kStreetAltitude);
+  ASSERT_TRUE(Frame()) << "the visible tiles never loaded";
+  CMapService* shown = engine->GetJSRServer()->GetCurrentMapService();
+  auto settle = [&] {
+    for (int i = 0; i < 200 && engine->GetLabelRefreshDeadline() != -1; ++i) Tick(50);
+    ASSERT_EQ(-1, engine->GetLabelRefreshDeadline());
+    const int before = shown->framesDrawn;
+    Ticks(40);
+    ASSERT_EQ(before, shown->framesDrawn) << "nothing else asks for frames";
+  };
+  ASSERT_NO_FATAL_FAILURE(settle());
+
+  // a pan brings other streets and their names into the view
+  LookAt(kCentreX + 400, kCentreY + 300, kStreetAltitude);
+  ASSERT_TRUE(Frame());
+  int64 deadline = engine->GetLabelRefreshDeadline();
+  for (int i = 0; i < 20 && deadline == -1; ++i) {
+    Tick();
+    deadline = engine->GetLabelRefreshDeadline();
+  }
+  ASSERT_NE(-1, deadline) << "no name started a fade";
+  EXPECT_LE(deadline, CEngine::NowMs() + TFadeItem::kFadeInMs);
+  const int before = shown->framesDrawn;
+  int ticks = 0;
+  while (engine->GetLabelRefreshDeadline() != -1 && ticks < 1000) {
+    Tick();
+    ++ticks;
+  }
+  EXPECT_GT(ticks, 0);
+  EXPECT_GE(CEngine::NowMs(), deadline);
+  EXPECT_GE(shown->framesDrawn - before, ticks / 2) << "frames keep coming while the names fade";
+  ASSERT_NO_FATAL_FAILURE(settle());
+}
+
+// The label pass takes the view it draws in from the scene: the camera's
+// altitude, light halos in view mode 1, the closer same-name distance of
+// the navigation style.
+TEST_F(EngineFrameTest, TheLabelPassCopiesTheViewItDrawsIn) {
+  ASSERT_TRUE(StartOverAndorra());
+  CLabelMgr& labels = *scene().GetLabelMgr();
+  for (float altitude : {kStreetAltitude, kOverviewAltitude}) {
+    SCOPED_TRACE(altitude);
+    LookAt(kCentreX, kCentreY, altitude);
+    ASSERT_TRUE(Frame());
+    EXPECT_NEAR(altitude, labels.GetAltitude(), 1.0f);
+    EXPECT_FLOAT_EQ(controller().GetAltitude(), labels.GetAltitude());
+  }
+  const int32 unit = labels.GetUnitX();
+  ASSERT_GT(unit, 0);
+  EXPECT_FALSE(labels.IsLightHalos());
+  EXPECT_EQ(300 * unit, labels.GetNameIndex().NearRange());
+  engine->GetJSRServer()->GetCurrentMapService()->viewMode = 1;
+  ASSERT_NE(nullptr, scene().GetRenderStyleMgr());
+  scene().GetRenderStyleMgr()->SetNavigationView(true);
+  ASSERT_TRUE(Frame());
+  EXPECT_TRUE(labels.IsLightHalos());
+  EXPECT_EQ(75 * unit, labels.GetNameIndex().NearRange());
+}
+
+// The valley's numbered roads carry their numbers on shields: the pass
+// places a road number on its road and keeps it there.
+TEST_F(EngineFrameTest, RoadNumbersAreShownOnTheirRoads) {
+  ASSERT_TRUE(StartOverAndorra());
+  LookAt(kCentreX, kCentreY, kOverviewAltitude);
+  ASSERT_TRUE(Frame());
+  ASSERT_TRUE(Frame());
+  int numbers = 0, shown = 0;
+  for (const TLabelItemBase* l : scene().GetLabelMgr()->GetLabels()) {
+    const TLabelLink* n = l->m_nLayer >= kLayerRNRE && l->m_nLayer <= kLayerRNRC ? dynamic_cast<const TLabelLink*>(l) : nullptr;
+    if (!n || !n->m_pLink) continue;
+    ++numbers;
+    if (!n->m_nShown) continue;
+    ++shown;
+    // the anchor lies on the road (a segment's midpoint, map units x 32)
+    ASSERT_NE(TLabelItemBase::kNoAnchor, n->m_WorldPos.x);
+    const vec2i* p = n->m_pLink->GetPoints();
+    bool onRoad = false;
+    for (int32 i = 0; i + 1 < n->m_pLink->GetNumPoints() && !onRoad; ++i)
+      onRoad = std::abs((p[i].x + p[i + 1].x) * 16 - n->m_WorldPos.x) <= 32 &&
+               std::abs((p[i].y + p[i + 1].y) * 16 - n->m_WorldPos.y) <= 32;
+    EXPECT_TRUE(onRoad) << "layer " << n->m_nLayer;
+  }
+  std::printf("%d road numbers, %d shown\n", numbers, shown);
+  ASSERT_GT(numbers, 0) << "the extract's roads carry numbers";
+  EXPECT_GT(shown, 0);
+}
+
+// The settlement names take their text sizes from the view's render style
+// (its city sizes in millimetres at the display's density), not the
+// renderer's default size.
+TEST_F(EngineFrameTest, SettlementNamesAreSetInTheRenderStylesCitySizes) {
+  ASSERT_TRUE(StartOverAndorra());
+  LookAt(kCentreX, kCentreY, kOverviewAltitude);
+  ASSERT_TRUE(Frame());
+  ASSERT_TRUE(Frame());
+  const CRenderStyleMgr* styles = scene().GetRenderStyleMgr();
+  ASSERT_NE(nullptr, styles);
+  CLabelMgr& labels = *scene().GetLabelMgr();
+  std::set<int32> citySizes;
+  for (int32 k = 0; k < CRenderStyleMgr::eCitiesLayerAll; ++k)
+    citySizes.insert(int32(std::lround(double(styles->GetCityTextSize(k)) * labels.GetDpi() / 25.4)) + 2);
+  const int32 fallback = int32(engine->GetRenderer()->GetDensityFactor() * 11.0) + 2;
+  ASSERT_EQ(0u, citySizes.count(fallback)) << "the style's sizes tell from the default";
+  std::set<std::u16string> settlements;
+  for (const TLabelItemBase* l : labels.GetLabels())
+    if (l->m_nLayer >= kLayerURB9 && l->m_nLayer <= kLayerURB0 && l->m_pText) settlements.insert(l->m_pText);
+  ASSERT_FALSE(settlements.empty());
+  const RunKeepingRenderer& r = *static_cast<RunKeepingRenderer*>(engine->GetRenderer());
+  int drawn = 0;
+  for (size_t i = 0; i < r.texts.size(); ++i) {
+    if (!settlements.count(r.texts[i].text)) continue;
+    ++drawn;
+    EXPECT_EQ(1u, citySizes.count(r.textFontSizes[i])) << r.textFontSizes[i];
+  }
+  EXPECT_GT(drawn, 0) << "settlement names are drawn";
+}
+
+// The settlements' names follow the render style's level: shown below
+// level 104, none closer in while browsing.
+TEST_F(EngineFrameTest, SettlementNamesFollowTheRenderStylesLevel) {
+  ASSERT_TRUE(StartOverAndorra());
+  CRenderStyleMgr* styles = scene().GetRenderStyleMgr();
+  ASSERT_NE(nullptr, styles);
+  struct Case {
+    float altitude;
+    bool town;
+  } cases[] = {{kOverviewAltitude, true}, {600.f, false}, {kOverviewAltitude, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.altitude);
+    LookAt(kCentreX, kCentreY, c.altitude);
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Frame());
+    ASSERT_FALSE(styles->IsNavigationView());
+    const int32 level = styles->GetLevelStep();
+    EXPECT_EQ(c.town, level < 104) << level;
+    bool town = false;
+    for (const TLabelItemBase* l : scene().GetLabelMgr()->GetLabels())
+      town |= l->m_nLayer >= kLayerURB9 && l->m_nLayer <= kLayerURB0 && l->m_pText &&
+              std::u16string(l->m_pText) == u"Andorra la Vella";
+    EXPECT_EQ(c.town, town) << "level " << level;
+  }
+}
+
+// The map's named areas carry the label layer of their area type, so the
+// pass writes their names inside them: the town's park at street level.
+TEST_F(EngineFrameTest, NamedAreasOfTheMapShowTheirNames) {
+  osmmap::Options named;
+  named.areaNames = true;
+  map.reset(new osmmap::OsmMap(AndorraNetwork(), named));
+  ASSERT_TRUE(StartOverAndorra());
+  LookAt(kCentreX, kCentreY, kStreetAltitude);
+  ASSERT_TRUE(Frame());
+  ASSERT_TRUE(Frame());
+  const TLabelArea* park = nullptr;
+  for (const TLabelItemBase* l : scene().GetLabelMgr()->GetLabels()) {
+    const TLabelArea* a = dynamic_cast<const TLabelArea*>(l);
+    if (a && a->m_pArea && a->m_pText && std::u16string(a->m_pText) == u"Parc Central") park = a;
+  }
+  ASSERT_NE(nullptr, park) << "the park's name collected";
+  EXPECT_EQ(TQ7AreaLabelLayer(park->m_nSubType), park->m_nLayer);
+  EXPECT_NE(0, park->m_nShown) << "placed";
+  // its text drawn inside the park's outline on the screen, in glyphs, a
+  // word a line
+  std::vector<vec2i> outline;
+  for (uint16 i = 0; i < park->m_pArea->m_numPoints; ++i) {
+    vec2i s;
+    ASSERT_TRUE(controller().GetCamera().TransformToScreen(park->m_pArea->m_pPoints[i], s));
+    outline.push_back(s);
+  }
+  outline.push_back(outline.front());
+  int drawn = 0;
+  for (const RunKeepingRenderer::TRun& t : PointTexts()) {
+    if (t.text != u"Parc" && t.text != u"Central") continue;
+    ++drawn;
+    EXPECT_TRUE(tq7PGeometry2D::IsPointInPolygon(outline.data(), int32(outline.size()), vec2i(int32(t.x), int32(t.y))))
+        << t.x << "," << t.y;
+    int glyphs = 0, pixels = 0;
+    for (int y = std::max(0, int(t.y - t.height / 2)); y < std::min(kHeight, int(t.y + t.height / 2)); ++y)
+      for (int x = std::max(0, int(t.x - t.width / 2)); x < std::min(kWidth, int(t.x + t.width / 2)); ++x) {
+        ++pixels;
+        glyphs += !IsMapColour(Pixel(x, y));
+      }
+    EXPECT_GT(glyphs, pixels / 20) << "the letters in the name's place";
+  }
+  EXPECT_EQ(2, drawn) << "on two lines";
 }
 
 // A lower display level: the valley's roads around the town, most of the

@@ -531,6 +531,34 @@ TEST_F(MapServiceGLTest, NightColoursDarkenTheMapAtOnceOrOverTheirTransition) {
   s->Release();
 }
 
+// The map service's frame-rate text, while shown, keeps its place free of
+// labels: the label pass reserves its rectangle in the collision mask.
+TEST_F(MapServiceGLTest, TheShownFrameRateTextKeepsLabelsAway) {
+  CMapService* s = StartService();
+  ASSERT_NE(nullptr, s);
+  ASSERT_EQ(0, s->StartRendering(false, nullptr));
+  s->SetCenterEx(tq7ApiImpl::TCoordinates(42.5063, 1.5218, 1500), nullptr, nullptr, -1, vec2i(kWidth / 2, kHeight / 2),
+                 0, nullptr);
+  const int32 area[4] = {40, 300, 240, 120};  // x, y, width, height
+  s->SetElementArea(2, area);
+  TLabelMask& mask = scene().GetLabelMgr()->GetMask();
+  auto covered = [&] {
+    int cells = 0, marked = 0;
+    for (int32 y = area[1]; y < area[1] + area[3]; y += 10)
+      for (int32 x = area[0]; x < area[0] + area[2]; x += 10, ++cells) marked += mask.TestRect(recti(x, y, x + 4, y + 4));
+    return double(marked) / cells;
+  };
+  ASSERT_TRUE(Frame());
+  const double hidden = covered();
+  s->Preferences().SetScreenElementVisible(2, true);
+  ASSERT_TRUE(s->IsScreenElementVisible(2));
+  ASSERT_TRUE(Frame());
+  EXPECT_EQ(1.0, covered()) << hidden;
+  EXPECT_LT(hidden, 1.0) << "labels alone do not fill the rectangle";
+  s->StopRendering();
+  s->Release();
+}
+
 // A path an application put on the map service is drawn into the frame as
 // a fill between two border edges, in the colours it was added with, while
 // it is in view; out of view its link is dropped and nothing of it drawn.
@@ -590,7 +618,11 @@ TEST_F(MapServiceGLTest, APathOfTheServiceIsDrawnInItsColoursWhileInView) {
   centreAt(42.5063);
   ASSERT_TRUE(Frame());
   EXPECT_EQ(1u, path.GetVisibleLinks().size());
-  EXPECT_EQ(fill & 0xFFFFFF, Pixel(kWidth / 2 + 20, OnScreen(s, 151500, 4250630).y) & 0xFFFFFF);
+  // (probes along the line: a road number's shield may stand on one of them)
+  const int32 lineY = OnScreen(s, 151500, 4250630).y;
+  int back = 0;
+  for (int k = -5; k <= 5; ++k) back += (Pixel(kWidth / 2 + 20 + 20 * k, lineY) & 0xFFFFFF) == (fill & 0xFFFFFF);
+  EXPECT_GE(back, 9);
   s->StopRendering();
   s->Release();
 }

@@ -433,31 +433,27 @@ TEST_F(LabelMgrTest, ASettlementLabelTakesOverFromItsKeptNamesake) {
 }
 
 // The node labels the tile jobs make: the places while settlements are
-// shown (the navigation style or a level below 104), minor settlements
-// below level 76.
-TEST_F(LabelMgrTest, NodeLabelSwitchesFollowTheViewLevel) {
-  struct Host : ILabelPassHost {
-    int32 GetViewLevel() override { return level; }
-    bool IsNavigationStyle() override { return navigation; }
+// shown at the render style's level, minor settlements below level 76.
+TEST_F(LabelMgrTest, NodeLabelSwitchesFollowTheStyleLevel) {
+  struct Styled : FakeSource {
+    int32 GetStyleLevel() override { return level; }
+    bool ShowsCityLabels() override { return cities; }
     int32 level = 0;
-    bool navigation = false;
-  };
-  std::unique_ptr<Host> held(new Host);
-  Host& host = *held;
-  mgr->SetPassHost(held.get());
+    bool cities = true;
+  } styled;
+  mgr->SetLabelSource(&styled);
   struct Case {
     int32 level;
-    bool navigation, allClasses, minor;
-  } cases[] = {{75, false, true, true}, {76, false, true, false}, {103, false, true, false},
-               {104, false, false, false}, {104, true, true, false}};
+    bool cities, allClasses, minor;
+  } cases[] = {{75, true, true, true}, {76, true, true, false}, {103, false, false, false}, {50, false, false, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level);
-    host.level = c.level;
-    host.navigation = c.navigation;
+    styled.level = c.level;
+    styled.cities = c.cities;
     EXPECT_EQ(c.allClasses, mgr->ShowsAllNodeClasses());
     EXPECT_EQ(c.minor, mgr->ShowsMinorSettlements());
   }
-  mgr->SetPassHost(nullptr);
+  mgr->SetLabelSource(&source);
 }
 
 TEST_F(LabelMgrTest, ACountryLabelOffScreenLeavesTheListAndComesBack) {

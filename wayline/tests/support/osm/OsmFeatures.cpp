@@ -62,6 +62,7 @@ struct FeatureHandler : public osmium::handler::Handler {
       f.id = a.orig_id();
       f.fromRelation = !a.from_way();
       f.type = uint8_t(type);
+      if (const char* name = a.tags()["name"]) f.name = name;
       for (const auto& n : ring) f.points.push_back(Units(n.location()));
       if (f.points.size() > 1 && f.points.front() == f.points.back()) f.points.pop_back();
       if (f.points.size() >= 3) out.push_back(f);

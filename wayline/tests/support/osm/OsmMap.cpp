@@ -399,6 +399,28 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
     if (o.keywordIndex && type >= 0 && type <= 4)
       for (const auto& v : p.names) variantNames[it->first][s].emplace(v.first, v.second);
   }
+  // Named polygons: their names in the strings of each string tile they
+  // overlap that holds street names.
+  auto stringTilesOf = [&](const osmroads::Feature& f) {
+    std::vector<std::pair<uint32_t, uint32_t>> tiles;
+    const Box box = BoxOf(f.points);
+    if (box.x1 <= west || box.y1 <= south || box.x0 >= west + kSide || box.y0 >= south + kSide) return tiles;
+    const uint32_t side = uint32_t(stringSpan);
+    for (uint32_t c = uint32_t(std::max(box.x0 - west, 0)) / side; c <= uint32_t(std::min(box.x1 - west, kSide - 1)) / side; ++c)
+      for (uint32_t r = uint32_t(std::max(box.y0 - south, 0)) / side; r <= uint32_t(std::min(box.y1 - south, kSide - 1)) / side;
+           ++r)
+        tiles.push_back({c, r});
+    return tiles;
+  };
+  if (o.areaNames)
+    for (const osmroads::Feature& f : net.features) {
+      if (f.type >= 10 || f.name.empty()) continue;
+      for (const auto& tile : stringTilesOf(f)) {
+        auto it = names.find(tile);
+        if (it != names.end() && it->second.emplace(Utf16(f.name), 0).second)
+          codec.Register(MapString{NameEntry{Utf16(f.name), 1, u""}, {}, false});
+      }
+    }
   std::map<std::pair<uint32_t, uint32_t>, std::map<std::u16string, MapString>> nodeVariants;  // string tile -> text
   for (const auto& cell : variantNames)
     for (const auto& text : cell.second) {
@@ -1078,9 +1100,15 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
           for (auto& piece : ClipToTile(f.points, l, b, e, n))
             if (piece.size() >= 2) pieces.push_back(piece);
         }
+        std::int64_t nameOffset = -1;
+        if (o.areaNames && polygon && !f.name.empty()) {
+          auto named = names.find({c, r});
+          if (named != names.end() && named->second.count(Utf16(f.name))) nameOffset = named->second.at(Utf16(f.name));
+        }
         for (auto& piece : pieces) {
           AreaRecordSpec a;
           a.type = f.type;
+          a.name = nameOffset;
           a.points = piece;
           if (polygon) {
             // the triangle list the engine draws the polygon with

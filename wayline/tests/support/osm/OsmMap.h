@@ -216,6 +216,9 @@ struct Options {
   // the location section as the keyword search reads it (OsmMap::searchLocations):
   // keys of folded words with entry lists, the location block and its strings
   bool keywordIndex = false;
+  // the named polygons (parks, woods, waters) carry their names, in the
+  // strings of the string tiles they lie in that hold street names
+  bool areaNames = false;
   // With the keyword index: the address points listed under their city's
   // key too (beside the streets), so that a street's house-number step can
   // take them.

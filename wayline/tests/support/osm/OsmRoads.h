@@ -79,6 +79,7 @@ struct Feature {
   bool fromRelation = false;
   uint8_t type = 0;
   std::vector<std::pair<int32_t, int32_t>> points;  // map units
+  std::string name;  // polygons: the area's name tag (empty: none)
 };
 
 // The area type of a feature's tags (0-14), or -1 when the map shows none;

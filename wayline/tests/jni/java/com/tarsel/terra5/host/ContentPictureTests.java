@@ -237,9 +237,10 @@ public final class ContentPictureTests extends HostTestBase {
       equal(Integer.toHexString(LAND), Integer.toHexString(HostGL.pixel(p[0], p[1])),
           "the built-in land at " + p[0] + "," + p[1] + "; see " + before);
     // (Online, the loopback map service has no tiles of the town's streets:
-    // the land and the town's name.)
+    // the land alone. The town's name came only from the map read at the
+    // start, whose street-level view shows no settlement names.)
     String labels = HostPlaces.cityLabels();
-    check(labels.contains("Andorra la Vella@"), "the town's label: " + labels);
+    equal("", labels, "no settlement names without the town's tiles");
     int[] day = frame();
 
     // The list: the built-in row, then the catalogue's Dusk to download.
@@ -299,7 +300,7 @@ public final class ContentPictureTests extends HostTestBase {
     for (int[] p : land)
       equal(Integer.toHexString(duskLand), Integer.toHexString(HostGL.pixel(p[0], p[1])),
           "the land at dusk at " + p[0] + "," + p[1] + "; see " + after);
-    // The whole frame: what the scheme colours (the land, the town's name)
+    // The whole frame: what the scheme colours (the land, the labels)
     // in its dusk colours.
     int[] evening = frame();
     int same = 0, kept = 0;
