@@ -696,6 +696,34 @@ TEST_F(OwnedServicesTest, TheStartedControllerOwnsItsCommonUiServicesOverTheRunn
   EXPECT_EQ(maps, owned->GetMapsManager());
 }
 
+// Downloads over the mobile network follow the user's "AllowDownloadUsing3G"
+// of the started settings store; over Wi-Fi they need no permission.
+TEST_F(OwnedServicesTest, MobileDownloadsFollowTheStoredPermission) {
+  StartEngine();
+  CTQ7CommonUiOwnedServices* owned = OwnedServices();
+  ASSERT_NE(nullptr, owned);
+  tq7CommonUi::CTQ7CommonUiMapsManager* maps = owned->GetMapsManager();
+  ASSERT_NE(nullptr, maps);
+  CTQ7CommonUiSettings* settings = controller->GetSettings();
+  ASSERT_NE(nullptr, settings);
+  tq7CommonUi::CTQ7CommonUiNetworkProvider* provider = controller->GetNetworkProvider();
+  ASSERT_NE(nullptr, provider);
+  provider->OnConnectionStatusChanged(tq7Api::ITQ7CommonUiNetworkProvider::eMobile, tq7Api::INetworkListener::eNoProxy,
+                                      nullptr, 0);
+  const struct {
+    bool allowed;
+    int32 usable;
+  } cases[] = {{false, 0}, {true, 1}, {false, 0}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.allowed);
+    settings->SetBool(32, k.allowed);
+    EXPECT_EQ(k.usable, maps->CanUseNetwork());
+  }
+  provider->OnConnectionStatusChanged(tq7Api::ITQ7CommonUiNetworkProvider::eWifi, tq7Api::INetworkListener::eNoProxy,
+                                      nullptr, 0);
+  EXPECT_EQ(1, maps->CanUseNetwork());
+}
+
 // The controller's one network provider is the engine's: the host's
 // connection reports reach the engine's listener and the controller's
 // questions, the engine's traffic totals reach the provider through the

@@ -153,7 +153,6 @@ class MapsCatalogueTest : public wayline_test::ShopServersTest {
     maps->SetDownloadEvents(&host);
     maps->SetObserver(&host);
     maps->SetMapListObserver(&host);
-    maps->SetAllowMobileDownloads([this] { return allowMobile; });
   }
   void StopManager() {
     AsyncCallRunner::Destroy();
@@ -237,7 +236,6 @@ class MapsCatalogueTest : public wayline_test::ShopServersTest {
   std::string monaco, mapsReply, europeReply, southReply;
   wayline_test::ShopContentEngine engine;
   Host host;
-  bool allowMobile = false;
   std::unique_ptr<CContentManager> manager;
   std::unique_ptr<tq7CommonUi::CTQ7CommonUiNetworkProvider> provider;
   std::unique_ptr<CTQ7CommonUiMapsManager> maps;

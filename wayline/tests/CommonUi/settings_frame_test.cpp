@@ -18,11 +18,15 @@
 #include <CommonUiListener.h>
 #include <MapCustomizationApi.h>
 
+#include "Engine/Gps/AdvancedLocation.h"
 #include "Engine/Gps/GpsSys.h"
+#include "Engine/Navigation/GPSLogGenerator.h"
 #include "Engine/TQ7CommonUi/BrowsedRouteItem.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettingFile.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiPositionService.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
+#include "Engine/TQ7CommonUi/TQ7MapController.h"
 #include "Engine/ApiImpl/Values/Coordinates.h"
 #include "Extras/shop_fixtures.h"
 #include "Platform/TQ7Time.h"
@@ -167,7 +171,7 @@ std::vector<std::pair<double, double>> Junctions(const tq7ApiImpl::CRouteImpl& r
 }
 
 // The map screen with the display styles of its pages.
-class RouteChoiceFrameTest : public SettingsFrameTest {
+class StyledScreenFrameTest : public SettingsFrameTest {
  protected:
   void BeforeStart() override {
     const std::string style = wayline_test::StyleElement("EMICompass", 250, 60, 48, 48, 0, kW, kH);
@@ -180,7 +184,7 @@ class RouteChoiceFrameTest : public SettingsFrameTest {
 
 // The alternative chosen among the offered ones is the one the map screen
 // displays (its index, its instructions) and the one guidance follows.
-TEST_F(RouteChoiceFrameTest, TheChosenAlternativeIsTheDisplayedAndGuidedOne) {
+TEST_F(StyledScreenFrameTest, TheChosenAlternativeIsTheDisplayedAndGuidedOne) {
   ASSERT_TRUE(CalculateRoutes());
   ASSERT_GE(control->GetRouteCount(), 2) << "the valley drive offers alternatives";
   CNavInstructionsRenderer* c = controller;
@@ -229,6 +233,74 @@ TEST_F(RouteChoiceFrameTest, TheChosenAlternativeIsTheDisplayedAndGuidedOne) {
   // The end of guidance leaves nothing on display.
   control->StopCurrent(false);
   EXPECT_EQ(0, c->GetRouteInstructions().GetCount());
+}
+
+// The position the screens go by, asked between frames of the main map:
+// none before a fix; a receiver's fix; none again while the map is sent to
+// it with a zoom (the compass's turn to heading-up), and the fix once the
+// map lets go.
+TEST_F(StyledScreenFrameTest, ThePositionStateFollowsTheFixAndWaitsForTheFlightToIt) {
+  CTQ7CommonUiUtil* util = CTQ7CommonUiUtil::Get();
+  ASSERT_NE(nullptr, util);
+  const tq7Api::ICoordinates* at = nullptr;
+  bool available = false, fromFix = false;
+  auto state = [&] {
+    at = nullptr;
+    available = fromFix = false;
+    util->GetPositionState(at, available, fromFix);
+  };
+  Frames(2);
+  EXPECT_EQ(nullptr, controller->GetCurrentMapService()) << "between frames";
+  state();
+  EXPECT_FALSE(available) << "no position yet";
+
+  // A receiver's log standing in Andorra la Vella, taken by the position
+  // service at the host's next source switch.
+  {
+    GPSLogGenerator writer(tq7PWString((DataRoot() + "gpsdemo.nmea").c_str()), 1);
+    ASSERT_TRUE(writer.Init());
+    tq7PTime t;
+    t.FromFields(2019, 4, 7, 13, 0, 0, 0);
+    for (int i = 0; i < 120; ++i) {
+      TQ7::TAdvancedLocation l;
+      l.latitude = 42.5063;
+      l.longitude = 1.5218;
+      l.altitude = 1050.0f;
+      l.fixValid = l.speedValid = l.headingValid = 1;
+      l.satellites = 8;
+      l.accuracy = 5.0f;
+      ASSERT_TRUE(writer.AddGPGGA(t, l));
+      ASSERT_TRUE(writer.AddGPRMC(t, l));
+      t.SetValue(t.GetValue() + 1000000);
+    }
+    ASSERT_TRUE(writer.FlushData());
+  }
+  auto* positions = dynamic_cast<tq7Api::ITQ7CommonUiPositionService*>(controller->GetPositionService());
+  ASSERT_NE(nullptr, positions);
+  ASSERT_TRUE(positions->InitPositionService(nullptr, 0));
+  ASSERT_TRUE(TickFor([&] {
+    Engine()->GetSensorSys().SensorDataUpdate();
+    state();
+    return available && Scene()->GetNavigationSys().HasGpsFix(false);
+  }));
+  EXPECT_EQ(Scene()->GetNavigationSys().HasGpsFix(false), fromFix);
+  ASSERT_NE(nullptr, at);
+  EXPECT_NEAR(42.5063, at->GetLatitude(), 1e-3);
+  EXPECT_NEAR(1.5218, at->GetLongitude(), 1e-3);
+
+  tq7CommonUi::TQ7MapController* views = tq7CommonUi::TQ7MapController::Get();
+  ASSERT_NE(nullptr, views);
+  main->ShowCurrentPosition(false, nullptr, -1);
+  ASSERT_TRUE(views->IsFollowingPosition());
+  views->ToggleViewMode();
+  ASSERT_TRUE(views->IsFollowAnimationRunning()) << "the flight to the position";
+  state();
+  EXPECT_FALSE(available);
+  // The map let go of the position (a move of the user's).
+  views->StopFollowing();
+  ASSERT_FALSE(views->IsFollowAnimationRunning());
+  state();
+  EXPECT_TRUE(available);
 }
 
 // Automatic colours wait for guidance and a position (the store's timer

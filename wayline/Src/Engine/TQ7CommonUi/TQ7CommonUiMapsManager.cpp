@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Engine/Extras/ContentManager.h"
+#include "Engine/StringRes/CommonUiAccessors.h"
 #include "Engine/StringRes/StringResourceManager.h"
 #include "Engine/TQ7CommonUi/AsyncCallRunner.h"
 #include "Engine/TQ7CommonUi/ExtrasDownloadManager.h"
@@ -175,7 +176,10 @@ int32 CTQ7CommonUiMapsManager::CanUseNetwork() {
     DisplayMessage(-24, nullptr);
     return 0;
   }
-  const bool allowMobile = m_allowMobile ? m_allowMobile() : false;
+  // "AllowDownloadUsing3G" of the UI settings store.
+  tq7Api::ITQ7CommonUiSettings* store = GetCommonUiSettingsStore();
+  bool allowMobile = false;
+  if (store && !store->GetBool(kAllowMobileDownloadsSetting, allowMobile)) allowMobile = false;
   if (m_pProvider->IsMobile() && !allowMobile) {
     const wchar* text = GetUiString(kMobileRefusedTextId);
     tq7ApiImpl::TStringImpl message(text ? text : u"");

@@ -35,7 +35,7 @@ class CTQ7CommonUiMapsManager : public tq7Api::ITQ7CommonUiMapsManager,
                                 public tq7Api::IListUpdateListener {
  public:
   enum : int64 { kLargeDownloadSize = 5242879, kRestrictedModeMaxSize = 52428790 };
-  enum : int32 { kLargeDownloads = 2, kMobileRefusedTextId = 12 };
+  enum : int32 { kLargeDownloads = 2, kMobileRefusedTextId = 12, kAllowMobileDownloadsSetting = 32 };
 
   CTQ7CommonUiMapsManager();
   ~CTQ7CommonUiMapsManager() override;
@@ -44,13 +44,11 @@ class CTQ7CommonUiMapsManager : public tq7Api::ITQ7CommonUiMapsManager,
 
   // What the manager works with (not owned): the content manager, the
   // network provider, the host's UI listener (messages, the network
-  // question), the host's download events and the "AllowDownloadUsing3G"
-  // setting.
+  // question) and the host's download events.
   void SetContentManager(CContentManager* manager);
   void SetNetworkProvider(CTQ7CommonUiNetworkProvider* provider) { m_pProvider = provider; }
   void SetUiListener(tq7Api::ITQ7CommonUIListener* listener) { m_pUi = listener; }
   void SetDownloadEvents(tq7Api::ITQ7CommonUiDownloadEvents* events) { m_pEvents = events; }
-  void SetAllowMobileDownloads(const std::function<bool()>& allowed) { m_allowMobile = allowed; }
   void SetMapListObserver(IMapListChangeObserver* observer) { mapListObserver = observer; }
   // The controller's online helper, which downloads expect to exist.
   void SetOnlineHelper(CTQ7CommonUiOnlineHelper* helper) { m_pOnlineHelper = helper; }
@@ -106,7 +104,6 @@ class CTQ7CommonUiMapsManager : public tq7Api::ITQ7CommonUiMapsManager,
   CTQ7CommonUiNetworkProvider* m_pProvider = nullptr;
   tq7Api::ITQ7CommonUIListener* m_pUi = nullptr;
   tq7Api::ITQ7CommonUiDownloadEvents* m_pEvents = nullptr;
-  std::function<bool()> m_allowMobile;
   const CStringResourceManager* m_pStrings = nullptr;
 };
 

@@ -25,6 +25,7 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiEngineInitializer.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNotifications.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
+#include "Engine/TQ7CommonUi/TQ7MapController.h"
 #include "Platform/Logger.h"
 #include "Platform/Startup/StaticData.h"
 #include "Platform/TQ7Platform.h"
@@ -504,8 +505,18 @@ void CTQ7CommonUiUtil::GetPositionState(const tq7Api::ICoordinates*& coordinates
   CNavInstructionsRenderer* screen = CNavInstructionsRenderer::GetInstance();
   CTQ7CommonUiAugRealController* ar =
       CTQ7CommonUiAugRealController::HasInstance() ? CTQ7CommonUiAugRealController::GetInstance() : nullptr;
+  // (The screen names its current map service only while it draws a frame;
+  // between frames the map it shows is its main one.)
   tq7Api::IMapService* current = screen->GetCurrentMapService();
+  if (!current && screen->MapServices()) current = screen->MapServices()->GetMainMapService();
   if (!current || !ar || current != ar->GetMapService()) {
+    available = false;
+    return;
+  }
+  // While the map flies to the position with a zoom there is no position
+  // to go by yet.
+  tq7CommonUi::TQ7MapController* views = tq7CommonUi::TQ7MapController::Get();
+  if (views && views->IsFollowAnimationRunning()) {
     available = false;
     return;
   }
