@@ -151,8 +151,8 @@ bool CNavigationService::SetRouteListener(uint32 id, tq7Api::IRouteListener* lis
   TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Get(id) : nullptr;
   if (!r) return false;
   r->routeListener = listener;
-  r->trafficRefresh = true;
-  return true;
+  // The new listener hears the route's traffic: it is looked at again.
+  return m_pRouteInstances->ResetTraffic(id, false, false, false);
 }
 
 bool CNavigationService::NotifyRouteTrafficEvents(uint32 id, int32 value) {
