@@ -1678,8 +1678,13 @@ TEST_F(LocationDetailsOnTheMapTest, TheResultsOfATypedDestinationAreShownOnTheMa
   EXPECT_TRUE(right - left > gl.width() - 100 || bottom - top > gl.height() - 100)
       << left << ".." << right << " x " << top << ".." << bottom;
   // The screen closed: its results leave the map, the view stays.
+  tq7Api::ILandmarkStoreManager* stores = Manager()->GetLandmarkStoreManager();
+  ASSERT_NE(nullptr, stores);
   mvc::DirectionsController::close();
   EXPECT_EQ(0, service->GetLandmarkStores().IsCategorySelected(overlay, 0));
+  tq7Api::ILandmarkStore* gone = stores->OpenLandmarkStore(overlay);
+  EXPECT_EQ(nullptr, gone) << "the store went with the screen's search";
+  if (gone) stores->ReleaseLandmarkStore(gone);
   const std::vector<uint8_t> closed = Frame(main, "directions_closed.png");
   drawn.reset();
   ASSERT_EQ(shown.size(), closed.size());
