@@ -165,9 +165,9 @@ TEST_F(OsmRouteTest, ShortestRoutesOfTheBenchmarkPairsAreTheOptimum) {
     ++routes;
     EXPECT_LE(got.metres, optimum * 1.005);
     over += got.metres > optimum + 0.5;
-    // (one pair, 51399406 to 1386870609, is driven in 380 m where the plain
-    // search knows no drive under 876 m: a question of the two searches'
-    // links at its start, not of where the search ends)
+    // (one pair, 51399406 to 1386870609, starts on a record closed to cars,
+    // which the search may drive as its waypoint's own: 380 m, where the
+    // plain search, which keeps off closed records, drives 876 m)
     under += got.metres < optimum;
   }
   EXPECT_GT(routes, 190u);
@@ -1425,4 +1425,3 @@ TEST_F(OsmRouteTest, TwoScenesOfOneMapRouteAlikeWhileEitherCloses) {
   expectAlike(router, "the first scene opened again");
   expectAlike(second, "the second scene beside it");
 }
-
