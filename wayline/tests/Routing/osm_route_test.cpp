@@ -165,9 +165,9 @@ TEST_F(OsmRouteTest, ShortestRoutesOfTheBenchmarkPairsAreTheOptimum) {
     ++routes;
     EXPECT_LE(got.metres, optimum * 1.005);
     over += got.metres > optimum + 0.5;
-    // (one pair, 51399406 to 1386870609, is driven in 380 m where the plain
-    // search knows no drive under 876 m: a question of the two searches'
-    // links at its start, not of where the search ends)
+    // (one pair, 51399406 to 1386870609, starts on a record closed to cars,
+    // which the search may drive as its waypoint's own: 380 m, where the
+    // plain search, which keeps off closed records, drives 876 m)
     under += got.metres < optimum;
   }
   EXPECT_GT(routes, 190u);
@@ -1082,25 +1082,40 @@ class UpperLevelAndorra {
 };
 
 // The same legs on the map with one upper routing level over the main
-// roads, installed through the installed-maps list: the map reader serves
-// its upper-level links, and the Trellis search still finds every route the
-// bidirectional search finds, a shortest one never shorter than the optimum.
+// roads (links of the records between the upper network's junctions),
+// installed through the installed-maps list: the map reader serves its
+// upper-level links with their records, and the Trellis search still finds
+// every route the bidirectional search finds, a shortest one never shorter
+// than the optimum.
 TEST_F(OsmRouteTest, TrellisRoutesWithAnUpperLevel) {
   UpperLevelAndorra a;
   ASSERT_TRUE(a.Open(router));
   IRoadNetworkReader* reader = router.engine->GetMapReader();
   const osmmap::OsmMap& m = *a.extract.map;
-  // an upper-level link through the engine's own reader
-  size_t first = 0;
-  while (m.upperOffsets[first] < 0) ++first;
+  // an upper-level link of several records through the engine's own reader
+  const std::vector<size_t>* chain = nullptr;
+  for (const auto& l : m.upperLinks)
+    if (!chain && l.size() > 2) chain = &l;
+  ASSERT_NE(nullptr, chain);
+  const osmmap::Record& first = m.records[chain->front()];
   TLinkRoutingData u;
-  const uint32 ufTile = reader->GetUFTileId(m.records[first].tile);
-  ASSERT_TRUE(reader->ReadLinkRouteData(&u, osmmap::RecordId(ufTile, uint32(m.upperOffsets[first]) << 2), nullptr));
+  const uint32 ufTile = reader->GetUFTileId(first.tile);
+  ASSERT_TRUE(
+      reader->ReadLinkRouteData(&u, osmmap::RecordId(ufTile, uint32(m.upperOffsets[chain->front()]) << 2), nullptr));
   EXPECT_EQ(ufTile, u.nTileId);
-  EXPECT_EQ(int32(m.records[first].length), u.nLength);
-  int64 components[2] = {};
-  ASSERT_EQ(1u, reader->ReadUFComposedData(osmmap::RecordId(ufTile, u.dwLinkOffset), components, nullptr));
-  EXPECT_EQ(osmmap::RecordId(m.records[first].tile, m.records[first].offset), components[0]);
+  int32 length = 0;
+  std::vector<int64> records;
+  for (size_t k : *chain) {
+    length += int32(m.records[k].length);
+    records.push_back(osmmap::RecordId(m.records[k].tile, m.records[k].offset));
+  }
+  EXPECT_EQ(length, u.nLength);
+  std::vector<int64> components(reader->GetUFComponentCapacity());
+  ASSERT_GE(components.size(), chain->size());
+  const uint32 n = reader->ReadUFComposedData(osmmap::RecordId(ufTile, u.dwLinkOffset), components.data(), nullptr);
+  ASSERT_EQ(chain->size(), n);
+  components.resize(n);
+  EXPECT_EQ(records, components);
 
   const auto pairs = SeededPairs(m, 41, 60);
   for (uint32 type : {1u, 0u}) {
@@ -1132,7 +1147,7 @@ TEST_F(OsmRouteTest, TrellisRoutesWithAnUpperLevel) {
 // the upper level nothing climbs.
 TEST_F(OsmRouteTest, TheTrellisSearchClimbsOntoTheUpperLevel) {
   struct Leg {
-    uint32 climbs = 0, upperEdges = 0;
+    uint32 climbs = 0, upperEdges = 0, chainedEdges = 0;
     bool found = false, expanded = false;
   };
   auto run = [&](const osmmap::OsmMap& m, int64_t from, int64_t to, Leg* leg) {
@@ -1157,7 +1172,15 @@ TEST_F(OsmRouteTest, TheTrellisSearchClimbsOntoTheUpperLevel) {
     if (!leg->found) return;
     tq7std::deque<SPathEdgeInf> edges;
     ASSERT_TRUE(search.GetRouteEdges(true, edges));
-    for (const SPathEdgeInf& e : edges) leg->upperEdges += reader->IsUpperLevelTile(e.nTileId) ? 1 : 0;
+    std::vector<int64> components(std::max<uint32>(reader->GetUFComponentCapacity(), 1));
+    for (const SPathEdgeInf& e : edges) {
+      if (!reader->IsUpperLevelTile(e.nTileId)) continue;
+      ++leg->upperEdges;
+      TLinkRoutingData u;
+      ASSERT_TRUE(reader->ReadLinkRouteData(&u, osmmap::RecordId(e.nTileId, e.nLink & 0x7FFFFFFFu), nullptr));
+      const uint32 n = reader->ReadUFComposedData(osmmap::RecordId(u.nTileId, u.dwLinkOffset), components.data(), nullptr);
+      leg->chainedEdges += n != 0xFFFFFFFFu && n > 1 ? 1 : 0;
+    }
     CRoutingPathArrayGen gen;
     CRoutingUFCache cache(reader);
     gen.Init(&w1, &w2, nullptr, 0, 1, &info, reader, 0, &cache);
@@ -1178,7 +1201,7 @@ TEST_F(OsmRouteTest, TheTrellisSearchClimbsOntoTheUpperLevel) {
   UpperLevelAndorra a;
   ASSERT_TRUE(a.Open(router));
   const auto pairs = SeededPairs(*a.extract.map, 43, 30);
-  uint32 found = 0, climbed = 0, overUpper = 0;
+  uint32 found = 0, climbed = 0, overUpper = 0, overChained = 0;
   for (const auto& p : pairs) {
     SCOPED_TRACE(testing::Message() << "node " << p.first << " to node " << p.second);
     Leg leg;
@@ -1188,13 +1211,16 @@ TEST_F(OsmRouteTest, TheTrellisSearchClimbsOntoTheUpperLevel) {
     climbed += leg.climbs > 0;
     if (leg.upperEdges == 0) continue;
     ++overUpper;
+    overChained += leg.chainedEdges > 0;
     EXPECT_TRUE(leg.expanded);
   }
-  std::printf("upper level: %u legs found, %u climbed, %u routed over upper-level links\n", found, climbed,
-              overUpper);
+  std::printf("upper level: %u legs found, %u climbed, %u routed over upper-level links, %u over links of several "
+              "records\n",
+              found, climbed, overUpper, overChained);
   EXPECT_GT(found, 20u);
   EXPECT_GT(climbed, found / 2);
   EXPECT_GT(overUpper, 0u);
+  EXPECT_GT(overChained, 0u) << "links of several records expanded into them";
   router.Close();
 
   const ExtractMap& plain = ExtractMap::Get("andorra.osm.pbf");
@@ -1399,4 +1425,3 @@ TEST_F(OsmRouteTest, TwoScenesOfOneMapRouteAlikeWhileEitherCloses) {
   expectAlike(router, "the first scene opened again");
   expectAlike(second, "the second scene beside it");
 }
-

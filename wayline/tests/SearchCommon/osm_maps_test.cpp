@@ -1617,9 +1617,9 @@ TEST_F(OsmMapTest, TheLanesOfAndorrasMarkedApproachesAreTheirTurnMarkings) {
 
 // One upper level over Andorra's main roads: the detailed records name their
 // upper-level links, the map database serves the parts from the installed
-// region file's level tile index, and each upper-level link reads back with its detailed
-// record's values, the upper-level links its record is joined to, and the
-// record as its one component.
+// region file's level tile index, and each upper-level link reads back with
+// its records' values (the length their sum), the upper-level links joined
+// to its two ends, and its records in driving order as its components.
 TEST_F(OsmMapTest, UpperLevelLinksReadBackFromTheRegionFile) {
   osmmap::Options o;
   o.upperLevels = true;
@@ -1648,52 +1648,75 @@ TEST_F(OsmMapTest, UpperLevelLinksReadBackFromTheRegionFile) {
   const CMapBaseValues* mbv = map->GetMapBaseVal();
   ASSERT_EQ(1, mbv->GetUpperLevelCount());
   ASSERT_EQ(1, mbv->GetUpperLevelDepth());
-  EXPECT_EQ(1u, mbv->GetMaxUpperLevelComponents());
+  size_t most = 0;
+  for (const auto& l : m.upperLinks) most = std::max(most, l.size());
+  EXPECT_GT(most, 2u) << "links of several records";
+  EXPECT_EQ(uint32(most), mbv->GetMaxUpperLevelComponents());
 
   const auto upperTile = [&](const osmmap::Record& r) { return upper.GetUFTileId(r.tile); };
-  std::map<int64, size_t> recordOf;  // upper-level link -> record
-  for (size_t i = 0; i < m.records.size(); ++i)
-    if (m.upperOffsets[i] >= 0) recordOf[IdOf(upperTile(m.records[i]), uint32(m.upperOffsets[i]) << 2)] = i;
-  ASSERT_GT(recordOf.size(), 500u);
-  size_t joined = 0, acrossTiles = 0;
-  for (const auto& e : recordOf) {
-    const osmmap::Record& r = m.records[e.second];
-    SCOPED_TRACE(testing::Message() << "record " << e.second);
+  std::map<int64, size_t> linkOf;     // upper-level link -> index in upperLinks
+  std::map<size_t, int64> linkIdOf;   // record -> its upper-level link
+  for (size_t k = 0; k < m.upperLinks.size(); ++k) {
+    const size_t first = m.upperLinks[k].front();
+    const int64 id = IdOf(upperTile(m.records[first]), uint32(m.upperOffsets[first]) << 2);
+    linkOf[id] = k;
+    for (size_t i : m.upperLinks[k]) linkIdOf[i] = id;
+  }
+  ASSERT_GT(linkOf.size(), 300u);
+  size_t joined = 0, acrossTiles = 0, records = 0;
+  for (const auto& e : linkOf) {
+    const std::vector<size_t>& chain = m.upperLinks[e.second];
+    const osmmap::Record &r = m.records[chain.front()], &last = m.records[chain.back()];
+    SCOPED_TRACE(testing::Message() << "link of record " << chain.front());
+    int32 length = 0;
+    std::vector<int64> want;
+    for (size_t i : chain) {
+      EXPECT_EQ(uint32(e.first), Route(m.records[i]).dwUFIndex) << "each record names its upper-level link";
+      EXPECT_EQ(m.upperOffsets[chain.front()], m.upperOffsets[i]);
+      length += int32(m.records[i].length);
+      want.push_back(IdOf(m.records[i].tile, m.records[i].offset));
+    }
+    records += chain.size();
     const TLinkRoutingData d = Route(r);
-    EXPECT_EQ(uint32(e.first), d.dwUFIndex) << "the detailed record names its upper-level link";
     TLinkRoutingData u;
     ASSERT_TRUE(upper.ReadLinkRouteData(&u, e.first, nullptr));
     ASSERT_EQ(uint32(uint64(e.first) >> 32), u.nTileId);
     EXPECT_EQ(1, u.bIsUFLink);
     EXPECT_EQ(0x80, u.nUFComposed);
-    EXPECT_EQ(int32(r.length), u.nLength);
+    EXPECT_EQ(length, u.nLength);
     EXPECT_EQ(d.wAttributes & 0x0FFB & ~0x0800, u.wAttributes & 0x0FFF);
     EXPECT_EQ(r.speed, u.nSpeedAlong);
     EXPECT_EQ(r.speedBackward, u.nSpeedAgainst);
     EXPECT_LE(std::abs(u.ptFirstNode.x - r.points.front().first), 1);
     EXPECT_LE(std::abs(u.ptFirstNode.y - r.points.front().second), 1);
-    EXPECT_LE(std::abs(u.ptLastNode.x - r.points.back().first), 1);
-    EXPECT_LE(std::abs(u.ptLastNode.y - r.points.back().second), 1);
-    // the upper-level links at each end: those of the upper records joined there
+    EXPECT_LE(std::abs(u.ptLastNode.x - last.points.back().first), 1);
+    EXPECT_LE(std::abs(u.ptLastNode.y - last.points.back().second), 1);
+    // the upper-level links at each end: those of the upper records joined
+    // to the first record's first end and the last record's last end
     for (int end = 0; end < 2; ++end) {
-      std::set<size_t> want, got;
-      for (size_t j : end ? r.joinsB : r.joinsA)
-        if (m.upperOffsets[j] >= 0) want.insert(j);
+      std::set<int64> wantJoined, got;
+      for (size_t j : end ? last.joinsB : r.joinsA)
+        if (m.upperOffsets[j] >= 0) wantJoined.insert(linkIdOf[j]);
       const size_t from = end ? u.nConnectedAtStart : 0, to = end ? u.arrConnected.size() : u.nConnectedAtStart;
       for (size_t k = from; k < to; ++k) {
-        auto it = recordOf.find(u.arrConnected[k].nLinkId);
-        ASSERT_NE(recordOf.end(), it) << "no upper-level link " << u.arrConnected[k].nLinkId;
-        got.insert(it->second);
+        ASSERT_EQ(1u, linkOf.count(u.arrConnected[k].nLinkId)) << "no upper-level link " << u.arrConnected[k].nLinkId;
+        got.insert(u.arrConnected[k].nLinkId);
         acrossTiles += uint32(uint64(u.arrConnected[k].nLinkId) >> 32) != u.nTileId;
       }
-      EXPECT_EQ(want, got) << "end " << end;
+      EXPECT_EQ(wantJoined, got) << "end " << end;
       joined += got.size();
     }
-    int64 components[4] = {};
-    ASSERT_EQ(1u, upper.ReadUFComposedData(IdOf(u.nTileId, u.dwLinkOffset), components, nullptr));
-    EXPECT_EQ(IdOf(r.tile, r.offset), components[0]);
+    std::vector<int64> components(most);
+    const uint32 n = upper.ReadUFComposedData(IdOf(u.nTileId, u.dwLinkOffset), components.data(), nullptr);
+    ASSERT_EQ(chain.size(), n);
+    components.resize(n);
+    EXPECT_EQ(want, components) << "its records in driving order";
   }
-  EXPECT_GT(joined, recordOf.size());
+  size_t upperRecords = 0;
+  for (int32 offset : m.upperOffsets) upperRecords += offset >= 0;
+  EXPECT_EQ(upperRecords, records) << "every upper record in one link";
+  EXPECT_GT(upperRecords, linkOf.size());
+  EXPECT_GT(joined, linkOf.size());
   EXPECT_GT(acrossTiles, 0u);
   // a tile without upper-level data has no parts
   TLinkRoutingData none;

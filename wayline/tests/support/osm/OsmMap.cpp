@@ -285,6 +285,7 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
   using namespace mapwriter;
   if (net.links.empty()) throw std::runtime_error("no roads in the extract");
   uint32_t maxUpperRecord = 0;  // the largest upper-level record (Options::upperLevels)
+  uint32_t upperComponents = 0;  // the most records an upper-level link is made of
   Box extent;
   for (auto& l : net.links) extent.Add(BoxOf(l.points));
   const int32_t minX = extent.x0, minY = extent.y0, maxX = extent.x1, maxY = extent.y1;
@@ -870,29 +871,72 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
   DetailedStreets placed = PlaceStreets(pieces, rules, DetailedGrid{west, south, kDetailSide}, 0);
   if (o.upperLevels) {
     upperOffsets.assign(pieces.size(), -1);
-    std::map<uint32_t, std::vector<size_t>> ofTile;  // level-5 tile -> records in record order
     const auto upperTile = [&](size_t i) { return MakeTileId(pieces[i].column >> 1, pieces[i].row >> 1, kLevels - 1); };
+    // Upper-level links run between the junctions of the upper network: a
+    // record goes on in the next when the two alone meet at a node, in one
+    // level-5 tile, the next leaving from where the first ends, both of the
+    // same attributes and speeds (so that one link's fields hold for both).
+    std::vector<int64_t> nextOf(pieces.size(), -1), prevOf(pieces.size(), -1);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      if (!isUpper(i) || placed.joins[1][i].size() != 1) continue;
+      const size_t j = placed.joins[1][i][0];
+      const StreetRecord &a = pieces[i].rec, &b = pieces[j].rec;
+      if (j == i || !isUpper(j) || upperTile(j) != upperTile(i) || placed.joins[0][j].size() != 1 ||
+          placed.joins[0][j][0] != i || placed.joins[1][j] == std::vector<size_t>{i} || prevOf[j] >= 0 ||
+          a.attributes != b.attributes || a.speedForward != b.speedForward || a.speedBackward != b.speedBackward ||
+          a.masterByte != b.masterByte || !a.master || !b.master || a.routingTail != b.routingTail)
+        continue;
+      nextOf[i] = int64_t(j);
+      prevOf[j] = int64_t(i);
+    }
+    // a ring of such records is cut at its first record
+    std::vector<bool> reached(pieces.size(), false);
     for (size_t i = 0; i < pieces.size(); ++i)
-      if (isUpper(i)) ofTile[upperTile(i)].push_back(i);
+      if (isUpper(i) && prevOf[i] < 0)
+        for (int64_t k = int64_t(i); k >= 0; k = nextOf[size_t(k)]) reached[size_t(k)] = true;
+    for (size_t i = 0; i < pieces.size(); ++i)
+      if (isUpper(i) && !reached[i]) {
+        nextOf[size_t(prevOf[i])] = -1;
+        prevOf[i] = -1;
+        for (int64_t k = int64_t(i); k >= 0; k = nextOf[size_t(k)]) reached[size_t(k)] = true;
+      }
+    std::vector<size_t> headOf(pieces.size(), 0);
+    std::map<size_t, std::vector<size_t>> chainOf;  // first record -> the link's records in driving order
+    for (size_t i = 0; i < pieces.size(); ++i)
+      if (isUpper(i) && prevOf[i] < 0) {
+        std::vector<size_t>& chain = chainOf[i];
+        for (int64_t k = int64_t(i); k >= 0; k = nextOf[size_t(k)]) {
+          chain.push_back(size_t(k));
+          headOf[size_t(k)] = i;
+        }
+        upperComponents = std::max(upperComponents, uint32_t(chain.size()));
+      }
+    std::map<uint32_t, std::vector<size_t>> ofTile;  // level-5 tile -> first records in record order
+    for (const auto& c : chainOf) ofTile[upperTile(c.first)].push_back(c.first);
     std::vector<uint32_t> composedAt(pieces.size(), 0);
     for (auto& t : ofTile) {
       LevelPart& part = upperParts[t.first];
       part.tile = t.first;
       for (size_t i : t.second) {
         composedAt[i] = uint32_t(part.composed.size());
-        PutBytes(part.composed, ComposedRecordBytes({{uint8_t(pieces[i].column & 1), uint8_t(pieces[i].row & 1),
-                                                      placed.offsets[i]}}));
+        std::vector<ComposedComponent> components;
+        for (size_t k : chainOf[i])
+          components.push_back({uint8_t(pieces[k].column & 1), uint8_t(pieces[k].row & 1), placed.offsets[k]});
+        PutBytes(part.composed, ComposedRecordBytes(components));
       }
       // settle the record offsets (link values are compact numbers)
       for (size_t i : t.second) upperOffsets[i] = 0;
     }
     const auto recordOf = [&](size_t i) {
       const StreetRecord& d = pieces[i].rec;
+      const std::vector<size_t>& chain = chainOf[i];
+      const size_t last = chain.back();
       UpperLevelRecord u;
       u.composedOffset = composedAt[i];
       u.composed = true;
       u.attributes = uint16_t(d.attributes & 0x87FB);
-      u.length = d.length;
+      u.length = 0;
+      for (size_t k : chain) u.length += pieces[k].rec.length;
       u.speedForward = d.speedForward;
       u.speedBackward = d.speedBackward;
       u.routingTail = d.routingTail;
@@ -901,12 +945,12 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
         std::vector<uint32_t>& end = e ? u.endB : u.endA;
         bool neighbour = false;
         std::vector<std::pair<uint32_t, uint32_t>> links;  // (nibble, offset)
-        for (size_t j : placed.joins[e][i]) {
+        for (size_t j : placed.joins[e][e ? last : i]) {
           if (!isUpper(j)) continue;
           const uint32_t jc = pieces[j].column >> 1, jr = pieces[j].row >> 1;
           const uint32_t nibble = (jc > c ? 1u : 0u) | (jc < c ? 2u : 0u) | (jr > r ? 4u : 0u) | (jr < r ? 8u : 0u);
           neighbour = neighbour || nibble != 0;
-          links.push_back({nibble, uint32_t(upperOffsets[j])});
+          links.push_back({nibble, uint32_t(upperOffsets[headOf[j]])});
         }
         for (auto& l : links) end.push_back(neighbour ? l.second << 4 | l.first : l.second);
         std::sort(end.begin(), end.end());
@@ -916,11 +960,11 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
       u.transitions.assign(u.routingTail ? UpperLevelTransitionCount(u) : 0, 0);
       const double s = (2.0 * kDetailSide + 1000) / 65535.0;
       const int32_t l = west + int32_t(c * 2 * kDetailSide), b = south + int32_t(r * 2 * kDetailSide);
-      const auto& p = records[i].points;
+      const auto &p = records[i].points, &q = records[last].points;
       u.first[0] = uint16_t(std::lround((p.front().first - l) / s));
       u.first[1] = uint16_t(std::lround((p.front().second - b) / s));
-      u.last[0] = uint16_t(std::lround((p.back().first - l) / s));
-      u.last[1] = uint16_t(std::lround((p.back().second - b) / s));
+      u.last[0] = uint16_t(std::lround((q.back().first - l) / s));
+      u.last[1] = uint16_t(std::lround((q.back().second - b) / s));
       return UpperLevelRecordBytes(u);
     };
     for (int round = 0;; ++round) {
@@ -944,7 +988,11 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
       maxUpperRecord = std::max(maxUpperRecord,
                                 uint32_t(upperParts[t.first].records.size()) - uint32_t(upperOffsets[t.second.back()]));
     for (size_t i = 0; i < pieces.size(); ++i)
-      if (isUpper(i)) pieces[i].rec.parentLink = upperOffsets[i];
+      if (isUpper(i)) {
+        upperOffsets[i] = upperOffsets[headOf[i]];
+        pieces[i].rec.parentLink = upperOffsets[i];
+      }
+    for (const auto& c : chainOf) upperLinks.push_back(c.second);
     const std::vector<uint32_t> before = placed.offsets;
     placed = PlaceStreets(pieces, rules, DetailedGrid{west, south, kDetailSide}, 0);
     if (placed.offsets != before) throw std::runtime_error("parent links moved the records");
@@ -1363,7 +1411,7 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
   base.word3 = uint16_t(maxRecordSize);
   if (o.upperLevels) {
     if (maxUpperRecord > 0xFFFF) throw std::runtime_error("an upper-level record is too long");
-    base.SetUpperLevels(1, 1, uint16_t(std::max(maxUpperRecord, 1u)), 1);
+    base.SetUpperLevels(1, 1, uint16_t(std::max(maxUpperRecord, 1u)), std::max(upperComponents, 1u));
   }
 
   TileCountries countries;

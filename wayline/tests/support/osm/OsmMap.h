@@ -92,12 +92,15 @@
 //   country's alone outside every area); an address node names the admin
 //   record of its street's first record in its string tile;
 // - with Options::upperLevels one upper level (depth 1, count 1: the
-//   level-5 tiles): in each level-5 tile one part of the records of classes
-//   0-4 below it, in record order, each composed of its detailed record
-//   (which names it as its parent), joined to the upper-level links its
-//   detailed record is joined to (neighbour tiles in the nibble form), with
-//   the detailed record's attributes (no layer), length and speeds, no
-//   manoeuvres and transitions 0; the parts in the region file's level tile
+//   level-5 tiles): in each level-5 tile one part of the links over the
+//   records of classes 0-4 below it, in record order of their first
+//   records; a link is composed of the records that follow one another
+//   through nodes where they alone meet (in one level-5 tile, of the same
+//   attributes and speeds; each names the link as its parent), joined to the
+//   upper-level links its first record's first end and its last record's
+//   last end are joined to (neighbour tiles in the nibble form), with the
+//   records' attributes (no layer), summed length and speeds, no manoeuvres
+//   and transitions 0; the parts in the region file's level tile
 //   index (level 0: tile id, record base and composed base as positions in
 //   the region file), in place of the level-5 tiles;
 // - all section bases 0; without Options::upperLevels no upper-level
@@ -361,9 +364,11 @@ class OsmMap {
   std::vector<uint32_t> detailedTiles, stringTiles;
   // Options::upperLevels: per level-5 tile its part (records and composed
   // records), and per record of `records` its upper-level record offset in
-  // its part (-1: none)
+  // its part (-1: none; the records of one upper-level link share it), and
+  // per upper-level link its records in driving order
   std::map<uint32_t, mapwriter::LevelPart> upperParts;
   std::vector<int32_t> upperOffsets;
+  std::vector<std::vector<size_t>> upperLinks;
   std::map<uint32_t, std::vector<UpperStreet>> upperStreets;  // string tile -> records in section order
   std::map<uint32_t, std::vector<AreaPiece>> areas;           // string tile -> records in section order
   std::map<uint32_t, std::vector<PlaceNode>> placeNodes;      // string tile -> settlement nodes
