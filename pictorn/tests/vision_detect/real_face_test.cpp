@@ -117,7 +117,7 @@ TEST_F( RealFaceTest, EveryStumpOfTheCascadeBecomesAnAtom )
 	EXPECT_EQ( fL.atoms(), 2135 );
 	EXPECT_GT( sL.negated, 0 );
 	// half a step: the larger leaf takes at least 16 int8 steps (the first stage's weight, at
-	// 2^-21 of the last one's, leaves its leaves fewer than the 127 of the later stages)
+	// 1.9^-21 of the last one's, leaves its leaves fewer than the 127 of the later stages)
 	EXPECT_LE( sL.maxLeafError, 0.5 / 16 );
 	// the stages weigh more and more, and their weighted thresholds are summed
 	EXPECT_EQ( fL.stages(), 22 );

@@ -21,23 +21,25 @@ namespace haar_convert
 		// weighs kRectStageRatio (2) times its predecessor, so that what the earlier stages
 		// passed on counts at most about as much as the stage's own sum, or less where the int8
 		// leaves cannot span the range: the first stage's largest leaf must keep kFirstStageSteps
-		// steps at the confidence scale below (the shipped cascade's 22 stages take the ratio 2:
-		// its first stage at 2^-21 of the last one's weight).
+		// steps at the confidence scale below (the shipped cascade's 22 stages take the ratio
+		// 1.9: its first stage at 1.9^-21 of the last one's weight).
 		const double kRectStageRatio = 2.0;
 		const double kFirstStageSteps = 16.0;
 		// A window must beat OpenCV's threshold of every stage by this many of the stage's
 		// average stump decisions (the mean |left - right| leaf difference of the cascade's
 		// stumps), so that the activity passed on cannot lift a window over a stage OpenCV
-		// rejects it at by less. Set on one half of scripts/face_eval's set (the other half is
-		// held back), with OpenCV's frontal-face cascade "alt" at the four quarter turns
-		// (OpenCV: 78 of the 78 faces, 6 false boxes on the 8 face-free photos, 48 on those with
-		// a face): at 2 decisions the engine finds 78 faces with 1 and 8 false boxes, at 2.5 it
-		// finds 78 with none, at 3 it finds 76.
+		// rejects it at by less; and a face needs kLeastHits raw hits (see standInModule). Both
+		// set on one half of scripts/face_eval's set (the other half is held back), with OpenCV's
+		// frontal-face cascade "alt" at the four quarter turns (OpenCV: 78 of the 78 faces, 6
+		// false boxes on the 8 face-free photos, 48 on those with a face). Scanning every window
+		// position, the engine finds all 78 faces without a false box from 2 to 3 decisions at 8
+		// hits and from 6 to 8 hits at 2.5 decisions; 1.5 decisions or 4 hits let false boxes
+		// through (3 and 25, 2 and 15), 3.5 decisions or 12 hits lose faces (5, 13). The constants
+		// are the middle of that range.
 		const double kRectStageMargin = 2.5;
-		// a face has at least this many raw hits (see standInModule); on the tuning half two let
-		// 2 and 14 false boxes through, four (OpenCV's least group at three neighbours) lose 5
-		// faces beside the stage margin
-		const int kLeastHits = 3;
+		const int kLeastHits = 8;
+		// the stages of the pre-scan (see standInModule)
+		const int kPreScanStages = 2;
 		// The leaves' scale sets the face finder's confidence, (1 + tanh(1e-4 x sum / 2)) / 2
 		// over the stage margins of a face's raw hits: a face of the fewest hits whose windows
 		// each clear every stage by one more margin gets 0.6, the confidence the engine's
@@ -278,9 +280,22 @@ namespace haar_convert
 	vde_DetectorModule standInModule( const vcf_RectFeature& cascadeA )
 	{
 		vcf_PrecisionDetector dL = face_window::faceDetector( cascadeA, 1 );
-		// a face passes at several neighbouring windows and scales, a false one at few: as
-		// OpenCV asks three neighbours of a window on a scan of the same density (step 2, scale
-		// step 1.1), a detection needs kLeastHits raw hits of its own roll, scale and place
+		// Every window position is scanned, as OpenCV scans above scale 2 (its faces of 40 pixels
+		// and more): a pre-scan of the cascade's first kPreScanStages stages every third
+		// position (trans dev 1.5) starts the whole cascade at the 3 x 3 positions around each one
+		// it passes. At every second position, as OpenCV scans below scale 2, the tuning half
+		// finds all faces without a false box only at 2.5 decisions and 3 hits (2.25 gives a
+		// false box, 2.75 loses a face, 2 hits let 16 false boxes through, 4 lose 5 faces); the
+		// pre-scan costs 2.4 times the time of that scan.
+		vcf_RectFeature preL = cascadeA;
+		preL.activeStages( kPreScanStages );
+		// the main channel's pose and roll deviation, so that each pre channel starts its own roll
+		vcf_Specs specsL = static_cast< const vcf_Feature& >( dL.mainChannelsE.featureListE.object( 0 ) ).specs();
+		specsL.transDevE = 1.5f;
+		preL.specs( specsL );
+		dL.preChannelsE.featureListE.append( preL );
+		// a face passes at many neighbouring windows and scales, a false one at few: a detection
+		// needs kLeastHits raw hits of its own roll, scale and place
 		dL.internalSensitivityE = 1 - kLeastHits;
 		// the searched range (the face finder's "set range") is the face box's side in pixels,
 		// the window's side at scale 1: the cascade is not scanned over windows smaller than

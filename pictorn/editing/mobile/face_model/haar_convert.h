@@ -36,7 +36,7 @@ namespace haar_convert
 	/** the weights of the cascade's stages in convert(): a stage's leaves and threshold are
 	 *  multiplied by its weight; each weighs up to twice its predecessor (as far as the first
 	 *  stage's int8 leaves allow), and the last one so much
-	 *  that a face of three raw hits, each clearing every stage by one more margin, gets the face
+	 *  that a face of eight raw hits, each clearing every stage by one more margin, gets the face
 	 *  finder's confidence 0.6 */
 	std::vector< double > stageWeights( const haar_xml::Cascade& cascadeA );
 
@@ -63,8 +63,9 @@ namespace haar_convert
 	std::string licenceNotice( const std::string& xmlPathA );
 
 	/** the stand-in face model: the converted cascade scanned by a precision detector
-	 *  (scale step 1.1, three raw hits per face, the range as the face box's side, from the
-	 *  cascade's window up) in a detector module passing the colour image */
+	 *  (scale step 1.1, every window position through a pre-scan of the first two stages,
+	 *  eight raw hits per face, the range as the face box's side, from the cascade's window up)
+	 *  in a detector module passing the colour image */
 	vde_DetectorModule standInModule( const vcf_RectFeature& cascadeA );
 
 	/** the notice file written beside a model file: "<model without extension>.LICENSE.txt" */
