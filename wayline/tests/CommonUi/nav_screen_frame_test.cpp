@@ -996,7 +996,15 @@ TEST_F(NavScreenLandscapeTest, TheNightFrameShowsTheDarkPanelTheMuteAndMenuIcons
   const int menuTop = (H - 36) / 2;
   EXPECT_TRUE(Near(Pixel(W - 20, menuTop + 30), menu, 40)) << std::hex << Pixel(W - 20, menuTop + 30);
   EXPECT_LT(Grey(W - 95, menuTop + 2), 40) << "the icon's black quarter";
-  EXPECT_FALSE(Near(Pixel(W - 20, menuTop - 6), menu, 40)) << "above the icon the map";
+  // Above the icon the map (whose road shields may stand right above it):
+  // the icon's colour along a row across it, not along the row above.
+  int across = 0, above = 0;
+  for (int x = W - 95; x < W - 5; ++x) {
+    across += Near(Pixel(x, menuTop + 30), menu, 40);
+    above += Near(Pixel(x, menuTop - 6), menu, 40);
+  }
+  EXPECT_GT(across, 80);
+  EXPECT_LT(above, across / 2) << "above the icon the map";
   // The mute icon: its top half the margin below the panel plus twice its
   // left edge.
   EXPECT_TRUE(drew(NavLayout::kMute));

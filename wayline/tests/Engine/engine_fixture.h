@@ -68,6 +68,9 @@ class RecordingOverlays : public IScreenOverlays {
     wayline_test::journal::Record("CCursorRenderer::SetIcon %u %d %d", icon ? icon->GetId() : 0u, size[0], size[1]);
     return true;
   }
+  // (no renderer: the sky is neither made nor drawn)
+  void InitHorizon(CHorizonData&) override {}
+  void RenderHorizon(CHorizonData&) override {}
 };
 
 

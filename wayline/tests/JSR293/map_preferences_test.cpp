@@ -418,6 +418,9 @@ class ObjectOverlays : public IScreenOverlays {
     compass.SetIcons(first, second);
   }
   bool SetCursorIcon(const tq7Api::IIcon* icon, const int32 size[2]) override { return cursor.SetIcon(icon, size); }
+  // (no renderer: the sky is neither made nor drawn)
+  void InitHorizon(CHorizonData&) override {}
+  void RenderHorizon(CHorizonData&) override {}
   CCompassRenderer compass{nullptr};
   CCursorRenderer cursor{nullptr, 0};
 };

@@ -392,7 +392,7 @@ TEST_F(WwmReaderTest, TheCountryAtAPositionComesFromTheSquaresLands) {
       {x0 + 2000100, y0 + 1000, 200, 3},  // near the west land
       {x0 + 2000300, y0 + 1000, 200, -1},
   };
-  for (const Case& c : cases) EXPECT_EQ(c.country, square.GetCountryAt(vec2i(c.x, c.y), c.tolerance)) << c.x - x0;
+  for (const Case& c : cases) EXPECT_EQ(c.country, square.FindLandAreaAt(vec2i(c.x, c.y), c.tolerance)) << c.x - x0;
 
   // A changed cover drops the content of a loaded square.
   square.SetCoverId(4);

@@ -1,9 +1,10 @@
 // The scene's screen overlays: the speed-alarm sign, the compass, the map
 // cursor and the version watermark, drawn by the scene's overlay pass over
-// each map frame (the GL ones: Engine/Graphics/ScreenOverlays.h).
+// each map frame, and the sky the scene draws under its labels (the GL ones: Engine/Graphics/ScreenOverlays.h).
 #pragma once
 #include "Platform/TQ7Types.h"
 
+class CHorizonData;
 namespace tq7Api {
 class IIcon;
 }
@@ -28,4 +29,9 @@ class IScreenOverlays {
   virtual void SetCompassIcons(const tq7Api::IIcon* first, const tq7Api::IIcon* second) = 0;
   // The map cursor's icon and its size in pixels (false: refused).
   virtual bool SetCursorIcon(const tq7Api::IIcon* icon, const int32 size[2]) = 0;
+  // The scene's sky of a tilted view: drawn on the overlays' renderer (from
+  // then on until the overlays go), and its two passes (the panels, then
+  // the band on the ground).
+  virtual void InitHorizon(CHorizonData& horizon) = 0;
+  virtual void RenderHorizon(CHorizonData& horizon) = 0;
 };

@@ -28,6 +28,8 @@ class CScreenOverlays : public IScreenOverlays, public tq7Alloc {
     m_compass.SetIcons(first, second);
   }
   bool SetCursorIcon(const tq7Api::IIcon* icon, const int32 size[2]) override { return m_cursor.SetIcon(icon, size); }
+  void InitHorizon(CHorizonData& horizon) override;
+  void RenderHorizon(CHorizonData& horizon) override;
 
   CVisualAlarm& GetVisualAlarm() { return m_alarm; }
   CCompassRenderer& GetCompassRenderer() { return m_compass; }
@@ -41,4 +43,5 @@ class CScreenOverlays : public IScreenOverlays, public tq7Alloc {
   CCompassRenderer m_compass;
   CCursorRenderer m_cursor;
   CWatermarkText m_watermark;
+  CHorizonData* m_pHorizon = nullptr;
 };

@@ -311,6 +311,8 @@ bool CSceneMgr::DrawScene() {
       drawOverlays();
       if (nav) nav->DrawRoute();
     }
+    // the sky and its band over the far edge of a tilted view
+    if (IsCameraModeZero() && m_pScreenOverlays) m_pScreenOverlays->RenderHorizon(m_horizon);
     if (m_bShowMapLayers && m_pSurfaceRenderer) {
       m_pSurfaceRenderer->DrawShadows();
       m_pSurfaceRenderer->EndFrame(uint32(m_glSurfaceSize[0]), uint32(m_glSurfaceSize[1]));

@@ -57,6 +57,7 @@ CSceneMgr::CSceneMgr(CEngine* engine, int32 stringArgument)
   m_mapScene.SetTileViews(&m_buildingsLoader);
   m_mapScene.SetTileArrivals(&m_tileArrivals);
   m_mapResExtScene.SetOwnLoader(&m_buildingsLoader);
+  m_horizon.SetView(&m_skyView);
   for (auto& cache : m_geometry.smallCache)
     for (auto& entry : cache) entry.x = int32(0x80000001u);
   for (auto& cache : m_geometry.largeCache)
@@ -291,6 +292,8 @@ bool CSceneMgr::LateInit() {
     Log("World map late init failed!");
     return false;
   }
+  // the sky draws on the screen overlays' renderer
+  if (m_pScreenOverlays) m_pScreenOverlays->InitHorizon(m_horizon);
   if (!m_navSys.GetArrow()->LateInit(&m_navSys)) {
     Log("CNavigationArrow LateInit failed");
     return false;
@@ -341,6 +344,8 @@ bool CSceneMgr::CreateViewState(TMapViewState& record, uint32 width, uint32 heig
   info->SetHost(&m_infoToolHost);
   record.infoTool = info;
   m_fZoomValue = 0.0f;
+  // a new view's sky: on, nothing computed yet
+  record.horizon = THorizonState();
   return true;
 }
 

@@ -833,6 +833,37 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   CLabelMgr* m_pLabelMgr = nullptr;
   IScreenOverlays* m_pScreenOverlays = nullptr;
   CScaleBar m_scaleBar;
+  // What the sky reads of the view: the map controller's camera (its
+  // frustum in camera units from the eye's ground point), the current map
+  // service's night colours and the engine's camera fade as the sky's
+  // alpha; the map's part of the screen goes to the labels.
+  class TSkyView : public IHorizonView {
+   public:
+    explicit TSkyView(CSceneMgr* scene) : m_pScene(scene) {}
+    bool IsHorizonForbidden() override { return false; }
+    bool IsController3D() override;
+    bool IsBandSuppressed() override { return false; }
+    void GetFrustum(double corners[8][3], double* farDistance) override;
+    float GetFirstScale() override;
+    float GetSecondScale() override { return GetFirstScale(); }
+    int32 GetLevel() override;
+    void GetThirdAxis(double axis[3]) override;
+    float GetViewWidth() override;
+    float GetHeadingDegrees() override;
+    bool GetDisplayOption() override { return false; }
+    double ProjectScreenY(const int32 p[3]) override;
+    void GetScreenSize(int32* width, int32* height) override;
+    void SetMapRect(const recti& r) override;
+    int32 GetDayNightPhase() override;
+    int32 GetSkyAlpha() override;
+    bool LoadSkyImage(const char* name, tq7POffscreen& image) override;
+
+   private:
+    const C3DCamera* Camera() const;
+    CSceneMgr* m_pScene;
+    recti m_mapRect;
+  };
+  TSkyView m_skyView{this};
   CHorizonData m_horizon;
   CScenePaths m_paths{*this};
   CCityModels* m_pCityModels = nullptr;

@@ -21,6 +21,9 @@
 #include "Engine/Managers/MapNodeLayers.h"
 #include "Engine/MapRes/AraTileData.h"
 #include "Platform/Imaging/Geometry2D.h"
+#include "Platform/Imaging/Offscreen.h"
+#include "Platform/ImageFiles/ImageFiles.h"
+#include "Engine/Navigation/HorizonData.h"
 #include "Engine/Managers/ScaleBar.h"
 #include "Engine/Managers/SceneRoadLabels.h"
 #include "Engine/MapRes/RoaTileData.h"
@@ -740,6 +743,57 @@ TEST_F(EngineFrameTest, NamedAreasOfTheMapShowTheirNames) {
     EXPECT_GT(glyphs, pixels / 20) << "the letters in the name's place";
   }
   EXPECT_EQ(2, drawn) << "on two lines";
+}
+
+// A view tilted far enough to see past the ground's far edge shows the
+// sky above it: the day panorama of the resource folder, the band fading
+// the map's far edge into it; looking straight down shows none.
+TEST_F(EngineFrameTest, ATiltedViewShowsTheSkyOverTheFarEdge) {
+  // the day panorama: one colour
+  const uint32 sky = 0x9040C8;  // 0xBBGGRR
+  tq7POffscreen panorama;
+  ASSERT_TRUE(panorama.Create(CHorizonData::kSkyWidth, CHorizonData::kSkyHeight, 32, tq7POffscreen::clrTypeRGB, 4));
+  for (int32 y = 0; y < CHorizonData::kSkyHeight; ++y)
+    for (int32 x = 0; x < CHorizonData::kSkyWidth; ++x) {
+      uint8* p = panorama.GetBits() + size_t(y) * size_t(panorama.GetLineSize()) + 4 * x;
+      p[0] = uint8(sky & 0xFF), p[1] = uint8(sky >> 8 & 0xFF), p[2] = uint8(sky >> 16), p[3] = 255;
+    }
+  std::vector<uint8> png(1 << 20);
+  uint32 size = uint32(png.size());
+  ASSERT_TRUE(tq7SavePNGToMemory(png.data(), size, panorama));
+  for (const std::string& root : {phone, card})
+    wayline_test::WriteFile(root + "Data/Res/horz_d.stx", std::vector<uint8_t>(png.begin(), png.begin() + size));
+  // the GL renderer's own screen overlays, which draw the sky
+  manager.SetScreenOverlays(nullptr);
+  ASSERT_TRUE(StartOverAndorra());
+  CMapService* s = engine->GetJSRServer()->GetCurrentMapService();
+  ASSERT_NE(nullptr, s);
+  const CHorizonData& horizon = scene().GetHorizon();
+  LookAt(kCentreX, kCentreY, kStreetAltitude);
+  ASSERT_TRUE(Frame());
+  EXPECT_FALSE(horizon.IsActive()) << "straight down";
+  int skyTop = 0;
+  for (int x = 0; x < kWidth; x += 10) skyTop += Near(Pixel(x, 5), sky, 12);
+  EXPECT_EQ(0, skyTop);
+
+  ASSERT_TRUE(controller().SetViewMode(true, false, false));
+  s->SetTiltAngle(15.0);
+  ASSERT_TRUE(Frame());
+  testing_graphics::DumpFramebuffer(*gl, "andorra_tilted_sky.png");
+  ASSERT_TRUE(horizon.IsActive());
+  EXPECT_TRUE(horizon.IsBandVisible());
+  skyTop = 0;
+  for (int x = 0; x < kWidth; x += 10) skyTop += Near(Pixel(x, 5), sky, 12);
+  EXPECT_EQ(kWidth / 10, skyTop) << "the sky along the top";
+  // a strip above the far edge of the ground, not more
+  int rows = 0;
+  while (rows < kHeight && Near(Pixel(kWidth / 2, rows), sky, 12)) ++rows;
+  EXPECT_GT(rows, 2);
+  EXPECT_LT(rows, kHeight / 4);
+  // the map below it
+  int ground = 0;
+  for (int x = 0; x < kWidth; x += 10) ground += Near(Pixel(x, kHeight - 5), sky, 12);
+  EXPECT_EQ(0, ground);
 }
 
 // A lower display level: the valley's roads around the town, most of the

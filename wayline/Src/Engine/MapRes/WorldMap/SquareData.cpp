@@ -96,7 +96,7 @@ bool LandHolds(const CSquareData::TLandArea& land, const vec2i& p) {
 
 }  // namespace
 
-int32 CSquareData::GetCountryAt(const vec2i& p, int32 tolerance) const {
+int32 CSquareData::FindLandAreaAt(const vec2i& p, int32 tolerance) const {
   for (const TLandArea& land : m_Lands) {
     if (LandHolds(land, p)) return land.country;
   }

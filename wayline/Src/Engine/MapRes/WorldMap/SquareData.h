@@ -158,7 +158,7 @@ class CSquareData {
   // right and top edges excluded, then the ring); failing that, with a
   // tolerance above 0, of the first land whose ring passes that near; -1
   // when none.
-  int32 GetCountryAt(const vec2i& p, int32 tolerance) const;
+  int32 FindLandAreaAt(const vec2i& p, int32 tolerance) const;
   // The land nearest to the position other than the land excludeId: a land
   // holding it gives distance 0 (unless it is the excluded land or has no
   // country, which ends the containment test); otherwise the nearest ring

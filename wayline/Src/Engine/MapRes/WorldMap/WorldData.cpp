@@ -18,15 +18,6 @@ const recti kCopies[3] = {
 
 uint32 WithAlpha(uint32 rgba, uint8 alpha) { return alpha < 255 ? (rgba & 0x00FFFFFFu) | uint32(alpha) << 24 : rgba; }
 
-// The tolerance-free distance of a point to a ring: 0 inside.
-int32 DistanceToRing(const std::vector<vec2i>& ring, const vec2i& p) {
-  if (ring.size() < 2) return INT_MAX;
-  if (tq7PGeometry2D::IsPointInPolygon(ring.data(), int32(ring.size()), p)) return 0;
-  int32 best = INT_MAX;
-  for (size_t i = 0; i + 1 < ring.size(); ++i) best = std::min(best, tq7PGeometry2D::DistanceToSegment(ring[i], ring[i + 1], p));
-  return best;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- the pool
@@ -420,7 +411,7 @@ int32 CWorldData::GetCountryAt(const vec2i& position, int32 tolerance) {
     m_Probe.SetIndex(index, &m_SharedTexture);
     if (m_Probe.LoadLands(*m_pReader, 0)) m_Probe.SetLoaded();
   }
-  if (m_Probe.IsLoaded()) country = m_Probe.GetCountryAt(position, tolerance);
+  if (m_Probe.IsLoaded()) country = m_Probe.FindLandAreaAt(position, tolerance);
   if (m_pScene) m_pScene->Unlock();
   return country;
 }
@@ -435,13 +426,12 @@ int32 CWorldData::GetNearestCountry(const vec2i& position, int32& distance, uint
     m_Probe.SetIndex(index, &m_SharedTexture);
     if (m_Probe.LoadLands(*m_pReader, 0)) m_Probe.SetLoaded();
   }
+  // the square's nearest land (none excluded), within the limit
   int32 country = -1;
-  for (const CSquareData::TLandArea& land : m_Probe.m_Lands) {
-    const int32 d = DistanceToRing(land.points, position);
-    if (d < distance && uint32(d) <= limit) {
-      distance = d;
-      country = land.country;
-    }
+  if (m_Probe.IsLoaded()) m_Probe.FindNearestLandArea(position, country, distance, -1);
+  if (country != -1 && uint32(distance) > limit) {
+    country = -1;
+    distance = 0x7FFFFFFF;
   }
   if (m_pScene) m_pScene->Unlock();
   return country;
