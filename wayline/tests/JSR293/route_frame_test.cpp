@@ -53,6 +53,19 @@ bool Near(uint32 a, uint32 b, int tolerance) {
   return true;
 }
 
+// Whether a screen point lies within reach (pixels) of one of the polylines.
+bool NearLines(const std::vector<std::vector<vec2i>>& lines, int x, int y, double reach) {
+  for (const auto& line : lines)
+    for (size_t k = 0; k + 1 < line.size(); ++k) {
+      const double ax = line[k].x, ay = line[k].y, dx = line[k + 1].x - ax, dy = line[k + 1].y - ay;
+      const double l2 = dx * dx + dy * dy;
+      double t = l2 > 0 ? ((x - ax) * dx + (y - ay) * dy) / l2 : 0;
+      t = std::max(0.0, std::min(1.0, t));
+      if (std::hypot(ax + t * dx - x, ay + t * dy - y) < reach) return true;
+    }
+  return false;
+}
+
 class RouteFrameTest : public GLFrameHost {
  protected:
   RouteFrameTest() : GLFrameHost(kWidth, kHeight) {}
@@ -274,23 +287,12 @@ TEST_F(RouteFrameTest, TheEnginesFrameDrawsArrowsAlongTheOneWayStreets) {
             oneWay.back().push_back(OnScreen(service, l.GetPoints()[k].x, l.GetPoints()[k].y));
         }
   ASSERT_FALSE(oneWay.empty());
-  auto nearOneWay = [&](int x, int y) {
-    for (const auto& line : oneWay)
-      for (size_t k = 0; k + 1 < line.size(); ++k) {
-        const double ax = line[k].x, ay = line[k].y, dx = line[k + 1].x - ax, dy = line[k + 1].y - ay;
-        const double l2 = dx * dx + dy * dy;
-        double t = l2 > 0 ? ((x - ax) * dx + (y - ay) * dy) / l2 : 0;
-        t = std::max(0.0, std::min(1.0, t));
-        if (std::hypot(ax + t * dx - x, ay + t * dy - y) < 12) return true;
-      }
-    return false;
-  };
   int arrowPixels = 0, away = 0;
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) {
       if (!Near(Pixel(x, y), kArrow, 8)) continue;
       ++arrowPixels;
-      away += !nearOneWay(x, y);
+      away += !NearLines(oneWay, x, y, 12);
     }
   EXPECT_GT(arrowPixels, 50);
   EXPECT_EQ(0, away) << "arrows only along one-way roads";
@@ -323,21 +325,10 @@ TEST_F(RouteFrameTest, TheShownRouteHasDirectionArrowsAlongItsLinks) {
     for (uint32 i = 0; i < count; ++i) links.back().push_back(OnScreen(r.service, p[i].x, p[i].y));
   }
   ASSERT_FALSE(links.empty());
-  auto onRoute = [&](int x, int y) {
-    for (const auto& line : links)
-      for (size_t k = 0; k + 1 < line.size(); ++k) {
-        const double ax = line[k].x, ay = line[k].y, dx = line[k + 1].x - ax, dy = line[k + 1].y - ay;
-        const double l2 = dx * dx + dy * dy;
-        double t = l2 > 0 ? ((x - ax) * dx + (y - ay) * dy) / l2 : 0;
-        t = std::max(0.0, std::min(1.0, t));
-        if (std::hypot(ax + t * dx - x, ay + t * dy - y) < 8) return true;
-      }
-    return false;
-  };
   auto arrowPixelsOnRoute = [&]() {
     int n = 0;
     for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) n += Near(Pixel(x, y), kArrow, 8) && onRoute(x, y);
+      for (int x = 0; x < kWidth; ++x) n += Near(Pixel(x, y), kArrow, 8) && NearLines(links, x, y, 8);
     return n;
   };
   testing_graphics::DumpFramebuffer(*gl, "andorra_route_arrows.png");
