@@ -118,6 +118,17 @@ class MapServiceTest : public AndorraHost {
     }
     return s;
   }
+  // An attached service telling the listener, showing the Andorra map with
+  // the view over Andorra la Vella; null when that failed.
+  CMapService* ShowingAndorra(MapServiceRecorder& listener) {
+    CMapService* s = Attached(&listener);
+    if (!s || s->SetMap(kMapId) != 1) {
+      ADD_FAILURE() << "no service showing the map";
+      return nullptr;
+    }
+    CentreOn(s, Units(1.55), Units(42.52));
+    return s;
+  }
   uint32 Refs(uint32 id) { return scene().GetMultiMapMgr().GetRefCount(id); }
   // The map point the view centre shows, placed on a point.
   void CentreOn(CMapService* s, int32 x, int32 y) {
@@ -597,10 +608,8 @@ TEST_F(MapServiceTest, ARemovedMapIsReplacedByTheMapUnderTheViewOrByNone) {
 // tiles in its region at its new place.
 TEST_F(MapServiceTest, ChangedRegionsReachTheMapServicesAndTheOpenMaps) {
   MapServiceRecorder listener;
-  CMapService* s = Attached(&listener);
+  CMapService* s = ShowingAndorra(listener);
   ASSERT_NE(nullptr, s);
-  ASSERT_EQ(1, s->SetMap(kMapId));
-  CentreOn(s, Units(1.55), Units(42.52));
   ASSERT_EQ(0, s->GetDataNotificationState());
   const int32 otherRegion = LoadOtherRegion();
   ASSERT_GT(otherRegion, 0) << "after the first map's region";
@@ -662,10 +671,8 @@ TEST_F(MapServiceTest, TheInstalledMapsListSelectsAndReplacesTheCurrentServicesM
 
 TEST_F(MapServiceTest, OfflineTheDataStateIsTwoOutsideEveryMapAndTheListenerIsNotReEntered) {
   MapServiceRecorder listener;
-  CMapService* s = Attached(&listener);
+  CMapService* s = ShowingAndorra(listener);
   ASSERT_NE(nullptr, s);
-  ASSERT_EQ(1, s->SetMap(kMapId));
-  CentreOn(s, Units(1.55), Units(42.52));
   CMapServiceScope scope(s);
   // Offline, any mode but 1 answers 2. With mode 1 the view centre must lie
   // in the shown map; the harness's world map has no land, so the list
@@ -685,10 +692,8 @@ TEST_F(MapServiceTest, OfflineTheDataStateIsTwoOutsideEveryMapAndTheListenerIsNo
 
 TEST_F(MapServiceTest, ABroadcastOfAVisibleAreaArrivingIsReEvaluatedByTheNextFrame) {
   MapServiceRecorder listener;
-  CMapService* s = Attached(&listener);
+  CMapService* s = ShowingAndorra(listener);
   ASSERT_NE(nullptr, s);
-  ASSERT_EQ(1, s->SetMap(kMapId));
-  CentreOn(s, Units(1.55), Units(42.52));
   // An area around the whole world is in view whatever the camera shows.
   const recti area(-18000000, -9000000, 18000000, 9000000);
   ASSERT_EQ(0, s->GetDataNotificationState());

@@ -53,6 +53,19 @@ bool Near(uint32 a, uint32 b, int tolerance) {
   return true;
 }
 
+// Whether a screen point lies within reach (pixels) of one of the polylines.
+bool NearLines(const std::vector<std::vector<vec2i>>& lines, int x, int y, double reach) {
+  for (const auto& line : lines)
+    for (size_t k = 0; k + 1 < line.size(); ++k) {
+      const double ax = line[k].x, ay = line[k].y, dx = line[k + 1].x - ax, dy = line[k + 1].y - ay;
+      const double l2 = dx * dx + dy * dy;
+      double t = l2 > 0 ? ((x - ax) * dx + (y - ay) * dy) / l2 : 0;
+      t = std::max(0.0, std::min(1.0, t));
+      if (std::hypot(ax + t * dx - x, ay + t * dy - y) < reach) return true;
+    }
+  return false;
+}
+
 class RouteFrameTest : public GLFrameHost {
  protected:
   RouteFrameTest() : GLFrameHost(kWidth, kHeight) {}
@@ -274,37 +287,32 @@ TEST_F(RouteFrameTest, TheEnginesFrameDrawsArrowsAlongTheOneWayStreets) {
             oneWay.back().push_back(OnScreen(service, l.GetPoints()[k].x, l.GetPoints()[k].y));
         }
   ASSERT_FALSE(oneWay.empty());
-  auto nearOneWay = [&](int x, int y) {
-    for (const auto& line : oneWay)
-      for (size_t k = 0; k + 1 < line.size(); ++k) {
-        const double ax = line[k].x, ay = line[k].y, dx = line[k + 1].x - ax, dy = line[k + 1].y - ay;
-        const double l2 = dx * dx + dy * dy;
-        double t = l2 > 0 ? ((x - ax) * dx + (y - ay) * dy) / l2 : 0;
-        t = std::max(0.0, std::min(1.0, t));
-        if (std::hypot(ax + t * dx - x, ay + t * dy - y) < 12) return true;
-      }
-    return false;
-  };
   int arrowPixels = 0, away = 0;
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) {
       if (!Near(Pixel(x, y), kArrow, 8)) continue;
       ++arrowPixels;
-      away += !nearOneWay(x, y);
+      away += !NearLines(oneWay, x, y, 12);
     }
   EXPECT_GT(arrowPixels, 50);
   EXPECT_EQ(0, away) << "arrows only along one-way roads";
   EndView(service);
 }
 
-// The shown route's direction arrows in the engine's frame: with the route
-// shown, the arrow layer's colour runs along its links; without it, far
-// less of it lies there (only the map's arrows of one-way streets).
-TEST_F(RouteFrameTest, TheShownRouteHasDirectionArrowsAlongItsLinks) {
-  const uint32 kArrow = 0xFFE020E0u;
+// The shown route's direction arrows and direction markers in the engine's
+// frame (the map's own one-way arrows left out): with the route shown, the
+// arrow layer's colour runs along its links, and once its links carry a
+// direction, the route lines' colour too; without the route, neither.
+TEST_F(RouteFrameTest, TheShownRouteHasDirectionArrowsAndMarkersAlongItsLinks) {
+  const uint32 kArrow = 0xFFE020E0u, kMarker = 0xFF20E0E0u;
   TShownRoute r = ShowCalculatedTownRoute();
   ASSERT_NE(nullptr, r.state);
-  ASSERT_TRUE(scene().GetLayerMgr()->SetLayerColor(CLayerMgr::eSymbols, 2, false, kArrow, CLayer::eColor1));
+  CLayerMgr& layers = *scene().GetLayerMgr();
+  ASSERT_TRUE(layers.SetLayerColor(CLayerMgr::eSymbols, 2, false, kArrow, CLayer::eColor1));
+  for (CLayer::EProperty p : {CLayer::eColor1, CLayer::eColor2, CLayer::eColor3})
+    ASSERT_TRUE(layers.SetLayerColor(CLayerMgr::eRoutes, CLayerMgr::eRouteRoadBlock, false, kMarker, p));
+  // the map's one-way arrows hidden (the routes' take their colour only)
+  scene().GetMapScene().SetLayerHidden(CLayerMgr::eSymbols, 2, true);
   CRouteDrawingData* drawing = navigation().GetRoute(r.id);
   ASSERT_NE(nullptr, drawing);
   // close enough for arrows, over the middle of the route
@@ -323,30 +331,29 @@ TEST_F(RouteFrameTest, TheShownRouteHasDirectionArrowsAlongItsLinks) {
     for (uint32 i = 0; i < count; ++i) links.back().push_back(OnScreen(r.service, p[i].x, p[i].y));
   }
   ASSERT_FALSE(links.empty());
-  auto onRoute = [&](int x, int y) {
-    for (const auto& line : links)
-      for (size_t k = 0; k + 1 < line.size(); ++k) {
-        const double ax = line[k].x, ay = line[k].y, dx = line[k + 1].x - ax, dy = line[k + 1].y - ay;
-        const double l2 = dx * dx + dy * dy;
-        double t = l2 > 0 ? ((x - ax) * dx + (y - ay) * dy) / l2 : 0;
-        t = std::max(0.0, std::min(1.0, t));
-        if (std::hypot(ax + t * dx - x, ay + t * dy - y) < 8) return true;
-      }
-    return false;
-  };
-  auto arrowPixelsOnRoute = [&]() {
+  auto onRoute = [&](uint32 colour) {
     int n = 0;
     for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) n += Near(Pixel(x, y), kArrow, 8) && onRoute(x, y);
+      for (int x = 0; x < kWidth; ++x) n += Near(Pixel(x, y), colour, 8) && NearLines(links, x, y, 8);
     return n;
   };
   testing_graphics::DumpFramebuffer(*gl, "andorra_route_arrows.png");
-  const int shown = arrowPixelsOnRoute();
+  const int arrowsShown = onRoute(kArrow), markersWithoutDirection = onRoute(kMarker);
+  // both top bits of a link's flags set: direction 0, whose markers show
+  for (TLinkPathData& link : r.engine->GetPathLinkArray()) link.m_nLinkFlags |= 0xC000;
+  Frames(6);
+  testing_graphics::DumpFramebuffer(*gl, "andorra_route_markers.png");
+  const int markersShown = onRoute(kMarker);
   r.service->GetRoutesCollection()->Clear();
   navigation().UpdateRouteDrawingsState();
   Frames(6);
-  const int hidden = arrowPixelsOnRoute();
-  EXPECT_GT(shown, hidden + 40) << shown << " with the route, " << hidden << " without";
+  struct Case {
+    const char* name;
+    int shown, hidden;
+  } cases[] = {{"direction arrows", arrowsShown, onRoute(kArrow)},
+               {"direction markers", markersShown, std::max(onRoute(kMarker), markersWithoutDirection)}};
+  for (const Case& c : cases)
+    EXPECT_GT(c.shown, c.hidden + 40) << c.name << ": " << c.shown << " shown, " << c.hidden << " otherwise";
   EndView(r.service);
 }
 

@@ -234,6 +234,76 @@ TEST_F(MapFrameTest, LabelsOfTheVisibleTilesOncePerRecord) {
   scene->ClearLabels();
 }
 
+// A road number is collected only while its road-number layer is shown
+// (symbols 15 to 18 by the number's kind); hidden, its link stays unmarked,
+// so the number comes once the layer is shown again.
+TEST_F(MapFrameTest, RoadNumbersFollowTheirRoadNumberLayer) {
+  CMapController view;
+  view.SetView(recti(1066000, 4928000, 1071000, 4933000), 6);
+  view.unitsPerPixel = 2.0;
+  Settle(view);
+  auto numbers = [&]() {
+    std::multiset<std::u16string> out;
+    for (uint32 i = 0; i < scene->GetLabelCount(); ++i)
+      if (auto* l = dynamic_cast<TLabelLink*>(scene->GetLabel(i))) out.insert(l->m_pText);
+    return out;
+  };
+  map->CollectLabels();
+  const std::multiset<std::u16string> all = numbers();
+  ASSERT_TRUE(all.count(u"B42"));
+  scene->ClearLabels();
+  map->ResetTileStates(true);
+  Settle(view);
+  int hiding = 0;
+  for (int32 layer = 15; layer <= 18; ++layer) {
+    SCOPED_TRACE(layer);
+    scene->SetLayerHidden(5, layer, true);
+    map->CollectLabels();
+    const bool hidden = numbers().count(u"B42") == 0;
+    hiding += hidden;
+    scene->SetLayerHidden(5, layer, false);
+    // shown again: the next collection brings what was left out
+    map->CollectLabels();
+    EXPECT_EQ(all, numbers());
+    scene->ClearLabels();
+    map->ResetTileStates(true);
+    Settle(view);
+  }
+  EXPECT_EQ(1, hiding) << "one layer holds the ring road's number";
+}
+
+// A house number stands off its road along the normal of the road as the
+// view measures it (x taken at the longitude scale), at the fraction of the
+// road's length measured the same way.
+TEST(HouseNumberPlacementTest, TheOffsetIsNormalToTheRoadAtTheViewsLongitudeScale) {
+  CLink link;
+  link.SetMidVerticesBuffer(3);
+  link.GetPoints()[0] = vec2i(1000, 2000);
+  link.GetPoints()[1] = vec2i(1100, 2100);
+  link.GetPoints()[2] = vec2i(1100, 2400);
+  link.Create(0, 3);
+  struct Case {
+    float xScale, fraction, offset;
+  } cases[] = {{1.f, 0.1f, 3.f}, {0.5f, 0.1f, 3.f}, {0.74f, 0.9f, -4.f}, {0.5f, 0.5f, 2.f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xScale);
+    vec2i at, a, b;
+    CQTreeNode::PlaceHouseNumber(link, at, a, b, c.fraction, c.offset, c.xScale);
+    // the metric lengths of the two segments (points x 32)
+    const double l0 = std::hypot(c.xScale * 3200.0, 3200.0), l1 = 9600.0, want = c.fraction * (l0 + l1);
+    const bool first = want <= l0;
+    EXPECT_EQ(first ? vec2i(32000, 64000) : vec2i(35200, 67200), a);
+    const double t = first ? want / l0 : (want - l0) / l1;
+    const double fx = a.x + t * (b.x - a.x), fy = a.y + t * (b.y - a.y);
+    // the offset, measured at the scale: normal to the segment, offset x 32 long
+    const double ox = c.xScale * (at.x - fx), oy = at.y - fy;
+    const double sx = c.xScale * (b.x - a.x), sy = b.y - a.y;
+    EXPECT_NEAR(0.0, (ox * sx + oy * sy) / std::hypot(sx, sy), 1.0) << "normal to the road";
+    EXPECT_NEAR(std::fabs(c.offset) * 32.0, std::hypot(ox, oy), 1.0);
+    EXPECT_GT((sx * oy - sy * ox) * c.offset, 0.0) << "a positive offset to the left";
+  }
+}
+
 TEST_F(MapFrameTest, LabelsThatCannotBeMadeAreSkippedAndCollectedLater) {
   CMapController view;
   view.SetView(recti(1066000, 4928000, 1071000, 4933000), 6);

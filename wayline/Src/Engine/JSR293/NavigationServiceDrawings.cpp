@@ -446,12 +446,19 @@ int32 CNavigationService::DrawRoute() {
   if (CRenderStyleMgr* style = scene->GetRenderStyleMgr()) {
     frame.width = style->GetLineWidth(CRenderStyleMgr::eRoutes, 0, CRenderStyleMgr::eFill);
     frame.border = style->GetLineWidth(CRenderStyleMgr::eRoutes, 0, CRenderStyleMgr::eOutline);
+    // the direction markers are textured up to zoom level 5
+    frame.markersTextured = style->GetZoomLevel() <= 5;
   }
   // The turn arrows in the colours of the routes' turn-arrow layer.
   CLayerMgr* layers = scene->GetLayerMgr();
   if (layers) {
     layers->GetLayerColor(CLayerMgr::eRoutes, CLayerMgr::eTurnArrow, false, frame.arrowFill, CLayer::eColor1);
     layers->GetLayerColor(CLayerMgr::eRoutes, CLayerMgr::eTurnArrow, false, frame.arrowOutline, CLayer::eColor0);
+    // The direction markers in the route lines' colours (routes, layer 4) of
+    // their directions 0, 1 and 2: properties 3, 2 and 1.
+    for (uint32 direction = 0; direction < 3; ++direction)
+      layers->GetLayerColor(CLayerMgr::eRoutes, CLayerMgr::eRouteRoadBlock, false, frame.markerColours[direction],
+                            CLayer::EProperty(CLayer::eColor3 - direction));
   }
   // The direction arrows along the routes on the map's arrow canvas, while
   // their layer (symbols, layer 1) is shown, in the colour of the street

@@ -121,9 +121,11 @@ class CQTreeNode : public tq7Alloc {
   void CollectNodesLabels(CMapScene* scene);
   void CollectAreasLabels(CMapScene* scene);
   // Position (map units x 32) of a house-number label at fraction of the
-  // link's length, moved by offset along the segment's normal.
+  // link's length, moved by offset along the segment's normal; lengths and
+  // the normal are taken with x multiplied by xScale (the view's longitude
+  // scale), the offset scaled back in x.
   static void PlaceHouseNumber(const CLink& link, vec2i& position, vec2i& segStart, vec2i& segEnd, float fraction,
-                               float offset);
+                               float offset, float xScale = 1.f);
 
   // 0 all four corners in view and none beyond horizon line 4; 1 not all in
   // view, or some but not all beyond line 4; 2 all beyond line 4, not all

@@ -51,6 +51,10 @@ const wchar* UpperCopy(const wchar* name, tq7PBlockAlloc* arena) {
   return copy;
 }
 
+// The symbols layer of a road name of a kind: 1 RNRE, 2 RNRA, 3 RNRN,
+// any other RNRC (the label layers 58 to 61).
+int32 RoadNumberLayer(uint32 kind) { return kind == 1 ? kRNRE : kind == 2 ? kRNRA : kind == 3 ? kRNRN : kRNRC; }
+
 // The distance between the end points, approximated as the labeller does.
 int32 EndDistance(const vec2i& a, const vec2i& b) {
   int32 dx = std::abs(b.x - a.x), dy = std::abs(b.y - a.y);
@@ -60,7 +64,8 @@ int32 EndDistance(const vec2i& a, const vec2i& b) {
 }  // namespace
 
 void CQTreeNode::PlaceHouseNumber(const CLink& link, vec2i& position, vec2i& segStart, vec2i& segEnd, float fraction,
-                                  float offset) {
+                                  float offset, float xScale) {
+  const double s = xScale > 0 ? xScale : 1.0;
   const uint32 n = link.GetNumPoints();
   if (n < 2) {
     position = n ? link.GetPoint(0) * 32 : vec2i();
@@ -69,21 +74,22 @@ void CQTreeNode::PlaceHouseNumber(const CLink& link, vec2i& position, vec2i& seg
   }
   double total = 0;
   for (uint32 i = 0; i + 1 < n; ++i) {
-    double dx = 32.0 * (link.GetPoint(int32(i + 1)).x - link.GetPoint(int32(i)).x);
+    double dx = s * 32.0 * (link.GetPoint(int32(i + 1)).x - link.GetPoint(int32(i)).x);
     double dy = 32.0 * (link.GetPoint(int32(i + 1)).y - link.GetPoint(int32(i)).y);
     total += std::sqrt(dx * dx + dy * dy);
   }
   double want = fraction * total, walked = 0;
   for (uint32 i = 0; i + 1 < n; ++i) {
     vec2i a = link.GetPoint(int32(i)) * 32, b = link.GetPoint(int32(i + 1)) * 32;
-    double dx = double(b.x) - a.x, dy = double(b.y) - a.y, len = std::sqrt(dx * dx + dy * dy);
+    double dx = double(b.x) - a.x, dy = double(b.y) - a.y, mx = s * dx;
+    double len = std::sqrt(mx * mx + dy * dy);
     if (walked + len < want && i + 2 < n) {
       walked += len;
       continue;
     }
     double t = len > 0 ? (want - walked) / len : 0;
-    double nx = len > 0 ? -dy / len : 0, ny = len > 0 ? dx / len : 0;
-    position = vec2i(RoundHalfAway(a.x + t * dx + offset * 32 * nx), RoundHalfAway(a.y + t * dy + offset * 32 * ny));
+    double nx = len > 0 ? -dy / len : 0, ny = len > 0 ? mx / len : 0;
+    position = vec2i(RoundHalfAway(a.x + t * dx + offset * 32 * nx / s), RoundHalfAway(a.y + t * dy + offset * 32 * ny));
     segStart = a;
     segEnd = b;
     return;
@@ -100,6 +106,7 @@ void CQTreeNode::CollectLinksLabels(CMapScene* scene) {
   CMapDB* db = roads->GetMapDB();
   const bool numbersCut = db && db->GetMBV() && db->GetMBV()->FORMAT_VALUE_B == 1;
   const double unitsPerPixel = m_pJobView ? m_pJobView->GetMapUnitsPerPixel() : 1.0;
+  const float xScale = m_pJobView ? m_pJobView->GetCamera().GetLongitudeScale() : 1.f;
   const bool houseNumbers = scene->AreHouseNumbersShown();
   for (uint32 cls = 0; cls < 10; ++cls) {
     if (cls > 0 && !rnrn && !rnrc && !numbersCut) break;
@@ -147,7 +154,7 @@ void CQTreeNode::CollectLinksLabels(CMapScene* scene) {
               std::snprintf(text, sizeof text, "%s%d%s", prefix, end == 0 ? a.first[side] : a.last[side], suffix);
               for (const char* c = text; *c; ++c) l->m_sText.AppendChar(wchar(uint8(*c)));
               l->m_pText = l->m_sText.GetString();
-              PlaceHouseNumber(link, l->m_WorldPos, l->m_ptSegStart, l->m_ptSegEnd, fraction, offset);
+              PlaceHouseNumber(link, l->m_WorldPos, l->m_ptSegStart, l->m_ptSegEnd, fraction, offset, xScale);
               l->SetLink(&link);
               scene->AppendLabel(l);
             }
@@ -164,6 +171,10 @@ void CQTreeNode::CollectLinksLabels(CMapScene* scene) {
         for (uint32 k = 0; k < names->count; ++k) {
           if (names->items[k].type == -1) continue;
           const uint32 kind = uint32(names->items[k].type);
+          // only a name whose road-number layer is shown; the link is marked
+          // once one of its names has a label, so a hidden one never undoes
+          // the mark of a name shown before it
+          if (!scene->GetLayerVisibility(kSymbolsGroup, RoadNumberLayer(kind))) continue;
           TLabelLink* l = NewItem<TLabelLink>(m_pArena, TLabelLink::LayerOfNameKind(kind), int32(kind), mapId);
           if (!l) continue;
           l->m_nNameKind = kind;
