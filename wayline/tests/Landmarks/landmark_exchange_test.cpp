@@ -870,3 +870,39 @@ TEST_F(ListFileTest, RecentLandmarksKeepTenTheNewestFirstInTheirFile) {
 
 }  // namespace
 }  // namespace landmarks_test
+
+// An element's kind is the first tag, in the search order, found in its name:
+// the same answers for a name met the first time, met again, and met again
+// after many other names have taken the slots the answers are kept in.
+TEST(LmxElementNames, TheKindIsTheFirstTagFoundInTheNameAtEveryMeeting) {
+  using E = ILmxElement;
+  const struct {
+    const wchar* name;
+    int32 type;
+  } cases[] = {
+      {u"lm:lmx", E::kRoot},
+      {u"lm:landmarkCollection", E::kLandmarkCollection},
+      {u"lm:landmark", E::kLandmark},
+      {u"lm:countryCode", E::kCountryCode},  // before the country it holds
+      {u"lm:country", E::kCountry},
+      {u"lm:altitude", E::kAltitude},
+      {u"lm:latitude", E::kLatitude},
+      {u"lm:id", E::kId},
+      {u"xlandmarkx", E::kLandmark},  // anywhere in the name
+      {u"lm:unknown", -1},
+      {u"", -1},
+  };
+  for (int round = 0; round < 3; ++round) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << "round " << round << " " << tq7PAString(c.name).GetString());
+      EXPECT_EQ(c.type, E::TypeByName(c.name));
+      EXPECT_EQ(c.type, E::TypeByName(c.name));
+    }
+    // many other names in between
+    for (int i = 0; i < 200; ++i) {
+      const std::u16string other = u"n" + std::u16string(size_t(i % 40), u'x') + char16_t(u'a' + i % 26) + u"street";
+      EXPECT_EQ(E::kStreet, E::TypeByName(other.c_str()));
+    }
+  }
+  EXPECT_EQ(-1, E::TypeByName(nullptr));
+}
