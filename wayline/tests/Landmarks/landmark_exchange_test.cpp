@@ -116,6 +116,32 @@ std::vector<std::u16string> Values(const std::vector<uint8>& doc, const std::u16
 
 // Every web address the record holds is written as a media link of its
 // own, and reads back.
+// A document read in blocks: tags and texts that run across a block's end
+// read as those within one, and a text of more units than a chunk may hold
+// fails the document wherever it lies.
+TEST_F(ExchangeTest, ChunksAcrossTheReadBlocksAndTheLongestChunk) {
+  std::vector<CJSRLandmark> many;
+  for (int i = 1; i <= 150; ++i) many.push_back(Landmark(std::string(size_t(i), char('a' + i % 26)), 42.5, 1.5));
+  std::vector<const CJSRLandmark*> all;
+  for (const CJSRLandmark& l : many) all.push_back(&l);
+  const std::vector<uint8> doc = Document(all);
+  ASSERT_GT(doc.size(), 4u * 4096);
+  bool ok = false;
+  auto back = Read(doc, ok);
+  ASSERT_TRUE(ok);
+  ASSERT_EQ(many.size(), back->GetCount());
+  for (size_t i = 0; i < many.size(); ++i)
+    EXPECT_EQ(Utf8(many[i].GetName()), Utf8(back->At(uint32(i))->GetName())) << i;
+  for (const auto& c : {std::make_pair(60000, true), std::make_pair(70000, false)}) {
+    const CJSRLandmark long_ = Landmark(std::string(size_t(c.first), 'n'), 42.5, 1.5);
+    auto read = Read(Document({&long_}), ok);
+    EXPECT_EQ(c.second, ok) << c.first;
+    if (ok) {
+      EXPECT_EQ(size_t(c.first), Utf8(read->At(0)->GetName()).size());
+    }
+  }
+}
+
 TEST_F(ExchangeTest, EveryWebAddressIsWrittenAndReadBack) {
   struct Case {
     std::vector<std::u16string> urls;
