@@ -70,6 +70,25 @@ TEST_F(GeometryTest, ProjectionAndNearestPoint) {
   EXPECT_EQ(0, G::IsNearPolyline(square, 1, vec2i(0, 0), 2));
 }
 
+// The crossing of a slanted edge is found exactly whether the polygon spans
+// a few units or the whole integer range: the same triangle at both sizes,
+// with the points on either side of its long edge.
+TEST_F(GeometryTest, PointsBesideASlantedEdgeOfSmallAndHugePolygons) {
+  const int32 lo = -2147483647 - 1, hi = 2147483647;
+  const vec2i small[3] = {vec2i(-1000, -1000), vec2i(999, -1000), vec2i(-1000, 999)};
+  const vec2i huge[3] = {vec2i(lo, lo), vec2i(hi, lo), vec2i(lo, hi)};
+  const struct {
+    vec2i p;
+    int32 inside;
+  } cases[] = {{vec2i(-2, 0), 1}, {vec2i(-1, 0), 0}, {vec2i(0, -1), 0}, {vec2i(-1, -1), 1}, {vec2i(-3, 2), 0},
+               {vec2i(-4, 2), 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.p.x << "," << c.p.y);
+    EXPECT_EQ(c.inside, G::IsPointInPolygon(small, 3, c.p));
+    EXPECT_EQ(c.inside, G::IsPointInPolygon(huge, 3, c.p));
+  }
+}
+
 TEST_F(GeometryTest, SidesAndIntersections) {
   EXPECT_EQ(1, G::GetSide(vec2i(0, 0), vec2i(10, 0), vec2i(5, 5)));
   EXPECT_EQ(2, G::GetSide(vec2i(0, 0), vec2i(10, 0), vec2i(5, -5)));

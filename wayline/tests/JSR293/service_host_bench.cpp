@@ -74,6 +74,7 @@ class RoutingBenchHost : public jsr_test::RoutingServiceHost {
   using RoutingServiceHost::server;
   using RoutingServiceHost::client;
   using RoutingServiceHost::kMapId;
+  using RoutingServiceHost::MakeResourceFiles;
 };
 
 void Pause() { std::this_thread::sleep_for(std::chrono::microseconds(200)); }
@@ -137,6 +138,8 @@ struct TShownRoutes {
     wayline_test::ProgressRecorder progress;
     h.navigation().CalculateRoute(routes, landmarks, h.preferences, &progress, 1);
     h.Complete(progress);
+    // a map service starts only with its resource files in place
+    h.MakeResourceFiles();
     service = h.client().CreateMapService(nullptr);
     if (!service) return;
     service->SetMap(20);  // the written Andorra map

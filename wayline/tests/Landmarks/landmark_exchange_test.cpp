@@ -116,6 +116,32 @@ std::vector<std::u16string> Values(const std::vector<uint8>& doc, const std::u16
 
 // Every web address the record holds is written as a media link of its
 // own, and reads back.
+// A document read in blocks: tags and texts that run across a block's end
+// read as those within one, and a text of more units than a chunk may hold
+// fails the document wherever it lies.
+TEST_F(ExchangeTest, ChunksAcrossTheReadBlocksAndTheLongestChunk) {
+  std::vector<CJSRLandmark> many;
+  for (int i = 1; i <= 150; ++i) many.push_back(Landmark(std::string(size_t(i), char('a' + i % 26)), 42.5, 1.5));
+  std::vector<const CJSRLandmark*> all;
+  for (const CJSRLandmark& l : many) all.push_back(&l);
+  const std::vector<uint8> doc = Document(all);
+  ASSERT_GT(doc.size(), 4u * 4096);
+  bool ok = false;
+  auto back = Read(doc, ok);
+  ASSERT_TRUE(ok);
+  ASSERT_EQ(many.size(), back->GetCount());
+  for (size_t i = 0; i < many.size(); ++i)
+    EXPECT_EQ(Utf8(many[i].GetName()), Utf8(back->At(uint32(i))->GetName())) << i;
+  for (const auto& c : {std::make_pair(60000, true), std::make_pair(70000, false)}) {
+    const CJSRLandmark long_ = Landmark(std::string(size_t(c.first), 'n'), 42.5, 1.5);
+    auto read = Read(Document({&long_}), ok);
+    EXPECT_EQ(c.second, ok) << c.first;
+    if (ok) {
+      EXPECT_EQ(size_t(c.first), Utf8(read->At(0)->GetName()).size());
+    }
+  }
+}
+
 TEST_F(ExchangeTest, EveryWebAddressIsWrittenAndReadBack) {
   struct Case {
     std::vector<std::u16string> urls;
@@ -870,3 +896,39 @@ TEST_F(ListFileTest, RecentLandmarksKeepTenTheNewestFirstInTheirFile) {
 
 }  // namespace
 }  // namespace landmarks_test
+
+// An element's kind is the first tag, in the search order, found in its name:
+// the same answers for a name met the first time, met again, and met again
+// after many other names have taken the slots the answers are kept in.
+TEST(LmxElementNames, TheKindIsTheFirstTagFoundInTheNameAtEveryMeeting) {
+  using E = ILmxElement;
+  const struct {
+    const wchar* name;
+    int32 type;
+  } cases[] = {
+      {u"lm:lmx", E::kRoot},
+      {u"lm:landmarkCollection", E::kLandmarkCollection},
+      {u"lm:landmark", E::kLandmark},
+      {u"lm:countryCode", E::kCountryCode},  // before the country it holds
+      {u"lm:country", E::kCountry},
+      {u"lm:altitude", E::kAltitude},
+      {u"lm:latitude", E::kLatitude},
+      {u"lm:id", E::kId},
+      {u"xlandmarkx", E::kLandmark},  // anywhere in the name
+      {u"lm:unknown", -1},
+      {u"", -1},
+  };
+  for (int round = 0; round < 3; ++round) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << "round " << round << " " << tq7PAString(c.name).GetString());
+      EXPECT_EQ(c.type, E::TypeByName(c.name));
+      EXPECT_EQ(c.type, E::TypeByName(c.name));
+    }
+    // many other names in between
+    for (int i = 0; i < 200; ++i) {
+      const std::u16string other = u"n" + std::u16string(size_t(i % 40), u'x') + char16_t(u'a' + i % 26) + u"street";
+      EXPECT_EQ(E::kStreet, E::TypeByName(other.c_str()));
+    }
+  }
+  EXPECT_EQ(-1, E::TypeByName(nullptr));
+}

@@ -10,7 +10,9 @@
 // a street it cannot have been driven on: east of the junction at the
 // drive's 18th fix the track follows one street for about 110 m and then
 // goes on along the other of the two that fork there, which do not meet
-// again.
+// again. The reference ways of the noiseless fixes are worked out once
+// before the runs: each run times the matching of its fixes, and its scoring
+// against the reference is a look-up per fix.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -36,10 +38,9 @@ struct Andorra {
     replay.reset(new andorra_drive::Replay);
     const andorra_drive::Replay& r = *replay;
     std::vector<vec2d> points;
-    for (const andorra_drive::Fix& f : r.track) {
-      points.emplace_back(f.x, f.y);
-      nearest.push_back(r.NearestWay(points.back()));
-    }
+    for (const andorra_drive::Fix& f : r.track) points.emplace_back(f.x, f.y);
+    // the scoring's reference, before any timing
+    nearest = replay->DrivenWays();
     drivable = Ways(andorra_drive::HiddenMarkovMatcher(*r.map, 5.0, kBeta, kRadius).Match(points));
     size_t differ = 0;
     for (size_t i = 0; i < nearest.size(); ++i) differ += nearest[i] != drivable[i];

@@ -71,6 +71,15 @@ class Replay {
       }
     return way;
   }
+  // The way of each noiseless fix (its nearest record's), worked out once:
+  // the reference the matchers are scored against, kept out of their runs.
+  const std::vector<size_t>& DrivenWays() {
+    if (drivenWays.size() != track.size()) {
+      drivenWays.clear();
+      for (const Fix& f : track) drivenWays.push_back(NearestWay(vec2d(f.x, f.y)));
+    }
+    return drivenWays;
+  }
   // One replayed fix: where it was reported and its nearest point on the
   // record it was matched to (absolute map units), and whether that record
   // is on the way driven.
@@ -83,6 +92,7 @@ class Replay {
   double Engine(double sigma, unsigned seed, int* matchedFixes = nullptr, std::vector<Matched>* out = nullptr,
                 std::vector<size_t>* ways = nullptr) {
     if (ways) ways->assign(track.size(), SIZE_MAX);
+    const std::vector<size_t>& driven = DrivenWays();
     facade->GetEngine()->RestartSmoothing(0, true);
     std::mt19937 random(seed);
     std::normal_distribution<double> noise(0.0, sigma);
@@ -108,7 +118,7 @@ class Replay {
       ++matched;
       const osmmap::Record* r = map->Find(uint32(m.nTileID), uint32(m.nLinkID));
       if (ways && r) (*ways)[size_t(&f - track.data())] = net.links[r->link].way;
-      const bool ok = r && net.links[r->link].way == NearestWay(vec2d(f.x, f.y));
+      const bool ok = r && net.links[r->link].way == driven[size_t(&f - track.data())];
       right += ok;
       if (out && r) out->push_back({raw, NearestOnLine(raw, r->points), ok});
     }
@@ -118,6 +128,7 @@ class Replay {
   // The same fixes, each put on the nearest street segment.
   double Nearest(double sigma, unsigned seed, std::vector<size_t>* ways = nullptr) {
     if (ways) ways->clear();
+    const std::vector<size_t>& driven = DrivenWays();
     std::mt19937 random(seed);
     std::normal_distribution<double> noise(0.0, sigma);
     int right = 0;
@@ -126,12 +137,13 @@ class Replay {
       const vec2d p(f.x + east / MetresPerUnitEast(f.y), f.y + north / kMetresPerUnitNorth);
       const size_t way = NearestWay(p);
       if (ways) ways->push_back(way);
-      if (way == NearestWay(vec2d(f.x, f.y))) ++right;
+      if (way == driven[size_t(&f - track.data())]) ++right;
     }
     return track.empty() ? 0.0 : double(right) / double(track.size());
   }
 
   osmroads::Network net;
+  std::vector<size_t> drivenWays;  // DrivenWays once worked out
   std::unique_ptr<osmmap::OsmMap> map;
   std::string root;
   std::unique_ptr<CMapScene> scene;

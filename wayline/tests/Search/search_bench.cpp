@@ -11,7 +11,9 @@
 // locations and sorts them; the caller waits for the search's progress end,
 // as an application's listener does. The engine's information lines are
 // kept out (the log keeps warnings). SQLite: a prepared MATCH statement on
-// the caller's thread over an in-memory table, up to 15 names a query.
+// the caller's thread over an in-memory table, up to 15 names a query; and
+// the same with each query on a thread started for it (the engine's
+// schedule: most of its time a query is the search thread's start).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -19,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/Logger.h"
@@ -70,9 +73,12 @@ void BM_KeywordSearchThroughTheLocationEngine(benchmark::State& state) {
 BENCHMARK(BM_KeywordSearchThroughTheLocationEngine)->Unit(benchmark::kMillisecond);
 
 // SQLite's full-text index over the names in memory, the matches of each
-// state iteration run with at most 15 rows each.
+// state iteration run with at most 15 rows each: on the caller's thread, or
+// each on a thread started for it and waited for, as the engine runs its
+// searches.
 template <typename Names, size_t N>
-void RunSqliteFullText(benchmark::State& state, const Names& names, const char* const (&matches)[N]) {
+void RunSqliteFullText(benchmark::State& state, const Names& names, const char* const (&matches)[N],
+                       bool threadPerQuery = false) {
   sqlite3* db = nullptr;
   sqlite3_open(":memory:", &db);
   sqlite3_exec(db, "CREATE VIRTUAL TABLE names USING fts5(name, tokenize='unicode61 remove_diacritics 2')", nullptr,
@@ -90,11 +96,17 @@ void RunSqliteFullText(benchmark::State& state, const Names& names, const char* 
   sqlite3_stmt* select = nullptr;
   sqlite3_prepare_v2(db, "SELECT name FROM names WHERE names MATCH ? LIMIT 15", -1, &select, nullptr);
   size_t found = 0;
+  auto query = [&](const char* m) {
+    sqlite3_bind_text(select, 1, m, -1, SQLITE_STATIC);
+    while (sqlite3_step(select) == SQLITE_ROW) ++found;
+    sqlite3_reset(select);
+  };
   for (auto _ : state)
     for (const char* m : matches) {
-      sqlite3_bind_text(select, 1, m, -1, SQLITE_STATIC);
-      while (sqlite3_step(select) == SQLITE_ROW) ++found;
-      sqlite3_reset(select);
+      if (threadPerQuery)
+        std::thread(query, m).join();
+      else
+        query(m);
     }
   state.counters["results"] = double(found) / double(state.iterations());
   sqlite3_finalize(select);
@@ -110,6 +122,16 @@ void BM_SqliteFullTextIndex(benchmark::State& state) {
       kMatches);
 }
 BENCHMARK(BM_SqliteFullTextIndex)->Unit(benchmark::kMillisecond);
+
+void BM_SqliteFullTextIndexOnAThreadPerQuery(benchmark::State& state) {
+  RunSqliteFullText(
+      state,
+      [](const std::function<void(const std::string&)>& add) {
+        for (const osmmap::SearchLocation& l : andorra_search::Andorra().map->searchLocations) add(l.name);
+      },
+      kMatches, true);
+}
+BENCHMARK(BM_SqliteFullTextIndexOnAThreadPerQuery)->Unit(benchmark::kMillisecond);
 
 constexpr uint32_t kLargeNames = 200000, kFirstWords = 1000;
 const char* const kLargeQueries[] = {"a123", "a123 b045", "a12", "b199", "a999 b000", "a5 b10"};

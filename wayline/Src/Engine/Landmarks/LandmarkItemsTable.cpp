@@ -353,6 +353,9 @@ bool CJSRLandmarkItemsTable::Delete(const CJSRLandmark& landmark) {
 }
 
 int32 CJSRLandmarkItemsTable::AddResult(const TLmkSpatialRecord& r, const recti& q, bool& /*stop*/) {
-  if (q.left <= r.x && r.x < q.right && q.top <= r.y && r.y < q.bottom) m_spatial.push_back(r.id);
+  // The four comparisons joined without short cuts: the index hands over
+  // whole nodes, most of their points outside the rectangle on one side or
+  // another, so a branch per comparison would mostly be mispredicted.
+  if ((q.left <= r.x) & (r.x < q.right) & (q.top <= r.y) & (r.y < q.bottom)) m_spatial.push_back(r.id);
   return 1;
 }

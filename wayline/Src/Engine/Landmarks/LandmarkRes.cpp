@@ -65,25 +65,30 @@ void CLandmarkRes::SearchAlarms(ILandmarkAlarmSearch& check) {
       // order): the ranked table keeps the nearest and, of equal ones, the
       // last offered, so it ends as it would in the index's order, and most
       // records farther than the table's last are never read.
-      std::vector<CJSRLandmark::CLmkForeignTblKey> hits;
+      std::vector<CJSRLandmark::CLmkForeignTblKey>& hits = m_alarmHits;
       if (store->SearchRecords(area, hits)) {
-        struct TNear {
-          int32 distance;
-          uint32 hit;
-        };
-        std::vector<TNear> near;
+        // {distance, record}: in that order, equal distances stay in the
+        // index's order
+        std::vector<std::pair<int32, uint32>>& near = m_alarmNear;
+        near.clear();
+        const double alarmDistance = check.GetAlarmDistance();
         for (uint32 i = 0; i < hits.size(); ++i) {
           // the three tests ask nothing of each other: the cheapest first
           const vec2i p(hits[i].x, hits[i].y);
           const int32 distance = check.GetDistanceTo(p);
-          if (!(double(distance) < check.GetAlarmDistance())) continue;
-          if (check.IsPointInAlarmArea(p) && check.IsPointAhead(p)) near.push_back(TNear{distance, i});
+          if (!(double(distance) < alarmDistance)) continue;
+          if (check.IsPointInAlarmArea(p) && check.IsPointAhead(p)) near.emplace_back(distance, i);
         }
-        std::stable_sort(near.begin(), near.end(),
-                         [](const TNear& a, const TNear& b) { return a.distance < b.distance; });
-        for (const TNear& n : near) {
-          if (!check.WouldKeepAlarm(n.distance, 1)) continue;
-          const CJSRLandmark::CLmkForeignTblKey& h = hits[n.hit];
+        // Taken nearest first from a heap: the table keeps nothing farther
+        // once it keeps nothing at a distance (it changes only by what it
+        // keeps), so the rest is never ordered.
+        auto farther = [](const std::pair<int32, uint32>& a, const std::pair<int32, uint32>& b) { return b < a; };
+        std::make_heap(near.begin(), near.end(), farther);
+        for (auto end = near.end(); end != near.begin(); --end) {
+          std::pop_heap(near.begin(), end, farther);
+          const std::pair<int32, uint32> n = *(end - 1);
+          if (!check.WouldKeepAlarm(n.first, 1)) break;
+          const CJSRLandmark::CLmkForeignTblKey& h = hits[n.second];
           CJSRLandmark* l = store->Items().Get(h.id);
           if (!l) {
             Assert(false, u"false", u"Engine/JSR293/Landmarks/LandmarksEnumeratorCommon", __LINE__);

@@ -304,6 +304,10 @@ class CLandmarkRes : public IMapResExt {
   bool AddItem(tq7Api::ILandmarkStoresSelection& selection, tq7Api::ILandmarkStore& store, const CJSRLandmark& l);
   std::vector<CLandmarkItem*> m_items;
   std::vector<uint32> m_drawnGroups;
+  // The alarm search's index records in the area and, of those near enough,
+  // {distance, record}: kept from one check to the next for their room.
+  std::vector<CJSRLandmark::CLmkForeignTblKey> m_alarmHits;
+  std::vector<std::pair<int32, uint32>> m_alarmNear;
   bool m_purgePending = false;
   uint32 m_groupCounter = 0;
 };

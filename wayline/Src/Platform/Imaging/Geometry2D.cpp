@@ -239,7 +239,12 @@ int32 IsPointInPolygon(const vec2i* points, int32 count, const vec2i& p) {
   for (int32 i = 0; i < count; prev = &points[i], ++i) {
     const vec2i& cur = points[i];
     if ((cur.y <= p.y) != (prev->y <= p.y)) {
-      const __int128 x = cur.x + __int128(int64(p.y) - cur.y) * (int64(prev->x) - cur.x) / (int64(prev->y) - cur.y);
+      const int64 dy = int64(p.y) - cur.y, ex = int64(prev->x) - cur.x, ey = int64(prev->y) - cur.y;
+      // The product takes 128 bits only for points far apart: within 2^31
+      // of each other it fits 64 bits, whose division is much the quicker.
+      const int64 limit = int64(1) << 31;
+      const bool narrow = dy > -limit && dy < limit && ex > -limit && ex < limit;
+      const __int128 x = narrow ? __int128(cur.x + dy * ex / ey) : cur.x + __int128(dy) * ex / ey;
       if (p.x < x) result ^= 1;
     }
   }

@@ -589,7 +589,8 @@ class TRecordSink : public ISpatialResultSink {
  public:
   explicit TRecordSink(std::vector<CJSRLandmark::CLmkForeignTblKey>& out) : m_out(out) {}
   int32 AddResult(const TLmkSpatialRecord& r, const recti& q, bool&) override {
-    if (q.left <= r.x && r.x < q.right && q.top <= r.y && r.y < q.bottom) m_out.push_back(r);
+    // as the items table's sink: one branch for the four comparisons
+    if ((q.left <= r.x) & (r.x < q.right) & (q.top <= r.y) & (r.y < q.bottom)) m_out.push_back(r);
     return 1;
   }
 

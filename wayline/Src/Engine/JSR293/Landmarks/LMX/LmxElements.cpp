@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "Platform/StrOps.h"
 #include "Platform/System.h"
@@ -115,9 +116,29 @@ const wchar* ILmxElement::TagOf(int32 type) { return type > 0 && type < kTypeCou
 
 int32 ILmxElement::TypeByName(const wchar* name) {
   if (!name) return -1;
+  // A document names the same few elements over and over: the answers for
+  // the names met last are kept (per thread, as the parsers run on any), each
+  // in a slot chosen by the name's length and end characters, so a name met
+  // before costs one comparison instead of a search for every tag.
+  struct TSeen {
+    std::u16string name;
+    int32 type = -1;
+  };
+  thread_local TSeen seen[32];
+  const size_t length = TQ7StrLen(name);
+  if (length == 0) return -1;  // no tag is found in an empty name
+  TSeen& slot = seen[(length * 7 + name[0] + name[length - 1] * 3u) & 31u];
+  if (slot.name.size() == length && std::char_traits<char16_t>::compare(slot.name.data(), name, length) == 0)
+    return slot.type;
+  int32 found = -1;
   for (int32 type : kSearchOrder)
-    if (TQ7StrStr(name, kTags[type])) return type;
-  return -1;
+    if (TQ7StrStr(name, kTags[type])) {
+      found = type;
+      break;
+    }
+  slot.name.assign(name, length);
+  slot.type = found;
+  return found;
 }
 
 ILmxElement* ILmxElement::CreateElementByName(const wchar* name) {

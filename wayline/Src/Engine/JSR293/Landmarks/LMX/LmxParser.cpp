@@ -142,6 +142,28 @@ bool CLmxParser::ReadUnitChunk(std::u16string& chunk, bool& end, bool keep) {
   chunk.clear();
   bool skipping = !keep;
   for (;;) {
+    // The whole units in the buffer are read where they lie, as the unit by
+    // unit reading below would read them, while they stay within the
+    // document's and the chunk's limits.
+    if (m_pos + 1 < m_len && m_total + (m_len - m_pos) <= kMaxDocumentBytes) {
+      const uint8* at = m_buffer.data() + m_pos;
+      const uint32 units = (m_len - m_pos) / 2;
+      auto unit = [at](uint32 k) { return char16_t(at[2 * k] | (at[2 * k + 1] << 8)); };
+      uint32 k = 0;
+      while (skipping && k < units && (unit(k) == u'\r' || unit(k) == u'\n')) ++k;
+      const uint32 from = k;
+      while (k < units && unit(k) != u'>') ++k;
+      if (chunk.size() + (k - from) <= kMaxChunkUnits) {
+        if (from < units) skipping = false;
+        for (uint32 i = from; i < k; ++i) chunk.push_back(unit(i));
+        const bool closed = k < units;
+        const uint32 bytes = 2 * (closed ? k + 1 : k);
+        m_pos += bytes;
+        m_total += bytes;
+        if (closed) break;
+        continue;
+      }
+    }
     uint8 lo = 0, hi = 0;
     if (!NextByte(lo) || !NextByte(hi)) {
       end = !m_tooLong;
