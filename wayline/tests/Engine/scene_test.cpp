@@ -671,6 +671,27 @@ TEST_F(SceneTest, NavigationSchemeLeavesOutTheFinalLayer) {
 
 // With the renderer's arrow canvas the frame's last map layer is the map's
 // one-way arrows of road classes 0 to 10, in one batch.
+// The map data draw with the layer manager's colours: after a frame, the
+// current map's route line colour of each direction is the routes' layer 4
+// colour of that direction (directions 0, 1, 2: properties 3, 2, 1; 3 and
+// 4: property 0).
+TEST_F(SceneTest, TheMapsRouteLineColoursAreTheLayerManagersAfterAFrame) {
+  AttachView(4);
+  CQTMapMgr* map = scene().GetCurrentMap();
+  ASSERT_NE(nullptr, map);
+  CLayerMgr* layers = scene().GetLayerMgr();
+  ASSERT_NE(nullptr, layers);
+  const uint32 colours[4] = {0xFF102030u, 0xFF405060u, 0xFF708090u, 0xFFA0B0C0u};
+  for (uint32 p = 0; p < 4; ++p)
+    ASSERT_TRUE(layers->SetLayerColor(CLayerMgr::eRoutes, CLayerMgr::eRouteRoadBlock, false, colours[p],
+                                      CLayer::EProperty(p)));
+  OneFrame();
+  struct Case {
+    uint32 direction, property;
+  } cases[] = {{0, 3}, {1, 2}, {2, 1}, {3, 0}, {4, 0}};
+  for (const Case& c : cases) EXPECT_EQ(colours[c.property], map->GetRouteLineColor(c.direction, 0)) << c.direction;
+}
+
 TEST_F(SceneTest, TheFrameDrawsTheOneWayArrowsOfTheVisibleRoads) {
   vbo_test::FakeVBORenderer vboRenderer;
   CQTMapMgr* map = ViewTownRead(vboRenderer);

@@ -276,6 +276,7 @@ bool CSceneMgr::DrawScene() {
   // A map opened or zoomed into after rendering started shows its layers
   // (streets, areas) once its visible tiles are in.
   UpdateMapLayersShown();
+  SyncMapLayerColours();
   CNavigationService* nav = GetNavigationService();
   if (m_pEngine->GetCameraFade() != 0) {
     const bool worldOk = m_worldMap.Render();

@@ -159,6 +159,9 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   bool DrawMapTiles();
   // The one-way arrows of the roads of classes 0 to 10, last map layer.
   void DrawStreetDirections();
+  // The map data take the layer manager's colours of the layers they draw
+  // with (the one-way arrows, the route lines), once a frame.
+  void SyncMapLayerColours();
   // The end-of-frame layer (the renderer draws it in screen mode).
   virtual bool DrawScreenLayer(bool screenshot);
   void DrawWatermark();
