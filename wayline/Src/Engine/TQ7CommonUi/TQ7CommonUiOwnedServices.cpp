@@ -173,6 +173,15 @@ bool CTQ7CommonUiOwnedServices::Initialize() {
     m_controller->SetServices(wired);
   }
 
+  // The map screens' taps, view and route copies act on the engine's map
+  // services (a host's own operations stay).
+  if (!m_controller->GetServices().mapOperations) {
+    m_mapOperations.reset(new CTQ7CommonUiMapOperations());
+    TNavInstructionsServices wired = m_controller->GetServices();
+    wired.mapOperations = m_mapOperations.get();
+    m_controller->SetServices(wired);
+  }
+
   for (int32 kind = 0; kind < kAlarmKinds; ++kind)
     m_alarms[kind].reset(new tq7Api::UiAlarms(this, kind, AlarmFlags(kind)));
   // The alarms follow the stored warnings.
@@ -352,6 +361,14 @@ void CTQ7CommonUiOwnedServices::Shutdown() {
   for (auto& alarm : m_alarms) alarm.reset();
   if (m_maps) m_maps->SetOnlineHelper(nullptr);
   m_online.reset();
+  if (m_mapOperations) {
+    if (m_controller && m_controller->GetServices().mapOperations == m_mapOperations.get()) {
+      TNavInstructionsServices wired = m_controller->GetServices();
+      wired.mapOperations = nullptr;
+      m_controller->SetServices(wired);
+    }
+    m_mapOperations.reset();
+  }
   if (m_engine) {
     if (m_controller && m_controller->GetServices().engineServices == m_engine.get()) {
       TNavInstructionsServices wired = m_controller->GetServices();
