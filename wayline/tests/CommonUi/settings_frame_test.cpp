@@ -351,6 +351,49 @@ TEST_F(StyledScreenFrameTest, TheMapOperationsConvertPointsCentreAndTurnTheCamer
   EXPECT_EQ(0.0, ops->GetHeading(main));
 }
 
+// The move that brings a tapped place under a screen point: animated while
+// the map renders (the map counts as moving and busy until it ends, and
+// stops when asked), told to its listener at the end; the place then lies
+// under the point.
+TEST_F(StyledScreenFrameTest, TheMapAnimatesATappedPlaceUnderAPointAndTellsItsListener) {
+  IMapOperations* ops = controller->GetServices().mapOperations;
+  ASSERT_NE(nullptr, ops);
+  ms->SetCenterEx(tq7ApiImpl::TCoordinates(42.5063, 1.5218, 2500), nullptr, nullptr, -1, vec2i(kW / 2, kH / 2), 0,
+                  nullptr);
+  Frames(2);
+  struct Listener : tq7Api::IProgressListener {
+    void NotifyStart(bool) override {}
+    void NotifyProgress(int) override {}
+    void NotifyStatusChanged() override {}
+    void NotifyComplete(int code, const tq7Api::IString*) override { codes.push_back(code); }
+    std::vector<int> codes;
+  } heard;
+  const double zoom = ops->GetZoom(main);
+  EXPECT_FALSE(ops->IsMoving(main));
+  EXPECT_EQ(0, ops->GetMode(main));
+  ops->AnimateTo(main, 42.5100, 1.5300, 60, 80, &heard);
+  EXPECT_TRUE(ops->IsMoving(main));
+  EXPECT_EQ(1, ops->GetMode(main));
+  EXPECT_TRUE(ops->IsFreeViewAnimating(main));
+  ASSERT_TRUE(TickFor([&] { return !heard.codes.empty(); }, 50));
+  EXPECT_EQ(std::vector<int>{0}, heard.codes);
+  EXPECT_FALSE(ops->IsMoving(main));
+  double latitude = 0, longitude = 0;
+  ASSERT_TRUE(ops->ScreenToMap(main, 60, 80, latitude, longitude));
+  EXPECT_NEAR(42.5100, latitude, 2e-4);
+  EXPECT_NEAR(1.5300, longitude, 2e-4);
+  EXPECT_EQ(zoom, ops->GetZoom(main)) << "at the zoom the map had";
+
+  // A move stopped on the way ends there, its listener told of the cancel.
+  heard.codes.clear();
+  ops->AnimateTo(main, 42.5063, 1.5218, kW / 2, kH / 2, &heard);
+  ASSERT_TRUE(ops->IsMoving(main));
+  ops->StopMoving(main);
+  EXPECT_FALSE(ops->IsMoving(main));
+  TickFor([&] { return !heard.codes.empty(); }, 50, 2000);
+  EXPECT_EQ(std::vector<int>{-3}, heard.codes);
+}
+
 // A tap on a favourite drawn on the map: the map's info tool picks it under
 // the tapped point and the controller opens the place's bubble with it; the
 // tapped place is highlighted.
