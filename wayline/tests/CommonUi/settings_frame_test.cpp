@@ -361,13 +361,9 @@ TEST_F(StyledScreenFrameTest, TheMapAnimatesATappedPlaceUnderAPointAndTellsItsLi
   ms->SetCenterEx(tq7ApiImpl::TCoordinates(42.5063, 1.5218, 2500), nullptr, nullptr, -1, vec2i(kW / 2, kH / 2), 0,
                   nullptr);
   Frames(2);
-  struct Listener : tq7Api::IProgressListener {
-    void NotifyStart(bool) override {}
-    void NotifyProgress(int) override {}
-    void NotifyStatusChanged() override {}
-    void NotifyComplete(int code, const tq7Api::IString*) override { codes.push_back(code); }
-    std::vector<int> codes;
-  } heard;
+  wayline_test::ProgressRecorder heard;
+  std::vector<int32> codes;
+  heard.onComplete = [&](int32 code) { codes.push_back(code); };
   const double zoom = ops->GetZoom(main);
   EXPECT_FALSE(ops->IsMoving(main));
   EXPECT_EQ(0, ops->GetMode(main));
@@ -375,8 +371,8 @@ TEST_F(StyledScreenFrameTest, TheMapAnimatesATappedPlaceUnderAPointAndTellsItsLi
   EXPECT_TRUE(ops->IsMoving(main));
   EXPECT_EQ(1, ops->GetMode(main));
   EXPECT_TRUE(ops->IsFreeViewAnimating(main));
-  ASSERT_TRUE(TickFor([&] { return !heard.codes.empty(); }, 50));
-  EXPECT_EQ(std::vector<int>{0}, heard.codes);
+  ASSERT_TRUE(TickFor([&] { return !codes.empty(); }, 50));
+  EXPECT_EQ(std::vector<int32>{0}, codes);
   EXPECT_FALSE(ops->IsMoving(main));
   double latitude = 0, longitude = 0;
   ASSERT_TRUE(ops->ScreenToMap(main, 60, 80, latitude, longitude));
@@ -385,13 +381,13 @@ TEST_F(StyledScreenFrameTest, TheMapAnimatesATappedPlaceUnderAPointAndTellsItsLi
   EXPECT_EQ(zoom, ops->GetZoom(main)) << "at the zoom the map had";
 
   // A move stopped on the way ends there, its listener told of the cancel.
-  heard.codes.clear();
+  codes.clear();
   ops->AnimateTo(main, 42.5063, 1.5218, kW / 2, kH / 2, &heard);
   ASSERT_TRUE(ops->IsMoving(main));
   ops->StopMoving(main);
   EXPECT_FALSE(ops->IsMoving(main));
-  TickFor([&] { return !heard.codes.empty(); }, 50, 2000);
-  EXPECT_EQ(std::vector<int>{-3}, heard.codes);
+  TickFor([&] { return !codes.empty(); }, 50, 2000);
+  EXPECT_EQ(std::vector<int32>{-3}, codes);
 }
 
 // A tap on a favourite drawn on the map: the map's info tool picks it under

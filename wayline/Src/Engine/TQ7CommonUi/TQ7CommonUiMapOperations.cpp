@@ -35,6 +35,15 @@ tq7PWString Text(const tq7Api::IString& s) {
   return tq7PWString(std::u16string(s.GetBuffer() ? s.GetBuffer() : u"", size_t(s.GetLength())).c_str());
 }
 
+// A tapped item of that name at that place.
+TTapItem ItemAt(const tq7Api::IString& name, const tq7Api::ICoordinates& at) {
+  TTapItem item;
+  item.landmark.name = Text(name);
+  item.landmark.latitude = at.GetLatitude();
+  item.landmark.longitude = at.GetLongitude();
+  return item;
+}
+
 // The view's viewport in the caller's orientation (empty without a renderer).
 tq7Api::TScreenRect ViewArea(CMapService* view) {
   tq7Api::TScreenRect out;
@@ -126,10 +135,7 @@ void CTQ7CommonUiMapOperations::GetOverlayItems(tq7Api::IMapService* ms, int32 x
     const CMarkerOverlayWrapper* wrapper = markers->At(i);
     const tq7Api::IMarker* marker = wrapper ? wrapper->GetMarker() : nullptr;
     if (!marker) continue;
-    TTapItem item;
-    item.landmark.name = Text(marker->GetName());
-    item.landmark.latitude = marker->GetCoordinates().GetLatitude();
-    item.landmark.longitude = marker->GetCoordinates().GetLongitude();
+    TTapItem item = ItemAt(marker->GetName(), marker->GetCoordinates());
     recti box;
     vec2i at;
     if (wrapper->GetScreenRect(box)) {
@@ -150,10 +156,7 @@ void CTQ7CommonUiMapOperations::GetOverlayItems(tq7Api::IMapService* ms, int32 x
   for (int32 i = 0; events && i < events->Count(); ++i) {
     const tq7Api::ITrafficEvent* event = events->GetAt(i);
     if (!event) continue;
-    TTapItem item;
-    item.landmark.name = Text(event->GetDescription());
-    item.landmark.latitude = event->GetPosition().GetLatitude();
-    item.landmark.longitude = event->GetPosition().GetLongitude();
+    TTapItem item = ItemAt(event->GetDescription(), event->GetPosition());
     vec2i at;
     if (view->WorldToScreen(at, event->GetPosition()) == 0) item.rect = BoxAround(at);
     out.push_back(item);
