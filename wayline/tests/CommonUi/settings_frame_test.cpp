@@ -7,7 +7,9 @@
 // attach after the first run places the view's focus where the controller
 // lays out the position and gives the view its stored map style. The
 // alternative chosen among the calculated ones is the one the map screen
-// displays and guidance follows.
+// displays and guidance follows, and the route a second map copies. The
+// controller's map operations act on the started map: conversions, centring,
+// north-up, a tap on a drawn favourite.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -301,6 +303,175 @@ TEST_F(StyledScreenFrameTest, ThePositionStateFollowsTheFixAndWaitsForTheFlightT
   ASSERT_FALSE(views->IsFollowAnimationRunning());
   state();
   EXPECT_TRUE(available);
+}
+
+// The controller's map operations over the started main map: screen points
+// and places convert both ways over the camera, a centring puts the place
+// under the asked point, a heading turns the camera and the north-up turn
+// (the compass of a map the view-mode controller does not drive) brings it
+// back to north.
+TEST_F(StyledScreenFrameTest, TheMapOperationsConvertPointsCentreAndTurnTheCameraNorthUp) {
+  IMapOperations* ops = controller->GetServices().mapOperations;
+  ASSERT_NE(nullptr, ops) << "the start wired the map operations";
+  ms->SetCenterEx(tq7ApiImpl::TCoordinates(42.5063, 1.5218, 2500), nullptr, nullptr, -1, vec2i(kW / 2, kH / 2), 0,
+                  nullptr);
+  Frames(2);
+  double latitude = 0, longitude = 0;
+  ASSERT_TRUE(ops->ScreenToMap(main, kW / 2, kH / 2, latitude, longitude));
+  EXPECT_NEAR(42.5063, latitude, 1e-4);
+  EXPECT_NEAR(1.5218, longitude, 1e-4);
+  const struct {
+    int32 x, y;
+  } points[] = {{kW / 2, kH / 2}, {20, 30}, {kW - 10, kH - 40}, {50, kH / 3}, {kW / 3, kH - 5}};
+  double previous = 0;
+  for (const auto& p : points) {
+    ASSERT_TRUE(ops->ScreenToMap(main, p.x, p.y, latitude, longitude)) << p.x << "," << p.y;
+    EXPECT_NE(previous, latitude) << "each point its own place";
+    previous = latitude;
+    int32 x = -1, y = -1;
+    ASSERT_TRUE(ops->MapToScreen(main, latitude, longitude, x, y));
+    EXPECT_NEAR(p.x, x, 1) << p.x << "," << p.y;
+    EXPECT_NEAR(p.y, y, 1) << p.x << "," << p.y;
+  }
+
+  const double zoom = ops->GetZoom(main);
+  EXPECT_EQ(double(ms->GetZoomLevel()), zoom);
+  ops->CentreAt(main, 42.5343, 1.5805, zoom, 100, 120);
+  ASSERT_TRUE(ops->ScreenToMap(main, 100, 120, latitude, longitude));
+  EXPECT_NEAR(42.5343, latitude, 1e-3) << "Canillo under the asked point";
+  EXPECT_NEAR(1.5805, longitude, 1e-3);
+  EXPECT_EQ(zoom, ops->GetZoom(main));
+
+  ops->SetHeading(main, 90);
+  EXPECT_EQ(90, ms->GetRotation());
+  EXPECT_EQ(90.0, ops->GetHeading(main));
+  Frames(2);
+  ops->NorthUp(main);
+  ASSERT_TRUE(TickFor([&] { return ms->GetRotation() == 0; }, 50)) << ms->GetRotation();
+  EXPECT_EQ(0.0, ops->GetHeading(main));
+}
+
+// The move that brings a tapped place under a screen point: animated while
+// the map renders (the map counts as moving and busy until it ends, and
+// stops when asked), told to its listener at the end; the place then lies
+// under the point.
+TEST_F(StyledScreenFrameTest, TheMapAnimatesATappedPlaceUnderAPointAndTellsItsListener) {
+  IMapOperations* ops = controller->GetServices().mapOperations;
+  ASSERT_NE(nullptr, ops);
+  ms->SetCenterEx(tq7ApiImpl::TCoordinates(42.5063, 1.5218, 2500), nullptr, nullptr, -1, vec2i(kW / 2, kH / 2), 0,
+                  nullptr);
+  Frames(2);
+  wayline_test::ProgressRecorder heard;
+  std::vector<int32> codes;
+  heard.onComplete = [&](int32 code) { codes.push_back(code); };
+  const double zoom = ops->GetZoom(main);
+  EXPECT_FALSE(ops->IsMoving(main));
+  EXPECT_EQ(0, ops->GetMode(main));
+  ops->AnimateTo(main, 42.5100, 1.5300, 60, 80, &heard);
+  EXPECT_TRUE(ops->IsMoving(main));
+  EXPECT_EQ(1, ops->GetMode(main));
+  EXPECT_TRUE(ops->IsFreeViewAnimating(main));
+  ASSERT_TRUE(TickFor([&] { return !codes.empty(); }, 50));
+  EXPECT_EQ(std::vector<int32>{0}, codes);
+  EXPECT_FALSE(ops->IsMoving(main));
+  double latitude = 0, longitude = 0;
+  ASSERT_TRUE(ops->ScreenToMap(main, 60, 80, latitude, longitude));
+  EXPECT_NEAR(42.5100, latitude, 2e-4);
+  EXPECT_NEAR(1.5300, longitude, 2e-4);
+  EXPECT_EQ(zoom, ops->GetZoom(main)) << "at the zoom the map had";
+
+  // A move stopped on the way ends there, its listener told of the cancel.
+  codes.clear();
+  ops->AnimateTo(main, 42.5063, 1.5218, kW / 2, kH / 2, &heard);
+  ASSERT_TRUE(ops->IsMoving(main));
+  ops->StopMoving(main);
+  EXPECT_FALSE(ops->IsMoving(main));
+  TickFor([&] { return !codes.empty(); }, 50, 2000);
+  EXPECT_EQ(std::vector<int32>{-3}, codes);
+}
+
+// A tap on a favourite drawn on the map: the map's info tool picks it under
+// the tapped point and the controller opens the place's bubble with it; the
+// tapped place is highlighted.
+TEST_F(StyledScreenFrameTest, ATapOnADrawnFavouriteOpensItsBubble) {
+  ASSERT_TRUE(controller->InitializeStores());
+  TStoredLandmark place;
+  place.name = tq7PWString(u"Casa de la Vall");
+  place.latitude = 42.5067;
+  place.longitude = 1.5211;
+  place.iconId = 6005;
+  ASSERT_TRUE(controller->AddPlace(CNavInstructionsRenderer::kStoreFavourites, place));
+  ms->SetCenterEx(tq7ApiImpl::TCoordinates(place.latitude, place.longitude, 400), nullptr, nullptr, -1,
+                  vec2i(kW / 2, kH / 3), 0, nullptr);
+  Frames(30);
+  testing_graphics::DumpFramebuffer(gl, "map_tap_favourite.png");
+  IMapOperations* ops = controller->GetServices().mapOperations;
+  ASSERT_NE(nullptr, ops);
+  int32 x = -1, y = -1;
+  ASSERT_TRUE(ops->MapToScreen(main, place.latitude, place.longitude, x, y));
+  EXPECT_NEAR(kW / 2, x, 1);
+  EXPECT_NEAR(kH / 3, y, 1);
+
+  // Away from it nothing of the stores lies under a point.
+  std::vector<TTapItem> under;
+  ops->GetLandmarks(main, 20, kH - 20, under);
+  EXPECT_TRUE(under.empty());
+
+  const auto touch = [&](int kind) {
+    controller->TouchEvent(tq7Api::INavInstructionsRenderer::TTouchEvent(kind), 0, x, y);
+  };
+  touch(0);
+  timer.Tick(60);
+  touch(2);
+  ASSERT_TRUE(TickFor([&] { return !controller->GetBubbleItems().empty(); }, 20)) << LogText();
+  ASSERT_EQ(1u, controller->GetBubbleItems().size());
+  EXPECT_EQ(std::u16string(u"Casa de la Vall"), std::u16string(controller->GetBubbleItems()[0].name.GetString()));
+  EXPECT_NEAR(place.latitude, controller->GetBubbleItems()[0].latitude, 1e-5);
+  EXPECT_TRUE(controller->IsBubbleShownByTap());
+  ops->GetLandmarks(main, x, y, under);
+  ASSERT_EQ(1u, under.size()) << "the favourite under the tapped point";
+  EXPECT_NEAR(x, under[0].rect.x + under[0].rect.width / 2, 1);
+}
+
+// The chosen alternative is the route the main map draws in front, and a
+// second map showing the main one's route takes that route with its look.
+TEST_F(StyledScreenFrameTest, TheChosenRouteIsTheOneTheMapShowsAndASecondMapCopies) {
+  IMapOperations* ops = controller->GetServices().mapOperations;
+  ASSERT_NE(nullptr, ops);
+  EXPECT_FALSE(ops->ShowsRoutes(main));
+  ASSERT_TRUE(CalculateRoutes());
+  ASSERT_GE(control->GetRouteCount(), 2);
+  EXPECT_TRUE(ops->ShowsRoutes(main));
+  tq7ApiImpl::CRoutesCollection& shown = *ms->GetRoutesCollection();
+  EXPECT_EQ(control->GetRouteCount(), shown.Count()) << "the alternatives offered on the map";
+  for (int32 chosen : {1, 0}) {
+    control->SelectRoute(chosen);
+    const auto* front = dynamic_cast<const tq7ApiImpl::CRouteImpl*>(ops->GetRoute(main));
+    ASSERT_NE(nullptr, front);
+    EXPECT_EQ(control->GetRouteId(chosen), int32(front->GetRouteId()));
+  }
+  control->SelectRoute(1);
+  const int32 last = shown.Count() - 1;
+  const tq7ApiImpl::TRouteDisplay look = *shown.GetDisplay(last);
+
+  tq7Api::IMapService* second = nullptr;
+  ASSERT_EQ(0, Manager()->Produce(second, nullptr));
+  ASSERT_NE(nullptr, second);
+  auto* other = dynamic_cast<CMapService*>(second);
+  ASSERT_NE(nullptr, other);
+  controller->CopyMapRoute(main, second);
+  tq7ApiImpl::CRoutesCollection& copied = *other->GetRoutesCollection();
+  ASSERT_EQ(1, copied.Count()) << "the main map's route";
+  EXPECT_EQ(control->GetRouteId(1), int32(copied.Route(0)->GetRouteId()));
+  EXPECT_EQ(look.Color1, copied.GetColor1(0));
+  EXPECT_EQ(look.Color2, copied.GetColor2(0));
+  EXPECT_EQ(look.DisplayMode, copied.GetDisplayMode(0));
+  // A main map without routes leaves none on the second.
+  control->ClearRouteLayer();
+  EXPECT_FALSE(ops->ShowsRoutes(main));
+  controller->CopyMapRoute(main, second);
+  EXPECT_EQ(0, copied.Count());
+  second->Release();
 }
 
 // Automatic colours wait for guidance and a position (the store's timer

@@ -2828,7 +2828,7 @@ class FakeTapServices : public IMapOperations {
     x = screen[0], y = screen[1];
     return true;
   }
-  void AnimateTo(tq7Api::IMapService*, int32 x, int32 y, tq7Api::IProgressListener* l) override {
+  void AnimateTo(tq7Api::IMapService*, double, double, int32 x, int32 y, tq7Api::IProgressListener* l) override {
     journal.push_back("animate " + std::to_string(x) + "," + std::to_string(y) + (l ? " listened" : ""));
     listener = l;
   }

@@ -93,6 +93,16 @@ CTQ7CommonUiOwnedServices* CTQ7CommonUiOwnedServices::Of(CNavInstructionsRendere
 
 namespace {
 
+// A neighbour of the controller that is ours goes back to none (one the host
+// wired stays).
+template <typename Field, typename Ours>
+void Unwire(CNavInstructionsRenderer* controller, Field* TNavInstructionsServices::*field, Ours* ours) {
+  if (!controller || !ours || controller->GetServices().*field != ours) return;
+  TNavInstructionsServices wired = controller->GetServices();
+  wired.*field = nullptr;
+  controller->SetServices(wired);
+}
+
 // Plain function pointers: nothing here holds engine memory.
 void (*g_releaseHooks[8])() = {};
 
@@ -170,6 +180,15 @@ bool CTQ7CommonUiOwnedServices::Initialize() {
     m_engine.reset(new CTQ7CommonUiEngineServices(m_controller, m_manager, m_maps.get()));
     TNavInstructionsServices wired = m_controller->GetServices();
     wired.engineServices = m_engine.get();
+    m_controller->SetServices(wired);
+  }
+
+  // The map screens' taps, view and route copies act on the engine's map
+  // services (a host's own operations stay).
+  if (!m_controller->GetServices().mapOperations) {
+    m_mapOperations.reset(new CTQ7CommonUiMapOperations());
+    TNavInstructionsServices wired = m_controller->GetServices();
+    wired.mapOperations = m_mapOperations.get();
     m_controller->SetServices(wired);
   }
 
@@ -319,22 +338,10 @@ void CTQ7CommonUiOwnedServices::Shutdown() {
   }
   // The position service goes first: its replay thread ends, the engine
   // position service is given back while the engine lives.
-  if (m_position) {
-    if (m_controller && m_controller->GetPositionService() == m_position.get()) {
-      TNavInstructionsServices wired = m_controller->GetServices();
-      wired.position = nullptr;
-      m_controller->SetServices(wired);
-    }
-    m_position.reset();
-  }
-  if (m_voiceSettings) {
-    if (m_controller && m_controller->GetServices().engineSettings == m_voiceSettings.get()) {
-      TNavInstructionsServices wired = m_controller->GetServices();
-      wired.engineSettings = nullptr;
-      m_controller->SetServices(wired);
-    }
-    m_voiceSettings.reset();
-  }
+  Unwire(m_controller, &TNavInstructionsServices::position, m_position.get());
+  m_position.reset();
+  Unwire(m_controller, &TNavInstructionsServices::engineSettings, m_voiceSettings.get());
+  m_voiceSettings.reset();
   for (auto hook : g_releaseHooks)
     if (hook) hook();
   if (m_search) {
@@ -352,14 +359,10 @@ void CTQ7CommonUiOwnedServices::Shutdown() {
   for (auto& alarm : m_alarms) alarm.reset();
   if (m_maps) m_maps->SetOnlineHelper(nullptr);
   m_online.reset();
-  if (m_engine) {
-    if (m_controller && m_controller->GetServices().engineServices == m_engine.get()) {
-      TNavInstructionsServices wired = m_controller->GetServices();
-      wired.engineServices = nullptr;
-      m_controller->SetServices(wired);
-    }
-    m_engine.reset();
-  }
+  Unwire(m_controller, &TNavInstructionsServices::mapOperations, m_mapOperations.get());
+  m_mapOperations.reset();
+  Unwire(m_controller, &TNavInstructionsServices::engineServices, m_engine.get());
+  m_engine.reset();
   if (m_maps) {
     m_maps->CloseMapsCatalog();
     m_maps->Uninitialize();

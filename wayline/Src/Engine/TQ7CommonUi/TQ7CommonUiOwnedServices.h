@@ -19,6 +19,7 @@
 #include "Engine/JSR293/NavigationService.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiAlarms.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiEngineServices.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiMapOperations.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiMapsManager.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiOnlineHelper.h"
@@ -150,6 +151,8 @@ class CTQ7CommonUiOwnedServices : public IOwnedCommonUiServices,
   std::unique_ptr<CTQ7CommonUiMapsManager> m_maps;
   std::unique_ptr<CTQ7CommonUiOnlineHelper> m_online;
   std::unique_ptr<CTQ7CommonUiEngineServices> m_engine;
+  // The controller's map operations (a host's own stay).
+  std::unique_ptr<CTQ7CommonUiMapOperations> m_mapOperations;
   std::unique_ptr<tq7Api::UiAlarms> m_alarms[kAlarmKinds];
   std::unique_ptr<tq7Api::UiSoundPlayer> m_sound;
   std::unique_ptr<CTQ7MapScreenshotsHelper> m_screenshots;

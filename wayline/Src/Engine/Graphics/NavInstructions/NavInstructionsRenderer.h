@@ -306,9 +306,10 @@ class IMapOperations {
   virtual void SetCursorMode(tq7Api::IMapService* ms, bool on) = 0;
   // False when the position has no point on the screen.
   virtual bool MapToScreen(tq7Api::IMapService* ms, double latitude, double longitude, int32& x, int32& y) = 0;
-  // Moves the map so that a screen point comes into view; the listener,
-  // when given, hears the animation's end.
-  virtual void AnimateTo(tq7Api::IMapService* ms, int32 x, int32 y, tq7Api::IProgressListener* listener) = 0;
+  // Moves the map so that the tapped position (degrees) comes under a
+  // screen point; the listener, when given, hears the animation's end.
+  virtual void AnimateTo(tq7Api::IMapService* ms, double latitude, double longitude, int32 x, int32 y,
+                         tq7Api::IProgressListener* listener) = 0;
   virtual void RemoveProgressListener(tq7Api::IMapService* ms) = 0;
   virtual void GetOverlayItems(tq7Api::IMapService* ms, int32 x, int32 y, std::vector<TTapItem>& out) = 0;
   virtual void GetRoutes(tq7Api::IMapService* ms, int32 x, int32 y, std::vector<TTappedRoute>& out) = 0;

@@ -107,7 +107,7 @@ void CNavInstructionsRenderer::OnMapTap() {
       m_repositionListener.x = x;
       m_repositionListener.y = y;
       handler->tapToProcess = false;
-      if (tap) tap->AnimateTo(ms, x, y, &m_repositionListener);
+      if (tap) tap->AnimateTo(ms, t.latitude, t.longitude, x, y, &m_repositionListener);
       return;
     }
     ms->SetCursorScreenPosition(vec2i(x, y), 0);
@@ -123,7 +123,7 @@ void CNavInstructionsRenderer::OnMapTap() {
       handler->ResetGesture();
       if (tap) {
         tap->SetCursorMode(ms, true);
-        tap->AnimateTo(ms, sx, sy, nullptr);
+        tap->AnimateTo(ms, t.latitude, t.longitude, sx, sy, nullptr);
       }
       handler->tapToProcess = false;
       StartControllerTimer(4, 100);
