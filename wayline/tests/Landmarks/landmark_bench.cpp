@@ -93,10 +93,13 @@ void BM_StoreAddFlushed(benchmark::State& state) {
   }
 }
 
-sqlite3* OpenSqlite(const std::string& path) {
+// synced: every commit waits for the disk (fsync), as SQLite does by
+// default; otherwise its writes are left to the system, as the store's
+// flush leaves them.
+sqlite3* OpenSqlite(const std::string& path, bool synced = true) {
   sqlite3* db = nullptr;
   sqlite3_open(path.c_str(), &db);
-  sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, synced ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
   sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS lm(id INTEGER PRIMARY KEY, name TEXT, lat REAL, lon REAL)", nullptr,
                nullptr, nullptr);
   sqlite3_exec(db, "CREATE VIRTUAL TABLE IF NOT EXISTS lm_idx USING rtree(id, minx, maxx, miny, maxy)", nullptr,
@@ -104,12 +107,12 @@ sqlite3* OpenSqlite(const std::string& path) {
   return db;
 }
 
-void BM_SqliteAddCommitted(benchmark::State& state) {
+void AddCommitted(benchmark::State& state, bool synced) {
   const std::vector<Point> points = Points();
   for (auto _ : state) {
     std::string path = Folder() + "add.sqlite";
     unlink(path.c_str());
-    sqlite3* db = OpenSqlite(path);
+    sqlite3* db = OpenSqlite(path, synced);
     sqlite3_stmt *a = nullptr, *b = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO lm(name, lat, lon) VALUES('Landmark', ?, ?)", -1, &a, nullptr);
     sqlite3_prepare_v2(db, "INSERT INTO lm_idx VALUES(last_insert_rowid(), ?, ?, ?, ?)", -1, &b, nullptr);
@@ -132,6 +135,10 @@ void BM_SqliteAddCommitted(benchmark::State& state) {
     sqlite3_close(db);
   }
 }
+void BM_SqliteAddCommitted(benchmark::State& state) { AddCommitted(state, true); }
+// The same commits without waiting for the disk: the store's flush writes
+// its file without fsync.
+void BM_SqliteAddCommittedWithoutSync(benchmark::State& state) { AddCommitted(state, false); }
 
 void BM_StoreRectangleQueries(benchmark::State& state) {
   CLandmarkStore& s = FilledStore();
@@ -226,6 +233,7 @@ void BM_SqliteReadsPrepared(benchmark::State& state) {
 
 BENCHMARK(BM_StoreAddFlushed)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SqliteAddCommitted)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SqliteAddCommittedWithoutSync)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_StoreRectangleQueries)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqliteRectangleQueries)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreReadsWarm)->Unit(benchmark::kMicrosecond);

@@ -72,6 +72,7 @@ void RoadNetworkDouble::Build(const BuildOptions& options) {
   }
   std::map<uint32, uint32> nextOffset;
   m_links.resize(m_spec.links.size());
+  m_linkTiles.clear();
   for (size_t i = 0; i < m_spec.links.size(); ++i) {
     const TownLink& s = m_spec.links[i];
     LinkData& d = m_links[i];
@@ -108,6 +109,7 @@ void RoadNetworkDouble::Build(const BuildOptions& options) {
     TLinkRoutingData& r = d.route;
     r.dwLinkOffset = uint32(d.draw.dwRouteOffset);
     r.nTileId = tile;
+    m_linkTiles.insert(tile);
     // Node positions in map units, as the map reader gives them.
     vec2i first = pts.front(), last = pts.back();
     if (options.productionLike) {
@@ -326,9 +328,7 @@ void RoadNetworkDouble::SetTileMissing(uint32 tileId, bool missing) {
 bool RoadNetworkDouble::IsTileAvailable(uint32 tileId) {
   if ((tileId & kTileMarker) == 0) return false;
   if (std::find(m_missingTiles.begin(), m_missingTiles.end(), tileId) != m_missingTiles.end()) return false;
-  for (const LinkData& d : m_links)
-    if (d.route.nTileId == tileId) return true;
-  return false;
+  return m_linkTiles.count(tileId) != 0;
 }
 
 int32 RoadNetworkDouble::GetTileDistance(uint32 a, uint32 b, bool metric) {

@@ -7,6 +7,7 @@
 #include "RoadNetwork/TestStrings.h"
 #include <atomic>
 #include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -176,6 +177,7 @@ class RoadNetworkDouble : public IRoadNetworkReader {
   std::unordered_map<uint64, int32> m_byRoute;
   std::map<std::pair<uint32, uint32>, int32> m_byDraw;   // (tile, drawing offset) -> link
   std::vector<uint32> m_missingTiles;
+  std::set<uint32> m_linkTiles;  // the tiles holding a link
   int32 m_fail[kOpCount] = {0, 0, 0, 0, 0, 0};
   std::atomic<int32> m_calls{0};
   std::atomic<int32> m_unlockedCalls{0};
