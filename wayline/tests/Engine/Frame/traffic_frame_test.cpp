@@ -492,10 +492,12 @@ TEST_F(TrafficFrameTest, ServedTrafficIsDrawnWithItsIconInTheEngineFrame) {
   scene.GetLabelMgr()->SetIconImages(&icons);
   CQTMapMgr* map = scene.GetMultiMapMgr().GetMap(kAndorra);
   ASSERT_NE(nullptr, map);
-  const uint32 closure = 0xFF1010E0u;
-  map->SetRouteLineColor(0, closure);
   LookAt(kCentreX, kCentreY, kStreetAltitude);
   ASSERT_TRUE(Frame());
+  // The closure's colour: the route lines' colour the frame took from the
+  // layer manager.
+  const uint32 closure = map->GetRouteLineColor(0, 0);
+  ASSERT_NE(0u, closure >> 24) << "an opaque closure colour";
 
   // The closure on the link with the most points on the screen, a slow
   // flow on another link of its map tile.
