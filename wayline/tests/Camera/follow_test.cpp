@@ -18,11 +18,10 @@ class Follow : public camera_test::ControllerTest {
  protected:
   void SetUp() override {
     ControllerTest::SetUp();
-    static int map;
-    CMapController::TLinks& l = mc.Links();
+    wayline_test::ControllerHost& l = host;
     l.hasMapService = true;
     l.follow = true;
-    l.activeMap = &map;
+    l.activeMap = true;
   }
   void Drive(double x, double z, double headingDeg, float speedAltitude) {
     const double pos[2] = {x, z};
@@ -114,7 +113,7 @@ TEST_F(Follow, VehicleStaysUnderThePivotAndTurnsTheMapByLevel) {
     EXPECT_NEAR(4500200, g.y / 32.0, 20) << c.level;
   }
   // Not following: only the target is kept.
-  mc.Links().follow = false;
+  host.follow = false;
   const vec3i p = cam().GetPosition();
   Drive(1005000, 4505000, 10, 0);
   EXPECT_EQ(p, cam().GetPosition());
@@ -122,7 +121,7 @@ TEST_F(Follow, VehicleStaysUnderThePivotAndTurnsTheMapByLevel) {
 }
 
 TEST_F(Follow, AutomaticZoomGlidesToTheSpeedAltitude) {
-  mc.Links().autoZoomPreference = 1;
+  host.autoZoomFlag = 1;
   Place(1000000, 3000, 4500000, 50, 0);
   const float factor = mc.GetTiltFactor();
   Drive(1000000, 4500000, 0, 20000);
@@ -139,21 +138,20 @@ TEST_F(Follow, AutomaticZoomGlidesToTheSpeedAltitude) {
   EXPECT_NEAR(20000 * factor, last, 20000 * factor * 0.01);
   EXPECT_FLOAT_EQ(cam().GetAltitude(), mc.GetAutoZoomAltitude());
   // No active map: the altitude of level 80.
-  mc.Links().activeMap = nullptr;
+  host.activeMap = false;
   Drive(1000000, 4500100, 0, 20000);
   EXPECT_FLOAT_EQ(93750, cam().GetAltitude());
   // Position lost: the same.
-  static int map;
-  mc.Links().activeMap = &map;
-  mc.Links().positionLost = true;
+  host.activeMap = true;
+  host.positionLost = true;
   Place(1000000, 3000, 4500000, 50, 0);
   Drive(1000000, 4500100, 0, 20000);
   EXPECT_FLOAT_EQ(93750, cam().GetAltitude());
 }
 
 TEST_F(Follow, ManualZoomHoldsTheAutomaticZoomOffForTenSecondsInOneVariant) {
-  mc.Links().autoZoomPreference = 1;
-  mc.Links().appVariant = 16;
+  host.autoZoomFlag = 1;
+  host.appVariant = 16;
   Place(1000000, 3000, 4500000, 50, 0);
   mc.ZoomInStep(0);
   EXPECT_FALSE(mc.IsAutoZoom());
@@ -164,7 +162,7 @@ TEST_F(Follow, ManualZoomHoldsTheAutomaticZoomOffForTenSecondsInOneVariant) {
   Drive(1000000, 4500000, 0, 20000);
   EXPECT_TRUE(mc.IsAutoZoom());
   // Other variants turn it on at once.
-  mc.Links().appVariant = 0;
+  host.appVariant = 0;
   mc.ZoomInStep(0);
   Drive(1000000, 4500000, 0, 20000);
   EXPECT_TRUE(mc.IsAutoZoom());
@@ -182,8 +180,8 @@ TEST_F(Follow, TiltFactorKnee) {
       {90, 640, 480, 1.0},
   };
   for (const Case& c : cases) {
-    mc.Links().screenWidth = c.w;
-    mc.Links().screenHeight = c.h;
+    host.screenWidth = c.w;
+    host.screenHeight = c.h;
     Place(0, 3000, 0, c.tilt, 0);
     EXPECT_NEAR(c.factor, mc.GetTiltFactor(), 1e-4) << c.tilt << " " << c.w;
   }
@@ -192,11 +190,10 @@ TEST_F(Follow, TiltFactorKnee) {
 }
 
 TEST_F(Follow, RouteTiltNearAManoeuvreAtMostEveryFiveSeconds) {
-  CMapController::TLinks& l = mc.Links();
-  l.autoZoomPreference = 1;
+  wayline_test::ControllerHost& l = host;
+  l.autoZoomFlag = 1;
   l.speedKnown = true;
   l.speedKmh = 50;  // d = 111
-  l.routeDisplay = true;
   l.routeRows = 40;
   Place(1000000, 3000, 4500000, 30, 0);
   l.distanceToManoeuvre = 50;
@@ -219,8 +216,8 @@ TEST_F(Follow, RouteTiltNearAManoeuvreAtMostEveryFiveSeconds) {
 }
 
 TEST_F(Follow, EyeHeightInTheAugmentedRealityView) {
-  mc.Links().follow = false;
-  mc.Links().augmentedReality = true;
+  host.follow = false;
+  host.augmentedReality = true;
   mc.SetFollowHeight(3);
   mc.SetFollowPitch(5);
   Place(1000000, 3000, 4500000, 90, 0);

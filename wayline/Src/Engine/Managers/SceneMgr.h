@@ -345,6 +345,10 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   CRenderStyleMgr* GetRenderStyleMgr() const { return m_pRenderStyleMgr; }
   // Hands the view's altitude to the render styles' host and updates them.
   void UpdateRenderStyle(const CMapController& mc);
+  // The longitude scale of the camera the scene's scale-dependent data was
+  // last made for (0: none yet).
+  float GetCachedLonScale() const { return m_fCachedLonScale; }
+  void UpdateScale(float lonScale) { m_fCachedLonScale = lonScale; }
   // What the road labeller reads of the scene (made on first use; null
   // without memory).
   CSceneRoadLabelHost* GetRoadLabelHost();
@@ -790,6 +794,7 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   CStringResourceManager m_resStrings;
   CNavigationSys m_navSys;
   CInfoToolMgr* m_pInfoTool = nullptr;
+  float m_fCachedLonScale = 0;
   CEngine* m_pEngine;
   uint32 m_nOnlineDataMode = 0;
   // Tile arrivals told to the engine's online listeners.
