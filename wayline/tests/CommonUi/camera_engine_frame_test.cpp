@@ -1,0 +1,153 @@
+// The view's camera controller over the engine's own frames of a guided
+// Andorra route (the product's GL renderer on a Mesa context, the route
+// computed by the navigation service and driven by its simulation): the
+// engine's screen reaches the follow camera and the pixel factors, the map
+// service's automatic-zoom preference turns the automatic zoom on during
+// the drive, the scene takes the camera's longitude scale and its redraw
+// reasons, and an animated return to the position ends with the map
+// service following it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+
+#include "Engine/Camera/MapController.h"
+#include "Engine/JSR293/MapService.h"
+#include "Engine/JSR293/NavigationService.h"
+#include "Engine/Managers/Engine.h"
+#include "Engine/Managers/SceneMgr.h"
+#include "guided_route_frame.h"
+
+namespace jsr_test {
+namespace {
+
+constexpr double kRad = 3.14159265358979323846 / 180;
+
+class CameraEngineFrame : public GuidedRouteFrameHost {
+ protected:
+  CameraEngineFrame(int w, int h) : GuidedRouteFrameHost(w, h) {}
+  CMapController& controller() { return *engine->GetMapController(); }
+  C3DCamera& camera() { return controller().GetCamera(); }
+  // The route driven, then the vehicle stopped and the map left free, so
+  // that only the test moves the camera.
+  bool StoppedRoute() {
+    if (!StartGuidedRoute()) return false;
+    navigation().StopSimulation();
+    service->UnlockPosition();
+    DrawFrames(2);
+    return true;
+  }
+  // The camera tilted to deg degrees, in its 3D mode, and the view updated.
+  void Tilt(double deg) {
+    camera().Rotate(float(deg * kRad - camera().GetAngle(C3DCamera::eAxeX)), C3DCamera::eAxeX);
+    if (deg < 89.999) camera().Set3DMode();
+    controller().UpdateView(false);
+  }
+  // The near pixel factor of the rows at the bottom of the frame: two over
+  // the ground distance (x scaled by the longitude scale) between the
+  // points under the bottom row and 16 rows above it, per 512.
+  double BottomRowsFactor() {
+    vec2i a, b;
+    const float x = frameWidth / 2.f;
+    EXPECT_TRUE(camera().TransformToWorld(vec2(x, float(frameHeight)), a, 0.f));
+    EXPECT_TRUE(camera().TransformToWorld(vec2(x, float(frameHeight - 16)), b, 0.f));
+    const double dx = (double(b.x) - a.x) * camera().GetLongitudeScale(), dy = double(b.y) - a.y;
+    return 2 / (std::sqrt(dx * dx + dy * dy) / 512);
+  }
+  // The screen of the frame reaches the controller: the tilt factor of the
+  // follow camera (a low camera: 0.12 on a wide screen, 0.2 on a tall one)
+  // and the near pixel factor of a tilted view, measured at the frame's
+  // own bottom rows.
+  void ScreenReachesTheController() {
+    ASSERT_TRUE(StoppedRoute());
+    ASSERT_EQ(frameWidth, camera().GetScreenWidth());
+    ASSERT_EQ(frameHeight, camera().GetScreenHeight());
+    Tilt(10);
+    EXPECT_FLOAT_EQ(frameWidth > frameHeight ? 0.12f : 0.2f, controller().GetTiltFactor());
+    Tilt(50);
+    EXPECT_NEAR(BottomRowsFactor(), controller().GetPixelFactorNear(), 1e-3 * BottomRowsFactor());
+  }
+};
+
+class PortraitCameraFrame : public CameraEngineFrame {
+ protected:
+  PortraitCameraFrame() : CameraEngineFrame(480, 800) {}
+};
+
+class LandscapeCameraFrame : public CameraEngineFrame {
+ protected:
+  LandscapeCameraFrame() : CameraEngineFrame(800, 480) {}
+};
+
+TEST_F(PortraitCameraFrame, TheEnginesScreenReachesTheTiltFactorAndThePixelFactors) {
+  ScreenReachesTheController();
+}
+
+TEST_F(LandscapeCameraFrame, TheEnginesScreenReachesTheTiltFactorAndThePixelFactors) {
+  ScreenReachesTheController();
+}
+
+TEST_F(PortraitCameraFrame, TheMapServicesPreferenceTurnsTheAutomaticZoomOnDuringTheDrive) {
+  ASSERT_NE(nullptr, StartGuidedRoute());
+  service->ShowCurrentPosition(false, nullptr, -1);
+  ASSERT_TRUE(service->IsPositionLocked());
+  for (int i = 0; i < 6; ++i) Tick(950);
+  EXPECT_FALSE(controller().IsAutoZoom()) << "the preference is off";
+  service->GetPreferences()->SetUserOption1(1);
+  for (int i = 0; i < 20 && !controller().IsAutoZoom(); ++i) Tick(950);
+  EXPECT_TRUE(controller().IsAutoZoom()) << "the next follow step turns it on";
+  // The camera now stands at the altitude the automatic zoom chose for the
+  // speed, at least the closest the map service allows.
+  for (int i = 0; i < 4; ++i) Tick(950);
+  EXPECT_GT(controller().GetAutoZoomAltitude(), 0.f);
+  EXPECT_GE(controller().GetAutoZoomAltitude(), controller().ZoomInLimitAltitude());
+  navigation().StopSimulation();
+}
+
+TEST_F(PortraitCameraFrame, TheSceneTakesTheCamerasLongitudeScaleAndItsRedrawReasons) {
+  ASSERT_TRUE(StoppedRoute());
+  EXPECT_FLOAT_EQ(camera().GetLongitudeScale(), scene().GetCachedLonScale());
+  const float andorra = scene().GetCachedLonScale();
+  // Far north the scale shrinks, and the scene's cached one with it.
+  controller().MoveCameraTo(vec2i(150000, 6500000), 2500, true);
+  DrawFrames(2);
+  EXPECT_FLOAT_EQ(camera().GetLongitudeScale(), scene().GetCachedLonScale());
+  EXPECT_LT(scene().GetCachedLonScale(), andorra - 0.1f);
+
+  // A drawn frame leaves no reason; a camera that did not change adds none,
+  // one that moved asks for redraw reasons 1 and 2.
+  ASSERT_EQ(0u, scene().GetRedrawMask() & 3u);
+  controller().UpdateView(false);
+  EXPECT_EQ(0u, scene().GetRedrawMask() & 3u);
+  const vec3i eye = camera().GetPosition();
+  camera().SetPositionS(eye.x + 3200, eye.y, eye.z, nullptr, true);
+  controller().UpdateView(false);
+  EXPECT_EQ(3u, scene().GetRedrawMask() & 3u);
+}
+
+TEST_F(PortraitCameraFrame, AnAnimatedReturnToThePositionEndsWithTheMapServiceFollowingIt) {
+  ASSERT_NE(nullptr, StartGuidedRoute());
+  service->UnlockPosition();
+  controller().MoveCameraTo(vec2i(152000, 4252000), 40000, true);
+  DrawFrames(2);
+  ASSERT_FALSE(service->IsPositionLocked());
+  wayline_test::ProgressRecorder progress;
+  service->ShowCurrentPosition(true, &progress, -1);
+  EXPECT_FALSE(service->IsPositionLocked()) << "not before the flight ends";
+  ASSERT_TRUE(controller().IsAnimating());
+  // (The camera's animation runs on the wall clock.)
+  for (int i = 0; i < 1000 && controller().IsAnimating(); ++i) {
+    DrawFrames(1);
+    usleep(10000);
+  }
+  ASSERT_FALSE(controller().IsAnimating());
+  EXPECT_TRUE(service->IsPositionLocked()) << "the end of the flight started the following";
+  int32 completed = -1;
+  for (const auto& c : progress.Calls())
+    if (c.name == "NotifyComplete") completed = c.a;
+  EXPECT_EQ(0, completed) << "the flight's listener heard it finish";
+  navigation().StopSimulation();
+}
+
+}  // namespace
+}  // namespace jsr_test
