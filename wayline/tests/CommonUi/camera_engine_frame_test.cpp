@@ -3,7 +3,8 @@
 // computed by the navigation service and driven by its simulation): the
 // engine's screen reaches the follow camera and the pixel factors, the map
 // service's automatic-zoom preference turns the automatic zoom on during
-// the drive, the scene takes the camera's longitude scale and its redraw
+// the drive, the screen density of the settings sets the field of view,
+// the scene takes the camera's longitude scale and its redraw
 // reasons, and an animated return to the position ends with the map
 // service following it.
 #include <gtest/gtest.h>
@@ -85,6 +86,20 @@ TEST_F(PortraitCameraFrame, TheEnginesScreenReachesTheTiltFactorAndThePixelFacto
 
 TEST_F(LandscapeCameraFrame, TheEnginesScreenReachesTheTiltFactorAndThePixelFactors) {
   ScreenReachesTheController();
+}
+
+// The screen's dots per inch set through the common settings decide the
+// field of view of the next viewport set-up: the screen's height in inches
+// against six inches.
+TEST_F(PortraitCameraFrame, TheScreenDensityOfTheSettingsSetsTheFieldOfView) {
+  ASSERT_TRUE(StoppedRoute());
+  for (int32 dpi : {160, 400}) {
+    SCOPED_TRACE(dpi);
+    ASSERT_EQ(0, engine->GetCommonSettings().SetScreenDpi(dpi, dpi));
+    controller().SetViewport(frameWidth, frameHeight, nullptr);
+    const double v = std::atan(std::pow((frameHeight / double(dpi)) / 6, 0.6) * 0.41421357) / kRad;
+    EXPECT_NEAR(2 * v, controller().GetVerticalFovAngle(), 1e-3);
+  }
 }
 
 TEST_F(PortraitCameraFrame, TheMapServicesPreferenceTurnsTheAutomaticZoomOnDuringTheDrive) {
