@@ -4,7 +4,7 @@
 // engine's screen reaches the follow camera and the pixel factors, the map
 // service's automatic-zoom preference turns the automatic zoom on during
 // the drive, the screen density of the settings sets the field of view,
-// the scene takes the camera's longitude scale and its redraw
+// the view turns about the scene's pivot point, the scene takes the camera's longitude scale and its redraw
 // reasons, and an animated return to the position ends with the map
 // service following it.
 #include <gtest/gtest.h>
@@ -138,6 +138,35 @@ TEST_F(PortraitCameraFrame, TheSceneTakesTheCamerasLongitudeScaleAndItsRedrawRea
   camera().SetPositionS(eye.x + 3200, eye.y, eye.z, nullptr, true);
   controller().UpdateView(false);
   EXPECT_EQ(3u, scene().GetRedrawMask() & 3u);
+}
+
+// A turn about the pivot keeps the ground under the scene's pivot point
+// where it is; without one the view turns about its centre.
+TEST_F(PortraitCameraFrame, AViewTurnsAboutTheScenesPivotPoint) {
+  ASSERT_TRUE(StoppedRoute());
+  Tilt(60);
+  struct Case {
+    vec2i pivot;
+    vec2i kept;
+  } cases[] = {{vec2i(120, 300), vec2i(120, 300)},
+               {vec2i(0x7FFFFFFF, 0x7FFFFFFF), vec2i(frameWidth / 2, frameHeight / 2)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pivot.x);
+    scene().SetPivotPoint(c.pivot.x, c.pivot.y);
+    vec2i before, after, centre;
+    ASSERT_TRUE(camera().TransformToWorld(vec2(float(c.kept.x), float(c.kept.y)), before, 0.f));
+    ASSERT_TRUE(camera().TransformToWorld(vec2(frameWidth / 2.f, frameHeight / 2.f), centre, 0.f));
+    const float heading = float(camera().GetAngle(C3DCamera::eAxeY) / kRad);
+    ASSERT_TRUE(controller().SetHeadingDegrees(heading + 40, false, true));
+    controller().UpdateView(false);
+    ASSERT_TRUE(camera().TransformToWorld(vec2(float(c.kept.x), float(c.kept.y)), after, 0.f));
+    EXPECT_LE(std::abs(after.x - before.x) + std::abs(after.y - before.y), 2) << "the pivot's ground stays";
+    if (c.kept.x != frameWidth / 2) {
+      vec2i moved;
+      ASSERT_TRUE(camera().TransformToWorld(vec2(frameWidth / 2.f, frameHeight / 2.f), moved, 0.f));
+      EXPECT_GT(std::abs(moved.x - centre.x) + std::abs(moved.y - centre.y), 20) << "the centre's does not";
+    }
+  }
 }
 
 TEST_F(PortraitCameraFrame, AnAnimatedReturnToThePositionEndsWithTheMapServiceFollowingIt) {

@@ -398,6 +398,8 @@ class CMapController : public tq7Alloc {
   const TStepAccel& GetRotateStep() const { return m_tRotateStep; }
   void ResetRotateStep() { m_tRotateStep.fCurrent = 1; }
   bool IsPivotStale() const { return m_bPivotStale; }
+  // The ground point under the pivot is looked up again at the next turn.
+  void MarkPivotStale() { m_bPivotStale = true; }
   void SetForcedPivot(const vec2i* pt) {
     m_bForcedPivot = pt != nullptr;
     if (pt) m_tForcedPivot = *pt;

@@ -596,6 +596,11 @@ void CEngine::TControllerHost::GetScreen(int32& width, int32& height, float& dpi
   dpi = m_pEngine->m_pSceneMgr ? float(m_pEngine->m_pSceneMgr->GetDpiY()) : 160.f;
 }
 
+vec2i CEngine::TControllerHost::GetPivotPoint() {
+  CSceneMgr* scene = m_pEngine->m_pSceneMgr;
+  return scene ? scene->GetPivotPoint() : vec2i(CMapController::kUnset, CMapController::kUnset);
+}
+
 bool CEngine::TControllerHost::HasActiveMap() {
   return m_pEngine->m_pSceneMgr && m_pEngine->m_pSceneMgr->GetCurrentMap() != nullptr;
 }

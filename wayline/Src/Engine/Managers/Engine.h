@@ -205,7 +205,7 @@ class CEngine : public tq7PTimer::PTimerObserver, public tq7Alloc {
    public:
     explicit TControllerHost(CEngine* engine) : m_pEngine(engine) {}
     void GetScreen(int32& width, int32& height, float& dpi) override;
-    vec2i GetPivotPoint() override { return vec2i(CMapController::kUnset, CMapController::kUnset); }
+    vec2i GetPivotPoint() override;
     bool IsGlobeLocked() override { return false; }
     bool HasActiveMap() override;
     int32 GetCullMarginPx() override { return 0; }
