@@ -4,7 +4,8 @@
 // engine's screen reaches the follow camera and the pixel factors, the map
 // service's automatic-zoom preference turns the automatic zoom on during
 // the drive, the screen density of the settings sets the field of view,
-// the view turns about the scene's pivot point, the scene takes the camera's longitude scale and its redraw
+// the renderer's display scale tempers the motion test, the view turns
+// about the scene's pivot point, the scene takes the camera's longitude scale and its redraw
 // reasons, and an animated return to the position ends with the map
 // service following it.
 #include <gtest/gtest.h>
@@ -138,6 +139,36 @@ TEST_F(PortraitCameraFrame, TheSceneTakesTheCamerasLongitudeScaleAndItsRedrawRea
   camera().SetPositionS(eye.x + 3200, eye.y, eye.z, nullptr, true);
   controller().UpdateView(false);
   EXPECT_EQ(3u, scene().GetRedrawMask() & 3u);
+}
+
+// The motion test measures a move in screen pixels over the renderer's
+// display scale, which the screen density sets: 50 pixels within a frame
+// at street level are fast on a 160 dpi screen (scale 1.1), not on a
+// 400 dpi one (scale 2.9).
+TEST_F(PortraitCameraFrame, TheRenderersDisplayScaleTempersTheFastMotionTest) {
+  ASSERT_TRUE(StoppedRoute());
+  struct Case {
+    int32 dpi;
+    bool fast;
+  } cases[] = {{160, true}, {400, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dpi);
+    ASSERT_EQ(0, engine->GetCommonSettings().SetScreenDpi(c.dpi, c.dpi));
+    engine->SetViewport(0, 0, frameWidth, frameHeight);
+    controller().MoveCameraTo(vec2i(152180, 4250630), 5000, true);
+    // the frames of a camera standing there
+    for (int i = 0; i < 5; ++i) Tick(50);
+    controller().UpdateView(true);
+    ASSERT_FALSE(controller().IsFastMotion()) << "standing still";
+    vec2i centre, below;
+    const float x = frameWidth / 2.f, y = frameHeight / 2.f;
+    ASSERT_TRUE(camera().TransformToWorldS(vec2(x, y), centre, 0.f));
+    ASSERT_TRUE(camera().TransformToWorldS(vec2(x, y + 50), below, 0.f));
+    const vec3i eye = camera().GetPosition();
+    camera().SetPositionS(eye.x + below.x - centre.x, eye.y, eye.z + below.y - centre.y, nullptr, true);
+    controller().UpdateView(true);
+    EXPECT_EQ(c.fast, controller().IsFastMotion());
+  }
 }
 
 // A turn about the pivot keeps the ground under the scene's pivot point

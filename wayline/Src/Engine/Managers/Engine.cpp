@@ -601,6 +601,10 @@ vec2i CEngine::TControllerHost::GetPivotPoint() {
   return scene ? scene->GetPivotPoint() : vec2i(CMapController::kUnset, CMapController::kUnset);
 }
 
+float CEngine::TControllerHost::GetDisplayScale() {
+  return m_pEngine->m_pRenderer ? m_pEngine->m_pRenderer->GetDisplayScale() : 1.0f;
+}
+
 bool CEngine::TControllerHost::HasActiveMap() {
   return m_pEngine->m_pSceneMgr && m_pEngine->m_pSceneMgr->GetCurrentMap() != nullptr;
 }

@@ -219,7 +219,7 @@ class CEngine : public tq7PTimer::PTimerObserver, public tq7Alloc {
     void UpdateRenderStyles(CMapController& controller) override;
     int32 GetRouteRows() override { return -1; }
     void AnimationCallback() override {}
-    float GetDisplayScale() override { return 1.0f; }
+    float GetDisplayScale() override;
     void OnHorizonChanged() override {}
     bool HasMapService() override { return Current() != nullptr; }
     uint32 GetAppVariant() override { return m_pEngine->m_onlineHost.GetAppVariant(); }
