@@ -120,6 +120,28 @@ TEST_F(Follow, VehicleStaysUnderThePivotAndTurnsTheMapByLevel) {
   EXPECT_EQ(1005000 * 32, mc.GetFollowTarget().x);
 }
 
+// A flight that may follow a moving target is rebuilt to each new vehicle
+// position; it ends turned to the vehicle's heading only while the map
+// service turns its map with the vehicle (orientation modes 3 and 4).
+TEST_F(Follow, AFollowingFlightEndsOnTheVehiclesHeadingInTheHeadingUpModes) {
+  const float* z = mc.GetZoomAltitudes();
+  struct Case {
+    int32 mode;
+    double heading;
+  } cases[] = {{0, 0}, {2, 0}, {3, 70}, {4, 70}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    host.orientationMode = c.mode;
+    Place(1000000, z[95], 4500000, 50, 0);
+    const double to[3] = {1000300, z[95], 4500300};
+    const float angles[3] = {float(50 * kDeg), 0, 0};
+    ASSERT_EQ(1, mc.StartFlyTo(to, angles, true, false));
+    Drive(1000400, 4500400, 70, 0);
+    Play();
+    EXPECT_NEAR(c.heading, std::remainder(cam().GetAngleDegrees(C3DCamera::eAxeY), 360.0), 0.05);
+  }
+}
+
 TEST_F(Follow, AutomaticZoomGlidesToTheSpeedAltitude) {
   host.autoZoomFlag = 1;
   Place(1000000, 3000, 4500000, 50, 0);

@@ -644,6 +644,11 @@ void CEngine::TControllerHost::GetZoomRange(int32& minLevel, int32& maxLevel) {
   }
 }
 
+int32 CEngine::TControllerHost::GetOrientationMode() {
+  CMapService* current = Current();
+  return current ? current->GetOrientationMode() : 0;
+}
+
 int32 CEngine::TControllerHost::GetAutoZoomFlag() {
   CMapService* current = Current();
   return current ? current->Preferences().GetAutoZoomFlag() : 0;

@@ -226,7 +226,7 @@ class CEngine : public tq7PTimer::PTimerObserver, public tq7Alloc {
     bool IsFollowingPosition() override;
     bool IsAugmentedRealityView() override;
     void GetZoomRange(int32& minLevel, int32& maxLevel) override;
-    int32 GetOrientationMode() override { return 0; }
+    int32 GetOrientationMode() override;
     int32 GetAutoZoomFlag() override;
     bool SelectMapAtPosition() override { return false; }
     void ClearLabelNodes() override {}
