@@ -37,8 +37,6 @@ class AugRealView : public testing_platform::PlatformTest {
     FakeClock::InstallForStopwatches();
     cv::setNumThreads(0);
     ASSERT_TRUE(mc.Init(false));
-    mc.Links().screenWidth = 800;
-    mc.Links().screenHeight = 480;
     mc.SetViewport(800, 480, nullptr);
     RoadScene straight, turn;
     turn.panPerFrame = 30;

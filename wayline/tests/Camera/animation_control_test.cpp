@@ -81,7 +81,7 @@ TEST_F(AnimationControl, FlyToDurationsAboveAndBelowTheGlobe) {
   // A second start is refused while one runs.
   EXPECT_EQ(0, mc.StartFlyTo(far, down, false, false));
   mc.EndFreeView();
-  EXPECT_EQ(-34, mc.Links().lastProgress);
+  EXPECT_EQ(-34, host.lastProgress);
   Place(1000000, 50000, 4500000, 90, 0);
   const double near[3] = {1400000, 50000, 4700000};
   ASSERT_EQ(1, mc.StartFlyTo(near, down, false, false));
@@ -89,7 +89,7 @@ TEST_F(AnimationControl, FlyToDurationsAboveAndBelowTheGlobe) {
   Play();
   EXPECT_NEAR(1400000, cam().GetPosition().x / 32.0, 2);
   EXPECT_NEAR(4700000, cam().GetPosition().z / 32.0, 2);
-  EXPECT_EQ(0, mc.Links().lastProgress);
+  EXPECT_EQ(0, host.lastProgress);
 }
 
 TEST_F(AnimationControl, FlingAcrossTheDateLineWrapsAndLeavesTheKeepPointPending) {
@@ -120,7 +120,7 @@ TEST_F(AnimationControl, FlingAcrossTheDateLineWrapsAndLeavesTheKeepPointPending
   mc.EndFreeView();
   EXPECT_FALSE(mc.IsAnimating());
   EXPECT_TRUE(mc.GetKeepPoint().pending);
-  EXPECT_EQ(-34, mc.Links().lastProgress);
+  EXPECT_EQ(-34, host.lastProgress);
 }
 
 TEST_F(AnimationControl, EndOfAnimationFollowsAndCallsBack) {
@@ -129,21 +129,21 @@ TEST_F(AnimationControl, EndOfAnimationFollowsAndCallsBack) {
   } cases[] = {{90, 73}, {-1, -1}};
   for (const Case& c : cases) {
     Place(1000000, 5000, 4500000, 90, 0);
-    mc.Links().followStarts = 0;
+    host.followStarts = 0;
     mc.SetFollowAfterAnimation(true, c.level);
     mc.SetNotifySceneAfterAnimation(true);
     mc.ZoomToLevel(95, 300);
     ASSERT_TRUE(mc.IsAnimating());
     Play();
-    EXPECT_EQ(1, mc.Links().followStarts);
-    EXPECT_EQ(c.want, mc.Links().followLevel);
-    EXPECT_EQ(0, mc.Links().lastProgress);
+    EXPECT_EQ(1, host.followStarts);
+    EXPECT_EQ(c.want, host.followLevel);
+    EXPECT_EQ(0, host.lastProgress);
   }
-  EXPECT_EQ(2, mc.Links().sceneCallbacks);
+  EXPECT_EQ(2, host.sceneCallbacks);
   // Leaving with nothing running only marks the view.
-  const int reports = mc.Links().progressReports;
+  const int reports = host.progressReports;
   mc.LeaveFreeViewMode();
-  EXPECT_EQ(reports, mc.Links().progressReports);
+  EXPECT_EQ(reports, host.progressReports);
 }
 
 TEST_F(AnimationControl, TiltAnimationEndTakesOverTheTilt) {

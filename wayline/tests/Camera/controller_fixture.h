@@ -1,4 +1,5 @@
-// A map controller set up as the engine sets it up, on the fake clock, with
+// A map controller set up as the engine sets it up (its engine side a
+// ControllerHost), on the fake clock, with
 // helpers to place the eye, read ground points and play animations.
 #pragma once
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include "Engine/Camera/MapController.h"
 #include "camera_fixture.h"
 #include "platform_fixture.h"
+#include "support/controller_host.h"
 #include "support/fake_clock.h"
 
 namespace camera_test {
@@ -20,8 +22,7 @@ class ControllerTest : public testing_platform::PlatformTest {
     PlatformTest::SetUp();
     FakeClock::InstallForStopwatches();
     ASSERT_TRUE(mc.Init(false));
-    mc.Links().screenWidth = 480;
-    mc.Links().screenHeight = 640;
+    mc.SetHost(&host);
     mc.SetViewport(480, 640, nullptr);
   }
   void TearDown() override {
@@ -53,6 +54,7 @@ class ControllerTest : public testing_platform::PlatformTest {
     ASSERT_FALSE(mc.IsAnimating());
   }
   double HeadingRad() { return cam().GetAngle(C3DCamera::eAxeY); }
+  wayline_test::ControllerHost host;
   CMapController mc;
 };
 

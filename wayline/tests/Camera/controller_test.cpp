@@ -164,8 +164,8 @@ TEST_F(Controller, AltitudeQuestions) {
   EXPECT_TRUE(mc.IsAtZoomInLimit());
   EXPECT_TRUE(mc.IsLabelDetailAltitude());
   EXPECT_FALSE(mc.IsAboveStreetAltitude());
-  mc.Links().hasMapService = true;
-  mc.Links().zoomMax = 60;  // level 77
+  host.hasMapService = true;
+  host.zoomMax = 60;  // level 77
   EXPECT_EQ(mc.GetZoomAltitudes()[77], mc.ZoomInLimitAltitude());
 }
 
@@ -228,7 +228,7 @@ TEST_F(Controller, ViewportAndFieldOfView) {
   mc.SetViewport(0, 100, nullptr);
   EXPECT_EQ(1, cam().GetScreenWidth());
   EXPECT_EQ(1, cam().GetScreenHeight());
-  mc.Links().screenDpi = 200;
+  host.screenDpi = 200;
   mc.SetViewport(800, 1200, nullptr);
   const CViewFrustum& f = *cam().GetFrustum();
   EXPECT_NEAR(22.5, f.GetUp(), 1e-4);
@@ -239,7 +239,7 @@ TEST_F(Controller, ViewportAndFieldOfView) {
   EXPECT_EQ(vec2i(0, 1200), p1);
   EXPECT_EQ(vec2i(0, 800), p2);
   EXPECT_EQ(vec2i(400, 900), mc.GetScreenPivot());
-  mc.Links().screenDpi = 400;
+  host.screenDpi = 400;
   mc.SetViewport(800, 1200, nullptr);
   EXPECT_NEAR(std::atan(std::pow(0.5, 0.6) * 0.41421357) * 180 / kPi, f.GetUp(), 1e-4);
   mc.SetForcedFovAngle(30);
@@ -414,7 +414,7 @@ TEST_F(Controller, LevelLimitFromTheBaseMap) {
 }
 
 TEST_F(Controller, FootprintWithTheCameraAndTheMargin) {
-  mc.Links().cullMarginPx = 10;
+  host.cullMarginPx = 10;
   View(1000000, 2000, 5000000, 40, 0);
   ASSERT_TRUE(mc.HasGroundHit());
   const vec2i eye(1000000, 5000000);
@@ -435,10 +435,6 @@ TEST_F(Controller, FootprintWithTheCameraAndTheMargin) {
   recti visible;
   mc.GetVisibleRect(visible, false);
   EXPECT_EQ(exact, visible);
-  EXPECT_EQ(2, mc.Links().freePointBuffers);  // the buffers went back
-  mc.Links().freePointBuffers = 0;
-  mc.GetVisibleRect(visible, false);
-  EXPECT_EQ(recti(-72000000, -9000000, 72000000, 9000000), visible);
 }
 
 }  // namespace

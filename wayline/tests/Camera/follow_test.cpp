@@ -18,11 +18,10 @@ class Follow : public camera_test::ControllerTest {
  protected:
   void SetUp() override {
     ControllerTest::SetUp();
-    static int map;
-    CMapController::TLinks& l = mc.Links();
+    wayline_test::ControllerHost& l = host;
     l.hasMapService = true;
     l.follow = true;
-    l.activeMap = &map;
+    l.activeMap = true;
   }
   void Drive(double x, double z, double headingDeg, float speedAltitude) {
     const double pos[2] = {x, z};
@@ -114,15 +113,37 @@ TEST_F(Follow, VehicleStaysUnderThePivotAndTurnsTheMapByLevel) {
     EXPECT_NEAR(4500200, g.y / 32.0, 20) << c.level;
   }
   // Not following: only the target is kept.
-  mc.Links().follow = false;
+  host.follow = false;
   const vec3i p = cam().GetPosition();
   Drive(1005000, 4505000, 10, 0);
   EXPECT_EQ(p, cam().GetPosition());
   EXPECT_EQ(1005000 * 32, mc.GetFollowTarget().x);
 }
 
+// A flight that may follow a moving target is rebuilt to each new vehicle
+// position; it ends turned to the vehicle's heading only while the map
+// service turns its map with the vehicle (orientation modes 3 and 4).
+TEST_F(Follow, AFollowingFlightEndsOnTheVehiclesHeadingInTheHeadingUpModes) {
+  const float* z = mc.GetZoomAltitudes();
+  struct Case {
+    int32 mode;
+    double heading;
+  } cases[] = {{0, 0}, {2, 0}, {3, 70}, {4, 70}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    host.orientationMode = c.mode;
+    Place(1000000, z[95], 4500000, 50, 0);
+    const double to[3] = {1000300, z[95], 4500300};
+    const float angles[3] = {float(50 * kDeg), 0, 0};
+    ASSERT_EQ(1, mc.StartFlyTo(to, angles, true, false));
+    Drive(1000400, 4500400, 70, 0);
+    Play();
+    EXPECT_NEAR(c.heading, std::remainder(cam().GetAngleDegrees(C3DCamera::eAxeY), 360.0), 0.05);
+  }
+}
+
 TEST_F(Follow, AutomaticZoomGlidesToTheSpeedAltitude) {
-  mc.Links().autoZoomPreference = 1;
+  host.autoZoomFlag = 1;
   Place(1000000, 3000, 4500000, 50, 0);
   const float factor = mc.GetTiltFactor();
   Drive(1000000, 4500000, 0, 20000);
@@ -139,21 +160,20 @@ TEST_F(Follow, AutomaticZoomGlidesToTheSpeedAltitude) {
   EXPECT_NEAR(20000 * factor, last, 20000 * factor * 0.01);
   EXPECT_FLOAT_EQ(cam().GetAltitude(), mc.GetAutoZoomAltitude());
   // No active map: the altitude of level 80.
-  mc.Links().activeMap = nullptr;
+  host.activeMap = false;
   Drive(1000000, 4500100, 0, 20000);
   EXPECT_FLOAT_EQ(93750, cam().GetAltitude());
   // Position lost: the same.
-  static int map;
-  mc.Links().activeMap = &map;
-  mc.Links().positionLost = true;
+  host.activeMap = true;
+  host.positionLost = true;
   Place(1000000, 3000, 4500000, 50, 0);
   Drive(1000000, 4500100, 0, 20000);
   EXPECT_FLOAT_EQ(93750, cam().GetAltitude());
 }
 
 TEST_F(Follow, ManualZoomHoldsTheAutomaticZoomOffForTenSecondsInOneVariant) {
-  mc.Links().autoZoomPreference = 1;
-  mc.Links().appVariant = 16;
+  host.autoZoomFlag = 1;
+  host.appVariant = 16;
   Place(1000000, 3000, 4500000, 50, 0);
   mc.ZoomInStep(0);
   EXPECT_FALSE(mc.IsAutoZoom());
@@ -164,7 +184,7 @@ TEST_F(Follow, ManualZoomHoldsTheAutomaticZoomOffForTenSecondsInOneVariant) {
   Drive(1000000, 4500000, 0, 20000);
   EXPECT_TRUE(mc.IsAutoZoom());
   // Other variants turn it on at once.
-  mc.Links().appVariant = 0;
+  host.appVariant = 0;
   mc.ZoomInStep(0);
   Drive(1000000, 4500000, 0, 20000);
   EXPECT_TRUE(mc.IsAutoZoom());
@@ -182,8 +202,8 @@ TEST_F(Follow, TiltFactorKnee) {
       {90, 640, 480, 1.0},
   };
   for (const Case& c : cases) {
-    mc.Links().screenWidth = c.w;
-    mc.Links().screenHeight = c.h;
+    host.screenWidth = c.w;
+    host.screenHeight = c.h;
     Place(0, 3000, 0, c.tilt, 0);
     EXPECT_NEAR(c.factor, mc.GetTiltFactor(), 1e-4) << c.tilt << " " << c.w;
   }
@@ -192,11 +212,10 @@ TEST_F(Follow, TiltFactorKnee) {
 }
 
 TEST_F(Follow, RouteTiltNearAManoeuvreAtMostEveryFiveSeconds) {
-  CMapController::TLinks& l = mc.Links();
-  l.autoZoomPreference = 1;
+  wayline_test::ControllerHost& l = host;
+  l.autoZoomFlag = 1;
   l.speedKnown = true;
   l.speedKmh = 50;  // d = 111
-  l.routeDisplay = true;
   l.routeRows = 40;
   Place(1000000, 3000, 4500000, 30, 0);
   l.distanceToManoeuvre = 50;
@@ -219,8 +238,8 @@ TEST_F(Follow, RouteTiltNearAManoeuvreAtMostEveryFiveSeconds) {
 }
 
 TEST_F(Follow, EyeHeightInTheAugmentedRealityView) {
-  mc.Links().follow = false;
-  mc.Links().augmentedReality = true;
+  host.follow = false;
+  host.augmentedReality = true;
   mc.SetFollowHeight(3);
   mc.SetFollowPitch(5);
   Place(1000000, 3000, 4500000, 90, 0);

@@ -167,7 +167,7 @@ TEST_F(Pivot, ThreeDAndBackRestoresTheFlatAltitude) {
   EXPECT_NEAR(5000, cam().GetAltitude(), 2);
   vec2i g = Ground(240, 320);
   EXPECT_LE(std::abs(g.x - centre.x) + std::abs(g.y - centre.y), 64);
-  EXPECT_EQ(0, mc.Links().lastProgress);
+  EXPECT_EQ(0, host.lastProgress);
   EXPECT_TRUE(mc.SetViewMode(false, true, false));
   Play();
   EXPECT_TRUE(cam().IsFlatMode());
@@ -214,7 +214,7 @@ TEST_F(Pivot, HeadingOperations) {
   const vec2i after = Ground(pt.x, pt.y);
   EXPECT_LE(std::abs(after.x - before.x) + std::abs(after.y - before.y), 64);
   EXPECT_TRUE(mc.IsPivotStale());
-  EXPECT_EQ(int32(CMapController::kUnset), mc.Links().pivot.x);  // the scene's pivot point is put back
+  EXPECT_EQ(int32(CMapController::kUnset), host.pivot.x);  // the scene's pivot point is put back
   // Reset to north animated, played on the clock.
   EXPECT_TRUE(mc.ResetHeading(true));
   Play();

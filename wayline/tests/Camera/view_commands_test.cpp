@@ -15,11 +15,9 @@ class ViewCommands : public ControllerTest {
  protected:
   // What the controller tells the map service, and a scene's world map
   // that is in its globe state or shows the maps.
-  struct Host : CMapController::IHost {
+  struct Host : wayline_test::ControllerHost {
     void AnimationEnded(int32 result) override { heard.push_back("ended " + std::to_string(result)); }
-    void StartFollowing(int32 level) override { heard.push_back("follow " + std::to_string(level)); }
-    void LayersAtAltitude(float, bool) override {}
-    bool IsGlobeState() override { return globeState; }
+    void StartFollowPosition(int32 level) override { heard.push_back("follow " + std::to_string(level)); }
     void SetGlobeState(bool on) override {
       globeState = on;
       ++globeStateChanges;
@@ -29,12 +27,12 @@ class ViewCommands : public ControllerTest {
     void ChooseMapView() override { mapsShown = cover; }
     bool MapsCoverView() override { return cover; }
     std::vector<std::string> heard;
-    bool globeState = false, mapsShown = true, cover = true;
+    bool mapsShown = true, cover = true;
     int globeStateChanges = 0;
-  } host;
+  } views;
   void SetUp() override {
     ControllerTest::SetUp();
-    mc.SetHost(&host);
+    mc.SetHost(&views);
   }
   vec3i Eye() { return cam().GetPosition(); }
   // The map point (map units) under the screen pivot.
@@ -155,7 +153,7 @@ TEST_F(ViewCommands, StartFollowPutsTheCameraOnTheVehicle) {
   mc.FollowPosition(vehicle, 0, 0);  // not following yet: the position is only kept
   EXPECT_NE(vec2i(601500, 4102500), UnderPivot());
   StartFlight();
-  host.heard.clear();
+  views.heard.clear();
   mc.StartFollow();
   EXPECT_FALSE(mc.IsFreeViewMode());
   mc.UpdateView(false);
@@ -163,18 +161,18 @@ TEST_F(ViewCommands, StartFollowPutsTheCameraOnTheVehicle) {
   EXPECT_NEAR(601500, p.x, 2);
   EXPECT_NEAR(4102500, p.y, 2);
   EXPECT_NEAR(60, cam().GetTiltAngle(), 1e-3) << "the angles stay";
-  EXPECT_EQ((std::vector<std::string>{"ended -34", "follow -1"}), host.heard);
+  EXPECT_EQ((std::vector<std::string>{"ended -34", "follow -1"}), views.heard);
   // Without a vehicle position the camera stays and the service still follows.
   CMapController fresh;
   ASSERT_TRUE(fresh.Init(false));
   fresh.SetViewport(480, 640, nullptr);
-  fresh.SetHost(&host);
+  fresh.SetHost(&views);
   const vec3i eye = fresh.GetCamera().GetPosition();
-  host.heard.clear();
+  views.heard.clear();
   fresh.StartFollow();
   EXPECT_EQ(eye.x, fresh.GetCamera().GetPosition().x);
   EXPECT_EQ(eye.z, fresh.GetCamera().GetPosition().z);
-  EXPECT_EQ((std::vector<std::string>{"follow -1"}), host.heard);
+  EXPECT_EQ((std::vector<std::string>{"follow -1"}), views.heard);
 }
 
 // Ending a free view stops the animation where it is; returning to the
@@ -193,8 +191,8 @@ TEST_F(ViewCommands, EndingTheFreeViewAndReturningToTheFollowedVehicle) {
   const double vehicle[2] = {601500, 4102500};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    mc.Links().hasMapService = true;
-    mc.Links().follow = c.following;
+    views.hasMapService = true;
+    views.follow = c.following;
     Place(600000, 20000, 4100000, 60, 0);
     mc.FollowPosition(vehicle, 0, 0);
     const vec3i followed = mc.GetFollowTarget();
@@ -202,11 +200,11 @@ TEST_F(ViewCommands, EndingTheFreeViewAndReturningToTheFollowedVehicle) {
     FakeClock::Advance(300);
     mc.UpdateView(false);
     const vec3i moving = Eye();
-    host.heard.clear();
+    views.heard.clear();
     if (c.returns) mc.ReturnToFollowed();
     else mc.EndFreeView();
     EXPECT_FALSE(mc.IsFreeViewMode());
-    EXPECT_EQ((std::vector<std::string>{"ended -34"}), host.heard) << "cut short";
+    EXPECT_EQ((std::vector<std::string>{"ended -34"}), views.heard) << "cut short";
     mc.UpdateView(false);
     if (c.onVehicle) {
       const vec2i p = UnderPivot();
@@ -226,7 +224,7 @@ TEST_F(ViewCommands, TheGlobeFlightEndsInTheGlobeViewOverTheCentre) {
   Place(600000, 20000, 4100000, 50, 40);
   vec2i centre;
   mc.GetViewCentre(centre);
-  host.heard.clear();
+  views.heard.clear();
   ASSERT_EQ(1, mc.StartGlobeFlight());
   EXPECT_TRUE(mc.IsFreeViewMode());
   EXPECT_EQ(0, mc.StartGlobeFlight()) << "one animation at a time";
@@ -237,7 +235,7 @@ TEST_F(ViewCommands, TheGlobeFlightEndsInTheGlobeViewOverTheCentre) {
   EXPECT_TRUE(cam().IsNorthUp());
   EXPECT_NEAR(centre.x, Eye().x / 32.0, 2);
   EXPECT_NEAR(centre.y, Eye().z / 32.0, 2);
-  EXPECT_EQ((std::vector<std::string>{"ended 0"}), host.heard);
+  EXPECT_EQ((std::vector<std::string>{"ended 0"}), views.heard);
 }
 
 // Deciding again between the globe and the map view: below the globe
@@ -260,14 +258,14 @@ TEST_F(ViewCommands, TheGlobeOrMapDecisionIsForced) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Place(600000, c.altitude, 4100000, 90, 0);
-    host.globeState = c.globeState;
-    host.mapsShown = !c.globeState;
-    host.cover = c.cover;
-    const int before = host.globeStateChanges;
+    views.globeState = c.globeState;
+    views.mapsShown = !c.globeState;
+    views.cover = c.cover;
+    const int before = views.globeStateChanges;
     mc.DecideGlobeOrMap();
-    EXPECT_EQ(c.globeAfter, host.globeState);
-    EXPECT_EQ(c.mapsShown, host.mapsShown);
-    EXPECT_EQ(c.changes, host.globeStateChanges - before);
+    EXPECT_EQ(c.globeAfter, views.globeState);
+    EXPECT_EQ(c.mapsShown, views.mapsShown);
+    EXPECT_EQ(c.changes, views.globeStateChanges - before);
   }
 }
 

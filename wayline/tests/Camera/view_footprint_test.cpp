@@ -105,7 +105,7 @@ TEST_F(MoveCamera, PutsTheCameraOverThePointWithTheCurrentAngles) {
   } cases[] = {{40, 30, false, 30}, {40, 30, true, 0}, {90, 120, false, 120}, {65, -45, true, 0}};
   for (const auto& c : cases) {
     Place(1000000, 4000, 4500000, c.tilt, c.heading);
-    mc.Links().redrawFlags = 0;
+    host.redrawFlags = 0;
     const vec2i point(1012345, 4493210);
     mc.MoveCameraTo(point, 2500, c.northUp);
     mc.UpdateView(false);
@@ -117,7 +117,7 @@ TEST_F(MoveCamera, PutsTheCameraOverThePointWithTheCurrentAngles) {
     EXPECT_NEAR(0, heading, 1e-3) << c.tilt << " " << c.heading;
     const vec2i g = Ground(240, 320);
     EXPECT_LE(std::abs(g.x - point.x * 32) + std::abs(g.y - point.y * 32), 3 * 32) << c.tilt << " " << c.heading;
-    EXPECT_EQ(3u, mc.Links().redrawFlags & 3);
+    EXPECT_EQ(3u, host.redrawFlags & 3);
   }
 }
 

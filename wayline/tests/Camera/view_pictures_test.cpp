@@ -13,6 +13,7 @@
 #include "Engine/Graphics/Quaternion.h"
 #include "Platform/Imaging/ThickLineEngine.h"
 #include "camera_fixture.h"
+#include "support/controller_host.h"
 #include "platform_fixture.h"
 #include "png_dump.h"
 #include "support/fake_clock.h"
@@ -108,11 +109,13 @@ class ViewPictures : public testing_platform::PlatformTest {
       ASSERT_EQ(1, _PThickLineShared::StartUp());
     }
     ASSERT_TRUE(mc.Init(false));
+    mc.SetHost(&host);
   }
   void TearDown() override {
     if (ownArea) _PThickLineShared::ShutDown();
     PlatformTest::TearDown();
   }
+  wayline_test::ControllerHost host;
   CMapController mc;
   bool ownArea = false;
 };
@@ -283,11 +286,10 @@ TEST_F(ViewPictures, CameraViewsOfThreeTilts) {
 
 TEST_F(ViewPictures, FollowingCameraDriveStrip) {
   wayline_test::FakeClock::InstallForStopwatches();
-  static int map;
-  CMapController::TLinks& l = mc.Links();
+  wayline_test::ControllerHost& l = host;
   l.hasMapService = l.follow = true;
-  l.activeMap = &map;
-  l.autoZoomPreference = 1;
+  l.activeMap = true;
+  l.autoZoomFlag = 1;
   mc.SetViewport(480, 640, nullptr);
   C3DCamera& cam = mc.GetCamera();
   cam.SetPositionS(1000000 * 32, 400 * 32, 5000000 * 32, nullptr, true);

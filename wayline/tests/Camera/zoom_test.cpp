@@ -37,8 +37,8 @@ TEST_F(Zoom, AnimatedMoveOnlyWhenSomethingChanges) {
   // The centre's ground point is the eye's own in a flat view: nothing moves.
   EXPECT_EQ(0, mc.SetCameraPosition(vec3i(here.x, here.y, here.z), centre, 2, down, false, false));
   EXPECT_FALSE(mc.IsAnimating());
-  EXPECT_EQ(1, mc.Links().progressReports);
-  EXPECT_EQ(0, mc.Links().lastProgress);
+  EXPECT_EQ(1, host.progressReports);
+  EXPECT_EQ(0, host.lastProgress);
   // Somewhere else: a fly-to plays there on the clock.
   const vec3i there(here.x + 20000 * 32, 3000 * 32, here.z - 10000 * 32);
   EXPECT_EQ(1, mc.SetCameraPosition(there, centre, 2, down, false, false));
@@ -48,7 +48,7 @@ TEST_F(Zoom, AnimatedMoveOnlyWhenSomethingChanges) {
   Play();
   EXPECT_LE(Manhattan(vec2i(there.x, there.z), Ground(240, 320)), 64);
   EXPECT_NEAR(3000, cam().GetAltitude(), 1);
-  EXPECT_EQ(0, mc.Links().lastProgress);
+  EXPECT_EQ(0, host.lastProgress);
   EXPECT_FALSE(mc.IsFreeViewMode());
 }
 

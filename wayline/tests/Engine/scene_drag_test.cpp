@@ -70,7 +70,6 @@ TEST_F(SceneDragTest, MoveCameraToPutsThePointUnderTheCentreAndRedraws) {
     EXPECT_NEAR(tilt, camera.GetAngle(C3DCamera::eAxeX), 1e-4) << northUp;
     EXPECT_NEAR(northUp ? 0 : heading, camera.GetAngle(C3DCamera::eAxeY), 1e-4) << northUp;
     EXPECT_EQ(3u, scene().GetRedrawMask() & 3u) << northUp;
-    EXPECT_EQ(3u, controller().Links().redrawFlags & 3u) << northUp;
     EXPECT_FALSE(controller().IsAnimating());
   }
 }

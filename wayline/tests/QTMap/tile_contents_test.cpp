@@ -935,8 +935,6 @@ class NodeTextsTest : public TileContentsTest {
   bool TiltedView(CMapController& mc, camera_test::BaseTiles& tiles, vec2i& nearPoint, vec2i& between,
                   vec2i& beyond) {
     if (!mc.Init(false)) return false;
-    mc.Links().screenWidth = 480;
-    mc.Links().screenHeight = 640;
     mc.SetViewport(480, 640, nullptr);
     mc.SetBaseMap(&tiles.base);
     const recti& r = tile->GetRect();

@@ -68,6 +68,7 @@ class CRecordingRenderer : public IEngineRenderer {
 
   int32 GetDisplayDensity() const override { return displayDensity; }
   double GetDensityFactor() const override { return densityFactor; }
+  float GetDisplayScale() const override { return displayScale; }
 
   CFontRenderer* GetFontRenderer() { return &m_fontRenderer; }
   bool KeepsFontFileOpen() const override { return m_fontRenderer.keepsFileOpen; }
@@ -222,6 +223,7 @@ class CRecordingRenderer : public IEngineRenderer {
   uint32 texturesLoaded = 0, texturesDeleted = 0;
   int32 displayDensity = 160;
   double densityFactor = 1.0;
+  float displayScale = 1.0f;
   int32 textWidth = 150;
   int32 textHeight = 20;
   int32 textDescent = 0;

@@ -96,6 +96,8 @@ int32 CCommonSettingsImpl::SetScreenDpi(int32 x, int32 y) {
   if (!m_pEngine) return 0;
   m_pEngine->SetRedraw();
   CSceneMgr* scene = m_pEngine->GetSceneMgr();
+  // the screen the map views are laid out for
+  if (scene) scene->SetDpi(x, y);
   if (CLabelMgr* labels = scene ? scene->GetLabelMgr() : nullptr) {
     labels->SetDpi(x > y ? x : y);
     labels->ClearLabels();

@@ -77,7 +77,7 @@ int CMapController::StartFlyTo(const double* target, const float* pAngles, bool 
 }
 
 bool CMapController::StartViewModeAnimation(int32 altitude, double pitch, double heading) {
-  const uint32 flags = m_tLinks.appVariant == 48 ? 2 : 1;
+  const uint32 flags = GetAppVariant() == 48 ? 2 : 1;
   if (!BeginAnimation(1, 1, flags, FLT_MAX, 20, 3, 1000, 1500)) return false;
   vec3d eye = EyeMap();
   eye.y = altitude / 32.0;
@@ -119,7 +119,7 @@ int CMapController::StartGlobeFlight() {
 
 int CMapController::StartUpFlight(const float* from, const float* to) {
   if (m_iAnimating) return 0;
-  vec2i screen = m_tLinks.pivot;
+  vec2i screen = ScenePivot();
   if (screen.x == kUnset || screen.y == kUnset)
     screen = vec2i(m_pCamera->GetScreenWidth() / 2, m_pCamera->GetScreenHeight() / 2);
   const float down[3] = {float(kPi / 2), 0, 0};
@@ -215,14 +215,14 @@ int CMapController::StepAnimation(bool bFinish) {
   float e[3];
   QuatToEulerDegrees(q, e);
   if (e[0] > 180) e[0] -= 360;
-  const bool following = m_tLinks.hasMapService && (m_tLinks.follow || m_tLinks.augmentedReality);
+  const bool following = IsServiceFollowing();
   if ((tag == 1 || tag == 6) && following) {
     // Only the tilt changes; the altitude follows the automatic zoom.
     const TPivot p = MakePivot();
     cam.Rotate(float(e[0] * kDegToRad - TiltRad()), C3DCamera::eAxeX);
     double alt = pos[1];
     if (m_bAutoZoom) {
-      const double v = m_tAltitudeSmoother.IsRunning() ? m_tAltitudeSmoother.GetAltitude() : m_tLinks.speedAltitude;
+      const double v = m_tAltitudeSmoother.IsRunning() ? m_tAltitudeSmoother.GetAltitude() : (m_pHost ? m_pHost->GetSpeedAltitude() : 0.f);
       if (v != 0) alt = std::fmax(v * GetTiltFactor(), ZoomInLimitAltitude());
     }
     alt = ClampToZoomRange(float(alt));
@@ -259,8 +259,8 @@ int CMapController::StepAnimation(bool bFinish) {
     } else {
       if ((flags & 2) && m_tAnimKeepPoint.x != kUnset) {
         vec2i s = m_tAnimKeepScreenPoint;
-        if (m_tLinks.appVariant == 48 && tag == 1) {
-          s = m_tLinks.pivot;
+        if (GetAppVariant() == 48 && tag == 1) {
+          s = ScenePivot();
           if (s.x == kUnset || s.y == kUnset) s = vec2i(cam.GetScreenWidth() / 2, cam.GetScreenHeight() / 2);
         }
         KeepWorldPointAt(m_tAnimKeepPoint.x, m_tAnimKeepPoint.y, s.x, s.y);
@@ -297,21 +297,18 @@ void CMapController::LeaveFreeViewMode() {
     if (m_bAnimEndsAutoZoom && (anim.m_uFlags & 8)) StopAutoZoom();
   }
   const bool follow = m_bFollowAfterAnim;
-  if (follow) {
-    ++m_tLinks.followStarts;
-    m_tLinks.followLevel = m_iFollowLevel == -1 ? -1 : m_iFollowLevel - 17;
-    m_bFollowAfterAnim = false;
-  }
+  const int32 followLevel = m_iFollowLevel == -1 ? -1 : m_iFollowLevel - 17;
+  m_bFollowAfterAnim = false;
   const bool cutShort = anim.IsRunning();
   m_bFlyOverArea = false;
   anim.Reset();
   ReportProgress(cutShort ? -34 : 0);
   if (m_bNotifySceneAfterAnim) {
-    ++m_tLinks.sceneCallbacks;
     m_bNotifySceneAfterAnim = false;
+    if (m_pHost) m_pHost->AnimationCallback();
   }
   m_bForcedPivot = false;
   m_bPivotStale = true;
   // Last, as the follow moves the camera again.
-  if (follow && m_pHost) m_pHost->StartFollowing(m_tLinks.followLevel);
+  if (follow && m_pHost) m_pHost->StartFollowPosition(followLevel);
 }

@@ -73,7 +73,10 @@ float CMapController::TAltitudeSmoother::GetAltitude() const {
 // Following
 
 float CMapController::GetTiltFactor() const {
-  const float base = m_tLinks.screenWidth > m_tLinks.screenHeight ? 0.12f : 0.2f;
+  int32 w = 0, h = 0;
+  float dpi = 0;
+  GetScreen(w, h, dpi);
+  const float base = w > h ? 0.12f : 0.2f;
   const float s = float(std::sin(TiltRad()));
   return s <= 0.26f ? base : base + (1 - base) * (s - 0.26f) / 0.74f;
 }
@@ -104,11 +107,12 @@ void CMapController::FollowPosition(const double* pos, float fHeadingRad, float 
   if (IsOtherAnimationRunning() && !(animFlags & 1) && !(animFlags & 8)) return;
   if (IsOtherAnimationRunning() && (animFlags & 8)) {
     // A flight that may follow a moving target is rebuilt to the new place.
-    double heading = (m_tLinks.orientationMode == 3 || m_tLinks.orientationMode == 4) ? fHeadingRad : m_tAnimToAngles.y;
+    const int32 orientation = HasMapService() ? m_pHost->GetOrientationMode() : 0;
+    double heading = (orientation == 3 || orientation == 4) ? fHeadingRad : m_tAnimToAngles.y;
     if (LevelIndexOf(float(m_tAnimTo.y)) < 83) heading = 0;
     vec3d toAngles(m_tAnimToAngles.x, heading, m_tAnimToAngles.z);
     vec3d to(pos[0], m_tAnimTo.y, pos[1]);
-    if (m_tLinks.hasMapService && m_tLinks.augmentedReality) {
+    if (IsARView()) {
       toAngles = vec3d(m_fFollowPitch * kDegToRad, heading + m_fFollowHeadingOffset * kDegToRad, m_tAnimToAngles.z);
     } else {
       const TCameraSnapshot snap = TakeSnapshot();
@@ -123,15 +127,15 @@ void CMapController::FollowPosition(const double* pos, float fHeadingRad, float 
       m_tAnimTo = to;
       m_tAnimToAngles = vec3(float(toAngles.x), float(toAngles.y), float(toAngles.z));
     }
-    if (!m_tLinks.hasMapService || m_tLinks.selectsMapAtPosition) return;
+    if (!HasMapService() || m_pHost->SelectMapAtPosition()) return;
     SelectMapAtView();
     return;
   }
-  if (!m_tLinks.hasMapService || !(m_tLinks.follow || m_tLinks.augmentedReality)) return;
+  if (!IsServiceFollowing()) return;
   const int32 L = GetLevelFromAltitude(cam.GetHeightAboveGround());
   SelectMapAtView();
-  if (m_tLinks.autoZoomPreference == 1 && !m_bAutoZoom) {
-    if (m_tLinks.appVariant != 16 || NowMs() - m_uLastManualZoomMs > 10000) m_bAutoZoom = true;
+  if (m_pHost->GetAutoZoomFlag() == 1 && !m_bAutoZoom) {
+    if (GetAppVariant() != 16 || NowMs() - m_uLastManualZoomMs > 10000) m_bAutoZoom = true;
   }
   // Heading: north up when zoomed far out.
   const double h = L < 83 ? 0 : fHeadingRad / kDegToRad;
@@ -141,7 +145,7 @@ void CMapController::FollowPosition(const double* pos, float fHeadingRad, float 
   if (turn < 0) turn += 2 * kPi;
   cam.Rotate(float(turn - Heading()), C3DCamera::eAxeY);
   m_tFollowAngles = vec3(TiltRad(), Heading(), cam.GetAngle(C3DCamera::eAxeZ));
-  if (m_tLinks.augmentedReality) {
+  if (m_pHost->IsAugmentedRealityView()) {
     cam.Rotate(float(m_fFollowPitch * kDegToRad - TiltRad()), C3DCamera::eAxeX);
     cam.Set3DMode();
     m_tFollowTarget.y = RoundHalfAway(double(m_fFollowHeight) * 32);
@@ -155,7 +159,7 @@ void CMapController::FollowPosition(const double* pos, float fHeadingRad, float 
         m_tAltitudeSmoother.SetTarget(fSpeedAltitude, a / factor);
         v = m_tAltitudeSmoother.GetAltitude();
       }
-      if (!m_tLinks.activeMap || m_tLinks.positionLost) {
+      if (!m_pHost->HasActiveMap() || m_pHost->IsPositionLost()) {
         a = m_fZoomAltitudes[80];
       } else if (v > 0.001f) {
         a = v * factor;
@@ -170,10 +174,10 @@ void CMapController::FollowPosition(const double* pos, float fHeadingRad, float 
     const float angles[3] = {TiltRad(), Heading(), cam.GetAngle(C3DCamera::eAxeZ)};
     SetCameraPosition(m_tFollowTarget, m_tScreenPivot, 0, angles, false, false);
     // Route tilt: flatter near a manoeuvre, decided at most every 5,001 ms.
-    if (m_bAutoZoom && !IsOtherAnimationRunning() && m_tLinks.speedKnown) {
-      int32 d = int32(m_tLinks.speedKmh * 2.2222223f);
+    if (m_bAutoZoom && !IsOtherAnimationRunning() && m_pHost->IsSpeedKnown()) {
+      int32 d = int32(m_pHost->GetSpeed() * 2.2222223f);
       if (d < 100) d = 100;
-      const int64 r = m_tLinks.distanceToManoeuvre, three = 3 * int64(d);
+      const int64 r = m_pHost->GetDistanceToManoeuvre(), three = 3 * int64(d);
       const uint64 now = NowMs();
       const bool decided = m_uRouteTiltTimeMs != 0;
       const bool due = !decided || now - m_uRouteTiltTimeMs >= 5001;
@@ -186,7 +190,7 @@ void CMapController::FollowPosition(const double* pos, float fHeadingRad, float 
         // keep the last decision
       } else if (due) {
         m_uRouteTiltTimeMs = now;
-        if (!m_tLinks.augmentedReality && m_tLinks.routeDisplay && !IsOtherAnimationRunning() &&
+        if (!m_pHost->IsAugmentedRealityView() && m_pHost->GetRouteRows() >= 0 && !IsOtherAnimationRunning() &&
             std::fabs(cam.GetTiltAngle() - 55) > 1) {
           m_bRouteTiltClose = true;
           AnimateTiltTo(55);
@@ -194,19 +198,21 @@ void CMapController::FollowPosition(const double* pos, float fHeadingRad, float 
       }
     }
   }
-  if (GetLevelFromAltitude(cam.GetHeightAboveGround()) != L) ++m_tLinks.zoomLevelNotifications;
+  const int32 level = GetLevelFromAltitude(cam.GetHeightAboveGround());
+  if (level != L) m_pHost->ZoomLevelChanged(level);
 }
 
 int CMapController::AnimateTiltForRoute(bool bClose) {
-  if (m_tLinks.hasMapService && m_tLinks.augmentedReality) return 1;
-  if (!m_tLinks.routeDisplay || IsOtherAnimationRunning()) return 1;
+  if (IsARView()) return 1;
+  const int32 rows = m_pHost ? m_pHost->GetRouteRows() : -1;
+  if (rows < 0 || IsOtherAnimationRunning()) return 1;
   float target;
   if (bClose) {
     target = 55;
     if (std::fabs(m_pCamera->GetTiltAngle() - target) <= 1) return 0;
     m_bRouteTiltClose = true;
   } else {
-    int32 n = m_tLinks.routeRows < 10 ? 10 : m_tLinks.routeRows;
+    int32 n = rows < 10 ? 10 : rows;
     if (m_pCamera->GetScreenWidth() > m_pCamera->GetScreenHeight()) n = RoundHalfAway(n / 4.0);
     target = GetRouteTilt(n, FLT_MAX);
     if (std::fabs(m_pCamera->GetTiltAngle() - target) <= 1) return 0;
@@ -292,7 +298,7 @@ void CMapController::StartFollow() {
     SetCameraPosition(vec3i(m_tFollowTarget.x, cam.GetPosition().y, m_tFollowTarget.z), m_tScreenPivot, 0, angles,
                       false, false);
   }
-  if (m_pHost) m_pHost->StartFollowing(-1);
+  if (m_pHost) m_pHost->StartFollowPosition(-1);
 }
 
 void CMapController::ReturnToFollowed() {

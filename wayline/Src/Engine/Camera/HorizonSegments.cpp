@@ -110,7 +110,7 @@ void TTDC::Update() {
   mc.GetQTLevelRange(l0, q);
   const CMapController::TBaseMap* base = mc.BaseMap();
   if (!base || q <= 1 || cam.IsFlatMode() || base->noHorizonSegments) return;
-  const bool terrain = mc.Links().terrain;
+  const bool terrain = mc.IsTerrainEnabled();
   if (q > depth) {
     TQ7_ASSERT_TEXT(false, "uiLevel <= m_uiQTreeDepth");
     q = depth;

@@ -119,7 +119,7 @@ bool CMapController::Init(bool placeOnBaseMap) {
     return false;
   }
   if (!(m_pCamera->GetFlags() & C3DCamera::kWrapX)) {
-    const float minHeight = (m_tLinks.hasMapService && m_tLinks.augmentedReality) ? 1.f : 2.f;
+    const float minHeight = IsARView() ? 1.f : 2.f;
     const float pos[6] = {-18000000.f, minHeight, -9000000.f, 18000000.f, 60000000.f, 9000000.f};
     const float ang[6] = {-90.f, -360.f, -360.f, 90.f, 360.f, 360.f};
     m_pCamera->SetPositionLimits(pos);
@@ -218,8 +218,10 @@ void CMapController::SetCloseZoom(bool on) {
 }
 
 float CMapController::ZoomOutLimitAltitude() const {
-  if (!m_tLinks.hasMapService) return m_fZoomAltitudes[kMinLevel];
-  const int32 i = m_tLinks.zoomMin + kMinLevel;
+  if (!HasMapService()) return m_fZoomAltitudes[kMinLevel];
+  int32 lo = 0, hi = 0;
+  m_pHost->GetZoomRange(lo, hi);
+  const int32 i = lo + kMinLevel;
   return m_fZoomAltitudes[i < 0 ? 0 : (i >= kZoomLevels ? kZoomLevels - 1 : i)];
 }
 
@@ -232,8 +234,10 @@ bool CMapController::IsAtZoomOutLimit() const {
 }
 
 float CMapController::ZoomInLimitAltitude() const {
-  if (!m_tLinks.hasMapService) return m_fZoomAltitudes[kMaxLevel];
-  const int32 i = m_tLinks.zoomMax + kMinLevel;
+  if (!HasMapService()) return m_fZoomAltitudes[kMaxLevel];
+  int32 lo = 0, hi = 0;
+  m_pHost->GetZoomRange(lo, hi);
+  const int32 i = hi + kMinLevel;
   return m_fZoomAltitudes[i < 0 ? 0 : (i >= kZoomLevels ? kZoomLevels - 1 : i)];
 }
 
@@ -408,14 +412,17 @@ void CMapController::SetViewport(int iWidth, int iHeight, const float* pAngles) 
     m_tScreenLine.p2 = vec2i(0, 2 * h / 3);
   }
   if (!m_bKeepScreenPivot) m_tScreenPivot = vec2i(w / 2, 3 * h / 4);
-  if (m_tLinks.hasMapService) ++m_tLinks.labelClears;
+  if (HasMapService()) m_pHost->ClearLabelNodes();
   float up, down, left, right;
   if (!pAngles) {
     double v;
     if (m_fForcedFovAngle >= 0.001f) {
       v = m_fForcedFovAngle / 2;
     } else {
-      const double dpi = m_tLinks.screenDpi < 1 ? 1 : m_tLinks.screenDpi;
+      int32 sw = 0, sh = 0;
+      float sdpi = 0;
+      GetScreen(sw, sh, sdpi);
+      const double dpi = sdpi < 1 ? 1 : sdpi;
       v = std::atan(std::pow((h / dpi) / 6, 0.6) * 0.41421357) / kDegToRad;
       if (v > 45) v = 45;
     }
@@ -510,18 +517,19 @@ void CMapController::UpdateView(bool recordMotion) {
   // (a view set directly keeps the scale given with it)
   if (!m_bDirectView) unitsPerPixel = cam.GetCachedPixelSize();
   const float lon = cam.GetLongitudeScale();
-  if (m_tLinks.cachedLonScale == 0 || std::fabs(lon - m_tLinks.cachedLonScale) > 0.001f) {
-    m_tLinks.cachedLonScale = lon;
-    ++m_tLinks.scaleRefreshes;
+  if (m_pHost) {
+    const float cached = m_pHost->GetCachedLonScale();
+    if (cached == 0 || std::fabs(lon - cached) > 0.001f) m_pHost->UpdateScale(lon);
   }
-  m_bFollowMode = m_tLinks.hasMapService && (m_tLinks.follow || m_tLinks.augmentedReality);
+  m_bFollowMode = IsServiceFollowing();
   if (recordMotion) RecordMotion();
-  const bool sceneWants = m_tLinks.viewUpdateNeeded;
+  const bool sceneWants = m_pHost && m_pHost->IsViewUpdateNeeded();
   if (m_uViewFlags == 0 && cam.GetLastChangeMask() == 0) {
-    if (sceneWants) ++m_tLinks.styleUpdates;
+    if (sceneWants) m_pHost->UpdateRenderStyles(*this);
   } else {
+    if (m_pHost) m_pHost->RestartInfoToolTimer();
     m_uViewFlags = 0;
-    m_tLinks.redrawFlags |= 3;
+    SetRedrawFlags(3);
     // The frustum can cross a plane in up to six points: intersect into a
     // buffer of that size and take only a four-point result.
     planed ground;
@@ -567,7 +575,8 @@ void CMapController::UpdateView(bool recordMotion) {
     m_tFootprintExact = m_tFootprint;
     // Widen by the culling margin along both diagonals.
     const double margin =
-        double(int32(m_tLinks.cullMarginPx * m_tLinks.displayScale)) * cam.GetCachedPixelSize() * 32;
+        m_pHost ? double(int32(m_pHost->GetCullMarginPx() * m_pHost->GetDisplayScale())) * cam.GetCachedPixelSize() * 32
+                : 0.0;
     if (margin != 0) {
       auto widen = [&](vec2i& a, vec2i& b) {
         const double dx = (double(b.x) - a.x) * lon, dy = double(b.y) - a.y;
@@ -582,7 +591,7 @@ void CMapController::UpdateView(bool recordMotion) {
       widen(c[3], c[1]);
       m_tFootprint.SetFromCamera(c);
     }
-    UpdateDisplayLevel(cam.GetHeightAboveGround(), m_tLinks.terrain);
+    UpdateDisplayLevel(cam.GetHeightAboveGround(), IsTerrainEnabled());
     m_tTileDisplay.Update();
     ComputeCornerIndex(m_tFootprint, m_aCornerIndex);
     ComputeCornerIndex(m_tFootprintExact, m_aCornerIndexExact);
@@ -590,14 +599,17 @@ void CMapController::UpdateView(bool recordMotion) {
     m_iLevel = GetLevelFromAltitude(cam.GetHeightAboveGround());
     const int32 idx = LevelIndexOf(cam.GetHeightAboveGround());
     vec2i look;
-    if (GroundUnder(m_tLinks.screenWidth / 2.f, m_tLinks.screenHeight * (idx < 107 ? 0.7f : 0.65f), look)) {
+    int32 sw = 0, sh = 0;
+    float dpi = 0;
+    GetScreen(sw, sh, dpi);
+    if (GroundUnder(sw / 2.f, sh * (idx < 107 ? 0.7f : 0.65f), look)) {
       const double dx = (double(look.x) - cam.GetPosition().x / 32.0) * lon, dz = double(look.y) - cam.GetPosition().z / 32.0;
       m_iLookDistance = RoundHalfAway(std::sqrt(dx * dx + dz * dz));
     }
     const bool visible = cam.GetTiltAngle() < HorizonAngle();
     if (visible != m_bHorizonVisible) {
-      ++m_tLinks.horizonChanges;
       m_bHorizonVisible = visible;
+      if (m_pHost) m_pHost->OnHorizonChanged();
     }
     if (!visible) {
       m_iHorizonRow = 0;
@@ -607,10 +619,10 @@ void CMapController::UpdateView(bool recordMotion) {
       vec2i s;
       m_iHorizonRow = cam.TransformToScreenS(m_tFootprint.ptsS[1], s) ? s.y + 1 : 0;
     }
-    ++m_tLinks.styleUpdates;
+    if (m_pHost) m_pHost->UpdateRenderStyles(*this);
   }
   // Wrap state, polygon test, flags and pixel factors.
-  m_bWrapAround = m_iLevel < 90 && !m_tLinks.worldDrawsGlobe;
+  m_bWrapAround = m_iLevel < 90 && !(m_pHost && m_pHost->WorldDrawsGlobe());
   recti vis;
   GetVisibleRect(vis, true);
   if (std::abs(vis.left - 18000000) < 2000000 || std::abs(vis.left + 18000000) < 2000000 ||
@@ -625,7 +637,10 @@ void CMapController::UpdateView(bool recordMotion) {
 
 void CMapController::ComputePixelFactors() {
   C3DCamera& cam = *m_pCamera;
-  const float W = float(m_tLinks.screenWidth), H = float(m_tLinks.screenHeight);
+  int32 sw = 0, sh = 0;
+  float dpi = 0;
+  GetScreen(sw, sh, dpi);
+  const float W = float(sw), H = float(sh);
   const float n = m_bFlatMode ? 1024.f : 512.f, r = m_bFlatMode ? 32.f : 16.f;
   const float lon = cam.GetLongitudeScale();
   auto factor = [&](float y0, float y1, vec2i* first) {
@@ -678,7 +693,7 @@ void CMapController::RecordMotion() {
     }
     const double dx = double(cur.x) - s.x, dz = double(cur.z) - s.z;
     const double p = std::sqrt(dx * dx + dz * dz) / ups;
-    const double value = ratio * p / m_tLinks.displayScale;
+    const double value = ratio * p / (m_pHost ? m_pHost->GetDisplayScale() : 1.0f);
     const double limit = cur.altitude < 100 ? 175 : cur.altitude < 200 ? 150 : cur.altitude < 400 ? 100
                          : cur.altitude < 10000 ? 40 : 30;
     if (value > limit) m_bFastMotion = true;
@@ -784,15 +799,12 @@ const recti* CMapController::GetFootprintPolygonRect() const {
 void CMapController::GetVisibleRect(recti& out, bool withMargin) {
   const recti world(-72000000, -9000000, 72000000, 9000000);
   out = world;
-  if (m_tLinks.freePointBuffers < 2) return;
   const TViewFootprint& f = withMargin ? m_tFootprint : m_tFootprintExact;
   if (f.pts[0].x == kUnset) return;
-  m_tLinks.freePointBuffers -= 2;
   vec2i a[10], b[10];  // two 80-byte point buffers
   const vec2i* result = nullptr;
   const int32 n = tq7PGeometry2D::ClipPolygonToRect(f.pts, 5, f.rect, a, b, 10, world, &result, true);
   out = n < 3 || !result ? f.rect : BoundsOf(result, n);
-  m_tLinks.freePointBuffers += 2;
 }
 
 int CMapController::GetFarDistance() const {
@@ -802,6 +814,21 @@ int CMapController::GetFarDistance() const {
     return RoundHalfAway(m_pCamera->GetDepth(p));
   }
   return RoundHalfAway(1.01 * m_pCamera->GetDepthS(vec3i(f.ptsS[1].x, 0, f.ptsS[1].y)));
+}
+
+void CMapController::GetScreen(int32& width, int32& height, float& dpi) const {
+  if (m_pHost) {
+    m_pHost->GetScreen(width, height, dpi);
+    return;
+  }
+  width = m_pCamera->GetScreenWidth();
+  height = m_pCamera->GetScreenHeight();
+  dpi = 160;
+}
+
+vec2i CMapController::ScenePivot() const {
+  if (m_pPivotOverride) return *m_pPivotOverride;
+  return m_pHost ? m_pHost->GetPivotPoint() : vec2i(kUnset, kUnset);
 }
 
 void CMapController::UpdateGlobeMode(bool zoomIn, bool force) {

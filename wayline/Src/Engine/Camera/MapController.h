@@ -144,52 +144,7 @@ class CMapController : public tq7Alloc {
     CMapController* m_pController;
   };
 
-  // What the controller reads of and tells the scene, the renderer and the
-  // current map service; the engine wiring fills it.
-  struct TLinks {
-    // scene
-    vec2i pivot = vec2i(kUnset, kUnset);
-    bool globeLock = false;
-    void* activeMap = nullptr;
-    int32 cullMarginPx = 0;
-    float cachedLonScale = 0;  // 0 = none
-    bool terrain = false;
-    bool viewUpdateNeeded = false;
-    bool worldDrawsGlobe = false;
-    float screenDpi = 160;
-    int32 screenWidth = 480, screenHeight = 640;
-    uint32 redrawFlags = 0;
-    int32 scaleRefreshes = 0;
-    int32 styleUpdates = 0;
-    int32 globeStateChanges = 0;
-    // renderer
-    float displayScale = 1.0f;
-    int32 freePointBuffers = 2;
-    int32 horizonChanges = 0;
-    // map service
-    int32 appVariant = 0;
-    bool hasMapService = false;
-    int32 zoomMin = 0, zoomMax = 95;
-    bool follow = false, augmentedReality = false;
-    int32 labelClears = 0;
-    int32 orientationMode = 0;     // 3 and 4 turn the map with the vehicle
-    int32 autoZoomPreference = 0;  // 1: the automatic zoom may turn on
-    bool selectsMapAtPosition = false;
-    int32 progressReports = 0, lastProgress = 1;  // progress listener: 0 done, -34 cut short
-    int32 followStarts = 0, followLevel = -2;     // StartFollowPosition calls and the last level
-    int32 zoomLevelNotifications = 0;
-    // layer manager and scene call-backs
-    int32 layerVisibilityUpdates = 0;
-    int32 sceneCallbacks = 0;
-    bool routeDisplay = false;
-    int32 routeRows = 0;
-    // navigation system
-    float speedKmh = 0;
-    bool speedKnown = false;
-    bool positionLost = false;
-    float speedAltitude = 0;
-    int32 distanceToManoeuvre = 0;
-  };
+
 
   // The altitude glide of the following camera: an attenuating curve over
   // the logarithm of the altitude.
@@ -237,18 +192,55 @@ class CMapController : public tq7Alloc {
   // base map; false when memory runs out.
   bool Init(bool placeOnBaseMap);
   void SetBaseMap(const TBaseMap* base) { m_bHasBase = base != nullptr; if (base) m_tBase = *base; }
-  TLinks& Links() { return m_tLinks; }
-  const TLinks& Links() const { return m_tLinks; }
-  // Where an animation's end goes besides the counters of TLinks: the map
-  // service whose view the controller moves (the engine sets it).
+  // What the controller asks of and tells the engine it belongs to: the
+  // scene, the renderer, the current map service and the navigation system.
+  // Without a host the controller stands alone: no map service, no scene
+  // (the screen is the camera's viewport at 160 dpi).
   class IHost {
    public:
+    // The engine's screen in pixels and its vertical dots per inch.
+    virtual void GetScreen(int32& width, int32& height, float& dpi) = 0;
+    // Scene.
+    virtual vec2i GetPivotPoint() = 0;  // unset: x or y kUnset
+    virtual bool IsGlobeLocked() = 0;
+    virtual bool HasActiveMap() = 0;
+    virtual int32 GetCullMarginPx() = 0;
+    virtual bool IsTerrainEnabled() = 0;
+    virtual bool WorldDrawsGlobe() = 0;
+    // The scene's cached longitude scale (0: none) and the refresh of its
+    // scale tables for a new one.
+    virtual float GetCachedLonScale() = 0;
+    virtual void UpdateScale(float lonScale) = 0;
+    virtual bool IsViewUpdateNeeded() = 0;
+    virtual void RestartInfoToolTimer() = 0;
+    virtual void SetRedrawFlags(uint32 flags) = 0;
+    virtual void UpdateRenderStyles(CMapController& controller) = 0;
+    // Rows of the scene's route display element, -1 without one.
+    virtual int32 GetRouteRows() = 0;
+    // The scene's call-back at the end of an animation that asked for it.
+    virtual void AnimationCallback() = 0;
+    // Renderer.
+    virtual float GetDisplayScale() = 0;
+    virtual void OnHorizonChanged() = 0;
+    // Current map service.
+    virtual bool HasMapService() = 0;
+    virtual uint32 GetAppVariant() = 0;
+    virtual bool IsFollowingPosition() = 0;
+    virtual bool IsAugmentedRealityView() = 0;
+    virtual void GetZoomRange(int32& minLevel, int32& maxLevel) = 0;
+    virtual int32 GetOrientationMode() = 0;
+    virtual int32 GetAutoZoomFlag() = 0;
+    virtual bool SelectMapAtPosition() = 0;
+    // The label node lists of every registered map service are emptied.
+    virtual void ClearLabelNodes() = 0;
+    // The follow step changed the zoom level.
+    virtual void ZoomLevelChanged(int32 level) = 0;
     // The running view change ended: 0 finished, -34 cut short.
     virtual void AnimationEnded(int32 result) = 0;
     // The map service follows the vehicle from now on, at this zoom level
     // (-1 keeps the level): after an animation that asked for it, or when
     // the controller starts its follow mode.
-    virtual void StartFollowing(int32 level) = 0;
+    virtual void StartFollowPosition(int32 level) = 0;
     // An animation starts or ends at this camera altitude: the layers and
     // map extensions shown there (flatMode: the camera draws the map).
     virtual void LayersAtAltitude(float altitude, bool flatMode) = 0;
@@ -262,11 +254,22 @@ class CMapController : public tq7Alloc {
     virtual void ShowMaps() = 0;
     virtual void ChooseMapView() = 0;
     virtual bool MapsCoverView() = 0;
+    // Navigation system.
+    virtual float GetSpeed() = 0;  // km/h
+    virtual bool IsSpeedKnown() = 0;
+    virtual bool IsPositionLost() = 0;
+    virtual float GetSpeedAltitude() = 0;
+    virtual int32 GetDistanceToManoeuvre() = 0;
 
    protected:
     ~IHost() = default;
   };
   void SetHost(IHost* host) { m_pHost = host; }
+  IHost* GetHost() const { return m_pHost; }
+  // The application variant of the current map service (0 without one)
+  // and the scene's terrain display.
+  uint32 GetAppVariant() const { return m_pHost ? m_pHost->GetAppVariant() : 0; }
+  bool IsTerrainEnabled() const { return m_pHost && m_pHost->IsTerrainEnabled(); }
   // The world map is in its globe state (false without a host).
   bool IsGlobeState() const { return m_pHost && m_pHost->IsGlobeState(); }
   const TBaseMap* BaseMap() const { return m_bHasBase ? &m_tBase : nullptr; }
@@ -395,6 +398,8 @@ class CMapController : public tq7Alloc {
   const TStepAccel& GetRotateStep() const { return m_tRotateStep; }
   void ResetRotateStep() { m_tRotateStep.fCurrent = 1; }
   bool IsPivotStale() const { return m_bPivotStale; }
+  // The ground point under the pivot is looked up again at the next turn.
+  void MarkPivotStale() { m_bPivotStale = true; }
   void SetForcedPivot(const vec2i* pt) {
     m_bForcedPivot = pt != nullptr;
     if (pt) m_tForcedPivot = *pt;
@@ -657,13 +662,21 @@ class CMapController : public tq7Alloc {
   vec3d Angles() const;
   void StepOrientationOnly(const double* pos, const vec4& q);
   void NotifyLayers() {
-    if (m_tLinks.activeMap) ++m_tLinks.layerVisibilityUpdates;
     if (m_pHost) m_pHost->LayersAtAltitude(GetAltitude(), m_pCamera && m_pCamera->GetMode() == 1);
   }
   void ReportProgress(int32 v) {
-    ++m_tLinks.progressReports;
-    m_tLinks.lastProgress = v;
     if (m_pHost) m_pHost->AnimationEnded(v);
+  }
+  // The host's answers, or those of a controller standing alone.
+  bool HasMapService() const { return m_pHost && m_pHost->HasMapService(); }
+  bool IsServiceFollowing() const {
+    return HasMapService() && (m_pHost->IsFollowingPosition() || m_pHost->IsAugmentedRealityView());
+  }
+  bool IsARView() const { return HasMapService() && m_pHost->IsAugmentedRealityView(); }
+  vec2i ScenePivot() const;
+  void GetScreen(int32& width, int32& height, float& dpi) const;
+  void SetRedrawFlags(uint32 flags) {
+    if (m_pHost) m_pHost->SetRedrawFlags(flags);
   }
   float ClampToZoomRange(float a) const;
   bool GroundUnderS(const vec2i& screen, vec2i& out) const;
@@ -688,8 +701,9 @@ class CMapController : public tq7Alloc {
 
   C3DCamera* m_pCamera;
   CCameraAnimation* m_pAnimation;
-  TLinks m_tLinks;
   IHost* m_pHost = nullptr;
+  // A screen point standing in for the scene's pivot during a turn.
+  const vec2i* m_pPivotOverride = nullptr;
   TBaseMap m_tBase;
   bool m_bHasBase = false;
   bool m_bBasePlaced = false;

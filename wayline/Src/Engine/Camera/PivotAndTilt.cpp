@@ -26,7 +26,7 @@ CMapController::TPivot CMapController::MakePivot() {
   const int32 w = m_pCamera->GetScreenWidth(), h = m_pCamera->GetScreenHeight();
   if (m_bForcedPivot) p.screen = m_tForcedPivot;
   else if (m_bFollowMode) p.screen = m_tScreenPivot;
-  else if (m_tLinks.pivot.x != kUnset && m_tLinks.pivot.y != kUnset) p.screen = m_tLinks.pivot;
+  else if (ScenePivot().x != kUnset && ScenePivot().y != kUnset) p.screen = ScenePivot();
   else p.screen = vec2i(w >> 1, h >> 1);
   if ((m_bPivotStale || m_tPivotWorld.x == kUnset) && w >= 2 && h >= 2) {
     // Above the globe altitude the world sphere answers; until the globe is
@@ -42,7 +42,7 @@ CMapController::TPivot CMapController::MakePivot() {
 }
 
 void CMapController::RestorePivot(const TPivot& p) {
-  if (GetAltitude() < m_fGlobeAltitude && p.bGlobe && !m_tLinks.globeLock && m_pCamera->IsFlatMode()) {
+  if (GetAltitude() < m_fGlobeAltitude && p.bGlobe && !(m_pHost && m_pHost->IsGlobeLocked()) && m_pCamera->IsFlatMode()) {
     m_pCamera->Set3DMode();
     SetViewMode(true, false, false);
   }
@@ -293,7 +293,7 @@ bool CMapController::SetFlatView(bool bAnimate) {
 }
 
 void CMapController::AutoTilt() {
-  if (m_tLinks.appVariant == 48 || !m_bAutoTilt) return;
+  if (GetAppVariant() == 48 || !m_bAutoTilt) return;
   C3DCamera& cam = *m_pCamera;
   const double a = GetAltitude();
   double target = kPi / 2;
@@ -319,15 +319,15 @@ void CMapController::AutoTilt() {
 
 void CMapController::SetHeading(const vec2i& ptScreen, float fDegrees, int iDurationMs) {
   if (iDurationMs <= 0) {
-    const vec2i scenePivot = m_tLinks.pivot;
+    const vec2i scenePivot = ScenePivot();
     const vec2i keptWorld = m_tPivotWorld;
     const bool keptStale = m_bPivotStale;
-    m_tLinks.pivot = ptScreen;
+    m_pPivotOverride = &ptScreen;
     m_bPivotStale = true;
     const TPivot p = MakePivot();
     m_pCamera->Rotate(float(fDegrees * kDegToRad - Heading()), C3DCamera::eAxeY);
     RestorePivot(p);
-    m_tLinks.pivot = scenePivot;
+    m_pPivotOverride = nullptr;
     m_tPivotWorld = keptWorld;
     m_bPivotStale = keptStale || ptScreen != scenePivot;
     return;

@@ -95,7 +95,7 @@ void CMapController::SetCameraPosition(const vec3i& target) {
 }
 
 void CMapController::CentreAtPivot(const vec2i& pt, int iAnimate) {
-  vec2i screen = m_tLinks.pivot;
+  vec2i screen = ScenePivot();
   if (screen.x == kUnset || screen.y == kUnset)
     screen = vec2i(m_pCamera->GetScreenWidth() / 2, m_pCamera->GetScreenHeight() / 2);
   SetCameraPosition(pt, GetAltitude(), screen, iAnimate, nullptr, false, false);
@@ -105,7 +105,7 @@ void CMapController::MoveCameraTo(const vec2i& mapPoint, float fAltitude, bool b
   const float angles[3] = {TiltRad(), bNorthUp ? 0.f : Heading(), m_pCamera->GetAngle(C3DCamera::eAxeZ)};
   const vec2i centre(m_pCamera->GetScreenWidth() / 2, m_pCamera->GetScreenHeight() / 2);
   SetCameraPosition(mapPoint, fAltitude, centre, 0, angles, false, false);
-  m_tLinks.redrawFlags |= 3;
+  SetRedrawFlags(3);
 }
 
 void CMapController::ZoomToAltitude(const vec2i& pos, float fAltitude, const float* pAngles, int iAnimate,
@@ -184,7 +184,7 @@ void CMapController::ZoomInStep(float fDistance) {
   m_bUserTiltHigh = false;
   m_iSavedAltitude3D = m_iSavedAltitude2D = kNoAltitude;
   AutoTilt();
-  m_tLinks.redrawFlags |= 3;
+  SetRedrawFlags(3);
 }
 
 void CMapController::ZoomOutStep(float fDistance) {
@@ -207,7 +207,7 @@ void CMapController::ZoomOutStep(float fDistance) {
   m_bAutoTilt = true;
   m_iSavedAltitude3D = m_iSavedAltitude2D = kNoAltitude;
   AutoTilt();
-  m_tLinks.redrawFlags |= 3;
+  SetRedrawFlags(3);
 }
 
 bool CMapController::StartZoomMove(const vec3i& from, bool keepPivot, int iDurationMs) {
@@ -340,7 +340,7 @@ void CMapController::PinchZoom(const vec2i& old1, const vec2i& old2, const vec2i
     AutoTilt();
   }
   const float tilt[3] = {TiltRad(), Heading(), cam.GetAngle(C3DCamera::eAxeZ)};
-  if (m_tLinks.hasMapService && m_tLinks.follow && m_tFollowTarget.x != kUnset) {
+  if (HasMapService() && m_pHost->IsFollowingPosition() && m_tFollowTarget.x != kUnset) {
     SetCameraPosition(vec3i(m_tFollowTarget.x, cam.GetPosition().y, m_tFollowTarget.z), m_tScreenPivot, 0, tilt, false,
                       false);
   } else if (bRotate && twoPoint && ground(new1, A2) && ground(new2, B2)) {
@@ -361,7 +361,7 @@ void CMapController::PinchZoom(const vec2i& old1, const vec2i& old2, const vec2i
     if (!IsGlobeState()) SelectMapAtView();
     UpdateGlobeMode(true, false);
   }
-  m_tLinks.redrawFlags |= 3;
+  SetRedrawFlags(3);
   StopAutoZoom();
 }
 
@@ -410,14 +410,14 @@ void CMapController::FitRect(const recti& mapRect, const recti* screenRect, floa
   if (fMaxAltitude < cap) cap = fMaxAltitude;
   if (alt > cap) alt = cap;
   alt = ClampToZoomRange(alt);
-  if (cam.IsFlatMode() && GetAltitude() >= m_fGlobeAltitude && !m_tLinks.globeLock) {
+  if (cam.IsFlatMode() && GetAltitude() >= m_fGlobeAltitude && !(m_pHost && m_pHost->IsGlobeLocked())) {
     cam.Set3DMode();
     SetViewMode(true, false, false);
   }
   vec2i pt(w / 2, h / 2);
   if (pScreenPt) pt = *pScreenPt;
   else if (screenRect) pt = vec2i(int32((int64(screen.left) + screen.right) / 2), int32((int64(screen.top) + screen.bottom) / 2));
-  else if (m_tLinks.pivot.x != kUnset && m_tLinks.pivot.y != kUnset) pt = m_tLinks.pivot;
+  else if (ScenePivot().x != kUnset && ScenePivot().y != kUnset) pt = ScenePivot();
   if (cam.IsFlatMode()) {
     const float down[3] = {float(kPi / 2), 0, 0};
     SetCameraPosition(m, alt, pt, 0, down, false, false);

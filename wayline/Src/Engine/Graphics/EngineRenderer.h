@@ -45,6 +45,8 @@ class IEngineRenderer : public tq7Alloc {
 
   virtual int32 GetDisplayDensity() const = 0;
   virtual double GetDensityFactor() const = 0;
+  // The display scale of the screen's density: it multiplies pixel margins.
+  virtual float GetDisplayScale() const = 0;
 
   // Fonts: whether the font file stays open while the engine runs, and
   // unloading and reloading them around a suspension.

@@ -48,6 +48,7 @@ class CEngineRendererGL : public IEngineRenderer {
   const recti& GetViewportRect() const override { return m_pGL->GetViewportRect(); }
   int32 GetDisplayDensity() const override;
   double GetDensityFactor() const override { return m_pGL->GetDensityFactor(); }
+  float GetDisplayScale() const override { return m_pGL->GetDisplayScale(); }
   bool KeepsFontFileOpen() const override { return false; }
   void ReloadFonts() override { m_pGL->InitFontRenderer(); }
   void UnloadFonts() override { m_pGL->ReleaseFontRenderer(); }

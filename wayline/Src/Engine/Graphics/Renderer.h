@@ -331,6 +331,8 @@ class CRenderer : public tq7IPipelineOperations, public IHardwareComputation, pu
   float GetHorizontalScale() const { return m_hScale; }
   float GetVerticalScale() const { return m_vScale; }
   float GetDensityFactor() const { return m_density; }
+  // The display scale of the screen's density (set with the density).
+  float GetDisplayScale() const { return m_scale3; }
   float GetPixelsPerMm() const { return m_pixelsPerMm; }
   double GetMetersPerPixel() const { return m_metersPerPixel; }
   int32 GetScreenOrientation() const;

@@ -398,6 +398,9 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   static bool UsesCompass(int32 mode) { return mode == 2 || mode == 3; }
   bool IsCompassConsumer() const { return m_bCompassConsumer; }
   int32 GetViewMode() override { return viewMode; }
+  // The map's orientation: the view mode (3 and 4 turn the map with the
+  // vehicle's heading).
+  int32 GetOrientationMode() const { return viewMode; }
   void ShowCurrentPosition(bool animate, tq7Api::IProgressListener* listener, int32 level) override;
   // The camera flies back to the position and follows it on arrival.
   bool IsReturningToPosition() const;

@@ -29,6 +29,9 @@ class CMapServicePreferences : public tq7Api::IMapServicePreferences {
   void SetUseMapColorSchemeDuringNavigation(bool on) override;
   bool GetUseMapColorSchemeDuringNavigation() override;
   void SetUserOption1(int32 value) override;
+  // The automatic-zoom preference (the first stored switch): 1 when the
+  // map camera may zoom with the speed while following the position.
+  int32 GetAutoZoomFlag() const { return m_nUserOption1; }
   int32 SetCarModel(const tq7Api::IString& name) override;
   bool GetUserOption1() override;
   void SetMapViewPerspective(int32 perspective, bool animate, tq7Api::IProgressListener* listener) override;

@@ -447,12 +447,6 @@ bool CEngine::UpdateFrame(bool primary) {
     if (scene.GetTurnAction().stopRequest) scene.StopTurnAction(1);
     RunCameraCommands();
     if (CMapController* mc = m_pMapController) {
-      // The controller follows the position while the current map service
-      // is locked on it (its view of the service, read every frame).
-      CMapController::TLinks& links = mc->Links();
-      links.hasMapService = current != nullptr;
-      links.follow = current && current->IsPositionLocked();
-      links.augmentedReality = current && current->IsAugmentedRealityMode();
       mc->UpdateView(true);
       UpdateCameraFade();
       bool fadeMoving = (m_nCameraFade != 0 && m_nCameraFade != 255) ||
@@ -588,16 +582,111 @@ void CEngine::EndFreeView() {
 // ---------------------------------------------------------------------------
 // Per-view state
 
-void CEngine::TControllerHost::AnimationEnded(int32 result) {
+CMapService* CEngine::TControllerHost::Current() const {
   CJSRServer* server = m_pEngine->m_pJSRServer;
-  if (CMapService* current = server ? server->GetCurrentMapService() : nullptr)
-    current->NotifyProgressListener(0, result);
+  return server ? server->GetCurrentMapService() : nullptr;
 }
 
-void CEngine::TControllerHost::StartFollowing(int32 level) {
-  CJSRServer* server = m_pEngine->m_pJSRServer;
-  if (CMapService* current = server ? server->GetCurrentMapService() : nullptr)
-    current->ShowCurrentPosition(false, nullptr, level);
+CNavigationSys* CEngine::TControllerHost::Navigation() const {
+  CSceneMgr* scene = m_pEngine->m_pSceneMgr;
+  return scene ? &scene->GetNavigationSys() : nullptr;
+}
+
+void CEngine::TControllerHost::GetScreen(int32& width, int32& height, float& dpi) {
+  width = m_pEngine->m_nWidth;
+  height = m_pEngine->m_nHeight;
+  dpi = m_pEngine->m_pSceneMgr ? float(m_pEngine->m_pSceneMgr->GetDpiY()) : 160.f;
+}
+
+vec2i CEngine::TControllerHost::GetPivotPoint() {
+  CSceneMgr* scene = m_pEngine->m_pSceneMgr;
+  return scene ? scene->GetPivotPoint() : vec2i(CMapController::kUnset, CMapController::kUnset);
+}
+
+float CEngine::TControllerHost::GetDisplayScale() {
+  return m_pEngine->m_pRenderer ? m_pEngine->m_pRenderer->GetDisplayScale() : 1.0f;
+}
+
+bool CEngine::TControllerHost::HasActiveMap() {
+  return m_pEngine->m_pSceneMgr && m_pEngine->m_pSceneMgr->GetCurrentMap() != nullptr;
+}
+
+float CEngine::TControllerHost::GetCachedLonScale() {
+  return m_pEngine->m_pSceneMgr ? m_pEngine->m_pSceneMgr->GetCachedLonScale() : 0.f;
+}
+
+void CEngine::TControllerHost::UpdateScale(float lonScale) {
+  if (m_pEngine->m_pSceneMgr) m_pEngine->m_pSceneMgr->UpdateScale(lonScale);
+}
+
+void CEngine::TControllerHost::SetRedrawFlags(uint32 flags) {
+  if (m_pEngine->m_pSceneMgr) m_pEngine->m_pSceneMgr->SetRedrawFlags(flags);
+}
+
+void CEngine::TControllerHost::UpdateRenderStyles(CMapController& controller) {
+  if (m_pEngine->m_pSceneMgr) m_pEngine->m_pSceneMgr->UpdateRenderStyle(controller);
+}
+
+bool CEngine::TControllerHost::IsFollowingPosition() {
+  CMapService* current = Current();
+  return current && current->IsPositionLocked();
+}
+
+bool CEngine::TControllerHost::IsAugmentedRealityView() {
+  CMapService* current = Current();
+  return current && current->IsAugmentedRealityMode();
+}
+
+void CEngine::TControllerHost::GetZoomRange(int32& minLevel, int32& maxLevel) {
+  minLevel = 0;
+  maxLevel = CMapService::kHighestZoomLevel;
+  if (CMapService* current = Current()) {
+    minLevel = current->Customization().GetMinZoomLevel();
+    maxLevel = current->Customization().GetMaxZoomLevel();
+  }
+}
+
+int32 CEngine::TControllerHost::GetOrientationMode() {
+  CMapService* current = Current();
+  return current ? current->GetOrientationMode() : 0;
+}
+
+int32 CEngine::TControllerHost::GetAutoZoomFlag() {
+  CMapService* current = Current();
+  return current ? current->Preferences().GetAutoZoomFlag() : 0;
+}
+
+float CEngine::TControllerHost::GetSpeed() {
+  CNavigationSys* nav = Navigation();
+  return nav && nav->GetGpsAndNav() ? nav->GetSpeed() : 0.f;
+}
+
+bool CEngine::TControllerHost::IsSpeedKnown() {
+  CNavigationSys* nav = Navigation();
+  return nav && nav->IsSpeedKnown() == 1;
+}
+
+bool CEngine::TControllerHost::IsPositionLost() {
+  CNavigationSys* nav = Navigation();
+  return nav && nav->IsPositionLost() == 1;
+}
+
+float CEngine::TControllerHost::GetSpeedAltitude() {
+  CNavigationSys* nav = Navigation();
+  return nav ? nav->GetSpeedAltitude() : 0.f;
+}
+
+int32 CEngine::TControllerHost::GetDistanceToManoeuvre() {
+  CNavigationSys* nav = Navigation();
+  return nav ? nav->GetGuidanceInfo()->nDistToNextTurn : 0;
+}
+
+void CEngine::TControllerHost::AnimationEnded(int32 result) {
+  if (CMapService* current = Current()) current->NotifyProgressListener(0, result);
+}
+
+void CEngine::TControllerHost::StartFollowPosition(int32 level) {
+  if (CMapService* current = Current()) current->ShowCurrentPosition(false, nullptr, level);
 }
 
 // Only while the scene has a map and shows its layers (the world view keeps

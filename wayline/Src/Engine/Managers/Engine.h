@@ -199,12 +199,40 @@ class CEngine : public tq7PTimer::PTimerObserver, public tq7Alloc {
     CEngine* m_pEngine;
   };
 
-  // The end of a view's animation, told to the current map service.
+  // What the view's controller asks of the engine's screen, scene, current
+  // map service and navigation system, and what it tells them.
   class TControllerHost : public CMapController::IHost {
    public:
     explicit TControllerHost(CEngine* engine) : m_pEngine(engine) {}
+    void GetScreen(int32& width, int32& height, float& dpi) override;
+    vec2i GetPivotPoint() override;
+    bool IsGlobeLocked() override { return false; }
+    bool HasActiveMap() override;
+    int32 GetCullMarginPx() override { return 0; }
+    bool IsTerrainEnabled() override { return false; }
+    bool WorldDrawsGlobe() override { return IsGlobeState(); }
+    float GetCachedLonScale() override;
+    void UpdateScale(float lonScale) override;
+    bool IsViewUpdateNeeded() override { return false; }
+    void RestartInfoToolTimer() override {}
+    void SetRedrawFlags(uint32 flags) override;
+    void UpdateRenderStyles(CMapController& controller) override;
+    int32 GetRouteRows() override { return -1; }
+    void AnimationCallback() override {}
+    float GetDisplayScale() override;
+    void OnHorizonChanged() override {}
+    bool HasMapService() override { return Current() != nullptr; }
+    uint32 GetAppVariant() override { return m_pEngine->m_onlineHost.GetAppVariant(); }
+    bool IsFollowingPosition() override;
+    bool IsAugmentedRealityView() override;
+    void GetZoomRange(int32& minLevel, int32& maxLevel) override;
+    int32 GetOrientationMode() override;
+    int32 GetAutoZoomFlag() override;
+    bool SelectMapAtPosition() override { return false; }
+    void ClearLabelNodes() override {}
+    void ZoomLevelChanged(int32) override {}
     void AnimationEnded(int32 result) override;
-    void StartFollowing(int32 level) override;
+    void StartFollowPosition(int32 level) override;
     void LayersAtAltitude(float altitude, bool flatMode) override;
     bool IsGlobeState() override;
     void SetGlobeState(bool on) override;
@@ -212,8 +240,15 @@ class CEngine : public tq7PTimer::PTimerObserver, public tq7Alloc {
     void ShowMaps() override;
     void ChooseMapView() override;
     bool MapsCoverView() override;
+    float GetSpeed() override;
+    bool IsSpeedKnown() override;
+    bool IsPositionLost() override;
+    float GetSpeedAltitude() override;
+    int32 GetDistanceToManoeuvre() override;
 
    private:
+    CMapService* Current() const;
+    CNavigationSys* Navigation() const;
     CEngine* m_pEngine;
   };
 

@@ -759,6 +759,11 @@ bool CSceneMgr::GetIconImage(uint32 iconId, int32 width, int32 height, tq7POffsc
 IEngineRenderer* CSceneMgr::GetRenderer() const { return m_pEngine ? m_pEngine->GetRenderer() : nullptr; }
 CMapController* CSceneMgr::GetMapController() const { return m_pEngine ? m_pEngine->GetMapController() : nullptr; }
 
+void CSceneMgr::SetPivotPoint(int32 x, int32 y) {
+  m_tPivotPoint = vec2i(x, y);
+  if (CMapController* mc = GetMapController()) mc->MarkPivotStale();
+}
+
 void CSceneMgr::MoveCameraTo(const vec2i& mapPoint, float altitude, bool northUp) {
   CMapController* mc = GetMapController();
   if (!mc) return;

@@ -356,6 +356,14 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   CRenderStyleMgr* GetRenderStyleMgr() const { return m_pRenderStyleMgr; }
   // Hands the view's altitude to the render styles' host and updates them.
   void UpdateRenderStyle(const CMapController& mc);
+  // The longitude scale of the camera the scene's scale-dependent data was
+  // last made for (0: none yet).
+  float GetCachedLonScale() const { return m_fCachedLonScale; }
+  // The screen point the view turns and tilts about (x or y 0x7FFFFFFF:
+  // none, the view's centre).
+  void SetPivotPoint(int32 x, int32 y);
+  vec2i GetPivotPoint() const { return m_tPivotPoint; }
+  void UpdateScale(float lonScale) { m_fCachedLonScale = lonScale; }
   // What the road labeller reads of the scene (made on first use; null
   // without memory).
   CSceneRoadLabelHost* GetRoadLabelHost();
@@ -820,6 +828,8 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   CStringResourceManager m_resStrings;
   CNavigationSys m_navSys;
   CInfoToolMgr* m_pInfoTool = nullptr;
+  float m_fCachedLonScale = 0;
+  vec2i m_tPivotPoint = vec2i(0x7FFFFFFF, 0x7FFFFFFF);
   CEngine* m_pEngine;
   uint32 m_nOnlineDataMode = 0;
   // Tile arrivals told to the engine's online listeners.

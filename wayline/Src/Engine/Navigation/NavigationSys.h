@@ -65,6 +65,12 @@ class CNavigationSys : public INavigationEng, public IFollowCarSource, public tq
   bool IsNavigationActive() const { return m_pEngine && m_pEngine->GetEngine()->IsNavigationActive(); }
   bool IsNavigationInactive() const { return !m_pEngine->GetEngine()->IsNavigationActive(); }
   float GetSpeed() const { return m_pEngine->GetSpeedKmh(); }
+  // 1 when the engine's speed is valid / when it has no recent fix (the
+  // position is lost); 0 without an engine. The altitude the engine wants
+  // for the current speed (its look-ahead distance), 0 without one.
+  int32 IsSpeedKnown() const { return m_pEngine && m_pEngine->GetEngine()->IsSpeedValid() ? 1 : 0; }
+  int32 IsPositionLost() const { return m_pEngine && m_pEngine->HasNoRecentFix() ? 1 : 0; }
+  float GetSpeedAltitude() const { return m_pEngine ? m_pEngine->GetLookAheadDistance() : 0.0f; }
   bool IsGuidanceRunning() const;
   bool HasGpsFix(bool requireOnMap) const;
   bool HasUsablePosition() const;
@@ -87,6 +93,7 @@ class CNavigationSys : public INavigationEng, public IFollowCarSource, public tq
   CJSRClient* GetClient() const { return m_pClient; }
   CGpsAndNavEng* GetGpsAndNav() const { return m_pEngine; }
   const TNavInfo* GetGuidanceRecord() const { return &m_navInfo; }
+  const TNavInfo* GetGuidanceInfo() const { return &m_navInfo; }
   CNavigationInfo* GetNavigationInfo() const { return m_pInstruction; }
   tq7Api::IRoutePreferences* GetRoutePreferences() const { return m_pRoutePreferences; }
   CRouteDrawingData* GetRouteDrawingData() const;

@@ -365,7 +365,7 @@ void CNavigationSys::UpdatePendingCentring() {
     const vec3i& eye = controller->GetCamera().GetPosition();
     const int32 route = m_centring.route;
     if (CancelPendingOnPan(m_centring, vec2i(eye.x, eye.z), controller->IsAnimating(),
-                           uint32(controller->Links().appVariant))) {
+                           controller->GetAppVariant())) {
       CNavigationService* service = m_pClient ? ClientNavigationService(1) : SceneNavigationService();
       if (service) service->ResetHighlightedInstruction(uint32(route));
     }

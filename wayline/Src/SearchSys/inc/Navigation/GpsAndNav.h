@@ -250,6 +250,7 @@ class tq7GpsAndNav : public tq7Alloc {
   bool GetHeading(double* radians, bool preferSensor) const;
   bool HasSpeedOrHeading() const { return m_bSpeedValid || m_bHeadingValid; }
   bool IsHeadingValid() const { return m_bHeadingValid != 0; }
+  bool IsSpeedValid() const { return m_bSpeedValid != 0; }
   float GetSpeedKmh() const { return float(m_dSpeed); }
   bool HasNoRecentFix() const { return m_bRecentFix == 0; }
   bool HasLostFix() const { return m_nFixStatus == 0 && m_bRecentFix == 1; }
