@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include <string>
 #include "ebs_ObjectRef.h"
@@ -9,6 +10,7 @@
 
 using vision_test::bytes;
 using vision_test::errorOf;
+using ::testing::HasSubstr;
 
 namespace
 {
@@ -208,32 +210,31 @@ TEST_F( ObjectModel, QuotedNamesLoadRelativeToTheStreamsFile )
 	}
 }
 
-TEST_F( ObjectModel, NamesFromMemoryStreamsStayInsideTheSearchPath )
+TEST_F( ObjectModel, NamesFromMemoryStreamsAreSearchedAlongTheSearchPathOrTakenAsTheyAre )
 {
 	vision_test::TempDir dL;
 	std::string outsideL = dL.write( "outside.x", "eap_Value 5 " );
 	dL.write( "zul/in.x", "eap_Value 6 " );
 	vision_test::EnvVar envL( "ZUL_PATH", dL.file( "zul" ).c_str() );
-	vision_test::PrintCapture capL;
-	std::string parentL = "\"../outside.x\"";
-	std::string absoluteL = "\"" + outsideL + "\"";
-	EXPECT_TRUE( readRef( parentL, esm_IO_ASCII ).isEmpty() );
-	EXPECT_TRUE( readRef( absoluteL, esm_IO_ASCII ).isEmpty() );
-	EXPECT_TRUE( readRef( "\"missing.x\"", esm_IO_ASCII ).isEmpty() );
-	EXPECT_EQ( capL.texts().size(), 3u );
 	EXPECT_EQ( valueOf( readRef( "\"in.x\"", esm_IO_ASCII ) ), 6 );
+	// an absolute name is not searched, it is read where it points
+	std::string absoluteL = "\"" + outsideL + "\"";
+	EXPECT_EQ( valueOf( readRef( absoluteL, esm_IO_ASCII ) ), 5 );
+	// a reference reads its file at once: a name found nowhere fails to open
+	EXPECT_THAT( errorOf( [ & ] { readRef( "\"missing.x\"", esm_IO_ASCII ); } ), HasSubstr( "missing.x" ) );
 
-	ebs_ObjectFRef fL;
-	esm_InMemStream inL( absoluteL.data(), int64( absoluteL.size() ), esm_IO_ASCII );
-	fL.read( inL );
-	EXPECT_TRUE( fL.isEmpty() );
-	EXPECT_EQ( fL.object(), nullptr );
-
-	// the same names from a file stream are taken as they are
-	std::string mainL = dL.write( "zul/main.txt", absoluteL );
-	ebs_ObjectRef fromFileL;
-	fromFileL.readFile( mainL.c_str() );
-	EXPECT_EQ( valueOf( fromFileL ), 5 );
+	// a file reference loads later and ends without an object when the file is missing
+	for( std::string nameL : { absoluteL, std::string( "\"missing.x\"" ) } )
+	{
+		ebs_ObjectFRef fL;
+		esm_InMemStream inL( nameL.data(), int64( nameL.size() ), esm_IO_ASCII );
+		fL.read( inL );
+		EXPECT_FALSE( fL.isEmpty() ) << nameL;
+		ebs_ObjectRef heldL;
+		heldL = fL;
+		if( nameL == absoluteL ) EXPECT_EQ( valueOf( heldL ), 5 );
+		else EXPECT_EQ( fL.object(), nullptr );
+	}
 }
 
 TEST_F( ObjectModel, FileReferencesLoadLazilyAndEmbed )

@@ -518,7 +518,4 @@ TEST( FileSearch, AlongTheVariable )
 		EXPECT_STREQ( ebs_classNameForExtension( cL.ext ), cL.cls ) << cL.ext;
 	EXPECT_TRUE( ebs_fileExtension( "a.b/c.Tar.GZ" ) == "GZ" );
 	EXPECT_TRUE( ebs_fileExtension( "abc" ) == "" );
-	EXPECT_TRUE( ebs_hasParentComponent( "a/../b" ) );
-	EXPECT_TRUE( ebs_hasParentComponent( ".." ) );
-	EXPECT_FALSE( ebs_hasParentComponent( "a/..b/c.." ) );
 }

@@ -12,6 +12,7 @@
 #include "egr_Bitmap.h"
 #include "eim_ByteImage.h"
 #include "eim_Init.h"
+#include "eim_NumImages.h"
 #include "esm_MemStream.h"
 #include "test_graphics.h"
 #include "vision_test_util.h"
@@ -185,6 +186,35 @@ TEST_F( ByteImageTest, RescaleHalvesThenInterpolates )
 	EXPECT_EQ( rowsOf( dL ), ( Rows{ { 0, 0, 0 }, { 0, 0, 0 } } ) );
 	dL.rescale( srcL, 0, 3 );
 	EXPECT_EQ( dL.size(), 0 );
+}
+
+TEST_F( ByteImageTest, RescaleTakesAFloatSourceAsItsTruncatedBytes )
+{
+	eim_FloatImage floatL;
+	floatL.size( 9, 6 );
+	eim_ByteImage bytesL( 9, 6, false );
+	for( int32 iL = 0; iL < 54; iL++ )
+	{
+		floatL.data()[ iL ] = float( iL * 4 ) + 0.75f;
+		bytesL.data()[ iL ] = uint8( iL * 4 );
+	}
+	struct Case { ets_IntRect section; int32 w, h; };
+	for( const Case& cL : { Case{ ets_IntRect( 0, 0, 9, 6 ), 4, 3 }, Case{ ets_IntRect( 1, 1, 8, 5 ), 5, 7 }, Case{ ets_IntRect( -2, 0, 6, 6 ), 3, 3 } } )
+	{
+		eim_ByteImage fromFloatL, fromBytesL;
+		ets_IntRect rfL = fromFloatL.rescale( floatL, cL.section, cL.w, cL.h );
+		ets_IntRect rbL = fromBytesL.rescale( bytesL, cL.section, cL.w, cL.h );
+		EXPECT_EQ( rowsOf( fromFloatL ), rowsOf( fromBytesL ) ) << cL.w << "x" << cL.h;
+		EXPECT_EQ( rfL.vecMax.x, rbL.vecMax.x );
+		EXPECT_EQ( rfL.vecMax.y, rbL.vecMax.y );
+	}
+	eim_IntImage intsL;
+	intsL.size( 2, 2 );
+	eim_ByteImage dL;
+	EXPECT_THAT( errorOf( [ & ] { dL.rescale( intsL, 1, 1 ); } ), HasSubstr( "cannot copy from 'eim_IntImage'" ) );
+	// an empty section needs no pixels of the source
+	dL.rescale( intsL, ets_IntRect( 1, 1, 1, 2 ), 2, 1 );
+	EXPECT_EQ( rowsOf( dL ), ( Rows{ { 0, 0 } } ) );
 }
 
 TEST_F( ByteImageTest, MirrorsRotationAndFloatWarp )

@@ -53,6 +53,13 @@ namespace
 		return pL;
 	}
 
+	template< class T > std::string textOf( const T& objA )
+	{
+		esm_OutMemStream outL( esm_IO_ASCII );
+		objA.write( outL );
+		return std::string( reinterpret_cast< const char* >( outL.data() ), size_t( outL.tellp() ) );
+	}
+
 	template< class T > T roundTrip( const T& objA, esm_IOType ioA )
 	{
 		esm_OutMemStream outL( ioA );
@@ -81,6 +88,16 @@ TEST_F( OperationsTest, Camera )
 	dL.baseWidthE = 0.0802;
 	EXPECT_FALSE( cL == dL );
 	for( esm_IOType ioL : { esm_IO_ASCII, esm_IO_BINARY } ) EXPECT_TRUE( roundTrip( dL, ioL ) == dL ) << ioL;
+}
+
+// the version stands on the line of the first field, as in the model files these records come from
+TEST_F( OperationsTest, ParameterRecordsTextLayout )
+{
+	eim_ToneDownBckSpp tL;
+	EXPECT_THAT( textOf( tL ), HasSubstr( "1.00 tone decrease factor per pixel = 0.8\npixel average type = PixelAvgBackground\n" ) );
+	EXPECT_THAT( textOf( eim_Camera() ), HasSubstr( "1.00 projection matrix:\n" ) );
+	eim_BoundaryExtractor bL;
+	EXPECT_THAT( textOf( bL ), HasSubstr( "eim_BoundaryExtractor version = 1.00 \nmax arc error = 2" ) );
 }
 
 TEST_F( OperationsTest, HistogramEqualization )

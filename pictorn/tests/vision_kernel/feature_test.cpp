@@ -1,9 +1,11 @@
 // Integral images and double-box features: sums against OpenCV's integral, the scaled and
 // mirrored box layout, the decisions of a centipede, the layout cache and the stream forms.
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "eim_ByteImage.h"
 #include "eim_NumImages.h"
@@ -245,32 +247,49 @@ TEST_F( FeatureTest, CentipedeDecisions )
 	EXPECT_FLOAT_EQ( setL.activity( iL, 0, 0, 1.0f ), 0.25f - 2.0f );
 }
 
-TEST_F( FeatureTest, LayoutCacheRebuiltOnlyWhenTheKeyChanges )
+TEST_F( FeatureTest, LayoutCacheFollowsScaleMirrorCodeAndImageWidth )
 {
-	eim_IntImage iL;
+	eim_IntImage iL, wideL;
 	integral( byteImage( 40, 40, 5 ), iL );
+	integral( byteImage( 41, 40, 5 ), wideL );
 	Pair pL{ { 0, 0, 2, 2 }, { 2, 2, 5, 5 } };
+	auto layoutOf = []( const erf_DbfCentipede& fA ) {
+		std::vector< int32 > vL( fA.layoutOffsets().data(), fA.layoutOffsets().data() + fA.layoutOffsets().size() );
+		vL.insert( vL.end(), fA.layoutNormalisers().data(), fA.layoutNormalisers().data() + fA.layoutNormalisers().size() );
+		return vL;
+	};
+	// the layout a feature that never ran builds for one key
+	auto freshLayout = [ & ]( const eim_IntImage& imageA, float scaleA, uint32 mirrorA ) {
+		erf_DbfCentipede freshL = centipede( 6, 6, { pL }, { 5 }, { -5 } );
+		freshL.activity( imageA, 0, 0, scaleA, mirrorA );
+		return layoutOf( freshL );
+	};
+	ASSERT_NE( freshLayout( iL, 1.0f, 3 ), freshLayout( iL, 1.0f, 0 ) );
+	ASSERT_NE( freshLayout( iL, 1.0f, 0 ), freshLayout( wideL, 1.0f, 0 ) );
+
 	erf_DbfCentipede fL = centipede( 6, 6, { pL }, { 5 }, { -5 } );
 	fL.activity( iL, 0, 0, 1.0f, 3 );
-	EXPECT_EQ( fL.layoutBuilds(), 1 );
+	EXPECT_EQ( layoutOf( fL ), freshLayout( iL, 1.0f, 3 ) );
+	// a scan at one key keeps the layout where it is
 	const int32* dataL = fL.layoutOffsets().data();
 	for( int32 xL = 0; xL < 20; xL++ ) fL.activity( iL, xL, 3, 1.0f, 3 );
-	EXPECT_EQ( fL.layoutBuilds(), 1 );
 	EXPECT_EQ( fL.layoutOffsets().data(), dataL );
-	fL.activity( iL, 0, 0, 1.0f ); // unmirrored at the same scale and width
-	EXPECT_EQ( fL.layoutBuilds(), 2 );
-	fL.activity( iL, 0, 0, 2.0f );
-	EXPECT_EQ( fL.layoutBuilds(), 3 );
-	eim_IntImage wideL;
-	integral( byteImage( 41, 40, 5 ), wideL );
-	fL.activity( wideL, 0, 0, 2.0f );
-	EXPECT_EQ( fL.layoutBuilds(), 4 );
+	EXPECT_EQ( layoutOf( fL ), freshLayout( iL, 1.0f, 3 ) );
+	struct Step { const eim_IntImage* image; float scale; int32 mirror; }; // mirror -1: the unmirrored form
+	for( const Step& sL : { Step{ &iL, 1.0f, -1 }, Step{ &iL, 2.0f, -1 }, Step{ &wideL, 2.0f, -1 }, Step{ &wideL, 2.0f, 5 }, Step{ &iL, 2.0f, 5 } } )
+	{
+		if( sL.mirror < 0 ) fL.activity( *sL.image, 0, 0, sL.scale );
+		else fL.activity( *sL.image, 0, 0, sL.scale, uint32( sL.mirror ) );
+		EXPECT_EQ( layoutOf( fL ), freshLayout( *sL.image, sL.scale, uint32( std::max( sL.mirror, 0 ) ) ) ) << sL.scale << " " << sL.mirror;
+	}
 
-	// a copy rebuilds its own cache
-	erf_DbfCentipede gL;
+	// a feature assigned other boxes lays them out anew, even at the key it last ran with
+	erf_DbfCentipede gL = centipede( 6, 6, { Pair{ { 1, 1, 4, 2 }, { 0, 3, 2, 6 } } }, { 5 }, { -5 } );
+	gL.activity( iL, 0, 0, 1.0f );
+	ASSERT_NE( layoutOf( gL ), freshLayout( iL, 1.0f, 0 ) );
 	gL = fL;
-	gL.activity( wideL, 0, 0, 2.0f );
-	EXPECT_EQ( gL.layoutBuilds(), 1 );
+	gL.activity( iL, 0, 0, 1.0f );
+	EXPECT_EQ( layoutOf( gL ), freshLayout( iL, 1.0f, 0 ) );
 }
 
 TEST_F( FeatureTest, WindowsAndMirrorCodesThatLeaveThePatchAreRefused )

@@ -166,8 +166,11 @@ TEST_F( GraphGeometryTest, ConvexHull )
 	std::vector< std::pair< float, float > > wantL = { { 0, 0 }, { 4, 0 }, { 4, 4 }, { 0, 4 } };
 	EXPECT_EQ( points( hL ), wantL );
 
-	// collinear nodes: the far end alone
-	EXPECT_EQ( points( graph( { { 0, 0, 0 }, { 1, 1, 0 }, { 3, 3, 0 } } ).convexHull() ), ( std::vector< std::pair< float, float > >{ { 3, 3 } } ) );
+	// collinear nodes: the hull runs out to the far end and back, so it spans both ends
+	using Points = std::vector< std::pair< float, float > >;
+	EXPECT_EQ( points( graph( { { 0, 0, 0 }, { 1, 1, 0 }, { 3, 3, 0 } } ).convexHull() ), ( Points{ { 0, 0 }, { 3, 3 }, { 1, 1 } } ) );
+	EXPECT_EQ( points( graph( { { 2, 5, 0 }, { 8, 5, 0 } } ).convexHull() ), ( Points{ { 2, 5 }, { 8, 5 } } ) );
+	EXPECT_EQ( points( graph( { { 1, 1, 0 }, { 1, 1, 0 } } ).convexHull() ), ( Points{ { 1, 1 } } ) );
 	EXPECT_EQ( points( graph( { { 5, 6, 0 } } ).convexHull() ), ( std::vector< std::pair< float, float > >{ { 5, 6 } } ) );
 	EXPECT_EQ( egp_SpatialGraph().convexHull().size(), 0 );
 

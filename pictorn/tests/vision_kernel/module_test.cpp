@@ -11,6 +11,8 @@
 #include "eim_ColorImages.h"
 #include "eim_ImageInfo.h"
 #include "eim_NumImages.h"
+#include "evc_CueArr.h"
+#include "evc_FloatCue.h"
 #include "epi_CommonDCR.h"
 #include "epi_DataChannel.h"
 #include "epi_Init.h"
@@ -111,6 +113,18 @@ TEST_F( ModuleTest, CarrierValuesFallBackToTheImageInformation )
 	EXPECT_EQ( static_cast< const ebs_IntObj& >( cL.get( epi_IMAGE_ID ) ).valueE, 5 );
 	EXPECT_EQ( cL.imageInfo( epi_MAIN_IMAGE_INFO ).acquisitionTimeE.secondsE, 2.5 );
 	EXPECT_EQ( cL.acquisitionTime(), 2.5 );
+
+	// the image's visual cue takes the id when it carries one; another cue is left alone
+	evc_IdCue idCueL;
+	idCueL.idE = 1;
+	cL.set( epi_MAIN_VISUAL_CUE, idCueL );
+	cL.imageID( 9 );
+	EXPECT_EQ( static_cast< const evc_IdCue& >( cL.get( epi_MAIN_VISUAL_CUE ) ).idE, 9 );
+	EXPECT_EQ( cL.imageID(), 9 );
+	cL.set( epi_MAIN_VISUAL_CUE, evc_FloatCue() );
+	cL.imageID( 10 );
+	EXPECT_TRUE( cL.get( epi_MAIN_VISUAL_CUE ).isKindOf( evc_FloatCue().classId() ) );
+	EXPECT_EQ( cL.imageInfo( epi_MAIN_IMAGE_INFO ).idE, 10 );
 
 	cL.set( epi_MAIN_SPATIAL_GRAPH, egp_SpatialGraph() );
 	cL.set( epi_AGE, ebs_FloatObj( 3.0f ) );

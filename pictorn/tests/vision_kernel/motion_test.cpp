@@ -136,7 +136,10 @@ TEST_F( MotionTest, MomentaFromTheThirdFrameOn )
 	const eim_ImageInfo& infoL = outL.imageInfo( epi_MAIN_IMAGE_INFO );
 	EXPECT_FLOAT_EQ( infoL.boundingBoxE.vecMin.x, 30.0f );
 	EXPECT_FLOAT_EQ( infoL.boundingBoxE.vecMax.x, 43.0f );
-	EXPECT_EQ( infoL.boundingPolygonE.size(), 1 ) << "two nodes on a line: the far end only";
+	// two nodes on a line: the region polygon spans both
+	ASSERT_EQ( infoL.boundingPolygonE.size(), 2 );
+	EXPECT_FLOAT_EQ( infoL.boundingPolygonE[ 0 ].x, 30.0f );
+	EXPECT_FLOAT_EQ( infoL.boundingPolygonE[ 1 ].x, 43.0f );
 }
 
 TEST_F( MotionTest, CollectiveMotion )

@@ -81,17 +81,3 @@ const char* ebs_classNameForExtension( const char* extA )
 		if( extL == rowL.extE ) return rowL.classE;
 	return "ebs_NoClass";
 }
-
-bool ebs_hasParentComponent( const char* pathA )
-{
-	ebs_String pathL( pathA );
-	pathL.normalizeSlashes();
-	const char* pL = pathL.cStr();
-	int32 lenL = pathL.length();
-	for( int32 iL = 0; iL + 1 < lenL + 1; iL++ )
-	{
-		bool startL = iL == 0 || pL[ iL - 1 ] == '/';
-		if( startL && pL[ iL ] == '.' && iL + 1 < lenL && pL[ iL + 1 ] == '.' && ( iL + 2 == lenL || pL[ iL + 2 ] == '/' ) ) return true;
-	}
-	return false;
-}

@@ -12,7 +12,4 @@ void ebs_toLower( ert_String& strA );
 /** the class under which a file with that extension is loaded ("ebs_NoClass" for none) */
 const char* ebs_classNameForExtension( const char* extA );
 
-/** true when the path has a ".." component */
-bool ebs_hasParentComponent( const char* pathA );
-
 #endif

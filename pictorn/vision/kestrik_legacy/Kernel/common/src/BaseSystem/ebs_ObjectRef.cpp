@@ -52,25 +52,13 @@ namespace
 		return !inA.eof() && inA.peek() == '"';
 	}
 
-	/** a name from a stream without a file must be relative and free of ".." */
-	bool ebs_refusedName( const char* signatureA, const ebs_String& nameA )
-	{
-		if( !ebs_isAbsolutePath( nameA ) && !ebs_hasParentComponent( nameA.cStr() ) ) return false;
-		ert_print( "%s: refusing file reference '%s' read from a stream without a file", signatureA, nameA.cStr() );
-		return true;
-	}
-
-	/** reads a file name into ptrA (slashes normalised); read from a stream without a file, the
-	 *  reference is restricted and an absolute or ".." name is refused (left empty) */
+	/** reads a quoted file name into ptrA (slashes normalised) */
 	ebs_String ebs_readRefName( ebs_ObjectFRPtr& ptrA, esm_InStream& inA )
 	{
 		ebs_String nameL;
 		nameL.read( inA );
 		nameL.normalizeSlashes();
-		bool restrictedL = inA.fileName() == nullptr;
-		if( restrictedL && ebs_refusedName( "ebs_ObjectFRef& ebs_ObjectFRef::read( esm_InStream& inA )", nameL ) ) nameL.clear();
 		ptrA.setFileName( nameL.cStr() );
-		ptrA.restricted( restrictedL );
 		return nameL;
 	}
 
@@ -205,18 +193,7 @@ esm_InStream& ebs_ObjectRef::read( esm_InStream& inA )
 		}
 		else
 		{
-			bool foundL = false;
-			pathL = ebs_findFile( nameL.cStr(), PATH_VARIABLE, 4, &foundL );
-			if( inA.fileName() == nullptr )
-			{
-				bool refusedL = ebs_refusedName( sigL, nameL );
-				if( !refusedL && !foundL ) ert_print( "%s: file reference '%s' not found along %s", sigL, nameL.cStr(), PATH_VARIABLE );
-				if( refusedL || !foundL )
-				{
-					objectE.release();
-					return inA;
-				}
-			}
+			pathL = ebs_findFile( nameL.cStr(), PATH_VARIABLE, 4, nullptr );
 		}
 		readFile( pathL.cStr() );
 		return inA;
@@ -310,7 +287,6 @@ ebs_ObjectFRPtr& ebs_ObjectFRPtr::operator=( const ebs_ObjectFRPtr& ptrA )
 	fileNameE = ptrA.fileNameE;
 	objectE = ptrA.objectE;
 	refDirE = ptrA.refDirE;
-	restrictedE = ptrA.restrictedE;
 	return *this;
 }
 
@@ -361,15 +337,7 @@ void ebs_ObjectFRPtr::load()
 	}
 	else
 	{
-		bool foundL = false;
-		pathL = ebs_findFile( fileNameE.cStr(), PATH_VARIABLE, 4, &foundL );
-		if( restrictedE && !foundL )
-		{
-			if( fileNameE.length() > 0 )
-				ert_print( "void ebs_ObjectFRPtr::load(): file reference '%s' not found along %s", fileNameE.cStr(), PATH_VARIABLE );
-			objectE.release();
-			return;
-		}
+		pathL = ebs_findFile( fileNameE.cStr(), PATH_VARIABLE, 4, nullptr );
 	}
 	ert_String extL = ebs_fileExtension( pathL );
 	const char* classNameL = ebs_classNameForExtension( extL.cStr() );
@@ -424,7 +392,6 @@ ebs_ObjectFRef& ebs_ObjectFRef::operator=( const ebs_ObjectFRef& refA )
 	else ptrE.releaseObject();
 	ptrE.setFileName( refA.ptrE.fileName().cStr() );
 	ptrE.refDir( refA.ptrE.refDir().cStr() );
-	ptrE.restricted( refA.ptrE.restricted() );
 	return *this;
 }
 

@@ -90,9 +90,9 @@ protected:
 class ebs_ObjectFRPtr : public ebs_TmplFileRefPtr< ebs_Object >
 {
 public:
-	ebs_ObjectFRPtr() : restrictedE( false ) {}
-	ebs_ObjectFRPtr( const ebs_ObjectPtr& ptrA ) : ebs_TmplFileRefPtr< ebs_Object >( ptrA ), restrictedE( false ) {}
-	ebs_ObjectFRPtr( const ebs_ObjectFRPtr& ptrA ) : ebs_TmplFileRefPtr< ebs_Object >( ptrA ), restrictedE( ptrA.restrictedE ) {}
+	ebs_ObjectFRPtr() {}
+	ebs_ObjectFRPtr( const ebs_ObjectPtr& ptrA ) : ebs_TmplFileRefPtr< ebs_Object >( ptrA ) {}
+	ebs_ObjectFRPtr( const ebs_ObjectFRPtr& ptrA ) : ebs_TmplFileRefPtr< ebs_Object >( ptrA ) {}
 	virtual ~ebs_ObjectFRPtr() {}
 	ebs_ObjectFRPtr& operator=( const ebs_ObjectFRPtr& ptrA );
 
@@ -102,13 +102,9 @@ public:
 
 	const ebs_String& refDir() const { return refDirE; }
 	void refDir( const char* dirA ) { refDirE = dirA; }
-	/** a name read from a stream without a file may only name files found along ZUL_PATH */
-	void restricted( bool restrictedA ) { restrictedE = restrictedA; }
-	bool restricted() const { return restrictedE; }
 
 private:
 	ebs_String refDirE;
-	bool restrictedE;
 };
 
 /** Holder of a file reference: a file name, an object, or both. */

@@ -200,7 +200,9 @@ ets_FloatPolygon egp_SpatialGraph::convexHull() const
 	for( ;; )
 	{
 		listL.append( curL );
-		float bestL = -1.0f;
+		// below any dot product of unit vectors: at the far end of collinear nodes the walk may turn
+		// straight back, so that the hull spans both ends instead of shrinking to one of them
+		float bestL = -2.0f;
 		int32 nextL = curL;
 		ets_Float2DVec vL = dirL;
 		const ets_Float2DVec cL = pL( curL );

@@ -61,7 +61,7 @@ esm_OutStream& eim_ToneDownBckSpp::write( esm_OutStream& outA ) const
 	ebs_Version( 100 ).write( outA );
 	if( outA.isText() )
 	{
-		outA.write( "\ntone decrease factor per pixel = " ).write( toneDecFactorE );
+		outA.write( "tone decrease factor per pixel = " ).write( toneDecFactorE );
 		outA.write( "\npixel average type = " ) << pixelAvgTypeE;
 		outA.write( "\n" );
 		return outA;

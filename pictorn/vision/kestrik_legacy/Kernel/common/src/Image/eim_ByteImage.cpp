@@ -458,9 +458,6 @@ ets_IntRect eim_ByteImage::rescale( const eim_Image& imageA, int32 widthA, int32
 
 ets_IntRect eim_ByteImage::rescale( const eim_Image& imageA, const ets_IntRect& sectionA, int32 widthA, int32 heightA )
 {
-	if( imageA.type() != 1 )
-		throw ert_NotImplementedError( "void eim_ByteImage::copy( int32 xA, int32 yA, const eim_Image& imageA, const ets_IntRect& sectionA ): cannot copy from '%s'",
-		                               imageA.classId().nameE );
 	ets_IntRect resultL( sectionA );
 	if( sectionA.isEmpty() )
 	{
@@ -475,7 +472,7 @@ ets_IntRect eim_ByteImage::rescale( const eim_Image& imageA, const ets_IntRect& 
 	}
 	if( workImageE.isNull() || workImageE->type() != 1 ) workImageE.create( eim_ImageType( 1 ) );
 	eim_ByteImage& workL = static_cast< eim_ByteImage& >( *workImageE );
-	workL.copy( imageA, sectionA );
+	workL.copy( imageA, sectionA ); // byte and float sources; others are refused here
 
 	if( sectionA.width() > widthA ) resultL.vecMax.x -= eim_halveAlternating( *this, workL, widthA, true, halveWidth );
 	if( sectionA.height() > heightA ) resultL.vecMax.y -= eim_halveAlternating( *this, workL, heightA, false, halveHeight );

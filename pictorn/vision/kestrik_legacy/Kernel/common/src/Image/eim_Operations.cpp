@@ -59,7 +59,7 @@ esm_OutStream& eim_Camera::write( esm_OutStream& outA ) const
 	ebs_Version( 100 ).write( outA );
 	if( outA.isText() )
 	{
-		outA.write( "\nprojection matrix:\n" );
+		outA.write( "projection matrix:\n" );
 		projectionMatrixE.write( outA );
 		outA.write( "\nbase width = " ).write( baseWidthE ).write( "\nvergence angle = " ).write( vergenceAngleE ).write( "\n" );
 		return outA;

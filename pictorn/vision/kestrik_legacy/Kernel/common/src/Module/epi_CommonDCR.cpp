@@ -8,6 +8,8 @@
 #include "eim_ImageInfo.h"
 #include "eim_Init.h"
 #include "eim_SegmLCByteImage.h"
+#include "evc_CueArr.h"
+#include "evc_Init.h"
 #include "epi_Init.h"
 #include "esm_InStream.h"
 #include "esm_OutStream.h"
@@ -278,6 +280,10 @@ void epi_CommonDCR::imageID( int32 idA )
 {
 	mainInfo().idE = idA;
 	static_cast< ebs_IntObj& >( set( epi_IMAGE_ID, epi_bcid( ebs_IntObj_ID ) ) ).valueE = idA;
+	// a visual cue that carries an id is the image's cue: it takes the id too
+	if( !contains( epi_MAIN_VISUAL_CUE ) ) return;
+	ebs_Object* cueL = itemsE->objectRef( int32( epi_MAIN_VISUAL_CUE ) ).ptr();
+	if( cueL != nullptr && cueL->classId().isDerivedFrom( evc_IdCue_ID ) ) static_cast< evc_IdCue* >( cueL )->idE = idA;
 }
 
 void epi_CommonDCR::confidence( float confidenceA )

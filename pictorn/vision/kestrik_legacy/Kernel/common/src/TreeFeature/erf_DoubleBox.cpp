@@ -190,7 +190,6 @@ void erf_DbfBase::buildLayout( int32 widthA, float scaleA, uint32 mirrorA ) cons
 	keyScaleE = scaleA;
 	keyMirrorE = mirrorA;
 	keyWidthE = widthA;
-	layoutBuildsE++;
 }
 
 float erf_DbfBase::evaluate( const eim_IntImage& imageA, int32 xA, int32 yA, float scaleA, uint32 mirrorA, const float* uthA, const float* lthA ) const

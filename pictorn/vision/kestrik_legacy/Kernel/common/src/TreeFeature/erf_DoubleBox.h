@@ -22,8 +22,6 @@ public:
 	int32 size() const { return ffcArrE.size(); }
 	/** appends a pair: box A then box B, each (x0, y0, x1, y1) */
 	void appendPair( const int32* boxAA, const int32* boxBA, float ffcA );
-	/** how often the layout cache was built (a scan at one scale and mirror code builds it once) */
-	int32 layoutBuilds() const { return layoutBuildsE; }
 	/** the cached offsets (4 per box) and normalisers (1 per box) of the last evaluation */
 	const ebs_IntArr& layoutOffsets() const { return offsetArrE; }
 	const ebs_IntArr& layoutNormalisers() const { return normArrE; }
@@ -58,7 +56,6 @@ private:
 	mutable int32 extentYE = 0;
 	mutable int32 leastXE = 0; // smallest scaled corner of all boxes
 	mutable int32 leastYE = 0;
-	mutable int32 layoutBuildsE = 0;
 };
 
 /** Box pairs evaluated in order with an early accept or reject after each pair. */
