@@ -60,6 +60,22 @@ typedef std::vector<std::pair<std::u16string, uint16>> TokenList;
 const uint16 W = TKeywordToken::kWord, N = TKeywordToken::kNumeric, R = TKeywordToken::kRangeMember,
              C = TKeywordToken::kCjk;
 
+// The candidate table's sizes: 70 % of the nominal count as entries, the
+// first prime from entries / 0.8 as buckets; the same when a size comes
+// again, after another, or right after itself.
+TEST(CandidateTableSize, EntriesAndThePrimeBucketCountForEachNominalSize) {
+  const struct {
+    uint32 nominal, entries, buckets;
+  } cases[] = {{200000, 140000, 175003}, {200, 140, 179}, {200000, 140000, 175003}, {200000, 140000, 175003},
+               {4000000, 2800000, 3500017}, {1, 0, 2}, {0, 0, 2}, {200, 140, 179}};
+  for (const auto& c : cases) {
+    uint32 entries = 1, buckets = 1;
+    CSSearchResults::TableSize(c.nominal, entries, buckets);
+    EXPECT_EQ(c.entries, entries) << c.nominal;
+    EXPECT_EQ(c.buckets, buckets) << c.nominal;
+  }
+}
+
 TEST_F(SearchPartsTest, QueriesSplitIntoKeywords) {
   struct Case {
     const char* query;

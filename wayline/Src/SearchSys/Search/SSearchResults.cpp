@@ -1,5 +1,6 @@
 // The keyword search's result set: candidate table, priority queues and
 // the hand-over of the final locations. Log source "SearchSys/Search/SSearchResults".
+#include <atomic>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -51,8 +52,18 @@ uint16 CSSearchResults::QueueSize(uint32 limit) {
 
 void CSSearchResults::TableSize(uint32 nominal, uint32& entries, uint32& buckets) {
   entries = uint32(double(nominal) * 0.7);
+  // The prime found last is kept with its nominal size (the searches ask
+  // for the same few sizes, each on a thread of its own), in one word so
+  // that searches on other threads read a whole pair.
+  static std::atomic<uint64> last{0};
+  const uint64 seen = last.load(std::memory_order_relaxed);
+  if (seen && uint32(seen >> 32) == nominal) {
+    buckets = uint32(seen);
+    return;
+  }
   buckets = uint32(double(entries) / 0.8);
   while (!IsPrime(buckets)) ++buckets;
+  last.store(uint64(nominal) << 32 | buckets, std::memory_order_relaxed);
 }
 
 int32 CSSearchResults::QueueOfGroup(uint8 group) const {
