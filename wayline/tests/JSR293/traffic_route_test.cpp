@@ -491,6 +491,44 @@ TEST_P(RouteTrafficWalkTest, GivesTheStoredEventsWithTheirDelays) {
 INSTANTIATE_TEST_SUITE_P(Stored, RouteTrafficWalkTest,
                          testing::Values(std::make_tuple(false, 0, 2), std::make_tuple(true, 3, 4)));
 
+// A closure over the route's last links ends where the route ends: at its
+// destination as the drawing places it, not at the first point of the
+// route's last link.
+TEST_F(TrafficRouteTest, AClosureUpToTheDestinationEndsAtTheDestination) {
+  CTrafficManager* traffic = TrafficOn();
+  ASSERT_NE(nullptr, traffic);
+  CPathLinkArray links;
+  uint32 id = 0;
+  CRouteDrawingData* drawing = ShownRoute(links, id);
+  CRoutingEngine* e = navigation().GetRouteInstanceData(id);
+  ASSERT_NE(nullptr, e);
+  ASSERT_NE(nullptr, drawing);
+  // the last links of the route on detailed tiles, travel order
+  std::vector<uint32> stretch;
+  for (uint32 i = 0; i < links.size() && stretch.size() < 2; ++i) {
+    if (TQ7TileLevel(uint32(links[i].m_nTileID)) != map->GetDepth() || links[i].m_nLinkOffset < 0) break;
+    stretch.insert(stretch.begin(), i);
+  }
+  ASSERT_EQ(2u, stretch.size());
+  ASSERT_EQ(0u, stretch.back());
+  ASSERT_GT(drawing->GetWaypointCount(), 0u);
+  vec2i destination;
+  ASSERT_TRUE(drawing->GetWaypointPos(drawing->GetWaypointCount() - 1, destination));
+  ASSERT_NE(links[0].m_ptLinkFirstPoint, destination) << "the case tells the two ends apart";
+  Serve(traffic, links, stretch, false, 0, 1);
+  TRouteTrafficEvents events;
+  int32 total = 0;
+  ASSERT_EQ(0, CollectRouteTrafficEvents(&events, e, traffic, drawing, total, 30, nullptr, nullptr, -1));
+  traffic->ClearRoutingData();
+  ASSERT_EQ(1u, events.size());
+  const TRouteTrafficEvent& ev = events[0];
+  EXPECT_EQ(-1, total);
+  EXPECT_EQ(links[stretch.front()].m_ptLinkFirstPoint, ev.start);
+  EXPECT_EQ(destination, ev.end);
+  EXPECT_TRUE(ev.area.left <= destination.x && destination.x <= ev.area.right);
+  EXPECT_TRUE(ev.area.top <= destination.y && destination.y <= ev.area.bottom);
+}
+
 // Delay comparison of two routes and the point ahead at standstill.
 TEST(RouteTrafficTest, DelayComparisonAndPointAhead) {
   TRouteDelays a, b;
