@@ -106,6 +106,17 @@ class TrafficRouteTest : public TrafficServiceHost<RoutingServiceHost> {
     return traffic;
   }
 
+  // Traffic on and a route shown: its routing engine, its links, instance id
+  // and drawing; null when one of them is missing.
+  CRoutingEngine* TrafficOnAShownRoute(CTrafficManager*& traffic, CPathLinkArray& links, uint32& id,
+                                       CRouteDrawingData*& drawing) {
+    traffic = TrafficOn();
+    if (!traffic) return nullptr;
+    drawing = ShownRoute(links, id);
+    CRoutingEngine* e = navigation().GetRouteInstanceData(id);
+    return drawing ? e : nullptr;
+  }
+
   // The delay of route instance id over the whole map.
   int32 Delay(CTrafficManager* traffic, uint32 id) {
     CRoutingEngine* e = navigation().GetRouteInstanceData(id);
@@ -421,14 +432,12 @@ TEST_P(RouteTrafficWalkTest, GivesTheStoredEventsWithTheirDelays) {
     uint32 count;
   };
   const Case c{std::get<0>(GetParam()), uint8(std::get<1>(GetParam())), uint32(std::get<2>(GetParam()))};
-  CTrafficManager* traffic = TrafficOn();
-  ASSERT_NE(nullptr, traffic);
+  CTrafficManager* traffic = nullptr;
   CPathLinkArray links;
   uint32 id = 0;
-  CRouteDrawingData* drawing = ShownRoute(links, id);
-  CRoutingEngine* e = navigation().GetRouteInstanceData(id);
+  CRouteDrawingData* drawing = nullptr;
+  CRoutingEngine* e = TrafficOnAShownRoute(traffic, links, id, drawing);
   ASSERT_NE(nullptr, e);
-  ASSERT_NE(nullptr, drawing);
   {
     SCOPED_TRACE(c.flow ? "flow" : "closure");
     const std::vector<uint32> stretch = Stretch(links, c.count);
@@ -495,14 +504,12 @@ INSTANTIATE_TEST_SUITE_P(Stored, RouteTrafficWalkTest,
 // destination as the drawing places it, not at the first point of the
 // route's last link.
 TEST_F(TrafficRouteTest, AClosureUpToTheDestinationEndsAtTheDestination) {
-  CTrafficManager* traffic = TrafficOn();
-  ASSERT_NE(nullptr, traffic);
+  CTrafficManager* traffic = nullptr;
   CPathLinkArray links;
   uint32 id = 0;
-  CRouteDrawingData* drawing = ShownRoute(links, id);
-  CRoutingEngine* e = navigation().GetRouteInstanceData(id);
+  CRouteDrawingData* drawing = nullptr;
+  CRoutingEngine* e = TrafficOnAShownRoute(traffic, links, id, drawing);
   ASSERT_NE(nullptr, e);
-  ASSERT_NE(nullptr, drawing);
   // the last links of the route on detailed tiles, travel order
   std::vector<uint32> stretch;
   for (uint32 i = 0; i < links.size() && stretch.size() < 2; ++i) {
