@@ -1175,6 +1175,41 @@ TEST_F(MapServiceTest, AStartedServiceHasItsOverlaysInTheSceneWhateverWasCurrent
   EXPECT_EQ(0, s->GetMarkerOverlays()->RemoveOverlay(0));
 }
 
+// Removing an overlay from a service's collection drops the picks of that
+// service's own view, whichever service is current, and leaves another
+// view's picks and the current service as they were.
+TEST_F(MapServiceTest, ARemovedOverlayTakesThePicksOfItsServicesView) {
+  CMapService* a = Attached();
+  CMapService* b = Attached();
+  ASSERT_NE(nullptr, b);
+  CInfoToolMgr* toolA = a->GetViewState().infoTool;
+  CInfoToolMgr* toolB = b->GetViewState().infoTool;
+  ASSERT_NE(nullptr, toolA);
+  ASSERT_NE(nullptr, toolB);
+  ASSERT_NE(toolA, toolB);
+  CJSRLandmark picked;
+  picked.SetName(u"Sant Esteve");
+  picked.SetPosition(42.5063, 1.5218);
+  for (const bool ownCurrent : {true, false}) {
+    SCOPED_TRACE(ownCurrent ? "its service current" : "another service current");
+    (ownCurrent ? a : b)->ActivateView();
+    CMapService* current = server->GetCurrentMapService();
+    ASSERT_EQ(ownCurrent ? a : b, current);
+    QuietOverlay q;
+    ASSERT_EQ(0, a->GetMarkerOverlays()->AddOverlay(&q));
+    ASSERT_TRUE(toolA->AddLandmark(picked));
+    ASSERT_TRUE(toolB->AddLandmark(picked));
+    EXPECT_EQ(0, a->GetMarkerOverlays()->RemoveOverlay(0));
+    EXPECT_EQ(0u, toolA->Landmarks().GetCount());
+    EXPECT_EQ(1u, toolB->Landmarks().GetCount()) << "another view's picks stay";
+    EXPECT_EQ(current, server->GetCurrentMapService());
+    EXPECT_EQ(current == a ? toolA : toolB, scene().GetInfoTool());
+    toolB->ClearLandmarks();
+  }
+  a->DetachRenderingArea();
+  b->DetachRenderingArea();
+}
+
 // The engine's sensors with a compass service (it outlives the engine,
 // which the tear-down ends).
 class MapServiceCompassTest : public MapServiceTest {

@@ -101,6 +101,25 @@ class TrafficRequestsTest : public TrafficServiceHost<AndorraHost> {
   std::vector<COverlayQuadtreeTilePtr> held;
 };
 
+// Resetting the maps' tiles forgets the tiles still to be asked for: the
+// next batch asks for nothing the old view wanted.
+TEST_F(TrafficRequestsTest, ResetTilesForgetTheMissingOnes) {
+  CTrafficManager* traffic = TrafficOn();
+  ASSERT_NE(nullptr, traffic);
+  uint32 key = 0;
+  COverlayTrafficTile* a = TileAt(traffic, vec2i(kCentreX, kCentreY), key);
+  ASSERT_NE(nullptr, a);
+  TOverlayItemList items;
+  TOverlayIconList icons;
+  EXPECT_FALSE(traffic->LoadTileData(items, icons, a));
+  ASSERT_EQ(1u, traffic->GetMissingTiles().size());
+  scene().GetMultiMapMgr().ResetTiles();
+  EXPECT_TRUE(traffic->GetMissingTiles().empty());
+  traffic->RequestMissingData();
+  Ticks(30);
+  EXPECT_TRUE(TrafficRequests().empty());
+}
+
 TEST_F(TrafficRequestsTest, TheMapsMissingTilesGoOutOnceInOneBatchWithoutCountries) {
   CTrafficManager* traffic = TrafficOn();
   ASSERT_NE(nullptr, traffic);

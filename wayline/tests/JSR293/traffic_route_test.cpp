@@ -106,6 +106,17 @@ class TrafficRouteTest : public TrafficServiceHost<RoutingServiceHost> {
     return traffic;
   }
 
+  // Traffic on and a route shown: its routing engine, its links, instance id
+  // and drawing; null when one of them is missing.
+  CRoutingEngine* TrafficOnAShownRoute(CTrafficManager*& traffic, CPathLinkArray& links, uint32& id,
+                                       CRouteDrawingData*& drawing) {
+    traffic = TrafficOn();
+    if (!traffic) return nullptr;
+    drawing = ShownRoute(links, id);
+    CRoutingEngine* e = navigation().GetRouteInstanceData(id);
+    return drawing ? e : nullptr;
+  }
+
   // The delay of route instance id over the whole map.
   int32 Delay(CTrafficManager* traffic, uint32 id) {
     CRoutingEngine* e = navigation().GetRouteInstanceData(id);
@@ -421,14 +432,12 @@ TEST_P(RouteTrafficWalkTest, GivesTheStoredEventsWithTheirDelays) {
     uint32 count;
   };
   const Case c{std::get<0>(GetParam()), uint8(std::get<1>(GetParam())), uint32(std::get<2>(GetParam()))};
-  CTrafficManager* traffic = TrafficOn();
-  ASSERT_NE(nullptr, traffic);
+  CTrafficManager* traffic = nullptr;
   CPathLinkArray links;
   uint32 id = 0;
-  CRouteDrawingData* drawing = ShownRoute(links, id);
-  CRoutingEngine* e = navigation().GetRouteInstanceData(id);
+  CRouteDrawingData* drawing = nullptr;
+  CRoutingEngine* e = TrafficOnAShownRoute(traffic, links, id, drawing);
   ASSERT_NE(nullptr, e);
-  ASSERT_NE(nullptr, drawing);
   {
     SCOPED_TRACE(c.flow ? "flow" : "closure");
     const std::vector<uint32> stretch = Stretch(links, c.count);
@@ -490,6 +499,42 @@ TEST_P(RouteTrafficWalkTest, GivesTheStoredEventsWithTheirDelays) {
 // and a slow flow over four.
 INSTANTIATE_TEST_SUITE_P(Stored, RouteTrafficWalkTest,
                          testing::Values(std::make_tuple(false, 0, 2), std::make_tuple(true, 3, 4)));
+
+// A closure over the route's last links ends where the route ends: at its
+// destination as the drawing places it, not at the first point of the
+// route's last link.
+TEST_F(TrafficRouteTest, AClosureUpToTheDestinationEndsAtTheDestination) {
+  CTrafficManager* traffic = nullptr;
+  CPathLinkArray links;
+  uint32 id = 0;
+  CRouteDrawingData* drawing = nullptr;
+  CRoutingEngine* e = TrafficOnAShownRoute(traffic, links, id, drawing);
+  ASSERT_NE(nullptr, e);
+  // the last links of the route on detailed tiles, travel order
+  std::vector<uint32> stretch;
+  for (uint32 i = 0; i < links.size() && stretch.size() < 2; ++i) {
+    if (TQ7TileLevel(uint32(links[i].m_nTileID)) != map->GetDepth() || links[i].m_nLinkOffset < 0) break;
+    stretch.insert(stretch.begin(), i);
+  }
+  ASSERT_EQ(2u, stretch.size());
+  ASSERT_EQ(0u, stretch.back());
+  ASSERT_GT(drawing->GetWaypointCount(), 0u);
+  vec2i destination;
+  ASSERT_TRUE(drawing->GetWaypointPos(drawing->GetWaypointCount() - 1, destination));
+  ASSERT_NE(links[0].m_ptLinkFirstPoint, destination) << "the case tells the two ends apart";
+  Serve(traffic, links, stretch, false, 0, 1);
+  TRouteTrafficEvents events;
+  int32 total = 0;
+  ASSERT_EQ(0, CollectRouteTrafficEvents(&events, e, traffic, drawing, total, 30, nullptr, nullptr, -1));
+  traffic->ClearRoutingData();
+  ASSERT_EQ(1u, events.size());
+  const TRouteTrafficEvent& ev = events[0];
+  EXPECT_EQ(-1, total);
+  EXPECT_EQ(links[stretch.front()].m_ptLinkFirstPoint, ev.start);
+  EXPECT_EQ(destination, ev.end);
+  EXPECT_TRUE(ev.area.left <= destination.x && destination.x <= ev.area.right);
+  EXPECT_TRUE(ev.area.top <= destination.y && destination.y <= ev.area.bottom);
+}
 
 // Delay comparison of two routes and the point ahead at standstill.
 TEST(RouteTrafficTest, DelayComparisonAndPointAhead) {

@@ -167,13 +167,22 @@ TEST_F(TrafficTranslationsTest, RefusedPayloadsLeaveNoFile) {
   // Another language than the one asked for, or one outside the list.
   EXPECT_FALSE(StorePending("deu", Payload({{1, "a"}})));
   EXPECT_FALSE(StorePending("../", Payload({{1, "a"}})));
-  // A payload that ends early.
-  std::string cut = Payload({{1, "abc"}, {2, "def"}});
-  EXPECT_FALSE(StorePending("dan", cut.substr(0, cut.size() - 2)));
-  EXPECT_EQ(1, cleanUps);
-  EXPECT_FALSE(Exists("TrafficTranslations_dan.db"));
-  EXPECT_FALSE(Exists("TrafficTranslations_dan.db.tmp"));
+  // A payload that ends early (inside a text, inside a record's code, before
+  // the count): the reply is at fault, the storage is not asked to make room.
+  const std::string cut = Payload({{1, "abc"}, {2, "def"}});
+  for (size_t drop : {size_t(2), size_t(5), cut.size() - 2}) {
+    EXPECT_FALSE(StorePending("dan", cut.substr(0, cut.size() - drop))) << drop;
+    EXPECT_FALSE(Exists("TrafficTranslations_dan.db")) << drop;
+    EXPECT_FALSE(Exists("TrafficTranslations_dan.db.tmp")) << drop;
+  }
+  EXPECT_EQ(0, cleanUps);
   EXPECT_FALSE(Exists("TrafficTranslations_deu.db"));
+  // A database that cannot be written (its folder is gone) asks for the
+  // storage clean-up once.
+  translations.SetFolder(tq7PWString((folder + "/gone").c_str()).GetString());
+  EXPECT_FALSE(StorePending("dan", Payload({{5, "Fog"}})));
+  EXPECT_EQ(1, cleanUps);
+  translations.SetFolder(tq7PWString(folder.c_str()).GetString());
   // A damaged file is replaced, not kept for good.
   FILE* f = std::fopen((folder + "/TrafficTranslations_dan.db").c_str(), "wb");
   ASSERT_NE(nullptr, f);

@@ -435,6 +435,16 @@ void CInfoToolMgr::ClearLandmarks() {
   m_rcPicked = recti();
 }
 
+void CInfoToolMgr::DeletePickedObjects() {
+  EmptyList(m_landmarks);
+  EmptyList(m_markers);
+  EmptyList(m_trafficEvents);
+  EmptyList(m_routes);
+  m_rcBubble = recti();
+  m_rcPicked = recti();
+  Host().NotifySelectionChanged();
+}
+
 bool CInfoToolMgr::AddMarkerIfAbsent(const CMarkerOverlayWrapper& marker) {
   for (uint32 i = 0; i < m_markers.GetCount(); ++i)
     if (m_markers.GetAt(i)->GetMarker() == marker.GetMarker()) return true;

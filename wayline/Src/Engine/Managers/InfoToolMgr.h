@@ -217,6 +217,9 @@ class CInfoToolMgr : public tq7Alloc, public IOverlaySelection {
   void RemoveRoute(const CRouteImpl* route);
   void ClearLandmarks();
   void ClearMarkers() { m_markers.Clear(); }
+  // Drops every picked landmark, marker, traffic event and route and tells
+  // the listener the selection changed.
+  void DeletePickedObjects();
   // A shown route's label or a route itself lies under the screen point.
   bool IsOnRouteOrRouteLabel(const vec2i& screenPt);
   int32 GetBubbleFontSize();

@@ -353,6 +353,8 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   CSceneVBOScene& GetVBOScene() { return m_vboScene; }
   void UpdateVBOScene();
   CLabelMgr* GetLabelMgr() const { return m_pLabelMgr; }
+  // The info tool of the view the scene holds (null without one).
+  CInfoToolMgr* GetInfoTool() const { return m_pInfoTool; }
   CRenderStyleMgr* GetRenderStyleMgr() const { return m_pRenderStyleMgr; }
   // Hands the view's altitude to the render styles' host and updates them.
   void UpdateRenderStyle(const CMapController& mc);

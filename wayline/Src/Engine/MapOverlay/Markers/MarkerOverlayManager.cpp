@@ -336,6 +336,9 @@ void CMarkerOverlayManager::DetachFromScene(bool currentService) {
   CSceneMgr* scene = Scene();
   if (!scene) return;
   if (currentService && m_Quadtree && scene->GetMapOverlays()) scene->GetMapOverlays()->RemoveQuadtree(m_Quadtree);
+  // No overlay label and no picked object may outlive the overlay's tiles.
+  if (CLabelMgr* labels = scene->GetLabelMgr()) labels->RemoveOverlayLabels();
+  if (CInfoToolMgr* tool = scene->GetInfoTool()) tool->DeletePickedObjects();
 }
 
 void CMarkerOverlayManager::CollectAreaTiles(IOverlayAlarmQuery& query, IOverlayAlarmContext& context) {

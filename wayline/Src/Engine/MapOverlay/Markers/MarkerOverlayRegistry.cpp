@@ -244,7 +244,13 @@ int CMapServiceMarkerOverlayCollection::RemoveOverlay(int index) {
   if (index < 0 || uint32(index) >= m_Overlays.size()) return -12;
   if (!CMarkerOverlayRegistry::Get()) return -1;
   CMarkerOverlayManagerPtr manager = m_Overlays[uint32(index)];
-  if (manager) manager->DetachFromScene(IsCurrent());
+  if (manager && m_MapService && m_MapService->HasRenderingContext() && m_MapService->viewState) {
+    // Detached from the service's own view: its labels and its picks.
+    CMapServiceScope scope(m_MapService);
+    manager->DetachFromScene(true);
+  } else if (manager) {
+    manager->DetachFromScene(IsCurrent());
+  }
   const int result = CMarkerOverlayCollectionBase::RemoveOverlay(index);
   RequestRedraw();
   return result;

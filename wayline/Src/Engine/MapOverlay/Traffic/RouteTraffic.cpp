@@ -42,6 +42,15 @@ void LinkPoints(CRouteDrawingData* drawing, CPathLinkArray& path, int32 k, tq7st
   for (uint32 i = 0; i < count; ++i) out.push_back(p[against ? count - 1 - i : i]);
 }
 
+// Where the route ends: its last waypoint as the drawing places it, else the
+// reference point of its last link.
+vec2i RouteEndPoint(CRouteDrawingData* drawing, CPathLinkArray& path) {
+  vec2i point;
+  const uint32 n = drawing ? drawing->GetWaypointCount() : 0;
+  if (n && drawing->GetWaypointPos(n - 1, point)) return point;
+  return path[0].m_ptLinkFirstPoint;
+}
+
 int32 Heading(const vec2i& a, const vec2i& b) {
   const double deg = std::atan2(double(b.x - a.x), double(b.y - a.y)) * 180.0 / M_PI;
   return int32(std::lround(deg < 0 ? deg + 360.0 : deg)) % 360;
@@ -115,7 +124,8 @@ vec2i GetPointAlongRoute(CPathLinkArray& path, int32 index, int32 distance, CRou
       rest -= m;
     }
   }
-  if (left * 2 >= int64(DrawnLength(drawing, path, k)) && k > 0) return path[uint32(k - 1)].m_ptLinkFirstPoint;
+  if (left * 2 >= int64(DrawnLength(drawing, path, k)))
+    return k > 0 ? path[uint32(k - 1)].m_ptLinkFirstPoint : RouteEndPoint(drawing, path);
   return link.m_ptLinkFirstPoint;
 }
 
@@ -218,8 +228,7 @@ int32 CollectRouteTrafficEvents(TRouteTrafficEvents* events, CRoutingEngine* rou
       if (delays) delays->resize(run.delayMark);
       return 0;
     }
-    const vec2i endPoint = after >= 0 ? path[uint32(after)].m_ptLinkFirstPoint
-                                      : path[0].m_ptLinkFirstPoint;
+    const vec2i endPoint = after >= 0 ? path[uint32(after)].m_ptLinkFirstPoint : RouteEndPoint(drawing, path);
     if (events) {
       const bool touches = !events->empty() && lastReportedEnd == run.first;
       TRouteTrafficEvent* e = nullptr;

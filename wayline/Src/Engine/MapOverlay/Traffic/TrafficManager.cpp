@@ -162,6 +162,7 @@ void CTrafficManager::DetachQuadtree() {
 
 void CTrafficManager::ResetTiles() {
   tq7PAutoLock lock(m_lock);
+  m_missing.clear();
   if (m_quadtree) m_quadtree->Clear();
 }
 

@@ -141,6 +141,9 @@ bool CTrafficManager::TTranslations::Store(const TLanguageCode* language, const 
   work.Append(tq7PWString(".tmp").GetString());
   tq7PFiles::DeleteFile(work.GetString());
   bool ok = false;
+  // A payload that ends early is the reply's fault; only a database that
+  // cannot be written asks the storage to make room.
+  bool payloadShort = false;
   {
     dbDatabase db;
     TTranslationTable table;
@@ -148,13 +151,20 @@ bool CTrafficManager::TTranslations::Store(const TLanguageCode* language, const 
     tq7PBinMem in(const_cast<uint8*>(data), size);
     uint32 count = 0;
     ok = db.Create(path.GetString(), work.GetString(), 0) == 1 &&
-         table.Create(db, name.GetString(), 0, true, false, 0, 0, false) == 1 && in.ReadUInt32(&count);
+         table.Create(db, name.GetString(), 0, true, false, 0, 0, false) == 1;
+    if (ok && !in.ReadUInt32(&count)) {
+      ok = false;
+      payloadShort = true;
+    }
     for (uint32 i = 0; ok && i < count; ++i) {
       uint16 code;
       uint8 n;
       char text[256];
-      ok = in.ReadUInt16(&code) && in.ReadUInt8(&n) && (n == 0 || in.Read(text, n) == n);
-      if (!ok) break;
+      if (!in.ReadUInt16(&code) || !in.ReadUInt8(&n) || (n != 0 && in.Read(text, n) != n)) {
+        ok = false;
+        payloadShort = true;
+        break;
+      }
       TRecord record;
       record.text = tq7PAString(text, n);
       ok = table.Insert(code, record, 0, 0) == 1;
@@ -167,7 +177,7 @@ bool CTrafficManager::TTranslations::Store(const TLanguageCode* language, const 
     // The final file is only ever replaced whole; one left torn by an
     // earlier run goes too.
     if (tq7PFiles::Exists(path.GetString())) tq7PFiles::DeleteFile(path.GetString());
-    if (m_cleanUp) m_cleanUp(m_cleanUpContext);
+    if (!payloadShort && m_cleanUp) m_cleanUp(m_cleanUpContext);
     return false;
   }
   m_PendingLanguage = TLanguageCode();
