@@ -16,6 +16,8 @@ extern "C" {
 FILE* __real_fopen(const char* path, const char* mode);
 int __real_fclose(FILE* file);
 size_t __real_fwrite(const void* data, size_t size, size_t count, FILE* file);
+size_t __real_fread(void* data, size_t size, size_t count, FILE* file);
+ssize_t __real_pread(int fd, void* data, size_t count, off_t offset);
 int __real_open(const char* path, int flags, ...);
 int __real_close(int fd);
 ssize_t __real_write(int fd, const void* data, size_t count);
@@ -36,6 +38,7 @@ struct TDescriptor {
 // The streams and descriptors the product opened, while they are open.
 std::mutex g_mutex;
 std::map<const FILE*, std::string> g_streams;
+std::map<int, const FILE*> g_streamDescriptors;  // fileno of each stream
 std::map<int, TDescriptor> g_descriptors;
 
 bool IsStream(const FILE* file) {
@@ -70,6 +73,16 @@ wayline_test::FileCalls::Action Before(uint64_t bytes) {
   return a;
 }
 
+// A read of bytes from a file the product opened, told to the watcher.
+void Read(uint64_t bytes) {
+  if (wayline_test::FileCalls* calls = g_calls.load()) calls->OnRead(bytes);
+}
+
+bool IsProductDescriptor(int fd) {
+  std::lock_guard<std::mutex> g(g_mutex);
+  return g_descriptors.count(fd) != 0 || g_streamDescriptors.count(fd) != 0;
+}
+
 void Report(wayline_test::FileCalls::Event event, const char* path) {
   if (wayline_test::FileCalls* calls = g_calls.load()) calls->OnEvent(event, path);
 }
@@ -81,6 +94,7 @@ extern "C" FILE* __wrap_fopen(const char* path, const char* mode) {
   if (f) {
     std::lock_guard<std::mutex> g(g_mutex);
     g_streams[f] = path;
+    g_streamDescriptors[fileno(f)] = f;
   }
   return f;
 }
@@ -88,7 +102,7 @@ extern "C" FILE* __wrap_fopen(const char* path, const char* mode) {
 extern "C" int __wrap_fclose(FILE* file) {
   {
     std::lock_guard<std::mutex> g(g_mutex);
-    g_streams.erase(file);
+    if (g_streams.erase(file)) g_streamDescriptors.erase(fileno(file));
   }
   return __real_fclose(file);
 }
@@ -105,6 +119,16 @@ extern "C" size_t __wrap_fwrite(const void* data, size_t size, size_t count, FIL
     }
     default: return __real_fwrite(data, size, count, file);
   }
+}
+
+extern "C" size_t __wrap_fread(void* data, size_t size, size_t count, FILE* file) {
+  if (size != 0 && count != 0 && IsStream(file)) Read(uint64_t(size) * count);
+  return __real_fread(data, size, count, file);
+}
+
+extern "C" ssize_t __wrap_pread(int fd, void* data, size_t count, off_t offset) {
+  if (count != 0 && IsProductDescriptor(fd)) Read(count);
+  return __real_pread(fd, data, count, offset);
 }
 
 extern "C" int __wrap_open(const char* path, int flags, ...) {

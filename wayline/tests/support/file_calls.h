@@ -1,9 +1,11 @@
 // The C library's file calls of the product, seen on their way in.
 //
 // A test program that links wayline_test_file_calls has the product's calls
-// of fopen, fclose, fwrite, open, close, write, fsync, rename and access
-// routed through this stand-in by the linker (--wrap). While a test has set
-// a FileCalls, every write to a file the product opened (fwrite of a stream
+// of fopen, fclose, fwrite, fread, pread, open, close, write, fsync, rename
+// and access routed through this stand-in by the linker (--wrap). While a
+// test has set
+// a FileCalls, every read of a file the product opened is reported to it
+// and every write to a file the product opened (fwrite of a stream
 // it got from fopen, write(2) of a descriptor it got from open) is first
 // announced to it, and its answer decides the write: made, refused (no byte
 // written, ENOSPC), cut to half its bytes (the descriptor's next write then
@@ -23,6 +25,9 @@ class FileCalls {
   virtual ~FileCalls() {}
   // Before every write of count bytes to a file.
   virtual Action OnWrite(uint64_t count) = 0;
+  // Before every read of count bytes from a file (fread of a stream from
+  // fopen, pread of its descriptor or of one from open).
+  virtual void OnRead(uint64_t /*count*/) {}
   // After a successful fsync (path: the file or, for a descriptor opened
   // with O_DIRECTORY, the folder) or rename (path: its target).
   virtual void OnEvent(Event /*event*/, const char* /*path*/) {}
