@@ -483,10 +483,8 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   void FlushIconBatch(int32 batch);
   void BeginIconBatch();
   // A text batch interrupts the icon batch: it is ended (flushed) and begun
-  // again afterwards; counted for the drawing checks.
+  // again afterwards.
   void EndIconBatch();
-  uint32 GetIconBatchBegins() const { return m_nIconBatchBegins; }
-  uint32 GetIconBatchEnds() const { return m_nIconBatchEnds; }
 
   // World units of a pixel count for the world labels: the table for 0 to
   // 511 pixels, the factor beyond; world points are counted from the origin.
@@ -758,7 +756,6 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   float m_worldOrigin[2] = {0, 0};
 
  private:
-  uint32 m_nIconBatchBegins = 0, m_nIconBatchEnds = 0;
   uint32 m_nAnchorSearches = 0;
   tq7std::vector<TCountryLabel*> m_countryLabels;
   // Temporary arrays of the area routines, kept between calls (no
