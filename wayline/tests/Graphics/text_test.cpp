@@ -14,7 +14,7 @@
 #include "Platform/StrOps.h"
 #include "graphics_fixture.h"
 #include "map_view.h"
-#include "support/icon_batches.h"
+#include "support/label_calls.h"
 
 using testing_graphics::GraphicsTest;
 using testing_graphics::TestFonts;

@@ -579,7 +579,6 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   // The name written inside the visible part of the outline (map units).
   bool PlaceNameInArea(const int32& layer, const wchar* text, const tq7std::vector<vec2i>& outline, int32 count,
                        bool bShown);
-  uint32 GetAnchorSearches() const { return m_nAnchorSearches; }
   // The layer the pass is drawing (set per layer change by the pass).
   void SetCurrentLayer(int32 layer, int32 subType) {
     m_curLayer = layer;
@@ -662,9 +661,6 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   const tq7std::vector<vec2i>& GetSelectedPoiPositions() const { return m_selectedPoiPositions; }
   const TLabelItemBase* GetOverlayMarker(int32 which) const { return which ? m_pOverlayMarkerB : m_pOverlayMarkerA; }
   int32 GetCurrentLayer() const { return m_curLayer; }
-  // Layer font selections of the pass (one per change of layer, and once
-  // more right after the road names).
-  uint32 GetFontSelections() const { return m_nFontSelections; }
 
   // Country labels: built from the country table on the first collection
   // while the style level is below 71, the visible ones appended each frame;
@@ -756,7 +752,6 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   float m_worldOrigin[2] = {0, 0};
 
  private:
-  uint32 m_nAnchorSearches = 0;
   tq7std::vector<TCountryLabel*> m_countryLabels;
   // Temporary arrays of the area routines, kept between calls (no
   // allocation once grown).
@@ -822,7 +817,6 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   uint8 m_bLargeSymbols = 0;
   int32 m_viewLevel = 0;
   int32 m_unitX = 1, m_unitY = 1;
-  uint32 m_nFontSelections = 0;
   const TLabelItemBase* m_pOverlayMarkerA = nullptr;
   const TLabelItemBase* m_pOverlayMarkerB = nullptr;
   vec2 m_overlayMarkerPosA, m_overlayMarkerPosB;
