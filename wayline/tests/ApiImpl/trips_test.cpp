@@ -28,6 +28,7 @@
 #include "Platform/TQ7Time.h"
 #include "product_root.h"
 #include "support/route_options.h"
+#include "support/file_calls.h"
 
 namespace apiimpl_test {
 namespace {
@@ -413,9 +414,9 @@ TEST_F(TripsTest, UpdateRenamesOverwritesAndRemoves) {
 class TripCrashTest : public wayline_test::ProductHost {
  protected:
   // Ends the process at the failAt-th write (0: never); counts the writes.
-  struct KillHook : dbFileHook {
+  struct KillHook : wayline_test::FileCalls {
     explicit KillHook(uint64 at) : failAt(at) {}
-    Action OnWrite(uint32) override { return ++writes == failAt ? kExit : kProceed; }
+    Action OnWrite(uint64_t) override { return ++writes == failAt ? kExit : kProceed; }
     uint64 failAt, writes = 0;
   };
   typedef std::function<int(tq7Api::IRoutesFolder&)> Op;
@@ -447,9 +448,9 @@ class TripCrashTest : public wayline_test::ProductHost {
         tq7Api::IRoutesFolder* f = nullptr;
         if (Manager() && Manager()->Produce(f, TStringImpl(folder.c_str()), true) == 0) {
           KillHook hook(failAt);
-          dbSetFileHook(&hook);
+          wayline_test::SetFileCalls(&hook);
           rc = op(*f);
-          dbSetFileHook(nullptr);
+          wayline_test::SetFileCalls(nullptr);
           std::ofstream(countFile) << hook.writes;
         }
       }

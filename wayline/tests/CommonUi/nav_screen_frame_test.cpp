@@ -366,14 +366,12 @@ TEST_F(NavScreenFrameTest, TheEnginesFramesDrawTheControllersPanelInWordsAndItsT
   // clock gets its "AM" or "PM".
   TwelveHourHost host;
   c->SetCommonUiListener(&host);
-  const int32 asked = renderer->GetClockQuestions();
   renderer->SetShowETA(true);
   DrawFrames(1);
   renderer->SetShowETA(false);
   DrawFrames(6);
   EXPECT_GE(host.questions, 1);
   EXPECT_LE(host.questions, 2);
-  EXPECT_EQ(asked + host.questions, renderer->GetClockQuestions());
   const std::string half = Text(renderer->GetLastFacts().arrivalUnit);
   EXPECT_TRUE(half == "AM" || half == "PM") << half;
   // The device's clock format changed: asked again in the next frame (the

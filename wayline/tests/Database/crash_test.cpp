@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "db_fixture.h"
+#include "support/file_calls.h"
 
 namespace db_test {
 namespace {
@@ -70,13 +71,13 @@ class Crashes : public DatabaseTest {
 
   // Runs script once per write, with that write failing in the given way.
   void EveryWrite(const std::function<int(const std::string&, const std::string&)>& script, const Bytes& old,
-                  const std::string& work, dbFileHook::Action action) {
+                  const std::string& work, wayline_test::FileCalls::Action action) {
     // The clean run: its result and its number of writes.
     WriteAll(final_, old);
     WriteHook counter;
-    dbSetFileHook(&counter);
+    wayline_test::SetFileCalls(&counter);
     ASSERT_EQ(0, script(final_, work));
-    dbSetFileHook(nullptr);
+    wayline_test::SetFileCalls(nullptr);
     Bytes fresh = ReadAll(final_);
     ASSERT_NE(old, fresh);
     ASSERT_TRUE(Checked(final_, Options()));
@@ -88,11 +89,11 @@ class Crashes : public DatabaseTest {
         WriteHook hook;
         hook.failAt = k;
         hook.action = action;
-        dbSetFileHook(&hook);
+        wayline_test::SetFileCalls(&hook);
         return script(final_, work);
       });
       Bytes now = ReadAll(final_);
-      if (action == dbFileHook::kExit) {
+      if (action == wayline_test::FileCalls::kExit) {
         ASSERT_EQ(77, rc) << "write " << k;
         ASSERT_EQ(old, now) << "write " << k << "\n" << Join(RunChecker("dump " + final_));
         continue;
@@ -113,7 +114,7 @@ TEST_F(Crashes, EveryWriteOfACreateFailsCutsShortOrExits) {
   Make<Table7>(final_, true, [](Table7& t) { ASSERT_TRUE(InsertKeys(t, 1, 30)); }, u"old");
   Bytes old = ReadAll(final_);
   // The working file in another folder: the commit copies.
-  for (auto action : {dbFileHook::kFail, dbFileHook::kShort, dbFileHook::kExit}) {
+  for (auto action : {wayline_test::FileCalls::kFail, wayline_test::FileCalls::kShort, wayline_test::FileCalls::kExit}) {
     EveryWrite(CreateScript, old, sub_ + "final.tmp", action);
     if (HasFatalFailure()) return;
   }
@@ -123,7 +124,7 @@ TEST_F(Crashes, EveryWriteOfAnOpenModifyCommitFailsCutsShortOrExits) {
   ASSERT_EQ(0, CreateScript(final_, final_ + ".tmp"));
   Bytes old = ReadAll(final_);
   // The working file beside the final file: the closing commit renames it.
-  for (auto action : {dbFileHook::kFail, dbFileHook::kShort, dbFileHook::kExit}) {
+  for (auto action : {wayline_test::FileCalls::kFail, wayline_test::FileCalls::kShort, wayline_test::FileCalls::kExit}) {
     EveryWrite(ModifyScript, old, final_ + ".tmp", action);
     if (HasFatalFailure()) return;
   }

@@ -1,6 +1,7 @@
 // Database files: layout of the header and the table directory, opening and
 // its checks, working-file mode and read-only mode.
 #include "db_fixture.h"
+#include "support/file_calls.h"
 
 namespace db_test {
 namespace {
@@ -191,7 +192,7 @@ TEST_F(DatabaseFiles, CommitCopiesBesideTheFinalFileThenRenames) {
   std::string sub = P("work/");
   ASSERT_EQ(0, mkdir(sub.c_str(), 0755));
   WriteHook hook;
-  dbSetFileHook(&hook);
+  wayline_test::SetFileCalls(&hook);
   dbDatabase db;
   ASSERT_EQ(1, db.Create(W(path).c_str(), W(sub + "c.tmp").c_str(), 0));
   Table7 t;
@@ -200,11 +201,11 @@ TEST_F(DatabaseFiles, CommitCopiesBesideTheFinalFileThenRenames) {
   ASSERT_EQ(1, t.Insert(1, r, 0, 0));
   ASSERT_EQ(1, db.Flush(false, true));
   ASSERT_EQ(3u, hook.events.size());
-  EXPECT_EQ(dbFileHook::kSyncFile, hook.events[0].first);
+  EXPECT_EQ(wayline_test::FileCalls::kSyncFile, hook.events[0].first);
   EXPECT_EQ(path + ".commit", hook.events[0].second);
-  EXPECT_EQ(dbFileHook::kRename, hook.events[1].first);
+  EXPECT_EQ(wayline_test::FileCalls::kRename, hook.events[1].first);
   EXPECT_EQ(path, hook.events[1].second);
-  EXPECT_EQ(dbFileHook::kSyncFolder, hook.events[2].first);
+  EXPECT_EQ(wayline_test::FileCalls::kSyncFolder, hook.events[2].first);
   EXPECT_FALSE(PathExists(path + ".commit"));
   // Nothing changed since: the next commit copies nothing.
   hook.events.clear();
@@ -222,7 +223,7 @@ TEST_F(DatabaseFiles, CommitCopiesBesideTheFinalFileThenRenames) {
   ASSERT_EQ(1, db.Close(true));
   ASSERT_EQ(3u, hook.events.size());
   EXPECT_EQ(path + ".tmp", hook.events[0].second);
-  EXPECT_EQ(dbFileHook::kRename, hook.events[1].first);
+  EXPECT_EQ(wayline_test::FileCalls::kRename, hook.events[1].first);
   EXPECT_FALSE(PathExists(path + ".tmp"));
   EXPECT_EQ(2u, Content(path).size());
 }
@@ -232,7 +233,7 @@ TEST_F(DatabaseFiles, ReadOnlyCloseWritesNothing) {
   Make<Table13>(path, true, [](Table13& t) { ASSERT_TRUE(InsertKeys(t, 0, 49)); });
   Bytes before = ReadAll(path);
   WriteHook hook;
-  dbSetFileHook(&hook);
+  wayline_test::SetFileCalls(&hook);
   dbDatabase db;
   ASSERT_EQ(1, db.OpenFile(W(path).c_str(), nullptr, true, 0, 0));
   Table13 t;
@@ -438,7 +439,7 @@ TEST_F(DatabaseFiles, EveryWriteOfThePlainFilePassesTheHook) {
     SCOPED_TRACE(c.name);
     std::string path = P(std::string("hooked_") + c.name);
     WriteHook hook;
-    dbSetFileHook(&hook);
+    wayline_test::SetFileCalls(&hook);
     dbPlainFile f;
     ASSERT_EQ(1u, f.Open(W(path).c_str(), 5, 0, 0));
     EXPECT_EQ(1u, c.write(f));
@@ -446,17 +447,17 @@ TEST_F(DatabaseFiles, EveryWriteOfThePlainFilePassesTheHook) {
     EXPECT_EQ(hook.writes, f.WriteCount());
     EXPECT_EQ(c.bytes.size(), f.GetSize());
     f.Close();
-    dbSetFileHook(nullptr);
+    wayline_test::SetFileCalls(nullptr);
     EXPECT_EQ(c.bytes, ReadAll(path));
     // A refused write writes nothing and marks the file.
     hook.writes = 0;
     hook.failAt = 1;
-    dbSetFileHook(&hook);
+    wayline_test::SetFileCalls(&hook);
     ASSERT_EQ(1u, f.Open(W(path).c_str(), 5, 0, 0));
     EXPECT_EQ(0u, c.write(f));
     EXPECT_TRUE(f.WriteFailed());
     f.Close();
-    dbSetFileHook(nullptr);
+    wayline_test::SetFileCalls(nullptr);
     EXPECT_EQ(Bytes{}, ReadAll(path));
   }
 }

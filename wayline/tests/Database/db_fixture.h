@@ -16,6 +16,7 @@
 #include "../Files/files_fixture.h"
 #include "Platform/Database/db_table.h"
 #include "support/volume_space.h"
+#include "support/file_calls.h"
 
 namespace db_test {
 
@@ -138,9 +139,9 @@ inline int RunChild(const std::function<int()>& body) {
 
 // Counts the writes of the database's file layer; the k-th write (1-based)
 // gets the chosen action. Also records fsync and rename events.
-class WriteHook : public dbFileHook {
+class WriteHook : public wayline_test::FileCalls {
  public:
-  Action OnWrite(uint32) override {
+  Action OnWrite(uint64_t) override {
     ++writes;
     return writes == failAt ? action : kProceed;
   }
@@ -179,7 +180,7 @@ class DatabaseTest : public files_test::FilesTest {
 
  protected:
   void TearDown() override {
-    dbSetFileHook(nullptr);
+    wayline_test::SetFileCalls(nullptr);
     wayline_test::ReplaceFreeSpace(nullptr);
     FilesTest::TearDown();
   }

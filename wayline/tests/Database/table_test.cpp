@@ -3,6 +3,7 @@
 // writes.
 #include "db_fixture.h"
 #include "support/volume_space.h"
+#include "support/file_calls.h"
 
 namespace db_test {
 namespace {
@@ -262,7 +263,7 @@ TEST_F(Tables, AFlushAfterACleanFlushWritesNothing) {
   ASSERT_TRUE(InsertKeys(t, -50, 49));
   ASSERT_EQ(1, db.Flush(false, false));
   WriteHook hook;
-  dbSetFileHook(&hook);
+  wayline_test::SetFileCalls(&hook);
   ASSERT_EQ(1, db.Flush(false, false));
   EXPECT_EQ(0u, hook.writes);
   BlobRecord r(Bytes{1});
@@ -270,7 +271,7 @@ TEST_F(Tables, AFlushAfterACleanFlushWritesNothing) {
   ASSERT_EQ(1, db.Flush(false, false));
   // The record, the one leaf (key and reference), the header.
   EXPECT_EQ(3u, hook.writes);
-  dbSetFileHook(nullptr);
+  wayline_test::SetFileCalls(nullptr);
   ASSERT_EQ(1, db.Close(true));
   EXPECT_TRUE(Checked(path, "--layout T=15,len16,signed"));
 }
@@ -307,9 +308,9 @@ TEST_F(Tables, FailedRecordWriteLeavesNoKey) {
   ASSERT_EQ(1, t.Insert(1, r, 0, 0));
   WriteHook hook;
   hook.failAt = 1;
-  dbSetFileHook(&hook);
+  wayline_test::SetFileCalls(&hook);
   EXPECT_EQ(0, t.Insert(2, r, 0, 0));
-  dbSetFileHook(nullptr);
+  wayline_test::SetFileCalls(nullptr);
   EXPECT_TRUE(t.Find(2).empty());
   EXPECT_EQ(1u, t.Header().keyCount);
   EXPECT_EQ(1, t.Flush());

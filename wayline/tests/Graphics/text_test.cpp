@@ -14,6 +14,7 @@
 #include "Platform/StrOps.h"
 #include "graphics_fixture.h"
 #include "map_view.h"
+#include "support/label_calls.h"
 
 using testing_graphics::GraphicsTest;
 using testing_graphics::TestFonts;
@@ -580,12 +581,11 @@ TEST_F(TextTest, ATextPassIsOneDrawAndInterruptsTheIconBatch) {
   EXPECT_EQ(0, GLRecorder::Get().Count("glDraw"));
   EXPECT_EQ(0, GLRecorder::Get().Count("glTexSubImage2D"));
   r->GetHWBuffer(1)->Begin(4);  // the label manager's icons are being queued
-  const uint32 begins = labels.GetIconBatchBegins(), ends = labels.GetIconBatchEnds();
+  wayline_test::ClearIconBatchCalls();
   fm->EndTextBatch();
   EXPECT_EQ(1, GLRecorder::Get().Count("glDrawElements(4,1320,5123,p)")) << "220 glyphs, one draw";
   EXPECT_FALSE(r->GetHWBuffer(0)->IsOpen());
-  EXPECT_EQ(ends + 1, labels.GetIconBatchEnds()) << "the icon batch was ended for the text";
-  EXPECT_EQ(begins + 1, labels.GetIconBatchBegins()) << "and begun again";
+  EXPECT_EQ("EB", wayline_test::IconBatchCalls()) << "the icon batch was ended for the text and begun again";
   r->GetHWBuffer(1)->Flush();
   glFinish();
   EXPECT_FALSE(Ink().Empty());

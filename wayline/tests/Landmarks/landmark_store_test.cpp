@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -16,6 +17,7 @@
 #include "Platform/TQ7Time.h"
 #include "landmark_fixture.h"
 #include "support/volume_space.h"
+#include "support/file_calls.h"
 
 namespace landmarks_test {
 namespace {
@@ -27,7 +29,7 @@ class StoreTest : public LandmarkTest {
   void TearDown() override {
     delete store;
     store = nullptr;
-    dbSetFileHook(nullptr);
+    wayline_test::SetFileCalls(nullptr);
     wayline_test::ReplaceFreeSpace(nullptr);
     tq7PTime::SetNowFunction(nullptr);
     LandmarkTest::TearDown();
@@ -312,13 +314,23 @@ TEST_F(StoreTest, FullVolumesAndShortWritesAnswerTheLastErrorCode) {
   EXPECT_EQ(0, n);
   wayline_test::ReplaceFreeSpace(nullptr);
 
-  struct ShortWrites : dbFileHook {
-    Action OnWrite(uint32) override { return kShort; }
+  // The volume fills while the landmark is written: its writes are cut
+  // short and from the first of them on the volume has no room left.
+  static std::atomic<bool> full{false};
+  struct ShortWrites : wayline_test::FileCalls {
+    Action OnWrite(uint64_t) override {
+      full = true;
+      return kShort;
+    }
   } cut;
-  dbSetFileHook(&cut);
+  full = false;
+  wayline_test::ReplaceFreeSpace([](const wchar*) -> uint64 { return full ? 0 : uint64(1) << 30; });
+  wayline_test::SetFileCalls(&cut);
   CJSRLandmark m = Landmark("b", 42.5, 1.5);
   EXPECT_EQ(-9, s.AddLandmark(m, -1));
-  dbSetFileHook(nullptr);
+  EXPECT_TRUE(full);
+  wayline_test::SetFileCalls(nullptr);
+  wayline_test::ReplaceFreeSpace(nullptr);
 }
 
 TEST_F(StoreTest, AReadOnlyFileRefusesEveryChangeAndKeepsItsBytes) {
@@ -331,11 +343,11 @@ TEST_F(StoreTest, AReadOnlyFileRefusesEveryChangeAndKeepsItsBytes) {
     store = nullptr;
   }
   const std::vector<uint8> bytes = ReadFile(dir + "fav.lmk");
-  struct NoWrites : dbFileHook {
-    Action OnWrite(uint32) override { return kProceed; }
+  struct NoWrites : wayline_test::FileCalls {
+    Action OnWrite(uint64_t) override { return kProceed; }
     bool AllowWritableOpen(const char*) override { return false; }
   } readOnly;
-  dbSetFileHook(&readOnly);
+  wayline_test::SetFileCalls(&readOnly);
   CLandmarkStore& s = Reopen();
   EXPECT_EQ(CLandmarkStore::kStateReadOnly, s.GetState());
   CJSRLandmark got;
@@ -438,8 +450,8 @@ TEST_F(StoreTest, AFailedUpdateIsUndoneAndTheStoreStaysWhole) {
     CLandmarkStore& s = Reopen();
     Fill(s);
   }
-  struct FirstWriteCut : dbFileHook {
-    Action OnWrite(uint32) override { return writes++ == 0 ? kShort : kProceed; }
+  struct FirstWriteCut : wayline_test::FileCalls {
+    Action OnWrite(uint64_t) override { return writes++ == 0 ? kShort : kProceed; }
     int writes = 0;
   } cut;
   struct Case {
@@ -454,7 +466,7 @@ TEST_F(StoreTest, AFailedUpdateIsUndoneAndTheStoreStaysWhole) {
       {"full volume", [] { wayline_test::ReplaceFreeSpace([](const wchar*) -> uint64 { return 102399; }); }, 42.6},
       // the record's first write is cut short: the stored copy is written
       // back, and the torn working file is never committed
-      {"short write", [&] { dbSetFileHook(&cut); }, 42.6},
+      {"short write", [&] { wayline_test::SetFileCalls(&cut); }, 42.6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -464,7 +476,7 @@ TEST_F(StoreTest, AFailedUpdateIsUndoneAndTheStoreStaysWhole) {
     const size_t events = owner.events.size();
     c.before();
     EXPECT_NE(0, BigChange(s, c.latitude, c.latitude > 90));
-    dbSetFileHook(nullptr);
+    wayline_test::SetFileCalls(nullptr);
     wayline_test::ReplaceFreeSpace(nullptr);
     EXPECT_EQ(events, owner.events.size());  // nothing reported
     EXPECT_EQ(kept, Whole(s));
@@ -495,14 +507,14 @@ TEST_F(StoreTest, AStoreInterruptedInTheMiddleOfAnUpdateReopensWithItsLastConten
     SCOPED_TRACE(n);
     EXPECT_EXIT(
         {
-          struct Kill : dbFileHook {
+          struct Kill : wayline_test::FileCalls {
             explicit Kill(int at) : left(at) {}
-            Action OnWrite(uint32) override { return --left == 0 ? kExit : kProceed; }
+            Action OnWrite(uint64_t) override { return --left == 0 ? kExit : kProceed; }
             int left;
           } kill(n);
           CLandmarkStore s(&owner, Path("fav.lmk").GetString(), nullptr, false, -1);
           if (s.Open() != 0) _exit(1);
-          dbSetFileHook(&kill);
+          wayline_test::SetFileCalls(&kill);
           BigChange(s, 42.6);
           _exit(2);  // the update ended before the n-th write
         },

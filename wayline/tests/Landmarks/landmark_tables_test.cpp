@@ -13,6 +13,7 @@
 #include "Platform/Streams/MemStream.h"
 #include "Platform/System.h"
 #include "landmark_fixture.h"
+#include "support/file_calls.h"
 
 namespace landmarks_test {
 namespace {
@@ -431,15 +432,24 @@ TEST_F(SpatialTest, ADeepIndexAnswersThroughItsBoundedNodeCacheAndKeepsItsRoot) 
   index.Close();
   ASSERT_EQ(1, db.Flush(false, false));
   ASSERT_EQ(1, index.Open(db, u"Deep.tbl", 10240));
+  // The file reads of the queries, on their way to the C library.
+  struct Reads : wayline_test::FileCalls {
+    Action OnWrite(uint64_t) override { return kProceed; }
+    void OnRead(uint64_t) override { ++count; }
+    uint64 count = 0;
+  } reads;
+  wayline_test::SetFileCalls(&reads);
   check("reopened");
-  EXPECT_GT(index.NodeReads(), uint64(index.GetHeader().nodeCount));  // nodes were evicted and read again
-  // The root stays cached: a query that meets none of its cells reads no
-  // node at all.
+  // nodes were evicted and read again: more reads than the tree has nodes
+  EXPECT_GT(reads.count, uint64(index.GetHeader().nodeCount));
+  // The root stays cached: a query that meets none of its cells reads
+  // nothing from the file.
   EXPECT_TRUE(index.RootCached());
-  const uint64 reads = index.NodeReads();
+  reads.count = 0;
   EXPECT_TRUE(Query(recti(-19000000, -10000000, -18500000, -9500000)).empty());
-  EXPECT_EQ(reads, index.NodeReads());
+  EXPECT_EQ(0u, reads.count);
   EXPECT_TRUE(index.RootCached());
+  wayline_test::SetFileCalls(nullptr);
 }
 
 // --- categories ---

@@ -8,6 +8,7 @@
 
 #include "Platform/Database/db_file.h"
 #include "layers_fixture.h"
+#include "support/file_calls.h"
 
 using namespace layers_test;
 
@@ -30,10 +31,10 @@ bool SameValues(CLayerMgr& a, CLayerMgr& b) {
   return true;
 }
 
-class FailAt : public dbFileHook {
+class FailAt : public wayline_test::FileCalls {
  public:
   explicit FailAt(uint64 k, Action a = kFail) : at(k), action(a) {}
-  Action OnWrite(uint32) override { return ++count == at ? action : kProceed; }
+  Action OnWrite(uint64_t) override { return ++count == at ? action : kProceed; }
   uint64 at, count = 0;
   Action action;
 };
@@ -198,22 +199,22 @@ TEST_F(SchemeTest, SaveCutOffAtAnyWriteKeepsAWholeScheme) {
   std::vector<uint8> oldBytes = ReadAll(Path());
   Recolour(0x60000000);
   FailAt counter(0);
-  dbSetFileHook(&counter);
+  wayline_test::SetFileCalls(&counter);
   ASSERT_EQ(0, Save(dir + "new.lgd", false));
-  dbSetFileHook(nullptr);
+  wayline_test::SetFileCalls(nullptr);
   std::vector<uint8> newBytes = ReadAll(dir + "new.lgd");
   uint64 writes = counter.count;
   ASSERT_GT(writes, 4u);
   for (uint64 k = 1; k <= writes; k += (writes / 16 > 0 ? writes / 16 : 1)) {
-    for (dbFileHook::Action a : {dbFileHook::kFail, dbFileHook::kShort, dbFileHook::kExit}) {
+    for (wayline_test::FileCalls::Action a : {wayline_test::FileCalls::kFail, wayline_test::FileCalls::kShort, wayline_test::FileCalls::kExit}) {
       WriteAll(Path(), oldBytes);
       std::filesystem::remove(Path() + ".tmp");
-      if (a == dbFileHook::kExit) {
+      if (a == wayline_test::FileCalls::kExit) {
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
           FailAt hook(k, a);
-          dbSetFileHook(&hook);
+          wayline_test::SetFileCalls(&hook);
           Save(Path());
           _exit(0);
         }
@@ -221,9 +222,9 @@ TEST_F(SchemeTest, SaveCutOffAtAnyWriteKeepsAWholeScheme) {
         waitpid(pid, &status, 0);
       } else {
         FailAt hook(k, a);
-        dbSetFileHook(&hook);
+        wayline_test::SetFileCalls(&hook);
         int32 r = Save(Path());
-        dbSetFileHook(nullptr);
+        wayline_test::SetFileCalls(nullptr);
         EXPECT_NE(0, r) << k;
       }
       std::vector<uint8> now = ReadAll(Path());

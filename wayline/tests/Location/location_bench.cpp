@@ -31,6 +31,7 @@
 #include "Platform/Streams/PlatformRegistries.h"
 #include "Platform/TQ7Platform.h"
 #include "support/bench_scope.h"
+#include "support/installed_maps.h"
 #include "SearchSys/inc/Common/DBReading_3D.h"
 #include "SearchSys/inc/Location/LocationEngine.h"
 #include "forwarding_reader.h"
@@ -102,7 +103,7 @@ void BM_PlacesAroundAPoint(benchmark::State& state) {
   CachesMap map(source);
   const uint32 mapId = source->GetMapId();
   C3DFile reader(mapId, 0);
-  if (!reader.InitPrivate(&map, nullptr, false) || !C3DFile::InstallForTest(mapId, &reader))
+  if (!reader.InitPrivate(&map, nullptr, false) || !wayline_test::InstallMapReader(mapId, &reader))
     return state.SkipWithError("reader not installed");
   CLocationEngine* engine = CLocationEngine::Create();
   if (!engine->Init(nullptr, nullptr, mapId, false)) return state.SkipWithError("engine not bound");
@@ -118,7 +119,7 @@ void BM_PlacesAroundAPoint(benchmark::State& state) {
     found += engine->GetResults()->GetPOICount();
   }
   CLocationEngine::Destroy(engine);
-  C3DFile::RemoveForTest(mapId);
+  wayline_test::RemoveMapReader(mapId);
   if (found == 0) state.SkipWithError("nothing found");
   state.SetItemsProcessed(int64(state.iterations()) * kPlaces);
 }

@@ -21,6 +21,7 @@
 #include "SearchSys/inc/Routing/RoutingServices.h"
 #include "forwarding_reader.h"
 #include "support/capture_log.h"
+#include "support/installed_maps.h"
 
 // A reader of the town that records the file-cache sizes.
 class RecordingMap : public wayline_test::ForwardingReader {
@@ -86,7 +87,7 @@ class EngineOnTownTest : public TownTest {
   void TearDown() override {
     if (engine) CLocationEngine::Destroy(engine);
     engine = nullptr;
-    C3DFile::RemoveForTest(mapId);
+    wayline_test::RemoveMapReader(mapId);
     reader.reset();
     map.reset();
     tq7Platform::Get()->GetLogger()->SetHook(nullptr);
@@ -97,7 +98,7 @@ class EngineOnTownTest : public TownTest {
   void Serve(uint32 tile, const mapwriter::Bytes& block) {
     if (engine) CLocationEngine::Destroy(engine);
     engine = nullptr;
-    C3DFile::RemoveForTest(mapId);
+    wayline_test::RemoveMapReader(mapId);
     reader.reset();
     map.reset();
     scene.reset();
@@ -110,10 +111,10 @@ class EngineOnTownTest : public TownTest {
   // An engine on a reader bound to the map as it is now.
   CLocationEngine& Engine() {
     if (engine) CLocationEngine::Destroy(engine);
-    C3DFile::RemoveForTest(mapId);
+    wayline_test::RemoveMapReader(mapId);
     reader.reset(new C3DFile(mapId, 0));
     EXPECT_TRUE(reader->InitPrivate(map.get(), nullptr, false));
-    EXPECT_TRUE(C3DFile::InstallForTest(mapId, reader.get()));
+    EXPECT_TRUE(wayline_test::InstallMapReader(mapId, reader.get()));
     engine = CLocationEngine::Create();
     EXPECT_TRUE(engine->Init(nullptr, nullptr, mapId, false));
     engine->SetCategoryFilter(0xFFFFFFFFu, true);

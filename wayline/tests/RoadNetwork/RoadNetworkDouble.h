@@ -17,6 +17,7 @@
 #include "RoadNetwork/TownPlan.h"
 #include "SearchSys/inc/Common/DBReading_3D.h"
 #include "SearchSys/inc/Common/RoadNetwork.h"
+#include "support/installed_maps.h"
 
 namespace roadnet_test {
 
@@ -201,16 +202,7 @@ class RoadNetworkDouble : public IRoadNetworkReader {
 
 std::unique_ptr<RoadNetworkDouble> BuildNetwork(const TownPlan& plan, const BuildOptions& options = BuildOptions());
 
-// Puts a network under a map id of the shared-reader registry for a scope.
-class ScopedMapInstall {
- public:
-  ScopedMapInstall(uint32 mapId, IRoadNetworkReader* reader) : m_mapId(mapId) {
-    C3DFile::InstallForTest(mapId, reader);
-  }
-  ~ScopedMapInstall() { C3DFile::RemoveForTest(m_mapId); }
-
- private:
-  uint32 m_mapId;
-};
+// Serves a network as the shared reader of a map id for a scope.
+typedef wayline_test::ScopedMapReader ScopedMapInstall;
 
 }  // namespace roadnet_test

@@ -22,6 +22,7 @@
 #include "SearchSys/inc/Common/UIString.h"
 #include "SearchSys/inc/Location/LocationEngine.h"
 #include "SearchSys/inc/Routing/RoutingServices.h"
+#include "support/installed_maps.h"
 
 namespace andorra_search {
 
@@ -81,7 +82,7 @@ struct AndorraEngine {
     if (!map) return false;
     mapId = map->GetMapId();
     reader.reset(new C3DFile(mapId, 0));
-    if (!reader->InitPrivate(map, strings, false) || !C3DFile::InstallForTest(mapId, reader.get())) return false;
+    if (!reader->InitPrivate(map, strings, false) || !wayline_test::InstallMapReader(mapId, reader.get())) return false;
     engine = CLocationEngine::Create();
     if (!engine->Init(nullptr, nullptr, mapId, false)) return false;
     engine->SetCategoryFilter(0xFFFFFFFFu, true);
@@ -90,7 +91,7 @@ struct AndorraEngine {
   void Unbind() {
     if (engine) CLocationEngine::Destroy(engine);
     engine = nullptr;
-    C3DFile::RemoveForTest(mapId);
+    wayline_test::RemoveMapReader(mapId);
     reader.reset();
     if (scene) scene->SetInstalledMaps(nullptr);
     scene.reset();

@@ -1,8 +1,12 @@
-// A GL function table for renderer tests: every call is recorded as text
-// ("glEnable(2884)") and then either passed on to Mesa or, in fake mode,
-// answered without a driver (names 1, 2, 3..., compile and link status as
-// the test sets them, errors queued by the test).
+// The renderer's GL calls seen on their way to the driver: a test program
+// that links wayline_test_gl_recorder has the calls of the functions of
+// gl_functions.h routed through the recorder by the linker (--wrap). While
+// installed, every call is recorded as text ("glEnable(2884)") and then
+// either passed on to Mesa or, in fake mode, answered without a driver
+// (names 1, 2, 3..., compile and link status as the test sets them, errors
+// queued by the test). Not installed, the calls go to Mesa unrecorded.
 #pragma once
+#include <atomic>
 #include <cstdio>
 #include <deque>
 #include <mutex>
@@ -10,7 +14,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "Engine/Graphics/Hardware/GLFunctions.h"
+#include "support/gl_functions.h"
 
 namespace testing_support {
 
@@ -30,9 +34,10 @@ class GLRecorder {
     nextName = 1;
     compileStatus = linkStatus = 1;
     errors.clear();
-    TGLFunctions::Install(&Table());
+    active = true;
+    Linked();
   }
-  void Remove() { TGLFunctions::Install(nullptr); }
+  void Remove() { active = false; }
   void Clear() {
     std::lock_guard<std::mutex> g(m);
     calls.clear();
@@ -56,6 +61,7 @@ class GLRecorder {
     return calls;
   }
 
+  std::atomic<bool> active{false};
   Mode mode_ = kPassThrough;
   std::vector<std::string> calls;
   unsigned nextName = 1;
@@ -84,85 +90,11 @@ class GLRecorder {
     calls.push_back(s);
   }
 
-  static const TGLFunctions& Table();
+ private:
+  // Defined by the recorder's stand-ins only: a program that installs the
+  // recorder without them does not link.
+  static void Linked();
 };
 
-namespace gl_recorder_detail {
-inline GLRecorder& R() { return GLRecorder::Get(); }
-inline bool Fake() { return R().mode_ == GLRecorder::kFake; }
-
-// Fake answers of the calls that return something or fill outputs.
-inline void FakeGen(GLsizei n, GLuint* out) {
-  for (GLsizei i = 0; i < n; ++i) out[i] = R().nextName++;
-}
-
-#define TQ7_REC_FN(ret, name, params, args)                                  \
-  inline ret GL_APIENTRY rec_##name params {                                 \
-    R().Note(#name TQ7_REC_ARGS args);                                       \
-    if (!Fake()) return TGLFunctions::System().name args;                    \
-    return fake_##name args;                                                 \
-  }
-#define TQ7_REC_ARGS(...) __VA_OPT__(, ) __VA_ARGS__
-
-// Default fakes: nothing happens, zero comes back.
-template <typename... A>
-inline void Unused(A&&...) {}
-#define TQ7_FAKE_DEFAULT(ret, name, params, args) \
-  inline ret fake_default_##name params {         \
-    Unused args;                                  \
-    return static_cast<ret>(0);                   \
-  }
-TQ7_GL_FUNCTIONS(TQ7_FAKE_DEFAULT)
-#undef TQ7_FAKE_DEFAULT
-
-inline void fake_glGenTextures(GLsizei n, GLuint* t) { FakeGen(n, t); }
-inline void fake_glGenBuffers(GLsizei n, GLuint* t) { FakeGen(n, t); }
-inline GLuint fake_glCreateShader(GLenum) { return R().nextName++; }
-inline GLuint fake_glCreateProgram() { return R().nextName++; }
-inline GLenum fake_glGetError() {
-  if (R().errors.empty()) return 0;
-  GLenum e = R().errors.front();
-  R().errors.pop_front();
-  return e;
-}
-inline void fake_glGetShaderiv(GLuint, GLenum q, GLint* v) {
-  *v = q == GL_COMPILE_STATUS ? R().compileStatus : 0;
-}
-inline void fake_glGetProgramiv(GLuint, GLenum q, GLint* v) { *v = q == GL_LINK_STATUS ? R().linkStatus : 0; }
-inline void fake_glGetIntegerv(GLenum p, GLint* v) { *v = p == GL_MAX_TEXTURE_SIZE ? 4096 : 0; }
-inline const GLubyte* fake_glGetString(GLenum) { return reinterpret_cast<const GLubyte*>(R().extensions); }
-inline GLint fake_glGetUniformLocation(GLuint, const GLchar* name) {
-  // Every uniform exists; a stable location per name.
-  return GLint(std::hash<std::string>()(name) % 64);
-}
-inline GLint fake_glGetAttribLocation(GLuint, const GLchar* name) {
-  std::string n = name;
-  return n == "g_Position" ? 0 : n == "g_Texture" ? 1 : n == "g_Normal" ? 2 : n == "g_Color" ? 3 : -1;
-}
-inline void fake_glGetShaderInfoLog(GLuint, GLsizei n, GLsizei*, GLchar* s) { if (n > 0) s[0] = 0; }
-inline void fake_glGetProgramInfoLog(GLuint, GLsizei n, GLsizei*, GLchar* s) { if (n > 0) s[0] = 0; }
-
-// Functions without a special fake use the default.
-#define TQ7_FAKE_PICK(ret, name, params, args) \
-  template <typename... A>                     \
-  inline auto fake_##name(A... a) -> decltype(fake_default_##name(a...)) { return fake_default_##name(a...); }
-// (overload resolution prefers the non-template specials above)
-TQ7_GL_FUNCTIONS(TQ7_FAKE_PICK)
-#undef TQ7_FAKE_PICK
-
-TQ7_GL_FUNCTIONS(TQ7_REC_FN)
-#undef TQ7_REC_FN
-#undef TQ7_REC_ARGS
-}  // namespace gl_recorder_detail
-
-inline const TGLFunctions& GLRecorder::Table() {
-  using namespace gl_recorder_detail;
-  static const TGLFunctions table = {
-#define TQ7_REC_ENTRY(ret, name, params, args) &rec_##name,
-      TQ7_GL_FUNCTIONS(TQ7_REC_ENTRY)
-#undef TQ7_REC_ENTRY
-  };
-  return table;
-}
-
 }  // namespace testing_support
+

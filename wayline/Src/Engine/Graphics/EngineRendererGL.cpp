@@ -263,14 +263,13 @@ void CEngineRendererGL::DrawGroundShape(EGroundShape shape, const vec2i* points,
       break;
   }
   // The shapes come in either winding: none is culled.
-  const TGLFunctions& gl = TQ7GL();
-  const bool culling = gl.glIsEnabled(GL_CULL_FACE) == GL_TRUE;
-  if (culling) gl.glDisable(GL_CULL_FACE);
+  const bool culling = glIsEnabled(GL_CULL_FACE) == GL_TRUE;
+  if (culling) glDisable(GL_CULL_FACE);
   m_pGL->SetFillMode(shape != eGroundLine);
   m_pGL->Disable(PF_DepthTest);
   m_pGL->DrawPolygon3D(d, false);
   m_pGL->SetFillMode(true);
-  if (culling) gl.glEnable(GL_CULL_FACE);
+  if (culling) glEnable(GL_CULL_FACE);
 }
 
 bool CEngineRendererGL::CreateViewState(TMapViewState& record, int32 x, int32 y, int32 w, int32 h) {

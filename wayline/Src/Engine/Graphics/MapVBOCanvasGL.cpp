@@ -2,7 +2,8 @@
 
 #include <cstdint>
 
-#include "Engine/Graphics/Hardware/GLFunctions.h"
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
 
 namespace {
 const uint32 kNone = 0xFFFFFFFFu;
@@ -45,12 +46,11 @@ void CMapVBOCanvasGL::SetState(uint32 state, bool on) {
 }
 
 void CMapVBOCanvasGL::DrawUnculled(const TVBOInfo& info) {
-  const TGLFunctions& gl = TQ7GL();
   GLint cull = 0;
-  gl.glGetIntegerv(GL_CULL_FACE, &cull);
-  if (cull) gl.glDisable(GL_CULL_FACE);
+  glGetIntegerv(GL_CULL_FACE, &cull);
+  if (cull) glDisable(GL_CULL_FACE);
   m_pRenderer->DrawPolygonVBO(info);
-  if (cull) gl.glEnable(GL_CULL_FACE);
+  if (cull) glEnable(GL_CULL_FACE);
 }
 
 void CMapVBOCanvasGL::DrawStripRange(uint32 vbo, int32 stride, int32 first, int32 count) {

@@ -202,7 +202,6 @@ bool CLandmarksSpIdxTbl::ReadNode(TNode* n, int32 offset, bool leaf) {
   if (!InStream(offset, size) || !s.Seek(offset, 0)) return false;
   n->offset = offset;
   n->leaf = leaf;
-  ++m_nodeReads;
   if (!s.ReadInt32(&n->firstBlock)) return false;
   if (n->firstBlock && !InStream(n->firstBlock, kBlockSize)) return false;
   if (!leaf) {

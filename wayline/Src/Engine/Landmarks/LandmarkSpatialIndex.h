@@ -129,9 +129,7 @@ class CLandmarksSpIdxTbl : public dbtable_base, public IForeignTable {
   // loaded now.
   uint32 NodeCacheSize() const { return m_cache.size(); }
   uint32 LoadedNodes() const { return m_nodes; }
-  // Nodes read from the stream since the index was opened (tests count
-  // cache misses with it).
-  uint64 NodeReads() const { return m_nodeReads; }
+  // Whether the root node is in the cache.
   bool RootCached() const { return m_root && m_root->inUse && m_root->offset == m_h.root; }
   // The six cells' column and row spans of a node rectangle.
   static void Cells(const recti& r, int32 colL[3], int32 colR[3], int32 rowT[3], int32 rowB[3]);
@@ -206,7 +204,6 @@ class CLandmarksSpIdxTbl : public dbtable_base, public IForeignTable {
   std::unordered_set<int32> m_loaded;  // offsets of the loaded nodes
   uint32 m_nodes = 0;
   _nodes_cache_type m_cache{*this};
-  uint64 m_nodeReads = 0;
   // Nodes left to visit in the running walk (a damaged file naming one
   // node from several parents cannot make a walk longer than the tree).
   uint64 m_visitsLeft = 0;

@@ -59,7 +59,6 @@ void ScanLineIntersections(const vec2i* poly, int32 count, int32 y, tq7std::vect
 
 bool CLabelMgr::FindAreaAnchor(vec2i& out, const tq7std::vector<vec2i>& outline, const int32& count) {
   out = kNoAnchor;
-  ++m_nAnchorSearches;
   const int32 n = count < int32(outline.size()) ? count : int32(outline.size());
   if (n < 4) return false;
   ILabelPassHost& host = PassHost();

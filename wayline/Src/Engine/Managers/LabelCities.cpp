@@ -35,7 +35,6 @@ const TMarker kMarkers[7] = {{6033, 5.0f}, {6028, 4.0f}, {6032, 4.0f}, {6030, 4.
 // Fonts
 
 void CLabelMgr::SetLabelFont(const TLabelItemBase& item) {
-  ++m_nFontSelections;
   IEngineRenderer* r = Renderer();
   if (!r) return;
   ILabelPassHost& host = PassHost();

@@ -493,12 +493,10 @@ void CLabelMgr::FlushIconBatch(int32 batch) {
 }
 
 void CLabelMgr::BeginIconBatch() {
-  ++m_nIconBatchBegins;
   if (IEngineRenderer* r = Renderer()) r->BeginHWBatch(4, 1, 1, 1);
 }
 
 void CLabelMgr::EndIconBatch() {
-  ++m_nIconBatchEnds;
   if (IEngineRenderer* r = Renderer()) r->FlushHWBatch();
 }
 

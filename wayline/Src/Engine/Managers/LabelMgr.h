@@ -483,10 +483,8 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   void FlushIconBatch(int32 batch);
   void BeginIconBatch();
   // A text batch interrupts the icon batch: it is ended (flushed) and begun
-  // again afterwards; counted for the drawing checks.
+  // again afterwards.
   void EndIconBatch();
-  uint32 GetIconBatchBegins() const { return m_nIconBatchBegins; }
-  uint32 GetIconBatchEnds() const { return m_nIconBatchEnds; }
 
   // World units of a pixel count for the world labels: the table for 0 to
   // 511 pixels, the factor beyond; world points are counted from the origin.
@@ -581,7 +579,6 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   // The name written inside the visible part of the outline (map units).
   bool PlaceNameInArea(const int32& layer, const wchar* text, const tq7std::vector<vec2i>& outline, int32 count,
                        bool bShown);
-  uint32 GetAnchorSearches() const { return m_nAnchorSearches; }
   // The layer the pass is drawing (set per layer change by the pass).
   void SetCurrentLayer(int32 layer, int32 subType) {
     m_curLayer = layer;
@@ -664,9 +661,6 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   const tq7std::vector<vec2i>& GetSelectedPoiPositions() const { return m_selectedPoiPositions; }
   const TLabelItemBase* GetOverlayMarker(int32 which) const { return which ? m_pOverlayMarkerB : m_pOverlayMarkerA; }
   int32 GetCurrentLayer() const { return m_curLayer; }
-  // Layer font selections of the pass (one per change of layer, and once
-  // more right after the road names).
-  uint32 GetFontSelections() const { return m_nFontSelections; }
 
   // Country labels: built from the country table on the first collection
   // while the style level is below 71, the visible ones appended each frame;
@@ -758,8 +752,6 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   float m_worldOrigin[2] = {0, 0};
 
  private:
-  uint32 m_nIconBatchBegins = 0, m_nIconBatchEnds = 0;
-  uint32 m_nAnchorSearches = 0;
   tq7std::vector<TCountryLabel*> m_countryLabels;
   // Temporary arrays of the area routines, kept between calls (no
   // allocation once grown).
@@ -825,7 +817,6 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   uint8 m_bLargeSymbols = 0;
   int32 m_viewLevel = 0;
   int32 m_unitX = 1, m_unitY = 1;
-  uint32 m_nFontSelections = 0;
   const TLabelItemBase* m_pOverlayMarkerA = nullptr;
   const TLabelItemBase* m_pOverlayMarkerB = nullptr;
   vec2 m_overlayMarkerPosA, m_overlayMarkerPosB;

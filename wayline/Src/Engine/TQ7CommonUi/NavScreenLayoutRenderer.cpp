@@ -659,7 +659,6 @@ bool CNavScreenLayoutRenderer::Uses24HourClock(CNavigationInfo& info) {
   ITQ7CommonUiHost* host = c ? c->GetHostListener() : nullptr;
   // Without a host the clock stays the 24-hour one.
   m_b24HourClock = host ? host->Use24HoursFormat() : true;
-  ++m_nClockQuestions;
   return m_b24HourClock;
 }
 

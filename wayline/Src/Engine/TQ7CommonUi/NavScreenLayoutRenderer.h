@@ -148,9 +148,6 @@ class CNavScreenLayoutRenderer : public IUILayoutRenderer, private INavPictures,
   CNavPanelDrawer* GetDrawer() { return Prepare() ? m_drawer.get() : nullptr; }
   // Where the mute icon's top goes: below the panel by half its margin.
   int32 GetMuteIconAnchor() const { return m_panel ? m_panel->GetPanelHeight() + m_panel->GetMargin() / 2 : 0; }
-  // Times the host was asked for its clock format (again only when the
-  // arrival's minute changes).
-  int32 GetClockQuestions() const { return m_nClockQuestions; }
   // Junction pictures of the turn made into textures so far.
   int32 GetTurnPictureUploads() const { return m_nTurnUploads; }
   // The lanes picture over the street lines (null before the first lanes).
@@ -231,7 +228,6 @@ class CNavScreenLayoutRenderer : public IUILayoutRenderer, private INavPictures,
   // The host's clock answer for the arrival minute last asked about.
   bool m_b24HourClock = false;
   int64 m_tLastArrival = -1;
-  int32 m_nClockQuestions = 0;
   bool Uses24HourClock(CNavigationInfo& info);
   int32 m_nEmptyWidth = -1, m_nEmptyHeight = -1;
 };

@@ -125,7 +125,7 @@ int dbdatabase<O>::OpenFile(const wchar* path, const wchar* workPath, bool readO
   Close(true);
   bool work = workPath && workPath[0] && !readOnly;
   m_workPath = u"";
-  if (!readOnly && !dbfile_detail::WritableOpenAllowed(path)) return 0;
+  if (!readOnly && !dbWritable(path)) return 0;
   m_committedOnce = false;
   m_committedWrites = 0;
   m_workGone = false;

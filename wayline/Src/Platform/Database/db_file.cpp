@@ -7,19 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 namespace {
-
-std::atomic<dbFileHook*> g_hook{nullptr};
-
-void Notify(dbFileHook::Event e, const char* path) {
-  dbFileHook* h = g_hook.load();
-  if (h) h->OnEvent(e, path);
-}
 
 std::string Narrow(const wchar* path) { return path ? std::string(tq7PAString(path).GetString()) : std::string(); }
 
@@ -30,19 +22,16 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-// write(2) of the whole buffer through the hook; false on any failure.
+// write(2) of the whole buffer; false on any failure.
 bool WriteAllTo(int fd, const uint8* data, size_t n) {
   while (n > 0) {
-    uint32 chunk = n > 0x40000 ? 0x40000 : uint32(n);
-    dbFileHook::Action a = dbfile_detail::Before(chunk);
-    if (a == dbFileHook::kFail) return false;
-    size_t want = a == dbFileHook::kShort ? chunk / 2 : chunk;
-    ssize_t w = want ? ::write(fd, data, want) : 0;
+    size_t chunk = n > 0x40000 ? 0x40000 : n;
+    ssize_t w = ::write(fd, data, chunk);
     if (w < 0) {
       if (errno == EINTR) continue;
       return false;
     }
-    if (a == dbFileHook::kShort || w == 0) return false;
+    if (w == 0) return false;
     data += w;
     n -= size_t(w);
   }
@@ -54,33 +43,10 @@ bool SyncFolder(const std::string& folder) {
   if (fd < 0) return false;
   bool ok = ::fsync(fd) == 0;
   ::close(fd);
-  if (ok) Notify(dbFileHook::kSyncFolder, folder.c_str());
   return ok;
 }
 
 }  // namespace
-
-void dbSetFileHook(dbFileHook* hook) { g_hook.store(hook); }
-dbFileHook* dbGetFileHook() { return g_hook.load(); }
-
-void dbfile_detail::MarkShortWrite() {
-  if (tq7PSystem* system = tq7PSystem::Get()) system->SetLastFailure(1);
-}
-
-bool dbfile_detail::WritableOpenAllowed(const wchar* path) {
-  dbFileHook* h = g_hook.load();
-  if (!h) return true;
-  tq7PAString narrow(path ? path : u"");
-  return h->AllowWritableOpen(narrow.GetString());
-}
-
-dbFileHook::Action dbfile_detail::Before(uint32 count) {
-  dbFileHook* h = g_hook.load();
-  if (!h) return dbFileHook::kProceed;
-  dbFileHook::Action a = h->OnWrite(count);
-  if (a == dbFileHook::kExit) _exit(77);
-  return a;
-}
 
 bool dbCommitCopy(const wchar* workPath, const wchar* finalPath) {
   std::string work = Narrow(workPath), target = Narrow(finalPath);
@@ -108,12 +74,10 @@ bool dbCommitCopy(const wchar* workPath, const wchar* finalPath) {
   ::close(in);
   if (ok) {
     ok = ::fsync(out) == 0;
-    if (ok) Notify(dbFileHook::kSyncFile, temp.c_str());
   }
   if (::close(out) != 0) ok = false;
   if (ok) {
     ok = ::rename(temp.c_str(), target.c_str()) == 0;
-    if (ok) Notify(dbFileHook::kRename, target.c_str());
   }
   if (!ok) {
     ::unlink(temp.c_str());
@@ -132,14 +96,17 @@ bool dbCommitRename(const wchar* workPath, const wchar* finalPath) {
   bool ok = ::fsync(fd) == 0;
   ::close(fd);
   if (!ok) return false;
-  Notify(dbFileHook::kSyncFile, work.c_str());
   if (::rename(work.c_str(), target.c_str()) != 0) return false;
-  Notify(dbFileHook::kRename, target.c_str());
   return SyncFolder(FolderOf(target));
 }
 
 bool dbSameFolder(const wchar* a, const wchar* b) {
   return FolderOf(Narrow(a)) == FolderOf(Narrow(b));
+}
+
+bool dbWritable(const wchar* path) {
+  std::string p = Narrow(path);
+  return p.empty() || ::access(p.c_str(), W_OK) == 0 || errno == ENOENT;
 }
 
 bool dbDeleteRegularFile(const wchar* path) {

@@ -1,10 +1,5 @@
 // The file layer of the record database: the file streams a database opens
 // by path, and the durable replacement of a final file by a working file.
-//
-// Every write of these streams and of the commit copy passes one process-wide
-// hook (tests count writes, fail or cut one short, or stop the process
-// there), and the commit reports its fsync and rename calls to the same hook,
-// so that their order can be checked.
 #pragma once
 #include "Platform/DString.h"
 #include "Platform/Files/BuffBinFile.h"
@@ -18,37 +13,6 @@
 #include <cstring>
 #include <type_traits>
 
-class dbFileHook {
- public:
-  enum Action { kProceed = 0, kFail = 1, kShort = 2, kExit = 3 };
-  enum Event { kSyncFile = 0, kRename = 1, kSyncFolder = 2 };
-  virtual ~dbFileHook() {}
-  // Before every write of count bytes.
-  virtual Action OnWrite(uint32 count) = 0;
-  // After a successful fsync or rename (path: the file, the rename's
-  // target, or the folder).
-  virtual void OnEvent(Event /*event*/, const char* /*path*/) {}
-  // Before a database opens an existing file for writing: false makes the
-  // writable open fail as on a file the process may not write (tests run as
-  // a user that may write everything).
-  virtual bool AllowWritableOpen(const char* /*path*/) { return true; }
-};
-
-// Null removes the hook.
-void dbSetFileHook(dbFileHook* hook);
-dbFileHook* dbGetFileHook();
-
-namespace dbfile_detail {
-// The hook's answer for a write of count bytes; kExit ends the process at
-// once (buffered bytes are lost, as in a kill).
-dbFileHook::Action Before(uint32 count);
-// Records a write cut short as the platform records one (the last-failure
-// flag that CStaticData::TakeLastErrorCode reads).
-void MarkShortWrite();
-// Whether the hook lets a database open path for writing.
-bool WritableOpenAllowed(const wchar* path);
-}  // namespace dbfile_detail
-
 // Counts the writes a stream was asked for (a clean database skips its
 // commit when nothing was written since the last one).
 class dbWriteCounter {
@@ -59,7 +23,7 @@ class dbWriteCounter {
   virtual bool WriteFailed() const = 0;
 };
 
-// A file stream whose writes pass the hook. Base is tq7PBinFile or
+// A database's file stream, counting its writes. Base is tq7PBinFile or
 // tq7PBuffBinFile.
 //
 // On a plain file the stream also knows its size (asked before every node
@@ -74,7 +38,7 @@ class dbWriteCounter {
 // library's seek reads a whole block and then copies from it), and the C
 // library's position is set only before anything else touches the file.
 template <typename Base>
-class dbHookedFile : public Base, public dbWriteCounter {
+class dbFileStream : public Base, public dbWriteCounter {
  public:
   uint64 GetSize() override {
     if (!m_sizeKnown) {
@@ -157,15 +121,7 @@ class dbHookedFile : public Base, public dbWriteCounter {
   uint32 Write(const void* buffer, uint32 count) override {
     Settle(kWriting);
     ++m_writes;
-    uint32 n;
-    switch (dbfile_detail::Before(count)) {
-      case dbFileHook::kFail: n = 0; break;
-      case dbFileHook::kShort:
-        n = count / 2 ? Base::Write(buffer, count / 2) : 0;
-        dbfile_detail::MarkShortWrite();
-        break;
-      default: n = Base::Write(buffer, count);
-    }
+    uint32 n = Base::Write(buffer, count);
     Wrote();
     if (n != count) m_failed = true;
     return n;
@@ -174,53 +130,37 @@ class dbHookedFile : public Base, public dbWriteCounter {
     if (n == 0) return Base::Extend(0);
     Settle(kWriting);
     ++m_writes;
-    uint32 ok;
-    switch (dbfile_detail::Before(uint32(n))) {
-      case dbFileHook::kFail: ok = 0; break;
-      case dbFileHook::kShort:
-        Base::Extend(n / 2);
-        dbfile_detail::MarkShortWrite();
-        ok = 0;
-        break;
-      default: ok = Base::Extend(n);
-    }
+    uint32 ok = Base::Extend(n);
     // The extension's own seek to the end may have been made.
     m_dir = kWriting;
     Wrote();
     if (!ok) m_failed = true;
     return ok;
   }
-#define DB_HOOKED(name, T, size)                                 \
-  uint32 name(T v) override {                                    \
-    Settle(kWriting);                                            \
-    ++m_writes;                                                  \
-    dbFileHook::Action a = dbfile_detail::Before(size);          \
-    uint32 ok = 0;                                               \
-    if (a == dbFileHook::kShort) {                               \
-      Base::Write(&v, (size) / 2);                               \
-      dbfile_detail::MarkShortWrite();                           \
-    }                                                            \
-    else if (a != dbFileHook::kFail)                             \
-      ok = Base::name(v);                                        \
-    Wrote();                                                     \
-    if (!ok) m_failed = true;                                    \
-    return ok;                                                   \
+#define DB_COUNTED(name, T)    \
+  uint32 name(T v) override {  \
+    Settle(kWriting);          \
+    ++m_writes;                \
+    uint32 ok = Base::name(v); \
+    Wrote();                   \
+    if (!ok) m_failed = true;  \
+    return ok;                 \
   }
-  DB_HOOKED(WriteChar, char, 1)
-  DB_HOOKED(WriteInt8, int8, 1)
-  DB_HOOKED(WriteUInt8, uint8, 1)
-  DB_HOOKED(WriteInt16, int16, 2)
-  DB_HOOKED(WriteUInt16, uint16, 2)
-  DB_HOOKED(WriteInt32, int32, 4)
-  DB_HOOKED(WriteUInt32, uint32, 4)
-  DB_HOOKED(WriteFloat, float, 4)
-  DB_HOOKED(WriteInt64, const int64&, 8)
-  DB_HOOKED(WriteUInt64, const uint64&, 8)
-  DB_HOOKED(WriteDouble, double, 8)
-#undef DB_HOOKED
+  DB_COUNTED(WriteChar, char)
+  DB_COUNTED(WriteInt8, int8)
+  DB_COUNTED(WriteUInt8, uint8)
+  DB_COUNTED(WriteInt16, int16)
+  DB_COUNTED(WriteUInt16, uint16)
+  DB_COUNTED(WriteInt32, int32)
+  DB_COUNTED(WriteUInt32, uint32)
+  DB_COUNTED(WriteFloat, float)
+  DB_COUNTED(WriteInt64, const int64&)
+  DB_COUNTED(WriteUInt64, const uint64&)
+  DB_COUNTED(WriteDouble, double)
+#undef DB_COUNTED
   uint32 WriteLong(long v) override { return WriteInt32(static_cast<int32>(v)); }
   // Strings as the file stream writes them (a length word before the
-  // string classes' text), each part through the hook.
+  // string classes' text), each part counted.
   uint32 WriteString(const char* text) override { return PutText(text, text ? uint32(std::strlen(text)) : 0); }
   uint32 WriteString(const wchar* text) override { return PutText(text, text ? TQ7StrLen(text) * 2 : 0); }
   uint32 WriteString(const tq7PAString& text) override {
@@ -304,8 +244,8 @@ class dbHookedFile : public Base, public dbWriteCounter {
   bool m_eof = false;
 };
 
-typedef dbHookedFile<tq7PBinFile> dbPlainFile;
-typedef dbHookedFile<tq7PBuffBinFile> dbBufferedFile;
+typedef dbFileStream<tq7PBinFile> dbPlainFile;
+typedef dbFileStream<tq7PBuffBinFile> dbBufferedFile;
 
 // Replaces finalPath with a complete copy of workPath: the copy is written
 // beside the final file ("<final>.commit"), synced, renamed over the final
@@ -317,5 +257,8 @@ bool dbCommitCopy(const wchar* workPath, const wchar* finalPath);
 bool dbCommitRename(const wchar* workPath, const wchar* finalPath);
 // Whether two paths name files in the same folder.
 bool dbSameFolder(const wchar* a, const wchar* b);
+// Whether the process may write path (an existing file it may not write
+// cannot be opened for writing; a missing one can be made).
+bool dbWritable(const wchar* path);
 // Deletes a regular file (never a device or a folder).
 bool dbDeleteRegularFile(const wchar* path);

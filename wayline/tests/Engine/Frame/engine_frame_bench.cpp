@@ -61,56 +61,61 @@ struct TDraw {
   const void* indices = nullptr;
 };
 
+// The engine's draws of a frame, seen on their way to the driver: the
+// bench's link routes the GL calls below through these stand-ins (--wrap).
 struct Capture {
   static Capture& Get() {
     static Capture c;
     return c;
   }
-  TGLFunctions table = TGLFunctions::System();
   GLuint array = 0, element = 0;
   TDraw format;  // attribute 0's pointer as last set
   std::vector<TDraw> draws;
   bool on = false;
-
-  static void GL_APIENTRY BindBuffer(GLenum t, GLuint b) {
-    Capture& c = Get();
-    (t == GL_ARRAY_BUFFER ? c.array : c.element) = b;
-    TGLFunctions::System().glBindBuffer(t, b);
-  }
-  static void GL_APIENTRY AttribPointer(GLuint i, GLint s, GLenum t, GLboolean n, GLsizei st, const void* p) {
-    Capture& c = Get();
-    if (i == 0) {
-      c.format.array = c.array;
-      c.format.size = s, c.format.type = t, c.format.normalized = n, c.format.stride = st, c.format.pointer = p;
-    }
-    TGLFunctions::System().glVertexAttribPointer(i, s, t, n, st, p);
-  }
-  static void GL_APIENTRY DrawArrays(GLenum m, GLint f, GLsizei n) {
-    Capture& c = Get();
-    if (c.on && c.format.array) {
-      TDraw d = c.format;
-      d.mode = m, d.first = f, d.count = n;
-      c.draws.push_back(d);
-    }
-    TGLFunctions::System().glDrawArrays(m, f, n);
-  }
-  static void GL_APIENTRY DrawElements(GLenum m, GLsizei n, GLenum t, const void* i) {
-    Capture& c = Get();
-    if (c.on && c.format.array && c.element) {
-      TDraw d = c.format;
-      d.indexed = true, d.element = c.element, d.mode = m, d.count = n, d.indexType = t, d.indices = i;
-      c.draws.push_back(d);
-    }
-    TGLFunctions::System().glDrawElements(m, n, t, i);
-  }
-  void Install() {
-    table.glBindBuffer = &BindBuffer;
-    table.glVertexAttribPointer = &AttribPointer;
-    table.glDrawArrays = &DrawArrays;
-    table.glDrawElements = &DrawElements;
-    TGLFunctions::Install(&table);
-  }
 };
+
+}  // namespace
+
+extern "C" {
+void GL_APIENTRY __real_glBindBuffer(GLenum t, GLuint b);
+void GL_APIENTRY __real_glVertexAttribPointer(GLuint i, GLint s, GLenum t, GLboolean n, GLsizei st, const void* p);
+void GL_APIENTRY __real_glDrawArrays(GLenum m, GLint f, GLsizei n);
+void GL_APIENTRY __real_glDrawElements(GLenum m, GLsizei n, GLenum t, const void* i);
+
+void GL_APIENTRY __wrap_glBindBuffer(GLenum t, GLuint b) {
+  Capture& c = Capture::Get();
+  (t == GL_ARRAY_BUFFER ? c.array : c.element) = b;
+  __real_glBindBuffer(t, b);
+}
+void GL_APIENTRY __wrap_glVertexAttribPointer(GLuint i, GLint s, GLenum t, GLboolean n, GLsizei st, const void* p) {
+  Capture& c = Capture::Get();
+  if (i == 0) {
+    c.format.array = c.array;
+    c.format.size = s, c.format.type = t, c.format.normalized = n, c.format.stride = st, c.format.pointer = p;
+  }
+  __real_glVertexAttribPointer(i, s, t, n, st, p);
+}
+void GL_APIENTRY __wrap_glDrawArrays(GLenum m, GLint f, GLsizei n) {
+  Capture& c = Capture::Get();
+  if (c.on && c.format.array) {
+    TDraw d = c.format;
+    d.mode = m, d.first = f, d.count = n;
+    c.draws.push_back(d);
+  }
+  __real_glDrawArrays(m, f, n);
+}
+void GL_APIENTRY __wrap_glDrawElements(GLenum m, GLsizei n, GLenum t, const void* i) {
+  Capture& c = Capture::Get();
+  if (c.on && c.format.array && c.element) {
+    TDraw d = c.format;
+    d.indexed = true, d.element = c.element, d.mode = m, d.count = n, d.indexType = t, d.indices = i;
+    c.draws.push_back(d);
+  }
+  __real_glDrawElements(m, n, t, i);
+}
+}
+
+namespace {
 
 GLuint Shader(GLenum kind, const char* source) {
   GLuint s = glCreateShader(kind);
@@ -211,11 +216,9 @@ void BM_PlainGLDrawOfTheSameBuffers(benchmark::State& state) {
     return;
   }
   Capture& capture = Capture::Get();
-  capture.Install();
   capture.on = true;
   host.DrawFrame();
   capture.on = false;
-  TGLFunctions::Install(nullptr);
   const std::vector<TDraw> draws = capture.draws;
   const GLuint program = PlainProgram();
   for (auto _ : state) {

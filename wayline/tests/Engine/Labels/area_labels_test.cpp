@@ -45,6 +45,8 @@ struct Host : ILabelPassHost {
   double mapScale = 0.001;
   bool clipFails = false;
   const Poly* outline = nullptr;
+  // The label manager asks for an area's outline once per anchor search.
+  uint32 outlineAsks = 0;
   bool ClipOutlineToView(const vec2i* pts, int32 n, tq7std::vector<vec2i>& out) override {
     if (clipFails) {
       out.clear();
@@ -55,6 +57,7 @@ struct Host : ILabelPassHost {
   int32 GetCameraMode() override { return cameraMode; }
   double GetMapScaleValue() override { return mapScale; }
   bool GetAreaOutline(const TLabelItemBase&, const vec2i*& pts, int32& n) override {
+    ++outlineAsks;
     if (!outline) return false;
     pts = outline->data();
     n = int32(outline->size());
@@ -170,18 +173,18 @@ TEST_F(AreaLabelTest, TheAnchorIsSearchedOnlyWhenItLeftTheScreen) {
   PlainLabel* label = new PlainLabel(kPark, TLabelItemBase::kNoAnchor, TLabelItemBase::kNoAnchor, 0, u"Park");
   mgr->AddLabel(label);
   mgr->DrawLabels(false, true);
-  EXPECT_EQ(1u, mgr->GetAnchorSearches());
+  EXPECT_EQ(1u, host.outlineAsks);
   EXPECT_EQ(200, label->m_WorldPos.x);
   EXPECT_EQ(150, label->m_WorldPos.y);
   for (int32 i = 0; i < 3; ++i) mgr->DrawLabels(false, true);
-  EXPECT_EQ(1u, mgr->GetAnchorSearches());
+  EXPECT_EQ(1u, host.outlineAsks);
   // the anchor left the screen: searched again, none found, tried next frame
   const Poly away = Rect(2000, 100, 2300, 300);
   host.outline = &away;
   label->m_WorldPos = vec2i(2100, 200);
   mgr->DrawLabels(false, true);
   mgr->DrawLabels(false, true);
-  EXPECT_EQ(3u, mgr->GetAnchorSearches());
+  EXPECT_EQ(3u, host.outlineAsks);
   EXPECT_EQ(kNone.x, label->m_WorldPos.x);
 }
 

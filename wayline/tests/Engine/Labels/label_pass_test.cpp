@@ -22,6 +22,7 @@
 #include "support/fake_clock.h"
 #include "test_icons.h"
 #include "Platform/TQ7Types.h"
+#include "support/label_calls.h"
 
 namespace {
 
@@ -204,10 +205,10 @@ TEST_F(LabelPassTest, RoadNamesComeAfterTheLabelsBelowPriority16) {
                                                                : new PassLabel(layer));
     drawer.settlementAnswers.assign(10, 1);
     drawer.settlementCalls.clear();
-    const uint32 before = mgr->GetFontSelections();
+    const uint32 before = wayline_test::LabelFontSelections();
     Pass();
     EXPECT_EQ(c.expected, drawer.events) << c.layers.size();
-    EXPECT_EQ(c.fontSelections, mgr->GetFontSelections() - before) << c.layers.size();
+    EXPECT_EQ(c.fontSelections, wayline_test::LabelFontSelections() - before) << c.layers.size();
     EXPECT_EQ(0, mgr->GetCurrentLayer());
   }
   // the text batch is ended around the road names and begun again

@@ -118,12 +118,11 @@ namespace {
 void Attribute(int32 loc, int32 size, GLenum type, GLboolean norm, int32 stride, const void* p, uint32& enabled,
                bool supplied) {
   if (loc < 0) return;
-  const TGLFunctions& gl = TQ7GL();
   if (supplied) {
     if (loc < 32 && !(enabled >> loc & 1u)) return;
-    gl.glVertexAttribPointer(uint32(loc), size, type, norm, stride, p);
+    glVertexAttribPointer(uint32(loc), size, type, norm, stride, p);
   } else if (loc < 32 && (enabled >> loc & 1u)) {
-    gl.glDisableVertexAttribArray(uint32(loc));
+    glDisableVertexAttribArray(uint32(loc));
     enabled &= ~(1u << loc);
   }
 }
@@ -133,20 +132,19 @@ void Attribute(int32 loc, int32 size, GLenum type, GLboolean norm, int32 stride,
 }  // namespace
 
 void COpenGLRenderer::DrawPrepared(const TPolygonDesc& d, const float* positions, uint32 primitive) {
-  const TGLFunctions& gl = TQ7GL();
   if (m_enabledArrays == kNone) m_enabledArrays = 0;
   Attribute(m_locPosition, 3, GL_FLOAT, GL_FALSE, 12, positions, m_enabledArrays);
   Attribute(m_locColor, 4, GL_UNSIGNED_BYTE, GL_FALSE, 4, d.pColors, m_enabledArrays);
   Attribute(m_locTexture, 2, GL_FLOAT, GL_FALSE, 8, d.pTexCoords, m_enabledArrays);
   Attribute(m_locNormal, 3, GL_FLOAT, GL_FALSE, 12, d.pNormals, m_enabledArrays);
-  if (d.pIndices) gl.glDrawElements(primitive, d.nIndices, GL_UNSIGNED_SHORT, d.pIndices);
-  else gl.glDrawArrays(primitive, 0, d.nVertices);
+  if (d.pIndices) glDrawElements(primitive, d.nIndices, GL_UNSIGNED_SHORT, d.pIndices);
+  else glDrawArrays(primitive, 0, d.nVertices);
   if (d.nFlags & 0x80) {
     const uint32 saved = GetColorWord();
     SetColor(0xFF000000u, true);
     SelectProgram();
     Attribute(m_locPosition, 3, GL_FLOAT, GL_FALSE, 12, positions, m_enabledArrays);
-    gl.glDrawArrays(GL_LINE_LOOP, 0, d.nVertices);
+    glDrawArrays(GL_LINE_LOOP, 0, d.nVertices);
     SetColor(saved, true);
   }
   if (d.pColors) {
@@ -197,7 +195,6 @@ bool COpenGLRenderer::DrawPolygonVBO(const TVBOInfo& b) {
   m_vertexColors = colors;
   SelectProgram();
   if (m_enabledArrays == kNone) m_enabledArrays = 0;
-  const TGLFunctions& gl = TQ7GL();
   auto source = [this](uint32 buffer, const void* p) -> bool {
     if (buffer == kNone && !p) return false;
     if (buffer == kNone) ResetActiveVertexBuffer();
@@ -215,12 +212,12 @@ bool COpenGLRenderer::DrawPolygonVBO(const TVBOInfo& b) {
     Attribute(m_locTexture, 2, b.bTexCoords16 ? GL_SHORT : GL_FLOAT, GL_FALSE, b.nTexCoordStride, b.pTexCoords, enabled, true);
   if (b.nIndexBuffer != kNone) {
     if (m_pTextureMgr && m_pTextureMgr->GetActiveIndexBuffer() != b.nIndexBuffer) SetActiveIndexBuffer(b.nIndexBuffer);
-    gl.glDrawElements(primitive, b.nIndices, GL_UNSIGNED_SHORT, b.pIndices);
+    glDrawElements(primitive, b.nIndices, GL_UNSIGNED_SHORT, b.pIndices);
   } else if (b.pIndices) {
     ResetActiveIndexBuffer();
-    gl.glDrawElements(primitive, b.nIndices, GL_UNSIGNED_SHORT, b.pIndices);
+    glDrawElements(primitive, b.nIndices, GL_UNSIGNED_SHORT, b.pIndices);
   } else {
-    gl.glDrawArrays(primitive, b.nFirst, b.nVertices);
+    glDrawArrays(primitive, b.nFirst, b.nVertices);
   }
   m_vertexColors = false;
   ResetActiveVertexBuffer();
@@ -248,18 +245,17 @@ bool COpenGLRenderer::DrawHWBuffer(const THWBatch& h) {
             h.bTexCoords ? h.pTexCoords : nullptr, m_enabledArrays);
   Attribute(m_locColor, 4, GL_UNSIGNED_BYTE, GL_FALSE, 4, h.bVertexColors ? h.pColors : nullptr, m_enabledArrays);
   Attribute(m_locNormal, 3, GL_FLOAT, GL_FALSE, 12, h.bNormals ? h.pNormals : nullptr, m_enabledArrays);
-  const TGLFunctions& gl = TQ7GL();
   const bool tri = h.nPrimitive == GL_TRIANGLES || h.nPrimitive == GL_TRIANGLE_STRIP;
   if (!tri || h.nIndices > 0) {
     if ((m_renderFlags & RF_Outline) && h.nPrimitive == GL_TRIANGLES) {
-      for (int32 t = 0; t + 3 <= h.nIndices; t += 3) gl.glDrawElements(GL_LINE_LOOP, 3, GL_UNSIGNED_SHORT, h.pIndices + t);
+      for (int32 t = 0; t + 3 <= h.nIndices; t += 3) glDrawElements(GL_LINE_LOOP, 3, GL_UNSIGNED_SHORT, h.pIndices + t);
     } else {
-      gl.glDrawElements(h.nPrimitive, h.nIndices, GL_UNSIGNED_SHORT, h.pIndices);
+      glDrawElements(h.nPrimitive, h.nIndices, GL_UNSIGNED_SHORT, h.pIndices);
     }
   } else {
     // Vertices counted from the layout: 2 values a vertex for 16-bit 2-D
     // positions, else 3.
-    gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, h.nPositionValues / (h.bPositions16 ? 2 : 3));
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, h.nPositionValues / (h.bPositions16 ? 2 : 3));
   }
   if (h.bVertexColors) {
     m_vertexColors = false;

@@ -69,15 +69,14 @@ COpenGLRenderer::COpenGLRenderer(CSceneMgr* scene) : CRenderer(scene) {
 COpenGLRenderer::~COpenGLRenderer() {
   delete m_pTessellator;
   m_pTessellator = nullptr;
-  const TGLFunctions& gl = TQ7GL();
   for (int32 p = 0; p < kProgramCount; ++p) {
     if (!m_programs[p]) continue;
-    gl.glDetachShader(m_programs[p], m_shaders[kProgramShaders[p][0]].name);
-    gl.glDetachShader(m_programs[p], m_shaders[kProgramShaders[p][1]].name);
-    gl.glDeleteProgram(m_programs[p]);
+    glDetachShader(m_programs[p], m_shaders[kProgramShaders[p][0]].name);
+    glDetachShader(m_programs[p], m_shaders[kProgramShaders[p][1]].name);
+    glDeleteProgram(m_programs[p]);
   }
   for (int32 i = 0; i < kShaderCount; ++i)
-    if (m_shaders[i].name) gl.glDeleteShader(m_shaders[i].name);
+    if (m_shaders[i].name) glDeleteShader(m_shaders[i].name);
 }
 
 // ---- errors -----------------------------------------------------------------
@@ -98,31 +97,30 @@ const char* GLErrorName(GLenum e) {
 int32 COpenGLRenderer::CheckError(const wchar* context) {
   // Pending GL errors are reported with the operation that met them; the
   // frame goes on (only uploads turn an error into a failure).
-  GLenum e = TQ7GL().glGetError();
+  GLenum e = glGetError();
   for (int32 n = 0; e != GL_NO_ERROR && n < 16; ++n) {
     tq7PAString where(context ? context : u"");
     TQ7_LOG(TQ7_LOG_ERROR, "GL error %s after %s", GLErrorName(e), static_cast<const char*>(where));
-    e = TQ7GL().glGetError();
+    e = glGetError();
   }
   return 0;
 }
 
 void COpenGLRenderer::HandleHWError(const wchar* text, int32 engineRef) {
-  const TGLFunctions& gl = TQ7GL();
-  GLenum e = gl.glGetError();
+  GLenum e = glGetError();
   const char* name = GLErrorName(e);
   tq7PAString narrow(text);
   TQ7_LOG(TQ7_LOG_ERROR, "%s Engine ref %d, Error id %i: %s", static_cast<const char*>(narrow), engineRef, int(e), name);
   int32 n = 0;
   while (e != GL_NO_ERROR && n < 128) {
-    e = gl.glGetError();
+    e = glGetError();
     ++n;
   }
   if (e != GL_NO_ERROR) TQ7_LOG(TQ7_LOG_ERROR, "No active context to execute OpenGL function(s) %d!", engineRef);
 }
 
 const char* COpenGLRenderer::GetExtensionString() {
-  return reinterpret_cast<const char*>(TQ7GL().glGetString(GL_EXTENSIONS));
+  return reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
 }
 
 void COpenGLRenderer::OnContextLost() {
@@ -147,50 +145,49 @@ void COpenGLRenderer::DisplayShaderCompileError(const char* message, int32 kind)
 }
 
 uint32 COpenGLRenderer::CreateShader(bool binary) {
-  const TGLFunctions& gl = TQ7GL();
   char log[1024];
   for (int32 i = 0; i < kShaderCount; ++i) {
     TShader& s = m_shaders[i];
-    s.name = gl.glCreateShader(s.type);
+    s.name = glCreateShader(s.type);
     if (!s.name) {
       TQ7_LOG(TQ7_LOG_ERROR, "glCreateShader failed - %i type!", i);
       return 0;
     }
     if (binary) {
       GLint formats = 0;
-      gl.glGetIntegerv(GL_NUM_SHADER_BINARY_FORMATS, &formats);
+      glGetIntegerv(GL_NUM_SHADER_BINARY_FORMATS, &formats);
       TQ7_LOG(TQ7_LOG_ERROR, "CreateShader - Binary mode not supported!");
       return 0;
     }
-    gl.glShaderSource(s.name, 1, &s.source, nullptr);
-    gl.glCompileShader(s.name);
+    glShaderSource(s.name, 1, &s.source, nullptr);
+    glCompileShader(s.name);
     GLint status = 0;
-    gl.glGetShaderiv(s.name, GL_COMPILE_STATUS, &status);
+    glGetShaderiv(s.name, GL_COMPILE_STATUS, &status);
     if (!status) {
       std::snprintf(log, sizeof log, "No error message available!");
       GLint len = 0;
-      gl.glGetShaderiv(s.name, GL_INFO_LOG_LENGTH, &len);
-      if (len >= 2) gl.glGetShaderInfoLog(s.name, sizeof log, nullptr, log);
+      glGetShaderiv(s.name, GL_INFO_LOG_LENGTH, &len);
+      if (len >= 2) glGetShaderInfoLog(s.name, sizeof log, nullptr, log);
       DisplayShaderCompileError(log, s.type == GL_VERTEX_SHADER ? 0 : 1);
-      gl.glDeleteShader(s.name);
+      glDeleteShader(s.name);
       s.name = 0;
       return 0;
     }
   }
   for (int32 p = 0; p < kProgramCount; ++p) {
-    uint32 prog = gl.glCreateProgram();
-    gl.glAttachShader(prog, m_shaders[kProgramShaders[p][0]].name);
-    gl.glAttachShader(prog, m_shaders[kProgramShaders[p][1]].name);
-    gl.glLinkProgram(prog);
+    uint32 prog = glCreateProgram();
+    glAttachShader(prog, m_shaders[kProgramShaders[p][0]].name);
+    glAttachShader(prog, m_shaders[kProgramShaders[p][1]].name);
+    glLinkProgram(prog);
     GLint status = 0;
-    gl.glGetProgramiv(prog, GL_LINK_STATUS, &status);
+    glGetProgramiv(prog, GL_LINK_STATUS, &status);
     if (!status) {
       std::snprintf(log, sizeof log, "No error message available!");
       GLint len = 0;
-      gl.glGetProgramiv(prog, GL_INFO_LOG_LENGTH, &len);
-      if (len >= 2) gl.glGetProgramInfoLog(prog, sizeof log, nullptr, log);
+      glGetProgramiv(prog, GL_INFO_LOG_LENGTH, &len);
+      if (len >= 2) glGetProgramInfoLog(prog, sizeof log, nullptr, log);
       DisplayShaderCompileError(log, 2);
-      gl.glDeleteProgram(prog);
+      glDeleteProgram(prog);
       return kNone;
     }
     m_programs[p] = prog;
@@ -225,25 +222,24 @@ int32 COpenGLRenderer::GetProgramIndex(uint32 name) const {
 bool COpenGLRenderer::UseProgram(int32 index) {
   const uint32 name = m_programs[index];
   if (name == m_currentProgram) return false;
-  const TGLFunctions& gl = TQ7GL();
-  gl.glUseProgram(name);
+  glUseProgram(name);
   m_currentProgram = name;
-  m_locMatrix = gl.glGetUniformLocation(name, "g_muTransfMatrix");
-  m_locTextureFactor = gl.glGetUniformLocation(name, "g_TextureFactor");
-  m_locEnvColor = gl.glGetUniformLocation(name, "g_EnvColor");
+  m_locMatrix = glGetUniformLocation(name, "g_muTransfMatrix");
+  m_locTextureFactor = glGetUniformLocation(name, "g_TextureFactor");
+  m_locEnvColor = glGetUniformLocation(name, "g_EnvColor");
   if (m_lighting) {
-    m_locLight[0] = gl.glGetUniformLocation(name, "g_vuLightPosition");
-    m_locLight[1] = gl.glGetUniformLocation(name, "g_AmbientLightModel");
-    m_locLight[2] = gl.glGetUniformLocation(name, "g_AmbientLight");
-    m_locLight[3] = gl.glGetUniformLocation(name, "g_DiffuseLight");
+    m_locLight[0] = glGetUniformLocation(name, "g_vuLightPosition");
+    m_locLight[1] = glGetUniformLocation(name, "g_AmbientLightModel");
+    m_locLight[2] = glGetUniformLocation(name, "g_AmbientLight");
+    m_locLight[3] = glGetUniformLocation(name, "g_DiffuseLight");
   } else {
     m_locLight[0] = m_locLight[1] = m_locLight[2] = m_locLight[3] = -1;
   }
-  m_locAlphaTest = m_alphaTest ? gl.glGetUniformLocation(name, "g_AlphaTestValue") : -1;
-  m_locTexture = gl.glGetAttribLocation(name, "g_Texture");
-  m_locPosition = gl.glGetAttribLocation(name, "g_Position");
-  m_locNormal = gl.glGetAttribLocation(name, "g_Normal");
-  m_locColor = gl.glGetAttribLocation(name, "g_Color");
+  m_locAlphaTest = m_alphaTest ? glGetUniformLocation(name, "g_AlphaTestValue") : -1;
+  m_locTexture = glGetAttribLocation(name, "g_Texture");
+  m_locPosition = glGetAttribLocation(name, "g_Position");
+  m_locNormal = glGetAttribLocation(name, "g_Normal");
+  m_locColor = glGetAttribLocation(name, "g_Color");
   SetAttributeArrays(index);
   return true;
 }
@@ -260,16 +256,15 @@ void COpenGLRenderer::SetAttributeArrays(int32 index) {
   if (index == 0 || index == 1 || index == 2) want(m_locNormal);
   if (index == 1 || index == 2 || index >= 5) want(m_locTexture);
   if (index == 4 || index == 6 || index == 8) want(m_locColor);
-  const TGLFunctions& gl = TQ7GL();
   if (m_enabledArrays == kNone) {
-    for (int32 i = m_highestAttribute; i >= 0; --i) gl.glDisableVertexAttribArray(uint32(i));
+    for (int32 i = m_highestAttribute; i >= 0; --i) glDisableVertexAttribArray(uint32(i));
     m_enabledArrays = 0;
   }
   for (int32 i = m_highestAttribute; i >= 0; --i) {
     const uint32 bit = 1u << i;
     if ((wanted & bit) == (m_enabledArrays & bit)) continue;
-    if (wanted & bit) gl.glEnableVertexAttribArray(uint32(i));
-    else gl.glDisableVertexAttribArray(uint32(i));
+    if (wanted & bit) glEnableVertexAttribArray(uint32(i));
+    else glDisableVertexAttribArray(uint32(i));
   }
   m_enabledArrays = wanted;
 }
@@ -286,18 +281,17 @@ void COpenGLRenderer::SelectProgram() {
   } else {
     index = m_vertexColors ? 8 : 7;
   }
-  const TGLFunctions& gl = TQ7GL();
   bool changed = false;
   if (index >= 0) changed = UseProgram(index);
   // After BeginFrame the enabled arrays are unknown even when the program
   // stays.
   if (!changed && index >= 0 && m_enabledArrays == kNone) SetAttributeArrays(index);
   if (changed || m_dirty[1] || index < 0) {
-    if (m_locMatrix >= 0) gl.glUniformMatrix4fv(m_locMatrix, 1, GL_FALSE, m_combined);
+    if (m_locMatrix >= 0) glUniformMatrix4fv(m_locMatrix, 1, GL_FALSE, m_combined);
     m_dirty[1] = false;
   }
   if (m_locEnvColor >= 0 && (m_dirty[0] || changed)) {
-    gl.glUniform4f(m_locEnvColor, m_color[0] * kByteToUnit, m_color[1] * kByteToUnit, m_color[2] * kByteToUnit,
+    glUniform4f(m_locEnvColor, m_color[0] * kByteToUnit, m_color[1] * kByteToUnit, m_color[2] * kByteToUnit,
                    m_color[3] * kByteToUnit);
     m_dirty[0] = false;
   }
@@ -306,18 +300,18 @@ void COpenGLRenderer::SelectProgram() {
     if (active != kNone) GLSetActiveTexture(active);
   }
   if (m_lighting && (m_dirty[3] || changed)) {
-    if (m_locLight[0] >= 0) gl.glUniform3f(m_locLight[0], -m_lightPosition[0], m_lightPosition[1], m_lightPosition[2]);
-    if (m_locLight[1] >= 0) gl.glUniform3f(m_locLight[1], m_ambientModel[0], m_ambientModel[1], m_ambientModel[2]);
-    if (m_locLight[2] >= 0) gl.glUniform3f(m_locLight[2], m_ambient[0], m_ambient[1], m_ambient[2]);
-    if (m_locLight[3] >= 0) gl.glUniform3f(m_locLight[3], m_diffuse[0], m_diffuse[1], m_diffuse[2]);
+    if (m_locLight[0] >= 0) glUniform3f(m_locLight[0], -m_lightPosition[0], m_lightPosition[1], m_lightPosition[2]);
+    if (m_locLight[1] >= 0) glUniform3f(m_locLight[1], m_ambientModel[0], m_ambientModel[1], m_ambientModel[2]);
+    if (m_locLight[2] >= 0) glUniform3f(m_locLight[2], m_ambient[0], m_ambient[1], m_ambient[2]);
+    if (m_locLight[3] >= 0) glUniform3f(m_locLight[3], m_diffuse[0], m_diffuse[1], m_diffuse[2]);
     m_dirty[3] = false;
   }
   if (m_alphaTest && (m_dirty[4] || changed)) {
-    if (m_locAlphaTest >= 0) gl.glUniform1f(m_locAlphaTest, m_alphaTestValue);
+    if (m_locAlphaTest >= 0) glUniform1f(m_locAlphaTest, m_alphaTestValue);
     m_dirty[4] = false;
   }
   if (m_locTextureFactor >= 0 && (m_dirty[2] || changed)) {
-    gl.glUniform1f(m_locTextureFactor, m_textureFactor);
+    glUniform1f(m_locTextureFactor, m_textureFactor);
     m_dirty[2] = false;
   }
 }
@@ -359,7 +353,7 @@ void COpenGLRenderer::EnableState(uint32 flag, bool force) {
   else if (flag == PF_AlphaTest) m_alphaTest = true;
   else if (flag == PF_Texture) { m_textureMode = 1; m_flags &= ~PF_AlphaTexture; }
   else if (flag == PF_AlphaTexture) { m_textureMode = 2; m_flags &= ~PF_Texture; }
-  else TQ7GL().glEnable(Capability(flag));
+  else glEnable(Capability(flag));
   m_appliedMask |= flag;
   m_flags |= flag;
 }
@@ -370,7 +364,7 @@ void COpenGLRenderer::DisableState(uint32 flag, bool force) {
   if (flag == PF_Lighting) m_lighting = false;
   else if (flag == PF_AlphaTest) m_alphaTest = false;
   else if (flag == PF_Texture || flag == PF_AlphaTexture) { m_textureMode = 0; m_flags &= ~(PF_Texture | PF_AlphaTexture); }
-  else TQ7GL().glDisable(Capability(flag));
+  else glDisable(Capability(flag));
   m_appliedMask |= flag;
   m_flags &= ~flag;
 }
@@ -378,16 +372,15 @@ void COpenGLRenderer::DisableState(uint32 flag, bool force) {
 bool COpenGLRenderer::SetDefaultEnvironment() {
   m_glMessage.Assign(u"SetDefaultEnvironment() start");
   CheckError(m_glMessage);
-  const TGLFunctions& gl = TQ7GL();
-  gl.glClearDepthf(1.0f);
-  gl.glEnable(GL_CULL_FACE);
-  gl.glDepthMask(GL_TRUE);
-  gl.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glClearDepthf(1.0f);
+  glEnable(GL_CULL_FACE);
+  glDepthMask(GL_TRUE);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   SetAlphaTestValue(0.3f);
-  gl.glStencilMask(0xFFFFFFFFu);
-  gl.glClearStencil(0);
-  gl.glStencilFunc(GL_EQUAL, 0, 0xFFFFFFFFu);
-  gl.glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+  glStencilMask(0xFFFFFFFFu);
+  glClearStencil(0);
+  glStencilFunc(GL_EQUAL, 0, 0xFFFFFFFFu);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
   SetAmbientLightModel(0.2f);
   ResetLightColors();
   m_glMessage.Assign(u"SetDefaultEnvironment()");
@@ -421,16 +414,15 @@ void COpenGLRenderer::BeginFrame() {
       rgba[3] = 1.f - f;
     }
   }
-  const TGLFunctions& gl = TQ7GL();
-  gl.glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
+  glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
   ApplyMatrices();
-  gl.glEnable(GL_SCISSOR_TEST);
+  glEnable(GL_SCISSOR_TEST);
   int32 w = m_viewport[2], h = m_viewport[3];
   if (GetScreenOrientation() & 1) { int32 t = w; w = h; h = t; }
-  gl.glViewport(m_viewport[0], m_viewport[1], w, h);
-  gl.glScissor(m_viewport[0], m_viewport[1], w, h);
-  gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-  gl.glDisable(GL_SCISSOR_TEST);
+  glViewport(m_viewport[0], m_viewport[1], w, h);
+  glScissor(m_viewport[0], m_viewport[1], w, h);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
   ColorMask(true, true, true, m_pScene && m_pScene->GetViewOpacity() < 255);
   if (m_pTextureMgr) m_pTextureMgr->ResetActiveTexture();
   m_appliedStale = 1;
@@ -462,14 +454,14 @@ void COpenGLRenderer::SetColor(uint32 color, bool apply) {
 }
 
 void COpenGLRenderer::SetPenWidth(int32 width) {
-  TQ7GL().glLineWidth(float(width));
+  glLineWidth(float(width));
   m_penWidth = width;
 }
 
 void COpenGLRenderer::SetCullFace(int32 mode) {
   m_cullModes[1] = m_cullModes[0];
   m_cullModes[0] = mode;
-  TQ7GL().glCullFace(mode == 1 ? GL_FRONT : mode == 2 ? GL_FRONT_AND_BACK : GL_BACK);
+  glCullFace(mode == 1 ? GL_FRONT : mode == 2 ? GL_FRONT_AND_BACK : GL_BACK);
 }
 
 // ---- matrices -------------------------------------------------------------------
@@ -483,7 +475,7 @@ void COpenGLRenderer::SetMatrices(const float* mv, const float* proj, bool uploa
       for (int32 k = 0; k < 4; ++k) s += m_mvCopy[4 * i + k] * m_projCopy[4 * k + j];
       m_combined[4 * i + j] = s;
     }
-  if (upload && m_locMatrix >= 0) TQ7GL().glUniformMatrix4fv(m_locMatrix, 1, GL_FALSE, m_combined);
+  if (upload && m_locMatrix >= 0) glUniformMatrix4fv(m_locMatrix, 1, GL_FALSE, m_combined);
   else m_dirty[1] = true;
 }
 
@@ -619,33 +611,33 @@ uint32 COpenGLRenderer::StencilOperation(int32 v) {
   }
 }
 
-void COpenGLRenderer::DepthMask(bool on) { TQ7GL().glDepthMask(on ? GL_TRUE : GL_FALSE); }
-void COpenGLRenderer::ColorMask(bool r, bool g, bool b, bool a) { TQ7GL().glColorMask(r, g, b, a); }
-void COpenGLRenderer::StencilMask(uint32 mask) { TQ7GL().glStencilMask(mask); }
-void COpenGLRenderer::ClearStencilBuffer() { TQ7GL().glClear(GL_STENCIL_BUFFER_BIT); }
+void COpenGLRenderer::DepthMask(bool on) { glDepthMask(on ? GL_TRUE : GL_FALSE); }
+void COpenGLRenderer::ColorMask(bool r, bool g, bool b, bool a) { glColorMask(r, g, b, a); }
+void COpenGLRenderer::StencilMask(uint32 mask) { glStencilMask(mask); }
+void COpenGLRenderer::ClearStencilBuffer() { glClear(GL_STENCIL_BUFFER_BIT); }
 void COpenGLRenderer::SetStencilFunc(int32 compare, int32 ref, uint32 mask) {
-  TQ7GL().glStencilFunc(CompareFunction(compare), ref, mask);
+  glStencilFunc(CompareFunction(compare), ref, mask);
 }
 void COpenGLRenderer::SetStencilOp(int32 fail, int32 depthFail, int32 pass) {
-  TQ7GL().glStencilOp(StencilOperation(fail), StencilOperation(depthFail), StencilOperation(pass));
+  glStencilOp(StencilOperation(fail), StencilOperation(depthFail), StencilOperation(pass));
 }
 void COpenGLRenderer::SetAlphaTestValue(float v) {
   if (v != m_alphaTestValue) m_dirty[4] = true;
   m_alphaTestValue = v;
 }
-void COpenGLRenderer::ClearDepthBuffer() { TQ7GL().glClear(GL_DEPTH_BUFFER_BIT); }
-void COpenGLRenderer::SetDepthFunc(int32 compare) { TQ7GL().glDepthFunc(CompareFunction(compare)); }
+void COpenGLRenderer::ClearDepthBuffer() { glClear(GL_DEPTH_BUFFER_BIT); }
+void COpenGLRenderer::SetDepthFunc(int32 compare) { glDepthFunc(CompareFunction(compare)); }
 void COpenGLRenderer::SetPolygonOffset(float factor, float units) {
   if (factor == 0 && units == 0) return;
-  TQ7GL().glPolygonOffset(factor, units);
-  TQ7GL().glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(factor, units);
+  glEnable(GL_POLYGON_OFFSET_FILL);
 }
-void COpenGLRenderer::ResetPolygonOffset() { TQ7GL().glDisable(GL_POLYGON_OFFSET_FILL); }
+void COpenGLRenderer::ResetPolygonOffset() { glDisable(GL_POLYGON_OFFSET_FILL); }
 void COpenGLRenderer::SetScissor(int32 x, int32 y, int32 w, int32 h) {
-  TQ7GL().glEnable(GL_SCISSOR_TEST);
-  TQ7GL().glScissor(x, y, w, h);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(x, y, w, h);
 }
-void COpenGLRenderer::ResetScissor() { TQ7GL().glDisable(GL_SCISSOR_TEST); }
+void COpenGLRenderer::ResetScissor() { glDisable(GL_SCISSOR_TEST); }
 
 // ---- lights ---------------------------------------------------------------------------
 
@@ -717,44 +709,43 @@ bool COpenGLRenderer::UploadPair(int32 code, uint32& format, uint32& type) {
 
 void COpenGLRenderer::SetTextureWrap(int32 wrapS, int32 wrapT) {
   auto mode = [](int32 w) -> GLint { return w == 1 ? GL_MIRRORED_REPEAT : (w == 2 || w == 3) ? GL_CLAMP_TO_EDGE : GL_REPEAT; };
-  TQ7GL().glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, mode(wrapS));
-  TQ7GL().glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, mode(wrapT));
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, mode(wrapS));
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, mode(wrapT));
 }
 
 void COpenGLRenderer::SetTextureFilter(int32 magFilter, int32 minFilter) {
-  TQ7GL().glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
-  TQ7GL().glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
 }
 
 uint32 COpenGLRenderer::GLLoadTexture(const TTextureParam& param, const uint8* data, uint32 compressedSize) {
-  const TGLFunctions& gl = TQ7GL();
   // Errors left by earlier calls are not this upload's.
-  for (int32 i = 0; i < 16 && gl.glGetError() != GL_NO_ERROR; ++i) {
+  for (int32 i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
   }
   const uint32 internal = InternalFormat(param.format);
   GLuint name = 0;
-  gl.glGenTextures(1, &name);
-  gl.glBindTexture(GL_TEXTURE_2D, name);
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
   SetTextureFilter(param.magFilter, param.minFilter);
   SetTextureWrap(param.wrapS, param.wrapT);
   if (compressedSize) {
-    gl.glCompressedTexImage2D(GL_TEXTURE_2D, 0, internal, param.width, param.height, 0, GLsizei(compressedSize), data);
+    glCompressedTexImage2D(GL_TEXTURE_2D, 0, internal, param.width, param.height, 0, GLsizei(compressedSize), data);
   } else {
     uint32 format, type;
     UploadPair(param.format, format, type);
-    gl.glPixelStorei(GL_UNPACK_ALIGNMENT, m_unpackAlignment);
-    gl.glTexImage2D(GL_TEXTURE_2D, 0, GLint(internal), param.width, param.height, 0, format, type, data);
-    gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, m_unpackAlignment);
+    glTexImage2D(GL_TEXTURE_2D, 0, GLint(internal), param.width, param.height, 0, format, type, data);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   }
   m_unpackAlignment = 1;
   // A refused upload (an unsupported compressed format, a bad size, no
   // memory) gives no texture.
-  GLenum e = gl.glGetError();
+  GLenum e = glGetError();
   m_glMessage.Assign(u"LoadTexture(buffer*)");
   CheckError(m_glMessage);
   if (e != GL_NO_ERROR || name == 0) {
     TQ7_LOG(TQ7_LOG_ERROR, "LoadTexture failed. (GL error %d)", int(e));
-    if (name) gl.glDeleteTextures(1, &name);
+    if (name) glDeleteTextures(1, &name);
     m_currentTexture = kNone;
     return kNone;
   }
@@ -763,7 +754,7 @@ uint32 COpenGLRenderer::GLLoadTexture(const TTextureParam& param, const uint8* d
 }
 
 void COpenGLRenderer::GLSetActiveTexture(uint32 name) {
-  TQ7GL().glBindTexture(GL_TEXTURE_2D, name);
+  glBindTexture(GL_TEXTURE_2D, name);
   m_currentTexture = name;
 }
 
@@ -778,15 +769,15 @@ bool DeleteName(void(GL_APIENTRY* del)(GLsizei, const GLuint*), uint32& name) {
 }
 }  // namespace
 
-bool COpenGLRenderer::GLDeleteTexture(uint32& name) { return DeleteName(TQ7GL().glDeleteTextures, name); }
+bool COpenGLRenderer::GLDeleteTexture(uint32& name) { return DeleteName(glDeleteTextures, name); }
 
 bool COpenGLRenderer::UpdateTextureRect(const recti& r, int32 format, const void* pixels) {
   uint32 f, t;
   if (!UploadPair(format, f, t)) return false;
-  TQ7GL().glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  TQ7GL().glTexSubImage2D(GL_TEXTURE_2D, 0, r.left, r.top, std::abs(r.right - r.left), std::abs(r.bottom - r.top), f, t,
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, r.left, r.top, std::abs(r.right - r.left), std::abs(r.bottom - r.top), f, t,
                           pixels);
-  TQ7GL().glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   return true;
 }
 
@@ -794,21 +785,21 @@ bool COpenGLRenderer::CopyFramebufferToTexture(int32 xo, int32 yo, int32 x, int3
   tq7Api::IOpenGLContext* ctx = m_pScene ? m_pScene->GetGLContext() : nullptr;
   const bool frame = ctx && ctx->GetReadBackState(1) == 1;
   if (frame) ctx->SetReadBackState(0);
-  TQ7GL().glCopyTexSubImage2D(GL_TEXTURE_2D, 0, xo, yo, x, y, w, h);
+  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, xo, yo, x, y, w, h);
   if (frame) ctx->SetReadBackState(1);
   return true;
 }
 
 int32 COpenGLRenderer::GetMaxTextureSize() {
   GLint v = 0;
-  TQ7GL().glGetIntegerv(GL_MAX_TEXTURE_SIZE, &v);
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &v);
   return v > 0 ? v : 2048;
 }
 
 uint32 COpenGLRenderer::GetBoundTexture() {
   if (!ApplyState(PF_Texture)) return 0x7FFFFFFFu;
   GLint v = 0;
-  TQ7GL().glGetIntegerv(GL_TEXTURE_BINDING_2D, &v);
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &v);
   return uint32(v);
 }
 
@@ -817,19 +808,18 @@ uint32 COpenGLRenderer::CreateVBO(int32 kind, const void* data, uint32 size) {
     TQ7_LOG(TQ7_LOG_ERROR, "CreateVBO failed.");
     return kNone;
   }
-  const TGLFunctions& gl = TQ7GL();
-  for (int32 i = 0; i < 16 && gl.glGetError() != GL_NO_ERROR; ++i) {
+  for (int32 i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
   }
   const GLenum target = kind == 0 ? GL_ARRAY_BUFFER : GL_ELEMENT_ARRAY_BUFFER;
   GLuint name = 0;
-  gl.glGenBuffers(1, &name);
-  gl.glBindBuffer(target, name);
-  gl.glBufferData(target, GLsizeiptr(size), data, GL_STATIC_DRAW);
-  gl.glBindBuffer(target, 0);
-  GLenum e = gl.glGetError();
+  glGenBuffers(1, &name);
+  glBindBuffer(target, name);
+  glBufferData(target, GLsizeiptr(size), data, GL_STATIC_DRAW);
+  glBindBuffer(target, 0);
+  GLenum e = glGetError();
   if (e != GL_NO_ERROR || name == 0) {
     TQ7_LOG(TQ7_LOG_ERROR, "CreateVBO failed. (GL error %d)", int(e));
-    if (name) gl.glDeleteBuffers(1, &name);
+    if (name) glDeleteBuffers(1, &name);
     return kNone;
   }
   return name;
@@ -840,11 +830,11 @@ bool COpenGLRenderer::BindVBO(int32 kind, uint32 name) {
     TQ7_LOG(TQ7_LOG_ERROR, "BindVBO failed!");
     return false;
   }
-  TQ7GL().glBindBuffer(kind == 0 ? GL_ARRAY_BUFFER : GL_ELEMENT_ARRAY_BUFFER, name);
+  glBindBuffer(kind == 0 ? GL_ARRAY_BUFFER : GL_ELEMENT_ARRAY_BUFFER, name);
   return true;
 }
 
-bool COpenGLRenderer::ReleaseVBO(uint32& name) { return DeleteName(TQ7GL().glDeleteBuffers, name); }
+bool COpenGLRenderer::ReleaseVBO(uint32& name) { return DeleteName(glDeleteBuffers, name); }
 
 bool COpenGLRenderer::UpdateVBO(uint32 name, int32 kind, uint32, uint32 size, const void* data, bool reallocate) {
   if (kind != 0 && kind != 1) {
@@ -852,11 +842,10 @@ bool COpenGLRenderer::UpdateVBO(uint32 name, int32 kind, uint32, uint32 size, co
     return false;
   }
   const GLenum target = kind == 0 ? GL_ARRAY_BUFFER : GL_ELEMENT_ARRAY_BUFFER;
-  const TGLFunctions& gl = TQ7GL();
-  gl.glBindBuffer(target, name);
-  if (reallocate) gl.glBufferData(target, GLsizeiptr(size), nullptr, GL_STATIC_DRAW);
-  gl.glBufferSubData(target, 0, GLsizeiptr(size), data);
-  gl.glBindBuffer(target, 0);
+  glBindBuffer(target, name);
+  if (reallocate) glBufferData(target, GLsizeiptr(size), nullptr, GL_STATIC_DRAW);
+  glBufferSubData(target, 0, GLsizeiptr(size), data);
+  glBindBuffer(target, 0);
   return true;
 }
 
@@ -878,13 +867,12 @@ int32 COpenGLRenderer::ReadScreenshot() {
   }
   uint8* out = image.GetBits();
   const size_t lineSize = size_t(image.GetLineSize());
-  const TGLFunctions& gl = TQ7GL();
-  gl.glFinish();
+  glFinish();
   const bool frame = ctx && ctx->GetReadBackState(1) == 1;
   if (frame) ctx->SetReadBackState(0);
   const int32 H = (GetScreenOrientation() & 1) ? m_viewportSize[0] : m_viewportSize[1];
-  gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  gl.glReadPixels(r.left, H - h - r.top, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glReadPixels(r.left, H - h - r.top, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
   if (frame) ctx->SetReadBackState(1);
   // GL rows are bottom-up; the file's are top-down.
   for (int32 y = 0; y < h; ++y) {

@@ -3,7 +3,8 @@
 // only when they changed, texture and buffer objects for the texture
 // manager, frames, screenshots and GL error reports.
 #pragma once
-#include "Engine/Graphics/Hardware/GLFunctions.h"
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
 #include "Engine/Graphics/Hardware/HWBuffer.h"
 #include "Engine/Graphics/Renderer.h"
 

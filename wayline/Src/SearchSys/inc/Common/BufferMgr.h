@@ -123,7 +123,6 @@ struct TSearchResourcesEntry : public tq7Alloc {
   CReadingBuffers readingBuffers;
   CAlgorithmsBuffer algorithmsBuffer;
   IRoadNetworkReader* sharedReader = nullptr;
-  bool readerInstalled = false;  // served for a caller that owns it (tests)
   uint32 referenceCount = 0;
   uint32 keyLow = 0;
   uint32 keyHigh = 0;

@@ -30,10 +30,6 @@ class C3DFile : public IRoadNetworkReader, public tq7Alloc {
   // the entry does not exist).
   static CAlgorithmsBuffer* GetSearchBuffer(uint32 mapId);
   static int32 GetReferenceCount(uint32 mapId);
-  // Serves reader (owned by the caller) as the shared reader of mapId until
-  // removed; false when the map already has a shared reader.
-  static bool InstallForTest(uint32 mapId, IRoadNetworkReader* reader);
-  static void RemoveForTest(uint32 mapId);
 
   // A reader outside the registry: nothing bound, not initialised.
   C3DFile(uint32 mapId, uint32 keyHigh);

@@ -141,7 +141,7 @@ void TSearchResourcesRegistry::Destroy() {
   for (uint32 i = 0; i < r->m_entries.size(); ++i) {
     TSearchResourcesEntry* e = r->m_entries[i];
     // A shared reader still held goes with its entry (installed ones belong to their caller).
-    if (e->sharedReader && !e->readerInstalled) delete e->sharedReader;
+    if (e->sharedReader) delete e->sharedReader;
     delete e;
   }
   delete r;

@@ -59,7 +59,6 @@ IRoadNetworkReader* C3DFile::Acquire(uint32 mapId, uint32 keyHigh) {
   if (!e->sharedReader) {
     e->sharedReader = new C3DFile(mapId, keyHigh);
     if (!e->sharedReader) return nullptr;
-    e->readerInstalled = false;
   }
   ++e->referenceCount;
   return e->sharedReader;
@@ -69,15 +68,14 @@ void C3DFile::Release(IRoadNetworkReader* reader, uint32 mapId, uint32 keyHigh) 
   if (!reader) return;
   TSearchResourcesEntry* e = EntryOf(mapId, keyHigh, false);
   if (!e || e->sharedReader != reader) {
-    // A private reader: its own buffers go with it. A reader the caller
-    // owns (installed for a test) is never freed here.
+    // A private reader: its own buffers go with it.
     const bool own = IsLive(static_cast<const void*>(reader));
     TQ7_ASSERT_TEXT(own, "reader released under a map id it was not acquired with");
     if (own) delete reader;
     return;
   }
   if (e->referenceCount > 0) --e->referenceCount;
-  if (e->referenceCount == 0 && !e->readerInstalled) {
+  if (e->referenceCount == 0) {
     e->sharedReader = nullptr;
     delete reader;
   }
@@ -91,25 +89,6 @@ CAlgorithmsBuffer* C3DFile::GetSearchBuffer(uint32 mapId) {
 int32 C3DFile::GetReferenceCount(uint32 mapId) {
   TSearchResourcesEntry* e = EntryOf(mapId, 0, false);
   return e ? int32(e->referenceCount) : -1;
-}
-
-bool C3DFile::InstallForTest(uint32 mapId, IRoadNetworkReader* reader) {
-  TSearchResourcesEntry* e = EntryOf(mapId, 0, true);
-  if (!reader || !e || e->sharedReader) return false;
-  e->sharedReader = reader;
-  e->readerInstalled = true;
-  e->referenceCount = 0;
-  e->algorithmsBuffer.Release();
-  return true;
-}
-
-void C3DFile::RemoveForTest(uint32 mapId) {
-  TSearchResourcesEntry* e = EntryOf(mapId, 0, false);
-  if (!e || !e->readerInstalled) return;
-  e->sharedReader = nullptr;
-  e->readerInstalled = false;
-  e->referenceCount = 0;
-  e->algorithmsBuffer.Release();
 }
 
 C3DFile::TUpperLevelCache::~TUpperLevelCache() {

@@ -1,11 +1,10 @@
-// The OpenGL ES 2.0 entry points the renderer uses, reached through one table
-// so that a build can route them elsewhere (call tracing, a driver-less
-// context). The table starts out pointing at the system's GLES library.
+// The OpenGL ES 2.0 entry points the renderer calls, as one list for the GL
+// recorder: X(return type, name, (parameters), (arguments)). The recorder's
+// stand-ins and the linker's --wrap options are both made from it.
 #pragma once
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
-// X(return type, name, (parameters), (arguments))
 #define TQ7_GL_FUNCTIONS(X)                                                                        \
   X(void, glAttachShader, (GLuint p, GLuint s), (p, s))                                            \
   X(void, glBindBuffer, (GLenum t, GLuint b), (t, b))                                              \
@@ -82,22 +81,3 @@
     (GLuint i, GLint s, GLenum t, GLboolean n, GLsizei st, const void* p), (i, s, t, n, st, p))    \
   X(void, glViewport, (GLint x, GLint y, GLsizei w, GLsizei h), (x, y, w, h))
 
-struct TGLFunctions {
-#define TQ7_GL_MEMBER(ret, name, params, args) ret(GL_APIENTRY* name) params;
-  TQ7_GL_FUNCTIONS(TQ7_GL_MEMBER)
-#undef TQ7_GL_MEMBER
-
-  // The system library's entry points.
-  static const TGLFunctions& System();
-  // The table the renderer calls through (the system one unless replaced).
-  static const TGLFunctions& Current() { return *s_pCurrent; }
-  // Routes every later call through table (null: back to the system table).
-  // The table must outlive its use.
-  static void Install(const TGLFunctions* table);
-
- private:
-  static const TGLFunctions* s_pCurrent;
-};
-
-// The current table, for the call sites: TQ7GL().glEnable(...).
-inline const TGLFunctions& TQ7GL() { return TGLFunctions::Current(); }
