@@ -543,6 +543,26 @@ TEST_F(NavigationRequestsTest, ASimulationRunsAlongTheChosenRoute) {
   ASSERT_TRUE(TickFor([&] { return control->GetSimulationService()->IsSimulationActive(); }));
 }
 
+TEST_F(NavigationRequestsTest, ARunningSimulationTakesTheSpeedSettingAtOnce) {
+  Settings()->SetBool(28, true);
+  ASSERT_TRUE(Settings()->SetInt(65, 2));
+  ASSERT_TRUE(CalculateRoutes());
+  control->StartSimulation();
+  ASSERT_TRUE(TickFor([&] { return control->GetSimulationService()->IsSimulationActive(); }));
+  tq7Api::ISimulationService* simulation = control->GetSimulationService();
+  EXPECT_EQ(2, simulation->GetSimulationSpeedFactor()) << "the stored speed at the start";
+  struct Case {
+    int32 set, expected;
+  };
+  for (const Case& c : {Case{7, 7}, Case{25, 10}, Case{0, 1}}) {
+    SCOPED_TRACE(c.set);
+    ASSERT_TRUE(Settings()->SetInt(65, c.set));
+    EXPECT_EQ(c.expected, IntSetting(65)) << "stored within 1 to 10";
+    EXPECT_EQ(c.expected, simulation->GetSimulationSpeedFactor()) << "the simulation goes on at it";
+    EXPECT_TRUE(simulation->IsSimulationActive());
+  }
+}
+
 TEST_F(NavigationRequestsTest, TheDataConnectionQuestionIsPutOnceAndAConnectionIssuesTheRequestAgain) {
   Settings()->SetBool(28, true);
   SetWaypoints(true);
