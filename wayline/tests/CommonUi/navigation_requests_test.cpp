@@ -563,6 +563,28 @@ TEST_F(NavigationRequestsTest, ARunningSimulationTakesTheSpeedSettingAtOnce) {
   }
 }
 
+TEST_F(NavigationRequestsTest, ANewInterfaceLanguageHasTheGuidedRoutesInstructionsReadAgain) {
+  Settings()->SetBool(28, true);
+  ASSERT_TRUE(CalculateRoutes());
+  control->StartNavigation();
+  ASSERT_TRUE(Navigating());
+  CNavInstructionsRenderer* screen = CNavInstructionsRenderer::GetInstance();
+  // The instruction list as the screen's first frame sets it up, empty.
+  CUIElements& instructions = screen->GetRouteInstructions();
+  ASSERT_TRUE(instructions.CustomInitialization());
+  instructions.Reset(true);
+  ASSERT_EQ(0, instructions.GetCount());
+  ASSERT_TRUE(Settings()->SetAPILanguage(TStringImpl("English")));
+  const int32 count = instructions.GetCount();
+  ASSERT_GT(count, 2) << "the guided route's instructions in the new language";
+  instructions.Select(2);
+  ASSERT_TRUE(Settings()->SetAPILanguage(TStringImpl("English")));
+  EXPECT_EQ(count, instructions.GetCount());
+  EXPECT_EQ(2, instructions.GetSelectedIndex()) << "the selected instruction stays selected";
+  tq7Api::ITQ7PoiCategories* pois = nullptr;
+  EXPECT_TRUE(Settings()->GetPoiCategories(93, pois)) << "the POI sets are there again";
+}
+
 TEST_F(NavigationRequestsTest, TheDataConnectionQuestionIsPutOnceAndAConnectionIssuesTheRequestAgain) {
   Settings()->SetBool(28, true);
   SetWaypoints(true);

@@ -4,6 +4,7 @@
 #include <ApiString.h>
 #include <RouteApi.h>
 
+#include "Engine/ApiImpl/Routes.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 
 namespace tq7CommonUi {
@@ -24,6 +25,20 @@ inline TRouteInstructionItem BrowsedRouteItem(const tq7Api::IRouteInstruction& i
   item.flags[0] = in.ContainsFerry();
   item.flags[1] = in.ContainsFlaggedLinks();
   return item;
+}
+
+// Every instruction of a route, segment after segment, as one browsed
+// segment; false when the route gives no segments.
+inline bool BrowseRoute(const tq7ApiImpl::CRouteImpl& route, TBrowsedRoute& out) {
+  out.segments.assign(1, std::vector<TRouteInstructionItem>());
+  tq7ApiImpl::CListImpl<tq7Api::IRouteSegment, tq7ApiImpl::CRouteSegmentImpl> segments;
+  if (route.GetSegments(segments) != 1) return false;
+  for (int32 s = 0; s < segments.Count(); ++s) {
+    tq7ApiImpl::CListImpl<tq7Api::IRouteInstruction, tq7ApiImpl::CRouteInstructionImpl> part;
+    if (segments.GetAt(s)->GetInstructions(part) != 1) continue;
+    for (int32 i = 0; i < part.Count(); ++i) out.segments[0].push_back(BrowsedRouteItem(*part.GetAt(i)));
+  }
+  return true;
 }
 
 }  // namespace tq7CommonUi

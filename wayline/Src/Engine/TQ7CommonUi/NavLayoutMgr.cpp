@@ -131,16 +131,7 @@ void CTQ7NavLayoutMgr::ReadRouteInstructions(const tq7ApiImpl::CRouteImpl* curre
   // A route read once: the controller's instruction list gets its
   // instructions (turn icon, text, distance from the start, junction).
   TBrowsedRoute browsed;
-  browsed.segments.assign(1, std::vector<TRouteInstructionItem>());
-  tq7ApiImpl::CListImpl<tq7Api::IRouteSegment, tq7ApiImpl::CRouteSegmentImpl> segments;
-  if (route.GetSegments(segments) != 1) return;
-  for (int32 s = 0; s < segments.Count(); ++s) {
-    tq7ApiImpl::CListImpl<tq7Api::IRouteInstruction, tq7ApiImpl::CRouteInstructionImpl> part;
-    if (segments.GetAt(s)->GetInstructions(part) != 1) continue;
-    for (int32 i = 0; i < part.Count(); ++i) {
-      browsed.segments[0].push_back(BrowsedRouteItem(*part.GetAt(i)));
-    }
-  }
+  if (!BrowseRoute(route, browsed)) return;
   m_nInstructionsRoute = route.GetRouteId();
   m_controller->GetRouteInstructions().SetRoute(browsed);
   m_bItemsChanged = true;

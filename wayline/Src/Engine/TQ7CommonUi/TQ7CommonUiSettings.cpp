@@ -608,8 +608,14 @@ bool CTQ7CommonUiSettings::SetAPILanguage(const tq7Api::IString& language) {
       current->Release();
     }
   }
-  // The POI sets are named in the interface language.
-  CreatePoiSets();
+  // The screen controller's texts follow the language (it has the POI sets,
+  // named in the interface language, made again).
+  CNavInstructionsRenderer* controller = CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance()
+                                                                                 : nullptr;
+  if (controller && controller->GetSettings() == this)
+    controller->RefreshRouteInstructions();
+  else
+    CreatePoiSets();
   return true;
 }
 
