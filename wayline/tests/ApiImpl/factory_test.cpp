@@ -55,6 +55,7 @@
 #include "support/online_server.h"
 #include "support/services_list_reply.h"
 #include "support/heap_calls.h"
+#include "support/capture_log.h"
 
 namespace apiimpl_test {
 namespace {
@@ -410,6 +411,22 @@ TEST_F(FactoryTest, CurrentTimeAndLanguage) {
   EXPECT_EQ(0, hook->GetCurrentTime(true));
   EXPECT_GT(debug->GetMemoryInUse(), 0);
   EXPECT_GE(debug->GetMemoryPeak(), debug->GetMemoryInUse());
+}
+
+TEST_F(FactoryTest, DebugLogsWriteTheirArgumentsInBothWidths) {
+  auto* debug = static_cast<tq7Api::IDebug*>(m->GetFeature(20091130));
+  ASSERT_NE(nullptr, debug);
+  tq7PLogger* logger = tq7Platform::Get()->GetLogger();
+  tq7PLogInterface* previous = logger->GetHook();
+  wayline_test::CaptureLog log;
+  logger->SetHook(&log);
+  debug->Log(TQ7_LOG_ERROR, "narrow %d of %s", 3, "four");
+  debug->LogW(TQ7_LOG_ERROR, u"wide %d of %s", 5, u"six");
+  debug->LogW(TQ7_LOG_ERROR, u"caf\u00e9 %d%%", 7);
+  logger->SetHook(previous);
+  EXPECT_EQ(1, log.Count("narrow 3 of four"));
+  EXPECT_EQ(1, log.Count("wide 5 of six")) << "the wide format's arguments are written too";
+  EXPECT_EQ(1, log.Count("caf\xc3\xa9 7%")) << "as UTF-8";
 }
 
 TEST_F(FactoryTest, ProxyAddress) {

@@ -543,6 +543,48 @@ TEST_F(NavigationRequestsTest, ASimulationRunsAlongTheChosenRoute) {
   ASSERT_TRUE(TickFor([&] { return control->GetSimulationService()->IsSimulationActive(); }));
 }
 
+TEST_F(NavigationRequestsTest, ARunningSimulationTakesTheSpeedSettingAtOnce) {
+  Settings()->SetBool(28, true);
+  ASSERT_TRUE(Settings()->SetInt(65, 2));
+  ASSERT_TRUE(CalculateRoutes());
+  control->StartSimulation();
+  ASSERT_TRUE(TickFor([&] { return control->GetSimulationService()->IsSimulationActive(); }));
+  tq7Api::ISimulationService* simulation = control->GetSimulationService();
+  EXPECT_EQ(2, simulation->GetSimulationSpeedFactor()) << "the stored speed at the start";
+  struct Case {
+    int32 set, expected;
+  };
+  for (const Case& c : {Case{7, 7}, Case{25, 10}, Case{0, 1}}) {
+    SCOPED_TRACE(c.set);
+    ASSERT_TRUE(Settings()->SetInt(65, c.set));
+    EXPECT_EQ(c.expected, IntSetting(65)) << "stored within 1 to 10";
+    EXPECT_EQ(c.expected, simulation->GetSimulationSpeedFactor()) << "the simulation goes on at it";
+    EXPECT_TRUE(simulation->IsSimulationActive());
+  }
+}
+
+TEST_F(NavigationRequestsTest, ANewInterfaceLanguageHasTheGuidedRoutesInstructionsReadAgain) {
+  Settings()->SetBool(28, true);
+  ASSERT_TRUE(CalculateRoutes());
+  control->StartNavigation();
+  ASSERT_TRUE(Navigating());
+  CNavInstructionsRenderer* screen = CNavInstructionsRenderer::GetInstance();
+  // The instruction list as the screen's first frame sets it up, empty.
+  CUIElements& instructions = screen->GetRouteInstructions();
+  ASSERT_TRUE(instructions.CustomInitialization());
+  instructions.Reset(true);
+  ASSERT_EQ(0, instructions.GetCount());
+  ASSERT_TRUE(Settings()->SetAPILanguage(TStringImpl("English")));
+  const int32 count = instructions.GetCount();
+  ASSERT_GT(count, 2) << "the guided route's instructions in the new language";
+  instructions.Select(2);
+  ASSERT_TRUE(Settings()->SetAPILanguage(TStringImpl("English")));
+  EXPECT_EQ(count, instructions.GetCount());
+  EXPECT_EQ(2, instructions.GetSelectedIndex()) << "the selected instruction stays selected";
+  tq7Api::ITQ7PoiCategories* pois = nullptr;
+  EXPECT_TRUE(Settings()->GetPoiCategories(93, pois)) << "the POI sets are there again";
+}
+
 TEST_F(NavigationRequestsTest, TheDataConnectionQuestionIsPutOnceAndAConnectionIssuesTheRequestAgain) {
   Settings()->SetBool(28, true);
   SetWaypoints(true);

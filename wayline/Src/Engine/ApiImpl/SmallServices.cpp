@@ -119,11 +119,16 @@ void CDebug::Log(int level, const char* format, ...) {
   WriteRecord(level, text);
 }
 
-// The UTF-16 format's text (its arguments are not expanded).
+// Formatted by the engine's wide formatter, written as UTF-8.
 void CDebug::LogW(int level, const char16_t* format, ...) {
   if (!format) return;
-  tq7PAString narrow(format);
-  WriteRecord(level, narrow.GetString());
+  tq7PWString text;
+  va_list args;
+  va_start(args, format);
+  text.FormatV(format, args);
+  va_end(args);
+  tq7PAString narrow(text);
+  WriteRecord(level, narrow.GetString() ? narrow.GetString() : "");
 }
 
 long long CDebug::GetMemoryInUse() {

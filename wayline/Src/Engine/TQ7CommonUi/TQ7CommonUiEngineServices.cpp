@@ -5,6 +5,7 @@
 
 #include "Engine/Extras/ContentStoreItem.h"
 #include "Engine/Managers/Engine.h"
+#include "Engine/TQ7CommonUi/BrowsedRouteItem.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiMapsManager.h"
 #include "Platform/Logger.h"
 #include "Platform/Periphery/ApiString.h"
@@ -25,7 +26,7 @@ tq7Api::WebLBS::IPushNotificationService* PushService(tq7Api::IServicesManager* 
 CTQ7CommonUiEngineServices::CTQ7CommonUiEngineServices(CNavInstructionsRenderer* controller,
                                                        tq7Api::IServicesManager* manager,
                                                        CTQ7CommonUiMapsManager* maps)
-    : m_manager(manager), m_maps(maps) {
+    : m_controller(controller), m_manager(manager), m_maps(maps) {
   m_push.controller = controller;
 }
 
@@ -60,6 +61,13 @@ bool CTQ7CommonUiEngineServices::GetLocalMaps(std::vector<TLocalMap>& out) {
     out.push_back(map);
   }
   return !out.empty();
+}
+
+bool CTQ7CommonUiEngineServices::ReadCurrentRoute(TBrowsedRoute& out) {
+  tq7Api::ITQ7CommonUiNavigation* navigation = m_controller ? m_controller->GetNavigation() : nullptr;
+  tq7ApiImpl::CRouteImpl route;
+  if (!navigation || !navigation->IsNavigating(true) || navigation->GetCurrentRoute(&route) != 1) return false;
+  return ReadBrowsedRoute(route, out);
 }
 
 bool CTQ7CommonUiEngineServices::SendPushToken(const tq7PWString& token) {

@@ -28,6 +28,8 @@ class CTQ7CommonUiEngineServices : public IEngineServices, public tq7Alloc {
   void SetOnlineMode(bool on) override;
   bool GetLocalMaps(std::vector<TLocalMap>& out) override;
   bool SendPushToken(const tq7PWString& token) override;
+  // The instructions of the route the controller's navigation guides along.
+  bool ReadCurrentRoute(TBrowsedRoute& out) override;
 
   // A registration was handed to the push service and has not ended.
   bool IsRegistering() const { return m_push.pending; }
@@ -42,6 +44,7 @@ class CTQ7CommonUiEngineServices : public IEngineServices, public tq7Alloc {
     bool pending = false;
   };
 
+  CNavInstructionsRenderer* m_controller;
   tq7Api::IServicesManager* m_manager;
   CTQ7CommonUiMapsManager* m_maps;
   PushListener m_push;

@@ -523,6 +523,9 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   // A route setting changed during guidance: guidance stops quietly and
   // starts again on 50 ms ticks.
   void Restart() override;
+  // The simulation's speed factor ("SimulationSpeed"): true when the
+  // simulation service took it.
+  bool SetSimulationSpeed(int32 factor);
   // The driving-mode screen's answer.
   void SetRouteType(bool shortest);
   void ContinueAfterVoices();

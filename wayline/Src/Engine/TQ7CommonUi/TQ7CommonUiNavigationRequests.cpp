@@ -284,6 +284,10 @@ void CTQ7CommonUiNavigation::StopCurrent(bool ask) {
     StopNavigation(ask);
 }
 
+bool CTQ7CommonUiNavigation::SetSimulationSpeed(int32 factor) {
+  return simulationService && simulationService->SetSimulationSpeedFactor(factor) == 0;
+}
+
 void CTQ7CommonUiNavigation::Restart() {
   if (navigationService && navigationService->IsNavigationActive()) {
     restarting = true;

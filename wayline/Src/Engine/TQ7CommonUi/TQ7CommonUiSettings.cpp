@@ -44,6 +44,13 @@ namespace tq7CommonUi {
 
 namespace {
 
+// The screen controller's navigation control: it keeps the recent trips'
+// files and runs the simulation.
+tq7Api::CTQ7CommonUiNavigation* TripKeeper() {
+  if (!CNavInstructionsRenderer::HasInstance()) return nullptr;
+  return dynamic_cast<tq7Api::CTQ7CommonUiNavigation*>(CNavInstructionsRenderer::GetInstance()->GetNavigation());
+}
+
 // The settings folder of the stores initialised from now on.
 std::unique_ptr<tq7PWString>& SettingsFolder() {
   static std::unique_ptr<tq7PWString> folder;
@@ -445,9 +452,11 @@ bool CTQ7CommonUiSettings::HandleString(int32 id, bool set, std::string& value) 
 
 bool CTQ7CommonUiSettings::HandleInt(int32 id, bool set, int32& value) {
   switch (id) {
-    case 65:  // SimulationSpeed
-      if (set) value = value < GetSimulationSpeedMin() ? GetSimulationSpeedMin()
-                                                       : (value > GetSimulationSpeedMax() ? GetSimulationSpeedMax() : value);
+    case 65:  // SimulationSpeed: a running simulation goes on at the new speed
+      if (!set) return true;
+      value = value < GetSimulationSpeedMin() ? GetSimulationSpeedMin()
+                                              : (value > GetSimulationSpeedMax() ? GetSimulationSpeedMax() : value);
+      if (tq7Api::CTQ7CommonUiNavigation* navigation = TripKeeper()) navigation->SetSimulationSpeed(value);
       return true;
     default:
       return RunHandler(id, set, &value);
@@ -507,16 +516,6 @@ bool CTQ7CommonUiSettings::GetPoiCategories(int id, tq7Api::ITQ7PoiCategories*& 
   out = PoiSet(id);
   return true;
 }
-
-namespace {
-
-// The navigation control that keeps the recent trips' files.
-tq7Api::CTQ7CommonUiNavigation* TripKeeper() {
-  if (!CNavInstructionsRenderer::HasInstance()) return nullptr;
-  return dynamic_cast<tq7Api::CTQ7CommonUiNavigation*>(CNavInstructionsRenderer::GetInstance()->GetNavigation());
-}
-
-}  // namespace
 
 bool CTQ7CommonUiSettings::GetRecentTrip(int id, tq7Api::CRouteDefinition& out, int index) {
   tq7Api::CTQ7CommonUiNavigation* navigation = TripKeeper();
@@ -609,8 +608,14 @@ bool CTQ7CommonUiSettings::SetAPILanguage(const tq7Api::IString& language) {
       current->Release();
     }
   }
-  // The POI sets are named in the interface language.
-  CreatePoiSets();
+  // The screen controller's texts follow the language (it has the POI sets,
+  // named in the interface language, made again).
+  CNavInstructionsRenderer* controller = CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance()
+                                                                                 : nullptr;
+  if (controller && controller->GetSettings() == this)
+    controller->RefreshRouteInstructions();
+  else
+    CreatePoiSets();
   return true;
 }
 
