@@ -23,7 +23,7 @@
 #include "Engine/QTMap/QTMapLoader.h"
 #include "OsmMap.h"
 #include "Platform/TQ7Time.h"
-#include "RoadNetwork/TestStrings.h"
+#include "support/roadnet/TestStrings.h"
 #include "Routing/routing_fixture.h"
 #include "SearchSys/inc/Common/LinkDecoding.h"
 #include "SearchSys/inc/Navigation/GpsAndNav.h"

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "Platform/LanguageCode.h"
-#include "RoadNetwork/TownPicture.h"
+#include "support/roadnet/TownPicture.h"
 #include "andorra_replay.h"
 #include "platform_fixture.h"
 #include "support/heap_counter.h"

@@ -13,9 +13,9 @@
 #include <map>
 
 #include "../Platform/platform_fixture.h"
-#include "RoadNetwork/RoadNetworkDouble.h"
-#include "RoadNetwork/TownPicture.h"
-#include "RoadNetwork/TownPlan.h"
+#include "support/roadnet/RoadNetworkDouble.h"
+#include "support/roadnet/TownPicture.h"
+#include "support/roadnet/TownPlan.h"
 #include "SearchSys/inc/Navigation/GpsAndNav.h"
 #include "replay.h"
 #include "town_engine_fixture.h"

@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "Engine/MapRes/RouteDrawingSources.h"
-#include "RoadNetwork/RoadNetworkDouble.h"
-#include "RoadNetwork/TestStrings.h"
-#include "RoadNetwork/TownPlan.h"
+#include "support/roadnet/RoadNetworkDouble.h"
+#include "support/roadnet/TestStrings.h"
+#include "support/roadnet/TownPlan.h"
 #include "../Routing/routing_fixture.h"
 
 namespace nav_test {

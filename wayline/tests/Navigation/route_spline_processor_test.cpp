@@ -11,8 +11,8 @@
 
 #include "../Platform/platform_fixture.h"
 #include "../Routing/routing_fixture.h"
-#include "RoadNetwork/TestStrings.h"
-#include "RoadNetwork/TownPicture.h"
+#include "support/roadnet/TestStrings.h"
+#include "support/roadnet/TownPicture.h"
 #include "SearchSys/inc/Navigation/GpsAndNav.h"
 #include "SearchSys/inc/Navigation/RouteSplineProcessor.h"
 #include "SearchSys/inc/Routing/PRRouting.h"

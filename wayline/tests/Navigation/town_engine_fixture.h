@@ -8,8 +8,8 @@
 
 #include "../Platform/platform_fixture.h"
 #include "Platform/TQ7Time.h"
-#include "RoadNetwork/RoadNetworkDouble.h"
-#include "RoadNetwork/TownPlan.h"
+#include "support/roadnet/RoadNetworkDouble.h"
+#include "support/roadnet/TownPlan.h"
 #include "SearchSys/inc/Navigation/GpsAndNav.h"
 #include "SearchSys/inc/Navigation/Smoother.h"
 

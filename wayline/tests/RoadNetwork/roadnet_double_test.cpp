@@ -3,7 +3,7 @@
 #include <set>
 
 #include "Platform/platform_fixture.h"
-#include "RoadNetwork/RoadNetworkDouble.h"
+#include "support/roadnet/RoadNetworkDouble.h"
 
 namespace roadnet_test {
 namespace {

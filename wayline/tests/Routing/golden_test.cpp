@@ -22,7 +22,7 @@
 #include "Engine/Navigation/MapServiceStyle.h"
 #include "GuidanceIcons/guidance_artwork.h"
 #include "GuidanceIcons/icon_pictures.h"
-#include "RoadNetwork/TownPicture.h"
+#include "support/roadnet/TownPicture.h"
 #include "Routing/routing_fixture.h"
 #include "SearchSys/src/Routing/Manoeuvres.h"
 #include "png_dump.h"

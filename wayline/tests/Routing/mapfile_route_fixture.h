@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "QTMap/qtmap_fixture.h"
-#include "RoadNetwork/TownPicture.h"
+#include "support/roadnet/TownPicture.h"
 #include "Routing/search_fixture.h"
 #include "Engine/MapRes/RouteDrawingSources.h"
 #include "SearchSys/inc/Routing/PRRouting.h"

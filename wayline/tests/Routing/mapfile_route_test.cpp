@@ -29,8 +29,8 @@
 #include <set>
 #include <sstream>
 
-#include "RoadNetwork/TestStrings.h"
-#include "RoadNetwork/TownPicture.h"
+#include "support/roadnet/TestStrings.h"
+#include "support/roadnet/TownPicture.h"
 #include "Routing/search_fixture.h"
 #include "SearchSys/inc/Common/DBReading_3D.h"
 #include "SearchSys/inc/Routing/PRRouting.h"

@@ -2,7 +2,7 @@
 // projected point, distances, heading, point values and the texts.
 #include <sys/stat.h>
 
-#include "RoadNetwork/TownPicture.h"
+#include "support/roadnet/TownPicture.h"
 #include "Routing/routing_fixture.h"
 
 namespace routing_test {

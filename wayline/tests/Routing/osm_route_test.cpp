@@ -24,7 +24,7 @@
 #include "SearchSys/RoutingTrellis/RoutingPathArrayGen.h"
 #include "SearchSys/inc/Common/RouteEstimates.h"
 #include "Engine/ApiImpl/LaneDetails.h"
-#include "RoadNetwork/TownPicture.h"
+#include "support/roadnet/TownPicture.h"
 #include "Routing/routing_fixture.h"
 #include "InstalledOsmMap.h"
 #include "osm_routes.h"

@@ -5,7 +5,7 @@
 
 #include "Routing/routing_fixture.h"
 #include "Routing/search_fixture.h"
-#include "RoadNetwork/TownPicture.h"
+#include "support/roadnet/TownPicture.h"
 
 namespace routing_test {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "Platform/Imaging/Geometry2D.h"
 #include "Platform/TQ7Platform.h"
-#include "RoadNetwork/RoadNetworkDouble.h"
-#include "RoadNetwork/TestStrings.h"
+#include "support/roadnet/RoadNetworkDouble.h"
+#include "support/roadnet/TestStrings.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "Engine/ApiImpl/Values/RoutePreferencesImpl.h"
 #include "Platform/platform_fixture.h"
 #include "Platform/TQ7Time.h"
-#include "RoadNetwork/RoadNetworkDouble.h"
-#include "RoadNetwork/TestStrings.h"
+#include "support/roadnet/RoadNetworkDouble.h"
+#include "support/roadnet/TestStrings.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
 
 namespace routing_test {

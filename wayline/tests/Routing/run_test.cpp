@@ -1,7 +1,7 @@
 // Whole route runs on the worker thread over the town: the route, its
 // segments, the pair loop, the work buffer, the traffic wait and the
 // failure paths.
-#include "RoadNetwork/TownPicture.h"
+#include "support/roadnet/TownPicture.h"
 #include "Routing/routing_fixture.h"
 #include "Routing/search_fixture.h"
 #include "support/free_memory.h"

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "Platform/TQ7Platform.h"
-#include "RoadNetwork/TestStrings.h"
+#include "support/roadnet/TestStrings.h"
 #include "Routing/search_fixture.h"
 #include "support/free_memory.h"
 

@@ -10,8 +10,8 @@
 #include <random>
 #include <vector>
 
-#include "RoadNetwork/RoadNetworkDouble.h"
-#include "RoadNetwork/TownPlan.h"
+#include "support/roadnet/RoadNetworkDouble.h"
+#include "support/roadnet/TownPlan.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
 
 namespace routing_test {

@@ -21,7 +21,7 @@
 
 #include "Routing/routing_fixture.h"
 #include "Routing/search_fixture.h"
-#include "RoadNetwork/TownPicture.h"
+#include "support/roadnet/TownPicture.h"
 #include "support/heap_counter.h"
 
 namespace routing_test {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Platform/platform_fixture.h"
-#include "RoadNetwork/RoadNetworkDouble.h"
+#include "support/roadnet/RoadNetworkDouble.h"
 #include "SearchSys/RoutingTrellis/RoutingLevelSwitch.h"
 #include "SearchSys/inc/Common/RoutePreferences.h"
 #include "SearchSys/inc/Routing/PRWaypoints.h"

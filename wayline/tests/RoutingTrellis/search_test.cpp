@@ -1,7 +1,7 @@
 // The Trellis search against a plain Dijkstra with the same costs on seeded
 // grids, and its start, dead-end, restriction and stop rules on small
 // networks.
-#include "RoadNetwork/GeneratedGrids.h"
+#include "support/roadnet/GeneratedGrids.h"
 #include "RoutingTrellis/trellis_fixture.h"
 
 namespace trellis_test {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "Platform/platform_fixture.h"
-#include "RoadNetwork/TownPicture.h"
+#include "support/roadnet/TownPicture.h"
 #include "Routing/routing_fixture.h"
 #include "Routing/search_fixture.h"
 #include "SearchSys/RoutingTrellis/RoutingDijkstra.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/platform_fixture.h"
-#include "RoadNetwork/RoadNetworkDouble.h"
+#include "support/roadnet/RoadNetworkDouble.h"
 #include "SearchSys/inc/Common/CdmChains.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include "Platform/LanguageCode.h"
 #include "QTMap/qtmap_fixture.h"
-#include "RoadNetwork/RoadNetworkDouble.h"
-#include "RoadNetwork/TestStrings.h"
+#include "support/roadnet/RoadNetworkDouble.h"
+#include "support/roadnet/TestStrings.h"
 #include "SearchSys/inc/Common/DBReading_3D.h"
 #include "SearchSys/inc/Common/HelperFunctions.h"
 #include "support/mapwriter/MapWriter.h"

@@ -17,7 +17,7 @@
 #include "Platform/TQ7Platform.h"
 
 #include "QTMap/qtmap_fixture.h"
-#include "RoadNetwork/TownPicture.h"
+#include "support/roadnet/TownPicture.h"
 #include "SearchSys/inc/Common/DBReading_3D.h"
 #include "support/capture_log.h"
 #include "support/heap_counter.h"

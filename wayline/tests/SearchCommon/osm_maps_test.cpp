@@ -28,7 +28,7 @@
 #include "OsmMap.h"
 #include "OsmShortest.h"
 #include "Platform/Imaging/Geometry2D.h"
-#include "RoadNetwork/TownPicture.h"
+#include "support/roadnet/TownPicture.h"
 #include "RoutinoRoute.h"
 #include "SearchSys/inc/Common/DBReading_3D.h"
 #include "SearchSys/inc/Navigation/MatchCandidate.h"

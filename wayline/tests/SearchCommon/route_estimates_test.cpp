@@ -4,7 +4,7 @@
 
 #include "Engine/MapRes/MapFormat.h"
 #include "Platform/platform_fixture.h"
-#include "RoadNetwork/RoadNetworkDouble.h"
+#include "support/roadnet/RoadNetworkDouble.h"
 #include "SearchSys/inc/Common/RouteEstimates.h"
 #include "SearchSys/inc/Routing/PRWaypoints.h"
 

@@ -7,7 +7,7 @@
 #pragma once
 #include <memory>
 
-#include "RoadNetwork/RoadNetworkDouble.h"
+#include "support/roadnet/RoadNetworkDouble.h"
 
 namespace roadnet_test {
 

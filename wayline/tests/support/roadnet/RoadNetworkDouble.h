@@ -4,7 +4,7 @@
 // reads, hide tiles, and records whether its caller holds the matching
 // lock of the reading buffers at every call.
 #pragma once
-#include "RoadNetwork/TestStrings.h"
+#include "support/roadnet/TestStrings.h"
 #include <atomic>
 #include <map>
 #include <set>
@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "RoadNetwork/TownPlan.h"
+#include "support/roadnet/TownPlan.h"
 #include "SearchSys/inc/Common/DBReading_3D.h"
 #include "SearchSys/inc/Common/RoadNetwork.h"
 #include "support/installed_maps.h"

@@ -1,4 +1,4 @@
-#include "RoadNetwork/TownPicture.h"
+#include "support/roadnet/TownPicture.h"
 
 #include <algorithm>
 #include <array>

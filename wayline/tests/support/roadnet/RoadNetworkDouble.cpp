@@ -1,4 +1,4 @@
-#include "RoadNetwork/RoadNetworkDouble.h"
+#include "support/roadnet/RoadNetworkDouble.h"
 
 #include <algorithm>
 #include <cmath>

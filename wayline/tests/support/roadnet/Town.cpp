@@ -1,4 +1,4 @@
-#include "RoadNetwork/TownPlan.h"
+#include "support/roadnet/TownPlan.h"
 
 #include <fstream>
 #include <sstream>

@@ -1,4 +1,4 @@
-#include "RoadNetwork/TestStrings.h"
+#include "support/roadnet/TestStrings.h"
 
 #include <string>
 

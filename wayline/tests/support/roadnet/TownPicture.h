@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "RoadNetwork/RoadNetworkDouble.h"
+#include "support/roadnet/RoadNetworkDouble.h"
 
 class CRoutingEngine;
 
