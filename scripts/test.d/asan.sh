@@ -24,12 +24,12 @@ suite_build asan android_shim/all testing/all pictorn/proto/all wayline/all
 pending='^ServicesManagerTest\.AsynchronousStartRunsOnItsThreadAndReportsOnTicks$|^TripCrashTest\.'
 # The tests with a GL map view (settings handlers, search screen, overlays
 # controller, route screens' map, the track picture, the common UI's own
-# frames and its POI frames, the started position listener's map, the details' map, the shop's
+# frames, its styled screens' frames and its POI frames, the started position listener's map, the details' map, the shop's
 # route picture) end with 128 to 240
 # bytes the leak checker finds in a module already unloaded at exit (no frame
 # of the program's own code, seen only with a GL map view; not yet traced):
 # they run here without the leak check, every other check on.
-unloaded='^(SettingsHandlersTest|BetterRouteTest|CarKitBetterRouteTest|TrafficBetterRouteTest|TrafficBetterRouteFrameTest|SearchControllerTest|SearchControllerNoMapTest|OverlaysControllerTest|RouteScreensOnTheMapTest|CommonUiFrameTest|SettingsFrameTest|PoiFrameTest|SettingsAfterFirstRunTest|SettingsVoiceTest|StartedPositionListenerTest|LocationDetailsOnTheMapTest)\.|^wayline_(apiimpl_track|extras)_picture_tests$'
+unloaded='^(SettingsHandlersTest|BetterRouteTest|CarKitBetterRouteTest|TrafficBetterRouteTest|TrafficBetterRouteFrameTest|SearchControllerTest|SearchControllerNoMapTest|OverlaysControllerTest|RouteScreensOnTheMapTest|CommonUiFrameTest|StyledScreenFrameTest|SettingsFrameTest|PoiFrameTest|SettingsAfterFirstRunTest|SettingsVoiceTest|StartedPositionListenerTest|LocationDetailsOnTheMapTest)\.|^wayline_(apiimpl_track|extras)_picture_tests$'
 suite_ctest asan -j "$suite_jobs" -E "$(suite_tests_under pictorn/editing $vision flashferry)|^dependency_check\$|$pending|$unloaded"
 ASAN_OPTIONS="detect_leaks=0 abort_on_error=0" suite_ctest asan-settings-handlers -j "$suite_jobs" -R "$unloaded"
 # Under CI the test programs go once their tests ran: with the sanitizers'
