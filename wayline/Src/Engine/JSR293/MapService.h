@@ -382,10 +382,9 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
     return WorldToScreen(out, pos);
   }
   int32 SetCursorScreenPosition(const vec2i& point, int32 option) override;
-  // The view's cursor mode (the scene's cursor shown): switched on or off,
-  // and its query; nothing (false) without an area.
+  // The view's cursor mode (the scene's cursor shown), switched on or off;
+  // nothing without an area.
   void SetCursorMode(bool on);
-  bool IsCursorMode() const;
   int32 ScreenToWorld(tq7Api::ICoordinates& out, const vec2i& screen) const;
   int32 WorldToScreen(vec2i& out, const tq7Api::ICoordinates& pos) const;
   // The next frame as a picture (rectangle {x, y, width, height}); -17

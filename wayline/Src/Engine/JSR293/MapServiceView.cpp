@@ -484,12 +484,6 @@ void CMapService::SetCursorMode(bool on) {
   if (m_pSceneMgr->IsCursorVisible() != on) m_pSceneMgr->ShowCursor(on);
 }
 
-bool CMapService::IsCursorMode() const {
-  if (!m_pContext || !m_pSceneMgr) return false;
-  CMapServiceScope scope(const_cast<CMapService*>(this));
-  return m_pSceneMgr->IsCursorVisible();
-}
-
 int32 CMapService::ScreenToWorld(tq7Api::ICoordinates& out, const vec2i& screen) const {
   if (!m_pContext) return -17;
   CMapServiceScope scope(const_cast<CMapService*>(this));

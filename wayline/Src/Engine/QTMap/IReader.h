@@ -54,7 +54,6 @@ class IReader {
     virtual void OnReaderClosing(const IReader* reader) = 0;
   };
   static void AddClosingObserver(IClosingObserver* observer);
-  static void RemoveClosingObserver(IClosingObserver* observer);
 
   // The number of this reader object, unique for the life of the process
   // (never 0). A map closed and opened again is a new reader even where it

@@ -87,16 +87,6 @@ void IReader::AddClosingObserver(IClosingObserver* observer) {
   all.push_back(observer);
 }
 
-void IReader::RemoveClosingObserver(IClosingObserver* observer) {
-  std::lock_guard<std::mutex> g(g_closingMutex);
-  tq7std::vector<IClosingObserver*>& all = ClosingObservers();
-  for (uint32 i = 0; i < all.size(); ++i)
-    if (all[i] == observer) {
-      all.erase(all.begin() + i);
-      return;
-    }
-}
-
 void IReader::TellClosing() {
   if (m_closing) return;
   m_closing = true;

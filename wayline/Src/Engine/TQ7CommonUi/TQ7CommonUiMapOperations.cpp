@@ -254,11 +254,6 @@ void CTQ7CommonUiMapOperations::SetScreenshotClient(tq7Api::IMapService* ms, ISc
     m_screenshotClients.erase(ms);
 }
 
-IScreenshotHelper* CTQ7CommonUiMapOperations::GetScreenshotClient(tq7Api::IMapService* ms) const {
-  auto it = m_screenshotClients.find(ms);
-  return it == m_screenshotClients.end() ? nullptr : it->second;
-}
-
 bool CTQ7CommonUiMapOperations::IsFreeViewAnimating(tq7Api::IMapService* ms) {
   CMapService* view = Engine(ms);
   return view && view->IsMapAnimationRunning();

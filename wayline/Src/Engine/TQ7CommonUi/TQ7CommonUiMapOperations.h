@@ -36,8 +36,6 @@ class CTQ7CommonUiMapOperations final : public IMapOperations, public tq7Alloc {
                       tq7PWString& page) override;
   void NorthUp(tq7Api::IMapService* ms) override;
   void SetScreenshotClient(tq7Api::IMapService* ms, IScreenshotHelper* client) override;
-  // The screenshot client of a map service (null: none).
-  IScreenshotHelper* GetScreenshotClient(tq7Api::IMapService* ms) const;
   bool IsFreeViewAnimating(tq7Api::IMapService* ms) override;
   void StopFreeViewAnimation(tq7Api::IMapService* ms) override;
   bool ScreenToMap(tq7Api::IMapService* ms, int32 x, int32 y, double& latitude, double& longitude) override;
