@@ -1,8 +1,5 @@
 #include "Platform/TQ7Time.h"
 
-#include <sys/time.h>
-
-#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -11,14 +8,6 @@
 #include "Platform/System.h"
 
 namespace {
-
-int64 WallClockMicros() {
-  timeval tv;
-  gettimeofday(&tv, nullptr);
-  return int64(tv.tv_sec) * 1000000 + tv.tv_usec;
-}
-
-std::atomic<tq7PTime::NowFn> g_now{&WallClockMicros};
 
 // The local wall-clock time of a UTC instant, counted as UTC.
 int64 LocalOf(int64 utcMicros) {
@@ -52,11 +41,9 @@ int32 ReadNumber(const wchar*& s) {
 
 }  // namespace
 
-void tq7PTime::SetNowFunction(NowFn fn) { g_now.store(fn ? fn : &WallClockMicros); }
+void tq7PTime::SetNowUTC() { m_value = NowMicros(); }
 
-void tq7PTime::SetNowUTC() { m_value = g_now.load()(); }
-
-void tq7PTime::SetNowLocal() { m_value = LocalOf(g_now.load()()); }
+void tq7PTime::SetNowLocal() { m_value = LocalOf(NowMicros()); }
 
 void tq7PTime::FromFields(uint32 year, uint32 month, int32 day, uint32 hour, uint32 minute,
                           uint32 second, uint32 ms) {
@@ -139,12 +126,12 @@ void tq7PTime::SetSecondsAfter(int32 seconds, int32 fromEpoch) {
   if (fromEpoch == 1) {
     m_value = int64(seconds) * 1000000;
   } else {
-    m_value = g_now.load()() + int64(seconds) * 1000000;
+    m_value = NowMicros() + int64(seconds) * 1000000;
   }
 }
 
 int16 tq7PTime::GetUTCOffsetMinutes() {
-  int64 utc = g_now.load()();
+  int64 utc = NowMicros();
   int64 d = LocalOf(utc) - utc;
   int64 minutes = d >= 1000 ? (d / 1000 + 100) / 60000 : (d / 1000 - 100) / 60000;
   return int16(minutes);
@@ -152,20 +139,20 @@ int16 tq7PTime::GetUTCOffsetMinutes() {
 
 void tq7PChronometer::Start() {
   if (m_position >= kSlots) return;
-  m_slots[m_position] = uint64(g_now.load()());
+  m_slots[m_position] = uint64(tq7PTime::NowMicros());
   m_running = 1;
 }
 
 void tq7PChronometer::Stop() {
   if (!m_running) return;
-  m_slots[m_position] = uint64(g_now.load()()) - m_slots[m_position];
+  m_slots[m_position] = uint64(tq7PTime::NowMicros()) - m_slots[m_position];
   ++m_position;
   m_running = 0;
 }
 
 double tq7PChronometer::GetCurrent(int32 unit) const {
   if (!m_running) return 0.0;
-  return InUnit(uint64(g_now.load()()) - m_slots[m_position], unit);
+  return InUnit(uint64(tq7PTime::NowMicros()) - m_slots[m_position], unit);
 }
 
 double tq7PChronometer::GetInterval(uint32 index, int32 unit) const {

@@ -43,10 +43,8 @@ class tq7PTime {
   int32 GetSeconds() const { return static_cast<int32>(m_value / 1000000); }
   static int16 GetUTCOffsetMinutes();
 
-  // Test seam: replaces the wall clock (microseconds, UTC) and the local
-  // offset source (null restores gettimeofday / localtime_r).
-  typedef int64 (*NowFn)();
-  static void SetNowFunction(NowFn fn);
+  // The wall clock, microseconds since 1970 (UTC).
+  static int64 NowMicros();
 
  private:
   int64 m_value;

@@ -1,21 +1,11 @@
 #include "Platform/Timers.h"
 
-#include <sys/time.h>
-
 #include <atomic>
 
 #include "Platform/System.h"
 #include "Platform/TQ7Platform.h"
 
 namespace {
-
-uint64 WallClock() {
-  timeval tv;
-  gettimeofday(&tv, nullptr);
-  return uint64(tv.tv_sec) * 1000000u + uint64(tv.tv_usec);
-}
-
-std::atomic<tq7PEmulTimer::ClockFn> g_clock{&WallClock};
 
 // Running system timers, made with the first start and freed with the last.
 tq7std::deque<tq7PSysTimer*>* g_sysTimers = nullptr;
@@ -55,10 +45,6 @@ void tq7PTimer::NotifyObserversDestroyed() {
 }
 
 // ---- tq7PEmulTimer ----
-
-void tq7PEmulTimer::SetClock(ClockFn clock) { g_clock.store(clock ? clock : &WallClock); }
-
-uint64 tq7PEmulTimer::Now() { return g_clock.load()(); }
 
 tq7PEmulTimer::tq7PEmulTimer()
     : m_active(0), m_listed(0), m_interval(0), m_start(0), m_autoDelete(0), m_pDeleted(nullptr) {}

@@ -64,9 +64,7 @@ class tq7PEmulTimer : public tq7PTimer {
   // Withdraws (and frees) every pending call bound to object.
   static void CancelCalls(const void* object);
 
-  // The wall clock in microseconds; tests may replace it (null restores).
-  typedef uint64 (*ClockFn)();
-  static void SetClock(ClockFn clock);
+  // The wall clock in microseconds.
   static uint64 Now();
 
  private:

@@ -24,6 +24,7 @@
 #include "product_root.h"
 #include "support/fake_position_source.h"
 #include "support/shared_data.h"
+#include "support/clock_calls.h"
 
 namespace apiimpl_test {
 namespace {
@@ -179,7 +180,7 @@ TEST_F(PositionProductTest, RecordedStreamReplaysAtOneAndFourTimesRecordedSpeed)
   EXPECT_GT(smallest, 900u);
 
   // The replay runs on the wall clock: the test's clock from here on.
-  tq7PTime::SetNowFunction(&wayline_test::FakeClock::ReadSigned);
+  wayline_test::SetNowFunction(&wayline_test::FakeClock::ReadSigned);
   for (int factor : {1, 4}) {
     tq7Api::IPositionSourceStream* replay = nullptr;
     ASSERT_EQ(-15, m->Produce(replay, nullptr));
@@ -242,7 +243,7 @@ TEST_F(PositionProductTest, RecordedStreamReplaysAtOneAndFourTimesRecordedSpeed)
     replay->Release();
   }
 
-  tq7PTime::SetNowFunction(nullptr);
+  wayline_test::SetNowFunction(nullptr);
 
   // The track through the map's stream path: one segment per hundred fixes.
   {
@@ -298,7 +299,7 @@ TEST_F(PositionProductTest, CompassReadingsReachListenersSmoothed) {
   ASSERT_EQ(0, StartProduct());
   tq7Api::CServicesManager* m = Manager();
   ASSERT_NE(nullptr, m);
-  tq7PTime::SetNowFunction(&wayline_test::FakeClock::ReadSigned);
+  wayline_test::SetNowFunction(&wayline_test::FakeClock::ReadSigned);
   tq7Api::ICompassService* compass = m->GetCompassService();
   ASSERT_NE(nullptr, compass);
   EXPECT_EQ(compass, m->GetCompassService()) << "kept";
@@ -341,7 +342,7 @@ TEST_F(PositionProductTest, CompassReadingsReachListenersSmoothed) {
   EXPECT_EQ(nullptr, source.listener) << "the compass feed went off";
   EXPECT_EQ(0, compass->RemoveSource(&source));
   compass->RemoveListener(&listener);
-  tq7PTime::SetNowFunction(nullptr);
+  wayline_test::SetNowFunction(nullptr);
   EXPECT_EQ(1, Release());
 }
 

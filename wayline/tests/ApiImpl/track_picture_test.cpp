@@ -26,6 +26,7 @@
 #include "support/fake_position_source.h"
 #include "support/flat_gl_program.h"
 #include "support/shared_data.h"
+#include "support/clock_calls.h"
 
 namespace apiimpl_test {
 namespace {
@@ -88,7 +89,7 @@ TEST_F(TrackPictureTest, RecordedTrackAndItsReplayAtFourTimesSpeed) {
   ASSERT_GE(int(track.size()), written);
 
   // The replay at factor 4, polled every 250 ms of the test's clock.
-  tq7PTime::SetNowFunction(&wayline_test::FakeClock::ReadSigned);
+  wayline_test::SetNowFunction(&wayline_test::FakeClock::ReadSigned);
   tq7Api::IPositionSourceStream* replay = nullptr;
   ASSERT_EQ(0, m->Produce(replay, stream));
   ASSERT_EQ(0, replay->SetSpeedFactor(4));
@@ -102,7 +103,7 @@ TEST_F(TrackPictureTest, RecordedTrackAndItsReplayAtFourTimesSpeed) {
     replayed.push_back(vec2i(int32(std::lround(c.GetLongitude() * 1e5)), int32(std::lround(c.GetLatitude() * 1e5))));
   }
   replay->Release();
-  tq7PTime::SetNowFunction(nullptr);
+  wayline_test::SetNowFunction(nullptr);
 
   // The frame: the track's box with a margin, one scale for both axes.
   int32 l = INT32_MAX, b = INT32_MAX, r = INT32_MIN, t = INT32_MIN;

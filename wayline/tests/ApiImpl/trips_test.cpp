@@ -29,6 +29,7 @@
 #include "product_root.h"
 #include "support/route_options.h"
 #include "support/file_calls.h"
+#include "support/clock_calls.h"
 
 namespace apiimpl_test {
 namespace {
@@ -166,12 +167,12 @@ class TripsTest : public StartedProduct {
     StartedProduct::SetUp();
     ASSERT_FALSE(HasFatalFailure());
     folder = root + "/trips/";
-    tq7PTime::SetNowFunction(&Noon);
+    wayline_test::SetNowFunction(&Noon);
   }
   void TearDown() override {
     if (trips) m->Release(trips);
     trips = nullptr;
-    tq7PTime::SetNowFunction(nullptr);
+    wayline_test::SetNowFunction(nullptr);
     StartedProduct::TearDown();
   }
   // 15 March 2012, 12:00 UTC (the clock of the local date of new trips).
@@ -426,10 +427,10 @@ class TripCrashTest : public wayline_test::ProductHost {
     ASSERT_TRUE(FillProductRoot(phone));
     ASSERT_TRUE(FillProductRoot(card));
     folder = root + "/trips/";
-    tq7PTime::SetNowFunction(&Noon);
+    wayline_test::SetNowFunction(&Noon);
   }
   void TearDown() override {
-    tq7PTime::SetNowFunction(nullptr);
+    wayline_test::SetNowFunction(nullptr);
     ProductHost::TearDown();
   }
   static int64 Noon() { return int64(1331812800) * 1000000; }

@@ -12,6 +12,7 @@
 #include "Engine/TQ7CommonUi/NavGuidanceFacts.h"
 #include "Engine/TQ7CommonUi/UILayoutRenderer.h"
 #include "Platform/TQ7Time.h"
+#include "support/clock_calls.h"
 
 namespace {
 
@@ -36,10 +37,10 @@ class GuidanceFactsTest : public testing::Test {
     hadTz = old != nullptr;
     setenv("TZ", "UTC0", 1);
     tzset();
-    tq7PTime::SetNowFunction(&FixedNow);
+    wayline_test::SetNowFunction(&FixedNow);
   }
   void TearDown() override {
-    tq7PTime::SetNowFunction(nullptr);
+    wayline_test::SetNowFunction(nullptr);
     if (hadTz) setenv("TZ", saved.c_str(), 1);
     else unsetenv("TZ");
     tzset();

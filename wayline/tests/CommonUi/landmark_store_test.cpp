@@ -23,6 +23,7 @@
 #include "support/common_ui_host.h"
 #include "support/fake_clock.h"
 #include "support/run_command.h"
+#include "support/clock_calls.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ class LandmarkStoreTest : public wayline_test::CommonUiHost {
     Store::SetHost(nullptr);
     settings.reset();
     CTQ7CommonUiSettings::SetSettingsFolder(nullptr);
-    tq7PTime::SetNowFunction(nullptr);
+    wayline_test::SetNowFunction(nullptr);
     CommonUiHost::TearDown();
   }
   void Start() {

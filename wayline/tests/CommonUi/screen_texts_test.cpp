@@ -28,6 +28,7 @@
 #include "support/fake_host.h"
 #include "support/font_files.h"
 #include "support/recording_renderer.h"
+#include "support/clock_calls.h"
 
 namespace {
 
@@ -165,7 +166,7 @@ TEST_F(ScreenTextsTest, SpeedRemainingTimeAndArrivalComeFromTheLiveInstruction) 
   const std::string saved = old ? old : "";
   setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
   tzset();
-  tq7PTime::SetNowFunction(&FixedNow);
+  wayline_test::SetNowFunction(&FixedNow);
   tq7PTime arrival;
   tq7PWString text = u"old";
   EXPECT_TRUE(FormatArrivalTime(&info, text, arrival));
@@ -176,7 +177,7 @@ TEST_F(ScreenTextsTest, SpeedRemainingTimeAndArrivalComeFromTheLiveInstruction) 
   info.SetTimeToDestination(0);
   EXPECT_TRUE(FormatArrivalTime(&info, text, arrival));
   EXPECT_EQ("23:30", Narrow(text));
-  tq7PTime::SetNowFunction(nullptr);
+  wayline_test::SetNowFunction(nullptr);
   if (old)
     setenv("TZ", saved.c_str(), 1);
   else

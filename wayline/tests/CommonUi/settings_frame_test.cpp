@@ -36,6 +36,7 @@
 #include "support/display_style_writer.h"
 #include "support/fake_position_source.h"
 #include "support/navigation_questions_recorder.h"
+#include "support/clock_calls.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ void SetUtcHour(uint32 hour) {
   tq7PTime t;
   t.FromFields(2026, 1, 15, hour, 0, 0, 0);
   g_fixedNow = t.GetValue();
-  tq7PTime::SetNowFunction(&FixedNow);
+  wayline_test::SetNowFunction(&FixedNow);
 }
 
 // The host's UI listener: the automatic colour switches it hears.
@@ -75,7 +76,7 @@ class SettingsFrameTest : public wayline_test::CommonUiFrameHost {
     prefs = main->GetPreferences();
   }
   void TearDown() override {
-    tq7PTime::SetNowFunction(nullptr);
+    wayline_test::SetNowFunction(nullptr);
     if (control) {
       control->SetQuestions(nullptr);
       control->ResetQuietly();

@@ -21,6 +21,7 @@
 #include "SearchSys/inc/Common/SunriseSunset.h"
 #include "support/vbo_fakes.h"
 #include "Engine/QTMap/QTMapLoader.h"
+#include "support/clock_calls.h"
 
 namespace engine_test {
 namespace {
@@ -760,7 +761,7 @@ int64 SceneNoon() {
 TEST_F(SceneTest, TheSurfaceRendererFollowsTheFramesAndTheMapCentre) {
   auto* surfaces = dynamic_cast<testing_support::SurfaceRecorder*>(scene().GetSurfaceRenderer());
   ASSERT_NE(nullptr, surfaces);
-  tq7PTime::SetNowFunction(&SceneNoon);
+  wayline_test::SetNowFunction(&SceneNoon);
   AttachView(4);
   Ticks(4);
   const vec3 light = surfaces->GetBuildingLight();
@@ -777,7 +778,7 @@ TEST_F(SceneTest, TheSurfaceRendererFollowsTheFramesAndTheMapCentre) {
   EXPECT_NEAR(-std::sin(z) * std::sin(a), d.x, 1e-5);
   EXPECT_NEAR(-std::cos(z), d.y, 1e-5);
   EXPECT_NEAR(-std::sin(z) * std::cos(a), d.z, 1e-5);
-  tq7PTime::SetNowFunction(nullptr);
+  wayline_test::SetNowFunction(nullptr);
 
   scene().SetGlobeMode(false);
   ASSERT_NE(nullptr, surfaces->Take(256));

@@ -548,12 +548,12 @@ class GuidedReplayTest : public GuidanceServiceTest {
     GuidanceServiceTest::SetUp();
     ASSERT_FALSE(HasFatalFailure());
     ReplayNow() = int64(1554642000) * 1000000;
-    tq7PTime::SetNowFunction(&ReadReplayNow);
+    wayline_test::SetNowFunction(&ReadReplayNow);
     engine->GetSensorSys().SetPositionSource(&positions);
   }
   void TearDown() override {
     engine->GetSensorSys().SetPositionSource(nullptr);
-    tq7PTime::SetNowFunction(nullptr);
+    wayline_test::SetNowFunction(nullptr);
     GuidanceServiceTest::TearDown();
   }
   // Fixes every 10 m along the calculated route.
@@ -1317,6 +1317,7 @@ TEST_F(GuidanceServiceTest, RouteCallbacksRefreshTheShownDrawingAndTheCurrentWay
 #include <png.h>
 
 #include "Sound/Prompt.h"
+#include "support/clock_calls.h"
 
 namespace jsr_test {
 namespace {

@@ -14,6 +14,7 @@
 #include "Platform/TQ7Time.h"
 #include "andorra_host.h"
 #include "support/fake_position_source.h"
+#include "support/clock_calls.h"
 
 namespace jsr_test {
 
@@ -38,12 +39,12 @@ class LandmarkViewHost : public AndorraHost {
     ASSERT_NE(nullptr, engine->GetMapController());
     ASSERT_TRUE(scene().SelectMap(kMapId) || scene().GetCurrentMap() != nullptr);
     Now() = int64(1554642000) * 1000000;
-    tq7PTime::SetNowFunction(&ReadNow);
+    wayline_test::SetNowFunction(&ReadNow);
     engine->GetSensorSys().SetPositionSource(&positions);
   }
   void TearDown() override {
     if (engine) engine->GetSensorSys().SetPositionSource(nullptr);
-    tq7PTime::SetNowFunction(nullptr);
+    wayline_test::SetNowFunction(nullptr);
     if (alarm) client().ReleaseAlarmService(alarm);
     if (view) client().ReleaseMapService(view);
     AndorraHost::TearDown();

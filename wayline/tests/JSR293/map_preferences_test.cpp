@@ -28,6 +28,7 @@
 #include "andorra_host.h"
 #include "support/sized_gl_context.h"
 #include "support/frame_listener.h"
+#include "support/clock_calls.h"
 
 namespace jsr_test {
 namespace {
@@ -740,7 +741,7 @@ TEST_F(MapPreferencesTest, ASurfaceRotationAddsItsQuarterTurnsOnceWrapped) {
 
 TEST_F(MapPreferencesTest, TheWatermarkStaysThreeSecondsAndFadesDuringTheFourth) {
   const uint32 variant = tq7Platform::GetAppVariant();
-  tq7PTime::SetNowFunction(&wayline_test::FakeClock::ReadSigned);
+  wayline_test::SetNowFunction(&wayline_test::FakeClock::ReadSigned);
   CMapService* s = Attached(portrait);
   ASSERT_NE(nullptr, s);
   tq7Platform::SetAppVariant(0);
@@ -791,7 +792,7 @@ TEST_F(MapPreferencesTest, TheWatermarkStaysThreeSecondsAndFadesDuringTheFourth)
   EXPECT_EQ(0, s->GetWatermarkAlpha());
   EXPECT_FALSE(s->IsWatermarkFading());
   tq7Platform::SetAppVariant(variant);
-  tq7PTime::SetNowFunction(nullptr);
+  wayline_test::SetNowFunction(nullptr);
 }
 
 TEST_F(MapPreferencesTest, TheAugmentedRealityModeSwitchesTheScenesCameraOnce) {

@@ -24,6 +24,7 @@
 #include "Platform/TQ7Time.h"
 #include "gl_frame_host.h"
 #include "support/fake_position_source.h"
+#include "support/clock_calls.h"
 
 namespace jsr_test {
 namespace {
@@ -36,7 +37,7 @@ class MapRouteViewTest : public GLFrameHost {
   void TearDown() override {
     routes.Clear();
     if (engine) engine->GetSensorSys().SetPositionSource(nullptr);
-    tq7PTime::SetNowFunction(nullptr);
+    wayline_test::SetNowFunction(nullptr);
     GLFrameHost::TearDown();
   }
   // Andorra la Vella to the east of the town, computed through the service.
@@ -184,7 +185,7 @@ TEST_F(MapRouteViewTest, AViewPlacedAtOnceAfterAFarViewDrawsTheStreetsOfItsAltit
   CMapService* s = AttachedService();
   ASSERT_NE(nullptr, s);
   Now() = int64(1554642000) * 1000000;
-  tq7PTime::SetNowFunction(&ReadNow);
+  wayline_test::SetNowFunction(&ReadNow);
   engine->GetSensorSys().SetPositionSource(&positions);
   Fix(42.5063, 1.5218);
   Fix(42.5064, 1.5219);

@@ -1110,6 +1110,7 @@ TEST_F(TrafficRouteTest, TheEndsOfAnEventAreNamedAsTheMapNamesTheirStreets) {
 #include "support/fake_position_source.h"
 #include "support/nmea_reader.h"
 #include "support/nmea_writer.h"
+#include "support/clock_calls.h"
 
 namespace jsr_test {
 namespace {
@@ -1140,13 +1141,13 @@ class GuidedTrafficTest : public TrafficRouteTest {
     TrafficRouteTest::SetUp();
     ASSERT_FALSE(HasFatalFailure());
     TrafficReplayNow() = int64(1554642000) * 1000000;
-    tq7PTime::SetNowFunction(&ReadTrafficReplayNow);
+    wayline_test::SetNowFunction(&ReadTrafficReplayNow);
     engine->GetSensorSys().SetPositionSource(&positions);
   }
   void TearDown() override {
     listener.kept.reset();
     if (engine) engine->GetSensorSys().SetPositionSource(nullptr);
-    tq7PTime::SetNowFunction(nullptr);
+    wayline_test::SetNowFunction(nullptr);
     TrafficRouteTest::TearDown();
   }
   void Drive(const andorra_drive::Fix& f) {

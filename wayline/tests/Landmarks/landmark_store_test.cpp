@@ -18,6 +18,7 @@
 #include "landmark_fixture.h"
 #include "support/volume_space.h"
 #include "support/file_calls.h"
+#include "support/clock_calls.h"
 
 namespace landmarks_test {
 namespace {
@@ -31,7 +32,7 @@ class StoreTest : public LandmarkTest {
     store = nullptr;
     wayline_test::SetFileCalls(nullptr);
     wayline_test::ReplaceFreeSpace(nullptr);
-    tq7PTime::SetNowFunction(nullptr);
+    wayline_test::SetNowFunction(nullptr);
     LandmarkTest::TearDown();
   }
   // A new store "Favourites" at <dir>fav.lmk, closed again (its file committed).
@@ -145,7 +146,7 @@ TEST_F(StoreTest, TablesOfAnotherKindDoNotOpen) {
 
 TEST_F(StoreTest, LandmarksAreAddedUpdatedAndRemovedWithTheirReports) {
   MakeStore();
-  tq7PTime::SetNowFunction([]() -> int64 { return int64(1718000000) * 1000000; });  // 2024-06-10 06:13:20
+  wayline_test::SetNowFunction([]() -> int64 { return int64(1718000000) * 1000000; });  // 2024-06-10 06:13:20
   CLandmarkStore& s = Reopen();
   CJSRLandmark tooFar = Landmark("north", 90.00001, 1.5);
   EXPECT_EQ(-15, s.AddLandmark(tooFar, -1));

@@ -12,6 +12,7 @@
 #include "SearchSys/inc/Common/DBReading_3D.h"
 #include "SearchSys/src/TMC/OpenLR_ClientTraffic.h"
 #include "Platform/Timers.h"
+#include "support/clock_calls.h"
 
 namespace {
 
@@ -58,10 +59,10 @@ class TrafficClientTest : public TownTest {
     ASSERT_NE(nullptr, client);
     StepClock::Now() = 0;
     StepClock::Step() = 0;
-    tq7PEmulTimer::SetClock(&StepClock::Read);
+    wayline_test::SetTimerClock(&StepClock::Read);
   }
   void TearDown() override {
-    tq7PEmulTimer::SetClock(nullptr);
+    wayline_test::SetTimerClock(nullptr);
     if (client) client->Release();
     TownTest::TearDown();
   }

@@ -36,6 +36,7 @@
 #include "support/sound_id_recorder.h"
 #ifdef WAYLINE_ROUTINO_ROUTER
 #include "RoutinoRoute.h"
+#include "support/clock_calls.h"
 #endif
 
 namespace {
@@ -115,7 +116,7 @@ class AndorraGuidanceTest : public testing_platform::PlatformTest, public testin
     qtMap = scene->GetMultiMapMgr().CreateMap(map->options.mapId);
     ASSERT_NE(nullptr, qtMap);
     Now() = int64(1554642000) * 1000000;
-    tq7PTime::SetNowFunction(&ReadNow);
+    wayline_test::SetNowFunction(&ReadNow);
     SetUpEngines();
   }
   void SetUpEngines() {
@@ -137,7 +138,7 @@ class AndorraGuidanceTest : public testing_platform::PlatformTest, public testin
   }
   void TearDown() override {
     TearDownEngines();
-    tq7PTime::SetNowFunction(nullptr);
+    wayline_test::SetNowFunction(nullptr);
     scene.reset();
     if (!root.empty()) std::filesystem::remove_all(root);
     PlatformTest::TearDown();

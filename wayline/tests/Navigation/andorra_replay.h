@@ -20,6 +20,7 @@
 #include "SearchSys/inc/Navigation/GpsAndNav.h"
 #include "andorra_drive.h"
 #include "quiet_host.h"
+#include "support/clock_calls.h"
 
 namespace andorra_drive {
 
@@ -45,7 +46,7 @@ class Replay {
     qtMap = scene->GetMultiMapMgr().CreateMap(map->options.mapId);
     if (!qtMap) throw std::runtime_error("the Andorra map does not open");
     Now() = int64(1554642000) * 1000000;
-    tq7PTime::SetNowFunction(&ReadNow);
+    wayline_test::SetNowFunction(&ReadNow);
     facade = CGpsAndNavEng::Make();
     if (!facade || !facade->Init(qtMap, nullptr, &host, nullptr, nullptr))
       throw std::runtime_error("the guidance engine does not start");
@@ -54,7 +55,7 @@ class Replay {
   }
   ~Replay() {
     delete facade;
-    tq7PTime::SetNowFunction(nullptr);
+    wayline_test::SetNowFunction(nullptr);
     scene.reset();
     if (!root.empty()) std::filesystem::remove_all(root);
   }

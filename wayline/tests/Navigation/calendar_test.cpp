@@ -9,6 +9,7 @@
 
 #include "SearchSys/inc/Navigation/TripStatistics.h"
 #include "support/run_command.h"
+#include "support/clock_calls.h"
 
 namespace {
 
@@ -137,9 +138,9 @@ class ClockTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_now = 1700000000000000ll;
-    tq7PTime::SetNowFunction(&Now);
+    wayline_test::SetNowFunction(&Now);
   }
-  void TearDown() override { tq7PTime::SetNowFunction(nullptr); }
+  void TearDown() override { wayline_test::SetNowFunction(nullptr); }
   static void AdvanceMs(int64 ms) { g_now += ms * 1000; }
 };
 

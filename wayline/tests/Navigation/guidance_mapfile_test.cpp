@@ -13,6 +13,7 @@
 #include "SearchSys/inc/Navigation/GpsAndNav.h"
 #include "andorra_drive.h"
 #include "quiet_host.h"
+#include "support/clock_calls.h"
 
 namespace {
 
@@ -27,14 +28,14 @@ class GuidanceMapFileTest : public OpenTownTest {
   void SetUp() override {
     OpenTownTest::SetUp();
     Now() = int64(1554642000) * 1000000;
-    tq7PTime::SetNowFunction(&ReadNow);
+    wayline_test::SetNowFunction(&ReadNow);
     facade = CGpsAndNavEng::Make();
     ASSERT_NE(nullptr, facade);
     ASSERT_TRUE(facade->Init(map, nullptr, &host, nullptr, nullptr));
   }
   void TearDown() override {
     delete facade;
-    tq7PTime::SetNowFunction(nullptr);
+    wayline_test::SetNowFunction(nullptr);
     OpenTownTest::TearDown();
   }
   // Metres from p to the nearest street of the town (map units).

@@ -13,6 +13,7 @@
 #include "Platform/TQ7Platform.h"
 #include "Platform/TQ7Time.h"
 #include "support/capture_log.h"
+#include "support/clock_calls.h"
 
 namespace intake_test {
 
@@ -29,7 +30,7 @@ class IntakeTest : public ::testing::Test {
     ASSERT_EQ(1, tq7Platform::Init(0));
     tq7Platform::Get()->GetLogger()->SetHook(&log);
     WallClock() = int64(1554595200) * 1000000;  // 2019-04-07 00:00:00 UTC
-    tq7PTime::SetNowFunction(&ReadWallClock);
+    wayline_test::SetNowFunction(&ReadWallClock);
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     folder = std::filesystem::path(::testing::TempDir()) / (std::string("intake_") + info->name() + "_" + std::to_string(getpid()));
     std::filesystem::remove_all(folder);
@@ -39,7 +40,7 @@ class IntakeTest : public ::testing::Test {
     tq7PSystem::Get()->SetPaths(wroot.c_str(), uint32(wroot.size()), false, nullptr, 0, false);
   }
   void TearDown() override {
-    tq7PTime::SetNowFunction(nullptr);
+    wayline_test::SetNowFunction(nullptr);
     tq7Platform::Get()->GetLogger()->SetHook(nullptr);
     tq7Platform::Shutdown(0);
     std::filesystem::remove_all(folder);

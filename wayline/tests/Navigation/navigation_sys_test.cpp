@@ -28,6 +28,7 @@
 #include "support/sound_id_recorder.h"
 #include "Engine/ApiImpl/Values/RoutePreferencesImpl.h"
 #include "SearchSys/inc/Navigation/MatchInfo.h"
+#include "support/clock_calls.h"
 
 namespace navsys_test {
 namespace {
@@ -134,7 +135,7 @@ class NavigationSysTest : public engine_test::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    tq7PTime::SetNowFunction(&ReadFakeClock);
+    wayline_test::SetNowFunction(&ReadFakeClock);
     InstallGuidanceMap();
     WriteLandWorldMap(phone + "Data/Res/WWM.mmd");
     ASSERT_TRUE(MakeEngine());
@@ -152,7 +153,7 @@ class NavigationSysTest : public engine_test::EngineTest {
       if (CNavigationService* s = server && server->GetClient() ? client().GetNavigationService(false) : nullptr)
         wayline_test::DisownEngine(*s, id);
     EngineTest::TearDown();
-    tq7PTime::SetNowFunction(nullptr);
+    wayline_test::SetNowFunction(nullptr);
   }
   CNavigationSys& nav() { return scene().GetNavigationSys(); }
   CNavigationService& service() { return *scene().GetNavigationService(); }

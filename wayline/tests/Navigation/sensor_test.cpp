@@ -21,6 +21,7 @@
 #include "support/position_generator.h"
 #include "support/run_command.h"
 #include "support/shared_data.h"
+#include "support/clock_calls.h"
 
 namespace intake_test {
 namespace {
@@ -48,13 +49,13 @@ class SensorTest : public engine_test::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    tq7PTime::SetNowFunction(&ReadFakeClock);
+    wayline_test::SetNowFunction(&ReadFakeClock);
   }
   void TearDown() override {
     tq7ApiImpl::CCompassServiceImpl::Instance() = nullptr;
     wayline_test::WatchHandedLocations(nullptr, nullptr);
     EngineTest::TearDown();
-    tq7PTime::SetNowFunction(nullptr);
+    wayline_test::SetNowFunction(nullptr);
   }
   // The engine, with the track log when asked, and the test's source.
   void Start(bool trackLog) {

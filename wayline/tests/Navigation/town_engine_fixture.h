@@ -12,6 +12,7 @@
 #include "support/roadnet/TownPlan.h"
 #include "SearchSys/inc/Navigation/GpsAndNav.h"
 #include "SearchSys/inc/Navigation/Smoother.h"
+#include "support/clock_calls.h"
 
 namespace nav_test {
 
@@ -25,7 +26,7 @@ class TownEngineTest : public testing_platform::PlatformTest {
   // The engine started with host and prompt (null: none).
   void StartEngine(INavigationEng* host, tq7Api::Audio::IPrompt* prompt = nullptr) {
     Now() = int64(1554642000) * 1000000;
-    tq7PTime::SetNowFunction(&ReadNow);
+    wayline_test::SetNowFunction(&ReadNow);
     town = roadnet_test::MakeTown();
     if (adjustTown) adjustTown(town);
     net = roadnet_test::BuildNetwork(town.plan);
@@ -37,7 +38,7 @@ class TownEngineTest : public testing_platform::PlatformTest {
   void TearDown() override {
     delete facade;
     install.reset();
-    tq7PTime::SetNowFunction(nullptr);
+    wayline_test::SetNowFunction(nullptr);
     PlatformTest::TearDown();
   }
   tq7GpsAndNav& engine() { return *facade->GetEngine(); }

@@ -16,6 +16,7 @@
 #include "support/car_archive.h"
 #include "Platform/Streams/MemStream.h"
 #include "support/capture_log.h"
+#include "support/clock_calls.h"
 
 using testing_graphics::GraphicsTest;
 using namespace model_writer;
@@ -56,14 +57,14 @@ class FollowCarTest : public GraphicsTest {
     MakeRenderer();
     tq7Platform::Get()->GetLogger()->SetHook(&log);
     g_nowUs = 5000000000000;
-    tq7PTime::SetNowFunction(&FixedNow);
+    wayline_test::SetNowFunction(&FixedNow);
     root = std::filesystem::path(::testing::TempDir()) / "follow_car";
     std::filesystem::create_directories(root);
     car.reset(new CFollowCar(renderer.get()));
   }
   void TearDown() override {
     car.reset();
-    tq7PTime::SetNowFunction(nullptr);
+    wayline_test::SetNowFunction(nullptr);
     tq7Platform::Get()->GetLogger()->SetHook(nullptr);
     GraphicsTest::TearDown();
   }

@@ -12,6 +12,7 @@
 #include "support/fake_clock.h"
 #include <string>
 #include "Platform/TQ7Types.h"
+#include "support/clock_calls.h"
 
 using testing_graphics::GraphicsTest;
 using testing_graphics::TestScene;
@@ -87,10 +88,10 @@ class TestIcon : public tq7Api::IIcon {
 class ArrowGeometryTest : public testing::Test {
  protected:
   void SetUp() override {
-    tq7PTime::SetNowFunction(&ReadFakeClock);
+    wayline_test::SetNowFunction(&ReadFakeClock);
     arrow.SetView(&view);
   }
-  void TearDown() override { tq7PTime::SetNowFunction(nullptr); }
+  void TearDown() override { wayline_test::SetNowFunction(nullptr); }
   void Place(double heading = 0.0, double accuracy = 0.0, double cone = 0.0, bool mode = false, float speed = 0.0f) {
     arrow.SetPosition(vec2d(100.0, 200.0), heading, accuracy, cone, mode, speed);
   }
@@ -262,7 +263,7 @@ class ArrowDrawTest : public GraphicsTest {
  protected:
   void SetUp() override {
     GraphicsTest::SetUp();
-    tq7PTime::SetNowFunction(&ReadFakeClock);
+    wayline_test::SetNowFunction(&ReadFakeClock);
     MakeRenderer();
     view.width = W;
     view.height = H;
@@ -271,7 +272,7 @@ class ArrowDrawTest : public GraphicsTest {
   }
   void TearDown() override {
     if (renderer) arrow.ReleaseTextures(*renderer);
-    tq7PTime::SetNowFunction(nullptr);
+    wayline_test::SetNowFunction(nullptr);
     GraphicsTest::TearDown();
   }
   // One frame with the arrow at map (32, 24): pixel (32, H - 1 - 24).

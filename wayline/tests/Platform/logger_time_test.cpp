@@ -8,6 +8,7 @@
 #include "Platform/System.h"
 #include "Platform/TQ7Time.h"
 #include "platform_fixture.h"
+#include "support/clock_calls.h"
 
 using testing_platform::CaptureLog;
 using testing_platform::PlatformTest;
@@ -62,7 +63,7 @@ class LoggerTest : public PlatformTest {
   }
   void TearDown() override {
     android_log_capture_stop();
-    tq7PTime::SetNowFunction(nullptr);
+    wayline_test::SetNowFunction(nullptr);
     PlatformTest::TearDown();
   }
 };
@@ -72,7 +73,7 @@ class LoggerTest : public PlatformTest {
 TEST_F(LoggerTest, MessageLinesArePiecesWithPrefixAndSuffix) {
   ZoneScope zone("UTC0");
   g_fixedNow = At(2026, 3, 3, 7, 5, 9, 42);
-  tq7PTime::SetNowFunction(&FixedNow);
+  wayline_test::SetNowFunction(&FixedNow);
   log->lines.clear();
   tq7PLogRecord::Begin(TQ7_LOG_ERROR, "void f()", "src/f.cpp", 12, "E").Write("  a \n\n b\t");
   ASSERT_EQ(2u, log->lines.size());
@@ -123,7 +124,7 @@ TEST_F(LoggerTest, BannerCarriesDateZoneAndVersion) {
     SCOPED_TRACE(c.tz);
     ZoneScope zone(c.tz);
     g_fixedNow = At(2026, 1, 15, 12, 0, 0, 0);
-    tq7PTime::SetNowFunction(&FixedNow);
+    wayline_test::SetNowFunction(&FixedNow);
     CaptureLog* hook = new CaptureLog();
     tq7Platform::Get()->GetLogger()->SetHook(hook);
     ASSERT_EQ(1u, hook->lines.size());
@@ -232,7 +233,7 @@ TEST(TimeValues, EpochEdgesAndText) {
 
 TEST(TimeValues, LocalTimeAndOffsetFollowTheZone) {
   g_fixedNow = At(2026, 7, 1, 10, 0, 0, 0);
-  tq7PTime::SetNowFunction(&FixedNow);
+  wayline_test::SetNowFunction(&FixedNow);
   struct Case {
     const char* tz;
     int16 minutes;
@@ -244,12 +245,12 @@ TEST(TimeValues, LocalTimeAndOffsetFollowTheZone) {
     local.SetNowLocal();
     EXPECT_EQ(g_fixedNow + int64(c.minutes) * 60000000, local.GetValue()) << c.tz;
   }
-  tq7PTime::SetNowFunction(nullptr);
+  wayline_test::SetNowFunction(nullptr);
 }
 
 TEST(Chronometer, StoresAtMost128Intervals) {
   g_fixedNow = 1000000;
-  tq7PTime::SetNowFunction(&FixedNow);
+  wayline_test::SetNowFunction(&FixedNow);
   tq7PChronometer c;
   c.Start();
   g_fixedNow += 2500;
@@ -268,5 +269,5 @@ TEST(Chronometer, StoresAtMost128Intervals) {
   c.Stop();
   EXPECT_EQ(128u, c.GetCount());
   EXPECT_DOUBLE_EQ(0.0, c.GetInterval(200, 1));  // reported, never read past the slots
-  tq7PTime::SetNowFunction(nullptr);
+  wayline_test::SetNowFunction(nullptr);
 }

@@ -17,6 +17,7 @@
 #include "support/roadnet/RoadNetworkDouble.h"
 #include "support/roadnet/TestStrings.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
+#include "support/clock_calls.h"
 
 namespace routing_test {
 
@@ -120,13 +121,13 @@ class RoutingTest : public testing_platform::PlatformTest {
   void SetUp() override {
     setenv("TZ", "UTC", 1);
     PlatformTest::SetUp();
-    tq7PTime::SetNowFunction(&FixedNow);
+    wayline_test::SetNowFunction(&FixedNow);
   }
   void TearDown() override {
     for (CRoutingEngine* e : m_engines) CRoutingEngine::Destroy(e);
     m_engines.clear();
     m_installs.clear();
-    tq7PTime::SetNowFunction(nullptr);
+    wayline_test::SetNowFunction(nullptr);
     PlatformTest::TearDown();
   }
 

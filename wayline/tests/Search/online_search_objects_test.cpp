@@ -37,6 +37,7 @@
 #include "support/wire_fields.h"
 #include "support/world_cities.h"
 #include "Engine/ApiImpl/Routes.h"
+#include "support/clock_calls.h"
 
 namespace online_search_objects_test {
 namespace {
@@ -90,7 +91,7 @@ class OnlineSearchObjectsTest : public wayline_test::ProductHost {
     prefs.reset();
     ProductHost::TearDown();
     online.reset();
-    tq7PTime::SetNowFunction(nullptr);
+    wayline_test::SetNowFunction(nullptr);
   }
   // The engine's connection opened against the loopback server, which the
   // services list names for the map, search and route services.

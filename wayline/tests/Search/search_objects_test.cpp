@@ -43,6 +43,7 @@
 #include "support/andorra_route_instance.h"
 #include "support/online_server.h"
 #include "support/world_cities.h"
+#include "support/clock_calls.h"
 
 namespace search_objects_test {
 namespace {
@@ -84,7 +85,7 @@ class SearchObjectsTest : public wayline_test::ProductHost {
     if (prefs && Manager()) Manager()->Release(prefs);
     prefs = nullptr;
     ProductHost::TearDown();
-    tq7PTime::SetNowFunction(nullptr);
+    wayline_test::SetNowFunction(nullptr);
   }
   // Starts the product with the keyword map and makes the service's
   // interfaces and a set of preferences centred on Andorra la Vella.

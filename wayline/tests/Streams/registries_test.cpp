@@ -9,6 +9,7 @@
 #include "Platform/TQ7Platform.h"
 #include "Platform/TQ7Time.h"
 #include "streams_fixture.h"
+#include "support/clock_calls.h"
 
 using namespace streams_test;
 
@@ -17,7 +18,7 @@ namespace {
 class RegistriesTest : public StreamsTest {
  protected:
   void TearDown() override {
-    tq7PTime::SetNowFunction(nullptr);
+    wayline_test::SetNowFunction(nullptr);
     StreamsTest::TearDown();
   }
   static bool Exists(const std::string& path) {
@@ -205,7 +206,7 @@ struct CountingListener : HttpEngineCounterListener {
 
 TEST_F(RegistriesTest, TrafficIsReportedAtMostEveryHalfSecond) {
   Now() = 1000000000;
-  tq7PTime::SetNowFunction(&FakeNow);
+  wayline_test::SetNowFunction(&FakeNow);
   tq7PTrafficCounter* c = tq7PRegistries::GetTrafficCounter();
   ASSERT_NE(nullptr, c);
   EXPECT_EQ(c, tq7PRegistries::GetTrafficCounter());

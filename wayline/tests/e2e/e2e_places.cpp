@@ -7,9 +7,7 @@
 #include <LandmarkApi.h>
 #include <ServicesManager.h>
 
-#include <sys/time.h>
 
-#include <atomic>
 #include <cstdio>
 #include <string>
 
@@ -17,7 +15,6 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
 #include "Platform/DString.h"
-#include "Platform/TQ7Time.h"
 
 namespace {
 
@@ -31,27 +28,9 @@ std::string Line(const std::string& name, double lat, double lon) {
   return name + at;
 }
 
-// The device's clock, moved to the drive's day: the wall clock plus a fixed
-// offset, so it runs on at the wall clock's rate.
-std::atomic<int64> g_clockOffset{0};
-int64 DriveClock() {
-  timeval tv;
-  gettimeofday(&tv, nullptr);
-  return int64(tv.tv_sec) * 1000000 + tv.tv_usec + g_clockOffset.load();
-}
-
 }  // namespace
 
 extern "C" {
-
-// Sets the engine's UTC clock to read ms (milliseconds since 1970) now: the
-// day-and-night colours follow the drive's time of day, not the machine's.
-JNIEXPORT void JNICALL Java_com_tarsel_terra5_host_HostDrive_setClock(JNIEnv*, jclass, jlong ms) {
-  timeval tv;
-  gettimeofday(&tv, nullptr);
-  g_clockOffset = int64(ms) * 1000 - (int64(tv.tv_sec) * 1000000 + tv.tv_usec);
-  tq7PTime::SetNowFunction(&DriveClock);
-}
 
 // The place the map's bubble shows, "name TAB lat TAB lon TAB x TAB y" with
 // the screen point the map brings a shown place to; null without a bubble.

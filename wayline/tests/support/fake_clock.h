@@ -8,6 +8,7 @@
 #include "Platform/TQ7Platform.h"
 #include "Platform/TQ7Time.h"
 #include "Platform/Timers.h"
+#include "support/clock_calls.h"
 
 namespace wayline_test {
 
@@ -19,18 +20,18 @@ class FakeClock {
   // Sets the clock to a fixed start and makes it the timers' clock.
   static void Install() {
     Now() = 1000000000000ull;
-    tq7PEmulTimer::SetClock(&Read);
+    wayline_test::SetTimerClock(&Read);
   }
-  static void Remove() { tq7PEmulTimer::SetClock(nullptr); }
+  static void Remove() { wayline_test::SetTimerClock(nullptr); }
   // Also makes it the clock of stopwatches and time stamps (tq7PTime); undone
   // by Remove together with the timers' clock.
   static void InstallForStopwatches() {
     Install();
-    tq7PTime::SetNowFunction(&ReadSigned);
+    wayline_test::SetNowFunction(&ReadSigned);
   }
   static void RemoveAll() {
     Remove();
-    tq7PTime::SetNowFunction(nullptr);
+    wayline_test::SetNowFunction(nullptr);
   }
   static void Advance(uint64 ms) { Now() += ms * 1000; }
   // The clock put back, as by a change of the system time.

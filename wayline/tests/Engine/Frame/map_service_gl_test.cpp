@@ -19,6 +19,7 @@
 #include "support/car_archive.h"
 #include "support/frame_listener.h"
 #include "support/generated_icons.h"
+#include "support/clock_calls.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -363,7 +364,7 @@ TEST_F(MapServiceGLTest, ControlsFollowAQuarterTurnedScreen) {
 TEST_F(MapServiceGLTest, TheWatermarkIsDrawnWholeThenHalfThenNotAtAll) {
   const uint32 variant = tq7Platform::GetAppVariant();
   tq7Platform::SetAppVariant(0);
-  tq7PTime::SetNowFunction(&wayline_test::FakeClock::ReadSigned);
+  wayline_test::SetNowFunction(&wayline_test::FakeClock::ReadSigned);
   CMapService* s = RenderingAt(42.5063, 1.5218);
   ASSERT_NE(nullptr, s);
   ASSERT_TRUE(Frame());
@@ -417,7 +418,7 @@ TEST_F(MapServiceGLTest, TheWatermarkIsDrawnWholeThenHalfThenNotAtAll) {
   frames.reset();
   s->StopRendering();
   s->Release();
-  tq7PTime::SetNowFunction(nullptr);
+  wayline_test::SetNowFunction(nullptr);
   tq7Platform::SetAppVariant(variant);
 }
 

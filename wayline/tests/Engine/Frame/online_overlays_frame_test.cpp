@@ -44,6 +44,7 @@
 #include "support/alarm_listener.h"
 #include "support/gps_fix.h"
 #include "support/overlay_list_body.h"
+#include "support/clock_calls.h"
 
 namespace engine_test {
 namespace {
@@ -471,7 +472,7 @@ TEST_F(OnlineOverlaysFrameTest, ServedMarkersAheadRaiseAlarmsOnADrive) {
   EXPECT_EQ(-5, alarm->GetMarkerOverlays().AddOnlineOverlay(&(*list)[0]));
   MarkerAlarmRecorder heard;
   DriveNow() = int64(1554642000) * 1000000;
-  tq7PTime::SetNowFunction(&ReadDriveNow);
+  wayline_test::SetNowFunction(&ReadDriveNow);
   AttachPositions();
   // One fix a second, heading north.
   auto drive = [&](int32 y) {
@@ -538,7 +539,7 @@ TEST_F(OnlineOverlaysFrameTest, ServedMarkersAheadRaiseAlarmsOnADrive) {
 
   alarm->SetListener(nullptr);
   engine->GetSensorSys().SetPositionSource(nullptr);
-  tq7PTime::SetNowFunction(nullptr);
+  wayline_test::SetNowFunction(nullptr);
   client().ReleaseAlarmService(alarm);
   shown.DetachOverlays();
   Disconnect();

@@ -77,8 +77,8 @@ public final class AndorraDrive extends HostTestBase {
   }
 
   // The time of drive.nmea's first fix (2026-06-01 10:00:00 UTC): the fixes
-  // carry the log's times and the engine's clock is set to it, so the drive
-  // runs by day whenever the test runs.
+  // carry the log's times and the host runs under a system clock that starts
+  // at it (the test's command), so the drive runs by day whenever it runs.
   static final long kDriveStart = 1780308000000L;
 
   /** Fix i through the bridge: its satellites (as many as the GGA counts), then the position. */
@@ -1979,9 +1979,6 @@ public final class AndorraDrive extends HostTestBase {
     readExpected(Path.of(root, "expected.txt"));
     check(fixes.size() > 100, "the drive's fixes: " + fixes.size());
     check(HostGL.create(800, 480), "an 800 x 480 off-screen GL context");
-    // The handset's clock reads the drive's time of day (by day in Andorra),
-    // whenever the test runs: the automatic colours follow it.
-    HostDrive.setClock(kDriveStart);
     threadsBefore = BridgeTests.engineThreads();
     if (ShopInstall.on())
       check("maps list: the loopback shop and content server run beside the host", () -> ShopInstall.startServers(root, out));

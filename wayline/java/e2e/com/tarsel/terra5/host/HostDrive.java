@@ -4,9 +4,6 @@ package com.tarsel.terra5.host;
 public final class HostDrive {
   private HostDrive() {}
 
-  /** The engine's UTC clock set to read ms (milliseconds since 1970) now, running on from there. */
-  public static native void setClock(long ms);
-
   /** The installed maps as "id name" lines; null without an engine. */
   public static native String installedMaps();
 
