@@ -29,6 +29,40 @@ namespace
 		float simE;
 		int32 posE;
 	};
+
+	/** the positions without a cluster (ascending) into openA; returns the first free cluster id */
+	int32 unclustered( const ebs_ObjectCollection& cueArrA, const ebs_IntArr& idArrA, const char* sigA, std::vector< int32 >& openA )
+	{
+		const int32 nL = cueArrA.size();
+		if( idArrA.size() != nL ) throw ert_Error( "%s:\n%i ids for %i cues", sigA, idArrA.size(), nL );
+		int32 baseL = 0;
+		for( int32 iL = 0; iL < nL; iL++ )
+		{
+			if( idArrA[ iL ] < 0 ) openA.push_back( iL );
+			else baseL = std::max( baseL, idArrA[ iL ] + 1 );
+		}
+		return baseL;
+	}
+
+	/** every cluster above maxA members is dealt out round robin over ceil( members / maxA )
+	 *  consecutive ids, the higher ids moving up to make room */
+	void splitRoundRobin( std::vector< int32 >& idsA, int32 maxA )
+	{
+		int32 largestL = -1;
+		for( int32 vL : idsA ) largestL = std::max( largestL, vL );
+		for( int32 cL = largestL + 1; cL >= 0; cL-- )
+		{
+			int32 countL = 0;
+			for( int32 vL : idsA ) countL += vL == cL ? 1 : 0;
+			if( countL <= maxA ) continue;
+			const int32 pL = ( countL + maxA - 1 ) / maxA;
+			for( int32& vL : idsA )
+				if( vL > cL ) vL += pL - 1;
+			int32 kL = 0;
+			for( int32& vL : idsA )
+				if( vL == cL ) vL = cL + ( kL++ % pL );
+		}
+	}
 }
 
 // ---------------------------------------------------------------- parameters
@@ -300,22 +334,7 @@ struct vfr_SowGrow::Run
 		return true;
 	}
 
-	void split( int32 maxA )
-	{
-		std::vector< int32 >& idsL = *idsE;
-		for( int32 cL = largestId() + 1; cL >= 0; cL-- )
-		{
-			int32 countL = 0;
-			for( int32 vL : idsL ) countL += vL == cL ? 1 : 0;
-			if( countL <= maxA ) continue;
-			const int32 pL = ( countL + maxA - 1 ) / maxA;
-			for( int32& vL : idsL )
-				if( vL > cL ) vL += pL - 1;
-			int32 kL = 0;
-			for( int32& vL : idsL )
-				if( vL == cL ) vL = cL + ( kL++ % pL );
-		}
-	}
+	void split( int32 maxA ) { splitRoundRobin( *idsE, maxA ); }
 };
 
 int32 vfr_SowGrow::run( const ebs_ObjectCollection& cueArrA, const evc_Relator& relatorA, const std::vector< int32 >& posA, float thrA, int32 maxClusterSizeA,
@@ -353,16 +372,8 @@ void vfr_SowGrow::assignRun( const ebs_ObjectCollection& cueArrA, const evc_Rela
 int32 vfr_SowGrow::createClusters( const ebs_ObjectCollection& cueArrA, const evc_Relator& relatorA, ebs_IntArr& idArrA, float thrA, int32 maxClusterSizeA,
                                    const char* sigA ) const
 {
-	const int32 nL = cueArrA.size();
-	if( idArrA.size() != nL ) throw ert_Error( "%s:\n%i ids for %i cues", sigA, idArrA.size(), nL );
-	if( nL == 0 ) return 0;
 	std::vector< int32 > openL;
-	int32 baseL = 0;
-	for( int32 iL = 0; iL < nL; iL++ )
-	{
-		if( idArrA[ iL ] < 0 ) openL.push_back( iL );
-		else baseL = std::max( baseL, idArrA[ iL ] + 1 );
-	}
+	int32 baseL = unclustered( cueArrA, idArrA, sigA, openL );
 	if( openL.empty() ) return 0;
 	const float thrL = thrA < 0.0f ? paramE.simThrE : thrA;
 	const int32 capL = paramE.createClustersPairsCapE;
@@ -685,15 +696,8 @@ int32 vfr_SowGrowClusterRelator::createClusters( const ebs_ObjectCollection& cue
                                                  int32 maxClusterSizeA ) const
 {
 	const char* const sigL = "int32 vfr_SowGrowClusterRelator::createClusters( const ebs_ObjectCollection& cueArrA, const evc_Relator& relatorA, ebs_IntArr& idArrA, float thrA, int32 maxClusterSizeA ) const";
-	const int32 nL = cueArrA.size();
-	if( idArrA.size() != nL ) throw ert_Error( "%s:\n%i ids for %i cues", sigL, idArrA.size(), nL );
 	std::vector< int32 > openL;
-	int32 baseL = 0;
-	for( int32 iL = 0; iL < nL; iL++ )
-	{
-		if( idArrA[ iL ] < 0 ) openL.push_back( iL );
-		else baseL = std::max( baseL, idArrA[ iL ] + 1 );
-	}
+	const int32 baseL = unclustered( cueArrA, idArrA, sigL, openL );
 	if( openL.empty() ) return 0;
 	const float sowThrL = thrA >= 0.0f ? thrA : minSowSimThrE;
 	const float growThrL = thrA >= 0.0f ? thrA : growSimThrE;
@@ -757,19 +761,7 @@ int32 vfr_SowGrowClusterRelator::createClusters( const ebs_ObjectCollection& cue
 		if( vL >= 0 && countL[ size_t( vL ) ] < 2 ) vL = -1;
 
 	// large clusters are dealt out round robin, then the ids are made consecutive
-	if( maxClusterSizeA > 0 )
-		for( int32 cL = *std::max_element( idsL.begin(), idsL.end() ); cL >= 0; cL-- )
-		{
-			int32 membersL = 0;
-			for( int32 vL : idsL ) membersL += vL == cL ? 1 : 0;
-			if( membersL <= maxClusterSizeA ) continue;
-			const int32 pL = ( membersL + maxClusterSizeA - 1 ) / maxClusterSizeA;
-			for( int32& vL : idsL )
-				if( vL > cL ) vL += pL - 1;
-			int32 kL = 0;
-			for( int32& vL : idsL )
-				if( vL == cL ) vL = cL + ( kL++ % pL );
-		}
+	if( maxClusterSizeA > 0 ) splitRoundRobin( idsL, maxClusterSizeA );
 	const std::set< int32 > usedL( idsL.begin(), idsL.end() );
 	std::vector< int32 > usedIdsL;
 	for( int32 vL : usedL )
