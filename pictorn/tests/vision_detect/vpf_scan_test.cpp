@@ -119,6 +119,14 @@ TEST_F( VpfScanTest, AssignmentsStreamsAndRefusals )
 	}
 	EXPECT_NE( toText( dL ).find( "vpf_ScanDetector 1.00" ), std::string::npos );
 	EXPECT_NE( toText( dL ).find( "patch feature =" ), std::string::npos );
+	// the bit features stand under their own label here, under "feature =" in the bit-feature detector
+	EXPECT_NE( toText( dL ).find( "\nbit feature =     " ), std::string::npos ) << toText( dL );
+	EXPECT_EQ( toText( vbf_ScanDetector() ).find( "bit feature =" ), std::string::npos );
+	EXPECT_NE( toText( vbf_ScanDetector() ).find( "\nfeature =         " ), std::string::npos );
+	std::string wrongL = toText( dL );
+	const size_t bL = wrongL.find( "bit feature =" );
+	wrongL.replace( bL, wrongL.find( "\nref graph =", bL ) - bL, "bit feature =     " + toText( vbf_BitParam( 2, 1 ) ) );
+	EXPECT_NE( errorOf( [ & ] { fromData< vpf_ScanDetector >( wrongL ); } ).find( "bit feature: invalid class 'vbf_BitParam'" ), std::string::npos );
 
 	// from a bit-feature detector: its fields and no patch feature
 	vbf_ScanDetector bitL;

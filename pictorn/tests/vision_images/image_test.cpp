@@ -8,6 +8,7 @@
 #include "eim_ByteImage.h"
 #include "eim_Image.h"
 #include "eim_Init.h"
+#include "eim_MultiImages.h"
 #include "esm_MemStream.h"
 #include "vision_test_util.h"
 
@@ -94,6 +95,15 @@ TEST_F( ImageTest, PointerCreation )
 	EXPECT_EQ( pL->type(), 1 ); // unchanged
 	EXPECT_EQ( errorOf( [ & ] { pL.create( ebs_classId( ebs_IntObj_ID ) ); } ),
 	           "ert_Error eim_ImagePtr::create( const ebs_ClassId& classIdA ): request to create a class 'ebs_IntObj' that is not derived from eim_Image" );
+
+	// every image class of the library is made by its class number, the pyramid included
+	for( uint32 idL : { eim_ByteImage_ID, eim_PyramidalImage_ID, eim_StereoImage_ID, eim_UVByteImage_ID } )
+	{
+		eim_ImagePtr byIdL;
+		byIdL.create( ebs_classId( idL ) );
+		ASSERT_FALSE( byIdL.isNull() ) << idL;
+		EXPECT_EQ( byIdL->classId().idE, idL );
+	}
 
 	EXPECT_EQ( errorOf( [] { delete eim_create( eim_Image_ID ); } ),
 	           "ert_Error ebs_Object* eim_create( uint32 classIdA ): creation of class 'eim_Image' is disabled or not implemented" );

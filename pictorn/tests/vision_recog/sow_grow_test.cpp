@@ -278,3 +278,48 @@ TEST_F( SowGrowTest, StreamFormsAndDeprecatedRelators )
 	ebs_IntArr iL = ids( 4 );
 	EXPECT_EQ( aL.createClusters( cues( 4 ), rL, iL, -1, -1 ), 1 );
 }
+
+TEST_F( SowGrowTest, OldClusterRelatorSowsAndGrowsOverTheFullMatrix )
+{
+	vfr_SowGrowClusterRelator oL;
+	oL.growSimThrE = 0.5f;
+	// 0-1 seeds the cluster at the sow threshold, 2 joins through 1 at the grow threshold only
+	rft_MatrixRelator chainL( 4, 0.0f );
+	chainL.set( 0, 1, 0.8f );
+	chainL.set( 1, 2, 0.6f );
+	struct Case
+	{
+		float thr;
+		std::vector< int32 > ids;
+	};
+	for( const Case& cL : { Case{ -1.0f, { 0, 0, 0, -1 } }, Case{ 0.7f, { 0, 0, -1, -1 } } } )
+	{
+		ebs_IntArr iL = ids( 4 );
+		EXPECT_EQ( oL.createClusters( cues( 4 ), chainL, iL, cL.thr, -1 ), 1 ) << cL.thr;
+		EXPECT_EQ( std::vector< int32 >( iL.data(), iL.data() + 4 ), cL.ids ) << cL.thr;
+	}
+
+	// new ids follow the largest one held; a large cluster is dealt out round robin
+	rft_MatrixRelator cliqueL( 26, 0.0f );
+	clique( cliqueL, 1, 25, 0.8f );
+	ebs_IntArr iL = ids( 26 );
+	iL[ 0 ] = 4;
+	EXPECT_EQ( oL.createClusters( cues( 26 ), cliqueL, iL, -1, 10 ), 3 );
+	for( int32 kL = 1; kL < 26; kL++ ) EXPECT_EQ( iL[ kL ], 5 + ( kL - 1 ) % 3 ) << kL;
+	EXPECT_EQ( oL.createClusters( cues( 26 ), cliqueL, iL, -1, 10 ), 0 );
+
+	// assignment: the strongest link to a clustered cue first, a link at the threshold still counts
+	rft_MatrixRelator rL( 6, 0.0f );
+	rL.set( 0, 2, 0.8f );
+	rL.set( 2, 3, 0.9f );
+	rL.set( 1, 4, 0.6f );
+	for( const Case& cL : { Case{ -1.0f, { 5, 8, 5, 5, -1, -1 } }, Case{ 0.6f, { 5, 8, 5, 5, 8, -1 } } } )
+	{
+		ebs_IntArr aL = ids( 6 );
+		aL[ 0 ] = 5;
+		aL[ 1 ] = 8;
+		oL.growSimThrE = 0.7f;
+		EXPECT_EQ( oL.assignClusters( cues( 6 ), rL, aL, cL.thr ), cL.thr < 0.0f ? 2 : 3 );
+		EXPECT_EQ( std::vector< int32 >( aL.data(), aL.data() + 6 ), cL.ids ) << cL.thr;
+	}
+}

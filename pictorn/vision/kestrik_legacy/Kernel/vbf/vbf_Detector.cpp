@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "ebs_Init.h"
 #include "egp_Init.h"
@@ -163,13 +164,15 @@ esm_OutStream& vbf_ScanDetector::write( esm_OutStream& outA ) const
 	return outA;
 }
 
-void vbf_ScanDetector::writeFields( esm_OutStream& outA ) const
+void vbf_ScanDetector::writeFields( esm_OutStream& outA, const char* featureNameA ) const
 {
+	std::string featureLabelL = std::string( featureNameA ) + " =";
+	featureLabelL.resize( std::max< size_t >( featureLabelL.size() + 1, 18 ), ' ' );
 	vbf_writeScanFields( outA, 18, patchWidthE, patchHeightE, minDefScaleE, maxDefScaleE, scaleStepE, overlapThrE );
 	vcf_stream::field( outA, "border width =    ", borderWidthE );
 	vcf_stream::field( outA, "border height =   ", borderHeightE );
 	vcf_stream::object( outA, "bit param =       ", bitParamE );
-	vcf_stream::object( outA, "feature =         ", featureE );
+	vcf_stream::object( outA, featureLabelL.c_str(), featureE );
 	vcf_stream::object( outA, "ref graph =       ", refGraphE );
 	vcf_stream::field( outA, "ref id 1 =        ", refId1E );
 	vcf_stream::field( outA, "ref id 2 =        ", refId2E );
@@ -186,8 +189,9 @@ esm_InStream& vbf_ScanDetector::read( esm_InStream& inA )
 	return inA;
 }
 
-void vbf_ScanDetector::readFields( esm_InStream& inA, int32 versionL, const char* sigL )
+void vbf_ScanDetector::readFields( esm_InStream& inA, int32 versionL, const char* sigL, const char* featureNameA )
 {
+	const std::string featureLabelL = std::string( featureNameA ) + " =";
 	vbf_readScanFields( inA, patchWidthE, patchHeightE, minDefScaleE, maxDefScaleE, scaleStepE, overlapThrE );
 	if( versionL >= 101 )
 	{
@@ -195,7 +199,7 @@ void vbf_ScanDetector::readFields( esm_InStream& inA, int32 versionL, const char
 		vcf_stream::field( inA, "border height =", borderHeightE );
 	}
 	vcf_stream::object( inA, "bit param =", bitParamE );
-	vcf_stream::object( inA, "feature =", featureE );
+	vcf_stream::object( inA, featureLabelL.c_str(), featureE );
 	vcf_stream::object( inA, "ref graph =", refGraphE );
 	if( versionL >= 102 )
 	{
@@ -209,7 +213,7 @@ void vbf_ScanDetector::readFields( esm_InStream& inA, int32 versionL, const char
 	}
 	if( versionL >= 104 ) vcf_stream::field( inA, "pre filter =", preFilterE );
 	checkMembers( bitParamE, vbf_classId( vbf_BitParam_ID ), sigL, "bit param" );
-	checkMembers( featureE, vbf_classId( vbf_Feature_ID ), sigL, "feature" );
+	checkMembers( featureE, vbf_classId( vbf_Feature_ID ), sigL, featureNameA );
 	if( !refGraphE.isEmpty() && !refGraphE->isKindOf( egp_cid( egp_SpatialGraph_ID ) ) )
 		throw ert_Error( "%s:\nref graph: invalid class '%s'", sigL, refGraphE->classId().nameE );
 	minScaleE = maxScaleE = -1.0f;

@@ -73,10 +73,11 @@ public:
 	bool preFilterE = false;
 
 protected:
-	/** the fields of the stream form after the version, all present */
-	void writeFields( esm_OutStream& outA ) const;
+	/** the fields of the stream form after the version, all present; the features stand under
+	 *  featureNameA ("feature" here, "bit feature" in the pixel-feature scan detector) */
+	void writeFields( esm_OutStream& outA, const char* featureNameA = "feature" ) const;
 	/** the fields of the stream form; versionA (100 ... 104) tells which are present */
-	void readFields( esm_InStream& inA, int32 versionA, const char* signatureA );
+	void readFields( esm_InStream& inA, int32 versionA, const char* signatureA, const char* featureNameA = "feature" );
 	/** a last judgement of the candidates of a level in the whole-image scan; false when none is left */
 	virtual bool finalStage( bool foundA, float& bestA, int32& bestFeatureA, int32& bestIndexA ) const
 	{

@@ -45,7 +45,6 @@ public:
 
 	/** the normalised face image of the last frame */
 	mutable eim_ByteImage normImageE;
-	mutable eim_ByteImage spareImageE;
 	mutable ege_RBFMap2D mapE;
 	/** the reference graph in normalised-image coordinates of the last frame */
 	mutable egp_SpatialGraph workGraphE;

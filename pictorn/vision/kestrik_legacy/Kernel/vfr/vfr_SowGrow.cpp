@@ -29,6 +29,40 @@ namespace
 		float simE;
 		int32 posE;
 	};
+
+	/** the positions without a cluster (ascending) into openA; returns the first free cluster id */
+	int32 unclustered( const ebs_ObjectCollection& cueArrA, const ebs_IntArr& idArrA, const char* sigA, std::vector< int32 >& openA )
+	{
+		const int32 nL = cueArrA.size();
+		if( idArrA.size() != nL ) throw ert_Error( "%s:\n%i ids for %i cues", sigA, idArrA.size(), nL );
+		int32 baseL = 0;
+		for( int32 iL = 0; iL < nL; iL++ )
+		{
+			if( idArrA[ iL ] < 0 ) openA.push_back( iL );
+			else baseL = std::max( baseL, idArrA[ iL ] + 1 );
+		}
+		return baseL;
+	}
+
+	/** every cluster above maxA members is dealt out round robin over ceil( members / maxA )
+	 *  consecutive ids, the higher ids moving up to make room */
+	void splitRoundRobin( std::vector< int32 >& idsA, int32 maxA )
+	{
+		int32 largestL = -1;
+		for( int32 vL : idsA ) largestL = std::max( largestL, vL );
+		for( int32 cL = largestL + 1; cL >= 0; cL-- )
+		{
+			int32 countL = 0;
+			for( int32 vL : idsA ) countL += vL == cL ? 1 : 0;
+			if( countL <= maxA ) continue;
+			const int32 pL = ( countL + maxA - 1 ) / maxA;
+			for( int32& vL : idsA )
+				if( vL > cL ) vL += pL - 1;
+			int32 kL = 0;
+			for( int32& vL : idsA )
+				if( vL == cL ) vL = cL + ( kL++ % pL );
+		}
+	}
 }
 
 // ---------------------------------------------------------------- parameters
@@ -300,22 +334,7 @@ struct vfr_SowGrow::Run
 		return true;
 	}
 
-	void split( int32 maxA )
-	{
-		std::vector< int32 >& idsL = *idsE;
-		for( int32 cL = largestId() + 1; cL >= 0; cL-- )
-		{
-			int32 countL = 0;
-			for( int32 vL : idsL ) countL += vL == cL ? 1 : 0;
-			if( countL <= maxA ) continue;
-			const int32 pL = ( countL + maxA - 1 ) / maxA;
-			for( int32& vL : idsL )
-				if( vL > cL ) vL += pL - 1;
-			int32 kL = 0;
-			for( int32& vL : idsL )
-				if( vL == cL ) vL = cL + ( kL++ % pL );
-		}
-	}
+	void split( int32 maxA ) { splitRoundRobin( *idsE, maxA ); }
 };
 
 int32 vfr_SowGrow::run( const ebs_ObjectCollection& cueArrA, const evc_Relator& relatorA, const std::vector< int32 >& posA, float thrA, int32 maxClusterSizeA,
@@ -353,16 +372,8 @@ void vfr_SowGrow::assignRun( const ebs_ObjectCollection& cueArrA, const evc_Rela
 int32 vfr_SowGrow::createClusters( const ebs_ObjectCollection& cueArrA, const evc_Relator& relatorA, ebs_IntArr& idArrA, float thrA, int32 maxClusterSizeA,
                                    const char* sigA ) const
 {
-	const int32 nL = cueArrA.size();
-	if( idArrA.size() != nL ) throw ert_Error( "%s:\n%i ids for %i cues", sigA, idArrA.size(), nL );
-	if( nL == 0 ) return 0;
 	std::vector< int32 > openL;
-	int32 baseL = 0;
-	for( int32 iL = 0; iL < nL; iL++ )
-	{
-		if( idArrA[ iL ] < 0 ) openL.push_back( iL );
-		else baseL = std::max( baseL, idArrA[ iL ] + 1 );
-	}
+	int32 baseL = unclustered( cueArrA, idArrA, sigA, openL );
 	if( openL.empty() ) return 0;
 	const float thrL = thrA < 0.0f ? paramE.simThrE : thrA;
 	const int32 capL = paramE.createClustersPairsCapE;
@@ -665,6 +676,139 @@ esm_OutStream& vfr_SowGrowClusterRelator::write( esm_OutStream& outA ) const
 	outA.write( growSimThrE );
 	endLine( outA );
 	return outA;
+}
+
+namespace
+{
+	/** the similarities of the cues at posA, row by row; 1 on the diagonal */
+	std::vector< float > denseSims( const ebs_ObjectCollection& cueArrA, const evc_Relator& relatorA, const std::vector< int32 >& posA )
+	{
+		const size_t nL = posA.size();
+		std::vector< float > sL( nL * nL, 1.0f );
+		for( size_t iL = 0; iL < nL; iL++ )
+			for( size_t jL = iL + 1; jL < nL; jL++ )
+				sL[ iL * nL + jL ] = sL[ jL * nL + iL ] = relatorA.sim( cueAt( cueArrA, posA[ iL ] ), cueAt( cueArrA, posA[ jL ] ) );
+		return sL;
+	}
+}
+
+int32 vfr_SowGrowClusterRelator::createClusters( const ebs_ObjectCollection& cueArrA, const evc_Relator& relatorA, ebs_IntArr& idArrA, float thrA,
+                                                 int32 maxClusterSizeA ) const
+{
+	const char* const sigL = "int32 vfr_SowGrowClusterRelator::createClusters( const ebs_ObjectCollection& cueArrA, const evc_Relator& relatorA, ebs_IntArr& idArrA, float thrA, int32 maxClusterSizeA ) const";
+	std::vector< int32 > openL;
+	const int32 baseL = unclustered( cueArrA, idArrA, sigL, openL );
+	if( openL.empty() ) return 0;
+	const float sowThrL = thrA >= 0.0f ? thrA : minSowSimThrE;
+	const float growThrL = thrA >= 0.0f ? thrA : growSimThrE;
+	const size_t uL = openL.size();
+	const std::vector< float > simL = denseSims( cueArrA, relatorA, openL );
+	auto sL = [ & ]( size_t aA, size_t bA ) { return simL[ aA * uL + bA ]; };
+	std::vector< int32 > idsL( uL, -1 );
+
+	// sow: the candidate with the largest score sum over the other candidates seeds a cluster
+	// and takes its neighbours above the sow threshold out of the candidates
+	std::vector< bool > candL( uL, true );
+	int32 nextL = 0;
+	for( ;; )
+	{
+		size_t bestL = uL;
+		float bestGainL = 0.0f;
+		for( size_t aL = 0; aL < uL; aL++ )
+		{
+			if( !candL[ aL ] ) continue;
+			float gL = 0.0f;
+			for( size_t bL = 0; bL < uL; bL++ )
+				if( bL != aL && candL[ bL ] ) gL += vfr_SowGrow::score( sL( aL, bL ), sowThrL, maxSowSimThrE );
+			if( gL > bestGainL )
+			{
+				bestGainL = gL;
+				bestL = aL;
+			}
+		}
+		if( bestL == uL ) break;
+		idsL[ bestL ] = nextL++;
+		for( size_t bL = 0; bL < uL; bL++ )
+			if( candL[ bL ] && sL( bestL, bL ) > sowThrL ) candL[ bL ] = false;
+		candL[ bestL ] = false;
+	}
+
+	// grow: the strongest link between a member and a candidate brings the candidate in
+	for( ;; )
+	{
+		size_t memberL = uL, candidateL = uL;
+		float bestSimL = -FLT_MAX;
+		for( size_t mL = 0; mL < uL; mL++ )
+		{
+			if( idsL[ mL ] < 0 ) continue;
+			for( size_t cL = 0; cL < uL; cL++ )
+				if( idsL[ cL ] < 0 && sL( mL, cL ) > bestSimL )
+				{
+					bestSimL = sL( mL, cL );
+					memberL = mL;
+					candidateL = cL;
+				}
+		}
+		if( memberL == uL || !( bestSimL > growThrL ) ) break;
+		idsL[ candidateL ] = idsL[ memberL ];
+	}
+
+	// single cues leave their cluster
+	std::vector< int32 > countL( size_t( nextL ), 0 );
+	for( int32 vL : idsL )
+		if( vL >= 0 ) countL[ size_t( vL ) ]++;
+	for( int32& vL : idsL )
+		if( vL >= 0 && countL[ size_t( vL ) ] < 2 ) vL = -1;
+
+	// large clusters are dealt out round robin, then the ids are made consecutive
+	if( maxClusterSizeA > 0 ) splitRoundRobin( idsL, maxClusterSizeA );
+	const std::set< int32 > usedL( idsL.begin(), idsL.end() );
+	std::vector< int32 > usedIdsL;
+	for( int32 vL : usedL )
+		if( vL >= 0 ) usedIdsL.push_back( vL );
+	for( int32& vL : idsL )
+		if( vL >= 0 ) vL = int32( std::lower_bound( usedIdsL.begin(), usedIdsL.end(), vL ) - usedIdsL.begin() );
+
+	for( int32 pL : openL )
+		if( idArrA[ pL ] >= 0 ) throw ert_Error( "%s: internal error", sigL );
+	for( size_t iL = 0; iL < uL; iL++ )
+		if( idsL[ iL ] >= 0 ) idArrA[ openL[ iL ] ] = baseL + idsL[ iL ];
+	return int32( usedIdsL.size() );
+}
+
+int32 vfr_SowGrowClusterRelator::assignClusters( const ebs_ObjectCollection& cueArrA, const evc_Relator& relatorA, ebs_IntArr& idArrA, float thrA ) const
+{
+	const char* const sigL = "int32 vfr_SowGrowClusterRelator::assignClusters( const ebs_ObjectCollection& cueArrA, const evc_Relator& relatorA, ebs_IntArr& idArrA, float thrA ) const";
+	const int32 nL = cueArrA.size();
+	if( idArrA.size() != nL ) throw ert_Error( "%s:\n%i ids for %i cues", sigL, idArrA.size(), nL );
+	std::vector< int32 > allL( static_cast< size_t >( nL ) );
+	for( int32 iL = 0; iL < nL; iL++ ) allL[ size_t( iL ) ] = iL;
+	const std::vector< float > simL = denseSims( cueArrA, relatorA, allL );
+	const float thrL = thrA >= 0.0f ? thrA : growSimThrE;
+	int32 assignedL = 0;
+	for( ;; )
+	{
+		int32 uL = -1, lL = -1;
+		float bestL = -1.0f;
+		for( int32 iL = 0; iL < nL; iL++ )
+		{
+			if( idArrA[ iL ] >= 0 ) continue;
+			for( int32 jL = 0; jL < nL; jL++ )
+			{
+				const float sL = simL[ size_t( iL ) * size_t( nL ) + size_t( jL ) ];
+				if( idArrA[ jL ] >= 0 && sL > bestL )
+				{
+					bestL = sL;
+					uL = iL;
+					lL = jL;
+				}
+			}
+		}
+		if( uL < 0 || bestL < thrL ) break;
+		idArrA[ uL ] = idArrA[ lL ];
+		assignedL++;
+	}
+	return assignedL;
 }
 
 esm_InStream& vfr_SowGrowClusterRelator::read( esm_InStream& )

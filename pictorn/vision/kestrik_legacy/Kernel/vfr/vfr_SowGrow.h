@@ -128,6 +128,12 @@ public:
 	const ebs_ClassId& classId() const override;
 	esm_OutStream& write( esm_OutStream& outA ) const override;
 	esm_InStream& read( esm_InStream& inA ) override;
+	/** dense sow-grow over the unclustered cues: sow at the largest score sums, grow along the
+	 *  strongest member-candidate links, drop single cues, split, renumber */
+	virtual int32 createClusters( const ebs_ObjectCollection& cueArrA, const evc_Relator& relatorA, ebs_IntArr& idArrA, float thrA,
+	                              int32 maxClusterSizeA ) const;
+	/** unclustered cues take the id of their most similar clustered cue, strongest link first */
+	virtual int32 assignClusters( const ebs_ObjectCollection& cueArrA, const evc_Relator& relatorA, ebs_IntArr& idArrA, float thrA ) const;
 
 	float minSowSimThrE = 0.7f;
 	float maxSowSimThrE = 0.98f;

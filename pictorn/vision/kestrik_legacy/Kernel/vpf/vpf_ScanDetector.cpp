@@ -70,7 +70,7 @@ esm_OutStream& vpf_ScanDetector::write( esm_OutStream& outA ) const
 {
 	ebs_Object::write( outA );
 	ebs_writeVersion( outA, classId(), 100, true );
-	writeFields( outA );
+	writeFields( outA, "bit feature" );
 	vcf_stream::object( outA, "patch feature =   ", patchFeatureE );
 	return outA;
 }
@@ -81,7 +81,7 @@ esm_InStream& vpf_ScanDetector::read( esm_InStream& inA )
 	ebs_Object::read( inA );
 	ebs_version( inA, classId(), 100, true );
 	// version 1.00 holds every field of the bit-feature detector
-	readFields( inA, 104, sigL );
+	readFields( inA, 104, sigL, "bit feature" );
 	vcf_stream::object( inA, "patch feature =", patchFeatureE );
 	if( !patchFeatureE.isEmpty() && !vpf_isFeature( patchFeatureE.ptr() ) )
 		throw ert_Error( "%s:\npatch feature: invalid class '%s'", sigL, patchFeatureE->classId().nameE );

@@ -61,6 +61,7 @@ namespace
 		{ eim_HistEqualization_ID, &ebs_newObject< eim_HistEqualization > },
 		{ eim_ImageInfo_ID, &ebs_newObject< eim_ImageInfo > },
 		{ eim_IntImage_ID, &ebs_newObject< eim_IntImage > },
+		{ eim_PyramidalImage_ID, &ebs_newObject< eim_PyramidalImage > },
 		{ eim_RGBByteImage_ID, &ebs_newObject< eim_RGBByteImage > },
 		{ eim_SegmLCByteImage_ID, &ebs_newObject< eim_SegmLCByteImage > },
 		{ eim_ShortImage_ID, &ebs_newObject< eim_ShortImage > },
