@@ -370,6 +370,15 @@ TEST_F( Values, EveryCreatableClassRoundTrips )
 				// the deprecated relators are still written, but reading one says what to use instead
 				const bool deprecatedL = strcmp( cidL.nameE, "vfr_SowGrowClusterRelator" ) == 0 ||
 				                         strcmp( cidL.nameE, "vfr_AdvancedSowGrowRelator" ) == 0;
+				// a pyramidal image has no stream form: writing one says so
+				if( strcmp( cidL.nameE, "eim_PyramidalImage" ) == 0 )
+				{
+					for( esm_IOType typeL : { esm_IO_ASCII, esm_IO_BINARY } )
+					{
+						EXPECT_NE( errorOf( [ & ] { toText( *objL, typeL ); } ).find( "not yet implemented" ), std::string::npos );
+					}
+					continue;
+				}
 				// a size-mapped cluster relator is nothing without the relator it maps: an empty one is refused when read
 				if( strcmp( cidL.nameE, "vfr_SimMapClusterRelator" ) == 0 )
 				{
