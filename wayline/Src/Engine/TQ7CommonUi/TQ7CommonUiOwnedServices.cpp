@@ -263,10 +263,7 @@ void CTQ7CommonUiOwnedServices::OnEnterBackground() {
 
 void CTQ7CommonUiOwnedServices::OnAvailableMapsChanged() {
   if (m_maps) m_maps->OnAvailableMapsChanged();
-  if (m_search) {
-    m_search->MapListChanged();
-    ++mapListRefreshes;
-  }
+  if (m_search) m_search->MapListChanged();
 }
 
 void CTQ7CommonUiOwnedServices::OnInstalledMapsReloaded() {
@@ -281,7 +278,6 @@ void CTQ7CommonUiOwnedServices::OnMapListChanged(int32 code) {
   (void)code;
   if (!m_search) return;
   m_search->MapListChanged();
-  ++mapListRefreshes;
 }
 
 bool CTQ7CommonUiOwnedServices::IsNavigating() {
