@@ -240,7 +240,7 @@ TEST_F(StyledScreenFrameTest, TheChosenAlternativeIsTheDisplayedAndGuidedOne) {
 // The position the screens go by, asked between frames of the main map:
 // none before a fix; a receiver's fix; none again while the map is sent to
 // it with a zoom (the compass's turn to heading-up), and the fix once the
-// map lets go.
+// map lets go; none in the camera's augmented view seen in perspective.
 TEST_F(StyledScreenFrameTest, ThePositionStateFollowsTheFixAndWaitsForTheFlightToIt) {
   CTQ7CommonUiUtil* util = CTQ7CommonUiUtil::Get();
   ASSERT_NE(nullptr, util);
@@ -303,6 +303,25 @@ TEST_F(StyledScreenFrameTest, ThePositionStateFollowsTheFixAndWaitsForTheFlightT
   ASSERT_FALSE(views->IsFollowAnimationRunning());
   state();
   EXPECT_TRUE(available);
+
+  // The camera's augmented view: seen in perspective it shows no place of
+  // the map to go by; flat, the position stays.
+  tq7Api::IMapServicePreferences* view = main->GetPreferences();
+  ASSERT_NE(nullptr, view);
+  view->SetTiltAngle(45);
+  view->SetMapViewPerspective(1, false, nullptr);
+  ASSERT_EQ(1, view->GetMapViewPerspective());
+  state();
+  EXPECT_TRUE(available) << "the map in perspective";
+  main->SetAugmentedRealityMode(true, false);
+  ASSERT_TRUE(main->IsAugmentedRealityMode());
+  state();
+  EXPECT_FALSE(available) << "the augmented view in perspective";
+  view->SetMapViewPerspective(0, false, nullptr);
+  ASSERT_EQ(0, view->GetMapViewPerspective());
+  state();
+  EXPECT_TRUE(available) << "the flat augmented view";
+  main->SetAugmentedRealityMode(false, false);
 }
 
 // The controller's map operations over the started main map: screen points
