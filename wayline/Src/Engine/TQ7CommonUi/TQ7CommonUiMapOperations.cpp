@@ -14,6 +14,8 @@
 #include "Engine/JSR293/Landmarks/LandmarkStoreMgr.h"
 #include "Engine/JSR293/MapService.h"
 #include "Engine/MapOverlay/Markers/MarkerOverlayWrapper.h"
+#include "Engine/TQ7CommonUi/ITQ7CommonUiNavigation.h"
+#include "Engine/UI/NavInstructionsDisplayStyle.h"
 #include "Platform/Startup/StaticData.h"
 
 namespace tq7CommonUi {
@@ -340,10 +342,53 @@ bool CTQ7CommonUiMapOperations::ShowsRoutes(tq7Api::IMapService* ms) {
   return view && view->GetRoutesCollection()->Count() > 0;
 }
 
+tq7Api::TScreenRect CTQ7CommonUiMapOperations::FreeArea(CMapService* view) {
+  tq7Api::TScreenRect area = ViewArea(view);
+  int32 margins[4] = {0, 0, 0, 0};  // top, bottom, left, right
+  CNavInstructionsOrganizer::GetMargins(margins);
+  const int32 width = area.width - margins[2] - margins[3], height = area.height - margins[0] - margins[1];
+  // (margins that leave nothing free are not taken)
+  if (width <= 0 || height <= 0) return area;
+  area.x += margins[2];
+  area.y += margins[0];
+  area.width = width;
+  area.height = height;
+  return area;
+}
+
+bool CTQ7CommonUiMapOperations::RoutesFit(tq7Api::IMapService* ms) {
+  if (!ShowsRoutes(ms) || !CNavInstructionsRenderer::HasInstance()) return false;
+  CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
+  tq7Api::ITQ7CommonUiNavigation* navigation = controller->GetNavigation();
+  return controller->IsInRouteChoiceMode() || (navigation && navigation->IsRouteOverviewShown());
+}
+
 void CTQ7CommonUiMapOperations::FitRoutes(tq7Api::IMapService* ms) {
   CMapService* view = Engine(ms);
   if (!view || view->GetRoutesCollection()->Count() == 0) return;
-  view->CenterOnRouteList(*view->GetRoutesCollection(), ViewArea(view), 1, nullptr, 0);
+  view->CenterOnRouteList(*view->GetRoutesCollection(), FreeArea(view), 1, nullptr, 0);
+}
+
+void CTQ7CommonUiMapOperations::Refit(tq7Api::IMapService* ms) {
+  CMapService* view = Engine(ms);
+  if (!view) return;
+  if (RoutesFit(ms)) {
+    FitRoutes(ms);
+    return;
+  }
+  if (!CNavInstructionsRenderer::HasInstance()) return;
+  CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
+  const std::vector<TStoredLandmark>& shown = controller->GetBubbleItems();
+  if (!controller->IsBubbleShown(0) || shown.empty()) return;
+  const TStoredLandmark& place = shown.front();
+  const tq7ApiImpl::TCoordinates at(place.latitude, place.longitude);
+  const tq7Api::TScreenRect free = FreeArea(view);
+  vec2i p;
+  if (view->WorldToScreen(p, at) == 0 && p.x >= free.x && p.x < free.x + free.width && p.y >= free.y &&
+      p.y < free.y + free.height)
+    return;
+  view->SetCenter(at, view->GetZoomLevel(), vec2i(free.x + free.width / 2, free.y + free.height / 2),
+                  view->IsRendering() ? 1 : 0, nullptr);
 }
 
 }  // namespace tq7CommonUi
