@@ -451,6 +451,13 @@ TEST_F(StyledScreenFrameTest, ATapOnADrawnFavouriteOpensItsBubble) {
   ops->GetLandmarks(main, x, y, under);
   ASSERT_EQ(1u, under.size()) << "the favourite under the tapped point";
   EXPECT_NEAR(x, under[0].rect.x + under[0].rect.width / 2, 1);
+  // One of the user's own landmarks: a store of its own (a second tap on
+  // it shows its bubble anew), neither of web links nor shown by the host,
+  // and not a bare position.
+  EXPECT_TRUE(under[0].secondCategory);
+  EXPECT_FALSE(under[0].firstCategory);
+  EXPECT_EQ(1, under[0].categoryKind);
+  EXPECT_TRUE(under[0].link.IsEmpty());
 }
 
 // The offered routes are fitted into the part of the view the instruction

@@ -9,6 +9,7 @@
 #include "Engine/ApiImpl/Routes.h"
 #include "Engine/ApiImpl/Values/Coordinates.h"
 #include "Engine/Graphics/EngineRenderer.h"
+#include "Engine/JSR293/JSRClient.h"
 #include "Engine/JSR293/JSRServer.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/JSR293/Landmarks/LandmarkStoreMgr.h"
@@ -24,6 +25,8 @@ namespace {
 
 // Half the side of the screen box of a picked item without a placed icon.
 const int32 kItemHalfSide = 12;
+// The contact field type of a web address.
+const int kWebLink = 2;
 
 TElementRect BoxAround(const vec2i& p) {
   TElementRect r;
@@ -181,18 +184,32 @@ void CTQ7CommonUiMapOperations::GetRoutes(tq7Api::IMapService* ms, int32 x, int3
   }
 }
 
-void CTQ7CommonUiMapOperations::PickedLandmarks(CMapService* view, bool pois, std::vector<TStoredLandmark>& out,
-                                                std::vector<TElementRect>* rects) {
+void CTQ7CommonUiMapOperations::PickedLandmarks(CMapService* view, bool pois, std::vector<TTapItem>& out) {
   tq7ApiImpl::CListImpl<tq7Api::ILandmark, CJSRLandmark> picked;
   if (view->GetPickedLandmarks(picked) != 0) return;
+  CJSRServer* server = CStaticData::GetJSRServer();
+  tq7Api::ILandmarkStoreManager* stores =
+      server && server->GetClient() ? &server->GetClient()->GetLandmarkStoreMgr() : nullptr;
   for (int32 i = 0; i < picked.Count(); ++i) {
     const CJSRLandmark* landmark = picked.At(i);
     if (!landmark || (landmark->GetStoreId() == CLandmarkStoreMgr::kMapPoiId) != pois) continue;
-    out.push_back(CNavInstructionsRenderer::FromLandmark(*landmark));
-    if (!rects) continue;
+    TTapItem item;
+    item.landmark = CNavInstructionsRenderer::FromLandmark(*landmark);
     vec2i at;
     const tq7Api::ICoordinates& where = landmark->GetQualifiedCoordinates().GetCoordinates();
-    rects->push_back(view->WorldToScreen(at, where) == 0 ? BoxAround(at) : TElementRect());
+    if (view->WorldToScreen(at, where) == 0) item.rect = BoxAround(at);
+    // The item's category is its store: the store manager's kind of it (7
+    // stores of items with web links, 12 of items the host shows), the
+    // user's own landmarks those of the persistent stores.
+    item.categoryKind = stores ? stores->GetStoreKind(landmark->GetStoreId()) : 0;
+    item.secondCategory = item.categoryKind == CLandmarkStoreMgr::kKindPersistent;
+    const tq7Api::IContactInfo& contacts = landmark->GetContactInfo();
+    for (int32 k = 0; k < contacts.Count(); ++k)
+      if (contacts.GetType(k) == kWebLink) {
+        item.link = Text(contacts.GetValue(k));
+        break;
+      }
+    out.push_back(item);
   }
 }
 
@@ -200,11 +217,11 @@ void CTQ7CommonUiMapOperations::GetPois(tq7Api::IMapService* ms, int32 x, int32 
   out.clear();
   CMapService* view = Engine(ms);
   if (!view || !PickAt(view, x, y)) return;
-  std::vector<TStoredLandmark> places;
-  PickedLandmarks(view, true, places, nullptr);
-  for (const TStoredLandmark& place : places) {
+  std::vector<TTapItem> places;
+  PickedLandmarks(view, true, places);
+  for (const TTapItem& place : places) {
     TTappedPoi poi;
-    poi.landmark = place;
+    poi.landmark = place.landmark;
     out.push_back(poi);
   }
 }
@@ -213,15 +230,7 @@ void CTQ7CommonUiMapOperations::GetLandmarks(tq7Api::IMapService* ms, int32 x, i
   out.clear();
   CMapService* view = Engine(ms);
   if (!view || !PickAt(view, x, y)) return;
-  std::vector<TStoredLandmark> places;
-  std::vector<TElementRect> rects;
-  PickedLandmarks(view, false, places, &rects);
-  for (size_t i = 0; i < places.size(); ++i) {
-    TTapItem item;
-    item.landmark = places[i];
-    item.rect = rects[i];
-    out.push_back(item);
-  }
+  PickedLandmarks(view, false, out);
 }
 
 void CTQ7CommonUiMapOperations::Highlight(tq7Api::IMapService* ms, const TStoredLandmark& place) {

@@ -67,9 +67,9 @@ class CTQ7CommonUiMapOperations final : public IMapOperations, public tq7Alloc {
   // tool picked what lies there; false when the point is off the view.
   static bool PickAt(CMapService* view, int32 x, int32 y);
   // The picked landmarks of the view, of the map's own points of interest
-  // (pois true) or of the landmark stores.
-  static void PickedLandmarks(CMapService* view, bool pois, std::vector<TStoredLandmark>& out,
-                              std::vector<TElementRect>* rects);
+  // (pois true) or of the landmark stores, with their screen boxes and the
+  // categories of their stores.
+  static void PickedLandmarks(CMapService* view, bool pois, std::vector<TTapItem>& out);
   // The view's viewport less the instruction layer's margins.
   static tq7Api::TScreenRect FreeArea(CMapService* view);
   std::map<tq7Api::IMapService*, IScreenshotHelper*> m_screenshotClients;
