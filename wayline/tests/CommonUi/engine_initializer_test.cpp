@@ -845,14 +845,16 @@ TEST_F(OwnedServicesTest, TheEnginesReloadedMapListReachesTheHostsMapsObserverAn
   // The installed maps read again, as after an install.
   CInstalledMapsList* installed = CStaticData::GetSceneMgr()->GetInstalledMaps();
   ASSERT_NE(nullptr, installed);
-  const int32 before = owned->mapListRefreshes;
+  // (the search logs each map-list refresh it takes)
+  auto refreshes = [&] { return log().Count("~~~. CTQ7CommonUiSearch::MapListChanged"); };
+  const int before = refreshes();
   ASSERT_TRUE(installed->Reload(false, nullptr));
   EXPECT_EQ(1, observer.changes);
-  EXPECT_EQ(before + 1, owned->mapListRefreshes);
+  EXPECT_EQ(before + 1, refreshes());
   // A catalogue download or delete: the controller's map-list change, whose
   // listener refreshes the search.
   owned->GetMapsManager()->MapListChanged();
-  EXPECT_EQ(before + 2, owned->mapListRefreshes);
+  EXPECT_EQ(before + 2, refreshes());
   EXPECT_EQ(1, observer.changes);
   owned->GetMapsManager()->SetObserver(nullptr);
 }

@@ -15,6 +15,7 @@
 #include "gl_picture.h"
 #include "graphics_fixture.h"
 #include "real_icons.h"
+#include "support/layout_calls.h"
 
 namespace {
 
@@ -69,7 +70,14 @@ class GuidancePanelTest : public testing_graphics::GraphicsTest {
     panel.reset(new CNavGuidancePanel(renderer.get(), drawer.get()));
     panel->SetScreen(w, h, 240);
     panel->SetLayout(CNavGuidancePanel::eLTNavigation, 0);
+    wayline_test::ClearTextureUploads();
+    passesBefore = wayline_test::PanelLayoutPasses();
   }
+  // The textures the renderer made and the panel's layout passes since the
+  // display was set.
+  static int Uploads() { return int(wayline_test::TextureUploads().size()); }
+  int LayoutPasses() const { return wayline_test::PanelLayoutPasses() - passesBefore; }
+  int passesBefore = 0;
   void TearDown() override {
     panel.reset();
     drawer.reset();
@@ -119,10 +127,10 @@ TEST_F(GuidancePanelTest, PortraitByDayShowsPanelAndBottomBoxes) {
   ASSERT_NO_FATAL_FAILURE(Display(480, 800));
   const TGuidanceFacts f = Facts(false);
   ASSERT_TRUE(Frame(f, 1000, nullptr));
-  const int32 uploads = drawer->GetTextureUploads();
+  const int32 uploads = Uploads();
   ASSERT_TRUE(Frame(f, 2000, "guidance_portrait_day.png"));  // the fade has ended
-  EXPECT_EQ(1, panel->GetLayoutPasses());
-  EXPECT_EQ(uploads, drawer->GetTextureUploads()) << "an unchanged frame makes no texture";
+  EXPECT_EQ(1, LayoutPasses());
+  EXPECT_EQ(uploads, Uploads()) << "an unchanged frame makes no texture";
   // Icons are asked at power-of-two sides; the panel pieces at their own.
   int icons = 0;
   for (const auto& s : scene.iconSizes)
@@ -253,11 +261,11 @@ TEST_F(GuidancePanelTest, ALandscapeScreenCountsAsPortraitWhileBothMapsAreInAugm
   ASSERT_TRUE(Frame(f, 1000, nullptr));
   EXPECT_TRUE(panel->IsLandscape());
   EXPECT_EQ(92, panel->GetPanelHeight()) << "2 x 4.8 mm";
-  const int32 passes = panel->GetLayoutPasses();
+  const int32 passes = LayoutPasses();
   panel->SetModeIndex(2, true);
   ASSERT_TRUE(Frame(f, 2000, "guidance_landscape_both_maps_augmented.png"));
   EXPECT_FALSE(panel->IsLandscape());
-  EXPECT_EQ(passes + 1, panel->GetLayoutPasses()) << "laid out again";
+  EXPECT_EQ(passes + 1, LayoutPasses()) << "laid out again";
   EXPECT_GT(panel->GetPanelHeight(), 92) << "three rows";
   panel->SetModeIndex(1, true);
   EXPECT_TRUE(panel->IsLandscape()) << "another map in augmented mode: the screen's own shape";
@@ -271,7 +279,7 @@ TEST_F(GuidancePanelTest, LayoutRunsOnlyOnChangesAndFades) {
   ASSERT_NO_FATAL_FAILURE(Display(480, 800));
   TGuidanceFacts f = Facts(false);
   for (int i = 0; i < 5; ++i) Frame(f, 1000 + i, nullptr);
-  EXPECT_EQ(1, panel->GetLayoutPasses());
+  EXPECT_EQ(1, LayoutPasses());
   EXPECT_TRUE(panel->IsFading());
   EXPECT_FLOAT_EQ(350.0f, panel->GetFadeDuration());
   Frame(f, 1000 + 175, nullptr);
@@ -282,12 +290,12 @@ TEST_F(GuidancePanelTest, LayoutRunsOnlyOnChangesAndFades) {
   // The same street again: nothing to lay out.
   f.nextStreet = tq7PWString("Avinguda Meritxell");
   Frame(f, 1400, nullptr);
-  EXPECT_EQ(1, panel->GetLayoutPasses());
+  EXPECT_EQ(1, LayoutPasses());
   // Another street of another width: a pass, the old panel fades out under the new.
   const int32 before = panel->GetPanelWidth();
   f.nextStreet = tq7PWString("Carretera General de Canillo a la Cortinada");
   Frame(f, 2000, nullptr);
-  EXPECT_EQ(2, panel->GetLayoutPasses());
+  EXPECT_EQ(2, LayoutPasses());
   ASSERT_NE(before, panel->GetPanelWidth());
   EXPECT_TRUE(panel->HasHandler(0));
   EXPECT_EQ(before, panel->GetElement(0).right - panel->GetElement(0).left);
@@ -297,7 +305,7 @@ TEST_F(GuidancePanelTest, LayoutRunsOnlyOnChangesAndFades) {
   Frame(f, 3000, nullptr);
   f.night = true;
   Frame(f, 4000, nullptr);
-  EXPECT_EQ(3, panel->GetLayoutPasses());
+  EXPECT_EQ(3, LayoutPasses());
   EXPECT_FLOAT_EQ(2000.0f, panel->GetFadeDuration());
   Frame(f, 5000, nullptr);
   EXPECT_EQ(191, panel->GetAlpha());
@@ -310,7 +318,7 @@ TEST_F(GuidancePanelTest, LayoutSwitchesDragAndDirtyState) {
   panel->SetLayout(CNavGuidancePanel::eLTNavigation, 0);
   EXPECT_FALSE(panel->IsDirty()) << "the same layout and variant mark nothing";
   Frame(Facts(false), 1010, nullptr);
-  EXPECT_EQ(1, panel->GetLayoutPasses());
+  EXPECT_EQ(1, LayoutPasses());
   EXPECT_TRUE(panel->IsFading());
   panel->SetLayout(CNavGuidancePanel::eLTStepByStep, 0);
   EXPECT_TRUE(panel->IsDirty());
@@ -323,7 +331,7 @@ TEST_F(GuidancePanelTest, LayoutSwitchesDragAndDirtyState) {
   panel->SetDragOffset(20);
   EXPECT_EQ(0, panel->GetDragOffset()) << "no drag without a panel layout";
   EXPECT_TRUE(Frame(Facts(false), 1020, nullptr));
-  EXPECT_EQ(1, panel->GetLayoutPasses()) << "the empty layout draws no panel";
+  EXPECT_EQ(1, LayoutPasses()) << "the empty layout draws no panel";
   EXPECT_NEAR(128, Grey(240, 40), 2);
 }
 

@@ -10,6 +10,7 @@
 #include "Engine/TQ7CommonUi/NavPanelDrawer.h"
 #include "Platform/Imaging/Offscreen.h"
 #include "bench_gl_context.h"
+#include "support/layout_calls.h"
 
 namespace {
 
@@ -63,9 +64,9 @@ void BM_GuidanceFrameWithLayer(benchmark::State& state) {
   int64 now = 1000;
   Frame(g, &panel, f, now);
   for (auto _ : state) Frame(g, &panel, f, now += 16);
-  const int32 before = panel.GetLayoutPasses();
+  const int32 before = wayline_test::PanelLayoutPasses();
   for (int i = 0; i < 1000; ++i) Frame(g, &panel, f, now += 16);
-  state.counters["layout_passes_per_1000_frames"] = double(panel.GetLayoutPasses() - before);
+  state.counters["layout_passes_per_1000_frames"] = double(wayline_test::PanelLayoutPasses() - before);
 }
 BENCHMARK(BM_GuidanceFrameWithLayer)->Unit(benchmark::kMillisecond);
 

@@ -17,6 +17,7 @@
 #include "gl_picture.h"
 #include "graphics_fixture.h"
 #include "real_icons.h"
+#include "support/layout_calls.h"
 
 namespace {
 
@@ -64,12 +65,15 @@ class NavPanelPictureTest : public testing_graphics::GraphicsTest {
     scene.realIcons = true;
     ASSERT_NO_FATAL_FAILURE(UseDisplay(kW, kH));
     drawer.reset(new CNavPanelDrawer(renderer.get(), &scene));
+    wayline_test::ClearTextureUploads();
   }
   void TearDown() override {
     drawer.reset();
     icons.reset();
     GraphicsTest::TearDown();
   }
+  // The textures the renderer made since the drawer was made.
+  static int Uploads() { return int(wayline_test::TextureUploads().size()); }
   void Begin() {
     renderer->BeginFrame();
     renderer->Set2DMode(true);
@@ -108,7 +112,7 @@ TEST_F(NavPanelPictureTest, ColourPairsMeetingInATwelveBitKeyKeepTheirOwnPieces)
     EXPECT_TRUE(drawer->DrawPanel(a, nullptr, NavPanel::kCornerSize, 0, fill, first));
     EXPECT_TRUE(drawer->DrawPanel(b, nullptr, NavPanel::kCornerSize, 0, fill, second));
     End(pass == 0 ? "panel_tint.png" : nullptr);
-    EXPECT_EQ(18, drawer->GetTextureUploads()) << "nine pieces per pair, made once";
+    EXPECT_EQ(18, Uploads()) << "nine pieces per pair, made once";
     // Each piece's dark quarter shows the border colour of its own panel:
     // the top-left corner and the centre of both panels.
     EXPECT_TRUE(Near(first & 0xFFFFFF, Px(a.left + 1, a.top + 1))) << std::hex << Px(a.left + 1, a.top + 1);
@@ -129,7 +133,7 @@ TEST_F(NavPanelPictureTest, PanelLeaningOnTheScreenEdgeDrawsNoPiecesThere) {
   Begin();
   drawer->DrawPanel(box, nullptr, NavPanel::kCornerSize, 6, 0xFF0000FFu, 0xFFFF0000u);
   End(nullptr);
-  EXPECT_EQ(4, drawer->GetTextureUploads()) << "pieces 1, 4, 7 and 8 only";
+  EXPECT_EQ(4, Uploads()) << "pieces 1, 4, 7 and 8 only";
   // The top-right corner's dark quarter in the border colour; the bottom
   // left is the centre piece's light part, as in the middle of the panel.
   EXPECT_TRUE(Near(0xFF0000u, Px(box.right - 13, box.top + 1))) << std::hex << Px(box.right - 13, box.top + 1);
@@ -204,11 +208,11 @@ TEST_F(NavPanelPictureTest, ThreeRowBubbleBackgroundWithItsTail) {
       ++whole;
     }
   EXPECT_EQ(9, whole) << "three pieces a row";
-  const int uploads = drawer->GetTextureUploads();
+  const int uploads = Uploads();
   Begin();
   background.DrawBubbleBackground(*drawer, R, recti(), rows, 1, 240, false, scale);
   End(nullptr);
-  EXPECT_EQ(uploads, drawer->GetTextureUploads()) << "the next frame makes no texture";
+  EXPECT_EQ(uploads, Uploads()) << "the next frame makes no texture";
 }
 
 TEST_F(NavPanelPictureTest, StatusBackgroundIsDarkenedAtNight) {
@@ -227,7 +231,7 @@ TEST_F(NavPanelPictureTest, StatusBackgroundIsDarkenedAtNight) {
   EXPECT_LT(sumDark, sumPlain) << std::hex << dark;
   EXPECT_TRUE(Near(dark, (dark & 0xFF) * 0x010101u, 2)) << "grey " << std::hex << dark;
   EXPECT_EQ(0u, Px(400, 700));
-  EXPECT_EQ(2, drawer->GetTextureUploads()) << "the plain and the darkened form";
+  EXPECT_EQ(2, Uploads()) << "the plain and the darkened form";
 }
 
 }  // namespace

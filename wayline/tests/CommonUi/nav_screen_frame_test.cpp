@@ -41,6 +41,7 @@
 #include "Engine/Graphics/NavInstructions/Scene/NavInstructionsBubbleHost.h"
 #include "Engine/JSR293/MapService.h"
 #include "Engine/MapOverlay/Markers/MarkerOverlayRegistry.h"
+#include "Engine/Navigation/GuidancePieces.h"
 #include "Engine/Navigation/AbstractGeometry.h"
 #include "Engine/JSR293/NavigationService.h"
 #include "Engine/Navigation/NavigationInfo.h"
@@ -59,7 +60,9 @@
 #include "Graphics/real_icons.h"
 #include "guided_route_frame.h"
 #include "routing_service_host.h"
+#include "support/element_areas.h"
 #include "support/langz_writer.h"
+#include "support/layout_calls.h"
 #include "support/nav_instructions_doubles.h"
 #include "CVG/cvg_writer.h"
 #include "guidance_artwork.h"
@@ -155,6 +158,8 @@ class NavScreenFrameTest : public GuidedRouteFrameHost {
   explicit NavScreenFrameTest(int w = kW, int h = kH) : GuidedRouteFrameHost(w, h) {}
   void BeforeEngine() override {
     GuidedRouteFrameHost::BeforeEngine();
+    wayline_test::ClearTextureUploads();
+    wayline_test::ClearElementAreas();
     // The controller's landmark stores reach the engine's store manager
     // through the services manager of the start.
     CStaticData::SetServicesManager(&manager);
@@ -278,7 +283,7 @@ TEST_F(NavScreenFrameTest, TheEnginesFramesDrawTheControllersPanelInWordsAndItsT
   DrawFrames(50);
   pixels = gl->readPixels();
   testing_graphics::DumpFramebuffer(*gl, "navscreen_guidance.png");
-  ASSERT_GT(renderer->GetFramesDrawn(), 0) << "the engine's frame drew the controller's layer";
+  ASSERT_GT(wayline_test::PanelFramesDrawn(), 0) << "the engine's frame drew the controller's layer";
   const CNavGuidancePanel* panel = renderer->GetPanel();
   ASSERT_NE(nullptr, panel);
 
@@ -396,11 +401,11 @@ TEST_F(NavScreenFrameTest, TheEnginesFramesDrawTheControllersPanelInWordsAndItsT
   EXPECT_TRUE(layout->IsARToggleBlocked());
   // Without an item list the card shows the instruction ahead.
   layout->SetPage(0);
-  const int32 before = renderer->GetFramesDrawn();
+  const int32 before = wayline_test::PanelFramesDrawn();
   DrawFrames(5);
   pixels = gl->readPixels();
   testing_graphics::DumpFramebuffer(*gl, "navscreen_step_card.png");
-  EXPECT_GT(renderer->GetFramesDrawn(), before);
+  EXPECT_GT(wayline_test::PanelFramesDrawn(), before);
   EXPECT_EQ(0, renderer->GetCurrentItem());
   const recti card = panel->GetElement(1);
   ASSERT_GT(card.Width(), 0);
@@ -610,8 +615,10 @@ TEST_F(NavScreenFrameTest, ThePanelShowsTheTurnsJunctionPictureWithTheBoxesAndTh
   EXPECT_GT(arrow, area / 30) << "the blue route arrow";
   EXPECT_GT(arms, area / 60) << "the junction's grey side arms";
   EXPECT_GT(light, area / 4) << "the panel around the junction";
-  EXPECT_GE(renderer->GetTurnPictureUploads(), 1);
-  EXPECT_LE(renderer->GetTurnPictureUploads(), 3) << "the picture is kept while the turn stays";
+  // (the junction picture is made square, as large as the icon's box allows)
+  const int side = std::min(icon.Width(), icon.Height());
+  EXPECT_GE(wayline_test::TextureUploadsOf(side, side), 1);
+  EXPECT_LE(wayline_test::TextureUploadsOf(side, side), 3) << "the picture is kept while the turn stays";
   // Distance, arrival and speed boxes with their texts.
   EXPECT_GT(Ink(panel->GetElement(2)), 30) << "the distance to the turn";
   for (int32 e : {9, 10}) {
@@ -631,7 +638,8 @@ TEST_F(NavScreenFrameTest, ThePanelShowsTheTurnsJunctionPictureWithTheBoxesAndTh
   EXPECT_EQ(square.top, compass.y);
   EXPECT_EQ(square.Width(), compass.width);
   EXPECT_EQ(square.Height(), compass.height);
-  EXPECT_EQ(1, renderer->GetMapElementPlacements()) << "placed once, not in every frame";
+  EXPECT_EQ(1, wayline_test::ElementAreasSet(compass.x, compass.y, compass.width, compass.height))
+      << "placed once, not in every frame";
   // The panel's edges as the map screen asks them.
   recti bgRect;
   EXPECT_FALSE(renderer->GetPanelRect(nullptr, bgRect));
@@ -1137,7 +1145,7 @@ TEST_F(NavScreenBubbleTest, TheTappedPlacesBubbleStandsOnItsSegmentedBackground)
   testing_graphics::DumpFramebuffer(*gl, "navscreen_bubble.png");
   ASSERT_NE(nullptr, c->GetBubble());
   ASSERT_TRUE(c->GetBubble()->IsShown(true));
-  EXPECT_GT(layout->GetBubbleBackgroundsDrawn(), 0);
+  EXPECT_GT(wayline_test::BubbleBackgroundsDrawn(), 0);
   const recti R = c->GetBubble()->GetRect();
   ASSERT_EQ(1u, c->GetBubble()->GetRowCount());
   ASSERT_GT(R.Width(), 40);
@@ -1580,13 +1588,17 @@ TEST_F(NavScreenJunctionTest, TheSignpostLanesAndTrafficBoxShowInThePanelOfTheEn
   EXPECT_GT(CountLevel(inner, 0, 60), inner.Width() * inner.Height() / 40) << "the recommended arrows";
   EXPECT_GT(CountLevel(inner, 150, 200), inner.Width() * inner.Height() / 60) << "the grey arrow of the left lane";
   EXPECT_GT(CountLevel(inner, 235, 255), inner.Width() * inner.Height() / 3) << "the box around them";
-  EXPECT_EQ(1, panel->GetLaneIconUploads()) << "one texture while the lanes stay";
+  // (the lane icon's picture fills the box inside its margin, its texture
+  // of power-of-two sides)
+  const int laneW = guidance_pieces::TextureSide(lanes.Width() - 2 * panel->GetMargin()),
+            laneH = guidance_pieces::TextureSide(lanes.Height() - 2 * panel->GetMargin());
+  EXPECT_EQ(1, wayline_test::TextureUploadsOf(laneW, laneH)) << "one texture while the lanes stay";
   EXPECT_EQ(renderer->GetLastFacts().laneIconWidth, panel->GetLaneIconWidth());
   EXPECT_GT(panel->GetLaneIconWidth(), panel->GetLaneIconHeight()) << "the three lanes' image";
   // Other lanes: the icon made again, once.
   SetLanes(info, false);
   DrawFrames(5);
-  EXPECT_EQ(2, panel->GetLaneIconUploads());
+  EXPECT_EQ(2, wayline_test::TextureUploadsOf(laneW, laneH));
 
   // The step-by-step card on the event's page: its icon and its 500 m on
   // the card, the instruction ahead its left neighbour.
@@ -1684,16 +1696,16 @@ TEST_F(NavScreenJunctionTest, TheLanesRowStandsAboveTheStreetLinesInThePanelOfTh
   EXPECT_EQ(bg.bottom, panel->GetElement(12).top);
 
   // Unchanged frames: no layout, the same texture.
-  const int32 passes = panel->GetLayoutPasses(), texture = renderer->GetLanesImage()->GetTexture();
+  const int32 passes = wayline_test::PanelLayoutPasses(), texture = renderer->GetLanesImage()->GetTexture();
   DrawFrames(5);
-  EXPECT_EQ(passes, panel->GetLayoutPasses());
+  EXPECT_EQ(passes, wayline_test::PanelLayoutPasses());
   EXPECT_EQ(texture, renderer->GetLanesImage()->GetTexture());
   // The left lane recommended now: laid out again, its arrow dark.
   const uint64 before = renderer->GetLanesImage()->GetSignature();
   SetLanes(info, false);
   Frames(3);
   EXPECT_NE(before, renderer->GetLanesImage()->GetSignature());
-  EXPECT_GT(panel->GetLayoutPasses(), passes);
+  EXPECT_GT(wayline_test::PanelLayoutPasses(), passes);
   const recti again = LanesPicture(*panel);
   EXPECT_EQ(picture, again);
   EXPECT_GT(Dark(left), darkLeft + area / 100) << "the left lane's arrow dark";

@@ -1416,7 +1416,6 @@ TEST_F(NavigationRequestsTest, AReplayedDriveAlongTheRouteIsGuidedAndSpeaksItsTu
   // words of the voice; the turns on the way, the destination last.
   const int32 instructions = engineRoutes->GetInstructionCount();
   EXPECT_EQ(instructions, control->GetLastInstruction());
-  EXPECT_EQ(instructions, owned->instructionsPlayed);
   ASSERT_EQ(size_t(instructions), speech.lists.size()) << "one spoken text list per instruction";
   tq7Api::Audio::Prompt* voice = Engine()->GetJSRServer()->GetAudio();
   auto words = [voice](uint16 id) { return std::string(tq7PAString(voice->GetSoundText(id)).GetString()); };
@@ -1501,7 +1500,6 @@ TEST_F(NavigationRequestsTest, ASuspendedGuidanceResumesAlongItsRouteAndGoesOnSp
   auto spoken = [&] { return speech.lists.size(); };
   ASSERT_GT(DriveWhile([&] { return spoken() < 2; }, int(drive.track.size())), 0);
   ASSERT_GE(spoken(), 2u);
-  const int32 playedBefore = drive.owned->instructionsPlayed;
 
   // Suspended: no guidance, nothing spoken while the car stands; the
   // display's return does nothing now.
@@ -1539,7 +1537,6 @@ TEST_F(NavigationRequestsTest, ASuspendedGuidanceResumesAlongItsRouteAndGoesOnSp
   drive.heard->SetMapService(nullptr);
   std::remove(drive.log.c_str());
   EXPECT_FALSE(control->GetNavigationService()->IsNavigationActive()) << "arrived after " << frames << " frames";
-  EXPECT_GT(drive.owned->instructionsPlayed, playedBefore);
   ASSERT_GT(spoken(), heardWhileSuspended + 1) << testing::PrintToString(speech.lists);
   tq7Api::Audio::Prompt* voice = Engine()->GetJSRServer()->GetAudio();
   const std::string destination(tq7PAString(voice->GetSoundText(6)).GetString());

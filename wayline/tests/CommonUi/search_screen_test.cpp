@@ -127,6 +127,8 @@ class SearchScreenTest : public wayline_test::CommonUiHost {
     for (int32 i = 0; i < model->getItemsCount(0); ++i) out.push_back(Utf8(*model->getSimpleText(0, i)));
     return out;
   }
+  // The searches around a place that reached the engine's search service.
+  int Searches() { return log().Count("~~~. CTQ7CommonUiSearch::StartSearch - ESTAround"); }
 
   ControllerSide side;
   std::unique_ptr<CTQ7CommonUiSearch> main;
@@ -177,7 +179,7 @@ TEST_F(SearchScreenTest, TypedTextBecomesResultRowsSharedWithTheNextScreen) {
   // The same text again, with blanks around it: no new search.
   screen->Type("  meritxell ");
   for (int i = 0; i < 10; ++i) timer.Tick();
-  EXPECT_EQ(1, searcher->getSearchCount());
+  EXPECT_EQ(1, Searches());
   // Emptying the field brings the menu back.
   screen->Type("");
   EXPECT_TRUE(model->isMenuShown());
@@ -195,7 +197,7 @@ TEST_F(SearchScreenTest, ANewerTextCancelsTheRunningSearchAndExactlyOneMoreRuns)
   screen->Type("meritxell");  // read when the restart runs
   ASSERT_TRUE(TickUntil([&] { return !screen->reasons.empty(); }));
   for (int i = 0; i < 20; ++i) timer.Tick();
-  EXPECT_EQ(2, searcher->getSearchCount());
+  EXPECT_EQ(2, Searches());
   EXPECT_EQ(1, log().CountSince(mark, "~~~CANCEL SEARCH"));
   EXPECT_EQ(std::vector<int>{0}, screen->reasons) << "the cancelled search is not reported";
   EXPECT_FALSE(model->isMenuShown());
@@ -208,7 +210,11 @@ TEST_F(SearchScreenTest, ATextTypedBeforeTheFirstSearchLeftTheTimerStillEndsWith
   screen->Type("meritxell");  // the first has not reached the engine yet
   ASSERT_TRUE(TickUntil([&] { return !screen->reasons.empty(); }));
   EXPECT_EQ(std::vector<int>{0}, screen->reasons);
-  EXPECT_EQ(2, searcher->getSearchCount());
+  // The engine searched the newer text only.
+  EXPECT_EQ(1, Searches());
+  const char* started = "Free text search started for string meri";
+  EXPECT_EQ(1, log().Count(started));
+  EXPECT_EQ(1, log().Count("Free text search started for string meritxell"));
   EXPECT_FALSE(Rows().empty());
 }
 
@@ -217,7 +223,7 @@ TEST_F(SearchScreenTest, WithoutMapsAndOfflineTypingSearchesNothing) {
   side.maps = 0;
   screen->Type("meritxell");
   for (int i = 0; i < 10; ++i) timer.Tick();
-  EXPECT_EQ(0, searcher->getSearchCount());
+  EXPECT_EQ(0, Searches());
   EXPECT_TRUE(model->isMenuShown());
 }
 

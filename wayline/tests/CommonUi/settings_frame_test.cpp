@@ -29,6 +29,7 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiPositionService.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
 #include "Engine/TQ7CommonUi/TQ7MapController.h"
+#include "Engine/UI/NavInstructionsDisplayStyle.h"
 #include "Engine/ApiImpl/Values/Coordinates.h"
 #include "Extras/shop_fixtures.h"
 #include "Platform/TQ7Time.h"
@@ -241,7 +242,7 @@ TEST_F(StyledScreenFrameTest, TheChosenAlternativeIsTheDisplayedAndGuidedOne) {
 // The position the screens go by, asked between frames of the main map:
 // none before a fix; a receiver's fix; none again while the map is sent to
 // it with a zoom (the compass's turn to heading-up), and the fix once the
-// map lets go.
+// map lets go; none in the camera's augmented view seen in perspective.
 TEST_F(StyledScreenFrameTest, ThePositionStateFollowsTheFixAndWaitsForTheFlightToIt) {
   CTQ7CommonUiUtil* util = CTQ7CommonUiUtil::Get();
   ASSERT_NE(nullptr, util);
@@ -304,6 +305,25 @@ TEST_F(StyledScreenFrameTest, ThePositionStateFollowsTheFixAndWaitsForTheFlightT
   ASSERT_FALSE(views->IsFollowAnimationRunning());
   state();
   EXPECT_TRUE(available);
+
+  // The camera's augmented view: seen in perspective it shows no place of
+  // the map to go by; flat, the position stays.
+  tq7Api::IMapServicePreferences* view = main->GetPreferences();
+  ASSERT_NE(nullptr, view);
+  view->SetTiltAngle(45);
+  view->SetMapViewPerspective(1, false, nullptr);
+  ASSERT_EQ(1, view->GetMapViewPerspective());
+  state();
+  EXPECT_TRUE(available) << "the map in perspective";
+  main->SetAugmentedRealityMode(true, false);
+  ASSERT_TRUE(main->IsAugmentedRealityMode());
+  state();
+  EXPECT_FALSE(available) << "the augmented view in perspective";
+  view->SetMapViewPerspective(0, false, nullptr);
+  ASSERT_EQ(0, view->GetMapViewPerspective());
+  state();
+  EXPECT_TRUE(available) << "the flat augmented view";
+  main->SetAugmentedRealityMode(false, false);
 }
 
 // The controller's map operations over the started main map: screen points
@@ -432,6 +452,85 @@ TEST_F(StyledScreenFrameTest, ATapOnADrawnFavouriteOpensItsBubble) {
   ops->GetLandmarks(main, x, y, under);
   ASSERT_EQ(1u, under.size()) << "the favourite under the tapped point";
   EXPECT_NEAR(x, under[0].rect.x + under[0].rect.width / 2, 1);
+  // One of the user's own landmarks: a store of its own (a second tap on
+  // it shows its bubble anew), neither of web links nor shown by the host,
+  // and not a bare position.
+  EXPECT_TRUE(under[0].secondCategory);
+  EXPECT_FALSE(under[0].firstCategory);
+  EXPECT_EQ(1, under[0].categoryKind);
+  EXPECT_TRUE(under[0].link.IsEmpty());
+}
+
+// The offered routes are fitted into the part of the view the instruction
+// layer leaves free: a new top margin fits them again below it, the route
+// screen's whole-route view zooms to them after the map was moved away;
+// without routes a new top margin brings the shown bubble's place out from
+// under it, and a place in the free part stays where it is.
+TEST_F(StyledScreenFrameTest, OfferedRoutesAndTheBubblesPlaceAreFittedAgainBelowANewTopMargin) {
+  IMapOperations* ops = controller->GetServices().mapOperations;
+  ASSERT_NE(nullptr, ops);
+  const double ends[2][2] = {{42.5063, 1.5218}, {42.5343, 1.5805}};  // the trip's two stops
+  const int32 top = kH / 3;
+  const auto inFreePart = [&](double latitude, double longitude) {
+    int32 x = -1, y = -1;
+    return ops->MapToScreen(main, latitude, longitude, x, y) && x >= 0 && x < kW && y >= top && y < kH;
+  };
+  const auto settled = [&] {
+    return TickFor([&] {
+      Frames(1);
+      return !ms->IsMapAnimationRunning();
+    });
+  };
+  const auto moveAway = [&] {
+    ms->SetCenterEx(tq7ApiImpl::TCoordinates(42.46, 1.45, 1500), nullptr, nullptr, -1, vec2i(kW / 2, kH / 2), 0,
+                    nullptr);
+    Frames(2);
+    ASSERT_FALSE(inFreePart(ends[1][0], ends[1][1]));
+  };
+  EXPECT_FALSE(ops->RoutesFit(main)) << "no routes";
+  ASSERT_TRUE(CalculateRoutes());
+  ASSERT_TRUE(controller->IsInRouteChoiceMode());
+  EXPECT_TRUE(ops->RoutesFit(main)) << "offered for a choice";
+  ASSERT_NO_FATAL_FAILURE(moveAway());
+  CNavInstructionsOrganizer::SetTopMargin(top);
+  ASSERT_TRUE(settled());
+  for (const auto& e : ends) EXPECT_TRUE(inFreePart(e[0], e[1])) << e[0] << " " << e[1];
+  testing_graphics::DumpFramebuffer(gl, "map_routes_below_margin.png");
+
+  // The route screen's whole-route view.
+  ASSERT_NO_FATAL_FAILURE(moveAway());
+  controller->ShowWholeRoute();
+  timer.Tick(5);
+  ASSERT_TRUE(settled());
+  for (const auto& e : ends) EXPECT_TRUE(inFreePart(e[0], e[1])) << e[0] << " " << e[1];
+
+  // Without routes: the shown bubble's place.
+  control->ClearRouteLayer();
+  ASSERT_FALSE(ops->RoutesFit(main));
+  CNavInstructionsOrganizer::SetTopMargin(0);
+  ms->SetCenterEx(tq7ApiImpl::TCoordinates(ends[1][0], ends[1][1], 1500), nullptr, nullptr, -1, vec2i(kW / 2, 20), 0,
+                  nullptr);
+  Frames(2);
+  std::vector<TTapItem> items(1);
+  items[0].landmark.name = tq7PWString(u"Canillo");
+  items[0].landmark.latitude = ends[1][0];
+  items[0].landmark.longitude = ends[1][1];
+  controller->HandleTapOnLandmark(items, kW / 2, 20, false);
+  ASSERT_TRUE(controller->IsBubbleShown(0));
+  ASSERT_FALSE(inFreePart(ends[1][0], ends[1][1])) << "under the coming margin";
+  CNavInstructionsOrganizer::SetTopMargin(top);
+  ASSERT_TRUE(settled());
+  EXPECT_TRUE(inFreePart(ends[1][0], ends[1][1]));
+  // Already in the free part: the map stays.
+  int32 x = -1, y = -1;
+  ASSERT_TRUE(ops->MapToScreen(main, ends[1][0], ends[1][1], x, y));
+  CNavInstructionsOrganizer::SetTopMargin(top);
+  ASSERT_TRUE(settled());
+  int32 x2 = -1, y2 = -1;
+  ASSERT_TRUE(ops->MapToScreen(main, ends[1][0], ends[1][1], x2, y2));
+  EXPECT_NEAR(x, x2, 1);
+  EXPECT_NEAR(y, y2, 1);
+  CNavInstructionsOrganizer::SetTopMargin(0);
 }
 
 // The chosen alternative is the route the main map draws in front, and a

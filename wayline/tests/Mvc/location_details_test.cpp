@@ -1043,10 +1043,93 @@ TEST_F(LocationDetailsProductTest, TheDirectionsScreenAsksForTheRouteItShows) {
   EXPECT_TRUE(Routed());
 }
 
+// The main map on the host's screen: the details shown on the map bring the
+// place under the map's position point; its drive_to link routes there and
+// the route is drawn up to it. Picture: location_details_drive_to_route.png.
+class LocationDetailsOnTheMapTest : public LocationDetailsProductTest {
+ protected:
+  // The engine draws with the product's GL renderer on the host's context
+  // (a Mesa surface of the screen's size), as on the device.
+  void SetUp() override {
+    rendererMaker = nullptr;
+    tq7Api::IServicesManager::SetHostGLContext(&hostContext);
+    LocationDetailsProductTest::SetUp();
+  }
+  void TearDown() override {
+    CTQ7CommonUiAugRealController::DestroyInstance();
+    LocationDetailsProductTest::TearDown();
+    tq7Api::IServicesManager::SetHostGLContext(nullptr);
+  }
+  tq7Api::IMapService* ShowMap() {
+    EXPECT_TRUE(gl.ok()) << gl.error();
+    CTQ7CommonUiAugRealController::GetInstance()->SetScreen(&screen);
+    timer.Tick(5);
+    return CTQ7CommonUiAugRealController::GetInstance()->GetMapService();
+  }
+  // The place under the position point of the main map.
+  tq7ApiImpl::TCoordinates Shown(tq7Api::IMapService* main) {
+    int32 x = 0, y = 0;
+    EXPECT_TRUE(controller->GetPositionScreenPoint(main, x, y));
+    tq7ApiImpl::TCoordinates out(0, 0);
+    CMapService* service = dynamic_cast<CMapService*>(main);
+    if (service) {
+      EXPECT_EQ(0, service->ScreenToWorld(out, vec2i(x, y)));
+    }
+    return out;
+  }
+  // A frame of the main map as it now is, kept as a picture when named; the
+  // pixels of the route's line (blue 0x0072FF) within radius of the position
+  // point (the whole frame without one), and in streets those of the
+  // frame's streets (orange 0xCC7F02).
+  int RoutePixels(tq7Api::IMapService* main, const char* name, int radius = -1, int* streets = nullptr) {
+    int32 x = 0, y = 0;
+    if (!controller->GetPositionScreenPoint(main, x, y)) return -1;
+    const std::vector<uint8_t> px = Frame(main, name);
+    if (px.empty()) return -1;
+    const int w = gl.width(), h = gl.height();
+    int route = 0;
+    if (streets) *streets = 0;
+    for (int py = 0; py < h; ++py)
+      for (int qx = 0; qx < w; ++qx) {
+        const uint32 c = testing_graphics::PixelAt(px, w, h, qx, py);
+        const int r = int(c & 0xFF), g = int((c >> 8) & 0xFF), b = int(c >> 16);
+        if (streets) *streets += std::abs(r - 204) < 12 && std::abs(g - 127) < 12 && b < 30;
+        if (radius >= 0 && (std::abs(qx - x) > radius || std::abs(py - y) > radius)) continue;
+        route += r < 40 && g > 90 && g < 140 && b > 220;
+      }
+    return route;
+  }
+  // A frame of the main map as it now is (empty without one), kept as a
+  // picture when named.
+  std::vector<uint8_t> Frame(tq7Api::IMapService* main, const char* name) {
+    CMapService* service = dynamic_cast<CMapService*>(main);
+    if (!service || !gl.makeCurrent()) return {};
+    // Frames until the view's tiles are read (the reading takes real time),
+    // within a generous limit.
+    for (int i = 0; i < 200; ++i) {
+      timer.Tick();
+      // (As the screenshots do: the layers of the new view chosen first.)
+      CStaticData::GetSceneMgr()->UpdateMapLayersShown();
+      service->RenderOneFrame();
+      if (i >= 20 && service->GetTilesInViewStatus(false) == CTQ7MapScreenshotsHelper::kTilesComplete) break;
+      usleep(20000);
+    }
+    glFinish();
+    std::vector<uint8_t> px = gl.readPixels();
+    if (name) testing_graphics::DumpFramebuffer(gl, name);
+    return px;
+  }
+  testing_support::HeadlessGL gl{320, 480};
+  testing_graphics::HeadlessContext hostContext{&gl, 320, 480};
+  wayline_test::HeadlessMapScreen screen{&gl};
+};
+
 // Without services of their own the details work over the running
 // application: the controller's navigation and fix, the engine's
 // language, colours and screen, the localized texts.
-TEST_F(LocationDetailsProductTest, TheApplicationsOwnServicesComeFromTheControllerAndTheEngine) {
+TEST_F(LocationDetailsOnTheMapTest, TheApplicationsOwnServicesComeFromTheControllerAndTheEngine) {
+  // (the screens go by the position of the shown map)
+  ASSERT_NE(nullptr, ShowMap());
   LocationDetailsController::setServices(nullptr);
   LocationDetailsServices* s = LocationDetailsController::getServices();
   ASSERT_NE(nullptr, dynamic_cast<mvc::ControllerDetailsServices*>(s));
@@ -1236,17 +1319,22 @@ TEST_F(LocationDetailsProductTest, ANewerTextWaitsForTheRunningSearchAndOnlyTheL
   ASSERT_NE(nullptr, d);
   ASSERT_NE(nullptr, d->getSearch());
   EXPECT_NE(mvc::ControllerMainSearch(), d->getSearch()) << "a search object of its own";
+  // The searches around a place that reached the engine's search service.
+  auto searches = [&] { return log().Count("~~~. CTQ7CommonUiSearch::StartSearch - ESTAround"); };
   DirectionsPage& view = *factory.directions.at(0);
   view.delegate->onChangeFieldValue(2, tq7ApiImpl::TStringImpl("meri"));
   EXPECT_TRUE(d->isSearching());
-  EXPECT_EQ(1, d->getSearchCount());
   EXPECT_EQ("meri", Utf8(&d->getLastSearchText()));
   view.delegate->onChangeFieldValue(2, tq7ApiImpl::TStringImpl("merit"));
   view.delegate->onChangeFieldValue(2, tq7ApiImpl::TStringImpl("meritxell"));
   ASSERT_TRUE(TickUntil([&] {
     return !d->isSearching() && d->getTimerAction() == mvc::DirectionsController::kTimerNothing && d->getItemsCount(0) > 0;
   }));
-  EXPECT_EQ(2, d->getSearchCount()) << "\"merit\" was passed over";
+  // The engine searched the latest text only: the first search was
+  // cancelled before it reached it, "merit" was passed over.
+  EXPECT_EQ(1, searches());
+  EXPECT_EQ(1, log().Count("Free text search started for string meri"));
+  EXPECT_EQ(1, log().Count("Free text search started for string meritxell"));
   EXPECT_EQ("meritxell", Utf8(&d->getLastSearchText()));
   EXPECT_FALSE(d->isRestartPending());
   const int32 results = d->getItemsCount(0);
@@ -1256,7 +1344,7 @@ TEST_F(LocationDetailsProductTest, ANewerTextWaitsForTheRunningSearchAndOnlyTheL
   ASSERT_NE(nullptr, d->getPlace(2)) << "the first result, tentatively";
   view.delegate->onChangeFieldValue(2, tq7ApiImpl::TStringImpl("  meritxell "));
   EXPECT_FALSE(d->isSearching());
-  EXPECT_EQ(2, d->getSearchCount());
+  EXPECT_EQ(1, searches());
   d->OnSearchError(-1, nullptr);
   EXPECT_EQ(results, d->getItemsCount(0));
   ASSERT_NE(nullptr, d->getPlace(2));
@@ -1322,7 +1410,9 @@ TEST_F(LocationDetailsProductTest, TheDirectionsButtonsFollowTheModeAndTheRouteC
 // the screen controller's stores: get_directions adds the place to its
 // History, its Home is the Home shortcut, a favourite there is removed by
 // the favourite toggle, and the distance line is the controller's.
-TEST_F(LocationDetailsProductTest, WithoutServicesOfTheirOwnTheScreensUseTheControllersStores) {
+TEST_F(LocationDetailsOnTheMapTest, WithoutServicesOfTheirOwnTheScreensUseTheControllersStores) {
+  // (the screens go by the position of the shown map)
+  ASSERT_NE(nullptr, ShowMap());
   LocationDetailsController::setServices(nullptr);
   mvc::DirectionsController::setServices(nullptr);
   tq7CommonUi::CTQ7CommonUiLandmarkStore* history = controller->GetHistoryStore();
@@ -1524,87 +1614,6 @@ TEST_F(LocationDetailsProductTest, TheDirectionsShortcutsFollowTheStoresAndTheMo
   EXPECT_EQ(expected, lists.walking);
   EXPECT_TRUE(lists.changed);
 }
-
-// The main map on the host's screen: the details shown on the map bring the
-// place under the map's position point; its drive_to link routes there and
-// the route is drawn up to it. Picture: location_details_drive_to_route.png.
-class LocationDetailsOnTheMapTest : public LocationDetailsProductTest {
- protected:
-  // The engine draws with the product's GL renderer on the host's context
-  // (a Mesa surface of the screen's size), as on the device.
-  void SetUp() override {
-    rendererMaker = nullptr;
-    tq7Api::IServicesManager::SetHostGLContext(&hostContext);
-    LocationDetailsProductTest::SetUp();
-  }
-  void TearDown() override {
-    CTQ7CommonUiAugRealController::DestroyInstance();
-    LocationDetailsProductTest::TearDown();
-    tq7Api::IServicesManager::SetHostGLContext(nullptr);
-  }
-  tq7Api::IMapService* ShowMap() {
-    EXPECT_TRUE(gl.ok()) << gl.error();
-    CTQ7CommonUiAugRealController::GetInstance()->SetScreen(&screen);
-    timer.Tick(5);
-    return CTQ7CommonUiAugRealController::GetInstance()->GetMapService();
-  }
-  // The place under the position point of the main map.
-  tq7ApiImpl::TCoordinates Shown(tq7Api::IMapService* main) {
-    int32 x = 0, y = 0;
-    EXPECT_TRUE(controller->GetPositionScreenPoint(main, x, y));
-    tq7ApiImpl::TCoordinates out(0, 0);
-    CMapService* service = dynamic_cast<CMapService*>(main);
-    if (service) {
-      EXPECT_EQ(0, service->ScreenToWorld(out, vec2i(x, y)));
-    }
-    return out;
-  }
-  // A frame of the main map as it now is, kept as a picture when named; the
-  // pixels of the route's line (blue 0x0072FF) within radius of the position
-  // point (the whole frame without one), and in streets those of the
-  // frame's streets (orange 0xCC7F02).
-  int RoutePixels(tq7Api::IMapService* main, const char* name, int radius = -1, int* streets = nullptr) {
-    int32 x = 0, y = 0;
-    if (!controller->GetPositionScreenPoint(main, x, y)) return -1;
-    const std::vector<uint8_t> px = Frame(main, name);
-    if (px.empty()) return -1;
-    const int w = gl.width(), h = gl.height();
-    int route = 0;
-    if (streets) *streets = 0;
-    for (int py = 0; py < h; ++py)
-      for (int qx = 0; qx < w; ++qx) {
-        const uint32 c = testing_graphics::PixelAt(px, w, h, qx, py);
-        const int r = int(c & 0xFF), g = int((c >> 8) & 0xFF), b = int(c >> 16);
-        if (streets) *streets += std::abs(r - 204) < 12 && std::abs(g - 127) < 12 && b < 30;
-        if (radius >= 0 && (std::abs(qx - x) > radius || std::abs(py - y) > radius)) continue;
-        route += r < 40 && g > 90 && g < 140 && b > 220;
-      }
-    return route;
-  }
-  // A frame of the main map as it now is (empty without one), kept as a
-  // picture when named.
-  std::vector<uint8_t> Frame(tq7Api::IMapService* main, const char* name) {
-    CMapService* service = dynamic_cast<CMapService*>(main);
-    if (!service || !gl.makeCurrent()) return {};
-    // Frames until the view's tiles are read (the reading takes real time),
-    // within a generous limit.
-    for (int i = 0; i < 200; ++i) {
-      timer.Tick();
-      // (As the screenshots do: the layers of the new view chosen first.)
-      CStaticData::GetSceneMgr()->UpdateMapLayersShown();
-      service->RenderOneFrame();
-      if (i >= 20 && service->GetTilesInViewStatus(false) == CTQ7MapScreenshotsHelper::kTilesComplete) break;
-      usleep(20000);
-    }
-    glFinish();
-    std::vector<uint8_t> px = gl.readPixels();
-    if (name) testing_graphics::DumpFramebuffer(gl, name);
-    return px;
-  }
-  testing_support::HeadlessGL gl{320, 480};
-  testing_graphics::HeadlessContext hostContext{&gl, 320, 480};
-  wayline_test::HeadlessMapScreen screen{&gl};
-};
 
 TEST_F(LocationDetailsOnTheMapTest, APlaceShownOnTheMapComesUnderThePositionPointAndItsDriveToRouteIsDrawnThere) {
   CJSRLandmark avenue;

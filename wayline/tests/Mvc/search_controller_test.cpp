@@ -49,6 +49,8 @@ using wayline_test::UiText;
 
 class SearchControllerTest : public wayline_test::CommonUiHost {
  protected:
+  // The searches around a place that reached the engine's search service.
+  int Searches() { return log().Count("~~~. CTQ7CommonUiSearch::StartSearch - ESTAround"); }
   void SetUp() override {
     CommonUiHost::SetUp();
     if (HasFatalFailure()) return;
@@ -229,13 +231,14 @@ TEST_F(SearchControllerTest, TypingFindsTheAvenueATapShowsItAndTheNextScreenStar
 
   // The next screen shows the text and the rows again; nothing is searched,
   // nor when the same text comes again with a blank after it.
+  const int searchesBefore = Searches();
   SearchController* next = OpenScreen();
   ASSERT_NE(nullptr, next);
   EXPECT_EQ("meritxell", UiText(next->getFilter()));
   EXPECT_FALSE(next->model()->isMenuShown());
   EXPECT_EQ(found, Rows().size());
   EXPECT_GE(RowOf("Avinguda Meritxell"), 0);
-  EXPECT_EQ(0, next->searcher()->getSearchCount());
+  EXPECT_EQ(searchesBefore, Searches());
   // Back leaves the screen and empties the shared text and results.
   next->didChangeFilterValue(TStringImpl("meritxell"));
   EXPECT_FALSE(next->onHardwareButtonPressed(0));
@@ -258,7 +261,7 @@ TEST_F(SearchControllerTest, AroundAPlaceTheSearchRunsAroundIt) {
   TStringImpl value, unit;
   ASSERT_TRUE(c->searcher()->getSearch()->GetAroundResultDistance(value, unit, 0, avenue));
   EXPECT_FALSE(UiText(&value).empty());
-  EXPECT_EQ(1, c->searcher()->getSearchCount());
+  EXPECT_EQ(1, Searches());
 }
 
 // The distances of the places found around the position are in the units
@@ -311,10 +314,10 @@ TEST_F(SearchControllerTest, KeysTypedWhileASearchRunsEndWithTheWholeWordsRows) 
   const std::vector<std::string> keyed = Rows();
   EXPECT_GE(RowOf("Avinguda Meritxell"), 0) << (keyed.empty() ? "no rows" : keyed.front());
   EXPECT_EQ(int32(keyed.size()), SharedResults());
-  const int32 searches = c->searcher()->getSearchCount();
+  const int32 searches = Searches();
   EXPECT_GE(searches, 2) << "the first key's search, then the newest text's";
   timer.Tick(50);
-  EXPECT_EQ(searches, c->searcher()->getSearchCount()) << "nothing searched after the newest text";
+  EXPECT_EQ(searches, Searches()) << "nothing searched after the newest text";
   EXPECT_FALSE(c->searcher()->isSearching());
 
   // The word typed at once gives the same rows.
@@ -339,7 +342,7 @@ TEST_F(SearchControllerTest, EmptyingBringsTheMenuBackSubmitTakesTheFirstRowTheB
   EXPECT_EQ(std::vector<std::string>{"all"}, view->notices) << "one refresh";
   EXPECT_EQ("History", Rows().front());
   ASSERT_TRUE(Type(c, "meritxell"));
-  EXPECT_EQ(2, c->searcher()->getSearchCount());
+  EXPECT_EQ(2, Searches());
   const int popsBefore = views.popsToMap;
   EXPECT_TRUE(c->onHardwareButtonPressed(2)) << "the keyboard's submit";
   EXPECT_EQ(popsBefore + 1, views.popsToMap);
@@ -443,7 +446,7 @@ TEST_F(SearchControllerNoMapTest, WithoutAMapTypingSearchesNothingAndSubmitSaysS
   ASSERT_EQ(0, tq7CommonUi::CControllerSearchHost().GetInstalledMapCount());
   view->delegate->didChangeFilterValue(TStringImpl("meritxell"));
   timer.Tick(5);
-  EXPECT_EQ(0, c->searcher()->getSearchCount());
+  EXPECT_EQ(0, Searches());
   EXPECT_TRUE(c->model()->isMenuShown());
   c->onPushKeyboardSubmitButton();
   ASSERT_EQ(1u, views.titles.size());
@@ -472,7 +475,7 @@ TEST_F(SearchControllerTest, TheDebugWordSwitchesTheDebugModeAndReturnsToTheMap)
   EXPECT_EQ("", UiText(c->getFilter()));
   EXPECT_EQ(popsBefore + 1, views.popsToMap);
   EXPECT_EQ("Search(debug)", UiText(c->getFilterHint()));
-  EXPECT_EQ(0, c->searcher()->getSearchCount());
+  EXPECT_EQ(0, Searches());
   view->delegate->didChangeFilterValue(TStringImpl("plovit"));
   EXPECT_FALSE(util->GetDebugFlag());
   EXPECT_EQ("Search", UiText(c->getFilterHint()));

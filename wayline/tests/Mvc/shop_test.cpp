@@ -660,13 +660,14 @@ TEST_F(ShopTest, TheControllersMapsCatalogueAsksTheHostAndListsTheShopsMaps) {
   CInstalledMapsList* installed = Engine()->GetSceneMgr()->GetInstalledMaps();
   ASSERT_EQ(-1, installed->FindMapIndex(12));
   ASSERT_TRUE(content->Script("/tq7_content", "[" + OnlineServer::Reply(200, wayline_test::MonacoRegion()) + "]"));
-  const int32 refreshes = owned->mapListRefreshes;
+  // (the search logs each map-list refresh it takes)
+  const int refreshes = log().Count("~~~. CTQ7CommonUiSearch::MapListChanged");
   ASSERT_TRUE(root->StartItemDownload(0));
   EXPECT_EQ(owned->GetOnlineHelper(), maps->GetOnlineHelper());
   EXPECT_EQ(0, log().Count("Assertion failed: pOnlineHelper")) << "the controller's online helper exists";
   ASSERT_TRUE(TickFor([&] { return installed->FindMapIndex(12) >= 0 && opened.available > 0; }));
   EXPECT_TRUE(root->GetItem(0)->IsInstalled());
-  EXPECT_GT(owned->mapListRefreshes, refreshes);
+  EXPECT_GT(log().Count("~~~. CTQ7CommonUiSearch::MapListChanged"), refreshes);
   bool local = false;
   for (int32 i = 0; i < maps->GetLocalMapsCount(); ++i)
     local = local || int64_t(maps->GetLocalMap(i)->GetId()) == (int64_t(3) << 32 | 12);

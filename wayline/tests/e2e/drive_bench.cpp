@@ -24,8 +24,10 @@
 // Java host 3,844 to 4,030 ms wall, 880 to 1,027 ms CPU, against 3,655 to
 // 3,770 ms wall, 637 to 752 ms CPU through the product start: 1.05 to 1.07
 // of the wall time, 1.23 to 1.40 of the CPU time (about 1.35; part of it
-// frames: the bridge's surface got 85 to 89 frames drawn during the drive,
-// the product screen 75 to 80, at 6 to 10 ms each). A frame on llvmpipe
+// frames: the navigation screen's renderer drew 85 to 89 frames on the
+// bridge's surface during the drive, 75 to 80 on the product screen, at 6
+// to 10 ms each). The "drawn" counter is the read-back frames that show the
+// guidance panel. A frame on llvmpipe
 // (four runs): 6.0 to 9.9 ms on Java's surface, 5.5 to 8.3 ms on the
 // product's screen (the Java surface's the slower in three runs of four, by
 // 1.1 to 1.3).
@@ -130,12 +132,15 @@ unsigned ReadBack(std::vector<uint8_t>& pixels) {
   return sum;
 }
 
-// The frames the navigation screen's renderer drew (-1 without it).
-int FramesDrawn() {
-  if (!CNavInstructionsRenderer::HasInstance()) return -1;
+// 1 when the navigation screen's panel stands on the screen (its background
+// box laid out for the last frame), else 0.
+int PanelShown() {
+  if (!CNavInstructionsRenderer::HasInstance()) return 0;
   const auto* r =
       dynamic_cast<const CNavScreenLayoutRenderer*>(CNavInstructionsRenderer::GetInstance()->GetLayoutRenderer());
-  return r ? r->GetFramesDrawn() : -1;
+  const CNavGuidancePanel* panel = r ? r->GetPanel() : nullptr;
+  const recti box = panel ? panel->GetElement(1) : recti(0, 0, 0, 0);
+  return box.right > box.left && box.bottom > box.top ? 1 : 0;
 }
 
 // The guidance's progress: its state (7 following the route), the metres
@@ -226,12 +231,13 @@ void BM_DriveThroughTheJavaHost(benchmark::State& state) {
   unsigned sum = 0;
   int fed = 0, frames = 0;
   const int length = g_env->CallStaticIntMethod(g_bench, g_length);
-  const int drawnBefore = FramesDrawn();
+  int drawn = 0;
   for (auto _ : state) {
     for (int i = 1; i <= kFixes; i += 10) {
       fed += g_env->CallStaticIntMethod(g_bench, g_drive, i, 10);
       g_env->CallStaticVoidMethod(g_bench, g_frame);
       sum += ReadBack(pixels);
+      drawn += PanelShown();
       ++frames;
     }
   }
@@ -243,7 +249,7 @@ void BM_DriveThroughTheJavaHost(benchmark::State& state) {
   state.counters["fixes"] = fed;
   state.counters["frames"] = frames;
   state.counters["route_m"] = length;
-  state.counters["drawn"] = FramesDrawn() - drawnBefore;
+  state.counters["drawn"] = drawn;
   fprintf(stderr, "Java host after the drive: %s (route state, guidance %s)\n", Guidance().c_str(),
           JavaState().c_str());
 }
@@ -455,7 +461,7 @@ void BM_DriveThroughTheProductStart(benchmark::State& state) {
   unsigned sum = 0;
   int fed = 0, frames = 0;
   const int length = h.RouteLength();
-  const int drawnBefore = FramesDrawn();
+  int drawn = 0;
   for (auto _ : state) {
     for (int i = 1; i <= kFixes; i += 10) {
       for (int k = i; k < i + 10 && k < int(g_fixes.size()); ++k, ++fed) {
@@ -466,6 +472,7 @@ void BM_DriveThroughTheProductStart(benchmark::State& state) {
       h.timer.Tick();
       h.gl.makeCurrent();
       sum += ReadBack(pixels);
+      drawn += PanelShown();
       ++frames;
     }
   }
@@ -473,7 +480,7 @@ void BM_DriveThroughTheProductStart(benchmark::State& state) {
   state.counters["fixes"] = fed;
   state.counters["frames"] = frames;
   state.counters["route_m"] = length;
-  state.counters["drawn"] = FramesDrawn() - drawnBefore;
+  state.counters["drawn"] = drawn;
   fprintf(stderr, "product start after the drive: %s (navigating %d, route %d m)\n", Guidance().c_str(),
           h.control->IsNavigating(true) ? 1 : 0, h.RouteLength());
 }

@@ -380,9 +380,10 @@ JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostDrive_placedNames(JNIE
 
 // What the screen controller's instruction layer shows over the map the
 // scene draws: {display-style kind (-1 none), guidance instruction held (1
-// or 0), host-style layout (-1 none), frames the navigation screen's
-// renderer drew, then its panel's background box left, top, right, bottom
-// (zeros without a panel)}; null without the controller.
+// or 0), host-style layout (-1 none), whether the navigation screen's panel
+// stands on the screen (1: its background box laid out for a frame, else
+// 0), then that box left, top, right, bottom (zeros without a panel)}; null
+// without the controller.
 JNIEXPORT jintArray JNICALL Java_com_tarsel_terra5_host_HostDrive_instructionLayer(JNIEnv* env, jclass) {
   CSceneMgr* scene = CStaticData::Exists() ? CStaticData::GetSceneMgr() : nullptr;
   CMapService* ms = scene ? scene->GetCurrentMapService() : nullptr;
@@ -392,7 +393,8 @@ JNIEXPORT jintArray JNICALL Java_com_tarsel_terra5_host_HostDrive_instructionLay
   const CNavGuidancePanel* panel = r ? r->GetPanel() : nullptr;
   const recti box = panel ? panel->GetElement(1) : recti(0, 0, 0, 0);
   const jint v[8] = {c->GetStyleKind(ms), c->GetNavigationInfo() ? 1 : 0, c->GetLayout(),
-                     r ? r->GetFramesDrawn() : 0, box.left, box.top, box.right, box.bottom};
+                     box.right > box.left && box.bottom > box.top ? 1 : 0,
+                     box.left, box.top, box.right, box.bottom};
   jintArray a = env->NewIntArray(8);
   env->SetIntArrayRegion(a, 0, 8, v);
   return a;

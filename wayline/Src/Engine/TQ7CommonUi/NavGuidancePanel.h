@@ -210,7 +210,6 @@ class CNavGuidancePanel : public tq7Alloc {
   void SetModeIndex(int32 mode, bool secondMapInAR = false);
   int32 GetModeIndex() const { return m_nModeIndex; }
   bool HasHandler(int32 e) const { return m_aElementHandlers[e]; }
-  int32 GetLayoutPasses() const { return m_nLayoutPasses; }
   int32 GetPanelWidth() const { return m_nPanelWidth; }
   int32 GetPanelHeight() const { return m_nPanelHeight; }
   int32 GetBottomRowHeight() const { return m_nBottomRowHeight; }
@@ -226,9 +225,8 @@ class CNavGuidancePanel : public tq7Alloc {
   // The saving's text: "-" and the minutes of seconds rounded half up
   // ("<1" below 30 s); empty for 0.
   static tq7PWString SavingText(int32 seconds);
-  // The lane icon's texture (all ones: none) and the times it was made.
+  // The lane icon's texture (all ones: none).
   uint32 GetLaneIconTexture() const { return m_nLaneIconTexture; }
-  int32 GetLaneIconUploads() const { return m_nLaneIconUploads; }
   // The size of the lane icon's image the texture was made from.
   int32 GetLaneIconWidth() const { return m_nLaneIconWidth; }
   int32 GetLaneIconHeight() const { return m_nLaneIconHeight; }
@@ -338,7 +336,6 @@ class CNavGuidancePanel : public tq7Alloc {
   int32 m_nMargin = 0, m_nPanelTop = 0, m_nPanelLeft = 0, m_nPanelWidth = 0, m_nPanelHeight = 0;
   int32 m_nBottomRowHeight = 0, m_nRowHeight = 0, m_nMapElementSize = 0;
   int32 m_nPanelFontHeight = 0, m_nPanelSmallFontHeight = 0, m_nBottomFontHeight = 0, m_nBottomSmallFontHeight = 0;
-  int32 m_nLayoutPasses = 0;
   int32 m_nDistanceStyle = -1;
   int32 m_nSavingBoxWidth = -1;
   // Content of the last layout.
@@ -353,7 +350,6 @@ class CNavGuidancePanel : public tq7Alloc {
   uint32 m_nLaneIconTexture = 0xFFFFFFFFu;
   int32 m_nLaneIconWidth = 0, m_nLaneIconHeight = 0;
   float m_fLaneIconScale[2] = {1.0f, 1.0f};
-  int32 m_nLaneIconUploads = 0;
   bool m_bRouteDescription = false;
   // The route-description strip's place of its last layout.
   int32 m_nRouteDescHeight = 0, m_nRouteDescWidth = 0, m_nRouteDescTop = 0, m_nRouteDescLeft = 0;

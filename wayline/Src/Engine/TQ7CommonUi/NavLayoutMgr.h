@@ -104,7 +104,6 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
   // the screen's layout scale.
   bool DrawBubbleBackground(const recti& bubble, const recti& iconSegment, const std::vector<const CBubbleItem*>& rows,
                             int32 selected, int32 anchorX, bool noTail) override;
-  int32 GetBubbleBackgroundsDrawn() const { return m_nBubbleBackgrounds; }
   // What the last frames drew: the elements the manager drew itself, the
   // status text's fitted font size (0 none drawn), the demo panel's box and
   // alpha.
@@ -340,7 +339,6 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
   recti m_elementRects[2];
   std::vector<int32> m_ownDrawn;
   int32 m_nStatusFontSize = 0;
-  int32 m_nBubbleBackgrounds = 0;
   recti m_demoBox;
   int32 m_nArrowAngle = 0;
   tq7PWString m_positionDistance;

@@ -268,7 +268,6 @@ bool CTQ7NavLayoutMgr::DrawBubbleBackground(const recti& bubble, const recti& ic
   for (const CBubbleItem* item : rows) pieces.push_back(BackgroundRenderer::TRow::Of(item));
   m_statusBackground.DrawBubbleBackground(*drawer, bubble, iconSegment, pieces, selected, anchorX, noTail,
                                           NavLayoutMetrics::LayoutScale(view.Width(), view.Height()));
-  ++m_nBubbleBackgrounds;
   return true;
 }
 

@@ -109,7 +109,6 @@ uint32 CNavPanelDrawer::Make(const TKey& key) {
     p.width = image.GetWidth();
     p.height = image.GetHeight();
     id = m_pRenderer->LoadTexture(p, texels.data(), ETO_Engine);
-    if (id != 0xFFFFFFFFu) ++m_nUploads;
   }
   // A failed icon is not remembered: a later frame asks again.
   if (id != 0xFFFFFFFFu) m_cache[key] = id;

@@ -74,8 +74,6 @@ class CNavPanelDrawer : public tq7Alloc {
   void DrawTexture(uint32 texture, const recti& r, uint8 alpha);
   // Draws the part (0, 0) .. (sx, sy) of a texture (in texture units) over r.
   void DrawTextureRegion(uint32 texture, const recti& r, float sx, float sy, uint8 alpha);
-  // Textures made since construction (each cached texture once).
-  int32 GetTextureUploads() const { return m_nUploads; }
   // Forgets (and deletes) the cached textures.
   void Clear();
   // Forgets them without deleting (their context is gone).
@@ -89,5 +87,4 @@ class CNavPanelDrawer : public tq7Alloc {
   CSceneMgr* m_pScene = nullptr;
   INavIconImages* m_pImages = nullptr;
   std::map<TKey, uint32> m_cache;
-  int32 m_nUploads = 0;
 };

@@ -116,7 +116,6 @@ uint32 CNavScreenLayoutRenderer::GetTurnTexture(int32 w, int32 h) {
   p.height = side;
   m_nTurnTexture = m_pRenderer->LoadTexture(p, texels.data(), ETO_Engine);
   if (m_nTurnTexture == 0xFFFFFFFFu) return m_nTurnTexture;
-  ++m_nTurnUploads;
   m_nTurnSide = side;
   std::copy(colours, colours + 5, m_turnColours);
   return m_nTurnTexture;
@@ -446,7 +445,7 @@ void CNavScreenLayoutRenderer::PlaceMapElement(const recti& rect) {
   const tq7Api::TScreenRect wanted = ms->FromDeviceRect(device);
   tq7Api::IMapServicePreferences* prefs = ms->GetPreferences();
   if (!prefs || prefs->GetScreenElementArea(CMapService::kCompass) == wanted) return;
-  if (prefs->SetScreenElementArea(CMapService::kCompass, wanted) == 0) ++m_nPlacements;
+  prefs->SetScreenElementArea(CMapService::kCompass, wanted);
 }
 
 bool CNavScreenLayoutRenderer::DrawEmptyLayout() {
@@ -609,7 +608,6 @@ bool CNavScreenLayoutRenderer::Draw() {
     m_shownCards.swap(items);
   }
   PlaceMapElement(m_panel->GetElement(21));
-  ++m_nFrames;
   return ok;
 }
 

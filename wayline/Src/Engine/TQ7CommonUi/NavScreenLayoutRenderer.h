@@ -105,15 +105,12 @@ class CNavScreenLayoutRenderer : public IUILayoutRenderer, private INavPictures,
   int32 GetPanelBottom() const { return m_panel ? m_panel->GetPanelBottom() : 0; }
   int32 GetMapBottom(int32 y);
   bool GetPanelRect(tq7Api::IMapService* ms, recti& rect) const;
-  // Map-screen control placements made (the control's area changed).
-  int32 GetMapElementPlacements() const { return m_nPlacements; }
 
   int32 GetLayout() const { return m_nCurrentLayout; }
   int32 GetVariant() const { return m_nLayoutVariant; }
   // The panel of the last frame (null before the first), and what it showed.
   const CNavGuidancePanel* GetPanel() const { return m_panel.get(); }
   const TGuidanceFacts& GetLastFacts() const { return m_facts; }
-  int32 GetFramesDrawn() const { return m_nFrames; }
   // The route-description strip of a route drawn in every frame of the
   // navigation layout with its top-left corner at (x, y) (the host's place);
   // ClearRouteStrip takes it away. Its size for these texts: 0 x 0 before
@@ -148,8 +145,6 @@ class CNavScreenLayoutRenderer : public IUILayoutRenderer, private INavPictures,
   CNavPanelDrawer* GetDrawer() { return Prepare() ? m_drawer.get() : nullptr; }
   // Where the mute icon's top goes: below the panel by half its margin.
   int32 GetMuteIconAnchor() const { return m_panel ? m_panel->GetPanelHeight() + m_panel->GetMargin() / 2 : 0; }
-  // Junction pictures of the turn made into textures so far.
-  int32 GetTurnPictureUploads() const { return m_nTurnUploads; }
   // The lanes picture over the street lines (null before the first lanes).
   const CSignpostIcon* GetLanesImage() const { return m_pLanesImage.get(); }
 
@@ -193,7 +188,6 @@ class CNavScreenLayoutRenderer : public IUILayoutRenderer, private INavPictures,
   int32 m_nCurrentItem = 0, m_nDragOffset = 0;
   bool m_bShowETA = false, m_bShowDistanceToDestination = true;
   TGuidanceFacts m_facts;
-  int32 m_nFrames = 0;
   std::unique_ptr<IUITextSource> m_sceneTexts;
   // The turn's junction picture: a copy of the instruction's geometry, the
   // icon drawing it and the texture of the last size and colours.
@@ -202,7 +196,6 @@ class CNavScreenLayoutRenderer : public IUILayoutRenderer, private INavPictures,
   uint32 m_nTurnTexture = 0xFFFFFFFFu;
   int32 m_nTurnSide = 0;
   uint32 m_turnColours[5] = {0, 0, 0, 0, 0};  // night, then the map service's own colours
-  int32 m_nTurnUploads = 0;
   // Copies of the instruction's signpost, road numbers and lanes with the
   // pictures drawn from them (their textures kept by the pictures).
   CSignpostDetails m_signpost, m_shields;
@@ -224,7 +217,6 @@ class CNavScreenLayoutRenderer : public IUILayoutRenderer, private INavPictures,
   tq7PWString m_strTimeValue, m_strTimeUnit, m_strDistanceValue, m_strDistanceUnit;
   int32 m_nTrafficDelayMinutes = 0;
   TRouteStripTexts m_routeDescription;
-  int32 m_nPlacements = 0;
   // The host's clock answer for the arrival minute last asked about.
   bool m_b24HourClock = false;
   int64 m_tLastArrival = -1;

@@ -9,11 +9,14 @@
 #include "Engine/ApiImpl/Routes.h"
 #include "Engine/ApiImpl/Values/Coordinates.h"
 #include "Engine/Graphics/EngineRenderer.h"
+#include "Engine/JSR293/JSRClient.h"
 #include "Engine/JSR293/JSRServer.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/JSR293/Landmarks/LandmarkStoreMgr.h"
 #include "Engine/JSR293/MapService.h"
 #include "Engine/MapOverlay/Markers/MarkerOverlayWrapper.h"
+#include "Engine/TQ7CommonUi/ITQ7CommonUiNavigation.h"
+#include "Engine/UI/NavInstructionsDisplayStyle.h"
 #include "Platform/Startup/StaticData.h"
 
 namespace tq7CommonUi {
@@ -22,6 +25,8 @@ namespace {
 
 // Half the side of the screen box of a picked item without a placed icon.
 const int32 kItemHalfSide = 12;
+// The contact field type of a web address.
+const int kWebLink = 2;
 
 TElementRect BoxAround(const vec2i& p) {
   TElementRect r;
@@ -179,18 +184,32 @@ void CTQ7CommonUiMapOperations::GetRoutes(tq7Api::IMapService* ms, int32 x, int3
   }
 }
 
-void CTQ7CommonUiMapOperations::PickedLandmarks(CMapService* view, bool pois, std::vector<TStoredLandmark>& out,
-                                                std::vector<TElementRect>* rects) {
+void CTQ7CommonUiMapOperations::PickedLandmarks(CMapService* view, bool pois, std::vector<TTapItem>& out) {
   tq7ApiImpl::CListImpl<tq7Api::ILandmark, CJSRLandmark> picked;
   if (view->GetPickedLandmarks(picked) != 0) return;
+  CJSRServer* server = CStaticData::GetJSRServer();
+  tq7Api::ILandmarkStoreManager* stores =
+      server && server->GetClient() ? &server->GetClient()->GetLandmarkStoreMgr() : nullptr;
   for (int32 i = 0; i < picked.Count(); ++i) {
     const CJSRLandmark* landmark = picked.At(i);
     if (!landmark || (landmark->GetStoreId() == CLandmarkStoreMgr::kMapPoiId) != pois) continue;
-    out.push_back(CNavInstructionsRenderer::FromLandmark(*landmark));
-    if (!rects) continue;
+    TTapItem item;
+    item.landmark = CNavInstructionsRenderer::FromLandmark(*landmark);
     vec2i at;
     const tq7Api::ICoordinates& where = landmark->GetQualifiedCoordinates().GetCoordinates();
-    rects->push_back(view->WorldToScreen(at, where) == 0 ? BoxAround(at) : TElementRect());
+    if (view->WorldToScreen(at, where) == 0) item.rect = BoxAround(at);
+    // The item's category is its store: the store manager's kind of it (7
+    // stores of items with web links, 12 of items the host shows), the
+    // user's own landmarks those of the persistent stores.
+    item.categoryKind = stores ? stores->GetStoreKind(landmark->GetStoreId()) : 0;
+    item.secondCategory = item.categoryKind == CLandmarkStoreMgr::kKindPersistent;
+    const tq7Api::IContactInfo& contacts = landmark->GetContactInfo();
+    for (int32 k = 0; k < contacts.Count(); ++k)
+      if (contacts.GetType(k) == kWebLink) {
+        item.link = Text(contacts.GetValue(k));
+        break;
+      }
+    out.push_back(item);
   }
 }
 
@@ -198,11 +217,11 @@ void CTQ7CommonUiMapOperations::GetPois(tq7Api::IMapService* ms, int32 x, int32 
   out.clear();
   CMapService* view = Engine(ms);
   if (!view || !PickAt(view, x, y)) return;
-  std::vector<TStoredLandmark> places;
-  PickedLandmarks(view, true, places, nullptr);
-  for (const TStoredLandmark& place : places) {
+  std::vector<TTapItem> places;
+  PickedLandmarks(view, true, places);
+  for (const TTapItem& place : places) {
     TTappedPoi poi;
-    poi.landmark = place;
+    poi.landmark = place.landmark;
     out.push_back(poi);
   }
 }
@@ -211,15 +230,7 @@ void CTQ7CommonUiMapOperations::GetLandmarks(tq7Api::IMapService* ms, int32 x, i
   out.clear();
   CMapService* view = Engine(ms);
   if (!view || !PickAt(view, x, y)) return;
-  std::vector<TStoredLandmark> places;
-  std::vector<TElementRect> rects;
-  PickedLandmarks(view, false, places, &rects);
-  for (size_t i = 0; i < places.size(); ++i) {
-    TTapItem item;
-    item.landmark = places[i];
-    item.rect = rects[i];
-    out.push_back(item);
-  }
+  PickedLandmarks(view, false, out);
 }
 
 void CTQ7CommonUiMapOperations::Highlight(tq7Api::IMapService* ms, const TStoredLandmark& place) {
@@ -340,10 +351,53 @@ bool CTQ7CommonUiMapOperations::ShowsRoutes(tq7Api::IMapService* ms) {
   return view && view->GetRoutesCollection()->Count() > 0;
 }
 
+tq7Api::TScreenRect CTQ7CommonUiMapOperations::FreeArea(CMapService* view) {
+  tq7Api::TScreenRect area = ViewArea(view);
+  int32 margins[4] = {0, 0, 0, 0};  // top, bottom, left, right
+  CNavInstructionsOrganizer::GetMargins(margins);
+  const int32 width = area.width - margins[2] - margins[3], height = area.height - margins[0] - margins[1];
+  // (margins that leave nothing free are not taken)
+  if (width <= 0 || height <= 0) return area;
+  area.x += margins[2];
+  area.y += margins[0];
+  area.width = width;
+  area.height = height;
+  return area;
+}
+
+bool CTQ7CommonUiMapOperations::RoutesFit(tq7Api::IMapService* ms) {
+  if (!ShowsRoutes(ms) || !CNavInstructionsRenderer::HasInstance()) return false;
+  CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
+  tq7Api::ITQ7CommonUiNavigation* navigation = controller->GetNavigation();
+  return controller->IsInRouteChoiceMode() || (navigation && navigation->IsRouteOverviewShown());
+}
+
 void CTQ7CommonUiMapOperations::FitRoutes(tq7Api::IMapService* ms) {
   CMapService* view = Engine(ms);
   if (!view || view->GetRoutesCollection()->Count() == 0) return;
-  view->CenterOnRouteList(*view->GetRoutesCollection(), ViewArea(view), 1, nullptr, 0);
+  view->CenterOnRouteList(*view->GetRoutesCollection(), FreeArea(view), 1, nullptr, 0);
+}
+
+void CTQ7CommonUiMapOperations::Refit(tq7Api::IMapService* ms) {
+  CMapService* view = Engine(ms);
+  if (!view) return;
+  if (RoutesFit(ms)) {
+    FitRoutes(ms);
+    return;
+  }
+  if (!CNavInstructionsRenderer::HasInstance()) return;
+  CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
+  const std::vector<TStoredLandmark>& shown = controller->GetBubbleItems();
+  if (!controller->IsBubbleShown(0) || shown.empty()) return;
+  const TStoredLandmark& place = shown.front();
+  const tq7ApiImpl::TCoordinates at(place.latitude, place.longitude);
+  const tq7Api::TScreenRect free = FreeArea(view);
+  vec2i p;
+  if (view->WorldToScreen(p, at) == 0 && p.x >= free.x && p.x < free.x + free.width && p.y >= free.y &&
+      p.y < free.y + free.height)
+    return;
+  view->SetCenter(at, view->GetZoomLevel(), vec2i(free.x + free.width / 2, free.y + free.height / 2),
+                  view->IsRendering() ? 1 : 0, nullptr);
 }
 
 }  // namespace tq7CommonUi

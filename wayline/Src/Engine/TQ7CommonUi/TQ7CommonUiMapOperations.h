@@ -48,7 +48,16 @@ class CTQ7CommonUiMapOperations final : public IMapOperations, public tq7Alloc {
   tq7PWString GetRouteName(tq7Api::IMapService* ms) override;
   void SetRoute(tq7Api::IMapService* ms, const tq7Api::IRoute* route, const tq7PWString& name) override;
   bool ShowsRoutes(tq7Api::IMapService* ms) override;
+  // The shown routes are to be fitted into the view while they are offered
+  // for a choice or the navigation shows its route overview.
+  bool RoutesFit(tq7Api::IMapService* ms) override;
+  // The shown routes into the part of the view the instruction layer's
+  // margins leave free.
   void FitRoutes(tq7Api::IMapService* ms) override;
+  // Again what the map shows: the routes when they are to be fitted, else
+  // the place of the shown bubble, brought into the free part of the view
+  // when the margins cover it.
+  void Refit(tq7Api::IMapService* ms) override;
 
  private:
   // The engine's map service behind the view with a rendering area (null
@@ -58,9 +67,11 @@ class CTQ7CommonUiMapOperations final : public IMapOperations, public tq7Alloc {
   // tool picked what lies there; false when the point is off the view.
   static bool PickAt(CMapService* view, int32 x, int32 y);
   // The picked landmarks of the view, of the map's own points of interest
-  // (pois true) or of the landmark stores.
-  static void PickedLandmarks(CMapService* view, bool pois, std::vector<TStoredLandmark>& out,
-                              std::vector<TElementRect>* rects);
+  // (pois true) or of the landmark stores, with their screen boxes and the
+  // categories of their stores.
+  static void PickedLandmarks(CMapService* view, bool pois, std::vector<TTapItem>& out);
+  // The view's viewport less the instruction layer's margins.
+  static tq7Api::TScreenRect FreeArea(CMapService* view);
   std::map<tq7Api::IMapService*, IScreenshotHelper*> m_screenshotClients;
 };
 

@@ -263,10 +263,7 @@ void CTQ7CommonUiOwnedServices::OnEnterBackground() {
 
 void CTQ7CommonUiOwnedServices::OnAvailableMapsChanged() {
   if (m_maps) m_maps->OnAvailableMapsChanged();
-  if (m_search) {
-    m_search->MapListChanged();
-    ++mapListRefreshes;
-  }
+  if (m_search) m_search->MapListChanged();
 }
 
 void CTQ7CommonUiOwnedServices::OnInstalledMapsReloaded() {
@@ -281,7 +278,6 @@ void CTQ7CommonUiOwnedServices::OnMapListChanged(int32 code) {
   (void)code;
   if (!m_search) return;
   m_search->MapListChanged();
-  ++mapListRefreshes;
 }
 
 bool CTQ7CommonUiOwnedServices::IsNavigating() {
@@ -296,14 +292,11 @@ int32 CTQ7CommonUiOwnedServices::PlayInstruction(int32 number) {
   if (!sound || !m_sound || (m_controller && m_controller->IsMuted())) return -4;
   if (guidance->GetInstructionPlayer() != this) guidance->SetInstructionPlayer(this);
   m_pGuidance = guidance;
-  const int32 played = m_sound->Play(*sound, false, false);
-  if (played == 0) ++instructionsPlayed;
-  return played;
+  return m_sound->Play(*sound, false, false);
 }
 
 void CTQ7CommonUiOwnedServices::DisplayAlarm(int32 type, const tq7Api::ILandmark* landmark, int32 visible,
                                              int32 changed, float value, int32 last) {
-  if (visible) ++alarmsDisplayed;
   if (!m_controller) return;
   const tq7PWString name = landmark ? Wide(landmark->GetName()) : tq7PWString();
   m_controller->GetAlarms().DisplayAlarm(type, name, visible != 0, changed != 0, value, last != 0);

@@ -131,11 +131,6 @@ class CTQ7CommonUiOwnedServices : public IOwnedCommonUiServices,
   CTQ7CommonUiSearch* GetSearch() const { return m_search.get(); }
   // The position service made here (null when the controller had one).
   CTQ7CommonUiPositionService* GetPositionService() const { return m_position.get(); }
-  // What reached the owner (the search's map-list refreshes, the alarms
-  // shown, the instructions played).
-  int32 mapListRefreshes = 0;
-  int32 alarmsDisplayed = 0;
-  int32 instructionsPlayed = 0;
 
  private:
   CNavInstructionsRenderer* m_controller;

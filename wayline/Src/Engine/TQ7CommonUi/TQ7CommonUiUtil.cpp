@@ -513,10 +513,13 @@ void CTQ7CommonUiUtil::GetPositionState(const tq7Api::ICoordinates*& coordinates
     available = false;
     return;
   }
-  // While the map flies to the position with a zoom there is no position
-  // to go by yet.
+  // The camera's augmented view seen in perspective shows no map position;
+  // while the map flies to the position with a zoom there is no position to
+  // go by yet.
+  tq7Api::IMapServicePreferences* view = current->GetPreferences();
   tq7CommonUi::TQ7MapController* views = tq7CommonUi::TQ7MapController::Get();
-  if (views && views->IsFollowAnimationRunning()) {
+  if ((current->IsAugmentedRealityMode() && view && view->GetMapViewPerspective() == 1) ||
+      (views && views->IsFollowAnimationRunning())) {
     available = false;
     return;
   }

@@ -262,9 +262,11 @@ class CMapActions final : public IRNavigationInstruction, public tq7Alloc {
   bool m_initialized = false;
 };
 
-// An item under a tap: a landmark with its categories (the first and the
-// second special category of the category service), the category's kind
-// (7 items with web links, 12 items the host shows) and its first link.
+// An item under a tap: a landmark with its categories (the first special
+// category: an item that stands for a bare position; the second: one of the
+// user's own landmarks), the category's kind (the landmark store manager's
+// kind of the item's store: 7 items with web links, 12 items the host
+// shows) and its first web link.
 struct TTapItem {
   TStoredLandmark landmark;
   bool firstCategory = false, secondCategory = false;

@@ -270,8 +270,6 @@ class DirectionsController : public GenericControllerImpl,
   int32 getTimerAction() const { return m_timerAction; }
   // The text of the last search started.
   const tq7Api::IString& getLastSearchText() const { return m_lastSearchText; }
-  // The searches the screen's own search object started.
-  int32 getSearchCount() const { return m_searchCount; }
   tq7CommonUi::CTQ7CommonUiSearch* getSearch() const { return m_search; }
   // The list shows the search results (else the shortcuts).
   bool isShowingResults() const;
@@ -349,7 +347,6 @@ class DirectionsController : public GenericControllerImpl,
   DirectionsButton* m_routeButton = nullptr;
   std::vector<DirectionsButton*> m_buttons;
   bool m_routeEnabled = false;  // (kept too while the model is gone)
-  int32 m_searchCount = 0;
   CJSRLandmark* m_around = nullptr;
   tq7ApiImpl::TStringImpl m_text;
   ViewSide m_side{*this};

@@ -194,7 +194,6 @@ void DirectionsController::runSearch() {
     if (!m_search || !m_search->IsSearchAvailable()) return;
     m_lastSearchText.Assign(f->m_text);
     m_searching = m_search->SearchAround(&m_lastSearchText, referenceLandmark()) == 0;
-    if (m_searching) ++m_searchCount;
     setBusy(m_searching);
     return;
   }

@@ -12,6 +12,7 @@
 #include "Engine/TQ7CommonUi/NavLayoutMgr.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
 #include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
 #include "Engine/TQ7CommonUi/mvc/Views.h"
 #include "Engine/TQ7CommonUi/mvc/dialog/Dialogs.h"
@@ -32,14 +33,16 @@ CNavInstructionsRenderer* Controller() {
 
 std::u16string Units(const tq7Api::IString& s) { return std::u16string(s.GetBuffer(), size_t(s.GetLength())); }
 
-// The controller's position service's valid fix.
+// The position the screens go by, when the common UI has one available
+// (from a fix or the last valid position).
 bool ValidFix(double& latitude, double& longitude) {
-  CNavInstructionsRenderer* c = Controller();
-  ::CTQ7CommonUiPositionService* p = c ? c->GetServices().position : nullptr;
-  TNavCoordinates at;
-  if (!p || !p->GetCurrentPosition(0, at)) return false;
-  latitude = at.latitude;
-  longitude = at.longitude;
+  ::CTQ7CommonUiUtil* util = ::CTQ7CommonUiUtil::Get();
+  const tq7Api::ICoordinates* at = nullptr;
+  bool available = false, fromFix = false;
+  if (util) util->GetPositionState(at, available, fromFix);
+  if (!available || !at) return false;
+  latitude = at->GetLatitude();
+  longitude = at->GetLongitude();
   return true;
 }
 

@@ -50,7 +50,6 @@ void FTSSearcher::search() {
   if (!m_searching) {
     m_lastText.Assign(text);
     m_searching = m_search->SearchAround(&m_lastText, m_listener->getReferenceLandmark()) == 0;
-    if (m_searching) ++m_started;
     m_listener->setBusy(m_searching);
     return;
   }

@@ -51,7 +51,6 @@ class FTSSearcher : public AroundSearchListener, public tq7PEmulTimer {
     if (m_search) m_search->SetFreeTextSearchMode(on);
   }
   tq7CommonUi::CTQ7CommonUiSearch* getSearch() const { return m_search; }
-  int32 getSearchCount() const { return m_started; }
 
   void OnSearchStarted(bool) override {}
   void OnSearchProgress(int) override {}
@@ -75,7 +74,6 @@ class FTSSearcher : public AroundSearchListener, public tq7PEmulTimer {
   bool m_searching = false;
   bool m_restartPending = false;
   int32 m_timerState = 0;
-  int32 m_started = 0;
   Tick m_tick{this};
 };
 

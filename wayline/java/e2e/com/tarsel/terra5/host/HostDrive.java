@@ -84,8 +84,8 @@ public final class HostDrive {
   public static native String soundWords(int id);
 
   /**
-   * The instruction layer over the drawn map: {display-style kind, guidance instruction held 1/0, layout, frames the
-   * navigation screen's renderer drew, its panel's background box left, top, right, bottom}; null without it.
+   * The instruction layer over the drawn map: {display-style kind, guidance instruction held 1/0, layout, the
+   * navigation screen's panel on the screen 1/0, its background box left, top, right, bottom}; null without it.
    */
   public static native int[] instructionLayer();
 
