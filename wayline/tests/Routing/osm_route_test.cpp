@@ -145,6 +145,36 @@ TEST_F(OsmRouteTest, ShortestRoutesAcrossAndorraAreNearTheOptimum) {
               100 * worst);
 }
 
+// The benchmark's 200 seeded pairs in the shortest type, where a route's
+// cost is its metres: the bidirectional search does not end at the first
+// meeting of its two sides but at the cheapest, so its route is the plain
+// search's optimum but for the odd pair a few metres over (ending at the
+// first meeting gave 38 of 198 over, up to 9 %).
+TEST_F(OsmRouteTest, ShortestRoutesOfTheBenchmarkPairsAreTheOptimum) {
+  const ExtractMap& a = ExtractMap::Get("andorra.osm.pbf");
+  Open(a);
+  const osmmap::OsmMap& m = *a.map;
+  uint32 routes = 0, over = 0, under = 0;
+  for (const auto& p : SeededPairs(m, 100, 200)) {
+    SCOPED_TRACE(testing::Message() << "node " << p.first << " to node " << p.second);
+    double optimum = -1;
+    ASSERT_TRUE(osmmap::ShortestMetres(m, *router.engine->GetMapReader(), p.first, p.second, &optimum));
+    const Searched got = Search(m, p.first, p.second);
+    if (got.oneRecord || optimum <= 0) continue;
+    ASSERT_TRUE(got.found) << "error " << router.engine->GetError();
+    ++routes;
+    EXPECT_LE(got.metres, optimum * 1.005);
+    over += got.metres > optimum + 0.5;
+    // (one pair, 51399406 to 1386870609, starts on a record closed to cars,
+    // which the search may drive as its waypoint's own: 380 m, where the
+    // plain search, which keeps off closed records, drives 876 m)
+    under += got.metres < optimum;
+  }
+  EXPECT_GT(routes, 190u);
+  EXPECT_LE(over, 2u);
+  EXPECT_LE(under, 1u);
+}
+
 // A generated 14 x 14 grid (20 % one-way) written through the same writer:
 // every seeded pair is found exactly when the plain search finds a route,
 // never shorter than the optimum, nearly always within one record of it
@@ -630,9 +660,10 @@ TEST_F(OsmRouteTest, FastestTakesTheMotorwayShortestTheStreet) {
 // The fastest routes of the bidirectional search across Andorra (the
 // benchmark's 200 seeded pairs) against the plain quickest drive at the
 // records' km/h speeds: the median within 1 % of its time, nineteen in
-// twenty within 6 % and every one within 10 % (the search adds turn costs
-// the plain one does not know, and stops at the first meeting its bound
-// accepts). Costed by one speed for every road, the median was 2 % over.
+// twenty within 6 % and every one within 10 %. What separates them is the
+// search's turn costs (2 to 20 s a junction), which the plain search does
+// not know: without them every route was within 1 %. Costed by one speed
+// for every road, the median was 2 % over.
 TEST_F(OsmRouteTest, FastestRoutesFollowTheRoadsSpeeds) {
   const ExtractMap& a = ExtractMap::Get("andorra.osm.pbf");
   Open(a);
