@@ -1056,7 +1056,9 @@ TEST_F(OsmRouteTest, TrellisLosesNoRouteWithoutUpperLevels) {
 // upper-level data), which the router's scene takes.
 class UpperLevelAndorra {
  public:
-  UpperLevelAndorra() : extract("andorra.osm.pbf", WithUpperLevel()) {
+  UpperLevelAndorra() : UpperLevelAndorra(osmroads::Read(std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf")) {}
+  // Andorra's network as given (e.g. with restrictions added).
+  explicit UpperLevelAndorra(osmroads::Network net) : extract(std::move(net), WithUpperLevel()) {
     const std::string online = extract.root + "/Data/Temporary/Tiles/", maps = extract.root + "/Data/Maps/";
     host.online.assign(online.begin(), online.end());
     list.reset(CInstalledMapsList::Create(&host, tq7PWString(std::u16string(maps.begin(), maps.end()).c_str())));
@@ -1232,6 +1234,122 @@ TEST_F(OsmRouteTest, TheTrellisSearchClimbsOntoTheUpperLevel) {
     EXPECT_EQ(0u, leg.climbs);
     EXPECT_EQ(0u, leg.upperEdges);
   }
+}
+
+// Turn restrictions hold on the upper level too. On Trellis legs across
+// Andorra that run from one upper-level link straight into the next, a
+// restriction is added at the junction between them (from the way of the
+// first link's last record onto the way of the next one's first record,
+// each the only record of its way there); on the map written again with it
+// the Trellis search no longer takes that turn, and the restriction's two
+// records are upper-level links of their own that carry it.
+TEST_F(OsmRouteTest, TurnRestrictionsHoldOnTheUpperLevel) {
+  struct Turn {
+    int64_t from, to;     // the leg's nodes
+    int64_t fromWay, via, toWay;
+  };
+  std::vector<Turn> turns;
+  {
+    UpperLevelAndorra a;
+    ASSERT_TRUE(a.Open(router));
+    const osmmap::OsmMap& m = *a.extract.map;
+    IRoadNetworkReader* reader = router.engine->GetMapReader();
+    const auto wayOf = [&](const osmmap::Record* r) { return a.extract.net.ways[a.extract.net.links[r->link].way].id; };
+    const auto endsAt = [&](const osmmap::Record* r, int64_t node) { return r->nodeA == node || r->nodeB == node; };
+    // the records of an upper-level edge in driving order
+    const auto recordsOf = [&](const SPathEdgeInf& e, std::vector<const osmmap::Record*>* out) {
+      TLinkRoutingData u;
+      if (!reader->ReadLinkRouteData(&u, osmmap::RecordId(e.nTileId, e.nLink & 0x7FFFFFFFu), nullptr)) return false;
+      std::vector<int64> c(std::max<uint32>(reader->GetUFComponentCapacity(), 1));
+      const uint32 n = reader->ReadUFComposedData(osmmap::RecordId(u.nTileId, u.dwLinkOffset), c.data(), nullptr);
+      if (n == 0 || n == 0xFFFFFFFFu) return false;
+      out->clear();
+      for (uint32 k = 0; k < n; ++k) out->push_back(m.Find(uint32(uint64(c[k]) >> 32), uint32(c[k])));
+      if (!(e.nLink & 0x80000000u)) std::reverse(out->begin(), out->end());
+      return std::find(out->begin(), out->end(), nullptr) == out->end();
+    };
+    for (const auto& p : SeededPairs(m, 47, 40)) {
+      if (turns.size() >= 8) break;
+      TWayPoint w1, w2;
+      const osmmap::Record *r1 = nullptr, *r2 = nullptr;
+      bool s1 = false, s2 = false;
+      ASSERT_TRUE(router.At(p.first, 0, &w1, &r1, &s1));
+      ASSERT_TRUE(router.At(p.second, 1, &w2, &r2, &s2));
+      if (r1 == r2) continue;
+      TRoutingInfo info;
+      CRoutingDijkstra search;
+      CRoutingDijkstra::TSetup setup;
+      setup.start = &w1;
+      setup.destination = &w2;
+      setup.routeType = 1;
+      setup.info = &info;
+      setup.reader = reader;
+      search.Init(setup);
+      tq7std::deque<SPathEdgeInf> edges;
+      if (!search.ComputeRoute() || !search.GetRouteEdges(true, edges)) continue;
+      for (size_t k = 0; k + 1 < edges.size(); ++k) {
+        if (!reader->IsUpperLevelTile(edges[k].nTileId) || !reader->IsUpperLevelTile(edges[k + 1].nTileId)) continue;
+        std::vector<const osmmap::Record*> first, next;
+        if (!recordsOf(edges[k], &first) || !recordsOf(edges[k + 1], &next)) continue;
+        const osmmap::Record *f = first.back(), *t = next.front();
+        const int64_t via = f->nodeA && endsAt(t, f->nodeA) ? f->nodeA : f->nodeB && endsAt(t, f->nodeB) ? f->nodeB : 0;
+        if (!via || wayOf(f) == wayOf(t)) continue;
+        uint32 ofFrom = 0, ofTo = 0, there = 0;
+        for (const osmmap::Record& r : m.records) {
+          if (!endsAt(&r, via)) continue;
+          ++there;
+          ofFrom += wayOf(&r) == wayOf(f);
+          ofTo += wayOf(&r) == wayOf(t);
+        }
+        if (ofFrom == 1 && ofTo == 1 && there >= 3) {
+          turns.push_back(Turn{p.first, p.second, wayOf(f), via, wayOf(t)});
+          break;
+        }
+      }
+    }
+    router.Close();
+  }
+  ASSERT_GE(turns.size(), 3u) << "legs turning from one upper-level link into the next";
+
+  osmroads::Network net = osmroads::Read(std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf");
+  for (size_t k = 0; k < turns.size(); ++k) {
+    osmroads::Restriction rs;
+    rs.id = int64_t(900000 + k);
+    rs.from = turns[k].fromWay;
+    rs.via = turns[k].via;
+    rs.to = turns[k].toWay;
+    rs.kind = "no_straight_on";
+    net.restrictions.push_back(rs);
+  }
+  UpperLevelAndorra b(std::move(net));
+  ASSERT_TRUE(b.Open(router));
+  const osmmap::OsmMap& m = *b.extract.map;
+  EXPECT_TRUE(m.droppedRestrictions.empty());
+  const auto wayOf = [&](const osmmap::Record* r) { return b.extract.net.ways[b.extract.net.links[r->link].way].id; };
+  uint32 checked = 0;
+  for (const Turn& t : turns) {
+    SCOPED_TRACE(testing::Message() << "node " << t.from << " to node " << t.to << ", way " << t.fromWay << " to way "
+                                    << t.toWay << " at node " << t.via);
+    // the restricted records are upper-level links of their own
+    for (const auto& link : m.upperLinks)
+      for (size_t i : link)
+        if ((wayOf(&m.records[i]) == t.fromWay || wayOf(&m.records[i]) == t.toWay) &&
+            (m.records[i].nodeA == t.via || m.records[i].nodeB == t.via)) {
+          EXPECT_EQ(1u, link.size());
+        }
+    // (a ban that leaves the destination out of reach leaves the leg out)
+    if (!Search(m, t.from, t.to).found) continue;
+    ++checked;
+    const Searched got = Search(m, t.from, t.to, true);
+    EXPECT_TRUE(got.found) << router.engine->GetError();
+    for (size_t k = 0; k + 1 < got.records.size(); ++k) {
+      const osmmap::Record *f = got.records[k], *n = got.records[k + 1];
+      const bool atVia = (f->nodeA == t.via || f->nodeB == t.via) && (n->nodeA == t.via || n->nodeB == t.via);
+      EXPECT_FALSE(atVia && wayOf(f) == t.fromWay && wayOf(n) == t.toWay) << "the banned turn, record " << k;
+    }
+  }
+  EXPECT_GE(checked, 3u);
+  router.Close();
 }
 
 // The open map's parts of upper-level routing data are those of the region

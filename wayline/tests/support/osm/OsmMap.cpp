@@ -876,12 +876,19 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
     // record goes on in the next when the two alone meet at a node, in one
     // level-5 tile, the next leaving from where the first ends, both of the
     // same attributes and speeds (so that one link's fields hold for both).
+    // A record a turn restriction names is a link of its own, so that each
+    // restriction carries up onto the links it names.
+    std::vector<bool> restricted(pieces.size(), false);
+    for (const StreetRule& ru : rules) {
+      restricted[ru.from] = restricted[ru.to] = true;
+      if (ru.first != SIZE_MAX) restricted[ru.first] = true;
+    }
     std::vector<int64_t> nextOf(pieces.size(), -1), prevOf(pieces.size(), -1);
     for (size_t i = 0; i < pieces.size(); ++i) {
-      if (!isUpper(i) || placed.joins[1][i].size() != 1) continue;
+      if (!isUpper(i) || restricted[i] || placed.joins[1][i].size() != 1) continue;
       const size_t j = placed.joins[1][i][0];
       const StreetRecord &a = pieces[i].rec, &b = pieces[j].rec;
-      if (j == i || !isUpper(j) || upperTile(j) != upperTile(i) || placed.joins[0][j].size() != 1 ||
+      if (j == i || !isUpper(j) || restricted[j] || upperTile(j) != upperTile(i) || placed.joins[0][j].size() != 1 ||
           placed.joins[0][j][0] != i || placed.joins[1][j] == std::vector<size_t>{i} || prevOf[j] >= 0 ||
           a.attributes != b.attributes || a.speedForward != b.speedForward || a.speedBackward != b.speedBackward ||
           a.masterByte != b.masterByte || !a.master || !b.master || a.routingTail != b.routingTail)
@@ -957,6 +964,20 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
         (e ? u.neighbourB : u.neighbourA) = neighbour;
       }
       if (u.endA.size() + u.endB.size() > 60) throw std::runtime_error("an upper-level link joins too many");
+      // the record's turn restrictions between upper-level links, in the
+      // form of its ends (the nibble form when one end reaches across)
+      for (const StreetRule& ru : rules) {
+        if (ru.from != i || !isUpper(ru.to) || (ru.first != SIZE_MAX && !isUpper(ru.first))) continue;
+        const uint32_t tc = pieces[ru.to].column >> 1, tr = pieces[ru.to].row >> 1;
+        const uint32_t nibble = (tc > c ? 1u : 0u) | (tc < c ? 2u : 0u) | (tr > r ? 4u : 0u) | (tr < r ? 8u : 0u);
+        const bool across = u.neighbourA || u.neighbourB;
+        if ((nibble && !across) ||
+            (ru.first != SIZE_MAX && upperTile(ru.first) != upperTile(i)))
+          continue;  // not expressible between these links (the detailed records keep it)
+        const uint32_t first = uint32_t(upperOffsets[ru.to]) + 1;
+        const uint32_t second = ru.first != SIZE_MAX ? (uint32_t(upperOffsets[ru.first]) + 1) << 1 : 0;
+        u.cdm.push_back(CdmEntry{ru.flags, across ? first << 4 | nibble : first, second});
+      }
       u.transitions.assign(u.routingTail ? UpperLevelTransitionCount(u) : 0, 0);
       const double s = (2.0 * kDetailSide + 1000) / 65535.0;
       const int32_t l = west + int32_t(c * 2 * kDetailSide), b = south + int32_t(r * 2 * kDetailSide);
