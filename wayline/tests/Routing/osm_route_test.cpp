@@ -1141,6 +1141,59 @@ TEST_F(OsmRouteTest, TrellisRoutesWithAnUpperLevel) {
   router.Close();
 }
 
+// Turn times at junctions are in the records the map reader decodes, on
+// both levels: each upper-level link's connection to the next link carries
+// the turn time of the junction below it, the time its end record's
+// connection to the next link's record carries there. Many are not 0.
+TEST_F(OsmRouteTest, UpperLevelLinksCarryTheTurnTimesOfTheirJunctions) {
+  UpperLevelAndorra a;
+  ASSERT_TRUE(a.Open(router));
+  IRoadNetworkReader* reader = router.engine->GetMapReader();
+  const osmmap::OsmMap& m = *a.extract.map;
+  // upper-level link (tile, offset) -> its records
+  std::map<std::pair<uint32, uint32>, const std::vector<size_t>*> linkAt;
+  for (const auto& l : m.upperLinks)
+    linkAt[{reader->GetUFTileId(m.records[l.front()].tile), uint32(m.upperOffsets[l.front()])}] = &l;
+  uint32 compared = 0, turning = 0, sharper = 0;
+  for (const auto& l : m.upperLinks) {
+    const uint32 ufTile = reader->GetUFTileId(m.records[l.front()].tile);
+    TLinkRoutingData u;
+    ASSERT_TRUE(reader->ReadLinkRouteData(&u, osmmap::RecordId(ufTile, uint32(m.upperOffsets[l.front()]) << 2), nullptr));
+    for (size_t c = 0; c < u.arrConnected.size(); ++c) {
+      const bool atStart = c < u.nConnectedAtStart;
+      const uint32 tile = uint32(uint64(u.arrConnected[c].nLinkId) >> 32), word = uint32(u.arrConnected[c].nLinkId);
+      auto next = linkAt.find({tile, word >> 2});
+      ASSERT_NE(linkAt.end(), next) << "an upper-level connection names no link";
+      // the record the link ends in there, and its connection to the next link's records
+      const osmmap::Record& end = m.records[atStart ? l.front() : l.back()];
+      TLinkRoutingData d;
+      ASSERT_TRUE(reader->ReadLinkRouteData(&d, osmmap::RecordId(end.tile, end.offset), nullptr));
+      const size_t from = atStart ? 0 : d.nConnectedAtStart, to = atStart ? d.nConnectedAtStart : d.arrConnected.size();
+      // (a link whose two ends meet at the node is entered at either)
+      std::set<int> times;
+      for (size_t k = from; k < to; ++k)
+        for (size_t i : {next->second->front(), next->second->back()}) {
+          const osmmap::Record& r = m.records[i];
+          if (d.arrConnected[k].nLinkId == osmmap::RecordId(r.tile, r.offset)) times.insert(d.arrConnected[k].nTurnTime);
+        }
+      const bool found = !times.empty();
+      if (found) {
+        EXPECT_EQ(1u, times.count(u.arrConnected[c].nTurnTime))
+            << "upper link at " << ufTile << ":" << m.upperOffsets[l.front()] << ", connection " << c;
+      }
+      if (!found) continue;  // an end the link cannot be left by carries no times
+      ++compared;
+      turning += u.arrConnected[c].nTurnTime > 0;
+      sharper += u.arrConnected[c].nTurnTime > 4;
+    }
+  }
+  std::printf("upper-level connections: %u compared, %u with a turn time, %u over 4 s\n", compared, turning, sharper);
+  EXPECT_GT(compared, 500u);
+  EXPECT_GT(turning, compared / 4);
+  EXPECT_GT(sharper, 0u);
+  router.Close();
+}
+
 // The Trellis search itself over the map with an upper level: on legs
 // across Andorra it climbs from detailed links to the upper-level links
 // that take their place, settles some of them, and the route it hands out

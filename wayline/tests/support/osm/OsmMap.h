@@ -63,6 +63,8 @@
 //   polygon (no roof triangles) per building whose first point lies in the
 //   tile, its height from the way's tags (kDefaultBuildingHeight without);
 //   buildings in tiles without streets are left out;
+// - turn times at junctions in the records' transition nibbles (by the
+//   turn's angle, see turnNibble in OsmMap.cpp);
 // - format versions up to 363 (Options::formatVersion) write no routing
 //   tail (speed bytes, transitions, position) in the records;
 // - the installed-map entries: the server maps list "MapsListBackup.txt"
@@ -101,8 +103,8 @@
 //   first end and its last record's last end are joined to (neighbour tiles
 //   in the nibble form), with the records' attributes (no layer), summed
 //   length and speeds, the turn restrictions of its record between upper-
-//   level links (a restricted record is a link of its own) and transitions
-//   0; the parts in the region file's level tile
+//   level links (a restricted record is a link of its own) and the turn
+//   times of the junctions at its ends; the parts in the region file's level tile
 //   index (level 0: tile id, record base and composed base as positions in
 //   the region file), in place of the level-5 tiles;
 // - all section bases 0; without Options::upperLevels no upper-level
