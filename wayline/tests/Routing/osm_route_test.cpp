@@ -155,6 +155,7 @@ TEST_F(OsmRouteTest, ShortestRoutesOfTheBenchmarkPairsAreTheOptimum) {
   Open(a);
   const osmmap::OsmMap& m = *a.map;
   uint32 routes = 0, over = 0, under = 0;
+  double worst = 0;
   for (const auto& p : SeededPairs(m, 100, 200)) {
     SCOPED_TRACE(testing::Message() << "node " << p.first << " to node " << p.second);
     double optimum = -1;
@@ -169,7 +170,9 @@ TEST_F(OsmRouteTest, ShortestRoutesOfTheBenchmarkPairsAreTheOptimum) {
     // which the search may drive as its waypoint's own: 380 m, where the
     // plain search, which keeps off closed records, drives 876 m)
     under += got.metres < optimum;
+    worst = std::max(worst, got.metres / optimum);
   }
+  std::printf("andorra shortest: %u routes, %u over the optimum, %u under, largest %.4f\n", routes, over, under, worst);
   EXPECT_GT(routes, 190u);
   EXPECT_LE(over, 2u);
   EXPECT_LE(under, 1u);
