@@ -108,6 +108,29 @@ class OsmRouteTest : public testing_platform::PlatformTest {
       }
     }
   }
+  // The Trellis search itself (shortest type) on the leg between two
+  // junctions, set up on the router's map reader.
+  struct TrellisLeg {
+    TWayPoint w1, w2;
+    const osmmap::Record *r1 = nullptr, *r2 = nullptr;
+    TRoutingInfo info;
+    CRoutingDijkstra search;
+  };
+  // false when a junction has no waypoint or both lie on one record
+  bool SetUpTrellisLeg(int64_t from, int64_t to, TrellisLeg* leg) {
+    bool s1 = false, s2 = false;
+    EXPECT_TRUE(router.At(from, 0, &leg->w1, &leg->r1, &s1));
+    EXPECT_TRUE(router.At(to, 1, &leg->w2, &leg->r2, &s2));
+    if (!leg->r1 || !leg->r2 || leg->r1 == leg->r2) return false;
+    CRoutingDijkstra::TSetup setup;
+    setup.start = &leg->w1;
+    setup.destination = &leg->w2;
+    setup.routeType = 1;
+    setup.info = &leg->info;
+    setup.reader = router.engine->GetMapReader();
+    leg->search.Init(setup);
+    return true;
+  }
   osm_routes::Router router;
 };
 
@@ -1209,22 +1232,10 @@ TEST_F(OsmRouteTest, TheTrellisSearchClimbsOntoTheUpperLevel) {
     bool found = false, expanded = false;
   };
   auto run = [&](const osmmap::OsmMap& m, int64_t from, int64_t to, Leg* leg) {
-    const osmmap::Record *r1 = nullptr, *r2 = nullptr;
-    bool s1 = false, s2 = false;
-    TWayPoint w1, w2;
-    ASSERT_TRUE(router.At(from, 0, &w1, &r1, &s1));
-    ASSERT_TRUE(router.At(to, 1, &w2, &r2, &s2));
-    if (r1 == r2) return;
+    TrellisLeg t;
+    if (!SetUpTrellisLeg(from, to, &t)) return;
     IRoadNetworkReader* reader = router.engine->GetMapReader();
-    TRoutingInfo info;
-    CRoutingDijkstra search;
-    CRoutingDijkstra::TSetup setup;
-    setup.start = &w1;
-    setup.destination = &w2;
-    setup.routeType = 1;
-    setup.info = &info;
-    setup.reader = reader;
-    search.Init(setup);
+    CRoutingDijkstra& search = t.search;
     leg->found = search.ComputeRoute();
     leg->climbs = search.GetUFClimbs();
     if (!leg->found) return;
@@ -1241,7 +1252,7 @@ TEST_F(OsmRouteTest, TheTrellisSearchClimbsOntoTheUpperLevel) {
     }
     CRoutingPathArrayGen gen;
     CRoutingUFCache cache(reader);
-    gen.Init(&w1, &w2, nullptr, 0, 1, &info, reader, 0, &cache);
+    gen.Init(&t.w1, &t.w2, nullptr, 0, 1, &t.info, reader, 0, &cache);
     CPathLinkArray links;
     CConLinkInfoArray infos;
     uint32 length = 0;
@@ -1252,8 +1263,8 @@ TEST_F(OsmRouteTest, TheTrellisSearchClimbsOntoTheUpperLevel) {
     for (uint32 i = 0; i < links.size(); ++i)
       detailed = detailed && m.Find(uint32(links[i].m_nTileID), uint32(links[i].m_nLinkOffset)) != nullptr;
     leg->expanded = detailed && m.Find(uint32(links[links.size() - 1].m_nTileID),
-                                       uint32(links[links.size() - 1].m_nLinkOffset)) == r1 &&
-                    m.Find(uint32(links[0].m_nTileID), uint32(links[0].m_nLinkOffset)) == r2;
+                                       uint32(links[links.size() - 1].m_nLinkOffset)) == t.r1 &&
+                    m.Find(uint32(links[0].m_nTileID), uint32(links[0].m_nLinkOffset)) == t.r2;
   };
 
   UpperLevelAndorra a;
@@ -1326,23 +1337,10 @@ TEST_F(OsmRouteTest, TurnRestrictionsHoldOnTheUpperLevel) {
     };
     for (const auto& p : SeededPairs(m, 47, 40)) {
       if (turns.size() >= 8) break;
-      TWayPoint w1, w2;
-      const osmmap::Record *r1 = nullptr, *r2 = nullptr;
-      bool s1 = false, s2 = false;
-      ASSERT_TRUE(router.At(p.first, 0, &w1, &r1, &s1));
-      ASSERT_TRUE(router.At(p.second, 1, &w2, &r2, &s2));
-      if (r1 == r2) continue;
-      TRoutingInfo info;
-      CRoutingDijkstra search;
-      CRoutingDijkstra::TSetup setup;
-      setup.start = &w1;
-      setup.destination = &w2;
-      setup.routeType = 1;
-      setup.info = &info;
-      setup.reader = reader;
-      search.Init(setup);
+      TrellisLeg leg;
+      if (!SetUpTrellisLeg(p.first, p.second, &leg)) continue;
       tq7std::deque<SPathEdgeInf> edges;
-      if (!search.ComputeRoute() || !search.GetRouteEdges(true, edges)) continue;
+      if (!leg.search.ComputeRoute() || !leg.search.GetRouteEdges(true, edges)) continue;
       for (size_t k = 0; k + 1 < edges.size(); ++k) {
         if (!reader->IsUpperLevelTile(edges[k].nTileId) || !reader->IsUpperLevelTile(edges[k + 1].nTileId)) continue;
         std::vector<const osmmap::Record*> first, next;
