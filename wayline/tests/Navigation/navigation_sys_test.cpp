@@ -1421,8 +1421,11 @@ TEST_F(RouteEndTest, AFlyOverDrivesTheRouteToItsEnd) {
   EXPECT_EQ(1u, Heard("destination"));
   // The start, each manoeuvre ahead and at it (a turn with the one after it
   // when close), the destination ahead and reached. The route turns right
-  // 150 m after its start, left onto the avenue, right and left again; the
-  // first right turn is heard of neither ahead nor at it (open question).
+  // at the end of its start link, left onto the avenue, right and left
+  // again. The first right turn is not heard: along the start link the
+  // match names path link 3 and no next turn (so it did on the route the
+  // first accepted meeting gave), and the first announcement comes on the
+  // link after it.
   std::vector<std::vector<uint16>> heard;
   for (const auto& p : prompt.played) heard.push_back(p.ids);
   const std::vector<std::vector<uint16>> expected = {{27},           {75, 100, 29, 93}, {29, 93}, {77, 100, 92, 56},
