@@ -22,6 +22,7 @@
 #include "Engine/Managers/MapScene.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "OsmMap.h"
+#include "OsmShortest.h"
 #include "Platform/TQ7Time.h"
 #include "support/roadnet/TestStrings.h"
 #include "Routing/routing_fixture.h"
@@ -561,7 +562,8 @@ void AndorraGuidanceTest::DriveTheEndToEndFixes(const DriveTiming& timing) {
 
 #ifdef WAYLINE_ROUTINO_ROUTER
 // The fastest route Andorra la Vella -> Encamp drives at car speeds: its
-// time is the time its records' km/h give, and near the second router's
+// time is the time its records' km/h give with the turn times they carry
+// at its junctions, and near the second router's
 // quickest drive, its car profile given the map writer's speeds of the
 // road classes (the speed of a way without a maxspeed tag; its own profile
 // drives 10 to 20 km/h faster on every class).
@@ -578,10 +580,21 @@ TEST_P(AndorraGuidanceTest, RouteTimeIsNearTheSecondRoutersQuickest) {
   ASSERT_TRUE(routing->IsRouteAvailable(false)) << "error " << routing->GetError();
   double seconds = 0, metres = 0;
   double plain = 0;
-  for (const TLinkPathData& l : routing->GetPathLinkArray()) {
+  const CPathLinkArray& path = routing->GetPathLinkArray();  // destination first
+  for (uint32 i = 0; i < path.size(); ++i) {
+    const TLinkPathData& l = path[i];
     seconds += l.m_nLinkTime, metres += l.m_nLinkDist;
     const osmmap::Record* r = map->Find(uint32(l.m_nTileID), uint32(l.m_nLinkOffset));
     if (r) plain += l.m_nLinkDist / ((l.m_nLinkFlags & ePathLinkAgainst ? r->speedBackward : r->speed) / 3.6);
+    // and the turn time the record carries for the turn onto the next link
+    TLinkRoutingData d;
+    if (i == 0 || !r || !routing->GetMapReader()->ReadLinkRouteData(&d, osmmap::RecordId(r->tile, r->offset), nullptr))
+      continue;
+    for (const TConnectedLink& c : d.arrConnected)
+      if (c.nLinkId == osmmap::RecordId(uint32(path[i - 1].m_nTileID), uint32(path[i - 1].m_nLinkOffset))) {
+        plain += c.nTurnTime;
+        break;
+      }
   }
   const std::string speeds = routino_test::SpeedOptions(
       [](const std::string& highway) { return int(osmmap::DefaultSpeed(osmmap::RoadClassOf(highway))); });

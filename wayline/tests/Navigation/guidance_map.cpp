@@ -77,6 +77,14 @@ bool GuidanceMap::LastStretch(int& fromX, int& fromY, int& toX, int& toY) {
   return true;
 }
 
+bool GuidanceMap::PathLinkFirstPoint(int index, int& x, int& y) {
+  CRoutingEngine* e = RoutedEngine();
+  if (!e || index < 0 || index >= int(e->GetPathLinkSize())) return false;
+  const TLinkPathData& link = e->GetPathLink(uint32(index));
+  x = link.m_ptLinkFirstPoint.x, y = link.m_ptLinkFirstPoint.y;
+  return true;
+}
+
 int GuidanceMap::WaypointCount() {
   CRoutingEngine* e = RoutedEngine();
   return e ? e->GetWaypoints()->GetCount() : -1;

@@ -25,6 +25,9 @@ class GuidanceMap {
   // and the destination's matched point (town frame: x east, y south);
   // false without a route.
   bool LastStretch(int& fromX, int& fromY, int& toX, int& toY);
+  // The first point in driving order of the routed engine's path link
+  // (0 the last); false without it.
+  bool PathLinkFirstPoint(int index, int& x, int& y);
   // Waypoints left in the routed engine's list (-1 without a route).
   int WaypointCount();
   // The route's total length (m) and time (s); false without a route.

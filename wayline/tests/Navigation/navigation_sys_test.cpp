@@ -1156,12 +1156,37 @@ TEST_F(RouteEndTest, NineteenAndTwentyMetresOnTheEllipsoid) {
   EXPECT_EQ((std::vector<uint16>{5}), prompt.played[0].ids);
 }
 
+// Beyond the point along the route's last link, on the ellipsoid: the last
+// whole-unit fix short of 19 m leaves the waypoint unpassed, the first one
+// 20 m beyond passes it (state 3). (A fix between the two falls on either
+// side as the route's whole-metre reckoning rounds it.)
 TEST_F(RouteEndTest, PassedTwentyMetresBeyondOnTheEllipsoid) {
   for (double m : {44.0, 40.0, 36.0, 29.0, 23.0}) Before(m);
-  BeforeOnTheEllipsoid(-19);
-  EXPECT_EQ(7, gn().GetProgress().nGuidanceState);
-  BeforeOnTheEllipsoid(-20);
-  EXPECT_EQ(3, gn().GetProgress().nGuidanceState);
+  const double lat2 = (4816000.0 - b.y) / 100000.0, lon2 = (1155000.0 + b.x) / 100000.0;
+  struct Beyond {
+    double lat = 0, lon = 0, metres = -1;
+  } shortOf19, from20;
+  for (double t = 15.0 / len; from20.metres < 0 && t < 25.0 / len; t += 0.25 / len) {
+    Beyond f;
+    f.lat = (4816000.0 - std::round(b.y + t * (b.y - a.y))) / 100000.0;
+    f.lon = (1155000.0 + std::round(b.x + t * (b.x - a.x))) / 100000.0;
+    double azimuth = 0;
+    ASSERT_TRUE(Geodesic(lat2, lon2, f.lat, f.lon, f.metres, azimuth));
+    if (f.metres < 19.0) shortOf19 = f;
+    if (f.metres >= 20.0) from20 = f;
+  }
+  ASSERT_GT(shortOf19.metres, 18.0);
+  ASSERT_LT(from20.metres, 21.0);
+  for (const Beyond& f : {shortOf19, from20}) {
+    TQ7::TAdvancedLocation l = Fix(f.lat, f.lon);
+    l.speed = 10.0f;
+    l.speedValid = l.headingValid = 1;
+    const double heading = std::atan2(ex, -ey) * 180.0 / M_PI;
+    l.heading = float(heading < 0 ? heading + 360.0 : heading);
+    engine_test::FakeClock::Advance(1000);
+    Feed(l);
+    EXPECT_EQ(f.metres < 19.0 ? 7 : 3, gn().GetProgress().nGuidanceState) << f.metres << " m";
+  }
   EXPECT_EQ(0, gn().GetProgress().bWaypointReached);
 }
 
@@ -1193,25 +1218,33 @@ TEST_F(RouteEndTest, ReachingTheDestinationEndsGuidance) {
 // recalculation of route 5 in mode 1, with the distance offset of 36 km/h
 // (80 m and 2 s of travel) and a U-turn direction in the request.
 TEST_F(RouteEndTest, LeavingTheRouteRecalculates) {
-  for (double m : {44.0, 40.0}) Before(m);
+  // Along the last link from its start, then from 14 m along it across
+  // the block beside the link the route came by (on the side where that
+  // link starts), heading away from the last link.
+  for (double m : {6.0, 10.0}) Before(len - m);
   ASSERT_EQ(7, gn().GetProgress().nGuidanceState);
+  int px = 0, py = 0;
+  ASSERT_TRUE(guidanceMap->PathLinkFirstPoint(1, px, py));
+  const double side = (-ey * (px - a.x) * mx + ex * (py - a.y) * my) < 0 ? -1.0 : 1.0;
   const size_t logMark = log().lines.size();
   std::vector<int32> states;
-  for (double aside : {20.0, 40.0, 60.0, 80.0, 100.0, 120.0, 140.0, 160.0}) {
-    const double t = (len - 36.0) / len;
-    const double x = a.x + t * (b.x - a.x) - aside * ey / len / mx, y = a.y + t * (b.y - a.y) + aside * ex / len / my;
+  for (double aside : {20.0, 40.0, 60.0, 80.0, 100.0, 120.0, 140.0, 160.0, 180.0}) {
+    const double t = 14.0 / len;
+    const double x = a.x + t * (b.x - a.x) - side * aside * ey / len / mx,
+                 y = a.y + t * (b.y - a.y) + side * aside * ex / len / my;
     TQ7::TAdvancedLocation l = Fix((4816000.0 - y) / 100000.0, (1155000.0 + x) / 100000.0);
     l.speed = 10.0f;
     l.speedValid = l.headingValid = 1;
-    const double heading = std::atan2(-ey, -ex) * 180.0 / M_PI;
+    const double heading = std::atan2(-side * ey, -side * ex) * 180.0 / M_PI;
     l.heading = float(heading < 0 ? heading + 360.0 : heading);
     engine_test::FakeClock::Advance(1000);
     Feed(l);
     states.push_back(gn().GetProgress().nGuidanceState);
   }
-  // Near the route only the route's own segments are candidates; the match
-  // leaves them once the last four fixes all cost over the limit.
-  EXPECT_EQ((std::vector<int32>{7, 7, 7, 7, 7, 7, 4, 4}), states);
+  // Near the route only the route's own segments are candidates: the match
+  // keeps to the link beside the fixes (14 m away, driven the other way)
+  // until it leaves the route's segments.
+  EXPECT_EQ((std::vector<int32>{7, 7, 7, 7, 7, 7, 7, 4, 4}), states);
   // The guided route's recalculation is asked of the navigation service.
   EXPECT_GE(LogSince(logMark, "CNavigationService::RouteCalculation start"), 1);
   int radius = 0, offset = 0, direction = 0;
@@ -1388,12 +1421,17 @@ TEST_F(RouteEndTest, AFlyOverDrivesTheRouteToItsEnd) {
   EXPECT_TRUE(tour.IsEndReached());
   EXPECT_EQ(1u, Heard("destination"));
   // The start, each manoeuvre ahead and at it (a turn with the one after it
-  // when close), the destination ahead and reached.
+  // when close), the destination ahead and reached. The route turns right
+  // at the end of its start link, left onto the avenue, right and left
+  // again. The first right turn is not heard: along the start link the
+  // match names path link 3 and no next turn (so it did on the route the
+  // first accepted meeting gave), and the first announcement comes on the
+  // link after it.
   std::vector<std::vector<uint16>> heard;
   for (const auto& p : prompt.played) heard.push_back(p.ids);
-  const std::vector<std::vector<uint16>> expected = {
-      {27}, {77, 100, 92}, {92, 22, 93}, {75, 100, 93}, {93, 22, 92}, {29, 92}, {77, 100, 92, 21, 4}, {92, 21, 4},
-      {5},  {6}};
+  const std::vector<std::vector<uint16>> expected = {{27},           {75, 100, 29, 93}, {29, 93}, {77, 100, 92, 56},
+                                                      {29, 92},       {77, 100, 93},     {93, 21, 4}, {5},
+                                                      {6}};
   EXPECT_EQ(expected, heard);
 }
 

@@ -108,6 +108,29 @@ class OsmRouteTest : public testing_platform::PlatformTest {
       }
     }
   }
+  // The Trellis search itself (shortest type) on the leg between two
+  // junctions, set up on the router's map reader.
+  struct TrellisLeg {
+    TWayPoint w1, w2;
+    const osmmap::Record *r1 = nullptr, *r2 = nullptr;
+    TRoutingInfo info;
+    CRoutingDijkstra search;
+  };
+  // false when a junction has no waypoint or both lie on one record
+  bool SetUpTrellisLeg(int64_t from, int64_t to, TrellisLeg* leg) {
+    bool s1 = false, s2 = false;
+    EXPECT_TRUE(router.At(from, 0, &leg->w1, &leg->r1, &s1));
+    EXPECT_TRUE(router.At(to, 1, &leg->w2, &leg->r2, &s2));
+    if (!leg->r1 || !leg->r2 || leg->r1 == leg->r2) return false;
+    CRoutingDijkstra::TSetup setup;
+    setup.start = &leg->w1;
+    setup.destination = &leg->w2;
+    setup.routeType = 1;
+    setup.info = &leg->info;
+    setup.reader = router.engine->GetMapReader();
+    leg->search.Init(setup);
+    return true;
+  }
   osm_routes::Router router;
 };
 
@@ -143,6 +166,39 @@ TEST_F(OsmRouteTest, ShortestRoutesAcrossAndorraAreNearTheOptimum) {
   EXPECT_GT(routes, 3u);
   std::printf("andorra: %zu pairs, %u routes, %u exact, largest excess %.2f %%\n", pairs.size(), routes, exact,
               100 * worst);
+}
+
+// The benchmark's 200 seeded pairs in the shortest type, where a route's
+// cost is its metres: the bidirectional search does not end at the first
+// meeting of its two sides but at the cheapest, so its route is the plain
+// search's optimum but for the odd pair a few metres over (ending at the
+// first meeting gave 38 of 198 over, up to 9 %).
+TEST_F(OsmRouteTest, ShortestRoutesOfTheBenchmarkPairsAreTheOptimum) {
+  const ExtractMap& a = ExtractMap::Get("andorra.osm.pbf");
+  Open(a);
+  const osmmap::OsmMap& m = *a.map;
+  uint32 routes = 0, over = 0, under = 0;
+  double worst = 0;
+  for (const auto& p : SeededPairs(m, 100, 200)) {
+    SCOPED_TRACE(testing::Message() << "node " << p.first << " to node " << p.second);
+    double optimum = -1;
+    ASSERT_TRUE(osmmap::ShortestMetres(m, *router.engine->GetMapReader(), p.first, p.second, &optimum));
+    const Searched got = Search(m, p.first, p.second);
+    if (got.oneRecord || optimum <= 0) continue;
+    ASSERT_TRUE(got.found) << "error " << router.engine->GetError();
+    ++routes;
+    EXPECT_LE(got.metres, optimum * 1.005);
+    over += got.metres > optimum + 0.5;
+    // (one pair, 51399406 to 1386870609, starts on a record closed to cars,
+    // which the search may drive as its waypoint's own: 380 m, where the
+    // plain search, which keeps off closed records, drives 876 m)
+    under += got.metres < optimum;
+    worst = std::max(worst, got.metres / optimum);
+  }
+  std::printf("andorra shortest: %u routes, %u over the optimum, %u under, largest %.4f\n", routes, over, under, worst);
+  EXPECT_GT(routes, 190u);
+  EXPECT_LE(over, 2u);
+  EXPECT_LE(under, 1u);
 }
 
 // A generated 14 x 14 grid (20 % one-way) written through the same writer:
@@ -630,9 +686,10 @@ TEST_F(OsmRouteTest, FastestTakesTheMotorwayShortestTheStreet) {
 // The fastest routes of the bidirectional search across Andorra (the
 // benchmark's 200 seeded pairs) against the plain quickest drive at the
 // records' km/h speeds: the median within 1 % of its time, nineteen in
-// twenty within 6 % and every one within 10 % (the search adds turn costs
-// the plain one does not know, and stops at the first meeting its bound
-// accepts). Costed by one speed for every road, the median was 2 % over.
+// twenty within 6 % and every one within 10 %. What separates them is the
+// search's turn costs (2 to 20 s a junction), which the plain search does
+// not know: without them every route was within 1 %. Costed by one speed
+// for every road, the median was 2 % over.
 TEST_F(OsmRouteTest, FastestRoutesFollowTheRoadsSpeeds) {
   const ExtractMap& a = ExtractMap::Get("andorra.osm.pbf");
   Open(a);
@@ -1025,7 +1082,9 @@ TEST_F(OsmRouteTest, TrellisLosesNoRouteWithoutUpperLevels) {
 // upper-level data), which the router's scene takes.
 class UpperLevelAndorra {
  public:
-  UpperLevelAndorra() : extract("andorra.osm.pbf", WithUpperLevel()) {
+  UpperLevelAndorra() : UpperLevelAndorra(osmroads::Read(std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf")) {}
+  // Andorra's network as given (e.g. with restrictions added).
+  explicit UpperLevelAndorra(osmroads::Network net) : extract(std::move(net), WithUpperLevel()) {
     const std::string online = extract.root + "/Data/Temporary/Tiles/", maps = extract.root + "/Data/Maps/";
     host.online.assign(online.begin(), online.end());
     list.reset(CInstalledMapsList::Create(&host, tq7PWString(std::u16string(maps.begin(), maps.end()).c_str())));
@@ -1108,6 +1167,59 @@ TEST_F(OsmRouteTest, TrellisRoutesWithAnUpperLevel) {
   router.Close();
 }
 
+// Turn times at junctions are in the records the map reader decodes, on
+// both levels: each upper-level link's connection to the next link carries
+// the turn time of the junction below it, the time its end record's
+// connection to the next link's record carries there. Many are not 0.
+TEST_F(OsmRouteTest, UpperLevelLinksCarryTheTurnTimesOfTheirJunctions) {
+  UpperLevelAndorra a;
+  ASSERT_TRUE(a.Open(router));
+  IRoadNetworkReader* reader = router.engine->GetMapReader();
+  const osmmap::OsmMap& m = *a.extract.map;
+  // upper-level link (tile, offset) -> its records
+  std::map<std::pair<uint32, uint32>, const std::vector<size_t>*> linkAt;
+  for (const auto& l : m.upperLinks)
+    linkAt[{reader->GetUFTileId(m.records[l.front()].tile), uint32(m.upperOffsets[l.front()])}] = &l;
+  uint32 compared = 0, turning = 0, sharper = 0;
+  for (const auto& l : m.upperLinks) {
+    const uint32 ufTile = reader->GetUFTileId(m.records[l.front()].tile);
+    TLinkRoutingData u;
+    ASSERT_TRUE(reader->ReadLinkRouteData(&u, osmmap::RecordId(ufTile, uint32(m.upperOffsets[l.front()]) << 2), nullptr));
+    for (size_t c = 0; c < u.arrConnected.size(); ++c) {
+      const bool atStart = c < u.nConnectedAtStart;
+      const uint32 tile = uint32(uint64(u.arrConnected[c].nLinkId) >> 32), word = uint32(u.arrConnected[c].nLinkId);
+      auto next = linkAt.find({tile, word >> 2});
+      ASSERT_NE(linkAt.end(), next) << "an upper-level connection names no link";
+      // the record the link ends in there, and its connection to the next link's records
+      const osmmap::Record& end = m.records[atStart ? l.front() : l.back()];
+      TLinkRoutingData d;
+      ASSERT_TRUE(reader->ReadLinkRouteData(&d, osmmap::RecordId(end.tile, end.offset), nullptr));
+      const size_t from = atStart ? 0 : d.nConnectedAtStart, to = atStart ? d.nConnectedAtStart : d.arrConnected.size();
+      // (a link whose two ends meet at the node is entered at either)
+      std::set<int> times;
+      for (size_t k = from; k < to; ++k)
+        for (size_t i : {next->second->front(), next->second->back()}) {
+          const osmmap::Record& r = m.records[i];
+          if (d.arrConnected[k].nLinkId == osmmap::RecordId(r.tile, r.offset)) times.insert(d.arrConnected[k].nTurnTime);
+        }
+      const bool found = !times.empty();
+      if (found) {
+        EXPECT_EQ(1u, times.count(u.arrConnected[c].nTurnTime))
+            << "upper link at " << ufTile << ":" << m.upperOffsets[l.front()] << ", connection " << c;
+      }
+      if (!found) continue;  // an end the link cannot be left by carries no times
+      ++compared;
+      turning += u.arrConnected[c].nTurnTime > 0;
+      sharper += u.arrConnected[c].nTurnTime > 4;
+    }
+  }
+  std::printf("upper-level connections: %u compared, %u with a turn time, %u over 4 s\n", compared, turning, sharper);
+  EXPECT_GT(compared, 500u);
+  EXPECT_GT(turning, compared / 4);
+  EXPECT_GT(sharper, 0u);
+  router.Close();
+}
+
 // The Trellis search itself over the map with an upper level: on legs
 // across Andorra it climbs from detailed links to the upper-level links
 // that take their place, settles some of them, and the route it hands out
@@ -1120,22 +1232,10 @@ TEST_F(OsmRouteTest, TheTrellisSearchClimbsOntoTheUpperLevel) {
     bool found = false, expanded = false;
   };
   auto run = [&](const osmmap::OsmMap& m, int64_t from, int64_t to, Leg* leg) {
-    const osmmap::Record *r1 = nullptr, *r2 = nullptr;
-    bool s1 = false, s2 = false;
-    TWayPoint w1, w2;
-    ASSERT_TRUE(router.At(from, 0, &w1, &r1, &s1));
-    ASSERT_TRUE(router.At(to, 1, &w2, &r2, &s2));
-    if (r1 == r2) return;
+    TrellisLeg t;
+    if (!SetUpTrellisLeg(from, to, &t)) return;
     IRoadNetworkReader* reader = router.engine->GetMapReader();
-    TRoutingInfo info;
-    CRoutingDijkstra search;
-    CRoutingDijkstra::TSetup setup;
-    setup.start = &w1;
-    setup.destination = &w2;
-    setup.routeType = 1;
-    setup.info = &info;
-    setup.reader = reader;
-    search.Init(setup);
+    CRoutingDijkstra& search = t.search;
     leg->found = search.ComputeRoute();
     leg->climbs = search.GetUFClimbs();
     if (!leg->found) return;
@@ -1152,7 +1252,7 @@ TEST_F(OsmRouteTest, TheTrellisSearchClimbsOntoTheUpperLevel) {
     }
     CRoutingPathArrayGen gen;
     CRoutingUFCache cache(reader);
-    gen.Init(&w1, &w2, nullptr, 0, 1, &info, reader, 0, &cache);
+    gen.Init(&t.w1, &t.w2, nullptr, 0, 1, &t.info, reader, 0, &cache);
     CPathLinkArray links;
     CConLinkInfoArray infos;
     uint32 length = 0;
@@ -1163,8 +1263,8 @@ TEST_F(OsmRouteTest, TheTrellisSearchClimbsOntoTheUpperLevel) {
     for (uint32 i = 0; i < links.size(); ++i)
       detailed = detailed && m.Find(uint32(links[i].m_nTileID), uint32(links[i].m_nLinkOffset)) != nullptr;
     leg->expanded = detailed && m.Find(uint32(links[links.size() - 1].m_nTileID),
-                                       uint32(links[links.size() - 1].m_nLinkOffset)) == r1 &&
-                    m.Find(uint32(links[0].m_nTileID), uint32(links[0].m_nLinkOffset)) == r2;
+                                       uint32(links[links.size() - 1].m_nLinkOffset)) == t.r1 &&
+                    m.Find(uint32(links[0].m_nTileID), uint32(links[0].m_nLinkOffset)) == t.r2;
   };
 
   UpperLevelAndorra a;
@@ -1201,6 +1301,109 @@ TEST_F(OsmRouteTest, TheTrellisSearchClimbsOntoTheUpperLevel) {
     EXPECT_EQ(0u, leg.climbs);
     EXPECT_EQ(0u, leg.upperEdges);
   }
+}
+
+// Turn restrictions hold on the upper level too. On Trellis legs across
+// Andorra that run from one upper-level link straight into the next, a
+// restriction is added at the junction between them (from the way of the
+// first link's last record onto the way of the next one's first record,
+// each the only record of its way there); on the map written again with it
+// the Trellis search no longer takes that turn, and the restriction's two
+// records are upper-level links of their own that carry it.
+TEST_F(OsmRouteTest, TurnRestrictionsHoldOnTheUpperLevel) {
+  struct Turn {
+    int64_t from, to;     // the leg's nodes
+    int64_t fromWay, via, toWay;
+  };
+  std::vector<Turn> turns;
+  {
+    UpperLevelAndorra a;
+    ASSERT_TRUE(a.Open(router));
+    const osmmap::OsmMap& m = *a.extract.map;
+    IRoadNetworkReader* reader = router.engine->GetMapReader();
+    const auto wayOf = [&](const osmmap::Record* r) { return a.extract.net.ways[a.extract.net.links[r->link].way].id; };
+    const auto endsAt = [&](const osmmap::Record* r, int64_t node) { return r->nodeA == node || r->nodeB == node; };
+    // the records of an upper-level edge in driving order
+    const auto recordsOf = [&](const SPathEdgeInf& e, std::vector<const osmmap::Record*>* out) {
+      TLinkRoutingData u;
+      if (!reader->ReadLinkRouteData(&u, osmmap::RecordId(e.nTileId, e.nLink & 0x7FFFFFFFu), nullptr)) return false;
+      std::vector<int64> c(std::max<uint32>(reader->GetUFComponentCapacity(), 1));
+      const uint32 n = reader->ReadUFComposedData(osmmap::RecordId(u.nTileId, u.dwLinkOffset), c.data(), nullptr);
+      if (n == 0 || n == 0xFFFFFFFFu) return false;
+      out->clear();
+      for (uint32 k = 0; k < n; ++k) out->push_back(m.Find(uint32(uint64(c[k]) >> 32), uint32(c[k])));
+      if (!(e.nLink & 0x80000000u)) std::reverse(out->begin(), out->end());
+      return std::find(out->begin(), out->end(), nullptr) == out->end();
+    };
+    for (const auto& p : SeededPairs(m, 47, 40)) {
+      if (turns.size() >= 8) break;
+      TrellisLeg leg;
+      if (!SetUpTrellisLeg(p.first, p.second, &leg)) continue;
+      tq7std::deque<SPathEdgeInf> edges;
+      if (!leg.search.ComputeRoute() || !leg.search.GetRouteEdges(true, edges)) continue;
+      for (size_t k = 0; k + 1 < edges.size(); ++k) {
+        if (!reader->IsUpperLevelTile(edges[k].nTileId) || !reader->IsUpperLevelTile(edges[k + 1].nTileId)) continue;
+        std::vector<const osmmap::Record*> first, next;
+        if (!recordsOf(edges[k], &first) || !recordsOf(edges[k + 1], &next)) continue;
+        const osmmap::Record *f = first.back(), *t = next.front();
+        const int64_t via = f->nodeA && endsAt(t, f->nodeA) ? f->nodeA : f->nodeB && endsAt(t, f->nodeB) ? f->nodeB : 0;
+        if (!via || wayOf(f) == wayOf(t)) continue;
+        uint32 ofFrom = 0, ofTo = 0, there = 0;
+        for (const osmmap::Record& r : m.records) {
+          if (!endsAt(&r, via)) continue;
+          ++there;
+          ofFrom += wayOf(&r) == wayOf(f);
+          ofTo += wayOf(&r) == wayOf(t);
+        }
+        if (ofFrom == 1 && ofTo == 1 && there >= 3) {
+          turns.push_back(Turn{p.first, p.second, wayOf(f), via, wayOf(t)});
+          break;
+        }
+      }
+    }
+    router.Close();
+  }
+  ASSERT_GE(turns.size(), 3u) << "legs turning from one upper-level link into the next";
+
+  osmroads::Network net = osmroads::Read(std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf");
+  for (size_t k = 0; k < turns.size(); ++k) {
+    osmroads::Restriction rs;
+    rs.id = int64_t(900000 + k);
+    rs.from = turns[k].fromWay;
+    rs.via = turns[k].via;
+    rs.to = turns[k].toWay;
+    rs.kind = "no_straight_on";
+    net.restrictions.push_back(rs);
+  }
+  UpperLevelAndorra b(std::move(net));
+  ASSERT_TRUE(b.Open(router));
+  const osmmap::OsmMap& m = *b.extract.map;
+  EXPECT_TRUE(m.droppedRestrictions.empty());
+  const auto wayOf = [&](const osmmap::Record* r) { return b.extract.net.ways[b.extract.net.links[r->link].way].id; };
+  uint32 checked = 0;
+  for (const Turn& t : turns) {
+    SCOPED_TRACE(testing::Message() << "node " << t.from << " to node " << t.to << ", way " << t.fromWay << " to way "
+                                    << t.toWay << " at node " << t.via);
+    // the restricted records are upper-level links of their own
+    for (const auto& link : m.upperLinks)
+      for (size_t i : link)
+        if ((wayOf(&m.records[i]) == t.fromWay || wayOf(&m.records[i]) == t.toWay) &&
+            (m.records[i].nodeA == t.via || m.records[i].nodeB == t.via)) {
+          EXPECT_EQ(1u, link.size());
+        }
+    // (a ban that leaves the destination out of reach leaves the leg out)
+    if (!Search(m, t.from, t.to).found) continue;
+    ++checked;
+    const Searched got = Search(m, t.from, t.to, true);
+    EXPECT_TRUE(got.found) << router.engine->GetError();
+    for (size_t k = 0; k + 1 < got.records.size(); ++k) {
+      const osmmap::Record *f = got.records[k], *n = got.records[k + 1];
+      const bool atVia = (f->nodeA == t.via || f->nodeB == t.via) && (n->nodeA == t.via || n->nodeB == t.via);
+      EXPECT_FALSE(atVia && wayOf(f) == t.fromWay && wayOf(n) == t.toWay) << "the banned turn, record " << k;
+    }
+  }
+  EXPECT_GE(checked, 3u);
+  router.Close();
 }
 
 // The open map's parts of upper-level routing data are those of the region

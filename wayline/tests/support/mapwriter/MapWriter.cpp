@@ -1234,7 +1234,8 @@ Bytes ComposedRecordBytes(const std::vector<ComposedComponent>& components) {
 // ---- Detailed street sections ---------------------------------------------------------
 DetailedStreets PlaceStreets(std::vector<StreetPiece>& pieces, const std::vector<StreetRule>& rules,
                              const DetailedGrid& grid, size_t maxJoins,
-                             const std::vector<std::pair<uint32_t, uint32_t>>& alsoTiles) {
+                             const std::vector<std::pair<uint32_t, uint32_t>>& alsoTiles,
+                             const TurnNibble& turnNibble) {
   typedef std::pair<uint32_t, uint32_t> Cell;
   auto left = [&](const StreetPiece& p) { return grid.west + int32_t(p.column * grid.side); };
   auto top = [&](const StreetPiece& p) { return grid.south + int32_t((p.row + 1) * grid.side); };
@@ -1324,17 +1325,33 @@ DetailedStreets PlaceStreets(std::vector<StreetPiece>& pieces, const std::vector
         StreetRecord& r = pieces[i].rec;
         offsets[i] = uint32_t(recs.size());
         size_t count = r.scheme == 0 ? 2 : 1;
+        std::vector<size_t> entered[2];  // per end: the piece of each connection, in connection order
         for (int e = 0; e < 2; ++e) {
           bool across = std::any_of(joins[i][e].begin(), joins[i][e].end(), [](const Join& j) { return j.nibble != 0; });
-          std::vector<uint32_t> values;
-          for (auto& j : joins[i][e]) values.push_back(across ? before[j.other] << 4 | j.nibble : before[j.other]);
-          if (values.empty()) values.push_back(across ? offsets[i] << 4 : offsets[i]);  // none: the record itself
+          std::vector<std::pair<uint32_t, size_t>> values;
+          for (auto& j : joins[i][e])
+            values.push_back({across ? before[j.other] << 4 | j.nibble : before[j.other], j.other});
+          if (values.empty()) values.push_back({across ? offsets[i] << 4 : offsets[i], i});  // none: the record itself
           std::sort(values.begin(), values.end());
           while (r.scheme != kLongHeader && values.size() < count) values.push_back(values.back());
-          (e ? r.endB : r.endA) = values;
+          std::vector<uint32_t>& end = e ? r.endB : r.endA;
+          end.clear();
+          for (auto& v : values) end.push_back(v.first), entered[e].push_back(v.second);
           (e ? r.neighbourB : r.neighbourA) = across;
         }
         r.transitions.assign(r.routingTail ? StreetTransitionCount(r) : 0, 0);
+        if (turnNibble && !r.transitions.empty()) {
+          // the nibbles of the ends that carry them, end A's first
+          const uint32_t dir = r.attributes & 3;
+          size_t k = 0;
+          for (int e = 0; e < 2; ++e) {
+            const size_t ends = entered[e].size();
+            if (ends < 2 || dir == uint32_t(e ? 2 : 1)) continue;
+            for (size_t c = 0; c < ends && k < r.transitions.size(); ++c)
+              r.transitions[k++] = turnNibble(i, e, entered[e][c], joins[i][e].size() + 1);
+          }
+          if (k != r.transitions.size()) throw std::runtime_error("transition nibbles and connections disagree");
+        }
         if (r.master) masterAt = offsets[i];
         else r.backOffset = offsets[i] - masterAt;
         r.cdm.clear();

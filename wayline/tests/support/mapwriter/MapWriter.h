@@ -16,6 +16,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -550,10 +551,14 @@ struct DetailedStreets {
 // within a tile. maxJoins 0: every record meeting an end is named (schemes 0
 // and 3 where they fit, else the long header); maxJoins n > 0: at most n per
 // end, schemes 0 and 3 only (an end with fewer repeats its last link).
-// alsoTiles get a section even without records.
+// alsoTiles get a section even without records. turnNibble, when given,
+// fills the transition nibbles: (piece, end left by, piece entered, records
+// meeting there) -> the nibble (turn time in 2 s); without it they are 0.
+typedef std::function<uint8_t(size_t, int, size_t, size_t)> TurnNibble;
 DetailedStreets PlaceStreets(std::vector<StreetPiece>& pieces, const std::vector<StreetRule>& rules,
                              const DetailedGrid& grid, size_t maxJoins,
-                             const std::vector<std::pair<uint32_t, uint32_t>>& alsoTiles = {});
+                             const std::vector<std::pair<uint32_t, uint32_t>>& alsoTiles = {},
+                             const TurnNibble& turnNibble = nullptr);
 
 // ---- Tiles and zones -------------------------------------------------------------
 uint32_t MakeTileId(uint32_t column, uint32_t row, uint32_t level);

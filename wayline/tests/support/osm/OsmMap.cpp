@@ -868,7 +868,29 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
   const auto isUpper = [&](size_t i) { return o.upperLevels && pieces[i].rec.kind <= 4; };
   for (size_t i = 0; i < pieces.size(); ++i)
     if (isUpper(i)) pieces[i].rec.parentLink = 0;
-  DetailedStreets placed = PlaceStreets(pieces, rules, DetailedGrid{west, south, kDetailSide}, 0);
+  // Turn times at junctions (three or more records meeting; a road that
+  // only goes on, or a turn back onto the record itself, costs none) by the
+  // turn's angle, in 2 s: up to 30 degrees 0, up to 60 degrees 1 (2 s), a
+  // right turn up to 135 degrees 2 (4 s), a left turn, which crosses the
+  // oncoming lane, 4 (8 s), sharper turns 6 (12 s).
+  const TurnNibble turnNibble = [&pieces](size_t from, int end, size_t to, size_t meeting) -> uint8_t {
+    if (meeting < 3 || from == to) return 0;
+    const std::vector<Pt>& p = pieces[from].own;
+    const std::vector<Pt>& q = pieces[to].own;
+    const Pt& at = end ? p.back() : p.front();
+    const Pt& before = end ? p[p.size() - 2] : p[1];
+    const bool fromFront = q.front() == at;
+    const Pt& next = fromFront ? q[1] : q[q.size() - 2];
+    const double ix = double(at.first - before.first), iy = double(at.second - before.second);
+    const double ox = double(next.first - at.first), oy = double(next.second - at.second);
+    const double left = std::atan2(ix * oy - iy * ox, ix * ox + iy * oy) * 180.0 / 3.14159265358979323846;
+    const double a = std::fabs(left);
+    if (a <= 30) return 0;
+    if (a <= 60) return 1;
+    if (a <= 135) return left > 0 ? 4 : 2;
+    return 6;
+  };
+  DetailedStreets placed = PlaceStreets(pieces, rules, DetailedGrid{west, south, kDetailSide}, 0, {}, turnNibble);
   if (o.upperLevels) {
     upperOffsets.assign(pieces.size(), -1);
     const auto upperTile = [&](size_t i) { return MakeTileId(pieces[i].column >> 1, pieces[i].row >> 1, kLevels - 1); };
@@ -876,12 +898,19 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
     // record goes on in the next when the two alone meet at a node, in one
     // level-5 tile, the next leaving from where the first ends, both of the
     // same attributes and speeds (so that one link's fields hold for both).
+    // A record a turn restriction names is a link of its own, so that each
+    // restriction carries up onto the links it names.
+    std::vector<bool> restricted(pieces.size(), false);
+    for (const StreetRule& ru : rules) {
+      restricted[ru.from] = restricted[ru.to] = true;
+      if (ru.first != SIZE_MAX) restricted[ru.first] = true;
+    }
     std::vector<int64_t> nextOf(pieces.size(), -1), prevOf(pieces.size(), -1);
     for (size_t i = 0; i < pieces.size(); ++i) {
-      if (!isUpper(i) || placed.joins[1][i].size() != 1) continue;
+      if (!isUpper(i) || restricted[i] || placed.joins[1][i].size() != 1) continue;
       const size_t j = placed.joins[1][i][0];
       const StreetRecord &a = pieces[i].rec, &b = pieces[j].rec;
-      if (j == i || !isUpper(j) || upperTile(j) != upperTile(i) || placed.joins[0][j].size() != 1 ||
+      if (j == i || !isUpper(j) || restricted[j] || upperTile(j) != upperTile(i) || placed.joins[0][j].size() != 1 ||
           placed.joins[0][j][0] != i || placed.joins[1][j] == std::vector<size_t>{i} || prevOf[j] >= 0 ||
           a.attributes != b.attributes || a.speedForward != b.speedForward || a.speedBackward != b.speedBackward ||
           a.masterByte != b.masterByte || !a.master || !b.master || a.routingTail != b.routingTail)
@@ -941,23 +970,50 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
       u.speedBackward = d.speedBackward;
       u.routingTail = d.routingTail;
       const uint32_t c = pieces[i].column >> 1, r = pieces[i].row >> 1;
+      std::vector<uint8_t> turns[2];  // transition nibbles per end
       for (int e = 0; e < 2; ++e) {
         std::vector<uint32_t>& end = e ? u.endB : u.endA;
         bool neighbour = false;
         std::vector<std::pair<uint32_t, uint32_t>> links;  // (nibble, offset)
-        for (size_t j : placed.joins[e][e ? last : i]) {
+        std::vector<size_t> entered;
+        const size_t at = e ? last : i;
+        for (size_t j : placed.joins[e][at]) {
           if (!isUpper(j)) continue;
           const uint32_t jc = pieces[j].column >> 1, jr = pieces[j].row >> 1;
           const uint32_t nibble = (jc > c ? 1u : 0u) | (jc < c ? 2u : 0u) | (jr > r ? 4u : 0u) | (jr < r ? 8u : 0u);
           neighbour = neighbour || nibble != 0;
           links.push_back({nibble, uint32_t(upperOffsets[headOf[j]])});
+          entered.push_back(j);
         }
-        for (auto& l : links) end.push_back(neighbour ? l.second << 4 | l.first : l.second);
-        std::sort(end.begin(), end.end());
+        std::vector<std::pair<uint32_t, size_t>> values;
+        for (size_t k = 0; k < links.size(); ++k)
+          values.push_back({neighbour ? links[k].second << 4 | links[k].first : links[k].second, entered[k]});
+        std::sort(values.begin(), values.end());
+        for (auto& v : values) {
+          end.push_back(v.first);
+          // the turn time of the junction below, from the link's end record into the next link's record
+          if (u.routingTail && (u.attributes & 3) != uint32_t(e ? 2 : 1))
+            turns[e].push_back(turnNibble(at, e, v.second, placed.joins[e][at].size() + 1));
+        }
         (e ? u.neighbourB : u.neighbourA) = neighbour;
       }
       if (u.endA.size() + u.endB.size() > 60) throw std::runtime_error("an upper-level link joins too many");
-      u.transitions.assign(u.routingTail ? UpperLevelTransitionCount(u) : 0, 0);
+      // the record's turn restrictions between upper-level links, in the
+      // form of its ends (the nibble form when one end reaches across)
+      for (const StreetRule& ru : rules) {
+        if (ru.from != i || !isUpper(ru.to) || (ru.first != SIZE_MAX && !isUpper(ru.first))) continue;
+        const uint32_t tc = pieces[ru.to].column >> 1, tr = pieces[ru.to].row >> 1;
+        const uint32_t nibble = (tc > c ? 1u : 0u) | (tc < c ? 2u : 0u) | (tr > r ? 4u : 0u) | (tr < r ? 8u : 0u);
+        const bool across = u.neighbourA || u.neighbourB;
+        if ((nibble && !across) ||
+            (ru.first != SIZE_MAX && upperTile(ru.first) != upperTile(i)))
+          continue;  // not expressible between these links (the detailed records keep it)
+        const uint32_t first = uint32_t(upperOffsets[ru.to]) + 1;
+        const uint32_t second = ru.first != SIZE_MAX ? (uint32_t(upperOffsets[ru.first]) + 1) << 1 : 0;
+        u.cdm.push_back(CdmEntry{ru.flags, across ? first << 4 | nibble : first, second});
+      }
+      u.transitions = turns[0];
+      u.transitions.insert(u.transitions.end(), turns[1].begin(), turns[1].end());
       const double s = (2.0 * kDetailSide + 1000) / 65535.0;
       const int32_t l = west + int32_t(c * 2 * kDetailSide), b = south + int32_t(r * 2 * kDetailSide);
       const auto &p = records[i].points, &q = records[last].points;
@@ -994,7 +1050,7 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
       }
     for (const auto& c : chainOf) upperLinks.push_back(c.second);
     const std::vector<uint32_t> before = placed.offsets;
-    placed = PlaceStreets(pieces, rules, DetailedGrid{west, south, kDetailSide}, 0);
+    placed = PlaceStreets(pieces, rules, DetailedGrid{west, south, kDetailSide}, 0, {}, turnNibble);
     if (placed.offsets != before) throw std::runtime_error("parent links moved the records");
   }
   for (size_t i = 0; i < records.size(); ++i) {

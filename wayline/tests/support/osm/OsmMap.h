@@ -63,6 +63,8 @@
 //   polygon (no roof triangles) per building whose first point lies in the
 //   tile, its height from the way's tags (kDefaultBuildingHeight without);
 //   buildings in tiles without streets are left out;
+// - turn times at junctions in the records' transition nibbles (by the
+//   turn's angle, see turnNibble in OsmMap.cpp);
 // - format versions up to 363 (Options::formatVersion) write no routing
 //   tail (speed bytes, transitions, position) in the records;
 // - the installed-map entries: the server maps list "MapsListBackup.txt"
@@ -96,11 +98,13 @@
 //   records of classes 0-4 below it, in record order of their first
 //   records; a link is composed of the records that follow one another
 //   through nodes where they alone meet (in one level-5 tile, of the same
-//   attributes and speeds; each names the link as its parent), joined to the
-//   upper-level links its first record's first end and its last record's
-//   last end are joined to (neighbour tiles in the nibble form), with the
-//   records' attributes (no layer), summed length and speeds, no manoeuvres
-//   and transitions 0; the parts in the region file's level tile
+//   attributes and speeds, none named by a turn restriction; each names the
+//   link as its parent), joined to the upper-level links its first record's
+//   first end and its last record's last end are joined to (neighbour tiles
+//   in the nibble form), with the records' attributes (no layer), summed
+//   length and speeds, the turn restrictions of its record between upper-
+//   level links (a restricted record is a link of its own) and the turn
+//   times of the junctions at its ends; the parts in the region file's level tile
 //   index (level 0: tile id, record base and composed base as positions in
 //   the region file), in place of the level-5 tiles;
 // - all section bases 0; without Options::upperLevels no upper-level

@@ -269,16 +269,32 @@ class C3DFile : public IRoadNetworkReader, public tq7Alloc {
   // while the reader stays bound to one map reader instance (a route reads
   // the records of each tile many times, and every route on the map the
   // same tiles); used under lock 0 only.
+  // With them the records decoded from those blocks: the fields a decoding
+  // gives, by link id (a route decodes each record it settles and each of
+  // its neighbours, and the next route on the map mostly the same ones).
+  struct TDecodedRoute {
+    uint32 dwUFIndex = 0xFFFFFFFFu;
+    int32 nLength = 0;
+    tq7std::vector<TConnectedLink> arrConnected;
+    tq7std::vector<TRestrictionEntry> arrRestrictions;
+    vec2i ptFirstNode, ptLastNode;
+    uint16 wAttributes = 0;
+    uint8 nConnectedAtStart = 0, nConnectedAtEnd = 0;
+    uint8 uiLayer = 0, nAuxClass = 255, nSpeedAlong = 0, nSpeedAgainst = 0;
+    bool nodes = false;  // the record's routing tail gave its node position
+  };
   struct TLinkBlockCache {
     struct TEntry {
       TLinkBlock block;
       std::vector<uint8> bytes;
     };
     std::unordered_map<uint32, TEntry> tiles;
+    std::unordered_map<uint64, TDecodedRoute> decoded;
     uint64 bytes = 0;
     uint64 readerInstance = 0;
     void Clear() {
       tiles.clear();
+      decoded.clear();
       bytes = 0;
     }
   };

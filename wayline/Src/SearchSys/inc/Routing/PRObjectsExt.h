@@ -33,6 +33,9 @@ struct TPqElementLink {
   int32 nPriority = 0;
   float fCostFactor = 0.0f;
   uint8 uiLayer = 0;
+  // The priority of the link it was reached from (with the waypoint's share
+  // for a seeded link): the priority less this link's own cost and turn.
+  int32 nReach = 0;
 };
 
 template <class T>
@@ -111,6 +114,8 @@ class CLinkPQ {
   int32 Find(int64 key) const;
   TPqElementLink At(int32 i) const;
   int32 PriorityAt(int32 i) const { return m_pPriority[i]; }
+  // The smallest reach priority queued (the queue must not be empty).
+  int32 LeastReach() const;
   int32 GetLast() const { return m_nLast; }
   bool IsEmpty() const { return m_nLast < 0; }
 
@@ -119,6 +124,7 @@ class CLinkPQ {
   int64* m_pSeek = nullptr;
   int64* m_pUFLink = nullptr;
   int32* m_pPriority = nullptr;
+  int32* m_pReach = nullptr;
   float* m_pFactor = nullptr;
   uint8* m_pLayer = nullptr;
   int32 m_nLast = -1;

@@ -65,6 +65,11 @@ void CReadingBuffers::SetUsed(uint32 val) {
 
 void CReadingBuffers::Lock(int32 kind) {
   if (kind < 0 || kind >= kKinds) return;
+  // The holder locking again only counts (only the holder sees itself as owner).
+  if (m_owners[kind].load(std::memory_order_relaxed) == uint64(pthread_self())) {
+    ++m_depths[kind];
+    return;
+  }
   m_locks[kind].Lock(1);
   m_owners[kind].store(uint64(pthread_self()));
   ++m_depths[kind];
@@ -72,7 +77,8 @@ void CReadingBuffers::Lock(int32 kind) {
 
 void CReadingBuffers::Unlock(int32 kind) {
   if (kind < 0 || kind >= kKinds) return;
-  if (--m_depths[kind] == 0) m_owners[kind].store(0);
+  if (--m_depths[kind] != 0) return;
+  m_owners[kind].store(0);
   m_locks[kind].Unlock();
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Engine/MapRes/MapBaseValues.h"
+#include "Engine/MapRes/LinkRecord.h"
 #include "Engine/MapRes/MapFormat.h"
 #include "Platform/Imaging/Geometry2D.h"
 #include "Platform/Logger.h"
@@ -925,6 +926,8 @@ uint32 C3DFile::GetStringTileId(uint32 tileId, bool gridId) {
 // The link blocks the cache holds at most (bytes): the detailed tiles of a
 // region's routes.
 static const uint64 kLinkBlockCacheBytes = 8u << 20;
+// The decoded records held with them at most (some 150 bytes each).
+static const size_t kDecodedRoutesHeld = 1u << 16;
 
 const C3DFile::TLinkBlockCache::TEntry* C3DFile::CachedLinkBlock(uint32 tileId) {
   if (m_linkBlocks.readerInstance != m_readerInstance) {
@@ -1058,7 +1061,27 @@ bool C3DFile::ReadLinkRouteData(TLinkRoutingData* link, int64 linkId, void* size
     uint32 size = 0;
     TLinkBlock block;
     const uint8* records = nullptr;
+    const uint64 key = uint64(linkId);
     if (const TLinkBlockCache::TEntry* cached = CachedLinkBlock(tile)) {
+      auto d = m_linkBlocks.decoded.find(key);
+      if (d != m_linkBlocks.decoded.end()) {
+        const TDecodedRoute& r = d->second;
+        link->dwUFIndex = r.dwUFIndex;
+        link->dwRequestedWord = offset;
+        link->nLength = r.nLength;
+        link->arrConnected = r.arrConnected;
+        link->arrRestrictions = r.arrRestrictions;
+        if (r.nodes) link->ptFirstNode = r.ptFirstNode, link->ptLastNode = r.ptLastNode;
+        link->wAttributes = r.wAttributes;
+        link->nConnectedAtStart = r.nConnectedAtStart;
+        link->nConnectedAtEnd = r.nConnectedAtEnd;
+        link->uiLayer = r.uiLayer;
+        link->nAuxClass = r.nAuxClass;
+        link->nSpeedAlong = r.nSpeedAlong;
+        link->nSpeedAgainst = r.nSpeedAgainst;
+        link->dwLinkOffset = offset;
+        return true;
+      }
       block = cached->block;
       records = cached->bytes.data() + block.header;
     } else {
@@ -1072,6 +1095,22 @@ bool C3DFile::ReadLinkRouteData(TLinkRoutingData* link, int64 linkId, void* size
       return false;
     }
     link->dwLinkOffset = offset;
+    if (records && m_linkBlocks.decoded.size() < kDecodedRoutesHeld && m_linkBlocks.tiles.count(tile)) {
+      TDecodedRoute& r = m_linkBlocks.decoded[key];
+      r.dwUFIndex = link->dwUFIndex;
+      r.nLength = link->nLength;
+      r.arrConnected = link->arrConnected;
+      r.arrRestrictions = link->arrRestrictions;
+      r.nodes = TQ7LinkCodec::HasRoutingTail(m_pBaseValues);
+      r.ptFirstNode = link->ptFirstNode, r.ptLastNode = link->ptLastNode;
+      r.wAttributes = link->wAttributes;
+      r.nConnectedAtStart = link->nConnectedAtStart;
+      r.nConnectedAtEnd = link->nConnectedAtEnd;
+      r.uiLayer = link->uiLayer;
+      r.nAuxClass = link->nAuxClass;
+      r.nSpeedAlong = link->nSpeedAlong;
+      r.nSpeedAgainst = link->nSpeedAgainst;
+    }
     return true;
   }
   // Upper-level link: read from the tile's current part, followed through

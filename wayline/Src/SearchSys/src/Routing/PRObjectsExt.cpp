@@ -93,8 +93,8 @@ void CRoutingHashTable::EmptyFilled() {
 }
 
 void CLinkPQ::Bind(TPqElementLink* elements) {
-  // The parallel arrays take 33 of the 40 bytes per element the storage has.
-  static_assert(3 * sizeof(int64) + sizeof(int32) + sizeof(float) + sizeof(uint8) <= sizeof(TPqElementLink),
+  // The parallel arrays take 37 of the 40 bytes per element the storage has.
+  static_assert(3 * sizeof(int64) + 2 * sizeof(int32) + sizeof(float) + sizeof(uint8) <= sizeof(TPqElementLink),
                 "the queue's fields fit in its storage");
   uint8* base = reinterpret_cast<uint8*>(elements);
   const size_t n = kMAX_PQ_ELEMENTS;
@@ -102,8 +102,9 @@ void CLinkPQ::Bind(TPqElementLink* elements) {
   m_pSeek = reinterpret_cast<int64*>(base + n * sizeof(int64));
   m_pUFLink = reinterpret_cast<int64*>(base + 2 * n * sizeof(int64));
   m_pPriority = reinterpret_cast<int32*>(base + 3 * n * sizeof(int64));
-  m_pFactor = reinterpret_cast<float*>(base + 3 * n * sizeof(int64) + n * sizeof(int32));
-  m_pLayer = base + 3 * n * sizeof(int64) + n * (sizeof(int32) + sizeof(float));
+  m_pReach = reinterpret_cast<int32*>(base + 3 * n * sizeof(int64) + n * sizeof(int32));
+  m_pFactor = reinterpret_cast<float*>(base + 3 * n * sizeof(int64) + 2 * n * sizeof(int32));
+  m_pLayer = base + 3 * n * sizeof(int64) + n * (2 * sizeof(int32) + sizeof(float));
   m_nLast = -1;
 }
 
@@ -113,6 +114,7 @@ TPqElementLink CLinkPQ::At(int32 i) const {
   e.nSeekPosition = m_pSeek[i];
   e.nUFLink = m_pUFLink[i];
   e.nPriority = m_pPriority[i];
+  e.nReach = m_pReach[i];
   e.fCostFactor = m_pFactor[i];
   e.uiLayer = m_pLayer[i];
   return e;
@@ -123,6 +125,7 @@ CLinkPQ::TPushResult CLinkPQ::Push(const TPqElementLink& element) {
   if (i >= 0) {
     if (element.nPriority < m_pPriority[i]) {
       m_pPriority[i] = element.nPriority;
+      m_pReach[i] = element.nReach;
       return ePushLowered;
     }
     return ePushUnchanged;
@@ -139,6 +142,7 @@ CLinkPQ::TPushResult CLinkPQ::Append(const TPqElementLink& element) {
   m_pSeek[i] = element.nSeekPosition;
   m_pUFLink[i] = element.nUFLink;
   m_pPriority[i] = element.nPriority;
+  m_pReach[i] = element.nReach;
   m_pFactor[i] = element.fCostFactor;
   m_pLayer[i] = element.uiLayer;
   return ePushAppended;
@@ -176,6 +180,8 @@ int32 LeastPriority(const int32* p, int32 n) {
 }
 }  // namespace
 
+int32 CLinkPQ::LeastReach() const { return LeastPriority(m_pReach, m_nLast + 1); }
+
 bool CLinkPQ::PopMin(TPqElementLink& out) {
   if (m_nLast < 0) return false;
   // The smallest priority first, then its first index.
@@ -189,6 +195,7 @@ bool CLinkPQ::PopMin(TPqElementLink& out) {
   m_pSeek[best] = m_pSeek[last];
   m_pUFLink[best] = m_pUFLink[last];
   m_pPriority[best] = m_pPriority[last];
+  m_pReach[best] = m_pReach[last];
   m_pFactor[best] = m_pFactor[last];
   m_pLayer[best] = m_pLayer[last];
   --m_nLast;

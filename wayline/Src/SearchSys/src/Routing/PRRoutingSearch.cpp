@@ -271,6 +271,8 @@ bool CRoutingEngine::DoSearchPath_Original(int32 nIndex, CPathLinkArray& arrPath
     m_RoutingInfo.nError.store(eRoutingNoMemory);
     return false;
   }
+  // The search holds the reading buffers' first lock for its whole run.
+  CReadingBuffersLock readLock(m_pDBReader->GetReadingBuffers(), CReadingBuffers::EBUF_MAIN);
   TSearch s;
   // The slots each table fills are listed, so that the tables are emptied
   // by those alone between the passes and after the search (without a list,
@@ -627,6 +629,7 @@ bool CRoutingEngine::RunSearchPass(TSearch& s, int32 pass) {
     el.nUFLink = (attr & eRouteAttrUFMember) ? ((int64(m_pDBReader->GetUFTileId(rn.nTileId)) << 32) | rn.dwUFIndex)
                                              : kNoUFLink;
     el.nPriority = int32(p);
+    el.nReach = int32(SaturatedPriority(base));
     el.fCostFactor = f;
     el.uiLayer = rn.uiLayer;
     CLinkPQ::TPushResult pushed = fresh ? d.pq.Append(el) : d.pq.Push(el);
@@ -691,7 +694,15 @@ bool CRoutingEngine::RunSearchPass(TSearch& s, int32 pass) {
     m_pProgress->nCounter = 0;
   }
   uint32 iteration = 0;
+  // The first meeting is not always the cheapest: the cheapest one met so
+  // far is kept, and the search ends once the two queues' smallest reach
+  // priorities together pass its total. A cheaper route would run through a
+  // link queued by one side whose neighbour on it the other side has
+  // queued or closed, and the two reach priorities of such links add up to
+  // no more than the route's cost.
+  int64 best = TQ7INT64_MAX, bestFwd = 0, bestBwd = 0;
   while (!side[0].pq.IsEmpty() && !side[1].pq.IsEmpty()) {
+    if (best != TQ7INT64_MAX && int64(side[0].pq.LeastReach()) + side[1].pq.LeastReach() > best) break;
     if (m_RoutingInfo.bUserExit.load()) {
       ROUTING_LOG_E("User exit");
       m_RoutingInfo.nError.store(eRoutingCancelled);
@@ -756,6 +767,8 @@ bool CRoutingEngine::RunSearchPass(TSearch& s, int32 pass) {
         }
       }
     }
+    // A cheaper meeting already kept wins over the waypoint reached.
+    if (reached && best <= int64(el.nPriority)) break;
     if (reached) {
       s.reached = true;
       s.reachedSide = k;
@@ -768,6 +781,9 @@ bool CRoutingEngine::RunSearchPass(TSearch& s, int32 pass) {
       TLinkInfo* o = other.table.Lookup(el.nKey, false);
       if (o && o->nIndex == el.nKey && o->IsClosed() && o->IsFromStart() != info->IsFromStart()) {
         int64 c = TQ7RoundHalfAway(double(rl.nLength) * el.fCostFactor);
+        // The route's cost through L: each side's priority holds L's own cost
+        // (and the turn at its own end of L).
+        const int64 through = int64(el.nPriority) - c + int64(o->Priority());
         if (turnCosts) {
           TLinkRoutingData& parent = s.rec[1];
           bool pm = false;
@@ -785,11 +801,10 @@ bool CRoutingEngine::RunSearchPass(TSearch& s, int32 pass) {
         if (take && rl.nLength <= 49 && (rl.wAttributes & eRouteAttrOneWayMask) && !rl.bIsUFLink) take = false;
         // A manoeuvre of several links that the two halves complete.
         if (take && MeetingBreaksChain(s, el.nKey, k == 0 ? info : o, k == 0 ? o : info)) take = false;
-        if (take) {
-          s.met = true;
-          s.meetFwd = el.nKey;
-          s.meetBwd = k == 0 ? o->nParent : info->nParent;
-          break;
+        if (take && through < best) {
+          best = through;
+          bestFwd = el.nKey;
+          bestBwd = k == 0 ? o->nParent : info->nParent;
         }
       }
     }
@@ -832,6 +847,11 @@ bool CRoutingEngine::RunSearchPass(TSearch& s, int32 pass) {
       if (!consider(k, expanded, el.nSeekPosition, exitNode, expanded.arrConnected[i].nLinkId, uint32(el.nPriority),
                     false, false, false, second))
         return false;
+  }
+  if (!s.reached && best != TQ7INT64_MAX) {
+    s.met = true;
+    s.meetFwd = bestFwd;
+    s.meetBwd = bestBwd;
   }
   return true;
 }

@@ -24,6 +24,8 @@ bool HoldsLink(const CPathLinkArray& links, uint64 id) {
 bool CRoutingEngine::DoSearchPath_Trellis(int32 nIndex, CPathLinkArray& arrPathLinks, TWayPoint* pWayPoint1,
                                           TWayPoint* pWayPoint2) {
   m_bAllowSimple = 1;
+  // The search holds the reading buffers' first lock for its whole run.
+  CReadingBuffersLock readLock(m_pDBReader ? m_pDBReader->GetReadingBuffers() : nullptr, CReadingBuffers::EBUF_MAIN);
   if (m_pDBReader) m_pDBReader->SetUFVerification(false);
   if (DoSearchPath_Trellis_DoDijkstra(nIndex, arrPathLinks, pWayPoint1, pWayPoint2)) return true;
   if (m_RoutingInfo.nError.load() != eRoutingUFFailed) return false;
