@@ -390,7 +390,22 @@ TEST_F(RouteTextsLanguageTest, AFinishedRoutesStreetNamesAreReadAgainInTheNewLan
   const std::vector<std::string> own = streets();
   ASSERT_FALSE(own.empty());
 
+  auto turns = [&] {
+    std::vector<std::string> out;
+    for (const auto& part : instructions)
+      for (int32 i = 0; i < part->Count(); ++i) out.push_back(Text(part->GetAt(i)->GetTurnText()));
+    return out;
+  };
+  const std::vector<std::string> ownTurns = turns();
+  auto inSpanish = [](const std::vector<std::string>& texts) {
+    return std::count_if(texts.begin(), texts.end(), [](const std::string& t) { return t.find("espanol ") != t.npos; });
+  };
+  ASSERT_EQ(0, inSpanish(ownTurns));
+
   ASSERT_EQ(0, settings->SetLanguage(TStringImpl("Espa\xc3\xb1ol")));
+  // The turn texts kept by the instructions are made again with the new
+  // interface texts.
+  EXPECT_GT(inSpanish(turns()), 0);
   const std::vector<std::string> translated = streets();
   ASSERT_EQ(own.size(), translated.size());
   int32 changed = 0;
@@ -405,6 +420,7 @@ TEST_F(RouteTextsLanguageTest, AFinishedRoutesStreetNamesAreReadAgainInTheNewLan
   // Back to English: the roads' own names again.
   ASSERT_EQ(0, settings->SetLanguage(TStringImpl("English")));
   EXPECT_EQ(own, streets());
+  EXPECT_EQ(ownTurns, turns());
   instructions.clear();
   segments.Clear();
   Manager()->Release(routing);
