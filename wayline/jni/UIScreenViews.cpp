@@ -92,7 +92,7 @@ void UIGenericSettingsView::openView(int64 activityId) {
 UIGenericDirectionsView::UIGenericDirectionsView(mvc::DirectionsViewData* data)
     : UIGenericViewData(data), m_directions(data) {}
 
-void UIGenericDirectionsView::setDelegate(mvc::DirectionsViewDelegate* delegate) {
+void UIGenericDirectionsView::setDirectionsDelegate(mvc::DirectionsViewDelegate* delegate) {
   UIGenericViewData::setDelegate(static_cast<mvc::GenericViewDelegate*>(delegate));
 }
 

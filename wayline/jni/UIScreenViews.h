@@ -53,7 +53,7 @@ class UIGenericDirectionsView : public mvc::DirectionsView, public UIGenericView
  public:
   explicit UIGenericDirectionsView(mvc::DirectionsViewData* data);
   void setDelegate(mvc::GenericViewDelegate*) override {}
-  void setDelegate(mvc::DirectionsViewDelegate* delegate) override;
+  void setDirectionsDelegate(mvc::DirectionsViewDelegate* delegate) override;
   void didChangeViewLayout() override {}
   void didUpdateItemProgress(int32, int32) override {}
   void requestFocus(int32 field) override;

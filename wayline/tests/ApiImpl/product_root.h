@@ -60,16 +60,21 @@ inline bool FillProductRoot(const std::string& base, RootParts parts = RootParts
 // country Andorra), made once per program.
 // The same map in another base-values format (from 364 on the routes take
 // the Trellis search).
-inline osmmap::OsmMap MakeAndorraKeywordMap(uint16_t formatVersion = osmmap::Options().formatVersion) {
+// With a street-name step, the network read goes through it and the street
+// names carry the ways' names in the other languages (Way::names).
+inline osmmap::OsmMap MakeAndorraKeywordMap(uint16_t formatVersion = osmmap::Options().formatVersion,
+                                            void (*streetNames)(osmroads::Network&) = nullptr) {
   const std::string path = std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf";
   osmroads::Network n = osmroads::Read(path);
   n.places = osmroads::ReadPlaces(path, &n.addresses);
   n.admins = osmroads::ReadAdminAreas(path);
+  if (streetNames) streetNames(n);
   osmmap::Options o;
   o.mapId = 20;
   o.country = uint8_t(CountryIndexFromIso3("AND"));
   o.keywordIndex = true;
   o.formatVersion = formatVersion;
+  o.streetNameVariants = streetNames != nullptr;
   return osmmap::OsmMap(n, o);
 }
 inline const osmmap::OsmMap& AndorraKeywordMap() {
@@ -79,8 +84,9 @@ inline const osmmap::OsmMap& AndorraKeywordMap() {
 
 // Writes the Andorra map (id 20) into the maps folder of the started
 // product and opens it: null when it cannot be opened. With keywordIndex
-// the map is AndorraKeywordMap().
-inline CQTMapMgr* WriteAndorraMap(tq7Api::CServicesManager& m, bool keywordIndex = false) {
+// the map is the one given, else AndorraKeywordMap().
+inline CQTMapMgr* WriteAndorraMap(tq7Api::CServicesManager& m, bool keywordIndex = false,
+                                  const osmmap::OsmMap* keywordMap = nullptr) {
   CSceneMgr& scene = *m.GetEngine()->GetSceneMgr();
   std::string mapsRoot = tq7PAString(scene.GetMapScene().GetOnlineDataFolder()).GetString();
   const std::string tail = "Data/Temporary/Tiles/";
@@ -90,7 +96,7 @@ inline CQTMapMgr* WriteAndorraMap(tq7Api::CServicesManager& m, bool keywordIndex
   osmmap::Options o;
   o.mapId = 20;
   if (keywordIndex) {
-    AndorraKeywordMap().WriteTo(mapsRoot);
+    (keywordMap ? *keywordMap : AndorraKeywordMap()).WriteTo(mapsRoot);
     // The installed-maps list takes the written region (the map search reads
     // its location index through the list), the written list as the server's.
     CInstalledMapsList* installed = scene.GetInstalledMaps();

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "Engine/ApiImpl/CommonSettings.h"
+#include "Engine/ApiImpl/Routes.h"
+#include "Engine/JSR293/Landmarks/JSRLandmark.h"
+#include "Engine/JSR293/Landmarks/LandmarkStore.h"
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
 #include "Engine/JSR293/JSRClient.h"
 #include "Engine/JSR293/JSRServer.h"
@@ -25,6 +28,7 @@
 #include "Sound/Prompt.h"
 #include "product_root.h"
 #include "support/langz_writer.h"
+#include "support/world_around_andorra.h"
 #include "support/sized_gl_context.h"
 
 namespace apiimpl_test {
@@ -305,6 +309,122 @@ TEST_F(LanguageSettingsTest, VoicesForALanguageAreItsOwnElseTheBestOne) {
   tq7Api::IVoiceList* list = nullptr;
   ASSERT_EQ(0, settings->GetVoicesForLanguage(list, japanese, none));
   EXPECT_EQ(1u, Voices(list).size());
+}
+
+// The extract's roads carry no names in other languages (only its places
+// do): the avenues and streets get Spanish names of their kind beside their
+// Catalan ones ("Avinguda X" is also "Avenida X", "Carrer X" "Calle X").
+void SpanishStreetNames(osmroads::Network& n) {
+  for (osmroads::Way& w : n.ways)
+    for (const auto& kind : {std::make_pair(std::string("Avinguda "), std::string("Avenida ")),
+                             std::make_pair(std::string("Carrer "), std::string("Calle "))})
+      if (w.name.compare(0, kind.first.size(), kind.first) == 0)
+        w.names["es"] = kind.second + w.name.substr(kind.first.size());
+}
+
+// A route over the Andorra map with those Spanish street names, and a
+// Spanish interface table beside the English one: the map labels follow the
+// interface language.
+class RouteTextsLanguageTest : public wayline_test::ProductHost {
+ protected:
+  void SetUp() override {
+    ProductHost::SetUp();
+    for (const std::string& base : {phone, card}) {
+      ASSERT_TRUE(FillProductRoot(base));
+      wayline_test::WriteFile(base + "Data/StringRes/spa.langz",
+                              wayline_test::Numbered("spa", u"Espa\u00f1ol", 4, "espanol").Build());
+    }
+    wayline_test::WriteFile(phone + "Data/Res/WWM.mmd", wwm_test::AndorraWorld(uint8_t(CountryIndexFromIso3("AND"))));
+    ASSERT_EQ(0, StartProduct());
+    settings = static_cast<CCommonSettingsImpl*>(Manager()->GetCommonSettings());
+    ASSERT_NE(nullptr, settings);
+    static const osmmap::OsmMap written = MakeAndorraKeywordMap(osmmap::Options().formatVersion, SpanishStreetNames);
+    ASSERT_NE(nullptr, WriteAndorraMap(*Manager(), true, &written));
+  }
+  void AddPoint(tq7ApiImpl::CLandmarkListImpl& list, double lat, double lon) {
+    CJSRLandmark l;
+    l.SetPosition(lat, lon);
+    ASSERT_EQ(0, list.Add(l));
+  }
+  CCommonSettingsImpl* settings = nullptr;
+};
+
+TEST_F(RouteTextsLanguageTest, AFinishedRoutesStreetNamesAreReadAgainInTheNewLanguage) {
+  // name -> its Spanish name
+  osmroads::Network roads;
+  roads.ways = osmroads::Read(std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf").ways;
+  SpanishStreetNames(roads);
+  std::map<std::string, std::string> spanish;
+  for (const osmroads::Way& w : roads.ways)
+    if (w.names.count("es")) spanish.emplace(w.name, w.names.at("es"));
+  tq7Api::IRoutePreferences* car = nullptr;
+  ASSERT_EQ(0, Manager()->Produce(car));
+  tq7Api::IRoutingService* routing = nullptr;
+  ASSERT_EQ(0, Manager()->Produce(routing));
+  CNavigationService* nav = static_cast<CNavigationService*>(routing);
+  tq7ApiImpl::CRouteListImpl routes;
+  tq7ApiImpl::CLandmarkListImpl waypoints;
+  AddPoint(waypoints, 42.5063, 1.5218);
+  AddPoint(waypoints, 42.5343, 1.5805);
+  wayline_test::ProgressRecorder progress;
+  ASSERT_EQ(0, nav->CalculateRoute(routes, waypoints, *car, &progress, 1));
+  ASSERT_TRUE(TickUntil([&] { return progress.Count("NotifyComplete") == 1; }));
+  ASSERT_GE(routes.GetCount(), 1u);
+
+  // The instruction objects are kept across the switches, as a list view
+  // keeps them.
+  tq7ApiImpl::CListImpl<tq7Api::IRouteSegment, tq7ApiImpl::CRouteSegmentImpl> segments;
+  ASSERT_EQ(1, routes.GetRoute(0)->GetSegments(segments));
+  std::vector<std::unique_ptr<tq7ApiImpl::CListImpl<tq7Api::IRouteInstruction, tq7ApiImpl::CRouteInstructionImpl>>>
+      instructions;
+  for (int32 s = 0; s < segments.Count(); ++s) {
+    instructions.emplace_back(new tq7ApiImpl::CListImpl<tq7Api::IRouteInstruction, tq7ApiImpl::CRouteInstructionImpl>());
+    ASSERT_EQ(1, segments.GetAt(s)->GetInstructions(*instructions.back()));
+  }
+  auto streets = [&] {
+    std::vector<std::string> out;
+    for (const auto& part : instructions)
+      for (int32 i = 0; i < part->Count(); ++i) out.push_back(Text(part->GetAt(i)->GetStreetName()));
+    return out;
+  };
+  const std::vector<std::string> own = streets();
+  ASSERT_FALSE(own.empty());
+
+  auto turns = [&] {
+    std::vector<std::string> out;
+    for (const auto& part : instructions)
+      for (int32 i = 0; i < part->Count(); ++i) out.push_back(Text(part->GetAt(i)->GetTurnText()));
+    return out;
+  };
+  const std::vector<std::string> ownTurns = turns();
+  auto inSpanish = [](const std::vector<std::string>& texts) {
+    return std::count_if(texts.begin(), texts.end(), [](const std::string& t) { return t.find("espanol ") != t.npos; });
+  };
+  ASSERT_EQ(0, inSpanish(ownTurns));
+
+  ASSERT_EQ(0, settings->SetLanguage(TStringImpl("Espa\xc3\xb1ol")));
+  // The turn texts kept by the instructions are made again with the new
+  // interface texts.
+  EXPECT_GT(inSpanish(turns()), 0);
+  const std::vector<std::string> translated = streets();
+  ASSERT_EQ(own.size(), translated.size());
+  int32 changed = 0;
+  for (size_t i = 0; i < own.size(); ++i) {
+    auto es = spanish.find(own[i]);
+    // a road's Spanish name where it has one, else its own
+    EXPECT_EQ(es != spanish.end() ? es->second : own[i], translated[i]) << i;
+    changed += translated[i] != own[i];
+  }
+  EXPECT_GT(changed, 0) << "the route drives roads with Spanish names";
+
+  // Back to English: the roads' own names again.
+  ASSERT_EQ(0, settings->SetLanguage(TStringImpl("English")));
+  EXPECT_EQ(own, streets());
+  EXPECT_EQ(ownTurns, turns());
+  instructions.clear();
+  segments.Clear();
+  Manager()->Release(routing);
+  Manager()->Release(car);
 }
 
 }  // namespace

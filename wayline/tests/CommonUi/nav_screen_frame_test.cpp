@@ -546,6 +546,45 @@ class JunctionArtwork {
 // the database's plain turn icon; the bottom boxes carry their texts; the
 // route-description strip of the route sits where the host put it, above
 // the bottom boxes. Picture: navscreen_junction_guidance.png.
+// The speed check of the engine's frames asks the common UI's layout manager
+// for the guided position's speed and for the speed alarm's limit, both in
+// the display's unit (km/h here), and keeps the pair it read.
+TEST_F(NavScreenFrameTest, TheSpeedCheckReadsThePositionsSpeedAndTheAlarmsLimitInTheDisplaysUnit) {
+  CNavigationInfo* info = StartGuidedRoute();
+  ASSERT_NE(nullptr, info);
+  CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
+  tq7CommonUi::CTQ7NavLayoutMgr* layout = nullptr;
+  CNavScreenLayoutRenderer* renderer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(WireController(info, layout, renderer));
+  c->GetSettings()->SetBool(tq7Api::ITQ7CommonUiSettings::EUCSSpeedOn, true);
+  c->GetSettings()->SetDouble(tq7Api::ITQ7CommonUiSettings::EUCSAlarmSpeedThresholdInsideBuildUpAreas, 5);
+  tq7ApiImpl::TPositionImpl moving;
+  moving.Assign(*static_cast<const tq7ApiImpl::TPositionImpl*>(info->GetInstructionPosition()));
+  moving.SetHasSpeed(true);
+  moving.SetSpeed(16.0);  // 57.6 km/h
+  info->SetPosition(moving);
+  // (The controller's view of its layout manager.)
+  ::CTQ7NavLayoutMgr& display = *c->GetNavLayout();
+  EXPECT_EQ(58.0, display.GetCurrentSpeed());
+  // No speed alarm yet: the limit is 250 km/h.
+  double limit = 0, second = 0;
+  display.GetSpeedLimit(limit, second);
+  EXPECT_EQ(250.0, limit);
+  EXPECT_EQ(0.0, second);
+  c->CheckSpeedAlarm();
+
+  // The alarm's limit of 13.9 m/s, as the alarm service reports it to the
+  // controller's alarms: 50 km/h.
+  c->GetAlarms().DisplayAlarm(2, tq7PWString(), true, true, 13.8889f, true);
+  display.GetSpeedLimit(limit, second);
+  EXPECT_EQ(50.0, limit);
+  c->CheckSpeedAlarm();
+  float shownLimit = 0, shownSecond = -1;
+  ASSERT_TRUE(layout->GetTimeDistanceSpeed().GetShownValues(shownLimit, shownSecond));
+  EXPECT_EQ(50.0f, shownLimit);
+  EXPECT_EQ(0.0f, shownSecond);
+}
+
 TEST_F(NavScreenFrameTest, ThePanelShowsTheTurnsJunctionPictureWithTheBoxesAndTheRouteStrip) {
   CNavigationInfo* info = StartGuidedRoute();
   ASSERT_NE(nullptr, info);

@@ -74,7 +74,7 @@ TEST_F(DownloadManagerTest, OneLargeDownloadAtATime) {
 
 TEST_F(DownloadManagerTest, MeteredAdmission) {
   manager->SetNetworkMode(tq7PDownloadManager::kModeMetered);
-  manager->SetMeteredSizeLimit(50 * MB);
+  manager->SetRestrictedDownloadLimit(50 * MB);
   FakeDownloader big(60 * MB), allowed(60 * MB, true), small(10 * MB);
   EXPECT_EQ(2, manager->AddOperation(&big));
   EXPECT_TRUE(manager->IsPending(&big));
@@ -102,7 +102,7 @@ TEST_F(DownloadManagerTest, SuspendedModeRunsNothing) {
 }
 
 TEST_F(DownloadManagerTest, SwitchToMeteredParksTooLargeDownloads) {
-  manager->SetMeteredSizeLimit(50 * MB);
+  manager->SetRestrictedDownloadLimit(50 * MB);
   manager->SetNetworkMode(tq7PDownloadManager::kModeUnrestricted);
   FakeDownloader big(60 * MB), small(10 * MB);
   ASSERT_EQ(0, manager->AddOperation(&big));

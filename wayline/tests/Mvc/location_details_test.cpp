@@ -406,7 +406,7 @@ struct WebPage : mvc::WebView {
 struct DirectionsPage : mvc::DirectionsView {
   void release() override {}
   void close() override { closed = true; }
-  void setDelegate(mvc::DirectionsViewDelegate* d) override { delegate = d; }
+  void setDirectionsDelegate(mvc::DirectionsViewDelegate* d) override { delegate = d; }
   void didUpdateItem(int32, int32) override {}
   void didUpdateAllItems() override { ++listUpdates; }
   void didUpdateButton(int32 row, int32 index) override { buttons.emplace_back(row, index); }

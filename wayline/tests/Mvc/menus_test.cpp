@@ -26,6 +26,8 @@
 #include "Engine/TQ7CommonUi/mvc/menu/MenuController.h"
 #include "Engine/TQ7CommonUi/mvc/search/POIsController.h"
 #include "Engine/TQ7CommonUi/mvc/search/SearchBar.h"
+#include "Engine/TQ7CommonUi/mvc/search/SearchController.h"
+#include "Engine/TQ7CommonUi/mvc/settings/OptionScreens.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSearch.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
 #include "Engine/TQ7CommonUi/mvc/traffic/RoadblockController.h"
@@ -39,6 +41,7 @@
 #include "support/roadblock_links.h"
 #include "support/ui_views.h"
 #include "support/wwm_writer.h"
+#include "settings_views.h"
 
 namespace {
 
@@ -67,6 +70,7 @@ class MenusTest : public wayline_test::CommonUiHost {
                     {451, u"More"},       {659, u"Traffic info"}, {718, u"Home"}, {719, u"Work"}, {722, u"Set"}, {22, u"Directions"}, {121, u"Map"},
                     {36, u"Exit"}, {664, u"Stop routing"}, {666, u"Extras"},
                     {668, u"Menu"},       {692, u"Roadblock"},   {713, u"Share"},       {714, u"Rate"},
+                    {715, u"A way to go"}, {716, u"It finds the way"},
                     {802, u"Stop"}});
     const wwm_test::Bytes world = wwm_test::AndorraWorld(uint8_t(osmmap::Options().country));
     for (const std::string& base : {phone, card}) wayline_test::WriteFile(base + "Data/Res/WWM.mmd", world);
@@ -321,6 +325,60 @@ TEST_F(MenusTest, TheMainMenuListsItsRowsAndItsStopEndsTheSimulation) {
   EXPECT_FALSE(control->GetSimulationService()->IsSimulationActive());
   EXPECT_FALSE(control->IsSimulating(false));
   EXPECT_EQ(1, scope->factory.popsToMap);
+}
+
+// The host's side of rating and sharing the application.
+class RatingHost : public tq7Api::ITQ7CommonUIListener {
+ public:
+  void RateThisApp() override { calls.push_back("rate"); }
+  void ShareThisApp(const tq7Api::IString& subject, const tq7Api::IString& message) override {
+    calls.push_back("share " + wayline_test::UiText(&subject) + " / " + wayline_test::UiText(&message));
+  }
+  std::vector<std::string> calls;
+};
+
+// Rate (5) and Share (6) reach the host, Search (9) opens the search screen,
+// and the simulation speed (15) is a one-value form of setting 65 while a
+// simulation runs, else the shortcuts' error.
+TEST_F(MenusTest, RatingSharingSearchAndSimulationSpeedReachTheHostAndTheirScreens) {
+  CNavInstructionsRenderer* r = CNavInstructionsRenderer::GetInstance();
+  auto* c = dynamic_cast<mvc::MenuControllerImpl*>(GenericControllerImpl::createForFeature(8));
+  ASSERT_NE(nullptr, c);
+  RatingHost host;
+  tq7Api::ITQ7CommonUIListener* before = r->GetUiListener();
+  r->SetUiListener(&host);
+  c->didTapItem(0, IndexOf(c, 5));
+  c->didTapItem(0, IndexOf(c, 6));
+  r->SetUiListener(before);
+  EXPECT_EQ((std::vector<std::string>{"rate", "share A way to go / It finds the way"}), host.calls);
+
+  ASSERT_EQ(nullptr, mvc::SearchController::getInstance());
+  c->runMenuAction(9);
+  EXPECT_NE(nullptr, mvc::SearchController::getInstance());
+  CloseAll();
+
+  // No simulation: back to the map, nothing to edit.
+  mvc_test::SettingsScreensScope forms;
+  c->runMenuAction(15);
+  EXPECT_EQ(nullptr, c->getSimulationSpeedForm());
+  EXPECT_TRUE(forms.factory.forms.empty());
+  Simulate();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(Settings()->SetInt(65, 3));
+  c->runMenuAction(15);
+  ASSERT_NE(nullptr, c->getSimulationSpeedForm());
+  mvc_test::RecordingFormView* view = forms.factory.LastForm();
+  ASSERT_NE(nullptr, view);
+  EXPECT_EQ("Simulation speed", wayline_test::UiText(view->data->getTitle()));
+  EXPECT_EQ("3", mvc_test::Shown(view->data->getValue(0, 0)));
+  mvc::CValue faster(7);
+  view->delegate->didChangeValue(0, 0, &faster);
+  view->delegate->notifyButtonPressed(0);
+  int32 speed = 0;
+  ASSERT_TRUE(Settings()->GetInt(65, speed));
+  EXPECT_EQ(7, speed);
+  forms.factory.CloseAll();
+  timer.Tick(5);
 }
 
 // In a simulation of the Andorra route shortcut 14 opens the roadblock

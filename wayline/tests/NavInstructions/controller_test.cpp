@@ -302,6 +302,7 @@ class FakeLayout : public CTQ7NavLayoutMgr {
   double GetCurrentSpeed() override { return speed; }
   void GetSpeedLimit(double& l, double& s) override { l = limit, s = 0; }
   void SetSpeedLimit(double l, double s) override { shown[0] = l, shown[1] = s; }
+  void SetShownSpeeds(double l, double s) override { readBack[0] = l, readBack[1] = s; }
   bool IsItemShown(int32 kind) override { return shownItems.count(kind) != 0; }
   void GetDistanceBoxRect(int32 out[4]) override {
     for (int i = 0; i < 4; ++i) out[i] = distanceBox[i];
@@ -336,7 +337,7 @@ class FakeLayout : public CTQ7NavLayoutMgr {
   }
   std::vector<int32> items;
   std::map<int32, std::vector<int32>> rects;
-  double speed = 0, limit = 0, shown[2] = {0, 0};
+  double speed = 0, limit = 0, shown[2] = {0, 0}, readBack[2] = {0, 0};
 };
 
 class FakeHostUi : public ITQ7CommonUiHost {
@@ -928,7 +929,7 @@ TEST_F(SpeedingTest, TheAlarmIsRepeatedOnlyAfterFiveMinutes) {
   scene.now += 10 * 60000;
   c->CheckSpeedAlarm();
   EXPECT_EQ(2, Played());
-  EXPECT_DOUBLE_EQ(50, layout.shown[0]);
+  EXPECT_DOUBLE_EQ(50, layout.readBack[0]);
 }
 
 TEST_F(SpeedingTest, TheThresholdDependsOnTheLimit) {

@@ -207,7 +207,7 @@ JNIEXPORT jlong JNICALL Java_com_tarsel_terra5_host_HostScreens_openDirections(J
   if (!g_directions) g_directions = new Directions();
   g_directions->view = Factory()->createDirectionsView(g_directions);
   if (!g_directions->view) return -1;
-  g_directions->view->setDelegate(static_cast<mvc::DirectionsViewDelegate*>(g_directions));
+  g_directions->view->setDirectionsDelegate(g_directions);
   return IdOf(g_directions->view);
 }
 

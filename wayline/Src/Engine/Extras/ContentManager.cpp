@@ -112,7 +112,7 @@ void CContentManager::SetLargeDownloadLimit(int64 size, int32 maxParallel) {
 
 void CContentManager::SetRestrictedDownloadLimit(int64 size) {
   if (tq7PDownloadManager* manager = tq7Platform::GetDownloadManager())
-    manager->SetMeteredSizeLimit(size < 0 ? 0 : uint64(size));
+    manager->SetRestrictedDownloadLimit(size < 0 ? 0 : uint64(size));
 }
 
 CExtrasList* CContentManager::ExistingList(int32 kind) {

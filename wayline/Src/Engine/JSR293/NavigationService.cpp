@@ -130,6 +130,20 @@ uint32 CNavigationService::NewRouteInstance(tq7Api::IProgressListener* listener)
   return id;
 }
 
+void CNavigationService::RebuildRouteTexts() {
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_tableLock);
+    if (m_pRouteInstances)
+      for (auto& entry : m_pRouteInstances->GetInstances()) {
+        const TRouteInstanceRecord& route = entry.second;
+        if (route.status != 0 || !route.routingEngine || !route.routingEngine->IsRouteAvailable(false)) continue;
+        if (!route.routingEngine->RereadStreetNames())
+          TQ7_LOG(TQ7_LOG_WARNING, "Route %d keeps its road names: its map could not be read", int32(entry.first));
+      }
+  }
+  ++m_textsGeneration;
+}
+
 int32 CNavigationService::GetStatus(uint32 id) const {
   return m_pRouteInstances ? m_pRouteInstances->GetRouteState(id) : -1;
 }

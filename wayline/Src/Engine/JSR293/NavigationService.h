@@ -756,9 +756,11 @@ class CNavigationService : public tq7Api::IRoutingService,
   // Every instance on a map with traffic details has its traffic marked
   // for refresh; the guided route's waypoints are matched again.
   void OnConnectionRestored();
-  // A new language: every route's texts are built again when next read
-  // (the instruction objects drop what they kept).
-  void RebuildRouteTexts() { ++m_textsGeneration; }
+  // A new language: the road names of every finished route are read again
+  // from its map, and every route's texts are built again when next read
+  // (the instruction objects drop what they kept). A route being computed
+  // takes the new language from the map as it finishes.
+  void RebuildRouteTexts();
   uint32 GetTextsGeneration() const { return m_textsGeneration.load(); }
   TQ7::TAdvancedLocation simulatedLocation;
 

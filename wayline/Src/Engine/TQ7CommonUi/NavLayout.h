@@ -64,10 +64,15 @@ class CTQ7NavLayoutMgr {
   virtual void SetPage(int32 page) { (void)page; }
   virtual void ShowPageOfInstruction(int32 index) { (void)index; }
   virtual void UpdatePages() {}
-  // The speed display, in its own unit (km/h, or mph with imperial units).
+  // The speed display, in its own unit (km/h, or mph with imperial units):
+  // the current speed of the navigation information and the stored limit
+  // and second speed. SetSpeedLimit stores the two speeds the speed alarm
+  // gives (metres per second); SetShownSpeeds keeps the pair the speed
+  // check read, in the display's unit.
   virtual double GetCurrentSpeed() { return 0; }
   virtual void GetSpeedLimit(double& limit, double& second) { limit = second = 0; }
   virtual void SetSpeedLimit(double limit, double second) { (void)limit, (void)second; }
+  virtual void SetShownSpeeds(double limit, double second) { (void)limit, (void)second; }
   // Hit testing: whether the layout shows an element kind, the boxes of the
   // distance and the arrival time (x, y, width, height), and whether the
   // layout takes the taps itself.

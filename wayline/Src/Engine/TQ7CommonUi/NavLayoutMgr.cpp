@@ -332,6 +332,36 @@ void CTQ7NavLayoutMgr::RefreshCurrentItem() {
 
 int32 CTQ7NavLayoutMgr::GetUnitSystem() { return GetDistanceUnitSetting(); }
 
+float CTQ7NavLayoutMgr::CInstructionSpeed::GetCurrentSpeed() const {
+  const tq7Api::INavigationInstruction* info = m_controller ? m_controller->GetNavigationInfo() : nullptr;
+  return info ? float(info->GetPositionSpeed()) : 0.0f;
+}
+
+const ITQ7SpeedSource* CTQ7NavLayoutMgr::GetPositionState() {
+  return m_controller && m_controller->GetNavigationInfo() ? &m_instructionSpeed : nullptr;
+}
+
+double CTQ7NavLayoutMgr::GetCurrentSpeed() {
+  float current = 0, first = 0, second = 0;
+  return m_timeDistanceSpeed.GetSpeeds(GetPositionState(), current, first, second) ? double(current) : 0.0;
+}
+
+void CTQ7NavLayoutMgr::GetSpeedLimit(double& limit, double& second) {
+  float current = 0, first = 0, other = 0;
+  const bool known = m_timeDistanceSpeed.GetSpeeds(GetPositionState(), current, first, other);
+  limit = known ? double(first) : 0.0;
+  second = known ? double(other) : 0.0;
+}
+
+void CTQ7NavLayoutMgr::SetSpeedLimit(double limit, double second) {
+  m_timeDistanceSpeed.SetFirstSpeed(float(limit));
+  m_timeDistanceSpeed.SetSecondSpeed(float(second));
+}
+
+void CTQ7NavLayoutMgr::SetShownSpeeds(double limit, double second) {
+  m_timeDistanceSpeed.SetShownValues(float(limit), float(second));
+}
+
 tq7Api::IMapService* CTQ7NavLayoutMgr::MainService() const {
   INavMapServices* services = m_controller ? m_controller->MapServices() : nullptr;
   return services ? services->GetMainMapService() : nullptr;

@@ -302,9 +302,15 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
   void RequestNavigation(bool ask) override;
   void RequestSimulation(bool ask) override;
   void RequestRouting() override;
-  // The formatter's questions: no position state (it formats the limit
-  // only), the engine's distance unit.
-  const ITQ7SpeedSource* GetPositionState() override { return nullptr; }
+  // The speed display over the formatter: the navigation information's
+  // speed, the alarm's two speeds, the pair the speed check read back.
+  double GetCurrentSpeed() override;
+  void GetSpeedLimit(double& limit, double& second) override;
+  void SetSpeedLimit(double limit, double second) override;
+  void SetShownSpeeds(double limit, double second) override;
+  // The formatter's questions: the controller's navigation information as
+  // the position state (none without it), the engine's distance unit.
+  const ITQ7SpeedSource* GetPositionState() override;
   int32 GetUnitSystem() override;
 
  public:
@@ -325,6 +331,16 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
   int32 m_orientation = 0;
   int32 m_topToolbar = NavLayout::kToolbarMapBrowsing;
   BackgroundRenderer m_statusBackground;
+  // The speed of the controller's navigation information (metres per second).
+  class CInstructionSpeed : public ITQ7SpeedSource {
+   public:
+    explicit CInstructionSpeed(CNavInstructionsRenderer*& controller) : m_controller(controller) {}
+    float GetCurrentSpeed() const override;
+
+   private:
+    CNavInstructionsRenderer*& m_controller;
+  };
+  CInstructionSpeed m_instructionSpeed{m_controller};
   CTQ7TimeDistanceSpeed m_timeDistanceSpeed{this};
   bool m_bShowETA = true, m_bShowDistanceToDestination = true;
   NavLayout::CBetterRouteChoice m_choice{*this};

@@ -21,7 +21,7 @@ void tq7PDownloadManager::SetLargeDownloadLimit(uint64 threshold, uint32 maxRunn
   m_maxLarge = maxRunning;
 }
 
-void tq7PDownloadManager::SetMeteredSizeLimit(uint64 limit) {
+void tq7PDownloadManager::SetRestrictedDownloadLimit(uint64 limit) {
   tq7PAutoLock lock(m_queueLock);
   m_meteredLimit = limit;
 }

@@ -17,7 +17,7 @@ class tq7PDownloadManager : public tq7Alloc {
   virtual ~tq7PDownloadManager();
 
   void SetLargeDownloadLimit(uint64 threshold, uint32 maxRunning);
-  void SetMeteredSizeLimit(uint64 limit);
+  void SetRestrictedDownloadLimit(uint64 limit);
   uint64 GetLargeThreshold() const { return m_largeThreshold; }
   uint32 GetMaxLargeRunning() const { return m_maxLarge; }
   uint64 GetMeteredSizeLimit() const { return m_meteredLimit; }

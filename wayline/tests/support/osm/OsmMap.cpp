@@ -112,6 +112,13 @@ uint8_t SpeedOf(int maxspeed, uint8_t roadClass) {
 
 namespace {
 
+// The extract's name languages the maps carry as variants (name:<tag>), with
+// their language numbers (the order of the map's language list, from 1).
+const struct {
+  const char* tag;
+  int language;
+} kNameVariants[] = {{"ca", 2}, {"fr", 3}, {"es", 4}};
+
 // UTF-8 to UTF-16 (surrogate pairs above the basic plane; bad bytes dropped).
 std::u16string Utf16(const std::string& s) {
   std::u16string out;
@@ -362,19 +369,33 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
   // ("2CG3a,0Avinguda Prat de la Creu"), so that the street shown and the
   // turn texts, which cut the leading numbers off the name, carry the
   // number once.
-  auto nameOf = [&](const osmroads::Way& w) {
+  auto writtenName = [&](const osmroads::Way& w, const std::string& name) {
     std::u16string s;
     if (!w.ref.empty()) s = u"2" + Utf16(w.ref);
-    if (!w.name.empty()) s += (s.empty() ? u"0" : u",0") + Utf16(w.name);
+    if (!name.empty()) s += (s.empty() ? u"0" : u",0") + Utf16(name);
     return s;
   };
+  auto nameOf = [&](const osmroads::Way& w) { return writtenName(w, w.name); };
   auto stringTileOf = [](uint32_t c, uint32_t r) { return std::make_pair(c >> 2, r >> 2); };
   std::map<std::pair<uint32_t, uint32_t>, std::map<std::u16string, uint32_t>> names;  // string tile -> text -> offset
+  // string tile -> text -> the string with its variants (streets and settlements)
+  std::map<std::pair<uint32_t, uint32_t>, std::map<std::u16string, MapString>> nodeVariants;
   for (auto& p : all) {
-    std::u16string s = nameOf(net.ways[net.links[p.link].way]);
+    const osmroads::Way& way = net.ways[net.links[p.link].way];
+    std::u16string s = nameOf(way);
     if (s.empty()) continue;
-    if (names[stringTileOf(p.column, p.row)].emplace(s, 0).second)
-      codec.Register(MapString{NameEntry{s, 1, u""}, {}, false});
+    if (!names[stringTileOf(p.column, p.row)].emplace(s, 0).second) continue;
+    codec.Register(MapString{NameEntry{s, 1, u""}, {}, false});
+    if (!o.keywordIndex || !o.streetNameVariants || way.name.empty()) continue;
+    MapString v{NameEntry{s, 1, u""}, {}, false};
+    for (const auto& variant : kNameVariants) {
+      auto it = way.names.find(variant.tag);
+      if (it != way.names.end() && it->second != way.name)
+        v.alternatives.push_back(NameEntry{writtenName(way, it->second), variant.language, u""});
+    }
+    if (v.alternatives.empty()) continue;
+    codec.Register(v);
+    nodeVariants[stringTileOf(p.column, p.row)].emplace(s, v);
   }
   // Settlements: named in the string tile that holds them, where it holds
   // street names (string tiles of 4 x 4 detailed tiles).
@@ -422,7 +443,6 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
           codec.Register(MapString{NameEntry{Utf16(f.name), 1, u""}, {}, false});
       }
     }
-  std::map<std::pair<uint32_t, uint32_t>, std::map<std::u16string, MapString>> nodeVariants;  // string tile -> text
   for (const auto& cell : variantNames)
     for (const auto& text : cell.second) {
       // with the street names' part-type digit, as the location strings
@@ -1734,11 +1754,7 @@ uint32_t CellCode(int32_t x, int32_t y, int32_t west, int32_t north) {
 mapwriter::MapString OsmMap::VariantString(const std::string& name, const std::map<std::string, std::string>& names) {
   using namespace mapwriter;
   MapString s{NameEntry{u"0" + Utf16(name), 1, u""}, {}, false};
-  const struct {
-    const char* tag;
-    int language;
-  } kVariants[] = {{"ca", 2}, {"fr", 3}, {"es", 4}};
-  for (const auto& v : kVariants) {
+  for (const auto& v : kNameVariants) {
     auto it = names.find(v.tag);
     if (it == names.end() || it->second == name) continue;
     s.alternatives.push_back(NameEntry{u"0" + Utf16(it->second), v.language, u""});

@@ -226,6 +226,10 @@ struct Options {
   // the named polygons (parks, woods, waters) carry their names, in the
   // strings of the string tiles they lie in that hold street names
   bool areaNames = false;
+  // With the keyword index: the street names carry the way's names in the
+  // extract's other languages (name:ca, :fr, :es) as their variants, each
+  // in the same written form as the name ("2CG3,0Carretera ...").
+  bool streetNameVariants = false;
   // With the keyword index: the address points listed under their city's
   // key too (beside the streets), so that a street's house-number step can
   // take them.

@@ -80,6 +80,8 @@ struct Handler : public osmium::handler::Handler {
     way.id = w.id();
     way.highway = h;
     if (const char* v = w.tags()["name"]) way.name = v;
+    for (const char* lang : {"ca", "fr", "es", "en"})
+      if (const char* v = w.tags()[(std::string("name:") + lang).c_str()]) way.names[lang] = v;
     if (const char* v = w.tags()["ref"]) way.ref = v;
     if (const char* v = w.tags()["junction"]) way.junction = v;
     if (const char* v = w.tags()["tunnel"]) way.tunnel = std::string(v) != "no";

@@ -20,6 +20,7 @@ struct Way {
   int64_t id = 0;
   std::vector<int64_t> nodes;
   std::string highway, name, ref, junction;
+  std::map<std::string, std::string> names;  // language code ("ca", "fr", "es", "en") -> name:<code>
   int oneWay = 0;  // 0 both, 1 along the nodes, 2 against them
   bool tunnel = false;
   int maxspeed = 0;          // km/h along the nodes (maxspeed:forward, else maxspeed), 0 unknown

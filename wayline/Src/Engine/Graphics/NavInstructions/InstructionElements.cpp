@@ -395,7 +395,7 @@ void CNavInstructionsRenderer::CheckSpeedAlarm() {
   const int64 now = NowMs();
   if (now - m_speedingTime < 300001 && m_speeding) return;
   m_speeding = false;
-  layout->SetSpeedLimit(limit, second);
+  layout->SetShownSpeeds(limit, second);
   if (limit <= 0) return;
   double threshold = 0;
   settings->GetDouble(limit > 60 ? CTQ7CommonUiSettings::EUCSAlarmSpeedThresholdOutsideBuildUpAreas

@@ -74,7 +74,7 @@ class DirectionsViewDelegate : public virtual GenericViewDelegate {
 class DirectionsView : public virtual GenericView {
  public:
   void setDelegate(GenericViewDelegate*) override {}
-  virtual void setDelegate(DirectionsViewDelegate* delegate) = 0;
+  virtual void setDirectionsDelegate(DirectionsViewDelegate* delegate) = 0;
   virtual void requestFocus(int32 field) = 0;
   virtual void didChangeFieldValue(int32 field) = 0;
   virtual void didUpdateSwitchButton() {}

@@ -298,6 +298,11 @@ class CRoutingEngine : public tq7PThread {
   // False only when a link cannot be read.
   bool ProcessNextStreetName(const CPathLinkArray& arrLinks, CPathSegmentArray& arrSegments, TLinkAllData* pWork,
                              int32 nWorkSize);
+  // The road names of the finished route's segments read again from the map
+  // (in the map's current language), with their spoken texts and road
+  // items. The segments keep their names when a link cannot be read or
+  // while the engine computes; false then.
+  bool RereadStreetNames();
   // Five answers about the lanes around the junction where the link at
   // nLinkIndex begins: whether lanes lead off at the driving-side edge over
   // a stretch (bLeadLanes, bLongStretch), whether the lanes beside the

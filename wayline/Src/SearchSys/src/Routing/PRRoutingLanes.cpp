@@ -3,6 +3,7 @@
 // kept per lane for the turn's side, and the arrow lists built from the
 // lanes' figures.
 #include <algorithm>
+#include <memory>
 #include "Platform/System.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
 #include "SearchSys/src/Routing/Manoeuvres.h"
@@ -477,6 +478,22 @@ bool CRoutingEngine::ProcessNextStreetName(const CPathLinkArray& arrLinks, CPath
     tq7std::vector<const CRoadInfoRecord*> chosen;
     ChooseNameParts(*pWork, &parts, chosen);
     for (uint32 k = 0; k < chosen.size(); ++k) seg.m_arrRoadInfo.push_back(*chosen[k]);
+  }
+  return true;
+}
+
+bool CRoutingEngine::RereadStreetNames() {
+  if (IsComputing() || !m_bRouteAvailable.load() || !m_pDBReader) return false;
+  if (m_ArrPathSegments.empty()) return true;
+  // Read into a copy: a link that cannot be read leaves the names as they were.
+  CPathSegmentArray segments(m_ArrPathSegments);
+  std::unique_ptr<TLinkAllData> work(new TLinkAllData());
+  if (!ProcessNextStreetName(m_ArrPathLinks, segments, work.get(), 0)) return false;
+  for (uint32 s = 0; s < segments.size(); ++s) {
+    TPathSegmentData& seg = m_ArrPathSegments[s];
+    seg.m_wszRoad = segments[s].m_wszRoad;
+    seg.m_wszRoadVoice = segments[s].m_wszRoadVoice;
+    seg.m_arrRoadInfo.swap(segments[s].m_arrRoadInfo);
   }
   return true;
 }

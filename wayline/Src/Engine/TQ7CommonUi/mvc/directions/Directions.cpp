@@ -135,7 +135,7 @@ void DirectionsController::createView() {
   m_directionsView = view;
   m_view = view;
   if (!view) return;
-  view->setDelegate(static_cast<DirectionsViewDelegate*>(&m_side));
+  view->setDirectionsDelegate(&m_side);
 }
 
 tq7Api::IString* DirectionsController::getTitle() {

@@ -30,6 +30,8 @@
 #include "Engine/TQ7CommonUi/mvc/traffic/RoadblockController.h"
 #include "Engine/TQ7CommonUi/mvc/traffic/TrafficInformationController.h"
 #include "Engine/ApiImpl/Routes.h"
+#include "Engine/TQ7CommonUi/mvc/settings/OptionScreens.h"
+#include "Engine/TQ7CommonUi/mvc/settings/SettingItem.h"
 #include "Engine/TQ7CommonUi/mvc/settings/SettingsScreen.h"
 #include "Platform/Logger.h"
 #include "Platform/System.h"
@@ -41,6 +43,8 @@ namespace {
 // Settings 30 and 49 by their names in the settings file.
 const int32 kAugmentedReality = 30;  // "AugmentedReality"
 const int32 kNightColors = 49;  // "NightColors"
+// The texts that share the application: its subject and its message.
+const int32 kShareSubject = 715, kShareMessage = 716;
 
 CNavInstructionsRenderer* Renderer() {
   return CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance() : nullptr;
@@ -354,6 +358,24 @@ void MenuControllerImpl::runMenuAction(int32 id) {
         ShortcutsErrorDialog::open();
       }
       break;
+    case 5:
+      if (tq7Api::ITQ7CommonUIListener* host = r->GetUiListener()) host->RateThisApp();
+      break;
+    case 6:
+      if (tq7Api::ITQ7CommonUIListener* host = r->GetUiListener()) {
+        const tq7PWString subject = GetLocalizedString(kShareSubject), message = GetLocalizedString(kShareMessage);
+        host->ShareThisApp(tq7ApiImpl::TStringImpl(subject.GetString()), tq7ApiImpl::TStringImpl(message.GetString()));
+      }
+      break;
+    case 9:
+      SearchController::open(nullptr, true);
+      break;
+    case 15: {
+      tq7Api::CTQ7CommonUiNavigation* control = Control(r);
+      tq7Api::ISimulationService* simulation = control ? control->GetSimulationService() : nullptr;
+      openSimulationSpeedForm(simulating || (simulation && simulation->IsSimulationActive()));
+      break;
+    }
     case 16:
       if (busy) {
         OpenScreen(kRouteDescriptionScreen);
@@ -363,11 +385,28 @@ void MenuControllerImpl::runMenuAction(int32 id) {
       }
       break;
     default:
-      // The search and simulation-speed screens and the host's rating and
-      // sharing have no engine side here yet.
       TQ7_LOG(TQ7_LOG_DEBUG, "~~~menu action %d not available", id);
       break;
   }
+}
+
+void MenuControllerImpl::openSimulationSpeedForm(bool simulationReady) {
+  if (!simulationReady) {
+    BackToMap();
+    ShortcutsErrorDialog::open();
+    return;
+  }
+  CValue value;
+  SimulationSpeedSetting(settings_keys::kSimulationSpeed, value, kSettingRead);
+  EditOptionFormController* form =
+      new EditOptionFormController(settings_keys::kSimulationSpeed, &SimulationSpeedSetting, tq7ApiImpl::TStringImpl(), value);
+  form->setValue(0, 0, value);
+  form->GenericFormModelImpl::setTitle(u"Simulation speed");
+  form->keyboardType = 2;
+  ShortcutsControllerImpl* live = ShortcutsControllerImpl::live();
+  if (live && !live->isDestroyPending()) form->setParent(live);
+  m_simulationSpeedForm = form;
+  ControllerLauncher::Instance().Launch(form);
 }
 
 ShortcutsControllerImpl* ShortcutsControllerImpl::s_live = nullptr;

@@ -82,9 +82,17 @@ class MenuControllerImpl : public GenericControllerImpl, public IMenuRefresh {
   void runMenuAction(int32 menuId);
   // Features 8 (main menu) and 9 (shortcuts) make their own models.
   bool init(mvc::FeatureID featureId) override;
+  // The simulation-speed form this menu opened last (null before; not
+  // owned: the form is a screen of its own).
+  Displayable* getSimulationSpeedForm() const { return m_simulationSpeedForm; }
 
  protected:
   MenuControllerImpl();
+
+ private:
+  // Menu id 15: the simulation speed while a simulation can take it.
+  void openSimulationSpeedForm(bool simulationReady);
+  Displayable* m_simulationSpeedForm = nullptr;
 };
 
 class ShortcutsControllerImpl : public MenuControllerImpl {

@@ -484,6 +484,10 @@ uint32 ResetHandler(uint32, CValue& value, uint32 operation) {
 
 }  // namespace
 
+uint32 SimulationSpeedSetting(uint32 key, CValue& value, uint32 operation) {
+  return SimulationSpeedHandler(key, value, operation);
+}
+
 int32 UnitTextId(int32 unitSystem) { return unitSystem == 0 ? 238 : (unitSystem == 1 ? 240 : 242); }
 
 int32 StoredUnitSystem() {

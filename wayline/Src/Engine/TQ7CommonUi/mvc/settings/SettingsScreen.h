@@ -53,6 +53,10 @@ enum : uint32 {
 };
 }
 
+// The simulation-speed setting (key 65) as a bounded integer value: read,
+// written, and opened as its one-value form from the settings screen.
+uint32 SimulationSpeedSetting(uint32 key, CValue& value, uint32 operation);
+
 // The unit text of a unit system (238 metric, 240 imperial, 242 any other).
 int32 UnitTextId(int32 unitSystem);
 // The store's unit system (0 when it cannot be read).
