@@ -1,0 +1,250 @@
+// Taps on the engine's own map over Andorra la Vella: the engine started as
+// the product starts it with the GL renderer, the map written from the OSM
+// extract; the application's map service moves its cursor to a tapped
+// point and reads what the scene's info tool picked there: the map's points
+// of interest drawn as icons, the street at the map centre in the
+// navigation view, nothing on empty land; a selected point gets its info
+// bubble drawn into the frame.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Engine/JSR293/JSRServer.h"
+#include "Engine/JSR293/Landmarks/LandmarkStoreMgr.h"
+#include "Engine/JSR293/MapService.h"
+#include "Engine/Managers/InfoToolMgr.h"
+#include "Engine/Managers/LabelMgr.h"
+#include "Engine/MapRes/NodTileData.h"
+#include "Frame/engine_gl_fixture.h"
+
+namespace engine_test {
+namespace {
+
+const int32 kCentreX = 152180, kCentreY = 4250740;
+const float kStreetAltitude = 1500.f;
+
+std::u16string Utf16(const std::string& s) {
+  std::u16string out;
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    uint32_t cp = c, n = 0;
+    if (c >= 0xF0) cp = c & 7, n = 3;
+    else if (c >= 0xE0) cp = c & 15, n = 2;
+    else if (c >= 0xC0) cp = c & 31, n = 1;
+    for (uint32_t k = 1; k <= n && i + k < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 63);
+    i += n + 1;
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out.push_back(char16_t(0xD800 + (cp >> 10)));
+      out.push_back(char16_t(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(char16_t(cp));
+    }
+  }
+  return out;
+}
+
+std::u16string Text(const tq7Api::IString& s) {
+  const char16_t* t = s.GetBuffer();
+  return t ? std::u16string(t) : std::u16string();
+}
+
+class InfoToolFrameTest : public EngineGLTest {
+ protected:
+  // The engine started over the Andorra map, installed in the scene's
+  // list of maps, looking at the town at street level.
+  bool Start() {
+    if (!StartOverAndorra() || !InstallWrittenMap(kAndorra)) return false;
+    LookAt(kCentreX, kCentreY, kStreetAltitude);
+    return Frame() && Frame();
+  }
+  CSceneMgr& scene() const { return *engine->GetSceneMgr(); }
+  const C3DCamera& camera() const { return engine->GetMapController()->GetCamera(); }
+  bool OnScreen(const vec2i& mapPoint, vec2i& s) const {
+    return camera().TransformToScreen(mapPoint, s) && s.x >= 20 && s.y >= 20 && s.x < kWidth - 20 && s.y < kHeight - 20;
+  }
+  // Moves the map's cursor to the screen point as the map service does for
+  // a tap, and returns the landmarks the scene's info tool picked there.
+  const tq7ApiImpl::CListImpl<tq7Api::ILandmark, CJSRLandmark>& TapAt(const vec2i& s) {
+    scene().SetCursorPosition(s);
+    EXPECT_TRUE(scene().CursorMove());
+    return scene().GetInfoTool()->Landmarks();
+  }
+  // The extract's point of interest at a map point (null: none).
+  static const osmroads::Place* PlaceAt(const vec2i& p) {
+    for (const osmroads::Place& place : AndorraNetwork().places)
+      if (place.key != "place" && place.point.first == p.x && place.point.second == p.y) return &place;
+    return nullptr;
+  }
+  // The points of interest whose icons the label pass drew in the frame,
+  // with a name in the extract, at least 30 pixels apart from any other
+  // point of interest on the screen.
+  std::vector<std::pair<const osmroads::Place*, vec2i>> DrawnPois() const {
+    std::vector<std::pair<const CNodData*, vec2i>> all;
+    for (TLabelItemBase* l : scene().GetLabelMgr()->GetLabels()) {
+      TLabelNode* n = l ? l->AsNode() : nullptr;
+      vec2i s;
+      if (!n || !n->m_pNode || l->m_nShown == 0 || (l->m_nLayer != kLayerLOGO && l->m_nLayer != kLayerIMLO)) continue;
+      if (OnScreen(n->m_pNode->GetPosition(), s)) all.push_back({n->m_pNode, s});
+    }
+    std::vector<std::pair<const osmroads::Place*, vec2i>> out;
+    for (const auto& a : all) {
+      bool alone = true;
+      for (const auto& b : all)
+        alone = alone && (a.first == b.first || std::hypot(a.second.x - b.second.x, a.second.y - b.second.y) >= 30);
+      const osmroads::Place* place = PlaceAt(a.first->GetPosition());
+      if (alone && place && !place->name.empty()) out.push_back({place, a.second});
+    }
+    return out;
+  }
+  // A screen point whose ground lies at least the given map units from
+  // every street and point of interest of the extract.
+  bool EmptyLand(vec2i& out, double clearance) const {
+    for (int y = 40; y < kHeight - 40; y += 20)
+      for (int x = 40; x < kWidth - 40; x += 20) {
+        vec2i m;
+        if (!camera().TransformToWorld(vec2(float(x), float(y)), m, 0.f)) continue;
+        bool clear = true;
+        for (const osmmap::Record& r : map->records)
+          for (size_t i = 0; clear && i + 1 < r.points.size(); ++i) {
+            const double ax = r.points[i].first, ay = r.points[i].second;
+            const double dx = r.points[i + 1].first - ax, dy = r.points[i + 1].second - ay;
+            const double len = dx * dx + dy * dy;
+            double t = len > 0 ? ((m.x - ax) * dx + (m.y - ay) * dy) / len : 0;
+            t = t < 0 ? 0 : t > 1 ? 1 : t;
+            clear = std::hypot(ax + t * dx - m.x, ay + t * dy - m.y) >= clearance;
+          }
+        for (const osmroads::Place& p : AndorraNetwork().places)
+          clear = clear && std::hypot(p.point.first - m.x, p.point.second - m.y) >= clearance;
+        if (clear) {
+          out = vec2i(x, y);
+          return true;
+        }
+      }
+    return false;
+  }
+};
+
+TEST_F(InfoToolFrameTest, ATapOnADrawnPointOfInterestPicksItAndATapOnEmptyLandPicksNothing) {
+  ASSERT_TRUE(Start());
+  const auto pois = DrawnPois();
+  std::printf("%zu points of interest drawn apart from the others\n", pois.size());
+  ASSERT_GE(pois.size(), 2u) << "the town's shops and restaurants are drawn at street level";
+  for (size_t k = 0; k < 2; ++k) {
+    const auto& picked = TapAt(pois[k].second);
+    ASSERT_GE(picked.Count(), 1) << pois[k].first->name;
+    const CJSRLandmark& first = *picked.At(0);
+    EXPECT_EQ(Utf16(pois[k].first->name), Text(first.GetName()));
+    EXPECT_EQ(CLandmarkStoreMgr::kMapPoiId, first.GetStoreId());
+    EXPECT_EQ(pois[k].first->point.first, first.MapPosition().x);
+    EXPECT_EQ(pois[k].first->point.second, first.MapPosition().y);
+  }
+  vec2i empty;
+  ASSERT_TRUE(EmptyLand(empty, 300)) << "the view holds mountainside away from the streets";
+  EXPECT_EQ(0, TapAt(empty).Count());
+  EXPECT_EQ(0, scene().GetInfoTool()->Markers().Count());
+}
+
+// The street at the map centre is picked in the navigation view while the
+// navigation system reads the shown map: its names as the address's street,
+// at a point of the road. Outside the navigation view, and over land away
+// from the roads, no street is picked.
+TEST_F(InfoToolFrameTest, TheNavigationViewPicksTheStreetAtTheMapCentre) {
+  ASSERT_TRUE(Start());
+  // a named street of the town, its middle point at the map centre
+  const osmmap::Record* street = nullptr;
+  for (const osmmap::Record& r : map->records)
+    if (!r.name.empty() && r.name[0] != u'0' && r.points.size() >= 2 &&
+        std::hypot(r.points[0].first - kCentreX, r.points[0].second - kCentreY) < 400 &&
+        std::hypot(r.points[0].first - r.points[1].first, r.points[0].second - r.points[1].second) > 40) {
+      street = &r;
+      break;
+    }
+  ASSERT_NE(nullptr, street);
+  const int32 mx = (street->points[0].first + street->points[1].first) / 2;
+  const int32 my = (street->points[0].second + street->points[1].second) / 2;
+  LookAt(mx, my, kStreetAltitude);
+  ASSERT_TRUE(Frame());
+  vec2i centre;
+  ASSERT_TRUE(camera().TransformToScreen(vec2i(mx, my), centre));
+  auto streetEntry = [&](const tq7ApiImpl::CListImpl<tq7Api::ILandmark, CJSRLandmark>& picked) -> const CJSRLandmark* {
+    for (int32 i = 0; i < picked.Count(); ++i)
+      if (picked.At(i)->GetIconId() == CInfoToolMgr::kStreetIcon) return picked.At(i);
+    return nullptr;
+  };
+  EXPECT_EQ(nullptr, streetEntry(TapAt(centre))) << "the browsed map picks no street";
+
+  scene().SetNavigationView(true);
+  ASSERT_TRUE(scene().GetNavigationSys().InitGpsAndNav(kAndorra));
+  const CJSRLandmark* entry = streetEntry(TapAt(centre));
+  ASSERT_NE(nullptr, entry);
+  EXPECT_TRUE(scene().GetInfoTool()->IsStreetPicked());
+  const std::u16string shown = Text(entry->Address().GetField(5));
+  // the written names (each after its kind digit) joined as one text
+  std::u16string names;
+  for (size_t from = 0; from < street->name.size();) {
+    const size_t to = std::min(street->name.find(u',', from), street->name.size());
+    if (!names.empty()) names += u", ";
+    names += street->name.substr(from + 1, to - from - 1);
+    from = to + 1;
+  }
+  EXPECT_EQ(names, shown);
+  // at the foot point on the road, or beside it at the house number's side
+  const vec2i at = entry->MapPosition();
+  EXPECT_LT(std::hypot(at.x - mx, at.y - my), 30.0);
+
+  vec2i empty;
+  ASSERT_TRUE(EmptyLand(empty, 300));
+  vec2i ground;
+  ASSERT_TRUE(camera().TransformToWorld(vec2(float(empty.x), float(empty.y)), ground, 0.f));
+  LookAt(ground.x, ground.y, kStreetAltitude);
+  ASSERT_TRUE(Frame());
+  ASSERT_TRUE(camera().TransformToScreen(ground, centre));
+  EXPECT_EQ(0, TapAt(centre).Count()) << "no street near the mountainside";
+  EXPECT_FALSE(scene().GetInfoTool()->IsStreetPicked());
+}
+
+// A picked point of interest chosen as the selection is drawn with its info
+// bubble: the bubble's rectangle is reported and the frame changes inside it.
+TEST_F(InfoToolFrameTest, ASelectedPointOfInterestIsDrawnWithItsInfoBubble) {
+  ASSERT_TRUE(Start());
+  const auto pois = DrawnPois();
+  ASSERT_FALSE(pois.empty());
+  const auto& picked = TapAt(pois[0].second);
+  ASSERT_GE(picked.Count(), 1);
+  CJSRLandmark chosen;
+  chosen.CopyFrom(*picked.At(0));
+  const std::vector<uint8_t> before = pixels;
+  CInfoToolMgr& tool = *scene().GetInfoTool();
+  tool.SetSelectedLandmark(&chosen);
+  ASSERT_FALSE(tool.BubbleLines().empty());
+  EXPECT_EQ(Utf16(pois[0].first->name), std::u16string(tool.BubbleLines()[0].GetString()));
+  ASSERT_TRUE(Frame());
+  const recti bubble = tool.GetBubbleRect();
+  ASSERT_GT(bubble.right - bubble.left, 10) << "the bubble was drawn";
+  ASSERT_GT(bubble.bottom - bubble.top, 10);
+  // the share of the bubble's pixels that differ from the frame without it
+  auto changedShare = [&] {
+    int changed = 0, inside = 0;
+    for (int y = std::max(0, bubble.top); y < std::min(kHeight, bubble.bottom); ++y)
+      for (int x = std::max(0, bubble.left); x < std::min(kWidth, bubble.right); ++x, ++inside) {
+        const uint32 a = testing_graphics::PixelAt(before, kWidth, kHeight, x, y), b = Pixel(x, y);
+        int d = 0;
+        for (int c = 0; c < 3; ++c) d += std::abs(int((a >> (8 * c)) & 0xFF) - int((b >> (8 * c)) & 0xFF));
+        changed += d > 24;
+      }
+    return inside ? double(changed) / inside : 0.0;
+  };
+  testing_graphics::DumpFramebuffer(*gl, "info_tool_bubble.png");
+  const double withBubble = changedShare();
+  EXPECT_GT(withBubble, 0.3) << "the bubble covers the map inside its rectangle";
+  tool.SetSelectedLandmark(nullptr);
+  ASSERT_TRUE(Frame());
+  EXPECT_LT(changedShare(), withBubble / 4) << "without the selection the map shows again";
+}
+
+}  // namespace
+}  // namespace engine_test
