@@ -13,6 +13,7 @@
 #include "Engine/JSR293/MapService.h"
 #include "Engine/Managers/InfoToolMgr.h"
 #include "Engine/Managers/MapNodeLayers.h"
+#include "Engine/Managers/RenderStyleMgr.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/Managers/LayerMgr.h"
 #include "Engine/MapRes/Link.h"
@@ -175,6 +176,35 @@ bool CSceneMgr::TInfoToolHost::GetGpsPosition(double& latitude, double& longitud
 bool CSceneMgr::TInfoToolHost::IsPointVisible(const vec2i& world) {
   CMapController* mc = m_pScene->GetMapController();
   return mc && mc->IsPointVisible(vec2i((world.x + 16) >> 5, (world.y + 16) >> 5));
+}
+
+int32 CSceneMgr::TInfoToolHost::GetNodeIconSize(int32 group, int32 type, float screenY) {
+  (void)type;
+  CLayerMgr* layers = m_pScene->GetLayerMgr();
+  CLayerMgr::ELayerGroup g = CLayerMgr::eRoads;
+  uint32 layer = 0xFFFFFFFFu;
+  if (!layers || group < 0 || !layers->GetLayerFromMapNode(uint32(group), g, layer, 0) || g != CLayerMgr::ePois ||
+      layer == 0xFFFFFFFFu)
+    return -1;
+  return GetPointLayerIconSize(int32(layer), screenY);
+}
+
+int32 CSceneMgr::TInfoToolHost::GetPointLayerIconSize(int32 layer, float screenY) {
+  const CRenderStyleMgr* styles = m_pScene->GetRenderStyleMgr();
+  if (!styles) return IInfoToolHost::GetPointLayerIconSize(layer, screenY);
+  return int32(styles->GetPerspectiveSize(screenY, styles->GetPoiIconSize(layer), 0));
+}
+
+bool CSceneMgr::TInfoToolHost::GetAvoidRects(tq7std::vector<recti>& rects) {
+  CMapService* service = m_pScene->GetAppMapService();
+  if (!service) return true;
+  for (uint32 element : {1u, 2u, 4u}) {
+    if (!service->IsScreenElementVisible(element)) continue;
+    int32 a[4];
+    service->GetElementArea(element, a);
+    if (a[2] > 0 && a[3] > 0 && !rects.push_back(recti(a[0], a[1], a[0] + a[2], a[1] + a[3]))) return false;
+  }
+  return true;
 }
 
 void CSceneMgr::TInfoToolHost::DrawBubble(const tq7std::vector<tq7PWString>& lines, const vec2i& at,

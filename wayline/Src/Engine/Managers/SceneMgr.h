@@ -828,6 +828,13 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     // The current position while the navigation system has a fix.
     bool GetGpsPosition(double& latitude, double& longitude) override;
     bool IsPointVisible(const vec2i& world) override;
+    // The icon size of a map node type's point layer at a screen row (the
+    // render style's size of the layer in the perspective of the row).
+    int32 GetNodeIconSize(int32 group, int32 type, float screenY) override;
+    int32 GetPointLayerIconSize(int32 layer, float screenY) override;
+    // The screen elements the application's map service shows (scale bar,
+    // frame-rate text, compass) are kept clear of the bubble.
+    bool GetAvoidRects(tq7std::vector<recti>& rects) override;
     // The selected landmark's info bubble, drawn by the renderer.
     void DrawBubble(const tq7std::vector<tq7PWString>& lines, const vec2i& at, const tq7std::vector<recti>& avoid,
                     recti& outRect) override;

@@ -198,11 +198,15 @@ void CTQ7CommonUiMapOperations::GetPois(tq7Api::IMapService* ms, int32 x, int32 
   out.clear();
   CMapService* view = Engine(ms);
   if (!view || !PickAt(view, x, y)) return;
-  std::vector<TStoredLandmark> places;
-  PickedLandmarks(view, true, places, nullptr);
-  for (const TStoredLandmark& place : places) {
+  tq7ApiImpl::CListImpl<tq7Api::ILandmark, CJSRLandmark> picked;
+  if (view->GetPickedLandmarks(picked) != 0) return;
+  for (int32 i = 0; i < picked.Count(); ++i) {
+    const CJSRLandmark* landmark = picked.At(i);
+    if (!landmark || landmark->GetStoreId() != CLandmarkStoreMgr::kMapPoiId) continue;
     TTappedPoi poi;
-    poi.landmark = place;
+    poi.landmark = CNavInstructionsRenderer::FromLandmark(*landmark);
+    poi.hasDetails = true;
+    poi.web = WebAddressOf(*landmark);
     out.push_back(poi);
   }
 }
@@ -232,13 +236,28 @@ void CTQ7CommonUiMapOperations::Highlight(tq7Api::IMapService* ms, const TStored
   view->HighlightLandmarks(one, true);
 }
 
+tq7PWString CTQ7CommonUiMapOperations::WebAddressOf(const CJSRLandmark& landmark) {
+  const tq7Api::IContactInfo& contacts = landmark.GetContactInfo();
+  for (int32 i = 0; i < contacts.Count(); ++i) {
+    const char16_t* value = contacts.GetValue(i).GetBuffer();
+    if (contacts.GetType(i) == kWebContact && value && value[0]) return tq7PWString(value);
+  }
+  return tq7PWString();
+}
+
 bool CTQ7CommonUiMapOperations::GetDetailsPage(const TTappedPoi& poi, bool inFavourites, uint32 sections, int32 width,
                                                int32 height, tq7PWString& page) {
-  // The map data's points of interest carry no details object of their
-  // own (no provider, no page): there is no page to make.
-  (void)poi, (void)inFavourites, (void)sections, (void)width, (void)height;
+  // The details of a map point are its own texts; their page is the
+  // point's web address, which the web view opens as it is whatever the
+  // sections asked for and the page's size. A point without one has an
+  // empty page (the application's default page is shown).
+  (void)inFavourites, (void)sections, (void)width, (void)height;
   page = tq7PWString();
-  return false;
+  if (!poi.hasDetails) return false;
+  if (poi.web.IsEmpty()) return true;
+  const std::u16string web(poi.web.GetString());
+  page = tq7PWString((web.find(u"://") != std::u16string::npos ? web : u"http://" + web).c_str());
+  return true;
 }
 
 void CTQ7CommonUiMapOperations::NorthUp(tq7Api::IMapService* ms) {

@@ -10,6 +10,7 @@
 #include "Platform/TQ7MemMgr.h"
 
 class CMapService;
+class CJSRLandmark;
 
 namespace tq7CommonUi {
 
@@ -62,6 +63,12 @@ class CTQ7CommonUiMapOperations final : public IMapOperations, public tq7Alloc {
   static void PickedLandmarks(CMapService* view, bool pois, std::vector<TStoredLandmark>& out,
                               std::vector<TElementRect>* rects);
   std::map<tq7Api::IMapService*, IScreenshotHelper*> m_screenshotClients;
+
+ public:
+  // The contact kind of a web address among a landmark's contacts.
+  enum : int32 { kWebContact = 2 };
+  // The first web address among the landmark's contacts (empty: none).
+  static tq7PWString WebAddressOf(const CJSRLandmark& landmark);
 };
 
 }  // namespace tq7CommonUi

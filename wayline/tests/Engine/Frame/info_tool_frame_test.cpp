@@ -17,6 +17,7 @@
 #include "Engine/JSR293/MapService.h"
 #include "Engine/Managers/InfoToolMgr.h"
 #include "Engine/Managers/LabelMgr.h"
+#include "Engine/Managers/RenderStyleMgr.h"
 #include "Engine/MapRes/NodTileData.h"
 #include "Frame/engine_gl_fixture.h"
 
@@ -133,6 +134,15 @@ TEST_F(InfoToolFrameTest, ATapOnADrawnPointOfInterestPicksItAndATapOnEmptyLandPi
   const auto pois = DrawnPois();
   std::printf("%zu points of interest drawn apart from the others\n", pois.size());
   ASSERT_GE(pois.size(), 2u) << "the town's shops and restaurants are drawn at street level";
+  // the application's map service hears of each pick that found or dropped something
+  struct SelectionRecorder : tq7Api::IMapServiceListener {
+    void OnRedrawRequested(tq7Api::IMapService*) override {}
+    void OnSelectionChanged(tq7Api::IMapService*) override { ++changes; }
+    int changes = 0;
+  } listener;
+  CMapService* app = scene().GetAppMapService();
+  ASSERT_NE(nullptr, app);
+  tq7Api::IMapServiceListener* before = app->SetMapServiceListener(&listener);
   for (size_t k = 0; k < 2; ++k) {
     const auto& picked = TapAt(pois[k].second);
     ASSERT_GE(picked.Count(), 1) << pois[k].first->name;
@@ -144,8 +154,13 @@ TEST_F(InfoToolFrameTest, ATapOnADrawnPointOfInterestPicksItAndATapOnEmptyLandPi
   }
   vec2i empty;
   ASSERT_TRUE(EmptyLand(empty, 300)) << "the view holds mountainside away from the streets";
+  EXPECT_EQ(2, listener.changes);
   EXPECT_EQ(0, TapAt(empty).Count());
   EXPECT_EQ(0, scene().GetInfoTool()->Markers().Count());
+  EXPECT_EQ(3, listener.changes) << "the point picked before was dropped";
+  TapAt(empty);
+  EXPECT_EQ(3, listener.changes) << "nothing before, nothing after";
+  app->SetMapServiceListener(before);
 }
 
 // The street at the map centre is picked in the navigation view while the
@@ -217,6 +232,17 @@ TEST_F(InfoToolFrameTest, ASelectedPointOfInterestIsDrawnWithItsInfoBubble) {
   ASSERT_GE(picked.Count(), 1);
   CJSRLandmark chosen;
   chosen.CopyFrom(*picked.At(0));
+  // the pick's rectangle: the point's icon at its place, of the size the
+  // render style gives the points of interest there
+  CInfoToolMgr& picks = *scene().GetInfoTool();
+  recti rect;
+  picks.GetSelectionRect(rect);
+  EXPECT_NEAR(pois[0].second.x, (rect.left + rect.right) / 2, 2);
+  EXPECT_NEAR(pois[0].second.y, (rect.top + rect.bottom) / 2, 2);
+  const CRenderStyleMgr& styles = *scene().GetRenderStyleMgr();
+  const int32 icon = int32(styles.GetPerspectiveSize(float(pois[0].second.y), styles.GetPoiIconSize(2), 0));
+  ASSERT_GT(icon, 0);
+  EXPECT_NEAR(icon + 2, rect.right - rect.left, 1) << "the icon of the points of interest layer";
   const std::vector<uint8_t> before = pixels;
   CInfoToolMgr& tool = *scene().GetInfoTool();
   tool.SetSelectedLandmark(&chosen);
