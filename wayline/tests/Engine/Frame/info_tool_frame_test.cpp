@@ -27,27 +27,6 @@ namespace {
 const int32 kCentreX = 152180, kCentreY = 4250740;
 const float kStreetAltitude = 1500.f;
 
-std::u16string Utf16(const std::string& s) {
-  std::u16string out;
-  for (size_t i = 0; i < s.size();) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    uint32_t cp = c, n = 0;
-    if (c >= 0xF0) cp = c & 7, n = 3;
-    else if (c >= 0xE0) cp = c & 15, n = 2;
-    else if (c >= 0xC0) cp = c & 31, n = 1;
-    for (uint32_t k = 1; k <= n && i + k < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 63);
-    i += n + 1;
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(char16_t(0xD800 + (cp >> 10)));
-      out.push_back(char16_t(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out.push_back(char16_t(cp));
-    }
-  }
-  return out;
-}
-
 std::u16string Text(const tq7Api::IString& s) {
   const char16_t* t = s.GetBuffer();
   return t ? std::u16string(t) : std::u16string();
@@ -147,7 +126,7 @@ TEST_F(InfoToolFrameTest, ATapOnADrawnPointOfInterestPicksItAndATapOnEmptyLandPi
     const auto& picked = TapAt(pois[k].second);
     ASSERT_GE(picked.Count(), 1) << pois[k].first->name;
     const CJSRLandmark& first = *picked.At(0);
-    EXPECT_EQ(Utf16(pois[k].first->name), Text(first.GetName()));
+    EXPECT_EQ(osmmap::Utf16(pois[k].first->name), Text(first.GetName()));
     EXPECT_EQ(CLandmarkStoreMgr::kMapPoiId, first.GetStoreId());
     EXPECT_EQ(pois[k].first->point.first, first.MapPosition().x);
     EXPECT_EQ(pois[k].first->point.second, first.MapPosition().y);
@@ -247,7 +226,7 @@ TEST_F(InfoToolFrameTest, ASelectedPointOfInterestIsDrawnWithItsInfoBubble) {
   CInfoToolMgr& tool = *scene().GetInfoTool();
   tool.SetSelectedLandmark(&chosen);
   ASSERT_FALSE(tool.BubbleLines().empty());
-  EXPECT_EQ(Utf16(pois[0].first->name), std::u16string(tool.BubbleLines()[0].GetString()));
+  EXPECT_EQ(osmmap::Utf16(pois[0].first->name), std::u16string(tool.BubbleLines()[0].GetString()));
   ASSERT_TRUE(Frame());
   const recti bubble = tool.GetBubbleRect();
   ASSERT_GT(bubble.right - bubble.left, 10) << "the bubble was drawn";

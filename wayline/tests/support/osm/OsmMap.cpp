@@ -110,8 +110,6 @@ uint8_t SpeedOf(int maxspeed, uint8_t roadClass) {
   return uint8_t(std::min(maxspeed > 0 ? maxspeed : int(DefaultSpeed(roadClass)), 255));
 }
 
-namespace {
-
 // UTF-8 to UTF-16 (surrogate pairs above the basic plane; bad bytes dropped).
 std::u16string Utf16(const std::string& s) {
   std::u16string out;
@@ -136,6 +134,8 @@ std::u16string Utf16(const std::string& s) {
   }
   return out;
 }
+
+namespace {
 
 
 struct Box {
