@@ -20,6 +20,9 @@
 #include "Engine/Managers/RenderStyleMgr.h"
 #include "Engine/MapRes/NodTileData.h"
 #include "Frame/engine_gl_fixture.h"
+#include "Platform/TQ7Platform.h"
+#include "Platform/TQ7Time.h"
+#include "support/gps_fix.h"
 
 namespace engine_test {
 namespace {
@@ -249,6 +252,44 @@ TEST_F(InfoToolFrameTest, ASelectedPointOfInterestIsDrawnWithItsInfoBubble) {
   tool.SetSelectedLandmark(nullptr);
   ASSERT_TRUE(Frame());
   EXPECT_LT(changedShare(), withBubble / 4) << "without the selection the map shows again";
+}
+
+// The clock of the fixes the test delivers (microseconds).
+int64& FixNow() {
+  static int64 now = 0;
+  return now;
+}
+int64 ReadFixNow() { return FixNow(); }
+
+// On the car device (kind 48) a tap also lists the current position as
+// "[GPS]" while the navigation system has a fix; without one it does not.
+TEST_F(InfoToolFrameTest, OnTheCarDeviceATapListsTheCurrentPosition) {
+  ASSERT_TRUE(Start());
+  vec2i empty;
+  ASSERT_TRUE(EmptyLand(empty, 300));
+  const uint32 variant = tq7Platform::GetAppVariant();
+  tq7Platform::SetAppVariant(48);
+  EXPECT_EQ(0, TapAt(empty).Count()) << "no fix yet";
+  FixNow() = int64(1554642000) * 1000000;
+  tq7PTime::SetNowFunction(&ReadFixNow);
+  AttachPositions();
+  const double latitude = kCentreY / 100000.0, longitude = kCentreX / 100000.0;
+  for (int i = 0; i < 3; ++i) {
+    FixNow() += 1000000;
+    positions.Deliver(wayline_test::MovingFix(latitude, longitude, 10.0f, 0.0f, FixNow()));
+    engine->GetSensorSys().SensorDataUpdate();
+    Ticks(4, 250);
+  }
+  const auto& picked = TapAt(empty);
+  tq7Platform::SetAppVariant(variant);
+  engine->GetSensorSys().SetPositionSource(nullptr);
+  tq7PTime::SetNowFunction(nullptr);
+  ASSERT_EQ(1, picked.Count());
+  const CJSRLandmark& gps = *picked.At(0);
+  EXPECT_EQ(std::u16string(u"[GPS]"), Text(gps.GetName()));
+  EXPECT_EQ(std::u16string(u"[GPS]"), Text(gps.GetDescription()));
+  EXPECT_NEAR(kCentreX, gps.MapPosition().x, 2);
+  EXPECT_NEAR(kCentreY, gps.MapPosition().y, 2);
 }
 
 }  // namespace
