@@ -2,8 +2,10 @@
 // interest of the current map's visible tiles, the map nodes behind point
 // labels, the addresses at the map centre, the current position, the info
 // bubble and the selection-changed notification.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include <MapServiceApi.h>
 
@@ -51,22 +53,36 @@ void CSceneMgr::TInfoToolHost::CollectMapPois(const recti& mapBox, CInfoToolMgr&
                                               tq7std::vector<const TLabelItemBase*>& used) {
   CQTMapMgr* map = m_pScene->GetCurrentMap();
   if (!map) return;
+  // the points in the box, nearest to its middle (the tapped point) first
+  struct TFound {
+    int64 distance;
+    const CNodData* node;
+    uint32 type;
+  };
+  std::vector<TFound> found;
+  const int64 cx = (int64(mapBox.left) + mapBox.right) / 2, cy = (int64(mapBox.top) + mapBox.bottom) / 2;
   for (CQTreeNode* tile : map->GetVisibleTiles()) {
     CNodTileData* nodes = tile ? tile->GetNodes() : nullptr;
     if (!nodes) continue;
     for (uint32 type = kFirstPoiType; type <= kLastPoiType; ++type) {
-      CNodData* list = nodes->GetNodes(type);
+      const CNodData* list = nodes->GetNodes(type);
       for (uint32 i = 0; list && i < nodes->GetNodeCount(type); ++i) {
         const CNodData& node = list[i];
         if (!(node.flags & kNF_Visible) || !Inside(mapBox, node.GetPosition())) continue;
-        CJSRLandmark landmark;
-        MakePoiLandmark(landmark, node, type, *map);
-        if (!tool.AddLandmark(landmark)) return;
-        if (CLabelMgr* labels = m_pScene->m_pLabelMgr)
-          for (TLabelItemBase* l : labels->GetLabels())
-            if (l && l->GetMapObject() == &node) used.push_back(l);
+        const int64 dx = node.x - cx, dy = node.y - cy;
+        found.push_back(TFound{dx * dx + dy * dy, &node, type});
       }
     }
+  }
+  std::stable_sort(found.begin(), found.end(), [](const TFound& a, const TFound& b) { return a.distance < b.distance; });
+  CLabelMgr* labels = m_pScene->m_pLabelMgr;
+  for (const TFound& f : found) {
+    CJSRLandmark landmark;
+    MakePoiLandmark(landmark, *f.node, f.type, *map);
+    if (!tool.AddLandmark(landmark)) return;
+    if (labels)
+      for (TLabelItemBase* l : labels->GetLabels())
+        if (l && l->GetMapObject() == f.node) used.push_back(l);
   }
 }
 

@@ -254,6 +254,44 @@ TEST_F(InfoToolFrameTest, ASelectedPointOfInterestIsDrawnWithItsInfoBubble) {
   EXPECT_LT(changedShare(), withBubble / 4) << "without the selection the map shows again";
 }
 
+// A tap between two points of interest within the pick's reach lists both,
+// the nearer one first: the extract's point of interest nearest the town's
+// centre gets a twin 14 map units east of it (a few pixels on the screen).
+TEST_F(InfoToolFrameTest, ATapBetweenTwoPointsOfInterestListsTheNearerFirst) {
+  osmroads::Network net = AndorraNetwork();
+  const osmroads::Place* nearest = nullptr;
+  for (const osmroads::Place& p : net.places)
+    if (p.key != "place" && !p.name.empty() &&
+        (!nearest || std::hypot(p.point.first - kCentreX, p.point.second - kCentreY) <
+                         std::hypot(nearest->point.first - kCentreX, nearest->point.second - kCentreY)))
+      nearest = &p;
+  ASSERT_NE(nullptr, nearest);
+  osmroads::Place twin = *nearest;
+  twin.id = 1;
+  twin.name += " (annex)";
+  twin.point.first += 14;
+  const vec2i first(nearest->point.first, nearest->point.second), second(twin.point.first, twin.point.second);
+  net.places.push_back(twin);
+  map.reset(new osmmap::OsmMap(net));
+  ASSERT_TRUE(StartOverAndorra() && InstallWrittenMap(kAndorra));
+  LookAt(first.x, first.y, kStreetAltitude);
+  ASSERT_TRUE(Frame());
+  vec2i sa, sb;
+  ASSERT_TRUE(camera().TransformToScreen(first, sa));
+  ASSERT_TRUE(camera().TransformToScreen(second, sb));
+  ASSERT_GE(sb.x - sa.x, 4) << "apart on the screen";
+  ASSERT_LE(sb.x - sa.x, 7) << "within the pick's reach";
+  // 40 % of the way from one to the other, each way
+  for (int turn = 0; turn < 2; ++turn) {
+    const vec2i from = turn ? sb : sa, to = turn ? sa : sb;
+    const vec2i nearer = turn ? second : first, farther = turn ? first : second;
+    const auto& picked = TapAt(vec2i(int32(std::lround(from.x + (to.x - from.x) * 0.4)), from.y));
+    ASSERT_EQ(2, picked.Count());
+    EXPECT_EQ(nearer, picked.At(0)->MapPosition());
+    EXPECT_EQ(farther, picked.At(1)->MapPosition());
+  }
+}
+
 // The clock of the fixes the test delivers (microseconds).
 int64& FixNow() {
   static int64 now = 0;
