@@ -164,12 +164,12 @@ float CSceneMgr::TInfoToolHost::GetScaledLineWidth(int32 roadClass) {
 }
 
 bool CSceneMgr::TInfoToolHost::AllowsAddressPicking() {
-  CMapService* service = m_pScene->GetAppMapService();
+  CMapService* service = m_pScene->GetCurrentMapService();
   return service && m_pScene->IsNavigationView();
 }
 
 void CSceneMgr::TInfoToolHost::ReverseGeocode(const vec2i& centreWorld, CInfoToolMgr& tool) {
-  CMapService* service = m_pScene->GetAppMapService();
+  CMapService* service = m_pScene->GetCurrentMapService();
   if (!service) return;
   const tq7ApiImpl::TCoordinates at(((centreWorld.y + 16) >> 5) / 100000.0, ((centreWorld.x + 16) >> 5) / 100000.0);
   tq7Api::IList<tq7Api::ILandmark>* found = nullptr;
@@ -212,7 +212,7 @@ int32 CSceneMgr::TInfoToolHost::GetPointLayerIconSize(int32 layer, float screenY
 }
 
 bool CSceneMgr::TInfoToolHost::GetAvoidRects(tq7std::vector<recti>& rects) {
-  CMapService* service = m_pScene->GetAppMapService();
+  CMapService* service = m_pScene->GetCurrentMapService();
   if (!service) return true;
   for (uint32 element : {1u, 2u, 4u}) {
     if (!service->IsScreenElementVisible(element)) continue;
@@ -235,7 +235,7 @@ void CSceneMgr::TInfoToolHost::DrawBubble(const tq7std::vector<tq7PWString>& lin
 }
 
 void CSceneMgr::TInfoToolHost::NotifySelectionChanged() {
-  CMapService* service = m_pScene->GetAppMapService();
+  CMapService* service = m_pScene->GetCurrentMapService();
   tq7Api::IMapServiceListener* listener = service ? service->GetMapServiceListener() : nullptr;
   if (listener) listener->OnSelectionChanged(service);
 }

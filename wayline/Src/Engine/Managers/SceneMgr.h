@@ -821,7 +821,7 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     bool FindNearestLink(const vec2i& centreMap, int32 radius, TStreetHit& hit) override;
     TPickScale GetPickScale() override;
     float GetScaledLineWidth(int32 roadClass) override;
-    // Addresses at the map centre: the application's map service answers
+    // Addresses at the map centre: the view's map service answers
     // while it shows the navigation view.
     bool AllowsAddressPicking() override;
     void ReverseGeocode(const vec2i& centreWorld, CInfoToolMgr& tool) override;
@@ -832,13 +832,13 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     // render style's size of the layer in the perspective of the row).
     int32 GetNodeIconSize(int32 group, int32 type, float screenY) override;
     int32 GetPointLayerIconSize(int32 layer, float screenY) override;
-    // The screen elements the application's map service shows (scale bar,
+    // The screen elements the view's map service shows (scale bar,
     // frame-rate text, compass) are kept clear of the bubble.
     bool GetAvoidRects(tq7std::vector<recti>& rects) override;
     // The selected landmark's info bubble, drawn by the renderer.
     void DrawBubble(const tq7std::vector<tq7PWString>& lines, const vec2i& at, const tq7std::vector<recti>& avoid,
                     recti& outRect) override;
-    // The application's map service tells its listener.
+    // The view's map service tells its listener.
     void NotifySelectionChanged() override;
     // The pulse of a highlighted icon redraws the scene while it runs.
     void RaiseRedraw() override { m_pScene->SetRedrawFlags(3); }

@@ -116,13 +116,13 @@ TEST_F(InfoToolFrameTest, ATapOnADrawnPointOfInterestPicksItAndATapOnEmptyLandPi
   const auto pois = DrawnPois();
   std::printf("%zu points of interest drawn apart from the others\n", pois.size());
   ASSERT_GE(pois.size(), 2u) << "the town's shops and restaurants are drawn at street level";
-  // the application's map service hears of each pick that found or dropped something
+  // the view's map service hears of each pick that found or dropped something
   struct SelectionRecorder : tq7Api::IMapServiceListener {
     void OnRedrawRequested(tq7Api::IMapService*) override {}
     void OnSelectionChanged(tq7Api::IMapService*) override { ++changes; }
     int changes = 0;
   } listener;
-  CMapService* app = scene().GetAppMapService();
+  CMapService* app = scene().GetCurrentMapService();
   ASSERT_NE(nullptr, app);
   tq7Api::IMapServiceListener* before = app->SetMapServiceListener(&listener);
   for (size_t k = 0; k < 2; ++k) {
