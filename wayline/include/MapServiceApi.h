@@ -41,6 +41,9 @@ class IMapServiceListener {
   // missing offline).
   virtual void OnFrameRendered(int32 state) { (void)state; }
   virtual void OnMapDataStatus(int32 status) { (void)status; }
+  // What lies under the map's cursor changed (the picked landmarks,
+  // markers, traffic events or routes).
+  virtual void OnSelectionChanged(IMapService* service) { (void)service; }
 };
 
 // A point of the logical screen.

@@ -10,6 +10,8 @@
 #include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/TQ7Types.h"
+#include "Platform/DString.h"
+#include "Platform/stl/vector.h"
 
 class CSceneMgr;
 struct TMapViewState;
@@ -55,6 +57,14 @@ class IEngineRenderer : public tq7Alloc {
   virtual void UnloadFonts() = 0;
   // The font renderer behind the text calls (null without one).
   virtual tq7PFontRenderer* GetTextFontRenderer() { return nullptr; }
+  // The info tool's bubble of text lines for point p, placed clear of the
+  // avoided rectangles; result receives its rectangle. False when it is not
+  // drawn (a renderer that draws no bubbles).
+  virtual bool DrawInfoBubble(const vec2i& p, const tq7PWString* lines, int32 lineCount, tq7std::vector<recti>& avoid,
+                              recti& result) {
+    (void)p, (void)lines, (void)lineCount, (void)avoid, (void)result;
+    return false;
+  }
 
   // Colour (red in the low byte) and state flags (32 texturing, 64 alpha
   // texture, 256 blending), with a stack of one saved state a push.

@@ -53,6 +53,10 @@ class CEngineRendererGL : public IEngineRenderer {
   void ReloadFonts() override { m_pGL->InitFontRenderer(); }
   void UnloadFonts() override { m_pGL->ReleaseFontRenderer(); }
   tq7PFontRenderer* GetTextFontRenderer() override { return m_pGL ? m_pGL->GetFontRenderer() : nullptr; }
+  bool DrawInfoBubble(const vec2i& p, const tq7PWString* lines, int32 lineCount, tq7std::vector<recti>& avoid,
+                      recti& result) override {
+    return m_pGL && m_pGL->DrawInfoBubble(p, nullptr, lines, lineCount, avoid, false, result);
+  }
   uint32 GetColor() const override { return m_pGL->GetColorWord(); }
   void SetColor(uint32 rgba, int32 apply) override { m_pGL->SetColor(rgba, apply != 0); }
   int32 GetPenWidth() const override { return m_pGL->GetPenWidth(); }

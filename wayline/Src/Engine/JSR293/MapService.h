@@ -29,6 +29,8 @@
 
 struct TMapViewState;
 struct TOffboardDataTransferStatistics;
+class CNodData;
+class CJSRLandmark;
 class CQTreeNode;
 class CHeldMapActions;
 class CInfoToolMgr;
@@ -344,6 +346,9 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   // without an area or when the country has no place, -14 when the list
   // cannot grow.
   int32 GetLandmarksAt(tq7Api::IList<tq7Api::ILandmark>*& out, const tq7Api::ICoordinates& pos);
+  // The landmark of a point of a map: its name, address fields and
+  // contacts, icon and place.
+  static void FillLandmarkFromPoint(CJSRLandmark& landmark, const CNodData& point, CQTMapMgr& map);
   // A new list with the picked landmarks (the caller owns it whatever the
   // result); GetPickedLandmarks's result.
   int32 GetPickedLandmarkList(tq7Api::IList<tq7Api::ILandmark>*& out) const;

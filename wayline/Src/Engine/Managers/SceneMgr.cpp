@@ -128,8 +128,9 @@ bool CSceneMgr::TInfoToolHost::WorldToScreen(const vec2i& world, vec2& screen) {
 }
 
 vec2i CSceneMgr::TInfoToolHost::GetMapCentre() {
-  vec2i world;
-  return m_pScene->GetMapCentre(world, false) ? world : m_pScene->m_ptMapCentre;
+  // the scene's centre is in map units, the info tool's in world units
+  vec2i centre;
+  return m_pScene->GetMapCentre(centre, false) ? centre * 32 : vec2i(0, 0);
 }
 
 float CSceneMgr::TInfoToolHost::GetDensity() {

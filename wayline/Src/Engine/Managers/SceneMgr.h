@@ -803,6 +803,43 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     bool ScreenToWorld(const vec2& screen, vec2i& world) override;
     bool WorldToScreen(const vec2i& world, vec2& screen) override;
     void RaiseRefreshDeadline(int64 untilMs) override { m_pScene->RaiseLabelRefreshDeadline(untilMs); }
+    // The device kind of the platform (the low word of the application variant).
+    int32 GetDeviceKind() override;
+    // The points of interest of the current map's visible tiles in the box,
+    // as landmarks of the map-POI store; used receives their labels.
+    void CollectMapPois(const recti& mapBox, CInfoToolMgr& tool, tq7std::vector<const TLabelItemBase*>& used) override;
+    // The map's own points of interest need no shown label to be kept.
+    int32 GetRegistryAnswer(int32 storeId) override;
+    float GetLongitudeScale() override;
+    // The landmark of a point label's map node.
+    bool GetNodeLandmark(const TLabelItemBase& label, CJSRLandmark& out) override;
+    // The street at the map centre: in the navigation view while the
+    // navigation system reads the map under the centre; the nearest road
+    // link of the current map's visible tiles with its names and house
+    // number; the pick distance's scales; the road's line width.
+    bool CanPickStreet() override;
+    bool FindNearestLink(const vec2i& centreMap, int32 radius, TStreetHit& hit) override;
+    TPickScale GetPickScale() override;
+    float GetScaledLineWidth(int32 roadClass) override;
+    // Addresses at the map centre: the view's map service answers
+    // while it shows the navigation view.
+    bool AllowsAddressPicking() override;
+    void ReverseGeocode(const vec2i& centreWorld, CInfoToolMgr& tool) override;
+    // The current position while the navigation system has a fix.
+    bool GetGpsPosition(double& latitude, double& longitude) override;
+    bool IsPointVisible(const vec2i& world) override;
+    // The icon size of a map node type's point layer at a screen row (the
+    // render style's size of the layer in the perspective of the row).
+    int32 GetNodeIconSize(int32 group, int32 type, float screenY) override;
+    int32 GetPointLayerIconSize(int32 layer, float screenY) override;
+    // The screen elements the view's map service shows (scale bar,
+    // frame-rate text, compass) are kept clear of the bubble.
+    bool GetAvoidRects(tq7std::vector<recti>& rects) override;
+    // The selected landmark's info bubble, drawn by the renderer.
+    void DrawBubble(const tq7std::vector<tq7PWString>& lines, const vec2i& at, const tq7std::vector<recti>& avoid,
+                    recti& outRect) override;
+    // The view's map service tells its listener.
+    void NotifySelectionChanged() override;
     // The pulse of a highlighted icon redraws the scene while it runs.
     void RaiseRedraw() override { m_pScene->SetRedrawFlags(3); }
 

@@ -203,12 +203,7 @@ void CTQ7CommonUiMapOperations::PickedLandmarks(CMapService* view, bool pois, st
     // user's own landmarks those of the persistent stores.
     item.categoryKind = stores ? stores->GetStoreKind(landmark->GetStoreId()) : 0;
     item.secondCategory = item.categoryKind == CLandmarkStoreMgr::kKindPersistent;
-    const tq7Api::IContactInfo& contacts = landmark->GetContactInfo();
-    for (int32 k = 0; k < contacts.Count(); ++k)
-      if (contacts.GetType(k) == kWebLink) {
-        item.link = Text(contacts.GetValue(k));
-        break;
-      }
+    item.link = WebAddressOf(*landmark);
     out.push_back(item);
   }
 }
@@ -222,6 +217,8 @@ void CTQ7CommonUiMapOperations::GetPois(tq7Api::IMapService* ms, int32 x, int32 
   for (const TTapItem& place : places) {
     TTappedPoi poi;
     poi.landmark = place.landmark;
+    poi.hasDetails = true;
+    poi.web = place.link;
     out.push_back(poi);
   }
 }
@@ -243,13 +240,28 @@ void CTQ7CommonUiMapOperations::Highlight(tq7Api::IMapService* ms, const TStored
   view->HighlightLandmarks(one, true);
 }
 
+tq7PWString CTQ7CommonUiMapOperations::WebAddressOf(const CJSRLandmark& landmark) {
+  const tq7Api::IContactInfo& contacts = landmark.GetContactInfo();
+  for (int32 i = 0; i < contacts.Count(); ++i) {
+    const char16_t* value = contacts.GetValue(i).GetBuffer();
+    if (contacts.GetType(i) == kWebContact && value && value[0]) return tq7PWString(value);
+  }
+  return tq7PWString();
+}
+
 bool CTQ7CommonUiMapOperations::GetDetailsPage(const TTappedPoi& poi, bool inFavourites, uint32 sections, int32 width,
                                                int32 height, tq7PWString& page) {
-  // The map data's points of interest carry no details object of their
-  // own (no provider, no page): there is no page to make.
-  (void)poi, (void)inFavourites, (void)sections, (void)width, (void)height;
+  // The details of a map point are its own texts; their page is the
+  // point's web address, which the web view opens as it is whatever the
+  // sections asked for and the page's size. A point without one has an
+  // empty page (the application's default page is shown).
+  (void)inFavourites, (void)sections, (void)width, (void)height;
   page = tq7PWString();
-  return false;
+  if (!poi.hasDetails) return false;
+  if (poi.web.IsEmpty()) return true;
+  const std::u16string web(poi.web.GetString());
+  page = tq7PWString((web.find(u"://") != std::u16string::npos ? web : u"http://" + web).c_str());
+  return true;
 }
 
 void CTQ7CommonUiMapOperations::NorthUp(tq7Api::IMapService* ms) {

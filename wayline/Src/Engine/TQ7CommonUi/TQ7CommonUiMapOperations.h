@@ -10,6 +10,7 @@
 #include "Platform/TQ7MemMgr.h"
 
 class CMapService;
+class CJSRLandmark;
 
 namespace tq7CommonUi {
 
@@ -73,6 +74,12 @@ class CTQ7CommonUiMapOperations final : public IMapOperations, public tq7Alloc {
   // The view's viewport less the instruction layer's margins.
   static tq7Api::TScreenRect FreeArea(CMapService* view);
   std::map<tq7Api::IMapService*, IScreenshotHelper*> m_screenshotClients;
+
+ public:
+  // The contact kind of a web address among a landmark's contacts.
+  enum : int32 { kWebContact = 2 };
+  // The first web address among the landmark's contacts (empty: none).
+  static tq7PWString WebAddressOf(const CJSRLandmark& landmark);
 };
 
 }  // namespace tq7CommonUi

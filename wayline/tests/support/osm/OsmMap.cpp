@@ -110,15 +110,6 @@ uint8_t SpeedOf(int maxspeed, uint8_t roadClass) {
   return uint8_t(std::min(maxspeed > 0 ? maxspeed : int(DefaultSpeed(roadClass)), 255));
 }
 
-namespace {
-
-// The extract's name languages the maps carry as variants (name:<tag>), with
-// their language numbers (the order of the map's language list, from 1).
-const struct {
-  const char* tag;
-  int language;
-} kNameVariants[] = {{"ca", 2}, {"fr", 3}, {"es", 4}};
-
 // UTF-8 to UTF-16 (surrogate pairs above the basic plane; bad bytes dropped).
 std::u16string Utf16(const std::string& s) {
   std::u16string out;
@@ -143,6 +134,15 @@ std::u16string Utf16(const std::string& s) {
   }
   return out;
 }
+
+namespace {
+
+// The extract's name languages the maps carry as variants (name:<tag>), with
+// their language numbers (the order of the map's language list, from 1).
+const struct {
+  const char* tag;
+  int language;
+} kNameVariants[] = {{"ca", 2}, {"fr", 3}, {"es", 4}};
 
 
 struct Box {

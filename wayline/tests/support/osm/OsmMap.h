@@ -135,6 +135,8 @@ uint8_t SpeedOf(int maxspeed, uint8_t roadClass);
 // suburb 5, hamlet 6, neighbourhood and locality 7: the cities group's
 // layers from the largest labels down), -1 for other values.
 int PlaceNodeType(const std::string& place);
+// UTF-8 to UTF-16 (surrogate pairs above the basic plane; bad bytes dropped).
+std::u16string Utf16(const std::string& s);
 
 // Points of interest are nodes of this type in the detailed tiles.
 constexpr uint8_t kPoiNodeType = 12;

@@ -283,6 +283,10 @@ struct TTappedPoi {
   TStoredLandmark landmark;
   int32 provider = 0;
   tq7PWString page;
+  // The point's details from the map data: whether it has them, and its
+  // web address among them (empty when it has none).
+  bool hasDetails = false;
+  tq7PWString web;
 };
 
 // A route under a tap: its id (0x7FFFFFFF none) and its label position in

@@ -47,25 +47,6 @@ bool IsCoveredByRoads(CQTMapMgr& map, const vec2i& point, uint32 depth) {
   return (detailed ? n->m_detailedBase : n->m_roadBase) != kNoTile && (detailed ? n->m_detailedSize : n->m_roadSize);
 }
 
-// The landmark of a point of the map: its name, address fields and contacts
-// (telephone, e-mail, web), category, icon and place.
-void FillLandmarkFromPoint(CJSRLandmark& landmark, const CNodData& point, CQTMapMgr& map) {
-  TNodeLandmark made;
-  point.FillLandmark(made, &map, 0xFF);
-  landmark = CJSRLandmark();
-  landmark.SetName(made.name);
-  if (made.hasAddress) {
-    for (uint32 i = 0; i < TNodeDetails::kFields; ++i)
-      if (made.address.fields[i][0]) landmark.Address().Field(i).Assign(made.address.fields[i]);
-    for (uint32 i = 0; i < made.address.contactCount && i < TNodeDetails::kMaxContacts; ++i)
-      landmark.GetContactInfo().AddField(made.address.contacts[i].kind,
-                                         tq7ApiImpl::TStringImpl(made.address.contacts[i].value),
-                                         tq7ApiImpl::TStringImpl(u""));
-  }
-  if (made.icon) landmark.SetIconId(uint32(made.icon));
-  landmark.SetPosition(made.latitude, made.longitude);
-}
-
 // The point of the map nearest to a place its roads do not cover, searched
 // from the level above the map's depth up to its top level: at each level
 // the tiles within the level's tile size of the place, their points of
@@ -106,7 +87,7 @@ int32 FindNearestMapPoint(CQTMapMgr& map, const vec2i& place, CJSRLandmark& land
         }
       }
       if (nearest) {
-        FillLandmarkFromPoint(landmark, *nearest, map);
+        CMapService::FillLandmarkFromPoint(landmark, *nearest, map);
         found = true;
       }
       if (!loaded) node->ReleaseResources();
@@ -161,6 +142,26 @@ void PlaceName(const tq7PWString& text, tq7PWString& out) {
 }
 
 }  // namespace
+
+// The landmark of a point of the map: its name, address fields and contacts
+// (telephone, e-mail, web), category, icon and place.
+void CMapService::FillLandmarkFromPoint(CJSRLandmark& landmark, const CNodData& point, CQTMapMgr& map) {
+  TNodeLandmark made;
+  point.FillLandmark(made, &map, 0xFF);
+  landmark = CJSRLandmark();
+  landmark.SetName(made.name);
+  if (made.hasAddress) {
+    for (uint32 i = 0; i < TNodeDetails::kFields; ++i)
+      if (made.address.fields[i][0]) landmark.Address().Field(i).Assign(made.address.fields[i]);
+    for (uint32 i = 0; i < made.address.contactCount && i < TNodeDetails::kMaxContacts; ++i)
+      landmark.GetContactInfo().AddField(made.address.contacts[i].kind,
+                                         tq7ApiImpl::TStringImpl(made.address.contacts[i].value),
+                                         tq7ApiImpl::TStringImpl(u""));
+  }
+  if (made.icon) landmark.SetIconId(uint32(made.icon));
+  landmark.SetPosition(made.latitude, made.longitude);
+}
+
 
 int32 CMapService::GetLandmarksAt(tq7Api::IList<tq7Api::ILandmark>*& out, const tq7Api::ICoordinates& pos) {
   out = nullptr;

@@ -1,0 +1,241 @@
+// What the scene gives its info tool from the map data: the points of
+// interest of the current map's visible tiles, the map nodes behind point
+// labels, the addresses at the map centre, the current position, the info
+// bubble and the selection-changed notification.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include <MapServiceApi.h>
+
+#include "Engine/Camera/3DCamera.h"
+#include "Engine/Camera/MapController.h"
+#include "Engine/JSR293/Landmarks/LandmarkStoreMgr.h"
+#include "Engine/JSR293/MapService.h"
+#include "Engine/Managers/InfoToolMgr.h"
+#include "Engine/Managers/MapNodeLayers.h"
+#include "Engine/Managers/RenderStyleMgr.h"
+#include "Engine/Managers/SceneMgr.h"
+#include "Engine/Managers/LayerMgr.h"
+#include "Engine/MapRes/Link.h"
+#include "Engine/MapRes/NodTileData.h"
+#include "Engine/MapRes/RoaTileData.h"
+#include "Engine/QTMap/QTMapLoader.h"
+#include "Engine/QTMap/QTreeNode.h"
+#include "Platform/Periphery/ApiList.h"
+#include "Platform/TQ7Platform.h"
+
+namespace {
+
+// The point-of-interest node types of the map's tiles.
+enum : uint32 { kFirstPoiType = 11, kLastPoiType = 13 };
+
+bool Inside(const recti& r, const vec2i& p) { return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom; }
+
+// The landmark of a map point with the map-POI store and the icon name that
+// names its node type for the pick's icon size.
+void MakePoiLandmark(CJSRLandmark& landmark, const CNodData& node, uint32 type, CQTMapMgr& map) {
+  CMapService::FillLandmarkFromPoint(landmark, node, map);
+  landmark.SetStoreId(CLandmarkStoreMgr::kMapPoiId);
+  landmark.poiType = node.category;
+  char name[40];
+  std::snprintf(name, sizeof name, "TQ7IFT__%u__%d__", type, 0);
+  tq7PWString icon(name);
+  landmark.SetIconFile(icon.GetString());
+}
+
+}  // namespace
+
+int32 CSceneMgr::TInfoToolHost::GetDeviceKind() { return int32(tq7Platform::GetAppVariant() & 0xFFFF); }
+
+void CSceneMgr::TInfoToolHost::CollectMapPois(const recti& mapBox, CInfoToolMgr& tool,
+                                              tq7std::vector<const TLabelItemBase*>& used) {
+  CQTMapMgr* map = m_pScene->GetCurrentMap();
+  if (!map) return;
+  // the points in the box, nearest to its middle (the tapped point) first
+  struct TFound {
+    int64 distance;
+    const CNodData* node;
+    uint32 type;
+  };
+  std::vector<TFound> found;
+  const int64 cx = (int64(mapBox.left) + mapBox.right) / 2, cy = (int64(mapBox.top) + mapBox.bottom) / 2;
+  for (CQTreeNode* tile : map->GetVisibleTiles()) {
+    CNodTileData* nodes = tile ? tile->GetNodes() : nullptr;
+    if (!nodes) continue;
+    for (uint32 type = kFirstPoiType; type <= kLastPoiType; ++type) {
+      const CNodData* list = nodes->GetNodes(type);
+      for (uint32 i = 0; list && i < nodes->GetNodeCount(type); ++i) {
+        const CNodData& node = list[i];
+        if (!(node.flags & kNF_Visible) || !Inside(mapBox, node.GetPosition())) continue;
+        const int64 dx = node.x - cx, dy = node.y - cy;
+        found.push_back(TFound{dx * dx + dy * dy, &node, type});
+      }
+    }
+  }
+  std::stable_sort(found.begin(), found.end(), [](const TFound& a, const TFound& b) { return a.distance < b.distance; });
+  CLabelMgr* labels = m_pScene->m_pLabelMgr;
+  for (const TFound& f : found) {
+    CJSRLandmark landmark;
+    MakePoiLandmark(landmark, *f.node, f.type, *map);
+    if (!tool.AddLandmark(landmark)) return;
+    if (labels)
+      for (TLabelItemBase* l : labels->GetLabels())
+        if (l && l->GetMapObject() == f.node) used.push_back(l);
+  }
+}
+
+int32 CSceneMgr::TInfoToolHost::GetRegistryAnswer(int32 storeId) {
+  return storeId == CLandmarkStoreMgr::kMapPoiId ? 1 : 0;
+}
+
+float CSceneMgr::TInfoToolHost::GetLongitudeScale() {
+  C3DCamera* camera = m_pScene->GetCamera();
+  return camera ? camera->GetLongitudeScale() : 1.0f;
+}
+
+bool CSceneMgr::TInfoToolHost::GetNodeLandmark(const TLabelItemBase& label, CJSRLandmark& out) {
+  TLabelNode* node = const_cast<TLabelItemBase&>(label).AsNode();
+  CQTMapMgr* map = m_pScene->GetCurrentMap();
+  if (!node || !node->m_pNode || !map || int32(map->GetMapId()) != label.m_nMapId) return false;
+  uint32 group = 0, layer = 0;
+  const uint32 type = uint32(label.m_nSubType);
+  if (TQ7MapNodeLayer(type, group, layer, 0) != 1) return false;
+  MakePoiLandmark(out, *node->m_pNode, type, *map);
+  return true;
+}
+
+bool CSceneMgr::TInfoToolHost::CanPickStreet() {
+  CQTMapMgr* map = m_pScene->GetCurrentMap();
+  const int32 read = m_pScene->GetNavigationSys().GetEngineMapId();
+  if (!m_pScene->IsNavigationView() || !map || read == -1 || int32(map->GetMapId()) != read) return false;
+  const vec2i c = GetMapCentre();
+  return map->IsPositionOnMap(vec2i((c.x + 16) >> 5, (c.y + 16) >> 5));
+}
+
+bool CSceneMgr::TInfoToolHost::FindNearestLink(const vec2i& centreMap, int32 radius, TStreetHit& hit) {
+  CQTMapMgr* map = m_pScene->GetCurrentMap();
+  if (!map || radius <= 0) return false;
+  const vec2i centre = centreMap * 32;
+  CLink* link = nullptr;
+  int32 distance = 0;
+  uint8 roadClass = 0;
+  vec2i foot;
+  uint16 segment = 0;
+  CQTreeNode* tile = nullptr;
+  map->FindNearestLink(centre, uint32(radius) * 32, &link, &distance, &roadClass, &foot, &segment, &tile);
+  if (!link) return false;
+  hit.link = link;
+  hit.foot = foot;
+  hit.segment = segment;
+  hit.distance = distance;
+  hit.roadClass = roadClass;
+  CRoaTileData* roads = tile ? tile->GetRoads() : nullptr;
+  if (roads && link->FillValidNames(roads))
+    if (const TLinkNameList* names = link->GetNames())
+      for (uint32 i = 0; i < names->count; ++i)
+        if (names->items[i].text && names->items[i].text[0]) hit.names.push_back(tq7PWString(names->items[i].text));
+  int32 side = 0;
+  const vec2i footMap((foot.x + 16) >> 5, (foot.y + 16) >> 5);
+  if (!roads || !link->GetLinkHouseNo(roads, centreMap, footMap, segment, hit.houseNumber, sizeof hit.houseNumber, side))
+    hit.houseNumber[0] = 0;
+  hit.left = side == 1 ? 1 : 0;
+  return true;
+}
+
+IInfoToolHost::TPickScale CSceneMgr::TInfoToolHost::GetPickScale() {
+  TPickScale s;
+  CMapController* mc = m_pScene->GetMapController();
+  if (!mc) return s;
+  s.altitude = mc->GetAltitude();
+  s.level103 = mc->GetLevelValue(103);
+  s.camera3D = !mc->IsFlatView();
+  s.pickRadius = float(m_pScene->m_szPoiIcon.x);
+  IEngineRenderer* r = m_pScene->GetRenderer();
+  s.rendererScale = r ? r->GetDisplayScale() : 1.0f;
+  s.sceneScale = 1.0f;
+  return s;
+}
+
+float CSceneMgr::TInfoToolHost::GetScaledLineWidth(int32 roadClass) {
+  CLayerMgr* layers = m_pScene->GetLayerMgr();
+  return layers ? layers->GetScaledLineWidth(CLayerMgr::eRoads, uint32(roadClass), true) : 0.0f;
+}
+
+bool CSceneMgr::TInfoToolHost::AllowsAddressPicking() {
+  CMapService* service = m_pScene->GetCurrentMapService();
+  return service && m_pScene->IsNavigationView();
+}
+
+void CSceneMgr::TInfoToolHost::ReverseGeocode(const vec2i& centreWorld, CInfoToolMgr& tool) {
+  CMapService* service = m_pScene->GetCurrentMapService();
+  if (!service) return;
+  const tq7ApiImpl::TCoordinates at(((centreWorld.y + 16) >> 5) / 100000.0, ((centreWorld.x + 16) >> 5) / 100000.0);
+  tq7Api::IList<tq7Api::ILandmark>* found = nullptr;
+  if (service->GetLandmarksAt(found, at) == 0 && found)
+    for (int32 i = 0; i < found->Count(); ++i)
+      if (const CJSRLandmark* landmark = static_cast<const CJSRLandmark*>(found->GetAt(i))) tool.AddLandmark(*landmark);
+  delete found;
+}
+
+bool CSceneMgr::TInfoToolHost::GetGpsPosition(double& latitude, double& longitude) {
+  CNavigationSys& nav = m_pScene->GetNavigationSys();
+  if (!nav.HasGpsFix(false)) return false;
+  vec2i p;
+  nav.GetCurrentPosition(&p);
+  latitude = p.y / 100000.0;
+  longitude = p.x / 100000.0;
+  return true;
+}
+
+bool CSceneMgr::TInfoToolHost::IsPointVisible(const vec2i& world) {
+  CMapController* mc = m_pScene->GetMapController();
+  return mc && mc->IsPointVisible(vec2i((world.x + 16) >> 5, (world.y + 16) >> 5));
+}
+
+int32 CSceneMgr::TInfoToolHost::GetNodeIconSize(int32 group, int32 type, float screenY) {
+  (void)type;
+  CLayerMgr* layers = m_pScene->GetLayerMgr();
+  CLayerMgr::ELayerGroup g = CLayerMgr::eRoads;
+  uint32 layer = 0xFFFFFFFFu;
+  if (!layers || group < 0 || !layers->GetLayerFromMapNode(uint32(group), g, layer, 0) || g != CLayerMgr::ePois ||
+      layer == 0xFFFFFFFFu)
+    return -1;
+  return GetPointLayerIconSize(int32(layer), screenY);
+}
+
+int32 CSceneMgr::TInfoToolHost::GetPointLayerIconSize(int32 layer, float screenY) {
+  const CRenderStyleMgr* styles = m_pScene->GetRenderStyleMgr();
+  if (!styles) return IInfoToolHost::GetPointLayerIconSize(layer, screenY);
+  return int32(styles->GetPerspectiveSize(screenY, styles->GetPoiIconSize(layer), 0));
+}
+
+bool CSceneMgr::TInfoToolHost::GetAvoidRects(tq7std::vector<recti>& rects) {
+  CMapService* service = m_pScene->GetCurrentMapService();
+  if (!service) return true;
+  for (uint32 element : {1u, 2u, 4u}) {
+    if (!service->IsScreenElementVisible(element)) continue;
+    int32 a[4];
+    service->GetElementArea(element, a);
+    if (a[2] > 0 && a[3] > 0 && !rects.push_back(recti(a[0], a[1], a[0] + a[2], a[1] + a[3]))) return false;
+  }
+  return true;
+}
+
+void CSceneMgr::TInfoToolHost::DrawBubble(const tq7std::vector<tq7PWString>& lines, const vec2i& at,
+                                          const tq7std::vector<recti>& avoid, recti& outRect) {
+  IEngineRenderer* r = m_pScene->GetRenderer();
+  if (!r || lines.empty()) return;
+  tq7std::vector<recti> keepOff;
+  for (const recti& rc : avoid)
+    if (!keepOff.push_back(rc)) return;
+  recti drawn;
+  if (r->DrawInfoBubble(at, lines.data(), int32(lines.size()), keepOff, drawn)) outRect = drawn;
+}
+
+void CSceneMgr::TInfoToolHost::NotifySelectionChanged() {
+  CMapService* service = m_pScene->GetCurrentMapService();
+  tq7Api::IMapServiceListener* listener = service ? service->GetMapServiceListener() : nullptr;
+  if (listener) listener->OnSelectionChanged(service);
+}

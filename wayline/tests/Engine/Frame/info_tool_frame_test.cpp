@@ -1,0 +1,334 @@
+// Taps on the engine's own map over Andorra la Vella: the engine started as
+// the product starts it with the GL renderer, the map written from the OSM
+// extract; the application's map service moves its cursor to a tapped
+// point and reads what the scene's info tool picked there: the map's points
+// of interest drawn as icons, the street at the map centre in the
+// navigation view, nothing on empty land; a selected point gets its info
+// bubble drawn into the frame.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Engine/JSR293/JSRServer.h"
+#include "Engine/JSR293/Landmarks/LandmarkStoreMgr.h"
+#include "Engine/JSR293/MapService.h"
+#include "Engine/Managers/InfoToolMgr.h"
+#include "Engine/Managers/LabelMgr.h"
+#include "Engine/Managers/RenderStyleMgr.h"
+#include "Engine/MapRes/NodTileData.h"
+#include "Frame/engine_gl_fixture.h"
+#include "Platform/TQ7Platform.h"
+#include "Platform/TQ7Time.h"
+#include "support/gps_fix.h"
+
+namespace engine_test {
+namespace {
+
+const int32 kCentreX = 152180, kCentreY = 4250740;
+const float kStreetAltitude = 1500.f;
+
+std::u16string Text(const tq7Api::IString& s) {
+  const char16_t* t = s.GetBuffer();
+  return t ? std::u16string(t) : std::u16string();
+}
+
+class InfoToolFrameTest : public EngineGLTest {
+ protected:
+  // The engine started over the Andorra map, installed in the scene's
+  // list of maps, looking at the town at street level.
+  bool Start() {
+    if (!StartOverAndorra() || !InstallWrittenMap(kAndorra)) return false;
+    LookAt(kCentreX, kCentreY, kStreetAltitude);
+    return Frame() && Frame();
+  }
+  CSceneMgr& scene() const { return *engine->GetSceneMgr(); }
+  const C3DCamera& camera() const { return engine->GetMapController()->GetCamera(); }
+  bool OnScreen(const vec2i& mapPoint, vec2i& s) const {
+    return camera().TransformToScreen(mapPoint, s) && s.x >= 20 && s.y >= 20 && s.x < kWidth - 20 && s.y < kHeight - 20;
+  }
+  // Moves the map's cursor to the screen point as the map service does for
+  // a tap, and returns the landmarks the scene's info tool picked there.
+  const tq7ApiImpl::CListImpl<tq7Api::ILandmark, CJSRLandmark>& TapAt(const vec2i& s) {
+    scene().SetCursorPosition(s);
+    EXPECT_TRUE(scene().CursorMove());
+    return scene().GetInfoTool()->Landmarks();
+  }
+  // The extract's point of interest at a map point (null: none).
+  static const osmroads::Place* PlaceAt(const vec2i& p) {
+    for (const osmroads::Place& place : AndorraNetwork().places)
+      if (place.key != "place" && place.point.first == p.x && place.point.second == p.y) return &place;
+    return nullptr;
+  }
+  // The points of interest whose icons the label pass drew in the frame,
+  // with a name in the extract, at least 30 pixels apart from any other
+  // point of interest on the screen.
+  std::vector<std::pair<const osmroads::Place*, vec2i>> DrawnPois() const {
+    std::vector<std::pair<const CNodData*, vec2i>> all;
+    for (TLabelItemBase* l : scene().GetLabelMgr()->GetLabels()) {
+      TLabelNode* n = l ? l->AsNode() : nullptr;
+      vec2i s;
+      if (!n || !n->m_pNode || l->m_nShown == 0 || (l->m_nLayer != kLayerLOGO && l->m_nLayer != kLayerIMLO)) continue;
+      if (OnScreen(n->m_pNode->GetPosition(), s)) all.push_back({n->m_pNode, s});
+    }
+    std::vector<std::pair<const osmroads::Place*, vec2i>> out;
+    for (const auto& a : all) {
+      bool alone = true;
+      for (const auto& b : all)
+        alone = alone && (a.first == b.first || std::hypot(a.second.x - b.second.x, a.second.y - b.second.y) >= 30);
+      const osmroads::Place* place = PlaceAt(a.first->GetPosition());
+      if (alone && place && !place->name.empty()) out.push_back({place, a.second});
+    }
+    return out;
+  }
+  // A screen point whose ground lies at least the given map units from
+  // every street and point of interest of the extract.
+  bool EmptyLand(vec2i& out, double clearance) const {
+    for (int y = 40; y < kHeight - 40; y += 20)
+      for (int x = 40; x < kWidth - 40; x += 20) {
+        vec2i m;
+        if (!camera().TransformToWorld(vec2(float(x), float(y)), m, 0.f)) continue;
+        bool clear = true;
+        for (const osmmap::Record& r : map->records)
+          for (size_t i = 0; clear && i + 1 < r.points.size(); ++i) {
+            const double ax = r.points[i].first, ay = r.points[i].second;
+            const double dx = r.points[i + 1].first - ax, dy = r.points[i + 1].second - ay;
+            const double len = dx * dx + dy * dy;
+            double t = len > 0 ? ((m.x - ax) * dx + (m.y - ay) * dy) / len : 0;
+            t = t < 0 ? 0 : t > 1 ? 1 : t;
+            clear = std::hypot(ax + t * dx - m.x, ay + t * dy - m.y) >= clearance;
+          }
+        for (const osmroads::Place& p : AndorraNetwork().places)
+          clear = clear && std::hypot(p.point.first - m.x, p.point.second - m.y) >= clearance;
+        if (clear) {
+          out = vec2i(x, y);
+          return true;
+        }
+      }
+    return false;
+  }
+};
+
+TEST_F(InfoToolFrameTest, ATapOnADrawnPointOfInterestPicksItAndATapOnEmptyLandPicksNothing) {
+  ASSERT_TRUE(Start());
+  const auto pois = DrawnPois();
+  std::printf("%zu points of interest drawn apart from the others\n", pois.size());
+  ASSERT_GE(pois.size(), 2u) << "the town's shops and restaurants are drawn at street level";
+  // the view's map service hears of each pick that found or dropped something
+  struct SelectionRecorder : tq7Api::IMapServiceListener {
+    void OnRedrawRequested(tq7Api::IMapService*) override {}
+    void OnSelectionChanged(tq7Api::IMapService*) override { ++changes; }
+    int changes = 0;
+  } listener;
+  CMapService* app = scene().GetCurrentMapService();
+  ASSERT_NE(nullptr, app);
+  tq7Api::IMapServiceListener* before = app->SetMapServiceListener(&listener);
+  for (size_t k = 0; k < 2; ++k) {
+    const auto& picked = TapAt(pois[k].second);
+    ASSERT_GE(picked.Count(), 1) << pois[k].first->name;
+    const CJSRLandmark& first = *picked.At(0);
+    EXPECT_EQ(osmmap::Utf16(pois[k].first->name), Text(first.GetName()));
+    EXPECT_EQ(CLandmarkStoreMgr::kMapPoiId, first.GetStoreId());
+    EXPECT_EQ(pois[k].first->point.first, first.MapPosition().x);
+    EXPECT_EQ(pois[k].first->point.second, first.MapPosition().y);
+  }
+  vec2i empty;
+  ASSERT_TRUE(EmptyLand(empty, 300)) << "the view holds mountainside away from the streets";
+  EXPECT_EQ(2, listener.changes);
+  EXPECT_EQ(0, TapAt(empty).Count());
+  EXPECT_EQ(0, scene().GetInfoTool()->Markers().Count());
+  EXPECT_EQ(3, listener.changes) << "the point picked before was dropped";
+  TapAt(empty);
+  EXPECT_EQ(3, listener.changes) << "nothing before, nothing after";
+  app->SetMapServiceListener(before);
+}
+
+// The street at the map centre is picked in the navigation view while the
+// navigation system reads the shown map: its names as the address's street,
+// at a point of the road. Outside the navigation view, and over land away
+// from the roads, no street is picked.
+TEST_F(InfoToolFrameTest, TheNavigationViewPicksTheStreetAtTheMapCentre) {
+  ASSERT_TRUE(Start());
+  // a named street of the town, its middle point at the map centre
+  const osmmap::Record* street = nullptr;
+  for (const osmmap::Record& r : map->records)
+    if (!r.name.empty() && r.name[0] != u'0' && r.points.size() >= 2 &&
+        std::hypot(r.points[0].first - kCentreX, r.points[0].second - kCentreY) < 400 &&
+        std::hypot(r.points[0].first - r.points[1].first, r.points[0].second - r.points[1].second) > 40) {
+      street = &r;
+      break;
+    }
+  ASSERT_NE(nullptr, street);
+  const int32 mx = (street->points[0].first + street->points[1].first) / 2;
+  const int32 my = (street->points[0].second + street->points[1].second) / 2;
+  LookAt(mx, my, kStreetAltitude);
+  ASSERT_TRUE(Frame());
+  vec2i centre;
+  ASSERT_TRUE(camera().TransformToScreen(vec2i(mx, my), centre));
+  auto streetEntry = [&](const tq7ApiImpl::CListImpl<tq7Api::ILandmark, CJSRLandmark>& picked) -> const CJSRLandmark* {
+    for (int32 i = 0; i < picked.Count(); ++i)
+      if (picked.At(i)->GetIconId() == CInfoToolMgr::kStreetIcon) return picked.At(i);
+    return nullptr;
+  };
+  EXPECT_EQ(nullptr, streetEntry(TapAt(centre))) << "the browsed map picks no street";
+
+  scene().SetNavigationView(true);
+  ASSERT_TRUE(scene().GetNavigationSys().InitGpsAndNav(kAndorra));
+  const CJSRLandmark* entry = streetEntry(TapAt(centre));
+  ASSERT_NE(nullptr, entry);
+  EXPECT_TRUE(scene().GetInfoTool()->IsStreetPicked());
+  const std::u16string shown = Text(entry->Address().GetField(5));
+  // the written names (each after its kind digit) joined as one text
+  std::u16string names;
+  for (size_t from = 0; from < street->name.size();) {
+    const size_t to = std::min(street->name.find(u',', from), street->name.size());
+    if (!names.empty()) names += u", ";
+    names += street->name.substr(from + 1, to - from - 1);
+    from = to + 1;
+  }
+  EXPECT_EQ(names, shown);
+  // at the foot point on the road, or beside it at the house number's side
+  const vec2i at = entry->MapPosition();
+  EXPECT_LT(std::hypot(at.x - mx, at.y - my), 30.0);
+
+  vec2i empty;
+  ASSERT_TRUE(EmptyLand(empty, 300));
+  vec2i ground;
+  ASSERT_TRUE(camera().TransformToWorld(vec2(float(empty.x), float(empty.y)), ground, 0.f));
+  LookAt(ground.x, ground.y, kStreetAltitude);
+  ASSERT_TRUE(Frame());
+  ASSERT_TRUE(camera().TransformToScreen(ground, centre));
+  EXPECT_EQ(0, TapAt(centre).Count()) << "no street near the mountainside";
+  EXPECT_FALSE(scene().GetInfoTool()->IsStreetPicked());
+}
+
+// A picked point of interest chosen as the selection is drawn with its info
+// bubble: the bubble's rectangle is reported and the frame changes inside it.
+TEST_F(InfoToolFrameTest, ASelectedPointOfInterestIsDrawnWithItsInfoBubble) {
+  ASSERT_TRUE(Start());
+  const auto pois = DrawnPois();
+  ASSERT_FALSE(pois.empty());
+  const auto& picked = TapAt(pois[0].second);
+  ASSERT_GE(picked.Count(), 1);
+  CJSRLandmark chosen;
+  chosen.CopyFrom(*picked.At(0));
+  // the pick's rectangle: the point's icon at its place, of the size the
+  // render style gives the points of interest there
+  CInfoToolMgr& picks = *scene().GetInfoTool();
+  recti rect;
+  picks.GetSelectionRect(rect);
+  EXPECT_NEAR(pois[0].second.x, (rect.left + rect.right) / 2, 2);
+  EXPECT_NEAR(pois[0].second.y, (rect.top + rect.bottom) / 2, 2);
+  const CRenderStyleMgr& styles = *scene().GetRenderStyleMgr();
+  const int32 icon = int32(styles.GetPerspectiveSize(float(pois[0].second.y), styles.GetPoiIconSize(2), 0));
+  ASSERT_GT(icon, 0);
+  EXPECT_NEAR(icon + 2, rect.right - rect.left, 1) << "the icon of the points of interest layer";
+  const std::vector<uint8_t> before = pixels;
+  CInfoToolMgr& tool = *scene().GetInfoTool();
+  tool.SetSelectedLandmark(&chosen);
+  ASSERT_FALSE(tool.BubbleLines().empty());
+  EXPECT_EQ(osmmap::Utf16(pois[0].first->name), std::u16string(tool.BubbleLines()[0].GetString()));
+  ASSERT_TRUE(Frame());
+  const recti bubble = tool.GetBubbleRect();
+  ASSERT_GT(bubble.right - bubble.left, 10) << "the bubble was drawn";
+  ASSERT_GT(bubble.bottom - bubble.top, 10);
+  // the share of the bubble's pixels that differ from the frame without it
+  auto changedShare = [&] {
+    int changed = 0, inside = 0;
+    for (int y = std::max(0, bubble.top); y < std::min(kHeight, bubble.bottom); ++y)
+      for (int x = std::max(0, bubble.left); x < std::min(kWidth, bubble.right); ++x, ++inside) {
+        const uint32 a = testing_graphics::PixelAt(before, kWidth, kHeight, x, y), b = Pixel(x, y);
+        int d = 0;
+        for (int c = 0; c < 3; ++c) d += std::abs(int((a >> (8 * c)) & 0xFF) - int((b >> (8 * c)) & 0xFF));
+        changed += d > 24;
+      }
+    return inside ? double(changed) / inside : 0.0;
+  };
+  testing_graphics::DumpFramebuffer(*gl, "info_tool_bubble.png");
+  const double withBubble = changedShare();
+  EXPECT_GT(withBubble, 0.3) << "the bubble covers the map inside its rectangle";
+  tool.SetSelectedLandmark(nullptr);
+  ASSERT_TRUE(Frame());
+  EXPECT_LT(changedShare(), withBubble / 4) << "without the selection the map shows again";
+}
+
+// A tap between two points of interest within the pick's reach lists both,
+// the nearer one first: the extract's point of interest nearest the town's
+// centre gets a twin 14 map units east of it (a few pixels on the screen).
+TEST_F(InfoToolFrameTest, ATapBetweenTwoPointsOfInterestListsTheNearerFirst) {
+  osmroads::Network net = AndorraNetwork();
+  const osmroads::Place* nearest = nullptr;
+  for (const osmroads::Place& p : net.places)
+    if (p.key != "place" && !p.name.empty() &&
+        (!nearest || std::hypot(p.point.first - kCentreX, p.point.second - kCentreY) <
+                         std::hypot(nearest->point.first - kCentreX, nearest->point.second - kCentreY)))
+      nearest = &p;
+  ASSERT_NE(nullptr, nearest);
+  osmroads::Place twin = *nearest;
+  twin.id = 1;
+  twin.name += " (annex)";
+  twin.point.first += 14;
+  const vec2i first(nearest->point.first, nearest->point.second), second(twin.point.first, twin.point.second);
+  net.places.push_back(twin);
+  map.reset(new osmmap::OsmMap(net));
+  ASSERT_TRUE(StartOverAndorra() && InstallWrittenMap(kAndorra));
+  LookAt(first.x, first.y, kStreetAltitude);
+  ASSERT_TRUE(Frame());
+  vec2i sa, sb;
+  ASSERT_TRUE(camera().TransformToScreen(first, sa));
+  ASSERT_TRUE(camera().TransformToScreen(second, sb));
+  ASSERT_GE(sb.x - sa.x, 4) << "apart on the screen";
+  ASSERT_LE(sb.x - sa.x, 7) << "within the pick's reach";
+  // 40 % of the way from one to the other, each way
+  for (int turn = 0; turn < 2; ++turn) {
+    const vec2i from = turn ? sb : sa, to = turn ? sa : sb;
+    const vec2i nearer = turn ? second : first, farther = turn ? first : second;
+    const auto& picked = TapAt(vec2i(int32(std::lround(from.x + (to.x - from.x) * 0.4)), from.y));
+    ASSERT_EQ(2, picked.Count());
+    EXPECT_EQ(nearer, picked.At(0)->MapPosition());
+    EXPECT_EQ(farther, picked.At(1)->MapPosition());
+  }
+}
+
+// The clock of the fixes the test delivers (microseconds).
+int64& FixNow() {
+  static int64 now = 0;
+  return now;
+}
+int64 ReadFixNow() { return FixNow(); }
+
+// On the car device (kind 48) a tap also lists the current position as
+// "[GPS]" while the navigation system has a fix; without one it does not.
+TEST_F(InfoToolFrameTest, OnTheCarDeviceATapListsTheCurrentPosition) {
+  ASSERT_TRUE(Start());
+  vec2i empty;
+  ASSERT_TRUE(EmptyLand(empty, 300));
+  const uint32 variant = tq7Platform::GetAppVariant();
+  tq7Platform::SetAppVariant(48);
+  EXPECT_EQ(0, TapAt(empty).Count()) << "no fix yet";
+  FixNow() = int64(1554642000) * 1000000;
+  tq7PTime::SetNowFunction(&ReadFixNow);
+  AttachPositions();
+  const double latitude = kCentreY / 100000.0, longitude = kCentreX / 100000.0;
+  for (int i = 0; i < 3; ++i) {
+    FixNow() += 1000000;
+    positions.Deliver(wayline_test::MovingFix(latitude, longitude, 10.0f, 0.0f, FixNow()));
+    engine->GetSensorSys().SensorDataUpdate();
+    Ticks(4, 250);
+  }
+  const auto& picked = TapAt(empty);
+  tq7Platform::SetAppVariant(variant);
+  engine->GetSensorSys().SetPositionSource(nullptr);
+  tq7PTime::SetNowFunction(nullptr);
+  ASSERT_EQ(1, picked.Count());
+  const CJSRLandmark& gps = *picked.At(0);
+  EXPECT_EQ(std::u16string(u"[GPS]"), Text(gps.GetName()));
+  EXPECT_EQ(std::u16string(u"[GPS]"), Text(gps.GetDescription()));
+  EXPECT_NEAR(kCentreX, gps.MapPosition().x, 2);
+  EXPECT_NEAR(kCentreY, gps.MapPosition().y, 2);
+}
+
+}  // namespace
+}  // namespace engine_test
