@@ -148,7 +148,9 @@ class GaussianWeightedMean : public Generator<GaussianWeightedMean> {
   void schedule() {
     input.dim(0).set_stride(1);
     result.bound(wv, 0, 1);
-    sample_zero_mean_gaussian_2d.compute_root().parallel(y);
+    // The vignette's 100 x 66 grey image costs less than waking the worker pool: rows go to the
+    // pool only on large images.
+    sample_zero_mean_gaussian_2d.compute_root().specialize(input.dim(1).extent() >= 512).parallel(y);
     weight_sum.compute_root();
     weighted.compute_root();
     channel_mean.compute_root();
