@@ -832,13 +832,65 @@ template< int32 C > void eim_fixedPointWarp( const uint8* srcA, int32 srcWidthA,
 
 	uint8* outL = sizeDstA();
 	auto p = [ & ]( int32 xA, int32 yA, int32 kA ) { return uint32( srcL[ ( int64( yA ) * wL + xA ) * C + kA ] ); };
+	// the pixels whose four bilinear neighbours all lie inside the source: an interval of x
+	// for each row, as u and v are linear in x
+	const int64 uHiL = ( int64( wL ) - 1 ) * 65536, vHiL = ( int64( hL ) - 1 ) * 65536;
+	auto insideL = [ & ]( int64 u0A, int64 v0A, int32& fromA, int32& toA )
+	{
+		int64 loL = 0, hiL = widthA;
+		auto floorDiv = []( int64 nA, int64 dA ) { return nA / dA - ( ( nA % dA != 0 ) && ( ( nA < 0 ) != ( dA < 0 ) ) ? 1 : 0 ); };
+		// 0 <= s0A + stepA * x < endA
+		auto limit = [ & ]( int64 s0A, int64 stepA, int64 endA )
+		{
+			if( stepA == 0 )
+			{
+				if( !( s0A >= 0 && s0A < endA ) ) hiL = loL;
+				return;
+			}
+			if( stepA > 0 )
+			{
+				loL = std::max( loL, -floorDiv( s0A, stepA ) );
+				hiL = std::min( hiL, -floorDiv( s0A - endA, stepA ) );
+			}
+			else
+			{
+				hiL = std::min( hiL, floorDiv( s0A, -stepA ) + 1 );
+				loL = std::max( loL, floorDiv( s0A - endA, -stepA ) + 1 );
+			}
+		};
+		limit( u0A, aL, uHiL );
+		limit( v0A, cL, vHiL );
+		fromA = int32( std::min< int64 >( std::max< int64 >( loL, 0 ), widthA ) );
+		toA = int32( std::min< int64 >( std::max< int64 >( hiL, fromA ), widthA ) );
+	};
 	for( int32 yL = 0; yL < heightA; yL++ )
 	{
 		int64 uL = txL + bL * yL, vL = tyL + dL * yL;
 		uint8* rowL = outL + int64( yL ) * widthA * C;
+		int32 fromL = 0, toL = 0;
+		if( bilinearA ) insideL( uL, vL, fromL, toL );
 		for( int32 xL = 0; xL < widthA; xL++, uL += aL, vL += cL )
 		{
 			uint8* oL = rowL + xL * C;
+			if( xL == fromL && toL > fromL )
+			{
+				// no edge tests: the same sums as the general case below
+				for( ; xL < toL; xL++, uL += aL, vL += cL )
+				{
+					const uint32 fxL = uint32( uL & 0xFFFF ), fyL = uint32( vL & 0xFFFF );
+					const uint8* s0L = srcL + ( ( vL >> 16 ) * wL + ( uL >> 16 ) ) * C;
+					const uint8* s1L = s0L + int64( wL ) * C;
+					uint8* dL2 = rowL + xL * C;
+					for( int32 kL = 0; kL < C; kL++ )
+					{
+						const uint32 topL = ( fxL * s0L[ C + kL ] + ( 65536 - fxL ) * s0L[ kL ] + 0x800 ) >> 12;
+						const uint32 botL = ( fxL * s1L[ C + kL ] + ( 65536 - fxL ) * s1L[ kL ] + 0x800 ) >> 12;
+						dL2[ kL ] = uint8( ( fyL * botL + ( 65536 - fyL ) * topL + 0x80000 ) >> 20 );
+					}
+				}
+				if( xL >= widthA ) break;
+				oL = rowL + xL * C;
+			}
 			if( !bilinearA )
 			{
 				int32 ixL = clampi( int32( std::max< int64 >( std::min< int64 >( ( ( uL >> 15 ) + 1 ) >> 1, INT32_MAX ), INT32_MIN ) ), 0, wL - 1 );
