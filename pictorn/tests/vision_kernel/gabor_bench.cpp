@@ -170,4 +170,13 @@ namespace
 	BENCHMARK( BM_FloatTemplateSimilarity )->Unit( benchmark::kMicrosecond );
 }
 
-BENCHMARK_MAIN();
+int main( int argc, char** argv )
+{
+	// OpenCV on the calling thread, as the vision library's routines run
+	opencv_reference::singleThreaded();
+	benchmark::Initialize( &argc, argv );
+	if( benchmark::ReportUnrecognizedArguments( argc, argv ) ) return 1;
+	benchmark::RunSpecifiedBenchmarks();
+	benchmark::Shutdown();
+	return 0;
+}
