@@ -170,13 +170,6 @@ namespace
 	BENCHMARK( BM_FloatTemplateSimilarity )->Unit( benchmark::kMicrosecond );
 }
 
-int main( int argc, char** argv )
-{
-	// OpenCV on the calling thread, as the vision library's routines run
-	opencv_reference::singleThreaded();
-	benchmark::Initialize( &argc, argv );
-	if( benchmark::ReportUnrecognizedArguments( argc, argv ) ) return 1;
-	benchmark::RunSpecifiedBenchmarks();
-	benchmark::Shutdown();
-	return 0;
-}
+// OpenCV on the calling thread, as the vision library's routines run (set before main)
+static const bool openCvOnTheCallingThreadG = ( opencv_reference::singleThreaded(), true );
+BENCHMARK_MAIN();
