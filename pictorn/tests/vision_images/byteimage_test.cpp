@@ -276,6 +276,78 @@ TEST_F( ByteImageTest, FixedPointWarp )
 
 namespace
 {
+	/** the 16.16 bilinear warp pixel by pixel, each pixel with its edge cases: the inverse map's
+	 *  coefficients in 16.16, the four neighbours where they all lie inside, a blend along the
+	 *  edge row or column, the corner pixel beyond both */
+	Rows bilinearWarpModel( const eim_ByteImage& srcA, const ets_Float2DAlt& altA, int32 wA, int32 hA )
+	{
+		ets_Float2DAlt invL( altA );
+		invL.invert();
+		auto fixedL = []( float vA ) { return int64( ebs_saturateTruncated( double( vA ) * 65536.0 + 0.5, INT32_MIN, INT32_MAX ) ); };
+		const int64 aL = fixedL( invL.mat.a11 ), bL = fixedL( invL.mat.a12 ), cL = fixedL( invL.mat.a21 ), dL = fixedL( invL.mat.a22 );
+		const int64 txL = fixedL( invL.vec.x ), tyL = fixedL( invL.vec.y );
+		const int32 swL = srcA.width(), shL = srcA.height();
+		auto pL = [ & ]( int64 xA, int64 yA ) { return uint32( srcA.pixel( int32( xA ), int32( yA ) ) ); };
+		Rows outL( size_t( hA ), std::vector< int >( size_t( wA ), 0 ) );
+		for( int32 yL = 0; yL < hA; yL++ )
+			for( int32 xL = 0; xL < wA; xL++ )
+			{
+				const int64 uL = txL + bL * yL + aL * xL, vL = tyL + dL * yL + cL * xL;
+				const int64 ixL = uL >> 16, iyL = vL >> 16;
+				const uint32 fxL = uint32( uL & 0xFFFF ), fyL = uint32( vL & 0xFFFF );
+				const bool xInL = ixL >= 0 && ixL < swL - 1, yInL = iyL >= 0 && iyL < shL - 1;
+				int& oL = outL[ size_t( yL ) ][ size_t( xL ) ];
+				if( xInL && yInL )
+				{
+					const uint32 topL = ( fxL * pL( ixL + 1, iyL ) + ( 65536 - fxL ) * pL( ixL, iyL ) + 0x800 ) >> 12;
+					const uint32 botL = ( fxL * pL( ixL + 1, iyL + 1 ) + ( 65536 - fxL ) * pL( ixL, iyL + 1 ) + 0x800 ) >> 12;
+					oL = int( ( fyL * botL + ( 65536 - fyL ) * topL + 0x80000 ) >> 20 );
+				}
+				else if( !yInL )
+				{
+					const int64 rL = iyL < 0 ? 0 : shL - 1;
+					oL = xInL ? int( ( fxL * pL( ixL + 1, rL ) + ( 65536 - fxL ) * pL( ixL, rL ) + 0x8000 ) >> 16 ) : int( pL( ixL < 0 ? 0 : swL - 1, rL ) );
+				}
+				else
+				{
+					const int64 colL = ixL < 0 ? 0 : swL - 1;
+					oL = int( ( fyL * pL( colL, iyL + 1 ) + ( 65536 - fyL ) * pL( colL, iyL ) + 0x8000 ) >> 16 );
+				}
+			}
+		return outL;
+	}
+}
+
+// turns, scales, mirrors and shifts that leave the source on every side: the rows' inside
+// stretches and their edges give the pixel-by-pixel values
+TEST_F( ByteImageTest, FixedPointWarpMatchesThePixelByPixelSampling )
+{
+	const eim_ByteImage srcL = randomImage( 37, 29, 11 );
+	const double turnL = 0.5235987755982988; // 30 degrees
+	const float cosL = float( std::cos( turnL ) ), sinL = float( std::sin( turnL ) );
+	const struct
+	{
+		ets_Float2DAlt alt;
+		int32 w, h;
+	} casesL[] = { { alt( 1, 0, 0, 1, 0.5f, 0.25f ), 37, 29 },
+	               { alt( cosL, -sinL, sinL, cosL, 12.0f, -6.0f ), 41, 33 },
+	               { alt( 0.7f, 0, 0, 0.7f, 3.3f, 1.1f ), 30, 24 },
+	               { alt( 1.9f, 0.2f, -0.1f, 1.7f, -20.0f, -9.0f ), 64, 40 },
+	               { alt( -1, 0, 0, 1, 36.0f, 0 ), 37, 29 },
+	               { alt( 1, 0, 0, -1, 0, 28.0f ), 37, 29 },
+	               { alt( 0, 1, -1, 0, 28.0f, 0 ), 29, 37 },
+	               { alt( 1, 0, 0, 1, -60.0f, 0 ), 37, 29 } };
+	ebs_ByteArr bufL;
+	for( const auto& cL : casesL )
+	{
+		eim_ByteImage dL;
+		eim_warpByteImage( dL, srcL, cL.alt, cL.w, cL.h, bufL, 0.0f, true );
+		EXPECT_EQ( rowsOf( dL ), bilinearWarpModel( srcL, cL.alt, cL.w, cL.h ) ) << cL.alt.mat.a11 << " " << cL.alt.mat.a12 << " " << cL.alt.vec.x;
+	}
+}
+
+namespace
+{
 	/** an independent model of the reduced warp: box halvings, then the 16.16 bilinear sampling */
 	Rows reducedWarpModel( const eim_ByteImage& srcA, float scaleA, int32 wA, int32 hA, float maxStepA )
 	{

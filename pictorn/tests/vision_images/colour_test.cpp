@@ -103,6 +103,29 @@ TEST_F( ColourTest, GreyAndColourAssignments )
 	EXPECT_EQ( pL->type(), 8 );
 }
 
+// every colour once, over 4099 x 4094 pixels (whole groups of 32 and a remainder at the end),
+// against the luminance in 16.16 computed here pixel by pixel
+TEST_F( ColourTest, GreyOfEveryColourIsTheRoundedLuminance )
+{
+	const int32 widthL = 4099, heightL = ( ( 1 << 24 ) + widthL - 1 ) / widthL;
+	eim_RGBByteImage cL;
+	cL.size( widthL, heightL );
+	for( int32 iL = 0; iL < widthL * heightL; iL++ )
+	{
+		const uint32 vL = uint32( iL ) & 0xFFFFFFu;
+		cL.data()[ iL ] = rgb( int( vL >> 16 ), int( ( vL >> 8 ) & 0xFF ), int( vL & 0xFF ) );
+	}
+	eim_ByteImage gL( cL );
+	int32 wrongL = 0, firstL = -1;
+	for( int32 iL = 0; iL < widthL * heightL; iL++ )
+	{
+		const ebs_RGBByte& pL = cL.data()[ iL ];
+		const uint32 expectedL = ( 38469u * pL.g + 19596u * pL.r + 7471u * pL.b + 32768u ) >> 16;
+		if( gL.data()[ iL ] != expectedL && wrongL++ == 0 ) firstL = iL;
+	}
+	EXPECT_EQ( wrongL, 0 ) << "first at pixel " << firstL;
+}
+
 TEST_F( ColourTest, SaturatedArithmetic )
 {
 	eim_RGBByteImage aL, bL;

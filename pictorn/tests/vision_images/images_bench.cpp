@@ -331,6 +331,8 @@ namespace
 
 int main( int argc, char** argv )
 {
+	// OpenCV on the calling thread, as the vision library's routines run
+	opencv_reference::singleThreaded();
 	const std::map< std::string, double > tL = vision_test::runTimed( &argc, argv );
 	const char* pairsL[][ 3 ] = { { "fixed-point warp", "BM_FixedPointWarpPhoto", "BM_OpenCvWarpAffinePhoto" },
 	                              { "float warp", "BM_FloatWarpPhoto", "BM_OpenCvWarpAffinePhoto" },

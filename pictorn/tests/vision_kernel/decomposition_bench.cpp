@@ -169,4 +169,6 @@ BENCHMARK( BM_EigenBdcSvd )->Arg( 10 )->Arg( 40 )->Arg( 128 );
 BENCHMARK( BM_GraphPairing )->Arg( 1000 )->Arg( 10000 )->Complexity( benchmark::oNLogN );
 BENCHMARK( BM_CropResize640x480To128 );
 BENCHMARK( BM_OpenCvWarpAffine640x480To128 );
+// OpenCV on the calling thread, as the vision library's routines run (set before main)
+static const bool openCvOnTheCallingThreadG = ( opencv_reference::singleThreaded(), true );
 BENCHMARK_MAIN();

@@ -342,6 +342,8 @@ namespace
 
 int main( int argc, char** argv )
 {
+	// OpenCV on the calling thread, as the vision library's routines run
+	opencv_reference::singleThreaded();
 	const std::map< std::string, double > tL = vision_test::runTimed( &argc, argv );
 	const auto peerL = tL.find( "BM_OpenCvGroupRectangles" );
 	for( const char* oursL : { "BM_MergeOverlapGroups", "BM_RemoveOverlapsFaces" } )

@@ -100,7 +100,7 @@ TEST_F( FeatureTest, IntegralImageMatchesOpenCv )
 	struct Case
 	{
 		int32 w, h, bx, by;
-	} casesL[] = { { 37, 23, 0, 0 }, { 64, 1, 0, 0 }, { 1, 50, 0, 0 }, { 31, 17, 3, 2 }, { 5, 9, 7, 0 } };
+	} casesL[] = { { 37, 23, 0, 0 }, { 64, 1, 0, 0 }, { 1, 50, 0, 0 }, { 31, 17, 3, 2 }, { 5, 9, 7, 0 }, { 203, 7, 5, 3 } };
 	for( const Case& cL : casesL )
 	{
 		eim_ByteImage srcL = byteImage( cL.w, cL.h );

@@ -170,4 +170,6 @@ namespace
 	BENCHMARK( BM_FloatTemplateSimilarity )->Unit( benchmark::kMicrosecond );
 }
 
+// OpenCV on the calling thread, as the vision library's routines run (set before main)
+static const bool openCvOnTheCallingThreadG = ( opencv_reference::singleThreaded(), true );
 BENCHMARK_MAIN();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,74 @@ TEST_F( GaborTransformTest, OneDimensionalTransformsOfImpulseAndConstant )
 	fL.trafo1d( inL.data(), outL.data(), 1, 1.0f / 16.0f );
 	for( const ebs_Complex& cL : outL ) spectrumL += double( cL.re ) * cL.re + double( cL.im ) * cL.im;
 	EXPECT_NEAR( spectrumL * 16.0, energyL, energyL * 1e-5 );
+}
+
+namespace
+{
+	/** the forward transform as a model: bit-reversed order, a radix-4 first stage, then radix-2
+	 *  butterflies stage by stage in float, each butterfly on its own, with the transform's
+	 *  twiddles cos / sin( pi k / (n / 2) ) */
+	std::vector< ebs_Complex > fftModel( const std::vector< ebs_Complex >& inA, float scaleA, bool reverseA )
+	{
+		const int32 nL = int32( inA.size() ), halfL = nL / 2;
+		int32 bitsL = 0;
+		while( ( 1 << bitsL ) < nL ) bitsL++;
+		std::vector< ebs_Complex > xL( inA.size() );
+		for( int32 iL = 0; iL < nL; iL++ )
+		{
+			int32 rL = 0;
+			for( int32 jL = 0; jL < bitsL; jL++ )
+				if( iL & ( 1 << jL ) ) rL |= 1 << ( bitsL - 1 - jL );
+			xL[ size_t( rL ) ] = scaleA == 1.0f ? inA[ size_t( iL ) ] : ebs_Complex( inA[ size_t( iL ) ].re * scaleA, inA[ size_t( iL ) ].im * scaleA );
+		}
+		for( int32 gL = 0; gL < nL; gL += 4 )
+		{
+			const ebs_Complex aL = xL[ size_t( gL ) ], bL = xL[ size_t( gL + 1 ) ], cL = xL[ size_t( gL + 2 ) ], dL = xL[ size_t( gL + 3 ) ];
+			const ebs_Complex abP( aL.re + bL.re, aL.im + bL.im ), abM( aL.re - bL.re, aL.im - bL.im );
+			const ebs_Complex cdP( cL.re + dL.re, cL.im + dL.im ), cdM( cL.re - dL.re, cL.im - dL.im );
+			const ebs_Complex icdL( -cdM.im, cdM.re );
+			const float signL = reverseA ? 1.0f : -1.0f;
+			xL[ size_t( gL ) ] = ebs_Complex( abP.re + cdP.re, abP.im + cdP.im );
+			xL[ size_t( gL + 2 ) ] = ebs_Complex( abP.re - cdP.re, abP.im - cdP.im );
+			xL[ size_t( gL + 1 ) ] = signL > 0 ? ebs_Complex( abM.re + icdL.re, abM.im + icdL.im ) : ebs_Complex( abM.re - icdL.re, abM.im - icdL.im );
+			xL[ size_t( gL + 3 ) ] = signL > 0 ? ebs_Complex( abM.re - icdL.re, abM.im - icdL.im ) : ebs_Complex( abM.re + icdL.re, abM.im + icdL.im );
+		}
+		const float angleL = float( 3.14159265358979323846 / halfL );
+		for( int32 hL = 4; hL < nL; hL *= 2 )
+			for( int32 pL = 0; pL < nL; pL += 2 * hL )
+				for( int32 jL = 0; jL < hL; jL++ )
+				{
+					const double aL = double( angleL * float( jL * ( nL / ( 2 * hL ) ) ) );
+					const float cL = float( std::cos( aL ) ), sL = reverseA ? float( std::sin( aL ) ) : -float( std::sin( aL ) );
+					ebs_Complex& uL = xL[ size_t( pL + jL ) ];
+					ebs_Complex& vL = xL[ size_t( pL + jL + hL ) ];
+					const ebs_Complex tL( vL.re * cL - vL.im * sL, vL.re * sL + vL.im * cL );
+					vL = ebs_Complex( uL.re - tL.re, uL.im - tL.im );
+					uL = ebs_Complex( uL.re + tL.re, uL.im + tL.im );
+				}
+		return xL;
+	}
+}
+
+// every width from 8 to 512, scaled and unscaled, float for float
+TEST_F( GaborTransformTest, OneDimensionalTransformsMatchTheButterflyModelExactly )
+{
+	std::mt19937 rngL( 5 );
+	std::uniform_real_distribution< float > dL( -100.0f, 100.0f );
+	for( int32 nL = 8; nL <= 512; nL *= 2 )
+	{
+		egc_FFT2D fL;
+		fL.width( nL );
+		std::vector< ebs_Complex > inL( static_cast< size_t >( nL ) ), outL( static_cast< size_t >( nL ) );
+		for( ebs_Complex& cL : inL ) cL = ebs_Complex( dL( rngL ), dL( rngL ) );
+		for( float scaleL : { 1.0f, 1.0f / float( nL * nL ) } )
+		{
+			fL.trafo1d( inL.data(), outL.data(), 1, scaleL );
+			const std::vector< ebs_Complex > modelL = fftModel( inL, scaleL, false );
+			for( int32 kL = 0; kL < nL; kL++ )
+				ASSERT_TRUE( outL[ size_t( kL ) ] == modelL[ size_t( kL ) ] ) << "n " << nL << " scale " << scaleL << " at " << kL;
+		}
+	}
 }
 
 TEST_F( GaborTransformTest, FftWidthsAndImageShapesAreChecked )

@@ -5,6 +5,8 @@
 
 namespace opencv_reference
 {
+	void singleThreaded() { cv::setNumThreads( 0 ); }
+
 	std::vector< int32_t > integral( const std::vector< uint8_t >& pixelsA, int wA, int hA, int bxA, int byA )
 	{
 		cv::Mat srcL( hA, wA, CV_8U, const_cast< uint8_t* >( pixelsA.data() ) );

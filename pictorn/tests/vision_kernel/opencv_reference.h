@@ -10,6 +10,9 @@
 
 namespace opencv_reference
 {
+	/** OpenCV on the calling thread only, for pairs against the vision library's single-threaded
+	 *  routines */
+	void singleThreaded();
 	/** integral image of the w x h bytes extended by replicated borders, without OpenCV's
 	 *  leading zero row and column: (w + 2 bx) x (h + 2 by) values, row by row */
 	std::vector< int32_t > integral( const std::vector< uint8_t >& pixelsA, int wA, int hA, int bxA, int byA );

@@ -20,7 +20,8 @@ class AutoRotateNoResampling : public Generator<AutoRotateNoResampling> {
   void generate() {
     Expr w = input_image.dim(0).extent(), h = input_image.dim(1).extent(), channels = input_image.dim(2).extent();
     RDom rc(0, channels);
-    Expr xc = clamp(x, 0, w - 1), yc = clamp(y, 0, h - 1);
+    // Marked likely, so that the generated loops run unclamped inside the image.
+    Expr xc = clamp(likely(x), 0, w - 1), yc = clamp(likely(y), 0, h - 1);
     channel_sum(x, y) = 0.0f;
     channel_sum(x, y) += cast<float>(input_image(xc, yc, rc)) * (1.0f / 255.0f);
     // Fewer than 8 rows leave no band of rows for the histograms: refused
@@ -59,6 +60,8 @@ class AutoRotateNoResampling : public Generator<AutoRotateNoResampling> {
     Expr cos4 = direction(r.x, ry_band)[0], sin4 = direction(r.x, ry_band)[1];
     Expr uu = direction(r.x, ry_band)[2], vv = direction(r.x, ry_band)[3];
     Expr counted = direction(r.x, ry_band)[4] != 0 && cos4 > 0.0f;
+    // Only the pixels that count in one of the histograms take the arc tangent; the others add 0.
+    r.where(counted && uu != vv);
     Expr angle = Internal::Call::make(Float(32), "atan2f", {sin4, cos4}, Internal::Call::PureExtern);
     Expr bin = clamp(cast<int32_t>(floor((angle + 1.5707964f) * 143.23944f)), 0, kBins - 1);
     hist_bands(b, band) = Tuple(0, 0);
@@ -122,9 +125,12 @@ class AutoRotateNoResampling : public Generator<AutoRotateNoResampling> {
   void schedule() {
     input_image.dim(0).set_stride(1);
     f28.dim(0).set_stride(1);
-    channel_mean.compute_root().parallel(y);
-    blur_rows.compute_at(blurred, y);
-    blurred.compute_root().parallel(y);
+    // Eight pixels at a time, each with the same float operations as one at a time.
+    channel_mean.compute_root().parallel(y).vectorize(x, 8);
+    channel_sum.compute_at(channel_mean, x).vectorize(x);
+    channel_sum.update().vectorize(x);
+    blur_rows.compute_at(blurred, y).vectorize(x, 8);
+    blurred.compute_root().parallel(y).vectorize(x, 8);
     direction.compute_root().parallel(y).vectorize(x, 4, TailStrategy::GuardWithIf);
     hist_bands.compute_root().parallel(band);
     hist_bands.update().parallel(band);

@@ -44,17 +44,20 @@ class BoxFilterGrayscale : public Generator<BoxFilterGrayscale> {
     Expr d = max(2, min(diameter, min(253, min(w, h) / 2 - 1)));
     Expr half = d / 2;
     Expr odd = (d % 2) == 1;
-    RDom k(-((d - 1) / 2), 2 * ((d - 1) / 2) + 1);
-    Func clamped = BoundaryConditions::repeat_edge(input, {{0, w}, {0, h}, {Expr(), Expr()}});
+    k = RDom(-((d - 1) / 2), 2 * ((d - 1) / 2) + 1);
+    clamped = BoundaryConditions::repeat_edge(input, {{0, w}, {0, h}, {Expr(), Expr()}});
+    // floor(n / (2d)) = floor(floor(n / 2) / d), so both forms divide by d, which fits in 8 bits: the
+    // division is a multiply and shift from the runtime's exact table for 8-bit divisors.
+    Expr d8 = cast<uint8_t>(d);
     auto pass = [&](Expr full_sum, Expr left_end, Expr right_end) {
-      Expr two_d = cast<uint32_t>(2 * d);
-      return cast<uint8_t>(select(odd, full_sum / cast<uint32_t>(d), (2 * full_sum + left_end + right_end) / two_d));
+      return cast<uint8_t>(fast_integer_divide(select(odd, full_sum, (2 * full_sum + left_end + right_end) / 2), d8));
     };
     hsum(x, y) = cast<uint32_t>(0);
     hsum(x, y) += cast<uint32_t>(clamped(x + k, y, 0));
     horz_itermediate(x, y) =
         pass(hsum(x, y), cast<uint32_t>(clamped(x - half, y, 0)), cast<uint32_t>(clamped(x + half, y, 0)));
-    hedges(x, y) = horz_itermediate(clamp(x, 0, w - 1), clamp(y, 0, h - 1));
+    // Marked likely, so that the generated loops run unclamped away from the edges.
+    hedges(x, y) = horz_itermediate(clamp(likely(x), 0, w - 1), clamp(likely(y), 0, h - 1));
     vsum(x, y) = cast<uint32_t>(0);
     vsum(x, y) += cast<uint32_t>(hedges(x, y + k));
     vert(x, y, c) = pass(vsum(x, y), cast<uint32_t>(hedges(x, y - half)), cast<uint32_t>(hedges(x, y + half)));
@@ -64,15 +67,22 @@ class BoxFilterGrayscale : public Generator<BoxFilterGrayscale> {
     input.dim(0).set_stride(1);
     vert.dim(0).set_stride(1);
     vert.bound(c, 0, 1);
-    horz_itermediate.compute_root().parallel(y).vectorize(x, 16, TailStrategy::GuardWithIf);
-    hsum.compute_at(horz_itermediate, y);
-    vsum.compute_at(vert, y);
+    // Each sum runs its taps outside a loop over the row, 16 pixels at a time.
+    // The edge-repeated input row is copied once per row, so that the taps read it unclamped.
+    horz_itermediate.compute_root().parallel(y).vectorize(x, 16, TailStrategy::RoundUp);
+    clamped.compute_at(horz_itermediate, y).vectorize(_0, 16);
+    hsum.compute_at(horz_itermediate, y).vectorize(x, 16);
+    hsum.update().reorder(x, k.x).vectorize(x, 16);
+    vsum.compute_at(vert, y).vectorize(x, 16);
+    vsum.update().reorder(x, k.x).vectorize(x, 16);
     vert.vectorize(x, 16, TailStrategy::ShiftInwards).parallel(y);
   }
 
  private:
   Var x{"x"}, y{"y"}, c{"c"};
   Func hsum{"hsum"}, horz_itermediate{"horz_itermediate"}, hedges{"hedges"}, vsum{"vsum"};
+  Func clamped{"clamped"};
+  RDom k;
 };
 
 // Stretches each channel from its minimum and maximum to 0 .. 255.
@@ -138,7 +148,9 @@ class GaussianWeightedMean : public Generator<GaussianWeightedMean> {
   void schedule() {
     input.dim(0).set_stride(1);
     result.bound(wv, 0, 1);
-    sample_zero_mean_gaussian_2d.compute_root().parallel(y);
+    // The vignette's 100 x 66 grey image costs less than waking the worker pool: rows go to the
+    // pool only on large images.
+    sample_zero_mean_gaussian_2d.compute_root().specialize(input.dim(1).extent() >= 512).parallel(y);
     weight_sum.compute_root();
     weighted.compute_root();
     channel_mean.compute_root();

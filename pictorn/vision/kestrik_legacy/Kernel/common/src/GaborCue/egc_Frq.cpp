@@ -1,6 +1,10 @@
 #include "egc_Frq.h"
 
 #include <cmath>
+#include <cstddef>
+#if defined( __SSE2__ )
+#include <emmintrin.h>
+#endif
 #include "eim_ByteImage.h"
 #include "ert_Error.h"
 #include "esm_InStream.h"
@@ -35,6 +39,9 @@ void egc_FFT2D::width( int32 widthA ) const
 		double aL = double( angleL * float( iL ) );
 		twiddleArrE[ iL ] = ebs_Complex( float( std::cos( aL ) ), float( std::sin( aL ) ) );
 	}
+	stageTwiddleArrE.size( widthA - 4 );
+	for( int32 hL = 4, kL = 0; hL < widthA; hL *= 2 )
+		for( int32 jL = 0; jL < hL; jL++ ) stageTwiddleArrE[ kL++ ] = twiddleArrE[ jL * ( widthA / ( 2 * hL ) ) ];
 	indexArrE.size( widthA );
 	for( int32 iL = 0; iL < widthA; iL++ )
 	{
@@ -70,6 +77,34 @@ void egc_FFT2D::stages( ebs_Complex* outA, bool reverseA ) const
 			outA[ gL + 3 ] = add( abM, icdL );
 		}
 	}
+#if defined( __SSE2__ )
+	// Two butterflies at a time, each with the scalar form's operations: t = x w as
+	// ( re c + -( im s ), im c + re s ), then a - t and a + t.
+	static_assert( sizeof( ebs_Complex ) == 8 && offsetof( ebs_Complex, re ) == 0 && offsetof( ebs_Complex, im ) == 4, "complex is two packed floats" );
+	if( stageTwiddleArrE.size() == nL - 4 )
+	{
+		float* dataL = reinterpret_cast< float* >( outA );
+		const float* twL = reinterpret_cast< const float* >( stageTwiddleArrE.data() );
+		const __m128 signReL = _mm_castsi128_ps( _mm_set_epi32( 0, int32( 0x80000000u ), 0, int32( 0x80000000u ) ) );
+		const __m128 signSL = reverseA ? _mm_setzero_ps() : _mm_castsi128_ps( _mm_set1_epi32( int32( 0x80000000u ) ) );
+		for( int32 hL = 4; hL < nL; twL += 2 * hL, hL *= 2 )
+			for( int32 pL = 0; pL < nL; pL += 2 * hL )
+				for( int32 jL = 0; jL < hL; jL += 2 )
+				{
+					const __m128 wL = _mm_loadu_ps( twL + 2 * jL );
+					const __m128 cL = _mm_shuffle_ps( wL, wL, _MM_SHUFFLE( 2, 2, 0, 0 ) );
+					const __m128 sL = _mm_xor_ps( _mm_shuffle_ps( wL, wL, _MM_SHUFFLE( 3, 3, 1, 1 ) ), signSL );
+					float* aP = dataL + 2 * ( pL + jL );
+					float* xP = aP + 2 * hL;
+					const __m128 xL = _mm_loadu_ps( xP ), aL = _mm_loadu_ps( aP );
+					const __m128 swappedL = _mm_shuffle_ps( xL, xL, _MM_SHUFFLE( 2, 3, 0, 1 ) );
+					const __m128 tL = _mm_add_ps( _mm_mul_ps( xL, cL ), _mm_xor_ps( _mm_mul_ps( swappedL, sL ), signReL ) );
+					_mm_storeu_ps( xP, _mm_sub_ps( aL, tL ) );
+					_mm_storeu_ps( aP, _mm_add_ps( aL, tL ) );
+				}
+		return;
+	}
+#endif
 	for( int32 hL = 4; hL < nL; hL *= 2 )
 	{
 		int32 stepL = nL / ( 2 * hL );

@@ -34,6 +34,8 @@ private:
 
 	mutable int32 widthE = 0;
 	mutable ert_TmplArr< ebs_Complex > twiddleArrE;
+	/** the twiddles of the stages of half size 4, 8, ... one after the other, each in order */
+	mutable ert_TmplArr< ebs_Complex > stageTwiddleArrE;
 	mutable ert_TmplArr< int32 > indexArrE;
 	mutable ert_TmplArr< ebs_Complex > passArrE;
 	mutable ert_TmplArr< ebs_Complex > workArrE;

@@ -9,6 +9,9 @@
 #if defined( __x86_64__ )
 #include <xmmintrin.h>
 #endif
+#if defined( __x86_64__ ) && defined( __GNUC__ )
+#include <immintrin.h>
+#endif
 #include "egr_Bitmap.h"
 #include "ert_Functions.h"
 #include "egr_Init.h"
@@ -34,22 +37,82 @@ namespace
 		return uint8( ( 38469u * gA + 19596u * rA + 7471u * bA + 32768u ) >> 16 );
 	}
 
-	/** the luminance of pixelsA interleaved RGB pixels: in whole blocks of 32 with unaliased
-	 *  pointers, which the compiler turns into vector code, the rest pixel by pixel; on x86-64
-	 *  a second copy for processors with AVX2 is chosen at load time */
-#if defined( __x86_64__ ) && defined( __GNUC__ ) && !defined( __clang__ )
-	__attribute__( ( target_clones( "avx2", "default" ) ) )
-#endif
-	void rgbToGrey( const uint8* __restrict srcA, uint8* __restrict dstA, size_t pixelsA )
+	/** the luminance of pixelsA interleaved RGB pixels, pixel by pixel */
+	void rgbToGreyPixels( const uint8* __restrict srcA, uint8* __restrict dstA, size_t pixelsA )
 	{
+		for( size_t iL = 0; iL < pixelsA; iL++ ) dstA[ iL ] = luminance( srcA[ 3 * iL ], srcA[ 3 * iL + 1 ], srcA[ 3 * iL + 2 ] );
+	}
+
+#if defined( __x86_64__ ) && defined( __GNUC__ )
+	/** the byte shuffle that gathers channel cA of 16 interleaved pixels from the kA-th of their
+	 *  three 16-byte loads (0x80: a byte from another load, left zero) */
+	__attribute__( ( target( "avx2" ) ) ) inline __m128i channelShuffle( int32 cA, int32 kA )
+	{
+		alignas( 16 ) uint8 mL[ 16 ];
+		for( int32 iL = 0; iL < 16; iL++ )
+		{
+			const int32 sL = 3 * iL + cA;
+			mL[ iL ] = sL / 16 == kA ? uint8( sL % 16 ) : uint8( 0x80 );
+		}
+		return _mm_load_si128( reinterpret_cast< const __m128i* >( mL ) );
+	}
+
+	/** the same luminance 32 pixels at a time, 16 in each 128-bit lane: the channels gathered by
+	 *  byte shuffles, then per pixel 19596 r + 19235 g and 19234 g + 7471 b as two 16-bit
+	 *  multiply-adds (the green weight 38469 split in two, as it does not fit a signed 16-bit
+	 *  factor), plus 32768, the high 16 bits: exactly luminance(). The packs work within each
+	 *  lane, which keeps the pixels in order. */
+	__attribute__( ( target( "avx2" ) ) ) void rgbToGreyAvx2( const uint8* __restrict srcA, uint8* __restrict dstA, size_t pixelsA )
+	{
+		__m256i shuffleL[ 3 ][ 3 ];
+		for( int32 cL = 0; cL < 3; cL++ )
+			for( int32 kL = 0; kL < 3; kL++ ) shuffleL[ cL ][ kL ] = _mm256_broadcastsi128_si256( channelShuffle( cL, kL ) );
+		const __m256i rgWeightsL = _mm256_set1_epi32( ( 19235 << 16 ) | 19596 );
+		const __m256i gbWeightsL = _mm256_set1_epi32( ( 7471 << 16 ) | 19234 );
+		const __m256i halfL = _mm256_set1_epi32( 32768 );
+		const __m256i zeroL = _mm256_setzero_si256();
 		size_t iL = 0;
 		for( ; iL + 32 <= pixelsA; iL += 32 )
-			for( int32 kL = 0; kL < 32; kL++ )
+		{
+			const uint8* pL = srcA + 3 * iL;
+			__m256i aL[ 3 ];
+			for( int32 kL = 0; kL < 3; kL++ )
+				aL[ kL ] = _mm256_inserti128_si256( _mm256_castsi128_si256( _mm_loadu_si128( reinterpret_cast< const __m128i* >( pL + 16 * kL ) ) ),
+				                                    _mm_loadu_si128( reinterpret_cast< const __m128i* >( pL + 48 + 16 * kL ) ), 1 );
+			__m256i chL[ 3 ];
+			for( int32 cL = 0; cL < 3; cL++ )
+				chL[ cL ] = _mm256_or_si256( _mm256_or_si256( _mm256_shuffle_epi8( aL[ 0 ], shuffleL[ cL ][ 0 ] ), _mm256_shuffle_epi8( aL[ 1 ], shuffleL[ cL ][ 1 ] ) ),
+				                             _mm256_shuffle_epi8( aL[ 2 ], shuffleL[ cL ][ 2 ] ) );
+			__m256i wordsL[ 2 ];
+			for( int32 hL = 0; hL < 2; hL++ )
 			{
-				const uint8* pL = srcA + 3 * ( iL + kL );
-				dstA[ iL + kL ] = luminance( pL[ 0 ], pL[ 1 ], pL[ 2 ] );
+				const __m256i rL = hL == 0 ? _mm256_unpacklo_epi8( chL[ 0 ], zeroL ) : _mm256_unpackhi_epi8( chL[ 0 ], zeroL );
+				const __m256i gL = hL == 0 ? _mm256_unpacklo_epi8( chL[ 1 ], zeroL ) : _mm256_unpackhi_epi8( chL[ 1 ], zeroL );
+				const __m256i bL = hL == 0 ? _mm256_unpacklo_epi8( chL[ 2 ], zeroL ) : _mm256_unpackhi_epi8( chL[ 2 ], zeroL );
+				const __m256i loL = _mm256_srli_epi32( _mm256_add_epi32( _mm256_add_epi32( _mm256_madd_epi16( _mm256_unpacklo_epi16( rL, gL ), rgWeightsL ),
+				                                                                           _mm256_madd_epi16( _mm256_unpacklo_epi16( gL, bL ), gbWeightsL ) ), halfL ), 16 );
+				const __m256i hiL = _mm256_srli_epi32( _mm256_add_epi32( _mm256_add_epi32( _mm256_madd_epi16( _mm256_unpackhi_epi16( rL, gL ), rgWeightsL ),
+				                                                                           _mm256_madd_epi16( _mm256_unpackhi_epi16( gL, bL ), gbWeightsL ) ), halfL ), 16 );
+				wordsL[ hL ] = _mm256_packus_epi32( loL, hiL );
 			}
-		for( ; iL < pixelsA; iL++ ) dstA[ iL ] = luminance( srcA[ 3 * iL ], srcA[ 3 * iL + 1 ], srcA[ 3 * iL + 2 ] );
+			_mm256_storeu_si256( reinterpret_cast< __m256i* >( dstA + iL ), _mm256_packus_epi16( wordsL[ 0 ], wordsL[ 1 ] ) );
+		}
+		rgbToGreyPixels( srcA + 3 * iL, dstA + iL, pixelsA - iL );
+	}
+#endif
+
+	/** the luminance of pixelsA interleaved RGB pixels: 32 at a time on processors with AVX2,
+	 *  else pixel by pixel */
+	void rgbToGrey( const uint8* __restrict srcA, uint8* __restrict dstA, size_t pixelsA )
+	{
+#if defined( __x86_64__ ) && defined( __GNUC__ )
+		if( __builtin_cpu_supports( "avx2" ) )
+		{
+			rgbToGreyAvx2( srcA, dstA, pixelsA );
+			return;
+		}
+#endif
+		rgbToGreyPixels( srcA, dstA, pixelsA );
 	}
 
 	typedef float eim_F8 __attribute__( ( vector_size( 32 ), aligned( 4 ), may_alias ) );
@@ -769,13 +832,65 @@ template< int32 C > void eim_fixedPointWarp( const uint8* srcA, int32 srcWidthA,
 
 	uint8* outL = sizeDstA();
 	auto p = [ & ]( int32 xA, int32 yA, int32 kA ) { return uint32( srcL[ ( int64( yA ) * wL + xA ) * C + kA ] ); };
+	// the pixels whose four bilinear neighbours all lie inside the source: an interval of x
+	// for each row, as u and v are linear in x
+	const int64 uHiL = ( int64( wL ) - 1 ) * 65536, vHiL = ( int64( hL ) - 1 ) * 65536;
+	auto insideL = [ & ]( int64 u0A, int64 v0A, int32& fromA, int32& toA )
+	{
+		int64 loL = 0, hiL = widthA;
+		auto floorDiv = []( int64 nA, int64 dA ) { return nA / dA - ( ( nA % dA != 0 ) && ( ( nA < 0 ) != ( dA < 0 ) ) ? 1 : 0 ); };
+		// 0 <= s0A + stepA * x < endA
+		auto limit = [ & ]( int64 s0A, int64 stepA, int64 endA )
+		{
+			if( stepA == 0 )
+			{
+				if( !( s0A >= 0 && s0A < endA ) ) hiL = loL;
+				return;
+			}
+			if( stepA > 0 )
+			{
+				loL = std::max( loL, -floorDiv( s0A, stepA ) );
+				hiL = std::min( hiL, -floorDiv( s0A - endA, stepA ) );
+			}
+			else
+			{
+				hiL = std::min( hiL, floorDiv( s0A, -stepA ) + 1 );
+				loL = std::max( loL, floorDiv( s0A - endA, -stepA ) + 1 );
+			}
+		};
+		limit( u0A, aL, uHiL );
+		limit( v0A, cL, vHiL );
+		fromA = int32( std::min< int64 >( std::max< int64 >( loL, 0 ), widthA ) );
+		toA = int32( std::min< int64 >( std::max< int64 >( hiL, fromA ), widthA ) );
+	};
 	for( int32 yL = 0; yL < heightA; yL++ )
 	{
 		int64 uL = txL + bL * yL, vL = tyL + dL * yL;
 		uint8* rowL = outL + int64( yL ) * widthA * C;
+		int32 fromL = 0, toL = 0;
+		if( bilinearA ) insideL( uL, vL, fromL, toL );
 		for( int32 xL = 0; xL < widthA; xL++, uL += aL, vL += cL )
 		{
 			uint8* oL = rowL + xL * C;
+			if( xL == fromL && toL > fromL )
+			{
+				// no edge tests: the same sums as the general case below
+				for( ; xL < toL; xL++, uL += aL, vL += cL )
+				{
+					const uint32 fxL = uint32( uL & 0xFFFF ), fyL = uint32( vL & 0xFFFF );
+					const uint8* s0L = srcL + ( ( vL >> 16 ) * wL + ( uL >> 16 ) ) * C;
+					const uint8* s1L = s0L + int64( wL ) * C;
+					uint8* dL2 = rowL + xL * C;
+					for( int32 kL = 0; kL < C; kL++ )
+					{
+						const uint32 topL = ( fxL * s0L[ C + kL ] + ( 65536 - fxL ) * s0L[ kL ] + 0x800 ) >> 12;
+						const uint32 botL = ( fxL * s1L[ C + kL ] + ( 65536 - fxL ) * s1L[ kL ] + 0x800 ) >> 12;
+						dL2[ kL ] = uint8( ( fyL * botL + ( 65536 - fyL ) * topL + 0x80000 ) >> 20 );
+					}
+				}
+				if( xL >= widthA ) break;
+				oL = rowL + xL * C;
+			}
 			if( !bilinearA )
 			{
 				int32 ixL = clampi( int32( std::max< int64 >( std::min< int64 >( ( ( uL >> 15 ) + 1 ) >> 1, INT32_MAX ), INT32_MIN ) ), 0, wL - 1 );

@@ -1,6 +1,9 @@
 #include "erf_Feature.h"
 
 #include <algorithm>
+#if defined( __SSE2__ )
+#include <emmintrin.h>
+#endif
 
 #include "eim_ByteImage.h"
 #include "eim_NumImages.h"
@@ -126,6 +129,49 @@ void integral( const eim_ByteImage& srcA, eim_IntImage& dstA )
 	integral( srcA, dstA, 0, 0 );
 }
 
+namespace
+{
+	/** outA[ i ] = aboveA[ i ] + runA + rowA[ 0 ] + ... + rowA[ i ] (aboveA null: no row above) for
+	 *  nA pixels in wrapping 32-bit sums; runA ends as the running sum of the row. Sixteen pixels
+	 *  at a time where SSE2 is there: prefix sums of eight 16-bit values in three shifted adds,
+	 *  then the running sum added, so that the running sum's chain is one add per eight pixels. */
+	template< bool aboveT > int64 prefixRow( const uint8* rowA, const uint32* aboveA, uint32* outA, int64 nA, uint32& runA )
+	{
+		int64 iL = 0;
+#if defined( __SSE2__ )
+		const __m128i zeroL = _mm_setzero_si128();
+		__m128i runL = _mm_set1_epi32( int( runA ) );
+		auto storeL = [ & ]( int64 atA, __m128i sumsA )
+		{
+			if( aboveT ) sumsA = _mm_add_epi32( sumsA, _mm_loadu_si128( reinterpret_cast< const __m128i* >( aboveA + atA ) ) );
+			_mm_storeu_si128( reinterpret_cast< __m128i* >( outA + atA ), sumsA );
+		};
+		for( ; iL + 16 <= nA; iL += 16 )
+		{
+			const __m128i bytesL = _mm_loadu_si128( reinterpret_cast< const __m128i* >( rowA + iL ) );
+			for( int32 hL = 0; hL < 2; hL++ )
+			{
+				__m128i sL = hL == 0 ? _mm_unpacklo_epi8( bytesL, zeroL ) : _mm_unpackhi_epi8( bytesL, zeroL );
+				sL = _mm_add_epi16( sL, _mm_slli_si128( sL, 2 ) );
+				sL = _mm_add_epi16( sL, _mm_slli_si128( sL, 4 ) );
+				sL = _mm_add_epi16( sL, _mm_slli_si128( sL, 8 ) ); // at most 8 * 255
+				const __m128i loL = _mm_unpacklo_epi16( sL, zeroL ), hiL = _mm_unpackhi_epi16( sL, zeroL );
+				storeL( iL + 8 * hL, _mm_add_epi32( loL, runL ) );
+				storeL( iL + 8 * hL + 4, _mm_add_epi32( hiL, runL ) );
+				runL = _mm_add_epi32( runL, _mm_shuffle_epi32( hiL, 0xFF ) );
+			}
+		}
+		runA = uint32( _mm_cvtsi128_si32( runL ) );
+#endif
+		for( ; iL < nA; iL++ )
+		{
+			runA += rowA[ iL ];
+			outA[ iL ] = aboveT ? aboveA[ iL ] + runA : runA;
+		}
+		return nA;
+	}
+}
+
 void integral( const eim_ByteImage& srcA, eim_IntImage& dstA, uint32 borderXA, uint32 borderYA )
 {
 	const int32 wL = srcA.width(), hL = srcA.height();
@@ -168,7 +214,8 @@ void integral( const eim_ByteImage& srcA, eim_IntImage& dstA, uint32 borderXA, u
 				}
 		};
 		segmentL( bxL, [ & ]( int64 ) { return uint32( rowL[ 0 ] ); } );
-		segmentL( bxL + wL, [ & ]( int64 xA ) { return uint32( rowL[ xA - bxL ] ); } );
+		if( aboveL != nullptr ) xL += prefixRow< true >( rowL, aboveL + bxL, outL + bxL, wL, runL );
+		else xL += prefixRow< false >( rowL, nullptr, outL + bxL, wL, runL );
 		segmentL( dwL, [ & ]( int64 ) { return uint32( rowL[ wL - 1 ] ); } );
 	}
 }
