@@ -23,6 +23,7 @@
 #include "Platform/TQ7Platform.h"
 #include "Platform/TQ7Time.h"
 #include "support/gps_fix.h"
+#include "support/clock_calls.h"
 
 namespace engine_test {
 namespace {
@@ -309,7 +310,7 @@ TEST_F(InfoToolFrameTest, OnTheCarDeviceATapListsTheCurrentPosition) {
   tq7Platform::SetAppVariant(48);
   EXPECT_EQ(0, TapAt(empty).Count()) << "no fix yet";
   FixNow() = int64(1554642000) * 1000000;
-  tq7PTime::SetNowFunction(&ReadFixNow);
+  wayline_test::SetNowFunction(&ReadFixNow);
   AttachPositions();
   const double latitude = kCentreY / 100000.0, longitude = kCentreX / 100000.0;
   for (int i = 0; i < 3; ++i) {
@@ -321,7 +322,7 @@ TEST_F(InfoToolFrameTest, OnTheCarDeviceATapListsTheCurrentPosition) {
   const auto& picked = TapAt(empty);
   tq7Platform::SetAppVariant(variant);
   engine->GetSensorSys().SetPositionSource(nullptr);
-  tq7PTime::SetNowFunction(nullptr);
+  wayline_test::SetNowFunction(nullptr);
   ASSERT_EQ(1, picked.Count());
   const CJSRLandmark& gps = *picked.At(0);
   EXPECT_EQ(std::u16string(u"[GPS]"), Text(gps.GetName()));
