@@ -120,6 +120,30 @@ TEST_F(TrafficRequestsTest, ResetTilesForgetTheMissingOnes) {
   EXPECT_TRUE(TrafficRequests().empty());
 }
 
+// A change of the map language resets the open maps' tiles, and with them
+// the traffic tiles the old view was missing; the same language again
+// keeps them.
+TEST_F(TrafficRequestsTest, AChangeOfTheMapLanguageForgetsTheMissingTiles) {
+  CTrafficManager* traffic = TrafficOn();
+  ASSERT_NE(nullptr, traffic);
+  uint32 key = 0;
+  COverlayTrafficTile* a = TileAt(traffic, vec2i(kCentreX, kCentreY), key);
+  ASSERT_NE(nullptr, a);
+  TOverlayItemList items;
+  TOverlayIconList icons;
+  EXPECT_FALSE(traffic->LoadTileData(items, icons, a));
+  ASSERT_EQ(1u, traffic->GetMissingTiles().size());
+  engine->GetCommonSettings().SetNativeMapLanguage(true);
+  EXPECT_TRUE(traffic->GetMissingTiles().empty());
+  a = TileAt(traffic, vec2i(kCentreX, kCentreY), key);
+  ASSERT_NE(nullptr, a);
+  EXPECT_FALSE(traffic->LoadTileData(items, icons, a));
+  ASSERT_EQ(1u, traffic->GetMissingTiles().size());
+  engine->GetCommonSettings().SetNativeMapLanguage(true);
+  EXPECT_EQ(1u, traffic->GetMissingTiles().size());
+  engine->GetCommonSettings().SetNativeMapLanguage(false);
+}
+
 TEST_F(TrafficRequestsTest, TheMapsMissingTilesGoOutOnceInOneBatchWithoutCountries) {
   CTrafficManager* traffic = TrafficOn();
   ASSERT_NE(nullptr, traffic);

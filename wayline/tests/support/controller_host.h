@@ -39,6 +39,8 @@ class ControllerHost : public CMapController::IHost {
   int32 orientationMode = 0;
   int32 autoZoomFlag = 0;
   bool selectsMapAtPosition = false;
+  int32 mapAtView = -1;  // the installed map's index for the view
+  int32 activatedMap = -1;
   int32 labelClears = 0;
   int32 zoomLevelNotifications = 0, lastZoomLevel = -1;
   int32 progressReports = 0, lastProgress = 1;  // 0 done, -34 cut short
@@ -86,6 +88,8 @@ class ControllerHost : public CMapController::IHost {
   int32 GetOrientationMode() override { return orientationMode; }
   int32 GetAutoZoomFlag() override { return autoZoomFlag; }
   bool SelectMapAtPosition() override { return selectsMapAtPosition; }
+  int32 PickMapAtView(bool) override { return globeState ? -1 : mapAtView; }
+  void ActivateMap(int32 index) override { activatedMap = index; }
   void ClearLabelNodes() override { ++labelClears; }
   void ZoomLevelChanged(int32 level) override {
     ++zoomLevelNotifications;

@@ -231,6 +231,12 @@ class CMapController : public tq7Alloc {
     virtual int32 GetOrientationMode() = 0;
     virtual int32 GetAutoZoomFlag() = 0;
     virtual bool SelectMapAtPosition() = 0;
+    // The installed map (its index in the installed-maps list) for the
+    // current view, under the vehicle while following it (followOrAR), -1
+    // when none or while the world map shows the globe; the current map
+    // service shows the installed map of that index.
+    virtual int32 PickMapAtView(bool followOrAR) = 0;
+    virtual void ActivateMap(int32 index) = 0;
     // The label node lists of every registered map service are emptied.
     virtual void ClearLabelNodes() = 0;
     // The follow step changed the zoom level.
