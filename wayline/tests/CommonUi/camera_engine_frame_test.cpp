@@ -6,8 +6,10 @@
 // the drive, the screen density of the settings sets the field of view,
 // the renderer's display scale tempers the motion test, the view turns
 // about the scene's pivot point, the scene takes the camera's longitude scale and its redraw
-// reasons, and an animated return to the position ends with the map
-// service following it.
+// reasons, an animated return to the position ends with the map
+// service following it, the scene's terrain display, label band and
+// render styles reach the view update, and the view picks the installed
+// map under it.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
