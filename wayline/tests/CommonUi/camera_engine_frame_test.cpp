@@ -21,6 +21,7 @@
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
+#include "Engine/MapRes/WorldMap/WorldSphere.h"
 #include "Engine/Managers/RenderStyleMgr.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/Graphics/Renderer.h"
@@ -317,6 +318,33 @@ TEST_F(PortraitCameraFrame, TheViewPicksTheInstalledMapUnderItsCentre) {
     EXPECT_EQ(c.index, controller().SelectMapAtView());
     EXPECT_EQ(kMapId, service->GetMapId());
   }
+}
+
+// At the globe's altitudes the view turns about the point of the world
+// sphere under the scene's pivot point: that point stays where it is on
+// the globe.
+TEST_F(PortraitCameraFrame, AtTheGlobesAltitudesTheViewTurnsAboutTheGlobesPointUnderThePivot) {
+  ASSERT_TRUE(StoppedRoute());
+  controller().MoveCameraTo(vec2i(152180, 4250630), 1.5f * controller().GetGlobeAltitude(), true);
+  DrawFrames(3);
+  ASSERT_GE(controller().GetAltitude(), controller().GetGlobeAltitude());
+  CWorldSphere& sphere = scene().GetWorldMap().sphere;
+  const vec2i pivot(frameWidth / 2 + 60, frameHeight / 2 + 80);
+  auto globePoint = [&]() {
+    vec2i world(CWorldSphere::kNoPosition, CWorldSphere::kNoPosition);
+    if (sphere.PrepareView()) sphere.TransformToWorld(pivot, world);
+    return world;
+  };
+  const vec2i before = globePoint();
+  ASSERT_NE(CWorldSphere::kNoPosition, before.x) << "the pivot lies on the globe";
+  scene().SetPivotPoint(pivot.x, pivot.y);
+  const float heading = float(camera().GetAngle(C3DCamera::eAxeY) / kRad);
+  ASSERT_TRUE(controller().SetHeadingDegrees(heading + 40, false, true));
+  controller().UpdateView(false);
+  const vec2i after = globePoint();
+  // a few hundredths of a degree
+  EXPECT_LE(std::abs(after.x - before.x) + std::abs(after.y - before.y), 3000);
+  scene().SetPivotPoint(0x7FFFFFFF, 0x7FFFFFFF);
 }
 
 }  // namespace

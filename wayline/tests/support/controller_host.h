@@ -63,6 +63,8 @@ class ControllerHost : public CMapController::IHost {
   bool HasActiveMap() override { return activeMap; }
   int32 GetCullMarginPx() override { return cullMarginPx; }
   bool IsTerrainEnabled() override { return terrain; }
+  // No world sphere stands behind the host: no globe point.
+  bool GlobePointUnder(const vec2i&, vec2i&) override { return false; }
   bool WorldDrawsGlobe() override { return worldDrawsGlobe; }
   float GetCachedLonScale() override { return cachedLonScale; }
   void UpdateScale(float lonScale) override {

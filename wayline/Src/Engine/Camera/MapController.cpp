@@ -853,6 +853,11 @@ void CMapController::UpdateGlobeMode(bool zoomIn, bool force) {
     h->ShowGlobe();
 }
 
+vec2i CMapController::GetPosition() const {
+  const vec3i& eye = m_pCamera->GetPosition();
+  return vec2i((eye.x + 16) >> 5, (eye.z + 16) >> 5);
+}
+
 int CMapController::SelectMapAtView() {
   if (!HasMapService()) return -1;
   const int32 index = m_pHost->PickMapAtView(IsServiceFollowing());

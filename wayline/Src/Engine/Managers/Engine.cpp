@@ -611,6 +611,14 @@ bool CEngine::TControllerHost::HasActiveMap() {
   return m_pEngine->m_pSceneMgr && m_pEngine->m_pSceneMgr->GetCurrentMap() != nullptr;
 }
 
+bool CEngine::TControllerHost::GlobePointUnder(const vec2i& screen, vec2i& world) {
+  if (!m_pEngine->m_pSceneMgr) return false;
+  CWorldSphere& sphere = m_pEngine->m_pSceneMgr->GetWorldMap().sphere;
+  if (!sphere.PrepareView()) return false;
+  sphere.TransformToWorld(screen, world);
+  return world.x != CWorldSphere::kNoPosition && world.y != CWorldSphere::kNoPosition;
+}
+
 int32 CEngine::TControllerHost::GetCullMarginPx() {
   return m_pEngine->m_pSceneMgr ? m_pEngine->m_pSceneMgr->GetCullMarginPx() : 0;
 }

@@ -211,6 +211,7 @@ class CEngine : public tq7PTimer::PTimerObserver, public tq7Alloc {
     int32 GetCullMarginPx() override;
     bool IsTerrainEnabled() override;
     bool WorldDrawsGlobe() override { return IsGlobeState(); }
+    bool GlobePointUnder(const vec2i& screen, vec2i& world) override;
     float GetCachedLonScale() override;
     void UpdateScale(float lonScale) override;
     bool IsViewUpdateNeeded() override;
