@@ -6,8 +6,10 @@
 // the drive, the screen density of the settings sets the field of view,
 // the renderer's display scale tempers the motion test, the view turns
 // about the scene's pivot point, the scene takes the camera's longitude scale and its redraw
-// reasons, and an animated return to the position ends with the map
-// service following it.
+// reasons, an animated return to the position ends with the map
+// service following it, the scene's terrain display, label band and
+// render styles reach the view update, and the view picks the installed
+// map under it.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,7 +19,12 @@
 #include "Engine/JSR293/MapService.h"
 #include "Engine/JSR293/NavigationService.h"
 #include "Engine/Managers/Engine.h"
+#include "Engine/Managers/LabelMgr.h"
+#include "Engine/MapRes/ListInstalledMaps.h"
+#include "Engine/MapRes/WorldMap/WorldSphere.h"
+#include "Engine/Managers/RenderStyleMgr.h"
 #include "Engine/Managers/SceneMgr.h"
+#include "Engine/Graphics/Renderer.h"
 #include "guided_route_frame.h"
 
 namespace jsr_test {
@@ -222,6 +229,122 @@ TEST_F(PortraitCameraFrame, AnAnimatedReturnToThePositionEndsWithTheMapServiceFo
     if (c.name == "NotifyComplete") completed = c.a;
   EXPECT_EQ(0, completed) << "the flight's listener heard it finish";
   navigation().StopSimulation();
+}
+
+// With the scene's terrain display on (bit 0 of its satellite mode) the
+// display level keeps to its level a little past a level's altitude; a
+// plain view changes level right at it.
+TEST_F(PortraitCameraFrame, TheScenesTerrainDisplayHoldsTheDisplayLevelPastItsAltitude) {
+  ASSERT_TRUE(StoppedRoute());
+  Tilt(90);
+  const int32 start = controller().GetDisplayLevelIndex();
+  const float boundary = controller().GetDisplayLevelAltitude(start + 1);
+  ASSERT_GT(boundary, 200.f);
+  const vec3i eye = camera().GetPosition();
+  auto levelAt = [&](float height) {
+    camera().SetPositionS(eye.x, int32(height * 32), eye.z, nullptr, true);
+    controller().UpdateView(false);
+    return controller().GetDisplayLevelIndex();
+  };
+  struct Case {
+    uint32 satelliteMode;
+    int32 levelsClimbed;
+  } cases[] = {{0, 1}, {1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.satelliteMode);
+    scene().SetSatelliteMode(c.satelliteMode);
+    ASSERT_EQ(c.satelliteMode, scene().GetSatelliteMode());
+    levelAt(boundary / 4);
+    const int32 below = levelAt(boundary - 5);
+    EXPECT_EQ(below + c.levelsClimbed, levelAt(boundary + 5));
+  }
+  scene().SetSatelliteMode(0);
+}
+
+// The footprint the tiles are culled with is the visible one widened along
+// both diagonals by the label band around the screen (the label manager's
+// margin at the renderer's display scale), so that the tiles of labels
+// reaching into the screen are read.
+TEST_F(PortraitCameraFrame, TheCullingFootprintTakesTheLabelBandAroundTheScreen) {
+  ASSERT_TRUE(StoppedRoute());
+  Tilt(50);
+  const int32 band = scene().GetLabelMgr()->GetScreenMargin();
+  ASSERT_GT(band, 0);
+  const double lon = camera().GetLongitudeScale();
+  auto diagonal = [&](const CMapController::TViewFootprint& f, int a, int b) {
+    const double dx = (double(f.pts[b].x) - f.pts[a].x) * lon, dy = double(f.pts[b].y) - f.pts[a].y;
+    return std::sqrt(dx * dx + dy * dy);
+  };
+  const double m = int32(band * engine->GetRenderer()->GetDisplayScale()) * camera().GetCachedPixelSize();
+  ASSERT_GT(m, 1.0);
+  for (auto ends : {std::pair<int, int>(0, 2), std::pair<int, int>(3, 1)}) {
+    SCOPED_TRACE(ends.first);
+    const double exact = diagonal(controller().GetFootprintExact(), ends.first, ends.second);
+    EXPECT_NEAR(exact + 2 * m, diagonal(controller().GetFootprint(), ends.first, ends.second), 3.0);
+  }
+}
+
+// A switch of the navigation view drops the render styles' widths and
+// sizes; the next frame brings them back for the enlarged view although the
+// camera stands still.
+TEST_F(PortraitCameraFrame, TheNavigationViewsStylesComeWithTheNextFrameOfAStillCamera) {
+  ASSERT_TRUE(StoppedRoute());
+  CRenderStyleMgr& styles = *scene().GetRenderStyleMgr();
+  const int32 level = styles.GetZoomLevel();
+  ASSERT_GE(level, 0);
+  const float poiSize = styles.GetPoiMinSize();
+  ASSERT_TRUE(styles.SetNavigationView(true));
+  DrawFrames(1);
+  EXPECT_EQ(level, styles.GetZoomLevel());
+  EXPECT_FLOAT_EQ(1.4f * poiSize, styles.GetPoiMinSize());
+  styles.SetNavigationView(false);
+}
+
+// The map for the view is the installed map under the view's centre:
+// Andorra's over the valley, none over the sea; the map service keeps
+// showing the map it has.
+TEST_F(PortraitCameraFrame, TheViewPicksTheInstalledMapUnderItsCentre) {
+  ASSERT_TRUE(StoppedRoute());
+  const int32 andorra = scene().GetInstalledMaps()->FindMapIndex(kMapId);
+  ASSERT_GE(andorra, 0);
+  struct Case {
+    vec2i at;
+    int32 index;
+  } cases[] = {{vec2i(152180, 4250630), andorra}, {vec2i(-2000000, 4000000), -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.at.x);
+    controller().MoveCameraTo(c.at, 2500, true);
+    DrawFrames(2);
+    EXPECT_EQ(c.index, controller().SelectMapAtView());
+    EXPECT_EQ(kMapId, service->GetMapId());
+  }
+}
+
+// At the globe's altitudes the view turns about the point of the world
+// sphere under the scene's pivot point: that point stays where it is on
+// the globe.
+TEST_F(PortraitCameraFrame, AtTheGlobesAltitudesTheViewTurnsAboutTheGlobesPointUnderThePivot) {
+  ASSERT_TRUE(StoppedRoute());
+  controller().MoveCameraTo(vec2i(152180, 4250630), 1.5f * controller().GetGlobeAltitude(), true);
+  DrawFrames(3);
+  ASSERT_GE(controller().GetAltitude(), controller().GetGlobeAltitude());
+  CWorldSphere& sphere = scene().GetWorldMap().sphere;
+  const vec2i pivot(frameWidth / 2 + 60, frameHeight / 2 + 80);
+  auto globePoint = [&]() {
+    vec2i world(CWorldSphere::kNoPosition, CWorldSphere::kNoPosition);
+    if (sphere.PrepareView()) sphere.TransformToWorld(pivot, world);
+    return world;
+  };
+  const vec2i before = globePoint();
+  ASSERT_NE(CWorldSphere::kNoPosition, before.x) << "the pivot lies on the globe";
+  scene().SetPivotPoint(pivot.x, pivot.y);
+  const float heading = float(camera().GetAngle(C3DCamera::eAxeY) / kRad);
+  ASSERT_TRUE(controller().SetHeadingDegrees(heading + 40, false, true));
+  controller().UpdateView(false);
+  const vec2i after = globePoint();
+  // a few hundredths of a degree
+  EXPECT_LE(std::abs(after.x - before.x) + std::abs(after.y - before.y), 3000);
+  scene().SetPivotPoint(0x7FFFFFFF, 0x7FFFFFFF);
 }
 
 }  // namespace

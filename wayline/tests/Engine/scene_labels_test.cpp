@@ -17,6 +17,12 @@
 namespace engine_test {
 namespace {
 
+// The camera's eye over a map point (map units), at its altitude.
+void PlaceEyeAt(CMapController& mc, const vec2i& p) {
+  C3DCamera& cam = mc.GetCamera();
+  cam.SetPositionS(p.x * 32, cam.GetPosition().y, p.y * 32, nullptr, false);
+}
+
 // A waypoint of the town's street 2.
 CBaseWaypoint OnStreet2(int32 east) {
   CBaseWaypoint w;
@@ -271,7 +277,7 @@ TEST_F(SceneLabelsTest, TheGlobesCityNamesGoThroughTheLabelPass) {
   const float globe = controller().GetGlobeAltitude();
   const vec2i quito(1700000, 4850000);
   scene().MoveCameraTo(quito, globe * 1.01f, true);
-  controller().position = quito;  // what the globe turns to
+  PlaceEyeAt(controller(), quito);  // what the globe turns to
   Ticks(20);
   CWorldSphere& sphere = scene().GetWorldMap().sphere;
   ASSERT_TRUE(sphere.LabelsShown());
@@ -290,7 +296,7 @@ TEST_F(SceneLabelsTest, TheGlobesCityNamesGoThroughTheLabelPass) {
 
   // a kept name follows its city as the globe turns a little
   const vec2i before = cities[0]->m_WorldPos;
-  controller().position = vec2i(quito.x + 300000, quito.y);
+  PlaceEyeAt(controller(), vec2i(quito.x + 300000, quito.y));
   scene().SetRedrawFlags(3);
   Ticks(20);
   cities = Labels<TLabelNode>(kLayerSCIT);
@@ -311,12 +317,12 @@ TEST_F(SceneLabelsTest, TheGlobesCityNamesGoThroughTheLabelPass) {
 
   // the globe turned so that the city lies behind it: its label goes and
   // its record may be handed again
-  controller().position = vec2i(quito.x - 18000000, -quito.y);
+  PlaceEyeAt(controller(), vec2i(quito.x - 18000000, -quito.y));
   scene().SetRedrawFlags(3);
   Ticks(20);
   EXPECT_EQ(0u, record.flags);
   EXPECT_TRUE(Labels<TLabelNode>(kLayerSCIT).empty());
-  controller().position = quito;
+  PlaceEyeAt(controller(), quito);
   scene().SetRedrawFlags(3);
   Ticks(20);
   EXPECT_EQ(1u, Labels<TLabelNode>(kLayerSCIT).size());

@@ -26,6 +26,12 @@
 namespace engine_test {
 namespace {
 
+// The camera's eye over a map point (map units), at its altitude.
+void PlaceEyeAt(CMapController& mc, const vec2i& p) {
+  C3DCamera& cam = mc.GetCamera();
+  cam.SetPositionS(p.x * 32, cam.GetPosition().y, p.y * 32, nullptr, false);
+}
+
 // An overlay owner whose culling and drawing go into the journal.
 class JournalOverlay : public overlay_test::TestOwner {
  public:
@@ -767,7 +773,7 @@ TEST_F(SceneTest, TheSurfaceRendererFollowsTheFramesAndTheMapCentre) {
   const vec3 light = surfaces->GetBuildingLight();
   EXPECT_EQ(light.y, surfaces->GetSunDirection().y);
   scene().SetGlobeMode(true);
-  controller().position = vec2i{1150000, 4810000};
+  PlaceEyeAt(controller(), vec2i{1150000, 4810000});
   OneFrame();
   TSunRequest r;
   r.latitude = 48.1, r.longitude = 11.5;
@@ -1027,7 +1033,7 @@ TEST_F(SceneTest, GetMapCentre) {
   vec2i world;
   EXPECT_FALSE(scene().GetMapCentre(world, false));  // no controller
   AttachView();
-  controller().position = vec2i{123, 456};
+  PlaceEyeAt(controller(), vec2i{123, 456});
   scene().SetMapCentre(vec2i{int32(CSceneMgr::kUnsetCoordinate), int32(CSceneMgr::kUnsetCoordinate)});
   ASSERT_TRUE(scene().GetMapCentre(world, false));
   EXPECT_EQ(123, world.x);
@@ -1037,8 +1043,8 @@ TEST_F(SceneTest, GetMapCentre) {
   ASSERT_TRUE(controller().GetCamera().TransformToWorld(vec2{3, 4}, ground, 0.f));
   ASSERT_TRUE(scene().GetMapCentre(world, true));
   EXPECT_EQ(ground, world);  // through the camera
-  EXPECT_LT(world.x, 0);     // left of the camera's point, which is (0, 0)
-  EXPECT_GT(world.y, 0);     // above it
+  EXPECT_LT(world.x, 123);   // left of the camera's point
+  EXPECT_GT(world.y, 456);   // above it
   scene().SetGlobeMode(true);
   ASSERT_TRUE(scene().GetMapCentre(world, true));
   // Through the globe, which has no view below its altitude: no position.

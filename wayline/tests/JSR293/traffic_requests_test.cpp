@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -102,19 +103,38 @@ class TrafficRequestsTest : public TrafficServiceHost<AndorraHost> {
 };
 
 // Resetting the maps' tiles forgets the tiles still to be asked for: the
-// next batch asks for nothing the old view wanted.
+// next batch asks for nothing the old view wanted. A change of the map
+// language resets them; the same language again keeps them.
 TEST_F(TrafficRequestsTest, ResetTilesForgetTheMissingOnes) {
   CTrafficManager* traffic = TrafficOn();
   ASSERT_NE(nullptr, traffic);
-  uint32 key = 0;
-  COverlayTrafficTile* a = TileAt(traffic, vec2i(kCentreX, kCentreY), key);
-  ASSERT_NE(nullptr, a);
-  TOverlayItemList items;
-  TOverlayIconList icons;
-  EXPECT_FALSE(traffic->LoadTileData(items, icons, a));
-  ASSERT_EQ(1u, traffic->GetMissingTiles().size());
-  scene().GetMultiMapMgr().ResetTiles();
-  EXPECT_TRUE(traffic->GetMissingTiles().empty());
+  // The centre's tile read while its data is missing.
+  auto missCentreTile = [&]() {
+    uint32 key = 0;
+    COverlayTrafficTile* a = TileAt(traffic, vec2i(kCentreX, kCentreY), key);
+    ASSERT_NE(nullptr, a);
+    TOverlayItemList items;
+    TOverlayIconList icons;
+    EXPECT_FALSE(traffic->LoadTileData(items, icons, a));
+    ASSERT_EQ(1u, traffic->GetMissingTiles().size());
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> reset;
+    bool forgets;
+  } cases[] = {
+      {"maps' tiles reset", [&] { scene().GetMultiMapMgr().ResetTiles(); }, true},
+      {"native names chosen", [&] { engine->GetCommonSettings().SetNativeMapLanguage(true); }, true},
+      {"native names again", [&] { engine->GetCommonSettings().SetNativeMapLanguage(true); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(missCentreTile());
+    c.reset();
+    EXPECT_EQ(c.forgets, traffic->GetMissingTiles().empty());
+  }
+  engine->GetCommonSettings().SetNativeMapLanguage(false);
+  ASSERT_TRUE(traffic->GetMissingTiles().empty());
   traffic->RequestMissingData();
   Ticks(30);
   EXPECT_TRUE(TrafficRequests().empty());

@@ -39,6 +39,8 @@ class ControllerHost : public CMapController::IHost {
   int32 orientationMode = 0;
   int32 autoZoomFlag = 0;
   bool selectsMapAtPosition = false;
+  int32 mapAtView = -1;  // the installed map's index for the view
+  int32 activatedMap = -1;
   int32 labelClears = 0;
   int32 zoomLevelNotifications = 0, lastZoomLevel = -1;
   int32 progressReports = 0, lastProgress = 1;  // 0 done, -34 cut short
@@ -61,6 +63,8 @@ class ControllerHost : public CMapController::IHost {
   bool HasActiveMap() override { return activeMap; }
   int32 GetCullMarginPx() override { return cullMarginPx; }
   bool IsTerrainEnabled() override { return terrain; }
+  // No world sphere stands behind the host: no globe point.
+  bool GlobePointUnder(const vec2i&, vec2i&) override { return false; }
   bool WorldDrawsGlobe() override { return worldDrawsGlobe; }
   float GetCachedLonScale() override { return cachedLonScale; }
   void UpdateScale(float lonScale) override {
@@ -86,6 +90,8 @@ class ControllerHost : public CMapController::IHost {
   int32 GetOrientationMode() override { return orientationMode; }
   int32 GetAutoZoomFlag() override { return autoZoomFlag; }
   bool SelectMapAtPosition() override { return selectsMapAtPosition; }
+  int32 PickMapAtView(bool) override { return globeState ? -1 : mapAtView; }
+  void ActivateMap(int32 index) override { activatedMap = index; }
   void ClearLabelNodes() override { ++labelClears; }
   void ZoomLevelChanged(int32 level) override {
     ++zoomLevelNotifications;

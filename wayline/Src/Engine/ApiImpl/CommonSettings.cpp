@@ -327,7 +327,12 @@ CStringResourceManager* CCommonSettingsImpl::VoiceStrings() {
 }
 
 void CCommonSettingsImpl::SetMapLabelLanguage(const TLanguageCode& code) {
-  if (CSceneMgr* scene = m_pEngine ? m_pEngine->GetSceneMgr() : nullptr) scene->GetMapScene().SetMapLanguage(code);
+  CSceneMgr* scene = m_pEngine ? m_pEngine->GetSceneMgr() : nullptr;
+  if (!scene) return;
+  const bool changed = !(scene->GetMapScene().GetMapLanguage() == code);
+  scene->GetMapScene().SetMapLanguage(code);
+  // the open maps' tiles hold names read in the old language
+  if (changed) scene->GetMultiMapMgr().ResetTiles();
 }
 
 int32 CCommonSettingsImpl::GetLanguage(tq7Api::ILanguage*& out) {

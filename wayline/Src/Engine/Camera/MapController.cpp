@@ -512,6 +512,8 @@ void CMapController::UpdateView(bool recordMotion) {
   if (!cam.GetFrustum()) return;
   if (m_iAnimating && m_pAnimation && m_pAnimation->m_iTag != 5) StepAnimation(false);
   if (cam.GetPendingBits() & C3DCamera::kChangedHeight) UpdateGlobeMode(false, false);
+  // the camera measures its height over the ground while the scene shows terrain
+  cam.SetTerrain(IsTerrainEnabled());
   cam.Update();
   // the camera's map units per pixel, for the scale, the labels and the tiles
   // (a view set directly keeps the scale given with it)
@@ -851,7 +853,18 @@ void CMapController::UpdateGlobeMode(bool zoomIn, bool force) {
     h->ShowGlobe();
 }
 
-int CMapController::SelectMapAtView() { return -1; }
+vec2i CMapController::GetPosition() const {
+  const vec3i& eye = m_pCamera->GetPosition();
+  return vec2i((eye.x + 16) >> 5, (eye.z + 16) >> 5);
+}
+
+int CMapController::SelectMapAtView() {
+  if (!HasMapService()) return -1;
+  const int32 index = m_pHost->PickMapAtView(IsServiceFollowing());
+  if (index < 0) return -1;
+  m_pHost->ActivateMap(index);
+  return index;
+}
 
 namespace {
 // The altitude the built flight ends at (map units), -1 without keyframes.

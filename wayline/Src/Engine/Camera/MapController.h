@@ -207,6 +207,10 @@ class CMapController : public tq7Alloc {
     virtual int32 GetCullMarginPx() = 0;
     virtual bool IsTerrainEnabled() = 0;
     virtual bool WorldDrawsGlobe() = 0;
+    // The map point (map units) on the world sphere under a screen point,
+    // its view taken from the camera; false below the globe altitude or
+    // when the ray misses the globe.
+    virtual bool GlobePointUnder(const vec2i& screen, vec2i& world) = 0;
     // The scene's cached longitude scale (0: none) and the refresh of its
     // scale tables for a new one.
     virtual float GetCachedLonScale() = 0;
@@ -231,6 +235,12 @@ class CMapController : public tq7Alloc {
     virtual int32 GetOrientationMode() = 0;
     virtual int32 GetAutoZoomFlag() = 0;
     virtual bool SelectMapAtPosition() = 0;
+    // The installed map (its index in the installed-maps list) for the
+    // current view, under the vehicle while following it (followOrAR), -1
+    // when none or while the world map shows the globe; the current map
+    // service shows the installed map of that index.
+    virtual int32 PickMapAtView(bool followOrAR) = 0;
+    virtual void ActivateMap(int32 index) = 0;
     // The label node lists of every registered map service are emptied.
     virtual void ClearLabelNodes() = 0;
     // The follow step changed the zoom level.
@@ -359,6 +369,9 @@ class CMapController : public tq7Alloc {
   TPivot MakePivot();
   void RestorePivot(const TPivot& p);
   void KeepWorldPointAt(int x, int z, int sx, int sy);
+  // The ground point (camera units) under a screen point: on the world
+  // sphere at the globe's altitudes, else on the camera's ground.
+  bool GroundPointUnder(const vec2i& screen, vec2i& out) const;
   TCameraSnapshot TakeSnapshot() const;
   void TakeSnapshot(TCameraSnapshot& s) const { s = TakeSnapshot(); }
   void RestoreSnapshot(const TCameraSnapshot& s);
@@ -584,7 +597,8 @@ class CMapController : public tq7Alloc {
   // The camera was placed (at a position or from a state text) since the
   // last set-up.
   bool IsPositioned() const { return m_bPositioned; }
-  const vec2i& GetPosition() const { return position; }
+  // The camera's ground position (map units).
+  vec2i GetPosition() const;
   double GetMapUnitsPerPixel() const { return unitsPerPixel; }
   void MarkViewUpdate() { m_uViewFlags |= 1; }
   // The view is to be recomputed at the next view update.
@@ -637,7 +651,6 @@ class CMapController : public tq7Alloc {
 
   C3DCamera camera;
   double unitsPerPixel = 0.0;  // the camera's, from the last UpdateView
-  vec2i position;
 
  private:
   struct TScreenLine {

@@ -29,10 +29,10 @@ CMapController::TPivot CMapController::MakePivot() {
   else if (ScenePivot().x != kUnset && ScenePivot().y != kUnset) p.screen = ScenePivot();
   else p.screen = vec2i(w >> 1, h >> 1);
   if ((m_bPivotStale || m_tPivotWorld.x == kUnset) && w >= 2 && h >= 2) {
-    // Above the globe altitude the world sphere answers; until the globe is
-    // drawn the camera's ground plane stands for it.
+    // At the globe's altitudes the world sphere answers (camera units),
+    // below them the camera's ground.
     vec2i g;
-    if (m_pCamera->TransformToWorldS(vec2(float(p.screen.x), float(p.screen.y)), g, 0.f)) m_tPivotWorld = g;
+    if (GroundPointUnder(p.screen, g)) m_tPivotWorld = g;
     else m_tPivotWorld = vec2i(kUnset, kUnset);
   }
   p.world = m_tPivotWorld;
@@ -49,6 +49,15 @@ void CMapController::RestorePivot(const TPivot& p) {
   if (p.world.x != kUnset && p.world.y != kUnset) KeepWorldPointAt(p.world.x, p.world.y, p.screen.x, p.screen.y);
 }
 
+bool CMapController::GroundPointUnder(const vec2i& screen, vec2i& out) const {
+  if (GetAltitude() < m_fGlobeAltitude)
+    return m_pCamera->TransformToWorldS(vec2(float(screen.x), float(screen.y)), out, 0.f);
+  vec2i map;
+  if (!m_pHost || !m_pHost->GlobePointUnder(screen, map)) return false;
+  out = vec2i(int32(int64(map.x) * 32), int32(int64(map.y) * 32));
+  return true;
+}
+
 void CMapController::KeepWorldPointAt(int x, int z, int sx, int sy) {
   C3DCamera& cam = *m_pCamera;
   const vec2 screen{float(sx), float(sy)};
@@ -62,7 +71,7 @@ void CMapController::KeepWorldPointAt(int x, int z, int sx, int sy) {
     bool improvedBefore = true;
     for (int32 round = 0; round < 6; ++round) {
       vec2i found;
-      if (!cam.TransformToWorldS(screen, found, 0.f)) break;
+      if (!GroundPointUnder(vec2i(sx, sy), found)) break;
       const int64 dx = int64(x) - found.x, dz = int64(z) - found.y;
       const int64 e = (dx < 0 ? -dx : dx) + (dz < 0 ? -dz : dz);
       const bool improved = e < best;

@@ -611,6 +611,27 @@ bool CEngine::TControllerHost::HasActiveMap() {
   return m_pEngine->m_pSceneMgr && m_pEngine->m_pSceneMgr->GetCurrentMap() != nullptr;
 }
 
+bool CEngine::TControllerHost::GlobePointUnder(const vec2i& screen, vec2i& world) {
+  if (!m_pEngine->m_pSceneMgr) return false;
+  CWorldSphere& sphere = m_pEngine->m_pSceneMgr->GetWorldMap().sphere;
+  if (!sphere.PrepareView()) return false;
+  sphere.TransformToWorld(screen, world);
+  return world.x != CWorldSphere::kNoPosition && world.y != CWorldSphere::kNoPosition;
+}
+
+int32 CEngine::TControllerHost::GetCullMarginPx() {
+  return m_pEngine->m_pSceneMgr ? m_pEngine->m_pSceneMgr->GetCullMarginPx() : 0;
+}
+
+// The scene's terrain display: bit 0 of its satellite mode.
+bool CEngine::TControllerHost::IsTerrainEnabled() {
+  return m_pEngine->m_pSceneMgr && (m_pEngine->m_pSceneMgr->GetSatelliteMode() & 1u) != 0;
+}
+
+bool CEngine::TControllerHost::IsViewUpdateNeeded() {
+  return m_pEngine->m_pSceneMgr && m_pEngine->m_pSceneMgr->IsViewUpdateNeeded();
+}
+
 float CEngine::TControllerHost::GetCachedLonScale() {
   return m_pEngine->m_pSceneMgr ? m_pEngine->m_pSceneMgr->GetCachedLonScale() : 0.f;
 }
@@ -680,6 +701,44 @@ int32 CEngine::TControllerHost::GetDistanceToManoeuvre() {
   CNavigationSys* nav = Navigation();
   return nav ? nav->GetGuidanceInfo()->nDistToNextTurn : 0;
 }
+
+int32 CEngine::TControllerHost::InstalledMapUnderVehicle() const {
+  CSceneMgr* scene = m_pEngine->m_pSceneMgr;
+  CInstalledMapsList* installed = scene ? scene->GetInstalledMaps() : nullptr;
+  CNavigationSys* nav = Navigation();
+  if (!installed || !nav) return -1;
+  vec2i p(TQ7INT_MAX, TQ7INT_MAX);
+  nav->GetCurrentPosition(&p);
+  if (p.x == TQ7INT_MAX || p.y == TQ7INT_MAX) return -1;
+  return installed->FindMapAtPosition(p, 0);
+}
+
+bool CEngine::TControllerHost::ShowInstalledMap(int32 index) {
+  CSceneMgr* scene = m_pEngine->m_pSceneMgr;
+  CInstalledMapsList* installed = scene ? scene->GetInstalledMaps() : nullptr;
+  CMapService* current = Current();
+  if (!installed || !current || index < 0 || uint32(index) >= installed->GetCount()) return false;
+  const uint32 id = installed->GetMapId(index);
+  if (id == 0 || id == current->GetMapId()) return false;
+  return current->SetMap(id) == 1 && current->GetMapId() == id;
+}
+
+bool CEngine::TControllerHost::SelectMapAtPosition() { return ShowInstalledMap(InstalledMapUnderVehicle()); }
+
+// While the service follows the vehicle (or shows the augmented-reality
+// view) the map under the vehicle, else the one under the view's centre.
+int32 CEngine::TControllerHost::PickMapAtView(bool followOrAR) {
+  CSceneMgr* scene = m_pEngine->m_pSceneMgr;
+  CInstalledMapsList* installed = scene ? scene->GetInstalledMaps() : nullptr;
+  CMapController* mc = m_pEngine->m_pMapController;
+  if (!installed || !mc || installed->GetCount() == 0 || IsGlobeState()) return -1;
+  if (followOrAR) return InstalledMapUnderVehicle();
+  vec2i centre;
+  mc->GetViewCentre(centre);
+  return installed->FindMapAtPosition(centre, 0);
+}
+
+void CEngine::TControllerHost::ActivateMap(int32 index) { ShowInstalledMap(index); }
 
 void CEngine::TControllerHost::AnimationEnded(int32 result) {
   if (CMapService* current = Current()) current->NotifyProgressListener(0, result);

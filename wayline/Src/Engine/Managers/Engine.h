@@ -208,12 +208,13 @@ class CEngine : public tq7PTimer::PTimerObserver, public tq7Alloc {
     vec2i GetPivotPoint() override;
     bool IsGlobeLocked() override { return false; }
     bool HasActiveMap() override;
-    int32 GetCullMarginPx() override { return 0; }
-    bool IsTerrainEnabled() override { return false; }
+    int32 GetCullMarginPx() override;
+    bool IsTerrainEnabled() override;
     bool WorldDrawsGlobe() override { return IsGlobeState(); }
+    bool GlobePointUnder(const vec2i& screen, vec2i& world) override;
     float GetCachedLonScale() override;
     void UpdateScale(float lonScale) override;
-    bool IsViewUpdateNeeded() override { return false; }
+    bool IsViewUpdateNeeded() override;
     void RestartInfoToolTimer() override {}
     void SetRedrawFlags(uint32 flags) override;
     void UpdateRenderStyles(CMapController& controller) override;
@@ -228,7 +229,9 @@ class CEngine : public tq7PTimer::PTimerObserver, public tq7Alloc {
     void GetZoomRange(int32& minLevel, int32& maxLevel) override;
     int32 GetOrientationMode() override;
     int32 GetAutoZoomFlag() override;
-    bool SelectMapAtPosition() override { return false; }
+    bool SelectMapAtPosition() override;
+    int32 PickMapAtView(bool followOrAR) override;
+    void ActivateMap(int32 index) override;
     void ClearLabelNodes() override {}
     void ZoomLevelChanged(int32) override {}
     void AnimationEnded(int32 result) override;
@@ -249,6 +252,11 @@ class CEngine : public tq7PTimer::PTimerObserver, public tq7Alloc {
    private:
     CMapService* Current() const;
     CNavigationSys* Navigation() const;
+    // The installed map under the vehicle (index, -1: none or no position).
+    int32 InstalledMapUnderVehicle() const;
+    // The current service shows the installed map of the index; true when
+    // it switched to it.
+    bool ShowInstalledMap(int32 index);
     CEngine* m_pEngine;
   };
 

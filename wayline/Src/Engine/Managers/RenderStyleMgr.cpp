@@ -144,6 +144,7 @@ void CRenderStyleMgr::ComputeWidths(int32 level, TWidthStruct& out) const {
 
 bool CRenderStyleMgr::Update() {
   if (!m_pHost) return true;
+  m_bUpdateDue = false;
   m_nLevelStep = m_pHost->currentLevel;
   int32 z = m_pHost->zoomLevel;
   if (z != m_nZoomLevel) {
@@ -375,6 +376,7 @@ bool CRenderStyleMgr::AreHouseNumbersShown() const {
 bool CRenderStyleMgr::SetNavigationView(bool on) {
   if (on == m_bEnlarged) return false;
   m_bEnlarged = on;
+  m_bUpdateDue = true;
   m_fAltitude = 0.0f;
   m_nZoomLevel = -1;
   m_nNextZoomLevel = -1;

@@ -74,6 +74,9 @@ class CRenderStyleMgr : public tq7Alloc {
   bool AreHouseNumbersShown() const;
   bool SetNavigationView(bool on);
   bool IsNavigationView() const { return m_bEnlarged; }
+  // A switch of the navigation view dropped the widths and sizes; they come
+  // back with the next update, whether the view moved or not.
+  bool IsUpdateDue() const { return m_bUpdateDue; }
 
   void SetLabelSizeMode(int32 mode) { m_nLabelSize = mode; }
   int32 GetZoomLevel() const { return m_nZoomLevel; }
@@ -119,4 +122,5 @@ class CRenderStyleMgr : public tq7Alloc {
   float m_fWeight = 1.0f;
   float m_fNextWeight = 0.0f;
   bool m_bEnlarged = false;
+  bool m_bUpdateDue = false;
 };

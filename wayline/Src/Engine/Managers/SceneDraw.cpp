@@ -171,6 +171,8 @@ void CSceneMgr::UpdateRenderStyle(const CMapController& mc) {
   m_pRenderStyleMgr->Update();
 }
 
+int32 CSceneMgr::GetCullMarginPx() const { return m_pLabelMgr ? m_pLabelMgr->GetScreenMargin() : 0; }
+
 void CSceneMgr::SetMapVBORenderer(IVBORenderer* renderer) {
   CSceneVBOScene::TParts parts = m_vboScene.GetParts();
   parts.renderer = renderer;

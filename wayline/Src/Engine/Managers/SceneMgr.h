@@ -358,6 +358,14 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   CRenderStyleMgr* GetRenderStyleMgr() const { return m_pRenderStyleMgr; }
   // Hands the view's altitude to the render styles' host and updates them.
   void UpdateRenderStyle(const CMapController& mc);
+  // The scene's own state asks for a render-style update although the
+  // camera stands still (the render styles were reset by a switch of the
+  // navigation view).
+  bool IsViewUpdateNeeded() const { return m_pRenderStyleMgr && m_pRenderStyleMgr->IsUpdateDue(); }
+  // The margin (pixels) the view's footprint is widened by for culling: the
+  // band around the screen that the labels are placed into, so that the
+  // tiles of labels reaching into the screen are at hand.
+  int32 GetCullMarginPx() const;
   // The longitude scale of the camera the scene's scale-dependent data was
   // last made for (0: none yet).
   float GetCachedLonScale() const { return m_fCachedLonScale; }

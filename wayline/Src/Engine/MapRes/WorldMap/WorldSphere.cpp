@@ -134,13 +134,12 @@ bool CWorldSphere::CameraStep() {
   return true;
 }
 
-bool CWorldSphere::Culling() {
+bool CWorldSphere::PrepareView() {
   if (!CameraStep()) return false;
   m_Viewport = m_pScene->Viewport();
   const vec2i c = m_pScene->CameraPosition();
-  const float D = m_fEyeDistance, R = m_fRadius;
   m_ViewDir = Direction(c.x, c.y);
-  m_Eye = m_ViewDir * D;
+  m_Eye = m_ViewDir * m_fEyeDistance;
   m_Forward = m_ViewDir * -1.0f;
   const double lon = c.x / 100000.0 * kDeg;
   const vec3 east(float(Clean(std::cos(lon))), float(-Clean(std::sin(lon))), 0.0f);
@@ -149,6 +148,12 @@ bool CWorldSphere::Culling() {
   const float angle = -m_pScene->RotationAngle(), ca = std::cos(angle), sa = std::sin(angle);
   m_East = east * ca + up * sa;
   m_Up = up * ca - east * sa;
+  return true;
+}
+
+bool CWorldSphere::Culling() {
+  if (!PrepareView()) return false;
+  const float R = m_fRadius, D = m_fEyeDistance;
   float* v = m_View;
   const vec3 e = m_East, u = m_Up, fw = m_Forward;
   const float view[16] = {e.x, u.x, -fw.x, 0, e.y, u.y, -fw.y, 0, e.z, u.z, -fw.z, 0,

@@ -85,6 +85,9 @@ class CWorldSphere : public IOpenGLStatus {
   void SetActive(bool on);
   bool IsActive() const { return m_bActive; }
   bool Culling();
+  // The sphere's view (eye, axes, viewport) taken from the controller's
+  // camera, as the culling takes it; false below the globe altitude.
+  bool PrepareView();
   bool Render();
   void CollectLabels();
   bool TransformToWorld(const vec2i& screen, vec2i& world) const;
