@@ -160,6 +160,14 @@ float CSceneMapResExt::GetCameraDistance(float x, float height, float y) {
   return float(std::sqrt(dx * dx + dy * dy + dz * dz));
 }
 
+void CSceneMapResExt::LockMapData() {
+  if (m_pScene) m_pScene->GetCriticalSection()->Lock();
+}
+
+void CSceneMapResExt::UnlockMapData() {
+  if (m_pScene) m_pScene->GetCriticalSection()->Unlock();
+}
+
 CSceneMapResExt::~CSceneMapResExt() { delete m_pBlockStream; }
 
 uint32 CSceneMapResExt::GetVisibleTileCount() {
