@@ -25,6 +25,10 @@ class CSceneMapResExt : public IMapResExtScene {
   void DropLabels(IMapResExt*) override;
   bool HasCurrentMap() override;
   float GetCameraDistance(float x, float height, float y) override;
+  // The route that guidance follows is shown again by the scene's
+  // navigation service (-1 without the service; 0 when guidance follows
+  // none of its routes).
+  int32 RefreshFollowedRoute() override;
   // The scene's map-data lock (recursive).
   void LockMapData() override;
   void UnlockMapData() override;
