@@ -1220,6 +1220,49 @@ TEST_F(RouteEndTest, LeavingTheRouteRecalculates) {
   EXPECT_GE(radius, 2000);
 }
 
+// Once the spline lies along the guided route, the heading read with the
+// correction turns for the view: its east-west part is scaled by the
+// camera's longitude scale over the shown route's, while the route's
+// instance is being calculated or queued; otherwise it stays as the engine
+// gives it.
+TEST_F(RouteEndTest, TheCorrectedHeadingTurnsForTheViewsLongitudeScale) {
+  AttachView();
+  // the bound route on the town map, shown by the navigation service
+  wayline_test::DisownEngine(service(), 5);
+  ASSERT_TRUE(wayline_test::AdoptEngine(service(), 5, 6, guidanceMap->RoutedEngine()));
+  uint32 shown[] = {5};
+  ASSERT_TRUE(service().SyncRouteDrawings(shown, 1, false));
+  const CRouteDrawingData* drawing = service().GetRouteDrawingData(5);
+  ASSERT_NE(nullptr, drawing);
+  for (double m : {48.0, 44.0, 40.0}) Before(m, 4.0f);
+  ASSERT_TRUE(smoother().HasSpline());
+  // the camera far north of the route, so the two scales differ
+  C3DCamera& camera = scene().GetMapController()->GetCamera();
+  scene().GetMapController()->MoveCameraTo(vec2i(1155000, 6500000), 2000.f, true);
+  camera.Update();
+  const double k = camera.GetLongitudeScale(), q = drawing->GetLongitudeScale();
+  ASSERT_GT(std::fabs(k - q), 0.05);
+  struct Case {
+    int32 status;
+    bool turned;
+  } cases[] = {{2, true}, {1, true}, {0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    service().GetRouteInstances()->SetStatus(5, c.status);
+    double raw = 0, corrected = 0;
+    ASSERT_TRUE(nav().GetHeading(&raw, false, false));
+    ASSERT_TRUE(nav().GetHeading(&corrected, false, true));
+    ASSERT_GT(std::fabs(std::sin(raw)), 0.1) << "a heading with an east-west part";
+    double expected = raw;
+    if (c.turned) {
+      expected = std::atan2(k * std::sin(raw) / q, std::cos(raw));
+      if (expected < 0) expected += 6.283185307179586;
+    }
+    EXPECT_NEAR(expected, corrected, 1e-9);
+  }
+  service().GetRouteInstances()->SetStatus(5, 0);
+}
+
 // Along the route the smoother matches to the route's own segments, lays
 // the spline through the chain of streets it gathered, shows the position
 // on it, and places the follow car further along it.
