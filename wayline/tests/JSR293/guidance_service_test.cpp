@@ -19,7 +19,6 @@
 #include "Engine/JSR293/JSRClient.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/JSR293/Landmarks/LandmarkStoreMgr.h"
-#include "Engine/Camera/MapController.h"
 #include "Engine/MapRes/RouteSnapshot.h"
 #include "Engine/MapResExt/MapResExtMgr.h"
 #include "Engine/Navigation/NavigationInfo.h"
