@@ -18,6 +18,8 @@
 #include "Engine/Navigation/GPSLogGenerator.h"
 #include "Engine/Navigation/TripTour.h"
 #include "../Engine/town_route.h"
+#include "Engine/MapRes/IMultiFileLocations.h"
+#include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/MapRes/RouteSnapshot.h"
 #include "Engine/MapRes/TurnArrowMgr.h"
 #include "support/route_fakes.h"
@@ -1218,6 +1220,28 @@ TEST_F(RouteEndTest, LeavingTheRouteRecalculates) {
   EXPECT_EQ(100, offset);
   EXPECT_NE(0, direction);
   EXPECT_GE(radius, 2000);
+}
+
+// The map's location files take their reference from the vehicle: the
+// navigation system's current position while it has a fix, none before.
+TEST_F(NavigationSysTest, TheMapsLocationsTakeTheVehiclesPositionWhileItHasAFix) {
+  BindTownMap();
+  CQTMapMgr* map = scene().GetMultiMapMgr().CreateMap(6);
+  ASSERT_NE(nullptr, map);
+  IMultiFileLocations* locations = map->GetMultiFileLocations();
+  ASSERT_NE(nullptr, locations);
+  vec2i p;
+  ASSERT_FALSE(nav().HasGpsFix(false));
+  EXPECT_EQ(0x7FFFFFFF, locations->GetReferencePosition(false, p)) << "no fix yet";
+  EXPECT_EQ(vec2i(0x7FFFFFFF, 0x7FFFFFFF), p);
+  Feed(Fix(kStreetLat, kStreetLon));
+  ASSERT_TRUE(nav().HasGpsFix(false));
+  vec2i vehicle;
+  nav().GetCurrentPosition(&vehicle);
+  EXPECT_NEAR(kStreetLon * 100000.0, vehicle.x, 1.0);
+  EXPECT_EQ(vehicle.x, locations->GetReferencePosition(false, p));
+  EXPECT_EQ(vehicle, p);
+  scene().GetMultiMapMgr().ReleaseMap(6);
 }
 
 // Once the spline lies along the guided route, the heading read with the
