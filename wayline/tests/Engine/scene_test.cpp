@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "Engine/Managers/NodeServices.h"
 #include "Engine/Managers/SceneRoadLabels.h"
@@ -479,6 +480,30 @@ TEST_F(SceneTest, TheBuildingsResourceTakesTheCurrentMapsDataset) {
   EXPECT_TRUE(scene().ReleaseMap(false));
   EXPECT_EQ(nullptr, resource->GetCurrent());
   EXPECT_EQ(nullptr, resource->FindDataset(27));
+}
+
+// A landmark's texture is read again under the scene's map-data lock: the
+// extension resources' host takes and gives back that lock.
+TEST_F(SceneTest, TheExtensionResourcesTakeTheScenesMapDataLock) {
+  IMapResExtScene& host = scene().GetMapResExtScene();
+  tq7PCriticalSection& lock = *scene().GetCriticalSection();
+  auto freeElsewhere = [&] {
+    int32 got = 0;
+    std::thread other([&] {
+      got = lock.Lock(0);
+      if (got) lock.Unlock();
+    });
+    other.join();
+    return got != 0;
+  };
+  ASSERT_TRUE(freeElsewhere());
+  host.LockMapData();
+  EXPECT_FALSE(freeElsewhere()) << "held by the resource";
+  host.LockMapData();  // the lock is recursive
+  host.UnlockMapData();
+  EXPECT_FALSE(freeElsewhere());
+  host.UnlockMapData();
+  EXPECT_TRUE(freeElsewhere());
 }
 
 TEST_F(SceneTest, SelectMapOfTheCurrentIdTouchesNothing) {

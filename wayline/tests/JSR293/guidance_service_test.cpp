@@ -20,6 +20,7 @@
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/JSR293/Landmarks/LandmarkStoreMgr.h"
 #include "Engine/MapRes/RouteSnapshot.h"
+#include "Engine/MapResExt/MapResExtMgr.h"
 #include "Engine/Navigation/NavigationInfo.h"
 #include "Engine/Navigation/NavigationSys.h"
 #include "OpenGLContext.h"
@@ -78,6 +79,7 @@ TEST_F(GuidanceServiceTest, AGuidedRouteHearsGuidanceAndStopsWithMinusThree) {
   EXPECT_TRUE(service.IsNavigationActive());
   EXPECT_FALSE(service.IsSimulationActive());
   EXPECT_EQ(id, nav().GetRouteIndex());
+  EXPECT_TRUE(scene().GetMapResExtMgr().UpdateFollowedRoute()) << "the extension resources refresh the guided route";
   EXPECT_EQ(1, service.GetRouteInstances()->Get(id)->calculationMode);
   EXPECT_EQ(&guided, service.GetRouteInstances()->Get(id)->progressListener);
   CRouteImpl asked;
@@ -120,6 +122,7 @@ TEST_F(GuidanceServiceTest, AGuidedRouteHearsGuidanceAndStopsWithMinusThree) {
   EXPECT_EQ(nullptr, service.GetNavigationListener());
   EXPECT_FALSE(service.IsNavigationActive());
   EXPECT_EQ(CNavigationSys::kNoRoute, nav().GetRouteIndex());
+  EXPECT_FALSE(scene().GetMapResExtMgr().UpdateFollowedRoute()) << "no route followed";
   EXPECT_EQ(-11, service.GetGuidedRoute(asked));
   EXPECT_EQ(0, service.GetRouteInstances()->Get(id)->calculationMode);
   EXPECT_NE(nullptr, service.GetRouteInstanceData(id)) << "the caller's route stays";

@@ -17,6 +17,7 @@
 #include "Engine/MapOverlay/Traffic/TrafficManager.h"
 #include "Engine/Navigation/NavigationSys.h"
 #include "support/roadblock_links.h"
+#include "support/traffic_calls.h"
 #include "support/route_fakes.h"
 #include "Platform/Streams/MemStream.h"
 
@@ -807,11 +808,12 @@ TEST_F(RoutingServiceTest, TheTrafficOfACompletedRouteIsCheckedHalfASecondLater)
     two.Append(At(1.5805, 42.5343));
     ProgressRecorder progress;
     CRouteListImpl routes;
-    const uint32 requests = traffic.GetRoutingDataRequestCount();
+    const uint32 requests = wayline_test::RoutingDataRequestsSeen().count;
     ASSERT_EQ(0, nav.CalculateRoute(routes, two, preferences, &progress, 1));
     // traffic asked in advance around the first waypoint
-    EXPECT_EQ(requests + 1, traffic.GetRoutingDataRequestCount());
-    EXPECT_EQ(kStart, traffic.GetLastRoutingDataRequest());
+    const wayline_test::RoutingDataRequests seen = wayline_test::RoutingDataRequestsSeen();
+    EXPECT_EQ(requests + 1, seen.count);
+    EXPECT_EQ(kStart, seen.last);
     ASSERT_TRUE(TickUntil([&] { return progress.Count("NotifyComplete") == 1; }));
     vec2i area;
     ASSERT_TRUE(traffic.GetRoutingArea(area));

@@ -18,6 +18,8 @@
 #include "Engine/Navigation/GPSLogGenerator.h"
 #include "Engine/Navigation/TripTour.h"
 #include "../Engine/town_route.h"
+#include "Engine/MapRes/IMultiFileLocations.h"
+#include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/MapRes/RouteSnapshot.h"
 #include "Engine/MapRes/TurnArrowMgr.h"
 #include "support/route_fakes.h"
@@ -1252,6 +1254,71 @@ TEST_F(RouteEndTest, LeavingTheRouteRecalculates) {
   EXPECT_EQ(100, offset);
   EXPECT_NE(0, direction);
   EXPECT_GE(radius, 2000);
+}
+
+// The map's location files take their reference from the vehicle: the
+// navigation system's current position while it has a fix, none before.
+TEST_F(NavigationSysTest, TheMapsLocationsTakeTheVehiclesPositionWhileItHasAFix) {
+  BindTownMap();
+  CQTMapMgr* map = scene().GetMultiMapMgr().CreateMap(6);
+  ASSERT_NE(nullptr, map);
+  IMultiFileLocations* locations = map->GetMultiFileLocations();
+  ASSERT_NE(nullptr, locations);
+  vec2i p;
+  ASSERT_FALSE(nav().HasGpsFix(false));
+  EXPECT_EQ(0x7FFFFFFF, locations->GetReferencePosition(false, p)) << "no fix yet";
+  EXPECT_EQ(vec2i(0x7FFFFFFF, 0x7FFFFFFF), p);
+  Feed(Fix(kStreetLat, kStreetLon));
+  ASSERT_TRUE(nav().HasGpsFix(false));
+  vec2i vehicle;
+  nav().GetCurrentPosition(&vehicle);
+  EXPECT_NEAR(kStreetLon * 100000.0, vehicle.x, 1.0);
+  EXPECT_EQ(vehicle.x, locations->GetReferencePosition(false, p));
+  EXPECT_EQ(vehicle, p);
+  scene().GetMultiMapMgr().ReleaseMap(6);
+}
+
+// Once the spline lies along the guided route, the heading read with the
+// correction turns for the view: its east-west part is scaled by the
+// camera's longitude scale over the shown route's, while the route's
+// instance is being calculated or queued; otherwise it stays as the engine
+// gives it.
+TEST_F(RouteEndTest, TheCorrectedHeadingTurnsForTheViewsLongitudeScale) {
+  AttachView();
+  // the bound route on the town map, shown by the navigation service
+  wayline_test::DisownEngine(service(), 5);
+  ASSERT_TRUE(wayline_test::AdoptEngine(service(), 5, 6, guidanceMap->RoutedEngine()));
+  uint32 shown[] = {5};
+  ASSERT_TRUE(service().SyncRouteDrawings(shown, 1, false));
+  const CRouteDrawingData* drawing = service().GetRouteDrawingData(5);
+  ASSERT_NE(nullptr, drawing);
+  for (double m : {48.0, 44.0, 40.0}) Before(m, 4.0f);
+  ASSERT_TRUE(smoother().HasSpline());
+  // the camera far north of the route, so the two scales differ
+  C3DCamera& camera = scene().GetMapController()->GetCamera();
+  scene().GetMapController()->MoveCameraTo(vec2i(1155000, 6500000), 2000.f, true);
+  camera.Update();
+  const double k = camera.GetLongitudeScale(), q = drawing->GetLongitudeScale();
+  ASSERT_GT(std::fabs(k - q), 0.05);
+  struct Case {
+    int32 status;
+    bool turned;
+  } cases[] = {{2, true}, {1, true}, {0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    service().GetRouteInstances()->SetStatus(5, c.status);
+    double raw = 0, corrected = 0;
+    ASSERT_TRUE(nav().GetHeading(&raw, false, false));
+    ASSERT_TRUE(nav().GetHeading(&corrected, false, true));
+    ASSERT_GT(std::fabs(std::sin(raw)), 0.1) << "a heading with an east-west part";
+    double expected = raw;
+    if (c.turned) {
+      expected = std::atan2(k * std::sin(raw) / q, std::cos(raw));
+      if (expected < 0) expected += 6.283185307179586;
+    }
+    EXPECT_NEAR(expected, corrected, 1e-9);
+  }
+  service().GetRouteInstances()->SetStatus(5, 0);
 }
 
 // Along the route the smoother matches to the route's own segments, lays

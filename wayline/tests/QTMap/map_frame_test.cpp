@@ -166,7 +166,7 @@ TEST_F(MapFrameTest, RouteLineColours) {
   EXPECT_EQ(0xFF204060u, map->GetRouteLineColor(0, 0));
   EXPECT_EQ(0x22u, map->GetRouteLineColor(1, 50));
   EXPECT_EQ(0x10A080E1u, map->GetRouteLineColor(3, 50));
-  map->SetRouteLineColor(3, 0x01020304u);
+  scene->SetLayerColor(1, 4, 0, 0x01020304u);
   EXPECT_EQ(0x01020304u, map->GetRouteLineColor(4, 0));
   scene->SetLayerHidden(0, 7, true);
   EXPECT_FALSE(map->IsRoadLayerVisible(7));

@@ -109,6 +109,14 @@ class ITileArrivals {
   virtual void OnAreasArrived(const tq7std::vector<recti>& areas) { (void)areas; }
 };
 
+// Where the map data find the vehicle: the navigation system's current
+// position (map units) while it has a position fix.
+class IVehicleFix {
+ public:
+  virtual ~IVehicleFix() {}
+  virtual bool GetFixedPosition(vec2i& position) = 0;
+};
+
 class CMapScene {
  public:
   // root: the application's storage root; the online data folder is
@@ -204,6 +212,9 @@ class CMapScene {
   void SetBuildingsLoader(IMapBuildingsLoader* loader) { m_pBuildingsLoader = loader; }
   IMapBuildingsLoader* GetBuildingsLoader() const { return m_pBuildingsLoader; }
   // Without a listener arrivals go unheard.
+  void SetVehicleFix(IVehicleFix* fix) { m_pVehicleFix = fix; }
+  // False without a fix (or without a source).
+  bool GetVehiclePosition(vec2i& position) const { return m_pVehicleFix && m_pVehicleFix->GetFixedPosition(position); }
   void SetTileArrivals(ITileArrivals* arrivals) { m_pTileArrivals = arrivals; }
   void NotifyTileArrived(uint32 mapId, uint32 tileId, const wchar* zoneFile) {
     if (m_pTileArrivals) m_pTileArrivals->OnTileArrived(mapId, tileId, zoneFile);
@@ -265,6 +276,7 @@ class CMapScene {
   HTTPOffboard* m_pOffboard = nullptr;
   uint32 m_redraw = 0;
   ITileArrivals* m_pTileArrivals = nullptr;
+  IVehicleFix* m_pVehicleFix = nullptr;
   int32 m_cameraX = 0, m_cameraY = 0;
   float m_cameraK = 1.0f;
   uint32 m_nextUnique = 0;

@@ -7,6 +7,8 @@
 #include "Engine/JSR293/JSRClient.h"
 #include "Engine/JSR293/JSRServer.h"
 #include "Engine/JSR293/MapService.h"
+#include "Engine/JSR293/NavigationService.h"
+#include "Engine/Navigation/NavigationSys.h"
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/MapResExt/Buildings.h"
@@ -158,6 +160,23 @@ float CSceneMapResExt::GetCameraDistance(float x, float height, float y) {
   const vec2i& p = mc->GetPosition();
   double dx = double(x) - p.x, dy = double(y) - p.y, dz = double(height) - mc->GetAltitude();
   return float(std::sqrt(dx * dx + dy * dy + dz * dz));
+}
+
+int32 CSceneMapResExt::RefreshFollowedRoute() {
+  CNavigationService* service = m_pScene ? m_pScene->GetNavigationService() : nullptr;
+  if (!service) return -1;
+  const uint32 route = m_pScene->GetNavigationSys().GetRouteIndex();
+  if (route == CNavigationSys::kNoRoute || !service->GetRouteInstanceData(route)) return 0;
+  service->RefreshRouteDisplay(route);
+  return 1;
+}
+
+void CSceneMapResExt::LockMapData() {
+  if (m_pScene) m_pScene->GetCriticalSection()->Lock();
+}
+
+void CSceneMapResExt::UnlockMapData() {
+  if (m_pScene) m_pScene->GetCriticalSection()->Unlock();
 }
 
 CSceneMapResExt::~CSceneMapResExt() { delete m_pBlockStream; }

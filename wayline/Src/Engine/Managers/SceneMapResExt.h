@@ -25,6 +25,13 @@ class CSceneMapResExt : public IMapResExtScene {
   void DropLabels(IMapResExt*) override;
   bool HasCurrentMap() override;
   float GetCameraDistance(float x, float height, float y) override;
+  // The route that guidance follows is shown again by the scene's
+  // navigation service (-1 without the service; 0 when guidance follows
+  // none of its routes).
+  int32 RefreshFollowedRoute() override;
+  // The scene's map-data lock (recursive).
+  void LockMapData() override;
+  void UnlockMapData() override;
   // The buildings' drawing: the current map's visible tiles with the
   // buildings records of the scene's own loader (others answer null), the
   // 3D landmarks through the landmark drawer given (none: not drawn), the

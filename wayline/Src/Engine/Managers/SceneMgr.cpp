@@ -56,6 +56,7 @@ CSceneMgr::CSceneMgr(CEngine* engine, int32 stringArgument)
   m_mapScene.SetBuildingsLoader(&m_buildingsLoader);
   m_mapScene.SetTileViews(&m_buildingsLoader);
   m_mapScene.SetTileArrivals(&m_tileArrivals);
+  m_mapScene.SetVehicleFix(&m_vehicleFix);
   m_mapResExtScene.SetOwnLoader(&m_buildingsLoader);
   m_horizon.SetView(&m_skyView);
   for (auto& cache : m_geometry.smallCache)
@@ -564,6 +565,13 @@ bool CSceneMgr::InitOnlineMap(uint32 mapId, const HTTPOffboard::TOperationObserv
   const int32 number = m_pInstalledMaps->GetMaxFileNumber(mapId, false);
   if (number < 0) return false;
   return offboard->InitMap(mapId, uint32(number), &m_transferStatistics, observer);
+}
+
+bool CSceneMgr::TVehicleFix::GetFixedPosition(vec2i& position) {
+  CNavigationSys& nav = m_pScene->GetNavigationSys();
+  if (!nav.HasGpsFix(false)) return false;
+  nav.GetCurrentPosition(&position);
+  return true;
 }
 
 void CSceneMgr::TTileArrivals::OnTileArrived(uint32 mapId, uint32 tileId, const wchar* zoneFile) {

@@ -890,6 +890,16 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     CSceneMgr* m_pScene;
   };
   TTileArrivals m_tileArrivals{this};
+  // The navigation system's position for the map data while it has a fix.
+  class TVehicleFix : public IVehicleFix {
+   public:
+    explicit TVehicleFix(CSceneMgr* scene) : m_pScene(scene) {}
+    bool GetFixedPosition(vec2i& position) override;
+
+   private:
+    CSceneMgr* m_pScene;
+  };
+  TVehicleFix m_vehicleFix{this};
   CLabelMgr* m_pLabelMgr = nullptr;
   IScreenOverlays* m_pScreenOverlays = nullptr;
   CScaleBar m_scaleBar;

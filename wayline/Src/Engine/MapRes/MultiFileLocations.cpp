@@ -129,7 +129,9 @@ int32 CMultiFileLocations::GetReferencePosition(bool mapView, vec2i& position) {
     position = vec2i(x, y);
     return position.x;
   }
-  // no navigation position is known to the map data
+  // the navigation system's position while it has a fix
+  vec2i fixed;
+  if (scene && scene->GetVehiclePosition(fixed)) position = fixed;
   return position.x;
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Engine/Camera/MapController.h"
+#include "Engine/JSR293/NavigationService.h"
 #include "Engine/Managers/AugReal.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/SceneMgr.h"
@@ -267,10 +268,21 @@ bool CNavigationSys::GetHeading(double* out, bool preferSensor, bool correct) {
 }
 
 void CNavigationSys::AdjustHeadingForProjection(double* heading) {
-  // The map's projection factor and the bound route's longitude scale are
-  // not kept by this build's map controller and route instances: the
-  // heading stays as it is.
-  (void)heading;
+  // A bearing on the ground drawn in the view: the route's map units shrink
+  // east-west by the route's longitude scale, the camera's by its own.
+  CMapController* controller = m_pScene ? m_pScene->GetMapController() : nullptr;
+  if (!heading || !controller || !IsNavigationActive() || !m_pEngine->HasSpline() || m_nRouteIndex == kNoRoute ||
+      !m_pClient)
+    return;
+  CNavigationService* service = ClientNavigationService(1);
+  if (!service || !service->IsRouteInstanceReady(m_nRouteIndex, true)) return;
+  const CRouteDrawingData* route = service->GetRouteDrawingData(m_nRouteIndex);
+  const double q = route ? route->GetLongitudeScale() : 0.0;
+  if (!(q > 0.0)) return;
+  const double k = controller->GetCamera().GetLongitudeScale();
+  double h = std::atan2(k * std::sin(*heading) / q, std::cos(*heading));
+  if (h < 0) h += 6.283185307179586;
+  *heading = h;
 }
 
 bool CNavigationSys::GetFollowCar(TFollowCar* info, TFollowCarTurn* turn, TFollowCarCamera* camera) {

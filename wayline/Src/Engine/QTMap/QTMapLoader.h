@@ -119,7 +119,6 @@ class CQTMapMgr : public CQTMapLoader {
   void FindNearestLink(const vec2i& pos, uint32 maxDistance, CLink** link, int32* distance, uint8* roadClass,
                        vec2i* foot, uint16* segment, CQTreeNode** node);
   uint32 GetRouteLineColor(uint32 kind, uint32 blend);
-  void SetRouteLineColor(uint32 kind, uint32 colour);
   bool IsRoadLayerVisible(uint32 layer);
   // Tiles still needed by a route of the navigation service.
   typedef bool (*TRouteHold)(void* context, uint32 tileId);

@@ -272,13 +272,6 @@ uint32 CQTMapMgr::GetRouteLineColor(uint32 kind, uint32 blend) {
   return out;
 }
 
-void CQTMapMgr::SetRouteLineColor(uint32 kind, uint32 colour) {
-  CMapScene* scene = GetScene();
-  if (!scene) return;
-  uint32 property = kind == 1 ? 2 : (kind == 2 ? 1 : (kind == 3 ? 0 : 3));
-  scene->SetLayerColor(kRouteGroup, kRouteLayer, property, colour);
-}
-
 bool CQTMapMgr::IsRoadLayerVisible(uint32 layer) {
   CMapScene* scene = GetScene();
   return !scene || scene->GetLayerVisibility(0, int32(layer));

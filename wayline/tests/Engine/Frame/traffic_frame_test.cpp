@@ -16,6 +16,7 @@
 
 #include "Engine/MapOverlay/Traffic/TrafficItem.h"
 #include "Engine/Managers/InfoToolMgr.h"
+#include "Engine/Managers/LayerMgr.h"
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/Managers/OverlayLabel.h"
 #include "Engine/MapOverlay/OverlayCanvas.h"
@@ -185,9 +186,13 @@ TEST_F(TrafficFrameTest, AStoredClosureIsDrawnBesideItsStreet) {
   const uint32 before = traffic->GetQuadtree()->GetVisibleItems().size();
   EXPECT_EQ(0u, before);
 
-  // The route-line colours the application sets: a closure red.
+  // The route-line colours the application sets (the routes layer's colours
+  // in the layer manager): a closure red.
   const uint32 closure = 0xFF1010E0u;
-  map->SetRouteLineColor(0, closure);
+  ASSERT_NE(nullptr, scene.GetLayerMgr());
+  ASSERT_TRUE(scene.GetLayerMgr()->SetLayerColor(CLayerMgr::eRoutes, CLayerMgr::eRouteRoadBlock, false, closure,
+                                                 CLayer::eColor3));
+  ASSERT_TRUE(Frame());  // the map takes the layer manager's colours with a frame
   // The link of the map tiles in view with the most points on the screen.
   const std::vector<ShownLink> shownLinks = ShownLinks(map);
   ASSERT_FALSE(shownLinks.empty());

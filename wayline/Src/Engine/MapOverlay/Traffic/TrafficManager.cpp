@@ -234,11 +234,6 @@ bool CTrafficManager::GetRoutingTrafficBlock(const vec2i&, recti&, recti&, const
   return false;
 }
 
-vec2i CTrafficManager::GetLastRoutingDataRequest() const {
-  tq7PAutoLock lock(m_lock);
-  return m_lastRoutingRequest;
-}
-
 uint32 CTrafficManager::GetPendingStatusCount() {
   tq7PAutoLock lock(m_lock);
   return m_statusQueue.size();

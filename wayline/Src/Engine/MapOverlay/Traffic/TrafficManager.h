@@ -193,8 +193,6 @@ class CTrafficManager : public IQuadtreeCustomization,
   // Both routing time stamps set to now (the next routing check waits its
   // full interval).
   void StampRoutingTimes() { PostponeRouting(0); }
-  uint32 GetRoutingDataRequestCount() const { return m_routingRequests.load(); }
-  vec2i GetLastRoutingDataRequest() const;
   // Asks the translations of the interface language (when missing).
   void OpenTranslations();
   void SetInterfaceLanguage(const TLanguageCode& language) { m_language = language; }
@@ -379,8 +377,6 @@ class CTrafficManager : public IQuadtreeCustomization,
   TLanguageCode m_language;
   vec2i m_routingReference;
   bool m_hasRoutingArea = false;
-  vec2i m_lastRoutingRequest;
-  std::atomic<uint32> m_routingRequests{0};
   uint32 m_labelStyle[2] = {kLabelStyle, 0};
   tq7PEmulTimer m_timer;
   bool m_attached = false;

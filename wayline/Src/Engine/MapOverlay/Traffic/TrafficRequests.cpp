@@ -359,7 +359,6 @@ bool CTrafficManager::ReadStoredGridValue(uint32 recordKey, uint32& value, uint3
 }
 
 bool CTrafficManager::DownloadRoutingData(const vec2i& point, bool force) {
-  m_routingRequests.fetch_add(1);
   CTrafficDownloader::TReqTilesLits list;
   recti range, wideRange;
   bool full = false;
@@ -370,7 +369,6 @@ bool CTrafficManager::DownloadRoutingData(const vec2i& point, bool force) {
   if (routes && !force) routes->CollectRouteTrafficTiles(this, keys);
   {
     tq7PAutoLock lock(m_lock);
-    m_lastRoutingRequest = point;
     tq7PTime now;
     now.SetNowUTC();
     m_lastRoutingCheck = now;
