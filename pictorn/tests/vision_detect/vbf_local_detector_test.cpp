@@ -97,7 +97,9 @@ TEST_F( VbfLocalDetectorTest, AShapeSpaceWithoutComponentsKeepsTheMeanShape )
 		return std::sqrt( dL.x * dL.x + dL.y * dL.y );
 	};
 	const egp_SpatialGraph refL = graphOf();
-	for( int32 dimL : { 0, 1 } )
+	egp_SpatialGraph oneL;
+	// a dimension beyond the components keeps them all, as one equal to their number
+	for( int32 dimL : { 0, 1, 3 } )
 	{
 		SCOPED_TRACE( "dim " + std::to_string( dimL ) );
 		dL.dimPcaSubSpaceE = dimL;
@@ -110,6 +112,13 @@ TEST_F( VbfLocalDetectorTest, AShapeSpaceWithoutComponentsKeepsTheMeanShape )
 		const float ratioL = distance( outL, 1, 2 ) / distance( refL, 1, 2 ) / scaleL;
 		if( dimL == 0 ) EXPECT_NEAR( ratioL, 1.0f, 1e-4f );
 		else EXPECT_GT( std::fabs( ratioL - 1.0f ), 1e-3f );
+		if( dimL == 1 ) oneL = outL;
+		if( dimL == 3 )
+			for( int32 iL = 0; iL < 3; iL++ )
+			{
+				EXPECT_EQ( outL.node( iL ).posE.x, oneL.node( iL ).posE.x );
+				EXPECT_EQ( outL.node( iL ).posE.y, oneL.node( iL ).posE.y );
+			}
 	}
 }
 
@@ -265,10 +274,12 @@ TEST_F( VbfLocalDetectorTest, StreamsDropUnnamedNodesAndOlderVersionsKeepDefault
 	pcaL.set( 516, meanL );
 	pcaL.set( 2, graphOf() );
 	plainL.pcaMapE = pcaL;
-	plainL.dimPcaSubSpaceE = 2;
-	EXPECT_NE( errorOf( [ & ] { fromData< vbf_LocalScanDetector >( toText( plainL ) ); } ).find( "dim pca sub space 2 outside 0 .. 1" ), std::string::npos );
 	plainL.dimPcaSubSpaceE = 1;
 	EXPECT_EQ( errorOf( [ & ] { fromData< vbf_LocalScanDetector >( toText( plainL ) ); } ), "" );
+	compL.size( 5, 1 );
+	pcaL.set( 515, compL );
+	plainL.pcaMapE = pcaL;
+	EXPECT_NE( errorOf( [ & ] { fromData< vbf_LocalScanDetector >( toText( plainL ) ); } ), "" );
 	// the generic assignment takes any local detector of the same kind; the base throws for actArr
 	vbf_LocalScanDetector cL;
 	cL = static_cast< const ebs_Object& >( plainL );

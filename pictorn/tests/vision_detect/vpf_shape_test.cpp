@@ -103,10 +103,13 @@ TEST_F( VpfShapeTest, OneKeptModeDropsTheOther )
 	egp_SpatialGraph outL;
 	mL.map( graphOf( inL.data(), 4 ), outL );
 	expectPositions( outL, deformed( 0.3f, 0.0f, -0.7f, 15.0f, 40.0f, 60.0f ), 1e-3f * 15.0f );
-	// with every mode kept the input comes back
-	mL.subDimE = -1;
-	mL.map( graphOf( inL.data(), 4 ), outL );
-	expectPositions( outL, inL, 1e-3f * 15.0f );
+	// with every mode kept the input comes back; a sub dim beyond the modes keeps them all
+	for( int32 subL : { -1, 8 } )
+	{
+		mL.subDimE = subL;
+		mL.map( graphOf( inL.data(), 4 ), outL );
+		expectPositions( outL, inL, 1e-3f * 15.0f );
+	}
 }
 
 TEST_F( VpfShapeTest, TheResultHasTheReferenceNodes )
@@ -145,7 +148,6 @@ TEST_F( VpfShapeTest, ReadingChecksTheModelDimensions )
 	} casesL[] = {
 		{ "mean shape short", []( vpf_EigenShapeMap& mA ) { mA.avgE.size( 7, true ); } },
 		{ "eigenvector long", []( vpf_EigenShapeMap& mA ) { mA.eigenMatE[ 1 ].append( 0.0f ); } },
-		{ "sub dim beyond the eigenvectors", []( vpf_EigenShapeMap& mA ) { mA.subDimE = 4; } },
 		{ "a node more in the reference", []( vpf_EigenShapeMap& mA ) { mA.refGraphE.addNode().idE = 4; } },
 	};
 	for( const Case& cL : casesL )

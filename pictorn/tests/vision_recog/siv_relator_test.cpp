@@ -2,6 +2,7 @@
 // inner similarity, the toolkit relator that forwards to an inner relator, and bit-vector
 // templates made from component cues of bits.
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,23 @@ TEST_F( SivRelatorTest, WeightedComponentsThroughTheLogisticFunction )
 	compactL.wgtArrE = floats( { 1.0f } );
 	compactL.vecArrE.append() = static_cast< const ebs_Object& >( ets_CompactVec( vec( { 0.5f, 0.5f } ), 16 ) );
 	EXPECT_NEAR( compactL.sim( compactL ), vfh_fermi( ( 0.5f - 0.5f ) * 4.0f ), 1e-3f );
+	// compact components multiply their codes exactly and scale once: the same value as the
+	// vectors' own product, not a float sum of the decoded values
+	ets_FloatVec longL( 3000 ), long2L( 3000 );
+	for( int32 iL = 0; iL < 3000; iL++ )
+	{
+		longL[ iL ] = std::sin( 0.37f * float( iL ) );
+		long2L[ iL ] = std::cos( 0.11f * float( iL ) + 0.5f );
+	}
+	const ets_CompactVec c1L( longL, 16 ), c2L( long2L, 12 );
+	vfr_SivCue long1CueL = compactL, long2CueL = compactL;
+	long1CueL.vecArrE[ 0 ] = static_cast< const ebs_Object& >( c1L );
+	long2CueL.vecArrE[ 0 ] = static_cast< const ebs_Object& >( c2L );
+	long1CueL.simArr( long2CueL, simsL );
+	ASSERT_EQ( simsL.size(), 1 );
+	EXPECT_EQ( simsL[ 0 ], c1L * c2L );
+	long2CueL.vecArrE[ 0 ] = static_cast< const ebs_Object& >( ets_CompactVec( vec( { 0.5f, 0.5f, 0.5f } ), 16 ) );
+	EXPECT_NE( errorOf( [ & ] { compactL.sim( long2CueL ); } ).find( "Vectors have different size" ), std::string::npos );
 
 	for( esm_IOType typeL : { esm_IO_ASCII, esm_IO_BINARY } )
 	{

@@ -157,13 +157,13 @@ void vbf_NodeScanDetector::checkFields( const char* sigA ) const
 	mapL.refGraphE = setL.object( 2 );
 	mapL.avgE = setL.object( 516 );
 	mapL.eigenMatE = setL.object( 515 );
-	if( dimPcaSubSpaceE < 0 || dimPcaSubSpaceE > mapL.eigenMatE.height() )
-		throw ert_Error( "%s:\ndim pca sub space %i outside 0 .. %i", sigA, dimPcaSubSpaceE, mapL.eigenMatE.height() );
 	mapL.checkIntegrity( sigA );
-	// the components from the sub-space dimension on do not count
+	// the components from the sub-space dimension on do not count: a dimension beyond them
+	// keeps all, one below 1 none
+	const int32 keptCountL = std::max( 0, std::min( dimPcaSubSpaceE, mapL.eigenMatE.height() ) );
 	ets_FloatMat keptL;
-	keptL.size( mapL.eigenMatE.height() > 0 ? mapL.eigenMatE[ 0 ].size() : 0, dimPcaSubSpaceE );
-	for( int32 iL = 0; iL < dimPcaSubSpaceE; iL++ ) keptL[ iL ] = mapL.eigenMatE[ iL ];
+	keptL.size( mapL.eigenMatE.height() > 0 ? mapL.eigenMatE[ 0 ].size() : 0, keptCountL );
+	for( int32 iL = 0; iL < keptCountL; iL++ ) keptL[ iL ] = mapL.eigenMatE[ iL ];
 	mapL.eigenMatE = keptL;
 	mapL.subDimE = -1;
 	shapeMapE = mapL;

@@ -151,17 +151,14 @@ bool vfr_SivCue::componentSims( const vfr_SivCue& cueA, int32 nA, ebs_FloatArr& 
 			arrA[ iL ] = static_cast< const evc_Cue* >( aL )->sim( *static_cast< const evc_Cue* >( bL ) );
 			continue;
 		}
-		ets_FloatVec xL, yL;
-		if( kindL == FLOAT )
+		if( kindL == COMPACT )
 		{
-			xL = *static_cast< const ets_FloatVec* >( aL );
-			yL = *static_cast< const ets_FloatVec* >( bL );
+			// the codes' exact product sum, scaled once by both factors
+			arrA[ iL ] = *static_cast< const ets_CompactVec* >( aL ) * *static_cast< const ets_CompactVec* >( bL );
+			continue;
 		}
-		else
-		{
-			static_cast< const ets_CompactVec* >( aL )->decode( xL );
-			static_cast< const ets_CompactVec* >( bL )->decode( yL );
-		}
+		const ets_FloatVec& xL = *static_cast< const ets_FloatVec* >( aL );
+		const ets_FloatVec& yL = *static_cast< const ets_FloatVec* >( bL );
 		// over the common length: a shorter component of the other cue is not read past its end
 		const int32 lenL = xL.size() < yL.size() ? xL.size() : yL.size();
 		float sL = 0.0f;

@@ -1,5 +1,7 @@
 #include "vpf_EigenShapeMap.h"
 
+#include <algorithm>
+
 #include "ert_Error.h"
 #include "esm_InStream.h"
 #include "esm_OutStream.h"
@@ -56,8 +58,6 @@ void vpf_EigenShapeMap::checkIntegrity( const char* signatureA ) const
 	for( int32 iL = 0; iL < eigenMatE.height(); iL++ )
 		if( eigenMatE[ iL ].size() != dimL )
 			throw ert_Error( "%s:\neigenvector %i has %i values for %i nodes", signatureA, iL, eigenMatE[ iL ].size(), refGraphE.nodeCount() );
-	if( subDimE > eigenMatE.height() )
-		throw ert_Error( "%s:\nsub dim %i exceeds the %i eigenvectors", signatureA, subDimE, eigenMatE.height() );
 }
 
 void vpf_EigenShapeMap::map( const egp_SpatialGraph& inGraphA, egp_SpatialGraph& outGraphA ) const
@@ -86,7 +86,8 @@ void vpf_EigenShapeMap::map( const egp_SpatialGraph& inGraphA, egp_SpatialGraph&
 		vL[ 2 * iL + 1 ] = cL.y - avgE[ 2 * iL + 1 ];
 	}
 	// projection onto the kept eigenvectors and back
-	const int32 keptL = subDimE > 0 ? subDimE : eigenMatE.height();
+	// a sub dim beyond the eigenvectors zeroes none of them
+	const int32 keptL = subDimE > 0 ? std::min( subDimE, eigenMatE.height() ) : eigenMatE.height();
 	ets_FloatVec shapeL( avgE );
 	for( int32 kL = 0; kL < keptL; kL++ )
 	{
