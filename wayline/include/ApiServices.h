@@ -61,6 +61,10 @@ class IOffboardProxyFeature {
   virtual void SetProxy(const IString* address, bool flag) = 0;
   virtual const IString& GetProxyAddress() = 0;
   virtual bool GetProxyFlag() = 0;
+  // The content server's base address that replaces the services list's
+  // content service; null or empty: the services list's again.
+  virtual void SetContentServer(const IString* address) = 0;
+  virtual const IString& GetContentServer() = 0;
 };
 
 }  // namespace tq7Api

@@ -528,9 +528,8 @@ int JNIEngine::InitDone() {
   }
   ApplyOnlineConfiguration(m_phonePath ? m_phonePath : m_cardPath, m_servicesManager);
   if (m_contentServer) {
-    // (The online configuration has no content-server entry yet: the
-    // warning alone.)
     JNI_LOG(kLogWarning, "JNIEngine::InitDone() - Warning! Forcing application to use predefined content server.");
+    if (proxy) proxy->SetContentServer(m_contentServer);
   }
   if (!m_positionManager) m_positionManager = new PositionManager(this);
   // Speech goes to Java.

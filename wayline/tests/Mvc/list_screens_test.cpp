@@ -586,6 +586,23 @@ TEST_F(ListScreensTest, HelpRowsOpenTheirPagesAndTheAboutScreen) {
   ASSERT_TRUE(TickFor([&] { return !mvc::Displayable::isValidDisplayable(help); }));
 }
 
+TEST_F(ListScreensTest, WithoutPlatformServicesTheHelpMenuOpensTheApplicationsAboutScreen) {
+  mvc::SetListScreenServices(nullptr);
+  GenericControllerImpl* help = GenericControllerImpl::createForFeature(6);
+  ASSERT_NE(nullptr, help);
+  RecordingListView* v = ui->factory.Last();
+  ASSERT_NE(nullptr, v);
+  v->Read();
+  v->Tap(0, 3);
+  EXPECT_EQ(1, ui->factory.aboutViewRequests);
+  // The screen controller gives no help page texts: no page opens.
+  v->Tap(0, 0);
+  EXPECT_EQ(1, ui->factory.aboutViewRequests);
+  EXPECT_TRUE(ui->services.webViews.empty());
+  v->Close();
+  ASSERT_TRUE(TickFor([&] { return !mvc::Displayable::isValidDisplayable(help); }));
+}
+
 TEST_F(ListScreensTest, TheSimpleTextListReportsTheTappedRowAndCloses) {
   Listener listener;
   mvc::SimpleTextListControllerImpl* list = new mvc::SimpleTextListControllerImpl();

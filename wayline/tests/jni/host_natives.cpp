@@ -21,6 +21,7 @@
 #include "Engine/ApiImpl/Values/Coordinates.h"
 #include "Engine/ApiImpl/CompassService.h"
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
+#include "Engine/Extras/ContentManager.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/SceneMgr.h"
@@ -888,6 +889,14 @@ JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostClock_proxyAddress(JNI
   const tq7Api::IString& a = proxy->GetProxyAddress();
   if (!a.GetBuffer()) return nullptr;
   return env->NewString(reinterpret_cast<const jchar*>(a.GetBuffer()), a.GetLength());
+}
+
+// The base address the started engine's content items download from.
+JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostClock_contentServiceAddress(JNIEnv* env, jclass) {
+  tq7Api::CServicesManager* m = CStaticData::Exists() ? CStaticData::GetServicesManager() : nullptr;
+  CContentManager* content = m ? m->GetContentManager(true) : nullptr;
+  if (!content) return nullptr;
+  return env->NewStringUTF(content->GetContentServiceAddress(nullptr).GetString());
 }
 
 

@@ -182,8 +182,15 @@ class RecordingViewFactory : public mvc::GenericViewFactory {
     return dialogs.back().get();
   }
 
+  // The About screen asks for its view; none is made.
+  mvc::AboutView* createAboutView(mvc::AboutViewData*) override {
+    ++aboutViewRequests;
+    return nullptr;
+  }
+
   bool refuse = false;
   bool makeDialogs = false;
+  int aboutViewRequests = 0;
   std::vector<std::unique_ptr<DialogView>> dialogs;
   std::vector<std::unique_ptr<RecordingListView>> views;
   std::vector<std::pair<int32, const void*>> unmanaged;

@@ -268,8 +268,11 @@ class CServicesManager::CShopHost : public tq7Alloc, public weblbs::IHost {
 class CServicesManager::CContentHost : public tq7Alloc, public IContentItemHost, public CSceneMgr::IContentRefresh {
  public:
   explicit CContentHost(CServicesManager* manager) : m_pManager(manager) {}
+  // A content server forced at the start wins over the services list's.
   tq7PAString GetContentServiceAddress(const char* country) override {
     (void)country;
+    const COffboardProxyFeature* forced = m_pManager->m_pProxy;
+    if (forced && forced->GetContentServerText().GetLength() > 0) return forced->GetContentServerText();
     return ServiceAddress(m_pManager, 8);
   }
   int32 GetDataSavePolicy() override { return int32(m_pManager->GetDataSavePolicy()); }

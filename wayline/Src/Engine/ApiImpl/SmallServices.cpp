@@ -175,6 +175,16 @@ void COffboardProxyFeature::SetProxy(const tq7Api::IString* address, bool flag) 
   m_bFlag = false;
 }
 
+void COffboardProxyFeature::SetContentServer(const tq7Api::IString* address) {
+  if (address && address->GetLength() > 0) {
+    m_contentServer.Assign(*address);
+    m_contentServerText = tq7PAString(address->GetBuffer(), uint32(address->GetLength()));
+  } else {
+    m_contentServer = tq7ApiImpl::TStringImpl();
+    m_contentServerText.Empty();
+  }
+}
+
 namespace tq7ApiImpl {
 
 CTrackService::~CTrackService() {

@@ -110,10 +110,15 @@ class COffboardProxyFeature : public tq7Api::IOffboardProxyFeature, public tq7Al
   void SetProxy(const tq7Api::IString* address, bool flag) override;
   const tq7Api::IString& GetProxyAddress() override { return m_address; }
   bool GetProxyFlag() override { return m_bFlag; }
+  void SetContentServer(const tq7Api::IString* address) override;
+  const tq7Api::IString& GetContentServer() override { return m_contentServer; }
+  const tq7PAString& GetContentServerText() const { return m_contentServerText; }
   int GetProxyOption() const { return m_option; }
 
  private:
   tq7ApiImpl::TStringImpl m_address;
+  tq7ApiImpl::TStringImpl m_contentServer;
+  tq7PAString m_contentServerText;
   bool m_bFlag = false;
   int m_option = 0;
 };

@@ -1,8 +1,9 @@
 // What the list screens ask of the screens and services around them: the
 // message dialog, the network state, web views, the about screen, the
-// help pages' texts. The platform's UI sets the one object (not owned);
-// without it no dialog or web view is shown and the network counts as
-// connected.
+// help pages' texts. A platform's UI may set its own object (not owned);
+// without one the application's own screens answer: the message dialog,
+// the web view, the About screen and the screen controller's network state
+// (connected when it has none).
 #pragma once
 #include <ApiString.h>
 

@@ -307,6 +307,7 @@ public final class BridgeTests extends HostTestBase {
         "first text", "second text", "third text", "fourth text", "proxy.wayline.invalid:8080",
         "content.wayline.invalid");
     equal("proxy.wayline.invalid:8080", HostClock.proxyAddress(), "the forced proxy");
+    equal("content.wayline.invalid", HostClock.contentServiceAddress(), "the forced content server");
     Native.JNIUninitializePlatform();
     String text = Files.readString(logFile.toPath());
     check(text.contains("JNIEngine::InitDone() - Warning! Forcing application to use predefined offboard proxy server."),

@@ -16,6 +16,7 @@ public final class HostClock {
 
   /** The offboard proxy of the started engine's online configuration (null: none). */
   public static native String proxyAddress();
+  public static native String contentServiceAddress();
 
   /** The bridge's engine string of UTF-8 bytes, as a Java string. */
   public static native String fromUtf8(byte[] bytes);
