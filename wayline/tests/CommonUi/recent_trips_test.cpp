@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,9 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiRecentTrips.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
+#include "Platform/Files/FileUtils.h"
 #include "Platform/Periphery/ApiString.h"
+#include "Platform/System.h"
 #include "Platform/Timers.h"
 #include "support/common_ui_host.h"
 
@@ -288,21 +291,44 @@ TEST_F(RecentTripsTest, TripsCompareByCarTypeAndPlacesAndNumbersAreCollectedInOr
   CTQ7CommonUiSettings::CollectTripNumber(numbers, tq7PWString(u"Route4;0;1;0;;"), true);
   EXPECT_EQ((std::vector<int32>{1, 3, 4, 5}), numbers) << "the largest drops out";
 
-  // The store's trip count follows the folder.
-  CTQ7CommonUiSettings store;
-  ASSERT_TRUE(store.Initialize());
+  // The store's trip count follows the folder it keeps for the trips.
+  CTQ7CommonUiSettings* store = CNavInstructionsRenderer::GetInstance()->GetSettings();
+  ASSERT_EQ(folder, store->GetRoutesFolder());
   Store("Route1;0;1;0;;", {kCanillo});
   Store("Route2;0;1;0;;", {kEncamp});
-  EXPECT_FALSE(store.UpdateRecentTripCount(nullptr));
-  ASSERT_TRUE(store.UpdateRecentTripCount(folder));
+  ASSERT_TRUE(store->UpdateRecentTripCount());
   int count = -1;
-  ASSERT_TRUE(store.GetInt(57, count));
+  ASSERT_TRUE(store->GetInt(57, count));
   EXPECT_EQ(2, count);
   ASSERT_TRUE(control->DeleteRecentTrip(0));
-  ASSERT_TRUE(store.UpdateRecentTripCount(folder));
-  ASSERT_TRUE(store.GetInt(57, count));
+  ASSERT_TRUE(store->GetInt(57, count));
   EXPECT_EQ(1, count);
-  store.Uninitialize();
+  CTQ7CommonUiSettings idle;
+  EXPECT_FALSE(idle.UpdateRecentTripCount()) << "no folder before the start";
+
+  // A store started again counts the stored trips; the first data root's
+  // own recent-trips folder, once there is one, is the one it keeps.
+  tq7PWString first;
+  tq7PSystem::GetAppResBasePath(first, tq7PSystem::ertRootA, false);
+  tq7PFiles::AppendPath(first, u"Data/Recent/");
+  const std::string firstFolder = tq7PAString(first.GetString()).GetString();
+  ASSERT_NE(firstFolder, tq7PAString(folder->GetFolder().GetString()).GetString()) << "the fixture has none there";
+  struct Start {
+    bool firstHasFolder;
+    int trips;
+  } starts[] = {{false, 1}, {true, 0}};
+  for (const Start& c : starts) {
+    if (c.firstHasFolder) {
+      ASSERT_EQ(0, std::system(("mkdir -p '" + firstFolder + "'").c_str()));
+    }
+    CTQ7CommonUiSettings again;
+    ASSERT_TRUE(again.Initialize());
+    ASSERT_NE(nullptr, again.GetRoutesFolder());
+    EXPECT_EQ(c.firstHasFolder, firstFolder == tq7PAString(again.GetRoutesFolder()->GetFolder().GetString()).GetString());
+    ASSERT_TRUE(again.GetInt(57, count));
+    EXPECT_EQ(c.trips, count) << c.firstHasFolder;
+    again.Uninitialize();
+  }
 }
 
 TEST_F(RecentTripsTest, FlagUpdatesAndNameClearingRewriteTheDescription) {

@@ -533,6 +533,42 @@ TEST_F(StyledScreenFrameTest, OfferedRoutesAndTheBubblesPlaceAreFittedAgainBelow
   CNavInstructionsOrganizer::SetTopMargin(0);
 }
 
+// During guidance the whole-route view leaves the followed vehicle: the map
+// shows both ends of the route and keeps them while the vehicle is guided.
+TEST_F(StyledScreenFrameTest, TheWholeRouteViewDuringGuidanceShowsTheRouteAndStaysThere) {
+  IMapOperations* ops = controller->GetServices().mapOperations;
+  ASSERT_NE(nullptr, ops);
+  const double ends[2][2] = {{42.5063, 1.5218}, {42.5343, 1.5805}};
+  const auto onScreen = [&](double latitude, double longitude) {
+    int32 x = -1, y = -1;
+    return ops->MapToScreen(main, latitude, longitude, x, y) && x >= 0 && x < kW && y >= 0 && y < kH;
+  };
+  PositionInAndorraLaVella();
+  ASSERT_TRUE(StartGuidance());
+  ASSERT_TRUE(TickFor([&] {
+    Frames(1);
+    return ms->IsPositionLocked() && !ms->IsMapAnimationRunning();
+  })) << "guidance follows the vehicle";
+  Frames(10);
+  ASSERT_TRUE(onScreen(ends[0][0], ends[0][1]));
+  ASSERT_FALSE(onScreen(ends[1][0], ends[1][1])) << "the vehicle's view is close";
+  EXPECT_FALSE(control->IsRouteOverviewShown());
+
+  controller->ShowWholeRoute();
+  EXPECT_TRUE(control->IsRouteOverviewShown());
+  EXPECT_EQ(4, control->GetViewMode());
+  EXPECT_FALSE(ms->IsPositionLocked());
+  timer.Tick(5);
+  ASSERT_TRUE(TickFor([&] {
+    Frames(1);
+    return !ms->IsMapAnimationRunning();
+  }));
+  Frames(40);
+  for (const auto& e : ends) EXPECT_TRUE(onScreen(e[0], e[1])) << e[0] << " " << e[1];
+  EXPECT_TRUE(control->IsNavigating(true));
+  testing_graphics::DumpFramebuffer(gl, "guidance_whole_route.png");
+}
+
 // The chosen alternative is the route the main map draws in front, and a
 // second map showing the main one's route takes that route with its look.
 TEST_F(StyledScreenFrameTest, TheChosenRouteIsTheOneTheMapShowsAndASecondMapCopies) {

@@ -11,6 +11,7 @@
 #include "Engine/ApiImpl/Values/RoutePreferencesImpl.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiPositionService.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiRecentTrips.h"
+#include "Engine/TQ7CommonUi/AugRealController.h"
 #include "Engine/TQ7CommonUi/RouteLinkChecks.h"
 #include "Engine/TQ7CommonUi/UILayoutRenderer.h"
 #include "Platform/Files/FileUtils.h"
@@ -129,9 +130,6 @@ bool CTQ7CommonUiNavigation::Initialize() {
     TQ7_LOG(TQ7_LOG_ERROR, "CTQ7CommonUiNavigation::Initialize() - Memory!");
     return false;
   }
-  if (!m_trips) {
-    m_trips = new tq7CommonUi::CRecentTripsFolder(tq7CommonUi::CRecentTripsFolder::DefaultFolder());
-  }
   ScheduleTrim(kFirstTrimMs);
   return initialized;
 }
@@ -160,8 +158,12 @@ void CTQ7CommonUiNavigation::Teardown() {
   betterRoute = nullptr;
   routingActive = false;
   timer.Stop();
-  delete m_trips;
-  m_trips = nullptr;
+}
+
+tq7CommonUi::CRecentTripsFolder* CTQ7CommonUiNavigation::Trips() {
+  CNavInstructionsRenderer* c = Controller();
+  CTQ7CommonUiSettings* settings = c ? c->GetSettings() : nullptr;
+  return settings ? settings->GetRoutesFolder() : nullptr;
 }
 
 void CTQ7CommonUiNavigation::Release() {
@@ -311,10 +313,15 @@ int32 CTQ7CommonUiNavigation::ShowRouteOverview() {
   routingProgressListener.overview = true;
   simulationProgressListener.overview = true;
   navigationProgressListener.overview = true;
+  // The overview shows the route, not the vehicle: the main map lets go of
+  // the position so that guidance does not take the camera back.
+  if (CTQ7CommonUiAugRealController::HasInstance()) CTQ7CommonUiAugRealController::GetInstance()->StopFollowingMainMap();
+  SetViewMode(kOverviewViewMode, operationBusy);
   return 1;
 }
 
 bool CTQ7CommonUiNavigation::IsRouteOverviewShown() {
+  if (viewMode != kOverviewViewMode) return false;
   if (IsRouting(true)) return routingProgressListener.overview;
   if (IsNavigating(true)) return navigationProgressListener.overview;
   if (IsSimulating(true)) return simulationProgressListener.overview;

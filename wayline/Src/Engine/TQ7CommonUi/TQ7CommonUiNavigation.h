@@ -797,7 +797,8 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   bool GetTripTitle(int32 index, tq7PWString& out, bool& custom);
   // The title made from waypoints with the trip's flags (no custom name).
   bool MakeTripTitle(const IList<ILandmark>& points, bool startGiven, bool secondFlag, tq7PWString& out);
-  tq7CommonUi::CRecentTripsFolder* GetTripsFolder() { return m_trips; }
+  // The recent-trips folder the settings store keeps (null before it starts).
+  tq7CommonUi::CRecentTripsFolder* GetTripsFolder() { return Trips(); }
   // The settings' trip count (setting 57) follows the folder.
   void CountTripsInSettings();
   // A place as the route screens show it: its address, else its
@@ -910,7 +911,7 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   // The stored navigation request (key, value).
   tq7PWString storedRequestKey, storedRequestValue;
   // The recent-trips folder, made at Initialize.
-  tq7CommonUi::CRecentTripsFolder* m_trips = nullptr;
+  tq7CommonUi::CRecentTripsFolder* Trips();
   INavigationQuestions* m_questions = nullptr;
   int32 lastInstruction = -1;
   tq7std::vector<tq7PWString> pendingTitles, pendingTexts;
@@ -927,7 +928,9 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
     uint32 id;
   };
   tq7std::vector<TListenedRoute> listenedRoutes;
+  // 0 map, 1 operation in progress, 4 route overview.
   int32 viewMode = 0;
+  static constexpr int32 kOverviewViewMode = 4;
   uint32 requestInterval = kRequestIntervalMs;
 
  private:

@@ -942,7 +942,7 @@ void CTQ7CommonUiNavigation::PromptForPosition(int32 mode) {
       scene && scene->GetNavigationSys().HasGpsFix(false) && scene->GetNavigationSys().HasUsablePosition();
   if (m_questions && !located && ReadBool(kLocationAccess, false) && !m_questions->IsLocationDialogShown())
     m_questions->AskLocationServices(1, &locationServicesConfirmation);
-  if (viewMode != 4 || mode == 1) SetViewMode(mode, mode != 0);
+  if (viewMode != kOverviewViewMode || mode == 1) SetViewMode(mode, mode != 0);
 }
 
 void CTQ7CommonUiNavigation::OnLocationServicesAnswer(int32 answer) {

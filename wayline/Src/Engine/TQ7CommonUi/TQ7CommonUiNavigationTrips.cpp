@@ -44,7 +44,7 @@ tq7PWString DisplayText(const ILandmark& landmark) {
 
 }  // namespace
 
-int32 CTQ7CommonUiNavigation::GetTripCount() { return m_trips ? m_trips->GetCount() : 0; }
+int32 CTQ7CommonUiNavigation::GetTripCount() { return Trips() ? Trips()->GetCount() : 0; }
 
 tq7PWString CTQ7CommonUiNavigation::GetTripName(int32 index) {
   tq7PWString title;
@@ -54,9 +54,9 @@ tq7PWString CTQ7CommonUiNavigation::GetTripName(int32 index) {
 }
 
 bool CTQ7CommonUiNavigation::ReadTrip(int32 index, CRouteDefinition& out) {
-  if (!m_trips) return false;
+  if (!Trips()) return false;
   out.Waypoints().Clear();
-  if (!m_trips->Load(index, out.Waypoints(), out.Preferences(), out.description, out.timestamp)) return false;
+  if (!Trips()->Load(index, out.Waypoints(), out.Preferences(), out.description, out.timestamp)) return false;
   tq7CommonUi::ReadTripFlags(out.description, out.Waypoints().Count(), out.startGiven, out.secondFlag);
   return true;
 }
@@ -145,18 +145,18 @@ bool CTQ7CommonUiNavigation::GetRecentTripStartFlag(int32 index, bool* out) {
 }
 
 bool CTQ7CommonUiNavigation::DeleteRecentTrip(int32 index) {
-  const bool removed = m_trips && m_trips->Remove(index);
+  const bool removed = Trips() && Trips()->Remove(index);
   if (removed) CountTripsInSettings();
   return removed;
 }
 
 void CTQ7CommonUiNavigation::CountTripsInSettings() {
   CNavInstructionsRenderer* controller = Controller();
-  if (controller && controller->GetSettings()) controller->GetSettings()->UpdateRecentTripCount(m_trips);
+  if (controller && controller->GetSettings()) controller->GetSettings()->UpdateRecentTripCount();
 }
 
 bool CTQ7CommonUiNavigation::DeleteAllRecentTrips() {
-  const bool removed = m_trips && m_trips->RemoveAll();
+  const bool removed = Trips() && Trips()->RemoveAll();
   if (removed) CountTripsInSettings();
   return removed;
 }
@@ -182,21 +182,21 @@ int32 CTQ7CommonUiNavigation::RenameRecentTrip(int32 index, const IString* name)
   if (TQ7StrICmp(current.GetString(), wanted.GetString()) == 0) return 0;
   const tq7PWString description =
       tq7CommonUi::RenamedTripDescription(trip.description, trip.Waypoints().Count(), trip.secondFlag, wanted);
-  return m_trips->Update(index, description, trip.Waypoints(), trip.Preferences());
+  return Trips()->Update(index, description, trip.Waypoints(), trip.Preferences());
 }
 
 bool CTQ7CommonUiNavigation::SetRecentTripFlags(int32 index, bool startGiven, bool secondFlag) {
   CRouteDefinition trip;
   if (!ReadTrip(index, trip)) return false;
   const tq7PWString description = tq7CommonUi::TripDescriptionWithFlags(trip.description, startGiven, secondFlag);
-  return m_trips->Update(index, description, trip.Waypoints(), trip.Preferences()) == 0;
+  return Trips()->Update(index, description, trip.Waypoints(), trip.Preferences()) == 0;
 }
 
 bool CTQ7CommonUiNavigation::ClearRecentTripName(int32 index) {
   CRouteDefinition trip;
   if (!ReadTrip(index, trip)) return false;
   const tq7PWString description = tq7CommonUi::TripDescriptionWithoutName(trip.description, trip.startGiven, trip.secondFlag);
-  return m_trips->Update(index, description, trip.Waypoints(), trip.Preferences()) == 0;
+  return Trips()->Update(index, description, trip.Waypoints(), trip.Preferences()) == 0;
 }
 
 bool CTQ7CommonUiNavigation::GetRecentTripWaypoints(int32 index, IList<ILandmark>* out) {
@@ -209,11 +209,11 @@ bool CTQ7CommonUiNavigation::SetRecentTripWaypoints(int32 index, const IList<ILa
   CRouteDefinition trip;
   if (!list || list->Count() == 0 || !ReadTrip(index, trip)) return false;
   if (trip.Waypoints().Assign(*list) != 0) return false;
-  return m_trips->Update(index, trip.description, trip.Waypoints(), trip.Preferences()) == 0;
+  return Trips()->Update(index, trip.description, trip.Waypoints(), trip.Preferences()) == 0;
 }
 
 int32 CTQ7CommonUiNavigation::UpdateRecentTrip(int32 index, const IString* name, const IList<ILandmark>* list) {
-  if (!m_trips) return -1;
+  if (!Trips()) return -1;
   tq7PWString current;
   bool custom = false;
   GetTripTitle(index, current, custom);
@@ -226,21 +226,21 @@ int32 CTQ7CommonUiNavigation::UpdateRecentTrip(int32 index, const IString* name,
   if (!list || list->Count() == 0 || !ReadTrip(index, trip)) return -15;
   const int32 r = trip.Waypoints().Assign(*list);
   if (r != 0) return r;
-  return m_trips->Update(index, trip.description, trip.Waypoints(), trip.Preferences());
+  return Trips()->Update(index, trip.description, trip.Waypoints(), trip.Preferences());
 }
 
 bool CTQ7CommonUiNavigation::RemoveRecentTripWaypoint(int32 tripIndex, int32 index) {
   CRouteDefinition trip;
   if (!ReadTrip(tripIndex, trip) || index < 0 || index >= trip.Waypoints().Count()) return false;
   if (trip.Waypoints().Remove(index) != 0) return false;
-  return m_trips->Update(tripIndex, trip.description, trip.Waypoints(), trip.Preferences()) == 0;
+  return Trips()->Update(tripIndex, trip.description, trip.Waypoints(), trip.Preferences()) == 0;
 }
 
 bool CTQ7CommonUiNavigation::InsertRecentTripWaypoint(int32 tripIndex, const ILandmark* landmark, int32 index) {
   CRouteDefinition trip;
   if (!landmark || !ReadTrip(tripIndex, trip) || index < 0 || index > trip.Waypoints().Count()) return false;
   if (trip.Waypoints().Insert(*landmark, index) != 0) return false;
-  return m_trips->Update(tripIndex, trip.description, trip.Waypoints(), trip.Preferences()) == 0;
+  return Trips()->Update(tripIndex, trip.description, trip.Waypoints(), trip.Preferences()) == 0;
 }
 
 bool CTQ7CommonUiNavigation::MoveRecentTripWaypoint(int32 tripIndex, int32 index, int32 step, bool up) {
@@ -260,14 +260,14 @@ bool CTQ7CommonUiNavigation::MoveRecentTripWaypoint(int32 tripIndex, int32 index
                                         : *trip.Waypoints().GetAt(i);
     if (swapped.Add(l) != 0) return false;
   }
-  return m_trips->Update(tripIndex, trip.description, swapped, trip.Preferences()) == 0;
+  return Trips()->Update(tripIndex, trip.description, swapped, trip.Preferences()) == 0;
 }
 
 int32 CTQ7CommonUiNavigation::GetRecentTripImage(int32 index, IIconBase*& out) {
   out = nullptr;
-  if (!servicesManager || !m_trips) return -21;
-  if (index < 0 || index >= m_trips->GetCount()) return -15;
-  tq7PWString path = m_trips->GetPath(index);
+  if (!servicesManager || !Trips()) return -21;
+  if (index < 0 || index >= Trips()->GetCount()) return -15;
+  tq7PWString path = Trips()->GetPath(index);
   path.Append(u".jpeg");
   if (!tq7PFiles::Exists(path.GetString())) return -11;
   tq7ApiImpl::TStringImpl file(path.GetString());
@@ -275,8 +275,8 @@ int32 CTQ7CommonUiNavigation::GetRecentTripImage(int32 index, IIconBase*& out) {
 }
 
 bool CTQ7CommonUiNavigation::RemoveTheOldestTrip(int32 maxRemovals) {
-  if (maxRemovals < 1 || !m_trips) return false;
-  int32 n = m_trips->GetCount();
+  if (maxRemovals < 1 || !Trips()) return false;
+  int32 n = Trips()->GetCount();
   if (n <= kMaxTrips) return false;
   bool removed = false;
   int32 done = 0;
@@ -309,21 +309,21 @@ void CTQ7CommonUiNavigation::StoreRouteDefinition() {
 }
 
 bool CTQ7CommonUiNavigation::AddRecentTrip(CRouteDefinition& trip) {
-  if (!m_trips) return false;
-  const int32 n = m_trips->GetCount();
+  if (!Trips()) return false;
+  const int32 n = Trips()->GetCount();
   std::vector<int32> numbers(size_t(n), 2147483647);
   bool matched = false;
   for (int32 i = 0; i < n && !matched; ++i) {
     CRouteDefinition stored;
     tq7PWString storedName;
-    const bool ok = m_trips->Load(i, stored.Waypoints(), stored.Preferences(), storedName, stored.timestamp);
+    const bool ok = Trips()->Load(i, stored.Waypoints(), stored.Preferences(), storedName, stored.timestamp);
     if (trip.description.GetLength() == 0) {
       matched = ok && tq7CommonUi::CTQ7CommonUiSettings::SameTrip(trip, stored);
     } else {
       matched = ok && TQ7StrICmp(trip.description.GetString(), storedName.GetString()) == 0;
     }
     if (matched) {
-      m_trips->Update(i, storedName, trip.Waypoints(), stored.Preferences());
+      Trips()->Update(i, storedName, trip.Waypoints(), stored.Preferences());
       break;
     }
     tq7CommonUi::CTQ7CommonUiSettings::CollectTripNumber(numbers, storedName, ok);
@@ -334,7 +334,7 @@ bool CTQ7CommonUiNavigation::AddRecentTrip(CRouteDefinition& trip) {
       if (number == next) ++next;
     tq7PWString name;
     name.Format(u"%s%d;%d;%d;%d;;", u"Route", next, trip.startGiven ? 1 : 0, trip.secondFlag ? 1 : 0, 0);
-    m_trips->Add(name, trip.Waypoints(), trip.Preferences());
+    Trips()->Add(name, trip.Waypoints(), trip.Preferences());
     trip.description = name;
   }
   CountTripsInSettings();

@@ -56,8 +56,12 @@ CRecentTripsFolder::CRecentTripsFolder(const tq7PWString& folder) : m_folder(fol
 
 tq7PWString CRecentTripsFolder::DefaultFolder() {
   tq7PWString folder;
-  tq7PSystem::GetAppResBasePath(folder, tq7PSystem::ertRootB, true);
-  tq7PFiles::AppendPath(folder, u"Data/Recent/");
+  for (tq7PSystem::EResourceType root : {tq7PSystem::ertRootA, tq7PSystem::ertRootB}) {
+    folder = tq7PWString();
+    tq7PSystem::GetAppResBasePath(folder, root, true);
+    tq7PFiles::AppendPath(folder, u"Data/Recent/");
+    if (tq7PFiles::Exists(folder.GetString())) break;
+  }
   return folder;
 }
 

@@ -20,7 +20,8 @@ class CRecentTripsFolder {
  public:
   // folder: the recent-trips folder (made when missing).
   explicit CRecentTripsFolder(const tq7PWString& folder);
-  // "Data/Recent/" under the data root of resource type 1.
+  // "Data/Recent/" under the data root of resource type 0 when it has one,
+  // else under that of resource type 1.
   static tq7PWString DefaultFolder();
   const tq7PWString& GetFolder() const { return m_folder; }
   // The trip files read again from the folder.

@@ -153,6 +153,12 @@ bool CTQ7CommonUiSettings::Initialize() {
     Uninitialize();
     return false;
   }
+  if (!m_routesFolder) m_routesFolder = new CRecentTripsFolder(CRecentTripsFolder::DefaultFolder());
+  if (!tq7PFiles::Exists(m_routesFolder->GetFolder().GetString())) {
+    TQ7_LOG(TQ7_LOG_ERROR, "CTQ7CommonUiSettings::Initialize() - Routes folder cannot be produced!");
+    Uninitialize();
+    return false;
+  }
   LoadDefaults();
   AngleChangedWhileAutomatic() = false;
   // The car model shipped with the data is the default of the AR car.
@@ -165,7 +171,7 @@ bool CTQ7CommonUiSettings::Initialize() {
     Uninitialize();
     return false;
   }
-  m_ints[57 - kIntFirst] = CRecentTripsFolder(CRecentTripsFolder::DefaultFolder()).GetCount();
+  UpdateRecentTripCount();
   if (!CreateRoutePreferences()) {
     Uninitialize();
     return false;
@@ -310,6 +316,8 @@ void CTQ7CommonUiSettings::Uninitialize() {
   m_tmpString = nullptr;
   if (m_routePreferences) m_manager->Release(m_routePreferences);
   m_routePreferences = nullptr;
+  delete m_routesFolder;
+  m_routesFolder = nullptr;
   m_mapService = nullptr;
   m_nightTimer.Stop();
   m_manager = nullptr;
@@ -527,7 +535,7 @@ bool CTQ7CommonUiSettings::AddRecentTrip(int id, tq7Api::CRouteDefinition& trip)
   tq7Api::CTQ7CommonUiNavigation* navigation = TripKeeper();
   if (id != 104 || !m_file || !navigation || !navigation->GetTripsFolder()) return false;
   navigation->AddRecentTrip(trip);
-  UpdateRecentTripCount(navigation->GetTripsFolder());
+  UpdateRecentTripCount();
   SaveIfAtOnce();
   return true;
 }
@@ -630,9 +638,9 @@ bool CTQ7CommonUiSettings::TTSVoiceUpdated() {
   return true;
 }
 
-bool CTQ7CommonUiSettings::UpdateRecentTripCount(const CRecentTripsFolder* folder) {
-  if (!folder) return false;
-  m_ints[57 - kIntFirst] = folder->GetCount();
+bool CTQ7CommonUiSettings::UpdateRecentTripCount() {
+  if (!m_routesFolder) return false;
+  m_ints[57 - kIntFirst] = m_routesFolder->GetCount();
   return true;
 }
 

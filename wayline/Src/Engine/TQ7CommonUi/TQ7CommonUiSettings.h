@@ -76,9 +76,11 @@ class CTQ7CommonUiSettings : public tq7Api::ITQ7CommonUiSettings {
   // Called after a display-state change.
   bool OnStateChanged() { return true; }
 
-  // The number of recent trips (setting 57) taken from the routes folder
-  // the trips are stored in; false without folder.
-  bool UpdateRecentTripCount(const CRecentTripsFolder* folder);
+  // The number of recent trips (setting 57) taken from the routes folder;
+  // false without folder.
+  bool UpdateRecentTripCount();
+  // The folder of the recent trips, from Initialize to Uninitialize.
+  CRecentTripsFolder* GetRoutesFolder() { return m_routesFolder; }
   // Two trips are the same when their car types are equal and their
   // waypoints, at least one, lie at the same places (within 0.0001 degree,
   // or on the same route waypoint); flags, names and times do not count.
@@ -226,6 +228,7 @@ class CTQ7CommonUiSettings : public tq7Api::ITQ7CommonUiSettings {
   tq7Api::ISettingsService* m_file = nullptr;
   tq7Api::IString* m_tmpString = nullptr;
   tq7Api::IRoutePreferences* m_routePreferences = nullptr;
+  CRecentTripsFolder* m_routesFolder = nullptr;
   bool m_initialized = false;
   bool m_saveAtOnce = true;
   bool m_dayColors = true;

@@ -11,6 +11,7 @@
 #include "Engine/JSR293/MapService.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/Navigation/NavigationArrow.h"
+#include "Icon/IconHandles.h"
 #include "Platform/Imaging/Offscreen.h"
 #include "Platform/Startup/StaticData.h"
 
@@ -252,7 +253,12 @@ int32 CTQ7MapScreenshotsHelper::SaveMapAsImage(tq7Api::IMapService* ms, const tq
   if (!showPosition) {
     marker->SetEnabled(false, false);
   } else {
-    marker->SetGpsTexture(nullptr);
+    // Slot (fix | moving << 1) ^ 2, the same four flat and tilted: 6019
+    // moving with a fix, 6020 moving without, 6021 and 6022 standing.
+    const tq7Api::IconImpl moving(6019), movingNoFix(6020), standing(6021), standingNoFix(6022);
+    const tq7Api::IIcon* const position[8] = {&movingNoFix, &moving, &standingNoFix, &standing,
+                                              &movingNoFix, &moving, &standingNoFix, &standing};
+    marker->SetGpsTexture(position);
     marker->SetCustomSize(kMarkerExtent, kMarkerExtent);
   }
   // The picture's area in the middle of the screen.
