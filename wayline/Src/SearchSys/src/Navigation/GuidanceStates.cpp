@@ -322,7 +322,6 @@ bool tq7GpsAndNav::EvaluateNewRoute() {
   }
 
   if (g.nGuidanceState == 6) {
-    const bool firstAccepted = g.bRouteAccepted == 0;
     if (g.nAnnounceState != 5) g.nAnnounceState = 2;
     g.bRouteAccepted = 1;
     g.nGuidanceState = 7;
@@ -337,11 +336,6 @@ bool tq7GpsAndNav::EvaluateNewRoute() {
       RequestRouteEventRefresh();
     }
     FillNavInfo();
-    // The first route accepted: the candidate table of this fix's match was
-    // made before there was a route (from the road network alone), and it
-    // would stand until the vehicle is 100 m on. It is rebuilt at the next
-    // fix, from the route's own path links, its start link included.
-    if (firstAccepted && m_pSmoother) m_pSmoother->ForgetMatchedPoint();
   }
   return true;
 }
