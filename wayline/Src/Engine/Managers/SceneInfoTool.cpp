@@ -11,6 +11,7 @@
 
 #include "Engine/Camera/3DCamera.h"
 #include "Engine/Camera/MapController.h"
+#include "Engine/Graphics/IScreenOverlays.h"
 #include "Engine/JSR293/Landmarks/LandmarkStoreMgr.h"
 #include "Engine/JSR293/MapService.h"
 #include "Engine/Managers/InfoToolMgr.h"
@@ -219,6 +220,17 @@ bool CSceneMgr::TInfoToolHost::GetAvoidRects(tq7std::vector<recti>& rects) {
     int32 a[4];
     service->GetElementArea(element, a);
     if (a[2] > 0 && a[3] > 0 && !rects.push_back(recti(a[0], a[1], a[0] + a[2], a[1] + a[3]))) return false;
+  }
+  // the position cursor, while the service draws it and the scene is in
+  // cursor mode: its middle half first, then the whole of it
+  IScreenOverlays* overlays = m_pScene->GetScreenOverlays();
+  if (overlays && service->m_bCursorShown && m_pScene->IsCursorVisible()) {
+    recti cursor;
+    overlays->GetCursorScreenRect(m_pScene, cursor);
+    const int32 qw = (cursor.right - cursor.left) / 4, qh = (cursor.bottom - cursor.top) / 4;
+    if (!rects.push_back(recti(cursor.left + qw, cursor.top + qh, cursor.right - qw, cursor.bottom - qh)) ||
+        !rects.push_back(cursor))
+      return false;
   }
   return true;
 }

@@ -255,6 +255,52 @@ TEST_F(InfoToolFrameTest, ASelectedPointOfInterestIsDrawnWithItsInfoBubble) {
   EXPECT_LT(changedShare(), withBubble / 4) << "without the selection the map shows again";
 }
 
+// While the map cursor is drawn the bubble keeps off it: with the cursor
+// put where the bubble stood, the bubble moves off the cursor's middle;
+// once the map service stops drawing the cursor it stands where it did.
+TEST_F(InfoToolFrameTest, TheInfoBubbleKeepsOffTheDrawnMapCursor) {
+  // the GL renderer's own screen overlays, which draw the cursor
+  manager.SetScreenOverlays(nullptr);
+  ASSERT_TRUE(Start());
+  const auto pois = DrawnPois();
+  ASSERT_FALSE(pois.empty());
+  const auto& picked = TapAt(pois[0].second);
+  ASSERT_GE(picked.Count(), 1);
+  CJSRLandmark chosen;
+  chosen.CopyFrom(*picked.At(0));
+  CInfoToolMgr& tool = *scene().GetInfoTool();
+  tool.SetSelectedLandmark(&chosen);
+  ASSERT_TRUE(Frame());
+  const recti alone = tool.GetBubbleRect();
+  ASSERT_GT(alone.right - alone.left, 10) << "the bubble was drawn";
+
+  CMapService* service = engine->GetJSRServer()->GetCurrentMapService();
+  ASSERT_NE(nullptr, service);
+  ASSERT_NE(nullptr, scene().GetScreenOverlays());
+  scene().SetCursorPosition(vec2i((alone.left + alone.right) / 2, (alone.top + alone.bottom) / 2));
+  scene().ShowCursor(true);
+  ASSERT_TRUE(scene().IsCursorVisible());
+  ASSERT_TRUE(Frame());
+  recti cursor;
+  scene().GetScreenOverlays()->GetCursorScreenRect(&scene(), cursor);
+  ASSERT_GT(cursor.right - cursor.left, 8) << "the cross-hair has its size on this display";
+  const int32 qw = (cursor.right - cursor.left) / 4, qh = (cursor.bottom - cursor.top) / 4;
+  const recti middle(cursor.left + qw, cursor.top + qh, cursor.right - qw, cursor.bottom - qh);
+  const recti moved = tool.GetBubbleRect();
+  ASSERT_GT(moved.right - moved.left, 10) << "the bubble was drawn";
+  const bool overlaps = moved.left <= middle.right && middle.left <= moved.right && moved.top <= middle.bottom &&
+                        middle.top <= moved.bottom;
+  EXPECT_FALSE(overlaps) << "bubble (" << moved.left << "," << moved.top << ")-(" << moved.right << "," << moved.bottom
+                         << ") over the cursor's middle (" << middle.left << "," << middle.top << ")-(" << middle.right
+                         << "," << middle.bottom << ")";
+
+  service->m_bCursorShown = false;
+  ASSERT_TRUE(Frame());
+  const recti back = tool.GetBubbleRect();
+  EXPECT_EQ(alone.left, back.left) << "a cursor the service does not draw is not kept off";
+  EXPECT_EQ(alone.top, back.top);
+}
+
 // A tap between two points of interest within the pick's reach lists both,
 // the nearer one first: the extract's point of interest nearest the town's
 // centre gets a twin 14 map units east of it (a few pixels on the screen).
