@@ -12,6 +12,7 @@
 #include "Engine/Camera/3DCamera.h"
 #include "Engine/Camera/MapController.h"
 #include "Engine/Graphics/IScreenOverlays.h"
+#include "Engine/JSR293/LandmarkTexts.h"
 #include "Engine/JSR293/Landmarks/LandmarkStoreMgr.h"
 #include "Engine/JSR293/MapService.h"
 #include "Engine/Managers/InfoToolMgr.h"
@@ -137,6 +138,19 @@ bool CSceneMgr::TInfoToolHost::FindNearestLink(const vec2i& centreMap, int32 rad
     if (const TLinkNameList* names = link->GetNames())
       for (uint32 i = 0; i < names->count; ++i)
         if (names->items[i].text && names->items[i].text[0]) hit.names.push_back(tq7PWString(names->items[i].text));
+  // the names of the link's administrative area, as the address fields a
+  // landmark of a matched place gets
+  if (roads && link->m_adminOffset != CLink::kNone) {
+    CBaseWaypoint area;
+    uint16 levels = 0x1F;
+    CJSRLandmark named;
+    if (map->GetAdminAreaName(link->m_adminOffset, roads->GetStringTileId(), area, levels) &&
+        FillLandmarkFromWaypoint(named, area, false)) {
+      for (uint32 f = 0; f < tq7Api::IAddressInfo::kFieldCount; ++f)
+        hit.cityFields[f] = tq7PWString(named.GetAddressInfo().GetField(f).GetBuffer());
+      hit.hasCity = 1;
+    }
+  }
   int32 side = 0;
   const vec2i footMap((foot.x + 16) >> 5, (foot.y + 16) >> 5);
   if (!roads || !link->GetLinkHouseNo(roads, centreMap, footMap, segment, hit.houseNumber, sizeof hit.houseNumber, side))

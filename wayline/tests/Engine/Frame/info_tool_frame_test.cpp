@@ -7,6 +7,7 @@
 // bubble drawn into the frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -203,6 +204,52 @@ TEST_F(InfoToolFrameTest, TheNavigationViewPicksTheStreetAtTheMapCentre) {
   ASSERT_TRUE(camera().TransformToScreen(ground, centre));
   EXPECT_EQ(0, TapAt(centre).Count()) << "no street near the mountainside";
   EXPECT_FALSE(scene().GetInfoTool()->IsStreetPicked());
+}
+
+// Whether a map point lies inside a ring (even-odd rule).
+bool InsideRing(const std::vector<std::pair<int32_t, int32_t>>& ring, int32 x, int32 y) {
+  bool in = false;
+  for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+    const double xi = ring[i].first, yi = ring[i].second, xj = ring[j].first, yj = ring[j].second;
+    if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
+  }
+  return in;
+}
+
+// On a map that carries the extract's administrative areas the street entry
+// names the areas its street lies in, beside the street's names.
+TEST_F(InfoToolFrameTest, ThePickedStreetNamesTheAreasItLiesIn) {
+  static const osmroads::Network withAreas = [] {
+    osmroads::Network n = AndorraNetwork();
+    n.admins = osmroads::ReadAdminAreas(std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf");
+    return n;
+  }();
+  ASSERT_FALSE(withAreas.admins.empty());
+  map.reset(new osmmap::OsmMap(withAreas));
+  ASSERT_TRUE(Start());
+  scene().SetNavigationView(true);
+  ASSERT_TRUE(scene().GetNavigationSys().InitGpsAndNav(kAndorra));
+  vec2i centre;
+  ASSERT_TRUE(camera().TransformToScreen(vec2i(kCentreX, kCentreY), centre));
+  const auto& picked = TapAt(centre);
+  const CJSRLandmark* entry = nullptr;
+  for (int32 i = 0; i < picked.Count(); ++i)
+    if (picked.At(i)->GetIconId() == CInfoToolMgr::kStreetIcon) entry = picked.At(i);
+  ASSERT_NE(nullptr, entry) << "a street at the town's centre";
+  std::vector<std::u16string> fields;
+  for (uint32 f = 0; f < tq7Api::IAddressInfo::kFieldCount; ++f)
+    if (f != 5 && f != 6) fields.push_back(Text(entry->Address().GetField(f)));
+  const vec2i at = entry->MapPosition();
+  int areas = 0;
+  for (const osmroads::AdminArea& a : withAreas.admins) {
+    bool inside = false;
+    for (const auto& ring : a.rings) inside = inside || (ring.size() >= 3 && InsideRing(ring, at.x, at.y));
+    if (!inside) continue;
+    ++areas;
+    EXPECT_NE(fields.end(), std::find(fields.begin(), fields.end(), osmmap::Utf16(a.name)))
+        << "the area " << a.name << " (level " << a.adminLevel << ") is named";
+  }
+  EXPECT_GE(areas, 1) << "the town lies in its parish";
 }
 
 // A picked point of interest chosen as the selection is drawn with its info
