@@ -58,6 +58,18 @@ class InfoToolFrameTest : public EngineGLTest {
     EXPECT_TRUE(scene().CursorMove());
     return scene().GetInfoTool()->Landmarks();
   }
+  // Starts the engine and taps the first drawn point of interest; chosen
+  // receives the first picked landmark. Returns the drawn points.
+  std::vector<std::pair<const osmroads::Place*, vec2i>> StartAndTapAPoint(CJSRLandmark& chosen) {
+    std::vector<std::pair<const osmroads::Place*, vec2i>> pois;
+    if (!Start()) return pois;
+    pois = DrawnPois();
+    if (pois.empty()) return pois;
+    const auto& picked = TapAt(pois[0].second);
+    if (picked.Count() < 1) return {};
+    chosen.CopyFrom(*picked.At(0));
+    return pois;
+  }
   // The extract's point of interest at a map point (null: none).
   static const osmroads::Place* PlaceAt(const vec2i& p) {
     for (const osmroads::Place& place : AndorraNetwork().places)
@@ -255,13 +267,9 @@ TEST_F(InfoToolFrameTest, ThePickedStreetNamesTheAreasItLiesIn) {
 // A picked point of interest chosen as the selection is drawn with its info
 // bubble: the bubble's rectangle is reported and the frame changes inside it.
 TEST_F(InfoToolFrameTest, ASelectedPointOfInterestIsDrawnWithItsInfoBubble) {
-  ASSERT_TRUE(Start());
-  const auto pois = DrawnPois();
-  ASSERT_FALSE(pois.empty());
-  const auto& picked = TapAt(pois[0].second);
-  ASSERT_GE(picked.Count(), 1);
   CJSRLandmark chosen;
-  chosen.CopyFrom(*picked.At(0));
+  const auto pois = StartAndTapAPoint(chosen);
+  ASSERT_FALSE(pois.empty()) << "a drawn point of interest was picked";
   // the pick's rectangle: the point's icon at its place, of the size the
   // render style gives the points of interest there
   CInfoToolMgr& picks = *scene().GetInfoTool();
@@ -308,13 +316,8 @@ TEST_F(InfoToolFrameTest, ASelectedPointOfInterestIsDrawnWithItsInfoBubble) {
 TEST_F(InfoToolFrameTest, TheInfoBubbleKeepsOffTheDrawnMapCursor) {
   // the GL renderer's own screen overlays, which draw the cursor
   manager.SetScreenOverlays(nullptr);
-  ASSERT_TRUE(Start());
-  const auto pois = DrawnPois();
-  ASSERT_FALSE(pois.empty());
-  const auto& picked = TapAt(pois[0].second);
-  ASSERT_GE(picked.Count(), 1);
   CJSRLandmark chosen;
-  chosen.CopyFrom(*picked.At(0));
+  ASSERT_FALSE(StartAndTapAPoint(chosen).empty()) << "a drawn point of interest was picked";
   CInfoToolMgr& tool = *scene().GetInfoTool();
   tool.SetSelectedLandmark(&chosen);
   ASSERT_TRUE(Frame());
