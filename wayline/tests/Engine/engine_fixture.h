@@ -68,6 +68,11 @@ class RecordingOverlays : public IScreenOverlays {
     wayline_test::journal::Record("CCursorRenderer::SetIcon %u %d %d", icon ? icon->GetId() : 0u, size[0], size[1]);
     return true;
   }
+  // (no renderer: the cross-hair was never scaled, its bounds are empty)
+  void GetCursorScreenRect(const CSceneMgr* scene, recti& out) const override {
+    const vec2i c = scene->GetCursorPosition();
+    out = recti(c.x, c.y, c.x, c.y);
+  }
   // (no renderer: the sky is neither made nor drawn)
   void InitHorizon(CHorizonData&) override {}
   void RenderHorizon(CHorizonData&) override {}

@@ -419,6 +419,7 @@ class ObjectOverlays : public IScreenOverlays {
     compass.SetIcons(first, second);
   }
   bool SetCursorIcon(const tq7Api::IIcon* icon, const int32 size[2]) override { return cursor.SetIcon(icon, size); }
+  void GetCursorScreenRect(const CSceneMgr* scene, recti& out) const override { cursor.GetScreenRect(scene, out); }
   // (no renderer: the sky is neither made nor drawn)
   void InitHorizon(CHorizonData&) override {}
   void RenderHorizon(CHorizonData&) override {}

@@ -67,6 +67,9 @@ bool CEngineRendererGL::Start() {
       m_pOverlays.reset();
       return false;
     }
+    // the display was measured before the overlays existed: the cursor
+    // takes the scale the renderer found
+    m_pOverlays->SetCursorScale(m_pGL->GetHorizontalScale(), m_pGL->GetVerticalScale());
     m_pScene->SetScreenOverlays(m_pOverlays.get());
   }
   return true;

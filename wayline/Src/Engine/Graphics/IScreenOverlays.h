@@ -2,9 +2,11 @@
 // cursor and the version watermark, drawn by the scene's overlay pass over
 // each map frame, and the sky the scene draws under its labels (the GL ones: Engine/Graphics/ScreenOverlays.h).
 #pragma once
+#include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7Types.h"
 
 class CHorizonData;
+class CSceneMgr;
 namespace tq7Api {
 class IIcon;
 }
@@ -29,6 +31,8 @@ class IScreenOverlays {
   virtual void SetCompassIcons(const tq7Api::IIcon* first, const tq7Api::IIcon* second) = 0;
   // The map cursor's icon and its size in pixels (false: refused).
   virtual bool SetCursorIcon(const tq7Api::IIcon* icon, const int32 size[2]) = 0;
+  // The map cursor's screen rectangle at the scene's cursor position.
+  virtual void GetCursorScreenRect(const CSceneMgr* scene, recti& out) const = 0;
   // The scene's sky of a tilted view: drawn on the overlays' renderer (from
   // then on until the overlays go), and its two passes (the panels, then
   // the band on the ground).

@@ -28,6 +28,7 @@ class CScreenOverlays : public IScreenOverlays, public tq7Alloc {
     m_compass.SetIcons(first, second);
   }
   bool SetCursorIcon(const tq7Api::IIcon* icon, const int32 size[2]) override { return m_cursor.SetIcon(icon, size); }
+  void GetCursorScreenRect(const CSceneMgr* scene, recti& out) const override { m_cursor.GetScreenRect(scene, out); }
   void InitHorizon(CHorizonData& horizon) override;
   void RenderHorizon(CHorizonData& horizon) override;
 

@@ -277,7 +277,8 @@ void CInfoToolMgr::PickStreet(const vec2i& centre, int32 boxWidth) {
   lm.Address().Field(6).Set(number6.GetString());
   lm.SetPosition(double(at.y) / 32.0 / 100000.0, double(at.x) / 32.0 / 100000.0);
   if (hit.hasCity)
-    for (int32 i = 0; i < 4; ++i) lm.Address().Field(uint32(1 + i)).Set(hit.cityFields[i].GetString());
+    for (uint32 f = 0; f < tq7Api::IAddressInfo::kFieldCount; ++f)
+      if (f != 5 && f != 6 && hit.cityFields[f].GetLength()) lm.Address().Field(f).Set(hit.cityFields[f].GetString());
   lm.SetStoreId(h.GetPickedStoreId());
   lm.poiType = uint8(kStreetType - 256);
   if (!AddLandmark(lm)) return;

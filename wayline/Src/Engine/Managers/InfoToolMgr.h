@@ -50,8 +50,10 @@ struct TStreetHit {
   int32 roadClass = 0;
   tq7std::vector<tq7PWString> names;  // the link's valid street names
   char houseNumber[32] = {0};         // "<%d> ", "<?> " or empty
+  // the address fields of the link's administrative area, by address
+  // field index (street and house number left empty)
   uint8 hasCity = 0;
-  tq7PWString cityFields[4];  // address fields 1 to 4
+  tq7PWString cityFields[tq7Api::IAddressInfo::kFieldCount];
 };
 
 // A route the map service shows, measured against a point.

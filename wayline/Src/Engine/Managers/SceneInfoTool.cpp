@@ -11,6 +11,8 @@
 
 #include "Engine/Camera/3DCamera.h"
 #include "Engine/Camera/MapController.h"
+#include "Engine/Graphics/IScreenOverlays.h"
+#include "Engine/JSR293/LandmarkTexts.h"
 #include "Engine/JSR293/Landmarks/LandmarkStoreMgr.h"
 #include "Engine/JSR293/MapService.h"
 #include "Engine/Managers/InfoToolMgr.h"
@@ -136,6 +138,19 @@ bool CSceneMgr::TInfoToolHost::FindNearestLink(const vec2i& centreMap, int32 rad
     if (const TLinkNameList* names = link->GetNames())
       for (uint32 i = 0; i < names->count; ++i)
         if (names->items[i].text && names->items[i].text[0]) hit.names.push_back(tq7PWString(names->items[i].text));
+  // the names of the link's administrative area, as the address fields a
+  // landmark of a matched place gets
+  if (roads && link->m_adminOffset != CLink::kNone) {
+    CBaseWaypoint area;
+    uint16 levels = 0x1F;
+    CJSRLandmark named;
+    if (map->GetAdminAreaName(link->m_adminOffset, roads->GetStringTileId(), area, levels) &&
+        FillLandmarkFromWaypoint(named, area, false)) {
+      for (uint32 f = 0; f < tq7Api::IAddressInfo::kFieldCount; ++f)
+        hit.cityFields[f] = tq7PWString(named.GetAddressInfo().GetField(f).GetBuffer());
+      hit.hasCity = 1;
+    }
+  }
   int32 side = 0;
   const vec2i footMap((foot.x + 16) >> 5, (foot.y + 16) >> 5);
   if (!roads || !link->GetLinkHouseNo(roads, centreMap, footMap, segment, hit.houseNumber, sizeof hit.houseNumber, side))
@@ -219,6 +234,17 @@ bool CSceneMgr::TInfoToolHost::GetAvoidRects(tq7std::vector<recti>& rects) {
     int32 a[4];
     service->GetElementArea(element, a);
     if (a[2] > 0 && a[3] > 0 && !rects.push_back(recti(a[0], a[1], a[0] + a[2], a[1] + a[3]))) return false;
+  }
+  // the position cursor, while the service draws it and the scene is in
+  // cursor mode: its middle half first, then the whole of it
+  IScreenOverlays* overlays = m_pScene->GetScreenOverlays();
+  if (overlays && service->m_bCursorShown && m_pScene->IsCursorVisible()) {
+    recti cursor;
+    overlays->GetCursorScreenRect(m_pScene, cursor);
+    const int32 qw = (cursor.right - cursor.left) / 4, qh = (cursor.bottom - cursor.top) / 4;
+    if (!rects.push_back(recti(cursor.left + qw, cursor.top + qh, cursor.right - qw, cursor.bottom - qh)) ||
+        !rects.push_back(cursor))
+      return false;
   }
   return true;
 }

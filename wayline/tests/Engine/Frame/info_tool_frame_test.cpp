@@ -7,6 +7,7 @@
 // bubble drawn into the frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -56,6 +57,18 @@ class InfoToolFrameTest : public EngineGLTest {
     scene().SetCursorPosition(s);
     EXPECT_TRUE(scene().CursorMove());
     return scene().GetInfoTool()->Landmarks();
+  }
+  // Starts the engine and taps the first drawn point of interest; chosen
+  // receives the first picked landmark. Returns the drawn points.
+  std::vector<std::pair<const osmroads::Place*, vec2i>> StartAndTapAPoint(CJSRLandmark& chosen) {
+    std::vector<std::pair<const osmroads::Place*, vec2i>> pois;
+    if (!Start()) return pois;
+    pois = DrawnPois();
+    if (pois.empty()) return pois;
+    const auto& picked = TapAt(pois[0].second);
+    if (picked.Count() < 1) return {};
+    chosen.CopyFrom(*picked.At(0));
+    return pois;
   }
   // The extract's point of interest at a map point (null: none).
   static const osmroads::Place* PlaceAt(const vec2i& p) {
@@ -205,16 +218,58 @@ TEST_F(InfoToolFrameTest, TheNavigationViewPicksTheStreetAtTheMapCentre) {
   EXPECT_FALSE(scene().GetInfoTool()->IsStreetPicked());
 }
 
+// Whether a map point lies inside a ring (even-odd rule).
+bool InsideRing(const std::vector<std::pair<int32_t, int32_t>>& ring, int32 x, int32 y) {
+  bool in = false;
+  for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+    const double xi = ring[i].first, yi = ring[i].second, xj = ring[j].first, yj = ring[j].second;
+    if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
+  }
+  return in;
+}
+
+// On a map that carries the extract's administrative areas the street entry
+// names the areas its street lies in, beside the street's names.
+TEST_F(InfoToolFrameTest, ThePickedStreetNamesTheAreasItLiesIn) {
+  static const osmroads::Network withAreas = [] {
+    osmroads::Network n = AndorraNetwork();
+    n.admins = osmroads::ReadAdminAreas(std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf");
+    return n;
+  }();
+  ASSERT_FALSE(withAreas.admins.empty());
+  map.reset(new osmmap::OsmMap(withAreas));
+  ASSERT_TRUE(Start());
+  scene().SetNavigationView(true);
+  ASSERT_TRUE(scene().GetNavigationSys().InitGpsAndNav(kAndorra));
+  vec2i centre;
+  ASSERT_TRUE(camera().TransformToScreen(vec2i(kCentreX, kCentreY), centre));
+  const auto& picked = TapAt(centre);
+  const CJSRLandmark* entry = nullptr;
+  for (int32 i = 0; i < picked.Count(); ++i)
+    if (picked.At(i)->GetIconId() == CInfoToolMgr::kStreetIcon) entry = picked.At(i);
+  ASSERT_NE(nullptr, entry) << "a street at the town's centre";
+  std::vector<std::u16string> fields;
+  for (uint32 f = 0; f < tq7Api::IAddressInfo::kFieldCount; ++f)
+    if (f != 5 && f != 6) fields.push_back(Text(entry->Address().GetField(f)));
+  const vec2i at = entry->MapPosition();
+  int areas = 0;
+  for (const osmroads::AdminArea& a : withAreas.admins) {
+    bool inside = false;
+    for (const auto& ring : a.rings) inside = inside || (ring.size() >= 3 && InsideRing(ring, at.x, at.y));
+    if (!inside) continue;
+    ++areas;
+    EXPECT_NE(fields.end(), std::find(fields.begin(), fields.end(), osmmap::Utf16(a.name)))
+        << "the area " << a.name << " (level " << a.adminLevel << ") is named";
+  }
+  EXPECT_GE(areas, 1) << "the town lies in its parish";
+}
+
 // A picked point of interest chosen as the selection is drawn with its info
 // bubble: the bubble's rectangle is reported and the frame changes inside it.
 TEST_F(InfoToolFrameTest, ASelectedPointOfInterestIsDrawnWithItsInfoBubble) {
-  ASSERT_TRUE(Start());
-  const auto pois = DrawnPois();
-  ASSERT_FALSE(pois.empty());
-  const auto& picked = TapAt(pois[0].second);
-  ASSERT_GE(picked.Count(), 1);
   CJSRLandmark chosen;
-  chosen.CopyFrom(*picked.At(0));
+  const auto pois = StartAndTapAPoint(chosen);
+  ASSERT_FALSE(pois.empty()) << "a drawn point of interest was picked";
   // the pick's rectangle: the point's icon at its place, of the size the
   // render style gives the points of interest there
   CInfoToolMgr& picks = *scene().GetInfoTool();
@@ -253,6 +308,47 @@ TEST_F(InfoToolFrameTest, ASelectedPointOfInterestIsDrawnWithItsInfoBubble) {
   tool.SetSelectedLandmark(nullptr);
   ASSERT_TRUE(Frame());
   EXPECT_LT(changedShare(), withBubble / 4) << "without the selection the map shows again";
+}
+
+// While the map cursor is drawn the bubble keeps off it: with the cursor
+// put where the bubble stood, the bubble moves off the cursor's middle;
+// once the map service stops drawing the cursor it stands where it did.
+TEST_F(InfoToolFrameTest, TheInfoBubbleKeepsOffTheDrawnMapCursor) {
+  // the GL renderer's own screen overlays, which draw the cursor
+  manager.SetScreenOverlays(nullptr);
+  CJSRLandmark chosen;
+  ASSERT_FALSE(StartAndTapAPoint(chosen).empty()) << "a drawn point of interest was picked";
+  CInfoToolMgr& tool = *scene().GetInfoTool();
+  tool.SetSelectedLandmark(&chosen);
+  ASSERT_TRUE(Frame());
+  const recti alone = tool.GetBubbleRect();
+  ASSERT_GT(alone.right - alone.left, 10) << "the bubble was drawn";
+
+  CMapService* service = engine->GetJSRServer()->GetCurrentMapService();
+  ASSERT_NE(nullptr, service);
+  ASSERT_NE(nullptr, scene().GetScreenOverlays());
+  scene().SetCursorPosition(vec2i((alone.left + alone.right) / 2, (alone.top + alone.bottom) / 2));
+  scene().ShowCursor(true);
+  ASSERT_TRUE(scene().IsCursorVisible());
+  ASSERT_TRUE(Frame());
+  recti cursor;
+  scene().GetScreenOverlays()->GetCursorScreenRect(&scene(), cursor);
+  ASSERT_GT(cursor.right - cursor.left, 8) << "the cross-hair has its size on this display";
+  const int32 qw = (cursor.right - cursor.left) / 4, qh = (cursor.bottom - cursor.top) / 4;
+  const recti middle(cursor.left + qw, cursor.top + qh, cursor.right - qw, cursor.bottom - qh);
+  const recti moved = tool.GetBubbleRect();
+  ASSERT_GT(moved.right - moved.left, 10) << "the bubble was drawn";
+  const bool overlaps = moved.left <= middle.right && middle.left <= moved.right && moved.top <= middle.bottom &&
+                        middle.top <= moved.bottom;
+  EXPECT_FALSE(overlaps) << "bubble (" << moved.left << "," << moved.top << ")-(" << moved.right << "," << moved.bottom
+                         << ") over the cursor's middle (" << middle.left << "," << middle.top << ")-(" << middle.right
+                         << "," << middle.bottom << ")";
+
+  service->m_bCursorShown = false;
+  ASSERT_TRUE(Frame());
+  const recti back = tool.GetBubbleRect();
+  EXPECT_EQ(alone.left, back.left) << "a cursor the service does not draw is not kept off";
+  EXPECT_EQ(alone.top, back.top);
 }
 
 // A tap between two points of interest within the pick's reach lists both,
