@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ebs_Init.h"
+#include "ebs_Sort.h"
 #include "ert_Error.h"
 #include "esm_Fields.h"
 #include "esm_InStream.h"
@@ -430,10 +431,20 @@ int32 vcr_Clusterer::createClusters( float thrA, vcr_CueInfoBase& bA ) const
 		if( !bA[ orderL[ size_t( qL ) ] ].pooled() ) bA[ orderL[ size_t( qL ) ] ].idE = -1;
 
 	// best-neighbour moves, strongest first
-	std::vector< int32 > byBestL( orderL );
-	std::stable_sort( byBestL.begin(), byBestL.end(), [ & ]( int32 aA, int32 bA2 ) { return bA[ aA ].bestSimE > bA[ bA2 ].bestSimE; } );
-	for( int32 rL : byBestL )
+	// (the kernel's heap sort: equal similarities end where it leaves them)
+	ebs_FloatArr bestSimL;
+	ebs_IntArr byBestL;
+	bestSimL.size( mL );
+	byBestL.size( mL );
+	for( int32 qL = 0; qL < mL; qL++ )
 	{
+		byBestL[ qL ] = orderL[ size_t( qL ) ];
+		bestSimL[ qL ] = bA[ byBestL[ qL ] ].bestSimE;
+	}
+	ebs_heapSortDescend( bestSimL, byBestL, 0, mL - 1 );
+	for( int32 qL = 0; qL < mL; qL++ )
+	{
+		const int32 rL = byBestL[ qL ];
 		vcr_CueInfo& rrL = bA[ rL ];
 		if( rrL.bestIdxE < 0 ) continue;
 		const int32 cL = bA[ rrL.bestIdxE ].idE;
@@ -466,9 +477,19 @@ int32 vcr_Clusterer::assignClusters( float thrA, vcr_CueInfoBase& bA ) const
 	if( !prepareCache( thrA, bA, cacheL, SKIP_BOTH_CLUSTERED, "int32 vcr_Clusterer::assignClusters( float thrA, vcr_CueInfoBase& cueInfoBaseA ) const" ) ) return -1;
 	const Pairs pL{ bA, cacheL };
 	const int32 nL = bA.size();
+	// ids descending by the kernel's heap sort (equal ids end where it leaves them)
+	ebs_IntArr idsL;
+	ebs_IntArr sortedL;
+	idsL.size( nL );
+	sortedL.size( nL );
+	for( int32 iL = 0; iL < nL; iL++ )
+	{
+		idsL[ iL ] = bA[ iL ].idE;
+		sortedL[ iL ] = iL;
+	}
+	ebs_heapSortDescend( idsL, sortedL, 0, nL - 1 );
 	std::vector< int32 > orderL( static_cast< size_t >( nL ) );
-	for( int32 iL = 0; iL < nL; iL++ ) orderL[ size_t( iL ) ] = iL;
-	std::stable_sort( orderL.begin(), orderL.end(), [ & ]( int32 aA, int32 bA2 ) { return bA[ aA ].idE > bA[ bA2 ].idE; } );
+	for( int32 iL = 0; iL < nL; iL++ ) orderL[ size_t( iL ) ] = sortedL[ iL ];
 	int32 cL = 0;
 	while( cL < nL && bA[ orderL[ size_t( cL ) ] ].idE >= 0 )
 	{
