@@ -259,7 +259,7 @@ int32 vcr_Clusterer::pool( float thrA, vcr_CueInfoBase& bA, const vcr_SimCache& 
 
 int32 vcr_Clusterer::poolFrom( float thrA, vcr_CueInfoBase& bA, const vcr_SimCache& cacheA, std::vector< int32 >& orderA, int32 fromA, int32 mA ) const
 {
-	if( boundedPoolingE && !bA.hasRepelGroups() ) return boundedPool( thrA, bA, cacheA, orderA, fromA, mA );
+	if( completeCacheFormE && !bA.hasRepelGroups() ) return boundedPool( thrA, bA, cacheA, orderA, fromA, mA );
 	return pool( thrA, bA, cacheA, orderA, fromA, mA );
 }
 
@@ -300,6 +300,71 @@ int32 vcr_Clusterer::boundedPool( float thrA, vcr_CueInfoBase& bA, const vcr_Sim
 		}
 	}
 	return iL;
+}
+
+int32 vcr_Clusterer::seedsFromList( float thrA, vcr_CueInfoBase& bA, const vcr_SimCache& cacheA, std::vector< int32 >& orderA ) const
+{
+	// every record is cached: the seeds come from a candidate list that drops emptied entries
+	// (the last entry takes the place and is looked at next)
+	const Pairs pL{ bA, cacheA };
+	const int32 mL = int32( orderA.size() );
+	std::vector< int32 > listL( orderA );
+	int32 seedsL = 0;
+	while( seedsL < mL )
+	{
+		int32 pickL = -1;
+		float bestL = 0.0f;
+		for( size_t qL = 0; qL < listL.size(); )
+		{
+			const float dL = bA[ listL[ qL ] ].densityE;
+			if( dL == 0.0f )
+			{
+				listL[ qL ] = listL.back();
+				listL.pop_back();
+				continue;
+			}
+			if( dL > bestL )
+			{
+				bestL = dL;
+				pickL = int32( qL );
+			}
+			qL++;
+		}
+		if( pickL < 0 || bestL <= 0.0001f ) break;
+		const int32 sL = listL[ size_t( pickL ) ];
+		vcr_CueInfo& seedL = bA[ sL ];
+		seedL.idE = seedsL;
+		seedL.confidenceE = 1.0f;
+		seedL.poolToClusterSimE = -1.0f;
+		seedL.densityE = 0.0f;
+		for( size_t qL = 0; qL < pL.idx( sL ).size(); qL++ )
+		{
+			const int32 tL = pL.idx( sL )[ qL ];
+			const float stL = pL.sims( sL )[ qL ];
+			vcr_CueInfo& rtL = bA[ tL ];
+			if( stL > rtL.poolToClusterSimE && !rtL.pooled() )
+			{
+				rtL.poolToClusterSimE = stL;
+				rtL.confidenceE = seedL.confidenceE * capped( stL );
+				rtL.idE = seedsL;
+			}
+			if( rtL.densityE > 0.0001f && stL > thrA )
+			{
+				rtL.densityE = 0.0f;
+				for( size_t uL = 0; uL < pL.idx( tL ).size(); uL++ )
+				{
+					vcr_CueInfo& ruL = bA[ pL.idx( tL )[ uL ] ];
+					if( ruL.densityE != 0.0f ) ruL.densityE -= weight( pL.sims( tL )[ uL ], thrA );
+				}
+			}
+		}
+		seedsL++;
+	}
+	// the seeds to the front in one pass
+	int32 frontL = 0;
+	for( int32 qL = 0; qL < mL; qL++ )
+		if( bA[ orderA[ size_t( qL ) ] ].pooled() ) std::swap( orderA[ size_t( qL ) ], orderA[ size_t( frontL++ ) ] );
+	return seedsL;
 }
 
 int32 vcr_Clusterer::createClusters( float thrA, vcr_CueInfoBase& bA ) const
@@ -365,7 +430,8 @@ int32 vcr_Clusterer::createClusters( float thrA, vcr_CueInfoBase& bA ) const
 			}
 	};
 	int32 kL = 0;
-	for( ; kL < mL; kL++ )
+	if( completeCacheFormE ) kL = seedsFromList( thrA, bA, cacheL, orderL );
+	for( ; kL < mL && !completeCacheFormE; kL++ )
 	{
 		int32 pickL = -1;
 		float bestL = 0.0f;
