@@ -491,12 +491,12 @@ TEST_F( DistributedClustererTest, SeedsComeFromTheShrinkingCandidateList )
 	// after the first seed (cue 5, densest) cues 0 and 3 tie in density; the candidate list, which
 	// fills the places of emptied entries from its end, offers cue 0 first, so cue 0 seeds the second
 	// cluster; picking the first tie in the swapped order would seed it with cue 3 and end with
-	// clusters {0, 1, 3, 5} and {2, 4}. Cue 0's repel group keeps the pooling of the cue clusterer
+	// clusters {0, 1, 3, 5} and {2, 4}
 	rft_MatrixRelator relL( 6, 0.1f );
 	for( const auto& eL : std::vector< std::pair< int32, int32 > >{ { 0, 3 }, { 1, 3 }, { 1, 5 }, { 2, 4 }, { 2, 5 }, { 4, 5 } } )
 		relL.set( eL.first, eL.second, 0.9f );
 	relL.set( 0, 4, 0.8f );
-	evc_CueInfoArr aL = infos( 6, []( int32 ) { return int64( 0 ); }, []( int32 iA ) { return iA == 0 ? int64( 9 ) : int64( 0 ); } );
+	evc_CueInfoArr aL = plain( 6 );
 	vcr_DistributedClusterer dL;
 	EXPECT_EQ( dL.createClusters( relL, -1.0f, aL ), 2 );
 	EXPECT_NE( aL[ 0 ].outClusterIdE, 0 );
