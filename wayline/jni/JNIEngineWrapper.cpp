@@ -699,6 +699,15 @@ void JNISetRemoteNotificationId(JNIEnv* env, jclass, jstring id) {
   c->SetPushNotificationToken(tq7PWString(text.GetBuffer(), text.GetLength()));
 }
 
+// A link of the application's own scheme: the controller hands it to its
+// online helper, which acts on a command link at the next tick.
+jboolean JNICanHandleUrl(JNIEnv* env, jclass, jstring link) {
+  CNavInstructionsRenderer* c = Controller();
+  tq7Api::TString url;
+  if (!c || !link || !TQ7::CopyJavaString(env, url, link)) return JNI_FALSE;
+  return c->HandleCommandUrl(url) ? JNI_TRUE : JNI_FALSE;
+}
+
 // The address of one of the site's fixed pages.
 jstring JNIGetURL(JNIEnv* env, jclass, jint kind) {
   tq7Api::ITQ7CommonUiOnlineHelper* helper = OnlineHelper();
@@ -765,9 +774,8 @@ jboolean JNIIsStatusBarShownInMapView(JNIEnv*, jclass) {
 // The natives below have no operation of the controller to reach in this
 // engine: the bar sizes and the text size (the instruction layout takes
 // its sizes from its styles), the screen's power state, the readiness of
-// the UI for the next confirmation, the on-map control under a point and
-// the question whether the engine handles a link. Each gives what it gives
-// without that operation.
+// the UI for the next confirmation and the on-map control under a point.
+// Each gives what it gives without that operation.
 void JNISetTopBarHeight(JNIEnv*, jclass, jint) {}
 void JNISetBottomBarHeight(JNIEnv*, jclass, jint) {}
 void JNISetLeftBarWidth(JNIEnv*, jclass, jint) {}
@@ -779,7 +787,6 @@ void JNIEngineNotifyWhenUiReadyForNextConfirmation(JNIEnv*, jclass, jboolean) {}
 jboolean JNIUpdateMapControl(JNIEnv*, jclass, jint, jint, jint, jint) {
   return Controller() ? JNI_TRUE : JNI_FALSE;
 }
-jboolean JNICanHandleUrl(JNIEnv*, jclass, jstring) { return JNI_FALSE; }
 
 // The application controller's natives (nothing before the engine started).
 void JNISetBatteryLevel(JNIEnv*, jclass, jint level) {

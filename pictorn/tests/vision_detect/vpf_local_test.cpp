@@ -276,9 +276,47 @@ TEST_F( VpfLocalTest, MergingCreationAndTheNodeFilter )
 	ASSERT_EQ( readL.nodes(), 3 );
 	EXPECT_EQ( std::string( readL.nodeTagsE[ 1 ].cStr() ), "node 2" );
 	EXPECT_EQ( readL.thirdLabelsE.size(), 4u );
+	// a flat feature arr keeps its features as one collection
 	const ebs_ObjectCollection& keptL = static_cast< const ebs_ObjectCollection& >( *readL.featureArrE.ptr() );
-	ASSERT_EQ( keptL.size(), 3 );
-	EXPECT_EQ( static_cast< const vpf_RectFeature& >( keptL.object( 1 ) ).prpTrnFprE, 2.0f );
+	ASSERT_EQ( keptL.size(), 1 );
+	const ebs_ObjectCollection& keptFlatL = static_cast< const ebs_ObjectCollection& >( keptL.object( 0 ) );
+	ASSERT_EQ( keptFlatL.size(), 3 );
+	for( int32 iL = 0; iL < 3; iL++ )
+		EXPECT_EQ( static_cast< const vpf_RectFeature& >( keptFlatL.object( iL ) ).prpTrnFprE, float( iL == 0 ? 0 : iL + 1 ) );
+	// written out and read again, the filtered detector stays the same
+	EXPECT_EQ( toText( fromData< vpf_LocalDetector >( toText( readL ) ) ), toText( readL ) );
+
+	// a feature arr of collections keeps one collection per inner collection; node 2 opens the second
+	vpf_LocalDetector nestL = detector();
+	nestL.nodeTagsE[ 2 ] = "-";
+	ebs_ObjectArr outerL;
+	for( int32 hL = 0; hL < 2; hL++ )
+	{
+		ebs_ObjectArr innerL;
+		for( int32 iL = 0; iL < 2; iL++ )
+		{
+			vpf_RectFeature sL = spotFeature();
+			sL.prpTrnFprE = float( 2 * hL + iL );
+			innerL.append() = sL;
+		}
+		outerL.append() = innerL;
+	}
+	nestL.featureArrE = outerL;
+	const vpf_LocalDetector nestReadL = fromData< vpf_LocalDetector >( toText( nestL ) );
+	ASSERT_EQ( nestReadL.nodes(), 3 );
+	const ebs_ObjectCollection& innersL = static_cast< const ebs_ObjectCollection& >( *nestReadL.featureArrE.ptr() );
+	ASSERT_EQ( innersL.size(), 2 );
+	const ebs_ObjectCollection& firstL = static_cast< const ebs_ObjectCollection& >( innersL.object( 0 ) );
+	const ebs_ObjectCollection& secondL = static_cast< const ebs_ObjectCollection& >( innersL.object( 1 ) );
+	ASSERT_EQ( firstL.size(), 2 );
+	ASSERT_EQ( secondL.size(), 1 );
+	EXPECT_EQ( static_cast< const vpf_RectFeature& >( secondL.object( 0 ) ).prpTrnFprE, 3.0f );
+	// both forms still scan one feature per kept node
+	egp_SpatialGraph flatOutL, nestOutL;
+	readL.process( spots(), inL, flatOutL );
+	expectOnSpots( flatOutL, 0.6f, 0xD );
+	nestReadL.process( spots(), inL, nestOutL );
+	expectOnSpots( nestOutL, 0.6f, 0xB );
 }
 
 TEST_F( VpfLocalTest, StreamFormsOfEveryVersion )

@@ -132,6 +132,25 @@ TEST_F( CueClustererTest, RepelGroupsStayApartUnlessAttracted )
 	EXPECT_FLOAT_EQ( aL[ 1 ].outConfidenceE, 0.8f );
 }
 
+TEST_F( CueClustererTest, EqualPoolSimilaritiesFollowTheHeapOrderOfIds )
+{
+	// cues 0 and 1 are unclustered, equally close (0.9) to cluster 1 (cue 2) and cluster 2 (cue 3)
+	// and closer to each other (0.95): the one pooled first pulls the other into its cluster.
+	// Ordering the ids 1, 1, -1, -1 (dense) descending by the kernel's heap sort puts cue 1 before
+	// cue 0, so both join cue 3's cluster; an order keeping equal ids in table order joins cue 2's
+	vcr_Clusterer cL;
+	rft_MatrixRelator rL( 4, 0.1f );
+	rL.set( 0, 2, 0.9f );
+	rL.set( 1, 3, 0.9f );
+	rL.set( 0, 1, 0.95f );
+	evc_CueInfoArr aL = infos( 4, { { 0 }, { 0 }, { 1 }, { 2 } } );
+	EXPECT_EQ( cL.assignClusters( rL, -1.0f, aL ), 2 );
+	EXPECT_EQ( aL[ 1 ].outClusterIdE, 2 );
+	EXPECT_FLOAT_EQ( aL[ 1 ].outConfidenceE, 0.9f );
+	EXPECT_EQ( aL[ 0 ].outClusterIdE, 2 );
+	EXPECT_FLOAT_EQ( aL[ 0 ].outConfidenceE, 0.9f * 0.95f );
+}
+
 TEST_F( CueClustererTest, CoverageMergingAndTheFallback )
 {
 	vcr_Clusterer cL;

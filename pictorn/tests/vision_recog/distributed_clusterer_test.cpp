@@ -485,3 +485,23 @@ TEST_F( DistributedClustererTest, RefusedJobsBadCachesAndTheStreamForm )
 	EXPECT_EQ( errorOf( [ & ] { dL.createClusterSubSet( cuesL, relL, ebs_IntArr(), subL ); } ),
 	           "ert_Error int32 vcr_DistributedClusterer::createClusterSubSet( .... ) const:\nNo fallback clusterer was defined. Function is not available with this clusterer module." );
 }
+
+TEST_F( DistributedClustererTest, SeedsComeFromTheShrinkingCandidateList )
+{
+	// after the first seed (cue 5, densest) cues 0 and 3 tie in density; the candidate list, which
+	// fills the places of emptied entries from its end, offers cue 0 first, so cue 0 seeds the second
+	// cluster; picking the first tie in the swapped order would seed it with cue 3 and end with
+	// clusters {0, 1, 3, 5} and {2, 4}
+	rft_MatrixRelator relL( 6, 0.1f );
+	for( const auto& eL : std::vector< std::pair< int32, int32 > >{ { 0, 3 }, { 1, 3 }, { 1, 5 }, { 2, 4 }, { 2, 5 }, { 4, 5 } } )
+		relL.set( eL.first, eL.second, 0.9f );
+	relL.set( 0, 4, 0.8f );
+	evc_CueInfoArr aL = plain( 6 );
+	vcr_DistributedClusterer dL;
+	EXPECT_EQ( dL.createClusters( relL, -1.0f, aL ), 2 );
+	EXPECT_NE( aL[ 0 ].outClusterIdE, 0 );
+	EXPECT_NE( aL[ 2 ].outClusterIdE, 0 );
+	EXPECT_NE( aL[ 0 ].outClusterIdE, aL[ 2 ].outClusterIdE );
+	for( int32 iL : { 1, 3 } ) EXPECT_EQ( aL[ iL ].outClusterIdE, aL[ 0 ].outClusterIdE ) << iL;
+	for( int32 iL : { 4, 5 } ) EXPECT_EQ( aL[ iL ].outClusterIdE, aL[ 2 ].outClusterIdE ) << iL;
+}

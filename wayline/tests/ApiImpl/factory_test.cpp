@@ -114,6 +114,7 @@ TEST_F(FactoryTest, FeaturesAndValueObjects) {
   ASSERT_NE(nullptr, proxy);
   EXPECT_EQ(proxy, m->GetFeature(20100423)) << "cached";
   EXPECT_NE(nullptr, m->GetFeature(20091130));
+  EXPECT_EQ(static_cast<void*>(m->GetDmSmsTest()), m->GetFeature(20091209)) << "the message test of its own slot";
   EXPECT_EQ(nullptr, m->GetFeature(20100101));
   EXPECT_EQ(nullptr, m->GetFeature(0));
   EXPECT_EQ(nullptr, m->GetReserved());

@@ -114,6 +114,27 @@ TEST_F(AugRealView, FirstFrameCropsAroundTheCentre) {
   EXPECT_EQ(480, whole.bottom);
 }
 
+TEST_F(AugRealView, AFeedThatGetsNoFrameKeepsTheModeLastGivenToTheDetector) {
+  ar.SetCamera(&camera);
+  host.turning = true;
+  camera.turning = true;
+  CVanishingPointAnalysis* a = ar.GetAnalysis();
+  for (int i = 0; i < 20 && !(a->HasThread() && a->IsFrameWanted() &&
+                              ar.GetAnalysisMode() == CVanishingPointAnalysis::eModeMaskLearning);
+       ++i)
+    Frame(600);
+  ASSERT_EQ(CVanishingPointAnalysis::eModeMaskLearning, ar.GetAnalysisMode());
+  ASSERT_TRUE(a->IsFrameWanted());
+  // The camera has no frame this time: the thread is not woken and the
+  // detector stays in the mode it was given.
+  camera.serving = false;
+  const int asked = camera.requests;
+  ar.Update();
+  EXPECT_EQ(asked + 1, camera.requests);
+  EXPECT_EQ(CVanishingPointAnalysis::eModeMaskLearning, ar.GetAnalysisMode());
+  camera.serving = true;
+}
+
 TEST_F(AugRealView, TheMapsHorizonGlidesToTheRoadsVanishingPoint) {
   ar.SetCamera(&camera);
   host.turning = true;

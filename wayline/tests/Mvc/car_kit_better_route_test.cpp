@@ -131,6 +131,21 @@ TEST_F(CarKitBetterRouteTest, IntoTheHolderTheTrafficBarKeepsTheCurrentRoute) {
   EXPECT_TRUE(TickFor([&] { return control->GetNavigationService()->IsNavigationActive() && Along(first); }));
 }
 
+// Put into the holder on the overview with no offer to decide: the bars go
+// (the host asked for full screen) and guidance shows its own display.
+TEST_F(CarKitBetterRouteTest, IntoTheHolderOnTheOverviewWithoutAnOfferGuidanceFillsTheScreen) {
+  Settings()->SetBool(kFullScreen, true);
+  ASSERT_NO_FATAL_FAILURE(GuideWithOffer());
+  control->SetBetterRouteQuestionSuppressed(true);
+  layout->SetBarsShown(true);
+  ASSERT_TRUE(layout->AreBarsShown());
+  R()->SetCarKitIndicator(true, true);
+  EXPECT_FALSE(layout->AreBarsShown()) << "the bars hidden";
+  EXPECT_FALSE(control->IsRouteOverviewShown()) << "back to the guidance display";
+  EXPECT_TRUE(control->GetNavigationService()->IsNavigationActive());
+  control->SetBetterRouteQuestionSuppressed(false);
+}
+
 // With the platform answering "take", the better route is guided.
 TEST_F(CarKitBetterRouteTest, IntoTheHolderTheTrafficBarTakesTheBetterRoute) {
   TakingToolbarServices services;

@@ -809,6 +809,8 @@ void* CServicesManager::GetFeature(int32 id) {
       auto* settings = static_cast<CCommonSettingsImpl*>(GetCommonSettings());
       return settings ? static_cast<IOffboardDetails*>(settings) : nullptr;
     }
+    case 20091209:
+      return GetDmSmsTest();
     case 20100222:
       return CStaticData::Exists() ? CStaticData::GetStringTable() : nullptr;
     case 20100423:

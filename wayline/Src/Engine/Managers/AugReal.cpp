@@ -84,7 +84,12 @@ void CAugReal::Update() {
 }
 
 void CAugReal::FeedAnalysis() {
-  m_analysisMode = m_pAnalysis->Feed(m_pCamera, m_pHost->IsTurning(), m_pHost->IsRouteStraightAhead(kStraightMetres));
+  // The mode last given to the detector: a feed that does not wake the
+  // thread (no frame yet, or the thread still busy) gives none.
+  bool woken = false;
+  const CVanishingPointAnalysis::EMode mode =
+      m_pAnalysis->Feed(m_pCamera, m_pHost->IsTurning(), m_pHost->IsRouteStraightAhead(kStraightMetres), &woken);
+  if (woken) m_analysisMode = mode;
 }
 
 void CAugReal::MoveVanishingPoint(const vec2i& point) {

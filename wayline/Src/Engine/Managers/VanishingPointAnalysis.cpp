@@ -66,7 +66,8 @@ void CVanishingPointAnalysis::Publish() {
 }
 
 CVanishingPointAnalysis::EMode CVanishingPointAnalysis::Feed(tq7Api::ICamera* camera, bool turning,
-                                                            bool straightAhead) {
+                                                            bool straightAhead, bool* woken) {
+  if (woken) *woken = false;
   if (!camera || !IsValid()) return eModeNone;
   if (Flag(m_bFrameWanted)) {
     if (m_pFrame) camera->ReleaseFrame(m_pFrame);
@@ -93,6 +94,7 @@ CVanishingPointAnalysis::EMode CVanishingPointAnalysis::Feed(tq7Api::ICamera* ca
     mode = eModeLineCollection;
   }
   m_pSemaphore->Post();
+  if (woken) *woken = true;
   return mode;
 }
 

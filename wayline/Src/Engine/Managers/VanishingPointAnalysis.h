@@ -20,8 +20,9 @@ class CVanishingPointAnalysis : public tq7PThread {
   // Timer thread, once per drawn frame while the vehicle moves: takes a new
   // frame from the camera when the detector wants one, starts the thread
   // with the first frame, and when the thread waits sets the detector's
-  // mode from the vehicle's motion and wakes it. The mode chosen.
-  EMode Feed(tq7Api::ICamera* camera, bool turning, bool straightAhead);
+  // mode from the vehicle's motion and wakes it. The mode chosen; `woken`
+  // tells whether the thread was woken (only then was a mode chosen).
+  EMode Feed(tq7Api::ICamera* camera, bool turning, bool straightAhead, bool* woken = nullptr);
   // The detector starts over at the thread's next wake-up.
   void RequestReset();
   // Stops the thread, waiting for it without limit, and gives the held

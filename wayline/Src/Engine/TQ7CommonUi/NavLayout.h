@@ -24,6 +24,9 @@ class CTQ7NavLayoutMgr {
   virtual void SetOrientation(int32 orientation) { (void)orientation; }
   virtual int32 GetOrientation() const { return 0; }
   virtual bool AreBarsShown() const { return true; }
+  // Shows or hides the bars (hidden: the host is asked for full screen),
+  // where the settings allow full screen.
+  virtual void SetBarsShown(bool shown) { (void)shown; }
 
   // The instruction layer's frame: the element rules of the frame, one call
   // per element of the display style (with the viewport size, the rectangle

@@ -146,7 +146,7 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
   NavLayout::CStepBrowser& GetBrowser() { return m_browser; }
 
   // The system bars, and the screen orientation (0 .. 3) the host reports.
-  void SetBarsShown(bool shown) { m_rules.SetBarsShown(*this, shown); }
+  void SetBarsShown(bool shown) override { m_rules.SetBarsShown(*this, shown); }
   bool AreBarsShown() const override { return m_rules.AreBarsShown(); }
   void SetOrientation(int32 orientation) override { m_orientation = orientation; }
   int32 GetOrientation() const override { return m_orientation; }

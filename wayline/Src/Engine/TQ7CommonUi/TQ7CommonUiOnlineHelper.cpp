@@ -249,8 +249,8 @@ void CTQ7CommonUiOnlineHelper::OnOperation(const tq7Api::IParameters& constParam
 
 void CTQ7CommonUiOnlineHelper::OnBrowserClosed() { m_pCurrentView = nullptr; }
 
-void CTQ7CommonUiOnlineHelper::HandleCommandUrl(const tq7Api::IString* url) {
-  if (url && m_pService) m_pService->HandleUrl(*url);
+bool CTQ7CommonUiOnlineHelper::HandleCommandUrl(const tq7Api::IString* url) {
+  return url && m_pService && m_pService->HandleUrl(*url);
 }
 
 }  // namespace tq7CommonUi

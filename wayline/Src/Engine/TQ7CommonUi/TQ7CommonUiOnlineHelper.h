@@ -122,7 +122,7 @@ class CTQ7CommonUiOnlineHelper : public tq7Api::ITQ7CommonUiOnlineHelper, public
   void SetAccountActive(bool active);
   void CallOpenUrl(const TNotificationData& data);
   void ShowImmediateNotification(const TNotificationData& data);
-  void HandleCommandUrl(const tq7Api::IString* url);
+  bool HandleCommandUrl(const tq7Api::IString* url);
 
   bool IsRetrieving() const { return m_retrieving; }
   WebLBSNotificationWebView* GetCurrentView() { return m_pCurrentView; }

@@ -87,6 +87,10 @@ CTQ7CommonUiOwnedServices::~CTQ7CommonUiOwnedServices() { Shutdown(); }
 
 tq7Api::ITQ7CommonUiOnlineHelper* CTQ7CommonUiOwnedServices::GetOnlineHelperFace() const { return m_online.get(); }
 
+bool CTQ7CommonUiOwnedServices::HandleCommandUrl(const tq7Api::IString& url) {
+  return m_online && m_online->HandleCommandUrl(&url);
+}
+
 CTQ7CommonUiOwnedServices* CTQ7CommonUiOwnedServices::Of(CNavInstructionsRenderer* controller) {
   return controller ? dynamic_cast<CTQ7CommonUiOwnedServices*>(controller->GetOwnedServices()) : nullptr;
 }

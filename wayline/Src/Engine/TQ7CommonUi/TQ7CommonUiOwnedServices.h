@@ -118,6 +118,7 @@ class CTQ7CommonUiOwnedServices : public IOwnedCommonUiServices,
   CTQ7CommonUiMapsManager* GetMapsManager() const { return m_maps.get(); }
   CTQ7CommonUiOnlineHelper* GetOnlineHelper() const { return m_online.get(); }
   tq7Api::ITQ7CommonUiOnlineHelper* GetOnlineHelperFace() const override;
+  bool HandleCommandUrl(const tq7Api::IString& url) override;
   // What the controller asks of the engine (null when the host gave it its own).
   CTQ7CommonUiEngineServices* GetEngineServices() const { return m_engine.get(); }
   // The one provider: the host's when it made one for the engine, else

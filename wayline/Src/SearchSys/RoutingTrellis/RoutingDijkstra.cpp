@@ -133,15 +133,20 @@ bool CRoutingDijkstra::ReadLink(uint32 tile, uint32 word, TLinkRoutingData& out)
   return m_pReader && m_pReader->ReadLinkRouteData(&out, LinkIdOf(tile, word), nullptr);
 }
 
+// The settled-edge table, sized for the links the search may settle, gets its
+// first chunk before anything is inserted.
+bool CRoutingDijkstra::InitMembers() {
+  m_pTable->SetInitialSize(m_Levels.GetSettleLimit());
+  m_pTable->SetLoadFactor(0.7);
+  if (m_pTable->MoveToNextHT()) return true;
+  ROUTING_LOG_E("Not enough memory for route, aborting operation");
+  return Fail(eRoutingNoMemory);
+}
+
 bool CRoutingDijkstra::ComputeRoute() {
   if (!m_pInfo || !m_pReader || !m_pStart || !m_pDest) return false;
   m_bToggle = 1;
-  m_pTable->SetInitialSize(m_Levels.GetSettleLimit());
-  m_pTable->SetLoadFactor(0.7);
-  if (!m_pTable->MoveToNextHT()) {
-    ROUTING_LOG_E("Not enough memory for route, aborting operation");
-    return Fail(eRoutingNoMemory);
-  }
+  if (!InitMembers()) return false;
   m_pInfo->nError.store(eRoutingOk);
   if (!InsertInitialEdges()) {
     ROUTING_LOG_E("Inserting initial edges failed, aborting routing");

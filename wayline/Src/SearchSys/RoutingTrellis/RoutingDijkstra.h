@@ -127,6 +127,7 @@ class CRoutingDijkstra {
 
  private:
   bool Fail(uint32 code);
+  bool InitMembers();
   bool InsertInitialEdges();
   bool CheckSameLinkWaypoints();
   bool ReadWaypointLink(const TWayPoint& wp, uint16& flags);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ebs_Init.h"
+#include "ebs_Sort.h"
 #include "ert_Error.h"
 #include "esm_Fields.h"
 #include "esm_InStream.h"
@@ -258,7 +259,7 @@ int32 vcr_Clusterer::pool( float thrA, vcr_CueInfoBase& bA, const vcr_SimCache& 
 
 int32 vcr_Clusterer::poolFrom( float thrA, vcr_CueInfoBase& bA, const vcr_SimCache& cacheA, std::vector< int32 >& orderA, int32 fromA, int32 mA ) const
 {
-	if( boundedPoolingE && !bA.hasRepelGroups() ) return boundedPool( thrA, bA, cacheA, orderA, fromA, mA );
+	if( completeCacheFormE && !bA.hasRepelGroups() ) return boundedPool( thrA, bA, cacheA, orderA, fromA, mA );
 	return pool( thrA, bA, cacheA, orderA, fromA, mA );
 }
 
@@ -299,6 +300,71 @@ int32 vcr_Clusterer::boundedPool( float thrA, vcr_CueInfoBase& bA, const vcr_Sim
 		}
 	}
 	return iL;
+}
+
+int32 vcr_Clusterer::seedsFromList( float thrA, vcr_CueInfoBase& bA, const vcr_SimCache& cacheA, std::vector< int32 >& orderA ) const
+{
+	// every record is cached: the seeds come from a candidate list that drops emptied entries
+	// (the last entry takes the place and is looked at next)
+	const Pairs pL{ bA, cacheA };
+	const int32 mL = int32( orderA.size() );
+	std::vector< int32 > listL( orderA );
+	int32 seedsL = 0;
+	while( seedsL < mL )
+	{
+		int32 pickL = -1;
+		float bestL = 0.0f;
+		for( size_t qL = 0; qL < listL.size(); )
+		{
+			const float dL = bA[ listL[ qL ] ].densityE;
+			if( dL == 0.0f )
+			{
+				listL[ qL ] = listL.back();
+				listL.pop_back();
+				continue;
+			}
+			if( dL > bestL )
+			{
+				bestL = dL;
+				pickL = int32( qL );
+			}
+			qL++;
+		}
+		if( pickL < 0 || bestL <= 0.0001f ) break;
+		const int32 sL = listL[ size_t( pickL ) ];
+		vcr_CueInfo& seedL = bA[ sL ];
+		seedL.idE = seedsL;
+		seedL.confidenceE = 1.0f;
+		seedL.poolToClusterSimE = -1.0f;
+		seedL.densityE = 0.0f;
+		for( size_t qL = 0; qL < pL.idx( sL ).size(); qL++ )
+		{
+			const int32 tL = pL.idx( sL )[ qL ];
+			const float stL = pL.sims( sL )[ qL ];
+			vcr_CueInfo& rtL = bA[ tL ];
+			if( stL > rtL.poolToClusterSimE && !rtL.pooled() )
+			{
+				rtL.poolToClusterSimE = stL;
+				rtL.confidenceE = seedL.confidenceE * capped( stL );
+				rtL.idE = seedsL;
+			}
+			if( rtL.densityE > 0.0001f && stL > thrA )
+			{
+				rtL.densityE = 0.0f;
+				for( size_t uL = 0; uL < pL.idx( tL ).size(); uL++ )
+				{
+					vcr_CueInfo& ruL = bA[ pL.idx( tL )[ uL ] ];
+					if( ruL.densityE != 0.0f ) ruL.densityE -= weight( pL.sims( tL )[ uL ], thrA );
+				}
+			}
+		}
+		seedsL++;
+	}
+	// the seeds to the front in one pass
+	int32 frontL = 0;
+	for( int32 qL = 0; qL < mL; qL++ )
+		if( bA[ orderA[ size_t( qL ) ] ].pooled() ) std::swap( orderA[ size_t( qL ) ], orderA[ size_t( frontL++ ) ] );
+	return seedsL;
 }
 
 int32 vcr_Clusterer::createClusters( float thrA, vcr_CueInfoBase& bA ) const
@@ -364,7 +430,8 @@ int32 vcr_Clusterer::createClusters( float thrA, vcr_CueInfoBase& bA ) const
 			}
 	};
 	int32 kL = 0;
-	for( ; kL < mL; kL++ )
+	if( completeCacheFormE ) kL = seedsFromList( thrA, bA, cacheL, orderL );
+	for( ; kL < mL && !completeCacheFormE; kL++ )
 	{
 		int32 pickL = -1;
 		float bestL = 0.0f;
@@ -430,10 +497,20 @@ int32 vcr_Clusterer::createClusters( float thrA, vcr_CueInfoBase& bA ) const
 		if( !bA[ orderL[ size_t( qL ) ] ].pooled() ) bA[ orderL[ size_t( qL ) ] ].idE = -1;
 
 	// best-neighbour moves, strongest first
-	std::vector< int32 > byBestL( orderL );
-	std::stable_sort( byBestL.begin(), byBestL.end(), [ & ]( int32 aA, int32 bA2 ) { return bA[ aA ].bestSimE > bA[ bA2 ].bestSimE; } );
-	for( int32 rL : byBestL )
+	// (the kernel's heap sort: equal similarities end where it leaves them)
+	ebs_FloatArr bestSimL;
+	ebs_IntArr byBestL;
+	bestSimL.size( mL );
+	byBestL.size( mL );
+	for( int32 qL = 0; qL < mL; qL++ )
 	{
+		byBestL[ qL ] = orderL[ size_t( qL ) ];
+		bestSimL[ qL ] = bA[ byBestL[ qL ] ].bestSimE;
+	}
+	ebs_heapSortDescend( bestSimL, byBestL, 0, mL - 1 );
+	for( int32 qL = 0; qL < mL; qL++ )
+	{
+		const int32 rL = byBestL[ qL ];
 		vcr_CueInfo& rrL = bA[ rL ];
 		if( rrL.bestIdxE < 0 ) continue;
 		const int32 cL = bA[ rrL.bestIdxE ].idE;
@@ -466,9 +543,19 @@ int32 vcr_Clusterer::assignClusters( float thrA, vcr_CueInfoBase& bA ) const
 	if( !prepareCache( thrA, bA, cacheL, SKIP_BOTH_CLUSTERED, "int32 vcr_Clusterer::assignClusters( float thrA, vcr_CueInfoBase& cueInfoBaseA ) const" ) ) return -1;
 	const Pairs pL{ bA, cacheL };
 	const int32 nL = bA.size();
+	// ids descending by the kernel's heap sort (equal ids end where it leaves them)
+	ebs_IntArr idsL;
+	ebs_IntArr sortedL;
+	idsL.size( nL );
+	sortedL.size( nL );
+	for( int32 iL = 0; iL < nL; iL++ )
+	{
+		idsL[ iL ] = bA[ iL ].idE;
+		sortedL[ iL ] = iL;
+	}
+	ebs_heapSortDescend( idsL, sortedL, 0, nL - 1 );
 	std::vector< int32 > orderL( static_cast< size_t >( nL ) );
-	for( int32 iL = 0; iL < nL; iL++ ) orderL[ size_t( iL ) ] = iL;
-	std::stable_sort( orderL.begin(), orderL.end(), [ & ]( int32 aA, int32 bA2 ) { return bA[ aA ].idE > bA[ bA2 ].idE; } );
+	for( int32 iL = 0; iL < nL; iL++ ) orderL[ size_t( iL ) ] = sortedL[ iL ];
 	int32 cL = 0;
 	while( cL < nL && bA[ orderL[ size_t( cL ) ] ].idE >= 0 )
 	{

@@ -74,6 +74,7 @@ private:
 	bool prepareCache( float thrA, const vcr_CueInfoBase& baseA, vcr_SimCache& cacheA, int32 filterA, const char* sigA ) const;
 	int32 pool( float thrA, vcr_CueInfoBase& baseA, const vcr_SimCache& cacheA, std::vector< int32 >& orderA, int32 fromA, int32 mA ) const;
 	/** pooling through a short best-first list, for complete caches of tables without repel groups */
+	int32 seedsFromList( float thrA, vcr_CueInfoBase& baseA, const vcr_SimCache& cacheA, std::vector< int32 >& orderA ) const;
 	int32 boundedPool( float thrA, vcr_CueInfoBase& baseA, const vcr_SimCache& cacheA, const std::vector< int32 >& orderA, int32 fromA, int32 mA ) const;
 	/** the pooling step of a table */
 	int32 poolFrom( float thrA, vcr_CueInfoBase& baseA, const vcr_SimCache& cacheA, std::vector< int32 >& orderA, int32 fromA, int32 mA ) const;
@@ -81,7 +82,9 @@ private:
 	/** when set, fills the cache of a table-level operation in place of the memory-bounded build
 	 *  (filter 0: none, 1: skip both clustered, 2: skip unequal ids); false fails the operation */
 	std::function< bool( float, const vcr_CueInfoBase&, vcr_SimCache&, int32 ) > cacheSourceE;
-	bool boundedPoolingE = false;
+	/** the complete-cache form: seeds picked from a shrinking candidate list, bounded pooling
+	 *  without repel groups */
+	bool completeCacheFormE = false;
 };
 
 /** The cue clusterer on a complete similarity cache, computed by a clustering job that a

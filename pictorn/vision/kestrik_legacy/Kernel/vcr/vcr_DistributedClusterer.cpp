@@ -159,7 +159,7 @@ void vcr_DistributedClusterer::worker( vcr_Clusterer& wL ) const
 {
 	wL.minSimThrE = minSimThrE;
 	wL.maxSimThrE = maxSimThrE;
-	wL.boundedPoolingE = true;
+	wL.completeCacheFormE = true;
 	wL.cacheSourceE = [ this ]( float thrA, const vcr_CueInfoBase& baseA, vcr_SimCache& simA, int32 filterA )
 	{
 		vcr_DistributedClustererJobResult resultL;

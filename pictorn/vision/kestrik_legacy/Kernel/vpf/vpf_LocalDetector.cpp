@@ -378,25 +378,41 @@ void vpf_LocalDetector::filterNodes() const
 	bool anyL = false;
 	for( const ebs_String& sL : nodeTagsE ) anyL = anyL || sL == "-";
 	if( !anyL ) return;
-	ebs_ObjectArr perNodeL;
-	if( vpf_isCollection( featureArrE.ptr() ) ) nodeFeatures( static_cast< const ebs_ObjectCollection& >( *featureArrE.ptr() ), perNodeL );
 	vpf_LocalDetector& selfL = const_cast< vpf_LocalDetector& >( *this );
+	// the kept features, as copies: one collection for a flat feature arr, one per inner collection
+	// when the feature arr holds collections (the working array reads both forms one feature per node)
+	if( vpf_isCollection( featureArrE.ptr() ) )
+	{
+		const ebs_ObjectCollection& arrL = static_cast< const ebs_ObjectCollection& >( *featureArrE.ptr() );
+		bool nestedL = arrL.size() > 0;
+		for( int32 iL = 0; iL < arrL.size() && nestedL; iL++ ) nestedL = vpf_isCollection( &arrL.object( iL ) );
+		ebs_ObjectArr keptL;
+		int32 nodeL = 0;
+		const auto keepL = [ & ]( const ebs_ObjectCollection& featuresA )
+		{
+			ebs_ObjectArr innerL;
+			for( int32 jL = 0; jL < featuresA.size(); jL++, nodeL++ )
+				if( nodeL >= int32( nodeTagsE.size() ) || nodeTagsE[ size_t( nodeL ) ] != "-" ) innerL.append() = featuresA.object( jL );
+			keptL.append() = innerL;
+		};
+		if( nestedL )
+			for( int32 iL = 0; iL < arrL.size(); iL++ ) keepL( static_cast< const ebs_ObjectCollection& >( arrL.object( iL ) ) );
+		else keepL( arrL );
+		selfL.featureArrE = keptL;
+	}
 	ege_Cluster2D nodesL;
 	std::vector< ebs_String > tagsL, secondL;
-	ebs_ObjectArr featuresL;
 	for( int32 iL = 0; iL < nodesE.size(); iL++ )
 	{
 		if( nodeTagsE[ size_t( iL ) ] == "-" ) continue;
 		nodesL.append( nodesE[ iL ] );
 		tagsL.push_back( nodeTagsE[ size_t( iL ) ] );
 		secondL.push_back( secondLabelsE[ size_t( iL ) ] );
-		if( iL < perNodeL.size() ) featuresL.append().hold( perNodeL.objectPtr( iL ) );
 	}
 	selfL.nodesE = nodesL;
 	selfL.nodeTagsE = tagsL;
 	selfL.secondLabelsE = secondL;
-	// the third labels keep their entries; the kept features stay one per node
-	if( !featureArrE.isEmpty() ) selfL.featureArrE = featuresL;
+	// the third labels keep their entries
 	initializedE = false;
 }
 

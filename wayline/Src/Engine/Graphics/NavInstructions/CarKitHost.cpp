@@ -80,6 +80,10 @@ void CControllerCarKitHost::ExitApplication() {
 }
 
 void CControllerCarKitHost::ReturnToGuidanceDisplay(bool navigating) {
+  // The bars go (full screen where the settings allow it).
+  CTQ7NavLayoutMgr* layout = m_controller.GetNavLayout();
+  TQ7_ASSERT_TEXT(layout != nullptr, "navLayout");
+  if (layout) layout->SetBarsShown(false);
   m_controller.HideBubble(false);
   tq7Api::ITQ7CommonUiNavigation* navigation = m_controller.GetNavigation();
   TQ7_ASSERT_TEXT(navigation != nullptr, "commonUiNavigation");

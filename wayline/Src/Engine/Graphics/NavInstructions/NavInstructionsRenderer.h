@@ -453,6 +453,9 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   void AdoptOwnedServices(IOwnedCommonUiServices* services);
   IOwnedCommonUiServices* GetOwnedServices() const { return m_owned; }
   // The online helper of the owned services (null without them).
+  // Command links of the application's own scheme go to the online
+  // helper; true when it took the link.
+  bool HandleCommandUrl(const tq7Api::IString& url) { return m_owned && m_owned->HandleCommandUrl(url); }
   tq7Api::ITQ7CommonUiOnlineHelper* GetOnlineHelper() const {
     return m_owned ? m_owned->GetOnlineHelperFace() : nullptr;
   }

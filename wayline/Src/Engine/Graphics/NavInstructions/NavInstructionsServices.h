@@ -208,6 +208,12 @@ class IOwnedCommonUiServices {
   // The online helper (the site's pages and the in-app notifications);
   // null when it was not made.
   virtual tq7Api::ITQ7CommonUiOnlineHelper* GetOnlineHelperFace() const { return nullptr; }
+  // A link of the application's own scheme handed to the online helper;
+  // true when the helper took it as a command link.
+  virtual bool HandleCommandUrl(const tq7Api::IString& url) {
+    (void)url;
+    return false;
+  }
 };
 
 // Listeners of changes of the installed maps.

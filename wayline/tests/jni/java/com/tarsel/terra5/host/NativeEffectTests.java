@@ -154,6 +154,13 @@ final class NativeEffectTests {
       BridgeTests.check(Native.JNIGetURL(2).contains("/privacy-policy/"), "the privacy policy");
       BridgeTests.equal("", Native.JNIGetURL(9), "no page of that kind");
     }),
+    new Row("JNICanHandleUrl", () -> {
+      BridgeTests.equal(true, Native.JNICanHandleUrl("tq7://commands=1"), "a command link of the own scheme");
+      BridgeTests.equal(false, Native.JNICanHandleUrl("tq7://id=5"), "an own link without commands");
+      BridgeTests.equal(false, Native.JNICanHandleUrl("https://example.org/?commands=1"), "another scheme");
+      BridgeTests.equal(false, Native.JNICanHandleUrl(null), "no link");
+      BridgeTests.tick(2);
+    }),
     new Row("JNIGetEmailSubject", () -> {
       String subject = Native.JNIGetEmailSubject("abc", 0);
       BridgeTests.check(subject != null && subject.contains(" - User feedback (") && subject.contains("ABC"),
@@ -194,6 +201,7 @@ final class NativeEffectTests {
     BridgeTests.equal(true, Native.JNIGetUseMetric(), "metric without an engine");
     BridgeTests.equal(null, Native.JNIGetCountryNameByIso("AND"), "no country without an engine");
     BridgeTests.equal(null, Native.JNIGetURL(1), "no page without an engine");
+    BridgeTests.equal(false, Native.JNICanHandleUrl("tq7://commands=1"), "no link taken without an engine");
   }
 
   /**
