@@ -50,7 +50,7 @@ struct TripFile {
 }  // namespace
 
 CRecentTripsFolder::CRecentTripsFolder(const tq7PWString& folder) : m_folder(folder) {
-  if (!tq7PFiles::Exists(m_folder.GetString())) tq7PFiles::MakeDir(m_folder.GetString());
+  if (!tq7PFiles::Exists(m_folder.GetString())) tq7PFiles::CreateFolder(m_folder.GetString());
   Refresh();
 }
 
