@@ -265,6 +265,10 @@ uint8 C3DFile::GetUpperLevelCount() const { return m_pBaseValues ? m_pBaseValues
 
 bool C3DFile::IsTileAvailable(uint32 tileId) { return m_pReader && m_pReader->IsTileDataAvailable(tileId); }
 
+bool C3DFile::IsPositionDataAvailable(const vec2i& position) {
+  return m_pReader && m_pReader->IsPositionDataAvailable(position, 0xFFFFFFFFu);
+}
+
 // ---- Nearest-object search ---------------------------------------------------------
 
 namespace {
