@@ -739,7 +739,7 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     bool DownloadSquares(const TReqTilesList& keys) override;
     void CancelSatelliteTransfers() override;
     void SetRedrawFlags(uint32 flags) override { m_pScene->SetRedrawFlags(flags); }
-    bool BroadcastChangedArea(const recti&) override { return true; }
+    bool BroadcastChangedArea(const recti& area) override;
     void CleanUpStorage() override { m_pScene->m_onlineDataStorage.CleanUp(); }
     void RemoveElvHeader(uint64) override {}
     void DeleteTexture(uint32 id) override;
