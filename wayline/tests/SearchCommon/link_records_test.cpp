@@ -930,6 +930,12 @@ TEST_F(LinkDrawDecoderTest, RefusedSlavesAndMasters) {
   // Without points, name or references the master is not read at all.
   EXPECT_TRUE(Draw(slave, 40, d, st, 0));
   EXPECT_EQ(3, d.nNumPoints);
+  // No record at the master's place: the master's offset is the fault's value.
+  records.at.erase(0);
+  EXPECT_FALSE(Draw(slave, 40, d, st));
+  EXPECT_EQ(kLRF_MasterRead, st.fault);
+  EXPECT_EQ(0u, st.value);
+  EXPECT_FALSE(st.inMaster);
 
   // A master stored reversed without slaves.
   mapwriter::StreetRecord m;
