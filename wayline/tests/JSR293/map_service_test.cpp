@@ -40,6 +40,7 @@
 #include "Icon/IconHandles.h"
 #include "Platform/Periphery/ApiString.h"
 #include "andorra_host.h"
+#include "WorldMap/sat_fixture.h"
 #include "support/sized_gl_context.h"
 
 namespace jsr_test {
@@ -1636,6 +1637,27 @@ TEST_F(MapServiceTest, TheInfoToolsSelectionPicksAndHighlightsAreTheAttachedView
   // Through the interface the instruction layer holds.
   static_cast<tq7Api::IMapService*>(s)->ClearHighlights();
   for (const CInfoToolMgr::THighlightRecord& r : tool->Highlights()) EXPECT_EQ(1, r.m_bRemove);
+}
+
+TEST_F(MapServiceTest, StoredSatelliteSquaresAreToldToTheServicesShowingTheirArea) {
+  MapServiceRecorder listener;
+  CMapService* s = ShowingAndorra(listener);
+  ASSERT_NE(nullptr, s);
+  scene().SetSatelliteMode(1);
+  CSatelliteData* imagery = scene().GetWorldMap().satellite.get();
+  ASSERT_NE(nullptr, imagery);
+  ASSERT_TRUE(imagery->Cache().IsOpen());
+  const uint64 key = sat_test::Key(100 * 32 + 3, 7 * 32 + 4, 18);
+  ASSERT_GE(sat_test::StoreSquare(imagery->Cache(), key, sat_test::Bytes(300, 7)), 0);
+  const size_t before = listener.Count("OnMapDataStatus");
+  // the engine's thread applies the stored square: the services hear of its area
+  imagery->Cache().ProcessCompleted();
+  EXPECT_EQ(before + 1, listener.Count("OnMapDataStatus"));
+  EXPECT_EQ("OnMapDataStatus 0", listener.Lines().back());
+  // a cancelled square changes no area
+  imagery->Cache().CancelSquare(key, 0);
+  imagery->Cache().ProcessCompleted();
+  EXPECT_EQ(before + 1, listener.Count("OnMapDataStatus"));
 }
 
 }  // namespace

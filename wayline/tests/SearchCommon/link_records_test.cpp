@@ -302,6 +302,30 @@ TEST_F(LinkRecordsTest, PointsOfALinkAndTilesNearestFirst) {
   }
 }
 
+TEST_F(LinkRecordsTest, PositionsAreAvailableWhereTheirDetailedTileIsPresent) {
+  OpenTown();
+  uint32 present = 0;
+  for (const auto& t : town->tiles) {
+    if (t.level != 6 || t.empty) continue;
+    recti b;
+    source->GetTileBounds(t.id, b, false);
+    const int32 top = std::min(b.top, b.bottom), bottom = std::max(b.top, b.bottom);
+    for (const vec2i& p : {vec2i(b.left + 1, top + 1), vec2i(b.right - 1, bottom - 1)}) {
+      EXPECT_EQ(t.id, source->GetTileId(p, 0xFFFFFFFFu));
+      EXPECT_TRUE(reader->IsPositionDataAvailable(p)) << t.id;
+    }
+    ++present;
+  }
+  ASSERT_GT(present, 0u);
+  // a detailed tile the town does not hold, beside the map's first one
+  const recti whole = reader->GetMapRect();
+  const vec2i far(whole.left + 40 * 1600 + 800, std::min(whole.top, whole.bottom) + 40 * 1600 + 800);
+  EXPECT_EQ(TQ7MakeTileId(40, 40, 6), source->GetTileId(far, 0xFFFFFFFFu));
+  EXPECT_FALSE(reader->IsPositionDataAvailable(far));
+  C3DFile unbound(source->GetMapId(), 0);
+  EXPECT_FALSE(unbound.IsPositionDataAvailable(vec2i(whole.left + 1, std::min(whole.top, whole.bottom) + 1)));
+}
+
 TEST_F(LinkRecordsTest, NearestAdminAreaOfThePointsAroundTheTown) {
   OpenTown();
   C3DFile full(source->GetMapId(), 0);
@@ -906,6 +930,12 @@ TEST_F(LinkDrawDecoderTest, RefusedSlavesAndMasters) {
   // Without points, name or references the master is not read at all.
   EXPECT_TRUE(Draw(slave, 40, d, st, 0));
   EXPECT_EQ(3, d.nNumPoints);
+  // No record at the master's place: the master's offset is the fault's value.
+  records.at.erase(0);
+  EXPECT_FALSE(Draw(slave, 40, d, st));
+  EXPECT_EQ(kLRF_MasterRead, st.fault);
+  EXPECT_EQ(0u, st.value);
+  EXPECT_FALSE(st.inMaster);
 
   // A master stored reversed without slaves.
   mapwriter::StreetRecord m;

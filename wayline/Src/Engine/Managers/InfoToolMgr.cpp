@@ -178,17 +178,18 @@ void CInfoToolMgr::PickAtCursor(bool&) {
   if (CLabelMgr* labels = h.GetLabelMgr()) {
     for (TLabelItemBase* l : labels->GetLabels()) {
       if (!l || l->m_nShown == 0) continue;
-      TLabelNode* node = l->AsNode();
-      if (!node || !Contains(node->m_rcText, c, g)) continue;
+      const TLabelText* text = dynamic_cast<const TLabelText*>(l);
+      if (!text || !Contains(text->m_rcText, c, g)) continue;
       const int32 layer = l->m_nLayer;
       if (layer == kLayerLOGO || layer == kLayerIMLO || layer == kLayerWAYP) {
-        if (!node->m_nTextState) continue;
+        if (!text->m_nTextState) continue;
         bool inSet = false;
         for (const TLabelItemBase* u : used) inSet = inSet || u == l;
         CJSRLandmark lm;
         if (!inSet && h.GetNodeLandmark(*l, lm)) AddLandmark(lm);
       } else if (layer == kLayerOVR0 || layer == kLayerOVR1) {
-        if (CMarkerOverlayWrapper* m = h.GetLabelMarker(*l)) AddMarkerIfAbsent(*m);
+        CMarkerOverlayWrapper marker;
+        if (h.GetLabelMarker(*l, marker)) AddMarkerIfAbsent(marker);
       }
     }
   }

@@ -114,14 +114,14 @@ class IInfoToolHost {
   virtual float GetLongitudeScale() { return 1.0f; }
   virtual void PickOverlays(CInfoToolMgr& tool) { (void)tool; }
   // Label picks: the landmark of a point label's map node, the marker of an
-  // overlay label (null: none).
+  // overlay label (false: none).
   virtual bool GetNodeLandmark(const TLabelItemBase& label, CJSRLandmark& out) {
     (void)label, (void)out;
     return false;
   }
-  virtual CMarkerOverlayWrapper* GetLabelMarker(const TLabelItemBase& label) {
-    (void)label;
-    return nullptr;
+  virtual bool GetLabelMarker(const TLabelItemBase& label, CMarkerOverlayWrapper& out) {
+    (void)label, (void)out;
+    return false;
   }
   // The name and position of an overlay label's object.
   virtual bool GetOverlayObject(const TLabelItemBase& label, const wchar*& name, vec2i& position) {

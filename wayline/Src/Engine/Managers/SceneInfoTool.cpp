@@ -17,6 +17,7 @@
 #include "Engine/JSR293/MapService.h"
 #include "Engine/Managers/InfoToolMgr.h"
 #include "Engine/Managers/MapNodeLayers.h"
+#include "Engine/Managers/OverlayLabel.h"
 #include "Engine/Managers/RenderStyleMgr.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/Managers/LayerMgr.h"
@@ -105,6 +106,14 @@ bool CSceneMgr::TInfoToolHost::GetNodeLandmark(const TLabelItemBase& label, CJSR
   const uint32 type = uint32(label.m_nSubType);
   if (TQ7MapNodeLayer(type, group, layer, 0) != 1) return false;
   MakePoiLandmark(out, *node->m_pNode, type, *map);
+  return true;
+}
+
+// The marker of an overlay label whose icon is a marker overlay's icon.
+bool CSceneMgr::TInfoToolHost::GetLabelMarker(const TLabelItemBase& label, CMarkerOverlayWrapper& out) {
+  const TOverlayLabel* overlay = dynamic_cast<const TOverlayLabel*>(&label);
+  if (!overlay || !dynamic_cast<const CMarkerOverlayIcon*>(overlay->GetIcon().get())) return false;
+  out = CMarkerOverlayWrapper(overlay->GetIcon().StaticCast<CMarkerOverlayIcon>());
   return true;
 }
 

@@ -739,7 +739,7 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     bool DownloadSquares(const TReqTilesList& keys) override;
     void CancelSatelliteTransfers() override;
     void SetRedrawFlags(uint32 flags) override { m_pScene->SetRedrawFlags(flags); }
-    bool BroadcastChangedArea(const recti&) override { return true; }
+    bool BroadcastChangedArea(const recti& area) override;
     void CleanUpStorage() override { m_pScene->m_onlineDataStorage.CleanUp(); }
     void RemoveElvHeader(uint64) override {}
     void DeleteTexture(uint32 id) override;
@@ -819,8 +819,10 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     // The map's own points of interest need no shown label to be kept.
     int32 GetRegistryAnswer(int32 storeId) override;
     float GetLongitudeScale() override;
-    // The landmark of a point label's map node.
+    // The landmark of a point label's map node; the marker of an overlay
+    // label.
     bool GetNodeLandmark(const TLabelItemBase& label, CJSRLandmark& out) override;
+    bool GetLabelMarker(const TLabelItemBase& label, CMarkerOverlayWrapper& out) override;
     // The street at the map centre: in the navigation view while the
     // navigation system reads the map under the centre; the nearest road
     // link of the current map's visible tiles with its names and house

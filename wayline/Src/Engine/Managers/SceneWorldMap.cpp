@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Engine/Managers/Engine.h"
+#include "Engine/JSR293/JSRServer.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/MapRes/MapInfo.h"
 #include "Engine/QTMap/QTMapLoader.h"
@@ -214,6 +215,12 @@ bool CSceneMgr::StartImagery() {
   const bool ok = m_worldMap.StartImagery(&m_satelliteHost, m_onlineDataStorage.GetPath().GetString());
   if (m_worldMap.satellite) m_onlineDataStorage.RegisterStorage(&m_worldMap.satellite->Cache());
   return ok;
+}
+
+// The map services look again at the area whose squares were stored.
+bool CSceneMgr::TSatelliteHost::BroadcastChangedArea(const recti& area) {
+  if (CJSRServer* server = m_pScene->GetJSRServer()) server->BroadcastToMapServices(&area, false, 0);
+  return true;
 }
 
 int32 CSceneMgr::TSatelliteHost::FreeViewOperation() {

@@ -19,6 +19,8 @@
 #include "Engine/Managers/InfoToolMgr.h"
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/Managers/RenderStyleMgr.h"
+#include "Engine/MapOverlay/Markers/MarkerOverlayRegistry.h"
+#include "Engine/MapOverlay/Markers/OnlineMarker.h"
 #include "Engine/MapRes/NodTileData.h"
 #include "Frame/engine_gl_fixture.h"
 #include "Platform/TQ7Platform.h"
@@ -157,6 +159,125 @@ TEST_F(InfoToolFrameTest, ATapOnADrawnPointOfInterestPicksItAndATapOnEmptyLandPi
   TapAt(empty);
   EXPECT_EQ(3, listener.changes) << "nothing before, nothing after";
   app->SetMapServiceListener(before);
+}
+
+// An application's marker overlay with one marker: a square icon, solid
+// magenta, with its pick reach (the overlay's icon width) a few pixels.
+class OneMarkerOverlay : public tq7Api::IMarkerOverlay, public tq7Api::IMarkerOverlayInfo {
+ public:
+  static constexpr uint64_t kId = 77;
+  static constexpr uint32_t kSide = 48;
+  class Icon : public tq7Api::IMarkerIcon {
+   public:
+    uint16_t GetIconId() const override { return 1; }
+    int Draw(tq7Api::IBitmap& target) override {
+      uint8_t* bits = static_cast<uint8_t*>(target.GetBits());
+      if (!bits) return -1;
+      for (int32_t y = 0; y < target.GetHeight(); ++y)
+        for (int32_t x = 0; x < target.GetWidth(); ++x) {
+          uint8_t* p = bits + y * target.GetRowLength() + x * 4;
+          p[0] = 0xFF, p[1] = 0, p[2] = 0xFF, p[3] = 0xFF;
+        }
+      return 0;
+    }
+  };
+  class Marker : public tq7Api::IMarker {
+   public:
+    Marker(double lat, double lon) : at(lat, lon) {}
+    uint64_t GetId() const override { return kId; }
+    const TSize* GetIconSize() const override { return &size; }
+    uint16_t GetShortValue() const override { return 0; }
+    const tq7Api::ICoordinates& GetCoordinates() const override { return at; }
+    const tq7Api::IString& GetName() const override { return name; }
+    tq7Api::IMarkerIcon* GetIcon() override { return &icon; }
+    const tq7Api::IList<float>* GetValues() const override { return nullptr; }
+    const tq7Api::IString& GetPreviewUrl(int, int64_t, const TWindowSize*) override { return name; }
+    void Release() override { delete this; }
+    TSize size{kSide, kSide};
+    tq7ApiImpl::TCoordinates at;
+    tq7ApiImpl::TStringImpl name;
+    Icon icon;
+  };
+  explicit OneMarkerOverlay(const vec2i& mapPoint) : point(mapPoint) {}
+  tq7Api::IMarkerOverlayInfo* GetInfo() override { return this; }
+  tq7Api::IMarkerOverlayListener* SetListener(tq7Api::IMarkerOverlayListener* l) override { return l; }
+  int GetMarkers(tq7Api::IList<tq7Api::IMarker*>& markers, int32_t, double west, double east, double south,
+                 double north, tq7Api::IProgressListener* listener) override {
+    const double lat = point.y / 100000.0, lon = point.x / 100000.0;
+    if (lon >= west && lon < east && lat >= south && lat < north) {
+      tq7Api::IMarker* m = new Marker(lat, lon);
+      markers.Add(m);
+    }
+    pending.push_back(listener);
+    return 0;
+  }
+  int CancelGetMarkers(tq7Api::IProgressListener* listener) override {
+    pending.erase(std::remove(pending.begin(), pending.end(), listener), pending.end());
+    return 0;
+  }
+  void OnManagerDestroyed() override {}
+  uint16_t GetId() const override { return 0x4A2; }
+  int32_t GetZoomLevel() const override { return 0; }
+  int32_t GetLevel() const override { return 4; }
+  int32_t GetMinLevel() const override { return -1; }
+  int32_t GetMaxLevel() const override { return -1; }
+  uint32_t GetIconWidth() const override { return 4; }
+  uint32_t GetIconHeight() const override { return 4; }
+  bool AnswerAll() {
+    std::vector<tq7Api::IProgressListener*> now;
+    now.swap(pending);
+    for (tq7Api::IProgressListener* l : now) l->NotifyComplete(0, nullptr);
+    return !now.empty();
+  }
+  vec2i point;
+  std::vector<tq7Api::IProgressListener*> pending;
+};
+
+// A tap on the drawn icon of an application's marker picks the marker even
+// where the tap lies beyond the overlay's own pick reach around the
+// marker's point: the label pass keeps the box it drew the icon in.
+TEST_F(InfoToolFrameTest, ATapOnTheDrawnIconOfAMarkerPicksIt) {
+  ASSERT_TRUE(Start());
+  vec2i empty;
+  ASSERT_TRUE(EmptyLand(empty, 300)) << "the view holds mountainside away from the streets";
+  vec2i point;
+  ASSERT_TRUE(camera().TransformToWorld(vec2(float(empty.x), float(empty.y)), point, 0.f));
+  CMapService* service = scene().GetCurrentMapService();
+  ASSERT_NE(nullptr, service);
+  OneMarkerOverlay overlay(point);
+  ASSERT_EQ(0, service->GetMarkerOverlays()->AddOverlay(&overlay));
+  bool answered = false;
+  for (int i = 0; i < 40 && !answered; ++i) {
+    ASSERT_TRUE(Frame());
+    answered = overlay.AnswerAll();
+  }
+  ASSERT_TRUE(answered) << "the shown tiles' markers asked for";
+  ASSERT_TRUE(Frame());
+  ASSERT_TRUE(Frame());
+  // the icon's box as drawn in the frame
+  int32 left = kWidth, top = kHeight, right = -1, bottom = -1;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      if (Pixel(x, y) == 0xFF00FFu)
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+  ASSERT_GE(right - left, 30) << "the marker's icon was drawn";
+  ASSERT_GE(bottom - top, 30);
+  vec2i anchor;
+  ASSERT_TRUE(camera().TransformToScreen(point, anchor));
+  // inside the icon, the farthest corner from the marker's point
+  const int32 x = std::abs(left + 2 - anchor.x) > std::abs(right - 2 - anchor.x) ? left + 2 : right - 2;
+  const int32 y = std::abs(top + 2 - anchor.y) > std::abs(bottom - 2 - anchor.y) ? top + 2 : bottom - 2;
+  ASSERT_GT(std::max(std::abs(x - anchor.x), std::abs(y - anchor.y)), 12) << "beyond the overlay's pick reach";
+  TapAt(vec2i(x, y));
+  const auto& markers = scene().GetInfoTool()->Markers();
+  ASSERT_EQ(1, markers.Count()) << "tap at (" << x << "," << y << ") on the icon (" << left << "," << top << ")-("
+                                << right << "," << bottom << ")";
+  ASSERT_NE(nullptr, markers.At(0)->GetMarker());
+  EXPECT_EQ(OneMarkerOverlay::kId, markers.At(0)->GetMarker()->GetId());
+  TapAt(vec2i(left >= 30 ? left - 20 : right + 20, top >= 30 ? top - 20 : bottom + 20));
+  EXPECT_EQ(0, markers.Count()) << "beside the icon";
+  EXPECT_EQ(0, service->GetMarkerOverlays()->RemoveOverlay(0));
+  overlay.AnswerAll();
 }
 
 // The street at the map centre is picked in the navigation view while the

@@ -162,15 +162,21 @@ bool CMarkerOverlayIcon::PlaceInLabelManager(CLabelMgr& labels, TLabelItemBase* 
   // One icon per group with grouping on.
   if (manager->IsGroupingEnabled() && !manager->MarkGroupDrawn(m_pScreenBox->group)) return false;
   // The pass makes its labels anew: the fades live in the icon.
-  (void)label;
   s.m_fadeOutStart = m_FadeOutStart;
   s.m_fadeInStart = m_FadeInStart;
   s.m_bWasShown = m_WasShown;
   s.m_bNoCollision = (m_Flags & kOverlapping) ? 1 : 0;
-  const bool placed = labels.DrawPoi(s, nullptr, true, false);
+  rectf drawn;
+  const bool placed = labels.DrawPoi(s, &drawn, true, false);
   m_FadeOutStart = s.m_fadeOutStart;
   m_FadeInStart = s.m_fadeInStart;
   m_WasShown = placed;
+  // The label's text box is what the pass drew, where a tap finds the marker.
+  if (TLabelText* text = dynamic_cast<TLabelText*>(label)) {
+    if (!placed) drawn = rectf();
+    text->m_rcText[0] = drawn.left, text->m_rcText[1] = drawn.top;
+    text->m_rcText[2] = drawn.right, text->m_rcText[3] = drawn.bottom;
+  }
   if (placed)
     m_Flags |= kDrawn | kSecondHorizon;
   else

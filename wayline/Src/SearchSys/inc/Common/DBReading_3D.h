@@ -200,6 +200,8 @@ class C3DFile : public IRoadNetworkReader, public tq7Alloc {
   // their number or 0xFFFFFFFF; size (a uint32*, when given) its length.
   uint32 ReadUFComposedData(int64 id, int64* components, void* size) override;
   bool IsTileAvailable(uint32 tileId) override;
+  // Whether the deepest-level tile holding position (map units) is present.
+  bool IsPositionDataAvailable(const vec2i& position);
   int32 GetTileDistance(uint32, uint32, bool) override { return 0; }
   // Tiles between the tiles of two links (see TQ7TileGridDistance).
   bool GetTileGridDistance(const int64& a, const int64& b, uint32& distance, bool euclidean) {

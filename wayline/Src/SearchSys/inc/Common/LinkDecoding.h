@@ -58,11 +58,13 @@ enum TLinkRecordFault : uint8 {
   kLRF_SlaveRange,       // a slave's points lie past its master's shape
   kLRF_Points,           // more shape points than the map allows
   kLRF_Components,       // more components than the map allows (value: the count)
+  kLRF_MasterRead,       // a slave's master record could not be read (value: its offset)
 };
 struct TLinkDecodeStatus {
   TLinkRecordFault fault = kLRF_None;
   uint32 value = 0;
   uint32 size = 0;  // bytes the record took
+  bool inMaster = false;  // the fault lies in a slave's master record
 };
 
 enum { kLINK_MAX_CONNECTED = 60, kLINK_MAX_CDM = 30, kLINK_MAX_DTM = 8 };

@@ -265,6 +265,10 @@ uint8 C3DFile::GetUpperLevelCount() const { return m_pBaseValues ? m_pBaseValues
 
 bool C3DFile::IsTileAvailable(uint32 tileId) { return m_pReader && m_pReader->IsTileDataAvailable(tileId); }
 
+bool C3DFile::IsPositionDataAvailable(const vec2i& position) {
+  return m_pReader && m_pReader->IsPositionDataAvailable(position, 0xFFFFFFFFu);
+}
+
 // ---- Nearest-object search ---------------------------------------------------------
 
 namespace {
@@ -1259,11 +1263,20 @@ int32 C3DFile::ReadLinkDraw(void* data, uint32 routeOffset, TLinkAllData* link, 
     const int32 o = int32(routeOffset), t = int32(tileId), v = int32(st.value);
     switch (st.fault) {
       case kLRF_Cdm:
-        TQ7_LOG(TQ7_LOG_ERROR, "ReadLinkDraw: CDM count (%d) is out of allowed range by offset %i, tile %d", v, o, t);
+        TQ7_LOG(TQ7_LOG_ERROR,
+                st.inMaster ? "ReadRutDataFromMaster: CDM count (%d) is out of allowed range by offset %i, tile %d"
+                            : "ReadLinkDraw: CDM count (%d) is out of allowed range by offset %i, tile %d",
+                v, o, t);
         break;
       case kLRF_Dtm:
-        TQ7_LOG(TQ7_LOG_ERROR, "ReadLinkDraw: CDM DTM count (%d) is out of allowed range by offset %i, tile %d", v,
-                o, t);
+        TQ7_LOG(TQ7_LOG_ERROR,
+                st.inMaster ? "ReadRutDataFromMaster: CDM DTM count (%d) is out of allowed range by offset %i, tile %d"
+                            : "ReadLinkDraw: CDM DTM count (%d) is out of allowed range by offset %i, tile %d",
+                v, o, t);
+        break;
+      case kLRF_MasterRead:
+        TQ7_LOG(TQ7_LOG_ERROR, "ReadLinkDraw: failed to read master record from position (%i) by route record %d, tile %d",
+                v, o, t);
         break;
       case kLRF_InvertedAlone:
         TQ7_LOG(TQ7_LOG_ERROR,

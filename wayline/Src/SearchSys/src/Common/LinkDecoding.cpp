@@ -334,10 +334,13 @@ bool TQ7DecodeLinkDraw(const uint8* record, uint32 size, uint32 offset, const CM
     if ((flags & (kRLT_POINTS | kRLT_NAME | kRLT_ADMIN | kRLT_REFS)) && masters) {
       uint32 masterSize = 0;
       const uint8* m = masters->RecordAt(offset - delta, masterSize);
-      if (!m) return Fail(st, kLRF_Bytes, offset - delta);
+      if (!m) return Fail(st, kLRF_MasterRead, offset - delta);
       TQ7MapBytes min(m, masterSize);
       TRecordView master;
-      if (!ReadRecordStart(min, mbv, master, st)) return false;
+      if (!ReadRecordStart(min, mbv, master, st)) {
+        st.inMaster = true;
+        return false;
+      }
       TQ7SymbolStream masterStream(table, min.pos, min.Left());
       TQ7SymbolStream* ms = &masterStream;
       if (!ReadCounts(*ms, mbv, master, true, st)) return false;
