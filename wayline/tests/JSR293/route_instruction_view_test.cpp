@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cmath>
 #include <string>
 
@@ -137,13 +139,20 @@ TEST_F(RouteInstructionViewTest, FramesOfAShownRouteDoNotGrowTheHeap) {
   // (The host keeps the log lines it hears, and this root has no compass
   // pictures, whose loading the engine logs at every frame: the kept lines go
   // before each reading, so that only the engine's own memory is measured.)
+  // The engine's other threads hold passing blocks at any one reading: each
+  // figure is the least of five readings ten frames apart.
   const auto heap = [this] {
-    decltype(log().lines)().swap(log().lines);
-    return HeapInUse();
+    size_t least = SIZE_MAX;
+    for (int i = 0; i < 5; ++i) {
+      DrawFrames(10);
+      decltype(log().lines)().swap(log().lines);
+      least = std::min(least, HeapInUse());
+    }
+    return least;
   };
-  DrawFrames(200);
+  DrawFrames(150);
   const size_t after200 = heap();
-  DrawFrames(1800);
+  DrawFrames(1750);
   const size_t after2000 = heap();
   // A record of a few hundred bytes a frame would add more than 500 kB.
   EXPECT_LT(after2000, after200 + 64 * 1024) << after200 << " -> " << after2000;
