@@ -356,6 +356,9 @@ TEST_F(MenusTest, RatingSharingSearchAndSimulationSpeedReachTheHostAndTheirScree
   c->runMenuAction(9);
   EXPECT_NE(nullptr, mvc::SearchController::getInstance());
   CloseAll();
+  // (Closing the open screens closed the menu too: it is opened again.)
+  c = dynamic_cast<mvc::MenuControllerImpl*>(GenericControllerImpl::createForFeature(8));
+  ASSERT_NE(nullptr, c);
 
   // No simulation: back to the map, nothing to edit.
   mvc_test::SettingsScreensScope forms;

@@ -1288,6 +1288,17 @@ TEST_F(RouteEndTest, TheCorrectedHeadingTurnsForTheViewsLongitudeScale) {
   // the bound route on the town map, shown by the navigation service
   wayline_test::DisownEngine(service(), 5);
   ASSERT_TRUE(wayline_test::AdoptEngine(service(), 5, 6, guidanceMap->RoutedEngine()));
+  // (The drawing makes the service the engine's route observer; the town's
+  // engine outlives the service, so both are given back at the end.)
+  struct GiveBack {
+    CNavigationService& service;
+    CRoutingEngine* engine;
+    ~GiveBack() {
+      service.SyncRouteDrawings(nullptr, 0, false);
+      engine->SetRouteDrawingObserver(nullptr);
+      wayline_test::DisownEngine(service, 5);
+    }
+  } giveBack{service(), guidanceMap->RoutedEngine()};
   uint32 shown[] = {5};
   ASSERT_TRUE(service().SyncRouteDrawings(shown, 1, false));
   const CRouteDrawingData* drawing = service().GetRouteDrawingData(5);
