@@ -6,6 +6,7 @@
 // them.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,7 +20,9 @@
 #include "Engine/TQ7CommonUi/mvc/menu/MenuController.h"
 #include "Engine/TQ7CommonUi/mvc/search/HistoryController.h"
 #include "Platform/Periphery/ApiString.h"
+#include "Platform/TQ7Time.h"
 #include "dialog_views.h"
+#include "support/clock_calls.h"
 #include "support/common_ui_host.h"
 
 namespace {
@@ -60,6 +63,13 @@ const Place kPlaces[] = {{"Casa de la Vall", 22065, nullptr},
                          {"Museu del Tabac", 6030, nullptr},
                          {"Friends", 6005, nullptr}};
 
+// The wall clock while places are stored: each place gets its own
+// millisecond in the last tenth of a second, as places a user stores do (two
+// stored within one are in the order of the store's time sort alone), and a
+// place stored after them is newer.
+std::atomic<int64> g_placeClock{0};
+int64 PlaceClock() { return g_placeClock.load(); }
+
 class HistoryTest : public wayline_test::CommonUiHost {
  protected:
   void SetUp() override {
@@ -85,6 +95,7 @@ class HistoryTest : public wayline_test::CommonUiHost {
     mvc::RegisterMenuScreens();
   }
   void TearDown() override {
+    wayline_test::SetNowFunction(nullptr);
     for (auto& f : views.forms)
       if (!f->released && f->delegate) f->delegate->notifyCloseView();
     for (auto& v : views.views)
@@ -97,7 +108,10 @@ class HistoryTest : public wayline_test::CommonUiHost {
   CNavInstructionsRenderer* R() { return CNavInstructionsRenderer::GetInstance(); }
   CTQ7CommonUiLandmarkStore& Store() { return R()->GetStore(CNavInstructionsRenderer::kStoreHistory); }
   void AddPlaces() {
+    g_placeClock = tq7PTime::NowMicros() - 100000;
+    wayline_test::SetNowFunction(&PlaceClock);
     for (const Place& p : kPlaces) {
+      g_placeClock += 10000;
       TStoredLandmark l;
       l.name = tq7PWString(TStringImpl(p.name).GetBuffer());
       l.latitude = 42.5063;
@@ -106,6 +120,7 @@ class HistoryTest : public wayline_test::CommonUiHost {
       if (p.alertLine) l.extraTexts.push_back(p.alertLine);
       ASSERT_TRUE(CNavInstructionsRenderer::AddPlace(Store(), l));
     }
+    wayline_test::SetNowFunction(nullptr);
   }
   // A trip of two stops through the navigation control (the newest is 0).
   void AddTrip(double lat, bool startGiven) {
