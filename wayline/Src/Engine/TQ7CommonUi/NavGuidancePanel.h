@@ -266,6 +266,7 @@ class CNavGuidancePanel : public tq7Alloc {
   bool DrawCard(const TStepItem& item, int32 dx);
   void LayoutRouteDescription(const TRouteStripTexts& t);
   void ComputeSizes();
+  void StartPanelLayout();
   bool LayoutNavigation(const TGuidanceFacts& f, int64 nowMs);
   int32 TextWidth(const tq7PWString& s, int32 size);
   int32 FontHeight(int32 size);

@@ -43,17 +43,10 @@ bool CNavGuidancePanel::LayoutNavigation(const TGuidanceFacts& f, int64 nowMs) {
   const bool landscape = IsLandscape();
   const int32 W = m_nScreenWidth, H = m_nScreenHeight;
   const float ppmm = m_pRenderer->GetPixelsPerMm();
-  const int32 M = m_nMargin = RoundHalfAway(ppmm * 0.8);
-  m_nPanelTop = M / 2;
-  m_nRowHeight = RoundHalfAway(double(m_nPanelHeight) / (landscape ? 2 : 3));
-  const int32 row = m_nRowHeight;
+  StartPanelLayout();
+  const int32 M = m_nMargin, row = m_nRowHeight;
   m_nBottomFontHeight = RoundHalfAway(m_nBottomRowHeight * 0.8);
   m_nBottomSmallFontHeight = RoundHalfAway(m_nBottomRowHeight * 0.8 * 0.5);
-  m_nPanelFontHeight = RoundHalfAway(row * 0.8);
-  m_nPanelSmallFontHeight = RoundHalfAway(row * 0.8 * 0.5);
-  m_nMapElementSize = std::min(std::min(W, H) / 11, int32(ppmm * 6.0));
-  for (int32 e = 0; e < kElementCount; ++e) m_pModeRects[e] = recti(), m_aElementHandlers[e] = false;
-  m_aTextLines.clear();
 
   if (m_nModeIndex == 1) {
     m_nPanelWidth = 0;
@@ -187,22 +180,29 @@ bool CNavGuidancePanel::LayoutNavigation(const TGuidanceFacts& f, int64 nowMs) {
   return true;
 }
 
+// The margin, the rows, their fonts and the map elements' size of the screen,
+// with no element placed yet.
+void CNavGuidancePanel::StartPanelLayout() {
+  const float ppmm = m_pRenderer->GetPixelsPerMm();
+  m_nMargin = RoundHalfAway(ppmm * 0.8);
+  m_nPanelTop = m_nMargin / 2;
+  m_nRowHeight = RoundHalfAway(double(m_nPanelHeight) / (IsLandscape() ? 2 : 3));
+  m_nPanelFontHeight = RoundHalfAway(m_nRowHeight * 0.8);
+  m_nPanelSmallFontHeight = RoundHalfAway(m_nRowHeight * 0.8 * 0.5);
+  m_nMapElementSize = std::min(std::min(m_nScreenWidth, m_nScreenHeight) / 11, int32(ppmm * 6.0));
+  for (int32 e = 0; e < kElementCount; ++e) m_pModeRects[e] = recti(), m_aElementHandlers[e] = false;
+  m_aTextLines.clear();
+}
+
 bool CNavGuidancePanel::LayoutStepByStep(const TStepItem& item) {
   m_bRouteDescription = false;
   ComputeSizes();
   const bool landscape = IsLandscape();
-  const int32 W = m_nScreenWidth, H = m_nScreenHeight;
+  const int32 W = m_nScreenWidth;
   const float ppmm = m_pRenderer->GetPixelsPerMm();
-  const int32 M = m_nMargin = RoundHalfAway(ppmm * 0.8);
-  m_nPanelTop = M / 2;
-  m_nRowHeight = RoundHalfAway(double(m_nPanelHeight) / (landscape ? 2 : 3));
-  const int32 row = m_nRowHeight;
-  m_nPanelFontHeight = RoundHalfAway(row * 0.8);
-  m_nPanelSmallFontHeight = RoundHalfAway(row * 0.8 * 0.5);
-  m_nMapElementSize = std::min(std::min(W, H) / 11, int32(ppmm * 6.0));
+  StartPanelLayout();
+  const int32 M = m_nMargin, row = m_nRowHeight;
   m_strNextStreet = TrimFullStops(item.text);
-  for (int32 e = 0; e < kElementCount; ++e) m_pModeRects[e] = recti(), m_aElementHandlers[e] = false;
-  m_aTextLines.clear();
   int32 dw = TextWidth(tq7PWString("99.9"), m_nPanelFontHeight) + 2 * M;
   if (!landscape) dw += TextWidth(tq7PWString(" "), m_nPanelSmallFontHeight) + TextWidth(item.distanceUnit, m_nPanelSmallFontHeight);
   const int32 s = Even(landscape ? m_nPanelHeight - 2 * (M / 2) : 2 * row - M / 2);
