@@ -169,6 +169,33 @@ TEST_F( OperatorTest, VectorMapsAsATable )
 	}
 }
 
+// a compact matrix serves as the sub space too: its rows, decoded at their offsets, are removed
+TEST_F( OperatorTest, CompactSubSpaceRowsAreRemoved )
+{
+	ets_CompactMat compactL;
+	compactL.widthE = 3;
+	compactL.heightE = 1;
+	compactL.vecArrE.append() = static_cast< const ebs_Object& >( ets_CompactVec( vec( { 1.0f } ), 8 ) );
+	compactL.offsArrE.size( 1 );
+	compactL.offsArrE[ 0 ] = 1;
+	vop_PrjVecMap removeL;
+	removeL.intoSubSpaceE = false;
+	removeL.subSpaceE = static_cast< const ebs_Object& >( compactL );
+	for( esm_IOType typeL : { esm_IO_ASCII, esm_IO_BINARY } )
+	{
+		const ebs_ObjectPtr backL = roundTrip( removeL, typeL );
+		const std::vector< float > outL = values( static_cast< const ets_VectorMap& >( *backL ).map( vec( { 3, 4, 5 } ) ) );
+		ASSERT_EQ( outL.size(), 3u );
+		EXPECT_EQ( outL[ 0 ], 3.0f );
+		EXPECT_NEAR( outL[ 1 ], 0.0f, 0.05f ) << "the component along the row is gone";
+		EXPECT_EQ( outL[ 2 ], 5.0f );
+	}
+	// a row reaching past the matrix width is refused rather than written beyond it
+	compactL.offsArrE[ 0 ] = 3;
+	removeL.subSpaceE = static_cast< const ebs_Object& >( compactL );
+	EXPECT_NE( errorOf( [ & ] { removeL.map( vec( { 3, 4, 5 } ) ); } ).find( "row 0 lies outside the width 3" ), std::string::npos );
+}
+
 TEST_F( OperatorTest, MapArraysReadInBothTextForms )
 {
 	const std::string scaleL = "vop_ScaleVecMap 1.00\nfactor = 2\n";
