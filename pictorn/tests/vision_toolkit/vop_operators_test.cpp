@@ -17,6 +17,7 @@
 #include "vop_LogitSclOp.h"
 #include "vop_ScalarOps.h"
 #include "vop_VectorMaps.h"
+#include "vision_test_util.h"
 
 namespace
 {
@@ -172,12 +173,7 @@ TEST_F( OperatorTest, VectorMapsAsATable )
 // a compact matrix serves as the sub space too: its rows, decoded at their offsets, are removed
 TEST_F( OperatorTest, CompactSubSpaceRowsAreRemoved )
 {
-	ets_CompactMat compactL;
-	compactL.widthE = 3;
-	compactL.heightE = 1;
-	compactL.vecArrE.append() = static_cast< const ebs_Object& >( ets_CompactVec( vec( { 1.0f } ), 8 ) );
-	compactL.offsArrE.size( 1 );
-	compactL.offsArrE[ 0 ] = 1;
+	ets_CompactMat compactL = vision_test::oneValueCompactRow( 3, 1, 1.0f );
 	vop_PrjVecMap removeL;
 	removeL.intoSubSpaceE = false;
 	removeL.subSpaceE = static_cast< const ebs_Object& >( compactL );
