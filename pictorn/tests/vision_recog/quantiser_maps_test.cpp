@@ -16,6 +16,7 @@
 #include "band_oracle.h"
 #include "recog_values.h"
 #include "vision_test_util.h"
+#include "compact_rows.h"
 
 using namespace vision_test;
 using recog_values::vec;

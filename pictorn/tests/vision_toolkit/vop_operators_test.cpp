@@ -17,7 +17,7 @@
 #include "vop_LogitSclOp.h"
 #include "vop_ScalarOps.h"
 #include "vop_VectorMaps.h"
-#include "vision_test_util.h"
+#include "compact_rows.h"
 
 namespace
 {
