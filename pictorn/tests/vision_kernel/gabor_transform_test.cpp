@@ -557,6 +557,23 @@ TEST_F( GaborTransformTest, SpatialKernelsChooseLevelAndMaskSize )
 	ebs_FloatArr reL, imL;
 	egc_gaborMask( bigL.kE, bigL.sigmaE, sL, reL, imL );
 	for( int32 iL = 0; iL < sL * sL; iL += 7 ) EXPECT_NEAR( bigL.imagMaskE.data()[ iL ] * bigL.scaleE, imL[ iL ], std::fabs( bigL.scaleE ) ) << iL;
+	// each entry is the value over the scale truncated toward zero, the centre is m: a table of
+	// kernels, one of them with quotients just below whole numbers
+	for( float sigmaFactorL : { 1.0f, 0.6f, 0.9f } )
+	{
+		egc_SpcKernel kL;
+		kL.create( ets_Float2DVec( float( piG / 2 ), 0.0f ), float( 2 * piG ) * sigmaFactorL, sigmaFactorL == 0.9f ? 4.0f : 5.0f, 128, 0 );
+		const int32 nL = kL.maskSize();
+		ebs_FloatArr kReL, kImL;
+		egc_gaborMask( kL.kE, kL.sigmaE, nL, kReL, kImL );
+		for( int32 iL = 0; iL < nL * nL; iL++ )
+		{
+			const bool centreL = iL == ( nL / 2 ) * nL + nL / 2;
+			ASSERT_EQ( kL.realMaskE.data()[ iL ], centreL ? std::min( 32767, 8388608 / ( nL * nL ) ) : int32( std::trunc( double( kReL[ iL ] ) / kL.scaleE ) ) )
+				<< "real part " << iL << " of sigma factor " << sigmaFactorL;
+			ASSERT_EQ( kL.imagMaskE.data()[ iL ], int32( std::trunc( double( kImL[ iL ] ) / kL.scaleE ) ) ) << "imaginary part " << iL << " of sigma factor " << sigmaFactorL;
+		}
+	}
 
 	EXPECT_EQ( errorOf( [ & ] { egc_SpcKernel().create( ets_Float2DVec( 1, 0 ), 0.0f, 1, 64, 3 ); } ),
 	           "ert_RangeError void egc_SpcKernel::create( const ets_Float2DVec&, float sigmaA, float, int32, int32 ): sigma^2 = 0 (approx)" );

@@ -16,6 +16,7 @@
 #include "band_oracle.h"
 #include "recog_values.h"
 #include "vision_test_util.h"
+#include "compact_rows.h"
 
 using namespace vision_test;
 using recog_values::vec;
@@ -240,13 +241,7 @@ TEST_F( QuantiserMapsTest, SubSpaceRemovalAndPassThrough )
 	EXPECT_EQ( values( mapL.map( inL ) ), ( std::vector< float >{ -3, -1, 3, 4 } ) );
 
 	// the rows of a compact matrix are expanded at their offsets
-	ets_CompactMat compactL;
-	compactL.widthE = 4;
-	compactL.heightE = 1;
-	compactL.vecArrE.append() = static_cast< const ebs_Object& >( ets_CompactVec( vec( { 1.0f } ), 8 ) );
-	compactL.offsArrE.size( 1 );
-	compactL.offsArrE[ 0 ] = 3;
-	mapL.subSpaceE = static_cast< const ebs_Object& >( compactL );
+	mapL.subSpaceE = static_cast< const ebs_Object& >( vision_test::oneValueCompactRow( 4, 3, 1.0f ) );
 	const std::vector< float > outL = values( mapL.map( inL ) );
 	ASSERT_EQ( outL.size(), 4u );
 	EXPECT_NEAR( outL[ 3 ], 0.0f, 0.05f );

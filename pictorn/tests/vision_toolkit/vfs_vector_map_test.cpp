@@ -76,6 +76,17 @@ TEST_F( VectorMapTest, PolarCoordinatesBothWays )
 	EXPECT_NEAR( backL[ 1 ], 4.0f, 1e-5f );
 	EXPECT_EQ( values( toL.map( vec( { 0, 0 } ) ) ), ( std::vector< float >{ 0, 0 } ) );
 	EXPECT_EQ( fromL.map( ets_FloatVec() ).size(), 0 );
+	// a zero coordinate before others: its angle is 0 and the later angles are those of the rest
+	const std::vector< std::vector< float > > withZerosL = { { 0, 0.6f, 0.8f }, { 0, 0, 3, 4 }, { 1, 0, 2, 2 }, { 0, -3, 0, 4 }, { 2, 0, 0, -1 } };
+	for( const std::vector< float >& xL : withZerosL )
+	{
+		const ets_FloatVec polarL = toL.map( vec( xL ) );
+		for( int32 iL = 0; iL < polarL.size(); iL++ ) EXPECT_TRUE( std::isfinite( polarL[ iL ] ) ) << "element " << iL;
+		const ets_FloatVec againL = fromL.map( polarL );
+		ASSERT_EQ( againL.size(), int32( xL.size() ) );
+		for( int32 iL = 0; iL < againL.size(); iL++ ) EXPECT_NEAR( againL[ iL ], xL[ size_t( iL ) ], 1e-5f ) << "element " << iL << " of " << ::testing::PrintToString( xL );
+	}
+	EXPECT_NEAR( toL.map( vec( { 0, 0.6f, 0.8f } ) )[ 1 ], std::asin( 0.6 ), 1e-6 );
 	// negative last coordinate: the second-to-last angle is reflected so that the way back works
 	std::mt19937 randomL( 9 );
 	std::uniform_real_distribution< float > uL( -5.0f, 5.0f );

@@ -17,6 +17,7 @@
 #include "vop_LogitSclOp.h"
 #include "vop_ScalarOps.h"
 #include "vop_VectorMaps.h"
+#include "compact_rows.h"
 
 namespace
 {
@@ -167,6 +168,28 @@ TEST_F( OperatorTest, VectorMapsAsATable )
 			EXPECT_EQ( values( static_cast< const ets_VectorMap& >( *backL ).map( vec( cL.in ) ) ), values( outL ) ) << typeL;
 		}
 	}
+}
+
+// a compact matrix serves as the sub space too: its rows, decoded at their offsets, are removed
+TEST_F( OperatorTest, CompactSubSpaceRowsAreRemoved )
+{
+	ets_CompactMat compactL = vision_test::oneValueCompactRow( 3, 1, 1.0f );
+	vop_PrjVecMap removeL;
+	removeL.intoSubSpaceE = false;
+	removeL.subSpaceE = static_cast< const ebs_Object& >( compactL );
+	for( esm_IOType typeL : { esm_IO_ASCII, esm_IO_BINARY } )
+	{
+		const ebs_ObjectPtr backL = roundTrip( removeL, typeL );
+		const std::vector< float > outL = values( static_cast< const ets_VectorMap& >( *backL ).map( vec( { 3, 4, 5 } ) ) );
+		ASSERT_EQ( outL.size(), 3u );
+		EXPECT_EQ( outL[ 0 ], 3.0f );
+		EXPECT_NEAR( outL[ 1 ], 0.0f, 0.05f ) << "the component along the row is gone";
+		EXPECT_EQ( outL[ 2 ], 5.0f );
+	}
+	// a row reaching past the matrix width is refused rather than written beyond it
+	compactL.offsArrE[ 0 ] = 3;
+	removeL.subSpaceE = static_cast< const ebs_Object& >( compactL );
+	EXPECT_NE( errorOf( [ & ] { removeL.map( vec( { 3, 4, 5 } ) ); } ).find( "row 0 lies outside the width 3" ), std::string::npos );
 }
 
 TEST_F( OperatorTest, MapArraysReadInBothTextForms )

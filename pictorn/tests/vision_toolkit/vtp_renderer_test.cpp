@@ -223,6 +223,39 @@ TEST_F( RendererTest, MirrorSubstitutionOfReversedTextureTriangles )
 	}
 }
 
+// A screen triangle that faces away, with a reversed texture triangle, is drawn flat in the
+// textured modes: the fallback colour, or with render inside the colour its own normal lights
+// (turned away from the light here, so only the ambient part)
+TEST_F( RendererTest, FlatColourOfATurnedTriangleInTheTexturedModes )
+{
+	// node 3 places the mirror triangle (3, 1, 2) so that it is reversed in the texture too
+	vtp_Model mL = mirrorPair( { { 0, 0, 0 }, { 1, 0, 0 }, { 0, 3, 0 }, { 0, -1, 0 } } );
+	mL.triagArrE[ 0 ] = ets_Int3DVec( 0, 2, 1 );
+	ASSERT_LT( vtp_unitNormal( mL.triangle( 0 ) ).z, 0.0f );
+	ets_Triangle3D texL;
+	texL.set( mL.triagArrE[ 0 ], mL.refArrE );
+	ASSERT_LT( vtp_triagNormal( texL ).z, 0.0f );
+	struct Case
+	{
+		int32 method;
+		bool inside;
+		uint8 want;
+	};
+	for( const Case& cL : { Case{ 0, false, 96 }, Case{ 0, true, 40 }, Case{ 2, false, 96 }, Case{ 2, true, 40 } } )
+	{
+		SCOPED_TRACE( testing::Message() << "method " << cL.method << ", inside " << cL.inside );
+		vtp_Renderer rL;
+		rL.interpolateReversedE = false;
+		rL.lightVecE = ets_Float3DVec( 0, 0, 1 );
+		rL.lightColorE = ebs_RGBByte{ 200, 200, 200 };
+		rL.textureRenderMethodE = cL.method;
+		rL.renderInsideE = cL.inside;
+		eim_ByteImage iL;
+		rL.renderToImage( mL, iL, 8, 8 );
+		EXPECT_EQ( int( iL.data()[ 8 * 1 + 6 ] ), int( cL.want ) );
+	}
+}
+
 TEST_F( RendererTest, TexturedFaceReproducesItsPhoto )
 {
 	const eim_RGBByteImage astronautL = astronaut();

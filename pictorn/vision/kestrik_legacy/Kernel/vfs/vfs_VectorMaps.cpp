@@ -166,7 +166,11 @@ const ets_VectorMap& vfs_PolarMap::map( const ets_FloatVec& inVecA, ets_FloatVec
 			const float xL = inVecA[ iL ];
 			const float qL = xL * xL * invL;
 			float tL = pL * qL;
-			if( tL < 1.0f ) pL = float( double( tL ) / ( double( qL ) * ( 1.0 - double( tL ) ) ) );
+			// t / (q (1 - t)) is p / (1 - t): a zero coordinate (t = 0) leaves p as it is
+			if( tL < 1.0f )
+			{
+				if( qL > 0.0f ) pL = float( double( tL ) / ( double( qL ) * ( 1.0 - double( tL ) ) ) );
+			}
 			else
 			{
 				pL = 0.0f;

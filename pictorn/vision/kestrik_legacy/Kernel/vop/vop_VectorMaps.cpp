@@ -416,9 +416,19 @@ const ets_VectorMap& vop_PrjVecMap::map( const ets_FloatVec& inVecA, ets_FloatVe
 {
 	const char* sigL = VOP_SIG( vop_PrjVecMap );
 	const ebs_Object* oL = subSpaceE.ptr();
-	if( oL == nullptr || !oL->isKindOf( ebs_classId( ets_FloatMat_ID ) ) )
-		throw ert_Error( "%s:\ninvalid sub-space object '%s'", sigL, oL == nullptr ? "NULL" : oL->classId().nameE );
-	const ets_FloatMat& basisL = static_cast< const ets_FloatMat& >( *oL );
+	// the basis rows: those of a float matrix, or the rows of a compact matrix as float vectors
+	ets_FloatMat compactRowsL;
+	const ets_FloatMat* basisPtrL = nullptr;
+	if( oL != nullptr && oL->isKindOf( ebs_classId( ets_FloatMat_ID ) ) ) basisPtrL = static_cast< const ets_FloatMat* >( oL );
+	else if( oL != nullptr && oL->isKindOf( ebs_classId( ets_CompactMat_ID ) ) )
+	{
+		const ets_CompactMat& matL = static_cast< const ets_CompactMat& >( *oL );
+		compactRowsL = ets_FloatMat( matL.widthE, matL.heightE );
+		for( int32 rL = 0; rL < matL.heightE; rL++ ) compactRowsL[ rL ] = matL.denseRow( rL );
+		basisPtrL = &compactRowsL;
+	}
+	else throw ert_Error( "%s:\ninvalid sub-space object '%s'", sigL, oL == nullptr ? "NULL" : oL->classId().nameE );
+	const ets_FloatMat& basisL = *basisPtrL;
 	const int32 nL = inVecA.size();
 	for( int32 rL = 0; rL < basisL.height(); rL++ )
 		if( basisL[ rL ].size() < nL ) throw ert_Error( "%s:\nsub-space row %i has %i elements, the input %i", sigL, rL, basisL[ rL ].size(), nL );

@@ -446,18 +446,7 @@ const ets_VectorMap& vqc_PrjVecMap::map( const ets_FloatVec& inVecA, ets_FloatVe
 		else if( spaceL->isKindOf( ets_classIdArrG[ ets_CompactMat_ID & 0xFFF ] ) )
 		{
 			const ets_CompactMat& matL = static_cast< const ets_CompactMat& >( *spaceL );
-			for( int32 rL = 0; rL < matL.heightE; rL++ )
-			{
-				ets_FloatVec bandL;
-				matL.rowVec( rL ).decode( bandL );
-				ets_FloatVec rowL( matL.widthE );
-				for( int32 iL = 0; iL < rowL.size(); iL++ ) rowL[ iL ] = 0.0f;
-				const int32 offsL = matL.offsArrE[ rL ];
-				if( offsL < 0 || int64( offsL ) + bandL.size() > matL.widthE )
-					throw ert_Error( "%s:\nsub-space row %i lies outside the width %i", sigL, rL, matL.widthE );
-				for( int32 iL = 0; iL < bandL.size(); iL++ ) rowL[ offsL + iL ] = bandL[ iL ];
-				basisL.push_back( rowL );
-			}
+			for( int32 rL = 0; rL < matL.heightE; rL++ ) basisL.push_back( matL.denseRow( rL ) );
 		}
 		else
 		{

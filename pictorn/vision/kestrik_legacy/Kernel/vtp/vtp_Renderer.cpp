@@ -100,18 +100,17 @@ namespace
 		return ebs_RGBByte{ chL( lightA.r ), chL( lightA.g ), chL( lightA.b ) };
 	}
 
-	/** the flat colour of a triangle with unit normal nA: lit when it faces the viewer (or inside
-	 *  rendering is on), else the fallback colour, which always draws flat */
+	/** the flat colour of a triangle with unit normal nA: lit by its own normal when it faces the
+	 *  viewer or inside rendering is on (only the surface mode turns a back normal round), else
+	 *  the fallback colour, which always draws flat */
 	ebs_RGBByte flatColour( const vtp_Renderer& rA, const ets_Float3DVec& nA, const ets_Float3DVec& lA, bool& flatA )
 	{
-		const bool backL = nA.z < 0.0f;
-		if( backL && !rA.renderInsideE )
+		if( nA.z < 0.0f && !rA.renderInsideE )
 		{
 			flatA = true;
 			return rA.fallbackColorE;
 		}
-		const ets_Float3DVec sL = backL ? ets_Float3DVec( -nA.x, -nA.y, -nA.z ) : nA;
-		return litColour( rA.lightColorE, std::max( sL.x * lA.x + sL.y * lA.y + sL.z * lA.z, rA.ambientIntensityE ) );
+		return litColour( rA.lightColorE, std::max( nA.x * lA.x + nA.y * lA.y + nA.z * lA.z, rA.ambientIntensityE ) );
 	}
 
 	vtp_PostPass postPassOf( const vtp_Renderer& rA )

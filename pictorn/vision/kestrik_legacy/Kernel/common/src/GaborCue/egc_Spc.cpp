@@ -135,11 +135,12 @@ void egc_SpcKernel::create( const ets_Float2DVec& kA, float sigmaA, float precis
 	imagMaskE.size( sL, sL );
 	for( int32 iL = 0; iL < sL * sL; iL++ )
 	{
-		// (a relative 1e-6 away from zero keeps the centre at m against the rounding of the scale)
 		// (a mask of a degenerate kernel beyond 16 bits is held at the limits)
-		realMaskE.data()[ iL ] = int16( ebs_saturateTruncated( double( reL[ iL ] ) / scaleE * ( 1.0 + 1e-6 ), -32768, 32767 ) );
-		imagMaskE.data()[ iL ] = int16( ebs_saturateTruncated( double( imL[ iL ] ) / scaleE * ( 1.0 + 1e-6 ), -32768, 32767 ) );
+		realMaskE.data()[ iL ] = int16( ebs_saturateTruncated( double( reL[ iL ] ) / scaleE, -32768, 32767 ) );
+		imagMaskE.data()[ iL ] = int16( ebs_saturateTruncated( double( imL[ iL ] ) / scaleE, -32768, 32767 ) );
 	}
+	// the centre is m itself (its quotient can round to just below m)
+	realMaskE.data()[ hL * sL + hL ] = int16( mL );
 	correction( xCorrE, 1 << levelL, kA.x, 1.0f );
 	correction( yCorrE, 1 << levelL, kA.y, -1.0f );
 }

@@ -849,6 +849,19 @@ const ets_CompactVec& ets_CompactMat::rowVec( int32 indexA ) const
 	return static_cast< const ets_CompactVec& >( vecArrE[ indexA ].object( ets_cid( ets_CompactVec_ID ) ) );
 }
 
+ets_FloatVec ets_CompactMat::denseRow( int32 indexA ) const
+{
+	ets_FloatVec bandL;
+	rowVec( indexA ).decode( bandL );
+	const int32 offsL = offsArrE[ indexA ];
+	if( offsL < 0 || int64( offsL ) + bandL.size() > widthE )
+		throw ert_Error( "ets_FloatVec ets_CompactMat::denseRow( int32 indexA ) const:\nrow %i lies outside the width %i", indexA, widthE );
+	ets_FloatVec rowL( widthE );
+	rowL.fill( 0.0f );
+	for( int32 iL = 0; iL < bandL.size(); iL++ ) rowL[ offsL + iL ] = bandL[ iL ];
+	return rowL;
+}
+
 ets_SparseMat ets_CompactMat::sparse() const
 {
 	ets_SparseMat sL;

@@ -167,6 +167,8 @@ public:
 	/** the same band matrix with decoded rows */
 	ets_SparseMat sparse() const;
 	const ets_CompactVec& rowVec( int32 indexA ) const;
+	/** row indexA decoded and placed at its offset in a vector of the matrix width (zeros elsewhere) */
+	ets_FloatVec denseRow( int32 indexA ) const;
 
 	int32 widthE;
 	int32 heightE;
