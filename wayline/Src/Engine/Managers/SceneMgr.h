@@ -892,6 +892,16 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     CSceneMgr* m_pScene;
   };
   TTileArrivals m_tileArrivals{this};
+  // The map data's delayed redraws go to this scene's frame.
+  class TSceneRedraw : public ISceneRedraw {
+   public:
+    explicit TSceneRedraw(CSceneMgr* scene) : m_pScene(scene) {}
+    void RedrawLater(uint32 delayMs, uint32 reasons) override { m_pScene->SetRedrawFlagsLater(delayMs, reasons); }
+
+   private:
+    CSceneMgr* m_pScene;
+  };
+  TSceneRedraw m_sceneRedraw{this};
   // The navigation system's position for the map data while it has a fix.
   class TVehicleFix : public IVehicleFix {
    public:
