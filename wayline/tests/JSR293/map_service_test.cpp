@@ -1662,3 +1662,56 @@ TEST_F(MapServiceTest, StoredSatelliteSquaresAreToldToTheServicesShowingTheirAre
 
 }  // namespace
 }  // namespace jsr_test
+
+namespace jsr_test {
+namespace {
+
+// The imagery of a tilted view follows the engine's camera: its squares are
+// listed, those past the view's level lines coarser and marked far; looking
+// straight down there is nothing to coarsen.
+TEST_F(MapServiceTest, TheImageryOfATiltedViewFollowsTheCamerasZoomAndHorizon) {
+  MapServiceRecorder listener;
+  CMapService* s = ShowingAndorra(listener);
+  ASSERT_NE(nullptr, s);
+  scene().SetSatelliteMode(1);
+  CSatelliteData* imagery = scene().GetWorldMap().satellite.get();
+  ASSERT_NE(nullptr, imagery);
+  CMapController& mc = *engine->GetMapController();
+  struct Case {
+    const char* name;
+    int32 zoom;
+    double tilt;
+    bool listed;
+    bool far;
+  } cases[] = {
+      {"tilted near the ground", 70, 20.0, true, true},
+      {"straight down", 70, 90.0, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CMapServiceScope scope(s);
+    s->ZoomToLevel(c.zoom, 0);
+    s->SetTiltAngle(c.tilt);
+    mc.UpdateView(false);
+    ASSERT_EQ(c.tilt == 90.0, mc.IsFlatView());
+    imagery->ReleaseHeldSquares();
+    ASSERT_TRUE(imagery->UpdateLevel());
+    const int32 level = imagery->GetLevel();
+    recti view;
+    mc.GetVisibleRect(view, false);
+    bool ready = false;
+    ASSERT_TRUE(imagery->UpdateSquares(view, ready));
+    EXPECT_EQ(c.listed, !imagery->Squares().empty());
+    size_t far = 0;
+    for (const TSatSquare& q : imagery->Squares()) {
+      if (!(q.nFlags & TSatSquare::kFar)) continue;
+      ++far;
+      EXPECT_LT(int32(CSatQTreeZones::LevelOf(q.nKey)), level) << "a far square is a coarser one";
+    }
+    EXPECT_EQ(c.far, far > 0) << far;
+  }
+  imagery->ReleaseHeldSquares();
+}
+
+}  // namespace
+}  // namespace jsr_test
