@@ -108,6 +108,7 @@ class TownOnlineHost : public wayline_test::ProductHost {
       ASSERT_TRUE(FillProductRoot(base));
       // The world of the town: its country as the one land.
       wayline_test::WriteFile(base + "Data/Res/WWM.mmd", TownWorld());
+      BeforeProduct(base);
     }
     ASSERT_EQ(0, StartProduct());
     m = Manager();
@@ -120,6 +121,8 @@ class TownOnlineHost : public wayline_test::ProductHost {
     ASSERT_NE(nullptr, downloader);
     ASSERT_EQ(0, m->Produce(files));
   }
+  // What a fixture adds to a root (phone or card) before the product starts.
+  virtual void BeforeProduct(const std::string& base) { (void)base; }
   void StopTown() {
     if (m) {
       m->Release(downloader);
