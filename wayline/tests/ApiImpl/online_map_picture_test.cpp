@@ -34,10 +34,7 @@ class OnlineMapPictureTest : public TownOnlineHost {
     CEngineRendererGL::NameAsEngineRenderer();
     StartTown();
   }
-  void BeforeProduct(const std::string& base) override {
-    testing_graphics::TestFonts::CopyInto(base + "Data/Res/");
-    wayline_test::MakeFile(base + "Data/Res/atm_128.stx");
-  }
+  void BeforeProduct(const std::string& base) override { testing_graphics::TestFonts::CopyInto(base + "Data/Res/"); }
   void TearDown() override {
     StopTown();
     ProductHost::TearDown();
@@ -61,12 +58,9 @@ class OnlineMapPictureTest : public TownOnlineHost {
 TEST_F(OnlineMapPictureTest, TheTownIsDrawnOnceTheTilesTheViewAskedForArrive) {
   // The first tile reply is held until the frames without the town are read.
   GoOnline(TilesReply("\"hold\": true") + ", " + TilesReply());
-  CJSRServer* host = engine->GetJSRServer();
-  ASSERT_NE(nullptr, host);
-  ASSERT_NE(nullptr, host->GetClient());
-  CMapService* view = host->GetClient()->CreateMapService();
+  CMapService* view = AttachedView(context.get());
   ASSERT_NE(nullptr, view);
-  ASSERT_EQ(0, view->AttachRenderingArea(context.get(), 0));
+  CJSRServer* host = engine->GetJSRServer();
   const uint32 id = town.options.mapId;
   ASSERT_EQ(1, view->SetMap(id));
   ASSERT_TRUE(TickUntil([&] { return view->GetMapId() == id; })) << "the map file fetched";

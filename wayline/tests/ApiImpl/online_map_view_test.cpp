@@ -17,16 +17,8 @@
 namespace apiimpl_test {
 namespace {
 
-class OnlineMapViewTest : public TownOnlineHost {
+class OnlineMapViewTest : public StartedTownHost {
  protected:
-  void SetUp() override {
-    ProductHost::SetUp();
-    StartTown();
-  }
-  void TearDown() override {
-    StopTown();
-    ProductHost::TearDown();
-  }
   // Every tile id asked of the tile service, with the number of times.
   std::map<uint32, int> AskedTiles() {
     std::map<uint32, int> out;
@@ -39,15 +31,9 @@ class OnlineMapViewTest : public TownOnlineHost {
 
 TEST_F(OnlineMapViewTest, TheViewAsksForTheTilesItSeesAndDrawsThemWhenTheyArrive) {
   GoOnline();
-  for (const std::string& base : {phone, card})
-    for (const char* f : {"atm_128.stx", "Fonts.chf", "Font.sys"}) wayline_test::MakeFile(base + "Data/Res/" + f);
-  CJSRServer* host = engine->GetJSRServer();
-  ASSERT_NE(nullptr, host);
-  ASSERT_NE(nullptr, host->GetClient());
-  CMapService* view = host->GetClient()->CreateMapService();
-  ASSERT_NE(nullptr, view);
   wayline_test::SizedGLContext context;
-  ASSERT_EQ(0, view->AttachRenderingArea(&context, 0));
+  CMapService* view = AttachedView(&context);
+  ASSERT_NE(nullptr, view);
   const uint32 id = town.options.mapId;
   ASSERT_EQ(1, view->SetMap(id));
   ASSERT_TRUE(TickUntil([&] { return view->GetMapId() == id; })) << "the map file fetched";

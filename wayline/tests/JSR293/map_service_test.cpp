@@ -130,6 +130,16 @@ class MapServiceTest : public AndorraHost {
     CentreOn(s, Units(1.55), Units(42.52));
     return s;
   }
+  // A service showing Andorra with the satellite imagery on; the imagery
+  // (null, with a failure added, when there is none).
+  CSatelliteData* ImageryOverAndorra(MapServiceRecorder& listener, CMapService*& service) {
+    service = ShowingAndorra(listener);
+    if (!service) return nullptr;
+    scene().SetSatelliteMode(1);
+    CSatelliteData* imagery = scene().GetWorldMap().satellite.get();
+    if (!imagery) ADD_FAILURE() << "no imagery";
+    return imagery;
+  }
   uint32 Refs(uint32 id) { return scene().GetMultiMapMgr().GetRefCount(id); }
   // The map point the view centre shows, placed on a point.
   void CentreOn(CMapService* s, int32 x, int32 y) {
@@ -1641,10 +1651,8 @@ TEST_F(MapServiceTest, TheInfoToolsSelectionPicksAndHighlightsAreTheAttachedView
 
 TEST_F(MapServiceTest, StoredSatelliteSquaresAreToldToTheServicesShowingTheirArea) {
   MapServiceRecorder listener;
-  CMapService* s = ShowingAndorra(listener);
-  ASSERT_NE(nullptr, s);
-  scene().SetSatelliteMode(1);
-  CSatelliteData* imagery = scene().GetWorldMap().satellite.get();
+  CMapService* s = nullptr;
+  CSatelliteData* imagery = ImageryOverAndorra(listener, s);
   ASSERT_NE(nullptr, imagery);
   ASSERT_TRUE(imagery->Cache().IsOpen());
   const uint64 key = sat_test::Key(100 * 32 + 3, 7 * 32 + 4, 18);
@@ -1671,10 +1679,8 @@ namespace {
 // straight down there is nothing to coarsen.
 TEST_F(MapServiceTest, TheImageryOfATiltedViewFollowsTheCamerasZoomAndHorizon) {
   MapServiceRecorder listener;
-  CMapService* s = ShowingAndorra(listener);
-  ASSERT_NE(nullptr, s);
-  scene().SetSatelliteMode(1);
-  CSatelliteData* imagery = scene().GetWorldMap().satellite.get();
+  CMapService* s = nullptr;
+  CSatelliteData* imagery = ImageryOverAndorra(listener, s);
   ASSERT_NE(nullptr, imagery);
   CMapController& mc = *engine->GetMapController();
   struct Case {
