@@ -452,14 +452,20 @@ TEST_F(DownloadTilesTest, TheMapAsksForItsTilesWithTheirZoneTiles) {
     EXPECT_EQ(want, AskedIds(r[0].body, 3));
     EXPECT_TRUE(AskedIds(r[0].body, 4).empty());
     for (CQTreeNode* n : nodes) EXPECT_TRUE(n->GetStatus() & kTS_Pending) << n->GetTileId();
-    // while it runs the connection takes no other: nothing more is marked
+    // while it runs the connection takes no other: nothing more is marked,
+    // and what the running request asked stays marked
     CQTMap::TQTNodeVector other;
-    CQTreeNode* more = map->GetNode(Tiles()[0]->id == a->GetTileId() ? Tiles()[1]->id : Tiles()[0]->id, false, false);
+    CQTreeNode* more = nullptr;
+    for (const mapwriter::TownTile& t : town.tiles)
+      if (!more && t.id != a->GetTileId() && t.id != b->GetTileId() && t.id != zone) more = map->GetNode(t.id, false, false);
     ASSERT_NE(nullptr, more);
+    ASSERT_FALSE(more->GetStatus() & kTS_Pending);
     other.push_back(more);
+    other.push_back(b);
     redraws.asked.clear();
     EXPECT_FALSE(map->DownloadTiles(&other, &none, false, false));
     EXPECT_FALSE(more->GetStatus() & kTS_Pending);
+    EXPECT_TRUE(b->GetStatus() & kTS_Pending) << "still asked by the running request";
     EXPECT_EQ((std::vector<std::pair<uint32, uint32>>{{50, 3}}), redraws.asked);
     server->Release(true);
     // the empty reply ends every asked tile: none stays pending

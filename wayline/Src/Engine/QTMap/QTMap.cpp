@@ -503,19 +503,28 @@ bool CQTMap::RequestDownload(TQTNodeVector* nodes, TQTNodeVector* secondary) {
   if (nodes) SortByCameraDistance(*nodes);
   if (secondary) SortByCameraDistance(*secondary);
   // Marked before the request goes: its first tiles may be stored (and
-  // their marks cleared) on the connection's thread before it returns.
-  auto mark = [&](bool on) {
-    for (uint32 i = 0; nodes && i < nodes->size(); ++i)
-      on ? (*nodes)[i]->SetStatus(kTS_Pending) : (*nodes)[i]->ClearStatus(kTS_Pending);
-    for (uint32 i = 0; secondary && i < secondary->size(); ++i)
-      on ? (*secondary)[i]->SetStatus(kTS_SecondaryPending) : (*secondary)[i]->ClearStatus(kTS_SecondaryPending);
+  // their marks cleared) on the connection's thread before it returns. A
+  // refusal takes back only the marks set here.
+  struct TMark {
+    CQTreeNode* node;
+    uint16 bit;
   };
-  mark(true);
+  tq7std::vector<TMark> marked;
+  auto mark = [&](TQTNodeVector* list, uint16 bit) {
+    for (uint32 i = 0; list && i < list->size(); ++i) {
+      CQTreeNode* n = (*list)[i];
+      if (n->GetStatus() & bit) continue;
+      // (without room to remember it, the node is asked for unmarked)
+      if (marked.push_back(TMark{n, bit})) n->SetStatus(bit);
+    }
+  };
+  mark(nodes, kTS_Pending);
+  mark(secondary, kTS_SecondaryPending);
   HTTPOffboard* online = m_pScene ? m_pScene->GetOffboard() : nullptr;
   if (online && online->DownloadTiles(GetMapId(), nodes, secondary, online->Host().GetStatistics(),
                                       HTTPOffboard::TOperationObserver()))
     return true;
-  mark(false);
+  for (uint32 i = 0; i < marked.size(); ++i) marked[i].node->ClearStatus(marked[i].bit);
   if (m_pScene) m_pScene->SetRedrawFlagsLater(50, 3);
   return false;
 }
