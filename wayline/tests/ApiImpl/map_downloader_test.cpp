@@ -21,17 +21,7 @@
 namespace apiimpl_test {
 namespace {
 
-class MapDownloaderTest : public TownOnlineHost {
- protected:
-  void SetUp() override {
-    ProductHost::SetUp();
-    StartTown();
-  }
-  void TearDown() override {
-    StopTown();
-    ProductHost::TearDown();
-  }
-};
+class MapDownloaderTest : public StartedTownHost {};
 
 // A map view over the town while its area is downloaded: the view looks at
 // its data again when the tiles of an area it shows arrive, so its next
@@ -40,16 +30,10 @@ class MapDownloaderTest : public TownOnlineHost {
 TEST_F(MapDownloaderTest, AViewOverTheTownHearsItsDataArrive) {
   // The first batch of tiles is held until the view shows the town.
   GoOnline(TilesReply("\"hold\": true") + ", " + TilesReply());
-  for (const std::string& base : {phone, card})
-    for (const char* f : {"atm_128.stx", "Fonts.chf", "Font.sys"}) wayline_test::MakeFile(base + "Data/Res/" + f);
-  CJSRServer* host = engine->GetJSRServer();
-  ASSERT_NE(nullptr, host);
-  ASSERT_NE(nullptr, host->GetClient());
   wayline_test::MapServiceRecorder heard;
-  CMapService* view = host->GetClient()->CreateMapService(&heard);
-  ASSERT_NE(nullptr, view);
   wayline_test::SizedGLContext context;
-  ASSERT_EQ(0, view->AttachRenderingArea(&context, 0));
+  CMapService* view = AttachedView(&context, &heard);
+  ASSERT_NE(nullptr, view);
 
   AreaList areas;
   AddTownArea(areas);
@@ -74,15 +58,9 @@ TEST_F(MapDownloaderTest, AViewOverTheTownHearsItsDataArrive) {
 // is waited for too but asks the server for nothing.
 TEST_F(MapDownloaderTest, AViewWaitsForAListedMapUntilItsFileArrives) {
   GoOnline();
-  for (const std::string& base : {phone, card})
-    for (const char* f : {"atm_128.stx", "Fonts.chf", "Font.sys"}) wayline_test::MakeFile(base + "Data/Res/" + f);
-  CJSRServer* host = engine->GetJSRServer();
-  ASSERT_NE(nullptr, host);
-  ASSERT_NE(nullptr, host->GetClient());
-  CMapService* view = host->GetClient()->CreateMapService();
-  ASSERT_NE(nullptr, view);
   wayline_test::SizedGLContext context;
-  ASSERT_EQ(0, view->AttachRenderingArea(&context, 0));
+  CMapService* view = AttachedView(&context);
+  ASSERT_NE(nullptr, view);
   const uint32 id = town.options.mapId;
   EXPECT_FALSE(scene().IsMapInstalled(id));
 

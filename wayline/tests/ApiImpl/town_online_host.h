@@ -13,7 +13,12 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "Engine/ApiImpl/MapDownloaderService.h"
+#include "Engine/JSR293/JSRClient.h"
+#include "Engine/JSR293/JSRServer.h"
+#include "Engine/JSR293/MapService.h"
 #include "Engine/ApiImpl/Values/GeographicAreas.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include "MapWriter.h"
@@ -108,6 +113,7 @@ class TownOnlineHost : public wayline_test::ProductHost {
       ASSERT_TRUE(FillProductRoot(base));
       // The world of the town: its country as the one land.
       wayline_test::WriteFile(base + "Data/Res/WWM.mmd", TownWorld());
+      BeforeProduct(base);
     }
     ASSERT_EQ(0, StartProduct());
     m = Manager();
@@ -120,6 +126,24 @@ class TownOnlineHost : public wayline_test::ProductHost {
     ASSERT_NE(nullptr, downloader);
     ASSERT_EQ(0, m->Produce(files));
   }
+  // A map view made by the engine's client and attached to the context, the
+  // resource files its frames read there (those a fixture did not write);
+  // null, with a failure added, when it cannot be had.
+  CMapService* AttachedView(tq7Api::IOpenGLContext* context, tq7Api::IMapServiceListener* listener = nullptr) {
+    for (const std::string& base : {phone, card})
+      for (const char* f : {"atm_128.stx", "Fonts.chf", "Font.sys"})
+        if (access((base + "Data/Res/" + f).c_str(), F_OK) != 0) wayline_test::MakeFile(base + "Data/Res/" + f);
+    CJSRServer* host = engine->GetJSRServer();
+    CMapService* view = host && host->GetClient() ? host->GetClient()->CreateMapService(listener) : nullptr;
+    if (!view || view->AttachRenderingArea(context, 0) != 0) {
+      ADD_FAILURE() << "no map view";
+      if (view) view->Release();
+      return nullptr;
+    }
+    return view;
+  }
+  // What a fixture adds to a root (phone or card) before the product starts.
+  virtual void BeforeProduct(const std::string& base) { (void)base; }
   void StopTown() {
     if (m) {
       m->Release(downloader);
@@ -209,6 +233,19 @@ class TownOnlineHost : public wayline_test::ProductHost {
   tq7Api::IMapDownloaderService* downloader = nullptr;
   tq7Api::IList<tq7Api::IString>* files = nullptr;
   ProgressRecorder listener;
+};
+
+// The town host started before each test and stopped after it.
+class StartedTownHost : public TownOnlineHost {
+ protected:
+  void SetUp() override {
+    ProductHost::SetUp();
+    StartTown();
+  }
+  void TearDown() override {
+    StopTown();
+    ProductHost::TearDown();
+  }
 };
 
 }  // namespace apiimpl_test

@@ -130,6 +130,16 @@ class MapServiceTest : public AndorraHost {
     CentreOn(s, Units(1.55), Units(42.52));
     return s;
   }
+  // A service showing Andorra with the satellite imagery on; the imagery
+  // (null, with a failure added, when there is none).
+  CSatelliteData* ImageryOverAndorra(MapServiceRecorder& listener, CMapService*& service) {
+    service = ShowingAndorra(listener);
+    if (!service) return nullptr;
+    scene().SetSatelliteMode(1);
+    CSatelliteData* imagery = scene().GetWorldMap().satellite.get();
+    if (!imagery) ADD_FAILURE() << "no imagery";
+    return imagery;
+  }
   uint32 Refs(uint32 id) { return scene().GetMultiMapMgr().GetRefCount(id); }
   // The map point the view centre shows, placed on a point.
   void CentreOn(CMapService* s, int32 x, int32 y) {
@@ -1641,10 +1651,8 @@ TEST_F(MapServiceTest, TheInfoToolsSelectionPicksAndHighlightsAreTheAttachedView
 
 TEST_F(MapServiceTest, StoredSatelliteSquaresAreToldToTheServicesShowingTheirArea) {
   MapServiceRecorder listener;
-  CMapService* s = ShowingAndorra(listener);
-  ASSERT_NE(nullptr, s);
-  scene().SetSatelliteMode(1);
-  CSatelliteData* imagery = scene().GetWorldMap().satellite.get();
+  CMapService* s = nullptr;
+  CSatelliteData* imagery = ImageryOverAndorra(listener, s);
   ASSERT_NE(nullptr, imagery);
   ASSERT_TRUE(imagery->Cache().IsOpen());
   const uint64 key = sat_test::Key(100 * 32 + 3, 7 * 32 + 4, 18);
@@ -1658,6 +1666,57 @@ TEST_F(MapServiceTest, StoredSatelliteSquaresAreToldToTheServicesShowingTheirAre
   imagery->Cache().CancelSquare(key, 0);
   imagery->Cache().ProcessCompleted();
   EXPECT_EQ(before + 1, listener.Count("OnMapDataStatus"));
+}
+
+}  // namespace
+}  // namespace jsr_test
+
+namespace jsr_test {
+namespace {
+
+// The imagery of a tilted view follows the engine's camera: its squares are
+// listed, those past the view's level lines coarser and marked far; looking
+// straight down there is nothing to coarsen.
+TEST_F(MapServiceTest, TheImageryOfATiltedViewFollowsTheCamerasZoomAndHorizon) {
+  MapServiceRecorder listener;
+  CMapService* s = nullptr;
+  CSatelliteData* imagery = ImageryOverAndorra(listener, s);
+  ASSERT_NE(nullptr, imagery);
+  CMapController& mc = *engine->GetMapController();
+  struct Case {
+    const char* name;
+    int32 zoom;
+    double tilt;
+    bool listed;
+    bool far;
+  } cases[] = {
+      {"tilted near the ground", 70, 20.0, true, true},
+      {"straight down", 70, 90.0, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CMapServiceScope scope(s);
+    s->ZoomToLevel(c.zoom, 0);
+    s->SetTiltAngle(c.tilt);
+    mc.UpdateView(false);
+    ASSERT_EQ(c.tilt == 90.0, mc.IsFlatView());
+    imagery->ReleaseHeldSquares();
+    ASSERT_TRUE(imagery->UpdateLevel());
+    const int32 level = imagery->GetLevel();
+    recti view;
+    mc.GetVisibleRect(view, false);
+    bool ready = false;
+    ASSERT_TRUE(imagery->UpdateSquares(view, ready));
+    EXPECT_EQ(c.listed, !imagery->Squares().empty());
+    size_t far = 0;
+    for (const TSatSquare& q : imagery->Squares()) {
+      if (!(q.nFlags & TSatSquare::kFar)) continue;
+      ++far;
+      EXPECT_LT(int32(CSatQTreeZones::LevelOf(q.nKey)), level) << "a far square is a coarser one";
+    }
+    EXPECT_EQ(c.far, far > 0) << far;
+  }
+  imagery->ReleaseHeldSquares();
 }
 
 }  // namespace

@@ -145,6 +145,33 @@ TEST_F(RouteCalculationTest, AnAndorraRouteRunsOfflineOnTheRoutingWorker) {
   }
 }
 
+TEST_F(RouteCalculationTest, TheMapsFileCachesGrowForARunAndComeBackAfterIt) {
+  CNavigationService& nav = navigation();
+  ProgressRecorder progress;
+  const uint32 id = AndorraRoute(&progress, {{1.5218, 42.5063}, {1.5805, 42.5343}});
+  ASSERT_EQ(1u, id);
+  CQTMultiMapMgr& maps = scene().GetMultiMapMgr();
+  ASSERT_NE(nullptr, maps.GetMainCache());
+  const uint32 between = maps.GetMainCache()->GetMemorySize();
+  const size_t from = log().lines.size();
+  EXPECT_EQ(0, nav.RouteCalculation(id, 1, 1, false, false));
+  Tick();
+  ASSERT_TRUE(TickUntil([&] { return progress.Count("NotifyComplete") == 1; }));
+  // grown at the start of the run, back to the size between runs at its end
+  std::vector<long> mains;
+  const std::string key = "Multi map files caches size: Main ";
+  for (size_t i = from; i < log().lines.size(); ++i) {
+    const std::string& l = log().lines[i].second;
+    const size_t at = l.find(key);
+    if (at != std::string::npos) mains.push_back(std::strtol(l.c_str() + at + key.size(), nullptr, 10));
+  }
+  ASSERT_EQ(2u, mains.size());
+  EXPECT_GT(mains[0], long(between));
+  EXPECT_EQ(long(between), mains[1]);
+  EXPECT_EQ(between, maps.GetMainCache()->GetMemorySize());
+  EXPECT_EQ(0u, nav.GetRouteInstanceData(id)->GetError());
+}
+
 TEST_F(RouteCalculationTest, ReportedRequestsGetNoStartAndARefusedQueueFailsWith7) {
   CNavigationService& nav = navigation();
   ProgressRecorder progress;

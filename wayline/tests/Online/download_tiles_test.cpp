@@ -383,3 +383,145 @@ TEST_F(DownloadTilesTest, ReleasingTheMapEndsItsTileTransfers) {
 }
 
 }  // namespace
+
+namespace {
+// The tile ids of a packed field of a tile request (3: tiles, 4: second
+// blocks), in the order sent.
+std::vector<uint32> AskedIds(const std::string& body, uint32 field) {
+  std::vector<uint32> out;
+  for (const Field& f : Fields(body)) {
+    if (f.tag != (field << 3 | 2)) continue;
+    size_t i = 0;
+    uint64 v;
+    while (i < f.bytes.size() && ReadVarint(f.bytes, i, v)) out.push_back(uint32(v));
+  }
+  return out;
+}
+}  // namespace
+
+// The map's own download: the tiles it misses with their zone tile added
+// once (never one pending or on the device), second blocks alone, and the
+// marks of what it asked; a refused request marks nothing and asks for a
+// redraw, after which the same tiles are asked again.
+TEST_F(DownloadTilesTest, TheMapAsksForItsTilesWithTheirZoneTiles) {
+  // two deepest-level tiles of one zone whose zone tile is another tile
+  std::vector<const mapwriter::TownTile*> deep;
+  for (const mapwriter::TownTile& tile : town.tiles) {
+    const mapwriter::TownTile* t = &tile;
+    const uint32 zone = map->GetMapDB().GetZones().GetZoneKey(t->id);
+    if (zone != t->id && (deep.empty() || map->GetMapDB().GetZones().GetZoneKey(deep[0]->id) == zone))
+      deep.push_back(t);
+  }
+  ASSERT_GE(deep.size(), 2u);
+  const uint32 zone = map->GetMapDB().GetZones().GetZoneKey(deep[0]->id);
+  CQTreeNode* a = map->GetNode(deep[0]->id, false, false);
+  CQTreeNode* b = map->GetNode(deep[1]->id, false, false);
+  CQTreeNode* z = map->GetNode(zone, false, false);
+  ASSERT_TRUE(a && b && z);
+  ASSERT_FALSE(map->IsTileDataAvailable(zone));
+  const std::string held = "[{\"status\": 200, \"hold\": true, \"chunks\": []}]";
+  // the scene manager's frame, which draws again after the delay
+  struct Redraws : ISceneRedraw {
+    void RedrawLater(uint32 delayMs, uint32 reasons) override { asked.push_back({delayMs, reasons}); }
+    std::vector<std::pair<uint32, uint32>> asked;
+  } redraws;
+  scene->SetRedrawSink(&redraws);
+
+  struct Case {
+    const char* name;
+    bool zonePending;
+    std::vector<uint32> asked;
+  } cases[] = {
+      {"zone tile added once", false, {zone, a->GetTileId(), b->GetTileId()}},
+      {"zone tile pending", true, {a->GetTileId(), b->GetTileId()}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server->Clear();
+    ASSERT_TRUE(server->Script("/tilemap_terra6", held));
+    if (c.zonePending) z->SetStatus(kTS_Pending);
+    CQTMap::TQTNodeVector nodes, none;
+    nodes.push_back(a);
+    nodes.push_back(b);
+    ASSERT_TRUE(map->DownloadTiles(&nodes, &none, true, false));
+    ASSERT_EQ(1, server->WaitHeld(1));
+    std::vector<ServerRequest> r = server->Requests();
+    ASSERT_EQ(1u, r.size());
+    std::vector<uint32> want = c.asked;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(want, AskedIds(r[0].body, 3));
+    EXPECT_TRUE(AskedIds(r[0].body, 4).empty());
+    for (CQTreeNode* n : nodes) EXPECT_TRUE(n->GetStatus() & kTS_Pending) << n->GetTileId();
+    // while it runs the connection takes no other: nothing more is marked,
+    // and what the running request asked stays marked
+    CQTMap::TQTNodeVector other;
+    CQTreeNode* more = nullptr;
+    for (const mapwriter::TownTile& t : town.tiles)
+      if (!more && t.id != a->GetTileId() && t.id != b->GetTileId() && t.id != zone) more = map->GetNode(t.id, false, false);
+    ASSERT_NE(nullptr, more);
+    ASSERT_FALSE(more->GetStatus() & kTS_Pending);
+    other.push_back(more);
+    other.push_back(b);
+    redraws.asked.clear();
+    EXPECT_FALSE(map->DownloadTiles(&other, &none, false, false));
+    EXPECT_FALSE(more->GetStatus() & kTS_Pending);
+    EXPECT_TRUE(b->GetStatus() & kTS_Pending) << "still asked by the running request";
+    EXPECT_EQ((std::vector<std::pair<uint32, uint32>>{{50, 3}}), redraws.asked);
+    server->Release(true);
+    // the empty reply ends every asked tile: none stays pending
+    ASSERT_TRUE(TickUntil([&] {
+      for (CQTreeNode* n : {a, b}) if (n->GetStatus() & kTS_Pending) return false;
+      return true;
+    }));
+    z->ClearStatus(kTS_Pending);
+  }
+
+  // second blocks alone: field 4 only, marked as requested
+  server->Clear();
+  ASSERT_TRUE(server->Script("/tilemap_terra6", held));
+  CQTreeNode* s = map->GetNode(deep[0]->id, false, false);
+  ASSERT_NE(nullptr, s);
+  CQTMap::TQTNodeVector empty, second;
+  second.push_back(s);
+  ASSERT_TRUE(map->DownloadTiles(&empty, &second, true, false));
+  ASSERT_EQ(1, server->WaitHeld(1));
+  std::vector<ServerRequest> r = server->Requests();
+  ASSERT_EQ(1u, r.size());
+  EXPECT_TRUE(AskedIds(r[0].body, 3).empty());
+  EXPECT_EQ(std::vector<uint32>{s->GetTileId()}, AskedIds(r[0].body, 4));
+  EXPECT_TRUE(s->GetStatus() & kTS_SecondaryPending);
+  EXPECT_FALSE(s->GetStatus() & kTS_Pending);
+  server->Release(true);
+  ASSERT_TRUE(TickUntil([&] { return !(s->GetStatus() & kTS_SecondaryPending); }));
+  scene->SetRedrawSink(nullptr);
+}
+
+// Tiles collected for a rectangle while online: those the map lacks leave
+// the collected list and are asked for at once; once the reply has ended
+// them the download list is pruned.
+TEST_F(DownloadTilesTest, CollectedTilesTheMapLacksAreAskedFor) {
+  const mapwriter::TownTile* t = Tiles()[0];
+  CQTreeNode* node = map->GetNode(t->id, false, false);
+  ASSERT_NE(nullptr, node);
+  recti rect = node->GetRect();
+  rect = recti(rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1);
+  ASSERT_TRUE(server->Script("/tilemap_terra6", "[{\"status\": 200, \"hold\": true, \"chunks\": []}]"));
+  map->ClearCollectedTiles();
+  uint32 count = 0;
+  ASSERT_EQ(1, map->CollectVisibleTiles(rect, count, true, true));
+  EXPECT_EQ(0u, count) << "nothing of it is on the device";
+  ASSERT_FALSE(map->GetDownloadList().empty());
+  ASSERT_EQ(1, server->WaitHeld(1));
+  std::vector<ServerRequest> r = server->Requests();
+  ASSERT_EQ(1u, r.size());
+  std::vector<uint32> want;
+  for (CQTreeNode* n : map->GetDownloadList()) {
+    EXPECT_TRUE(n->GetStatus() & kTS_Pending) << n->GetTileId();
+    want.push_back(n->GetTileId());
+  }
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(want, AskedIds(r[0].body, 3));
+  EXPECT_FALSE(map->PruneFinishedDownloads()) << "all still pending";
+  server->Release(true);
+  ASSERT_TRUE(TickUntil([&] { return map->PruneFinishedDownloads(); }));
+}

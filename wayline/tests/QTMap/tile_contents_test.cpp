@@ -14,6 +14,7 @@
 #include "Engine/MapRes/NodTileData.h"
 #include "Engine/MapRes/RoaTileData.h"
 #include "Engine/MapRes/StreetChains.h"
+#include "Engine/Utils/HTTPOffboard.h"
 #include "Platform/BlockAlloc.h"
 #include "Platform/Startup/StaticData.h"
 #include "qtmap_fixture.h"
@@ -1210,6 +1211,10 @@ TEST_F(NodeTextsTest, OnlineOverlaysSupersedeFuelAndParking) {
   ASSERT_TRUE(countries && countries[0]);
   FakeNodeServices services;
   scene->SetNodeServices(&services);
+  // the engine's online connection, offline until a case connects it
+  HTTPOffboard connection;
+  scene->SetOffboard(&connection);
+  auto connect = [&](bool on) { connection.state = on ? HTTPOffboard::kConnected : HTTPOffboard::kOffline; };
   map->SetDataStamp(10);
   const struct {
     bool online;
@@ -1229,7 +1234,7 @@ TEST_F(NodeTextsTest, OnlineOverlaysSupersedeFuelAndParking) {
   view.SetView(tile->GetRect(), 6);
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.online << " " << c.stamp << " " << int(c.covered));
-    scene->SetOnlineConnected(c.online);
+    connect(c.online);
     services.stamp = c.stamp;
     services.covered = c.covered;
     EXPECT_EQ(c.superseded, CNodTileData::AreTypes11And12Superseded(scene.get(), map, tile->GetTileId()));
@@ -1248,7 +1253,7 @@ TEST_F(NodeTextsTest, OnlineOverlaysSupersedeFuelAndParking) {
   CQTreeNode* other = Node(poi->tile);
   const uint8* its = map->LookupTile(poi->tile);
   ASSERT_TRUE(its && its[0]);
-  scene->SetOnlineConnected(true);
+  connect(true);
   services.stamp = 11;
   services.covered = its[0];
   other->ReleaseResources();
@@ -1264,7 +1269,8 @@ TEST_F(NodeTextsTest, OnlineOverlaysSupersedeFuelAndParking) {
   EXPECT_FALSE(other->GetStatus() & kTS_OverlaySuperseded);
   EXPECT_LT(0u, other->GetNodes()->GetNodeCount(poi->type));
   other->ReleaseResources();
-  scene->SetOnlineConnected(false);
+  connect(false);
+  scene->SetOffboard(nullptr);
   scene->SetNodeServices(nullptr);
   map->SetDataStamp(0);
 }

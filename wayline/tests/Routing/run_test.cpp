@@ -294,6 +294,32 @@ TEST_F(RunTest, WorkBufferFollowsTheLinkCountsAndTheFreeMemory) {
   }
 }
 
+// The map's file caches are grown for the run and given back their size
+// between runs at its end; a map that cannot grow them ends the run with 7.
+TEST_F(RunTest, TheMapsFileCachesGrowForTheRunOrTheRunEnds) {
+  auto* map = static_cast<roadnet_test::MaplessReader*>(roadnet_test::FakeReader());
+  struct Restore {
+    roadnet_test::MaplessReader* map;
+    ~Restore() { map->SetResizeFails(false); }
+  } restore{map};
+  typedef std::vector<std::pair<uint32, uint32>> Sizes;
+  for (bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "refused" : "granted");
+    log->lines.clear();
+    map->SetResizeFails(refused);
+    const size_t from = map->Resizes().size();
+    CRoutingEngine* e = BoundEngine();
+    Add(e, At(0, 3, 50));
+    Add(e, At(2, 3, 150));
+    RunToEnd(e);
+    const Sizes all = map->Resizes(), made(all.begin() + long(from), all.end());
+    EXPECT_EQ(refused ? 7u : 0u, e->GetError());
+    EXPECT_EQ(refused ? 1 : 0, log->Count("Failed to set routing cache!"));
+    EXPECT_EQ(refused ? Sizes{} : (Sizes{{1200, 10}, {50, 10}}), made);
+    EXPECT_EQ(refused, e->GetPathLinkSize() == 0);
+  }
+}
+
 TEST_F(RunTest, ARunNeedsABoundReader) {
   CRoutingEngine* e = NewEngine();
   EXPECT_FALSE(e->StartRouteComputing(nullptr, false));

@@ -6,10 +6,15 @@
 #include "Engine/Managers/LabelItems.h"
 #include "Engine/MapRes/MapBaseValues.h"
 #include "Engine/QTMap/QTMapLoader.h"
+#include "Engine/Utils/HTTPOffboard.h"
 #include "Engine/Utils/TilesDiskCache.h"
 #include "Platform/Logger.h"
 #include "Platform/Streams/MemStream.h"
 #include "Platform/System.h"
+
+bool CMapScene::IsOnlineConnected() const {
+  return m_pOffboard && m_pOffboard->GetState() == HTTPOffboard::kConnected;
+}
 
 CMapScene::CMapScene(const wchar* root) : m_language("eng"), m_multiMap(this) {
   SetRoot(root);

@@ -117,6 +117,13 @@ class IVehicleFix {
   virtual bool GetFixedPosition(vec2i& position) = 0;
 };
 
+// Where the scene's delayed redraw requests go (the scene manager's frame).
+class ISceneRedraw {
+ public:
+  virtual ~ISceneRedraw() {}
+  virtual void RedrawLater(uint32 delayMs, uint32 reasons) = 0;
+};
+
 class CMapScene {
  public:
   // root: the application's storage root; the online data folder is
@@ -133,8 +140,8 @@ class CMapScene {
 
   tq7PCriticalSection& GetMapDataLock() { return m_mapLock; }
   const tq7PWString& GetOnlineDataFolder() const { return m_onlineFolder; }
-  bool IsOnlineConnected() const { return m_online; }
-  void SetOnlineConnected(bool on) { m_online = on; }
+  // Whether the engine's online connection exists and is connected.
+  bool IsOnlineConnected() const;
   TLanguageCode GetMapLanguage() const { return m_language; }
   void SetMapLanguage(const TLanguageCode& code) { m_language = code; }
   CQTMultiMapMgr& GetMultiMapMgr() { return m_multiMap; }
@@ -165,6 +172,15 @@ class CMapScene {
     k = m_cameraK;
   }
   uint32 GetRedrawFlags() const { return m_redraw; }
+  // A redraw with these reasons after delayMs, by the scene manager's frame
+  // (without one nothing draws and the reasons are only kept).
+  void SetRedrawSink(ISceneRedraw* sink) { m_pRedrawSink = sink; }
+  void SetRedrawFlagsLater(uint32 delayMs, uint32 reasons) {
+    if (m_pRedrawSink)
+      m_pRedrawSink->RedrawLater(delayMs, reasons);
+    else
+      m_redraw |= reasons;
+  }
   // Layer visibility of the map data (group 0 roads, 3 areas, 6 POIs, ...):
   // all layers are shown until a layer is switched off here.
   bool GetLayerVisibility(uint32 group, int32 layer) const {
@@ -267,7 +283,6 @@ class CMapScene {
  private:
   tq7PCriticalSection m_mapLock;
   tq7PWString m_onlineFolder;
-  bool m_online = false;
   TLanguageCode m_language;
   CQTMultiMapMgr m_multiMap;
   CQTMapMgr* m_pCurrentMap = nullptr;
@@ -275,6 +290,7 @@ class CMapScene {
   COnlineDataStorage* m_pStorage = nullptr;
   HTTPOffboard* m_pOffboard = nullptr;
   uint32 m_redraw = 0;
+  ISceneRedraw* m_pRedrawSink = nullptr;
   ITileArrivals* m_pTileArrivals = nullptr;
   IVehicleFix* m_pVehicleFix = nullptr;
   int32 m_cameraX = 0, m_cameraY = 0;

@@ -213,6 +213,9 @@ bool CSceneMgr::CullMapTiles() {
   CQTMapMgr* map = GetCurrentMap();
   if (!mc || !map) return false;
   UpdateVBOScene();
+  // the download order of the tiles asked for online starts at the eye
+  const C3DCamera& camera = mc->GetCamera();
+  m_mapScene.SetCamera(camera.GetPosition().x / 32, camera.GetPosition().z / 32, camera.GetLongitudeScale());
   bool allLoaded = false;
   if (!map->Culling(allLoaded, *mc)) return false;
   // The tiles of the map file that came into view are read, and the view

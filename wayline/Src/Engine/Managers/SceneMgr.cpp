@@ -56,6 +56,7 @@ CSceneMgr::CSceneMgr(CEngine* engine, int32 stringArgument)
   m_mapScene.SetBuildingsLoader(&m_buildingsLoader);
   m_mapScene.SetTileViews(&m_buildingsLoader);
   m_mapScene.SetTileArrivals(&m_tileArrivals);
+  m_mapScene.SetRedrawSink(&m_sceneRedraw);
   m_mapScene.SetVehicleFix(&m_vehicleFix);
   m_mapResExtScene.SetOwnLoader(&m_buildingsLoader);
   m_horizon.SetView(&m_skyView);

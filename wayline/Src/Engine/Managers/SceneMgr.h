@@ -727,12 +727,15 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     void Footprint(vec2i points[5]) override;
     uint32 ViewportWidth() override { return uint32(m_pScene->m_globeHost.Viewport().Width()); }
     uint32 ViewportHeight() override { return uint32(m_pScene->m_globeHost.Viewport().Height()); }
-    float OrientationAngle() override { return 0.0f; }
+    // The camera's first orientation angle (degrees).
+    float OrientationAngle() override;
     float Pitch() override;
-    int32 ZoomLevelIndex() override { return 0; }
-    bool HorizonTestOff() override { return true; }
+    // The controller's zoom level, its horizon lines (off in a flat view)
+    // and their test of a rectangle against line 1 or 2.
+    int32 ZoomLevelIndex() override;
+    bool HorizonTestOff() override;
     bool IsRectVisible(const recti& r) override;
-    bool BeyondHorizon(const recti&, int32) override { return false; }
+    bool BeyondHorizon(const recti& r, int32 line) override;
     bool DownloadsAllowed() override;
     bool OnlineSwitchOn() override;
     int32 OnlineState() override;
@@ -892,6 +895,16 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     CSceneMgr* m_pScene;
   };
   TTileArrivals m_tileArrivals{this};
+  // The map data's delayed redraws go to this scene's frame.
+  class TSceneRedraw : public ISceneRedraw {
+   public:
+    explicit TSceneRedraw(CSceneMgr* scene) : m_pScene(scene) {}
+    void RedrawLater(uint32 delayMs, uint32 reasons) override { m_pScene->SetRedrawFlagsLater(delayMs, reasons); }
+
+   private:
+    CSceneMgr* m_pScene;
+  };
+  TSceneRedraw m_sceneRedraw{this};
   // The navigation system's position for the map data while it has a fix.
   class TVehicleFix : public IVehicleFix {
    public:

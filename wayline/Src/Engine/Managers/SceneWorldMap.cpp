@@ -240,9 +240,29 @@ bool CSceneMgr::TSatelliteHost::FlatView() {
 }
 
 void CSceneMgr::TSatelliteHost::Footprint(vec2i points[5]) {
-  const recti v = ViewRect();
-  points[0] = vec2i(v.left, v.top), points[1] = vec2i(v.right, v.top), points[2] = vec2i(v.right, v.bottom);
-  points[3] = vec2i(v.left, v.bottom), points[4] = points[0];
+  CMapController* mc = m_pScene->GetMapController();
+  for (int32 i = 0; i < 5; ++i) points[i] = mc ? mc->GetFootprint().pts[i] : vec2i(0, 0);
+}
+
+float CSceneMgr::TSatelliteHost::OrientationAngle() {
+  CMapController* mc = m_pScene->GetMapController();
+  return mc ? mc->GetCamera().GetAngleDegrees(C3DCamera::eAxeX) : 0.0f;
+}
+
+int32 CSceneMgr::TSatelliteHost::ZoomLevelIndex() {
+  CMapController* mc = m_pScene->GetMapController();
+  return mc ? mc->GetLevel() : 0;
+}
+
+bool CSceneMgr::TSatelliteHost::HorizonTestOff() {
+  CMapController* mc = m_pScene->GetMapController();
+  return !mc || mc->IsFlatView();
+}
+
+bool CSceneMgr::TSatelliteHost::BeyondHorizon(const recti& r, int32 line) {
+  CMapController* mc = m_pScene->GetMapController();
+  // (the level lines of the tilted view are numbered from 1)
+  return mc && mc->IsRectBeyondHorizon(line, r, 0, false);
 }
 
 float CSceneMgr::TSatelliteHost::Pitch() {

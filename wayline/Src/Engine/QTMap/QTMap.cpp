@@ -7,6 +7,7 @@
 
 #include "Engine/Managers/MapScene.h"
 #include "Engine/MapRes/MapBaseValues.h"
+#include "Engine/Utils/HTTPOffboard.h"
 #include "Platform/Logger.h"
 #include "Platform/System.h"
 #include "Platform/TQ7Platform.h"
@@ -324,8 +325,8 @@ int32 CQTMap::CollectVisibleTiles(const recti& rectIn, uint32& count, bool downl
     }
   }
   if (online) {
-    // Tiles to fetch leave the list; the online tile download is started by
-    // the online services once they are connected.
+    // Tiles to fetch leave the list for the download list, which is asked
+    // of the online connection.
     m_downloads.clear();
     for (uint32 i = list.size(); i-- > 0;) {
       CQTreeNode* n = GetNode(list[i], true, false);
@@ -337,6 +338,7 @@ int32 CQTMap::CollectVisibleTiles(const recti& rectIn, uint32& count, bool downl
         list.erase(i);
       }
     }
+    if (!m_downloads.empty()) RequestDownload(&m_downloads, nullptr);
   }
   count = list.size();
   return 1;
@@ -492,6 +494,39 @@ void CQTMap::SortByCameraDistance(TQTNodeVector& nodes) {
     return CameraDistance(a, camX, camY, k) < CameraDistance(b, camX, camY, k);
   };
   tq7std::heap_sort(nodes, before);
+}
+
+bool CQTMap::RequestDownload(TQTNodeVector* nodes, TQTNodeVector* secondary) {
+  if (nodes && nodes->empty()) nodes = nullptr;
+  if (secondary && secondary->empty()) secondary = nullptr;
+  if (!nodes && !secondary) return true;
+  if (nodes) SortByCameraDistance(*nodes);
+  if (secondary) SortByCameraDistance(*secondary);
+  // Marked before the request goes: its first tiles may be stored (and
+  // their marks cleared) on the connection's thread before it returns. A
+  // refusal takes back only the marks set here.
+  struct TMark {
+    CQTreeNode* node;
+    uint16 bit;
+  };
+  tq7std::vector<TMark> marked;
+  auto mark = [&](TQTNodeVector* list, uint16 bit) {
+    for (uint32 i = 0; list && i < list->size(); ++i) {
+      CQTreeNode* n = (*list)[i];
+      if (n->GetStatus() & bit) continue;
+      // (without room to remember it, the node is asked for unmarked)
+      if (marked.push_back(TMark{n, bit})) n->SetStatus(bit);
+    }
+  };
+  mark(nodes, kTS_Pending);
+  mark(secondary, kTS_SecondaryPending);
+  HTTPOffboard* online = m_pScene ? m_pScene->GetOffboard() : nullptr;
+  if (online && online->DownloadTiles(GetMapId(), nodes, secondary, online->Host().GetStatistics(),
+                                      HTTPOffboard::TOperationObserver()))
+    return true;
+  for (uint32 i = 0; i < marked.size(); ++i) marked[i].node->ClearStatus(marked[i].bit);
+  if (m_pScene) m_pScene->SetRedrawFlagsLater(50, 3);
+  return false;
 }
 
 bool CQTMap::PruneFinishedDownloads() {

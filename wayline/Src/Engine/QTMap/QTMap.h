@@ -71,6 +71,13 @@ class CQTMap : public CWGS84Transf, public IReader {
   void ResetTileStates(bool unload);
   // Download order: coarser levels first, then nearer to the camera.
   void SortByCameraDistance(TQTNodeVector& nodes);
+  // Hands the tiles of nodes and the second blocks of secondary (either may
+  // be null or empty) to the engine's online connection, each list in
+  // download order. Accepted: the nodes are pending and the secondary ones
+  // requested until the connection reports them. Refused (or no
+  // connection): nothing is marked and the scene draws again in 50 ms, so
+  // that the next culling asks again; false.
+  bool RequestDownload(TQTNodeVector* nodes, TQTNodeVector* secondary);
   // Drops the tiles whose download is no longer pending; true when any went.
   bool PruneFinishedDownloads();
   TQTNodeVector& GetDownloadList() { return m_downloads; }

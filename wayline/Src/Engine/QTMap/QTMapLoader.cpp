@@ -64,6 +64,36 @@ int32 CQTMapLoader::ReadTileBlock(uint32 tileId, uint8* buffer, uint32 size, uin
   return n;
 }
 
+bool CQTMapLoader::DownloadTiles(TQTNodeVector* nodes, TQTNodeVector* secondary, bool addZoneTiles,
+                                 bool addStringTiles) {
+  if (nodes && !nodes->empty() && (addZoneTiles || addStringTiles)) {
+    const uint32 asked = nodes->size();
+    nodes->reserve(2 * asked);
+    auto add = [&](uint32 own, uint32 tile) {
+      if (tile == own || tile == 0xFFFFFFFFu) return;
+      CQTreeNode* n = GetNode(tile, false, false);
+      if (!n || IsTileDataAvailable(tile) || (n->GetStatus() & kTS_Pending)) return;
+      for (uint32 i = 0; i < nodes->size(); ++i)
+        if ((*nodes)[i] == n) return;
+      nodes->push_back(n);
+    };
+    // (this engine has no route state nor map-service display flag that
+    // holds the zone tiles back)
+    if (addZoneTiles)
+      for (uint32 i = 0; i < asked; ++i) {
+        const uint32 id = (*nodes)[i]->GetTileId();
+        add(id, m_mapDB.GetZones().GetZoneKey(id));
+      }
+    CMapBaseValues* mbv = GetMapBaseVal();
+    if (addStringTiles && mbv)
+      for (uint32 i = 0, n = nodes->size(); i < n; ++i) {
+        const uint32 id = (*nodes)[i]->GetTileId();
+        if ((*nodes)[i]->GetLevel() == mbv->QTREE_LEVELS) add(id, GetStringLevelTileId(id));
+      }
+  }
+  return RequestDownload(nodes, secondary);
+}
+
 bool CQTMapLoader::IsOnlineConnected() { return GetScene() && GetScene()->IsOnlineConnected(); }
 
 IReader::TReadMapError CQTMapLoader::ReadMapData(uint8* buffer, uint32 offset, uint32 size, TMapDataTypes type,

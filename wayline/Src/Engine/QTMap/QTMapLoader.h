@@ -19,6 +19,12 @@ class CQTMapLoader : public CQTMap {
   bool LoadTilesCountries(tq7PStream* stream);
   bool AreVisibleTilesLoaded();
   CMapDB& GetMapDB() { return m_mapDB; }
+  // Asks the online connection for the tiles of nodes and the second blocks
+  // of secondary (RequestDownload). With addZoneTiles the zone tiles of the
+  // nodes come too, with addStringTiles the string tiles of the deepest
+  // level's nodes: each only when the map lacks its data, it is not pending
+  // and not listed yet. False when the connection refused.
+  bool DownloadTiles(TQTNodeVector* nodes, TQTNodeVector* secondary, bool addZoneTiles, bool addStringTiles);
 
   int32 ReadTileBlock(uint32 tileId, uint8* buffer, uint32 size, uint32* location) override;
   bool IsOnlineConnected() override;

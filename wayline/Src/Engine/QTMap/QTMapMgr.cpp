@@ -126,7 +126,9 @@ bool CQTMapMgr::Culling(bool& allLoaded, const CMapController& view) {
   for (CQTreeNode* n : m_visible) {
     n->SetStatus(kRM_Visible);
     if (!n->IsHeaderRead()) {
-      if (!(n->GetStatus() & kTS_Pending) && IsOnlineConnected()) m_missing.push_back(n);
+      // (a tile the map holds has its header read later in the frame)
+      if (!(n->GetStatus() & kTS_Pending) && IsOnlineConnected() && !IsTileDataAvailable(n->GetTileId()))
+        m_missing.push_back(n);
       allLoaded = false;
       continue;
     }
@@ -146,6 +148,7 @@ bool CQTMapMgr::Culling(bool& allLoaded, const CMapController& view) {
       }
     }
   }
+  DownloadTiles(&m_missing, &m_missingSecondary, true, false);
   bool released = false;
   for (CQTreeNode* n : m_previous) {
     if ((n->GetStatus() & kRM_Visible) || HeldByRoute(n->GetTileId())) continue;

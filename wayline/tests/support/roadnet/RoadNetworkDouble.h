@@ -188,10 +188,7 @@ class RoadNetworkDouble : public IRoadNetworkReader {
   int32 m_attachCount = 0;
   IReader* m_reader = nullptr;
   uint64 m_readerInstance = 0;
-  // The tests' stand-in reader is a bare address with no object behind it.
-  static uint64 InstanceOf(const IReader* reader) {
-    return reader && reader != FakeReader() ? reader->GetInstance() : 0;
-  }
+  static uint64 InstanceOf(const IReader* reader) { return reader ? reader->GetInstance() : 0; }
   IUIString* m_strings = nullptr;
   double m_longitudeScale = 1.0;
   int32 m_scaledLongitude = 0;

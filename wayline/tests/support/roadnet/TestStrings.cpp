@@ -51,9 +51,26 @@ std::u16string TestStrings::Text(int32 id) const {
   return it == m_texts.end() ? u"" : it->second;
 }
 
+bool MaplessReader::ResizeFileCaches(uint32 mainSize, uint32 auxSize, uint32, uint32, bool) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (m_resizeFails) return false;
+  m_resizes.emplace_back(mainSize, auxSize);
+  return true;
+}
+
+std::vector<std::pair<uint32, uint32>> MaplessReader::Resizes() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_resizes;
+}
+
+void MaplessReader::SetResizeFails(bool fails) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_resizeFails = fails;
+}
+
 IReader* FakeReader() {
-  static int s_source;
-  return reinterpret_cast<IReader*>(&s_source);
+  static MaplessReader s_reader;
+  return &s_reader;
 }
 
 }  // namespace roadnet_test

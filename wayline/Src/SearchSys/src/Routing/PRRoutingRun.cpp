@@ -2,6 +2,7 @@
 // search of every waypoint pair with its retries, the segments, the end.
 #include <atomic>
 
+#include "Engine/QTMap/IReader.h"
 #include "Platform/System.h"
 #include "SearchSys/inc/Common/LinkDecoding.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
@@ -184,6 +185,8 @@ void CRoutingEngine::EndRun(tq7PChronometer& watch, uint8 startDir, uint8 destDi
   if (m_pWorkBuffer) m_pWorkBuffer->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 0, false);
   TQ7Free(m_pUFComponents);
   m_pUFComponents = nullptr;
+  // the file caches go back to their size between searches
+  if (IReader* map = m_pDBReader ? m_pDBReader->GetReader() : nullptr) map->ResizeFileCaches(50, 10, 4096, 4096, false);
   IProgress* listener = m_pProgress ? m_pProgress->pListener : nullptr;
   if (listener) {
     listener->SetProgress(100);
@@ -208,6 +211,16 @@ void CRoutingEngine::Execute() {
   m_nNextChangeTime = 31536000000000000ll;
   m_pWorkBuffer->InitBuffer(CAlgorithmsBuffer::EBUF_DATA, kDataBufferSize, true);
   m_bAllowSimple = 0;
+  // The search reads many tiles: the map's file caches grow for it, and a
+  // search thread gets a tile cache of its own.
+  IReader* map = m_pDBReader->GetReader();
+  if (map && !map->ResizeFileCaches(1200, 10, 2048, 4096, true)) {
+    ROUTING_LOG_E("Failed to set routing cache!");
+    m_RoutingInfo.nError.store(eRoutingNoMemory);
+    FailRun();
+    EndRun(watch, startDir, destDir);
+    return;
+  }
   if (!AllocWorkBuffer()) {
     ROUTING_LOG_E("Failed to alloc working buffer!");
     m_RoutingInfo.nError.store(eRoutingNoMemory);
