@@ -131,6 +131,55 @@ class OsmRouteTest : public testing_platform::PlatformTest {
     leg->search.Init(setup);
     return true;
   }
+  // A Trellis leg (shortest) from junction `from` to `to`: its climbs onto
+  // upper-level links, the best route's edges per upper level (by the link
+  // word's low bits) and its cost, and whether the path generation expands
+  // it into detailed records of the map from the start's record to the
+  // destination's.
+  struct UpperLeg {
+    uint32 climbs = 0, upperEdges = 0, chainedEdges = 0;
+    uint32 edgesAt[4] = {0, 0, 0, 0};
+    uint32 length = 0;  // metres of the expanded path
+    bool found = false, expanded = false;
+  };
+  void RunUpperLeg(const osmmap::OsmMap& m, int64_t from, int64_t to, UpperLeg* leg) {
+    TrellisLeg t;
+    if (!SetUpTrellisLeg(from, to, &t)) return;
+    IRoadNetworkReader* reader = router.engine->GetMapReader();
+    CRoutingDijkstra& search = t.search;
+    leg->found = search.ComputeRoute();
+    leg->climbs = search.GetUFClimbs();
+    if (!leg->found) return;
+    tq7std::deque<SPathEdgeInf> edges;
+    ASSERT_TRUE(search.GetRouteEdges(true, edges));
+    std::vector<int64> components(std::max<uint32>(reader->GetUFComponentCapacity(), 1));
+    for (const SPathEdgeInf& e : edges) {
+      if (!reader->IsUpperLevelTile(e.nTileId)) continue;
+      ++leg->upperEdges;
+      ++leg->edgesAt[e.nLink & 3];
+      TLinkRoutingData u;
+      ASSERT_TRUE(reader->ReadLinkRouteData(&u, osmmap::RecordId(e.nTileId, e.nLink & 0x7FFFFFFFu), nullptr));
+      const uint32 n = reader->ReadUFComposedData(osmmap::RecordId(u.nTileId, u.dwLinkOffset), components.data(), nullptr);
+      leg->chainedEdges += n != 0xFFFFFFFFu && n > 1 ? 1 : 0;
+    }
+    CRoutingPathArrayGen gen;
+    CRoutingUFCache cache(reader);
+    gen.Init(&t.w1, &t.w2, nullptr, 0, 1, &t.info, reader, 0, &cache);
+    CPathLinkArray links;
+    CConLinkInfoArray infos;
+    uint32 length = 0;
+    ASSERT_TRUE(gen.GenPathLinkArray(edges, links, infos, length));
+    leg->length = length;
+    // destination first; every link a detailed record of the map
+    ASSERT_GE(links.size(), 2u);
+    bool detailed = true;
+    for (uint32 i = 0; i < links.size(); ++i)
+      detailed = detailed && m.Find(uint32(links[i].m_nTileID), uint32(links[i].m_nLinkOffset)) != nullptr;
+    leg->expanded = detailed &&
+                    m.Find(uint32(links[links.size() - 1].m_nTileID), uint32(links[links.size() - 1].m_nLinkOffset)) ==
+                        t.r1 &&
+                    m.Find(uint32(links[0].m_nTileID), uint32(links[0].m_nLinkOffset)) == t.r2;
+  }
   osm_routes::Router router;
 };
 
@@ -1082,24 +1131,28 @@ TEST_F(OsmRouteTest, TrellisLosesNoRouteWithoutUpperLevels) {
 // upper-level data), which the router's scene takes.
 class UpperLevelAndorra {
  public:
-  UpperLevelAndorra() : UpperLevelAndorra(osmroads::Read(std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf")) {}
+  // (levels: the upper levels written, 1 or 2)
+  explicit UpperLevelAndorra(uint8_t levels = 1)
+      : UpperLevelAndorra(osmroads::Read(std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf"), levels) {}
   // Andorra's network as given (e.g. with restrictions added).
-  explicit UpperLevelAndorra(osmroads::Network net) : extract(std::move(net), WithUpperLevel()) {
+  explicit UpperLevelAndorra(osmroads::Network net, uint8_t levels = 1)
+      : extract(std::move(net), WithUpperLevels(levels)), levels(levels) {
     const std::string online = extract.root + "/Data/Temporary/Tiles/", maps = extract.root + "/Data/Maps/";
     host.online.assign(online.begin(), online.end());
     list.reset(CInstalledMapsList::Create(&host, tq7PWString(std::u16string(maps.begin(), maps.end()).c_str())));
   }
   bool Open(osm_routes::Router& router) {
     return list && list->Reload(true, nullptr) && router.Open(extract, list.get()) &&
-           router.engine->GetMapReader()->GetUpperLevelCount() == 1;
+           router.engine->GetMapReader()->GetUpperLevelCount() == levels;
   }
   CInstalledMapsList* List() const { return list.get(); }
   const ExtractMap extract;
 
  private:
-  static osmmap::Options WithUpperLevel() {
+  const uint8_t levels;
+  static osmmap::Options WithUpperLevels(uint8_t levels) {
     osmmap::Options o;
-    o.upperLevels = true;
+    o.upperLevels = levels;
     return o;
   }
   struct Destroy {
@@ -1227,54 +1280,14 @@ TEST_F(OsmRouteTest, UpperLevelLinksCarryTheTurnTimesOfTheirJunctions) {
 // detailed records, start to destination. On the same map written without
 // the upper level nothing climbs.
 TEST_F(OsmRouteTest, TheTrellisSearchClimbsOntoTheUpperLevel) {
-  struct Leg {
-    uint32 climbs = 0, upperEdges = 0, chainedEdges = 0;
-    bool found = false, expanded = false;
-  };
-  auto run = [&](const osmmap::OsmMap& m, int64_t from, int64_t to, Leg* leg) {
-    TrellisLeg t;
-    if (!SetUpTrellisLeg(from, to, &t)) return;
-    IRoadNetworkReader* reader = router.engine->GetMapReader();
-    CRoutingDijkstra& search = t.search;
-    leg->found = search.ComputeRoute();
-    leg->climbs = search.GetUFClimbs();
-    if (!leg->found) return;
-    tq7std::deque<SPathEdgeInf> edges;
-    ASSERT_TRUE(search.GetRouteEdges(true, edges));
-    std::vector<int64> components(std::max<uint32>(reader->GetUFComponentCapacity(), 1));
-    for (const SPathEdgeInf& e : edges) {
-      if (!reader->IsUpperLevelTile(e.nTileId)) continue;
-      ++leg->upperEdges;
-      TLinkRoutingData u;
-      ASSERT_TRUE(reader->ReadLinkRouteData(&u, osmmap::RecordId(e.nTileId, e.nLink & 0x7FFFFFFFu), nullptr));
-      const uint32 n = reader->ReadUFComposedData(osmmap::RecordId(u.nTileId, u.dwLinkOffset), components.data(), nullptr);
-      leg->chainedEdges += n != 0xFFFFFFFFu && n > 1 ? 1 : 0;
-    }
-    CRoutingPathArrayGen gen;
-    CRoutingUFCache cache(reader);
-    gen.Init(&t.w1, &t.w2, nullptr, 0, 1, &t.info, reader, 0, &cache);
-    CPathLinkArray links;
-    CConLinkInfoArray infos;
-    uint32 length = 0;
-    ASSERT_TRUE(gen.GenPathLinkArray(edges, links, infos, length));
-    // destination first; every link a detailed record of the map
-    ASSERT_GE(links.size(), 2u);
-    bool detailed = true;
-    for (uint32 i = 0; i < links.size(); ++i)
-      detailed = detailed && m.Find(uint32(links[i].m_nTileID), uint32(links[i].m_nLinkOffset)) != nullptr;
-    leg->expanded = detailed && m.Find(uint32(links[links.size() - 1].m_nTileID),
-                                       uint32(links[links.size() - 1].m_nLinkOffset)) == t.r1 &&
-                    m.Find(uint32(links[0].m_nTileID), uint32(links[0].m_nLinkOffset)) == t.r2;
-  };
-
   UpperLevelAndorra a;
   ASSERT_TRUE(a.Open(router));
   const auto pairs = SeededPairs(*a.extract.map, 43, 30);
   uint32 found = 0, climbed = 0, overUpper = 0, overChained = 0;
   for (const auto& p : pairs) {
     SCOPED_TRACE(testing::Message() << "node " << p.first << " to node " << p.second);
-    Leg leg;
-    run(*a.extract.map, p.first, p.second, &leg);
+    UpperLeg leg;
+    RunUpperLeg(*a.extract.map, p.first, p.second, &leg);
     if (!leg.found) continue;
     ++found;
     climbed += leg.climbs > 0;
@@ -1296,11 +1309,105 @@ TEST_F(OsmRouteTest, TheTrellisSearchClimbsOntoTheUpperLevel) {
   Open(plain);
   ASSERT_EQ(0, router.engine->GetMapReader()->GetUpperLevelCount());
   for (const auto& p : SeededPairs(*plain.map, 43, 10)) {
-    Leg leg;
-    run(*plain.map, p.first, p.second, &leg);
+    UpperLeg leg;
+    RunUpperLeg(*plain.map, p.first, p.second, &leg);
     EXPECT_EQ(0u, leg.climbs);
     EXPECT_EQ(0u, leg.upperEdges);
   }
+}
+
+// Andorra written with two upper levels: the coarser one's links over the
+// main roads span several links of the finer one (minor roads join between
+// them), read through the engine's reader as the writer wrote them: the
+// summed length, the records of all their finer links as components, and
+// the parent fields between the levels (a record names its finer link, a
+// finer link its coarser one with its place in it). On long legs across
+// Andorra the Trellis search climbs from the finer level onto the coarser
+// one, hands out routes over coarser links that the path generation expands
+// back into detailed records, start to destination, and each leg costs what
+// it costs on the map with one upper level (the same metres: the coarser
+// links cost what their records cost).
+TEST_F(OsmRouteTest, LongLegsRunOverASecondUpperLevel) {
+  // the legs on the map with one upper level
+  std::vector<std::pair<int64_t, int64_t>> pairs;
+  std::vector<UpperLeg> single;
+  {
+    UpperLevelAndorra a(1);
+    ASSERT_TRUE(a.Open(router));
+    pairs = SeededPairs(*a.extract.map, 47, 40);
+    for (const auto& p : pairs) {
+      single.emplace_back();
+      RunUpperLeg(*a.extract.map, p.first, p.second, &single.back());
+    }
+    router.Close();
+  }
+  UpperLevelAndorra a(2);
+  ASSERT_TRUE(a.Open(router));
+  IRoadNetworkReader* reader = router.engine->GetMapReader();
+  const osmmap::OsmMap& m = *a.extract.map;
+  // a coarser link over several finer links, through the engine's reader
+  const std::vector<size_t>* coarse = nullptr;
+  for (const auto& l : m.coarseLinks) {
+    std::set<int32_t> finer;
+    for (size_t k : l) finer.insert(m.upperOffsets[k]);
+    if (!coarse && finer.size() > 2) coarse = &l;
+  }
+  ASSERT_NE(nullptr, coarse) << m.coarseLinks.size() << " coarser links, none over three finer ones";
+  const osmmap::Record& first = m.records[coarse->front()];
+  const uint32 ufTile = reader->GetUFTileId(first.tile);
+  TLinkRoutingData u;
+  ASSERT_TRUE(reader->ReadLinkRouteData(
+      &u, osmmap::RecordId(ufTile, uint32(m.coarseOffsets[coarse->front()]) << 2 | 0), nullptr));
+  EXPECT_EQ(255, u.uiLayer);
+  EXPECT_EQ(0xFFFFFFFFu, u.dwUFIndex) << "the coarsest level has no parent";
+  int32 length = 0;
+  std::vector<int64> records;
+  for (size_t k : *coarse) {
+    length += int32(m.records[k].length);
+    records.push_back(osmmap::RecordId(m.records[k].tile, m.records[k].offset));
+  }
+  EXPECT_EQ(length, u.nLength);
+  std::vector<int64> components(reader->GetUFComponentCapacity());
+  ASSERT_GE(components.size(), coarse->size());
+  const uint32 n = reader->ReadUFComposedData(osmmap::RecordId(ufTile, u.dwLinkOffset), components.data(), nullptr);
+  ASSERT_EQ(coarse->size(), n);
+  components.resize(n);
+  EXPECT_EQ(records, components);
+  // each finer link of it names it, the first with bit 0, the last with bit 2
+  std::vector<int32_t> finer;
+  for (size_t k : *coarse)
+    if (finer.empty() || finer.back() != m.upperOffsets[k]) finer.push_back(m.upperOffsets[k]);
+  for (size_t f = 0; f < finer.size(); ++f) {
+    TLinkRoutingData l;
+    ASSERT_TRUE(reader->ReadLinkRouteData(&l, osmmap::RecordId(ufTile, uint32(finer[f]) << 2 | 1), nullptr));
+    EXPECT_EQ(254, l.uiLayer);
+    EXPECT_EQ(uint32(m.coarseOffsets[coarse->front()]) << 2 | 0, l.dwUFIndex);
+    EXPECT_EQ((f == 0 ? 1 : 0) | (f + 1 == finer.size() ? 4 : 0), l.nUFRelation) << "finer link " << f;
+  }
+  TLinkRoutingData d;
+  ASSERT_TRUE(reader->ReadLinkRouteData(&d, osmmap::RecordId(first.tile, first.offset), nullptr));
+  EXPECT_EQ(uint32(finer[0]) << 2 | 1, d.dwUFIndex) << "a record's parent is its finer link";
+
+  uint32 found = 0, overCoarse = 0, equal = 0;
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "node " << pairs[i].first << " to node " << pairs[i].second);
+    UpperLeg leg;
+    RunUpperLeg(m, pairs[i].first, pairs[i].second, &leg);
+    EXPECT_EQ(single[i].found, leg.found);
+    if (!leg.found || !single[i].found) continue;
+    ++found;
+    overCoarse += leg.edgesAt[0] > 0;
+    EXPECT_TRUE(leg.expanded);
+    // (shortest: a link costs its metres, so the same length is the same cost)
+    EXPECT_EQ(single[i].length, leg.length);
+    equal += leg.length == single[i].length;
+  }
+  std::printf("two upper levels: %zu coarser links, %u legs found, %u over coarser links, %u of the one-level cost\n",
+              m.coarseLinks.size(), found, overCoarse, equal);
+  EXPECT_GT(found, 25u);
+  EXPECT_GT(overCoarse, found / 4) << "legs over the coarser level";
+  EXPECT_EQ(found, equal);
+  router.Close();
 }
 
 // Turn restrictions hold on the upper level too. On Trellis legs across

@@ -504,12 +504,18 @@ bool CRoutingDijkstra::QueueLink(bool forward, SSetlEdge* entry, uint16 flags, c
 
 bool CRoutingDijkstra::QueueUFLink(bool forward, const SQueuedEdge& q, bool enteredAlong, uint32 extra) {
   const uint32 r = q.nClass;
-  if (r > 5 || !q.predecessor || (q.nFlags & 7) || !m_Levels.IsUFEnabled() || IsPedestrian()) return false;
+  // Ordinary classes climb onto the finest upper level, and the links of an
+  // upper level onto the next coarser one (the switch mark bounds how far).
+  const bool upper = r >= 253;
+  if ((r > 5 && !upper) || !q.predecessor || (q.nFlags & 7) || !m_Levels.IsUFEnabled() || IsPedestrian())
+    return false;
   if (int32(m_Levels.Record(forward).nSwitchMark) > int32(255 - r)) return false;
   // the upper-level link that contains this one (the parent link the map
-  // reader decodes), in the upper-level tile over the link's tile
+  // reader decodes): in the upper-level tile over the link's tile, or for
+  // an upper-level link in its own tile (all upper levels share the tiles)
   if (m_Link.dwUFIndex == 0xFFFFFFFFu) return false;
-  const uint64 uf = uint64(m_pReader->GetUFTileId(m_Link.nTileId)) << 32 | (m_Link.dwUFIndex & 0x7FFFFFFFu);
+  const uint32 parentTile = upper ? m_Link.nTileId : m_pReader->GetUFTileId(m_Link.nTileId);
+  const uint64 uf = uint64(parentTile) << 32 | (m_Link.dwUFIndex & 0x7FFFFFFFu);
   bool entersAlong = false, connected = false;
   if (!m_UF.GetLinkUFRelationship(m_Link, enteredAlong, uf, entersAlong, connected) || !connected) return false;
   if (!m_UF.VerifyUFLink()) return false;

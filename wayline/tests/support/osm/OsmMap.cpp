@@ -958,30 +958,44 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
           chain.push_back(size_t(k));
           headOf[size_t(k)] = i;
         }
-        upperComponents = std::max(upperComponents, uint32_t(chain.size()));
       }
     std::map<uint32_t, std::vector<size_t>> ofTile;  // level-5 tile -> first records in record order
     for (const auto& c : chainOf) ofTile[upperTile(c.first)].push_back(c.first);
-    std::vector<uint32_t> composedAt(pieces.size(), 0);
-    for (auto& t : ofTile) {
-      LevelPart& part = upperParts[t.first];
-      part.tile = t.first;
-      for (size_t i : t.second) {
-        composedAt[i] = uint32_t(part.composed.size());
-        std::vector<ComposedComponent> components;
-        for (size_t k : chainOf[i])
-          components.push_back({uint8_t(pieces[k].column & 1), uint8_t(pieces[k].row & 1), placed.offsets[k]});
-        PutBytes(part.composed, ComposedRecordBytes(components));
+    // Composed records of one level's links in their level-5 tiles: each
+    // link's records in driving order (dc, dr inside the tile, offset).
+    const auto composeParts = [&](const std::map<uint32_t, std::vector<size_t>>& tiles,
+                                  const std::function<std::vector<size_t>(size_t)>& recordsOf,
+                                  std::map<uint32_t, LevelPart>& parts, std::vector<uint32_t>& composedAt,
+                                  std::vector<int32_t>& offsets) {
+      for (auto& t : tiles) {
+        LevelPart& part = parts[t.first];
+        part.tile = t.first;
+        for (size_t i : t.second) {
+          composedAt[i] = uint32_t(part.composed.size());
+          std::vector<ComposedComponent> components;
+          const std::vector<size_t> recs = recordsOf(i);
+          for (size_t k : recs)
+            components.push_back({uint8_t(pieces[k].column & 1), uint8_t(pieces[k].row & 1), placed.offsets[k]});
+          upperComponents = std::max(upperComponents, uint32_t(recs.size()));
+          PutBytes(part.composed, ComposedRecordBytes(components));
+        }
+        // settle the record offsets (link values are compact numbers)
+        for (size_t i : t.second) offsets[i] = 0;
       }
-      // settle the record offsets (link values are compact numbers)
-      for (size_t i : t.second) upperOffsets[i] = 0;
-    }
-    const auto recordOf = [&](size_t i) {
+    };
+    std::vector<uint32_t> composedAt(pieces.size(), 0);
+    composeParts(ofTile, [&](size_t i) { return chainOf[i]; }, upperParts, composedAt, upperOffsets);
+    // The upper-level record of a link over `chain` (records in driving
+    // order) in the network of the records `member` admits, joined at its
+    // ends to the links of that network there (`offsetOf` a record: the
+    // record offset of its link).
+    const auto upperRecord = [&](const std::vector<size_t>& chain, uint32_t composedOffset,
+                                 const std::function<bool(size_t)>& member,
+                                 const std::function<uint32_t(size_t)>& offsetOf) {
+      const size_t i = chain.front(), last = chain.back();
       const StreetRecord& d = pieces[i].rec;
-      const std::vector<size_t>& chain = chainOf[i];
-      const size_t last = chain.back();
       UpperLevelRecord u;
-      u.composedOffset = composedAt[i];
+      u.composedOffset = composedOffset;
       u.composed = true;
       u.attributes = uint16_t(d.attributes & 0x87FB);
       u.length = 0;
@@ -998,11 +1012,11 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
         std::vector<size_t> entered;
         const size_t at = e ? last : i;
         for (size_t j : placed.joins[e][at]) {
-          if (!isUpper(j)) continue;
+          if (!member(j)) continue;
           const uint32_t jc = pieces[j].column >> 1, jr = pieces[j].row >> 1;
           const uint32_t nibble = (jc > c ? 1u : 0u) | (jc < c ? 2u : 0u) | (jr > r ? 4u : 0u) | (jr < r ? 8u : 0u);
           neighbour = neighbour || nibble != 0;
-          links.push_back({nibble, uint32_t(upperOffsets[headOf[j]])});
+          links.push_back({nibble, offsetOf(j)});
           entered.push_back(j);
         }
         std::vector<std::pair<uint32_t, size_t>> values;
@@ -1021,15 +1035,15 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
       // the record's turn restrictions between upper-level links, in the
       // form of its ends (the nibble form when one end reaches across)
       for (const StreetRule& ru : rules) {
-        if (ru.from != i || !isUpper(ru.to) || (ru.first != SIZE_MAX && !isUpper(ru.first))) continue;
+        if (ru.from != i || !member(ru.to) || (ru.first != SIZE_MAX && !member(ru.first))) continue;
         const uint32_t tc = pieces[ru.to].column >> 1, tr = pieces[ru.to].row >> 1;
         const uint32_t nibble = (tc > c ? 1u : 0u) | (tc < c ? 2u : 0u) | (tr > r ? 4u : 0u) | (tr < r ? 8u : 0u);
         const bool across = u.neighbourA || u.neighbourB;
         if ((nibble && !across) ||
             (ru.first != SIZE_MAX && upperTile(ru.first) != upperTile(i)))
           continue;  // not expressible between these links (the detailed records keep it)
-        const uint32_t first = uint32_t(upperOffsets[ru.to]) + 1;
-        const uint32_t second = ru.first != SIZE_MAX ? (uint32_t(upperOffsets[ru.first]) + 1) << 1 : 0;
+        const uint32_t first = offsetOf(ru.to) + 1;
+        const uint32_t second = ru.first != SIZE_MAX ? (offsetOf(ru.first) + 1) << 1 : 0;
         u.cdm.push_back(CdmEntry{ru.flags, across ? first << 4 | nibble : first, second});
       }
       u.transitions = turns[0];
@@ -1041,34 +1055,136 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
       u.first[1] = uint16_t(std::lround((p.front().second - b) / s));
       u.last[0] = uint16_t(std::lround((q.back().first - l) / s));
       u.last[1] = uint16_t(std::lround((q.back().second - b) / s));
+      return u;
+    };
+    // Settles the record offsets of one level's parts: records go in the
+    // order of their links, each its record's length on.
+    const auto placeParts = [&](const std::map<uint32_t, std::vector<size_t>>& tiles,
+                                std::map<uint32_t, LevelPart>& parts, std::vector<int32_t>& offsets,
+                                const std::function<Bytes(size_t)>& bytesOf) {
+      for (int round = 0;; ++round) {
+        if (round == 20) throw std::runtime_error("upper-level offsets do not settle");
+        bool moved = false;
+        for (auto& t : tiles) {
+          LevelPart& part = parts[t.first];
+          part.records.clear();
+          for (size_t i : t.second) {
+            moved = moved || offsets[i] != int32_t(part.records.size());
+            offsets[i] = int32_t(part.records.size());
+            PutBytes(part.records, bytesOf(i));
+          }
+        }
+        if (!moved) break;
+      }
+      for (auto& t : tiles) {
+        for (size_t k = 0; k + 1 < t.second.size(); ++k)
+          maxUpperRecord = std::max(maxUpperRecord, uint32_t(offsets[t.second[k + 1]] - offsets[t.second[k]]));
+        maxUpperRecord =
+            std::max(maxUpperRecord, uint32_t(parts[t.first].records.size()) - uint32_t(offsets[t.second.back()]));
+      }
+    };
+    // The coarser level (upper level 0 of two) over the links of the main
+    // roads (records of classes 0-2): a link goes on in the next where the
+    // two alone of those roads meet (minor roads may join there), in one
+    // level-5 tile, the next leaving from where the first ends, of the same
+    // attributes and speeds, going straight on (a turn time of 0 both ways,
+    // so that the link costs what its records cost), neither named by a
+    // turn restriction. Each of its links is composed of the records of its
+    // finer links, and each finer link names it as its parent, with its
+    // place in it.
+    const bool twoLevels = o.upperLevels >= 2;
+    std::vector<bool> main(pieces.size(), false);  // per finer link (its first record)
+    const auto isMain = [&](size_t j) { return isUpper(j) && main[headOf[j]]; };
+    std::vector<int64_t> next0(pieces.size(), -1), prev0(pieces.size(), -1);
+    std::map<size_t, std::vector<size_t>> chain0;  // first finer link -> its finer links in driving order
+    std::vector<size_t> head0(pieces.size(), 0);
+    std::map<uint32_t, std::vector<size_t>> ofTile0;
+    std::vector<uint32_t> composedAt0(pieces.size(), 0);
+    const auto recordsOf0 = [&](size_t h) {
+      std::vector<size_t> out;
+      for (size_t k : chain0[h]) out.insert(out.end(), chainOf[k].begin(), chainOf[k].end());
+      return out;
+    };
+    if (twoLevels) {
+      for (const auto& c : chainOf) {
+        bool all = true;
+        for (size_t k : c.second) all = all && pieces[k].rec.kind <= 2;
+        main[c.first] = all;
+      }
+      const auto mainAt = [&](int e, size_t at) {
+        std::vector<size_t> out;
+        for (size_t j : placed.joins[e][at])
+          if (isMain(j)) out.push_back(j);
+        return out;
+      };
+      for (const auto& c : chainOf) {
+        const size_t h = c.first, end = c.second.back();
+        if (!main[h] || restricted[h]) continue;
+        const std::vector<size_t> there = mainAt(1, end);
+        if (there.size() != 1) continue;
+        const size_t j = there[0], hb = headOf[j];
+        const StreetRecord &a = pieces[h].rec, &b = pieces[hb].rec;
+        const std::vector<size_t>& from = placed.joins[0][j];
+        if (hb == h || j != hb || restricted[hb] || prev0[hb] >= 0 || upperTile(hb) != upperTile(h) ||
+            std::find(from.begin(), from.end(), end) == from.end() || mainAt(0, j) != std::vector<size_t>{end} ||
+            a.attributes != b.attributes || a.speedForward != b.speedForward || a.speedBackward != b.speedBackward ||
+            a.masterByte != b.masterByte || a.routingTail != b.routingTail ||
+            turnNibble(end, 1, j, placed.joins[1][end].size() + 1) != 0 ||
+            turnNibble(j, 0, end, placed.joins[0][j].size() + 1) != 0)
+          continue;
+        next0[h] = int64_t(hb);
+        prev0[hb] = int64_t(h);
+      }
+      // a ring is cut at its first link
+      std::vector<bool> reached(pieces.size(), false);
+      for (const auto& c : chainOf)
+        if (main[c.first] && prev0[c.first] < 0)
+          for (int64_t k = int64_t(c.first); k >= 0; k = next0[size_t(k)]) reached[size_t(k)] = true;
+      for (const auto& c : chainOf)
+        if (main[c.first] && !reached[c.first]) {
+          next0[size_t(prev0[c.first])] = -1;
+          prev0[c.first] = -1;
+          for (int64_t k = int64_t(c.first); k >= 0; k = next0[size_t(k)]) reached[size_t(k)] = true;
+        }
+      for (const auto& c : chainOf)
+        if (main[c.first] && prev0[c.first] < 0) {
+          std::vector<size_t>& links = chain0[c.first];
+          for (int64_t k = int64_t(c.first); k >= 0; k = next0[size_t(k)]) {
+            links.push_back(size_t(k));
+            head0[size_t(k)] = c.first;
+          }
+        }
+      for (const auto& c : chain0) ofTile0[upperTile(c.first)].push_back(c.first);
+      coarseOffsets.assign(pieces.size(), -1);
+      composeParts(ofTile0, recordsOf0, coarseParts, composedAt0, coarseOffsets);
+      placeParts(ofTile0, coarseParts, coarseOffsets, [&](size_t h) {
+        return UpperLevelRecordBytes(upperRecord(recordsOf0(h), composedAt0[h], isMain, [&](size_t j) {
+          return uint32_t(coarseOffsets[head0[headOf[j]]]);
+        }));
+      });
+    }
+    const auto recordOf = [&](size_t i) {
+      UpperLevelRecord u = upperRecord(chainOf[i], composedAt[i], isUpper,
+                                       [&](size_t j) { return uint32_t(upperOffsets[headOf[j]]); });
+      if (twoLevels && main[i]) {
+        const std::vector<size_t>& links = chain0[head0[i]];
+        u.parentLink = coarseOffsets[head0[i]];
+        // begins the coarser link (bit 0), ends it (bit 2); both run the same way
+        u.relation = uint8_t((links.front() == i ? 1 : 0) | (links.back() == i ? 4 : 0));
+      }
       return UpperLevelRecordBytes(u);
     };
-    for (int round = 0;; ++round) {
-      if (round == 20) throw std::runtime_error("upper-level offsets do not settle");
-      bool moved = false;
-      for (auto& t : ofTile) {
-        LevelPart& part = upperParts[t.first];
-        part.records.clear();
-        for (size_t i : t.second) {
-          moved = moved || upperOffsets[i] != int32_t(part.records.size());
-          upperOffsets[i] = int32_t(part.records.size());
-          PutBytes(part.records, recordOf(i));
-        }
-      }
-      if (!moved) break;
-    }
-    for (auto& t : ofTile)
-      for (size_t k = 0; k + 1 < t.second.size(); ++k)
-        maxUpperRecord = std::max(maxUpperRecord, uint32_t(upperOffsets[t.second[k + 1]] - upperOffsets[t.second[k]]));
-    for (auto& t : ofTile)
-      maxUpperRecord = std::max(maxUpperRecord,
-                                uint32_t(upperParts[t.first].records.size()) - uint32_t(upperOffsets[t.second.back()]));
+    placeParts(ofTile, upperParts, upperOffsets, recordOf);
     for (size_t i = 0; i < pieces.size(); ++i)
       if (isUpper(i)) {
         upperOffsets[i] = upperOffsets[headOf[i]];
         pieces[i].rec.parentLink = upperOffsets[i];
       }
     for (const auto& c : chainOf) upperLinks.push_back(c.second);
+    if (twoLevels) {
+      for (size_t i = 0; i < pieces.size(); ++i) coarseOffsets[i] = isMain(i) ? coarseOffsets[head0[headOf[i]]] : -1;
+      for (const auto& c : chain0) coarseLinks.push_back(recordsOf0(c.first));
+    }
     const std::vector<uint32_t> before = placed.offsets;
     placed = PlaceStreets(pieces, rules, DetailedGrid{west, south, kDetailSide}, 0, {}, turnNibble);
     if (placed.offsets != before) throw std::runtime_error("parent links moved the records");
@@ -1487,7 +1603,8 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
   base.word3 = uint16_t(maxRecordSize);
   if (o.upperLevels) {
     if (maxUpperRecord > 0xFFFF) throw std::runtime_error("an upper-level record is too long");
-    base.SetUpperLevels(1, 1, uint16_t(std::max(maxUpperRecord, 1u)), std::max(upperComponents, 1u));
+    base.SetUpperLevels(1, o.upperLevels >= 2 ? 2 : 1, uint16_t(std::max(maxUpperRecord, 1u)),
+                        std::max(upperComponents, 1u));
   }
 
   TileCountries countries;
@@ -1595,8 +1712,13 @@ mapwriter::RegionSpec OsmMap::RegionSpecOf() const {
     if (level == kLevels - 1) local.push_back({t.id, {t.zone, t.index, t.size}});
   }
   if (options.upperLevels) {
+    // upper level 0 the coarsest
+    if (options.upperLevels >= 2) {
+      r.partLevels.emplace_back();
+      for (auto& p : coarseParts) r.partLevels.back().push_back(p.second);
+    }
     r.partLevels.emplace_back();
-    for (auto& p : upperParts) r.partLevels[0].push_back(p.second);
+    for (auto& p : upperParts) r.partLevels.back().push_back(p.second);
   } else {
     r.levels.push_back(local);
   }
