@@ -1482,35 +1482,41 @@ TEST_F(OsmRouteTest, TurnRestrictionsHoldOnTheUpperLevel) {
     rs.kind = "no_straight_on";
     net.restrictions.push_back(rs);
   }
-  UpperLevelAndorra b(std::move(net));
-  ASSERT_TRUE(b.Open(router));
-  const osmmap::OsmMap& m = *b.extract.map;
-  EXPECT_TRUE(m.droppedRestrictions.empty());
-  const auto wayOf = [&](const osmmap::Record* r) { return b.extract.net.ways[b.extract.net.links[r->link].way].id; };
-  uint32 checked = 0;
-  for (const Turn& t : turns) {
-    SCOPED_TRACE(testing::Message() << "node " << t.from << " to node " << t.to << ", way " << t.fromWay << " to way "
-                                    << t.toWay << " at node " << t.via);
-    // the restricted records are upper-level links of their own
-    for (const auto& link : m.upperLinks)
-      for (size_t i : link)
-        if ((wayOf(&m.records[i]) == t.fromWay || wayOf(&m.records[i]) == t.toWay) &&
-            (m.records[i].nodeA == t.via || m.records[i].nodeB == t.via)) {
-          EXPECT_EQ(1u, link.size());
-        }
-    // (a ban that leaves the destination out of reach leaves the leg out)
-    if (!Search(m, t.from, t.to).found) continue;
-    ++checked;
-    const Searched got = Search(m, t.from, t.to, true);
-    EXPECT_TRUE(got.found) << router.engine->GetError();
-    for (size_t k = 0; k + 1 < got.records.size(); ++k) {
-      const osmmap::Record *f = got.records[k], *n = got.records[k + 1];
-      const bool atVia = (f->nodeA == t.via || f->nodeB == t.via) && (n->nodeA == t.via || n->nodeB == t.via);
-      EXPECT_FALSE(atVia && wayOf(f) == t.fromWay && wayOf(n) == t.toWay) << "the banned turn, record " << k;
+  // with one upper level, and with two (the restricted records are links
+  // of their own on both, and the coarser level carries the bans too)
+  for (uint8_t levels : {uint8_t(1), uint8_t(2)}) {
+    SCOPED_TRACE(testing::Message() << int(levels) << " upper levels");
+    UpperLevelAndorra b(net, levels);
+    ASSERT_TRUE(b.Open(router));
+    const osmmap::OsmMap& m = *b.extract.map;
+    EXPECT_TRUE(m.droppedRestrictions.empty());
+    const auto wayOf = [&](const osmmap::Record* r) { return b.extract.net.ways[b.extract.net.links[r->link].way].id; };
+    uint32 checked = 0;
+    for (const Turn& t : turns) {
+      SCOPED_TRACE(testing::Message() << "node " << t.from << " to node " << t.to << ", way " << t.fromWay
+                                      << " to way " << t.toWay << " at node " << t.via);
+      // the restricted records are upper-level links of their own
+      for (const auto* links : {&m.upperLinks, &m.coarseLinks})
+        for (const auto& link : *links)
+          for (size_t i : link)
+            if ((wayOf(&m.records[i]) == t.fromWay || wayOf(&m.records[i]) == t.toWay) &&
+                (m.records[i].nodeA == t.via || m.records[i].nodeB == t.via)) {
+              EXPECT_EQ(1u, link.size());
+            }
+      // (a ban that leaves the destination out of reach leaves the leg out)
+      if (!Search(m, t.from, t.to).found) continue;
+      ++checked;
+      const Searched got = Search(m, t.from, t.to, true);
+      EXPECT_TRUE(got.found) << router.engine->GetError();
+      for (size_t k = 0; k + 1 < got.records.size(); ++k) {
+        const osmmap::Record *f = got.records[k], *n = got.records[k + 1];
+        const bool atVia = (f->nodeA == t.via || f->nodeB == t.via) && (n->nodeA == t.via || n->nodeB == t.via);
+        EXPECT_FALSE(atVia && wayOf(f) == t.fromWay && wayOf(n) == t.toWay) << "the banned turn, record " << k;
+      }
     }
+    EXPECT_GE(checked, 3u);
+    router.Close();
   }
-  EXPECT_GE(checked, 3u);
-  router.Close();
 }
 
 // The open map's parts of upper-level routing data are those of the region
