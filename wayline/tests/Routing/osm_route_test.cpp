@@ -180,6 +180,26 @@ class OsmRouteTest : public testing_platform::PlatformTest {
                         t.r1 &&
                     m.Find(uint32(links[0].m_nTileID), uint32(links[0].m_nLinkOffset)) == t.r2;
   }
+  // An upper-level link read through the engine's reader is over `chain`
+  // (records in driving order): their summed length, and they are its
+  // components in that order.
+  void ExpectLinkOver(const osmmap::OsmMap& m, uint32 ufTile, const TLinkRoutingData& u,
+                      const std::vector<size_t>& chain) {
+    IRoadNetworkReader* reader = router.engine->GetMapReader();
+    int32 length = 0;
+    std::vector<int64> records;
+    for (size_t k : chain) {
+      length += int32(m.records[k].length);
+      records.push_back(osmmap::RecordId(m.records[k].tile, m.records[k].offset));
+    }
+    EXPECT_EQ(length, u.nLength);
+    std::vector<int64> components(reader->GetUFComponentCapacity());
+    ASSERT_GE(components.size(), chain.size());
+    const uint32 n = reader->ReadUFComposedData(osmmap::RecordId(ufTile, u.dwLinkOffset), components.data(), nullptr);
+    ASSERT_EQ(chain.size(), n);
+    components.resize(n);
+    EXPECT_EQ(records, components);
+  }
   osm_routes::Router router;
 };
 
@@ -1184,19 +1204,7 @@ TEST_F(OsmRouteTest, TrellisRoutesWithAnUpperLevel) {
   ASSERT_TRUE(
       reader->ReadLinkRouteData(&u, osmmap::RecordId(ufTile, uint32(m.upperOffsets[chain->front()]) << 2), nullptr));
   EXPECT_EQ(ufTile, u.nTileId);
-  int32 length = 0;
-  std::vector<int64> records;
-  for (size_t k : *chain) {
-    length += int32(m.records[k].length);
-    records.push_back(osmmap::RecordId(m.records[k].tile, m.records[k].offset));
-  }
-  EXPECT_EQ(length, u.nLength);
-  std::vector<int64> components(reader->GetUFComponentCapacity());
-  ASSERT_GE(components.size(), chain->size());
-  const uint32 n = reader->ReadUFComposedData(osmmap::RecordId(ufTile, u.dwLinkOffset), components.data(), nullptr);
-  ASSERT_EQ(chain->size(), n);
-  components.resize(n);
-  EXPECT_EQ(records, components);
+  ExpectLinkOver(m, ufTile, u, *chain);
 
   const auto pairs = SeededPairs(m, 41, 60);
   for (uint32 type : {1u, 0u}) {
@@ -1360,19 +1368,7 @@ TEST_F(OsmRouteTest, LongLegsRunOverASecondUpperLevel) {
       &u, osmmap::RecordId(ufTile, uint32(m.coarseOffsets[coarse->front()]) << 2 | 0), nullptr));
   EXPECT_EQ(255, u.uiLayer);
   EXPECT_EQ(0xFFFFFFFFu, u.dwUFIndex) << "the coarsest level has no parent";
-  int32 length = 0;
-  std::vector<int64> records;
-  for (size_t k : *coarse) {
-    length += int32(m.records[k].length);
-    records.push_back(osmmap::RecordId(m.records[k].tile, m.records[k].offset));
-  }
-  EXPECT_EQ(length, u.nLength);
-  std::vector<int64> components(reader->GetUFComponentCapacity());
-  ASSERT_GE(components.size(), coarse->size());
-  const uint32 n = reader->ReadUFComposedData(osmmap::RecordId(ufTile, u.dwLinkOffset), components.data(), nullptr);
-  ASSERT_EQ(coarse->size(), n);
-  components.resize(n);
-  EXPECT_EQ(records, components);
+  ExpectLinkOver(m, ufTile, u, *coarse);
   // each finer link of it names it, the first with bit 0, the last with bit 2
   std::vector<int32_t> finer;
   for (size_t k : *coarse)
