@@ -1369,17 +1369,50 @@ TEST_F(OsmRouteTest, LongLegsRunOverASecondUpperLevel) {
   EXPECT_EQ(255, u.uiLayer);
   EXPECT_EQ(0xFFFFFFFFu, u.dwUFIndex) << "the coarsest level has no parent";
   ExpectLinkOver(m, ufTile, u, *coarse);
-  // each finer link of it names it, the first with bit 0, the last with bit 2
-  std::vector<int32_t> finer;
-  for (size_t k : *coarse)
-    if (finer.empty() || finer.back() != m.upperOffsets[k]) finer.push_back(m.upperOffsets[k]);
-  for (size_t f = 0; f < finer.size(); ++f) {
-    TLinkRoutingData l;
-    ASSERT_TRUE(reader->ReadLinkRouteData(&l, osmmap::RecordId(ufTile, uint32(finer[f]) << 2 | 1), nullptr));
-    EXPECT_EQ(254, l.uiLayer);
-    EXPECT_EQ(uint32(m.coarseOffsets[coarse->front()]) << 2 | 0, l.dwUFIndex);
-    EXPECT_EQ((f == 0 ? 1 : 0) | (f + 1 == finer.size() ? 4 : 0), l.nUFRelation) << "finer link " << f;
+  // Each finer link of a coarser one names it, the first with bit 0, the
+  // last with bit 2, with bit 1 or 3 when it runs against the coarser one
+  // there: some do, all of a coarser link or some (ways that meet end to
+  // end).
+  std::vector<size_t> finerOf(m.records.size(), SIZE_MAX);  // record -> index in upperLinks
+  for (size_t f = 0; f < m.upperLinks.size(); ++f)
+    for (size_t k : m.upperLinks[f]) finerOf[k] = f;
+  uint32 against = 0, mixed = 0;
+  for (const auto& l : m.coarseLinks) {
+    // the records' driving directions: each goes on from where the one
+    // before it ends
+    std::vector<bool> along(l.size(), true);
+    for (size_t k = 0; k < l.size(); ++k) {
+      const auto& p = m.records[l[k]].points;
+      if (k == 0) {
+        const auto& q = l.size() > 1 ? m.records[l[1]].points : p;
+        along[k] = l.size() == 1 || p.back() == q.front() || p.back() == q.back();
+      } else {
+        const auto& q = m.records[l[k - 1]].points;
+        along[k] = p.front() == (along[k - 1] ? q.back() : q.front());
+      }
+    }
+    std::vector<std::pair<size_t, bool>> finer;  // finer link, runs against the coarser one
+    for (size_t k = 0; k < l.size(); ++k)
+      if (finer.empty() || finer.back().first != finerOf[l[k]]) finer.push_back({finerOf[l[k]], !along[k]});
+    mixed += std::count(along.begin(), along.end(), true) % int64_t(along.size()) != 0;
+    const uint32 tile = reader->GetUFTileId(m.records[l.front()].tile);
+    for (size_t f = 0; f < finer.size(); ++f) {
+      SCOPED_TRACE(testing::Message() << "finer link " << f << " of the coarser link at " << tile << ":"
+                                      << m.coarseOffsets[l.front()]);
+      const std::vector<size_t>& records = m.upperLinks[finer[f].first];
+      TLinkRoutingData fl;
+      ASSERT_TRUE(
+          reader->ReadLinkRouteData(&fl, osmmap::RecordId(tile, uint32(m.upperOffsets[records.front()]) << 2 | 1), nullptr));
+      EXPECT_EQ(254, fl.uiLayer);
+      EXPECT_EQ(uint32(m.coarseOffsets[l.front()]) << 2 | 0, fl.dwUFIndex);
+      const uint32 a = finer[f].second ? 1 : 0;
+      EXPECT_EQ((f == 0 ? 1 | a << 1 : 0) | (f + 1 == finer.size() ? 4 | a << 3 : 0), fl.nUFRelation);
+      against += a;
+    }
   }
+  EXPECT_GT(against, 0u) << "finer links that run against their coarser link";
+  EXPECT_GT(mixed, 0u) << "coarser links whose finer links run in both directions";
+  std::vector<int32_t> finer{m.upperOffsets[coarse->front()]};
   TLinkRoutingData d;
   ASSERT_TRUE(reader->ReadLinkRouteData(&d, osmmap::RecordId(first.tile, first.offset), nullptr));
   EXPECT_EQ(uint32(finer[0]) << 2 | 1, d.dwUFIndex) << "a record's parent is its finer link";

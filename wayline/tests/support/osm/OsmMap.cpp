@@ -985,13 +985,19 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
     };
     std::vector<uint32_t> composedAt(pieces.size(), 0);
     composeParts(ofTile, [&](size_t i) { return chainOf[i]; }, upperParts, composedAt, upperOffsets);
+    // the attribute word of a record driven against its points
+    const auto reversed = [](uint16_t attributes) {
+      const uint16_t way = attributes & 3;
+      return uint16_t((attributes & ~3u) | (way == 1 ? 2 : way == 2 ? 1 : way));
+    };
     // The upper-level record of a link over `chain` (records in driving
     // order) in the network of the records `member` admits, joined at its
     // ends to the links of that network there (`offsetOf` a record: the
     // record offset of its link).
     const auto upperRecord = [&](const std::vector<size_t>& chain, uint32_t composedOffset,
                                  const std::function<bool(size_t)>& member,
-                                 const std::function<uint32_t(size_t)>& offsetOf) {
+                                 const std::function<uint32_t(size_t)>& offsetOf, int firstEnd = 0,
+                                 int lastEnd = 1) {
       const size_t i = chain.front(), last = chain.back();
       const StreetRecord& d = pieces[i].rec;
       UpperLevelRecord u;
@@ -1002,6 +1008,11 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
       for (size_t k : chain) u.length += pieces[k].rec.length;
       u.speedForward = d.speedForward;
       u.speedBackward = d.speedBackward;
+      if (firstEnd == 1) {
+        // the link begins against its first record's points
+        u.attributes = reversed(u.attributes);
+        std::swap(u.speedForward, u.speedBackward);
+      }
       u.routingTail = d.routingTail;
       const uint32_t c = pieces[i].column >> 1, r = pieces[i].row >> 1;
       std::vector<uint8_t> turns[2];  // transition nibbles per end
@@ -1011,7 +1022,8 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
         std::vector<std::pair<uint32_t, uint32_t>> links;  // (nibble, offset)
         std::vector<size_t> entered;
         const size_t at = e ? last : i;
-        for (size_t j : placed.joins[e][at]) {
+        const int atEnd = e ? lastEnd : firstEnd;
+        for (size_t j : placed.joins[atEnd][at]) {
           if (!member(j)) continue;
           const uint32_t jc = pieces[j].column >> 1, jr = pieces[j].row >> 1;
           const uint32_t nibble = (jc > c ? 1u : 0u) | (jc < c ? 2u : 0u) | (jr > r ? 4u : 0u) | (jr < r ? 8u : 0u);
@@ -1027,7 +1039,7 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
           end.push_back(v.first);
           // the turn time of the junction below, from the link's end record into the next link's record
           if (u.routingTail && (u.attributes & 3) != uint32_t(e ? 2 : 1))
-            turns[e].push_back(turnNibble(at, e, v.second, placed.joins[e][at].size() + 1));
+            turns[e].push_back(turnNibble(at, atEnd, v.second, placed.joins[atEnd][at].size() + 1));
         }
         (e ? u.neighbourB : u.neighbourA) = neighbour;
       }
@@ -1050,11 +1062,12 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
       u.transitions.insert(u.transitions.end(), turns[1].begin(), turns[1].end());
       const double s = (2.0 * kDetailSide + 1000) / 65535.0;
       const int32_t l = west + int32_t(c * 2 * kDetailSide), b = south + int32_t(r * 2 * kDetailSide);
-      const auto &p = records[i].points, &q = records[last].points;
-      u.first[0] = uint16_t(std::lround((p.front().first - l) / s));
-      u.first[1] = uint16_t(std::lround((p.front().second - b) / s));
-      u.last[0] = uint16_t(std::lround((q.back().first - l) / s));
-      u.last[1] = uint16_t(std::lround((q.back().second - b) / s));
+      const auto& p = firstEnd ? records[i].points.back() : records[i].points.front();
+      const auto& q = lastEnd ? records[last].points.back() : records[last].points.front();
+      u.first[0] = uint16_t(std::lround((p.first - l) / s));
+      u.first[1] = uint16_t(std::lround((p.second - b) / s));
+      u.last[0] = uint16_t(std::lround((q.first - l) / s));
+      u.last[1] = uint16_t(std::lround((q.second - b) / s));
       return u;
     };
     // Settles the record offsets of one level's parts: records go in the
@@ -1086,23 +1099,33 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
     // The coarser level (upper level 0 of two) over the links of the main
     // roads (records of classes 0-2): a link goes on in the next where the
     // two alone of those roads meet (minor roads may join there), in one
-    // level-5 tile, the next leaving from where the first ends, of the same
-    // attributes and speeds, going straight on (a turn time of 0 both ways,
-    // so that the link costs what its records cost), neither named by a
-    // turn restriction. Each of its links is composed of the records of its
-    // finer links, and each finer link names it as its parent, with its
-    // place in it.
+    // level-5 tile, going straight on (a turn time of 0 both ways, so that
+    // the link costs what its records cost), neither named by a turn
+    // restriction, of the same attributes and speeds in the driving
+    // direction (the next may run against its points: a one-way road then
+    // goes on in one of the other direction code). Each of its links is
+    // composed of the records of its finer links in driving order, and each
+    // finer link names it as its parent, with its place in it (bit 0 it
+    // begins it, bit 2 it ends it, bits 1 and 3 it runs against it there).
     const bool twoLevels = o.upperLevels >= 2;
     std::vector<bool> main(pieces.size(), false);  // per finer link (its first record)
     const auto isMain = [&](size_t j) { return isUpper(j) && main[headOf[j]]; };
-    std::vector<int64_t> next0(pieces.size(), -1), prev0(pieces.size(), -1);
-    std::map<size_t, std::vector<size_t>> chain0;  // first finer link -> its finer links in driving order
+    // per finer link and end (0: its first record's first point, 1: its
+    // last record's last point) the finer link and end it goes on in
+    std::vector<std::array<std::pair<int64_t, int>, 2>> partner(pieces.size(), {{{-1, 0}, {-1, 0}}});
+    // coarser link (its first finer link) -> its finer links in driving
+    // order, each with whether it runs against its points
+    std::map<size_t, std::vector<std::pair<size_t, bool>>> chain0;
     std::vector<size_t> head0(pieces.size(), 0);
     std::map<uint32_t, std::vector<size_t>> ofTile0;
     std::vector<uint32_t> composedAt0(pieces.size(), 0);
     const auto recordsOf0 = [&](size_t h) {
       std::vector<size_t> out;
-      for (size_t k : chain0[h]) out.insert(out.end(), chainOf[k].begin(), chainOf[k].end());
+      for (const auto& k : chain0[h])
+        if (k.second)
+          out.insert(out.end(), chainOf[k.first].rbegin(), chainOf[k.first].rend());
+        else
+          out.insert(out.end(), chainOf[k.first].begin(), chainOf[k.first].end());
       return out;
     };
     if (twoLevels) {
@@ -1118,59 +1141,89 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
         return out;
       };
       for (const auto& c : chainOf) {
-        const size_t h = c.first, end = c.second.back();
+        const size_t h = c.first;
         if (!main[h] || restricted[h]) continue;
-        const std::vector<size_t> there = mainAt(1, end);
-        if (there.size() != 1) continue;
-        const size_t j = there[0], hb = headOf[j];
-        const StreetRecord &a = pieces[h].rec, &b = pieces[hb].rec;
-        const std::vector<size_t>& from = placed.joins[0][j];
-        if (hb == h || j != hb || restricted[hb] || prev0[hb] >= 0 || upperTile(hb) != upperTile(h) ||
-            std::find(from.begin(), from.end(), end) == from.end() || mainAt(0, j) != std::vector<size_t>{end} ||
-            a.attributes != b.attributes || a.speedForward != b.speedForward || a.speedBackward != b.speedBackward ||
-            a.masterByte != b.masterByte || a.routingTail != b.routingTail ||
-            turnNibble(end, 1, j, placed.joins[1][end].size() + 1) != 0 ||
-            turnNibble(j, 0, end, placed.joins[0][j].size() + 1) != 0)
-          continue;
-        next0[h] = int64_t(hb);
-        prev0[hb] = int64_t(h);
+        for (int e = 0; e < 2; ++e) {
+          const size_t at = e ? c.second.back() : c.second.front();
+          const std::vector<size_t> there = mainAt(e, at);
+          if (there.size() != 1) continue;
+          const size_t j = there[0], hb = headOf[j];
+          const std::vector<size_t>&j0 = placed.joins[0][j], &j1 = placed.joins[1][j];
+          const bool at0 = std::find(j0.begin(), j0.end(), at) != j0.end();
+          const bool at1 = std::find(j1.begin(), j1.end(), at) != j1.end();
+          if (at0 == at1) continue;
+          const int eb = at1 ? 1 : 0;
+          const StreetRecord &a = pieces[h].rec, &b = pieces[hb].rec;
+          const bool against = e == eb;  // the next runs against this one
+          if (hb == h || restricted[hb] || j != (eb ? chainOf[hb].back() : chainOf[hb].front()) ||
+              upperTile(hb) != upperTile(h) || mainAt(eb, j) != std::vector<size_t>{at} ||
+              a.attributes != (against ? reversed(b.attributes) : b.attributes) ||
+              a.speedForward != (against ? b.speedBackward : b.speedForward) ||
+              a.speedBackward != (against ? b.speedForward : b.speedBackward) || a.masterByte != b.masterByte ||
+              a.routingTail != b.routingTail ||
+              turnNibble(at, e, j, placed.joins[e][at].size() + 1) != 0 ||
+              turnNibble(j, eb, at, placed.joins[eb][j].size() + 1) != 0)
+            continue;
+          partner[h][size_t(e)] = {int64_t(hb), eb};
+        }
+      }
+      // pairs both ends agree on
+      for (const auto& c : chainOf)
+        for (int e = 0; e < 2; ++e) {
+          auto& p = partner[c.first][size_t(e)];
+          if (p.first >= 0 && partner[size_t(p.first)][size_t(p.second)] != std::make_pair(int64_t(c.first), e))
+            p.first = -1;
+        }
+      // the links of one coarser link, from a finer link entered at end `in`
+      std::vector<bool> taken(pieces.size(), false);
+      const auto walk = [&](size_t h, int in) {
+        std::vector<std::pair<size_t, bool>> links;
+        for (int64_t k = int64_t(h); k >= 0 && !taken[size_t(k)];) {
+          taken[size_t(k)] = true;
+          links.push_back({size_t(k), in == 1});
+          const auto& p = partner[size_t(k)][size_t(1 - in)];
+          k = p.first;
+          in = p.second;
+        }
+        return links;
+      };
+      const auto keep = [&](std::vector<std::pair<size_t, bool>> links) {
+        // begin where a finer link runs along its points when either end can
+        if (links.front().second && !links.back().second) {
+          std::reverse(links.begin(), links.end());
+          for (auto& k : links) k.second = !k.second;
+        }
+        chain0[links.front().first] = links;
+        for (const auto& k : links) head0[k.first] = links.front().first;
+      };
+      for (const auto& c : chainOf) {
+        if (!main[c.first] || taken[c.first]) continue;
+        const bool free0 = partner[c.first][0].first < 0, free1 = partner[c.first][1].first < 0;
+        if (free0 || free1) keep(walk(c.first, free0 ? 0 : 1));
       }
       // a ring is cut at its first link
-      std::vector<bool> reached(pieces.size(), false);
       for (const auto& c : chainOf)
-        if (main[c.first] && prev0[c.first] < 0)
-          for (int64_t k = int64_t(c.first); k >= 0; k = next0[size_t(k)]) reached[size_t(k)] = true;
-      for (const auto& c : chainOf)
-        if (main[c.first] && !reached[c.first]) {
-          next0[size_t(prev0[c.first])] = -1;
-          prev0[c.first] = -1;
-          for (int64_t k = int64_t(c.first); k >= 0; k = next0[size_t(k)]) reached[size_t(k)] = true;
-        }
-      for (const auto& c : chainOf)
-        if (main[c.first] && prev0[c.first] < 0) {
-          std::vector<size_t>& links = chain0[c.first];
-          for (int64_t k = int64_t(c.first); k >= 0; k = next0[size_t(k)]) {
-            links.push_back(size_t(k));
-            head0[size_t(k)] = c.first;
-          }
-        }
+        if (main[c.first] && !taken[c.first]) keep(walk(c.first, 0));
       for (const auto& c : chain0) ofTile0[upperTile(c.first)].push_back(c.first);
       coarseOffsets.assign(pieces.size(), -1);
       composeParts(ofTile0, recordsOf0, coarseParts, composedAt0, coarseOffsets);
       placeParts(ofTile0, coarseParts, coarseOffsets, [&](size_t h) {
-        return UpperLevelRecordBytes(upperRecord(recordsOf0(h), composedAt0[h], isMain, [&](size_t j) {
-          return uint32_t(coarseOffsets[head0[headOf[j]]]);
-        }));
+        const std::vector<std::pair<size_t, bool>>& links = chain0[h];
+        return UpperLevelRecordBytes(upperRecord(
+            recordsOf0(h), composedAt0[h], isMain, [&](size_t j) { return uint32_t(coarseOffsets[head0[headOf[j]]]); },
+            links.front().second ? 1 : 0, links.back().second ? 0 : 1));
       });
     }
     const auto recordOf = [&](size_t i) {
       UpperLevelRecord u = upperRecord(chainOf[i], composedAt[i], isUpper,
                                        [&](size_t j) { return uint32_t(upperOffsets[headOf[j]]); });
       if (twoLevels && main[i]) {
-        const std::vector<size_t>& links = chain0[head0[i]];
+        const std::vector<std::pair<size_t, bool>>& links = chain0[head0[i]];
         u.parentLink = coarseOffsets[head0[i]];
-        // begins the coarser link (bit 0), ends it (bit 2); both run the same way
-        u.relation = uint8_t((links.front() == i ? 1 : 0) | (links.back() == i ? 4 : 0));
+        const auto at = std::find_if(links.begin(), links.end(), [&](const auto& k) { return k.first == i; });
+        const uint8_t against = at->second ? 1 : 0;
+        u.relation = uint8_t((links.front().first == i ? 1 | against << 1 : 0) |
+                             (links.back().first == i ? 4 | against << 3 : 0));
       }
       return UpperLevelRecordBytes(u);
     };

@@ -112,12 +112,13 @@
 //   the main roads (records of classes 0-2) that go on one in the next where
 //   the two alone of the main roads meet (minor roads may join there),
 //   straight on (turn time 0 both ways), in one level-5 tile, of the same
-//   attributes and speeds, none named by a turn restriction; composed of
-//   the records of the finer links, joined to the coarser links at their
-//   ends, with the turn times there; each finer link names its coarser link
-//   as its parent with its position flags (bit 0 it begins it, bit 2 it
-//   ends it; both run the same way), and the records' parent stays the
-//   finer link;
+//   attributes and speeds in the driving direction (a finer link may run
+//   against the coarser one), none named by a turn restriction; composed of
+//   the records of the finer links in driving order, joined to the coarser
+//   links at their ends, with the turn times there; each finer link names
+//   its coarser link as its parent with its position flags (bit 0 it
+//   begins it, bit 2 it ends it, bits 1 and 3 it runs against it there),
+//   and the records' parent stays the finer link;
 // - all section bases 0; without Options::upperLevels no upper-level
 //   routing records (upper-level count 0).
 #pragma once
