@@ -900,6 +900,47 @@ TEST_F(OsmRouteTest, TheAvenuesLanesComeFromTheWrittenMap) {
   }
 }
 
+// A signpost (destination and destination:ref of the side road) on the
+// main road before the turn: its route number is marked as the road's own
+// ("1") only when the road it stands on carries no route number of that
+// kind, otherwise "0", after the sign's texts.
+TEST_F(OsmRouteTest, ASignpostsRouteNumberIsMarkedAgainstTheRoadItStandsOn) {
+  const struct {
+    const char* ref;  // of the road the sign stands on
+    char16_t flag;
+  } cases[] = {{"", u'1'}, {"CG-2", u'0'}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ref);
+    const std::string path = std::string(testing::TempDir()) + "osm_signpost.osm";
+    std::string refTag = *c.ref ? std::string("<tag k=\"ref\" v=\"") + c.ref + "\"/>" : std::string();
+    std::ofstream(path) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<osm version="0.6" generator="hand">
+ <node id="1" lat="42.5080" lon="1.5300"/>
+ <node id="2" lat="42.5080" lon="1.5320"/>
+ <node id="3" lat="42.5080" lon="1.5340"/>
+ <node id="4" lat="42.5068" lon="1.5320"/>
+ <way id="10"><nd ref="1"/><nd ref="2"/><tag k="highway" v="secondary"/><tag k="name" v="The Avenue"/>)"
+                        << refTag << R"(</way>
+ <way id="11"><nd ref="2"/><nd ref="3"/><tag k="highway" v="secondary"/><tag k="name" v="The Avenue"/></way>
+ <way id="12"><nd ref="2"/><nd ref="4"/><tag k="highway" v="secondary"/><tag k="name" v="Church Road"/>
+  <tag k="destination" v="Encamp"/><tag k="destination:ref" v="CG-3"/></way>
+</osm>
+)";
+    const ExtractMap town(osmroads::Read(path));
+    Open(town);
+    ASSERT_TRUE(RouteSegments(1, 4));
+    CPathSegmentArray& segs = router.engine->GetPathSegmentArray();
+    std::u16string sign;
+    for (uint32 k = 0; k < segs.size(); ++k)
+      if (!segs[k].m_wszSign.IsEmpty()) sign = segs[k].m_wszSign.GetString();
+    ASSERT_FALSE(sign.empty()) << "the turn into Church Road carries the signpost";
+    ASSERT_NE(std::u16string::npos, sign.find(u"Encamp"));
+    const std::u16string marks{u'\u0007', u'\uFFFE', c.flag};
+    EXPECT_EQ(marks, sign.substr(sign.size() - 3));
+    router.Close();
+  }
+}
+
 // A roundabout written from OSM (junction=roundabout, counter-clockwise)
 // with arms to the west, south, east and north. Driving in from the west
 // and out to the east announces the roundabout at its entry with the
