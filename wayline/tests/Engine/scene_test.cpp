@@ -92,6 +92,19 @@ class SceneTest : public EngineTest {
     view.styles()->Update();
     return view;
   }
+  // Tile (42, 18) of the map with its buildings asked for (as the map's
+  // culling asks for them); null when its header cannot be read.
+  static CQTreeNode* BuildingsTile(CQTMapMgr* map) {
+    CQTreeNode* node = map->GetNode(TQ7MakeTileId(42, 18, 6), true, false);
+    if (!node || !node->IsHeaderRead()) return nullptr;
+    node->SetStatus(kTS_LoadBuildings);
+    return node;
+  }
+  // The outline buildings the tile hands to its building buffers.
+  static uint32 Listed(CQTreeNode* node) {
+    const auto* list = static_cast<const TBuildingList*>(node->GetBuildings());
+    return list ? list->count : 0u;
+  }
   // The town with its buildings written as map id (MapsRoot).
   std::unique_ptr<mapwriter::Town> WriteTownWithBuildings(uint32 id) {
     mapwriter::TownOptions o;
@@ -420,15 +433,11 @@ TEST_F(SceneTest, HiddenOutlineBuildingsAreDroppedAndReadAgainWhenShown) {
   CSceneBuildingsLoader loader(&layers, nullptr);
   IMapBuildingsLoader* before = map->GetScene()->GetBuildingsLoader();
   map->GetScene()->SetBuildingsLoader(&loader);
-  CQTreeNode* node = map->GetNode(TQ7MakeTileId(42, 18, 6), true, false);
-  ASSERT_TRUE(node && node->IsHeaderRead());
-  node->SetStatus(kTS_LoadBuildings);
+  CQTreeNode* node = BuildingsTile(map);
+  ASSERT_NE(nullptr, node);
   const uint32 outlines = uint32(town->outlines.at(node->GetTileId()).size());
   ASSERT_GT(outlines, 0u);
-  auto listed = [&] {
-    const auto* list = static_cast<const TBuildingList*>(node->GetBuildings());
-    return list ? list->count : 0u;
-  };
+  auto listed = [&] { return Listed(node); };
   ASSERT_TRUE(node->LoadResources_Offbrd(map));
   EXPECT_EQ(outlines, listed());
   const void* record = node->GetBuildingData();
@@ -514,15 +523,11 @@ TEST_F(SceneTest, TheLayerTableShowsAndHidesTheBuildings) {
   ASSERT_TRUE(scene().SelectMap(28));
   CQTMapMgr* map = scene().GetCurrentMap();
   ASSERT_NE(nullptr, map);
-  CQTreeNode* node = map->GetNode(TQ7MakeTileId(42, 18, 6), true, false);
-  ASSERT_TRUE(node && node->IsHeaderRead());
-  node->SetStatus(kTS_LoadBuildings);
+  CQTreeNode* node = BuildingsTile(map);
+  ASSERT_NE(nullptr, node);
   const uint32 outlines = uint32(town->outlines.at(node->GetTileId()).size());
   ASSERT_GT(outlines, 0u);
-  auto listed = [&] {
-    const auto* list = static_cast<const TBuildingList*>(node->GetBuildings());
-    return list ? list->count : 0u;
-  };
+  auto listed = [&] { return Listed(node); };
   const struct {
     bool buildings, outlines;
     int32 visible;
