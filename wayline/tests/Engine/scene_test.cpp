@@ -546,6 +546,39 @@ TEST_F(SceneTest, TheLayerTableShowsAndHidesTheBuildings) {
   }
 }
 
+// The outline buildings get their edge indices only in the edge variant of
+// the platform (mode value 48; the scene runs without a services manager,
+// so the hardware switch counts as on).
+TEST_F(SceneTest, OutlineEdgesFollowThePlatformsModeValue) {
+  AttachBuildingsView(5);
+  const auto town = WriteTownWithBuildings(30);
+  CQTMapMgr* map = scene().GetMultiMapMgr().CreateMap(30);
+  ASSERT_NE(nullptr, map);
+  const struct {
+    uint32 variant;
+    bool edges;
+  } cases[] = {{0x10030, true}, {0x10010, false}, {0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.variant);
+    tq7Platform::SetAppVariant(c.variant);
+    CQTreeNode* node = BuildingsTile(map);
+    ASSERT_NE(nullptr, node);
+    ASSERT_TRUE(node->LoadResources_Offbrd(map));
+    const auto* data = static_cast<const TBuildingNodeData*>(node->GetBuildingData());
+    ASSERT_TRUE(data && data->count > 0);
+    uint32 edges = 0;
+    for (uint32 i = 0; i < data->count; ++i) {
+      if (data->items[i]->GetType() != CBuildingItem::kOutline) continue;
+      const auto* item = static_cast<const CBuildingOutlineItem*>(data->items[i]);
+      for (int32 k = 0; k < item->GetPolygonCount(); ++k) edges += item->GetPolygons()[k].edgeCount;
+    }
+    EXPECT_EQ(c.edges, edges > 0);
+    node->ReleaseResources();
+  }
+  tq7Platform::SetAppVariant(0);
+  scene().GetMultiMapMgr().ReleaseMap(30);
+}
+
 // A landmark's texture is read again under the scene's map-data lock: the
 // extension resources' host takes and gives back that lock.
 TEST_F(SceneTest, TheExtensionResourcesTakeTheScenesMapDataLock) {

@@ -113,7 +113,6 @@ class C3DCamera : public tq7Alloc {
   void SetDisplayScale(float s) { m_displayScale = s; }
   void SetTerrain(bool on) { m_terrain = on; }
   void SetSoftwareRendering(bool on) { m_software = on; }
-  bool IsSoftwareRendering() const { return m_software; }
   // The default of new cameras: the services manager's hardware setting.
   static void SetUseHardware(bool on);
 

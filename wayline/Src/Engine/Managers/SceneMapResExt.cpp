@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "Engine/ApiImpl/ServicesManagerImpl.h"
 #include "Engine/Camera/MapController.h"
 #include "Engine/JSR293/JSRClient.h"
 #include "Engine/JSR293/JSRServer.h"
@@ -49,8 +50,8 @@ bool CSceneMapResExt::ViewPolygonMeets(const recti& r) {
 int32 CSceneMapResExt::GetDisplayVariant() { return int32(tq7Platform::GetAppVariant() & 0xFFFF); }
 
 bool CSceneMapResExt::GetUseHardware() {
-  CMapController* mc = m_pScene ? m_pScene->GetMapController() : nullptr;
-  return !mc || !mc->GetCamera().IsSoftwareRendering();
+  tq7Api::CServicesManager* manager = CStaticData::Exists() ? CStaticData::GetServicesManager() : nullptr;
+  return !manager || manager->GetUseHardware();
 }
 
 tq7Api::ILandmarkStoreManager* CSceneMapResExt::TLandmarkDisplay::GetStoreManager() {

@@ -34,7 +34,7 @@ class CSceneMapResExt : public IMapResExtScene {
   void UnlockMapData() override;
   // Layers "3DBL" and "3DOL" of the area group, as the layer table shows
   // them now; the map controller's view polygon test; the platform's mode
-  // value and whether the camera draws through the GPU.
+  // value and the services manager's hardware switch.
   bool IsLayerVisible(const char* name) override;
   bool ViewPolygonMeets(const recti& r) override;
   int32 GetDisplayVariant() override;
