@@ -13,6 +13,7 @@
 #include "Engine/TQ7CommonUi/mvc/toolbars/Toolbars.h"
 #include "Platform/Periphery/RouteInstances.h"
 #include "Platform/Startup/StaticData.h"
+#include "Platform/Timers.h"
 
 namespace tq7CommonUi {
 
@@ -155,7 +156,7 @@ void CTQ7NavLayoutMgr::TellRendererItems() {
   renderer->SetFirstTrafficItem(m_firstTrafficItem);
 }
 
-CTQ7NavLayoutMgr::~CTQ7NavLayoutMgr() {}
+CTQ7NavLayoutMgr::~CTQ7NavLayoutMgr() { tq7PEmulTimer::CancelCalls(this); }
 
 void CTQ7NavLayoutMgr::RefreshMarkers() {
   if (m_controller) m_controller->RefreshMarkers();

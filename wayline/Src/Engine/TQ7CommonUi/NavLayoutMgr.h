@@ -232,6 +232,10 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
   void DrawStoredIcon(int32 id, const TElementRecord& record);
   void DrawStatusText(const TElementRecord& record);
   void DrawDemoPanel(const TElementRecord& record);
+  // The fading demo panel's next frame (all map services redrawn).
+  void RedrawDemoPanel();
+  enum : uint32 { kDemoRedrawMs = 40 };
+  bool m_bDemoRedrawPending = false;
   // Elements 6 and 8 (the arrow toward the position, the auto-zoom button)
   // and 7 (the distance to the position).
   void DrawDirectionArrow(int32 id, const TElementRecord& record);

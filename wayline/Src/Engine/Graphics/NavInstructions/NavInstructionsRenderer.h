@@ -375,6 +375,9 @@ class CTQ7CommonUiPositionService {
     (void)settings;
     return true;
   }
+  // The last valid fix (or the one restored from the host); null while
+  // there is none to ask.
+  virtual const tq7Api::IPosition* GetLastKnownPosition() { return nullptr; }
   // A valid fix of the position listener.
   virtual void TakePosition(const tq7Api::IPosition& position, int32 status) { (void)position, (void)status; }
   // The listener registered with the engine position service (null: none).
