@@ -306,6 +306,25 @@ int32 CTQ7NavLayoutMgr::GetPage() {
   return (m_browser.GetCurrentItem() < 0 ? 0 : m_browser.GetCurrentItem()) + m_browser.GetBrowseOffset();
 }
 
+int32 CTQ7NavLayoutMgr::FindInstructionRow(int32 index) {
+  SyncItems();
+  return m_browser.FindItem(NavLayout::kItemInstruction, index);
+}
+
+int32 CTQ7NavLayoutMgr::FindTrafficRow(int32 distanceToDestination, int32 length) {
+  tq7ApiImpl::CRouteImpl route;
+  const bool guided = ReadCurrentRoute(route);
+  ReadRouteInstructions(guided ? &route : nullptr);
+  if (ReadRouteTrafficItems(guided ? &route : nullptr)) m_bItemsChanged = true;
+  SyncItems();
+  const std::vector<NavLayout::TBrowseItem>& items = m_browser.GetItems();
+  for (size_t i = 0; i < items.size(); ++i)
+    if (items[i].type == NavLayout::kItemTraffic && items[i].position == distanceToDestination &&
+        items[i].length == length)
+      return int32(i);
+  return -1;
+}
+
 void CTQ7NavLayoutMgr::SetPage(int32 page) {
   SyncItems();
   m_browser.SetCurrentItem(page);
