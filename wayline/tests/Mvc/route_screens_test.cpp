@@ -576,6 +576,22 @@ class RouteScreensOnTheMapTest : public RouteScreensTest {
     EXPECT_GT(near, 0) << name << ": no route within 10 px of " << x << ", " << y;
     EXPECT_GT(differs, 100) << name << ": the frame shows the map, not a plain surface";
   }
+  // A 200 m queue on the route at the junction of an instruction, at its
+  // place along the route.
+  static void AddQueueAt(TRouteInstanceRecord& record, const tq7Api::IRouteInstruction& at) {
+    tq7ApiImpl::CTrafficEventImpl e;
+    TRouteTrafficEvent w;
+    w.text.AssignUTF8("Queue");
+    w.iconId = 22082;
+    w.mapId = uint32(record.mapId);
+    w.length = 200;
+    w.delay = 60;
+    w.distanceToEnd = uint32(at.GetDistanceToDestination());
+    w.latitude = at.GetJunctionPosition().GetLatitude();
+    w.longitude = at.GetJunctionPosition().GetLongitude();
+    e.SetRouteEvent(w, -1);
+    record.trafficEvents.Add(e);
+  }
   testing_support::HeadlessGL gl{320, 480};
   testing_graphics::HeadlessContext hostContext{&gl, 320, 480};
   MapScreen screen{&gl};
@@ -621,18 +637,7 @@ TEST_F(RouteScreensOnTheMapTest, ATappedInstructionOrTrafficEventIsShownOnTheMai
   ASSERT_NE(nullptr, record);
   tq7ApiImpl::CRouteImpl route;
   ASSERT_EQ(1, control->GetCurrentRoute(&route));
-  tq7ApiImpl::CTrafficEventImpl e;
-  TRouteTrafficEvent w;
-  w.text.AssignUTF8("Queue");
-  w.iconId = 22082;
-  w.mapId = uint32(record->mapId);
-  w.length = 200;
-  w.delay = 60;
-  w.distanceToEnd = uint32(later->GetDistanceToDestination());
-  w.latitude = latitude;
-  w.longitude = longitude;
-  e.SetRouteEvent(w, -1);
-  record->trafficEvents.Add(e);
+  AddQueueAt(*record, *later);
   Open(RouteInfoController::kTrafficScreen);
   ASSERT_NE(nullptr, view);
   ASSERT_EQ(1u, view->chapters.at(0).rows.size());
@@ -667,18 +672,7 @@ TEST_F(RouteScreensOnTheMapTest, ATappedInstructionOrTrafficEventPagesTheStepByS
   control->StartNavigation();
   ASSERT_TRUE(TickFor([&] { return control->GetNavigationService()->IsNavigationActive(); }));
   ASSERT_TRUE(TickFor([&] { return record->trafficEvents.Count() == 0; }));
-  tq7ApiImpl::CTrafficEventImpl e;
-  TRouteTrafficEvent w;
-  w.text.AssignUTF8("Queue");
-  w.iconId = 22082;
-  w.mapId = uint32(record->mapId);
-  w.length = 200;
-  w.delay = 60;
-  w.distanceToEnd = uint32(later->GetDistanceToDestination());
-  w.latitude = later->GetJunctionPosition().GetLatitude();
-  w.longitude = later->GetJunctionPosition().GetLongitude();
-  e.SetRouteEvent(w, -1);
-  record->trafficEvents.Add(e);
+  AddQueueAt(*record, *later);
 
   // The fourth instruction (row 4 after the title): its card.
   Open(RouteInfoController::kInstructionsScreen);
