@@ -9,6 +9,9 @@
 #include "Engine/Navigation/NavigationInstruction.h"
 #include "Engine/TQ7CommonUi/NavLayout.h"
 #include "Engine/TQ7CommonUi/UILayoutRenderer.h"
+#include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
+#include "Engine/TQ7CommonUi/mvc/Views.h"
+#include "Platform/Timers.h"
 #include "PositionApi.h"
 
 namespace {
@@ -166,6 +169,12 @@ bool CControllerCarKitHost::HasResumeQuestion() { return m_controller.HasResumeQ
 
 void CControllerCarKitHost::ShowResumeQuestion() { m_controller.ShowResumeQuestion(); }
 
+namespace {
+void LaunchGridMenu() { mvc::ControllerLauncher::Instance().CreateController(CControllerCarKitHost::kGridMenuScreen); }
+}  // namespace
+
 void CControllerCarKitHost::OpenGridMenu() {
-  if (INavInstructionsScene* scene = m_controller.GetScene()) scene->LaunchScreen(kGridMenuScreen, -1, -1);
+  // Back to the map first; the grid opens over it on the next tick.
+  if (mvc::GenericViewFactory* views = mvc::GetViewFactory()) views->popToMap();
+  tq7PEmulTimer::CallLater(0, tq7std::procedure<void>(&LaunchGridMenu));
 }
