@@ -396,11 +396,12 @@ TEST_F(CommonUiSearchTest, SearchesWithoutTheirServiceEndWithAnError) {
   EXPECT_EQ(0, search->SearchPostalCodes(&code));
   ASSERT_TRUE(WaitFor("postalcodes"));
   EXPECT_EQ("error -21", screen.calls.back());
+  // A reverse geocoding ends through its own completion, failed or not.
   EXPECT_EQ(0, search->ReverseGeocode(tq7ApiImpl::TCoordinates(kLat, kLon, 0), 100));
   ASSERT_TRUE(WaitFor("reverse", 2));
-  EXPECT_EQ("error -21", screen.calls.back());
+  EXPECT_EQ("reverse -21", screen.calls.back());
   EXPECT_EQ(0, search->SearchPostalCodeCountry(nullptr));
-  ASSERT_TRUE(WaitFor("country", 3));
+  ASSERT_TRUE(WaitFor("country", 2));
   EXPECT_EQ("error -28", screen.calls.back());
   EXPECT_EQ(CTQ7CommonUiSearch::kIdle, search->GetCurrentSearchKind());
 }

@@ -64,7 +64,8 @@ TEST_F(GuidanceFactsTest, PanelTextsFromTheInstruction) {
   o.speedLimit = tq7PWString("50");
   TGuidanceFacts f = GuidanceFactsOf(&texts, info, o);
   EXPECT_EQ("300", Narrow(f.distanceValue));
-  EXPECT_FALSE(f.distanceUnit.IsEmpty());
+  EXPECT_EQ("U238", Narrow(f.distanceUnit)) << "metres, upper case";
+  EXPECT_EQ("u239", Narrow(f.columnUnit)) << "the column makes room for kilometres";
   EXPECT_EQ("Avinguda Meritxell", Narrow(f.nextStreet));
   EXPECT_EQ("Carrer de la Unio", Narrow(f.currentStreet));
   EXPECT_EQ("50", Narrow(f.speedValue)) << "13.9 m/s";

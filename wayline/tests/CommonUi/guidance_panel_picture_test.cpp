@@ -180,6 +180,38 @@ TEST_F(GuidancePanelTest, PortraitByDayShowsPanelAndBottomBoxes) {
   EXPECT_EQ(-1, NavLayoutMetrics::HitTest(hit, (speed.right + arrival.left) / 2, 800 - 20));
 }
 
+// In portrait the distance column under the turn icon, of the panel and of
+// the step-by-step card, is as wide for a turn metres away as for one
+// kilometres away: it makes room for the kilometre's unit, so the panel
+// keeps its width while the unit changes.
+TEST_F(GuidancePanelTest, ThePortraitDistanceColumnKeepsItsWidthWhenTheUnitChanges) {
+  const tq7PWString kilometres("KILOMETRES");
+  int32 panelWidths[2] = {0, 0}, cardWidths[2] = {0, 0};
+  const char* units[2] = {"M", "KILOMETRES"};
+  for (int k = 0; k < 2; ++k) {
+    ASSERT_NO_FATAL_FAILURE(Display(480, 800));
+    TGuidanceFacts f = Facts(false);
+    f.distanceUnit = tq7PWString(units[k]);
+    f.columnUnit = kilometres;
+    ASSERT_TRUE(Frame(f, 1000, nullptr));
+    panelWidths[k] = panel->GetElement(2).Width();
+    std::vector<TStepItem> card(1);
+    card[0].icon = int32(kTurnIcon);
+    card[0].text = f.nextStreet;
+    card[0].distanceValue = f.distanceValue;
+    card[0].distanceUnit = f.distanceUnit;
+    panel->SetColumnUnit(kilometres);
+    Begin();
+    ASSERT_TRUE(panel->DrawStepByStep(card, 0, 0, false));
+    Finish(nullptr);
+    cardWidths[k] = panel->GetElement(2).Width();
+  }
+  EXPECT_GT(panelWidths[0], 0);
+  EXPECT_EQ(panelWidths[1], panelWidths[0]);
+  EXPECT_GT(cardWidths[0], 0);
+  EXPECT_EQ(cardWidths[1], cardWidths[0]);
+}
+
 // A better route's saving in a green-bordered box at the arrival box's left
 // end; a touch there is the better-route box, the clock part stays the
 // arrival box. Picture: guidance_better_route.png.

@@ -53,6 +53,7 @@
 #include "Engine/TQ7CommonUi/NavScreenLayoutRenderer.h"
 #include "Engine/TQ7CommonUi/NavScreenScene.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiLandmarkStore.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiPositionService.h"
 #include "Engine/TQ7CommonUi/TQ7MapController.h"
 #include "Engine/Navigation/RoadShields.h"
 #include "Platform/Periphery/RouteInstances.h"
@@ -254,6 +255,8 @@ class NavScreenFrameTest : public GuidedRouteFrameHost {
   SimulatingNavigation navigationControl;
   std::unique_ptr<wayline_test::OneMapServices> screen;
   std::unique_ptr<CTQ7CommonUiNavScene> sceneSide;
+  // (Kept past the controller's release, which writes its last fix.)
+  std::unique_ptr<tq7CommonUi::CTQ7CommonUiPositionService> positions;
 };
 
 TEST_F(NavScreenFrameTest, TheEnginesFramesDrawTheControllersPanelInWordsAndItsTapsReachTheElements) {
@@ -443,7 +446,13 @@ TEST_F(NavScreenFrameTest, TheEnginesFramesDrawTheControllersPanelInWordsAndItsT
   navigation().StopSimulation();
 
   // In car mode, the phone taken out of its holder with the vehicle
-  // standing: the car's place is saved in the Car store under its word.
+  // standing: the car's place is saved in the Car store under its word, at
+  // the last fix the position service kept, with the address the map finds
+  // there.
+  TNavInstructionsServices wired = c->GetServices();
+  positions.reset(new tq7CommonUi::CTQ7CommonUiPositionService(&manager, phone.c_str(), nullptr));
+  wired.position = positions.get();
+  c->SetServices(wired);
   c->GetSettings()->SetBool(2, true);
   c->StartCarKitListener();
   ASSERT_NE(nullptr, info->GetInstructionPosition());
@@ -451,9 +460,11 @@ TEST_F(NavScreenFrameTest, TheEnginesFramesDrawTheControllersPanelInWordsAndItsT
   // A simulated place is no fix and has no coordinates: no car place is
   // stored from it.
   EXPECT_FALSE(stopped.IsValid());
+  c->GetPositionListener()->PositionInfoUpdated(stopped, 0);
   stopped.SetValid(true);
   stopped.SetSpeed(0.0);
   info->SetPosition(stopped);
+  c->GetPositionListener()->PositionInfoUpdated(stopped, 0);
   CTQ7CommonUiLandmarkStore& car = c->GetStore(CNavInstructionsRenderer::kStoreCar);
   ASSERT_TRUE(car.IsInitialized()) << "a category of the engine's store file";
   ASSERT_EQ(0, CNavInstructionsRenderer::GetPlaceCount(car));
@@ -464,6 +475,7 @@ TEST_F(NavScreenFrameTest, TheEnginesFramesDrawTheControllersPanelInWordsAndItsT
   stopped.Coordinates().GetCoordinates().SetLatitude(42.5063);
   stopped.Coordinates().GetCoordinates().SetLongitude(1.5218);
   info->SetPosition(stopped);
+  c->GetPositionListener()->PositionInfoUpdated(stopped, 0);
   c->SetCarKitIndicator(true, true);
   EXPECT_EQ(0, CNavInstructionsRenderer::GetPlaceCount(car)) << "put into the holder";
   c->SetCarKitIndicator(false, true);
@@ -475,6 +487,15 @@ TEST_F(NavScreenFrameTest, TheEnginesFramesDrawTheControllersPanelInWordsAndItsT
   EXPECT_DOUBLE_EQ(at.GetLongitude(), place.longitude);
   EXPECT_EQ(Text(c->GetUIString(729)), Text(place.name));
   EXPECT_FALSE(place.name.IsEmpty());
+  const tq7Api::ILandmark* saved = car.GetLandmarkAt(0);
+  ASSERT_NE(nullptr, saved);
+  // (The place keeps the address the map gives it: here the town.)
+  bool inTown = false;
+  for (uint32 field = 0; field < 20; ++field) {
+    const tq7Api::IString& part = saved->GetAddressInfo().GetField(field);
+    inTown = inTown || (part.GetBuffer() && Text(tq7PWString(part.GetBuffer())) == "Andorra la Vella");
+  }
+  EXPECT_TRUE(inTown) << "the car place's address";
   // Taken out again: the one car place replaced, not a second one.
   c->SetCarKitIndicator(false, true);
   EXPECT_EQ(1, CNavInstructionsRenderer::GetPlaceCount(car));
@@ -970,6 +991,14 @@ TEST_F(NavScreenFrameTest, APausedSimulationKeepsTheGuidanceLayoutUntilItRunsAga
   navigation().StopSimulation();
 }
 
+// The one map service, counting the controller's redraw requests.
+class MarkedMapServices : public wayline_test::OneMapServices {
+ public:
+  using OneMapServices::OneMapServices;
+  void SetRedrawMark(tq7Api::IMapService*, bool on) override { marks += on; }
+  int marks = 0;
+};
+
 // An 800 x 480 screen whose styles also place the mute icon, the menu and
 // the demo panel.
 class NavScreenLandscapeTest : public NavScreenFrameTest {
@@ -990,6 +1019,8 @@ TEST_F(NavScreenLandscapeTest, TheNightFrameShowsTheDarkPanelTheMuteAndMenuIcons
   const int W = frameWidth, H = frameHeight;
   CNavigationInfo* info = StartGuidedRoute();
   ASSERT_NE(nullptr, info);
+  MarkedMapServices* marked = new MarkedMapServices(service, W, H);
+  screen.reset(marked);
   testing_graphics::RealIcons icons(GuidanceIcons(info, {NavLayout::kMenuIcon, NavLayout::kMuteIcon}), 64);
   ASSERT_TRUE(icons.ok);
   CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
@@ -1069,6 +1100,22 @@ TEST_F(NavScreenLandscapeTest, TheNightFrameShowsTheDarkPanelTheMuteAndMenuIcons
   EXPECT_NEAR(W / 2, (demo.left + demo.right) / 2, 2);
   EXPECT_GT(CountLevel(demo, 110, 255), 20) << "the word, white at the panel's alpha";
   EXPECT_GT(CountLevel(demo, 0, 40), demo.Width() * demo.Height() / 3) << "the black plate";
+
+  // Over a map that does not follow the vehicle (and the vehicle standing)
+  // nothing else draws the map again: the fading panel asks for its own
+  // frames, so its fade goes on.
+  ASSERT_EQ(0, navigation().PauseSimulation());
+  service->UnlockPosition();
+  ASSERT_FALSE(service->IsPositionLocked());
+  DrawFrames(1);
+  const int32 fading = layout->GetDemoPanelAlpha();
+  ASSERT_TRUE(layout->IsElementVisible(NavLayout::kDemoPanel));
+  ASSERT_GT(fading, 0);
+  ASSERT_LT(fading, 255);
+  const int marksBefore = marked->marks;
+  Ticks(10, 50);
+  EXPECT_GE(marked->marks - marksBefore, 4) << "a redraw asked for 40 ms after each frame";
+  EXPECT_GT(std::abs(layout->GetDemoPanelAlpha() - fading), 20) << "half a second on";
   navigation().StopSimulation();
 }
 

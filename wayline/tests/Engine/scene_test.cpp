@@ -13,6 +13,8 @@
 #include "Engine/Managers/SceneRoadLabels.h"
 #include "Engine/Managers/SceneMapResExt.h"
 #include "Engine/MapResExt/Buildings.h"
+#include "Engine/Managers/LayerHost.h"
+#include "Engine/Managers/RenderStyleMgr.h"
 #include "Engine/Navigation/FollowCar.h"
 #include "Engine/QTMap/QTreeNode.h"
 #include "../Platform/platform_fixture.h"
@@ -74,6 +76,35 @@ class SceneTest : public EngineTest {
   std::shared_ptr<JournalOverlay> overlayOwner;
   COverlayQuadtreePtr overlay;
   overlay_test::JournalCanvas overlayCanvas;
+  // A view of map mapId whose record carries its service's render styles,
+  // as a map service's own record does, with those styles at zoom level 0
+  // and a low altitude (where the buildings' layers show), as the scene's
+  // view update sets them.
+  TestView& AttachBuildingsView(uint32 mapId) {
+    TestView& view = AttachView(mapId);
+    view.record.renderStyleMgr = view.styles();
+    engine->SaveViewState(view.record, false);
+    engine->LoadViewState(view.record, mapId);
+    EXPECT_EQ(view.styles(), scene().GetRenderStyleMgr());
+    TLayerHost* host = view.styles()->Host();
+    host->altitude = 100;
+    host->zoomLevel = 0;
+    view.styles()->Update();
+    return view;
+  }
+  // Tile (42, 18) of the map with its buildings asked for (as the map's
+  // culling asks for them); null when its header cannot be read.
+  static CQTreeNode* BuildingsTile(CQTMapMgr* map) {
+    CQTreeNode* node = map->GetNode(TQ7MakeTileId(42, 18, 6), true, false);
+    if (!node || !node->IsHeaderRead()) return nullptr;
+    node->SetStatus(kTS_LoadBuildings);
+    return node;
+  }
+  // The outline buildings the tile hands to its building buffers.
+  static uint32 Listed(CQTreeNode* node) {
+    const auto* list = static_cast<const TBuildingList*>(node->GetBuildings());
+    return list ? list->count : 0u;
+  }
   // The town with its buildings written as map id (MapsRoot).
   std::unique_ptr<mapwriter::Town> WriteTownWithBuildings(uint32 id) {
     mapwriter::TownOptions o;
@@ -357,6 +388,7 @@ TEST_F(SceneTest, DetailedTilesLoadTheirOutlineBuildings) {
   o.buildings = true;
   mapwriter::Town town(o);
   town.WriteTo(MapsRoot());
+  AttachBuildingsView(5);
   CQTMultiMapMgr& maps = scene().GetMultiMapMgr();
   CQTMapMgr* map = maps.CreateMap(24);
   ASSERT_NE(nullptr, map);
@@ -401,15 +433,11 @@ TEST_F(SceneTest, HiddenOutlineBuildingsAreDroppedAndReadAgainWhenShown) {
   CSceneBuildingsLoader loader(&layers, nullptr);
   IMapBuildingsLoader* before = map->GetScene()->GetBuildingsLoader();
   map->GetScene()->SetBuildingsLoader(&loader);
-  CQTreeNode* node = map->GetNode(TQ7MakeTileId(42, 18, 6), true, false);
-  ASSERT_TRUE(node && node->IsHeaderRead());
-  node->SetStatus(kTS_LoadBuildings);
+  CQTreeNode* node = BuildingsTile(map);
+  ASSERT_NE(nullptr, node);
   const uint32 outlines = uint32(town->outlines.at(node->GetTileId()).size());
   ASSERT_GT(outlines, 0u);
-  auto listed = [&] {
-    const auto* list = static_cast<const TBuildingList*>(node->GetBuildings());
-    return list ? list->count : 0u;
-  };
+  auto listed = [&] { return Listed(node); };
   ASSERT_TRUE(node->LoadResources_Offbrd(map));
   EXPECT_EQ(outlines, listed());
   const void* record = node->GetBuildingData();
@@ -480,6 +508,75 @@ TEST_F(SceneTest, TheBuildingsResourceTakesTheCurrentMapsDataset) {
   EXPECT_TRUE(scene().ReleaseMap(false));
   EXPECT_EQ(nullptr, resource->GetCurrent());
   EXPECT_EQ(nullptr, resource->FindDataset(27));
+}
+
+// The buildings follow the scene's layer table: layer "3DBL" shows or hides
+// the whole resource, layer "3DOL" keeps the outline buildings of a tile in
+// memory (hidden: the tile's record drops them, shown: they are read again
+// from the tile's block).
+TEST_F(SceneTest, TheLayerTableShowsAndHidesTheBuildings) {
+  TestView& view = AttachBuildingsView(5);
+  ASSERT_TRUE(scene().InitExtras());
+  auto* resource = dynamic_cast<CBuildings*>(scene().GetMapResExtMgr().GetResource(CBuildings::kKind));
+  ASSERT_NE(nullptr, resource);
+  const auto town = WriteTownWithBuildings(28);
+  ASSERT_TRUE(scene().SelectMap(28));
+  CQTMapMgr* map = scene().GetCurrentMap();
+  ASSERT_NE(nullptr, map);
+  CQTreeNode* node = BuildingsTile(map);
+  ASSERT_NE(nullptr, node);
+  const uint32 outlines = uint32(town->outlines.at(node->GetTileId()).size());
+  ASSERT_GT(outlines, 0u);
+  auto listed = [&] { return Listed(node); };
+  const struct {
+    bool buildings, outlines;
+    int32 visible;
+    uint32 listed;
+  } frames[] = {{true, true, 1, outlines}, {true, false, 1, 0}, {false, false, 0, 0},
+                {false, true, 0, outlines}, {true, true, 1, outlines}};
+  for (const auto& f : frames) {
+    SCOPED_TRACE(testing::Message() << f.buildings << f.outlines);
+    view.styles()->SetAreaVisible(CRenderStyleMgr::eAreas, 16, f.buildings);
+    view.styles()->SetAreaVisible(CRenderStyleMgr::eAreas, 17, f.outlines);
+
+    ASSERT_TRUE(resource->UpdateVisibility(0));
+    EXPECT_EQ(f.visible, resource->GetVisible());
+    ASSERT_TRUE(node->LoadResources_Offbrd(map));
+    EXPECT_EQ(f.listed, listed());
+  }
+}
+
+// The outline buildings get their edge indices only in the edge variant of
+// the platform (mode value 48; the scene runs without a services manager,
+// so the hardware switch counts as on).
+TEST_F(SceneTest, OutlineEdgesFollowThePlatformsModeValue) {
+  AttachBuildingsView(5);
+  const auto town = WriteTownWithBuildings(30);
+  CQTMapMgr* map = scene().GetMultiMapMgr().CreateMap(30);
+  ASSERT_NE(nullptr, map);
+  const struct {
+    uint32 variant;
+    bool edges;
+  } cases[] = {{0x10030, true}, {0x10010, false}, {0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.variant);
+    tq7Platform::SetAppVariant(c.variant);
+    CQTreeNode* node = BuildingsTile(map);
+    ASSERT_NE(nullptr, node);
+    ASSERT_TRUE(node->LoadResources_Offbrd(map));
+    const auto* data = static_cast<const TBuildingNodeData*>(node->GetBuildingData());
+    ASSERT_TRUE(data && data->count > 0);
+    uint32 edges = 0;
+    for (uint32 i = 0; i < data->count; ++i) {
+      if (data->items[i]->GetType() != CBuildingItem::kOutline) continue;
+      const auto* item = static_cast<const CBuildingOutlineItem*>(data->items[i]);
+      for (int32 k = 0; k < item->GetPolygonCount(); ++k) edges += item->GetPolygons()[k].edgeCount;
+    }
+    EXPECT_EQ(c.edges, edges > 0);
+    node->ReleaseResources();
+  }
+  tq7Platform::SetAppVariant(0);
+  scene().GetMultiMapMgr().ReleaseMap(30);
 }
 
 // A landmark's texture is read again under the scene's map-data lock: the
@@ -1452,15 +1549,18 @@ TEST_F(SceneTest, AFrameDrawsTheShownTilesOutlineBuildingsAndLandmarks) {
     uint32 tile = 0;
   } drawer;
   vbo_test::FakeVBORenderer vboRenderer;
-  AttachView(29);
+  AttachBuildingsView(29);
   ASSERT_TRUE(scene().InitExtras());
   ASSERT_TRUE(vboRenderer.Start());
   scene().SetMapVBORenderer(&vboRenderer);
   scene().SetLandmarkDrawer(&drawer);
-  Ticks(4);
   const int32 left = town->west + 42 * 1600, south = mapwriter::Town::kSouth + 18 * 1600;
+  // the camera low over the tiles, where the buildings' layers show
+  controller().GetCamera().SetPosition(float(left + 1600), 200, float(south + 800));
+  Ticks(4);
   controller().SetView(recti(left, south, left + 3200, south + 1600), 6);
   controller().unitsPerPixel = 2.0;
+  scene().UpdateViewData(true);
   CQTMapMgr* map = scene().GetCurrentMap();
   ASSERT_NE(nullptr, map);
   ReadVisibleHeaders(map);

@@ -82,6 +82,10 @@ TEST_F(GuidanceServiceTest, AGuidedRouteHearsGuidanceAndStopsWithMinusThree) {
   EXPECT_TRUE(scene().GetMapResExtMgr().UpdateFollowedRoute()) << "the extension resources refresh the guided route";
   EXPECT_EQ(1, service.GetRouteInstances()->Get(id)->calculationMode);
   EXPECT_EQ(&guided, service.GetRouteInstances()->Get(id)->progressListener);
+  // a recalculation of the guided route keeps to the route's own link
+  CRoutingEngine* engine = service.GetRouteInstanceData(id);
+  ASSERT_NE(nullptr, engine);
+  EXPECT_EQ(*engine->GetRouteId(), engine->GetRefRouteId());
   CRouteImpl asked;
   ASSERT_EQ(0, service.GetGuidedRoute(asked));
   EXPECT_EQ(id, asked.GetRouteId());

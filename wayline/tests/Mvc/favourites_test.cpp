@@ -191,7 +191,15 @@ TEST_F(FavouritesTest, TheFilterMatchesTheStartOfATitlesWords) {
 // In selection mode a tapped place comes back as a new landmark and the
 // screen closes; a tapped placeholder writes nothing.
 TEST_F(FavouritesTest, TheSelectionModeHandsTheTappedPlaceBack) {
-  Put(CNavInstructionsRenderer::kStoreFavourites, u"Wood Street");
+  {
+    // A favourite with its address.
+    CJSRLandmark wood;
+    wood.SetName(tq7ApiImpl::TStringImpl(u"Wood Street"));
+    wood.SetPosition(42.5063, 1.5218);
+    wood.GetAddressInfo().SetField(5, tq7ApiImpl::TStringImpl(u"Avinguda Meritxell"));
+    wood.GetAddressInfo().SetField(9, tq7ApiImpl::TStringImpl(u"Andorra la Vella"));
+    ASSERT_EQ(0, Store(CNavInstructionsRenderer::kStoreFavourites).AddLandmark(wood, -1));
+  }
   tq7Api::ILandmark* chosen = nullptr;
   Open(true, &chosen);
   ASSERT_NE(nullptr, view);
@@ -203,6 +211,8 @@ TEST_F(FavouritesTest, TheSelectionModeHandsTheTappedPlaceBack) {
   ASSERT_NE(nullptr, chosen);
   EXPECT_EQ("Wood Street", UiText(&chosen->GetName()));
   EXPECT_NEAR(42.5063, chosen->GetQualifiedCoordinates().GetCoordinates().GetLatitude(), 1e-9);
+  EXPECT_EQ("Avinguda Meritxell", UiText(&chosen->GetAddressInfo().GetField(5))) << "the place with its address";
+  EXPECT_EQ("Andorra la Vella", UiText(&chosen->GetAddressInfo().GetField(9)));
   EXPECT_EQ(1, view->closeRequests);
   delete static_cast<CJSRLandmark*>(chosen);
   CloseScreen();

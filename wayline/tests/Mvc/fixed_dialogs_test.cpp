@@ -270,6 +270,7 @@ TEST_F(FixedDialogsTest, ReplacingTheHomePlaceStoresTheLandmarkInItsPlace) {
   CJSRLandmark place;
   place.SetName(TStringImpl("Canillo"));
   place.GetQualifiedCoordinates().GetCoordinates().Set(42.5343, 1.5805, 0);
+  place.GetAddressInfo().SetField(9, TStringImpl("Canillo"));
 
   // No keeps everything.
   ReplaceCustomPlaceDialog* dialog = Launch(ReplaceCustomPlaceDialog::create());
@@ -297,6 +298,9 @@ TEST_F(FixedDialogsTest, ReplacingTheHomePlaceStoresTheLandmarkInItsPlace) {
   EXPECT_EQ(std::u16string(u"Home"), std::u16string(stored.name.GetString()));
   EXPECT_DOUBLE_EQ(42.5343, stored.latitude);
   EXPECT_DOUBLE_EQ(1.5805, stored.longitude);
+  const tq7Api::ILandmark* storedHome = CNavInstructionsRenderer::GetStoredLandmark(home, 0);
+  ASSERT_NE(nullptr, storedHome);
+  EXPECT_EQ("Canillo", UiText(&storedHome->GetAddressInfo().GetField(9))) << "the new Home keeps its address";
   EXPECT_EQ(favouritesBefore - 1, CNavInstructionsRenderer::GetPlaceCount(favourites));
   EXPECT_EQ(1, views.popsToMap);
   ASSERT_TRUE(Dismissed(dialog));

@@ -12,6 +12,7 @@
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
+#include "Engine/TQ7CommonUi/mvc/LandmarkModelItem.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/mvc/grid/GridController.h"
 #include "Engine/TQ7CommonUi/mvc/menu/MenuController.h"
@@ -193,9 +194,22 @@ TEST_F(HomeWorkTest, WorkFromAResultReplacesTheOldWorkAndItsRecentPlace) {
   ASSERT_TRUE(Search(c, "meritxell"));
   const int32 row = RowOf("Meritxell");
   ASSERT_GE(row, 0);
+  auto* result = dynamic_cast<LandmarkModelItem*>(c->getModel()->getItem(0, row));
+  ASSERT_NE(nullptr, result);
+  ASSERT_NE(nullptr, result->getLandmark());
+  auto address = [](const tq7Api::ILandmark& l) {
+    std::vector<std::string> fields;
+    for (uint32 f = 0; f < 20; ++f) fields.push_back(UiText(&l.GetAddressInfo().GetField(f)));
+    return fields;
+  };
+  const std::vector<std::string> found = address(*result->getLandmark());
+  ASSERT_NE(std::vector<std::string>(20), found) << "the result has an address";
   view->Tap(0, row);
   EXPECT_EQ(std::vector<std::string>{"Work"}, Names(work));
   EXPECT_GT(std::fabs(Entry(work).latitude - 42.47), 1e-3);
+  const tq7Api::ILandmark* stored = CNavInstructionsRenderer::GetStoredLandmark(Store(work), 0);
+  ASSERT_NE(nullptr, stored);
+  EXPECT_EQ(found, address(*stored)) << "Work keeps the place's address";
   EXPECT_EQ(std::vector<std::string>{"Vella"}, Names(fav));
   EXPECT_EQ(std::vector<std::string>{"Canillo"}, Names(history));
   CloseScreen();

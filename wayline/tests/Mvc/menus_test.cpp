@@ -606,6 +606,27 @@ TEST_F(MenusTest, TheGridGoesHomeAfterItClosedOrAsksForHomeAtOnce) {
   }
 }
 
+// Put into its car holder while nothing is guided, the phone returns to
+// the map and the grid main menu opens over it on the next tick.
+TEST_F(MenusTest, AttachedToTheCarHolderWhileIdleTheGridMenuOpensOverTheMap) {
+  CNavInstructionsRenderer* r = CNavInstructionsRenderer::GetInstance();
+  ASSERT_NE(nullptr, r);
+  r->StartCarKitListener();
+  const int pops = scope->factory.popsToMap;
+  RecordingListView* before = LastView();
+  r->SetCarKitIndicator(true, true);
+  EXPECT_EQ(pops + 1, scope->factory.popsToMap) << "back to the map first";
+  EXPECT_EQ(before, LastView()) << "the grid waits for the next tick";
+  timer.Tick(5);
+  RecordingListView* v = LastView();
+  ASSERT_NE(before, v);
+  auto* grid = dynamic_cast<mvc::GridController*>(static_cast<GenericControllerImpl*>(v->delegate));
+  ASSERT_NE(nullptr, grid) << "the grid main menu";
+  grid->closeView(true);
+  PlayCloses();
+  r->StopCarKitListener();
+}
+
 // The map layout's screen hooks of the scene side: the menu button opens
 // the menus by feature id, the other screens come by screen id through the
 // controller launcher.

@@ -26,6 +26,7 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/UILayoutRenderer.h"
 #include "Engine/TQ7CommonUi/mvc/routedescription/RouteDescriptionModel.h"
+#include "Engine/TQ7CommonUi/NavLayoutMgr.h"
 #include "Engine/TQ7CommonUi/mvc/routedescription/RouteInfoController.h"
 #include "Engine/TQ7CommonUi/mvc/traffic/TrafficEventsModel.h"
 #include "Platform/Periphery/RouteInstances.h"
@@ -575,6 +576,22 @@ class RouteScreensOnTheMapTest : public RouteScreensTest {
     EXPECT_GT(near, 0) << name << ": no route within 10 px of " << x << ", " << y;
     EXPECT_GT(differs, 100) << name << ": the frame shows the map, not a plain surface";
   }
+  // A 200 m queue on the route at the junction of an instruction, at its
+  // place along the route.
+  static void AddQueueAt(TRouteInstanceRecord& record, const tq7Api::IRouteInstruction& at) {
+    tq7ApiImpl::CTrafficEventImpl e;
+    TRouteTrafficEvent w;
+    w.text.AssignUTF8("Queue");
+    w.iconId = 22082;
+    w.mapId = uint32(record.mapId);
+    w.length = 200;
+    w.delay = 60;
+    w.distanceToEnd = uint32(at.GetDistanceToDestination());
+    w.latitude = at.GetJunctionPosition().GetLatitude();
+    w.longitude = at.GetJunctionPosition().GetLongitude();
+    e.SetRouteEvent(w, -1);
+    record.trafficEvents.Add(e);
+  }
   testing_support::HeadlessGL gl{320, 480};
   testing_graphics::HeadlessContext hostContext{&gl, 320, 480};
   MapScreen screen{&gl};
@@ -620,18 +637,7 @@ TEST_F(RouteScreensOnTheMapTest, ATappedInstructionOrTrafficEventIsShownOnTheMai
   ASSERT_NE(nullptr, record);
   tq7ApiImpl::CRouteImpl route;
   ASSERT_EQ(1, control->GetCurrentRoute(&route));
-  tq7ApiImpl::CTrafficEventImpl e;
-  TRouteTrafficEvent w;
-  w.text.AssignUTF8("Queue");
-  w.iconId = 22082;
-  w.mapId = uint32(record->mapId);
-  w.length = 200;
-  w.delay = 60;
-  w.distanceToEnd = uint32(later->GetDistanceToDestination());
-  w.latitude = latitude;
-  w.longitude = longitude;
-  e.SetRouteEvent(w, -1);
-  record->trafficEvents.Add(e);
+  AddQueueAt(*record, *later);
   Open(RouteInfoController::kTrafficScreen);
   ASSERT_NE(nullptr, view);
   ASSERT_EQ(1u, view->chapters.at(0).rows.size());
@@ -644,6 +650,55 @@ TEST_F(RouteScreensOnTheMapTest, ATappedInstructionOrTrafficEventIsShownOnTheMai
       << latitude << ", " << longitude;
   Picture(main, "route_info_traffic_event_tap.png");
   CloseScreen();
+}
+
+// While the route is guided, a tapped instruction or traffic event pages
+// the guidance layout's step-by-step card to it.
+TEST_F(RouteScreensOnTheMapTest, ATappedInstructionOrTrafficEventPagesTheStepByStepCardToIt) {
+  CalculateRoute();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_NE(nullptr, ShowMap());
+  CNavInstructionsRenderer* renderer = CNavInstructionsRenderer::GetInstance();
+  ASSERT_TRUE(renderer->GetRouteInstructions().CustomInitialization());
+  auto* layout = dynamic_cast<tq7CommonUi::CTQ7NavLayoutMgr*>(renderer->GetNavLayout());
+  ASSERT_NE(nullptr, layout) << "the screen controller's navigation layout";
+  const TInstructions instructions = RouteInstructions();
+  ASSERT_GT(instructions.Count(), 4);
+  // A traffic event at the junction of the last instruction but one.
+  const auto* later = instructions.GetAt(instructions.Count() - 2);
+  ASSERT_NE(nullptr, later);
+  TRouteInstanceRecord* record = CurrentRecord();
+  ASSERT_NE(nullptr, record);
+  control->StartNavigation();
+  ASSERT_TRUE(TickFor([&] { return control->GetNavigationService()->IsNavigationActive(); }));
+  ASSERT_TRUE(TickFor([&] { return record->trafficEvents.Count() == 0; }));
+  AddQueueAt(*record, *later);
+
+  // The fourth instruction (row 4 after the title): its card.
+  Open(RouteInfoController::kInstructionsScreen);
+  ASSERT_NE(nullptr, view);
+  view->Tap(0, 4);
+  EXPECT_EQ(3, layout->GetPage());
+  EXPECT_EQ(NavLayout::kItemInstruction, layout->GetCurrentItemType());
+  CloseScreen();
+
+  // The event: the card of the event, after the route's instructions.
+  RouteInfoController* traffic = Open(RouteInfoController::kTrafficScreen);
+  ASSERT_NE(nullptr, view);
+  ASSERT_EQ(1u, view->chapters.at(0).rows.size());
+  auto* tappedRow = static_cast<CollectionModelItem*>(traffic->getModel()->getItem(0, 0));
+  ASSERT_NE(nullptr, tappedRow);
+  const auto* tapped = dynamic_cast<mvc::TrafficEventItem*>(tappedRow->getSourceItem());
+  ASSERT_NE(nullptr, tapped);
+  const int32 tappedAt = tapped->getEvent().GetDistanceToDestination();
+  view->Tap(0, 0);
+  const std::vector<NavLayout::TBrowseItem>& items = layout->GetBrowser().GetItems();
+  const int32 page = layout->GetPage();
+  ASSERT_TRUE(page >= 0 && page < int32(items.size())) << page;
+  EXPECT_EQ(NavLayout::kItemTraffic, items[size_t(page)].type);
+  EXPECT_EQ(tappedAt, items[size_t(page)].position) << "the tapped event's card";
+  CloseScreen();
+  control->StopCurrent(false);
 }
 
 // Screen 13 opens a fourth tab that selects nothing.

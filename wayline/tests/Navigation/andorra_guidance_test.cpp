@@ -497,6 +497,15 @@ void AndorraGuidanceTest::DriveTheEndToEndFixes(const DriveTiming& timing) {
   std::vector<size_t> routedAt;  // the fixes at which guidance asked for a route
   std::vector<int32> longerBy;    // by how much each came out longer than the remaining route seen (metres)
   size_t reachedAt = SIZE_MAX;
+  size_t promptsBefore = prompt.played.size();
+  // The roundabouts the route guidance follows last enters (absolute map
+  // units), from the fix it came at; the fixes each prompt was played at.
+  std::vector<vec2i> roundabouts;
+  size_t lastRouteAt = 0;
+  uint32 lastRouteLength = 0;
+  std::vector<std::pair<size_t, std::vector<uint16>>> heard;
+  IRoadNetworkReader* network = routing->GetMapReader();
+  const vec2i origin(int32(std::lround(network->GetOriginX())), int32(std::lround(network->GetOriginY())));
   for (size_t i = 0; i < reader.fixes.size(); ++i) {
     const wayline_test::NmeaFix& n = reader.fixes[i];
     ASSERT_TRUE(n.Valid()) << "fix " << i;
@@ -524,6 +533,17 @@ void AndorraGuidanceTest::DriveTheEndToEndFixes(const DriveTiming& timing) {
                              : int32(segments[uint32(segments.size() - 1)].m_nCumulateDist) - smallest);
     }
     if (reachedAt == SIZE_MAX && !facade->GetEngine()->IsNavigationActive()) reachedAt = i;
+    for (size_t k = promptsBefore; k < prompt.played.size(); ++k) heard.push_back({i, prompt.played[k].ids});
+    promptsBefore = prompt.played.size();
+    const CPathSegmentArray& segments = routing->GetPathSegmentArray();
+    if (!segments.empty() && segments[uint32(segments.size() - 1)].m_nCumulateDist != lastRouteLength) {
+      lastRouteLength = segments[uint32(segments.size() - 1)].m_nCumulateDist;
+      lastRouteAt = i;
+      roundabouts.clear();
+      for (uint32 k = 0; k < segments.size(); ++k)
+        if (segments[k].m_nTurnID == eTurnEnterRoundabout)
+          roundabouts.push_back(vec2i(segments[k].m_ptLocalPos.x + origin.x, origin.y - segments[k].m_ptLocalPos.y));
+    }
   }
   // (The first 200 m are left out: the drive's first 80 m follow the
   // reference route round a loop of streets that guidance's route from the
@@ -555,6 +575,25 @@ void AndorraGuidanceTest::DriveTheEndToEndFixes(const DriveTiming& timing) {
     std::printf("the detour's new route is %d m longer than what remained: a full recalculation followed\n",
                 longerBy[first]);
   EXPECT_TRUE(host.computes.back().recalculation);
+  // Each roundabout of that route the drive enters after the route came is
+  // announced ("at the roundabout") in the 450 m before it: guidance
+  // matches the new route from where the old one left it.
+  uint32 entered = 0;
+  for (const vec2i& r : roundabouts) {
+    size_t at = SIZE_MAX;
+    for (size_t i = lastRouteAt; i < reader.fixes.size() && at == SIZE_MAX; ++i) {
+      const double e = (reader.fixes[i].lon * 100000.0 - r.x) * MetresPerUnitEast(r.y);
+      if (std::hypot(e, (reader.fixes[i].lat * 100000.0 - r.y) * kMetresPerUnitNorth) < 15.0) at = i;
+    }
+    if (at == SIZE_MAX) continue;
+    ++entered;
+    const bool announced = std::any_of(heard.begin(), heard.end(), [&](const auto& h) {
+      return h.first <= at && h.first + 45 >= at && std::find(h.second.begin(), h.second.end(), 62) != h.second.end();
+    });
+    EXPECT_TRUE(announced) << "the roundabout entered at fix " << at << " (the route came at fix " << lastRouteAt
+                           << ")";
+  }
+  EXPECT_GT(entered, 0u) << "roundabouts on the route after the detour";
   EXPECT_GE(reachedAt, reader.fixes.size() - 15) << "the destination reached in the drive's last 150 m";
   EXPECT_NE(SIZE_MAX, reachedAt) << "the destination reached";
 }

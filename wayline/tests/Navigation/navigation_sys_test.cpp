@@ -1045,6 +1045,43 @@ class RouteEndTest : public NavigationSysTest {
     NavigationSysTest::TearDown();
   }
   bool connecting = false;
+  std::vector<std::vector<uint16>> Played() const {
+    std::vector<std::vector<uint16>> out;
+    for (const auto& p : prompt.played) out.push_back(p.ids);
+    return out;
+  }
+  // The fly-over drives the routed town with no fix source: its locations
+  // (kind 3) take the road of real fixes, guidance announces the drive and
+  // arrives. (Before the end the route progress asks for the segments of
+  // "no next turn", whose walk must end.)
+  void FlyOver() {
+    CRouteDrawingData* drawing = guidanceMap->RouteDrawing();
+    ASSERT_NE(nullptr, drawing);
+    // Spoken turns need the map in a guidance view.
+    CMapService mapService;
+    mapService.viewMode = 1;
+    ShowMapService(&mapService);
+    CTripTour tour(&scene());
+    ASSERT_EQ(0, tour.SetFixedSpeed(10.0));
+    ASSERT_TRUE(tour.Init(drawing, nullptr, true));
+    int ticks = 0;
+    for (; ticks < 400 && nav().IsNavigationActive(); ++ticks) {
+      engine_test::FakeClock::Advance(950);
+      tour.TimerEvent();
+      TQ7::TAdvancedLocation l = tour.GetLocation();
+      ASSERT_EQ(3, l.locationKind);
+      const size_t heard = prompt.played.size();
+      Feed(l);
+      if (std::getenv("DEMO_OUTPUT") && prompt.played.size() > heard)
+        std::printf("fly-over announcement at %.1f s (%.5f, %.5f): %s\n", (ticks + 1) * 0.95, l.latitude, l.longitude,
+                    prompt.Spoken(prompt.played.back()).c_str());
+    }
+    if (std::getenv("DEMO_OUTPUT")) std::printf("fly-over arrived after %d ticks of 950 ms\n", ticks);
+    ShowMapService(nullptr);
+    EXPECT_FALSE(nav().IsNavigationActive()) << "arrived after " << ticks << " ticks";
+    EXPECT_TRUE(tour.IsEndReached());
+    EXPECT_EQ(1u, Heard("destination"));
+  }
   // One fix a second, metres before the destination point (negative: past it).
   void Before(double metres, float speed = 10.0f) {
     double t = (len - metres) / len;
@@ -1466,53 +1503,6 @@ TEST_F(RouteEndTest, ThroughATunnelTheShownPositionGoesOnAlongTheRoute) {
   EXPECT_LT(gap, 1.5) << "as close as before the tunnel";
 }
 
-// The fly-over drives the routed town with no fix source: its locations
-// (kind 3) take the road of real fixes, guidance announces the drive and
-// arrives. (Before the
-// end the route progress asks for the segments of "no next turn", whose
-// walk must end.)
-TEST_F(RouteEndTest, AFlyOverDrivesTheRouteToItsEnd) {
-  CRouteDrawingData* drawing = guidanceMap->RouteDrawing();
-  ASSERT_NE(nullptr, drawing);
-  // Spoken turns need the map in a guidance view.
-  CMapService mapService;
-  mapService.viewMode = 1;
-  ShowMapService(&mapService);
-  CTripTour tour(&scene());
-  ASSERT_EQ(0, tour.SetFixedSpeed(10.0));
-  ASSERT_TRUE(tour.Init(drawing, nullptr, true));
-  int ticks = 0;
-  for (; ticks < 400 && nav().IsNavigationActive(); ++ticks) {
-    engine_test::FakeClock::Advance(950);
-    tour.TimerEvent();
-    TQ7::TAdvancedLocation l = tour.GetLocation();
-    ASSERT_EQ(3, l.locationKind);
-    const size_t heard = prompt.played.size();
-    Feed(l);
-    if (std::getenv("DEMO_OUTPUT") && prompt.played.size() > heard)
-      std::printf("fly-over announcement at %.1f s (%.5f, %.5f): %s\n", (ticks + 1) * 0.95, l.latitude, l.longitude,
-                  prompt.Spoken(prompt.played.back()).c_str());
-  }
-  if (std::getenv("DEMO_OUTPUT")) std::printf("fly-over arrived after %d ticks of 950 ms\n", ticks);
-  ShowMapService(nullptr);
-  EXPECT_FALSE(nav().IsNavigationActive()) << "arrived after " << ticks << " ticks";
-  EXPECT_TRUE(tour.IsEndReached());
-  EXPECT_EQ(1u, Heard("destination"));
-  // The start, each manoeuvre ahead and at it (a turn with the one after it
-  // when close), the destination ahead and reached. The route turns right
-  // at the end of its start link, left onto the avenue, right and left
-  // again. The first right turn is not heard: along the start link the
-  // match names path link 3 and no next turn (so it did on the route the
-  // first accepted meeting gave), and the first announcement comes on the
-  // link after it.
-  std::vector<std::vector<uint16>> heard;
-  for (const auto& p : prompt.played) heard.push_back(p.ids);
-  const std::vector<std::vector<uint16>> expected = {{27},           {75, 100, 29, 93}, {29, 93}, {77, 100, 92, 56},
-                                                      {29, 92},       {77, 100, 93},     {93, 21, 4}, {5},
-                                                      {6}};
-  EXPECT_EQ(expected, heard);
-}
-
 // A route that has just started is spoken once: "follow the road" on the
 // first step of the spoken turns, then nothing until the destination.
 TEST_F(RouteEndTest, TheRouteStartIsSpokenOnce) {
@@ -1551,11 +1541,6 @@ class GuidanceStatesTest : public RouteEndTest {
     g.nSmallestDist = g.nSmallestTime = TQ7INT_MAX;
     prompt.played.clear();
   }
-  std::vector<std::vector<uint16>> Played() const {
-    std::vector<std::vector<uint16>> out;
-    for (const auto& p : prompt.played) out.push_back(p.ids);
-    return out;
-  }
   int L = 0, T = 0;
 };
 
@@ -1586,6 +1571,45 @@ TEST_F(GuidanceStatesTest, CompleteRouteIsAnnouncedAndFollowed) {
     EXPECT_EQ(7, g.nGuidanceState);
     EXPECT_EQ(1u, prompt.played.size());
   }
+}
+
+// A fly-over that guidance starts from no route: the route is computed
+// from the position, accepted and driven. Every manoeuvre of the route is
+// heard in its order, the right turn at the end of the start link too (the
+// first direction word of each prompt, repeats joined); then the
+// destination. The start waypoint the first link carries is not taken as
+// reached at that link's end.
+TEST_F(GuidanceStatesTest, AFlyOverFromNoGuidanceAnnouncesEveryManoeuvreOfTheRoute) {
+  std::vector<uint16> manoeuvres;
+  CPathSegmentArray& segments = guidanceMap->RoutedEngine()->GetPathSegmentArray();
+  for (uint32 i = 0; i < segments.size(); ++i) {
+    if (segments[i].m_nTurnID == eTurnRight) manoeuvres.push_back(92);
+    if (segments[i].m_nTurnID == eTurnLeft) manoeuvres.push_back(93);
+  }
+  ASSERT_EQ(4u, manoeuvres.size()) << "right, left onto the avenue, right and left again";
+  FlyOver();
+  std::vector<uint16> heard;
+  for (const std::vector<uint16>& ids : Played()) {
+    const auto word = std::find_if(ids.begin(), ids.end(), [](uint16 id) { return id == 92 || id == 93; });
+    if (word != ids.end() && (heard.empty() || heard.back() != *word)) heard.push_back(*word);
+  }
+  EXPECT_EQ(manoeuvres, heard);
+  const std::vector<std::vector<uint16>> played = Played();
+  ASSERT_GE(played.size(), 3u);
+  EXPECT_EQ((std::vector<uint16>{3}), played[0]) << "the route";
+  EXPECT_EQ((std::vector<uint16>{27}), played[1]) << "follow the road";
+  EXPECT_EQ((std::vector<uint16>{6}), played.back()) << "the destination";
+  // No waypoint is reached on the way: a waypoint prompt comes only after
+  // the last manoeuvre.
+  size_t lastTurn = 0, firstWaypoint = played.size();
+  for (size_t i = 0; i < played.size(); ++i) {
+    const std::vector<uint16>& ids = played[i];
+    if (std::find(ids.begin(), ids.end(), uint16(92)) != ids.end() ||
+        std::find(ids.begin(), ids.end(), uint16(93)) != ids.end())
+      lastTurn = i;
+    if (ids == std::vector<uint16>{5} && firstWaypoint == played.size()) firstWaypoint = i;
+  }
+  EXPECT_GT(firstWaypoint, lastTurn);
 }
 
 // What the routing engine reports while a route is awaited: failures play

@@ -131,6 +131,75 @@ class OsmRouteTest : public testing_platform::PlatformTest {
     leg->search.Init(setup);
     return true;
   }
+  // A Trellis leg (shortest) from junction `from` to `to`: its climbs onto
+  // upper-level links, the best route's edges per upper level (by the link
+  // word's low bits) and its cost, and whether the path generation expands
+  // it into detailed records of the map from the start's record to the
+  // destination's.
+  struct UpperLeg {
+    uint32 climbs = 0, upperEdges = 0, chainedEdges = 0;
+    uint32 edgesAt[4] = {0, 0, 0, 0};
+    uint32 length = 0;  // metres of the expanded path
+    bool found = false, expanded = false;
+  };
+  void RunUpperLeg(const osmmap::OsmMap& m, int64_t from, int64_t to, UpperLeg* leg) {
+    TrellisLeg t;
+    if (!SetUpTrellisLeg(from, to, &t)) return;
+    IRoadNetworkReader* reader = router.engine->GetMapReader();
+    CRoutingDijkstra& search = t.search;
+    leg->found = search.ComputeRoute();
+    leg->climbs = search.GetUFClimbs();
+    if (!leg->found) return;
+    tq7std::deque<SPathEdgeInf> edges;
+    ASSERT_TRUE(search.GetRouteEdges(true, edges));
+    std::vector<int64> components(std::max<uint32>(reader->GetUFComponentCapacity(), 1));
+    for (const SPathEdgeInf& e : edges) {
+      if (!reader->IsUpperLevelTile(e.nTileId)) continue;
+      ++leg->upperEdges;
+      ++leg->edgesAt[e.nLink & 3];
+      TLinkRoutingData u;
+      ASSERT_TRUE(reader->ReadLinkRouteData(&u, osmmap::RecordId(e.nTileId, e.nLink & 0x7FFFFFFFu), nullptr));
+      const uint32 n = reader->ReadUFComposedData(osmmap::RecordId(u.nTileId, u.dwLinkOffset), components.data(), nullptr);
+      leg->chainedEdges += n != 0xFFFFFFFFu && n > 1 ? 1 : 0;
+    }
+    CRoutingPathArrayGen gen;
+    CRoutingUFCache cache(reader);
+    gen.Init(&t.w1, &t.w2, nullptr, 0, 1, &t.info, reader, 0, &cache);
+    CPathLinkArray links;
+    CConLinkInfoArray infos;
+    uint32 length = 0;
+    ASSERT_TRUE(gen.GenPathLinkArray(edges, links, infos, length));
+    leg->length = length;
+    // destination first; every link a detailed record of the map
+    ASSERT_GE(links.size(), 2u);
+    bool detailed = true;
+    for (uint32 i = 0; i < links.size(); ++i)
+      detailed = detailed && m.Find(uint32(links[i].m_nTileID), uint32(links[i].m_nLinkOffset)) != nullptr;
+    leg->expanded = detailed &&
+                    m.Find(uint32(links[links.size() - 1].m_nTileID), uint32(links[links.size() - 1].m_nLinkOffset)) ==
+                        t.r1 &&
+                    m.Find(uint32(links[0].m_nTileID), uint32(links[0].m_nLinkOffset)) == t.r2;
+  }
+  // An upper-level link read through the engine's reader is over `chain`
+  // (records in driving order): their summed length, and they are its
+  // components in that order.
+  void ExpectLinkOver(const osmmap::OsmMap& m, uint32 ufTile, const TLinkRoutingData& u,
+                      const std::vector<size_t>& chain) {
+    IRoadNetworkReader* reader = router.engine->GetMapReader();
+    int32 length = 0;
+    std::vector<int64> records;
+    for (size_t k : chain) {
+      length += int32(m.records[k].length);
+      records.push_back(osmmap::RecordId(m.records[k].tile, m.records[k].offset));
+    }
+    EXPECT_EQ(length, u.nLength);
+    std::vector<int64> components(reader->GetUFComponentCapacity());
+    ASSERT_GE(components.size(), chain.size());
+    const uint32 n = reader->ReadUFComposedData(osmmap::RecordId(ufTile, u.dwLinkOffset), components.data(), nullptr);
+    ASSERT_EQ(chain.size(), n);
+    components.resize(n);
+    EXPECT_EQ(records, components);
+  }
   osm_routes::Router router;
 };
 
@@ -900,6 +969,47 @@ TEST_F(OsmRouteTest, TheAvenuesLanesComeFromTheWrittenMap) {
   }
 }
 
+// A signpost (destination and destination:ref of the side road) on the
+// main road before the turn: its route number is marked as the road's own
+// ("1") only when the road it stands on carries no route number of that
+// kind, otherwise "0", after the sign's texts.
+TEST_F(OsmRouteTest, ASignpostsRouteNumberIsMarkedAgainstTheRoadItStandsOn) {
+  const struct {
+    const char* ref;  // of the road the sign stands on
+    char16_t flag;
+  } cases[] = {{"", u'1'}, {"CG-2", u'0'}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ref);
+    const std::string path = std::string(testing::TempDir()) + "osm_signpost.osm";
+    std::string refTag = *c.ref ? std::string("<tag k=\"ref\" v=\"") + c.ref + "\"/>" : std::string();
+    std::ofstream(path) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<osm version="0.6" generator="hand">
+ <node id="1" lat="42.5080" lon="1.5300"/>
+ <node id="2" lat="42.5080" lon="1.5320"/>
+ <node id="3" lat="42.5080" lon="1.5340"/>
+ <node id="4" lat="42.5068" lon="1.5320"/>
+ <way id="10"><nd ref="1"/><nd ref="2"/><tag k="highway" v="secondary"/><tag k="name" v="The Avenue"/>)"
+                        << refTag << R"(</way>
+ <way id="11"><nd ref="2"/><nd ref="3"/><tag k="highway" v="secondary"/><tag k="name" v="The Avenue"/></way>
+ <way id="12"><nd ref="2"/><nd ref="4"/><tag k="highway" v="secondary"/><tag k="name" v="Church Road"/>
+  <tag k="destination" v="Encamp"/><tag k="destination:ref" v="CG-3"/></way>
+</osm>
+)";
+    const ExtractMap town(osmroads::Read(path));
+    Open(town);
+    ASSERT_TRUE(RouteSegments(1, 4));
+    CPathSegmentArray& segs = router.engine->GetPathSegmentArray();
+    std::u16string sign;
+    for (uint32 k = 0; k < segs.size(); ++k)
+      if (!segs[k].m_wszSign.IsEmpty()) sign = segs[k].m_wszSign.GetString();
+    ASSERT_FALSE(sign.empty()) << "the turn into Church Road carries the signpost";
+    ASSERT_NE(std::u16string::npos, sign.find(u"Encamp"));
+    const std::u16string marks{u'\u0007', u'\uFFFE', c.flag};
+    EXPECT_EQ(marks, sign.substr(sign.size() - 3));
+    router.Close();
+  }
+}
+
 // A roundabout written from OSM (junction=roundabout, counter-clockwise)
 // with arms to the west, south, east and north. Driving in from the west
 // and out to the east announces the roundabout at its entry with the
@@ -1082,24 +1192,28 @@ TEST_F(OsmRouteTest, TrellisLosesNoRouteWithoutUpperLevels) {
 // upper-level data), which the router's scene takes.
 class UpperLevelAndorra {
  public:
-  UpperLevelAndorra() : UpperLevelAndorra(osmroads::Read(std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf")) {}
+  // (levels: the upper levels written, 1 or 2)
+  explicit UpperLevelAndorra(uint8_t levels = 1)
+      : UpperLevelAndorra(osmroads::Read(std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf"), levels) {}
   // Andorra's network as given (e.g. with restrictions added).
-  explicit UpperLevelAndorra(osmroads::Network net) : extract(std::move(net), WithUpperLevel()) {
+  explicit UpperLevelAndorra(osmroads::Network net, uint8_t levels = 1)
+      : extract(std::move(net), WithUpperLevels(levels)), levels(levels) {
     const std::string online = extract.root + "/Data/Temporary/Tiles/", maps = extract.root + "/Data/Maps/";
     host.online.assign(online.begin(), online.end());
     list.reset(CInstalledMapsList::Create(&host, tq7PWString(std::u16string(maps.begin(), maps.end()).c_str())));
   }
   bool Open(osm_routes::Router& router) {
     return list && list->Reload(true, nullptr) && router.Open(extract, list.get()) &&
-           router.engine->GetMapReader()->GetUpperLevelCount() == 1;
+           router.engine->GetMapReader()->GetUpperLevelCount() == levels;
   }
   CInstalledMapsList* List() const { return list.get(); }
   const ExtractMap extract;
 
  private:
-  static osmmap::Options WithUpperLevel() {
+  const uint8_t levels;
+  static osmmap::Options WithUpperLevels(uint8_t levels) {
     osmmap::Options o;
-    o.upperLevels = true;
+    o.upperLevels = levels;
     return o;
   }
   struct Destroy {
@@ -1131,19 +1245,7 @@ TEST_F(OsmRouteTest, TrellisRoutesWithAnUpperLevel) {
   ASSERT_TRUE(
       reader->ReadLinkRouteData(&u, osmmap::RecordId(ufTile, uint32(m.upperOffsets[chain->front()]) << 2), nullptr));
   EXPECT_EQ(ufTile, u.nTileId);
-  int32 length = 0;
-  std::vector<int64> records;
-  for (size_t k : *chain) {
-    length += int32(m.records[k].length);
-    records.push_back(osmmap::RecordId(m.records[k].tile, m.records[k].offset));
-  }
-  EXPECT_EQ(length, u.nLength);
-  std::vector<int64> components(reader->GetUFComponentCapacity());
-  ASSERT_GE(components.size(), chain->size());
-  const uint32 n = reader->ReadUFComposedData(osmmap::RecordId(ufTile, u.dwLinkOffset), components.data(), nullptr);
-  ASSERT_EQ(chain->size(), n);
-  components.resize(n);
-  EXPECT_EQ(records, components);
+  ExpectLinkOver(m, ufTile, u, *chain);
 
   const auto pairs = SeededPairs(m, 41, 60);
   for (uint32 type : {1u, 0u}) {
@@ -1227,54 +1329,14 @@ TEST_F(OsmRouteTest, UpperLevelLinksCarryTheTurnTimesOfTheirJunctions) {
 // detailed records, start to destination. On the same map written without
 // the upper level nothing climbs.
 TEST_F(OsmRouteTest, TheTrellisSearchClimbsOntoTheUpperLevel) {
-  struct Leg {
-    uint32 climbs = 0, upperEdges = 0, chainedEdges = 0;
-    bool found = false, expanded = false;
-  };
-  auto run = [&](const osmmap::OsmMap& m, int64_t from, int64_t to, Leg* leg) {
-    TrellisLeg t;
-    if (!SetUpTrellisLeg(from, to, &t)) return;
-    IRoadNetworkReader* reader = router.engine->GetMapReader();
-    CRoutingDijkstra& search = t.search;
-    leg->found = search.ComputeRoute();
-    leg->climbs = search.GetUFClimbs();
-    if (!leg->found) return;
-    tq7std::deque<SPathEdgeInf> edges;
-    ASSERT_TRUE(search.GetRouteEdges(true, edges));
-    std::vector<int64> components(std::max<uint32>(reader->GetUFComponentCapacity(), 1));
-    for (const SPathEdgeInf& e : edges) {
-      if (!reader->IsUpperLevelTile(e.nTileId)) continue;
-      ++leg->upperEdges;
-      TLinkRoutingData u;
-      ASSERT_TRUE(reader->ReadLinkRouteData(&u, osmmap::RecordId(e.nTileId, e.nLink & 0x7FFFFFFFu), nullptr));
-      const uint32 n = reader->ReadUFComposedData(osmmap::RecordId(u.nTileId, u.dwLinkOffset), components.data(), nullptr);
-      leg->chainedEdges += n != 0xFFFFFFFFu && n > 1 ? 1 : 0;
-    }
-    CRoutingPathArrayGen gen;
-    CRoutingUFCache cache(reader);
-    gen.Init(&t.w1, &t.w2, nullptr, 0, 1, &t.info, reader, 0, &cache);
-    CPathLinkArray links;
-    CConLinkInfoArray infos;
-    uint32 length = 0;
-    ASSERT_TRUE(gen.GenPathLinkArray(edges, links, infos, length));
-    // destination first; every link a detailed record of the map
-    ASSERT_GE(links.size(), 2u);
-    bool detailed = true;
-    for (uint32 i = 0; i < links.size(); ++i)
-      detailed = detailed && m.Find(uint32(links[i].m_nTileID), uint32(links[i].m_nLinkOffset)) != nullptr;
-    leg->expanded = detailed && m.Find(uint32(links[links.size() - 1].m_nTileID),
-                                       uint32(links[links.size() - 1].m_nLinkOffset)) == t.r1 &&
-                    m.Find(uint32(links[0].m_nTileID), uint32(links[0].m_nLinkOffset)) == t.r2;
-  };
-
   UpperLevelAndorra a;
   ASSERT_TRUE(a.Open(router));
   const auto pairs = SeededPairs(*a.extract.map, 43, 30);
   uint32 found = 0, climbed = 0, overUpper = 0, overChained = 0;
   for (const auto& p : pairs) {
     SCOPED_TRACE(testing::Message() << "node " << p.first << " to node " << p.second);
-    Leg leg;
-    run(*a.extract.map, p.first, p.second, &leg);
+    UpperLeg leg;
+    RunUpperLeg(*a.extract.map, p.first, p.second, &leg);
     if (!leg.found) continue;
     ++found;
     climbed += leg.climbs > 0;
@@ -1296,11 +1358,126 @@ TEST_F(OsmRouteTest, TheTrellisSearchClimbsOntoTheUpperLevel) {
   Open(plain);
   ASSERT_EQ(0, router.engine->GetMapReader()->GetUpperLevelCount());
   for (const auto& p : SeededPairs(*plain.map, 43, 10)) {
-    Leg leg;
-    run(*plain.map, p.first, p.second, &leg);
+    UpperLeg leg;
+    RunUpperLeg(*plain.map, p.first, p.second, &leg);
     EXPECT_EQ(0u, leg.climbs);
     EXPECT_EQ(0u, leg.upperEdges);
   }
+}
+
+// Andorra written with two upper levels: the coarser one's links over the
+// main roads span several links of the finer one (minor roads join between
+// them), read through the engine's reader as the writer wrote them: the
+// summed length, the records of all their finer links as components, and
+// the parent fields between the levels (a record names its finer link, a
+// finer link its coarser one with its place in it). On long legs across
+// Andorra the Trellis search climbs from the finer level onto the coarser
+// one, hands out routes over coarser links that the path generation expands
+// back into detailed records, start to destination, and each leg costs what
+// it costs on the map with one upper level (the same metres: the coarser
+// links cost what their records cost).
+TEST_F(OsmRouteTest, LongLegsRunOverASecondUpperLevel) {
+  // the legs on the map with one upper level
+  std::vector<std::pair<int64_t, int64_t>> pairs;
+  std::vector<UpperLeg> single;
+  {
+    UpperLevelAndorra a(1);
+    ASSERT_TRUE(a.Open(router));
+    pairs = SeededPairs(*a.extract.map, 47, 40);
+    for (const auto& p : pairs) {
+      single.emplace_back();
+      RunUpperLeg(*a.extract.map, p.first, p.second, &single.back());
+    }
+    router.Close();
+  }
+  UpperLevelAndorra a(2);
+  ASSERT_TRUE(a.Open(router));
+  IRoadNetworkReader* reader = router.engine->GetMapReader();
+  const osmmap::OsmMap& m = *a.extract.map;
+  // a coarser link over several finer links, through the engine's reader
+  const std::vector<size_t>* coarse = nullptr;
+  for (const auto& l : m.coarseLinks) {
+    std::set<int32_t> finer;
+    for (size_t k : l) finer.insert(m.upperOffsets[k]);
+    if (!coarse && finer.size() > 2) coarse = &l;
+  }
+  ASSERT_NE(nullptr, coarse) << m.coarseLinks.size() << " coarser links, none over three finer ones";
+  const osmmap::Record& first = m.records[coarse->front()];
+  const uint32 ufTile = reader->GetUFTileId(first.tile);
+  TLinkRoutingData u;
+  ASSERT_TRUE(reader->ReadLinkRouteData(
+      &u, osmmap::RecordId(ufTile, uint32(m.coarseOffsets[coarse->front()]) << 2 | 0), nullptr));
+  EXPECT_EQ(255, u.uiLayer);
+  EXPECT_EQ(0xFFFFFFFFu, u.dwUFIndex) << "the coarsest level has no parent";
+  ExpectLinkOver(m, ufTile, u, *coarse);
+  // Each finer link of a coarser one names it, the first with bit 0, the
+  // last with bit 2, with bit 1 or 3 when it runs against the coarser one
+  // there: some do, all of a coarser link or some (ways that meet end to
+  // end).
+  std::vector<size_t> finerOf(m.records.size(), SIZE_MAX);  // record -> index in upperLinks
+  for (size_t f = 0; f < m.upperLinks.size(); ++f)
+    for (size_t k : m.upperLinks[f]) finerOf[k] = f;
+  uint32 against = 0, mixed = 0;
+  for (const auto& l : m.coarseLinks) {
+    // the records' driving directions: each goes on from where the one
+    // before it ends
+    std::vector<bool> along(l.size(), true);
+    for (size_t k = 0; k < l.size(); ++k) {
+      const auto& p = m.records[l[k]].points;
+      if (k == 0) {
+        const auto& q = l.size() > 1 ? m.records[l[1]].points : p;
+        along[k] = l.size() == 1 || p.back() == q.front() || p.back() == q.back();
+      } else {
+        const auto& q = m.records[l[k - 1]].points;
+        along[k] = p.front() == (along[k - 1] ? q.back() : q.front());
+      }
+    }
+    std::vector<std::pair<size_t, bool>> finer;  // finer link, runs against the coarser one
+    for (size_t k = 0; k < l.size(); ++k)
+      if (finer.empty() || finer.back().first != finerOf[l[k]]) finer.push_back({finerOf[l[k]], !along[k]});
+    mixed += std::count(along.begin(), along.end(), true) % int64_t(along.size()) != 0;
+    const uint32 tile = reader->GetUFTileId(m.records[l.front()].tile);
+    for (size_t f = 0; f < finer.size(); ++f) {
+      SCOPED_TRACE(testing::Message() << "finer link " << f << " of the coarser link at " << tile << ":"
+                                      << m.coarseOffsets[l.front()]);
+      const std::vector<size_t>& records = m.upperLinks[finer[f].first];
+      TLinkRoutingData fl;
+      ASSERT_TRUE(
+          reader->ReadLinkRouteData(&fl, osmmap::RecordId(tile, uint32(m.upperOffsets[records.front()]) << 2 | 1), nullptr));
+      EXPECT_EQ(254, fl.uiLayer);
+      EXPECT_EQ(uint32(m.coarseOffsets[l.front()]) << 2 | 0, fl.dwUFIndex);
+      const uint32 a = finer[f].second ? 1 : 0;
+      EXPECT_EQ((f == 0 ? 1 | a << 1 : 0) | (f + 1 == finer.size() ? 4 | a << 3 : 0), fl.nUFRelation);
+      against += a;
+    }
+  }
+  EXPECT_GT(against, 0u) << "finer links that run against their coarser link";
+  EXPECT_GT(mixed, 0u) << "coarser links whose finer links run in both directions";
+  std::vector<int32_t> finer{m.upperOffsets[coarse->front()]};
+  TLinkRoutingData d;
+  ASSERT_TRUE(reader->ReadLinkRouteData(&d, osmmap::RecordId(first.tile, first.offset), nullptr));
+  EXPECT_EQ(uint32(finer[0]) << 2 | 1, d.dwUFIndex) << "a record's parent is its finer link";
+
+  uint32 found = 0, overCoarse = 0, equal = 0;
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "node " << pairs[i].first << " to node " << pairs[i].second);
+    UpperLeg leg;
+    RunUpperLeg(m, pairs[i].first, pairs[i].second, &leg);
+    EXPECT_EQ(single[i].found, leg.found);
+    if (!leg.found || !single[i].found) continue;
+    ++found;
+    overCoarse += leg.edgesAt[0] > 0;
+    EXPECT_TRUE(leg.expanded);
+    // (shortest: a link costs its metres, so the same length is the same cost)
+    EXPECT_EQ(single[i].length, leg.length);
+    equal += leg.length == single[i].length;
+  }
+  std::printf("two upper levels: %zu coarser links, %u legs found, %u over coarser links, %u of the one-level cost\n",
+              m.coarseLinks.size(), found, overCoarse, equal);
+  EXPECT_GT(found, 25u);
+  EXPECT_GT(overCoarse, found / 4) << "legs over the coarser level";
+  EXPECT_EQ(found, equal);
+  router.Close();
 }
 
 // Turn restrictions hold on the upper level too. On Trellis legs across
@@ -1375,35 +1552,41 @@ TEST_F(OsmRouteTest, TurnRestrictionsHoldOnTheUpperLevel) {
     rs.kind = "no_straight_on";
     net.restrictions.push_back(rs);
   }
-  UpperLevelAndorra b(std::move(net));
-  ASSERT_TRUE(b.Open(router));
-  const osmmap::OsmMap& m = *b.extract.map;
-  EXPECT_TRUE(m.droppedRestrictions.empty());
-  const auto wayOf = [&](const osmmap::Record* r) { return b.extract.net.ways[b.extract.net.links[r->link].way].id; };
-  uint32 checked = 0;
-  for (const Turn& t : turns) {
-    SCOPED_TRACE(testing::Message() << "node " << t.from << " to node " << t.to << ", way " << t.fromWay << " to way "
-                                    << t.toWay << " at node " << t.via);
-    // the restricted records are upper-level links of their own
-    for (const auto& link : m.upperLinks)
-      for (size_t i : link)
-        if ((wayOf(&m.records[i]) == t.fromWay || wayOf(&m.records[i]) == t.toWay) &&
-            (m.records[i].nodeA == t.via || m.records[i].nodeB == t.via)) {
-          EXPECT_EQ(1u, link.size());
-        }
-    // (a ban that leaves the destination out of reach leaves the leg out)
-    if (!Search(m, t.from, t.to).found) continue;
-    ++checked;
-    const Searched got = Search(m, t.from, t.to, true);
-    EXPECT_TRUE(got.found) << router.engine->GetError();
-    for (size_t k = 0; k + 1 < got.records.size(); ++k) {
-      const osmmap::Record *f = got.records[k], *n = got.records[k + 1];
-      const bool atVia = (f->nodeA == t.via || f->nodeB == t.via) && (n->nodeA == t.via || n->nodeB == t.via);
-      EXPECT_FALSE(atVia && wayOf(f) == t.fromWay && wayOf(n) == t.toWay) << "the banned turn, record " << k;
+  // with one upper level, and with two (the restricted records are links
+  // of their own on both, and the coarser level carries the bans too)
+  for (uint8_t levels : {uint8_t(1), uint8_t(2)}) {
+    SCOPED_TRACE(testing::Message() << int(levels) << " upper levels");
+    UpperLevelAndorra b(net, levels);
+    ASSERT_TRUE(b.Open(router));
+    const osmmap::OsmMap& m = *b.extract.map;
+    EXPECT_TRUE(m.droppedRestrictions.empty());
+    const auto wayOf = [&](const osmmap::Record* r) { return b.extract.net.ways[b.extract.net.links[r->link].way].id; };
+    uint32 checked = 0;
+    for (const Turn& t : turns) {
+      SCOPED_TRACE(testing::Message() << "node " << t.from << " to node " << t.to << ", way " << t.fromWay
+                                      << " to way " << t.toWay << " at node " << t.via);
+      // the restricted records are upper-level links of their own
+      for (const auto* links : {&m.upperLinks, &m.coarseLinks})
+        for (const auto& link : *links)
+          for (size_t i : link)
+            if ((wayOf(&m.records[i]) == t.fromWay || wayOf(&m.records[i]) == t.toWay) &&
+                (m.records[i].nodeA == t.via || m.records[i].nodeB == t.via)) {
+              EXPECT_EQ(1u, link.size());
+            }
+      // (a ban that leaves the destination out of reach leaves the leg out)
+      if (!Search(m, t.from, t.to).found) continue;
+      ++checked;
+      const Searched got = Search(m, t.from, t.to, true);
+      EXPECT_TRUE(got.found) << router.engine->GetError();
+      for (size_t k = 0; k + 1 < got.records.size(); ++k) {
+        const osmmap::Record *f = got.records[k], *n = got.records[k + 1];
+        const bool atVia = (f->nodeA == t.via || f->nodeB == t.via) && (n->nodeA == t.via || n->nodeB == t.via);
+        EXPECT_FALSE(atVia && wayOf(f) == t.fromWay && wayOf(n) == t.toWay) << "the banned turn, record " << k;
+      }
     }
+    EXPECT_GE(checked, 3u);
+    router.Close();
   }
-  EXPECT_GE(checked, 3u);
-  router.Close();
 }
 
 // The open map's parts of upper-level routing data are those of the region

@@ -336,6 +336,8 @@ int CNavigationService::StartNavigation(const tq7Api::IRoute& route, tq7Api::IPo
     return error;
   }
   SetGuidedRoute(&static_cast<const tq7ApiImpl::CRouteImpl&>(route));
+  // A recalculation of the guided route keeps to it where it can.
+  engine->SetRefRouteId(*engine->GetRouteId());
   m_pNavigationListener = navigationListener;
   m_bOffRoute = true;
   BecomeVoiceOutput();

@@ -1,8 +1,10 @@
 #include "Engine/Managers/SceneMapResExt.h"
 
 #include <cmath>
+#include <cstring>
 #include <new>
 
+#include "Engine/ApiImpl/ServicesManagerImpl.h"
 #include "Engine/Camera/MapController.h"
 #include "Engine/JSR293/JSRClient.h"
 #include "Engine/JSR293/JSRServer.h"
@@ -11,6 +13,7 @@
 #include "Engine/Navigation/NavigationSys.h"
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/Managers/SceneMgr.h"
+#include "Engine/MapRes/MapVBO.h"
 #include "Engine/MapResExt/Buildings.h"
 #include "Engine/MapResExt/MapResExtMgr.h"
 #include "Engine/Graphics/EngineRenderer.h"
@@ -27,6 +30,28 @@ bool CSceneMapResExt::GetViewRect(recti& rect) {
   if (!mc) return false;
   mc->GetVisibleRect(rect, false);
   return true;
+}
+
+bool CSceneMapResExt::IsLayerVisible(const char* name) {
+  static const struct {
+    const char* code;
+    int32 layer;
+  } kLayers[] = {{"3DBL", 16}, {"3DOL", 17}};
+  for (const auto& l : kLayers)
+    if (std::strcmp(l.code, name) == 0) return m_pScene && m_pScene->GetLayerVisibility(3, l.layer, uint32(-1));
+  return true;
+}
+
+bool CSceneMapResExt::ViewPolygonMeets(const recti& r) {
+  CMapController* mc = m_pScene ? m_pScene->GetMapController() : nullptr;
+  return mc && mc->IsRectInFootprintPolygon(r);
+}
+
+int32 CSceneMapResExt::GetDisplayVariant() { return int32(tq7Platform::GetAppVariant() & 0xFFFF); }
+
+bool CSceneMapResExt::GetUseHardware() {
+  tq7Api::CServicesManager* manager = CStaticData::Exists() ? CStaticData::GetServicesManager() : nullptr;
+  return !manager || manager->GetUseHardware();
 }
 
 tq7Api::ILandmarkStoreManager* CSceneMapResExt::TLandmarkDisplay::GetStoreManager() {
@@ -304,7 +329,9 @@ bool CSceneBuildingsLoader::DropTileOutlines(CQTMapMgr*, CQTreeNode& node) {
 bool CSceneBuildingsLoader::CullTileBuildings(CQTMapMgr* map, CQTreeNode& node) {
   CBuildingDataset* dataset = MapDataset(map);
   auto* data = static_cast<TBuildingNodeData*>(node.GetBuildingData());
-  return !dataset || !data || !m_pScene || dataset->CullNode(m_pScene, data, false);
+  // the tile's buildings changed since its buffers were last built
+  const bool changed = node.GetVBOBuildFlag(kVBO_Buildings) != 0;
+  return !dataset || !data || !m_pScene || dataset->CullNode(m_pScene, data, changed);
 }
 
 void CSceneBuildingsLoader::ReleaseTileBuildings(CQTreeNode& node) {

@@ -32,6 +32,13 @@ class CSceneMapResExt : public IMapResExtScene {
   // The scene's map-data lock (recursive).
   void LockMapData() override;
   void UnlockMapData() override;
+  // Layers "3DBL" and "3DOL" of the area group, as the layer table shows
+  // them now; the map controller's view polygon test; the platform's mode
+  // value and the services manager's hardware switch.
+  bool IsLayerVisible(const char* name) override;
+  bool ViewPolygonMeets(const recti& r) override;
+  int32 GetDisplayVariant() override;
+  bool GetUseHardware() override;
   // The buildings' drawing: the current map's visible tiles with the
   // buildings records of the scene's own loader (others answer null), the
   // 3D landmarks through the landmark drawer given (none: not drawn), the

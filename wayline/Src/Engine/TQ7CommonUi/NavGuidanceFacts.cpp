@@ -10,6 +10,7 @@ TGuidanceFacts GuidanceFactsOf(IUITextSource* source, CNavigationInfo& info, con
   TGuidanceFacts f;
   const double turn = info.GetDistanceToNextTurn();
   FormatDistance(source, f.distanceValue, f.distanceUnit, turn > 0 ? uint32(turn + 0.5) : 0u, true, true);
+  if (source && source->HasTexts()) f.columnUnit = source->GetUIString(kColumnUnitText);
   f.nextStreet = info.GetNextStreet();
   f.currentStreet = info.GetCurrentStreet();
   f.showDistanceToDestination = o.showDistanceToDestination;

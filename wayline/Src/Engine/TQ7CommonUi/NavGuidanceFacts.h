@@ -7,6 +7,9 @@
 
 class CNavigationInfo;
 
+// The UI text of the kilometre unit.
+constexpr int32 kColumnUnitText = 239;
+
 struct TGuidanceOptions {
   bool showDistanceToDestination = false;
   bool showTravelTime = false;

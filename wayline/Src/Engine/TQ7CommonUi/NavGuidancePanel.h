@@ -79,6 +79,9 @@ tq7PWString TrimFullStops(const tq7PWString& text);
 struct TGuidanceFacts {
   int32 turnIcon = -1;
   tq7PWString distanceValue, distanceUnit;  // to the turn
+  // The unit the portrait distance column is made wide enough for (the
+  // kilometre's text), whatever unit the distance shows now.
+  tq7PWString columnUnit;
   tq7PWString nextStreet, currentStreet;
   tq7PWString speedValue, speedUnit;        // or the distance to the destination
   tq7PWString speedLimit;                   // empty: none
@@ -240,6 +243,9 @@ class CNavGuidancePanel : public tq7Alloc {
   }
   const std::vector<tq7PWString>& GetTextLines() const { return m_aTextLines; }
   const std::vector<tq7PWString>& GetStreetLines() const { return m_aStreetLines; }
+  // The unit the cards' portrait distance column makes room for (the
+  // kilometre's text), whatever unit an item shows.
+  void SetColumnUnit(const tq7PWString& unit) { m_strColumnUnit = unit; }
   // The step-by-step card of item current of the list, its neighbours
   // beside it, the row moved right by the drag offset; false for an index
   // outside the list.
@@ -318,6 +324,7 @@ class CNavGuidancePanel : public tq7Alloc {
   bool m_bDirty = true, m_bNight = false, m_bPreviousNight = false, m_bLaidOut = false;
   int32 m_nLaidWidth = -1, m_nLaidHeight = -1;
   tq7PWString m_strNextStreet, m_strCurrentStreet;
+  tq7PWString m_strColumnUnit;
   // The element rectangles per augmented-reality mode index (0 no map in
   // augmented mode, 1 another map in it, 2 this one), and the set of the
   // current mode index.

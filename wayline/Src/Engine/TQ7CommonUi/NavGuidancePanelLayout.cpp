@@ -52,7 +52,7 @@ bool CNavGuidancePanel::LayoutNavigation(const TGuidanceFacts& f, int64 nowMs) {
     m_nPanelWidth = 0;
   } else if (variant != 2) {
     int32 dw = TextWidth(tq7PWString("99.9"), m_nPanelFontHeight) + 2 * M;
-    if (!landscape) dw += TextWidth(tq7PWString(" "), m_nPanelSmallFontHeight) + TextWidth(f.distanceUnit, m_nPanelSmallFontHeight);
+    if (!landscape) dw += TextWidth(tq7PWString(" "), m_nPanelSmallFontHeight) + TextWidth(f.columnUnit, m_nPanelSmallFontHeight);
     const int32 s = Even(landscape ? m_nPanelHeight - 2 * M : 2 * row - M);
     const int32 cw = landscape ? dw : std::max(M + s, dw);
     if (landscape) {
@@ -204,7 +204,7 @@ bool CNavGuidancePanel::LayoutStepByStep(const TStepItem& item) {
   const int32 M = m_nMargin, row = m_nRowHeight;
   m_strNextStreet = TrimFullStops(item.text);
   int32 dw = TextWidth(tq7PWString("99.9"), m_nPanelFontHeight) + 2 * M;
-  if (!landscape) dw += TextWidth(tq7PWString(" "), m_nPanelSmallFontHeight) + TextWidth(item.distanceUnit, m_nPanelSmallFontHeight);
+  if (!landscape) dw += TextWidth(tq7PWString(" "), m_nPanelSmallFontHeight) + TextWidth(m_strColumnUnit, m_nPanelSmallFontHeight);
   const int32 s = Even(landscape ? m_nPanelHeight - 2 * (M / 2) : 2 * row - M / 2);
   if (landscape) {
     m_pModeRects[3] = recti(M, M / 2, M + s, M / 2 + s);

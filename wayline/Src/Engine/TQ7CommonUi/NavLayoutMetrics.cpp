@@ -107,7 +107,7 @@ bool IsDarkenedElementId(int32 id) {
 int32 RoundArrowAngle(double degrees) { return RoundHalfAway(degrees / 5.0) * 5; }
 
 int32 DemoPanelAlpha(int64 e, int32 alpha) {
-  if (e > 4999) return alpha;
+  if (e > kDemoFadeEndMs) return alpha;
   if (e <= 2499 && alpha >= 0) {
     alpha = int32(double(e) * 0.102);
     if (alpha < 1) alpha = 1;

@@ -82,7 +82,8 @@ bool IsDarkenedElementId(int32 id);
 int32 RoundArrowAngle(double degrees);
 
 // The demo panel's alpha e ms after the street and demo panel switched,
-// from the alpha it had; unchanged after 4999 ms.
+// from the alpha it had; unchanged after kDemoFadeEndMs.
+constexpr int64 kDemoFadeEndMs = 4999;
 int32 DemoPanelAlpha(int64 e, int32 alpha);
 
 // The layout scale of a w x h screen (base 480 in portrait, 800 in

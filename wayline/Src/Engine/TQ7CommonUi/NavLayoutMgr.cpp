@@ -13,6 +13,7 @@
 #include "Engine/TQ7CommonUi/mvc/toolbars/Toolbars.h"
 #include "Platform/Periphery/RouteInstances.h"
 #include "Platform/Startup/StaticData.h"
+#include "Platform/Timers.h"
 
 namespace tq7CommonUi {
 
@@ -155,7 +156,7 @@ void CTQ7NavLayoutMgr::TellRendererItems() {
   renderer->SetFirstTrafficItem(m_firstTrafficItem);
 }
 
-CTQ7NavLayoutMgr::~CTQ7NavLayoutMgr() {}
+CTQ7NavLayoutMgr::~CTQ7NavLayoutMgr() { tq7PEmulTimer::CancelCalls(this); }
 
 void CTQ7NavLayoutMgr::RefreshMarkers() {
   if (m_controller) m_controller->RefreshMarkers();
@@ -303,6 +304,25 @@ void CTQ7NavLayoutMgr::SyncItems() {
 int32 CTQ7NavLayoutMgr::GetPage() {
   // (A base item below 0, as on an empty list, reads as 0.)
   return (m_browser.GetCurrentItem() < 0 ? 0 : m_browser.GetCurrentItem()) + m_browser.GetBrowseOffset();
+}
+
+int32 CTQ7NavLayoutMgr::FindInstructionRow(int32 index) {
+  SyncItems();
+  return m_browser.FindItem(NavLayout::kItemInstruction, index);
+}
+
+int32 CTQ7NavLayoutMgr::FindTrafficRow(int32 distanceToDestination, int32 length) {
+  tq7ApiImpl::CRouteImpl route;
+  const bool guided = ReadCurrentRoute(route);
+  ReadRouteInstructions(guided ? &route : nullptr);
+  if (ReadRouteTrafficItems(guided ? &route : nullptr)) m_bItemsChanged = true;
+  SyncItems();
+  const std::vector<NavLayout::TBrowseItem>& items = m_browser.GetItems();
+  for (size_t i = 0; i < items.size(); ++i)
+    if (items[i].type == NavLayout::kItemTraffic && items[i].position == distanceToDestination &&
+        items[i].length == length)
+      return int32(i);
+  return -1;
 }
 
 void CTQ7NavLayoutMgr::SetPage(int32 page) {

@@ -144,6 +144,11 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
   bool IsDragging() const override { return m_browser.IsDragging(); }
   int32 GetCurrentItemType() override { return m_browser.GetCurrentItemType(); }
   NavLayout::CStepBrowser& GetBrowser() { return m_browser; }
+  // The row of the item list that shows a route instruction, and the row
+  // of the route's traffic event at that distance to the destination with
+  // that length (read afresh from the route); -1 for none.
+  int32 FindInstructionRow(int32 index);
+  int32 FindTrafficRow(int32 distanceToDestination, int32 length);
 
   // The system bars, and the screen orientation (0 .. 3) the host reports.
   void SetBarsShown(bool shown) override { m_rules.SetBarsShown(*this, shown); }
@@ -232,6 +237,10 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
   void DrawStoredIcon(int32 id, const TElementRecord& record);
   void DrawStatusText(const TElementRecord& record);
   void DrawDemoPanel(const TElementRecord& record);
+  // The fading demo panel's next frame (all map services redrawn).
+  void RedrawDemoPanel();
+  enum : uint32 { kDemoRedrawMs = 40 };
+  bool m_bDemoRedrawPending = false;
   // Elements 6 and 8 (the arrow toward the position, the auto-zoom button)
   // and 7 (the distance to the position).
   void DrawDirectionArrow(int32 id, const TElementRecord& record);

@@ -17,6 +17,7 @@
 #include "Engine/TQ7CommonUi/NavLayoutMgr.h"
 #include "Engine/TQ7CommonUi/NavPanelDrawer.h"
 #include "Engine/TQ7CommonUi/NavScreenLayoutRenderer.h"
+#include "Platform/Timers.h"
 
 namespace tq7CommonUi {
 
@@ -311,6 +312,11 @@ void CTQ7NavLayoutMgr::DrawStatusText(const TElementRecord& record) {
   m_ownDrawn.push_back(NavLayout::kStatusText);
 }
 
+void CTQ7NavLayoutMgr::RedrawDemoPanel() {
+  m_bDemoRedrawPending = false;
+  if (m_controller) m_controller->RequestRedraw();
+}
+
 void CTQ7NavLayoutMgr::DrawDemoPanel(const TElementRecord& record) {
   const int32 W = record.viewportWidth;
   const recti& r = record.rect;
@@ -333,7 +339,12 @@ void CTQ7NavLayoutMgr::DrawDemoPanel(const TElementRecord& record) {
   if (left < 4) left = 4;
   if (right > W - 4) right = W - 4;
   INavInstructionsScene* scene = m_controller->GetScene();
-  if (scene) m_rules.UpdateDemoPanelAlpha(scene->NowMs());
+  // While the panel fades over a map that does not follow the vehicle (and
+  // so would not draw again by itself), the next frame is asked for 40 ms on.
+  if (scene && m_rules.UpdateDemoPanelAlpha(scene->NowMs()) && !IsFollowingPosition() && !m_bDemoRedrawPending) {
+    m_bDemoRedrawPending = true;
+    tq7PEmulTimer::CallLater(kDemoRedrawMs, tq7std::procedure<void>(this, &CTQ7NavLayoutMgr::RedrawDemoPanel));
+  }
   const int32 alpha = m_rules.GetDemoPanelAlpha();
   const recti box(left, r.top, right, r.bottom);
   m_demoBox = box;

@@ -174,12 +174,14 @@ void CNavLayoutRules::Animate() {
   m_demoPanelWasShown = IsElementVisible(kDemoPanel);
 }
 
-void CNavLayoutRules::UpdateDemoPanelAlpha(int64 nowMs) {
+bool CNavLayoutRules::UpdateDemoPanelAlpha(int64 nowMs) {
   if (!IsElementVisible(kDemoPanel)) {
     m_demoPanelAlpha = 0;
-    return;
+    return false;
   }
-  m_demoPanelAlpha = NavLayoutMetrics::DemoPanelAlpha(nowMs - m_demoToggleTime, m_demoPanelAlpha);
+  const int64 elapsed = nowMs - m_demoToggleTime;
+  m_demoPanelAlpha = NavLayoutMetrics::DemoPanelAlpha(elapsed, m_demoPanelAlpha);
+  return elapsed <= NavLayoutMetrics::kDemoFadeEndMs;
 }
 
 void CNavLayoutRules::SetBarsShown(IFullScreenHost& host, bool shown) {

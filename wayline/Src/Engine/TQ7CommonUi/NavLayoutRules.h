@@ -96,8 +96,9 @@ class CNavLayoutRules {
 
   int64 GetDemoToggleTime() const { return m_demoToggleTime; }
   int32 GetDemoPanelAlpha() const { return m_demoPanelAlpha; }
-  // The demo panel's fade at now (0 when the panel is not visible).
-  void UpdateDemoPanelAlpha(int64 nowMs);
+  // The demo panel's fade at now (0 when the panel is not visible); true
+  // while the panel shows within the five seconds of its fade.
+  bool UpdateDemoPanelAlpha(int64 nowMs);
 
  private:
   void UpdateCommonElements(const TFrameFacts& f);

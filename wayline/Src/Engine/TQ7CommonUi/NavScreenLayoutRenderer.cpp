@@ -604,6 +604,7 @@ bool CNavScreenLayoutRenderer::Draw() {
       m_nCurrentItem = current = 0;
     }
     m_nShownCard = current;
+    m_panel->SetColumnUnit(m_facts.columnUnit);
     ok = m_panel->DrawStepByStep(items, current, m_nDragOffset, m_facts.night);
     m_shownCards.swap(items);
   }

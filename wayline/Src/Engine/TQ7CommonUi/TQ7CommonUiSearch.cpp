@@ -571,10 +571,14 @@ void CTQ7CommonUiSearch::OnTimer() {
       break;
     case kPostalCodes:
     case kReverseGeocode:
-      // No service does these searches here: the failure is told, and the
-      // search is idle again.
+      // No service does these searches here: the failure is told (a
+      // reverse geocoding's through its own completion, as every ending of
+      // one), and the search is idle again.
       m_running = false;
-      Error(-21, nullptr);
+      if (m_kind == kReverseGeocode && m_listener)
+        m_listener->OnReverseGeocodeSearchFinished(-21, nullptr);
+      else
+        Error(-21, nullptr);
       ToIdle();
       break;
     default:

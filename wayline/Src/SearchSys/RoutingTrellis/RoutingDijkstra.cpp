@@ -233,7 +233,7 @@ bool CRoutingDijkstra::DoDijkstra() {
     }
     const SQueuedEdge q = HeapPop(m_arrQueue[forward ? 1 : 0]);
     SSetlEdge* settled = nullptr;
-    if (SettleLink(forward, q, settled) && settled && settled->IsExtended()) {
+    if (DoDijkstra_SettleLink(forward, q, settled) && settled && settled->IsExtended()) {
       const SSetlEdgeExt* x = settled->Ext();
       bool full = false;
       if ((forward ? x->backwardCost : x->forwardCost) < kTrellisImpassable && !m_Meet.OnMeet(settled, &full) && full)
@@ -267,7 +267,7 @@ void CRoutingDijkstra::ReportProgress(uint32 cost) {
 
 // ---- settling -----------------------------------------------------------------------
 
-bool CRoutingDijkstra::SettleLink(bool forward, const SQueuedEdge& q, SSetlEdge*& settled) {
+bool CRoutingDijkstra::DoDijkstra_SettleLink(bool forward, const SQueuedEdge& q, SSetlEdge*& settled) {
   settled = nullptr;
   const bool walking = IsPedestrian();
   // 1. Limits and the upper-level pre-check.
@@ -367,16 +367,17 @@ bool CRoutingDijkstra::SettleLink(bool forward, const SQueuedEdge& q, SSetlEdge*
   // 9.
   SSetlEdge* entry = nullptr;
   const uint32 total = cost + settleTurn;
-  if (!CreateSetlEdge(forward, edge, entry, total)) return false;
+  if (!DoDijkstra_SettleLink_CreateSetlEdge(forward, edge, entry, total)) return false;
   settled = entry;
   // 10. Stored, never expanded.
   if (total > m_nLinkCostCutoff) return true;
   // 11.
-  ExpandLink(forward, edge, entry, enteredAlong, passed, settleTurn);
+  DoDijkstra_ExpandLink(forward, edge, entry, enteredAlong, passed, settleTurn);
   return true;
 }
 
-bool CRoutingDijkstra::CreateSetlEdge(bool forward, const SQueuedEdge& q, SSetlEdge*& entry, uint32 cost) {
+bool CRoutingDijkstra::DoDijkstra_SettleLink_CreateSetlEdge(bool forward, const SQueuedEdge& q, SSetlEdge*& entry,
+                                                            uint32 cost) {
   bool found = false;
   entry = m_pTable->FindOrInsert(q.nTileId, q.nLink, found);
   if (!entry) {
@@ -422,7 +423,7 @@ bool CRoutingDijkstra::CreateSetlEdge(bool forward, const SQueuedEdge& q, SSetlE
   return true;
 }
 
-void CRoutingDijkstra::ExpandLink(bool forward, const SQueuedEdge& q, SSetlEdge* entry, bool enteredAlong,
+void CRoutingDijkstra::DoDijkstra_ExpandLink(bool forward, const SQueuedEdge& q, SSetlEdge* entry, bool enteredAlong,
                                   uint16 flags, uint32 settleTurn) {
   // 1. The searches have met here.
   if (q.predecessor && entry->GetCost(forward ? 0 : 1) != kNone && m_Meet.CheckMeetRestrictions(entry)) return;
@@ -430,14 +431,14 @@ void CRoutingDijkstra::ExpandLink(bool forward, const SQueuedEdge& q, SSetlEdge*
   m_Restrictions.PairOpposite(m_Link);
   // 3. Sides: the one-way rule, then away from the side entered.
   bool startSide = true, endSide = true;
-  // (a free initial edge stands at its node: see SettleLink)
+  // (a free initial edge stands at its node: see DoDijkstra_SettleLink)
   if (q.predecessor || q.nCost != 0) m_Cost.GetExpandSides(forward, m_Link, startSide, endSide);
   if (enteredAlong)
     startSide = false;
   else
     endSide = false;
   // 4. Onto the upper level.
-  QueueUFLink(forward, q, enteredAlong, settleTurn);
+  DoDijkstra_QueueUFLink(forward, q, enteredAlong, settleTurn);
   if (m_pInfo->nError.load() != eRoutingOk) return;
   // 5.
   if (!startSide && !endSide) return;
@@ -451,12 +452,12 @@ void CRoutingDijkstra::ExpandLink(bool forward, const SQueuedEdge& q, SSetlEdge*
   if (startSide)
     for (uint32 k = 0; k < nStart && k < n; ++k) {
       any = true;
-      if (!QueueLink(forward, entry, out, link.arrConnected[k], true, 0) && m_pInfo->nError.load()) return;
+      if (!DoDijkstra_QueueLink(forward, entry, out, link.arrConnected[k], true, 0) && m_pInfo->nError.load()) return;
     }
   if (endSide)
     for (uint32 k = nStart; k < n; ++k) {
       any = true;
-      if (!QueueLink(forward, entry, out, link.arrConnected[k], false, 0) && m_pInfo->nError.load()) return;
+      if (!DoDijkstra_QueueLink(forward, entry, out, link.arrConnected[k], false, 0) && m_pInfo->nError.load()) return;
     }
   // 7. A dead end near the start of a direction: turn back on the link.
   const TDirectionLevels& rec = m_Levels.Record(forward);
@@ -466,12 +467,12 @@ void CRoutingDijkstra::ExpandLink(bool forward, const SQueuedEdge& q, SSetlEdge*
     self.nLinkId = int64(uint64(q.nTileId) << 32 | ((q.nLink ^ kBit31)));
     self.uiLayer = m_Link.uiLayer;
     self.nTurnTime = kUTurnSeconds;
-    QueueLink(forward, entry, out, self, (q.nLink & kBit31) == 0, kUTurnCost);
+    DoDijkstra_QueueLink(forward, entry, out, self, (q.nLink & kBit31) == 0, kUTurnCost);
   }
 }
 
-bool CRoutingDijkstra::CheckTurnRestrictions(bool forward, SSetlEdge* entry, uint16 flags, const TConnectedLink& n,
-                                             uint32& extra) {
+bool CRoutingDijkstra::DoDijkstra_CheckTurnRestrictions(bool forward, SSetlEdge* entry, uint16 flags,
+                                                        const TConnectedLink& n, uint32& extra) {
   if ((flags & 1) || IsPedestrian()) return true;
   const uint32 tile = uint32(uint64(n.nLinkId) >> 32), word = uint32(n.nLinkId);
   for (const TRestrictionEntry& e : m_Link.arrRestrictions) {
@@ -486,10 +487,10 @@ bool CRoutingDijkstra::CheckTurnRestrictions(bool forward, SSetlEdge* entry, uin
   return true;
 }
 
-bool CRoutingDijkstra::QueueLink(bool forward, SSetlEdge* entry, uint16 flags, const TConnectedLink& n, bool atStart,
-                                 uint32 extra) {
+bool CRoutingDijkstra::DoDijkstra_QueueLink(bool forward, SSetlEdge* entry, uint16 flags, const TConnectedLink& n,
+                                            bool atStart, uint32 extra) {
   if (!IsPedestrian() && m_Levels.IsRefused(forward, n.uiLayer)) return false;
-  if (!CheckTurnRestrictions(forward, entry, flags, n, extra)) return false;
+  if (!DoDijkstra_CheckTurnRestrictions(forward, entry, flags, n, extra)) return false;
   const uint32 parentCost = entry->GetCost(forward ? 1 : 0);
   SQueuedEdge e;
   e.nCost = extra + parentCost + m_Cost.GetQueueTurnCost(forward, n);
@@ -502,14 +503,20 @@ bool CRoutingDijkstra::QueueLink(bool forward, SSetlEdge* entry, uint16 flags, c
   return Push(forward, e);
 }
 
-bool CRoutingDijkstra::QueueUFLink(bool forward, const SQueuedEdge& q, bool enteredAlong, uint32 extra) {
+bool CRoutingDijkstra::DoDijkstra_QueueUFLink(bool forward, const SQueuedEdge& q, bool enteredAlong, uint32 extra) {
   const uint32 r = q.nClass;
-  if (r > 5 || !q.predecessor || (q.nFlags & 7) || !m_Levels.IsUFEnabled() || IsPedestrian()) return false;
+  // Ordinary classes climb onto the finest upper level, and the links of an
+  // upper level onto the next coarser one (the switch mark bounds how far).
+  const bool upper = r >= 253;
+  if ((r > 5 && !upper) || !q.predecessor || (q.nFlags & 7) || !m_Levels.IsUFEnabled() || IsPedestrian())
+    return false;
   if (int32(m_Levels.Record(forward).nSwitchMark) > int32(255 - r)) return false;
   // the upper-level link that contains this one (the parent link the map
-  // reader decodes), in the upper-level tile over the link's tile
+  // reader decodes): in the upper-level tile over the link's tile, or for
+  // an upper-level link in its own tile (all upper levels share the tiles)
   if (m_Link.dwUFIndex == 0xFFFFFFFFu) return false;
-  const uint64 uf = uint64(m_pReader->GetUFTileId(m_Link.nTileId)) << 32 | (m_Link.dwUFIndex & 0x7FFFFFFFu);
+  const uint32 parentTile = upper ? m_Link.nTileId : m_pReader->GetUFTileId(m_Link.nTileId);
+  const uint64 uf = uint64(parentTile) << 32 | (m_Link.dwUFIndex & 0x7FFFFFFFu);
   bool entersAlong = false, connected = false;
   if (!m_UF.GetLinkUFRelationship(m_Link, enteredAlong, uf, entersAlong, connected) || !connected) return false;
   if (!m_UF.VerifyUFLink()) return false;

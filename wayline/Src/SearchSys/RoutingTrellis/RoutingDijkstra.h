@@ -134,14 +134,17 @@ class CRoutingDijkstra {
   bool InsertInitialEdge(bool forward, const TWayPoint& wp, bool along, uint16 flags);
   void QueueWaypoint(bool forward, const TWayPoint& wp, uint8 dir, uint16 flags);
   bool DoDijkstra();
-  bool SettleLink(bool forward, const SQueuedEdge& q, SSetlEdge*& settled);
-  bool CreateSetlEdge(bool forward, const SQueuedEdge& q, SSetlEdge*& entry, uint32 cost);
-  void ExpandLink(bool forward, const SQueuedEdge& q, SSetlEdge* entry, bool enteredAlong, uint16 flags,
-                  uint32 settleTurn);
-  bool QueueLink(bool forward, SSetlEdge* entry, uint16 flags, const TConnectedLink& n, bool atStart, uint32 extra);
-  // The climb from the current detailed link onto its UF link.
-  bool QueueUFLink(bool forward, const SQueuedEdge& q, bool enteredAlong, uint32 extra);
-  bool CheckTurnRestrictions(bool forward, SSetlEdge* entry, uint16 flags, const TConnectedLink& n, uint32& extra);
+  bool DoDijkstra_SettleLink(bool forward, const SQueuedEdge& q, SSetlEdge*& settled);
+  bool DoDijkstra_SettleLink_CreateSetlEdge(bool forward, const SQueuedEdge& q, SSetlEdge*& entry, uint32 cost);
+  void DoDijkstra_ExpandLink(bool forward, const SQueuedEdge& q, SSetlEdge* entry, bool enteredAlong, uint16 flags,
+                             uint32 settleTurn);
+  bool DoDijkstra_QueueLink(bool forward, SSetlEdge* entry, uint16 flags, const TConnectedLink& n, bool atStart,
+                            uint32 extra);
+  // The climb from the current link onto its UF link (the UF link of the
+  // next coarser level for a UF link).
+  bool DoDijkstra_QueueUFLink(bool forward, const SQueuedEdge& q, bool enteredAlong, uint32 extra);
+  bool DoDijkstra_CheckTurnRestrictions(bool forward, SSetlEdge* entry, uint16 flags, const TConnectedLink& n,
+                                        uint32& extra);
   bool Push(bool forward, const SQueuedEdge& e);
   void ReportProgress(uint32 cost);
   bool ReadLink(uint32 tile, uint32 word, TLinkRoutingData& out) const;

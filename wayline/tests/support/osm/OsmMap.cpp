@@ -958,36 +958,61 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
           chain.push_back(size_t(k));
           headOf[size_t(k)] = i;
         }
-        upperComponents = std::max(upperComponents, uint32_t(chain.size()));
       }
     std::map<uint32_t, std::vector<size_t>> ofTile;  // level-5 tile -> first records in record order
     for (const auto& c : chainOf) ofTile[upperTile(c.first)].push_back(c.first);
-    std::vector<uint32_t> composedAt(pieces.size(), 0);
-    for (auto& t : ofTile) {
-      LevelPart& part = upperParts[t.first];
-      part.tile = t.first;
-      for (size_t i : t.second) {
-        composedAt[i] = uint32_t(part.composed.size());
-        std::vector<ComposedComponent> components;
-        for (size_t k : chainOf[i])
-          components.push_back({uint8_t(pieces[k].column & 1), uint8_t(pieces[k].row & 1), placed.offsets[k]});
-        PutBytes(part.composed, ComposedRecordBytes(components));
+    // Composed records of one level's links in their level-5 tiles: each
+    // link's records in driving order (dc, dr inside the tile, offset).
+    const auto composeParts = [&](const std::map<uint32_t, std::vector<size_t>>& tiles,
+                                  const std::function<std::vector<size_t>(size_t)>& recordsOf,
+                                  std::map<uint32_t, LevelPart>& parts, std::vector<uint32_t>& composedAt,
+                                  std::vector<int32_t>& offsets) {
+      for (auto& t : tiles) {
+        LevelPart& part = parts[t.first];
+        part.tile = t.first;
+        for (size_t i : t.second) {
+          composedAt[i] = uint32_t(part.composed.size());
+          std::vector<ComposedComponent> components;
+          const std::vector<size_t> recs = recordsOf(i);
+          for (size_t k : recs)
+            components.push_back({uint8_t(pieces[k].column & 1), uint8_t(pieces[k].row & 1), placed.offsets[k]});
+          upperComponents = std::max(upperComponents, uint32_t(recs.size()));
+          PutBytes(part.composed, ComposedRecordBytes(components));
+        }
+        // settle the record offsets (link values are compact numbers)
+        for (size_t i : t.second) offsets[i] = 0;
       }
-      // settle the record offsets (link values are compact numbers)
-      for (size_t i : t.second) upperOffsets[i] = 0;
-    }
-    const auto recordOf = [&](size_t i) {
+    };
+    std::vector<uint32_t> composedAt(pieces.size(), 0);
+    composeParts(ofTile, [&](size_t i) { return chainOf[i]; }, upperParts, composedAt, upperOffsets);
+    // the attribute word of a record driven against its points
+    const auto reversed = [](uint16_t attributes) {
+      const uint16_t way = attributes & 3;
+      return uint16_t((attributes & ~3u) | (way == 1 ? 2 : way == 2 ? 1 : way));
+    };
+    // The upper-level record of a link over `chain` (records in driving
+    // order) in the network of the records `member` admits, joined at its
+    // ends to the links of that network there (`offsetOf` a record: the
+    // record offset of its link).
+    const auto upperRecord = [&](const std::vector<size_t>& chain, uint32_t composedOffset,
+                                 const std::function<bool(size_t)>& member,
+                                 const std::function<uint32_t(size_t)>& offsetOf, int firstEnd = 0,
+                                 int lastEnd = 1) {
+      const size_t i = chain.front(), last = chain.back();
       const StreetRecord& d = pieces[i].rec;
-      const std::vector<size_t>& chain = chainOf[i];
-      const size_t last = chain.back();
       UpperLevelRecord u;
-      u.composedOffset = composedAt[i];
+      u.composedOffset = composedOffset;
       u.composed = true;
       u.attributes = uint16_t(d.attributes & 0x87FB);
       u.length = 0;
       for (size_t k : chain) u.length += pieces[k].rec.length;
       u.speedForward = d.speedForward;
       u.speedBackward = d.speedBackward;
+      if (firstEnd == 1) {
+        // the link begins against its first record's points
+        u.attributes = reversed(u.attributes);
+        std::swap(u.speedForward, u.speedBackward);
+      }
       u.routingTail = d.routingTail;
       const uint32_t c = pieces[i].column >> 1, r = pieces[i].row >> 1;
       std::vector<uint8_t> turns[2];  // transition nibbles per end
@@ -997,12 +1022,13 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
         std::vector<std::pair<uint32_t, uint32_t>> links;  // (nibble, offset)
         std::vector<size_t> entered;
         const size_t at = e ? last : i;
-        for (size_t j : placed.joins[e][at]) {
-          if (!isUpper(j)) continue;
+        const int atEnd = e ? lastEnd : firstEnd;
+        for (size_t j : placed.joins[atEnd][at]) {
+          if (!member(j)) continue;
           const uint32_t jc = pieces[j].column >> 1, jr = pieces[j].row >> 1;
           const uint32_t nibble = (jc > c ? 1u : 0u) | (jc < c ? 2u : 0u) | (jr > r ? 4u : 0u) | (jr < r ? 8u : 0u);
           neighbour = neighbour || nibble != 0;
-          links.push_back({nibble, uint32_t(upperOffsets[headOf[j]])});
+          links.push_back({nibble, offsetOf(j)});
           entered.push_back(j);
         }
         std::vector<std::pair<uint32_t, size_t>> values;
@@ -1013,7 +1039,7 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
           end.push_back(v.first);
           // the turn time of the junction below, from the link's end record into the next link's record
           if (u.routingTail && (u.attributes & 3) != uint32_t(e ? 2 : 1))
-            turns[e].push_back(turnNibble(at, e, v.second, placed.joins[e][at].size() + 1));
+            turns[e].push_back(turnNibble(at, atEnd, v.second, placed.joins[atEnd][at].size() + 1));
         }
         (e ? u.neighbourB : u.neighbourA) = neighbour;
       }
@@ -1021,54 +1047,197 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
       // the record's turn restrictions between upper-level links, in the
       // form of its ends (the nibble form when one end reaches across)
       for (const StreetRule& ru : rules) {
-        if (ru.from != i || !isUpper(ru.to) || (ru.first != SIZE_MAX && !isUpper(ru.first))) continue;
+        if (ru.from != i || !member(ru.to) || (ru.first != SIZE_MAX && !member(ru.first))) continue;
         const uint32_t tc = pieces[ru.to].column >> 1, tr = pieces[ru.to].row >> 1;
         const uint32_t nibble = (tc > c ? 1u : 0u) | (tc < c ? 2u : 0u) | (tr > r ? 4u : 0u) | (tr < r ? 8u : 0u);
         const bool across = u.neighbourA || u.neighbourB;
         if ((nibble && !across) ||
             (ru.first != SIZE_MAX && upperTile(ru.first) != upperTile(i)))
           continue;  // not expressible between these links (the detailed records keep it)
-        const uint32_t first = uint32_t(upperOffsets[ru.to]) + 1;
-        const uint32_t second = ru.first != SIZE_MAX ? (uint32_t(upperOffsets[ru.first]) + 1) << 1 : 0;
+        const uint32_t first = offsetOf(ru.to) + 1;
+        const uint32_t second = ru.first != SIZE_MAX ? (offsetOf(ru.first) + 1) << 1 : 0;
         u.cdm.push_back(CdmEntry{ru.flags, across ? first << 4 | nibble : first, second});
       }
       u.transitions = turns[0];
       u.transitions.insert(u.transitions.end(), turns[1].begin(), turns[1].end());
       const double s = (2.0 * kDetailSide + 1000) / 65535.0;
       const int32_t l = west + int32_t(c * 2 * kDetailSide), b = south + int32_t(r * 2 * kDetailSide);
-      const auto &p = records[i].points, &q = records[last].points;
-      u.first[0] = uint16_t(std::lround((p.front().first - l) / s));
-      u.first[1] = uint16_t(std::lround((p.front().second - b) / s));
-      u.last[0] = uint16_t(std::lround((q.back().first - l) / s));
-      u.last[1] = uint16_t(std::lround((q.back().second - b) / s));
-      return UpperLevelRecordBytes(u);
+      const auto& p = firstEnd ? records[i].points.back() : records[i].points.front();
+      const auto& q = lastEnd ? records[last].points.back() : records[last].points.front();
+      u.first[0] = uint16_t(std::lround((p.first - l) / s));
+      u.first[1] = uint16_t(std::lround((p.second - b) / s));
+      u.last[0] = uint16_t(std::lround((q.first - l) / s));
+      u.last[1] = uint16_t(std::lround((q.second - b) / s));
+      return u;
     };
-    for (int round = 0;; ++round) {
-      if (round == 20) throw std::runtime_error("upper-level offsets do not settle");
-      bool moved = false;
-      for (auto& t : ofTile) {
-        LevelPart& part = upperParts[t.first];
-        part.records.clear();
-        for (size_t i : t.second) {
-          moved = moved || upperOffsets[i] != int32_t(part.records.size());
-          upperOffsets[i] = int32_t(part.records.size());
-          PutBytes(part.records, recordOf(i));
+    // Settles the record offsets of one level's parts: records go in the
+    // order of their links, each its record's length on.
+    const auto placeParts = [&](const std::map<uint32_t, std::vector<size_t>>& tiles,
+                                std::map<uint32_t, LevelPart>& parts, std::vector<int32_t>& offsets,
+                                const std::function<Bytes(size_t)>& bytesOf) {
+      for (int round = 0;; ++round) {
+        if (round == 20) throw std::runtime_error("upper-level offsets do not settle");
+        bool moved = false;
+        for (auto& t : tiles) {
+          LevelPart& part = parts[t.first];
+          part.records.clear();
+          for (size_t i : t.second) {
+            moved = moved || offsets[i] != int32_t(part.records.size());
+            offsets[i] = int32_t(part.records.size());
+            PutBytes(part.records, bytesOf(i));
+          }
+        }
+        if (!moved) break;
+      }
+      for (auto& t : tiles) {
+        for (size_t k = 0; k + 1 < t.second.size(); ++k)
+          maxUpperRecord = std::max(maxUpperRecord, uint32_t(offsets[t.second[k + 1]] - offsets[t.second[k]]));
+        maxUpperRecord =
+            std::max(maxUpperRecord, uint32_t(parts[t.first].records.size()) - uint32_t(offsets[t.second.back()]));
+      }
+    };
+    // The coarser level (upper level 0 of two) over the links of the main
+    // roads (records of classes 0-2): a link goes on in the next where the
+    // two alone of those roads meet (minor roads may join there), in one
+    // level-5 tile, going straight on (a turn time of 0 both ways, so that
+    // the link costs what its records cost), neither named by a turn
+    // restriction, of the same attributes and speeds in the driving
+    // direction (the next may run against its points: a one-way road then
+    // goes on in one of the other direction code). Each of its links is
+    // composed of the records of its finer links in driving order, and each
+    // finer link names it as its parent, with its place in it (bit 0 it
+    // begins it, bit 2 it ends it, bits 1 and 3 it runs against it there).
+    const bool twoLevels = o.upperLevels >= 2;
+    std::vector<bool> main(pieces.size(), false);  // per finer link (its first record)
+    const auto isMain = [&](size_t j) { return isUpper(j) && main[headOf[j]]; };
+    // per finer link and end (0: its first record's first point, 1: its
+    // last record's last point) the finer link and end it goes on in
+    std::vector<std::array<std::pair<int64_t, int>, 2>> partner(pieces.size(), {{{-1, 0}, {-1, 0}}});
+    // coarser link (its first finer link) -> its finer links in driving
+    // order, each with whether it runs against its points
+    std::map<size_t, std::vector<std::pair<size_t, bool>>> chain0;
+    std::vector<size_t> head0(pieces.size(), 0);
+    std::map<uint32_t, std::vector<size_t>> ofTile0;
+    std::vector<uint32_t> composedAt0(pieces.size(), 0);
+    const auto recordsOf0 = [&](size_t h) {
+      std::vector<size_t> out;
+      for (const auto& k : chain0[h])
+        if (k.second)
+          out.insert(out.end(), chainOf[k.first].rbegin(), chainOf[k.first].rend());
+        else
+          out.insert(out.end(), chainOf[k.first].begin(), chainOf[k.first].end());
+      return out;
+    };
+    if (twoLevels) {
+      for (const auto& c : chainOf) {
+        bool all = true;
+        for (size_t k : c.second) all = all && pieces[k].rec.kind <= 2;
+        main[c.first] = all;
+      }
+      const auto mainAt = [&](int e, size_t at) {
+        std::vector<size_t> out;
+        for (size_t j : placed.joins[e][at])
+          if (isMain(j)) out.push_back(j);
+        return out;
+      };
+      for (const auto& c : chainOf) {
+        const size_t h = c.first;
+        if (!main[h] || restricted[h]) continue;
+        for (int e = 0; e < 2; ++e) {
+          const size_t at = e ? c.second.back() : c.second.front();
+          const std::vector<size_t> there = mainAt(e, at);
+          if (there.size() != 1) continue;
+          const size_t j = there[0], hb = headOf[j];
+          const std::vector<size_t>&j0 = placed.joins[0][j], &j1 = placed.joins[1][j];
+          const bool at0 = std::find(j0.begin(), j0.end(), at) != j0.end();
+          const bool at1 = std::find(j1.begin(), j1.end(), at) != j1.end();
+          if (at0 == at1) continue;
+          const int eb = at1 ? 1 : 0;
+          const StreetRecord &a = pieces[h].rec, &b = pieces[hb].rec;
+          const bool against = e == eb;  // the next runs against this one
+          if (hb == h || restricted[hb] || j != (eb ? chainOf[hb].back() : chainOf[hb].front()) ||
+              upperTile(hb) != upperTile(h) || mainAt(eb, j) != std::vector<size_t>{at} ||
+              a.attributes != (against ? reversed(b.attributes) : b.attributes) ||
+              a.speedForward != (against ? b.speedBackward : b.speedForward) ||
+              a.speedBackward != (against ? b.speedForward : b.speedBackward) || a.masterByte != b.masterByte ||
+              a.routingTail != b.routingTail ||
+              turnNibble(at, e, j, placed.joins[e][at].size() + 1) != 0 ||
+              turnNibble(j, eb, at, placed.joins[eb][j].size() + 1) != 0)
+            continue;
+          partner[h][size_t(e)] = {int64_t(hb), eb};
         }
       }
-      if (!moved) break;
+      // pairs both ends agree on
+      for (const auto& c : chainOf)
+        for (int e = 0; e < 2; ++e) {
+          auto& p = partner[c.first][size_t(e)];
+          if (p.first >= 0 && partner[size_t(p.first)][size_t(p.second)] != std::make_pair(int64_t(c.first), e))
+            p.first = -1;
+        }
+      // the links of one coarser link, from a finer link entered at end `in`
+      std::vector<bool> taken(pieces.size(), false);
+      const auto walk = [&](size_t h, int in) {
+        std::vector<std::pair<size_t, bool>> links;
+        for (int64_t k = int64_t(h); k >= 0 && !taken[size_t(k)];) {
+          taken[size_t(k)] = true;
+          links.push_back({size_t(k), in == 1});
+          const auto& p = partner[size_t(k)][size_t(1 - in)];
+          k = p.first;
+          in = p.second;
+        }
+        return links;
+      };
+      const auto keep = [&](std::vector<std::pair<size_t, bool>> links) {
+        // begin where a finer link runs along its points when either end can
+        if (links.front().second && !links.back().second) {
+          std::reverse(links.begin(), links.end());
+          for (auto& k : links) k.second = !k.second;
+        }
+        chain0[links.front().first] = links;
+        for (const auto& k : links) head0[k.first] = links.front().first;
+      };
+      for (const auto& c : chainOf) {
+        if (!main[c.first] || taken[c.first]) continue;
+        const bool free0 = partner[c.first][0].first < 0, free1 = partner[c.first][1].first < 0;
+        if (free0 || free1) keep(walk(c.first, free0 ? 0 : 1));
+      }
+      // a ring is cut at its first link
+      for (const auto& c : chainOf)
+        if (main[c.first] && !taken[c.first]) keep(walk(c.first, 0));
+      for (const auto& c : chain0) ofTile0[upperTile(c.first)].push_back(c.first);
+      coarseOffsets.assign(pieces.size(), -1);
+      composeParts(ofTile0, recordsOf0, coarseParts, composedAt0, coarseOffsets);
+      placeParts(ofTile0, coarseParts, coarseOffsets, [&](size_t h) {
+        const std::vector<std::pair<size_t, bool>>& links = chain0[h];
+        return UpperLevelRecordBytes(upperRecord(
+            recordsOf0(h), composedAt0[h], isMain, [&](size_t j) { return uint32_t(coarseOffsets[head0[headOf[j]]]); },
+            links.front().second ? 1 : 0, links.back().second ? 0 : 1));
+      });
     }
-    for (auto& t : ofTile)
-      for (size_t k = 0; k + 1 < t.second.size(); ++k)
-        maxUpperRecord = std::max(maxUpperRecord, uint32_t(upperOffsets[t.second[k + 1]] - upperOffsets[t.second[k]]));
-    for (auto& t : ofTile)
-      maxUpperRecord = std::max(maxUpperRecord,
-                                uint32_t(upperParts[t.first].records.size()) - uint32_t(upperOffsets[t.second.back()]));
+    const auto recordOf = [&](size_t i) {
+      UpperLevelRecord u = upperRecord(chainOf[i], composedAt[i], isUpper,
+                                       [&](size_t j) { return uint32_t(upperOffsets[headOf[j]]); });
+      if (twoLevels && main[i]) {
+        const std::vector<std::pair<size_t, bool>>& links = chain0[head0[i]];
+        u.parentLink = coarseOffsets[head0[i]];
+        const auto at = std::find_if(links.begin(), links.end(), [&](const auto& k) { return k.first == i; });
+        const uint8_t against = at->second ? 1 : 0;
+        u.relation = uint8_t((links.front().first == i ? 1 | against << 1 : 0) |
+                             (links.back().first == i ? 4 | against << 3 : 0));
+      }
+      return UpperLevelRecordBytes(u);
+    };
+    placeParts(ofTile, upperParts, upperOffsets, recordOf);
     for (size_t i = 0; i < pieces.size(); ++i)
       if (isUpper(i)) {
         upperOffsets[i] = upperOffsets[headOf[i]];
         pieces[i].rec.parentLink = upperOffsets[i];
       }
     for (const auto& c : chainOf) upperLinks.push_back(c.second);
+    if (twoLevels) {
+      for (size_t i = 0; i < pieces.size(); ++i) coarseOffsets[i] = isMain(i) ? coarseOffsets[head0[headOf[i]]] : -1;
+      for (const auto& c : chain0) coarseLinks.push_back(recordsOf0(c.first));
+    }
     const std::vector<uint32_t> before = placed.offsets;
     placed = PlaceStreets(pieces, rules, DetailedGrid{west, south, kDetailSide}, 0, {}, turnNibble);
     if (placed.offsets != before) throw std::runtime_error("parent links moved the records");
@@ -1487,7 +1656,8 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
   base.word3 = uint16_t(maxRecordSize);
   if (o.upperLevels) {
     if (maxUpperRecord > 0xFFFF) throw std::runtime_error("an upper-level record is too long");
-    base.SetUpperLevels(1, 1, uint16_t(std::max(maxUpperRecord, 1u)), std::max(upperComponents, 1u));
+    base.SetUpperLevels(1, o.upperLevels >= 2 ? 2 : 1, uint16_t(std::max(maxUpperRecord, 1u)),
+                        std::max(upperComponents, 1u));
   }
 
   TileCountries countries;
@@ -1595,8 +1765,13 @@ mapwriter::RegionSpec OsmMap::RegionSpecOf() const {
     if (level == kLevels - 1) local.push_back({t.id, {t.zone, t.index, t.size}});
   }
   if (options.upperLevels) {
+    // upper level 0 the coarsest
+    if (options.upperLevels >= 2) {
+      r.partLevels.emplace_back();
+      for (auto& p : coarseParts) r.partLevels.back().push_back(p.second);
+    }
     r.partLevels.emplace_back();
-    for (auto& p : upperParts) r.partLevels[0].push_back(p.second);
+    for (auto& p : upperParts) r.partLevels.back().push_back(p.second);
   } else {
     r.levels.push_back(local);
   }

@@ -107,6 +107,18 @@
 //   times of the junctions at its ends; the parts in the region file's level tile
 //   index (level 0: tile id, record base and composed base as positions in
 //   the region file), in place of the level-5 tiles;
+// - with Options::upperLevels 2 a second, coarser upper level over those
+//   links (count 2; the level above is upper level 1, this one 0): links of
+//   the main roads (records of classes 0-2) that go on one in the next where
+//   the two alone of the main roads meet (minor roads may join there),
+//   straight on (turn time 0 both ways), in one level-5 tile, of the same
+//   attributes and speeds in the driving direction (a finer link may run
+//   against the coarser one), none named by a turn restriction; composed of
+//   the records of the finer links in driving order, joined to the coarser
+//   links at their ends, with the turn times there; each finer link names
+//   its coarser link as its parent with its position flags (bit 0 it
+//   begins it, bit 2 it ends it, bits 1 and 3 it runs against it there),
+//   and the records' parent stays the finer link;
 // - all section bases 0; without Options::upperLevels no upper-level
 //   routing records (upper-level count 0).
 #pragma once
@@ -236,10 +248,11 @@ struct Options {
   // key too (beside the streets), so that a street's house-number step can
   // take them.
   bool addressPointsInCityKeys = false;
-  // one upper routing level in the tiles one level above the detailed ones
-  // (OsmMap::upperParts): every record of classes 0-4 is an upper-level
-  // link of its own, composed of that record, naming it as its parent
-  bool upperLevels = false;
+  // upper routing levels in the tiles one level above the detailed ones:
+  // 1, the links over the records of classes 0-4 (OsmMap::upperParts); 2,
+  // those and a coarser level over the links of classes 0-2 below them
+  // (OsmMap::coarseParts)
+  uint8_t upperLevels = 0;
   // roundabout ways (junction=roundabout or circular) marked as roundabout
   // records (the link flag of the record's master byte)
   bool roundabouts = true;
@@ -379,6 +392,12 @@ class OsmMap {
   std::map<uint32_t, mapwriter::LevelPart> upperParts;
   std::vector<int32_t> upperOffsets;
   std::vector<std::vector<size_t>> upperLinks;
+  // Options::upperLevels 2: the coarser level's parts, per record its
+  // coarser link's record offset (-1: none), and per coarser link its
+  // records in driving order
+  std::map<uint32_t, mapwriter::LevelPart> coarseParts;
+  std::vector<int32_t> coarseOffsets;
+  std::vector<std::vector<size_t>> coarseLinks;
   std::map<uint32_t, std::vector<UpperStreet>> upperStreets;  // string tile -> records in section order
   std::map<uint32_t, std::vector<AreaPiece>> areas;           // string tile -> records in section order
   std::map<uint32_t, std::vector<PlaceNode>> placeNodes;      // string tile -> settlement nodes

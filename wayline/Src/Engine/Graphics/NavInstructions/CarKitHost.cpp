@@ -1,9 +1,17 @@
 #include "Engine/Graphics/NavInstructions/CarKitHost.h"
 
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/JSR293/Landmarks/JSRLandmark.h"
+#include "Engine/JSR293/MapService.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiLandmarkStore.h"
+#include "Engine/Managers/SceneMgr.h"
+#include "Platform/Startup/StaticData.h"
 #include "Engine/Navigation/NavigationInstruction.h"
 #include "Engine/TQ7CommonUi/NavLayout.h"
 #include "Engine/TQ7CommonUi/UILayoutRenderer.h"
+#include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
+#include "Engine/TQ7CommonUi/mvc/Views.h"
+#include "Platform/Timers.h"
 #include "PositionApi.h"
 
 namespace {
@@ -114,24 +122,39 @@ void CControllerCarKitHost::AskSuspend() {
 }
 
 bool CControllerCarKitHost::SaveCarPlace() {
-  // The place of the standing vehicle: the live guidance instruction's
-  // position when it is a fix.
-  const tq7Api::INavigationInstruction* info = m_controller.GetNavigationInfo();
-  const tq7Api::IPosition* position = info ? info->GetInstructionPosition() : nullptr;
+  // Where the vehicle stands: the position service's last known fix.
+  CTQ7CommonUiPositionService* positions = m_controller.GetPositionService();
+  const tq7Api::IPosition* position = positions ? positions->GetLastKnownPosition() : nullptr;
   if (!position || !position->IsValid()) return false;
   const tq7Api::ICoordinates& at = position->GetQualifiedCoordinates().GetCoordinates();
   if (!at.IsValid()) return false;
-  TStoredLandmark place;
-  place.latitude = at.GetLatitude();
-  place.longitude = at.GetLongitude();
-  place.name = m_controller.GetUIString(kCarPlaceText);
-  const int32 car = CNavInstructionsRenderer::kStoreCar;
-  TStoredLandmark previous;
-  if (m_controller.GetPlaceCount(car) > 0 && m_controller.GetPlaceAt(car, 0, previous)) {
-    m_controller.DeleteCustomPlace(&previous, true);
-    return m_controller.StorePlace(car, 0, place);
+  // Its address: the first landmark the scene's map finds there.
+  CSceneMgr* scene = CStaticData::Exists() ? CStaticData::GetSceneMgr() : nullptr;
+  CMapService* map = scene ? scene->GetCurrentMapService() : nullptr;
+  if (!map) return false;
+  tq7Api::IList<tq7Api::ILandmark>* found = nullptr;
+  map->GetLandmarksAt(found, tq7ApiImpl::TCoordinates(at.GetLatitude(), at.GetLongitude(), 0));
+  const tq7Api::ILandmark* first = found && found->GetCount() > 0 ? found->GetAt(0) : nullptr;
+  CJSRLandmark place;
+  if (first) {
+    place.CopyFrom(*first);
+    // (The landmark found stands on the street or, away from the streets,
+    // at the country's place: the car is where the fix is.)
+    place.SetPosition(at.GetLatitude(), at.GetLongitude());
+    place.SetName(tq7ApiImpl::TStringImpl(m_controller.GetUIString(kCarPlaceText).GetString()));
   }
-  return m_controller.AddPlace(car, place);
+  delete found;
+  if (!first) return false;
+  CTQ7CommonUiLandmarkStore& car = m_controller.GetCarStore();
+  const int32 store = CNavInstructionsRenderer::kStoreCar;
+  TStoredLandmark previous;
+  if (m_controller.GetPlaceCount(store) > 0 && m_controller.GetPlaceAt(store, 0, previous)) {
+    m_controller.DeleteCustomPlace(&previous, true);
+    // The one car place replaced where it stands.
+    const tq7Api::ILandmark* stored = car.GetLandmarkAt(0);
+    return stored && car.UpdateLandmark(place, stored->GetId()) == 0;
+  }
+  return car.AddLandmark(place, -1) == 0;
 }
 
 void CControllerCarKitHost::ClearCarPlace() {
@@ -146,6 +169,12 @@ bool CControllerCarKitHost::HasResumeQuestion() { return m_controller.HasResumeQ
 
 void CControllerCarKitHost::ShowResumeQuestion() { m_controller.ShowResumeQuestion(); }
 
+namespace {
+void LaunchGridMenu() { mvc::ControllerLauncher::Instance().CreateController(CControllerCarKitHost::kGridMenuScreen); }
+}  // namespace
+
 void CControllerCarKitHost::OpenGridMenu() {
-  if (INavInstructionsScene* scene = m_controller.GetScene()) scene->LaunchScreen(kGridMenuScreen, -1, -1);
+  // Back to the map first; the grid opens over it on the next tick.
+  if (mvc::GenericViewFactory* views = mvc::GetViewFactory()) views->popToMap();
+  tq7PEmulTimer::CallLater(0, tq7std::procedure<void>(&LaunchGridMenu));
 }

@@ -375,6 +375,9 @@ class CTQ7CommonUiPositionService {
     (void)settings;
     return true;
   }
+  // The last valid fix (or the one restored from the host); null while
+  // there is none to ask.
+  virtual const tq7Api::IPosition* GetLastKnownPosition() { return nullptr; }
   // A valid fix of the position listener.
   virtual void TakePosition(const tq7Api::IPosition& position, int32 status) { (void)position, (void)status; }
   // The listener registered with the engine position service (null: none).
@@ -1017,6 +1020,10 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   static int32 FindPlace(CTQ7CommonUiLandmarkStore& store, const tq7PWString& name);
   static bool GetPlaceAt(CTQ7CommonUiLandmarkStore& store, int32 position, TStoredLandmark& out);
   static bool AddPlace(CTQ7CommonUiLandmarkStore& store, const TStoredLandmark& place);
+  // The same for a whole landmark (its address, icon and texts kept), and
+  // the store's own landmark at a position (null: none).
+  static bool AddLandmarkPlace(CTQ7CommonUiLandmarkStore& store, const tq7Api::ILandmark& place);
+  static const tq7Api::ILandmark* GetStoredLandmark(CTQ7CommonUiLandmarkStore& store, int32 position);
   static bool StorePlace(CTQ7CommonUiLandmarkStore& store, int32 position, const TStoredLandmark& place);
   static bool DeletePlaceAt(CTQ7CommonUiLandmarkStore& store, int32 position);
   static int32 GetPlaceCount(CTQ7CommonUiLandmarkStore& store);

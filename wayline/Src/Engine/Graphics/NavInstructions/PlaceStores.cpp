@@ -66,6 +66,15 @@ bool CNavInstructionsRenderer::AddPlace(CTQ7CommonUiLandmarkStore& store, const 
   return store.AddLandmark(l, -1) == 0;
 }
 
+bool CNavInstructionsRenderer::AddLandmarkPlace(CTQ7CommonUiLandmarkStore& store, const tq7Api::ILandmark& place) {
+  return store.AddLandmark(place, -1) == 0;
+}
+
+const tq7Api::ILandmark* CNavInstructionsRenderer::GetStoredLandmark(CTQ7CommonUiLandmarkStore& store,
+                                                                     int32 position) {
+  return store.GetLandmarkAt(position);
+}
+
 bool CNavInstructionsRenderer::StorePlace(CTQ7CommonUiLandmarkStore& store, int32 position,
                                           const TStoredLandmark& place) {
   const tq7Api::ILandmark* at = store.GetLandmarkAt(position);

@@ -119,6 +119,11 @@ struct CGPSInfo {
   // The guidance state machine.
   int32 nUTurnCounter = 0;
   int32 bFirstRoute = 0;       // the first route's notice is still to be given
+  // No route accepted since guidance started: the acceptance of the first
+  // one rebuilds the match's candidate table (made from the road network
+  // before there was a route). Survives a progress reset, so a recalculated
+  // route (a detour) keeps the table matched to the route before it.
+  uint8 bMatchFirstRoute = 1;
   int32 bRouteSeen = 0;        // the routing engine reported a complete route
   int32 bFullRecalc = 0;       // the last route came out clearly longer
   int32 nLongerRoutes = 0;     // routes that came out longer

@@ -90,6 +90,7 @@ int32 tq7GpsAndNav::SetNavigationActive(bool active) {
   g.nRemainingDist = g.nRemainingTime = 0;
   g.nSmallestDist = g.nSmallestTime = TQ7INT_MAX;
   g.bFirstRoute = 1;
+  g.bMatchFirstRoute = 0;
   if (m_pSmoother) m_pSmoother->ResetForRoute();
   ClearCandidates();
   return 0;
@@ -127,6 +128,7 @@ bool tq7GpsAndNav::StartRouteComputing() {
       if (m_pSmoother) m_pSmoother->ResetForRoute();
       ClearCandidates();
       g.match.nPathLinkID = TQ7INT_MAX;
+      g.bMatchFirstRoute = 1;
       if (m_pNavSys) m_pNavSys->ComputeRoute(m_nLocationKind == 3 ? 2 : 1, false, false);
     }
     return true;
@@ -336,6 +338,13 @@ bool tq7GpsAndNav::EvaluateNewRoute() {
       RequestRouteEventRefresh();
     }
     FillNavInfo();
+    // The first route of a guidance started from no guidance: the candidate
+    // table of this fix's match was made before there was a route (from the
+    // road network alone), and it would stand until the vehicle is 100 m on.
+    // It is rebuilt at the next fix, from the route's own path links, its
+    // start link included. A recalculated route (a detour) keeps the table.
+    if (g.bMatchFirstRoute && m_pSmoother) m_pSmoother->ForgetMatchedPoint();
+    g.bMatchFirstRoute = 0;
   }
   return true;
 }

@@ -516,7 +516,11 @@ void tq7GpsAndNav::FillNextTurn(int32 P, int32 next, double fromStart, double to
     } else {
       remainingTime = TQ7RoundHalfAway(double(remaining) / pl.m_nLinkDist * pl.m_nLinkTime);
     }
-    if (hasWaypoint) {
+    // The waypoint a route's first link carries is the start of the route
+    // (its other end is the link's end, not a waypoint): it is not reached
+    // there, unless the route ends on that same link.
+    const bool startOnly = P == int32(links.size()) - 1 && links.size() > 1;
+    if (hasWaypoint && !startOnly) {
       bool costOk = m_nLocationKind == TQ7::kLocationEmulator || (m_pSmoother && !m_pSmoother->IsCostOverLimit());
       if (remaining < 20 && costOk) g.bWaypointReached = 1;
       if (remaining <= -20) {

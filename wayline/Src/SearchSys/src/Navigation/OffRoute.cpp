@@ -141,6 +141,8 @@ bool tq7GpsAndNav::HandleRouteRecalculation() {
 
   int32 radius;
   if (state == 8) {
+    // a full recalculation: no route to keep to
+    m_pRouting->SetRefRouteId(~uint64(0));
     state = 9;
     g.bFullRecalc = 1;
     radius = TQ7INT_MAX;

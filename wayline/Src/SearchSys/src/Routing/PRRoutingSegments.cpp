@@ -463,12 +463,16 @@ bool CRoutingEngine::BuildPathSegments(CPathLinkArray& arrPathLinks, CPathSegmen
         }
       }
     }
-    if (!CreateAbstractGeometry(arrPathLinks, arrPathSegments)) {
+    if (!ProcessLinkLaneSelection(arrPathLinks, arrPathSegments, link, 0)) {
+      ROUTING_LOG_E("ProcessLinkLaneSelection failed!");
+      ok = false;
+    } else if (!ProcessNextStreetName(arrPathLinks, arrPathSegments, link, 0)) {
+      ROUTING_LOG_E("ProcessNextStreetName failed!");
+      ok = false;
+    } else if (!CreateAbstractGeometry(arrPathLinks, arrPathSegments)) {
       ROUTING_LOG_E("CreateAbstractGeometry failed!");
       ok = false;
     }
-    if (ok && !ProcessLinkLaneSelection(arrPathLinks, arrPathSegments, link, 0)) ok = false;
-    if (ok && !ProcessNextStreetName(arrPathLinks, arrPathSegments, link, 0)) ok = false;
   }
   if (ok) {
     for (int32 i = 0; m_pWaypoints && i < m_pWaypoints->GetCount(); ++i) {

@@ -277,11 +277,12 @@ void ReplaceCustomPlaceDialog::didPushButton(int32 index) {
           break;
         }
       }
-      TStoredLandmark place;
-      place.name = GetLocalizedString(m_isHome ? kHomeName : kWorkName);
-      place.latitude = at.GetLatitude();
-      place.longitude = at.GetLongitude();
-      CNavInstructionsRenderer::AddPlace(places, place);
+      // The place itself (its address, icon and texts) under the Home or
+      // Work name.
+      CJSRLandmark place;
+      place.CopyFrom(landmark);
+      place.SetName(Localized(m_isHome ? kHomeName : kWorkName));
+      CNavInstructionsRenderer::AddLandmarkPlace(places, place);
     }
     if (mvc::GenericViewFactory* views = mvc::GetViewFactory()) views->popToMap();
   }

@@ -4,6 +4,7 @@
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
 #include "Engine/TQ7CommonUi/AugRealController.h"
+#include "Engine/TQ7CommonUi/NavLayoutMgr.h"
 #include "Engine/TQ7CommonUi/mvc/SimpleModelItem.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
@@ -20,6 +21,11 @@ void SetSortText(tq7ApiImpl::TStringImpl& key, const char* text) { key.Assign(te
 
 CNavInstructionsRenderer* Renderer() {
   return CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance() : nullptr;
+}
+
+// The common UI's navigation layout of the screen controller (null without one).
+tq7CommonUi::CTQ7NavLayoutMgr* Layout(CNavInstructionsRenderer* renderer) {
+  return renderer ? dynamic_cast<tq7CommonUi::CTQ7NavLayoutMgr*>(renderer->GetNavLayout()) : nullptr;
 }
 
 }  // namespace
@@ -251,14 +257,27 @@ void RouteInfoController::didTapItem(int32 chapter, int32 item) {
       if (factory) factory->popToMap();
       if (renderer) {
         renderer->SetInstructionsRoute(browsed, false);
-        renderer->ShowRouteInstruction(index, -1);
+        // The instruction's row of the layout's item list, which the
+        // step-by-step card pages to.
+        tq7CommonUi::CTQ7NavLayoutMgr* layout = Layout(renderer);
+        renderer->ShowRouteInstruction(index, layout ? layout->FindInstructionRow(index) : -1);
       }
       break;
     }
     case TrafficEventItem::kAction: {
-      const TRouteTrafficEvent event = static_cast<TrafficEventItem*>(source)->getRouteEvent();
+      const TrafficEventItem* tapped = static_cast<TrafficEventItem*>(source);
+      const TRouteTrafficEvent event = tapped->getRouteEvent();
+      tq7CommonUi::CTQ7NavLayoutMgr* layout = Layout(renderer);
+      const int32 layoutRow = layout ? layout->FindTrafficRow(tapped->getEvent().GetDistanceToDestination(),
+                                                              tapped->getEvent().GetLength())
+                                     : -1;
       if (factory) factory->popToMap();
       if (renderer) {
+        // The step-by-step card on the event, then the map at its place.
+        if (layout && layoutRow >= 0) {
+          layout->ShowNavigationLayout();
+          layout->SetPage(layoutRow);
+        }
         renderer->UpdateLayout(nullptr, true);
         renderer->ShowTrafficEvent(event, 0, 0, true);
       }

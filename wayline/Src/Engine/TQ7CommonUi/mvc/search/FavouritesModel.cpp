@@ -152,6 +152,12 @@ bool FavouritesModel::landmarkAt(int32 row, TStoredLandmark& out) const {
   return store && CNavInstructionsRenderer::GetPlaceAt(*store, index, out);
 }
 
+const tq7Api::ILandmark* FavouritesModel::storedLandmarkAt(int32 row) const {
+  int32 index = 0;
+  CTQ7CommonUiLandmarkStore* store = storeOf(virtualIndexAt(row), index);
+  return store ? store->GetLandmarkAt(index) : nullptr;
+}
+
 ModelItem* FavouritesModel::rowFor(int32 v) const {
   int32 index = 0;
   CTQ7CommonUiLandmarkStore* store = storeOf(v, index);
@@ -309,10 +315,15 @@ void FavouritesController::didTapItem(int32 chapter, int32 item) {
       return;
     }
     if (m_result) {
+      // The whole place, with its address and texts.
       CJSRLandmark* chosen = new CJSRLandmark();
-      tq7ApiImpl::TStringImpl name(place.name.GetString());
-      chosen->SetName(name);
-      chosen->GetQualifiedCoordinates().GetCoordinates().Set(place.latitude, place.longitude, 0);
+      if (const tq7Api::ILandmark* stored = model()->storedLandmarkAt(item)) {
+        chosen->CopyFrom(*stored);
+      } else {
+        tq7ApiImpl::TStringImpl name(place.name.GetString());
+        chosen->SetName(name);
+        chosen->GetQualifiedCoordinates().GetCoordinates().Set(place.latitude, place.longitude, 0);
+      }
       *m_result = chosen;
     }
     closeView(true);

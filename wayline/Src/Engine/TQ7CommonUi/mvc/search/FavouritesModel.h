@@ -53,6 +53,9 @@ class FavouritesModel : public GenericModelImpl {
   // The place a row shows, copied into out; false for a placeholder or a
   // row outside the list.
   bool landmarkAt(int32 row, TStoredLandmark& out) const;
+  // The store's own landmark of a row, with its address and texts (null for
+  // a placeholder row or a missing entry).
+  const tq7Api::ILandmark* storedLandmarkAt(int32 row) const;
   void rebuildAll();
   void filterRows(const tq7PWString& filter);
   void rebuildFromRowMap();

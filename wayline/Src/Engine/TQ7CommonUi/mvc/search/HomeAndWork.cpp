@@ -132,19 +132,19 @@ bool SearchHomeAndWorkModel::setPlace(const tq7Api::ILandmark* landmark, int32 f
   if (!landmark) return false;
   CTQ7CommonUiLandmarkStore* store = Store(m_isHome ? CNavInstructionsRenderer::kStoreHome : CNavInstructionsRenderer::kStoreWork);
   if (!store) return false;
-  TStoredLandmark place;
+  // The whole place (its address, icon and texts) under the Home or Work
+  // name.
+  CJSRLandmark place;
+  place.CopyFrom(*landmark);
   const tq7PWString name = GetLocalizedString(m_isHome ? kHomeName : kWorkName);
-  place.name = name;
-  const tq7Api::ICoordinates& c = const_cast<tq7Api::ILandmark*>(landmark)->GetQualifiedCoordinates().GetCoordinates();
-  place.latitude = c.GetLatitude();
-  place.longitude = c.GetLongitude();
+  place.SetName(tq7ApiImpl::TStringImpl(name.GetString()));
   TStoredLandmark old;
   if (CNavInstructionsRenderer::GetPlaceCount(*store) > 0 && CNavInstructionsRenderer::GetPlaceAt(*store, 0, old)) {
     RemoveFromHistory(old);
     // The store keeps one place: the old one makes room.
     CNavInstructionsRenderer::DeletePlaceAt(*store, 0);
   }
-  if (!CNavInstructionsRenderer::AddPlace(*store, place)) return false;
+  if (!CNavInstructionsRenderer::AddLandmarkPlace(*store, place)) return false;
   CTQ7CommonUiLandmarkStore* favourites = Store(CNavInstructionsRenderer::kStoreFavourites);
   if (favourites && favouriteIndex >= 0 && favouriteIndex < CNavInstructionsRenderer::GetPlaceCount(*favourites))
     CNavInstructionsRenderer::DeletePlaceAt(*favourites, favouriteIndex);
