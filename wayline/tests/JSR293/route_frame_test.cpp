@@ -457,6 +457,59 @@ TEST_F(RouteFrameTest, TurnArrowsOfTheRouteDescriptionAndOfGuidanceAreDrawn) {
   EndView(r.service);
 }
 
+// Seen straight down, tilted and turned, the route lies where the camera
+// projects it: the GL frame shows the route's fill at the screen points the
+// camera gives for the middles of the links in view, and the ground point
+// the camera finds under each of those pixels is the link's middle again.
+TEST_F(RouteFrameTest, TheRouteLiesWhereTheCameraProjectsItInTiltedAndTurnedViews) {
+  CNavigationService& nav = navigation();
+  const TShownRoute r = ShowCalculatedTownRoute();
+  ASSERT_NE(nullptr, r.state);
+  CRouteDrawingData* drawing = nav.GetRoute(r.id);
+  CRoutingEngine* engine = r.engine;
+  const C3DCamera& camera = scene().GetMapController()->GetCamera();
+  struct Case {
+    const char* name;
+    double heading, tilt, altitude;
+  } cases[] = {{"straight down", 0, 90, 2500},
+               {"tilted, towards the north-east", 35, 45, 1500},
+               {"tilted, turned south", 200, 30, 900}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    r.service->GetPreferences()->SetMapViewPerspective(c.tilt < 90 ? 1 : 0, false, nullptr);
+    r.service->SetCenterEx(tq7ApiImpl::TCoordinates(42.5082, 1.5284, c.altitude), &c.heading, &c.tilt, -1,
+                           vec2i(kWidth / 2, kHeight / 2), 0, nullptr);
+    Frames(8);
+    ASSERT_NEAR(c.tilt, camera.GetTiltAngle(), 0.5);
+    int checked = 0, filled = 0;
+    double worstBack = 0;
+    for (int32 k = 0; k < engine->GetPathLinkSize(); ++k) {
+      const vec2d m = LinkMiddle(*drawing, k);
+      if (m.x < 0) continue;
+      const vec2i p(int32(std::lround(m.x)), int32(std::lround(m.y)));
+      vec2i s;
+      if (!camera.TransformToScreen(p, s)) continue;
+      if (s.x < 4 || s.y < 4 || s.x >= kWidth - 4 || s.y >= kHeight - 4) continue;
+      ++checked;
+      // (far off in a low tilt the route is a few pixels wide: its fill
+      // within one pixel)
+      bool fill = false;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) fill |= Near(Pixel(s.x + dx, s.y + dy), kFill, 12);
+      filled += fill;
+      vec3 back;
+      ASSERT_TRUE(camera.TransformToWorld(vec2(float(s.x), float(s.y)), back, 0));
+      // within the ground a pixel covers there
+      const double pixel = camera.GetPixelSizeAt(float(camera.GetDepth(vec3(back.x, 0, back.z))), false);
+      worstBack = std::max(worstBack, std::hypot(back.x - p.x, back.z - p.y) / std::max(pixel, 1e-3));
+    }
+    EXPECT_GE(checked, 5);
+    EXPECT_GE(filled, checked * 8 / 10) << filled << " of " << checked;
+    EXPECT_LT(worstBack, 1.5) << "pixels between a link's middle and the ground under its pixel";
+  }
+  EndView(r.service);
+}
+
 // Flown over from a route's first instruction to its last, the camera looks
 // along the route: the ground point the eye looks at stays beside the route's
 // polyline all the way (within the smoothing of the flight's path) and moves
