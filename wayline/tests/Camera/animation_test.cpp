@@ -6,6 +6,7 @@
 #include <set>
 
 #include "Engine/Camera/CameraAnimation.h"
+#include "Engine/Graphics/Quaternion.h"
 #include "platform_fixture.h"
 #include "support/fake_clock.h"
 
@@ -232,6 +233,33 @@ TEST_F(Animation, FlyOverWithoutHop) {
   anim.m_uFlags = 0;
   ASSERT_TRUE(anim.BuildRouteFlyOver(longRoute, 2, 50000, 300, 300, vec3d(0.6, 0, 0), vec3d(0.6, 0, 0)));
   EXPECT_GT(anim.GetKeyframe(20).position.y, 1000);
+}
+
+// The fly-over's eye is placed for the camera it is drawn with: the frame's
+// longitude scale, given to each step, turns the look along the route into
+// map units, so the point looked at lies on the route whatever scale the
+// flight was built with.
+TEST_F(Animation, FlyOverLooksAtTheRouteWithTheScaleOfTheFrame) {
+  const vec2d route[2] = {vec2d(0, 0), vec2d(20000, 20000)};
+  anim.m_iKeyframes = 40;
+  anim.m_uMinDuration = 1800;
+  anim.m_uMaxDuration = 10000;
+  ASSERT_TRUE(anim.BuildRouteFlyOver(route, 2, 28284, 300, 300, vec3d(0.8, 0, 0), vec3d(0.8, 0, 0)));
+  anim.Start();
+  FakeClock::Advance(anim.GetDuration() / 2);
+  double p[3];
+  vec4 q;
+  bool finished = false;
+  const float scale = 0.5f;
+  ASSERT_TRUE(anim.Step(p, q, finished, scale, false));
+  float m[9];
+  QuatToMatrix3(q, m);
+  const double fx = m[6], fy = m[7], fz = m[8];
+  ASSERT_LT(fy, 0);
+  const double reach = p[1] / -fy;
+  const double x = p[0] + fx * reach / scale, z = p[2] + fz * reach;
+  EXPECT_GT(x, 1000);
+  EXPECT_NEAR(x, z, 1e-3 * x) << "the looked-at point is off the route";
 }
 
 TEST_F(Animation, BuildFailsCleanlyWithoutMemory) {

@@ -73,6 +73,10 @@ class RecordingOverlays : public IScreenOverlays {
     const vec2i c = scene->GetCursorPosition();
     out = recti(c.x, c.y, c.x, c.y);
   }
+  // (the cursor renderer starts drawn outside application kind 48)
+  void SetCursorShown(bool shown) override { cursorShown = shown; }
+  bool IsCursorShown() const override { return cursorShown; }
+  bool cursorShown = true;
   // (no renderer: the sky is neither made nor drawn)
   void InitHorizon(CHorizonData&) override {}
   void RenderHorizon(CHorizonData&) override {}

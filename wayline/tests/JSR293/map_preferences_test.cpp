@@ -420,6 +420,8 @@ class ObjectOverlays : public IScreenOverlays {
   }
   bool SetCursorIcon(const tq7Api::IIcon* icon, const int32 size[2]) override { return cursor.SetIcon(icon, size); }
   void GetCursorScreenRect(const CSceneMgr* scene, recti& out) const override { cursor.GetScreenRect(scene, out); }
+  void SetCursorShown(bool shown) override { cursor.SetShown(shown); }
+  bool IsCursorShown() const override { return cursor.IsShown(); }
   // (no renderer: the sky is neither made nor drawn)
   void InitHorizon(CHorizonData&) override {}
   void RenderHorizon(CHorizonData&) override {}

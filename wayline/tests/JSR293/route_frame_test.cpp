@@ -9,12 +9,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "Engine/ApiImpl/LandmarkValues.h"
 #include "Engine/Camera/3DCamera.h"
+#include "Engine/Camera/CameraAnimation.h"
 #include "Engine/Camera/MapController.h"
 #include "Engine/Graphics/EngineRendererGL.h"
 #include "Engine/Graphics/SurfaceRenderer.h"
@@ -81,10 +83,10 @@ class RouteFrameTest : public GLFrameHost {
 
   // The route from Andorra la Vella's centre 1.2 km east, calculated into
   // routes; its id.
-  uint32 CalculateTownRoute() {
+  uint32 CalculateTownRoute(double toLongitude = 1.5350, double toLatitude = 42.5100) {
     CLandmarkListImpl landmarks;
     landmarks.Append(At(1.5218, 42.5063));
-    landmarks.Append(At(1.5350, 42.5100));
+    landmarks.Append(At(toLongitude, toLatitude));
     wayline_test::ProgressRecorder progress;
     EXPECT_EQ(0, navigation().CalculateRoute(routes, landmarks, preferences, &progress, 0));
     Complete(progress);
@@ -142,9 +144,9 @@ class RouteFrameTest : public GLFrameHost {
     const CRouteDrawingData::TMapServiceState* state = nullptr;
     CRoutingEngine* engine = nullptr;
   };
-  TShownRoute ShowCalculatedTownRoute() {
+  TShownRoute ShowCalculatedTownRoute(double toLongitude = 1.5350, double toLatitude = 42.5100) {
     TShownRoute r;
-    r.id = CalculateTownRoute();
+    r.id = CalculateTownRoute(toLongitude, toLatitude);
     if (routes.GetCount() == 0) return r;
     r.service = ShowTownRoute(r.arrowFill);
     CRouteDrawingData* drawing = navigation().GetRoute(r.id);
@@ -452,6 +454,170 @@ TEST_F(RouteFrameTest, TurnArrowsOfTheRouteDescriptionAndOfGuidanceAreDrawn) {
     ExpectArrowDrawn(r.service, points, r.arrowFill);
   }
   nav.StopSimulation();
+  EndView(r.service);
+}
+
+// Seen straight down, tilted and turned, the route lies where the camera
+// projects it: the GL frame shows the route's fill at the screen points the
+// camera gives for the middles of the links in view, and the ground point
+// the camera finds under each of those pixels is the link's middle again.
+TEST_F(RouteFrameTest, TheRouteLiesWhereTheCameraProjectsItInTiltedAndTurnedViews) {
+  CNavigationService& nav = navigation();
+  const TShownRoute r = ShowCalculatedTownRoute();
+  ASSERT_NE(nullptr, r.state);
+  CRouteDrawingData* drawing = nav.GetRoute(r.id);
+  CRoutingEngine* engine = r.engine;
+  const C3DCamera& camera = scene().GetMapController()->GetCamera();
+  struct Case {
+    const char* name;
+    double heading, tilt, altitude;
+  } cases[] = {{"straight down", 0, 90, 2500},
+               {"tilted, towards the north-east", 35, 45, 1500},
+               {"tilted, turned south", 200, 30, 900}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    r.service->GetPreferences()->SetMapViewPerspective(c.tilt < 90 ? 1 : 0, false, nullptr);
+    r.service->SetCenterEx(tq7ApiImpl::TCoordinates(42.5082, 1.5284, c.altitude), &c.heading, &c.tilt, -1,
+                           vec2i(kWidth / 2, kHeight / 2), 0, nullptr);
+    Frames(8);
+    ASSERT_NEAR(c.tilt, camera.GetTiltAngle(), 0.5);
+    int checked = 0, filled = 0;
+    double worstBack = 0;
+    for (int32 k = 0; k < engine->GetPathLinkSize(); ++k) {
+      const vec2d m = LinkMiddle(*drawing, k);
+      if (m.x < 0) continue;
+      const vec2i p(int32(std::lround(m.x)), int32(std::lround(m.y)));
+      vec2i s;
+      if (!camera.TransformToScreen(p, s)) continue;
+      if (s.x < 4 || s.y < 4 || s.x >= kWidth - 4 || s.y >= kHeight - 4) continue;
+      ++checked;
+      // (far off in a low tilt the route is a few pixels wide: its fill
+      // within one pixel)
+      bool fill = false;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) fill |= Near(Pixel(s.x + dx, s.y + dy), kFill, 12);
+      filled += fill;
+      vec3 back;
+      ASSERT_TRUE(camera.TransformToWorld(vec2(float(s.x), float(s.y)), back, 0));
+      // within the ground a pixel covers there
+      const double pixel = camera.GetPixelSizeAt(float(camera.GetDepth(vec3(back.x, 0, back.z))), false);
+      worstBack = std::max(worstBack, std::hypot(back.x - p.x, back.z - p.y) / std::max(pixel, 1e-3));
+    }
+    EXPECT_GE(checked, 5);
+    EXPECT_GE(filled, checked * 8 / 10) << filled << " of " << checked;
+    EXPECT_LT(worstBack, 1.5) << "pixels between a link's middle and the ground under its pixel";
+  }
+  EndView(r.service);
+}
+
+// Flown over from a route's first instruction to its last, the camera looks
+// along the route: the ground point the eye looks at stays beside the route's
+// polyline all the way (within the smoothing of the flight's path) and moves
+// on along it to the instruction, where a straight flight would cut across
+// the valley's bends. Looking straight down the eye is over that point; in a
+// tilted view it stands behind it, so the point ahead stays on the route.
+TEST_F(RouteFrameTest, AFlyOverToTheLastInstructionLooksAlongTheRouteAllTheWay) {
+  CNavigationService& nav = navigation();
+  // Up the valley from Andorra la Vella to La Massana.
+  const TShownRoute r = ShowCalculatedTownRoute(1.5148, 42.5446);
+  ASSERT_NE(nullptr, r.state);
+  CRouteDrawingData* drawing = nav.GetRoute(r.id);
+  std::vector<vec2i> line;
+  vec2i point;
+  int32 link = 0;
+  for (uint32 i = 0; drawing->GetRoutePoint(i, point, link); ++i) line.push_back(point);
+  ASSERT_GE(line.size(), 3u);
+  // Distance (map units) of (x, y) from the polyline, and how far along it
+  // (map units from its start) its nearest point lies.
+  auto nearest = [&](double x, double y, double& along) {
+    double best = 1e300, walked = 0;
+    for (size_t k = 0; k + 1 < line.size(); ++k) {
+      const double ax = line[k].x, ay = line[k].y, dx = line[k + 1].x - ax, dy = line[k + 1].y - ay;
+      const double l2 = dx * dx + dy * dy, len = std::sqrt(l2);
+      const double t = l2 > 0 ? std::max(0.0, std::min(1.0, ((x - ax) * dx + (y - ay) * dy) / l2)) : 0;
+      const double d = std::hypot(ax + t * dx - x, ay + t * dy - y);
+      if (d < best) {
+        best = d;
+        along = walked + t * len;
+      }
+      walked += len;
+    }
+    return best;
+  };
+  const int32 last = r.engine->GetPathSegmentSize() - 1;
+  ASSERT_GE(last, 3);
+  CNavigationService::TTurnInstructionInfo target;
+  ASSERT_TRUE(nav.GetTurnInstructionInfo(r.id, last, &target));
+  const vec2d to(target.position.x, target.position.y);
+  CNavigationSys& sys = scene().GetNavigationSys();
+  CMapController& controller = *scene().GetMapController();
+  const C3DCamera& camera = controller.GetCamera();
+  // The ground point the eye looks at, map units.
+  auto lookedAt = [&](double& x, double& y) {
+    const vec3& f = *camera.GetAxis(C3DCamera::eAxeZ);
+    const vec3 eye = camera.GetPositionF();
+    if (f.y >= 0) return false;
+    const double reach = eye.y / -f.y;
+    x = eye.x + f.x * reach / camera.GetLongitudeScale();
+    y = eye.z + f.z * reach;
+    return true;
+  };
+  // The flight's stopwatch runs on the test's clock.
+  struct TStopwatchClock {
+    TStopwatchClock() { wayline_test::SetNowFunction(&wayline_test::FakeClock::ReadSigned); }
+    ~TStopwatchClock() { wayline_test::SetNowFunction(nullptr); }
+  } stopwatches;
+  // About 250 m: the flight's path is the route resampled and simplified
+  // with a tolerance of a good part of the spacing of its points.
+  const double reach = 250;
+  struct Case {
+    const char* name;
+    int32 perspective, tilt;
+  } cases[] = {{"looking straight down", 0, 90}, {"tilted", 1, 50}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    r.service->GetPreferences()->SetMapViewPerspective(c.perspective, false, nullptr);
+    if (c.perspective != 0) r.service->GetPreferences()->SetTiltAngle(c.tilt);
+    Frames(4);
+    ASSERT_TRUE(sys.ShowRouteDescOnMap(int32(r.id), 1, -1, nullptr, nullptr, tq7Api::IMapService::TAnimation(0),
+                                       nullptr));
+    Frames(4);
+    EXPECT_NEAR(c.tilt, camera.GetTiltAngle(), 1);
+    double x = 0, y = 0, along = 0;
+    ASSERT_TRUE(lookedAt(x, y));
+    const vec2d from(x, y);
+    // The route bends far away from the straight line between the two views.
+    double bend = 0;
+    for (const vec2i& p : line) {
+      const double dx = to.x - from.x, dy = to.y - from.y, l = std::hypot(dx, dy);
+      if (l > 0) bend = std::max(bend, std::fabs((p.x - from.x) * dy - (p.y - from.y) * dx) / l);
+    }
+    ASSERT_GT(bend, 4 * reach) << "the route runs too straight to tell a fly-over from a straight flight";
+    ASSERT_TRUE(sys.ShowRouteDescOnMap(int32(r.id), last, -1, nullptr, nullptr, tq7Api::IMapService::TAnimation(1),
+                                       nullptr));
+    ASSERT_TRUE(controller.IsAnimating());
+    ASSERT_NE(0u, controller.GetAnimation()->m_uFlags & uint32(CCameraAnimation::kFlagFlyOver))
+        << "the move to the last instruction is not a fly-over";
+    int frames = 0;
+    double worst = 0, furthest = 0, backwards = 0;
+    while (controller.IsAnimating() && frames < 400) {
+      Tick(50);
+      ++frames;
+      if (!lookedAt(x, y)) continue;
+      const double off = nearest(x, y, along);
+      worst = std::max(worst, off);
+      backwards = std::max(backwards, furthest - along);
+      furthest = std::max(furthest, along);
+    }
+    EXPECT_FALSE(controller.IsAnimating());
+    EXPECT_GE(frames, 5);
+    std::printf("fly-over %s: %d frames, the route %.0f map units off the straight line, the looked-at point at "
+                "most %.1f off the route\n", c.name, frames, bend, worst);
+    EXPECT_LT(worst, reach) << "the looked-at point left the route";
+    EXPECT_LT(backwards, reach) << "the looked-at point went back along the route";
+    ASSERT_TRUE(lookedAt(x, y));
+    EXPECT_LT(std::hypot(x - to.x, y - to.y), 2) << "the flight did not end at the instruction";
+  }
   EndView(r.service);
 }
 

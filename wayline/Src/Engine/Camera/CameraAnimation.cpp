@@ -173,14 +173,14 @@ void CCameraAnimation::SetPause(uint32 durationMs) {
   m_iLastTime = 0;
 }
 
-void CCameraAnimation::FlyOverView(const vec3d& lerped, const vec4& q, double* position, vec4& orientation) const {
+void CCameraAnimation::FlyOverView(const vec3d& lerped, const vec4& q, float xs, double* position,
+                                   vec4& orientation) const {
   const double e = lerped.x, height = lerped.y;
   vec2d A, a, b;
   m_tPath.Evaluate(e, A);
   const double step = m_uDuration ? 1.0 / m_uDuration : 0;
   m_tLook.Evaluate(e - step, a);
   m_tLook.Evaluate(e + step, b);
-  const float xs = m_tPath.xScale;
   vec2d dir(xs * (b.x - a.x), b.y - a.y);
   dir.Normalize();
   vec3 rows[3];
@@ -196,8 +196,10 @@ void CCameraAnimation::FlyOverView(const vec3d& lerped, const vec4& q, double* p
 }
 
 bool CCameraAnimation::Step(double* position, vec4& orientation, bool& finished, float xScale, bool finishNow) {
-  (void)xScale;
   if (!IsRunning()) return false;
+  // The eye is placed with the camera's longitude scale of this frame (the
+  // one it is drawn with); the build's when none is given.
+  const float xs = xScale > 0 ? xScale : m_tPath.xScale;
   int32 now = int32(m_watch.GetCurrent(1));
   if (!finishNow) {
     if (m_iMinFrames > m_iFramesShown) {
@@ -223,7 +225,7 @@ bool CCameraAnimation::Step(double* position, vec4& orientation, bool& finished,
     vec4 q;
     QuatNlerp(float(s), k0.orientation, k1.orientation, q, 1);
     if (flyOver) {
-      FlyOverView(p, q, position, orientation);
+      FlyOverView(p, q, xs, position, orientation);
     } else {
       position[0] = p.x;
       position[1] = p.y;
@@ -237,7 +239,6 @@ bool CCameraAnimation::Step(double* position, vec4& orientation, bool& finished,
     if (flyOver) {
       const int32 n = m_tPath.count;
       const vec2d& P = m_tPath.points[n - 2];
-      const float xs = m_tPath.xScale;
       vec2d dir(xs * (m_tPath.points[n - 1].x - m_tPath.points[n - 3].x),
                 m_tPath.points[n - 1].y - m_tPath.points[n - 3].y);
       dir.Normalize();

@@ -90,7 +90,7 @@ class CCameraAnimation : public tq7Alloc {
   bool ReserveKeyframes(uint32 count);
   void Finish(int32 built, uint32 duration);
   int32 Keys() const;
-  void FlyOverView(const vec3d& lerped, const vec4& q, double* position, vec4& orientation) const;
+  void FlyOverView(const vec3d& lerped, const vec4& q, float xScale, double* position, vec4& orientation) const;
 
   TKeyframe* m_pKeys = nullptr;
   uint32 m_uCapacity = 0;

@@ -33,6 +33,10 @@ class IScreenOverlays {
   virtual bool SetCursorIcon(const tq7Api::IIcon* icon, const int32 size[2]) = 0;
   // The map cursor's screen rectangle at the scene's cursor position.
   virtual void GetCursorScreenRect(const CSceneMgr* scene, recti& out) const = 0;
+  // Whether the map cursor is drawn at all (the view's position-cursor
+  // preference; the scene's cursor mode decides besides).
+  virtual void SetCursorShown(bool shown) = 0;
+  virtual bool IsCursorShown() const = 0;
   // The scene's sky of a tilted view: drawn on the overlays' renderer (from
   // then on until the overlays go), and its two passes (the panels, then
   // the band on the ground).

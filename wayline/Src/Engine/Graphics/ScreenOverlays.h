@@ -29,6 +29,8 @@ class CScreenOverlays : public IScreenOverlays, public tq7Alloc {
   }
   bool SetCursorIcon(const tq7Api::IIcon* icon, const int32 size[2]) override { return m_cursor.SetIcon(icon, size); }
   void GetCursorScreenRect(const CSceneMgr* scene, recti& out) const override { m_cursor.GetScreenRect(scene, out); }
+  void SetCursorShown(bool shown) override { m_cursor.SetShown(shown); }
+  bool IsCursorShown() const override { return m_cursor.IsShown(); }
   void InitHorizon(CHorizonData& horizon) override;
   void RenderHorizon(CHorizonData& horizon) override;
 

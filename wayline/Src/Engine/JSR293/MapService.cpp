@@ -1,4 +1,6 @@
 #include "Engine/JSR293/MapService.h"
+
+#include "Engine/Graphics/IScreenOverlays.h"
 #include "Engine/MapOverlay/Markers/MarkerOverlayRegistry.h"
 
 #include "Engine/Landmarks/LandmarkRes.h"
@@ -575,8 +577,14 @@ void CMapService::PublishPoiFilter() {
   m_pSceneMgr->SetRedrawFlags(3);
 }
 
+void CMapService::ApplyCursorShown() {
+  IScreenOverlays* overlays = m_pSceneMgr ? m_pSceneMgr->GetScreenOverlays() : nullptr;
+  if (overlays && m_nCursorShown >= 0 && IsCurrent()) overlays->SetCursorShown(m_nCursorShown != 0);
+}
+
 void CMapService::LoadViewFromRecord() {
   SetAsCurrent(1);
+  ApplyCursorShown();
   PublishPoiFilter();
   m_Customization.PublishStyle();
   if (m_pMarkerOverlays) m_pMarkerOverlays->AttachOverlays();

@@ -138,6 +138,9 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   // of the map-POI store (every category while the store is not selected);
   // handed to the scene while the view is current, and whenever it becomes so.
   void PublishPoiFilter();
+  // Hands the view's position-cursor choice to the scene's cursor while the
+  // view is current.
+  void ApplyCursorShown();
   TLandmarkDisplayCustomization& GetLandmarkDisplayCustomization() { return m_LandmarkDisplay; }
   CJSRClient* GetClient() const { return m_pClient; }
   CLayerMgr* GetLayerMgr() const { return m_pLayerMgr; }
@@ -767,7 +770,10 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   int32 m_nUserOption5 = 0;
   uint32 m_nScreenElements = 0;
   // The position cursor drawn (the display preferences' switch).
-  bool m_bCursorShown = true;
+  // The view's position-cursor choice (SetPositionCursorVisible): 1 drawn,
+  // 0 hidden, -1 none made (the cursor renderer keeps its own default);
+  // handed to the scene's cursor whenever the view becomes current.
+  int8 m_nCursorShown = -1;
 
  private:
   friend class CMapServicePreferences;

@@ -6,15 +6,18 @@
 #include "Engine/Camera/3DCamera.h"
 #include "Engine/Camera/MapController.h"
 #include "Engine/Graphics/EngineRenderer.h"
+#include "Engine/Graphics/IScreenOverlays.h"
 #include "Engine/JSR293/MapService.h"
 #include "Engine/Managers/AugReal.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/Managers/LayerMgr.h"
 #include "Engine/Managers/SceneMgr.h"
+#include "Engine/Navigation/NavigationArrow.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Platform/Files/FileUtils.h"
 #include "Platform/Logger.h"
+#include "Platform/TQ7Platform.h"
 
 namespace {
 
@@ -116,7 +119,19 @@ void CMapServicePreferences::SetUserOption1(int32 value) {
 }
 bool CMapServicePreferences::GetUserOption1() { return HasContext() && m_nUserOption1 != 0; }
 
-int32 CMapServicePreferences::SetCarModel(const tq7Api::IString&) { return 0; }
+int32 CMapServicePreferences::SetCarModel(const tq7Api::IString& name) {
+  if (!HasContext()) return 0;
+  CMapServiceScope scope(&m_service);
+  CSceneMgr* scene = m_service.Scene();
+  CNavigationArrow* arrow = scene ? scene->GetNavigationSys().GetArrow() : nullptr;
+  IArrowFollowCar* car = arrow ? arrow->GetFollowCar() : nullptr;
+  if (!car) return 0;
+  tq7PWString path;
+  if (name.GetLength() > 0) path.AssignN(name.GetBuffer(), uint32(name.GetLength()));
+  // (the same archive again asks for no reload)
+  car->SetModelPath(path);
+  return 0;
+}
 
 void CMapServicePreferences::SetUserOption3(bool on) {
   if (!HasContext()) return;
@@ -228,9 +243,22 @@ void CMapServicePreferences::SetFollowGps(bool follow) {
 bool CMapServicePreferences::IsFollowGps() { return HasContext() && m_service.IsPositionLocked(); }
 
 void CMapServicePreferences::SetPositionCursorVisible(bool on) {
-  if (HasContext()) m_service.m_bCursorShown = on;
+  if (!HasContext()) return;
+  CMapServiceScope scope(&m_service);
+  m_service.m_nCursorShown = on ? 1 : 0;
+  m_service.ApplyCursorShown();
+  m_service.RequestRedraw(3);
 }
-bool CMapServicePreferences::IsPositionCursorVisible() { return HasContext() && m_service.m_bCursorShown; }
+bool CMapServicePreferences::IsPositionCursorVisible() {
+  if (!HasContext()) return false;
+  if (m_service.m_nCursorShown >= 0) return m_service.m_nCursorShown != 0;
+  CSceneMgr* scene = m_service.Scene();
+  IScreenOverlays* overlays = scene ? scene->GetScreenOverlays() : nullptr;
+  // Without a cursor renderer yet: the default it starts with (hidden only
+  // in application kind 48).
+  if (!overlays) return (tq7Platform::GetAppVariant() & 0xFFFF) != 48;
+  return overlays->IsCursorShown();
+}
 
 void CMapServicePreferences::SetNoLabelsRectangles(const tq7Api::TRect* rects, int32 count) {
   if (!HasContext()) return;

@@ -247,7 +247,7 @@ bool CSceneMgr::TInfoToolHost::GetAvoidRects(tq7std::vector<recti>& rects) {
   // the position cursor, while the service draws it and the scene is in
   // cursor mode: its middle half first, then the whole of it
   IScreenOverlays* overlays = m_pScene->GetScreenOverlays();
-  if (overlays && service->m_bCursorShown && m_pScene->IsCursorVisible()) {
+  if (overlays && overlays->IsCursorShown() && m_pScene->IsCursorVisible()) {
     recti cursor;
     overlays->GetCursorScreenRect(m_pScene, cursor);
     const int32 qw = (cursor.right - cursor.left) / 4, qh = (cursor.bottom - cursor.top) / 4;

@@ -199,6 +199,9 @@ class CArrowFollowCar : public IArrowFollowCar, public tq7Alloc {
   void OnContextReset() override {
     if (m_pCar) m_pCar->OnContextReset();
   }
+  void SetModelPath(const tq7PWString& path) override {
+    if (m_pCar) m_pCar->SetArchivePath(path);
+  }
   CFollowCar* GetCar() const { return m_pCar; }
 
  private:

@@ -3,6 +3,7 @@
 // direction cone around it.
 #pragma once
 #include "Engine/Graphics/OpenGLStatus.h"
+#include "Platform/DString.h"
 #include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/TQ7Time.h"
@@ -88,6 +89,9 @@ class IArrowFollowCar {
   virtual bool IsModelLoaded() const = 0;
   // The GL context was lost: the car's own textures went with it.
   virtual void OnContextReset() {}
+  // The model archive to show (the view's car model); a new one is loaded
+  // before the car's next update.
+  virtual void SetModelPath(const tq7PWString& path) { (void)path; }
 };
 
 // A texture made from an icon: the icon drawn at its content size into the

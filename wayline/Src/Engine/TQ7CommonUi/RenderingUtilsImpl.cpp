@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "Engine/Graphics/EngineRenderer.h"
+#include "Engine/Utils/BitmapDepth.h"
 #include <BitmapApi.h>
 #include <MapServiceApi.h>
 #include "Platform/Imaging/Offscreen.h"
@@ -22,13 +23,10 @@ const double kDegrees = 0.017453292519943295;
 // The smallest |cos| the available width is divided by.
 const double kMinCos = 1e-3;
 
-// Bits per pixel of a client bitmap's format (0 for an unknown one).
-int32 FormatBits(int32 format) { return format == 2 ? 32 : format == 1 ? 16 : format == 0 ? 24 : 0; }
-
 // Wraps the bitmap's pixels for drawing; false when it has none or its rows
 // are too short.
 bool Wrap(tq7Api::IBitmap& bitmap, tq7POffscreen& target, TOffscreenInfo& info) {
-  const int32 w = bitmap.GetWidth(), h = bitmap.GetHeight(), bits = FormatBits(bitmap.GetFormat());
+  const int32 w = bitmap.GetWidth(), h = bitmap.GetHeight(), bits = GetBitmapBitsPerPixel(bitmap);
   if (!bitmap.GetBits() || !DescribeClientPixels(info, w, h, bits, bitmap.GetRowLength())) return false;
   target.Attach(bitmap.GetBits(), info);
   return true;

@@ -10,6 +10,7 @@
 #include "Engine/Extras/ContentStoreItem.h"
 #include "Engine/Graphics/EngineRenderer.h"
 #include "Engine/Managers/SceneMgr.h"
+#include "Engine/Utils/BitmapDepth.h"
 #include "Icon/IconService.h"
 #include "Platform/Imaging/Offscreen.h"
 #include "Platform/Imaging/SoftDrawContext24.h"
@@ -26,8 +27,6 @@ namespace {
 void Assert(bool condition, const char* what) {
   if (!condition) TQ7_LOG(TQ7_LOG_ERROR, "Assertion failed: %s", what);
 }
-
-int32 FormatBits(int32 format) { return format == 2 ? 32 : format == 1 ? 16 : format == 0 ? 24 : 0; }
 
 // Every pixel of a 32-bit bitmap becomes (0xFF, 0xFF, 0xFF, 0x00).
 void ClearToTransparentWhite(tq7Api::IBitmap& bitmap) {
@@ -80,7 +79,7 @@ struct CTQ7CommonUiIcons::TCanvas {
     Assert(renderer != nullptr, "renderer");
     fonts = renderer ? renderer->GetTextFontRenderer() : nullptr;
     Assert(fonts != nullptr, "pFontRenderer");
-    const int32 bits = FormatBits(bitmap.GetFormat());
+    const int32 bits = GetBitmapBitsPerPixel(bitmap);
     if (bits == 0 || !bitmap.GetBits()) return false;
     w = bitmap.GetWidth();
     h = bitmap.GetHeight();
@@ -435,7 +434,7 @@ bool CTQ7CommonUiIcons::DrawVoiceIcon(tq7Api::IBitmap& bitmap, const tq7Api::ISt
 
 bool CTQ7CommonUiIcons::DrawCenteredIcon(tq7Api::IBitmap& bitmap, uint32 iconId) {
   const int32 W = bitmap.GetWidth(), H = bitmap.GetHeight(), row = bitmap.GetRowLength();
-  const int32 bits = FormatBits(bitmap.GetFormat());
+  const int32 bits = GetBitmapBitsPerPixel(bitmap);
   TOffscreenInfo info;
   if (bits == 0 || !bitmap.GetBits() || !DescribeClientPixels(info, W, H, bits, row)) return false;
   tq7Api::Icon::Service* db = m_iconService ? m_iconService : IconDatabase();

@@ -433,7 +433,7 @@ TEST_F(InfoToolFrameTest, ASelectedPointOfInterestIsDrawnWithItsInfoBubble) {
 
 // While the map cursor is drawn the bubble keeps off it: with the cursor
 // put where the bubble stood, the bubble moves off the cursor's middle;
-// once the map service stops drawing the cursor it stands where it did.
+// once the cursor is no longer drawn it stands where it did.
 TEST_F(InfoToolFrameTest, TheInfoBubbleKeepsOffTheDrawnMapCursor) {
   // the GL renderer's own screen overlays, which draw the cursor
   manager.SetScreenOverlays(nullptr);
@@ -465,10 +465,10 @@ TEST_F(InfoToolFrameTest, TheInfoBubbleKeepsOffTheDrawnMapCursor) {
                          << ") over the cursor's middle (" << middle.left << "," << middle.top << ")-(" << middle.right
                          << "," << middle.bottom << ")";
 
-  service->m_bCursorShown = false;
+  scene().GetScreenOverlays()->SetCursorShown(false);
   ASSERT_TRUE(Frame());
   const recti back = tool.GetBubbleRect();
-  EXPECT_EQ(alone.left, back.left) << "a cursor the service does not draw is not kept off";
+  EXPECT_EQ(alone.left, back.left) << "a cursor that is not drawn is not kept off";
   EXPECT_EQ(alone.top, back.top);
 }
 

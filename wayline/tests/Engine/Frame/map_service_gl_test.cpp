@@ -655,5 +655,92 @@ TEST_F(EngineGLTest, TheFollowingCarMakesItsModelOnTheScenesRenderer) {
   EXPECT_EQ(0, car->GetPartCount());
 }
 
+
+// The position cursor a view hides through its preferences is not drawn:
+// the cross-hair's pixels in the scene's cursor mode are the map's own again
+// once the view hides it, and come back when it shows it.
+TEST_F(MapServiceGLTest, ThePositionCursorTheViewHidesIsNotDrawn) {
+  // the GL renderer's own screen overlays, which draw the cursor
+  manager.SetScreenOverlays(nullptr);
+  CMapService* service = RenderingAt(42.5063, 1.5218);
+  ASSERT_NE(nullptr, service);
+  ASSERT_TRUE(Frame());
+  tq7Api::IMapServicePreferences& p = *service->GetPreferences();
+  const vec2i at(kWidth / 2, kHeight / 2);
+  scene().SetCursorPosition(at);
+  ASSERT_TRUE(Frame());
+  const std::vector<uint8_t> without = pixels;
+  scene().ShowCursor(true);
+  recti cursor;
+  ASSERT_NE(nullptr, scene().GetScreenOverlays());
+  // Pixels of the cursor's rectangle that differ from the frame without it.
+  auto changed = [&]() {
+    scene().GetScreenOverlays()->GetCursorScreenRect(&scene(), cursor);
+    int n = 0;
+    for (int y = std::max(0, cursor.top); y < std::min(kHeight, cursor.bottom); ++y)
+      for (int x = std::max(0, cursor.left); x < std::min(kWidth, cursor.right); ++x)
+        n += Pixel(x, y) != testing_graphics::PixelAt(without, kWidth, kHeight, x, y);
+    return n;
+  };
+  struct Case {
+    const char* name;
+    bool shown;
+  } cases[] = {{"drawn", true}, {"hidden by the view", false}, {"shown again", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    p.SetPositionCursorVisible(c.shown);
+    EXPECT_EQ(c.shown, p.IsPositionCursorVisible());
+    ASSERT_TRUE(Frame());
+    const int n = changed();
+    ASSERT_GT(cursor.right - cursor.left, 8) << "the cross-hair has its size on this display";
+    if (c.shown)
+      EXPECT_GT(n, 20) << "the cross-hair over the map";
+    else
+      EXPECT_EQ(0, n) << "pixels of the hidden cross-hair";
+  }
+  service->StopRendering();
+  service->Release();
+}
+
+// The car model a view is given through its preferences is the following
+// car's archive: the car loads it on the scene's renderer before its next
+// update and the arrow then reports its own kind; the same model again asks
+// for no new load, and a view without a rendering area changes nothing.
+TEST_F(MapServiceGLTest, TheViewsCarModelIsTheArchiveTheFollowingCarLoads) {
+  CMapService* s = StartService();
+  ASSERT_NE(nullptr, s);
+  ASSERT_EQ(0, s->StartRendering(false, nullptr));
+  CNavigationArrow* arrow = scene().GetNavigationSys().GetArrow();
+  auto* follow = dynamic_cast<CArrowFollowCar*>(arrow->GetFollowCar());
+  ASSERT_NE(nullptr, follow);
+  CFollowCar* car = follow->GetCar();
+  const std::string path = phone + "Roadster.3dm";
+  const car_archive::Bytes archive = car_archive::Bundle(car_archive::Archive(car_archive::Properties(car_archive::kCar)));
+  wayline_test::WriteFile(path, std::vector<uint8>(archive.begin(), archive.end()));
+
+  CMapService* detached = client().CreateMapService(nullptr);
+  ASSERT_NE(nullptr, detached);
+  EXPECT_EQ(0, detached->GetPreferences()->SetCarModel(tq7ApiImpl::TStringImpl(path.c_str())));
+  EXPECT_TRUE(car->GetArchivePath().IsEmpty()) << "a view without a rendering area";
+  detached->Release();
+
+  ASSERT_TRUE(Frame());
+  EXPECT_EQ(0, s->GetPreferences()->SetCarModel(tq7ApiImpl::TStringImpl(path.c_str())));
+  EXPECT_EQ(path, std::string(tq7PAString(car->GetArchivePath()).GetString()));
+  ASSERT_TRUE(car->IsReloadRequested());
+  arrow->SetArrowKind(1);
+  // The car's update loads the archive on the scene's renderer.
+  TFollowCar info;
+  info.ptPosition = vec2d(1.5218, 42.5063);
+  car->Update(info, vec2i(CNavigationArrow::kNone, CNavigationArrow::kNone), TFollowCarTurn(), TFollowCarCamera());
+  EXPECT_FALSE(car->IsReloadRequested());
+  EXPECT_EQ(CFollowCar::kParts, car->GetMeshCount());
+  EXPECT_EQ(1, arrow->GetArrowKind());
+  s->GetPreferences()->SetCarModel(tq7ApiImpl::TStringImpl(path.c_str()));
+  EXPECT_FALSE(car->IsReloadRequested()) << "the same model again";
+  s->StopRendering();
+  s->Release();
+}
+
 }  // namespace
 }  // namespace engine_test
