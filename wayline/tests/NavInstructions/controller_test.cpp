@@ -2780,8 +2780,11 @@ TEST_F(ControllerTest, TheCarKitListenerHearsTheHostsReportsWhileCarModeIsOn) {
   c->SetCarKitIndicator(false, true);
   EXPECT_TRUE(scene.screens.empty());
   EXPECT_EQ(1, listener->GetState(CUIQuenzelListener::kForeground));
-  // Put into the holder while idle: the grid main menu.
+  // Put into the holder while idle: the grid main menu, on the next tick.
   c->SetCarKitIndicator(true, true);
+  EXPECT_TRUE(scene.screens.empty());
+  ASSERT_NE(nullptr, tq7Platform::GetTimerService());
+  tq7Platform::GetTimerService()->OnTimer();
   EXPECT_EQ((std::vector<std::string>{"25@-1,-1"}), scene.screens);
   EXPECT_EQ(0, listener->GetState(CUIQuenzelListener::kForeground)) << "the inputs were cleared";
   EXPECT_FALSE(listener->IsIdle());

@@ -9,7 +9,6 @@
 #include "Engine/Navigation/NavigationInstruction.h"
 #include "Engine/TQ7CommonUi/NavLayout.h"
 #include "Engine/TQ7CommonUi/UILayoutRenderer.h"
-#include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
 #include "Engine/TQ7CommonUi/mvc/Views.h"
 #include "Platform/Timers.h"
 #include "PositionApi.h"
@@ -170,7 +169,12 @@ bool CControllerCarKitHost::HasResumeQuestion() { return m_controller.HasResumeQ
 void CControllerCarKitHost::ShowResumeQuestion() { m_controller.ShowResumeQuestion(); }
 
 namespace {
-void LaunchGridMenu() { mvc::ControllerLauncher::Instance().CreateController(CControllerCarKitHost::kGridMenuScreen); }
+// (through the scene of the controller still running at the tick)
+void LaunchGridMenu() {
+  CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
+  if (INavInstructionsScene* scene = controller ? controller->GetScene() : nullptr)
+    scene->LaunchScreen(CControllerCarKitHost::kGridMenuScreen, -1, -1);
+}
 }  // namespace
 
 void CControllerCarKitHost::OpenGridMenu() {
