@@ -17,9 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Managers/LabelMgr.h"
 #include "Engine/Managers/LayerMgr.h"
 #include "Engine/Managers/MapNodeLayers.h"
 #include "Engine/MapRes/AraTileData.h"
+#include "Engine/MapRes/NodTileData.h"
 #include "Platform/Imaging/Geometry2D.h"
 #include "Platform/Imaging/Offscreen.h"
 #include "Platform/ImageFiles/ImageFiles.h"
@@ -551,6 +553,45 @@ TEST_F(EngineFrameTest, StreetLevelFrameShowsTheStreetsTheirNamesAndMovesWithThe
   for (const vec2i& p : moved)
     other += scene().GetLabelMgr()->GetMask().TestRect(recti(p.x & ~1, p.y & ~1, (p.x & ~1) + 2, (p.y & ~1) + 2)) == 0 && !IsRoadColour(Pixel(p.x, p.y));
   EXPECT_LT(other * 10, moved.size() * 3);
+}
+
+// The town's points of interest are drawn with the icons of their
+// categories from the resources' icon database, each icon standing over its
+// point (the atlas may keep 4 bits per channel, hence the tolerance); the
+// second frame comes after the icons' fade-in.
+TEST_F(EngineFrameTest, PointsOfInterestAreDrawnWithTheirCategoriesIconsAtTheirPlaces) {
+  ASSERT_TRUE(StartOverAndorra());
+  LookAt(kCentreX, kCentreY, kStreetAltitude);
+  ASSERT_TRUE(Frame() && Frame());
+  testing_graphics::DumpFramebuffer(*gl, "andorra_poi_icons.png");
+  struct TShown {
+    uint32 icon;
+    vec2i at;
+  };
+  std::vector<TShown> shown;
+  for (TLabelItemBase* l : scene().GetLabelMgr()->GetLabels()) {
+    TLabelNode* n = l ? l->AsNode() : nullptr;
+    vec2i s;
+    if (!n || !n->m_pNode || l->m_nShown == 0 || (l->m_nLayer != kLayerLOGO && l->m_nLayer != kLayerIMLO)) continue;
+    if (controller().GetCamera().TransformToScreen(n->m_pNode->GetPosition(), s) && s.x >= 10 && s.y >= 10 &&
+        s.x < kWidth - 10 && s.y < kHeight - 10)
+      shown.push_back({n->m_nIconId, s});
+  }
+  std::set<uint32> icons;
+  for (const TShown& a : shown) {
+    bool alone = true;
+    for (const TShown& b : shown)
+      alone = alone && (&a == &b || std::hypot(a.at.x - b.at.x, a.at.y - b.at.y) >= 40);
+    if (!alone) continue;
+    const uint32 rgba = wayline_test::GeneratedIcons::PixelOf(a.icon) & 0xFFFFFF;
+    for (int dy = -3; dy <= 3; dy += 3)
+      for (int dx = -3; dx <= 3; dx += 3)
+        EXPECT_TRUE(Near(Pixel(a.at.x + dx, a.at.y + dy), rgba, 16))
+            << "icon " << a.icon << " at " << a.at.x + dx << "," << a.at.y + dy << ": " << std::hex
+            << Pixel(a.at.x + dx, a.at.y + dy) << " for " << rgba;
+    icons.insert(a.icon);
+  }
+  EXPECT_GE(icons.size(), 2u) << "shops and restaurants of the town, apart from the others";
 }
 
 // The street names fade in when the view reaches them: the fades keep the
