@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -376,15 +378,29 @@ bool InsideRing(const std::vector<std::pair<int32_t, int32_t>>& ring, int32 x, i
   return in;
 }
 
-// On a map that carries the extract's administrative areas the street entry
-// names the areas its street lies in, beside the street's names.
+// On a map that carries the extract's administrative areas (its parishes)
+// and the country around them, the street entry names the areas its street
+// lies in, each in the address field of its rank: the country's name as the
+// country, the parish as the city; no other field holds an area's name.
 TEST_F(InfoToolFrameTest, ThePickedStreetNamesTheAreasItLiesIn) {
   static const osmroads::Network withAreas = [] {
     osmroads::Network n = AndorraNetwork();
     n.admins = osmroads::ReadAdminAreas(std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf");
+    // the country: a box around all its parishes
+    osmroads::AdminArea country;
+    country.name = "Andorra";
+    country.adminLevel = 2;
+    int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+    for (const osmroads::AdminArea& a : n.admins)
+      for (const auto& ring : a.rings)
+        for (const auto& p : ring)
+          x0 = std::min(x0, p.first), y0 = std::min(y0, p.second), x1 = std::max(x1, p.first),
+          y1 = std::max(y1, p.second);
+    country.rings.push_back({{x0 - 10, y0 - 10}, {x1 + 10, y0 - 10}, {x1 + 10, y1 + 10}, {x0 - 10, y1 + 10}});
+    if (!n.admins.empty()) n.admins.push_back(country);
     return n;
   }();
-  ASSERT_FALSE(withAreas.admins.empty());
+  ASSERT_GE(withAreas.admins.size(), 2u);
   map.reset(new osmmap::OsmMap(withAreas));
   ASSERT_TRUE(Start());
   scene().SetNavigationView(true);
@@ -396,20 +412,27 @@ TEST_F(InfoToolFrameTest, ThePickedStreetNamesTheAreasItLiesIn) {
   for (int32 i = 0; i < picked.Count(); ++i)
     if (picked.At(i)->GetIconId() == CInfoToolMgr::kStreetIcon) entry = picked.At(i);
   ASSERT_NE(nullptr, entry) << "a street at the town's centre";
-  std::vector<std::u16string> fields;
-  for (uint32 f = 0; f < tq7Api::IAddressInfo::kFieldCount; ++f)
-    if (f != 5 && f != 6) fields.push_back(Text(entry->Address().GetField(f)));
   const vec2i at = entry->MapPosition();
-  int areas = 0;
+  // the address field of an area's admin_level: the country's name (2), the
+  // state (3-4), the county (5-6), the city (7-8), the settlement (9-10)
+  const int kFieldOf[11] = {-1, -1, 13, 11, 11, 10, 10, 9, 9, 8, 8};
+  std::set<uint32> named;
   for (const osmroads::AdminArea& a : withAreas.admins) {
     bool inside = false;
     for (const auto& ring : a.rings) inside = inside || (ring.size() >= 3 && InsideRing(ring, at.x, at.y));
-    if (!inside) continue;
-    ++areas;
-    EXPECT_NE(fields.end(), std::find(fields.begin(), fields.end(), osmmap::Utf16(a.name)))
-        << "the area " << a.name << " (level " << a.adminLevel << ") is named";
+    if (!inside || a.adminLevel < 0 || a.adminLevel > 10 || kFieldOf[a.adminLevel] < 0) continue;
+    const uint32 field = uint32(kFieldOf[a.adminLevel]);
+    EXPECT_EQ(osmmap::Utf16(a.name), Text(entry->Address().GetField(field)))
+        << "the area " << a.name << " (admin_level " << a.adminLevel << ") in field " << field;
+    named.insert(field);
   }
-  EXPECT_GE(areas, 1) << "the town lies in its parish";
+  EXPECT_EQ(2u, named.size()) << "the town lies in its parish and the country";
+  EXPECT_EQ(1u, named.count(9)) << "its parish as the city";
+  for (uint32 f : {8u, 10u, 11u, 13u}) {
+    if (!named.count(f)) {
+      EXPECT_EQ(u"", Text(entry->Address().GetField(f))) << "field " << f;
+    }
+  }
 }
 
 // A picked point of interest chosen as the selection is drawn with its info
