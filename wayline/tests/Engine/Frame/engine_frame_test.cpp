@@ -61,6 +61,8 @@ class RunKeepingRenderer : public CEngineRendererGL {
   struct TRun {
     std::u16string text;
     double x, y, cosine, sine, width, height;
+    uint32 colour = 0, outline = 0;  // point texts: the text and halo colours and the halo's width
+    float outlineWidth = 0;
   };
   using CEngineRendererGL::CEngineRendererGL;
   static IEngineRenderer* Make(CSceneMgr* scene) {
@@ -92,7 +94,8 @@ class RunKeepingRenderer : public CEngineRendererGL {
   void DrawText(const wchar* text, float scale, uint32 outline, float outlineWidth) override {
     std::u16string t(text);
     texts.push_back({t, double(position.x), double(position.y), 1, 0,
-                     double(GetTextWidth(text, int32(t.size()), nullptr, 0)), double(GetFontHeight())});
+                     double(GetTextWidth(text, int32(t.size()), nullptr, 0)), double(GetFontHeight()), GetColor(),
+                     outline, outlineWidth});
     textFontSizes.push_back(fontSize);
     CEngineRendererGL::DrawText(text, scale, outline, outlineWidth);
   }
@@ -782,6 +785,16 @@ TEST_F(EngineFrameTest, NamedAreasOfTheMapShowTheirNames) {
         glyphs += !IsMapColour(Pixel(x, y));
       }
     EXPECT_GT(glyphs, pixels / 20) << "the letters in the name's place";
+    // in the label text colour of its layer's style, with the halo its
+    // style switches on (none without the switch)
+    const CLayerMgr& layers = *scene().GetLayerMgr();
+    const uint32 style = uint32(TQ7LabelLayer(park->m_nLayer).m_nStyle);
+    uint32 colour = 0;
+    ASSERT_TRUE(layers.GetLayerColor(CLayerMgr::ELayerGroup(3), style, false, colour, CLayer::eColor2));
+    EXPECT_EQ(colour & 0xFFFFFF, t.colour & 0xFFFFFF) << std::hex << t.colour;
+    int32 haloOn = 0;
+    layers.GetLayerIntegerProperty(haloOn, CLayerMgr::ELayerGroup(3), style, CLayer::eInteger1);
+    EXPECT_EQ(haloOn != 0, t.outlineWidth > 0);
   }
   EXPECT_EQ(2, drawn) << "on two lines";
 }
