@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "Engine/Camera/MapController.h"
+#include "Engine/JSR293/JSRServer.h"
 #include "Engine/JSR293/MapService.h"
 #include "Engine/Landmarks/LandmarkRes.h"
 #include "Engine/Managers/LayerMgr.h"
@@ -111,6 +112,11 @@ bool CSceneLabelKinds::IsCountryLabelVisible(const TLabelItemBase& label) {
 bool CSceneLabelKinds::IsCountryAnchorVisible(const vec2i& position) {
   return CLabelMgr::IsLabelAnchorVisible(position, m_pKindsScene->GetMapController(), m_pKindsScene->IsGlobeMode()) !=
          0;
+}
+
+int32 CSceneLabelKinds::GetMapServiceCount() {
+  const CJSRServer* server = m_pKindsScene->GetJSRServer();
+  return server ? int32(server->GetMapServiceCount()) : 0;
 }
 
 int32 CSceneLabelKinds::GetStyleLevel() {

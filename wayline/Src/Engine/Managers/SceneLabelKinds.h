@@ -23,6 +23,9 @@ class CSceneLabelKinds : public ILabelSource {
   // Countries: on below style level 71 while their anchor shows.
   bool IsCountryLabelVisible(const TLabelItemBase& label) override;
   bool IsCountryAnchorVisible(const vec2i& position) override;
+  // The command server's map services: with more than one the country
+  // labels outlive a level that switches them off.
+  int32 GetMapServiceCount() override;
   // The render style's level and its settlement switch: the navigation
   // style or a level below 104.
   int32 GetStyleLevel() override;

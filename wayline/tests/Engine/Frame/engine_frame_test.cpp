@@ -956,6 +956,28 @@ TEST_F(EngineFrameTest, AnimatedZoomsShowTheLayersOfTheAltitudeTheyEndAt) {
 // the land's colour, the sea (where no land lies) in the waters' colour
 // the frame is cleared with, the border a line in the border layer's
 // colour; zoomed out further, the coast moves towards the middle.
+// Country names are built at the world-wide levels and destroyed once the
+// view comes down to the levels that switch them off, unless a second map
+// service shows another view (whose level may still want them).
+TEST_F(EngineFrameTest, CountryNamesOutliveTheirLevelOnlyWhileAnotherMapServiceShows) {
+  // interface strings up to the country names' ids ("text <id>")
+  wayline_test::WriteFile(phone + "Data/StringRes/eng.langz", wayline_test::Numbered("eng", u"English", 700, "text").Build());
+  ASSERT_TRUE(StartOverAndorra());
+  const CLabelMgr& labels = *scene().GetLabelMgr();
+  auto countriesAfter = [&](float altitude) {
+    LookAt(kCentreX, kCentreY, altitude);
+    Frame();
+    return labels.GetCountryLabels().size();
+  };
+  EXPECT_GT(countriesAfter(1000000.f), 0u) << "the country names of the world-wide view";
+  EXPECT_EQ(0u, countriesAfter(kStreetAltitude)) << "one map service: gone at street level";
+  AttachView(kAndorra, true, kWidth, kHeight);
+  ASSERT_EQ(2u, engine->GetJSRServer()->GetMapServiceCount());
+  MakeCurrent(*views.front(), kAndorra);
+  EXPECT_GT(countriesAfter(1000000.f), 0u);
+  EXPECT_GT(countriesAfter(kStreetAltitude), 0u) << "kept while another map service shows";
+}
+
 TEST_F(EngineFrameTest, LowDisplayLevelFramesShowTheWorldMapsLandsSeaAndBorder) {
   ASSERT_TRUE(StartOverAndorra());
   const uint32 border = scene().GetLayerMgr() ? [&] {
