@@ -597,6 +597,40 @@ TEST_F(EngineFrameTest, PointsOfInterestAreDrawnWithTheirCategoriesIconsAtTheirP
   EXPECT_GE(icons.size(), 2u) << "shops and restaurants of the town, apart from the others";
 }
 
+// The town's points of interest show their names from the map beside their
+// icons: the label's text is the extract's name (shortened at a bracket or
+// comma), drawn in a box beside the icon that holds the name's glyphs.
+TEST_F(EngineFrameTest, PointsOfInterestShowTheirNamesBesideTheirIcons) {
+  ASSERT_TRUE(StartOverAndorra());
+  LookAt(kCentreX, kCentreY, kStreetAltitude);
+  ASSERT_TRUE(Frame() && Frame());
+  testing_graphics::DumpFramebuffer(*gl, "andorra_poi_names.png");
+  int named = 0;
+  for (TLabelItemBase* l : scene().GetLabelMgr()->GetLabels()) {
+    TLabelNode* n = l ? l->AsNode() : nullptr;
+    vec2i s;
+    if (!n || !n->m_pNode || l->m_nShown == 0 || (l->m_nLayer != kLayerLOGO && l->m_nLayer != kLayerIMLO)) continue;
+    if (!controller().GetCamera().TransformToScreen(n->m_pNode->GetPosition(), s)) continue;
+    const osmroads::Place* place = nullptr;
+    for (const osmroads::Place& p : AndorraNetwork().places)
+      if (p.key != "place" && p.point.first == n->m_pNode->GetPosition().x && p.point.second == n->m_pNode->GetPosition().y)
+        place = &p;
+    if (!place || place->name.empty() || !n->m_pText) continue;
+    const std::u16string text(n->m_pText), full = osmmap::Utf16(place->name);
+    EXPECT_EQ(0u, full.find(text)) << place->name;
+    const recti box(int32(n->m_rcText[0]), int32(n->m_rcText[1]), int32(n->m_rcText[2]), int32(n->m_rcText[3]));
+    ASSERT_GT(box.right - box.left, 4) << place->name;
+    EXPECT_LT(std::hypot((box.left + box.right) / 2.0 - s.x, (box.top + box.bottom) / 2.0 - s.y), 80.0)
+        << "beside its icon: " << place->name;
+    int ink = 0;
+    for (int y = std::max(0, box.top); y < std::min(kHeight, box.bottom); ++y)
+      for (int x = std::max(0, box.left); x < std::min(kWidth, box.right); ++x) ink += testing_graphics::IsGrey(Pixel(x, y), 0, 60);
+    EXPECT_GT(ink, 5) << "the name's letters: " << place->name;
+    ++named;
+  }
+  EXPECT_GE(named, 1) << "a point of interest of the town shows its name";
+}
+
 // The street names fade in when the view reaches them: the fades keep the
 // engine drawing (no other part asks for a frame) until they are over, and
 // then the frames stop.
