@@ -614,7 +614,8 @@ TEST_F(TrafficRouteTest, AClosureArrivingOnTheRouteBecomesItsEvent) {
     EXPECT_EQ(ev.start.x, where->MapPosition().x);
     EXPECT_EQ(ev.start.y, where->MapPosition().y);
     // Its address is the area records' of its street: the parish (the
-    // extract's area of admin_level 7) holding its start and the country.
+    // extract's area of admin_level 7) holding its start as its city, and
+    // the country.
     auto field = [&](const CJSRLandmark& l, uint32 i) {
       return wayline_test::Text(tq7PWString(l.Address().GetField(i).GetBuffer()));
     };
@@ -625,9 +626,9 @@ TEST_F(TrafficRouteTest, AClosureArrivingOnTheRouteBecomesItsEvent) {
           }))
         parishes.push_back(a.name);
     ASSERT_EQ(1u, parishes.size());
-    EXPECT_EQ(parishes[0], field(*where, 11));
+    EXPECT_EQ(parishes[0], field(*where, 9));
     EXPECT_EQ("AND", field(*where, 14));
-    EXPECT_EQ(field(first, 11), field(*where, 11));
+    EXPECT_EQ(field(first, 9), field(*where, 9));
     std::unique_ptr<CJSRLandmark> end;
     EXPECT_EQ(0, CTrafficDetailsDownloader::GetEventLocation(ev, true, end));
     ASSERT_NE(nullptr, end);

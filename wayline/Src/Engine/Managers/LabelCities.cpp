@@ -395,8 +395,8 @@ bool CLabelMgr::DrawExitLabel(TLabelItemBase* item, bool bShown) {
   bool withHalo = false;
   PassHost().GetLayerColors(5, 1, colour, withHalo, halo);
   const vec2 at(s.x, float(icon.bottom + 2 * d + (d + h + desc) / 2));
-  if (!DrawTwoLineText(97, m_pointWords, at, bShown, false, 255, nullptr, nullptr, colour,
-                       withHalo ? halo : 0))
+  if (!DrawTwoLineText(97, m_pointWords, at, bShown, false, 255, nullptr, nullptr, colour, withHalo ? halo : 0,
+                       withHalo ? float(r->GetDensityFactor()) : 0.0f, false))
     return false;
   drawIcon(10082, icon);
   MarkMask(icon.left - grow, icon.top - grow, icon.right + grow, icon.bottom + grow);

@@ -196,6 +196,7 @@ class TLabelNode : public TLabelItemGroupBase, public TLabelText {
   uint8 m_nRank = 0;
   uint8 m_nCityKind = 0;
   CNodData* m_pNode = nullptr;
+  tq7PWString m_readName;  // a point's name read by the label pass (m_pText points into it)
 
  private:
   bool m_bObjectFlag = false;

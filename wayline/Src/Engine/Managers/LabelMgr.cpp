@@ -1141,8 +1141,10 @@ bool CLabelMgr::KeepLabel(TLabelItemBase* label, const TLabelView& view) {
         DropLabel(label);
         return false;
       }
-      if (layer == kLayerIMLO && (flags & 0x20) && FinalKeep(label, view)) {
-        DropLabel(label);
+      // a picture of a map that drops its pictures goes, through the final
+      // test or after it
+      if (layer == kLayerIMLO && (flags & 0x20)) {
+        if (FinalKeep(label, view)) DropLabel(label);
         return false;
       }
     } else {

@@ -827,8 +827,10 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   int32 m_lastNameMapId = -1;
   tq7std::vector<tq7PWString> m_words, m_lines;  // kept between calls: no allocation once grown
   TLabelWords m_pointWords;
+  // (worldCountry: a country name in the world view, with the wider margin)
   bool DrawTwoLineText(const int32& layer, TLabelWords& words, const vec2& at, bool bShown, bool bForce, uint8 alpha,
-                       int64* pFadeOut, int64* pFadeIn, uint32 textColour, uint32 haloColour);
+                       int64* pFadeOut, int64* pFadeIn, uint32 textColour, uint32 haloColour, float haloWidth,
+                       bool worldCountry);
   // One frame of a started fade-out: false (start reset) when fading is off
   // or the fade is over, else the opacity and fading set.
   bool FadeOutStep(int64& fadeOut, uint8& opacity, bool& fading);

@@ -174,11 +174,13 @@ bool CLabelMgr::DrawPointText(const int32& layer, const wchar* text, int32 x, in
     if (pFadeOut) *pFadeOut = -1;
     return false;
   }
-  // colours
+  // colours: the layer manager's label colours of the layer's style (text,
+  // halo switch, halo colour)
   uint32 textColour = 0xFF000000u, haloColour = 0xFFFFFFFFu;
   float halo = float(r->GetDensityFactor());
   float dx = 1, dy = 0;
   int32 layerMargin = -1;
+  const bool worldCountry = layer == kLayerWLND && host.IsWorldView();
   if (layer == kLayerHNRS) {
     textColour = m_bLightHalos ? 0xFFDEDEDEu : 0xFF4B4B4Bu;
     halo = 0;
@@ -186,10 +188,20 @@ bool CLabelMgr::DrawPointText(const int32& layer, const wchar* text, int32 x, in
     if (a > 1.5707963f || a < -1.5707963f) a += 3.14159265f;  // never upside down
     dx = std::cos(a), dy = -std::sin(a);
     layerMargin = int32(3 * r->GetDensityFactor());
+  } else if (layer == kLayerWLND && host.IsWorldImageryShown()) {
+    textColour = 0xFFDCDCDCu, haloColour = 0xFF000000u;
+    halo *= 0.5f;
   } else {
     const int32 style = layer == kLayerWWAT ? 9 : layer == kLayerWLND ? 0 : TQ7LabelLayer(layer).m_nStyle;
-    host.GetTextStyleColors(style, textColour, haloColour);
+    bool haloOn = true;
+    host.GetLayerColors(3, style, textColour, haloOn, haloColour);
+    if (worldCountry) {
+      textColour = haloColour;
+      haloColour = m_bLightHalos ? 0xFFE8E8E8u : 0xFF181818u;
+      halo *= 1.5f;
+    }
     if (layer == kLayerWLND) halo *= 0.5f;
+    if (!haloOn) halo = 0;
   }
   // two or more words: two lines
   const uint32 nWords = SplitInto(text, m_words);
@@ -198,8 +210,8 @@ bool CLabelMgr::DrawPointText(const int32& layer, const wchar* text, int32 x, in
     bool ok = true;
     for (uint32 i = 0; i < nWords && ok; ++i) ok = m_pointWords.Append(m_words[i].GetString());
     if (ok) {
-      const bool placed =
-          DrawTwoLineText(layer, m_pointWords, s, bShown, bForce, alpha, pFadeOut, pFadeIn, textColour, haloColour);
+      const bool placed = DrawTwoLineText(layer, m_pointWords, s, bShown, bForce, alpha, pFadeOut, pFadeIn, textColour,
+                                          haloColour, halo, worldCountry);
       if (placed) m_placedTexts.Add(text, spot, TLabelNameIndex::kAnyOwner);
       return placed;
     }
@@ -210,7 +222,7 @@ bool CLabelMgr::DrawPointText(const int32& layer, const wchar* text, int32 x, in
   const int32 w = r->GetTextWidth(text, -1, nullptr, 0), h = r->GetFontHeight(), d = r->GetFontDescent();
   const recti box(RoundAway(s.x - w / 2 - 2), RoundAway(s.y - (h + d) / 2), RoundAway(s.x + w / 2),
                   RoundAway(s.y + (h + d) / 2));
-  int32 margin = 8 * u;
+  int32 margin = worldCountry ? 20 * u : 8 * u;
   if (layer == kLayerHNRS) margin = bShown ? layerMargin : 2 * layerMargin;
   recti grown = box;
   if (!bShown || layer == kLayerHNRS)
@@ -226,8 +238,11 @@ bool CLabelMgr::DrawPointText(const int32& layer, const wchar* text, int32 x, in
   if (!PointTextFade(occupied, bShown, bForce, alpha, pFadeOut, pFadeIn, opacity, fading, mark)) return false;
   r->SetColor(opacity != alpha ? WithAlpha(textColour, opacity) : textColour, 1);
   r->SetTextPosition(int32(s.x), int32(s.y));
-  (void)dx, (void)dy, (void)halo;
-  r->DrawText(text, 1.0f, opacity != alpha ? WithAlpha(haloColour, opacity) : haloColour);
+  const uint32 haloDrawn = opacity != alpha ? WithAlpha(haloColour, opacity) : haloColour;
+  if (layer == kLayerHNRS)
+    r->DrawTextAlong(text, dx, dy, haloDrawn, halo);
+  else
+    r->DrawText(text, 1.0f, haloDrawn, halo);
   if (mark) {
     MarkMask(box.left - 1, box.top - 1, box.right + 1, box.bottom + 1);
     NotePlacedName(text, recti(box.left - 1, box.top - 1, box.right + 1, box.bottom + 1),
@@ -239,7 +254,8 @@ bool CLabelMgr::DrawPointText(const int32& layer, const wchar* text, int32 x, in
 }
 
 bool CLabelMgr::DrawTwoLineText(const int32& layer, TLabelWords& words, const vec2& at, bool bShown, bool bForce,
-                                uint8 alpha, int64* pFadeOut, int64* pFadeIn, uint32 textColour, uint32 haloColour) {
+                                uint8 alpha, int64* pFadeOut, int64* pFadeIn, uint32 textColour, uint32 haloColour,
+                                float haloWidth, bool worldCountry) {
   IEngineRenderer* r = Renderer();
   int32 total = 0;
   {
@@ -257,7 +273,7 @@ bool CLabelMgr::DrawTwoLineText(const int32& layer, TLabelWords& words, const ve
   const float f = float(r->GetDensityFactor());
   const int32 h = r->GetFontHeight(), d = r->GetFontDescent();
   const float F = f + float((h + d) / 2);
-  const int32 margin = 8 * RoundAway(f);
+  const int32 margin = (worldCountry ? 20 : 8) * RoundAway(f);
   rectf boxes[2];
   for (uint32 i = 0; i < 2; ++i) {
     const int32 wi = r->GetTextWidth(words.Word(i), -1, nullptr, 0);
@@ -283,7 +299,7 @@ bool CLabelMgr::DrawTwoLineText(const int32& layer, TLabelWords& words, const ve
   r->SetColor(opacity != alpha ? WithAlpha(textColour, opacity) : textColour, 1);
   for (uint32 i = 0; i < 2; ++i) {
     r->SetTextPosition(int32(at.x), int32((boxes[i].top + boxes[i].bottom) / 2));
-    r->DrawText(words.Word(i), 1.0f, opacity != alpha ? WithAlpha(haloColour, opacity) : haloColour);
+    r->DrawText(words.Word(i), 1.0f, opacity != alpha ? WithAlpha(haloColour, opacity) : haloColour, haloWidth);
     if (mark) {
       const recti b(int32(boxes[i].left), int32(boxes[i].top), int32(boxes[i].right), int32(boxes[i].bottom));
       MarkMask(b.left, b.top, b.right, b.bottom);

@@ -183,7 +183,8 @@ void CRoadLabeller::DrawScreenLabels() {
       NotePlaced(sl, true, false);
     } else {
       r.m_order = FadeOut(r) == 1 ? --m_nextOrder : 0;
-      const bool marked = (m_failFlags & kLabelDuplicate) != 0;
+      // a name whose mode changed keeps its boxes while it fades
+      const bool marked = (r.m_flags & R::kModeChanged) != 0;
       if (marked) sl.CommitGlyphs();
       NotePlaced(sl, true, marked);
     }

@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "Engine/Camera/MapController.h"
+#include "Engine/JSR293/JSRServer.h"
 #include "Engine/JSR293/MapService.h"
 #include "Engine/Landmarks/LandmarkRes.h"
 #include "Engine/Managers/LayerMgr.h"
@@ -16,6 +17,8 @@
 #include "Engine/MapRes/Link.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include "Engine/MapRes/MapInfo.h"
+#include "Engine/MapRes/NodTileData.h"
+#include "Engine/QTMap/QTMultiMapMgr.h"
 #include "Engine/MapRes/WorldMap/WwmReader.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/StringRes/LanguageFile.h"
@@ -111,6 +114,11 @@ bool CSceneLabelKinds::IsCountryLabelVisible(const TLabelItemBase& label) {
 bool CSceneLabelKinds::IsCountryAnchorVisible(const vec2i& position) {
   return CLabelMgr::IsLabelAnchorVisible(position, m_pKindsScene->GetMapController(), m_pKindsScene->IsGlobeMode()) !=
          0;
+}
+
+int32 CSceneLabelKinds::GetMapServiceCount() {
+  const CJSRServer* server = m_pKindsScene->GetJSRServer();
+  return server ? int32(server->GetMapServiceCount()) : 0;
 }
 
 int32 CSceneLabelKinds::GetStyleLevel() {
@@ -228,6 +236,22 @@ void CScenePassHost::GetLayerColors(int32 group, int32 index, uint32& text, bool
   if (layers->GetLayerIntegerProperty(on, g, uint32(index), CLayer::eInteger1)) halo = on != 0;
   if (layers->GetLayerColor(g, uint32(index), false, c, CLayer::eColor3)) haloColor = c;
 }
+
+const wchar* CScenePassHost::ReadNodeName(TLabelNode& node, bool newMap) {
+  (void)newMap;  // the name is read under the map's present language every time
+  CQTMapMgr* map = node.m_pNode && node.m_pNode->GetStringCount()
+                       ? m_pPassScene->GetMultiMapMgr().GetMap(uint32(node.m_nMapId))
+                       : nullptr;
+  wchar name[TNodeLandmark::kNameSize], detail[TNodeLandmark::kNameSize];
+  if (!map || !node.m_pNode->GetNameAndDetail(map, 1, name, detail, TNodeLandmark::kNameSize) || !name[0])
+    return nullptr;
+  CNodData::ShortenName(name);
+  if (!name[0]) return nullptr;
+  node.m_readName.Assign(name);
+  return node.m_readName.GetString();
+}
+
+int32 CScenePassHost::GetNodeTextStyle(const TLabelNode& node) { return node.m_pNode ? node.m_pNode->category : -1; }
 
 bool CScenePassHost::IsLayerUnderlined(int32 group, int32 index) {
   const CLayerMgr* layers = m_pPassScene->GetLayerMgr();

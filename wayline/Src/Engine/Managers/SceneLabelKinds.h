@@ -23,6 +23,9 @@ class CSceneLabelKinds : public ILabelSource {
   // Countries: on below style level 71 while their anchor shows.
   bool IsCountryLabelVisible(const TLabelItemBase& label) override;
   bool IsCountryAnchorVisible(const vec2i& position) override;
+  // The command server's map services: with more than one the country
+  // labels outlive a level that switches them off.
+  int32 GetMapServiceCount() override;
   // The render style's level and its settlement switch: the navigation
   // style or a level below 104.
   int32 GetStyleLevel() override;
@@ -97,6 +100,10 @@ class CScenePassHost : public ILabelPassHost {
   // The render style's text size (millimetres) and face of an index of a
   // font family (symbols, cities, points of interest, areas).
   bool GetStyleFont(int32 family, int32 index, float& mm, int32& face) override;
+  // A point of interest's name from its map's node strings, shortened for
+  // labels; its category as the text style of the name.
+  const wchar* ReadNodeName(TLabelNode& node, bool newMap) override;
+  int32 GetNodeTextStyle(const TLabelNode& node) override;
 
  private:
   CSceneMgr* m_pPassScene;

@@ -17,9 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Managers/LabelMgr.h"
 #include "Engine/Managers/LayerMgr.h"
 #include "Engine/Managers/MapNodeLayers.h"
 #include "Engine/MapRes/AraTileData.h"
+#include "Engine/MapRes/NodTileData.h"
 #include "Platform/Imaging/Geometry2D.h"
 #include "Platform/Imaging/Offscreen.h"
 #include "Platform/ImageFiles/ImageFiles.h"
@@ -59,6 +61,8 @@ class RunKeepingRenderer : public CEngineRendererGL {
   struct TRun {
     std::u16string text;
     double x, y, cosine, sine, width, height;
+    uint32 colour = 0, outline = 0;  // point texts: the text and halo colours and the halo's width
+    float outlineWidth = 0;
   };
   using CEngineRendererGL::CEngineRendererGL;
   static IEngineRenderer* Make(CSceneMgr* scene) {
@@ -90,7 +94,8 @@ class RunKeepingRenderer : public CEngineRendererGL {
   void DrawText(const wchar* text, float scale, uint32 outline, float outlineWidth) override {
     std::u16string t(text);
     texts.push_back({t, double(position.x), double(position.y), 1, 0,
-                     double(GetTextWidth(text, int32(t.size()), nullptr, 0)), double(GetFontHeight())});
+                     double(GetTextWidth(text, int32(t.size()), nullptr, 0)), double(GetFontHeight()), GetColor(),
+                     outline, outlineWidth});
     textFontSizes.push_back(fontSize);
     CEngineRendererGL::DrawText(text, scale, outline, outlineWidth);
   }
@@ -553,6 +558,79 @@ TEST_F(EngineFrameTest, StreetLevelFrameShowsTheStreetsTheirNamesAndMovesWithThe
   EXPECT_LT(other * 10, moved.size() * 3);
 }
 
+// The town's points of interest are drawn with the icons of their
+// categories from the resources' icon database, each icon standing over its
+// point (the atlas may keep 4 bits per channel, hence the tolerance); the
+// second frame comes after the icons' fade-in.
+TEST_F(EngineFrameTest, PointsOfInterestAreDrawnWithTheirCategoriesIconsAtTheirPlaces) {
+  ASSERT_TRUE(StartOverAndorra());
+  LookAt(kCentreX, kCentreY, kStreetAltitude);
+  ASSERT_TRUE(Frame() && Frame());
+  testing_graphics::DumpFramebuffer(*gl, "andorra_poi_icons.png");
+  struct TShown {
+    uint32 icon;
+    vec2i at;
+  };
+  std::vector<TShown> shown;
+  for (TLabelItemBase* l : scene().GetLabelMgr()->GetLabels()) {
+    TLabelNode* n = l ? l->AsNode() : nullptr;
+    vec2i s;
+    if (!n || !n->m_pNode || l->m_nShown == 0 || (l->m_nLayer != kLayerLOGO && l->m_nLayer != kLayerIMLO)) continue;
+    if (controller().GetCamera().TransformToScreen(n->m_pNode->GetPosition(), s) && s.x >= 10 && s.y >= 10 &&
+        s.x < kWidth - 10 && s.y < kHeight - 10)
+      shown.push_back({n->m_nIconId, s});
+  }
+  std::set<uint32> icons;
+  for (const TShown& a : shown) {
+    bool alone = true;
+    for (const TShown& b : shown)
+      alone = alone && (&a == &b || std::hypot(a.at.x - b.at.x, a.at.y - b.at.y) >= 40);
+    if (!alone) continue;
+    const uint32 rgba = wayline_test::GeneratedIcons::PixelOf(a.icon) & 0xFFFFFF;
+    for (int dy = -3; dy <= 3; dy += 3)
+      for (int dx = -3; dx <= 3; dx += 3)
+        EXPECT_TRUE(Near(Pixel(a.at.x + dx, a.at.y + dy), rgba, 16))
+            << "icon " << a.icon << " at " << a.at.x + dx << "," << a.at.y + dy << ": " << std::hex
+            << Pixel(a.at.x + dx, a.at.y + dy) << " for " << rgba;
+    icons.insert(a.icon);
+  }
+  EXPECT_GE(icons.size(), 2u) << "shops and restaurants of the town, apart from the others";
+}
+
+// The town's points of interest show their names from the map beside their
+// icons: the label's text is the extract's name (shortened at a bracket or
+// comma), drawn in a box beside the icon that holds the name's glyphs.
+TEST_F(EngineFrameTest, PointsOfInterestShowTheirNamesBesideTheirIcons) {
+  ASSERT_TRUE(StartOverAndorra());
+  LookAt(kCentreX, kCentreY, kStreetAltitude);
+  ASSERT_TRUE(Frame() && Frame());
+  testing_graphics::DumpFramebuffer(*gl, "andorra_poi_names.png");
+  int named = 0;
+  for (TLabelItemBase* l : scene().GetLabelMgr()->GetLabels()) {
+    TLabelNode* n = l ? l->AsNode() : nullptr;
+    vec2i s;
+    if (!n || !n->m_pNode || l->m_nShown == 0 || (l->m_nLayer != kLayerLOGO && l->m_nLayer != kLayerIMLO)) continue;
+    if (!controller().GetCamera().TransformToScreen(n->m_pNode->GetPosition(), s)) continue;
+    const osmroads::Place* place = nullptr;
+    for (const osmroads::Place& p : AndorraNetwork().places)
+      if (p.key != "place" && p.point.first == n->m_pNode->GetPosition().x && p.point.second == n->m_pNode->GetPosition().y)
+        place = &p;
+    if (!place || place->name.empty() || !n->m_pText) continue;
+    const std::u16string text(n->m_pText), full = osmmap::Utf16(place->name);
+    EXPECT_EQ(0u, full.find(text)) << place->name;
+    const recti box(int32(n->m_rcText[0]), int32(n->m_rcText[1]), int32(n->m_rcText[2]), int32(n->m_rcText[3]));
+    ASSERT_GT(box.right - box.left, 4) << place->name;
+    EXPECT_LT(std::hypot((box.left + box.right) / 2.0 - s.x, (box.top + box.bottom) / 2.0 - s.y), 80.0)
+        << "beside its icon: " << place->name;
+    int ink = 0;
+    for (int y = std::max(0, box.top); y < std::min(kHeight, box.bottom); ++y)
+      for (int x = std::max(0, box.left); x < std::min(kWidth, box.right); ++x) ink += testing_graphics::IsGrey(Pixel(x, y), 0, 60);
+    EXPECT_GT(ink, 5) << "the name's letters: " << place->name;
+    ++named;
+  }
+  EXPECT_GE(named, 1) << "a point of interest of the town shows its name";
+}
+
 // The street names fade in when the view reaches them: the fades keep the
 // engine drawing (no other part asks for a frame) until they are over, and
 // then the frames stop.
@@ -741,6 +819,16 @@ TEST_F(EngineFrameTest, NamedAreasOfTheMapShowTheirNames) {
         glyphs += !IsMapColour(Pixel(x, y));
       }
     EXPECT_GT(glyphs, pixels / 20) << "the letters in the name's place";
+    // in the label text colour of its layer's style, with the halo its
+    // style switches on (none without the switch)
+    const CLayerMgr& layers = *scene().GetLayerMgr();
+    const uint32 style = uint32(TQ7LabelLayer(park->m_nLayer).m_nStyle);
+    uint32 colour = 0;
+    ASSERT_TRUE(layers.GetLayerColor(CLayerMgr::ELayerGroup(3), style, false, colour, CLayer::eColor2));
+    EXPECT_EQ(colour & 0xFFFFFF, t.colour & 0xFFFFFF) << std::hex << t.colour;
+    int32 haloOn = 0;
+    layers.GetLayerIntegerProperty(haloOn, CLayerMgr::ELayerGroup(3), style, CLayer::eInteger1);
+    EXPECT_EQ(haloOn != 0, t.outlineWidth > 0);
   }
   EXPECT_EQ(2, drawn) << "on two lines";
 }
@@ -902,6 +990,28 @@ TEST_F(EngineFrameTest, AnimatedZoomsShowTheLayersOfTheAltitudeTheyEndAt) {
 // the land's colour, the sea (where no land lies) in the waters' colour
 // the frame is cleared with, the border a line in the border layer's
 // colour; zoomed out further, the coast moves towards the middle.
+// Country names are built at the world-wide levels and destroyed once the
+// view comes down to the levels that switch them off, unless a second map
+// service shows another view (whose level may still want them).
+TEST_F(EngineFrameTest, CountryNamesOutliveTheirLevelOnlyWhileAnotherMapServiceShows) {
+  // interface strings up to the country names' ids ("text <id>")
+  wayline_test::WriteFile(phone + "Data/StringRes/eng.langz", wayline_test::Numbered("eng", u"English", 700, "text").Build());
+  ASSERT_TRUE(StartOverAndorra());
+  const CLabelMgr& labels = *scene().GetLabelMgr();
+  auto countriesAfter = [&](float altitude) {
+    LookAt(kCentreX, kCentreY, altitude);
+    Frame();
+    return labels.GetCountryLabels().size();
+  };
+  EXPECT_GT(countriesAfter(1000000.f), 0u) << "the country names of the world-wide view";
+  EXPECT_EQ(0u, countriesAfter(kStreetAltitude)) << "one map service: gone at street level";
+  AttachView(kAndorra, true, kWidth, kHeight);
+  ASSERT_EQ(2u, engine->GetJSRServer()->GetMapServiceCount());
+  MakeCurrent(*views.front(), kAndorra);
+  EXPECT_GT(countriesAfter(1000000.f), 0u);
+  EXPECT_GT(countriesAfter(kStreetAltitude), 0u) << "kept while another map service shows";
+}
+
 TEST_F(EngineFrameTest, LowDisplayLevelFramesShowTheWorldMapsLandsSeaAndBorder) {
   ASSERT_TRUE(StartOverAndorra());
   const uint32 border = scene().GetLayerMgr() ? [&] {

@@ -3,8 +3,11 @@
 // 800 x 480 surfaceless Mesa context, the fonts installed as resource files,
 // and the Andorra map written from the OSM extract installed as a map of
 // the scene. Frame() ticks the engine until the map manager has the visible
-// tiles loaded and a frame drawn, and reads the pixels back.
+// tiles loaded and a frame drawn, and reads the pixels back. The resource
+// folders hold an icon database with a solid-colour icon for the icon of
+// each point-of-interest category (wayline_test::GeneratedIcons::PixelOf).
 #pragma once
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -15,6 +18,7 @@
 #include "Engine/Camera/MapController.h"
 #include "Engine/Graphics/EngineRendererGL.h"
 #include "Engine/QTMap/QTMapLoader.h"
+#include "ApiImpl/product_root.h"
 #include "Graphics/gl_picture.h"
 #include "Graphics/graphics_fixture.h"
 #include "Graphics/test_fonts.h"
@@ -54,6 +58,8 @@ class EngineGLTest : public EngineTest {
     CEngineRendererGL::NameAsEngineRenderer();
     InstallFonts(phone + "Data/Res/");
     InstallFonts(card + "Data/Res/");
+    for (const std::string& base : {phone, card})
+      ASSERT_TRUE(apiimpl_test::WriteIconDb(base + "Data/Res/Icon.db", PoiCategoryIcons()));
     wayline_test::WriteFile(phone + "Data/Res/WWM.mmd", wwm_test::WorldAroundAndorra::Build());
   }
   // The engine connected to the online services whose list lies at the
@@ -72,6 +78,14 @@ class EngineGLTest : public EngineTest {
     manager.SetGLContext(nullptr);
     context.reset();
     gl.reset();
+  }
+  // The icons of the point-of-interest categories, each once.
+  static std::vector<uint32> PoiCategoryIcons() {
+    std::vector<uint32> ids;
+    for (uint32 c = 0; c <= 89; ++c) ids.push_back(uint32(CStaticData::GetPoiCategoryResId(c)));
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
   }
   // DejaVu as the font resources of the resource root.
   static void InstallFonts(const std::string& res) { testing_graphics::TestFonts::CopyInto(res); }

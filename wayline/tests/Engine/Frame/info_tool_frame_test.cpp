@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -167,6 +169,7 @@ class OneMarkerOverlay : public tq7Api::IMarkerOverlay, public tq7Api::IMarkerOv
  public:
   static constexpr uint64_t kId = 77;
   static constexpr uint32_t kSide = 48;
+  static constexpr const char16_t* kName = u"Refugi";
   class Icon : public tq7Api::IMarkerIcon {
    public:
     uint16_t GetIconId() const override { return 1; }
@@ -183,7 +186,7 @@ class OneMarkerOverlay : public tq7Api::IMarkerOverlay, public tq7Api::IMarkerOv
   };
   class Marker : public tq7Api::IMarker {
    public:
-    Marker(double lat, double lon) : at(lat, lon) {}
+    Marker(double lat, double lon) : at(lat, lon), name(kName) {}
     uint64_t GetId() const override { return kId; }
     const TSize* GetIconSize() const override { return &size; }
     uint16_t GetShortValue() const override { return 0; }
@@ -233,10 +236,12 @@ class OneMarkerOverlay : public tq7Api::IMarkerOverlay, public tq7Api::IMarkerOv
   std::vector<tq7Api::IProgressListener*> pending;
 };
 
-// A tap on the drawn icon of an application's marker picks the marker even
-// where the tap lies beyond the overlay's own pick reach around the
-// marker's point: the label pass keeps the box it drew the icon in.
-TEST_F(InfoToolFrameTest, ATapOnTheDrawnIconOfAMarkerPicksIt) {
+// An application's marker is drawn as its icon with its name beside it, in
+// the dark text of the markers' names; a tap on the
+// drawn name picks the marker even where the tap lies beyond the overlay's
+// own pick reach around the marker's point and outside the icon: the label
+// pass keeps the box it put the name in.
+TEST_F(InfoToolFrameTest, AMarkersNameIsDrawnBesideItsIconAndATapOnItPicksTheMarker) {
   ASSERT_TRUE(Start());
   vec2i empty;
   ASSERT_TRUE(EmptyLand(empty, 300)) << "the view holds mountainside away from the streets";
@@ -254,6 +259,7 @@ TEST_F(InfoToolFrameTest, ATapOnTheDrawnIconOfAMarkerPicksIt) {
   ASSERT_TRUE(answered) << "the shown tiles' markers asked for";
   ASSERT_TRUE(Frame());
   ASSERT_TRUE(Frame());
+  testing_graphics::DumpFramebuffer(*gl, "marker_with_name.png");
   // the icon's box as drawn in the frame
   int32 left = kWidth, top = kHeight, right = -1, bottom = -1;
   for (int y = 0; y < kHeight; ++y)
@@ -262,18 +268,41 @@ TEST_F(InfoToolFrameTest, ATapOnTheDrawnIconOfAMarkerPicksIt) {
         left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
   ASSERT_GE(right - left, 30) << "the marker's icon was drawn";
   ASSERT_GE(bottom - top, 30);
+  // the name's box kept by the marker's label
+  const TLabelText* record = nullptr;
+  for (TLabelItemBase* l : scene().GetLabelMgr()->GetLabels())
+    if (l && (l->m_nLayer == kLayerOVR0 || l->m_nLayer == kLayerOVR1))
+      if (const TLabelText* t = dynamic_cast<const TLabelText*>(l)) record = t;
+  ASSERT_NE(nullptr, record) << "the marker's label";
+  const recti name(int32(record->m_rcText[0]), int32(record->m_rcText[1]), int32(record->m_rcText[2]),
+                   int32(record->m_rcText[3]));
+  ASSERT_GT(name.right - name.left, 20) << "the name was put beside the icon";
+  ASSERT_GT(name.bottom - name.top, 6);
+  const bool apart = name.left >= right - 1 || name.right <= left + 1 || name.top >= bottom - 1 || name.bottom <= top + 1;
+  EXPECT_TRUE(apart) << "the name (" << name.left << "," << name.top << ")-(" << name.right << "," << name.bottom
+                     << ") beside the icon (" << left << "," << top << ")-(" << right << "," << bottom << ")";
+  // its glyphs: text of (30, 30, 30)
+  int dark = 0;
+  for (int y = std::max(0, name.top); y < std::min(kHeight, name.bottom); ++y)
+    for (int x = std::max(0, name.left); x < std::min(kWidth, name.right); ++x)
+      dark += testing_graphics::IsGrey(Pixel(x, y), 30, 12);
+  EXPECT_GT(dark, 20) << "the name's letters";
   vec2i anchor;
   ASSERT_TRUE(camera().TransformToScreen(point, anchor));
-  // inside the icon, the farthest corner from the marker's point
-  const int32 x = std::abs(left + 2 - anchor.x) > std::abs(right - 2 - anchor.x) ? left + 2 : right - 2;
-  const int32 y = std::abs(top + 2 - anchor.y) > std::abs(bottom - 2 - anchor.y) ? top + 2 : bottom - 2;
-  ASSERT_GT(std::max(std::abs(x - anchor.x), std::abs(y - anchor.y)), 12) << "beyond the overlay's pick reach";
-  TapAt(vec2i(x, y));
+  const vec2i onName((name.left + name.right) / 2, (name.top + name.bottom) / 2);
+  ASSERT_GT(std::max(std::abs(onName.x - anchor.x), std::abs(onName.y - anchor.y)), 12) << "beyond the pick reach";
+  TapAt(onName);
   const auto& markers = scene().GetInfoTool()->Markers();
-  ASSERT_EQ(1, markers.Count()) << "tap at (" << x << "," << y << ") on the icon (" << left << "," << top << ")-("
-                                << right << "," << bottom << ")";
+  ASSERT_EQ(1, markers.Count()) << "tap at (" << onName.x << "," << onName.y << ") on the name";
   ASSERT_NE(nullptr, markers.At(0)->GetMarker());
   EXPECT_EQ(OneMarkerOverlay::kId, markers.At(0)->GetMarker()->GetId());
+  // inside the icon, the farthest corner from the marker's point, away from the name
+  const int32 x = std::abs(left + 2 - anchor.x) > std::abs(right - 2 - anchor.x) ? left + 2 : right - 2;
+  const int32 y = std::abs(top + 2 - anchor.y) > std::abs(bottom - 2 - anchor.y) ? top + 2 : bottom - 2;
+  if (x < name.left || x > name.right || y < name.top || y > name.bottom) {
+    TapAt(vec2i(x, y));
+    EXPECT_EQ(0, markers.Count()) << "the icon's corner lies beyond the overlay's pick reach";
+  }
   TapAt(vec2i(left >= 30 ? left - 20 : right + 20, top >= 30 ? top - 20 : bottom + 20));
   EXPECT_EQ(0, markers.Count()) << "beside the icon";
   EXPECT_EQ(0, service->GetMarkerOverlays()->RemoveOverlay(0));
@@ -349,15 +378,29 @@ bool InsideRing(const std::vector<std::pair<int32_t, int32_t>>& ring, int32 x, i
   return in;
 }
 
-// On a map that carries the extract's administrative areas the street entry
-// names the areas its street lies in, beside the street's names.
+// On a map that carries the extract's administrative areas (its parishes)
+// and the country around them, the street entry names the areas its street
+// lies in, each in the address field of its rank: the country's name as the
+// country, the parish as the city; no other field holds an area's name.
 TEST_F(InfoToolFrameTest, ThePickedStreetNamesTheAreasItLiesIn) {
   static const osmroads::Network withAreas = [] {
     osmroads::Network n = AndorraNetwork();
     n.admins = osmroads::ReadAdminAreas(std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf");
+    // the country: a box around all its parishes
+    osmroads::AdminArea country;
+    country.name = "Andorra";
+    country.adminLevel = 2;
+    int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+    for (const osmroads::AdminArea& a : n.admins)
+      for (const auto& ring : a.rings)
+        for (const auto& p : ring)
+          x0 = std::min(x0, p.first), y0 = std::min(y0, p.second), x1 = std::max(x1, p.first),
+          y1 = std::max(y1, p.second);
+    country.rings.push_back({{x0 - 10, y0 - 10}, {x1 + 10, y0 - 10}, {x1 + 10, y1 + 10}, {x0 - 10, y1 + 10}});
+    if (!n.admins.empty()) n.admins.push_back(country);
     return n;
   }();
-  ASSERT_FALSE(withAreas.admins.empty());
+  ASSERT_GE(withAreas.admins.size(), 2u);
   map.reset(new osmmap::OsmMap(withAreas));
   ASSERT_TRUE(Start());
   scene().SetNavigationView(true);
@@ -369,20 +412,27 @@ TEST_F(InfoToolFrameTest, ThePickedStreetNamesTheAreasItLiesIn) {
   for (int32 i = 0; i < picked.Count(); ++i)
     if (picked.At(i)->GetIconId() == CInfoToolMgr::kStreetIcon) entry = picked.At(i);
   ASSERT_NE(nullptr, entry) << "a street at the town's centre";
-  std::vector<std::u16string> fields;
-  for (uint32 f = 0; f < tq7Api::IAddressInfo::kFieldCount; ++f)
-    if (f != 5 && f != 6) fields.push_back(Text(entry->Address().GetField(f)));
   const vec2i at = entry->MapPosition();
-  int areas = 0;
+  // the address field of an area's admin_level: the country's name (2), the
+  // state (3-4), the county (5-6), the city (7-8), the settlement (9-10)
+  const int kFieldOf[11] = {-1, -1, 13, 11, 11, 10, 10, 9, 9, 8, 8};
+  std::set<uint32> named;
   for (const osmroads::AdminArea& a : withAreas.admins) {
     bool inside = false;
     for (const auto& ring : a.rings) inside = inside || (ring.size() >= 3 && InsideRing(ring, at.x, at.y));
-    if (!inside) continue;
-    ++areas;
-    EXPECT_NE(fields.end(), std::find(fields.begin(), fields.end(), osmmap::Utf16(a.name)))
-        << "the area " << a.name << " (level " << a.adminLevel << ") is named";
+    if (!inside || a.adminLevel < 0 || a.adminLevel > 10 || kFieldOf[a.adminLevel] < 0) continue;
+    const uint32 field = uint32(kFieldOf[a.adminLevel]);
+    EXPECT_EQ(osmmap::Utf16(a.name), Text(entry->Address().GetField(field)))
+        << "the area " << a.name << " (admin_level " << a.adminLevel << ") in field " << field;
+    named.insert(field);
   }
-  EXPECT_GE(areas, 1) << "the town lies in its parish";
+  EXPECT_EQ(2u, named.size()) << "the town lies in its parish and the country";
+  EXPECT_EQ(1u, named.count(9)) << "its parish as the city";
+  for (uint32 f : {8u, 10u, 11u, 13u}) {
+    if (!named.count(f)) {
+      EXPECT_EQ(u"", Text(entry->Address().GetField(f))) << "field " << f;
+    }
+  }
 }
 
 // A picked point of interest chosen as the selection is drawn with its info

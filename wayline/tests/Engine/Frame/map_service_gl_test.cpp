@@ -193,6 +193,64 @@ TEST_F(MapServiceGLTest, AServiceDrawsAndorraLaVellaAndKeepsThePlaceUnderTheCurs
 }
 
 
+// A tap in the navigation view while the navigation engine reads no map
+// of the view: the service attached to its surface, the view still and
+// centred a few metres beside a named street of the town, the scene's info
+// tool lists the address the service finds at the map centre, that street;
+// outside the navigation view no address is asked for.
+TEST_F(MapServiceGLTest, ATapInTheNavigationViewListsTheAddressAtTheMapCentre) {
+  // the world map's land round the principality in the map's country, and
+  // the map's entry in the installed maps under it: the service finds the
+  // map by position
+  wayline_test::WriteFile(phone + "Data/Res/WWM.mmd", wwm_test::AndorraWorld(uint8_t(osmmap::Options().country)));
+  CMapService* s = RenderingAt(42.5063, 1.5218);
+  ASSERT_NE(nullptr, s);
+  ASSERT_TRUE(InstallWrittenMap(kAndorra));
+  // the longest piece of a named street within 600 map units of the town's
+  // centre, and a point 4 map units to its left at its middle
+  double longest = 0;
+  std::u16string street;
+  vec2i beside;
+  for (const osmmap::Record& r : map->records) {
+    if (r.name.empty()) continue;
+    for (size_t i = 0; i + 1 < r.points.size(); ++i) {
+      const double ax = r.points[i].first, ay = r.points[i].second;
+      const double bx = r.points[i + 1].first, by = r.points[i + 1].second;
+      const double mx = (ax + bx) / 2, my = (ay + by) / 2, length = std::hypot(bx - ax, by - ay);
+      if (std::hypot(mx - 152180, my - 4250630) > 600 || length <= longest) continue;
+      longest = length;
+      street = r.name[0] >= u'0' && r.name[0] <= u'9' ? r.name.substr(1) : r.name;  // after the class digit
+      beside = vec2i(int32(std::lround(mx - (by - ay) / length * 4)), int32(std::lround(my + (bx - ax) / length * 4)));
+    }
+  }
+  ASSERT_GT(longest, 40);
+  s->SetCenterEx(tq7ApiImpl::TCoordinates(beside.y / 100000.0, beside.x / 100000.0, 1500), nullptr, nullptr, -1,
+                 vec2i(kWidth / 2, kHeight / 2), 0, nullptr);
+  ASSERT_TRUE(Frame());
+  for (int i = 0; i < 40 && scene().IsMapAnimating(); ++i) ASSERT_TRUE(Frame());
+  ASSERT_FALSE(scene().IsMapAnimating()) << "the view is still";
+  // a tap away from the centre
+  const vec2i tap(40, kHeight - 40);
+  auto tapAt = [&]() -> const tq7ApiImpl::CListImpl<tq7Api::ILandmark, CJSRLandmark>& {
+    scene().SetCursorPosition(tap);
+    EXPECT_TRUE(scene().CursorMove());
+    return scene().GetInfoTool()->Landmarks();
+  };
+  EXPECT_EQ(0, tapAt().Count()) << "outside the navigation view";
+  scene().SetNavigationView(true);
+  const auto& picked = tapAt();
+  ASSERT_EQ(1, picked.Count()) << "the address at the centre";
+  const CJSRLandmark& address = *picked.At(0);
+  const std::u16string name(address.GetName().GetBuffer(), address.GetName().GetLength());
+  EXPECT_EQ(0u, name.find(street)) << std::string(street.begin(), street.end()) << " / "
+                                   << std::string(name.begin(), name.end());
+  EXPECT_LT(std::hypot(address.MapPosition().x - beside.x, address.MapPosition().y - beside.y), 30.0)
+      << "on the street, a few metres from the centre";
+  EXPECT_FALSE(scene().GetInfoTool()->IsStreetPicked()) << "not the navigation engine's street";
+  s->StopRendering();
+  s->Release();
+}
+
 // The cursor's own picture over Andorra la Vella: an icon of the icon
 // database set through the view's customisation fills the 100 x 100 square
 // round the cursor's place in the frame, and moves with the cursor.

@@ -159,21 +159,6 @@ std::string CountryChunk(uint32 tileId, uint32 version, uint32 updated, const st
   return "\x03" + VarField(1, tileId) + VarField(2, version) + VarField(3, updated) + countries + "\x04";
 }
 
-// The label manager's icons by id: solid green squares (a colour neither
-// the map nor the marker icons use).
-class SolidIcons : public ILabelIconImages {
- public:
-  bool GetIconImage(uint32 id, int32 w, int32 h, int32, tq7POffscreen& out) override {
-    if (w <= 0 || h <= 0 || !out.Create(w, h, 32, tq7POffscreen::clrTypeRGB, 4)) return false;
-    requested.push_back(id);
-    const uint32 colour = 0xFF20C020u;
-    for (int32 y = 0; y < h; ++y)
-      for (int32 x = 0; x < w; ++x) std::memcpy(out.GetBits() + size_t(y) * out.GetLineSize() + 4 * x, &colour, 4);
-    return true;
-  }
-  std::vector<uint32> requested;
-};
-
 struct ListListener : tq7Api::IOverlaysListListener {
   void NotifyStart(bool) override {}
   void NotifyProgress(int) override {}
@@ -876,8 +861,9 @@ TEST_F(OnlineOverlaysFrameTest, ThePoiOverlayFollowsTheTownsGridAndCountries) {
   ASSERT_TRUE(online.Script("/ov/overlaystiles_terra6", tiles + "]"));
   COverlayQuadtreesManager* overlays = scene.GetMapOverlays();
   ASSERT_NE(nullptr, overlays);
-  SolidIcons icons;
-  scene.GetLabelMgr()->SetIconImages(&icons);
+  // the resources' icon of the category: a solid square of its id's colour
+  const uint32 category = uint32(CStaticData::GetPoiCategoryResId(kIconId));
+  const uint8 red = uint8(category), green = uint8(category >> 8), blue = uint8(category >> 16);
   INodeServices* services = scene.GetMapScene().GetNodeServices();
   ASSERT_NE(nullptr, services);
   {
@@ -912,18 +898,16 @@ TEST_F(OnlineOverlaysFrameTest, ThePoiOverlayFollowsTheTownsGridAndCountries) {
     EXPECT_EQ(nullptr, shown->GetImage()) << "no picture of its own";
     for (int i = 0; i < 3; ++i) Frame(40);
     testing_graphics::DumpFramebuffer(*gl, "town_online_poi_overlay.png");
-    EXPECT_NE(icons.requested.end(), std::find(icons.requested.begin(), icons.requested.end(),
-                                               uint32(CStaticData::GetPoiCategoryResId(kIconId))));
-    EXPECT_GT(ColourAround(Screen(kCentreX, kCentreY), 12, 0x20, 0xC0, 0x20), 20) << "the category's icon shows";
+    EXPECT_GT(ColourAround(Screen(kCentreX, kCentreY), 12, red, green, blue), 20) << "the category's icon shows";
     // At the render style's icon size of the marker's point-of-interest
-    // layer: the green square across the icon's row.
+    // layer: the icon's square across its row.
     {
       const CPOIOverlayIcon* icon = static_cast<const CPOIOverlayIcon*>(shown.get());
       const int32 size = scene.GetRenderStyleMgr()->GetPoiIconSize(
           CPOIOverlayIcon::PoiLayerOfItemValue(icon->GetMarker()->GetShortValue()));
       const vec2i at = Screen(kCentreX, kCentreY);
       int across = 0;
-      for (int x = at.x - 80; x <= at.x + 80; ++x) across += ColourAround(vec2i(x, at.y), 0, 0x20, 0xC0, 0x20);
+      for (int x = at.x - 80; x <= at.x + 80; ++x) across += ColourAround(vec2i(x, at.y), 0, red, green, blue);
       EXPECT_LT(0, size);
       EXPECT_EQ(size, across);
     }
@@ -933,12 +917,12 @@ TEST_F(OnlineOverlaysFrameTest, ThePoiOverlayFollowsTheTownsGridAndCountries) {
     // hides the map's own; switched on again, it shows again.
     scene.GetMapScene().SetPoiCategoryHidden(uint8(kIconId), true);
     for (int i = 0; i < 12; ++i) Frame(40);
-    EXPECT_EQ(0, ColourAround(Screen(kCentreX, kCentreY), 12, 0x20, 0xC0, 0x20)) << "its category is hidden";
+    EXPECT_EQ(0, ColourAround(Screen(kCentreX, kCentreY), 12, red, green, blue)) << "its category is hidden";
     EXPECT_FALSE(shown->Prepare());
     scene.GetMapScene().SetPoiCategoryHidden(uint8(kIconId + 1), true);
     scene.GetMapScene().SetPoiCategoryHidden(uint8(kIconId), false);
     for (int i = 0; i < 12; ++i) Frame(40);
-    EXPECT_GT(ColourAround(Screen(kCentreX, kCentreY), 12, 0x20, 0xC0, 0x20), 20) << "another category is hidden";
+    EXPECT_GT(ColourAround(Screen(kCentreX, kCentreY), 12, red, green, blue), 20) << "another category is hidden";
     scene.GetMapScene().SetPoiCategoryHidden(uint8(kIconId + 1), false);
     // An alarm query takes the icon only when its layers take the
     // category's layer of the point-of-interest group.

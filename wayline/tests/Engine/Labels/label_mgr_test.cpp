@@ -388,6 +388,30 @@ TEST_F(LabelMgrTest, KeptLabelRules) {
   EXPECT_EQ(1u, mgr->GetLabels().size());
 }
 
+// Picture labels ("IMLO") of a map that shows its cities but drops its
+// pictures (flag 0x20) go, whether or not their record could go anyway;
+// logos stay, and without the flag pictures stay.
+TEST_F(LabelMgrTest, PictureLabelsOfAMapThatDropsPicturesGo) {
+  struct Case {
+    int32 layer;
+    uint32 flags;
+    bool removable, kept;
+  } cases[] = {
+      {kLayerIMLO, 0x8 | 0x20, false, false}, {kLayerIMLO, 0x8 | 0x20, true, false},
+      {kLayerLOGO, 0x8 | 0x20, false, true},  {kLayerIMLO, 0x8, false, true},
+      {kLayerIMLO, 0x8, true, false},
+  };
+  for (const Case& c : cases) {
+    source.loaded[4] = c.flags;
+    FakeLabel* label = Add(c.layer, 1, 4);
+    label->removable = c.removable;
+    mgr->UpdateKeptLabels();
+    EXPECT_EQ(c.kept, Alive(label)) << c.layer << " " << c.flags << " " << c.removable;
+    EXPECT_EQ(c.kept ? 1u : 0u, mgr->GetLabels().size());
+    mgr->ClearLabels(false);
+  }
+}
+
 // A settlement label a tile job appended takes over from its kept namesake
 // even when other jobs appended after it: it shows at once, the old one
 // leaves the screen and gives up its keep mark.

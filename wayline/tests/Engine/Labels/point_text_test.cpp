@@ -270,3 +270,27 @@ TEST_F(PointTextTest, ThePassDrawsAreaAndWaterNamesAsFadingPointTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+// House numbers are drawn along their street's angle, turned by half a
+// turn where they would read upside down, without a halo.
+TEST_F(PointTextTest, HouseNumbersFollowTheirAngleAndNeverReadUpsideDown) {
+  const float kPi = 3.14159265f;
+  struct Case {
+    float angle, drawn;  // radians
+  } cases[] = {{0.3f, 0.3f}, {170 * kPi / 180, -10 * kPi / 180}, {-170 * kPi / 180, 10 * kPi / 180}, {0, 0}};
+  int32 x = 60;
+  for (const Case& c : cases) {
+    renderer.texts.clear();
+    fadeOut = fadeIn = -1;
+    ASSERT_TRUE(mgr->DrawPointText(kLayerHNRS, u"12", x, 300, true, true, false, 255, &fadeOut, &fadeIn, c.angle));
+    ASSERT_EQ(1u, renderer.texts.size()) << c.angle;
+    EXPECT_NEAR(std::cos(c.drawn), renderer.texts[0].direction.x, 1e-4) << c.angle;
+    EXPECT_NEAR(-std::sin(c.drawn), renderer.texts[0].direction.y, 1e-4) << c.angle;
+    EXPECT_EQ(0.f, renderer.texts[0].outlineWidth) << "no halo";
+    x += 100;
+  }
+}
+
+}  // namespace

@@ -716,6 +716,7 @@ TEST_F(ScreenLabelTest, EqualNamesOfOneLayerKeepTheirDistance) {
   ASSERT_NE(nullptr, Of(&b));
   EXPECT_TRUE(Of(&b)->IsShown());
   EXPECT_TRUE(Of(&b)->m_flags & TRoadLabelRecord::kFadingOut);
+  EXPECT_EQ(0, roads.GetLabelMask().TestRect(recti(200, 395, 240, 405))) << "the fading duplicate takes no space";
   Frame(300);
   Frame();
   EXPECT_FALSE(Shown(&b));
@@ -781,6 +782,7 @@ TEST_F(ScreenLabelTest, RaisingThePitchFadesScreenNamesOutBeforeTheyComeBackFlat
   EXPECT_TRUE(r->IsShown());
   EXPECT_TRUE(r->m_flags & TRoadLabelRecord::kFadingOut);
   EXPECT_TRUE(r->m_flags & TRoadLabelRecord::kModeChanged);
+  EXPECT_NE(0, roads.GetLabelMask().TestRect(recti(200, 295, 240, 305))) << "its boxes stay taken while it fades";
   EXPECT_GT(host.redraws, redraws);
   Frame(300);
   Frame();

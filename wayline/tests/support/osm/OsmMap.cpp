@@ -283,8 +283,8 @@ std::u16string SignTextOf(const osmroads::Way& way) {
 }
 
 int AdminLevelOf(int adminLevel) {
-  if (adminLevel == 2) return 4;
-  if (adminLevel >= 3 && adminLevel <= 10) return 3 - (adminLevel - 3) / 2;
+  if (adminLevel == 2) return 0;
+  if (adminLevel >= 3 && adminLevel <= 10) return 1 + (adminLevel - 3) / 2;
   return -1;
 }
 

@@ -171,8 +171,8 @@ enum : uint8_t {
 int PoiCategoryOf(const std::string& key, const std::string& value);
 
 // The level (0-4) of the admin records that an administrative area's
-// admin_level takes: 2 (the country) 4, 3-4 3, 5-6 2, 7-8 1, 9-10 0; -1
-// for other values.
+// admin_level takes, from the country down to the finest areas: 2 (the
+// country) 0, 3-4 1, 5-6 2, 7-8 3, 9-10 4; -1 for other values.
 int AdminLevelOf(int adminLevel);
 
 // The arrows of one lane of a turn:lanes value ("left;through"), bit k for

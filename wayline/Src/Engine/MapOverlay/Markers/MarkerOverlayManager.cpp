@@ -161,22 +161,33 @@ bool CMarkerOverlayIcon::PlaceInLabelManager(CLabelMgr& labels, TLabelItemBase* 
   }
   // One icon per group with grouping on.
   if (manager->IsGroupingEnabled() && !manager->MarkGroupDrawn(m_pScreenBox->group)) return false;
-  // The pass makes its labels anew: the fades live in the icon.
+  // The pass makes its labels anew: the fades and the name's position live
+  // in the icon. The icon is drawn at its one size, so its name is asked for.
   s.m_fadeOutStart = m_FadeOutStart;
   s.m_fadeInStart = m_FadeInStart;
   s.m_bWasShown = m_WasShown;
   s.m_bNoCollision = (m_Flags & kOverlapping) ? 1 : 0;
+  s.m_sizeState = 2;
   rectf drawn;
   const bool placed = labels.DrawPoi(s, &drawn, true, false);
   m_FadeOutStart = s.m_fadeOutStart;
   m_FadeInStart = s.m_fadeInStart;
   m_WasShown = placed;
-  // The label's text box is what the pass drew, where a tap finds the marker.
-  if (TLabelText* text = dynamic_cast<TLabelText*>(label)) {
-    if (!placed) drawn = rectf();
-    text->m_rcText[0] = drawn.left, text->m_rcText[1] = drawn.top;
-    text->m_rcText[2] = drawn.right, text->m_rcText[3] = drawn.bottom;
+  // The marker's name beside the drawn icon, or beside the fading one that
+  // showed its name; the label's text box is where the name was put.
+  rectf text;
+  int32 position = 0;
+  const tq7Api::IString* name = m_Marker ? &m_Marker->GetName() : nullptr;
+  const wchar* chars = name ? name->GetBuffer() : nullptr;
+  if ((placed || (s.m_fadeOutStart != -1 && m_TextPos != 0)) && (s.m_sizeState == 2 || m_TextPos != 0) && chars &&
+      *chars)
+    position = labels.DrawPoiText(chars, s, m_TextPos, GetNameTextStyle(), drawn, &text, 0, false);
+  if (TLabelText* record = dynamic_cast<TLabelText*>(label)) {
+    record->m_rcText[0] = text.left, record->m_rcText[1] = text.top;
+    record->m_rcText[2] = text.right, record->m_rcText[3] = text.bottom;
+    record->m_nTextState = uint8(position);
   }
+  if (s.m_fadeOutStart == -1) m_TextPos = placed ? uint8(position) : 0;
   if (placed)
     m_Flags |= kDrawn | kSecondHorizon;
   else

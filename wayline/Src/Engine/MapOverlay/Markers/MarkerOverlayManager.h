@@ -232,7 +232,7 @@ struct TMarkerData {
 
 class CMarkerOverlayIcon : public IOverlayIcon {
  public:
-  enum : uint32 { kNoIcon = 6005, kIdIconSize = 32 };
+  enum : uint32 { kNoIcon = 6005, kIdIconSize = 32, kNameTextStyle = 6017 };
   CMarkerOverlayIcon(tq7Api::IMarker* marker, const CMarkerOverlayManagerPtr& manager);
   ~CMarkerOverlayIcon() override;
   CMarkerOverlayIcon(const CMarkerOverlayIcon&) = delete;
@@ -259,6 +259,8 @@ class CMarkerOverlayIcon : public IOverlayIcon {
   // at a square size in pixels.
   virtual bool IsDrawnById() const { return false; }
   virtual int32 GetIdIconSize() const { return int32(kIdIconSize); }
+  // The text style of the marker's name beside its icon: the fixed pair.
+  virtual int32 GetNameTextStyle() const { return int32(kNameTextStyle); }
   tq7Api::IMarker* GetMarker() const { return m_Marker; }
   CMarkerOverlayManager* GetManager() const { return m_Manager.lock().get(); }
   CMarkerOverlayManagerPtr LockManager() const { return m_Manager.lock(); }
@@ -278,4 +280,5 @@ class CMarkerOverlayIcon : public IOverlayIcon {
   bool m_Drawn = false, m_Ready = false;
   int64 m_FadeOutStart = -1, m_FadeInStart = -1;
   uint8 m_WasShown = 0;
+  uint8 m_TextPos = 0;  // where the name stood beside the icon (0: not shown)
 };

@@ -58,6 +58,8 @@ class CPOIOverlayIcon : public CMarkerOverlayIcon {
   // layer.
   bool IsDrawnById() const override { return true; }
   int32 GetIdIconSize() const override;
+  // The name in the text colours of the marker's category.
+  int32 GetNameTextStyle() const override { return GetCategory(); }
   tq7POffscreen* GetImage() override { return nullptr; }
   bool IsImageReady() const override { return true; }
 };
