@@ -43,6 +43,18 @@ class ISpatialResultSink {
   virtual ~ISpatialResultSink() {}
   // Anything but 1 aborts the query; stop ends it early with success.
   virtual int32 AddResult(const TLmkSpatialRecord& record, const recti& query, bool& stop) = 0;
+  // A node's records, count of them stride bytes apart, handed over at
+  // once: the same as AddResult for each in turn (which this does), for a
+  // sink that takes them faster together.
+  virtual int32 AddResults(const TLmkSpatialRecord* first, size_t stride, uint32 count, const recti& query,
+                           bool& stop) {
+    const uint8* at = reinterpret_cast<const uint8*>(first);
+    for (uint32 i = 0; i < count; ++i, at += stride) {
+      const int32 r = AddResult(*reinterpret_cast<const TLmkSpatialRecord*>(at), query, stop);
+      if (r != 1 || stop) return r;
+    }
+    return 1;
+  }
 };
 
 class CLandmarksSpIdxTbl : public dbtable_base, public IForeignTable {
