@@ -368,26 +368,6 @@ int32 CJSRLandmarkItemsTable::AddResult(const TLmkSpatialRecord& r, const recti&
 
 int32 CJSRLandmarkItemsTable::AddResults(const TLmkSpatialRecord* first, size_t stride, uint32 count,
                                          const recti& q, bool& /*stop*/) {
-  // Every id is stored and the kept count advances by the test: no branch
-  // per record. Each axis is one unsigned comparison: x - left, taken
-  // modulo 2^32, is below right - left exactly when left <= x < right
-  // (right above left; an empty rectangle keeps nothing).
-  if (q.left >= q.right || q.top >= q.bottom) return 1;
-  enum : uint32 { kPiece = 256 };
-  uint32 kept[kPiece];
-  const uint32 left = uint32(q.left), top = uint32(q.top);
-  const uint32 width = uint32(q.right) - left, height = uint32(q.bottom) - top;
-  const uint8* at = reinterpret_cast<const uint8*>(first);
-  for (uint32 done = 0; done < count;) {
-    const uint32 n = count - done < kPiece ? count - done : kPiece;
-    uint32 k = 0;
-    for (uint32 i = 0; i < n; ++i, at += stride) {
-      const TLmkSpatialRecord& r = *reinterpret_cast<const TLmkSpatialRecord*>(at);
-      kept[k] = r.id;
-      k += uint32(uint32(r.x) - left < width) & uint32(uint32(r.y) - top < height);
-    }
-    m_spatial.insert(m_spatial.end(), kept, kept + k);
-    done += n;
-  }
+  AppendRecordsInside(first, stride, count, q, m_spatial, [](const TLmkSpatialRecord& r) { return r.id; });
   return 1;
 }
