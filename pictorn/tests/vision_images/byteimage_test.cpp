@@ -276,6 +276,84 @@ TEST_F( ByteImageTest, FixedPointWarp )
 
 namespace
 {
+	/** the float warp pixel by pixel: u and v from the inverse map, advanced by one addition a
+	 *  pixel along each row; the four neighbours blended where they all lie inside, a blend along
+	 *  the edge row or column, the corner pixel beyond both; rounded to nearest */
+	Rows floatWarpModel( const eim_ByteImage& srcA, const ets_Float2DAlt& altA, int32 wA, int32 hA )
+	{
+		ets_Float2DAlt invL( altA );
+		invL.invert();
+		const ets_Float2DMat& mL = invL.mat;
+		const int32 swL = srcA.width(), shL = srcA.height();
+		auto pL = [ & ]( int32 xA, int32 yA ) { return float( srcA.pixel( xA, yA ) ); };
+		Rows outL( size_t( hA ), std::vector< int >( size_t( wA ), 0 ) );
+		for( int32 yL = 0; yL < hA; yL++ )
+		{
+			float uL = invL.vec.x + mL.a12 * float( yL ), vL = invL.vec.y + mL.a22 * float( yL );
+			for( int32 xL = 0; xL < wA; xL++, uL += mL.a11, vL += mL.a21 )
+			{
+				const float uvL[ 2 ] = { uL, vL };
+				const int32 ixL = int32( std::lrint( uvL[ 0 ] - 0.49999f ) ), iyL = int32( std::lrint( uvL[ 1 ] - 0.49999f ) );
+				const float axL = uvL[ 0 ] - float( ixL ), ayL = uvL[ 1 ] - float( iyL );
+				const bool xInL = ixL >= 0 && ixL < swL - 1, yInL = iyL >= 0 && iyL < shL - 1;
+				float oL;
+				if( !yInL )
+				{
+					const int32 rL = iyL < 0 ? 0 : shL - 1;
+					oL = xInL ? ( 1.0f - axL ) * pL( ixL, rL ) + axL * pL( ixL + 1, rL ) : pL( ixL < 0 ? 0 : swL - 1, rL );
+				}
+				else if( !xInL )
+				{
+					const int32 cL = ixL < 0 ? 0 : swL - 1;
+					oL = ( 1.0f - ayL ) * pL( cL, iyL ) + ayL * pL( cL, iyL + 1 );
+				}
+				else
+				{
+					const float lowL = ( 1.0f - axL ) * pL( ixL, iyL + 1 ) + axL * pL( ixL + 1, iyL + 1 );
+					const float highL = ( 1.0f - axL ) * pL( ixL, iyL ) + axL * pL( ixL + 1, iyL );
+					oL = lowL * ayL + highL * ( 1.0f - ayL );
+				}
+				outL[ size_t( yL ) ][ size_t( xL ) ] = int( std::lrint( oL ) );
+			}
+		}
+		return outL;
+	}
+}
+
+// turns, scales, mirrors and shifts that leave the source on every side, over heights that
+// are and are not multiples of eight rows and sources whose last row is met
+TEST_F( ByteImageTest, FloatWarpMatchesThePixelByPixelSampling )
+{
+	const eim_ByteImage srcL = randomImage( 37, 29, 11 ), thinL = randomImage( 1, 9, 4 ), flatL = randomImage( 12, 1, 5 );
+	const double turnL = 0.5235987755982988; // 30 degrees
+	const float cosL = float( std::cos( turnL ) ), sinL = float( std::sin( turnL ) );
+	const struct
+	{
+		const eim_ByteImage* src;
+		ets_Float2DAlt alt;
+		int32 w, h;
+	} casesL[] = { { &srcL, alt( 1, 0, 0, 1, 0.5f, 0.25f ), 37, 29 },
+	               { &srcL, alt( cosL, -sinL, sinL, cosL, 12.0f, -6.0f ), 41, 33 },
+	               { &srcL, alt( 0.7f, 0, 0, 0.7f, 3.3f, 1.1f ), 30, 24 },
+	               { &srcL, alt( 1.9f, 0.2f, -0.1f, 1.7f, -20.0f, -9.0f ), 64, 40 },
+	               { &srcL, alt( -1, 0, 0, 1, 36.0f, 0 ), 37, 29 },
+	               { &srcL, alt( 1, 0, 0, -1, 0, 28.0f ), 37, 29 },
+	               { &srcL, alt( 0, 1, -1, 0, 28.0f, 0 ), 29, 37 },
+	               { &srcL, alt( 1, 0, 0, 1, -60.0f, 0 ), 37, 29 },
+	               { &srcL, alt( 1, 0, 0, 1, 0.3f, 0.6f ), 40, 32 },             // the last rows and columns met
+	               { &srcL, alt( 1e-9f, 0, 0, 1e-9f, 0, 0 ), 16, 16 },           // far beyond every side
+	               { &thinL, alt( 0.9f, 0, 0, 0.9f, 0.2f, 0.1f ), 5, 16 },
+	               { &flatL, alt( 0.9f, 0, 0, 0.9f, 0.2f, 0.1f ), 16, 8 } };
+	for( const auto& cL : casesL )
+	{
+		eim_ByteImage dL;
+		dL.warp( *cL.src, cL.alt, cL.w, cL.h );
+		EXPECT_EQ( rowsOf( dL ), floatWarpModel( *cL.src, cL.alt, cL.w, cL.h ) ) << cL.alt.mat.a11 << " " << cL.alt.mat.a12 << " " << cL.alt.vec.x;
+	}
+}
+
+namespace
+{
 	/** the 16.16 bilinear warp pixel by pixel, each pixel with its edge cases: the inverse map's
 	 *  coefficients in 16.16, the four neighbours where they all lie inside, a blend along the
 	 *  edge row or column, the corner pixel beyond both */

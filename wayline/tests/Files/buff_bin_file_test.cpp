@@ -155,31 +155,51 @@ TEST_F(BuffBinFileTest, DirectTransfersWriteTheWindowBackFirst) {
 }
 
 TEST_F(BuffBinFileTest, MixedTransfersMatchAPlainCopyOfTheFile) {
-  std::vector<uint8> model = bytes;
-  std::mt19937 rng(7);
-  {
-    tq7PBuffBinFile f;
-    ASSERT_EQ(1u, f.Open(W(path).c_str(), 4, 1024, 0));
-    for (int i = 0; i < 3000; ++i) {
-      uint64 pos = rng() % (model.size() + 1);
-      uint32 count = (rng() % 4 == 0) ? 1 + rng() % 3000 : 1 + rng() % 16;
-      ASSERT_EQ(1u, f.Seek(int64(pos), 0));
-      if (rng() % 3 == 0) {
-        std::vector<uint8> data(count);
-        for (auto& b : data) b = uint8(rng());
-        ASSERT_EQ(count, f.Write(data.data(), count));
-        if (pos + count > model.size()) model.resize(pos + count);
-        std::copy(data.begin(), data.end(), model.begin() + long(pos));
-      } else {
-        std::vector<uint8> out(count);
-        uint32 want = uint32(std::min<uint64>(count, model.size() - pos));
-        ASSERT_EQ(want, f.Read(out.data(), count)) << i;
-        ASSERT_TRUE(std::equal(out.begin(), out.begin() + want, model.begin() + long(pos))) << i;
+  // Small windows move at almost every far seek; large ones hold many
+  // pieces of which a read loads only those it reaches, and a write first
+  // loads the rest.
+  struct Case {
+    uint32 fileSize, window, writeOneIn, longOneIn;
+  };
+  for (Case c : {Case{10000, 1024, 3, 4}, Case{300000, 65536, 3, 4}, Case{300000, 256000, 40, 8},
+                 Case{300000, 256000, 0, 3}}) {
+    std::vector<uint8> model = Pattern(c.fileSize);
+    WriteAll(path, model);
+    std::mt19937 rng(c.window + c.writeOneIn);
+    {
+      tq7PBuffBinFile f;
+      ASSERT_EQ(1u, f.Open(W(path).c_str(), 4, c.window, 0));
+      for (int i = 0; i < 3000; ++i) {
+        // far jumps, and runs of reads that follow one another
+        uint64 pos = rng() % 2 ? rng() % (model.size() + 1) : std::min<uint64>(f.GetPosition(), model.size());
+        uint32 count = (rng() % c.longOneIn == 0) ? 1 + rng() % 9000 : 1 + rng() % 16;
+        ASSERT_EQ(1u, f.Seek(int64(pos), 0));
+        if (c.writeOneIn && rng() % c.writeOneIn == 0) {
+          std::vector<uint8> data(count);
+          for (auto& b : data) b = uint8(rng());
+          ASSERT_EQ(count, f.Write(data.data(), count));
+          if (pos + count > model.size()) model.resize(pos + count);
+          std::copy(data.begin(), data.end(), model.begin() + long(pos));
+        } else if (count >= 4 && rng() % 2) {
+          uint32 v = 0;
+          const bool fits = pos + 4 <= model.size();
+          ASSERT_EQ(fits ? 1u : 0u, f.ReadUInt32(&v)) << c.window << " " << i;
+          if (fits) {
+            ASSERT_EQ(uint32(model[pos] | model[pos + 1] << 8 | model[pos + 2] << 16 | uint32(model[pos + 3]) << 24),
+                      v)
+                << c.window << " " << i;
+          }
+        } else {
+          std::vector<uint8> out(count);
+          uint32 want = uint32(std::min<uint64>(count, model.size() - pos));
+          ASSERT_EQ(want, f.Read(out.data(), count)) << c.window << " " << i;
+          ASSERT_TRUE(std::equal(out.begin(), out.begin() + want, model.begin() + long(pos))) << c.window << " " << i;
+        }
+        ASSERT_EQ(model.size(), f.GetSize());
       }
-      ASSERT_EQ(model.size(), f.GetSize());
     }
+    EXPECT_EQ(model, ReadAll(path)) << c.window;  // the destructor wrote the window back
   }
-  EXPECT_EQ(model, ReadAll(path));  // the destructor wrote the window back
 }
 
 TEST_F(BuffBinFileTest, TypedAndStringTransfersGoThroughTheWindow) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <set>
 
@@ -192,6 +193,38 @@ TEST_F(TablesTest, TheResultSinkKeepsLeftAndTopEdges) {
   TLmkSpatialRecord in{2, 10, 20}, right{4, 30, 25}, bottom{6, 15, 40}, inner{8, 29, 39};
   for (const auto& r : {in, right, bottom, inner}) EXPECT_EQ(1, t.AddResult(r, q, stop));
   EXPECT_EQ((std::vector<uint32>{2, 8}), t.SpatialResults());
+}
+
+TEST_F(TablesTest, ANodesRecordsTakenTogetherKeepWhatTheyKeepOneByOne) {
+  // Records laid out as the index holds them (an offset before each), on
+  // and around the edges of the rectangles and at the ends of the number
+  // range, more than one piece of them.
+  struct Block {
+    int32 offset;
+    TLmkSpatialRecord rec;
+  };
+  const int32 lo = std::numeric_limits<int32>::min(), hi = std::numeric_limits<int32>::max();
+  const int32 xs[] = {lo, -51, -50, -49, 0, 29, 30, 31, hi}, ys[] = {lo, 19, 20, 21, 39, 40, 41, hi};
+  std::vector<Block> blocks;
+  for (uint32 i = 0; i < 700; ++i) blocks.push_back({int32(i), {2 * i + 2, xs[i % 9], ys[(i / 9) % 8]}});
+  const recti rects[] = {recti(-50, 20, 30, 40),   recti(lo, lo, hi, hi),      recti(lo, 20, -49, hi),
+                         recti(0, 20, 0, 40),      recti(30, 40, -50, 20),     recti(-51, lo, hi, 21),
+                         recti(hi - 1, 19, hi, 40)};
+  for (const recti& q : rects)
+    for (uint32 count : {0u, 1u, 255u, 256u, 257u, 700u}) {
+      CJSRLandmarkItemsTable together, oneByOne;
+      bool stop = false;
+      const TLmkSpatialRecord* first = count ? &blocks[0].rec : nullptr;
+      EXPECT_EQ(1, together.AddResults(first, sizeof(Block), count, q, stop));
+      for (uint32 i = 0; i < count; ++i) EXPECT_EQ(1, oneByOne.AddResult(blocks[i].rec, q, stop));
+      EXPECT_FALSE(stop);
+      EXPECT_EQ(oneByOne.SpatialResults(), together.SpatialResults()) << q.left << " " << q.top << " " << count;
+    }
+  // the first rectangle keeps some of the records and leaves the others
+  CJSRLandmarkItemsTable t;
+  bool stop = false;
+  t.AddResults(&blocks[0].rec, sizeof(Block), 700, rects[0], stop);
+  EXPECT_EQ(120u, t.SpatialResults().size());  // 4 of the 9 columns in 3 of the 8 rows
 }
 
 // --- spatial index ---

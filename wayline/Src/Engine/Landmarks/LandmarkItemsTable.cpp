@@ -352,10 +352,22 @@ bool CJSRLandmarkItemsTable::Delete(const CJSRLandmark& landmark) {
   return true;
 }
 
+namespace {
+// The four comparisons joined without short cuts: the index hands over
+// whole nodes, most of their points outside the rectangle on one side or
+// another, so a branch per comparison would mostly be mispredicted.
+inline bool InQuery(const TLmkSpatialRecord& r, const recti& q) {
+  return (q.left <= r.x) & (r.x < q.right) & (q.top <= r.y) & (r.y < q.bottom);
+}
+}  // namespace
+
 int32 CJSRLandmarkItemsTable::AddResult(const TLmkSpatialRecord& r, const recti& q, bool& /*stop*/) {
-  // The four comparisons joined without short cuts: the index hands over
-  // whole nodes, most of their points outside the rectangle on one side or
-  // another, so a branch per comparison would mostly be mispredicted.
-  if ((q.left <= r.x) & (r.x < q.right) & (q.top <= r.y) & (r.y < q.bottom)) m_spatial.push_back(r.id);
+  if (InQuery(r, q)) m_spatial.push_back(r.id);
+  return 1;
+}
+
+int32 CJSRLandmarkItemsTable::AddResults(const TLmkSpatialRecord* first, size_t stride, uint32 count,
+                                         const recti& q, bool& /*stop*/) {
+  AppendRecordsInside(first, stride, count, q, m_spatial, [](const TLmkSpatialRecord& r) { return r.id; });
   return 1;
 }

@@ -433,11 +433,8 @@ bool CLandmarksSpIdxTbl::QueryAt(TNode* n, const recti& r, uint32 depth, const r
     }
   }
   if (!LoadRecords(n)) return false;
-  for (const TBlock& b : n->recs) {
-    if (sink.AddResult(b.rec, q, stop) != 1) return false;
-    if (stop) return true;
-  }
-  return true;
+  if (n->recs.empty()) return true;
+  return sink.AddResults(&n->recs[0].rec, sizeof(TBlock), uint32(n->recs.size()), q, stop) == 1;
 }
 
 bool CLandmarksSpIdxTbl::Insert(const TLmkSpatialRecord& rec) {

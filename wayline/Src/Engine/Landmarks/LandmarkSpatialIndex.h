@@ -43,7 +43,47 @@ class ISpatialResultSink {
   virtual ~ISpatialResultSink() {}
   // Anything but 1 aborts the query; stop ends it early with success.
   virtual int32 AddResult(const TLmkSpatialRecord& record, const recti& query, bool& stop) = 0;
+  // A node's records, count of them stride bytes apart, handed over at
+  // once: the same as AddResult for each in turn (which this does), for a
+  // sink that takes them faster together.
+  virtual int32 AddResults(const TLmkSpatialRecord* first, size_t stride, uint32 count, const recti& query,
+                           bool& stop) {
+    const uint8* at = reinterpret_cast<const uint8*>(first);
+    for (uint32 i = 0; i < count; ++i, at += stride) {
+      const int32 r = AddResult(*reinterpret_cast<const TLmkSpatialRecord*>(at), query, stop);
+      if (r != 1 || stop) return r;
+    }
+    return 1;
+  }
 };
+
+// The records among count (stride bytes apart) that lie in query, left and
+// top edges in, right and bottom out, appended to out as take(record), in
+// their order, without a branch per record: each axis is one unsigned
+// comparison (x - left, modulo 2^32, is below right - left exactly when
+// left <= x < right; an empty rectangle keeps nothing), every record is
+// stored and the kept count advances by the test.
+template <typename T, typename Take>
+void AppendRecordsInside(const TLmkSpatialRecord* first, size_t stride, uint32 count, const recti& query,
+                         std::vector<T>& out, Take take) {
+  if (query.left >= query.right || query.top >= query.bottom) return;
+  enum : uint32 { kPiece = 256 };
+  T kept[kPiece];
+  const uint32 left = uint32(query.left), top = uint32(query.top);
+  const uint32 width = uint32(query.right) - left, height = uint32(query.bottom) - top;
+  const uint8* at = reinterpret_cast<const uint8*>(first);
+  for (uint32 done = 0; done < count;) {
+    const uint32 n = count - done < kPiece ? count - done : kPiece;
+    uint32 k = 0;
+    for (uint32 i = 0; i < n; ++i, at += stride) {
+      const TLmkSpatialRecord& r = *reinterpret_cast<const TLmkSpatialRecord*>(at);
+      kept[k] = take(r);
+      k += uint32(uint32(r.x) - left < width) & uint32(uint32(r.y) - top < height);
+    }
+    out.insert(out.end(), kept, kept + k);
+    done += n;
+  }
+}
 
 class CLandmarksSpIdxTbl : public dbtable_base, public IForeignTable {
  public:

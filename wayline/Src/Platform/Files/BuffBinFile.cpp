@@ -1,5 +1,6 @@
 #include "Platform/Files/BuffBinFile.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Platform/Files/FileUtils.h"
@@ -27,7 +28,7 @@ uint64 tq7PBinResFile::GetDiskSize() {
 
 tq7PBuffBinFile::tq7PBuffBinFile()
     : m_fileSize(0), m_windowStart(0), m_windowEnd(0), m_bufferSize(0), m_position(0),
-      m_pBuffer(nullptr), m_dirty(false) {}
+      m_pBuffer(nullptr), m_dirty(false), m_wholeWindowLoaded(false), m_readAhead(0), m_lastLoadEnd(0) {}
 
 tq7PBuffBinFile::~tq7PBuffBinFile() { Close(); }
 
@@ -36,6 +37,9 @@ void tq7PBuffBinFile::Reset() {
   m_windowStart = m_windowEnd = 0;
   m_position = 0;
   m_dirty = false;
+  m_wholeWindowLoaded = false;
+  m_readAhead = 0;
+  m_lastLoadEnd = 0;
 }
 
 uint32 tq7PBuffBinFile::Open(const wchar* path, int mode, uint32 bufferSize, int offsetMode) {
@@ -61,6 +65,7 @@ uint32 tq7PBuffBinFile::Open(const wchar* path, int mode, uint32 bufferSize, int
     Close();
     return 0;
   }
+  m_pieceLoaded.assign((m_bufferSize + kWindowPiece - 1) / kWindowPiece, 0);
   Reset();
   m_fileSize = size;
   return 1;
@@ -131,15 +136,13 @@ uint32 tq7PBuffBinFile::PrepareBuffer(uint32& count, bool forRead, bool& direct)
       uint64 n = m_bufferSize;
       if (start + n > m_fileSize) n = m_fileSize > start ? m_fileSize - start : 0;
       m_windowStart = m_windowEnd = 0;
-      if (!tq7PBinFile::Seek(int64(start), 0)) return 0;
       if (!m_pBuffer->SetSize(n)) return 0;
-      if (n && tq7PBinFile::Read(m_pBuffer->GetData(), uint32(n)) != n) {
-        m_pBuffer->SetSize(0);
-        return 0;
-      }
+      std::fill(m_pieceLoaded.begin(), m_pieceLoaded.end(), uint8(0));
+      m_wholeWindowLoaded = false;
       m_windowStart = start;
       m_windowEnd = start + m_bufferSize;
     }
+    if (!(forRead ? LoadWindowBytes(pos, end) : LoadWholeWindow())) return 0;
     if (!m_pBuffer->Seek(int64(pos - m_windowStart), 0)) return 0;
     if (end > m_fileSize) m_fileSize = end;
     return 1;
@@ -147,6 +150,41 @@ uint32 tq7PBuffBinFile::PrepareBuffer(uint32& count, bool forRead, bool& direct)
   if (end < m_windowStart || m_windowEnd < pos || m_windowEnd == m_windowStart) return 1;
   if (!WriteBack()) return 0;
   if (!forRead) m_windowStart = m_windowEnd = 0;
+  return 1;
+}
+
+uint32 tq7PBuffBinFile::LoadWindowBytes(uint64 from, uint64 to) {
+  if (m_wholeWindowLoaded || from >= to) return 1;
+  const uint64 held = m_pBuffer->GetSize();
+  const uint32 pieces = uint32((held + kWindowPiece - 1) / kWindowPiece);
+  uint32 piece = uint32((from - m_windowStart) / kWindowPiece);
+  const uint32 last = uint32((to - 1 - m_windowStart) / kWindowPiece);
+  while (piece <= last) {
+    if (m_pieceLoaded[piece]) {
+      ++piece;
+      continue;
+    }
+    // A run of missing pieces over the request, and past it when the loads
+    // follow one another through the file.
+    const uint64 at = m_windowStart + uint64(piece) * kWindowPiece;
+    m_readAhead = at == m_lastLoadEnd ? (m_readAhead * 2 + 1 < pieces ? m_readAhead * 2 + 1 : pieces) : 0;
+    uint32 runEnd = piece + 1;
+    while (runEnd < pieces && !m_pieceLoaded[runEnd] && (runEnd <= last || runEnd - last <= m_readAhead)) ++runEnd;
+    const uint64 bytes = (uint64(runEnd) * kWindowPiece < held ? uint64(runEnd) * kWindowPiece : held) -
+                         uint64(piece) * kWindowPiece;
+    if (!Resumed() || !tq7PBinFile::Seek(int64(at), 0)) return 0;
+    if (tq7PBinFile::Read(m_pBuffer->GetData() + uint64(piece) * kWindowPiece, uint32(bytes)) != bytes) return 0;
+    std::fill(m_pieceLoaded.begin() + piece, m_pieceLoaded.begin() + runEnd, uint8(1));
+    m_lastLoadEnd = at + bytes;
+    piece = runEnd;
+  }
+  return 1;
+}
+
+uint32 tq7PBuffBinFile::LoadWholeWindow() {
+  if (m_wholeWindowLoaded) return 1;
+  if (!LoadWindowBytes(m_windowStart, m_windowStart + m_pBuffer->GetSize())) return 0;
+  m_wholeWindowLoaded = true;
   return 1;
 }
 

@@ -4,6 +4,8 @@
 // bypass it. IResStreamLoader is the interface through which the string
 // resources read their files.
 #pragma once
+#include <vector>
+
 #include "Platform/Streams/FileStream.h"
 #include "Platform/Streams/MemStream.h"
 
@@ -151,6 +153,13 @@ class tq7PBuffBinFile : public tq7PBinResFile {
  private:
   uint32 WriteBack();
   void Reset();
+  // The window's bytes come from the file in pieces, as transfers reach
+  // them: a window that only a few short reads touch costs those pieces, not
+  // a copy of the whole window. Before a write the whole window is loaded,
+  // so a write-back always writes the file's bytes around the written ones.
+  enum : uint32 { kWindowPiece = 4096 };
+  uint32 LoadWindowBytes(uint64 from, uint64 to);
+  uint32 LoadWholeWindow();
   // Re-opens a suspended file without letting its re-positioning move the
   // logical position.
   bool Resumed();
@@ -167,6 +176,12 @@ class tq7PBuffBinFile : public tq7PBinResFile {
   uint64 m_position;
   tq7PBinMem* m_pBuffer;
   bool m_dirty;
+  // One flag per piece of the window: its bytes are the file's.
+  std::vector<uint8> m_pieceLoaded;
+  bool m_wholeWindowLoaded;
+  // Pieces read past a request when the loads run on from one another.
+  uint32 m_readAhead;
+  uint64 m_lastLoadEnd;
 };
 
 template <typename T>

@@ -133,10 +133,13 @@ class GaussianWeightedMean : public Generator<GaussianWeightedMean> {
     Expr e = -0.5f * ((dx * dx) / (sx * sx) + (dy * dy) / (sy * sy));
     sample_zero_mean_gaussian_2d(x, y) = Internal::Call::make(Float(32), "expf", {e}, Internal::Call::PureExtern);
     RDom r(0, w, 0, h);
-    weight_sum() = 0.0f;
-    weight_sum() += sample_zero_mean_gaussian_2d(r.x, r.y);
-    weighted(c) = 0.0f;
-    weighted(c) += sample_zero_mean_gaussian_2d(r.x, r.y) * cast<float>(input(r.x, r.y, c));
+    // Both sums in row order in one pass: each is a chain of dependent additions, and the two
+    // chains run side by side. Each channel's pass makes the same weight sum; channel 0's is taken.
+    sums(c) = Tuple(0.0f, 0.0f);
+    Expr g = sample_zero_mean_gaussian_2d(r.x, r.y);
+    sums(c) = Tuple(sums(c)[0] + g, sums(c)[1] + g * cast<float>(input(r.x, r.y, c)));
+    weight_sum() = sums(0)[0];
+    weighted(c) = sums(c)[1];
     Expr s = select(weight_sum() == 0.0f, 1.0f, weight_sum());
     channel_mean(c) = weighted(c) / s;
     RDom ch(0, channels);
@@ -151,15 +154,14 @@ class GaussianWeightedMean : public Generator<GaussianWeightedMean> {
     // The vignette's 100 x 66 grey image costs less than waking the worker pool: rows go to the
     // pool only on large images.
     sample_zero_mean_gaussian_2d.compute_root().specialize(input.dim(1).extent() >= 512).parallel(y);
-    weight_sum.compute_root();
-    weighted.compute_root();
+    sums.compute_root();
     channel_mean.compute_root();
     total.compute_root();
   }
 
  private:
   Var x{"x"}, y{"y"}, c{"c"}, wv{"w"};
-  Func sample_zero_mean_gaussian_2d{"sample_zero_mean_gaussian_2d"}, weight_sum{"weight_sum"},
+  Func sample_zero_mean_gaussian_2d{"sample_zero_mean_gaussian_2d"}, sums{"sums"}, weight_sum{"weight_sum"},
       weighted{"weighted"}, channel_mean{"channel_mean"}, total{"total"};
 };
 

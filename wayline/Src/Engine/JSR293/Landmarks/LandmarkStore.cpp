@@ -593,6 +593,10 @@ class TRecordSink : public ISpatialResultSink {
     if ((q.left <= r.x) & (r.x < q.right) & (q.top <= r.y) & (r.y < q.bottom)) m_out.push_back(r);
     return 1;
   }
+  int32 AddResults(const TLmkSpatialRecord* first, size_t stride, uint32 count, const recti& q, bool&) override {
+    AppendRecordsInside(first, stride, count, q, m_out, [](const TLmkSpatialRecord& r) { return r; });
+    return 1;
+  }
 
  private:
   std::vector<CJSRLandmark::CLmkForeignTblKey>& m_out;

@@ -118,16 +118,19 @@ int32 ILmxElement::TypeByName(const wchar* name) {
   if (!name) return -1;
   // A document names the same few elements over and over: the answers for
   // the names met last are kept (per thread, as the parsers run on any), each
-  // in a slot chosen by the name's length and end characters, so a name met
-  // before costs one comparison instead of a search for every tag.
+  // in a slot chosen by a hash of all its characters (names of one document
+  // share their prefix and often their length and last letter), so a name
+  // met before costs one comparison instead of a search for every tag.
   struct TSeen {
     std::u16string name;
     int32 type = -1;
   };
-  thread_local TSeen seen[32];
-  const size_t length = TQ7StrLen(name);
+  thread_local TSeen seen[64];
+  uint32 hash = 2166136261u;
+  size_t length = 0;
+  for (; name[length]; ++length) hash = (hash ^ uint32(name[length])) * 16777619u;
   if (length == 0) return -1;  // no tag is found in an empty name
-  TSeen& slot = seen[(length * 7 + name[0] + name[length - 1] * 3u) & 31u];
+  TSeen& slot = seen[(hash ^ hash >> 15) & 63u];
   if (slot.name.size() == length && std::char_traits<char16_t>::compare(slot.name.data(), name, length) == 0)
     return slot.type;
   int32 found = -1;

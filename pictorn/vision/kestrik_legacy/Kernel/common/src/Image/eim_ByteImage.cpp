@@ -689,6 +689,66 @@ namespace
 		return uint8( roundedLong( ( ( 1.0f - axL ) * p( x0L, y0L + 1 ) + axL * p( x0L + 1, y0L + 1 ) ) * ayL +
 		                      ( ( 1.0f - axL ) * p( x0L, y0L ) + axL * p( x0L + 1, y0L ) ) * ( 1.0f - ayL ) ) );
 	}
+
+#if defined( __x86_64__ ) && defined( __GNUC__ )
+	/** eight rows of warp at once on processors with AVX2, one row in each lane: each lane's u and
+	 *  v run along its row with the same additions as pixel by pixel, and a pixel whose four
+	 *  neighbours lie inside the source (and whose two 4-byte reads stay inside its data) is
+	 *  blended in the lanes with the same float operations, in the same order, as sampleClamped
+	 *  (the target has no fused multiply-add); every other pixel goes through sampleClamped */
+	__attribute__( ( target( "avx2" ) ) ) void warpEightRows( const eim_ByteImage& srcA, const ets_Float2DAlt& invA, int32 y0A,
+	                                                           uint8* dstA, int32 widthA )
+	{
+		const ets_Float2DMat& mL = invA.mat;
+		const int32 wL = srcA.width(), hL = srcA.height();
+		const uint8* pL = srcA.data();
+		const int64 lastReadL = int64( wL ) * hL - int64( wL ) - 4; // the upper row's read ends 4 bytes on
+		const __m256 rowsL = _mm256_add_ps( _mm256_set1_ps( float( y0A ) ), _mm256_setr_ps( 0, 1, 2, 3, 4, 5, 6, 7 ) );
+		__m256 uL = _mm256_add_ps( _mm256_set1_ps( invA.vec.x ), _mm256_mul_ps( _mm256_set1_ps( mL.a12 ), rowsL ) );
+		__m256 vL = _mm256_add_ps( _mm256_set1_ps( invA.vec.y ), _mm256_mul_ps( _mm256_set1_ps( mL.a22 ), rowsL ) );
+		const __m256 stepUL = _mm256_set1_ps( mL.a11 ), stepVL = _mm256_set1_ps( mL.a21 );
+		const __m256 nearHalfL = _mm256_set1_ps( 0.49999f ), oneL = _mm256_set1_ps( 1.0f );
+		const __m256i lastXL = _mm256_set1_epi32( wL - 1 ), lastYL = _mm256_set1_epi32( hL - 1 ), minusOneL = _mm256_set1_epi32( -1 );
+		const __m256i widthL = _mm256_set1_epi32( wL ), byteL = _mm256_set1_epi32( 0xFF );
+		const __m256i readLimitL = _mm256_set1_epi32( int32( lastReadL < 0 ? -1 : ( lastReadL > 0x7FFFFFFF ? 0x7FFFFFFF : lastReadL ) ) );
+		const bool fitsL = int64( wL ) * hL <= 0x7FFFFFFF;
+		for( int32 xL = 0; xL < widthA; xL++, uL = _mm256_add_ps( uL, stepUL ), vL = _mm256_add_ps( vL, stepVL ) )
+		{
+			const __m256i x0L = _mm256_cvtps_epi32( _mm256_sub_ps( uL, nearHalfL ) ), y0L = _mm256_cvtps_epi32( _mm256_sub_ps( vL, nearHalfL ) );
+			const __m256i offsetL = _mm256_add_epi32( _mm256_mullo_epi32( y0L, widthL ), x0L );
+			__m256i insideL = _mm256_and_si256( _mm256_and_si256( _mm256_cmpgt_epi32( x0L, minusOneL ), _mm256_cmpgt_epi32( lastXL, x0L ) ),
+			                                    _mm256_and_si256( _mm256_cmpgt_epi32( y0L, minusOneL ), _mm256_cmpgt_epi32( lastYL, y0L ) ) );
+			insideL = _mm256_and_si256( insideL, _mm256_cmpgt_epi32( readLimitL, offsetL ) );
+			const int32 maskL = fitsL ? _mm256_movemask_ps( _mm256_castsi256_ps( insideL ) ) : 0;
+			alignas( 32 ) int32 outL[ 8 ];
+			if( maskL != 0 )
+			{
+				const __m256i safeL = _mm256_and_si256( offsetL, insideL );
+				const __m256i upperL = _mm256_mask_i32gather_epi32( _mm256_setzero_si256(), reinterpret_cast< const int* >( pL ), safeL, insideL, 1 );
+				const __m256i lowerL = _mm256_mask_i32gather_epi32( _mm256_setzero_si256(), reinterpret_cast< const int* >( pL + wL ), safeL, insideL, 1 );
+				const __m256 p00L = _mm256_cvtepi32_ps( _mm256_and_si256( upperL, byteL ) );
+				const __m256 p10L = _mm256_cvtepi32_ps( _mm256_and_si256( _mm256_srli_epi32( upperL, 8 ), byteL ) );
+				const __m256 p01L = _mm256_cvtepi32_ps( _mm256_and_si256( lowerL, byteL ) );
+				const __m256 p11L = _mm256_cvtepi32_ps( _mm256_and_si256( _mm256_srli_epi32( lowerL, 8 ), byteL ) );
+				const __m256 axL = _mm256_sub_ps( uL, _mm256_cvtepi32_ps( x0L ) ), ayL = _mm256_sub_ps( vL, _mm256_cvtepi32_ps( y0L ) );
+				const __m256 bxL = _mm256_sub_ps( oneL, axL );
+				const __m256 lowRowL = _mm256_add_ps( _mm256_mul_ps( bxL, p01L ), _mm256_mul_ps( axL, p11L ) );
+				const __m256 highRowL = _mm256_add_ps( _mm256_mul_ps( bxL, p00L ), _mm256_mul_ps( axL, p10L ) );
+				const __m256 blendL = _mm256_add_ps( _mm256_mul_ps( lowRowL, ayL ), _mm256_mul_ps( highRowL, _mm256_sub_ps( oneL, ayL ) ) );
+				_mm256_store_si256( reinterpret_cast< __m256i* >( outL ), _mm256_cvtps_epi32( blendL ) );
+			}
+			if( maskL != 0xFF )
+			{
+				alignas( 32 ) float usL[ 8 ], vsL[ 8 ];
+				_mm256_store_ps( usL, uL );
+				_mm256_store_ps( vsL, vL );
+				for( int32 rL = 0; rL < 8; rL++ )
+					if( !( maskL >> rL & 1 ) ) outL[ rL ] = sampleClamped( srcA, usL[ rL ], vsL[ rL ] );
+			}
+			for( int32 rL = 0; rL < 8; rL++ ) dstA[ int64( rL ) * widthA + xL ] = uint8( outL[ rL ] );
+		}
+	}
+#endif
 }
 
 void eim_ByteImage::warp( const eim_Image& imageA, const ets_Float2DAlt& altA, int32 widthA, int32 heightA )
@@ -710,7 +770,13 @@ void eim_ByteImage::warp( const eim_Image& imageA, const ets_Float2DAlt& altA, i
 	ets_Float2DAlt invL( altA );
 	invL.invert();
 	const ets_Float2DMat& mL = invL.mat;
-	for( int32 yL = 0; yL < heightA; yL++ )
+	int32 yL = 0;
+#if defined( __x86_64__ ) && defined( __GNUC__ )
+	static const bool avx2L = __builtin_cpu_supports( "avx2" );
+	if( avx2L )
+		for( ; yL + 8 <= heightA; yL += 8 ) warpEightRows( srcL, invL, yL, dataE + int64( yL ) * widthA, widthA );
+#endif
+	for( ; yL < heightA; yL++ )
 	{
 		float uL = invL.vec.x + mL.a12 * float( yL ), vL = invL.vec.y + mL.a22 * float( yL );
 		uint8* dL = dataE + int64( yL ) * widthA;

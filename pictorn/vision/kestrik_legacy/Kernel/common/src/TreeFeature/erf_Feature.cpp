@@ -4,6 +4,9 @@
 #if defined( __SSE2__ )
 #include <emmintrin.h>
 #endif
+#if defined( __x86_64__ ) && defined( __GNUC__ )
+#include <immintrin.h>
+#endif
 
 #include "eim_ByteImage.h"
 #include "eim_NumImages.h"
@@ -135,9 +138,47 @@ namespace
 	 *  nA pixels in wrapping 32-bit sums; runA ends as the running sum of the row. Sixteen pixels
 	 *  at a time where SSE2 is there: prefix sums of eight 16-bit values in three shifted adds,
 	 *  then the running sum added, so that the running sum's chain is one add per eight pixels. */
+#if defined( __x86_64__ ) && defined( __GNUC__ )
+	/** the same sums sixteen pixels at a time on processors with AVX2: the 16-bit prefix sums
+	 *  of each eight pixels in one register's two lanes, each half then widened and added to
+	 *  the running sum; returns the pixels done */
+	template< bool aboveT > __attribute__( ( target( "avx2" ) ) ) int64 prefixRowAvx2( const uint8* rowA, const uint32* aboveA, uint32* outA, int64 nA, uint32& runA )
+	{
+		int64 iL = 0;
+		const __m256i lastL = _mm256_set1_epi32( 7 );
+		__m256i runL = _mm256_set1_epi32( int( runA ) );
+		for( ; iL + 16 <= nA; iL += 16 )
+		{
+			__m256i sL = _mm256_cvtepu8_epi16( _mm_loadu_si128( reinterpret_cast< const __m128i* >( rowA + iL ) ) );
+			sL = _mm256_add_epi16( sL, _mm256_slli_si256( sL, 2 ) );
+			sL = _mm256_add_epi16( sL, _mm256_slli_si256( sL, 4 ) );
+			sL = _mm256_add_epi16( sL, _mm256_slli_si256( sL, 8 ) ); // at most 8 * 255 in each lane
+			const __m256i loL = _mm256_cvtepu16_epi32( _mm256_castsi256_si128( sL ) );
+			const __m256i hiL = _mm256_cvtepu16_epi32( _mm256_extracti128_si256( sL, 1 ) );
+			__m256i firstL = _mm256_add_epi32( loL, runL );
+			runL = _mm256_add_epi32( runL, _mm256_permutevar8x32_epi32( loL, lastL ) );
+			__m256i secondL = _mm256_add_epi32( hiL, runL );
+			runL = _mm256_add_epi32( runL, _mm256_permutevar8x32_epi32( hiL, lastL ) );
+			if( aboveT )
+			{
+				firstL = _mm256_add_epi32( firstL, _mm256_loadu_si256( reinterpret_cast< const __m256i* >( aboveA + iL ) ) );
+				secondL = _mm256_add_epi32( secondL, _mm256_loadu_si256( reinterpret_cast< const __m256i* >( aboveA + iL + 8 ) ) );
+			}
+			_mm256_storeu_si256( reinterpret_cast< __m256i* >( outA + iL ), firstL );
+			_mm256_storeu_si256( reinterpret_cast< __m256i* >( outA + iL + 8 ), secondL );
+		}
+		runA = uint32( _mm_cvtsi128_si32( _mm256_castsi256_si128( runL ) ) );
+		return iL;
+	}
+#endif
+
 	template< bool aboveT > int64 prefixRow( const uint8* rowA, const uint32* aboveA, uint32* outA, int64 nA, uint32& runA )
 	{
 		int64 iL = 0;
+#if defined( __x86_64__ ) && defined( __GNUC__ )
+		static const bool avx2L = __builtin_cpu_supports( "avx2" );
+		if( avx2L ) iL = prefixRowAvx2< aboveT >( rowA, aboveA, outA, nA, runA );
+#endif
 #if defined( __SSE2__ )
 		const __m128i zeroL = _mm_setzero_si128();
 		__m128i runL = _mm_set1_epi32( int( runA ) );
