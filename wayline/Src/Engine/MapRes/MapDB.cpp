@@ -270,6 +270,11 @@ bool CMapDB::IsTileCached(uint32 tile) {
   return m_pDiskCache->GetTileOffset(zone, index) != -1;
 }
 
+bool CMapDB::IsInstalledOnDevice() {
+  TOptionalLock lock(MapLock());
+  return m_pDiskCache && m_pDiskCache->HasInstalledRegions();
+}
+
 bool CMapDB::FillAddress(TNodeDetails& out, uint32 tile, uint32 value) {
   return CNodData::GetAdminFields(this, out, value, tile);
 }

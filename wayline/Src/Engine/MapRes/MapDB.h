@@ -123,6 +123,9 @@ class CMapDB {
   bool InitLocHuffman(const uint8* block, uint32 size);
   // The zone of the tile held by the tile disk cache (under the map lock).
   bool IsTileCached(uint32 tile);
+  // Whether the map is installed on the device: region files supply its
+  // zones, so its tiles never come online (under the map lock).
+  bool IsInstalledOnDevice();
   // The address fields of a record value of a tile (its administrative
   // area in the node data); false when they cannot be read.
   bool FillAddress(struct TNodeDetails& out, uint32 tile, uint32 value);

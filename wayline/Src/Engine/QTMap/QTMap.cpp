@@ -109,6 +109,7 @@ bool CQTMap::IsMainThread() {
 }
 
 bool CQTMap::IsOnlineConnected() { return false; }
+bool CQTMap::CanDownloadTiles() { return false; }
 
 tq7PCriticalSection* CQTMap::MapDataLock() const { return m_pScene ? &m_pScene->GetMapDataLock() : nullptr; }
 
@@ -312,7 +313,7 @@ int32 CQTMap::CollectVisibleTiles(const recti& rectIn, uint32& count, bool downl
   }
   list.clear();
   count = 0;
-  bool online = download && IsOnlineConnected();
+  bool online = download && CanDownloadTiles();
   if (!GetIntRectNodes_Offbrd(rect, m_depth, &list, online)) {
     TQ7_LOG(TQ7_LOG_ERROR, "Computing of tiles inside of a given georect failed!");
     return 0;

@@ -107,6 +107,9 @@ class CQTMap : public CWGS84Transf, public IReader {
   virtual int32 ReadTileBlock(uint32 tileId, uint8* buffer, uint32 size, uint32* location) = 0;
   // Whether the online map service is connected.
   virtual bool IsOnlineConnected();
+  // Whether tiles the map lacks may still come from the online map service:
+  // it is connected and the map is not installed on the device.
+  virtual bool CanDownloadTiles();
 
   // IReader, the parts answered by the quadtree itself.
   void ClearCollectedTiles() override;

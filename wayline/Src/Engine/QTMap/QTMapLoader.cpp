@@ -95,6 +95,7 @@ bool CQTMapLoader::DownloadTiles(TQTNodeVector* nodes, TQTNodeVector* secondary,
 }
 
 bool CQTMapLoader::IsOnlineConnected() { return GetScene() && GetScene()->IsOnlineConnected(); }
+bool CQTMapLoader::CanDownloadTiles() { return IsOnlineConnected() && !m_mapDB.IsInstalledOnDevice(); }
 
 IReader::TReadMapError CQTMapLoader::ReadMapData(uint8* buffer, uint32 offset, uint32 size, TMapDataTypes type,
                                                  uint32 tileId, bool) {

@@ -28,6 +28,7 @@ class CQTMapLoader : public CQTMap {
 
   int32 ReadTileBlock(uint32 tileId, uint8* buffer, uint32 size, uint32* location) override;
   bool IsOnlineConnected() override;
+  bool CanDownloadTiles() override;
 
   TReadMapError ReadMapData(uint8* buffer, uint32 offset, uint32 size, TMapDataTypes type, uint32 tileId,
                             bool unused) override;

@@ -127,7 +127,7 @@ bool CQTMapMgr::Culling(bool& allLoaded, const CMapController& view) {
     n->SetStatus(kRM_Visible);
     if (!n->IsHeaderRead()) {
       // (a tile the map holds has its header read later in the frame)
-      if (!(n->GetStatus() & kTS_Pending) && IsOnlineConnected() && !IsTileDataAvailable(n->GetTileId()))
+      if (!(n->GetStatus() & kTS_Pending) && CanDownloadTiles() && !IsTileDataAvailable(n->GetTileId()))
         m_missing.push_back(n);
       allLoaded = false;
       continue;
@@ -140,7 +140,7 @@ bool CQTMapMgr::Culling(bool& allLoaded, const CMapController& view) {
     if (n->m_buildingMarker != kNoTile) {
       if (n->m_buildingOffset == 0 && n->m_buildingSize == 0) {
         if (secondary && !(n->GetStatus() & kTS_Empty)) {
-          if (!(n->GetStatus() & kTS_SecondaryPending) && IsOnlineConnected()) m_missingSecondary.push_back(n);
+          if (!(n->GetStatus() & kTS_SecondaryPending) && CanDownloadTiles()) m_missingSecondary.push_back(n);
           allLoaded = false;
         }
       } else if (secondary) {

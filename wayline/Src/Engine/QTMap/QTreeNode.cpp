@@ -395,7 +395,7 @@ bool CQTreeNode::ReadTileHeader(CQTMap* map) {
     if (location == 2) SetStatus(kTS_FromOnlineCache);
     return true;
   }
-  if (!map->IsOnlineConnected()) SetStatus(kTS_NoTile);
+  if (!map->CanDownloadTiles()) SetStatus(kTS_NoTile);
   return true;
 }
 

@@ -353,6 +353,7 @@ bool TTilesDiskCache::LoadExternalZones() {
   for (uint32 i = 0; i < list->GetRegionCount(); ++i) {
     CInstalledMapsList::TRegion* r = list->GetRegion(i, true);
     if (!r || r->mapId != m_mapId || int64(r->version) != newest || !r->file || !r->file->IsOpen()) continue;
+    m_installedRegions = true;
     tq7PStream& f = *r->file;
     uint32 zones = 0;
     uint64 size = f.GetSize();
@@ -391,7 +392,9 @@ bool TTilesDiskCache::SetMap(uint32 mapId) {
   Forget(m_recentEntry[1]);
   m_mapId = mapId;
   m_cache.SetMapId(mapId);
+  m_installedRegions = false;
   if (!LoadExternalZones()) {
+    m_installedRegions = false;
     m_cache.DropAllZones(false);
     m_cache.SetMapId(mapId);
     return false;

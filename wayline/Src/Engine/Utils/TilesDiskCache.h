@@ -159,6 +159,9 @@ class TTilesDiskCache : public tq7Alloc,
   // The stored entry offset of (zone, index), -1 when nothing is stored.
   int32 GetTileOffset(uint32 zone, uint32 tileIndex);
   uint8 GetSourceIndicator() const { return m_source; }
+  // Whether installed region files of the map supply its zones (SetMap):
+  // the map is on the device, a tile they lack has no data.
+  bool HasInstalledRegions() const { return m_installedRegions; }
   uint32 GetMapId() const { return m_mapId; }
   uint32 GetUniqueIndex() const { return m_uniqueIndex; }
   CQTMapLoader* GetLoader() const { return m_pLoader; }
@@ -269,6 +272,7 @@ class TTilesDiskCache : public tq7Alloc,
   uint32 m_recentZone[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
   TCache::TEntry* m_recentEntry[2] = {nullptr, nullptr};
   uint8 m_source = 0;
+  bool m_installedRegions = false;
   uint8 m_state = 0;
   uint32 m_indexCapacity = 0;
   int32 m_indexMode = 0;

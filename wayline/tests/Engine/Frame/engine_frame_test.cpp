@@ -29,6 +29,8 @@
 #include "Engine/Managers/ScaleBar.h"
 #include "Engine/Managers/SceneRoadLabels.h"
 #include "Engine/MapRes/RoaTileData.h"
+#include "Engine/QTMap/QTMapLoader.h"
+#include "Engine/QTMap/QTreeNode.h"
 #include "Engine/Managers/SceneVBOScene.h"
 #include "Engine/MapRes/WorldMap/SatZones.h"
 #include "Engine/MapRes/WorldMap/SatelliteData.h"
@@ -1247,10 +1249,12 @@ TEST_F(SatelliteFrameTest, DownloadedSatelliteSquaresAreDrawnAsTexturedQuads) {
   const std::vector<uint64> zones = SquaresAroundTheCentre(11000, 7, 7), served = SquaresAroundTheCentre(11000, 12);
   ASSERT_TRUE(online.Script("/sat/satellite_terra6", "[" + reply(zones) + ", " + reply(served) + "]"));
 
-  // connected, and the installed maps reloaded from the map list
+  // The map's file is on the device when the map list is read: connected,
+  // and the installed maps reloaded from the map list.
+  WriteAndorra();
   ASSERT_TRUE(ConnectToServices(online.Base()));
   ASSERT_EQ(2, online.WaitRequests(2, 0));
-  // the map and its view, once the map list was read
+  // the map's view, once the map list was read
   ASSERT_TRUE(StartOverAndorra(false));
   LookAt(kCentreX, kCentreY, kOverviewAltitude);
   ASSERT_TRUE(Frame()) << "the visible tiles never loaded";
@@ -1280,7 +1284,9 @@ TEST_F(SatelliteFrameTest, DownloadedSatelliteSquaresAreDrawnAsTexturedQuads) {
   ExpectImageryOverTheFrame();
 
   // The requests went to the satellite service's address: the base squares,
-  // then the view's squares of its level (12) that the server holds.
+  // then the view's squares of its level that the server holds (the view
+  // looks straight down, a tilt above 60 degrees: level 11 at this
+  // altitude).
   std::set<uint64> asked;
   int satelliteRequests = 0;
   for (const wayline_test::ServerRequest& r : online.Requests()) {
@@ -1292,7 +1298,11 @@ TEST_F(SatelliteFrameTest, DownloadedSatelliteSquaresAreDrawnAsTexturedQuads) {
   ASSERT_GT(satelliteRequests, 0);
   EXPECT_GE(satelliteRequests, 2);
   int servedAndAsked = 0;
-  for (uint64 k : served) servedAndAsked += int(asked.count(k) && CSatQTreeZones::LevelOf(k) == 12);
+  CSatelliteData* imagery = scene().GetWorldMap().satellite.get();
+  ASSERT_NE(nullptr, imagery);
+  EXPECT_EQ(11, imagery->GetLevel());
+  for (uint64 k : served)
+    servedAndAsked += int(asked.count(k) && int32(CSatQTreeZones::LevelOf(k)) == imagery->GetLevel());
   EXPECT_GT(servedAndAsked, 0) << asked.size() << " keys asked for";
   // the squares lie in zone files of the online data folder
   int zoneFiles = 0;
@@ -1317,9 +1327,7 @@ TEST_F(SatelliteFrameTest, AMapServiceTellsTheImageryMissingUntilItsSquaresArriv
   for (int i = 0; i < 8; ++i) replies += ", " + SquaresReply(served);
   ASSERT_TRUE(online.Script("/sat/satellite_terra6", "[" + replies + "]"));
   // The map's file is on the device when the map list is read.
-  map.reset(new osmmap::OsmMap(AndorraNetwork()));
-  map->WriteTo(MapsRoot());
-  writtenMaps.insert(kAndorra);
+  WriteAndorra();
   ASSERT_TRUE(ConnectToServices(online.Base()));
   MakeResourceFiles();
   CMapService* s = client().CreateMapService(nullptr);
@@ -1362,6 +1370,35 @@ TEST_F(SatelliteFrameTest, AMapServiceTellsTheImageryMissingUntilItsSquaresArriv
   })) << "the squares never arrived";
   EXPECT_EQ(0, status()) << "the squares arrived";
   s->SetMapServiceListener(nullptr);
+  engine->GetCommonSettings().SetAllowConnection(false);
+  curl_global_cleanup();
+}
+
+// The map installed on the device while the engine is online: the view
+// over it loads without asking the map service for a tile (a tile the map
+// lacks has no data rather than waiting for one).
+TEST_F(EngineFrameTest, AnInstalledMapAsksTheOnlineMapServiceForNoneOfItsTiles) {
+  curl_global_init(CURL_GLOBAL_ALL);
+  ASSERT_TRUE(MakeEngine());
+  wayline_test::OnlineServer online;
+  ASSERT_NE(0, online.Port());
+  ASSERT_TRUE(ScriptAndorraServices(online, wayline_test::Record(1, online.Base())));
+  WriteAndorra();
+  ASSERT_TRUE(ConnectToServices(online.Base()));
+  ASSERT_TRUE(StartOverAndorra(false));
+  LookAt(kCentreX, kCentreY, kOverviewAltitude);
+  EXPECT_TRUE(Frame()) << "the visible tiles never loaded";
+  ASSERT_TRUE(engine->IsOffboardConnected());
+
+  CQTMapMgr* shown = scene().GetCurrentMap();
+  ASSERT_NE(nullptr, shown);
+  ASSERT_FALSE(shown->GetVisibleTiles().empty());
+  for (CQTreeNode* n : shown->GetVisibleTiles()) {
+    SCOPED_TRACE(n->GetTileId());
+    EXPECT_TRUE(n->IsHeaderRead());
+    EXPECT_FALSE(n->GetStatus() & kTS_Pending);
+  }
+  for (const wayline_test::ServerRequest& r : online.Requests()) EXPECT_NE("/tilemap_terra6", r.path);
   engine->GetCommonSettings().SetAllowConnection(false);
   curl_global_cleanup();
 }

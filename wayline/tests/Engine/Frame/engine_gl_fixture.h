@@ -89,14 +89,20 @@ class EngineGLTest : public EngineTest {
   }
   // DejaVu as the font resources of the resource root.
   static void InstallFonts(const std::string& res) { testing_graphics::TestFonts::CopyInto(res); }
+  // Writes the Andorra map (the fixture's map, Andorra's network when none
+  // was set) into the maps root: installed on the device once the maps list
+  // is read after it.
+  void WriteAndorra() {
+    if (!map) map.reset(new osmmap::OsmMap(AndorraNetwork()));
+    map->WriteTo(MapsRoot());
+    writtenMaps.insert(kAndorra);
+  }
   // Starts the engine, writes the Andorra map into the maps root and
   // attaches an 800 x 480 view showing it (on the engine made before when
   // makeEngine is false).
   bool StartOverAndorra(bool makeEngine = true) {
     if (makeEngine && !MakeEngine()) return false;
-    if (!map) map.reset(new osmmap::OsmMap(AndorraNetwork()));
-    map->WriteTo(MapsRoot());
-    writtenMaps.insert(kAndorra);
+    WriteAndorra();
     TestView& v = AttachView(kAndorra, true, kWidth, kHeight);
     // the view's render styles (road widths of the zoom level)
     engine->SaveViewState(v.record, false);

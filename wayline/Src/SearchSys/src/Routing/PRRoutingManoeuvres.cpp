@@ -806,13 +806,12 @@ bool CManoeuvreState::Signposts(const TLinkStep& step, uint32& kind, double aNea
       m_exitText.Empty();
       m_engine.AppendSignColours(m_signText, sign.nColourIndex);
       // The route numbers of the road the sign stands on (only the parts
-      // are kept: the display name, which alone depends on the reader, is
-      // not needed).
+      // are kept, not the display name).
       m_routeNumbers.clear();
       if (!m_spare->wszName.IsEmpty()) {
         tq7PWString name(m_spare->wszName);
         CRoadInfoRecord::list parts;
-        CHelperFunctions::_ProcessLinkName(name, nullptr, m_spare->nRoadType,
+        CHelperFunctions::_ProcessLinkName(name, m_reader, m_spare->nRoadType,
                                            (int64(source.m_nTileID) << 32) | uint32(source.m_nLinkOffset),
                                            m_spare->wLinkAttributes, nullptr, &parts);
         for (uint32 p = 0; p < parts.size(); ++p) m_routeNumbers.push_back(parts[p]);
