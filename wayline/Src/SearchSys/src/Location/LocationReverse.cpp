@@ -17,6 +17,8 @@ const uint8 kStreetCategory = 77;
 const uint16 kObjectFilter = 0x1040;
 const wchar kNoAdminZone[] = u"No administrative zone";
 const wchar kRightToLeftMark[] = u"\u200F";
+// UI strings: the category names from 197, the sub-type names from 73.
+const uint32 kCategoryNames = 197, kSubTypeNames = 73;
 
 }  // namespace
 
@@ -33,17 +35,51 @@ bool CLocationEngine::SetLinksStrings(const TLinkAllData* link, tq7PWString& tex
 bool CLocationEngine::SetPOIStrings(const TNodeAllData* node, tq7PWString& text) {
   if (!node) return false;
   text.Append(node->wszName);
-  if (node->dwAdminRef == 0xFFFFFFFFu) return true;
-  tq7PWString area;
-  if (!m_pMapReader->GetAdminAreaText(int32(node->dwAdminRef), node->dwStringTile, area, 0xFFFFFFFFu)) {
-    TQ7_LOG(TQ7_LOG_ERROR, "SetPOIStrings - with TNodeAllData: ReadAdminRecord(%i) failed", int32(node->dwMainRef));
-    return false;
+  if (node->dwAdminRef != 0xFFFFFFFFu) {
+    tq7PWString area;
+    if (!m_pMapReader->GetAdminAreaText(int32(node->dwAdminRef), node->dwStringTile, area, 0xFFFFFFFFu)) {
+      TQ7_LOG(TQ7_LOG_ERROR, "SetPOIStrings - with TNodeAllData: ReadAdminRecord(%i) failed", int32(node->dwMainRef));
+      return false;
+    }
+    if (!area.IsEmpty() && TQ7StrCmp(area.GetString(), kNoAdminZone) != 0) {
+      const bool rightToLeft = TQ7StrHasRightToLeft(text.GetString());
+      if (!text.IsEmpty()) text.Append(u" ");
+      text.Append(area.GetString());
+      if (rightToLeft) text.Append(kRightToLeftMark);
+    }
   }
-  if (area.IsEmpty() || TQ7StrCmp(area.GetString(), kNoAdminZone) == 0) return true;
-  const bool rightToLeft = TQ7StrHasRightToLeft(text.GetString());
-  if (!text.IsEmpty()) text.Append(u" ");
-  text.Append(area.GetString());
-  if (rightToLeft) text.Append(kRightToLeftMark);
+  // The further names of the place, then its category and sub-type names.
+  const uint32 second = node->arrExtraRefs[0], third = node->arrExtraRefs[1];
+  IReader* reader = m_pMapReader->GetReader();
+  auto read = [&](uint32 ref) -> const wchar* {
+    return reader && ref != 0xFFFFFFFFu ? reader->ReadString(ref, false, node->dwStringTile, nullptr, nullptr)
+                                        : nullptr;
+  };
+  if (second != 0xFFFFFFFFu || third != 0xFFFFFFFFu) {
+    const wchar* s = read(second);
+    if (s && *s && s[0] != u'[') {
+      const uint32 n = text.GetLength();
+      const bool afterBracket = second != 0xFFFFFFFFu && n && text[n - 1] == u']';
+      if (!text.IsEmpty()) text.Append(afterBracket ? u"\r" : u" ");
+      text.Append(s);
+    }
+  }
+  if (const wchar* s = read(third)) {
+    if (*s) {
+      text.Append(u"\r");
+      text.Append(s);
+    }
+  }
+  if (IUIString* strings = m_pMapReader->GetUIString()) {
+    auto appendUI = [&](uint32 id) {
+      const wchar* s = strings->GetStringUI(int32(id));
+      if (!s || !*s) return;
+      text.Append(u"\r");
+      text.Append(s);
+    };
+    if (node->nValue1 < kCategories) appendUI(kCategoryNames + node->nValue1);
+    if (node->nValue2 >= 1 && node->nValue2 <= 53) appendUI(kSubTypeNames + node->nValue2);
+  }
   return true;
 }
 
