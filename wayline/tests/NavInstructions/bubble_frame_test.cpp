@@ -4,9 +4,11 @@
 // bubble once it is hidden. Pictures: navbubble_*.png.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +38,16 @@ class CursorMap : public wayline_test::IdleMapService {
     out = vec2i(240, 420);
     return 0;
   }
+  // With a view: the cursor's place at the cursor's point moved by the pan,
+  // 1000 pixels a degree, north up.
+  int32 GetScreenPosition(vec2i& out, const tq7Api::ICoordinates& at) const override {
+    if (!view) return IdleMapService::GetScreenPosition(out, at);
+    out = vec2i(240 + int32(std::lround((at.GetLongitude() + 1.5) * 1000)) + pan.x,
+                420 - int32(std::lround((at.GetLatitude() - 42.5) * 1000)) + pan.y);
+    return 0;
+  }
+  bool view = false;
+  vec2i pan{0, 0};
 };
 
 // The controller's scene side over the test renderer: the text batch is
@@ -88,10 +100,7 @@ class BubbleFrameTest : public testing_graphics::GraphicsTest {
     // bubble's elements.
     const std::string res = testing_graphics::TestFonts::Install("navbubble_" + std::to_string(::getpid()));
     root = res.substr(0, res.size() - std::string("Data/Res/").size());
-    std::ofstream(res + "MapStyle.xml") << StyleElement("EMIBubble", 40, 100, 400, 60) +
-                                               StyleElement("EMIPushPinBubble", 0, 0, 20, 17) +
-                                               StyleElement("EMIBubbleDriveTo", 0, 0, 32, 32) +
-                                               StyleElement("EMIBubbleGoTo", 0, 0, 24, 24);
+    std::ofstream(res + "MapStyle.xml") << MapStyle(0);
     for (const char* name : {"StatusStyle.xml", "StatusStyle_AR.xml", "NavigationStyle.xml", "NavigationStyle_AR.xml",
                              "NavigationStyle_StepByStep.xml", "RouteInfoStyle.xml"})
       std::ofstream(res + name) << StyleElement("EMIStatusTextBgr", 0, 760, 480, 40);
@@ -119,6 +128,19 @@ class BubbleFrameTest : public testing_graphics::GraphicsTest {
     wayline_test::RemoveServicesManager();
   }
   wayline_test::StoresServicesManager stores;
+  // The map's style with the bubble's elements; the bubble's texts in a
+  // font of that many pixels (0: none given).
+  static std::string MapStyle(int bubbleFont) {
+    return StyleElement("EMIBubble", 40, 100, 400, 60, bubbleFont) + StyleElement("EMIPushPinBubble", 0, 0, 20, 17) +
+           StyleElement("EMIBubbleDriveTo", 0, 0, 32, 32) + StyleElement("EMIBubbleGoTo", 0, 0, 24, 24);
+  }
+  // The map's styles loaded again from a map style with that bubble font.
+  void RestyleBubble(int bubbleFont) {
+    c->OnMapServiceDestroyed(&map);
+    CDisplayStyleProducer::Release();
+    std::ofstream(root + "Data/Res/MapStyle.xml") << MapStyle(bubbleFont);
+    c->OnMapServiceCreated(&map);
+  }
   // One frame of the instruction layer over a black screen.
   void Frame(const char* picture) {
     renderer->BeginFrame();
@@ -217,6 +239,31 @@ TEST_F(BubbleFrameTest, ATappedPlaceIsShownAtItsRectangleAndFollowsTheNextTap) {
   EXPECT_LE(r.bottom, 580);
   ExpectBubbleAt(r, 320);
   EXPECT_GT(Ink(c->GetBubble()->GetTextArea()), shortInk) << "the longer name";
+}
+
+TEST_F(BubbleFrameTest, ABubbleStaysOnItsPlaceWhenTheMapMovesUnderIt) {
+  map.view = true;
+  std::vector<TTapItem> items(1);
+  items[0].landmark.name = tq7PWString("Cafe Wayline");
+  items[0].landmark.latitude = 42.51;  // 10 pixels north of the cursor
+  items[0].landmark.longitude = -1.5;
+  items[0].rect = TElementRect{220, 390, 40, 40};
+  c->HandleTapOnLandmark(items, 240, 410, false);
+  Frame("navbubble_follow_tapped.png");
+  Frame("navbubble_follow_before.png");
+  ASSERT_TRUE(c->GetBubble()->IsShown(true));
+  const recti before = c->GetBubble()->GetRect();
+  ExpectBubbleAt(before, 240);
+
+  // The map dragged 80 pixels left and 150 down: the bubble goes with it.
+  map.pan = vec2i(-80, 150);
+  Frame("navbubble_follow_panned.png");
+  ASSERT_TRUE(c->GetBubble()->IsShown(true));
+  const recti after = c->GetBubble()->GetRect();
+  EXPECT_EQ(before.bottom + 150, after.bottom);
+  EXPECT_LT(after.left, before.left);
+  ExpectBubbleAt(after, 160);
+  EXPECT_EQ(0u, Px(before.right - 3, (before.top + before.bottom) / 2)) << "nothing left where it was";
 }
 
 }  // namespace

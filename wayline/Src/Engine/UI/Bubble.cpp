@@ -222,7 +222,14 @@ void CBubble::ShowForLandmark(const TBubbleLandmark& l, int32 x, int32 y, bool a
   m_storedAnchor = vec2i(x, y);
   m_anchor = vec2i(x, y - 1);
   m_zoom = 88;
+  SetPlace(l.hasPlace, l.latitude, l.longitude);
   Show(false);
+}
+
+void CBubble::SetPlace(bool has, double latitude, double longitude) {
+  m_hasPlace = has;
+  m_placeLatitude = latitude;
+  m_placeLongitude = longitude;
 }
 
 void CBubble::ShowForPoint(int32 id, int32 x, int32 y, int32 anchorX, int32 anchorY) {
@@ -230,6 +237,7 @@ void CBubble::ShowForPoint(int32 id, int32 x, int32 y, int32 anchorX, int32 anch
   if (m_shown) Hide(false);
   AddRow(CBubbleItem::CreatePointRow(m_host, id, x, y));
   m_storedAnchor = m_anchor = vec2i(anchorX, anchorY);
+  m_hasPlace = false;
   Show(false);
 }
 
@@ -251,6 +259,7 @@ void CBubble::ShowForLandmarks(const TBubbleLandmark* landmarks, uint32 count, i
       const TRouteState st = m_host.GetRouteState();
       AddRow(CBubbleItem::FromLandmark(m_host, l, !st.active ? 3 : st.mode != 2 ? 4 : 5));
     }
+    SetPlace(l.hasPlace, l.latitude, l.longitude);
   }
   m_storedAnchor = m_anchor = vec2i(x, y);
   Show(false);
@@ -286,6 +295,7 @@ void CBubble::Hide(bool force) {
   m_rowHeight = 0;
   m_zoom = 88;
   m_shown = m_keepMap = false;
+  m_hasPlace = false;
   m_host.Redraw();
 }
 
@@ -415,7 +425,13 @@ bool CBubble::Render(const recti& area) {
   m_arrowW = Scaled(20, s);
   m_arrowH = Scaled(17, s);
   const int32 bw = GetBubbleWidth(W(area), iconSide, actionW);
-  m_storedAnchor = m_anchor;
+  if (m_anchor != m_storedAnchor) {
+    m_storedAnchor = m_anchor;
+  } else if (m_hasPlace) {
+    // The map may have moved under the bubble: its arrow stays on the place.
+    vec2i p;
+    if (m_host.GetPlaceScreenPosition(m_placeLatitude, m_placeLongitude, p)) m_storedAnchor = m_anchor = p;
+  }
   const vec2i P = m_anchor;
   const int32 n = int32(m_rows.size());
   const int32 S = sw > 0 ? sw : 1;

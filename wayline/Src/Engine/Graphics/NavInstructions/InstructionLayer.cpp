@@ -173,6 +173,9 @@ void CNavInstructionsRenderer::DrawInformationBubble() {
       TBubbleLandmark l;
       l.text = m_bubbleItems.front().name;
       l.iconId = m_bubbleItems.front().iconId;
+      l.hasPlace = true;
+      l.latitude = m_bubbleItems.front().latitude;
+      l.longitude = m_bubbleItems.front().longitude;
       m_bubble->ShowForLandmark(l, x, y, false);
     } else {
       m_bubble->ShowForPoint(m_bubbleRouteId, x, y, x, y);
