@@ -266,4 +266,27 @@ TEST_F(BubbleFrameTest, ABubbleStaysOnItsPlaceWhenTheMapMovesUnderIt) {
   EXPECT_EQ(0u, Px(before.right - 3, (before.top + before.bottom) / 2)) << "nothing left where it was";
 }
 
+TEST_F(BubbleFrameTest, TheBubblesTextsTakeTheStylesFontUpToAFifthOfTheDpi) {
+  // The same place in a bubble, one style after another: the bubble is as
+  // wide as its text in the font the style gives (none: 20 pixels), at most
+  // a fifth of the 160 dpi (40 and 60 pixels both stop at 32).
+  std::vector<TTapItem> items(1);
+  items[0].landmark.name = tq7PWString("Cafe Wayline");
+  items[0].rect = TElementRect{220, 400, 40, 40};
+  std::map<int, int> width;
+  for (int font : {12, 0, 40, 60}) {
+    RestyleBubble(font);
+    c->HideBubble(true);
+    c->HandleTapOnLandmark(items, 240, 420, false);
+    Frame(("navbubble_font_" + std::to_string(font) + ".png").c_str());
+    ASSERT_TRUE(c->GetBubble()->IsShown(true)) << font;
+    width[font] = c->GetBubble()->GetRect().right - c->GetBubble()->GetRect().left;
+  }
+  EXPECT_LT(width[12], width[0]);
+  EXPECT_LT(width[0], width[40]);
+  EXPECT_EQ(width[40], width[60]) << "both at the limit";
+  const int32 text = host->TextWidth(tq7PWString("Cafe Wayline"), 32) - host->TextWidth(tq7PWString("Cafe Wayline"), 20);
+  EXPECT_EQ(text, width[40] - width[0]) << "the text's width at 32 and at 20 pixels";
+}
+
 }  // namespace
