@@ -46,6 +46,15 @@ class CursorMap : public wayline_test::IdleMapService {
                 420 - int32(std::lround((at.GetLatitude() - 42.5) * 1000)) + pan.y);
     return 0;
   }
+  // With a view the place comes to the point at once.
+  void CentreOnPosition(const tq7Api::ICoordinates& at, int32 level, int32 x, int32 y, int32 animation) override {
+    if (!view) return;
+    (void)level, (void)animation;
+    vec2i now;
+    pan = vec2i(0, 0);
+    GetScreenPosition(now, at);
+    pan = vec2i(x - now.x, y - now.y);
+  }
   bool view = false;
   vec2i pan{0, 0};
 };
@@ -256,7 +265,7 @@ TEST_F(BubbleFrameTest, ABubbleStaysOnItsPlaceWhenTheMapMovesUnderIt) {
   ExpectBubbleAt(before, 240);
 
   // The map dragged 80 pixels left and 150 down: the bubble goes with it.
-  map.pan = vec2i(-80, 150);
+  map.pan = vec2i(map.pan.x - 80, map.pan.y + 150);
   Frame("navbubble_follow_panned.png");
   ASSERT_TRUE(c->GetBubble()->IsShown(true));
   const recti after = c->GetBubble()->GetRect();
@@ -287,6 +296,26 @@ TEST_F(BubbleFrameTest, TheBubblesTextsTakeTheStylesFontUpToAFifthOfTheDpi) {
   EXPECT_EQ(width[40], width[60]) << "both at the limit";
   const int32 text = host->TextWidth(tq7PWString("Cafe Wayline"), 32) - host->TextWidth(tq7PWString("Cafe Wayline"), 20);
   EXPECT_EQ(text, width[40] - width[0]) << "the text's width at 32 and at 20 pixels";
+}
+
+TEST_F(BubbleFrameTest, APlaceTooNearTheTopIsBroughtDownWithTheMapUnderItsBubble) {
+  map.view = true;
+  std::vector<TTapItem> items(1);
+  items[0].landmark.name = tq7PWString("Cafe Wayline");
+  items[0].landmark.latitude = 42.89;  // 30 pixels below the top
+  items[0].landmark.longitude = -1.5;
+  items[0].rect = TElementRect{220, 10, 40, 40};
+  c->HandleTapOnLandmark(items, 240, 30, false);
+  Frame("navbubble_top_tapped.png");
+  Frame("navbubble_top_brought_down.png");
+  ASSERT_TRUE(c->GetBubble()->IsShown(true));
+  const recti r = c->GetBubble()->GetRect();
+  EXPECT_GE(r.top, 0) << "the whole bubble on the screen";
+  vec2i place;
+  ASSERT_EQ(0, map.GetScreenPosition(place, tq7ApiImpl::TCoordinates(42.89, -1.5)));
+  EXPECT_GT(place.y, 30) << "the map moved down";
+  EXPECT_EQ(place, c->GetBubble()->GetAnchor()) << "the arrow on the place";
+  ExpectBubbleAt(r, 240);
 }
 
 }  // namespace

@@ -426,6 +426,8 @@ bool CBubble::Render(const recti& area) {
   m_arrowH = Scaled(17, s);
   const int32 bw = GetBubbleWidth(W(area), iconSide, actionW);
   if (m_anchor != m_storedAnchor) {
+    // The bubble was placed where it fits: the map brings the place there.
+    if (m_hasPlace) m_host.BringPlaceTo(m_placeLatitude, m_placeLongitude, m_anchor);
     m_storedAnchor = m_anchor;
   } else if (m_hasPlace) {
     // The map may have moved under the bubble: its arrow stays on the place.

@@ -62,6 +62,10 @@ class IBubbleHost {
     (void)latitude, (void)longitude, (void)out;
     return false;
   }
+  // The map moved so that the place (degrees) comes to the screen point.
+  virtual void BringPlaceTo(double latitude, double longitude, const vec2i& point) {
+    (void)latitude, (void)longitude, (void)point;
+  }
   // Drawing.
   // The plates of the rows, the pressed row's highlight (-1: none) and the
   // arrow. iconPlates holds one entry a row: 1 when the row's icon has an

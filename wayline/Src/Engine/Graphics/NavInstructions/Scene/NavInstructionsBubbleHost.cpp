@@ -60,6 +60,12 @@ bool CNavInstructionsBubbleHost::GetPlaceScreenPosition(double latitude, double 
   return main && main->GetScreenPosition(out, tq7ApiImpl::TCoordinates(latitude, longitude)) == 0;
 }
 
+void CNavInstructionsBubbleHost::BringPlaceTo(double latitude, double longitude, const vec2i& point) {
+  tq7Api::IMapService* main = m_controller.MapServices() ? m_controller.MapServices()->GetMainMapService() : nullptr;
+  if (main)
+    main->CentreOnPosition(tq7ApiImpl::TCoordinates(latitude, longitude), main->GetZoomLevel(), point.x, point.y, 1);
+}
+
 void CNavInstructionsBubbleHost::StartRoute(const TBubbleLandmark& landmark, int32 a, int32 b, int32 c) {
   TQ7_LOG(TQ7_LOG_INFO, "CNavInstructionsBubbleHost::StartRoute(%s, %d, %d, %d)", tq7PAString(landmark.text).GetString(),
           a, b, c);
