@@ -150,6 +150,19 @@ class BubbleFrameTest : public testing_graphics::GraphicsTest {
     std::ofstream(root + "Data/Res/MapStyle.xml") << MapStyle(bubbleFont);
     c->OnMapServiceCreated(&map);
   }
+  // With the map's view on: a place on the cursor's meridian tapped at its
+  // screen point, and two frames (the first moves the map to the bubble).
+  void TapPlaceOnTheView(double latitude, int32 y, const std::string& picture) {
+    map.view = true;
+    std::vector<TTapItem> items(1);
+    items[0].landmark.name = tq7PWString("Cafe Wayline");
+    items[0].landmark.latitude = latitude;
+    items[0].landmark.longitude = -1.5;
+    items[0].rect = TElementRect{220, y - 20, 40, 40};
+    c->HandleTapOnLandmark(items, 240, y, false);
+    Frame(("navbubble_" + picture + "_tapped.png").c_str());
+    Frame(("navbubble_" + picture + "_shown.png").c_str());
+  }
   // One frame of the instruction layer over a black screen.
   void Frame(const char* picture) {
     renderer->BeginFrame();
@@ -251,15 +264,7 @@ TEST_F(BubbleFrameTest, ATappedPlaceIsShownAtItsRectangleAndFollowsTheNextTap) {
 }
 
 TEST_F(BubbleFrameTest, ABubbleStaysOnItsPlaceWhenTheMapMovesUnderIt) {
-  map.view = true;
-  std::vector<TTapItem> items(1);
-  items[0].landmark.name = tq7PWString("Cafe Wayline");
-  items[0].landmark.latitude = 42.51;  // 10 pixels north of the cursor
-  items[0].landmark.longitude = -1.5;
-  items[0].rect = TElementRect{220, 390, 40, 40};
-  c->HandleTapOnLandmark(items, 240, 410, false);
-  Frame("navbubble_follow_tapped.png");
-  Frame("navbubble_follow_before.png");
+  TapPlaceOnTheView(42.51, 410, "follow");  // 10 pixels north of the cursor
   ASSERT_TRUE(c->GetBubble()->IsShown(true));
   const recti before = c->GetBubble()->GetRect();
   ExpectBubbleAt(before, 240);
@@ -299,15 +304,7 @@ TEST_F(BubbleFrameTest, TheBubblesTextsTakeTheStylesFontUpToAFifthOfTheDpi) {
 }
 
 TEST_F(BubbleFrameTest, APlaceTooNearTheTopIsBroughtDownWithTheMapUnderItsBubble) {
-  map.view = true;
-  std::vector<TTapItem> items(1);
-  items[0].landmark.name = tq7PWString("Cafe Wayline");
-  items[0].landmark.latitude = 42.89;  // 30 pixels below the top
-  items[0].landmark.longitude = -1.5;
-  items[0].rect = TElementRect{220, 10, 40, 40};
-  c->HandleTapOnLandmark(items, 240, 30, false);
-  Frame("navbubble_top_tapped.png");
-  Frame("navbubble_top_brought_down.png");
+  TapPlaceOnTheView(42.89, 30, "top");  // 30 pixels below the top
   ASSERT_TRUE(c->GetBubble()->IsShown(true));
   const recti r = c->GetBubble()->GetRect();
   EXPECT_GE(r.top, 0) << "the whole bubble on the screen";

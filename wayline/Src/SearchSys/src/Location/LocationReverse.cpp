@@ -17,8 +17,6 @@ const uint8 kStreetCategory = 77;
 const uint16 kObjectFilter = 0x1040;
 const wchar kNoAdminZone[] = u"No administrative zone";
 const wchar kRightToLeftMark[] = u"\u200F";
-// UI strings: the category names from 197, the sub-type names from 73.
-const uint32 kCategoryNames = 197, kSubTypeNames = 73;
 
 }  // namespace
 
@@ -70,16 +68,7 @@ bool CLocationEngine::SetPOIStrings(const TNodeAllData* node, tq7PWString& text)
       text.Append(s);
     }
   }
-  if (IUIString* strings = m_pMapReader->GetUIString()) {
-    auto appendUI = [&](uint32 id) {
-      const wchar* s = strings->GetStringUI(int32(id));
-      if (!s || !*s) return;
-      text.Append(u"\r");
-      text.Append(s);
-    };
-    if (node->nValue1 < kCategories) appendUI(kCategoryNames + node->nValue1);
-    if (node->nValue2 >= 1 && node->nValue2 <= 53) appendUI(kSubTypeNames + node->nValue2);
-  }
+  AppendCategoryTexts(node->nValue1, node->nValue2, text);
   return true;
 }
 
