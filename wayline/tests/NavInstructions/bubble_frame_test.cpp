@@ -315,4 +315,28 @@ TEST_F(BubbleFrameTest, APlaceTooNearTheTopIsBroughtDownWithTheMapUnderItsBubble
   ExpectBubbleAt(r, 240);
 }
 
+TEST_F(BubbleFrameTest, ATapOnTheBubbleRunsItsRowAndClosesIt) {
+  std::vector<TTapItem> items(1);
+  items[0].landmark.name = tq7PWString("Cafe Wayline");
+  items[0].rect = TElementRect{100, 300, 40, 40};
+  c->HandleTapOnLandmark(items, 120, 320, false);
+  Frame("navbubble_before_tap.png");
+  ASSERT_TRUE(c->GetBubble()->IsShown(true));
+  // A finger down and up on the bubble's text: the place's details.
+  static std::vector<std::u16string> details;
+  details.clear();
+  CNavInstructionsBubbleHost::SetDetailsHandler(
+      [](const TStoredLandmark& place) { details.push_back(place.name.GetString()); });
+  const recti text = c->GetBubble()->GetTextArea();
+  const int32 x = (text.left + text.right) / 2, y = (text.top + text.bottom) / 2;
+  c->TouchEvent(0, 1, x, y);
+  c->TouchEvent(2, 1, x, y);
+  CNavInstructionsBubbleHost::SetDetailsHandler(nullptr);
+  EXPECT_EQ(std::vector<std::u16string>{u"Cafe Wayline"}, details);
+  Frame("navbubble_after_tap.png");
+  EXPECT_FALSE(c->IsBubbleShown(0));
+  EXPECT_FALSE(c->GetBubble()->IsShown(false));
+  EXPECT_EQ(0, PlatePixels()) << "the bubble is gone from the map";
+}
+
 }  // namespace

@@ -315,6 +315,7 @@ bool CBubble::HandleTap(int32 x, int32 y) {
   if (n == 1 && m_rows[0]->GetKind() == 0) index = 0;
   if (index < 0 || index >= n) return false;
   m_rows[uint32(index)]->executeAction(m_host, *this, x, y);
+  m_host.CloseBubble();
   Hide(false);
   return true;
 }

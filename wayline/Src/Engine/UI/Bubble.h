@@ -62,6 +62,9 @@ class IBubbleHost {
     (void)latitude, (void)longitude, (void)out;
     return false;
   }
+  // The owner closes the bubble after a tapped row ran its action (its own
+  // flags, the map's highlights).
+  virtual void CloseBubble() {}
   // The map moved so that the place (degrees) comes to the screen point.
   virtual void BringPlaceTo(double latitude, double longitude, const vec2i& point) {
     (void)latitude, (void)longitude, (void)point;

@@ -60,6 +60,8 @@ bool CNavInstructionsBubbleHost::GetPlaceScreenPosition(double latitude, double 
   return main && main->GetScreenPosition(out, tq7ApiImpl::TCoordinates(latitude, longitude)) == 0;
 }
 
+void CNavInstructionsBubbleHost::CloseBubble() { m_controller.HideBubble(false); }
+
 void CNavInstructionsBubbleHost::BringPlaceTo(double latitude, double longitude, const vec2i& point) {
   tq7Api::IMapService* main = m_controller.MapServices() ? m_controller.MapServices()->GetMainMapService() : nullptr;
   if (main)

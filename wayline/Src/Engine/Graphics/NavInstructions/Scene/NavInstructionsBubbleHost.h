@@ -28,6 +28,8 @@ class CNavInstructionsBubbleHost : public CBubbleHostGL {
   void Redraw() override;
   // Where the main map service's view shows the place.
   bool GetPlaceScreenPosition(double latitude, double longitude, vec2i& out) override;
+  // The controller hides its bubble.
+  void CloseBubble() override;
   // The main map service's view moves (animated, at its zoom level).
   void BringPlaceTo(double latitude, double longitude, const vec2i& point) override;
   void StartRoute(const TBubbleLandmark& landmark, int32 a, int32 b, int32 c) override;
