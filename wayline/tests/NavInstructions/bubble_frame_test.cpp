@@ -83,8 +83,10 @@ class RendererScene : public INavInstructionsScene {
   tq7PWString GetManufacturer() override { return tq7PWString(); }
   bool IsApplicationControllerActive() override { return false; }
   void CreateMenuController(int32) override {}
+  bool IsWorldMapShown() override { return worldMap; }
   tq7Api::IMapService* drawn = nullptr;
   int32 batches = 0;
+  bool worldMap = false;
 
  private:
   CRenderer*& m_renderer;
@@ -337,6 +339,23 @@ TEST_F(BubbleFrameTest, ATapOnTheBubbleRunsItsRowAndClosesIt) {
   EXPECT_FALSE(c->IsBubbleShown(0));
   EXPECT_FALSE(c->GetBubble()->IsShown(false));
   EXPECT_EQ(0, PlatePixels()) << "the bubble is gone from the map";
+}
+
+TEST_F(BubbleFrameTest, NoBubbleIsDrawnOverTheWorldMapAlone) {
+  std::vector<TTapItem> items(1);
+  items[0].landmark.name = tq7PWString("Cafe Wayline");
+  items[0].rect = TElementRect{100, 300, 40, 40};
+  c->HandleTapOnLandmark(items, 120, 320, false);
+  sceneSide.worldMap = true;
+  Frame("navbubble_world_map.png");
+  EXPECT_TRUE(c->IsBubbleShown(0)) << "still the tapped place's";
+  EXPECT_FALSE(c->GetBubble()->IsShown(true)) << "not drawn";
+  EXPECT_EQ(0, PlatePixels());
+  EXPECT_NE(cui::EMIBubble, c->HitTestInstructionLayer(120, 290, &map)) << "nothing to tap";
+  sceneSide.worldMap = false;
+  Frame("navbubble_after_world_map.png");
+  ASSERT_TRUE(c->GetBubble()->IsShown(true));
+  ExpectBubbleAt(c->GetBubble()->GetRect(), 120);
 }
 
 }  // namespace

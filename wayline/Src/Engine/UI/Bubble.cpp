@@ -448,6 +448,7 @@ bool CBubble::Render(const recti& area) {
   left += shift;
   right += shift;
   const int32 bottom = P.y - m_arrowH, top = bottom - n * h;
+  if (m_host.IsWorldMapShown()) return false;
   int32 pressedRow = -1;
   if (m_isPressed && m_pressed.x > left && m_pressed.x < right && m_pressed.y > top && m_pressed.y < bottom &&
       bottom > top)

@@ -62,6 +62,8 @@ class IBubbleHost {
     (void)latitude, (void)longitude, (void)out;
     return false;
   }
+  // The scene shows the world map alone (no bubble is drawn over it).
+  virtual bool IsWorldMapShown() { return false; }
   // The owner closes the bubble after a tapped row ran its action (its own
   // flags, the map's highlights).
   virtual void CloseBubble() {}

@@ -60,6 +60,11 @@ bool CNavInstructionsBubbleHost::GetPlaceScreenPosition(double latitude, double 
   return main && main->GetScreenPosition(out, tq7ApiImpl::TCoordinates(latitude, longitude)) == 0;
 }
 
+bool CNavInstructionsBubbleHost::IsWorldMapShown() {
+  INavInstructionsScene* scene = m_controller.GetServices().scene;
+  return scene && scene->IsWorldMapShown();
+}
+
 void CNavInstructionsBubbleHost::CloseBubble() { m_controller.HideBubble(false); }
 
 void CNavInstructionsBubbleHost::BringPlaceTo(double latitude, double longitude, const vec2i& point) {

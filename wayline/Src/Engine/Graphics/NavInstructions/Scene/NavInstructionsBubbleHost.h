@@ -28,6 +28,8 @@ class CNavInstructionsBubbleHost : public CBubbleHostGL {
   void Redraw() override;
   // Where the main map service's view shows the place.
   bool GetPlaceScreenPosition(double latitude, double longitude, vec2i& out) override;
+  // The scene's world-map display flag.
+  bool IsWorldMapShown() override;
   // The controller hides its bubble.
   void CloseBubble() override;
   // The main map service's view moves (animated, at its zoom level).
