@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "Platform/Logger.h"
+
 namespace {
 
 int32 W(const recti& r) { return r.right - r.left; }
@@ -341,6 +343,7 @@ int32 CBubble::RowWidth(const CBubbleItem& row, int32 m, bool extra, int32 iconS
 int32 CBubble::GetBubbleWidth(int32 maxWidth, int32 iconSide, int32 actionWidth) {
   if (m_width != 0) return m_width;
   const int32 m = GetMargin();
+  TQ7_LOG(TQ7_LOG_DEBUG, "CBubble::GetBubbleWidth(): fontSize_ = %d, bubbleMargin = %d", m_fontSize, m);
   const bool extra = !m_rows.empty() && m_rows[0]->GetIcon() > 0 && m_rows[0]->HasActionIcon() &&
                      !m_rows[0]->IsTraffic() && !m_rows[0]->HasPoint();
   int32 widest = 0;
@@ -412,14 +415,33 @@ bool CBubble::Render(const recti& area) {
   const double s = GetLayoutScale(sw, sh);
   const int32 m = Scaled(6, s);
   // Any change of the screen size clears the cached width.
-  if (sw != m_cached[0] || sh != m_cached[1]) m_cached[0] = sw, m_cached[1] = sh, m_width = 0;
-  if (m_fontSize != m_cached[2]) m_cached[2] = m_fontSize, m_width = 0;
-  if (m != m_cached[4]) m_cached[4] = m, m_width = 0;
+  if (sw != m_cached[0] || sh != m_cached[1]) {
+    m_cached[0] = sw, m_cached[1] = sh, m_width = 0;
+    TQ7_LOG(TQ7_LOG_DEBUG, "CBubble::Render(): different screen dimensions, bubbleWidth_ = 0");
+  }
+  if (m_fontSize != m_cached[2]) {
+    TQ7_LOG(TQ7_LOG_DEBUG, "CBubble::Render(): different font size, last = %d, crt = %d, bubbleWidth_ = 0",
+            m_cached[2], m_fontSize);
+    m_cached[2] = m_fontSize, m_width = 0;
+  }
+  if (m != m_cached[4]) {
+    TQ7_LOG(TQ7_LOG_DEBUG, "CBubble::Render(): different bubble margin, last = %d, crt = %d, bubbleWidth_ = 0",
+            m_cached[4], m);
+    m_cached[4] = m, m_width = 0;
+  }
   const int32 iconSide = W(m_host.GetItemRect(cui::EMIBubbleDriveTo));
   int32 h = Scaled(40, s);
   const int32 tall = int32(m_host.GetPixelsPerMm()) + iconSide;
-  if (tall > h) h = tall;
-  if (h != m_rowHeight) m_rowHeight = h, m_width = 0;
+  if (tall > h) {
+    TQ7_LOG(TQ7_LOG_DEBUG, "CBubble::Render(): increased defaultBubbleHeight_ from %d to %d", h, tall);
+    h = tall;
+  }
+  if (h != m_rowHeight) {
+    TQ7_LOG(TQ7_LOG_DEBUG,
+            "CBubble::Render(): different default bubble height, last = %d, crt = %d, bubbleWidth_ = 0",
+            m_rowHeight, h);
+    m_rowHeight = h, m_width = 0;
+  }
   m_cached[3] = h;
   const recti goTo = m_host.GetItemRect(cui::EMIBubbleGoTo);
   const int32 actionW = W(goTo), actionH = H(goTo);
