@@ -1224,6 +1224,11 @@ TEST_F(NavScreenBubbleTest, TheTappedPlacesBubbleStandsOnItsSegmentedBackground)
   std::vector<TTapItem> items(1);
   items[0].landmark.name = tq7PWString("Cafe Wayline");
   items[0].rect = TElementRect{220, 480, 40, 40};
+  // The place the map shows at the tap (the bubble stays on it).
+  tq7ApiImpl::TCoordinates under;
+  ASSERT_EQ(0, service->ScreenToWorld(under, vec2i(240, 500)));
+  items[0].landmark.latitude = under.GetLatitude();
+  items[0].landmark.longitude = under.GetLongitude();
   c->HandleTapOnLandmark(items, 240, 500, false);
   ASSERT_TRUE(c->IsBubbleShown(0));
   DrawFrames(3);

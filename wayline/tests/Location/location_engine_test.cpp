@@ -451,6 +451,39 @@ TEST_F(EngineOnTownTest, ReverseMatchOfAStreetAndAPlace) {
   EXPECT_EQ(0u, r.GetPOICount());
 }
 
+// UI strings that answer every id with its number.
+class NumberedStrings : public IUIString {
+ public:
+  const wchar* GetUIString(uint32 id) override {
+    const std::string s = "ui" + std::to_string(id);
+    text = std::u16string(s.begin(), s.end());
+    return reinterpret_cast<const wchar*>(text.c_str());
+  }
+
+ private:
+  std::u16string text;
+};
+
+TEST_F(EngineOnTownTest, AReverseMatchedPlaceIsNamedWithItsCategory) {
+  NumberedStrings strings;
+  Engine(&strings);
+  const mapwriter::TownNodeRecord* museum = nullptr;
+  for (const auto& n : town->nodeRecords)
+    if (n.type == 12) museum = &n;
+  ASSERT_NE(nullptr, museum);
+  CLocationEngine::TRequest q;
+  q.type = CLocationEngine::eKindReverseMatch;
+  q.position = vec2i(museum->pos.first + 5, museum->pos.second + 5);
+  q.reverseOptions = 4;
+  Run(q);
+  ASSERT_EQ(1u, engine->GetResults()->GetPOICount());
+  const std::u16string name(engine->GetResults()->GetPOIItem(0)->GetName().GetString());
+  // the name, then on a line of its own the name of its category (the map
+  // writer gives a class-12 place category 52: UI string 197 + 52)
+  EXPECT_EQ(0u, name.find(u"0Museum")) << Utf8(engine->GetResults()->GetPOIItem(0)->GetName());
+  EXPECT_EQ(name.size() - 6, name.find(u"\rui249")) << Utf8(engine->GetResults()->GetPOIItem(0)->GetName());
+}
+
 TEST_F(EngineOnTownTest, StreetRecordsArePlacedOnTheirLink) {
   Engine();
   const mapwriter::TownStreet* street = nullptr;

@@ -109,11 +109,13 @@ class EngineOnTownTest : public TownTest {
     map.reset(new RecordingMap(source));
   }
   // An engine on a reader bound to the map as it is now.
-  CLocationEngine& Engine() {
+  // strings: the UI strings the reader gives the engine (none: no names of
+  // categories).
+  CLocationEngine& Engine(IUIString* strings = nullptr) {
     if (engine) CLocationEngine::Destroy(engine);
     wayline_test::RemoveMapReader(mapId);
     reader.reset(new C3DFile(mapId, 0));
-    EXPECT_TRUE(reader->InitPrivate(map.get(), nullptr, false));
+    EXPECT_TRUE(reader->InitPrivate(map.get(), strings, false));
     EXPECT_TRUE(wayline_test::InstallMapReader(mapId, reader.get()));
     engine = CLocationEngine::Create();
     EXPECT_TRUE(engine->Init(nullptr, nullptr, mapId, false));

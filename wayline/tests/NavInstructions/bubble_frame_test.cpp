@@ -4,9 +4,11 @@
 // bubble once it is hidden. Pictures: navbubble_*.png.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +38,25 @@ class CursorMap : public wayline_test::IdleMapService {
     out = vec2i(240, 420);
     return 0;
   }
+  // With a view: the cursor's place at the cursor's point moved by the pan,
+  // 1000 pixels a degree, north up.
+  int32 GetScreenPosition(vec2i& out, const tq7Api::ICoordinates& at) const override {
+    if (!view) return IdleMapService::GetScreenPosition(out, at);
+    out = vec2i(240 + int32(std::lround((at.GetLongitude() + 1.5) * 1000)) + pan.x,
+                420 - int32(std::lround((at.GetLatitude() - 42.5) * 1000)) + pan.y);
+    return 0;
+  }
+  // With a view the place comes to the point at once.
+  void CentreOnPosition(const tq7Api::ICoordinates& at, int32 level, int32 x, int32 y, int32 animation) override {
+    if (!view) return;
+    (void)level, (void)animation;
+    vec2i now;
+    pan = vec2i(0, 0);
+    GetScreenPosition(now, at);
+    pan = vec2i(x - now.x, y - now.y);
+  }
+  bool view = false;
+  vec2i pan{0, 0};
 };
 
 // The controller's scene side over the test renderer: the text batch is
@@ -62,8 +83,10 @@ class RendererScene : public INavInstructionsScene {
   tq7PWString GetManufacturer() override { return tq7PWString(); }
   bool IsApplicationControllerActive() override { return false; }
   void CreateMenuController(int32) override {}
+  bool IsWorldMapShown() override { return worldMap; }
   tq7Api::IMapService* drawn = nullptr;
   int32 batches = 0;
+  bool worldMap = false;
 
  private:
   CRenderer*& m_renderer;
@@ -88,10 +111,7 @@ class BubbleFrameTest : public testing_graphics::GraphicsTest {
     // bubble's elements.
     const std::string res = testing_graphics::TestFonts::Install("navbubble_" + std::to_string(::getpid()));
     root = res.substr(0, res.size() - std::string("Data/Res/").size());
-    std::ofstream(res + "MapStyle.xml") << StyleElement("EMIBubble", 40, 100, 400, 60) +
-                                               StyleElement("EMIPushPinBubble", 0, 0, 20, 17) +
-                                               StyleElement("EMIBubbleDriveTo", 0, 0, 32, 32) +
-                                               StyleElement("EMIBubbleGoTo", 0, 0, 24, 24);
+    std::ofstream(res + "MapStyle.xml") << MapStyle(0);
     for (const char* name : {"StatusStyle.xml", "StatusStyle_AR.xml", "NavigationStyle.xml", "NavigationStyle_AR.xml",
                              "NavigationStyle_StepByStep.xml", "RouteInfoStyle.xml"})
       std::ofstream(res + name) << StyleElement("EMIStatusTextBgr", 0, 760, 480, 40);
@@ -119,6 +139,32 @@ class BubbleFrameTest : public testing_graphics::GraphicsTest {
     wayline_test::RemoveServicesManager();
   }
   wayline_test::StoresServicesManager stores;
+  // The map's style with the bubble's elements; the bubble's texts in a
+  // font of that many pixels (0: none given).
+  static std::string MapStyle(int bubbleFont) {
+    return StyleElement("EMIBubble", 40, 100, 400, 60, bubbleFont) + StyleElement("EMIPushPinBubble", 0, 0, 20, 17) +
+           StyleElement("EMIBubbleDriveTo", 0, 0, 32, 32) + StyleElement("EMIBubbleGoTo", 0, 0, 24, 24);
+  }
+  // The map's styles loaded again from a map style with that bubble font.
+  void RestyleBubble(int bubbleFont) {
+    c->OnMapServiceDestroyed(&map);
+    CDisplayStyleProducer::Release();
+    std::ofstream(root + "Data/Res/MapStyle.xml") << MapStyle(bubbleFont);
+    c->OnMapServiceCreated(&map);
+  }
+  // With the map's view on: a place on the cursor's meridian tapped at its
+  // screen point, and two frames (the first moves the map to the bubble).
+  void TapPlaceOnTheView(double latitude, int32 y, const std::string& picture) {
+    map.view = true;
+    std::vector<TTapItem> items(1);
+    items[0].landmark.name = tq7PWString("Cafe Wayline");
+    items[0].landmark.latitude = latitude;
+    items[0].landmark.longitude = -1.5;
+    items[0].rect = TElementRect{220, y - 20, 40, 40};
+    c->HandleTapOnLandmark(items, 240, y, false);
+    Frame(("navbubble_" + picture + "_tapped.png").c_str());
+    Frame(("navbubble_" + picture + "_shown.png").c_str());
+  }
   // One frame of the instruction layer over a black screen.
   void Frame(const char* picture) {
     renderer->BeginFrame();
@@ -217,6 +263,99 @@ TEST_F(BubbleFrameTest, ATappedPlaceIsShownAtItsRectangleAndFollowsTheNextTap) {
   EXPECT_LE(r.bottom, 580);
   ExpectBubbleAt(r, 320);
   EXPECT_GT(Ink(c->GetBubble()->GetTextArea()), shortInk) << "the longer name";
+}
+
+TEST_F(BubbleFrameTest, ABubbleStaysOnItsPlaceWhenTheMapMovesUnderIt) {
+  TapPlaceOnTheView(42.51, 410, "follow");  // 10 pixels north of the cursor
+  ASSERT_TRUE(c->GetBubble()->IsShown(true));
+  const recti before = c->GetBubble()->GetRect();
+  ExpectBubbleAt(before, 240);
+
+  // The map dragged 80 pixels left and 150 down: the bubble goes with it.
+  map.pan = vec2i(map.pan.x - 80, map.pan.y + 150);
+  Frame("navbubble_follow_panned.png");
+  ASSERT_TRUE(c->GetBubble()->IsShown(true));
+  const recti after = c->GetBubble()->GetRect();
+  EXPECT_EQ(before.bottom + 150, after.bottom);
+  EXPECT_LT(after.left, before.left);
+  ExpectBubbleAt(after, 160);
+  EXPECT_EQ(0u, Px(before.right - 3, (before.top + before.bottom) / 2)) << "nothing left where it was";
+}
+
+TEST_F(BubbleFrameTest, TheBubblesTextsTakeTheStylesFontUpToAFifthOfTheDpi) {
+  // The same place in a bubble, one style after another: the bubble is as
+  // wide as its text in the font the style gives (none: 20 pixels), at most
+  // a fifth of the 160 dpi (40 and 60 pixels both stop at 32).
+  std::vector<TTapItem> items(1);
+  items[0].landmark.name = tq7PWString("Cafe Wayline");
+  items[0].rect = TElementRect{220, 400, 40, 40};
+  std::map<int, int> width;
+  for (int font : {12, 0, 40, 60}) {
+    RestyleBubble(font);
+    c->HideBubble(true);
+    c->HandleTapOnLandmark(items, 240, 420, false);
+    Frame(("navbubble_font_" + std::to_string(font) + ".png").c_str());
+    ASSERT_TRUE(c->GetBubble()->IsShown(true)) << font;
+    width[font] = c->GetBubble()->GetRect().right - c->GetBubble()->GetRect().left;
+  }
+  EXPECT_LT(width[12], width[0]);
+  EXPECT_LT(width[0], width[40]);
+  EXPECT_EQ(width[40], width[60]) << "both at the limit";
+  const int32 text = host->TextWidth(tq7PWString("Cafe Wayline"), 32) - host->TextWidth(tq7PWString("Cafe Wayline"), 20);
+  EXPECT_EQ(text, width[40] - width[0]) << "the text's width at 32 and at 20 pixels";
+}
+
+TEST_F(BubbleFrameTest, APlaceTooNearTheTopIsBroughtDownWithTheMapUnderItsBubble) {
+  TapPlaceOnTheView(42.89, 30, "top");  // 30 pixels below the top
+  ASSERT_TRUE(c->GetBubble()->IsShown(true));
+  const recti r = c->GetBubble()->GetRect();
+  EXPECT_GE(r.top, 0) << "the whole bubble on the screen";
+  vec2i place;
+  ASSERT_EQ(0, map.GetScreenPosition(place, tq7ApiImpl::TCoordinates(42.89, -1.5)));
+  EXPECT_GT(place.y, 30) << "the map moved down";
+  EXPECT_EQ(place, c->GetBubble()->GetAnchor()) << "the arrow on the place";
+  ExpectBubbleAt(r, 240);
+}
+
+TEST_F(BubbleFrameTest, ATapOnTheBubbleRunsItsRowAndClosesIt) {
+  std::vector<TTapItem> items(1);
+  items[0].landmark.name = tq7PWString("Cafe Wayline");
+  items[0].rect = TElementRect{100, 300, 40, 40};
+  c->HandleTapOnLandmark(items, 120, 320, false);
+  Frame("navbubble_before_tap.png");
+  ASSERT_TRUE(c->GetBubble()->IsShown(true));
+  // A finger down and up on the bubble's text: the place's details.
+  static std::vector<std::u16string> details;
+  details.clear();
+  CNavInstructionsBubbleHost::SetDetailsHandler(
+      [](const TStoredLandmark& place) { details.push_back(place.name.GetString()); });
+  const recti text = c->GetBubble()->GetTextArea();
+  const int32 x = (text.left + text.right) / 2, y = (text.top + text.bottom) / 2;
+  c->TouchEvent(0, 1, x, y);
+  c->TouchEvent(2, 1, x, y);
+  CNavInstructionsBubbleHost::SetDetailsHandler(nullptr);
+  EXPECT_EQ(std::vector<std::u16string>{u"Cafe Wayline"}, details);
+  Frame("navbubble_after_tap.png");
+  EXPECT_FALSE(c->IsBubbleShown(0));
+  EXPECT_FALSE(c->GetBubble()->IsShown(false));
+  EXPECT_EQ(0, PlatePixels()) << "the bubble is gone from the map";
+}
+
+TEST_F(BubbleFrameTest, NoBubbleIsDrawnOverTheWorldMapAlone) {
+  std::vector<TTapItem> items(1);
+  items[0].landmark.name = tq7PWString("Cafe Wayline");
+  items[0].rect = TElementRect{100, 300, 40, 40};
+  c->HandleTapOnLandmark(items, 120, 320, false);
+  sceneSide.worldMap = true;
+  Frame("navbubble_world_map.png");
+  EXPECT_TRUE(c->IsBubbleShown(0)) << "still the tapped place's";
+  EXPECT_FALSE(c->GetBubble()->IsShown(true)) << "not drawn";
+  EXPECT_EQ(0, PlatePixels());
+  EXPECT_NE(cui::EMIBubble, c->HitTestInstructionLayer(120, 290, &map)) << "nothing to tap";
+  sceneSide.worldMap = false;
+  Frame("navbubble_after_world_map.png");
+  ASSERT_TRUE(c->GetBubble()->IsShown(true));
+  ExpectBubbleAt(c->GetBubble()->GetRect(), 120);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "Platform/Logger.h"
+
 namespace {
 
 int32 W(const recti& r) { return r.right - r.left; }
@@ -222,7 +224,14 @@ void CBubble::ShowForLandmark(const TBubbleLandmark& l, int32 x, int32 y, bool a
   m_storedAnchor = vec2i(x, y);
   m_anchor = vec2i(x, y - 1);
   m_zoom = 88;
+  SetPlace(l.hasPlace, l.latitude, l.longitude);
   Show(false);
+}
+
+void CBubble::SetPlace(bool has, double latitude, double longitude) {
+  m_hasPlace = has;
+  m_placeLatitude = latitude;
+  m_placeLongitude = longitude;
 }
 
 void CBubble::ShowForPoint(int32 id, int32 x, int32 y, int32 anchorX, int32 anchorY) {
@@ -230,6 +239,7 @@ void CBubble::ShowForPoint(int32 id, int32 x, int32 y, int32 anchorX, int32 anch
   if (m_shown) Hide(false);
   AddRow(CBubbleItem::CreatePointRow(m_host, id, x, y));
   m_storedAnchor = m_anchor = vec2i(anchorX, anchorY);
+  m_hasPlace = false;
   Show(false);
 }
 
@@ -251,6 +261,7 @@ void CBubble::ShowForLandmarks(const TBubbleLandmark* landmarks, uint32 count, i
       const TRouteState st = m_host.GetRouteState();
       AddRow(CBubbleItem::FromLandmark(m_host, l, !st.active ? 3 : st.mode != 2 ? 4 : 5));
     }
+    SetPlace(l.hasPlace, l.latitude, l.longitude);
   }
   m_storedAnchor = m_anchor = vec2i(x, y);
   Show(false);
@@ -286,6 +297,7 @@ void CBubble::Hide(bool force) {
   m_rowHeight = 0;
   m_zoom = 88;
   m_shown = m_keepMap = false;
+  m_hasPlace = false;
   m_host.Redraw();
 }
 
@@ -305,6 +317,7 @@ bool CBubble::HandleTap(int32 x, int32 y) {
   if (n == 1 && m_rows[0]->GetKind() == 0) index = 0;
   if (index < 0 || index >= n) return false;
   m_rows[uint32(index)]->executeAction(m_host, *this, x, y);
+  m_host.CloseBubble();
   Hide(false);
   return true;
 }
@@ -330,6 +343,7 @@ int32 CBubble::RowWidth(const CBubbleItem& row, int32 m, bool extra, int32 iconS
 int32 CBubble::GetBubbleWidth(int32 maxWidth, int32 iconSide, int32 actionWidth) {
   if (m_width != 0) return m_width;
   const int32 m = GetMargin();
+  TQ7_LOG(TQ7_LOG_DEBUG, "CBubble::GetBubbleWidth(): fontSize_ = %d, bubbleMargin = %d", m_fontSize, m);
   const bool extra = !m_rows.empty() && m_rows[0]->GetIcon() > 0 && m_rows[0]->HasActionIcon() &&
                      !m_rows[0]->IsTraffic() && !m_rows[0]->HasPoint();
   int32 widest = 0;
@@ -401,21 +415,48 @@ bool CBubble::Render(const recti& area) {
   const double s = GetLayoutScale(sw, sh);
   const int32 m = Scaled(6, s);
   // Any change of the screen size clears the cached width.
-  if (sw != m_cached[0] || sh != m_cached[1]) m_cached[0] = sw, m_cached[1] = sh, m_width = 0;
-  if (m_fontSize != m_cached[2]) m_cached[2] = m_fontSize, m_width = 0;
-  if (m != m_cached[4]) m_cached[4] = m, m_width = 0;
+  if (sw != m_cached[0] || sh != m_cached[1]) {
+    m_cached[0] = sw, m_cached[1] = sh, m_width = 0;
+    TQ7_LOG(TQ7_LOG_DEBUG, "CBubble::Render(): different screen dimensions, bubbleWidth_ = 0");
+  }
+  if (m_fontSize != m_cached[2]) {
+    TQ7_LOG(TQ7_LOG_DEBUG, "CBubble::Render(): different font size, last = %d, crt = %d, bubbleWidth_ = 0",
+            m_cached[2], m_fontSize);
+    m_cached[2] = m_fontSize, m_width = 0;
+  }
+  if (m != m_cached[4]) {
+    TQ7_LOG(TQ7_LOG_DEBUG, "CBubble::Render(): different bubble margin, last = %d, crt = %d, bubbleWidth_ = 0",
+            m_cached[4], m);
+    m_cached[4] = m, m_width = 0;
+  }
   const int32 iconSide = W(m_host.GetItemRect(cui::EMIBubbleDriveTo));
   int32 h = Scaled(40, s);
   const int32 tall = int32(m_host.GetPixelsPerMm()) + iconSide;
-  if (tall > h) h = tall;
-  if (h != m_rowHeight) m_rowHeight = h, m_width = 0;
+  if (tall > h) {
+    TQ7_LOG(TQ7_LOG_DEBUG, "CBubble::Render(): increased defaultBubbleHeight_ from %d to %d", h, tall);
+    h = tall;
+  }
+  if (h != m_rowHeight) {
+    TQ7_LOG(TQ7_LOG_DEBUG,
+            "CBubble::Render(): different default bubble height, last = %d, crt = %d, bubbleWidth_ = 0",
+            m_rowHeight, h);
+    m_rowHeight = h, m_width = 0;
+  }
   m_cached[3] = h;
   const recti goTo = m_host.GetItemRect(cui::EMIBubbleGoTo);
   const int32 actionW = W(goTo), actionH = H(goTo);
   m_arrowW = Scaled(20, s);
   m_arrowH = Scaled(17, s);
   const int32 bw = GetBubbleWidth(W(area), iconSide, actionW);
-  m_storedAnchor = m_anchor;
+  if (m_anchor != m_storedAnchor) {
+    // The bubble was placed where it fits: the map brings the place there.
+    if (m_hasPlace) m_host.BringPlaceTo(m_placeLatitude, m_placeLongitude, m_anchor);
+    m_storedAnchor = m_anchor;
+  } else if (m_hasPlace) {
+    // The map may have moved under the bubble: its arrow stays on the place.
+    vec2i p;
+    if (m_host.GetPlaceScreenPosition(m_placeLatitude, m_placeLongitude, p)) m_storedAnchor = m_anchor = p;
+  }
   const vec2i P = m_anchor;
   const int32 n = int32(m_rows.size());
   const int32 S = sw > 0 ? sw : 1;
@@ -429,6 +470,7 @@ bool CBubble::Render(const recti& area) {
   left += shift;
   right += shift;
   const int32 bottom = P.y - m_arrowH, top = bottom - n * h;
+  if (m_host.IsWorldMapShown()) return false;
   int32 pressedRow = -1;
   if (m_isPressed && m_pressed.x > left && m_pressed.x < right && m_pressed.y > top && m_pressed.y < bottom &&
       bottom > top)

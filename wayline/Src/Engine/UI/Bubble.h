@@ -22,6 +22,9 @@ int32 Scaled(double v, double s);
 struct TBubbleLandmark {
   tq7PWString text;
   int32 iconId = 0;
+  // The place in degrees; the bubble follows it on the map when given.
+  bool hasPlace = false;
+  double latitude = 0, longitude = 0;
 };
 
 struct TBubbleTrafficEvent {
@@ -53,6 +56,21 @@ class IBubbleHost {
   virtual int32 GetPoiHalfIconSize() = 0;
   virtual int32 GetSkyHeight() = 0;
   virtual void Redraw() = 0;
+  // The screen point of a place (degrees) on the map the bubble is drawn
+  // over; false when the view cannot place it.
+  virtual bool GetPlaceScreenPosition(double latitude, double longitude, vec2i& out) {
+    (void)latitude, (void)longitude, (void)out;
+    return false;
+  }
+  // The scene shows the world map alone (no bubble is drawn over it).
+  virtual bool IsWorldMapShown() { return false; }
+  // The owner closes the bubble after a tapped row ran its action (its own
+  // flags, the map's highlights).
+  virtual void CloseBubble() {}
+  // The map moved so that the place (degrees) comes to the screen point.
+  virtual void BringPlaceTo(double latitude, double longitude, const vec2i& point) {
+    (void)latitude, (void)longitude, (void)point;
+  }
   // Drawing.
   // The plates of the rows, the pressed row's highlight (-1: none) and the
   // arrow. iconPlates holds one entry a row: 1 when the row's icon has an
@@ -171,6 +189,7 @@ class CBubble {
 
  private:
   void AddRow(CBubbleItem* row);
+  void SetPlace(bool has, double latitude, double longitude);
   int32 RowWidth(const CBubbleItem& row, int32 m, bool extraMargin, int32 iconSide, int32 actionWidth);
   void DrawTrafficRow(const CBubbleItem& row, const recti& text, int32 rowTop);
 
@@ -184,6 +203,9 @@ class CBubble {
   int32 m_cached[5] = {0, 0, 0, 0, 0};  // screen width, height, font size, row height, margin
   bool m_shown = false, m_drawOnce = false, m_keepMap = false, m_drawn = false;
   vec2i m_storedAnchor, m_anchor;
+  // The place the anchor follows (degrees), when the rows have one.
+  bool m_hasPlace = false;
+  double m_placeLatitude = 0, m_placeLongitude = 0;
   bool m_isPressed = false;
   vec2i m_pressed{-1, -1};
   int32 m_arrowW = 0, m_arrowH = 0;

@@ -131,10 +131,11 @@ void CNavInstructionsRenderer::PlaceCompass(tq7Api::IMapService* ms, int32 w, in
 
 void CNavInstructionsRenderer::DrawElement(int32 kind, const TItemLayout& record) {
   if (kind != cui::EMIBubble || !m_currentMapService || m_currentMapService != Main()) return;
-  int32 height = record.bottom - record.top;
-  if (height == -1) height = 20;
+  // The bubble's texts: the style's font size for the bubble (20 when it
+  // gives none), at most a fifth of the screen's dots per inch.
+  const int32 font = record.fontSize > 0 ? record.fontSize : 20;
   const int32 limit = int32(0.2 * GetScreenDpi());
-  m_bubbleMaxHeight = height < limit ? height : limit;
+  m_bubbleMaxHeight = font < limit ? font : limit;
   DrawInformationBubble();
 }
 
@@ -173,12 +174,15 @@ void CNavInstructionsRenderer::DrawInformationBubble() {
       TBubbleLandmark l;
       l.text = m_bubbleItems.front().name;
       l.iconId = m_bubbleItems.front().iconId;
+      l.hasPlace = true;
+      l.latitude = m_bubbleItems.front().latitude;
+      l.longitude = m_bubbleItems.front().longitude;
       m_bubble->ShowForLandmark(l, x, y, false);
     } else {
       m_bubble->ShowForPoint(m_bubbleRouteId, x, y, x, y);
     }
   }
-  m_bubble->SetFontSize(Scaled(20, GetLayoutScale(m_layoutWidth, m_layoutHeight)));
+  m_bubble->SetFontSize(m_bubbleMaxHeight);
   m_bubble->Render(recti(0, 0, m_layoutWidth, m_layoutHeight));
 }
 

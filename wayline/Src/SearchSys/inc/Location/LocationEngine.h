@@ -152,8 +152,12 @@ class CLocationEngine : public tq7PThread, public ISSearchListener {
   // The text of a place: its names, its category and sub-type names.
   bool SetPOIStrings(const TPoiStruct* poi, tq7PWString& text, uint32 tileId);
   // A node's name with its area text (a right-to-left mark after it when
-  // the name reads right to left), appended to text.
+  // the name reads right to left), its further names and its category and
+  // sub-type names, appended to text.
   bool SetPOIStrings(const TNodeAllData* node, tq7PWString& text);
+  // The names of a category (below 88) and a sub-type (1 to 53) from the UI
+  // strings, each on a line of its own; nothing without UI strings.
+  void AppendCategoryTexts(uint32 category, uint32 subType, tq7PWString& text);
   // The area text of a link's area; false without an area.
   bool SetLinksStrings(const TLinkAllData* link, tq7PWString& text);
 

@@ -219,18 +219,21 @@ bool CLocationEngine::SetPOIStrings(const TPoiStruct* poi, tq7PWString& text, ui
     }
   }
   if (further == 2) append(poi->arrNameOffsets[2], u"\r");
-  IUIString* strings = m_pMapReader->GetUIString();
-  if (strings && IsPlace(poi->nClass)) {
-    auto appendUI = [&](uint32 id) {
-      const wchar* s = strings->GetStringUI(int32(id));
-      if (!s || !*s) return;
-      text.Append(u"\r");
-      text.Append(s);
-    };
-    if (poi->nCategory < kCategories) appendUI(kCategoryNames + poi->nCategory);
-    if (poi->nCategory2 >= 1 && poi->nCategory2 <= 53) appendUI(kSubTypeNames + poi->nCategory2);
-  }
+  if (IsPlace(poi->nClass)) AppendCategoryTexts(poi->nCategory, poi->nCategory2, text);
   return true;
+}
+
+void CLocationEngine::AppendCategoryTexts(uint32 category, uint32 subType, tq7PWString& text) {
+  IUIString* strings = m_pMapReader ? m_pMapReader->GetUIString() : nullptr;
+  if (!strings) return;
+  auto appendUI = [&](uint32 id) {
+    const wchar* s = strings->GetStringUI(int32(id));
+    if (!s || !*s) return;
+    text.Append(u"\r");
+    text.Append(s);
+  };
+  if (category < kCategories) appendUI(kCategoryNames + category);
+  if (subType >= 1 && subType <= 53) appendUI(kSubTypeNames + subType);
 }
 
 bool CLocationEngine::GetSearchRect(recti& out) {

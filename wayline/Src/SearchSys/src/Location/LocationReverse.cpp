@@ -33,17 +33,42 @@ bool CLocationEngine::SetLinksStrings(const TLinkAllData* link, tq7PWString& tex
 bool CLocationEngine::SetPOIStrings(const TNodeAllData* node, tq7PWString& text) {
   if (!node) return false;
   text.Append(node->wszName);
-  if (node->dwAdminRef == 0xFFFFFFFFu) return true;
-  tq7PWString area;
-  if (!m_pMapReader->GetAdminAreaText(int32(node->dwAdminRef), node->dwStringTile, area, 0xFFFFFFFFu)) {
-    TQ7_LOG(TQ7_LOG_ERROR, "SetPOIStrings - with TNodeAllData: ReadAdminRecord(%i) failed", int32(node->dwMainRef));
-    return false;
+  if (node->dwAdminRef != 0xFFFFFFFFu) {
+    tq7PWString area;
+    if (!m_pMapReader->GetAdminAreaText(int32(node->dwAdminRef), node->dwStringTile, area, 0xFFFFFFFFu)) {
+      TQ7_LOG(TQ7_LOG_ERROR, "SetPOIStrings - with TNodeAllData: ReadAdminRecord(%i) failed", int32(node->dwMainRef));
+      return false;
+    }
+    if (!area.IsEmpty() && TQ7StrCmp(area.GetString(), kNoAdminZone) != 0) {
+      const bool rightToLeft = TQ7StrHasRightToLeft(text.GetString());
+      if (!text.IsEmpty()) text.Append(u" ");
+      text.Append(area.GetString());
+      if (rightToLeft) text.Append(kRightToLeftMark);
+    }
   }
-  if (area.IsEmpty() || TQ7StrCmp(area.GetString(), kNoAdminZone) == 0) return true;
-  const bool rightToLeft = TQ7StrHasRightToLeft(text.GetString());
-  if (!text.IsEmpty()) text.Append(u" ");
-  text.Append(area.GetString());
-  if (rightToLeft) text.Append(kRightToLeftMark);
+  // The further names of the place, then its category and sub-type names.
+  const uint32 second = node->arrExtraRefs[0], third = node->arrExtraRefs[1];
+  IReader* reader = m_pMapReader->GetReader();
+  auto read = [&](uint32 ref) -> const wchar* {
+    return reader && ref != 0xFFFFFFFFu ? reader->ReadString(ref, false, node->dwStringTile, nullptr, nullptr)
+                                        : nullptr;
+  };
+  if (second != 0xFFFFFFFFu || third != 0xFFFFFFFFu) {
+    const wchar* s = read(second);
+    if (s && *s && s[0] != u'[') {
+      const uint32 n = text.GetLength();
+      const bool afterBracket = second != 0xFFFFFFFFu && n && text[n - 1] == u']';
+      if (!text.IsEmpty()) text.Append(afterBracket ? u"\r" : u" ");
+      text.Append(s);
+    }
+  }
+  if (const wchar* s = read(third)) {
+    if (*s) {
+      text.Append(u"\r");
+      text.Append(s);
+    }
+  }
+  AppendCategoryTexts(node->nValue1, node->nValue2, text);
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "Engine/Graphics/NavInstructions/Scene/NavInstructionsBubbleHost.h"
 
+#include "Engine/ApiImpl/Values/Coordinates.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/Graphics/Renderer.h"
 #include "Engine/Managers/SceneMgr.h"
@@ -52,6 +53,25 @@ bool CNavInstructionsBubbleHost::DrawBackground(const recti& bubble, const recti
 }
 
 void CNavInstructionsBubbleHost::Redraw() { m_controller.RequestRedraw(); }
+
+bool CNavInstructionsBubbleHost::GetPlaceScreenPosition(double latitude, double longitude, vec2i& out) {
+  const tq7Api::IMapService* main =
+      m_controller.MapServices() ? m_controller.MapServices()->GetMainMapService() : nullptr;
+  return main && main->GetScreenPosition(out, tq7ApiImpl::TCoordinates(latitude, longitude)) == 0;
+}
+
+bool CNavInstructionsBubbleHost::IsWorldMapShown() {
+  INavInstructionsScene* scene = m_controller.GetServices().scene;
+  return scene && scene->IsWorldMapShown();
+}
+
+void CNavInstructionsBubbleHost::CloseBubble() { m_controller.HideBubble(false); }
+
+void CNavInstructionsBubbleHost::BringPlaceTo(double latitude, double longitude, const vec2i& point) {
+  tq7Api::IMapService* main = m_controller.MapServices() ? m_controller.MapServices()->GetMainMapService() : nullptr;
+  if (main)
+    main->CentreOnPosition(tq7ApiImpl::TCoordinates(latitude, longitude), main->GetZoomLevel(), point.x, point.y, 1);
+}
 
 void CNavInstructionsBubbleHost::StartRoute(const TBubbleLandmark& landmark, int32 a, int32 b, int32 c) {
   TQ7_LOG(TQ7_LOG_INFO, "CNavInstructionsBubbleHost::StartRoute(%s, %d, %d, %d)", tq7PAString(landmark.text).GetString(),

@@ -26,6 +26,14 @@ class CNavInstructionsBubbleHost : public CBubbleHostGL {
   bool DrawBackground(const recti& bubble, const recti& iconSegment, const std::vector<const CBubbleItem*>& rows,
                       int32 selected, int32 anchorX, bool noTail) override;
   void Redraw() override;
+  // Where the main map service's view shows the place.
+  bool GetPlaceScreenPosition(double latitude, double longitude, vec2i& out) override;
+  // The scene's world-map display flag.
+  bool IsWorldMapShown() override;
+  // The controller hides its bubble.
+  void CloseBubble() override;
+  // The main map service's view moves (animated, at its zoom level).
+  void BringPlaceTo(double latitude, double longitude, const vec2i& point) override;
   void StartRoute(const TBubbleLandmark& landmark, int32 a, int32 b, int32 c) override;
   void RouteFollowUp() override;
   void ShowLandmarkDetails(const TBubbleLandmark& landmark) override;
