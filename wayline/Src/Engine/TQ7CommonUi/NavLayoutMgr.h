@@ -157,6 +157,7 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
   int32 GetOrientation() const override { return m_orientation; }
   bool FullScreenAllowed() override;
   void OnSetFullScreenMode(bool fullScreen) override;
+  void ClearBarFlag() override;
 
   const NavLayout::CNavLayoutRules& GetRules() const { return m_rules; }
 
