@@ -983,6 +983,13 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   // The navigation layout: the wired one, else the one the scene made for
   // the controller at its first initialization (null: none).
   CTQ7NavLayoutMgr* GetNavLayout() const { return m_services.navLayout ? m_services.navLayout : m_ownNavLayout.get(); }
+  // Draws a texture over r in the colour given, or white with the alpha
+  // (see CNavPanelDrawer::DrawTintedTexture), through the navigation
+  // layout's panel drawer.
+  void DrawTintedTexture(uint32 texture, const recti& r, uint8 alpha, const float rotation[2], const rectf* texRect,
+                         const uint32* colour) {
+    if (CTQ7NavLayoutMgr* layout = GetNavLayout()) layout->DrawTintedTexture(texture, r, alpha, rotation, texRect, colour);
+  }
   const TNavInstructionsServices& GetServices() const { return m_services; }
   INavInstructionsScene* GetScene() const { return m_scene; }
   INavMapServices* MapServices() const { return m_mapServices; }
