@@ -885,7 +885,12 @@ void JNIEngine::SetSurfaceOrientation(int orientation, int displayWidth, int dis
 
 int JNIEngine::GetLeftSplitViewSize() {
   JNI_LOG(kLogInfo, "JNIEngine::GetLeftSplitViewSize()");
-  return 0;  // (no controller reports a split view yet)
+  CNavInstructionsRenderer* controller = CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance() : nullptr;
+  if (!controller || controller->IsSplitView() != 1) return 0;
+  JNI_LOG(kLogInfo, "JNIEngine::GetLeftSplitViewSize(): is split view!");
+  int32 left = 0, right = 0;
+  controller->GetSplitViewSizes(left, right);
+  return left;
 }
 
 void JNIEngine::SerializeOGLRequirements(ByteBuffer& buffer) {

@@ -209,9 +209,20 @@ TEST(NavLayoutRulesTest, TopToolbar) {
 class Host : public IFullScreenHost {
  public:
   bool FullScreenAllowed() override { return allowed; }
-  void OnSetFullScreenMode(bool on) override { calls.push_back(on); }
+  void OnSetFullScreenMode(bool on) override {
+    calls.push_back(on);
+    if (on && reshow) {
+      reshow = false;
+      rules->SetBarsShown(*this, true);
+    }
+  }
+  void ClearBarFlag() override { ++barFlagClears; }
   bool allowed = true;
   std::vector<bool> calls;
+  int barFlagClears = 0;
+  // Shows the bars again while it is asked for full screen (once).
+  bool reshow = false;
+  CNavLayoutRules* rules = nullptr;
 };
 
 TEST(NavLayoutRulesTest, FullScreenSettingGatesTheBars) {
@@ -225,9 +236,28 @@ TEST(NavLayoutRulesTest, FullScreenSettingGatesTheBars) {
   host.allowed = true;
   rules.EnterFullScreen(host);
   EXPECT_FALSE(rules.AreBarsShown());
+  EXPECT_EQ(0, host.barFlagClears) << "hidden bars keep the flag";
   rules.SetBarsShown(host, true);
   EXPECT_TRUE(rules.AreBarsShown());
   EXPECT_EQ((std::vector<bool>{true, false}), host.calls);
+  EXPECT_EQ(1, host.barFlagClears) << "shown bars clear it";
+}
+
+// The host that shows the bars again while it answers the full-screen
+// request: the bars stay and the bar flag is cleared by the sequence too.
+TEST(NavLayoutRulesTest, BarsShownAgainDuringTheFullScreenRequestClearTheBarFlag) {
+  CNavLayoutRules rules;
+  Host host;
+  host.rules = &rules;
+  host.reshow = true;
+  rules.EnterFullScreen(host);
+  EXPECT_TRUE(rules.AreBarsShown());
+  EXPECT_EQ((std::vector<bool>{true, false}), host.calls);
+  EXPECT_EQ(2, host.barFlagClears) << "once by the bars shown, once by the sequence that saw them";
+  host.reshow = false;
+  rules.EnterFullScreen(host);
+  EXPECT_FALSE(rules.AreBarsShown());
+  EXPECT_EQ(2, host.barFlagClears);
 }
 
 TEST(NavLayoutRulesTest, FontFittingStopsAtOnePoint) {

@@ -6,6 +6,8 @@
 // bubble_background.png.
 #include <gtest/gtest.h>
 
+#include <cfloat>
+
 #include <algorithm>
 #include <memory>
 #include <set>
@@ -213,6 +215,84 @@ TEST_F(NavPanelPictureTest, ThreeRowBubbleBackgroundWithItsTail) {
   background.DrawBubbleBackground(*drawer, R, recti(), rows, 1, 240, false, scale);
   End(nullptr);
   EXPECT_EQ(uploads, Uploads()) << "the next frame makes no texture";
+}
+
+// A colour multiplies the texture's own, channel by channel.
+uint32 Modulated(uint32 c, uint32 tint) {
+  uint32 out = 0;
+  for (int k = 0; k < 3; ++k) out |= ((c >> (8 * k) & 0xFF) * (tint >> (8 * k) & 0xFF) / 255) << (8 * k);
+  return out;
+}
+
+// A texture in a colour over a 64 pixel square: white or the colour given,
+// its whole area or a part, mirrored, or turned half round. The icon's
+// black corner tells which way the texture lies.
+TEST_F(NavPanelPictureTest, TintedTextureInItsColourMirroredPartOrTurned) {
+  const uint32 icon = 22228, c = TestScene::IconColor(icon) & 0xFFFFFF, tint = BackgroundRenderer::kSegmentHighlight;
+  const float none[2] = {FLT_MAX, FLT_MAX}, halfTurn[2] = {0.0f, -1.0f};
+  const rectf lowerRight(0.5f, 0.5f, 1.0f, 1.0f);
+  struct Case {
+    const char* name;
+    recti rect;
+    const float* rotation;
+    const rectf* part;
+    const uint32* colour;
+    uint32 inside;                   // the texture's colour as drawn
+    int blackX, blackY;              // where the black corner shows (-1 none)
+  } cases[] = {
+      {"white", recti(100, 100, 164, 164), none, nullptr, nullptr, c, 102, 102},
+      {"coloured", recti(100, 100, 164, 164), none, nullptr, &tint, Modulated(c, tint), 102, 102},
+      {"mirrored", recti(164, 100, 100, 164), none, nullptr, nullptr, c, 161, 102},
+      {"lower right part", recti(100, 100, 164, 164), none, &lowerRight, nullptr, c, -1, -1},
+      {"half turned", recti(100, 100, 164, 164), halfTurn, nullptr, &tint, Modulated(c, tint), 161, 161},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const uint32 tex = drawer->GetPlainTexture(icon, 64, 64, false);
+    ASSERT_NE(0xFFFFFFFFu, tex);
+    Begin();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    drawer->DrawTintedTexture(tex, k.rect, 255, k.rotation, k.part, k.colour);
+    End(nullptr);
+    EXPECT_TRUE(Near(k.inside, Px(132, 132))) << std::hex << Px(132, 132);
+    for (int corner : {0, 1, 2, 3}) {
+      const int x = corner & 1 ? 161 : 102, y = corner & 2 ? 161 : 102;
+      if (x == k.blackX && y == k.blackY)
+        EXPECT_EQ(0u, Px(x, y) & 0xFFFFFF) << "black corner at " << x << "," << y;
+      else
+        EXPECT_TRUE(Near(k.inside, Px(x, y))) << x << "," << y << " " << std::hex << Px(x, y);
+    }
+    EXPECT_EQ(0u, Px(96, 132) & 0xFFFFFF) << "nothing beside the square";
+  }
+}
+
+// A one-row bubble with an icon segment and its tail left of the segment's
+// end: the base line under the tail is drawn again in the highlight colour
+// over the segment's part.
+TEST_F(NavPanelPictureTest, OneRowBubbleHighlightsTheBaseLineUnderTheSegment) {
+  const double scale = NavLayoutMetrics::LayoutScale(kW, kH);
+  const BackgroundRenderer::TSizes z = BackgroundRenderer::Sizes(scale);
+  const recti R(100, 300, 380, 340), I(0, 0, 60, 40);
+  BackgroundRenderer::TRow row;
+  row.present = true;
+  row.hasSecondIcon = true;
+  row.mainIcon = 22184;
+  ASSERT_TRUE(row.HasIconSegment());
+  const int32 xi = R.left + z.cap + I.right, anchorX = xi - 2;
+  const int32 tl = anchorX - z.tailW / 2;
+  BackgroundRenderer background;
+  Begin();
+  EXPECT_TRUE(background.DrawBubbleBackground(*drawer, R, I, {row}, -1, anchorX, false, scale));
+  End("bubble_highlight.png");
+  const uint32 base = TestScene::IconColor(22228) & 0xFFFFFF;
+  const uint32 lit = Modulated(base, BackgroundRenderer::kSegmentHighlight);
+  ASSERT_FALSE(Near(base, lit));
+  // The highlight's lower right, left of the segment's end: the base line
+  // in the highlight colour; right of the end the tail's own base line.
+  EXPECT_TRUE(Near(lit, Px(xi - 2, R.bottom - 1))) << std::hex << Px(xi - 2, R.bottom - 1);
+  EXPECT_TRUE(Near(base, Px(xi + 2, R.bottom - 2))) << std::hex << Px(xi + 2, R.bottom - 2);
+  EXPECT_LT(tl, xi);
 }
 
 TEST_F(NavPanelPictureTest, StatusBackgroundIsDarkenedAtNight) {

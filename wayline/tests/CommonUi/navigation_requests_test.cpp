@@ -543,6 +543,34 @@ TEST_F(NavigationRequestsTest, ASimulationRunsAlongTheChosenRoute) {
   ASSERT_TRUE(TickFor([&] { return control->GetSimulationService()->IsSimulationActive(); }));
 }
 
+// The objects told about guidance hear a calculation that ends with its
+// routes, a run that starts and one that stops; once removed, nothing.
+TEST_F(NavigationRequestsTest, GuidanceEventListenersHearCalculationsStartsAndStops) {
+  struct Counter : CTQ7CommonUiNavigation::IGuidanceEventListener {
+    int told = 0;
+    void OnGuidanceEvent() override { ++told; }
+  } counter, second;
+  Settings()->SetBool(28, true);
+  control->AddGuidanceEventListener(&counter);
+  control->AddGuidanceEventListener(&counter);
+  control->AddGuidanceEventListener(&second);
+  ASSERT_TRUE(CalculateRoutes());
+  EXPECT_EQ(1, counter.told) << "the calculation's end, told once to a listener added twice";
+  EXPECT_EQ(1, second.told);
+  control->StartSimulation();
+  ASSERT_TRUE(TickFor([&] { return control->GetSimulationService()->IsSimulationActive(); }));
+  const int started = counter.told;
+  EXPECT_GE(started, 2) << "the simulation's start";
+  control->StopCurrent(false);
+  EXPECT_FALSE(control->GetSimulationService()->IsSimulationActive());
+  EXPECT_EQ(started + 1, counter.told) << "its stop";
+  control->RemoveGuidanceEventListener(&counter);
+  ASSERT_TRUE(CalculateRoutes());
+  EXPECT_EQ(started + 1, counter.told) << "removed: not told";
+  EXPECT_EQ(started + 2, second.told) << "the other still is";
+  control->RemoveGuidanceEventListener(&second);
+}
+
 TEST_F(NavigationRequestsTest, ARunningSimulationTakesTheSpeedSettingAtOnce) {
   Settings()->SetBool(28, true);
   ASSERT_TRUE(Settings()->SetInt(65, 2));

@@ -137,10 +137,14 @@ TEST_F(CarKitBetterRouteTest, IntoTheHolderOnTheOverviewWithoutAnOfferGuidanceFi
   Settings()->SetBool(kFullScreen, true);
   ASSERT_NO_FATAL_FAILURE(GuideWithOffer());
   control->SetBetterRouteQuestionSuppressed(true);
+  R()->SetToolbarFlag(true);
   layout->SetBarsShown(true);
   ASSERT_TRUE(layout->AreBarsShown());
+  EXPECT_FALSE(R()->IsMenuFlagSetValue()) << "the bars shown clear the screen controller's bar flag";
+  R()->SetToolbarFlag(true);
   R()->SetCarKitIndicator(true, true);
   EXPECT_FALSE(layout->AreBarsShown()) << "the bars hidden";
+  EXPECT_TRUE(R()->IsMenuFlagSetValue()) << "hiding them keeps it";
   EXPECT_FALSE(control->IsRouteOverviewShown()) << "back to the guidance display";
   EXPECT_TRUE(control->GetNavigationService()->IsNavigationActive());
   control->SetBetterRouteQuestionSuppressed(false);

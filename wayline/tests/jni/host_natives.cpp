@@ -25,6 +25,7 @@
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/SceneMgr.h"
+#include "Engine/TQ7CommonUi/AugRealController.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiPositionService.h"
 #include "JNIEngine.h"
@@ -399,6 +400,10 @@ JNIEXPORT jboolean JNICALL Java_com_tarsel_terra5_host_HostCamera_viewHoldsJavas
   return c && e && e->GetCameraManager() && c == e->GetCameraManager()->GetCamera() && e->Screen()->GetCamera() == c
              ? JNI_TRUE
              : JNI_FALSE;
+}
+// The map menu's augmented-view switch: the next view mode of the cycle.
+JNIEXPORT void JNICALL Java_com_tarsel_terra5_host_HostCamera_toggleAugmentedView(JNIEnv*, jclass) {
+  CTQ7CommonUiAugRealController::GetInstance()->ToggleARMode();
 }
 JNIEXPORT jboolean JNICALL Java_com_tarsel_terra5_host_HostCamera_hasBuffer(JNIEnv*, jclass) {
   TQ7::JNIEngine* e = TQ7::JNIEngine::Instance();

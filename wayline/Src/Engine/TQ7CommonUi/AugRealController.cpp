@@ -124,6 +124,12 @@ tq7Api::TScreenRect CTQ7CommonUiAugRealController::ViewportOf(tq7Api::IMapServic
 
 int32 CTQ7CommonUiAugRealController::GetViewportWidth(tq7Api::IMapService* ms) { return ViewportOf(ms).width; }
 
+void CTQ7CommonUiAugRealController::GetViewportOrigin(tq7Api::IMapService* ms, int32& x, int32& y) {
+  const tq7Api::TScreenRect r = ViewportOf(ms);
+  x = r.x;
+  y = r.y;
+}
+
 int32 CTQ7CommonUiAugRealController::GetViewportHeight(tq7Api::IMapService* ms) { return ViewportOf(ms).height; }
 
 void CTQ7CommonUiAugRealController::GetViewportWidths(int32* main, int32* second) {

@@ -85,6 +85,8 @@ class CTQ7CommonUiAugRealController : public tq7Api::IMapServiceListener,
   tq7Api::IMapService* GetMapServiceAt(int32 i) const;
   tq7Api::TScreenRect GetViewportRect(int32 i);
   int32 GetViewportWidth(tq7Api::IMapService* ms);
+  // The top-left corner of a map service's viewport on the screen.
+  void GetViewportOrigin(tq7Api::IMapService* ms, int32& x, int32& y);
   int32 GetViewportHeight(tq7Api::IMapService* ms);
   vec2i GetScreenSize();
 

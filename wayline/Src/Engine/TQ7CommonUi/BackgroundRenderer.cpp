@@ -1,5 +1,6 @@
 #include "Engine/TQ7CommonUi/BackgroundRenderer.h"
 
+#include <cfloat>
 #include <cstdlib>
 
 #include "Engine/TQ7CommonUi/NavLayoutMetrics.h"
@@ -16,6 +17,8 @@ const TPlaceIcons kPlaces[3] = {
     {22217, 22242, 22239, 22216, 22206, 22198, 22210, 22203},
     {22220, 22207, 22199, 22221, 22208, 22200, 22209, 22201},
 };
+
+const float kNoRotation[2] = {FLT_MAX, FLT_MAX};
 
 }  // namespace
 
@@ -73,9 +76,12 @@ bool BackgroundRenderer::DrawBubbleBackground(CNavPanelDrawer& drawer, const rec
                                               const std::vector<TRow>& rows, int32 sel, int32 anchorX, bool noTail,
                                               double scale) {
   for (const TPiece& p : BubblePieces(R, I, rows, sel, anchorX, noTail, scale)) {
-    const uint32 tex = p.tinted ? drawer.GetTintedTexture(uint32(p.icon), p.texW, p.texH, p.colour, p.colour)
-                                : drawer.GetPlainTexture(uint32(p.icon), p.texW, p.texH, false);
-    drawer.DrawTexture(tex, p.rect, 255);  // a failed piece does not stop the others
+    const uint32 tex = drawer.GetPlainTexture(uint32(p.icon), p.texW, p.texH, false);
+    // (A failed piece does not stop the others.)
+    if (p.tinted)
+      drawer.DrawTintedTexture(tex, p.rect, 255, kNoRotation, nullptr, &p.colour);
+    else
+      drawer.DrawTexture(tex, p.rect, 255);
   }
   return true;
 }

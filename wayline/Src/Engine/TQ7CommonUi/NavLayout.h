@@ -27,6 +27,12 @@ class CTQ7NavLayoutMgr {
   // Shows or hides the bars (hidden: the host is asked for full screen),
   // where the settings allow full screen.
   virtual void SetBarsShown(bool shown) { (void)shown; }
+  // Draws a texture over r through the layout's panel drawer, in a colour
+  // (CNavPanelDrawer::DrawTintedTexture); nothing without a drawer.
+  virtual void DrawTintedTexture(uint32 texture, const recti& r, uint8 alpha, const float rotation[2],
+                                 const rectf* texRect, const uint32* colour) {
+    (void)texture, (void)r, (void)alpha, (void)rotation, (void)texRect, (void)colour;
+  }
 
   // The instruction layer's frame: the element rules of the frame, one call
   // per element of the display style (with the viewport size, the rectangle

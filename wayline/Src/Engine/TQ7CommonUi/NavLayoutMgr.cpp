@@ -521,4 +521,8 @@ void CTQ7NavLayoutMgr::OnSetFullScreenMode(bool fullScreen) {
     host->OnSetFullScreenMode(fullScreen);
 }
 
+void CTQ7NavLayoutMgr::ClearBarFlag() {
+  if (m_controller) m_controller->SetToolbarFlag(false);
+}
+
 }  // namespace tq7CommonUi

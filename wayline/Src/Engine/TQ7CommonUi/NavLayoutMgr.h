@@ -152,11 +152,14 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
 
   // The system bars, and the screen orientation (0 .. 3) the host reports.
   void SetBarsShown(bool shown) override { m_rules.SetBarsShown(*this, shown); }
+  void DrawTintedTexture(uint32 texture, const recti& r, uint8 alpha, const float rotation[2], const rectf* texRect,
+                         const uint32* colour) override;
   bool AreBarsShown() const override { return m_rules.AreBarsShown(); }
   void SetOrientation(int32 orientation) override { m_orientation = orientation; }
   int32 GetOrientation() const override { return m_orientation; }
   bool FullScreenAllowed() override;
   void OnSetFullScreenMode(bool fullScreen) override;
+  void ClearBarFlag() override;
 
   const NavLayout::CNavLayoutRules& GetRules() const { return m_rules; }
 

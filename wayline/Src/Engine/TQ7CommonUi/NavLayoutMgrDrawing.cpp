@@ -44,6 +44,11 @@ CNavPanelDrawer* CTQ7NavLayoutMgr::Drawer() const {
   return renderer ? renderer->GetDrawer() : nullptr;
 }
 
+void CTQ7NavLayoutMgr::DrawTintedTexture(uint32 texture, const recti& r, uint8 alpha, const float rotation[2],
+                                         const rectf* texRect, const uint32* colour) {
+  if (CNavPanelDrawer* drawer = Drawer()) drawer->DrawTintedTexture(texture, r, alpha, rotation, texRect, colour);
+}
+
 bool CTQ7NavLayoutMgr::IsDarkenedElement(int32 id) {
   if (!NavLayoutMetrics::IsDarkenedElementId(id)) return false;
   INavInstructionsScene* scene = m_controller ? m_controller->GetScene() : nullptr;

@@ -188,12 +188,15 @@ void CNavLayoutRules::SetBarsShown(IFullScreenHost& host, bool shown) {
   if (!host.FullScreenAllowed()) return;
   m_barsShown = shown;
   host.OnSetFullScreenMode(!shown);
+  if (m_barsShown) host.ClearBarFlag();
 }
 
 void CNavLayoutRules::EnterFullScreen(IFullScreenHost& host) {
   if (!host.FullScreenAllowed()) return;
   m_barsShown = false;
   host.OnSetFullScreenMode(true);
+  // (The host may have shown the bars again while it answered.)
+  if (m_barsShown) host.ClearBarFlag();
 }
 
 }  // namespace NavLayout

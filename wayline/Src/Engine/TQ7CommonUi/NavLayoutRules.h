@@ -68,6 +68,8 @@ class IFullScreenHost {
   // False when the "FullScreen" setting reads false (the bars stay).
   virtual bool FullScreenAllowed() = 0;
   virtual void OnSetFullScreenMode(bool fullScreen) = 0;
+  // The bars are shown again: the screen controller's tool-bar flag goes.
+  virtual void ClearBarFlag() = 0;
 };
 
 class CNavLayoutRules {

@@ -1,5 +1,7 @@
 #include "Engine/TQ7CommonUi/NavPanelDrawer.h"
 
+#include <cfloat>
+#include <utility>
 #include <vector>
 
 #include "Engine/Graphics/Renderer.h"
@@ -131,6 +133,26 @@ void CNavPanelDrawer::DrawTexture(uint32 texture, const recti& r, uint8 alpha) {
   const bool alphaTexture = m_pRenderer->ApplyState(PF_AlphaTexture);
   if (alphaTexture) m_pRenderer->Disable(PF_AlphaTexture);
   m_pRenderer->DrawTexture(r, texture);
+  if (alphaTexture) m_pRenderer->Enable(PF_AlphaTexture);
+}
+
+void CNavPanelDrawer::DrawTintedTexture(uint32 texture, const recti& r, uint8 alpha, const float rotation[2],
+                                        const rectf* texRect, const uint32* colour) {
+  if (!m_pRenderer || texture == 0xFFFFFFFFu) return;
+  m_pRenderer->SetColor(colour ? *colour : 0x00FFFFFFu | uint32(alpha) << 24, true);
+  const bool alphaTexture = m_pRenderer->ApplyState(PF_AlphaTexture);
+  if (alphaTexture) m_pRenderer->Disable(PF_AlphaTexture);
+  if (rotation && !(rotation[0] == FLT_MAX && rotation[1] == FLT_MAX)) {
+    m_pRenderer->DrawRotatedTexture(r, texture, rotation);
+  } else {
+    rectf region = texRect ? *texRect : rectf(0.0f, 0.0f, 1.0f, 1.0f);
+    rectf at(float(r.left), float(r.top), float(r.right), float(r.bottom));
+    if (r.left >= r.right) {
+      std::swap(at.left, at.right);
+      std::swap(region.left, region.right);
+    }
+    m_pRenderer->DrawTextureRegionF(at, texture, region, true, false);
+  }
   if (alphaTexture) m_pRenderer->Enable(PF_AlphaTexture);
 }
 

@@ -72,6 +72,14 @@ class CNavPanelDrawer : public tq7Alloc {
   uint32 GetPlainTexture(uint32 icon, int32 w, int32 h, bool darkened);
   // Draws a texture stretched over r in white with the alpha.
   void DrawTexture(uint32 texture, const recti& r, uint8 alpha);
+  // Draws a texture as a quad over r in the colour given (red in the lowest
+  // byte, alpha in the highest), or in white with the alpha when none is
+  // given: its whole area, or the texture rectangle given (texture units);
+  // mirrored when r's left is not smaller than its right. A rotation (sine,
+  // cosine; or an angle in radians and FLT_MAX) other than the pair of
+  // largest floats turns the whole texture about r's centre.
+  void DrawTintedTexture(uint32 texture, const recti& r, uint8 alpha, const float rotation[2], const rectf* texRect,
+                         const uint32* colour);
   // Draws the part (0, 0) .. (sx, sy) of a texture (in texture units) over r.
   void DrawTextureRegion(uint32 texture, const recti& r, float sx, float sy, uint8 alpha);
   // Forgets (and deletes) the cached textures.

@@ -420,13 +420,19 @@ int32 CTQ7CommonUiNavigation::GetMainMapServiceState() {
   return ms && ms->IsPositionLocked() ? 1 : 2;
 }
 
-void CTQ7CommonUiNavigation::AddGuidanceEventListener(void* listener) {
-  for (void* l : guidanceEventListeners)
+void CTQ7CommonUiNavigation::AddGuidanceEventListener(IGuidanceEventListener* listener) {
+  for (IGuidanceEventListener* l : guidanceEventListeners)
     if (l == listener) return;
   guidanceEventListeners.push_back(listener);
 }
 
-void CTQ7CommonUiNavigation::RemoveGuidanceEventListener(void* listener) {
+void CTQ7CommonUiNavigation::TellGuidanceEventListeners() {
+  // (A listener may remove itself while it is told.)
+  const tq7std::vector<IGuidanceEventListener*> told = guidanceEventListeners;
+  for (IGuidanceEventListener* l : told) l->OnGuidanceEvent();
+}
+
+void CTQ7CommonUiNavigation::RemoveGuidanceEventListener(IGuidanceEventListener* listener) {
   for (size_t i = 0; i < guidanceEventListeners.size(); ++i) {
     if (guidanceEventListeners[i] == listener) {
       guidanceEventListeners.erase(guidanceEventListeners.begin() + i);

@@ -481,8 +481,16 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   static CMapController* SceneMapController();
   // The controller's navigation layout (null without one).
   tq7CommonUi::CTQ7NavLayoutMgr* CommonLayout();
-  void AddGuidanceEventListener(void* listener);
-  void RemoveGuidanceEventListener(void* listener);
+  // Told (with no argument) when guidance starts or stops, when a
+  // calculation ends with its routes and when a run fails.
+  class IGuidanceEventListener {
+   public:
+    virtual ~IGuidanceEventListener() {}
+    virtual void OnGuidanceEvent() = 0;
+  };
+  void AddGuidanceEventListener(IGuidanceEventListener* listener);
+  void RemoveGuidanceEventListener(IGuidanceEventListener* listener);
+  void TellGuidanceEventListeners();
   bool GetRouteTypeForDisplay(bool* out);
   int32 GetCurrentRouteIndexValue() const { return currentRouteIndex; }
   // The routes of the last calculation (null before Initialize).
@@ -906,7 +914,7 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
        betterRouteQuestionSuppressed = false, betterRouteShown = false;
   int64 lastDelayAnnouncement = 0;
   int64 lastPositionPrompt = -1;
-  tq7std::vector<void*> guidanceEventListeners;
+  tq7std::vector<IGuidanceEventListener*> guidanceEventListeners;
   bool carModeGuidance = false;
   // The stored navigation request (key, value).
   tq7PWString storedRequestKey, storedRequestValue;

@@ -384,6 +384,7 @@ void CTQ7CommonUiNavigation::OnGuidanceProgressComplete(int32 kind, int32 code) 
     } else if (kind == kActionSimulation) {
       ShowError(code, 483);
     }
+    if (kind == kActionSimulation) TellGuidanceEventListeners();
     return;
   }
   AdoptGuidedRoute(kind);
@@ -426,6 +427,7 @@ void CTQ7CommonUiNavigation::AdoptGuidedRoute(int32 kind) {
 }
 
 void CTQ7CommonUiNavigation::OnGuidanceStarted(int32 kind) {
+  TellGuidanceEventListeners();
   if (kind == kActionSimulation) {
     simulationStarted = true;
     if (m_questions) m_questions->RefreshMenu();

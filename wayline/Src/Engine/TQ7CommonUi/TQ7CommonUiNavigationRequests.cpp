@@ -699,6 +699,7 @@ void CTQ7CommonUiNavigation::StartNavigationReal() {
     } else {
       reloadRouteType = false;
       ShowError(r, kRoutingFailedString);
+      if (r != -19) TellGuidanceEventListeners();  // (not for a missing position)
     }
     return;
   }
@@ -766,6 +767,7 @@ void CTQ7CommonUiNavigation::OnRoutingComplete(int32 code) {
     routesShown = true;
     if (CNavInstructionsRenderer* c = Controller()) c->EnterRouteChoiceMode();
   }
+  TellGuidanceEventListeners();
   reloadRouteType = false;
   if (offer && routingProgressListener.overview)
     ShowRouteOverview();
@@ -807,6 +809,7 @@ void CTQ7CommonUiNavigation::OnStopped(int32 kind) {
   // zoom with it.
   if (simulationService && simulationService->IsSimulationActive()) zoomingProgressListener.zoomInProgress = false;
   reloadRouteType = false;
+  TellGuidanceEventListeners();
   if (kind == kActionRouting) {
     routingProgressListener.overview = false;
   } else {

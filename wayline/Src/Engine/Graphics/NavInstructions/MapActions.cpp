@@ -2,6 +2,7 @@
 // under the finger.
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Platform/Logger.h"
@@ -182,6 +183,25 @@ void CNavInstructionsRenderer::OnTick() {
   for (auto& a : m_mapActions)
     if (a.second) a.second->Tick(now);
   TickControllerTimer(now);
+}
+
+int32 CNavInstructionsRenderer::IsSplitView() const {
+  if (!m_mapServices || !m_mapServices->IsSplitView() || m_mapServices->GetMapServiceCount() < 2) return 0;
+  for (int32 i = 0; i < 2; ++i)
+    if (m_mapServices->GetViewportWidth(m_mapServices->GetMapServiceAt(i)) <= 0) return 0;
+  return 1;
+}
+
+void CNavInstructionsRenderer::GetSplitViewSizes(int32& left, int32& right) const {
+  if (IsSplitView() != 1) return;
+  tq7Api::IMapService* a = m_mapServices->GetMapServiceAt(0);
+  tq7Api::IMapService* b = m_mapServices->GetMapServiceAt(1);
+  int32 ax = 0, bx = 0, y = 0;
+  m_mapServices->GetViewportOrigin(a, ax, y);
+  m_mapServices->GetViewportOrigin(b, bx, y);
+  if (bx < ax) std::swap(a, b);
+  left = m_mapServices->GetViewportWidth(a);
+  right = m_mapServices->GetViewportWidth(b);
 }
 
 void CNavInstructionsRenderer::TouchEvent(tq7Api::INavInstructionsRenderer::TTouchEvent kind, int32 id, int32 x,

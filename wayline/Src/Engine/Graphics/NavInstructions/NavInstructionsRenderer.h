@@ -983,9 +983,24 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   // The navigation layout: the wired one, else the one the scene made for
   // the controller at its first initialization (null: none).
   CTQ7NavLayoutMgr* GetNavLayout() const { return m_services.navLayout ? m_services.navLayout : m_ownNavLayout.get(); }
+  // Draws a texture over r in the colour given, or white with the alpha
+  // (see CNavPanelDrawer::DrawTintedTexture), through the navigation
+  // layout's panel drawer.
+  void DrawTintedTexture(uint32 texture, const recti& r, uint8 alpha, const float rotation[2], const rectf* texRect,
+                         const uint32* colour) {
+    if (CTQ7NavLayoutMgr* layout = GetNavLayout()) layout->DrawTintedTexture(texture, r, alpha, rotation, texRect, colour);
+  }
   const TNavInstructionsServices& GetServices() const { return m_services; }
   INavInstructionsScene* GetScene() const { return m_scene; }
   INavMapServices* MapServices() const { return m_mapServices; }
+  // 1 while the screen is split between the map and the camera view: the
+  // second map service is in its augmented view and both have a part of the
+  // screen (a second service kept in its augmented view behind the full
+  // screen one is no split).
+  int32 IsSplitView() const;
+  // The widths of the split view's left and right parts; outside a split
+  // view both are left as they are.
+  void GetSplitViewSizes(int32& left, int32& right) const;
   ITQ7CommonUiHost* GetHostListener() const { return m_hostListener; }
   // Set by the host when the device's 12/24-hour setting changed; the
   // arrival clock asks again and clears it.

@@ -11,6 +11,7 @@ class CAugRealMapServices : public INavMapServices {
   tq7Api::IMapService* GetMapServiceAt(int32 i) override { return Ar()->GetMapServiceAt(i); }
   int32 GetViewportWidth(tq7Api::IMapService* ms) override { return Ar()->GetViewportWidth(ms); }
   int32 GetViewportHeight(tq7Api::IMapService* ms) override { return Ar()->GetViewportHeight(ms); }
+  void GetViewportOrigin(tq7Api::IMapService* ms, int32& x, int32& y) override { Ar()->GetViewportOrigin(ms, x, y); }
   bool IsSplitView() override { return Ar()->IsSplitView(); }
   bool IsARModeOn(tq7Api::IMapService* ms) override { return Ar()->IsARModeOn(ms); }
   bool IsAnyMapServiceInARMode() override { return Ar()->IsAnyMapServiceInARMode(); }

@@ -615,6 +615,7 @@ public final class BridgeTests extends HostTestBase {
     test("cloud requests are answered by name", CloudTests::cloudRequestsAreAnsweredByName);
     test("camera frames reach the augmented-reality view", CameraTests::framesReachTheAugmentedRealityView);
     test("Java's camera buffer is adopted only when a frame fits", CameraTests::javasBufferIsAdoptedOnlyWhenAFrameFits);
+    test("the split view's left width reaches Java", CameraTests::theSplitViewsLeftWidthReachesJava);
     test("Java's UI answers reach the engine", UiListenerTests::javasAnswersReachTheEngine);
     test("the screen controller's host is Java", UiListenerTests::theScreenControllersHostIsJava);
     test("icons are drawn into the shared area", IconTests::iconsAreDrawnIntoTheSharedArea);

@@ -115,4 +115,26 @@ final class CameraTests {
     }
     Native.JNIUninitializePlatform();
   }
+
+  /** In the split view Java is told the width of the left part; otherwise 0. */
+  static void theSplitViewsLeftWidthReachesJava() throws Exception {
+    DeviceSourceTests.startEngine();
+    Native.JNISetDeviceScreenProperties(1000, 480, 0, 2);
+    Native.JNISetEglSurface(1000, 480, 0, 2);
+    BridgeTests.tick(5);
+    BridgeTests.equal(0, Native.JNIGetLeftSplitViewSize(), "one view");
+    Native.answer("onStartCamera", true);
+    HostCamera.toggleAugmentedView();
+    BridgeTests.tick(5);
+    // The map keeps a third of the screen, the camera view the rest; with
+    // the camera on the right the map's third is the left part.
+    BridgeTests.equal(330, Native.JNIGetLeftSplitViewSize(), "split: " + BridgeTests.callNames());
+    // The camera view over the whole screen, then the map alone.
+    HostCamera.toggleAugmentedView();
+    BridgeTests.tick(5);
+    BridgeTests.equal(0, Native.JNIGetLeftSplitViewSize(), "the camera view alone");
+    HostCamera.toggleAugmentedView();
+    BridgeTests.tick(5);
+    BridgeTests.equal(0, Native.JNIGetLeftSplitViewSize(), "back to one view");
+  }
 }

@@ -12,6 +12,9 @@ public final class HostCamera {
 
   public static native void release();
 
+  /** The map menu's augmented-view switch. */
+  public static native void toggleAugmentedView();
+
   public static native void enablePreview(boolean on);
 
   public static native boolean imageAvailable();
