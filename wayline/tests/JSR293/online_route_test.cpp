@@ -392,7 +392,7 @@ TEST_F(OnlineRouteTest, AnOfflineFailureIsRetriedOnlineWhenItsCodeAllowsIt) {
     CRoutingEngine* routing = nav.GetRouteInstanceData(id);
     routing->GetWaypoints()->SetChanged(false);
     ASSERT_TRUE(nav.AreWaypointsInMap(id));
-    EXPECT_EQ(0, nav.RouteCalculation(id, 1, 1, c.reRoute, false));
+    EXPECT_EQ(0, nav.RouteCalculation(id, 0, 1, c.reRoute, false));
     Tick();  // started: no route at once, no worker
     ASSERT_EQ(2, nav.GetStatus(id));
     ASSERT_FALSE(routing->HasThread());
@@ -427,7 +427,7 @@ TEST_F(OnlineRouteTest, RoadblocksOnTheRouteTravelInTheOnlineRequest) {
   CNavigationService& nav = navigation();
   ProgressRecorder offline;
   const uint32 first = AndorraRoute(&offline, {{1.5218, 42.5063}, {1.5805, 42.5343}});
-  EXPECT_EQ(0, nav.RouteCalculation(first, 1, 1, false, false));
+  EXPECT_EQ(0, nav.RouteCalculation(first, 0, 1, false, false));
   ASSERT_TRUE(TickUntil([&] { return offline.Count("NotifyComplete") == 1; }));
   Tick();
   CRoutingEngine* routed = nav.GetRouteInstanceData(first);
@@ -469,7 +469,7 @@ TEST_F(OnlineRouteTest, RoadblocksOnTheRouteTravelInTheOnlineRequest) {
   ASSERT_TRUE(online->Script("/route_terra6", "[" + OnlineServer::Reply(200, RouteReplyBytes()) + "]"));
   ProgressRecorder progress;
   const uint32 id = OffMapRoute(&progress);
-  EXPECT_EQ(0, nav.RouteCalculation(id, 1, 1, false, false));
+  EXPECT_EQ(0, nav.RouteCalculation(id, 0, 1, false, false));
   ASSERT_EQ(1, online->WaitRequests(1));
   const std::string body = online->Requests()[0].body;
   EXPECT_NE(std::string::npos, body.find(expected)) << want.size() << " links";
@@ -481,7 +481,7 @@ TEST_F(OnlineRouteTest, RoadblocksOnTheRouteTravelInTheOnlineRequest) {
   ASSERT_TRUE(online->Script("/route_terra6", "[" + OnlineServer::Reply(200, RouteReplyBytes()) + "]"));
   ProgressRecorder again;
   const uint32 next = OffMapRoute(&again);
-  EXPECT_EQ(0, nav.RouteCalculation(next, 1, 1, false, false));
+  EXPECT_EQ(0, nav.RouteCalculation(next, 0, 1, false, false));
   ASSERT_EQ(1, online->WaitRequests(1));
   EXPECT_EQ(std::string::npos, online->Requests()[0].body.find(expected.substr(0, 8)));
   ASSERT_TRUE(TickUntil([&] { return again.Count("NotifyComplete") > 0; }, 5000));

@@ -312,6 +312,22 @@ TEST_F(RoutingServiceTest, RequestsThatCannotStartLeaveNothingBehind) {
   EXPECT_EQ(0u, Instances());
 }
 
+TEST_F(RoutingServiceTest, AFailedCalculationTakesItsAlternativesWithIt) {
+  CNavigationService& nav = navigation();
+  ProgressRecorder progress;
+  CLandmarkListImpl landmarks;
+  landmarks.Append(At(1.5218, 42.5063));
+  landmarks.Append(At(1.5805, 42.5343));
+  const uint32 refsBefore = MapRefs();
+  std::unique_ptr<CRouteListImpl> routes(new CRouteListImpl());
+  ASSERT_EQ(0, nav.CalculateRoute(*routes, landmarks, preferences, &progress, 1));
+  ASSERT_EQ(3u, Instances());
+  const uint32 mainId = nav.GetRouteInstances()->GetNewestId() - 2;
+  nav.ReportRouteFailure(mainId, 4);
+  EXPECT_EQ(0u, Instances()) << "the main route and both alternatives";
+  EXPECT_EQ(refsBefore, MapRefs());
+}
+
 TEST_F(RoutingServiceTest, ThreeLandmarksAndInternalRequestsGetNoAlternatives) {
   CNavigationService& nav = navigation();
   CLandmarkListImpl three;
@@ -836,11 +852,12 @@ TEST_F(RoutingServiceTest, TheTrafficOfACompletedRouteIsCheckedHalfASecondLater)
 
 // A simulation's computation ends with the trip tour on the new route's
 // drawing, a guidance computation with guidance switched on; a computation
-// for the interface does neither.
+// for the interface does neither. (A recalculation, mode 1, needs the
+// vehicle on the map: AGuidanceRecalculationNeedsTheVehicleOnTheMap.)
 TEST_F(RoutingServiceTest, ASimulationsRouteGetsTheTripTourAndAGuidanceRouteSwitchesGuidanceOn) {
   CNavigationService& nav = navigation();
   CNavigationSys& guidance = scene().GetNavigationSys();
-  for (int32 mode : {0, 2, 1}) {
+  for (int32 mode : {0, 2}) {
     SCOPED_TRACE(mode);
     const uint32 id = AndorraRoute(nullptr, {{1.5218, 42.5063}, {1.5805, 42.5343}});
     guidance.SetRoutingObj(nav.GetRouteInstanceData(id), id, &client(), kMapId);

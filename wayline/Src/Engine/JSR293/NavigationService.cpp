@@ -349,7 +349,12 @@ bool CNavigationService::AreWaypointsInMap(uint32 id) {
   CSSWaypoints* list = engine->GetWaypoints();
   for (int32 i = 0; list && i < list->GetCount(); ++i)
     if (!map->IsPositionOnMap(list->GetWaypoint(i)->GetPosition())) return false;
-  return true;
+  // A guidance recalculation starts where the vehicle is: that must be on
+  // the map too.
+  if (m_pRouteInstances->GetRouteCalculationMode(id) != 1) return true;
+  vec2i position(TQ7INT_MAX, TQ7INT_MAX);
+  e->GetSceneMgr()->GetNavigationSys().GetCurrentPosition(&position);
+  return map->IsPositionOnMap(position);
 }
 
 namespace {
@@ -398,6 +403,10 @@ bool CNavigationService::StartRouteCalculation_Offline(uint32 id) {
   bool started = false;
   if (engine) {
     CSSWaypoints* list = engine->GetWaypoints();
+    // The vehicle's waypoint is matched afresh; the route shown meanwhile
+    // keeps drawing its own copy of the links the worker now rewrites.
+    if (list) list->UpdateGPSWaypoint(false);
+    if (CRouteDrawingData* drawing = GetRoute(id)) drawing->SnapshotPathLinks();
     int32 low = 0x7fffffff, high = -0x7fffffff;
     for (int32 i = 0; list && i < list->GetCount(); ++i) {
       const int32 y = list->GetWaypoint(i)->GetPosition().y;
@@ -504,7 +513,10 @@ bool CNavigationService::StartRouteCalculation_Online(uint32 id, CRoutingEngine*
     params.linkKind = (start->m_nLinkFlags & 2) ? 2 : 1;
   }
   m_userRoadblocks.WriteRoadblockLinks(params.roadblocks);
-  if (fromRequest) engine->ResetRoute(true, false);
+  if (fromRequest) {
+    if (CRouteDrawingData* drawing = GetRoute(id)) drawing->SnapshotPathLinks();
+    engine->ResetRoute(true, false);
+  }
   {
     std::lock_guard<std::recursive_mutex> lock(m_tableLock);
     engine->ResetOnlineRouteDecoder();
@@ -627,6 +639,7 @@ void CNavigationService::ReportRouteFailure(uint32 id, TAlgErrors error) {
     FailForNoConnection(id, listener);
     return;
   }
+  DeleteAlternatives(id);
   StopRouteInstance(id, error, listener, true);
   if (!guided) {
     DeleteRouteFromStore(id);

@@ -266,6 +266,11 @@ void CNavigationService::CopyPreferences(uint32 id, const tq7Api::IRoutePreferen
 }
 
 void CNavigationService::DeleteWithAlternatives(uint32 id) {
+  DeleteAlternatives(id);
+  DeleteRouteFromStore(id);
+}
+
+void CNavigationService::DeleteAlternatives(uint32 id) {
   CRoutingEngine* engine = GetRouteInstanceData(id);
   uint32 alternatives[2] = {kNoRoute, kNoRoute};
   for (uint32 k = 0; engine && k < 2; ++k) {
@@ -276,7 +281,6 @@ void CNavigationService::DeleteWithAlternatives(uint32 id) {
   if (engine) engine->ClearAlternativeRoutes();
   for (uint32 altId : alternatives)
     if (altId != kNoRoute) DeleteRouteFromStore(altId);
-  DeleteRouteFromStore(id);
 }
 
 bool CNavigationService::MakeAlternatives(uint32 id, const tq7Api::IRoutePreferences& preferences,
