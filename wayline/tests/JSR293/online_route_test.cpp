@@ -530,6 +530,28 @@ TEST_F(OnlineRouteTest, ABetterRouteRequestStartsOnTheGuidedRoutesLinkAhead) {
   scene().GetNavigationSys().SetRoutingObj(nullptr, CNavigationSys::kNoRoute, nullptr, 0xFFFFFFFFu);
 }
 
+// A better-route candidate that ends without a route withdraws the
+// candidate the guided route had proposed, once, and goes.
+TEST_F(OnlineRouteTest, AnUnconfirmedCandidateWithdrawsTheProposedBetterRoute) {
+  CNavigationService& nav = navigation();
+  const uint32 guided = AndorraRoute(nullptr, {{1.5218, 42.5063}, {1.5805, 42.5343}});
+  const uint32 proposed = AndorraRoute(nullptr, {{1.5218, 42.5063}, {1.5805, 42.5343}});
+  wayline_test::NavigationRecorder listener;
+  nav.SetNavigationListener(&listener);
+  for (const bool hadProposal : {true, false}) {
+    SCOPED_TRACE(hadProposal);
+    nav.GetRouteInstances()->Get(guided)->candidate = hadProposal ? int32(proposed) : -1;
+    const uint32 id = AndorraRoute(nullptr, {{1.5218, 42.5063}, {1.5805, 42.5343}});
+    nav.GetRouteInstances()->Get(id)->betterRouteParent = int32(guided);
+    ASSERT_FALSE(nav.GetRouteInstanceData(id)->IsRouteAvailable(false));
+    EXPECT_TRUE(nav.EndRouteComputing(id));
+    EXPECT_EQ(nullptr, nav.GetRouteInstances()->Find(id));
+    EXPECT_EQ(-1, nav.GetRouteInstances()->GetRouteComparisonValue1(guided));
+    EXPECT_EQ(1u, listener.Count("BetterRouteWithdrawn"));
+  }
+  nav.SetNavigationListener(nullptr);
+}
+
 // A tiles download the online map service refused as busy (-10) is asked
 // again 100 ms later for the same map; any other code ends it.
 TEST_F(OnlineRouteTest, ABusyTilesDownloadIsAskedAgainAHundredMillisecondsLater) {

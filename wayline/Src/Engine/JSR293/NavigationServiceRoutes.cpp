@@ -523,7 +523,10 @@ bool CNavigationService::EndRouteComputing(uint32 id) {
       return false;
     }
     table->SetRouteFlag(id, true);
-    if (!engine->Init(map, scene, uint32(mapId), nullptr, nullptr)) {
+    // Like an offline route, it reads the map's traffic and roadblocks.
+    CTrafficManager* traffic = map->GetTrafficManager();
+    if (traffic) traffic->SetUserRoadblocks(&m_userRoadblocks);
+    if (!engine->Init(map, scene, uint32(mapId), traffic, traffic)) {
       ReportRouteFailure(id, 7);
       return false;
     }
@@ -551,8 +554,14 @@ bool CNavigationService::EndRouteComputing(uint32 id) {
       if (altId != kNoRoute) DeleteRouteFromStore(altId);
   } else if (!hasRoute) {
     // A candidate the online service did not confirm: the guided route
-    // keeps no candidate.
-    table->SetRouteComparisonValue1(uint32(parent), -1);
+    // keeps no candidate, and one proposed before is withdrawn.
+    if (table->GetRouteComparisonValue1(uint32(parent)) >= 0) {
+      table->SetRouteComparisonValue1(uint32(parent), -1);
+      if (m_pNavigationListener) {
+        navservice::TCallOut call;
+        m_pNavigationListener->BetterRouteWithdrawn();
+      }
+    }
     TQ7_LOG(TQ7_LOG_ERROR, "### Better route not validated on server side");
     DeleteRouteFromStore(id);
   } else {
