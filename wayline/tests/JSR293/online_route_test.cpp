@@ -530,6 +530,64 @@ TEST_F(OnlineRouteTest, ABetterRouteRequestStartsOnTheGuidedRoutesLinkAhead) {
   scene().GetNavigationSys().SetRoutingObj(nullptr, CNavigationSys::kNoRoute, nullptr, 0xFFFFFFFFu);
 }
 
+// With traffic on the guided route's map, a better-route request carries
+// the guided route's time and traffic delay from the candidate's link to the
+// destination, and is not sent when even those cannot reach the listener's
+// minimum gain (60 s).
+TEST_F(OnlineRouteTest, ABetterRouteRequestCarriesTheGuidedRoutesTimeFromItsLink) {
+  Connect();
+  CNavigationService& nav = navigation();
+  ASSERT_TRUE(map->CreateTraffic());
+  const uint32 guided = AndorraRoute(nullptr, {{1.5218, 42.5063}, {1.5805, 42.5343}});
+  ASSERT_EQ(0, nav.RouteCalculation(guided, 0, 1, false, false));
+  ASSERT_TRUE(TickUntil([&] { return nav.GetRoute(guided) != nullptr && nav.GetStatus(guided) == 0; }));
+  CRoutingEngine* g = nav.GetRouteInstanceData(guided);
+  const int32 links = g->GetPathLinkSize();
+  ASSERT_GT(links, 1);
+  // Seconds from each link to the destination (links run from it).
+  std::vector<uint32> toEnd;
+  uint32 sum = 0;
+  for (int32 i = 0; i < links; ++i) toEnd.push_back(sum += g->GetPathLinkArray()[uint32(i)].m_nLinkTime);
+  ASSERT_GE(toEnd.back(), 60u);
+  ASSERT_LT(toEnd.front(), 60u);
+  int32 near = 0;
+  while (toEnd[uint32(near + 1)] < 60u) ++near;
+  scene().GetNavigationSys().SetRoutingObj(g, guided, &client(), kMapId);
+  wayline_test::NavigationRecorder listener;
+  nav.SetNavigationListener(&listener);
+  struct Case {
+    int32 start;
+    bool sent;
+  } cases[] = {{links - 1, true}, {near + 1, true}, {near, false}};
+  int32 requests = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    ASSERT_TRUE(online->Script("/route_terra6", "[" + OnlineServer::Reply(500, "") + "]"));
+    nav.GetRouteInstances()->Get(guided)->candidateStart = c.start;
+    ProgressRecorder progress;
+    const uint32 id = OffMapRoute(&progress);
+    nav.GetRouteInstances()->Get(id)->betterRouteParent = int32(guided);
+    if (!c.sent) {
+      EXPECT_EQ(17, nav.RouteCalculation(id, 0, 1, false, false));
+      EXPECT_EQ(requests, online->WaitRequests(requests + 1, 50));
+      continue;
+    }
+    EXPECT_EQ(0, nav.RouteCalculation(id, 0, 1, false, false));
+    ++requests;
+    ASSERT_EQ(requests, online->WaitRequests(requests));
+    if (std::system("command -v protoc >/dev/null 2>&1") == 0) {
+      const std::string raw = "\n" + DecodeRaw(online->Requests()[uint32(requests - 1)].body);
+      const std::string field = "19: " + std::to_string(toEnd[uint32(c.start)]);
+      EXPECT_NE(std::string::npos, raw.find("\n" + field + "\n")) << field << raw;
+      EXPECT_EQ(std::string::npos, raw.find("\n26: 4294967295\n")) << "the delay is known";
+    }
+    ASSERT_TRUE(TickUntil([&] { return progress.Count("NotifyComplete") == 1; }));
+  }
+  nav.SetNavigationListener(nullptr);
+  scene().GetNavigationSys().SetRoutingObj(nullptr, CNavigationSys::kNoRoute, nullptr, 0xFFFFFFFFu);
+  map->DestroyTraffic();
+}
+
 // A better-route candidate that ends without a route withdraws the
 // candidate the guided route had proposed, once, and goes.
 TEST_F(OnlineRouteTest, AnUnconfirmedCandidateWithdrawsTheProposedBetterRoute) {

@@ -32,6 +32,11 @@ using wayline_test::ProgressRecorder;
 
 class RoutingServiceTest : public RoutingServiceHost {
  protected:
+  // The two ends of the Andorra route, start first.
+  void AppendAndorraEnds(CLandmarkListImpl& landmarks) {
+    landmarks.Append(At(1.5218, 42.5063));
+    landmarks.Append(At(1.5805, 42.5343));
+  }
   // The traffic on, and guidance running along a calculated Andorra route:
   // its route id.
   uint32 GuideAlongAnAndorraRoute() {
@@ -181,8 +186,7 @@ TEST_F(RoutingServiceTest, ARequestComputesTheRouteWithItsAlternativesAndTheList
   CNavigationService& nav = navigation();
   ProgressRecorder progress;
   CLandmarkListImpl landmarks;
-  landmarks.Append(At(1.5218, 42.5063));
-  landmarks.Append(At(1.5805, 42.5343));
+  AppendAndorraEnds(landmarks);
   const uint32 refsBefore = MapRefs();
   const size_t logMark = log().lines.size();
   std::unique_ptr<CRouteListImpl> routes(new CRouteListImpl());
@@ -316,8 +320,7 @@ TEST_F(RoutingServiceTest, AFailedCalculationTakesItsAlternativesWithIt) {
   CNavigationService& nav = navigation();
   ProgressRecorder progress;
   CLandmarkListImpl landmarks;
-  landmarks.Append(At(1.5218, 42.5063));
-  landmarks.Append(At(1.5805, 42.5343));
+  AppendAndorraEnds(landmarks);
   const uint32 refsBefore = MapRefs();
   std::unique_ptr<CRouteListImpl> routes(new CRouteListImpl());
   ASSERT_EQ(0, nav.CalculateRoute(*routes, landmarks, preferences, &progress, 1));

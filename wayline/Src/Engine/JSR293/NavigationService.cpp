@@ -1,4 +1,7 @@
 #include "Engine/JSR293/NavigationService.h"
+
+#include <algorithm>
+
 #include "Engine/MapOverlay/Traffic/TrafficManager.h"
 
 #include "Engine/Camera/3DCamera.h"
@@ -504,10 +507,33 @@ bool CNavigationService::StartRouteCalculation_Online(uint32 id, CRoutingEngine*
       StopRouteInstance(id, 17, listener, true);
       return false;
     }
-    // The guided route's traffic delay from that link comes with the
-    // traffic routing data: unknown here, so no remaining time either.
-    if (traffic) traffic->ClearRoutingData();
-    params.listenerValue = GetBetterRouteMinTimeGain();
+    // The guided route's traffic delay and remaining time from that link
+    // (known only where its map has traffic); a candidate that cannot gain
+    // the listener's minimum even then is not asked for.
+    CRoutingEngine* guided = GetRouteInstanceData(uint32(parent));
+    // (the link BetterRouteStartLink gave: the candidate link index clamped
+    // to the guided route's last link)
+    const int32 index = std::min(routes->GetRouteComparisonValue2(uint32(parent)), guided->GetPathLinkSize() - 1);
+    uint32 delay = 0;
+    bool known = false;
+    if (traffic) {
+      tq7Api::IRouteListener* routeListener = GetRouteListener(uint32(parent));
+      const int32 lookAhead = routeListener ? routeListener->GetTrafficLookAhead() : 30;
+      known = ComputeRouteTrafficDelay(guided, uint32(parent), index, lookAhead, delay) == 0;
+      traffic->ClearRoutingData();
+    }
+    const int32 minGain = GetBetterRouteMinTimeGain();
+    if (known) {
+      uint64 remaining = 0;
+      for (int32 i = 0; i <= index; ++i) remaining += guided->GetPathLinkArray()[uint32(i)].m_nLinkTime;
+      params.remainingValue = uint32(remaining);
+      params.trafficValue = delay;
+      if (int64(remaining) + int64(delay) < int64(minGain)) {
+        StopRouteInstance(id, 17, listener, true);
+        return false;
+      }
+    }
+    params.listenerValue = minGain;
     params.linkValueA = start->m_nLinkOffset;
     params.linkValueB = start->m_nTileID;
     params.linkKind = (start->m_nLinkFlags & 2) ? 2 : 1;
