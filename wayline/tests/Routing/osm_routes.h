@@ -112,6 +112,7 @@ struct Searched {
   bool broken = false;     // a read failed or the path names a record the map lacks
   double metres = 0, longest = 0;
   double seconds = 0;  // the driven records at their km/h speeds
+  double units = 0;    // the drive priced as the search prices it (Router::SearchCost)
   std::vector<const osmmap::Record*> records;
 };
 
@@ -187,6 +188,10 @@ class Router {
     arr.clear();
     out.found = trellis ? engine->DoSearchPath_Trellis(0, arr, &w1, &w2) : engine->DoSearchPath_Original(0, arr, &w1, &w2);
     if (!out.found) return out;
+    const osmmap::EntryCost price = SearchCost();
+    const osmmap::Record* prev = nullptr;  // the record driven before
+    TLinkRoutingData data[2];              // this one's and the one before's
+    uint32 n = 0;                          // records driven so far
     // destination first: arr[size-1] is the start record, arr[0] the destination's
     for (uint32 i = arr.size(); i-- > 0;) {
       const osmmap::Record* r = map->Find(uint32(arr[i].m_nTileID), uint32(arr[i].m_nLinkOffset));
@@ -199,12 +204,47 @@ class Router {
       if (i + 1 == arr.size()) driven = (against == s1) ? 0 : r->length;  // leaving the start node
       else if (i == 0) driven = (against == s2) ? r->length : 0;          // arriving at the destination node
       out.metres += driven;
-      if (driven > 0) out.seconds += osmmap::RecordSeconds(*r, !against);
+      if (driven > 0) {
+        out.seconds += osmmap::RecordSeconds(*r, !against);
+        TLinkRoutingData& d = data[n % 2];
+        if (!engine->GetMapReader()->ReadLinkRouteData(&d, osmmap::RecordId(r->tile, r->offset), nullptr)) {
+          out.broken = true;
+          return out;
+        }
+        out.units += price(prev, n ? &data[(n + 1) % 2] : nullptr, *r, d, !against);
+        prev = r;
+        ++n;
+      }
       out.longest = std::max(out.longest, double(r->length));
       out.records.push_back(r);
     }
     out.broken = arr.size() < 2 || out.records.front() != r1 || out.records.back() != r2;
     return out;
+  }
+  // A record's price as the fastest bidirectional search for a car sets it,
+  // in its cost units (277.78 a second): its length at the engine's cost
+  // factor, the turn cost from the record driven before, and the ferry
+  // toll where a ferry is boarded.
+  osmmap::EntryCost SearchCost() const {
+    CRoutingEngine* e = engine;
+    return [e](const osmmap::Record* prev, const TLinkRoutingData* pd, const osmmap::Record&,
+               const TLinkRoutingData& nd, bool along) {
+      double c = double(TQ7RoundHalfAway(double(nd.nLength) * e->GetLinkCostFactor(nd, 1, 0, nullptr, along)));
+      if (!prev) return c;
+      c += e->GetTurnCost(nd, osmmap::RecordId(prev->tile, prev->offset), pd->uiLayer, 1, 1);
+      auto ferry = [](const TLinkRoutingData& d) { return (d.GetSpeedClass() & 0x0E) == 10; };
+      if (ferry(nd) && !ferry(*pd) && !pd->bIsUFLink) c += 240000;
+      return c;
+    };
+  }
+  // The cheapest drive at the search's prices (SearchCost), the records
+  // Search takes for the waypoints open to it.
+  bool Quickest(int64_t from, int64_t to, double* units) {
+    TWayPoint w;
+    const osmmap::Record *r1 = nullptr, *r2 = nullptr;
+    bool atStart = false;
+    return At(from, 0, &w, &r1, &atStart) && At(to, 1, &w, &r2, &atStart) &&
+           osmmap::CheapestBy(*map, *engine->GetMapReader(), from, to, SearchCost(), units, {r1, r2});
   }
   // The plain shortest drive over the records the map's reader decodes.
   bool Optimum(int64_t from, int64_t to, double* metres) {
