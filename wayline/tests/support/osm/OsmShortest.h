@@ -62,9 +62,11 @@ typedef std::function<double(const Record* prev, const TLinkRoutingData* pd, con
 // record and its direction; a record's cost is paid when it is entered);
 // -1 without one. Returns false when a read fails.
 // `waypointRecords`: records driven even when closed to cars (a search
-// drives its waypoints' own records).
+// drives its waypoints' own records). `arrive`: a cost paid on arriving at
+// `to` by a record.
 inline bool CheapestBy(const OsmMap& map, IRoadNetworkReader& reader, int64_t from, int64_t to, const EntryCost& price,
-                       double* out, const std::set<const Record*>& waypointRecords = {}) {
+                       double* out, const std::set<const Record*>& waypointRecords = {},
+                       const std::function<double(const Record& last, const TLinkRoutingData& d)>& arrive = {}) {
   const auto& recs = map.records;
   auto route = [&](const Record& r, TLinkRoutingData* d) {
     return reader.ReadLinkRouteData(d, RecordId(r.tile, r.offset), nullptr);
@@ -94,12 +96,16 @@ inline bool CheapestBy(const OsmMap& map, IRoadNetworkReader& reader, int64_t fr
   while (!queue.empty()) {
     auto [c0, state] = *queue.begin();
     queue.erase(queue.begin());
-    const Record& r = recs[state.first];
-    if ((state.second ? r.nodeB : r.nodeA) == to) {
+    if (state.first == recs.size()) {  // arrived
       *out = c0;
       return true;
     }
+    const Record& r = recs[state.first];
     if (!route(r, &d)) return false;
+    if ((state.second ? r.nodeB : r.nodeA) == to) {
+      push(recs.size(), true, c0 + (arrive ? arrive(r, d) : 0));
+      continue;
+    }
     for (const RecordKey& k : NamedAtEnd(d, state.second, r)) {
       const Record* n = map.Find(k.first, k.second);
       if (!n || !route(*n, &nd)) return false;
