@@ -204,9 +204,9 @@ class ILandmarkStore {
 class ILandmarkStoreListener {
  public:
   virtual ~ILandmarkStoreListener() {}
-  virtual void OnStoreChanged(int32 store, int32 landmark) = 0;
-  virtual void OnLandmarkChanged(int32 store, int32 item) = 0;
-  virtual void OnLandmarkRemoved(int32 store, int32 item) = 0;
+  virtual void OnLandmarkAdded(int32 store, int32 landmark) = 0;
+  virtual void OnStoreItemUpdated(int32 store, int32 item) = 0;
+  virtual void OnStoreItemRemoved(int32 store, int32 item) = 0;
   virtual void OnCategoryAdded(int32 store, int32 category) = 0;
   virtual void OnReserved1(int32, int32) {}
   virtual void OnReserved2(int32, int32) {}

@@ -439,7 +439,7 @@ TEST_F(ServicesManagerTest, AnAndorraRouteCompletesOnHostTicks) {
   uint32 id = 0;
   ASSERT_NO_FATAL_FAILURE(wayline_test::PlanAndorraRoute(nav, *m->GetEngine()->GetSceneMgr(), &route, id, false));
   CRoutingEngine* engine = nav.GetRouteInstanceData(id);
-  ASSERT_EQ(0, nav.RouteCalculation(id, 1, 1, false, false));
+  ASSERT_EQ(0, nav.RouteCalculation(id, 0, 1, false, false));
   ASSERT_TRUE(TickUntil([&] { return route.Count("NotifyComplete") == 1; }));
   EXPECT_EQ("NotifyStart 1", route.Lines().front());
   EXPECT_EQ("NotifyComplete 0", route.Lines().back());

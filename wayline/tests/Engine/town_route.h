@@ -62,7 +62,7 @@ class TownRouteHost : public Base {
     ASSERT_NE(nullptr, nav);
     wayline_test::ProgressRecorder progress;
     ASSERT_NO_FATAL_FAILURE(PlanTownRoute(*nav, this->scene(), mapId, points, &progress, id));
-    ASSERT_EQ(0, nav->RouteCalculation(id, 1, 1, false, false));
+    ASSERT_EQ(0, nav->RouteCalculation(id, 0, 1, false, false));
     ASSERT_TRUE(this->TickUntil([&] { return progress.Count("NotifyComplete") > 0; }));
     ASSERT_EQ(0, progress.Calls().back().a) << "the route's calculation";
     // the recorder goes with this call

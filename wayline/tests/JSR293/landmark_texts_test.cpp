@@ -7,6 +7,8 @@
 #include "Engine/JSR293/LandmarkTexts.h"
 #include "Engine/JSR293/Landmarks/LandmarkStore.h"
 #include "SearchSys/inc/Routing/PRWaypoints.h"
+#include "Engine/ApiImpl/Values/GeographicAreas.h"
+#include "support/generated_icons.h"
 #include "support/service_host.h"
 
 namespace jsr_test {
@@ -92,6 +94,33 @@ TEST_F(LandmarkTextsTest, AWaypointTakesTheLandmarksFieldsIconPositionAndPropert
   back.SetId(9);
   FillLandmarkFromWaypoint(back, w, false);
   EXPECT_EQ(0, back.GetId()) << "no number in field 4";
+}
+
+TEST_F(LandmarkTextsTest, AWaypointsLandmarkTakesTheIconTheDatabaseKnowsAndTheAreaOfItsPoint) {
+  wayline_test::GeneratedIcons icons({6019});
+  ASSERT_TRUE(icons.ok);
+  struct Case {
+    int32 waypointIcon, expectedIcon;
+    vec2i at;
+  } cases[] = {
+      {6019, 6019, {150000, 4250700}},
+      {6020, -1, {-150001, -4250700}},  // not in the database: the landmark keeps none
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.waypointIcon);
+    CBaseWaypoint w;
+    w.SetIconId(c.waypointIcon);
+    w.SetPosition(c.at);
+    w.SetText(0, W("Casa"));
+    CJSRLandmark l;
+    EXPECT_TRUE(FillLandmarkFromWaypoint(l, w, false));
+    EXPECT_EQ(c.expectedIcon, l.GetIconId());
+    const tq7ApiImpl::TRectangleGeographicArea area(l.GetArea());
+    EXPECT_DOUBLE_EQ(c.at.y / 100000.0, area.TopLeft().GetLatitude());
+    EXPECT_DOUBLE_EQ(c.at.x / 100000.0, area.TopLeft().GetLongitude());
+    EXPECT_DOUBLE_EQ((c.at.y + 1) / 100000.0, area.BottomRight().GetLatitude());
+    EXPECT_DOUBLE_EQ((c.at.x + 1) / 100000.0, area.BottomRight().GetLongitude());
+  }
 }
 
 TEST_F(LandmarkTextsTest, AddressFieldsJoinWithoutRepeatsBlanksOrATrailingSeparator) {

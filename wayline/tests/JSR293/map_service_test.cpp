@@ -742,7 +742,7 @@ TEST_F(MapServiceTest, LandmarkStoreEventsRedrawOnlyWhatTheServiceShows) {
   stores.Notify(shown, 1, 55);
   EXPECT_EQ(3u, b->GetViewState().redrawMask);
   EXPECT_TRUE(b->GetViewState().redraw);
-  EXPECT_EQ((std::vector<std::string>{"OnLandmarkChanged 117440512"}), other.Lines());
+  EXPECT_EQ((std::vector<std::string>{"OnStoreItemUpdated 117440512"}), other.Lines());
   // A service without a context ignores it.
   EXPECT_FALSE(c->GetViewState().redraw);
   // A store the manager does not know refreshes nothing anywhere.

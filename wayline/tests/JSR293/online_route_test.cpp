@@ -392,7 +392,7 @@ TEST_F(OnlineRouteTest, AnOfflineFailureIsRetriedOnlineWhenItsCodeAllowsIt) {
     CRoutingEngine* routing = nav.GetRouteInstanceData(id);
     routing->GetWaypoints()->SetChanged(false);
     ASSERT_TRUE(nav.AreWaypointsInMap(id));
-    EXPECT_EQ(0, nav.RouteCalculation(id, 1, 1, c.reRoute, false));
+    EXPECT_EQ(0, nav.RouteCalculation(id, 0, 1, c.reRoute, false));
     Tick();  // started: no route at once, no worker
     ASSERT_EQ(2, nav.GetStatus(id));
     ASSERT_FALSE(routing->HasThread());
@@ -427,7 +427,7 @@ TEST_F(OnlineRouteTest, RoadblocksOnTheRouteTravelInTheOnlineRequest) {
   CNavigationService& nav = navigation();
   ProgressRecorder offline;
   const uint32 first = AndorraRoute(&offline, {{1.5218, 42.5063}, {1.5805, 42.5343}});
-  EXPECT_EQ(0, nav.RouteCalculation(first, 1, 1, false, false));
+  EXPECT_EQ(0, nav.RouteCalculation(first, 0, 1, false, false));
   ASSERT_TRUE(TickUntil([&] { return offline.Count("NotifyComplete") == 1; }));
   Tick();
   CRoutingEngine* routed = nav.GetRouteInstanceData(first);
@@ -469,7 +469,7 @@ TEST_F(OnlineRouteTest, RoadblocksOnTheRouteTravelInTheOnlineRequest) {
   ASSERT_TRUE(online->Script("/route_terra6", "[" + OnlineServer::Reply(200, RouteReplyBytes()) + "]"));
   ProgressRecorder progress;
   const uint32 id = OffMapRoute(&progress);
-  EXPECT_EQ(0, nav.RouteCalculation(id, 1, 1, false, false));
+  EXPECT_EQ(0, nav.RouteCalculation(id, 0, 1, false, false));
   ASSERT_EQ(1, online->WaitRequests(1));
   const std::string body = online->Requests()[0].body;
   EXPECT_NE(std::string::npos, body.find(expected)) << want.size() << " links";
@@ -481,7 +481,7 @@ TEST_F(OnlineRouteTest, RoadblocksOnTheRouteTravelInTheOnlineRequest) {
   ASSERT_TRUE(online->Script("/route_terra6", "[" + OnlineServer::Reply(200, RouteReplyBytes()) + "]"));
   ProgressRecorder again;
   const uint32 next = OffMapRoute(&again);
-  EXPECT_EQ(0, nav.RouteCalculation(next, 1, 1, false, false));
+  EXPECT_EQ(0, nav.RouteCalculation(next, 0, 1, false, false));
   ASSERT_EQ(1, online->WaitRequests(1));
   EXPECT_EQ(std::string::npos, online->Requests()[0].body.find(expected.substr(0, 8)));
   ASSERT_TRUE(TickUntil([&] { return again.Count("NotifyComplete") > 0; }, 5000));
@@ -528,6 +528,86 @@ TEST_F(OnlineRouteTest, ABetterRouteRequestStartsOnTheGuidedRoutesLinkAhead) {
   }
   nav.SetNavigationListener(nullptr);
   scene().GetNavigationSys().SetRoutingObj(nullptr, CNavigationSys::kNoRoute, nullptr, 0xFFFFFFFFu);
+}
+
+// With traffic on the guided route's map, a better-route request carries
+// the guided route's time and traffic delay from the candidate's link to the
+// destination, and is not sent when even those cannot reach the listener's
+// minimum gain (60 s).
+TEST_F(OnlineRouteTest, ABetterRouteRequestCarriesTheGuidedRoutesTimeFromItsLink) {
+  Connect();
+  CNavigationService& nav = navigation();
+  ASSERT_TRUE(map->CreateTraffic());
+  const uint32 guided = AndorraRoute(nullptr, {{1.5218, 42.5063}, {1.5805, 42.5343}});
+  ASSERT_EQ(0, nav.RouteCalculation(guided, 0, 1, false, false));
+  ASSERT_TRUE(TickUntil([&] { return nav.GetRoute(guided) != nullptr && nav.GetStatus(guided) == 0; }));
+  CRoutingEngine* g = nav.GetRouteInstanceData(guided);
+  const int32 links = g->GetPathLinkSize();
+  ASSERT_GT(links, 1);
+  // Seconds from each link to the destination (links run from it).
+  std::vector<uint32> toEnd;
+  uint32 sum = 0;
+  for (int32 i = 0; i < links; ++i) toEnd.push_back(sum += g->GetPathLinkArray()[uint32(i)].m_nLinkTime);
+  ASSERT_GE(toEnd.back(), 60u);
+  ASSERT_LT(toEnd.front(), 60u);
+  int32 near = 0;
+  while (toEnd[uint32(near + 1)] < 60u) ++near;
+  scene().GetNavigationSys().SetRoutingObj(g, guided, &client(), kMapId);
+  wayline_test::NavigationRecorder listener;
+  nav.SetNavigationListener(&listener);
+  struct Case {
+    int32 start;
+    bool sent;
+  } cases[] = {{links - 1, true}, {near + 1, true}, {near, false}};
+  int32 requests = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    ASSERT_TRUE(online->Script("/route_terra6", "[" + OnlineServer::Reply(500, "") + "]"));
+    nav.GetRouteInstances()->Get(guided)->candidateStart = c.start;
+    ProgressRecorder progress;
+    const uint32 id = OffMapRoute(&progress);
+    nav.GetRouteInstances()->Get(id)->betterRouteParent = int32(guided);
+    if (!c.sent) {
+      EXPECT_EQ(17, nav.RouteCalculation(id, 0, 1, false, false));
+      EXPECT_EQ(requests, online->WaitRequests(requests + 1, 50));
+      continue;
+    }
+    EXPECT_EQ(0, nav.RouteCalculation(id, 0, 1, false, false));
+    ++requests;
+    ASSERT_EQ(requests, online->WaitRequests(requests));
+    if (std::system("command -v protoc >/dev/null 2>&1") == 0) {
+      const std::string raw = "\n" + DecodeRaw(online->Requests()[uint32(requests - 1)].body);
+      const std::string field = "19: " + std::to_string(toEnd[uint32(c.start)]);
+      EXPECT_NE(std::string::npos, raw.find("\n" + field + "\n")) << field << raw;
+      EXPECT_EQ(std::string::npos, raw.find("\n26: 4294967295\n")) << "the delay is known";
+    }
+    ASSERT_TRUE(TickUntil([&] { return progress.Count("NotifyComplete") == 1; }));
+  }
+  nav.SetNavigationListener(nullptr);
+  scene().GetNavigationSys().SetRoutingObj(nullptr, CNavigationSys::kNoRoute, nullptr, 0xFFFFFFFFu);
+  map->DestroyTraffic();
+}
+
+// A better-route candidate that ends without a route withdraws the
+// candidate the guided route had proposed, once, and goes.
+TEST_F(OnlineRouteTest, AnUnconfirmedCandidateWithdrawsTheProposedBetterRoute) {
+  CNavigationService& nav = navigation();
+  const uint32 guided = AndorraRoute(nullptr, {{1.5218, 42.5063}, {1.5805, 42.5343}});
+  const uint32 proposed = AndorraRoute(nullptr, {{1.5218, 42.5063}, {1.5805, 42.5343}});
+  wayline_test::NavigationRecorder listener;
+  nav.SetNavigationListener(&listener);
+  for (const bool hadProposal : {true, false}) {
+    SCOPED_TRACE(hadProposal);
+    nav.GetRouteInstances()->Get(guided)->candidate = hadProposal ? int32(proposed) : -1;
+    const uint32 id = AndorraRoute(nullptr, {{1.5218, 42.5063}, {1.5805, 42.5343}});
+    nav.GetRouteInstances()->Get(id)->betterRouteParent = int32(guided);
+    ASSERT_FALSE(nav.GetRouteInstanceData(id)->IsRouteAvailable(false));
+    EXPECT_TRUE(nav.EndRouteComputing(id));
+    EXPECT_EQ(nullptr, nav.GetRouteInstances()->Find(id));
+    EXPECT_EQ(-1, nav.GetRouteInstances()->GetRouteComparisonValue1(guided));
+    EXPECT_EQ(1u, listener.Count("BetterRouteWithdrawn"));
+  }
+  nav.SetNavigationListener(nullptr);
 }
 
 // A tiles download the online map service refused as busy (-10) is asked

@@ -63,7 +63,7 @@ TEST_F(RegionInstallTest, ARegionFileAloneIsUnpackedIntoTheOnlineFolderAndRoutes
   ProgressRecorder progress;
   const uint32 id = AndorraRoute(&progress, {{1.5218, 42.5063}, {1.5805, 42.5343}});
   ASSERT_TRUE(nav.AreWaypointsInMap(id));
-  EXPECT_EQ(0, nav.RouteCalculation(id, 1, 1, false, false));
+  EXPECT_EQ(0, nav.RouteCalculation(id, 0, 1, false, false));
   ASSERT_TRUE(TickUntil([&] { return progress.Count("NotifyComplete") == 1; }));
   EXPECT_EQ("NotifyComplete 0", progress.Lines().back());
   CRoutingEngine* engine = nav.GetRouteInstanceData(id);
@@ -91,7 +91,7 @@ TEST_F(RouteCalculationTest, AnAndorraRouteRunsOfflineOnTheRoutingWorker) {
   ASSERT_EQ(1u, id);
   ASSERT_TRUE(nav.AreWaypointsInMap(id));
   const auto started = std::chrono::steady_clock::now();
-  EXPECT_EQ(0, nav.RouteCalculation(id, 1, 1, false, false));
+  EXPECT_EQ(0, nav.RouteCalculation(id, 0, 1, false, false));
   EXPECT_EQ(1u, server->GetQueuedCount());
   EXPECT_EQ(0, nav.GetStatus(id)) << "queued by the command, not started";
   Tick();  // the server's step takes it and starts the worker
@@ -154,7 +154,7 @@ TEST_F(RouteCalculationTest, TheMapsFileCachesGrowForARunAndComeBackAfterIt) {
   ASSERT_NE(nullptr, maps.GetMainCache());
   const uint32 between = maps.GetMainCache()->GetMemorySize();
   const size_t from = log().lines.size();
-  EXPECT_EQ(0, nav.RouteCalculation(id, 1, 1, false, false));
+  EXPECT_EQ(0, nav.RouteCalculation(id, 0, 1, false, false));
   Tick();
   ASSERT_TRUE(TickUntil([&] { return progress.Count("NotifyComplete") == 1; }));
   // grown at the start of the run, back to the size between runs at its end
@@ -170,6 +170,50 @@ TEST_F(RouteCalculationTest, TheMapsFileCachesGrowForARunAndComeBackAfterIt) {
   EXPECT_EQ(long(between), mains[1]);
   EXPECT_EQ(between, maps.GetMainCache()->GetMemorySize());
   EXPECT_EQ(0u, nav.GetRouteInstanceData(id)->GetError());
+}
+
+TEST_F(RouteCalculationTest, AGuidanceRecalculationNeedsTheVehicleOnTheMap) {
+  CNavigationService& nav = navigation();
+  ProgressRecorder progress;
+  // The waypoints lie on the map; the vehicle has no position on it.
+  const uint32 id = AndorraRoute(&progress, {{1.5218, 42.5063}, {1.5805, 42.5343}});
+  nav.GetRouteInstances()->SetRouteCalculationMode(id, 1);
+  EXPECT_FALSE(nav.AreWaypointsInMap(id));
+  nav.GetRouteInstances()->SetRouteCalculationMode(id, 0);
+  EXPECT_TRUE(nav.AreWaypointsInMap(id));
+  // Without the online service the guidance computation cannot go anywhere.
+  EXPECT_EQ(17, nav.RouteCalculation(id, 1, 1, false, true));
+  EXPECT_EQ(0u, server->GetQueuedCount());
+  EXPECT_EQ((std::vector<std::string>{"NotifyComplete -25"}), progress.Lines());
+  EXPECT_EQ(0, nav.RouteCalculation(id, 0, 1, false, true));
+  EXPECT_EQ(1u, server->GetQueuedCount());
+}
+
+TEST_F(RouteCalculationTest, WhileARouteIsCalculatedAgainItsDrawingKeepsTheOldLinks) {
+  CNavigationService& nav = navigation();
+  ProgressRecorder progress;
+  const uint32 id = AndorraRoute(&progress, {{1.5218, 42.5063}, {1.5805, 42.5343}});
+  ASSERT_EQ(0, nav.RouteCalculation(id, 0, 1, false, false));
+  ASSERT_TRUE(TickUntil([&] { return progress.Count("NotifyComplete") == 1; }));
+  Tick();
+  CRoutingEngine* engine = nav.GetRouteInstanceData(id);
+  ASSERT_NE(nullptr, engine);
+  uint32 shown[] = {id};
+  ASSERT_TRUE(nav.SyncRouteDrawings(shown, 1, false));
+  CRouteDrawingData* drawing = nav.GetRoute(id);
+  ASSERT_NE(nullptr, drawing);
+  ASSERT_EQ(&engine->GetPathLinkArray(), drawing->GetPathLinks());
+  const size_t links = engine->GetPathLinkArray().size();
+  ASSERT_GT(links, 10u);
+  ASSERT_EQ(0, nav.RouteCalculation(id, 0, 1, false, false));
+  Tick();  // the worker starts on the engine's own links
+  ASSERT_NE(nullptr, drawing->GetPathLinks());
+  EXPECT_NE(&engine->GetPathLinkArray(), drawing->GetPathLinks());
+  EXPECT_EQ(links, drawing->GetPathLinks()->size());
+  ASSERT_TRUE(TickUntil([&] { return progress.Count("NotifyComplete") == 2; }));
+  Tick();
+  ASSERT_EQ(drawing, nav.GetRoute(id));
+  EXPECT_EQ(&engine->GetPathLinkArray(), drawing->GetPathLinks()) << "the new route is drawn from the engine again";
 }
 
 TEST_F(RouteCalculationTest, ReportedRequestsGetNoStartAndARefusedQueueFailsWith7) {
@@ -257,7 +301,7 @@ TEST_F(RouteCalculationTest, TheProgressStepIsFivePercentForVariant32AndOneOther
     CNavigationService& nav = navigation();
     ProgressRecorder progress;
     const uint32 id = AndorraRoute(&progress, {{1.5218, 42.5063}, {1.5805, 42.5343}});
-    ASSERT_EQ(0, nav.RouteCalculation(id, 1, 1, false, false));  // NotifyStart, 0 %
+    ASSERT_EQ(0, nav.RouteCalculation(id, 0, 1, false, false));  // NotifyStart, 0 %
     TRouteInstanceRecord* r = nav.GetRouteInstances()->Get(id);
     ASSERT_NE(nullptr, r);
     CRoutingEngine* real = r->routingEngine;

@@ -32,6 +32,11 @@ using wayline_test::ProgressRecorder;
 
 class RoutingServiceTest : public RoutingServiceHost {
  protected:
+  // The two ends of the Andorra route, start first.
+  void AppendAndorraEnds(CLandmarkListImpl& landmarks) {
+    landmarks.Append(At(1.5218, 42.5063));
+    landmarks.Append(At(1.5805, 42.5343));
+  }
   // The traffic on, and guidance running along a calculated Andorra route:
   // its route id.
   uint32 GuideAlongAnAndorraRoute() {
@@ -181,8 +186,7 @@ TEST_F(RoutingServiceTest, ARequestComputesTheRouteWithItsAlternativesAndTheList
   CNavigationService& nav = navigation();
   ProgressRecorder progress;
   CLandmarkListImpl landmarks;
-  landmarks.Append(At(1.5218, 42.5063));
-  landmarks.Append(At(1.5805, 42.5343));
+  AppendAndorraEnds(landmarks);
   const uint32 refsBefore = MapRefs();
   const size_t logMark = log().lines.size();
   std::unique_ptr<CRouteListImpl> routes(new CRouteListImpl());
@@ -310,6 +314,21 @@ TEST_F(RoutingServiceTest, RequestsThatCannotStartLeaveNothingBehind) {
   EXPECT_EQ(-14, nav.CalculateRoute(routes, failing, preferences, &progress, 1));
   EXPECT_EQ((std::vector<std::string>{"NotifyStart 1", "NotifyComplete -14"}), progress.Lines());
   EXPECT_EQ(0u, Instances());
+}
+
+TEST_F(RoutingServiceTest, AFailedCalculationTakesItsAlternativesWithIt) {
+  CNavigationService& nav = navigation();
+  ProgressRecorder progress;
+  CLandmarkListImpl landmarks;
+  AppendAndorraEnds(landmarks);
+  const uint32 refsBefore = MapRefs();
+  std::unique_ptr<CRouteListImpl> routes(new CRouteListImpl());
+  ASSERT_EQ(0, nav.CalculateRoute(*routes, landmarks, preferences, &progress, 1));
+  ASSERT_EQ(3u, Instances());
+  const uint32 mainId = nav.GetRouteInstances()->GetNewestId() - 2;
+  nav.ReportRouteFailure(mainId, 4);
+  EXPECT_EQ(0u, Instances()) << "the main route and both alternatives";
+  EXPECT_EQ(refsBefore, MapRefs());
 }
 
 TEST_F(RoutingServiceTest, ThreeLandmarksAndInternalRequestsGetNoAlternatives) {
@@ -836,11 +855,12 @@ TEST_F(RoutingServiceTest, TheTrafficOfACompletedRouteIsCheckedHalfASecondLater)
 
 // A simulation's computation ends with the trip tour on the new route's
 // drawing, a guidance computation with guidance switched on; a computation
-// for the interface does neither.
+// for the interface does neither. (A recalculation, mode 1, needs the
+// vehicle on the map: AGuidanceRecalculationNeedsTheVehicleOnTheMap.)
 TEST_F(RoutingServiceTest, ASimulationsRouteGetsTheTripTourAndAGuidanceRouteSwitchesGuidanceOn) {
   CNavigationService& nav = navigation();
   CNavigationSys& guidance = scene().GetNavigationSys();
-  for (int32 mode : {0, 2, 1}) {
+  for (int32 mode : {0, 2}) {
     SCOPED_TRACE(mode);
     const uint32 id = AndorraRoute(nullptr, {{1.5218, 42.5063}, {1.5805, 42.5343}});
     guidance.SetRoutingObj(nav.GetRouteInstanceData(id), id, &client(), kMapId);

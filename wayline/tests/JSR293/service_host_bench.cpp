@@ -267,7 +267,7 @@ void BM_RedrawWithoutContext(benchmark::State& state) {
   h.MakeResourceFiles();
   CMapService* s = h.client().CreateMapService(nullptr);
   if (!s) state.SkipWithError("no map service");
-  for (auto _ : state) s->OnStoreChanged(1, 2);
+  for (auto _ : state) s->OnLandmarkAdded(1, 2);
   h.Finish();
 }
 BENCHMARK(BM_RedrawWithoutContext);
@@ -275,7 +275,7 @@ BENCHMARK(BM_RedrawWithoutContext);
 void BM_RedrawWithSwitch(benchmark::State& state) {
   TwoViews v;
   if (!v.Make()) state.SkipWithError("no map services");
-  for (auto _ : state) v.b->OnStoreChanged(1, 2);
+  for (auto _ : state) v.b->OnLandmarkAdded(1, 2);
 }
 BENCHMARK(BM_RedrawWithSwitch);
 

@@ -32,9 +32,9 @@ using wayline_test::Text;
 
 class Listener : public tq7Api::ILandmarkStoreListener, public wayline_test::CallRecorder {
  public:
-  void OnStoreChanged(int32 s, int32 l) override { Add("added", s, l); }
-  void OnLandmarkChanged(int32 s, int32 i) override { Add("updated", s, i); }
-  void OnLandmarkRemoved(int32 s, int32 i) override { Add("removed", s, i); }
+  void OnLandmarkAdded(int32 s, int32 l) override { Add("added", s, l); }
+  void OnStoreItemUpdated(int32 s, int32 i) override { Add("updated", s, i); }
+  void OnStoreItemRemoved(int32 s, int32 i) override { Add("removed", s, i); }
   void OnCategoryAdded(int32 s, int32 c) override { Add("category", s, c); }
   void OnStoreAdded(int32 s) override { Add("store added", s); }
   void OnStoreRemoved(int32 s) override { Add("store removed", s); }

@@ -753,18 +753,22 @@ TEST_F(OsmRouteTest, FastestTakesTheMotorwayShortestTheStreet) {
 }
 
 // The fastest routes of the bidirectional search across Andorra (the
-// benchmark's 200 seeded pairs) against the plain quickest drive at the
-// records' km/h speeds: the median within 1 % of its time, nineteen in
-// twenty within 6 % and every one within 10 %. What separates them is the
-// search's turn costs (2 to 20 s a junction), which the plain search does
-// not know: without them every route was within 1 %. Costed by one speed
-// for every road, the median was 2 % over.
+// benchmark's 200 seeded pairs) against two plain searches. At the search's
+// own prices (the same speeds, the same turn costs in driving order): never
+// cheaper than the search (it is the optimum) and every route within 5 %
+// (the destination side prices each turn from the link it walks back from
+// onto the one before it, the mirror of the manoeuvre driven, which leaves
+// three routes 4 % over; priced in driving order every route was within
+// 0.1 %). At the records' km/h speeds alone: the median within 1 % of its
+// time, nineteen in twenty within 6 % and every one within 10 % (the turn
+// costs, 2 to 20 s a junction, are unknown to it; costed by one speed for
+// every road, the median was 2 % over).
 TEST_F(OsmRouteTest, FastestRoutesFollowTheRoadsSpeeds) {
   const ExtractMap& a = ExtractMap::Get("andorra.osm.pbf");
   Open(a);
   const osmmap::OsmMap& m = *a.map;
   router.engine->SetRouteType(0, 0);
-  std::vector<double> ratios;
+  std::vector<double> ratios, pricedRatios;
   for (const auto& p : SeededPairs(m, 100, 200)) {
     SCOPED_TRACE(testing::Message() << "node " << p.first << " to node " << p.second);
     double quickest = -1;
@@ -773,16 +777,26 @@ TEST_F(OsmRouteTest, FastestRoutesFollowTheRoadsSpeeds) {
     if (got.oneRecord || !got.found || quickest <= 0) continue;
     EXPECT_LE(got.seconds, quickest * 1.10) << got.metres << " m";
     ratios.push_back(got.seconds / quickest);
+    double priced = -1;
+    ASSERT_TRUE(router.Quickest(p.first, p.second, &priced));
+    ASSERT_GT(priced, 0);
+    EXPECT_GE(got.units, priced * 0.9999) << "the reference at the search's prices is no optimum";
+    EXPECT_LE(got.units, priced * 1.05) << got.metres << " m";
+    pricedRatios.push_back(got.units / priced);
   }
   ASSERT_GT(ratios.size(), 180u);
-  std::sort(ratios.begin(), ratios.end());
-  const double median = ratios[ratios.size() / 2], p95 = ratios[ratios.size() * 95 / 100];
+  auto report = [](const char* what, std::vector<double> r) {
+    std::sort(r.begin(), r.end());
+    uint32 within2 = 0, over = 0;
+    for (double x : r) within2 += x <= 1.02, over += x > 1.0001;
+    std::printf("andorra fastest %s: %zu routes, %u within 2 %%, %u over, median %.4f, p95 %.4f, largest %.4f\n", what,
+                r.size(), within2, over, r[r.size() / 2], r[r.size() * 95 / 100], r.back());
+    return std::make_pair(r[r.size() / 2], r[r.size() * 95 / 100]);
+  };
+  const auto [median, p95] = report("against km/h alone", ratios);
   EXPECT_LE(median, 1.01);
   EXPECT_LE(p95, 1.06);
-  uint32 within2 = 0;
-  for (double r : ratios) within2 += r <= 1.02;
-  std::printf("andorra fastest: %zu routes, %u within 2 %%, median %.4f, p95 %.4f, largest %.4f\n", ratios.size(),
-              within2, median, p95, ratios.back());
+  report("against the search's prices", pricedRatios);
 }
 
 // Ways closed to cars (access=private or no, motor_vehicle=no) carry no car

@@ -112,6 +112,7 @@ struct Searched {
   bool broken = false;     // a read failed or the path names a record the map lacks
   double metres = 0, longest = 0;
   double seconds = 0;  // the driven records at their km/h speeds
+  double units = 0;    // the drive priced as the search prices it (Router::SearchCost)
   std::vector<const osmmap::Record*> records;
 };
 
@@ -187,10 +188,14 @@ class Router {
     arr.clear();
     out.found = trellis ? engine->DoSearchPath_Trellis(0, arr, &w1, &w2) : engine->DoSearchPath_Original(0, arr, &w1, &w2);
     if (!out.found) return out;
+    const osmmap::EntryCost price = SearchCost();
+    const osmmap::Record* prev = nullptr;  // the record before on the path
+    TLinkRoutingData data[2];              // this one's and the one before's
     // destination first: arr[size-1] is the start record, arr[0] the destination's
     for (uint32 i = arr.size(); i-- > 0;) {
       const osmmap::Record* r = map->Find(uint32(arr[i].m_nTileID), uint32(arr[i].m_nLinkOffset));
-      if (!r) {
+      TLinkRoutingData& d = data[i % 2];
+      if (!r || !engine->GetMapReader()->ReadLinkRouteData(&d, osmmap::RecordId(r->tile, r->offset), nullptr)) {
         out.broken = true;
         return out;
       }
@@ -199,12 +204,66 @@ class Router {
       if (i + 1 == arr.size()) driven = (against == s1) ? 0 : r->length;  // leaving the start node
       else if (i == 0) driven = (against == s2) ? r->length : 0;          // arriving at the destination node
       out.metres += driven;
-      if (driven > 0) out.seconds += osmmap::RecordSeconds(*r, !against);
+      // The search prices a start node left by another record as a turn
+      // from the start record, and a destination node reached by another
+      // record as a turn onto the destination record.
+      const TLinkRoutingData* pd = prev ? &data[(i + 1) % 2] : nullptr;
+      if (driven > 0) {
+        out.seconds += osmmap::RecordSeconds(*r, !against);
+        out.units += price(prev, pd, *r, d, !against);
+      } else if (i == 0 && prev) {
+        out.units += engine->GetTurnCost(d, osmmap::RecordId(prev->tile, prev->offset), pd->uiLayer, 1, 1);
+      }
+      prev = r;
       out.longest = std::max(out.longest, double(r->length));
       out.records.push_back(r);
     }
     out.broken = arr.size() < 2 || out.records.front() != r1 || out.records.back() != r2;
     return out;
+  }
+  // A record's price as the fastest bidirectional search for a car sets it,
+  // in its cost units (277.78 a second): its length at the engine's cost
+  // factor, the turn cost from the record driven before, and the ferry
+  // toll where a ferry is boarded.
+  osmmap::EntryCost SearchCost() const {
+    CRoutingEngine* e = engine;
+    return [e](const osmmap::Record* prev, const TLinkRoutingData* pd, const osmmap::Record&,
+               const TLinkRoutingData& nd, bool along) {
+      double c = double(TQ7RoundHalfAway(double(nd.nLength) * e->GetLinkCostFactor(nd, 1, 0, nullptr, along)));
+      if (!prev) return c;
+      c += e->GetTurnCost(nd, osmmap::RecordId(prev->tile, prev->offset), pd->uiLayer, 1, 1);
+      auto ferry = [](const TLinkRoutingData& d) { return (d.GetSpeedClass() & 0x0E) == 10; };
+      if (ferry(nd) && !ferry(*pd) && !pd->bIsUFLink) c += 240000;
+      return c;
+    };
+  }
+  // The cheapest drive at the search's prices (SearchCost), the records
+  // Search takes for the waypoints open to it, priced as Search prices its
+  // route (a node left or reached by another record than the waypoint's
+  // turns from or onto the waypoint's record).
+  bool Quickest(int64_t from, int64_t to, double* units) {
+    TWayPoint w;
+    const osmmap::Record *r1 = nullptr, *r2 = nullptr;
+    bool atStart = false;
+    if (!At(from, 0, &w, &r1, &atStart) || !At(to, 1, &w, &r2, &atStart)) return false;
+    TLinkRoutingData d1, d2;
+    auto* reader = engine->GetMapReader();
+    if (!reader->ReadLinkRouteData(&d1, osmmap::RecordId(r1->tile, r1->offset), nullptr) ||
+        !reader->ReadLinkRouteData(&d2, osmmap::RecordId(r2->tile, r2->offset), nullptr))
+      return false;
+    const osmmap::EntryCost price = SearchCost();
+    CRoutingEngine* e = engine;
+    return osmmap::CheapestBy(
+        *map, *reader, from, to,
+        [&](const osmmap::Record* prev, const TLinkRoutingData* pd, const osmmap::Record& n,
+            const TLinkRoutingData& nd, bool along) {
+          if (!prev && &n != r1) return price(r1, &d1, n, nd, along);
+          return price(prev, pd, n, nd, along);
+        },
+        units, {r1, r2},
+        [&](const osmmap::Record& last, const TLinkRoutingData& d) {
+          return &last == r2 ? 0.0 : double(e->GetTurnCost(d2, osmmap::RecordId(last.tile, last.offset), d.uiLayer, 1, 1));
+        });
   }
   // The plain shortest drive over the records the map's reader decodes.
   bool Optimum(int64_t from, int64_t to, double* metres) {

@@ -110,7 +110,7 @@ class OnlineSearchObjectsTest : public wayline_test::ProductHost {
     ASSERT_NE(nullptr, apiimpl_test::WriteAndorraMap(*Manager(), true));
     CNavigationService& nav = *Manager()->GetJSRServer()->GetClient()->GetNavigationService(true);
     ASSERT_NO_FATAL_FAILURE(wayline_test::PlanAndorraRoute(nav, *engine->GetSceneMgr(), &routeListener, id));
-    ASSERT_EQ(0, nav.RouteCalculation(id, 1, 1, false, false));
+    ASSERT_EQ(0, nav.RouteCalculation(id, 0, 1, false, false));
     ASSERT_TRUE(TickUntil([&] { return routeListener.Count("NotifyComplete") == 1; }));
     ASSERT_TRUE(nav.GetRouteInstanceData(id)->IsRouteAvailable(false));
   }

@@ -259,7 +259,7 @@ TEST_F(SearchObjectsTest, ASearchAlongACalculatedRouteFindsPlacesOnIt) {
   const tq7ApiImpl::CRouteImpl route(&nav, id);
   EXPECT_EQ(-7, search->SearchAlongRoute(&list, &listener, &route, &text, prefs, 1));
   EXPECT_EQ(-1, search->SearchAlongRoute(&list, &listener, &route, &text, nullptr, 1));
-  ASSERT_EQ(0, nav.RouteCalculation(id, 1, 1, false, false));
+  ASSERT_EQ(0, nav.RouteCalculation(id, 0, 1, false, false));
   ASSERT_TRUE(TickUntil([&] { return routeListener.Count("NotifyComplete") == 1; }));
   ASSERT_TRUE(engine->IsRouteAvailable(false));
   // The matched waypoints name their parishes as the map names them,

@@ -123,7 +123,7 @@ class DriveFixture : public jsr_test::AndorraHost {
       w.SetPosition(vec2i(p.first, p.second));
       if (!engine->GetWaypoints()->InsertWaypoint(w, index++, true)) return false;
     }
-    bool ok = nav.AreWaypointsInMap(id) && nav.RouteCalculation(id, 1, 1, false, false) == 0 &&
+    bool ok = nav.AreWaypointsInMap(id) && nav.RouteCalculation(id, 0, 1, false, false) == 0 &&
               TickUntil([&] { return progress.Count("NotifyComplete") == 1; }) &&
               progress.Lines().back() == "NotifyComplete 0" && engine->IsRouteAvailable(false);
     if (ok) ok = Extract(*engine, out);

@@ -233,9 +233,9 @@ class MapServiceRecorder : public tq7Api::IMapServiceListener, public CallRecord
 // A listener of the landmark store manager: store id and item id of each call.
 class LandmarkStoreRecorder : public tq7Api::ILandmarkStoreListener, public CallRecorder {
  public:
-  void OnStoreChanged(int32 store, int32 item) override { Add("OnStoreChanged", store, item); }
-  void OnLandmarkChanged(int32 store, int32 item) override { Add("OnLandmarkChanged", store, item); }
-  void OnLandmarkRemoved(int32 store, int32 item) override { Add("OnLandmarkRemoved", store, item); }
+  void OnLandmarkAdded(int32 store, int32 item) override { Add("OnLandmarkAdded", store, item); }
+  void OnStoreItemUpdated(int32 store, int32 item) override { Add("OnStoreItemUpdated", store, item); }
+  void OnStoreItemRemoved(int32 store, int32 item) override { Add("OnStoreItemRemoved", store, item); }
   void OnCategoryAdded(int32 store, int32 item) override { Add("OnCategoryAdded", store, item); }
   void OnStoreAdded(int32 store) override { Add("OnStoreAdded", store); }
   void OnStoreRemoved(int32 store) override { Add("OnStoreRemoved", store); }

@@ -4,11 +4,14 @@
 #include <cstdlib>
 
 #include "Engine/ApiImpl/Values/Coordinates.h"
+#include "Engine/ApiImpl/Values/GeographicAreas.h"
+#include "Icon/IconService.h"
 #include "Engine/JSR293/JSRServer.h"
 #include "Engine/JSR293/MapService.h"
 #include "Engine/JSR293/NavigationServiceCalls.h"
 #include "Platform/Startup/StaticData.h"
 #include "Platform/Logger.h"
+#include "Platform/Periphery/EngineServices.h"
 #include "Platform/stl/deque.h"
 #include "SearchSys/inc/Routing/PRWaypoints.h"
 
@@ -77,6 +80,18 @@ const wchar* UIText(uint32 id) {
   return text ? text : u"";
 }
 
+// The icon of the services manager's icon database with the id, when the
+// database knows it; the landmark's icon stays as it is otherwise.
+void SetIconKnownToTheDatabase(CJSRLandmark& landmark, int32 id) {
+  tq7Api::IEngineServices* services = TQ7GetEngineServices();
+  tq7Api::Icon::Service* icons =
+      services ? dynamic_cast<tq7Api::Icon::Service*>(services->GetIconDatabase()) : nullptr;
+  tq7Api::IIcon* icon = nullptr;
+  if (!icons || icons->GetIcon(icon, uint32(id)) != 0 || !icon) return;
+  landmark.SetIcon(*icon);
+  icon->Release();
+}
+
 }  // namespace
 
 int32 LandmarkNumericProperty(const CJSRLandmark& landmark) {
@@ -112,11 +127,16 @@ bool FillLandmarkFromWaypoint(CJSRLandmark& landmark, const CBaseWaypoint& waypo
   landmark.SetDescription(waypoint.GetText(kDescriptionField).GetString());
   int32 identity = 0;
   landmark.SetId(ReadInt32(waypoint.GetText(kIdentityField).GetString(), identity) ? identity : 0);
-  landmark.SetPosition(waypoint.GetPosition().y / 100000.0, waypoint.GetPosition().x / 100000.0);
+  SetIconKnownToTheDatabase(landmark, waypoint.GetIconId());
+  const vec2i at = waypoint.GetPosition();
+  landmark.SetPosition(at.y / 100000.0, at.x / 100000.0);
   landmark.SetName(waypoint.GetText(0).GetString());
   tq7PWString name;
   GetLandmarkDisplayName(landmark, name, completeAddress);
   landmark.SetName(name.GetString());
+  landmark.SetArea(tq7ApiImpl::TRectangleGeographicArea(tq7ApiImpl::TCoordinates(at.y / 100000.0, at.x / 100000.0),
+                                                        tq7ApiImpl::TCoordinates((at.y + 1) / 100000.0,
+                                                                                 (at.x + 1) / 100000.0)));
   return true;
 }
 

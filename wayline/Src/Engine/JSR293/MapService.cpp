@@ -912,7 +912,7 @@ void CMapService::OnRouteRemoved(const tq7ApiImpl::CRouteImpl* route) {
   RequestRedraw(3);
 }
 
-void CMapService::OnStoreChanged(int32, int32) { Redraw(); }
+void CMapService::OnLandmarkAdded(int32, int32) { Redraw(); }
 void CMapService::OnCategoriesChanged() {
   m_heldStores.Sync(m_pClient ? &m_pClient->GetLandmarkStoreMgr() : nullptr, m_LandmarkStores);
   Redraw();
@@ -923,11 +923,11 @@ void CMapService::OnCategoryRemoved(CJSRLandmarkCategoryRecord*) {
   PurgeLabels();
   Redraw();
 }
-void CMapService::OnLandmarkRemoved(int32, int32) { RequestRedraw(3); }
+void CMapService::OnStoreItemRemoved(int32, int32) { RequestRedraw(3); }
 void CMapService::OnStoreAdded(int32) { RequestRedraw(3); }
 void CMapService::OnStoreRemoved(int32) { RequestRedraw(3); }
 
-void CMapService::OnLandmarkChanged(int32 storeId, int32 itemId) {
+void CMapService::OnStoreItemUpdated(int32 storeId, int32 itemId) {
   // The drawn landmark items are the landmarks resource's while this view
   // is current (the changed landmark is read again into its item, and only
   // a refreshed item redraws); the view's saved state keeps only the

@@ -568,9 +568,9 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   void OnLandmarkStoreUpdated(int32 storeId);
   // The landmarks resource's item of a changed landmark, read again.
   bool RefreshLandmarkItem(int32 storeId, int32 itemId);
-  void OnStoreChanged(int32 storeId, int32 itemId) override;
-  void OnLandmarkChanged(int32 storeId, int32 itemId) override;
-  void OnLandmarkRemoved(int32 storeId, int32 itemId) override;
+  void OnLandmarkAdded(int32 storeId, int32 itemId) override;
+  void OnStoreItemUpdated(int32 storeId, int32 itemId) override;
+  void OnStoreItemRemoved(int32 storeId, int32 itemId) override;
   void OnCategoryAdded(int32, int32) override {}
   void OnStoreAdded(int32 storeId) override;
   void OnStoreRemoved(int32 storeId) override;

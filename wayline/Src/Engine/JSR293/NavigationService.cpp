@@ -1,4 +1,7 @@
 #include "Engine/JSR293/NavigationService.h"
+
+#include <algorithm>
+
 #include "Engine/MapOverlay/Traffic/TrafficManager.h"
 
 #include "Engine/Camera/3DCamera.h"
@@ -349,7 +352,12 @@ bool CNavigationService::AreWaypointsInMap(uint32 id) {
   CSSWaypoints* list = engine->GetWaypoints();
   for (int32 i = 0; list && i < list->GetCount(); ++i)
     if (!map->IsPositionOnMap(list->GetWaypoint(i)->GetPosition())) return false;
-  return true;
+  // A guidance recalculation starts where the vehicle is: that must be on
+  // the map too.
+  if (m_pRouteInstances->GetRouteCalculationMode(id) != 1) return true;
+  vec2i position(TQ7INT_MAX, TQ7INT_MAX);
+  e->GetSceneMgr()->GetNavigationSys().GetCurrentPosition(&position);
+  return map->IsPositionOnMap(position);
 }
 
 namespace {
@@ -398,6 +406,10 @@ bool CNavigationService::StartRouteCalculation_Offline(uint32 id) {
   bool started = false;
   if (engine) {
     CSSWaypoints* list = engine->GetWaypoints();
+    // The vehicle's waypoint is matched afresh; the route shown meanwhile
+    // keeps drawing its own copy of the links the worker now rewrites.
+    if (list) list->UpdateGPSWaypoint(false);
+    if (CRouteDrawingData* drawing = GetRoute(id)) drawing->SnapshotPathLinks();
     int32 low = 0x7fffffff, high = -0x7fffffff;
     for (int32 i = 0; list && i < list->GetCount(); ++i) {
       const int32 y = list->GetWaypoint(i)->GetPosition().y;
@@ -495,16 +507,42 @@ bool CNavigationService::StartRouteCalculation_Online(uint32 id, CRoutingEngine*
       StopRouteInstance(id, 17, listener, true);
       return false;
     }
-    // The guided route's traffic delay from that link comes with the
-    // traffic routing data: unknown here, so no remaining time either.
-    if (traffic) traffic->ClearRoutingData();
-    params.listenerValue = GetBetterRouteMinTimeGain();
+    // The guided route's traffic delay and remaining time from that link
+    // (known only where its map has traffic); a candidate that cannot gain
+    // the listener's minimum even then is not asked for.
+    CRoutingEngine* guided = GetRouteInstanceData(uint32(parent));
+    // (the link BetterRouteStartLink gave: the candidate link index clamped
+    // to the guided route's last link)
+    const int32 index = std::min(routes->GetRouteComparisonValue2(uint32(parent)), guided->GetPathLinkSize() - 1);
+    uint32 delay = 0;
+    bool known = false;
+    if (traffic) {
+      tq7Api::IRouteListener* routeListener = GetRouteListener(uint32(parent));
+      const int32 lookAhead = routeListener ? routeListener->GetTrafficLookAhead() : 30;
+      known = ComputeRouteTrafficDelay(guided, uint32(parent), index, lookAhead, delay) == 0;
+      traffic->ClearRoutingData();
+    }
+    const int32 minGain = GetBetterRouteMinTimeGain();
+    if (known) {
+      uint64 remaining = 0;
+      for (int32 i = 0; i <= index; ++i) remaining += guided->GetPathLinkArray()[uint32(i)].m_nLinkTime;
+      params.remainingValue = uint32(remaining);
+      params.trafficValue = delay;
+      if (int64(remaining) + int64(delay) < int64(minGain)) {
+        StopRouteInstance(id, 17, listener, true);
+        return false;
+      }
+    }
+    params.listenerValue = minGain;
     params.linkValueA = start->m_nLinkOffset;
     params.linkValueB = start->m_nTileID;
     params.linkKind = (start->m_nLinkFlags & 2) ? 2 : 1;
   }
   m_userRoadblocks.WriteRoadblockLinks(params.roadblocks);
-  if (fromRequest) engine->ResetRoute(true, false);
+  if (fromRequest) {
+    if (CRouteDrawingData* drawing = GetRoute(id)) drawing->SnapshotPathLinks();
+    engine->ResetRoute(true, false);
+  }
   {
     std::lock_guard<std::recursive_mutex> lock(m_tableLock);
     engine->ResetOnlineRouteDecoder();
@@ -627,6 +665,7 @@ void CNavigationService::ReportRouteFailure(uint32 id, TAlgErrors error) {
     FailForNoConnection(id, listener);
     return;
   }
+  DeleteAlternatives(id);
   StopRouteInstance(id, error, listener, true);
   if (!guided) {
     DeleteRouteFromStore(id);

@@ -858,6 +858,8 @@ class CNavigationService : public tq7Api::IRoutingService,
   bool HasLinksInRange(uint32 id, int32 instruction, bool (*test)(const TLinkPathData&)) const;
   // The rejected online reply, on the tick thread.
   void OnOnlineRouteRejected(uint32 id);
+  // The route's two alternative instances (the route itself stays).
+  void DeleteAlternatives(uint32 id);
   // Deletes the instance and the alternatives its engine names.
   void DeleteWithAlternatives(uint32 id);
   // The end of a better-route candidate's computation: kept as the guided

@@ -266,6 +266,11 @@ void CNavigationService::CopyPreferences(uint32 id, const tq7Api::IRoutePreferen
 }
 
 void CNavigationService::DeleteWithAlternatives(uint32 id) {
+  DeleteAlternatives(id);
+  DeleteRouteFromStore(id);
+}
+
+void CNavigationService::DeleteAlternatives(uint32 id) {
   CRoutingEngine* engine = GetRouteInstanceData(id);
   uint32 alternatives[2] = {kNoRoute, kNoRoute};
   for (uint32 k = 0; engine && k < 2; ++k) {
@@ -276,7 +281,6 @@ void CNavigationService::DeleteWithAlternatives(uint32 id) {
   if (engine) engine->ClearAlternativeRoutes();
   for (uint32 altId : alternatives)
     if (altId != kNoRoute) DeleteRouteFromStore(altId);
-  DeleteRouteFromStore(id);
 }
 
 bool CNavigationService::MakeAlternatives(uint32 id, const tq7Api::IRoutePreferences& preferences,
@@ -519,7 +523,10 @@ bool CNavigationService::EndRouteComputing(uint32 id) {
       return false;
     }
     table->SetRouteFlag(id, true);
-    if (!engine->Init(map, scene, uint32(mapId), nullptr, nullptr)) {
+    // Like an offline route, it reads the map's traffic and roadblocks.
+    CTrafficManager* traffic = map->GetTrafficManager();
+    if (traffic) traffic->SetUserRoadblocks(&m_userRoadblocks);
+    if (!engine->Init(map, scene, uint32(mapId), traffic, traffic)) {
       ReportRouteFailure(id, 7);
       return false;
     }
@@ -547,8 +554,14 @@ bool CNavigationService::EndRouteComputing(uint32 id) {
       if (altId != kNoRoute) DeleteRouteFromStore(altId);
   } else if (!hasRoute) {
     // A candidate the online service did not confirm: the guided route
-    // keeps no candidate.
-    table->SetRouteComparisonValue1(uint32(parent), -1);
+    // keeps no candidate, and one proposed before is withdrawn.
+    if (table->GetRouteComparisonValue1(uint32(parent)) >= 0) {
+      table->SetRouteComparisonValue1(uint32(parent), -1);
+      if (m_pNavigationListener) {
+        navservice::TCallOut call;
+        m_pNavigationListener->BetterRouteWithdrawn();
+      }
+    }
     TQ7_LOG(TQ7_LOG_ERROR, "### Better route not validated on server side");
     DeleteRouteFromStore(id);
   } else {

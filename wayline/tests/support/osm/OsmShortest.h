@@ -5,6 +5,7 @@
 #pragma once
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 #include <utility>
@@ -50,54 +51,83 @@ inline double RecordSeconds(const Record& r, bool along) {
   return r.length / (std::max(kmh, 1.0) / 3.6);
 }
 
+// The cost of entering record `next` (its decoded record `nd`, driven
+// along its points or against them) from record `prev` (its decoded record
+// `pd`; both null at the start).
+typedef std::function<double(const Record* prev, const TLinkRoutingData* pd, const Record& next,
+                             const TLinkRoutingData& nd, bool along)>
+    EntryCost;
+
 // The cheapest drive from junction node `from` to node `to` (states: a
-// record and its direction; a record's cost, metres or seconds at its
-// speeds, is paid when it is entered); -1 without one. Returns false when
-// a read fails.
-inline bool Cheapest(const OsmMap& map, IRoadNetworkReader& reader, int64_t from, int64_t to, bool seconds,
-                     double* out) {
+// record and its direction; a record's cost is paid when it is entered);
+// -1 without one. Returns false when a read fails.
+// `waypointRecords`: records driven even when closed to cars (a search
+// drives its waypoints' own records). `arrive`: a cost paid on arriving at
+// `to` by a record.
+inline bool CheapestBy(const OsmMap& map, IRoadNetworkReader& reader, int64_t from, int64_t to, const EntryCost& price,
+                       double* out, const std::set<const Record*>& waypointRecords = {},
+                       const std::function<double(const Record& last, const TLinkRoutingData& d)>& arrive = {}) {
   const auto& recs = map.records;
   auto route = [&](const Record& r, TLinkRoutingData* d) {
     return reader.ReadLinkRouteData(d, RecordId(r.tile, r.offset), nullptr);
   };
   std::map<std::pair<size_t, bool>, double> cost;
   std::set<std::pair<double, std::pair<size_t, bool>>> queue;
-  auto push = [&](size_t r, bool along, double c0) {
-    const int oneWay = recs[r].oneWay;
-    if ((along && oneWay == 2) || (!along && oneWay == 1)) return;
-    if (!(recs[r].attributes & kAttrCar)) return;  // closed to cars
-    const double c1 = c0 + (seconds ? RecordSeconds(recs[r], along) : recs[r].length);
+  auto push = [&](size_t r, bool along, double c1) {
     auto it = cost.find({r, along});
     if (it != cost.end() && it->second <= c1) return;
     if (it != cost.end()) queue.erase({it->second, {r, along}});
     cost[{r, along}] = c1;
     queue.insert({c1, {r, along}});
   };
-  for (size_t i = 0; i < recs.size(); ++i) {
-    if (recs[i].nodeA == from) push(i, true, 0);
-    if (recs[i].nodeB == from) push(i, false, 0);
-  }
-  *out = -1;
+  auto open = [&](size_t r, bool along) {
+    const int oneWay = recs[r].oneWay;
+    return !((along && oneWay == 2) || (!along && oneWay == 1)) &&
+           ((recs[r].attributes & kAttrCar) || waypointRecords.count(&recs[r]));
+  };
   TLinkRoutingData d, nd;
+  for (size_t i = 0; i < recs.size(); ++i)
+    for (bool along : {true, false})
+      if ((along ? recs[i].nodeA : recs[i].nodeB) == from && open(i, along)) {
+        if (!route(recs[i], &nd)) return false;
+        push(i, along, price(nullptr, nullptr, recs[i], nd, along));
+      }
+  *out = -1;
   while (!queue.empty()) {
     auto [c0, state] = *queue.begin();
     queue.erase(queue.begin());
-    const Record& r = recs[state.first];
-    if ((state.second ? r.nodeB : r.nodeA) == to) {
+    if (state.first == recs.size()) {  // arrived
       *out = c0;
       return true;
     }
+    const Record& r = recs[state.first];
     if (!route(r, &d)) return false;
+    if ((state.second ? r.nodeB : r.nodeA) == to) {
+      push(recs.size(), true, c0 + (arrive ? arrive(r, d) : 0));
+      continue;
+    }
     for (const RecordKey& k : NamedAtEnd(d, state.second, r)) {
       const Record* n = map.Find(k.first, k.second);
       if (!n || !route(*n, &nd)) return false;
       const size_t ni = size_t(n - recs.data());
       // enter the neighbour at the end that names this record
-      if (NamedAtEnd(nd, false, *n).count({r.tile, r.offset})) push(ni, true, c0);
-      if (NamedAtEnd(nd, true, *n).count({r.tile, r.offset})) push(ni, false, c0);
+      for (bool along : {true, false})
+        if (NamedAtEnd(nd, !along, *n).count({r.tile, r.offset}) && open(ni, along))
+          push(ni, along, c0 + price(&r, &d, *n, nd, along));
     }
   }
   return true;
+}
+
+// The cheapest drive in metres or in seconds at the records' km/h speeds.
+inline bool Cheapest(const OsmMap& map, IRoadNetworkReader& reader, int64_t from, int64_t to, bool seconds,
+                     double* out) {
+  return CheapestBy(
+      map, reader, from, to,
+      [seconds](const Record*, const TLinkRoutingData*, const Record& n, const TLinkRoutingData&, bool along) {
+        return seconds ? RecordSeconds(n, along) : n.length;
+      },
+      out);
 }
 
 // The shortest drive in metres (Cheapest by length).

@@ -322,9 +322,9 @@ void CLandmarkStoreMgr::Notify(int32 store, int32 event, int32 item) {
   std::vector<tq7Api::ILandmarkStoreListener*> listeners(m_listeners);
   for (tq7Api::ILandmarkStoreListener* l : listeners) {
     switch (event) {
-      case 0: l->OnStoreChanged(store, item); break;
-      case 1: case 4: l->OnLandmarkChanged(store, item); break;
-      case 2: case 5: l->OnLandmarkRemoved(store, item); break;
+      case 0: l->OnLandmarkAdded(store, item); break;
+      case 1: case 4: l->OnStoreItemUpdated(store, item); break;
+      case 2: case 5: l->OnStoreItemRemoved(store, item); break;
       case 3: l->OnCategoryAdded(store, item); break;
       case 6: l->OnStoreAdded(store); break;
       case 7: l->OnStoreRemoved(store); break;

@@ -59,9 +59,9 @@ class TLandmarkStoresSelection : public tq7Api::ILandmarkStoresSelection,
   int IsCategorySelected(int storeId, int categoryId) override;
 
   // tq7Api::ILandmarkStoreListener
-  void OnStoreChanged(int32, int32) override {}
-  void OnLandmarkChanged(int32, int32) override {}
-  void OnLandmarkRemoved(int32, int32) override {}
+  void OnLandmarkAdded(int32, int32) override {}
+  void OnStoreItemUpdated(int32, int32) override {}
+  void OnStoreItemRemoved(int32, int32) override {}
   void OnCategoryAdded(int32, int32) override {}
   void OnReserved1(int32, int32) override { TellRemoved(); }
   void OnReserved2(int32, int32) override { TellRemoved(); }
