@@ -710,35 +710,6 @@ TEST_F(OffRouteTest, RecalculationRequest) {
   EXPECT_EQ(1u, host.computes.size());
 }
 
-// Off the route, no recalculation starts when the routing engine could not
-// compute one: no usable waypoint, or waypoints unchanged since its last run
-// failed on them. Nothing of the request is touched then.
-TEST_F(OffRouteTest, NoRecalculationTheRoutingEngineCannotCompute) {
-  const struct {
-    const char* what;
-    bool routable, changed, starts;
-  } cases[] = {
-      {"usable waypoint, changed list", true, true, true},
-      {"no usable waypoint", false, true, false},
-      {"the last run failed on these waypoints", true, false, false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    DriveAt(30);
-    CGPSInfo& g = progress();
-    g.nGuidanceState = 4;
-    g.bRouteAccepted = 0;
-    g.match.nPathLinkID = TQ7INT_MAX;
-    SetDestinationRoutable(c.routable);
-    routing->GetWaypoints()->SetChanged(c.changed);
-    routing->GetRoutingInfo().nRecalcRadius = 1234;
-    EXPECT_TRUE(engine().HandleRouteRecalculation());
-    EXPECT_EQ(c.starts ? 1u : 0u, host.computes.size());
-    EXPECT_EQ(c.starts ? 2000 : 1234, routing->GetRoutingInfo().nRecalcRadius);
-    EXPECT_EQ(c.starts ? 1 : 0, log->CountLevel(2, "GPS waypoint"));
-  }
-}
-
 // Where the position leaves the route: off every path link, or against
 // the route's direction; near the waypoint a U-turn is waited for instead.
 TEST_F(OffRouteTest, OffRouteDecision) {

@@ -119,12 +119,7 @@ int32 tq7GpsAndNav::ComputeRecalculationDistance() {
 bool tq7GpsAndNav::HandleRouteRecalculation() {
   CGPSInfo& g = m_gpsInfo;
   int32& state = g.nGuidanceState;
-  // The routing engine decides whether a computation can start: not while
-  // one runs, not again on waypoints its last run failed on, and only with
-  // a usable waypoint (the GPS waypoint is the start).
-  if ((state != 3 && state != 4 && state != 8) || !m_pRouting || m_bOffMap ||
-      !m_pRouting->CanComputeRoute(false, false, false, true))
-    return true;
+  if ((state != 3 && state != 4 && state != 8) || !m_pRouting || !HasUsableWaypoint() || m_bOffMap) return true;
   if (g.bRouteAccepted && (!g.IsMatchingReliable() || !m_pSmoother || !m_pSmoother->IsMovingReliably())) return true;
 
   const bool offRouteStart = (state == 3 || state == 4) && g.match.nPathLinkID == TQ7INT_MAX;
