@@ -546,6 +546,29 @@ TEST_F(SceneTest, TheLayerTableShowsAndHidesTheBuildings) {
   }
 }
 
+// The scene's view state carries the buildings' visibility: restoring a
+// state gives back the visibility it was saved with, whatever the layer
+// table made of it since.
+TEST_F(SceneTest, AViewStateGivesBackTheBuildingsVisibilityItWasSavedWith) {
+  TestView& view = AttachBuildingsView(5);
+  ASSERT_TRUE(scene().InitExtras());
+  auto* resource = dynamic_cast<CBuildings*>(scene().GetMapResExtMgr().GetResource(CBuildings::kKind));
+  ASSERT_NE(nullptr, resource);
+  for (const bool saved : {false, true}) {
+    SCOPED_TRACE(saved);
+    view.styles()->SetAreaVisible(CRenderStyleMgr::eAreas, 16, saved);
+    ASSERT_TRUE(resource->UpdateVisibility(0));
+    ASSERT_EQ(int32(saved), resource->GetVisible());
+    scene().SaveViewState(view.record, false);
+    view.styles()->SetAreaVisible(CRenderStyleMgr::eAreas, 16, !saved);
+    ASSERT_TRUE(resource->UpdateVisibility(0));
+    ASSERT_EQ(int32(!saved), resource->GetVisible());
+    scene().RestoreViewState(view.record);
+    EXPECT_EQ(int32(saved), resource->GetVisible());
+    EXPECT_EQ(saved, resource->IsActive());
+  }
+}
+
 // The outline buildings get their edge indices only in the edge variant of
 // the platform (mode value 48; the scene runs without a services manager,
 // so the hardware switch counts as on).

@@ -161,6 +161,50 @@ TEST(TurnRules, CloseManoeuvresMergeUnlessASideRoadLiesBetween) {
 }
 
 
+// Two close turns to the same side that together turn the route round are
+// one turn back: across a divided road (or, in source 3 data, out of a
+// complex entry), when no other road lies within 90 degrees on that side.
+TEST(TurnRules, TwoCloseTurnsThatTurnRoundAreATurnBack) {
+  struct Case {
+    const char* what;
+    uint32 previous, kind;
+    double previousNear, aNear;
+    uint8 source;
+    bool divided, previousComplex, entry, lht, sideClear;
+    uint32 merged;
+  } cases[] = {
+      {"left, left across a divided road", eTurnLeft, eTurnLeft, -90, -85, 0, true, false, false, false, true,
+       eTurnBackLeft},
+      {"sharp left, left", eTurnSharpLeft, eTurnLeft, -100, -70, 0, true, false, false, false, true, eTurnBackLeft},
+      {"right, right, left-hand traffic", eTurnRight, eTurnRight, 90, 80, 0, true, false, false, true, true,
+       eTurnBackRight},
+      {"right, right, right-hand traffic", eTurnRight, eTurnRight, 90, 80, 0, true, false, false, false, true, 0},
+      {"not round enough", eTurnLeft, eTurnLeft, -90, -77, 0, true, false, false, false, true, 0},
+      {"not a divided road", eTurnLeft, eTurnLeft, -90, -85, 0, false, false, false, false, true, 0},
+      {"after a complex junction", eTurnLeft, eTurnLeft, -90, -85, 0, true, true, false, false, true, 0},
+      {"a road near on that side", eTurnLeft, eTurnLeft, -90, -85, 0, true, false, false, false, false, 0},
+      {"source 3 out of a complex entry", eTurnLeft, eTurnLeft, -90, -85, 3, false, false, true, false, true,
+       eTurnBackLeft},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    turnrules::TMergeInput in;
+    in.previousKind = c.previous;
+    in.kind = c.kind;
+    in.distance = 20;
+    in.havePreviousNear = true;
+    in.previousNear = c.previousNear;
+    in.aNear = c.aNear;
+    in.dataSource = c.source;
+    in.currentDivided = c.divided;
+    in.previousComplex = c.previousComplex;
+    in.previousComplexEntry = c.entry;
+    in.leftHandTraffic = c.lht;
+    in.rightSideClear = in.leftSideClear = c.sideClear;
+    EXPECT_EQ(c.merged, turnrules::MergedKind(in));
+  }
+}
+
 turnrules::TStraightSide Road(double nearAngle, double farAngle, double divergence, int32 classDiff = 0) {
   turnrules::TStraightSide s;
   s.exists = true;

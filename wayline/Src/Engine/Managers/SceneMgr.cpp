@@ -358,6 +358,7 @@ void CSceneMgr::SaveViewState(TMapViewState& record, bool flag) {
   // the items stay the current view's.
   if (auto* landmarks = static_cast<CLandmarkRes*>(m_mapResExtMgr.GetResource(CLandmarkRes::kKind)))
     landmarks->SaveState(record.landmarks, flag);
+  m_mapResExtMgr.SaveState(record.extensions, flag);
   record.showMapLayers = m_bShowMapLayers;
   record.mapModeChosen = m_bMapModeChosen;
   record.satelliteMode = m_nSatelliteMode;
@@ -395,6 +396,9 @@ void CSceneMgr::SaveViewState(TMapViewState& record, bool flag) {
 
 void CSceneMgr::RestoreViewState(TMapViewState& record) {
   if (m_pLabelMgr) m_pLabelMgr->RestoreLabelState(record.labels);
+  // The landmarks' own view part comes after the resources' bytes, so that
+  // it is the record's visibility they show.
+  m_mapResExtMgr.RestoreState(record.extensions);
   if (auto* landmarks = static_cast<CLandmarkRes*>(m_mapResExtMgr.GetResource(CLandmarkRes::kKind)))
     landmarks->LoadState(record.landmarks);
   m_bShowMapLayers = record.showMapLayers;

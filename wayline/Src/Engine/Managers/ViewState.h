@@ -103,6 +103,9 @@ struct TMapViewState {
   TLabelViewState labels;
   // The landmarks shown by the view while another view is current.
   TLandmarkViewState landmarks;
+  // The extension resources' visibility bytes (buildings first); a record
+  // never saved into shows them, as the resources start.
+  TMapResExtSettings extensions{{1, 1, 1}};
   THorizonState horizon;
   // The navigation arrow's position (INT_MAX, INT_MAX: hidden).
   int32 navArrow[2] = {TQ7INT_MAX, TQ7INT_MAX};

@@ -106,6 +106,19 @@ struct TMergeInput {
   // A side road between the two manoeuvres: on the right, on the left.
   bool sideRoadRight = false;
   bool sideRoadLeft = false;
+  // For two turns to one side that together turn the route back: the near
+  // angles at the previous and at this junction, where the pair lies and
+  // whether the nearest other road on the turn's side is more than 90
+  // degrees off.
+  bool havePreviousNear = false;
+  double previousNear = 0, aNear = 0;
+  uint8 dataSource = 0;
+  bool previousComplex = false;   // the previous junction was complex
+  bool junctionComplex = false;   // this junction is
+  bool currentComplexEntry = false;
+  bool currentDivided = false;    // map flag 0x4000 of the current link
+  bool leftHandTraffic = false;
+  bool rightSideClear = false, leftSideClear = false;
 };
 // The merged kind, or 0 when the two stay apart.
 uint32 MergedKind(const TMergeInput& in);

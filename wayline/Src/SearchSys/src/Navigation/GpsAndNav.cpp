@@ -263,7 +263,7 @@ int32 tq7GpsAndNav::ProcessLocation(TQ7::TAdvancedLocation* location) {
   if (!location || !m_pSmoother) return 0;
   // The new route has come: the car is matched on it from scratch, as on a
   // route computed at once.
-  if (m_bAwaitingRoute && m_pRouting && m_pRouting->IsRouteAvailable(true)) {
+  if (m_bAwaitingRoute && m_pRouting && m_pRouting->IsRouteAvailable(false) && m_pRouting->IsRouteDelivered()) {
     m_bAwaitingRoute = false;
     ResetMatching();
   }

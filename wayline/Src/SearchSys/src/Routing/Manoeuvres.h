@@ -141,6 +141,16 @@ class CManoeuvreState {
   // decided last is a complex-junction entry.
   uint32 AppendedStraightDecision() const { return m_appendedStraight; }
   bool PreviousComplexEntry() const { return m_previousComplexEntry; }
+  // The near angles of the junction decided before the last one and of the
+  // last one (false: none before), whether the last decision's previous
+  // junction was complex and its link enters a complex.
+  bool NearAngles(double& before, double& last) const {
+    before = m_nearBefore;
+    last = m_previousNear;
+    return m_haveNearBefore;
+  }
+  bool PreviousComplex() const { return m_previousComplex; }
+  bool CurrentComplexEntry() const { return m_currentComplexEntry; }
 
  private:
   // Compares the roads at the junction where path link at begins (the
@@ -197,6 +207,9 @@ class CManoeuvreState {
   // The near angle at the junction decided before.
   bool m_havePreviousNear = false;
   double m_previousNear = 0;
+  bool m_haveNearBefore = false;
+  double m_nearBefore = 0;
+  bool m_previousComplex = false, m_currentComplexEntry = false;
   // Metres driven on the complex-junction links before the current one.
   int32 m_complexDistance = 0;
   // Other roads at the junction decided before.

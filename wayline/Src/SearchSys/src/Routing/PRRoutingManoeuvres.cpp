@@ -668,8 +668,12 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
       }
     }
   }
+  m_haveNearBefore = m_havePreviousNear;
+  m_nearBefore = m_previousNear;
   m_havePreviousNear = !step.repeated;
   m_previousNear = angles.aNear;
+  m_previousComplex = prevComplexEntry || prevComplexInner;
+  m_currentComplexEntry = curEntry;
   m_complexDistance = (complexJunction || overrun) ? m_complexDistance + step.driven : 0;
   m_previousRoads = m_junction.roads;
   m_junctionComplex = complexJunction;

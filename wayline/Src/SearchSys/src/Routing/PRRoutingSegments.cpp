@@ -294,6 +294,15 @@ bool CRoutingEngine::BuildPathSegments(CPathLinkArray& arrPathLinks, CPathSegmen
         m.distance = double(cumDist) - double(last.m_nCumulateDist);
         m.previousComplexEntry = state.PreviousComplexEntry();
         m.previousStraight = state.AppendedStraightDecision();
+        m.havePreviousNear = state.NearAngles(m.previousNear, m.aNear);
+        m.dataSource = uint8(m_pDBReader->GetDataSourceCode());
+        m.previousComplex = state.PreviousComplex();
+        m.junctionComplex = state.JunctionComplex();
+        m.currentComplexEntry = state.CurrentComplexEntry();
+        m.currentDivided = (mapFlags & eLinkAttrDivided) != 0;
+        m.leftHandTraffic = link->bLeftHandTraffic != 0 || (link->nAttrByte2 & 0x80) != 0;
+        m.rightSideClear = !junction.right.exists || junction.right.divergence > 90;
+        m.leftSideClear = !junction.left.exists || junction.left.divergence > 90;
         for (int32 k = last.m_nLinkArrayID - 1; k > i; --k) {
           m.sideRoadRight |= arrPathLinks[uint32(k)].m_nSideRoadFlags1 != 0;
           m.sideRoadLeft |= arrPathLinks[uint32(k)].m_nSideRoadFlags2 != 0;

@@ -104,6 +104,14 @@ uint32 MergedKind(const TMergeInput& in) {
     if (in.sideRoadLeft) return 0;
     merged = eTurnRightLeft;
   } else {
+    // Two turns to the same side that together turn back: a turn back,
+    // inside a complex entry (source 3) or across a divided road.
+    if (!in.havePreviousNear || std::fabs(in.previousNear + in.aNear) < 167.5) return 0;
+    const bool where = in.dataSource == 3 ? in.previousComplexEntry && !in.currentComplexEntry
+                                          : !in.previousComplex && in.currentDivided && !in.junctionComplex;
+    if (!where) return 0;
+    if (right(in.previousKind) && right(in.kind) && in.rightSideClear && in.leftHandTraffic) return eTurnBackRight;
+    if (left(in.previousKind) && left(in.kind) && in.leftSideClear && !in.leftHandTraffic) return eTurnBackLeft;
     return 0;
   }
   if (in.distance < 11 && in.previousComplexEntry &&
