@@ -244,6 +244,8 @@ class ILabelPassHost {
   // Overlay markers: the platform's application id, a usable position.
   virtual int32 GetAppId() { return 0; }
   virtual bool HasUsablePosition() { return false; }
+  // The platform's device kind (48 lifts the pick marker).
+  virtual int32 GetDeviceKind() { return 0; }
 
   // Area outlines. The camera mode (1: seen from straight above, clipped
   // against the view rectangle; 0: against the view volume's edges).

@@ -266,6 +266,24 @@ int32 CScenePassHost::GetStyleLevelValue() {
   return styles && styles->GetZoomLevel() >= 0 ? styles->GetZoomLevel() : ILabelPassHost::GetStyleLevelValue();
 }
 
+float CScenePassHost::GetTextScaleFactor() {
+  const CRenderStyleMgr* styles = m_pPassScene->GetRenderStyleMgr();
+  return styles ? styles->GetSymbolScale() : 0.0f;
+}
+
+bool CScenePassHost::AreLargeIconsOn() {
+  const CRenderStyleMgr* styles = m_pPassScene->GetRenderStyleMgr();
+  return styles && styles->IsNavigationView();
+}
+
+uint32 CScenePassHost::GetAreaCacheColor() { return m_pPassScene->GetColorCache()[CSceneVBOScene::kAreaColours]; }
+
+int32 CScenePassHost::GetAppId() { return int32(tq7Platform::GetAppVariant() & 0xFFFF); }
+
+int32 CScenePassHost::GetDeviceKind() { return GetAppId(); }
+
+bool CScenePassHost::HasUsablePosition() { return m_pPassScene->GetNavigationSys().HasUsablePosition(); }
+
 bool CScenePassHost::IsWorldView() { return m_pPassScene->IsGlobeMode(); }
 
 bool CScenePassHost::IsOnVisibleGlobe(const vec2& screen) {
