@@ -223,7 +223,7 @@ class ILabelPassHost {
   virtual void GetTextStyleColors(int32 style, uint32& text, uint32& outline) {
     if (style == 6017) {
       text = 0xFF000000u | 30u << 16 | 30u << 8 | 30u;
-      outline = 0xFF000000u | 170u << 16 | 200u << 8 | 230u;
+      outline = 0xFF000000u | 230u << 16 | 200u << 8 | 170u;  // red 170, green 200, blue 230
     } else {
       text = 0xFF000000u;
       outline = 0xFFFFFFFFu;

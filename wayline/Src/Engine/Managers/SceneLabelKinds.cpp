@@ -253,6 +253,13 @@ const wchar* CScenePassHost::ReadNodeName(TLabelNode& node, bool newMap) {
 
 int32 CScenePassHost::GetNodeTextStyle(const TLabelNode& node) { return node.m_pNode ? node.m_pNode->category : -1; }
 
+void CScenePassHost::GetTextStyleColors(int32 style, uint32& text, uint32& outline) {
+  const CRenderStyleMgr* styles = m_pPassScene->GetRenderStyleMgr();
+  if (!styles) return ILabelPassHost::GetTextStyleColors(style, text, outline);
+  text = styles->GetTextStyleColor(style, 0);
+  outline = styles->GetTextStyleColor(style, 1);
+}
+
 bool CScenePassHost::IsLayerUnderlined(int32 group, int32 index) {
   const CLayerMgr* layers = m_pPassScene->GetLayerMgr();
   int32 on = 0;

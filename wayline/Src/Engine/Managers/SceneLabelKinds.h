@@ -117,6 +117,8 @@ class CScenePassHost : public ILabelPassHost {
   // labels; its category as the text style of the name.
   const wchar* ReadNodeName(TLabelNode& node, bool newMap) override;
   int32 GetNodeTextStyle(const TLabelNode& node) override;
+  // The render style's colours of a text style.
+  void GetTextStyleColors(int32 style, uint32& text, uint32& outline) override;
 
  private:
   CSceneMgr* m_pPassScene;

@@ -599,9 +599,12 @@ TEST_F(EngineFrameTest, PointsOfInterestAreDrawnWithTheirCategoriesIconsAtTheirP
 
 // The town's points of interest show their names from the map beside their
 // icons: the label's text is the extract's name (shortened at a bracket or
-// comma), drawn in a box beside the icon that holds the name's glyphs.
+// comma), drawn in a box beside the icon that holds the name's glyphs in
+// the colour of the point's category.
 TEST_F(EngineFrameTest, PointsOfInterestShowTheirNamesBesideTheirIcons) {
   ASSERT_TRUE(StartOverAndorra());
+  const CRenderStyleMgr* styles = scene().GetRenderStyleMgr();
+  ASSERT_NE(nullptr, styles);
   LookAt(kCentreX, kCentreY, kStreetAltitude);
   ASSERT_TRUE(Frame() && Frame());
   testing_graphics::DumpFramebuffer(*gl, "andorra_poi_names.png");
@@ -622,10 +625,13 @@ TEST_F(EngineFrameTest, PointsOfInterestShowTheirNamesBesideTheirIcons) {
     ASSERT_GT(box.right - box.left, 4) << place->name;
     EXPECT_LT(std::hypot((box.left + box.right) / 2.0 - s.x, (box.top + box.bottom) / 2.0 - s.y), 80.0)
         << "beside its icon: " << place->name;
-    int ink = 0;
+    // the letters in the render style's text colour of the point's category
+    const uint32 ink = styles->GetTextStyleColor(n->m_pNode->category, 0) & 0xFFFFFF;
+    ASSERT_NE(0u, ink) << "a category's own colour, not black";
+    int inked = 0;
     for (int y = std::max(0, box.top); y < std::min(kHeight, box.bottom); ++y)
-      for (int x = std::max(0, box.left); x < std::min(kWidth, box.right); ++x) ink += testing_graphics::IsGrey(Pixel(x, y), 0, 60);
-    EXPECT_GT(ink, 5) << "the name's letters: " << place->name;
+      for (int x = std::max(0, box.left); x < std::min(kWidth, box.right); ++x) inked += Near(Pixel(x, y), ink, 24);
+    EXPECT_GT(inked, 5) << "the name's letters in " << std::hex << ink << ": " << place->name;
     ++named;
   }
   EXPECT_GE(named, 1) << "a point of interest of the town shows its name";
