@@ -197,6 +197,20 @@ TEST_F(StylesTest, PoiColoursAndIcons) {
     host.nightMode = c.night;
     EXPECT_EQ(c.colour, styles->GetPoiCategoryColor(c.category, c.inverse)) << c.category;
   }
+  // A name's colours: its category's dark colour on the light one, in
+  // every mode (the label pass swaps them on light-halo views).
+  struct TextCase {
+    int32 style;
+    bool night;
+    uint32 text, outline;
+  } texts[] = {{9, false, 0xFFCC548E, 0xFFFFB3D4}, {9, true, 0xFFCC548E, 0xFFFFB3D4},
+               {6017, false, 0xFF1E1E1E, 0xFFE6C8AA}, {88, false, 0xFF000000, 0xFFFFFFFF},
+               {-1, true, 0xFF000000, 0xFFFFFFFF}};
+  for (const TextCase& c : texts) {
+    host.nightMode = c.night;
+    EXPECT_EQ(c.text, styles->GetTextStyleColor(c.style, 0)) << c.style;
+    EXPECT_EQ(c.outline, styles->GetTextStyleColor(c.style, 1)) << c.style;
+  }
   host.nightMode = false;
   EXPECT_EQ(100, styles->GetPoiIconSize(4));
   host.pixelsPerMm = 10.0f;

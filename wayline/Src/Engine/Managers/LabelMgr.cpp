@@ -690,7 +690,10 @@ bool ILabelKindDrawer::DrawOverlay(CLabelMgr& labels, TLabelItemBase& item, bool
   (void)shownBefore;
   objectFlags = 0;
   TOverlayLabel* label = dynamic_cast<TOverlayLabel*>(&item);
-  return label && label->GetIcon() && label->GetIcon()->PlaceInLabelManager(labels, label, true);
+  if (!label || !label->GetIcon()) return false;
+  const bool placed = label->GetIcon()->PlaceInLabelManager(labels, label, true);
+  objectFlags = label->GetIcon()->GetObjectFlags();
+  return placed;
 }
 
 bool CLabelMgr::DrawOverlayItem(TLabelItemBase& item) {

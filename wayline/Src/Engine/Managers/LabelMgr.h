@@ -223,7 +223,7 @@ class ILabelPassHost {
   virtual void GetTextStyleColors(int32 style, uint32& text, uint32& outline) {
     if (style == 6017) {
       text = 0xFF000000u | 30u << 16 | 30u << 8 | 30u;
-      outline = 0xFF000000u | 170u << 16 | 200u << 8 | 230u;
+      outline = 0xFF000000u | 230u << 16 | 200u << 8 | 170u;  // red 170, green 200, blue 230
     } else {
       text = 0xFF000000u;
       outline = 0xFFFFFFFFu;
@@ -244,6 +244,8 @@ class ILabelPassHost {
   // Overlay markers: the platform's application id, a usable position.
   virtual int32 GetAppId() { return 0; }
   virtual bool HasUsablePosition() { return false; }
+  // The platform's device kind (48 lifts the pick marker).
+  virtual int32 GetDeviceKind() { return 0; }
 
   // Area outlines. The camera mode (1: seen from straight above, clipped
   // against the view rectangle; 0: against the view volume's edges).

@@ -149,7 +149,7 @@ bool CLabelMgr::DrawPoi(PoiDrawStructure& s, rectf* outRect, bool bDraw, bool bN
   switch (s.m_side) {
     case 0: {
       float yy = y;
-      if (s.m_iconId == kPickMarkerIcon && host.GetAppId() == 48) yy -= 20;
+      if (s.m_iconId == kPickMarkerIcon && host.GetDeviceKind() == 48) yy -= 20;
       draw = rectf(x - wd / 2, yy - hd / 2, x + wd / 2, yy + hd / 2);
       hit = rectf(x - w / 2, yy - float(h) / 2, x + w / 2, yy + float(h) / 2);
       break;

@@ -343,6 +343,13 @@ uint32 CRenderStyleMgr::GetPoiCategoryColor(int32 category, bool inverse) const 
   return pick ? 0xFFFFFFFF : 0xFF000000;
 }
 
+uint32 CRenderStyleMgr::GetTextStyleColor(int32 style, int32 which) const {
+  const bool outline = which != 0;
+  if (style >= 0 && style < kPoiCategories) return m_aPoiColors[style][outline ? 0 : 1];
+  if (style == 6017) return outline ? 0xFFE6C8AA : 0xFF1E1E1E;
+  return outline ? 0xFFFFFFFF : 0xFF000000;
+}
+
 int32 CRenderStyleMgr::GetPoiIconSize(int32 layer) const {
   return InRange(layer, ePoisLayerAll, kBoundTexts[6]) ? kPoiIconSizes[layer] : 0;
 }

@@ -61,6 +61,11 @@ class CRenderStyleMgr : public tq7Alloc {
   uint8 GetAreaFontStyle(int32 layer) const;
   void SetAreaVisible(int32 group, int32 layer, bool shown);
   uint32 GetPoiCategoryColor(int32 category, bool inverse) const;
+  // The colours of a point's name for its text style (which 0: the text,
+  // 1: its outline): a category's dark colour on its light one, the
+  // markers' style 6017, else black on white. The label pass swaps them
+  // itself on light-halo views.
+  uint32 GetTextStyleColor(int32 style, int32 which) const;
   int32 GetPoiIconSize(int32 layer) const;
   float GetPerspectiveSize(float row, int32 size, int32 cap) const;
   bool IsPoiIconLargeEnough(float row, int32 layer, bool lower) const;

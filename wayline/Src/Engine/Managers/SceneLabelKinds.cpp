@@ -253,6 +253,13 @@ const wchar* CScenePassHost::ReadNodeName(TLabelNode& node, bool newMap) {
 
 int32 CScenePassHost::GetNodeTextStyle(const TLabelNode& node) { return node.m_pNode ? node.m_pNode->category : -1; }
 
+void CScenePassHost::GetTextStyleColors(int32 style, uint32& text, uint32& outline) {
+  const CRenderStyleMgr* styles = m_pPassScene->GetRenderStyleMgr();
+  if (!styles) return ILabelPassHost::GetTextStyleColors(style, text, outline);
+  text = styles->GetTextStyleColor(style, 0);
+  outline = styles->GetTextStyleColor(style, 1);
+}
+
 bool CScenePassHost::IsLayerUnderlined(int32 group, int32 index) {
   const CLayerMgr* layers = m_pPassScene->GetLayerMgr();
   int32 on = 0;
@@ -265,6 +272,24 @@ int32 CScenePassHost::GetStyleLevelValue() {
   const CRenderStyleMgr* styles = m_pPassScene->GetRenderStyleMgr();
   return styles && styles->GetZoomLevel() >= 0 ? styles->GetZoomLevel() : ILabelPassHost::GetStyleLevelValue();
 }
+
+float CScenePassHost::GetTextScaleFactor() {
+  const CRenderStyleMgr* styles = m_pPassScene->GetRenderStyleMgr();
+  return styles ? styles->GetSymbolScale() : 0.0f;
+}
+
+bool CScenePassHost::AreLargeIconsOn() {
+  const CRenderStyleMgr* styles = m_pPassScene->GetRenderStyleMgr();
+  return styles && styles->IsNavigationView();
+}
+
+uint32 CScenePassHost::GetAreaCacheColor() { return m_pPassScene->GetColorCache()[CSceneVBOScene::kAreaColours]; }
+
+int32 CScenePassHost::GetAppId() { return int32(tq7Platform::GetAppVariant() & 0xFFFF); }
+
+int32 CScenePassHost::GetDeviceKind() { return GetAppId(); }
+
+bool CScenePassHost::HasUsablePosition() { return m_pPassScene->GetNavigationSys().HasUsablePosition(); }
 
 bool CScenePassHost::IsWorldView() { return m_pPassScene->IsGlobeMode(); }
 

@@ -74,6 +74,19 @@ class CScenePassHost : public ILabelPassHost {
   void GetLayerColors(int32 group, int32 index, uint32& text, bool& halo, uint32& haloColor) override;
   bool IsLayerUnderlined(int32 group, int32 index) override;
   int32 GetStyleLevelValue() override;
+  // The render style's text scale factor and its large-icons switch (the
+  // enlarged navigation style), which size the city markers and the
+  // points' icons; the village marker's tint is the scene's first area
+  // colour.
+  float GetTextScaleFactor() override;
+  bool AreLargeIconsOn() override;
+  uint32 GetAreaCacheColor() override;
+  // The platform record's application id and device kind (the low 16 bits
+  // of the value the services manager was created with), and whether the
+  // navigation system has a usable position (the overlay markers).
+  int32 GetAppId() override;
+  int32 GetDeviceKind() override;
+  bool HasUsablePosition() override;
   bool IsWorldView() override;
   bool IsOnVisibleGlobe(const vec2& screen) override;
   // The landmarks' frame: the groups drawn are forgotten and the alert
@@ -104,6 +117,8 @@ class CScenePassHost : public ILabelPassHost {
   // labels; its category as the text style of the name.
   const wchar* ReadNodeName(TLabelNode& node, bool newMap) override;
   int32 GetNodeTextStyle(const TLabelNode& node) override;
+  // The render style's colours of a text style.
+  void GetTextStyleColors(int32 style, uint32& text, uint32& outline) override;
 
  private:
   CSceneMgr* m_pPassScene;

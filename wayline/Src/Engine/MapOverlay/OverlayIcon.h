@@ -71,6 +71,9 @@ class IOverlayIcon : public tq7Alloc {
     return false;
   }
   virtual bool IsImageReady() const { return true; }
+  // The flags the label pass reads from the object it placed: 0x80 and
+  // 0x100 mark the nearest and second-nearest marker alarms.
+  virtual uint32 GetObjectFlags() const { return 0; }
 
   int32 m_X = 0, m_Y = 0;
   uint32 m_Flags = 0;

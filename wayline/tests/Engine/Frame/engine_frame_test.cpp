@@ -601,9 +601,12 @@ TEST_F(EngineFrameTest, PointsOfInterestAreDrawnWithTheirCategoriesIconsAtTheirP
 
 // The town's points of interest show their names from the map beside their
 // icons: the label's text is the extract's name (shortened at a bracket or
-// comma), drawn in a box beside the icon that holds the name's glyphs.
+// comma), drawn in a box beside the icon that holds the name's glyphs in
+// the colour of the point's category.
 TEST_F(EngineFrameTest, PointsOfInterestShowTheirNamesBesideTheirIcons) {
   ASSERT_TRUE(StartOverAndorra());
+  const CRenderStyleMgr* styles = scene().GetRenderStyleMgr();
+  ASSERT_NE(nullptr, styles);
   LookAt(kCentreX, kCentreY, kStreetAltitude);
   ASSERT_TRUE(Frame() && Frame());
   testing_graphics::DumpFramebuffer(*gl, "andorra_poi_names.png");
@@ -624,10 +627,13 @@ TEST_F(EngineFrameTest, PointsOfInterestShowTheirNamesBesideTheirIcons) {
     ASSERT_GT(box.right - box.left, 4) << place->name;
     EXPECT_LT(std::hypot((box.left + box.right) / 2.0 - s.x, (box.top + box.bottom) / 2.0 - s.y), 80.0)
         << "beside its icon: " << place->name;
-    int ink = 0;
+    // the letters in the render style's text colour of the point's category
+    const uint32 ink = styles->GetTextStyleColor(n->m_pNode->category, 0) & 0xFFFFFF;
+    ASSERT_NE(0u, ink) << "a category's own colour, not black";
+    int inked = 0;
     for (int y = std::max(0, box.top); y < std::min(kHeight, box.bottom); ++y)
-      for (int x = std::max(0, box.left); x < std::min(kWidth, box.right); ++x) ink += testing_graphics::IsGrey(Pixel(x, y), 0, 60);
-    EXPECT_GT(ink, 5) << "the name's letters: " << place->name;
+      for (int x = std::max(0, box.left); x < std::min(kWidth, box.right); ++x) inked += Near(Pixel(x, y), ink, 24);
+    EXPECT_GT(inked, 5) << "the name's letters in " << std::hex << ink << ": " << place->name;
     ++named;
   }
   EXPECT_GE(named, 1) << "a point of interest of the town shows its name";
@@ -753,6 +759,57 @@ TEST_F(EngineFrameTest, SettlementNamesAreSetInTheRenderStylesCitySizes) {
     EXPECT_EQ(1u, citySizes.count(r.textFontSizes[i])) << r.textFontSizes[i];
   }
   EXPECT_GT(drawn, 0) << "settlement names are drawn";
+}
+
+// The settlements' markers take the render style's sizes: the marker of a
+// size class is its factor times the style's text scale factor in density
+// units across, 1.4 times that in the enlarged navigation style (large
+// icons); read back from the frame by the marker icon's colour around the
+// settlement's point.
+TEST_F(EngineFrameTest, SettlementMarkersTakeTheRenderStylesScaleAndLargeIcons) {
+  ASSERT_TRUE(StartOverAndorra());
+  CRenderStyleMgr* styles = scene().GetRenderStyleMgr();
+  ASSERT_NE(nullptr, styles);
+  // the markers of the layers' size classes (style index 0 to 4) and their
+  // factors; their colours lie a few steps apart in the icon atlas's four
+  // bits a channel, so the marker is told by its layer
+  const double factors[] = {5.0, 4.0, 4.0, 4.0, 4.0};
+  const uint32 icons[] = {6033, 6028, 6032, 6030, 6027};
+  for (const bool large : {false, true}) {
+    SCOPED_TRACE(large ? "large icons" : "plain style");
+    styles->SetNavigationView(large);
+    LookAt(kCentreX, kCentreY, kOverviewAltitude);
+    ASSERT_TRUE(Frame() && Frame());
+    ASSERT_EQ(large, styles->IsNavigationView());
+    testing_graphics::DumpFramebuffer(*gl, large ? "andorra_markers_large.png" : "andorra_markers.png");
+    const double u = std::round(engine->GetRenderer()->GetSizeUnitY());
+    const double scale = styles->GetSymbolScale();
+    ASSERT_GT(scale, 0.0);
+    int measured = 0;
+    for (TLabelItemBase* l : scene().GetLabelMgr()->GetLabels()) {
+      TLabelNode* n = l ? l->AsNode() : nullptr;
+      vec2i s;
+      if (!n || !n->m_pNode || l->m_nShown == 0 || l->m_nLayer < kLayerURB9 || l->m_nLayer > kLayerURB0) continue;
+      if (!controller().GetCamera().TransformToScreen(n->m_pNode->GetPosition(), s) || s.x < 40 || s.y < 40 ||
+          s.x >= kWidth - 40 || s.y >= kHeight - 40)
+        continue;
+      const int32 style = TQ7LabelLayer(l->m_nLayer).m_nStyle;
+      ASSERT_TRUE(style >= 0 && style < 5) << style;
+      const uint32 colour = wayline_test::GeneratedIcons::PixelOf(icons[style]) & 0xFFFFFF;
+      if (!Near(Pixel(s.x, s.y), colour, 16)) continue;  // another label over it
+      auto run = [&](int dx, int dy) {
+        int k = 0;
+        while (k < 40 && Near(Pixel(s.x + dx * (k + 1), s.y + dy * (k + 1)), colour, 16)) ++k;
+        return k;
+      };
+      const double across = 1 + run(-1, 0) + run(1, 0), down = 1 + run(0, -1) + run(0, 1);
+      const double expected = 2 * std::round(u * factors[style] * scale * (large ? 1.4 : 1.0) + 1e-9);
+      EXPECT_NEAR(expected, across, 2.5) << l->m_nLayer << " at " << s.x << "," << s.y;
+      EXPECT_NEAR(expected, down, 2.5) << l->m_nLayer << " at " << s.x << "," << s.y;
+      ++measured;
+    }
+    EXPECT_GE(measured, 1) << "a settlement's marker is drawn";
+  }
 }
 
 // The settlements' names follow the render style's level: shown below
@@ -1130,8 +1187,9 @@ class SatelliteFrameTest : public EngineFrameTest {
     ASSERT_EQ(3u, scene().GetSatelliteMode());
     LookAt(kCentreX, kCentreY, kOverviewAltitude * 1.05f);
   }
+  // (the middle's probe lies below the town's marker at the very middle)
   void ExpectImageryOverTheFrame() {
-    for (const vec2i& p : {vec2i(kWidth / 2, kHeight / 2), vec2i(20, 20), vec2i(kWidth - 20, 20),
+    for (const vec2i& p : {vec2i(kWidth / 2, kHeight / 2 + 24), vec2i(20, 20), vec2i(kWidth - 20, 20),
                            vec2i(kWidth - 20, kHeight - 60), vec2i(200, kHeight - 100)})
       EXPECT_TRUE(IsImagery(Pixel(p.x, p.y))) << p.x << "," << p.y << ": " << std::hex << Pixel(p.x, p.y);
     EXPECT_GT(ImageryPixels(), kWidth * kHeight * 9 / 10);

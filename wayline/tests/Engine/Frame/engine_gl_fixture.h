@@ -79,10 +79,12 @@ class EngineGLTest : public EngineTest {
     context.reset();
     gl.reset();
   }
-  // The icons of the point-of-interest categories, each once.
+  // The icons of the point-of-interest categories and the settlements'
+  // markers (6027 to 6033), each once.
   static std::vector<uint32> PoiCategoryIcons() {
     std::vector<uint32> ids;
     for (uint32 c = 0; c <= 89; ++c) ids.push_back(uint32(CStaticData::GetPoiCategoryResId(c)));
+    for (uint32 id = 6027; id <= 6033; ++id) ids.push_back(id);
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     return ids;

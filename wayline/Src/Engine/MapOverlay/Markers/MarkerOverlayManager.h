@@ -266,6 +266,8 @@ class CMarkerOverlayIcon : public IOverlayIcon {
   CMarkerOverlayManagerPtr LockManager() const { return m_Manager.lock(); }
   // The marker's alarm record, which the alarm service writes.
   TMarkerData& GetAlarmData() { return m_AlarmData; }
+  // The alarm marks of the record (nearest 0x80, second nearest 0x100).
+  uint32 GetObjectFlags() const override { return m_AlarmData.flags & 0x180u; }
 
  protected:
   // The icon service's picture of iconId at width x height (through the
