@@ -1311,6 +1311,15 @@ TEST_F(HitTest, TheLayoutRegionsNameTheTappedPanel) {
   EXPECT_EQ(-1, c->GetTappedElement(470, 300, &main)) << "the layout takes its own taps";
 }
 
+TEST_F(HitTest, AFingerOnALayoutPanelActsOnThatPanel) {
+  c->SetDisplayStyleKind(eDSKNavigation, nullptr);
+  renderer.region = 7;  // the traffic panel, where the style has no element
+  ASSERT_EQ(-1, At(470, 300));
+  c->TouchEvent(0, 1, 470, 300);
+  c->TouchEvent(2, 1, 470, 300);
+  EXPECT_EQ(std::vector<std::string>{"12@470,300"}, scene.screens) << "the traffic screen opened";
+}
+
 class FakeEngineSettings : public ICommonEngineSettings {
  public:
   bool GetApiLanguage(TLanguageCode& code, tq7PWString& name) override {
@@ -2280,6 +2289,19 @@ TEST_F(MapActionsTest, ButtonsAreFoundWithAMillimetreToSpare) {
     actions->SetTouchPoint(k.x, k.y);
     EXPECT_EQ(k.button, actions->HitTest()) << k.x << "," << k.y;
   }
+}
+
+TEST_F(MapActionsTest, ATouchOnAShownButtonBelongsToTheMapActions) {
+  // Hidden buttons take nothing, whatever lies under the last touch.
+  actions->SetTouchPoint(420, 310);
+  EXPECT_EQ(-1, c->HitTestInstructionLayer(420, 310, &main));
+  At(2, 10, 10);
+  ASSERT_TRUE(c->AreMapActionsShown(&main));
+  actions->SetTouchPoint(420, 310);
+  EXPECT_EQ(49, c->HitTestInstructionLayer(420, 310, &main));
+  EXPECT_EQ(49, c->GetTappedElement(420, 310, &main));
+  actions->SetTouchPoint(200, 200);
+  EXPECT_EQ(-1, c->HitTestInstructionLayer(200, 200, &main)) << "a touch beside the buttons";
 }
 
 TEST_F(MapActionsTest, ATapShowsTheButtonsAndTheyStartHidingAfterThreeAndAHalfSeconds) {
@@ -3554,6 +3576,20 @@ TEST_F(StartupTest, ALoggedInShopUserSendsThePushTokenAgainInTheForeground) {
   c->OnEnterForeground();
   EXPECT_EQ(2u, engine.sent.size());
   c->ReleaseOwnedServices();
+}
+
+TEST_F(StartupTest, GuidanceStartedInTheBackgroundKeepsTheBrightnessWithoutWakingTheEngine) {
+  c->OnMapServiceCreated(&main);
+  c->OnEnterBackground();
+  ASSERT_EQ(std::vector<int32>{0}, engine.activity);
+  navigation.navigating = true;
+  host.brightness[0] = 50, host.brightness[1] = 0;
+  int32 level = 0;
+  ASSERT_TRUE(c->SaveScreenBrightness(level));
+  EXPECT_EQ(90, level);
+  EXPECT_EQ(std::vector<int32>{0}, engine.activity) << "still in the background";
+  c->OnEnterForeground();
+  EXPECT_EQ((std::vector<int32>{0, 1}), engine.activity);
 }
 
 TEST_F(StartupTest, LeavingAndReturningTellTheEngineKeepThePositionAndDecideTheBacklightAgain) {

@@ -188,7 +188,6 @@ void CNavInstructionsRenderer::OnOnlineModeAnswer(int32 answer) {
 bool CNavInstructionsRenderer::SaveScreenBrightness(int32& level) {
   tq7Api::ITQ7CommonUiNavigation* navigation = GetNavigation();
   TQ7_ASSERT_TEXT(navigation != nullptr, "navigation");
-  if (m_services.engineServices) m_services.engineServices->SetApplicationActive(1);
   TQ7_ASSERT_TEXT(Main() != nullptr, "mapService");
   m_savedBrightness = -1;
   if (!m_hostListener || !navigation || !(navigation->IsNavigating(true) || navigation->IsSimulating(true)))

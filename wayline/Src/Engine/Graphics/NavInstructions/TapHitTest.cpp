@@ -33,6 +33,9 @@ int32 CNavInstructionsRenderer::HitTestInstructionLayer(int32 x, int32 y, tq7Api
     const int32 top = inset + (H - inset - 2 * menu.height) / 2;
     if (top <= y && y <= top + 2 * menu.height) return cui::EMIMenu;
   }
+  // The map-action buttons, while shown, take a touch on one of them.
+  if (CMapActions* actions = GetMapActions(ms))
+    if (actions->GetState() != CMapActions::kHidden && actions->HitTest() != 0) return 49;
   if (layout) {
     if (layout->IsItemShown(cui::EMIDirectionArrow)) {
       if (Hits(style(cui::EMIDirectionArrow), x, y)) return cui::EMIDirectionArrow;

@@ -66,7 +66,7 @@ void CControllerTouchHost::EndPendingState() {
 
 int32 CControllerTouchHost::HitTest(tq7Api::IMapService* ms, int32 x, int32 y) {
   if (!m_c.GetNavigation() || !m_c.GetNavLayout()) return -1;
-  return m_c.HitTestInstructionLayer(x, y, ms);
+  return m_c.GetTappedElement(x, y, ms);
 }
 
 void CControllerTouchHost::PressControl(tq7Api::IMapService* ms, int32 control, int32 x, int32 y) {
