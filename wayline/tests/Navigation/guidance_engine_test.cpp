@@ -776,6 +776,38 @@ TEST_F(OffRouteTest, UTurnWaitPromptsAndEnds) {
   }
 }
 
+// A route handed over while waiting for a U-turn on the old one starts from
+// the beginning: no wait (the smoother would match for a U-turn), no counts
+// of the old route's recalculations, nothing known of its next road.
+TEST_F(OffRouteTest, ANewRouteEndsTheUTurnWaitAndTheOldRoutesCounts) {
+  DriveAt(30);
+  CGPSInfo& g = progress();
+  g.nRemainingDist = 500;
+  routing->GetRoutingInfo().bUTurnWait = 1;
+  g.match.nFlags = 0;
+  engine().UpdateOffRouteState(0);
+  ASSERT_NE(0u, g.nUTurnWaitStartMs);
+  g.nUTurnCounter = 4;
+  g.nLongerRoutes = 3;
+  g.bFullRecalc = 1;
+  g.bFirstRoute = 0;
+  g.bRouteSeen = 1;
+  g.nSmallestDist = 700;
+  g.bNextRamp = g.bFollowingRamp = g.bNextRoadFlag1 = 1;
+  g.nRoadClassAfterTurn = 2;
+  facade->SetRoutingObj(routing);
+  EXPECT_EQ(0u, g.nUTurnWaitStartMs);
+  EXPECT_EQ(0, g.nUTurnCounter);
+  EXPECT_EQ(0, g.nLongerRoutes);
+  EXPECT_EQ(0, g.bFullRecalc);
+  EXPECT_EQ(1, g.bFirstRoute);
+  EXPECT_EQ(0, g.bRouteSeen);
+  EXPECT_EQ(0, g.nRemainingDist);
+  EXPECT_EQ(TQ7INT_MAX, g.nSmallestDist);
+  EXPECT_EQ(0, g.bNextRamp + g.bFollowingRamp + g.bNextRoadFlag1);
+  EXPECT_EQ(127, g.nRoadClassAfterTurn);
+}
+
 // Passing a turn: the next turn is frozen until the turn lies behind on a
 // reliable match off the junction's links; then its announcements start
 // again. Counts of a frozen turn are forgotten.

@@ -82,14 +82,6 @@ int32 tq7GpsAndNav::SetNavigationActive(bool active) {
   if (m_pRouting) m_pRouting->ResetRoute(true, true);
   ResetProgress(false);
   CGPSInfo& g = m_gpsInfo;
-  g.nUTurnCounter = 0;
-  g.nUTurnWaitStartMs = 0;
-  g.bUTurnPrompted = 0;
-  g.bRouteSeen = 0;
-  g.bFullRecalc = g.nLongerRoutes = 0;
-  g.nRemainingDist = g.nRemainingTime = 0;
-  g.nSmallestDist = g.nSmallestTime = TQ7INT_MAX;
-  g.bFirstRoute = 1;
   g.bMatchFirstRoute = 0;
   if (m_pSmoother) m_pSmoother->ResetForRoute();
   ClearCandidates();
