@@ -527,6 +527,23 @@ TEST_F(RouteStartTest, UnreachableDestinationIsReportedOnce) {
   }
 }
 
+// A computation from the position that fails, leaving its destination
+// unreachable, is announced and reported once: the failure ends the
+// waypoint list's computation, so the restart that follows in the same step
+// does not report the unreachable destination a second time.
+TEST_F(RouteStartTest, AFailedComputationIsReportedOnlyOnce) {
+  SetDestinationRoutable(true);
+  Step(Fix(), 1000);
+  ASSERT_EQ(2, progress().nGuidanceState);
+  ASSERT_EQ(1, routing->GetRoutingInfo().bWaypointsComputing);
+  routing->GetRoutingInfo().nError.store(3);
+  SetDestinationRoutable(false);
+  for (int i = 0; i < 2; ++i) Step(Fix(), 1000);
+  EXPECT_EQ((std::vector<std::vector<uint16>>{{1}}), Played());
+  EXPECT_EQ((std::vector<int32>{-4}), host.reports);
+  EXPECT_EQ(0, progress().nGuidanceState);
+}
+
 // Stopping navigation drops the route but keeps the waypoints, puts the
 // states and counters back and forgets the candidates; the next start is
 // a first route again.

@@ -57,6 +57,7 @@ bool tq7GpsAndNav::ReportOffMap() {
   if (!m_bOffMap || m_gpsInfo.nGuidanceState != 0 || !HasUsableWaypoint()) return false;
   m_pPrompt->AddSoundId(7);
   ClearRouteRequest();
+  m_pRouting->GetRoutingInfo().bWaypointsComputing = 0;
   m_pPrompt->Play();
   if (m_pNavSys) m_pNavSys->OnRouteCalculated(-2);
   return true;
@@ -196,6 +197,7 @@ void tq7GpsAndNav::DoGPSNavigation() {
     if (m_pPrompt->GetItemsCount() > 0 && m_pPrompt->GetItem(0) == 1) {
       const int32 offMap = m_bOffMap;
       ClearRouteRequest();
+      m_pRouting->GetRoutingInfo().bWaypointsComputing = 0;
       m_pPrompt->Play();
       m_bOffMap = offMap;
       if (status != 17 && m_pNavSys) m_pNavSys->OnRouteCalculated(-4);
