@@ -175,6 +175,13 @@ TEST_F(KeywordsTest, KeywordsMatchAtWordStarts) {
       {"every keyword must hit", u"bakery zebra", u"City Bakery", 0, 0, false},
   };
   for (const Case& c : cases) EXPECT_EQ(c.want, Match(c.query, c.text, c.subType, c.options)) << c.what;
+  // In application variant 48 a keyword must also hit the name or the
+  // category names, however many keywords there are.
+  tq7Platform::SetAppVariant(48);
+  EXPECT_FALSE(Match(u"north side", u"Cafe [Town]\r[North Side]"));
+  EXPECT_TRUE(Match(u"cafe north", u"Cafe [Town]\r[North Side]"));
+  tq7Platform::SetAppVariant(0);
+  EXPECT_TRUE(Match(u"north side", u"Cafe [Town]\r[North Side]"));
   // along the route: every keyword at a word start of the whole text
   TLocationKeyword k[2];
   k[0].text.Assign(u"north");

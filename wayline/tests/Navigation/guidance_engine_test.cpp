@@ -527,6 +527,23 @@ TEST_F(RouteStartTest, UnreachableDestinationIsReportedOnce) {
   }
 }
 
+// A computation from the position that fails, leaving its destination
+// unreachable, is announced and reported once: the failure ends the
+// waypoint list's computation, so the restart that follows in the same step
+// does not report the unreachable destination a second time.
+TEST_F(RouteStartTest, AFailedComputationIsReportedOnlyOnce) {
+  SetDestinationRoutable(true);
+  Step(Fix(), 1000);
+  ASSERT_EQ(2, progress().nGuidanceState);
+  ASSERT_EQ(1, routing->GetRoutingInfo().bWaypointsComputing);
+  routing->GetRoutingInfo().nError.store(3);
+  SetDestinationRoutable(false);
+  for (int i = 0; i < 2; ++i) Step(Fix(), 1000);
+  EXPECT_EQ((std::vector<std::vector<uint16>>{{1}}), Played());
+  EXPECT_EQ((std::vector<int32>{-4}), host.reports);
+  EXPECT_EQ(0, progress().nGuidanceState);
+}
+
 // Stopping navigation drops the route but keeps the waypoints, puts the
 // states and counters back and forgets the candidates; the next start is
 // a first route again.
@@ -774,6 +791,38 @@ TEST_F(OffRouteTest, UTurnWaitPromptsAndEnds) {
     EXPECT_EQ(0, g.nRemainingDist);
     EXPECT_EQ(1, log->CountLevel(0, "Exit U Turn waiting state!"));
   }
+}
+
+// A route handed over while waiting for a U-turn on the old one starts from
+// the beginning: no wait (the smoother would match for a U-turn), no counts
+// of the old route's recalculations, nothing known of its next road.
+TEST_F(OffRouteTest, ANewRouteEndsTheUTurnWaitAndTheOldRoutesCounts) {
+  DriveAt(30);
+  CGPSInfo& g = progress();
+  g.nRemainingDist = 500;
+  routing->GetRoutingInfo().bUTurnWait = 1;
+  g.match.nFlags = 0;
+  engine().UpdateOffRouteState(0);
+  ASSERT_NE(0u, g.nUTurnWaitStartMs);
+  g.nUTurnCounter = 4;
+  g.nLongerRoutes = 3;
+  g.bFullRecalc = 1;
+  g.bFirstRoute = 0;
+  g.bRouteSeen = 1;
+  g.nSmallestDist = 700;
+  g.bNextRamp = g.bFollowingRamp = g.bNextRoadFlag1 = 1;
+  g.nRoadClassAfterTurn = 2;
+  facade->SetRoutingObj(routing);
+  EXPECT_EQ(0u, g.nUTurnWaitStartMs);
+  EXPECT_EQ(0, g.nUTurnCounter);
+  EXPECT_EQ(0, g.nLongerRoutes);
+  EXPECT_EQ(0, g.bFullRecalc);
+  EXPECT_EQ(1, g.bFirstRoute);
+  EXPECT_EQ(0, g.bRouteSeen);
+  EXPECT_EQ(0, g.nRemainingDist);
+  EXPECT_EQ(TQ7INT_MAX, g.nSmallestDist);
+  EXPECT_EQ(0, g.bNextRamp + g.bFollowingRamp + g.bNextRoadFlag1);
+  EXPECT_EQ(127, g.nRoadClassAfterTurn);
 }
 
 // Passing a turn: the next turn is frozen until the turn lies behind on a

@@ -236,7 +236,6 @@ class CLocationEngine : public tq7PThread, public ISSearchListener {
   TRequest m_request;
 
   // The application variant code (48: no reserve, no level change).
-  static void SetVariantCode(uint32 code) { s_variantCode = code; }
 
  protected:
   void Run() override;
@@ -265,7 +264,6 @@ class CLocationEngine : public tq7PThread, public ISSearchListener {
   uint32 CopyRouteLinks();
   bool PassesAlongRouteChecks(const TPoiStructLink& poi, int32 corridorMetres) const;
 
-  static uint32 s_variantCode;
 
   int32 m_nMaxPoiDistance = kMaxPoiDistance;
   C3DFile* m_pMapReader = nullptr;

@@ -130,6 +130,12 @@ struct CGPSInfo {
   uint8 bNoticeBCheck = 0;
   int32 nProgressResets = 0;  // progress resets of the guidance state machine
   int32 nSpokenTurnDecisions = 0;
+  // Forgets what was known of the road after the next turn.
+  void ClearNextRoad() {
+    bNextRamp = bFollowingRamp = 0;
+    nRoadClassAfterTurn = 127;
+    bNextRoadFlag1 = bNextRoadFlag2 = 0;
+  }
   // The newest history heading, or no value.
   double NewestHeading() const { return nHeadings ? arrHeadings[nHeadings - 1] : kNoValue; }
   void ClearAddress() {

@@ -9,6 +9,7 @@
 
 #include "Platform/Logger.h"
 #include "Platform/TQ7MemMgr.h"
+#include "Platform/TQ7Platform.h"
 #include "Platform/stl/vector.h"
 #include "SearchSys/inc/Common/BufferMgr.h"
 #include "SearchSys/inc/Common/DBReading_3D.h"
@@ -270,7 +271,7 @@ bool CLocationEngine::SearchPOIAroundPoint() {
   const TRequest& q = m_request;
   ResetResults();
   const uint32 m = q.maxResults;
-  const bool variant48 = s_variantCode == 48;
+  const bool variant48 = tq7Platform::GetAppVariant() == 48;
   uint32 reserve = variant48 ? 0 : std::max<uint32>(1, uint32(std::floor(m * 0.1 + 0.5)));
   uint32 n = 0;
   bool failed = false;

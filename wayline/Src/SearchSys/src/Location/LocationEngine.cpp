@@ -45,7 +45,6 @@ int32 RoundHalfAway(double v) { return int32(v < 0 ? -std::floor(-v + 0.5) : std
 
 }  // namespace
 
-uint32 CLocationEngine::s_variantCode = 0;
 
 CLocationEngine* CLocationEngine::Create() { return new CLocationEngine(); }
 

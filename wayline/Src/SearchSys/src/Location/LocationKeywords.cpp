@@ -2,6 +2,7 @@
 #include <string>
 
 #include "Platform/StrOps.h"
+#include "Platform/TQ7Platform.h"
 #include "SearchSys/inc/Location/LocationEngine.h"
 
 namespace {
@@ -126,7 +127,7 @@ bool CLocationEngine::MatchKeywords(const tq7PWString& text, const TLocationKeyw
       ++hits;
     }
   }
-  if ((count == 1 || s_variantCode == 48) && !inNameOrKind) return false;
+  if ((count == 1 || tq7Platform::GetAppVariant() == 48) && !inNameOrKind) return false;
   return hits == count;
 }
 

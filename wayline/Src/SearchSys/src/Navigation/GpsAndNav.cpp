@@ -195,10 +195,22 @@ void tq7GpsAndNav::Reset(bool full, bool keepPosition) {
 void tq7GpsAndNav::ResetProgress(bool full) {
   CGPSInfo& g = m_gpsInfo;
   g.nGuidanceState = g.nAnnounceState = 0;
+  g.nUTurnCounter = 0;
+  g.nUTurnWaitStartMs = 0;
+  g.bUTurnPrompted = 0;
+  g.nDistToWaypoint = g.nTimeToWaypoint = -1;
+  g.nSmallestDist = g.nSmallestTime = TQ7INT_MAX;
+  g.nRemainingDist = g.nRemainingTime = 0;
+  g.bFullRecalc = g.nLongerRoutes = 0;
+  g.bNoticeAPending = 0;
+  g.bFirstRoute = 1;
+  g.bNoticeBCheck = 1;
   ApplyProgressReset();
   g.match.nLinkID = -1;
   g.match.nPathLinkID = TQ7INT_MAX;
   g.bRouteAccepted = 0;
+  g.ClearNextRoad();
+  g.bRouteSeen = 0;
   g.nNextTurnSegID = TQ7INT_MAX;
   g.nNextNextTurnSegID = -1;
   g.bNextTurnFrozen = 0;
@@ -330,6 +342,7 @@ bool tq7GpsAndNav::RunGuidanceStep(int32 matched) {
     g.match.nLinkID = -1;
     g.match.nPathLinkID = TQ7INT_MAX;
     g.bRouteAccepted = 0;
+    g.ClearNextRoad();
     m_navInfo.bPoorGps = 1;
     if (!g.bSignalLost && m_nLocationKind != TQ7::kLocationEmulator && g.nGuidanceState == 7) {
       g.bSignalLost = 1;

@@ -57,6 +57,7 @@ bool tq7GpsAndNav::ReportOffMap() {
   if (!m_bOffMap || m_gpsInfo.nGuidanceState != 0 || !HasUsableWaypoint()) return false;
   m_pPrompt->AddSoundId(7);
   ClearRouteRequest();
+  m_pRouting->GetRoutingInfo().bWaypointsComputing = 0;
   m_pPrompt->Play();
   if (m_pNavSys) m_pNavSys->OnRouteCalculated(-2);
   return true;
@@ -82,14 +83,6 @@ int32 tq7GpsAndNav::SetNavigationActive(bool active) {
   if (m_pRouting) m_pRouting->ResetRoute(true, true);
   ResetProgress(false);
   CGPSInfo& g = m_gpsInfo;
-  g.nUTurnCounter = 0;
-  g.nUTurnWaitStartMs = 0;
-  g.bUTurnPrompted = 0;
-  g.bRouteSeen = 0;
-  g.bFullRecalc = g.nLongerRoutes = 0;
-  g.nRemainingDist = g.nRemainingTime = 0;
-  g.nSmallestDist = g.nSmallestTime = TQ7INT_MAX;
-  g.bFirstRoute = 1;
   g.bMatchFirstRoute = 0;
   if (m_pSmoother) m_pSmoother->ResetForRoute();
   ClearCandidates();
@@ -204,6 +197,7 @@ void tq7GpsAndNav::DoGPSNavigation() {
     if (m_pPrompt->GetItemsCount() > 0 && m_pPrompt->GetItem(0) == 1) {
       const int32 offMap = m_bOffMap;
       ClearRouteRequest();
+      m_pRouting->GetRoutingInfo().bWaypointsComputing = 0;
       m_pPrompt->Play();
       m_bOffMap = offMap;
       if (status != 17 && m_pNavSys) m_pNavSys->OnRouteCalculated(-4);
