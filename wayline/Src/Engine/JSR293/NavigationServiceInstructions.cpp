@@ -243,8 +243,9 @@ bool CNavigationService::GetInstructionPromptIds(tq7std::vector<uint16>& ids, ui
     case 40: {
       ids.push_back(62);
       const int32 exitNumber = record->m_nRAExitNumber;
-      // (-1: the roundabout is left where no exit number can be told)
-      if (exitNumber == 0x7FFFFFFF || exitNumber < 1) break;
+      // An exit that cannot be counted out (0, -1 or past the seventh) is
+      // announced without its number.
+      if (exitNumber == 0x7FFFFFFF) break;
       ids.push_back(uint16(exitNumber >= 1 && exitNumber <= 7 ? exitNumber + 37 : 37));
       break;
     }
