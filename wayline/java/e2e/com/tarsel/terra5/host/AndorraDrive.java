@@ -1315,7 +1315,9 @@ public final class AndorraDrive extends HostTestBase {
       String turns = routeTurns.get(from);
       if (turns == null) continue;
       int roundaboutAt = -1000;  // the fix of the route's last roundabout manoeuvre passed
-      for (String line : turns.split("\n")) {
+      String[] lines = turns.split("\n");
+      for (int k = 0; k < lines.length; ++k) {
+        String line = lines[k];
         String[] t = line.split("\t", 3);
         if (t.length < 3) continue;
         double lat = Double.parseDouble(t[0]), lon = Double.parseDouble(t[1]);
@@ -1354,11 +1356,15 @@ public final class AndorraDrive extends HostTestBase {
         }
         // A roundabout's exit close after its entry is told by the entry's announcements, which name the exit
         // to take ("In three hundred yards at the roundabout take the first exit").
+        // An entry whose exit cannot be counted out is told by the turn of the manoeuvre after it ("at the
+        // roundabout turn left"), the exit's own words.
         boolean byEntry = false;
+        String[] after = k + 1 < lines.length ? lines[k + 1].split("\t", 3) : new String[0];
+        String exitTurn = after.length == 3 && !after[2].equals(exitWords) ? roundabout + " " + after[2] : null;
         if (t[2].equals(exitWords))
           for (String told : spokenAt.subMap(Math.max(from, at - 45), true, at, true).values())
             byEntry |= says(told, roundabout) && told.indexOf(exitWords.substring(exitWords.lastIndexOf(' ') + 1),
-                told.indexOf(roundabout)) > 0;
+                told.indexOf(roundabout)) > 0 || exitTurn != null && says(told, exitTurn);
         if (!heard && !byEntry) missed.add("\"" + t[2] + "\" at fix " + at);
         else if (!distance && !chained && !byEntry && !afterRoundabout)
           withoutDistance.add("\"" + t[2] + "\" at fix " + at + ":" + said);
