@@ -135,8 +135,8 @@ bool FillLandmarkFromWaypoint(CJSRLandmark& landmark, const CBaseWaypoint& waypo
   GetLandmarkDisplayName(landmark, name, completeAddress);
   landmark.SetName(name.GetString());
   landmark.SetArea(tq7ApiImpl::TRectangleGeographicArea(tq7ApiImpl::TCoordinates(at.y / 100000.0, at.x / 100000.0),
-                                                        tq7ApiImpl::TCoordinates((at.y + 1) / 100000.0,
-                                                                                 (at.x + 1) / 100000.0)));
+                                                        tq7ApiImpl::TCoordinates((double(at.y) + 1) / 100000.0,
+                                                                                 (double(at.x) + 1) / 100000.0)));
   return true;
 }
 

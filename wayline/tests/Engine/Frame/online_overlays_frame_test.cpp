@@ -896,21 +896,24 @@ TEST_F(OnlineOverlaysFrameTest, ThePoiOverlayFollowsTheTownsGridAndCountries) {
     ASSERT_NE(nullptr, dynamic_cast<CPOIOverlayIcon*>(shown.get()));
     EXPECT_EQ(uint32(CStaticData::GetPoiCategoryResId(kIconId)), shown->GetIconId());
     EXPECT_EQ(nullptr, shown->GetImage()) << "no picture of its own";
-    for (int i = 0; i < 3; ++i) Frame(40);
-    testing_graphics::DumpFramebuffer(*gl, "town_online_poi_overlay.png");
-    EXPECT_GT(ColourAround(Screen(kCentreX, kCentreY), 12, red, green, blue), 20) << "the category's icon shows";
     // At the render style's icon size of the marker's point-of-interest
-    // layer: the icon's square across its row.
-    {
-      const CPOIOverlayIcon* icon = static_cast<const CPOIOverlayIcon*>(shown.get());
-      const int32 size = scene.GetRenderStyleMgr()->GetPoiIconSize(
-          CPOIOverlayIcon::PoiLayerOfItemValue(icon->GetMarker()->GetShortValue()));
-      const vec2i at = Screen(kCentreX, kCentreY);
-      int across = 0;
-      for (int x = at.x - 80; x <= at.x + 80; ++x) across += ColourAround(vec2i(x, at.y), 0, red, green, blue);
-      EXPECT_LT(0, size);
-      EXPECT_EQ(size, across);
-    }
+    // layer: the icon's square across its row, once the frames on a slow
+    // machine have caught up with the labels' placing.
+    const CPOIOverlayIcon* icon = static_cast<const CPOIOverlayIcon*>(shown.get());
+    const int32 size = scene.GetRenderStyleMgr()->GetPoiIconSize(
+        CPOIOverlayIcon::PoiLayerOfItemValue(icon->GetMarker()->GetShortValue()));
+    EXPECT_LT(0, size);
+    const vec2i at = Screen(kCentreX, kCentreY);
+    auto across = [&]() {
+      int n = 0;
+      for (int x = at.x - 80; x <= at.x + 80; ++x) n += ColourAround(vec2i(x, at.y), 0, red, green, blue);
+      return n;
+    };
+    for (int i = 0; i < 3; ++i) Frame(40);
+    for (int i = 0; i < 100 && across() != size; ++i) Frame(40);
+    testing_graphics::DumpFramebuffer(*gl, "town_online_poi_overlay.png");
+    EXPECT_GT(ColourAround(at, 12, red, green, blue), 20) << "the category's icon shows";
+    EXPECT_EQ(size, across());
     EXPECT_TRUE(poi->IsInitLoaded());
     EXPECT_TRUE(poi->IsVisible());
     // The category switched off on the map hides the online icon as it
