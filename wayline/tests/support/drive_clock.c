@@ -27,7 +27,9 @@ __attribute__((constructor)) static void start_clock(void) {
 int gettimeofday(struct timeval* tv, void* tz) {
   if (!real_gettimeofday) real_gettimeofday = (gettimeofday_fn)dlsym(RTLD_NEXT, "gettimeofday");
   int r = real_gettimeofday(tv, tz);
-  if (r == 0 && tv && offset_us != 0) {
+  /* (tv is declared non-null, but a caller may still pass none) */
+  struct timeval* volatile out = tv;
+  if (r == 0 && out != NULL && offset_us != 0) {
     int64_t us = micros(tv) + offset_us;
     tv->tv_sec = (time_t)(us / 1000000);
     tv->tv_usec = (suseconds_t)(us % 1000000);
