@@ -1358,7 +1358,7 @@ class TownDriveTest : public RouteStartTest {
 
 // The route from the position, computed without a direction, leaves the
 // way the car drives (east along North Street, then right into Mill Lane):
-// guidance announces it with its right turn 250 m ahead, follows it
+// guidance announces it with its right turn 150 m ahead, follows it
 // without a recalculation, speaks the right turn shortly before it and
 // ends at the destination.
 TEST_F(TownDriveTest, RightTurnToTheDestination) {
@@ -1370,7 +1370,7 @@ TEST_F(TownDriveTest, RightTurnToTheDestination) {
   EXPECT_EQ(0, log->Count("Recalculation radius"));
   const std::vector<int32> phases = Phases();
   EXPECT_EQ((std::vector<int32>{0, 2, 7}), phases);
-  // The route announced with its first turn (250 m, turn right), the right
+  // The route announced with its first turn (150 m, turn right), the right
   // turn now, the destination 300 m ahead after it and the arrival.
   std::vector<std::vector<uint16>> ids;
   for (const auto& s : said) ids.push_back(s.second);
@@ -1417,8 +1417,8 @@ TEST_F(TownDriveTest, DriveThroughTheTurnIsDrawnWithItsAnnouncements) {
                            Degrees(town.grid[1][1], 0, 100)},
                           net->MapNear(town.grid[1][1], 5, 100), 10.0, 3, 3.0);
   if (std::getenv("DEMO_OUTPUT")) {
-    prompt.strings = {{3, "route ready"},  {4, "the destination"}, {6, "destination reached"}, {75, "200"},
-                      {77, "300"},         {92, "turn right"},     {93, "turn left"},          {100, "metres"}};
+    prompt.strings = {{3, "route ready"},  {4, "the destination"}, {6, "destination reached"}, {74, "150"},
+                      {77, "300"},         {92, "turn right"},     {100, "metres"}};
     for (size_t i = 0; i < said.size() && i < prompt.played.size(); ++i)
       std::printf("town drive: %d m before the next turn: %s\n", said[i].first,
                   prompt.Spoken(prompt.played[i]).c_str());
