@@ -1308,7 +1308,11 @@ class TownDriveTest : public RouteStartTest {
       EXPECT_GT(lastInk - b[0], b[2] * 8 / 10) << l.words;
     }
     EXPECT_GT(counts[kFirstRoute], firstPixels);
-    EXPECT_GT(counts[kLastRoute], lastPixels);
+    if (host.computes.size() > 1) {
+      EXPECT_GT(counts[kLastRoute], lastPixels);
+    } else {
+      EXPECT_EQ(0, counts[kLastRoute]) << "no route recalculated";
+    }
     EXPECT_GE(p.right * 10, int(p.marks.size()) * 9) << p.right << " of " << p.marks.size();
     EXPECT_GT(counts[kRightRoad], pixelsPerPosition * p.right);
   }
@@ -1352,28 +1356,25 @@ class TownDriveTest : public RouteStartTest {
   std::vector<vec2i> via;               // waypoints before the destination (map units)
 };
 
-// The position is matched against the first route's way out, so the
-// route (computed without a direction) leaves the other way: guidance
-// leaves it, asks for a recalculation from the position, takes the new
-// route, speaks the right turn shortly before it and ends at the
-// destination.
+// The route from the position, computed without a direction, leaves the
+// way the car drives (east along North Street, then right into Mill Lane):
+// guidance announces it with its right turn 150 m ahead, follows it
+// without a recalculation, speaks the right turn shortly before it and
+// ends at the destination.
 TEST_F(TownDriveTest, RightTurnToTheDestination) {
   const vec2i destination = net->MapNear(town.grid[1][1], 5, 100);
   auto said = Drive({Degrees(town.grid[0][0], 20, 0), Degrees(town.grid[1][0]), Degrees(town.grid[1][1]),
                      Degrees(town.grid[1][1], 0, 100)},
                     destination, 10.0);
-  EXPECT_EQ((std::vector<HostRecorder::Compute>{{1, false, false}, {1, false, true}}), host.computes);
-  // the routing engine's recalculation ran with the radius guidance gave
-  // (against the route's direction: a full one, 50 km)
-  EXPECT_EQ(1, log->Count("Recalculation radius 50000"));
+  EXPECT_EQ((std::vector<HostRecorder::Compute>{{1, false, false}}), host.computes);
+  EXPECT_EQ(0, log->Count("Recalculation radius"));
   const std::vector<int32> phases = Phases();
-  EXPECT_EQ((std::vector<int32>{0, 2, 7, 4, 7}), phases);
-  // The route announced, its first turn (200 m, turn left) while still on
-  // it, then on the new route the right turn at once, the destination 300 m
-  // ahead after it and the arrival.
+  EXPECT_EQ((std::vector<int32>{0, 2, 7}), phases);
+  // The route announced with its first turn (150 m, turn right), the right
+  // turn now, the destination 300 m ahead after it and the arrival.
   std::vector<std::vector<uint16>> ids;
   for (const auto& s : said) ids.push_back(s.second);
-  const std::vector<std::vector<uint16>> expected = {{3}, {75, 100, 93}, {92}, {77, 100, 4}, {6}};
+  const std::vector<std::vector<uint16>> expected = {{3}, {74, 100, 92}, {92}, {77, 100, 4}, {6}};
   ASSERT_EQ(expected, ids);
   EXPECT_GT(said[2].first, 0);
   EXPECT_LE(said[2].first, 103) << "the now announcement";
@@ -1381,6 +1382,30 @@ TEST_F(TownDriveTest, RightTurnToTheDestination) {
   EXPECT_EQ(24u, routing->GetPathSegmentArray()[1].m_nTurnID);
   EXPECT_EQ((std::vector<std::u16string>{u"North Street", u"Mill Lane"}), streets);
   EXPECT_TRUE(routing->IsRouteAvailable(true));
+}
+
+// The car drives west on North Street while the route from its position,
+// computed without a direction, leaves east (20 m to Mill Lane): guidance
+// leaves the route against its direction, asks for a recalculation with the
+// full radius (50 km), takes the new route round by West Lane and Long
+// Avenue and ends at the destination on Mill Lane.
+TEST_F(TownDriveTest, AgainstTheRouteARecalculationOfTheFullRadius) {
+  drivenStreets = {u"North Street", u"West Lane", u"Long Avenue", u"Mill Lane"};
+  Drive({Degrees(town.grid[1][0], -20, 0), Degrees(town.grid[0][0]), Degrees(town.grid[0][1]),
+         Degrees(town.grid[1][1]), Degrees(town.grid[1][1], 0, 100)},
+        net->MapNear(town.grid[1][1], 5, 100), 10.0);
+  EXPECT_EQ((std::vector<HostRecorder::Compute>{{1, false, false}, {1, false, true}}), host.computes);
+  EXPECT_EQ(1, log->Count("Recalculation radius 50000"));
+  EXPECT_EQ((std::vector<int32>{0, 2, 7, 4, 7}), Phases());
+  EXPECT_EQ((std::vector<std::u16string>{u"North Street", u"West Lane", u"Long Avenue", u"Mill Lane"}), streets);
+  // The first route with the destination ahead; on the new route its turns
+  // in turn (left into West Lane, then left into Long Avenue and right into
+  // Mill Lane chained), the destination after the last, and the arrival.
+  EXPECT_EQ((std::vector<std::string>{"3 - 77 100 4", "76 100 93", "93 22 92", "75 100 92 21 4", "92 21 4", "6"}),
+            SaidTexts());
+  EXPECT_EQ((std::vector<int32>{0}), host.reports);
+  // wayline/town_png/guidance_against_route_drive.png
+  DrawDrive("guidance_against_route_drive", true, 200, 500);
 }
 
 // The drive through the right turn as a picture for a person to look at
@@ -1392,23 +1417,23 @@ TEST_F(TownDriveTest, DriveThroughTheTurnIsDrawnWithItsAnnouncements) {
                            Degrees(town.grid[1][1], 0, 100)},
                           net->MapNear(town.grid[1][1], 5, 100), 10.0, 3, 3.0);
   if (std::getenv("DEMO_OUTPUT")) {
-    prompt.strings = {{3, "route ready"},  {4, "the destination"}, {6, "destination reached"}, {75, "200"},
-                      {77, "300"},         {92, "turn right"},     {93, "turn left"},          {100, "metres"}};
+    prompt.strings = {{3, "route ready"},  {4, "the destination"}, {6, "destination reached"}, {74, "150"},
+                      {77, "300"},         {92, "turn right"},     {100, "metres"}};
     for (size_t i = 0; i < said.size() && i < prompt.played.size(); ++i)
       std::printf("town drive: %d m before the next turn: %s\n", said[i].first,
                   prompt.Spoken(prompt.played[i]).c_str());
   }
-  // the route and its first turn at once, then on the new route the right
-  // turn, after it the destination ahead, and the arrival
-  ASSERT_EQ((std::vector<std::string>{"3 - 75 100 93", "92", "77 100 4", "6"}), SaidTexts());
-  // about 480 m of route drawn 5 pixels wide at about a pixel a metre
-  DrawDrive("guidance_turn_drive", true, 200, 1000);
+  // the route and its right turn at once, then the right turn now, after
+  // it the destination ahead, and the arrival
+  ASSERT_EQ((std::vector<std::string>{"3 - 74 100 92", "92", "77 100 4", "6"}), SaidTexts());
+  // about 400 m of route drawn 5 pixels wide at about a pixel a metre
+  DrawDrive("guidance_turn_drive", true, 200, 0);
 }
 
 // The drive through the turn with disturbed fixes: missing fixes, fixes
 // delivered again, a jump. Guidance takes the same course (the first route
-// left, the recalculated one followed to the destination) and says the
-// same; each drive is drawn (wayline/town_png/guidance_turn_<name>.png).
+// followed to the destination, never recalculated) and says the same; each
+// drive is drawn (wayline/town_png/guidance_turn_<name>.png).
 class DisturbedDriveTest : public TownDriveTest {
  protected:
   void DriveDisturbed(const std::string& name, double dropout, double frozen, double jump, uint32 seed, int minimum) {
@@ -1423,10 +1448,10 @@ class DisturbedDriveTest : public TownDriveTest {
           net->MapNear(town.grid[1][1], 5, 100), 10.0, seed, 3.0);
     const std::vector<int32> phases = Phases();
     EXPECT_GE(disturbed, minimum) << "locations disturbed";
-    EXPECT_EQ((std::vector<HostRecorder::Compute>{{1, false, false}, {1, false, true}}), host.computes);
-    EXPECT_EQ((std::vector<int32>{0, 2, 7, 4, 7}), phases);
-    EXPECT_EQ((std::vector<std::string>{"3 - 75 100 93", "92", "77 100 4", "6"}), SaidTexts());
-    DrawDrive("guidance_turn_" + name, true, 200, 1000);
+    EXPECT_EQ((std::vector<HostRecorder::Compute>{{1, false, false}}), host.computes);
+    EXPECT_EQ((std::vector<int32>{0, 2, 7}), phases);
+    EXPECT_EQ((std::vector<std::string>{"3 - 74 100 92", "92", "77 100 4", "6"}), SaidTexts());
+    DrawDrive("guidance_turn_" + name, true, 200, 0);
   }
 };
 
@@ -1456,18 +1481,17 @@ TEST_F(TownDriveTest, ThroughAWaypointToTheDestination) {
   EXPECT_LT(apart(reportedAt[0], via[0]), 30.0) << "the waypoint where it lies";
   EXPECT_LT(apart(reportedAt[1], destination), 30.0) << "the destination where it lies, not at the waypoint";
   const std::vector<int32> phases = Phases();
-  ASSERT_GE(phases.size(), 5u);
-  EXPECT_EQ((std::vector<int32>{0, 2, 7, 4, 7}), std::vector<int32>(phases.begin(), phases.begin() + 5));
-  EXPECT_EQ((std::vector<HostRecorder::Compute>{{1, false, false}, {1, false, true}}), host.computes);
+  EXPECT_EQ((std::vector<int32>{0, 2, 7}), phases);
+  EXPECT_EQ((std::vector<HostRecorder::Compute>{{1, false, false}}), host.computes);
   // The waypoint passed (one left to go), then the destination.
   EXPECT_EQ((std::vector<int32>{1, 0}), host.reports);
   // After the right turn the waypoint is announced with it; then the
   // waypoint (5) is reached, guidance goes on with the second leg's turn
   // into the destination's street and the destination (6) is reached.
-  EXPECT_EQ((std::vector<std::string>{"3 - 75 100 93", "92", "77 100 4 23 93", "5", "93 21 4", "6"}), SaidTexts());
+  EXPECT_EQ((std::vector<std::string>{"3 - 74 100 92", "92", "77 100 4 23 93", "5", "93 21 4", "6"}), SaidTexts());
   EXPECT_EQ(1, routing->GetWaypoints()->GetCount());
   // wayline/town_png/guidance_waypoint_drive.png
-  DrawDrive("guidance_waypoint_drive", true, 200, 1000);
+  DrawDrive("guidance_waypoint_drive", true, 200, 0);
 }
 
 // A detour: past the right turn onto Mill Lane the driver goes on east,
@@ -1478,11 +1502,9 @@ TEST_F(TownDriveTest, DetourLeavesAndRejoinsTheRoute) {
          Degrees(town.grid[1][1]), Degrees(town.grid[1][1], 0, 100)},
         net->MapNear(town.grid[1][1], 5, 100), 10.0, 3, 3.0);
   const std::vector<int32> phases = Phases();
-  // Off the route twice: the first route's way out, then the missed turn,
-  // recalculated from off the route each time it is left.
-  EXPECT_EQ((std::vector<int32>{0, 2, 7, 4, 7, 4, 7}), phases);
-  EXPECT_EQ((std::vector<HostRecorder::Compute>{{1, false, false}, {1, false, true}, {1, true, true}}),
-            host.computes);
+  // Off the route once, at the missed turn, recalculated from off the route.
+  EXPECT_EQ((std::vector<int32>{0, 2, 7, 4, 7}), phases);
+  EXPECT_EQ((std::vector<HostRecorder::Compute>{{1, false, false}, {1, true, true}}), host.computes);
   EXPECT_EQ((std::vector<int32>{0}), host.reports);
   EXPECT_EQ((std::vector<std::u16string>{u"North Street", u"Church Road", u"Long Avenue", u"Mill Lane"}), streets);
   // The right turn missed, the new route's turns are announced one after
@@ -1492,7 +1514,7 @@ TEST_F(TownDriveTest, DetourLeavesAndRejoinsTheRoute) {
   // latest offsets of fix to match and costs half its distance more: the
   // matching stays unreliable for three fixes, so the route is left a
   // little later and the first turn of the new one is 100 m ahead.
-  EXPECT_EQ((std::vector<std::string>{"3 - 75 100 93", "92", "73 100 92", "92 22 92", "75 100 92", "92 22 93",
+  EXPECT_EQ((std::vector<std::string>{"3 - 74 100 92", "92", "73 100 92", "92 22 92", "75 100 92", "92 22 93",
                                       "75 100 93 21 4", "93 21 4", "6"}),
             SaidTexts());
   // wayline/town_png/guidance_detour_drive.png: the first route and the
@@ -1511,11 +1533,11 @@ TEST_F(TownDriveTest, StopBeforeTheTurn) {
   const std::vector<int32> phases = Phases();
   // Standing still keeps guidance on its route: no recalculation and no
   // prompt more than on the drive without the stop.
-  EXPECT_EQ((std::vector<int32>{0, 2, 7, 4, 7}), phases);
-  EXPECT_EQ((std::vector<HostRecorder::Compute>{{1, false, false}, {1, false, true}}), host.computes);
-  EXPECT_EQ((std::vector<std::string>{"3 - 75 100 93", "92", "77 100 4", "6"}), SaidTexts());
+  EXPECT_EQ((std::vector<int32>{0, 2, 7}), phases);
+  EXPECT_EQ((std::vector<HostRecorder::Compute>{{1, false, false}}), host.computes);
+  EXPECT_EQ((std::vector<std::string>{"3 - 74 100 92", "92", "77 100 4", "6"}), SaidTexts());
   // wayline/town_png/guidance_stop_drive.png
-  DrawDrive("guidance_stop_drive", true, 200, 1000);
+  DrawDrive("guidance_stop_drive", true, 200, 0);
 }
 
 // A wrong turn close to the destination: the driver goes on east past
@@ -1657,14 +1679,14 @@ TEST_F(LongRoadRecalculationTest, TheOldRouteBeyondTheRadiusIsKept) {
 
 // A route event ahead (the host gives its distance before the destination):
 // the record says it comes before the next turn while it lies between the
-// position and that turn. On the recalculated route an event on Mill Lane,
+// position and that turn. On the route an event on Mill Lane,
 // after the right turn (the turn lies 300 m before the destination), is
 // not before the turn until the turn is passed; one on North Street, 30 m
 // before the turn, is before it all the way.
 class RouteEventDriveTest : public TownDriveTest {
  protected:
   // Drives to the destination with the event this far before it; checks
-  // the record at every fix of the recalculated route before the event,
+  // the record at every fix of the route followed before the event,
   // and draws the drive (wayline/town_png/<pictureName>.png).
   void DriveWithEvent(float event, const std::string& pictureName) {
     host.eventAnswer = true;
@@ -1677,7 +1699,7 @@ class RouteEventDriveTest : public TownDriveTest {
     };
     std::vector<Seen> seen;
     afterEachFix = [&] {
-      if (host.computes.size() < 2 || progress().nGuidanceState != 7) return;
+      if (host.computes.empty() || progress().nGuidanceState != 7) return;
       const int32 next = progress().nNextTurnSegID;
       const CPathSegmentArray& segments = routing->GetPathSegmentArray();
       if (next < 0 || next >= int32(segments.size())) return;
@@ -1689,8 +1711,9 @@ class RouteEventDriveTest : public TownDriveTest {
           net->MapNear(town.grid[1][1], 5, 100), 10.0);
     afterEachFix = nullptr;
     // The event changes nothing of what is said.
-    EXPECT_EQ((std::vector<std::string>{"3 - 75 100 93", "92", "77 100 4", "6"}), SaidTexts());
-    DrawDrive(pictureName, true, 200, 1000);
+    EXPECT_EQ((std::vector<std::string>{"3 - 74 100 92", "92", "77 100 4", "6"}), SaidTexts());
+    EXPECT_EQ((std::vector<HostRecorder::Compute>{{1, false, false}}), host.computes);
+    DrawDrive(pictureName, true, 200, 0);
     ASSERT_FALSE(host.eventQueries.empty()) << "the accepted route asks for its event";
     turnAhead = pastTheTurn = 0;
     for (const Seen& s : seen) {

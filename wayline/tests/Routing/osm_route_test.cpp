@@ -755,14 +755,14 @@ TEST_F(OsmRouteTest, FastestTakesTheMotorwayShortestTheStreet) {
 // The fastest routes of the bidirectional search across Andorra (the
 // benchmark's 200 seeded pairs) against two plain searches. At the search's
 // own prices (the same speeds, the same turn costs in driving order): never
-// cheaper than the search (it is the optimum) and every route within 5 %
-// (the destination side prices each turn from the link it walks back from
-// onto the one before it, the mirror of the manoeuvre driven, which leaves
-// three routes 4 % over; priced in driving order every route was within
-// 0.1 %). At the records' km/h speeds alone: the median within 1 % of its
-// time, nineteen in twenty within 6 % and every one within 10 % (the turn
-// costs, 2 to 20 s a junction, are unknown to it; costed by one speed for
-// every road, the median was 2 % over).
+// cheaper than the search (it is the optimum) and every route within 0.5 %
+// (a destination side that priced each turn as the mirror of the manoeuvre
+// driven, joining a main road where the car leaves it, left three routes 4 %
+// over). At the records' km/h speeds alone: the median within 1 % of its
+// time, nineteen in twenty within 6 % and every one within 15 % (the turn
+// costs, 2 to 20 s a junction, are unknown to it, so the search takes longer
+// roads with cheaper turns; costed by one speed for every road, the median
+// was 2 % over).
 TEST_F(OsmRouteTest, FastestRoutesFollowTheRoadsSpeeds) {
   const ExtractMap& a = ExtractMap::Get("andorra.osm.pbf");
   Open(a);
@@ -775,13 +775,13 @@ TEST_F(OsmRouteTest, FastestRoutesFollowTheRoadsSpeeds) {
     ASSERT_TRUE(osmmap::Cheapest(m, *router.engine->GetMapReader(), p.first, p.second, true, &quickest));
     const Searched got = Search(m, p.first, p.second);
     if (got.oneRecord || !got.found || quickest <= 0) continue;
-    EXPECT_LE(got.seconds, quickest * 1.10) << got.metres << " m";
+    EXPECT_LE(got.seconds, quickest * 1.15) << got.metres << " m";
     ratios.push_back(got.seconds / quickest);
     double priced = -1;
     ASSERT_TRUE(router.Quickest(p.first, p.second, &priced));
     ASSERT_GT(priced, 0);
     EXPECT_GE(got.units, priced * 0.9999) << "the reference at the search's prices is no optimum";
-    EXPECT_LE(got.units, priced * 1.05) << got.metres << " m";
+    EXPECT_LE(got.units, priced * 1.005) << got.metres << " m";
     pricedRatios.push_back(got.units / priced);
   }
   ASSERT_GT(ratios.size(), 180u);

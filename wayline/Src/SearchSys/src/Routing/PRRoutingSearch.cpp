@@ -502,6 +502,13 @@ bool CRoutingEngine::RunSearchPass(TSearch& s, int32 pass) {
     s.atNode[1][0] = s.atNode[1][1] = false;
   }
 
+  // The turn between link l, reached first by side k, and its neighbour n, in
+  // the order the car drives them: l then n from the start, n then l towards
+  // the destination.
+  auto sideTurnCost = [&](int32 k, const TLinkRoutingData& l, const TLinkRoutingData& n) -> int32 {
+    return k == 0 ? GetTurnCost(n, IdOf(l), l.uiLayer, 1, 1) : GetTurnCost(l, IdOf(n), n.uiLayer, 1, 1);
+  };
+
   // Admission, cost and queueing of a neighbour n reached from link l (its
   // record in rl) at l's node exitNode on side k. Returns false on a failure
   // that ends the search.
@@ -579,7 +586,7 @@ bool CRoutingEngine::RunSearchPass(TSearch& s, int32 pass) {
     // Cost and priority.
     const float f = GetLinkCostFactor(rn, 1, VehicleClassMask(), nullptr, k == 0 ? 1 : 0);
     int64 cost = TQ7RoundHalfAway(double(rn.nLength) * f);
-    if (turnCosts) cost += GetTurnCost(rn, IdOf(rl), rl.uiLayer, 1, 1);
+    if (turnCosts) cost += sideTurnCost(k, rl, rn);
     if (m_nRouteType == 0 && IsFerry(rn) && !IsFerry(rl) && !rl.bIsUFLink) cost += 240000;
     int64 base = lPriority;
     if (seeding) base = exitNode == 0 ? s.fromPrio[k] : s.toPrio[k];
@@ -588,7 +595,7 @@ bool CRoutingEngine::RunSearchPass(TSearch& s, int32 pass) {
       // The other waypoint's link counts up to the waypoint only, so that
       // its two ends compete by their real cost.
       priority = base + (nSide == 0 ? s.fromPrio[1 - k] : s.toPrio[1 - k]);
-      if (!seeding && turnCosts) priority += GetTurnCost(rn, IdOf(rl), rl.uiLayer, 1, 1);
+      if (!seeding && turnCosts) priority += sideTurnCost(k, rl, rn);
       if (uint32(priority) < s.mu) s.mu = uint32(priority);
     }
     TQ7_ASSERT_TEXT(priority <= int64(kLINK_PRIORITY_MASK), "nPriorityForPQ <= kLINK_PRIORITY_MASK");
@@ -789,7 +796,7 @@ bool CRoutingEngine::RunSearchPass(TSearch& s, int32 pass) {
           bool pm = false;
           if (!ReadSearchLink(parent, info->nParent, 2, pm)) return false;
           if (!pm && (parent.bIsUFLink != 0) == (rl.bIsUFLink != 0))
-            c += GetTurnCost(rl, IdOf(parent), parent.uiLayer, 1, 1);
+            c += sideTurnCost(k, parent, rl);
         }
         const uint32 total = uint32(int64(el.nPriority) - c + int64(o->Priority()));
         bool take = total <= s.mu;
