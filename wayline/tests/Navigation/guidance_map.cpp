@@ -55,8 +55,12 @@ CRoutingEngine* GuidanceMap::RoutedEngine() {
   e->SetRouteOptions(&m_p->options, nullptr);
   roadnet_test::RoadNetworkDouble& net = *m_p->routingNet;
   const roadnet_test::Town& town = m_p->town;
+  // From Church Road south of North Street to South Street west of East
+  // Lane: left onto the avenue at the end of the start link, right into
+  // Park Lane and left into South Street, each at a junction where other
+  // roads leave (a bend where no other road leaves is no manoeuvre).
   CBaseWaypoint a, b;
-  a.SetPosition(net.MapNear(town.grid[0][0], 50, 5));
+  a.SetPosition(net.MapNear(town.grid[2][0], 5, 50));
   b.SetPosition(net.MapNear(town.grid[4][3], -50, 5));
   if (!e->GetWaypoints()->InsertWaypoint(a, 0, true) || !e->GetWaypoints()->InsertWaypoint(b, 1, true)) return nullptr;
   if (!e->StartRouteComputing(nullptr, false)) return nullptr;

@@ -1262,6 +1262,10 @@ TEST_F(RouteEndTest, LeavingTheRouteRecalculates) {
   // link starts), heading away from the last link.
   for (double m : {6.0, 10.0}) Before(len - m);
   ASSERT_EQ(7, gn().GetProgress().nGuidanceState);
+  // The route came by link 1 and turned into the last link there.
+  const CPathSegmentArray& segments = guidanceMap->RoutedEngine()->GetPathSegmentArray();
+  ASSERT_GE(segments.size(), 2u);
+  ASSERT_EQ(0, segments[segments.size() - 2].m_nLinkArrayID) << "a turn into the last link";
   int px = 0, py = 0;
   ASSERT_TRUE(guidanceMap->PathLinkFirstPoint(1, px, py));
   const double side = (-ey * (px - a.x) * mx + ex * (py - a.y) * my) < 0 ? -1.0 : 1.0;
@@ -1575,18 +1579,21 @@ TEST_F(GuidanceStatesTest, CompleteRouteIsAnnouncedAndFollowed) {
 
 // A fly-over that guidance starts from no route: the route is computed
 // from the position, accepted and driven. Every manoeuvre of the route is
-// heard in its order, the right turn at the end of the start link too (the
+// heard in its order, the left turn at the end of the start link too (the
 // first direction word of each prompt, repeats joined); then the
 // destination. The start waypoint the first link carries is not taken as
 // reached at that link's end.
 TEST_F(GuidanceStatesTest, AFlyOverFromNoGuidanceAnnouncesEveryManoeuvreOfTheRoute) {
   std::vector<uint16> manoeuvres;
-  CPathSegmentArray& segments = guidanceMap->RoutedEngine()->GetPathSegmentArray();
+  CRoutingEngine* routed = guidanceMap->RoutedEngine();
+  CPathSegmentArray& segments = routed->GetPathSegmentArray();
   for (uint32 i = 0; i < segments.size(); ++i) {
     if (segments[i].m_nTurnID == eTurnRight) manoeuvres.push_back(92);
     if (segments[i].m_nTurnID == eTurnLeft) manoeuvres.push_back(93);
   }
-  ASSERT_EQ(4u, manoeuvres.size()) << "right, left onto the avenue, right and left again";
+  ASSERT_EQ((std::vector<uint16>{93, 92, 93}), manoeuvres) << "left onto the avenue, right and left again";
+  // The first manoeuvre lies where the start link ends.
+  ASSERT_EQ(routed->GetPathLinkSize() - 2, segments[1].m_nLinkArrayID);
   FlyOver();
   std::vector<uint16> heard;
   for (const std::vector<uint16>& ids : Played()) {
@@ -1597,7 +1604,9 @@ TEST_F(GuidanceStatesTest, AFlyOverFromNoGuidanceAnnouncesEveryManoeuvreOfTheRou
   const std::vector<std::vector<uint16>> played = Played();
   ASSERT_GE(played.size(), 3u);
   EXPECT_EQ((std::vector<uint16>{3}), played[0]) << "the route";
-  EXPECT_EQ((std::vector<uint16>{27}), played[1]) << "follow the road";
+  // The first turn lies within the medium distance from the start: it is
+  // announced at once, with no "follow the road" before it.
+  EXPECT_EQ((std::vector<uint16>{75, 100, 93}), played[1]) << "200 metres turn left";
   EXPECT_EQ((std::vector<uint16>{6}), played.back()) << "the destination";
   // No waypoint is reached on the way: a waypoint prompt comes only after
   // the last manoeuvre.
