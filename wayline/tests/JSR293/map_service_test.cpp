@@ -1400,6 +1400,36 @@ TEST_F(MapServiceTest, ZoomRotationAndTiltMoveTheServicesCamera) {
   EXPECT_NEAR(50.0, s->GetTiltAngle(), 0.01);
 }
 
+// The application narrows the zoom range: a zoom outside it does nothing,
+// a centring or a shown area at a level outside it lands on its nearest end.
+TEST_F(MapServiceTest, AViewPlacedOrZoomedKeepsToTheAllowedZoomRange) {
+  CMapService* s = Attached();
+  ASSERT_NE(nullptr, s);
+  ASSERT_EQ(0, s->Customization().SetMinZoomLevel(40));
+  ASSERT_EQ(0, s->Customization().SetMaxZoomLevel(70));
+  const vec2i centre(240, 400);
+  const tq7ApiImpl::TCoordinates place(42.5063, 1.5218);
+  tq7ApiImpl::TRectangleGeographicArea area;
+  area.SetTopLeft(tq7ApiImpl::TCoordinates(42.5100, 1.5150));
+  area.SetBottomRight(tq7ApiImpl::TCoordinates(42.5020, 1.5290));
+  enum Op { kZoom, kZoomAt, kCentre, kArea };
+  const struct {
+    Op op;
+    int32 level, expected;
+  } cases[] = {{kZoom, 60, 60},   {kZoom, 80, 60},   {kZoom, 30, 60},   {kZoomAt, 45, 45}, {kZoomAt, 71, 45},
+               {kZoomAt, 39, 45}, {kCentre, 90, 70}, {kCentre, 20, 40}, {kCentre, 55, 55}, {kArea, 95, 70},
+               {kArea, 0, 40},    {kArea, 50, 50}};
+  for (const auto& c : cases) {
+    switch (c.op) {
+      case kZoom: s->ZoomToLevel(c.level, 0); break;
+      case kZoomAt: s->ZoomToLevelAt(centre, c.level, 0); break;
+      case kCentre: s->SetCenter(place, c.level, centre, 0, nullptr); break;
+      case kArea: s->ShowArea(area, c.level, centre, 0, nullptr); break;
+    }
+    EXPECT_EQ(c.expected, s->GetZoomLevel()) << int(c.op) << " " << c.level;
+  }
+}
+
 TEST_F(MapServiceTest, TheCentringAltitudeFollowsTheLevelOrThePlacesAltitude) {
   CMapService* s = Attached();
   ASSERT_NE(nullptr, s);

@@ -401,6 +401,12 @@ TEST_F(RoutingServiceTest, AThreeLandmarkRouteAnswersItsTwoLegs) {
     tq7std::vector<vec2d> points;
     ASSERT_TRUE(nav.FillLegPoints(points, id, leg));
     ASSERT_GE(points.size(), 3u);
+    // The leg follows the drawn streets, not only the points where each of
+    // its links starts (which the public segment's shape would lose).
+    const CPathSegmentArray& records = engine->GetPathSegmentArray();
+    const int32 from = records[leg == 0 ? 0 : instructions[0] - 1].m_nLinkArrayID;
+    const int32 to = records[instructions.back()].m_nLinkArrayID;
+    EXPECT_GT(points.size(), size_t(from - to + 1) + 2);
     EXPECT_NEAR(at[leg].second, points[0].x, 0.003);
     EXPECT_NEAR(at[leg].first, points[0].y, 0.003);
     EXPECT_NEAR(at[leg + 1].second, points[points.size() - 1].x, 0.003);

@@ -1292,6 +1292,47 @@ TEST_F(GuidedTrafficTest, AGrowingDelayArmsTheBetterRouteSearchAndTheNextFreshPa
   service.StopNavigation();
 }
 
+// Guidance to landmarks asks for the traffic around the vehicle before the
+// navigation system computes the route from there; only for the car types
+// that take traffic.
+TEST_F(GuidedTrafficTest, GuidanceToLandmarksAsksForTheTrafficAroundTheVehicleFirst) {
+  Connect();
+  ASSERT_FALSE(HasFatalFailure());
+  CTrafficManager* traffic = TrafficOn();
+  ASSERT_NE(nullptr, traffic);
+  andorra_drive::Fix at;
+  at.x = 152180;  // Andorra la Vella
+  at.y = 4250630;
+  at.heading = 90;
+  for (int k = 0; k < 3; ++k) Drive(at);
+  ASSERT_TRUE(scene().GetNavigationSys().HasGpsFix(true));
+  vec2i here(0, 0);
+  scene().GetNavigationSys().GetCurrentPosition(&here);
+  ASSERT_NEAR(at.x, here.x, 20);
+  ASSERT_NEAR(at.y, here.y, 20);
+  const std::string around =
+      "### Download traffic for routing arround (" + std::to_string(here.x) + ", " + std::to_string(here.y) + ")";
+  const std::string empty = wayline_test::OnlineServer::Reply(200, traffic_test::TilesReply(300, {}));
+  ASSERT_TRUE(online->Script("/tr/rawtraffic", "[" + empty + ", " + empty + "]"));
+  CLandmarkListImpl to;
+  to.Append(At(1.5805, 42.5343));
+  CNavigationService& service = navigation();
+  const struct {
+    int32 car;
+    bool asks;
+  } rows[] = {{2, false}, {0, true}, {1, true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.car);
+    preferences.SetCarType(row.car);
+    const size_t mark = log().lines.size();
+    ASSERT_EQ(0, service.StartNavigation(to, preferences, nullptr, &listener, nullptr));
+    EXPECT_EQ(row.asks ? 1 : 0, LogSince(mark, around.c_str()));
+    EXPECT_EQ(row.asks, traffic->GetPendingRoutingRequest() != 0);
+    service.StopNavigation();
+    ASSERT_TRUE(TickUntil([&] { return traffic->GetPendingRoutingRequest() == 0; }, 5000));
+  }
+}
+
 }  // namespace
 }  // namespace jsr_test
 

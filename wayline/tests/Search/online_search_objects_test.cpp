@@ -459,6 +459,33 @@ TEST_F(OnlineSearchObjectsTest, AnOnlineCityStepSendsTheStepWithoutTheCountrysLo
   EXPECT_EQ(2, list->Count());
 }
 
+// A country known by its location code alone (no area value, no country
+// code) names the map of the step: the request asks for that map and its
+// newest file, though the reference position lies on no map.
+TEST_F(OnlineSearchObjectsTest, AnOnlineCityStepInACountryOfAMapAsksForThatMapsNewestFile) {
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  ASSERT_NE(nullptr, apiimpl_test::WriteAndorraMap(*Manager(), true));
+  CInstalledMapsList* installed = engine->GetSceneMgr()->GetInstalledMaps();
+  ASSERT_NE(nullptr, installed);
+  const int32 file = installed->GetMaxFileNumber(20, false);
+  ASSERT_GE(file, 0);
+  ASSERT_TRUE(online->Script("/search_terra6", "[" + OnlineServer::Reply(200, TwoStreets()) + "]"));
+  const tq7ApiImpl::TCoordinates atSea(-30.0, -40.0, 0);
+  prefs->SetReferencePosition(&atSea);
+  tq7ApiImpl::TAdminAreaImpl country;
+  country.SetLocationId(20 << 8);
+  country.SetAreaValue(-2);
+  const tq7ApiImpl::TStringImpl town("andorra la vella");
+  ASSERT_EQ(0, api->SearchCity(&list, &country, &town, &listener, prefs.get()));
+  ASSERT_TRUE(TickUntil([this] { return Completed(); }));
+  const std::vector<ServerRequest> requests = SearchRequests();
+  ASSERT_EQ(1u, requests.size());
+  std::map<uint32_t, uint64_t> fields = Varints(requests[0].body, nullptr);
+  EXPECT_EQ(20u, fields[1]);
+  EXPECT_EQ(uint64_t(file), fields[2]);
+  EXPECT_EQ(uint64_t(20 << 8), fields[16]);  // the country's location code
+}
+
 // A whole address online: the country step's areas, then the city step
 // below the country named like the address's; the cities come back.
 TEST_F(OnlineSearchObjectsTest, AWholeAddressOnlineGoesFromTheCountryToItsCities) {

@@ -209,6 +209,35 @@ TEST_F(SearchPartsTest, HouseNumberRecordsKeepTheSmallestKeys) {
 
 // A crossing search keeps each crossing name once (a long one cut with its
 // terminator) up to the queue's capacity, and remembers each link once.
+// A street's house numbers and crossings are kept for as many results as
+// the caller asks for, not for the twenty street candidates of the step.
+TEST_F(SearchPartsTest, HouseNumberAndCrossingRecordsFollowTheResultLimit) {
+  engine->kind = CSSearchEngine::eKindAddress;
+  const struct {
+    uint16 scope;
+    uint32 limit, records;
+  } cases[] = {{0x4000, 10, 40}, {0x4000, 30, 74}, {0x4000, 50, 124}, {0x8000, 10, 20}, {0x8000, 25, 50},
+               {0x8000, 40, 50}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.scope << std::dec << " limit " << c.limit);
+    engine->scope = uint16(c.scope | 0x0002);
+    request.maxResults = uint16(c.limit);
+    CSSearchResults r(engine.get());
+    ASSERT_TRUE(r.Init());
+    EXPECT_EQ(20u, r.Queue(0).capacity) << "the street candidates stay at most twenty";
+    uint32 kept = 0;
+    TLocationData d = TLocationData::Blank();
+    for (uint32 k = 1; k <= c.records + 1; ++k) {
+      const std::u16string name = u"Carrer " + std::u16string(1, char16_t(u'A' + k % 26)) + char16_t(u'a' + k / 26);
+      d.name.Assign(name.c_str());
+      const bool added = c.scope == 0x4000 ? r.AddHouseNumber(u"n", 1, 0, 0, 0, k) : r.AddCrossingName(d);
+      kept += added ? 1 : 0;
+    }
+    EXPECT_EQ(c.records, kept) << "one more is refused";
+    EXPECT_EQ(c.records, c.scope == 0x4000 ? r.HouseNumberCount() : r.CrossingCount());
+  }
+}
+
 TEST_F(SearchPartsTest, CrossingNamesAndRememberedLinks) {
   engine->kind = CSSearchEngine::eKindAddress;
   engine->scope = 0x8000 | 0x0002;

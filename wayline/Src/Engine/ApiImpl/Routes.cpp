@@ -125,24 +125,6 @@ void AssignText(tq7Api::IString& out, const tq7PWString& text) {
   out.Assign(text.GetString(), int32(TQ7StrLen(text.GetString())));
 }
 
-// The path links of instructions first to last, as a range of link indexes
-// (the links run from the destination: hi is driven first).
-void SegmentLinks(const CRoutingEngine& engine, uint32 first, uint32 last, int32& hi, int32& lo) {
-  CRoutingEngine& e = const_cast<CRoutingEngine&>(engine);
-  const CPathSegmentArray& s = e.GetPathSegmentArray();
-  const int32 links = e.GetPathLinkSize();
-  hi = first == 0 ? links - 1 : s[first - 1].m_nLinkArrayID;
-  lo = s[last].m_nLinkArrayID;
-  if (hi > links - 1) hi = links - 1;
-  if (lo < 0) lo = 0;
-}
-
-// The route shape of a link range in map units, in driving order.
-bool LinkShape(CNavigationService& service, uint32 id, int32 hi, int32 lo, std::vector<vec2i>& points) {
-  CRouteDrawingData* drawing = service.GetRoute(id);
-  return drawing && drawing->GetRoutePoints(points, hi, lo);
-}
-
 }  // namespace
 
 int32 CRouteImpl::GetWaypoints(tq7Api::ILandmarkList& out) const {
@@ -175,93 +157,23 @@ int32 CRouteImpl::GetTrafficEvents(tq7Api::IList<tq7Api::IRouteTrafficEvent>*& o
 
 int32 CRouteImpl::GetSegments(tq7Api::IList<tq7Api::IRouteSegment>& out) const {
   out.Clear();
-  return m_pNavService && m_RouteId != kNoRoute ? GetRouteSegments(*m_pNavService, m_RouteId, out) : 0;
+  tq7std::vector<CNavigationService::TRouteLeg> legs;
+  if (!m_pNavService || m_RouteId == kNoRoute || !m_pNavService->FillRouteSegments(legs, m_RouteId)) return 0;
+  for (const CNavigationService::TRouteLeg& leg : legs) {
+    TRectangleGeographicArea box;
+    box.SetBottomRight(TCoordinates(leg.bottom, leg.right, 0));
+    box.SetTopLeft(TCoordinates(leg.top, leg.left, 0));
+    CRouteSegmentImpl segment;
+    segment.Init(m_pNavService, m_RouteId, leg.leg, box, leg.flagged, leg.distance,
+                 TStringImpl(leg.name.GetString()), leg.time);
+    if (out.Add(segment) != 0) return 0;
+  }
+  return 1;
 }
 
 int32 CRouteImpl::GetLegIndex(const tq7Api::ICoordinates& position) const {
-  CRoutingEngine* engine = ReadyEngine(m_pNavService, m_RouteId);
-  if (!engine || engine->GetPathLinkSize() == 0) return -1;
-  CSSWaypoints* waypoints = engine->GetWaypoints();
-  const int32 count = waypoints ? waypoints->GetCount() : 0;
-  const bool guided = m_pNavService->GetGuidedRouteId() == m_RouteId;
-  if (count < 2 || (count == 2 && !guided)) return 0;
-  // The shape of every leg one after the other, with the first point of
-  // each leg (and the shape's end) as boundaries.
-  std::vector<vec2i> shape;
-  std::vector<uint32> boundaries;
-  uint32 first = 0, last = 0;
-  for (uint32 leg = 0; GetSegmentInstructionRange(*m_pNavService, m_RouteId, leg, first, last); ++leg) {
-    int32 hi = 0, lo = 0;
-    SegmentLinks(*engine, first, last, hi, lo);
-    std::vector<vec2i> points;
-    if (!LinkShape(*m_pNavService, m_RouteId, hi, lo, points)) return -1;
-    boundaries.push_back(uint32(shape.size()));
-    shape.insert(shape.end(), points.begin(), points.end());
-  }
-  boundaries.push_back(uint32(shape.size()));
-  if (boundaries.size() < 2 || shape.empty()) return boundaries.size() < 2 ? 0 : -1;
-  const double x = std::floor(position.GetLongitude() * 100000.0 + 0.5);
-  const double y = std::floor(position.GetLatitude() * 100000.0 + 0.5);
-  uint32 nearest = 0;
-  double best = std::numeric_limits<double>::max();
-  for (uint32 i = 0; i < shape.size(); ++i) {
-    const double dx = shape[i].x - x, dy = shape[i].y - y, d = dx * dx + dy * dy;
-    if (d < best) best = d, nearest = i;
-  }
-  for (uint32 i = 0; i + 1 < boundaries.size(); ++i)
-    if (boundaries[i + 1] > nearest) return int32(i);
-  return -1;
-}
-
-bool GetSegmentInstructionRange(CNavigationService& service, uint32 routeId, uint32 index, uint32& first,
-                                uint32& last) {
-  CRoutingEngine* engine = ReadyEngine(&service, routeId);
-  if (!engine) return false;
-  const CPathSegmentArray& s = engine->GetPathSegmentArray();
-  const uint32 n = uint32(s.size());
-  first = 0;
-  for (uint32 k = 0; first < n; ++k) {
-    int32 end = s[first].m_nNextWpSeg;
-    if (end < int32(first) || uint32(end) >= n) end = int32(n - 1);
-    last = uint32(end);
-    if (k == index) return true;
-    first = last + 1;
-  }
-  return false;
-}
-
-int32 GetRouteSegments(CNavigationService& service, uint32 routeId, tq7Api::IList<tq7Api::IRouteSegment>& out) {
-  CRoutingEngine* engine = ReadyEngine(&service, routeId);
-  if (!engine) return 0;
-  const CPathSegmentArray& s = engine->GetPathSegmentArray();
-  const CPathLinkArray& links = engine->GetPathLinkArray();
-  uint32 first = 0, last = 0;
-  for (uint32 index = 0; GetSegmentInstructionRange(service, routeId, index, first, last); ++index) {
-    int32 hi = 0, lo = 0;
-    SegmentLinks(*engine, first, last, hi, lo);
-    bool flagged = false;
-    for (int32 k = lo; k <= hi; ++k) flagged = flagged || (links[uint32(k)].m_nLinkFlags & 0x1000) != 0;
-    TRectangleGeographicArea box;
-    std::vector<vec2i> points;
-    if (LinkShape(service, routeId, hi, lo, points) && !points.empty()) {
-      int32 left = points[0].x, right = points[0].x, top = points[0].y, bottom = points[0].y;
-      for (const vec2i& p : points) {
-        left = p.x < left ? p.x : left, right = p.x > right ? p.x : right;
-        bottom = p.y < bottom ? p.y : bottom, top = p.y > top ? p.y : top;
-      }
-      box.SetBottomRight(TCoordinates(bottom / 100000.0, right / 100000.0, 0));
-      box.SetTopLeft(TCoordinates(top / 100000.0, left / 100000.0, 0));
-    }
-    tq7PWString text;
-    service.GetInstructionSummaryText(text, routeId, first);
-    CRouteSegmentImpl segment;
-    const int32 length = int32(s[last].m_nCumulateDist) - int32(s[first].m_nCumulateDist);
-    const int32 duration = int32(s[last].m_nCumulateTime) - int32(s[first].m_nCumulateTime);
-    segment.Init(&service, routeId, index, box, flagged, length, TStringImpl(text.GetString()), duration);
-    const int32 added = out.Add(segment);
-    if (added != 0) return 0;
-  }
-  return 1;
+  if (!m_pNavService || m_RouteId == kNoRoute) return -1;
+  return m_pNavService->FindWaypointInsertIndex(position.GetLongitude(), position.GetLatitude(), m_RouteId);
 }
 
 void CRouteSegmentImpl::Init(CNavigationService* service, uint32 routeId, uint32 index,
@@ -294,23 +206,18 @@ int32 CRouteSegmentImpl::GetWaypoints(tq7Api::ILandmarkList*& out) const {
 
 bool CRouteSegmentImpl::GetShape(tq7Api::IList<tq7Api::ICoordinates>& out) const {
   if (!m_pNavService || m_RouteId == kNone || m_Index == kNone) return false;
-  CRoutingEngine* engine = ReadyEngine(m_pNavService, m_RouteId);
-  uint32 first = 0, last = 0;
-  if (!engine || !GetSegmentInstructionRange(*m_pNavService, m_RouteId, m_Index, first, last)) return false;
-  int32 hi = 0, lo = 0;
-  SegmentLinks(*engine, first, last, hi, lo);
-  std::vector<vec2i> points;
-  if (!LinkShape(*m_pNavService, m_RouteId, hi, lo, points)) return false;
-  for (const vec2i& p : points)
-    if (out.Add(TCoordinates(p.y / 100000.0, p.x / 100000.0, 0)) != 0) return false;
+  tq7std::vector<vec2d> points;
+  if (!m_pNavService->FillLegPoints(points, m_RouteId, m_Index)) return false;
+  for (const vec2d& p : points)
+    if (out.Add(TCoordinates(p.x, p.y, 0)) != 0) return false;
   return true;
 }
 
 int32 CRouteSegmentImpl::GetInstructions(tq7Api::IList<tq7Api::IRouteInstruction>& out) const {
   if (!m_pNavService || m_RouteId == kNone || m_Index == kNone) return 0;
-  uint32 first = 0, last = 0;
-  if (!GetSegmentInstructionRange(*m_pNavService, m_RouteId, m_Index, first, last)) return 0;
-  for (uint32 i = first; i <= last; ++i)
+  tq7std::vector<uint32> instructions;
+  if (!m_pNavService->FillLegInstructions(instructions, m_RouteId, m_Index)) return 0;
+  for (uint32 i : instructions)
     if (out.Add(CRouteInstructionImpl(m_pNavService, m_RouteId, i)) != 0) return 0;
   return 1;
 }

@@ -166,13 +166,6 @@ class CRouteSegmentImpl : public tq7Api::IRouteSegment, public tq7Alloc {
   int32 m_Duration = 0;
 };
 
-// The segments of a route as the navigation service builds them; 1 (also
-// for a route without segments), 0 for an unknown or recalculating route.
-int32 GetRouteSegments(CNavigationService& service, uint32 routeId, tq7Api::IList<tq7Api::IRouteSegment>& out);
-// The first and last instruction of segment index; false past the last.
-bool GetSegmentInstructionRange(CNavigationService& service, uint32 routeId, uint32 index, uint32& first,
-                                uint32& last);
-
 // The turn of an instruction as the interface shows it.
 class TTurnDetailsImpl : public tq7Api::ITurnDetails {
  public:

@@ -787,9 +787,14 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   bool IsOnline() const;
   void ShowAreaOn(const tq7Api::IGeographicArea& area, int32 level, const vec2i& anchor,
                   const tq7Api::TScreenRect* screenArea, TAnimation animation, tq7Api::IProgressListener* listener);
-  // The navigation system's internal level of an interface level (-1
-  // outside 0 to 95).
+  // The internal level of an interface level clamped to the service's
+  // allowed zoom range (-1 outside 0 to 95): where a centring, a shown area
+  // or an instruction places the camera.
   int32 InstructionLevel(int32 level) const;
+  // Whether an interface level lies in the service's allowed zoom range.
+  bool IsAllowedZoomLevel(int32 level) const {
+    return level >= m_Customization.GetMinZoomLevel() && level <= m_Customization.GetMaxZoomLevel();
+  }
   // Leaves the current service for this one (false: already current).
   CMapService* EnterView();
   void LeaveView(CMapService* previous);

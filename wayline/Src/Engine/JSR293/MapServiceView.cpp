@@ -150,7 +150,7 @@ void CMapService::ZoomToLevel(int32 level, int32 durationMs) {
   if (level < 0 || level > kHighestZoomLevel || !m_pContext) return;
   CMapServiceScope scope(this);
   CMapController* mc = Controller();
-  if (!mc || !m_pSceneMgr) return;
+  if (!mc || !m_pSceneMgr || !IsAllowedZoomLevel(level)) return;
   const int32 L = level + kLevelOffset;
   const vec2i cursor = m_pSceneMgr->GetCursorPosition();
   if (CameraLevel(*mc) < L) {
@@ -167,7 +167,7 @@ void CMapService::ZoomToLevelAt(const vec2i& anchor, int32 level, int32 duration
   if (level < 0 || level > kHighestZoomLevel || !m_pContext) return;
   CMapServiceScope scope(this);
   CMapController* mc = Controller();
-  if (!mc) return;
+  if (!mc || !IsAllowedZoomLevel(level)) return;
   const vec2i p = RotatePoint(anchor, false);
   const int32 L = level + kLevelOffset;
   if (CameraLevel(*mc) < L) {
@@ -326,7 +326,7 @@ int32 CMapService::SetViewState(const uint8* data, uint32 size) {
 float CMapService::CentringAltitude(int32 level, int32 altitude, const vec2i& point) const {
   CMapController* mc = Controller();
   if (!mc) return 0;
-  if (level >= 0 && level <= kHighestZoomLevel) return mc->GetLevelValue(level + kLevelOffset);
+  if (level >= 0 && level <= kHighestZoomLevel) return mc->GetLevelValue(InstructionLevel(level));
   if (level == -1) return altitude > 0 ? float(altitude) : mc->GetLevelValue(105);
   if (m_pSceneMgr && m_pSceneMgr->IsPositionOnMap(nullptr, point)) return 1000.0f;
   return mc->GetLevelValue(58);
@@ -430,8 +430,8 @@ void CMapService::ShowAreaOn(const tq7Api::IGeographicArea& area, int32 level, c
   }
   if (level >= 0 && level <= kHighestZoomLevel) {
     const float angles[3] = {mc->GetCamera().GetAngle(C3DCamera::eAxeX), 0.0f, 0.0f};
-    mc->SetCameraPosition(centre, mc->GetLevelValue(level + kLevelOffset), screen, animate ? 1 : 0, angles, false,
-                          false);
+    mc->SetCameraPosition(centre, mc->GetLevelValue(InstructionLevel(level)), screen, animate ? 1 : 0, angles,
+                          false, false);
   } else if (screenArea) {
     mc->CenterOnRect(rect, screenRect, FLT_MAX);
   } else {

@@ -516,17 +516,19 @@ class CNavigationService : public tq7Api::IRoutingService,
 
   // Legs of a computed route (the parts between consecutive waypoints):
   // their area (degrees), whether a link carries flag bit 12, distance
-  // (metres) and time (seconds); the instructions of a leg; the points of a
-  // leg from its start waypoint's manoeuvre to its end's (latitude,
-  // longitude). False for an absent or computing instance or a leg out of
-  // range.
+  // (metres), time (seconds) and name (the summary text of the leg's first
+  // instruction); the instructions of a leg; the points of a leg from its
+  // start waypoint's manoeuvre along the drawn shape of its links to its
+  // end's (latitude, longitude). False for an absent or computing instance
+  // or a leg out of range. The public route and segment objects read them.
   struct TRouteLeg {
     uint32 leg = 0;
     double top = 0, left = 0, bottom = 0, right = 0;
     bool flagged = false;
     int32 distance = 0, time = 0;
+    tq7PWString name;
   };
-  bool FillRouteSegments(tq7std::vector<TRouteLeg>& legs, uint32 id) const;
+  bool FillRouteSegments(tq7std::vector<TRouteLeg>& legs, uint32 id);
   bool FillLegInstructions(tq7std::vector<uint32>& instructions, uint32 id, uint32 leg) const;
   bool FillLegPoints(tq7std::vector<vec2d>& points, uint32 id, uint32 leg) const;
   // The leg nearest to a position (longitude, latitude degrees) where a new

@@ -33,6 +33,20 @@ CNavigationSys* NavSys() {
   return scene ? &scene->GetNavigationSys() : nullptr;
 }
 
+// The vehicle's position when the navigation system has a fix and the
+// position lies on the open map's rectangle (left and top inclusive, right
+// and bottom exclusive); the map's traffic manager in traffic.
+bool VehicleOnMap(CNavigationSys& nav, int32 mapId, vec2i& here, CTrafficManager*& traffic) {
+  CQTMapMgr* map = nullptr;
+  traffic = navservice::OpenMapTraffic(mapId, &map);
+  if (!nav.HasGpsFix(true)) return false;
+  here = vec2i(0, 0);
+  nav.GetCurrentPosition(&here);
+  const recti* rect = map ? map->GetMapRect() : nullptr;
+  return rect && here.x >= std::min(rect->left, rect->right) && here.x < std::max(rect->left, rect->right) &&
+         here.y >= std::min(rect->top, rect->bottom) && here.y < std::max(rect->top, rect->bottom);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -266,9 +280,18 @@ int32 CNavigationService::StartNavigation(const tq7Api::ILandmarkList& waypoints
     return -14;
   }
   m_pRouteInstances->SetRouteMapId(id, int32(mapId));
-  if (scene->GetMultiMapMgr().CreateMap(mapId) && !BindToMap(id, false)) {
-    DeleteRouteFromStore(id);
-    return -14;
+  if (scene->GetMultiMapMgr().CreateMap(mapId)) {
+    if (!BindToMap(id, false)) {
+      DeleteRouteFromStore(id);
+      return -14;
+    }
+    // The traffic around the vehicle, asked for before the navigation
+    // system computes the route from there.
+    vec2i here;
+    CTrafficManager* traffic = nullptr;
+    const int32 car = preferences.GetCarType();
+    if ((car == 0 || car == 1) && VehicleOnMap(*nav, int32(mapId), here, traffic) && traffic)
+      traffic->DownloadRoutingData(here, true);
   }
   if (!m_pRouteInstances->Find(id) || !InsertRouteWaypoints(engine->GetWaypoints(), waypoints)) {
     DeleteRouteFromStore(id);
@@ -348,15 +371,9 @@ int CNavigationService::StartNavigation(const tq7Api::IRoute& route, tq7Api::IPo
   nav->ResetEngineMatching(1);
   // The traffic around the vehicle, when it is on the route's map.
   if (nav->HasGpsFix(true)) {
-    CSceneMgr* scene = Scene();
-    CQTMapMgr* map = nullptr;
-    navservice::OpenMapTraffic(m_pRouteInstances->GetRouteMapId(id), &map);
-    vec2i here(0, 0);
-    nav->GetCurrentPosition(&here);
-    const recti* rect = map ? map->GetMapRect() : nullptr;
-    const bool inside = scene && rect && here.x >= std::min(rect->left, rect->right) &&
-                        here.x < std::max(rect->left, rect->right) && here.y >= std::min(rect->top, rect->bottom) &&
-                        here.y < std::max(rect->top, rect->bottom);
+    vec2i here;
+    CTrafficManager* traffic = nullptr;
+    const bool inside = VehicleOnMap(*nav, m_pRouteInstances->GetRouteMapId(id), here, traffic);
     RequestRunTraffic(id, inside ? &here : nullptr);
   }
   TQ7_LOG(TQ7_LOG_INFO, "CNavigationService::StartNavigation - end");

@@ -871,7 +871,7 @@ class CRouteLegs {
 
 }  // namespace
 
-bool CNavigationService::FillRouteSegments(tq7std::vector<TRouteLeg>& legs, uint32 id) const {
+bool CNavigationService::FillRouteSegments(tq7std::vector<TRouteLeg>& legs, uint32 id) {
   CRoutingEngine* engine = GetRouteInstanceData(id);
   if (!engine || GetStatus(id) == 2) return false;
   if (engine->GetPathLinkSize() == 0 || engine->GetPathSegmentSize() == 0) return true;
@@ -904,6 +904,9 @@ bool CNavigationService::FillRouteSegments(tq7std::vector<TRouteLeg>& legs, uint
     out.flagged = flagged;
     out.distance = int32(r.m_segments[uint32(e)].m_nCumulateDist - r.m_segments[uint32(s)].m_nCumulateDist);
     out.time = int32(r.m_segments[uint32(e)].m_nCumulateTime - r.m_segments[uint32(s)].m_nCumulateTime);
+    // Named after its first instruction: the route's start, else the one
+    // after the waypoint that ends the leg before.
+    GetInstructionSummaryText(out.name, id, uint32(leg == 0 ? 0 : s + 1));
     if (!legs.push_back(out)) return false;
   }
   return true;
@@ -928,10 +931,15 @@ bool CNavigationService::FillLegPoints(tq7std::vector<vec2d>& points, uint32 id,
   if (!r.Ends(ends) || leg + 1 >= ends.size()) return false;
   const int32 s = ends[leg], e = ends[leg + 1];
   if (!r.HasLink(s) || !r.HasLink(e)) return false;
+  // The leg's links as drawn: every shape point, not only where each link
+  // starts, so that the leg follows the streets' bends.
+  CRouteDrawingData* drawing = GetRoute(id);
+  std::vector<vec2i> shape;
+  if (!drawing || !drawing->GetRoutePoints(shape, r.Link(s), r.Link(e))) return false;
   auto add = [&](const vec2i& p) { points.push_back(vec2d(p.y / 100000.0, p.x / 100000.0)); };
   // Only this leg's points: its start manoeuvre, its links, its end.
   add(r.Absolute(r.m_segments[uint32(s)].m_ptLocalPos));
-  for (int32 k = r.Link(s); k >= r.Link(e); --k) add(r.m_links[uint32(k)].m_ptLinkFirstPoint);
+  for (const vec2i& p : shape) add(p);
   add(r.Absolute(r.m_segments[uint32(e)].m_ptLocalPos));
   return true;
 }

@@ -112,10 +112,13 @@ bool CSSearchResults::Init() {
   const bool masks = e.tokens && e.tokens->cjkPositions;
   uint64 size = 0;
   for (uint32 i = 0; i < m_queueCount; ++i) size += uint64(m_queues[i].capacity) * sizeof(TQueueEntry);
-  m_houseCapacity = e.kind == CSSearchEngine::eKindAddress && (e.scope & 0x4000) ? uint16(m_queues[0].capacity * 2) : 0;
+  // The records of a street's house numbers and crossings hold the list the
+  // caller asked for, however few street candidates the step keeps.
+  const bool address = e.kind == CSSearchEngine::eKindAddress;
+  m_houseCapacity = address && (e.scope & 0x4000) ? uint16(q * 2u > 0xFFFFu ? 0xFFFFu : q * 2u) : 0;
   m_houseCount = 0;
   m_largestKey = 0;
-  m_crossingCapacity = e.kind == CSSearchEngine::eKindAddress && (e.scope & 0x8000) ? m_queues[0].capacity : 0;
+  m_crossingCapacity = address && (e.scope & 0x8000) ? q : 0;
   m_crossingCount = 0;
   const uint64 crossingsAt = (size + 7) & ~uint64(7);
   size = crossingsAt + uint64(m_crossingCapacity) * sizeof(TCrossingName);

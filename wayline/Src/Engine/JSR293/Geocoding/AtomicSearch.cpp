@@ -1260,7 +1260,12 @@ int32 CAtomicGuidedSearchOnlineObj::PrepareContext() {
       const int32 mapId = int32((uint32(in.addressStep[TSearchInput::eLocationCode]) >> 8) & 0x7FFFFF);
       CSceneMgr* scene = m_pEngine ? m_pEngine->GetSceneMgr() : nullptr;
       CInstalledMapsList* maps = scene ? scene->GetInstalledMaps() : nullptr;
-      if (maps && maps->FindMapIndex(uint32(mapId)) >= 0) in.mapId = mapId;
+      if (maps && maps->FindMapIndex(uint32(mapId)) >= 0) {
+        // The step asks for the newest file of the country's map.
+        in.mapId = mapId;
+        const int32 file = maps->GetMaxFileNumber(uint32(mapId), false);
+        if (file >= 0) in.mapFileNumber = file;
+      }
     }
   } else if (parent) {
     in.addressStep[TSearchInput::eAreaCode] = parent->GetTaggedValue(kResultKey, u"_MA");
