@@ -230,6 +230,43 @@ class OnlineOverlaysFrameTest : public EngineGLTest {
       return nullptr;
     return client->GetOverlaysList();
   }
+  // The listed overlay shown by the collection; its manager with its
+  // quadtree, or null.
+  COnlineMarkerOverlayManager* ShowListed(wayline_test::OnlineServer& online, CMapServiceMarkerOverlayCollection& shown,
+                                          OverlaysOffboard::TSharedOverlaysList& list) {
+    list = FetchList(online, wayline_test::OverlayListEntry(kOverlayId, "Cafes", kInitVersion));
+    if (!list || list->size() != 1u || shown.AddOnlineOverlay(&(*list)[0]) != 0) return nullptr;
+    auto* manager = static_cast<COnlineMarkerOverlayManager*>(shown.GetManagerAt(0).get());
+    return manager && manager->EnsureQuadtree() ? manager : nullptr;
+  }
+  // The deepest tile of the overlay's quadtree that holds the point.
+  static uint32 TileAt(const TQuadtreeDefinition& d, const vec2i& p) {
+    return d.GetTileId((p.x - d.m_OriginX) / d.m_TileWidth, (p.y - d.m_OriginY) / d.m_TileHeight, d.m_MaxLevel);
+  }
+  // The service answers the overlay's init data (its icon an 8 x 8 PNG of
+  // red 230, green 30, blue 200) and the tile with the markers, then empty
+  // tiles; the overlays shown and the view over a point until the tile's
+  // markers are loaded.
+  void ServeTile(wayline_test::OnlineServer& online, CMapServiceMarkerOverlayCollection& shown,
+                 COnlineMarkerOverlayManager& manager, uint32 tile, const std::vector<Marker>& markers,
+                 const vec2i& view) {
+    ASSERT_TRUE(online.Script("/ov/overlaysinit_terra6",
+                              "[" + wayline_test::OnlineServer::Reply(200, InitReply(kInitVersion, kIconId,
+                                                                                     Png(8, 8, 230, 30, 200))) +
+                                  "]"));
+    const uint32 variant = tq7Platform::GetAppVariant();
+    std::string tiles = "[" + wayline_test::OnlineServer::Reply(
+                                  200, "",
+                                  "\"chunks\": [[\"p\", \"" + wayline_test::Hex(TileReply(tile, kInitVersion, markers)) +
+                                      "\"]], \"headers\": [[\"X-TQ7-LIFE-TIME\", \"3600\"]], \"match\": \"" +
+                                      wayline_test::Hex(TileRequest(variant, kOverlayId, tile)) + "\"");
+    for (int i = 0; i < 40; ++i) tiles += ", " + wayline_test::OnlineServer::Reply(200, "");
+    ASSERT_TRUE(online.Script("/ov/overlaystiles_terra6", tiles + "]"));
+    shown.AttachOverlays();
+    LookAt(view.x, view.y, kStreetAltitude);
+    for (int i = 0; i < 200 && LoadedIcons(manager, tile) < markers.size(); ++i) Frame(40);
+    ASSERT_EQ(markers.size(), LoadedIcons(manager, tile)) << "the tile's markers never arrived";
+  }
   int Requests(wayline_test::OnlineServer& online, const std::string& path) {
     int n = 0;
     for (const wayline_test::ServerRequest& r : online.Requests()) n += r.path == path;
@@ -412,44 +449,22 @@ int64 ReadDriveNow() { return DriveNow(); }
 TEST_F(OnlineOverlaysFrameTest, ServedMarkersAheadRaiseAlarmsOnADrive) {
   wayline_test::OnlineServer online;
   ASSERT_TRUE(Connect(online));
-  OverlaysOffboard::TSharedOverlaysList list =
-      FetchList(online, wayline_test::OverlayListEntry(kOverlayId, "Cafes", kInitVersion));
-  ASSERT_TRUE(list && list->size() == 1u);
+  OverlaysOffboard::TSharedOverlaysList list;
   CMapServiceMarkerOverlayCollection shown(nullptr);
-  ASSERT_EQ(0, shown.AddOnlineOverlay(&(*list)[0]));
-  COnlineMarkerOverlayManager* manager = static_cast<COnlineMarkerOverlayManager*>(shown.GetManagerAt(0).get());
+  COnlineMarkerOverlayManager* manager = ShowListed(online, shown, list);
   ASSERT_NE(nullptr, manager);
-  ASSERT_TRUE(manager->EnsureQuadtree());
-  const TQuadtreeDefinition& d = *manager->GetDefinition();
   // The stop lies south of the centre; the markers along the street north
   // of it (map units north: 1.112 m each at this latitude).
   const vec2i stop(kCentreX, kCentreY - 500);
-  const uint32 tile =
-      d.GetTileId((stop.x - d.m_OriginX) / d.m_TileWidth, (stop.y - d.m_OriginY) / d.m_TileHeight, d.m_MaxLevel);
-  ASSERT_EQ(tile, d.GetTileId((stop.x - d.m_OriginX) / d.m_TileWidth, (stop.y + 700 - d.m_OriginY) / d.m_TileHeight,
-                              d.m_MaxLevel))
-      << "the drive stays in one tile";
+  const uint32 tile = TileAt(*manager->GetDefinition(), stop);
+  ASSERT_EQ(tile, TileAt(*manager->GetDefinition(), vec2i(stop.x, stop.y + 700))) << "the drive stays in one tile";
   const std::vector<Marker> markers = {
       {1, stop.x, stop.y + 250, "Mid"},         {2, stop.x, stop.y + 150, "Near"},
       {3, stop.x, stop.y + 330, "Far"},         {4, stop.x, stop.y - 100, "Behind"},
       {5, stop.x + 200, stop.y + 100, "Aside"}, {6, stop.x + 50, stop.y, "Abreast"},
       {7, stop.x, stop.y + 600, "Beyond"}};
-  ASSERT_TRUE(online.Script("/ov/overlaysinit_terra6",
-                            "[" + wayline_test::OnlineServer::Reply(200, InitReply(kInitVersion, kIconId,
-                                                                                   Png(8, 8, 230, 30, 200))) +
-                                "]"));
-  const uint32 variant = tq7Platform::GetAppVariant();
-  std::string tiles = "[" + wayline_test::OnlineServer::Reply(
-                                200, "",
-                                "\"chunks\": [[\"p\", \"" + wayline_test::Hex(TileReply(tile, kInitVersion, markers)) +
-                                    "\"]], \"headers\": [[\"X-TQ7-LIFE-TIME\", \"3600\"]], \"match\": \"" +
-                                    wayline_test::Hex(TileRequest(variant, kOverlayId, tile)) + "\"");
-  for (int i = 0; i < 40; ++i) tiles += ", " + wayline_test::OnlineServer::Reply(200, "");
-  ASSERT_TRUE(online.Script("/ov/overlaystiles_terra6", tiles + "]"));
-  shown.AttachOverlays();
-  LookAt(stop.x, stop.y, kStreetAltitude);
-  for (int i = 0; i < 200 && LoadedIcons(*manager, tile) < markers.size(); ++i) Frame(40);
-  ASSERT_EQ(markers.size(), LoadedIcons(*manager, tile)) << "the tile's markers never arrived";
+  ServeTile(online, shown, *manager, tile, markers, stop);
+  if (HasFatalFailure()) return;
 
   // The alarm service watches the same overlay.
   CAlarmService* alarm = client().CreateAlarmService();
@@ -544,38 +559,19 @@ TEST_F(OnlineOverlaysFrameTest, TheNearestAlarmMarkersAreDrawnAgainOverTheLabels
   } restore{variant};
   wayline_test::OnlineServer online;
   ASSERT_TRUE(Connect(online));
-  OverlaysOffboard::TSharedOverlaysList list =
-      FetchList(online, wayline_test::OverlayListEntry(kOverlayId, "Cafes", kInitVersion));
-  ASSERT_TRUE(list && list->size() == 1u);
+  OverlaysOffboard::TSharedOverlaysList list;
   CMapServiceMarkerOverlayCollection shown(nullptr);
-  ASSERT_EQ(0, shown.AddOnlineOverlay(&(*list)[0]));
-  COnlineMarkerOverlayManager* manager = static_cast<COnlineMarkerOverlayManager*>(shown.GetManagerAt(0).get());
+  COnlineMarkerOverlayManager* manager = ShowListed(online, shown, list);
   ASSERT_NE(nullptr, manager);
-  ASSERT_TRUE(manager->EnsureQuadtree());
-  const TQuadtreeDefinition& d = *manager->GetDefinition();
   const vec2i stop(kCentreX, kCentreY - 500);
-  const uint32 tile =
-      d.GetTileId((stop.x - d.m_OriginX) / d.m_TileWidth, (stop.y - d.m_OriginY) / d.m_TileHeight, d.m_MaxLevel);
+  const uint32 tile = TileAt(*manager->GetDefinition(), stop);
   // Icons of 6 x 6 pixels, well apart on the screen: two ahead within the
   // alarm distance, one ahead beyond it.
   const std::vector<Marker> markers = {{1, stop.x, stop.y + 150, "Near", 0, 6},
                                        {2, stop.x + 60, stop.y + 300, "Next", 0, 6},
                                        {3, stop.x + 250, stop.y + 600, "Beyond", 0, 6}};
-  ASSERT_TRUE(online.Script("/ov/overlaysinit_terra6",
-                            "[" + wayline_test::OnlineServer::Reply(200, InitReply(kInitVersion, kIconId,
-                                                                                   Png(8, 8, 230, 30, 200))) +
-                                "]"));
-  std::string tiles = "[" + wayline_test::OnlineServer::Reply(
-                                200, "",
-                                "\"chunks\": [[\"p\", \"" + wayline_test::Hex(TileReply(tile, kInitVersion, markers)) +
-                                    "\"]], \"headers\": [[\"X-TQ7-LIFE-TIME\", \"3600\"]], \"match\": \"" +
-                                    wayline_test::Hex(TileRequest(16, kOverlayId, tile)) + "\"");
-  for (int i = 0; i < 40; ++i) tiles += ", " + wayline_test::OnlineServer::Reply(200, "");
-  ASSERT_TRUE(online.Script("/ov/overlaystiles_terra6", tiles + "]"));
-  shown.AttachOverlays();
-  LookAt(stop.x, stop.y + 250, kStreetAltitude);
-  for (int i = 0; i < 200 && LoadedIcons(*manager, tile) < markers.size(); ++i) Frame(40);
-  ASSERT_EQ(markers.size(), LoadedIcons(*manager, tile)) << "the tile's markers never arrived";
+  ServeTile(online, shown, *manager, tile, markers, vec2i(stop.x, stop.y + 250));
+  if (HasFatalFailure()) return;
 
   // The navigation system follows the vehicle on the town's map, as a
   // route's start binds it (the harness's world map has no countries to
@@ -613,7 +609,7 @@ TEST_F(OnlineOverlaysFrameTest, TheNearestAlarmMarkersAreDrawnAgainOverTheLabels
   for (const Marker& m : {markers[0], markers[1]}) {
     SCOPED_TRACE(m.name);
     const vec2i at = Screen(m.x, m.y);
-      EXPECT_GE(ColourAround(at, inner, 230, 30, 200), (2 * inner + 1) * (2 * inner + 1) * 9 / 10);
+    EXPECT_GE(ColourAround(at, inner, 230, 30, 200), (2 * inner + 1) * (2 * inner + 1) * 9 / 10);
     EXPECT_EQ(0, ColourAround(vec2i(at.x + side, at.y), 2, 230, 30, 200)) << "nothing beyond the square";
   }
   const vec2i beyond = Screen(markers[2].x, markers[2].y);
