@@ -65,8 +65,8 @@ TEST(CropSpaces, QuarterTurnMapsLeftHalfToTopHalfAndFullTurnIsNoTurn) {
   ExpectRect(d, 0.5f - 0.25f * z, 0.5f - 0.25f * z, 0.5f + 0.25f * z, 0.5f + 0.25f * z);
   // the zoom-free display rectangle keeps the turn
   CropRect u;
-  GetUserFriendlyCropCoordinates(d.left, d.top, d.right, d.bottom, 0.1f, 0, 400, 300, &u.left, &u.top, &u.right,
-                                 &u.bottom);
+  ComputeUserFriendlyCropCoordinates(d.left, d.top, d.right, d.bottom, 0.1f, 0, 400, 300, &u.left, &u.top,
+                                     &u.right, &u.bottom);
   ExpectRect(u, 0.25f, 0.25f, 0.75f, 0.75f);
 }
 

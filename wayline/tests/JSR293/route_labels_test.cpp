@@ -134,8 +134,8 @@ TEST_F(RouteLabelsTest, AlternativesAreLabelledWhereTheyDifferWithoutOverlaps) {
   Mgr& labels = navigation().GetRouteLabels();
   labels.Update();
   EXPECT_EQ(27, host.fontHeight);
-  CRouteLabel* la = navigation().GetRouteLabel(a);
-  CRouteLabel* lb = navigation().GetRouteLabel(b);
+  CRouteLabel* la = navigation().FindRouteLabel(a);
+  CRouteLabel* lb = navigation().FindRouteLabel(b);
   ASSERT_TRUE(la && lb);
   EXPECT_FALSE(labels.HaveTextsChanged());
   EXPECT_TRUE(labels.AreLabelsReady());
@@ -192,8 +192,8 @@ TEST_F(RouteLabelsTest, AlternativesAreLabelledWhereTheyDifferWithoutOverlaps) {
   TStringImpl none;
   ASSERT_EQ(0, host.routes.UpdateRoute(*host.routes.Route(1), false, 0, 0, 0, 0, -1, &none, 0, 0, 0));
   labels.Update();
-  EXPECT_EQ(nullptr, navigation().GetRouteLabel(b));
-  EXPECT_NE(nullptr, navigation().GetRouteLabel(a));
+  EXPECT_EQ(nullptr, navigation().FindRouteLabel(b));
+  EXPECT_NE(nullptr, navigation().FindRouteLabel(a));
 }
 
 // Before the scene has laid out the frame a changed label waits; one
@@ -208,13 +208,13 @@ TEST_F(RouteLabelsTest, ARouteAloneIsLabelledAtItsMiddleAndQuarterPointsOnceTheS
   host.layoutDone = false;
   Mgr& labels = navigation().GetRouteLabels();
   labels.Update();
-  ASSERT_NE(nullptr, navigation().GetRouteLabel(a));
-  EXPECT_TRUE(navigation().GetRouteLabel(a)->m_anchors.empty());
+  ASSERT_NE(nullptr, navigation().FindRouteLabel(a));
+  EXPECT_TRUE(navigation().FindRouteLabel(a)->m_anchors.empty());
   EXPECT_TRUE(host.quads.empty());
   EXPECT_FALSE(labels.AreLabelsReady());
   host.layoutDone = true;
   labels.Update();
-  const CRouteLabel& l = *navigation().GetRouteLabel(a);
+  const CRouteLabel& l = *navigation().FindRouteLabel(a);
   ASSERT_EQ(3u, l.m_anchors.size());
   std::set<std::pair<int32, int32>> distinct;
   for (const vec2i& p : l.m_anchors) {
@@ -251,8 +251,8 @@ TEST_F(RouteLabelsTest, IdenticalRoutesAreLabelledOnTheirWholeRoutes) {
   ASSERT_EQ(Links(a).size(), Links(b).size());
   CentreOn(a);
   navigation().GetRouteLabels().Update();
-  const CRouteLabel* la = navigation().GetRouteLabel(a);
-  const CRouteLabel* lb = navigation().GetRouteLabel(b);
+  const CRouteLabel* la = navigation().FindRouteLabel(a);
+  const CRouteLabel* lb = navigation().FindRouteLabel(b);
   ASSERT_TRUE(la && lb);
   ASSERT_EQ(3u, la->m_anchors.size());
   ASSERT_EQ(3u, lb->m_anchors.size());
@@ -276,11 +276,11 @@ TEST_F(RouteLabelsTest, ACustomRouteShowsTrafficValuesOnlyWhenBothArePositive) {
   for (auto values : {std::make_pair(0, 30), std::make_pair(40, 0), std::make_pair(-1, 30)}) {
     host.traffic[a] = values;
     labels.Update();
-    EXPECT_EQ(nullptr, navigation().GetRouteLabel(a)) << values.first << " " << values.second;
+    EXPECT_EQ(nullptr, navigation().FindRouteLabel(a)) << values.first << " " << values.second;
   }
   host.traffic[a] = {40, 30};
   labels.Update();
-  const CRouteLabel* l = navigation().GetRouteLabel(a);
+  const CRouteLabel* l = navigation().FindRouteLabel(a);
   ASSERT_NE(nullptr, l);
   EXPECT_EQ(1, l->m_labelKind);
   EXPECT_EQ(1, l->m_drawnExternally);
@@ -292,9 +292,9 @@ TEST_F(RouteLabelsTest, ACustomRouteShowsTrafficValuesOnlyWhenBothArePositive) {
   // Without a traffic object the same route is a name label "CUSTOM".
   host.hasTraffic = false;
   labels.Update();
-  ASSERT_NE(nullptr, navigation().GetRouteLabel(a));
-  EXPECT_EQ(0, navigation().GetRouteLabel(a)->m_labelKind);
-  EXPECT_EQ(60, navigation().GetRouteLabel(a)->GetContentRect().right);
+  ASSERT_NE(nullptr, navigation().FindRouteLabel(a));
+  EXPECT_EQ(0, navigation().FindRouteLabel(a)->m_labelKind);
+  EXPECT_EQ(60, navigation().FindRouteLabel(a)->GetContentRect().right);
 }
 
 }  // namespace

@@ -297,7 +297,7 @@ TEST_F(RouteRequestPictureTest, TheShownRoutesAreLabelledWhereTheyDiffer) {
 
   std::vector<rectf> boxes;
   for (int32 i = 0; i < shown.GetCount(); ++i) {
-    const CRouteLabel* l = nav.GetRouteLabel(shown.Route(i)->GetRouteId());
+    const CRouteLabel* l = nav.FindRouteLabel(shown.Route(i)->GetRouteId());
     ASSERT_NE(nullptr, l);
     ASSERT_FALSE(l->m_anchors.empty());
     const vec2i& p = l->m_anchors[size_t(l->m_chosenAnchor)];

@@ -193,9 +193,9 @@ void DisplayToUserFriendly(float left, float top, float right, float bottom, flo
              out_right, out_bottom);
 }
 
-void GetUserFriendlyCropCoordinates(float left, float top, float right, float bottom, float straighten_angle,
-                                    float rotate_angle, float width, float height, float* out_left,
-                                    float* out_top, float* out_right, float* out_bottom) {
+void ComputeUserFriendlyCropCoordinates(float left, float top, float right, float bottom, float straighten_angle,
+                                        float rotate_angle, float width, float height, float* out_left,
+                                        float* out_top, float* out_right, float* out_bottom) {
   RemoveZoom(left, top, right, bottom, straighten_angle, rotate_angle, width, height, false, out_left, out_top,
              out_right, out_bottom);
 }

@@ -65,9 +65,9 @@ void DisplayToUserFriendly(float left, float top, float right, float bottom, flo
                            float rotate_angle, float width, float height, float* out_left, float* out_top,
                            float* out_right, float* out_bottom);
 // The display rectangle with the straighten zoom taken out (not turned back).
-void GetUserFriendlyCropCoordinates(float left, float top, float right, float bottom, float straighten_angle,
-                                    float rotate_angle, float width, float height, float* out_left,
-                                    float* out_top, float* out_right, float* out_bottom);
+void ComputeUserFriendlyCropCoordinates(float left, float top, float right, float bottom, float straighten_angle,
+                                        float rotate_angle, float width, float height, float* out_left,
+                                        float* out_top, float* out_right, float* out_bottom);
 
 // Keeps the rectangle on the same picture content when the straighten angle
 // changes; updates it in place.

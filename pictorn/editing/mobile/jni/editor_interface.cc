@@ -711,9 +711,9 @@ JNIEXPORT jobject JNICALL NATIVE(getUserFriendlyCropCoordinates)(JNIEnv* env, jo
     float w, h;
     TextureSize(&w, &h);
     CropRect r;
-    orvane_editing_mobile::GetUserFriendlyCropCoordinates(p.cropLeft, p.cropTop, p.cropRight, p.cropBottom,
-                                                          p.straightenAngle, p.rotateAngle, w, h, &r.left, &r.top,
-                                                          &r.right, &r.bottom);
+    orvane_editing_mobile::ComputeUserFriendlyCropCoordinates(p.cropLeft, p.cropTop, p.cropRight, p.cropBottom,
+                                                              p.straightenAngle, p.rotateAngle, w, h, &r.left,
+                                                              &r.top, &r.right, &r.bottom);
     return NewRectF(env, r.left, r.top, r.right, r.bottom);
   });
 }

@@ -454,6 +454,20 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   // The camera's far drawing distance factor (kept until the view has a
   // camera controller).
   void SetViewDepthFactor(float factor) { m_Customization.SetViewDepthFactor(factor); }
+  // The badge on the plates of points of interest, normal or selected: the
+  // customisation's first and second custom icon styles give the text size
+  // (before density scaling; not above 0 keeps the label font) and the text
+  // colour, its custom icons the background (10083 while none is set), its
+  // custom icon option the plate's corner (0 top-right, 1 top-left, 2
+  // bottom-right, 3 bottom-left).
+  uint32 GetBadgeTextColor() const { return m_Customization.GetFirstCustomIconColor(); }
+  uint32 GetSelectedBadgeTextColor() const { return m_Customization.GetSecondCustomIconColor(); }
+  int32 GetBadgeTextSize() const { return m_Customization.GetFirstCustomIconValue(); }
+  int32 GetSelectedBadgeTextSize() const { return m_Customization.GetSecondCustomIconValue(); }
+  int32 GetBadgeCorner() const { return m_Customization.GetCustomIconOption(); }
+  int32 GetBadgeIcon() const { return BadgeIconId(m_Customization.GetFirstCustomIcon()); }
+  int32 GetSelectedBadgeIcon() const { return BadgeIconId(m_Customization.GetSecondCustomIcon()); }
+  enum { kDefaultBadgeIcon = 10083 };
 
   // ---- The current view.
   void SetAsCurrent(int32 mode);
@@ -778,6 +792,7 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
  private:
   friend class CMapServicePreferences;
   friend class CMapServiceCustomization;
+  static int32 BadgeIconId(const tq7Api::IIcon* icon) { return icon ? int32(icon->GetId()) : kDefaultBadgeIcon; }
   CEngine* Engine() const;
   CSceneMgr* Scene() const;
   CHeldMapActions* HeldActions() const;

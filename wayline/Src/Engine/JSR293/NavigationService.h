@@ -736,7 +736,7 @@ class CNavigationService : public tq7Api::IRoutingService,
   };
   CRouteLabelMgr& GetRouteLabels() { return m_routeLabels; }
   // The label of a shown route (null without one).
-  CRouteLabel* GetRouteLabel(uint32 id) const;
+  CRouteLabel* FindRouteLabel(uint32 id) const;
   // The scene's per-frame label call.
   void DrawRouteSymbols() { m_routeLabels.Update(); }
   // The scene's per-frame calls: the displayed routes of the current map

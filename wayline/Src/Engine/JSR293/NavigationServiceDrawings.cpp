@@ -608,7 +608,7 @@ CNavigationService::CRouteLabelMgr::IHost* CNavigationService::CRouteLabelMgr::S
   return &host;
 }
 
-CRouteLabel* CNavigationService::GetRouteLabel(uint32 id) const {
+CRouteLabel* CNavigationService::FindRouteLabel(uint32 id) const {
   const TRouteDrawingEntry* e = m_pDrawings ? m_pDrawings->Find(id) : nullptr;
   return e ? e->label : nullptr;
 }

@@ -696,6 +696,13 @@ bool ILabelKindDrawer::DrawOverlay(CLabelMgr& labels, TLabelItemBase& item, bool
   return placed;
 }
 
+const tq7POffscreen* ILabelKindDrawer::GetOverlayMarkerImage(const TLabelItemBase& item, uint32& iconId) {
+  const TOverlayLabel* label = dynamic_cast<const TOverlayLabel*>(&item);
+  IOverlayIcon* icon = label ? label->GetIcon().get() : nullptr;
+  iconId = icon ? icon->GetIconId() : 0;
+  return icon ? icon->GetImage() : nullptr;
+}
+
 bool CLabelMgr::DrawOverlayItem(TLabelItemBase& item) {
   if (item.TestObjectFlag()) return true;
   uint32 flags = 0;
@@ -941,13 +948,18 @@ void CLabelMgr::DrawOverlayMarkers() {
     r->ResetModelTransform();
     r->EnableState(kStateBlend);
     r->EnableState(kStateTexture);
+    // the pictures as they are, not tinted by the colour the labels left
+    r->SetColor(0xFFFFFFFFu, 1);
     const TLabelItemBase* markers[2] = {m_pOverlayMarkerB, m_pOverlayMarkerA};
     const vec2 pos[2] = {m_overlayMarkerPosB, m_overlayMarkerPosA};
     for (int32 i = 0; i < 2; ++i) {
       if (!markers[i]) continue;
-      const int32 image = KindDrawer().GetOverlayMarkerIcon(*markers[i]);
+      // icon 6024 with the marker object's picture, one atlas entry per icon
+      uint32 iconId = 0;
+      const tq7POffscreen* image = KindDrawer().GetOverlayMarkerImage(*markers[i], iconId);
+      TPoiImageScope scope(*this, image, kOverlayMarkerIcon);
       rectf uv;
-      const int32 tex = DrawIcon(6024, uv, m_iconSize.x, m_iconSize.y, 0, image < 0 ? 0 : image & 0xFFF);
+      const int32 tex = DrawIcon(kOverlayMarkerIcon, uv, m_iconSize.x, m_iconSize.y, 0, int32(iconId & 0xFFF));
       if (tex != -1) {
         const float hw = float(m_iconSize.x) / 2, hh = float(m_iconSize.y) / 2;
         r->DrawTexturedRect(rectf(pos[i].x - hw, pos[i].y - hh, pos[i].x + hw, pos[i].y + hh), uv, uint32(tex));

@@ -394,8 +394,10 @@ class ILabelKindDrawer {
   // marker objects).
   // An overlay label is placed by its icon.
   virtual bool DrawOverlay(CLabelMgr&, TLabelItemBase&, bool shownBefore, uint32& objectFlags);
-  // The marker image of an overlay marker (icon id; -1: none).
-  virtual int32 GetOverlayMarkerIcon(const TLabelItemBase&) { return -1; }
+  // The picture an overlay marker is drawn with after the pass: its overlay
+  // object's image (null when it has none or is drawn by its icon id);
+  // iconId receives the object's icon id (0 without an object).
+  virtual const tq7POffscreen* GetOverlayMarkerImage(const TLabelItemBase&, uint32& iconId);
 };
 
 // Where icon images come from (the scene's icon service by default).
@@ -454,6 +456,8 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   typedef tq7std_ex::data_cache<TextureCacheDataA, 1, int64> TIconUvCache;
   typedef tq7std_ex::data_cache<TextureCacheData, 1, int32> TIconTextureCache;
   enum : uint32 { kStateTexture = 32, kStateBlend = 256 };
+  // The icon id overlay markers are drawn under after the pass.
+  enum : uint32 { kOverlayMarkerIcon = 6024 };
   enum : int32 { kReservedLabels = 500 };
 
   // ppRenderer: the engine's renderer pointer (may be null, or point to null).
@@ -874,6 +878,24 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   // The picture of the point being drawn and its icon id (DrawPoi).
   const tq7POffscreen* m_pPoiImage = nullptr;
   uint32 m_poiImageId = 0xFFFFFFFFu;
+  // Hands a picture of its own to the icon look-up of one icon id while it
+  // lives (null: the icon service's picture).
+  struct TPoiImageScope {
+    CLabelMgr& m;
+    const tq7POffscreen* image;
+    uint32 id;
+    TPoiImageScope(CLabelMgr& mgr, const tq7POffscreen* picture, uint32 iconId)
+        : m(mgr), image(mgr.m_pPoiImage), id(mgr.m_poiImageId) {
+      mgr.m_pPoiImage = picture;
+      mgr.m_poiImageId = iconId;
+    }
+    ~TPoiImageScope() {
+      m.m_pPoiImage = image;
+      m.m_poiImageId = id;
+    }
+    TPoiImageScope(const TPoiImageScope&) = delete;
+    TPoiImageScope& operator=(const TPoiImageScope&) = delete;
+  };
   ILabelSource* m_pSource = nullptr;
   ILabelSource* m_pSceneSource = nullptr;
   tq7PThreadsPool* m_pPool = nullptr;

@@ -32,20 +32,7 @@ enum : int32 { kPickMarkerIcon = 6005, kNoCollisionIcon = 6008 };
 
 bool CLabelMgr::DrawPoi(PoiDrawStructure& s, rectf* outRect, bool bDraw, bool bNoRegister) {
   // A point with a picture of its own hands it to the icon look-up.
-  struct TImageScope {
-    CLabelMgr& m;
-    const tq7POffscreen* image;
-    uint32 id;
-    TImageScope(CLabelMgr& mgr, const PoiDrawStructure& p)
-        : m(mgr), image(mgr.m_pPoiImage), id(mgr.m_poiImageId) {
-      mgr.m_pPoiImage = p.m_pImage;
-      mgr.m_poiImageId = uint32(p.m_iconId);
-    }
-    ~TImageScope() {
-      m.m_pPoiImage = image;
-      m.m_poiImageId = id;
-    }
-  } imageScope(*this, s);
+  TPoiImageScope imageScope(*this, s.m_pImage, uint32(s.m_iconId));
   ILabelPassHost& host = PassHost();
   IEngineRenderer* r = Renderer();
   if (s.m_pHidden) *s.m_pHidden = 0;

@@ -253,6 +253,17 @@ const wchar* CScenePassHost::ReadNodeName(TLabelNode& node, bool newMap) {
 
 int32 CScenePassHost::GetNodeTextStyle(const TLabelNode& node) { return node.m_pNode ? node.m_pNode->category : -1; }
 
+ILabelPassHost::TBadgeStyle CScenePassHost::GetBadgeStyle(bool selected) {
+  TBadgeStyle look;
+  const CMapService* service = m_pPassScene->GetCurrentMapService();
+  if (!service) return look;
+  look.textColor = selected ? service->GetSelectedBadgeTextColor() : service->GetBadgeTextColor();
+  look.textSize = selected ? service->GetSelectedBadgeTextSize() : service->GetBadgeTextSize();
+  look.corner = service->GetBadgeCorner();
+  look.icon = selected ? service->GetSelectedBadgeIcon() : service->GetBadgeIcon();
+  return look;
+}
+
 void CScenePassHost::GetTextStyleColors(int32 style, uint32& text, uint32& outline) {
   const CRenderStyleMgr* styles = m_pPassScene->GetRenderStyleMgr();
   if (!styles) return ILabelPassHost::GetTextStyleColors(style, text, outline);

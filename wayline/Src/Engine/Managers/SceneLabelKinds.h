@@ -119,6 +119,8 @@ class CScenePassHost : public ILabelPassHost {
   int32 GetNodeTextStyle(const TLabelNode& node) override;
   // The render style's colours of a text style.
   void GetTextStyleColors(int32 style, uint32& text, uint32& outline) override;
+  // The current map service's badge look.
+  TBadgeStyle GetBadgeStyle(bool selected) override;
 
  private:
   CSceneMgr* m_pPassScene;

@@ -94,7 +94,7 @@ bool CSceneMapResExt::TLandmarkDisplay::PointOf(const TLandmarkIconRequest& requ
   s.m_y = request.position.y * 32;
   if (!mc->GetCamera().TransformToScreenS(vec2i(s.m_x, s.m_y), screen)) return false;
   s.m_pScreenPos = &screen;
-  s.m_side = 0;
+  s.m_side = request.mode;
   s.m_bWasShown = 1;
   s.m_iconId = request.icon;
   s.m_badgeNumber = request.number;

@@ -89,16 +89,17 @@ struct Marker {
   int32 x, y;  // map units
   std::string name;
   uint32 iconSource = 0;  // 0: the overlay's init data; 3: no icon
+  uint32 side = 24;       // the icon's width and height in pixels
 };
 
 // The tiles reply of one tile: its markers (icon of the overlay's init
-// data, 24 x 24) in one country section.
+// data, 24 x 24 unless the marker says otherwise) in one country section.
 std::string TileReply(uint32 tileId, uint32 version, const std::vector<Marker>& markers) {
   std::string items;
   for (const Marker& m : markers) {
     const std::string item = VarField(1, m.id) + OverlayVarint(2 << 3) + Zigzag(m.y) + OverlayVarint(3 << 3) +
                              Zigzag(m.x) + VarField(4, m.iconSource) + VarField(5, kIconId) + Nested(9, m.name) +
-                             VarField(12, 24) + VarField(13, 24);
+                             VarField(12, m.side) + VarField(13, m.side);
     items += Nested(1, item);
   }
   return "\x03" + VarField(1, tileId) + VarField(2, version) + Nested(6, Nested(1, "AND") + Nested(2, items)) +
@@ -228,6 +229,43 @@ class OnlineOverlaysFrameTest : public EngineGLTest {
         listener.results[0] != 0)
       return nullptr;
     return client->GetOverlaysList();
+  }
+  // The listed overlay shown by the collection; its manager with its
+  // quadtree, or null.
+  COnlineMarkerOverlayManager* ShowListed(wayline_test::OnlineServer& online, CMapServiceMarkerOverlayCollection& shown,
+                                          OverlaysOffboard::TSharedOverlaysList& list) {
+    list = FetchList(online, wayline_test::OverlayListEntry(kOverlayId, "Cafes", kInitVersion));
+    if (!list || list->size() != 1u || shown.AddOnlineOverlay(&(*list)[0]) != 0) return nullptr;
+    auto* manager = static_cast<COnlineMarkerOverlayManager*>(shown.GetManagerAt(0).get());
+    return manager && manager->EnsureQuadtree() ? manager : nullptr;
+  }
+  // The deepest tile of the overlay's quadtree that holds the point.
+  static uint32 TileAt(const TQuadtreeDefinition& d, const vec2i& p) {
+    return d.GetTileId((p.x - d.m_OriginX) / d.m_TileWidth, (p.y - d.m_OriginY) / d.m_TileHeight, d.m_MaxLevel);
+  }
+  // The service answers the overlay's init data (its icon an 8 x 8 PNG of
+  // red 230, green 30, blue 200) and the tile with the markers, then empty
+  // tiles; the overlays shown and the view over a point until the tile's
+  // markers are loaded.
+  void ServeTile(wayline_test::OnlineServer& online, CMapServiceMarkerOverlayCollection& shown,
+                 COnlineMarkerOverlayManager& manager, uint32 tile, const std::vector<Marker>& markers,
+                 const vec2i& view) {
+    ASSERT_TRUE(online.Script("/ov/overlaysinit_terra6",
+                              "[" + wayline_test::OnlineServer::Reply(200, InitReply(kInitVersion, kIconId,
+                                                                                     Png(8, 8, 230, 30, 200))) +
+                                  "]"));
+    const uint32 variant = tq7Platform::GetAppVariant();
+    std::string tiles = "[" + wayline_test::OnlineServer::Reply(
+                                  200, "",
+                                  "\"chunks\": [[\"p\", \"" + wayline_test::Hex(TileReply(tile, kInitVersion, markers)) +
+                                      "\"]], \"headers\": [[\"X-TQ7-LIFE-TIME\", \"3600\"]], \"match\": \"" +
+                                      wayline_test::Hex(TileRequest(variant, kOverlayId, tile)) + "\"");
+    for (int i = 0; i < 40; ++i) tiles += ", " + wayline_test::OnlineServer::Reply(200, "");
+    ASSERT_TRUE(online.Script("/ov/overlaystiles_terra6", tiles + "]"));
+    shown.AttachOverlays();
+    LookAt(view.x, view.y, kStreetAltitude);
+    for (int i = 0; i < 200 && LoadedIcons(manager, tile) < markers.size(); ++i) Frame(40);
+    ASSERT_EQ(markers.size(), LoadedIcons(manager, tile)) << "the tile's markers never arrived";
   }
   int Requests(wayline_test::OnlineServer& online, const std::string& path) {
     int n = 0;
@@ -411,44 +449,22 @@ int64 ReadDriveNow() { return DriveNow(); }
 TEST_F(OnlineOverlaysFrameTest, ServedMarkersAheadRaiseAlarmsOnADrive) {
   wayline_test::OnlineServer online;
   ASSERT_TRUE(Connect(online));
-  OverlaysOffboard::TSharedOverlaysList list =
-      FetchList(online, wayline_test::OverlayListEntry(kOverlayId, "Cafes", kInitVersion));
-  ASSERT_TRUE(list && list->size() == 1u);
+  OverlaysOffboard::TSharedOverlaysList list;
   CMapServiceMarkerOverlayCollection shown(nullptr);
-  ASSERT_EQ(0, shown.AddOnlineOverlay(&(*list)[0]));
-  COnlineMarkerOverlayManager* manager = static_cast<COnlineMarkerOverlayManager*>(shown.GetManagerAt(0).get());
+  COnlineMarkerOverlayManager* manager = ShowListed(online, shown, list);
   ASSERT_NE(nullptr, manager);
-  ASSERT_TRUE(manager->EnsureQuadtree());
-  const TQuadtreeDefinition& d = *manager->GetDefinition();
   // The stop lies south of the centre; the markers along the street north
   // of it (map units north: 1.112 m each at this latitude).
   const vec2i stop(kCentreX, kCentreY - 500);
-  const uint32 tile =
-      d.GetTileId((stop.x - d.m_OriginX) / d.m_TileWidth, (stop.y - d.m_OriginY) / d.m_TileHeight, d.m_MaxLevel);
-  ASSERT_EQ(tile, d.GetTileId((stop.x - d.m_OriginX) / d.m_TileWidth, (stop.y + 700 - d.m_OriginY) / d.m_TileHeight,
-                              d.m_MaxLevel))
-      << "the drive stays in one tile";
+  const uint32 tile = TileAt(*manager->GetDefinition(), stop);
+  ASSERT_EQ(tile, TileAt(*manager->GetDefinition(), vec2i(stop.x, stop.y + 700))) << "the drive stays in one tile";
   const std::vector<Marker> markers = {
       {1, stop.x, stop.y + 250, "Mid"},         {2, stop.x, stop.y + 150, "Near"},
       {3, stop.x, stop.y + 330, "Far"},         {4, stop.x, stop.y - 100, "Behind"},
       {5, stop.x + 200, stop.y + 100, "Aside"}, {6, stop.x + 50, stop.y, "Abreast"},
       {7, stop.x, stop.y + 600, "Beyond"}};
-  ASSERT_TRUE(online.Script("/ov/overlaysinit_terra6",
-                            "[" + wayline_test::OnlineServer::Reply(200, InitReply(kInitVersion, kIconId,
-                                                                                   Png(8, 8, 230, 30, 200))) +
-                                "]"));
-  const uint32 variant = tq7Platform::GetAppVariant();
-  std::string tiles = "[" + wayline_test::OnlineServer::Reply(
-                                200, "",
-                                "\"chunks\": [[\"p\", \"" + wayline_test::Hex(TileReply(tile, kInitVersion, markers)) +
-                                    "\"]], \"headers\": [[\"X-TQ7-LIFE-TIME\", \"3600\"]], \"match\": \"" +
-                                    wayline_test::Hex(TileRequest(variant, kOverlayId, tile)) + "\"");
-  for (int i = 0; i < 40; ++i) tiles += ", " + wayline_test::OnlineServer::Reply(200, "");
-  ASSERT_TRUE(online.Script("/ov/overlaystiles_terra6", tiles + "]"));
-  shown.AttachOverlays();
-  LookAt(stop.x, stop.y, kStreetAltitude);
-  for (int i = 0; i < 200 && LoadedIcons(*manager, tile) < markers.size(); ++i) Frame(40);
-  ASSERT_EQ(markers.size(), LoadedIcons(*manager, tile)) << "the tile's markers never arrived";
+  ServeTile(online, shown, *manager, tile, markers, stop);
+  if (HasFatalFailure()) return;
 
   // The alarm service watches the same overlay.
   CAlarmService* alarm = client().CreateAlarmService();
@@ -521,6 +537,84 @@ TEST_F(OnlineOverlaysFrameTest, ServedMarkersAheadRaiseAlarmsOnADrive) {
   ASSERT_EQ(before + 1, heard.calls.size());
   EXPECT_TRUE(heard.calls.back().empty());
   for (const std::string& w : written()) EXPECT_EQ(" -1 0", w.substr(w.find(' '))) << w;
+
+  alarm->SetListener(nullptr);
+  engine->GetSensorSys().SetPositionSource(nullptr);
+  wayline_test::SetNowFunction(nullptr);
+  client().ReleaseAlarmService(alarm);
+  shown.DetachOverlays();
+  Disconnect();
+}
+
+// In the application that marks its alarms on the map (application 16),
+// the two markers nearest ahead are drawn once more after the labels, at
+// the label icon size with their own picture, over the tiny icons the
+// label pass gave them; the other markers keep their tiny icons.
+TEST_F(OnlineOverlaysFrameTest, TheNearestAlarmMarkersAreDrawnAgainOverTheLabels) {
+  const uint32 variant = tq7Platform::GetAppVariant();
+  tq7Platform::SetAppVariant(16);
+  struct Restore {
+    uint32 v;
+    ~Restore() { tq7Platform::SetAppVariant(v); }
+  } restore{variant};
+  wayline_test::OnlineServer online;
+  ASSERT_TRUE(Connect(online));
+  OverlaysOffboard::TSharedOverlaysList list;
+  CMapServiceMarkerOverlayCollection shown(nullptr);
+  COnlineMarkerOverlayManager* manager = ShowListed(online, shown, list);
+  ASSERT_NE(nullptr, manager);
+  const vec2i stop(kCentreX, kCentreY - 500);
+  const uint32 tile = TileAt(*manager->GetDefinition(), stop);
+  // Icons of 6 x 6 pixels, well apart on the screen: two ahead within the
+  // alarm distance, one ahead beyond it.
+  const std::vector<Marker> markers = {{1, stop.x, stop.y + 150, "Near", 0, 6},
+                                       {2, stop.x + 60, stop.y + 300, "Next", 0, 6},
+                                       {3, stop.x + 250, stop.y + 600, "Beyond", 0, 6}};
+  ServeTile(online, shown, *manager, tile, markers, vec2i(stop.x, stop.y + 250));
+  if (HasFatalFailure()) return;
+
+  // The navigation system follows the vehicle on the town's map, as a
+  // route's start binds it (the harness's world map has no countries to
+  // find the map by position).
+  ASSERT_TRUE(scene().GetNavigationSys().InitGpsAndNav(kAndorra));
+  CAlarmService* alarm = client().CreateAlarmService();
+  ASSERT_NE(nullptr, alarm);
+  ASSERT_EQ(0, alarm->GetMarkerOverlays().AddOnlineOverlay(&(*list)[0]));
+  MarkerAlarmRecorder heard;
+  alarm->SetListener(&heard);
+  ASSERT_EQ(0, alarm->SetAlarmDistance(400));
+  DriveNow() = int64(1554642000) * 1000000;
+  wayline_test::SetNowFunction(&ReadDriveNow);
+  AttachPositions();
+  for (int32 y : {stop.y - 200, stop.y - 100, stop.y}) {
+    DriveNow() += 1000000;
+    positions.Deliver(wayline_test::MovingFix(y / 100000.0, stop.x / 100000.0, 10.0f, 0.0f, DriveNow()));
+    engine->GetSensorSys().SensorDataUpdate();
+    Ticks(4, 250);
+  }
+  ASSERT_FALSE(heard.calls.empty());
+  // name, distance, marks: the nearest marked 0x80, the second 0x100
+  std::vector<std::string> marked;
+  for (const std::string& a : heard.calls.back()) marked.push_back(a.substr(0, a.find(' ')) + a.substr(a.rfind(' ')));
+  ASSERT_EQ((std::vector<std::string>{"Near 128", "Next 256"}), marked);
+  LookAt(stop.x, stop.y + 250, kStreetAltitude);
+  ASSERT_TRUE(Frame());
+  testing_graphics::DumpFramebuffer(*gl, "town_alarm_markers.png");
+
+  const int32 side = labels().GetIconSize().x;
+  ASSERT_GE(side, 20) << "the label icon size";
+  // The marked markers fill the label icon's square; the other keeps its
+  // tiny icon.
+  const int inner = side / 2 - 2;
+  for (const Marker& m : {markers[0], markers[1]}) {
+    SCOPED_TRACE(m.name);
+    const vec2i at = Screen(m.x, m.y);
+    EXPECT_GE(ColourAround(at, inner, 230, 30, 200), (2 * inner + 1) * (2 * inner + 1) * 9 / 10);
+    EXPECT_EQ(0, ColourAround(vec2i(at.x + side, at.y), 2, 230, 30, 200)) << "nothing beyond the square";
+  }
+  const vec2i beyond = Screen(markers[2].x, markers[2].y);
+  EXPECT_GT(ColourAround(beyond, 2, 230, 30, 200), 0) << "the tiny icon";
+  EXPECT_LE(ColourAround(beyond, inner, 230, 30, 200), 8 * 8);
 
   alarm->SetListener(nullptr);
   engine->GetSensorSys().SetPositionSource(nullptr);

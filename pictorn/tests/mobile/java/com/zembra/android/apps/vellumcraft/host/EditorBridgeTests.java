@@ -257,6 +257,18 @@ final class EditorBridgeTests {
           frame.writePng(new File(out, "gl-astronaut-crop-frame.png"));
           check((frame.getPixel(2, h / 2) & 0xff) < (c.preview.getPixel(2, h / 2) & 0xff)
               || (frame.getPixel(2, h / 2) & 0xffffff) == 0, "outside the crop is dimmed");
+          // The crop's border: white while no aspect ratio is forced, the
+          // fixed-aspect colour of the resources once one is.
+          RectF shown = r.getImageScreenRect(crop);
+          int bx = Math.round(shown.left + shown.width() * crop.cropLeft) - 1;
+          int by = Math.round(shown.top + shown.height() * (crop.cropTop + crop.cropBottom) / 2);
+          check((frame.getPixel(bx, by) & 0xffffff) == 0xffffff,
+              "free border " + Integer.toHexString(frame.getPixel(bx, by)) + " at " + bx + "," + by);
+          r.setForcedAspectRatio(1.5f);
+          check(r.setPipelineParams(crop) && r.drawFrame(), "forced crop frame " + log());
+          int forced = r.getScreenShot().getPixel(bx, by) & 0xffffff;
+          check(forced == 0x4285f4, "forced border " + Integer.toHexString(forced));
+          r.setForcedAspectRatio(0f);
           for (float t : new float[] {0f, 0.5f, 1f}) {
             PipelineParams end = r.computeEndPipelineParamsForResetRotateAnimation(
                 crop, (float) (Math.PI / 2), true, HostNatives.echoPipelineParams(crop));
@@ -482,6 +494,109 @@ final class EditorBridgeTests {
       r.markProcessorInitialized(true);
       HostGL.release();
       r.dispose();
+    });
+
+    test("the preview's rectangles, zoom centre and crop fitting on an 800 x 400 surface", () -> {
+      NativeRenderer r = new NativeRenderer();
+      r.allocate();
+      check(HostGL.makeCurrent(64, 48), "no GL context");
+      try {
+        check(r.surfaceCreated(context()) > 0, "surfaceCreated");
+        r.markProcessorInitialized(false);
+        check(r.setGPUInputImage(Bitmap.createBitmap(400, 300, Bitmap.Config.ARGB_8888),
+            Bitmap.createBitmap(4, 4, Bitmap.Config.ARGB_8888), 0f), "input " + log());
+        r.surfaceChanged(800, 400);
+        log();
+        // The 4:3 texture fitted into the surface less the margins, zoomed
+        // about (or, at zoom 1, panned to) its zoom centre.
+        Object[][] rects = {
+          {new float[] {0, 0, 0, 0}, 1f, 0.5f, 0.5f, 1f, new float[] {133.333f, 0, 666.667f, 400}},
+          {new float[] {100, 0, 0, 40}, 1f, 0.5f, 0.5f, 1f, new float[] {210, 0, 690, 360}},
+          {new float[] {0, 0, 0, 0}, 1f, 0.5f, 0.5f, 0.25f, new float[] {0, 125, 800, 275}},
+          {new float[] {0, 0, 0, 0}, 2f, 0.25f, 0.5f, 1f, new float[] {0, -200, 1066.667f, 600}},
+        };
+        for (Object[] c : rects) {
+          float[] m = (float[]) c[0];
+          PipelineParams p = new PipelineParams();
+          p.marginLeft = m[0];
+          p.marginTop = m[1];
+          p.marginRight = m[2];
+          p.marginBottom = m[3];
+          p.zoomScale = (Float) c[1];
+          p.zoomCenterX = (Float) c[2];
+          p.zoomCenterY = (Float) c[3];
+          p.cropBottom = (Float) c[4];
+          float[] e = (float[]) c[5];
+          RectF got = r.getImageScreenRect(p);
+          check(Math.abs(got.left - e[0]) < 0.01f && Math.abs(got.top - e[1]) < 0.01f
+              && Math.abs(got.right - e[2]) < 0.01f && Math.abs(got.bottom - e[3]) < 0.01f,
+              "image rect " + got + " for margins " + java.util.Arrays.toString(m));
+        }
+        // The surface's aspect (2) against the crop's aspect in texels, the
+        // texture turned a quarter for the second pair.
+        PipelineParams flat = new PipelineParams();
+        check(!r.isCropWidthConstrained(flat, 0f, 0f, 1f, 1f), "4:3 crop");
+        check(r.isCropWidthConstrained(flat, 0f, 0f, 1f, 0.25f), "16:3 crop");
+        PipelineParams turned = new PipelineParams();
+        turned.rotateAngle = (float) (Math.PI / 2);
+        check(!r.isCropWidthConstrained(turned, 0f, 0f, 1f, 0.5f), "turned 3:2 crop");
+        check(r.isCropWidthConstrained(turned, 0f, 0f, 1f, 0.25f), "turned 3:1 crop");
+        // A zoomed image keeps the surface covered: the centre is held in.
+        PipelineParams zoomed = new PipelineParams();
+        zoomed.zoomScale = 2f;
+        zoomed.zoomCenterX = 0f;
+        zoomed.zoomCenterY = 0f;
+        zoomed.look = 4;
+        PipelineParams moved = r.zoomCenterForMove(zoomed);
+        check(Math.abs(moved.zoomCenterX - 0.25f) < 1e-4f && Math.abs(moved.zoomCenterY) < 1e-4f
+            && moved.look == 4, "zoom centre " + moved.zoomCenterX + "," + moved.zoomCenterY);
+        PipelineParams still = new PipelineParams();
+        still.zoomCenterX = 0.3f;
+        still.zoomCenterY = 0.7f;
+        PipelineParams same = r.zoomCenterForMove(still);
+        check(same.zoomCenterX == 0.3f && same.zoomCenterY == 0.7f, "zoom 1 keeps its centre");
+
+        // A crop carried to a new straighten angle: unchanged for the same
+        // angle, else shrunk about its centre into the turned image.
+        PipelineParams from = new PipelineParams();
+        PipelineParams to = new PipelineParams();
+        to.cropLeft = 0.2f;
+        to.cropTop = 0.2f;
+        to.cropRight = 0.6f;
+        to.cropBottom = 0.6f;
+        to.look = 7;
+        PipelineParams kept = r.fitAndRotateRect(from, to, 400f, 300f);
+        check(Math.abs(kept.cropLeft - 0.2f) < 1e-5f && Math.abs(kept.cropTop - 0.2f) < 1e-5f
+            && Math.abs(kept.cropRight - 0.6f) < 1e-5f && Math.abs(kept.cropBottom - 0.6f) < 1e-5f && kept.look == 7,
+            "same angle " + kept.cropLeft + "," + kept.cropTop + "," + kept.cropRight + "," + kept.cropBottom);
+        PipelineParams whole = new PipelineParams();
+        whole.straightenAngle = 0.2f;
+        PipelineParams fitted = r.fitAndRotateRect(from, whole, 400f, 300f);
+        check(fitted.cropLeft > 0.01f && fitted.cropTop > 0.01f && fitted.cropRight < 0.99f
+            && fitted.cropBottom < 0.99f, "fitted " + fitted.cropLeft + "," + fitted.cropTop);
+        check(Math.abs(fitted.cropLeft + fitted.cropRight - 1f) < 1e-4f
+            && Math.abs(fitted.cropTop + fitted.cropBottom - 1f) < 1e-4f, "about the centre");
+        float a = 400f / 300f;
+        for (float[] corner : new float[][] {{fitted.cropLeft, fitted.cropTop}, {fitted.cropRight, fitted.cropTop},
+                 {fitted.cropRight, fitted.cropBottom}, {fitted.cropLeft, fitted.cropBottom}}) {
+          double x = (corner[0] - 0.5) * a, y = corner[1] - 0.5;
+          double c = Math.cos(-0.2), s = Math.sin(-0.2);
+          double u = x * c - y * s, v = x * s + y * c;
+          check(Math.abs(u) <= 0.5 * a + 1e-4 && Math.abs(v) <= 0.5 + 1e-4, "corner outside " + u + "," + v);
+        }
+
+        // One edge of a 4:3 crop dragged: the other dimension follows about
+        // its middle, the ratio kept; a crop without the ratio stays.
+        RectF out = new RectF();
+        r.resizeCropRectWithForcedAspectRatio(a, 0, 0.25f, 0.25f, 0.75f, 0.75f, 0.25f, 0.25f, 0.85f, 0.75f, out);
+        check(Math.abs(out.left - 0.25f) < 1e-4f && Math.abs(out.right - 0.85f) < 1e-4f
+            && Math.abs(out.top - 0.2f) < 1e-4f && Math.abs(out.bottom - 0.8f) < 1e-4f, "resized " + out);
+        r.resizeCropRectWithForcedAspectRatio(2f, 0, 0.25f, 0.25f, 0.75f, 0.75f, 0.25f, 0.25f, 0.85f, 0.75f, out);
+        check(out.left == 0.25f && out.right == 0.75f && out.top == 0.25f && out.bottom == 0.75f, "kept " + out);
+      } finally {
+        HostGL.release();
+        r.dispose();
+      }
     });
 
     test("cancel from a third thread and parameter reads race the run", () -> {
