@@ -23,6 +23,7 @@
 #include "Engine/Navigation/SignpostIcon.h"
 #include "Icon/IconHandles.h"
 #include "support/generated_icons.h"
+
 #include "SearchSys/inc/Routing/PRRouting.h"
 #include "gl_frame_host.h"
 
@@ -134,7 +135,7 @@ TEST_F(RouteInstructionViewTest, EveryInstructionShowsAtTheAnchorAndInTheArea) {
 
 // The signpost of an instruction as the interface hands it out draws its
 // board with the scene's text renderer and density: the framed board in the
-// sign's colours (without them the renderer was missing and nothing drawn).
+// sign's colours with its direction written on it.
 TEST_F(RouteInstructionViewTest, AnInstructionsSignpostIconDrawsItsBoard) {
   ShowRoute();
   ASSERT_FALSE(HasFatalFailure());
@@ -153,18 +154,22 @@ TEST_F(RouteInstructionViewTest, AnInstructionsSignpostIconDrawsItsBoard) {
   CApiBitmapImpl board;
   ASSERT_TRUE(board.Create(240, 80));
   EXPECT_EQ(0, icon->Render(board, true));
-  // The opaque colours of the board.
+  // The board's fill and frame, and inside the frame the letters (light on
+  // the green fill).
   std::map<uint32, int> colours;
+  int32 letters = 0;
   for (int32 y = 0; y < 80; ++y) {
     const uint8* row = static_cast<const uint8*>(board.GetBits()) + y * board.GetRowLength();
     for (int32 x = 0; x < 240; ++x) {
       const uint8* p = row + 4 * x;
       if (p[3] == 255) ++colours[uint32(p[0]) | uint32(p[1]) << 8 | uint32(p[2]) << 16];
+      if (x >= 12 && x < 228 && y >= 12 && y < 68 && p[3] > 0 && p[2] > 0x80) ++letters;
     }
   }
   const uint32 green = 0x006020, white = 0xFFFFFF;
-  EXPECT_GT(colours[green], 240 * 80 / 2) << "the board's fill, not the picture of an empty board";
+  EXPECT_GT(colours[green], 240 * 80 / 3) << "the board's fill, not the picture of an empty board";
   EXPECT_GT(colours[white], 2 * (240 + 80)) << "its frame";
+  EXPECT_GT(letters, 200) << "the direction is written on the board";
   turn.m_wszSign = kept;
 }
 
