@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cmath>
+#include <map>
 #include <string>
 
 #include "Engine/ApiImpl/LandmarkValues.h"
@@ -18,6 +19,11 @@
 #include "Engine/JSR293/MapService.h"
 #include "Engine/JSR293/NavigationService.h"
 #include "Engine/Managers/Engine.h"
+#include "Engine/Navigation/GuidancePieces.h"
+#include "Engine/Navigation/SignpostIcon.h"
+#include "Icon/IconHandles.h"
+#include "support/generated_icons.h"
+
 #include "SearchSys/inc/Routing/PRRouting.h"
 #include "gl_frame_host.h"
 
@@ -125,6 +131,46 @@ TEST_F(RouteInstructionViewTest, EveryInstructionShowsAtTheAnchorAndInTheArea) {
   service->ShowRouteInstruction(tq7ApiImpl::CRouteInstructionImpl(&navigation(), id, count), -1, anchor, 1, &heard);
   ASSERT_EQ(1u, heard.Count("NotifyComplete"));
   EXPECT_EQ(-12, heard.Calls().back().a);
+}
+
+// The signpost of an instruction as the interface hands it out draws its
+// board with the scene's text renderer and density: the framed board in the
+// sign's colours with its direction written on it.
+TEST_F(RouteInstructionViewTest, AnInstructionsSignpostIconDrawsItsBoard) {
+  ShowRoute();
+  ASSERT_FALSE(HasFatalFailure());
+  CPathSegmentArray& segments = navigation().GetRouteInstanceData(id)->GetPathSegmentArray();
+  ASSERT_GE(segments.size(), 2u);
+  TPathSegmentData& turn = segments[1];
+  const tq7PWString kept = turn.m_wszSign;
+  // A green board in a white frame with a direction in white letters.
+  turn.m_wszSign = tq7PWString(u"\uFFFF206000FFFFFFFFFFFF\u0007\u0001Encamp");
+  // The application's icon database (the board's pictures).
+  wayline_test::GeneratedIcons icons({16043, 10083});
+  ASSERT_TRUE(icons.ok);
+  const tq7ApiImpl::CRouteInstructionImpl instruction(&navigation(), id, 1);
+  CSignpostIcon* icon = tq7Api::IIconBase::ToSignpostIcon(&instruction.GetSignpostIcon());
+  ASSERT_NE(nullptr, icon);
+  CApiBitmapImpl board;
+  ASSERT_TRUE(board.Create(240, 80));
+  EXPECT_EQ(0, icon->Render(board, true));
+  // The board's fill and frame, and inside the frame the letters (light on
+  // the green fill).
+  std::map<uint32, int> colours;
+  int32 letters = 0;
+  for (int32 y = 0; y < 80; ++y) {
+    const uint8* row = static_cast<const uint8*>(board.GetBits()) + y * board.GetRowLength();
+    for (int32 x = 0; x < 240; ++x) {
+      const uint8* p = row + 4 * x;
+      if (p[3] == 255) ++colours[uint32(p[0]) | uint32(p[1]) << 8 | uint32(p[2]) << 16];
+      if (x >= 12 && x < 228 && y >= 12 && y < 68 && p[3] > 0 && p[2] > 0x80) ++letters;
+    }
+  }
+  const uint32 green = 0x006020, white = 0xFFFFFF;
+  EXPECT_GT(colours[green], 240 * 80 / 3) << "the board's fill, not the picture of an empty board";
+  EXPECT_GT(colours[white], 2 * (240 + 80)) << "its frame";
+  EXPECT_GT(letters, 200) << "the direction is written on the board";
+  turn.m_wszSign = kept;
 }
 
 // The bytes the process's heap holds in use.

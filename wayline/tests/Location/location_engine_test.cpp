@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "Engine/MapRes/IMultiFileLocations.h"
 #include "Engine/MapRes/MapBaseValues.h"
 #include "Platform/TQ7Platform.h"
 #include "QTMap/qtmap_fixture.h"
@@ -325,6 +326,21 @@ TEST_F(EngineOnTownTest, PlacesAroundAPoint) {
   EXPECT_EQ(reader->GetWGS84()->GetFlatDistM(corner + vec2i(400, 400), corner + vec2i(410, 400)), nearest->GetDistance());
   // the work area is released after the search
   EXPECT_EQ(0u, C3DFile::GetSearchBuffer(mapId)->GetBufferSize(CAlgorithmsBuffer::EBUF_MAIN));
+}
+
+// The auxiliary work area of a location search holds the map's location
+// list (its estimate) and 48000 bytes more.
+TEST_F(EngineOnTownTest, TheAuxiliaryAreaHoldsTheMapsLocationList) {
+  Engine();
+  IMultiFileLocations* locations = source->GetMultiFileLocations();
+  ASSERT_NE(nullptr, locations);
+  const uint32 estimate = locations->GetLocationBufferEstimate();
+  ASSERT_GT(estimate, 0u) << "the town's location list takes room";
+  vec2i corner;
+  FirstTile(corner);
+  Run(InTile(corner, vec2i(400, 400)));
+  EXPECT_EQ(0u, engine->GetErrorCode());
+  EXPECT_GE(C3DFile::GetSearchBuffer(mapId)->GetBufferSize(CAlgorithmsBuffer::EBUF_AUX), estimate + 48000);
 }
 
 TEST_F(EngineOnTownTest, AreaEdgesAndResultLimit) {

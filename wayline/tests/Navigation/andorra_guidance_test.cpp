@@ -253,6 +253,48 @@ class AndorraGuidanceTest : public testing_platform::PlatformTest, public testin
     return l;
   }
 
+  // The route across Andorra computed and cut into legs, a drive along it
+  // that leaves it by a side street (`onRoute`: its part on the route), and
+  // guidance started on the destination alone, to route from the position.
+  void StartDetour(std::vector<Leg>& legs, std::vector<andorra_drive::Fix>& onRoute,
+                   std::vector<andorra_drive::Fix>& track) {
+    const vec2i start = MapUnits(1.5218, 42.5063), destination = MapUnits(1.5805, 42.5343);
+    // The route first, to drive along it.
+    CSSWaypoints* list = routing->GetWaypoints();
+    CBaseWaypoint a, b;
+    a.SetPosition(start);
+    b.SetPosition(destination);
+    ASSERT_TRUE(list->InsertWaypoint(a, 0, true));
+    ASSERT_TRUE(list->InsertWaypoint(b, 1, true));
+    ASSERT_TRUE(routing->StartRouteComputing(nullptr, false));
+    while (routing->HasThread()) tq7PThread::Sleep(1);
+    ASSERT_TRUE(routing->IsRouteAvailable(false)) << "error " << routing->GetError();
+    legs = RouteLegs();
+    ASSERT_GT(legs.size(), 10u);
+    // Along the route to the first leg past its middle where a street leaves,
+    // then away from it.
+    std::vector<std::pair<int32_t, int32_t>> line, detour;
+    size_t leave = legs.size() / 3;
+    for (; leave + 1 < legs.size() && detour.empty(); ++leave) detour = DetourFrom(legs, leave, 150);
+    ASSERT_FALSE(detour.empty()) << "no street leaves the route";
+    for (size_t k = 0; k < leave; ++k) Append(line, legs[k].Points());
+    line = FromNearest(line, start);
+    onRoute = andorra_drive::Resample(line, 10.0);
+    Append(line, detour);
+    track = andorra_drive::Resample(line, 10.0);
+    std::printf("route: %zu legs, leaving after %zu, %zu fixes on it, %zu in all\n", legs.size(), leave,
+                onRoute.size(), track.size());
+
+    // Guidance from the first fixes to the destination: the route is
+    // computed from the position.
+    ASSERT_TRUE(list->DeleteAllWaypoints());
+    routing->ResetRoute(true, false);
+    ASSERT_TRUE(list->InsertWaypoint(b, 0, true));
+    host.routing = routing;
+    facade->SetRoutingObj(routing);
+    facade->SetNavigationActive(true);
+  }
+
   // What guidance made of one fix.
   struct FixSeen {
     int32 state = 0, pathLink = TQ7INT_MAX;
@@ -318,41 +360,10 @@ class AndorraGuidanceTest : public testing_platform::PlatformTest, public testin
 };
 
 TEST_P(AndorraGuidanceTest, FollowsTheRouteNamesStreetsAndRecalculatesOnceOnADetour) {
-  const vec2i start = MapUnits(1.5218, 42.5063), destination = MapUnits(1.5805, 42.5343);
-  // The route first, to drive along it.
-  CSSWaypoints* list = routing->GetWaypoints();
-  CBaseWaypoint a, b;
-  a.SetPosition(start);
-  b.SetPosition(destination);
-  ASSERT_TRUE(list->InsertWaypoint(a, 0, true));
-  ASSERT_TRUE(list->InsertWaypoint(b, 1, true));
-  ASSERT_TRUE(routing->StartRouteComputing(nullptr, false));
-  while (routing->HasThread()) tq7PThread::Sleep(1);
-  ASSERT_TRUE(routing->IsRouteAvailable(false)) << "error " << routing->GetError();
-  const std::vector<Leg> legs = RouteLegs();
-  ASSERT_GT(legs.size(), 10u);
-  // Along the route to the first leg past its middle where a street leaves,
-  // then away from it.
-  std::vector<std::pair<int32_t, int32_t>> line, detour;
-  size_t leave = legs.size() / 3;
-  for (; leave + 1 < legs.size() && detour.empty(); ++leave) detour = DetourFrom(legs, leave, 150);
-  ASSERT_FALSE(detour.empty()) << "no street leaves the route";
-  for (size_t k = 0; k < leave; ++k) Append(line, legs[k].Points());
-  line = FromNearest(line, start);
-  const std::vector<andorra_drive::Fix> onRoute = andorra_drive::Resample(line, 10.0);
-  Append(line, detour);
-  std::vector<andorra_drive::Fix> track = andorra_drive::Resample(line, 10.0);
-  std::printf("route: %zu legs, leaving after %zu, %zu fixes on it, %zu in all\n", legs.size(), leave,
-              onRoute.size(), track.size());
-
-  // Guidance from the first fixes to the destination: the route is
-  // computed from the position.
-  ASSERT_TRUE(list->DeleteAllWaypoints());
-  routing->ResetRoute(true, false);
-  ASSERT_TRUE(list->InsertWaypoint(b, 0, true));
-  host.routing = routing;
-  facade->SetRoutingObj(routing);
-  facade->SetNavigationActive(true);
+  std::vector<Leg> legs;
+  std::vector<andorra_drive::Fix> onRoute, track;
+  StartDetour(legs, onRoute, track);
+  ASSERT_FALSE(HasFatalFailure());
   // Off the route until guidance recalculates, then on the new route.
   const andorra_drive::Fix last = Drive(track, 2);
   const size_t leftAt = onRoute.size();
@@ -427,6 +438,31 @@ TEST_P(AndorraGuidanceTest, FollowsTheRouteNamesStreetsAndRecalculatesOnceOnADet
   ASSERT_FALSE(spoken.empty());
   EXPECT_EQ(std::vector<uint16>{3}, prompt.played[spoken.front().played].ids) << "the route at its start";
   EXPECT_EQ(std::vector<uint16>{6}, prompt.played.back().ids) << "the destination at the end";
+}
+
+// A computation that fails marks the waypoint list as asked already, so that
+// the same request is not computed again. Off the route, guidance starts
+// from where the car is: a start elsewhere is another request, and the
+// detour gets its new route although the list itself did not change.
+TEST_P(AndorraGuidanceTest, AfterAFailedComputationTheDetourStillGetsItsNewRoute) {
+  std::vector<Leg> legs;
+  std::vector<andorra_drive::Fix> onRoute, track;
+  StartDetour(legs, onRoute, track);
+  ASSERT_FALSE(HasFatalFailure());
+  const size_t along = onRoute.size() - 10;
+  Drive(std::vector<andorra_drive::Fix>(track.begin(), track.begin() + long(along)));
+  ASSERT_EQ(1u, host.computes.size()) << "the route from the first fix";
+  // What a failed computation leaves on the list.
+  routing->GetWaypoints()->SetChanged(false);
+  Drive(std::vector<andorra_drive::Fix>(track.begin() + long(along), track.end()), 2);
+  ASSERT_EQ(2u, host.computes.size()) << "guidance asks again from the detour";
+  EXPECT_TRUE(host.computes[1].recalculation);
+  EXPECT_EQ(0u, routing->GetError());
+  EXPECT_TRUE(routing->IsRouteAvailable(false)) << "the new route";
+  // From the detour, not from where the drive began.
+  const std::vector<Leg> again = RouteLegs();
+  ASSERT_FALSE(again.empty());
+  EXPECT_NE(legs.front().record, again.front().record);
 }
 
 #ifdef WAYLINE_E2E_ROOTS

@@ -358,6 +358,18 @@ TEST(RouteSplineClipTest, LinksAreCutAtTheirWaypoints) {
     untouched.nNumPoints = int32(P.size());
     EXPECT_TRUE(proc.ClipAtWaypoint(4, untouched, record)) << c.what;
     EXPECT_EQ(int32(P.size()), untouched.nNumPoints);
+    // A full reset (a new route) forgets the entries; a table rebuild keeps them.
+    proc.Reset(false);
+    TLinkAllData again;
+    for (const vec2i& q : P) again.arrPoints.push_back(q);
+    again.nNumPoints = int32(P.size());
+    EXPECT_TRUE(proc.ClipAtWaypoint(3, again, record)) << c.what;
+    EXPECT_EQ(c.entry ? int32(c.points.size()) : int32(P.size()), again.nNumPoints) << c.what;
+    proc.Reset(true);
+    ASSERT_TRUE(again.arrPoints.assign(P.begin(), P.end()));
+    again.nNumPoints = int32(P.size());
+    EXPECT_TRUE(proc.ClipAtWaypoint(3, again, record)) << c.what;
+    EXPECT_EQ(int32(P.size()), again.nNumPoints) << c.what;
   }
 }
 

@@ -9,6 +9,8 @@
 #include "Engine/JSR293/MapService.h"
 #include "Engine/JSR293/NavigationService.h"
 #include "Engine/JSR293/NavigationServiceCalls.h"
+#include "Engine/Graphics/EngineRenderer.h"
+#include "Engine/Managers/LabelMgr.h"
 #include "Engine/MapRes/RouteDrawingData.h"
 #include "Engine/Navigation/NavigationInfo.h"
 #include "Engine/Navigation/NavigationSys.h"
@@ -16,6 +18,7 @@
 #include "SearchSys/inc/Routing/PRWaypoints.h"
 #include "SearchSys/inc/Common/RoutePreferences.h"
 #include "Platform/Logger.h"
+#include "Platform/Startup/StaticData.h"
 #include "Platform/System.h"
 
 namespace tq7ApiImpl {
@@ -360,6 +363,11 @@ const tq7Api::ISignpostDetails& CRouteInstructionImpl::GetSignpostDetails() cons
 
 const tq7Api::IIconBase& CRouteInstructionImpl::GetSignpostIcon() const {
   GetSignpostDetails();
+  // Its texts are drawn by the scene's text renderer at the screen's density.
+  IEngineRenderer* renderer = CStaticData::Exists() ? CStaticData::GetRenderer() : nullptr;
+  CLabelMgr* labels = CStaticData::Exists() ? CStaticData::GetLabelMgr() : nullptr;
+  m_SignpostIcon.SetFonts(renderer ? renderer->GetTextFontRenderer() : nullptr,
+                          labels ? uint32(labels->GetDpi()) : 96u);
   return m_SignpostIcon;
 }
 

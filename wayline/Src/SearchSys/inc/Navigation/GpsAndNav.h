@@ -416,6 +416,9 @@ class tq7GpsAndNav : public tq7Alloc {
   // Puts the position (or the matched point) in as the routing engine's GPS
   // waypoint and logs it.
   void InsertGpsWaypoint(const vec2i& at);
+  // A start elsewhere than the GPS waypoint's makes the waypoint list count
+  // as changed.
+  void MarkNewGpsStart(const vec2i& at);
   // The spoken-turn decision: one run of the spoken-turn builder over the
   // guidance state.
   void DecideSpokenTurns();

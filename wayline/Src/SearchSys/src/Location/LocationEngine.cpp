@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "Engine/MapRes/IMultiFileLocations.h"
 #include "Engine/MapRes/MapBaseValues.h"
 #include "Platform/Logger.h"
 #include "Platform/System.h"
@@ -273,7 +274,10 @@ tq7std::vector<uint32> CLocationEngine::MainAreaSizes(uint32 requested, uint32 m
 bool CLocationEngine::InitBufferData() {
   if (tq7PSystem::Get()) tq7PSystem::Get()->CompactMemory();
   if (!m_pWorkBuffer) return false;
-  const uint32 auxSize = 48000;
+  // The location list of the map's region files, and room for the search.
+  IReader* map = m_pMapReader ? m_pMapReader->GetReader() : nullptr;
+  IMultiFileLocations* locations = map ? map->GetMultiFileLocations() : nullptr;
+  const uint32 auxSize = (locations ? locations->GetLocationBufferEstimate() : 0) + 48000;
   if (m_pWorkBuffer->GetBufferSize(CAlgorithmsBuffer::EBUF_AUX) < auxSize)
     m_pWorkBuffer->InitBuffer(CAlgorithmsBuffer::EBUF_AUX, auxSize, true);
   if (!m_pWorkBuffer->IsValid(CAlgorithmsBuffer::EBUF_AUX)) {

@@ -26,7 +26,17 @@ int32 tq7GpsAndNav::GetDirectDistanceToWaypoint() const {
   return vec2i::Distance(at, list->GetWaypoint(0)->GetPosition());
 }
 
+void tq7GpsAndNav::MarkNewGpsStart(const vec2i& at) {
+  // A failed computation marks the waypoint list as asked already, so that
+  // the same request is not computed again. A start at another place is
+  // another request, although the list itself is the same.
+  CSSWaypoints* list = m_pRouting ? m_pRouting->GetWaypoints() : nullptr;
+  const TWayPoint* gps = m_pRouting ? m_pRouting->GetGPSWaypoint() : nullptr;
+  if (list && gps && gps->GetPosition() != at) list->SetChanged(true);
+}
+
 void tq7GpsAndNav::InsertGpsWaypoint(const vec2i& at) {
+  MarkNewGpsStart(at);
   CBaseWaypoint gps;
   gps.SetPosition(at);
   m_pRouting->GetWaypoints()->InsertGPSWaypoint(gps);
@@ -119,7 +129,16 @@ int32 tq7GpsAndNav::ComputeRecalculationDistance() {
 bool tq7GpsAndNav::HandleRouteRecalculation() {
   CGPSInfo& g = m_gpsInfo;
   int32& state = g.nGuidanceState;
-  if ((state != 3 && state != 4 && state != 8) || !m_pRouting || !HasUsableWaypoint() || m_bOffMap) return true;
+  if ((state != 3 && state != 4 && state != 8) || !m_pRouting || m_bOffMap) return true;
+  const bool onLink = g.match.nLinkID != -1;
+  vec2i start(int32(std::lround(m_ptCurrent.x)), int32(std::lround(m_ptCurrent.y)));
+  if (onLink && m_pReader) {
+    start = vec2i(int32(std::lround(m_pReader->GetOriginX() + g.match.ptProjection.x)),
+                  int32(std::lround(m_pReader->GetOriginY() - g.match.ptProjection.y)));
+  }
+  MarkNewGpsStart(start);
+  // Not while a run is under way; one routable waypoint is enough.
+  if (!m_pRouting->CanComputeRoute(false, false, false, true)) return true;
   if (g.bRouteAccepted && (!g.IsMatchingReliable() || !m_pSmoother || !m_pSmoother->IsMovingReliably())) return true;
 
   const bool offRouteStart = (state == 3 || state == 4) && g.match.nPathLinkID == TQ7INT_MAX;
@@ -130,12 +149,6 @@ bool tq7GpsAndNav::HandleRouteRecalculation() {
   TRoutingInfo& r = m_pRouting->GetRoutingInfo();
   r.bGPSMode = 1;
 
-  const bool onLink = g.match.nLinkID != -1;
-  vec2i start(int32(std::lround(m_ptCurrent.x)), int32(std::lround(m_ptCurrent.y)));
-  if (onLink && m_pReader) {
-    start = vec2i(int32(std::lround(m_pReader->GetOriginX() + g.match.ptProjection.x)),
-                  int32(std::lround(m_pReader->GetOriginY() - g.match.ptProjection.y)));
-  }
   InsertGpsWaypoint(start);
   TQ7_LOG(2, "GPS waypoint (%d,%d)", start.x, start.y);
 

@@ -54,7 +54,10 @@ void CRouteSplineProcessor::Reset(bool full) {
   m_nCurrentChain = -1;
   m_nState = (m_nState & ~uint32(eToFit | eSplineValid)) | eToFit;
   m_nFitTime = 0;
-  if (full) InvalidateSpline();
+  if (full) {
+    InvalidateSpline();
+    m_waypoints.clear();
+  }
 }
 
 void CRouteSplineProcessor::InvalidateSpline() {
