@@ -172,7 +172,7 @@ TStraightResult Evaluate(const TStraightInput& in, uint32 startKind, bool soften
   };
   double maxL = maxOf(L), maxR = maxOf(R);
   const double gnL = L.farAngle - std::fabs(in.aNear), gnR = R.farAngle - std::fabs(in.aNear);
-  if (p == eTurnNone && !in.previousComplex) {
+  if (p == eTurnNone && !in.crossRoad && !in.previousComplex && !in.perpendicular) {
     if (gnR < 40 && !L.exists && R.classDiff < 1) maxR = 44;
     if (L.classDiff < 1 && !R.exists && gnL < 40 && maxL >= 45) maxL = 44;
   }
