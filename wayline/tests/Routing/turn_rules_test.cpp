@@ -295,6 +295,22 @@ TEST(StraightOnRules, ALoneRoadCountsAsNearlyStraightOnlyAwayFromCrossRoads) {
   }
 }
 
+// A turn onto a lesser road inside a roundabout: the lesser road keeps the
+// turn, and the roundabout then takes it away.
+TEST(StraightOnRules, InsideARoundaboutNoTurnIsKeptForALesserRoad) {
+  for (bool roundabout : {false, true}) {
+    SCOPED_TRACE(roundabout ? "in a roundabout" : "outside");
+    turnrules::TStraightInput in;
+    in.kind = eTurnRight;
+    in.a = in.aNear = in.aFar = in.a60 = 50;
+    in.left = Road(-90, 90, 100, -1);
+    in.otherRoads = in.relevantRoads = 1;
+    in.lesserClass = true;
+    in.previousRoundabout = in.currentRoundabout = roundabout;
+    EXPECT_EQ(roundabout ? eTurnNone : eTurnRight, turnrules::StraightOn(in).kind);
+  }
+}
+
 // Answers the lane questions with fixed answers and counts them.
 class FixedLanes : public turnrules::ILaneQuestion {
  public:
