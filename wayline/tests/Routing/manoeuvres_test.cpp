@@ -191,6 +191,26 @@ TEST_F(ManoeuvresTest, ASideRoadCloseToTheRouteIsMarkedOutsideComplexIntersectio
   }
 }
 
+// Straight on from a main road that bends away onto a lane: the route
+// follows the lesser road, told as "follow the road" at the junction.
+TEST_F(ManoeuvresTest, StraightOnToALesserRoadFollowsTheRoad) {
+  TownPlan p;
+  const int32 south = p.AddNode(500, 1500), junction = p.AddNode(500, 1000), north = p.AddNode(500, 500),
+              end = p.AddNode(500, 0);
+  p.AddLink(south, junction, u"Main Road").roadType = 2;
+  p.AddLink(junction, p.AddNode(500 - 433, 750), u"Main Road").roadType = 2;  // 60 degrees to the left
+  p.AddLink(junction, north, u"Lane");
+  p.AddLink(north, end, u"Lane");
+  RouteOver(p, south, 5, -100, end, 5, 100);
+  CPathSegmentArray& segs = e->GetPathSegmentArray();
+  std::vector<uint32> kinds;
+  for (uint32 k = 0; k < segs.size(); ++k) kinds.push_back(segs[k].m_nTurnID);
+  ASSERT_EQ((std::vector<uint32>{eTurnStart, eTurnFollow, eTurnWaypoint}), kinds);
+  const TLinkPathData& after = e->GetPathLinkArray()[uint32(Seg(1).m_nLinkArrayID)];
+  EXPECT_EQ(after.m_ptLinkFirstPoint.x, Seg(1).m_ptLocalPos.x) << "at the junction";
+  EXPECT_EQ(after.m_ptLinkFirstPoint.y, Seg(1).m_ptLocalPos.y);
+}
+
 // A complex intersection ends where it has been driven too far: the side
 // road after a long complex link is marked as at an ordinary junction.
 TEST_F(ManoeuvresTest, AComplexIntersectionDrivenTooFarIsAnOrdinaryJunction) {
