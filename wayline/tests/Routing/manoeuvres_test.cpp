@@ -173,20 +173,23 @@ TEST_F(ManoeuvresTest, TheRoundaboutEntryNamesTheExitToTake) {
 
 // A road 40 degrees off a straight road marks the link after the junction
 // as a side road close to the route (value 1), except where the junction is
-// the first of a complex intersection.
+// the first of a complex intersection (the link on has map flag 0x2000
+// without 0x1000; with both it is neither entry nor inner link).
 TEST_F(ManoeuvresTest, ASideRoadCloseToTheRouteIsMarkedOutsideComplexIntersections) {
-  for (bool complex : {false, true}) {
+  for (uint16 flags : {0, 0x2000, 0x3000}) {
+    SCOPED_TRACE(flags);
+    const bool complex = flags == 0x2000;
     TownPlan p;
     const int32 south = p.AddNode(500, 1000), junction = p.AddNode(500, 500), north = p.AddNode(500, 0);
     p.AddLink(south, junction, u"Main Road");
     p.AddLink(junction, p.AddNode(500 - 419, 0), u"Side Road");
     roadnet_test::TownLink& on = p.AddLink(junction, north, u"Main Road");
-    if (complex) on.linkAttributes |= 0x2000;
+    on.linkAttributes |= flags;
     RouteOver(p, south, 5, -100, north, 5, 100);
-    ASSERT_EQ(2u, e->GetPathSegmentArray().size()) << complex;
+    ASSERT_EQ(2u, e->GetPathSegmentArray().size());
     CPathLinkArray& links = e->GetPathLinkArray();
     ASSERT_EQ(2u, links.size());
-    EXPECT_EQ(complex ? 2 | 4 : 1 | 2 | 4, links[0].m_nSideRoadFlags2) << complex;
+    EXPECT_EQ(complex ? 2 | 4 : 1 | 2 | 4, links[0].m_nSideRoadFlags2);
     EXPECT_EQ(0, links[0].m_nSideRoadFlags1);
   }
 }

@@ -333,7 +333,11 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
   in.hf = m_hf;
   in.s = step.h.start;
   in.s60 = step.h.start60;
-  in.complex = !step.previousRoundabout && (cur & 0x3000) != 0 && !(cur & 0x0010);
+  // The junction is complex when the link leaving it is complex-entry
+  // (0x2000 without 0x1000) or complex-inner (0x1000 without 0x0010 and
+  // 0x2000).
+  in.complex = !step.previousRoundabout && (((cur & 0x2000) && !(cur & 0x1000)) ||
+                                            ((cur & 0x1000) && !(cur & (0x0010 | 0x2000))));
   in.otherRoads = m_junction.roads;
   in.leavesRamp = (prev & eLinkAttrRamp) && !(cur & eLinkAttrRamp);
   in.leavesDivided = (prev & eLinkAttrDivided) && !(cur & eLinkAttrDivided);
