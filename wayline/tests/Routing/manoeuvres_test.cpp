@@ -174,7 +174,8 @@ TEST_F(ManoeuvresTest, TheRoundaboutEntryNamesTheExitToTake) {
 // A road 40 degrees off a straight road marks the link after the junction
 // as a side road close to the route (value 1), except where the junction is
 // the first of a complex intersection (the link on has map flag 0x2000
-// without 0x1000; with both it is neither entry nor inner link).
+// without 0x1000; with both it is neither entry nor inner link), whose
+// link carries the turn mark.
 TEST_F(ManoeuvresTest, ASideRoadCloseToTheRouteIsMarkedOutsideComplexIntersections) {
   for (uint16 flags : {0, 0x2000, 0x3000}) {
     SCOPED_TRACE(flags);
@@ -191,6 +192,9 @@ TEST_F(ManoeuvresTest, ASideRoadCloseToTheRouteIsMarkedOutsideComplexIntersectio
     ASSERT_EQ(2u, links.size());
     EXPECT_EQ(complex ? 2 | 4 : 1 | 2 | 4, links[0].m_nSideRoadFlags2);
     EXPECT_EQ(0, links[0].m_nSideRoadFlags1);
+    // The intersection's link carries the turn mark (drawn whole in the
+    // turn arrow).
+    EXPECT_EQ(complex, (links[0].m_nLinkFlags & ePathLinkTurnMark) != 0);
   }
 }
 
