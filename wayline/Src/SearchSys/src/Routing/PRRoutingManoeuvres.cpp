@@ -790,7 +790,10 @@ bool CManoeuvreState::NearReversal(const TLinkStep& step, bool previousComplexIn
 bool CManoeuvreState::Signposts(const TLinkStep& step, uint32& kind, double aNear, double aFar,
                                 bool previousComplex, bool entered) {
   if (!previousComplex && !step.previousRoundabout && !entered) SignsUsed();
-  if (kind == eTurnNone || kind == eTurnInRoundabout || kind == eTurnPending || entered) return true;
+  // The signs are read on every link: those of a link without a manoeuvre
+  // inside a complex intersection or a roundabout go with the manoeuvre
+  // reported further on. Exits are made only of a manoeuvre.
+  const bool exitKinds = kind != eTurnNone && kind != eTurnInRoundabout && kind != eTurnPending && !entered;
   // The nearest signposts that point to this link, seen from the links
   // driven before it within 1000 m.
   const TLinkPathData& cur = m_links[uint32(step.index)];
@@ -839,6 +842,7 @@ bool CManoeuvreState::Signposts(const TLinkStep& step, uint32& kind, double aNea
   // A signposted exit.
   const bool lht = step.link->bLeftHandTraffic != 0 || (step.link->nAttrByte2 & 0x80) != 0;
   const int32 profile = tq7PSystem::Get() ? tq7PSystem::Get()->GetProfileCode() : 0;
+  if (!exitKinds) return true;
   if (!m_exitText.IsEmpty() && !previousComplex && !step.previousRoundabout && std::fabs(aFar) < 45 &&
       profile != 48) {
     const uint32 analysed = kind;
