@@ -490,31 +490,35 @@ TEST_F(ManoeuvresTest, ASignpostedExitIsAnnouncedWithItsNumberOnTheTrafficSide) 
 }
 
 // A signpost seen before a complex intersection points to its entry link,
-// where no manoeuvre lies; its texts go with the turn reported inside the
-// intersection.
-TEST_F(ManoeuvresTest, ASignpostOnTheEntryOfAComplexIntersectionGoesWithItsTurn) {
-  TownPlan p;
-  const int32 south = p.AddNode(500, 1500), entry = p.AddNode(500, 1000), inner = p.AddNode(500, 950);
-  const int32 east = p.AddNode(1000, 950), far = p.AddNode(1500, 950), north = p.AddNode(500, 500);
-  const int32 before = int32(p.links.size());
-  p.AddLink(south, entry, u"Main Road");
-  p.AddLink(entry, inner, u"Main Road").linkAttributes |= 0x2000;
-  const int32 into = int32(p.links.size()) - 1;
-  p.AddLink(inner, east, u"East Road").linkAttributes |= 0x1000;
-  p.AddLink(east, far, u"East Road");
-  p.AddLink(inner, north, u"Main Road");
-  p.AddLink(entry, p.AddNode(0, 1000), u"West Road");
-  roadnet_test::TownSign sign;
-  sign.toLink = into;
-  sign.text = std::u16string{char16_t(0x0007), char16_t(7 | 2 << 4)} + u"Eastville";
-  p.links[size_t(before)].signs.push_back(sign);
-  RouteOver(p, south, 5, -100, far, 0, 0);
-  CPathSegmentArray& segs = e->GetPathSegmentArray();
-  std::vector<uint32> kinds;
-  for (uint32 k = 0; k < segs.size(); ++k) kinds.push_back(segs[k].m_nTurnID);
-  ASSERT_EQ(3u, kinds.size());
-  EXPECT_TRUE(kinds[1] == eTurnRight || kinds[1] == eTurnBearRight) << kinds[1];
-  EXPECT_NE(std::u16string::npos, Str(Seg(1).m_wszSign).find(u"Eastville")) << Str(Seg(1).m_wszSign).size();
+// or to the road leading to it, where no manoeuvre lies; its texts go with
+// the turn reported inside the intersection.
+TEST_F(ManoeuvresTest, ASignpostBeforeAComplexIntersectionGoesWithItsTurn) {
+  for (bool onEntry : {true, false}) {
+    SCOPED_TRACE(onEntry ? "pointing to the entry link" : "pointing to the road before it");
+    TownPlan p;
+    const int32 lead = p.AddNode(500, 2000), south = p.AddNode(500, 1500), entry = p.AddNode(500, 1000);
+    const int32 inner = p.AddNode(500, 950), east = p.AddNode(1000, 950), far = p.AddNode(1500, 950);
+    const int32 north = p.AddNode(500, 500);
+    p.AddLink(lead, south, u"Main Road");
+    p.AddLink(south, entry, u"Main Road");
+    p.AddLink(entry, inner, u"Main Road").linkAttributes |= 0x2000;
+    p.AddLink(inner, east, u"East Road").linkAttributes |= 0x1000;
+    p.AddLink(east, far, u"East Road");
+    p.AddLink(inner, north, u"Main Road");
+    p.AddLink(entry, p.AddNode(0, 1000), u"West Road");
+    p.AddLink(south, p.AddNode(0, 1500), u"Mill Lane");
+    roadnet_test::TownSign sign;
+    sign.toLink = onEntry ? 2 : 1;
+    sign.text = std::u16string{char16_t(0x0007), char16_t(7 | 2 << 4)} + u"Eastville";
+    p.links[onEntry ? 1 : 0].signs.push_back(sign);
+    RouteOver(p, lead, 5, -100, far, 0, 0);
+    CPathSegmentArray& segs = e->GetPathSegmentArray();
+    std::vector<uint32> kinds;
+    for (uint32 k = 0; k < segs.size(); ++k) kinds.push_back(segs[k].m_nTurnID);
+    ASSERT_EQ(3u, kinds.size());
+    EXPECT_TRUE(kinds[1] == eTurnRight || kinds[1] == eTurnBearRight) << kinds[1];
+    EXPECT_NE(std::u16string::npos, Str(Seg(1).m_wszSign).find(u"Eastville"));
+  }
 }
 
 // Roundabout-marked links that do not close into a ring: the walk round

@@ -789,7 +789,12 @@ bool CManoeuvreState::NearReversal(const TLinkStep& step, bool previousComplexIn
 
 bool CManoeuvreState::Signposts(const TLinkStep& step, uint32& kind, double aNear, double aFar,
                                 bool previousComplex, bool entered) {
-  if (!previousComplex && !step.previousRoundabout && !entered) SignsUsed();
+  // Texts found inside a complex intersection or around a roundabout wait
+  // for the link where the manoeuvre is reported.
+  if (!m_junctionComplex && !previousComplex && !step.previousRoundabout && !entered) {
+    SignsUsed();
+    m_raText.Empty();
+  }
   // The signs are read on every link: those of a link without a manoeuvre
   // inside a complex intersection or a roundabout go with the manoeuvre
   // reported further on. Exits are made only of a manoeuvre.
