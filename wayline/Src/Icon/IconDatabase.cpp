@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Engine/Navigation/IconImageLoader.h"
 #include "Platform/CVG/CVGRenderer.h"
 #include "Platform/Files/FileUtils.h"
 #include "Platform/ImageFiles/ImageFiles.h"
@@ -18,7 +19,6 @@ const wchar kTableName[] = u"icons";
 const char kMagic[6] = {'q', 'u', 'i', 'b', 'l', 'o'};
 const uint32 kTableCacheBudget = 15;
 const int32 kStretchMode = 2;
-const int32 kJpegQuality = 80;
 
 bool FileExists(const tq7PWString& path) { return tq7PFiles::GetFileSize(path.GetString()) != ~uint64(0); }
 
@@ -223,49 +223,19 @@ tq7PStream* Resource::ReadRecordData(uint32 id, uint32& format, int32& result) {
 
 int32 Resource::ImportIconFile(const tq7PWString& path, int keepOriginal) {
   if (!IsFileOpen()) return -7;
-  tq7POffscreen image;
-  const int32 code = image.LoadImage(path.GetString(), tq7POffscreen::ptMemory, 0, tq7POffscreen::clrTypeRGB, 4);
+  // The file's own bytes, or the picture fitted into 256 x 256 and encoded
+  // again; a file no image decoder takes is kept when it is a vector image.
+  tq7POffscreen fitted;
+  CIconImageLoader loader(&fitted);
   int32 result = -4;
   bool stored = false;
-  if (code != 0) {
-    const int32 w = image.GetWidth(), h = image.GetHeight();
-    const bool gif = HasExtension(path, u"gif");
-    if ((keepOriginal || (w <= int32(Service::kMaxIconSide) && h <= int32(Service::kMaxIconSide))) && !gif) {
-      result = table.AddRecordFromFile(path, uint32(code - 1));
-      stored = true;
-    } else {
-      // Larger images are kept at 256 on their longer side. GIF images are
-      // kept re-encoded at their own size: their bytes would be read back
-      // by the BMP decoder.
-      int32 nw = w, nh = h;
-      if (w > int32(Service::kMaxIconSide) || h > int32(Service::kMaxIconSide)) {
-        const int32 longer = w > h ? w : h;
-        nw = w == longer ? int32(Service::kMaxIconSide) : int32(int64(w) * Service::kMaxIconSide / longer);
-        nh = h == longer ? int32(Service::kMaxIconSide) : int32(int64(h) * Service::kMaxIconSide / longer);
-      }
-      // Re-read at the depth it is encoded from: PNG for 32 bits, else JPEG.
-      const int32 depth = image.GetColorDepth() == 32 || gif ? 32 : 24;
-      tq7POffscreen scaled;
-      bool ok = image.LoadImage(path.GetString(), tq7POffscreen::ptMemory, depth, tq7POffscreen::clrTypeRGB, 4) != 0 &&
-                scaled.Create(nw, nh, image.GetColorDepth(), image.GetColorType(), image.GetAlignment()) &&
-                (nw == w && nh == h ? scaled.CopyBits(image)
-                                    : scaled.Stretch(0, 0, nw, nh, image, 0, 0, w, h, kStretchMode));
-      const bool png = image.GetColorDepth() == 32;
-      tq7PBinMem encoded;
-      uint32 size = uint32(nw) * uint32(nh) * 4 + 65536;
-      if (ok) ok = encoded.Create(size, false) != 0;
-      if (ok) {
-        ok = png ? scaled.SavePNGToMemory(encoded.GetData(), size)
-                 : scaled.SaveJPGToMemory(encoded.GetData(), size, kJpegQuality);
-      }
-      if (ok && size) {
-        encoded.SetSize(size);
-        encoded.SeekToBegin();
-        result = table.AddRecord(encoded, size, png ? kFormatPng : kFormatJpeg);
-        stored = true;
-      }
-    }
+  if (loader.Load(path.GetString(), uint32(keepOriginal)) == 1) {
+    tq7PBinMem& data = loader.GetData();
+    data.SeekToBegin();
+    result = table.AddRecord(data, loader.GetLength(), loader.GetKind());
+    stored = true;
   }
+  loader.Release();
   if (!stored) {
     if (!HasExtension(path, u"cvg")) return -4;
     result = table.AddRecordFromFile(path, kFormatCvg);
@@ -415,7 +385,12 @@ int32 Service::Load(tq7POffscreen& image, const BaseIconImpl& icon) {
   const int32 depth = image.GetColorDepth(), type = image.GetColorType(), align = image.GetAlignment();
   switch (format) {
     case kFormatBmp:
-      ok = LoadBMP(*data, decoded, tq7POffscreen::ptMemory, depth, type, align);
+      // Kind 0 holds the bytes of a BMP or of a GIF file.
+      if (bytes.GetSize() >= 4 && std::memcmp(bytes.GetData(), "GIF8", 4) == 0)
+        ok = LoadGIFFromMemory(static_cast<const uint8*>(bytes.GetData()), uint32(bytes.GetSize()), decoded,
+                               tq7POffscreen::ptMemory, depth, type, align);
+      else
+        ok = LoadBMP(*data, decoded, tq7POffscreen::ptMemory, depth, type, align);
       break;
     case kFormatJpeg:
       ok = LoadJPGFromMemory(bytes.GetData(), uint32(bytes.GetSize()), decoded, tq7POffscreen::ptMemory,

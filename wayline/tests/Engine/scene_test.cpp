@@ -12,6 +12,7 @@
 #include "Engine/Managers/NodeServices.h"
 #include "Engine/Managers/SceneRoadLabels.h"
 #include "Engine/Managers/SceneMapResExt.h"
+#include "Engine/MapResExt/BuildingItems.h"
 #include "Engine/MapResExt/Buildings.h"
 #include "Engine/Managers/LayerHost.h"
 #include "Engine/Managers/RenderStyleMgr.h"
@@ -600,6 +601,53 @@ TEST_F(SceneTest, OutlineEdgesFollowThePlatformsModeValue) {
   }
   tq7Platform::SetAppVariant(0);
   scene().GetMultiMapMgr().ReleaseMap(30);
+}
+
+// The culling of a tile's 3D landmark follows the engine's camera: seen
+// from above it is shown, with the camera far beside it it is not.
+TEST_F(SceneTest, TheTileLandmarkIsCulledByTheEnginesView) {
+  AttachView(5);
+  ASSERT_TRUE(scene().InitExtras());
+  mapwriter::TownOptions o;
+  o.mapId = 28;
+  o.buildings = true;
+  const mapwriter::Town town(o);
+  town.WriteTo(MapsRoot());
+  ASSERT_TRUE(scene().SelectMap(28));
+  CQTMapMgr* map = scene().GetCurrentMap();
+  ASSERT_NE(nullptr, map);
+  CQTreeNode* node = map->GetNode(town.landmarkTile, true, false);
+  ASSERT_TRUE(node && node->IsHeaderRead());
+  node->SetStatus(kTS_LoadBuildings);
+  ASSERT_TRUE(node->LoadResources_Offbrd(map));
+  auto* data = static_cast<TBuildingNodeData*>(node->GetBuildingData());
+  ASSERT_NE(nullptr, data);
+  CBuildingItem* landmark = nullptr;
+  for (uint32 i = 0; i < data->count; ++i)
+    if (data->items[i]->GetType() == CBuildingItem::kLandmark) landmark = data->items[i];
+  ASSERT_NE(nullptr, landmark);
+  const recti at = landmark->GetRect();
+  IMapBuildingsLoader* loader = map->GetScene()->GetBuildingsLoader();
+  ASSERT_NE(nullptr, loader);
+  const vec2i centre((at.left + at.right) / 2, (at.top + at.bottom) / 2);
+  struct Case {
+    const char* name;
+    vec2i eye;
+    float altitude;
+    bool shown;
+  } cases[] = {
+      {"above it", centre, 1500.f, true},
+      {"beside it", centre + vec2i(20000, 0), 1500.f, false},
+      {"above it again", centre + vec2i(10, 10), 800.f, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    controller().MoveCameraTo(c.eye, c.altitude, true);
+    controller().UpdateView(false);
+    ASSERT_TRUE(loader->CullTileBuildings(map, *node));
+    EXPECT_EQ(c.shown, landmark->IsVisible());
+  }
+  node->ReleaseResources();
 }
 
 // A landmark's texture is read again under the scene's map-data lock: the

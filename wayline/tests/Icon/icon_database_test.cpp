@@ -63,6 +63,9 @@ TEST_F(IconDatabaseTest, ImportsKeepSmallFilesAndShrinkLargeImages) {
       {"small.bmp", "-size 200x100 xc:green", DB::kFormatBmp, "BMP3 200x100", true},
       {"square.png", "-size 400x400 xc:'rgba(0,0,255,1)'", DB::kFormatPng, "PNG 256x256",
        false},
+      // A GIF shares kind 0 with BMP: its own bytes when it fits.
+      {"small.gif", "-size 30x20 xc:orange", DB::kFormatBmp, "GIF 30x20", true},
+      {"wide.gif", "-size 600x100 xc:orange", DB::kFormatJpeg, "JPEG 256x42", false},
   };
   std::vector<int32> ids;
   for (const auto& c : cases) {
@@ -87,7 +90,7 @@ TEST_F(IconDatabaseTest, ImportsKeepSmallFilesAndShrinkLargeImages) {
   // Ids count up within the resource; the look-ups see them.
   for (size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(int32(rw << 18 | uint32(i)), ids[i]);
   EXPECT_EQ(0, s.VerifyIcon(uint32(ids[2])));
-  EXPECT_EQ(-11, s.VerifyIcon(uint32(ids[3] + 1)));
+  EXPECT_EQ(-11, s.VerifyIcon(uint32(ids.back() + 1)));
   // A file of another kind is refused; an unreadable vector file is kept as it is.
   std::ofstream(dir / "notes.txt") << "not an image";
   EXPECT_EQ(-4, Add(s, dir / "notes.txt", rw));
@@ -152,10 +155,11 @@ TEST_F(IconDatabaseTest, RecordsDecodeAtTheSizeAndDepthAsked) {
   const int32 png = Add(s, Image("c.png", "-size 20x10 xc:'rgb(200,40,10)'"), rw);
   const int32 bmp = Add(s, Image("c.bmp", "-size 20x10 xc:'rgb(10,200,40)'"), rw);
   const int32 jpg = Add(s, Image("c.jpg", "-size 20x10 xc:'rgb(40,10,200)'"), rw);
+  const int32 gif = Add(s, Image("c.gif", "-size 20x10 xc:'rgb(250,200,0)'"), rw);
   const struct {
     int32 id;
     uint8 r, g, b;
-  } cases[] = {{png, 200, 40, 10}, {bmp, 10, 200, 40}, {jpg, 40, 10, 200}};
+  } cases[] = {{png, 200, 40, 10}, {bmp, 10, 200, 40}, {jpg, 40, 10, 200}, {gif, 250, 200, 0}};
   for (const auto& c : cases) {
     for (auto [w, h, depth] : {std::tuple{20, 10, 32}, std::tuple{7, 13, 24}, std::tuple{40, 40, 32}}) {
       tq7POffscreen image;

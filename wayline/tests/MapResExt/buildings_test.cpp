@@ -296,7 +296,7 @@ TEST_F(BuildingsTest, LandmarkFacesColoursTextureAndBounds) {
   C3DLandmarkItem_v2* lm = node.Landmark(0);
   const mapwriter::LandmarkModel& m = Town().landmark;
   const int32 x0 = m.dx + Left(), y0 = m.dy + Top(), top = 65;  // 40 x 1.636364
-  EXPECT_EQ(recti(x0 >> 4, y0 >> 4, (x0 + 60) >> 4, (y0 + 60) >> 4), lm->GetRect());
+  EXPECT_EQ(recti(x0, y0, x0 + 60, y0 + 60), lm->GetRect());
   const CIndexedGroup<int>& g = lm->GetModel();
   EXPECT_EQ((std::vector<int>{x0, 0, y0, x0 + 60, top, y0 + 60}), std::vector<int>(g.box, g.box + 6));
   EXPECT_EQ((std::vector<int>{x0, top >> 1, y0, int(std::sqrt(60.0 * 60 + 65 * 65 + 60 * 60)) >> 1}),

@@ -1893,6 +1893,48 @@ TEST_F(NavigationSysTest, CentringKeepsToTheWorld) {
   EXPECT_NEAR(fix.y, under.y, 2);
 }
 
+// Centred without a tilt of its own, the view keeps its 2D or 3D mode;
+// coming down from the globe, the 2D view asked for up there decides.
+TEST_F(NavigationSysTest, CentringKeepsTheViewModeAskedFor) {
+  AttachView();
+  CMapController& controller = *scene().GetMapController();
+  C3DCamera& camera = controller.GetCamera();
+  const float below = controller.GetLevelValue(90), globe = controller.GetGlobeAltitude() * 1.5f;
+  struct Case {
+    const char* name;
+    float altitude;
+    bool flat, asked2DAtGlobe, expectFlat;
+  } cases[] = {
+      {"3D map view", below, false, true, false},
+      {"2D map view", below, true, false, true},
+      {"globe, 2D asked there", globe, true, true, true},
+      {"globe, 3D asked there", globe, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.flat) {
+      controller.SetFlatView(false);
+    } else {
+      controller.SetViewMode(true, false, false);
+    }
+    camera.SetPositionS(32 * 500000, int32(c.altitude * 32), 32 * 2000000, nullptr, false);
+    ASSERT_EQ(c.altitude > below, controller.IsAboveAltitudeThreshold());
+    scene().Set2DAboveThreshold(c.asked2DAtGlobe);
+    nav().CenterMapOnPosition(vec2d(1155405.0, 4815820.0), 0, 105, false, nullptr, -1);
+    ASSERT_LT(controller.GetAltitude(), controller.GetGlobeAltitude());
+    const float tilt = camera.GetAngle(C3DCamera::eAxeX);
+    if (c.expectFlat) {
+      EXPECT_NEAR(1.5707964f, tilt, 1e-3f);
+    } else {
+      EXPECT_NEAR(controller.GetTiltAngle() * 0.017453292f, tilt, 1e-3f);
+    }
+  }
+  // A tilt given by the caller is taken as it is.
+  float given = 50.0f;
+  nav().CenterMapOnPosition(vec2d(1155405.0, 4815820.0), 0, 105, false, &given, -1);
+  EXPECT_NEAR(50.0f * 0.017453292f, camera.GetAngle(C3DCamera::eAxeX), 1e-3f);
+}
+
 class ProgressRecorder : public tq7Api::IProgressListener {
  public:
   void NotifyStart(bool value) override { events.push_back(value ? "start" : "start 0"); }
@@ -2153,6 +2195,43 @@ TEST_F(InstructionCentringTest, APendingCameraRestoreEndsThePositionLockOfTheApp
   }
   shownBy->UnlockPosition();
   shownBy->DetachRenderingArea();
+}
+
+// A flat camera stands higher over an instruction than a tilted one: a
+// waypoint at level 110 instead of 112 (below the lowest altitude of 120),
+// a turn framed with its item's full size around it instead of half of it
+// (framed into a small screen rectangle, so that the fit lies above 120).
+TEST_F(InstructionCentringTest, AFlatCameraShowsMoreAroundTheInstruction) {
+  recti small(230, 310, 250, 330);
+  int32 waypoints = 0, turns = 0;
+  for (int32 e = 1; e < Instructions(); ++e) {
+    SCOPED_TRACE(e);
+    float altitude[2] = {0, 0};
+    for (int32 flat : {0, 1}) {
+      if (flat) {
+        controller->SetFlatView(false);
+      } else {
+        controller->SetViewMode(true, false, false);
+      }
+      ASSERT_EQ(flat, controller->GetViewModeSetting());
+      ASSERT_TRUE(nav().ShowRouteDescOnMap(int32(id), e, -1, nullptr, &small, 0, nullptr));
+      controller->LeaveFreeViewMode();
+      altitude[flat] = controller->GetAltitude();
+    }
+    if (std::fabs(altitude[1] - controller->GetLevelValue(110)) < 0.5f) {
+      ++waypoints;
+      EXPECT_EQ(120.0f, altitude[0]) << "level 112 lies below 120";
+    } else {
+      ++turns;
+      EXPECT_GT(altitude[0], 120.0f);
+      EXPECT_GT(altitude[1], altitude[0] * 1.3f) << "three times the item's size against two";
+    }
+  }
+  EXPECT_GT(waypoints, 0);
+  EXPECT_GT(turns, 0);
+  EXPECT_TRUE(nav().IsMapControllerFlagSet());
+  controller->SetViewMode(true, false, false);
+  EXPECT_FALSE(nav().IsMapControllerFlagSet());
 }
 
 TEST_F(InstructionCentringTest, TrafficEventsAreShownAtTheirAltitude) {

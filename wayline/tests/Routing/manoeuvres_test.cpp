@@ -173,22 +173,49 @@ TEST_F(ManoeuvresTest, TheRoundaboutEntryNamesTheExitToTake) {
 
 // A road 40 degrees off a straight road marks the link after the junction
 // as a side road close to the route (value 1), except where the junction is
-// the first of a complex intersection.
+// the first of a complex intersection (the link on has map flag 0x2000
+// without 0x1000; with both it is neither entry nor inner link), whose
+// link carries the turn mark.
 TEST_F(ManoeuvresTest, ASideRoadCloseToTheRouteIsMarkedOutsideComplexIntersections) {
-  for (bool complex : {false, true}) {
+  for (uint16 flags : {0, 0x2000, 0x3000}) {
+    SCOPED_TRACE(flags);
+    const bool complex = flags == 0x2000;
     TownPlan p;
     const int32 south = p.AddNode(500, 1000), junction = p.AddNode(500, 500), north = p.AddNode(500, 0);
     p.AddLink(south, junction, u"Main Road");
     p.AddLink(junction, p.AddNode(500 - 419, 0), u"Side Road");
     roadnet_test::TownLink& on = p.AddLink(junction, north, u"Main Road");
-    if (complex) on.linkAttributes |= 0x2000;
+    on.linkAttributes |= flags;
     RouteOver(p, south, 5, -100, north, 5, 100);
-    ASSERT_EQ(2u, e->GetPathSegmentArray().size()) << complex;
+    ASSERT_EQ(2u, e->GetPathSegmentArray().size());
     CPathLinkArray& links = e->GetPathLinkArray();
     ASSERT_EQ(2u, links.size());
-    EXPECT_EQ(complex ? 2 | 4 : 1 | 2 | 4, links[0].m_nSideRoadFlags2) << complex;
+    EXPECT_EQ(complex ? 2 | 4 : 1 | 2 | 4, links[0].m_nSideRoadFlags2);
     EXPECT_EQ(0, links[0].m_nSideRoadFlags1);
+    // The intersection's link carries the turn mark (drawn whole in the
+    // turn arrow).
+    EXPECT_EQ(complex, (links[0].m_nLinkFlags & ePathLinkTurnMark) != 0);
   }
+}
+
+// Straight on from a main road that bends away onto a lane: the route
+// follows the lesser road, told as "follow the road" at the junction.
+TEST_F(ManoeuvresTest, StraightOnToALesserRoadFollowsTheRoad) {
+  TownPlan p;
+  const int32 south = p.AddNode(500, 1500), junction = p.AddNode(500, 1000), north = p.AddNode(500, 500),
+              end = p.AddNode(500, 0);
+  p.AddLink(south, junction, u"Main Road").roadType = 2;
+  p.AddLink(junction, p.AddNode(500 - 433, 750), u"Main Road").roadType = 2;  // 60 degrees to the left
+  p.AddLink(junction, north, u"Lane");
+  p.AddLink(north, end, u"Lane");
+  RouteOver(p, south, 5, -100, end, 5, 100);
+  CPathSegmentArray& segs = e->GetPathSegmentArray();
+  std::vector<uint32> kinds;
+  for (uint32 k = 0; k < segs.size(); ++k) kinds.push_back(segs[k].m_nTurnID);
+  ASSERT_EQ((std::vector<uint32>{eTurnStart, eTurnFollow, eTurnWaypoint}), kinds);
+  const TLinkPathData& after = e->GetPathLinkArray()[uint32(Seg(1).m_nLinkArrayID)];
+  EXPECT_EQ(after.m_ptLinkFirstPoint.x, Seg(1).m_ptLocalPos.x) << "at the junction";
+  EXPECT_EQ(after.m_ptLinkFirstPoint.y, Seg(1).m_ptLocalPos.y);
 }
 
 // A complex intersection ends where it has been driven too far: the side
@@ -459,6 +486,38 @@ TEST_F(ManoeuvresTest, ASignpostedExitIsAnnouncedWithItsNumberOnTheTrafficSide) 
     EXPECT_EQ(coloured, Str(exit.m_wszSign)) << c.side;
     // Only one segment carries them.
     for (uint32 k = 2; k < e->GetPathSegmentArray().size(); ++k) EXPECT_TRUE(Seg(k).m_wszSign.IsEmpty());
+  }
+}
+
+// A signpost seen before a complex intersection points to its entry link,
+// or to the road leading to it, where no manoeuvre lies; its texts go with
+// the turn reported inside the intersection.
+TEST_F(ManoeuvresTest, ASignpostBeforeAComplexIntersectionGoesWithItsTurn) {
+  for (bool onEntry : {true, false}) {
+    SCOPED_TRACE(onEntry ? "pointing to the entry link" : "pointing to the road before it");
+    TownPlan p;
+    const int32 lead = p.AddNode(500, 2000), south = p.AddNode(500, 1500), entry = p.AddNode(500, 1000);
+    const int32 inner = p.AddNode(500, 950), east = p.AddNode(1000, 950), far = p.AddNode(1500, 950);
+    const int32 north = p.AddNode(500, 500);
+    p.AddLink(lead, south, u"Main Road");
+    p.AddLink(south, entry, u"Main Road");
+    p.AddLink(entry, inner, u"Main Road").linkAttributes |= 0x2000;
+    p.AddLink(inner, east, u"East Road").linkAttributes |= 0x1000;
+    p.AddLink(east, far, u"East Road");
+    p.AddLink(inner, north, u"Main Road");
+    p.AddLink(entry, p.AddNode(0, 1000), u"West Road");
+    p.AddLink(south, p.AddNode(0, 1500), u"Mill Lane");
+    roadnet_test::TownSign sign;
+    sign.toLink = onEntry ? 2 : 1;
+    sign.text = std::u16string{char16_t(0x0007), char16_t(7 | 2 << 4)} + u"Eastville";
+    p.links[onEntry ? 1 : 0].signs.push_back(sign);
+    RouteOver(p, lead, 5, -100, far, 0, 0);
+    CPathSegmentArray& segs = e->GetPathSegmentArray();
+    std::vector<uint32> kinds;
+    for (uint32 k = 0; k < segs.size(); ++k) kinds.push_back(segs[k].m_nTurnID);
+    ASSERT_EQ(3u, kinds.size());
+    EXPECT_TRUE(kinds[1] == eTurnRight || kinds[1] == eTurnBearRight) << kinds[1];
+    EXPECT_NE(std::u16string::npos, Str(Seg(1).m_wszSign).find(u"Eastville"));
   }
 }
 

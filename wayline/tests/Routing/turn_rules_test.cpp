@@ -267,6 +267,50 @@ TEST(StraightOnRules, ForksBearsAndContinuations) {
   }
 }
 
+// A lone road that bends away less than 40 beyond the route counts as
+// nearly straight, and the route forks from it, unless a cross road meets
+// the junction or the junction before was complex.
+TEST(StraightOnRules, ALoneRoadCountsAsNearlyStraightOnlyAwayFromCrossRoads) {
+  struct Case {
+    const char* what;
+    bool cross, perpendicular, previousComplex;
+    uint32 expected;
+  } cases[] = {
+      {"alone", false, false, false, eTurnKeepLeft},
+      {"beside a cross road", true, false, false, eTurnNone},
+      {"beside a road at 90 degrees", false, true, false, eTurnNone},
+      {"after a complex junction", false, false, true, eTurnNone},
+  };
+  for (const Case& c : cases) {
+    turnrules::TStraightInput in;
+    in.kind = eTurnNone;
+    in.a = in.aFar = in.a60 = -15;
+    in.aNear = -8;
+    in.right = Road(20, 45, 30);
+    in.otherRoads = in.relevantRoads = 1;
+    in.crossRoad = c.cross;
+    in.perpendicular = c.perpendicular;
+    in.previousComplex = c.previousComplex;
+    EXPECT_EQ(c.expected, turnrules::StraightOn(in).kind) << c.what;
+  }
+}
+
+// A turn onto a lesser road inside a roundabout: the lesser road keeps the
+// turn, and the roundabout then takes it away.
+TEST(StraightOnRules, InsideARoundaboutNoTurnIsKeptForALesserRoad) {
+  for (bool roundabout : {false, true}) {
+    SCOPED_TRACE(roundabout ? "in a roundabout" : "outside");
+    turnrules::TStraightInput in;
+    in.kind = eTurnRight;
+    in.a = in.aNear = in.aFar = in.a60 = 50;
+    in.left = Road(-90, 90, 100, -1);
+    in.otherRoads = in.relevantRoads = 1;
+    in.lesserClass = true;
+    in.previousRoundabout = in.currentRoundabout = roundabout;
+    EXPECT_EQ(roundabout ? eTurnNone : eTurnRight, turnrules::StraightOn(in).kind);
+  }
+}
+
 // Answers the lane questions with fixed answers and counts them.
 class FixedLanes : public turnrules::ILaneQuestion {
  public:

@@ -1080,6 +1080,40 @@ double RoutinoMetres(const std::string& name, const std::pair<double, double>& a
   return r.ok() ? routino_test::GeodesicMetres(r.points) : -1;
 }
 
+// The reader places a tile on its level's grid (its column and row); an id
+// that is no grid id has no place.
+TEST_F(OsmMapTest, TilesHaveTheirColumnAndRowOnTheirLevelsGrid) {
+  const Written& w = Extract("andorra.osm.pbf");
+  Open(w);
+  std::set<uint32> seen;
+  for (const auto& r : w.map->records) seen.insert(r.tile);
+  ASSERT_GT(seen.size(), 4u);
+  IReader* tiles = reader->GetReader();
+  ASSERT_NE(nullptr, tiles);
+  recti first;
+  tiles->GetTileBounds(*seen.begin(), first, false);
+  const int32 side = first.right - first.left;
+  ASSERT_GT(side, 0);
+  int32 c0 = 0, r0 = 0;
+  ASSERT_TRUE(reader->GetTileGridPosition(*seen.begin(), c0, r0));
+  for (uint32 t : seen) {
+    SCOPED_TRACE(t);
+    int32 c = -1, r = -1;
+    ASSERT_TRUE(reader->GetTileGridPosition(t, c, r));
+    uint32 dc = 0, dr = 0, level = 0;
+    TQ7DecodeTileId(t, dc, dr, level);
+    EXPECT_EQ(t, TQ7MakeTileId(uint32(c), uint32(r), level));
+    // Neighbouring columns stand one tile side apart.
+    recti b;
+    tiles->GetTileBounds(t, b, false);
+    EXPECT_EQ(int64(c - c0) * side, int64(b.left) - first.left);
+  }
+  int32 c = 7, r = 7;
+  EXPECT_FALSE(reader->GetTileGridPosition(0, c, r));
+  EXPECT_EQ(0, c);
+  EXPECT_EQ(0, r);
+}
+
 TEST_F(OsmMapTest, ShortestRoutesThroughTheMapMatchTheSecondRouter) {
   // Shortest drives between junctions found by a plain search over the
   // records as the reader gives them (lengths, one-way codes, ends), against

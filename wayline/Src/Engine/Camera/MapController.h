@@ -565,6 +565,8 @@ class CMapController : public tq7Alloc {
   bool IsPointBeyondHorizon(const vec2i& p, int32 type) const { return m_tTileDisplay.IsBeyondHorizon(p, type); }
   uint32 GetLevelHorizonCount() const { return 0; }
   bool IsFlatView() const { return m_bFlatMode; }
+  // The view mode of the camera: 1 the flat (2D) camera, 0 the 3D one.
+  int32 GetViewModeSetting() const { return camera.IsFlatMode() ? 1 : 0; }
   // A north-up flat view of a map rectangle at a display level, without a
   // camera (for tile walks driven directly: the level is the tiles' level,
   // and unitsPerPixel keeps what the caller gives until the camera's

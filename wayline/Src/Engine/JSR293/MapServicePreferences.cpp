@@ -166,7 +166,7 @@ void CMapServicePreferences::SetMapViewPerspective(int32 perspective, bool anima
         }
         mc->SetFlatView(false);
       } else if (above) {
-        m_b2DAboveThreshold = true;
+        if (CSceneMgr* scene = m_service.Scene()) scene->Set2DAboveThreshold(true);
       }
     } else {
       if (flat && !above) {
@@ -177,7 +177,7 @@ void CMapServicePreferences::SetMapViewPerspective(int32 perspective, bool anima
         }
         mc->SetViewMode(true, false, false);
       } else if (flat) {
-        m_b2DAboveThreshold = false;
+        if (CSceneMgr* scene = m_service.Scene()) scene->Set2DAboveThreshold(false);
       }
     }
   }
@@ -189,7 +189,8 @@ int32 CMapServicePreferences::GetMapViewPerspective() {
   if (!HasContext()) return EMVP_2D;
   CMapController* mc = m_service.Controller();
   if (!mc) return EMVP_2D;
-  const bool flat = mc->IsAboveAltitudeThreshold() ? m_b2DAboveThreshold : mc->GetCamera().IsFlatMode();
+  CSceneMgr* scene = m_service.Scene();
+  const bool flat = mc->IsAboveAltitudeThreshold() ? scene && scene->Is2DAboveThreshold() : mc->GetViewModeSetting() == 1;
   return flat ? EMVP_2D : EMVP_3D;
 }
 

@@ -88,8 +88,6 @@ class CMapServicePreferences : public tq7Api::IMapServicePreferences {
   static tq7PWString GetColorSchemeTitle(const wchar* fileName, CSceneMgr& scene);
   // The transition of the last night-colour change (ms).
   int32 GetNightTransitionMs() const { return m_nNightTransitionMs; }
-  // Whether the view counts as 2D above the camera's altitude threshold.
-  bool Is2DAboveThreshold() const { return m_b2DAboveThreshold; }
 
  private:
   bool HasContext() const;
@@ -101,7 +99,6 @@ class CMapServicePreferences : public tq7Api::IMapServicePreferences {
   bool m_bUserOption4 = true;
   bool m_bShowTraffic = true;
   bool m_bShowPoisAlongRouteOnly = false;
-  bool m_b2DAboveThreshold = false;
   int32 m_nNightTransitionMs = 0;
   tq7ApiImpl::TStringImpl m_PoiNameFilter;
 };

@@ -565,7 +565,7 @@ void CMapService::ShowCurrentPosition(bool animate, tq7Api::IProgressListener* l
     m_bPositionLocked = true;
     m_pSceneMgr->ShowCursor(false);
   }
-  m_pSceneMgr->GetNavigationSys().CenterOnCurrentPosition(animate ? 1 : 0, target, true, nullptr, 0);
+  m_pSceneMgr->GetNavigationSys().CenterOnCurrentPosition(animate ? 1 : 0, target, true, nullptr, -1);
 }
 
 void CMapService::UnlockPosition() {

@@ -182,9 +182,44 @@ bool CSceneMapResExt::HasCurrentMap() { return m_pScene && m_pScene->GetCurrentM
 float CSceneMapResExt::GetCameraDistance(float x, float height, float y) {
   CMapController* mc = m_pScene ? m_pScene->GetMapController() : nullptr;
   if (!mc) return 0.0f;
-  const vec2i& p = mc->GetPosition();
-  double dx = double(x) - p.x, dy = double(y) - p.y, dz = double(height) - mc->GetAltitude();
+  // the eye in map units: camera x east, y up, z north
+  const vec3i& eye = mc->GetCamera().GetPosition();
+  const double dx = double(x) - eye.x / 32.0, dy = double(y) - eye.z / 32.0, dz = double(height) - eye.y / 32.0;
   return float(std::sqrt(dx * dx + dy * dy + dz * dz));
+}
+
+int32 CSceneMapResExt::GetApproxDistance(const vec2i& point) {
+  CMapController* mc = m_pScene ? m_pScene->GetMapController() : nullptr;
+  return mc ? mc->GetCamera().GetGroundDistance(point) : 0;
+}
+
+int32 CSceneMapResExt::GetCameraMode() {
+  CMapController* mc = m_pScene ? m_pScene->GetMapController() : nullptr;
+  return mc ? mc->GetCamera().GetMode() : 0;
+}
+
+float CSceneMapResExt::GetCameraTilt() {
+  CMapController* mc = m_pScene ? m_pScene->GetMapController() : nullptr;
+  return mc ? float(mc->GetCamera().GetAngle(C3DCamera::eAxeX) * 57.29577951308232) : 0.0f;
+}
+
+int32 CSceneMapResExt::GetControllerLevel() {
+  CMapController* mc = m_pScene ? m_pScene->GetMapController() : nullptr;
+  return mc ? mc->GetLevel() : 0;
+}
+
+int32 CSceneMapResExt::GetBuildingDistanceLimit() {
+  CMapController* mc = m_pScene ? m_pScene->GetMapController() : nullptr;
+  if (!mc) return 0x7FFFFFFF;
+  vec2i centre;
+  mc->GetViewCentre(centre);
+  const double limit = std::round(1.01 * GetCameraDistance(float(centre.x), 0.0f, float(centre.y)));
+  return limit >= 2147483647.0 ? 0x7FFFFFFF : int32(limit);
+}
+
+bool CSceneMapResExt::IsRectVisible(const recti& rect, bool wide) {
+  CMapController* mc = m_pScene ? m_pScene->GetMapController() : nullptr;
+  return mc && mc->IsRectVisible(rect, !wide);
 }
 
 int32 CSceneMapResExt::RefreshFollowedRoute() {

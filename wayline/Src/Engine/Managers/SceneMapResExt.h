@@ -24,7 +24,20 @@ class CSceneMapResExt : public IMapResExtScene {
   // The label manager's records of the extension items go.
   void DropLabels(IMapResExt*) override;
   bool HasCurrentMap() override;
+  // Map units: the eye's distance to a point (x, height, y) and its
+  // approximate ground distance to a point.
   float GetCameraDistance(float x, float height, float y) override;
+  int32 GetApproxDistance(const vec2i& point) override;
+  // What the buildings' culling reads of the engine's map controller and
+  // its camera: the camera's mode value (0 in the perspective view) and
+  // tilt, the controller's level value, the building distance limit (1.01
+  // times the camera's distance to the view's centre at height 0) and the
+  // visible-rectangle test (rectangles in map units).
+  int32 GetCameraMode() override;
+  float GetCameraTilt() override;
+  int32 GetControllerLevel() override;
+  int32 GetBuildingDistanceLimit() override;
+  bool IsRectVisible(const recti& rect, bool wide) override;
   // The route that guidance follows is shown again by the scene's
   // navigation service (-1 without the service; 0 when guidance follows
   // none of its routes).

@@ -515,6 +515,10 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   void SetViewOpacity(uint8 opacity) { m_nViewOpacity = opacity; }
   bool GetWorldMapFlag() const { return m_bWorldMapFlag; }
   void SetWorldMapFlag(bool on) { m_bWorldMapFlag = on; }
+  // The 2D view asked for while the camera stood at the globe altitude
+  // (where it always looks straight down): the view counts as 2D there.
+  bool Is2DAboveThreshold() const { return m_b2DAboveThreshold; }
+  void Set2DAboveThreshold(bool on) { m_b2DAboveThreshold = on; }
   bool GetOverlayTest() const { return m_bOverlayTest; }
   void SetOverlayTest(bool on) { m_bOverlayTest = on; }
   virtual uint32 GetBackgroundColor() const { return m_nBackgroundColor; }
@@ -1004,6 +1008,7 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   float m_fViewFade = 0.f;
   uint8 m_nViewOpacity = 255;
   bool m_bWorldMapFlag = false;
+  bool m_b2DAboveThreshold = false;
   bool m_bOverlayTest = false;
   uint32 m_nBackgroundColor = 0xFF000000u;
   C3DCamera* m_pViewCamera = nullptr;

@@ -571,7 +571,9 @@ bool C3DLandmarkItem_v2::Load(int32 id, tq7PBitStream* in, tq7PBlockAlloc* arena
   m_model.sphere[2] = y0;
   const double ddx = double(box[3]) - box[0], ddh = double(top) - box[1], ddy = double(box[5]) - box[2];
   m_model.sphere[3] = int32(std::sqrt(ddx * ddx + ddh * ddh + ddy * ddy)) >> 1;
-  m_rect = recti(b[0] >> 4, b[2] >> 4, b[3] >> 4, b[5] >> 4);
+  // the box's ground bounds, in the map units of x0 and y0 (as an outline
+  // building's rectangle): the view tests and distances take them so
+  m_rect = recti(b[0], b[2], b[3], b[5]);
   m_position = vec2i(x0, y0);
   return true;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "Engine/Camera/MapController.h"
 #include "Engine/JSR293/AlarmService.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/SceneMgr.h"
@@ -174,6 +175,11 @@ bool CNavigationSys::IsMapServiceInViewMode1or4() {
 int32 CNavigationSys::GetMapServiceSetting() {
   CMapService* m = CStaticData::GetMapService();
   return m ? m->settingValue : 0;
+}
+
+bool CNavigationSys::IsMapControllerFlagSet() {
+  CMapController* controller = m_pScene ? m_pScene->GetMapController() : nullptr;
+  return controller && controller->GetViewModeSetting() == 1;
 }
 
 bool CNavigationSys::IsMapServiceFlagSet() {

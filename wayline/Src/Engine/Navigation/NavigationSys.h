@@ -292,7 +292,7 @@ class CNavigationSys : public INavigationEng, public IFollowCarSource, public tq
   void OnRouteCalculated(int32 result) override;
   void OnRoadAlarmStarted() override;
   void OnRoadAlarmEnded() override;
-  bool IsMapControllerFlagSet() override { return false; }
+  bool IsMapControllerFlagSet() override;
   bool IsMapServiceInViewMode1or4() override;
   int32 GetMapServiceSetting() override;
   bool GetLastFixTime(uint64* out) override;

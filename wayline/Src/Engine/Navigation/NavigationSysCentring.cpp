@@ -202,12 +202,16 @@ bool CNavigationSys::ShowRouteDescOnMap(int32 route, int32 entry, int32 levelInd
       if (a != b) R = CTurnArrowMgr::Bearing(a, b);
     }
   }
+  // A flat (2D) camera shows less around the turn than a tilted one: it
+  // stands higher and frames more around the highlighted item.
+  const bool flat = controller->GetViewModeSetting() == 1;
   recti item;
   if (arrow) {
-    if (levelIndex < 0) m.A = controller->GetLevelValue(112);
+    if (levelIndex < 0) m.A = controller->GetLevelValue(flat ? 110 : 112);
   } else if (service->GetHighlightedItemRect(uint32(route), &item) && levelIndex < 0) {
     const int32 w = item.right - item.left, h = item.bottom - item.top;
-    item = recti(item.left - w / 2, item.top - h / 2, item.right + w / 2, item.bottom + h / 2);
+    const int32 dx = flat ? w : w / 2, dy = flat ? h : h / 2;
+    item = recti(item.left - dx, item.top - dy, item.right + dx, item.bottom + dy);
     const recti screen = screenRect ? *screenRect : recti(0, 0, camera.GetScreenWidth(), camera.GetScreenHeight());
     m.A = controller->GetAltitudeForRect(item, screen, R);
   }

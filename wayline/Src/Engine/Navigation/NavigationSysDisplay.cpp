@@ -363,10 +363,18 @@ void CNavigationSys::CenterMapOnPosition(const vec2d& P, int32 animation, int32 
     A = controller->GetLevelValue(onMap ? 105 : 58);
   }
   float t;
-  if (tiltIndex >= 0 || !tilt) {
+  if (tiltIndex >= 0) {
     t = controller->IsFlatView() ? 1.5707964f : controller->GetTiltAngle() * float(kDegree);
-  } else {
+  } else if (tilt) {
     t = *tilt * float(kDegree);
+  } else {
+    // Below the globe, or towards an altitude in the globe's range, the
+    // camera's view mode decides; from the globe down into the map the 2D
+    // view asked for while up there does.
+    const bool flat = !controller->IsAboveAltitudeThreshold() || controller->IsGlobeAltitude(A)
+                          ? controller->GetViewModeSetting() != 0
+                          : m_pScene->Is2DAboveThreshold();
+    t = flat ? 1.5707964f : controller->GetTiltAngle() * float(kDegree);
   }
   const float angles[3] = {t, GetViewRotation(), 0.0f};
   vec2i screen = controller->GetScreenPivot();

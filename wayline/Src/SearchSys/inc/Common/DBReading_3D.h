@@ -203,6 +203,8 @@ class C3DFile : public IRoadNetworkReader, public tq7Alloc {
   // Whether the deepest-level tile holding position (map units) is present.
   bool IsPositionDataAvailable(const vec2i& position);
   int32 GetTileDistance(uint32, uint32, bool) override { return 0; }
+  // The column and row of a grid tile id.
+  bool GetTileGridPosition(uint32 tileId, int32& column, int32& row) override;
   // Tiles between the tiles of two links (see TQ7TileGridDistance).
   bool GetTileGridDistance(const int64& a, const int64& b, uint32& distance, bool euclidean) {
     return TQ7TileGridDistance(a, b, distance, euclidean);

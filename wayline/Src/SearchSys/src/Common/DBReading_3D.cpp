@@ -265,6 +265,18 @@ uint8 C3DFile::GetUpperLevelCount() const { return m_pBaseValues ? m_pBaseValues
 
 bool C3DFile::IsTileAvailable(uint32 tileId) { return m_pReader && m_pReader->IsTileDataAvailable(tileId); }
 
+bool C3DFile::GetTileGridPosition(uint32 tileId, int32& column, int32& row) {
+  uint32 c = 0, r = 0, level = 0;
+  TQ7DecodeTileId(tileId, c, r, level);
+  if ((tileId >> (7 + 2 * level)) != 1u) {
+    column = row = 0;
+    return false;
+  }
+  column = int32(c);
+  row = int32(r);
+  return true;
+}
+
 bool C3DFile::IsPositionDataAvailable(const vec2i& position) {
   return m_pReader && m_pReader->IsPositionDataAvailable(position, 0xFFFFFFFFu);
 }

@@ -333,7 +333,11 @@ bool CManoeuvreState::Decide(const TLinkStep& step, uint32& kind) {
   in.hf = m_hf;
   in.s = step.h.start;
   in.s60 = step.h.start60;
-  in.complex = !step.previousRoundabout && (cur & 0x3000) != 0 && !(cur & 0x0010);
+  // The junction is complex when the link leaving it is complex-entry
+  // (0x2000 without 0x1000) or complex-inner (0x1000 without 0x0010 and
+  // 0x2000).
+  in.complex = !step.previousRoundabout && (((cur & 0x2000) && !(cur & 0x1000)) ||
+                                            ((cur & 0x1000) && !(cur & (0x0010 | 0x2000))));
   in.otherRoads = m_junction.roads;
   in.leavesRamp = (prev & eLinkAttrRamp) && !(cur & eLinkAttrRamp);
   in.leavesDivided = (prev & eLinkAttrDivided) && !(cur & eLinkAttrDivided);
@@ -785,8 +789,16 @@ bool CManoeuvreState::NearReversal(const TLinkStep& step, bool previousComplexIn
 
 bool CManoeuvreState::Signposts(const TLinkStep& step, uint32& kind, double aNear, double aFar,
                                 bool previousComplex, bool entered) {
-  if (!previousComplex && !step.previousRoundabout && !entered) SignsUsed();
-  if (kind == eTurnNone || kind == eTurnInRoundabout || kind == eTurnPending || entered) return true;
+  // Texts found inside a complex intersection or around a roundabout wait
+  // for the link where the manoeuvre is reported.
+  if (!m_junctionComplex && !previousComplex && !step.previousRoundabout && !entered) {
+    SignsUsed();
+    m_raText.Empty();
+  }
+  // The signs are read on every link: those of a link without a manoeuvre
+  // inside a complex intersection or a roundabout go with the manoeuvre
+  // reported further on. Exits are made only of a manoeuvre.
+  const bool exitKinds = kind != eTurnNone && kind != eTurnInRoundabout && kind != eTurnPending && !entered;
   // The nearest signposts that point to this link, seen from the links
   // driven before it within 1000 m.
   const TLinkPathData& cur = m_links[uint32(step.index)];
@@ -835,6 +847,7 @@ bool CManoeuvreState::Signposts(const TLinkStep& step, uint32& kind, double aNea
   // A signposted exit.
   const bool lht = step.link->bLeftHandTraffic != 0 || (step.link->nAttrByte2 & 0x80) != 0;
   const int32 profile = tq7PSystem::Get() ? tq7PSystem::Get()->GetProfileCode() : 0;
+  if (!exitKinds) return true;
   if (!m_exitText.IsEmpty() && !previousComplex && !step.previousRoundabout && std::fabs(aFar) < 45 &&
       profile != 48) {
     const uint32 analysed = kind;

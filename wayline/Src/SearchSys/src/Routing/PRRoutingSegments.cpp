@@ -351,6 +351,19 @@ bool CRoutingEngine::BuildPathSegments(CPathLinkArray& arrPathLinks, CPathSegmen
         sr.right = manoeuvres::StraightSide(junction.right);
         if (turnrules::SideRule(sr, rec.m_nSideRoadFlags1, rec.m_nSideRoadFlags2)) rec.m_nLinkFlags |= ePathLinkSideRule;
       }
+      // The turn mark: a link of a complex intersection, or the first link
+      // into a roundabout of the intersection kind, unless the manoeuvre
+      // was placed here or is reported after a complex junction.
+      {
+        const uint16 ring = 0x1000 | eLinkAttrRoundabout;
+        const bool intoRing = (mapFlags & ring) == ring && (prevFlags & ring) != ring;
+        const bool marked = (state.JunctionComplex() || intoRing) && !state.PlacedHere() &&
+                            !(Reported(kind) && state.PreviousComplex());
+        if (marked)
+          rec.m_nLinkFlags |= ePathLinkTurnMark;
+        else
+          rec.m_nLinkFlags &= uint16(~ePathLinkTurnMark);
+      }
       // Pedestrians hear every change of street name.
       if (kind == eTurnNone && m_nVehicleType == 2 && link->wszName.GetLength() > 1 &&
           TQ7StrCmp(link->wszName.GetString(), prevName.GetString()) != 0)

@@ -172,7 +172,7 @@ TStraightResult Evaluate(const TStraightInput& in, uint32 startKind, bool soften
   };
   double maxL = maxOf(L), maxR = maxOf(R);
   const double gnL = L.farAngle - std::fabs(in.aNear), gnR = R.farAngle - std::fabs(in.aNear);
-  if (p == eTurnNone && !in.previousComplex) {
+  if (p == eTurnNone && !in.crossRoad && !in.previousComplex && !in.perpendicular) {
     if (gnR < 40 && !L.exists && R.classDiff < 1) maxR = 44;
     if (L.classDiff < 1 && !R.exists && gnL < 40 && maxL >= 45) maxL = 44;
   }
@@ -447,7 +447,6 @@ TStraightResult Evaluate(const TStraightInput& in, uint32 startKind, bool soften
   if (L.Blocked() && R.Blocked() && in.previousRamp && (fa < 45 || (gnL > 45 && gnR > 45 && faf < 67.5)))
     q = eTurnNone;
   out.realOutcome = real;
-  if (in.previousRoundabout && in.currentRoundabout) q = eTurnNone;
   // The route goes on to a lesser road.
   out.competing = competing;
   const bool closedBeside = (L.exists && (L.flags & 0x0800)) || (R.exists && (R.flags & 0x0800));
@@ -477,6 +476,8 @@ TStraightResult Evaluate(const TStraightInput& in, uint32 startKind, bool soften
         out.lesserRoad = true;
     }
   }
+  // Inside a roundabout, whatever the lesser road kept.
+  if (in.previousRoundabout && in.currentRoundabout) q = eTurnNone;
   // Where a segment flag begins, a segment begins.
   if (q == kSecondStart) q = eTurnFollow;
   if (q == eTurnNone && in.segmentFlagBegins) q = eTurnFollow;
