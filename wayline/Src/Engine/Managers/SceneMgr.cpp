@@ -108,8 +108,14 @@ void CSceneMgr::TInfoToolHost::CollectExtensionLandmarks(const recti& mapBox, CI
   CJSRClient* client = server ? server->GetClient() : nullptr;
   if (!client || !extras.CanPick()) return;
   const recti pick(mapBox.left * 32, mapBox.top * 32, mapBox.right * 32, mapBox.bottom * 32);
+  // The icon rectangle with its margin for named places; on the screen
+  // metrics' variant, the marker-sized one for places with the default icon.
+  recti names, plain;
+  tool.GetObjectIconRect(m_pScene, names, false, true);
+  const bool marker = GetDeviceKind() == 48;
+  if (marker) tool.GetObjectIconRect(m_pScene, plain, true, false);
   tq7std::vector<CLandmarkItem*> items;
-  extras.Pick(pick, tool.GetPickCount(), items);
+  extras.Pick(pick, &names, marker ? &plain : nullptr, tool.GetPickCount(), items);
   for (CLandmarkItem* item : items) {
     CJSRLandmark landmark;
     if (item->FillInfo(client->GetLandmarkStoreMgr(), landmark) == 0) {
