@@ -23,6 +23,7 @@
 #include "Engine/Managers/SceneHeldActions.h"
 #include "Engine/Managers/SceneRoadLabels.h"
 #include "Engine/Managers/EngineStatus.h"
+#include "Engine/MapOverlay/Traffic/TrafficManager.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Icon/IconService.h"
 #include "Platform/Files/FileUtils.h"
@@ -365,6 +366,10 @@ void CSceneMgr::SaveViewState(TMapViewState& record, bool flag) {
   if (auto* landmarks = static_cast<CLandmarkRes*>(m_mapResExtMgr.GetResource(CLandmarkRes::kKind)))
     landmarks->SaveState(record.landmarks, flag);
   m_mapResExtMgr.SaveState(record.extensions, flag);
+  if (CTrafficManager* traffic = GetCurrentMap() ? GetCurrentMap()->GetTrafficManager() : nullptr) {
+    if (!record.trafficCulling) record.trafficCulling = std::make_shared<TOverlayCullingSlot>();
+    if (record.trafficCulling) traffic->SaveViewState(*record.trafficCulling, flag);
+  }
   record.showMapLayers = m_bShowMapLayers;
   record.mapModeChosen = m_bMapModeChosen;
   record.satelliteMode = m_nSatelliteMode;
@@ -405,6 +410,10 @@ void CSceneMgr::RestoreViewState(TMapViewState& record) {
   // The landmarks' own view part comes after the resources' bytes, so that
   // it is the record's visibility they show.
   m_mapResExtMgr.RestoreState(record.extensions);
+  if (CTrafficManager* traffic = GetCurrentMap() ? GetCurrentMap()->GetTrafficManager() : nullptr) {
+    if (!record.trafficCulling) record.trafficCulling = std::make_shared<TOverlayCullingSlot>();
+    if (record.trafficCulling) traffic->RestoreViewState(*record.trafficCulling);
+  }
   if (auto* landmarks = static_cast<CLandmarkRes*>(m_mapResExtMgr.GetResource(CLandmarkRes::kKind)))
     landmarks->LoadState(record.landmarks);
   m_bShowMapLayers = record.showMapLayers;
