@@ -224,6 +224,7 @@ bool CSceneMgr::Init() {
     if (manager) manager->SetInitProgress(value);
   };
   progress(23);
+  m_onlineDataStorage.SetHost(&m_onlineStorageHost);
   if (!m_onlineDataStorage.Init()) {
     Log("Online data manager initialization failed");
     return false;
@@ -639,6 +640,20 @@ bool CSceneMgr::TInstalledMapsHost::IsOnline() { return m_pScene->m_pEngine && m
 void CSceneMgr::TInstalledMapsHost::ShowMapId(uint32 mapId) {
   CMapService* service = m_pScene->GetCurrentMapService();
   if (service && service->GetMapId() != mapId) service->SetMap(mapId);
+}
+
+uint32 CSceneMgr::TOnlineStorageHost::GetOnlineStorageLimit() {
+  return m_pScene->m_pEngine ? m_pScene->m_pEngine->GetCommonSettings().GetOnlineStorageLimit() : 0;
+}
+
+void CSceneMgr::TOnlineStorageHost::OnOnlineModeFailed(int32 reason) {
+  CEngine* engine = m_pScene->m_pEngine;
+  HTTPOffboard* offboard = engine ? engine->GetOffboard() : nullptr;
+  tq7Api::IOffboardListener* listener = offboard ? offboard->offboardListener : nullptr;
+  if (!listener) return;
+  engine->SetCallbackInProgress(true);
+  listener->OnOnlineModeFailed(reason);
+  engine->SetCallbackInProgress(false);
 }
 
 bool CSceneMgr::TInstalledMapsHost::OnlineModeAction(CInstalledMapsList::TOnlineModeAction action,
