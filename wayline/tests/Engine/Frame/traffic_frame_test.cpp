@@ -138,6 +138,18 @@ class TrafficFrameTest : public EngineGLTest {
     std::stable_sort(out.begin(), out.end(), [](const ShownLink& a, const ShownLink& b) { return a.shown > b.shown; });
     return out;
   }
+  // Traffic switched on, the view over the town centre at street altitude
+  // and a frame drawn: the map and its traffic manager.
+  void TrafficOverTown(CQTMapMgr*& map, CTrafficManager*& traffic) {
+    CSceneMgr& scene = *engine->GetSceneMgr();
+    scene.GetMultiMapMgr().SetTraffic(true);
+    map = scene.GetMultiMapMgr().GetMap(kAndorra);
+    ASSERT_NE(nullptr, map);
+    traffic = map->GetTrafficManager();
+    ASSERT_NE(nullptr, traffic);
+    LookAt(kCentreX, kCentreY, kStreetAltitude);
+    ASSERT_TRUE(Frame());
+  }
   // The link of the map tiles in view with the most points on the screen
   // (into shown), and a closure on it stored for its tile. The tile's link
   // ids are the map's own (the offsets of the link records in the tile's
@@ -198,13 +210,9 @@ class TrafficFrameTest : public EngineGLTest {
 TEST_F(TrafficFrameTest, AStoredClosureIsDrawnBesideItsStreet) {
   ASSERT_TRUE(StartOverAndorra());
   CSceneMgr& scene = *engine->GetSceneMgr();
-  scene.GetMultiMapMgr().SetTraffic(true);
-  CQTMapMgr* map = scene.GetMultiMapMgr().GetMap(kAndorra);
-  ASSERT_NE(nullptr, map);
-  CTrafficManager* traffic = map->GetTrafficManager();
-  ASSERT_NE(nullptr, traffic);
-  LookAt(kCentreX, kCentreY, kStreetAltitude);
-  ASSERT_TRUE(Frame());
+  CQTMapMgr* map = nullptr;
+  CTrafficManager* traffic = nullptr;
+  ASSERT_NO_FATAL_FAILURE(TrafficOverTown(map, traffic));
   const uint32 before = traffic->GetQuadtree()->GetVisibleItems().size();
   EXPECT_EQ(0u, before);
 
@@ -624,13 +632,9 @@ TEST_F(TrafficFrameTest, EachViewKeepsTheTrafficItCulledWhileAnotherViewIsCurren
   };
   TestView& first = attach();
   CSceneMgr& scene = *engine->GetSceneMgr();
-  scene.GetMultiMapMgr().SetTraffic(true);
-  CQTMapMgr* map = scene.GetMultiMapMgr().GetMap(kAndorra);
-  ASSERT_NE(nullptr, map);
-  CTrafficManager* traffic = map->GetTrafficManager();
-  ASSERT_NE(nullptr, traffic);
-  LookAt(kCentreX, kCentreY, kStreetAltitude);
-  ASSERT_TRUE(Frame());
+  CQTMapMgr* map = nullptr;
+  CTrafficManager* traffic = nullptr;
+  ASSERT_NO_FATAL_FAILURE(TrafficOverTown(map, traffic));
   ShownLink closed{};
   ASSERT_NO_FATAL_FAILURE(StoreClosure(map, traffic, closed));
   traffic->ResetTiles();
