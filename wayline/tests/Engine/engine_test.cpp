@@ -1,6 +1,12 @@
 // The engine object: creation and its failures, the frame timer, ticks,
 // redraw levels, frame pacing, the camera fade, label fades and the stop of
 // frames by an engine error.
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <ctime>
+
 #include "../Platform/platform_fixture.h"
 #include "engine_fixture.h"
 #include "Engine/Managers/AugReal.h"
@@ -194,6 +200,48 @@ TEST_F(EngineTest, MapsOpenFromTheOnlineStoragesFolder) {
   EXPECT_EQ(1u, scene().GetMultiMapMgr().GetRefCount(3));
   EXPECT_FALSE(online.CanOpenMap(99));
   EXPECT_EQ(nullptr, scene().GetMultiMapMgr().GetMap(99));
+}
+
+// The online data folder is kept under the size limit of the common
+// settings: once a limit is set, the storage's periodic check deletes the
+// oldest online files above it; without one nothing goes.
+TEST_F(EngineTest, TheOnlineFolderIsKeptUnderTheCommonSettingsLimit) {
+  ASSERT_TRUE(MakeEngine());
+  CCommonSettingsImpl& settings = engine->GetCommonSettings();
+  EXPECT_EQ(0u, settings.GetOnlineStorageLimit());
+  EXPECT_EQ(-15, settings.SetOnlineStorageLimit(-1));
+  EXPECT_EQ(0u, settings.GetOnlineStorageLimit());
+  const std::string folder = Text(scene().GetOnlineDataStorage().GetPath());
+  // Three 6 MiB zone files, modified 300, 200 and 100 s ago.
+  const char* names[] = {"oldest.dat1", "older.dat1", "newest.dat1"};
+  const time_t now = time(nullptr);
+  for (int i = 0; i < 3; ++i) {
+    const std::string path = folder + names[i];
+    FILE* f = fopen(path.c_str(), "w");
+    ASSERT_NE(nullptr, f);
+    fclose(f);
+    ASSERT_EQ(0, truncate(path.c_str(), off_t(6) << 20));
+    struct timeval tv[2] = {{now - 300 + 100 * i, 0}, {now - 300 + 100 * i, 0}};
+    ASSERT_EQ(0, utimes(path.c_str(), tv));
+  }
+  auto exists = [&](const char* name) {
+    struct stat st;
+    return stat((folder + name).c_str(), &st) == 0;
+  };
+  // The first check finds no limit.
+  Tick(COnlineDataStorage::kTimerPeriodMs);
+  Ticks(4);
+  for (const char* name : names) EXPECT_TRUE(exists(name)) << name;
+  // An 8 MiB limit: the next check (60 s on) frees the 10 MiB above it,
+  // oldest first.
+  ASSERT_EQ(0, settings.SetOnlineStorageLimit(8 * 1024));
+  EXPECT_EQ(8u * 1024u, settings.GetOnlineStorageLimit());
+  Tick(60000);
+  EXPECT_TRUE(TickUntil([&] { return !exists("older.dat1"); }, 5000));
+  EXPECT_FALSE(exists("oldest.dat1"));
+  EXPECT_TRUE(exists("newest.dat1"));
+  EXPECT_TRUE(TickUntil([&] { return scene().GetOnlineDataStorage().GetState() == COnlineDataStorage::kReadWrite; },
+                        5000));
 }
 
 TEST_F(EngineTest, NonFatalSceneStepsOnlyLog) {

@@ -401,7 +401,7 @@ TEST_F(LandmarkResTest, LabelsAreHandedOnceAndOverlappingIconsOfOneKindShareAGro
   // a tap covering a and b, centred nearer b (1/32 map units)
   const recti tap((pa.x - 20) * 32, (pa.y - 20) * 32, (pb.x + 60) * 32, (pb.y + 20) * 32);
   std::vector<CLandmarkItem*> picked;
-  res->Pick(host, tap, nullptr, 7, picked);
+  res->Pick(host, tap, nullptr, nullptr, 7, picked);
   ASSERT_EQ(2u, picked.size());
   EXPECT_EQ(b, picked[0]) << "nearest the centre, though later in order";
   EXPECT_EQ(a, picked[1]) << "its group follows";
@@ -410,13 +410,13 @@ TEST_F(LandmarkResTest, LabelsAreHandedOnceAndOverlappingIconsOfOneKindShareAGro
   // an item not drawn this frame is never picked first
   b->SetFlag(CLandmarkItem::kDrawn, false);
   picked.clear();
-  res->Pick(host, tap, nullptr, 8, picked);
+  res->Pick(host, tap, nullptr, nullptr, 8, picked);
   ASSERT_FALSE(picked.empty());
   EXPECT_EQ(a, picked[0]);
   // nothing drawn in the tap: nothing picked
   picked.clear();
   const recti empty(pc.x * 32 + 64, pc.y * 32 + 64, pc.x * 32 + 96, pc.y * 32 + 96);
-  res->Pick(host, empty, nullptr, 9, picked);
+  res->Pick(host, empty, nullptr, nullptr, 9, picked);
   EXPECT_TRUE(picked.empty());
 
   // Names of the map's points of interest shown: non-default icons get the
@@ -429,6 +429,54 @@ TEST_F(LandmarkResTest, LabelsAreHandedOnceAndOverlappingIconsOfOneKindShareAGro
   ASSERT_EQ(4u, named.added.size());
   for (CLandmarkItem* i : named.added)
     EXPECT_EQ(i->GetLandmark().GetIconId() == 6060 ? 91 : 90, i->labelClass) << Text(i->GetLabelText());
+}
+
+TEST_F(LandmarkResTest, APickTestsNamedPlacesWithTheNamesRectangleOnlyWhileNamesAreShown) {
+  // a place with its own icon and one with the default icon, both 40 map
+  // units east of a small tap at the centre
+  const vec2i pn(centre.x + 40, centre.y), pd(centre.x + 40, centre.y + 2);
+  CJSRLandmark named = Named(u"Named", pn);
+  named.SetIconId(6060);
+  const int32 id = Store(u"Favourites", {named, Named(u"Plain", pd)});
+  ASSERT_EQ(0, view->GetLandmarkStores().AddStore(id));
+  Look(centre);
+  ASSERT_EQ(2u, res->GetItemCount());
+  CLandmarkItem* itemNamed = nullptr;
+  CLandmarkItem* itemPlain = nullptr;
+  for (uint32 i = 0; i < res->GetItemCount(); ++i) {
+    CLandmarkItem* it = res->GetItem(i);
+    it->SetFlag(CLandmarkItem::kDrawn, true);
+    (it->GetLandmark().GetIconId() == 6060 ? itemNamed : itemPlain) = it;
+  }
+  ASSERT_TRUE(itemNamed && itemPlain);
+  MeasuredDisplay host(*res->GetScene()->GetLandmarkDisplay());
+  const recti tap((centre.x - 4) * 32, (centre.y - 4) * 32, (centre.x + 4) * 32, (centre.y + 4) * 32);
+  const recti wide((centre.x - 60) * 32, (centre.y - 60) * 32, (centre.x + 60) * 32, (centre.y + 60) * 32);
+  struct Case {
+    const char* what;
+    int32 poiMode;           // display mode of the map's points of interest
+    int32 storeMode;         // display mode of the places' store
+    bool plainRect;          // the default-icon rectangle given
+    CLandmarkItem* expected;
+  } cases[] = {
+      {"no names shown: only the tap counts", 0, 0, false, nullptr},
+      {"names of the map's points of interest shown", 1, 0, false, itemNamed},
+      {"names of the first item's store shown", 0, 2, false, itemNamed},
+      {"the default-icon rectangle takes the plain place", 0, 0, true, itemPlain},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    view->GetLandmarkDisplayCustomization().SetDisplayMode(TLandmarkStoresSelection::kMapPoiStore, c.poiMode);
+    view->GetLandmarkDisplayCustomization().SetDisplayMode(id, c.storeMode);
+    std::vector<CLandmarkItem*> picked;
+    res->Pick(host, tap, &wide, c.plainRect ? &wide : nullptr, 3, picked);
+    if (!c.expected) {
+      EXPECT_TRUE(picked.empty());
+    } else {
+      ASSERT_FALSE(picked.empty());
+      EXPECT_EQ(c.expected, picked[0]);
+    }
+  }
 }
 
 }  // namespace

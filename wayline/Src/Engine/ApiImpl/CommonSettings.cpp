@@ -82,6 +82,12 @@ void CCommonSettingsImpl::SetAllowConnection(bool allow) {
   }
 }
 
+int32 CCommonSettingsImpl::SetOnlineStorageLimit(int32 kib) {
+  if (kib < 0) return -15;
+  m_onlineStorageLimit.store(uint32(kib));
+  return 0;
+}
+
 void CCommonSettingsImpl::SetAllowOffboardServices(bool allow) {
   TQ7_LOG(TQ7_LOG_ERROR, "### Set allow offboard services: %d", allow ? 1 : 0);
   if (allow == m_bAllowOffboard) return;

@@ -41,6 +41,10 @@ class CCommonSettingsImpl : public tq7Api::ICommonSettings,
   void SetAllowConnection(bool allow) override;
   bool GetAllowOffboardServices() const override { return m_bAllowOffboard; }
   void SetAllowOffboardServices(bool allow) override;
+  // The size limit of the online data in KiB (0: none); a negative limit is
+  // refused with -15.
+  uint32 GetOnlineStorageLimit() const { return m_onlineStorageLimit; }
+  int32 SetOnlineStorageLimit(int32 kib);
   int32 SetScreenDpi(int32 x, int32 y) override;
   int32 GetScreenDpi(int32& x, int32& y) const override;
   int32 GetLanguage(tq7Api::ILanguage*& out) override;
@@ -144,6 +148,7 @@ class CCommonSettingsImpl : public tq7Api::ICommonSettings,
   int32 m_unitSystem = 0;
   bool m_bAllowConnection = false;
   bool m_bAllowOffboard = true;
+  std::atomic<uint32> m_onlineStorageLimit{0};
   bool m_bConnected = false;
   int32 m_dpiX = -1, m_dpiY = -1;
   int32 m_mapCacheSize = 0;

@@ -488,14 +488,21 @@ void CLandmarkRes::GroupOverlaps(ILandmarkDisplayHost& host) {
   }
 }
 
-void CLandmarkRes::Pick(ILandmarkDisplayHost& host, const recti& pickRect, const recti* namesRect, int32 pickNumber,
-                        std::vector<CLandmarkItem*>& out) {
+void CLandmarkRes::Pick(ILandmarkDisplayHost& host, const recti& pickRect, const recti* namesRect,
+                        const recti* defaultIconRect, int32 pickNumber, std::vector<CLandmarkItem*>& out) {
   if (m_items.empty()) return;
+  bool named = NamesOfMapPoisShown(host);
+  if (!named) {
+    const int32 mode = host.GetDisplayMode(m_items.front()->GetStoreId());
+    named = mode == 1 || mode == 2;
+  }
+  if (!named) namesRect = nullptr;
   CLandmarkItem* best = nullptr;
   int32 bestDistance = 0;
   for (CLandmarkItem* item : m_items) {
     if (!(item->GetFlags() & CLandmarkItem::kDrawn)) continue;
-    const recti& t = namesRect && !HasDefaultIcon(*item) ? *namesRect : pickRect;
+    const bool plain = HasDefaultIcon(*item);
+    const recti& t = plain && defaultIconRect ? *defaultIconRect : (namesRect && !plain ? *namesRect : pickRect);
     const vec2i p(item->GetPosition()->x * 32, item->GetPosition()->y * 32);
     if (!(t.left <= p.x && p.x < t.right && t.top <= p.y && p.y < t.bottom)) continue;
     const vec2i centre((t.left + t.right) / 2, (t.top + t.bottom) / 2);

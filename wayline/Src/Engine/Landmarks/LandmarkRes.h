@@ -267,13 +267,16 @@ class CLandmarkRes : public IMapResExt {
   const rectf& GetScreenRect(ILandmarkDisplayHost& host, CLandmarkItem& item);
   void GroupOverlaps(ILandmarkDisplayHost& host);
   // The items a tap picks, best first: of the items drawn this frame whose
-  // position (x 32) lies in their test rectangle (namesRect for named
-  // non-default icons when given, else pickRect; 1/32 map units) the one
+  // position (x 32) lies in their test rectangle (1/32 map units) the one
   // nearest that rectangle's centre, then, when it overlaps another, the
   // other items of its group (and, in view kind 0, those whose icons meet
-  // its icon). The first one's pick number becomes pickNumber.
-  void Pick(ILandmarkDisplayHost& host, const recti& pickRect, const recti* namesRect, int32 pickNumber,
-            std::vector<CLandmarkItem*>& out);
+  // its icon). The test rectangle is defaultIconRect for the default icon
+  // when given; namesRect for other icons while names are shown (the map's
+  // points of interest, or else the first item's store, in display mode 1
+  // or 2); pickRect otherwise. The first one's pick number becomes
+  // pickNumber.
+  void Pick(ILandmarkDisplayHost& host, const recti& pickRect, const recti* namesRect, const recti* defaultIconRect,
+            int32 pickNumber, std::vector<CLandmarkItem*>& out);
   bool CanPick() { return true; }
   uint32 GetGroupCounter() const { return m_groupCounter; }
 

@@ -23,6 +23,7 @@
 #include "Engine/Managers/SceneHeldActions.h"
 #include "Engine/Managers/SceneRoadLabels.h"
 #include "Engine/Managers/EngineStatus.h"
+#include "Engine/MapOverlay/Traffic/TrafficManager.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Icon/IconService.h"
 #include "Platform/Files/FileUtils.h"
@@ -108,8 +109,14 @@ void CSceneMgr::TInfoToolHost::CollectExtensionLandmarks(const recti& mapBox, CI
   CJSRClient* client = server ? server->GetClient() : nullptr;
   if (!client || !extras.CanPick()) return;
   const recti pick(mapBox.left * 32, mapBox.top * 32, mapBox.right * 32, mapBox.bottom * 32);
+  // The icon rectangle with its margin for named places; on the screen
+  // metrics' variant, the marker-sized one for places with the default icon.
+  recti names, plain;
+  tool.GetObjectIconRect(m_pScene, names, false, true);
+  const bool marker = GetDeviceKind() == 48;
+  if (marker) tool.GetObjectIconRect(m_pScene, plain, true, false);
   tq7std::vector<CLandmarkItem*> items;
-  extras.Pick(pick, tool.GetPickCount(), items);
+  extras.Pick(pick, &names, marker ? &plain : nullptr, tool.GetPickCount(), items);
   for (CLandmarkItem* item : items) {
     CJSRLandmark landmark;
     if (item->FillInfo(client->GetLandmarkStoreMgr(), landmark) == 0) {
@@ -217,6 +224,7 @@ bool CSceneMgr::Init() {
     if (manager) manager->SetInitProgress(value);
   };
   progress(23);
+  m_onlineDataStorage.SetHost(&m_onlineStorageHost);
   if (!m_onlineDataStorage.Init()) {
     Log("Online data manager initialization failed");
     return false;
@@ -359,6 +367,10 @@ void CSceneMgr::SaveViewState(TMapViewState& record, bool flag) {
   if (auto* landmarks = static_cast<CLandmarkRes*>(m_mapResExtMgr.GetResource(CLandmarkRes::kKind)))
     landmarks->SaveState(record.landmarks, flag);
   m_mapResExtMgr.SaveState(record.extensions, flag);
+  if (CTrafficManager* traffic = GetCurrentMap() ? GetCurrentMap()->GetTrafficManager() : nullptr) {
+    if (!record.trafficCulling) record.trafficCulling = std::make_shared<TOverlayCullingSlot>();
+    if (record.trafficCulling) traffic->SaveViewState(*record.trafficCulling, flag);
+  }
   record.showMapLayers = m_bShowMapLayers;
   record.mapModeChosen = m_bMapModeChosen;
   record.satelliteMode = m_nSatelliteMode;
@@ -399,6 +411,10 @@ void CSceneMgr::RestoreViewState(TMapViewState& record) {
   // The landmarks' own view part comes after the resources' bytes, so that
   // it is the record's visibility they show.
   m_mapResExtMgr.RestoreState(record.extensions);
+  if (CTrafficManager* traffic = GetCurrentMap() ? GetCurrentMap()->GetTrafficManager() : nullptr) {
+    if (!record.trafficCulling) record.trafficCulling = std::make_shared<TOverlayCullingSlot>();
+    if (record.trafficCulling) traffic->RestoreViewState(*record.trafficCulling);
+  }
   if (auto* landmarks = static_cast<CLandmarkRes*>(m_mapResExtMgr.GetResource(CLandmarkRes::kKind)))
     landmarks->LoadState(record.landmarks);
   m_bShowMapLayers = record.showMapLayers;
@@ -624,6 +640,20 @@ bool CSceneMgr::TInstalledMapsHost::IsOnline() { return m_pScene->m_pEngine && m
 void CSceneMgr::TInstalledMapsHost::ShowMapId(uint32 mapId) {
   CMapService* service = m_pScene->GetCurrentMapService();
   if (service && service->GetMapId() != mapId) service->SetMap(mapId);
+}
+
+uint32 CSceneMgr::TOnlineStorageHost::GetOnlineStorageLimit() {
+  return m_pScene->m_pEngine ? m_pScene->m_pEngine->GetCommonSettings().GetOnlineStorageLimit() : 0;
+}
+
+void CSceneMgr::TOnlineStorageHost::OnOnlineModeFailed(int32 reason) {
+  CEngine* engine = m_pScene->m_pEngine;
+  HTTPOffboard* offboard = engine ? engine->GetOffboard() : nullptr;
+  tq7Api::IOffboardListener* listener = offboard ? offboard->offboardListener : nullptr;
+  if (!listener) return;
+  engine->SetCallbackInProgress(true);
+  listener->OnOnlineModeFailed(reason);
+  engine->SetCallbackInProgress(false);
 }
 
 bool CSceneMgr::TInstalledMapsHost::OnlineModeAction(CInstalledMapsList::TOnlineModeAction action,

@@ -551,6 +551,25 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   // The buildings resource's current dataset (the current map's, or null).
   void PushBuildings(CBuildingDataset* dataset);
 
+  // What the online data storage asks of the scene: the common settings'
+  // storage limit, the scene's redraw and the application's online
+  // listener.
+  class TOnlineStorageHost : public COnlineDataStorage::THost {
+   public:
+    explicit TOnlineStorageHost(CSceneMgr* scene) : m_pScene(scene) {}
+    uint32 GetOnlineStorageLimit() override;
+    // Posted to the engine's timer thread (the storage's clean-up job asks
+    // from a worker).
+    void SetRedrawFlags(uint32 flags) override { m_pScene->SetRedrawFlagsLater(0, flags); }
+    // The application's online listener hears it, the call marked as a
+    // callback of the engine.
+    void OnOnlineModeFailed(int32 reason) override;
+
+   private:
+    CSceneMgr* m_pScene;
+  };
+  // (before the storage: it outlives the storage's last clean-up job)
+  TOnlineStorageHost m_onlineStorageHost{this};
   COnlineDataStorage m_onlineDataStorage;
   bool m_bDragging = false;
   bool m_bFollowVehicle = true, m_bFollowHeading = true;

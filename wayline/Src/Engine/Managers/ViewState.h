@@ -3,6 +3,7 @@
 // becomes current, and restore them when it is current again.
 #pragma once
 #include <cfloat>
+#include <memory>
 
 #include "Engine/Camera/3DCamera.h"
 #include "Engine/Camera/MapController.h"
@@ -19,6 +20,7 @@ class CInfoToolMgr;
 class CLabelMgr;
 class CLayerMgr;
 class CRenderStyleMgr;
+struct TOverlayCullingSlot;
 
 // A key-driven action of the scene (zoom, move or turn).
 struct TKeyAction {
@@ -107,6 +109,9 @@ struct TMapViewState {
   // never saved into shows them, as the resources start.
   TMapResExtSettings extensions{{1, 1, 1}};
   THorizonState horizon;
+  // The current map's traffic culling while another view is current (made
+  // on the first save).
+  std::shared_ptr<TOverlayCullingSlot> trafficCulling;
   // The navigation arrow's position (INT_MAX, INT_MAX: hidden).
   int32 navArrow[2] = {TQ7INT_MAX, TQ7INT_MAX};
 };

@@ -61,6 +61,13 @@ class TOverlayBlockList {
     m_start = 0;
   }
   uint32 BlockCount() const { return m_blocks.size(); }
+  void swap(TOverlayBlockList& other) {
+    m_blocks.swap(other.m_blocks);
+    const uint32 start = m_start, size = m_size;
+    const bool failed = m_failed;
+    m_start = other.m_start, m_size = other.m_size, m_failed = other.m_failed;
+    other.m_start = start, other.m_size = size, other.m_failed = failed;
+  }
 
  private:
   T* Slot(uint32 i) {

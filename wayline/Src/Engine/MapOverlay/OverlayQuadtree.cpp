@@ -17,6 +17,37 @@ bool COverlayQuadtree::Init(const TQuadtreeDefinitionPtr& definition, const IQua
   return true;
 }
 
+void TOverlayCullingSlot::Drop() {
+  for (uint32 i = 0; i < tiles.size(); ++i)
+    if (tiles[i] && tiles[i]->m_VisibleRefs > 0) --tiles[i]->m_VisibleRefs;
+  tiles.clear();
+  items.clear();
+  icons.clear();
+  tiles.clear_failed();
+  items.clear_failed();
+  icons.clear_failed();
+  owner = 0;
+}
+
+bool COverlayQuadtree::CopyCulling(TOverlayCullingSlot& slot) const {
+  slot.Drop();
+  for (uint32 i = 0; i < m_VisibleTiles.size(); ++i) {
+    if (!slot.tiles.push_back(m_VisibleTiles[i])) break;
+    if (m_VisibleTiles[i]) ++m_VisibleTiles[i]->m_VisibleRefs;
+  }
+  for (uint32 i = 0; i < m_VisibleItems.size(); ++i)
+    if (!slot.items.push_back(m_VisibleItems[i])) break;
+  for (uint32 i = 0; i < m_VisibleIcons.size(); ++i)
+    if (!slot.icons.push_back(m_VisibleIcons[i])) break;
+  return !slot.failed();
+}
+
+void COverlayQuadtree::SwapCulling(TOverlayCullingSlot& slot) {
+  m_VisibleTiles.swap(slot.tiles);
+  m_VisibleItems.swap(slot.items);
+  m_VisibleIcons.swap(slot.icons);
+}
+
 void COverlayQuadtree::Clear() {
   if (m_Customization)
     for (uint32 i = 0; i < m_VisibleTiles.size(); ++i) m_Customization->ReleaseTile(m_VisibleTiles[i], false);

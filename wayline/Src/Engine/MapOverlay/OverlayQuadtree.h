@@ -65,6 +65,24 @@ struct TOverlayLabelView {
   bool animating = false;
 };
 
+// The culling results of a quadtree kept for a view while another view is
+// current: the tiles keep their visible mark for it (they are not released
+// while that view is away) and come back with the view. owner names the
+// quadtree's owner that filled the slot (0: none).
+struct TOverlayCullingSlot {
+  uint32 owner = 0;
+  TOverlayTileVector tiles;
+  TOverlayItemList items;
+  TOverlayIconList icons;
+  TOverlayCullingSlot() = default;
+  TOverlayCullingSlot(const TOverlayCullingSlot&) = delete;
+  TOverlayCullingSlot& operator=(const TOverlayCullingSlot&) = delete;
+  ~TOverlayCullingSlot() { Drop(); }
+  bool failed() const { return tiles.failed() || items.failed() || icons.failed(); }
+  // Empties the slot, taking back the tiles' visible marks.
+  void Drop();
+};
+
 class COverlayQuadtree : public tq7Alloc {
  public:
   // The view of the last grouping.
@@ -111,6 +129,11 @@ class COverlayQuadtree : public tq7Alloc {
   const TOverlayTileVector& GetVisibleTiles() const { return m_VisibleTiles; }
   const TOverlayItemList& GetVisibleItems() const { return m_VisibleItems; }
   const TOverlayIconList& GetVisibleIcons() const { return m_VisibleIcons; }
+  // The visible tiles, items and icons copied into a slot (each copied tile
+  // marked visible once more); false when a list of the slot could not grow.
+  bool CopyCulling(TOverlayCullingSlot& slot) const;
+  // The visible tiles, items and icons exchanged with those of a slot.
+  void SwapCulling(TOverlayCullingSlot& slot);
   const TOverlayTileVector& GetAreaTiles() const { return m_AreaTiles; }
 
   // The icon checks of one tile; false when the query refused an icon.

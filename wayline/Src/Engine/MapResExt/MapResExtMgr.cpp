@@ -98,12 +98,13 @@ bool CMapResExtMgr::CanPick() {
   return res && res->IsActive() && res->CanPick();
 }
 
-void CMapResExtMgr::Pick(const recti& pickRect, int32 pickNumber, tq7std::vector<CLandmarkItem*>& out) {
+void CMapResExtMgr::Pick(const recti& pickRect, const recti* namesRect, const recti* defaultIconRect, int32 pickNumber,
+                         tq7std::vector<CLandmarkItem*>& out) {
   auto* res = static_cast<CLandmarkRes*>(GetResource(CLandmarkRes::kKind));
   ILandmarkDisplayHost* host = m_pScene ? m_pScene->GetLandmarkDisplay() : nullptr;
   if (!res || !res->IsActive() || !host) return;
   std::vector<CLandmarkItem*> found;
-  res->Pick(*host, pickRect, nullptr, pickNumber, found);
+  res->Pick(*host, pickRect, namesRect, defaultIconRect, pickNumber, found);
   for (CLandmarkItem* item : found) out.push_back(item);
 }
 

@@ -41,7 +41,8 @@ class CMapResExtMgr : public IOpenGLStatus, public tq7Alloc {
   // items a pick rectangle (1/32 map units) finds, best first (the first
   // one's pick number becomes pickNumber).
   bool CanPick();
-  void Pick(const recti& pickRect, int32 pickNumber, tq7std::vector<CLandmarkItem*>& out);
+  void Pick(const recti& pickRect, const recti* namesRect, const recti* defaultIconRect, int32 pickNumber,
+            tq7std::vector<CLandmarkItem*>& out);
   bool UpdateFollowedRoute();
   bool Refresh();
   // A new language: every resource drops its caches (they load again with

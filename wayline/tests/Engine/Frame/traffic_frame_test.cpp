@@ -138,6 +138,40 @@ class TrafficFrameTest : public EngineGLTest {
     std::stable_sort(out.begin(), out.end(), [](const ShownLink& a, const ShownLink& b) { return a.shown > b.shown; });
     return out;
   }
+  // Traffic switched on, the view over the town centre at street altitude
+  // and a frame drawn: the map and its traffic manager.
+  void TrafficOverTown(CQTMapMgr*& map, CTrafficManager*& traffic) {
+    CSceneMgr& scene = *engine->GetSceneMgr();
+    scene.GetMultiMapMgr().SetTraffic(true);
+    map = scene.GetMultiMapMgr().GetMap(kAndorra);
+    ASSERT_NE(nullptr, map);
+    traffic = map->GetTrafficManager();
+    ASSERT_NE(nullptr, traffic);
+    LookAt(kCentreX, kCentreY, kStreetAltitude);
+    ASSERT_TRUE(Frame());
+  }
+  // The link of the map tiles in view with the most points on the screen
+  // (into shown), and a closure on it stored for its tile. The tile's link
+  // ids are the map's own (the offsets of the link records in the tile's
+  // link block); the section's link base turns them into the drawn
+  // records' positions.
+  void StoreClosure(CQTMapMgr* map, CTrafficManager* traffic, ShownLink& shown) {
+    const std::vector<ShownLink> shownLinks = ShownLinks(map);
+    ASSERT_FALSE(shownLinks.empty());
+    shown = shownLinks[0];
+    ASSERT_GE(shown.shown, 3u);
+    const uint32 linkBase = shown.node->m_detailedBase + shown.node->m_linkHeaderSize;
+    ASSERT_GE(uint32(shown.link->m_recordPosition), linkBase);
+    const uint32 linkId = uint32(shown.link->m_recordPosition) - linkBase;
+    const std::string events = traffic_test::EventsSection(
+        {{600, 0x30, 5, 401, 50, 0, {{linkId, false, shown.roadClass}}}}, 0x51, linkBase);
+    tq7PTime expiry;
+    expiry.SetNowLocal();
+    expiry.SetValue(expiry.GetValue() + 300 * 1000000ll);
+    ASSERT_TRUE(traffic->GetTileStore().ReceiveTileData(shown.key, reinterpret_cast<const uint8*>(events.data()),
+                                                        uint32(events.size()), true, false, true, false, 0, &expiry,
+                                                        nullptr));
+  }
   // Segments of the link with the colour within a few pixels of their
   // inner points (where the line beside the street runs).
   int SegmentsShowing(const CLink* link, uint32 colour) {
@@ -176,13 +210,9 @@ class TrafficFrameTest : public EngineGLTest {
 TEST_F(TrafficFrameTest, AStoredClosureIsDrawnBesideItsStreet) {
   ASSERT_TRUE(StartOverAndorra());
   CSceneMgr& scene = *engine->GetSceneMgr();
-  scene.GetMultiMapMgr().SetTraffic(true);
-  CQTMapMgr* map = scene.GetMultiMapMgr().GetMap(kAndorra);
-  ASSERT_NE(nullptr, map);
-  CTrafficManager* traffic = map->GetTrafficManager();
-  ASSERT_NE(nullptr, traffic);
-  LookAt(kCentreX, kCentreY, kStreetAltitude);
-  ASSERT_TRUE(Frame());
+  CQTMapMgr* map = nullptr;
+  CTrafficManager* traffic = nullptr;
+  ASSERT_NO_FATAL_FAILURE(TrafficOverTown(map, traffic));
   const uint32 before = traffic->GetQuadtree()->GetVisibleItems().size();
   EXPECT_EQ(0u, before);
 
@@ -193,28 +223,15 @@ TEST_F(TrafficFrameTest, AStoredClosureIsDrawnBesideItsStreet) {
   ASSERT_TRUE(scene.GetLayerMgr()->SetLayerColor(CLayerMgr::eRoutes, CLayerMgr::eRouteRoadBlock, false, closure,
                                                  CLayer::eColor3));
   ASSERT_TRUE(Frame());  // the map takes the layer manager's colours with a frame
-  // The link of the map tiles in view with the most points on the screen.
-  const std::vector<ShownLink> shownLinks = ShownLinks(map);
-  ASSERT_FALSE(shownLinks.empty());
-  const CLink* link = shownLinks[0].link;
-  const uint8 roadClass = shownLinks[0].roadClass;
-  const uint32 key = shownLinks[0].key;
-  ASSERT_GE(shownLinks[0].shown, 3u);
-  // A closure on it, stored for the tile. The tile's link ids are the map's
-  // own (the offsets of the link records in the tile's link block); the
-  // section's link base turns them into the drawn records' positions.
-  const CQTreeNode* node = shownLinks[0].node;
-  const uint32 linkBase = node->m_detailedBase + node->m_linkHeaderSize;
-  ASSERT_GE(uint32(link->m_recordPosition), linkBase);
-  const uint32 linkId = uint32(link->m_recordPosition) - linkBase;
-  const std::string events = traffic_test::EventsSection(
-      {{600, 0x30, 5, 401, 50, 0, {{linkId, false, roadClass}}}}, 0x51, linkBase);
-  tq7PTime expiry;
-  expiry.SetNowLocal();
-  expiry.SetValue(expiry.GetValue() + 300 * 1000000ll);
-  ASSERT_TRUE(traffic->GetTileStore().ReceiveTileData(key, reinterpret_cast<const uint8*>(events.data()),
-                                                      uint32(events.size()), true, false, true, false, 0, &expiry,
-                                                      nullptr));
+  // The link of the map tiles in view with the most points on the screen,
+  // with a closure stored for its tile.
+  ShownLink closed{};
+  ASSERT_NO_FATAL_FAILURE(StoreClosure(map, traffic, closed));
+  const CLink* link = closed.link;
+  const uint8 roadClass = closed.roadClass;
+  const uint32 key = closed.key;
+  const CQTreeNode* node = closed.node;
+  const uint32 linkId = uint32(link->m_recordPosition) - (node->m_detailedBase + node->m_linkHeaderSize);
   traffic->ResetTiles();
   ASSERT_TRUE(Frame());
   testing_graphics::DumpFramebuffer(*gl, "town_traffic.png");
@@ -589,6 +606,88 @@ TEST_F(TrafficFrameTest, ServedTrafficIsDrawnWithItsIconInTheEngineFrame) {
   engine->GetCommonSettings().SetAllowConnection(false);
   scene.GetLabelMgr()->SetIconImages(nullptr);
   curl_global_cleanup();
+}
+
+// With a second view each view keeps the traffic it culled while the other
+// is current: leaving a view takes its tiles, items and icons along (the
+// other view starts with none) and coming back shows them again before any
+// frame; while the engine draws the two views in turn, the tiles one view
+// shows stay loaded when the other looks elsewhere. With one view a save
+// keeps the scene's traffic where it is.
+TEST_F(TrafficFrameTest, EachViewKeepsTheTrafficItCulledWhileAnotherViewIsCurrent) {
+  // Views of the engine showing the map by its id, as the product's are
+  // (each goes back to its own map when the engine turns to it).
+  ASSERT_TRUE(MakeEngine());
+  WriteAndorra();
+  // the maps list read again: the map is installed on the device
+  ASSERT_TRUE(engine->GetSceneMgr()->GetInstalledMaps()->Reload(false, nullptr));
+  auto attach = [&]() -> TestView& {
+    TestView& v = AttachView(kAndorra, true, kWidth, kHeight, true);
+    EXPECT_EQ(1, v.service.SetMap(kAndorra));
+    engine->SaveViewState(v.record, false);
+    v.record.renderStyleMgr = v.styles();
+    engine->LoadViewState(v.record, kAndorra);
+    engine->StartRendering(0);
+    return v;
+  };
+  TestView& first = attach();
+  CSceneMgr& scene = *engine->GetSceneMgr();
+  CQTMapMgr* map = nullptr;
+  CTrafficManager* traffic = nullptr;
+  ASSERT_NO_FATAL_FAILURE(TrafficOverTown(map, traffic));
+  ShownLink closed{};
+  ASSERT_NO_FATAL_FAILURE(StoreClosure(map, traffic, closed));
+  traffic->ResetTiles();
+  ASSERT_TRUE(Frame());
+  const COverlayQuadtree& quadtree = *traffic->GetQuadtree();
+  auto tiles = [&]() {
+    std::vector<const COverlayQuadtreeTile*> out;
+    for (uint32 i = 0; i < quadtree.GetVisibleTiles().size(); ++i) out.push_back(quadtree.GetVisibleTiles()[i].get());
+    return out;
+  };
+  const std::vector<const COverlayQuadtreeTile*> shownFirst = tiles();
+  ASSERT_EQ(1u, quadtree.GetVisibleItems().size());
+  COverlayQuadtreeTilePtr withClosure;
+  for (uint32 i = 0; i < quadtree.GetVisibleTiles().size(); ++i)
+    if (uint32(quadtree.GetVisibleTiles()[i]->m_Id) == closed.key) withClosure = quadtree.GetVisibleTiles()[i];
+  ASSERT_TRUE(withClosure);
+
+  // One view: nothing is kept aside.
+  engine->SaveViewState(first.record, false);
+  EXPECT_EQ(shownFirst, tiles());
+  engine->LoadViewState(first.record, kAndorra);
+  EXPECT_EQ(shownFirst, tiles());
+
+  // A second view: the first one's traffic leaves with it, and comes back
+  // with it.
+  TestView& second = attach();
+  EXPECT_TRUE(tiles().empty());
+  EXPECT_EQ(0u, quadtree.GetVisibleItems().size());
+  MakeCurrent(first, kAndorra);
+  EXPECT_EQ(shownFirst, tiles());
+  ASSERT_EQ(1u, quadtree.GetVisibleItems().size());
+  EXPECT_EQ(withClosure->m_Items[0].get(), quadtree.GetVisibleItems()[0].get());
+
+  // The second view looks 4 km east, away from the closure; the engine
+  // draws the two views in turn, and the closure's tile stays loaded
+  // through the second view's frames.
+  MakeCurrent(second, kAndorra);
+  LookAt(kCentreX + 4000, kCentreY + 2000, kStreetAltitude);
+  int secondFramesElsewhere = 0, unloaded = 0;
+  for (int i = 0; i < 40; ++i) {
+    scene.SetRedrawFlags(3);
+    Tick(50);
+    if (engine->GetJSRServer()->GetCurrentMapService() == &second.service && !tiles().empty()) {
+      bool closure = false;
+      for (const COverlayQuadtreeTile* t : tiles()) closure = closure || uint32(t->m_Id) == closed.key;
+      secondFramesElsewhere += !closure;
+    }
+    unloaded += AsTrafficTile(withClosure.get())->m_Loaded == 0;
+  }
+  EXPECT_GT(secondFramesElsewhere, 0) << "the second view culled tiles without the closure";
+  EXPECT_EQ(0, unloaded) << "the first view's tile let go while the second view was drawn";
+  EXPECT_EQ(1u, withClosure->m_Items.size());
+  scene.GetMultiMapMgr().SetTraffic(false);
 }
 
 }  // namespace

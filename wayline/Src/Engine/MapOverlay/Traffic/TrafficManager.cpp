@@ -1,6 +1,7 @@
 #include "Engine/MapOverlay/Traffic/TrafficManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 #include "Engine/Graphics/EngineRenderer.h"
@@ -8,6 +9,7 @@
 #include "Engine/Managers/MapScene.h"
 #include "Engine/Managers/InfoToolMgr.h"
 #include "Engine/Managers/SceneMgr.h"
+#include "Engine/JSR293/JSRServer.h"
 #include "Engine/MapOverlay/OverlaySelection.h"
 #include "Engine/MapOverlay/Traffic/TrafficDetailsDownloader.h"
 #include "Engine/MapOverlay/Traffic/TrafficIcon.h"
@@ -38,12 +40,17 @@ std::shared_ptr<CTrafficManager::TTranslations> CTrafficManager::GetSharedTransl
   return g_translations;
 }
 
+namespace {
+std::atomic<uint32> g_managerSerial{0};
+}  // namespace
+
 CTrafficManager::CTrafficManager(CSceneMgr* scene)
     : m_tilesCache(kCacheTiles, 0.5f, TOverlayTilesCache::eTrafficRule),
       m_pScene(scene),
       m_store(this, &m_lock),
       m_downloader(scene ? scene->GetTrafficServices() : nullptr) {
   m_language.language = TLanguageCode::Letters("eng");
+  do m_serial = ++g_managerSerial; while (m_serial == 0);
 }
 
 CTrafficManager::~CTrafficManager() {
@@ -189,9 +196,26 @@ uint32 CTrafficManager::ResetRoadblockTiles() {
   return cleared;
 }
 
-bool CTrafficManager::SaveViewState(void*, bool) { return true; }
+bool CTrafficManager::KeepsViewStates() const {
+  CJSRServer* server = m_pScene ? m_pScene->GetJSRServer() : nullptr;
+  return m_quadtree && server && server->GetMapServiceCount() >= 2;
+}
 
-void CTrafficManager::RestoreViewState(void*) {}
+bool CTrafficManager::SaveViewState(TOverlayCullingSlot& snapshot, bool copy) {
+  if (!KeepsViewStates()) return true;
+  if (snapshot.owner != m_serial) snapshot.Drop();
+  snapshot.owner = m_serial;
+  if (copy) return m_quadtree->CopyCulling(snapshot);
+  m_quadtree->SwapCulling(snapshot);
+  return true;
+}
+
+void CTrafficManager::RestoreViewState(TOverlayCullingSlot& snapshot) {
+  if (!KeepsViewStates()) return;
+  if (snapshot.owner != m_serial) snapshot.Drop();
+  snapshot.owner = m_serial;
+  m_quadtree->SwapCulling(snapshot);
+}
 
 const tq7PAString& CTrafficManager::GetTranslation(uint32 code) {
   return m_translations ? m_translations->GetText(code) : TTranslations::NotAvailable();

@@ -93,9 +93,14 @@ class CTrafficManager : public IQuadtreeCustomization,
   // and roadblocks are built again) and the scene redrawn; after the user's
   // roadblocks changed. The number of tiles cleared.
   uint32 ResetRoadblockTiles();
-  // With one map service there is no view snapshot: nothing to save.
-  bool SaveViewState(void* snapshot, bool copy);
-  void RestoreViewState(void* snapshot);
+  // A view's traffic culling kept in its view record while another view is
+  // current: saved with copy for a new view (the lists copied), else the
+  // quadtree's lists and the record's slot exchanged; restoring exchanges
+  // them back. With fewer than two map services nothing is kept. A slot
+  // another manager filled is emptied first. False when a copy failed.
+  bool SaveViewState(TOverlayCullingSlot& snapshot, bool copy);
+  void RestoreViewState(TOverlayCullingSlot& snapshot);
+  bool KeepsViewStates() const;
 
   const tq7PAString& GetTranslation(uint32 code);
   // The routing data emptied under the manager's lock.
@@ -362,6 +367,8 @@ class CTrafficManager : public IQuadtreeCustomization,
   std::shared_ptr<CTrafficManager> m_self;
   TTilesCache m_tilesCache;
   CSceneMgr* m_pScene = nullptr;
+  // This manager's name in the view records' culling slots (never 0).
+  uint32 m_serial = 0;
   CQTMapMgr* m_pMap = nullptr;
   uint32 m_mapId = 0;
   uint32 m_fileNumber = 0;
