@@ -53,6 +53,10 @@
 #include "Platform/Periphery/ApiString.h"
 #include <CommonUiListener.h>
 
+#include "Engine/TQ7CommonUi/AugRealController.h"
+#include "Engine/Managers/SceneMgr.h"
+#include "support/headless_map_screen.h"
+#include "testing/egl_headless.h"
 #include "support/position_text_host.h"
 #include "support/common_ui_host.h"
 #include "support/navigation_questions_recorder.h"
@@ -569,6 +573,34 @@ TEST_F(NavigationRequestsTest, GuidanceEventListenersHearCalculationsStartsAndSt
   EXPECT_EQ(started + 1, counter.told) << "removed: not told";
   EXPECT_EQ(started + 2, second.told) << "the other still is";
   control->RemoveGuidanceEventListener(&second);
+}
+
+// The map views' controller, once it has the screen, hears the guidance
+// events on its own (here without its status notices): when a simulation
+// starts the map follows the position, and the controller reads that follow
+// state again.
+TEST_F(NavigationRequestsTest, TheMapViewsControllerHearsASimulationStart) {
+  testing_support::HeadlessGL gl{32, 32};
+  ASSERT_TRUE(gl.ok()) << gl.error();
+  wayline_test::HeadlessMapScreen screen{&gl};
+  // (As the scene's first frame does: the controller's services reach the
+  // map views' controller.)
+  ASSERT_TRUE(CNavInstructionsRenderer::GetInstance()->Initialize());
+  CTQ7CommonUiAugRealController* views = CTQ7CommonUiAugRealController::GetInstance();
+  views->SetScreen(&screen);
+  timer.Tick(5);
+  CMapService* shown = dynamic_cast<CMapService*>(CStaticData::GetSceneMgr()->GetCurrentMapService());
+  ASSERT_NE(nullptr, shown);
+  EXPECT_EQ(2, views->GetViewState().followState);
+  control->RemoveOperationStatusListener(views);
+  Settings()->SetBool(28, true);
+  ASSERT_TRUE(CalculateRoutes());
+  EXPECT_EQ(2, control->GetOperationStatus());
+  control->StartSimulation();
+  ASSERT_TRUE(TickFor([&] { return control->GetSimulationService()->IsSimulationActive(); }));
+  EXPECT_EQ(1, control->GetOperationStatus());
+  EXPECT_EQ(1, views->GetViewState().followState) << "the start's guidance event was not heard";
+  CTQ7CommonUiAugRealController::DestroyInstance();
 }
 
 TEST_F(NavigationRequestsTest, ARunningSimulationTakesTheSpeedSettingAtOnce) {
