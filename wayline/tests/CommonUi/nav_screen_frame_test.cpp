@@ -1119,7 +1119,6 @@ TEST_F(NavScreenLandscapeTest, TheNightFrameShowsTheDarkPanelTheMuteAndMenuIcons
   navigation().StopSimulation();
 }
 
-// A portrait screen whose styles place the status text over its background.
 // A style with a compass square.
 class NavScreenCompassTest : public NavScreenFrameTest {
  protected:
@@ -1156,6 +1155,7 @@ TEST_F(NavScreenCompassTest, TheCompassShowsUnlessAVehicleRouteIsFollowed) {
   navigation().StopSimulation();
 }
 
+// A portrait screen whose styles place the status text over its background.
 class NavScreenStatusTest : public NavScreenFrameTest {
  protected:
   NavScreenStatusTest() { extraStyle = wayline_test::StyleElement("EMIStatusText", 0, 760, 480, 40, 24); }
