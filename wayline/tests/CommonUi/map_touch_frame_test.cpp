@@ -469,7 +469,8 @@ TEST_F(MapTouchFrameTest, ACompassTapTurnsTheMapToNorthAndSwitchesHeadingUpWithT
 
 // The engine's start gave the scene the GL renderer's screen overlays: the
 // north-up compass is drawn in its square as soon as the map service shows
-// it, and nothing is drawn there once it is hidden again.
+// it, and nothing is drawn there once it is hidden again (the layout hides
+// it while the scene shows the world map).
 TEST_F(MapTouchFrameTest, TheStartedEngineDrawsTheCompassInItsSquareWhileTheServiceShowsIt) {
   testing_graphics::RealIcons icons({6001, 6003}, 64);
   ASSERT_TRUE(icons.ok);
@@ -482,28 +483,26 @@ TEST_F(MapTouchFrameTest, TheStartedEngineDrawsTheCompassInItsSquareWhileTheServ
   EXPECT_EQ(area, service->GetPreferences()->GetScreenElementArea(CMapService::kCompass));
   const int all = area.width * area.height;
 
-  service->GetPreferences()->SetScreenElementVisible(CMapService::kCompass, false);
+  scene().SetWorldMapFlag(true);
   Frames(3);
+  EXPECT_FALSE(service->GetPreferences()->IsScreenElementVisible(CMapService::kCompass));
   const std::vector<uint8_t> without = pixels;
   EXPECT_EQ(0, CompassPixels(pixels, area, 6001));
 
-  service->GetPreferences()->SetScreenElementVisible(CMapService::kCompass, true);
+  scene().SetWorldMapFlag(false);
   Frames(3);
+  EXPECT_TRUE(service->GetPreferences()->IsScreenElementVisible(CMapService::kCompass));
   testing_graphics::DumpFramebuffer(*gl, "touch_compass_start.png");
   EXPECT_GT(CompassPixels(pixels, area, 6001), all / 4) << "the north-up needle at " << area.x << "," << area.y;
   EXPECT_EQ(0, CompassPixels(pixels, area, 6003));
-  // Only the compass's square changed.
-  int outside = 0;
-  for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x) {
-      const bool inside = x >= area.x && x < area.x + area.width && y >= area.y && y < area.y + area.height;
-      if (!inside) outside += testing_graphics::PixelAt(pixels, kW, kH, x, y) != testing_graphics::PixelAt(without, kW, kH, x, y);
-    }
-  EXPECT_EQ(0, outside);
 
-  service->GetPreferences()->SetScreenElementVisible(CMapService::kCompass, false);
+  // Hidden again, the frame is the one drawn before it showed (the world
+  // map's flag also lightens the layout's texts, so the frames between
+  // differ outside the square too).
+  scene().SetWorldMapFlag(true);
   Frames(3);
   EXPECT_EQ(without, pixels);
+  scene().SetWorldMapFlag(false);
 }
 
 }  // namespace

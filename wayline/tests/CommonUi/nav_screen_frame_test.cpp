@@ -1119,6 +1119,42 @@ TEST_F(NavScreenLandscapeTest, TheNightFrameShowsTheDarkPanelTheMuteAndMenuIcons
   navigation().StopSimulation();
 }
 
+// A style with a compass square.
+class NavScreenCompassTest : public NavScreenFrameTest {
+ protected:
+  NavScreenCompassTest() { extraStyle = wayline_test::StyleElement("EMICompass", 400, 100, 60, 60); }
+};
+
+// During guidance along a vehicle route the map's compass shows only while
+// the map does not follow the position; along a pedestrian route it always
+// shows.
+TEST_F(NavScreenCompassTest, TheCompassShowsUnlessAVehicleRouteIsFollowed) {
+  CNavigationInfo* info = StartGuidedRoute();
+  ASSERT_NE(nullptr, info);
+  tq7CommonUi::CTQ7NavLayoutMgr* layout = nullptr;
+  CNavScreenLayoutRenderer* renderer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(WireController(info, layout, renderer));
+  tq7Api::IMapServicePreferences* prefs = service->GetPreferences();
+  ASSERT_NE(nullptr, prefs);
+  const struct {
+    int32 transport;
+    bool following;
+    bool shown;
+  } cases[] = {{0, true, false}, {2, true, true}, {0, false, true}, {2, false, true}};
+  for (const auto& k : cases) {
+    navigationControl.transport = k.transport;
+    if (k.following)
+      service->ShowCurrentPosition(false, nullptr, -1);
+    else
+      service->UnlockPosition();
+    DrawFrames(2);
+    ASSERT_EQ(k.following, tq7CommonUi::TQ7MapController::Get()->IsFollowingPosition()) << k.transport;
+    EXPECT_EQ(k.shown, prefs->IsScreenElementVisible(tq7Api::kScreenElementCompass))
+        << "transport " << k.transport << ", following " << k.following;
+  }
+  navigation().StopSimulation();
+}
+
 // A portrait screen whose styles place the status text over its background.
 class NavScreenStatusTest : public NavScreenFrameTest {
  protected:
@@ -1260,7 +1296,7 @@ TEST_F(NavScreenBubbleTest, TheTappedPlacesBubbleStandsOnItsSegmentedBackground)
   navigation().StopSimulation();
 }
 
-TEST_F(NavScreenFrameTest, TheCompassTapTurnsTheTurnedMapBackToNorthAndThenFollowsThePosition) {
+TEST_F(NavScreenCompassTest, TheCompassTapTurnsTheTurnedMapBackToNorthAndThenFollowsThePosition) {
   CNavigationInfo* info = StartGuidedRoute();
   ASSERT_NE(nullptr, info);
   CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
@@ -1269,7 +1305,6 @@ TEST_F(NavScreenFrameTest, TheCompassTapTurnsTheTurnedMapBackToNorthAndThenFollo
   ASSERT_NO_FATAL_FAILURE(WireController(info, layout, renderer));
   tq7CommonUi::TQ7MapController* views = tq7CommonUi::TQ7MapController::Get();
   ASSERT_NE(nullptr, views) << "the controller's initialisation gave the view-mode controller its main map";
-  service->GetPreferences()->SetScreenElementVisible(CMapService::kCompass, true);
   service->UnlockPosition();
 
   // The map turned by 40 degrees at once.
@@ -1306,6 +1341,7 @@ TEST_F(NavScreenFrameTest, TheCompassTapTurnsTheTurnedMapBackToNorthAndThenFollo
   // On a pedestrian route's simulation: mode 4 and an animated return to
   // the position that follows it on arrival.
   navigationControl.transport = 2;
+  DrawFrames(1);  // (the compass comes back with the frame)
   EXPECT_TRUE(c->OnLayoutElementTap(cui::EMICompass, 0, 0, false, service));
   EXPECT_EQ(4, service->GetViewMode());
   EXPECT_TRUE(views->IsFollowAnimationRunning());

@@ -53,6 +53,13 @@
 #include "Platform/Periphery/ApiString.h"
 #include <CommonUiListener.h>
 
+#include "Engine/TQ7CommonUi/AugRealController.h"
+#include "Engine/Managers/SceneMgr.h"
+#include "support/headless_map_screen.h"
+#include "testing/egl_headless.h"
+#include "Engine/UI/NavInstructionsDisplayStyle.h"
+#include "Engine/TQ7CommonUi/mvc/ApplicationController.h"
+#include "support/display_style_writer.h"
 #include "support/position_text_host.h"
 #include "support/common_ui_host.h"
 #include "support/navigation_questions_recorder.h"
@@ -569,6 +576,76 @@ TEST_F(NavigationRequestsTest, GuidanceEventListenersHearCalculationsStartsAndSt
   EXPECT_EQ(started + 1, counter.told) << "removed: not told";
   EXPECT_EQ(started + 2, second.told) << "the other still is";
   control->RemoveGuidanceEventListener(&second);
+}
+
+// The map views' controller, once it has the screen, hears the guidance
+// events on its own (here without its status notices): when a simulation
+// starts the map follows the position, and the controller reads that follow
+// state again.
+TEST_F(NavigationRequestsTest, TheMapViewsControllerHearsASimulationStart) {
+  testing_support::HeadlessGL gl{32, 32};
+  ASSERT_TRUE(gl.ok()) << gl.error();
+  wayline_test::HeadlessMapScreen screen{&gl};
+  // (As the scene's first frame does: the controller's services reach the
+  // map views' controller.)
+  ASSERT_TRUE(CNavInstructionsRenderer::GetInstance()->Initialize());
+  CTQ7CommonUiAugRealController* views = CTQ7CommonUiAugRealController::GetInstance();
+  views->SetScreen(&screen);
+  timer.Tick(5);
+  CMapService* shown = dynamic_cast<CMapService*>(CStaticData::GetSceneMgr()->GetCurrentMapService());
+  ASSERT_NE(nullptr, shown);
+  EXPECT_EQ(2, views->GetViewState().followState);
+  control->RemoveOperationStatusListener(views);
+  Settings()->SetBool(28, true);
+  ASSERT_TRUE(CalculateRoutes());
+  EXPECT_EQ(2, control->GetOperationStatus());
+  control->StartSimulation();
+  ASSERT_TRUE(TickFor([&] { return control->GetSimulationService()->IsSimulationActive(); }));
+  EXPECT_EQ(1, control->GetOperationStatus());
+  EXPECT_EQ(1, views->GetViewState().followState) << "the start's guidance event was not heard";
+  CTQ7CommonUiAugRealController::DestroyInstance();
+}
+
+// The map's menu element opens the tool bar and a second tap closes it; a
+// long press does neither, and the change from the map to guidance, which
+// makes the menu screen anew, closes it.
+TEST_F(NavigationRequestsTest, TheMenuElementOpensAndClosesTheToolBar) {
+  const std::string menu = wayline_test::StyleElement("EMIMenu", 420, 0, 60, 60);
+  for (const std::string& base : {phone, card})
+    for (const char* name : {"MapStyle.xml", "StatusStyle.xml", "StatusStyle_AR.xml", "NavigationStyle.xml",
+                             "NavigationStyle_AR.xml", "NavigationStyle_StepByStep.xml", "RouteInfoStyle.xml"})
+      wayline_test::WriteFileText(base + "Data/Res/" + name, menu);
+  // (As the bridge's start does: the UI models' application controller.)
+  ApplicationController::createInstance();
+  CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
+  ASSERT_TRUE(c->Initialize());
+  // The map of the screen, made by the map views' controller.
+  testing_support::HeadlessGL gl{32, 32};
+  ASSERT_TRUE(gl.ok()) << gl.error();
+  wayline_test::HeadlessMapScreen screen{&gl};
+  CTQ7CommonUiAugRealController::GetInstance()->SetScreen(&screen);
+  timer.Tick(5);
+  tq7Api::IMapService* shown = CTQ7CommonUiAugRealController::GetInstance()->GetMapService();
+  ASSERT_NE(nullptr, shown);
+  c->SetDisplayStyleKind(eDSKMap, shown);
+  ASSERT_NE(nullptr, c->GetCurrentStyle(shown));
+  EXPECT_FALSE(c->IsMenuFlagSet());
+  const struct {
+    bool longPress;
+    bool open;
+  } taps[] = {{false, true}, {false, false}, {false, true}, {true, true}};
+  for (const auto& tap : taps) {
+    EXPECT_TRUE(c->OnLayoutElementTap(cui::EMIMenu, 10, 10, tap.longPress, shown));
+    EXPECT_EQ(tap.open, c->IsMenuFlagSet()) << "long press " << tap.longPress;
+  }
+  c->SetDisplayStyleKind(eDSKNavigation, shown);
+  EXPECT_FALSE(c->IsMenuFlagSet()) << "guidance's menu screen comes with the tool bar closed";
+  EXPECT_TRUE(c->OnLayoutElementTap(cui::EMIMenu, 10, 10, false, shown));
+  EXPECT_TRUE(c->IsMenuFlagSet());
+  CTQ7CommonUiAugRealController::DestroyInstance();
+  ApplicationController::destroyInstance();
+  // (The next test reads its own style files.)
+  CDisplayStyleProducer::Release();
 }
 
 TEST_F(NavigationRequestsTest, ARunningSimulationTakesTheSpeedSettingAtOnce) {

@@ -852,7 +852,11 @@ TEST_F(AlertsTest, TheSortMenuWritesTheSettingAndTheRowsShowTheirDistance) {
   EXPECT_EQ((std::vector<std::string>{"Canillo 9.2 km", "Encamp 5.7 km", "Hamstraat 750 m"}), rows())
       << "number and unit of the distance from the fix";
   ASSERT_TRUE(c->hasButtons(mvc::AlertsViewController::kSortButtonChapter));
-  EXPECT_EQ("Sort", Utf8(*c->getButtons(1)->getButtonAt(0)->getLabel()));
+  // The lists' sort button: an icon without a label, never shown selected.
+  mvc::IGenericButton* sort = c->getButtons(1)->getButtonAt(0);
+  EXPECT_EQ("", Utf8(*sort->getLabel()));
+  sort->setSelected(true);
+  EXPECT_FALSE(sort->isSelected());
 
   // The button opens the menu: its orders, the setting's one checked.
   c->onPushButton(1, 0);

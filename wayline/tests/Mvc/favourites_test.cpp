@@ -188,6 +188,30 @@ TEST_F(FavouritesTest, TheFilterMatchesTheStartOfATitlesWords) {
   CloseScreen();
 }
 
+// A favourite's row shows the place as the lists title landmarks: its name
+// over its address, and a place without a name by its address; the filter
+// reads the title the row shows.
+TEST_F(FavouritesTest, ARowShowsThePlacesTitleOverItsAddress) {
+  for (const char16_t* name : {u"Casa", u""}) {
+    CJSRLandmark l;
+    l.SetName(tq7ApiImpl::TStringImpl(name));
+    l.SetPosition(42.5063, 1.5218);
+    l.GetAddressInfo().SetField(5, tq7ApiImpl::TStringImpl(u"Avinguda Meritxell"));
+    l.GetAddressInfo().SetField(6, tq7ApiImpl::TStringImpl(u"5"));
+    ASSERT_EQ(0, Store(CNavInstructionsRenderer::kStoreFavourites).AddLandmark(l, -1));
+  }
+  FavouritesController* c = Open();
+  std::vector<std::string> rows;
+  for (const auto& r : view->chapters.at(0).rows) rows.push_back(r.text + " / " + r.detailed);
+  EXPECT_EQ((std::vector<std::string>{"Home / Not set", "Office / Not set", "Avinguda Meritxell, 5 / ",
+                                      "Casa / Avinguda Meritxell, 5"}),
+            rows);
+  // (The subtitle is not searched.)
+  Filter(c, "merit");
+  EXPECT_EQ(std::vector<std::string>{"Avinguda Meritxell, 5"}, Texts());
+  CloseScreen();
+}
+
 // In selection mode a tapped place comes back as a new landmark and the
 // screen closes; a tapped placeholder writes nothing.
 TEST_F(FavouritesTest, TheSelectionModeHandsTheTappedPlaceBack) {

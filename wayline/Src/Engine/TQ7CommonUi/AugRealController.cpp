@@ -59,7 +59,10 @@ CTQ7CommonUiAugRealController::~CTQ7CommonUiAugRealController() {
     delete r;
   }
   m_mapServices.clear();
-  if (tq7Api::ITQ7CommonUiNavigation* nav = Navigation()) nav->RemoveOperationStatusListener(this);
+  if (tq7Api::ITQ7CommonUiNavigation* nav = Navigation()) {
+    nav->RemoveOperationStatusListener(this);
+    nav->RemoveGuidanceEventListener(this);
+  }
   if (m_screen) m_screen->RemovePropertiesListener(this);
   m_listeners.clear();
   tq7PEmulTimer::CancelCalls(this);
@@ -78,6 +81,7 @@ void CTQ7CommonUiAugRealController::OnRedrawRequested(tq7Api::IMapService* servi
 void CTQ7CommonUiAugRealController::SetScreen(tq7Api::IScreen* screen) {
   if (tq7Api::ITQ7CommonUiNavigation* nav = Navigation()) {
     nav->AddOperationStatusListener(this);
+    nav->AddGuidanceEventListener(this);
     m_current.followState = nav->GetOperationStatus();
   }
   tq7PEmulTimer::CallLater(0, tq7std::bind(this, &CTQ7CommonUiAugRealController::UpdateScreen, screen));

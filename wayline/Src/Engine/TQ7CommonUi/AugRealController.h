@@ -17,6 +17,7 @@
 class CTQ7CommonUiAugRealController : public tq7Api::IMapServiceListener,
                                       public tq7Api::IScreen::IScreenPropertiesListener,
                                       public tq7Api::ITQ7CommonUiNavigation::IOperationStatusListener,
+                                      public tq7Api::ITQ7CommonUiNavigation::IGuidanceEventListener,
                                       public tq7Api::IProgressListener,
                                       public tq7Alloc {
  public:
@@ -69,6 +70,9 @@ class CTQ7CommonUiAugRealController : public tq7Api::IMapServiceListener,
   void OnScreenSizeChanged() override;
   void OnDirectRenderingStatusChanged() override;
   void OnOperationStatusChanged() override;
+  // A guidance start or stop, a calculation's end or a failed run: the
+  // follow state is read again as for a status change.
+  void OnGuidanceEvent() override { OnOperationStatusChanged(); }
   void NotifyStart(bool) override {}
   void NotifyProgress(int32) override {}
   void NotifyStatusChanged() override {}

@@ -24,6 +24,13 @@ class ITQ7CommonUiNavigation {
     virtual ~IOperationStatusListener() {}
     virtual void OnOperationStatusChanged() = 0;
   };
+  // Told (with no argument) when guidance starts or stops, when a
+  // calculation ends with its routes and when a run fails.
+  class IGuidanceEventListener {
+   public:
+    virtual ~IGuidanceEventListener() {}
+    virtual void OnGuidanceEvent() = 0;
+  };
 
   virtual ~ITQ7CommonUiNavigation() {}                                                  // 0, 1
   // The slots; the recent-trip slots 4 to 17 and 41 are the trips' own.
@@ -110,6 +117,8 @@ class ITQ7CommonUiNavigation {
   virtual void Release() {}
   virtual void AddOperationStatusListener(IOperationStatusListener* listener) { (void)listener; }
   virtual void RemoveOperationStatusListener(IOperationStatusListener* listener) { (void)listener; }
+  virtual void AddGuidanceEventListener(IGuidanceEventListener* listener) { (void)listener; }
+  virtual void RemoveGuidanceEventListener(IGuidanceEventListener* listener) { (void)listener; }
   // 1 while the main map follows the position, 2 otherwise.
   virtual int32 GetOperationStatus() { return 2; }
   virtual int32 IsGuidanceRunning(bool query) {

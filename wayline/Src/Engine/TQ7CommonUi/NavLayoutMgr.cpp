@@ -9,6 +9,7 @@
 #include "Engine/TQ7CommonUi/BrowsedRouteItem.h"
 #include "Engine/TQ7CommonUi/NavScreenLayoutRenderer.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
+#include "Engine/TQ7CommonUi/TQ7MapController.h"
 #include "Engine/TQ7CommonUi/mvc/ApplicationController.h"
 #include "Engine/TQ7CommonUi/mvc/toolbars/Toolbars.h"
 #include "Platform/Periphery/RouteInstances.h"
@@ -243,6 +244,7 @@ void CTQ7NavLayoutMgr::Update() {
   f.orientation = m_orientation;
   f.nowMs = scene->NowMs();
   m_rules.Update(f);
+  UpdateCompass(ms, scene, services, navigation, f);
   m_topToolbar = NavLayout::SelectTopToolbar(f);
   // The tool bars of the screens show the chosen one.
   CTQ7CommonUiUtil* util = CTQ7CommonUiUtil::Get();
@@ -251,6 +253,33 @@ void CTQ7NavLayoutMgr::Update() {
   if (m_rules.IsGuidanceLayoutWanted()) ShowGuidanceLayout();
   if (f.styleMode == kStepByStepMode)
     if (CNavScreenLayoutRenderer* renderer = Renderer()) renderer->SetCurrentItem(GetPage());
+}
+
+// The compass shows where the style has room for it, not over the world
+// map, not in the augmented view and not while the step-by-step card is
+// dragged toward a neighbour; during guidance along a vehicle route only
+// while the map does not follow the position.
+void CTQ7NavLayoutMgr::UpdateCompass(tq7Api::IMapService* ms, INavInstructionsScene* scene, INavMapServices* services,
+                                     tq7Api::ITQ7CommonUiNavigation* navigation, const NavLayout::TFrameFacts& f) {
+  tq7Api::IMapServicePreferences* prefs = ms->GetPreferences();
+  if (!prefs) return;
+  TElementRect square;
+  m_controller->GetElementRect(cui::EMICompass, services->GetViewportWidth(ms), services->GetViewportHeight(ms),
+                               square, ms, false);
+  bool wanted = true;
+  if (square.width == 0 || square.height == 0 || scene->IsWorldMapShown() || f.inAR ||
+      (f.styleMode == kStepByStepMode && f.draggingToNeighbour)) {
+    wanted = false;
+  } else if (navigation) {
+    int32 transport = 2;
+    navigation->GetTransportType(&transport);
+    if ((f.navigating || f.simulating) && transport == 0) {
+      TQ7MapController* views = TQ7MapController::Get();
+      wanted = !(views && views->IsFollowingPosition());
+    }
+  }
+  if (prefs->IsScreenElementVisible(tq7Api::kScreenElementCompass) != wanted)
+    prefs->SetScreenElementVisible(tq7Api::kScreenElementCompass, wanted);
 }
 
 // The menu opens through the application's view navigation: available

@@ -20,6 +20,8 @@
 #include "Platform/TQ7MemMgr.h"
 
 class CNavInstructionsRenderer;
+class INavInstructionsScene;
+class INavMapServices;
 namespace tq7ApiImpl {
 class CRouteImpl;
 }
@@ -235,6 +237,10 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
   void RecreateModels();
 
  private:
+  // The drawn map service's compass control, switched on or off as the
+  // frame's facts want it.
+  void UpdateCompass(tq7Api::IMapService* ms, INavInstructionsScene* scene, INavMapServices* services,
+                     tq7Api::ITQ7CommonUiNavigation* navigation, const NavLayout::TFrameFacts& f);
   CNavScreenLayoutRenderer* Renderer() const;
   CNavPanelDrawer* Drawer() const;
   void DrawStoredIcon(int32 id, const TElementRecord& record);

@@ -481,15 +481,8 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   static CMapController* SceneMapController();
   // The controller's navigation layout (null without one).
   tq7CommonUi::CTQ7NavLayoutMgr* CommonLayout();
-  // Told (with no argument) when guidance starts or stops, when a
-  // calculation ends with its routes and when a run fails.
-  class IGuidanceEventListener {
-   public:
-    virtual ~IGuidanceEventListener() {}
-    virtual void OnGuidanceEvent() = 0;
-  };
-  void AddGuidanceEventListener(IGuidanceEventListener* listener);
-  void RemoveGuidanceEventListener(IGuidanceEventListener* listener);
+  void AddGuidanceEventListener(IGuidanceEventListener* listener) override;
+  void RemoveGuidanceEventListener(IGuidanceEventListener* listener) override;
   void TellGuidanceEventListeners();
   bool GetRouteTypeForDisplay(bool* out);
   int32 GetCurrentRouteIndexValue() const { return currentRouteIndex; }

@@ -243,8 +243,13 @@ void CNavInstructionsRenderer::SetDisplayStyleKind(int32 kind, tq7Api::IMapServi
   const int32 oldKind = old ? old->GetId() : -1;
   if (old && oldKind == kind) return;
   INavInstructionsScene* scene = m_services.scene;
-  if ((oldKind == eDSKMap) != (kind == eDSKMap) && scene && scene->IsApplicationControllerActive())
+  // Between the map and guidance the menu screen is made anew, the open
+  // tool bar closed first.
+  if ((oldKind == eDSKMap) != (kind == eDSKMap) && scene && scene->IsApplicationControllerActive()) {
+    scene->SetToolbarOpen(false);
+    m_toolbarFlag = false;
     scene->CreateMenuController(kind == eDSKMap ? 8 : 9);
+  }
   tq7Api::ITQ7CommonUiNavigation* navigation = GetNavigation();
   if (oldKind == eDSKRouteInfo && kind != eDSKRouteInfo && navigation && !navigation->IsNavigating(true) &&
       !navigation->IsSimulating(true))

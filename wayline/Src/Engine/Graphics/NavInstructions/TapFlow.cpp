@@ -327,11 +327,14 @@ bool CNavInstructionsRenderer::OnLayoutElementTap(int32 kind, int32 x, int32 y, 
       return true;
     case EMIMenu:
       if (!longPress && scene && scene->IsApplicationControllerActive()) {
+        // The menu element opens the tool bar and closes the one it opened.
         if (m_toolbarFlag) {
           scene->SetToolbarOpen(false);
+          m_toolbarFlag = false;
         } else {
           if (mvc::IMenuRefresh* menu = mvc::IMenuRefresh::Live()) menu->refresh();
           scene->SetToolbarOpen(true);
+          m_toolbarFlag = true;
         }
       }
       return true;

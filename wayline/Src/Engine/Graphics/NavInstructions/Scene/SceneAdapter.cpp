@@ -7,6 +7,7 @@
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/StringRes/CommonUiAccessors.h"
+#include "Engine/TQ7CommonUi/mvc/ApplicationController.h"
 #include "Platform/Timers.h"
 
 CNavInstructionsSceneAdapter::~CNavInstructionsSceneAdapter() { Disconnect(); }
@@ -81,6 +82,8 @@ tq7PWString CNavInstructionsSceneAdapter::GetManufacturer() {
   property_get("ro.product.manufacturer", value, "");
   return tq7PWString(value);
 }
+
+bool CNavInstructionsSceneAdapter::IsApplicationControllerActive() { return ApplicationController::getInstance() != nullptr; }
 
 bool CNavInstructionsSceneAdapter::IsWorldMapShown() { return m_scene.GetWorldMapFlag(); }
 

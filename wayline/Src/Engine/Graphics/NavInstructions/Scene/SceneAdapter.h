@@ -42,7 +42,9 @@ class CNavInstructionsSceneAdapter : public INavInstructionsScene, public tq7All
   int32 GetAudioState() override;
   int64 NowMs() override;
   tq7PWString GetManufacturer() override;
-  bool IsApplicationControllerActive() override { return false; }
+  // Whether the UI models' application controller exists (the top-level
+  // controller makes it while it is constructed).
+  bool IsApplicationControllerActive() override;
   // The menus by feature id and the other screens by screen id, opened
   // through the controller launcher.
   void CreateMenuController(int32 screen) override { mvc::ControllerLauncher::Instance().OpenFeature(screen); }

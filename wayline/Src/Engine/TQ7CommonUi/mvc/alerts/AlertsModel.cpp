@@ -193,9 +193,7 @@ AlertsViewController::AlertsViewController() : GenericControllerImpl(nullptr) {
   TQ7_LOG(TQ7_LOG_DEBUG, "mvc::AlertsViewController::AlertsViewController()");
   m->initialize();
   setModel(m);
-  if (mvc::IGenericButtonsArray* row = m->ensureButtons(kSortButtonChapter))
-    row->addButton(new GenericButtonImpl(tq7ApiImpl::TStringImpl(GetLocalizedString(SortMenuModel::kTitle).GetString()),
-                                         -1, -1));
+  if (mvc::IGenericButtonsArray* row = m->ensureButtons(kSortButtonChapter)) row->addButton(new SortMenuButtonImpl());
   g_current = this;
   ControllerLauncher::Instance().Launch(this);
 }

@@ -10,6 +10,8 @@
 #include "Engine/TQ7CommonUi/mvc/favourites/EditFavouriteForm.h"
 #include "Engine/TQ7CommonUi/mvc/locationdetails/LocationDetails.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiLandmarkStore.h"
 #include "Platform/Logger.h"
 #include "Platform/StrOps.h"
 
@@ -56,12 +58,27 @@ bool TitleMatches(const tq7PWString& title, const tq7PWString& filter) {
   return false;
 }
 
+// The title and subtitle of a stored place as the utility formats a
+// landmark (its name alone without the landmark or the utility).
+void LandmarkTitles(const tq7Api::ILandmark* landmark, const TStoredLandmark& place, tq7ApiImpl::TStringImpl& title,
+                    tq7ApiImpl::TStringImpl& subtitle) {
+  CTQ7CommonUiUtil* util = CTQ7CommonUiUtil::Get();
+  if (landmark && util) {
+    util->FormatLandmarkTitles(title, subtitle, *landmark, 0);
+  } else {
+    title.Assign(place.name.GetString());
+    subtitle.Assign(u"");
+  }
+}
+
 }  // namespace
 
 // ---- rows ----
 
-FavouritesModel::FavouritesModelItem::FavouritesModelItem(const TStoredLandmark& place, bool actions) {
-  m_simpleText.Assign(place.name.GetString());
+FavouritesModel::FavouritesModelItem::FavouritesModelItem(const tq7Api::ILandmark* landmark, const TStoredLandmark& place,
+                                                          bool actions) {
+  // The place's title and subtitle as the lists show landmarks.
+  LandmarkTitles(landmark, place, m_simpleText, m_detailedText);
   // The distance from the current position: the number, then the unit.
   if (CNavInstructionsRenderer::HasInstance()) {
     tq7PWString value, unit;
@@ -163,7 +180,7 @@ ModelItem* FavouritesModel::rowFor(int32 v) const {
   CTQ7CommonUiLandmarkStore* store = storeOf(v, index);
   TStoredLandmark place;
   if (store && CNavInstructionsRenderer::GetPlaceAt(*store, index, place))
-    return new FavouritesModelItem(place, m_actions && v != kCar);
+    return new FavouritesModelItem(store->GetLandmarkAt(index), place, m_actions && v != kCar);
   if (v == kHome || v == kWork)
     return new FavouritesModelItem(GetLocalizedString(v == kHome ? kHomeText : kWorkText),
                                    GetLocalizedString(kNotSetText));
@@ -195,8 +212,10 @@ void FavouritesModel::filterRows(const tq7PWString& filter) {
   if (offset() == 3 && StartsWithNoCase(GetLocalizedString(kCarText), filter)) m_rowMap.push_back(kCar);
   for (int32 i = 0; m_favourites && i < CNavInstructionsRenderer::GetPlaceCount(*m_favourites); ++i) {
     TStoredLandmark place;
-    if (CNavInstructionsRenderer::GetPlaceAt(*m_favourites, i, place) && TitleMatches(place.name, filter))
-      m_rowMap.push_back(offset() + i);
+    if (!CNavInstructionsRenderer::GetPlaceAt(*m_favourites, i, place)) continue;
+    tq7ApiImpl::TStringImpl title, subtitle;
+    LandmarkTitles(m_favourites->GetLandmarkAt(i), place, title, subtitle);
+    if (TitleMatches(tq7PWString(title.GetBuffer(), title.GetLength()), filter)) m_rowMap.push_back(offset() + i);
   }
   rebuildFromRowMap();
 }

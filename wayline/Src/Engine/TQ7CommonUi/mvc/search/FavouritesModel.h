@@ -25,7 +25,7 @@ class FavouritesModel : public GenericModelImpl {
    public:
     // A row of a stored place (with the edit and delete actions when
     // asked), or a placeholder of two texts without actions.
-    FavouritesModelItem(const TStoredLandmark& place, bool actions);
+    FavouritesModelItem(const tq7Api::ILandmark* landmark, const TStoredLandmark& place, bool actions);
     FavouritesModelItem(const tq7PWString& text, const tq7PWString& detailed);
     int32 getActionsCount() override { return int32(m_actions.size()); }
     int32 getAction(int32 index) override;
