@@ -124,6 +124,7 @@ bool CSceneMgr::CullScene(bool& allDataLoaded) {
 void CSceneMgr::UpdateViewData(bool force) {
   CMapController* mc = GetMapController();
   if (!mc) return;
+  FillLayerView(*mc);
   float zoom = mc->GetCamera().GetZoomValue();
   bool changed = zoom != m_fZoomValue;
   if (changed) m_fZoomValue = zoom;
@@ -155,6 +156,26 @@ void CSceneMgr::UpdateViewData(bool force) {
   // view update (the camera's zoom value stays while only its altitude
   // changes)
   m_worldMap.UpdateLevel();
+}
+
+void CSceneMgr::FillLayerView(const CMapController& mc) {
+  TLayerHost* host = m_pLayerMgr ? m_pLayerMgr->Host() : nullptr;
+  if (!host) return;
+  // what the layers and render styles read of the renderer and the camera
+  if (IEngineRenderer* r = GetRenderer()) {
+    const float ppmm = r->GetPixelsPerMm();
+    if (ppmm > 0.f) host->pixelsPerMm = ppmm;
+  }
+  const C3DCamera& camera = mc.GetCamera();
+  if (camera.GetScreenHeight() > 0) host->screenHeight = camera.GetScreenHeight();
+  host->cameraModeOne = camera.GetMode() == 1;
+  // the icons' size factors at the top and the bottom screen row
+  host->perspectiveTop = mc.GetPixelFactorFar();
+  host->perspectiveBottom = mc.GetPixelFactorNear();
+  host->satelliteMode = m_nSatelliteMode;
+  // the camera's tilt in degrees (90 looks straight down) and in radians
+  host->cameraTilt = camera.GetTiltAngle();
+  host->viewAngle = camera.GetAngle(C3DCamera::eAxeX);
 }
 
 void CSceneMgr::UpdateRenderStyle(const CMapController& mc) {

@@ -639,6 +639,48 @@ TEST_F(EngineFrameTest, PointsOfInterestShowTheirNamesBesideTheirIcons) {
   EXPECT_GE(named, 1) << "a point of interest of the town shows its name";
 }
 
+// The layers and the render styles measure in the screen's pixels: the POI
+// sizes of the layers and the icon limits of the styles follow the
+// renderer's density, the icons' sizes grow with the camera's pixel factors
+// of the view, and the town's icons are still drawn at that density.
+TEST_F(EngineFrameTest, PointIconSizesFollowTheScreensDensityAndTheViewsPixelFactors) {
+  ASSERT_TRUE(StartOverAndorra());
+  LookAt(kCentreX, kCentreY, kStreetAltitude);
+  ASSERT_TRUE(Frame() && Frame());
+  const float ppmm = engine->GetRenderer()->GetPixelsPerMm();
+  ASSERT_GT(ppmm, 2.0f) << "a screen of more than one pixel per millimetre";
+  CLayerMgr* layers = scene().GetLayerMgr();
+  const CRenderStyleMgr* styles = scene().GetRenderStyleMgr();
+  ASSERT_TRUE(layers && styles);
+  float mm = 0;
+  ASSERT_TRUE(layers->GetLayerFloatProperty(mm, CLayerMgr::ePois, 0, CLayer::eFloat0));
+  EXPECT_NEAR(mm * ppmm, layers->GetPoiSize(0), 1e-3f);
+  // the largest icon is 3 mm on the screen; a small one takes the view's
+  // pixel factor (flat view: the same at every row)
+  EXPECT_NEAR(3.0f * ppmm, styles->GetPerspectiveSize(kHeight / 2.0f, 1000, 0), 1e-3f);
+  const float factor = controller().GetPixelFactorNear();
+  ASSERT_GT(factor, 0.0f);
+  EXPECT_NEAR(2.0f * factor, styles->GetPerspectiveSize(kHeight / 2.0f, 2, 10000), 1e-3f);
+  // the shown icons of the town stand out in their own colour over a
+  // square of at least 2 mm
+  int drawn = 0;
+  const int half = int(ppmm) - 1;
+  for (TLabelItemBase* l : scene().GetLabelMgr()->GetLabels()) {
+    TLabelNode* n = l ? l->AsNode() : nullptr;
+    vec2i at;
+    if (!n || !n->m_pNode || l->m_nShown == 0 || (l->m_nLayer != kLayerLOGO && l->m_nLayer != kLayerIMLO)) continue;
+    if (!controller().GetCamera().TransformToScreen(n->m_pNode->GetPosition(), at) || at.x < 20 || at.y < 20 ||
+        at.x >= kWidth - 20 || at.y >= kHeight - 20)
+      continue;
+    const uint32 rgba = wayline_test::GeneratedIcons::PixelOf(n->m_nIconId) & 0xFFFFFF;
+    bool all = true;
+    for (int dy : {-half, 0, half})
+      for (int dx : {-half, 0, half}) all = all && Near(Pixel(at.x + dx, at.y + dy), rgba, 16);
+    drawn += all;
+  }
+  EXPECT_GE(drawn, 2) << "icons of at least 2 mm at " << ppmm << " pixels per mm";
+}
+
 // The street names fade in when the view reaches them: the fades keep the
 // engine drawing (no other part asks for a frame) until they are over, and
 // then the frames stop.
