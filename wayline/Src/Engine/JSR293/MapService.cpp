@@ -160,6 +160,7 @@ CMapService::~CMapService() {
   m_pRenderStyleMgr = nullptr;
   delete m_pLayerMgr;
   m_pLayerMgr = nullptr;
+  if (TLayerHost::Current() == m_pLayerHost) TLayerHost::Current() = nullptr;
   delete m_pLayerHost;
   m_pLayerHost = nullptr;
   delete m_pMarkerOverlays;
@@ -173,9 +174,13 @@ int32 CMapService::InitInstance() {
   }
   if (!m_pLayerHost) m_pLayerHost = new TLayerHost();
   if (!m_pLayerHost) return -14;
+  if (CStaticData::Exists() && CStaticData::GetMapService() == this) TLayerHost::Current() = m_pLayerHost;
   // A colour scheme's fade runs on the engine's clock: without one it would
   // hold the old colours for good.
   m_pLayerHost->clockMs = [] { return uint64(tq7PEmulTimer::Now() / 1000); };
+  // layer names that are not fixed texts come from the scene's UI strings
+  if (CSceneMgr* scene = m_pSceneMgr)
+    m_pLayerHost->stringResources = [scene](uint32 id) { return scene->GetUIString(id); };
   if (!m_pLayerMgr) m_pLayerMgr = new CLayerMgr(m_pLayerHost);
   if (!m_pLayerMgr || !m_pLayerMgr->Init(true)) return -14;
   if (m_pOwnViewState) m_pOwnViewState->layerMgr = m_pLayerMgr;

@@ -5,6 +5,7 @@
 // database). The map service fills one record per map view; tests set the
 // fields directly.
 #pragma once
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -56,6 +57,9 @@ struct TLayerHost {
   int redrawRequests = 0;
   int mapRefreshes = 0;
   bool builtInScheme = true;
+  // The view's string resources (the scene's strings by id); without them
+  // the texts listed here.
+  std::function<const wchar*(uint32)> stringResources;
   std::map<uint32, std::u16string> strings;
   bool SatelliteNight() const { return (satelliteMode & 2u) && !(satelliteMode & 1u) && satelliteValid; }
   std::u16string GetString(uint32 id) const;

@@ -36,6 +36,7 @@
 #include "Engine/MapRes/WorldMap/SatelliteData.h"
 #include "Engine/JSR293/JSRServer.h"
 #include "Engine/JSR293/MapService.h"
+#include "Engine/JSR293/EngineMapServiceLink.h"
 #include "Frame/engine_gl_fixture.h"
 #include "WorldMap/jpeg_fixture.h"
 #include "WorldMap/sat_fixture.h"
@@ -679,6 +680,40 @@ TEST_F(EngineFrameTest, PointIconSizesFollowTheScreensDensityAndTheViewsPixelFac
     drawn += all;
   }
   EXPECT_GE(drawn, 2) << "icons of at least 2 mm at " << ppmm << " pixels per mm";
+}
+
+// A layer's name that is not one of the fixed English texts is the text of
+// its string id in the scene's strings (the language loaded at start), for
+// the layers of the map service being drawn.
+TEST_F(EngineFrameTest, LayerNamesComeFromTheScenesStrings) {
+  ASSERT_TRUE(MakeEngine());
+  WriteAndorra();
+  TestView& v = AttachView(kAndorra, true, kWidth, kHeight, true);
+  // the view becomes the engine's current map service, as when it starts
+  // rendering
+  SetCurrentEngineMapService(server, &v.service);
+  ASSERT_EQ(&v.service, CStaticData::GetMapService());
+  int named = 0, fixed = 0;
+  for (uint32 g = 0; g < CLayerMgr::eGroupCount; ++g)
+    for (uint32 i = 0; i < kLayersInGroup[g]; ++i) {
+      CLayer& layer = v.layers.Current(g, i);
+      tq7Api::IString& name = layer.GetName();
+      const std::u16string got(name.GetBuffer(), size_t(name.GetLength()));
+      const uint32 id = layer.m_nameId;
+      if ((id >= 73 && id <= 88) || id == 124 || id == 154 || id == 155 || id == 182) {
+        if (id == 86) {
+          EXPECT_EQ(u"Lane suggestions", got) << "a fixed text in every language";
+        }
+        fixed += id == 86;
+        continue;
+      }
+      const wchar* text = layer.m_nameId == uint32(-1) ? nullptr : scene().GetUIString(layer.m_nameId);
+      if (!text || !text[0]) continue;
+      EXPECT_EQ(std::u16string(text), got) << "layer " << g << "/" << i;
+      ++named;
+    }
+  EXPECT_EQ(1, fixed);
+  EXPECT_GE(named, 10) << "layer names in the loaded language";
 }
 
 // The street names fade in when the view reaches them: the fades keep the
