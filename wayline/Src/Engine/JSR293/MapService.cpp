@@ -179,8 +179,15 @@ int32 CMapService::InitInstance() {
   // hold the old colours for good.
   m_pLayerHost->clockMs = [] { return uint64(tq7PEmulTimer::Now() / 1000); };
   // layer names that are not fixed texts come from the scene's UI strings
-  if (CSceneMgr* scene = m_pSceneMgr)
+  if (CSceneMgr* scene = m_pSceneMgr) {
     m_pLayerHost->stringResources = [scene](uint32 id) { return scene->GetUIString(id); };
+    // colour and zoom-limit changes redraw the scene
+    m_pLayerHost->redraw = [scene](uint32 flags) {
+      CEngine* engine = scene->SetRedrawFlags(flags);
+      if (!flags && engine) engine->RequestRedraw(1);
+    };
+    m_pLayerHost->refreshMap = [scene] { scene->RefreshCurrentMap(); };
+  }
   if (!m_pLayerMgr) m_pLayerMgr = new CLayerMgr(m_pLayerHost);
   if (!m_pLayerMgr || !m_pLayerMgr->Init(true)) return -14;
   if (m_pOwnViewState) m_pOwnViewState->layerMgr = m_pLayerMgr;

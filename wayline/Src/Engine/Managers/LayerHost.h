@@ -63,7 +63,23 @@ struct TLayerHost {
   std::map<uint32, std::u16string> strings;
   bool SatelliteNight() const { return (satelliteMode & 2u) && !(satelliteMode & 1u) && satelliteValid; }
   std::u16string GetString(uint32 id) const;
-  void SetRedrawFlags(uint32 flags) { redrawFlags |= flags; }
+  // The scene's redraw: the flags go into its redraw mask (0 only raises
+  // the engine's redraw request); the refresh asks the scene's current map
+  // for a refresh.
+  std::function<void(uint32)> redraw;
+  std::function<void()> refreshMap;
+  void SetRedrawFlags(uint32 flags) {
+    redrawFlags |= flags;
+    if (redraw) redraw(flags);
+  }
+  void RequestRedraw() {
+    ++redrawRequests;
+    if (redraw) redraw(0);
+  }
+  void RefreshMap() {
+    ++mapRefreshes;
+    if (refreshMap) refreshMap();
+  }
 
   // Map controller: altitude per level (higher level, lower altitude).
   float levelValue[kLevelCount];

@@ -209,7 +209,7 @@ bool CLayerMgr::SetLayerColor(ELayerGroup group, uint32 layer, bool defaultValue
       ok = (defaultValue ? p->defaultValue : p->currentValue).SetUnsigned(colour) == 0;
     }
   }
-  ++m_pHost->redrawRequests;
+  m_pHost->RequestRedraw();
   return ok;
 }
 

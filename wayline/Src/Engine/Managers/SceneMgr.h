@@ -469,6 +469,8 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   void HideMapLayers();
   void SetNavSchemeActive(bool on) { m_bNavSchemeActive = on; }
   uint32 GetRedrawMask() const { return m_nRedrawMask; }
+  // Asks the current map (when there is one) to refresh its data.
+  void RefreshCurrentMap();
   uint32 GetSatelliteMode() const { return m_nSatelliteMode; }
   // Satellite imagery: 0 off, 1 to 3 on (larger modes are only stored).
   void SetSatelliteMode(uint32 mode);
@@ -538,7 +540,6 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   void Release();
   bool InitWorldMap();
   void FireRedrawFlags(uint32 flags) { SetRedrawFlags(flags); }
-  void RefreshCurrentMap();
   void Log(const char* text);
   // Closes every map and starts the file caches again.
   void ReleaseAllMaps();

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -714,6 +715,42 @@ TEST_F(EngineFrameTest, LayerNamesComeFromTheScenesStrings) {
     }
   EXPECT_EQ(1, fixed);
   EXPECT_GE(named, 10) << "layer names in the loaded language";
+}
+
+// A change of a layer's colour or zoom limit, or an editor's changes to the
+// colour scheme, asks the engine for a new frame of the map service being
+// drawn; once that frame is drawn, nothing else asks for one.
+TEST_F(EngineFrameTest, LayerChangesRedrawTheView) {
+  ASSERT_TRUE(MakeEngine());
+  WriteAndorra();
+  TestView& v = AttachView(kAndorra, true, kWidth, kHeight, true);
+  SetCurrentEngineMapService(server, &v.service);
+  LookAt(kCentreX, kCentreY, kStreetAltitude);
+  Frame();
+  CMapService* shown = engine->GetJSRServer()->GetCurrentMapService();
+  ASSERT_EQ(&v.service, shown);
+  auto settle = [&] {
+    for (int i = 0; i < 200 && engine->GetLabelRefreshDeadline() != -1; ++i) Tick(50);
+    Ticks(20);
+    const int before = shown->framesDrawn;
+    Ticks(20);
+    return before == shown->framesDrawn;
+  };
+  const struct {
+    const char* change;
+    std::function<void()> make;
+  } kChanges[] = {
+      {"a road colour", [&] { v.layers.SetLayerColor(CLayerMgr::eRoads, 0, false, 0xFF0000FFu, CLayer::eColor0); }},
+      {"a zoom limit", [&] { EXPECT_EQ(0, v.layers.SetZoomLimit(CLayerMgr::eRoads, 0, 60)); }},
+      {"the scheme's edits", [&] { v.layers.GetColorScheme().ApplyChanges(); }},
+  };
+  for (const auto& c : kChanges) {
+    ASSERT_TRUE(settle()) << "frames stop before " << c.change;
+    const int before = shown->framesDrawn;
+    c.make();
+    Ticks(4);
+    EXPECT_GT(shown->framesDrawn, before) << c.change;
+  }
 }
 
 // The street names fade in when the view reaches them: the fades keep the
