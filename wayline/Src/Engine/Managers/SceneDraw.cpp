@@ -124,7 +124,8 @@ bool CSceneMgr::CullScene(bool& allDataLoaded) {
 void CSceneMgr::UpdateViewData(bool force) {
   CMapController* mc = GetMapController();
   if (!mc) return;
-  FillLayerView(*mc);
+  // a view state that started or ended picks the layers' other zoom limits
+  const bool viewStateChanged = FillLayerView(*mc);
   float zoom = mc->GetCamera().GetZoomValue();
   bool changed = zoom != m_fZoomValue;
   if (changed) m_fZoomValue = zoom;
@@ -144,7 +145,7 @@ void CSceneMgr::UpdateViewData(bool force) {
   const float altitude = mc->GetAltitude();
   const bool moved = altitude != m_fStyleAltitude;
   m_fStyleAltitude = altitude;
-  if (changed || force) {
+  if (changed || force || viewStateChanged) {
     if (m_pLayerMgr) m_pLayerMgr->UpdateVisibility(zoom, mc->GetCamera().GetMode() == 1);
     UpdateRenderStyle(*mc);
     m_mapResExtMgr.UpdateVisibility(zoom);
@@ -158,9 +159,9 @@ void CSceneMgr::UpdateViewData(bool force) {
   m_worldMap.UpdateLevel();
 }
 
-void CSceneMgr::FillLayerView(const CMapController& mc) {
+bool CSceneMgr::FillLayerView(const CMapController& mc) {
   TLayerHost* host = m_pLayerMgr ? m_pLayerMgr->Host() : nullptr;
-  if (!host) return;
+  if (!host) return false;
   // what the layers and render styles read of the renderer and the camera
   if (IEngineRenderer* r = GetRenderer()) {
     const float ppmm = r->GetPixelsPerMm();
@@ -176,6 +177,12 @@ void CSceneMgr::FillLayerView(const CMapController& mc) {
   // the camera's tilt in degrees (90 looks straight down) and in radians
   host->cameraTilt = camera.GetTiltAngle();
   host->viewAngle = camera.GetAngle(C3DCamera::eAxeX);
+  // the view states of the layers' zoom limits: a held zoom, a held move
+  const bool zooming = m_zoomAction.running, moving = m_moveAction.running;
+  const bool changed = host->continuousZoom != zooming || host->continuousMove != moving;
+  host->continuousZoom = zooming;
+  host->continuousMove = moving;
+  return changed;
 }
 
 void CSceneMgr::UpdateRenderStyle(const CMapController& mc) {

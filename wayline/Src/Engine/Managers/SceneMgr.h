@@ -358,9 +358,10 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   CRenderStyleMgr* GetRenderStyleMgr() const { return m_pRenderStyleMgr; }
   // Hands the view's altitude to the render styles' host and updates them.
   void UpdateRenderStyle(const CMapController& mc);
-  // Copies the renderer's density and the camera's screen height and mode
-  // into the view record of the layers and render styles.
-  void FillLayerView(const CMapController& mc);
+  // Copies the renderer's density, the camera's screen height, mode and
+  // angles and the held zoom and move into the view record of the layers
+  // and render styles; true when the held zoom or move started or ended.
+  bool FillLayerView(const CMapController& mc);
   // The scene's own state asks for a render-style update although the
   // camera stands still (the render styles were reset by a switch of the
   // navigation view).

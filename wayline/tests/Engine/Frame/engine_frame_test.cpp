@@ -753,6 +753,32 @@ TEST_F(EngineFrameTest, LayerChangesRedrawTheView) {
   }
 }
 
+// While a held zoom runs the layers follow their zooming limits, and once it
+// ends their still limits again: roads that are never shown while zooming
+// go and come back with the zoom.
+TEST_F(EngineFrameTest, AHeldZoomShowsTheLayersOfTheirZoomingLimits) {
+  ASSERT_TRUE(StartOverAndorra());
+  LookAt(kCentreX, kCentreY, kStreetAltitude);
+  ASSERT_TRUE(Frame());
+  CLayerMgr* layers = scene().GetLayerMgr();
+  ASSERT_NE(nullptr, layers);
+  int items = 0;
+  for (int32 item = 0; item < 64; ++item) items += layers->SetZoomingZoomLimit(CLayerMgr::eRoads, item, -1) == 0;
+  ASSERT_GT(items, 0);
+  auto shownRoads = [&] {
+    int n = 0;
+    for (uint32 i = 0; i < kLayersInGroup[CLayerMgr::eRoads]; ++i) n += layers->Current(CLayerMgr::eRoads, i).m_bVisible;
+    return n;
+  };
+  ASSERT_GT(shownRoads(), 0) << "the still view shows the town's roads";
+  scene().StartZoomAction(1);
+  Frame();
+  EXPECT_EQ(0, shownRoads()) << "no road while the zoom is held";
+  scene().StopZoomAction();
+  Frame();
+  EXPECT_GT(shownRoads(), 0) << "the roads come back when the zoom ends";
+}
+
 // The street names fade in when the view reaches them: the fades keep the
 // engine drawing (no other part asks for a frame) until they are over, and
 // then the frames stop.
