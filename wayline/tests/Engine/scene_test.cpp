@@ -161,6 +161,22 @@ class SceneTest : public EngineTest {
   }
 };
 
+// A client's change of a layer's zoom limit on a map service of the engine
+// updates the visibility of the scene's extension resources as well, at
+// the view's altitude.
+TEST_F(SceneTest, AZoomLimitChangeUpdatesTheExtensionResourcesToo) {
+  TestView& view = AttachView(1, true, 480, 640, true);
+  view.layers.Host()->altitude = 250.0f;
+  size_t mark = Mark();
+  int32 items = 0;
+  for (int32 item = 0; item < 64 && items == 0; ++item) items += view.layers.SetZoomLimit(CLayerMgr::eRoads, item, 60) == 0;
+  ASSERT_EQ(1, items);
+  EXPECT_EQ(1, CountSince(mark, "ExtraResource::UpdateVisibility 250.00"));
+  mark = Mark();
+  EXPECT_EQ(-4, view.layers.SetZoomLimit(7, 0, 60));
+  EXPECT_EQ(0, CountSince(mark, "ExtraResource::UpdateVisibility")) << "a refused change updates nothing";
+}
+
 TEST_F(SceneTest, CreateViewStateSetsTheViewDefaults) {
   TMapViewState record;
   record.showMapLayers = record.cursorVisible = record.arFade = true;

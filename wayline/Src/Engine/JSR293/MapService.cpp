@@ -187,6 +187,7 @@ int32 CMapService::InitInstance() {
       if (!flags && engine) engine->RequestRedraw(1);
     };
     m_pLayerHost->refreshMap = [scene] { scene->RefreshCurrentMap(); };
+    m_pLayerHost->updateExtensions = [scene](float altitude) { scene->GetMapResExtMgr().UpdateVisibility(altitude); };
   }
   if (!m_pLayerMgr) m_pLayerMgr = new CLayerMgr(m_pLayerHost);
   if (!m_pLayerMgr || !m_pLayerMgr->Init(true)) return -14;

@@ -68,6 +68,9 @@ struct TLayerHost {
   // for a refresh.
   std::function<void(uint32)> redraw;
   std::function<void()> refreshMap;
+  // The visibility update of the scene's extension resources for an
+  // altitude.
+  std::function<void(float)> updateExtensions;
   void SetRedrawFlags(uint32 flags) {
     redrawFlags |= flags;
     if (redraw) redraw(flags);
