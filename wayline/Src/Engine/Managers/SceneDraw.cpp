@@ -166,6 +166,8 @@ bool CSceneMgr::FillLayerView(const CMapController& mc) {
   if (IEngineRenderer* r = GetRenderer()) {
     const float ppmm = r->GetPixelsPerMm();
     if (ppmm > 0.f) host->pixelsPerMm = ppmm;
+    // the legend icons' letters
+    host->fontRenderer = r->GetTextFontRenderer();
   }
   const C3DCamera& camera = mc.GetCamera();
   if (camera.GetScreenHeight() > 0) host->screenHeight = camera.GetScreenHeight();

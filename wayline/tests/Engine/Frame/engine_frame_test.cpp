@@ -779,6 +779,33 @@ TEST_F(EngineFrameTest, AHeldZoomShowsTheLayersOfTheirZoomingLimits) {
   EXPECT_GT(shownRoads(), 0) << "the roads come back when the zoom ends";
 }
 
+// The legend icons of the drawn view's layers paint with the renderer's
+// fonts: a letters icon puts its letters over its box (pixels inside the
+// frame that are neither the box's colour nor the frame's).
+TEST_F(EngineFrameTest, LegendLettersArePaintedWithTheRenderersFonts) {
+  ASSERT_TRUE(StartOverAndorra());
+  SetCurrentEngineMapService(server, engine->GetJSRServer()->GetCurrentMapService());
+  LookAt(kCentreX, kCentreY, kStreetAltitude);
+  ASSERT_TRUE(Frame());
+  CLayerMgr* layers = scene().GetLayerMgr();
+  ASSERT_NE(nullptr, layers);
+  int painted = 0;
+  for (uint32 n = 0; n < CLayerMgr::eLayerCount; ++n) {
+    CLayer& layer = layers->Layers()[n];
+    CLayerIconLetters* letters = dynamic_cast<CLayerIconLetters*>(layer.m_pIcon);
+    if (!letters || letters->m_bLettersOnly) continue;
+    CMemoryBitmap bitmap(40, 24);
+    ASSERT_EQ(0, layer.GetIcon(true)->Draw(bitmap)) << layer.m_code;
+    const uint32 box = bitmap.Pixel(1, 1);
+    int inked = 0;
+    for (int32 y = 1; y < 23; ++y)
+      for (int32 x = 1; x < 39; ++x) inked += bitmap.Pixel(x, y) != box && bitmap.Pixel(x, y) != 0;
+    EXPECT_GT(inked, 10) << "the letters of " << layer.m_code;
+    ++painted;
+  }
+  EXPECT_GT(painted, 0);
+}
+
 // The street names fade in when the view reaches them: the fades keep the
 // engine drawing (no other part asks for a frame) until they are over, and
 // then the frames stop.
