@@ -33,6 +33,7 @@
 #include "Engine/QTMap/QTreeNode.h"
 #include "Platform/Logger.h"
 #include "Platform/Startup/StaticData.h"
+#include "Platform/System.h"
 #include "Platform/Timers.h"
 
 namespace {
@@ -189,11 +190,22 @@ int32 CMapService::InitInstance() {
     m_pLayerHost->refreshMap = [scene] { scene->RefreshCurrentMap(); };
     m_pLayerHost->updateExtensions = [scene](float altitude) { scene->GetMapResExtMgr().UpdateVisibility(altitude); };
   }
+  // the layer visibilities file lies under the application's resource base
+  // folders (for reading and for writing)
+  for (bool write : {false, true}) {
+    tq7PWString base;
+    tq7PSystem::GetAppResBasePath(base, tq7PSystem::EResourceType(0), write);
+    std::u16string folder(base.GetString() ? base.GetString() : u"");
+    if (!folder.empty() && folder.back() != u'/' && folder.back() != u'\\') folder.push_back(u'/');
+    (write ? m_pLayerHost->resourceBaseWrite : m_pLayerHost->resourceBase) = folder;
+  }
   if (!m_pLayerMgr) m_pLayerMgr = new CLayerMgr(m_pLayerHost);
   if (!m_pLayerMgr || !m_pLayerMgr->Init(true)) return -14;
   if (m_pOwnViewState) m_pOwnViewState->layerMgr = m_pLayerMgr;
   if (!m_pRenderStyleMgr) m_pRenderStyleMgr = new CRenderStyleMgr(m_pLayerHost);
   if (!m_pRenderStyleMgr) return -14;
+  // the 3D buildings' zoom limit switches the style's area layers
+  m_pLayerHost->renderStyles = m_pRenderStyleMgr;
   if (m_pOwnViewState) m_pOwnViewState->renderStyleMgr = m_pRenderStyleMgr;
   if (!m_pMarkerOverlays) m_pMarkerOverlays = new CMapServiceMarkerOverlayCollection(this);
   if (!m_pMarkerOverlays) return -14;
