@@ -162,6 +162,48 @@ class SceneTest : public EngineTest {
   }
 };
 
+// A map service's layers start from the layer visibilities file in the
+// application's resources: limits one view saved there are those of the
+// next view made; the 3D buildings' limit switches the render style's
+// building layers.
+TEST_F(SceneTest, ANewViewTakesTheLayerLimitsSavedInTheResources) {
+  TestView& first = AttachView(1, true, 480, 640, true);
+  int32 item = 0;
+  while (item < 64 && first.layers.GetZoomLimit(CLayerMgr::eRoads, item) == -11) ++item;
+  ASSERT_LT(item, 64);
+  const int32 limit = first.layers.GetDefaultZoomLimit(CLayerMgr::eRoads, item) == 40 ? 41 : 40;
+  ASSERT_EQ(0, first.layers.SetZoomLimit(CLayerMgr::eRoads, item, limit));
+  const std::string file = phone + "Data/Res/LayersVisibilities.dat";
+  const std::u16string path(file.begin(), file.end());
+  tq7ApiImpl::TStringImpl where;
+  where.Assign(path.c_str(), int(path.size()));
+  ASSERT_EQ(0, first.layers.SaveVisibilities(where, true));
+
+  TestView& second = AttachView(1, true, 480, 640, true);
+  EXPECT_EQ(limit, second.layers.GetZoomLimit(CLayerMgr::eRoads, item));
+  EXPECT_EQ(limit, second.layers.GetDefaultZoomLimit(CLayerMgr::eRoads, item)) << "read as the file's limits";
+
+  ASSERT_TRUE(second.styles()->GetVisibility(CRenderStyleMgr::eAreas, 16, 0));
+  ASSERT_EQ(0, second.layers.SetZoomLimit(CLayerMgr::eAreas, 12, -1));
+  EXPECT_FALSE(second.styles()->GetVisibility(CRenderStyleMgr::eAreas, 16, 0)) << "the buildings go with their layer";
+}
+
+// A client's change of a layer's zoom limit on a map service of the engine
+// updates the visibility of the scene's extension resources as well, at
+// the view's altitude.
+TEST_F(SceneTest, AZoomLimitChangeUpdatesTheExtensionResourcesToo) {
+  TestView& view = AttachView(1, true, 480, 640, true);
+  view.layers.Host()->altitude = 250.0f;
+  size_t mark = Mark();
+  int32 items = 0;
+  for (int32 item = 0; item < 64 && items == 0; ++item) items += view.layers.SetZoomLimit(CLayerMgr::eRoads, item, 60) == 0;
+  ASSERT_EQ(1, items);
+  EXPECT_EQ(1, CountSince(mark, "ExtraResource::UpdateVisibility 250.00"));
+  mark = Mark();
+  EXPECT_EQ(-4, view.layers.SetZoomLimit(7, 0, 60));
+  EXPECT_EQ(0, CountSince(mark, "ExtraResource::UpdateVisibility")) << "a refused change updates nothing";
+}
+
 TEST_F(SceneTest, CreateViewStateSetsTheViewDefaults) {
   TMapViewState record;
   record.showMapLayers = record.cursorVisible = record.arFade = true;

@@ -4,6 +4,7 @@
 #include "Engine/JSR293/JSRClient.h"
 #include "Engine/JSR293/EngineMapServiceLink.h"
 #include "Engine/JSR293/MapService.h"
+#include "Engine/Managers/LayerHost.h"
 #include "Engine/Managers/Engine.h"
 #include "Platform/Logger.h"
 #include "Platform/Startup/StaticData.h"
@@ -280,6 +281,8 @@ void SetEngineMapServiceLink(CMapService* service) {
   links.stringTable = CStaticData::GetStringTable();
   links.mapService = service;
   CStaticData::SetEngineLinks(links);
+  // the layers of the current map service read its record
+  TLayerHost::Current() = service ? service->GetLayerHost() : nullptr;
 }
 
 }  // namespace

@@ -33,6 +33,7 @@
 #include "Engine/QTMap/QTreeNode.h"
 #include "Platform/Logger.h"
 #include "Platform/Startup/StaticData.h"
+#include "Platform/System.h"
 #include "Platform/Timers.h"
 
 namespace {
@@ -160,6 +161,7 @@ CMapService::~CMapService() {
   m_pRenderStyleMgr = nullptr;
   delete m_pLayerMgr;
   m_pLayerMgr = nullptr;
+  if (TLayerHost::Current() == m_pLayerHost) TLayerHost::Current() = nullptr;
   delete m_pLayerHost;
   m_pLayerHost = nullptr;
   delete m_pMarkerOverlays;
@@ -173,14 +175,37 @@ int32 CMapService::InitInstance() {
   }
   if (!m_pLayerHost) m_pLayerHost = new TLayerHost();
   if (!m_pLayerHost) return -14;
+  if (CStaticData::Exists() && CStaticData::GetMapService() == this) TLayerHost::Current() = m_pLayerHost;
   // A colour scheme's fade runs on the engine's clock: without one it would
   // hold the old colours for good.
   m_pLayerHost->clockMs = [] { return uint64(tq7PEmulTimer::Now() / 1000); };
+  // layer names that are not fixed texts come from the scene's UI strings
+  if (CSceneMgr* scene = m_pSceneMgr) {
+    m_pLayerHost->stringResources = [scene](uint32 id) { return scene->GetUIString(id); };
+    // colour and zoom-limit changes redraw the scene
+    m_pLayerHost->redraw = [scene](uint32 flags) {
+      CEngine* engine = scene->SetRedrawFlags(flags);
+      if (!flags && engine) engine->RequestRedraw(1);
+    };
+    m_pLayerHost->refreshMap = [scene] { scene->RefreshCurrentMap(); };
+    m_pLayerHost->updateExtensions = [scene](float altitude) { scene->GetMapResExtMgr().UpdateVisibility(altitude); };
+  }
+  // the layer visibilities file lies under the application's resource base
+  // folders (for reading and for writing)
+  for (bool write : {false, true}) {
+    tq7PWString base;
+    tq7PSystem::GetAppResBasePath(base, tq7PSystem::EResourceType(0), write);
+    std::u16string folder(base.GetString() ? base.GetString() : u"");
+    if (!folder.empty() && folder.back() != u'/' && folder.back() != u'\\') folder.push_back(u'/');
+    (write ? m_pLayerHost->resourceBaseWrite : m_pLayerHost->resourceBase) = folder;
+  }
   if (!m_pLayerMgr) m_pLayerMgr = new CLayerMgr(m_pLayerHost);
   if (!m_pLayerMgr || !m_pLayerMgr->Init(true)) return -14;
   if (m_pOwnViewState) m_pOwnViewState->layerMgr = m_pLayerMgr;
   if (!m_pRenderStyleMgr) m_pRenderStyleMgr = new CRenderStyleMgr(m_pLayerHost);
   if (!m_pRenderStyleMgr) return -14;
+  // the 3D buildings' zoom limit switches the style's area layers
+  m_pLayerHost->renderStyles = m_pRenderStyleMgr;
   if (m_pOwnViewState) m_pOwnViewState->renderStyleMgr = m_pRenderStyleMgr;
   if (!m_pMarkerOverlays) m_pMarkerOverlays = new CMapServiceMarkerOverlayCollection(this);
   if (!m_pMarkerOverlays) return -14;

@@ -144,6 +144,8 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   TLandmarkDisplayCustomization& GetLandmarkDisplayCustomization() { return m_LandmarkDisplay; }
   CJSRClient* GetClient() const { return m_pClient; }
   CLayerMgr* GetLayerMgr() const { return m_pLayerMgr; }
+  // What the view's layers read of it (null before InitInstance).
+  TLayerHost* GetLayerHost() const { return m_pLayerHost; }
   CRenderStyleMgr* GetRenderStyleMgr() const { return m_pRenderStyleMgr; }
   // The view's own record (the engine state of this view while another is current).
   TMapViewState& GetViewState() { return *viewState; }

@@ -279,7 +279,7 @@ void CColorScheme::ApplyChanges() {
     TLayerHost* previous = TLayerHost::Current();
     TLayerHost::Current() = host;
     host->SetRedrawFlags(3);
-    ++host->mapRefreshes;
+    host->RefreshMap();
     TLayerHost::Current() = previous;
   }
 }

@@ -28,6 +28,10 @@ void TLayerHost::StartColorFade(uint32 durationMs) {
 }
 
 std::u16string TLayerHost::GetString(uint32 id) const {
+  if (stringResources) {
+    const wchar* text = stringResources(id);
+    return text ? std::u16string(text) : std::u16string();
+  }
   auto it = strings.find(id);
   return it == strings.end() ? std::u16string() : it->second;
 }

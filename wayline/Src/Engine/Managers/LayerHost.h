@@ -5,6 +5,7 @@
 // database). The map service fills one record per map view; tests set the
 // fields directly.
 #pragma once
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -56,10 +57,32 @@ struct TLayerHost {
   int redrawRequests = 0;
   int mapRefreshes = 0;
   bool builtInScheme = true;
+  // The view's string resources (the scene's strings by id); without them
+  // the texts listed here.
+  std::function<const wchar*(uint32)> stringResources;
   std::map<uint32, std::u16string> strings;
   bool SatelliteNight() const { return (satelliteMode & 2u) && !(satelliteMode & 1u) && satelliteValid; }
   std::u16string GetString(uint32 id) const;
-  void SetRedrawFlags(uint32 flags) { redrawFlags |= flags; }
+  // The scene's redraw: the flags go into its redraw mask (0 only raises
+  // the engine's redraw request); the refresh asks the scene's current map
+  // for a refresh.
+  std::function<void(uint32)> redraw;
+  std::function<void()> refreshMap;
+  // The visibility update of the scene's extension resources for an
+  // altitude.
+  std::function<void(float)> updateExtensions;
+  void SetRedrawFlags(uint32 flags) {
+    redrawFlags |= flags;
+    if (redraw) redraw(flags);
+  }
+  void RequestRedraw() {
+    ++redrawRequests;
+    if (redraw) redraw(0);
+  }
+  void RefreshMap() {
+    ++mapRefreshes;
+    if (refreshMap) refreshMap();
+  }
 
   // Map controller: altitude per level (higher level, lower altitude).
   float levelValue[kLevelCount];

@@ -209,7 +209,7 @@ bool CLayerMgr::SetLayerColor(ELayerGroup group, uint32 layer, bool defaultValue
       ok = (defaultValue ? p->defaultValue : p->currentValue).SetUnsigned(colour) == 0;
     }
   }
-  ++m_pHost->redrawRequests;
+  m_pHost->RequestRedraw();
   return ok;
 }
 
@@ -452,6 +452,7 @@ int32 CLayerMgr::SetLimit(int32 group, int32 item, int32 which, int32 level) {
     TLayerHost::Current() = m_pHost;
     m_pHost->SetRedrawFlags(3);
     UpdateVisibility(m_pHost->altitude, m_pHost->cameraModeOne);
+    if (m_pHost->updateExtensions) m_pHost->updateExtensions(m_pHost->altitude);
     TLayerHost::Current() = previous;
   }
   return 0;

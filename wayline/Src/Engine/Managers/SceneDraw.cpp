@@ -124,6 +124,8 @@ bool CSceneMgr::CullScene(bool& allDataLoaded) {
 void CSceneMgr::UpdateViewData(bool force) {
   CMapController* mc = GetMapController();
   if (!mc) return;
+  // a view state that started or ended picks the layers' other zoom limits
+  const bool viewStateChanged = FillLayerView(*mc);
   float zoom = mc->GetCamera().GetZoomValue();
   bool changed = zoom != m_fZoomValue;
   if (changed) m_fZoomValue = zoom;
@@ -143,7 +145,7 @@ void CSceneMgr::UpdateViewData(bool force) {
   const float altitude = mc->GetAltitude();
   const bool moved = altitude != m_fStyleAltitude;
   m_fStyleAltitude = altitude;
-  if (changed || force) {
+  if (changed || force || viewStateChanged) {
     if (m_pLayerMgr) m_pLayerMgr->UpdateVisibility(zoom, mc->GetCamera().GetMode() == 1);
     UpdateRenderStyle(*mc);
     m_mapResExtMgr.UpdateVisibility(zoom);
@@ -155,6 +157,34 @@ void CSceneMgr::UpdateViewData(bool force) {
   // view update (the camera's zoom value stays while only its altitude
   // changes)
   m_worldMap.UpdateLevel();
+}
+
+bool CSceneMgr::FillLayerView(const CMapController& mc) {
+  TLayerHost* host = m_pLayerMgr ? m_pLayerMgr->Host() : nullptr;
+  if (!host) return false;
+  // what the layers and render styles read of the renderer and the camera
+  if (IEngineRenderer* r = GetRenderer()) {
+    const float ppmm = r->GetPixelsPerMm();
+    if (ppmm > 0.f) host->pixelsPerMm = ppmm;
+    // the legend icons' letters
+    host->fontRenderer = r->GetTextFontRenderer();
+  }
+  const C3DCamera& camera = mc.GetCamera();
+  if (camera.GetScreenHeight() > 0) host->screenHeight = camera.GetScreenHeight();
+  host->cameraModeOne = camera.GetMode() == 1;
+  // the icons' size factors at the top and the bottom screen row
+  host->perspectiveTop = mc.GetPixelFactorFar();
+  host->perspectiveBottom = mc.GetPixelFactorNear();
+  host->satelliteMode = m_nSatelliteMode;
+  // the camera's tilt in degrees (90 looks straight down) and in radians
+  host->cameraTilt = camera.GetTiltAngle();
+  host->viewAngle = camera.GetAngle(C3DCamera::eAxeX);
+  // the view states of the layers' zoom limits: a held zoom, a held move
+  const bool zooming = m_zoomAction.running, moving = m_moveAction.running;
+  const bool changed = host->continuousZoom != zooming || host->continuousMove != moving;
+  host->continuousZoom = zooming;
+  host->continuousMove = moving;
+  return changed;
 }
 
 void CSceneMgr::UpdateRenderStyle(const CMapController& mc) {

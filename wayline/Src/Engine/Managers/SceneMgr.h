@@ -358,6 +358,10 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   CRenderStyleMgr* GetRenderStyleMgr() const { return m_pRenderStyleMgr; }
   // Hands the view's altitude to the render styles' host and updates them.
   void UpdateRenderStyle(const CMapController& mc);
+  // Copies the renderer's density, the camera's screen height, mode and
+  // angles and the held zoom and move into the view record of the layers
+  // and render styles; true when the held zoom or move started or ended.
+  bool FillLayerView(const CMapController& mc);
   // The scene's own state asks for a render-style update although the
   // camera stands still (the render styles were reset by a switch of the
   // navigation view).
@@ -466,6 +470,8 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   void HideMapLayers();
   void SetNavSchemeActive(bool on) { m_bNavSchemeActive = on; }
   uint32 GetRedrawMask() const { return m_nRedrawMask; }
+  // Asks the current map (when there is one) to refresh its data.
+  void RefreshCurrentMap();
   uint32 GetSatelliteMode() const { return m_nSatelliteMode; }
   // Satellite imagery: 0 off, 1 to 3 on (larger modes are only stored).
   void SetSatelliteMode(uint32 mode);
@@ -539,7 +545,6 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   void Release();
   bool InitWorldMap();
   void FireRedrawFlags(uint32 flags) { SetRedrawFlags(flags); }
-  void RefreshCurrentMap();
   void Log(const char* text);
   // Closes every map and starts the file caches again.
   void ReleaseAllMaps();

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@
 #include "Engine/MapRes/WorldMap/SatelliteData.h"
 #include "Engine/JSR293/JSRServer.h"
 #include "Engine/JSR293/MapService.h"
+#include "Engine/JSR293/EngineMapServiceLink.h"
 #include "Frame/engine_gl_fixture.h"
 #include "WorldMap/jpeg_fixture.h"
 #include "WorldMap/sat_fixture.h"
@@ -637,6 +639,171 @@ TEST_F(EngineFrameTest, PointsOfInterestShowTheirNamesBesideTheirIcons) {
     ++named;
   }
   EXPECT_GE(named, 1) << "a point of interest of the town shows its name";
+}
+
+// The layers and the render styles measure in the screen's pixels: the POI
+// sizes of the layers and the icon limits of the styles follow the
+// renderer's density, the icons' sizes grow with the camera's pixel factors
+// of the view, and the town's icons are still drawn at that density.
+TEST_F(EngineFrameTest, PointIconSizesFollowTheScreensDensityAndTheViewsPixelFactors) {
+  ASSERT_TRUE(StartOverAndorra());
+  LookAt(kCentreX, kCentreY, kStreetAltitude);
+  ASSERT_TRUE(Frame() && Frame());
+  const float ppmm = engine->GetRenderer()->GetPixelsPerMm();
+  ASSERT_GT(ppmm, 2.0f) << "a screen of more than one pixel per millimetre";
+  CLayerMgr* layers = scene().GetLayerMgr();
+  const CRenderStyleMgr* styles = scene().GetRenderStyleMgr();
+  ASSERT_TRUE(layers && styles);
+  float mm = 0;
+  ASSERT_TRUE(layers->GetLayerFloatProperty(mm, CLayerMgr::ePois, 0, CLayer::eFloat0));
+  EXPECT_NEAR(mm * ppmm, layers->GetPoiSize(0), 1e-3f);
+  // the largest icon is 3 mm on the screen; a small one takes the view's
+  // pixel factor (flat view: the same at every row)
+  EXPECT_NEAR(3.0f * ppmm, styles->GetPerspectiveSize(kHeight / 2.0f, 1000, 0), 1e-3f);
+  const float factor = controller().GetPixelFactorNear();
+  ASSERT_GT(factor, 0.0f);
+  EXPECT_NEAR(2.0f * factor, styles->GetPerspectiveSize(kHeight / 2.0f, 2, 10000), 1e-3f);
+  // the shown icons of the town stand out in their own colour over a
+  // square of at least 2 mm
+  int drawn = 0;
+  const int half = int(ppmm) - 1;
+  for (TLabelItemBase* l : scene().GetLabelMgr()->GetLabels()) {
+    TLabelNode* n = l ? l->AsNode() : nullptr;
+    vec2i at;
+    if (!n || !n->m_pNode || l->m_nShown == 0 || (l->m_nLayer != kLayerLOGO && l->m_nLayer != kLayerIMLO)) continue;
+    if (!controller().GetCamera().TransformToScreen(n->m_pNode->GetPosition(), at) || at.x < 20 || at.y < 20 ||
+        at.x >= kWidth - 20 || at.y >= kHeight - 20)
+      continue;
+    const uint32 rgba = wayline_test::GeneratedIcons::PixelOf(n->m_nIconId) & 0xFFFFFF;
+    bool all = true;
+    for (int dy : {-half, 0, half})
+      for (int dx : {-half, 0, half}) all = all && Near(Pixel(at.x + dx, at.y + dy), rgba, 16);
+    drawn += all;
+  }
+  EXPECT_GE(drawn, 2) << "icons of at least 2 mm at " << ppmm << " pixels per mm";
+}
+
+// A layer's name that is not one of the fixed English texts is the text of
+// its string id in the scene's strings (the language loaded at start), for
+// the layers of the map service being drawn.
+TEST_F(EngineFrameTest, LayerNamesComeFromTheScenesStrings) {
+  ASSERT_TRUE(MakeEngine());
+  WriteAndorra();
+  TestView& v = AttachView(kAndorra, true, kWidth, kHeight, true);
+  // the view becomes the engine's current map service, as when it starts
+  // rendering
+  SetCurrentEngineMapService(server, &v.service);
+  ASSERT_EQ(&v.service, CStaticData::GetMapService());
+  int named = 0, fixed = 0;
+  for (uint32 g = 0; g < CLayerMgr::eGroupCount; ++g)
+    for (uint32 i = 0; i < kLayersInGroup[g]; ++i) {
+      CLayer& layer = v.layers.Current(g, i);
+      tq7Api::IString& name = layer.GetName();
+      const std::u16string got(name.GetBuffer(), size_t(name.GetLength()));
+      const uint32 id = layer.m_nameId;
+      if ((id >= 73 && id <= 88) || id == 124 || id == 154 || id == 155 || id == 182) {
+        if (id == 86) {
+          EXPECT_EQ(u"Lane suggestions", got) << "a fixed text in every language";
+        }
+        fixed += id == 86;
+        continue;
+      }
+      const wchar* text = layer.m_nameId == uint32(-1) ? nullptr : scene().GetUIString(layer.m_nameId);
+      if (!text || !text[0]) continue;
+      EXPECT_EQ(std::u16string(text), got) << "layer " << g << "/" << i;
+      ++named;
+    }
+  EXPECT_EQ(1, fixed);
+  EXPECT_GE(named, 10) << "layer names in the loaded language";
+}
+
+// A change of a layer's colour or zoom limit, or an editor's changes to the
+// colour scheme, asks the engine for a new frame of the map service being
+// drawn; once that frame is drawn, nothing else asks for one.
+TEST_F(EngineFrameTest, LayerChangesRedrawTheView) {
+  ASSERT_TRUE(MakeEngine());
+  WriteAndorra();
+  TestView& v = AttachView(kAndorra, true, kWidth, kHeight, true);
+  SetCurrentEngineMapService(server, &v.service);
+  LookAt(kCentreX, kCentreY, kStreetAltitude);
+  Frame();
+  CMapService* shown = engine->GetJSRServer()->GetCurrentMapService();
+  ASSERT_EQ(&v.service, shown);
+  auto settle = [&] {
+    for (int i = 0; i < 200 && engine->GetLabelRefreshDeadline() != -1; ++i) Tick(50);
+    Ticks(20);
+    const int before = shown->framesDrawn;
+    Ticks(20);
+    return before == shown->framesDrawn;
+  };
+  const struct {
+    const char* change;
+    std::function<void()> make;
+  } kChanges[] = {
+      {"a road colour", [&] { v.layers.SetLayerColor(CLayerMgr::eRoads, 0, false, 0xFF0000FFu, CLayer::eColor0); }},
+      {"a zoom limit", [&] { EXPECT_EQ(0, v.layers.SetZoomLimit(CLayerMgr::eRoads, 0, 60)); }},
+      {"the scheme's edits", [&] { v.layers.GetColorScheme().ApplyChanges(); }},
+  };
+  for (const auto& c : kChanges) {
+    ASSERT_TRUE(settle()) << "frames stop before " << c.change;
+    const int before = shown->framesDrawn;
+    c.make();
+    Ticks(4);
+    EXPECT_GT(shown->framesDrawn, before) << c.change;
+  }
+}
+
+// While a held zoom runs the layers follow their zooming limits, and once it
+// ends their still limits again: roads that are never shown while zooming
+// go and come back with the zoom.
+TEST_F(EngineFrameTest, AHeldZoomShowsTheLayersOfTheirZoomingLimits) {
+  ASSERT_TRUE(StartOverAndorra());
+  LookAt(kCentreX, kCentreY, kStreetAltitude);
+  ASSERT_TRUE(Frame());
+  CLayerMgr* layers = scene().GetLayerMgr();
+  ASSERT_NE(nullptr, layers);
+  int items = 0;
+  for (int32 item = 0; item < 64; ++item) items += layers->SetZoomingZoomLimit(CLayerMgr::eRoads, item, -1) == 0;
+  ASSERT_GT(items, 0);
+  auto shownRoads = [&] {
+    int n = 0;
+    for (uint32 i = 0; i < kLayersInGroup[CLayerMgr::eRoads]; ++i) n += layers->Current(CLayerMgr::eRoads, i).m_bVisible;
+    return n;
+  };
+  ASSERT_GT(shownRoads(), 0) << "the still view shows the town's roads";
+  scene().StartZoomAction(1);
+  Frame();
+  EXPECT_EQ(0, shownRoads()) << "no road while the zoom is held";
+  scene().StopZoomAction();
+  Frame();
+  EXPECT_GT(shownRoads(), 0) << "the roads come back when the zoom ends";
+}
+
+// The legend icons of the drawn view's layers paint with the renderer's
+// fonts: a letters icon puts its letters over its box (pixels inside the
+// frame that are neither the box's colour nor the frame's).
+TEST_F(EngineFrameTest, LegendLettersArePaintedWithTheRenderersFonts) {
+  ASSERT_TRUE(StartOverAndorra());
+  SetCurrentEngineMapService(server, engine->GetJSRServer()->GetCurrentMapService());
+  LookAt(kCentreX, kCentreY, kStreetAltitude);
+  ASSERT_TRUE(Frame());
+  CLayerMgr* layers = scene().GetLayerMgr();
+  ASSERT_NE(nullptr, layers);
+  int painted = 0;
+  for (uint32 n = 0; n < CLayerMgr::eLayerCount; ++n) {
+    CLayer& layer = layers->Layers()[n];
+    CLayerIconLetters* letters = dynamic_cast<CLayerIconLetters*>(layer.m_pIcon);
+    if (!letters || letters->m_bLettersOnly) continue;
+    CMemoryBitmap bitmap(40, 24);
+    ASSERT_EQ(0, layer.GetIcon(true)->Draw(bitmap)) << layer.m_code;
+    const uint32 box = bitmap.Pixel(1, 1);
+    int inked = 0;
+    for (int32 y = 1; y < 23; ++y)
+      for (int32 x = 1; x < 39; ++x) inked += bitmap.Pixel(x, y) != box && bitmap.Pixel(x, y) != 0;
+    EXPECT_GT(inked, 10) << "the letters of " << layer.m_code;
+    ++painted;
+  }
+  EXPECT_GT(painted, 0);
 }
 
 // The street names fade in when the view reaches them: the fades keep the
