@@ -253,7 +253,8 @@ TEST_F(LandmarkFrameTest, FavouritesAndAlertCirclesAreDrawnInTheEnginesFrame) {
   vec2i ground;
   ASSERT_TRUE(scene().GetCamera()->TransformToWorldS(vec2(float(at.x), float(at.y)), ground, 0));
   tq7std::vector<CLandmarkItem*> group;
-  scene().GetMapResExtMgr().Pick(recti(ground.x - 256, ground.y - 256, ground.x + 256, ground.y + 256), 7, group);
+  scene().GetMapResExtMgr().Pick(recti(ground.x - 256, ground.y - 256, ground.x + 256, ground.y + 256), nullptr, nullptr, 7,
+                                 group);
   ASSERT_EQ(2u, group.size());
   EXPECT_EQ(pair[0], std::u16string(group[0]->GetLandmark().GetName().GetBuffer())) << "the drawn one first";
   EXPECT_EQ(7, group[0]->pickNumber);

@@ -3243,6 +3243,9 @@ TEST_F(MapTapTest, LayerElementsRunTheirActions) {
   EXPECT_EQ(std::vector<std::string>{"arrival"}, layout.toggles) << "the distance toggles only in guidance";
   c->OnLayoutElementTap(EMITrafficDelay, 0, 0, false, &main);
   EXPECT_EQ(1, navigation.trafficDelayActions);
+  // The screen opened above re-created the menu, which closed the toolbar.
+  EXPECT_EQ(std::vector<bool>{false}, scene.toolbar);
+  scene.toolbar.clear();
   // The menu button opens the toolbar, or closes it while it is open.
   c->OnLayoutElementTap(EMIMenu, 0, 0, false, &main);
   c->SetToolbarFlag(true);
