@@ -5,6 +5,7 @@
 // parameter objects of both libraries and damaged streams.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -206,6 +207,38 @@ TEST_F( BlockCodec, BlockRecordsAndTheWorkedExamples )
 	EXPECT_EQ( "", errorOf( [ & ] { jpvL.decodePlane( fullPlaneL, backL ); } ) );
 	fullPlaneL.size( 8 + 129, true );
 	EXPECT_NE( "", errorOf( [ & ] { jpvL.decodePlane( fullPlaneL, backL ); } ) );
+}
+
+TEST_F( BlockCodec, RecordsEndAtTheirLastByteThatIsNotTheMiddle )
+{
+	// Each run of a record is cut after its last byte that is not 0x80: the first byte written
+	// of each run (its last value) differs from 0x80, and the record holds 2 + both runs.
+	vpi_Jpv jpvL;
+	std::mt19937 rngL( 11 );
+	int32 longL = 0;
+	for( int32 tL = 0; tL < 300; tL++ )
+	{
+		const int32 amplitudeL = 1 + int32( rngL() % 256 ), baseL = int32( rngL() % 256 );
+		eim_ByteImage imgL = flat( 8, 8, 0 );
+		for( int32 iL = 0; iL < 64; iL++ )
+			imgL.pixels()[ iL ] = uint8( std::clamp( baseL + int32( rngL() % uint32( amplitudeL ) ) - amplitudeL / 2, 0, 255 ) );
+		const int32 extraL = int32( rngL() % 6 ) - 1;
+		ebs_ByteArr recordL;
+		jpvL.encodeBlock( int32( rngL() % 4096 ) - 2048, extraL, imgL.pixels(), 0, 0, 8, 8, recordL );
+		ASSERT_GE( recordL.size(), 2 );
+		const int32 nhL = int32( recordL[ 0 ] ) - 128, nlL = 128 - int32( recordL[ 1 ] );
+		ASSERT_EQ( recordL.size(), 2 + nhL + nlL ) << tL;
+		if( nhL > 0 )
+		{
+			EXPECT_NE( recordL[ 2 ], 0x80 ) << tL;
+		}
+		if( nlL > 0 )
+		{
+			EXPECT_NE( recordL[ 2 + nhL ], 0x80 ) << tL;
+		}
+		longL += nlL > 32;
+	}
+	EXPECT_GT( longL, 0 ); // the blocks reach long runs too
 }
 
 TEST_F( BlockCodec, PredictionTakesTheSourceBlocksDc )

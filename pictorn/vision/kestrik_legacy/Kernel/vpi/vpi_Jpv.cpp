@@ -1,6 +1,9 @@
 #include "vpi_Jpv.h"
 
 #include <cmath>
+#if defined( __SSE2__ )
+#include <emmintrin.h>
+#endif
 
 #include "ert_Error.h"
 #include "vcf_StreamFields.h"
@@ -205,6 +208,38 @@ int32 vpi_JpvCoder::encodeBlock( int32 predictionA, int32 extraExpA, const uint8
 	return dcL;
 }
 
+namespace
+{
+	/** the lengths of the high and low bytes of the 64 stored values up to and with the last
+	 *  one that is not 0x80 (0 when all are): with SSE2 from two 64-bit masks of the bytes that
+	 *  differ, sixteen values' bytes compared at a time */
+	void storedLengths( const uint16* storedA, int32& nhA, int32& nlA )
+	{
+#if defined( __SSE2__ )
+		const __m128i lowL = _mm_set1_epi16( 0xFF ), halfL = _mm_set1_epi8( char( 0x80 ) );
+		uint64 highMaskL = 0, lowMaskL = 0;
+		for( int32 iL = 0; iL < 64; iL += 16 )
+		{
+			const __m128i aL = _mm_loadu_si128( reinterpret_cast< const __m128i* >( storedA + iL ) );
+			const __m128i bL = _mm_loadu_si128( reinterpret_cast< const __m128i* >( storedA + iL + 8 ) );
+			const __m128i highL = _mm_packus_epi16( _mm_srli_epi16( aL, 8 ), _mm_srli_epi16( bL, 8 ) );
+			const __m128i lowBytesL = _mm_packus_epi16( _mm_and_si128( aL, lowL ), _mm_and_si128( bL, lowL ) );
+			highMaskL |= uint64( uint32( ~_mm_movemask_epi8( _mm_cmpeq_epi8( highL, halfL ) ) ) & 0xFFFFu ) << iL;
+			lowMaskL |= uint64( uint32( ~_mm_movemask_epi8( _mm_cmpeq_epi8( lowBytesL, halfL ) ) ) & 0xFFFFu ) << iL;
+		}
+		nhA = highMaskL == 0 ? 0 : 64 - __builtin_clzll( highMaskL );
+		nlA = lowMaskL == 0 ? 0 : 64 - __builtin_clzll( lowMaskL );
+#else
+		nhA = nlA = 0;
+		for( int32 kL = 63; kL >= 0 && ( nhA == 0 || nlA == 0 ); kL-- )
+		{
+			if( nhA == 0 && ( storedA[ kL ] >> 8 ) != 0x80 ) nhA = kL + 1;
+			if( nlA == 0 && ( storedA[ kL ] & 0xFF ) != 0x80 ) nlA = kL + 1;
+		}
+#endif
+	}
+}
+
 int32 vpi_JpvCoder::encodeRecord( int32 predictionA, int32 extraExpA, const uint8* pixelsA, int32 bxA, int32 byA, int32 wA,
                                   int32 hA, uint8* outA, int32& dcA )
 {
@@ -240,11 +275,7 @@ int32 vpi_JpvCoder::encodeRecord( int32 predictionA, int32 extraExpA, const uint
 	for( int32 iL = 0; iL < 64; iL++ ) quantizedL[ iL ] = ( acQuantE[ iL ] * coefficientsE[ iL ] + 32768 ) >> 16;
 	for( int32 kL = 1; kL < 64; kL++ ) storedL[ kL ] = uint16( quantizedL[ zigZagTG.atE[ kL ] ] + 0x8080 );
 	int32 nhL = 0, nlL = 0;
-	for( int32 kL = 63; kL >= 0 && ( nhL == 0 || nlL == 0 ); kL-- )
-	{
-		if( nhL == 0 && ( storedL[ kL ] >> 8 ) != 0x80 ) nhL = kL + 1;
-		if( nlL == 0 && ( storedL[ kL ] & 0xFF ) != 0x80 ) nlL = kL + 1;
-	}
+	storedLengths( storedL, nhL, nlL );
 	outA[ 0 ] = uint8( 128 + nhL );
 	outA[ 1 ] = uint8( 128 - nlL );
 	int32 posL = 2;
