@@ -9,6 +9,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "esm_MemStream.h"
@@ -239,6 +240,37 @@ TEST_F( BlockCodec, RecordsEndAtTheirLastByteThatIsNotTheMiddle )
 		longL += nlL > 32;
 	}
 	EXPECT_GT( longL, 0 ); // the blocks reach long runs too
+}
+
+TEST_F( BlockCodec, WholeBlocksDecodeAsTheirCutEdges )
+{
+	// A block decoded whole and the same record decoded as a block cut by the image's edge
+	// (7 x 7, 8 x 5, 3 x 8) give the same pixels, with the clamps at 0 and 255 (blocks of
+	// extreme pixels overshoot once quantised).
+	vpi_Jpv jpvL;
+	std::mt19937 rngL( 5 );
+	int32 clampedL = 0;
+	for( int32 tL = 0; tL < 200; tL++ )
+	{
+		eim_ByteImage imgL = flat( 8, 8, 0 );
+		const bool extremeL = tL % 2 == 0;
+		for( int32 iL = 0; iL < 64; iL++ ) imgL.pixels()[ iL ] = uint8( extremeL ? ( rngL() % 2 ) * 255 : rngL() % 256 );
+		ebs_ByteArr recordL;
+		const int32 extraL = int32( rngL() % 4 ) - 1;
+		jpvL.encodeBlock( 0, extraL, imgL.pixels(), 0, 0, 8, 8, recordL );
+		eim_ByteImage wholeL = flat( 8, 8, 7 );
+		jpvL.decodeBlock( 0, extraL, wholeL.pixels(), 0, 0, 8, 8, recordL );
+		for( int32 iL = 0; iL < 64; iL++ ) clampedL += wholeL.pixels()[ iL ] == 0 || wholeL.pixels()[ iL ] == 255;
+		for( const auto& [ wL, hL ] : { std::pair< int32, int32 >{ 7, 7 }, { 8, 5 }, { 3, 8 } } )
+		{
+			std::vector< uint8 > cutL( size_t( wL * hL ), 7 );
+			jpvL.decodeBlock( 0, extraL, cutL.data(), 0, 0, wL, hL, recordL );
+			for( int32 yL = 0; yL < hL; yL++ )
+				for( int32 xL = 0; xL < wL; xL++ )
+					ASSERT_EQ( int( cutL[ size_t( yL * wL + xL ) ] ), int( wholeL.pixels()[ yL * 8 + xL ] ) ) << tL << " " << wL << "x" << hL << " at " << xL << "," << yL;
+		}
+	}
+	EXPECT_GT( clampedL, 0 );
 }
 
 TEST_F( BlockCodec, PredictionTakesTheSourceBlocksDc )

@@ -285,6 +285,49 @@ int32 vpi_JpvCoder::encodeRecord( int32 predictionA, int32 extraExpA, const uint
 	return posL;
 }
 
+namespace
+{
+	/** a whole transposed block of samples (samplesA[ 8 * column + row ]) plus 128, clamped to
+	 *  0 .. 255, into eight rows of pixelsA strideA apart. With SSE2 the saturating packs clamp:
+	 *  to 16 bits, the saturating add of 128, then to bytes; the columns are turned into rows
+	 *  as 16-bit values */
+	void putBlock( const int32* samplesA, uint8* pixelsA, int64 strideA )
+	{
+#if defined( __SSE2__ )
+		__m128i cL[ 8 ];
+		for( int32 iL = 0; iL < 8; iL++ )
+			cL[ iL ] = _mm_packs_epi32( _mm_loadu_si128( reinterpret_cast< const __m128i* >( samplesA + 8 * iL ) ),
+										_mm_loadu_si128( reinterpret_cast< const __m128i* >( samplesA + 8 * iL + 4 ) ) );
+		// 8 x 8 transpose of 16-bit values
+		const __m128i a0L = _mm_unpacklo_epi16( cL[ 0 ], cL[ 1 ] ), a1L = _mm_unpackhi_epi16( cL[ 0 ], cL[ 1 ] );
+		const __m128i a2L = _mm_unpacklo_epi16( cL[ 2 ], cL[ 3 ] ), a3L = _mm_unpackhi_epi16( cL[ 2 ], cL[ 3 ] );
+		const __m128i a4L = _mm_unpacklo_epi16( cL[ 4 ], cL[ 5 ] ), a5L = _mm_unpackhi_epi16( cL[ 4 ], cL[ 5 ] );
+		const __m128i a6L = _mm_unpacklo_epi16( cL[ 6 ], cL[ 7 ] ), a7L = _mm_unpackhi_epi16( cL[ 6 ], cL[ 7 ] );
+		const __m128i b0L = _mm_unpacklo_epi32( a0L, a2L ), b1L = _mm_unpackhi_epi32( a0L, a2L );
+		const __m128i b2L = _mm_unpacklo_epi32( a1L, a3L ), b3L = _mm_unpackhi_epi32( a1L, a3L );
+		const __m128i b4L = _mm_unpacklo_epi32( a4L, a6L ), b5L = _mm_unpackhi_epi32( a4L, a6L );
+		const __m128i b6L = _mm_unpacklo_epi32( a5L, a7L ), b7L = _mm_unpackhi_epi32( a5L, a7L );
+		const __m128i rowsL[ 8 ] = { _mm_unpacklo_epi64( b0L, b4L ), _mm_unpackhi_epi64( b0L, b4L ), _mm_unpacklo_epi64( b1L, b5L ),
+									 _mm_unpackhi_epi64( b1L, b5L ), _mm_unpacklo_epi64( b2L, b6L ), _mm_unpackhi_epi64( b2L, b6L ),
+									 _mm_unpacklo_epi64( b3L, b7L ), _mm_unpackhi_epi64( b3L, b7L ) };
+		const __m128i offsetL = _mm_set1_epi16( 128 );
+		for( int32 rL = 0; rL < 8; rL += 2 )
+		{
+			const __m128i bytesL = _mm_packus_epi16( _mm_adds_epi16( rowsL[ rL ], offsetL ), _mm_adds_epi16( rowsL[ rL + 1 ], offsetL ) );
+			_mm_storel_epi64( reinterpret_cast< __m128i* >( pixelsA + rL * strideA ), bytesL );
+			_mm_storel_epi64( reinterpret_cast< __m128i* >( pixelsA + ( rL + 1 ) * strideA ), _mm_srli_si128( bytesL, 8 ) );
+		}
+#else
+		for( int32 rL = 0; rL < 8; rL++ )
+			for( int32 cL = 0; cL < 8; cL++ )
+			{
+				const int64 vL = int64( samplesA[ 8 * cL + rL ] ) + 128;
+				pixelsA[ rL * strideA + cL ] = uint8( vL < 0 ? 0 : vL > 255 ? 255 : vL );
+			}
+#endif
+	}
+}
+
 int32 vpi_JpvCoder::decodeBlock( int32 predictionA, int32 extraExpA, uint8* pixelsA, int32 bxA, int32 byA, int32 wA,
                                  int32 hA, const uint8* recordA, int32 sizeA, int32& usedA )
 {
@@ -326,7 +369,8 @@ int32 vpi_JpvCoder::decodeBlock( int32 predictionA, int32 extraExpA, uint8* pixe
 			inL[ atL ] = ( int32( storedL[ kL ] ) - 0x8080 ) * acDequant32E[ atL ];
 		}
 		twoPassesTransposed( inL, samplesL, idct32L );
-		putL( samplesL );
+		if( colsL == 8 && rowsL == 8 ) putBlock( samplesL, pixelsA + int64( 8 * byA ) * wA + 8 * bxA, wA );
+		else putL( samplesL );
 		return int32( dcL );
 	}
 	int64 coefL[ 64 ];
