@@ -204,12 +204,45 @@ namespace
 			if( !( est_dot( yA, yA ) > 0.99 ) ) return false;
 			est_normalize( yA );
 			acceptedE.push_back( yA );
-			for( DVec& sL : startE )
-			{
-				double pL = est_dot( yA, sL );
-				for( int32 kL = 0; kL < nL; kL++ ) sL[ kL ] -= pL * yA[ kL ];
-			}
+			deflateStarts( yA );
 			return true;
+		}
+
+		/** every start vector s becomes s - ( y . s ) y: four vectors at a time, so that their
+		 *  four dot products (each summed in index order, as est_dot sums) run side by side */
+		void deflateStarts( const DVec& yA )
+		{
+			const size_t nL = yA.size();
+			const double* yL = yA.data();
+			size_t iL = 0;
+			for( ; iL + 4 <= startE.size(); iL += 4 )
+			{
+				double* s0L = startE[ iL ].data();
+				double* s1L = startE[ iL + 1 ].data();
+				double* s2L = startE[ iL + 2 ].data();
+				double* s3L = startE[ iL + 3 ].data();
+				double p0L = 0.0, p1L = 0.0, p2L = 0.0, p3L = 0.0;
+				for( size_t kL = 0; kL < nL; kL++ )
+				{
+					p0L += yL[ kL ] * s0L[ kL ];
+					p1L += yL[ kL ] * s1L[ kL ];
+					p2L += yL[ kL ] * s2L[ kL ];
+					p3L += yL[ kL ] * s3L[ kL ];
+				}
+				for( size_t kL = 0; kL < nL; kL++ )
+				{
+					s0L[ kL ] -= p0L * yL[ kL ];
+					s1L[ kL ] -= p1L * yL[ kL ];
+					s2L[ kL ] -= p2L * yL[ kL ];
+					s3L[ kL ] -= p3L * yL[ kL ];
+				}
+			}
+			for( ; iL < startE.size(); iL++ )
+			{
+				DVec& sL = startE[ iL ];
+				double pL = est_dot( yA, sL );
+				for( size_t kL = 0; kL < nL; kL++ ) sL[ kL ] -= pL * yA[ kL ];
+			}
 		}
 
 		// a random unit vector orthogonal to the accepted vectors and to extraA
