@@ -13,6 +13,7 @@
 #include "eim_ByteImage.h"
 #include "eim_Init.h"
 #include "eim_NumImages.h"
+#include "eim_Resample.h"
 #include "esm_MemStream.h"
 #include "test_graphics.h"
 #include "vision_test_util.h"
@@ -186,6 +187,36 @@ TEST_F( ByteImageTest, RescaleHalvesThenInterpolates )
 	EXPECT_EQ( rowsOf( dL ), ( Rows{ { 0, 0, 0 }, { 0, 0, 0 } } ) );
 	dL.rescale( srcL, 0, 3 );
 	EXPECT_EQ( dL.size(), 0 );
+}
+
+TEST_F( ByteImageTest, EnlargingMatchesThePixelByPixelBlend )
+{
+	// Enlarging (no halving) blends each target pixel from its two source columns and rows:
+	// h = ( 1 - ax ) p0 + ax p1 per source row, then h1 ay + h0 ( 1 - ay ), toward zero. Widths
+	// around the eight- and 32-pixel batches and the row's last bytes.
+	struct Case { int32 sw, sh, w, h; };
+	std::mt19937 rngL( 7 );
+	for( const Case& cL : { Case{ 128, 128, 512, 512 }, Case{ 5, 3, 37, 9 }, Case{ 9, 7, 31, 33 }, Case{ 33, 2, 200, 65 }, Case{ 1, 4, 3, 4 }, Case{ 64, 64, 65, 640 } } )
+	{
+		eim_ByteImage srcL( cL.sw, cL.sh, false );
+		for( int32 iL = 0; iL < cL.sw * cL.sh; iL++ ) srcL.data()[ iL ] = uint8( rngL() );
+		eim_ByteImage dL;
+		dL.rescale( srcL, cL.w, cL.h );
+		ASSERT_EQ( dL.width(), cL.w );
+		ASSERT_EQ( dL.height(), cL.h );
+		const std::vector< eim_AxisSample > colsL = eim_axisSamples( cL.w, cL.sw ), rowsL = eim_axisSamples( cL.h, cL.sh );
+		int32 wrongL = 0;
+		for( int32 yL = 0; yL < cL.h; yL++ )
+			for( int32 xL = 0; xL < cL.w; xL++ )
+			{
+				const eim_AxisSample& cxL = colsL[ size_t( xL ) ];
+				const eim_AxisSample& cyL = rowsL[ size_t( yL ) ];
+				auto hL = [ & ]( int32 rA ) { return ( 1.0f - cxL.a ) * float( srcL.pixel( cxL.i0, rA ) ) + cxL.a * float( srcL.pixel( cxL.i1, rA ) ); };
+				const uint8 wantL = uint8( uint32( hL( cyL.i1 ) * cyL.a + hL( cyL.i0 ) * ( 1.0f - cyL.a ) ) );
+				wrongL += dL.pixel( xL, yL ) != wantL;
+			}
+		EXPECT_EQ( wrongL, 0 ) << cL.sw << "x" << cL.sh << " to " << cL.w << "x" << cL.h;
+	}
 }
 
 TEST_F( ByteImageTest, RescaleTakesAFloatSourceAsItsTruncatedBytes )

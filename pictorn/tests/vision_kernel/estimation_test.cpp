@@ -2,7 +2,9 @@
 // eigh/svd and Eigen's solvers; the estimation library's factory.
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <sstream>
 #include <string>
@@ -112,6 +114,33 @@ namespace
 		}
 		std::string fileL = dirL.write( "blocks.txt", outL.str() );
 		return pythonRows( "eigen_svd.py", std::string( modeA ) + " " + fileL );
+	}
+}
+
+// The decomposition's every bit on fixed matrices (values and vectors hashed), as recorded
+// from the start-vector deflation one vector at a time: a faster form must give the same floats.
+TEST_F( EstimationTest, FixedMatricesKeepEveryBitOfTheirDecomposition )
+{
+	struct Case
+	{
+		int n;
+		unsigned seed;
+		uint64_t hash;
+	} casesL[] = { { 5, 1, 3038624407980945602ull }, { 17, 2, 2143399260612672791ull }, { 40, 3, 12763202752919858304ull }, { 103, 4, 6024349741600138704ull } };
+	for( const Case& cL : casesL )
+	{
+		const Eigen_ eL = decompose( randomPsd( cL.n, cL.seed ) );
+		uint64_t hL = 1469598103934665603ull;
+		auto addL = [ & ]( float vA )
+		{
+			uint32_t bL;
+			std::memcpy( &bL, &vA, 4 );
+			hL = ( hL ^ bL ) * 1099511628211ull;
+		};
+		for( int32 iL = 0; iL < eL.valuesE.size(); iL++ ) addL( eL.valuesE[ iL ] );
+		for( int32 rL = 0; rL < eL.vectorsE.height(); rL++ )
+			for( int32 kL = 0; kL < eL.vectorsE.width(); kL++ ) addL( eL.vectorsE[ rL ][ kL ] );
+		EXPECT_EQ( hL, cL.hash ) << "n = " << cL.n;
 	}
 }
 

@@ -5,9 +5,11 @@
 // parameter objects of both libraries and damaged streams.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "esm_MemStream.h"
@@ -206,6 +208,69 @@ TEST_F( BlockCodec, BlockRecordsAndTheWorkedExamples )
 	EXPECT_EQ( "", errorOf( [ & ] { jpvL.decodePlane( fullPlaneL, backL ); } ) );
 	fullPlaneL.size( 8 + 129, true );
 	EXPECT_NE( "", errorOf( [ & ] { jpvL.decodePlane( fullPlaneL, backL ); } ) );
+}
+
+TEST_F( BlockCodec, RecordsEndAtTheirLastByteThatIsNotTheMiddle )
+{
+	// Each run of a record is cut after its last byte that is not 0x80: the first byte written
+	// of each run (its last value) differs from 0x80, and the record holds 2 + both runs.
+	vpi_Jpv jpvL;
+	std::mt19937 rngL( 11 );
+	int32 longL = 0;
+	for( int32 tL = 0; tL < 300; tL++ )
+	{
+		const int32 amplitudeL = 1 + int32( rngL() % 256 ), baseL = int32( rngL() % 256 );
+		eim_ByteImage imgL = flat( 8, 8, 0 );
+		for( int32 iL = 0; iL < 64; iL++ )
+			imgL.pixels()[ iL ] = uint8( std::clamp( baseL + int32( rngL() % uint32( amplitudeL ) ) - amplitudeL / 2, 0, 255 ) );
+		const int32 extraL = int32( rngL() % 6 ) - 1;
+		ebs_ByteArr recordL;
+		jpvL.encodeBlock( int32( rngL() % 4096 ) - 2048, extraL, imgL.pixels(), 0, 0, 8, 8, recordL );
+		ASSERT_GE( recordL.size(), 2 );
+		const int32 nhL = int32( recordL[ 0 ] ) - 128, nlL = 128 - int32( recordL[ 1 ] );
+		ASSERT_EQ( recordL.size(), 2 + nhL + nlL ) << tL;
+		if( nhL > 0 )
+		{
+			EXPECT_NE( recordL[ 2 ], 0x80 ) << tL;
+		}
+		if( nlL > 0 )
+		{
+			EXPECT_NE( recordL[ 2 + nhL ], 0x80 ) << tL;
+		}
+		longL += nlL > 32;
+	}
+	EXPECT_GT( longL, 0 ); // the blocks reach long runs too
+}
+
+TEST_F( BlockCodec, WholeBlocksDecodeAsTheirCutEdges )
+{
+	// A block decoded whole and the same record decoded as a block cut by the image's edge
+	// (7 x 7, 8 x 5, 3 x 8) give the same pixels, with the clamps at 0 and 255 (blocks of
+	// extreme pixels overshoot once quantised).
+	vpi_Jpv jpvL;
+	std::mt19937 rngL( 5 );
+	int32 clampedL = 0;
+	for( int32 tL = 0; tL < 200; tL++ )
+	{
+		eim_ByteImage imgL = flat( 8, 8, 0 );
+		const bool extremeL = tL % 2 == 0;
+		for( int32 iL = 0; iL < 64; iL++ ) imgL.pixels()[ iL ] = uint8( extremeL ? ( rngL() % 2 ) * 255 : rngL() % 256 );
+		ebs_ByteArr recordL;
+		const int32 extraL = int32( rngL() % 4 ) - 1;
+		jpvL.encodeBlock( 0, extraL, imgL.pixels(), 0, 0, 8, 8, recordL );
+		eim_ByteImage wholeL = flat( 8, 8, 7 );
+		jpvL.decodeBlock( 0, extraL, wholeL.pixels(), 0, 0, 8, 8, recordL );
+		for( int32 iL = 0; iL < 64; iL++ ) clampedL += wholeL.pixels()[ iL ] == 0 || wholeL.pixels()[ iL ] == 255;
+		for( const auto& [ wL, hL ] : { std::pair< int32, int32 >{ 7, 7 }, { 8, 5 }, { 3, 8 } } )
+		{
+			std::vector< uint8 > cutL( size_t( wL * hL ), 7 );
+			jpvL.decodeBlock( 0, extraL, cutL.data(), 0, 0, wL, hL, recordL );
+			for( int32 yL = 0; yL < hL; yL++ )
+				for( int32 xL = 0; xL < wL; xL++ )
+					ASSERT_EQ( int( cutL[ size_t( yL * wL + xL ) ] ), int( wholeL.pixels()[ yL * 8 + xL ] ) ) << tL << " " << wL << "x" << hL << " at " << xL << "," << yL;
+		}
+	}
+	EXPECT_GT( clampedL, 0 );
 }
 
 TEST_F( BlockCodec, PredictionTakesTheSourceBlocksDc )

@@ -1,6 +1,9 @@
 #include "vpi_Jpv.h"
 
 #include <cmath>
+#if defined( __SSE2__ )
+#include <emmintrin.h>
+#endif
 
 #include "ert_Error.h"
 #include "vcf_StreamFields.h"
@@ -205,6 +208,38 @@ int32 vpi_JpvCoder::encodeBlock( int32 predictionA, int32 extraExpA, const uint8
 	return dcL;
 }
 
+namespace
+{
+	/** the lengths of the high and low bytes of the 64 stored values up to and with the last
+	 *  one that is not 0x80 (0 when all are): with SSE2 from two 64-bit masks of the bytes that
+	 *  differ, sixteen values' bytes compared at a time */
+	void storedLengths( const uint16* storedA, int32& nhA, int32& nlA )
+	{
+#if defined( __SSE2__ )
+		const __m128i lowL = _mm_set1_epi16( 0xFF ), halfL = _mm_set1_epi8( char( 0x80 ) );
+		uint64 highMaskL = 0, lowMaskL = 0;
+		for( int32 iL = 0; iL < 64; iL += 16 )
+		{
+			const __m128i aL = _mm_loadu_si128( reinterpret_cast< const __m128i* >( storedA + iL ) );
+			const __m128i bL = _mm_loadu_si128( reinterpret_cast< const __m128i* >( storedA + iL + 8 ) );
+			const __m128i highL = _mm_packus_epi16( _mm_srli_epi16( aL, 8 ), _mm_srli_epi16( bL, 8 ) );
+			const __m128i lowBytesL = _mm_packus_epi16( _mm_and_si128( aL, lowL ), _mm_and_si128( bL, lowL ) );
+			highMaskL |= uint64( uint32( ~_mm_movemask_epi8( _mm_cmpeq_epi8( highL, halfL ) ) ) & 0xFFFFu ) << iL;
+			lowMaskL |= uint64( uint32( ~_mm_movemask_epi8( _mm_cmpeq_epi8( lowBytesL, halfL ) ) ) & 0xFFFFu ) << iL;
+		}
+		nhA = highMaskL == 0 ? 0 : 64 - __builtin_clzll( highMaskL );
+		nlA = lowMaskL == 0 ? 0 : 64 - __builtin_clzll( lowMaskL );
+#else
+		nhA = nlA = 0;
+		for( int32 kL = 63; kL >= 0 && ( nhA == 0 || nlA == 0 ); kL-- )
+		{
+			if( nhA == 0 && ( storedA[ kL ] >> 8 ) != 0x80 ) nhA = kL + 1;
+			if( nlA == 0 && ( storedA[ kL ] & 0xFF ) != 0x80 ) nlA = kL + 1;
+		}
+#endif
+	}
+}
+
 int32 vpi_JpvCoder::encodeRecord( int32 predictionA, int32 extraExpA, const uint8* pixelsA, int32 bxA, int32 byA, int32 wA,
                                   int32 hA, uint8* outA, int32& dcA )
 {
@@ -240,11 +275,7 @@ int32 vpi_JpvCoder::encodeRecord( int32 predictionA, int32 extraExpA, const uint
 	for( int32 iL = 0; iL < 64; iL++ ) quantizedL[ iL ] = ( acQuantE[ iL ] * coefficientsE[ iL ] + 32768 ) >> 16;
 	for( int32 kL = 1; kL < 64; kL++ ) storedL[ kL ] = uint16( quantizedL[ zigZagTG.atE[ kL ] ] + 0x8080 );
 	int32 nhL = 0, nlL = 0;
-	for( int32 kL = 63; kL >= 0 && ( nhL == 0 || nlL == 0 ); kL-- )
-	{
-		if( nhL == 0 && ( storedL[ kL ] >> 8 ) != 0x80 ) nhL = kL + 1;
-		if( nlL == 0 && ( storedL[ kL ] & 0xFF ) != 0x80 ) nlL = kL + 1;
-	}
+	storedLengths( storedL, nhL, nlL );
 	outA[ 0 ] = uint8( 128 + nhL );
 	outA[ 1 ] = uint8( 128 - nlL );
 	int32 posL = 2;
@@ -252,6 +283,49 @@ int32 vpi_JpvCoder::encodeRecord( int32 predictionA, int32 extraExpA, const uint
 	for( int32 kL = nlL - 1; kL >= 0; kL-- ) outA[ posL++ ] = uint8( storedL[ kL ] );
 	dcA = dcL;
 	return posL;
+}
+
+namespace
+{
+	/** a whole transposed block of samples (samplesA[ 8 * column + row ]) plus 128, clamped to
+	 *  0 .. 255, into eight rows of pixelsA strideA apart. With SSE2 the saturating packs clamp:
+	 *  to 16 bits, the saturating add of 128, then to bytes; the columns are turned into rows
+	 *  as 16-bit values */
+	void putBlock( const int32* samplesA, uint8* pixelsA, int64 strideA )
+	{
+#if defined( __SSE2__ )
+		__m128i cL[ 8 ];
+		for( int32 iL = 0; iL < 8; iL++ )
+			cL[ iL ] = _mm_packs_epi32( _mm_loadu_si128( reinterpret_cast< const __m128i* >( samplesA + 8 * iL ) ),
+										_mm_loadu_si128( reinterpret_cast< const __m128i* >( samplesA + 8 * iL + 4 ) ) );
+		// 8 x 8 transpose of 16-bit values
+		const __m128i a0L = _mm_unpacklo_epi16( cL[ 0 ], cL[ 1 ] ), a1L = _mm_unpackhi_epi16( cL[ 0 ], cL[ 1 ] );
+		const __m128i a2L = _mm_unpacklo_epi16( cL[ 2 ], cL[ 3 ] ), a3L = _mm_unpackhi_epi16( cL[ 2 ], cL[ 3 ] );
+		const __m128i a4L = _mm_unpacklo_epi16( cL[ 4 ], cL[ 5 ] ), a5L = _mm_unpackhi_epi16( cL[ 4 ], cL[ 5 ] );
+		const __m128i a6L = _mm_unpacklo_epi16( cL[ 6 ], cL[ 7 ] ), a7L = _mm_unpackhi_epi16( cL[ 6 ], cL[ 7 ] );
+		const __m128i b0L = _mm_unpacklo_epi32( a0L, a2L ), b1L = _mm_unpackhi_epi32( a0L, a2L );
+		const __m128i b2L = _mm_unpacklo_epi32( a1L, a3L ), b3L = _mm_unpackhi_epi32( a1L, a3L );
+		const __m128i b4L = _mm_unpacklo_epi32( a4L, a6L ), b5L = _mm_unpackhi_epi32( a4L, a6L );
+		const __m128i b6L = _mm_unpacklo_epi32( a5L, a7L ), b7L = _mm_unpackhi_epi32( a5L, a7L );
+		const __m128i rowsL[ 8 ] = { _mm_unpacklo_epi64( b0L, b4L ), _mm_unpackhi_epi64( b0L, b4L ), _mm_unpacklo_epi64( b1L, b5L ),
+									 _mm_unpackhi_epi64( b1L, b5L ), _mm_unpacklo_epi64( b2L, b6L ), _mm_unpackhi_epi64( b2L, b6L ),
+									 _mm_unpacklo_epi64( b3L, b7L ), _mm_unpackhi_epi64( b3L, b7L ) };
+		const __m128i offsetL = _mm_set1_epi16( 128 );
+		for( int32 rL = 0; rL < 8; rL += 2 )
+		{
+			const __m128i bytesL = _mm_packus_epi16( _mm_adds_epi16( rowsL[ rL ], offsetL ), _mm_adds_epi16( rowsL[ rL + 1 ], offsetL ) );
+			_mm_storel_epi64( reinterpret_cast< __m128i* >( pixelsA + rL * strideA ), bytesL );
+			_mm_storel_epi64( reinterpret_cast< __m128i* >( pixelsA + ( rL + 1 ) * strideA ), _mm_srli_si128( bytesL, 8 ) );
+		}
+#else
+		for( int32 rL = 0; rL < 8; rL++ )
+			for( int32 cL = 0; cL < 8; cL++ )
+			{
+				const int64 vL = int64( samplesA[ 8 * cL + rL ] ) + 128;
+				pixelsA[ rL * strideA + cL ] = uint8( vL < 0 ? 0 : vL > 255 ? 255 : vL );
+			}
+#endif
+	}
 }
 
 int32 vpi_JpvCoder::decodeBlock( int32 predictionA, int32 extraExpA, uint8* pixelsA, int32 bxA, int32 byA, int32 wA,
@@ -295,7 +369,8 @@ int32 vpi_JpvCoder::decodeBlock( int32 predictionA, int32 extraExpA, uint8* pixe
 			inL[ atL ] = ( int32( storedL[ kL ] ) - 0x8080 ) * acDequant32E[ atL ];
 		}
 		twoPassesTransposed( inL, samplesL, idct32L );
-		putL( samplesL );
+		if( colsL == 8 && rowsL == 8 ) putBlock( samplesL, pixelsA + int64( 8 * byA ) * wA + 8 * bxA, wA );
+		else putL( samplesL );
 		return int32( dcL );
 	}
 	int64 coefL[ 64 ];

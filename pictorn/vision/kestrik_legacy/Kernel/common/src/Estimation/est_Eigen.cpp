@@ -204,12 +204,45 @@ namespace
 			if( !( est_dot( yA, yA ) > 0.99 ) ) return false;
 			est_normalize( yA );
 			acceptedE.push_back( yA );
-			for( DVec& sL : startE )
-			{
-				double pL = est_dot( yA, sL );
-				for( int32 kL = 0; kL < nL; kL++ ) sL[ kL ] -= pL * yA[ kL ];
-			}
+			deflateStarts( yA );
 			return true;
+		}
+
+		/** every start vector s becomes s - ( y . s ) y: four vectors at a time, so that their
+		 *  four dot products (each summed in index order, as est_dot sums) run side by side */
+		void deflateStarts( const DVec& yA )
+		{
+			const size_t nL = yA.size();
+			const double* yL = yA.data();
+			size_t iL = 0;
+			for( ; iL + 4 <= startE.size(); iL += 4 )
+			{
+				double* s0L = startE[ iL ].data();
+				double* s1L = startE[ iL + 1 ].data();
+				double* s2L = startE[ iL + 2 ].data();
+				double* s3L = startE[ iL + 3 ].data();
+				double p0L = 0.0, p1L = 0.0, p2L = 0.0, p3L = 0.0;
+				for( size_t kL = 0; kL < nL; kL++ )
+				{
+					p0L += yL[ kL ] * s0L[ kL ];
+					p1L += yL[ kL ] * s1L[ kL ];
+					p2L += yL[ kL ] * s2L[ kL ];
+					p3L += yL[ kL ] * s3L[ kL ];
+				}
+				for( size_t kL = 0; kL < nL; kL++ )
+				{
+					s0L[ kL ] -= p0L * yL[ kL ];
+					s1L[ kL ] -= p1L * yL[ kL ];
+					s2L[ kL ] -= p2L * yL[ kL ];
+					s3L[ kL ] -= p3L * yL[ kL ];
+				}
+			}
+			for( ; iL < startE.size(); iL++ )
+			{
+				DVec& sL = startE[ iL ];
+				double pL = est_dot( yA, sL );
+				for( size_t kL = 0; kL < nL; kL++ ) sL[ kL ] -= pL * yA[ kL ];
+			}
 		}
 
 		// a random unit vector orthogonal to the accepted vectors and to extraA
@@ -235,6 +268,43 @@ namespace
 	}
 }
 
+namespace
+{
+	/** for the rows j < rowsA of mA: doneA( j, sum over k < colsA of double( mA[ j ][ k ] ) * vA[ k ] ),
+	 *  each sum in index order; four rows at a time, so that their sums run side by side */
+	template< class V, class F > void est_rowProducts( const ets_FloatMat& mA, const V* vA, int32 rowsA, int32 colsA, F doneA )
+	{
+		int32 jL = 0;
+		for( ; jL + 4 <= rowsA; jL += 4 )
+		{
+			const float* r0L = mA[ jL ].data();
+			const float* r1L = mA[ jL + 1 ].data();
+			const float* r2L = mA[ jL + 2 ].data();
+			const float* r3L = mA[ jL + 3 ].data();
+			double s0L = 0.0, s1L = 0.0, s2L = 0.0, s3L = 0.0;
+			for( int32 kL = 0; kL < colsA; kL++ )
+			{
+				const double vL = double( vA[ kL ] );
+				s0L += double( r0L[ kL ] ) * vL;
+				s1L += double( r1L[ kL ] ) * vL;
+				s2L += double( r2L[ kL ] ) * vL;
+				s3L += double( r3L[ kL ] ) * vL;
+			}
+			doneA( jL, s0L );
+			doneA( jL + 1, s1L );
+			doneA( jL + 2, s2L );
+			doneA( jL + 3, s3L );
+		}
+		for( ; jL < rowsA; jL++ )
+		{
+			const float* rowL = mA[ jL ].data();
+			double sL = 0.0;
+			for( int32 kL = 0; kL < colsA; kL++ ) sL += double( rowL[ kL ] ) * double( vA[ kL ] );
+			doneA( jL, sL );
+		}
+	}
+}
+
 void est_tridiagonalize( ets_FloatMat& aA, ets_FloatMat* qA )
 {
 	int32 nL = aA.height();
@@ -257,13 +327,8 @@ void est_tridiagonalize( ets_FloatMat& aA, ets_FloatMat* qA )
 		double gL = hL == 0.0 ? 0.0 : 1.0 / hL;
 
 		double kL = 0.0;
-		for( int32 jL = 0; jL <= lL; jL++ )
-		{
-			double sL = 0.0;
-			for( int32 cL = 0; cL < lL; cL++ ) sL += double( aA[ jL ][ cL ] ) * uL[ cL ];
-			pL[ jL ] = gL * sL;
-			kL += pL[ jL ] * uL[ jL ];
-		}
+		est_rowProducts( aA, uL.data(), lL + 1, lL, [ & ]( int32 jA, double sA ) { pL[ jA ] = gL * sA; } );
+		for( int32 jL = 0; jL <= lL; jL++ ) kL += pL[ jL ] * uL[ jL ];
 		for( int32 jL = 0; jL < lL; jL++ ) qL[ jL ] = pL[ jL ] - ( kL * gL / 2.0 ) * uL[ jL ];
 		for( int32 jL = 0; jL < lL; jL++ )
 			for( int32 cL = 0; cL < lL; cL++ )
@@ -500,12 +565,7 @@ void est_symmetricEigen( ets_FloatMat& sA, ebs_FloatArr& valuesA, ets_FloatMat& 
 	for( int32 vL = 0; vL < vectorsA.height(); vL++ )
 	{
 		ets_FloatVec& rowL = vectorsA[ vL ];
-		for( int32 jL = 0; jL < nL; jL++ )
-		{
-			double sL = 0.0;
-			for( int32 kL = 0; kL < nL; kL++ ) sL += double( qL[ jL ][ kL ] ) * double( rowL[ kL ] );
-			rL[ jL ] = float( sL );
-		}
+		est_rowProducts( qL, rowL.data(), nL, nL, [ & ]( int32 jA, double sA ) { rL[ jA ] = float( sA ); } );
 		for( int32 jL = 0; jL < nL; jL++ ) rowL[ jL ] = rL[ jL ];
 	}
 }

@@ -115,28 +115,63 @@ namespace
 		rgbToGreyPixels( srcA, dstA, pixelsA );
 	}
 
-	typedef float eim_F8 __attribute__( ( vector_size( 32 ), aligned( 4 ), may_alias ) );
-	typedef int32 eim_I8 __attribute__( ( vector_size( 32 ) ) );
-
 	/** one target row of a bilinear rescale from the horizontal blends of its two source rows:
-	 *  blend1 * ayA + blend0 * ( 1 - ayA ), toward zero, eight pixels at a time with the same
-	 *  float operations as pixel by pixel. The blends of bytes with weights in [ 0, 1 ] lie in
-	 *  [ 0, 256 ), where the conversion to int32 equals the one to uint32; on x86-64 a second
-	 *  copy for processors with AVX2 is chosen at load time */
-#if defined( __x86_64__ ) && defined( __GNUC__ ) && !defined( __clang__ )
-	__attribute__( ( target_clones( "avx2", "default" ) ) )
-#endif
-	void blendRows( const float* __restrict blend0A, const float* __restrict blend1A, float ayA, uint8* __restrict outA, int32 widthA )
+	 *  blend1 * ayA + blend0 * ( 1 - ayA ), toward zero. The blends of bytes with weights in
+	 *  [ 0, 1 ] lie in [ 0, 256 ), where the conversion to int32 equals the one to uint32 */
+	void blendRowsPixels( const float* __restrict blend0A, const float* __restrict blend1A, float ayA, uint8* __restrict outA, int32 fromA, int32 widthA )
 	{
 		const float byL = 1.0f - ayA;
+		for( int32 iL = fromA; iL < widthA; iL++ ) outA[ iL ] = uint8( uint32( blend1A[ iL ] * ayA + blend0A[ iL ] * byL ) );
+	}
+
+#if defined( __x86_64__ ) && defined( __GNUC__ )
+	/** blendRowsPixels 32 pixels at a time: the same float multiplies and addition in each lane,
+	 *  truncated, then packed to bytes (the values fit both saturating packs unchanged) */
+	__attribute__( ( target( "avx2" ) ) ) inline __m256i blendEight( const float* blend0A, const float* blend1A, __m256 ayA, __m256 byA )
+	{
+		return _mm256_cvttps_epi32( _mm256_add_ps( _mm256_mul_ps( _mm256_loadu_ps( blend1A ), ayA ), _mm256_mul_ps( _mm256_loadu_ps( blend0A ), byA ) ) );
+	}
+
+	__attribute__( ( target( "avx2" ) ) ) void blendRowsAvx2( const float* __restrict blend0A, const float* __restrict blend1A, float ayA, uint8* __restrict outA, int32 widthA )
+	{
+		const __m256 ayL = _mm256_set1_ps( ayA ), byL = _mm256_set1_ps( 1.0f - ayA );
 		int32 iL = 0;
-		for( ; iL + 8 <= widthA; iL += 8 )
+		for( ; iL + 32 <= widthA; iL += 32 )
 		{
-			const eim_F8 vL = *reinterpret_cast< const eim_F8* >( blend1A + iL ) * ayA + *reinterpret_cast< const eim_F8* >( blend0A + iL ) * byL;
-			const eim_I8 qL = __builtin_convertvector( vL, eim_I8 );
-			for( int32 kL = 0; kL < 8; kL++ ) outA[ iL + kL ] = uint8( qL[ kL ] );
+			const __m256i loL = _mm256_packs_epi32( blendEight( blend0A + iL, blend1A + iL, ayL, byL ), blendEight( blend0A + iL + 8, blend1A + iL + 8, ayL, byL ) );
+			const __m256i hiL = _mm256_packs_epi32( blendEight( blend0A + iL + 16, blend1A + iL + 16, ayL, byL ), blendEight( blend0A + iL + 24, blend1A + iL + 24, ayL, byL ) );
+			// the packs work within 128-bit halves: each four pixels' bytes come back in order
+			const __m256i bytesL = _mm256_permutevar8x32_epi32( _mm256_packus_epi16( loL, hiL ), _mm256_setr_epi32( 0, 4, 1, 5, 2, 6, 3, 7 ) );
+			_mm256_storeu_si256( reinterpret_cast< __m256i* >( outA + iL ), bytesL );
 		}
-		for( ; iL < widthA; iL++ ) outA[ iL ] = uint8( uint32( blend1A[ iL ] * ayA + blend0A[ iL ] * byL ) );
+		blendRowsPixels( blend0A, blend1A, ayA, outA, iL, widthA );
+	}
+
+#endif
+
+	const bool useAvx2G =
+#if defined( __x86_64__ ) && defined( __GNUC__ )
+		__builtin_cpu_supports( "avx2" );
+#else
+		false;
+#endif
+
+	void blendRows( const float* __restrict blend0A, const float* __restrict blend1A, float ayA, uint8* __restrict outA, int32 widthA )
+	{
+#if defined( __x86_64__ ) && defined( __GNUC__ )
+		if( useAvx2G ) return blendRowsAvx2( blend0A, blend1A, ayA, outA, widthA );
+#endif
+		blendRowsPixels( blend0A, blend1A, ayA, outA, 0, widthA );
+	}
+
+	/** the horizontal blends of one source row of widthA bytes at the columns' samples:
+	 *  ( 1 - a ) p0 + a p1, the row's bytes first converted to float once each (the
+	 *  conversions are exact, and the columns of an enlargement sample each byte many times) */
+	void blendColumns( const uint8* __restrict rowA, int32 rowWidthA, const int32* __restrict i0A, const int32* __restrict i1A,
+					   const float* __restrict aA, const float* __restrict bA, float* __restrict valuesA, float* __restrict outA, int32 widthA )
+	{
+		for( int32 iL = 0; iL < rowWidthA; iL++ ) valuesA[ iL ] = float( rowA[ iL ] );
+		for( int32 iL = 0; iL < widthA; iL++ ) outA[ iL ] = bA[ iL ] * valuesA[ i0A[ iL ] ] + aA[ iL ] * valuesA[ i1A[ iL ] ];
 	}
 
 	/** a float stored in 8 bits: toward zero into uint32 (negative and NaN 0, beyond the range the largest), low 8 bits */
@@ -555,19 +590,25 @@ ets_IntRect eim_ByteImage::rescale( const eim_Image& imageA, const ets_IntRect& 
 	const uint8* __restrict srcL = workL.dataE;
 	uint8* __restrict dstL = dataE;
 	const std::vector< eim_AxisSample > columnsL = eim_axisSamples( widthA, wL ), rowsL = eim_axisSamples( heightA, hL );
-	std::vector< float > blendsL( 2 * size_t( widthA ) );
+	// the blends of two rows, the columns' weights and their complements, a source row in float
+	std::vector< float > blendsL( 4 * size_t( widthA ) + size_t( wL ) );
+	std::vector< int32 > indicesL( 2 * size_t( widthA ) );
 	float* blend0L = blendsL.data();
 	float* blend1L = blend0L + widthA;
-	int32 row0L = -1, row1L = -1;
-	auto blendRow = [ & ]( int32 yA, float* outA )
+	float* weightsL = blend1L + widthA;
+	float* complementsL = weightsL + widthA;
+	float* valuesL = complementsL + widthA;
+	int32* i0L = indicesL.data();
+	int32* i1L = i0L + widthA;
+	for( int32 iL = 0; iL < widthA; iL++ )
 	{
-		const uint8* rL = srcL + int64( yA ) * wL;
-		for( int32 iL = 0; iL < widthA; iL++ )
-		{
-			const eim_AxisSample& cL = columnsL[ size_t( iL ) ];
-			outA[ iL ] = ( 1.0f - cL.a ) * float( rL[ cL.i0 ] ) + cL.a * float( rL[ cL.i1 ] );
-		}
-	};
+		i0L[ iL ] = columnsL[ size_t( iL ) ].i0;
+		i1L[ iL ] = columnsL[ size_t( iL ) ].i1;
+		weightsL[ iL ] = columnsL[ size_t( iL ) ].a;
+		complementsL[ iL ] = 1.0f - columnsL[ size_t( iL ) ].a;
+	}
+	int32 row0L = -1, row1L = -1;
+	auto blendRow = [ & ]( int32 yA, float* outA ) { blendColumns( srcL + int64( yA ) * wL, wL, i0L, i1L, weightsL, complementsL, valuesL, outA, widthA ); };
 	for( int32 jL = 0; jL < heightA; jL++ )
 	{
 		const eim_AxisSample& sL = rowsL[ size_t( jL ) ];
