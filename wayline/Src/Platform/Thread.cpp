@@ -1,6 +1,9 @@
 #include "Platform/Thread.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include <sched.h>
 #include <time.h>
@@ -13,9 +16,15 @@ namespace {
 
 const wchar kThreadFile[] = u"Platform/Thread";
 
-// Counts the threads that have left: a waiter sleeps on it, never on the
+// Told each time a thread has left: a waiter sleeps on it, never on the
 // leaving thread's object (which its owner may free as soon as it is gone).
-std::atomic<uint32> g_exits{0};
+std::mutex g_exitLock;
+std::condition_variable g_exited;
+
+void NotifyExit() {
+  { std::lock_guard<std::mutex> hold(g_exitLock); }
+  g_exited.notify_all();
+}
 
 }  // namespace
 
@@ -83,34 +92,30 @@ void* tq7PThread::Entry(void* arg) {
   if (registered) tq7Platform::ReleaseThreadData();
   self->m_threadId.store(0);
   if (deleteOnExit) delete self;
-  g_exits.fetch_add(1);
-  g_exits.notify_all();
+  NotifyExit();
   return nullptr;
 }
 
 void tq7PThread::WaitUntilGone() const {
-  for (;;) {
-    const uint32 seen = g_exits.load();
-    if (!HasThread()) return;
-    g_exits.wait(seen);
-  }
+  std::unique_lock<std::mutex> hold(g_exitLock);
+  g_exited.wait(hold, [this] { return !HasThread(); });
 }
 
 void tq7PThread::Stop(uint32 timeoutMs) {
   m_running.store(0);
   if (m_suspended.exchange(0)) m_start.Post();
-  uint32 rounds = timeoutMs ? timeoutMs / 100 : 50;
-  while (HasThread() && rounds--) Sleep(100);
+  const uint32 rounds = timeoutMs ? timeoutMs / 100 : 50;
+  std::unique_lock<std::mutex> hold(g_exitLock);
+  g_exited.wait_for(hold, std::chrono::milliseconds(uint64(rounds) * 100), [this] { return !HasThread(); });
 }
 
 bool tq7PThread::WaitForEnd(uint32 timeoutMs) {
   if (timeoutMs < 100 || !HasThread()) return !HasThread();
-  // A thread that is just leaving is noticed without a full step.
-  for (int i = 0; i < 50 && HasThread(); ++i) {
-    timespec shortWait{0, 100000};
-    nanosleep(&shortWait, nullptr);
-  }
-  for (uint32 rounds = timeoutMs / 100; HasThread() && rounds; --rounds) Sleep(100);
+  // At most timeoutMs / 100 steps of 100 ms, ended as soon as the thread
+  // has left (it tells the waiters as it goes).
+  std::unique_lock<std::mutex> hold(g_exitLock);
+  g_exited.wait_for(hold, std::chrono::milliseconds(uint64(timeoutMs / 100) * 100),
+                    [this] { return !HasThread(); });
   return !HasThread();
 }
 

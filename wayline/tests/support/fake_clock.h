@@ -34,6 +34,7 @@ class FakeClock {
     wayline_test::SetNowFunction(nullptr);
   }
   static void Advance(uint64 ms) { Now() += ms * 1000; }
+  static void AdvanceUs(uint64 us) { Now() += us; }
   // The clock put back, as by a change of the system time.
   static void MoveBack(uint64 ms) { Now() -= ms * 1000; }
 

@@ -3,14 +3,18 @@
 // of its tiles' decoding) and warm (the same view again), with the shares
 // of the culling step, the label pass and the drawing; beside it the floor for this driver: the draw calls of the
 // warm frame (the same vertex buffers, counts and formats, captured from the
-// GL calls) issued directly with one plain program. The ratio warm / floor
-// is printed.
+// GL calls; the draws the engine makes from client memory, its labels' glyph
+// quads among them, replayed from copies of that memory) issued directly
+// with one plain program. The ratio warm / floor is printed.
 //   cmake --build <build> --target wayline_engine_frame_bench &&
 //   LIBGL_ALWAYS_SOFTWARE=1 <build>/wayline/tests/support/wayline_engine_frame_bench
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "Frame/engine_gl_fixture.h"
@@ -59,7 +63,29 @@ struct TDraw {
   GLsizei count = 0;
   GLenum indexType = GL_UNSIGNED_SHORT;
   const void* indices = nullptr;
+  // A draw from client memory: copies of its vertices and indices, taken
+  // when it was seen (the engine's batch memory is reused after the draw).
+  std::shared_ptr<std::vector<uint8_t>> clientVertices, clientIndices;
 };
+
+size_t TypeBytes(GLenum type) {
+  switch (type) {
+    case GL_BYTE:
+    case GL_UNSIGNED_BYTE: return 1;
+    case GL_SHORT:
+    case GL_UNSIGNED_SHORT: return 2;
+    default: return 4;
+  }
+}
+
+// Copies the client vertices of attribute 0 that vertices 0 .. last use.
+void CopyClientVertices(TDraw& d, size_t last) {
+  const size_t element = size_t(d.size) * TypeBytes(d.type);
+  const size_t stride = d.stride ? size_t(d.stride) : element;
+  const uint8_t* from = static_cast<const uint8_t*>(d.pointer);
+  d.clientVertices = std::make_shared<std::vector<uint8_t>>(from, from + last * stride + element);
+  d.pointer = d.clientVertices->data();
+}
 
 // The engine's draws of a frame, seen on their way to the driver: the
 // bench's link routes the GL calls below through these stand-ins (--wrap).
@@ -97,18 +123,37 @@ void GL_APIENTRY __wrap_glVertexAttribPointer(GLuint i, GLint s, GLenum t, GLboo
 }
 void GL_APIENTRY __wrap_glDrawArrays(GLenum m, GLint f, GLsizei n) {
   Capture& c = Capture::Get();
-  if (c.on && c.format.array) {
+  if (c.on && n > 0) {
     TDraw d = c.format;
     d.mode = m, d.first = f, d.count = n;
+    if (!d.array) CopyClientVertices(d, size_t(f) + size_t(n) - 1);
     c.draws.push_back(d);
   }
   __real_glDrawArrays(m, f, n);
 }
 void GL_APIENTRY __wrap_glDrawElements(GLenum m, GLsizei n, GLenum t, const void* i) {
   Capture& c = Capture::Get();
-  if (c.on && c.format.array && c.element) {
+  // (client vertices with indices in a buffer object are not seen: their
+  // range would need the buffer's contents)
+  if (c.on && n > 0 && (c.format.array || !c.element)) {
     TDraw d = c.format;
     d.indexed = true, d.element = c.element, d.mode = m, d.count = n, d.indexType = t, d.indices = i;
+    if (!c.element) {
+      const uint8_t* from = static_cast<const uint8_t*>(i);
+      d.clientIndices = std::make_shared<std::vector<uint8_t>>(from, from + size_t(n) * TypeBytes(t));
+      d.indices = d.clientIndices->data();
+      if (!d.array) {
+        size_t last = 0;
+        for (GLsizei k = 0; k < n; ++k) {
+          const uint8_t* at = d.clientIndices->data() + size_t(k) * TypeBytes(t);
+          const size_t v = t == GL_UNSIGNED_BYTE ? *at
+                           : t == GL_UNSIGNED_SHORT ? *reinterpret_cast<const uint16_t*>(at)
+                                                    : *reinterpret_cast<const uint32_t*>(at);
+          last = std::max(last, v);
+        }
+        CopyClientVertices(d, last);
+      }
+    }
     c.draws.push_back(d);
   }
   __real_glDrawElements(m, n, t, i);
@@ -238,6 +283,8 @@ void BM_PlainGLDrawOfTheSameBuffers(benchmark::State& state) {
     glFinish();
   }
   state.counters["draws"] = double(draws.size());
+  state.counters["client_draws"] =
+      double(std::count_if(draws.begin(), draws.end(), [](const TDraw& d) { return !d.array; }));
   glDeleteProgram(program);
   host.Stop();
 }

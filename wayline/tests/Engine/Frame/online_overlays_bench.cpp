@@ -3,7 +3,8 @@
 // - BM_TileThroughOverlayClient: the overlay client's tile request (its
 //   POST body, the chunked reply written into the tile's part file and
 //   decoded into markers, the outcome handed back on the timer thread,
-//   whose service is ticked here every 20 microseconds; "ticks" counts them);
+//   whose service is ticked here every 20 microseconds, the engine's frame
+//   updates paused; "ticks" counts them);
 // - BM_TilePlainCurlPost: a plain libcurl POST of the same body to the same
 //   address, the reply's bytes thrown away: what a caller doing without the
 //   client would at least run.
@@ -102,12 +103,16 @@ struct OnlineHost : engine_test::EngineGLTest {
     curl_global_cleanup();
   }
   // The platform's timer service ticked every 20 microseconds until done
-  // holds: the calls handed to the timer thread run.
+  // holds: the calls handed to the timer thread run. The timers' clock moves
+  // with the real time between ticks, so the engine's own timers (its redraws
+  // among them) fire at the rate they would in the application.
   template <class Done>
   bool Spin(Done done) {
     for (int i = 0; i < 20000000 && !done(); ++i) {
       ++ticks;
-      wayline_test::FakeClock::Advance(1);
+      const int64_t now = RealUs();
+      wayline_test::FakeClock::AdvanceUs(uint64(now - lastTick));
+      lastTick = now;
       tq7Platform::GetTimerService()->OnTimer();
       // (The pool's worker and the server share the cores.)
       timespec pause{0, 20000L};
@@ -115,7 +120,13 @@ struct OnlineHost : engine_test::EngineGLTest {
     }
     return done();
   }
+  static int64_t RealUs() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return int64_t(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+  }
   using EngineGLTest::engine;
+  int64_t lastTick = RealUs();
   wayline_test::OnlineServer online;
   std::shared_ptr<OverlayInit> init;
   int64_t ticks = 0;
@@ -136,7 +147,13 @@ void BM_TileThroughOverlayClient(benchmark::State& state) {
     return state.SkipWithError("the engine did not connect to the loopback services");
   }
   OverlaysOffboard* client = host.engine->GetOverlaysOffboard();
+  // The engine's own frame updates are paused, as the application pauses
+  // them while its map is not shown: the ticks then run only the calls
+  // handed to the timer thread, and no map frame is drawn on the cores the
+  // transfer shares.
+  host.engine->PauseAutoUpdateMode();
   uint32 request = 0;
+  host.lastTick = host.RealUs();
   for (auto _ : state) {
     CMarkerOverlayManager::TMarkerList markers;
     tq7PTime expiration;

@@ -1,5 +1,7 @@
 #include "Engine/JSR293/Landmarks/LMX/LmxParser.h"
 
+#include <algorithm>
+
 namespace {
 
 bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
@@ -18,6 +20,16 @@ void Trim(std::u16string& s) {
 tq7PWString Wide(const std::u16string& s) {
   tq7PWString w;
   w.AssignN(s.data(), uint32(s.size()));
+  return w;
+}
+
+// The units of s from `from` to `to` without the spaces at either end, as a
+// wide string (as Trim of that part would leave it, without the copy).
+tq7PWString WideTrimmed(const std::u16string& s, size_t from, size_t to) {
+  while (from < to && IsSpace(s[from])) ++from;
+  while (to > from && IsSpace(s[to - 1])) --to;
+  tq7PWString w;
+  w.AssignN(s.data() + from, uint32(to - from));
   return w;
 }
 
@@ -155,7 +167,9 @@ bool CLmxParser::ReadUnitChunk(std::u16string& chunk, bool& end, bool keep) {
       while (k < units && unit(k) != u'>') ++k;
       if (chunk.size() + (k - from) <= kMaxChunkUnits) {
         if (from < units) skipping = false;
-        for (uint32 i = from; i < k; ++i) chunk.push_back(unit(i));
+        const size_t had = chunk.size();
+        chunk.resize(had + (k - from));
+        for (uint32 i = from; i < k; ++i) chunk[had + (i - from)] = unit(i);
         const bool closed = k < units;
         const uint32 bytes = 2 * (closed ? k + 1 : k);
         m_pos += bytes;
@@ -221,9 +235,7 @@ bool CLmxParser::End(const tq7PWString& name) {
 bool CLmxParser::StartTag(std::u16string& chunk) {
   size_t end = 1;
   while (end < chunk.size() && !IsSpace(chunk[end]) && chunk[end] != u'>' && chunk[end] != u'/') ++end;
-  std::u16string name = chunk.substr(1, end - 1);
-  Trim(name);
-  tq7PWString wide = Wide(name);
+  tq7PWString wide = WideTrimmed(chunk, 1, end);
   if (!Start(wide)) return false;
   chunk.erase(0, end);
   TrimLeft(chunk);
@@ -243,9 +255,7 @@ bool CLmxParser::StartTag(std::u16string& chunk) {
 bool CLmxParser::EndTag(std::u16string& chunk) {
   size_t close = chunk.find(u'>');
   if (close == std::u16string::npos) return false;
-  std::u16string name = chunk.substr(2, close - 2);
-  Trim(name);
-  if (!End(Wide(name))) return false;
+  if (!End(WideTrimmed(chunk, std::min<size_t>(2, close), close))) return false;
   chunk.erase(0, close + 1);
   return true;
 }
@@ -253,6 +263,12 @@ bool CLmxParser::EndTag(std::u16string& chunk) {
 bool CLmxParser::CharacterData(std::u16string& chunk) {
   size_t lt = chunk.find(u'<');
   if (lt == std::u16string::npos) return false;
+  if (chunk.find(u'&') >= lt) {
+    // No reference to decode: the text goes as it lies in the chunk.
+    const tq7PWString text = WideTrimmed(chunk, 0, lt);
+    chunk.erase(0, lt);
+    return m_observer->OnText(text);
+  }
   std::u16string text = chunk.substr(0, lt);
   chunk.erase(0, lt);
   Trim(text);
