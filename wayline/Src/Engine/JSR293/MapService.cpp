@@ -359,6 +359,10 @@ void CMapService::DetachRenderingArea() {
   if (!m_pContext) return;
   m_Customization.ResetScaleBarText();
   CJSRServer* server = Server();
+  // The view record saved while the surface goes lets go of the marks of
+  // the labels it takes (the record is released below: the map's points
+  // are labelled afresh by the next view that shows them).
+  if (m_pSceneMgr) m_pSceneMgr->SetKeepLabelsOnStop(false);
   {
     CMapServiceScope scope(this);
     SaveView();
@@ -369,6 +373,7 @@ void CMapService::DetachRenderingArea() {
     DeactivateView();
     if (server) SetCurrentEngineMapService(server, nullptr);
   }
+  if (m_pSceneMgr) m_pSceneMgr->SetKeepLabelsOnStop(true);
   ReleaseViewRecord(true);
   if (m_nMapId && m_pSceneMgr) m_pSceneMgr->GetMultiMapMgr().ReleaseMap(m_nMapId);
   m_nMapId = 0;
