@@ -642,6 +642,12 @@ bool CMapService::ContainsPoint(int32 x, int32 y) {
   return x >= area[0] && y >= area[1] && x - area[0] < area[2] && y - area[1] < area[3];
 }
 
+void CMapService::SetSceneMode(uint8 mode) {
+  if (mode == m_nSceneMode) return;
+  m_nSceneMode = mode;
+  RequestRedraw(3);
+}
+
 void CMapService::RequestRedraw(uint32 bits) {
   if (IsCurrent()) {
     if (m_pSceneMgr) m_pSceneMgr->SetRedrawFlags(bits);

@@ -6,16 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include "Engine/Managers/LabelMgr.h"
-#include "Engine/Managers/LabelItems.h"
-#include "Engine/Managers/SceneMgr.h"
-#include "Engine/MapRes/NodTileData.h"
 #include <string>
 #include <vector>
 
 #include "Engine/JSR293/JSRClient.h"
 #include "Engine/JSR293/Landmarks/LandmarkStoreMgr.h"
 #include "Engine/JSR293/MapService.h"
+#include "Engine/Managers/LabelItems.h"
+#include "Engine/Managers/LabelMgr.h"
+#include "Engine/Managers/SceneMgr.h"
+#include "Engine/MapRes/NodTileData.h"
 #include "MapCustomizationApi.h"
 #include "Platform/Periphery/ApiString.h"
 #include "map_service_gl_fixture.h"
