@@ -150,12 +150,14 @@ TEST_F(RouteInstructionViewTest, FramesOfAShownRouteDoNotGrowTheHeap) {
     }
     return least;
   };
-  DrawFrames(150);
-  const size_t after200 = heap();
+  // (The warm-up outlasts the driver's buffers for the labels' first
+  // frames: the waypoint labels of the shown route are drawn too.)
+  DrawFrames(450);
+  const size_t after500 = heap();
   DrawFrames(1750);
-  const size_t after2000 = heap();
+  const size_t after2300 = heap();
   // A record of a few hundred bytes a frame would add more than 500 kB.
-  EXPECT_LT(after2000, after200 + 64 * 1024) << after200 << " -> " << after2000;
+  EXPECT_LT(after2300, after500 + 64 * 1024) << after500 << " -> " << after2300;
 }
 
 }  // namespace
