@@ -150,14 +150,15 @@ TEST_F(RouteInstructionViewTest, FramesOfAShownRouteDoNotGrowTheHeap) {
     }
     return least;
   };
-  // (The warm-up outlasts the driver's buffers for the labels' first
-  // frames: the waypoint labels of the shown route are drawn too.)
-  DrawFrames(450);
-  const size_t after500 = heap();
+  // (The warm-up outlasts a block the GL driver takes once for the drawing
+  // of the shown route's waypoint labels, somewhere in the first 2000
+  // frames.)
+  DrawFrames(1950);
+  const size_t after2000 = heap();
   DrawFrames(1750);
-  const size_t after2300 = heap();
+  const size_t after3800 = heap();
   // A record of a few hundred bytes a frame would add more than 500 kB.
-  EXPECT_LT(after2300, after500 + 64 * 1024) << after500 << " -> " << after2300;
+  EXPECT_LT(after3800, after2000 + 64 * 1024) << after2000 << " -> " << after3800;
 }
 
 }  // namespace
