@@ -78,8 +78,10 @@ class SceneLabelsTest : public TownRouteHost<EngineTest> {
 TEST_F(SceneLabelsTest, TheNavigationServicesRouteGetsItsWaypointFlags) {
   ASSERT_NO_FATAL_FAILURE(StartWithRoute());
   Cull();
-  labels().CollectLabels();  // no route bound yet
-  EXPECT_TRUE(Labels<TWaypointLabel>(kLayerWAYP).empty());
+  // a route the view shows is labelled, bound to the navigation or not
+  labels().CollectLabels();
+  EXPECT_EQ(2u, Labels<TWaypointLabel>(kLayerWAYP).size());
+  labels().RemoveWaypointLabels(nullptr, nullptr);
   Bind();
   scene().GetNavigationSys().SetNavigationActive(false);  // not the navigation route
   labels().CollectLabels();

@@ -917,6 +917,62 @@ TEST_F(RouteFrameTest, ARouteAnimationRunsOnTheShownRoutesDrawingUntilItStops) {
 // The speed sign a caller shows through the map service, drawn by the
 // engine's screen overlays in the frame at the sign's place, and gone
 // again once hidden.
+// The waypoints of a shown route in the engine's frame take the look of the
+// display mode the routes collection gives the route: mode 0 their icons
+// alone, mode 1 the icons on plates, mode 2 the plates with each
+// waypoint's number in a badge. Pixels are read back around the
+// destination.
+TEST_F(RouteFrameTest, AShownRoutesWaypointsWearThePlateAndBadgeOfItsDisplayMode) {
+  const uint32 kPlate = 24258, kBadge = CMapService::kDefaultBadgeIcon;
+  const uint32 id = CalculateTownRoute();
+  ASSERT_GE(routes.GetCount(), 1u);
+  // The icons from an icon file of known pictures, for this test only (the
+  // route keeps the services it was made with).
+  tq7Api::IEngineServices* hostServices = TQ7GetEngineServices();
+  auto icons = std::make_unique<testing_graphics::RealIcons>(std::vector<uint32>{6034, 6035, 6036, kPlate, kBadge});
+  ASSERT_TRUE(icons->ok);
+  CMapService* service = StartView();
+  ASSERT_NE(nullptr, service);
+  service->SetCenterEx(tq7ApiImpl::TCoordinates(42.5082, 1.5284, 2500), nullptr, nullptr, -1,
+                       vec2i(kWidth / 2, kHeight / 2), 0, nullptr);
+  Frames(30);
+  tq7ApiImpl::CRoutesCollection& shown = *service->GetRoutesCollection();
+  ASSERT_EQ(0, shown.AddRoute(*routes.GetRoute(0), kFill, kBorder, kFill, 0, -1, nullptr, 0, 0, 0));
+  CRouteDrawingData* drawing = navigation().GetRoute(id);
+  ASSERT_NE(nullptr, drawing);
+  // Pixels of an icon's colour within 60 pixels of the destination.
+  auto count = [&](uint32 icon) {
+    vec2i pos;
+    EXPECT_TRUE(drawing->GetWaypointPos(drawing->GetWaypointCount() - 1, pos));
+    const vec2i at = OnScreen(service, pos.x, pos.y);
+    const uint32 colour = testing_graphics::TestScene::IconColor(icon);
+    int n = 0;
+    for (int y = at.y - 60; y <= at.y + 60; ++y)
+      for (int x = at.x - 60; x <= at.x + 60; ++x)
+        n += x >= 0 && y >= 0 && x < kWidth && y < kHeight && Near(Pixel(x, y), colour, 16);
+    return n;
+  };
+  const struct {
+    int32 mode;
+    bool plate, badge;
+  } cases[] = {{0, false, false}, {1, true, false}, {2, true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    ASSERT_EQ(0, shown.UpdateRoute(*routes.GetRoute(0), false, kFill, kBorder, kFill, c.mode, -1, nullptr, 0, 0, 0));
+    navigation().UpdateRouteDrawingsStyle();
+    navigation().UpdateRouteDrawingsState();
+    Frames(12);  // (beyond the icons' fade-in)
+    testing_graphics::DumpFramebuffer(*gl, ("andorra_route_waypoints_" + std::to_string(c.mode) + ".png").c_str());
+    EXPECT_EQ(c.mode, drawing->GetKind());
+    EXPECT_GT(count(6034), 50) << "the destination's icon";
+    EXPECT_EQ(c.plate, count(kPlate) > 100) << count(kPlate);
+    EXPECT_EQ(c.badge, count(kBadge) > 20) << count(kBadge);
+  }
+  EndView(service);
+  icons.reset();
+  TQ7SetEngineServices(hostServices);
+}
+
 TEST_F(RouteFrameTest, TheSpeedSignShownThroughTheServiceIsDrawnAtItsPlaceInTheEnginesFrame) {
   CMapService* service = client().CreateMapService(nullptr);
   ASSERT_NE(nullptr, service);

@@ -196,12 +196,15 @@ TEST_F(RouteInstructionViewTest, FramesOfAShownRouteDoNotGrowTheHeap) {
     }
     return least;
   };
-  DrawFrames(150);
-  const size_t after200 = heap();
-  DrawFrames(1750);
+  // (The warm-up outlasts a block the GL driver takes once for the drawing
+  // of the shown route's waypoint labels, somewhere in the first 2000
+  // frames.)
+  DrawFrames(1950);
   const size_t after2000 = heap();
+  DrawFrames(1750);
+  const size_t after3800 = heap();
   // A record of a few hundred bytes a frame would add more than 500 kB.
-  EXPECT_LT(after2000, after200 + 64 * 1024) << after200 << " -> " << after2000;
+  EXPECT_LT(after3800, after2000 + 64 * 1024) << after2000 << " -> " << after3800;
 }
 
 }  // namespace

@@ -384,6 +384,10 @@ void CMapService::DetachRenderingArea() {
   if (!m_pContext) return;
   m_Customization.ResetScaleBarText();
   CJSRServer* server = Server();
+  // The view record saved while the surface goes lets go of the marks of
+  // the labels it takes (the record is released below: the map's points
+  // are labelled afresh by the next view that shows them).
+  if (m_pSceneMgr) m_pSceneMgr->SetKeepLabelsOnStop(false);
   {
     CMapServiceScope scope(this);
     SaveView();
@@ -394,6 +398,7 @@ void CMapService::DetachRenderingArea() {
     DeactivateView();
     if (server) SetCurrentEngineMapService(server, nullptr);
   }
+  if (m_pSceneMgr) m_pSceneMgr->SetKeepLabelsOnStop(true);
   ReleaseViewRecord(true);
   if (m_nMapId && m_pSceneMgr) m_pSceneMgr->GetMultiMapMgr().ReleaseMap(m_nMapId);
   m_nMapId = 0;
@@ -660,6 +665,12 @@ bool CMapService::ContainsPoint(int32 x, int32 y) {
   const int* area = m_pContext ? m_pContext->GetDrawingArea() : nullptr;
   if (!area) return false;
   return x >= area[0] && y >= area[1] && x - area[0] < area[2] && y - area[1] < area[3];
+}
+
+void CMapService::SetSceneMode(uint8 mode) {
+  if (mode == m_nSceneMode) return;
+  m_nSceneMode = mode;
+  RequestRedraw(3);
 }
 
 void CMapService::RequestRedraw(uint32 bits) {

@@ -470,6 +470,11 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   int32 GetBadgeIcon() const { return BadgeIconId(m_Customization.GetFirstCustomIcon()); }
   int32 GetSelectedBadgeIcon() const { return BadgeIconId(m_Customization.GetSecondCustomIcon()); }
   enum { kDefaultBadgeIcon = 10083 };
+  // The view's scene mode: while it is not 0 the road names are not
+  // written (the road labeller answers the mode and places nothing). A
+  // change asks for a full redraw.
+  void SetSceneMode(uint8 mode);
+  uint8 GetSceneMode() const { return m_nSceneMode; }
 
   // ---- The current view.
   void SetAsCurrent(int32 mode);
@@ -766,6 +771,7 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   bool routeAnimation = false;
   // The scene's camera view is on (SetAugmentedRealityMode).
   bool m_bAugmentedRealityMode = false;
+  uint8 m_nSceneMode = 0;
   uint32 renderingStarts = 1;
   bool followOnStart = false;
   int32 m_nScreenOrientation = 0;  // 0 to 3, quarter turns

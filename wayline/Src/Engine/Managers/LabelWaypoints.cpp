@@ -111,6 +111,10 @@ bool ILabelKindDrawer::GetWaypoint(CLabelMgr&, TLabelItemBase& item, TPoiDrawStr
   if (!w) return false;
   point.m_iconId = w->m_nIconId;
   point.m_badgeNumber = w->m_nNumber;
+  if (const CRouteDrawingData* route = w->m_pRouteData) {
+    point.m_routeKind = route->GetKind();
+    point.m_waypointIconMm = route->GetWaypointIconSize();
+  }
   name.textState = &w->m_nTextState;
   name.textRect = w->m_rcText;
   name.hint = w->m_nTextState == 0 ? w->m_nHint : 0;

@@ -5,9 +5,11 @@
 #include <cmath>
 #include <deque>
 
+#include "Engine/ApiImpl/Routes.h"
 #include "Engine/Camera/MapController.h"
 #include "Engine/JSR293/JSRServer.h"
 #include "Engine/JSR293/MapService.h"
+#include "Engine/JSR293/NavigationService.h"
 #include "Engine/Landmarks/LandmarkRes.h"
 #include "Engine/Managers/LayerMgr.h"
 #include "Engine/Managers/RenderStyleMgr.h"
@@ -344,16 +346,33 @@ CRouteDrawingData* CSceneLabelKinds::ShownRoute() {
   return service ? service->GetRouteDrawingData(m_pKindsScene->GetNavigationSys().GetRouteIndex()) : nullptr;
 }
 
+// The navigation service's routes, in its order, that the current map
+// service shows (a route of its routes collection with the same index).
 void CSceneLabelKinds::GetShownRoutes(tq7std::vector<CRouteDrawingData*>& routes) {
   routes.clear();
-  if (CRouteDrawingData* route = ShownRoute()) routes.push_back(route);
+  CNavigationService* service = m_pKindsScene->GetNavigationService();
+  CMapService* view = m_pKindsScene->GetCurrentMapService();
+  tq7ApiImpl::CRoutesCollection* shown = view ? view->GetRoutesCollection() : nullptr;
+  if (!service || !shown) return;
+  for (uint32 id : service->GetRouteDrawingIds())
+    for (int32 i = 0; i < shown->GetCount(); ++i) {
+      const tq7ApiImpl::CRouteImpl* route = shown->Route(i);
+      if (!route || route->GetRouteIndex() != id) continue;
+      if (CRouteDrawingData* drawing = service->GetRoute(id)) routes.push_back(drawing);
+      break;
+    }
 }
+
+int32 CSceneLabelKinds::GetRouteKind(const CRouteDrawingData* route) { return route ? route->GetKind() : 0; }
 
 const CRouteDrawingData* CSceneLabelKinds::GetNavigatedRoute() {
   return m_pKindsScene->GetNavigationSys().IsNavigationActive() ? ShownRoute() : nullptr;
 }
 
-bool CSceneLabelKinds::HoldsRoute(const CRouteDrawingData* route) { return route && ShownRoute() == route; }
+bool CSceneLabelKinds::HoldsRoute(const CRouteDrawingData* route) {
+  CNavigationService* service = m_pKindsScene->GetNavigationService();
+  return service && service->HasRouteDrawing(route);
+}
 
 void CRouteWaypointLabels::RemoveWaypointLabels(const void* route) {
   if (m_pLabels && route)

@@ -43,10 +43,12 @@ class CSceneLabelKinds : public ILabelSource {
   // while the globe shows the record, following its screen position.
   bool FollowGlobeLabel(TLabelItemBase& label) override;
 
-  // Waypoints: the navigation service's route drawing data, navigated while
-  // guidance runs.
+  // Waypoints: the navigation service's routes the current map service
+  // shows, each of the kind its routes collection gives it; navigated
+  // while guidance runs.
   bool HasNavigationService() override;
   void GetShownRoutes(tq7std::vector<CRouteDrawingData*>& routes) override;
+  int32 GetRouteKind(const CRouteDrawingData* route) override;
   const CRouteDrawingData* GetNavigatedRoute() override;
   bool HoldsRoute(const CRouteDrawingData* route) override;
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Engine/Camera/MapController.h"
+#include "Engine/JSR293/MapService.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/MapRes/Link.h"
@@ -256,6 +257,11 @@ vec2 CSceneRoadLabelHost::GetCameraRight() {
   const vec2 right(d / det, -c / det);
   const float n = std::sqrt(right.x * right.x + right.y * right.y);
   return n > 0 ? vec2(right.y / n, -right.x / n) : vec2(0, -1);
+}
+
+int32 CSceneRoadLabelHost::GetSceneMode() {
+  const CMapService* service = m_pScene->GetCurrentMapService();
+  return service ? service->GetSceneMode() : 0;
 }
 
 bool CSceneRoadLabelHost::CanDrawFrame() {

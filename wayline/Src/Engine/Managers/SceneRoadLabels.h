@@ -69,7 +69,8 @@ class CSceneRoadLabelHost : public IRoadLabelHost {
   // south): the screen's x axis turned a quarter back, (0, -1) north up,
   // so that a name reads upside down when it runs against the screen's x.
   vec2 GetCameraRight() override;
-  int32 GetSceneMode() override { return 0; }
+  // The current map service's scene mode (0 without one).
+  int32 GetSceneMode() override;
   bool CanDrawFrame() override;
   void GetVisibleTiles(tq7std::vector<TRoadLabelTile*>& out) override;
   bool IsSceneMoving() override { return IsMapMoving(); }

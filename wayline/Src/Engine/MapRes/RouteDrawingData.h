@@ -317,6 +317,12 @@ class CRouteDrawingData {
   }
   int32 GetWaypointDisplayMode() const { return m_nWaypointDisplayMode; }
   int32 GetWaypointDisplayValue() const { return m_nWaypointDisplayValue; }
+  // As the waypoint labels read them: the display mode is the route's kind
+  // (3: no waypoint labels; 1 and 2: the waypoints' own icons on plates, 2
+  // with their numbers in badges), the display value the size of its
+  // waypoint icons in millimetres (-1: the default size).
+  int32 GetKind() const { return m_nWaypointDisplayMode; }
+  int32 GetWaypointIconSize() const { return m_nWaypointDisplayValue; }
   // Per frame, for the current state; true in every case.
   bool Culling(IRouteView* view);
   // Draws the route links of the current state: an outline pass at width
@@ -596,7 +602,7 @@ class CRouteDrawingData {
   bool WaypointIndexOk(uint32 i, const char* assertion) const;
   bool WaypointsUnchanged() const;
   int32 m_nAnimationStatus = -3;
-  int32 m_nWaypointDisplayMode = 0, m_nWaypointDisplayValue = 0;
+  int32 m_nWaypointDisplayMode = 0, m_nWaypointDisplayValue = -1;
   void RefreshInstructionMarkers(bool apply, bool reset);
   std::vector<TRouteLinkRect> m_LinkRects;
   float m_fLonScale = 1.f;

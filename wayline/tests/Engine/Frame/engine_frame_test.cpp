@@ -845,6 +845,40 @@ TEST_F(EngineFrameTest, FadingStreetNamesKeepFramesComingUntilTheirFadeEnds) {
   ASSERT_NO_FATAL_FAILURE(settle());
 }
 
+// The shown view's scene mode: while it is not 0 the street names are not
+// written along the streets (the other labels stay); back at 0 they are.
+TEST_F(EngineFrameTest, TheViewsSceneModeKeepsTheStreetNamesOff) {
+  ASSERT_TRUE(StartOverAndorra());
+  LookAt(kCentreX, kCentreY, kStreetAltitude);
+  ASSERT_TRUE(Frame()) << "the visible tiles never loaded";
+  CMapService* shown = engine->GetJSRServer()->GetCurrentMapService();
+  ASSERT_NE(nullptr, shown);
+  const std::vector<uint8_t> nearRoad = NearStreets(24);
+  // the glyph pixels (in no colour of the map) along the streets
+  auto glyphsOnStreets = [&] {
+    int n = 0;
+    for (int y = 1; y < kHeight - 1; ++y)
+      for (int x = 1; x < kWidth - 1; ++x) n += nearRoad[size_t(y) * kWidth + x] && !IsMapColour(Pixel(x, y));
+    return n;
+  };
+  const int named = glyphsOnStreets();
+  EXPECT_GT(named, 300) << "the street names are drawn";
+  EXPECT_FALSE(Runs().empty());
+
+  shown->SetSceneMode(1);
+  ASSERT_TRUE(Frame());
+  testing_graphics::DumpFramebuffer(*gl, "andorra_scene_mode_1.png");
+  EXPECT_TRUE(Runs().empty()) << "no name is written along a street";
+  // (the icons, road numbers and point names stay)
+  const int unnamed = glyphsOnStreets();
+  EXPECT_LT(unnamed, named * 2 / 3);
+
+  shown->SetSceneMode(0);
+  ASSERT_TRUE(Frame());
+  EXPECT_FALSE(Runs().empty());
+  EXPECT_GT(glyphsOnStreets(), unnamed + (named - unnamed) * 3 / 4) << "the names are back";
+}
+
 // The label pass takes the view it draws in from the scene: the camera's
 // altitude, light halos in view mode 1, the closer same-name distance of
 // the navigation style.

@@ -12,6 +12,10 @@
 #include "Engine/JSR293/JSRClient.h"
 #include "Engine/JSR293/Landmarks/LandmarkStoreMgr.h"
 #include "Engine/JSR293/MapService.h"
+#include "Engine/Managers/LabelItems.h"
+#include "Engine/Managers/LabelMgr.h"
+#include "Engine/Managers/SceneMgr.h"
+#include "Engine/MapRes/NodTileData.h"
 #include "MapCustomizationApi.h"
 #include "Platform/Periphery/ApiString.h"
 #include "map_service_gl_fixture.h"
@@ -146,6 +150,54 @@ TEST_F(LandmarkBadgeFrameTest, ANumberedLandmarkWearsTheBadgeItsServiceDescribes
   EXPECT_GT(Find(Colour(kOwnBadge), at).count, own.count * 3 / 2);
   s->StopRendering();
   s->Release();
+}
+
+// The surface taken away and given back while another view keeps the map
+// loaded. While the view is only left for another one, the map points it
+// labels stay marked as labelled; while its surface goes, the record saved
+// lets the marks go (the labels are taken again from the map). Given back,
+// the view draws the landmark on its plate and its points again.
+TEST_F(LandmarkBadgeFrameTest, ADetachLetsTheLabelledMarksGoAndTheReattachedViewDrawsItsLabelsAgain) {
+  CMapService* s = Show();
+  ASSERT_NE(nullptr, s);
+  ASSERT_TRUE(Frame());
+  const vec2i at = OnScreen(s, int32(kLon * 100000 + 0.5), int32(kLat * 100000 + 0.5));
+  ASSERT_GT(Find(Colour(kPlate), at).count, 200) << "the plate is drawn";
+  std::vector<const CNodData*> points;
+  for (const TLabelItemBase* l : scene().GetLabelMgr()->GetLabels())
+    if (const TLabelNode* n = dynamic_cast<const TLabelNode*>(l))
+      if (n->m_pNode) points.push_back(n->m_pNode);
+  ASSERT_GE(points.size(), 2u) << "points of the town are labelled";
+  auto labelled = [&points] {
+    size_t n = 0;
+    for (const CNodData* p : points) n += (p->flags & kNF_Labelled) != 0;
+    return n;
+  };
+  EXPECT_EQ(points.size(), labelled());
+  CMapService* other = client().CreateMapService(nullptr);
+  ASSERT_NE(nullptr, other);
+  ASSERT_EQ(1, other->SetMap(kAndorra));
+  {
+    CMapServiceScope scope(other);
+    EXPECT_EQ(points.size(), labelled()) << "left for another view, the marks stay";
+  }
+  s->DetachRenderingArea();
+  EXPECT_EQ(0u, labelled()) << "the surface gone, the marks go";
+
+  ASSERT_EQ(0, s->AttachRenderingArea(context.get(), 0));
+  ASSERT_EQ(0, s->StartRendering(false, nullptr));
+  ASSERT_TRUE(Frame());
+  ASSERT_TRUE(Frame());
+  testing_graphics::DumpFramebuffer(*gl, "landmark_after_reattach.png");
+  const vec2i again = OnScreen(s, int32(kLon * 100000 + 0.5), int32(kLat * 100000 + 0.5));
+  EXPECT_NEAR(at.x, again.x, 2);
+  EXPECT_NEAR(at.y, again.y, 2);
+  EXPECT_GT(Find(Colour(kPlate), again).count, 200) << "the plate is drawn again";
+  EXPECT_GT(Find(Colour(icon), again).count, 100) << "with its icon";
+  EXPECT_EQ(points.size(), labelled()) << "the same points labelled again";
+  s->StopRendering();
+  s->Release();
+  other->Release();
 }
 
 }  // namespace
