@@ -1466,6 +1466,34 @@ TEST_F(LocationDetailsOnTheMapTest, WithoutServicesOfTheirOwnTheScreensUseTheCon
   for (int32 i = 0; i < CNavInstructionsRenderer::kStoreCount; ++i) controller->GetStore(i).Close();
 }
 
+// The current position as the destination: the place the directions make
+// of it takes the map's address at the position (the shown map's position
+// point lies in the written Andorra map); only a position the map knows
+// nothing of is named by its coordinates.
+TEST_F(LocationDetailsOnTheMapTest, TheCurrentPositionAsADestinationTakesTheMapsAddressThere) {
+  tq7Api::IMapService* main = ShowMap();
+  ASSERT_NE(nullptr, main);
+  LocationDetailsController::setServices(nullptr);
+  mvc::DirectionsController::setServices(nullptr);
+  double lat = 0, lon = 0;
+  ASSERT_TRUE(mvc::DirectionsController::getServices()->GetCurrentPosition(lat, lon));
+  // The main map over the position, drawn once so that it knows the map it
+  // shows.
+  controller->ShowPointOnMainMap(lat, lon, CNavInstructionsRenderer::kShownItemLevel, false);
+  ASSERT_FALSE(Frame(main, nullptr).empty());
+  ASSERT_TRUE(mvc::DirectionsController::getServices()->GetCurrentPosition(lat, lon));
+  mvc::DirectionsController* d = mvc::DirectionsController::open(nullptr, control);
+  ASSERT_NE(nullptr, d);
+  CJSRLandmark here;
+  ASSERT_TRUE(d->makeCurrentPositionLandmark(here));
+  std::string address;
+  for (uint32 f : {5u, 8u, 9u, 10u}) address += Utf8(&here.GetAddressInfo().GetField(f));
+  EXPECT_NE("", address) << lat << " " << lon << ": the town under the position";
+  EXPECT_EQ("", Utf8(&here.GetName())) << "no name of coordinates";
+  EXPECT_EQ(here.GetAddressInfo().GetField(5).GetLength() > 0 ? 6008u : 22064u, here.GetIconId());
+  mvc::DirectionsController::close();
+}
+
 // The contacts row: the device's contact picker, the screen hearing the
 // pick; a person with a located address is taken for the focused
 // destination and, with the fix for the start, routed.

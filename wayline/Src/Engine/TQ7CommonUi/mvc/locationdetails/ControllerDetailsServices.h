@@ -44,6 +44,8 @@ class ControllerDetailsServices : public LocationDetailsServices, public Directi
   bool ConfirmOutsideAction(const char*) override { return false; }
 
   bool GetCurrentPosition(double& latitude, double& longitude) override;
+  // The first place the current map service finds at the point.
+  bool GetAddressAt(double latitude, double longitude, tq7Api::IAddressInfo& out) override;
   void ShowMessage(const std::u16string& text) override;
   tq7CommonUi::CTQ7CommonUiSearch* GetMainSearch() override;
   tq7Api::ITQ7CommonUiLandmarkStore* GetShortcutStore(int32 which) override;
