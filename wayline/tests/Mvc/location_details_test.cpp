@@ -37,6 +37,7 @@
 #include "Engine/TQ7CommonUi/mvc/locationdetails/ControllerDetailsServices.h"
 #include "Engine/TQ7CommonUi/AugRealController.h"
 #include "Engine/JSR293/MapService.h"
+#include "Engine/TQ7CommonUi/mvc/dialog/Dialogs.h"
 #include "Engine/TQ7CommonUi/TQ7MapScreenshotsHelper.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Platform/Startup/StaticData.h"
@@ -1463,6 +1464,45 @@ TEST_F(LocationDetailsOnTheMapTest, WithoutServicesOfTheirOwnTheScreensUseTheCon
   EXPECT_EQ(0, unit.GetLength());
   for (tq7CommonUi::CTQ7CommonUiLandmarkStore* s : {history, favourites, home})
     while (s->GetLandmarkCount() > 0) s->RemoveLandmarkAt(0);
+  for (int32 i = 0; i < CNavInstructionsRenderer::kStoreCount; ++i) controller->GetStore(i).Close();
+}
+
+// save_as_work on the controller's own stores while a Work place is stored:
+// the replace question (text 726) is asked and the stored place stays; Yes
+// makes the place the new Work under its name and returns to the map.
+TEST_F(LocationDetailsOnTheMapTest, SavingAsWorkOverAStoredWorkAsksAndYesReplacesIt) {
+  LocationDetailsController::setServices(nullptr);
+  mvc::DirectionsController::setServices(nullptr);
+  ASSERT_TRUE(controller->InitializeStores());
+  tq7CommonUi::CTQ7CommonUiLandmarkStore* work = controller->GetWorkStore();
+  ASSERT_NE(nullptr, work);
+  while (work->GetLandmarkCount() > 0) ASSERT_GE(work->RemoveLandmarkAt(0), 0);
+  CJSRLandmark office, place;
+  NamePlace(office, "Office", 42.51, 1.53);
+  ASSERT_GE(work->AddLandmark(office, -1), 0);
+  NamePlace(place, "Casa de la Vall", 42.5067, 1.5205);
+  const size_t asked = factory.messages.size();
+  {
+    // (The page's own link; the place handed in goes before the answer.)
+    CJSRLandmark passing;
+    passing.CopyFrom(place);
+    LocationDetailsController::handleActionUri(LocationDetailsController::getInstance(), "tarsel://?save_as_work",
+                                               &passing);
+  }
+  ReplaceCustomPlaceDialog* dialog = ReplaceCustomPlaceDialog::getInstance();
+  ASSERT_NE(nullptr, dialog);
+  EXPECT_FALSE(dialog->isHome());
+  ASSERT_EQ(asked + 1, factory.messages.size());
+  EXPECT_EQ(tq7PAString(GetLocalizedString(726)).GetString(), factory.messages.back());
+  ASSERT_EQ(1, work->GetLandmarkCount());
+  EXPECT_EQ("Office", Utf8(&work->GetLandmarkNameAt(0))) << "kept until the answer";
+  dialog->didPushButton(1);
+  ASSERT_EQ(1, work->GetLandmarkCount());
+  EXPECT_EQ(tq7PAString(GetLocalizedString(719)).GetString(), Utf8(&work->GetLandmarkNameAt(0)));
+  const tq7Api::ILandmark* stored = work->GetLandmarkAt(0);
+  ASSERT_NE(nullptr, stored);
+  EXPECT_NEAR(42.5067, stored->GetQualifiedCoordinates().GetCoordinates().GetLatitude(), 1e-9);
+  while (work->GetLandmarkCount() > 0) work->RemoveLandmarkAt(0);
   for (int32 i = 0; i < CNavInstructionsRenderer::kStoreCount; ++i) controller->GetStore(i).Close();
 }
 

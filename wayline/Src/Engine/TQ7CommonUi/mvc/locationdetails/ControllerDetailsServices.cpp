@@ -204,6 +204,15 @@ bool ControllerDetailsServices::GetAddressAt(double latitude, double longitude, 
   return first != nullptr;
 }
 
+void ControllerDetailsServices::AskReplaceCustomPlace(int32 kind, const tq7Api::ILandmark& place,
+                                                      const std::u16string&) {
+  // (The dialog words the question for its place itself.)
+  ReplaceCustomPlaceDialog* dialog = ReplaceCustomPlaceDialog::create();
+  if (!dialog) return;
+  dialog->setup(kind == 1, &place);
+  ControllerLauncher::Instance().Launch(dialog);
+}
+
 void ControllerDetailsServices::ShowMessage(const std::u16string& text) {
   MessageDialog::show(u"", text.c_str(), false);
 }
