@@ -37,6 +37,7 @@
 #include "Engine/TQ7CommonUi/mvc/locationdetails/ControllerDetailsServices.h"
 #include "Engine/TQ7CommonUi/AugRealController.h"
 #include "Engine/JSR293/MapService.h"
+#include "Engine/TQ7CommonUi/mvc/dialog/Dialogs.h"
 #include "Engine/TQ7CommonUi/TQ7MapScreenshotsHelper.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Platform/Startup/StaticData.h"
@@ -1464,6 +1465,73 @@ TEST_F(LocationDetailsOnTheMapTest, WithoutServicesOfTheirOwnTheScreensUseTheCon
   for (tq7CommonUi::CTQ7CommonUiLandmarkStore* s : {history, favourites, home})
     while (s->GetLandmarkCount() > 0) s->RemoveLandmarkAt(0);
   for (int32 i = 0; i < CNavInstructionsRenderer::kStoreCount; ++i) controller->GetStore(i).Close();
+}
+
+// save_as_work on the controller's own stores while a Work place is stored:
+// the replace question (text 726) is asked and the stored place stays; Yes
+// makes the place the new Work under its name and returns to the map.
+TEST_F(LocationDetailsOnTheMapTest, SavingAsWorkOverAStoredWorkAsksAndYesReplacesIt) {
+  LocationDetailsController::setServices(nullptr);
+  mvc::DirectionsController::setServices(nullptr);
+  ASSERT_TRUE(controller->InitializeStores());
+  tq7CommonUi::CTQ7CommonUiLandmarkStore* work = controller->GetWorkStore();
+  ASSERT_NE(nullptr, work);
+  while (work->GetLandmarkCount() > 0) ASSERT_GE(work->RemoveLandmarkAt(0), 0);
+  CJSRLandmark office, place;
+  NamePlace(office, "Office", 42.51, 1.53);
+  ASSERT_GE(work->AddLandmark(office, -1), 0);
+  NamePlace(place, "Casa de la Vall", 42.5067, 1.5205);
+  const size_t asked = factory.messages.size();
+  {
+    // (The page's own link; the place handed in goes before the answer.)
+    CJSRLandmark passing;
+    passing.CopyFrom(place);
+    LocationDetailsController::handleActionUri(LocationDetailsController::getInstance(), "tarsel://?save_as_work",
+                                               &passing);
+  }
+  ReplaceCustomPlaceDialog* dialog = ReplaceCustomPlaceDialog::getInstance();
+  ASSERT_NE(nullptr, dialog);
+  EXPECT_FALSE(dialog->isHome());
+  ASSERT_EQ(asked + 1, factory.messages.size());
+  EXPECT_EQ(tq7PAString(GetLocalizedString(726)).GetString(), factory.messages.back());
+  ASSERT_EQ(1, work->GetLandmarkCount());
+  EXPECT_EQ("Office", Utf8(&work->GetLandmarkNameAt(0))) << "kept until the answer";
+  dialog->didPushButton(1);
+  ASSERT_EQ(1, work->GetLandmarkCount());
+  EXPECT_EQ(tq7PAString(GetLocalizedString(719)).GetString(), Utf8(&work->GetLandmarkNameAt(0)));
+  const tq7Api::ILandmark* stored = work->GetLandmarkAt(0);
+  ASSERT_NE(nullptr, stored);
+  EXPECT_NEAR(42.5067, stored->GetQualifiedCoordinates().GetCoordinates().GetLatitude(), 1e-9);
+  while (work->GetLandmarkCount() > 0) work->RemoveLandmarkAt(0);
+  for (int32 i = 0; i < CNavInstructionsRenderer::kStoreCount; ++i) controller->GetStore(i).Close();
+}
+
+// The current position as the destination: the place the directions make
+// of it takes the map's address at the position (the shown map's position
+// point lies in the written Andorra map); only a position the map knows
+// nothing of is named by its coordinates.
+TEST_F(LocationDetailsOnTheMapTest, TheCurrentPositionAsADestinationTakesTheMapsAddressThere) {
+  tq7Api::IMapService* main = ShowMap();
+  ASSERT_NE(nullptr, main);
+  LocationDetailsController::setServices(nullptr);
+  mvc::DirectionsController::setServices(nullptr);
+  double lat = 0, lon = 0;
+  ASSERT_TRUE(mvc::DirectionsController::getServices()->GetCurrentPosition(lat, lon));
+  // The main map over the position, drawn once so that it knows the map it
+  // shows.
+  controller->ShowPointOnMainMap(lat, lon, CNavInstructionsRenderer::kShownItemLevel, false);
+  ASSERT_FALSE(Frame(main, nullptr).empty());
+  ASSERT_TRUE(mvc::DirectionsController::getServices()->GetCurrentPosition(lat, lon));
+  mvc::DirectionsController* d = mvc::DirectionsController::open(nullptr, control);
+  ASSERT_NE(nullptr, d);
+  CJSRLandmark here;
+  ASSERT_TRUE(d->makeCurrentPositionLandmark(here));
+  std::string address;
+  for (uint32 f : {5u, 8u, 9u, 10u}) address += Utf8(&here.GetAddressInfo().GetField(f));
+  EXPECT_NE("", address) << lat << " " << lon << ": the town under the position";
+  EXPECT_EQ("", Utf8(&here.GetName())) << "no name of coordinates";
+  EXPECT_EQ(here.GetAddressInfo().GetField(5).GetLength() > 0 ? 6008u : 22064u, here.GetIconId());
+  mvc::DirectionsController::close();
 }
 
 // The contacts row: the device's contact picker, the screen hearing the

@@ -606,6 +606,29 @@ TEST_F(MenusTest, TheGridGoesHomeAfterItClosedOrAsksForHomeAtOnce) {
   }
 }
 
+// The grid's search entry opens the search at once; while a route is
+// simulated that search offers the points of interest along the route,
+// idle it does not.
+TEST_F(MenusTest, TheGridsSearchEntrySearchesAlongTheRouteOnlyWhileOneRuns) {
+  for (bool simulating : {false, true}) {
+    SCOPED_TRACE(simulating);
+    if (simulating) {
+      Simulate();
+      ASSERT_FALSE(HasFatalFailure());
+    }
+    ASSERT_EQ(nullptr, mvc::SearchController::getInstance());
+    ASSERT_EQ(1, mvc::ControllerLauncher::Instance().CreateController(mvc::GridController::kScreenId));
+    RecordingListView* v = LastView();
+    ASSERT_NE(nullptr, v);
+    v->Tap(0, 3);
+    mvc::SearchController* search = mvc::SearchController::getInstance();
+    ASSERT_NE(nullptr, search);
+    EXPECT_EQ(simulating, search->isAlongRoute());
+    EXPECT_EQ(mvc::GridController::kSearchScreen, CNavInstructionsRenderer::GetInstance()->GetPendingLandmarkChoice());
+    CloseAll();
+  }
+}
+
 // Put into its car holder while nothing is guided, the phone returns to
 // the map and the grid main menu opens over it on the next tick.
 TEST_F(MenusTest, AttachedToTheCarHolderWhileIdleTheGridMenuOpensOverTheMap) {

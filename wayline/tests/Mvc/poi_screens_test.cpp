@@ -40,9 +40,8 @@ class POIScreensTest : public wayline_test::CommonUiHost {
     tq7CommonUi::CTQ7CommonUiSettings::SetSettingsFolder(&f);
     ASSERT_NE(nullptr, CNavInstructionsRenderer::GetInstance());
     ASSERT_EQ(0, StartCommonUi());
-    settings.reset(new tq7CommonUi::CTQ7CommonUiSettings);
-    ASSERT_TRUE(settings->Initialize());
-    mvc::SetPoiScreenSettings(settings.get());
+    settings = CNavInstructionsRenderer::GetInstance()->GetSettings();
+    ASSERT_NE(nullptr, settings);
     mvc::SetViewFactory(&views);
   }
   void TearDown() override {
@@ -52,8 +51,7 @@ class POIScreensTest : public wayline_test::CommonUiHost {
     POIsController::releaseSearch();
     views.DestroyOpenDialogs();
     mvc::SetViewFactory(nullptr);
-    mvc::SetPoiScreenSettings(nullptr);
-    settings.reset();
+    settings = nullptr;
     tq7CommonUi::CTQ7CommonUiSettings::SetSettingsFolder(nullptr);
     CommonUiHost::TearDown();
   }
@@ -70,7 +68,8 @@ class POIScreensTest : public wayline_test::CommonUiHost {
     });
   }
 
-  std::unique_ptr<tq7CommonUi::CTQ7CommonUiSettings> settings;
+  // The controller's own settings, which the screens read.
+  tq7CommonUi::CTQ7CommonUiSettings* settings = nullptr;
   mvc_test::DialogViews views;
   // Views and messages before the search.
   size_t shownBefore = 0;

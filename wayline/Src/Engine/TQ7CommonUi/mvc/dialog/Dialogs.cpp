@@ -246,11 +246,18 @@ ReplaceCustomPlaceDialog::ReplaceCustomPlaceDialog() {
 
 ReplaceCustomPlaceDialog::~ReplaceCustomPlaceDialog() {
   if (s_replaceDialog == this) s_replaceDialog = nullptr;
+  delete static_cast<CJSRLandmark*>(m_landmark);
 }
 
 void ReplaceCustomPlaceDialog::setup(bool isHome, const tq7Api::ILandmark* landmark) {
   m_isHome = isHome;
-  m_landmark = landmark;
+  delete static_cast<CJSRLandmark*>(m_landmark);
+  m_landmark = nullptr;
+  if (landmark) {
+    CJSRLandmark* copy = new CJSRLandmark();
+    copy->CopyFrom(*landmark);
+    m_landmark = copy;
+  }
   setMessage(Localized(isHome ? kHomeMessage : kWorkMessage));
 }
 
@@ -265,7 +272,7 @@ void ReplaceCustomPlaceDialog::didPushButton(int32 index) {
         controller->DeleteCustomPlace(&old, true);
         CNavInstructionsRenderer::DeletePlaceAt(places, 0);
       }
-      auto& landmark = const_cast<tq7Api::ILandmark&>(*m_landmark);
+      tq7Api::ILandmark& landmark = *m_landmark;
       const tq7Api::ICoordinates& at = landmark.GetQualifiedCoordinates().GetCoordinates();
       const std::u16string name(landmark.GetName().GetBuffer(), size_t(landmark.GetName().GetLength()));
       CTQ7CommonUiLandmarkStore& favourites = controller->GetFavourites();

@@ -176,7 +176,7 @@ class ReplaceCustomPlaceDialog : public GenericDialogImpl {
   // The new dialog, not launched; null while one exists.
   static ReplaceCustomPlaceDialog* create();
   static ReplaceCustomPlaceDialog* getInstance();
-  // The landmark is not owned and must live until the answer.
+  // The dialog keeps a copy of the landmark until the answer (null: none).
   void setup(bool isHome, const tq7Api::ILandmark* landmark);
   bool isHome() const { return m_isHome; }
   void didPushButton(int32 index) override;
@@ -185,5 +185,5 @@ class ReplaceCustomPlaceDialog : public GenericDialogImpl {
   ReplaceCustomPlaceDialog();
   ~ReplaceCustomPlaceDialog() override;
   bool m_isHome = true;
-  const tq7Api::ILandmark* m_landmark = nullptr;
+  tq7Api::ILandmark* m_landmark = nullptr;
 };

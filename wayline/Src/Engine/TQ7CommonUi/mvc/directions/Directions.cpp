@@ -332,12 +332,20 @@ bool DirectionsController::makeCurrentPositionLandmark(CJSRLandmark& out) const 
   if (!Services() || !Services()->GetCurrentPosition(lat, lon) || !ValidCoordinates(lat, lon)) return false;
   out.GetQualifiedCoordinates().GetCoordinates().Set(lat, lon, 0);
   out.SetName(tq7ApiImpl::TStringImpl());
-  const std::string ns = tq7PAString(UiString(lat >= 0 ? 280 : 282).c_str()).GetString();
-  const std::string ew = tq7PAString(UiString(lon >= 0 ? 281 : 283).c_str()).GetString();
-  char name[160];
-  std::snprintf(name, sizeof name, "%.6f %s, %.6f %s", std::fabs(lat), ns.c_str(), std::fabs(lon), ew.c_str());
-  out.SetName(tq7ApiImpl::TStringImpl(name));
-  out.SetIconId(out.GetAddressInfo().GetField(5).GetLength() == 0 ? 22064 : 6008);
+  // The address the map has at the position; a place the map knows no
+  // street, settlement, city or county of is named by its coordinates.
+  Services()->GetAddressAt(lat, lon, out.GetAddressInfo());
+  const tq7Api::IAddressInfo& address = out.GetAddressInfo();
+  bool named = false;
+  for (uint32 f : {5u, 8u, 9u, 10u}) named = named || address.GetField(f).GetLength() > 0;
+  if (!named) {
+    const std::string ns = tq7PAString(UiString(lat >= 0 ? 280 : 282).c_str()).GetString();
+    const std::string ew = tq7PAString(UiString(lon >= 0 ? 281 : 283).c_str()).GetString();
+    char name[160];
+    std::snprintf(name, sizeof name, "%.6f %s, %.6f %s", std::fabs(lat), ns.c_str(), std::fabs(lon), ew.c_str());
+    out.SetName(tq7ApiImpl::TStringImpl(name));
+  }
+  out.SetIconId(address.GetField(5).GetLength() == 0 ? 22064 : 6008);
   return true;
 }
 

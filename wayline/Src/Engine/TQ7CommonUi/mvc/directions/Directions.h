@@ -127,6 +127,14 @@ class DirectionsServices {
     return nullptr;
   }
   virtual bool AlertsSwitchOn() { return false; }
+  // The address the map gives the point (the first place found there);
+  // false when the map has none.
+  virtual bool GetAddressAt(double latitude, double longitude, tq7Api::IAddressInfo& out) {
+    (void)latitude;
+    (void)longitude;
+    (void)out;
+    return false;
+  }
   // A shortcut's screen: the row's action (0 history, 1 favourites, 2 the
   // contact picker, 3 alerts, 4 address, 5 points of interest, 6
   // coordinates, 7 the Home search, 8 the Work search).

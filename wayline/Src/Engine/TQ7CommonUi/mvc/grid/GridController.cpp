@@ -7,6 +7,7 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiTouchHandler.h"
 #include "Engine/TQ7CommonUi/mvc/SimpleModelItem.h"
 #include "Engine/TQ7CommonUi/mvc/directions/Directions.h"
+#include "Engine/TQ7CommonUi/mvc/search/SearchController.h"
 #include "Platform/Logger.h"
 #include "Platform/System.h"
 
@@ -131,7 +132,9 @@ void GridController::openSearch() {
   if (!r) return;
   r->SetPendingLandmarkChoice(kSearchScreen);
   BackToMap();
-  ControllerLauncher::Instance().CreateController(kSearchScreen);
+  // While a route is worked on, the search offers its points of interest
+  // along that route.
+  SearchController::open(nullptr, s_searchBusy);
 }
 
 void GridController::showMap() {

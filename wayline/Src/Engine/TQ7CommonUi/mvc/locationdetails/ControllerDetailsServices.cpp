@@ -7,6 +7,9 @@
 #include <cmath>
 
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/ApiImpl/Values/Coordinates.h"
+#include "Engine/JSR293/JSRServer.h"
+#include "Engine/JSR293/MapService.h"
 #include "Engine/Managers/LayerMgr.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/TQ7CommonUi/NavLayoutMgr.h"
@@ -184,6 +187,30 @@ void ControllerDetailsServices::CreateUnmanagedView(int32 kind, const tq7Api::IL
 
 bool ControllerDetailsServices::GetCurrentPosition(double& latitude, double& longitude) {
   return ValidFix(latitude, longitude);
+}
+
+bool ControllerDetailsServices::GetAddressAt(double latitude, double longitude, tq7Api::IAddressInfo& out) {
+  // The map being drawn, else (between frames) the main map.
+  CJSRServer* server = CStaticData::Exists() ? CStaticData::GetJSRServer() : nullptr;
+  CMapService* service = server ? server->GetCurrentMapService() : nullptr;
+  CNavInstructionsRenderer* c = Controller();
+  if (!service && c && c->MapServices()) service = dynamic_cast<CMapService*>(c->MapServices()->GetMainMapService());
+  if (!service) return false;
+  tq7Api::IList<tq7Api::ILandmark>* found = nullptr;
+  service->GetLandmarksAt(found, tq7ApiImpl::TCoordinates(latitude, longitude));
+  const tq7Api::ILandmark* first = found && found->GetCount() > 0 ? found->GetAt(0) : nullptr;
+  if (first) out.Assign(first->GetAddressInfo());
+  delete found;
+  return first != nullptr;
+}
+
+void ControllerDetailsServices::AskReplaceCustomPlace(int32 kind, const tq7Api::ILandmark& place,
+                                                      const std::u16string&) {
+  // (The dialog words the question for its place itself.)
+  ReplaceCustomPlaceDialog* dialog = ReplaceCustomPlaceDialog::create();
+  if (!dialog) return;
+  dialog->setup(kind == 1, &place);
+  ControllerLauncher::Instance().Launch(dialog);
 }
 
 void ControllerDetailsServices::ShowMessage(const std::u16string& text) {

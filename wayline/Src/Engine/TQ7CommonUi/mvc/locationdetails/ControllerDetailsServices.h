@@ -31,7 +31,9 @@ class ControllerDetailsServices : public LocationDetailsServices, public Directi
   bool FormatDistance(const tq7Api::ILandmark& place, std::u16string& value, std::u16string& unit) override;
   void DeleteCustomPlace(const tq7Api::ILandmark& place, bool withTrips) override;
   void CreateUnmanagedView(int32 kind, const tq7Api::ILandmark* place, const std::u16string& text) override;
-  void AskReplaceCustomPlace(int32, const tq7Api::ILandmark&, const std::u16string&) override {}
+  // The replace question of the Home (kind 1) or Work (0) place; nothing
+  // while one is open.
+  void AskReplaceCustomPlace(int32 kind, const tq7Api::ILandmark& place, const std::u16string& question) override;
   // The search screen around the place, through the opener the search
   // screen sets (SetSearchAroundOpener; nothing without one).
   void OpenSearchAround(const tq7Api::ILandmark& place) override;
@@ -44,6 +46,8 @@ class ControllerDetailsServices : public LocationDetailsServices, public Directi
   bool ConfirmOutsideAction(const char*) override { return false; }
 
   bool GetCurrentPosition(double& latitude, double& longitude) override;
+  // The first place the current map service finds at the point.
+  bool GetAddressAt(double latitude, double longitude, tq7Api::IAddressInfo& out) override;
   void ShowMessage(const std::u16string& text) override;
   tq7CommonUi::CTQ7CommonUiSearch* GetMainSearch() override;
   tq7Api::ITQ7CommonUiLandmarkStore* GetShortcutStore(int32 which) override;

@@ -15,7 +15,6 @@ namespace {
 
 tq7CommonUi::CTQ7CommonUiSearch* g_search = nullptr;
 tq7CommonUi::CTQ7CommonUiSearch* g_parent = nullptr;
-tq7Api::ITQ7CommonUiSettings* g_settings = nullptr;
 
 tq7CommonUi::CTQ7CommonUiSearch* ControllerSearch() {
   tq7CommonUi::CTQ7CommonUiOwnedServices* owned =
@@ -30,8 +29,6 @@ void ReleaseOnShutdown() { POIsController::releaseSearch(); }
 
 }  // namespace
 
-void SetPoiScreenSettings(tq7Api::ITQ7CommonUiSettings* settings) { g_settings = settings; }
-
 POIsModel::POIsModelItem::POIsModelItem(const tq7Api::ILandmarkCategory& category, int32 position)
     : m_id(int32(category.GetId())), m_position(position),
       m_icon(category.GetIcon() ? int32(category.GetIcon()->GetId()) : -1) {
@@ -45,7 +42,8 @@ bool POIsModel::initialize() {
   clear();
   addChapter(u"", -1);
   m_categories = nullptr;
-  if (g_settings) g_settings->GetPoiCategories(kCategoriesSetting, m_categories);
+  CTQ7CommonUiSettings* settings = CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance()->GetSettings() : nullptr;
+  if (settings) settings->GetPoiCategories(kCategoriesSetting, m_categories);
   const tq7Api::IList<tq7Api::ILandmarkCategory>* list = m_categories ? m_categories->GetCategories() : nullptr;
   for (int32 i = 0; list && i < list->Count(); ++i)
     if (const tq7Api::ILandmarkCategory* c = list->GetAt(i)) addItem(0, new POIsModelItem(*c, i), -1);

@@ -16,10 +16,6 @@
 
 namespace mvc {
 
-// The common-UI settings the POI screens read their categories from (set by
-// the platform's UI; not owned).
-void SetPoiScreenSettings(tq7Api::ITQ7CommonUiSettings* settings);
-
 class POIsModel : public GenericModelImpl {
  public:
   enum : int32 { kTitle = 40, kCategoriesSetting = 93 };
