@@ -355,5 +355,24 @@ TEST_F(SearchTest, UpperLevelLinksOffTheLineBetweenTheWaypointTilesAreSkipped) {
   }
 }
 
+// A road across forty tiles: each side keeps to the links that come closer
+// to the waypoint it heads for, so the two searches meet however many tiles
+// lie between the waypoints.
+TEST_F(SearchTest, TheCorridorFollowsTheWaypointEachSideHeadsFor) {
+  TownPlan plan;
+  const int32 n = 40;
+  plan.tileWidth = 256;
+  for (int i = 0; i <= n; ++i) plan.AddNode(100.0 + 100.0 * i, 100);
+  for (int i = 0; i < n; ++i) plan.AddLink(i, i + 1).tile = i;
+  RoadNetworkDouble* net = Install(BuildNetwork(plan));
+  ASSERT_LT(net->GetTileDistance(net->TileId(0), net->TileId(n - 1), true), 20) << "a corridor of 10 tiles";
+  CRoutingEngine* e = SearchEngine(net, 1);
+  TWayPoint w1 = WaypointOn(*net, 0, 0.5, 0), w2 = WaypointOn(*net, n - 1, 0.5, 1);
+  ASSERT_TRUE(e->DoSearchPath_Original(0, e->GetPathLinkArray(), &w1, &w2)) << e->GetError();
+  std::vector<int32> all;
+  for (int32 i = 0; i < n; ++i) all.push_back(i);
+  EXPECT_EQ(all, Driving(*net, e->GetPathLinkArray()));
+}
+
 }  // namespace
 }  // namespace routing_test

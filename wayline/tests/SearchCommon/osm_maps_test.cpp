@@ -1114,6 +1114,48 @@ TEST_F(OsmMapTest, TilesHaveTheirColumnAndRowOnTheirLevelsGrid) {
   EXPECT_EQ(0, r);
 }
 
+// Tile distances: tiles counted across and down (1 for the same tile), or
+// kilometres between the tiles' origins; tiles of different levels have none.
+TEST_F(OsmMapTest, TileDistancesCountTilesOrKilometres) {
+  const Written& w = Extract("andorra.osm.pbf");
+  Open(w);
+  std::set<uint32> seen;
+  for (const auto& r : w.map->records) seen.insert(r.tile);
+  ASSERT_GT(seen.size(), 4u);
+  IReader* tiles = reader->GetReader();
+  ASSERT_NE(nullptr, tiles);
+  // A tile's origin in degrees (map units are 1e-5 degrees from the map's
+  // origin, rows growing southwards).
+  auto Degrees = [&](const recti& r) {
+    return std::make_pair((r.left + reader->GetOriginX()) / 1e5, (reader->GetOriginY() - r.top) / 1e5);
+  };
+  const uint32 a = *seen.begin();
+  recti ba;
+  tiles->GetTileBounds(a, ba, false);
+  bool far = false;
+  for (uint32 b : seen) {
+    SCOPED_TRACE(b);
+    uint32 ca = 0, ra = 0, la = 0, cb = 0, rb = 0, lb = 0;
+    TQ7DecodeTileId(a, ca, ra, la);
+    TQ7DecodeTileId(b, cb, rb, lb);
+    ASSERT_EQ(la, lb);
+    EXPECT_EQ(int32(std::abs(int32(ca) - int32(cb)) + std::abs(int32(ra) - int32(rb)) + 1),
+              reader->GetTileDistance(a, b, false));
+    recti bb;
+    tiles->GetTileBounds(b, bb, false);
+    const double km = routino_test::GeodesicMetres({Degrees(ba), Degrees(bb)}) / 1000.0;
+    far = far || km > 5;
+    EXPECT_NEAR(km, reader->GetTileDistance(a, b, true), km * 0.01 + 0.5);
+  }
+  EXPECT_TRUE(far) << "tiles some way apart";
+  uint32 column = 0, row = 0, level = 0;
+  TQ7DecodeTileId(a, column, row, level);
+  const uint32 upper = TQ7MakeTileId(column >> 1, row >> 1, level - 1);
+  EXPECT_EQ(TQ7INT_MAX, reader->GetTileDistance(a, upper, false));
+  EXPECT_EQ(TQ7INT_MAX, reader->GetTileDistance(upper, a, true));
+  EXPECT_EQ(1, reader->GetTileDistance(upper, upper, false));
+}
+
 TEST_F(OsmMapTest, ShortestRoutesThroughTheMapMatchTheSecondRouter) {
   // Shortest drives between junctions found by a plain search over the
   // records as the reader gives them (lengths, one-way codes, ends), against
