@@ -125,6 +125,14 @@ class OsmMapTest : public testing_platform::PlatformTest {
     reader.reset(new C3DFile(map->GetMapId(), 0));
     ASSERT_TRUE(reader->InitPrivate(map, nullptr, true));
   }
+  // Opens the Andorra map and lists the tiles its records lie in.
+  void OpenAndorraTiles(std::set<uint32>& tiles) {
+    const Written& w = Extract("andorra.osm.pbf");
+    ASSERT_NO_FATAL_FAILURE(Open(w));
+    for (const auto& r : w.map->records) tiles.insert(r.tile);
+    ASSERT_GT(tiles.size(), 4u);
+    ASSERT_NE(nullptr, reader->GetReader());
+  }
   TLinkRoutingData Route(const osmmap::Record& r) {
     TLinkRoutingData d;
     EXPECT_TRUE(reader->ReadLinkRouteData(&d, IdOf(r.tile, r.offset), nullptr));
@@ -1083,13 +1091,9 @@ double RoutinoMetres(const std::string& name, const std::pair<double, double>& a
 // The reader places a tile on its level's grid (its column and row); an id
 // that is no grid id has no place.
 TEST_F(OsmMapTest, TilesHaveTheirColumnAndRowOnTheirLevelsGrid) {
-  const Written& w = Extract("andorra.osm.pbf");
-  Open(w);
   std::set<uint32> seen;
-  for (const auto& r : w.map->records) seen.insert(r.tile);
-  ASSERT_GT(seen.size(), 4u);
+  ASSERT_NO_FATAL_FAILURE(OpenAndorraTiles(seen));
   IReader* tiles = reader->GetReader();
-  ASSERT_NE(nullptr, tiles);
   recti first;
   tiles->GetTileBounds(*seen.begin(), first, false);
   const int32 side = first.right - first.left;
@@ -1117,13 +1121,9 @@ TEST_F(OsmMapTest, TilesHaveTheirColumnAndRowOnTheirLevelsGrid) {
 // Tile distances: tiles counted across and down (1 for the same tile), or
 // kilometres between the tiles' origins; tiles of different levels have none.
 TEST_F(OsmMapTest, TileDistancesCountTilesOrKilometres) {
-  const Written& w = Extract("andorra.osm.pbf");
-  Open(w);
   std::set<uint32> seen;
-  for (const auto& r : w.map->records) seen.insert(r.tile);
-  ASSERT_GT(seen.size(), 4u);
+  ASSERT_NO_FATAL_FAILURE(OpenAndorraTiles(seen));
   IReader* tiles = reader->GetReader();
-  ASSERT_NE(nullptr, tiles);
   // A tile's origin in degrees (map units are 1e-5 degrees from the map's
   // origin, rows growing southwards).
   auto Degrees = [&](const recti& r) {
