@@ -355,5 +355,56 @@ TEST_F(SearchTest, UpperLevelLinksOffTheLineBetweenTheWaypointTilesAreSkipped) {
   }
 }
 
+// A road across forty tiles: each side keeps to the links that come closer
+// to the waypoint it heads for, so the two searches meet however many tiles
+// lie between the waypoints.
+TEST_F(SearchTest, TheCorridorFollowsTheWaypointEachSideHeadsFor) {
+  TownPlan plan;
+  const int32 n = 40;
+  plan.tileWidth = 256;
+  for (int i = 0; i <= n; ++i) plan.AddNode(100.0 + 100.0 * i, 100);
+  for (int i = 0; i < n; ++i) plan.AddLink(i, i + 1).tile = i;
+  RoadNetworkDouble* net = Install(BuildNetwork(plan));
+  ASSERT_LT(net->GetTileDistance(net->TileId(0), net->TileId(n - 1), true), 20) << "a corridor of 10 tiles";
+  CRoutingEngine* e = SearchEngine(net, 1);
+  TWayPoint w1 = WaypointOn(*net, 0, 0.5, 0), w2 = WaypointOn(*net, n - 1, 0.5, 1);
+  ASSERT_TRUE(e->DoSearchPath_Original(0, e->GetPathLinkArray(), &w1, &w2)) << e->GetError();
+  std::vector<int32> all;
+  for (int32 i = 0; i < n; ++i) all.push_back(i);
+  EXPECT_EQ(all, Driving(*net, e->GetPathLinkArray()));
+}
+
+// The traced links carry the turn time of the junction they are entered at
+// (2 s onto a road of the same layer with one other road there), except on
+// systems of profile 48, which keep none.
+TEST_F(SearchTest, TracedLinksCarryTheirTurnTimeUnlessTheProfileKeepsNone) {
+  TownPlan plan;
+  for (int i = 0; i < 5; ++i) plan.AddNode(500.0 + 300.0 * i, 500);
+  const int32 side = plan.AddNode(1100, 900);
+  for (int i = 0; i < 4; ++i) plan.AddLink(i, i + 1);
+  plan.AddLink(2, side);  // link 4 at node 2, where link 2 begins
+  RoadNetworkDouble* net = Install(BuildNetwork(plan));
+  ASSERT_NE(nullptr, tq7PSystem::Get());
+  const int16 before = tq7PSystem::Get()->GetProfileCode();
+  const struct {
+    int16 profile;
+    uint32 turnSeconds;
+  } rows[] = {{0, 2}, {48, 0}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.profile);
+    tq7PSystem::Get()->SetProfileCode(row.profile);
+    CRoutingEngine* e = SearchEngine(net, 1);
+    e->GetPathLinkArray().clear();
+    TWayPoint w1 = WaypointOn(*net, 0, 0.5, 0), w2 = WaypointOn(*net, 3, 0.5, 1);
+    ASSERT_TRUE(e->DoSearchPath_Original(0, e->GetPathLinkArray(), &w1, &w2)) << e->GetError();
+    ASSERT_EQ((std::vector<int32>{0, 1, 2, 3}), Driving(*net, e->GetPathLinkArray()));
+    CPathLinkArray& arr = e->GetPathLinkArray();
+    // Destination first: link 2 lies at index 1, link 1 at index 2.
+    EXPECT_EQ(row.turnSeconds, arr[1].m_nLinkTime);
+    EXPECT_EQ(0u, arr[2].m_nLinkTime) << "no other road where link 1 begins";
+  }
+  tq7PSystem::Get()->SetProfileCode(before);
+}
+
 }  // namespace
 }  // namespace routing_test

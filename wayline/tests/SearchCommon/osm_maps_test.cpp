@@ -125,6 +125,14 @@ class OsmMapTest : public testing_platform::PlatformTest {
     reader.reset(new C3DFile(map->GetMapId(), 0));
     ASSERT_TRUE(reader->InitPrivate(map, nullptr, true));
   }
+  // Opens the Andorra map and lists the tiles its records lie in.
+  void OpenAndorraTiles(std::set<uint32>& tiles) {
+    const Written& w = Extract("andorra.osm.pbf");
+    ASSERT_NO_FATAL_FAILURE(Open(w));
+    for (const auto& r : w.map->records) tiles.insert(r.tile);
+    ASSERT_GT(tiles.size(), 4u);
+    ASSERT_NE(nullptr, reader->GetReader());
+  }
   TLinkRoutingData Route(const osmmap::Record& r) {
     TLinkRoutingData d;
     EXPECT_TRUE(reader->ReadLinkRouteData(&d, IdOf(r.tile, r.offset), nullptr));
@@ -1083,13 +1091,9 @@ double RoutinoMetres(const std::string& name, const std::pair<double, double>& a
 // The reader places a tile on its level's grid (its column and row); an id
 // that is no grid id has no place.
 TEST_F(OsmMapTest, TilesHaveTheirColumnAndRowOnTheirLevelsGrid) {
-  const Written& w = Extract("andorra.osm.pbf");
-  Open(w);
   std::set<uint32> seen;
-  for (const auto& r : w.map->records) seen.insert(r.tile);
-  ASSERT_GT(seen.size(), 4u);
+  ASSERT_NO_FATAL_FAILURE(OpenAndorraTiles(seen));
   IReader* tiles = reader->GetReader();
-  ASSERT_NE(nullptr, tiles);
   recti first;
   tiles->GetTileBounds(*seen.begin(), first, false);
   const int32 side = first.right - first.left;
@@ -1112,6 +1116,44 @@ TEST_F(OsmMapTest, TilesHaveTheirColumnAndRowOnTheirLevelsGrid) {
   EXPECT_FALSE(reader->GetTileGridPosition(0, c, r));
   EXPECT_EQ(0, c);
   EXPECT_EQ(0, r);
+}
+
+// Tile distances: tiles counted across and down (1 for the same tile), or
+// kilometres between the tiles' origins; tiles of different levels have none.
+TEST_F(OsmMapTest, TileDistancesCountTilesOrKilometres) {
+  std::set<uint32> seen;
+  ASSERT_NO_FATAL_FAILURE(OpenAndorraTiles(seen));
+  IReader* tiles = reader->GetReader();
+  // A tile's origin in degrees (map units are 1e-5 degrees from the map's
+  // origin, rows growing southwards).
+  auto Degrees = [&](const recti& r) {
+    return std::make_pair((r.left + reader->GetOriginX()) / 1e5, (reader->GetOriginY() - r.top) / 1e5);
+  };
+  const uint32 a = *seen.begin();
+  recti ba;
+  tiles->GetTileBounds(a, ba, false);
+  bool far = false;
+  for (uint32 b : seen) {
+    SCOPED_TRACE(b);
+    uint32 ca = 0, ra = 0, la = 0, cb = 0, rb = 0, lb = 0;
+    TQ7DecodeTileId(a, ca, ra, la);
+    TQ7DecodeTileId(b, cb, rb, lb);
+    ASSERT_EQ(la, lb);
+    EXPECT_EQ(int32(std::abs(int32(ca) - int32(cb)) + std::abs(int32(ra) - int32(rb)) + 1),
+              reader->GetTileDistance(a, b, false));
+    recti bb;
+    tiles->GetTileBounds(b, bb, false);
+    const double km = routino_test::GeodesicMetres({Degrees(ba), Degrees(bb)}) / 1000.0;
+    far = far || km > 5;
+    EXPECT_NEAR(km, reader->GetTileDistance(a, b, true), km * 0.01 + 0.5);
+  }
+  EXPECT_TRUE(far) << "tiles some way apart";
+  uint32 column = 0, row = 0, level = 0;
+  TQ7DecodeTileId(a, column, row, level);
+  const uint32 upper = TQ7MakeTileId(column >> 1, row >> 1, level - 1);
+  EXPECT_EQ(TQ7INT_MAX, reader->GetTileDistance(a, upper, false));
+  EXPECT_EQ(TQ7INT_MAX, reader->GetTileDistance(upper, a, true));
+  EXPECT_EQ(1, reader->GetTileDistance(upper, upper, false));
 }
 
 TEST_F(OsmMapTest, ShortestRoutesThroughTheMapMatchTheSecondRouter) {

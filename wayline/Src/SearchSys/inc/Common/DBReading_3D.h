@@ -202,7 +202,9 @@ class C3DFile : public IRoadNetworkReader, public tq7Alloc {
   bool IsTileAvailable(uint32 tileId) override;
   // Whether the deepest-level tile holding position (map units) is present.
   bool IsPositionDataAvailable(const vec2i& position);
-  int32 GetTileDistance(uint32, uint32, bool) override { return 0; }
+  // Tiles of one level: |dx| + |dy| + 1 in tiles, or with metric the km
+  // between their origins; TQ7INT_MAX when the levels differ.
+  int32 GetTileDistance(uint32 tileA, uint32 tileB, bool metric) override;
   // The column and row of a grid tile id.
   bool GetTileGridPosition(uint32 tileId, int32& column, int32& row) override;
   // Tiles between the tiles of two links (see TQ7TileGridDistance).

@@ -265,6 +265,23 @@ uint8 C3DFile::GetUpperLevelCount() const { return m_pBaseValues ? m_pBaseValues
 
 bool C3DFile::IsTileAvailable(uint32 tileId) { return m_pReader && m_pReader->IsTileDataAvailable(tileId); }
 
+int32 C3DFile::GetTileDistance(uint32 tileA, uint32 tileB, bool metric) {
+  uint32 ca = 0, ra = 0, la = 0, cb = 0, rb = 0, lb = 0;
+  TQ7DecodeTileId(tileA, ca, ra, la);
+  TQ7DecodeTileId(tileB, cb, rb, lb);
+  if (la != lb) return TQ7INT_MAX;
+  if (!metric) {
+    const int64 d = (ca > cb ? ca - cb : cb - ca) + int64(ra > rb ? ra - rb : rb - ra) + 1;
+    return d > TQ7INT_MAX ? TQ7INT_MAX : int32(d);
+  }
+  if (!m_pReader) return TQ7INT_MAX;
+  recti a, b;
+  m_pReader->GetTileBounds(tileA, a, false);
+  m_pReader->GetTileBounds(tileB, b, false);
+  const double km = m_wgs84.GetFlatDistMD(a.left, a.top, b.left, b.top) / 1000.0;
+  return km >= double(TQ7INT_MAX) ? TQ7INT_MAX : int32(km + 0.5);
+}
+
 bool C3DFile::GetTileGridPosition(uint32 tileId, int32& column, int32& row) {
   uint32 c = 0, r = 0, level = 0;
   TQ7DecodeTileId(tileId, c, r, level);

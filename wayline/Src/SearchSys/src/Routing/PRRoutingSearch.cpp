@@ -563,20 +563,31 @@ bool CRoutingEngine::RunSearchPass(TSearch& s, int32 pass) {
     }
     // Corridor around the two waypoints.
     if (s.corridorOn && !pedestrian && !IsFerry(rl)) {
-      int32 dist = m_pDBReader->GetTileDistance(rn.nTileId, s.wpTile[k], false);
-      if (rn.uiLayer == 255) {
+      // Each side keeps to the links that do not lead much farther from the
+      // waypoint it heads for than the closest it has come. An upper-level
+      // link is measured against the upper-level tile over that waypoint; a
+      // distance the reader cannot give prunes nothing.
+      const bool uf = rn.uiLayer == 255;
+      uint32 target = s.wpTile[1 - k];
+      if (uf) {
+        const uint32 above = m_pDBReader->GetUFTileId(target);
+        if (above != 0xFFFFFFFFu) target = above;
+      }
+      const int32 dist = m_pDBReader->GetTileDistance(rn.nTileId, target, false);
+      if (dist != TQ7INT_MAX && uf) {
         if (dist > d.minUFDist + 3) return true;
-        // Inside the waypoints' rectangle a UF link must not lead far off
-        // the line between them.
+        // Inside the waypoints' rectangle an upper-level link must not lead
+        // far off the line between them.
         int32 col = 0, row = 0;
         if (s.rectValid && m_pDBReader->GetTileGridPosition(rn.nTileId, col, row) && col >= s.rectLeft &&
             col <= s.rectRight && row >= s.rectTop && row <= s.rectBottom) {
-          const int64 via = int64(m_pDBReader->GetTileDistance(rn.nTileId, s.wpTile[0], true)) +
-                            m_pDBReader->GetTileDistance(rn.nTileId, s.wpTile[1], true) - 2;
-          if (via > s.tileKm) return true;
+          const int32 fromStart = m_pDBReader->GetTileDistance(rn.nTileId, s.wpTile[0], true);
+          const int32 fromDest = m_pDBReader->GetTileDistance(rn.nTileId, s.wpTile[1], true);
+          if (fromStart != TQ7INT_MAX && fromDest != TQ7INT_MAX && int64(fromStart) + fromDest - 2 > s.tileKm)
+            return true;
         }
         if (dist < d.minUFDist) d.minUFDist = dist;
-      } else {
+      } else if (dist != TQ7INT_MAX) {
         int32 r = rn.uiLayer < 3 ? 30 : 10;
         if (r > s.corridor) r = s.corridor;
         if (dist > d.minDist + r) return true;

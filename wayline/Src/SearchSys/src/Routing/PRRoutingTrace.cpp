@@ -142,6 +142,8 @@ bool CRoutingEngine::PlaceLeg(const tq7std::vector<int64>& leg, TWayPoint* start
   }
   int64 lengthSum = 0;
   int32 lastPercent = 0;
+  // Systems of profile 48 keep no turn times on the route's links.
+  const bool noTurnTimes = tq7PSystem::Get() && tq7PSystem::Get()->GetProfileCode() == 48;
   for (uint32 i = 0; i < n; ++i) {
     if (m_RoutingInfo.bUserExit.load()) {
       ROUTING_LOG_E("User exit");
@@ -168,7 +170,8 @@ bool CRoutingEngine::PlaceLeg(const tq7std::vector<int64>& leg, TWayPoint* start
     rec.m_nWayPointNum = i == 0 ? int16(start->m_nWaypointNum) : i + 1 == n ? int16(dest->m_nWaypointNum)
                                                                                : int16(TQ7SHORT_MAX);
     rec.m_nLinkTime = 0;
-    if (i > 0 && !(singleLink)) rec.m_nLinkTime = uint32(GetTurnCost(cur, leg[i - 1], prev.uiLayer, 1, 0));
+    if (i > 0 && !singleLink && !noTurnTimes)
+      rec.m_nLinkTime = uint32(GetTurnCost(cur, leg[i - 1], prev.uiLayer, 1, 0));
     rec.m_nLinkSpeed = uint8(int32(GetLinkCostFactor(cur, 0, VehicleClassMask(), nullptr, 1)));
     rec.m_nLinkType = 127;
     rec.m_nLinkDist = 0;
