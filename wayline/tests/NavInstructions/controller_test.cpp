@@ -2465,8 +2465,16 @@ TEST_F(ControllerTest, StepByStepRouteSelectionAndPagesGoToTheElementAndTheLayou
   c->SelectInstruction(7, 5);
   EXPECT_EQ(1, c->GetSelectedInstructionIndex()) << "out of range: kept";
 
+  struct Menu : mvc::IMenuRefresh {
+    int32 GetState() override { return 0; }
+    void refresh() override { ++refreshes; }
+    int32 refreshes = 0;
+  } menu;
+  mvc::IMenuRefresh::Live() = &menu;
   c->SetNavLayoutPage(6);
+  mvc::IMenuRefresh::Live() = nullptr;
   EXPECT_EQ(6, c->GetNavLayoutPage());
+  EXPECT_EQ(1, menu.refreshes) << "the main menu follows the page";
 }
 
 TEST_F(ControllerTest, ALandmarksBubbleGoesToTheHistoryAMapItemsDoesNot) {
