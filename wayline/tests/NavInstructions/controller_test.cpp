@@ -45,6 +45,13 @@
 
 namespace {
 
+// The live main menu: counts its refreshes.
+struct CountingMenu : mvc::IMenuRefresh {
+  int32 GetState() override { return 0; }
+  void refresh() override { ++refreshes; }
+  int32 refreshes = 0;
+};
+
 namespace fs = std::filesystem;
 using namespace cui;
 
@@ -2465,11 +2472,7 @@ TEST_F(ControllerTest, StepByStepRouteSelectionAndPagesGoToTheElementAndTheLayou
   c->SelectInstruction(7, 5);
   EXPECT_EQ(1, c->GetSelectedInstructionIndex()) << "out of range: kept";
 
-  struct Menu : mvc::IMenuRefresh {
-    int32 GetState() override { return 0; }
-    void refresh() override { ++refreshes; }
-    int32 refreshes = 0;
-  } menu;
+  CountingMenu menu;
   mvc::IMenuRefresh::Live() = &menu;
   c->SetNavLayoutPage(6);
   mvc::IMenuRefresh::Live() = nullptr;
@@ -3226,11 +3229,7 @@ TEST_F(MapTapTest, NoCoordinatesBubbleOverTheWorldMap) {
 }
 
 TEST_F(MapTapTest, LayerElementsRunTheirActions) {
-  struct Menu : mvc::IMenuRefresh {
-    int32 GetState() override { return 0; }
-    void refresh() override { ++refreshes; }
-    int32 refreshes = 0;
-  } menu;
+  CountingMenu menu;
   mvc::IMenuRefresh::Live() = &menu;
   EXPECT_FALSE(c->OnLayoutElementTap(EMICompass, 0, 0, false, nullptr));
   EXPECT_TRUE(c->OnLayoutElementTap(EMICompass, 0, 0, true, &main));
