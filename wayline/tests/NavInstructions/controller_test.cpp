@@ -583,7 +583,7 @@ TEST_F(ControllerTest, TransparencyBecomesTheLayerAlphaAndTheOverlaysKeepTheirs)
 }
 
 TEST_F(ControllerTest, StartUpRunsEveryStepEvenAfterAFailureAndAppliesTheStoredTransparency) {
-  Stored({{"NaviBarTransparency", "50"}});
+  Stored({{"NaviBarTransparency", "50"}, {"CarMode", "true"}});
   c->SetCommonUiListener(&host);
   navigation.failInitialize = true;
   // A store whose file cannot be opened: a folder stands in its place.
@@ -604,10 +604,12 @@ TEST_F(ControllerTest, StartUpRunsEveryStepEvenAfterAFailureAndAppliesTheStoredT
   EXPECT_FALSE(ascending);
   EXPECT_EQ(128, c->GetTransparency());
   EXPECT_EQ(std::vector<bool>{false}, host.results);
+  EXPECT_EQ(nullptr, c->GetCarKitHost()) << "no car kit after a failed start-up";
   navigation.failInitialize = false;
   fs::remove_all(work);
   EXPECT_TRUE(c->Initialize());
   EXPECT_EQ((std::vector<bool>{false, true}), host.results);
+  EXPECT_NE(nullptr, c->GetCarKitHost());
 }
 
 TEST_F(ControllerTest, ASecondStartUpKeepsTheStyleAndAsksNothingAgain) {
