@@ -374,6 +374,19 @@ TEST_F(MapTouchFrameTest, ASingleTapMovesTheBubbleFourHundredMillisecondsLater) 
   EXPECT_EQ(CMapActions::kWaiting, actions->GetState()) << "the map's buttons come after the processed tap";
 }
 
+TEST_F(MapTouchFrameTest, TheButtonsShownByATapStartHidingThreeAndAHalfSecondsLater) {
+  Tap(300, 500);
+  Ticks(10, 50);
+  Tick(10);
+  CMapActions* actions = c->GetMapActions(service);
+  ASSERT_NE(nullptr, actions);
+  ASSERT_EQ(CMapActions::kWaiting, actions->GetState());
+  Ticks(34, 100);
+  EXPECT_EQ(CMapActions::kWaiting, actions->GetState()) << "3.4 s after the tap";
+  Ticks(2, 100);
+  EXPECT_EQ(CMapActions::kHiding, actions->GetState()) << "3.6 s after the tap";
+}
+
 TEST_F(MapTouchFrameTest, TransformsBetweenTheTurnedAndTheOriginalScreenAreInverse) {
   for (int32 o = 0; o < 4; ++o) {
     ASSERT_EQ(0, service->GetPreferences()->SetScreenOrientation(o));

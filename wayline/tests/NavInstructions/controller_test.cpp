@@ -45,6 +45,13 @@
 
 namespace {
 
+// The live main menu: counts its refreshes.
+struct CountingMenu : mvc::IMenuRefresh {
+  int32 GetState() override { return 0; }
+  void refresh() override { ++refreshes; }
+  int32 refreshes = 0;
+};
+
 namespace fs = std::filesystem;
 using namespace cui;
 
@@ -576,7 +583,7 @@ TEST_F(ControllerTest, TransparencyBecomesTheLayerAlphaAndTheOverlaysKeepTheirs)
 }
 
 TEST_F(ControllerTest, StartUpRunsEveryStepEvenAfterAFailureAndAppliesTheStoredTransparency) {
-  Stored({{"NaviBarTransparency", "50"}});
+  Stored({{"NaviBarTransparency", "50"}, {"CarMode", "true"}});
   c->SetCommonUiListener(&host);
   navigation.failInitialize = true;
   // A store whose file cannot be opened: a folder stands in its place.
@@ -597,10 +604,12 @@ TEST_F(ControllerTest, StartUpRunsEveryStepEvenAfterAFailureAndAppliesTheStoredT
   EXPECT_FALSE(ascending);
   EXPECT_EQ(128, c->GetTransparency());
   EXPECT_EQ(std::vector<bool>{false}, host.results);
+  EXPECT_EQ(nullptr, c->GetCarKitHost()) << "no car kit after a failed start-up";
   navigation.failInitialize = false;
   fs::remove_all(work);
   EXPECT_TRUE(c->Initialize());
   EXPECT_EQ((std::vector<bool>{false, true}), host.results);
+  EXPECT_NE(nullptr, c->GetCarKitHost());
 }
 
 TEST_F(ControllerTest, ASecondStartUpKeepsTheStyleAndAsksNothingAgain) {
@@ -2465,8 +2474,12 @@ TEST_F(ControllerTest, StepByStepRouteSelectionAndPagesGoToTheElementAndTheLayou
   c->SelectInstruction(7, 5);
   EXPECT_EQ(1, c->GetSelectedInstructionIndex()) << "out of range: kept";
 
+  CountingMenu menu;
+  mvc::IMenuRefresh::Live() = &menu;
   c->SetNavLayoutPage(6);
+  mvc::IMenuRefresh::Live() = nullptr;
   EXPECT_EQ(6, c->GetNavLayoutPage());
+  EXPECT_EQ(1, menu.refreshes) << "the main menu follows the page";
 }
 
 TEST_F(ControllerTest, ALandmarksBubbleGoesToTheHistoryAMapItemsDoesNot) {
@@ -3218,11 +3231,7 @@ TEST_F(MapTapTest, NoCoordinatesBubbleOverTheWorldMap) {
 }
 
 TEST_F(MapTapTest, LayerElementsRunTheirActions) {
-  struct Menu : mvc::IMenuRefresh {
-    int32 GetState() override { return 0; }
-    void refresh() override { ++refreshes; }
-    int32 refreshes = 0;
-  } menu;
+  CountingMenu menu;
   mvc::IMenuRefresh::Live() = &menu;
   EXPECT_FALSE(c->OnLayoutElementTap(EMICompass, 0, 0, false, nullptr));
   EXPECT_TRUE(c->OnLayoutElementTap(EMICompass, 0, 0, true, &main));

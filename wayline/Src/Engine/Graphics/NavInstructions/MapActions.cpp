@@ -97,9 +97,12 @@ void CMapActions::OnTouch(int32 event) {
     case 2:
       StopTimer();
       if (m_state == kHidden) {
+        // Shown buttons that nobody touches start hiding after 3.5 s.
         m_actionPending = false;
-        m_state = kWaiting;
         SetPressed(1);
+        m_timerRunning = true;
+        m_timerDue = c->NowMs() + 3500;
+        m_state = kWaiting;
         return;
       }
       if (m_state == kHiding || m_state == kWaiting) {

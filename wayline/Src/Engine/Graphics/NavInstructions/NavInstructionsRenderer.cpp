@@ -214,7 +214,6 @@ bool CNavInstructionsRenderer::Initialize() {
   m_icons.ResolveIconService();
   ok = InitializeStores() && ok;
   m_reinitialiseAtNextFrame = false;
-  if (settings && settings->IsOn(CTQ7CommonUiSettings::EUCSCarMode)) StartCarKitListener();
   if (!m_mapViewHost) m_mapViewHost = new CControllerMapViewHost(*this);
   tq7CommonUi::TQ7MapController::SetHost(m_mapViewHost);
   // (A piece that cannot start leaves the screens running without it.)
@@ -245,6 +244,8 @@ bool CNavInstructionsRenderer::Initialize() {
     if (navigation) navigation->HandleLink(m_pendingLink);
     m_pendingLink = tq7PWString();
   }
+  // The car kit is listened to once the start-up succeeded.
+  if (ok && settings && settings->IsOn(CTQ7CommonUiSettings::EUCSCarMode)) StartCarKitListener();
 
   if (m_cloudSync && m_cloudState == 0) {
     m_cloudState = 1;

@@ -190,6 +190,8 @@ int32 CNavInstructionsRenderer::GetNavLayoutPage() {
 
 void CNavInstructionsRenderer::SetNavLayoutPage(int32 page) {
   if (CTQ7NavLayoutMgr* layout = GetNavLayout()) layout->SetPage(page);
+  // The main menu shows the page's entries.
+  if (mvc::IMenuRefresh* menu = mvc::IMenuRefresh::Live()) menu->refresh();
 }
 
 void CNavInstructionsRenderer::ResumeCurrentTouch() {
