@@ -1255,6 +1255,8 @@ TEST_F(RouteDrawingTest, WaypointMarkersAreNumberedAndRebuiltOnlyWhenChanged) {
   };
   route.waypoints = {wp(0, u"Town;Main Street", 1), wp(200, u";Harbour", 2)};
   Start();
+  data->Culling(&view);  // hands the view over
+  view.redraws.clear();
   WaypointLabels labels;
   ASSERT_TRUE(data->UpdateWaypoints(0, &labels));
   ASSERT_EQ(2u, data->GetWaypointCount());
@@ -1275,9 +1277,13 @@ TEST_F(RouteDrawingTest, WaypointMarkersAreNumberedAndRebuiltOnlyWhenChanged) {
   EXPECT_EQ(2, icon);
   EXPECT_EQ(1, log->Count("Waypoint index 2 is too big!"));
   EXPECT_FALSE(data->UnmarkRetainedFromPrevFrame(5));
-  // Unchanged waypoints: mode 6 does nothing at all.
+  // A rebuild redraws the scene; unchanged waypoints under mode 6 do
+  // nothing at all.
+  ASSERT_EQ(1u, view.redraws.size());
+  EXPECT_EQ(3u, view.redraws[0].second);
   EXPECT_TRUE(data->UpdateWaypoints(CRouteDrawingData::eWD_IfChanged, &labels));
   EXPECT_EQ(1, labels.removes);
+  EXPECT_EQ(1u, view.redraws.size());
   // Texts refreshed in place: only the existing records.
   route.waypoints[0].displayName = u"Village";
   route.waypoints[0].texts[3] = u"lane";

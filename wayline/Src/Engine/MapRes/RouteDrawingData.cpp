@@ -1455,6 +1455,7 @@ bool CRouteDrawingData::UpdateWaypoints(int32 mode, IRouteWaypointLabels* labels
     m_Waypoints.push_back(d);
   }
   if (mode == eWD_Texts && labels) labels->RefreshWaypointLabels(this);
+  RequestRedraw(3);
   return true;
 }
 
