@@ -419,6 +419,28 @@ TEST_F(RouteDrawingTest, StatesPerMapServiceAndTheirLifecycle) {
   EXPECT_EQ(0u, fresh.GetCurrentState()->routeLinks.size());
 }
 
+TEST_F(RouteDrawingTest, RecreatingOrClearingTheRouteRedrawsEveryViewShowingIt) {
+  Make(2);
+  int other = 0;
+  Start();
+  data->Culling(&view);
+  data->SetCurrentState(&other);
+  data->Culling(&view);
+  auto redrawn = [&](const void* s) {
+    for (const auto& r : view.redraws)
+      if (r.first == s && r.second == 3u) return true;
+    return false;
+  };
+  view.redraws.clear();
+  ASSERT_TRUE(data->Create());
+  EXPECT_TRUE(redrawn(&service));
+  EXPECT_TRUE(redrawn(&other));
+  view.redraws.clear();
+  data->Clear();
+  EXPECT_TRUE(redrawn(&service));
+  EXPECT_TRUE(redrawn(&other));
+}
+
 TEST_F(RouteDrawingTest, LinksMarkedNotDrawnAreSkippedAndTheirClipMoves) {
   Make(3);
   // Path link 1 is not drawn; path link 2 has a clip that moves to key 1.
