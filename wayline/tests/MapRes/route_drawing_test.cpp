@@ -419,6 +419,28 @@ TEST_F(RouteDrawingTest, StatesPerMapServiceAndTheirLifecycle) {
   EXPECT_EQ(0u, fresh.GetCurrentState()->routeLinks.size());
 }
 
+TEST_F(RouteDrawingTest, RecreatingOrClearingTheRouteRedrawsEveryViewShowingIt) {
+  Make(2);
+  int other = 0;
+  Start();
+  data->Culling(&view);
+  data->SetCurrentState(&other);
+  data->Culling(&view);
+  auto redrawn = [&](const void* s) {
+    for (const auto& r : view.redraws)
+      if (r.first == s && r.second == 3u) return true;
+    return false;
+  };
+  view.redraws.clear();
+  ASSERT_TRUE(data->Create());
+  EXPECT_TRUE(redrawn(&service));
+  EXPECT_TRUE(redrawn(&other));
+  view.redraws.clear();
+  data->Clear();
+  EXPECT_TRUE(redrawn(&service));
+  EXPECT_TRUE(redrawn(&other));
+}
+
 TEST_F(RouteDrawingTest, LinksMarkedNotDrawnAreSkippedAndTheirClipMoves) {
   Make(3);
   // Path link 1 is not drawn; path link 2 has a clip that moves to key 1.
@@ -1255,6 +1277,8 @@ TEST_F(RouteDrawingTest, WaypointMarkersAreNumberedAndRebuiltOnlyWhenChanged) {
   };
   route.waypoints = {wp(0, u"Town;Main Street", 1), wp(200, u";Harbour", 2)};
   Start();
+  data->Culling(&view);  // hands the view over
+  view.redraws.clear();
   WaypointLabels labels;
   ASSERT_TRUE(data->UpdateWaypoints(0, &labels));
   ASSERT_EQ(2u, data->GetWaypointCount());
@@ -1275,9 +1299,13 @@ TEST_F(RouteDrawingTest, WaypointMarkersAreNumberedAndRebuiltOnlyWhenChanged) {
   EXPECT_EQ(2, icon);
   EXPECT_EQ(1, log->Count("Waypoint index 2 is too big!"));
   EXPECT_FALSE(data->UnmarkRetainedFromPrevFrame(5));
-  // Unchanged waypoints: mode 6 does nothing at all.
+  // A rebuild redraws the scene; unchanged waypoints under mode 6 do
+  // nothing at all.
+  ASSERT_EQ(1u, view.redraws.size());
+  EXPECT_EQ(3u, view.redraws[0].second);
   EXPECT_TRUE(data->UpdateWaypoints(CRouteDrawingData::eWD_IfChanged, &labels));
   EXPECT_EQ(1, labels.removes);
+  EXPECT_EQ(1u, view.redraws.size());
   // Texts refreshed in place: only the existing records.
   route.waypoints[0].displayName = u"Village";
   route.waypoints[0].texts[3] = u"lane";

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "Platform/Files/BuffBinFile.h"
 #include "Platform/Files/FileUtils.h"
@@ -10,10 +11,38 @@
 #include "Platform/ImageFiles/ImageFiles.h"
 #include "Platform/StrOps.h"
 #include "Platform/System.h"
+#include "Platform/TQ7Platform.h"
+#include "Platform/ThreadsPool.h"
 
 namespace {
 
 const uint32 kMaxFileBytes = 64u << 20;
+
+// One texture of a model, decoded on a worker of the platform's pool.
+struct TTextureJob {
+  const std::vector<uint8>* jpeg = nullptr;
+  tq7POffscreen image;
+  bool ok = false;
+  void Run() {
+    ok = LoadJPGFromMemory(jpeg->data(), uint32(jpeg->size()), image, tq7POffscreen::ptMemory, 16,
+                           tq7POffscreen::clrTypeBGR, 1) &&
+         image.HasBits();
+  }
+};
+
+// Decodes every texture at once, one pool job each, and waits for all of
+// them; without a started pool they are decoded here.
+void DecodeTextures(TTextureJob* jobs, size_t n) {
+  tq7PThreadsPool* pool = tq7Platform::Get() ? tq7Platform::Get()->GetThreadsPool() : nullptr;
+  const bool parallel = pool && pool->GetWorkerCount() > 0;
+  std::vector<bool> queued(n, false);
+  for (size_t i = 0; i < n; ++i) {
+    queued[i] = parallel && pool->Enqueue(tq7std::procedure<void>(&jobs[i], &TTextureJob::Run)) == 1;
+    if (!queued[i]) jobs[i].Run();
+  }
+  for (size_t i = 0; i < n; ++i)
+    if (queued[i]) pool->Wait(&jobs[i]);
+}
 const uint32 kStreamBuffer = 32768;
 
 // A little-endian cursor over bytes that never reads past the end.
@@ -380,13 +409,12 @@ bool CCityModels::CTile::Load(int32 detail) {
   if (!ReadModelData(bytes.data(), uint32(bytes.size()), (host->GetTerrainMode() & 1) != 0, model)) return false;
   std::vector<uint32> textures;
   bool ok = true;
-  for (const std::vector<uint8>& jpeg : model.textures) {
-    tq7POffscreen image;
-    uint32 id = 0;
-    if (LoadJPGFromMemory(jpeg.data(), uint32(jpeg.size()), image, tq7POffscreen::ptMemory, 16,
-                          tq7POffscreen::clrTypeBGR, 1) &&
-        image.HasBits())
-      id = host->CreateTexture(image);
+  const size_t n = model.textures.size();
+  std::unique_ptr<TTextureJob[]> jobs(new TTextureJob[n]);
+  for (size_t i = 0; i < n; ++i) jobs[i].jpeg = &model.textures[i];
+  DecodeTextures(jobs.get(), n);
+  for (size_t i = 0; i < n; ++i) {
+    const uint32 id = jobs[i].ok ? host->CreateTexture(jobs[i].image) : 0;
     if (!id) {
       ok = false;
       break;

@@ -94,6 +94,7 @@ bool CRouteDrawingData::Create() {
       std::fabs((double(m_RouteRect.top) + m_RouteRect.bottom) * 0.5 / 100000.0), 0.f, false);
   BuildWaypointClips();
   m_bCreated = true;
+  RequestRedraw(3);
   // a fresh picture: empty track, default preferences
   m_pSnapshot = new CRouteSnapshot(this);
   return true;
@@ -127,6 +128,7 @@ void CRouteDrawingData::Clear() {
     s.second.arrows[1].Clear();
   }
   if (m_pCurrent) m_pCurrent->arrowIndex[0] = m_pCurrent->arrowIndex[1] = -1;
+  RequestRedraw(3);
   m_Pieces.clear();
   m_LinkRects.clear();
   m_ArPhase.clear();
@@ -1455,6 +1457,7 @@ bool CRouteDrawingData::UpdateWaypoints(int32 mode, IRouteWaypointLabels* labels
     m_Waypoints.push_back(d);
   }
   if (mode == eWD_Texts && labels) labels->RefreshWaypointLabels(this);
+  RequestRedraw(3);
   return true;
 }
 
