@@ -944,8 +944,11 @@ bool CNavigationService::FillLegPoints(tq7std::vector<vec2d>& points, uint32 id,
   std::vector<vec2i> shape;
   if (!drawing || !drawing->GetRoutePoints(shape, r.Link(s), r.Link(e))) return false;
   auto add = [&](const vec2i& p) { points.push_back(vec2d(p.y / 100000.0, p.x / 100000.0)); };
-  // Only this leg's points: its start manoeuvre, its links, its end.
-  add(r.Absolute(r.m_segments[uint32(s)].m_ptLocalPos));
+  // Only this leg's points: its start manoeuvre, its links, its end. The
+  // route's start is where its drawn links start: once guidance drops the
+  // passed instructions, the first one holds the first link's point in map
+  // units instead of a map-local manoeuvre.
+  if (leg != 0 || shape.empty()) add(r.Absolute(r.m_segments[uint32(s)].m_ptLocalPos));
   for (const vec2i& p : shape) add(p);
   add(r.Absolute(r.m_segments[uint32(e)].m_ptLocalPos));
   return true;
