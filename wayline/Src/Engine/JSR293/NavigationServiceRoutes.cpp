@@ -824,6 +824,13 @@ void CNavigationService::RetryRouteTilesDownload(uint32 id, uint32 mapId, std::s
 
 namespace {
 
+// A route's legs are read from its engine's result once no computation
+// runs on it: the listeners told of a finished computation read them while
+// the route is still marked as being computed.
+bool LegsReadable(const CRoutingEngine* engine) {
+  return engine && !engine->IsComputing() && !engine->HasThread();
+}
+
 // The instructions of a route and where its legs end: instruction 0 starts
 // the route and ends its own leg; every other one's leg ends at the next
 // waypoint instruction.
@@ -873,7 +880,7 @@ class CRouteLegs {
 
 bool CNavigationService::FillRouteSegments(tq7std::vector<TRouteLeg>& legs, uint32 id) {
   CRoutingEngine* engine = GetRouteInstanceData(id);
-  if (!engine || GetStatus(id) == 2) return false;
+  if (!LegsReadable(engine)) return false;
   if (engine->GetPathLinkSize() == 0 || engine->GetPathSegmentSize() == 0) return true;
   const CRouteLegs r(*engine);
   tq7std::vector<int32> ends;
@@ -914,7 +921,7 @@ bool CNavigationService::FillRouteSegments(tq7std::vector<TRouteLeg>& legs, uint
 
 bool CNavigationService::FillLegInstructions(tq7std::vector<uint32>& instructions, uint32 id, uint32 leg) const {
   CRoutingEngine* engine = GetRouteInstanceData(id);
-  if (!engine || GetStatus(id) == 2) return false;
+  if (!LegsReadable(engine)) return false;
   const CRouteLegs r(*engine);
   tq7std::vector<int32> ends;
   if (!r.Ends(ends) || leg + 1 >= ends.size()) return false;
@@ -925,7 +932,7 @@ bool CNavigationService::FillLegInstructions(tq7std::vector<uint32>& instruction
 
 bool CNavigationService::FillLegPoints(tq7std::vector<vec2d>& points, uint32 id, uint32 leg) const {
   CRoutingEngine* engine = GetRouteInstanceData(id);
-  if (!engine || GetStatus(id) == 2) return false;
+  if (!LegsReadable(engine)) return false;
   const CRouteLegs r(*engine);
   tq7std::vector<int32> ends;
   if (!r.Ends(ends) || leg + 1 >= ends.size()) return false;
@@ -937,8 +944,11 @@ bool CNavigationService::FillLegPoints(tq7std::vector<vec2d>& points, uint32 id,
   std::vector<vec2i> shape;
   if (!drawing || !drawing->GetRoutePoints(shape, r.Link(s), r.Link(e))) return false;
   auto add = [&](const vec2i& p) { points.push_back(vec2d(p.y / 100000.0, p.x / 100000.0)); };
-  // Only this leg's points: its start manoeuvre, its links, its end.
-  add(r.Absolute(r.m_segments[uint32(s)].m_ptLocalPos));
+  // Only this leg's points: its start manoeuvre, its links, its end. The
+  // route's start is where its drawn links start: once guidance drops the
+  // passed instructions, the first one holds the first link's point in map
+  // units instead of a map-local manoeuvre.
+  if (leg != 0 || shape.empty()) add(r.Absolute(r.m_segments[uint32(s)].m_ptLocalPos));
   for (const vec2i& p : shape) add(p);
   add(r.Absolute(r.m_segments[uint32(e)].m_ptLocalPos));
   return true;
@@ -946,7 +956,7 @@ bool CNavigationService::FillLegPoints(tq7std::vector<vec2d>& points, uint32 id,
 
 int32 CNavigationService::FindWaypointInsertIndex(double longitude, double latitude, uint32 id) const {
   CRoutingEngine* engine = GetRouteInstanceData(id);
-  if (!engine || GetStatus(id) == 2 || engine->GetPathLinkSize() == 0) return -1;
+  if (!LegsReadable(engine) || engine->GetPathLinkSize() == 0) return -1;
   const bool guided = IsGuidedRoute(id);
   const int32 waypoints = engine->GetWaypoints() ? engine->GetWaypoints()->GetCount() : 0;
   if (waypoints < 2 || (waypoints == 2 && !guided)) return 0;

@@ -110,10 +110,12 @@ void CSceneMgr::TInfoToolHost::CollectExtensionLandmarks(const recti& mapBox, CI
   if (!client || !extras.CanPick()) return;
   const recti pick(mapBox.left * 32, mapBox.top * 32, mapBox.right * 32, mapBox.bottom * 32);
   // The icon rectangle with its margin for named places; on the screen
-  // metrics' variant, the marker-sized one for places with the default icon.
+  // metrics' variant, the marker-sized one for places with the default icon
+  // once the marker has a size (an empty rectangle holds no place: the tap's
+  // box tests them then).
   recti names, plain;
   tool.GetObjectIconRect(m_pScene, names, false, true);
-  const bool marker = GetDeviceKind() == 48;
+  const bool marker = GetDeviceKind() == 48 && tool.GetMarkerPixelSize() > 0;
   if (marker) tool.GetObjectIconRect(m_pScene, plain, true, false);
   tq7std::vector<CLandmarkItem*> items;
   extras.Pick(pick, &names, marker ? &plain : nullptr, tool.GetPickCount(), items);
