@@ -1333,6 +1333,55 @@ TEST_F(GuidedTrafficTest, GuidanceToLandmarksAsksForTheTrafficAroundTheVehicleFi
   }
 }
 
+// Routes that are ready and whose reference point lies off the map.
+class OffMapRoutes : public CTrafficManager::IRouteTraffic {
+ public:
+  bool HasReadyRoute(bool) override { return true; }
+  vec2i GetTrafficReferencePosition() override { return vec2i(0, 0); }
+  bool CollectRouteTrafficTiles(CTrafficManager*, tq7std::vector<uint32>&) override { return false; }
+  void OnTrafficTileChanged(CTrafficManager*, uint32) override {}
+};
+
+// The timer's routing refresh asks around the routes' reference point, and
+// while guidance runs with a recent fix around the vehicle instead.
+TEST_F(GuidedTrafficTest, TheRoutingRefreshAsksAroundTheVehicleWhileGuidanceRuns) {
+  Connect();
+  ASSERT_FALSE(HasFatalFailure());
+  CTrafficManager* traffic = TrafficOn();
+  ASSERT_NE(nullptr, traffic);
+  andorra_drive::Fix at;
+  at.x = 152180;  // Andorra la Vella
+  at.y = 4250630;
+  at.heading = 90;
+  for (int k = 0; k < 3; ++k) Drive(at);
+  CNavigationSys& nav = scene().GetNavigationSys();
+  ASSERT_TRUE(nav.HasGpsFix(true));
+  vec2i here(0, 0);
+  nav.GetCurrentPosition(&here);
+  const std::string around =
+      "### Download traffic for routing arround (" + std::to_string(here.x) + ", " + std::to_string(here.y) + ")";
+  const std::string empty = wayline_test::OnlineServer::Reply(200, traffic_test::TilesReply(300, {}));
+  ASSERT_TRUE(online->Script("/tr/rawtraffic", "[" + empty + ", " + empty + "]"));
+  OffMapRoutes routes;
+  traffic->SetRouteTraffic(&routes);
+  for (bool guiding : {false, true}) {
+    SCOPED_TRACE(guiding);
+    nav.GetGpsAndNav()->GetEngine()->SetNavigationActive(guiding);
+    ASSERT_EQ(guiding ? 1 : 0, nav.IsNavPaused());
+    const size_t mark = log().lines.size();
+    CTrafficManager::RequestRoutingDataNow(kMapId);
+    Ticks(8, 50);
+    EXPECT_EQ(guiding ? 1 : 0, LogSince(mark, around.c_str()));
+    // Off the map nothing is asked and the check waits its interval.
+    if (!guiding) {
+      EXPECT_NE(0, traffic->GetLastRoutingCheck().GetValue());
+    }
+    ASSERT_TRUE(TickUntil([&] { return traffic->GetPendingRoutingRequest() == 0; }, 5000));
+  }
+  nav.GetGpsAndNav()->GetEngine()->SetNavigationActive(false);
+  traffic->SetRouteTraffic(nullptr);
+}
+
 }  // namespace
 }  // namespace jsr_test
 
