@@ -1195,6 +1195,27 @@ class GuidedTrafficTest : public TrafficRouteTest {
     ASSERT_GE(at, 0);
     ASSERT_LT(at, int32(e->GetPathLinkSize()));
   }
+  // A few fixes standing in Andorra la Vella: the navigation system has a
+  // recent fix on the map there; here is its position.
+  void StandInTown(vec2i& here) {
+    andorra_drive::Fix at;
+    at.x = 152180;
+    at.y = 4250630;
+    at.heading = 90;
+    for (int k = 0; k < 3; ++k) Drive(at);
+    ASSERT_TRUE(scene().GetNavigationSys().HasGpsFix(true));
+    scene().GetNavigationSys().GetCurrentPosition(&here);
+    ASSERT_NEAR(at.x, here.x, 20);
+    ASSERT_NEAR(at.y, here.y, 20);
+  }
+  // Online with traffic on, standing in town (null on a failure).
+  CTrafficManager* TrafficInTown(vec2i& here) {
+    Connect();
+    if (HasFatalFailure()) return nullptr;
+    CTrafficManager* traffic = TrafficOn();
+    if (traffic) StandInTown(here);
+    return HasFatalFailure() ? nullptr : traffic;
+  }
   // The traffic pass after a routing reply that arrived whole.
   void FreshPass(CTrafficManager* traffic) {
     traffic->ClearRoutingData();
@@ -1296,20 +1317,9 @@ TEST_F(GuidedTrafficTest, AGrowingDelayArmsTheBetterRouteSearchAndTheNextFreshPa
 // navigation system computes the route from there; only for the car types
 // that take traffic.
 TEST_F(GuidedTrafficTest, GuidanceToLandmarksAsksForTheTrafficAroundTheVehicleFirst) {
-  Connect();
-  ASSERT_FALSE(HasFatalFailure());
-  CTrafficManager* traffic = TrafficOn();
-  ASSERT_NE(nullptr, traffic);
-  andorra_drive::Fix at;
-  at.x = 152180;  // Andorra la Vella
-  at.y = 4250630;
-  at.heading = 90;
-  for (int k = 0; k < 3; ++k) Drive(at);
-  ASSERT_TRUE(scene().GetNavigationSys().HasGpsFix(true));
   vec2i here(0, 0);
-  scene().GetNavigationSys().GetCurrentPosition(&here);
-  ASSERT_NEAR(at.x, here.x, 20);
-  ASSERT_NEAR(at.y, here.y, 20);
+  CTrafficManager* traffic = TrafficInTown(here);
+  ASSERT_NE(nullptr, traffic);
   const std::string around =
       "### Download traffic for routing arround (" + std::to_string(here.x) + ", " + std::to_string(here.y) + ")";
   const std::string empty = wayline_test::OnlineServer::Reply(200, traffic_test::TilesReply(300, {}));
@@ -1331,6 +1341,46 @@ TEST_F(GuidedTrafficTest, GuidanceToLandmarksAsksForTheTrafficAroundTheVehicleFi
     service.StopNavigation();
     ASSERT_TRUE(TickUntil([&] { return traffic->GetPendingRoutingRequest() == 0; }, 5000));
   }
+}
+
+// Routes that are ready and whose reference point lies off the map.
+class OffMapRoutes : public CTrafficManager::IRouteTraffic {
+ public:
+  bool HasReadyRoute(bool) override { return true; }
+  vec2i GetTrafficReferencePosition() override { return vec2i(0, 0); }
+  bool CollectRouteTrafficTiles(CTrafficManager*, tq7std::vector<uint32>&) override { return false; }
+  void OnTrafficTileChanged(CTrafficManager*, uint32) override {}
+};
+
+// The timer's routing refresh asks around the routes' reference point, and
+// while guidance runs with a recent fix around the vehicle instead.
+TEST_F(GuidedTrafficTest, TheRoutingRefreshAsksAroundTheVehicleWhileGuidanceRuns) {
+  vec2i here(0, 0);
+  CTrafficManager* traffic = TrafficInTown(here);
+  ASSERT_NE(nullptr, traffic);
+  CNavigationSys& nav = scene().GetNavigationSys();
+  const std::string around =
+      "### Download traffic for routing arround (" + std::to_string(here.x) + ", " + std::to_string(here.y) + ")";
+  const std::string empty = wayline_test::OnlineServer::Reply(200, traffic_test::TilesReply(300, {}));
+  ASSERT_TRUE(online->Script("/tr/rawtraffic", "[" + empty + ", " + empty + "]"));
+  OffMapRoutes routes;
+  traffic->SetRouteTraffic(&routes);
+  for (bool guiding : {false, true}) {
+    SCOPED_TRACE(guiding);
+    nav.GetGpsAndNav()->GetEngine()->SetNavigationActive(guiding);
+    ASSERT_EQ(guiding ? 1 : 0, nav.IsNavPaused());
+    const size_t mark = log().lines.size();
+    CTrafficManager::RequestRoutingDataNow(kMapId);
+    Ticks(8, 50);
+    EXPECT_EQ(guiding ? 1 : 0, LogSince(mark, around.c_str()));
+    // Off the map nothing is asked and the check waits its interval.
+    if (!guiding) {
+      EXPECT_NE(0, traffic->GetLastRoutingCheck().GetValue());
+    }
+    ASSERT_TRUE(TickUntil([&] { return traffic->GetPendingRoutingRequest() == 0; }, 5000));
+  }
+  nav.GetGpsAndNav()->GetEngine()->SetNavigationActive(false);
+  traffic->SetRouteTraffic(nullptr);
 }
 
 }  // namespace

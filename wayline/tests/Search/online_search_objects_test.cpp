@@ -310,6 +310,39 @@ TEST_F(OnlineSearchObjectsTest, TheRouteLinkRecordsRunFromTheLastLinkToTheStartL
   }
 }
 
+// An along-route search sends the links from the one guidance is matched
+// to; with no matched link it sends the whole route.
+TEST_F(OnlineSearchObjectsTest, AnAlongRouteSearchStartsAtTheLinkGuidanceIsMatchedTo) {
+  class AlongRoute : public CAtomicOnlineSearchObj {
+   public:
+    explicit AlongRoute(CEngine* e) : CAtomicOnlineSearchObj(e, nullptr, 1) {}
+    TSearchInput& Input() { return m_input; }
+    bool Build() { return BuildInput(2, 0, 0, nullptr, -1, -1); }
+  };
+  uint32 id = 0;
+  ASSERT_NO_FATAL_FAILURE(CalculateAndorraRoute(id));
+  CRoutingEngine* routing = Manager()->GetJSRServer()->GetClient()->GetNavigationService(false)->GetRouteInstanceData(id);
+  const int32 n = int32(routing->GetPathLinkSize());
+  ASSERT_GT(n, 4);
+  CGpsAndNavEng* guidance = engine->GetSceneMgr()->GetNavigationSys().GetGpsAndNav();
+  ASSERT_NE(nullptr, guidance);
+  int32& matched = guidance->GetEngine()->GetProgress().match.nPathLinkID;
+  const int32 before = matched;
+  for (int32 link : {n / 2, int32(0x7FFFFFFF)}) {
+    SCOPED_TRACE(link);
+    matched = link;
+    AlongRoute o(engine);
+    ASSERT_TRUE(o.Init());
+    o.SetRoute(routing);
+    o.SetPreferences(prefs.get(), nullptr);
+    ASSERT_TRUE(o.Build());
+    const int32 first = link == n / 2 ? n / 2 : n - 1;
+    ASSERT_EQ(uint32(first + 1), o.Input().routeLinks.size());
+    EXPECT_EQ(routing->GetPathLinkArray()[uint32(first)].m_nLinkOffset, o.Input().routeLinks[0].wordA);
+  }
+  matched = before;
+}
+
 // With the world cities asked for, the world map's cities run beside the
 // online locations in one combined search. Every online location is of
 // class 0: no location lets the cities merge by class and name (all seven

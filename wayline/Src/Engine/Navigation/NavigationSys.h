@@ -81,15 +81,16 @@ class CNavigationSys : public INavigationEng, public IFollowCarSource, public tq
   void GetCurrentPositionExact(vec2d* out) const;
   int32 GetEngineMapId() const { return m_pEngine ? m_pEngine->GetMapId() : -1; }
   uint32 GetRouteIndex() const { return m_nRouteIndex; }
-  // The pause flag of guidance (1 when set); 0 without a GPS-and-navigation engine.
-  int32 IsNavPaused() const { return m_pEngine && m_bNavPaused ? 1 : 0; }
-  void SetNavPaused(bool paused) { m_bNavPaused = paused; }
+  // The GPS-and-navigation engine's guidance flag: 1 while guidance runs on
+  // a route, 0 otherwise or without an engine.
+  int32 IsNavPaused() const { return IsNavigationActive() ? 1 : 0; }
   // The navigation system's mode, set by the screens (0 after the map view
   // mode changes).
   void SetMode(int32 mode) { m_nMode = mode; }
   int32 GetMode() const { return m_nMode; }
-  // The GPS-and-navigation engine's state value; -1 without an engine.
-  int32 GetNavState() const { return m_pEngine && m_pEngine->GetEngine() ? m_pEngine->GetEngine()->GetState() : -1; }
+  // The index, in the guided route's path links, of the link the position
+  // is matched to (0x7fffffff off the route); -1 without an engine.
+  int32 GetNavState() const { return GetNearestPathLinkIndex(); }
   CJSRClient* GetClient() const { return m_pClient; }
   CGpsAndNavEng* GetGpsAndNav() const { return m_pEngine; }
   const TNavInfo* GetGuidanceRecord() const { return &m_navInfo; }
@@ -350,7 +351,6 @@ class CNavigationSys : public INavigationEng, public IFollowCarSource, public tq
   CRoutingEngine* m_pRouting = nullptr;
   tq7Api::IRoutePreferences* m_pRoutePreferences = nullptr;
   uint32 m_nRouteIndex = kNoRoute;
-  bool m_bNavPaused = false;
   int32 m_nMode = 0;
   CJSRClient* m_pClient = nullptr;
   tq7ApiImpl::TPositionImpl m_position;

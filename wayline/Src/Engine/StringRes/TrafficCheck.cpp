@@ -21,8 +21,8 @@ const uint32 kRetryMs = 500;
 // Guidance runs on this route and its position is not yet matched to one
 // of the route's path links (a negative index compares large).
 bool MustWait(CNavigationSys& nav, uint32 routeInstance, CRoutingEngine* engine) {
-  if (!nav.IsNavigationActive() || nav.GetRouteIndex() != routeInstance) return false;
-  return uint32(nav.GetNearestPathLinkIndex()) >= PathLinkCount(engine);
+  if (nav.IsNavPaused() != 1 || nav.GetRouteIndex() != routeInstance) return false;
+  return uint32(nav.GetNavState()) >= PathLinkCount(engine);
 }
 
 }  // namespace

@@ -323,6 +323,9 @@ class CTrafficManager : public IQuadtreeCustomization,
   bool ReadStoredGridValue(uint32 recordKey, uint32& value, uint32& count);
   // Under the lock: whether the routing data is due, and around which point.
   bool CheckRoutingRefresh(vec2i& point, const vec2i& reference);
+  // Where the routing refresh asks around: the vehicle's position while
+  // guidance runs with a recent fix on the map, else the routes' reference.
+  vec2i RoutingRefreshPosition(IRouteTraffic& routes) const;
   void PostponeRouting(int32 seconds);
   void ResetRoutingTimes();
   void FormatDetails(tq7PWString& out, uint32 eventId, bool full);

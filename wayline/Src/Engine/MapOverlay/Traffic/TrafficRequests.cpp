@@ -223,7 +223,7 @@ void CTrafficManager::TimerEvent() {
   // and calls the manager under it.
   IRouteTraffic* routes = GetRouteTraffic();
   vec2i reference(kNoPosition, kNoPosition);
-  if (routes && routes->HasReadyRoute(false)) reference = routes->GetTrafficReferencePosition();
+  if (routes && routes->HasReadyRoute(false)) reference = RoutingRefreshPosition(*routes);
   tq7std::vector<uint32> changed;
   {
     tq7PAutoLock lock(m_lock);
@@ -297,6 +297,18 @@ void CTrafficManager::RequestRoutingDataNow(uint32 mapId) {
 
 // ---------------------------------------------------------------------------
 // Routing data
+
+vec2i CTrafficManager::RoutingRefreshPosition(IRouteTraffic& routes) const {
+  if (m_pScene) {
+    const CNavigationSys& nav = m_pScene->GetNavigationSys();
+    if (nav.IsNavPaused() == 1 && nav.HasGpsFix(true)) {
+      vec2i p(kNoPosition, kNoPosition);
+      nav.GetCurrentPosition(&p);
+      return p;
+    }
+  }
+  return routes.GetTrafficReferencePosition();
+}
 
 bool CTrafficManager::CheckRoutingRefresh(vec2i& p, const vec2i& reference) {
   if (!MayRequestRouting()) return false;
