@@ -199,13 +199,19 @@ TEST(TrellisAlternativeGen, MarkingARouteStopsAtTheRoutesProducedBefore) {
     EXPECT_TRUE(Chains::Marked(g.meet) && Chains::Marked(g.c));
     EXPECT_FALSE(Chains::Marked(g.a) || Chains::Marked(g.start) || Chains::Marked(g.end));
   }
-  {
-    // A forward chain running into a record without forward state.
-    Chains g;
-    g.a.nFlags = SSetlEdge::kBackwardInline;
-    CRoutingDjkAlternativeGen gen;
-    EXPECT_FALSE(gen.GenerateRoutes_GetAlt_MarkWithFlag(&g.meet, trellis::kUsedFlag));
-  }
+}
+
+class TrellisAlternativeMarking : public testing_platform::PlatformTest {};
+
+// A forward chain running into a record without forward state: the marking
+// fails, and since the route is still handed out the line is verbose only.
+TEST_F(TrellisAlternativeMarking, ABrokenChainFailsTheMarkingWithAVerboseLine) {
+  Chains g;
+  g.a.nFlags = SSetlEdge::kBackwardInline;
+  CRoutingDjkAlternativeGen gen;
+  EXPECT_FALSE(gen.GenerateRoutes_GetAlt_MarkWithFlag(&g.meet, trellis::kUsedFlag));
+  EXPECT_EQ(1, log->CountLevel(TQ7_LOG_VERBOSE, "Found edge which meets but has no forward parent"));
+  EXPECT_EQ(0, log->CountLevel(TQ7_LOG_ERROR, "Found edge which meets"));
 }
 
 class TrellisAlternativesTest : public TrellisTest {};

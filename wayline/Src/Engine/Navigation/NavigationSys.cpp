@@ -107,7 +107,7 @@ void CNavigationSys::SetRoutingObj(CRoutingEngine* routing, uint32 routeIndex, C
   if (mapId != 0xFFFFFFFFu) InitGpsAndNav(mapId);
   if (m_pEngine) m_pEngine->SetRoutingObj(routing ? routing : m_pRouting);
   TQ7_LOG(TQ7_LOG_ERROR, "CNavigationSys::SetRoutingObj - route index %d, route draw data pointer %p",
-          int32(routeIndex), static_cast<void*>(nullptr));
+          int32(routeIndex), static_cast<void*>(GetRouteDrawingData()));
 }
 
 void CNavigationSys::SetNavigationActive(bool active) {

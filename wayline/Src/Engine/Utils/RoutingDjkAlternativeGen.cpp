@@ -132,7 +132,7 @@ bool CRoutingDjkAlternativeGen::GenerateRoutes_GetAlt_MarkWithFlag(SSetlEdge* ed
   for (int32 d = 1; d >= 0; --d) {
     for (SSetlEdge* p = d == 1 ? edge : Parent(edge, false); p; p = Parent(p, d == 1)) {
       if (IsMissing(p) || p->GetCost(d) == 0xFFFFFFFFu) {
-        ROUTING_LOG_E(d ? "Found edge which meets but has no forward parent"
+        ROUTING_LOG_V(d ? "Found edge which meets but has no forward parent"
                         : "Found edge which meets but has no back parent");
         return false;
       }
