@@ -27,8 +27,8 @@ struct Place {
 
 std::string Utf8(const tq7Api::IString& s) { return std::string(tq7PAString(s.GetBuffer(), s.GetLength()).GetString()); }
 
-tq7ApiImpl::CLandmarkListImpl* MakeList(const std::vector<Place>& places) {
-  auto* list = new tq7ApiImpl::CLandmarkListImpl();
+tq7ApiImpl::CLandmarkListImpl* MakeList(const std::vector<Place>& places,
+                                         tq7ApiImpl::CLandmarkListImpl* list = new tq7ApiImpl::CLandmarkListImpl()) {
   for (const Place& p : places) {
     CJSRLandmark* l = new CJSRLandmark();
     l->SetName(p.name.c_str());
@@ -166,10 +166,25 @@ TEST(LandmarkListView, DistanceWithoutAReferenceFallsToTheSecondaryKeys) {
   EXPECT_EQ((std::vector<int64>{t0 + 3 * s, t0 + 2 * s, t0 + s}), VisibleKeys(view, &TimeKey));
 }
 
+// A source that counts the look-ups of its items (the view looks an item
+// up once for every match test).
+class CountingList : public tq7ApiImpl::CLandmarkListImpl {
+ public:
+  explicit CountingList(int* lookups) : m_lookups(lookups) {}
+  ILandmark* GetAt(int index) override {
+    ++*m_lookups;
+    return tq7ApiImpl::CLandmarkListImpl::GetAt(index);
+  }
+
+ private:
+  int* m_lookups;
+};
+
 TEST(LandmarkListView, NarrowingRetestsOnlyTheVisibleItems) {
   std::vector<Place> places = RandomPlaces(300, 11);
   TCommonUiLandmarkView view;
-  ASSERT_EQ(0, view.SetSource(MakeList(places)));
+  int lookups = 0;
+  ASSERT_EQ(0, view.SetSource(MakeList(places, new CountingList(&lookups))));
   ASSERT_EQ(1, view.Sort(TLandmarkSortKeys(1, 0, 0, nullptr), true));
   auto apply = [&view](const char16_t* text) {
     tq7ApiImpl::TTextFilterImpl f;
@@ -191,13 +206,15 @@ TEST(LandmarkListView, NarrowingRetestsOnlyTheVisibleItems) {
     }
     return n;
   };
+  lookups = 0;
   ASSERT_EQ(1, apply(u"e"));
-  EXPECT_EQ(300, view.LastFilterTests());
+  EXPECT_EQ(300, lookups);
   const int afterE = view.Count();
   EXPECT_EQ(expected(u"e"), afterE);
   EXPECT_EQ(0, apply(u"e"));
+  lookups = 0;
   EXPECT_EQ(1, apply(u"en"));
-  EXPECT_EQ(afterE, view.LastFilterTests());
+  EXPECT_EQ(afterE, lookups);
   EXPECT_EQ(expected(u"en"), view.Count());
   for (int i = 0; i < view.Count(); ++i) {
     const std::u16string n = NameKey(*view.GetAt(i));

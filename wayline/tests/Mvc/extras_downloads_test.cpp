@@ -23,6 +23,7 @@
 #include "Engine/ApiImpl/ContentApi.h"
 #include "Engine/Extras/ContentManager.h"
 #include "Engine/Extras/ContentStoreItem.h"
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/StringRes/StringResourceManager.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Platform/Startup/StaticData.h"
@@ -176,6 +177,11 @@ class ExtrasDownloadsTest : public wayline_test::CommonUiHost {
     if (!shop_test::HaveProtoc()) GTEST_SKIP() << "protoc is not installed";
     WriteUiStrings({{503, u"S503"}, {545, u"%s of %s"}, {548, u"paused"}, {549, u"waiting"}, {656, u"S656"},
                     {898, u"S898"}});
+    // The settings store lives in the test's root; the controller is made
+    // before the start, as the bridge's load makes it.
+    const TStringImpl folder(root.c_str());
+    CTQ7CommonUiSettings::SetSettingsFolder(&folder);
+    ASSERT_NE(nullptr, CNavInstructionsRenderer::GetInstance());
     ASSERT_EQ(0, StartCommonUi());
     g_free = 1ull << 40;
     wayline_test::ReplaceFreeSpace(&FreeSpace);
@@ -189,14 +195,14 @@ class ExtrasDownloadsTest : public wayline_test::CommonUiHost {
     mapFile = shop_test::ContentFileBytes(3, Body(20000), info);
     notifications.reset(new CTQ7CommonUiNotifications());
     notifications->SetHostListener(&hostListener);
-    TStringImpl f(root.c_str());
-    CTQ7CommonUiSettings::SetSettingsFolder(&f);
-    settings.reset(new CTQ7CommonUiSettings());
-    ASSERT_TRUE(settings->Initialize());
+    // As the bridge does: the controller's UI listener is the notifications
+    // object with the host behind it; its settings store is the one the
+    // engine start initialised.
+    CNavInstructionsRenderer::GetInstance()->SetUiListener(notifications.get());
+    settings = CNavInstructionsRenderer::GetInstance()->GetSettings();
+    ASSERT_NE(nullptr, settings);
     ExtrasDownloadManager* m = ExtrasDownloadManager::Instance();
     m->SetContentManager(manager.get());
-    m->SetCommonUiListener(notifications.get());
-    m->SetSettings(settings.get());
     OverlaysController::SetInstance(&overlays);
     ui.reset(new wayline_test::ListScreensScope());
   }
@@ -207,8 +213,8 @@ class ExtrasDownloadsTest : public wayline_test::CommonUiHost {
     ExtrasDownloadManager::Release();
     manager.reset();
     server.reset();
-    if (settings) settings->Uninitialize();
-    settings.reset();
+    settings = nullptr;
+    if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->SetUiListener(nullptr);
     CTQ7CommonUiSettings::SetSettingsFolder(nullptr);
     notifications.reset();
     wayline_test::ReplaceFreeSpace(nullptr);
@@ -274,7 +280,7 @@ class ExtrasDownloadsTest : public wayline_test::CommonUiHost {
   ItemHost itemHost;
   std::unique_ptr<CContentManager> manager;
   std::unique_ptr<CTQ7CommonUiNotifications> notifications;
-  std::unique_ptr<CTQ7CommonUiSettings> settings;
+  CTQ7CommonUiSettings* settings = nullptr;
   HostListener hostListener;
   Overlays overlays;
   std::unique_ptr<wayline_test::ListScreensScope> ui;
@@ -509,7 +515,11 @@ TEST_F(ExtrasDownloadsTest, AManagerDroppedWhileADownloadRunsLeavesNothingBehind
   server->Release(true);
   ASSERT_TRUE(Until([&] { return voice->GetStatus() == CContentStoreItem::kStatusInstalled; }));
   EXPECT_TRUE(hostListener.results.empty()) << "the manager's listener went with it";
-  EXPECT_EQ(nullptr, ExtrasDownloadManager::Existing()) << "not made again by the end";
+  // (The controller's item-status look-ups may make a new manager; it
+  // holds nothing of the dropped one's download.)
+  if (ExtrasDownloadManager* again = ExtrasDownloadManager::Existing()) {
+    EXPECT_FALSE(again->HasActiveDownload(Id(voice))) << "no record of the dropped manager's download";
+  }
 }
 
 TEST_F(ExtrasDownloadsTest, AManagerDroppedBeforeItsItemsLeavesNothingBehind) {
@@ -650,12 +660,13 @@ TEST_F(ExtrasDownloadsTest, PartialDownloadsAreResumedAndPausedOnesKept) {
                                                        "\"headers\": [[\"X-TQ7-OFFSET\", \"9000\"]]") + "]"));
   hostListener.results.clear();
   const size_t before = ContentRequests();
+  const auto resumes = log().Count("[ExtrasDownloadManager] Resuming suspended downloads");
   if (!CNavInstructionsRenderer::HasInstance()) {
     EXPECT_EQ(-21, m->ResumePausedDownloads()) << "no top-level controller yet";
     CNavInstructionsRenderer::GetInstance();
   }
   EXPECT_EQ(0, m->ResumePausedDownloads());
-  EXPECT_EQ(1, log().Count("[ExtrasDownloadManager] Resuming suspended downloads"));
+  EXPECT_EQ(resumes + 1, log().Count("[ExtrasDownloadManager] Resuming suspended downloads"));
   ASSERT_TRUE(Until([&] { return stopped->GetStatus() == CContentStoreItem::kStatusInstalled; }));
   EXPECT_EQ(int64(voiceFile.size()), stopped->GetDownloadedSize());
   EXPECT_EQ(voiceFile, shop_test::ReadFile(Narrow(stopped->GetFilePath()))) << "the whole file, installed";

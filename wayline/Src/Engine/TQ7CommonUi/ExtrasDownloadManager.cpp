@@ -29,6 +29,16 @@ void SwitchOnOverlay(CContentStoreItem* item) {
   if (!countries.empty() && overlays) overlays->enableOverlayForCountries(OverlaysController::kSafetyOverlay, countries);
 }
 
+// The common-UI listener and the UI settings the top-level controller
+// holds (none before it exists).
+tq7Api::ITQ7CommonUIListener* UiListener() {
+  return CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance()->GetUiListener() : nullptr;
+}
+
+tq7Api::ITQ7CommonUiSettings* UiSettings() {
+  return CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance()->GetSettings() : nullptr;
+}
+
 void AppendText(tq7PWString& out, const tq7Api::IString& text) { out.AppendN(text.GetBuffer(), uint32(text.GetLength())); }
 
 }  // namespace
@@ -169,7 +179,7 @@ int32_t ExtrasDownloadManager::StartDownload(tq7Api::TExtrasType type, tq7Api::T
   CContentStoreItem* item = CatalogueItem(id);
   if (!item) return -11;
   // The listener goes with a download that did not start.
-  DownloadProgressListener* listener = new DownloadProgressListener(m_uiListener, type, id);
+  DownloadProgressListener* listener = new DownloadProgressListener(UiListener(), type, id);
   const int32 result = StartItemDownload(item, listener, 0, option);
   if (result != 0) delete listener;
   return result;
@@ -178,7 +188,7 @@ int32_t ExtrasDownloadManager::StartDownload(tq7Api::TExtrasType type, tq7Api::T
 int32_t ExtrasDownloadManager::ResumeDownload(tq7Api::TExtrasType type, tq7Api::TLargeInteger id) {
   CContentStoreItem* item = LocalItem(id);
   if (!item) return -11;
-  DownloadProgressListener* listener = new DownloadProgressListener(m_uiListener, type, id);
+  DownloadProgressListener* listener = new DownloadProgressListener(UiListener(), type, id);
   const int32 result = ResumeItemDownload(item, listener, 0);
   if (result != 0) delete listener;
   return result;
@@ -244,8 +254,8 @@ int32 ExtrasDownloadManager::CancelItemDownload(CContentStoreItem* item) {
   if (state == 2 || state == 3) {
     item->Delete();
     TQ7_LOG(TQ7_LOG_INFO, "[EXTRAS] cleared the partial data of item 0x%08X", Addr(item));
-    if (m_uiListener) {
-      DownloadProgressListener status(m_uiListener, item->GetType(), IdOf(item));
+    if (tq7Api::ITQ7CommonUIListener* ui = UiListener()) {
+      DownloadProgressListener status(ui, item->GetType(), IdOf(item));
       status.NotifyStatusChanged();
     }
     return 0;
@@ -396,18 +406,19 @@ void ExtrasDownloadManager::NotifyOnItemStatusChanged(tq7Api::TExtrasType type, 
 }
 
 void ExtrasDownloadManager::SelectInstalledItem(tq7Api::TExtrasType type, CContentStoreItem* item) {
-  if (!m_settings) return;
+  tq7Api::ITQ7CommonUiSettings* settings = UiSettings();
+  if (!settings) return;
   const int32 key = type == kCarModel ? kSettingCar : type == kColorScheme ? kSettingColorScheme : kSettingVoiceLanguage;
   tq7ApiImpl::TStringImpl value;
-  if (!m_settings->GetString(key, value)) return;
+  if (!settings->GetString(key, value)) return;
   const tq7PWString path = item->GetFilePath();
   tq7ApiImpl::TStringImpl pathText;
   pathText.Assign(path.GetString(), int32(path.GetLength()));
   tq7ApiImpl::TStringImpl automatic("Automatic");
   if (value.GetLength() == 0 || value.CompareNoCase(automatic) == 0) {
-    m_settings->SetString(key, pathText);
-  } else if (!m_settings->SetString(key, value)) {
-    m_settings->SetString(key, pathText);
+    settings->SetString(key, pathText);
+  } else if (!settings->SetString(key, value)) {
+    settings->SetString(key, pathText);
   }
 }
 

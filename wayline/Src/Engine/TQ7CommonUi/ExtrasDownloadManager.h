@@ -135,9 +135,6 @@ class ExtrasDownloadManager : public tq7Alloc, public tq7Api::ICUIExtrasManager 
   // before are dropped first.
   void SetContentManager(CContentManager* manager);
   CContentManager* GetContentManager() const { return m_contentManager; }
-  void SetCommonUiListener(tq7Api::ITQ7CommonUIListener* listener) { m_uiListener = listener; }
-  tq7Api::ITQ7CommonUIListener* GetCommonUiListener() const { return m_uiListener; }
-  void SetSettings(tq7Api::ITQ7CommonUiSettings* settings) { m_settings = settings; }
   void SetIconDecorator(IExtrasIconDecorator* decorator) { m_decorator = decorator; }
 
   // tq7Api::ICUIExtrasManager
@@ -208,8 +205,6 @@ class ExtrasDownloadManager : public tq7Alloc, public tq7Api::ICUIExtrasManager 
   CContentStoreItem* ItemById(tq7Api::TLargeInteger id);
 
   CContentManager* m_contentManager = nullptr;
-  tq7Api::ITQ7CommonUIListener* m_uiListener = nullptr;
-  tq7Api::ITQ7CommonUiSettings* m_settings = nullptr;
   IExtrasIconDecorator* m_decorator = nullptr;
   std::map<tq7Api::TLargeInteger, TActiveDownloadInfo*> m_active;
   std::vector<ProgressListenerWrapper*> m_wrappers;

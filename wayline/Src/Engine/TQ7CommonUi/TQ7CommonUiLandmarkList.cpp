@@ -156,7 +156,6 @@ int32 TView::Sort(const TLandmarkSortKeys& keys, bool ascending) {
 
 bool TView::Passes(uint16 entry) {
   if (entry & kMarked) return true;
-  ++m_lastTests;
   m_item.landmark = m_source->GetAt(int(entry & kIndex));
   const bool ok = m_item.landmark && m_filter.Matches(m_item);
   m_item.landmark = nullptr;
@@ -167,7 +166,6 @@ int32 TView::ApplyFilter(const TCommonUiLandmarkFilter& criteria) {
   if (!criteria.filter) return -15;
   const ITextFilter& next = *criteria.filter;
   if (next.IsSameAs(m_filter)) return 0;
-  m_lastTests = 0;
   tq7ApiImpl::TTextFilterImpl empty;
   tq7ApiImpl::TStringImpl nothing(u"");
   empty.SetText(nothing);

@@ -92,8 +92,6 @@ class TEnhancedList<ILandmark, TCommonUiLandmarkFilter, TLandmarkSortMethod> : p
   int32 ApplyFilter(const TCommonUiLandmarkFilter& criteria);
   // Back to the constructed state; releases an attached source.
   void Reset();
-  // How many items the last filter step tested (for the narrowing check).
-  int32 LastFilterTests() const { return m_lastTests; }
 
   // IList: a read-only view.
   int Assign(const IList<ILandmark>&) override { return -4; }
@@ -133,7 +131,6 @@ class TEnhancedList<ILandmark, TCommonUiLandmarkFilter, TLandmarkSortMethod> : p
   int32 m_visibleCount = 0;
   std::vector<uint16> m_marked;
   int32 m_markedCount = 0;
-  int32 m_lastTests = 0;
 };
 
 }  // namespace tq7Api
