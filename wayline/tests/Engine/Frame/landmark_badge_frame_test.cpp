@@ -200,5 +200,39 @@ TEST_F(LandmarkBadgeFrameTest, ADetachLetsTheLabelledMarksGoAndTheReattachedView
   other->Release();
 }
 
+// A second view attached while the first one renders has no map yet: while
+// it is current the scene lets the map go, and with it the map points the
+// first view's record still labels. Back to the first view, its labels are
+// taken anew from the map loaded again and drawn as before.
+TEST_F(LandmarkBadgeFrameTest, AViewWithoutAMapAttachedMeanwhileLeavesTheFirstViewsLabelsSound) {
+  CMapService* s = Show();
+  ASSERT_NE(nullptr, s);
+  ASSERT_TRUE(Frame());
+  const vec2i at = OnScreen(s, int32(kLon * 100000 + 0.5), int32(kLat * 100000 + 0.5));
+  ASSERT_GT(Find(Colour(kPlate), at).count, 200) << "the plate is drawn";
+  CMapService* other = client().CreateMapService(nullptr);
+  ASSERT_NE(nullptr, other);
+  ASSERT_EQ(0, other->AttachRenderingArea(context.get(), 0));
+  {
+    CMapServiceScope scope(other);
+    EXPECT_EQ(nullptr, scene().GetCurrentMap()) << "the new view shows no map";
+  }
+  ASSERT_TRUE(Frame());
+  ASSERT_TRUE(Frame());
+  const vec2i again = OnScreen(s, int32(kLon * 100000 + 0.5), int32(kLat * 100000 + 0.5));
+  EXPECT_GT(Find(Colour(kPlate), again).count, 200) << "the plate is drawn again";
+  EXPECT_GT(Find(Colour(icon), again).count, 100) << "with its icon";
+  size_t labelled = 0, points = 0;
+  for (const TLabelItemBase* l : scene().GetLabelMgr()->GetLabels())
+    if (const TLabelNode* n = dynamic_cast<const TLabelNode*>(l))
+      if (n->m_pNode) ++points, labelled += (n->m_pNode->flags & kNF_Labelled) != 0;
+  EXPECT_GE(points, 2u) << "points of the town are labelled again";
+  EXPECT_EQ(points, labelled);
+  other->DetachRenderingArea();
+  s->StopRendering();
+  s->Release();
+  other->Release();
+}
+
 }  // namespace
 }  // namespace engine_test
