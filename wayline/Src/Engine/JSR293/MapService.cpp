@@ -514,6 +514,10 @@ void CMapService::StopRendering() {
     {
       CMapServiceScope scope(this);
       StopMapAnimation();
+      // While the surface goes (the scene keeps no labels then), the labels
+      // of maps no longer loaded go and the others are marked again.
+      if (m_pSceneMgr && !m_pSceneMgr->KeepsLabelsOnStop())
+        if (CLabelMgr* labels = m_pSceneMgr->GetLabelMgr()) labels->RemarkLabels();
       if (m_pEngine) m_pEngine->StopRendering();
     }
     if (noted == this || noted == nullptr) {

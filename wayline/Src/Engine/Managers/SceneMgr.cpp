@@ -363,7 +363,11 @@ bool CSceneMgr::CreateViewState(TMapViewState& record, uint32 width, uint32 heig
 }
 
 void CSceneMgr::SaveViewState(TMapViewState& record, bool flag) {
-  if (m_pLabelMgr) m_pLabelMgr->SaveLabelState(record.labels, false);
+  // A capture for a new view takes the label geometry only: the label items
+  // stay the current view's record's alone (two records naming the same
+  // items would leave one of them naming deleted ones once the other view
+  // clears its labels).
+  if (m_pLabelMgr) m_pLabelMgr->SaveLabelState(record.labels, flag);
   // A capture for a new view (flag) takes the landmarks' visibility only:
   // the items stay the current view's.
   if (auto* landmarks = static_cast<CLandmarkRes*>(m_mapResExtMgr.GetResource(CLandmarkRes::kKind)))

@@ -78,6 +78,8 @@ class LandmarkBadgeFrameTest : public MapServiceGLFixture {
     s->GetLandmarkDisplayCustomization().SetDisplayMode(id, 2);
     return s;
   }
+  // Where the landmark lies on the screen of the service's view.
+  vec2i Landmark(CMapService* s) { return OnScreen(s, int32(kLon * 100000 + 0.5), int32(kLat * 100000 + 0.5)); }
   tq7Api::IMapCustomization& Custom(CMapService* s) {
     return *static_cast<tq7Api::IMapCustomization*>(s->QueryInterface(tq7Api::kMapCustomizationInterfaceId));
   }
@@ -116,7 +118,7 @@ TEST_F(LandmarkBadgeFrameTest, ANumberedLandmarkWearsTheBadgeItsServiceDescribes
   CMapService* s = Show();
   ASSERT_NE(nullptr, s);
   ASSERT_TRUE(Frame());
-  const vec2i at = OnScreen(s, int32(kLon * 100000 + 0.5), int32(kLat * 100000 + 0.5));
+  const vec2i at = Landmark(s);
   testing_graphics::DumpFramebuffer(*gl, "landmark_badge.png");
 
   // On the plate, the icon, with the plain badge at the icon's top right.
@@ -161,7 +163,7 @@ TEST_F(LandmarkBadgeFrameTest, ADetachLetsTheLabelledMarksGoAndTheReattachedView
   CMapService* s = Show();
   ASSERT_NE(nullptr, s);
   ASSERT_TRUE(Frame());
-  const vec2i at = OnScreen(s, int32(kLon * 100000 + 0.5), int32(kLat * 100000 + 0.5));
+  const vec2i at = Landmark(s);
   ASSERT_GT(Find(Colour(kPlate), at).count, 200) << "the plate is drawn";
   std::vector<const CNodData*> points;
   for (const TLabelItemBase* l : scene().GetLabelMgr()->GetLabels())
@@ -189,12 +191,46 @@ TEST_F(LandmarkBadgeFrameTest, ADetachLetsTheLabelledMarksGoAndTheReattachedView
   ASSERT_TRUE(Frame());
   ASSERT_TRUE(Frame());
   testing_graphics::DumpFramebuffer(*gl, "landmark_after_reattach.png");
-  const vec2i again = OnScreen(s, int32(kLon * 100000 + 0.5), int32(kLat * 100000 + 0.5));
+  const vec2i again = Landmark(s);
   EXPECT_NEAR(at.x, again.x, 2);
   EXPECT_NEAR(at.y, again.y, 2);
   EXPECT_GT(Find(Colour(kPlate), again).count, 200) << "the plate is drawn again";
   EXPECT_GT(Find(Colour(icon), again).count, 100) << "with its icon";
   EXPECT_EQ(points.size(), labelled()) << "the same points labelled again";
+  s->StopRendering();
+  s->Release();
+  other->Release();
+}
+
+// A second view attached while the first one renders has no map yet: while
+// it is current the scene lets its map and its labels go, and the labels the
+// first view's record keeps must not be among them. Back to the first view,
+// its labels are drawn as before and their points are still marked.
+TEST_F(LandmarkBadgeFrameTest, AViewWithoutAMapAttachedMeanwhileLeavesTheFirstViewsLabelsSound) {
+  CMapService* s = Show();
+  ASSERT_NE(nullptr, s);
+  ASSERT_TRUE(Frame());
+  const vec2i at = Landmark(s);
+  ASSERT_GT(Find(Colour(kPlate), at).count, 200) << "the plate is drawn";
+  CMapService* other = client().CreateMapService(nullptr);
+  ASSERT_NE(nullptr, other);
+  ASSERT_EQ(0, other->AttachRenderingArea(context.get(), 0));
+  {
+    CMapServiceScope scope(other);
+    EXPECT_EQ(nullptr, scene().GetCurrentMap()) << "the new view shows no map";
+  }
+  ASSERT_TRUE(Frame());
+  ASSERT_TRUE(Frame());
+  const vec2i again = Landmark(s);
+  EXPECT_GT(Find(Colour(kPlate), again).count, 200) << "the plate is drawn again";
+  EXPECT_GT(Find(Colour(icon), again).count, 100) << "with its icon";
+  size_t labelled = 0, points = 0;
+  for (const TLabelItemBase* l : scene().GetLabelMgr()->GetLabels())
+    if (const TLabelNode* n = dynamic_cast<const TLabelNode*>(l))
+      if (n->m_pNode) ++points, labelled += (n->m_pNode->flags & kNF_Labelled) != 0;
+  EXPECT_GE(points, 2u) << "points of the town are labelled again";
+  EXPECT_EQ(points, labelled);
+  other->DetachRenderingArea();
   s->StopRendering();
   s->Release();
   other->Release();
