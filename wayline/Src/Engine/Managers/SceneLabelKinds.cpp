@@ -418,6 +418,13 @@ bool CScenePassHost::GetRoadShape(const TLabelItemBase& item, TRoadShape& shape)
   return true;
 }
 
+bool CScenePassHost::GetLayerIndex(int32 code, int32& index) {
+  const CLayerMgr* layers = m_pPassScene->GetLayerMgr();
+  int32 group = 0;
+  index = 0;
+  return layers && layers->GetLabelStyleIndex(code, group, index);
+}
+
 bool CScenePassHost::GetStyleFont(int32 family, int32 index, float& mm, int32& face) {
   const CRenderStyleMgr* styles = m_pPassScene->GetRenderStyleMgr();
   mm = 0;
