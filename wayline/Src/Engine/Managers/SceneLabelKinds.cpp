@@ -311,6 +311,10 @@ bool CScenePassHost::IsOnVisibleGlobe(const vec2& screen) {
   return sphere.IsOnGlobe(vec2i(int32(std::lround(screen.x)), int32(std::lround(screen.y))));
 }
 
+bool CScenePassHost::GlobeToScreen(const vec2i& map, vec2& screen) {
+  return m_pPassScene->GetWorldMap().sphere.ProjectPoint(map, screen);
+}
+
 bool CSceneLabelKinds::IsWorldLabelCollected(const TLabelItemBase& label) {
   if (const CWorldSphere::TLabel* record = GlobeRecord(*m_pKindsScene, label))
     return (record->flags & CWorldSphere::kHanded) != 0;

@@ -91,6 +91,7 @@ class CScenePassHost : public ILabelPassHost {
   bool HasUsablePosition() override;
   bool IsWorldView() override;
   bool IsOnVisibleGlobe(const vec2& screen) override;
+  bool GlobeToScreen(const vec2i& map, vec2& screen) override;
   // The landmarks' frame: the groups drawn are forgotten and the alert
   // circles drawn under the labels.
   void DrawBeforeLabels() override;
