@@ -84,6 +84,22 @@ TEST_F(TrafficPreferencesTest, DefaultsClampsAndTheSceneSwitch) {
   EXPECT_EQ(nullptr, scene->GetTraffic());
 }
 
+// A map opened while traffic is on gets its traffic with it; one opened
+// after the switch went off gets none.
+TEST_F(TrafficPreferencesTest, AMapOpenedWhileTrafficIsOnGetsItsTraffic) {
+  std::unique_ptr<CTraffic> traffic(new CTraffic());
+  const uint32 id = map->GetMapId();
+  CQTMultiMapMgr& maps = scene->GetMultiMapMgr();
+  for (bool on : {true, false}) {
+    SCOPED_TRACE(on);
+    ASSERT_EQ(0, traffic->SetEnabled(on));
+    maps.RemoveMap(id);
+    map = maps.CreateMap(id);
+    ASSERT_NE(nullptr, map);
+    EXPECT_EQ(on, map->GetTrafficManager() != nullptr);
+  }
+}
+
 TEST_F(TrafficPreferencesTest, TheDownloadCountersAreSharedAndTheirTotalsLogged) {
   std::shared_ptr<TOffboardDataTransferStatistics> held;
   {

@@ -3,6 +3,7 @@
 // in view (dropping the countries an installed map covers), and what the
 // country labels read of the scene.
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -316,6 +317,30 @@ TEST_F(SceneLabelsTest, TheGlobesCityNamesGoThroughTheLabelPass) {
   EXPECT_TRUE(pass.IsOnVisibleGlobe(centre));
   EXPECT_TRUE(pass.IsOnVisibleGlobe(vec2(centre.x + r - 1, centre.y)));
   EXPECT_FALSE(pass.IsOnVisibleGlobe(vec2(centre.x + r + 2, centre.y)));
+
+  // a country name of the world view is written (forced over what is
+  // there) where the globe shows its point, and not at all on the globe's
+  // far side
+  auto textPosition = [] {
+    for (const std::string& line : wayline_test::journal::Journal()) {
+      int x = 0, y = 0;
+      if (std::sscanf(line.c_str(), "CRenderer::SetTextPosition %d %d", &x, &y) == 2) return vec2i(x, y);
+    }
+    return vec2i(-1, -1);
+  };
+  labels().SetScreenRect(v);  // as the renderer gives it
+  const vec2i land(quito.x + 200000, quito.y);
+  vec2 onGlobe;
+  ASSERT_TRUE(sphere.ProjectPoint(land, onGlobe));
+  wayline_test::journal::Reset();
+  labels().DrawPointText(kLayerWLND, u"Ecuador", land.x, land.y, true, true, true, 255, nullptr, nullptr, 0.f);
+  EXPECT_EQ(vec2i(int32(onGlobe.x), int32(onGlobe.y)), textPosition());
+  const vec2i far(quito.x - 18000000, -quito.y);
+  ASSERT_FALSE(sphere.ProjectPoint(far, onGlobe));
+  wayline_test::journal::Reset();
+  EXPECT_FALSE(labels().DrawPointText(kLayerWLND, u"Ecuador", far.x, far.y, true, true, true, 255, nullptr, nullptr,
+                                      0.f));
+  EXPECT_EQ(vec2i(-1, -1), textPosition());
 
   // the globe turned so that the city lies behind it: its label goes and
   // its record may be handed again

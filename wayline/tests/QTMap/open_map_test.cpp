@@ -513,6 +513,29 @@ TEST_F(TownTest, BlockLengthBeyondTheFileFailsEachStep) {
   EXPECT_EQ(1, log->Count("CreateMap() : InitMapData.GetNextData() == NULL with kSendDecoder 2"));
 }
 
+TEST_F(TownTest, AHuffmanTableThatDoesNotLoadRefusesTheMap) {
+  Write();  // blocks: base values, strings, lanes, map information, route and location tables, countries
+  std::vector<size_t> at;
+  for (size_t p = 1; p + 4 <= town->mapFile.size(); p += 4 + GetU32(town->mapFile, p)) at.push_back(p);
+  ASSERT_EQ(7u, at.size());
+  struct Case {
+    size_t block;
+    const char* log;
+  } cases[] = {{4, "CreateMap() : InitRouteHuffman failed"}, {5, "CreateMap() : InitLocHuffman failed"}};
+  for (const Case& c : cases) {
+    Bytes f = town->mapFile;
+    ASSERT_LE(4u, GetU32(f, at[c.block]));
+    for (int k = 0; k < 4; ++k) f[at[c.block] + 4 + k] = 0;  // a table of no leaves
+    WriteFile(MapName(), f);
+    int before = log->Count(c.log);
+    EXPECT_EQ(nullptr, Open()) << c.log;
+    EXPECT_EQ(0u, scene->GetMultiMapMgr().GetMapCount()) << c.log;
+    EXPECT_EQ(before + 1, log->Count(c.log));
+  }
+  WriteFile(MapName(), town->mapFile);
+  EXPECT_NE(nullptr, Open());
+}
+
 TEST_F(TownTest, MapFileNamesCompareWithoutCase) {
   Write();
   WriteFile("7_a.map", Bytes{1});

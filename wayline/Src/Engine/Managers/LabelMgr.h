@@ -176,6 +176,9 @@ class ILabelPassHost {
     return false;
   }
   virtual bool GetRouteCorridor(TRouteCorridor&) { return false; }
+  // Map units to screen pixels through the globe of the world view; false
+  // on its far side.
+  virtual bool GlobeToScreen(const vec2i& map, vec2& screen) { return WorldToScreen(map, screen); }
   // Map units to screen pixels; false behind the camera.
   virtual bool WorldToScreen(const vec2i& map, vec2& screen) {
     screen = vec2(float(map.x), float(map.y));

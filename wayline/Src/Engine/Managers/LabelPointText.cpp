@@ -168,7 +168,9 @@ bool CLabelMgr::DrawPointText(const int32& layer, const wchar* text, int32 x, in
   ILabelPassHost& host = PassHost();
   const vec2i map = bMapUnits ? vec2i(x, y) : vec2i((x + 16) >> 5, (y + 16) >> 5);
   vec2 s;
-  if (!host.WorldToScreen(map, s)) return false;
+  // country names of the world view sit on the globe
+  const bool onGlobe = layer == kLayerWLND && host.IsWorldView();
+  if (!(onGlobe ? host.GlobeToScreen(map, s) : host.WorldToScreen(map, s))) return false;
   const vec2i spot(int32(s.x), int32(s.y));
   if (layer != kLayerHNRS && !bShown && m_placedTexts.Contains(text, spot, false, TLabelNameIndex::kAnyOwner)) {
     if (pFadeOut) *pFadeOut = -1;
@@ -180,7 +182,7 @@ bool CLabelMgr::DrawPointText(const int32& layer, const wchar* text, int32 x, in
   float halo = float(r->GetDensityFactor());
   float dx = 1, dy = 0;
   int32 layerMargin = -1;
-  const bool worldCountry = layer == kLayerWLND && host.IsWorldView();
+  const bool worldCountry = onGlobe;
   if (layer == kLayerHNRS) {
     textColour = m_bLightHalos ? 0xFFDEDEDEu : 0xFF4B4B4Bu;
     halo = 0;

@@ -1,5 +1,6 @@
 #include "Engine/Managers/LayerMgr.h"
 
+#include "Engine/Managers/LabelMgr.h"
 #include "Engine/Managers/LayerGroups.h"
 #include "Engine/Managers/MapNodeLayers.h"
 #include "Engine/Managers/RenderStyleMgr.h"
@@ -468,4 +469,14 @@ int32 CLayerMgr::SaveVisibilities(const tq7Api::IString& path, bool overwrite) {
   if (WriteVisibilitiesFile(*this, p)) return 0;
   tq7PException* e = tq7PException::GetLast();
   return e && e->type == 7 ? -9 : kFileFailed;
+}
+
+bool CLayerMgr::GetLabelStyleIndex(int32 code, int32& group, int32& index) const {
+  // the label layer table's row; layers outside every group have no style entry
+  if (code < 0 || code >= kLabelLayerCount) return false;
+  const TLabelLayerInfo& row = kLabelLayerInfo[code];
+  if (row.m_nGroup == 255) return false;
+  group = row.m_nGroup;
+  index = row.m_nStyle;
+  return true;
 }

@@ -58,6 +58,9 @@ class CLayerMgr : public tq7Api::IMapLayers, public tq7Alloc {
   bool GetLayerColor(ELayerGroup group, uint32 layer, bool defaultValue, uint32& colour, CLayer::EProperty kind) const;
   bool SetLayerColor(ELayerGroup group, uint32 layer, bool defaultValue, uint32 colour, CLayer::EProperty kind);
   bool IsNightColors() const;
+  // The group and index of a label layer code's label style (false: the
+  // code has none).
+  bool GetLabelStyleIndex(int32 code, int32& group, int32& index) const;
 
   // Colours and the scheme fade.
   bool GetBlendedLayerColor(const CLayer& current, const CLayer& fade, bool defaultValue, uint32& colour,

@@ -177,10 +177,10 @@ CQTMapMgr* CMapScene::CreateMap(uint32 mapId, TTilesDiskCache*& diskCache, tq7PB
       if (!block)
         return fail(k == 0 ? "CreateMap() : InitMapData.GetNextData() == NULL with kSendDecoder"
                            : "CreateMap() : InitMapData.GetNextData() == NULL with kSendDecoder 2");
-      if (k == 0)
-        db.InitRouteHuffman(block->GetData(), uint32(block->GetSize()));
-      else
-        db.InitLocHuffman(block->GetData(), uint32(block->GetSize()));
+      if (k == 0 && !db.InitRouteHuffman(block->GetData(), uint32(block->GetSize())))
+        return fail("CreateMap() : InitRouteHuffman failed");
+      if (k == 1 && !db.InitLocHuffman(block->GetData(), uint32(block->GetSize())))
+        return fail("CreateMap() : InitLocHuffman failed");
     }
   }
   if (flags & kSendBuildings) {

@@ -311,6 +311,10 @@ bool CScenePassHost::IsOnVisibleGlobe(const vec2& screen) {
   return sphere.IsOnGlobe(vec2i(int32(std::lround(screen.x)), int32(std::lround(screen.y))));
 }
 
+bool CScenePassHost::GlobeToScreen(const vec2i& map, vec2& screen) {
+  return m_pPassScene->GetWorldMap().sphere.ProjectPoint(map, screen);
+}
+
 bool CSceneLabelKinds::IsWorldLabelCollected(const TLabelItemBase& label) {
   if (const CWorldSphere::TLabel* record = GlobeRecord(*m_pKindsScene, label))
     return (record->flags & CWorldSphere::kHanded) != 0;
@@ -416,6 +420,13 @@ bool CScenePassHost::GetRoadShape(const TLabelItemBase& item, TRoadShape& shape)
   shape.points = link->GetPoints();
   shape.count = link->GetNumPoints();
   return true;
+}
+
+bool CScenePassHost::GetLayerIndex(int32 code, int32& index) {
+  const CLayerMgr* layers = m_pPassScene->GetLayerMgr();
+  int32 group = 0;
+  index = 0;
+  return layers && layers->GetLabelStyleIndex(code, group, index);
 }
 
 bool CScenePassHost::GetStyleFont(int32 family, int32 index, float& mm, int32& face) {

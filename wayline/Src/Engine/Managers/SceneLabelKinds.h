@@ -91,6 +91,7 @@ class CScenePassHost : public ILabelPassHost {
   bool HasUsablePosition() override;
   bool IsWorldView() override;
   bool IsOnVisibleGlobe(const vec2& screen) override;
+  bool GlobeToScreen(const vec2i& map, vec2& screen) override;
   // The landmarks' frame: the groups drawn are forgotten and the alert
   // circles drawn under the labels.
   void DrawBeforeLabels() override;
@@ -114,6 +115,7 @@ class CScenePassHost : public ILabelPassHost {
   bool GetScreenElement(int32& x, int32& y, int32& w, int32& h) override;
   // The render style's text size (millimetres) and face of an index of a
   // font family (symbols, cities, points of interest, areas).
+  bool GetLayerIndex(int32 code, int32& index) override;
   bool GetStyleFont(int32 family, int32 index, float& mm, int32& face) override;
   // A point of interest's name from its map's node strings, shortened for
   // labels; its category as the text style of the name.

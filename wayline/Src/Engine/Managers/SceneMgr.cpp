@@ -543,6 +543,7 @@ bool CSceneMgr::ReleaseMap(bool centreOnMap) {
   if (m_pLabelMgr) m_pLabelMgr->ClearLabels();
   m_worldMap.Reset();
   DropCurrentMap();
+  if (tq7PSystem* system = tq7PSystem::Get()) system->CompactMemory();
   if (CMapController* mc = GetMapController()) {
     mc->Init(1);
     if (centreOnMap) {

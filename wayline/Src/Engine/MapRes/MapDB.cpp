@@ -122,12 +122,12 @@ void CMapDB::GetConLinks(uint8 scheme, uint8& first, uint8& second) {
 bool CMapDB::ReplaceHuffman(CHuffman*& table, const uint8* block, uint32 size) {
   delete table;
   table = new CHuffman();
-  if (table) {
-    const uint8* p = block;
-    if (!table->Load(p, block + size)) {
-      delete table;
-      table = nullptr;
-    }
+  if (!table) return false;
+  const uint8* p = block;
+  if (!table->Load(p, block + size)) {
+    delete table;
+    table = nullptr;
+    return false;
   }
   return true;
 }

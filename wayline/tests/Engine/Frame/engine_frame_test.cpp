@@ -21,6 +21,7 @@
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/Managers/LayerMgr.h"
 #include "Engine/Managers/MapNodeLayers.h"
+#include "Engine/Managers/RenderStyleMgr.h"
 #include "Engine/MapRes/AraTileData.h"
 #include "Engine/MapRes/NodTileData.h"
 #include "Platform/Imaging/Geometry2D.h"
@@ -877,6 +878,43 @@ TEST_F(EngineFrameTest, TheViewsSceneModeKeepsTheStreetNamesOff) {
   ASSERT_TRUE(Frame());
   EXPECT_FALSE(Runs().empty());
   EXPECT_GT(glyphsOnStreets(), unnamed + (named - unnamed) * 3 / 4) << "the names are back";
+}
+
+// Area, road-number and motorway labels are written in the render style's
+// font of their layer's style index, not in that of index 0.
+TEST_F(EngineFrameTest, LabelLayersTakeTheFontOfTheirStyleIndex) {
+  ASSERT_TRUE(StartOverAndorra());
+  LookAt(kCentreX, kCentreY, kStreetAltitude);
+  ASSERT_TRUE(Frame());
+  CLabelMgr& labels = *scene().GetLabelMgr();
+  const CRenderStyleMgr& styles = *scene().GetRenderStyleMgr();
+  IEngineRenderer& r = *engine->GetRenderer();
+  auto pixels = [&](float mm) { return int32(std::lround(double(mm) * labels.GetDpi() / 25.4)) + 2; };
+  struct Case {
+    int32 code;
+    bool area;
+    int32 style;
+  } cases[] = {{58, false, 15}, {61, false, 18}, {4, true, 6}, {12, true, 2}, {25, true, 9}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    auto font = [&](int32 index) {
+      IEngineRenderer::TFont f;
+      f.size = pixels(c.area ? styles.GetAreaTextSize(index) : styles.GetSymbolTextSize(index));
+      f.face = c.area ? styles.GetAreaFontStyle(index) : styles.GetSymbolFontStyle(index);
+      return f;
+    };
+    const IEngineRenderer::TFont own = font(c.style), first = font(0);
+    r.SetFont(first);
+    const int32 firstHeight = r.GetLineHeight();
+    r.SetFont(own);
+    const int32 ownHeight = r.GetLineHeight();
+    ASSERT_NE(firstHeight, ownHeight) << "the style's index 0 and the layer's index give the same font";
+    TLabelArea item;
+    item.m_nLayer = c.code;
+    r.SetFont(first);
+    labels.SetLabelFont(item);
+    EXPECT_EQ(ownHeight, r.GetLineHeight());
+  }
 }
 
 // The label pass takes the view it draws in from the scene: the camera's

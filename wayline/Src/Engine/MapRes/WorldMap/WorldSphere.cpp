@@ -205,6 +205,15 @@ bool CWorldSphere::ProjectLabel(TLabel& l) const {
   return true;
 }
 
+bool CWorldSphere::ProjectPoint(const vec2i& map, vec2& screen) const {
+  TLabel l;
+  l.x = map.x;
+  l.y = map.y;
+  if (!ProjectLabel(l)) return false;
+  screen = vec2(l.sx, l.sy);
+  return true;
+}
+
 bool CWorldSphere::GenerateVBO() {
   if (m_Buffers[0] != kNoBuffer) return true;
   int32 failure = 0;

@@ -92,6 +92,9 @@ class CWorldSphere : public IOpenGLStatus {
   void CollectLabels();
   bool TransformToWorld(const vec2i& screen, vec2i& world) const;
   bool IsOnGlobe(const vec2i& screen) const;
+  // A map point on the screen through the globe; false when it lies on
+  // the far side.
+  bool ProjectPoint(const vec2i& map, vec2& screen) const;
   bool GenerateSphere(const vec3& centre, float radius, uint32 n);
   // Builds the mesh and uploads it into three GPU buffers (once); the
   // arrays are freed afterwards, also after a failure.
