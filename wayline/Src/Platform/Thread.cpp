@@ -18,8 +18,10 @@ const wchar kThreadFile[] = u"Platform/Thread";
 
 // Told each time a thread has left: a waiter sleeps on it, never on the
 // leaving thread's object (which its owner may free as soon as it is gone).
-std::mutex g_exitLock;
-std::condition_variable g_exited;
+// Never destroyed: a detached thread may still leave while the process runs
+// its exit handlers.
+std::mutex& g_exitLock = *new std::mutex;
+std::condition_variable& g_exited = *new std::condition_variable;
 
 void NotifyExit() {
   { std::lock_guard<std::mutex> hold(g_exitLock); }
