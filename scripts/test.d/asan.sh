@@ -29,7 +29,7 @@ pending='^ServicesManagerTest\.AsynchronousStartRunsOnItsThreadAndReportsOnTicks
 # bytes the leak checker finds in a module already unloaded at exit (no frame
 # of the program's own code, seen only with a GL map view; not yet traced):
 # they run here without the leak check, every other check on.
-unloaded='^(SettingsHandlersTest|BetterRouteTest|CarKitBetterRouteTest|TrafficBetterRouteTest|TrafficBetterRouteFrameTest|SearchControllerTest|SearchControllerNoMapTest|OverlaysControllerTest|RouteScreensOnTheMapTest|CommonUiFrameTest|StyledScreenFrameTest|SettingsFrameTest|PoiFrameTest|PoiDetailsFrameTest|SettingsAfterFirstRunTest|SettingsVoiceTest|StartedPositionListenerTest|LocationDetailsOnTheMapTest)\.|^wayline_(apiimpl_track|apiimpl_online|extras)_picture_tests$'
+unloaded='^(SettingsHandlersTest|BetterRouteTest|CarKitBetterRouteTest|TrafficBetterRouteTest|TrafficBetterRouteFrameTest|SearchControllerTest|SearchControllerNoMapTest|OverlaysControllerTest|RouteScreensOnTheMapTest|CommonUiFrameTest|StyledScreenFrameTest|SettingsFrameTest|PoiFrameTest|PoiDetailsFrameTest|SettingsAfterFirstRunTest|SettingsVoiceTest|StartedPositionListenerTest|LocationDetailsOnTheMapTest)\.|^NavigationRequestsTest\.(TheMapViewsControllerHearsASimulationStart|TheMenuElementOpensAndClosesTheToolBar)$|^wayline_(apiimpl_track|apiimpl_online|extras)_picture_tests$'
 suite_ctest asan -j "$suite_jobs" -E "$(suite_tests_under pictorn/editing $vision flashferry)|^dependency_check\$|$pending|$unloaded"
 ASAN_OPTIONS="detect_leaks=0 abort_on_error=0" suite_ctest asan-settings-handlers -j "$suite_jobs" -R "$unloaded"
 # Under CI the test programs go once their tests ran: with the sanitizers'

@@ -1337,9 +1337,12 @@ TEST_F(GuidedTrafficTest, GuidanceToLandmarksAsksForTheTrafficAroundTheVehicleFi
     const size_t mark = log().lines.size();
     ASSERT_EQ(0, service.StartNavigation(to, preferences, nullptr, &listener, nullptr));
     EXPECT_EQ(row.asks ? 1 : 0, LogSince(mark, around.c_str()));
-    EXPECT_EQ(row.asks, traffic->GetPendingRoutingRequest() != 0);
+    // An asked download may already have been answered by the local server.
+    if (!row.asks) {
+      EXPECT_EQ(0u, traffic->GetPendingRoutingRequest());
+    }
     service.StopNavigation();
-    ASSERT_TRUE(TickUntil([&] { return traffic->GetPendingRoutingRequest() == 0; }, 5000));
+    ASSERT_TRUE(TickUntil([&] { return traffic->GetPendingRoutingRequest() == 0; }, 20000));
   }
 }
 

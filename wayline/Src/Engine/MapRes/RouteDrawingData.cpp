@@ -46,6 +46,9 @@ void GrowBounds(recti& r, const recti& b, bool first) {
 CRouteDrawingData::CRouteDrawingData(IRouteSource* source, IRouteMap* map) : m_pSource(source), m_pMap(map) {}
 
 CRouteDrawingData::~CRouteDrawingData() {
+  // Going away asks no view to redraw: its owner may have dropped the views
+  // already.
+  m_pView = nullptr;
   Clear();
   for (auto& s : m_States) ClearState(s.second);
   m_States.clear();
