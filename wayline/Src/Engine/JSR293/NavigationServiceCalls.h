@@ -5,8 +5,13 @@
 #include "Engine/Managers/Engine.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Platform/Startup/StaticData.h"
+#include "SearchSys/inc/Routing/PRRouting.h"
 
 namespace navservice {
+
+// A route engine still computing, or whose worker has not ended yet: its
+// links and instructions are not to be read.
+inline bool IsBusy(const CRoutingEngine* engine) { return engine->IsComputing() || engine->HasThread(); }
 
 inline CEngine* Engine() { return CStaticData::Exists() ? CStaticData::GetEngine() : nullptr; }
 

@@ -14,14 +14,13 @@
 #include "SearchSys/inc/Routing/PRRouting.h"
 #include "SearchSys/inc/Routing/PRWaypoints.h"
 
+using navservice::IsBusy;
 using navservice::Scene;
 
 namespace {
 
 const wchar kPeriod[] = u".";
 enum : int32 { kArrivalAtWaypoint = 21, kArrivalAtDestination = 22 };
-
-bool IsBusy(const CRoutingEngine* engine) { return engine->IsComputing() || engine->HasThread(); }
 
 // The name of a waypoint as its landmark shows it.
 void WaypointName(const CBaseWaypoint& waypoint, tq7PWString& text) {

@@ -828,7 +828,7 @@ namespace {
 // runs on it: the listeners told of a finished computation read them while
 // the route is still marked as being computed.
 bool LegsReadable(const CRoutingEngine* engine) {
-  return engine && !engine->IsComputing() && !engine->HasThread();
+  return engine && !navservice::IsBusy(engine);
 }
 
 // The instructions of a route and where its legs end: instruction 0 starts
