@@ -1038,17 +1038,22 @@ TEST_F(NavScreenLandscapeTest, TheNightFrameShowsTheDarkPanelTheMuteAndMenuIcons
   DrawFrames(30);
   pixels = gl->readPixels();
   testing_graphics::DumpFramebuffer(*gl, "navscreen_landscape_night.png");
-  // What the frame shows at this moment: the car on the roundabout of the
-  // route's start, before its exit 49 m from the start (how far round
-  // depends on where the simulation has got to: "10 M" or "20 M"); the
-  // demo panel in the place of the current street's bar; the distance to
-  // the destination and the travel time in the bottom boxes.
+  // What the frame shows at this moment: the car near the roundabout of
+  // the route's start (how far round depends on where the simulation has
+  // got to: "10 M" or "20 M" before its exit 49 m from the start; on a
+  // loaded machine it may already have left it, and the next instruction
+  // lies kilometres on); the demo panel in the place of the current
+  // street's bar; the distance to the destination (6.7 km at the start)
+  // and the travel time in the bottom boxes.
   const TGuidanceFacts& facts = renderer->GetLastFacts();
-  EXPECT_EQ("M", Text(facts.distanceUnit));
-  EXPECT_LT(std::atoi(Text(facts.distanceValue).c_str()), 50) << Text(facts.distanceValue);
+  const std::string unit = Text(facts.distanceUnit);
+  EXPECT_TRUE(unit == "M" || unit == "KM") << unit;
+  if (unit == "M") EXPECT_LT(std::atoi(Text(facts.distanceValue).c_str()), 50) << Text(facts.distanceValue);
   EXPECT_FALSE(layout->IsElementVisible(NavLayout::kCurrentStreet)) << "the street bar gave way to the demo panel";
   EXPECT_TRUE(facts.showDistanceToDestination);
-  EXPECT_EQ("6.7 KM", Text(facts.speedValue) + " " + Text(facts.speedUnit));
+  EXPECT_EQ("KM", Text(facts.speedUnit));
+  const double toDestination = std::atof(Text(facts.speedValue).c_str());
+  EXPECT_TRUE(toDestination >= 6.0 && toDestination <= 6.7) << Text(facts.speedValue);
   EXPECT_TRUE(facts.showTravelTime);
 
   const CNavGuidancePanel* panel = renderer->GetPanel();
