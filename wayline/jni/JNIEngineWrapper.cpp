@@ -26,6 +26,7 @@
 #include "UITouchListener.h"
 #include "TString.h"
 #include "Engine/ApiImpl/Values/ISOCode.h"
+#include "Engine/TQ7CommonUi/AugRealController.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
 #include "Engine/TQ7CommonUi/NavLayout.h"
 #include "Engine/TQ7CommonUi/mvc/Views.h"
@@ -231,9 +232,11 @@ void JNIMediaCardEvent(JNIEnv*, jclass, jboolean mounted) {
 }
 
 jboolean JNIIsCameraViewPlacedOnTheRightSide(JNIEnv*, jclass) {
-  // The controller keeps no side of the camera view: with an engine it sits
-  // on the right.
-  return Engine() ? JNI_TRUE : JNI_FALSE;
+  if (!Engine()) return JNI_FALSE;
+  // Until start-up made the controller and its map screens the camera view
+  // counts as on the right; then the split view's own side.
+  if (!CNavInstructionsRenderer::HasInstance() || !CTQ7CommonUiAugRealController::HasInstance()) return JNI_TRUE;
+  return CTQ7CommonUiAugRealController::GetInstance()->IsCameraViewOnTheRight() ? JNI_TRUE : JNI_FALSE;
 }
 
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Engine/TQ7CommonUi/TQ7CommonUiNotifications.h"
+#include "Engine/TQ7CommonUi/mvc/ApplicationController.h"
 #include "Engine/TQ7CommonUi/mvc/IntentsUriController.h"
 #include "Engine/TQ7CommonUi/mvc/dialog/Dialogs.h"
 #include "Platform/Periphery/ApiString.h"
@@ -150,6 +151,23 @@ TEST_F(LinksTest, ALinkBeforeReadinessWaitsAndOnlyTheNewestRunsOnce) {
   EXPECT_EQ("command 4;", actions.joined()) << "once";
   Handle("tarsel://?open_directions");
   EXPECT_EQ("command 4;command 2;", actions.joined()) << "once ready, at once";
+}
+
+// The links controller lives as long as the application controller: a link
+// still waiting when the application controller goes is dropped with it,
+// and never runs in the application started next.
+TEST_F(LinksTest, AWaitingLinkGoesWithTheApplicationController) {
+  ApplicationController::createInstance();
+  controller->startWaiting();
+  Handle("tarsel://?open_map");
+  ApplicationController::destroyInstance();
+  controller = mvc::IntentsUriControllerImpl::getInstance();
+  EXPECT_EQ("", std::string(controller->uri().GetString() ? controller->uri().GetString() : ""));
+  Tick(5000);
+  Ready();
+  EXPECT_EQ("", actions.joined()) << "the dropped link never runs";
+  Handle("tarsel://?open_directions");
+  EXPECT_EQ("command 2;", actions.joined()) << "the new controller takes new links";
 }
 
 TEST_F(LinksTest, GoingOnlineEndsTheWaitEarly) {

@@ -15,9 +15,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,7 @@
 #include "recording_factory.h"
 #include "store_host.h"
 #include "support/common_ui_host.h"
+#include "support/feature_host.h"
 #include "support/run_command.h"
 #include "support/wwm_writer.h"
 
@@ -1224,6 +1227,50 @@ TEST_F(LocationDetailsOnTheMapTest, TheApplicationsOwnServicesComeFromTheControl
   d->OpenShortcutScreen(3);
   EXPECT_EQ((std::vector<std::string>{"text 39", "text 750"}), factory.listTitles);
   for (int i = 0; i < 3; ++i) timer.Tick();
+}
+
+// Over the running application the host's own answers decide what a
+// place offers: the telephone line only when the host can call (its
+// feature 2), the new-contact action (10) only when it can write contacts
+// (feature 1); without a host neither.
+TEST_F(LocationDetailsOnTheMapTest, ThePhoneLineAndTheNewContactFollowTheHostsFeatures) {
+  ASSERT_NE(nullptr, ShowMap());
+  LocationDetailsController::setServices(nullptr);
+  LocationDetailsController* c = LocationDetailsController::getInstance();
+  CJSRLandmark place;
+  NamePlace(place, "Casa de la Vall", 42.5067, 1.5205);
+  place.GetContactInfo().AddField(tq7ApiImpl::TStringImpl("tel"), tq7ApiImpl::TStringImpl("+376 123"), 0);
+  ITQ7CommonUiHost* previous = controller->GetHostListener();
+  const auto offers = [&](std::u16string& phone) {
+    const mvc::LocationFacts f = c->facts(place);
+    phone = f.phone;
+    std::vector<int32_t> ids;
+    for (const auto& a : f.actions) ids.push_back(a.first);
+    return ids;
+  };
+  const auto has = [](const std::vector<int32_t>& ids, int32_t id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+  };
+  struct Case {
+    std::set<int32> features;
+    bool phone, newContact;
+  } cases[] = {{{}, false, false}, {{2}, true, false}, {{1}, false, true}, {{1, 2}, true, true}};
+  for (const Case& k : cases) {
+    wayline_test::FeatureHost host(k.features);
+    controller->SetCommonUiListener(&host);
+    std::u16string phone;
+    const std::vector<int32_t> ids = offers(phone);
+    EXPECT_EQ(k.phone, phone == u"+376 123") << k.features.size();
+    EXPECT_EQ(k.phone, has(ids, 8)) << "the call action";
+    EXPECT_EQ(k.newContact, has(ids, 10)) << "the new-contact action";
+    EXPECT_TRUE(host.asked.count(1) && host.asked.count(2)) << "both asked of the host";
+  }
+  controller->SetCommonUiListener(nullptr);
+  std::u16string phone;
+  const std::vector<int32_t> ids = offers(phone);
+  EXPECT_TRUE(phone.empty());
+  EXPECT_FALSE(has(ids, 8) || has(ids, 10));
+  controller->SetCommonUiListener(previous);
 }
 
 // Another application's directions (a map link with a start and a

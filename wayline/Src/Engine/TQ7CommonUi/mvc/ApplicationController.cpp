@@ -13,6 +13,7 @@
 #include "Engine/TQ7CommonUi/mvc/ModelItem.h"
 #include "Engine/TQ7CommonUi/mvc/OffBitmap.h"
 #include "Engine/TQ7CommonUi/mvc/dialog/Dialogs.h"
+#include "Engine/TQ7CommonUi/mvc/list/ShopController.h"
 #include "Engine/TQ7CommonUi/mvc/toolbars/Toolbars.h"
 #include "Platform/System.h"
 
@@ -90,8 +91,13 @@ void ApplicationController::destroyInstance() {
 ApplicationControllerImpl::~ApplicationControllerImpl() {
   CNavInstructionsRenderer::SetResumeQuestion(nullptr, nullptr);
   CControllerCarKitHost::SetUiModels(nullptr, nullptr);
-  ViewNavigationController::destroyInstance();
+  // The application-wide singletons go with it: the links controller (a
+  // link still waiting is dropped), the shop, the online overlays and the
+  // background view.
+  mvc::IntentsUriControllerImpl::releaseInstance();
+  ShopController::releaseInstance();
   OverlaysController::ReleaseOwned();
+  ViewNavigationController::destroyInstance();
 }
 
 bool ApplicationControllerImpl::getBusyState(int32* flags) {

@@ -78,6 +78,12 @@ tq7Api::ITQ7CommonUiLandmarkStore* ControllerDetailsServices::GetStore(int32 whi
   }
 }
 
+bool ControllerDetailsServices::HostCapability(int32 question) {
+  CNavInstructionsRenderer* c = Controller();
+  ITQ7CommonUiHost* host = c ? c->GetHostListener() : nullptr;
+  return host && host->IsFeatureSupported(question);
+}
+
 tq7Api::ITQ7CommonUiNavigation* ControllerDetailsServices::GetNavigation() {
   CNavInstructionsRenderer* c = Controller();
   return c ? c->GetNavigation() : nullptr;

@@ -23,8 +23,9 @@ class ControllerDetailsServices : public LocationDetailsServices, public Directi
   void PopToMap() override;
   bool IsNightColours() override;
   bool AlertsSwitchOn() override;
-  // No capability query reaches the host yet: false.
-  bool HostCapability(int32) override { return false; }
+  // The host application's answer through the screen controller's host
+  // listener (its feature query); false without a controller or a host.
+  bool HostCapability(int32 question) override;
   void GetPageSize(int32& width, int32& height) override;
   std::u16string GetLanguage() override;
   std::u16string GetUiString(int32 id) override;

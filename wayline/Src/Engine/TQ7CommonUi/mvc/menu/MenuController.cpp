@@ -27,6 +27,7 @@
 #include "Engine/TQ7CommonUi/mvc/search/SearchController.h"
 #include "Engine/TQ7CommonUi/mvc/search/SearchCoordinates.h"
 #include "Engine/TQ7CommonUi/mvc/search/SearchBar.h"
+#include "Engine/TQ7CommonUi/mvc/toolbars/Toolbars.h"
 #include "Engine/TQ7CommonUi/mvc/traffic/RoadblockController.h"
 #include "Engine/TQ7CommonUi/mvc/traffic/TrafficInformationController.h"
 #include "Engine/ApiImpl/Routes.h"
@@ -140,7 +141,14 @@ static void RefreshStoreScreens(int32 store) {
   }
 }
 
+// The map screen's search bar as the tool bars open it: a bar in map
+// browsing or navigation mode, the open bar closed, and its key answer.
+static void ShowMapSearchBar(bool navigation) { SearchBarImpl::create(navigation); }
+static void HideMapSearchBar() { SearchBarImpl::closeActive(); }
+static bool MapSearchBarKey(int32 button) { return SearchBarImpl::forwardHardwareButton(button); }
+
 void RegisterMenuScreens() {
+  SetSearchBarOpener(SearchBarOpener{&ShowMapSearchBar, &HideMapSearchBar, &MapSearchBarKey});
   GenericControllerImpl::setFeatureMaker(8, &MakeMainMenu);
   GenericControllerImpl::setFeatureMaker(9, &MakeShortcuts);
   GenericControllerImpl::setFeatureMaker(ShowController::kFeature, &MakeShow);

@@ -6,6 +6,7 @@
 #include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
 #include <TQ7CommonUiSettings.h>
 
+#include "Engine/TQ7CommonUi/AugRealController.h"
 #include "Engine/TQ7CommonUi/NavLayoutMgr.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
 #include "Engine/TQ7CommonUi/TQ7MapController.h"
@@ -51,7 +52,60 @@ void KeepCurrentRoute() {
     g_services->keepCurrentRoute();
 }
 
-tq7Api::ITQ7CommonUiSettings* Settings() { return g_services ? g_services->uiSettings() : nullptr; }
+// The UI settings: the platform's, else the top-level controller's.
+tq7Api::ITQ7CommonUiSettings* Settings() {
+  if (g_services) return g_services->uiSettings();
+  CNavInstructionsRenderer* c = Renderer();
+  return c ? c->GetSettings() : nullptr;
+}
+
+// The view mode of the map screens: the platform's, else the
+// augmented-reality controller's (none before it exists).
+CTQ7CommonUiAugRealController* AugReal() {
+  return CTQ7CommonUiAugRealController::HasInstance() ? CTQ7CommonUiAugRealController::GetInstance() : nullptr;
+}
+
+bool ViewModeAvailable() {
+  if (g_services) return g_services->isViewModeAvailable();
+  CTQ7CommonUiAugRealController* ar = AugReal();
+  return ar && ar->IsARToggleAvailable();
+}
+
+int32 ViewModeIcon() {
+  if (g_services) return g_services->getViewModeIcon();
+  CTQ7CommonUiAugRealController* ar = AugReal();
+  return ar ? ar->GetARToggleIconId() : -1;
+}
+
+void CycleViewMode() {
+  if (g_services)
+    g_services->cycleViewMode();
+  else if (CTQ7CommonUiAugRealController* ar = AugReal())
+    ar->ToggleARMode();
+}
+
+// The map screen's search bar: the platform's, else the one the search
+// bar's library registered.
+SearchBarOpener g_searchBar = {nullptr, nullptr, nullptr};
+
+void ShowSearchBar(bool navigation) {
+  if (g_services)
+    g_services->showSearchBar(navigation);
+  else if (g_searchBar.show)
+    g_searchBar.show(navigation);
+}
+
+void HideSearchBar() {
+  if (g_services)
+    g_services->hideSearchBar();
+  else if (g_searchBar.hide)
+    g_searchBar.hide();
+}
+
+bool SearchBarHardwareButton(int32 button) {
+  if (g_services) return g_services->searchBarHardwareButton(button);
+  return g_searchBar.hardwareButton && g_searchBar.hardwareButton(button);
+}
 
 // A numbered screen (the menu, the route details): through the platform's
 // services when it gave them, else the controller launcher opens it.
@@ -76,6 +130,7 @@ void SetLocalized(tq7ApiImpl::TStringImpl& out, int32 id) {
 }  // namespace
 
 void SetToolbarServices(ToolbarServices* services) { g_services = services; }
+void SetSearchBarOpener(const SearchBarOpener& opener) { g_searchBar = opener; }
 ToolbarServices* GetToolbarServices() { return g_services; }
 
 // ---- the models' base ----
@@ -134,9 +189,9 @@ void ShortcutsToolbarImpl::hide() {
 }
 
 bool ShortcutsToolbarImpl::initialize() {
-  m_viewModeAvailable = g_services && g_services->isViewModeAvailable();
+  m_viewModeAvailable = ViewModeAvailable();
   TQ7_LOG(TQ7_LOG_DEBUG, "ShortcutsToolbarImpl::initialize => IsButtonEnabled: %s", m_viewModeAvailable ? "YES" : "NO");
-  m_viewModeIcon = g_services ? g_services->getViewModeIcon() : -1;
+  m_viewModeIcon = ViewModeIcon();
   return launch();
 }
 
@@ -144,13 +199,13 @@ void ShortcutsToolbarImpl::update() {
   ShortcutsToolbarImpl* bar = g_shortcuts;
   if (!bar) return;
   CheckHeadingMode();
-  const bool available = g_services && g_services->isViewModeAvailable();
+  const bool available = ViewModeAvailable();
   const bool availabilityChanged = available != bar->m_viewModeAvailable;
   if (availabilityChanged) {
     TQ7_LOG(TQ7_LOG_DEBUG, "ShortcutsToolbarImpl::update => IsButtonEnabled: %s", available ? "YES" : "NO");
     bar->m_viewModeAvailable = available;
   }
-  const int32 icon = g_services ? g_services->getViewModeIcon() : -1;
+  const int32 icon = ViewModeIcon();
   const bool iconChanged = icon != bar->m_viewModeIcon;
   bar->m_viewModeIcon = icon;
   if (!bar->m_view) return;
@@ -217,7 +272,7 @@ void ShortcutsToolbarImpl::didPushButton(int32 index) {
       if (CNavInstructionsRenderer* r = Renderer()) r->SetMute(!r->IsMuted());
       break;
     case 2:
-      if (m_viewModeAvailable && g_services) g_services->cycleViewMode();
+      if (m_viewModeAvailable) CycleViewMode();
       break;
     case 3:
       OpenScreen(kMenuScreen);
@@ -444,7 +499,7 @@ bool ToolbarsControllerImpl::setTopToolbar(int32 type) {
   switch (m_top) {
     case MapBrowsingSearchbar:
     case NavigationSearchbar:
-      if (g_services) g_services->hideSearchBar();
+      HideSearchBar();
       break;
     case RouteOverview:
       RouteOverviewToolbarImpl::hide();
@@ -461,7 +516,7 @@ bool ToolbarsControllerImpl::setTopToolbar(int32 type) {
   switch (type) {
     case MapBrowsingSearchbar:
     case NavigationSearchbar:
-      if (g_services) g_services->showSearchBar(type == NavigationSearchbar);
+      ShowSearchBar(type == NavigationSearchbar);
       break;
     case RouteOverview:
       RouteOverviewToolbarImpl::show();
@@ -495,7 +550,7 @@ bool ToolbarsControllerImpl::onHardwareButtonPressed(int32 button) {
   switch (m_top) {
     case MapBrowsingSearchbar:
     case NavigationSearchbar:
-      return g_services && g_services->searchBarHardwareButton(button);
+      return SearchBarHardwareButton(button);
     case RouteOverview:
       return RouteOverviewToolbarImpl::onHardwareButton(button);
     case TrafficOverview:

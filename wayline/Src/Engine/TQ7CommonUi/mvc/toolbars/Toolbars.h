@@ -48,9 +48,11 @@ class ToolBarView : public IView {
 };
 
 // What the tool bars ask of the screens and services around them; the
-// platform's UI sets the one object (not owned). Without it the search bar,
-// the map controller's tool-bar notices, the view mode and the navigation
-// actions do nothing.
+// platform's UI may set the one object (not owned). Without it the tool bars
+// use the top-level controller's settings, the augmented-reality
+// controller's view mode and the registered search bar (SetSearchBarOpener);
+// the map controller's tool-bar notices and the navigation actions then do
+// nothing.
 class ToolbarServices {
  public:
   virtual ~ToolbarServices() {}
@@ -85,6 +87,17 @@ class ToolbarServices {
 
 void SetToolbarServices(ToolbarServices* services);
 ToolbarServices* GetToolbarServices();
+
+// The map screen's search bar as the tool bars open and close it without
+// the platform's services: show (false map browsing, true navigation),
+// hide, and its answer to a hardware button. Set by the search bar's
+// library; a null entry does nothing (false).
+struct SearchBarOpener {
+  void (*show)(bool navigation);
+  void (*hide)();
+  bool (*hardwareButton)(int32 button);
+};
+void SetSearchBarOpener(const SearchBarOpener& opener);
 
 // The base of the three models: view, display, close and the instance.
 class ToolbarModel : public ToolBarViewDelegate, public ToolBarViewData, public Displayable {

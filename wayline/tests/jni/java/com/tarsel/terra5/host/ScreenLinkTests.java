@@ -259,6 +259,53 @@ public final class ScreenLinkTests extends HostTestBase {
     HostLinks.uninstall();
   }
 
+  /** Without services of the platform the bars use the application's own: the map screen's search bar and the controller's settings. */
+  static void toolBarsUseTheApplicationsOwnSearchBarAndSettings() throws Exception {
+    HostLinks.uninstall();
+    try {
+      ViewCalls.clear();
+      equal(true, HostLinks.setTopToolbar(1), "map browsing search bar");
+      check(ViewCalls.calls().toString().matches("\\[createSearchBar\\([0-9]+\\)\\]"),
+          "the search bar opened in Java: " + ViewCalls.calls());
+      long mapBar = Long.parseLong(ViewCalls.calls().get(0).replaceAll("[^0-9]", ""));
+      check(SearchBarData.jniGetFilterHint(mapBar) != null, "the map bar served");
+      ViewCalls.clear();
+      equal(true, HostLinks.setTopToolbar(2), "navigation search bar");
+      List<String> calls = ViewCalls.calls();
+      check(calls.size() == 3 && calls.get(0).equals("hideSearchBar()") && calls.get(1).startsWith("createSearchBar(")
+              && calls.get(2).startsWith("createToolBar("),
+          "the map bar closed, the navigation bar and the shortcuts opened: " + calls);
+      long navigationBar = Long.parseLong(calls.get(1).replaceAll("[^0-9]", ""));
+      long shortcuts = HostLinks.toolBar(5);
+      check(shortcuts >= 0, "the shortcuts bar");
+      // The map display button over the controller's setting 49, which the
+      // main map applies.
+      Native.JNISetDeviceScreenProperties(320, 240, 0, 2);
+      Native.JNISetEglSurface(320, 240, 0, 2);
+      check(tickUntil(() -> HostController.setInt(49, 1)), "display state 1");
+      byte[] on = ToolBarData.jniGetButtonIcon(shortcuts, 0, 48, 48);
+      check(on != null, "a display icon");
+      equal(iconColour(22070), rgbAt(on, 48, 30, 30), "icon 22070 for state 1");
+      ToolBarData.jniDidPushButton(shortcuts, 0);
+      equal(0, HostController.intSetting(49), "the push stored state 0");
+      equal(iconColour(22071), rgbAt(ToolBarData.jniGetButtonIcon(shortcuts, 0, 48, 48), 48, 30, 30), "icon 22071");
+      check(ViewCalls.calls().contains("toolBarDidUpdateButton(" + shortcuts + ", 0)"), "redrawn: " + ViewCalls.calls());
+      check(HostController.setInt(49, 2), "display state 2");
+      equal(null, ToolBarData.jniGetButtonIcon(shortcuts, 0, 48, 48), "no icon for another state");
+      ViewCalls.clear();
+      equal(true, HostLinks.setTopToolbar(0), "no top bar");
+      check(ViewCalls.calls().contains("hideSearchBar()") && ViewCalls.calls().contains("hideToolBar(" + shortcuts + ")"),
+          "search bar and shortcuts closed: " + ViewCalls.calls());
+      ToolBarData.jniNotifyCloseView(shortcuts);
+      for (long bar : new long[] {mapBar, navigationBar}) SearchBarData.jniNotifyCloseView(bar);
+      check(tickUntil(() -> HostLinks.toolBars() == 0), "every bar released");
+      check(tickUntil(() -> SearchBarData.jniGetFilterHint(mapBar) == null
+              && SearchBarData.jniGetFilterHint(navigationBar) == null), "both search bars released");
+    } finally {
+      HostLinks.install();
+    }
+  }
+
   static void theAddressFormIsReadAndTypedInByItsFullId() throws Exception {
     long id = HostLinks.openAddressSearch();
     check(id >= 0, "an address form view");
@@ -353,6 +400,9 @@ public final class ScreenLinkTests extends HostTestBase {
         ScreenLinkTests::theAddressFormIsReadAndTypedInByItsFullId);
     test("the search bar opens at once and serves its pop-up",
         ScreenLinkTests::theSearchBarOpensAtOnceAndServesItsPopup);
+    // (Last: it gives the engine its surface, and so a main map.)
+    test("tool bars use the application's own search bar and settings",
+        ScreenLinkTests::toolBarsUseTheApplicationsOwnSearchBarAndSettings);
     Native.JNIUninitializePlatform();
     finish();
   }
