@@ -146,6 +146,36 @@ TEST_F(FolderDataTest, ReadTreeHoldsTheFolderAndItsDirectSubFolders) {
   EXPECT_FALSE(missing.ReadTree(u"*", true));
 }
 
+// Any non-zero folder order other than 1 sorts the sub-folders descending;
+// an unknown file key with a file direction leaves only the files unsorted,
+// and without a file direction it is never looked at.
+TEST_F(FolderDataTest, FolderOrderBeyondTwoIsDescendingAndABadFileKeyKeepsTheFolderSort) {
+  std::filesystem::create_directories(rootA + "t/a");
+  std::filesystem::create_directories(rootA + "t/b");
+  WriteText(rootA + "t/a/x.map", "");
+  WriteText(rootA + "t/z.map", "");
+  WriteText(rootA + "t/y.map", "");
+  tq7PFolderData d(W(rootA + "t").c_str());
+  ASSERT_TRUE(d.ReadTree(u"*.map", false));
+  ASSERT_EQ(2u, d.GetChildCount());
+  d.Sort(1, 0, 0, false);
+  EXPECT_EQ(rootA + "t/a/", N(d.GetChild(0)->GetFolder()));
+  d.Sort(3, 0, 0, false);
+  EXPECT_EQ(rootA + "t/b/", N(d.GetChild(0)->GetFolder()));
+  d.Sort(-1, 0, 0, false);
+  EXPECT_EQ(rootA + "t/b/", N(d.GetChild(0)->GetFolder()));
+
+  d.Sort(0, 2, 0, false);
+  const std::vector<std::string> before = Strip(Names(d), rootA + "t/");
+  d.Sort(1, 1, 7, false);
+  EXPECT_EQ(1, Asserts("false"));
+  EXPECT_EQ(rootA + "t/a/", N(d.GetChild(0)->GetFolder()));
+  EXPECT_EQ(before, Strip(Names(d), rootA + "t/"));
+  d.Sort(2, 0, 9, false);
+  EXPECT_EQ(1, Asserts("false"));
+  EXPECT_EQ(rootA + "t/b/", N(d.GetChild(0)->GetFolder()));
+}
+
 TEST_F(FolderDataTest, FindFilesMergesBothRootsKeepingTheNewer) {
   std::filesystem::create_directories(rootA + "Data/Maps");
   std::filesystem::create_directories(rootB + "Data/Maps");

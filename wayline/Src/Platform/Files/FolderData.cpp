@@ -274,7 +274,7 @@ void tq7PFolderData::SortEntries(int32 direction, int32 key) {
 }
 
 void tq7PFolderData::SortChildren(int32 order) {
-  if (order != 1 && order != 2) return;
+  if (order == 0) return;
   tq7std::heap_sort(m_children, [&](tq7PFolderData* a, tq7PFolderData* b) {
     int32 c = TQ7StrICmp(a->m_folder.GetString(), b->m_folder.GetString());
     return order == 1 ? c < 0 : c > 0;
@@ -282,12 +282,13 @@ void tq7PFolderData::SortChildren(int32 order) {
 }
 
 void tq7PFolderData::Sort(int32 folderOrder, int32 fileDirection, int32 fileKey, bool recursive) {
-  if (fileKey > 3 || fileKey < 0) {
-    TQ7_ASSERT(false);
-    return;
-  }
   SortChildren(folderOrder);
-  SortEntries(fileDirection, fileKey);
+  // A key outside 0 to 3 leaves only the file entries unsorted.
+  if (fileDirection != 0 && (fileKey > 3 || fileKey < 0)) {
+    TQ7_ASSERT(false);
+  } else {
+    SortEntries(fileDirection, fileKey);
+  }
   if (recursive) {
     for (uint32 i = 0; i < m_children.size(); ++i) {
       m_children[i]->Sort(folderOrder, fileDirection, fileKey, true);

@@ -29,9 +29,9 @@ class tq7PFolderData : public tq7Alloc {
   // list: extensions without dots, each between line feeds ("\nmap\ncat\n").
   // Entries without an extension are removed as well.
   void KeepExtensions(const wchar* list);
-  // folderOrder 0 none, 1 ascending, 2 descending; fileDirection 0 none,
-  // 1 ascending, other descending; fileKey 0 path, 1 extension, 2 time,
-  // 3 base name then time.
+  // folderOrder and fileDirection: 0 none, 1 ascending, any other value
+  // descending; fileKey 0 path, 1 extension, 2 time, 3 base name then time
+  // (another key, with a file direction, leaves the files unsorted).
   void Sort(int32 folderOrder, int32 fileDirection, int32 fileKey, bool recursive);
 
   void Rewind() { m_entryIt = 0; }
