@@ -8,6 +8,7 @@
 #include <set>
 
 #include "Engine/Camera/MapController.h"
+#include "Engine/Graphics/Tessellation.h"
 #include "Engine/Managers/NodeServices.h"
 #include "Engine/MapRes/AraTileData.h"
 #include "Engine/MapRes/MapDB.h"
@@ -806,6 +807,10 @@ TEST_F(TileContentsTest, AreaRecordCases) {
   bad.triangles = {0, 1, 5};  // 5 > 4 distinct points
   AreaRecordSpec none = bad;
   none.triangles = {};
+  // an L of six corners without triangles, clockwise on the map
+  AreaRecordSpec ell = none;
+  ell.points = {{r.left + 10, r.bottom - 10}, {r.left + 40, r.bottom - 10}, {r.left + 40, r.bottom - 20},
+                {r.left + 20, r.bottom - 20}, {r.left + 20, r.bottom - 40}, {r.left + 10, r.bottom - 40}};
   AreaRecordSpec rail;
   rail.type = 11;
   rail.points = {{r.left + 10, r.bottom - 10}, {r.left + 1000, r.bottom - 10}};
@@ -814,7 +819,7 @@ TEST_F(TileContentsTest, AreaRecordCases) {
   border0.borderLevel = 0;
   AreaRecordSpec water = rail;
   water.type = 10;
-  Bytes b = AreaSection({big, bad, none, rail, border0, water}, r.left, r.bottom, n->GetLevel(), 6);
+  Bytes b = AreaSection({big, bad, none, ell, rail, border0, water}, r.left, r.bottom, n->GetLevel(), 6);
   CAraTileData areas(&Arena());
   ASSERT_TRUE(load(b, areas));
   CSMPAraData* a = areas.GetArea(2, 0);
@@ -825,21 +830,35 @@ TEST_F(TileContentsTest, AreaRecordCases) {
   EXPECT_TRUE(dropped->m_triangles.empty());
   EXPECT_EQ(1, log->Count("uByte <= nVerticesCount"));
   EXPECT_TRUE(areas.GetArea(2, 2)->m_triangles.empty());
-  // culling: the tessellator fills what the map left empty; dash lengths
-  static int calls = 0;
-  calls = 0;
+  // culling: the tessellator fills what the map left empty, whatever the
+  // ring's winding; a ring without area keeps no triangles and is not
+  // tried again; dash lengths
   TAreaView view;
   CMapController c;
   view.controller = &c;
   view.mapUnitsPerPixel = 0.5;
-  view.tesselate = [](const vec2i*, int32 count, tq7std::vector<uint16>& out) {
-    ++calls;
-    for (int32 i = 0; i + 3 <= count; ++i) out.push_back(uint16(i));
-    return true;
-  };
+  CTessellator tessellator;
+  view.tessellator = &tessellator;
   ASSERT_TRUE(areas.Culling(scene.get(), 0, view));
-  EXPECT_EQ(2, calls);
-  EXPECT_FALSE(areas.GetArea(2, 2)->m_triangles.empty());
+  CSMPAraData* l = areas.GetArea(2, 3);
+  ASSERT_EQ(7, l->m_numPoints);
+  // four triangles of the six corners, whose areas make up the L's 500
+  ASSERT_EQ(12u, l->m_triangles.size());
+  int64 covered = 0;
+  for (uint32 t = 0; t < 12; t += 3) {
+    const vec2i &p = l->m_pPoints[l->m_triangles[t]], &q = l->m_pPoints[l->m_triangles[t + 1]],
+                &s = l->m_pPoints[l->m_triangles[t + 2]];
+    for (uint32 k = t; k < t + 3; ++k) EXPECT_LT(l->m_triangles[k], 6);
+    const int64 twice = int64(q.x - p.x) * (s.y - p.y) - int64(q.y - p.y) * (s.x - p.x);
+    EXPECT_NE(0, twice);
+    covered += twice < 0 ? -twice : twice;
+  }
+  EXPECT_EQ(2 * 500, covered);
+  EXPECT_TRUE(areas.GetArea(2, 1)->m_triangles.empty());
+  EXPECT_TRUE(areas.GetArea(2, 2)->m_triangles.empty());
+  EXPECT_EQ(2, log->Count("Tesselation error"));
+  ASSERT_TRUE(areas.Culling(scene.get(), 0, view));
+  EXPECT_EQ(2, log->Count("Tesselation error"));
   EXPECT_EQ(30.0f, static_cast<CBORAraData*>(areas.GetArea(11, 0))->m_dashLength);
   EXPECT_EQ(10.0f, static_cast<CBORAraData*>(areas.GetArea(13, 0))->m_dashLength);
   EXPECT_EQ(-1.0f, static_cast<CBORAraData*>(areas.GetArea(10, 0))->m_dashLength);
@@ -1262,6 +1281,13 @@ TEST_F(NodeTextsTest, OnlineOverlaysSupersedeFuelAndParking) {
   ASSERT_NE(nullptr, other->GetNodes());
   EXPECT_TRUE(other->GetStatus() & kTS_OverlaySuperseded);
   EXPECT_EQ(0u, other->GetNodes()->GetNodeCount(poi->type));
+  // once the connection is gone the next load reads the nodes again, with them
+  connect(false);
+  ASSERT_TRUE(other->LoadResources_Offbrd(map));
+  ASSERT_NE(nullptr, other->GetNodes());
+  EXPECT_FALSE(other->GetStatus() & kTS_OverlaySuperseded);
+  EXPECT_LT(0u, other->GetNodes()->GetNodeCount(poi->type));
+  connect(true);
   other->ReleaseResources();
   other->ClearStatus(kTS_OverlaySuperseded);
   services.covered = 0xEE;

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "Engine/Camera/MapController.h"
+#include "Engine/Graphics/Tessellation.h"
 #include "Engine/Managers/MapScene.h"
 #include "Engine/MapRes/LinkRecord.h"
 #include "Engine/MapRes/MapDB.h"
@@ -61,7 +62,11 @@ bool CTESAraData::Culling(CMapScene* scene, uint32, uint32 status, const TAreaVi
   CSMPAraData::Culling(scene, 0, status, view);
   if (!m_triangles.empty()) return true;
   if (!(m_flags & kAF_Fan)) {
-    if (view.tesselate) view.tesselate(m_pPoints, int32(m_numPoints), m_triangles);
+    if (view.tessellator && !m_untriangulable &&
+        !Triangulate(*view.tessellator, m_pPoints, int32(m_numPoints), m_triangles)) {
+      m_untriangulable = true;
+      TQ7_LOG(TQ7_LOG_ERROR, "Tesselation error");
+    }
   } else if (m_numPoints >= 4) {
     m_triangles.reserve(3u * (m_numPoints - 3u));
     for (uint32 i = 0; i + 4 <= m_numPoints; ++i) {
@@ -70,6 +75,40 @@ bool CTESAraData::Culling(CMapScene* scene, uint32, uint32 status, const TAreaVi
       m_triangles.push_back(uint16(i + 2));
     }
   }
+  return true;
+}
+
+bool CTESAraData::Triangulate(CTessellator& t, const vec2i* points, int32 count, tq7std::vector<uint16>& out) {
+  out.clear();
+  int32 n = count;
+  if (points && n > 1 && points[n - 1] == points[0]) --n;
+  if (!points || n < 3 || n > CTessellator::kMaxPolygonPoints) return false;
+  // the tessellator cuts ears of a ring of positive area only: a ring of
+  // the other winding is handed over backwards
+  int64 twice = 0;
+  for (int32 i = 0; i < n; ++i) {
+    const int64 px = int64(points[i].x) - points[0].x, py = int64(points[i].y) - points[0].y;
+    const int64 qx = int64(points[(i + 1) % n].x) - points[0].x, qy = int64(points[(i + 1) % n].y) - points[0].y;
+    twice += px * qy - py * qx;
+  }
+  if (twice == 0) return false;
+  // the ring near the origin, in the winding the tessellator takes: its
+  // area tests sum products of coordinates in single precision, which map
+  // units far from the origin would drown
+  tq7std::vector<vec2i> ring;
+  if (!ring.reserve(uint32(n))) return false;
+  const vec2i origin = points[0];
+  for (int32 i = 0; i < n; ++i) ring.push_back(points[twice < 0 ? n - 1 - i : i] - origin);
+  tq7std::vector<uint16> indices;
+  if (!indices.resize(uint32(3 * n + 3), 0)) return false;
+  t.SetDisabled(0);
+  uint16 produced = 0;
+  int32 points32 = n;
+  if (!t.Init(uint32(n), uint32(2 * n)) || !t.Triangulate(&points32, ring.data(), indices.data(), &produced) ||
+      points32 != n || produced == 0 || produced > indices.size())
+    return false;
+  if (!out.reserve(produced)) return false;
+  for (uint32 i = 0; i < produced; ++i) out.push_back(twice < 0 ? uint16(n - 1 - indices[i]) : indices[i]);
   return true;
 }
 

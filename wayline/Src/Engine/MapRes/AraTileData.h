@@ -13,6 +13,7 @@ class CMapScene;
 class CMapController;
 class CMapDB;
 class tq7PBlockAlloc;
+class CTessellator;
 
 enum : uint16 {
   kAF_Visible = 0x0001,
@@ -25,13 +26,14 @@ enum : uint16 {
 };
 
 // The view an area culling needs: the camera's rectangle test, the dash
-// settings and the triangulation of polygons the map gave no triangles.
+// settings and the tessellator that triangulates the polygons the map gave
+// no triangles (one per thread: tile jobs cull in parallel; none leaves
+// them without triangles).
 struct TAreaView {
   const CMapController* controller = nullptr;
   float dashUnit = 1.0f;           // the renderer's dash unit
   double mapUnitsPerPixel = 1.0;   // the camera's
-  // Fills indices (3 per triangle) for a closed ring of count points.
-  bool (*tesselate)(const vec2i* points, int32 count, tq7std::vector<uint16>& indices) = nullptr;
+  CTessellator* tessellator = nullptr;
 };
 
 class CSMPAraData {
@@ -62,6 +64,13 @@ class CSMPAraData {
 class CTESAraData : public CSMPAraData {
  public:
   bool Culling(CMapScene* scene, uint32 type, uint32 status, const TAreaView& view) override;
+  // The triangles (3 indices each, below the ring's distinct point count)
+  // of a closed ring whose last point repeats its first, of either winding;
+  // false when the tessellator finds none (a ring without area, one that
+  // crosses itself).
+  static bool Triangulate(CTessellator& tessellator, const vec2i* points, int32 count, tq7std::vector<uint16>& out);
+  // The tessellator failed on the ring: it is not asked again.
+  bool m_untriangulable = false;
 };
 
 class CBORAraData : public CSMPAraData {

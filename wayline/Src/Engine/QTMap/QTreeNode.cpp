@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Engine/Camera/MapController.h"
+#include "Engine/Graphics/Tessellation.h"
 #include "Engine/Managers/MapScene.h"
 #include "Engine/MapRes/AraTileData.h"
 #include "Engine/MapRes/MapVBO.h"
@@ -92,6 +93,13 @@ bool ReadSection(CQTMapMgr* map, uint32 tile, TMapDataTypes kind, uint32 size, t
 }  // namespace
 
 bool CQTreeNode::LoadResources_Offbrd(CQTMapMgr* map) {
+  // nodes read without the fuel stations and parkings that online overlays
+  // replaced are read again, with them, once the connection is gone
+  if ((m_status & kTS_OverlaySuperseded) && !(map && map->GetScene() && map->GetScene()->IsOnlineConnected())) {
+    if (m_pNodes) GetNodes()->~CNodTileData();
+    m_pNodes = nullptr;
+    ClearStatus(kTS_OverlaySuperseded);
+  }
   if (!IsHeaderRead() || (m_status & kTS_Empty) || !m_pArena) return true;
   tq7std::vector<uint8> data;
   bool ok = true;
@@ -256,10 +264,14 @@ void CQTreeNode::Execute(uint32 operation) {
   }
   if (m_pNodes) GetNodes()->Culling(m_pJobMap->GetScene(), *m_pJobView, status);
   if (m_pAreas) {
+    // the job's own tessellator: the tiles' jobs run on the pool's workers
+    // at once, and the renderer's one serves its own thread
+    CTessellator tessellator;
     TAreaView v;
     v.controller = m_pJobView;
     v.mapUnitsPerPixel = m_pJobView->GetMapUnitsPerPixel();
-    GetAreas()->Culling(m_pJobMap->GetScene(), status, v);
+    v.tessellator = &tessellator;
+    if (!GetAreas()->Culling(m_pJobMap->GetScene(), status, v)) TQ7_LOG(TQ7_LOG_ERROR, "Areas culling failed!");
   }
   if (m_pBuildingData && m_pBuildingsOwner && !m_pBuildingsOwner->CullTileBuildings(m_pJobMap, *this))
     TQ7_LOG(TQ7_LOG_ERROR, "Buildings culling failed!");

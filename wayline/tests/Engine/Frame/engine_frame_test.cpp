@@ -1249,6 +1249,36 @@ TEST_F(EngineFrameTest, OverviewFrameShowsTheValleysRoads) {
   }
 }
 
+// A map may store its polygons without triangles: the tile jobs that cull
+// them triangulate them, so the valley's forests are filled as on a map
+// that gives their triangles.
+TEST_F(EngineFrameTest, PolygonsStoredWithoutTrianglesAreFilledToo) {
+  osmmap::Options o;
+  o.areaTriangles = false;
+  map.reset(new osmmap::OsmMap(AndorraNetwork(), o));
+  ASSERT_TRUE(StartOverAndorra());
+  LookAt(kCentreX, kCentreY, kOverviewAltitude);
+  ASSERT_TRUE(Frame()) << "the visible tiles never loaded";
+  testing_graphics::DumpFramebuffer(*gl, "andorra_untriangulated_areas.png");
+  const std::vector<vec2i> forest = AreaOnScreen(2, NearStreets(6));
+  ASSERT_GT(forest.size(), 1000u);
+  EXPECT_GT(ShareNear(forest, AreaColour(2)), 0.9);
+  // every polygon of the visible tiles came without triangles and has its own
+  size_t polygons = 0, triangulated = 0;
+  for (const CQTreeNode* n : scene().GetCurrentMap()->GetVisibleTiles()) {
+    const CAraTileData* areas = n->GetAreas();
+    for (uint32 type = 0; areas && type < 10; ++type)
+      for (uint32 i = 0; i < areas->GetCount(type); ++i) {
+        const CSMPAraData* a = areas->GetArea(type, i);
+        ASSERT_FALSE(a->m_flags & kAF_Fan);
+        ++polygons;
+        triangulated += a->m_triangles.size() >= 3;
+      }
+  }
+  ASSERT_GT(polygons, 20u);
+  EXPECT_GT(triangulated, polygons * 9 / 10);
+}
+
 // An animated zoom shows the layers of the altitude it ends at: the
 // primary roads (limit level 95) are hidden once the view zoomed out to
 // level 60 and shown again once it zoomed back in to level 100. The tiles

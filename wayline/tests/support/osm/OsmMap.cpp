@@ -1406,7 +1406,7 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
           if (polygon) {
             // the triangle list the engine draws the polygon with
             a.fan = false;
-            a.triangles = Triangulate(piece);
+            if (o.areaTriangles) a.triangles = Triangulate(piece);
           }
           areaPoints = std::max(areaPoints, uint32_t(piece.size() - 2));
           areaSpecs[{c, r}].push_back({fi, a});

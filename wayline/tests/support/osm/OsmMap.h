@@ -55,7 +55,8 @@
 //   string tiles that hold names: polygons clipped to the tile (their cut
 //   points rounded to whole units), lines cut into their pieces inside it;
 //   unnamed, polygons with their triangle list (ear cutting of the clipped
-//   ring: the engine draws a polygon with the triangles its map gives); the
+//   ring: the engine draws a polygon with the triangles its map gives), or
+//   an empty one (Options::areaTriangles false); the
 //   base values' point limit covers the largest;
 // - with Options::buildings (the Network's buildings read): map flag 0x10,
 //   a buildings section of the map rectangle without keys, and a buildings
@@ -240,6 +241,9 @@ struct Options {
   // the named polygons (parks, woods, waters) carry their names, in the
   // strings of the string tiles they lie in that hold street names
   bool areaNames = false;
+  // the polygons carry their triangle list; without, they are stored with
+  // none (the engine triangulates such a polygon itself)
+  bool areaTriangles = true;
   // With the keyword index: the street names carry the way's names in the
   // extract's other languages (name:ca, :fr, :es) as their variants, each
   // in the same written form as the name ("2CG3,0Carretera ...").
