@@ -23,6 +23,7 @@
 #include "Engine/MapOverlay/Markers/MarkerOverlayWrapper.h"
 #include "Engine/ApiImpl/SmallServices.h"
 #include "Engine/ApiImpl/Values/ISOCode.h"
+#include "Engine/ApiImpl/PositionService.h"
 #include "Engine/ApiImpl/PositionValues.h"
 #include "Engine/ApiImpl/LandmarkValues.h"
 #include "Engine/ApiImpl/Routes.h"
@@ -286,6 +287,42 @@ TEST_F(FactoryTest, TrackingPassesGoodPositionsOn) {
   tracking->Release();
   EXPECT_EQ((std::vector<std::string>{"add 100", "remove", "remove"}), service.calls)
       << "the service stays known after a stop, and the release lets go of it again";
+}
+
+// Tracking started again, with the same position service of the engine or
+// with another one, is registered once: after its stop nothing reaches it,
+// and the service it left tells it nothing more.
+TEST_F(FactoryTest, TrackingStartedAgainIsRegisteredOnce) {
+  tq7Api::IPositionService* service = nullptr;
+  ASSERT_EQ(0, m->Produce(service, nullptr));
+  ASSERT_NE(nullptr, service);
+  tq7Api::ITrackingService* tracking = nullptr;
+  ASSERT_EQ(0, m->Produce(tracking));
+  ASSERT_NE(nullptr, tracking);
+  tq7ApiImpl::TPositionImpl fix;
+  fix.SetValid(true);
+  fix.Coordinates().GetCoordinates().Set(42.5, 1.5, 0);
+  CountingTrackingListener listener;
+  ASSERT_EQ(0, tracking->StartTracking(&listener, service));
+  ASSERT_EQ(0, tracking->StartTracking(&listener, service));
+  service->UpdatePositionAndState(fix, 0, false);
+  EXPECT_EQ(1u, listener.positions.size()) << "told once";
+  EXPECT_EQ(0, tracking->StopTracking());
+  service->UpdatePositionAndState(fix, 0, false);
+  EXPECT_EQ(1u, listener.positions.size()) << "stopped";
+
+  tq7ApiImpl::CPositionService other;
+  ASSERT_EQ(0, tracking->StartTracking(&listener, service));
+  ASSERT_EQ(0, tracking->StartTracking(&listener, &other));
+  service->UpdatePositionAndState(fix, 0, false);
+  EXPECT_EQ(1u, listener.positions.size()) << "the service before let go";
+  other.UpdatePositionAndState(fix, 0, false);
+  EXPECT_EQ(2u, listener.positions.size());
+  tracking->Release();
+  other.UpdatePositionAndState(fix, 0, false);
+  service->UpdatePositionAndState(fix, 0, false);
+  EXPECT_EQ(2u, listener.positions.size()) << "released";
+  m->Release(service);
 }
 
 TEST_F(FactoryTest, OnlineOverlaysOfAnOfflineEngine) {

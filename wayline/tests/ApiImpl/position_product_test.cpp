@@ -346,6 +346,38 @@ TEST_F(PositionProductTest, CompassReadingsReachListenersSmoothed) {
   EXPECT_EQ(1, Release());
 }
 
+// A source set while the compass feed is on takes the place of the one
+// before: that one lets go of the service (it could not be removed any
+// more), and the same source set again is registered once.
+TEST_F(PositionProductTest, ACompassSourceSetWhileRunningReplacesTheOneBefore) {
+  ASSERT_EQ(0, StartProduct());
+  tq7Api::CServicesManager* m = Manager();
+  ASSERT_NE(nullptr, m);
+  tq7Api::ICompassService* compass = m->GetCompassService();
+  ASSERT_NE(nullptr, compass);
+  CompassSource first, second;
+  ASSERT_EQ(0, compass->SetSource(&first));
+  CSensorSys& sensors = m->GetEngine()->GetSensorSys();
+  sensors.SetCompassUser(true, 7);
+  ASSERT_NE(nullptr, first.listener) << "the compass feed went on";
+  EXPECT_EQ(0, compass->SetSource(&first));
+  EXPECT_EQ(1, first.adds) << "set again while running";
+  EXPECT_EQ(0, compass->SetSource(&second));
+  EXPECT_EQ(nullptr, first.listener) << "the source before lets go";
+  EXPECT_EQ(1, first.removes);
+  EXPECT_NE(nullptr, second.listener);
+  CompassRecorder listener;
+  compass->AddListener(&listener);
+  second.listener->CompassDataUpdated(Reading(40, 3));
+  EXPECT_EQ(1u, listener.readings.size()) << "the new source reports";
+  sensors.SetCompassUser(false, 7);
+  EXPECT_EQ(nullptr, second.listener) << "the compass feed went off";
+  EXPECT_EQ(1, first.removes) << "the source before is not asked again";
+  EXPECT_EQ(0, compass->RemoveSource(&second));
+  compass->RemoveListener(&listener);
+  EXPECT_EQ(1, Release());
+}
+
 }  // namespace
 }  // namespace apiimpl_test
 

@@ -6,6 +6,9 @@
 // restarted engine finds the installed item again.
 #include "shop_product_fixture.h"
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 using namespace shop_product;
@@ -440,6 +443,77 @@ TEST_F(ShopProductTest, TheApplicationShopsThroughThePublicInterface) {
 
 // Region files the installed maps list deletes leave the content manager's
 // lists through the scene's refresh.
+// A listener that another thread may ask whether it was told.
+class MoveListener : public tq7Api::IProgressListener {
+ public:
+  void NotifyStart(bool) override {}
+  void NotifyProgress(int) override {}
+  void NotifyStatusChanged() override {}
+  void NotifyComplete(int c, const tq7Api::IString*) override {
+    code = c;
+    told = true;
+  }
+  std::atomic<int> code{1};
+  std::atomic<bool> told{false};
+};
+
+// An open map moved between the storages has its streams re-pointed only
+// under the lock the map readers hold while they read map files: while a
+// reader on another thread holds it, the finished copy waits (holding the
+// item), the map stays where it was and the listener is not told; once the
+// reader lets go the move completes.
+TEST_F(ShopProductTest, AMovedMapWaitsForItsReaders) {
+  CContentManager* manager = m->GetContentManager(true);
+  ASSERT_NE(nullptr, manager);
+  CContentStoreItem* item = SignInAndListMonaco(manager);
+  ASSERT_NE(nullptr, item);
+  ASSERT_TRUE(content->Script("/tq7_content", "[" + OnlineServer::Reply(200, MonacoRegion()) + "]"));
+  Listener download;
+  ASSERT_EQ(0, item->Download(&download, false));
+  ASSERT_TRUE(Completed(download));
+  ASSERT_EQ(std::vector<int>{0}, download.codes);
+  ASSERT_NE(nullptr, m->GetEngine()->GetSceneMgr()->GetMultiMapMgr().CreateMap(12)) << "the map is open";
+  ASSERT_EQ(2, item->GetStorage());
+  const std::string onCard = Narrow(item->GetFilePath()), onPhone = phone + "Data/Maps/Monaco_12.cmap";
+  auto exists = [](const std::string& path) { return std::ifstream(path).good(); };
+
+  tq7PCriticalSection& readers = m->GetEngine()->GetSceneMgr()->GetMapScene().GetMapDataLock();
+  tq7PCriticalSection& itemLock = item->GetLock();
+  MoveListener moved;
+  std::atomic<bool> held{false};
+  bool waited = false, wholeMeanwhile = false;
+  std::thread reader([&] {
+    readers.Lock(1);
+    held = true;
+    // Until the move waits for this reader (holding the item all along) or
+    // ends without waiting; bounded, so that no fault can hang the test.
+    const long kWaiting = 200000;
+    long busy = 0;
+    for (long spins = 0; !moved.told && busy < kWaiting && spins < 400000000L; ++spins) {
+      if (itemLock.Lock(0)) {
+        itemLock.Unlock();
+        busy = 0;
+      } else {
+        ++busy;
+      }
+    }
+    waited = busy >= kWaiting;
+    wholeMeanwhile = !moved.told && exists(onCard) && !exists(onPhone);
+    readers.Unlock();
+  });
+  while (!held) std::this_thread::yield();
+  ASSERT_EQ(0, item->MoveContent(1, &moved));
+  const bool told = TickUntil([&] { return moved.told.load(); });
+  reader.join();
+  ASSERT_TRUE(told);
+  EXPECT_TRUE(waited) << "the move waited for the reader";
+  EXPECT_TRUE(wholeMeanwhile) << "the map stayed where it was while it was read";
+  EXPECT_EQ(0, moved.code.load());
+  EXPECT_EQ(onPhone, Narrow(item->GetFilePath()));
+  EXPECT_TRUE(exists(onPhone));
+  EXPECT_FALSE(exists(onCard));
+}
+
 TEST_F(ShopProductTest, RegionsDeletedByTheInstalledMapsLeaveTheMapsList) {
   const std::string path = Narrow(InstalledMaps()->GetFolder()) + "Monaco_12.cmap";
   {

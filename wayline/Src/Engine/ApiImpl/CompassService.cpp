@@ -12,6 +12,10 @@ CCompassServiceImpl::~CCompassServiceImpl() {
 
 int CCompassServiceImpl::SetSource(tq7Api::ICompassSource* source) {
   if (!source) return -15;
+  if (m_running && source == m_pSource) return 0;
+  // A source replaced while running lets go of this service: it could no
+  // longer be removed, and would call the service after it went.
+  if (m_running && m_pSource) m_pSource->RemoveListener(this);
   m_pSource = source;
   if (m_running) m_pSource->AddListener(this);
   return 0;

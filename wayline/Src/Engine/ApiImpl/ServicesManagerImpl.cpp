@@ -304,6 +304,11 @@ class CServicesManager::CContentHost : public tq7Alloc, public IContentItemHost,
     }
     return true;
   }
+  tq7PCriticalSection* GetMapDataLock() override {
+    CEngine* engine = m_pManager->GetEngine();
+    CSceneMgr* scene = engine ? engine->GetSceneMgr() : nullptr;
+    return scene ? &scene->GetMapScene().GetMapDataLock() : nullptr;
+  }
   void ReloadInstalledMaps() override {
     CInstalledMapsList* maps = InstalledMaps();
     if (maps && !maps->Reload(false, nullptr)) Log(TQ7_LOG_ERROR, "ReloadInstalledMaps", __LINE__, "The installed maps failed to reload");

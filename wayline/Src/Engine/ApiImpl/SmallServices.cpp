@@ -193,6 +193,9 @@ CTrackService::~CTrackService() {
 
 int CTrackService::StartTracking(tq7Api::ITrackingListener* listener, tq7Api::IPositionService* service) {
   if (!listener || !service) return -15;
+  // Tracking anew leaves the earlier registration: a second one would
+  // outlive the stop and the release, and be called after the object went.
+  if (m_pService) m_pService->RemoveListener(this);
   m_pListener = listener;
   m_pService = service;
   return service->AddListener(this, kIntervalMs);

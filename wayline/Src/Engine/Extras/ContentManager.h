@@ -122,6 +122,7 @@ class CContentManager : public tq7Alloc,
   bool GetInstalledMapVersion(int32& word) override;
   bool RemoveInstalledMap(int32 id) override;
   void ReloadInstalledMaps() override;
+  tq7PCriticalSection* GetMapDataLock() override { return m_pEngine ? m_pEngine->GetMapDataLock() : nullptr; }
   void AddItem(CContentStoreItem* item) override;
   void RemoveItem(CContentStoreItem* item) override;
 

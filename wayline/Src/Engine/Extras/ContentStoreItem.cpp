@@ -742,24 +742,28 @@ void CContentStoreItem::FinishMove(int32 code) {
   m_move->m_pListener = nullptr;
   const tq7PWString temporary = m_move->m_temporary, destination = m_move->m_destination;
   if (code == 0) {
-    tq7PWString source;
+    bool moved = false;
     {
+      // The item first, then the map readers: no map file is read while
+      // its streams are closed and re-opened at the new place.
       tq7PAutoLock lock(m_lock);
-      source = m_filePath;
-    }
-    // The whole copy takes its name; then the old file goes and its open
-    // streams (a shown map's) re-open at the new place.
-    if (tq7Platform::MoveActiveFile(temporary.GetString(), destination.GetString(), true) == 1 &&
-        tq7PFiles::Exists(destination.GetString())) {
-      tq7Platform::MoveActiveFile(source.GetString(), destination.GetString(), false);
-      {
-        tq7PAutoLock lock(m_lock);
+      tq7PCriticalSection* readers = m_pHost ? m_pHost->GetMapDataLock() : nullptr;
+      if (readers) readers->Lock(1);
+      const tq7PWString source = m_filePath;
+      // The whole copy takes its name; then the old file goes and its open
+      // streams (a shown map's) re-open at the new place.
+      if (tq7Platform::MoveActiveFile(temporary.GetString(), destination.GetString(), true) == 1 &&
+          tq7PFiles::Exists(destination.GetString())) {
+        tq7Platform::MoveActiveFile(source.GetString(), destination.GetString(), false);
         m_filePath = destination;
+        moved = true;
       }
-      if (m_type == 3 && m_pHost) m_pHost->ReloadInstalledMaps();
-    } else {
-      code = -6;
+      if (readers) readers->Unlock();
     }
+    if (!moved)
+      code = -6;
+    else if (m_type == 3 && m_pHost)
+      m_pHost->ReloadInstalledMaps();
   }
   if (code != 0 && tq7PFiles::Exists(temporary.GetString())) tq7PFiles::DeleteFile(temporary.GetString());
   if (listener) listener->NotifyComplete(code, nullptr);

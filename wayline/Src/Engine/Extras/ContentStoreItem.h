@@ -60,6 +60,9 @@ class IContentItemHost {
     return false;
   }
   virtual void ReloadInstalledMaps() {}
+  // The lock that the map readers hold while they read map files (null
+  // without one): a moved file's streams are re-pointed only under it.
+  virtual tq7PCriticalSection* GetMapDataLock() { return nullptr; }
   // The content manager's list of the item's kind takes or drops it.
   virtual void AddItem(CContentStoreItem* item) { (void)item; }
   virtual void RemoveItem(CContentStoreItem* item) { (void)item; }
