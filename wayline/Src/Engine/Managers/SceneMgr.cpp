@@ -973,9 +973,9 @@ void CSceneMgr::SetSatelliteMode(uint32 mode) {
   const bool running = (old & 3u) != 0;
   m_nSatelliteMode = mode;
   if (mode >= 1 && mode <= 3) {
-    if (running) {
-      m_worldMap.EnableImagery();
-    } else if (!StartImagery()) {
+    // Imagery that does not come up (or whose squares cannot be read again)
+    // leaves the mode as it was.
+    if (running ? !m_worldMap.EnableImagery() : !StartImagery()) {
       m_nSatelliteMode = old;
       return;
     }

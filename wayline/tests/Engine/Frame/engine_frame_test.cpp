@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -1509,6 +1510,70 @@ TEST_F(SatelliteFrameTest, StoredSatelliteSquaresAreDrawnAsTexturedQuads) {
   LookAt(kCentreX, kCentreY, kOverviewAltitude);
   ASSERT_TRUE(Frame()) << "the visible tiles never loaded";
   EXPECT_EQ(0, ImageryPixels());
+}
+
+// Another imagery mode of a map view that shows the imagery reads the
+// view's squares again; when their zone files can no longer be read the
+// scene keeps the mode it had.
+TEST_F(SatelliteFrameTest, AModeWhoseSquaresCannotBeReadAgainLeavesTheImageryAsItWas) {
+  ASSERT_TRUE(MakeEngine());
+  WriteAndorra();
+  MakeResourceFiles();
+  CMapService* s = client().CreateMapService(nullptr);
+  ASSERT_NE(nullptr, s);
+  ASSERT_EQ(0, s->AttachRenderingArea(context.get(), 0));
+  ASSERT_EQ(1, s->SetMap(kAndorra));
+  ASSERT_EQ(0, s->StartRendering(false, nullptr));
+  LookAt(kCentreX, kCentreY, kOverviewAltitude);
+  ASSERT_TRUE(Frame()) << "the visible tiles never loaded";
+  const tq7PWString& folder = scene().GetOnlineDataStorage().GetPath();
+  {
+    CSatQTreeZones zones;
+    TSatSquareCache cache;
+    std::filesystem::create_directories(OnlineFolder());
+    ASSERT_TRUE(cache.Init(&zones, folder.GetString()));
+    const std::vector<uint8_t> jpeg = worldmap_test::SolidJpeg(256, 256, 220, 40, 200);
+    for (uint64 key : SquaresAroundTheCentre(0)) ASSERT_LE(0, sat_test::StoreSquare(cache, key, jpeg));
+    cache.Close();
+  }
+  tq7Api::IMapServicePreferences& preferences = *s->GetPreferences();
+  // (the interface's modes have the terrain and image bits the other way
+  // round: 3 both, 1 the images)
+  ASSERT_EQ(0, preferences.SetSatelliteMode(3));
+  LookAt(kCentreX, kCentreY, kOverviewAltitude * 1.05f);
+  ASSERT_TRUE(Frame()) << "the visible tiles never loaded";
+  ExpectImageryOverTheFrame();
+  // the terrain alone and back: the view's squares read again from their
+  // files each time
+  ASSERT_EQ(0, preferences.SetSatelliteMode(2));
+  EXPECT_EQ(2, preferences.GetSatelliteMode());
+  ASSERT_EQ(0, preferences.SetSatelliteMode(3));
+  EXPECT_EQ(3, preferences.GetSatelliteMode());
+
+  // the zone files end inside their first stored square: each record
+  // (its key, its size, its image) now runs past its file's end
+  int cut = 0;
+  for (const auto& e : std::filesystem::directory_iterator(OnlineFolder())) {
+    if (e.path().extension() != ".sat") continue;
+    std::string bytes;
+    {
+      std::ifstream in(e.path(), std::ios::binary);
+      bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    size_t first = std::string::npos;
+    for (uint64 key : SquaresAroundTheCentre(0))
+      first = std::min(first, bytes.find(std::string(reinterpret_cast<const char*>(&key), 8)));
+    if (first == std::string::npos) continue;
+    std::filesystem::resize_file(e.path(), first + 12);
+    ++cut;
+  }
+  ASSERT_GT(cut, 0);
+  preferences.SetSatelliteMode(2);
+  EXPECT_EQ(3, preferences.GetSatelliteMode()) << "the squares could not be read again";
+  EXPECT_EQ(3u, scene().GetSatelliteMode());
+  s->StopRendering();
+  s->DetachRenderingArea();
+  s->Release();
 }
 
 std::string LE32(uint32 v) { return std::string(reinterpret_cast<const char*>(&v), 4); }

@@ -177,9 +177,7 @@ bool CSceneWorldMap::StartImagery(CSatelliteData::IScene* host, const wchar* fol
   return satellite->Init(true);
 }
 
-void CSceneWorldMap::EnableImagery() {
-  if (satellite) satellite->ReloadSquares(true);
-}
+bool CSceneWorldMap::EnableImagery() { return !satellite || satellite->ReloadSquares(true); }
 
 void CSceneWorldMap::ReleaseImagerySquares() {
   if (satellite) satellite->ReleaseAllSquares(SavedImagery());

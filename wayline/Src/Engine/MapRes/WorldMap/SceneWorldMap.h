@@ -80,9 +80,10 @@ class CSceneWorldMap {
   uint32 SavedStates() const { return uint32(m_Saved.size()); }
 
   // The satellite imagery: made when it first starts (its zone files lie
-  // in the online data folder), shown again, released.
+  // in the online data folder), shown again with its squares read anew
+  // (false when one of them cannot be read), released.
   bool StartImagery(CSatelliteData::IScene* host, const wchar* folder);
-  void EnableImagery();
+  bool EnableImagery();
   void ReleaseImagery();
   // The imagery's squares of the saved states and of the current view.
   void ReleaseImagerySquares();
