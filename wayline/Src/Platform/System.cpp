@@ -317,6 +317,11 @@ void tq7PSystem::GetCurrentLanguage(TLanguageCode& out) {
 
 const char* tq7PSystem::GetDeviceId() const { return m_pDeviceId ? m_pDeviceId->GetString() : ""; }
 
+const char* tq7PSystem::GetFixedIdentifier() {
+  const tq7PSystem* system = Get();
+  return system ? system->GetDeviceId() : "";
+}
+
 void tq7PSystem::SetDeviceId(const wchar* id, uint32 length) { AssignDeviceId(id, length); }
 
 bool tq7PSystem::AssignDeviceId(const wchar* id, uint32 length) {

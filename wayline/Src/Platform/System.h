@@ -122,8 +122,11 @@ class tq7PSystem : public tq7Alloc {
   static void GetCurrentLanguage(TLanguageCode& out);
 
   const char* GetDeviceId() const;
-  // The system's fixed 16-character identifier (online search requests).
-  static const char* GetFixedIdentifier() { return "WAYLINE-SRCH-ID1"; }
+  // The system's 16-character identifier that online requests (search,
+  // local search, account login, push registration) carry: the device
+  // identifier, the built-in default until the services manager stores the
+  // host's; empty while there is no system object.
+  static const char* GetFixedIdentifier();
   // Upper-cases ASCII letters and pads with leading '0' to 16 characters.
   void SetDeviceId(const wchar* id, uint32 length);
 

@@ -175,6 +175,8 @@ TEST_F(ServicesManagerTest, StartArguments) {
     EXPECT_EQ(c.result, StartProduct(o)) << c.what;
     if (c.deviceId && CStaticData::Exists()) {
       EXPECT_EQ(std::string(c.deviceId), tq7PSystem::Get()->GetDeviceId()) << c.what;
+      // The identifier of the online requests (search, account login) is it.
+      EXPECT_EQ(std::string(c.deviceId), tq7PSystem::GetFixedIdentifier()) << c.what;
     }
     if (c.result != 0) {
       EXPECT_FALSE(CStaticData::Exists()) << c.what;

@@ -459,6 +459,25 @@ TEST_F(NavigationRequestsTest, WithoutPositionAndOnlyADestinationNothingIsCalcul
   EXPECT_EQ(trips + 1, control->GetTripCount()) << "the route definition is still stored";
 }
 
+// A calculation applies the mute setting again: a volume the controller was
+// given meanwhile does not unmute the new route's prompts.
+TEST_F(NavigationRequestsTest, ACalculationAppliesTheMuteSettingAgain) {
+  Settings()->SetBool(28, true);
+  CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
+  ASSERT_TRUE(Settings()->SetInt(46, 7));
+  ASSERT_TRUE(Settings()->SetBool(1, true));
+  ASSERT_EQ(0, controller->GetUiVolume());
+  ASSERT_EQ(5, controller->SetUiVolume(5));
+  ASSERT_TRUE(CalculateRoutes());
+  EXPECT_EQ(0, controller->GetUiVolume());
+  bool muted = false;
+  ASSERT_TRUE(Settings()->GetBool(1, muted));
+  EXPECT_TRUE(muted);
+  int volume = 0;
+  ASSERT_TRUE(Settings()->GetInt(46, volume));
+  EXPECT_EQ(0, volume) << "muted: the controller's volume";
+}
+
 TEST_F(NavigationRequestsTest, ASecondCalculationDuringOneIsRefusedWhileNavigationStopsIt) {
   Settings()->SetBool(28, true);
   SetWaypoints(true);

@@ -32,6 +32,9 @@ using tq7ApiImpl::TStringImpl;
 using wayline_test::OnlineServer;
 using wayline_test::kShopSignedInReply;
 
+// The push registration carries the device's identifier.
+std::string DeviceId() { return tq7PSystem::GetFixedIdentifier(); }
+
 class Observer : public tq7Api::WebLBS::IObserver {
  public:
   void OnOperation(const tq7Api::IParameters& p) override {
@@ -274,7 +277,7 @@ TEST_F(WebLBSTest, ATokenWaitsForTheAccountAndIsRegistered) {
   EXPECT_EQ(std::vector<int>{0}, listener.codes);
   EXPECT_EQ("tokenA", Narrow(push->GetPushNotificationToken()));
   // The session of the sign-in goes with the retried request.
-  EXPECT_EQ((std::vector<std::string>{"1: \"WAYLINE-SRCH-ID1\"\n2: \"Android\"\n4: \"tokenA\"\n5: \"S1\"\n"}),
+  EXPECT_EQ((std::vector<std::string>{"1: \"" + DeviceId() + "\"\n2: \"Android\"\n4: \"tokenA\"\n5: \"S1\"\n"}),
             PushBodies());
   EXPECT_EQ(weblbs::PushNotificationServicePrivate::kIdle, PushState());
 
@@ -284,7 +287,7 @@ TEST_F(WebLBSTest, ATokenWaitsForTheAccountAndIsRegistered) {
   ASSERT_EQ(0, push->AsyncSetPushNotificationToken(TStringImpl("tokenB"), &second));
   ASSERT_TRUE(Until([&] { return !second.codes.empty(); }));
   EXPECT_EQ(std::vector<int>{0}, second.codes);
-  EXPECT_EQ("1: \"WAYLINE-SRCH-ID1\"\n2: \"Android\"\n3: \"tokenA\"\n4: \"tokenB\"\n5: \"S1\"\n", PushBodies().back());
+  EXPECT_EQ("1: \"" + DeviceId() + "\"\n2: \"Android\"\n3: \"tokenA\"\n4: \"tokenB\"\n5: \"S1\"\n", PushBodies().back());
   EXPECT_EQ("tokenB", Narrow(push->GetPushNotificationToken()));
 }
 

@@ -32,6 +32,16 @@ TEST_F(SystemTest, DeviceIdIsUpperCasedAndPaddedTo16) {
   EXPECT_STREQ("000000000000000\xC3\xA9", Sys()->GetDeviceId());
 }
 
+// The identifier online requests carry is the device identifier stored last,
+// not a constant of the build.
+TEST_F(SystemTest, TheIdentifierOfOnlineRequestsIsTheStoredDeviceIdentifier) {
+  EXPECT_STREQ(Sys()->GetDeviceId(), tq7PSystem::GetFixedIdentifier());  // the built-in default
+  Sys()->SetDeviceId(u"a1b2c3", 6);
+  EXPECT_STREQ("0000000000A1B2C3", tq7PSystem::GetFixedIdentifier());
+  Sys()->SetDeviceId(u"356938035643809", 15);
+  EXPECT_STREQ("0356938035643809", tq7PSystem::GetFixedIdentifier());
+}
+
 TEST_F(SystemTest, RootsAndTheirFlagsChooseTheBasePath) {
   ASSERT_EQ(1, Sys()->SetPaths(u"/a/data", 7, false, u"/sd/data/", 9, true));
   tq7PWString out;

@@ -71,7 +71,9 @@ TEST_F(BubbleTest, LayoutScaleFollowsTheScreenShape) {
   const struct {
     int32 w, h;
     double s;
-  } cases[] = {{480, 800, 1.0}, {960, 1600, 2.0}, {800, 480, 1.0}, {1600, 480, 2.0}, {600, 800, 600.0 / 525}};
+  } cases[] = {{480, 800, 1.0},         {960, 1600, 2.0},       {800, 480, 1.0},
+               {1600, 480, 2.0},        {600, 800, 600.0 / 525}, {1024, 768, 1024.0 / 699},  // 699.99.. cut to 699
+               {1200, 800, 1200.0 / 750}, {1600, 0, 2.0},         {1600, 1, 2.0}};           // no height: as 1
   for (auto& c : cases) EXPECT_DOUBLE_EQ(c.s, GetLayoutScale(c.w, c.h)) << c.w << "x" << c.h;
   EXPECT_EQ(6, Scaled(6, 1.0));
   EXPECT_EQ(12, Scaled(6, 2.0));

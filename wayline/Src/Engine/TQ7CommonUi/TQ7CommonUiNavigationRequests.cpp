@@ -555,6 +555,9 @@ void CTQ7CommonUiNavigation::ShowError(int32 code, int32 stringId) {
 
 void CTQ7CommonUiNavigation::StartRoutingReal() {
   if (!routingService || !routes || !routePreferences) return;
+  // The mute setting holds again for the prompts of the new route (a volume
+  // changed elsewhere meanwhile does not unmute them).
+  if (CNavInstructionsRenderer* controller = Controller()) controller->SetMute(ReadBool(kMute, false));
   routingProgressListener.overview = false;
   ClearRouteLayer();
   routes->Clear();

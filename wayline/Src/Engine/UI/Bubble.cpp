@@ -30,11 +30,13 @@ const recti kEmpty(0, 0, 0, 0);
 }  // namespace
 
 double GetLayoutScale(int32 width, int32 height) {
-  if (height <= 0 || width <= 0) return 1.0;
-  const double r = double(width) / double(height);
+  if (width <= 0) return 1.0;
+  // A height below 2 counts as 1; between the two reference shapes the
+  // reference width is (r + 1) x 300 cut to a whole number.
+  const double r = double(width) / double(height < 2 ? 1 : height);
   if (r <= 0.6) return width / 480.0;
-  if (r >= 5.0 / 3.0) return width / 800.0;
-  return width / std::round((r + 1) * 300);
+  if (r >= 1.6666666666666667) return width / 800.0;
+  return width / double(int32((r + 1.0) * 300.0));
 }
 
 int32 Scaled(double v, double s) {
