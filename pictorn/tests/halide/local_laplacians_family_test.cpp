@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "HalideRuntime.h"
@@ -20,6 +21,7 @@
 #include "pictorn_halide/local_laplacians_pop.h"
 #include "pictorn_halide/pipeline_memory.h"
 #include "pipeline_allocations.h"
+#include "pipeline_events.h"
 #include "pictorn_halide/pipelines.h"
 #include "test_support.h"
 
@@ -432,3 +434,72 @@ TEST(LocalLaplaciansFamily, TwelveMegapixels) {
 }
 
 }  // namespace
+
+
+// --- Working memory, launches and releases ------------------------------
+
+// The events of one call written as text: "+name:pixels" for a block handed
+// out (named in the order of `names`, its size less the spare bytes every
+// block gets), "Lcount" for a launch of the body, "-name" for a release.
+std::string EventText(const std::vector<pictorn_halide_test::PipelineEvent>& events,
+                      const std::vector<std::string>& names, size_t spare) {
+  using pictorn_halide_test::PipelineEvent;
+  std::vector<std::pair<const void*, std::string>> blocks;
+  std::string text;
+  for (const PipelineEvent& e : events) {
+    if (!text.empty()) text += ' ';
+    if (e.kind == PipelineEvent::kAllocated) {
+      const std::string name = blocks.size() < names.size() ? names[blocks.size()] : "?";
+      blocks.emplace_back(e.block, name);
+      text += "+" + name + ":" + std::to_string(e.bytes - spare);
+    } else if (e.kind == PipelineEvent::kLaunched) {
+      text += "L" + std::to_string(e.tasks);
+    } else {
+      std::string name = "?";
+      for (const auto& [block, n] : blocks) {
+        if (block == e.block) name = n;
+      }
+      text += "-" + name;
+    }
+  }
+  return text;
+}
+
+TEST(LocalLaplaciansFamily, WorkingMemoryLaunchesAndReleasesOfAVgaImage) {
+  const int w = 640, h = 480;
+  Image<uint8_t> in({w, h}), out({w, h});
+  const std::vector<uint8_t> plane = Noise(w, h, 5);
+  in.data() = plane;
+  pictorn_halide_test::StartPipelineEvents();
+  ASSERT_EQ(local_laplacians_2_8(in.buf(), w, h, 10, kSigma, kAlpha, kBeta, out.buf()), 0);
+  const auto events = pictorn_halide_test::StopPipelineEvents();
+  ASSERT_FALSE(events.empty());
+  ASSERT_EQ(events[0].kind, pictorn_halide_test::PipelineEvent::kAllocated);
+  // Every block is asked for with the same few spare bytes beyond its pixels.
+  const size_t spare = events[0].bytes - size_t{576} * 512;
+  EXPECT_GE(spare, 1u);
+  EXPECT_LE(spare, 16u);
+  // Input levels 1 to 7, the table, the remapped levels 3 to 7 (one task per
+  // reference intensity), the output levels 7 down to 1 and the result, each
+  // buffer given back once its last reader has run. Levels of fewer than 16
+  // rows or columns are computed over 16, and the levels they read cover
+  // that: level 6 is 32 x 32 for the 16 x 16 of level 7.
+  const std::string expected =
+      "+G1:294912 L32 +G2:73728 L16 +G3:18432 L8 +G4:4608 L4 +G5:1152 L2 +G6:1024 L1 "
+      "+G7:256 L1 +LUT:2560 L10 +P3:184320 L10 +P4:46080 L10 +P5:11520 L10 +P6:10240 L10 "
+      "+P7:2560 L10 "
+      "+O7:256 L1 -G7 "
+      "+O6:256 L1 -G6 -P7 -O7 "
+      "+O5:456 L2 -G5 -P6 -O6 "
+      "+O4:1496 L3 -G4 -P5 -O5 "
+      "+O3:5376 L4 -G3 -P4 -O4 "
+      "+O2:20336 L8 -P3 -O3 "
+      "+O1:77924 L16 -G2 -LUT -O2 "
+      "L30 -G1 -O1";
+  EXPECT_EQ(EventText(events,
+                      {"G1", "G2", "G3", "G4", "G5", "G6", "G7", "LUT", "P3", "P4", "P5", "P6",
+                       "P7", "O7", "O6", "O5", "O4", "O3", "O2", "O1"},
+                      spare),
+            expected);
+}
+

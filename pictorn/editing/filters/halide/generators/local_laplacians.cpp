@@ -249,11 +249,13 @@ class LocalLaplacians : public Generator<LocalLaplacians> {
         .bound(k, 0, planes_)
         .vectorize(v, 16)
         .parallel(k);
-    // Strips of 16 rows over the worker pool; the last strip is cut short
-    // rather than moved back, so no row is written by two tasks. Within a
-    // row the last vector of 16 is moved back to end at the last column.
+    // Strips of 16 rows over the worker pool, and vectors of 16 within a
+    // row. The last strip is moved back to end at the last row, as the last
+    // vector is moved back to end at the last column: rows written by two
+    // tasks get the same values, and a stage of fewer than 16 rows computes
+    // the 16 that end at its last one (its producers cover them).
     auto strips = [&](Func f) {
-      f.split(y, yo, yi, 16, TailStrategy::GuardWithIf)
+      f.split(y, yo, yi, 16, TailStrategy::ShiftInwards)
           .parallel(yo)
           .vectorize(x, 16, TailStrategy::ShiftInwards);
     };
@@ -270,7 +272,7 @@ class LocalLaplacians : public Generator<LocalLaplacians> {
     Func out = result;
     // The vector form needs an input of at least 16 columns; narrower
     // inputs take the same arithmetic column by column.
-    out.split(y, yo, yi, 16, TailStrategy::GuardWithIf).parallel(yo);
+    out.split(y, yo, yi, 16, TailStrategy::ShiftInwards).parallel(yo);
     out.specialize(input.dim(0).extent() >= 16).vectorize(x, 16, TailStrategy::ShiftInwards);
   }
 
