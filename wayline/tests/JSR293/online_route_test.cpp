@@ -186,6 +186,32 @@ TEST_F(OnlineRouteTest, TheApplicationIsAskedBeforeTheInstalledMapTakesANewerVer
   engine->GetOffboard()->offboardListener = nullptr;
 }
 
+// The server's maps list is empty: the application's online listener hears
+// reason 2 once, inside a callback of the engine.
+TEST_F(OnlineRouteTest, AnEmptyServerMapsListTellsTheOnlineListenerOnce) {
+  struct Listener : tq7Api::IOffboardListener {
+    void OnOnlineModeFailed(TOnlineFailReason reason) override {
+      reasons.push_back(int32_t(reason));
+      inCallback = inCallback && !engine->NoCallbackInProgress();
+    }
+    CEngine* engine = nullptr;
+    bool inCallback = true;
+    std::vector<int32_t> reasons;
+  } listener;
+  listener.engine = engine;
+  engine->GetOffboard()->offboardListener = &listener;
+  ASSERT_TRUE(online->Script("/listmap_terra6", "[" + OnlineServer::Reply(200, online->MapsList("[]")) + "]"));
+  const std::string list = wayline_test::Record(1, online->Base()) + wayline_test::Record(7, online->Base());
+  ASSERT_TRUE(online->Script("/services_list", "[" + OnlineServer::Reply(200, list) + "]"));
+  engine->GetCommonSettings().SetAllowConnection(true);
+  ASSERT_TRUE(TickUntil([&] { return !listener.reasons.empty(); }, 5000));
+  Ticks(20);
+  EXPECT_EQ(std::vector<int32_t>{2}, listener.reasons);
+  EXPECT_TRUE(listener.inCallback);
+  EXPECT_TRUE(engine->NoCallbackInProgress());
+  engine->GetOffboard()->offboardListener = nullptr;
+}
+
 TEST_F(OnlineRouteTest, TheProductDefaultHasNoServiceAddressAndStaysOffline) {
   EXPECT_FALSE(engine->GetOffboard()->Connect());
   EXPECT_FALSE(engine->IsOffboardConnected());

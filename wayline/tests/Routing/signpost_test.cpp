@@ -131,10 +131,13 @@ TEST_F(SignpostTest, ColourTokenGivesThreeColours) {
   }
 }
 
-TEST_F(SignpostTest, CompactSummaryWhileNavigationIsPaused) {
+TEST_F(SignpostTest, CompactSummaryWhileGuidanceRuns) {
   tq7GpsAndNav guidance;
-  guidance.bNavPaused = 1;
   e->SetGpsAndNav(&guidance);
+  std::u16string four = Short(1, 2, u"A") + Short(1, 2, u"B") + Short(1, 2, u"C") + Short(1, 2, u"D");
+  Parse(four);
+  EXPECT_EQ(u"Towards A, B, C, D.", Summary()) << "bound to guidance that does not run: full summary";
+  guidance.SetNavigationActive(true);
   std::u16string places = Short(1, 2, u"A") + Short(1, 2, u"B") + Short(1, 2, u"C") + Short(1, 2, u"D");
   Parse(places + Short(3, 0, u"Ring") + Short(7, 2, u"Other"));
   EXPECT_EQ(u"A, B", Summary()) << "the first two place names; route names and others left out";
@@ -144,7 +147,7 @@ TEST_F(SignpostTest, CompactSummaryWhileNavigationIsPaused) {
   EXPECT_EQ(u"Other", Summary()) << "another destination keeps the route name out";
   Parse(Short(2, 0, u"1A1") + Short(3, 0, u"Ring") + Short(7, 2, u"Other"));
   EXPECT_EQ(u"Other", Summary()) << "a route number keeps the route name out";
-  guidance.bNavPaused = 0;
+  guidance.SetNavigationActive(false);
   Parse(places + Short(3, 0, u"Ring"));
   EXPECT_EQ(u"Towards A, B, C, D, Ring.", Summary());
   e->SetGpsAndNav(nullptr);

@@ -79,8 +79,10 @@ int main(int argc, char** argv) {
                              wayline_test::Record(4, "http://127.0.0.1:" + std::to_string(shop->Port())) +
                              wayline_test::Record(8, content->Base());
     // The online map service (the engine goes online once it has its maps
-    // list) serves no map: Andorra comes from the shop.
-    const std::string onlineMaps = content->MapsList("[]");
+    // list; an empty list would fail the online mode) serves only a map far
+    // away: Andorra comes from the shop.
+    const std::string onlineMaps =
+        content->MapsList("[{\"id\": 99, \"version\": 1, \"name\": \"Elsewhere\"}]");
     if (!shop->Port() || !content->Port()) {
       code = Fail("a server did not start");
     } else if (item.size() < 3 || signedIn.size() < 3) {

@@ -663,6 +663,10 @@ void CSceneMgr::TOnlineStorageHost::OnOnlineModeFailed(int32 reason) {
   engine->SetCallbackInProgress(false);
 }
 
+void CSceneMgr::TInstalledMapsHost::OnOnlineModeFailed(int32 reason) {
+  m_pScene->m_onlineStorageHost.OnOnlineModeFailed(reason);
+}
+
 bool CSceneMgr::TInstalledMapsHost::OnlineModeAction(CInstalledMapsList::TOnlineModeAction action,
                                                      const tq7std::vector<tq7PWString>& countries) {
   CEngine* engine = m_pScene->m_pEngine;

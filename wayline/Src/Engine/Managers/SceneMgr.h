@@ -617,6 +617,10 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     // call marked as a callback of the engine.
     bool OnlineModeAction(CInstalledMapsList::TOnlineModeAction action,
                           const tq7std::vector<tq7PWString>& countries) override;
+    // The application's online listener hears that the online mode failed
+    // (2: the server's maps list is empty), the call marked as a callback of
+    // the engine.
+    void OnOnlineModeFailed(int32 reason) override;
     // The active map services hear that the region's data are there.
     void RegionBoxChanged(const recti& box) override;
     // The regions changed: the open maps take the upper-level parts of the

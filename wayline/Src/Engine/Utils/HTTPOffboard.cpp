@@ -170,6 +170,9 @@ void HTTPOffboard::OnMapListReceived() {
     loaded = m_reply.GetSize() > 0 && Host().ReloadMapList(&exact);
     m_reply.Close();
   }
+  // The reload itself closed the connection (an empty server list, a region
+  // newer than the online map): it stays closed.
+  if (state != kConnecting) return;
   if (loaded && Host().AllowsOnlineServices()) {
     m_backOffMs = 0;
     state = kConnected;

@@ -280,11 +280,12 @@ TEST_F(OnlineOverlaysFrameTest, ServedMarkersAreDrawnAtTheirPlacesAndComeFromThe
   CSceneMgr& scene = *engine->GetSceneMgr();
 
   // The overlays list from the service: one overlay, levels 3 to 6, icons
-  // of 24 pixels.
+  // of 24 pixels, drawing priority 37.
   OverlaysOffboard* client = engine->GetOverlaysOffboard();
   ASSERT_NE(nullptr, client);
   std::string entry = wayline_test::OverlayListEntry(kOverlayId, "Cafes", kInitVersion);
-  entry.insert(entry.size() - 1, VarField(9, 24) + Nested(11, "http://127.0.0.1/cafe?id=%%TQ7_ITEM_ID%%"));
+  entry.insert(entry.size() - 1,
+               VarField(9, 24) + VarField(10, 37) + Nested(11, "http://127.0.0.1/cafe?id=%%TQ7_ITEM_ID%%"));
   ASSERT_TRUE(online.Script("/ov/overlayslist_terra6", "[" + wayline_test::OnlineServer::Reply(200, entry) + "]"));
   ListListener listener;
   ASSERT_EQ(0, client->RequestOverlaysList(&listener));
@@ -359,6 +360,9 @@ TEST_F(OnlineOverlaysFrameTest, ServedMarkersAreDrawnAtTheirPlacesAndComeFromThe
     ASSERT_TRUE(tool.GetMarkers(picked));
     ASSERT_EQ(1, picked.Count()) << "only the tapped marker";
     EXPECT_EQ(kOverlayId, picked.GetAt(0)->GetOverlayId());
+    const CMarkerOverlayWrapper::TIconPtr& icon = static_cast<CMarkerOverlayWrapper*>(picked.GetAt(0))->GetIcon();
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(37u, icon->GetPriority()) << "the overlay's drawing priority";
     tq7Api::IMarker* tapped = picked.GetAt(0)->GetMarker();
     ASSERT_NE(nullptr, tapped);
     EXPECT_EQ(1u, tapped->GetId());

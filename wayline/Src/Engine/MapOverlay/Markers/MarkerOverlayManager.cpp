@@ -75,14 +75,24 @@ void CMarkerOverlayIcon::ImageSize(uint32 b, uint32 w, uint32 h, uint32& width, 
 }
 
 bool CMarkerOverlayIcon::Prepare() {
-  if (!m_pScreenBox)
-    if (CMarkerOverlayManagerPtr manager = m_Manager.lock()) m_pScreenBox = manager->GetIconBoxPool().Take();
+  CMarkerOverlayManagerPtr manager = m_Manager.lock();
+  if (!m_pScreenBox && manager) m_pScreenBox = manager->GetIconBoxPool().Take();
   if (!m_pScreenBox) {
     Hide();
     return false;
   }
+  // The box ranks by the drawing priority of the overlay's description (an
+  // overlay described by the application has none).
+  tq7Api::IMarkerOverlay* overlay = manager ? manager->GetOverlay() : nullptr;
+  const CMarkerOverlayInfo* info = overlay ? dynamic_cast<const CMarkerOverlayInfo*>(overlay->GetInfo()) : nullptr;
+  m_pScreenBox->priority = info ? info->GetPriority() : 0;
   if (!(m_Flags & kSuppressed)) m_Flags |= kHidden;
   return true;
+}
+
+void CMarkerOverlayIcon::BeginPass() {
+  if (m_pScreenBox) m_pScreenBox->x0 = m_pScreenBox->y0 = m_pScreenBox->x1 = m_pScreenBox->y1 = 0;
+  m_Flags &= ~uint32(kDrawn | kOverlapping);
 }
 
 void CMarkerOverlayIcon::Hide() {

@@ -248,6 +248,8 @@ class CMarkerOverlayIcon : public IOverlayIcon {
   // back); false, hidden, when the pool has none.
   bool Prepare() override;
   void Hide() override;
+  // A new pass: the box's rectangle goes; its group and priority stay.
+  void BeginPass() override;
   // Every marker answers an alarm query.
   bool MatchesAlarm(IOverlayAlarmQuery&) override { return true; }
   tq7POffscreen* GetImage() override;

@@ -19,6 +19,7 @@
 #include "Engine/QTMap/QTMultiMapMgr.h"
 #include "Engine/StringRes/CommonUiAccessors.h"
 #include "Platform/Logger.h"
+#include "Platform/Services/Numeric.h"
 #include "Platform/Startup/StaticData.h"
 #include "Platform/Streams/MemStream.h"
 #include "SearchSys/src/TMC/TrafficMapData.h"
@@ -272,7 +273,7 @@ void CTrafficManager::ReceiveValidity(size_t session, int32 seconds) {
   tq7PAutoLock lock(m_lock);
   if (session == 0 || session != m_routingRequest.load()) return;
   if (seconds > 59 || int64(seconds) >= int64(GetUpdateInterval())) return;
-  const int32 wait = int32(5 + lrand48() % 51) + seconds;
+  const int32 wait = TQ7RandomInRange(5, 55) + seconds;
   tq7PEmulTimer::CallLater(0, tq7std::procedure<void>(this, &CTrafficManager::PostponeRouting, wait));
 }
 

@@ -381,8 +381,6 @@ class tq7GpsAndNav : public tq7Alloc {
 
   // The fields the routing engine reads and writes.
   uint8 bFollowsRoute = 0;
-  // Navigation is paused: signpost summaries are written compact.
-  uint8 bNavPaused = 0;
   int32 nCurrentLink = TQ7INT_MAX;  // index in the path link array
   int32 arrNextSegments[3] = {TQ7INT_MAX, TQ7INT_MAX, TQ7INT_MAX};
   int32 nNextTurnLink = TQ7INT_MAX;  // path link of the next turn

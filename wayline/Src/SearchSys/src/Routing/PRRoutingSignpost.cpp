@@ -199,7 +199,8 @@ void CRoutingEngine::ParseSignpostPhonemes(const tq7PWString& strPhonemes, CSign
 
 void CRoutingEngine::ComposeSignSummary(CSignDetailRecord& rRecord) {
   rRecord.wszText.Empty();
-  const bool compact = m_pGpsAndNav && m_pGpsAndNav->bNavPaused;
+  // Signs read out while guidance runs get the short summary.
+  const bool compact = m_pGpsAndNav && m_pGpsAndNav->IsNavigationActive();
   bool hasPlace = false, hasOther = false, hasNumber = false;
   for (uint32 i = 0; i < rRecord.arrItems.size(); ++i) {
     const TSignDetailItem& it = rRecord.arrItems[i];
