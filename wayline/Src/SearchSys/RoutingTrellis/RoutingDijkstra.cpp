@@ -511,6 +511,9 @@ bool CRoutingDijkstra::DoDijkstra_CheckTurnRestrictions(bool forward, const TLin
 void CRoutingDijkstra::AddChain(int32 direction, const TRestrictionEntry& e, const SEdgeTransition& t) {
   if (m_nChainDepth != 0) {
     // The chain work under way reads into the store's own record: later.
+    // Chains that meet chains again and again end at a bound (what is left
+    // out only loses other ways into those labels).
+    if (m_arrPendingChains.size() >= kMaxPendingChains) return;
     TPendingChain p{direction, e, t};
     p.transition.fromLink = nullptr;
     p.transition.connection = nullptr;

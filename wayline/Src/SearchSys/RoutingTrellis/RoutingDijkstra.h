@@ -33,7 +33,13 @@ struct SPathEdgeInf {
 
 class CRoutingDijkstra {
  public:
-  enum : uint32 { kNone = 0xFFFFFFFFu, kUTurnCost = 4800, kUTurnSeconds = 20, kPenaltyCost = 2880 };
+  enum : uint32 {
+    kNone = 0xFFFFFFFFu,
+    kUTurnCost = 4800,
+    kUTurnSeconds = 20,
+    kPenaltyCost = 2880,
+    kMaxPendingChains = 1024
+  };
   struct TSetup {
     const TWayPoint* start = nullptr;
     const TWayPoint* destination = nullptr;
