@@ -10,6 +10,7 @@
 #include <set>
 
 #include "Engine/Managers/MapScene.h"
+#include "Engine/MapRes/MapDB.h"
 #include "Engine/QTMap/QTMultiMapMgr.h"
 #include "Engine/QTMap/QTreeNode.h"
 #include "Engine/Utils/HTTPOffboardDownloadTiles.h"
@@ -194,6 +195,31 @@ TEST_F(DownloadTilesTest, TheTownsTilesArriveInOneTransfer) {
     EXPECT_TRUE(n->IsHeaderRead());
   }
   DumpZoneGrid("tiles_arrived");
+}
+
+// The map's own write path (what the download writes through) reaches its
+// tile disk cache: a tile started, written and ended is cached and its zone
+// file holds the record; a tile given up is not cached.
+TEST_F(DownloadTilesTest, TilesWrittenThroughTheMapAreInItsTileDiskCache) {
+  std::vector<const mapwriter::TownTile*> tiles = Tiles();
+  ASSERT_GE(tiles.size(), 2u);
+  CMapDB& db = map->GetMapDB();
+  const mapwriter::TownTile* t = tiles[0];
+  const std::string record = Record(*t);
+  ASSERT_GE(record.size(), 4u);
+  EXPECT_FALSE(db.IsTileCached(t->id));
+  const uint8* bytes = reinterpret_cast<const uint8*>(record.data());
+  const uint32 recordSize = uint32(bytes[0]) | uint32(bytes[1]) << 8 | uint32(bytes[2]) << 16 | uint32(bytes[3]) << 24;
+  const int32 start = db.NewTileStart(t->id, recordSize, false);
+  ASSERT_GE(start, 0);
+  uint32 size = uint32(record.size());
+  ASSERT_TRUE(db.NewTileData(t->id, uint32(start), bytes, size, false, start));
+  db.EndTileData();
+  // the map hears of it on the timer thread
+  ASSERT_TRUE(TickUntil([&] { return db.IsTileCached(t->id); }));
+  EXPECT_EQ(record, StoredRecord(*t, t->size));
+  db.CancelTileData(tiles[1]->id, 0);
+  EXPECT_FALSE(db.IsTileCached(tiles[1]->id));
 }
 
 TEST_F(DownloadTilesTest, RefusedDownloadsTellTheObserver) {

@@ -914,6 +914,57 @@ TEST_F(OsmRouteTest, AViaWayRestrictionBansOnlyTheWholeManoeuvre) {
                          });
 }
 
+// Both ends of a via way P-Q bar their cheapest ways across it: from the
+// south street (S-P) it may not go on at Q at all, and from the west
+// street (W-P) not north. The one legal drive from the start south of S to
+// the end north of D comes in from the west and leaves east (W-P-Q-E-D).
+// The search from the start labels P-Q through the south street and the
+// search from the end labels it through the north street: each finds the
+// via way again by the legal way only after it is settled, and the route
+// exists only because those labels are copied onto the later way in.
+TEST_F(OsmRouteTest, AViaWayBarredFromItsCheapestWaysInIsCrossedTheLegalWay) {
+  const std::string path = std::string(testing::TempDir()) + "osm_via_way_both_ends.osm";
+  std::ofstream(path) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<osm version="0.6" generator="hand">
+ <node id="1" lat="42.5071" lon="1.5340"/>
+ <node id="2" lat="42.5080" lon="1.5340"/>
+ <node id="3" lat="42.5089" lon="1.5340"/>
+ <node id="4" lat="42.5089" lon="1.5352"/>
+ <node id="6" lat="42.5080" lon="1.5328"/>
+ <node id="7" lat="42.5098" lon="1.5346"/>
+ <node id="8" lat="42.5098" lon="1.5340"/>
+ <node id="9" lat="42.5062" lon="1.5340"/>
+ <node id="10" lat="42.5107" lon="1.5346"/>
+ <way id="9"><nd ref="9"/><nd ref="1"/><tag k="highway" v="residential"/></way>
+ <way id="10"><nd ref="1"/><nd ref="2"/><tag k="highway" v="residential"/></way>
+ <way id="11"><nd ref="2"/><nd ref="3"/><tag k="highway" v="residential"/></way>
+ <way id="12"><nd ref="3"/><nd ref="4"/><tag k="highway" v="residential"/></way>
+ <way id="15"><nd ref="6"/><nd ref="2"/><tag k="highway" v="residential"/></way>
+ <way id="16"><nd ref="4"/><nd ref="7"/><tag k="highway" v="residential"/></way>
+ <way id="17"><nd ref="3"/><nd ref="8"/><tag k="highway" v="residential"/></way>
+ <way id="18"><nd ref="1"/><nd ref="6"/><tag k="highway" v="residential"/></way>
+ <way id="19"><nd ref="8"/><nd ref="7"/><tag k="highway" v="residential"/></way>
+ <way id="20"><nd ref="7"/><nd ref="10"/><tag k="highway" v="residential"/></way>
+ <relation id="30"><member type="way" ref="10" role="from"/><member type="way" ref="11" role="via"/>
+  <member type="way" ref="12" role="to"/><tag k="type" v="restriction"/><tag k="restriction" v="no_right_turn"/></relation>
+ <relation id="31"><member type="way" ref="10" role="from"/><member type="way" ref="11" role="via"/>
+  <member type="way" ref="17" role="to"/><tag k="type" v="restriction"/><tag k="restriction" v="no_straight_on"/></relation>
+ <relation id="32"><member type="way" ref="15" role="from"/><member type="way" ref="11" role="via"/>
+  <member type="way" ref="17" role="to"/><tag k="type" v="restriction"/><tag k="restriction" v="no_left_turn"/></relation>
+</osm>
+)";
+  const ExtractMap town(osmroads::Read(path));
+  EXPECT_TRUE(town.map->droppedRestrictions.empty());
+  auto wayOf = [&](const osmmap::Record* r) { return town.net.ways[town.net.links[r->link].way].id; };
+  Open(town);
+  const Searched got = Search(*town.map, 9, 10, true);
+  ASSERT_TRUE(got.found) << router.engine->GetError();
+  std::vector<int64_t> ways;
+  for (const osmmap::Record* r : got.records)
+    if (ways.empty() || ways.back() != wayOf(r)) ways.push_back(wayOf(r));
+  EXPECT_EQ((std::vector<int64_t>{9, 18, 15, 11, 12, 16, 20}), ways);
+}
+
 // The test town's avenue before Church Road, written from turn markings: a
 // 3-lane approach from the west (straight on, straight on, straight on and
 // bearing right) meets Church Road at a crossing. The map carries the

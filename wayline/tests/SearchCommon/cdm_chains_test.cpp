@@ -6,6 +6,7 @@
 #include "Platform/platform_fixture.h"
 #include "support/roadnet/RoadNetworkDouble.h"
 #include "SearchSys/inc/Common/CdmChains.h"
+#include "SearchSys/RoutingTrellis/RoutingDijkstra.h"
 
 namespace {
 

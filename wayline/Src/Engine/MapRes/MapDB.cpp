@@ -262,6 +262,23 @@ int32 CMapDB::ReadRegionFile(uint32 region, uint32 pos, uint8* buffer, uint32 si
   return int32(r->file->Read(buffer, n));
 }
 
+int32 CMapDB::NewTileStart(uint32 tile, uint32 size, bool second) {
+  return m_pDiskCache ? m_pDiskCache->NewTileStart(tile, size, second) : -1;
+}
+
+bool CMapDB::NewTileData(uint32 tile, uint32 offset, const uint8* data, uint32& size, bool second,
+                         int32 recordStart) {
+  return m_pDiskCache && m_pDiskCache->NewTileData(tile, offset, data, size, second, recordStart);
+}
+
+void CMapDB::EndTileData() {
+  if (m_pDiskCache) m_pDiskCache->EndBatch();
+}
+
+void CMapDB::CancelTileData(uint32 tile, int32 mode) {
+  if (m_pDiskCache) m_pDiskCache->TileFailed(tile, mode != 0);
+}
+
 bool CMapDB::IsTileCached(uint32 tile) {
   TOptionalLock lock(MapLock());
   if (!m_pDiskCache || !m_zones.IsInitialized()) return false;

@@ -121,6 +121,13 @@ class CMapDB {
   static void GetConLinks(uint8 scheme, uint8& first, uint8& second);
   bool InitRouteHuffman(const uint8* block, uint32 size);
   bool InitLocHuffman(const uint8* block, uint32 size);
+  // The write path of the online tile download into the map's tile disk
+  // cache (TTilesDiskCache's NewTileStart, NewTileData, EndBatch and
+  // TileFailed with mode 1 for a second block); -1 and false without one.
+  int32 NewTileStart(uint32 tile, uint32 size, bool second);
+  bool NewTileData(uint32 tile, uint32 offset, const uint8* data, uint32& size, bool second, int32 recordStart);
+  void EndTileData();
+  void CancelTileData(uint32 tile, int32 mode);
   // The zone of the tile held by the tile disk cache (under the map lock).
   bool IsTileCached(uint32 tile);
   // Whether the map is installed on the device: region files supply its

@@ -36,13 +36,14 @@ tq7PStreamPtr HTTPOffboardDownloadTiles::Encode(uint32 mapId, uint32 version, co
   });
 }
 
-void HTTPOffboardDownloadTiles::Attach(TTilesDiskCache* cache, uint32 depth, const tq7std::vector<uint32>& tiles,
+void HTTPOffboardDownloadTiles::Attach(CMapDB* map, uint32 depth, const tq7std::vector<uint32>& tiles,
                                        const tq7std::vector<uint32>& tiles1) {
   m_tiles.clear();
   m_tiles1.clear();
   for (uint32 i = 0; i < tiles.size(); ++i) m_tiles.insert(tiles[i]);
   for (uint32 i = 0; i < tiles1.size(); ++i) m_tiles1.insert(tiles1[i]);
-  m_pCache = cache;
+  m_pMapDB = map;
+  m_pCache = map ? map->GetDiskCache() : nullptr;
   m_depth = depth;
   Reset();
 }
@@ -87,7 +88,7 @@ bool HTTPOffboardDownloadTiles::DownloadTileIds(uint32 mapId, const tq7std::vect
     return false;
   }
   CMapBaseValues* mbv = map->GetMapBaseVal();
-  Attach(cache, mbv ? uint32(mbv->QTREE_LEVELS) : uint32(kMaxLevel), tiles, tiles1);
+  Attach(&map->GetMapDB(), mbv ? uint32(mbv->QTREE_LEVELS) : uint32(kMaxLevel), tiles, tiles1);
   m_mapId = mapId;
   int64 version = host.GetOnlineMapVersion(mapId);
   tq7PStreamPtr body = Encode(mapId, version < 0 ? 0xFFFFFFFFu : uint32(version), m_tiles, m_tiles1);
@@ -102,6 +103,7 @@ bool HTTPOffboardDownloadTiles::DownloadTileIds(uint32 mapId, const tq7std::vect
     HTTPOffboard::TOperationObserver kept = m_observer;
     m_observer = HTTPOffboard::TOperationObserver();
     m_pCache = nullptr;
+    m_pMapDB = nullptr;
     Refuse(kept, kRefused);
     return false;
   }
@@ -118,7 +120,7 @@ bool HTTPOffboardDownloadTiles::StartItem(const uint8* p, uint32& consumed) {
   const uint32 room = m_chunkSize > kFirstBlockHeader ? m_chunkSize - kFirstBlockHeader : 0;
   if (recordSize > kMaxRecordSize || (m_chunkSize && recordSize > room)) return Reject(false) == 0;
   m_tileId = TQ7MakeTileId(x, y, level);
-  int32 start = m_pCache->NewTileStart(m_tileId, recordSize, m_second);
+  int32 start = m_pMapDB->NewTileStart(m_tileId, recordSize, m_second);
   if (start < 0) return Reject(true) == 0;
   m_start = start;
   m_writeOffset = uint32(start);
@@ -128,11 +130,11 @@ bool HTTPOffboardDownloadTiles::StartItem(const uint8* p, uint32& consumed) {
 }
 
 bool HTTPOffboardDownloadTiles::WriteItem(const uint8* data, uint32& n, bool last) {
-  return m_pCache->NewTileData(m_tileId, m_writeOffset, data, n, m_second, last ? m_start : -1);
+  return m_pMapDB->NewTileData(m_tileId, m_writeOffset, data, n, m_second, last ? m_start : -1);
 }
 
 void HTTPOffboardDownloadTiles::ItemFailed() {
-  m_pCache->TileFailed(m_tileId, m_second);
+  m_pMapDB->CancelTileData(m_tileId, m_second ? 1 : 0);
   (m_second ? m_tiles1 : m_tiles).erase(m_tileId);
 }
 
@@ -142,33 +144,34 @@ void HTTPOffboardDownloadTiles::ItemDone(bool stored) {
     return;
   }
   (m_second ? m_tiles1 : m_tiles).erase(m_tileId);
-  m_pCache->EndBatch();
+  m_pMapDB->EndTileData();
 }
 
 void HTTPOffboardDownloadTiles::HttRequestCompleted(int result) {
   result = Outcome(result);
   // Ended for its map (a refused write included): cancelled, no disk failure.
   if (m_pCache && m_pCache->AreWritesStopped()) result = HTTP_CANCELLED;
-  if (TTilesDiskCache* cache = m_pCache) {
+  if (CMapDB* map = m_pCache ? m_pMapDB : nullptr) {
     for (int list = 0; list < 2; ++list) {
       const bool second = list == 1;
       tq7std::set<uint32>& ids = second ? m_tiles1 : m_tiles;
       for (auto it = ids.begin(); it != ids.end(); ++it) {
         if (result != 0) {
-          cache->TileFailed(*it, second);
+          map->CancelTileData(*it, second ? 1 : 0);
           continue;
         }
         // not sent by the service: an empty tile (or an empty second block)
-        int32 start = cache->NewTileStart(*it, 0, second);
+        int32 start = map->NewTileStart(*it, 0, second);
         uint32 none = 0;
-        if (start < 0 || !cache->NewTileData(*it, uint32(start), nullptr, none, second, start))
-          cache->TileFailed(*it, second);
+        if (start < 0 || !map->NewTileData(*it, uint32(start), nullptr, none, second, start))
+          map->CancelTileData(*it, second ? 1 : 0);
       }
       ids.clear();
     }
-    cache->EndBatch();
+    map->EndTileData();
   }
   m_pCache = nullptr;
+  m_pMapDB = nullptr;
   HTTPOffboard::TOperationObserver observer = m_observer;
   m_observer = HTTPOffboard::TOperationObserver();
   tq7PEmulTimer::CallLater(

@@ -10,6 +10,7 @@
 #include "Engine/Utils/HTTPOffboard.h"
 #include "Platform/stl/tree.h"
 
+class CMapDB;
 class TTilesDiskCache;
 
 class HTTPOffboardDownloadTiles : public TChunkedDownload {
@@ -35,9 +36,10 @@ class HTTPOffboardDownloadTiles : public TChunkedDownload {
   bool DownloadTileIds(uint32 mapId, const tq7std::vector<uint32>& tiles, const tq7std::vector<uint32>& tiles1,
                        TOffboardDataTransferStatistics* statistics, const HTTPOffboard::TOperationObserver& observer);
   bool IsRunning() const { return m_running.load() != 0; }
-  // Receives the next reply into a map's tile disk cache (depth: the map's
-  // deepest level); the tiles asked are those of the request.
-  void Attach(TTilesDiskCache* cache, uint32 depth, const tq7std::vector<uint32>& tiles,
+  // Receives the next reply into the tile disk cache of a map, written
+  // through the map's hooks (depth: the map's deepest level); the tiles
+  // asked are those of the request.
+  void Attach(CMapDB* map, uint32 depth, const tq7std::vector<uint32>& tiles,
               const tq7std::vector<uint32>& tiles1);
 
   // The request body: {1: map, 2: version, 3: ids of list 1, 4: ids of
@@ -57,7 +59,8 @@ class HTTPOffboardDownloadTiles : public TChunkedDownload {
   void Refuse(const HTTPOffboard::TOperationObserver& observer, int32 code);
 
   HTTPOffboard* m_pOwner;
-  TTilesDiskCache* m_pCache = nullptr;
+  CMapDB* m_pMapDB = nullptr;
+  TTilesDiskCache* m_pCache = nullptr;  // the map's
   uint32 m_mapId = 0;
   uint32 m_depth = 0;
   uint32 m_tileId = 0;

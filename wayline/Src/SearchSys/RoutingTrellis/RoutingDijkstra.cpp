@@ -110,6 +110,8 @@ bool CRoutingDijkstra::Init(const TSetup& s) {
   m_AltGen.Init(s.alternatives, s.routeType == 0, vehicle ? 1 : 0);
   m_pTable = s.table ? s.table : &m_OwnTable;
   m_pTable->Reset();
+  m_Chains.Bind(s.reader, this, const_cast<TRoutePreferences*>(s.prefs), m_pTable, &m_arrQueue[1], &m_arrQueue[0],
+                this);
   m_AltGen.SetSearchData(m_pTable, &m_Meet);
   m_Meet.Init(s.reader, &m_AltGen, &m_Restrictions, &m_Estimate, &m_Cost);
   m_pLastGiven = nullptr;
@@ -387,7 +389,17 @@ bool CRoutingDijkstra::DoDijkstra_SettleLink_CreateSetlEdge(bool forward, const 
     return false;
   }
   const int32 d = forward ? 1 : 0;
-  if (found && entry->GetCost(d) <= cost) return false;
+  if (found && entry->GetCost(d) <= cost) {
+    // Reached another way: a label on a manoeuvre chain is copied onto it.
+    const SSetlEdgeExt* x = entry->Ext();
+    if (x && x->chainIndex != 0) {
+      ++m_nChainDepth;
+      m_Chains.OnSettledAgain(d, q, entry, x->chainIndex);
+      --m_nChainDepth;
+      RunPendingChains();
+    }
+    return false;
+  }
   const TEdgeLink parent = reinterpret_cast<TEdgeLink>(q.predecessor);
   const uint32 keep = entry->nFlags & kKeepFlags;
   // Inline costs keep 24 bits; anything above is never expanded anyway.
@@ -452,12 +464,12 @@ void CRoutingDijkstra::DoDijkstra_ExpandLink(bool forward, const SQueuedEdge& q,
   if (startSide)
     for (uint32 k = 0; k < nStart && k < n; ++k) {
       any = true;
-      if (!DoDijkstra_QueueLink(forward, entry, out, link.arrConnected[k], true, 0) && m_pInfo->nError.load()) return;
+      if (!DoDijkstra_QueueLink(forward, link, entry, out, link.arrConnected[k], true, 0) && m_pInfo->nError.load()) return;
     }
   if (endSide)
     for (uint32 k = nStart; k < n; ++k) {
       any = true;
-      if (!DoDijkstra_QueueLink(forward, entry, out, link.arrConnected[k], false, 0) && m_pInfo->nError.load()) return;
+      if (!DoDijkstra_QueueLink(forward, link, entry, out, link.arrConnected[k], false, 0) && m_pInfo->nError.load()) return;
     }
   // 7. A dead end near the start of a direction: turn back on the link.
   const TDirectionLevels& rec = m_Levels.Record(forward);
@@ -467,34 +479,90 @@ void CRoutingDijkstra::DoDijkstra_ExpandLink(bool forward, const SQueuedEdge& q,
     self.nLinkId = int64(uint64(q.nTileId) << 32 | ((q.nLink ^ kBit31)));
     self.uiLayer = m_Link.uiLayer;
     self.nTurnTime = kUTurnSeconds;
-    DoDijkstra_QueueLink(forward, entry, out, self, (q.nLink & kBit31) == 0, kUTurnCost);
+    DoDijkstra_QueueLink(forward, m_Link, entry, out, self, (q.nLink & kBit31) == 0, kUTurnCost);
   }
 }
 
-bool CRoutingDijkstra::DoDijkstra_CheckTurnRestrictions(bool forward, SSetlEdge* entry, uint16 flags,
-                                                        const TConnectedLink& n, uint32& extra) {
+bool CRoutingDijkstra::DoDijkstra_CheckTurnRestrictions(bool forward, const TLinkRoutingData& from, SSetlEdge* entry,
+                                                        uint16 flags, const TConnectedLink& n, uint32& extra) {
   if ((flags & 1) || IsPedestrian()) return true;
   const uint32 tile = uint32(uint64(n.nLinkId) >> 32), word = uint32(n.nLinkId);
-  for (const TRestrictionEntry& e : m_Link.arrRestrictions) {
+  for (const TRestrictionEntry& e : from.arrRestrictions) {
     if (e.wFlags & eRestrMultiLink) m_Restrictions.NoteMultiLink(uint32(e.wFlags >> 12));
     if (!m_Restrictions.Matches(e, tile, word, forward, entry, forward, nullptr, 0, false)) continue;
     if (!m_Restrictions.IsActive(e)) continue;
-    if (e.wFlags & eRestrPenalty)
-      extra += kPenaltyCost;
-    else
-      return false;
+    if (e.wFlags & eRestrPenalty) extra += kPenaltyCost;
+    if (e.wFlags & eRestrMultiLink) {
+      SEdgeTransition t;
+      t.from = entry;
+      t.fromLink = &from;
+      t.connection = &n;
+      t.toTileId = tile;
+      t.toLink = word;
+      t.flags[0] = uint8(flags);
+      t.flags[1] = uint8(flags >> 8);
+      AddChain(forward ? 1 : 0, e, t);
+    }
+    if (!(e.wFlags & eRestrPenalty)) return false;
   }
   return true;
 }
 
-bool CRoutingDijkstra::DoDijkstra_QueueLink(bool forward, SSetlEdge* entry, uint16 flags, const TConnectedLink& n,
-                                            bool atStart, uint32 extra) {
+void CRoutingDijkstra::AddChain(int32 direction, const TRestrictionEntry& e, const SEdgeTransition& t) {
+  if (m_nChainDepth != 0) {
+    // The chain work under way reads into the store's own record: later.
+    // Chains that meet chains again and again end at a bound (what is left
+    // out only loses other ways into those labels).
+    if (m_arrPendingChains.size() >= kMaxPendingChains) return;
+    TPendingChain p{direction, e, t};
+    p.transition.fromLink = nullptr;
+    p.transition.connection = nullptr;
+    if (!m_arrPendingChains.push_back(p)) m_arrPendingChains.clear_failed();
+    return;
+  }
+  ++m_nChainDepth;
+  m_Chains.AddChain(direction, e, t);
+  --m_nChainDepth;
+  RunPendingChains();
+}
+
+void CRoutingDijkstra::RunPendingChains() {
+  if (m_nChainDepth != 0) return;
+  ++m_nChainDepth;
+  // Chains met while these run join the end of the list.
+  for (uint32 i = 0; i < m_arrPendingChains.size(); ++i) {
+    const TPendingChain p = m_arrPendingChains[i];
+    m_Chains.AddChain(p.direction, p.entry, p.transition);
+  }
+  m_arrPendingChains.clear();
+  --m_nChainDepth;
+}
+
+bool CRoutingDijkstra::Relax(int32 direction, const SEdgeTransition& t, uint32 extraCost) {
+  if (!t.from || !t.fromLink || !t.connection || !m_pInfo || m_pInfo->nError.load() != eRoutingOk) return false;
+  const bool forward = direction != 0;
+  if (t.from->GetCost(direction) == kNone) return false;
+  // The from-link's record as its own expansion sees it: entry pairs on the
+  // same target in opposite roles are penalties.
+  TLinkRoutingData from = *t.fromLink;
+  if (from.arrRestrictions.size() != t.fromLink->arrRestrictions.size()) return false;
+  m_Restrictions.PairOpposite(from);
+  uint32 k = 0;
+  while (k < t.fromLink->arrConnected.size() && &t.fromLink->arrConnected[k] != t.connection) ++k;
+  if (k >= from.arrConnected.size()) return false;
+  const uint16 flags = uint16(t.flags[0] | t.flags[1] << 8);
+  return DoDijkstra_QueueLink(forward, from, t.from, flags, from.arrConnected[k], k < from.nConnectedAtStart,
+                              extraCost);
+}
+
+bool CRoutingDijkstra::DoDijkstra_QueueLink(bool forward, const TLinkRoutingData& from, SSetlEdge* entry, uint16 flags,
+                                            const TConnectedLink& n, bool atStart, uint32 extra) {
   if (!IsPedestrian() && m_Levels.IsRefused(forward, n.uiLayer)) return false;
-  if (!DoDijkstra_CheckTurnRestrictions(forward, entry, flags, n, extra)) return false;
+  if (!DoDijkstra_CheckTurnRestrictions(forward, from, entry, flags, n, extra)) return false;
   const uint32 parentCost = entry->GetCost(forward ? 1 : 0);
   SQueuedEdge e;
   e.nCost = extra + parentCost + m_Cost.GetQueueTurnCost(forward, n);
-  e.nKey = m_Estimate.EstimateLink(forward ? 1 : 0, m_Link, e.nCost, !atStart);
+  e.nKey = m_Estimate.EstimateLink(forward ? 1 : 0, from, e.nCost, !atStart);
   e.nTileId = uint32(uint64(n.nLinkId) >> 32);
   e.nLink = uint32(n.nLinkId);
   e.predecessor = entry;

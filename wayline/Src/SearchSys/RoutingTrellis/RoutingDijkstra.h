@@ -12,6 +12,8 @@
 #include "SearchSys/RoutingTrellis/RoutingLevelSwitch.h"
 #include "SearchSys/RoutingTrellis/RoutingUFUtil.h"
 #include "SearchSys/RoutingTrellis/RutHashTable.h"
+#include "SearchSys/RoutingTrellis/SearchEdges.h"
+#include "SearchSys/inc/Common/CdmChains.h"
 #include "SearchSys/inc/Common/RouteEstimates.h"
 
 class IRoadNetworkReader;
@@ -22,27 +24,6 @@ struct TRoutePreferences;
 struct TRoutingInfo;
 struct TRoutingProgress;
 
-// A transition from a settled edge into the next link.
-struct SEdgeTransition {
-  SSetlEdge* from = nullptr;
-  const TLinkRoutingData* fromLink = nullptr;
-  const TConnectedLink* connection = nullptr;  // the to-link's entry in fromLink
-  uint32 toTileId = 0;
-  uint32 toLink = 0;  // bit 31: direction bit
-  uint8 flags[2] = {0, 0};
-};
-
-// An edge waiting in a queue of the search.
-struct SQueuedEdge {
-  SSetlEdge* predecessor = nullptr;  // null for a search root
-  uint32 nTileId = 0;
-  uint32 nLink = 0;
-  uint32 nCost = 0;   // up to the start of the link in search direction
-  uint32 nKey = 0;    // cost plus estimate
-  uint16 nFlags = 0;  // 1 restricted access, 2 access restriction, 4 avoided, 8 parent is a ferry
-  uint8 nClass = 0;   // road class; 255 - level for upper-level links
-};
-
 // One step of a route's edge list, in driving order.
 struct SPathEdgeInf {
   uint32 nTileId = 0;
@@ -52,7 +33,13 @@ struct SPathEdgeInf {
 
 class CRoutingDijkstra {
  public:
-  enum : uint32 { kNone = 0xFFFFFFFFu, kUTurnCost = 4800, kUTurnSeconds = 20, kPenaltyCost = 2880 };
+  enum : uint32 {
+    kNone = 0xFFFFFFFFu,
+    kUTurnCost = 4800,
+    kUTurnSeconds = 20,
+    kPenaltyCost = 2880,
+    kMaxPendingChains = 1024
+  };
   struct TSetup {
     const TWayPoint* start = nullptr;
     const TWayPoint* destination = nullptr;
@@ -78,14 +65,10 @@ class CRoutingDijkstra {
   CRoutingDijkstra(const CRoutingDijkstra&) = delete;
   CRoutingDijkstra& operator=(const CRoutingDijkstra&) = delete;
 
-  // Checks the transition, prices the to-link and queues it (the chain
-  // helpers' way in; the search itself queues through its own rules).
-  virtual bool Relax(int32 direction, const SEdgeTransition& t, uint32 extraCost) {
-    (void)direction;
-    (void)t;
-    (void)extraCost;
-    return false;
-  }
+  // Checks the transition (layer, turn restrictions of its from-link's
+  // record), prices the to-link from the from edge and queues it: the way in
+  // of the conditional-manoeuvre chains. False when refused.
+  virtual bool Relax(int32 direction, const SEdgeTransition& t, uint32 extraCost);
   // Extended edge records; nothing is freed before the search ends.
   tq7std::deque<SSetlEdgeExt>& GetExtPool() { return m_extPool; }
 
@@ -138,13 +121,19 @@ class CRoutingDijkstra {
   bool DoDijkstra_SettleLink_CreateSetlEdge(bool forward, const SQueuedEdge& q, SSetlEdge*& entry, uint32 cost);
   void DoDijkstra_ExpandLink(bool forward, const SQueuedEdge& q, SSetlEdge* entry, bool enteredAlong, uint16 flags,
                              uint32 settleTurn);
-  bool DoDijkstra_QueueLink(bool forward, SSetlEdge* entry, uint16 flags, const TConnectedLink& n, bool atStart,
-                            uint32 extra);
+  // Queues the link n connected to the settled edge's link `from` (its
+  // record; the current link for the search's own expansion).
+  bool DoDijkstra_QueueLink(bool forward, const TLinkRoutingData& from, SSetlEdge* entry, uint16 flags,
+                            const TConnectedLink& n, bool atStart, uint32 extra);
   // The climb from the current link onto its UF link (the UF link of the
   // next coarser level for a UF link).
   bool DoDijkstra_QueueUFLink(bool forward, const SQueuedEdge& q, bool enteredAlong, uint32 extra);
-  bool DoDijkstra_CheckTurnRestrictions(bool forward, SSetlEdge* entry, uint16 flags, const TConnectedLink& n,
-                                        uint32& extra);
+  bool DoDijkstra_CheckTurnRestrictions(bool forward, const TLinkRoutingData& from, SSetlEdge* entry, uint16 flags,
+                                        const TConnectedLink& n, uint32& extra);
+  // A chain met by a refused or penalised transition; recorded at once, or
+  // after the chain work under way (whose reads it would overwrite).
+  void AddChain(int32 direction, const TRestrictionEntry& e, const SEdgeTransition& t);
+  void RunPendingChains();
   bool Push(bool forward, const SQueuedEdge& e);
   void ReportProgress(uint32 cost);
   bool ReadLink(uint32 tile, uint32 word, TLinkRoutingData& out) const;
@@ -153,6 +142,16 @@ class CRoutingDijkstra {
   bool IsPedestrian() const { return m_bUFUsable == 0; }
 
   tq7std::deque<SSetlEdgeExt> m_extPool;
+  // Label copies along the chains of multi-link manoeuvres (bound per
+  // search); chains met while it works wait in the pending list.
+  CRutCdmChains m_Chains;
+  struct TPendingChain {
+    int32 direction;
+    TRestrictionEntry entry;
+    SEdgeTransition transition;
+  };
+  tq7std::vector<TPendingChain> m_arrPendingChains;
+  uint32 m_nChainDepth = 0;
   uint8 m_bToggle = 1;
   uint8 m_bUFUsable = 1;
   IRoadNetworkReader* m_pReader = nullptr;

@@ -7,8 +7,13 @@
 // transition offered from the copy of its head.
 #pragma once
 #include "Platform/stl/deque.h"
+#include "Platform/stl/vector.h"
+#include "SearchSys/RoutingTrellis/RutHashTable.h"
+#include "SearchSys/RoutingTrellis/SearchEdges.h"
 #include "SearchSys/inc/Common/RouteEstimates.h"
-#include "SearchSys/inc/Routing/RoutingDijkstra.h"
+
+class CRoutingDijkstra;
+class IRoadNetworkReader;
 
 struct SCdmChain {
   uint8 direction = 0;  // 1 forward, 0 backward

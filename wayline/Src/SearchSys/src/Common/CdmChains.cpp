@@ -1,5 +1,7 @@
 #include "SearchSys/inc/Common/CdmChains.h"
 
+#include "SearchSys/RoutingTrellis/RoutingDijkstra.h"
+
 namespace {
 
 TEdgeLink LinkOf(const SSetlEdge* e) { return reinterpret_cast<TEdgeLink>(e); }
