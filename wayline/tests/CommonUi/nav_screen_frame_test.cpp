@@ -1048,7 +1048,9 @@ TEST_F(NavScreenLandscapeTest, TheNightFrameShowsTheDarkPanelTheMuteAndMenuIcons
   const TGuidanceFacts& facts = renderer->GetLastFacts();
   const std::string unit = Text(facts.distanceUnit);
   EXPECT_TRUE(unit == "M" || unit == "KM") << unit;
-  if (unit == "M") EXPECT_LT(std::atoi(Text(facts.distanceValue).c_str()), 50) << Text(facts.distanceValue);
+  if (unit == "M") {
+    EXPECT_LT(std::atoi(Text(facts.distanceValue).c_str()), 50) << Text(facts.distanceValue);
+  }
   EXPECT_FALSE(layout->IsElementVisible(NavLayout::kCurrentStreet)) << "the street bar gave way to the demo panel";
   EXPECT_TRUE(facts.showDistanceToDestination);
   EXPECT_EQ("KM", Text(facts.speedUnit));
