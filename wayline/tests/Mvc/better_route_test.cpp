@@ -180,6 +180,31 @@ TEST_F(BetterRouteTest, TheRouteOverviewBarStartsGuidanceAndTheShortcutsActOnThe
   EXPECT_EQ(1, display);
 }
 
+// The traffic bar's answer when the user gives none, from the traffic
+// information setting and the selected alternative: with information 1 the
+// better route is taken only off the first route, with 0 only on it, and
+// with 2 never.
+TEST_F(BetterRouteTest, TheTrafficBarsDefaultAnswerFollowsTheInformationSettingAndTheAlternative) {
+  Calculate();
+  ASSERT_FALSE(HasFatalFailure());
+  struct Case {
+    int information;
+    int32 alternative;
+    int32 answer;
+  };
+  const Case cases[] = {{1, 0, 0}, {1, 1, 1}, {0, 0, 1}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0}};
+  mvc::ToolbarServices& services = mvc::CommonUiToolbarServices::Instance();
+  for (const Case& c : cases) {
+    Settings()->SetInt(kTrafficInformation, c.information);
+    control->SelectRoute(c.alternative);
+    int32 selected = -1;
+    ASSERT_TRUE(control->FindCurrentRouteIndex(&selected));
+    ASSERT_EQ(c.alternative, selected);
+    EXPECT_EQ(c.answer, services.trafficDefaultAnswer()) << "information " << c.information << ", alternative "
+                                                         << c.alternative;
+  }
+}
+
 // With "FullScreen" on nothing restarts until the screen controller's
 // layout changes next; the bars are hidden meanwhile.
 TEST_F(BetterRouteTest, WithFullScreenTheBetterRouteWaitsForTheNextLayoutChange) {
