@@ -48,6 +48,7 @@
 #include "Engine/TQ7CommonUi/mvc/menu/MenuController.h"
 #include "Engine/TQ7CommonUi/mvc/settings/SettingItem.h"
 #include "Engine/TQ7CommonUi/mvc/shop/ShopControllerImpl.h"
+#include "Engine/TQ7CommonUi/mvc/toolbars/CommonUiToolbars.h"
 #include "Engine/TQ7CommonUi/mvc/toolbars/Toolbars.h"
 #include "Engine/TQ7CommonUi/mvc/web/WebView.h"
 #include "Engine/ApiImpl/CommonSettings.h"
@@ -337,6 +338,7 @@ JNIEngine::~JNIEngine() {
   m_linkActions = nullptr;
   mvc::SetWebNetworkState(nullptr);
   mvc::ToolbarsControllerImpl::destroyInstance();
+  if (mvc::GetToolbarServices() == &mvc::CommonUiToolbarServices::Instance()) mvc::SetToolbarServices(nullptr);
   if (mvc::GetViewFactory() == &ViewFactory::Instance()) mvc::SetViewFactory(nullptr);
   // The map views release their services and contexts first.
   if (m_screenAttached && CTQ7CommonUiAugRealController::HasInstance()) CTQ7CommonUiAugRealController::DestroyInstance();
@@ -633,6 +635,9 @@ int JNIEngine::InitDone() {
   // which open through the shop (screen 2 is the shop's cars list).
   mvc::RegisterMenuScreens();
   ShopControllerImpl::RegisterScreens();
+  // The tool bars over the map act on the search bar, the view mode and
+  // the navigation control.
+  if (!mvc::GetToolbarServices()) mvc::SetToolbarServices(&mvc::CommonUiToolbarServices::Instance());
   // The application-wide answers of the natives.
   ApplicationController::createInstance();
   // Links act on the application's screens, map and navigation; they wait

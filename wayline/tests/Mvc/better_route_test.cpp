@@ -48,6 +48,7 @@
 #include "graphics_fixture.h"
 #include "testing/egl_headless.h"
 #include "better_route_fixture.h"
+#include "Engine/TQ7CommonUi/mvc/toolbars/CommonUiToolbars.h"
 
 namespace {
 
@@ -134,6 +135,74 @@ TEST_F(BetterRouteTest, InGuidanceTheStopAsksNothingAndGuidanceGoesOnAlongTheOff
   EXPECT_FALSE(control->HasBetterRoute());
   EXPECT_FALSE(layout->IsBetterRouteAccepted());
   EXPECT_EQ(0, questions.Count("stop2"));
+}
+
+// The tool bars over the common UI: the route-overview bar over a
+// calculated route starts guidance along it with its first button; in
+// guidance the shortcuts under the navigation search bar offer the view
+// mode and switch the map display setting.
+TEST_F(BetterRouteTest, TheRouteOverviewBarStartsGuidanceAndTheShortcutsActOnTheCommonUi) {
+  mvc::SetToolbarServices(&mvc::CommonUiToolbarServices::Instance());
+  struct Unset {
+    ~Unset() { mvc::SetToolbarServices(nullptr); }
+  } unset;
+  Calculate();
+  ASSERT_FALSE(HasFatalFailure());
+  mvc::ToolbarsControllerImpl* toolbars = mvc::ToolbarsControllerImpl::getInstance();
+  ASSERT_TRUE(toolbars->setTopToolbar(mvc::ToolbarsController::RouteOverview));
+  mvc::RouteOverviewToolbarImpl* overview = mvc::RouteOverviewToolbarImpl::getInstance();
+  ASSERT_NE(nullptr, overview);
+  EXPECT_EQ(3, overview->getButtonsCount()) << "no simulation: the stop is offered";
+  EXPECT_FALSE(control->IsNavigating(false));
+
+  overview->didPushButton(0);
+  ASSERT_TRUE(TickFor([&] { return control->GetNavigationService()->IsNavigationActive(); }));
+  EXPECT_TRUE(Along(first));
+
+  ASSERT_TRUE(toolbars->setTopToolbar(mvc::ToolbarsController::NavigationSearchbar));
+  mvc::ShortcutsToolbarImpl* shortcuts = mvc::ShortcutsToolbarImpl::getInstance();
+  ASSERT_NE(nullptr, shortcuts);
+  CTQ7CommonUiAugRealController* views = CTQ7CommonUiAugRealController::GetInstance();
+  ASSERT_EQ(views->IsARToggleAvailable(), shortcuts->getButtonsCount() == 4);
+  EXPECT_TRUE(views->IsARToggleAvailable()) << "guidance runs";
+  EXPECT_EQ(2, shortcuts->kindOf(2)) << "the view-mode button";
+  const int32 mode = views->GetViewState().mode;
+  shortcuts->didPushButton(2);
+  EXPECT_NE(mode, views->GetViewState().mode) << "the view mode moved on";
+
+  Settings()->SetInt(49, 1);
+  shortcuts->didPushButton(0);
+  int display = -1;
+  ASSERT_TRUE(Settings()->GetInt(49, display));
+  EXPECT_EQ(0, display);
+  shortcuts->didPushButton(0);
+  ASSERT_TRUE(Settings()->GetInt(49, display));
+  EXPECT_EQ(1, display);
+}
+
+// The traffic bar's answer when the user gives none, from the traffic
+// information setting and the selected alternative: with information 1 the
+// better route is taken only off the first route, with 0 only on it, and
+// with 2 never.
+TEST_F(BetterRouteTest, TheTrafficBarsDefaultAnswerFollowsTheInformationSettingAndTheAlternative) {
+  Calculate();
+  ASSERT_FALSE(HasFatalFailure());
+  struct Case {
+    int information;
+    int32 alternative;
+    int32 answer;
+  };
+  const Case cases[] = {{1, 0, 0}, {1, 1, 1}, {0, 0, 1}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0}};
+  mvc::ToolbarServices& services = mvc::CommonUiToolbarServices::Instance();
+  for (const Case& c : cases) {
+    Settings()->SetInt(kTrafficInformation, c.information);
+    control->SelectRoute(c.alternative);
+    int32 selected = -1;
+    ASSERT_TRUE(control->FindCurrentRouteIndex(&selected));
+    ASSERT_EQ(c.alternative, selected);
+    EXPECT_EQ(c.answer, services.trafficDefaultAnswer()) << "information " << c.information << ", alternative "
+                                                         << c.alternative;
+  }
 }
 
 // With "FullScreen" on nothing restarts until the screen controller's

@@ -1,0 +1,116 @@
+#include "Engine/TQ7CommonUi/mvc/toolbars/CommonUiToolbars.h"
+
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/TQ7CommonUi/AugRealController.h"
+#include "Engine/TQ7CommonUi/NavLayoutMgr.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
+#include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
+#include "Engine/TQ7CommonUi/mvc/search/SearchBar.h"
+
+namespace mvc {
+
+namespace {
+
+enum { kTrafficInformationSetting = 61 };
+
+CNavInstructionsRenderer* Renderer() {
+  return CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance() : nullptr;
+}
+
+tq7Api::CTQ7CommonUiNavigation* Control() {
+  CNavInstructionsRenderer* r = Renderer();
+  return r ? dynamic_cast<tq7Api::CTQ7CommonUiNavigation*>(r->GetNavigation()) : nullptr;
+}
+
+CTQ7CommonUiAugRealController* Views() {
+  return CTQ7CommonUiAugRealController::HasInstance() ? CTQ7CommonUiAugRealController::GetInstance() : nullptr;
+}
+
+}  // namespace
+
+CommonUiToolbarServices& CommonUiToolbarServices::Instance() {
+  static CommonUiToolbarServices services;
+  return services;
+}
+
+tq7Api::ITQ7CommonUiSettings* CommonUiToolbarServices::uiSettings() {
+  CNavInstructionsRenderer* r = Renderer();
+  return r ? r->GetSettings() : nullptr;
+}
+
+void CommonUiToolbarServices::showSearchBar(bool navigation) { SearchBarImpl::create(navigation); }
+
+void CommonUiToolbarServices::hideSearchBar() { SearchBarImpl::closeActive(); }
+
+bool CommonUiToolbarServices::searchBarHardwareButton(int32 button) {
+  return SearchBarImpl::forwardHardwareButton(button);
+}
+
+bool CommonUiToolbarServices::isViewModeAvailable() {
+  CTQ7CommonUiAugRealController* views = Views();
+  return views && views->IsARToggleAvailable();
+}
+
+int32 CommonUiToolbarServices::getViewModeIcon() {
+  CTQ7CommonUiAugRealController* views = Views();
+  return views ? views->GetARToggleIconId() : -1;
+}
+
+void CommonUiToolbarServices::cycleViewMode() {
+  if (CTQ7CommonUiAugRealController* views = Views()) views->ToggleARMode();
+}
+
+void CommonUiToolbarServices::hideTrafficProposal() {
+  CNavInstructionsRenderer* r = Renderer();
+  tq7CommonUi::CTQ7NavLayoutMgr* layout = r ? dynamic_cast<tq7CommonUi::CTQ7NavLayoutMgr*>(r->GetNavLayout()) : nullptr;
+  if (layout && layout->GetRouteComparison() != 0) layout->SetRouteComparison(0, false);
+}
+
+int32 CommonUiToolbarServices::trafficDefaultAnswer() {
+  tq7Api::ITQ7CommonUiSettings* settings = uiSettings();
+  int value = 0;
+  if (!settings || !settings->GetInt(kTrafficInformationSetting, value) || value == 2) return 0;
+  int32 alternative = 0;
+  tq7Api::CTQ7CommonUiNavigation* control = Control();
+  if (!control || !control->FindCurrentRouteIndex(&alternative) || alternative < 0) alternative = 0;
+  return (alternative > 0) != (value != 1) ? 1 : 0;
+}
+
+bool CommonUiToolbarServices::isSimulationActive() {
+  tq7Api::CTQ7CommonUiNavigation* control = Control();
+  return control && control->IsSimulating(true);
+}
+
+void CommonUiToolbarServices::startGuidance() {
+  tq7Api::CTQ7CommonUiNavigation* control = Control();
+  if (!control || control->IsNavigating(false)) return;
+  if (control->IsSimulating(false) && control->IsSimulationAfterGuidance())
+    control->ReturnToGuidance();
+  else
+    control->RequestNavigation(true);
+}
+
+void CommonUiToolbarServices::stopRoute() {
+  tq7Api::CTQ7CommonUiNavigation* control = Control();
+  if (!control) return;
+  if (control->IsNavigating(false))
+    control->StopNavigation(false);
+  else
+    control->StopRouting(true, true);
+}
+
+void CommonUiToolbarServices::navigationBack() {
+  tq7Api::CTQ7CommonUiNavigation* control = Control();
+  if (!control) return;
+  if (control->IsRouting(false))
+    control->StopRouting(true, true);
+  else if (control->IsNavigating(false))
+    control->StopNavigation(true);
+  else if (control->IsSimulating(false))
+    control->StopSimulation(true);
+}
+
+void CommonUiToolbarServices::openScreen(int32 screen) { ControllerLauncher::Instance().CreateController(screen); }
+
+}  // namespace mvc

@@ -1,0 +1,45 @@
+// The tool bars' services over the common UI itself: the top-level
+// controller's UI settings, the map screen's search bar, the
+// augmented-reality controller's view mode and the navigation control's
+// route actions. The engine's platform installs the one object when the
+// engine is up (SetToolbarServices).
+#pragma once
+#include "Engine/TQ7CommonUi/mvc/toolbars/Toolbars.h"
+
+namespace mvc {
+
+class CommonUiToolbarServices : public ToolbarServices {
+ public:
+  static CommonUiToolbarServices& Instance();
+
+  tq7Api::ITQ7CommonUiSettings* uiSettings() override;
+  void showSearchBar(bool navigation) override;
+  void hideSearchBar() override;
+  bool searchBarHardwareButton(int32 button) override;
+  // (The bars are drawn by the platform over the map; the map keeps its
+  // layout.)
+  void toolbarShown() override {}
+  void toolbarGone() override {}
+  bool isViewModeAvailable() override;
+  int32 getViewModeIcon() override;
+  void cycleViewMode() override;
+  // (The navigation layout answers the proposal itself while it exists.)
+  void takeBetterRoute() override {}
+  void keepCurrentRoute() override {}
+  void hideTrafficProposal() override;
+  // Setting 61 (traffic information) read with the selected alternative:
+  // 1 takes the better route, 0 keeps the current one; 0 when the setting
+  // cannot be read or is 2.
+  int32 trafficDefaultAnswer() override;
+  bool isSimulationActive() override;
+  // Guidance on the route shown in the overview (nothing while guidance
+  // runs); a simulation that took guidance's place gives guidance back.
+  void startGuidance() override;
+  // Guidance stops at once; a calculated route is dropped after asking.
+  void stopRoute() override;
+  // The overview's back key: what runs stops after asking.
+  void navigationBack() override;
+  void openScreen(int32 screen) override;
+};
+
+}  // namespace mvc
