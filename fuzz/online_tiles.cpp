@@ -15,6 +15,8 @@
 #include <map>
 #include <string>
 
+#include "Engine/MapRes/MapBaseValues.h"
+#include "Engine/MapRes/MapDB.h"
 #include "Engine/Utils/HTTPOffboard.h"
 #include "Engine/Utils/HTTPOffboardDownloadSatellite.h"
 #include "Engine/Utils/HTTPOffboardDownloadTiles.h"
@@ -124,12 +126,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cache.SetMapLink(&map);
     FUZZ_CHECK(cache.Init(nullptr, &zones));
     FUZZ_CHECK(cache.SetMap(7));
+    // The download writes through a map's write path into its cache (the
+    // map hands the cache its own zones, so ours are given back after); the
+    // map lets go of the cache before the cache goes.
+    CMapDB db(nullptr, new CMapBaseValues(), nullptr);
+    db.SetDataSources(nullptr, nullptr, &cache);
+    FUZZ_CHECK(cache.Init(nullptr, &zones));
     if (kind == 0) {
       HTTPOffboardDownloadTiles tiles(&offboard);
       tq7std::vector<uint32> asked, asked1;
       asked.push_back(TQ7MakeTileId(1, 1, levels));
       asked1.push_back(TQ7MakeTileId(0, 0, 0));
-      tiles.Attach(&cache, levels, asked, asked1);
+      tiles.Attach(&db, levels, asked, asked1);
       Feed(tiles, body, block, kChunked);
       tiles.HttRequestCompleted(0);
       cache.ReloadUpdatedZones();
