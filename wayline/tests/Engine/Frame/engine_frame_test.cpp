@@ -1476,6 +1476,19 @@ class SatelliteFrameTest : public EngineFrameTest {
     for (uint32 i = 0; i < folder.GetLength(); ++i) path += char(folder.GetString()[i]);
     return path;
   }
+  // Stores one solid square over the town at every level the view may take
+  // in the scene's online data folder, as a download stores them.
+  void StoreSquaresOverTheTown() {
+    const tq7PWString& folder = scene().GetOnlineDataStorage().GetPath();
+    CSatQTreeZones zones;
+    TSatSquareCache cache;
+    std::filesystem::create_directories(OnlineFolder());
+    ASSERT_TRUE(cache.Init(&zones, folder.GetString()));
+    const std::vector<uint8_t> jpeg = worldmap_test::SolidJpeg(256, 256, 220, 40, 200);
+    for (uint64 key : SquaresAroundTheCentre(0))
+      ASSERT_LE(0, sat_test::StoreSquare(cache, key, jpeg)) << CSatQTreeZones::LevelOf(key);
+    cache.Close();
+  }
 };
 
 // Satellite imagery: squares stored in the scene's online data folder as a
@@ -1488,19 +1501,9 @@ TEST_F(SatelliteFrameTest, StoredSatelliteSquaresAreDrawnAsTexturedQuads) {
   ASSERT_TRUE(Frame()) << "the visible tiles never loaded";
   EXPECT_EQ(0, ImageryPixels());
 
-  const tq7PWString& folder = scene().GetOnlineDataStorage().GetPath();
-  {
-    CSatQTreeZones zones;
-    TSatSquareCache cache;
-    std::filesystem::create_directories(OnlineFolder());
-    ASSERT_TRUE(cache.Init(&zones, folder.GetString()));
-    const std::vector<uint8_t> jpeg = worldmap_test::SolidJpeg(256, 256, 220, 40, 200);
-    for (uint64 key : SquaresAroundTheCentre(0)) {
-      ASSERT_TRUE(CSatQTreeZones::SquareRect(key, 0).Contains(vec2i(kCentreX, kCentreY)));
-      ASSERT_LE(0, sat_test::StoreSquare(cache, key, jpeg)) << CSatQTreeZones::LevelOf(key);
-    }
-    cache.Close();
-  }
+  for (uint64 key : SquaresAroundTheCentre(0))
+    ASSERT_TRUE(CSatQTreeZones::SquareRect(key, 0).Contains(vec2i(kCentreX, kCentreY)));
+  ASSERT_NO_FATAL_FAILURE(StoreSquaresOverTheTown());
   ShowImagery();
   ASSERT_TRUE(Frame()) << "the visible tiles never loaded";
   testing_graphics::DumpFramebuffer(*gl, "andorra_satellite_frame.png");
@@ -1526,16 +1529,7 @@ TEST_F(SatelliteFrameTest, AModeWhoseSquaresCannotBeReadAgainLeavesTheImageryAsI
   ASSERT_EQ(0, s->StartRendering(false, nullptr));
   LookAt(kCentreX, kCentreY, kOverviewAltitude);
   ASSERT_TRUE(Frame()) << "the visible tiles never loaded";
-  const tq7PWString& folder = scene().GetOnlineDataStorage().GetPath();
-  {
-    CSatQTreeZones zones;
-    TSatSquareCache cache;
-    std::filesystem::create_directories(OnlineFolder());
-    ASSERT_TRUE(cache.Init(&zones, folder.GetString()));
-    const std::vector<uint8_t> jpeg = worldmap_test::SolidJpeg(256, 256, 220, 40, 200);
-    for (uint64 key : SquaresAroundTheCentre(0)) ASSERT_LE(0, sat_test::StoreSquare(cache, key, jpeg));
-    cache.Close();
-  }
+  ASSERT_NO_FATAL_FAILURE(StoreSquaresOverTheTown());
   tq7Api::IMapServicePreferences& preferences = *s->GetPreferences();
   // (the interface's modes have the terrain and image bits the other way
   // round: 3 both, 1 the images)
