@@ -264,6 +264,46 @@ TEST_F(ContentListsTest, TheFilterMenuNarrowsTheListToInstalledRows) {
   TickFor([&] { return c->filterMenu() == nullptr; });
 }
 
+// Each content list shows its filter bar (bar 1) as the Java list reads it:
+// one button without a label, which opens the filter menu when the list's
+// view presses it and closes it when pressed again.
+TEST_F(ContentListsTest, EachContentListShowsTheButtonThatOpensItsFilterMenu) {
+  struct Screen {
+    const char* name;
+    mvc::ContentChoiceControllerImpl* (*open)();
+  };
+  const Screen screens[] = {
+      {"cars", [] { return static_cast<mvc::ContentChoiceControllerImpl*>(mvc::CarsControllerImpl::instance()); }},
+      {"colour schemes",
+       [] { return static_cast<mvc::ContentChoiceControllerImpl*>(mvc::ColorSchemesControllerImpl::instance()); }},
+      {"voices", [] { return static_cast<mvc::ContentChoiceControllerImpl*>(mvc::VoicesControllerImpl::instance()); }},
+  };
+  for (const Screen& screen : screens) {
+    SCOPED_TRACE(screen.name);
+    mvc::ContentChoiceControllerImpl* c = screen.open();
+    ASSERT_NE(nullptr, c);
+    wayline_test::RecordingListView* v = dialogs.Last();
+    ASSERT_NE(nullptr, v);
+    ASSERT_NE(nullptr, v->data);
+    ASSERT_NE(nullptr, v->delegate);
+    EXPECT_FALSE(v->data->hasButtons(0));
+    ASSERT_TRUE(v->data->hasButtons(1));
+    mvc::IGenericButtonsArray* bar = v->data->getButtons(1);
+    ASSERT_NE(nullptr, bar);
+    ASSERT_EQ(1, bar->getCount());
+    EXPECT_EQ("", UiText(bar->getButtonAt(0)->getLabel()));
+    EXPECT_TRUE(bar->getButtonAt(0)->isEnabled());
+    EXPECT_FALSE(bar->getButtonAt(0)->isSelected());
+    v->delegate->onPushButton(1, 0);
+    ASSERT_NE(nullptr, c->filterMenu());
+    v->delegate->onPushButton(1, 0);
+    EXPECT_EQ(nullptr, c->filterMenu()) << "pressed again: the menu closes";
+    dialogs.PlayRequestedCloses();
+    v->Close();
+    Settle();
+  }
+}
+
 // A screen whose view has closed waits for the next tick to be deleted (and
 // waits for ever when the engine stops first): it is not handed out again.
 TEST_F(ContentListsTest, AClosedCarsScreenAwaitingItsDeletionIsNotOpenedAgain) {

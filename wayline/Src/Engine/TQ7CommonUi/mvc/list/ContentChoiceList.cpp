@@ -210,6 +210,8 @@ bool ContentChoiceControllerImpl::open(FeatureID feature) {
   if (!model) return false;
   m_featureId = feature;
   setModel(model);
+  // The filter bar: its one button opens the filter menu (onPushButton).
+  if (IGenericButtonsArray* bar = model->ensureButtons(m_filterButton)) bar->addButton(new SortMenuButtonImpl());
   createView();
   choices()->refresh();
   return true;
