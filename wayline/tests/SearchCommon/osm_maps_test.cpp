@@ -17,6 +17,8 @@
 #include <regex>
 #include <set>
 
+#include "Camera/camera_fixture.h"
+#include "Engine/Camera/MapController.h"
 #include "Engine/Managers/MapScene.h"
 #include "Engine/MapRes/AraTileData.h"
 #include "Engine/MapRes/MapDB.h"
@@ -506,6 +508,81 @@ TEST_F(OsmMapTest, AreaPiecesCoverTheirFeatures) {
     ++checked;
   }
   EXPECT_GT(checked, 100u);
+}
+
+// A tilted view looking south over Andorra's largest wood: while the far
+// horizon line crosses the wood, its south edge lies beyond the line and its
+// north edge before it, and the wood stays drawn; once the whole wood lies
+// beyond the line it is hidden.
+TEST_F(OsmMapTest, AWoodReachingInFrontOfTheFarHorizonStaysDrawn) {
+  const Written& w = Extract("andorra.osm.pbf");
+  Open(w);
+  tq7PBlockAlloc arena(uint8(0));
+  std::unique_ptr<CAraTileData> best;
+  CSMPAraData* wood = nullptr;
+  int64 largest = 0;
+  for (const auto& t : w.map->areas) {
+    CQTreeNode* n = map->GetNode(t.first, true, false);
+    ASSERT_TRUE(n && n->IsHeaderRead());
+    std::vector<uint8> data(n->m_areaSize);
+    ASSERT_EQ(int32(data.size()), map->GetMapDB().ReadMapData_Offbrd(t.first, data.data(), 0, uint32(data.size()),
+                                                                    kMDT_Areas, false, true, nullptr));
+    std::unique_ptr<CAraTileData> areas(new CAraTileData(&arena));
+    ASSERT_TRUE(areas->Load(map, n, data.data(), uint32(data.size())));
+    bool taken = false;
+    for (uint32 i = 0; i < areas->GetCount(2); ++i) {
+      CSMPAraData* a = areas->GetArea(2, i);
+      const int64 size = int64(a->m_bounds.right - a->m_bounds.left) * (a->m_bounds.bottom - a->m_bounds.top);
+      if (size > largest) largest = size, wood = a, taken = true;
+    }
+    if (taken) best = std::move(areas);
+  }
+  ASSERT_NE(nullptr, wood);
+  const recti box = wood->m_bounds;
+  ASSERT_GT(box.bottom - box.top, 400);
+
+  CMapController mc;
+  camera_test::BaseTiles tiles(1000);
+  ASSERT_TRUE(mc.Init(false));
+  mc.SetViewport(480, 640, nullptr);
+  mc.SetBaseMap(&tiles.base);
+  C3DCamera& cam = mc.GetCamera();
+  TAreaView view;
+  view.controller = &mc;
+  const vec2i corners[4] = {vec2i(box.left, box.top), vec2i(box.right, box.top), vec2i(box.left, box.bottom),
+                            vec2i(box.right, box.bottom)};
+  // The camera backs away northwards: the far line moves north over the wood.
+  bool crossed = false, beyond = false;
+  for (int32 back = 100; back < 400000 && !beyond; back += 100) {
+    cam.SetPositionS((box.left + box.right) / 2 * 32, 2000 * 32, (box.bottom + back) * 32, nullptr, true);
+    camera_test::Turn(cam, 20, 180);
+    cam.Set3DMode();
+    mc.UpdateView(false);
+    ASSERT_FALSE(mc.IsFlatView());
+    if (!mc.IsRectVisible(box, false)) continue;
+    // beyond the far line's cross segment with all four corners
+    const CMapController::TTileDisplayController::TSegment& far =
+        mc.GetTileDisplay().GetSegment(CMapController::THorizonType(6), 0);
+    uint32 cornersBeyond = 0;
+    for (const vec2i& c : corners) cornersBeyond += tq7PGeometry2D::GetSide(far.S[3], far.S[2], c) == 1;
+    const bool southBeyond = mc.IsPointBeyondHorizon(corners[0], 6), northBeyond = cornersBeyond == 4;
+    // the south-west corner beyond the line and the north side in front of it
+    const bool straddles = southBeyond && !mc.IsPointBeyondHorizon(corners[2], 6) &&
+                           !mc.IsPointBeyondHorizon(corners[3], 6);
+    if (!straddles && !(crossed && northBeyond)) continue;
+    SCOPED_TRACE(testing::Message() << "camera " << back << " north of the wood");
+    wood->m_flags = 0;
+    ASSERT_TRUE(best->Culling(scene.get(), 1, view));
+    if (!northBeyond) {
+      EXPECT_TRUE(wood->m_flags & kAF_Visible);
+      crossed = true;
+    } else {
+      EXPECT_FALSE(wood->m_flags & kAF_Visible);
+      beyond = true;
+    }
+  }
+  EXPECT_TRUE(crossed);
+  EXPECT_TRUE(beyond);
 }
 
 TEST_F(OsmMapTest, EveryRecordReadsBackWithTheTagsOfItsWay) {

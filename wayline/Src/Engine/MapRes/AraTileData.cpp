@@ -32,9 +32,13 @@ void CSMPAraData::ApplyVerdict(bool visible) {
 
 bool CSMPAraData::Culling(CMapScene*, uint32, uint32 status, const TAreaView& view) {
   bool visible = status != 3;
+  // In a tilted view an area is dropped only when its whole rectangle lies
+  // beyond the far horizon line: the corner nearest the viewer decides, not
+  // a fixed one, so a wood seen from the north is not lost while it still
+  // reaches in front of the line.
   if (status == 1 || status == 2)
     visible = view.controller && view.controller->IsRectVisible(m_bounds, 0) &&
-              !(!view.controller->IsFlatView() && view.controller->IsPointBeyondHorizon(vec2i(m_bounds.left, m_bounds.top), 6));
+              !(!view.controller->IsFlatView() && view.controller->IsRectBeyondHorizon(0, m_bounds, 6, false));
   ApplyVerdict(visible);
   return true;
 }
