@@ -2,6 +2,7 @@
 
 #include "ert_Error.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -14,6 +15,16 @@ namespace
 	void putU32( uint8* pA, uint32 vA )
 	{
 		for( int32 iL = 0; iL < 4; iL++ ) pA[ iL ] = uint8( vA >> ( 8 * iL ) );
+	}
+
+	/** putU32 as one store where the processor keeps the low byte first */
+	inline void putU32Fast( uint8* pA, uint32 vA )
+	{
+#if defined( __BYTE_ORDER__ ) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+		std::memcpy( pA, &vA, 4 );
+#else
+		putU32( pA, vA );
+#endif
 	}
 
 	uint32 getU32( const uint8* pA )
@@ -166,7 +177,11 @@ void vpi_huffmanEncode( const ebs_ByteArr& inA, ebs_ByteArr& outA )
 		lengthOfL[ valuesL[ iL ] ] = depthL;
 	}
 
-	uint32 sumL = 0, accL = 0;
+	// the byte sum at the stream's end, in a pass of its own
+	const uint32 sumL = byteSum( inA.data(), nL );
+	int32 longestL = 0;
+	for( int32 iL = 0; iL < 256; iL++ ) longestL = std::max( longestL, lengthOfL[ iL ] );
+	uint32 accL = 0;
 	int32 filledL = 0;
 	auto flush = [ & ]()
 	{
@@ -175,7 +190,37 @@ void vpi_huffmanEncode( const ebs_ByteArr& inA, ebs_ByteArr& outA )
 		accL = 0;
 		filledL = 0;
 	};
-	if( packedL )
+	if( packedL && longestL <= 32 )
+	{
+		// whole codes into a 64-bit accumulator that never holds 32 bits before a code is
+		// added; its low four bytes are stored after every code and kept once they are full,
+		// so no branch depends on the code lengths
+		uint64 bitsL = 0;
+		const uint8* inDataL = inA.data();
+		for( int32 iL = 0; iL < nL; iL++ )
+		{
+			const uint8 byteL = inDataL[ iL ];
+			bitsL |= codeOfL[ byteL ] << filledL;
+			filledL += lengthOfL[ byteL ];
+			// the stream needs these four bytes and its byte sum before its end: past
+			// the capacity it could not end inside it either
+			if( posL + 4 > capacityL ) throw ert_Error( "%s:\nencoding error", huffmanEncodeSigG );
+			putU32Fast( outL + posL, uint32( bitsL ) );
+			const int32 fullL = filledL >> 5;
+			posL += 4 * fullL;
+			bitsL >>= 32 * fullL;
+			filledL -= 32 * fullL;
+		}
+		while( filledL >= 8 )
+		{
+			if( posL >= capacityL ) throw ert_Error( "%s:\nencoding error", huffmanEncodeSigG );
+			outL[ posL++ ] = uint8( bitsL );
+			bitsL >>= 8;
+			filledL -= 8;
+		}
+		accL = uint32( bitsL );
+	}
+	else if( packedL )
 	{
 		// whole codes into a 64-bit accumulator, full bytes out
 		uint64 bitsL = 0;
@@ -183,7 +228,6 @@ void vpi_huffmanEncode( const ebs_ByteArr& inA, ebs_ByteArr& outA )
 		for( int32 iL = 0; iL < nL; iL++ )
 		{
 			const uint8 byteL = inDataL[ iL ];
-			sumL += byteL;
 			bitsL |= codeOfL[ byteL ] << filledL;
 			filledL += lengthOfL[ byteL ];
 			while( filledL >= 8 )
@@ -202,7 +246,6 @@ void vpi_huffmanEncode( const ebs_ByteArr& inA, ebs_ByteArr& outA )
 		for( int32 iL = 0; iL < nL; iL++ )
 		{
 			const uint8 byteL = inA[ iL ];
-			sumL += byteL;
 			uint8 pathL[ 256 ];
 			int32 depthL = 0;
 			for( int32 nodeL = leafOfL[ byteL ]; nodeL != rootL; nodeL = parentL[ nodeL ] ) pathL[ depthL++ ] = bitL[ nodeL ];
@@ -264,7 +307,6 @@ void vpi_huffmanDecode( const ebs_ByteArr& inA, ebs_ByteArr& outA, int32 maxSize
 	uint8* outL = plainL.data();
 	int64 bitPosL = int64( codeAtL ) * 8;
 	const int64 bitEndL = int64( sizeL ) * 8;
-	uint32 sumL = 0;
 
 	// the next peekBitsL code bits at once: the value and its code length when
 	// a leaf lies within them, else the inner node they lead to
@@ -302,6 +344,25 @@ void vpi_huffmanDecode( const ebs_ByteArr& inA, ebs_ByteArr& outA, int32 maxSize
 			}
 		}
 	}
+	// the same peek as up to two values: the first value, the second (or 0), the count of
+	// values and their code bits together; 0 where the first code is longer than the peek
+	uint32 pairL[ 2048 ];
+	for( uint32 tL = 0; tL <= peekMaskL; tL++ )
+	{
+		const uint32 firstL = peekLengthL[ tL ];
+		if( firstL == 0 )
+		{
+			pairL[ tL ] = 0;
+			continue;
+		}
+		// the bits after the first code are known up to the peek's end: a second code lies
+		// within them when its length is no more than they are
+		const uint32 restL = tL >> firstL, secondL = peekLengthL[ restL ];
+		if( secondL != 0 && firstL + secondL <= uint32( peekBitsL ) )
+			pairL[ tL ] = peekValueL[ tL ] | uint32( peekValueL[ restL ] ) << 8 | 2u << 16 | ( firstL + secondL ) << 24;
+		else
+			pairL[ tL ] = peekValueL[ tL ] | 1u << 16 | firstL << 24;
+	}
 	// while eight whole bytes are left the peek needs no bounds check
 	const int64 peekEndL = int64( sizeL - 8 ) * 8;
 	uint32 kL = 0;
@@ -315,12 +376,24 @@ void vpi_huffmanDecode( const ebs_ByteArr& inA, ebs_ByteArr& outA, int32 maxSize
 			std::memcpy( &wordL, inL + ( bitPosL >> 3 ), 8 );
 			uint64 bitsL = wordL >> ( bitPosL & 7 );
 			int32 availableL = 64 - int32( bitPosL & 7 );
+			// two values at a time while two are still to come (the second byte written is
+			// written again when only one value was taken)
+			uint32 entryL = 0;
+			while( availableL >= peekBitsL && kL + 1 < nL && ( entryL = pairL[ uint32( bitsL ) & peekMaskL ] ) != 0 )
+			{
+				outL[ kL ] = uint8( entryL );
+				outL[ kL + 1 ] = uint8( entryL >> 8 );
+				kL += ( entryL >> 16 ) & 0xFF;
+				const int32 bitsTakenL = int32( entryL >> 24 );
+				bitsL >>= bitsTakenL;
+				availableL -= bitsTakenL;
+				bitPosL += bitsTakenL;
+			}
 			int32 lengthL = 0;
 			while( availableL >= peekBitsL && kL < nL && ( lengthL = peekLengthL[ uint32( bitsL ) & peekMaskL ] ) != 0 )
 			{
 				const uint8 valueL = peekValueL[ uint32( bitsL ) & peekMaskL ];
 				outL[ kL++ ] = valueL;
-				sumL += valueL;
 				bitsL >>= lengthL;
 				availableL -= lengthL;
 				bitPosL += lengthL;
@@ -339,7 +412,6 @@ void vpi_huffmanDecode( const ebs_ByteArr& inA, ebs_ByteArr& outA, int32 maxSize
 			if( leafFlagL[ entryL ] )
 			{
 				outL[ kL ] = childL[ entryL ];
-				sumL += childL[ entryL ];
 				break;
 			}
 			nodeL = childL[ entryL ];
@@ -347,7 +419,7 @@ void vpi_huffmanDecode( const ebs_ByteArr& inA, ebs_ByteArr& outA, int32 maxSize
 		kL++;
 	}
 	const int64 checkAtL = ( bitPosL + 7 ) >> 3;
-	if( checkAtL + 4 > sizeL || getU32( inL + checkAtL ) != sumL )
+	if( checkAtL + 4 > sizeL || getU32( inL + checkAtL ) != byteSum( outL, int32( nL ) ) )
 		throw ert_Error( "%s:\nchecksum error", huffmanDecodeSigG );
 	outA = plainL;
 }
