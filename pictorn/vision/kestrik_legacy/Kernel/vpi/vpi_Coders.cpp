@@ -27,6 +27,13 @@ namespace
 #endif
 	}
 
+	/** outA = fromA, the bytes in one copy */
+	void assignBytes( ebs_ByteArr& outA, const ebs_ByteArr& fromA )
+	{
+		outA.size( fromA.size() );
+		if( fromA.size() > 0 ) std::memcpy( outA.data(), fromA.data(), size_t( fromA.size() ) );
+	}
+
 	uint32 getU32( const uint8* pA )
 	{
 		return uint32( pA[ 0 ] ) | uint32( pA[ 1 ] ) << 8 | uint32( pA[ 2 ] ) << 16 | uint32( pA[ 3 ] ) << 24;
@@ -69,7 +76,7 @@ void vpi_huffmanEncode( const ebs_ByteArr& inA, ebs_ByteArr& outA )
 	if( nL == 0 )
 	{
 		codeL.size( 4 );
-		outA = codeL;
+		assignBytes( outA, codeL );
 		return;
 	}
 
@@ -89,7 +96,7 @@ void vpi_huffmanEncode( const ebs_ByteArr& inA, ebs_ByteArr& outA )
 	{
 		outL[ 5 ] = uint8( valuesL[ 0 ] );
 		codeL.size( 6 );
-		outA = codeL;
+		assignBytes( outA, codeL );
 		return;
 	}
 
@@ -260,7 +267,7 @@ void vpi_huffmanEncode( const ebs_ByteArr& inA, ebs_ByteArr& outA )
 	if( posL + 4 > capacityL ) throw ert_Error( "%s:\nencoding error", huffmanEncodeSigG );
 	putU32( outL + posL, sumL );
 	codeL.size( posL + 4 );
-	outA = codeL;
+	assignBytes( outA, codeL );
 }
 
 void vpi_huffmanDecode( const ebs_ByteArr& inA, ebs_ByteArr& outA, int32 maxSizeA )
@@ -421,7 +428,7 @@ void vpi_huffmanDecode( const ebs_ByteArr& inA, ebs_ByteArr& outA, int32 maxSize
 	const int64 checkAtL = ( bitPosL + 7 ) >> 3;
 	if( checkAtL + 4 > sizeL || getU32( inL + checkAtL ) != byteSum( outL, int32( nL ) ) )
 		throw ert_Error( "%s:\nchecksum error", huffmanDecodeSigG );
-	outA = plainL;
+	assignBytes( outA, plainL );
 }
 
 void vpi_rlEncode( const ebs_ByteArr& inA, ebs_ByteArr& outA )
@@ -473,7 +480,7 @@ void vpi_rlEncode( const ebs_ByteArr& inA, ebs_ByteArr& outA )
 	}
 	if( posL + 4 != expectedL ) throw ert_Error( "%s:\nencoding error (size mismatch)", rlEncodeSigG );
 	putU32( outL + posL, byteSum( inA.data(), nL ) );
-	outA = codeL;
+	assignBytes( outA, codeL );
 }
 
 void vpi_rlDecode( const ebs_ByteArr& inA, ebs_ByteArr& outA )
@@ -508,7 +515,7 @@ void vpi_rlDecode( const ebs_ByteArr& inA, ebs_ByteArr& outA )
 	}
 	if( posL + 4 > sizeL || getU32( inL + posL ) != byteSum( outL, int32( nL ) ) )
 		throw ert_Error( "%s:\nchecksum error", rlDecodeSigG );
-	outA = plainL;
+	assignBytes( outA, plainL );
 }
 
 namespace

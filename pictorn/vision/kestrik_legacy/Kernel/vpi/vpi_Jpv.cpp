@@ -145,13 +145,13 @@ namespace
 	 *  operations and order as fdct1 and idct1. */
 	using V8 = __m256i;
 
-	__attribute__( ( target( "avx2" ) ) ) inline V8 times( V8 aA, int32 cA ) { return _mm256_mullo_epi32( aA, _mm256_set1_epi32( cA ) ); }
-	__attribute__( ( target( "avx2" ) ) ) inline V8 rounded8( V8 aA )
+	__attribute__( ( target( "avx2" ), always_inline ) ) inline V8 times( V8 aA, int32 cA ) { return _mm256_mullo_epi32( aA, _mm256_set1_epi32( cA ) ); }
+	__attribute__( ( target( "avx2" ), always_inline ) ) inline V8 rounded8( V8 aA )
 	{
 		return _mm256_srai_epi32( _mm256_add_epi32( aA, _mm256_set1_epi32( 128 ) ), 8 );
 	}
 
-	__attribute__( ( target( "avx2" ) ) ) inline void transpose8( V8* rA )
+	__attribute__( ( target( "avx2" ), always_inline ) ) inline void transpose8( V8* rA )
 	{
 		V8 tL[ 8 ], uL[ 8 ];
 		for( int32 iL = 0; iL < 8; iL += 2 )
@@ -173,7 +173,7 @@ namespace
 		}
 	}
 
-	__attribute__( ( target( "avx2" ) ) ) inline void fdctPass( V8* vA )
+	__attribute__( ( target( "avx2" ), always_inline ) ) inline void fdctPass( V8* vA )
 	{
 		const V8 s07 = _mm256_add_epi32( vA[ 0 ], vA[ 7 ] ), s16 = _mm256_add_epi32( vA[ 1 ], vA[ 6 ] );
 		const V8 s25 = _mm256_add_epi32( vA[ 2 ], vA[ 5 ] ), s34 = _mm256_add_epi32( vA[ 3 ], vA[ 4 ] );
@@ -195,7 +195,7 @@ namespace
 		                                      times( t34, 251 ) ) );
 	}
 
-	__attribute__( ( target( "avx2" ) ) ) inline void idctPass( V8* vA )
+	__attribute__( ( target( "avx2" ), always_inline ) ) inline void idctPass( V8* vA )
 	{
 		const V8 e0 = times( vA[ 0 ], 32 ), e4 = times( vA[ 4 ], 45 );
 		const V8 fL = _mm256_add_epi32( times( vA[ 2 ], 59 ), times( vA[ 6 ], 24 ) );
@@ -220,12 +220,12 @@ namespace
 		vA[ 4 ] = rounded8( _mm256_sub_epi32( sL, o3 ) );
 	}
 
-	__attribute__( ( target( "avx2" ) ) ) inline void load8( const int32* inA, V8* vA )
+	__attribute__( ( target( "avx2" ), always_inline ) ) inline void load8( const int32* inA, V8* vA )
 	{
 		for( int32 kL = 0; kL < 8; kL++ ) vA[ kL ] = _mm256_loadu_si256( reinterpret_cast< const V8* >( inA + 8 * kL ) );
 	}
 
-	__attribute__( ( target( "avx2" ) ) ) inline void store8( const V8* vA, int32* outA )
+	__attribute__( ( target( "avx2" ), always_inline ) ) inline void store8( const V8* vA, int32* outA )
 	{
 		for( int32 kL = 0; kL < 8; kL++ ) _mm256_storeu_si256( reinterpret_cast< V8* >( outA + 8 * kL ), vA[ kL ] );
 	}
@@ -561,7 +561,12 @@ int32 vpi_JpvCoder::decodeBlock( int32 predictionA, int32 extraExpA, uint8* pixe
 	{
 		// every coefficient is small: all of it in 32 bits
 		// the values beyond both stored tails are 0
-		int32 inL[ 64 ] = {}, samplesL[ 64 ];
+		int32 inL[ 64 ], samplesL[ 64 ];
+#if defined( __SSE2__ )
+		for( int32 iL = 0; iL < 64; iL += 4 ) _mm_storeu_si128( reinterpret_cast< __m128i* >( inL + iL ), _mm_setzero_si128() );
+#else
+		for( int32& vL : inL ) vL = 0;
+#endif
 		inL[ 0 ] = int32( dcL );
 		const int32 storedCountL = std::max( nhL, nlL );
 		for( int32 kL = 1; kL < storedCountL; kL++ )
