@@ -154,19 +154,19 @@ namespace
 	__attribute__( ( target( "avx2" ), always_inline ) ) inline void transpose8( V8* rA )
 	{
 		V8 tL[ 8 ], uL[ 8 ];
-		for( int32 iL = 0; iL < 8; iL += 2 )
+		_Pragma( "GCC unroll 8" ) for( int32 iL = 0; iL < 8; iL += 2 )
 		{
 			tL[ iL ] = _mm256_unpacklo_epi32( rA[ iL ], rA[ iL + 1 ] );
 			tL[ iL + 1 ] = _mm256_unpackhi_epi32( rA[ iL ], rA[ iL + 1 ] );
 		}
-		for( int32 iL = 0; iL < 8; iL += 4 )
+		_Pragma( "GCC unroll 8" ) for( int32 iL = 0; iL < 8; iL += 4 )
 		{
 			uL[ iL ] = _mm256_unpacklo_epi64( tL[ iL ], tL[ iL + 2 ] );
 			uL[ iL + 1 ] = _mm256_unpackhi_epi64( tL[ iL ], tL[ iL + 2 ] );
 			uL[ iL + 2 ] = _mm256_unpacklo_epi64( tL[ iL + 1 ], tL[ iL + 3 ] );
 			uL[ iL + 3 ] = _mm256_unpackhi_epi64( tL[ iL + 1 ], tL[ iL + 3 ] );
 		}
-		for( int32 iL = 0; iL < 4; iL++ )
+		_Pragma( "GCC unroll 8" ) for( int32 iL = 0; iL < 4; iL++ )
 		{
 			rA[ iL ] = _mm256_permute2x128_si256( uL[ iL ], uL[ iL + 4 ], 0x20 );
 			rA[ iL + 4 ] = _mm256_permute2x128_si256( uL[ iL ], uL[ iL + 4 ], 0x31 );
@@ -222,12 +222,12 @@ namespace
 
 	__attribute__( ( target( "avx2" ), always_inline ) ) inline void load8( const int32* inA, V8* vA )
 	{
-		for( int32 kL = 0; kL < 8; kL++ ) vA[ kL ] = _mm256_loadu_si256( reinterpret_cast< const V8* >( inA + 8 * kL ) );
+		_Pragma( "GCC unroll 8" ) for( int32 kL = 0; kL < 8; kL++ ) vA[ kL ] = _mm256_loadu_si256( reinterpret_cast< const V8* >( inA + 8 * kL ) );
 	}
 
 	__attribute__( ( target( "avx2" ), always_inline ) ) inline void store8( const V8* vA, int32* outA )
 	{
-		for( int32 kL = 0; kL < 8; kL++ ) _mm256_storeu_si256( reinterpret_cast< V8* >( outA + 8 * kL ), vA[ kL ] );
+		_Pragma( "GCC unroll 8" ) for( int32 kL = 0; kL < 8; kL++ ) _mm256_storeu_si256( reinterpret_cast< V8* >( outA + 8 * kL ), vA[ kL ] );
 	}
 
 	__attribute__( ( target( "avx2" ) ) ) void fdctTransposedAvx2( const int32* inA, int32* outA )
@@ -256,7 +256,7 @@ namespace
 	{
 		V8 vL[ 8 ];
 		const V8 halfL = _mm256_set1_epi32( 128 );
-		for( int32 rL = 0; rL < 8; rL++ )
+		_Pragma( "GCC unroll 8" ) for( int32 rL = 0; rL < 8; rL++ )
 			vL[ rL ] = _mm256_sub_epi32( _mm256_cvtepu8_epi32( _mm_loadl_epi64( reinterpret_cast< const __m128i* >( rowA + rL * strideA ) ) ),
 			                             halfL );
 		transpose8( vL );
@@ -270,7 +270,7 @@ namespace
 	__attribute__( ( target( "avx2" ) ) ) void quantizeAvx2( const int32* multipliersA, const int32* valuesA, int32* outA )
 	{
 		const V8 halfL = _mm256_set1_epi32( 32768 );
-		for( int32 iL = 0; iL < 64; iL += 8 )
+		_Pragma( "GCC unroll 8" ) for( int32 iL = 0; iL < 64; iL += 8 )
 		{
 			const V8 pL = _mm256_mullo_epi32( _mm256_loadu_si256( reinterpret_cast< const V8* >( multipliersA + iL ) ),
 			                                  _mm256_loadu_si256( reinterpret_cast< const V8* >( valuesA + iL ) ) );
