@@ -560,13 +560,11 @@ int32 vpi_JpvCoder::decodeBlock( int32 predictionA, int32 extraExpA, uint8* pixe
 	if( acSmallE && dcL < smallCoefficientG && dcL > -smallCoefficientG )
 	{
 		// every coefficient is small: all of it in 32 bits
-		// the values beyond both stored tails are 0
-		int32 inL[ 64 ], samplesL[ 64 ];
-#if defined( __SSE2__ )
-		for( int32 iL = 0; iL < 64; iL += 4 ) _mm_storeu_si128( reinterpret_cast< __m128i* >( inL + iL ), _mm_setzero_si128() );
-#else
-		for( int32& vL : inL ) vL = 0;
-#endif
+		// the values beyond both stored tails are 0: the block's coefficients go into an
+		// array that is all 0 between blocks, and the places written are cleared again after
+		// the transform
+		int32* inL = smallCoefficientsE;
+		int32 samplesL[ 64 ];
 		inL[ 0 ] = int32( dcL );
 		const int32 storedCountL = std::max( nhL, nlL );
 		for( int32 kL = 1; kL < storedCountL; kL++ )
@@ -575,6 +573,8 @@ int32 vpi_JpvCoder::decodeBlock( int32 predictionA, int32 extraExpA, uint8* pixe
 			inL[ atL ] = ( int32( storedL[ kL ] ) - 0x8080 ) * acDequant32E[ atL ];
 		}
 		idctTransposed32( inL, samplesL );
+		inL[ 0 ] = 0;
+		for( int32 kL = 1; kL < storedCountL; kL++ ) inL[ zigZagTG.atE[ kL ] ] = 0;
 		if( colsL == 8 && rowsL == 8 ) putBlock( samplesL, pixelsA + int64( 8 * byA ) * wA + 8 * bxA, wA );
 		else putL( samplesL );
 		return int32( dcL );
