@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined( __SSE2__ )
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -39,10 +42,19 @@ namespace
 		return uint32( pA[ 0 ] ) | uint32( pA[ 1 ] ) << 8 | uint32( pA[ 2 ] ) << 16 | uint32( pA[ 3 ] ) << 24;
 	}
 
+	/** the bytes' sum modulo 2^32; with SSE2 sixteen bytes at a time in the 64-bit sums of
+	 *  absolute differences from 0 */
 	uint32 byteSum( const uint8* pA, int32 nA )
 	{
 		uint32 sumL = 0;
-		for( int32 iL = 0; iL < nA; iL++ ) sumL += pA[ iL ];
+		int32 iL = 0;
+#if defined( __SSE2__ )
+		__m128i accL = _mm_setzero_si128();
+		for( ; iL + 16 <= nA; iL += 16 )
+			accL = _mm_add_epi64( accL, _mm_sad_epu8( _mm_loadu_si128( reinterpret_cast< const __m128i* >( pA + iL ) ), _mm_setzero_si128() ) );
+		sumL = uint32( _mm_cvtsi128_si32( accL ) ) + uint32( _mm_cvtsi128_si32( _mm_unpackhi_epi64( accL, accL ) ) );
+#endif
+		for( ; iL < nA; iL++ ) sumL += pA[ iL ];
 		return sumL;
 	}
 
@@ -351,24 +363,24 @@ void vpi_huffmanDecode( const ebs_ByteArr& inA, ebs_ByteArr& outA, int32 maxSize
 			}
 		}
 	}
-	// the same peek as up to two values: the first value, the second (or 0), the count of
-	// values and their code bits together; 0 where the first code is longer than the peek
-	uint32 pairL[ 2048 ];
+	// the same peek as up to three values: the values (0 where there is none), their code
+	// bits together and the count of values; 0 where the first code is longer than the peek
+	uint32 tripleL[ 2048 ];
 	for( uint32 tL = 0; tL <= peekMaskL; tL++ )
 	{
-		const uint32 firstL = peekLengthL[ tL ];
-		if( firstL == 0 )
+		uint32 entryL = 0, takenL = 0, countL = 0, restL = tL;
+		// the bits after a code are known up to the peek's end: the next code lies within
+		// them when its length is no more than they are
+		while( countL < 3 )
 		{
-			pairL[ tL ] = 0;
-			continue;
+			const uint32 lengthL = peekLengthL[ restL ];
+			if( lengthL == 0 || takenL + lengthL > uint32( peekBitsL ) ) break;
+			entryL |= uint32( peekValueL[ restL ] ) << ( 8 * countL );
+			takenL += lengthL;
+			countL++;
+			restL >>= lengthL;
 		}
-		// the bits after the first code are known up to the peek's end: a second code lies
-		// within them when its length is no more than they are
-		const uint32 restL = tL >> firstL, secondL = peekLengthL[ restL ];
-		if( secondL != 0 && firstL + secondL <= uint32( peekBitsL ) )
-			pairL[ tL ] = peekValueL[ tL ] | uint32( peekValueL[ restL ] ) << 8 | 2u << 16 | ( firstL + secondL ) << 24;
-		else
-			pairL[ tL ] = peekValueL[ tL ] | 1u << 16 | firstL << 24;
+		tripleL[ tL ] = countL == 0 ? 0 : entryL | takenL << 24 | countL << 28;
 	}
 	// while eight whole bytes are left the peek needs no bounds check
 	const int64 peekEndL = int64( sizeL - 8 ) * 8;
@@ -383,15 +395,16 @@ void vpi_huffmanDecode( const ebs_ByteArr& inA, ebs_ByteArr& outA, int32 maxSize
 			std::memcpy( &wordL, inL + ( bitPosL >> 3 ), 8 );
 			uint64 bitsL = wordL >> ( bitPosL & 7 );
 			int32 availableL = 64 - int32( bitPosL & 7 );
-			// two values at a time while two are still to come (the second byte written is
-			// written again when only one value was taken)
+			// up to three values at a time while three are still to come (the bytes written
+			// past the values taken are written again)
 			uint32 entryL = 0;
-			while( availableL >= peekBitsL && kL + 1 < nL && ( entryL = pairL[ uint32( bitsL ) & peekMaskL ] ) != 0 )
+			while( availableL >= peekBitsL && kL + 2 < nL && ( entryL = tripleL[ uint32( bitsL ) & peekMaskL ] ) != 0 )
 			{
 				outL[ kL ] = uint8( entryL );
 				outL[ kL + 1 ] = uint8( entryL >> 8 );
-				kL += ( entryL >> 16 ) & 0xFF;
-				const int32 bitsTakenL = int32( entryL >> 24 );
+				outL[ kL + 2 ] = uint8( entryL >> 16 );
+				kL += entryL >> 28;
+				const int32 bitsTakenL = int32( ( entryL >> 24 ) & 0xF );
 				bitsL >>= bitsTakenL;
 				availableL -= bitsTakenL;
 				bitPosL += bitsTakenL;
