@@ -278,7 +278,13 @@ namespace
 		}
 	}
 
-	const bool avx2G = __builtin_cpu_supports( "avx2" );
+	/** whether the processor has AVX2 (made with the library's statics, so the processor
+	 *  detection is run first) */
+	const bool avx2G = []
+	{
+		__builtin_cpu_init();
+		return bool( __builtin_cpu_supports( "avx2" ) );
+	}();
 }
 #endif
 
