@@ -217,6 +217,9 @@ void BM_ResizeImageBilinear_Reference(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
+// Both sides reduce a random 4000 x 3000 colour image (each its own draw) to 1000 x 750 with the
+// bilinear rule over their worker threads: ours from planar channels into a planar
+// output, OpenCV's resize from interleaved colour (its own layout) into a reused Mat.
 void BM_ResizeImageBilinear_OpenCV(benchmark::State& state) {
   cv::Mat in = RgbChunky(), out;
   for (auto _ : state) cv::resize(in, out, cv::Size(kDw, kDh), 0, 0, cv::INTER_LINEAR);

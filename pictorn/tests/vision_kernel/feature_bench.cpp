@@ -41,6 +41,9 @@ namespace
 		return iL;
 	}
 
+	// Both sides sum the same 4000 x 3000 noise image into a table of 32-bit sums on the
+	// calling thread: ours 4000 x 3000 sums into a reused image, OpenCV's integral its
+	// 4001 x 3001 (a row and a column of zeros first) into a reused buffer.
 	void BM_Integral12MP( benchmark::State& stateA )
 	{
 		eim_ByteImage srcL = noise( 4000, 3000 );

@@ -219,6 +219,12 @@ namespace
 		return bestL;
 	}
 
+	// Both sides code the same 256 x 256 grey face crop to about the same size (libjpeg at the
+	// quality whose file comes closest to the block codec's): ours transforms and quantises
+	// each 8 x 8 block, writes its record and Huffman codes the whole plane into a reused
+	// array; libjpeg-turbo sets up its compressor, codes the rows into a memory buffer it
+	// allocates and is destroyed, on each run. The decode pair reads those same streams back
+	// into a picture of the same size.
 	void BM_BlockCodecFace256( benchmark::State& stateA )
 	{
 		vpi_init();

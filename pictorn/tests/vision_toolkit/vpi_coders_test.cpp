@@ -285,3 +285,48 @@ TEST( PreImageCoders, BiasedWords )
 		EXPECT_EQ( fL.back, vpt_loadFloat( bufL, 1 ) ) << fL.value;
 	}
 }
+
+TEST( PreImageCoders, HuffmanStreamsStayByteForByte )
+{
+	// the streams of a fixed set of sources (short and long codes, every value, codes of about
+	// 32 bits from Fibonacci counts), as this coder first wrote them
+	std::mt19937 randomL( 9 );
+	std::vector< ebs_ByteArr > sourcesL;
+	for( int32 nL : { 3, 999, 40000, 70001 } )
+	{
+		ebs_ByteArr uniformL, skewedL;
+		uniformL.size( nL );
+		skewedL.size( nL );
+		for( int32 iL = 0; iL < nL; iL++ )
+		{
+			uniformL[ iL ] = uint8( randomL() );
+			const uint32 rL = randomL() % 1000;
+			skewedL[ iL ] = uint8( rL < 600 ? 128 : rL < 900 ? 126 + rL % 5 : rL );
+		}
+		sourcesL.push_back( uniformL );
+		sourcesL.push_back( skewedL );
+	}
+	std::vector< uint8 > fibL;
+	uint32 aL = 1, bL = 1;
+	for( int32 vL = 0; vL < 40; vL++ )
+	{
+		for( uint32 kL = 0; kL < aL && fibL.size() < 5000000; kL++ ) fibL.push_back( uint8( vL ) );
+		const uint32 cL = aL + bL;
+		aL = bL;
+		bL = cL;
+	}
+	ebs_ByteArr deepL;
+	deepL.size( int32( fibL.size() ) );
+	for( size_t iL = 0; iL < fibL.size(); iL++ ) deepL[ int32( iL ) ] = fibL[ ( iL * 7919 ) % fibL.size() ];
+	sourcesL.push_back( deepL );
+	uint64 hashL = 1469598103934665603ull;
+	for( const ebs_ByteArr& srcL : sourcesL )
+	{
+		const ebs_ByteArr codeL = vpi_huffmanEncode( srcL );
+		for( int32 iL = 0; iL < codeL.size(); iL++ ) hashL = ( hashL ^ codeL[ iL ] ) * 1099511628211ull;
+		const ebs_ByteArr backL = vpi_huffmanDecode( codeL );
+		ASSERT_EQ( srcL.size(), backL.size() );
+		EXPECT_EQ( 0, std::memcmp( srcL.data(), backL.data(), size_t( srcL.size() ) ) );
+	}
+	EXPECT_EQ( 3819680971318304197ull, hashL );
+}

@@ -478,3 +478,130 @@ TEST_F( BlockCodec, ParameterObjectsOfBothLibraries )
 	otherL.encode( imgL, bL );
 	EXPECT_EQ( vecOf( aL ), vecOf( bL ) );
 }
+
+namespace
+{
+	/** the one-dimensional transforms written out plainly, as the codec defines them */
+	template< class T > void plainForward( const T* xA, int32 sA, T* outA, int32 tA )
+	{
+		T xL[ 8 ];
+		for( int32 iL = 0; iL < 8; iL++ ) xL[ iL ] = xA[ iL * sA ];
+		const T s07 = xL[ 0 ] + xL[ 7 ], s16 = xL[ 1 ] + xL[ 6 ], s25 = xL[ 2 ] + xL[ 5 ], s34 = xL[ 3 ] + xL[ 4 ];
+		const T t07 = xL[ 0 ] - xL[ 7 ], t16 = xL[ 1 ] - xL[ 6 ], t25 = xL[ 2 ] - xL[ 5 ], t34 = xL[ 3 ] - xL[ 4 ];
+		const T aL = s07 + s34, bL = s16 + s25, cL = s07 - s34, dL = s16 - s25;
+		outA[ 0 ] = aL + bL;
+		outA[ 4 * tA ] = ( 181 * ( aL - bL ) + 128 ) >> 8;
+		outA[ 2 * tA ] = ( 236 * cL + 98 * dL + 128 ) >> 8;
+		outA[ 6 * tA ] = ( 98 * cL - 236 * dL + 128 ) >> 8;
+		outA[ tA ] = ( 251 * t07 + 213 * t16 + 142 * t25 + 50 * t34 + 128 ) >> 8;
+		outA[ 3 * tA ] = ( 213 * t07 - 50 * t16 - 251 * t25 - 142 * t34 + 128 ) >> 8;
+		outA[ 5 * tA ] = ( 142 * t07 - 251 * t16 + 50 * t25 + 213 * t34 + 128 ) >> 8;
+		outA[ 7 * tA ] = ( 50 * t07 - 142 * t16 + 213 * t25 - 251 * t34 + 128 ) >> 8;
+	}
+
+	template< class T > void plainInverse( const T* xA, int32 sA, T* outA, int32 tA )
+	{
+		T X[ 8 ];
+		for( int32 iL = 0; iL < 8; iL++ ) X[ iL ] = xA[ iL * sA ];
+		const T e0 = 32 * X[ 0 ], e4 = 45 * X[ 4 ], fL = 59 * X[ 2 ] + 24 * X[ 6 ], gL = 24 * X[ 2 ] - 59 * X[ 6 ];
+		const T o0 = 62 * X[ 1 ] + 53 * X[ 3 ] + 35 * X[ 5 ] + 12 * X[ 7 ];
+		const T o1 = 53 * X[ 1 ] - 12 * X[ 3 ] - 62 * X[ 5 ] - 35 * X[ 7 ];
+		const T o2 = 35 * X[ 1 ] - 62 * X[ 3 ] + 12 * X[ 5 ] + 53 * X[ 7 ];
+		const T o3 = 12 * X[ 1 ] - 35 * X[ 3 ] + 53 * X[ 5 ] - 62 * X[ 7 ];
+		outA[ 0 ] = ( e0 + e4 + fL + o0 + 128 ) >> 8;
+		outA[ 7 * tA ] = ( e0 + e4 + fL - o0 + 128 ) >> 8;
+		outA[ tA ] = ( e0 - e4 + gL + o1 + 128 ) >> 8;
+		outA[ 6 * tA ] = ( e0 - e4 + gL - o1 + 128 ) >> 8;
+		outA[ 2 * tA ] = ( e0 - e4 - gL + o2 + 128 ) >> 8;
+		outA[ 5 * tA ] = ( e0 - e4 - gL - o2 + 128 ) >> 8;
+		outA[ 3 * tA ] = ( e0 + e4 - fL + o3 + 128 ) >> 8;
+		outA[ 4 * tA ] = ( e0 + e4 - fL - o3 + 128 ) >> 8;
+	}
+
+	/** each row of the block, then each column, in 64-bit arithmetic */
+	template< class F > void plainBlock( const int32* inA, int32* outA, F oneA )
+	{
+		int64 inL[ 64 ], tmpL[ 64 ], outL[ 64 ];
+		for( int32 iL = 0; iL < 64; iL++ ) inL[ iL ] = inA[ iL ];
+		for( int32 lL = 0; lL < 8; lL++ ) oneA( inL + 8 * lL, 1, tmpL + lL, 8 );
+		for( int32 lL = 0; lL < 8; lL++ ) oneA( tmpL + 8 * lL, 1, outL + 8 * lL, 1 );
+		for( int32 iL = 0; iL < 64; iL++ ) outA[ iL ] = int32( outL[ iL ] );
+	}
+
+	uint64 fnv( uint64 hA, const uint8* pA, int32 nA )
+	{
+		for( int32 iL = 0; iL < nA; iL++ ) hA = ( hA ^ pA[ iL ] ) * 1099511628211ull;
+		return hA;
+	}
+}
+
+TEST_F( BlockCodec, TransformsEqualThePlainPassesExactly )
+{
+	std::mt19937 randomL( 11 );
+	// samples: random, the extremes, a checkerboard, a ramp
+	std::vector< std::vector< int32 > > samplesL;
+	for( int32 kL = 0; kL < 200; kL++ )
+	{
+		std::vector< int32 > sL( 64 );
+		for( int32& vL : sL ) vL = int32( randomL() % 256 ) - 128;
+		samplesL.push_back( sL );
+	}
+	samplesL.push_back( std::vector< int32 >( 64, -128 ) );
+	samplesL.push_back( std::vector< int32 >( 64, 127 ) );
+	std::vector< int32 > boardL( 64 ), rampL( 64 );
+	for( int32 iL = 0; iL < 64; iL++ )
+	{
+		boardL[ iL ] = ( iL / 8 + iL % 8 ) % 2 ? 127 : -128;
+		rampL[ iL ] = 4 * iL - 128;
+	}
+	samplesL.push_back( boardL );
+	samplesL.push_back( rampL );
+	const auto forwardL = []( const int64* xA, int32 sA, int64* outA, int32 tA ) { plainForward( xA, sA, outA, tA ); };
+	const auto inverseL = []( const int64* xA, int32 sA, int64* outA, int32 tA ) { plainInverse( xA, sA, outA, tA ); };
+	for( size_t kL = 0; kL < samplesL.size(); kL++ )
+	{
+		int32 gotL[ 64 ], wantL[ 64 ];
+		vpi_fdct8x8( samplesL[ kL ].data(), gotL );
+		plainBlock( samplesL[ kL ].data(), wantL, forwardL );
+		EXPECT_EQ( std::vector< int32 >( wantL, wantL + 64 ), std::vector< int32 >( gotL, gotL + 64 ) ) << "forward " << kL;
+	}
+	// coefficients: small ones (the 32-bit passes), sizes near the 32-bit limit of the passes
+	// and large ones (the 64-bit passes, kept to 32 bits at the end)
+	for( const int32 rangeL : { 2048, 1 << 16, ( 1 << 22 ) - 1, 1 << 26, 0x7FFFFFFF } )
+		for( int32 kL = 0; kL < 60; kL++ )
+		{
+			int32 coefL[ 64 ], gotL[ 64 ], wantL[ 64 ];
+			for( int32& vL : coefL ) vL = int32( int64( randomL() ) % ( 2 * int64( rangeL ) + 1 ) - rangeL );
+			vpi_idct8x8( coefL, gotL );
+			plainBlock( coefL, wantL, inverseL );
+			EXPECT_EQ( std::vector< int32 >( wantL, wantL + 64 ), std::vector< int32 >( gotL, gotL + 64 ) ) << "inverse " << rangeL << " " << kL;
+		}
+}
+
+TEST_F( BlockCodec, StreamsAndPicturesStayByteForByte )
+{
+	// the coded streams and decoded pictures of a fixed set of pictures and parameters, as
+	// this coder first wrote them (any change of a coded byte or a decoded pixel shows here)
+	struct Case
+	{
+		int32 w, h, radius, exp;
+	} casesL[] = { { 256, 256, 100, 0 }, { 100, 37, 100, 0 }, { 61, 83, 50, 2 }, { 64, 64, 0, 32 }, { 7, 5, 100, 0 } };
+	uint64 streamsL = 1469598103934665603ull, picturesL = 1469598103934665603ull;
+	for( const Case& cL : casesL )
+	{
+		vpi_Jpv jpvL;
+		jpvL.paramE.radiusE = cL.radius;
+		jpvL.paramE.outDownExpE = cL.exp;
+		// texture strong enough for large coefficients beside the smooth picture
+		eim_ByteImage imgL = picture( cL.w, cL.h, uint32( cL.w * 3 + cL.h ) );
+		for( int32 iL = 0; iL < cL.w * cL.h; iL += 7 ) imgL.pixels()[ iL ] = uint8( iL * 31 );
+		ebs_ByteArr codeL;
+		jpvL.encode( imgL, codeL );
+		streamsL = fnv( streamsL, codeL.data(), codeL.size() );
+		eim_ByteImage backL;
+		jpvL.decode( codeL, backL );
+		picturesL = fnv( picturesL, backL.pixels(), backL.width() * backL.height() );
+	}
+	EXPECT_EQ( 9778942670798121082ull, streamsL );
+	EXPECT_EQ( 6024115235395516460ull, picturesL );
+}

@@ -2,7 +2,11 @@
 
 #include "ert_Error.h"
 
+#include <algorithm>
 #include <cstring>
+#if defined( __SSE2__ )
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -16,15 +20,41 @@ namespace
 		for( int32 iL = 0; iL < 4; iL++ ) pA[ iL ] = uint8( vA >> ( 8 * iL ) );
 	}
 
+	/** putU32 as one store where the processor keeps the low byte first */
+	inline void putU32Fast( uint8* pA, uint32 vA )
+	{
+#if defined( __BYTE_ORDER__ ) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+		std::memcpy( pA, &vA, 4 );
+#else
+		putU32( pA, vA );
+#endif
+	}
+
+	/** outA = fromA, the bytes in one copy */
+	void assignBytes( ebs_ByteArr& outA, const ebs_ByteArr& fromA )
+	{
+		outA.size( fromA.size() );
+		if( fromA.size() > 0 ) std::memcpy( outA.data(), fromA.data(), size_t( fromA.size() ) );
+	}
+
 	uint32 getU32( const uint8* pA )
 	{
 		return uint32( pA[ 0 ] ) | uint32( pA[ 1 ] ) << 8 | uint32( pA[ 2 ] ) << 16 | uint32( pA[ 3 ] ) << 24;
 	}
 
+	/** the bytes' sum modulo 2^32; with SSE2 sixteen bytes at a time in the 64-bit sums of
+	 *  absolute differences from 0 */
 	uint32 byteSum( const uint8* pA, int32 nA )
 	{
 		uint32 sumL = 0;
-		for( int32 iL = 0; iL < nA; iL++ ) sumL += pA[ iL ];
+		int32 iL = 0;
+#if defined( __SSE2__ )
+		__m128i accL = _mm_setzero_si128();
+		for( ; iL + 16 <= nA; iL += 16 )
+			accL = _mm_add_epi64( accL, _mm_sad_epu8( _mm_loadu_si128( reinterpret_cast< const __m128i* >( pA + iL ) ), _mm_setzero_si128() ) );
+		sumL = uint32( _mm_cvtsi128_si32( accL ) ) + uint32( _mm_cvtsi128_si32( _mm_unpackhi_epi64( accL, accL ) ) );
+#endif
+		for( ; iL < nA; iL++ ) sumL += pA[ iL ];
 		return sumL;
 	}
 
@@ -58,7 +88,7 @@ void vpi_huffmanEncode( const ebs_ByteArr& inA, ebs_ByteArr& outA )
 	if( nL == 0 )
 	{
 		codeL.size( 4 );
-		outA = codeL;
+		assignBytes( outA, codeL );
 		return;
 	}
 
@@ -78,7 +108,7 @@ void vpi_huffmanEncode( const ebs_ByteArr& inA, ebs_ByteArr& outA )
 	{
 		outL[ 5 ] = uint8( valuesL[ 0 ] );
 		codeL.size( 6 );
-		outA = codeL;
+		assignBytes( outA, codeL );
 		return;
 	}
 
@@ -166,7 +196,11 @@ void vpi_huffmanEncode( const ebs_ByteArr& inA, ebs_ByteArr& outA )
 		lengthOfL[ valuesL[ iL ] ] = depthL;
 	}
 
-	uint32 sumL = 0, accL = 0;
+	// the byte sum at the stream's end, in a pass of its own
+	const uint32 sumL = byteSum( inA.data(), nL );
+	int32 longestL = 0;
+	for( int32 iL = 0; iL < 256; iL++ ) longestL = std::max( longestL, lengthOfL[ iL ] );
+	uint32 accL = 0;
 	int32 filledL = 0;
 	auto flush = [ & ]()
 	{
@@ -175,7 +209,37 @@ void vpi_huffmanEncode( const ebs_ByteArr& inA, ebs_ByteArr& outA )
 		accL = 0;
 		filledL = 0;
 	};
-	if( packedL )
+	if( packedL && longestL <= 32 )
+	{
+		// whole codes into a 64-bit accumulator that never holds 32 bits before a code is
+		// added; its low four bytes are stored after every code and kept once they are full,
+		// so no branch depends on the code lengths
+		uint64 bitsL = 0;
+		const uint8* inDataL = inA.data();
+		for( int32 iL = 0; iL < nL; iL++ )
+		{
+			const uint8 byteL = inDataL[ iL ];
+			bitsL |= codeOfL[ byteL ] << filledL;
+			filledL += lengthOfL[ byteL ];
+			// the stream needs these four bytes and its byte sum before its end: past
+			// the capacity it could not end inside it either
+			if( posL + 4 > capacityL ) throw ert_Error( "%s:\nencoding error", huffmanEncodeSigG );
+			putU32Fast( outL + posL, uint32( bitsL ) );
+			const int32 fullL = filledL >> 5;
+			posL += 4 * fullL;
+			bitsL >>= 32 * fullL;
+			filledL -= 32 * fullL;
+		}
+		while( filledL >= 8 )
+		{
+			if( posL >= capacityL ) throw ert_Error( "%s:\nencoding error", huffmanEncodeSigG );
+			outL[ posL++ ] = uint8( bitsL );
+			bitsL >>= 8;
+			filledL -= 8;
+		}
+		accL = uint32( bitsL );
+	}
+	else if( packedL )
 	{
 		// whole codes into a 64-bit accumulator, full bytes out
 		uint64 bitsL = 0;
@@ -183,7 +247,6 @@ void vpi_huffmanEncode( const ebs_ByteArr& inA, ebs_ByteArr& outA )
 		for( int32 iL = 0; iL < nL; iL++ )
 		{
 			const uint8 byteL = inDataL[ iL ];
-			sumL += byteL;
 			bitsL |= codeOfL[ byteL ] << filledL;
 			filledL += lengthOfL[ byteL ];
 			while( filledL >= 8 )
@@ -202,7 +265,6 @@ void vpi_huffmanEncode( const ebs_ByteArr& inA, ebs_ByteArr& outA )
 		for( int32 iL = 0; iL < nL; iL++ )
 		{
 			const uint8 byteL = inA[ iL ];
-			sumL += byteL;
 			uint8 pathL[ 256 ];
 			int32 depthL = 0;
 			for( int32 nodeL = leafOfL[ byteL ]; nodeL != rootL; nodeL = parentL[ nodeL ] ) pathL[ depthL++ ] = bitL[ nodeL ];
@@ -217,7 +279,7 @@ void vpi_huffmanEncode( const ebs_ByteArr& inA, ebs_ByteArr& outA )
 	if( posL + 4 > capacityL ) throw ert_Error( "%s:\nencoding error", huffmanEncodeSigG );
 	putU32( outL + posL, sumL );
 	codeL.size( posL + 4 );
-	outA = codeL;
+	assignBytes( outA, codeL );
 }
 
 void vpi_huffmanDecode( const ebs_ByteArr& inA, ebs_ByteArr& outA, int32 maxSizeA )
@@ -264,7 +326,6 @@ void vpi_huffmanDecode( const ebs_ByteArr& inA, ebs_ByteArr& outA, int32 maxSize
 	uint8* outL = plainL.data();
 	int64 bitPosL = int64( codeAtL ) * 8;
 	const int64 bitEndL = int64( sizeL ) * 8;
-	uint32 sumL = 0;
 
 	// the next peekBitsL code bits at once: the value and its code length when
 	// a leaf lies within them, else the inner node they lead to
@@ -302,6 +363,25 @@ void vpi_huffmanDecode( const ebs_ByteArr& inA, ebs_ByteArr& outA, int32 maxSize
 			}
 		}
 	}
+	// the same peek as up to three values: the values (0 where there is none), their code
+	// bits together and the count of values; 0 where the first code is longer than the peek
+	uint32 tripleL[ 2048 ];
+	for( uint32 tL = 0; tL <= peekMaskL; tL++ )
+	{
+		uint32 entryL = 0, takenL = 0, countL = 0, restL = tL;
+		// the bits after a code are known up to the peek's end: the next code lies within
+		// them when its length is no more than they are
+		while( countL < 3 )
+		{
+			const uint32 lengthL = peekLengthL[ restL ];
+			if( lengthL == 0 || takenL + lengthL > uint32( peekBitsL ) ) break;
+			entryL |= uint32( peekValueL[ restL ] ) << ( 8 * countL );
+			takenL += lengthL;
+			countL++;
+			restL >>= lengthL;
+		}
+		tripleL[ tL ] = countL == 0 ? 0 : entryL | takenL << 24 | countL << 28;
+	}
 	// while eight whole bytes are left the peek needs no bounds check
 	const int64 peekEndL = int64( sizeL - 8 ) * 8;
 	uint32 kL = 0;
@@ -315,12 +395,25 @@ void vpi_huffmanDecode( const ebs_ByteArr& inA, ebs_ByteArr& outA, int32 maxSize
 			std::memcpy( &wordL, inL + ( bitPosL >> 3 ), 8 );
 			uint64 bitsL = wordL >> ( bitPosL & 7 );
 			int32 availableL = 64 - int32( bitPosL & 7 );
+			// up to three values at a time while three are still to come (the bytes written
+			// past the values taken are written again)
+			uint32 entryL = 0;
+			while( availableL >= peekBitsL && kL + 2 < nL && ( entryL = tripleL[ uint32( bitsL ) & peekMaskL ] ) != 0 )
+			{
+				outL[ kL ] = uint8( entryL );
+				outL[ kL + 1 ] = uint8( entryL >> 8 );
+				outL[ kL + 2 ] = uint8( entryL >> 16 );
+				kL += entryL >> 28;
+				const int32 bitsTakenL = int32( ( entryL >> 24 ) & 0xF );
+				bitsL >>= bitsTakenL;
+				availableL -= bitsTakenL;
+				bitPosL += bitsTakenL;
+			}
 			int32 lengthL = 0;
 			while( availableL >= peekBitsL && kL < nL && ( lengthL = peekLengthL[ uint32( bitsL ) & peekMaskL ] ) != 0 )
 			{
 				const uint8 valueL = peekValueL[ uint32( bitsL ) & peekMaskL ];
 				outL[ kL++ ] = valueL;
-				sumL += valueL;
 				bitsL >>= lengthL;
 				availableL -= lengthL;
 				bitPosL += lengthL;
@@ -339,7 +432,6 @@ void vpi_huffmanDecode( const ebs_ByteArr& inA, ebs_ByteArr& outA, int32 maxSize
 			if( leafFlagL[ entryL ] )
 			{
 				outL[ kL ] = childL[ entryL ];
-				sumL += childL[ entryL ];
 				break;
 			}
 			nodeL = childL[ entryL ];
@@ -347,9 +439,9 @@ void vpi_huffmanDecode( const ebs_ByteArr& inA, ebs_ByteArr& outA, int32 maxSize
 		kL++;
 	}
 	const int64 checkAtL = ( bitPosL + 7 ) >> 3;
-	if( checkAtL + 4 > sizeL || getU32( inL + checkAtL ) != sumL )
+	if( checkAtL + 4 > sizeL || getU32( inL + checkAtL ) != byteSum( outL, int32( nL ) ) )
 		throw ert_Error( "%s:\nchecksum error", huffmanDecodeSigG );
-	outA = plainL;
+	assignBytes( outA, plainL );
 }
 
 void vpi_rlEncode( const ebs_ByteArr& inA, ebs_ByteArr& outA )
@@ -401,7 +493,7 @@ void vpi_rlEncode( const ebs_ByteArr& inA, ebs_ByteArr& outA )
 	}
 	if( posL + 4 != expectedL ) throw ert_Error( "%s:\nencoding error (size mismatch)", rlEncodeSigG );
 	putU32( outL + posL, byteSum( inA.data(), nL ) );
-	outA = codeL;
+	assignBytes( outA, codeL );
 }
 
 void vpi_rlDecode( const ebs_ByteArr& inA, ebs_ByteArr& outA )
@@ -436,7 +528,7 @@ void vpi_rlDecode( const ebs_ByteArr& inA, ebs_ByteArr& outA )
 	}
 	if( posL + 4 > sizeL || getU32( inL + posL ) != byteSum( outL, int32( nL ) ) )
 		throw ert_Error( "%s:\nchecksum error", rlDecodeSigG );
-	outA = plainL;
+	assignBytes( outA, plainL );
 }
 
 namespace

@@ -4,6 +4,10 @@
 #if defined( __SSE2__ )
 #include <emmintrin.h>
 #endif
+#if defined( __x86_64__ ) && defined( __GNUC__ )
+#include <immintrin.h>
+#define VPI_JPV_AVX2 1
+#endif
 
 #include "ert_Error.h"
 #include "vcf_StreamFields.h"
@@ -132,7 +136,195 @@ namespace
 	}
 }
 
-void vpi_fdct8x8( const int32* samplesA, int32* coefficientsA ) { twoPasses( samplesA, coefficientsA, fdctL ); }
+#if defined( VPI_JPV_AVX2 )
+namespace
+{
+	/** The same 32-bit passes eight lanes at a time on processors with AVX2: each of the
+	 *  eight vectors holds one row of a transposed block, so that a pass down the columns
+	 *  is the one-dimensional transform across the vectors, lane by lane, in the same
+	 *  operations and order as fdct1 and idct1. */
+	using V8 = __m256i;
+
+	__attribute__( ( target( "avx2" ), always_inline ) ) inline V8 times( V8 aA, int32 cA ) { return _mm256_mullo_epi32( aA, _mm256_set1_epi32( cA ) ); }
+	__attribute__( ( target( "avx2" ), always_inline ) ) inline V8 rounded8( V8 aA )
+	{
+		return _mm256_srai_epi32( _mm256_add_epi32( aA, _mm256_set1_epi32( 128 ) ), 8 );
+	}
+
+	__attribute__( ( target( "avx2" ), always_inline ) ) inline void transpose8( V8* rA )
+	{
+		V8 tL[ 8 ], uL[ 8 ];
+		_Pragma( "GCC unroll 8" ) for( int32 iL = 0; iL < 8; iL += 2 )
+		{
+			tL[ iL ] = _mm256_unpacklo_epi32( rA[ iL ], rA[ iL + 1 ] );
+			tL[ iL + 1 ] = _mm256_unpackhi_epi32( rA[ iL ], rA[ iL + 1 ] );
+		}
+		_Pragma( "GCC unroll 8" ) for( int32 iL = 0; iL < 8; iL += 4 )
+		{
+			uL[ iL ] = _mm256_unpacklo_epi64( tL[ iL ], tL[ iL + 2 ] );
+			uL[ iL + 1 ] = _mm256_unpackhi_epi64( tL[ iL ], tL[ iL + 2 ] );
+			uL[ iL + 2 ] = _mm256_unpacklo_epi64( tL[ iL + 1 ], tL[ iL + 3 ] );
+			uL[ iL + 3 ] = _mm256_unpackhi_epi64( tL[ iL + 1 ], tL[ iL + 3 ] );
+		}
+		_Pragma( "GCC unroll 8" ) for( int32 iL = 0; iL < 4; iL++ )
+		{
+			rA[ iL ] = _mm256_permute2x128_si256( uL[ iL ], uL[ iL + 4 ], 0x20 );
+			rA[ iL + 4 ] = _mm256_permute2x128_si256( uL[ iL ], uL[ iL + 4 ], 0x31 );
+		}
+	}
+
+	__attribute__( ( target( "avx2" ), always_inline ) ) inline void fdctPass( V8* vA )
+	{
+		const V8 s07 = _mm256_add_epi32( vA[ 0 ], vA[ 7 ] ), s16 = _mm256_add_epi32( vA[ 1 ], vA[ 6 ] );
+		const V8 s25 = _mm256_add_epi32( vA[ 2 ], vA[ 5 ] ), s34 = _mm256_add_epi32( vA[ 3 ], vA[ 4 ] );
+		const V8 t07 = _mm256_sub_epi32( vA[ 0 ], vA[ 7 ] ), t16 = _mm256_sub_epi32( vA[ 1 ], vA[ 6 ] );
+		const V8 t25 = _mm256_sub_epi32( vA[ 2 ], vA[ 5 ] ), t34 = _mm256_sub_epi32( vA[ 3 ], vA[ 4 ] );
+		const V8 aL = _mm256_add_epi32( s07, s34 ), bL = _mm256_add_epi32( s16, s25 );
+		const V8 cL = _mm256_sub_epi32( s07, s34 ), dL = _mm256_sub_epi32( s16, s25 );
+		vA[ 0 ] = _mm256_add_epi32( aL, bL );
+		vA[ 4 ] = rounded8( times( _mm256_sub_epi32( aL, bL ), 181 ) );
+		vA[ 2 ] = rounded8( _mm256_add_epi32( times( cL, 236 ), times( dL, 98 ) ) );
+		vA[ 6 ] = rounded8( _mm256_sub_epi32( times( cL, 98 ), times( dL, 236 ) ) );
+		vA[ 1 ] = rounded8( _mm256_add_epi32( _mm256_add_epi32( _mm256_add_epi32( times( t07, 251 ), times( t16, 213 ) ), times( t25, 142 ) ),
+		                                      times( t34, 50 ) ) );
+		vA[ 3 ] = rounded8( _mm256_sub_epi32( _mm256_sub_epi32( _mm256_sub_epi32( times( t07, 213 ), times( t16, 50 ) ), times( t25, 251 ) ),
+		                                      times( t34, 142 ) ) );
+		vA[ 5 ] = rounded8( _mm256_add_epi32( _mm256_add_epi32( _mm256_sub_epi32( times( t07, 142 ), times( t16, 251 ) ), times( t25, 50 ) ),
+		                                      times( t34, 213 ) ) );
+		vA[ 7 ] = rounded8( _mm256_sub_epi32( _mm256_add_epi32( _mm256_sub_epi32( times( t07, 50 ), times( t16, 142 ) ), times( t25, 213 ) ),
+		                                      times( t34, 251 ) ) );
+	}
+
+	__attribute__( ( target( "avx2" ), always_inline ) ) inline void idctPass( V8* vA )
+	{
+		const V8 e0 = times( vA[ 0 ], 32 ), e4 = times( vA[ 4 ], 45 );
+		const V8 fL = _mm256_add_epi32( times( vA[ 2 ], 59 ), times( vA[ 6 ], 24 ) );
+		const V8 gL = _mm256_sub_epi32( times( vA[ 2 ], 24 ), times( vA[ 6 ], 59 ) );
+		const V8 o0 = _mm256_add_epi32( _mm256_add_epi32( _mm256_add_epi32( times( vA[ 1 ], 62 ), times( vA[ 3 ], 53 ) ), times( vA[ 5 ], 35 ) ),
+		                                times( vA[ 7 ], 12 ) );
+		const V8 o1 = _mm256_sub_epi32( _mm256_sub_epi32( _mm256_sub_epi32( times( vA[ 1 ], 53 ), times( vA[ 3 ], 12 ) ), times( vA[ 5 ], 62 ) ),
+		                                times( vA[ 7 ], 35 ) );
+		const V8 o2 = _mm256_add_epi32( _mm256_add_epi32( _mm256_sub_epi32( times( vA[ 1 ], 35 ), times( vA[ 3 ], 62 ) ), times( vA[ 5 ], 12 ) ),
+		                                times( vA[ 7 ], 53 ) );
+		const V8 o3 = _mm256_sub_epi32( _mm256_add_epi32( _mm256_sub_epi32( times( vA[ 1 ], 12 ), times( vA[ 3 ], 35 ) ), times( vA[ 5 ], 53 ) ),
+		                                times( vA[ 7 ], 62 ) );
+		const V8 pL = _mm256_add_epi32( _mm256_add_epi32( e0, e4 ), fL ), qL = _mm256_add_epi32( _mm256_sub_epi32( e0, e4 ), gL );
+		const V8 rL = _mm256_sub_epi32( _mm256_sub_epi32( e0, e4 ), gL ), sL = _mm256_sub_epi32( _mm256_add_epi32( e0, e4 ), fL );
+		vA[ 0 ] = rounded8( _mm256_add_epi32( pL, o0 ) );
+		vA[ 7 ] = rounded8( _mm256_sub_epi32( pL, o0 ) );
+		vA[ 1 ] = rounded8( _mm256_add_epi32( qL, o1 ) );
+		vA[ 6 ] = rounded8( _mm256_sub_epi32( qL, o1 ) );
+		vA[ 2 ] = rounded8( _mm256_add_epi32( rL, o2 ) );
+		vA[ 5 ] = rounded8( _mm256_sub_epi32( rL, o2 ) );
+		vA[ 3 ] = rounded8( _mm256_add_epi32( sL, o3 ) );
+		vA[ 4 ] = rounded8( _mm256_sub_epi32( sL, o3 ) );
+	}
+
+	__attribute__( ( target( "avx2" ), always_inline ) ) inline void load8( const int32* inA, V8* vA )
+	{
+		_Pragma( "GCC unroll 8" ) for( int32 kL = 0; kL < 8; kL++ ) vA[ kL ] = _mm256_loadu_si256( reinterpret_cast< const V8* >( inA + 8 * kL ) );
+	}
+
+	__attribute__( ( target( "avx2" ), always_inline ) ) inline void store8( const V8* vA, int32* outA )
+	{
+		_Pragma( "GCC unroll 8" ) for( int32 kL = 0; kL < 8; kL++ ) _mm256_storeu_si256( reinterpret_cast< V8* >( outA + 8 * kL ), vA[ kL ] );
+	}
+
+	__attribute__( ( target( "avx2" ) ) ) void fdctTransposedAvx2( const int32* inA, int32* outA )
+	{
+		V8 vL[ 8 ];
+		load8( inA, vL );
+		fdctPass( vL );
+		transpose8( vL );
+		fdctPass( vL );
+		store8( vL, outA );
+	}
+
+	__attribute__( ( target( "avx2" ) ) ) void idctTransposedAvx2( const int32* inA, int32* outA )
+	{
+		V8 vL[ 8 ];
+		load8( inA, vL );
+		idctPass( vL );
+		transpose8( vL );
+		idctPass( vL );
+		store8( vL, outA );
+	}
+
+	/** a whole block of 8-bit pixels (eight rows strideA apart) less 128, held transposed,
+	 *  through both forward passes */
+	__attribute__( ( target( "avx2" ) ) ) void fdctPixelsAvx2( const uint8* rowA, int64 strideA, int32* outA )
+	{
+		V8 vL[ 8 ];
+		const V8 halfL = _mm256_set1_epi32( 128 );
+		_Pragma( "GCC unroll 8" ) for( int32 rL = 0; rL < 8; rL++ )
+			vL[ rL ] = _mm256_sub_epi32( _mm256_cvtepu8_epi32( _mm_loadl_epi64( reinterpret_cast< const __m128i* >( rowA + rL * strideA ) ) ),
+			                             halfL );
+		transpose8( vL );
+		fdctPass( vL );
+		transpose8( vL );
+		fdctPass( vL );
+		store8( vL, outA );
+	}
+
+	/** ( multipliersA[ i ] * valuesA[ i ] + 32768 ) >> 16 for the 64 values */
+	__attribute__( ( target( "avx2" ) ) ) void quantizeAvx2( const int32* multipliersA, const int32* valuesA, int32* outA )
+	{
+		const V8 halfL = _mm256_set1_epi32( 32768 );
+		_Pragma( "GCC unroll 8" ) for( int32 iL = 0; iL < 64; iL += 8 )
+		{
+			const V8 pL = _mm256_mullo_epi32( _mm256_loadu_si256( reinterpret_cast< const V8* >( multipliersA + iL ) ),
+			                                  _mm256_loadu_si256( reinterpret_cast< const V8* >( valuesA + iL ) ) );
+			_mm256_storeu_si256( reinterpret_cast< V8* >( outA + iL ), _mm256_srai_epi32( _mm256_add_epi32( pL, halfL ), 16 ) );
+		}
+	}
+
+	/** whether the processor has AVX2 (made with the library's statics, so the processor
+	 *  detection is run first) */
+	const bool avx2G = []
+	{
+		__builtin_cpu_init();
+		return bool( __builtin_cpu_supports( "avx2" ) );
+	}();
+}
+#endif
+
+namespace
+{
+	/** both forward passes of a transposed block (see twoPassesTransposed), with AVX2 where
+	 *  the processor has it */
+	void fdctTransposed( const int32* inA, int32* outA )
+	{
+#if defined( VPI_JPV_AVX2 )
+		if( avx2G )
+		{
+			fdctTransposedAvx2( inA, outA );
+			return;
+		}
+#endif
+		twoPassesTransposed( inA, outA, fdctL );
+	}
+
+	/** both inverse passes in 32 bits of a transposed block of small coefficients */
+	void idctTransposed32( const int32* inA, int32* outA )
+	{
+#if defined( VPI_JPV_AVX2 )
+		if( avx2G )
+		{
+			idctTransposedAvx2( inA, outA );
+			return;
+		}
+#endif
+		twoPassesTransposed( inA, outA, idct32L );
+	}
+}
+
+void vpi_fdct8x8( const int32* samplesA, int32* coefficientsA )
+{
+	int32 inTL[ 64 ], outTL[ 64 ];
+	transpose( samplesA, inTL );
+	fdctTransposed( inTL, outTL );
+	transpose( outTL, coefficientsA );
+}
 
 void vpi_idct8x8( const int32* coefficientsA, int32* samplesA )
 {
@@ -140,7 +332,10 @@ void vpi_idct8x8( const int32* coefficientsA, int32* samplesA )
 	for( int32 iL = 0; iL < 64; iL++ ) smallL &= coefficientsA[ iL ] < smallCoefficientG && coefficientsA[ iL ] > -smallCoefficientG;
 	if( smallL )
 	{
-		twoPasses( coefficientsA, samplesA, idct32L );
+		int32 inTL[ 64 ], outTL[ 64 ];
+		transpose( coefficientsA, inTL );
+		idctTransposed32( inTL, outTL );
+		transpose( outTL, samplesA );
 		return;
 	}
 	int64 inL[ 64 ], outL[ 64 ];
@@ -244,26 +439,34 @@ int32 vpi_JpvCoder::encodeRecord( int32 predictionA, int32 extraExpA, const uint
                                   int32 hA, uint8* outA, int32& dcA )
 {
 	// the samples and coefficients are held transposed (see twoPassesTransposed)
-	if( 8 * int64( bxA ) + 8 <= wA && 8 * int64( byA ) + 8 <= hA )
-	{
-		const uint8* rowL = pixelsA + int64( 8 * byA ) * wA + 8 * bxA;
-		for( int32 rL = 0; rL < 8; rL++, rowL += wA )
-			for( int32 cL = 0; cL < 8; cL++ ) samplesE[ 8 * cL + rL ] = int32( rowL[ cL ] ) - 128;
-	}
+	const bool wholeL = 8 * int64( bxA ) + 8 <= wA && 8 * int64( byA ) + 8 <= hA;
+#if defined( VPI_JPV_AVX2 )
+	if( wholeL && avx2G )
+		fdctPixelsAvx2( pixelsA + int64( 8 * byA ) * wA + 8 * bxA, wA, coefficientsE );
 	else
+#endif
 	{
-		// the edge pixels repeat into the part of the block beyond the image
-		for( int32 rL = 0; rL < 8; rL++ )
+		if( wholeL )
 		{
-			const int32 yL = std::min( 8 * byA + rL, hA - 1 );
-			for( int32 cL = 0; cL < 8; cL++ )
+			const uint8* rowL = pixelsA + int64( 8 * byA ) * wA + 8 * bxA;
+			for( int32 rL = 0; rL < 8; rL++, rowL += wA )
+				for( int32 cL = 0; cL < 8; cL++ ) samplesE[ 8 * cL + rL ] = int32( rowL[ cL ] ) - 128;
+		}
+		else
+		{
+			// the edge pixels repeat into the part of the block beyond the image
+			for( int32 rL = 0; rL < 8; rL++ )
 			{
-				const int32 xL = std::min( 8 * bxA + cL, wA - 1 );
-				samplesE[ 8 * cL + rL ] = int32( pixelsA[ int64( yL ) * wA + xL ] ) - 128;
+				const int32 yL = std::min( 8 * byA + rL, hA - 1 );
+				for( int32 cL = 0; cL < 8; cL++ )
+				{
+					const int32 xL = std::min( 8 * bxA + cL, wA - 1 );
+					samplesE[ 8 * cL + rL ] = int32( pixelsA[ int64( yL ) * wA + xL ] ) - 128;
+				}
 			}
 		}
+		fdctTransposed( samplesE, coefficientsE );
 	}
-	twoPassesTransposed( samplesE, coefficientsE, fdctL );
 	acTables( extraExpA );
 	const int32 dcL = coefficientsE[ 0 ];
 	uint16 storedL[ 64 ];
@@ -272,7 +475,11 @@ int32 vpi_JpvCoder::encodeRecord( int32 predictionA, int32 extraExpA, const uint
 	// vectors: a coefficient of 8-bit samples is at most 8192 in size and a
 	// multiplier at most 65536, so every product stays within 32 bits.
 	int32 quantizedL[ 64 ];
-	for( int32 iL = 0; iL < 64; iL++ ) quantizedL[ iL ] = ( acQuantE[ iL ] * coefficientsE[ iL ] + 32768 ) >> 16;
+#if defined( VPI_JPV_AVX2 )
+	if( avx2G ) quantizeAvx2( acQuantE, coefficientsE, quantizedL );
+	else
+#endif
+		for( int32 iL = 0; iL < 64; iL++ ) quantizedL[ iL ] = ( acQuantE[ iL ] * coefficientsE[ iL ] + 32768 ) >> 16;
 	for( int32 kL = 1; kL < 64; kL++ ) storedL[ kL ] = uint16( quantizedL[ zigZagTG.atE[ kL ] ] + 0x8080 );
 	int32 nhL = 0, nlL = 0;
 	storedLengths( storedL, nhL, nlL );
@@ -359,8 +566,11 @@ int32 vpi_JpvCoder::decodeBlock( int32 predictionA, int32 extraExpA, uint8* pixe
 	if( acSmallE && dcL < smallCoefficientG && dcL > -smallCoefficientG )
 	{
 		// every coefficient is small: all of it in 32 bits
-		// the values beyond both stored tails are 0
-		int32 inL[ 64 ] = {}, samplesL[ 64 ];
+		// the values beyond both stored tails are 0: the block's coefficients go into an
+		// array that is all 0 between blocks, and the places written are cleared again after
+		// the transform
+		int32* inL = smallCoefficientsE;
+		int32 samplesL[ 64 ];
 		inL[ 0 ] = int32( dcL );
 		const int32 storedCountL = std::max( nhL, nlL );
 		for( int32 kL = 1; kL < storedCountL; kL++ )
@@ -368,7 +578,9 @@ int32 vpi_JpvCoder::decodeBlock( int32 predictionA, int32 extraExpA, uint8* pixe
 			const int32 atL = zigZagTG.atE[ kL ];
 			inL[ atL ] = ( int32( storedL[ kL ] ) - 0x8080 ) * acDequant32E[ atL ];
 		}
-		twoPassesTransposed( inL, samplesL, idct32L );
+		idctTransposed32( inL, samplesL );
+		inL[ 0 ] = 0;
+		for( int32 kL = 1; kL < storedCountL; kL++ ) inL[ zigZagTG.atE[ kL ] ] = 0;
 		if( colsL == 8 && rowsL == 8 ) putBlock( samplesL, pixelsA + int64( 8 * byA ) * wA + 8 * bxA, wA );
 		else putL( samplesL );
 		return int32( dcL );
@@ -387,7 +599,7 @@ int32 vpi_JpvCoder::decodeBlock( int32 predictionA, int32 extraExpA, uint8* pixe
 	{
 		int32 inL[ 64 ], samplesL[ 64 ];
 		for( int32 iL = 0; iL < 64; iL++ ) inL[ iL ] = int32( coefL[ iL ] );
-		twoPassesTransposed( inL, samplesL, idct32L );
+		idctTransposed32( inL, samplesL );
 		putL( samplesL );
 	}
 	else

@@ -89,6 +89,7 @@ private:
 	int64 acDequantE[ 64 ] = {};  ///< AC steps at the places of a transposed block (0 at the DC)
 	bool acSmallE = false;  ///< every AC value of a record stays small enough for 32 bits
 	int32 acDequant32E[ 64 ] = {};
+	int32 smallCoefficientsE[ 64 ] = {};  ///< a block's coefficients for the 32-bit inverse passes, all 0 between blocks
 	ebs_IntArr blockExpE;
 	ebs_ByteArr bufferE;
 };
