@@ -387,5 +387,36 @@ TEST_F(SceneLabelsTest, ReleasingTheViewDestroysTheCountryLabels) {
   labels().SetLabelSource(nullptr);
 }
 
+// A view's record never names the country labels, which the country list
+// owns: the view released and loaded again holds none of the destroyed
+// ones, and the next collection puts the visible ones back.
+TEST_F(SceneLabelsTest, AViewRecordKeepsNoCountryLabelAcrossTheViewsRelease) {
+  ASSERT_TRUE(MakeEngine());
+  TestView& v = AttachView(1);
+  CountryRows source;
+  for (uint32 i = 0; i < 2; ++i) {
+    source.rows[i].nameStringId = i + 1;
+    source.rows[i].centre[0] = 1600000 + int32(i) * 300000;
+    source.rows[i].centre[1] = 4750000;
+  }
+  labels().SetLabelSource(&source);
+  labels().CollectCountryLabels();
+  const std::vector<const TCountryLabel*> countries(labels().GetCountryLabels().begin(),
+                                                    labels().GetCountryLabels().end());
+  ASSERT_EQ(2u, countries.size());
+  ASSERT_EQ(2u, Labels<TCountryLabel>(kLayerWLND).size());
+  const size_t others = labels().GetLabels().size() - 2;
+  engine->SaveViewState(v.record, false);
+  EXPECT_EQ(others, v.record.labels.labels.size());
+  for (const TLabelItemBase* l : v.record.labels.labels)
+    ASSERT_EQ(countries.end(), std::find(countries.begin(), countries.end(), l)) << "a country label in the record";
+  engine->ReleaseViewState();
+  engine->LoadViewState(v.record, 1);
+  EXPECT_TRUE(Labels<TCountryLabel>(kLayerWLND).empty());
+  labels().CollectCountryLabels();
+  EXPECT_EQ(2u, Labels<TCountryLabel>(kLayerWLND).size());
+  labels().SetLabelSource(nullptr);
+}
+
 }  // namespace
 }  // namespace engine_test

@@ -396,7 +396,12 @@ void CMapService::DetachRenderingArea() {
     StopRendering();
   } else if (IsCurrent()) {
     DeactivateView();
+    if (m_pSceneMgr)
+      if (CLabelMgr* labels = m_pSceneMgr->GetLabelMgr()) labels->RemarkLabels();
+    // The view's engine state is in its record: the engine lets go of it.
+    if (m_pEngine) m_pEngine->ReleaseViewState();
     if (server) SetCurrentEngineMapService(server, nullptr);
+    TakeBackContext();
   }
   if (m_pSceneMgr) m_pSceneMgr->SetKeepLabelsOnStop(true);
   ReleaseViewRecord(true);
@@ -521,8 +526,11 @@ void CMapService::StopRendering() {
       if (m_pEngine) m_pEngine->StopRendering();
     }
     if (noted == this || noted == nullptr) {
-      // The view's engine state goes back into its record.
+      // The view's engine state goes back into its record and the engine
+      // lets go of it.
       DeactivateView();
+      if (m_pEngine) m_pEngine->ReleaseViewState();
+      TakeBackContext();
     }
     // (The mode may have been changed without SetViewMode meanwhile.)
     if (m_bCompassConsumer) SetCompassConsumer(false);

@@ -1309,7 +1309,12 @@ void CLabelMgr::SaveLabelState(TLabelViewState& state, bool bGeometryOnly) {
   state.screenRect = m_screenRect;
   if (bGeometryOnly) return;
   if (m_pSceneMgr && !m_pSceneMgr->KeepsLabelsOnStop()) FilterLabels(false);
-  state.labels = m_labels;
+  // The country labels belong to the manager's country list, which outlives
+  // every view and may destroy them while a record is kept: a record never
+  // names them (the next collection puts the visible ones in again).
+  state.labels.clear();
+  for (TLabelItemBase* l : m_labels)
+    if (l->m_nLayer != kLayerWLND && !state.labels.push_back(l)) break;
   state.records = m_recordList;
   state.poiValues = m_poiValues;
   state.altitude = m_altitude;
@@ -1329,6 +1334,8 @@ void CLabelMgr::RestoreLabelState(TLabelViewState& state) {
     m_screenRect = state.screenRect;
   m_labels.swap(state.labels);
   state.labels.clear();
+  // The list of the view holds no country label: each is collected again.
+  for (TCountryLabel* l : m_countryLabels) l->ClearCollectedMark();
   m_altitude = state.altitude;
   m_placedTexts.CopyFrom(state.names);
   state.names.Clear();

@@ -192,6 +192,88 @@ TEST_F(MapServiceGLTest, AServiceDrawsAndorraLaVellaAndKeepsThePlaceUnderTheCurs
   s->Release();
 }
 
+// Two views on one surface: a view that stops hands its camera, layers and
+// styles back to its record and the engine holds none of them; the engine's
+// timer runs on without a view; a second view then draws its own place, and
+// the first one, started again and later re-attached, shows its place again.
+TEST_F(MapServiceGLTest, AStoppedViewLeavesTheEngineWithoutItsCameraAndEachViewDrawsItsOwnPlace) {
+  const tq7ApiImpl::TCoordinates vella(42.5063, 1.5218, 1500), encamp(42.5347, 1.5804, 1500);
+  CMapService* a = RenderingAt(vella.GetLatitude(), vella.GetLongitude());
+  ASSERT_NE(nullptr, a);
+  ASSERT_TRUE(Frame());
+  CMapController* aCamera = engine->GetMapController();
+  ASSERT_NE(nullptr, aCamera);
+  a->StopRendering();
+  EXPECT_EQ(nullptr, engine->GetMapController());
+  EXPECT_EQ(nullptr, scene().GetLayerMgr());
+  EXPECT_EQ(nullptr, scene().GetRenderStyleMgr());
+  EXPECT_EQ(nullptr, scene().GetInfoTool());
+  EXPECT_EQ(nullptr, engine->GetJSRServer()->GetCurrentMapService());
+  for (int i = 0; i < 5; ++i) Tick(50);
+
+  CMapService* b = client().CreateMapService(nullptr);
+  ASSERT_NE(nullptr, b);
+  ASSERT_EQ(0, b->AttachRenderingArea(context.get(), 0));
+  ASSERT_EQ(1, b->SetMap(kAndorra));
+  ASSERT_EQ(0, b->StartRendering(false, nullptr));
+  b->SetCenterEx(encamp, nullptr, nullptr, -1, vec2i(kWidth / 2, kHeight / 2), 0, nullptr);
+  ASSERT_TRUE(Frame());
+  EXPECT_NE(aCamera, engine->GetMapController()) << "the second view draws with its own camera";
+  vec2i at = OnScreen(b, 158040, 4253470);
+  EXPECT_NEAR(kWidth / 2, at.x, 2);
+  EXPECT_NEAR(kHeight / 2, at.y, 2);
+  int streets = 0;
+  EXPECT_GT(StreetInk(b, kWidth, kHeight, streets), 0.7) << streets << " street points";
+  EXPECT_GT(streets, 50);
+  b->StopRendering();
+  EXPECT_EQ(nullptr, engine->GetMapController());
+  b->DetachRenderingArea();
+
+  // Started again, the first view has its camera and place back.
+  ASSERT_EQ(0, a->StartRendering(false, nullptr));
+  EXPECT_EQ(aCamera, engine->GetMapController());
+  EXPECT_NE(nullptr, scene().GetLayerMgr());
+  ASSERT_TRUE(Frame());
+  at = OnScreen(a, 152180, 4250630);
+  EXPECT_NEAR(kWidth / 2, at.x, 2);
+  EXPECT_NEAR(kHeight / 2, at.y, 2);
+  EXPECT_GT(StreetInk(a, kWidth, kHeight, streets), 0.8) << streets << " street points";
+  ASSERT_EQ(0, Save(a, Picture("map_service_restarted_view.png"), kWidth, kHeight));
+
+  // Detached while rendering and attached again: the saved view comes back.
+  a->DetachRenderingArea();
+  EXPECT_EQ(nullptr, engine->GetMapController());
+  EXPECT_EQ(nullptr, scene().GetLayerMgr());
+  ASSERT_EQ(0, a->AttachRenderingArea(context.get(), 0));
+  ASSERT_EQ(0, a->StartRendering(false, nullptr));
+  ASSERT_TRUE(Frame());
+  at = OnScreen(a, 152180, 4250630);
+  EXPECT_NEAR(kWidth / 2, at.x, 2);
+  EXPECT_NEAR(kHeight / 2, at.y, 2);
+  EXPECT_GT(StreetInk(a, kWidth, kHeight, streets), 0.8) << streets << " street points";
+  a->StopRendering();
+  a->Release();
+  b->Release();
+  for (int i = 0; i < 3; ++i) Tick(50);
+}
+
+// A view detached without having rendered: the scene keeps none of its
+// layers, styles or info tool, which go with the service.
+TEST_F(MapServiceGLTest, AViewDetachedWithoutRenderingLeavesTheSceneWithoutItsLayers) {
+  CMapService* s = StartService();
+  ASSERT_NE(nullptr, s);
+  ASSERT_EQ(s, engine->GetJSRServer()->GetCurrentMapService());
+  ASSERT_NE(nullptr, scene().GetLayerMgr());
+  s->DetachRenderingArea();
+  EXPECT_EQ(nullptr, engine->GetMapController());
+  EXPECT_EQ(nullptr, scene().GetLayerMgr());
+  EXPECT_EQ(nullptr, scene().GetRenderStyleMgr());
+  EXPECT_EQ(nullptr, scene().GetInfoTool());
+  EXPECT_EQ(nullptr, engine->GetJSRServer()->GetCurrentMapService());
+  s->Release();
+  for (int i = 0; i < 3; ++i) Tick(50);
+}
+
 
 // A tap in the navigation view while the navigation engine reads no map
 // of the view: the service attached to its surface, the view still and
