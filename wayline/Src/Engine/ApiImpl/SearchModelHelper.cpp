@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Engine/ApiImpl/Values/Coordinates.h"
+#include "Engine/Managers/SceneMgr.h"
 #include "Engine/StringRes/StringResourceManager.h"
 #include "Icon/IconHandles.h"
 #include "Platform/Logger.h"
@@ -447,8 +448,9 @@ void DistributeAdmin(const std::u16string& admin, int mode, tq7ApiImpl::TAddress
 }  // namespace poi_text
 
 bool CEnginePoiResources::GetText(uint32 id, tq7PWString& out) const {
-  const CStringResourceManager* strings = CStaticData::Exists() ? CStaticData::GetStringTable() : nullptr;
-  const wchar* text = strings ? strings->GetString(id) : nullptr;
+  // The user-interface texts of the loaded language, which the scene holds.
+  CSceneMgr* scene = CStaticData::Exists() ? CStaticData::GetSceneMgr() : nullptr;
+  const wchar* text = scene ? scene->GetUIStrings().GetString(id) : nullptr;
   if (!text) return false;
   out.Assign(text);
   return true;
