@@ -110,6 +110,8 @@ TEST_F(OnlineLocationsTest, TheReplyIsReadThroughTheCombinedSearch) {
     EXPECT_NEAR(expected[i][0], l.GetQualifiedCoordinates().GetCoordinates().GetLatitude(), 1e-9) << i;
     EXPECT_NEAR(expected[i][1], l.GetQualifiedCoordinates().GetCoordinates().GetLongitude(), 1e-9) << i;
     EXPECT_EQ("Andorra", Utf8(l.GetAddressInfo().GetField(13))) << i;
+    // The icon service's icon of a result without a location kind.
+    EXPECT_EQ(6008, l.GetIconId()) << i;
   }
   int32 error = -1;
   EXPECT_EQ(0, search->GetLastFinished()->GetAlgError(&error));

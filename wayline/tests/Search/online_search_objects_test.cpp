@@ -26,6 +26,8 @@
 #include "Engine/JSR293/JSRClient.h"
 #include "Engine/JSR293/JSRServer.h"
 #include "Engine/Managers/Engine.h"
+#include "Engine/Managers/SceneMgr.h"
+#include "Platform/Startup/StaticData.h"
 #include "ServicesManager.h"
 #include "support/service_host.h"
 #include "Platform/Periphery/ApiString.h"
@@ -185,6 +187,16 @@ TEST_F(OnlineSearchObjectsTest, AnOnlineTextSearchSendsItsInputAndPublishesTheRe
   const tq7Api::ILandmark* street = Find("Avinguda Meritxell");
   ASSERT_NE(nullptr, street);
   EXPECT_EQ("Andorra", Utf8(street->GetAddressInfo().GetField(13)));
+  // A street's description is the loaded language's word for it, its icon
+  // the icon service's street icon.
+  ASSERT_NE(nullptr, CStaticData::GetSceneMgr());
+  const wchar* word = CStaticData::GetSceneMgr()->GetUIStrings().GetString(129);
+  ASSERT_NE(nullptr, word);
+  const tq7Api::IString& description = street->GetDescription();
+  EXPECT_EQ(std::u16string(word), std::u16string(description.GetBuffer() ? description.GetBuffer() : u"",
+                                                 size_t(description.GetLength())));
+  EXPECT_GT(description.GetLength(), 0);
+  EXPECT_EQ(6008, dynamic_cast<const CJSRLandmark&>(*street).GetIconId());
   const tq7Api::ICoordinates& c = street->GetQualifiedCoordinates().GetCoordinates();
   EXPECT_NEAR(42.5063, c.GetLatitude(), 1e-9);
   EXPECT_NEAR(1.5218, c.GetLongitude(), 1e-9);

@@ -40,7 +40,7 @@ bool COnlineMapLocationsSearchModel::Initialize() {
   if (!m_pLocationStorage) return false;
   m_bFinished.store(false, std::memory_order_release);
   if (!m_pLocationStorage->Init(nullptr, nullptr, 0xFFFFFFFFu, true)) return false;
-  m_pSearchModelHelper = new CSearchModelHelper();
+  m_pSearchModelHelper = new CSearchModelHelper(&CEnginePoiResources::Get());
   if (m_pSearchModelHelper) m_pSearchModelHelper->SetIconFlag(true);
   return true;
 }

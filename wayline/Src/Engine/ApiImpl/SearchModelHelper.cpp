@@ -5,7 +5,11 @@
 #include <vector>
 
 #include "Engine/ApiImpl/Values/Coordinates.h"
+#include "Engine/Managers/SceneMgr.h"
+#include "Engine/StringRes/StringResourceManager.h"
+#include "Icon/IconHandles.h"
 #include "Platform/Logger.h"
+#include "Platform/Startup/StaticData.h"
 
 namespace {
 
@@ -442,6 +446,24 @@ void DistributeAdmin(const std::u16string& admin, int mode, tq7ApiImpl::TAddress
 }
 
 }  // namespace poi_text
+
+bool CEnginePoiResources::GetText(uint32 id, tq7PWString& out) const {
+  // The user-interface texts of the loaded language, which the scene holds.
+  CSceneMgr* scene = CStaticData::Exists() ? CStaticData::GetSceneMgr() : nullptr;
+  const wchar* text = scene ? scene->GetUIStrings().GetString(id) : nullptr;
+  if (!text) return false;
+  out.Assign(text);
+  return true;
+}
+
+uint32 CEnginePoiResources::GetIconId(uint8 kind, uint8 subtype) const {
+  return uint32(tq7Api::IconImpl::GetIconIdForKind(kind, subtype));
+}
+
+const CEnginePoiResources& CEnginePoiResources::Get() {
+  static const CEnginePoiResources resources;
+  return resources;
+}
 
 void CSearchModelHelper::FillLandmarkFromPOI(const ISearchResultsPOI::IItemPOI& item, CJSRLandmark* landmark,
                                              uint32 flags) {

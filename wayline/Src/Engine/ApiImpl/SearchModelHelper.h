@@ -54,6 +54,16 @@ class IPoiResources {
   ~IPoiResources() {}
 };
 
+// The engine's own: the texts of the loaded language's string table and
+// the icon of a result's kind and subtype.
+class CEnginePoiResources final : public IPoiResources {
+ public:
+  bool GetText(uint32 id, tq7PWString& out) const override;
+  uint32 GetIconId(uint8 kind, uint8 subtype) const override;
+  // The one the map-location searches fill their results with.
+  static const CEnginePoiResources& Get();
+};
+
 class CSearchModelHelper : public tq7Alloc {
  public:
   enum : uint32 { kFillCoordinates = 0x01, kFillIcon = 0x02, kFillType = 0x04, kFillAddress = 0x08, kFillName = 0x10,
