@@ -914,6 +914,8 @@ bool CTQ7CommonUiSettings::UpdateBacklight(int32 reason, int32 mode) {
   navigation->GetTransportType(&transport);
   const bool guiding = navigation->IsNavigating(false) || navigation->IsSimulating(false);
   const int32 g = BacklightGuidanceState(reason, guiding, transport == 0);
+  // (The update half a minute after an operation ended is not needed any more.)
+  if (auto* control = dynamic_cast<tq7Api::CTQ7CommonUiNavigation*>(navigation)) control->ClearScreenDimmed();
   switch (DecideBacklight(reason, mode, m_ints[47 - kIntFirst], g)) {
     case BacklightCall::On:
       TQ7_LOG(TQ7_LOG_INFO, "%s", kBacklightOnLog);
