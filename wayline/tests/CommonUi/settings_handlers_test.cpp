@@ -321,6 +321,18 @@ TEST_F(SettingsHandlersTest, TheCameraHeightReadsBackInTheUnitsItWasSetIn) {
   EXPECT_NEAR(6.5616, Double(72), 1e-3);
 }
 
+// What the view's camera has is what the automatic angles read, also
+// after another hand (a second view, the debug interface) changed it.
+TEST_F(SettingsHandlersTest, TheAutomaticAnglesReadTheViewsCamera) {
+  ASSERT_TRUE(store->AttachMapService(service));
+  bool automatic = false;
+  ASSERT_TRUE(store->GetBool(33, automatic));
+  EXPECT_TRUE(automatic);
+  service->SetAutomaticFieldOfView(false);
+  ASSERT_TRUE(store->GetBool(33, automatic));
+  EXPECT_FALSE(automatic);
+}
+
 TEST_F(SettingsHandlersTest, AColourSchemeIsLoadedByNameAndAMissingOneFallsBackToTheBuiltIn) {
   ASSERT_TRUE(store->AttachMapService(service));
   tq7PWString base;

@@ -243,7 +243,13 @@ bool CameraVerticalFOVAngle(void* value, THandlerContext* c, CTQ7CommonUiSetting
 
 bool CameraAutomaticFOV(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
   if (!value || !c || !cells) return false;
-  if (!Setting(c)) return true;
+  if (!Setting(c)) {
+    // The first shown view's camera says whether it chooses its angles.
+    const std::vector<tq7Api::IMapService*> shown = ShownMapServices(c->mapService);
+    if (CMapService* view = shown.empty() ? nullptr : dynamic_cast<CMapService*>(shown.front()))
+      *static_cast<bool*>(value) = view->IsAutomaticFieldOfView();
+    return true;
+  }
   const bool on = *static_cast<bool*>(value);
   TQ7_LOG(TQ7_LOG_INFO, "~~~CTQ7CommonUiSettings Set automatic FOV: %d", on ? 1 : 0);
   for (tq7Api::IMapService* ms : ShownMapServices(c->mapService)) ms->SetAutomaticFieldOfView(on);

@@ -483,8 +483,7 @@ bool CTQ7CommonUiSettings::HandleDouble(int32 id, bool set, double& value) {
       }
       value = SafetyDistanceToMetres(u, value);
       return RunHandler(id, set, &value);
-    case 72:  // CameraHeight: the map services keep no readable height, the
-              // stored metres are the height they were given
+    case 72:  // CameraHeight: the stored metres are the height the views were given
       if (!set) {
         value = CameraHeightForDisplay(u, value);
         return true;
