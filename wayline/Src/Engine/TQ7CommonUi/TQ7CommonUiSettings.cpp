@@ -14,6 +14,7 @@
 #include <CommonUiListener.h>
 #include <CommonSettings.h>
 #include <MapCustomizationApi.h>
+#include <PositionApi.h>
 
 #include "Engine/Graphics/EngineRenderer.h"
 #include "Engine/JSR293/MapService.h"
@@ -931,9 +932,15 @@ bool CTQ7CommonUiSettings::UpdateBacklight(int32 reason, int32 mode) {
 }
 
 bool CTQ7CommonUiSettings::ReadDeviceTilt(double& pitch, double& roll) {
-  // The sensor system reads the compass heading only: no tilt.
+  // The compass reading carries the device's pitch and roll after its
+  // heading and accuracy; none while the compass reports no data.
   pitch = roll = 0;
-  return false;
+  tq7Api::ICompassService* compass = m_manager ? m_manager->GetCompassService() : nullptr;
+  if (!compass || compass->GetStatus() != 0) return false;
+  const tq7Api::TCompassData& data = compass->GetCompassData();
+  pitch = data.value3;
+  roll = data.value4;
+  return true;
 }
 
 void CTQ7CommonUiSettings::ViewSize(int32& width, int32& height) {
