@@ -569,6 +569,32 @@ TEST_F(NavigationRequestsTest, ASimulationRunsAlongTheChosenRoute) {
   ASSERT_TRUE(TickFor([&] { return control->GetSimulationService()->IsSimulationActive(); }));
 }
 
+// The backlight decision half a minute after an operation ended is dropped
+// when the backlight was decided again in between (here by the controller,
+// as when the host's state changes): the host hears one decision only.
+TEST_F(NavigationRequestsTest, ABacklightDecisionInTheHalfMinuteReplacesTheDelayedOne) {
+  Settings()->SetBool(28, true);
+  ASSERT_TRUE(CalculateRoutes());
+  control->StartSimulation();
+  ASSERT_TRUE(TickFor([&] { return control->GetSimulationService()->IsSimulationActive(); }));
+  control->StopCurrent(false);
+  ASSERT_FALSE(control->GetSimulationService()->IsSimulationActive());
+  ASSERT_TRUE(control->IsScreenDimmed());
+  struct Lights : tq7Api::ITQ7CommonUIListener {
+    std::vector<bool> on;
+    void OnSwitchBacklight(bool v) override { on.push_back(v); }
+  } lights;
+  tq7Api::ITQ7CommonUIListener* before = CNavInstructionsRenderer::GetInstance()->GetUiListener();
+  CNavInstructionsRenderer::GetInstance()->SetUiListener(&lights);
+  timer.Tick(10000);
+  EXPECT_TRUE(Settings()->UpdateBacklight(1, -1));
+  EXPECT_EQ(std::vector<bool>{false}, lights.on);
+  EXPECT_FALSE(control->IsScreenDimmed());
+  timer.Tick(25000);
+  EXPECT_EQ(std::vector<bool>{false}, lights.on) << "no second decision 30 s after the stop";
+  CNavInstructionsRenderer::GetInstance()->SetUiListener(before);
+}
+
 // The objects told about guidance hear a calculation that ends with its
 // routes, a run that starts and one that stops; once removed, nothing.
 TEST_F(NavigationRequestsTest, GuidanceEventListenersHearCalculationsStartsAndStops) {

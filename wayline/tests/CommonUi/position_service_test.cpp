@@ -273,15 +273,17 @@ TEST_F(PositionServiceTest, TheLastKnownPositionThroughTheHostsText) {
   // Read in double precision.
   EXPECT_DOUBLE_EQ(42.5063123456, p->GetQualifiedCoordinates().GetCoordinates().GetLatitude());
   EXPECT_DOUBLE_EQ(1.5218123456, p->GetQualifiedCoordinates().GetCoordinates().GetLongitude());
-  EXPECT_TRUE(s.SceneMotion().headingKnown);
-  EXPECT_EQ(90.0, s.SceneMotion().heading);
-  EXPECT_FLOAT_EQ(36.0f, s.SceneMotion().speedKmh);
+  // The course and speed go to the engine's scene.
+  ASSERT_NE(nullptr, Scene());
+  EXPECT_TRUE(Scene()->IsHeadingKnown());
+  EXPECT_EQ(90.0, Scene()->GetHeading());
+  EXPECT_FLOAT_EQ(36.0f, Scene()->GetSpeedKmh());
   // Once per process: a second read does not ask the host.
   const int reads = host.reads;
   s.GetLastKnownPosition(&host);
   EXPECT_EQ(reads, host.reads);
   // Saved with the scene's current heading.
-  s.SceneMotion().heading = 180.0;
+  Scene()->SetHeading(180.0);
   EXPECT_TRUE(s.SaveLastKnownPosition(&host));
   EXPECT_EQ("42.5063123456;1.5218123456;1;180.0000000000;1;10.0000000000;0;1000", host.saved);
 

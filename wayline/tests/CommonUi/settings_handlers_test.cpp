@@ -173,9 +173,50 @@ TEST_F(SettingsHandlersTest, TheThreeDViewAndItsAngleTiltTheView) {
   EXPECT_EQ(1, Int(50));
   EXPECT_EQ(30, Int(51));
   EXPECT_EQ(before, FileText(path));
-  // Device tilt: no tilt reading on this engine, refused.
-  EXPECT_FALSE(store->SetInt(50, 2));
   EXPECT_FALSE(store->SetInt(50, 5));
+}
+
+// The automatic view follows the device's tilt, which the compass reading
+// carries after its heading and accuracy (as the host hands it in): held
+// upright the flat view turns 3D. The view is wider than high, so the roll
+// decides.
+TEST_F(SettingsHandlersTest, TheAutomaticViewFollowsTheDevicesTilt) {
+  ASSERT_TRUE(store->AttachMapService(service));
+  tq7Api::ICompassService* compass = tq7Api::IServicesManager::ServicesManager(true)->GetCompassService();
+  ASSERT_NE(nullptr, compass);
+  auto tilt = [compass](double pitch, double roll) {
+    tq7Api::TCompassData d;
+    d.heading = 10.0;
+    d.accuracy = 22.5;
+    d.value3 = pitch;
+    d.value4 = roll;
+    compass->CompassDataUpdated(d);
+  };
+  ASSERT_TRUE(store->SetInt(51, 30));  // (the angle of the 3D view)
+  // No compass data: refused.
+  prefs->SetMapViewPerspective(0, false, nullptr);
+  tilt(0, 80);
+  EXPECT_FALSE(store->SetInt(50, 2));
+  EXPECT_EQ(0, prefs->GetMapViewPerspective());
+  compass->CompassStatusChanged(0);
+  struct Step {
+    double pitch, roll;
+    int perspective;
+  } steps[] = {{10, 70, 1},     // upright
+               {80, 40, 0},     // between: as it was
+               {80, 10, 0},     // flat (the pitch does not count)
+               {0, -80, 1},     // upright the other way round
+               {120, 85, 0}};   // no pitch reading: as it was
+  for (const Step& s : steps) {
+    SCOPED_TRACE(testing::Message() << "pitch " << s.pitch << " roll " << s.roll);
+    prefs->SetMapViewPerspective(0, false, nullptr);
+    ASSERT_EQ(0, prefs->GetMapViewPerspective());
+    tilt(s.pitch, s.roll);
+    EXPECT_TRUE(store->SetInt(50, 2));
+    EXPECT_EQ(s.perspective, prefs->GetMapViewPerspective());
+  }
+  EXPECT_TRUE(Written("3DVIEW=2"));
+  compass->CompassStatusChanged(1);
 }
 
 TEST_F(SettingsHandlersTest, OnTheSmallScreenVariantTheAngleStaysAtForty) {
@@ -319,6 +360,18 @@ TEST_F(SettingsHandlersTest, TheCameraHeightReadsBackInTheUnitsItWasSetIn) {
   ASSERT_TRUE(store->SetDouble(72, 2.0));
   ASSERT_TRUE(store->SetInt(48, 2));
   EXPECT_NEAR(6.5616, Double(72), 1e-3);
+}
+
+// What the view's camera has is what the automatic angles read, also
+// after another hand (a second view, the debug interface) changed it.
+TEST_F(SettingsHandlersTest, TheAutomaticAnglesReadTheViewsCamera) {
+  ASSERT_TRUE(store->AttachMapService(service));
+  bool automatic = false;
+  ASSERT_TRUE(store->GetBool(33, automatic));
+  EXPECT_TRUE(automatic);
+  service->SetAutomaticFieldOfView(false);
+  ASSERT_TRUE(store->GetBool(33, automatic));
+  EXPECT_FALSE(automatic);
 }
 
 TEST_F(SettingsHandlersTest, AColourSchemeIsLoadedByNameAndAMissingOneFallsBackToTheBuiltIn) {

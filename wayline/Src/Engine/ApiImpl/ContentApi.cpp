@@ -284,7 +284,7 @@ CContentManagerApi::~CContentManagerApi() {}
 void CContentManagerApi::SetLargeDownloadLimit(int64_t size, int maxParallel) {
   m_pManager->SetLargeDownloadLimit(size, maxParallel);
 }
-void CContentManagerApi::SetRestrictedDownloadLimit(int64_t size) { m_pManager->SetRestrictedDownloadLimit(size); }
+void CContentManagerApi::SetRestrictedDownloadLimit(int64_t size) { m_pManager->SetRestrictedModeMaxSize(size); }
 void CContentManagerApi::DetachLists() {
   for (auto& list : m_lists) list.second->Detach();
 }

@@ -110,7 +110,7 @@ void CContentManager::SetLargeDownloadLimit(int64 size, int32 maxParallel) {
     manager->SetLargeDownloadLimit(size < 0 ? 0 : uint64(size), maxParallel < 0 ? 0 : uint32(maxParallel));
 }
 
-void CContentManager::SetRestrictedDownloadLimit(int64 size) {
+void CContentManager::SetRestrictedModeMaxSize(int64 size) {
   if (tq7PDownloadManager* manager = tq7Platform::GetDownloadManager())
     manager->SetRestrictedDownloadLimit(size < 0 ? 0 : uint64(size));
 }

@@ -87,7 +87,7 @@ class CContentManager : public tq7Alloc,
   void SetLargeDownloadLimit(int64 size, int32 maxParallel);
   // On a mobile network only transfers allowed while held or with at most
   // size bytes left run (0: all).
-  void SetRestrictedDownloadLimit(int64 size);
+  void SetRestrictedModeMaxSize(int64 size);
   login::CLoginService* GetLoginService() { return m_login.get(); }
   // Null only while the store is being made.
   CContentStore* GetContentStore() { return m_store.get(); }

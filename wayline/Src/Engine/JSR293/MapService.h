@@ -543,6 +543,8 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   void SetCameraHeight(float metres) override;
   float GetCameraHeight() override;
   void SetAutomaticFieldOfView(bool on) override;
+  // Whether the view's camera chooses its angles itself (true while it has none).
+  bool IsAutomaticFieldOfView() const;
   void SetFieldOfView(float horizontal, float vertical) override;
   float GetHorizontalFieldOfView() override;
   float GetVerticalFieldOfView() override { return GetHorizontalFieldOfView(); }

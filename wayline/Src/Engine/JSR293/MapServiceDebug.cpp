@@ -186,6 +186,12 @@ void CMapService::SetAutomaticFieldOfView(bool on) {
   if (CMapController* mc = Controller()) mc->SetAutomaticCameraAngle(on);
 }
 
+bool CMapService::IsAutomaticFieldOfView() const {
+  if (!m_pContext) return true;
+  CMapController* mc = Controller();
+  return mc ? mc->IsAutomaticCameraAngle() : true;
+}
+
 void CMapService::SetFieldOfView(float horizontal, float vertical) {
   if (!m_pContext) return;
   CMapServiceScope scope(this);

@@ -314,6 +314,17 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   bool IsFollowingVehicle() const { return m_bFollowVehicle; }
   bool IsFollowingHeading() const { return m_bFollowHeading; }
   void SetFollowFlags() { m_bFollowVehicle = m_bFollowHeading = true; }
+  // The vehicle's heading (degrees) with whether it is known, and its speed
+  // (km/h), as last known: a restored last known position sets them and a
+  // saved one takes the heading back.
+  double GetHeading() const { return m_dHeading; }
+  bool IsHeadingKnown() const { return m_bHeadingKnown; }
+  void SetHeading(double degrees) {
+    m_dHeading = degrees;
+    m_bHeadingKnown = true;
+  }
+  float GetSpeedKmh() const { return m_fSpeedKmh; }
+  void SetSpeedKmh(float kmh) { m_fSpeedKmh = kmh; }
   void ClearFollowFlag() { m_bFollowVehicle = false; }
   void SetDisplaySwitch(bool on) { m_bDisplaySwitch = on; }
   void SetRoutesDisplayed(bool on) { m_bRoutesDisplayed = on; }
@@ -578,6 +589,9 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   COnlineDataStorage m_onlineDataStorage;
   bool m_bDragging = false;
   bool m_bFollowVehicle = true, m_bFollowHeading = true;
+  double m_dHeading = 0.0;
+  bool m_bHeadingKnown = false;
+  float m_fSpeedKmh = 0.0f;
   void AfterDragMove(CMapController& mc, bool layerFlag);
   tq7PChronometer m_dragWatch;
   tq7std::deque<TDragSample> m_dragSamples;

@@ -88,7 +88,7 @@ bool CTQ7CommonUiMapsManager::Initialize() {
   if (m_initialized) return true;
   if (!m_pManager) return false;
   m_pManager->SetLargeDownloadLimit(kLargeDownloadSize, kLargeDownloads);
-  m_pManager->SetRestrictedDownloadLimit(kRestrictedModeMaxSize);
+  m_pManager->SetRestrictedModeMaxSize(kRestrictedModeMaxSize);
   if (CExtrasList* maps = m_pManager->GetMapsList()) maps->SetUpdateListener(this);
   m_initialized = true;
   ExtrasDownloadManager::Instance()->ResumePausedDownloads();

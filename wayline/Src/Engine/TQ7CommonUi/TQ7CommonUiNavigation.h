@@ -552,6 +552,8 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   int32 GetViewMode() const { return viewMode; }
   bool IsOperationBusy() const { return operationBusy; }
   bool IsScreenDimmed() const { return screenDimmed; }
+  // A backlight decision made now takes the place of the delayed one.
+  void ClearScreenDimmed() { screenDimmed = false; }
   uint32 GetRequestInterval() const { return requestInterval; }
   // Latitude within -90..90 and longitude within -180..180 degrees.
   static bool IsValidPosition(double latitude, double longitude);

@@ -2,7 +2,9 @@
 
 #include <ApiServices.h>
 
+#include "Engine/Managers/SceneMgr.h"
 #include "Platform/Periphery/ApiString.h"
+#include "Platform/Startup/StaticData.h"
 #include "Platform/Logger.h"
 #include "Platform/TQ7Time.h"
 
@@ -28,6 +30,8 @@ tq7PTime Now() {
 tq7Api::ITQ7CommonUIListener* ControllerHost() {
   return CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance()->GetUiListener() : nullptr;
 }
+
+CSceneMgr* Scene() { return CStaticData::Exists() ? CStaticData::GetSceneMgr() : nullptr; }
 
 }  // namespace
 
@@ -140,7 +144,9 @@ bool CTQ7CommonUiPositionService::SaveLastKnownPosition(tq7Api::ITQ7CommonUIList
     v.latitude = c.GetLatitude();
     v.longitude = c.GetLongitude();
     v.hasCourse = m_lastKnown.HasCourse() ? 1 : 0;
-    v.course = v.hasCourse && m_motion.headingKnown ? m_motion.heading : m_lastKnown.GetCourse();
+    // The scene's heading is the newer one when the scene knows it.
+    const CSceneMgr* scene = Scene();
+    v.course = v.hasCourse && scene && scene->IsHeadingKnown() ? scene->GetHeading() : m_lastKnown.GetCourse();
     v.hasSpeed = m_lastKnown.HasSpeed() ? 1 : 0;
     v.speed = m_lastKnown.GetSpeed();
     v.fixState = m_lastKnown.GetPositionState();
@@ -207,11 +213,10 @@ void CTQ7CommonUiPositionService::LoadLastKnownPosition(tq7Api::ITQ7CommonUIList
     m_lastKnown.SetSourceTime(FromSeconds(v.fixTime));
     m_lastKnown.SetPositionState(v.fixState);
   }
-  if (m_lastKnown.HasCourse()) {
-    m_motion.heading = m_lastKnown.GetCourse();
-    m_motion.headingKnown = true;
+  if (CSceneMgr* scene = Scene()) {
+    if (m_lastKnown.HasCourse()) scene->SetHeading(m_lastKnown.GetCourse());
+    if (m_lastKnown.HasSpeed()) scene->SetSpeedKmh(float(m_lastKnown.GetSpeed() * 3.6));
   }
-  if (m_lastKnown.HasSpeed()) m_motion.speedKmh = float(m_lastKnown.GetSpeed() * 3.6);
   Loaded() = true;
 }
 

@@ -18,14 +18,6 @@
 
 namespace tq7CommonUi {
 
-// The scene's heading and speed that a restored last known position sets
-// (and whose heading a saved one takes).
-struct TSceneMotion {
-  bool headingKnown = false;
-  double heading = 0.0;  // degrees
-  float speedKmh = 0.0f;
-};
-
 class CTQ7CommonUiPositionService : public tq7Api::ITQ7CommonUiPositionService,
                                     public ::CTQ7CommonUiPositionService,
                                     public tq7Api::IPositionSource,
@@ -70,8 +62,6 @@ class CTQ7CommonUiPositionService : public tq7Api::ITQ7CommonUiPositionService,
   void SetPositionListener(tq7Api::IPositionListener* listener) override;
   tq7Api::IPositionListener* GetPositionListener() const { return m_pListener; }
   const tq7Api::IPosition& LastKnown() const { return m_lastKnown; }
-  // The scene's heading and speed (set by a restored position).
-  TSceneMotion& SceneMotion() { return m_motion; }
 
   // The position operations, forwarded to the active source.
   int32 GetUpdateInterval() override;
@@ -119,7 +109,6 @@ class CTQ7CommonUiPositionService : public tq7Api::ITQ7CommonUiPositionService,
   bool m_logActive = false;
   tq7Api::IPositionSource* m_pActive = nullptr;
   tq7PAString m_dataRoot;
-  TSceneMotion m_motion;
 };
 
 }  // namespace tq7CommonUi

@@ -150,7 +150,9 @@ bool Map3DView(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
   tq7Api::IMapServicePreferences* p = Preferences(c);
   if (!p) return false;
   const int32 v = *static_cast<int32*>(value);
-  CTQ7CommonUiSettings::AngleChangedWhileAutomatic() = false;
+  // (A chosen view forgets an angle changed while the view was automatic;
+  // the automatic view keeps it until the device is held upright.)
+  if (v != 2) CTQ7CommonUiSettings::AngleChangedWhileAutomatic() = false;
   const int32 perspective = p->GetMapViewPerspective();
   if (v == perspective) return true;
   if (v == 0) {
@@ -172,8 +174,16 @@ bool Map3DView(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
   if (v == 2) {
     double pitch = 0, roll = 0;
     if (!cells->ReadDeviceTilt(pitch, roll)) return false;
+    // The map view's own size (the screen's without a drawing area).
     int32 width = 0, height = 0;
-    cells->ViewSize(width, height);
+    CMapService* view = dynamic_cast<CMapService*>(c->mapService);
+    const int32* area = view && view->GetRenderingArea() ? view->GetRenderingArea()->GetDrawingArea() : nullptr;
+    if (area) {
+      width = area[2];
+      height = area[3];
+    } else {
+      cells->ViewSize(width, height);
+    }
     switch (tq7CommonUi::ViewForTilt(pitch, roll, width > height)) {
       case tq7CommonUi::TiltView::Flat:
         if (!CTQ7CommonUiSettings::AngleChangedWhileAutomatic() && perspective == 1)
@@ -243,7 +253,13 @@ bool CameraVerticalFOVAngle(void* value, THandlerContext* c, CTQ7CommonUiSetting
 
 bool CameraAutomaticFOV(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
   if (!value || !c || !cells) return false;
-  if (!Setting(c)) return true;
+  if (!Setting(c)) {
+    // The first shown view's camera says whether it chooses its angles.
+    const std::vector<tq7Api::IMapService*> shown = ShownMapServices(c->mapService);
+    if (CMapService* view = shown.empty() ? nullptr : dynamic_cast<CMapService*>(shown.front()))
+      *static_cast<bool*>(value) = view->IsAutomaticFieldOfView();
+    return true;
+  }
   const bool on = *static_cast<bool*>(value);
   TQ7_LOG(TQ7_LOG_INFO, "~~~CTQ7CommonUiSettings Set automatic FOV: %d", on ? 1 : 0);
   for (tq7Api::IMapService* ms : ShownMapServices(c->mapService)) ms->SetAutomaticFieldOfView(on);

@@ -14,6 +14,7 @@
 #include <CommonUiListener.h>
 #include <CommonSettings.h>
 #include <MapCustomizationApi.h>
+#include <PositionApi.h>
 
 #include "Engine/Graphics/EngineRenderer.h"
 #include "Engine/JSR293/MapService.h"
@@ -483,8 +484,7 @@ bool CTQ7CommonUiSettings::HandleDouble(int32 id, bool set, double& value) {
       }
       value = SafetyDistanceToMetres(u, value);
       return RunHandler(id, set, &value);
-    case 72:  // CameraHeight: the map services keep no readable height, the
-              // stored metres are the height they were given
+    case 72:  // CameraHeight: the stored metres are the height the views were given
       if (!set) {
         value = CameraHeightForDisplay(u, value);
         return true;
@@ -914,6 +914,8 @@ bool CTQ7CommonUiSettings::UpdateBacklight(int32 reason, int32 mode) {
   navigation->GetTransportType(&transport);
   const bool guiding = navigation->IsNavigating(false) || navigation->IsSimulating(false);
   const int32 g = BacklightGuidanceState(reason, guiding, transport == 0);
+  // (The update half a minute after an operation ended is not needed any more.)
+  if (auto* control = dynamic_cast<tq7Api::CTQ7CommonUiNavigation*>(navigation)) control->ClearScreenDimmed();
   switch (DecideBacklight(reason, mode, m_ints[47 - kIntFirst], g)) {
     case BacklightCall::On:
       TQ7_LOG(TQ7_LOG_INFO, "%s", kBacklightOnLog);
@@ -930,9 +932,15 @@ bool CTQ7CommonUiSettings::UpdateBacklight(int32 reason, int32 mode) {
 }
 
 bool CTQ7CommonUiSettings::ReadDeviceTilt(double& pitch, double& roll) {
-  // The sensor system reads the compass heading only: no tilt.
+  // The compass reading carries the device's pitch and roll after its
+  // heading and accuracy; none while the compass reports no data.
   pitch = roll = 0;
-  return false;
+  tq7Api::ICompassService* compass = m_manager ? m_manager->GetCompassService() : nullptr;
+  if (!compass || compass->GetStatus() != 0) return false;
+  const tq7Api::TCompassData& data = compass->GetCompassData();
+  pitch = data.value3;
+  roll = data.value4;
+  return true;
 }
 
 void CTQ7CommonUiSettings::ViewSize(int32& width, int32& height) {
