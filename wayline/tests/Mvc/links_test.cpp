@@ -16,6 +16,7 @@
 #include "Platform/Text/RegExp.h"
 #include "mvc_fixture.h"
 #include "recording_factory.h"
+#include "support/recording_dialog_presenter.h"
 #include "support/recording_intent_actions.h"
 
 namespace {
@@ -25,14 +26,6 @@ std::string U8(const tq7PWString& w) {
   a.AssignW(w.GetString());
   return a.GetString();
 }
-
-// The messages shown through the common UI's dialogs.
-struct Messages : mvc::IDialogPresenter {
-  void ShowDialog(const mvc::TDialog& dialog, tq7Api::ITQ7CommonUiConfirmationListener*) override {
-    shown.push_back(U8(dialog.message));
-  }
-  std::vector<std::string> shown;
-};
 
 class LinksTest : public mvc_test::MvcTest {
  protected:
@@ -337,7 +330,7 @@ TEST_F(LinksTest, EachKeyGivesItsKindOfParameterForItsFirstUseOnly) {
 }
 
 TEST_F(LinksTest, ASearchErrorShowsTheSearchersMessageAndTheRequestGoesOn) {
-  Messages messages;
+  wayline_test::RecordingDialogPresenter messages;
   mvc::SetDialogPresenter(&messages);
   Ready();
   Handle("geo:0,0?q=encamp&t=k");
