@@ -16,6 +16,8 @@
 #include "Platform/Text/RegExp.h"
 #include "mvc_fixture.h"
 #include "recording_factory.h"
+#include "support/recording_dialog_presenter.h"
+#include "support/recording_intent_actions.h"
 
 namespace {
 
@@ -24,67 +26,6 @@ std::string U8(const tq7PWString& w) {
   a.AssignW(w.GetString());
   return a.GetString();
 }
-
-std::string Describe(const mvc::UriPlace& p) {
-  std::string s = U8(p.name);
-  if (p.hasCoordinates) s += "@" + std::to_string(p.latitude).substr(0, 7) + "," + std::to_string(p.longitude).substr(0, 6);
-  return s;
-}
-
-// The application's side of the links, recorded.
-struct Actions : mvc::IntentActions {
-  void carHolderState(bool increase) override { log.push_back(increase ? "holder+" : "holder-"); }
-  void runCommand(int32 command) override { log.push_back("command " + std::to_string(command)); }
-  void locationAction(const tq7PAString& uri, const mvc::UriPlace& p) override {
-    log.push_back(std::string("action ") + uri.GetString());
-    place = p;
-  }
-  int32 startFreeTextSearch(const tq7PWString& text, const mvc::UriPlace* near,
-                            mvc::UriSearchListener* listener) override {
-    log.push_back("search " + U8(text) + (near ? " near " + Describe(*near) : ""));
-    searches.push_back(listener);
-    return startResult;
-  }
-  void showOnMap(const mvc::UriPlace& p) override { log.push_back("show " + Describe(p)); }
-  void planRoute(const mvc::UriPlace* origin, const mvc::UriPlace& to, bool walking) override {
-    log.push_back(std::string("route ") + (origin ? Describe(*origin) : "here") + " -> " + Describe(to) +
-                  (walking ? " walking" : " driving"));
-  }
-  void setZoomLevel(int32 level) override { log.push_back("zoom " + std::to_string(level)); }
-  void setSatelliteView(bool on) override { log.push_back(on ? "satellite on" : "satellite off"); }
-  int32 networkState() override { return network; }
-
-  // Answers the oldest running search with a place of that name.
-  void answer(const char* name, double lat, double lon) {
-    mvc::UriSearchListener* l = searches.front();
-    searches.erase(searches.begin());
-    mvc::UriPlace p;
-    p.name.AssignUTF8(name);
-    p.hasCoordinates = true;
-    p.latitude = lat;
-    p.longitude = lon;
-    l->onFreeTextSearchFinished(0, true, p);
-  }
-  std::string joined() const {
-    std::string s;
-    for (const std::string& l : log) s += l + ";";
-    return s;
-  }
-
-  std::vector<std::string> log;
-  std::vector<mvc::UriSearchListener*> searches;
-  mvc::UriPlace place;
-  int32 startResult = 0;
-  int32 network = kOnline;
-};
-
-// The messages shown through the common UI's dialogs.
-struct Messages : mvc::IDialogPresenter {
-  void ShowDialog(const mvc::TDialog& dialog, tq7Api::ITQ7CommonUiConfirmationListener*) override {
-    shown.push_back(U8(dialog.message));
-  }
-  std::vector<std::string> shown;
-};
 
 class LinksTest : public mvc_test::MvcTest {
  protected:
@@ -113,7 +54,7 @@ class LinksTest : public mvc_test::MvcTest {
   }
 
   mvc_test::RecordingFactory factory;
-  Actions actions;
+  wayline_test::RecordingIntentActions actions;
   mvc::IntentsUriControllerImpl* controller = nullptr;
 };
 
@@ -389,7 +330,7 @@ TEST_F(LinksTest, EachKeyGivesItsKindOfParameterForItsFirstUseOnly) {
 }
 
 TEST_F(LinksTest, ASearchErrorShowsTheSearchersMessageAndTheRequestGoesOn) {
-  Messages messages;
+  wayline_test::RecordingDialogPresenter messages;
   mvc::SetDialogPresenter(&messages);
   Ready();
   Handle("geo:0,0?q=encamp&t=k");

@@ -835,6 +835,47 @@ TEST_F(ShopTest, AListOpenedFromTheSettingsScreenBelongsToIt) {
   maps->destroyNow();
 }
 
+// The maps list shows its filter bar (bar 1) as the Java list reads it: one
+// button without a label, which opens the filter menu when the list's view
+// presses it and closes it when pressed again. The list of new maps after an
+// update shows no filter bar.
+TEST_F(ShopTest, TheMapsListShowsTheButtonThatOpensItsFilterMenu) {
+  mvc::MapsViewController* c = mvc::MapsViewController::instance();
+  ASSERT_NE(nullptr, c);
+  wayline_test::RecordingListView* v = dialogs.Last();
+  ASSERT_NE(nullptr, v);
+  ASSERT_NE(nullptr, v->data);
+  ASSERT_NE(nullptr, v->delegate);
+  EXPECT_FALSE(v->data->hasButtons(0));
+  ASSERT_TRUE(v->data->hasButtons(1));
+  mvc::IGenericButtonsArray* bar = v->data->getButtons(1);
+  ASSERT_NE(nullptr, bar);
+  ASSERT_EQ(1, bar->getCount());
+  EXPECT_EQ("", UiText(bar->getButtonAt(0)->getLabel()));
+  EXPECT_TRUE(bar->getButtonAt(0)->isEnabled());
+  v->delegate->onPushButton(0, 0);
+  EXPECT_EQ(nullptr, c->filterMenu()) << "not the filter bar";
+  v->delegate->onPushButton(1, 0);
+  ASSERT_NE(nullptr, c->filterMenu());
+  EXPECT_EQ("text 20", UiText(c->filterMenu()->getTitle()));
+  v->delegate->onPushButton(1, 0);
+  EXPECT_EQ(nullptr, c->filterMenu()) << "pressed again: the menu closes";
+  dialogs.PlayRequestedCloses();
+  v->Close();
+  Settle();
+  ASSERT_EQ(nullptr, mvc::MapsViewController::existing());
+
+  const std::vector<int64> fresh{12};
+  c = mvc::MapsViewController::openWithNewMaps(fresh);
+  ASSERT_NE(nullptr, c);
+  v = dialogs.Last();
+  ASSERT_NE(nullptr, v);
+  ASSERT_NE(nullptr, v->data);
+  EXPECT_FALSE(v->data->hasButtons(1)) << "the new maps are shown without the filter bar";
+  v->Close();
+  Settle();
+}
+
 // Offline the filter menu offers all, installed and partial; partial keeps
 // statuses 2 and 3 only, and choosing the chosen row again changes nothing.
 TEST_F(ShopTest, TheMapsFilterMenuOfflineOffersThreeRows) {

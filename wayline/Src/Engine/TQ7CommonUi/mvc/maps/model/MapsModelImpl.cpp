@@ -353,7 +353,12 @@ MapsViewController* MapsViewController::make(const std::vector<int64>* newMaps) 
   MapsViewController* c = new MapsViewController();
   c->m_featureId = 0;
   c->setModel(model);
-  if (newMaps) static_cast<MapsModelImpl*>(model)->setNewMapIds(*newMaps);
+  if (newMaps) {
+    static_cast<MapsModelImpl*>(model)->setNewMapIds(*newMaps);
+  } else if (IGenericButtonsArray* bar = model->ensureButtons(c->m_filterButton)) {
+    // The filter bar: its one button opens the filter menu (onPushButton).
+    bar->addButton(new SortMenuButtonImpl());
+  }
   c->createView();
   g_maps = c;
   static_cast<MapsModelImpl*>(model)->refresh();

@@ -115,6 +115,10 @@ class MapsViewController : public GenericControllerImpl {
   void onSortMenuItemChosen(int32 chapter, int32 item, SortMenuModelImpl* model) override;
   void onSortMenuClosed() override { m_filterMenu = nullptr; }
   bool onHardwareButtonPressed(int32 button) override;
+  // Button 0 of the filter bar opens (or closes) the filter menu.
+  void onPushButton(int32 bar, int32 button) override {
+    if (bar == m_filterButton && button == 0) openFilterMenu();
+  }
   void didUpdateItem(int32 chapter, int32 item) override;
   MapsModelImpl* maps() const { return static_cast<MapsModelImpl*>(m_model); }
   int32 getSelectedFilterRow() const { return m_selectedFilterRow; }
@@ -125,6 +129,7 @@ class MapsViewController : public GenericControllerImpl {
   ~MapsViewController() override;
   static MapsViewController* make(const std::vector<int64>* newMaps);
   int32 m_selectedFilterRow = 0;
+  int32 m_filterButton = 1;
   SortMenuControllerImpl* m_filterMenu = nullptr;
 };
 
