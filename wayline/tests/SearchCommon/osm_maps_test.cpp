@@ -585,6 +585,84 @@ TEST_F(OsmMapTest, AWoodReachingInFrontOfTheFarHorizonStaysDrawn) {
   EXPECT_TRUE(beyond);
 }
 
+// The same tilted view over Andorra's longest north-south street whose first
+// point is its southern end: while horizon line 4 crosses the street, its
+// first point lies beyond the line and its northern part in front of it, and
+// the street stays drawn; once its whole rectangle lies beyond the line it is
+// hidden.
+TEST_F(OsmMapTest, AStreetReachingInFrontOfHorizonLineFourStaysDrawn) {
+  const Written& w = Extract("andorra.osm.pbf");
+  Open(w);
+  tq7PBlockAlloc arena(uint8(0));
+  std::unique_ptr<CRoaTileData> best;
+  const CLink* street = nullptr;
+  int32 tallest = 0;
+  for (const auto& t : w.map->upperStreets) {
+    CQTreeNode* n = map->GetNode(t.first, true, false);
+    ASSERT_TRUE(n && n->IsHeaderRead());
+    std::vector<uint8> data(n->m_roadSize);
+    ASSERT_EQ(int32(data.size()), map->GetMapDB().ReadMapData_Offbrd(t.first, data.data(), 0, uint32(data.size()),
+                                                                    kMDT_Roads, false, true, nullptr));
+    std::unique_ptr<CRoaTileData> roads(new CRoaTileData(&arena));
+    ASSERT_TRUE(roads->LoadUpperLevelsStreets(map, n, data.data(), uint32(data.size()), false));
+    bool taken = false;
+    for (uint32 cls = 0; cls < 11; ++cls)
+      for (uint32 i = 0; i < roads->GetLinkCount(cls); ++i) {
+        const CLink& l = roads->GetLinks(cls)[i];
+        const recti box = l.GetBoundingBox();
+        if (l.GetNumPoints() < 2 || l.GetPoints()[0].y != box.top) continue;
+        if (box.bottom - box.top > tallest) tallest = box.bottom - box.top, street = &l, taken = true;
+      }
+    if (taken) best = std::move(roads);
+  }
+  ASSERT_NE(nullptr, street);
+  ASSERT_GT(tallest, 400);
+  const recti box = street->GetBoundingBox();
+
+  CMapController mc;
+  camera_test::BaseTiles tiles(1000);
+  ASSERT_TRUE(mc.Init(false));
+  mc.SetViewport(480, 640, nullptr);
+  mc.SetBaseMap(&tiles.base);
+  C3DCamera& cam = mc.GetCamera();
+  const vec2i corners[4] = {vec2i(box.left, box.top), vec2i(box.right, box.top), vec2i(box.left, box.bottom),
+                            vec2i(box.right, box.bottom)};
+  // The camera backs away northwards: line 4 moves north over the street.
+  bool crossed = false, beyond = false;
+  for (int32 back = 100; back < 400000 && !beyond; back += 100) {
+    cam.SetPositionS((box.left + box.right) / 2 * 32, 2000 * 32, (box.bottom + back) * 32, nullptr, true);
+    camera_test::Turn(cam, 20, 180);
+    cam.Set3DMode();
+    mc.UpdateView(false);
+    ASSERT_FALSE(mc.IsFlatView());
+    if (!mc.IsRectVisible(box, false)) continue;
+    // a point of the street in view and in front of the line
+    bool inFront = false;
+    for (uint32 j = 0; j < street->GetNumPoints(); ++j) {
+      const vec2i p = street->GetPoints()[j];
+      inFront = inFront || (mc.IsPointVisible(p) && !mc.IsPointBeyondHorizon(p, 4));
+    }
+    const CMapController::TTileDisplayController::TSegment& line =
+        mc.GetTileDisplay().GetSegment(CMapController::THorizonType(4), 0);
+    uint32 cornersBeyond = 0;
+    for (const vec2i& c : corners) cornersBeyond += tq7PGeometry2D::GetSide(line.S[3], line.S[2], c) == 1;
+    const bool allBeyond = cornersBeyond == 4;
+    const bool straddles = mc.IsPointBeyondHorizon(street->GetPoints()[0], 4) && inFront;
+    if (!straddles && !(crossed && allBeyond)) continue;
+    SCOPED_TRACE(testing::Message() << "camera " << back << " north of the street");
+    best->CullLinks(mc, 1, CRoaTileData::kCullTest);
+    if (!allBeyond) {
+      EXPECT_TRUE(street->m_flags & kLF_Visible);
+      crossed = true;
+    } else {
+      EXPECT_FALSE(street->m_flags & kLF_Visible);
+      beyond = true;
+    }
+  }
+  EXPECT_TRUE(crossed);
+  EXPECT_TRUE(beyond);
+}
+
 TEST_F(OsmMapTest, EveryRecordReadsBackWithTheTagsOfItsWay) {
   for (const char* name : kExtracts) {
     SCOPED_TRACE(name);

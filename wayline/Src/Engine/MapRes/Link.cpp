@@ -120,8 +120,12 @@ int32 CLink::NearestPoint(const vec2i& p, bool scaled, vec2i& foot, int32& segme
 }
 
 bool CLink::TestVisibility(const CMapController& controller) {
-  bool visible = m_uiNumPoints > 0 && m_pPoints && controller.IsRectVisible(GetBoundingBox(), 0);
-  if (visible && !controller.IsFlatView() && controller.IsPointBeyondHorizon(m_pPoints[0], 4)) visible = false;
+  const recti box = GetBoundingBox();
+  bool visible = m_uiNumPoints > 0 && m_pPoints && controller.IsRectVisible(box, 0);
+  // In a tilted view a link is dropped only when its whole rectangle lies
+  // beyond horizon line 4: a long link that starts beyond the line and runs
+  // towards the viewer stays drawn while it still reaches in front of it.
+  if (visible && !controller.IsFlatView() && controller.IsRectBeyondHorizon(0, box, 4, false)) visible = false;
   if (visible) {
     m_extFlags &= uint16(~kLX_HiddenAfterLabel);
     m_flags |= kLF_Visible;
