@@ -20,6 +20,9 @@
 #include "Engine/ApiImpl/SmallServices.h"
 #include "Engine/JSR293/JSRClient.h"
 #include "Engine/JSR293/JSRServer.h"
+#include "Engine/JSR293/Landmarks/LandmarkStore.h"
+#include "Engine/Managers/SceneMgr.h"
+#include "Engine/StringRes/StringResourceManager.h"
 #include "Engine/JSR293/MapService.h"
 #include "Engine/Managers/EngineStatus.h"
 #include "Engine/QTMap/QTMapLoader.h"
@@ -381,6 +384,26 @@ TEST_F(ServicesManagerTest, AMapServiceIsMadeByTheClientOfTheStartedProduct) {
   service->Release();
   EXPECT_EQ(before, client->GetMapServiceCount());
   EXPECT_EQ(1, Release());
+}
+
+// The started product's string table is the scene's interface strings: the
+// feature that hands it out and the built-in landmark categories read it.
+TEST_F(ServicesManagerTest, TheStringTableIsTheScenesInterfaceStrings) {
+  ASSERT_EQ(0, StartProduct());
+  CServicesManager* m = Manager();
+  ASSERT_NE(nullptr, m);
+  CSceneMgr* scene = CStaticData::GetSceneMgr();
+  ASSERT_NE(nullptr, scene);
+  CStringResourceManager* table = CStaticData::GetStringTable();
+  ASSERT_EQ(&scene->GetUIStrings(), table);
+  EXPECT_EQ(static_cast<tq7Api::ILocalizationManager*>(table), m->GetFeature(20100222));
+  tq7ApiImpl::CCategoryListImpl builtIn;
+  ASSERT_EQ(1, CLandmarkStore::GetBuiltInCategories(builtIn));
+  ASSERT_EQ(15u, builtIn.GetCount());
+  const wchar* first = scene->GetUIString(691);
+  ASSERT_NE(nullptr, first);
+  EXPECT_NE(0, first[0]);
+  EXPECT_EQ(std::u16string(first), std::u16string(builtIn.GetAt(0)->GetName().GetBuffer()));
 }
 
 // The shop's notifications and push registration come as features of the

@@ -613,7 +613,6 @@ class GuidedReplayTest : public GuidanceServiceTest {
     links.qtMap = CStaticData::GetQTMap();
     links.labelMgr = CStaticData::GetLabelMgr();
     links.jsrServer = CStaticData::GetJSRServer();
-    links.stringTable = CStaticData::GetStringTable();
     if (service && !shownBefore) shownBefore = CStaticData::GetMapService();
     links.mapService = service ? service : shownBefore;
     CStaticData::SetEngineLinks(links);

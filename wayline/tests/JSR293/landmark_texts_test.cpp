@@ -237,5 +237,28 @@ TEST_F(LandmarkTextsTest, InsertionStopsAtTheFirstLandmarkTheListCannotGive) {
   EXPECT_EQ(4, waypoints.GetCount());
 }
 
+// The built-in categories take their names from the interface strings the
+// running engine's scene loaded; once the engine is gone there is no text
+// to take.
+TEST_F(LandmarkTextsTest, BuiltInCategoriesAreNamedByTheEnginesInterfaceStrings) {
+  {
+    tq7ApiImpl::CCategoryListImpl builtIn;
+    ASSERT_EQ(1, CLandmarkStore::GetBuiltInCategories(builtIn));
+    ASSERT_EQ(15u, builtIn.GetCount());
+    for (uint32 i = 0; i < builtIn.GetCount(); ++i) {
+      SCOPED_TRACE(i);
+      const std::string expected = UI(691 + i);
+      EXPECT_FALSE(expected.empty());
+      EXPECT_EQ(expected, Text(tq7PWString(builtIn.GetAt(i)->GetName().GetBuffer())));
+    }
+  }
+  DestroyEngine();
+  EXPECT_EQ(nullptr, CStaticData::GetStringTable());
+  tq7ApiImpl::CCategoryListImpl builtIn;
+  ASSERT_EQ(1, CLandmarkStore::GetBuiltInCategories(builtIn));
+  ASSERT_EQ(15u, builtIn.GetCount());
+  EXPECT_EQ("", Text(tq7PWString(builtIn.GetAt(0)->GetName().GetBuffer())));
+}
+
 }  // namespace
 }  // namespace jsr_test

@@ -1142,7 +1142,6 @@ class RouteEndTest : public NavigationSysTest {
     links.qtMap = CStaticData::GetQTMap();
     links.labelMgr = CStaticData::GetLabelMgr();
     links.jsrServer = CStaticData::GetJSRServer();
-    links.stringTable = CStaticData::GetStringTable();
     if (service && !shownBefore) shownBefore = CStaticData::GetMapService();
     links.mapService = service ? service : shownBefore;
     CStaticData::SetEngineLinks(links);

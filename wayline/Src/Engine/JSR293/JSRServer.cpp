@@ -278,7 +278,6 @@ void SetEngineMapServiceLink(CMapService* service) {
   links.qtMap = CStaticData::GetQTMap();
   links.labelMgr = CStaticData::GetLabelMgr();
   links.jsrServer = CStaticData::GetJSRServer();
-  links.stringTable = CStaticData::GetStringTable();
   links.mapService = service;
   CStaticData::SetEngineLinks(links);
   // the layers of the current map service read its record

@@ -61,7 +61,6 @@ void CEngine::Create(CEngine*& out, tq7Api::CServicesManager* manager) {
     TStaticDataLinks links;
     links.qtMap = CStaticData::GetQTMap();
     links.mapService = CStaticData::GetMapService();
-    links.stringTable = CStaticData::GetStringTable();
     links.engine = out;
     links.sceneMgr = out->m_pSceneMgr;
     links.renderer = out->m_pRenderer;
@@ -80,7 +79,6 @@ void CEngine::DestroyInstance() {
   TStaticDataLinks links;
   links.qtMap = CStaticData::GetQTMap();
   links.mapService = CStaticData::GetMapService();
-  links.stringTable = CStaticData::GetStringTable();
   CStaticData::SetEngineLinks(links);
   delete engine;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "Engine/Managers/SceneMgr.h"
 #include "Platform/Startup/PlatformMembers.h"
 #include "Platform/System.h"
 #include "Platform/TQ7Platform.h"
@@ -112,6 +113,11 @@ void CStaticData::ResetLabelEntry(TLabelPoolEntry* entry) {
   entry->second.clear();
   TQ7Free(entry->buffer);
   entry->buffer = nullptr;
+}
+
+CStringResourceManager* CStaticData::GetStringTable() {
+  CSceneMgr* scene = Exists() ? Get()->m_links.sceneMgr : nullptr;
+  return scene ? &scene->GetUIStrings() : nullptr;
 }
 
 int32 CStaticData::TakeLastErrorCode() {

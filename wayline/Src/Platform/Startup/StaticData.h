@@ -37,7 +37,6 @@ struct TStaticDataLinks {
   CLabelMgr* labelMgr = nullptr;
   CJSRServer* jsrServer = nullptr;
   CMapService* mapService = nullptr;
-  CStringResourceManager* stringTable = nullptr;
 };
 
 // One entry of the label manager's entry pool.
@@ -126,7 +125,9 @@ class CStaticData : public tq7Alloc {
   static CLabelMgr* GetLabelMgr() { return Get()->m_links.labelMgr; }
   static CJSRServer* GetJSRServer() { return Get()->m_links.jsrServer; }
   static CMapService* GetMapService() { return Get()->m_links.mapService; }
-  static CStringResourceManager* GetStringTable() { return Get()->m_links.stringTable; }
+  // The scene manager's user-interface strings; null before the scene
+  // exists.
+  static CStringResourceManager* GetStringTable();
   static void SetEngineStatus(TEngineStatus* status) { Get()->m_pStatus = status; }
   static TEngineStatus* GetEngineStatus() { return Get()->m_pStatus; }
 

@@ -89,13 +89,8 @@ void CLanguageImpl::TakeCode(const TLanguageCode& code) {
 void CLanguageImpl::Set(const TLanguageCode& code) {
   TakeCode(code);
   m_name.Assign(u"", 0);
-  // The engine's user-interface strings (the scene's), or the table the
-  // host linked.
-  CStringResourceManager* strings = nullptr;
-  if (CStaticData::Exists()) {
-    strings = CStaticData::GetStringTable();
-    if (!strings && CStaticData::GetSceneMgr()) strings = &CStaticData::GetSceneMgr()->GetUIStrings();
-  }
+  // The engine's user-interface strings (the scene's).
+  CStringResourceManager* strings = CStaticData::Exists() ? CStaticData::GetStringTable() : nullptr;
   if (!strings) return;
   const tq7Api::IString& name = static_cast<tq7Api::ILocalizationManager*>(strings)->GetLanguageDisplayName(*this);
   m_name.Assign(name);

@@ -43,13 +43,8 @@ ExtrasModelItem::ExtrasModelItem(CContentStoreItem* item) : m_item(item) {
       const std::string& c = countries.front();
       for (size_t i = 0; i < 3 && i < c.size(); ++i) code |= int32(uint8(c[i])) << (8 * i);
     }
-    // The interface language's country names (the scene's strings), else
-    // the engine's string table.
-    CStringResourceManager* strings = nullptr;
-    if (CStaticData::Exists() && CStaticData::GetSceneMgr())
-      strings = &CStaticData::GetSceneMgr()->GetUIStrings();
-    else if (CStaticData::Exists())
-      strings = CStaticData::GetStringTable();
+    // The interface language's country names (the scene's strings).
+    CStringResourceManager* strings = CStaticData::Exists() ? CStaticData::GetStringTable() : nullptr;
     const wchar* country = strings ? strings->GetCountryName(code) : nullptr;
     if (country) key.Append(country);
     key.Append(name.GetString());
