@@ -8,7 +8,12 @@
 // - BM_TilePlainCurlPost: a plain libcurl POST of the same body to the same
 //   address, the reply's bytes thrown away: what a caller doing without the
 //   client would at least run.
-// The ratio of the two is the client's own share.
+// The ratio of the two is the client's own share. Both transfers run alike
+// up to the reply's first byte; most of what ours adds inside the transfer
+// is the reply's handling in the write callback, above all the part file's
+// open with truncation: the client is called directly here, so the part file
+// of the previous tile is still there (the marker overlay manager would have
+// moved it onto the tile's file) and each open frees its blocks.
 //   cmake --build <build> --target wayline_online_overlays_bench &&
 //   LIBGL_ALWAYS_SOFTWARE=1 <build>/wayline/tests/support/wayline_online_overlays_bench
 #include <benchmark/benchmark.h>
