@@ -4,7 +4,6 @@
 
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
-#include "Engine/TQ7CommonUi/mvc/toolbars/ShortcutsRefresh.h"
 #include <TQ7CommonUiSettings.h>
 
 #include "Engine/TQ7CommonUi/AugRealController.h"
@@ -194,10 +193,7 @@ bool ToolbarModel::launch() {
 ShortcutsToolbarImpl* ShortcutsToolbarImpl::getInstance() { return g_shortcuts; }
 
 void ShortcutsToolbarImpl::forgetInstance() {
-  if (g_shortcuts == this) {
-    g_shortcuts = nullptr;
-    if (LiveShortcutsRefresh() == &ShortcutsToolbarImpl::update) LiveShortcutsRefresh() = nullptr;
-  }
+  if (g_shortcuts == this) g_shortcuts = nullptr;
 }
 
 ShortcutsToolbarImpl::~ShortcutsToolbarImpl() { forgetInstance(); }
@@ -209,9 +205,7 @@ void ShortcutsToolbarImpl::show() {
   if (!made->initialize()) {
     g_shortcuts = nullptr;
     delete made;
-    return;
   }
-  LiveShortcutsRefresh() = &ShortcutsToolbarImpl::update;
 }
 
 void ShortcutsToolbarImpl::hide() {
