@@ -122,36 +122,12 @@ void CheckHeadingMode() {
   if (tq7CommonUi::TQ7MapController* views = tq7CommonUi::TQ7MapController::Get()) views->CheckHeadingMode();
 }
 
-// The map controller told that a tool bar came or went (through the
-// platform's services when it gave them).
-void ToolbarShown() {
-  if (g_services)
-    g_services->toolbarShown();
-  else
-    ToolbarCame();
-}
-
-void ToolbarGone() {
-  if (g_services)
-    g_services->toolbarGone();
-  else
-    ToolbarWent();
-}
-
 void SetLocalized(tq7ApiImpl::TStringImpl& out, int32 id) {
   const tq7PWString text = GetLocalizedString(id);
   out.Assign(text.GetString(), int32(text.GetLength()));
 }
 
 }  // namespace
-
-void ToolbarCame() {
-  if (tq7CommonUi::TQ7MapController* views = tq7CommonUi::TQ7MapController::Get()) views->OnToolbarShown();
-}
-
-void ToolbarWent() {
-  if (tq7CommonUi::TQ7MapController* views = tq7CommonUi::TQ7MapController::Get()) views->OnToolbarHidden();
-}
 
 void SetToolbarServices(ToolbarServices* services) { g_services = services; }
 void SetSearchBarOpener(const SearchBarOpener& opener) { g_searchBar = opener; }
@@ -296,7 +272,6 @@ void ShortcutsToolbarImpl::didPushButton(int32 index) {
       if (CNavInstructionsRenderer* r = Renderer()) r->SetMute(!r->IsMuted());
       break;
     case 2:
-      if (CNavInstructionsRenderer* r = Renderer()) r->ResetMapInteraction();
       if (m_viewModeAvailable) CycleViewMode();
       break;
     case 3:
@@ -528,11 +503,11 @@ bool ToolbarsControllerImpl::setTopToolbar(int32 type) {
       break;
     case RouteOverview:
       RouteOverviewToolbarImpl::hide();
-      ToolbarGone();
+      if (g_services) g_services->toolbarGone();
       break;
     case TrafficOverview:
       TrafficToolbarImpl::answer(0);
-      ToolbarGone();
+      if (g_services) g_services->toolbarGone();
       break;
     default:
       break;
@@ -545,11 +520,11 @@ bool ToolbarsControllerImpl::setTopToolbar(int32 type) {
       break;
     case RouteOverview:
       RouteOverviewToolbarImpl::show();
-      ToolbarShown();
+      if (g_services) g_services->toolbarShown();
       break;
     case TrafficOverview:
       TrafficToolbarImpl::show();
-      ToolbarShown();
+      if (g_services) g_services->toolbarShown();
       break;
     default:
       break;
