@@ -178,12 +178,19 @@ TEST(ResizeImageBilinear, EveryAllocationFailureIsReleased) {
   LogCapture log;
   Image<uint8_t> src({40, 30, 3});
   src.FillRandom(6);
+  // Planar rows (the row kernel where the processor has AVX2: its column and
+  // row tables) and interleaved ones (the generated pipeline's blocks).
+  for (Layout layout : {Image<uint8_t>::kPlanar, Image<uint8_t>::kInterleaved}) {
   for (int dst_height : {4, 21}) {
-    Image<uint8_t> dst({25, dst_height, 3});
+    SCOPED_TRACE(::testing::Message() << "layout " << layout << ", height " << dst_height);
+    Image<uint8_t> dst({25, dst_height, 3}, layout);
     int64_t before = pictorn_halide_test::PipelineMemoryAllocations();
     ASSERT_EQ(Resize(src, 40, 30, 3, 25, dst_height, dst), 0);
     int64_t used = pictorn_halide_test::PipelineMemoryAllocations() - before;
-    ASSERT_GE(used, dst_height == 4 ? 12 : 6);
+    if (layout == Image<uint8_t>::kInterleaved) {
+      ASSERT_GE(used, dst_height == 4 ? 12 : 6);
+    }
+    ASSERT_GE(used, 2);
     EXPECT_EQ(pictorn_halide::PipelineMemoryLive(), 0);
     for (int64_t k : {int64_t{1}, used / 2, used}) {
       pictorn_halide_test::FailNthPipelineAllocation(k);
@@ -193,6 +200,7 @@ TEST(ResizeImageBilinear, EveryAllocationFailureIsReleased) {
                 std::string::npos);
       EXPECT_EQ(pictorn_halide::PipelineMemoryLive(), 0);
     }
+  }
   }
 }
 

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "pictorn_halide/pipelines.h"
+#include "entries/resize_rows.h"
 #include "pictorn_halide_gen_resize_image_bilinear.h"
 #include "runtime/error_reporting.h"
 #include "runtime/legacy_buffer.h"
@@ -40,6 +41,13 @@ extern "C" int resize_image_bilinear(buffer_t* input, int32_t src_width, int32_t
         src_width, dst_width, src_height, dst_height);
   }
   if (int result = frame.Check()) return result;
+  // Unit-stride rows on a processor with AVX2 go through the row kernel,
+  // which gives the same bytes; every other layout through the pipeline.
+  if (pictorn_halide::ResizeRowsApply(frame[0], src_width, src_height, src_channels, dst_height,
+                                      frame[1])) {
+    return frame.Finish(pictorn_halide::ResizeRowsRun(frame[0], src_width, src_height,
+                                                      src_channels, dst_height, kx, ky, frame[1]));
+  }
   return frame.Finish(generated_resize_image_bilinear(frame[0], src_width, src_height, src_channels,
                                                       dst_width, dst_height, dst_channels,
                                                       frame[1]));

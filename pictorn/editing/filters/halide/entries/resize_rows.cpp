@@ -1,0 +1,234 @@
+// The bilinear resize's AVX2 row kernel.
+//
+// Each output column reads its two source columns as one pair: the pair's
+// first column p is the lower source column, moved down to the row's last
+// but one where both columns clamp to the last (weight 255) and kept at 0
+// where both clamp to the first (weight 0); a blend of a value with itself is
+// that value, so the results are the pipeline's. One dword gather per column
+// and row reads the pair, at p or up to two bytes earlier so that it never
+// reads past the row's last byte; a byte shuffle spreads the pair into two
+// 16-bit lanes and one multiply-add forms a * (255 - w) + b * w.
+#include "entries/resize_rows.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace pictorn_halide {
+namespace {
+
+bool HasAvx2() {
+  static const bool avx2 = [] {
+    __builtin_cpu_init();
+    return bool(__builtin_cpu_supports("avx2"));
+  }();
+  return avx2;
+}
+
+// The blend of the pipelines: t = a * (255 - w) + b * w + 128, then
+// (t + (t >> 8)) >> 8.
+inline uint32_t Blend8(uint32_t a, uint32_t b, uint32_t w) {
+  uint32_t t = a * (255 - w) + b * w + 128;
+  return (t + (t >> 8)) >> 8;
+}
+
+int32_t ClampTo(int64_t v, int32_t size) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, 0, size - 1));
+}
+
+uint32_t Weight(int64_t pos) { return static_cast<uint32_t>(pos & 0xFFFF) / 257; }
+
+// The sizes the generated pipeline accepts: each dimension's span and the
+// element count under 2^31.
+bool SizeAccepted(const halide_buffer_t* b) {
+  int64_t count = 1;
+  for (int d = 0; d < b->dimensions; ++d) {
+    int64_t span = static_cast<int64_t>(b->dim[d].extent) * b->dim[d].stride;
+    if (span > INT32_MAX || span < -static_cast<int64_t>(INT32_MAX)) return false;
+    count *= b->dim[d].extent;
+    if (count > INT32_MAX) return false;
+  }
+  return true;
+}
+
+struct Columns {
+  int32_t* gather;  // first byte of each column's dword
+  int32_t* shuffle; // byte shuffle of each column's pair into two 16-bit lanes
+  int32_t* weights; // 255 - w in the low half, w in the high half
+  int32_t* first;   // the pair's first column
+};
+
+struct Rows {
+  int32_t* top;
+  int32_t* bottom;
+  int32_t* weight;
+};
+
+struct Work {
+  const halide_buffer_t* input;
+  const halide_buffer_t* output;
+  int32_t src_channels;
+  Columns columns;
+  Rows rows;
+};
+
+#define PICTORN_AVX2 __attribute__((target("avx2")))
+
+// (t + 128 + ((t + 128) >> 8)) >> 8 in each 32-bit lane.
+PICTORN_AVX2 inline __m256i Rounded(__m256i t) {
+  t = _mm256_add_epi32(t, _mm256_set1_epi32(128));
+  return _mm256_srli_epi32(_mm256_add_epi32(t, _mm256_srli_epi32(t, 8)), 8);
+}
+
+// The horizontal blends of eight columns of one source row.
+PICTORN_AVX2 inline __m256i Across(const uint8_t* row, __m256i g, __m256i s, __m256i w) {
+  __m256i pair = _mm256_i32gather_epi32(reinterpret_cast<const int*>(row), g, 1);
+  return Rounded(_mm256_madd_epi16(_mm256_shuffle_epi8(pair, s), w));
+}
+
+// Eight output samples from column i on, in 32-bit lanes.
+PICTORN_AVX2 inline __m256i Eight(const uint8_t* top, const uint8_t* bottom, __m256i wv,
+                                  const Columns& k, int32_t i) {
+  __m256i g = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.gather + i));
+  __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.shuffle + i));
+  __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.weights + i));
+  __m256i both = _mm256_or_si256(Across(top, g, s, w), _mm256_slli_epi32(Across(bottom, g, s, w), 16));
+  return Rounded(_mm256_madd_epi16(both, wv));
+}
+
+PICTORN_AVX2 void ResizeRow(const uint8_t* top, const uint8_t* bottom, int32_t wy,
+                            const Columns& k, int32_t width, uint8_t* out) {
+  const __m256i wv = _mm256_set1_epi32((255 - wy) | (wy << 16));
+  int32_t i = 0;
+  for (; i + 16 <= width; i += 16) {
+    __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(Eight(top, bottom, wv, k, i),
+                                                                 Eight(top, bottom, wv, k, i + 8)), 0xD8);
+    __m128i bytes =
+        _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), bytes);
+  }
+  for (; i < width; ++i) {
+    int32_t p = k.first[i];
+    uint32_t w = static_cast<uint32_t>(k.weights[i]) >> 16;
+    out[i] = static_cast<uint8_t>(
+        Blend8(Blend8(top[p], top[p + 1], w), Blend8(bottom[p], bottom[p + 1], w), wy));
+  }
+}
+
+int Strip(void* /*user_context*/, int strip, uint8_t* closure) {
+  const Work& work = *reinterpret_cast<const Work*>(closure);
+  const halide_buffer_t* in = work.input;
+  const halide_buffer_t* out = work.output;
+  const int32_t width = out->dim[0].extent;
+  const int32_t first_row = strip * 4;
+  const int32_t end_row = std::min(first_row + 4, out->dim[1].extent);
+  for (int32_t cc = 0; cc < out->dim[2].extent; ++cc) {
+    const int32_t c = out->dim[2].min + cc;
+    const int32_t sc = std::clamp(c, 0, work.src_channels - 1);
+    const uint8_t* plane = in->host - static_cast<int64_t>(in->dim[0].min) +
+                           static_cast<int64_t>(sc - in->dim[2].min) * in->dim[2].stride;
+    for (int32_t r = first_row; r < end_row; ++r) {
+      uint8_t* dst = out->host + static_cast<int64_t>(r) * out->dim[1].stride +
+                     static_cast<int64_t>(cc) * out->dim[2].stride;
+      if (c >= work.src_channels) {
+        std::memset(dst, 255, static_cast<size_t>(width));
+        continue;
+      }
+      const uint8_t* top =
+          plane + static_cast<int64_t>(work.rows.top[r] - in->dim[1].min) * in->dim[1].stride;
+      const uint8_t* bottom =
+          plane + static_cast<int64_t>(work.rows.bottom[r] - in->dim[1].min) * in->dim[1].stride;
+      ResizeRow(top, bottom, work.rows.weight[r], work.columns, width, dst);
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool ResizeRowsApply(const halide_buffer_t* input, int32_t src_width, int32_t src_height,
+                     int32_t src_channels, int32_t dst_height, const halide_buffer_t* output) {
+  if (!HasAvx2() || !input || !output || !input->host || !output->host) return false;
+  if (input->dimensions != 3 || output->dimensions != 3) return false;
+  if (src_width < 4 || src_height < 1 || src_channels < 1) return false;
+  if (input->dim[0].stride != 1 || output->dim[0].stride != 1) return false;
+  for (int d = 0; d < 3; ++d)
+    if (output->dim[d].extent < 1 || input->dim[d].extent < 1) return false;
+  if (dst_height >= 5 && output->dim[1].extent < 4) return false;
+  if (!SizeAccepted(input) || !SizeAccepted(output)) return false;
+  auto holds = [&](int d, int64_t lo, int64_t hi) {
+    return input->dim[d].min <= lo &&
+           hi <= static_cast<int64_t>(input->dim[d].min) + input->dim[d].extent - 1;
+  };
+  if (!holds(0, 0, src_width - 1) || !holds(1, 0, src_height - 1)) return false;
+  // The source channels the output's channels read (those past the source's
+  // count read none).
+  const int64_t c0 = output->dim[2].min;
+  const int64_t c1 = std::min<int64_t>(c0 + output->dim[2].extent - 1, src_channels - 1);
+  if (c0 <= c1 && !holds(2, std::clamp<int64_t>(c0, 0, src_channels - 1),
+                         std::clamp<int64_t>(c1, 0, src_channels - 1)))
+    return false;
+  return true;
+}
+
+int ResizeRowsRun(const halide_buffer_t* input, int32_t src_width, int32_t src_height,
+                  int32_t src_channels, int32_t dst_height, int64_t kx, int64_t ky,
+                  const halide_buffer_t* output) {
+  const int32_t width = output->dim[0].extent, height = output->dim[1].extent;
+  // Four tables of columns, padded so the vector loads of the last columns
+  // stay inside.
+  const size_t column_count = static_cast<size_t>(width) + 8;
+  auto* column_block =
+      static_cast<int32_t*>(halide_malloc(nullptr, 4 * column_count * sizeof(int32_t)));
+  if (!column_block) return halide_error_out_of_memory(nullptr);
+  auto* row_block = static_cast<int32_t*>(
+      halide_malloc(nullptr, 3 * static_cast<size_t>(height) * sizeof(int32_t)));
+  if (!row_block) {
+    halide_free(nullptr, column_block);
+    return halide_error_out_of_memory(nullptr);
+  }
+  Work work{input, output, src_channels,
+            {column_block, column_block + column_count, column_block + 2 * column_count,
+             column_block + 3 * column_count},
+            {row_block, row_block + height, row_block + 2 * height}};
+  std::memset(column_block, 0, 4 * column_count * sizeof(int32_t));
+  for (int32_t i = 0; i < width; ++i) {
+    const int64_t sx = static_cast<int64_t>(output->dim[0].min + i) * kx;
+    const int32_t a = ClampTo(sx >> 16, src_width), b = ClampTo((sx >> 16) + 1, src_width);
+    int32_t p = a;
+    uint32_t w = Weight(sx);
+    if (a == b) {
+      // Both columns clamp to one end: the pair ending there, weighted to it.
+      p = a == 0 ? 0 : src_width - 2;
+      w = a == 0 ? 0 : 255;
+    }
+    const int32_t g = std::min(p, src_width - 4);
+    const int32_t byte = (i % 4) * 4 + (p - g);
+    work.columns.gather[i] = g;
+    work.columns.shuffle[i] = static_cast<int32_t>(static_cast<uint32_t>(byte) | 0x8000u |
+                                                   (static_cast<uint32_t>(byte + 1) << 16) |
+                                                   0x80000000u);
+    work.columns.weights[i] = static_cast<int32_t>((255 - w) | (w << 16));
+    work.columns.first[i] = p;
+  }
+  for (int32_t r = 0; r < height; ++r) {
+    const int64_t sy = static_cast<int64_t>(output->dim[1].min + r) * ky;
+    work.rows.top[r] = ClampTo(sy >> 16, src_height);
+    work.rows.bottom[r] = ClampTo((sy >> 16) + 1, src_height);
+    work.rows.weight[r] = static_cast<int32_t>(Weight(sy));
+  }
+  const int strips = (height + 3) / 4;
+  uint8_t* closure = reinterpret_cast<uint8_t*>(&work);
+  int result = 0;
+  if (dst_height >= 5) {
+    result = halide_do_par_for(nullptr, Strip, 0, strips, closure);
+  } else {
+    for (int s = 0; s < strips && result == 0; ++s) result = Strip(nullptr, s, closure);
+  }
+  halide_free(nullptr, row_block);
+  halide_free(nullptr, column_block);
+  return result;
+}
+
+}  // namespace pictorn_halide

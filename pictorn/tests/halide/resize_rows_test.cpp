@@ -1,0 +1,105 @@
+// The resize's row kernel against the generated pipeline, byte for byte.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "entries/resize_rows.h"
+#include "pictorn_halide_gen_resize_image_bilinear.h"
+#include "reference.h"
+#include "test_support.h"
+
+namespace {
+
+using namespace pictorn_halide_test;
+namespace ref = pictorn_halide_ref;
+
+// A halide_buffer_t over an Image's descriptor.
+struct Described {
+  explicit Described(const buffer_t& d) {
+    for (int i = 0; i < 3; ++i) dim[i] = halide_dimension_t(d.min[i], d.extent[i], d.stride[i]);
+    buffer.host = d.host;
+    buffer.type = halide_type_t(halide_type_uint, 8);
+    buffer.dimensions = 3;
+    buffer.dim = dim;
+  }
+  halide_dimension_t dim[3];
+  halide_buffer_t buffer{};
+};
+
+struct KernelCase {
+  const char* what;
+  int sw, sh, sc;
+  int dw, dh, dc;
+  std::vector<int> out_extent, out_min;  // empty: the whole destination
+  std::vector<int> src_extent, src_min;  // empty: the source exactly
+};
+
+TEST(ResizeRowKernel, SameBytesAsThePipeline) {
+  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2";
+  const KernelCase cases[] = {
+      {"4:1", 400, 300, 3, 100, 75, 3, {}, {}, {}, {}},
+      {"3:1", 300, 90, 3, 100, 30, 3, {}, {}, {}, {}},
+      {"odd sizes", 37, 23, 3, 11, 7, 3, {}, {}, {}, {}},
+      {"odd reduction", 1001, 333, 1, 97, 41, 1, {}, {}, {}, {}},
+      {"enlargement", 17, 9, 3, 50, 31, 3, {}, {}, {}, {}},
+      {"large enlargement", 5, 4, 1, 333, 65, 1, {}, {}, {}, {}},
+      {"narrowest source", 4, 4, 2, 129, 5, 2, {}, {}, {}, {}},
+      {"one column", 64, 48, 3, 1, 20, 3, {}, {}, {}, {}},
+      {"one row", 64, 48, 3, 40, 1, 3, {}, {}, {}, {}},
+      {"width not a multiple of 16", 70, 50, 1, 47, 13, 1, {}, {}, {}, {}},
+      {"width a multiple of 32", 130, 40, 1, 64, 9, 1, {}, {}, {}, {}},
+      {"equal sizes", 33, 17, 1, 33, 17, 1, {}, {}, {}, {}},
+      {"four rows or fewer", 30, 20, 3, 21, 4, 3, {21, 2, 3}, {0, 1, 0}, {}, {}},
+      {"extra channels", 20, 16, 1, 35, 9, 3, {}, {}, {}, {}},
+      {"sub-rectangle", 64, 40, 3, 48, 30, 3, {20, 7, 2}, {10, 3, 1}, {}, {}},
+      {"region past every edge", 23, 19, 2, 30, 12, 3, {45, 20, 4}, {-7, -3, -1}, {}, {}},
+      {"source inside a larger buffer", 40, 30, 3, 27, 14, 3, {}, {}, {45, 33, 4}, {-2, -1, 0}},
+  };
+  for (const KernelCase& k : cases) {
+    SCOPED_TRACE(k.what);
+    std::vector<int> src_extent = k.src_extent.empty() ? std::vector<int>{k.sw, k.sh, k.sc}
+                                                       : k.src_extent;
+    Image<uint8_t> src(src_extent, Image<uint8_t>::kPlanar, k.src_min);
+    src.FillRandom(static_cast<uint32_t>(k.sw * 131 + k.dw * 7 + k.dh));
+    std::vector<int> out_extent = k.out_extent.empty() ? std::vector<int>{k.dw, k.dh, k.dc}
+                                                       : k.out_extent;
+    Image<uint8_t> by_kernel(out_extent, Image<uint8_t>::kPlanar, k.out_min);
+    Image<uint8_t> by_pipeline(out_extent, Image<uint8_t>::kPlanar, k.out_min);
+    Described in(src.desc()), kernel_out(by_kernel.desc()), pipeline_out(by_pipeline.desc());
+    ASSERT_TRUE(pictorn_halide::ResizeRowsApply(&in.buffer, k.sw, k.sh, k.sc, k.dh,
+                                                &kernel_out.buffer));
+    ref::ResizeSteps steps = ref::ResizeStepsFor(k.sw, k.sh, k.dw, k.dh);
+    ASSERT_EQ(pictorn_halide::ResizeRowsRun(&in.buffer, k.sw, k.sh, k.sc, k.dh, steps.kx, steps.ky,
+                                            &kernel_out.buffer),
+              0);
+    ASSERT_EQ(generated_resize_image_bilinear(&in.buffer, k.sw, k.sh, k.sc, k.dw, k.dh, k.dc,
+                                              &pipeline_out.buffer),
+              0);
+    const buffer_t& d = by_kernel.desc();
+    for (int c = d.min[2]; c < d.min[2] + d.extent[2]; ++c)
+      for (int y = d.min[1]; y < d.min[1] + d.extent[1]; ++y)
+        for (int x = d.min[0]; x < d.min[0] + d.extent[0]; ++x)
+          ASSERT_EQ(by_kernel.at(x, y, c), by_pipeline.at(x, y, c)) << x << "," << y << "," << c;
+  }
+}
+
+// Calls the row kernel cannot take go to the generated pipeline.
+TEST(ResizeRowKernel, LeavesOtherLayoutsToThePipeline) {
+  Image<uint8_t> src({40, 30, 3}), planar({20, 15, 3});
+  Image<uint8_t> interleaved({20, 15, 3}, Image<uint8_t>::kInterleaved);
+  Image<uint8_t> narrow_src({3, 30, 3}), short_src({40, 29, 3}), three_rows({20, 3, 3});
+  Described in(src.desc()), out(planar.desc()), chunky(interleaved.desc());
+  Described narrow(narrow_src.desc()), short_in(short_src.desc()), three(three_rows.desc());
+  EXPECT_EQ(pictorn_halide::ResizeRowsApply(&in.buffer, 40, 30, 3, 15, &out.buffer),
+            bool(__builtin_cpu_supports("avx2")));
+  EXPECT_FALSE(pictorn_halide::ResizeRowsApply(&in.buffer, 40, 30, 3, 15, &chunky.buffer));
+  EXPECT_FALSE(pictorn_halide::ResizeRowsApply(&chunky.buffer, 20, 15, 3, 15, &out.buffer));
+  EXPECT_FALSE(pictorn_halide::ResizeRowsApply(&narrow.buffer, 3, 30, 3, 15, &out.buffer));
+  EXPECT_FALSE(pictorn_halide::ResizeRowsApply(&short_in.buffer, 40, 30, 3, 15, &out.buffer));
+  EXPECT_FALSE(pictorn_halide::ResizeRowsApply(&in.buffer, 40, 30, 3, 15, &three.buffer));
+  Described query(src.desc());
+  query.buffer.host = nullptr;
+  EXPECT_FALSE(pictorn_halide::ResizeRowsApply(&query.buffer, 40, 30, 3, 15, &out.buffer));
+}
+
+}  // namespace
