@@ -4,10 +4,13 @@
 // first column p is the lower source column, moved down to the row's last
 // but one where both columns clamp to the last (weight 255) and kept at 0
 // where both clamp to the first (weight 0); a blend of a value with itself is
-// that value, so the results are the pipeline's. One dword gather per column
-// and row reads the pair, at p or up to two bytes earlier so that it never
-// reads past the row's last byte; a byte shuffle spreads the pair into two
-// 16-bit lanes and one multiply-add forms a * (255 - w) + b * w.
+// that value, so the results are the pipeline's. Where every four
+// consecutive columns' pairs lie within 16 bytes of the row (steps up to
+// about 4.7 source columns), one 16-byte load per four columns and row holds
+// them; otherwise one dword gather per column and row reads the pair, at p
+// or up to two bytes earlier. Neither reads past the row's last byte. A byte
+// shuffle spreads each pair into two 16-bit lanes and one multiply-add forms
+// a * (255 - w) + b * w.
 #include "entries/resize_rows.h"
 
 #include <immintrin.h>
@@ -53,10 +56,11 @@ bool SizeAccepted(const halide_buffer_t* b) {
 }
 
 struct Columns {
-  int32_t* gather;  // first byte of each column's dword
+  int32_t* gather;  // first byte of each column's dword, or of its four columns' 16 bytes
   int32_t* shuffle; // byte shuffle of each column's pair into two 16-bit lanes
   int32_t* weights; // 255 - w in the low half, w in the high half
   int32_t* first;   // the pair's first column
+  bool windowed;    // whether the 16-byte loads hold every four columns' pairs
 };
 
 struct Rows {
@@ -81,19 +85,35 @@ PICTORN_AVX2 inline __m256i Rounded(__m256i t) {
   return _mm256_srli_epi32(_mm256_add_epi32(t, _mm256_srli_epi32(t, 8)), 8);
 }
 
-// The horizontal blends of eight columns of one source row.
-PICTORN_AVX2 inline __m256i Across(const uint8_t* row, __m256i g, __m256i s, __m256i w) {
-  __m256i pair = _mm256_i32gather_epi32(reinterpret_cast<const int*>(row), g, 1);
-  return Rounded(_mm256_madd_epi16(_mm256_shuffle_epi8(pair, s), w));
+// The horizontal blends of eight columns of one source row, from the
+// columns' bytes as the shuffle s takes them.
+PICTORN_AVX2 inline __m256i Across(__m256i bytes, __m256i s, __m256i w) {
+  return Rounded(_mm256_madd_epi16(_mm256_shuffle_epi8(bytes, s), w));
+}
+
+// The 16 bytes of the four columns from i on and the 16 of the next four.
+PICTORN_AVX2 inline __m256i Windows(const uint8_t* row, const Columns& k, int32_t i) {
+  __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + k.gather[i]));
+  __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + k.gather[i + 4]));
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
 }
 
 // Eight output samples from column i on, in 32-bit lanes.
 PICTORN_AVX2 inline __m256i Eight(const uint8_t* top, const uint8_t* bottom, __m256i wv,
                                   const Columns& k, int32_t i) {
-  __m256i g = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.gather + i));
   __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.shuffle + i));
   __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.weights + i));
-  __m256i both = _mm256_or_si256(Across(top, g, s, w), _mm256_slli_epi32(Across(bottom, g, s, w), 16));
+  __m256i top_bytes, bottom_bytes;
+  if (k.windowed) {
+    top_bytes = Windows(top, k, i);
+    bottom_bytes = Windows(bottom, k, i);
+  } else {
+    __m256i g = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.gather + i));
+    top_bytes = _mm256_i32gather_epi32(reinterpret_cast<const int*>(top), g, 1);
+    bottom_bytes = _mm256_i32gather_epi32(reinterpret_cast<const int*>(bottom), g, 1);
+  }
+  __m256i both = _mm256_or_si256(Across(top_bytes, s, w),
+                                 _mm256_slli_epi32(Across(bottom_bytes, s, w), 16));
   return Rounded(_mm256_madd_epi16(both, wv));
 }
 
@@ -190,7 +210,7 @@ int ResizeRowsRun(const halide_buffer_t* input, int32_t src_width, int32_t src_h
   }
   Work work{input, output, src_channels,
             {column_block, column_block + column_count, column_block + 2 * column_count,
-             column_block + 3 * column_count},
+             column_block + 3 * column_count, false},
             {row_block, row_block + height, row_block + 2 * height}};
   std::memset(column_block, 0, 4 * column_count * sizeof(int32_t));
   for (int32_t i = 0; i < width; ++i) {
@@ -211,6 +231,25 @@ int ResizeRowsRun(const halide_buffer_t* input, int32_t src_width, int32_t src_h
                                                    0x80000000u);
     work.columns.weights[i] = static_cast<int32_t>((255 - w) | (w << 16));
     work.columns.first[i] = p;
+  }
+  // The 16-byte loads where every four columns of the vector loop fit one:
+  // each group's bytes start at its first pair, moved back so as to end
+  // within the row.
+  const int32_t vector_width = width / 16 * 16;
+  bool windowed = src_width >= 16;
+  for (int32_t i = 0; windowed && i < vector_width; i += 4) {
+    const int32_t start = std::min(work.columns.first[i], src_width - 16);
+    windowed = work.columns.first[i + 3] + 1 - start <= 15;
+  }
+  if (windowed) {
+    for (int32_t i = 0; i < vector_width; ++i) {
+      const int32_t start = std::min(work.columns.first[i / 4 * 4], src_width - 16);
+      const uint32_t byte = static_cast<uint32_t>(work.columns.first[i] - start);
+      work.columns.gather[i] = start;
+      work.columns.shuffle[i] =
+          static_cast<int32_t>(byte | 0x8000u | ((byte + 1) << 16) | 0x80000000u);
+    }
+    work.columns.windowed = true;
   }
   for (int32_t r = 0; r < height; ++r) {
     const int64_t sy = static_cast<int64_t>(output->dim[1].min + r) * ky;
