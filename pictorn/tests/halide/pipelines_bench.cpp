@@ -220,6 +220,10 @@ void BM_ResizeImageBilinear_Reference(benchmark::State& state) {
 // Both sides reduce a random 4000 x 3000 colour image (each its own draw) to 1000 x 750 with the
 // bilinear rule over their worker threads: ours from planar channels into a planar
 // output, OpenCV's resize from interleaved colour (its own layout) into a reused Mat.
+// Planar rows go through the entry's AVX2 row kernel (the generated pipeline's bytes,
+// in strips of four rows over the same worker pool): one 16-byte load per four output
+// columns and source row holds their column pairs, a byte shuffle and a multiply-add
+// blend them, 16 outputs at a time.
 void BM_ResizeImageBilinear_OpenCV(benchmark::State& state) {
   cv::Mat in = RgbChunky(), out;
   for (auto _ : state) cv::resize(in, out, cv::Size(kDw, kDh), 0, 0, cv::INTER_LINEAR);
