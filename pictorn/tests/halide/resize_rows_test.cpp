@@ -1,6 +1,9 @@
 // The resize's row kernel against the generated pipeline, byte for byte.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <vector>
 
 #include "entries/resize_rows.h"
@@ -85,6 +88,69 @@ TEST(ResizeRowKernel, SameBytesAsThePipeline) {
         for (int x = d.min[0]; x < d.min[0] + d.extent[0]; ++x)
           ASSERT_EQ(by_kernel.at(x, y, c), by_pipeline.at(x, y, c)) << x << "," << y << "," << c;
   }
+}
+
+// A one-channel source that fills the pages between two inaccessible ones,
+// laid against the first page's start or the last page's end: any read
+// before the first byte or past the last one faults.
+class GuardedSource {
+ public:
+  GuardedSource(int width, int height, bool at_end) {
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t bytes = static_cast<size_t>(width) * height;
+    inner_ = (bytes + page - 1) / page * page;
+    size_ = inner_ + 2 * page;
+    void* m = mmap(nullptr, size_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    EXPECT_NE(m, MAP_FAILED);
+    base_ = static_cast<uint8_t*>(m);
+    EXPECT_EQ(mprotect(base_ + page, inner_, PROT_READ | PROT_WRITE), 0);
+    uint8_t* host = at_end ? base_ + page + inner_ - bytes : base_ + page;
+    for (size_t i = 0; i < bytes; ++i) host[i] = static_cast<uint8_t>(i * 37 + (i >> 7));
+    dim_[0] = halide_dimension_t(0, width, 1);
+    dim_[1] = halide_dimension_t(0, height, width);
+    dim_[2] = halide_dimension_t(0, 1, width * height);
+    buffer_.host = host;
+    buffer_.type = halide_type_t(halide_type_uint, 8);
+    buffer_.dimensions = 3;
+    buffer_.dim = dim_;
+  }
+  ~GuardedSource() { munmap(base_, size_); }
+  halide_buffer_t* buffer() { return &buffer_; }
+
+ private:
+  uint8_t* base_ = nullptr;
+  size_t inner_ = 0, size_ = 0;
+  halide_dimension_t dim_[3];
+  halide_buffer_t buffer_{};
+};
+
+TEST(ResizeRowKernel, ReadsOnlyTheSourceBytes) {
+  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2";
+  struct Sizes {
+    int sw, sh, dw, dh;
+  };
+  // 16-byte loads (enlargement, 2:1), dword gathers (10:1, a source narrower
+  // than 16), with the region running past both edges.
+  const Sizes sizes[] = {{40, 30, 77, 9}, {64, 20, 32, 7}, {400, 12, 40, 5}, {4, 5, 50, 6}, {13, 7, 33, 5}};
+  for (const Sizes& k : sizes)
+    for (bool at_end : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << k.sw << "x" << k.sh << " -> " << k.dw << "x" << k.dh
+                                        << (at_end ? " at the end" : " at the start"));
+      GuardedSource src(k.sw, k.sh, at_end);
+      Image<uint8_t> by_kernel({k.dw + 40, k.dh + 4, 1}, Image<uint8_t>::kPlanar, {-20, -2, 0});
+      Image<uint8_t> by_pipeline({k.dw + 40, k.dh + 4, 1}, Image<uint8_t>::kPlanar, {-20, -2, 0});
+      Described kernel_out(by_kernel.desc()), pipeline_out(by_pipeline.desc());
+      ASSERT_TRUE(pictorn_halide::ResizeRowsApply(src.buffer(), k.sw, k.sh, 1, k.dh,
+                                                  &kernel_out.buffer));
+      ref::ResizeSteps steps = ref::ResizeStepsFor(k.sw, k.sh, k.dw, k.dh);
+      ASSERT_EQ(pictorn_halide::ResizeRowsRun(src.buffer(), k.sw, k.sh, 1, k.dh, steps.kx,
+                                              steps.ky, &kernel_out.buffer),
+                0);
+      ASSERT_EQ(generated_resize_image_bilinear(src.buffer(), k.sw, k.sh, 1, k.dw, k.dh, 1,
+                                                &pipeline_out.buffer),
+                0);
+      EXPECT_EQ(by_kernel.data(), by_pipeline.data());
+    }
 }
 
 // Calls the row kernel cannot take go to the generated pipeline.
