@@ -35,6 +35,7 @@ struct KernelCase {
   int dw, dh, dc;
   std::vector<int> out_extent, out_min;  // empty: the whole destination
   std::vector<int> src_extent, src_min;  // empty: the source exactly
+  Image<uint8_t>::Layout out_layout = Image<uint8_t>::kPlanar;
 };
 
 TEST(ResizeRowKernel, SameBytesAsThePipeline) {
@@ -61,6 +62,19 @@ TEST(ResizeRowKernel, SameBytesAsThePipeline) {
       {"sub-rectangle", 64, 40, 3, 48, 30, 3, {20, 7, 2}, {10, 3, 1}, {}, {}},
       {"region past every edge", 23, 19, 2, 30, 12, 3, {45, 20, 4}, {-7, -3, -1}, {}, {}},
       {"source inside a larger buffer", 40, 30, 3, 27, 14, 3, {}, {}, {45, 33, 4}, {-2, -1, 0}},
+      {"interleaved RGB, 4:1", 400, 300, 3, 100, 75, 3, {}, {}, {}, {}, Image<uint8_t>::kInterleaved},
+      {"interleaved, rows of several parts", 1200, 40, 3, 1100, 9, 3, {}, {}, {}, {},
+       Image<uint8_t>::kInterleaved},
+      {"interleaved, gathers over two parts", 8000, 10, 3, 700, 6, 3, {}, {}, {}, {},
+       Image<uint8_t>::kInterleaved},
+      {"interleaved, four rows or fewer", 30, 20, 3, 21, 4, 3, {}, {}, {}, {},
+       Image<uint8_t>::kInterleaved},
+      {"interleaved, extra channels", 20, 16, 1, 35, 9, 3, {}, {}, {}, {},
+       Image<uint8_t>::kInterleaved},
+      {"interleaved, region past every edge", 23, 19, 2, 30, 12, 3, {45, 20, 4}, {-7, -3, -1}, {},
+       {}, Image<uint8_t>::kInterleaved},
+      {"rows of alternating planes", 64, 40, 3, 48, 30, 3, {}, {}, {}, {},
+       Image<uint8_t>::kRowInterleaved},
   };
   for (const KernelCase& k : cases) {
     SCOPED_TRACE(k.what);
@@ -70,8 +84,8 @@ TEST(ResizeRowKernel, SameBytesAsThePipeline) {
     src.FillRandom(static_cast<uint32_t>(k.sw * 131 + k.dw * 7 + k.dh));
     std::vector<int> out_extent = k.out_extent.empty() ? std::vector<int>{k.dw, k.dh, k.dc}
                                                        : k.out_extent;
-    Image<uint8_t> by_kernel(out_extent, Image<uint8_t>::kPlanar, k.out_min);
-    Image<uint8_t> by_pipeline(out_extent, Image<uint8_t>::kPlanar, k.out_min);
+    Image<uint8_t> by_kernel(out_extent, k.out_layout, k.out_min);
+    Image<uint8_t> by_pipeline(out_extent, k.out_layout, k.out_min);
     Described in(src.desc()), kernel_out(by_kernel.desc()), pipeline_out(by_pipeline.desc());
     ASSERT_TRUE(pictorn_halide::ResizeRowsApply(&in.buffer, k.sw, k.sh, k.sc, k.dh,
                                                 &kernel_out.buffer));
@@ -162,8 +176,13 @@ TEST(ResizeRowKernel, LeavesOtherLayoutsToThePipeline) {
   Described narrow(narrow_src.desc()), short_in(short_src.desc()), three(three_rows.desc());
   EXPECT_EQ(pictorn_halide::ResizeRowsApply(&in.buffer, 40, 30, 3, 15, &out.buffer),
             bool(__builtin_cpu_supports("avx2")));
-  EXPECT_FALSE(pictorn_halide::ResizeRowsApply(&in.buffer, 40, 30, 3, 15, &chunky.buffer));
+  EXPECT_EQ(pictorn_halide::ResizeRowsApply(&in.buffer, 40, 30, 3, 15, &chunky.buffer),
+            bool(__builtin_cpu_supports("avx2")));
   EXPECT_FALSE(pictorn_halide::ResizeRowsApply(&chunky.buffer, 20, 15, 3, 15, &out.buffer));
+  Described backwards(interleaved.desc());
+  backwards.buffer.host += 19 * 3;
+  backwards.buffer.dim[0].stride = -3;
+  EXPECT_FALSE(pictorn_halide::ResizeRowsApply(&in.buffer, 40, 30, 3, 15, &backwards.buffer));
   EXPECT_FALSE(pictorn_halide::ResizeRowsApply(&narrow.buffer, 3, 30, 3, 15, &out.buffer));
   EXPECT_FALSE(pictorn_halide::ResizeRowsApply(&short_in.buffer, 40, 30, 3, 15, &out.buffer));
   EXPECT_FALSE(pictorn_halide::ResizeRowsApply(&in.buffer, 40, 30, 3, 15, &three.buffer));

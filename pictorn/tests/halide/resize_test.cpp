@@ -176,11 +176,12 @@ TEST(ResizeImageBilinear, InputRegionAndBoundsQuery) {
 
 TEST(ResizeImageBilinear, EveryAllocationFailureIsReleased) {
   LogCapture log;
-  Image<uint8_t> src({40, 30, 3});
-  src.FillRandom(6);
-  // Planar rows (the row kernel where the processor has AVX2: its column and
-  // row tables) and interleaved ones (the generated pipeline's blocks).
+  // Planar images (the row kernel where the processor has AVX2: its column
+  // and row tables) and interleaved ones (an interleaved source goes to the
+  // generated pipeline: its blocks).
   for (Layout layout : {Image<uint8_t>::kPlanar, Image<uint8_t>::kInterleaved}) {
+  Image<uint8_t> src({40, 30, 3}, layout);
+  src.FillRandom(6);
   for (int dst_height : {4, 21}) {
     SCOPED_TRACE(::testing::Message() << "layout " << layout << ", height " << dst_height);
     Image<uint8_t> dst({25, dst_height, 3}, layout);

@@ -41,8 +41,10 @@ extern "C" int resize_image_bilinear(buffer_t* input, int32_t src_width, int32_t
         src_width, dst_width, src_height, dst_height);
   }
   if (int result = frame.Check()) return result;
-  // Unit-stride rows on a processor with AVX2 go through the row kernel,
-  // which gives the same bytes; every other layout through the pipeline.
+  // Sources with unit-stride rows, into outputs whose rows step forward
+  // (planar or interleaved), go through the row kernel on a processor with
+  // AVX2, which gives the same bytes; every other layout through the
+  // pipeline.
   if (pictorn_halide::ResizeRowsApply(frame[0], src_width, src_height, src_channels, dst_height,
                                       frame[1])) {
     return frame.Finish(pictorn_halide::ResizeRowsRun(frame[0], src_width, src_height,

@@ -136,11 +136,31 @@ PICTORN_AVX2 void ResizeRow(const uint8_t* top, const uint8_t* bottom, int32_t w
   }
 }
 
+// Columns a row of a strided output is computed in before its samples are
+// spread to their places; a multiple of 16, so each part's vector columns
+// and table entries are the row's own.
+constexpr int32_t kPart = 512;
+
+// A row into an output whose samples lie `step` bytes apart, in parts of
+// kPart columns.
+void ResizeStridedRow(const uint8_t* top, const uint8_t* bottom, int32_t wy, const Columns& k,
+                      int32_t width, uint8_t* out, int32_t step) {
+  uint8_t part[kPart];
+  for (int32_t x0 = 0; x0 < width; x0 += kPart) {
+    const int32_t n = std::min(kPart, width - x0);
+    const Columns at{k.gather + x0, k.shuffle + x0, k.weights + x0, k.first + x0, k.windowed};
+    ResizeRow(top, bottom, wy, at, n, part);
+    uint8_t* o = out + static_cast<int64_t>(x0) * step;
+    for (int32_t i = 0; i < n; ++i) o[static_cast<int64_t>(i) * step] = part[i];
+  }
+}
+
 int Strip(void* /*user_context*/, int strip, uint8_t* closure) {
   const Work& work = *reinterpret_cast<const Work*>(closure);
   const halide_buffer_t* in = work.input;
   const halide_buffer_t* out = work.output;
   const int32_t width = out->dim[0].extent;
+  const int32_t step = out->dim[0].stride;
   const int32_t first_row = strip * 4;
   const int32_t end_row = std::min(first_row + 4, out->dim[1].extent);
   for (int32_t cc = 0; cc < out->dim[2].extent; ++cc) {
@@ -152,14 +172,22 @@ int Strip(void* /*user_context*/, int strip, uint8_t* closure) {
       uint8_t* dst = out->host + static_cast<int64_t>(r) * out->dim[1].stride +
                      static_cast<int64_t>(cc) * out->dim[2].stride;
       if (c >= work.src_channels) {
-        std::memset(dst, 255, static_cast<size_t>(width));
+        if (step == 1) {
+          std::memset(dst, 255, static_cast<size_t>(width));
+        } else {
+          for (int32_t i = 0; i < width; ++i) dst[static_cast<int64_t>(i) * step] = 255;
+        }
         continue;
       }
       const uint8_t* top =
           plane + static_cast<int64_t>(work.rows.top[r] - in->dim[1].min) * in->dim[1].stride;
       const uint8_t* bottom =
           plane + static_cast<int64_t>(work.rows.bottom[r] - in->dim[1].min) * in->dim[1].stride;
-      ResizeRow(top, bottom, work.rows.weight[r], work.columns, width, dst);
+      if (step == 1) {
+        ResizeRow(top, bottom, work.rows.weight[r], work.columns, width, dst);
+      } else {
+        ResizeStridedRow(top, bottom, work.rows.weight[r], work.columns, width, dst, step);
+      }
     }
   }
   return 0;
@@ -172,7 +200,7 @@ bool ResizeRowsApply(const halide_buffer_t* input, int32_t src_width, int32_t sr
   if (!HasAvx2() || !input || !output || !input->host || !output->host) return false;
   if (input->dimensions != 3 || output->dimensions != 3) return false;
   if (src_width < 4 || src_height < 1 || src_channels < 1) return false;
-  if (input->dim[0].stride != 1 || output->dim[0].stride != 1) return false;
+  if (input->dim[0].stride != 1 || output->dim[0].stride < 1) return false;
   for (int d = 0; d < 3; ++d)
     if (output->dim[d].extent < 1 || input->dim[d].extent < 1) return false;
   if (dst_height >= 5 && output->dim[1].extent < 4) return false;

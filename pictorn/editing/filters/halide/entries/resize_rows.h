@@ -1,5 +1,6 @@
 // The bilinear resize's AVX2 row kernel: the same bytes as the generated
-// pipeline for unit-stride rows, with one dword gather per column pair.
+// pipeline for sources with unit-stride rows, into planar or interleaved
+// outputs.
 #ifndef PICTORN_HALIDE_ENTRIES_RESIZE_ROWS_H
 #define PICTORN_HALIDE_ENTRIES_RESIZE_ROWS_H
 
@@ -10,8 +11,9 @@
 namespace pictorn_halide {
 
 // Whether the row kernel can compute this call: the processor has AVX2, both
-// buffers hold images (not bounds queries) with unit-stride rows, the source
-// is at least 4 columns wide and held whole, and the generated pipeline would
+// buffers hold images (not bounds queries), the source's rows have unit
+// stride and the output's a positive one, the source is at least 4 columns
+// wide and held whole, and the generated pipeline would
 // accept the output region (at least 4 rows from 5 destination rows on) and
 // the buffers' sizes. Every other call goes to the generated pipeline.
 bool ResizeRowsApply(const halide_buffer_t* input, int32_t src_width, int32_t src_height,
