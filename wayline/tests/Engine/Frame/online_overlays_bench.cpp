@@ -4,22 +4,27 @@
 //   POST body, the chunked reply written into the tile's part file and
 //   decoded into markers, the outcome handed back on the timer thread,
 //   whose service is ticked here every 20 microseconds, the engine's frame
-//   updates paused; "ticks" counts them);
-// - BM_TilePlainCurlPost: a plain libcurl POST of the same body to the same
-//   address, the reply's bytes thrown away: what a caller doing without the
-//   client would at least run.
-// The ratio of the two is the client's own share. Both transfers run alike
-// up to the reply's first byte; most of what ours adds inside the transfer
-// is the reply's handling in the write callback, above all the part file's
-// open with truncation: the client is called directly here, so the part file
-// of the previous tile is still there (the marker overlay manager would have
-// moved it onto the tile's file) and each open frees its blocks.
+//   updates paused; "ticks" counts them), then the finished part file moved
+//   onto the tile's file, as the marker overlay manager does when it hears
+//   the outcome (so each download opens a new part file);
+// - BM_TilePlainCurlPostIntoTheTileFile: a plain libcurl POST of the same
+//   body to the same address on the caller's thread, its reply written into
+//   the same part file (a new file each time) and moved onto the same tile
+//   file: the same transfer and the same file work, without the client's
+//   thread hand-offs, its header rewrite, its log lines and the marker
+//   decode;
+// - BM_TilePlainCurlPost: the same POST with the reply's bytes thrown away:
+//   what a caller doing without the client would at least run.
+// The first ratio is the client's own share.
 //   cmake --build <build> --target wayline_online_overlays_bench &&
 //   LIBGL_ALWAYS_SOFTWARE=1 <build>/wayline/tests/support/wayline_online_overlays_bench
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
+#include <sys/prctl.h>
 #include <time.h>
+
+#include <cstdio>
 
 #include <memory>
 #include <string>
@@ -28,6 +33,7 @@
 #include "Engine/ApiImpl/CommonSettings.h"
 #include "Engine/MapOverlay/Markers/OnlineMarkerOverlayManager.h"
 #include "Engine/Utils/OverlaysOffboard.h"
+#include "Platform/Files/FileUtils.h"
 #include "Frame/engine_gl_fixture.h"
 #include "Frame/online_frame.h"
 #include "MarkerApi.h"
@@ -157,7 +163,13 @@ void BM_TileThroughOverlayClient(benchmark::State& state) {
   // handed to the timer thread, and no map frame is drawn on the cores the
   // transfer shares.
   host.engine->PauseAutoUpdateMode();
+  // The ticks stand for the application's looper, which runs a call handed
+  // to it as soon as it is posted: the sleep between two ticks is kept to
+  // its 20 microseconds, without the kernel's default 50 microseconds of
+  // timer slack.
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   uint32 request = 0;
+  const TSharedPath tilePath = COnlineMarkerOverlayManager::GetTilePath(kOverlayId, kTileId);
   host.lastTick = host.RealUs();
   for (auto _ : state) {
     CMarkerOverlayManager::TMarkerList markers;
@@ -172,7 +184,8 @@ void BM_TileThroughOverlayClient(benchmark::State& state) {
     in.key = &markers;
     g_result = 1;
     if (client->RequestOverlayTile(CMarkerOverlayManagerPtr(), OverlaysTiles::TDone(&Done), in) != 1 ||
-        !host.Spin([] { return g_result != 1; }) || g_result != 0 || uint32(markers.Count()) != kMarkers) {
+        !host.Spin([] { return g_result != 1; }) || g_result != 0 || uint32(markers.Count()) != kMarkers ||
+        !tq7PFiles::MoveFile(in.partPath->GetString(), tilePath->GetString(), true)) {
       state.SkipWithError("the tile did not arrive");
       break;
     }
@@ -188,6 +201,47 @@ void BM_TileThroughOverlayClient(benchmark::State& state) {
 BENCHMARK(BM_TileThroughOverlayClient)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
+size_t ToFile(char* bytes, size_t size, size_t count, void* file) {
+  return std::fwrite(bytes, size, count, static_cast<FILE*>(file)) * size;
+}
+
+std::string Narrow(const TSharedPath& path) { return static_cast<const char*>(tq7PAString(path->GetString())); }
+
+void BM_TilePlainCurlPostIntoTheTileFile(benchmark::State& state) {
+  OnlineHost host;
+  if (!host.Start()) {
+    host.Stop();
+    return state.SkipWithError("the engine did not connect to the loopback services");
+  }
+  const std::string url = host.online.Base("http") + "/ov/overlaystiles_terra6";
+  const std::string body = TileRequest(tq7Platform::GetAppVariant());
+  const std::string part = Narrow(COnlineMarkerOverlayManager::GetTilePartPath(kOverlayId, kTileId));
+  const std::string tile = Narrow(COnlineMarkerOverlayManager::GetTilePath(kOverlayId, kTileId));
+  CURL* c = curl_easy_init();
+  for (auto _ : state) {
+    FILE* f = std::fopen(part.c_str(), "wb");
+    if (!f) {
+      state.SkipWithError("the part file did not open");
+      break;
+    }
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.data());
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, long(body.size()));
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &ToFile);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, f);
+    const CURLcode done = curl_easy_perform(c);
+    const bool closed = std::fclose(f) == 0;
+    if (done != CURLE_OK || !closed || std::rename(part.c_str(), tile.c_str()) != 0) {
+      state.SkipWithError("the POST into the tile file failed");
+      break;
+    }
+  }
+  curl_easy_cleanup(c);
+  state.SetItemsProcessed(int64_t(state.iterations()));
+  host.Stop();
+}
+BENCHMARK(BM_TilePlainCurlPostIntoTheTileFile)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 
 void BM_TilePlainCurlPost(benchmark::State& state) {
   OnlineHost host;
