@@ -1604,7 +1604,7 @@ class NavScreenJunctionTest : public NavScreenFrameTest {
     const tq7ApiImpl::CRouteImpl* guided = routes.GetRoute(0);
     CRouteInstanceTable* table = navigation().GetRouteInstances();
     if (!guided || !table) return false;
-    TRouteInstanceRecord::TTrafficEvents events;
+    TRouteInstance::TTrafficEvents events;
     tq7ApiImpl::CTrafficEventImpl* e = static_cast<tq7ApiImpl::CTrafficEventImpl*>(events.AddNew());
     if (!e) return false;
     TRouteTrafficEvent walked;

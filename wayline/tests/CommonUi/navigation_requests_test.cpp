@@ -1440,7 +1440,7 @@ TEST_F(NavigationRequestsTest, TrafficDelaysCountClosuresOnceAndAreHeardDuringGu
                {{{1, 0}, {1, 0}, {0, 30}}, 3630},
                {{{0, -1}, {0, 90}}, 90}};
   for (const Case& c : cases) {
-    TRouteInstanceRecord::TTrafficEvents list;
+    TRouteInstance::TTrafficEvents list;
     for (const Event& e : c.events) {
       tq7ApiImpl::CTrafficEventImpl* item = static_cast<tq7ApiImpl::CTrafficEventImpl*>(list.AddNew());
       ASSERT_NE(nullptr, item);

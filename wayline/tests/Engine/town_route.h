@@ -36,7 +36,7 @@ inline void PlanTownRoute(CNavigationService& nav, CSceneMgr& scene, uint32 mapI
   CQTMapMgr* map = scene.GetMultiMapMgr().GetMap(mapId);
   ASSERT_NE(nullptr, map) << "the town is not open";
   id = nav.NewRouteInstance(listener);
-  TRouteInstanceRecord* r = nav.GetRouteInstances()->Get(id);
+  TRouteInstance* r = nav.GetRouteInstances()->Get(id);
   ASSERT_NE(nullptr, r);
   r->mapId = int32(mapId);
   CRoutingEngine* engine = r->routingEngine;

@@ -875,6 +875,21 @@ TEST_F(RasterTest, PipelineFlags) {
   EXPECT_EQ(0x30u, fixed.PopState());
 }
 
+TEST_F(RasterTest, PipelineStateStackComesFromTheEngineMemoryManager) {
+  tq7PMemMgr* mm = tq7PMemMgr::Get();
+  const uint32 before = mm->GetUsage();
+  {
+    tq7IPipelineOperations ops;
+    for (uint32 i = 0; i < 64; ++i) {
+      ops.Enable(1u << (i % 32));
+      ops.PushState();
+    }
+    EXPECT_GE(mm->GetUsage(), before + 64 * sizeof(uint32)) << "the saved words are engine memory";
+    for (uint32 i = 64; i-- > 0;) EXPECT_EQ(i >= 31 ? 0xFFFFFFFFu : (2u << i) - 1, ops.PopState());
+  }
+  EXPECT_EQ(before, mm->GetUsage()) << "the destructor gives the stack back";
+}
+
 TEST_F(RasterTest, VertexListsInterpolateDepthLinearly) {
   tq7PSoftDrawContext16 dc;
   Make(dc, 16, 16);

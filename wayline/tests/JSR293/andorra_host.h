@@ -85,7 +85,7 @@ class AndorraHost : public wayline_test::ServiceHost {
   uint32 AndorraRoute(tq7Api::IProgressListener* listener, std::initializer_list<std::pair<double, double>> points) {
     CNavigationService& nav = navigation();
     const uint32 id = nav.NewRouteInstance(listener);
-    TRouteInstanceRecord* r = nav.GetRouteInstances()->Get(id);
+    TRouteInstance* r = nav.GetRouteInstances()->Get(id);
     EXPECT_NE(nullptr, r);
     if (!r) return id;
     r->mapId = int32(kMapId);

@@ -302,7 +302,7 @@ TEST_F(RouteCalculationTest, TheProgressStepIsFivePercentForVariant32AndOneOther
     ProgressRecorder progress;
     const uint32 id = AndorraRoute(&progress, {{1.5218, 42.5063}, {1.5805, 42.5343}});
     ASSERT_EQ(0, nav.RouteCalculation(id, 0, 1, false, false));  // NotifyStart, 0 %
-    TRouteInstanceRecord* r = nav.GetRouteInstances()->Get(id);
+    TRouteInstance* r = nav.GetRouteInstances()->Get(id);
     ASSERT_NE(nullptr, r);
     CRoutingEngine* real = r->routingEngine;
     PacedEngine paced;

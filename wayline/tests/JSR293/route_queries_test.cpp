@@ -113,7 +113,7 @@ TEST_F(RouteQueriesTest, TheRouteObjectGivesItsEventsAndWhileGuidedThoseStillAhe
   const uint32 id = Calculate(routes);
   ASSERT_FALSE(HasFatalFailure());
   CNavigationService& nav = navigation();
-  TRouteInstanceRecord* r = nav.GetRouteInstances()->Get(id);
+  TRouteInstance* r = nav.GetRouteInstances()->Get(id);
   ASSERT_NE(nullptr, r);
   const std::pair<uint32, int32> planted[] = {{13000, 800}, {13000, 1500}, {500, 800}};
   for (const auto& p : planted) {
@@ -221,7 +221,7 @@ TEST_F(RouteQueriesTest, RemainingDistanceAndTimeFollowGuidanceAndTheCandidatesP
   const uint32 liveDistance = uint32(info->GetDistanceToDestination()), liveTime = info->GetTimeToDestination();
   EXPECT_EQ(liveDistance, nav.GetRemainingDistance(a));
   EXPECT_EQ(liveTime, nav.GetRemainingTime(a));
-  TRouteInstanceRecord* candidate = nav.GetRouteInstances()->Get(b);
+  TRouteInstance* candidate = nav.GetRouteInstances()->Get(b);
   candidate->betterRouteParent = int32(a);
   const int32 values[4] = {1000, 100, 1500, 160};  // guided, then candidate: metres, seconds
   std::copy(values, values + 4, candidate->candidateValues);

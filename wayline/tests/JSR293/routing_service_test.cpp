@@ -199,7 +199,7 @@ TEST_F(RoutingServiceTest, ARequestComputesTheRouteWithItsAlternativesAndTheList
   EXPECT_EQ(1u, server->GetQueuedCount());
   const uint32 mainId = nav.GetRouteInstances()->GetNewestId() - 2;
   for (uint32 id = mainId; id < mainId + 3; ++id) {
-    const TRouteInstanceRecord* r = nav.GetRouteInstances()->Find(id);
+    const TRouteInstance* r = nav.GetRouteInstances()->Find(id);
     ASSERT_NE(nullptr, r);
     EXPECT_EQ(&progress, r->progressListener);
     EXPECT_EQ(int32(kMapId), r->mapId);
@@ -442,7 +442,7 @@ TEST_F(RoutingServiceTest, ABetterRouteCandidateFillsNoResultList) {
   const uint32 guided = AndorraRoute(nullptr, {{1.5218, 42.5063}, {1.5805, 42.5343}});
   const uint32 id = AndorraRoute(nullptr, {{1.5218, 42.5063}, {1.5805, 42.5343}});
   CRouteListImpl routes;
-  TRouteInstanceRecord* r = nav.GetRouteInstances()->Get(id);
+  TRouteInstance* r = nav.GetRouteInstances()->Get(id);
   r->betterRouteParent = int32(guided);
   r->resultRoutes = &routes;
   ASSERT_EQ(0, nav.RouteCalculation(id, 0, 1, false, true));
@@ -575,7 +575,7 @@ TEST_F(RoutingServiceTest, ARoadblockCoversTheLinksOfOneInstruction) {
       {id, uint32(segments), -18, 0, 0},
       {id + 77, 0, -18, 0, 0},
   };
-  TRouteInstanceRecord* routeRecord = nav.GetRouteInstances()->Get(id);
+  TRouteInstance* routeRecord = nav.GetRouteInstances()->Get(id);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.index);
     // The route's traffic as a check left it: one event, one tile, fresh.
@@ -598,7 +598,7 @@ TEST_F(RoutingServiceTest, ARoadblockCoversTheLinksOfOneInstruction) {
   }
   ASSERT_GT(want.size(), 1u);
   // Without the route's map there is no traffic manager to read the links.
-  TRouteInstanceRecord* r = nav.GetRouteInstances()->Get(id);
+  TRouteInstance* r = nav.GetRouteInstances()->Get(id);
   const int32 mapId = r->mapId;
   r->mapId = -1;
   EXPECT_EQ(-1, nav.SetRouteRoadBlock(tq7ApiImpl::CRouteInstructionImpl(&nav, id, 0)));
@@ -976,7 +976,7 @@ TEST_F(RoutingServiceTest, TheLookUpsOfAnInstanceAnswerFromItsEngine) {
     EXPECT_NEAR(expected[i][1], at.GetLatitude(), 1e-5) << i;
   }
   // A changed traffic tile the route crosses has its traffic looked at again.
-  TRouteInstanceRecord* r = nav.GetRouteInstances()->Get(id);
+  TRouteInstance* r = nav.GetRouteInstances()->Get(id);
   r->trafficItems.insert(0x80000005u);
   r->trafficRefresh = false;
   nav.OnTrafficTileUpdated(0x80000006u);

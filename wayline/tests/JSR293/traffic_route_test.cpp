@@ -640,7 +640,7 @@ TEST_F(TrafficRouteTest, AClosureArrivingOnTheRouteBecomesItsEvent) {
     EXPECT_EQ(-15, CTrafficDetailsDownloader::GetEventLocation(nowhere, false, where));
     EXPECT_EQ(nullptr, where);
   }
-  const TRouteInstanceRecord* r = service.GetRouteInstances()->Find(id);
+  const TRouteInstance* r = service.GetRouteInstances()->Find(id);
   ASSERT_NE(nullptr, r);
   EXPECT_EQ(uint32(-1), r->totalDelay) << "a closed route";
   EXPECT_TRUE(r->trafficItems.find(uint32(links[stretch.front()].m_nTileID)) != r->trafficItems.end());
@@ -965,7 +965,7 @@ TEST_P(RouteListenerTrafficTest, TheRoutesListenerHearsTheDelayChangeAndDecidesO
   EXPECT_EQ(int32(sum / 32), listener.changes[0]);
   EXPECT_GT(listener.lookAheads, 0) << "the events are looked for with its look-ahead";
   EXPECT_EQ(1, LogSince(mark, "### RouteTrafficEventsUpdated : " + std::to_string(sum / 32)));
-  const TRouteInstanceRecord* r = service.GetRouteInstances()->Find(id);
+  const TRouteInstance* r = service.GetRouteInstances()->Find(id);
   ASSERT_NE(nullptr, r);
   EXPECT_EQ(take ? stretch.size() : 0u, r->delayTable.size());
   EXPECT_FALSE(r->trafficEvents.GetCount() == 0) << "the events are the route's either way";
@@ -1251,7 +1251,7 @@ TEST_F(GuidedTrafficTest, AGrowingDelayArmsTheBetterRouteSearchAndTheNextFreshPa
   const std::vector<uint32> stretch = Stretch(links, 2);
   ASSERT_EQ(2u, stretch.size());
   ASSERT_LT(int32(stretch.front()), position - 5) << "the closure lies well ahead";
-  TRouteInstanceRecord* r = service.GetRouteInstances()->Get(id);
+  TRouteInstance* r = service.GetRouteInstances()->Get(id);
   ASSERT_NE(nullptr, r);
   EXPECT_FALSE(r->notificationDue);
 
@@ -1269,7 +1269,7 @@ TEST_F(GuidedTrafficTest, AGrowingDelayArmsTheBetterRouteSearchAndTheNextFreshPa
   EXPECT_FALSE(r->notificationDue) << "taken by the search";
   const uint32 candidate = service.GetRouteInstances()->GetNewestId();
   ASSERT_GT(candidate, before);
-  const TRouteInstanceRecord* c = service.GetRouteInstances()->Find(candidate);
+  const TRouteInstance* c = service.GetRouteInstances()->Find(candidate);
   ASSERT_NE(nullptr, c);
   EXPECT_EQ(int32(id), c->betterRouteParent);
   EXPECT_EQ(1, c->status) << "queued like any route";
@@ -1416,7 +1416,7 @@ TEST_P(BetterRouteStartTest, StartsWithMoreThanAMinuteLeftOnAConsistentRoute) {
   GuideAndDrive(id, 15);
   ASSERT_FALSE(HasFatalFailure());
   CNavigationService& service = navigation();
-  TRouteInstanceRecord* r = service.GetRouteInstances()->Get(id);
+  TRouteInstance* r = service.GetRouteInstances()->Get(id);
   ASSERT_NE(nullptr, r);
   Serve(traffic, links, Stretch(links, 2), false, 0, 1);
   ASSERT_TRUE(TickUntil([&] { return r->trafficEvents.GetCount() > 0; }, 5000));
@@ -1473,7 +1473,7 @@ TEST_P(BetterRouteArmingTest, AGrowthOfTheMinimumGainArms) {
   GuideAndDrive(id, 15);
   ASSERT_FALSE(HasFatalFailure());
   CNavigationService& service = navigation();
-  TRouteInstanceRecord* r = service.GetRouteInstances()->Get(id);
+  TRouteInstance* r = service.GetRouteInstances()->Get(id);
   ASSERT_NE(nullptr, r);
   Serve(traffic, links, Stretch(links, 4), true, 3, 1);
   ASSERT_TRUE(TickUntil([&] { return r->trafficEvents.GetCount() > 0; }, 5000));
@@ -1528,7 +1528,7 @@ TEST_P(TrafficPassSkipTest, LeavesTheRouteWithoutEventsUntilItQualifies) {
   uint32 id = 0;
   ASSERT_NE(nullptr, ShownRoute(links, id));
   CNavigationService& service = navigation();
-  TRouteInstanceRecord* r = service.GetRouteInstances()->Get(id);
+  TRouteInstance* r = service.GetRouteInstances()->Get(id);
   ASSERT_NE(nullptr, r);
   if (c.carType >= 0) r->routePreferences->SetCarType(c.carType);
   const int32 mapId = r->mapId;
@@ -1538,7 +1538,7 @@ TEST_P(TrafficPassSkipTest, LeavesTheRouteWithoutEventsUntilItQualifies) {
   // gives it its traffic area.
   uint32 shown[2] = {id, id + 1};
   ASSERT_TRUE(service.SyncRouteDrawings(shown, 2, false));
-  TRouteInstanceRecord* other = service.GetRouteInstances()->Get(id + 1);
+  TRouteInstance* other = service.GetRouteInstances()->Get(id + 1);
   ASSERT_NE(nullptr, other);
   r->area = other->area = recti();
   Serve(traffic, links, Stretch(links, 2), false, 0, 1);

@@ -399,7 +399,7 @@ class TrafficBetterRouteTest : public BetterRouteTest {
     EXPECT_TRUE(layout->GetAnnounceDelayFlag()) << "asked from the start";
     ASSERT_NO_FATAL_FAILURE(traffic.ServeClosure(map, manager, links, 2, ticker, &closed));
     CNavigationService* service = first.GetNavService();
-    TRouteInstanceRecord* record = service->GetRouteInstances()->Get(first.GetRouteId());
+    TRouteInstance* record = service->GetRouteInstances()->Get(first.GetRouteId());
     ASSERT_NE(nullptr, record);
     // The closure's arrival: the delay ahead grew, the control spoke it (as
     // the layout asked) and the search is armed.

@@ -134,7 +134,7 @@ class RouteScreensTest : public wayline_test::CommonUiHost {
     return all;
   }
   // The record of the current route in the navigation service.
-  TRouteInstanceRecord* CurrentRecord() {
+  TRouteInstance* CurrentRecord() {
     tq7ApiImpl::CRouteImpl route;
     if (control->GetCurrentRoute(&route) != 1) return nullptr;
     CNavigationService* nav = route.GetNavService();
@@ -414,7 +414,7 @@ TEST_F(RouteScreensTest, TheTrafficTabListsTheRoutesEventsNearestFirst) {
   ASSERT_FALSE(HasFatalFailure());
   control->StopCurrent(false);
   ASSERT_FALSE(control->IsNavigating(false) || control->IsSimulating(false));
-  TRouteInstanceRecord* record = CurrentRecord();
+  TRouteInstance* record = CurrentRecord();
   ASSERT_NE(nullptr, record);
   ASSERT_NE(nullptr, record->routingEngine);
   CPathLinkArray& links = record->routingEngine->GetPathLinkArray();
@@ -578,7 +578,7 @@ class RouteScreensOnTheMapTest : public RouteScreensTest {
   }
   // A 200 m queue on the route at the junction of an instruction, at its
   // place along the route.
-  static void AddQueueAt(TRouteInstanceRecord& record, const tq7Api::IRouteInstruction& at) {
+  static void AddQueueAt(TRouteInstance& record, const tq7Api::IRouteInstruction& at) {
     tq7ApiImpl::CTrafficEventImpl e;
     TRouteTrafficEvent w;
     w.text.AssignUTF8("Queue");
@@ -633,7 +633,7 @@ TEST_F(RouteScreensOnTheMapTest, ATappedInstructionOrTrafficEventIsShownOnTheMai
   ASSERT_NE(nullptr, later);
   const double latitude = later->GetJunctionPosition().GetLatitude();
   const double longitude = later->GetJunctionPosition().GetLongitude();
-  TRouteInstanceRecord* record = CurrentRecord();
+  TRouteInstance* record = CurrentRecord();
   ASSERT_NE(nullptr, record);
   tq7ApiImpl::CRouteImpl route;
   ASSERT_EQ(1, control->GetCurrentRoute(&route));
@@ -667,7 +667,7 @@ TEST_F(RouteScreensOnTheMapTest, ATappedInstructionOrTrafficEventPagesTheStepByS
   // A traffic event at the junction of the last instruction but one.
   const auto* later = instructions.GetAt(instructions.Count() - 2);
   ASSERT_NE(nullptr, later);
-  TRouteInstanceRecord* record = CurrentRecord();
+  TRouteInstance* record = CurrentRecord();
   ASSERT_NE(nullptr, record);
   control->StartNavigation();
   ASSERT_TRUE(TickFor([&] { return control->GetNavigationService()->IsNavigationActive(); }));

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Engine/TQ7CommonUi/mvc/Value.h"
+#include "Engine/TQ7CommonUi/mvc/settings/SettingsScreen.h"
 #include "mvc_fixture.h"
 
 namespace {
@@ -94,6 +95,25 @@ TEST_F(ValuesTest, BoundsExistFromSetBoundedAndMissingOnesAreTheSharedEmptyValue
   v.setBounded(false);
   EXPECT_FALSE(v.isBounded());
   EXPECT_EQ(GetSharedEmptyValue(), v.getIterationStep());
+}
+
+TEST_F(ValuesTest, CompanionAccessorsGiveTheBoundsAndStepOrTheSharedEmptyValue) {
+  CValue v(3);
+  CValue* (CValue::*const companions[])() const = {&CValue::GetMinValue, &CValue::GetMaxValue,
+                                                   &CValue::GetStepValue};
+  for (auto get : companions) {
+    EXPECT_EQ(GetSharedEmptyValue(), (v.*get)()) << "absent: the shared empty value";
+    EXPECT_EQ((v.*get)(), (v.*get)()) << "the same object on every call";
+  }
+  // The settings screens' ranged value: each companion carries its own number.
+  MakeBoundedValue(v, false, 5, 1, 9, 2, 0, "%d", -1);
+  EXPECT_EQ(1, v.GetMinValue()->getValueAsInt());
+  EXPECT_EQ(9, v.GetMaxValue()->getValueAsInt());
+  EXPECT_EQ(2, v.GetStepValue()->getValueAsInt());
+  EXPECT_EQ(v.getLowerBoundValue(), v.GetMinValue());
+  EXPECT_EQ(v.getUpperBoundValue(), v.GetMaxValue());
+  EXPECT_EQ(v.getIterationStep(), v.GetStepValue());
+  EXPECT_NE(GetSharedEmptyValue(), v.GetStepValue());
 }
 
 TEST_F(ValuesTest, TheDisplayFormatAppliesToTheKindAndAUnitNeverBecomesAConversion) {

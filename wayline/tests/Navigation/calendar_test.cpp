@@ -172,7 +172,7 @@ TTripSample Sample(int64 ms, float speed) {
 }
 
 TEST(TripStatistics, AccumulatesDistanceTimeAndSpeedsInMetresPerSecond) {
-  CTripStatistics stats;
+  TTravelStatistics stats;
   stats.AddSample(Sample(0, 10.0f), true);  // not enabled
   EXPECT_EQ(stats.GetMaximumSpeed(), 0.0f);
   stats.Enable();

@@ -71,7 +71,7 @@ TEST_F(RouteInstances, EntriesStartWithTheirInitialValues) {
   EXPECT_EQ(1u, CRouteInstanceTable::Add(t, &listener));
   EXPECT_EQ(2u, CRouteInstanceTable::Add(t, nullptr));
   EXPECT_EQ(3u, CRouteInstanceTable::Add(t, &listener));
-  const TRouteInstanceRecord* r = t->Find(2);
+  const TRouteInstance* r = t->Find(2);
   ASSERT_NE(nullptr, r);
   EXPECT_EQ(2u, r->id);
   EXPECT_EQ(nullptr, r->progressListener);
@@ -96,7 +96,7 @@ TEST_F(RouteInstances, EntriesStartWithTheirInitialValues) {
   // Deleting releases one preferences object per entry, every engine, and
   // owned attachments only; never the listener.
   int attachmentsDeleted = 0;
-  TRouteInstanceRecord& one = t->GetInstances().lookup(1)[0];
+  TRouteInstance& one = t->GetInstances().lookup(1)[0];
   one.resultRoutes = new Attachment(&attachmentsDeleted);
   one.ownsResultRoutes = true;
   Attachment notOwned(&attachmentsDeleted);
@@ -274,7 +274,7 @@ TEST_F(RouteTraffic, AReplacementSwapsTheTilesAndTakesTheEventsOnlyWhenTheyDiffe
   ASSERT_TRUE(table->ReplaceTrafficData(id, tiles, events, 33, changed));
   EXPECT_TRUE(changed);
   EXPECT_EQ(0u, events.GetCount()) << "the caller now holds the entry's old, empty list";
-  const TRouteInstanceRecord* r = table->Find(id);
+  const TRouteInstance* r = table->Find(id);
   ASSERT_EQ(2u, r->trafficEvents.GetCount());
   const tq7Api::IRouteTrafficEvent* kept = r->trafficEvents.GetAt(0);
   EXPECT_EQ(1u, r->trafficItems.size());
@@ -373,8 +373,8 @@ TEST_F(RouteTraffic, AResetCanClearTheEventsAndTheQueueAndSetANotification) {
   tiles.insert(0x80000001u);
   bool changed = false;
   ASSERT_TRUE(table->ReplaceTrafficData(id, tiles, events, 0, changed));
-  TRouteInstanceRecord* r = table->Get(id);
-  ASSERT_TRUE(r->delayTable.push_back(TRouteInstanceRecord::TPair{1, 2}));
+  TRouteInstance* r = table->Get(id);
+  ASSERT_TRUE(r->delayTable.push_back(TRouteInstance::TPair{1, 2}));
   ASSERT_TRUE(table->ResetTraffic(id, false, false, false));
   EXPECT_TRUE(r->trafficRefresh);
   EXPECT_EQ(1u, r->trafficEvents.GetCount());
@@ -499,9 +499,9 @@ TEST_F(RouteTraffic, TheRecordFamilyStoresEachFieldAndTheEngineBoundOnesWantAnEn
   EXPECT_TRUE(table->IsTrafficUpdateNeeded(a));
 
   // The queue is exchanged whole.
-  tq7std::deque<TRouteInstanceRecord::TPair> queue;
-  queue.push_back(TRouteInstanceRecord::TPair{1, 2});
-  queue.push_back(TRouteInstanceRecord::TPair{3, 4});
+  tq7std::deque<TRouteInstance::TPair> queue;
+  queue.push_back(TRouteInstance::TPair{1, 2});
+  queue.push_back(TRouteInstance::TPair{3, 4});
   ASSERT_TRUE(table->SwapTrafficQueue(a, queue));
   EXPECT_TRUE(queue.empty());
   ASSERT_EQ(2u, table->GetRouteTrafficQueue(a)->size());
@@ -515,7 +515,7 @@ TEST_F(RouteTraffic, TheRecordFamilyStoresEachFieldAndTheEngineBoundOnesWantAnEn
   EXPECT_EQ(CRouteInstanceTable::kNoRoute, table->NextRouteIndex());
 
   // Without its routing engine the engine-bound operations refuse.
-  TRouteInstanceRecord* rec = table->Get(a);
+  TRouteInstance* rec = table->Get(a);
   CRoutingEngine::Destroy(rec->routingEngine);
   rec->routingEngine = nullptr;
   EXPECT_EQ(-1, table->GetRouteComparisonValue1(a));
@@ -616,7 +616,7 @@ TEST(RouteTrafficEventList, IndexesCopiesAndTheObserversCalls) {
 // A torn-down record has deleted its events, told the list's observer once
 // and holds no traffic any more; a record set up again has its defaults.
 TEST(RouteInstanceRecord, ATornDownRecordTellsItsEventsObserverOnceAndASetUpOneHasItsDefaults) {
-  TRouteInstanceRecord record;
+  TRouteInstance record;
   record.id = 7;
   record.betterRouteParent = 3;
   record.candidate = 2;

@@ -108,7 +108,7 @@ class DriveFixture : public jsr_test::AndorraHost {
     CNavigationService& nav = navigation();
     wayline_test::ProgressRecorder progress;
     const uint32 id = nav.NewRouteInstance(&progress);
-    TRouteInstanceRecord* r = nav.GetRouteInstances()->Get(id);
+    TRouteInstance* r = nav.GetRouteInstances()->Get(id);
     if (!r) return false;
     r->mapId = int32(kMapId);
     CRoutingEngine* engine = r->routingEngine;

@@ -18,7 +18,7 @@ namespace wayline_test {
 inline void PlanAndorraRoute(CNavigationService& nav, CSceneMgr& scene, tq7Api::IProgressListener* listener,
                              uint32& id, bool namedWaypoints = true) {
   id = nav.NewRouteInstance(listener);
-  TRouteInstanceRecord* r = nav.GetRouteInstances()->Get(id);
+  TRouteInstance* r = nav.GetRouteInstances()->Get(id);
   ASSERT_NE(nullptr, r);
   r->mapId = 20;
   CRoutingEngine* engine = r->routingEngine;

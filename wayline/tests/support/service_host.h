@@ -287,14 +287,14 @@ inline bool AdoptEngine(CNavigationService& service, uint32 id, int32 mapId, CRo
     if (spent == CRouteInstanceTable::kNoRoute) return false;
     table->DeleteInstance(spent);
   }
-  TRouteInstanceRecord record;
+  TRouteInstance record;
   record.id = id;
   record.mapId = mapId;
   record.routingEngine = engine;
   return service.GetRouteInstances()->GetInstances().insert_unique(std::make_pair(id, record)).second;
 }
 inline void DisownEngine(CNavigationService& service, uint32 id) {
-  if (TRouteInstanceRecord* r = service.GetRouteInstances()->Get(id)) r->routingEngine = nullptr;
+  if (TRouteInstance* r = service.GetRouteInstances()->Get(id)) r->routingEngine = nullptr;
   service.GetRouteInstances()->GetInstances().erase(id);
 }
 

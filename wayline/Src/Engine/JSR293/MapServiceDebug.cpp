@@ -236,7 +236,7 @@ float CMapService::FrustumValue(int32 which) {
 
 int32 CMapService::CreateRouteTrafficEventList(tq7Api::IList<tq7Api::IRouteTrafficEvent>** list) {
   if (!list) return -15;
-  TRouteInstanceRecord::TTrafficEvents* made = new TRouteInstanceRecord::TTrafficEvents();
+  TRouteInstance::TTrafficEvents* made = new TRouteInstance::TTrafficEvents();
   *list = made;
   return made ? 0 : -14;
 }

@@ -138,7 +138,7 @@ void CNavigationService::RebuildRouteTexts() {
     std::lock_guard<std::recursive_mutex> lock(m_tableLock);
     if (m_pRouteInstances)
       for (auto& entry : m_pRouteInstances->GetInstances()) {
-        const TRouteInstanceRecord& route = entry.second;
+        const TRouteInstance& route = entry.second;
         if (route.status != 0 || !route.routingEngine || !route.routingEngine->IsRouteAvailable(false)) continue;
         if (!route.routingEngine->RereadStreetNames())
           TQ7_LOG(TQ7_LOG_WARNING, "Route %d keeps its road names: its map could not be read", int32(entry.first));
@@ -160,12 +160,12 @@ tq7Api::IRoutePreferences* CNavigationService::GetRouteInstance(uint32 id) const
 }
 
 tq7Api::IRouteListener* CNavigationService::GetRouteListener(uint32 id) const {
-  const TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Find(id) : nullptr;
+  const TRouteInstance* r = m_pRouteInstances ? m_pRouteInstances->Find(id) : nullptr;
   return r ? r->routeListener : nullptr;
 }
 
 bool CNavigationService::SetRouteListener(uint32 id, tq7Api::IRouteListener* listener) {
-  TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Get(id) : nullptr;
+  TRouteInstance* r = m_pRouteInstances ? m_pRouteInstances->Get(id) : nullptr;
   if (!r) return false;
   r->routeListener = listener;
   // The new listener hears the route's traffic: it is looked at again.

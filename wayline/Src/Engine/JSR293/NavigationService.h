@@ -39,7 +39,7 @@
 class CJSRClient;
 class CRouteInstanceTable;
 class IRouteAttachment;
-struct TRouteInstanceRecord;
+struct TRouteInstance;
 struct TLinkPathData;
 struct TWaypointMatchData;
 class tq7PBinMem;

@@ -244,7 +244,7 @@ bool CNavigationService::BindToMap(uint32 id, bool rematch) {
 }
 
 void CNavigationService::CopyPreferences(uint32 id, const tq7Api::IRoutePreferences& p) {
-  TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Get(id) : nullptr;
+  TRouteInstance* r = m_pRouteInstances ? m_pRouteInstances->Get(id) : nullptr;
   CRoutingEngine* engine = r ? m_pRouteInstances->GetRouteRoutingEngine(id) : nullptr;
   if (!engine) return;
   // Without a services manager to make it, the instance gets a plain one

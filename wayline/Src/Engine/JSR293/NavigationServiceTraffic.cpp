@@ -214,7 +214,7 @@ void CNavigationService::ApplyRouteTraffic(uint32 id, CRouteInstanceTable::TTraf
                                            tq7std::set<uint32>& items, const TRouteDelays& delays, uint32 total,
                                            int32 start, bool guided, bool fresh, CTrafficManager* manager) {
   CSceneMgr* scene = navservice::Scene();
-  TRouteInstanceRecord* r = m_pRouteInstances->Get(id);
+  TRouteInstance* r = m_pRouteInstances->Get(id);
   if (!r || !scene) return;
   const uint32 increase = total > r->totalDelay ? total - r->totalDelay : 0u;
   bool changed = false;
@@ -226,7 +226,7 @@ void CNavigationService::ApplyRouteTraffic(uint32 id, CRouteInstanceTable::TTraf
     // delays it last took) and decides whether the new delays are taken.
     if (tq7Api::IRouteListener* listener = GetRouteListener(id)) {
       TRouteDelays stored;
-      for (const TRouteInstanceRecord::TPair& p : *m_pRouteInstances->GetRouteTrafficQueue(id))
+      for (const TRouteInstance::TPair& p : *m_pRouteInstances->GetRouteTrafficQueue(id))
         stored.push_back({uint32(p.a), uint32(p.b)});
       const int32 change = GetRouteDelayChange(stored, delays, start);
       TQ7_LOG(TQ7_LOG_ERROR, "### RouteTrafficEventsUpdated : %d", change);
@@ -235,7 +235,7 @@ void CNavigationService::ApplyRouteTraffic(uint32 id, CRouteInstanceTable::TTraf
         navservice::TCallOut call;
         take = listener->RouteTrafficEventsUpdated(change);
       }
-      tq7std::deque<TRouteInstanceRecord::TPair>* queue = m_pRouteInstances->GetRouteTrafficQueue(id);
+      tq7std::deque<TRouteInstance::TPair>* queue = m_pRouteInstances->GetRouteTrafficQueue(id);
       if (!queue) return;
       if (take) {
         queue->clear();
@@ -330,7 +330,7 @@ bool CNavigationService::GetRouteTrafficEvents(uint32 id, tq7std::vector<TRouteT
 }
 
 int32 CNavigationService::GetRouteTrafficEvents(uint32 id, tq7Api::IList<tq7Api::IRouteTrafficEvent>*& out) const {
-  TRouteInstanceRecord::TTrafficEvents* list = new TRouteInstanceRecord::TTrafficEvents();
+  TRouteInstance::TTrafficEvents* list = new TRouteInstance::TTrafficEvents();
   out = list;
   if (!list) return -14;
   std::lock_guard<std::recursive_mutex> lock(m_tableLock);

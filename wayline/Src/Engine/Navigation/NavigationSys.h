@@ -123,7 +123,7 @@ class CNavigationSys : public INavigationEng, public IFollowCarSource, public tq
   const tq7ApiImpl::TPositionImpl& GetPosition() const { return m_position; }
   int32 GetNightFlag() const { return m_nNight; }
   bool IsRoadAlarmOn() const { return m_bRoadAlarm; }
-  CTripStatistics& GetTripStatistics() { return m_trip; }
+  TTravelStatistics& GetTripStatistics() { return m_trip; }
   void ResetEngineMatching(int32 keepPosition);
   void ResetMatcher(uint32 mode, bool forgetPosition);
   void SetEngineLocationSource(int32 value);
@@ -346,7 +346,7 @@ class CNavigationSys : public INavigationEng, public IFollowCarSource, public tq
   struct TCentringMove;
   bool MoveToRouteItem(TCentringMove& m);
   void UpdatePendingCentring();
-  CTripStatistics m_trip;
+  TTravelStatistics m_trip;
   tq7Api::Audio::IPrompt* m_pPrompt = nullptr;
   CRoutingEngine* m_pRouting = nullptr;
   tq7Api::IRoutePreferences* m_pRoutePreferences = nullptr;

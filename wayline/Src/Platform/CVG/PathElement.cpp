@@ -145,6 +145,47 @@ class CCurveCommand : public ICommand, public CPathElement::ICurve {
   bool m_relative;
 };
 
+class CLineTo : public CLineCommand {
+ public:
+  CLineTo() : CLineCommand(kLine) {}
+};
+class CRelativeLineTo : public CLineCommand {
+ public:
+  CRelativeLineTo() : CLineCommand(kRelLine) {}
+};
+class CHorizontalLineTo : public CLineCommand {
+ public:
+  CHorizontalLineTo() : CLineCommand(kHorizontal) {}
+};
+class CRelativeHorizontalLineTo : public CLineCommand {
+ public:
+  CRelativeHorizontalLineTo() : CLineCommand(kRelHorizontal) {}
+};
+class CVerticalLineTo : public CLineCommand {
+ public:
+  CVerticalLineTo() : CLineCommand(kVertical) {}
+};
+class CRelativeVerticalLineTo : public CLineCommand {
+ public:
+  CRelativeVerticalLineTo() : CLineCommand(kRelVertical) {}
+};
+class CCurveTo : public CCurveCommand {
+ public:
+  CCurveTo() : CCurveCommand(false, false) {}
+};
+class CRelativeCurveTo : public CCurveCommand {
+ public:
+  CRelativeCurveTo() : CCurveCommand(false, true) {}
+};
+class CSmoothCurveTo : public CCurveCommand {
+ public:
+  CSmoothCurveTo() : CCurveCommand(true, false) {}
+};
+class CRelativeSmoothCurveTo : public CCurveCommand {
+ public:
+  CRelativeSmoothCurveTo() : CCurveCommand(true, true) {}
+};
+
 class CClosePath : public ICommand {
  public:
   bool Execute(CCairoMgr& context, tq7PBinMem&, CPathElement& path) override {
@@ -210,16 +251,16 @@ CPathElement::ICommand* CPathElement::MakeCommand(uint32 code) {
   switch (code) {
     case 7: return new CMoveTo();
     case 8: return new CRelativeMoveTo();
-    case 9: return new CLineCommand(CLineCommand::kLine);
-    case 10: return new CLineCommand(CLineCommand::kRelLine);
-    case 11: return new CLineCommand(CLineCommand::kHorizontal);
-    case 12: return new CLineCommand(CLineCommand::kRelHorizontal);
-    case 13: return new CLineCommand(CLineCommand::kVertical);
-    case 14: return new CLineCommand(CLineCommand::kRelVertical);
-    case 15: return new CCurveCommand(false, false);
-    case 16: return new CCurveCommand(false, true);
-    case 17: return new CCurveCommand(true, false);
-    case 18: return new CCurveCommand(true, true);
+    case 9: return new CLineTo();
+    case 10: return new CRelativeLineTo();
+    case 11: return new CHorizontalLineTo();
+    case 12: return new CRelativeHorizontalLineTo();
+    case 13: return new CVerticalLineTo();
+    case 14: return new CRelativeVerticalLineTo();
+    case 15: return new CCurveTo();
+    case 16: return new CRelativeCurveTo();
+    case 17: return new CSmoothCurveTo();
+    case 18: return new CRelativeSmoothCurveTo();
     case 19: return new CClosePath();
     case 20: return new CEndOfPath();
     default: return nullptr;

@@ -1,8 +1,7 @@
 // The pipeline flag word shared by every drawable, with its save stack.
 #pragma once
-#include <vector>
-
 #include "Platform/TQ7Types.h"
+#include "Platform/stl/vector.h"
 
 class tq7IPipelineOperations {
  public:
@@ -12,6 +11,8 @@ class tq7IPipelineOperations {
   virtual void Disable(uint32 flags) { m_flags &= ~flags; }
   virtual bool IsEnabled(uint32 flags) const { return (m_flags & flags) != 0; }
   virtual bool IsAnyEnabled() const { return m_flags != 0; }
+  // The word is lost when the stack cannot grow (the stack's failure flag
+  // is then set); a later pop restores an older word or the current one.
   virtual void PushState() { m_stack.push_back(m_flags); }
   // Restores the saved word through Enable and Disable, lowest bit first,
   // and returns the flags then in force.
@@ -35,5 +36,5 @@ class tq7IPipelineOperations {
 
  protected:
   uint32 m_flags = 0;
-  std::vector<uint32> m_stack;
+  tq7std::vector<uint32> m_stack;
 };

@@ -10,7 +10,7 @@ CRouteInstanceTable* CRouteInstanceTable::Create(tq7Api::IEngineServices* servic
 
 void CRouteInstanceTable::Delete(CRouteInstanceTable* table) { delete table; }
 
-void CRouteInstanceTable::Release(TRouteInstanceRecord& r) {
+void CRouteInstanceTable::Release(TRouteInstance& r) {
   if (r.routingEngine) CRoutingEngine::SetProgress(r.routingEngine, nullptr);
   if (r.ownsResultRoutes && r.resultRoutes) {
     delete r.resultRoutes;
@@ -27,20 +27,20 @@ void CRouteInstanceTable::Release(TRouteInstanceRecord& r) {
   DestroyRecord(r);
 }
 
-void CRouteInstanceTable::ConstructRecord(TRouteInstanceRecord& record) {
-  record.~TRouteInstanceRecord();
-  new (&record) TRouteInstanceRecord();
+void CRouteInstanceTable::ConstructRecord(TRouteInstance& record) {
+  record.~TRouteInstance();
+  new (&record) TRouteInstance();
 }
 
-void CRouteInstanceTable::DestroyRecord(TRouteInstanceRecord& record) {
+void CRouteInstanceTable::DestroyRecord(TRouteInstance& record) {
   record.trafficEvents.Clear();
   {
-    TRouteInstanceRecord::TTrafficEvents none;
+    TRouteInstance::TTrafficEvents none;
     record.trafficEvents.SwapContents(none);
     // (The observer was told; the emptied storage goes without a word.)
     none.SetObserver(nullptr);
   }
-  tq7std::deque<TRouteInstanceRecord::TPair>().swap(record.delayTable);
+  tq7std::deque<TRouteInstance::TPair>().swap(record.delayTable);
   record.trafficItems.clear();
 }
 
@@ -50,12 +50,12 @@ CRouteInstanceTable::~CRouteInstanceTable() {
   m_pServicesManager = nullptr;
 }
 
-const TRouteInstanceRecord* CRouteInstanceTable::Find(uint32 id) const {
+const TRouteInstance* CRouteInstanceTable::Find(uint32 id) const {
   TInstances::iterator it = m_instances.find(id);
   return it == m_instances.end() ? nullptr : &it->second;
 }
 
-TRouteInstanceRecord* CRouteInstanceTable::Get(uint32 id) {
+TRouteInstance* CRouteInstanceTable::Get(uint32 id) {
   TInstances::iterator it = m_instances.find(id);
   return it == m_instances.end() ? nullptr : &it->second;
 }
@@ -82,7 +82,7 @@ uint32 CRouteInstanceTable::Next() {
 }
 
 int32 CRouteInstanceTable::Reference(uint32 id, int32 delta) {
-  TRouteInstanceRecord* r = Get(id);
+  TRouteInstance* r = Get(id);
   if (!r) return -1;
   r->references += delta;
   return r->references;
@@ -109,7 +109,7 @@ uint32 CRouteInstanceTable::FindCandidateOf(uint32 parent) const {
 }
 
 bool CRouteInstanceTable::DeleteInstance(uint32 id) {
-  TRouteInstanceRecord* r = Get(id);
+  TRouteInstance* r = Get(id);
   if (!r) return false;
   Release(*r);
   m_instances.erase(id);
@@ -117,29 +117,29 @@ bool CRouteInstanceTable::DeleteInstance(uint32 id) {
 }
 
 int32 CRouteInstanceTable::GetStatus(uint32 id) const {
-  const TRouteInstanceRecord* r = Find(id);
+  const TRouteInstance* r = Find(id);
   return r ? r->status : -1;
 }
 
 bool CRouteInstanceTable::SetStatus(uint32 id, int32 status) {
-  TRouteInstanceRecord* r = Get(id);
+  TRouteInstance* r = Get(id);
   if (!r) return false;
   r->status = status;
   return true;
 }
 
 int32 CRouteInstanceTable::GetMapId(uint32 id) const {
-  const TRouteInstanceRecord* r = Find(id);
+  const TRouteInstance* r = Find(id);
   return r ? r->mapId : -1;
 }
 
 CRoutingEngine* CRouteInstanceTable::GetEngine(uint32 id) const {
-  const TRouteInstanceRecord* r = Find(id);
+  const TRouteInstance* r = Find(id);
   return r ? r->routingEngine : nullptr;
 }
 
 tq7Api::IProgressListener* CRouteInstanceTable::GetProgressListener(uint32 id) const {
-  const TRouteInstanceRecord* r = Find(id);
+  const TRouteInstance* r = Find(id);
   return r ? r->progressListener : nullptr;
 }
 
@@ -154,7 +154,7 @@ uint32 CRouteInstanceTable::Add(CRouteInstanceTable* table, tq7Api::IProgressLis
   bool inserted = false;
   tq7Api::IRoutePreferences* preferences = nullptr;
   {
-    TRouteInstanceRecord temporary;
+    TRouteInstance temporary;
     ConstructRecord(temporary);
     temporary.id = id;
     temporary.routingEngine = engine;
@@ -165,7 +165,7 @@ uint32 CRouteInstanceTable::Add(CRouteInstanceTable* table, tq7Api::IProgressLis
     // too: it would not work as an entry.
     inserted = table->m_instances.insert_unique(std::make_pair(id, temporary)).second;
     if (inserted) {
-      const TRouteInstanceRecord& stored = table->m_instances.find(id)->second;
+      const TRouteInstance& stored = table->m_instances.find(id)->second;
       if (stored.trafficItems.failed() || stored.delayTable.failed()) {
         table->m_instances.erase(id);
         inserted = false;
@@ -181,7 +181,7 @@ uint32 CRouteInstanceTable::Add(CRouteInstanceTable* table, tq7Api::IProgressLis
 }
 
 bool CRouteInstanceTable::SetAttachedObject(uint32 id, IRouteAttachment* object, bool owned) {
-  TRouteInstanceRecord* r = Get(id);
+  TRouteInstance* r = Get(id);
   if (!r) return false;
   // The same object again is kept, owned or not: deleting it would leave
   // the entry pointing at freed memory.
@@ -192,7 +192,7 @@ bool CRouteInstanceTable::SetAttachedObject(uint32 id, IRouteAttachment* object,
 }
 
 bool CRouteInstanceTable::SetRequestKey(uint32 id, int32 key) {
-  TRouteInstanceRecord* r = Get(id);
+  TRouteInstance* r = Get(id);
   if (!r) return false;
   r->requestKey = key;
   return true;
@@ -220,7 +220,7 @@ void ExchangeTiles(tq7std::set<uint32>& a, tq7std::set<uint32>& b) {
 bool CRouteInstanceTable::ReplaceTrafficData(uint32 id, tq7std::set<uint32>& tiles, TTrafficEvents& events,
                                              int32 value, bool& changed) {
   changed = false;
-  TRouteInstanceRecord* r = Get(id);
+  TRouteInstance* r = Get(id);
   if (!r) return false;
   const uint32 n = events.GetCount();
   changed = n != r->trafficEvents.GetCount();
@@ -251,7 +251,7 @@ void CRouteInstanceTable::MarkTrafficTile(uint32 key) {
   int32 level = 0, column = 0, row = 0;
   if (!DecodeTrafficTile(key, level, column, row)) return;
   for (TInstances::iterator it = m_instances.begin(); it != m_instances.end(); ++it) {
-    TRouteInstanceRecord& r = it->second;
+    TRouteInstance& r = it->second;
     if (r.trafficItems.find(key) != r.trafficItems.end()) r.trafficRefresh = true;
     if (column >= r.area.left && column < r.area.right && row >= r.area.top && row < r.area.bottom)
       r.notificationDue = true;
@@ -259,12 +259,12 @@ void CRouteInstanceTable::MarkTrafficTile(uint32 key) {
 }
 
 bool CRouteInstanceTable::IsTrafficUpdateNeeded(uint32 id) const {
-  const TRouteInstanceRecord* r = Find(id);
+  const TRouteInstance* r = Find(id);
   return r && (r->trafficRefresh || r->trafficItems.empty());
 }
 
 bool CRouteInstanceTable::ResetTraffic(uint32 id, bool setNotificationDue, bool clearQueue, bool clearEvents) {
-  TRouteInstanceRecord* r = Get(id);
+  TRouteInstance* r = Get(id);
   if (!r) return false;
   r->trafficRefresh = true;
   if (clearEvents) {
@@ -276,7 +276,7 @@ bool CRouteInstanceTable::ResetTraffic(uint32 id, bool setNotificationDue, bool 
 }
 
 bool CRouteInstanceTable::TakeNotificationDue(uint32 id) {
-  TRouteInstanceRecord* r = Get(id);
+  TRouteInstance* r = Get(id);
   if (!r || !r->routingEngine) return false;
   const bool due = r->notificationDue;
   r->notificationDue = false;
@@ -287,12 +287,12 @@ bool CRouteInstanceTable::TakeNotificationDue(uint32 id) {
 
 #define ROUTE_GETTER(Type, Name, field, fallback)            \
   Type CRouteInstanceTable::Name(uint32 index) const {       \
-    const TRouteInstanceRecord* r = At(index);               \
+    const TRouteInstance* r = At(index);               \
     return r ? r->field : fallback;                          \
   }
 #define ROUTE_SETTER(Type, Name, field)                      \
   bool CRouteInstanceTable::Name(uint32 index, Type value) { \
-    TRouteInstanceRecord* r = At(index);                     \
+    TRouteInstance* r = At(index);                     \
     if (!r) return false;                                    \
     r->field = value;                                        \
     return true;                                             \
@@ -321,56 +321,56 @@ ROUTE_GETTER(int32, GetRouteTrafficValue, trafficValue, 0)
 #undef ROUTE_SETTER
 
 bool CRouteInstanceTable::SetRouteSecondValue(uint32 index, int32 value) {
-  TRouteInstanceRecord* r = At(index);
+  TRouteInstance* r = At(index);
   if (!r) return false;
   r->betterRouteParent = value;
   r->trafficRefresh = true;
   return true;
 }
 
-tq7std::deque<TRouteInstanceRecord::TPair>* CRouteInstanceTable::GetRouteTrafficQueue(uint32 index) {
-  TRouteInstanceRecord* r = At(index);
+tq7std::deque<TRouteInstance::TPair>* CRouteInstanceTable::GetRouteTrafficQueue(uint32 index) {
+  TRouteInstance* r = At(index);
   return r ? &r->delayTable : nullptr;
 }
 
 CRouteInstanceTable::TTrafficEvents* CRouteInstanceTable::GetRouteTrafficEvents(uint32 index) {
-  TRouteInstanceRecord* r = At(index);
+  TRouteInstance* r = At(index);
   return r ? &r->trafficEvents : nullptr;
 }
 
 bool CRouteInstanceTable::SetRouteTrafficRectangle(uint32 index, const recti& area) {
-  TRouteInstanceRecord* r = WithEngine(index);
+  TRouteInstance* r = WithEngine(index);
   if (!r) return false;
   r->area = area;
   return true;
 }
 
 int32 CRouteInstanceTable::GetRouteComparisonValue1(uint32 index) const {
-  const TRouteInstanceRecord* r = WithEngine(index);
+  const TRouteInstance* r = WithEngine(index);
   return r ? r->candidate : -1;
 }
 
 bool CRouteInstanceTable::SetRouteComparisonValue1(uint32 index, int32 value) {
-  TRouteInstanceRecord* r = WithEngine(index);
+  TRouteInstance* r = WithEngine(index);
   if (!r) return false;
   r->candidate = value;
   return true;
 }
 
 int32 CRouteInstanceTable::GetRouteComparisonValue2(uint32 index) const {
-  const TRouteInstanceRecord* r = WithEngine(index);
+  const TRouteInstance* r = WithEngine(index);
   return r ? r->candidateStart : -1;
 }
 
 bool CRouteInstanceTable::SetRouteComparisonValue2(uint32 index, int32 value) {
-  TRouteInstanceRecord* r = WithEngine(index);
+  TRouteInstance* r = WithEngine(index);
   if (!r) return false;
   r->candidateStart = value;
   return true;
 }
 
 bool CRouteInstanceTable::SetRouteComparisonResults(uint32 index, int32 a, int32 b, int32 c, int32 d) {
-  TRouteInstanceRecord* r = WithEngine(index);
+  TRouteInstance* r = WithEngine(index);
   if (!r) return false;
   r->candidateValues[0] = a;
   r->candidateValues[1] = b;
@@ -380,7 +380,7 @@ bool CRouteInstanceTable::SetRouteComparisonResults(uint32 index, int32 a, int32
 }
 
 bool CRouteInstanceTable::GetRouteComparisonResults(uint32 index, int32& a, int32& b, int32& c, int32& d) const {
-  const TRouteInstanceRecord* r = WithEngine(index);
+  const TRouteInstance* r = WithEngine(index);
   if (!r) return false;
   a = r->candidateValues[0];
   b = r->candidateValues[1];
@@ -392,7 +392,7 @@ bool CRouteInstanceTable::GetRouteComparisonResults(uint32 index, int32& a, int3
 uint32 CRouteInstanceTable::FindByListener(const tq7Api::IProgressListener* listener, bool onlyActive) const {
   if (!listener) return kNoRoute;
   for (TInstances::iterator it = m_instances.begin(); it != m_instances.end(); ++it) {
-    const TRouteInstanceRecord& r = it->second;
+    const TRouteInstance& r = it->second;
     if (r.progressListener != listener) continue;
     if (onlyActive && r.status != 1 && r.status != 2) continue;
     return it->first;
@@ -400,8 +400,8 @@ uint32 CRouteInstanceTable::FindByListener(const tq7Api::IProgressListener* list
   return kNoRoute;
 }
 
-bool CRouteInstanceTable::SwapTrafficQueue(uint32 index, tq7std::deque<TRouteInstanceRecord::TPair>& queue) {
-  TRouteInstanceRecord* r = At(index);
+bool CRouteInstanceTable::SwapTrafficQueue(uint32 index, tq7std::deque<TRouteInstance::TPair>& queue) {
+  TRouteInstance* r = At(index);
   if (!r) return false;
   r->delayTable.swap(queue);
   return true;

@@ -24,17 +24,17 @@ class IRouteAttachment {
   virtual ~IRouteAttachment() {}
 };
 
-struct TRouteInstanceRecord {
+struct TRouteInstance {
   struct TPair {
     int32 a, b;
   };
   typedef tq7ApiImpl::TRouteTrafficEventList TTrafficEvents;
 
-  TRouteInstanceRecord() {}
+  TRouteInstance() {}
   // Pointers are shared; the set, the queue and the list's items are
   // copied.
-  TRouteInstanceRecord(const TRouteInstanceRecord& other) = default;
-  TRouteInstanceRecord& operator=(const TRouteInstanceRecord&) = delete;
+  TRouteInstance(const TRouteInstance& other) = default;
+  TRouteInstance& operator=(const TRouteInstance&) = delete;
 
   uint32 id = 0xFFFFFFFF;
   int32 references = 0;
@@ -69,7 +69,7 @@ struct TRouteInstanceRecord {
 
 class CRouteInstanceTable : public tq7Alloc {
  public:
-  typedef tq7std::map<uint32, TRouteInstanceRecord> TInstances;
+  typedef tq7std::map<uint32, TRouteInstance> TInstances;
   enum : uint32 { kNoRoute = 0xFFFFFFFF };
 
   // Null when memory runs out.
@@ -80,18 +80,18 @@ class CRouteInstanceTable : public tq7Alloc {
   static uint32 Add(CRouteInstanceTable* table, tq7Api::IProgressListener* listener);
   // A record with every field at its default: the traffic tile set, queue
   // and event list empty (what the record pointed to is not its own).
-  static void ConstructRecord(TRouteInstanceRecord& record);
+  static void ConstructRecord(TRouteInstance& record);
   // Deletes the record's traffic events (the list's observer told with
   // null once) and frees the storage of its list, queue and tile set.
-  static void DestroyRecord(TRouteInstanceRecord& record);
+  static void DestroyRecord(TRouteInstance& record);
 
   // The same as Add, as the navigation service names it.
   uint32 NewInstance(tq7Api::IProgressListener* listener) { return Add(this, listener); }
 
   TInstances& GetInstances() { return m_instances; }
-  const TRouteInstanceRecord* Find(uint32 id) const;
+  const TRouteInstance* Find(uint32 id) const;
   // The record of an id (null when absent).
-  TRouteInstanceRecord* Get(uint32 id);
+  TRouteInstance* Get(uint32 id);
   uint32 GetLastId() const { return m_lastId; }
   // The newest id still in the table; kNoRoute when empty.
   uint32 GetNewestId() const;
@@ -127,7 +127,7 @@ class CRouteInstanceTable : public tq7Alloc {
   // entry's; the given events are exchanged with the entry's only when
   // they differ (changed), so the caller destroys the older ones. The
   // traffic-changed flag is cleared and the value stored. False when absent.
-  typedef TRouteInstanceRecord::TTrafficEvents TTrafficEvents;
+  typedef TRouteInstance::TTrafficEvents TTrafficEvents;
   bool ReplaceTrafficData(uint32 id, tq7std::set<uint32>& tiles, TTrafficEvents& events, int32 value, bool& changed);
   // The same for the traffic pass, which also stores the route's total
   // delay (seconds).
@@ -189,7 +189,7 @@ class CRouteInstanceTable : public tq7Alloc {
   uint8 GetRouteOptionBits(uint32 index) const;  // [0]
   bool SetRouteOptionBits(uint32 index, uint8 bits);
   int32 GetRouteTrafficValue(uint32 index) const;  // [0]
-  tq7std::deque<TRouteInstanceRecord::TPair>* GetRouteTrafficQueue(uint32 index);  // [null]
+  tq7std::deque<TRouteInstance::TPair>* GetRouteTrafficQueue(uint32 index);  // [null]
   TTrafficEvents* GetRouteTrafficEvents(uint32 index);                             // [null]
   bool SetRouteTrafficRectangle(uint32 index, const recti& area);                  // (engine) [false]
   // The better-route comparison: the candidate and the index it starts at
@@ -218,22 +218,22 @@ class CRouteInstanceTable : public tq7Alloc {
   uint32 FindByRoutingEngine(const CRoutingEngine* engine) const { return FindByEngine(engine); }
   // Exchanges the record's traffic queue with the given one; false when
   // absent.
-  bool SwapTrafficQueue(uint32 index, tq7std::deque<TRouteInstanceRecord::TPair>& queue);
+  bool SwapTrafficQueue(uint32 index, tq7std::deque<TRouteInstance::TPair>& queue);
 
  private:
   explicit CRouteInstanceTable(tq7Api::IEngineServices* services) : m_pServicesManager(services) {}
   ~CRouteInstanceTable();
-  void Release(TRouteInstanceRecord& r);
+  void Release(TRouteInstance& r);
   // The record of an index not above the counter (null otherwise), and one
   // that also has a routing engine.
-  const TRouteInstanceRecord* At(uint32 index) const { return index <= m_lastId ? Find(index) : nullptr; }
-  TRouteInstanceRecord* At(uint32 index) { return index <= m_lastId ? Get(index) : nullptr; }
-  TRouteInstanceRecord* WithEngine(uint32 index) {
-    TRouteInstanceRecord* r = At(index);
+  const TRouteInstance* At(uint32 index) const { return index <= m_lastId ? Find(index) : nullptr; }
+  TRouteInstance* At(uint32 index) { return index <= m_lastId ? Get(index) : nullptr; }
+  TRouteInstance* WithEngine(uint32 index) {
+    TRouteInstance* r = At(index);
     return r && r->routingEngine ? r : nullptr;
   }
-  const TRouteInstanceRecord* WithEngine(uint32 index) const {
-    const TRouteInstanceRecord* r = At(index);
+  const TRouteInstance* WithEngine(uint32 index) const {
+    const TRouteInstance* r = At(index);
     return r && r->routingEngine ? r : nullptr;
   }
 

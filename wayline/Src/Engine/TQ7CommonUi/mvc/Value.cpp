@@ -135,9 +135,12 @@ double CValue::getValueAsReal(bool snapToStep) const {
   return r;
 }
 
-IValue* CValue::getLowerBoundValue() const { return lowerBound ? lowerBound : GetSharedEmptyValue(); }
-IValue* CValue::getUpperBoundValue() const { return upperBound ? upperBound : GetSharedEmptyValue(); }
-IValue* CValue::getIterationStep() const { return iterationStep ? iterationStep : GetSharedEmptyValue(); }
+CValue* CValue::GetMinValue() const { return lowerBound ? lowerBound : GetSharedEmptyValue(); }
+CValue* CValue::GetMaxValue() const { return upperBound ? upperBound : GetSharedEmptyValue(); }
+CValue* CValue::GetStepValue() const { return iterationStep ? iterationStep : GetSharedEmptyValue(); }
+IValue* CValue::getLowerBoundValue() const { return GetMinValue(); }
+IValue* CValue::getUpperBoundValue() const { return GetMaxValue(); }
+IValue* CValue::getIterationStep() const { return GetStepValue(); }
 
 void CValue::setValueAsBoolean(bool value) {
   isSet = true;

@@ -79,6 +79,11 @@ class CValue : public IValue, public tq7Alloc {
   void setValueAsString(const wchar* text);
   // true: three new values of kind None as bounds and step; false: none.
   void setBounded(bool bounded);
+  // The lower bound, the upper bound and the step; the shared empty value
+  // when the value has none (never null).
+  CValue* GetMinValue() const;
+  CValue* GetMaxValue() const;
+  CValue* GetStepValue() const;
 
   // A display format of a number followed by a unit text: numberFormat
   // (e.g. "%.2f ") then the unit with each '%' doubled, so that a unit from a

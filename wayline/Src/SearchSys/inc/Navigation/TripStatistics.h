@@ -13,7 +13,7 @@ struct TTripSample {
 };
 
 // Distance, time and speeds of the trip, in total and while a route is followed.
-class CTripStatistics {
+class TTravelStatistics {
  public:
   void Enable() { m_nEnabled = 1; }
   void ResetGuided();

@@ -4,13 +4,13 @@
 
 #include "Platform/Services/Numeric.h"
 
-void CTripStatistics::ResetGuided() {
+void TTravelStatistics::ResetGuided() {
   m_fGuidedDistance = 0.0f;
   m_nGuidedTime = 0;
   m_fGuidedAverage = 0.0f;
 }
 
-void CTripStatistics::AddSample(const TTripSample& sample, bool guiding) {
+void TTravelStatistics::AddSample(const TTripSample& sample, bool guiding) {
   if (!m_nEnabled || !sample.bValid) return;
   float s = sample.fSpeed;
   if (s > m_fMaximumSpeed) m_fMaximumSpeed = s;
@@ -41,7 +41,7 @@ void CTripStatistics::AddSample(const TTripSample& sample, bool guiding) {
   m_tLastSample = sample.tTime;
 }
 
-int32 CTripStatistics::GetGuidedDistance() const {
+int32 TTravelStatistics::GetGuidedDistance() const {
   return TQ7SaturateToInt32(m_fGuidedDistance < 0 ? m_fGuidedDistance - 0.5f : m_fGuidedDistance + 0.5f);
 }
 

@@ -46,9 +46,9 @@ void AlertTopViewController::showChannel(int32 key) {
   const TAlertRadiusRow r = m_editor->BuildRadiusRow();
   CValue radius;
   radius.setBounded(true);
-  radius.getLowerBoundValue()->setValueAsInt(r.low);
-  radius.getUpperBoundValue()->setValueAsInt(r.high);
-  radius.getIterationStep()->setValueAsInt(r.step);
+  radius.GetMinValue()->setValueAsInt(r.low);
+  radius.GetMaxValue()->setValueAsInt(r.high);
+  radius.GetStepValue()->setValueAsInt(r.step);
   radius.setValueAsInt(r.value);
   const tq7ApiImpl::TStringImpl unit(GetLocalizedString(r.unitTextId).GetString());
   tq7ApiImpl::TStringImpl format;

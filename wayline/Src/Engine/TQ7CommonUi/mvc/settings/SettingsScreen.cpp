@@ -511,9 +511,9 @@ void SetBound(IValue* bound, bool real, double n, double step, double slack) {
   CValue* own = dynamic_cast<CValue*>(bound);
   if (!own) return;
   own->setBounded(true);
-  SetNumber(*own->getLowerBoundValue(), real, n - slack);
-  SetNumber(*own->getUpperBoundValue(), real, n + slack);
-  SetNumber(*own->getIterationStep(), real, step);
+  SetNumber(*own->GetMinValue(), real, n - slack);
+  SetNumber(*own->GetMaxValue(), real, n + slack);
+  SetNumber(*own->GetStepValue(), real, step);
 }
 }  // namespace
 
@@ -521,9 +521,9 @@ void MakeBoundedValue(CValue& out, bool real, double value, double low, double h
                       const char* numberFormat, int32 unitTextId) {
   CValue v;
   v.setBounded(true);
-  SetBound(v.getLowerBoundValue(), real, low, step, slack);
-  SetBound(v.getUpperBoundValue(), real, high, step, slack);
-  SetNumber(*v.getIterationStep(), real, step);
+  SetBound(v.GetMinValue(), real, low, step, slack);
+  SetBound(v.GetMaxValue(), real, high, step, slack);
+  SetNumber(*v.GetStepValue(), real, step);
   SetNumber(v, real, value);
   tq7ApiImpl::TStringImpl format;
   if (unitTextId >= 0)
