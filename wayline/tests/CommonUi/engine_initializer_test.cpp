@@ -1110,3 +1110,52 @@ TEST_F(EngineInitializerTest, StoredSettingsReachTheEngineAtTheNextStart) {
   stop(controller);
   CTQ7CommonUiSettings::SetSettingsFilePrefix(nullptr);
 }
+
+// A host that makes the controller before the engine start: a voice chosen
+// before the controller's start is stored and waits for the controller's
+// sound player; the controller's start chooses it for the engine.
+TEST_F(EngineInitializerTest, AVoiceChosenBeforeTheControllersSoundPlayerIsReadyReachesTheEngineAtItsStart) {
+  const std::string voices = phone + "Data/AudioRes/";
+  ASSERT_EQ(0, system(("mkdir -p '" + voices + "'").c_str()));
+  const std::string bundle = std::string("BD\0\0\0\0", 6) + std::string(8, '\0');
+  wayline_test::WriteFileText(voices + "Anna_12.vox", shop_test::ContentFileBytes(4, bundle,
+      shop_test::Record(shop_test::MonacoInfoText(), "InfoData")));
+  const std::string anna = voices + "Anna_12.vox";
+  auto engineVoice = [&]() {
+    std::string path;
+    tq7Api::IVoice* voice = nullptr;
+    tq7Api::ICommonSettings* common = Settings();
+    if (common && common->GetVoice(voice) == 0 && voice) {
+      path = tq7CommonUi::Utf8Text(voice->GetPath());
+      voice->Release();
+    }
+    return path;
+  };
+  CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
+  Configure(phone, card, "123456789012345");
+  ASSERT_EQ(0, init->Start(true));
+  CTQ7CommonUiSettings* settings = controller->GetSettings();
+  ASSERT_NE(nullptr, settings);
+  ASSERT_TRUE(settings->IsInitialized());
+  ASSERT_TRUE(settings->SetAPILanguage(TStringImpl("English")));
+  const int waitedBefore = log().Count("TQ7CommonUiSettings::Voice(): SOUND SERVICE NOT YET INITIALIZED");
+  ASSERT_TRUE(settings->SetString(82, TStringImpl(anna.c_str())));
+  EXPECT_EQ(waitedBefore + 1, log().Count("TQ7CommonUiSettings::Voice(): SOUND SERVICE NOT YET INITIALIZED"));
+  EXPECT_EQ(anna, settings->StringCell(82));
+  EXPECT_NE(anna, engineVoice());
+  EXPECT_EQ(0, log().Count("TQ7CommonUiSettings::Voice(): Voice " + anna + " set with return code"));
+
+  controller->Initialize();
+  EXPECT_EQ(anna, engineVoice());
+  EXPECT_EQ(1, log().Count("TQ7CommonUiSettings::Voice(): Voice " + anna + " set with return code 0"));
+  EXPECT_EQ(anna, settings->StringCell(82));
+  // Once the sound player is ready a choice is applied at once.
+  const int waited = log().Count("TQ7CommonUiSettings::Voice(): SOUND SERVICE NOT YET INITIALIZED");
+  ASSERT_TRUE(settings->SetString(82, TStringImpl(anna.c_str())));
+  EXPECT_EQ(waited, log().Count("TQ7CommonUiSettings::Voice(): SOUND SERVICE NOT YET INITIALIZED"));
+  EXPECT_EQ(2, log().Count("TQ7CommonUiSettings::Voice(): Voice " + anna + " set with return code 0"));
+  init->Release();
+  init = nullptr;
+  controller->Release(true);
+  tq7Api::IServicesManager::ReleaseServicesManager();
+}

@@ -200,13 +200,18 @@ bool CNavInstructionsRenderer::Initialize() {
   bool ok = true;
   if (m_firstInitialisation) SetDisplayStyleKind(eDSKMap, nullptr);
   UpdateViewports();
+  const bool soundWasReady = m_alarms.IsSoundPlayerReady();
   IRNavigationInstruction* elements[] = {&m_statusText, &m_routeInstructions, &m_alarms};
   for (IRNavigationInstruction* e : elements) {
     e->Release(false);
     ok = e->CustomInitialization() && ok;
   }
+  const bool storeStarted = m_settings && m_settings->IsInitialized();
   CTQ7CommonUiSettings* settings = GetSettings();
   ok = (settings && settings->Initialize()) && ok;
+  // A store started before the sound player was ready kept the stored
+  // voice without choosing it; it is chosen now.
+  if (storeStarted && !soundWasReady && m_alarms.IsSoundPlayerReady()) settings->ReapplyVoice();
   // The settings screens and the settings rows act on the same store.
   if (settings && settings->IsInitialized()) SetCommonUiSettingsStore(settings);
   tq7Api::ITQ7CommonUiNavigation* navigation = GetNavigation();

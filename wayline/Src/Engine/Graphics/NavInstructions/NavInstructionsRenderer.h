@@ -169,6 +169,9 @@ class UiAlarmsManager : public IRNavigationInstruction {
     tq7PWString sound;
   };
   bool CustomInitialization() override;
+  // Whether the sound player is ready: set by CustomInitialization once the
+  // controller has its scene.
+  bool IsSoundPlayerReady() const { return m_hasServices; }
   void Release(bool full) override;
   bool Render(tq7Api::INavigationInstruction*, cui::TMapItem, const TElementRect&) override { return true; }
   void SetAlarm(int32 kind, const std::vector<int32>& icons, bool withSound, bool flag, uint32 tint, int32 value);
