@@ -155,7 +155,21 @@ TEST_F(BetterRouteTest, TheRouteOverviewBarStartsGuidanceAndTheShortcutsActOnThe
   EXPECT_EQ(3, overview->getButtonsCount()) << "no simulation: the stop is offered";
   EXPECT_FALSE(control->IsNavigating(false));
 
+  // A finger on the main map: the start ends its gesture first.
+  INavMapServices* services = R()->MapServices();
+  tq7Api::IMapService* main = services->GetMainMapService();
+  CTQ7CommonUiTouchHandler* touch = R()->GetTouchHandler(main);
+  ASSERT_NE(nullptr, touch);
+  auto FingerDown = [&] {
+    int32 ox = 0, oy = 0;
+    services->GetViewportOrigin(main, ox, oy);
+    R()->TouchEvent(tq7Api::INavInstructionsRenderer::kTouchDown, 0, ox + services->GetViewportWidth(main) / 2,
+                    oy + services->GetViewportHeight(main) / 2);
+    ASSERT_EQ(1, touch->GetPointerCount());
+  };
+  ASSERT_NO_FATAL_FAILURE(FingerDown());
   overview->didPushButton(0);
+  EXPECT_EQ(0, touch->GetPointerCount()) << "the gesture ended";
   ASSERT_TRUE(TickFor([&] { return control->GetNavigationService()->IsNavigationActive(); }));
   EXPECT_TRUE(Along(first));
 
@@ -167,8 +181,12 @@ TEST_F(BetterRouteTest, TheRouteOverviewBarStartsGuidanceAndTheShortcutsActOnThe
   EXPECT_TRUE(views->IsARToggleAvailable()) << "guidance runs";
   EXPECT_EQ(2, shortcuts->kindOf(2)) << "the view-mode button";
   const int32 mode = views->GetViewState().mode;
+  // A finger on the main map: the view-mode button ends its gesture first.
+  ASSERT_NO_FATAL_FAILURE(FingerDown());
   shortcuts->didPushButton(2);
   EXPECT_NE(mode, views->GetViewState().mode) << "the view mode moved on";
+  EXPECT_EQ(0, touch->GetPointerCount()) << "the gesture ended";
+  EXPECT_FALSE(touch->tapToProcess);
 
   Settings()->SetInt(49, 1);
   shortcuts->didPushButton(0);

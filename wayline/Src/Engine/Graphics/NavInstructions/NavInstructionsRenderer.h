@@ -499,6 +499,11 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   int32 GetStyleKind(tq7Api::IMapService* ms) const;
   CNavInstructionsStyleList* GetStyleSet(tq7Api::IMapService* ms);
   CTQ7CommonUiTouchHandler* GetTouchHandler(tq7Api::IMapService* ms);
+  // Ends what the user was doing on the main map: its running map operation
+  // stops, its touch handling forgets the pointers and the gesture, and the
+  // tap waiting to be processed and the delayed return to the position are
+  // dropped (before a tool bar changes the view).
+  void ResetMapInteraction();
   bool HasMapServiceEntry(tq7Api::IMapService* ms) const { return m_styleSets.count(ms) != 0; }
 
   // Map services coming and going, and their AR mode.
