@@ -467,8 +467,8 @@ bool Voice(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
     TQ7_LOG(TQ7_LOG_INFO, "TQ7CommonUiSettings::Voice(): API LANGUAGE NOT SET YET");
     return true;
   }
-  // (The controller chooses the stored voice again once its sound player is
-  // ready.)
+  // A controller without its UI sound player (one made after the engine's
+  // start) keeps the choice stored until it gets one.
   if (CNavInstructionsRenderer::HasInstance() &&
       !CNavInstructionsRenderer::GetInstance()->GetAlarms().IsSoundPlayerReady()) {
     TQ7_LOG(TQ7_LOG_INFO, "TQ7CommonUiSettings::Voice(): SOUND SERVICE NOT YET INITIALIZED");

@@ -108,8 +108,8 @@ class CTQ7CommonUiSettings : public tq7Api::ITQ7CommonUiSettings {
   bool SetRoutePreferences(int id, const tq7Api::IRoutePreferences& prefs) override;
   bool SetAPILanguage(const tq7Api::IString& language) override;
   bool TTSVoiceUpdated() override;
-  // The stored voice chosen again (as a set of it would), for instance once
-  // the controller's sound player is ready.
+  // The stored voice chosen again, as a set of it would (once the
+  // controller has its sound player).
   void ReapplyVoice();
   bool Flush() override;
   // Whether each change is written to the file at once (on by default); a

@@ -181,6 +181,17 @@ CTQ7CommonUiSettings* CNavInstructionsRenderer::GetSettings() {
   return m_settings;
 }
 
+void CNavInstructionsRenderer::SetUiSoundPlayer(tq7Api::IUiSoundPlayer* player) {
+  const bool came = !m_uiSound && player;
+  m_uiSound = player;
+  if (!m_uiSound) return;
+  for (int32 kind = 0; kind < 2; ++kind) {
+    if (m_hostSoundPlayers[kind]) m_uiSound->SetPlayer(m_hostSoundPlayers[kind], static_cast<tq7Api::ISound::TMimeType>(kind));
+    m_hostSoundPlayers[kind] = nullptr;
+  }
+  if (came && m_settings && m_settings->IsInitialized()) m_settings->ReapplyVoice();
+}
+
 bool CNavInstructionsRenderer::Initialize() {
   // The augmented-reality controller and the store's automatic colours
   // reach the controller from here on.
@@ -200,18 +211,13 @@ bool CNavInstructionsRenderer::Initialize() {
   bool ok = true;
   if (m_firstInitialisation) SetDisplayStyleKind(eDSKMap, nullptr);
   UpdateViewports();
-  const bool soundWasReady = m_alarms.IsSoundPlayerReady();
   IRNavigationInstruction* elements[] = {&m_statusText, &m_routeInstructions, &m_alarms};
   for (IRNavigationInstruction* e : elements) {
     e->Release(false);
     ok = e->CustomInitialization() && ok;
   }
-  const bool storeStarted = m_settings && m_settings->IsInitialized();
   CTQ7CommonUiSettings* settings = GetSettings();
   ok = (settings && settings->Initialize()) && ok;
-  // A store started before the sound player was ready kept the stored
-  // voice without choosing it; it is chosen now.
-  if (storeStarted && !soundWasReady && m_alarms.IsSoundPlayerReady()) settings->ReapplyVoice();
   // The settings screens and the settings rows act on the same store.
   if (settings && settings->IsInitialized()) SetCommonUiSettingsStore(settings);
   tq7Api::ITQ7CommonUiNavigation* navigation = GetNavigation();

@@ -169,9 +169,9 @@ class UiAlarmsManager : public IRNavigationInstruction {
     tq7PWString sound;
   };
   bool CustomInitialization() override;
-  // Whether the sound player is ready: set by CustomInitialization once the
-  // controller has its scene.
-  bool IsSoundPlayerReady() const { return m_hasServices; }
+  // Whether the sound player is ready: the controller has its UI sound
+  // player (from the engine's start on, with or without a scene).
+  bool IsSoundPlayerReady();
   void Release(bool full) override;
   bool Render(tq7Api::INavigationInstruction*, cui::TMapItem, const TElementRect&) override { return true; }
   void SetAlarm(int32 kind, const std::vector<int32>& icons, bool withSound, bool flag, uint32 tint, int32 value);
@@ -1080,14 +1080,9 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   // the players of its kinds of sound.
   // A player the host hands over before the UI sound player exists (MIME
   // kinds 0 and 1) waits for the next UI sound player set.
-  void SetUiSoundPlayer(tq7Api::IUiSoundPlayer* player) {
-    m_uiSound = player;
-    if (!m_uiSound) return;
-    for (int32 kind = 0; kind < 2; ++kind) {
-      if (m_hostSoundPlayers[kind]) m_uiSound->SetPlayer(m_hostSoundPlayers[kind], static_cast<tq7Api::ISound::TMimeType>(kind));
-      m_hostSoundPlayers[kind] = nullptr;
-    }
-  }
+  // A store that started while there was none kept the stored voice
+  // without choosing it: a player coming chooses it.
+  void SetUiSoundPlayer(tq7Api::IUiSoundPlayer* player);
   tq7Api::IUiSoundPlayer* GetUiSoundPlayer() const { return m_uiSound; }
   int32 SetSoundPlayer(tq7Api::ISoundPlayer* player, int32 mimeType) {
     const auto kind = static_cast<tq7Api::ISound::TMimeType>(mimeType);
