@@ -1154,8 +1154,11 @@ TEST_F(EngineInitializerTest, AVoiceChosenWhileTheControllerHasNoSoundPlayerReac
   init->Release();
   init = nullptr;
   tq7Api::IServicesManager::ReleaseServicesManager();
+  EXPECT_FALSE(settings->IsInitialized()) << "the store let go of the engine that went";
+  EXPECT_NE(settings, mvc::GetSettingsStore());
   Configure(phone, card, "123456789012345");
   ASSERT_EQ(0, init->Start(true));
+  EXPECT_TRUE(controller->GetSettings()->IsInitialized()) << "open over the new engine";
   ASSERT_NE(nullptr, controller->GetUiSoundPlayer());
   EXPECT_EQ(anna, engineVoice());
   EXPECT_EQ(1, log().Count("TQ7CommonUiSettings::Voice(): Voice " + anna + " set with return code 0"));
