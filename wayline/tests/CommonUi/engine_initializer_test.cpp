@@ -1110,3 +1110,61 @@ TEST_F(EngineInitializerTest, StoredSettingsReachTheEngineAtTheNextStart) {
   stop(controller);
   CTQ7CommonUiSettings::SetSettingsFilePrefix(nullptr);
 }
+
+// A controller made after the engine's start has no UI sound player: a
+// voice chosen then is stored and waits; the next start, which gives the
+// controller its sound player, chooses it for the engine.
+TEST_F(EngineInitializerTest, AVoiceChosenWhileTheControllerHasNoSoundPlayerReachesTheEngineAtTheNextStart) {
+  const std::string voices = phone + "Data/AudioRes/";
+  ASSERT_EQ(0, system(("mkdir -p '" + voices + "'").c_str()));
+  const std::string bundle = std::string("BD\0\0\0\0", 6) + std::string(8, '\0');
+  wayline_test::WriteFileText(voices + "Anna_12.vox", shop_test::ContentFileBytes(4, bundle,
+      shop_test::Record(shop_test::MonacoInfoText(), "InfoData")));
+  const std::string anna = voices + "Anna_12.vox";
+  const std::string waits = "TQ7CommonUiSettings::Voice(): SOUND SERVICE NOT YET INITIALIZED";
+  auto engineVoice = [&]() {
+    std::string path;
+    tq7Api::IVoice* voice = nullptr;
+    tq7Api::ICommonSettings* common = Settings();
+    if (common && common->GetVoice(voice) == 0 && voice) {
+      path = tq7CommonUi::Utf8Text(voice->GetPath());
+      voice->Release();
+    }
+    return path;
+  };
+  ASSERT_FALSE(CNavInstructionsRenderer::HasInstance());
+  Configure(phone, card, "123456789012345");
+  ASSERT_EQ(0, init->Start(true));
+  CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
+  ASSERT_EQ(nullptr, controller->GetUiSoundPlayer());
+  CTQ7CommonUiSettings* settings = controller->GetSettings();
+  ASSERT_NE(nullptr, settings);
+  ASSERT_TRUE(settings->IsInitialized());
+  ASSERT_TRUE(settings->SetAPILanguage(TStringImpl("English")));
+  const int waited = log().Count(waits);
+  EXPECT_LE(1, waited) << "the language's new choice waits";
+  ASSERT_TRUE(settings->SetString(82, TStringImpl(anna.c_str())));
+  EXPECT_EQ(waited + 1, log().Count(waits));
+  EXPECT_EQ(anna, settings->StringCell(82));
+  EXPECT_NE(anna, engineVoice());
+  EXPECT_EQ(0, log().Count("TQ7CommonUiSettings::Voice(): Voice " + anna + " set with return code"));
+
+  // The next start over the same data: the controller gets its sound player
+  // and the stored voice is the engine's.
+  init->Release();
+  init = nullptr;
+  tq7Api::IServicesManager::ReleaseServicesManager();
+  EXPECT_FALSE(settings->IsInitialized()) << "the store let go of the engine that went";
+  EXPECT_NE(settings, mvc::GetSettingsStore());
+  Configure(phone, card, "123456789012345");
+  ASSERT_EQ(0, init->Start(true));
+  EXPECT_TRUE(controller->GetSettings()->IsInitialized()) << "open over the new engine";
+  ASSERT_NE(nullptr, controller->GetUiSoundPlayer());
+  EXPECT_EQ(anna, engineVoice());
+  EXPECT_EQ(1, log().Count("TQ7CommonUiSettings::Voice(): Voice " + anna + " set with return code 0"));
+  EXPECT_EQ(anna, controller->GetSettings()->StringCell(82));
+  init->Release();
+  init = nullptr;
+  controller->Release(true);
+  tq7Api::IServicesManager::ReleaseServicesManager();
+}

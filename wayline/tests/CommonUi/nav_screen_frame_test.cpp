@@ -259,6 +259,25 @@ class NavScreenFrameTest : public GuidedRouteFrameHost {
   std::unique_ptr<tq7CommonUi::CTQ7CommonUiPositionService> positions;
 };
 
+// A tool bar coming over the map or going makes the map controller lay the
+// map out again: the guidance panel takes the controller's layout back.
+TEST_F(NavScreenFrameTest, AToolBarComingOrGoingLaysTheGuidancePanelOutAgain) {
+  CNavigationInfo* info = StartGuidedRoute();
+  ASSERT_NE(nullptr, info);
+  tq7CommonUi::CTQ7NavLayoutMgr* layout = nullptr;
+  CNavScreenLayoutRenderer* renderer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(WireController(info, layout, renderer));
+  ASSERT_EQ(CNavGuidancePanel::eLTNavigation, renderer->GetLayout());
+  tq7CommonUi::TQ7MapController* views = tq7CommonUi::TQ7MapController::Get();
+  ASSERT_NE(nullptr, views);
+  renderer->SetLayout(CNavGuidancePanel::eLTRouteDescription, 0);
+  views->OnToolbarShown();
+  EXPECT_EQ(CNavGuidancePanel::eLTNavigation, renderer->GetLayout()) << "a bar came";
+  renderer->SetLayout(CNavGuidancePanel::eLTRouteDescription, 0);
+  views->OnToolbarHidden();
+  EXPECT_EQ(CNavGuidancePanel::eLTNavigation, renderer->GetLayout()) << "a bar went";
+}
+
 TEST_F(NavScreenFrameTest, TheEnginesFramesDrawTheControllersPanelInWordsAndItsTapsReachTheElements) {
   CNavigationInfo* info = StartGuidedRoute();
   ASSERT_NE(nullptr, info);

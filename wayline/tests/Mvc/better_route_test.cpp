@@ -41,6 +41,7 @@
 #include "support/loopback_traffic.h"
 #include "support/headless_map_screen.h"
 #include "support/map_frames.h"
+#include "support/toolbar_services_double.h"
 #include "support/navigation_questions_recorder.h"
 #include "support/ui_views.h"
 #include "support/wwm_writer.h"
@@ -155,7 +156,21 @@ TEST_F(BetterRouteTest, TheRouteOverviewBarStartsGuidanceAndTheShortcutsActOnThe
   EXPECT_EQ(3, overview->getButtonsCount()) << "no simulation: the stop is offered";
   EXPECT_FALSE(control->IsNavigating(false));
 
+  // A finger on the main map: the start ends its gesture first.
+  INavMapServices* services = R()->MapServices();
+  tq7Api::IMapService* main = services->GetMainMapService();
+  CTQ7CommonUiTouchHandler* touch = R()->GetTouchHandler(main);
+  ASSERT_NE(nullptr, touch);
+  auto FingerDown = [&] {
+    int32 ox = 0, oy = 0;
+    services->GetViewportOrigin(main, ox, oy);
+    R()->TouchEvent(tq7Api::INavInstructionsRenderer::kTouchDown, 0, ox + services->GetViewportWidth(main) / 2,
+                    oy + services->GetViewportHeight(main) / 2);
+    ASSERT_EQ(1, touch->GetPointerCount());
+  };
+  ASSERT_NO_FATAL_FAILURE(FingerDown());
   overview->didPushButton(0);
+  EXPECT_EQ(0, touch->GetPointerCount()) << "the gesture ended";
   ASSERT_TRUE(TickFor([&] { return control->GetNavigationService()->IsNavigationActive(); }));
   EXPECT_TRUE(Along(first));
 
@@ -167,8 +182,12 @@ TEST_F(BetterRouteTest, TheRouteOverviewBarStartsGuidanceAndTheShortcutsActOnThe
   EXPECT_TRUE(views->IsARToggleAvailable()) << "guidance runs";
   EXPECT_EQ(2, shortcuts->kindOf(2)) << "the view-mode button";
   const int32 mode = views->GetViewState().mode;
+  // A finger on the main map: the view-mode button ends its gesture first.
+  ASSERT_NO_FATAL_FAILURE(FingerDown());
   shortcuts->didPushButton(2);
   EXPECT_NE(mode, views->GetViewState().mode) << "the view mode moved on";
+  EXPECT_EQ(0, touch->GetPointerCount()) << "the gesture ended";
+  EXPECT_FALSE(touch->tapToProcess);
 
   Settings()->SetInt(49, 1);
   shortcuts->didPushButton(0);
@@ -326,30 +345,6 @@ TEST_F(BetterRouteTest, RoutingUsesTrafficOnlyWhileTrafficIsShownAndInformed) {
   EXPECT_FALSE(control->GetUseTraffic()) << "the simulation's start asked the layout";
 }
 
-// The platform's answer for the traffic tool bar: take the better route
-// unless the user answers otherwise.
-struct TakingToolbarServices : mvc::ToolbarServices {
-  tq7Api::ITQ7CommonUiSettings* uiSettings() override { return nullptr; }
-  void showSearchBar(bool) override {}
-  void hideSearchBar() override {}
-  bool searchBarHardwareButton(int32) override { return false; }
-  void toolbarShown() override {}
-  void toolbarGone() override {}
-  bool isViewModeAvailable() override { return false; }
-  int32 getViewModeIcon() override { return 0; }
-  void cycleViewMode() override {}
-  void takeBetterRoute() override { ++platformAnswers; }
-  void keepCurrentRoute() override { ++platformAnswers; }
-  void hideTrafficProposal() override {}
-  int32 trafficDefaultAnswer() override { return 1; }
-  bool isSimulationActive() override { return false; }
-  void startGuidance() override {}
-  void stopRoute() override {}
-  void navigationBack() override {}
-  void openScreen(int32) override {}
-  int platformAnswers = 0;
-};
-
 // The better route the engine calculates itself: traffic on, the route
 // simulated, a closure on its middle served by the loopback traffic
 // service. Its arrival makes the route's delay grow, which arms the search
@@ -458,13 +453,16 @@ class TrafficBetterRouteTest : public BetterRouteTest {
 TEST_F(TrafficBetterRouteTest, TheCalculatedBetterRouteTakenOnTheTrafficBarIsSimulated) {
   ASSERT_NO_FATAL_FAILURE(OfferFromTraffic());
   ASSERT_NO_FATAL_FAILURE(ExpectComparison());
-  TakingToolbarServices services;
+  // (The platform would take the better route.)
+  std::string platform;
+  wayline_test::RecordingToolbarServices services(platform);
   mvc::SetToolbarServices(&services);
   ASSERT_NE(nullptr, ShowTrafficBar());
   ASSERT_FALSE(factory.bars.empty());
 
   factory.bars.back()->delegate->didPushButton(0);
-  EXPECT_EQ(0, services.platformAnswers) << "the layout answered";
+  EXPECT_EQ(std::string::npos, platform.find("take better route;")) << "the layout answered";
+  EXPECT_EQ(std::string::npos, platform.find("keep current route;")) << "the layout answered";
   ASSERT_TRUE(TickFor([&] { return control->GetSimulationService()->IsSimulationActive() && Along(offer); }));
   tq7ApiImpl::CRouteImpl current;
   ASSERT_EQ(1, control->GetCurrentRoute(&current));

@@ -25,6 +25,7 @@
 #include "support/common_ui_host.h"
 #include "support/headless_map_screen.h"
 #include "support/navigation_questions_recorder.h"
+#include "support/toolbar_services_double.h"
 #include "support/ui_views.h"
 #include "support/wwm_writer.h"
 #include "testing/egl_headless.h"
@@ -34,28 +35,6 @@ namespace {
 
 using namespace better_route_test;
 using L = CUIQuenzelListener;
-
-// The platform's answer for the traffic tool bar: take the better route.
-struct TakingToolbarServices : mvc::ToolbarServices {
-  tq7Api::ITQ7CommonUiSettings* uiSettings() override { return nullptr; }
-  void showSearchBar(bool) override {}
-  void hideSearchBar() override {}
-  bool searchBarHardwareButton(int32) override { return false; }
-  void toolbarShown() override {}
-  void toolbarGone() override {}
-  bool isViewModeAvailable() override { return false; }
-  int32 getViewModeIcon() override { return 0; }
-  void cycleViewMode() override {}
-  void takeBetterRoute() override {}
-  void keepCurrentRoute() override {}
-  void hideTrafficProposal() override {}
-  int32 trafficDefaultAnswer() override { return 1; }
-  bool isSimulationActive() override { return false; }
-  void startGuidance() override {}
-  void stopRoute() override {}
-  void navigationBack() override {}
-  void openScreen(int32) override {}
-};
 
 // The better-route fixture with "FullScreen" off, the navigation questions
 // recorded and the car-kit listener started.
@@ -152,7 +131,9 @@ TEST_F(CarKitBetterRouteTest, IntoTheHolderOnTheOverviewWithoutAnOfferGuidanceFi
 
 // With the platform answering "take", the better route is guided.
 TEST_F(CarKitBetterRouteTest, IntoTheHolderTheTrafficBarTakesTheBetterRoute) {
-  TakingToolbarServices services;
+  // (The platform takes the better route.)
+  std::string platform;
+  wayline_test::RecordingToolbarServices services(platform);
   mvc::SetToolbarServices(&services);
   ASSERT_NO_FATAL_FAILURE(GuideWithOffer());
   ASSERT_NE(nullptr, ShowTrafficBar());

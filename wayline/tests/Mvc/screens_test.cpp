@@ -16,6 +16,7 @@
 #include "Engine/TQ7CommonUi/mvc/dialog/Dialogs.h"
 #include "mvc_fixture.h"
 #include "support/map_view_host.h"
+#include "support/toolbar_services_double.h"
 #include "recording_factory.h"
 
 namespace {
@@ -83,29 +84,6 @@ struct Factory : mvc_test::RecordingFactory {
   std::vector<mvc::ToolBarViewData*> barData;
 };
 
-struct Services : mvc::ToolbarServices {
-  tq7Api::ITQ7CommonUiSettings* uiSettings() override { return nullptr; }
-  void showSearchBar(bool navigation) override { g_events += navigation ? "search nav;" : "search map;"; }
-  void hideSearchBar() override { g_events += "search hidden;"; }
-  bool searchBarHardwareButton(int32) override { return true; }
-  void toolbarShown() override { g_events += "came;"; }
-  void toolbarGone() override { g_events += "went;"; }
-  bool isViewModeAvailable() override { return viewMode; }
-  int32 getViewModeIcon() override { return viewMode ? 22068 : -1; }
-  void cycleViewMode() override {}
-  void takeBetterRoute() override { g_events += "better;"; }
-  void keepCurrentRoute() override { g_events += "keep;"; }
-  void hideTrafficProposal() override {}
-  int32 trafficDefaultAnswer() override { return answer; }
-  bool isSimulationActive() override { return false; }
-  void startGuidance() override {}
-  void stopRoute() override {}
-  void navigationBack() override { g_events += "back;"; }
-  void openScreen(int32 s) override { g_events += "screen " + std::to_string(s) + ";"; }
-  bool viewMode = false;
-  int32 answer = 1;
-};
-
 class ScreensTest : public mvc_test::MvcTest {
  protected:
   void SetUp() override {
@@ -114,6 +92,7 @@ class ScreensTest : public mvc_test::MvcTest {
     g_online = true;
     mvc::SetViewFactory(&factory);
     mvc::SetWebNetworkState(&Online);
+    services.searchBarKeys = true;
     mvc::SetToolbarServices(&services);
   }
   void TearDown() override {
@@ -140,7 +119,7 @@ class ScreensTest : public mvc_test::MvcTest {
   }
 
   Factory factory;
-  Services services;
+  wayline_test::RecordingToolbarServices services{g_events};
 };
 
 TEST_F(ScreensTest, WebPagesOpenOnlyForWebAddressesAndOnline) {
@@ -235,12 +214,12 @@ TEST_F(ScreensTest, TheTrafficBarCountsDownAndAnswersOnceByItsDefault) {
   for (int i = 0; i < 14; ++i) Tick(1000);
   EXPECT_EQ("", g_events) << "no answer before 20 s";
   Tick(1000);
-  EXPECT_EQ("better;", g_events) << "the default answer at 20";
+  EXPECT_EQ("take better route;", g_events) << "the default answer at 20";
   for (int i = 0; i < 5; ++i) Tick(1000);
-  EXPECT_EQ("better;", g_events) << "once";
+  EXPECT_EQ("take better route;", g_events) << "once";
   EXPECT_TRUE(bar->onHardwareButtonPressed(0));
   EXPECT_FALSE(bar->onHardwareButtonPressed(1));
-  EXPECT_EQ("better;keep;", g_events) << "the back key keeps the route";
+  EXPECT_EQ("take better route;keep current route;", g_events) << "the back key keeps the route";
 }
 
 TEST_F(ScreensTest, ATrafficBarClosedWithoutAnAnswerNeverAnswers) {
@@ -272,7 +251,7 @@ TEST_F(ScreensTest, TheUtilityMakesTheToolBarsControllerOnceAndDestroysItWithIts
 TEST_F(ScreensTest, TheTopBarDecidesTheSecondary) {
   mvc::ToolbarsControllerImpl* c = mvc::ToolbarsControllerImpl::getInstance();
   EXPECT_TRUE(c->setTopToolbar(2));
-  EXPECT_EQ("search nav;", g_events);
+  EXPECT_EQ("search bar navigation;", g_events);
   EXPECT_EQ(5, c->getSecondaryToolbar());
   mvc::ShortcutsToolbarImpl* shortcuts = mvc::ShortcutsToolbarImpl::getInstance();
   ASSERT_TRUE(shortcuts);
@@ -284,7 +263,7 @@ TEST_F(ScreensTest, TheTopBarDecidesTheSecondary) {
   EXPECT_EQ("", g_events);
   EXPECT_TRUE(c->onHardwareButtonPressed(0)) << "the search bar's key";
   EXPECT_TRUE(c->setTopToolbar(3));
-  EXPECT_EQ("search hidden;came;bar closed;", g_events) << "search bar and shortcuts go, the overview comes";
+  EXPECT_EQ("search bar hidden;bar came;bar closed;", g_events) << "search bar and shortcuts go, the overview comes";
   EXPECT_EQ(0, c->getSecondaryToolbar());
   mvc::RouteOverviewToolbarImpl* overview = mvc::RouteOverviewToolbarImpl::getInstance();
   ASSERT_TRUE(overview);
@@ -295,7 +274,7 @@ TEST_F(ScreensTest, TheTopBarDecidesTheSecondary) {
   EXPECT_FALSE(c->onHardwareButtonPressed(4));
   EXPECT_EQ("back;", g_events);
   EXPECT_TRUE(c->setTopToolbar(4));
-  EXPECT_EQ("back;bar closed;went;came;", g_events);
+  EXPECT_EQ("back;bar closed;bar went;bar came;", g_events);
   EXPECT_EQ(std::string("Unknown"), mvc::ToolbarsControllerImpl::typeName(6));
 }
 
@@ -313,7 +292,7 @@ TEST_F(ScreensTest, TheShortcutsFollowTheViewMode) {
   bar->didPushButton(3);
   EXPECT_EQ("screen 11;", g_events) << "the menu";
   bar->didPushButton(2);
-  EXPECT_EQ("screen 11;button 2;", g_events) << "the view mode button redrawn";
+  EXPECT_EQ("screen 11;view mode;button 2;", g_events) << "the view mode cycled, its button redrawn";
 }
 
 // Without the platform's services the menu and route-details buttons open

@@ -15,6 +15,7 @@
 #include "UISearchViews.h"
 #include "UISimpleViews.h"
 #include "ViewFactory.h"
+#include "tests/support/toolbar_services_double.h"
 
 namespace {
 
@@ -32,27 +33,7 @@ std::string Place(const mvc::UriPlace& p) {
   return Utf8(p.name) + where;
 }
 
-struct Toolbars : mvc::ToolbarServices {
-  tq7Api::ITQ7CommonUiSettings* uiSettings() override { return nullptr; }
-  void showSearchBar(bool navigation) override { g_events += navigation ? "search bar navigation;" : "search bar map;"; }
-  void hideSearchBar() override { g_events += "search bar hidden;"; }
-  bool searchBarHardwareButton(int32) override { return false; }
-  void toolbarShown() override { g_events += "bar came;"; }
-  void toolbarGone() override { g_events += "bar went;"; }
-  bool isViewModeAvailable() override { return viewMode; }
-  int32 getViewModeIcon() override { return viewMode ? 22067 : -1; }
-  void cycleViewMode() override { g_events += "view mode;"; }
-  void takeBetterRoute() override { g_events += "take better route;"; }
-  void keepCurrentRoute() override { g_events += "keep current route;"; }
-  void hideTrafficProposal() override {}
-  int32 trafficDefaultAnswer() override { return 1; }
-  bool isSimulationActive() override { return simulation; }
-  void startGuidance() override { g_events += "start guidance;"; }
-  void stopRoute() override { g_events += "stop route;"; }
-  void navigationBack() override { g_events += "back;"; }
-  void openScreen(int32 screen) override { g_events += "screen " + std::to_string(screen) + ";"; }
-  bool viewMode = false, simulation = false;
-} g_toolbars;
+wayline_test::RecordingToolbarServices g_toolbars(g_events);
 
 struct Links : mvc::IntentActions, mvc::UriSearchListener {
   void carHolderState(bool increase) override { g_events += increase ? "holder+;" : "holder-;"; }

@@ -260,16 +260,29 @@ CTQ7CommonUiEngineInitializer::~CTQ7CommonUiEngineInitializer() {
   // over the running engine by this initializer's hook: with its scene side
   // gone the engine's close no longer reaches the controller, so they are
   // given back now, while the engine's services still exist.
-  if (m_navScene && CNavInstructionsRenderer::HasInstance() && CStaticData::Exists() &&
-      CStaticData::GetServicesManager() &&
-      CNavInstructionsRenderer::GetInstance()->GetServices().scene == m_navScene)
-    CNavInstructionsRenderer::GetInstance()->OnServicesClosing();
+  CNavInstructionsRenderer* controller =
+      CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance() : nullptr;
+  const bool engineRuns = CStaticData::Exists() && CStaticData::GetServicesManager();
+  bool closed = false;
+  if (m_navScene && controller && engineRuns && controller->GetServices().scene == m_navScene) {
+    controller->OnServicesClosing();
+    closed = true;
+  }
   if (m_navScene) {
-    if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->ForgetScene(m_navScene);
+    if (controller) controller->ForgetScene(m_navScene);
     // (The scene may be gone already: it is not touched.)
     m_navScene->Forget();
     delete m_navScene;
     m_navScene = nullptr;
+  }
+  // A controller the engine's close does not reach (one made after the
+  // start, or whose scene side went above) may still hold this engine in
+  // its settings and landmark stores, which it opened over the running
+  // services manager: they write their files and let go of it now, while
+  // it exists, and open again over the next engine.
+  if (controller && engineRuns && !closed) {
+    CSceneMgr* scene = CStaticData::GetSceneMgr();
+    if (!scene || scene->GetNavInstructions() != controller) controller->CloseStores();
   }
   if (!m_navigation) return;
   if (CNavInstructionsRenderer::HasInstance() &&

@@ -467,6 +467,13 @@ bool Voice(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
     TQ7_LOG(TQ7_LOG_INFO, "TQ7CommonUiSettings::Voice(): API LANGUAGE NOT SET YET");
     return true;
   }
+  // A controller without its UI sound player (one made after the engine's
+  // start) keeps the choice stored until it gets one.
+  if (CNavInstructionsRenderer::HasInstance() &&
+      !CNavInstructionsRenderer::GetInstance()->GetAlarms().IsSoundPlayerReady()) {
+    TQ7_LOG(TQ7_LOG_INFO, "TQ7CommonUiSettings::Voice(): SOUND SERVICE NOT YET INITIALIZED");
+    return true;
+  }
   const bool ttsAutomatic = SameTextIgnoringCase(v, "Automatic_TTS");
   const bool humanAutomatic = !ttsAutomatic && SameTextIgnoringCase(v, "Automatic");
   const std::string code = LanguageCode(*common);

@@ -108,6 +108,9 @@ class CTQ7CommonUiSettings : public tq7Api::ITQ7CommonUiSettings {
   bool SetRoutePreferences(int id, const tq7Api::IRoutePreferences& prefs) override;
   bool SetAPILanguage(const tq7Api::IString& language) override;
   bool TTSVoiceUpdated() override;
+  // The stored voice chosen again, as a set of it would (once the
+  // controller has its sound player).
+  void ReapplyVoice();
   bool Flush() override;
   // Whether each change is written to the file at once (on by default); a
   // gesture that changes a setting many times writes it once at its end.
@@ -201,7 +204,6 @@ class CTQ7CommonUiSettings : public tq7Api::ITQ7CommonUiSettings {
   void ApplyCarModel();
   // The view's focus at the point the controller gives its current layout.
   void PlaceFocusForLayout(tq7Api::IMapService* service);
-  void ReapplyVoice();
   void WriteFollowUp();
 
   void LoadDefaults();

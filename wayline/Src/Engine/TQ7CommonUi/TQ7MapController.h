@@ -67,6 +67,9 @@ class TQ7MapController {
   virtual void ApplyViewModeAgain() = 0;               // 7
   virtual void CheckHeadingMode() = 0;                 // 8
   virtual bool IsFollowAnimationRunning() = 0;         // 9
+  // A tool bar came over the map or went: the map is laid out again.
+  virtual void OnToolbarShown() = 0;                   // 10
+  virtual void OnToolbarHidden() = 0;                  // 11
 
   // The host every instance works over (set by the screen controller).
   static void SetHost(ITQ7MapControllerHost* host);
@@ -117,6 +120,8 @@ class TQ7MapControllerImpl : public tq7Alloc, public TQ7MapController {
   void ApplyViewModeAgain() override { Apply(); }
   void CheckHeadingMode() override;
   bool IsFollowAnimationRunning() override;
+  void OnToolbarShown() override { m_host.UpdateLayout(true); }
+  void OnToolbarHidden() override { m_host.UpdateLayout(true); }
 
   static bool IsHeadingUp(int32 mode) { return mode == 2 || mode == 3; }
   // The target camera mode of the decision.

@@ -185,6 +185,11 @@ bool UiAlarmsManager::CustomInitialization() {
   return true;
 }
 
+bool UiAlarmsManager::IsSoundPlayerReady() {
+  CNavInstructionsRenderer* c = Controller();
+  return c && c->GetUiSoundPlayer();
+}
+
 void UiAlarmsManager::Release(bool full) {
   m_shown = -1;
   if (full) m_shownIcon = -1;

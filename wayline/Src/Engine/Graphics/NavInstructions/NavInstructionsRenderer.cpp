@@ -181,6 +181,17 @@ CTQ7CommonUiSettings* CNavInstructionsRenderer::GetSettings() {
   return m_settings;
 }
 
+void CNavInstructionsRenderer::SetUiSoundPlayer(tq7Api::IUiSoundPlayer* player) {
+  const bool came = !m_uiSound && player;
+  m_uiSound = player;
+  if (!m_uiSound) return;
+  for (int32 kind = 0; kind < 2; ++kind) {
+    if (m_hostSoundPlayers[kind]) m_uiSound->SetPlayer(m_hostSoundPlayers[kind], static_cast<tq7Api::ISound::TMimeType>(kind));
+    m_hostSoundPlayers[kind] = nullptr;
+  }
+  if (came && m_settings && m_settings->IsInitialized()) m_settings->ReapplyVoice();
+}
+
 bool CNavInstructionsRenderer::Initialize() {
   // The augmented-reality controller and the store's automatic colours
   // reach the controller from here on.

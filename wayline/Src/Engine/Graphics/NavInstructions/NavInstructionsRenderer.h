@@ -169,6 +169,9 @@ class UiAlarmsManager : public IRNavigationInstruction {
     tq7PWString sound;
   };
   bool CustomInitialization() override;
+  // Whether the sound player is ready: the controller has its UI sound
+  // player (from the engine's start on, with or without a scene).
+  bool IsSoundPlayerReady();
   void Release(bool full) override;
   bool Render(tq7Api::INavigationInstruction*, cui::TMapItem, const TElementRect&) override { return true; }
   void SetAlarm(int32 kind, const std::vector<int32>& icons, bool withSound, bool flag, uint32 tint, int32 value);
@@ -496,6 +499,11 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   int32 GetStyleKind(tq7Api::IMapService* ms) const;
   CNavInstructionsStyleList* GetStyleSet(tq7Api::IMapService* ms);
   CTQ7CommonUiTouchHandler* GetTouchHandler(tq7Api::IMapService* ms);
+  // Ends what the user was doing on the main map: its running map operation
+  // stops, its touch handling forgets the pointers and the gesture, and the
+  // tap waiting to be processed and the delayed return to the position are
+  // dropped (before a tool bar changes the view).
+  void ResetMapInteraction();
   bool HasMapServiceEntry(tq7Api::IMapService* ms) const { return m_styleSets.count(ms) != 0; }
 
   // Map services coming and going, and their AR mode.
@@ -1072,14 +1080,9 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   // the players of its kinds of sound.
   // A player the host hands over before the UI sound player exists (MIME
   // kinds 0 and 1) waits for the next UI sound player set.
-  void SetUiSoundPlayer(tq7Api::IUiSoundPlayer* player) {
-    m_uiSound = player;
-    if (!m_uiSound) return;
-    for (int32 kind = 0; kind < 2; ++kind) {
-      if (m_hostSoundPlayers[kind]) m_uiSound->SetPlayer(m_hostSoundPlayers[kind], static_cast<tq7Api::ISound::TMimeType>(kind));
-      m_hostSoundPlayers[kind] = nullptr;
-    }
-  }
+  // A store that started while there was none kept the stored voice
+  // without choosing it: a player coming chooses it.
+  void SetUiSoundPlayer(tq7Api::IUiSoundPlayer* player);
   tq7Api::IUiSoundPlayer* GetUiSoundPlayer() const { return m_uiSound; }
   int32 SetSoundPlayer(tq7Api::ISoundPlayer* player, int32 mimeType) {
     const auto kind = static_cast<tq7Api::ISound::TMimeType>(mimeType);

@@ -292,3 +292,15 @@ void CControllerTouchHost::SetFocusAtCentre(tq7Api::IMapService* ms) {
     custom->SetScreenFocusPoint(centre);
   }
 }
+
+void CNavInstructionsRenderer::ResetMapInteraction() {
+  tq7Api::IMapService* ms = Main();
+  if (!ms) return;
+  if (CMapService* map = dynamic_cast<CMapService*>(ms)) map->StopMapAnimation();
+  auto it = m_touchHandlers.find(ms);
+  if (it == m_touchHandlers.end() || !it->second) return;
+  CTQ7CommonUiTouchHandler* handler = it->second;
+  handler->ResetGesture();
+  handler->tapToProcess = false;
+  handler->returnPending = false;
+}

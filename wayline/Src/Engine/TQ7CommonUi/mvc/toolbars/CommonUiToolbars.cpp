@@ -47,6 +47,10 @@ bool CommonUiToolbarServices::searchBarHardwareButton(int32 button) {
   return SearchBarImpl::forwardHardwareButton(button);
 }
 
+void CommonUiToolbarServices::toolbarShown() { ToolbarCame(); }
+
+void CommonUiToolbarServices::toolbarGone() { ToolbarWent(); }
+
 bool CommonUiToolbarServices::isViewModeAvailable() {
   CTQ7CommonUiAugRealController* views = Views();
   return views && views->IsARToggleAvailable();
@@ -85,6 +89,7 @@ bool CommonUiToolbarServices::isSimulationActive() {
 void CommonUiToolbarServices::startGuidance() {
   tq7Api::CTQ7CommonUiNavigation* control = Control();
   if (!control || control->IsNavigating(false)) return;
+  if (CNavInstructionsRenderer* r = Renderer()) r->ResetMapInteraction();
   if (control->IsSimulating(false) && control->IsSimulationAfterGuidance())
     control->ReturnToGuidance();
   else
@@ -94,6 +99,8 @@ void CommonUiToolbarServices::startGuidance() {
 void CommonUiToolbarServices::stopRoute() {
   tq7Api::CTQ7CommonUiNavigation* control = Control();
   if (!control) return;
+  if (!control->IsSimulating(true))
+    if (CNavInstructionsRenderer* r = Renderer()) r->ResetMapInteraction();
   if (control->IsNavigating(false))
     control->StopNavigation(false);
   else

@@ -16,10 +16,9 @@ class CommonUiToolbarServices : public ToolbarServices {
   void showSearchBar(bool navigation) override;
   void hideSearchBar() override;
   bool searchBarHardwareButton(int32 button) override;
-  // (The bars are drawn by the platform over the map; the map keeps its
-  // layout.)
-  void toolbarShown() override {}
-  void toolbarGone() override {}
+  // The map controller lays the map out again.
+  void toolbarShown() override;
+  void toolbarGone() override;
   bool isViewModeAvailable() override;
   int32 getViewModeIcon() override;
   void cycleViewMode() override;
@@ -33,9 +32,11 @@ class CommonUiToolbarServices : public ToolbarServices {
   int32 trafficDefaultAnswer() override;
   bool isSimulationActive() override;
   // Guidance on the route shown in the overview (nothing while guidance
-  // runs); a simulation that took guidance's place gives guidance back.
+  // runs), the map's interaction ended first; a simulation that took
+  // guidance's place gives guidance back.
   void startGuidance() override;
   // Guidance stops at once; a calculated route is dropped after asking.
+  // Outside a simulation the map's interaction ends first.
   void stopRoute() override;
   // The overview's back key: what runs stops after asking.
   void navigationBack() override;

@@ -122,12 +122,36 @@ void CheckHeadingMode() {
   if (tq7CommonUi::TQ7MapController* views = tq7CommonUi::TQ7MapController::Get()) views->CheckHeadingMode();
 }
 
+// The map controller told that a tool bar came or went (through the
+// platform's services when it gave them).
+void ToolbarShown() {
+  if (g_services)
+    g_services->toolbarShown();
+  else
+    ToolbarCame();
+}
+
+void ToolbarGone() {
+  if (g_services)
+    g_services->toolbarGone();
+  else
+    ToolbarWent();
+}
+
 void SetLocalized(tq7ApiImpl::TStringImpl& out, int32 id) {
   const tq7PWString text = GetLocalizedString(id);
   out.Assign(text.GetString(), int32(text.GetLength()));
 }
 
 }  // namespace
+
+void ToolbarCame() {
+  if (tq7CommonUi::TQ7MapController* views = tq7CommonUi::TQ7MapController::Get()) views->OnToolbarShown();
+}
+
+void ToolbarWent() {
+  if (tq7CommonUi::TQ7MapController* views = tq7CommonUi::TQ7MapController::Get()) views->OnToolbarHidden();
+}
 
 void SetToolbarServices(ToolbarServices* services) { g_services = services; }
 void SetSearchBarOpener(const SearchBarOpener& opener) { g_searchBar = opener; }
@@ -272,6 +296,7 @@ void ShortcutsToolbarImpl::didPushButton(int32 index) {
       if (CNavInstructionsRenderer* r = Renderer()) r->SetMute(!r->IsMuted());
       break;
     case 2:
+      if (CNavInstructionsRenderer* r = Renderer()) r->ResetMapInteraction();
       if (m_viewModeAvailable) CycleViewMode();
       break;
     case 3:
@@ -503,11 +528,11 @@ bool ToolbarsControllerImpl::setTopToolbar(int32 type) {
       break;
     case RouteOverview:
       RouteOverviewToolbarImpl::hide();
-      if (g_services) g_services->toolbarGone();
+      ToolbarGone();
       break;
     case TrafficOverview:
       TrafficToolbarImpl::answer(0);
-      if (g_services) g_services->toolbarGone();
+      ToolbarGone();
       break;
     default:
       break;
@@ -520,11 +545,11 @@ bool ToolbarsControllerImpl::setTopToolbar(int32 type) {
       break;
     case RouteOverview:
       RouteOverviewToolbarImpl::show();
-      if (g_services) g_services->toolbarShown();
+      ToolbarShown();
       break;
     case TrafficOverview:
       TrafficToolbarImpl::show();
-      if (g_services) g_services->toolbarShown();
+      ToolbarShown();
       break;
     default:
       break;

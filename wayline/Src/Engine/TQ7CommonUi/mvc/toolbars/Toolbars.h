@@ -50,8 +50,8 @@ class ToolBarView : public IView {
 // What the tool bars ask of the screens and services around them; the
 // platform's UI may set the one object (not owned). Without it the tool bars
 // use the top-level controller's settings, the augmented-reality
-// controller's view mode and the registered search bar (SetSearchBarOpener);
-// the map controller's tool-bar notices and the navigation actions then do
+// controller's view mode, the registered search bar (SetSearchBarOpener)
+// and the map controller's tool-bar notices; the navigation actions then do
 // nothing.
 class ToolbarServices {
  public:
@@ -84,6 +84,11 @@ class ToolbarServices {
   // A numbered screen (10 route details, 11 menu).
   virtual void openScreen(int32 screen) = 0;
 };
+
+// The map controller's notices that a tool bar came or went (nothing
+// before the map controller has its main map).
+void ToolbarCame();
+void ToolbarWent();
 
 void SetToolbarServices(ToolbarServices* services);
 ToolbarServices* GetToolbarServices();
