@@ -25,8 +25,6 @@ namespace {
 
 // Half the side of the screen box of a picked item without a placed icon.
 const int32 kItemHalfSide = 12;
-// The contact field type of a web address.
-const int kWebLink = 2;
 
 TElementRect BoxAround(const vec2i& p) {
   TElementRect r;
