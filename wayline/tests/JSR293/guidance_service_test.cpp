@@ -30,6 +30,7 @@
 #include "SearchSys/inc/Routing/PRWaypoints.h"
 
 #include "routing_service_host.h"
+#include "support/route_fakes.h"
 
 namespace jsr_test {
 namespace {
@@ -864,6 +865,90 @@ class GuidedAlarmTest : public GuidedReplayTest {
     void SetReadBackState(int32) override {}
   } context;
 };
+
+// The guided drive over a drawn map view (the engine's map controller).
+class GuidedMapViewTest : public GuidedAlarmTest {};
+
+// A guided drive on a handset (display variant 16) with the route shown on
+// the current map view: each frame draws the driven part in the passed
+// colour and the rest in the fill colour, and the two meet at the vehicle,
+// on the segment of its link that guidance matched it to, however far into
+// a link of many points the vehicle has come.
+TEST_F(GuidedMapViewTest, TheDrivenPartOfTheShownRouteEndsWhereTheVehicleIs) {
+  CalculateAndorraRoute();
+  CNavigationService& service = navigation();
+  tq7Platform::SetAppVariant(16);
+  const uint32 kFill = 0xFF0000FFu, kOutline = 0xFFFFFFFFu, kPassed = 0xFF00FF00u;
+  ASSERT_EQ(1, view->SetMap(kMapId));
+  server->SetCurrentMapService(view);
+  view->GetRoutesCollection()->AddRoute(Route(), kFill, kOutline, kPassed, 0, -1, nullptr, 0, 0, 0);
+  const std::vector<andorra_drive::Fix> track = RouteTrack();
+  ASSERT_GT(track.size(), 300u);
+  ASSERT_EQ(0, service.StartNavigation(Route(), nullptr, &listener, nullptr, false));
+  CRouteDrawingData* drawing = service.GetRoute(id);
+  ASSERT_NE(nullptr, drawing);
+  route_fakes::RecordingCanvas canvas;
+  int splits = 0, atVehicle = 0, intoLink = 0;
+  for (size_t i = 0; i < 300; ++i) {
+    Drive(track[i]);
+    if (i < 5) continue;  // the first fixes settle the match
+    SCOPED_TRACE(testing::Message() << "fix " << i);
+    vec2i vehicle(0, 0);
+    scene().GetNavigationSys().GetCurrentPosition(&vehicle);
+    const int32 k = drawing->GetVehicleLink();
+    ASSERT_GE(k, 0) << "guidance follows the route";
+    // The view over the vehicle, as the frame before the route's culling
+    // sets it.
+    scene().MoveCameraTo(vehicle, 300.f, true);
+    engine->GetMapController()->UpdateView(false);
+    service.UpdateRouteDrawing();
+    ASSERT_TRUE(drawing->HasCurrentState());
+    auto built = drawing->GetCurrentState()->routeLinks.find(k);
+    ASSERT_TRUE(built != drawing->GetCurrentState()->routeLinks.end()) << "the vehicle's link is in view";
+    const CLink* geometry = built->second->m_pGeometry;
+    ASSERT_NE(nullptr, geometry);
+    canvas.lines.clear();
+    service.routeCanvas = &canvas;
+    ASSERT_EQ(1, service.DrawRoute());
+    service.routeCanvas = nullptr;
+    // The two-point pieces on either side of the split point.
+    const vec2i* foot = nullptr;
+    for (size_t l = 0; l + 1 < canvas.lines.size(); ++l) {
+      const auto& a = canvas.lines[l];
+      const auto& b = canvas.lines[l + 1];
+      if (a.colour == kPassed && b.colour == kFill && a.points.size() == 2 && b.points.size() == 2 &&
+          a.points[1] == b.points[0])
+        foot = &a.points[1];
+    }
+    // How far the vehicle is from the nearest point of its link.
+    const vec2i* pts = geometry->GetPoints();
+    double nearestVertex = 1e9;
+    for (int32 q = 0; q < int32(geometry->GetNumPoints()); ++q)
+      nearestVertex = std::min(nearestVertex, std::hypot(double(pts[q].x - vehicle.x), double(pts[q].y - vehicle.y)));
+    if (!foot) {
+      // A vehicle on a point of its link may leave the link unsplit (the
+      // rounded foot point then lies at that point).
+      EXPECT_LT(nearestVertex, 4.0) << "the route is split at the vehicle";
+      continue;
+    }
+    ++splits;
+    const double dx = foot->x / 32.0 - vehicle.x, dy = foot->y / 32.0 - vehicle.y;
+    // (a vehicle cutting a bend may be matched to the segment after it)
+    if (std::sqrt(dx * dx + dy * dy) < 8.0) ++atVehicle;
+    // A vehicle well away from its link's first segment: there a split on
+    // that segment would lie far from it.
+    const double ex = pts[1].x - pts[0].x, ey = pts[1].y - pts[0].y, len2 = ex * ex + ey * ey;
+    double t = len2 > 0 ? ((vehicle.x - pts[0].x) * ex + (vehicle.y - pts[0].y) * ey) / len2 : 0;
+    t = t < 0 ? 0 : t > 1 ? 1 : t;
+    if (std::hypot(pts[0].x + t * ex - vehicle.x, pts[0].y + t * ey - vehicle.y) > 12) ++intoLink;
+  }
+  EXPECT_GT(splits, 270) << "every frame away from the links' points splits the route";
+  EXPECT_GE(atVehicle, splits * 98 / 100) << "the split point lies at the vehicle (within 8 map units)";
+  EXPECT_GT(intoLink, 20) << "the drive comes past the first segments of links of many points";
+  service.StopNavigation();
+  server->SetCurrentMapService(nullptr);
+  view->GetRoutesCollection()->Clear();
+}
 
 // The route computed by the service host, guided through the NMEA replay
 // of a drive along it: favourites lie on the road ahead (single ones and a

@@ -773,9 +773,10 @@ class CNavigationService : public tq7Api::IRoutingService,
   // The route instance's type (its engine's driving mode: 0 fastest, 1
   // shortest, 2 the route's own stored speeds); -1 for an absent instance.
   int32 GetRouteType(uint32 route) const;
-  // The shown drawing of the route follows the vehicle's path link while
-  // guidance runs on the route (else it shows no vehicle, -1).
-  void SetRouteDrawingLink(uint32 route, int32 link);
+  // The shown drawing of the route follows the vehicle's path link and its
+  // segment there (stored point order of the road link) while guidance runs
+  // on the route (else it shows no vehicle, -1).
+  void SetRouteDrawingLink(uint32 route, int32 link, int32 segment);
   // Called from the guidance loop: a candidate that went is forgotten; one
   // the vehicle can no longer reach is withdrawn from the listener (once),
   // the guided route's traffic marked for refresh.

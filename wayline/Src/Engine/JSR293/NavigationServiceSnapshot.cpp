@@ -113,7 +113,7 @@ void CNavigationService::AppendDrivenTrack(uint32 route, int32 x, int32 y) {
     if (CRouteSnapshot* snapshot = drawing->GetSnapshot()) snapshot->AddTrackPosition(y / 100000.0, x / 100000.0);
 }
 
-void CNavigationService::SetRouteDrawingLink(uint32 route, int32 link) {
+void CNavigationService::SetRouteDrawingLink(uint32 route, int32 link, int32 segment) {
   CRouteDrawingData* drawing = GetRoute(route);
   CSceneMgr* scene = navservice::Scene();
   if (!drawing || !scene) return;
@@ -122,5 +122,5 @@ void CNavigationService::SetRouteDrawingLink(uint32 route, int32 link) {
                          link < int32(drawing->GetPathLinks() ? drawing->GetPathLinks()->size() : 0);
   vec2i position(0, 0);
   if (following) nav.GetCurrentPosition(&position);
-  drawing->SetVehicle(following ? link : -1, 0, position);
+  drawing->SetVehicle(following ? link : -1, following && segment >= 0 ? segment : 0, position);
 }

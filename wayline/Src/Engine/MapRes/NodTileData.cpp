@@ -126,7 +126,8 @@ bool CNodData::GetName(wchar*& out, CQTMapMgr* map, bool firstOnly, uint32 strin
     if (firstOnly) break;
   }
   text[n] = 0;
-  if (n >= 256) TQ7_LOG(TQ7_LOG_ERROR, "Unusually long string with length %d", int32(n));
+  if (n >= 256)
+    TQ7_LOG(TQ7_LOG_ERROR, "Unusually long string with length %d - %s", int32(n), tq7PAString(text).GetString());
   if (!second) ShortenName(text);
   const uint32 len = WLen(text);
   const uint32 old = second ? WLen(nameCache) + 1 : 0;

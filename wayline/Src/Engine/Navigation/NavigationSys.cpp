@@ -205,6 +205,10 @@ int32 CNavigationSys::GetNearestPathLinkIndex() const {
   return m_pEngine ? m_pEngine->GetEngine()->GetNearestPathLinkIndex() : -1;
 }
 
+int32 CNavigationSys::GetNearestPathLinkSegment() const {
+  return m_pEngine ? m_pEngine->GetEngine()->GetNearestPathLinkSegment() : -1;
+}
+
 void CNavigationSys::GetCurrentPositionExact(vec2d* out) const {
   if (m_pEngine) {
     *out = m_pEngine->GetCurrentPosition();
@@ -510,7 +514,7 @@ void CNavigationSys::GpsDataUpdated(const TQ7::TAdvancedLocation& location, bool
 
   CNavigationService* service = SceneNavigationService();
   if (IsRouteCalculationIdle()) {
-    if (guiding && service) service->SetRouteDrawingLink(m_nRouteIndex, GetNearestPathLinkIndex());
+    if (guiding && service) service->SetRouteDrawingLink(m_nRouteIndex, GetNearestPathLinkIndex(), GetNearestPathLinkSegment());
     CNavigationService* calculating = ClientNavigationService(0);
     if (calculating && calculating->HasDrivenTrackRecorder(m_nRouteIndex))
       calculating->AppendDrivenTrack(m_nRouteIndex, TQ7SaturateToInt32(c.longitude * 100000.0),

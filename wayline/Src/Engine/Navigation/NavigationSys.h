@@ -76,6 +76,9 @@ class CNavigationSys : public INavigationEng, public IFollowCarSource, public tq
   bool HasUsablePosition() const;
   bool IsPositionOffMap() const { return m_pEngine && m_pEngine->IsPositionOffMap(); }
   int32 GetNearestPathLinkIndex() const;
+  // The vehicle's segment on that path link, in its road link's stored point
+  // order; -1 without an engine.
+  int32 GetNearestPathLinkSegment() const;
   float GetLookAheadDistance() const { return m_pEngine ? m_pEngine->GetLookAheadDistance() : 0.0f; }
   void GetCurrentPosition(vec2i* out) const;
   void GetCurrentPositionExact(vec2d* out) const;

@@ -269,6 +269,9 @@ class tq7GpsAndNav : public tq7Alloc {
   bool IsMoving() const { return m_gpsInfo.NewestHeading() != kNoValue && m_dSpeed > m_gpsInfo.nMovingThreshold; }
   bool HasSensorHeading() const { return m_dSensorHeading != kNoValue; }
   int32 GetNearestPathLinkIndex() const { return m_gpsInfo.match.nPathLinkID; }
+  // The matched segment of that path link's road link, counted in the road
+  // link's stored point order (segment i runs from point i to point i + 1).
+  int32 GetNearestPathLinkSegment() const { return m_gpsInfo.match.nShapeSeg; }
   int32 GetCurrentLinkId() const { return m_gpsInfo.match.nLinkID; }
   int32 GetMapId() const { return m_nMapId; }
   float GetLookAheadDistance() const { return m_fLookAhead; }
