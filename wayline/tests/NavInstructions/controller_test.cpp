@@ -23,6 +23,8 @@
 #include <CommonUiListener.h>
 #include "Engine/TQ7CommonUi/mvc/alerts/AlertLines.h"
 #include "Engine/TQ7CommonUi/mvc/Displayable.h"
+#include "Engine/TQ7CommonUi/mvc/toolbars/Toolbars.h"
+#include "Mvc/recording_factory.h"
 #include "Engine/TQ7CommonUi/CUIQuenzelListener.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
 #include "Engine/TQ7CommonUi/UILayoutRenderer.h"
@@ -823,6 +825,92 @@ TEST_F(ControllerTest, OneFrameHandsTheElementsOnInOneTextBatch) {
   c->Render();
   EXPECT_EQ((std::vector<int32>{EMICompass, EMIGpsArrow, EMINextTurn, EMIDistanceToNextTurn}), layout.items);
   EXPECT_EQ((std::vector<int32>{0, 120, 120, 40}), layout.rects[EMIDistanceToNextTurn]);
+}
+
+namespace {
+// A shown tool bar's view: counts its redraws.
+struct ShortcutsBarView : mvc::ToolBarView {
+  void release() override {}
+  void close() override {}
+  void setDelegate(mvc::ToolBarViewDelegate*) override {}
+  void didUpdateButton(int32) override { ++buttonRedraws; }
+  void didUpdateAllButtons() override { ++redraws; }
+  int redraws = 0, buttonRedraws = 0;
+};
+struct ShortcutsBarFactory : mvc_test::RecordingFactory {
+  mvc::ToolBarView* createToolBarView(mvc::ToolBarViewData*) override {
+    bars.emplace_back(new ShortcutsBarView());
+    return bars.back().get();
+  }
+  std::vector<std::unique_ptr<ShortcutsBarView>> bars;
+};
+// The bars' services with a view mode that comes and goes.
+struct ViewModeServices : mvc::ToolbarServices {
+  tq7Api::ITQ7CommonUiSettings* uiSettings() override { return nullptr; }
+  void showSearchBar(bool) override {}
+  void hideSearchBar() override {}
+  bool searchBarHardwareButton(int32) override { return true; }
+  void toolbarShown() override {}
+  void toolbarGone() override {}
+  bool isViewModeAvailable() override { return viewMode; }
+  int32 getViewModeIcon() override { return viewMode ? icon : -1; }
+  void cycleViewMode() override {}
+  void takeBetterRoute() override {}
+  void keepCurrentRoute() override {}
+  void hideTrafficProposal() override {}
+  int32 trafficDefaultAnswer() override { return 1; }
+  bool isSimulationActive() override { return false; }
+  void startGuidance() override {}
+  void stopRoute() override {}
+  void navigationBack() override {}
+  void openScreen(int32) override {}
+  bool viewMode = false;
+  int32 icon = 22068;
+};
+}  // namespace
+
+// Each frame of the instruction layer refreshes the shown shortcuts bar: a
+// view mode that becomes available redraws every button, a new view-mode
+// icon redraws its button; once the bar has gone frames leave it alone.
+TEST_F(ControllerTest, EachFrameRefreshesTheShownShortcutsBar) {
+  Start();
+  // The closed bar is destroyed on its timer's next tick.
+  wayline_test::FakeClock::Install();
+  ShortcutsBarFactory factory;
+  ViewModeServices toolbarServices;
+  mvc::SetViewFactory(&factory);
+  mvc::SetToolbarServices(&toolbarServices);
+  mvc::ShortcutsToolbarImpl::show();
+  mvc::ShortcutsToolbarImpl* bar = mvc::ShortcutsToolbarImpl::getInstance();
+  ASSERT_TRUE(bar);
+  ASSERT_EQ(1u, factory.bars.size());
+  ShortcutsBarView& view = *factory.bars.back();
+  EXPECT_EQ(3, bar->getButtonsCount());
+
+  toolbarServices.viewMode = true;
+  c->Render();
+  EXPECT_EQ(1, view.redraws);
+  EXPECT_EQ(4, bar->getButtonsCount());
+  c->Render();
+  EXPECT_EQ(1, view.redraws) << "nothing changed";
+  EXPECT_EQ(0, view.buttonRedraws);
+  toolbarServices.icon = 22069;
+  c->Render();
+  EXPECT_EQ(1, view.buttonRedraws);
+
+  bar->notifyCloseView();
+  EXPECT_FALSE(mvc::ShortcutsToolbarImpl::getInstance());
+  toolbarServices.viewMode = false;
+  const int frames = scene.Count("end batch");
+  c->Render();
+  EXPECT_EQ(frames + 1, scene.Count("end batch"));
+  EXPECT_EQ(1, view.redraws);
+  wayline_test::FakeClock::Advance(2);
+  tq7Platform::GetTimerService()->OnTimer();
+  EXPECT_FALSE(mvc::Displayable::isValidDisplayable(bar)) << "the closed bar is gone";
+  wayline_test::FakeClock::Remove();
+  mvc::SetToolbarServices(nullptr);
+  mvc::SetViewFactory(nullptr);
 }
 
 TEST_F(ControllerTest, AFrameWithoutAStyleDrawsNothing) {

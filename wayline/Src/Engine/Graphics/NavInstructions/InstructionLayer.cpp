@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "Engine/TQ7CommonUi/mvc/toolbars/ShortcutsRefresh.h"
 #include "Platform/Logger.h"
 #include "Platform/System.h"
 
@@ -109,6 +110,7 @@ void CNavInstructionsRenderer::Render() {
   if (style) style->ResetScreenSize();
   m_scene->EndTextBatch();
   m_scene->DisableRenderStates(kTexturing | kStateX40 | kBlending);
+  if (mvc::ShortcutsRefresh refresh = mvc::LiveShortcutsRefresh()) refresh();
   if (IUILayoutRenderer* renderer = GetLayoutRenderer()) {
     renderer->SetDrawingContext(layout);
     renderer->Draw();

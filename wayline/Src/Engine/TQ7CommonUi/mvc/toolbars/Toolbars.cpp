@@ -4,6 +4,7 @@
 
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
+#include "Engine/TQ7CommonUi/mvc/toolbars/ShortcutsRefresh.h"
 #include <TQ7CommonUiSettings.h>
 
 #include "Engine/TQ7CommonUi/AugRealController.h"
@@ -193,7 +194,10 @@ bool ToolbarModel::launch() {
 ShortcutsToolbarImpl* ShortcutsToolbarImpl::getInstance() { return g_shortcuts; }
 
 void ShortcutsToolbarImpl::forgetInstance() {
-  if (g_shortcuts == this) g_shortcuts = nullptr;
+  if (g_shortcuts == this) {
+    g_shortcuts = nullptr;
+    if (LiveShortcutsRefresh() == &ShortcutsToolbarImpl::update) LiveShortcutsRefresh() = nullptr;
+  }
 }
 
 ShortcutsToolbarImpl::~ShortcutsToolbarImpl() { forgetInstance(); }
@@ -205,7 +209,9 @@ void ShortcutsToolbarImpl::show() {
   if (!made->initialize()) {
     g_shortcuts = nullptr;
     delete made;
+    return;
   }
+  LiveShortcutsRefresh() = &ShortcutsToolbarImpl::update;
 }
 
 void ShortcutsToolbarImpl::hide() {
