@@ -3,6 +3,8 @@
 // service address setting, a route instance whose waypoints lie off every
 // installed map, the request as the server records it and the replies the
 // navigation service decodes and reports.
+#include <unistd.h>
+
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
@@ -57,7 +59,8 @@ std::string RouteReplyBytes() {
 // protoc's raw reading of a request body stripped of its 03 ... 04 frame.
 std::string DecodeRaw(const std::string& body) {
   if (body.size() < 2) return std::string();
-  const std::string in = ::testing::TempDir() + "route_request.bin";
+  // One file per test process: the cases run side by side under ctest.
+  const std::string in = ::testing::TempDir() + "route_request." + std::to_string(getpid()) + ".bin";
   std::ofstream(in, std::ios::binary) << body.substr(1, body.size() - 2);
   std::string out;
   if (FILE* p = popen(("protoc --decode_raw < '" + in + "'").c_str(), "r")) {
