@@ -293,7 +293,7 @@ class LaneAnswersTest : public RoutingTest {
     int32 sameLanesBefore = 0;         // links before the carrier with its lanes
     int32 carrierLength = 400;
     int32 plainLinks = 1;              // links without lanes before those
-    int32 signTo = -1;                 // path index a signpost of the junction link names
+    int32 signFrom = -1;               // path index of a link with a signpost to the junction link
     uint8 junctionLanes = 1;
     int32 carrierConnectsTo = -1;  // path index a lane connection of the carrier names
     int32 laneLinkAt = -1;         // path index of a further link with the carrier's lanes
@@ -328,8 +328,8 @@ class LaneAnswersTest : public RoutingTest {
         l.lanePatterns[0] = 2;
         l.laneFigures[0] = 2;
         l.laneConnections.push_back({total - 2, false, 1});  // the carrier, a town link index
-        if (r.signTo >= 0) l.signs.push_back({total - 1 - r.signTo, 0, u"Sign", u""});
       }
+      if (index == r.signFrom) l.signs.push_back({total - 1, 0, u"Sign", u""});  // to the junction link
       at = next;
     }
     net = Install(BuildNetwork(p), kMapId + ++m_builds);
@@ -426,9 +426,9 @@ TEST_F(LaneAnswersTest, TheLaneChainFollowsTheCarriersConnection) {
   EXPECT_EQ((Answers{true, true, false, false, false, false}), Ask()) << "not connected";
 }
 
-TEST_F(LaneAnswersTest, ASignpostCountsWhenItNamesALinkLessThan1001MetresBack) {
+TEST_F(LaneAnswersTest, ASignpostCountsWhenItStandsLessThan1001MetresBack) {
   struct Case {
-    int32 signTo;
+    int32 signFrom;
     uint8 lanes;
     bool onRoute, multiLane;
   } cases[] = {
@@ -441,15 +441,15 @@ TEST_F(LaneAnswersTest, ASignpostCountsWhenItNamesALinkLessThan1001MetresBack) {
     r.carrierLanes = {kPlain, kPlain};
     r.entries = {(1 << 5) | 1, (2 << 5) | 1};
     r.plainLinks = 3;
-    r.signTo = c.signTo;
+    r.signFrom = c.signFrom;
     r.junctionLanes = c.lanes;
     Build(r);
     const Answers a = Ask();
     EXPECT_TRUE(a.ok);
-    EXPECT_EQ(c.onRoute, a.signOnRoute) << c.signTo;
-    EXPECT_EQ(c.multiLane, a.signMultiLane) << c.signTo << " " << int32(c.lanes);
+    EXPECT_EQ(c.onRoute, a.signOnRoute) << c.signFrom;
+    EXPECT_EQ(c.multiLane, a.signMultiLane) << c.signFrom << " " << int32(c.lanes);
     // A sign on the route with no edge lanes counts as lanes leading off.
-    EXPECT_EQ(c.onRoute, a.lead) << c.signTo;
+    EXPECT_EQ(c.onRoute, a.lead) << c.signFrom;
   }
 }
 

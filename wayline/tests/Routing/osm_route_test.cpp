@@ -1075,6 +1075,52 @@ TEST_F(OsmRouteTest, ASignpostsRouteNumberIsMarkedAgainstTheRoadItStandsOn) {
   }
 }
 
+// The side road's destination is a signpost on the avenue before the turn:
+// the lane answers of the side road's link find it on the route (and the
+// side road's two marked lanes make it a sign over several lanes); the
+// avenue straight on beyond the junction is pointed to by no signpost.
+TEST_F(OsmRouteTest, TheLaneAnswersFindTheSignpostThatPointsToTheTurn) {
+  const std::string path = std::string(testing::TempDir()) + "osm_signpost_lanes.osm";
+  std::ofstream(path) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<osm version="0.6" generator="hand">
+ <node id="1" lat="42.5080" lon="1.5300"/>
+ <node id="2" lat="42.5080" lon="1.5320"/>
+ <node id="3" lat="42.5080" lon="1.5340"/>
+ <node id="4" lat="42.5068" lon="1.5320"/>
+ <way id="10"><nd ref="1"/><nd ref="2"/><tag k="highway" v="secondary"/><tag k="name" v="The Avenue"/></way>
+ <way id="11"><nd ref="2"/><nd ref="3"/><tag k="highway" v="secondary"/><tag k="name" v="The Avenue"/></way>
+ <way id="12"><nd ref="2"/><nd ref="4"/><tag k="highway" v="secondary"/><tag k="name" v="Church Road"/>
+  <tag k="destination" v="Encamp"/><tag k="turn:lanes" v="through|through"/></way>
+</osm>
+)";
+  const ExtractMap town(osmroads::Read(path));
+  Open(town);
+  CRoutingEngine* e = router.engine;
+  auto wayOf = [&](const TLinkPathData& l) {
+    const osmmap::Record* r = town.map->Find(uint32(l.m_nTileID), uint32(l.m_nLinkOffset));
+    return r ? town.net.ways[town.net.links[r->link].way].id : -1;
+  };
+  const struct {
+    int64_t to, way;  // the destination node and the way whose link is asked
+    bool onRoute;
+  } cases[] = {{4, 12, true}, {3, 11, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.to);
+    ASSERT_TRUE(RouteSegments(1, c.to));
+    const CPathLinkArray& links = e->GetPathLinkArray();
+    int32 at = -1;
+    for (uint32 i = 0; i < links.size(); ++i)
+      if (wayOf(links[i]) == c.way) at = int32(i);
+    ASSERT_GE(at, 0);
+    ASSERT_LT(at + 1, int32(links.size())) << "the avenue is driven before it";
+    bool lead = false, longStretch = false, typed = false, onRoute = false, multiLane = false;
+    TLinkAllData work;
+    ASSERT_TRUE(e->ProcessLinkLaneInstruction(lead, longStretch, typed, onRoute, multiLane, links, at, &work, 0));
+    EXPECT_EQ(c.onRoute, onRoute);
+    EXPECT_EQ(c.onRoute, multiLane);
+  }
+}
+
 // A roundabout written from OSM (junction=roundabout, counter-clockwise)
 // with arms to the west, south, east and north. Driving in from the west
 // and out to the east announces the roundabout at its entry with the

@@ -545,20 +545,25 @@ bool CRoutingEngine::ProcessLinkLaneInstruction(bool& bLeadLanes, bool& bLongStr
   if (!ReadLaneLink(m_pDBReader, link, pWork, nWorkSize)) return false;
   const bool against = (link.m_nLinkFlags & ePathLinkAgainst) != 0;
   const int32 lanes = ReadLinkLanes(pWork, against, nullptr);
-  // Signposts naming a link driven less than 1001 m before this one.
-  for (uint32 s = 0; s < pWork->arrSigns.size(); ++s) {
-    const TLinkSign& sign = pWork->arrSigns[s];
-    int32 behind = 0;
-    for (int32 j = nLinkIndex + 1; j < count && behind < 1001; ++j) {
-      const TLinkPathData& l = arrLinks[uint32(j)];
-      if (uint32(l.m_nLinkOffset) == sign.nLinkOffset && uint32(l.m_nTileID) == sign.nTileId) {
+  // Signposts that point to this link from a link driven less than 1001 m
+  // before it: a map link carries the signposts seen on it, each naming the
+  // link it points to.
+  int32 behind = 0;
+  bool readOthers = false;
+  for (int32 j = nLinkIndex + 1; j < count && behind < 1001 && !bSignOnRoute; ++j) {
+    const TLinkPathData& l = arrLinks[uint32(j)];
+    readOthers = true;
+    if (!ReadLaneLink(m_pDBReader, l, pWork, nWorkSize)) return false;
+    for (uint32 s = 0; s < pWork->arrSigns.size() && !bSignOnRoute; ++s) {
+      const TLinkSign& sign = pWork->arrSigns[s];
+      if (sign.nLinkOffset == uint32(link.m_nLinkOffset) && sign.nTileId == uint32(link.m_nTileID)) {
         bSignOnRoute = true;
         bSignMultiLane = lanes > 1;
-        break;
       }
-      behind += l.m_nLinkLength;
     }
+    behind += l.m_nLinkLength;
   }
+  if (readOthers && !ReadLaneLink(m_pDBReader, link, pWork, nWorkSize)) return false;
   if (pWork->arrLaneCons.empty()) return true;
 
   // The chain of lane connections back from the link.
