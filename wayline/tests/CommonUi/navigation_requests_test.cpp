@@ -459,23 +459,48 @@ TEST_F(NavigationRequestsTest, WithoutPositionAndOnlyADestinationNothingIsCalcul
   EXPECT_EQ(trips + 1, control->GetTripCount()) << "the route definition is still stored";
 }
 
-// A calculation applies the mute setting again: a volume the controller was
-// given meanwhile does not unmute the new route's prompts.
-TEST_F(NavigationRequestsTest, ACalculationAppliesTheMuteSettingAgain) {
+// A calculation applies the mute state again as the setting reads it, the
+// controller's: a volume the controller was given meanwhile unmutes, so the
+// stored "Mute" follows and the stored volume comes back.
+TEST_F(NavigationRequestsTest, ACalculationAppliesTheMuteStateTheControllerHas) {
   Settings()->SetBool(28, true);
   CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
   ASSERT_TRUE(Settings()->SetInt(46, 7));
   ASSERT_TRUE(Settings()->SetBool(1, true));
   ASSERT_EQ(0, controller->GetUiVolume());
+  ASSERT_TRUE(Settings()->BoolCell(1));
   ASSERT_EQ(5, controller->SetUiVolume(5));
   ASSERT_TRUE(CalculateRoutes());
-  EXPECT_EQ(0, controller->GetUiVolume());
-  bool muted = false;
+  EXPECT_FALSE(Settings()->BoolCell(1)) << "the stored value follows the controller";
+  EXPECT_EQ(7, controller->GetUiVolume()) << "the stored volume";
+  bool muted = true;
   ASSERT_TRUE(Settings()->GetBool(1, muted));
-  EXPECT_TRUE(muted);
+  EXPECT_FALSE(muted);
   int volume = 0;
   ASSERT_TRUE(Settings()->GetInt(46, volume));
-  EXPECT_EQ(0, volume) << "muted: the controller's volume";
+  EXPECT_EQ(7, volume);
+}
+
+// The mute setting reads the controller's sound player: silenced by another
+// hand it reads muted, given a volume again it reads unmuted, whatever the
+// store holds.
+TEST_F(NavigationRequestsTest, TheMuteSettingReadsTheControllersVolume) {
+  CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
+  ASSERT_NE(nullptr, controller->GetUiSoundPlayer());
+  ASSERT_TRUE(Settings()->SetInt(46, 7));
+  ASSERT_TRUE(Settings()->SetBool(1, false));
+  struct Case {
+    int32 volume;
+    bool muted;
+  } cases[] = {{0, true}, {5, false}, {0, true}, {9, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.volume);
+    ASSERT_EQ(c.volume, controller->SetUiVolume(c.volume));
+    bool muted = !c.muted;
+    ASSERT_TRUE(Settings()->GetBool(1, muted));
+    EXPECT_EQ(c.muted, muted);
+    EXPECT_FALSE(Settings()->BoolCell(1)) << "the stored value stays";
+  }
 }
 
 TEST_F(NavigationRequestsTest, ASecondCalculationDuringOneIsRefusedWhileNavigationStopsIt) {

@@ -362,6 +362,38 @@ TEST_F(SettingsHandlersTest, TheCameraHeightReadsBackInTheUnitsItWasSetIn) {
   EXPECT_NEAR(6.5616, Double(72), 1e-3);
 }
 
+// The camera height and the two field-of-view angles read what the view's
+// camera has, also after another hand changed it; a set angle keeps the
+// other angle the camera has.
+TEST_F(SettingsHandlersTest, TheCameraHeightAndAnglesReadTheViewsCamera) {
+  ASSERT_TRUE(store->AttachMapService(service));
+  ASSERT_TRUE(store->SetInt(48, 0));
+  ASSERT_TRUE(store->SetDouble(72, 1.5));
+  service->SetCameraHeight(3.0f);
+  struct Case {
+    int units;
+    double shown;
+  } cases[] = {{0, 3.0}, {1, 3.0 * 1.0936}, {2, 3.0 * 3.2808}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.units);
+    ASSERT_TRUE(store->SetInt(48, c.units));
+    EXPECT_NEAR(c.shown, Double(72), 1e-4);
+  }
+  EXPECT_NEAR(1.5, store->GetRawDouble(TStringImpl("CameraHeight"), -1.0), 1e-6) << "the stored metres stay";
+  ASSERT_TRUE(store->SetInt(48, 0));
+
+  ASSERT_TRUE(store->SetBool(33, false));
+  ASSERT_TRUE(store->SetDouble(74, 30.0));
+  service->SetFieldOfView(60.f, 45.f);
+  EXPECT_NEAR(60.0, Double(73), 1e-4);
+  EXPECT_NEAR(45.0, Double(74), 1e-4);
+  ASSERT_TRUE(store->SetDouble(73, 70.0));
+  float h = 0, v = 0;
+  ASSERT_TRUE(service->GetFieldOfViewAngles(h, v));
+  EXPECT_FLOAT_EQ(70.f, h);
+  EXPECT_FLOAT_EQ(45.f, v) << "the camera's own vertical angle, not the stored one";
+}
+
 // What the view's camera has is what the automatic angles read, also
 // after another hand (a second view, the debug interface) changed it.
 TEST_F(SettingsHandlersTest, TheAutomaticAnglesReadTheViewsCamera) {

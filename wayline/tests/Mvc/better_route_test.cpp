@@ -147,8 +147,10 @@ TEST_F(BetterRouteTest, TheRouteOverviewBarStartsGuidanceAndTheShortcutsActOnThe
   struct Unset {
     ~Unset() { mvc::SetToolbarServices(nullptr); }
   } unset;
+  Settings()->SetBool(kFullScreen, false);
   Calculate();
   ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(1, control->ShowRouteOverview());
   mvc::ToolbarsControllerImpl* toolbars = mvc::ToolbarsControllerImpl::getInstance();
   ASSERT_TRUE(toolbars->setTopToolbar(mvc::ToolbarsController::RouteOverview));
   mvc::RouteOverviewToolbarImpl* overview = mvc::RouteOverviewToolbarImpl::getInstance();
@@ -171,6 +173,8 @@ TEST_F(BetterRouteTest, TheRouteOverviewBarStartsGuidanceAndTheShortcutsActOnThe
   ASSERT_NO_FATAL_FAILURE(FingerDown());
   overview->didPushButton(0);
   EXPECT_EQ(0, touch->GetPointerCount()) << "the gesture ended";
+  EXPECT_FALSE(control->IsPendingStart()) << "\"FullScreen\" off starts at once";
+  EXPECT_NE(4, control->GetViewMode()) << "the overview withdrawn";
   ASSERT_TRUE(TickFor([&] { return control->GetNavigationService()->IsNavigationActive(); }));
   EXPECT_TRUE(Along(first));
 
@@ -197,6 +201,68 @@ TEST_F(BetterRouteTest, TheRouteOverviewBarStartsGuidanceAndTheShortcutsActOnThe
   shortcuts->didPushButton(0);
   ASSERT_TRUE(Settings()->GetInt(49, display));
   EXPECT_EQ(1, display);
+}
+
+// With "FullScreen" on the overview's start withdraws the overview and
+// leaves guidance to the screen controller's next layout change; a second
+// push meanwhile starts nothing more.
+TEST_F(BetterRouteTest, WithFullScreenTheOverviewsStartWaitsForTheNextLayoutChange) {
+  mvc::SetToolbarServices(&mvc::CommonUiToolbarServices::Instance());
+  struct Unset {
+    ~Unset() { mvc::SetToolbarServices(nullptr); }
+  } unset;
+  Calculate();
+  ASSERT_FALSE(HasFatalFailure());
+  bool fullScreen = false;
+  ASSERT_TRUE(Settings()->GetBool(kFullScreen, fullScreen));
+  ASSERT_TRUE(fullScreen) << "on by default";
+  ASSERT_EQ(1, control->ShowRouteOverview());
+  ASSERT_EQ(4, control->GetViewMode());
+  mvc::ToolbarsControllerImpl* toolbars = mvc::ToolbarsControllerImpl::getInstance();
+  ASSERT_TRUE(toolbars->setTopToolbar(mvc::ToolbarsController::RouteOverview));
+  mvc::RouteOverviewToolbarImpl* overview = mvc::RouteOverviewToolbarImpl::getInstance();
+  ASSERT_NE(nullptr, overview);
+
+  overview->didPushButton(0);
+  EXPECT_TRUE(control->IsPendingStart());
+  EXPECT_EQ(0, control->GetViewMode()) << "the overview withdrawn";
+  EXPECT_FALSE(control->GetRoutingProgressListener().overview);
+  timer.Tick(2000);
+  EXPECT_FALSE(control->IsNavigating(false)) << "nothing before the layout changes";
+  overview->didPushButton(0);
+  EXPECT_FALSE(control->IsNavigating(false));
+
+  tq7Api::IMapService* main = R()->MapServices() ? R()->MapServices()->GetMainMapService() : nullptr;
+  ASSERT_NE(nullptr, main);
+  const int32 kind = R()->GetStyleKind(main);
+  R()->SetDisplayStyleKind(kind == eDSKRouteInfo ? eDSKMap : eDSKRouteInfo, main);
+  EXPECT_FALSE(control->IsPendingStart());
+  ASSERT_TRUE(TickFor([&] { return control->GetNavigationService()->IsNavigationActive(); }));
+  EXPECT_TRUE(Along(first));
+}
+
+// A simulation the user started from the overview becomes guidance along
+// the simulated route when the overview's start is pushed.
+TEST_F(BetterRouteTest, TheOverviewsStartTurnsASimulationIntoGuidanceAlongItsRoute) {
+  mvc::SetToolbarServices(&mvc::CommonUiToolbarServices::Instance());
+  struct Unset {
+    ~Unset() { mvc::SetToolbarServices(nullptr); }
+  } unset;
+  Settings()->SetBool(kFullScreen, false);
+  Simulate();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_FALSE(control->CheckRouteSwitch()) << "no guidance before the simulation";
+  ASSERT_EQ(1, control->ShowRouteOverview());
+  mvc::ToolbarsControllerImpl* toolbars = mvc::ToolbarsControllerImpl::getInstance();
+  ASSERT_TRUE(toolbars->setTopToolbar(mvc::ToolbarsController::RouteOverview));
+  mvc::RouteOverviewToolbarImpl* overview = mvc::RouteOverviewToolbarImpl::getInstance();
+  ASSERT_NE(nullptr, overview);
+  EXPECT_EQ(2, overview->getButtonsCount()) << "simulating: no stop button";
+
+  overview->didPushButton(0);
+  ASSERT_TRUE(TickFor([&] { return control->GetNavigationService()->IsNavigationActive(); }));
+  EXPECT_FALSE(control->GetSimulationService()->IsSimulationActive());
+  EXPECT_TRUE(Along(first));
 }
 
 // The traffic bar's answer when the user gives none, from the traffic

@@ -545,6 +545,9 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   void SetAutomaticFieldOfView(bool on) override;
   // Whether the view's camera chooses its angles itself (true while it has none).
   bool IsAutomaticFieldOfView() const;
+  // The horizontal and vertical angles the view's camera was given
+  // (SetFieldOfView); false, nothing written, while it has no camera.
+  bool GetFieldOfViewAngles(float& horizontal, float& vertical) const;
   void SetFieldOfView(float horizontal, float vertical) override;
   float GetHorizontalFieldOfView() override;
   float GetVerticalFieldOfView() override { return GetHorizontalFieldOfView(); }

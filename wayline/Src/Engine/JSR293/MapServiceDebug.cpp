@@ -192,6 +192,15 @@ bool CMapService::IsAutomaticFieldOfView() const {
   return mc ? mc->IsAutomaticCameraAngle() : true;
 }
 
+bool CMapService::GetFieldOfViewAngles(float& horizontal, float& vertical) const {
+  if (!m_pContext) return false;
+  CMapController* mc = Controller();
+  if (!mc) return false;
+  horizontal = mc->GetCameraHorizontalAngle();
+  vertical = mc->GetCameraVerticalAngle();
+  return true;
+}
+
 void CMapService::SetFieldOfView(float horizontal, float vertical) {
   if (!m_pContext) return;
   CMapServiceScope scope(this);

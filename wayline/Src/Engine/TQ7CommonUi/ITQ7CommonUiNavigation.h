@@ -72,6 +72,8 @@ class ITQ7CommonUiNavigation {
     return false;
   }
   virtual int32 ShowRouteOverview() { return 0; }                                       // 29
+  // The route overview withdrawn (the navigation layout's hide).
+  virtual void HideRouteOverview() {}
   // The route overview is shown for the running operation.
   virtual bool IsRouteOverviewShown() { return false; }                                 // 30
   virtual void GetTransportType(int32* out) {                                           // 31
@@ -219,6 +221,13 @@ class ITQ7CommonUiNavigation {
   enum : int32 { kDeferNone = 0, kDeferReturn = 1, kDeferBetterRoute = 2 };
   virtual void SetDeferredRouteChoice(int32 choice) { (void)choice; }
   virtual int32 TakeDeferredRouteChoice() { return kDeferNone; }
+  // Guidance to start at the screen controller's next layout change (the
+  // route overview's start with "FullScreen" on); taking it clears it.
+  virtual bool TakePendingStart() { return false; }
+  // The start of guidance along the route the overview shows: a simulation
+  // that took guidance's place gives it back, another simulation is
+  // restarted as guidance, else guidance starts on the calculated route.
+  virtual void StartGuidanceOnRoute() {}
   // The requests and the stop of guidance (each asking first when ask is
   // set and someone can ask).
   virtual void RequestNavigation(bool ask) { (void)ask; }

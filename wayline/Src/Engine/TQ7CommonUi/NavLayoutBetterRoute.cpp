@@ -99,6 +99,10 @@ void CTQ7NavLayoutMgr::ReturnToCurrentRoute() {
   if (tq7Api::ITQ7CommonUiNavigation* navigation = Navigation()) navigation->ReturnToCurrentRoute();
 }
 
+void CTQ7NavLayoutMgr::HideRouteOverview() {
+  if (tq7Api::ITQ7CommonUiNavigation* navigation = Navigation()) navigation->HideRouteOverview();
+}
+
 void CTQ7NavLayoutMgr::DeferReturnToCurrentRoute() {
   if (tq7Api::ITQ7CommonUiNavigation* navigation = Navigation())
     navigation->SetDeferredRouteChoice(tq7Api::ITQ7CommonUiNavigation::kDeferReturn);

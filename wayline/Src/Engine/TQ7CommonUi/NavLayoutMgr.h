@@ -195,6 +195,8 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
   // overview shows with a better route held, its question not held back.
   bool IsBetterRouteOnOverview() override;
   int32 SetRouteComparison(int32 value, bool notify) override { return m_choice.SetRouteComparison(value, notify); }
+  // The route overview withdrawn from the screen.
+  void HideRouteOverview();
   int32 GetRouteComparison() const { return m_choice.GetRouteComparison(); }
   bool HasAcceptedBetterRoute() { return m_choice.HasAcceptedBetterRoute(); }
   bool IsBetterRouteAccepted() const { return m_choice.IsBetterRouteAccepted(); }

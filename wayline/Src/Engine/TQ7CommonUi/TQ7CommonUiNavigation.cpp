@@ -320,6 +320,13 @@ int32 CTQ7CommonUiNavigation::ShowRouteOverview() {
   return 1;
 }
 
+void CTQ7CommonUiNavigation::HideRouteOverview() {
+  routingProgressListener.overview = false;
+  simulationProgressListener.overview = false;
+  navigationProgressListener.overview = false;
+  if (viewMode == kOverviewViewMode) SetViewMode(operationBusy ? 1 : 0, operationBusy);
+}
+
 bool CTQ7CommonUiNavigation::IsRouteOverviewShown() {
   if (viewMode != kOverviewViewMode) return false;
   if (IsRouting(true)) return routingProgressListener.overview;

@@ -344,6 +344,32 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   // Leaves such a simulation for guidance along the route, without a
   // question; nothing otherwise.
   void ReturnToGuidance();
+  // The route-switch check and switch of the route overview's start
+  // (IsSimulationAfterGuidance, ReturnToGuidance), and the restart of a
+  // simulation as guidance in its three steps: the switch flag set or
+  // cleared, the simulated route held for the guidance start (it joins the
+  // route list, which the simulation's stop empties), and guidance requested
+  // (the running simulation stops after asking).
+  bool CheckRouteSwitch() { return IsSimulating(false) && IsSimulationAfterGuidance(); }
+  void SwitchRoute() { ReturnToGuidance(); }
+  void ClearRouteSwitch(bool on) { guidanceBeforeSimulation = on; }
+  void RebuildRoutes();
+  void RestartGuidance() { RequestNavigation(true); }
+  // Guidance on the calculated route.
+  void StartGuidance() { RequestNavigation(true); }
+  void StartGuidanceOnRoute() override;
+  // Guidance is to start after the route overview, at the screen
+  // controller's next layout change.
+  void SetPendingStart(bool on) { pendingStart = on; }
+  bool IsPendingStart() const { return pendingStart; }
+  bool TakePendingStart() override {
+    const bool was = pendingStart;
+    pendingStart = false;
+    return was;
+  }
+  // The overview leaves the screen: the listeners' overview flags are
+  // cleared and the view mode goes back from the overview's.
+  void HideRouteOverview() override;
   void SetRoadblock(int32 a, int32 b) override;
   int32 SetRoadblockAhead(int32 distance) override;
   int32 GetRouteTotals(int32* length, int32* time, int32* delay, const IRoute* route) override;
@@ -868,6 +894,7 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   bool guidanceBeforeSimulation = false;
   // The route a return from a simulation gives to guidance's start.
   std::unique_ptr<tq7ApiImpl::CRouteImpl> returnRoute;
+  bool pendingStart = false;
   bool stopPending = false;
   bool proceed = false;
   bool resetRequested = false;

@@ -264,15 +264,32 @@ void CTQ7CommonUiNavigation::StartNavigation() { RequestNavigation(true); }
 
 void CTQ7CommonUiNavigation::ReturnToGuidance() {
   if (!guidanceBeforeSimulation || !IsSimulating(true)) return;
-  guidanceBeforeSimulation = false;
-  // Guidance follows the route the simulation drove: the stop of the
-  // simulation empties the route list, so the route is held for the start.
-  returnRoute.reset();
-  if (simulationService) {
-    auto simulated = std::make_unique<tq7ApiImpl::CRouteImpl>();
-    if (simulationService->GetSimulatedRoute(*simulated) == 0) returnRoute = std::move(simulated);
-  }
+  ClearRouteSwitch(false);
+  RebuildRoutes();
   RequestNavigation(false);
+}
+
+// Guidance follows the route the simulation drove: the stop of the
+// simulation empties the route list, so the route is held for the start.
+void CTQ7CommonUiNavigation::RebuildRoutes() {
+  returnRoute.reset();
+  if (!simulationService || !IsSimulating(true)) return;
+  auto simulated = std::make_unique<tq7ApiImpl::CRouteImpl>();
+  if (simulationService->GetSimulatedRoute(*simulated) == 0) returnRoute = std::move(simulated);
+}
+
+void CTQ7CommonUiNavigation::StartGuidanceOnRoute() {
+  if (!IsSimulating(false)) {
+    StartGuidance();
+    return;
+  }
+  if (CheckRouteSwitch()) {
+    SwitchRoute();
+    return;
+  }
+  ClearRouteSwitch(false);
+  RebuildRoutes();
+  RestartGuidance();
 }
 
 void CTQ7CommonUiNavigation::StopCurrent(bool ask) {

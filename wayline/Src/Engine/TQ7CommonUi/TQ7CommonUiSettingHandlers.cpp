@@ -223,10 +223,22 @@ bool Map3DAngle(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
 
 namespace {
 
+// The angles of a view's camera; false for a view without one.
+bool ViewAngles(tq7Api::IMapService* ms, float& horizontal, float& vertical) {
+  CMapService* view = dynamic_cast<CMapService*>(ms);
+  return view && view->GetFieldOfViewAngles(horizontal, vertical);
+}
+
 bool FieldOfView(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells, bool horizontal) {
   if (!value || !c || !cells) return false;
   double& angle = *static_cast<double*>(value);
-  if (!Setting(c)) return true;
+  const std::vector<tq7Api::IMapService*> shown = ShownMapServices(c->mapService);
+  if (!Setting(c)) {
+    // The first shown view's angle; the stored one without a view.
+    float h = 0, v = 0;
+    if (!shown.empty() && ViewAngles(shown.front(), h, v)) angle = horizontal ? h : v;
+    return true;
+  }
   if (!c->mapService) return false;
   bool automatic = false;
   if (!cells->GetBool(33, automatic)) return false;
@@ -234,11 +246,17 @@ bool FieldOfView(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells, b
   TQ7_LOG(TQ7_LOG_INFO,
           horizontal ? "~~~CTQ7CommonUiSettings Set FOV horizontal angle = %f: " : "~~~CTQ7CommonUiSettings Set FOV vertical angle = %f: ",
           angle);
-  // The map services keep no readable field of view: the other angle is the
-  // stored one.
-  const double h = horizontal ? angle : cells->DoubleCell(73);
-  const double v = horizontal ? cells->DoubleCell(74) : angle;
-  for (tq7Api::IMapService* ms : ShownMapServices(c->mapService)) ms->SetFieldOfView(float(h), float(v));
+  // Each view keeps its other angle (the stored one for a view without a
+  // camera).
+  for (tq7Api::IMapService* ms : shown) {
+    float h = float(cells->DoubleCell(73)), v = float(cells->DoubleCell(74));
+    ViewAngles(ms, h, v);
+    if (horizontal)
+      h = float(angle);
+    else
+      v = float(angle);
+    ms->SetFieldOfView(h, v);
+  }
   return true;
 }
 
@@ -266,10 +284,18 @@ bool CameraAutomaticFOV(void* value, THandlerContext* c, CTQ7CommonUiSettings* c
   return true;
 }
 
-// Metres (the value has been turned into metres by the store).
+// Metres both ways (the store turns them into and out of display units).
 bool CameraHeight(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
   if (!value || !c || !cells) return false;
-  if (!Setting(c)) return true;
+  if (!Setting(c)) {
+    // The first shown view's height; the stored one without a view (a view
+    // without a camera answers 0, a height no view is given).
+    const std::vector<tq7Api::IMapService*> shown = ShownMapServices(c->mapService);
+    CMapService* view = shown.empty() ? nullptr : dynamic_cast<CMapService*>(shown.front());
+    const float metres = view ? view->GetCameraHeight() : 0.f;
+    if (metres > 0.f) *static_cast<double*>(value) = metres;
+    return true;
+  }
   if (!c->mapService) return false;
   const double metres = *static_cast<double*>(value);
   for (tq7Api::IMapService* ms : ShownMapServices(c->mapService)) ms->SetCameraHeight(float(metres));
@@ -644,8 +670,13 @@ bool MaxFavoritesNo(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells
 // Without a controller the value is only kept.
 bool Mute(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
   if (!value || !c || !cells) return false;
-  if (!Setting(c)) return true;
   CNavInstructionsRenderer* controller = Controller();
+  if (!Setting(c)) {
+    // Muted while the controller's sound player is silent (the stored value
+    // without a player).
+    if (controller && controller->GetUiSoundPlayer()) *static_cast<bool*>(value) = controller->GetUiVolume() == 0;
+    return true;
+  }
   if (!controller) return true;
   if (*static_cast<bool*>(value)) return controller->SetUiVolume(0) == 0;
   const int32 volume = cells->IntCell(46);

@@ -484,8 +484,9 @@ bool CTQ7CommonUiSettings::HandleDouble(int32 id, bool set, double& value) {
       }
       value = SafetyDistanceToMetres(u, value);
       return RunHandler(id, set, &value);
-    case 72:  // CameraHeight: the stored metres are the height the views were given
+    case 72:  // CameraHeight: the shown view's metres (else the stored ones)
       if (!set) {
+        RunHandler(id, set, &value);
         value = CameraHeightForDisplay(u, value);
         return true;
       }

@@ -297,6 +297,8 @@ void CNavInstructionsRenderer::SetDisplayStyleKind(int32 kind, tq7Api::IMapServi
   } else if (choice == tq7Api::ITQ7CommonUiNavigation::kDeferBetterRoute) {
     if (CTQ7NavLayoutMgr* layout = GetNavLayout()) layout->RestartWithBetterRoute();
   }
+  // The guidance the route overview left to start now.
+  if (navigation && navigation->TakePendingStart()) navigation->StartGuidanceOnRoute();
 }
 
 void CNavInstructionsRenderer::UpdateLayout(tq7Api::IMapService* ms, bool redraw) {

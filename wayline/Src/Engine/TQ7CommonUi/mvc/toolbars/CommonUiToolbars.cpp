@@ -12,7 +12,7 @@ namespace mvc {
 
 namespace {
 
-enum { kTrafficInformationSetting = 61 };
+enum { kFullScreenSetting = 39, kTrafficInformationSetting = 61 };
 
 CNavInstructionsRenderer* Renderer() {
   return CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance() : nullptr;
@@ -21,6 +21,11 @@ CNavInstructionsRenderer* Renderer() {
 tq7Api::CTQ7CommonUiNavigation* Control() {
   CNavInstructionsRenderer* r = Renderer();
   return r ? dynamic_cast<tq7Api::CTQ7CommonUiNavigation*>(r->GetNavigation()) : nullptr;
+}
+
+tq7CommonUi::CTQ7NavLayoutMgr* Layout() {
+  CNavInstructionsRenderer* r = Renderer();
+  return r ? dynamic_cast<tq7CommonUi::CTQ7NavLayoutMgr*>(r->GetNavLayout()) : nullptr;
 }
 
 CTQ7CommonUiAugRealController* Views() {
@@ -66,8 +71,7 @@ void CommonUiToolbarServices::cycleViewMode() {
 }
 
 void CommonUiToolbarServices::hideTrafficProposal() {
-  CNavInstructionsRenderer* r = Renderer();
-  tq7CommonUi::CTQ7NavLayoutMgr* layout = r ? dynamic_cast<tq7CommonUi::CTQ7NavLayoutMgr*>(r->GetNavLayout()) : nullptr;
+  tq7CommonUi::CTQ7NavLayoutMgr* layout = Layout();
   if (layout && layout->GetRouteComparison() != 0) layout->SetRouteComparison(0, false);
 }
 
@@ -88,12 +92,17 @@ bool CommonUiToolbarServices::isSimulationActive() {
 
 void CommonUiToolbarServices::startGuidance() {
   tq7Api::CTQ7CommonUiNavigation* control = Control();
-  if (!control || control->IsNavigating(false)) return;
+  if (!control || control->IsNavigating(false) || control->IsPendingStart()) return;
+  // With "FullScreen" on (or unknown) guidance starts at the screen
+  // controller's next layout change, once the overview has gone.
+  tq7Api::ITQ7CommonUiSettings* settings = uiSettings();
+  bool fullScreen = true;
+  if (!settings || !settings->GetBool(kFullScreenSetting, fullScreen)) fullScreen = true;
+  if (fullScreen) control->SetPendingStart(true);
+  if (tq7CommonUi::CTQ7NavLayoutMgr* layout = Layout()) layout->HideRouteOverview();
   if (CNavInstructionsRenderer* r = Renderer()) r->ResetMapInteraction();
-  if (control->IsSimulating(false) && control->IsSimulationAfterGuidance())
-    control->ReturnToGuidance();
-  else
-    control->RequestNavigation(true);
+  if (fullScreen) return;
+  control->StartGuidanceOnRoute();
 }
 
 void CommonUiToolbarServices::stopRoute() {

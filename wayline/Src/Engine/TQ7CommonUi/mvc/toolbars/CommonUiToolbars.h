@@ -32,8 +32,12 @@ class CommonUiToolbarServices : public ToolbarServices {
   int32 trafficDefaultAnswer() override;
   bool isSimulationActive() override;
   // Guidance on the route shown in the overview (nothing while guidance
-  // runs), the map's interaction ended first; a simulation that took
-  // guidance's place gives guidance back.
+  // runs or waits to start): the overview is withdrawn and the map's
+  // interaction ended first; with the
+  // "FullScreen" setting on (or unreadable) guidance waits for the screen
+  // controller's next layout change, else it starts at once (a simulation
+  // that took guidance's place gives guidance back, another simulation is
+  // restarted as guidance).
   void startGuidance() override;
   // Guidance stops at once; a calculated route is dropped after asking.
   // Outside a simulation the map's interaction ends first.
