@@ -908,9 +908,12 @@ TEST_F(GuidedMapViewTest, TheDrivenPartOfTheShownRouteEndsWhereTheVehicleIs) {
     const CLink* geometry = built->second->m_pGeometry;
     ASSERT_NE(nullptr, geometry);
     canvas.lines.clear();
-    service.routeCanvas = &canvas;
-    ASSERT_EQ(1, service.DrawRoute());
-    service.routeCanvas = nullptr;
+    // The frame's route pass on a recording canvas in the GL side's place.
+    IRouteCanvas* gl = scene().GetRouteCanvas();
+    scene().SetRouteCanvas(&canvas);
+    const int32 drawn = service.DrawRoute();
+    scene().SetRouteCanvas(gl);
+    ASSERT_EQ(1, drawn);
     // The two-point pieces on either side of the split point.
     const vec2i* foot = nullptr;
     for (size_t l = 0; l + 1 < canvas.lines.size(); ++l) {

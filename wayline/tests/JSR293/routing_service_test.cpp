@@ -686,9 +686,10 @@ TEST_F(RoutingServiceTest, TheShownRoutesLinksAndTilesAreFoundAndAnotherMapsRout
   // route); without a canvas nothing is drawn.
   EXPECT_EQ(0, nav.DrawRoute());
   route_fakes::RecordingCanvas canvas;
-  nav.routeCanvas = &canvas;
+  IRouteCanvas* gl = scene().GetRouteCanvas();
+  scene().SetRouteCanvas(&canvas);
   EXPECT_EQ(1, nav.DrawRoute());
-  nav.routeCanvas = nullptr;
+  scene().SetRouteCanvas(gl);
   // A current service without the route's map: the route is hidden, not
   // culled.
   CMapService* other = client().CreateMapService(nullptr);

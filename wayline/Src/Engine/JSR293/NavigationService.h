@@ -664,12 +664,11 @@ class CNavigationService : public tq7Api::IRoutingService,
   // The two texts the instruction texts use.
   void SetInstructionStrings(const tq7PWString& first, const tq7PWString& second);
   // The scene's route drawing of a frame: the routes the current map
-  // service shows, on the service's route canvas when one is set, else on
-  // the scene's (the GL side's; none: nothing is drawn), at the widths of
+  // service shows, on the scene's route canvas (the GL side's; none:
+  // nothing is drawn), at the widths of
   // the render style's first route layer, the guided route on top; the
   // routes drawn.
   int32 DrawRoute();
-  IRouteCanvas* routeCanvas = nullptr;
   // The labels of the shown routes: one per route the current map service
   // shows with a label, placed each frame where the routes differ, without
   // overlaps, keeping last frame's places when it can, and drawn.

@@ -439,8 +439,7 @@ int32 CNavigationService::RenderDisplayedRoutes(IRouteCanvas* canvas, const CRou
 int32 CNavigationService::DrawRoute() {
   CSceneMgr* scene = navservice::Scene();
   if (!scene) return 0;
-  // a canvas of the service's own, else the scene's
-  IRouteCanvas* canvas = routeCanvas ? routeCanvas : scene->GetRouteCanvas();
+  IRouteCanvas* canvas = scene->GetRouteCanvas();
   if (!canvas) return 0;
   CRouteDrawingData::TRouteFrame frame;
   if (CRenderStyleMgr* style = scene->GetRenderStyleMgr()) {
