@@ -999,7 +999,9 @@ void CSceneMgr::SetSatelliteMode(uint32 mode) {
     m_worldMap.ReleaseImagery();
   }
   if (m_pLabelMgr) m_pLabelMgr->ClearLabels();
-  m_worldMap.Refresh();
+  // The flat world squares are read again for the new mode; the imagery
+  // keeps its squares (switched on again above, they were read anew).
+  m_worldMap.data.ReleaseAll();
   SetRedrawFlags(3);
   m_pEngine->SetRedraw();
   if (GetCurrentMap()) GetCurrentMap()->RequestRefresh();
@@ -1044,9 +1046,7 @@ bool CSceneMgr::StartUpAnimation() {
 
 bool CSceneMgr::SetGlobeMode(bool globe) {
   CMapController* mc = GetMapController();
-  const bool wasGlobe = m_worldMap.IsGlobeMode();
   if (!m_worldMap.SetGlobeMode(globe)) return false;
-  if (globe && !wasGlobe) m_worldMap.Refresh();
   const bool cameraMode1 = mc && mc->GetCamera().GetMode() == 1;
   if (globe) m_bMapModeChosen = cameraMode1 || IsControllerGlobeTarget();
   if (m_bMapModeChosen || (mc && mc->IsAnimatingToMapView())) return true;

@@ -144,12 +144,16 @@ TEST_F(ViewModeTest, SatelliteModesSwitchTheImageryAndClearTheLabels) {
     uint32 mode;
     bool imageryMade;
   } steps[] = {{2, true}, {3, true}, {0, true}, {7, true}};
+  // every change gives the flat world squares back, to be read anew
+  CWorldData& world = scene().GetWorldMap().data;
+  const recti everywhere(-18000000, -9000000, 17999999, 8999999);
   for (const Step& s : steps) {
-    const uint32 refreshes = scene().GetWorldMap().refreshes;
+    ASSERT_TRUE(world.Culling(everywhere));
+    ASSERT_FALSE(world.Visible().empty()) << s.mode;
     scene().SetSatelliteMode(s.mode);
     EXPECT_EQ(s.mode, scene().GetSatelliteMode());
     EXPECT_EQ(s.imageryMade, scene().GetWorldMap().satellite != nullptr) << s.mode;
-    EXPECT_EQ(refreshes + 1, scene().GetWorldMap().refreshes) << s.mode;
+    EXPECT_TRUE(world.Visible().empty()) << s.mode;
     EXPECT_TRUE(labels().GetLabels().empty());
   }
 }

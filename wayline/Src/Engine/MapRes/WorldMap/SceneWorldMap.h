@@ -112,10 +112,8 @@ class CSceneWorldMap {
   bool worldView = false;
   int32 displayMode = -1;
   int32 worldIndex = -1;
-  uint32 refreshes = 0;
   void SetDisplayMode(int32 mode) { displayMode = mode; }
   void Reset() { worldIndex = -1; }
-  void Refresh() { ++refreshes; }
 
   const TLanguageCode& Language() const { return m_Language; }
 

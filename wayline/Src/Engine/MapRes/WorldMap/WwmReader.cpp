@@ -208,7 +208,8 @@ bool CTQ7WwmReader::Open(const wchar* path) {
     m_nError = 5;
     return false;
   }
-  if ((m_main.header[144] && !ReadPairs()) || (m_main.header[141] && !ReadLanguages(m_main))) {
+  if ((m_main.header[144] && !Read_StringsOff_NodePositonOff_Pairs()) ||
+      (m_main.header[141] && !ReadLanguages(m_main))) {
     Close();
     return false;
   }
@@ -597,7 +598,7 @@ bool CTQ7WwmReader::DecodeNode(TCursorRef c, TNode& n) {
   return true;
 }
 
-bool CTQ7WwmReader::ReadPairs() {
+bool CTQ7WwmReader::Read_StringsOff_NodePositonOff_Pairs() {
   m_Pairs.clear();
   const uint32 count = m_main.header[144];
   if (count > kMaxPairs) {

@@ -172,7 +172,7 @@ class CTQ7WwmReader {
   bool InitMultilanguageStringHeader(uint32 nameOffset);
   uint32 ChooseLanguageOffset() const;
   bool ReadString(uint32 offset, wchar* out, bool mainDatabase, bool displayForm);
-  bool ReadPairs();
+  bool Read_StringsOff_NodePositonOff_Pairs();
   bool FindFirstNameMatch(const wchar* text, int32& index);
   bool ScanNameMatches(const wchar* text, int32 start, int32 step, std::set<uint32>& visited,
                        ISearchModel& model);
