@@ -272,6 +272,18 @@ TEST_F(SchemeTest, GroupsItemsDefaultAndApply) {
   EXPECT_EQ(fades + 1, host.fadeStarts);
 }
 
+TEST_F(SchemeTest, ItemsGiveNoPropertyPastTheirCount) {
+  CColorScheme& s = Scheme();
+  for (int32 g = 0; g < s.GetGroupsCount(); ++g)
+    for (int32 i = 0; i < s.GetGroupItemsCount(g); ++i) {
+      tq7Api::scheme::IItem* item = s.GetGroupItem(g, i);
+      ASSERT_NE(nullptr, item);
+      const uint32 n = item->GetPropertiesCount();
+      for (uint32 k = 0; k < n; ++k) EXPECT_NE(nullptr, item->GetProperty(k));
+      for (uint32 k : {n, n + 1, 1000u, 0xFFFFFFFFu}) EXPECT_EQ(nullptr, item->GetProperty(k)) << g << " " << i << " " << k;
+    }
+}
+
 TEST_F(SchemeTest, ForeignTypesAndWildNumbersInAFileAreTamed) {
   // A file whose colour record holds a float, and widths of 1e30 and NaN.
   CLayerProperty* colour = L(0, 0).At(CLayer::eColor1, 0);

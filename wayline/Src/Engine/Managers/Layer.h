@@ -42,7 +42,8 @@ class CLayer : public tq7Api::scheme::IItem, public tq7Alloc {
   tq7Api::scheme::IItem* Item() { return this; }
   tq7Api::IIcon* GetIcon(bool day) override;
   uint32 GetPropertiesCount() const override { return m_nPropCount; }
-  tq7Api::scheme::IProperty* GetProperty(uint32 i) override { return m_ppProps[i]; }
+  // Null past the property count: the index comes from the scheme's clients.
+  tq7Api::scheme::IProperty* GetProperty(uint32 i) override { return i < m_nPropCount ? m_ppProps[i] : nullptr; }
 
   // Property sub of a kind (colours: 0 day, 1 night; per-step kinds: the
   // step), or null when the layer lacks it.
