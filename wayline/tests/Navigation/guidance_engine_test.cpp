@@ -231,22 +231,27 @@ TEST_F(GuidanceEngineTest, RoadAlarmReportedOncePerFiveSeconds) {
 // once, later ones change nothing.
 TEST_F(GuidanceEngineTest, PositionsLostWhileGuiding) {
   Step(Fix());
-  engine().GetProgress().nGuidanceState = 7;
-  int32 resets = engine().GetProgress().nProgressResets;
+  CGPSInfo& g = engine().GetProgress();
+  g.nGuidanceState = 7;
+  // A next turn known before the loss: the progress reset forgets it.
+  g.nNextTurnSegID = 4;
+  g.nRoadClassAfterTurn = 2;
   TQ7::TAdvancedLocation none = Fix(false);
   none.satellites = 0;
   Step(none, 2500);
-  EXPECT_EQ(1, engine().GetProgress().bSignalLost);
-  EXPECT_EQ(resets, engine().GetProgress().nProgressResets);
+  EXPECT_EQ(1, g.bSignalLost);
+  EXPECT_EQ(4, g.nNextTurnSegID) << "the last guidance stays";
+  EXPECT_EQ(-1, g.nRoadClassAfterTurn) << "the road after the turn is unknown";
   EXPECT_EQ(1, engine().GetNavInfo().bPoorGps);
   EXPECT_EQ(-1, facade->GetEngine()->GetCurrentLinkId());
   host.viewMode1or4 = true;  // the voice view: the last turn is spoken once
   Step(none, 2500);
-  EXPECT_EQ(resets + 1, engine().GetProgress().nProgressResets);
-  EXPECT_EQ(1, engine().GetProgress().nSpokenTurnDecisions);
+  EXPECT_EQ(TQ7INT_MAX, g.nNextTurnSegID) << "the progress reset";
+  EXPECT_EQ(1, g.nSpokenTurnDecisions);
+  g.nNextTurnSegID = 4;
   Step(none, 2500);
-  EXPECT_EQ(resets + 1, engine().GetProgress().nProgressResets);
-  EXPECT_EQ(1, engine().GetProgress().nSpokenTurnDecisions);
+  EXPECT_EQ(4, g.nNextTurnSegID) << "the reset is applied once";
+  EXPECT_EQ(1, g.nSpokenTurnDecisions);
 }
 
 // Without a routing engine, and without a map reader (so no work buffer),

@@ -343,6 +343,7 @@ bool tq7GpsAndNav::RunGuidanceStep(int32 matched) {
     g.match.nPathLinkID = TQ7INT_MAX;
     g.bRouteAccepted = 0;
     g.ClearNextRoad();
+    g.nRoadClassAfterTurn = -1;  // unknown while the position is lost
     m_navInfo.bPoorGps = 1;
     if (!g.bSignalLost && m_nLocationKind != TQ7::kLocationEmulator && g.nGuidanceState == 7) {
       g.bSignalLost = 1;

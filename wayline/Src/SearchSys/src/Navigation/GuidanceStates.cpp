@@ -20,7 +20,6 @@ bool IsSet(int32 v) { return v != 0 && v != TQ7INT_MAX; }
 
 void tq7GpsAndNav::ApplyProgressReset() {
   CGPSInfo& g = m_gpsInfo;
-  ++g.nProgressResets;
   g.bWaypointReached = 0;
   g.nNextTurnSegID = TQ7INT_MAX;
   RestartProgressTimer();
