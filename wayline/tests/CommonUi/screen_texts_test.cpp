@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/LanguageCode.h"
 #include "Engine/Navigation/NavigationInfo.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiTexts.h"
 #include "Engine/TQ7CommonUi/UILayoutRenderer.h"
@@ -44,6 +45,8 @@ class ScreenTextsTest : public wayline_test::CommonUiHost {
     if (HasFatalFailure()) return;
     std::map<int32, std::u16string> words = wayline_test::EnglishUnitWords();
     words[290] = u"now";
+    words[309] = u"Albanien";  // the country table's string id of Albania
+    words[321] = u"";          // Austria's: empty
     WriteUiStrings(words);
     // The host's separators: "." decimal, "," grouping.
     ASSERT_EQ(0, StartCommonUi());
@@ -134,6 +137,20 @@ TEST_F(ScreenTextsTest, TheUiStringsComeFromTheScenesLanguageFile) {
   EXPECT_EQ("km/h", Narrow(tq7PWString(PeekUiString(244))));
   EXPECT_EQ("text 5", Narrow(tq7PWString(GetUiString(5))));
   EXPECT_EQ("", Narrow(tq7PWString(GetUiString(-1))));
+}
+
+TEST_F(ScreenTextsTest, CountryNamesComeFromTheScenesLanguageFileElseEnglish) {
+  tq7PWString name;
+  CountryLocalizedNameFromIndex(CountryIndexFromIso3("ALB"), name);
+  EXPECT_EQ("Albanien", Narrow(name));
+  // Austria's string is empty: the English name.
+  CountryLocalizedNameFromIndex(CountryIndexFromIso3("AUT"), name);
+  EXPECT_EQ("Austria", Narrow(name));
+  // The rows without a string id and the index of no country.
+  CountryLocalizedNameFromIndex(0, name);
+  EXPECT_EQ("None", Narrow(name));
+  CountryLocalizedNameFromIndex(255, name);
+  EXPECT_EQ("None", Narrow(name));
 }
 
 int64 FixedNow() {
