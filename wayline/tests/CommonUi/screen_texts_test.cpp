@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/StringRes/LanguageFile.h"
 #include "Platform/LanguageCode.h"
 #include "Engine/Navigation/NavigationInfo.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiTexts.h"
@@ -45,8 +46,10 @@ class ScreenTextsTest : public wayline_test::CommonUiHost {
     if (HasFatalFailure()) return;
     std::map<int32, std::u16string> words = wayline_test::EnglishUnitWords();
     words[290] = u"now";
-    words[309] = u"Albanien";  // the country table's string id of Albania
-    words[321] = u"";          // Austria's: empty
+    // The country table's string ids of Albania and Austria, behind the
+    // engine's own strings.
+    words[TQ7::TTS::kEngineStringCount + 309] = u"Albanien";
+    words[TQ7::TTS::kEngineStringCount + 321] = u"";
     WriteUiStrings(words);
     // The host's separators: "." decimal, "," grouping.
     ASSERT_EQ(0, StartCommonUi());

@@ -83,7 +83,7 @@ CSceneMgr::~CSceneMgr() {
 const wchar* CSceneMgr::TCountryNames::GetCountryName(uint32 stringId) {
   // Without a language file the strings give their placeholder, and an id
   // outside the file an empty text: neither names the country.
-  const wchar* text = m_strings.GetString(stringId);
+  const wchar* text = m_strings.GetLocalizedString(stringId);
   if (!text || !*text || text == CLanguageFile::PlaceholderText()) return nullptr;
   return text;
 }
