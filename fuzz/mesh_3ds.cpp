@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(o.GetGroups().size() == o.GetMaterialNames().size());
     for (uint32 k = 0; k < o.GetMaterialIndices().size(); ++k) {
       const uint32 index = o.GetMaterialIndices()[k];
-      T3dsMaterial m;
+      CMeshMaterial m;
       FUZZ_CHECK(index == 0xFFFFFFFFu || index < file.GetMaterialCount());
       FUZZ_CHECK(file.GetMaterial(int32(index), m) == (index != 0xFFFFFFFFu ? 1 : 0));
     }

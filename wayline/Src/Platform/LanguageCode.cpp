@@ -413,6 +413,7 @@ TQ7CountryNameSource* g_countryNames = nullptr;
 }  // namespace
 
 void TQ7SetCountryNameSource(TQ7CountryNameSource* source) { g_countryNames = source; }
+TQ7CountryNameSource* TQ7GetCountryNameSource() { return g_countryNames; }
 
 void CountryLocalizedNameFromIndex(int32 index, tq7PWString& out) {
   const TCountryTableEntry* row = CountryRow(index);
@@ -421,9 +422,8 @@ void CountryLocalizedNameFromIndex(int32 index, tq7PWString& out) {
     return;
   }
   if (index != 0 && index != 249 && g_countryNames) {
-    const tq7PWString& text = g_countryNames->GetString(row->nameStringId);
-    if (&text != &g_countryNames->GetFallback()) {
-      out.Assign(text.GetString());
+    if (const wchar* text = g_countryNames->GetCountryName(row->nameStringId)) {
+      out.Assign(text);
       return;
     }
   }

@@ -76,15 +76,15 @@ int32 CountryIndexFromIso3(const char* iso3);
 const char* CountryIso3FromIndex(int32 index);
 const char* CountryNameFromIndex(int32 index);
 
-// Where the localized country names come from (the string resources of the
-// scene manager): GetString gives the fallback object itself for a string
-// that is missing.
+// Where the localized country names come from: the string resources of the
+// scene manager, which installs itself while it exists.
 class TQ7CountryNameSource {
  public:
   virtual ~TQ7CountryNameSource() {}
-  virtual const tq7PWString& GetString(uint32 id) = 0;
-  virtual const tq7PWString& GetFallback() = 0;
+  // The text of a string id; null when the string resources have none.
+  virtual const wchar* GetCountryName(uint32 stringId) = 0;
 };
 void TQ7SetCountryNameSource(TQ7CountryNameSource* source);
+TQ7CountryNameSource* TQ7GetCountryNameSource();
 // The localized name of a row, else its English name; "None" for index 255.
 void CountryLocalizedNameFromIndex(int32 index, tq7PWString& out);

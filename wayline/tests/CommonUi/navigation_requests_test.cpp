@@ -847,7 +847,10 @@ TEST_F(NavigationRequestsTest, GuidanceCallbacksAnnounceSidesAndHandleErrors) {
   control->StartNavigation();
   ASSERT_TRUE(Navigating());
   tq7Api::INavigationListener& guidance = control->GetNavigationServiceListener();
+  control->ShowFinish();
+  ASSERT_TRUE(control->IsFinishPending()) << "without a layout the guidance screen waits";
   guidance.NavigationError(-25);
+  EXPECT_FALSE(control->IsFinishPending()) << "a missing connection drops the waiting guidance screen";
   EXPECT_EQ(1, questions.Count("network"));
   EXPECT_TRUE(control->IsGuidanceFailed());
   EXPECT_EQ(1, log().Count("NavigationServiceListener::NavigationError  -25"));
@@ -1063,6 +1066,8 @@ TEST_F(NavigationRequestsTest, TheLocationQuestionNeedsLocationAccessAndNoOpenDi
 TEST_F(NavigationRequestsTest, TheZoomBeforeASimulationStartsOrResumesIt) {
   Settings()->SetBool(28, true);
   ASSERT_NE(nullptr, ShowStartMap());
+  // The controller's start lays its screen out: the guidance screen can show.
+  ASSERT_TRUE(CNavInstructionsRenderer::GetInstance()->Initialize());
   ASSERT_TRUE(CalculateRoutes());
   tq7Api::IProgressListener& zoom = control->GetZoomingProgressListener();
 
@@ -1186,6 +1191,8 @@ TEST_F(NavigationRequestsTest, TakingABetterRouteDuringASimulationGoesOnAlongIt)
 TEST_F(NavigationRequestsTest, ASimulationsViewComesBackAfterTheMapWasMoved) {
   Settings()->SetBool(28, true);
   ASSERT_NE(nullptr, ShowStartMap());
+  // The controller's start lays its screen out: the guidance screen can show.
+  ASSERT_TRUE(CNavInstructionsRenderer::GetInstance()->Initialize());
   // The shown view's camera controller (the engine holds one while a view
   // renders; this map does not render, so the test gives it one).
   ASSERT_EQ(nullptr, Engine()->GetMapController());
@@ -1250,12 +1257,15 @@ TEST_F(NavigationRequestsTest, ASimulationsViewComesBackAfterTheMapWasMoved) {
 
 TEST_F(NavigationRequestsTest, TheGuidanceScreenWaitsForTheLayoutAndTheNoDataMessage) {
   Settings()->SetInt(59, 0);
-  control->SetLayoutReady(false);
+  CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
+  ASSERT_EQ(nullptr, controller->GetNavLayout()) << "the controller has not laid its screen out yet";
   control->ShowFinish();
   EXPECT_TRUE(control->IsFinishPending());
   EXPECT_EQ(0, control->GetFinishCount());
   EXPECT_EQ(0, IntSetting(59));
-  control->SetLayoutReady(true);
+  // The controller's start makes its navigation layout.
+  ASSERT_TRUE(controller->Initialize());
+  ASSERT_NE(nullptr, controller->GetNavLayout());
   control->ShowFinish();
   EXPECT_FALSE(control->IsFinishPending());
   EXPECT_EQ(1, control->GetFinishCount());
@@ -1655,6 +1665,8 @@ TEST_F(NavigationRequestsTest, ASuspendedGuidanceResumesAlongItsRouteAndGoesOnSp
   Settings()->SetBool(1, false);
   CMapService* shown = ShowStartMap();
   ASSERT_NE(nullptr, shown);
+  // The controller's start lays its screen out: the guidance screen can show.
+  ASSERT_TRUE(CNavInstructionsRenderer::GetInstance()->Initialize());
   Drive drive;
   ASSERT_NO_FATAL_FAILURE(PrepareDrive(drive));
   control->StartNavigation();

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "Engine/StringRes/LanguageFile.h"
+#include "Platform/LanguageCode.h"
 #include "Engine/Navigation/NavigationInfo.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiTexts.h"
 #include "Engine/TQ7CommonUi/UILayoutRenderer.h"
@@ -44,6 +46,10 @@ class ScreenTextsTest : public wayline_test::CommonUiHost {
     if (HasFatalFailure()) return;
     std::map<int32, std::u16string> words = wayline_test::EnglishUnitWords();
     words[290] = u"now";
+    // The country table's string ids of Albania and Austria, behind the
+    // engine's own strings.
+    words[TQ7::TTS::kEngineStringCount + 309] = u"Albanien";
+    words[TQ7::TTS::kEngineStringCount + 321] = u"";
     WriteUiStrings(words);
     // The host's separators: "." decimal, "," grouping.
     ASSERT_EQ(0, StartCommonUi());
@@ -134,6 +140,20 @@ TEST_F(ScreenTextsTest, TheUiStringsComeFromTheScenesLanguageFile) {
   EXPECT_EQ("km/h", Narrow(tq7PWString(PeekUiString(244))));
   EXPECT_EQ("text 5", Narrow(tq7PWString(GetUiString(5))));
   EXPECT_EQ("", Narrow(tq7PWString(GetUiString(-1))));
+}
+
+TEST_F(ScreenTextsTest, CountryNamesComeFromTheScenesLanguageFileElseEnglish) {
+  tq7PWString name;
+  CountryLocalizedNameFromIndex(CountryIndexFromIso3("ALB"), name);
+  EXPECT_EQ("Albanien", Narrow(name));
+  // Austria's string is empty: the English name.
+  CountryLocalizedNameFromIndex(CountryIndexFromIso3("AUT"), name);
+  EXPECT_EQ("Austria", Narrow(name));
+  // The rows without a string id and the index of no country.
+  CountryLocalizedNameFromIndex(0, name);
+  EXPECT_EQ("None", Narrow(name));
+  CountryLocalizedNameFromIndex(255, name);
+  EXPECT_EQ("None", Narrow(name));
 }
 
 int64 FixedNow() {

@@ -73,7 +73,7 @@ class SettingsFrameTest : public wayline_test::CommonUiFrameHost {
     settings = controller->GetSettings();
     ASSERT_NE(nullptr, settings);
     ASSERT_EQ(main, settings->GetMapService()) << "the start attached its main view to the store";
-    settings->SetHostListener(&host);
+    controller->SetUiListener(&host);
     prefs = main->GetPreferences();
   }
   void TearDown() override {
@@ -85,7 +85,7 @@ class SettingsFrameTest : public wayline_test::CommonUiFrameHost {
     if (Engine()) Engine()->GetSensorSys().SetPositionSource(nullptr);
     if (places) Manager()->Release(places);
     places = nullptr;
-    if (settings) settings->SetHostListener(nullptr);
+    if (controller) controller->SetUiListener(nullptr);
     CommonUiFrameHost::TearDown();
   }
   // The frame after ticks host ticks of 50 ms.

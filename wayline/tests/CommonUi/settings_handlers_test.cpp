@@ -80,6 +80,7 @@ class SettingsHandlersTest : public jsr_test::GLFrameHost, public settings_test:
   }
   void TearDown() override {
     store.reset();
+    if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->SetUiListener(nullptr);
     CTQ7CommonUiSettings::SetSettingsFolder(nullptr);
     tq7Platform::SetAppVariant(0);
     if (CStaticData::Exists()) CStaticData::SetServicesManager(nullptr);
@@ -89,7 +90,6 @@ class SettingsHandlersTest : public jsr_test::GLFrameHost, public settings_test:
     store.reset(new CTQ7CommonUiSettings);
     reads = store.get();
     EXPECT_TRUE(store->Initialize());
-    store->SetHostListener(&host);
     return *store;
   }
   bool Written(const std::string& line) { return FileText(path).find(line + "\r\n") != std::string::npos; }
@@ -120,6 +120,8 @@ TEST_F(SettingsHandlersTest, WithoutAMapViewTheViewSettingsAreRefused) {
 }
 
 TEST_F(SettingsHandlersTest, NightColoursSwitchTheViewAndAutomaticWaitsForGuidance) {
+  // The host's listener, as the application hands it to its controller.
+  CNavInstructionsRenderer::GetInstance()->SetUiListener(&host);
   ASSERT_TRUE(store->AttachMapService(service));
   EXPECT_EQ(service, store->GetMapService());
   EXPECT_TRUE(store->SetInt(tq7Api::ITQ7CommonUiSettings::EUCSMapNightColors, 1));

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/StringRes/LanguageFile.h"
 #include "ApiImpl/product_root.h"
 #include "Engine/ApiImpl/MapDetails.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
@@ -84,8 +85,10 @@ class AddressSearchTest : public wayline_test::CommonUiHost {
   void SetUp() override {
     CommonUiHost::SetUp();
     if (HasFatalFailure()) return;
+    // (Andorra's name in the country table's string ids, behind the
+    // engine's own strings.)
     WriteUiStrings({{37, u"Address"}, {49, u"City"}, {50, u"Street"}, {89, u"State"}, {53, u"Country"}, {520, u"Nothing found"},
-                    {813, u"No map"}});
+                    {813, u"No map"}, {TQ7::TTS::kEngineStringCount + 312, u"Andorra"}});
     ASSERT_NE(nullptr, CNavInstructionsRenderer::GetInstance());
     ASSERT_EQ(0, StartCommonUi());
     mvc::SetViewFactory(&views);

@@ -60,7 +60,7 @@ TEST_F(Model3ds, ACarResolvesMaterialsWhereverTheyStand) {
   EXPECT_EQ(0u, f->GetLights().size());
 
   ASSERT_EQ(4u, f->GetMaterialCount());
-  T3dsMaterial m;
+  CMeshMaterial m;
   EXPECT_EQ(0, f->GetMaterial(-1, m));
   EXPECT_EQ(0, f->GetMaterial(4, m));
   ASSERT_EQ(1, f->GetMaterial(3, m));
@@ -120,7 +120,7 @@ TEST_F(Model3ds, OpacityFollowsBothPercentFormsAndStaysInRange) {
   };
   for (auto& c : cases) {
     CMeshFile* f = Load(Model(Material("M", c.chunk)));
-    T3dsMaterial m;
+    CMeshMaterial m;
     ASSERT_EQ(1, f->GetMaterial(0, m));
     EXPECT_EQ(c.transparency, m.transparency) << c.transparency;
     EXPECT_EQ(c.alpha, m.alpha) << c.transparency;
@@ -140,8 +140,8 @@ TEST_F(Model3ds, OneBlockWithTwoNamesGivesTwoMaterials) {
   top.OpenTop(&stream);
   ASSERT_TRUE(top.IsValid());
   ASSERT_EQ(C3dsChunk::kMaterial, top.GetId());
-  tq7std::vector<T3dsMaterial> list;
-  Read3dsMaterial(list, top);
+  tq7std::vector<CMeshMaterial> list;
+  ReadMeshMaterials(list, top);
   ASSERT_EQ(2u, list.size());
   EXPECT_EQ("First", N(list[0].name.GetString()));
   EXPECT_EQ((std::vector<int>{1, 2, 3, 0, 0, 0}), (std::vector<int>{list[0].ambient[0], list[0].ambient[1],
@@ -262,7 +262,7 @@ TEST_F(Model3ds, ColourAndTextureBeforeAnyMaterialAreSkipped) {
   CMeshFile* f = Load(Model(Cat({Chunk(0xAFFF, Cat({Colour(0xA010, 9, 9, 9), Texture("a.png"), Chunk(0xA000, Name("M"))})),
                                  Chunk(0xAFFF, Colour(0xA010, 1, 2, 3))})));
   ASSERT_EQ(1u, f->GetMaterialCount());
-  T3dsMaterial m;
+  CMeshMaterial m;
   ASSERT_EQ(1, f->GetMaterial(0, m));
   EXPECT_TRUE(m.textureFile.IsEmpty());
   EXPECT_EQ((std::vector<int>{1, 2, 3}), (std::vector<int>{m.ambient[0], m.ambient[1], m.ambient[2]}))
@@ -315,7 +315,7 @@ TEST_F(Model3ds, TestModelsReadAsTheReferenceImporterReadsThem) {
     CMeshFile* f = Load(Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
     EXPECT_EQ(expected.size(), size_t(f->GetMaterialCount())) << entry.path();
     for (uint32 i = 0; i < f->GetMaterialCount(); ++i) {
-      T3dsMaterial m;
+      CMeshMaterial m;
       ASSERT_EQ(1, f->GetMaterial(int32(i), m));
       const std::string name = N(m.name.GetString());
       auto it = expected.find(name);

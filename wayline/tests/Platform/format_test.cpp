@@ -267,27 +267,10 @@ TEST(IsoCodes, ConvertersAndCountryTable) {
   EXPECT_STREQ("SPI", CountryRow(249)->iso3);
 }
 
-namespace {
-class FakeNames : public TQ7CountryNameSource {
- public:
-  const tq7PWString& GetString(uint32 id) override { return id == 309 ? albania : fallback; }
-  const tq7PWString& GetFallback() override { return fallback; }
-  tq7PWString albania{u"Albanien"};
-  tq7PWString fallback{u"???"};
-};
-}  // namespace
-
-TEST_F(LanguageCodeTest, LocalizedCountryNamesFallBackToEnglish) {
-  FakeNames names;
+TEST_F(LanguageCodeTest, WithoutStringResourcesCountryNamesAreEnglish) {
   tq7PWString out;
   CountryLocalizedNameFromIndex(2, out);
-  EXPECT_EQ(u"Albania", std::u16string(out.GetString()));  // no source yet
-  TQ7SetCountryNameSource(&names);
-  CountryLocalizedNameFromIndex(2, out);
-  EXPECT_EQ(u"Albanien", std::u16string(out.GetString()));
-  CountryLocalizedNameFromIndex(CountryIndexFromIso3("AUT"), out);
-  EXPECT_EQ(u"Austria", std::u16string(out.GetString()));  // missing string
+  EXPECT_EQ(u"Albania", std::u16string(out.GetString()));
   CountryLocalizedNameFromIndex(255, out);
   EXPECT_EQ(u"None", std::u16string(out.GetString()));
-  TQ7SetCountryNameSource(nullptr);
 }

@@ -25,6 +25,7 @@
 #include "Engine/Managers/EngineStatus.h"
 #include "Engine/MapOverlay/Traffic/TrafficManager.h"
 #include "Engine/QTMap/QTMapLoader.h"
+#include "Engine/StringRes/LanguageFile.h"
 #include "Icon/IconService.h"
 #include "Platform/Files/FileUtils.h"
 #include "Platform/Logger.h"
@@ -65,9 +66,11 @@ CSceneMgr::CSceneMgr(CEngine* engine, int32 stringArgument)
     for (auto& entry : cache) entry.x = int32(0x80000001u);
   for (auto& cache : m_geometry.largeCache)
     for (auto& entry : cache) entry.x = int32(0x80000001u);
+  TQ7SetCountryNameSource(&m_countryNames);
 }
 
 CSceneMgr::~CSceneMgr() {
+  if (TQ7GetCountryNameSource() == &m_countryNames) TQ7SetCountryNameSource(nullptr);
   // Deferred redraw requests must not reach a scene that is gone.
   tq7PEmulTimer::CancelCalls(this);
   // the info tool belongs to the view state and may outlive the scene
@@ -75,6 +78,14 @@ CSceneMgr::~CSceneMgr() {
   Release();
   if (m_worldMap.satellite) m_onlineDataStorage.UnregisterStorage(&m_worldMap.satellite->Cache());
   delete m_pRoadLabelHost;
+}
+
+const wchar* CSceneMgr::TCountryNames::GetCountryName(uint32 stringId) {
+  // Without a language file the strings give their placeholder, and an id
+  // outside the file an empty text: neither names the country.
+  const wchar* text = m_strings.GetLocalizedString(stringId);
+  if (!text || !*text || text == CLanguageFile::PlaceholderText()) return nullptr;
+  return text;
 }
 
 CSceneRoadLabelHost* CSceneMgr::GetRoadLabelHost() {

@@ -928,6 +928,13 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   CMapResExtMgr m_mapResExtMgr{&m_mapResExtScene};
   CStringResourceManager m_uiStrings;
   CStringResourceManager m_resStrings;
+  // The localized country names of the platform's country table, read from
+  // the interface strings while this scene exists.
+  struct TCountryNames : TQ7CountryNameSource {
+    explicit TCountryNames(CStringResourceManager& strings) : m_strings(strings) {}
+    const wchar* GetCountryName(uint32 stringId) override;
+    CStringResourceManager& m_strings;
+  } m_countryNames{m_uiStrings};
   CNavigationSys m_navSys;
   CInfoToolMgr* m_pInfoTool = nullptr;
   float m_fCachedLonScale = 0;

@@ -470,10 +470,9 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   // The scene's camera follows a run's vehicle (and heading), or not.
   void FollowVehicle(bool on);
   // The guidance screen after a start: postponed (finish pending) while
-  // the controller's layout is not ready, the map alone while the no-data
-  // message is up.
+  // the controller has no navigation layout yet, the map alone while the
+  // no-data message is up.
   void ShowFinish();
-  void SetLayoutReady(bool ready) { layoutReady = ready; }
   bool IsFinishPending() const { return finishPending; }
   int32 GetFinishCount() const { return finishShown; }
   // Traffic: the delay in seconds of a route's events (kind 1 counts 3,600 s
@@ -948,7 +947,7 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   CPendingMessageConfirmation pendingMessageConfirmation;
   bool alternativeSchemeColours = false;
   bool guidanceSuspended = false;
-  bool layoutReady = true, finishPending = false, delayAnnouncementAsked = false;
+  bool finishPending = false, delayAnnouncementAsked = false;
   int32 finishShown = 0;
   int32 savedView[3] = {kNoSavedView, kNoSavedView, kNoSavedView};
   tq7std::vector<tq7PWString> destinationNames, destinationDetails;

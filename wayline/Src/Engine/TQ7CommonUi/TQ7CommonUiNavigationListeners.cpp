@@ -466,6 +466,9 @@ void CTQ7CommonUiNavigation::OnNavigationError(int32 kind, int32 code) {
   }
   SetViewMode(0, false);
   if (IsDataConnectionError(code)) {
+    // The guidance screen no longer waits for the layout: guidance waits
+    // for the connection.
+    finishPending = false;
     TQ7_LOG(TQ7_LOG_VERBOSE, "NavigationServiceListener::NavigationError  %d", code);
     OnDataConnectionRequired(false);
     return;

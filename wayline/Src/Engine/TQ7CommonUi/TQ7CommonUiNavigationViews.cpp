@@ -261,7 +261,7 @@ void CTQ7CommonUiNavigation::LeaveSimulationView() {
 
 void CTQ7CommonUiNavigation::ShowFinish() {
   if (!Controller()) return;
-  if (!layoutReady) {
+  if (!CommonLayout()) {
     finishPending = true;
     return;
   }

@@ -902,7 +902,6 @@ void CTQ7CommonUiSettings::OnColorsSwitched(bool day) {
 }
 
 tq7Api::ITQ7CommonUIListener* CTQ7CommonUiSettings::HostListener() {
-  if (m_host) return m_host;
   return CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance()->GetUiListener() : nullptr;
 }
 

@@ -131,8 +131,6 @@ class CTQ7CommonUiSettings : public tq7Api::ITQ7CommonUiSettings {
   bool GetMaxCameraHeight(double& out) override;
   bool IsDayColors() override { return m_dayColors; }
   void SetDayColors(bool day) override { m_dayColors = day; }
-  // The host's UI listener, told of automatic colour switches (null: none).
-  void SetHostListener(tq7Api::ITQ7CommonUIListener* host) { m_host = host; }
   // The screen backlight decided again for a reason (0 start-up, 1 host
   // listener set, 2 the setting changed, 3 an operation started or failed,
   // 4 an operation stopped a while ago, 5 entering the background, 6 the
@@ -238,7 +236,6 @@ class CTQ7CommonUiSettings : public tq7Api::ITQ7CommonUiSettings {
   tq7Api::IMapService* m_mapService = nullptr;
   int32 m_followUp = -1;
   tq7PEmulTimer m_nightTimer;
-  tq7Api::ITQ7CommonUIListener* m_host = nullptr;
 
   bool m_bools[kBools];
   int32 m_ints[kInts];

@@ -69,7 +69,7 @@ void ReadColour(C3dsChunk& parent, uint8 out[3]) {
   }
 }
 
-void ReadTransparency(C3dsChunk& parent, T3dsMaterial& m) {
+void ReadTransparency(C3dsChunk& parent, CMeshMaterial& m) {
   C3dsChunk c;
   for (c.OpenFirstChild(parent); c.IsValid(); c.Next()) {
     float percent = 0;
@@ -92,7 +92,7 @@ void ReadTransparency(C3dsChunk& parent, T3dsMaterial& m) {
   }
 }
 
-void ReadTexture(C3dsChunk& parent, T3dsMaterial& m) {
+void ReadTexture(C3dsChunk& parent, CMeshMaterial& m) {
   C3dsChunk c;
   for (c.OpenFirstChild(parent); c.IsValid(); c.Next()) {
     if (c.GetId() == C3dsChunk::kTextureFile) {
@@ -105,18 +105,18 @@ void ReadTexture(C3dsChunk& parent, T3dsMaterial& m) {
 
 }  // namespace
 
-void Read3dsMaterial(tq7std::vector<T3dsMaterial>& materials, C3dsChunk& chunk) {
+void ReadMeshMaterials(tq7std::vector<CMeshMaterial>& materials, C3dsChunk& chunk) {
   C3dsChunk c;
   for (c.OpenFirstChild(chunk); c.IsValid(); c.Next()) {
     const uint16 id = c.GetId();
     if (id == C3dsChunk::kMaterialName) {
       tq7PAString name;
       c.ReadName(name);
-      materials.push_back(T3dsMaterial(tq7PWString(name)));
+      materials.push_back(CMeshMaterial(tq7PWString(name)));
       continue;
     }
     if (materials.empty()) continue;
-    T3dsMaterial& m = materials.back();
+    CMeshMaterial& m = materials.back();
     switch (id) {
       case C3dsChunk::kAmbient: ReadColour(c, m.ambient); break;
       case C3dsChunk::kDiffuse: ReadColour(c, m.diffuse); break;
@@ -274,7 +274,7 @@ void CMeshFile::ReadEditor(C3dsChunk& editor) {
     if (c.GetId() == C3dsChunk::kObject)
       ReadObject(c);
     else if (c.GetId() == C3dsChunk::kMaterial)
-      Read3dsMaterial(m_materials, c);
+      ReadMeshMaterials(m_materials, c);
   }
 }
 
@@ -302,7 +302,7 @@ void CMeshFile::ResolveMaterials() {
   }
 }
 
-int32 CMeshFile::GetMaterial(int32 index, T3dsMaterial& out) const {
+int32 CMeshFile::GetMaterial(int32 index, CMeshMaterial& out) const {
   if (index < 0 || uint32(index) >= m_materials.size()) return 0;
   out = m_materials[uint32(index)];
   return 1;

@@ -58,9 +58,9 @@ class C3dsChunk {
   int64 m_end = -1;
 };
 
-struct T3dsMaterial {
-  T3dsMaterial() {}
-  explicit T3dsMaterial(const tq7PWString& n) : name(n) {}
+struct CMeshMaterial {
+  CMeshMaterial() {}
+  explicit CMeshMaterial(const tq7PWString& n) : name(n) {}
 
   tq7PWString name;
   tq7PAString textureFile;  // lower-cased; empty without a texture
@@ -74,7 +74,7 @@ struct T3dsMaterial {
 
 // Appends a material for each name in the material chunk and fills the
 // last one from the sub-chunks that follow its name.
-void Read3dsMaterial(tq7std::vector<T3dsMaterial>& materials, C3dsChunk& chunk);
+void ReadMeshMaterials(tq7std::vector<CMeshMaterial>& materials, C3dsChunk& chunk);
 
 // A triangle-mesh object (one 0x4100 chunk): its name, its vertices
 // (base positions, drawing positions, normals, texture coordinates), its
@@ -154,11 +154,11 @@ class CMeshFile : public tq7Alloc {
   void Load(tq7PStream* stream);
   tq7std::vector<CMeshObject>& GetMeshObjects() { return m_objects; }
   const tq7std::vector<CMeshObject>& GetMeshObjects() const { return m_objects; }
-  tq7std::vector<T3dsMaterial>& GetMaterials() { return m_materials; }
+  tq7std::vector<CMeshMaterial>& GetMaterials() { return m_materials; }
   const CMeshLightList& GetLights() const { return m_lights; }
   uint32 GetMaterialCount() const { return m_materials.size(); }
   // 1 with material index copied into out; 0 for an index out of range.
-  int32 GetMaterial(int32 index, T3dsMaterial& out) const;
+  int32 GetMaterial(int32 index, CMeshMaterial& out) const;
   // The first material of that name, -1 when none.
   int32 FindMaterial(const tq7PWString& name) const;
 
@@ -168,6 +168,6 @@ class CMeshFile : public tq7Alloc {
   void ResolveMaterials();
 
   CMeshLightList m_lights;
-  tq7std::vector<T3dsMaterial> m_materials;
+  tq7std::vector<CMeshMaterial> m_materials;
   tq7std::vector<CMeshObject> m_objects;
 };

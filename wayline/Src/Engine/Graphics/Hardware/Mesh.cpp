@@ -91,7 +91,7 @@ void CMesh::GetBoundingBox(float& minX, float& maxX, float& minY, float& maxY, f
 
 void CMesh::OnContextReset() {
   if (m_pModel) {
-    tq7std::vector<T3dsMaterial>& materials = m_pModel->GetMaterials();
+    tq7std::vector<CMeshMaterial>& materials = m_pModel->GetMaterials();
     for (uint32 i = 0; i < materials.size(); ++i) materials[i].textureHandle = -1;
   }
   for (uint32 i = 0; i < m_vertexBuffers.size(); ++i) m_vertexBuffers[i] = kNone;
@@ -118,9 +118,9 @@ void CMesh::LoadTextures() {
   if (fromBundle && !bundle.Open(m_bundlePath.GetString())) return;
   CRenderer::TTextureParam param;
   param.wrapS = param.wrapT = 0;
-  tq7std::vector<T3dsMaterial>& materials = m_pModel->GetMaterials();
+  tq7std::vector<CMeshMaterial>& materials = m_pModel->GetMaterials();
   for (uint32 i = 0; i < materials.size(); ++i) {
-    T3dsMaterial& m = materials[i];
+    CMeshMaterial& m = materials[i];
     if (m.textureFile.IsEmpty()) continue;
     const int32 type = ImageTypeOf(m.textureFile);
     uint32 id = kNone;
@@ -210,7 +210,7 @@ void CMesh::Draw() {
   info.pIndices = nullptr;
   info.nPositionStride = info.nNormalStride = info.nTexCoordStride = kVertexSize;
   const tq7std::vector<C3dsMesh>& meshes = m_pModel->GetMeshObjects();
-  const tq7std::vector<T3dsMaterial>& materials = m_pModel->GetMaterials();
+  const tq7std::vector<CMeshMaterial>& materials = m_pModel->GetMaterials();
   for (uint32 i = 0; i < meshes.size() && i < m_vertexBuffers.size(); ++i) {
     if (m_vertexBuffers[i] == kNone) continue;
     const C3dsMesh& mesh = meshes[i];
@@ -218,7 +218,7 @@ void CMesh::Draw() {
     for (uint32 g = 0; g < mesh.GetGroups().size() && g < m_indexBuffers[i].size(); ++g) {
       const uint32 ib = m_indexBuffers[i][g];
       if (ib == kNone || g >= indices.size() || indices[g] >= materials.size()) continue;
-      const T3dsMaterial& m = materials[indices[g]];
+      const CMeshMaterial& m = materials[indices[g]];
       if (uint32(m.textureHandle) != kNone) {
         m_pRenderer->SetColor(0xFFFFFFFFu, true);
         m_pRenderer->SetActiveTexture(uint32(m.textureHandle));
