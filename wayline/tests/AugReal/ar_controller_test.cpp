@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Graphics/NavInstructions/NavInstructionsServices.h"
 #include "Engine/TQ7CommonUi/AugRealController.h"
 #include "platform_fixture.h"
 #include "support/common_ui_settings_double.h"
@@ -579,6 +580,24 @@ TEST_F(ARController, ExitAndRestore) {
   c->SetFollowState(2);
   EXPECT_TRUE(ms(0)->ar);
   EXPECT_EQ(1, c->GetViewState().followState);
+}
+
+// The instruction layer sees the camera view as shown in both AR modes
+// (it then neither saves the camera state nor takes a tap on the camera
+// picture for the map), and not on the plain map.
+TEST_F(ARController, TheInstructionLayerSeesTheCameraView) {
+  INavMapServices* views = AugRealMapServices();
+  Start();
+  EXPECT_FALSE(views->IsCameraViewShown());
+  c->ToggleARMode();
+  ASSERT_EQ(1, c->GetViewState().mode);
+  EXPECT_TRUE(views->IsCameraViewShown());
+  c->ToggleARMode();
+  ASSERT_EQ(2, c->GetViewState().mode);
+  EXPECT_TRUE(views->IsCameraViewShown());
+  c->ToggleARMode();
+  ASSERT_EQ(0, c->GetViewState().mode);
+  EXPECT_FALSE(views->IsCameraViewShown());
 }
 
 TEST_F(ARController, FollowStateLeavesFullScreenAR) {

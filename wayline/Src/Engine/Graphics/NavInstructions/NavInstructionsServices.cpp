@@ -15,6 +15,7 @@ class CAugRealMapServices : public INavMapServices {
   bool IsSplitView() override { return Ar()->IsSplitView(); }
   bool IsARModeOn(tq7Api::IMapService* ms) override { return Ar()->IsARModeOn(ms); }
   bool IsAnyMapServiceInARMode() override { return Ar()->IsAnyMapServiceInARMode(); }
+  bool IsCameraViewShown() override { return Ar()->IsInARView(); }
   void SetRedrawMark(tq7Api::IMapService* ms, bool on) override { Ar()->SetRedrawMark(ms, on); }
   void AddListener(ITQ7AugRealListener* l) override { Ar()->AddListener(l); }
   // (A controller already gone has no listeners left: none is made for this.)
