@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "Platform/Imaging/Geometry2D.h"
 #include "Platform/Logger.h"
 #include "Platform/System.h"
 #include "Platform/Timers.h"
@@ -49,16 +50,6 @@ CSatelliteData::~CSatelliteData() {
   ReleaseSquares(m_Squares);
   m_Cache.Close();
   m_Provider.Empty();
-}
-
-int64 CSatelliteData::PolygonArea(const vec2i* p, uint32 n) {
-  double twice = 0;
-  for (uint32 i = 0; i < n; ++i) {
-    const vec2i& a = p[i];
-    const vec2i& b = p[(i + 1) % n];
-    twice += double(a.x) * double(b.y) - double(b.x) * double(a.y);
-  }
-  return int64((twice < 0 ? -twice : twice) / 2);
 }
 
 uint64 CSatelliteData::GetCameraDistanceSq(const int32 point[3]) const {
@@ -138,7 +129,7 @@ bool CSatelliteData::UpdateLevel() {
     } else {
       vec2i pts[5];
       m_pScene->Footprint(pts);
-      area = PolygonArea(pts, 5);
+      area = int64(tq7PGeometry2D::PolygonArea(pts, 5));
     }
     int64 d = std::max(m_pScene->ViewportWidth(), m_pScene->ViewportHeight());
     if (d != 0 && area != 0) {

@@ -147,9 +147,6 @@ class CSatelliteData : public tq7PElevationMeshMgr, public ISatSquareHost, publi
   TSatSquareDataProvider& Provider() { return m_Provider; }
   const CSatQTreeZones& Zones() const { return m_Zones; }
 
-  // The area of a polygon (shoelace formula), absolute value.
-  static int64 PolygonArea(const vec2i* points, uint32 n);
-
  private:
   enum TPass { kMainPass, kWestPass, kEastPass };
   void ReleaseSquares(TSquares& list);
