@@ -279,6 +279,9 @@ void CTQ7CommonUiNavigation::RebuildRoutes() {
 }
 
 void CTQ7CommonUiNavigation::StartGuidanceOnRoute() {
+  // A simulation's start zoom still running would start the simulation
+  // again when it ends.
+  StopSimulationZoom();
   if (!IsSimulating(false)) {
     StartGuidance();
     return;
