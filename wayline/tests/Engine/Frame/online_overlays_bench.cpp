@@ -200,6 +200,18 @@ void BM_TileThroughOverlayClient(benchmark::State& state) {
 }
 BENCHMARK(BM_TileThroughOverlayClient)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// The plain POST of the tile request on the caller's thread, its reply
+// handed to write with data.
+CURLcode PostTileRequest(CURL* c, const std::string& url, const std::string& body, curl_write_callback write,
+                         void* data) {
+  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.data());
+  curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, long(body.size()));
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, write);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, data);
+  return curl_easy_perform(c);
+}
+
 size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
 size_t ToFile(char* bytes, size_t size, size_t count, void* file) {
   return std::fwrite(bytes, size, count, static_cast<FILE*>(file)) * size;
@@ -224,12 +236,7 @@ void BM_TilePlainCurlPostIntoTheTileFile(benchmark::State& state) {
       state.SkipWithError("the part file did not open");
       break;
     }
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.data());
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, long(body.size()));
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &ToFile);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, f);
-    const CURLcode done = curl_easy_perform(c);
+    const CURLcode done = PostTileRequest(c, url, body, &ToFile, f);
     const bool closed = std::fclose(f) == 0;
     if (done != CURLE_OK || !closed || std::rename(part.c_str(), tile.c_str()) != 0) {
       state.SkipWithError("the POST into the tile file failed");
@@ -242,7 +249,6 @@ void BM_TilePlainCurlPostIntoTheTileFile(benchmark::State& state) {
 }
 BENCHMARK(BM_TilePlainCurlPostIntoTheTileFile)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-
 void BM_TilePlainCurlPost(benchmark::State& state) {
   OnlineHost host;
   if (!host.Start()) {
@@ -253,11 +259,7 @@ void BM_TilePlainCurlPost(benchmark::State& state) {
   const std::string body = TileRequest(tq7Platform::GetAppVariant());
   CURL* c = curl_easy_init();
   for (auto _ : state) {
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.data());
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, long(body.size()));
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Discard);
-    if (curl_easy_perform(c) != CURLE_OK) {
+    if (PostTileRequest(c, url, body, &Discard, nullptr) != CURLE_OK) {
       state.SkipWithError("the POST failed");
       break;
     }
