@@ -247,6 +247,22 @@ TEST_F(MenusTest, TheShortcutsRowsFollowTheNavigationState) {
   EXPECT_EQ(nullptr, mvc::ShortcutsControllerImpl::live());
 }
 
+// A shortcuts menu still open when the UI shuts down belongs to that UI:
+// it is no longer the menu the engine refreshes, and the next UI's request
+// makes a menu of its own (the engine started again in the same process
+// refreshed the old one on its way out and crashed).
+TEST_F(MenusTest, AMenuLeftOpenWhenTheUiShutsDownIsNeitherRefreshedNorHandedOutAgain) {
+  auto* old = dynamic_cast<mvc::ShortcutsControllerImpl*>(GenericControllerImpl::createForFeature(9));
+  ASSERT_NE(nullptr, old);
+  ASSERT_EQ(old, mvc::ShortcutsControllerImpl::live());
+  control->ResetQuietly();
+  control = nullptr;
+  CNavInstructionsRenderer::GetInstance()->Release(true);
+  EXPECT_EQ(nullptr, mvc::IMenuRefresh::Live());
+  EXPECT_EQ(nullptr, mvc::ShortcutsControllerImpl::live());
+  old->destroyNow();
+}
+
 // Shortcut 11 mutes and unmutes through the renderer, going back to the
 // map and rebuilding the rows each time; shortcut 10 writes the inverted
 // view mode, and leaves a value other than 0 and 1 as it is.

@@ -8,6 +8,7 @@
 #include "Platform/Startup/StaticData.h"
 #include "Engine/StringRes/CommonUiAccessors.h"
 #include "Engine/TQ7CommonUi/mvc/Displayable.h"
+#include "Engine/TQ7CommonUi/mvc/menu/MenuRefresh.h"
 
 #include "Platform/Logger.h"
 #include "Platform/StrOps.h"
@@ -382,8 +383,11 @@ void CNavInstructionsRenderer::Release(bool full) {
   }
   if (CTQ7CommonUiAugRealController::HasInstance()) CTQ7CommonUiAugRealController::GetInstance()->RemoveListener(this);
   // The UI is shut down: screens still alive stop being valid (none is
-  // deleted here), so a late callback never follows a link into them.
+  // deleted here), so a late callback never follows a link into them, and
+  // the shortcuts menu they left is no longer refreshed nor handed out
+  // again to the next UI.
   mvc::Displayable::cleanActiveViewsList();
+  mvc::IMenuRefresh::Live() = nullptr;
   delete this;
 }
 

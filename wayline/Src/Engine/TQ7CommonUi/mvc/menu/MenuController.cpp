@@ -434,7 +434,7 @@ ShortcutsControllerImpl::~ShortcutsControllerImpl() {
 }
 
 ShortcutsControllerImpl* ShortcutsControllerImpl::create() {
-  if (s_live && !s_live->isDestroyPending()) return s_live;
+  if (live() && !s_live->isDestroyPending()) return s_live;
   ShortcutsControllerImpl* controller = new ShortcutsControllerImpl();
   if (!controller->init(9)) {
     controller->destroyNow();

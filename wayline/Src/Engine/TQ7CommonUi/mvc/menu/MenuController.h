@@ -100,7 +100,9 @@ class ShortcutsControllerImpl : public MenuControllerImpl {
   // The live shortcuts menu when there is one not being destroyed, else a
   // new one, initialised; null when that fails.
   static ShortcutsControllerImpl* create();
-  static ShortcutsControllerImpl* live() { return s_live; }
+  // The live shortcuts menu; none once the UI that made it was shut down
+  // (it no longer names itself the menu to refresh).
+  static ShortcutsControllerImpl* live() { return s_live && IMenuRefresh::Live() == s_live ? s_live : nullptr; }
   int32 getStyleType() override { return 0; }
 
  private:
