@@ -783,12 +783,24 @@ TEST_F(OwnedServicesTest, TheHostsConnectionReportsTakeTheEngineOnlineAndOffline
   const std::string list = wayline_test::Record(1, online.Base() + "/") + wayline_test::Record(7, online.Base());
   const std::string reply = wayline_test::OnlineServer::Reply(200, list);
   ASSERT_TRUE(online.Script("/services_list", "[" + reply + "," + reply + "]"));
-  const std::string maps = wayline_test::OnlineServer::Reply(
-      200, online.MapsList("[{\"id\": 99, \"version\": 1, \"name\": \"Andorra\", \"countries\": []}]"));
-  ASSERT_TRUE(online.Script("/listmap_terra6", "[" + maps + "," + maps + "]"));
   StartEngine();
   CEngine* engine = CStaticData::GetEngine();
   ASSERT_NE(nullptr, engine);
+  // The server keeps the online mode: its maps list names each map the
+  // device holds, in the version held (a map it left out would be a
+  // withdrawn map for the user to confirm).
+  std::string entries;
+  CInstalledMapsList* installed = CStaticData::GetSceneMgr()->GetInstalledMaps();
+  ASSERT_NE(nullptr, installed);
+  for (uint32 i = 0; i < installed->GetCount(); ++i) {
+    const CInstalledMapsList::TMapEntry* e = installed->GetEntry(i);
+    if (!e->onDevice) continue;
+    entries += std::string(entries.empty() ? "" : ", ") + "{\"id\": " + std::to_string(e->mapId) +
+               ", \"version\": " + std::to_string(e->version) + ", \"name\": \"Andorra\", \"countries\": []}";
+  }
+  if (entries.empty()) entries = "{\"id\": 99, \"version\": 1, \"name\": \"Andorra\", \"countries\": []}";
+  const std::string maps = wayline_test::OnlineServer::Reply(200, online.MapsList("[" + entries + "]"));
+  ASSERT_TRUE(online.Script("/listmap_terra6", "[" + maps + "," + maps + "]"));
   engine->GetCommonSettings().SetServicesDirectory(online.Base().c_str());
   tq7CommonUi::CTQ7CommonUiNetworkProvider* provider = controller->GetNetworkProvider();
   ASSERT_NE(nullptr, provider);

@@ -25,6 +25,7 @@
 #include "Platform/Timers.h"
 #include "andorra_host.h"
 #include "online_replies.pb.h"
+#include "support/monaco_region.h"
 #include "support/online_server.h"
 #include "support/services_list_reply.h"
 
@@ -189,30 +190,81 @@ TEST_F(OnlineRouteTest, TheApplicationIsAskedBeforeTheInstalledMapTakesANewerVer
   engine->GetOffboard()->offboardListener = nullptr;
 }
 
-// The server's maps list is empty: the application's online listener hears
-// reason 2 once, inside a callback of the engine.
-TEST_F(OnlineRouteTest, AnEmptyServerMapsListTellsTheOnlineListenerOnce) {
+// The server's maps list is empty, or it withdraws the installed map and
+// the application refuses: the application's online listener hears the
+// failure (reason 2 for the empty list, 0 for the refusal) inside a
+// callback of the engine, online services are forbidden and the connection
+// stays closed.
+TEST_F(OnlineRouteTest, AnEmptyOrRefusedServerMapsListFailsTheOnlineModeAndForbidsOnlineServices) {
   struct Listener : tq7Api::IOffboardListener {
     void OnOnlineModeFailed(TOnlineFailReason reason) override {
       reasons.push_back(int32_t(reason));
       inCallback = inCallback && !engine->NoCallbackInProgress();
     }
+    bool OnlineModeAction(TOnlineModeAction action, const tq7Api::IList<tq7Api::IString>&) override {
+      actions.push_back(action);
+      return false;
+    }
     CEngine* engine = nullptr;
     bool inCallback = true;
-    std::vector<int32_t> reasons;
+    std::vector<int32_t> reasons, actions;
   } listener;
   listener.engine = engine;
   engine->GetOffboard()->offboardListener = &listener;
-  ASSERT_TRUE(online->Script("/listmap_terra6", "[" + OnlineServer::Reply(200, online->MapsList("[]")) + "]"));
-  const std::string list = wayline_test::Record(1, online->Base()) + wayline_test::Record(7, online->Base());
-  ASSERT_TRUE(online->Script("/services_list", "[" + OnlineServer::Reply(200, list) + "]"));
-  engine->GetCommonSettings().SetAllowConnection(true);
-  ASSERT_TRUE(TickUntil([&] { return !listener.reasons.empty(); }, 5000));
-  Ticks(20);
-  EXPECT_EQ(std::vector<int32_t>{2}, listener.reasons);
-  EXPECT_TRUE(listener.inCallback);
-  EXPECT_TRUE(engine->NoCallbackInProgress());
+  struct Case {
+    const char* what;
+    std::string entries;
+    int32_t reason;
+    std::vector<int32_t> actions;
+  } cases[] = {
+      {"empty", "[]", 2, {}},
+      {"the installed map withdrawn, refused", "[{\"id\": 99, \"version\": 1, \"name\": \"Elsewhere\"}]", 0, {2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    listener.reasons.clear();
+    listener.actions.clear();
+    ASSERT_TRUE(online->Script("/listmap_terra6", "[" + OnlineServer::Reply(200, online->MapsList(c.entries)) + "]"));
+    const std::string list = wayline_test::Record(1, online->Base()) + wayline_test::Record(7, online->Base());
+    ASSERT_TRUE(online->Script("/services_list", "[" + OnlineServer::Reply(200, list) + "]"));
+    ASSERT_TRUE(engine->GetCommonSettings().GetAllowOffboardServices());
+    engine->GetCommonSettings().SetAllowConnection(true);
+    ASSERT_TRUE(TickUntil([&] { return !listener.reasons.empty(); }, 5000));
+    Ticks(20);
+    EXPECT_EQ(std::vector<int32_t>{c.reason}, listener.reasons);
+    EXPECT_EQ(c.actions, listener.actions);
+    EXPECT_TRUE(listener.inCallback);
+    EXPECT_TRUE(engine->NoCallbackInProgress());
+    EXPECT_FALSE(engine->GetCommonSettings().GetAllowOffboardServices());
+    EXPECT_FALSE(engine->IsOffboardConnected());
+    EXPECT_EQ(0, engine->GetOffboard()->GetState()) << "not left connecting";
+    // The next case starts from a closed connection with online services allowed.
+    engine->GetCommonSettings().SetAllowConnection(false);
+    engine->GetCommonSettings().SetAllowOffboardServices(true);
+    Ticks(20);
+  }
   engine->GetOffboard()->offboardListener = nullptr;
+}
+
+// A region file of a map the server's list does not name, loaded by a
+// reload of the installed maps while online (as after a content download):
+// the online connection closes; online services stay allowed.
+TEST_F(OnlineRouteTest, ARegionOfAMapTheServerDoesNotListClosesTheConnection) {
+  Connect();
+  if (HasFatalFailure()) return;
+  CInstalledMapsList* installed = scene().GetInstalledMaps();
+  ASSERT_NE(nullptr, installed);
+  ASSERT_LT(installed->FindMapIndex(12), 0);
+  const std::string& monaco = wayline_test::MonacoRegion();
+  const std::string path = wayline_test::Text(installed->GetFolder()) + "Monaco.cmap";
+  std::ofstream(path, std::ios::binary).write(monaco.data(), std::streamsize(monaco.size()));
+  EXPECT_TRUE(installed->Reload(false, nullptr));
+  EXPECT_GE(installed->FindMapIndex(12), 0) << "the region's map listed";
+  Ticks(20);
+  EXPECT_FALSE(engine->IsOffboardConnected());
+  EXPECT_EQ(0, engine->GetOffboard()->GetState());
+  EXPECT_TRUE(engine->GetCommonSettings().GetAllowOffboardServices());
+  std::remove(path.c_str());
 }
 
 TEST_F(OnlineRouteTest, TheProductDefaultHasNoServiceAddressAndStaysOffline) {

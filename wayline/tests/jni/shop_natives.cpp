@@ -155,7 +155,8 @@ JNIEXPORT jint JNICALL Java_com_tarsel_terra5_host_HostShop_mapsStep(JNIEnv*, jc
 JNIEXPORT jboolean JNICALL Java_com_tarsel_terra5_host_HostShop_installed(JNIEnv*, jclass, jint mapId) {
   CSceneMgr* scene = CStaticData::Exists() ? CStaticData::GetSceneMgr() : nullptr;
   CInstalledMapsList* maps = scene ? scene->GetInstalledMaps() : nullptr;
-  return maps && maps->FindMapIndex(uint32(mapId)) >= 0 ? JNI_TRUE : JNI_FALSE;
+  const int32 at = maps ? maps->FindMapIndex(uint32(mapId)) : -1;
+  return at >= 0 && maps->GetEntry(uint32(at))->onDevice ? JNI_TRUE : JNI_FALSE;
 }
 
 JNIEXPORT jboolean JNICALL Java_com_tarsel_terra5_host_HostShop_showAccountProviders(JNIEnv*, jclass) {

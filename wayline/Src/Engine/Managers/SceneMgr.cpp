@@ -678,6 +678,18 @@ void CSceneMgr::TInstalledMapsHost::OnOnlineModeFailed(int32 reason) {
   m_pScene->m_onlineStorageHost.OnOnlineModeFailed(reason);
 }
 
+void CSceneMgr::TInstalledMapsHost::GoOffline() {
+  CEngine* engine = m_pScene->m_pEngine;
+  if (!engine) return;
+  engine->GetCommonSettings().SetAllowOffboardServices(false);
+  Disconnect();
+}
+
+void CSceneMgr::TInstalledMapsHost::Disconnect() {
+  CEngine* engine = m_pScene->m_pEngine;
+  if (HTTPOffboard* offboard = engine ? engine->GetOffboard() : nullptr) offboard->Disconnect();
+}
+
 bool CSceneMgr::TInstalledMapsHost::OnlineModeAction(CInstalledMapsList::TOnlineModeAction action,
                                                      const tq7std::vector<tq7PWString>& countries) {
   CEngine* engine = m_pScene->m_pEngine;

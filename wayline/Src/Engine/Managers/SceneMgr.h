@@ -635,6 +635,10 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     // (2: the server's maps list is empty), the call marked as a callback of
     // the engine.
     void OnOnlineModeFailed(int32 reason) override;
+    // Online services are forbidden and the online connection closes.
+    void GoOffline() override;
+    // The online connection closes.
+    void Disconnect() override;
     // The active map services hear that the region's data are there.
     void RegionBoxChanged(const recti& box) override;
     // The regions changed: the open maps take the upper-level parts of the

@@ -161,15 +161,21 @@ void HTTPOffboard::OnMapListReceived() {
     m_reply.Close();
     return;
   }
-  bool loaded;
+  // The bytes received are taken out under the reply's lock and the list is
+  // reloaded after it is released: the reload may close the connection,
+  // whose cancel takes the pool's lock, and the pool's workers take the
+  // reply's lock while they hold their engine's.
+  tq7PBinMem exact;
+  bool copied;
   {
     tq7PAutoLock g(m_replyLock);
-    m_reply.SeekToBegin();
-    // A reader sees exactly the bytes received.
-    tq7PBinMem exact(m_reply.GetData(), uint32(m_reply.GetSize()));
-    loaded = m_reply.GetSize() > 0 && Host().ReloadMapList(&exact);
+    uint32 size = uint32(m_reply.GetSize());
+    copied = size > 0 && exact.Write(m_reply.GetData(), size) == size;
     m_reply.Close();
   }
+  // A reader sees exactly the bytes received.
+  exact.SeekToBegin();
+  bool loaded = copied && Host().ReloadMapList(&exact);
   // The reload itself closed the connection (an empty server list, a region
   // newer than the online map): it stays closed.
   if (state != kConnecting) return;

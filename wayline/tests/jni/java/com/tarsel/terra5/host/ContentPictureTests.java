@@ -319,7 +319,7 @@ public final class ContentPictureTests extends HostTestBase {
     out = System.getProperty("wayline.out");
     ShopFixtures.protoDir = System.getProperty("wayline.proto");
     new File(out).mkdirs();
-    LoopbackServer[] servers = ShopTests.startServers(out);
+    LoopbackServer[] servers = ShopTests.startServers(root, out);
     shop = servers[0];
     content = servers[1];
     dusk = Files.readAllBytes(Path.of(root, "Dusk.content"));

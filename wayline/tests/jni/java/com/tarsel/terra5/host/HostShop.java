@@ -31,7 +31,7 @@ final class HostShop {
   /** The step of the maps screen's catalogue walk (6: done); -1 without the screen. */
   static native int mapsStep();
 
-  /** Whether the scene lists the map among the installed ones. */
+  /** Whether the scene's installed maps list has the map on the device (listed by the server or not). */
   static native boolean installed(int mapId);
 
   static native boolean showAccountProviders();

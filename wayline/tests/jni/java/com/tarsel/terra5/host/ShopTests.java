@@ -290,9 +290,9 @@ public final class ShopTests extends HostTestBase {
     int[] at = find(id, "Monaco");
     check(at != null, "Monaco listed");
     check(content.script("/tq7_content", "[" + LoopbackServer.reply(200, monaco, "\"split\": 1000") + "]"), "scripted");
-    check(!HostShop.installed(12), "not installed before");
+    check(!HostShop.installed(12), "not on the device before");
     UIGenericViewData.JNIOnTap(id, at[0], at[1]);
-    check(tickUntil(() -> HostShop.installed(12)), "Monaco in the installed maps");
+    check(tickUntil(() -> HostShop.installed(12)), "Monaco on the device");
     check(tickUntil(() -> {
       int[] m = find(id, "Monaco");
       return m != null && statusIcon(UIGenericViewData.JNIGetStatusImage(id, m[0], m[1], 16, 16)) == 22015;
@@ -400,13 +400,45 @@ public final class ShopTests extends HostTestBase {
   }
 
   /**
+   * The maps the device under root holds, as entries of the server maps list
+   * followed by ", ": read from the phone's backup of the last list (id,
+   * version, kind byte, UTF-16 name, country pairs, code bytes, little-endian).
+   */
+  static String deviceMaps(String root) throws Exception {
+    java.nio.ByteBuffer b = java.nio.ByteBuffer.wrap(
+        Files.readAllBytes(Path.of(root, "phone", "Data", "Temporary", "Tiles", "MapsListBackup.txt")))
+        .order(java.nio.ByteOrder.LITTLE_ENDIAN);
+    b.getInt();
+    int count = b.getInt();
+    StringBuilder entries = new StringBuilder();
+    for (int i = 0; i < count; ++i) {
+      long id = b.getInt() & 0xFFFFFFFFL, version = b.getInt() & 0xFFFFFFFFL;
+      int kind = b.get() & 0xFF;
+      char[] name = new char[b.getInt()];
+      for (int c = 0; c < name.length; ++c) name[c] = b.getChar();
+      StringBuilder pairs = new StringBuilder();
+      for (int n = b.getInt(), c = 0; c < n; ++c)
+        pairs.append(c == 0 ? "" : ", ").append('[').append(b.get() & 0xFF).append(", ").append(b.get() & 0xFF).append(']');
+      StringBuilder codes = new StringBuilder();
+      for (int n = b.getInt(), c = 0; c < n; ++c) codes.append(String.format("%02x", b.get() & 0xFF));
+      entries.append("{\"id\": ").append(id).append(", \"version\": ").append(version).append(", \"kind\": ").append(kind)
+          .append(", \"name\": \"").append(new String(name)).append("\", \"countries\": [").append(pairs)
+          .append("], \"codes\": \"").append(codes).append("\"}, ");
+    }
+    return entries.toString();
+  }
+
+  /**
    * The loopback shop (HTTPS, with a certificate made in out/tls that the
    * engine is told to trust) and content server of the script
    * (wayline.server): the services directory on the content server names the
    * online map service and the content server (itself) and the shop; the map
-   * service lists one map elsewhere. The shop first, then the content server.
+   * service lists the maps the device holds under root (in the versions held,
+   * as a server that keeps the online mode does), the Monaco map the content
+   * server hands out (map 12 version 100) and one map elsewhere. The shop
+   * first, then the content server.
    */
-  static LoopbackServer[] startServers(String out) throws Exception {
+  static LoopbackServer[] startServers(String root, String out) throws Exception {
     File tls = new File(out, "tls");
     tls.mkdirs();
     ShopFixtures.makeCertificate(tls);
@@ -418,7 +450,8 @@ public final class ShopTests extends HostTestBase {
     byte[] list = ShopFixtures.concat(service(1, content.base("http")), service(4, shop.base("https")),
         service(8, content.base("http")));
     check(content.script("/services_list", replies(list)), "services list scripted");
-    byte[] maps = content.mapsList("[{\"id\": 99, \"version\": 1, \"name\": \"Elsewhere\", \"countries\": [[5, 0]]}]");
+    byte[] maps = content.mapsList("[" + deviceMaps(root) + "{\"id\": 12, \"version\": 100, \"name\": \"Monaco\", "
+        + "\"countries\": [[142, 0]]}, {\"id\": 99, \"version\": 1, \"name\": \"Elsewhere\", \"countries\": [[5, 0]]}]");
     check(content.script("/listmap_terra6", replies(maps)), "maps list scripted");
     return new LoopbackServer[] {shop, content};
   }
@@ -428,7 +461,7 @@ public final class ShopTests extends HostTestBase {
     out = System.getProperty("wayline.out");
     ShopFixtures.protoDir = System.getProperty("wayline.proto");
     new File(out).mkdirs();
-    LoopbackServer[] servers = startServers(out);
+    LoopbackServer[] servers = startServers(root, out);
     shop = servers[0];
     content = servers[1];
     monaco = Files.readAllBytes(Path.of(root, "Monaco.content"));
