@@ -241,6 +241,11 @@ TEST_F(Tables, LookupsInsertsAndRefusals) {
   EXPECT_EQ(1, t.Insert(2, r, 0, 0));
   space = 102400;
   EXPECT_EQ(1, t.Insert(3, r, 102400, 0));
+  // A volume whose free space cannot be determined takes nothing that asks
+  // for room, and still what asks for none.
+  space = ~uint64(0);
+  EXPECT_EQ(0, t.Insert(4, r, 102400, 0));
+  EXPECT_EQ(1, t.Insert(4, r, 0, 0));
   // Tables without bodies need unique keys.
   EXPECT_EQ(0, bad.Create(db, u"B", 0, false, false, 0, 0, true));
   EXPECT_EQ(1, log->Count("!no_record_body || unique_key"));

@@ -169,6 +169,7 @@ class dbtable : public dbtable_base {
   friend class iterator;
 
   int CanRecycleNode(node_type* n);
+  bool HasFreeSpace(uint32 bytes) const;
   void EmptyNode(node_type* n);
   void ReleaseKey(KEY& k);
   void ClearCache();

@@ -773,13 +773,19 @@ int DBT::StoreRecord(dbrecord& record, int arg, int32& ref, int32& reusedSlot, i
   return 1;
 }
 
+// The volume of the database file has at least `bytes` free. A free space
+// that cannot be determined (all bits set, -1 as a signed count) has none.
+DBT_TEMPLATE
+bool DBT::HasFreeSpace(uint32 bytes) const {
+  const wchar* path = m_db->GetStream() ? static_cast<tq7PBinFile*>(m_db->GetStream())->GetPath().GetString()
+                                        : m_db->GetPath().GetString();
+  return int64(tq7PBinFile::FreeSpaceOf(path)) >= int64(bytes);
+}
+
 DBT_TEMPLATE
 int DBT::Insert(const key_type& key, dbrecord& record, uint32 minFreeSpace, int arg) {
   if (!m_db || !m_root || m_db->is_read_only()) return 0;
-  if (minFreeSpace && m_db->GetKind() == dbDatabase::kKindFile &&
-      tq7PBinFile::FreeSpaceOf(m_db->GetStream() ? static_cast<tq7PBinFile*>(m_db->GetStream())->GetPath().GetString()
-                                                 : m_db->GetPath().GetString()) < minFreeSpace)
-    return 0;
+  if (minFreeSpace && m_db->GetKind() == dbDatabase::kKindFile && !HasFreeSpace(minFreeSpace)) return 0;
   node_type* n;
   uint32 i;
   bool failed;
@@ -828,10 +834,7 @@ int DBT::Insert(const key_type& key, dbrecord& record, uint32 minFreeSpace, int 
 DBT_TEMPLATE
 int DBT::UpdateAt(iterator& it, dbrecord& record, bool allowGrowth, uint32 minFreeSpace, int arg) {
   if (!m_db || !m_root || m_db->is_read_only() || it._table != this || !it._node || !it._cell) return 0;
-  if (allowGrowth && minFreeSpace && m_db->GetKind() == dbDatabase::kKindFile &&
-      tq7PBinFile::FreeSpaceOf(m_db->GetStream() ? static_cast<tq7PBinFile*>(m_db->GetStream())->GetPath().GetString()
-                                                 : m_db->GetPath().GetString()) < minFreeSpace)
-    return 0;
+  if (allowGrowth && minFreeSpace && m_db->GetKind() == dbDatabase::kKindFile && !HasFreeSpace(minFreeSpace)) return 0;
   node_type* n = it._node;
   KEY& k = n->keys[it._idx];
   if (m_hdr.noBody) {
