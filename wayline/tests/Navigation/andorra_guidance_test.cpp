@@ -684,6 +684,40 @@ TEST_P(AndorraGuidanceTest, RouteTimeIsNearTheSecondRoutersQuickest) {
 }
 #endif
 
+// No turning back on a one-way street: fixes matched well to one raise the
+// engine's U-turn flag, and fixes matched to a two-way street bring it back
+// to the route preferences' U-turn value.
+TEST_P(AndorraGuidanceTest, AOneWayStreetAllowsNoUTurn) {
+  facade->SetRoutingObj(routing);  // for the route preferences
+  auto pick = [&](bool oneWay) -> const osmmap::Record* {
+    for (const osmmap::Record& r : map->records)
+      if ((r.oneWay != 0) == oneWay && (r.attributes & osmmap::kAttrCar) && !r.name.empty() && r.length >= 250 &&
+          r.roadClass <= 7)
+        return &r;
+    return nullptr;
+  };
+  struct Case {
+    const char* what;
+    bool oneWay;
+    int32 flag;
+  } cases[] = {{"two-way", false, 0}, {"one-way", true, 1}, {"two-way again", false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const osmmap::Record* r = pick(c.oneWay);
+    ASSERT_NE(nullptr, r);
+    std::vector<std::pair<int32_t, int32_t>> line = r->points;
+    if (r->oneWay == 2) std::reverse(line.begin(), line.end());  // one way against its points
+    std::vector<andorra_drive::Fix> track = andorra_drive::Resample(line, 10.0);
+    ASSERT_GT(track.size(), 20u);
+    // its middle, away from the streets at its ends
+    Drive(std::vector<andorra_drive::Fix>(track.begin() + 5, track.end() - 5));
+    const CGPSInfo& g = facade->GetEngine()->GetProgress();
+    ASSERT_EQ(r, map->Find(uint32(g.match.nTileID), uint32(g.match.nLinkID))) << "matched to the street driven";
+    ASSERT_EQ(0, g.match.nFlags & eMatchNotGood);
+    EXPECT_EQ(c.flag, g.nUTurnFlag);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, AndorraGuidanceTest, testing::Values(uint16(363), uint16(400)));
 
 }  // namespace

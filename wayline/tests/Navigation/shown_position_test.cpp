@@ -169,14 +169,22 @@ TEST_F(ShownPositionTest, HeadingBlendsOverTwoSeconds) {
 
 TEST_F(ShownPositionTest, PredictionPushesTheShownPositionAhead) {
   smoother().SetPredictionTime(500);
+  // A second after the engine's start the first push has waited long
+  // enough: all of 500 ms at 20 m/s.
+  AdvanceMs(1000);
   TGpsPositionEx out = Process(At(0, 20));
-  // The first push has waited long enough: all of 500 ms at 20 m/s.
   EXPECT_FLOAT_EQ(10.0f, smoother().GetLookAheadDistance());
   EXPECT_NEAR(10.0, EastOf(out), 0.2);
   // 100 ms later at 10 m/s the push closes a tenth of the gap to 5 m.
   AdvanceMs(100);
   Process(At(1, 10));
   EXPECT_NEAR(9.5, smoother().GetLookAheadDistance(), 1e-4);
+  // An engine reset drops the push: 100 ms later it has closed a tenth of
+  // the way from nothing to the 10 m of 20 m/s.
+  smoother().Reset();
+  AdvanceMs(100);
+  Process(At(2, 20));
+  EXPECT_NEAR(1.0, smoother().GetLookAheadDistance(), 1e-4);
   // Without a prediction time nothing is pushed.
   smoother().SetPredictionTime(0);
   AdvanceMs(1000);

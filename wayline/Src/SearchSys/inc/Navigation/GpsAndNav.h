@@ -71,7 +71,6 @@ struct CGPSInfo {
   int32 nFreeMatchLinkID = 0;
   double dFixHeading = 0.0;  // the heading given to the matching
   int32 arrRoadFlags[6] = {0, 0, 0, 0, 0, 0};
-  int32 nPreferenceFlag = 0;  // the route preferences' flag as matching settled it
   // The address of the position: 19 texts (1 the street name) and values.
   enum { kAddressTexts = 19 };
   tq7PWString arrAddress[kAddressTexts];

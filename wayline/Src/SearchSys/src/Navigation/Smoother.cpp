@@ -75,6 +75,9 @@ void CSmoother::ClearHeadingWindow() {
 void CSmoother::Reset() {
   m_bNewOutput = 0;
   ClearOutputState();
+  // The push ahead starts again from nothing.
+  m_out.fLookValue = 0.0f;
+  m_out.nLookTime = NowUs();
   m_nScored = 0;
   m_nSelected = TQ7INT_MAX;
   m_dRememberedHeading = -1.0;

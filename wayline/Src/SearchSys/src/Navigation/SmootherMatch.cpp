@@ -13,6 +13,7 @@
 #include "SearchSys/inc/Common/HelperFunctions.h"
 #include "SearchSys/inc/Common/LinkDecoding.h"
 #include "SearchSys/inc/Common/RoadNetwork.h"
+#include "SearchSys/inc/Common/RoutePreferences.h"
 #include "SearchSys/inc/Navigation/GpsAndNav.h"
 #include "SearchSys/inc/Navigation/MatchInfo.h"
 #include "SearchSys/inc/Navigation/Smoother.h"
@@ -239,10 +240,13 @@ bool CSmoother::PostMatchProcess(TGpsPositionEx& fix, double heading) {
     g.arrRoadFlags[3] = (a & 0x4000) ? 1 : 0;
     g.arrRoadFlags[4] = (a & 0x10) ? 1 : 0;
     g.arrRoadFlags[5] = (a & 2) ? 0 : 1;
-    g.nPreferenceFlag = 0;
-    if (((a & 0x340) || restrictedLink) && !HasTransportPreference()) g.nPreferenceFlag = 1;
-    if ((m.nFlags & eMatchLinkOrder) && (m.nFlags & eMatchLinkForward)) g.nPreferenceFlag = 1;
-    if ((m.nFlags & eMatchLinkBackward) && !(m.nFlags & eMatchLinkOrder)) g.nPreferenceFlag = 1;
+    // The engine's U-turn flag: the preferences' U-turn value, raised where
+    // the link allows no turning back (a ramp, a one-way link).
+    const tq7Api::IRoutePreferences* prefs = m_pEngine->GetRoutePreferences();
+    g.nUTurnFlag = prefs ? prefs->GetUTurnValue() : 0;
+    if (((a & 0x340) || restrictedLink) && !HasTransportPreference()) g.nUTurnFlag = 1;
+    if ((m.nFlags & eMatchLinkOrder) && (m.nFlags & eMatchLinkForward)) g.nUTurnFlag = 1;
+    if ((m.nFlags & eMatchLinkBackward) && !(m.nFlags & eMatchLinkOrder)) g.nUTurnFlag = 1;
   }
   vec2i p = ToFrame(fix.latitude, fix.longitude);
   if (!transport) {
