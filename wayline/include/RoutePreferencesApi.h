@@ -32,9 +32,10 @@ class IRoutePreferences {
   virtual bool GetUseTraffic() const = 0;                                           // 17
   virtual void SetUseTraffic(bool value) = 0;                                       // 18
 
-  // The guidance's U-turn value (1 waits for a U-turn after the route is
-  // left); not an operation of the interface, always 0.
-  int GetUTurnValue() const { return 0; }
+  // The guidance's U-turn value: 1 while turn-around instructions are
+  // avoided, so a position off the route goes straight to a new route
+  // instead of waiting for a U-turn; else 0.
+  int GetUTurnValue() const { return GetAvoidTurnAroundInstructions() ? 1 : 0; }
 };
 
 }  // namespace tq7Api

@@ -1598,6 +1598,29 @@ TEST_F(TownDriveTest, WrongTurnNearTheDestinationWaitsForAUTurn) {
   DrawDrive("guidance_uturn_drive", false, 200, 500, 30);
 }
 
+// The same wrong turn with turn-around instructions avoided: no U-turn wait
+// and no request for one; leaving the route goes straight to a new route.
+TEST_F(TownDriveTest, WithTurnAroundInstructionsAvoidedAWrongTurnGoesStraightToANewRoute) {
+  drivenStreets = {u"North Street", u"Mill Lane"};
+  options.SetAvoidTurnAroundInstructions(true);
+  bool asked = false;
+  bool waited = false;
+  size_t heard = 0;
+  afterEachFix = [&] {
+    for (; heard < prompt.played.size(); ++heard) asked |= Contains(prompt.played[heard].ids, 60);
+    waited |= progress().nUTurnWaitStartMs != 0;
+  };
+  Drive({Degrees(town.grid[0][0], 20, 0), Degrees(town.grid[1][0]), Degrees(town.grid[1][0], 150, 0),
+         Degrees(town.grid[1][0]), Degrees(town.grid[1][0], 0, 60)},
+        net->MapNear(town.grid[1][0], 5, 60), 10.0, 3, 3.0);
+  const std::vector<int32> phases = Phases();
+  EXPECT_EQ(phases.end(), std::find(phases.begin(), phases.end(), 3)) << "no U-turn waiting";
+  EXPECT_NE(phases.end(), std::find(phases.begin(), phases.end(), 4)) << "a new route instead";
+  EXPECT_FALSE(waited);
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(0, log->CountLevel(0, "Enter U Turn waiting state"));
+}
+
 // A long road east (twenty 1 km links) with a loop north of its start:
 // Side Street up from the first junction, Back Lane east, and down again
 // at the second junction. The route runs 19 km along the road; the driver
