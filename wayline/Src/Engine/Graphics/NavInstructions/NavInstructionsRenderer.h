@@ -733,6 +733,11 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   // file from the cloud was imported into it; set by the UI models.
   typedef void (*StoreScreensRefresh)(int32 store);
   static void SetStoreScreensRefresh(StoreScreensRefresh refresh);
+  // What the UI models make when the engine's map list changed (the online
+  // overlays' controller), before the map-list listeners hear of it; set by
+  // the UI models.
+  typedef void (*MapListHook)();
+  static void SetMapListHook(MapListHook hook);
   bool HasResumeQuestion();
   void ShowResumeQuestion();
   // -1716 when a resume-navigation dialog already exists.
