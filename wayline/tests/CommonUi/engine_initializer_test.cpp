@@ -35,6 +35,7 @@
 #include <WebLBSApi.h>
 #include "Engine/TQ7CommonUi/TQ7CommonUiSoundPlayer.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
+#include "Engine/TQ7CommonUi/mvc/contactsutil/ContactsManager.h"
 #include "Engine/TQ7CommonUi/mvc/settings/SettingItem.h"
 #include "support/online_server.h"
 #include "support/service_host.h"
@@ -740,6 +741,7 @@ TEST_F(OwnedServicesTest, TheControllersNetworkProviderIsTheEnginesAndCountsItsT
   ASSERT_NE(nullptr, settings);
   EXPECT_EQ(static_cast<tq7Api::INetworkProvider*>(provider), settings->GetNetworkProvider());
   EXPECT_EQ(controller->GetOffboardListenerFace(), settings->GetOffboardListener());
+  EXPECT_EQ(settings->GetNetworkProvider(), controller->GetNetworkProviderObject());
 
   provider->OnConnectionStatusChanged(tq7Api::ITQ7CommonUiNetworkProvider::eWifi, tq7Api::INetworkListener::eNoProxy,
                                       nullptr, 0);
@@ -770,6 +772,26 @@ TEST_F(OwnedServicesTest, TheControllersNetworkProviderIsTheEnginesAndCountsItsT
   tq7Api::IServicesManager::ReleaseServicesManager();
   ASSERT_TRUE(CNavInstructionsRenderer::HasInstance());
   EXPECT_EQ(nullptr, controller->GetNetworkProvider());
+  EXPECT_EQ(nullptr, controller->GetNetworkProviderObject());
+}
+
+// The extras' downloads the controller hands to the screens are the ones
+// over the started engine's content (its installed voices among them), and
+// its contacts manager is the address book's one manager.
+TEST_F(OwnedServicesTest, TheControllerHandsOutTheStartedExtrasAndContacts) {
+  StartEngine();
+  CTQ7CommonUiOwnedServices* owned = OwnedServices();
+  ASSERT_NE(nullptr, owned);
+  ExtrasDownloadManager* extras = controller->GetExtrasDownloadManager();
+  ASSERT_NE(nullptr, extras);
+  ASSERT_NE(nullptr, owned->GetMapsManager());
+  CContentManager* content = extras->GetContentManager();
+  ASSERT_NE(nullptr, content);
+  EXPECT_EQ(owned->GetMapsManager()->GetContentManager(), content);
+  EXPECT_NE(nullptr, content->GetVoicesList());
+  mvc::IContactManager* contacts = controller->GetContactManager();
+  ASSERT_NE(nullptr, contacts);
+  EXPECT_EQ(contacts, controller->GetContactManager());
 }
 
 // The host's connection reports take the started engine online and back

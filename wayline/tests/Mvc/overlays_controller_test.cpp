@@ -16,11 +16,13 @@
 
 #include "ApiImpl/product_root.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/ApiImpl/CommonSettings.h"
 #include "Engine/JSR293/MapServicePreferences.h"
 #include "Engine/MapOverlay/Markers/MarkerOverlayRegistry.h"
 #include "Engine/StringRes/CommonUiAccessors.h"
 #include "Engine/TQ7CommonUi/AugRealController.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
+#include "Engine/TQ7CommonUi/mvc/menu/MenuController.h"
 #include "Engine/TQ7CommonUi/mvc/overlays/OverlaysControllerImpl.h"
 #include "Engine/Utils/OverlaysOffboard.h"
 #include "Platform/Periphery/ApiList.h"
@@ -122,6 +124,26 @@ TEST_F(OverlaysControllerTest, OneControllerUntilReleased) {
   EXPECT_EQ(static_cast<OverlaysController*>(c), OverlaysController::Instance());
   OverlaysControllerImpl::releaseInstance();
   EXPECT_EQ(nullptr, OverlaysController::Instance());
+}
+
+// The engine telling the top-level controller that its map list changed
+// makes the online overlays' controller (with the UI models' screens
+// registered), which then puts a received list on the main map.
+TEST_F(OverlaysControllerTest, AMapListChangeMakesTheController) {
+  mvc::RegisterMenuScreens();
+  OverlaysControllerImpl::releaseInstance();
+  ASSERT_EQ(nullptr, OverlaysController::Instance());
+  auto* settings = static_cast<CCommonSettingsImpl*>(Manager()->GetCommonSettings());
+  ASSERT_NE(nullptr, settings);
+  tq7Api::IOffboardListener* face = settings->GetOffboardListener();
+  ASSERT_NE(nullptr, face);
+  face->OnMapListChanged(0);
+  OverlaysController* made = OverlaysController::Instance();
+  ASSERT_NE(nullptr, made);
+  face->OnMapListChanged(0);
+  EXPECT_EQ(made, OverlaysController::Instance());
+  GiveOverlays({0x8200});
+  EXPECT_EQ(std::vector<uint32>({0x8200}), Shown());
 }
 
 // A received list puts every switched-on overlay on the main map and tells

@@ -14,6 +14,7 @@ class tq7PStream;
 
 typedef CMeshFile C3dsModel;
 typedef CMeshObject C3dsMesh;
+typedef CMeshMaterial C3dsMaterial;
 
 class CMesh : public tq7Alloc, public IOpenGLStatus {
  public:

@@ -13,6 +13,8 @@ namespace {
 
 bool InCall(int32 state) { return state == 1 || state == 2; }
 
+CNavInstructionsRenderer::MapListHook g_mapListHook = nullptr;
+
 // The text with its first "%s" replaced by the value; the text is never
 // used as a format.
 tq7PWString Substitute(const tq7PWString& text, const tq7PWString& value) {
@@ -302,7 +304,10 @@ void CNavInstructionsRenderer::CSocialNetworkConfirmationListener::OnSocialNetwo
     }
 }
 
+void CNavInstructionsRenderer::SetMapListHook(MapListHook hook) { g_mapListHook = hook; }
+
 void CNavInstructionsRenderer::OnMapListChanged(int32 code) {
+  if (g_mapListHook) g_mapListHook();
   const std::vector<IMapListListener*> listeners = m_mapListListeners;
   for (IMapListListener* l : listeners)
     if (l) l->OnMapListChanged(code);

@@ -33,13 +33,16 @@ class ILandmark;
 class IString;
 class ITQ7CommonUIListener;
 class ITQ7CommonUiOnlineStatusListener;
+class INetworkProvider;
 }  // namespace tq7Api
 namespace tq7CommonUi {
 class CTQ7CommonUiNetworkProvider;
 }
 namespace mvc {
 class IViewDelegate;
+class IContactManager;
 }
+class ExtrasDownloadManager;
 struct TRouteTrafficEvent;
 
 using tq7CommonUi::CTQ7CommonUiLandmarkStore;
@@ -730,6 +733,11 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   // file from the cloud was imported into it; set by the UI models.
   typedef void (*StoreScreensRefresh)(int32 store);
   static void SetStoreScreensRefresh(StoreScreensRefresh refresh);
+  // What the UI models make when the engine's map list changed (the online
+  // overlays' controller), before the map-list listeners hear of it; set by
+  // the UI models.
+  typedef void (*MapListHook)();
+  static void SetMapListHook(MapListHook hook);
   bool HasResumeQuestion();
   void ShowResumeQuestion();
   // -1716 when a resume-navigation dialog already exists.
@@ -786,6 +794,13 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   // while they run (null before and after).
   tq7CommonUi::CTQ7CommonUiNetworkProvider* GetNetworkProvider() const { return m_networkProvider; }
   void SetNetworkProvider(tq7CommonUi::CTQ7CommonUiNetworkProvider* provider) { m_networkProvider = provider; }
+  // The same provider as the engine's source of network state (its
+  // INetworkProvider face; null while the common UI's services do not run).
+  tq7Api::INetworkProvider* GetNetworkProviderObject() const;
+  // The downloads of extra content and the address book's contacts manager
+  // the screens use (both live for the process once made).
+  ExtrasDownloadManager* GetExtrasDownloadManager() const;
+  mvc::IContactManager* GetContactManager() const;
   // The controller as the engine's listener of its online data.
   tq7Api::IOffboardListener* GetOffboardListenerFace() { return &m_offboardFace; }
   // The controller as the screens' top-level services.

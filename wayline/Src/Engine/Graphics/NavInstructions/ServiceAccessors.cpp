@@ -10,11 +10,24 @@
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/JSR293/MapService.h"
 #include "Engine/MapOverlay/Markers/MarkerOverlayRegistry.h"
+#include "Engine/TQ7CommonUi/ExtrasDownloadManager.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
+#include "Engine/TQ7CommonUi/mvc/contactsutil/ContactsManager.h"
 #include "Platform/Periphery/RouteTrafficEvent.h"
 #include "Platform/Periphery/ApiString.h"
 #include "Platform/Logger.h"
 #include "Platform/Services/Numeric.h"
 #include "Platform/Timers.h"
+
+tq7Api::INetworkProvider* CNavInstructionsRenderer::GetNetworkProviderObject() const {
+  return m_networkProvider ? static_cast<tq7Api::INetworkProvider*>(m_networkProvider) : nullptr;
+}
+
+ExtrasDownloadManager* CNavInstructionsRenderer::GetExtrasDownloadManager() const {
+  return ExtrasDownloadManager::Instance();
+}
+
+mvc::IContactManager* CNavInstructionsRenderer::GetContactManager() const { return mvc::IContactManager::getInstance(); }
 
 void CNavInstructionsRenderer::OnPlaySoundStarted() {
   FanOut(m_playSoundListeners, [](tq7Api::ITQ7PlaySoundListener* l) { l->OnPlaySoundStarted(); });

@@ -17,6 +17,7 @@
 #include "Engine/TQ7CommonUi/mvc/maps/model/MapsModelImpl.h"
 #include "Engine/TQ7CommonUi/mvc/locationdetails/LocationDetailsForm.h"
 #include "Engine/TQ7CommonUi/mvc/menu/HelpController.h"
+#include "Engine/TQ7CommonUi/mvc/overlays/OverlaysControllerImpl.h"
 #include "Engine/TQ7CommonUi/mvc/routedescription/RouteInfoController.h"
 #include "Engine/TQ7CommonUi/mvc/search/AddressSearch.h"
 #include "Engine/TQ7CommonUi/mvc/search/FavouritesModel.h"
@@ -99,6 +100,8 @@ int32 MakeGrid(int32) { return GridController::create() ? 1 : 0; }
 int32 MakePOIs(int32) { return POIsController::show(nullptr, false) ? 1 : 0; }
 int32 MakeSearchAlongRoute(int32) { return SearchAlongRouteController::create() ? 1 : 0; }
 int32 MakeCoordinatesSearch(int32) { return SearchCoordinatesController::create() ? 1 : 0; }
+// The online overlays' controller exists once the engine has a map list.
+void MakeOverlaysController() { OverlaysControllerImpl::Instance(); }
 int32 MakeHomeOrWorkSearch(int32 id) {
   new SearchHomeAndWorkController(nullptr, id == SearchHomeAndWorkController::kHomeScreen);
   return 1;
@@ -161,6 +164,7 @@ void RegisterMenuScreens() {
   launcher.SetScreenMaker(kHelpScreen, &MakeHelp);
   launcher.SetFeatureOpener(&OpenFeature);
   CNavInstructionsRenderer::SetStoreScreensRefresh(&RefreshStoreScreens);
+  CNavInstructionsRenderer::SetMapListHook(&MakeOverlaysController);
   launcher.SetScreenMaker(kMainMenuScreen, &MakeMainMenuScreen);
   launcher.SetScreenMaker(kRouteDescriptionScreen, &MakeRouteDescription);
   launcher.SetScreenMaker(kRouteInstructionsScreen, &MakeRouteDescription);

@@ -38,6 +38,12 @@ CNavInstructionsRenderer* Renderer() {
   return CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance() : nullptr;
 }
 
+// The address book's contacts manager, handed out by the controller.
+IContactManager* Contacts() {
+  CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
+  return controller ? controller->GetContactManager() : nullptr;
+}
+
 bool DebugMode() {
   ::CTQ7CommonUiUtil* util = ::CTQ7CommonUiUtil::Get();
   return util && util->GetDebugFlag();
@@ -246,7 +252,7 @@ void SearchController::openMenuEntry(int32 action) {
       new FavouritesController(nullptr, false, nullptr);
       break;
     case SearchModel::kContacts:
-      if (IContactManager* contacts = IContactManager::getInstance()) contacts->setListener(this);
+      if (IContactManager* contacts = Contacts()) contacts->setListener(this);
       if (GenericViewFactory* factory = GetViewFactory()) factory->createUnmanagedView(kContactPicker, nullptr);
       break;
     case SearchModel::kAlerts:
@@ -364,11 +370,11 @@ bool SearchController::onHardwareButtonPressed(int32 button) {
 
 void SearchController::OnContactLocated(const tq7Api::ILandmark* place) {
   ShowResultOnMap(place, kContactOrigin);
-  if (IContactManager* contacts = IContactManager::getInstance()) contacts->setListener(nullptr);
+  if (IContactManager* contacts = Contacts()) contacts->setListener(nullptr);
 }
 
 void SearchController::OnContactSearchCompleted(const tq7Api::ILandmarkList* places) {
-  if (IContactManager* contacts = IContactManager::getInstance()) contacts->setListener(nullptr);
+  if (IContactManager* contacts = Contacts()) contacts->setListener(nullptr);
   SearchResultsController::show(places, true);
 }
 

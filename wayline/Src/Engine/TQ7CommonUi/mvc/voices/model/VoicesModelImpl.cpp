@@ -153,7 +153,8 @@ bool VoicesModelImpl::Recommended(CContentStoreItem* item) {
 }
 
 CExtrasList* VoicesModelImpl::installedList() {
-  ExtrasDownloadManager* extras = ExtrasDownloadManager::Instance();
+  CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
+  ExtrasDownloadManager* extras = controller ? controller->GetExtrasDownloadManager() : nullptr;
   CContentManager* content = extras ? extras->GetContentManager() : nullptr;
   return content ? content->GetVoicesList() : nullptr;
 }
