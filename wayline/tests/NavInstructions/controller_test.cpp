@@ -3361,7 +3361,10 @@ TEST_F(MapTapTest, LayerElementsRunTheirActions) {
   EXPECT_EQ(1, host.unmutes);
   EXPECT_FALSE(c->OnLayoutElementTap(EMIGpsArrow, 0, 0, false, &main)) << "an element without an action";
   // The bubble goes with a tap on the instruction page.
-  c->SetBubbleShown(true);
+  TStoredLandmark place;
+  place.name = tq7PWString(u"Canillo");
+  c->ShowItemBubble(place);
+  ASSERT_TRUE(c->IsBubbleShown(0));
   c->OnLayoutElementTap(EMIRouteInstructionBgr, 0, 0, false, &main);
   EXPECT_TRUE(c->IsBubbleShown(0));
   layout.instructionPage = true;

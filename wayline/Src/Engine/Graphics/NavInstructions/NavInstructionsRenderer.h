@@ -1159,7 +1159,6 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
     (void)mode;
     return m_bubbleShown;
   }
-  void SetBubbleShown(bool on) { m_bubbleShown = on; }
   const TStoredLandmark& GetBubblePlace() const { return m_bubblePlace; }
   // The host-style layout (-1 none, 0 navigation, 1 route description, 2 AR) and its flag.
   int32 GetLayout() const { return m_layout; }
