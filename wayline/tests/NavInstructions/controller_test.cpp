@@ -377,12 +377,20 @@ class FakeHostUi : public ITQ7CommonUiHost {
   void DisplayMessage(const tq7PWString& text, int32 code) override {
     messages.push_back(Narrow(text) + " " + std::to_string(code));
   }
-  void OnYesNoConfirmation(const tq7PWString& text) override { questions.push_back(Narrow(text)); }
+  void OnYesNoConfirmation(tq7Api::ITQ7CommonUiConfirmationListener* answer, const tq7PWString& text) override {
+    questions.push_back(Narrow(text));
+    questionAnswer = answer;
+  }
+  tq7Api::ITQ7CommonUiConfirmationListener* questionAnswer = nullptr;
   bool GetScreenBrightnessStatus(int32& level, int32& mode) override {
     level = brightness[0], mode = brightness[1];
     return brightnessKnown;
   }
-  void AskTermsAndConditions() override { ++termsAsked; }
+  void AskTermsAndConditions(tq7Api::ITQ7CommonUiConfirmationListener* answer) override {
+    ++termsAsked;
+    termsAnswer = answer;
+  }
+  tq7Api::ITQ7CommonUiConfirmationListener* termsAnswer = nullptr;
   void OpenWebView(const tq7PWString& title, const tq7PWString& url) override {
     webViews.push_back(Narrow(title) + "|" + Narrow(url));
   }
@@ -405,7 +413,11 @@ class FakeHostUi : public ITQ7CommonUiHost {
   void ShowResumeNavigationDialog() override { ++resumeDialogs; }
   std::vector<std::string> webViews;
   int32 resumeDialogs = 0;
-  void AskLocationAccess() override { ++locationAsked; }
+  void AskLocationAccess(tq7Api::ITQ7CommonUiConfirmationListener* answer) override {
+    ++locationAsked;
+    locationAnswer = answer;
+  }
+  tq7Api::ITQ7CommonUiConfirmationListener* locationAnswer = nullptr;
   std::vector<std::string> messages, questions;
   int32 termsAsked = 0, locationAsked = 0;
   int32 brightness[2] = {0, 0};
@@ -1902,7 +1914,9 @@ TEST_F(ControllerTest, OnlineQuestionsAreAskedOnceAndTheirTextIsNoFormat) {
   EXPECT_FALSE(c->OnlineModeAction(1, {tq7PWString("maps")}));
   EXPECT_FALSE(c->OnlineModeAction(1, {tq7PWString("maps")}));
   EXPECT_EQ(std::vector<std::string>{"Download maps now? 100%d%% sure %s"}, host.questions);
-  c->OnOnlineModeAnswer(1);
+  // The host hands the answer to the listener it was given with the question.
+  ASSERT_NE(nullptr, host.questionAnswer);
+  host.questionAnswer->OnConfirmation(1);
   EXPECT_TRUE(c->OnlineModeAction(1, {}));
   EXPECT_FALSE(c->OnlineModeAction(7, {}));
   EXPECT_EQ(1u, host.questions.size());
@@ -2060,7 +2074,7 @@ TEST_F(StartupTest, AnAcceptedOnlineQuestionSortsTheLocalMaps) {
   EXPECT_EQ((std::vector<uint64>{3, 5, 7}), c->GetLocalMapIds());
   EXPECT_EQ(std::vector<bool>{true}, engine.online);
   c->OnOnlineModeConfirmation(0);
-  EXPECT_EQ((std::vector<bool>{true, true}), engine.online) << "back to the opposite of the previous state";
+  EXPECT_EQ(std::vector<bool>{true}, engine.online) << "a refusal switches nothing on";
 }
 
 TEST_F(StartupTest, IntentsNeedTwoValidCoordinates) {
