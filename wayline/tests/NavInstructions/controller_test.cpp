@@ -2625,11 +2625,16 @@ TEST_F(ControllerTest, AViewNotYetSetUpIsCheckedAgainASecondLater) {
 namespace {
 
 TEST_F(MapActionsTest, AnEmptyTapShowsItsCoordinatesEveryOtherTime) {
+  // The hemisphere words are the UI texts of the language in use.
+  scene.strings[280] = "Nord";
+  scene.strings[281] = "Est";
+  scene.strings[282] = "Sud";
+  scene.strings[283] = "Ouest";
   std::vector<TTapItem> none;
   main.cursor[0] = -33.8568, main.cursor[1] = 151.215153;
   c->HandleTapOnLandmark(none, 10, 10, false);
   ASSERT_EQ(1u, c->GetBubbleItems().size());
-  EXPECT_EQ("33.856800 S, 151.215153 E", Narrow(c->GetBubbleItems()[0].name));
+  EXPECT_EQ("33.856800 Sud, 151.215153 Est", Narrow(c->GetBubbleItems()[0].name));
   EXPECT_EQ(22064, c->GetBubbleItems()[0].iconId);
   EXPECT_TRUE(c->IsBubbleShownByTap());
   none.clear();
@@ -2639,7 +2644,7 @@ TEST_F(MapActionsTest, AnEmptyTapShowsItsCoordinatesEveryOtherTime) {
   main.cursor[0] = 48.5;
   main.cursor[1] = -2.25;
   c->HandleTapOnLandmark(none, 10, 10, false);
-  EXPECT_EQ("48.500000 N, 2.250000 W", Narrow(c->GetBubbleItems()[0].name));
+  EXPECT_EQ("48.500000 Nord, 2.250000 Ouest", Narrow(c->GetBubbleItems()[0].name));
 }
 
 TEST_F(MapActionsTest, TheSameLandmarkTappedTwiceTogglesAndOffersTheButtons) {
