@@ -11,6 +11,7 @@
 #include "JNIEngine.h"
 #include "JNIEngineWrapper.h"
 #include "Log.h"
+#include "Engine/TQ7CommonUi/mvc/dialog/NavigationQuestions.h"
 #include "Platform/Periphery/ApiString.h"
 #include "PositionManager.h"
 #include "TString.h"
@@ -377,6 +378,21 @@ void UIHostListener::RequestSocialNetworkConfirmation(int32 network,
 void UIHostListener::DisplayMessage(const tq7PWString& text, int32 code) {
   const tq7ApiImpl::TStringImpl s(text.GetString());
   m_ui.DisplayMessage(code, &s);
+}
+
+void UIHostListener::OnYesNoConfirmation(tq7Api::ITQ7CommonUiConfirmationListener* answer, const tq7PWString& text) {
+  const tq7ApiImpl::TStringImpl s(text.GetString());
+  m_ui.OnYesNoConfirmation(answer, &s);
+}
+
+void UIHostListener::AskTermsAndConditions(tq7Api::ITQ7CommonUiConfirmationListener* answer) {
+  if (mvc::CNavigationQuestions* questions = mvc::GetNavigationQuestions())
+    questions->Notifications().ShowTermsAndConditions(answer);
+}
+
+void UIHostListener::AskLocationAccess(tq7Api::ITQ7CommonUiConfirmationListener* answer) {
+  if (mvc::CNavigationQuestions* questions = mvc::GetNavigationQuestions())
+    questions->Notifications().ShowLocationAccess(answer);
 }
 
 }  // namespace TQ7

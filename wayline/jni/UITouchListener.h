@@ -117,6 +117,12 @@ class UIHostListener : public ITQ7CommonUiHost {
   void OnSetFullScreenMode(bool fullScreen) override { m_ui.SetFullScreenMode(fullScreen); }
   bool Use24HoursFormat() override { return m_ui.Use24HoursFormat(); }
   void DisplayMessage(const tq7PWString& text, int32 code) override;
+  // The online question goes to Java with an id its answer comes back with.
+  void OnYesNoConfirmation(tq7Api::ITQ7CommonUiConfirmationListener* answer, const tq7PWString& text) override;
+  // The start-up questions queue at the common UI's notifications, which
+  // show them as the application's dialogs and record the answer.
+  void AskTermsAndConditions(tq7Api::ITQ7CommonUiConfirmationListener* answer) override;
+  void AskLocationAccess(tq7Api::ITQ7CommonUiConfirmationListener* answer) override;
   bool GetScreenBrightnessStatus(int32& level, int32& mode) override { return m_ui.GetBrightnessState(level, mode); }
   void SetScreenBrightness(int32 level, float seconds) override { m_ui.SetBrightnessState(level, seconds); }
   bool IsInMapView() override { return m_ui.IsInMapView(); }

@@ -939,7 +939,12 @@ TEST_F(SearchBarTest, TheMapKeysToggleTheMenuCloseTheBubbleAndStopTheSimulation)
 
   Simulate();
   ASSERT_FALSE(HasFatalFailure());
-  R()->SetBubbleShown(true);
+  TStoredLandmark place;
+  place.name = tq7PWString(u"Canillo");
+  place.latitude = 42.5343;
+  place.longitude = 1.5805;
+  R()->ShowItemBubble(place);
+  ASSERT_TRUE(R()->IsBubbleShown(0));
   EXPECT_TRUE(keys->onHardwareButtonPressed(0));
   EXPECT_FALSE(R()->IsBubbleShown(0));
   EXPECT_TRUE(control->IsSimulating(false)) << "the bubble closed first";

@@ -377,12 +377,20 @@ class FakeHostUi : public ITQ7CommonUiHost {
   void DisplayMessage(const tq7PWString& text, int32 code) override {
     messages.push_back(Narrow(text) + " " + std::to_string(code));
   }
-  void OnYesNoConfirmation(const tq7PWString& text) override { questions.push_back(Narrow(text)); }
+  void OnYesNoConfirmation(tq7Api::ITQ7CommonUiConfirmationListener* answer, const tq7PWString& text) override {
+    questions.push_back(Narrow(text));
+    questionAnswer = answer;
+  }
+  tq7Api::ITQ7CommonUiConfirmationListener* questionAnswer = nullptr;
   bool GetScreenBrightnessStatus(int32& level, int32& mode) override {
     level = brightness[0], mode = brightness[1];
     return brightnessKnown;
   }
-  void AskTermsAndConditions() override { ++termsAsked; }
+  void AskTermsAndConditions(tq7Api::ITQ7CommonUiConfirmationListener* answer) override {
+    ++termsAsked;
+    termsAnswer = answer;
+  }
+  tq7Api::ITQ7CommonUiConfirmationListener* termsAnswer = nullptr;
   void OpenWebView(const tq7PWString& title, const tq7PWString& url) override {
     webViews.push_back(Narrow(title) + "|" + Narrow(url));
   }
@@ -405,7 +413,11 @@ class FakeHostUi : public ITQ7CommonUiHost {
   void ShowResumeNavigationDialog() override { ++resumeDialogs; }
   std::vector<std::string> webViews;
   int32 resumeDialogs = 0;
-  void AskLocationAccess() override { ++locationAsked; }
+  void AskLocationAccess(tq7Api::ITQ7CommonUiConfirmationListener* answer) override {
+    ++locationAsked;
+    locationAnswer = answer;
+  }
+  tq7Api::ITQ7CommonUiConfirmationListener* locationAnswer = nullptr;
   std::vector<std::string> messages, questions;
   int32 termsAsked = 0, locationAsked = 0;
   int32 brightness[2] = {0, 0};
@@ -1902,7 +1914,9 @@ TEST_F(ControllerTest, OnlineQuestionsAreAskedOnceAndTheirTextIsNoFormat) {
   EXPECT_FALSE(c->OnlineModeAction(1, {tq7PWString("maps")}));
   EXPECT_FALSE(c->OnlineModeAction(1, {tq7PWString("maps")}));
   EXPECT_EQ(std::vector<std::string>{"Download maps now? 100%d%% sure %s"}, host.questions);
-  c->OnOnlineModeAnswer(1);
+  // The host hands the answer to the listener it was given with the question.
+  ASSERT_NE(nullptr, host.questionAnswer);
+  host.questionAnswer->OnConfirmation(1);
   EXPECT_TRUE(c->OnlineModeAction(1, {}));
   EXPECT_FALSE(c->OnlineModeAction(7, {}));
   EXPECT_EQ(1u, host.questions.size());
@@ -2060,7 +2074,7 @@ TEST_F(StartupTest, AnAcceptedOnlineQuestionSortsTheLocalMaps) {
   EXPECT_EQ((std::vector<uint64>{3, 5, 7}), c->GetLocalMapIds());
   EXPECT_EQ(std::vector<bool>{true}, engine.online);
   c->OnOnlineModeConfirmation(0);
-  EXPECT_EQ((std::vector<bool>{true, true}), engine.online) << "back to the opposite of the previous state";
+  EXPECT_EQ(std::vector<bool>{true}, engine.online) << "a refusal switches nothing on";
 }
 
 TEST_F(StartupTest, IntentsNeedTwoValidCoordinates) {
@@ -2611,11 +2625,16 @@ TEST_F(ControllerTest, AViewNotYetSetUpIsCheckedAgainASecondLater) {
 namespace {
 
 TEST_F(MapActionsTest, AnEmptyTapShowsItsCoordinatesEveryOtherTime) {
+  // The hemisphere words are the UI texts of the language in use.
+  scene.strings[280] = "Nord";
+  scene.strings[281] = "Est";
+  scene.strings[282] = "Sud";
+  scene.strings[283] = "Ouest";
   std::vector<TTapItem> none;
   main.cursor[0] = -33.8568, main.cursor[1] = 151.215153;
   c->HandleTapOnLandmark(none, 10, 10, false);
   ASSERT_EQ(1u, c->GetBubbleItems().size());
-  EXPECT_EQ("33.856800 S, 151.215153 E", Narrow(c->GetBubbleItems()[0].name));
+  EXPECT_EQ("33.856800 Sud, 151.215153 Est", Narrow(c->GetBubbleItems()[0].name));
   EXPECT_EQ(22064, c->GetBubbleItems()[0].iconId);
   EXPECT_TRUE(c->IsBubbleShownByTap());
   none.clear();
@@ -2625,7 +2644,7 @@ TEST_F(MapActionsTest, AnEmptyTapShowsItsCoordinatesEveryOtherTime) {
   main.cursor[0] = 48.5;
   main.cursor[1] = -2.25;
   c->HandleTapOnLandmark(none, 10, 10, false);
-  EXPECT_EQ("48.500000 N, 2.250000 W", Narrow(c->GetBubbleItems()[0].name));
+  EXPECT_EQ("48.500000 Nord, 2.250000 Ouest", Narrow(c->GetBubbleItems()[0].name));
 }
 
 TEST_F(MapActionsTest, TheSameLandmarkTappedTwiceTogglesAndOffersTheButtons) {
@@ -3361,7 +3380,10 @@ TEST_F(MapTapTest, LayerElementsRunTheirActions) {
   EXPECT_EQ(1, host.unmutes);
   EXPECT_FALSE(c->OnLayoutElementTap(EMIGpsArrow, 0, 0, false, &main)) << "an element without an action";
   // The bubble goes with a tap on the instruction page.
-  c->SetBubbleShown(true);
+  TStoredLandmark place;
+  place.name = tq7PWString(u"Canillo");
+  c->ShowItemBubble(place);
+  ASSERT_TRUE(c->IsBubbleShown(0));
   c->OnLayoutElementTap(EMIRouteInstructionBgr, 0, 0, false, &main);
   EXPECT_TRUE(c->IsBubbleShown(0));
   layout.instructionPage = true;

@@ -3,6 +3,7 @@
 #include <jni.h>
 
 #include <string>
+#include <vector>
 
 #include <CommonSettings.h>
 #include <SLES/OpenSLES_Testing.h>
@@ -43,6 +44,21 @@ JNIEXPORT jintArray JNICALL Java_com_tarsel_terra5_host_HostController_state(JNI
   jintArray a = env->NewIntArray(6);
   if (a) env->SetIntArrayRegion(a, 0, 6, v);
   return a;
+}
+
+// The online data asks the controller for an online action (0, 1, 2) with
+// the question's text; whether the action may go ahead.
+JNIEXPORT jboolean JNICALL Java_com_tarsel_terra5_host_HostController_onlineAction(JNIEnv* env, jclass, jint action,
+                                                                                    jstring data) {
+  CNavInstructionsRenderer* c = Controller();
+  if (!c) return JNI_FALSE;
+  std::vector<tq7PWString> texts;
+  if (data) {
+    const char* utf = env->GetStringUTFChars(data, nullptr);
+    if (utf) texts.push_back(tq7PWString(utf));
+    env->ReleaseStringUTFChars(data, utf);
+  }
+  return c->OnlineModeAction(action, texts) ? JNI_TRUE : JNI_FALSE;
 }
 
 // The UI sound volume set as the user sets it; the volume now.

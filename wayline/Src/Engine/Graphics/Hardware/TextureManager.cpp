@@ -41,7 +41,9 @@ int32 ReadTGA(tq7POffscreen& bitmap, const uint8* data, uint32 size, int32 bitsP
                  kRowAlignment);
 }
 
-CTextureManager::ImageReader s_readers[5] = {ReadBMP, ReadJPG, ReadGIF, ReadPNG, ReadTGA};
+// The image decoders by kind (BMP, JPEG, GIF, PNG, TGA); files and streams
+// are read whole first.
+const CTextureManager::ImageReader s_readers[5] = {ReadBMP, ReadJPG, ReadGIF, ReadPNG, ReadTGA};
 // Encoded images above this size are not read into memory.
 const uint64 kMaxEncodedBytes = 64u << 20;
 
@@ -56,10 +58,6 @@ const char* CTextureManager::OwnerName(int32 owner) {
       "ETO_BackBuffer", "ETO_Buildings", "ETO_Atlas", "ETO_Compass", "ETO_Cursor", "ETO_Sky",
       "ETO_Sattelite", "ETO_WorldData", "ETO_Planet", "ETO_MapControls(Common UI)", "ETO_Watermark"};
   return owner >= 0 && owner <= 16 ? kNames[owner] : kNames[0];
-}
-
-void CTextureManager::SetReader(EImageFileType type, ImageReader reader) {
-  if (type >= 0 && type <= 4) s_readers[type] = reader;
 }
 
 uint32 CTextureManager::TextureBytes(int32 format, uint32 width, uint32 height) {

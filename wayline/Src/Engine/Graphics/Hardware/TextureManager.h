@@ -90,10 +90,6 @@ class CTextureManager : public tq7Alloc {
   uint32 GetPendingTextureCount();
   bool HasTexture(uint32 id);
 
-  // The image decoders by kind (BMP, JPEG, GIF, PNG, TGA): the image-file
-  // readers by default; a kind without a decoder fails to load. Files and
-  // streams are read whole first.
-  static void SetReader(EImageFileType type, ImageReader reader);
   static const char* OwnerName(int32 owner);
   // Format code of a PVR header (pixel-format flags, bits per pixel), or -1.
   static int32 PVRFormat(uint32 flags, uint32 bitsPerPixel);

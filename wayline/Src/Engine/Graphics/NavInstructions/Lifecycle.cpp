@@ -177,7 +177,7 @@ bool CNavInstructionsRenderer::OnlineModeAction(int32 action, const std::vector<
   m_suppressNextFailure = true;
   if (!text.IsEmpty() && m_hostListener) {
     m_confirmationPending = true;
-    m_hostListener->OnYesNoConfirmation(Substitute(text, data.empty() ? tq7PWString() : data[0]));
+    m_hostListener->OnYesNoConfirmation(&m_onlineConfirmation, Substitute(text, data.empty() ? tq7PWString() : data[0]));
   }
   return false;
 }

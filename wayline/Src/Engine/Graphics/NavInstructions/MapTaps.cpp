@@ -98,11 +98,17 @@ void CNavInstructionsRenderer::HandleTapOnLandmark(std::vector<TTapItem>& items,
       tq7ApiImpl::TCoordinates cursor(0, 0);
       ms->GetCursorPosition(cursor);
       const double lat = cursor.GetLatitude(), lon = cursor.GetLongitude();
-      char name[96];
-      std::snprintf(name, sizeof name, "%.6f %s, %.6f %s", std::fabs(lat), lat < 0 ? "S" : "N", std::fabs(lon),
-                    lon < 0 ? "W" : "E");
+      // The hemisphere words of the UI texts (280 north, 282 south, 281
+      // east, 283 west).
+      char latText[32], lonText[32];
+      std::snprintf(latText, sizeof latText, "%.6f ", std::fabs(lat));
+      std::snprintf(lonText, sizeof lonText, ", %.6f ", std::fabs(lon));
+      tq7PWString name(latText);
+      name.Append(GetUIString(lat < 0 ? 282 : 280).GetString());
+      name.Append(tq7PWString(lonText).GetString());
+      name.Append(GetUIString(lon < 0 ? 283 : 281).GetString());
       TTapItem place;
-      place.landmark.name = tq7PWString(name);
+      place.landmark.name = name;
       place.landmark.latitude = lat;
       place.landmark.longitude = lon;
       place.landmark.iconId = 22064;

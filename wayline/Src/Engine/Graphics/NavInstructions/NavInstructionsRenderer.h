@@ -1174,7 +1174,6 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
     (void)mode;
     return m_bubbleShown;
   }
-  void SetBubbleShown(bool on) { m_bubbleShown = on; }
   const TStoredLandmark& GetBubblePlace() const { return m_bubblePlace; }
   // The host-style layout (-1 none, 0 navigation, 1 route description, 2 AR) and its flag.
   int32 GetLayout() const { return m_layout; }
@@ -1223,6 +1222,31 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   void OnTermsAndConditionsConfirmation(int32 answer);
   void OnLocationAccessConfirmation(int32 answer);
   void OnOnlineModeConfirmation(int32 answer);
+  // The listeners the host hands those answers to.
+  class CAcceptTermsAndConditionsConfirmation : public tq7Api::ITQ7CommonUiConfirmationListener {
+   public:
+    explicit CAcceptTermsAndConditionsConfirmation(CNavInstructionsRenderer& c) : m_c(c) {}
+    void OnConfirmation(int answer) override { m_c.OnTermsAndConditionsConfirmation(answer); }
+
+   private:
+    CNavInstructionsRenderer& m_c;
+  };
+  class CAcceptLocationAccessConfirmation : public tq7Api::ITQ7CommonUiConfirmationListener {
+   public:
+    explicit CAcceptLocationAccessConfirmation(CNavInstructionsRenderer& c) : m_c(c) {}
+    void OnConfirmation(int answer) override { m_c.OnLocationAccessConfirmation(answer); }
+
+   private:
+    CNavInstructionsRenderer& m_c;
+  };
+  class COnlineModeActionConfirmation : public tq7Api::ITQ7CommonUiConfirmationListener {
+   public:
+    explicit COnlineModeActionConfirmation(CNavInstructionsRenderer& c) : m_c(c) {}
+    void OnConfirmation(int answer) override { m_c.OnOnlineModeConfirmation(answer); }
+
+   private:
+    CNavInstructionsRenderer& m_c;
+  };
   const std::vector<uint64>& GetLocalMapIds() const { return m_localMapIds; }
   // The stores registered for the cloud; pending updates are kept in
   // "CloudBackupUpdateMask" from one run to the next.
@@ -1424,7 +1448,6 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   std::vector<TCloudEvent> m_cloudEvents;
   int32 m_cloudState = 0;
   bool m_onlineAccepted = false;
-  bool m_previousOnline = false;
   tq7PWString m_pushToken;
   TStoredLandmark m_bubblePlace;
   std::vector<TStoredLandmark> m_bubbleItems;
@@ -1519,6 +1542,9 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   bool m_suppressNextFailure = false;
   bool m_confirmationPending = false;
   int32 m_onlineAnswer = -1;
+  CAcceptTermsAndConditionsConfirmation m_termsConfirmation{*this};
+  CAcceptLocationAccessConfirmation m_locationConfirmation{*this};
+  COnlineModeActionConfirmation m_onlineConfirmation{*this};
   int32 m_onlineAction = -1;
   bool m_flag = false;
   bool m_deferredViewUpdates = false;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <CameraApi.h>
+#include <CommonUiApi.h>
 #include <MapServiceApi.h>
 #include <RouteApi.h>
 #include <ScreenApi.h>
@@ -259,18 +260,20 @@ class ITQ7CommonUiHost {
   }
   // A message of the host: a text and its code.
   virtual void DisplayMessage(const tq7PWString& text, int32 code) { (void)text, (void)code; }
-  // A yes/no question; the answer comes back through OnOnlineModeAnswer.
-  virtual void OnYesNoConfirmation(const tq7PWString& text) { (void)text; }
+  // A yes/no question; the answer (1 yes) goes to the listener.
+  virtual void OnYesNoConfirmation(tq7Api::ITQ7CommonUiConfirmationListener* answer, const tq7PWString& text) {
+    (void)answer, (void)text;
+  }
   // Level and mode (0 manual, 1 automatic); false when unknown.
   virtual bool GetScreenBrightnessStatus(int32& level, int32& mode) {
     (void)level, (void)mode;
     return false;
   }
   virtual void SetScreenBrightness(int32 level, float seconds) { (void)level, (void)seconds; }
-  // The start-up questions of the notifications member; the answers come
-  // back through the controller's confirmation operations.
-  virtual void AskTermsAndConditions() {}
-  virtual void AskLocationAccess() {}
+  // The start-up questions of the notifications member; the answer (1 yes)
+  // goes to the listener once the notifications member recorded it.
+  virtual void AskTermsAndConditions(tq7Api::ITQ7CommonUiConfirmationListener* answer) { (void)answer; }
+  virtual void AskLocationAccess(tq7Api::ITQ7CommonUiConfirmationListener* answer) { (void)answer; }
   virtual void BringMapScreenForward() {}
   // A web view of a page address, and an item the host shows itself.
   virtual void OpenWebView(const tq7PWString& title, const tq7PWString& url) { (void)title, (void)url; }

@@ -42,7 +42,7 @@ void CNavInstructionsRenderer::CheckTermsAndConditions() {
     return;
   }
   TQ7_LOG(TQ7_LOG_DEBUG, "CTQ7CommonUiNavigation::CheckTermsAndConditions - notification sent!");
-  if (m_hostListener) m_hostListener->AskTermsAndConditions();
+  if (m_hostListener) m_hostListener->AskTermsAndConditions(&m_termsConfirmation);
 }
 
 void CNavInstructionsRenderer::CheckLocationAccess() {
@@ -57,7 +57,7 @@ void CNavInstructionsRenderer::CheckLocationAccess() {
     return;
   }
   TQ7_LOG(TQ7_LOG_DEBUG, "CNavInstructionsRenderer::CheckLocationAccess - notification sent!");
-  if (m_hostListener) m_hostListener->AskLocationAccess();
+  if (m_hostListener) m_hostListener->AskLocationAccess(&m_locationConfirmation);
 }
 
 void CNavInstructionsRenderer::OnTermsAndConditionsConfirmation(int32 answer) {
@@ -87,8 +87,8 @@ void CNavInstructionsRenderer::OnOnlineModeConfirmation(int32 answer) {
       m_localMapIds = ids;
     }
   } else {
+    // Refused: the online mode stays as it was before the question.
     m_onlineAccepted = false;
-    if (engine) engine->SetOnlineMode(!m_previousOnline);
   }
   OnOnlineModeAnswer(answer);
 }

@@ -618,6 +618,7 @@ public final class BridgeTests extends HostTestBase {
     test("the split view's left width reaches Java", CameraTests::theSplitViewsLeftWidthReachesJava);
     test("Java's UI answers reach the engine", UiListenerTests::javasAnswersReachTheEngine);
     test("the screen controller's host is Java", UiListenerTests::theScreenControllersHostIsJava);
+    test("the online question is answered in Java", UiListenerTests::theOnlineQuestionIsAnsweredInJava);
     test("icons are drawn into the shared area", IconTests::iconsAreDrawnIntoTheSharedArea);
     test("each engine session has its own screen controller", SessionTests::eachEngineSessionHasItsOwnController);
     test("landmark records cross both ways", LandmarkRecordTests::landmarkRecordsCrossBothWays);

@@ -10,6 +10,9 @@ public final class HostController {
    */
   public static native int[] state();
 
+  /** The online data asks for an online action (0, 1, 2) with the question's text: whether it may go ahead. */
+  public static native boolean onlineAction(int action, String data);
+
   /** The UI sound volume set as the user sets it; the volume now. */
   public static native int setVolume(int volume);
 

@@ -450,7 +450,37 @@ public final class LinkActionTests extends HostTestBase {
       equal(false, Native.JNIMagneticFieldDetectionIsDesired(), "car mode off");
       equal(false, Native.JNIShowCarModeGridView(), "no car-mode grid");
     });
+    // Location access withdrawn: the next start asks for it again.
+    check(HostController.setBool(41, false), "location access withdrawn");
+    check(HostController.setBool(42, false), "the question may be shown");
+    check(HostController.setBool(43, false), "no default access at the next start");
+    Native.JNIUninitializePlatform();
+    ViewCalls.clear();
+    startEngine(root);
+    Native.JNISetDeviceScreenProperties(800, 480, 0, 2);
+    Native.JNISetEglSurface(800, 480, 0, 2);
+    test("a start without location access asks for it and keeps the answer",
+        LinkActionTests::aStartWithoutLocationAccessAsksForItAndKeepsTheAnswer);
     Native.JNIUninitializePlatform();
     finish();
+  }
+
+  static void aStartWithoutLocationAccessAsksForItAndKeepsTheAnswer() throws Exception {
+    String message = HostDialogs.text(783);
+    check(tickUntil(() -> dialogWithMessage(message) >= 0), "the location question asked: " + dialogTexts() + " settings "
+        + HostController.boolSetting(41) + HostController.boolSetting(42) + HostController.boolSetting(43) + " " + ViewCalls.calls());
+    equal(0, HostController.boolSetting(41), "no access before the answer");
+    answer(dialogWithMessage(message), 0);
+    check(tickUntil(() -> HostController.boolSetting(41) == 1), "the access stored");
+  }
+
+  static long dialogWithMessage(String message) {
+    List<String> calls = ViewCalls.calls();
+    for (int i = calls.size() - 1; i >= 0; --i) {
+      if (!calls.get(i).startsWith("createDialog(")) continue;
+      long id = Long.parseLong(calls.get(i).replaceAll("^[^(]*\\(([0-9]+).*$", "$1"));
+      if (message.equals(GenericDialogData.jniGetMessage(id))) return id;
+    }
+    return -1;
   }
 }

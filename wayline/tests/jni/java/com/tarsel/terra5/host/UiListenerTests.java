@@ -119,4 +119,38 @@ final class UiListenerTests {
       Native.JNIUninitializePlatform();
     }
   }
+
+  /** The controller's online question goes to Java; Java's answer decides whether the action goes ahead. */
+  static void theOnlineQuestionIsAnsweredInJava() throws Exception {
+    DeviceSourceTests.startEngine();
+    try {
+      Native.clearCalls();
+      BridgeTests.equal(false, HostController.onlineAction(1, "Andorra"), "asked first");
+      List<String> asked = BridgeTests.filter(BridgeTests.callNames(), "OnYesNoConfirmation");
+      BridgeTests.equal(1, asked.size(), "Java asked: " + BridgeTests.callNames());
+      BridgeTests.equal(false, HostController.onlineAction(1, "Andorra"), "one question at a time");
+      BridgeTests.equal(1, BridgeTests.filter(BridgeTests.callNames(), "OnYesNoConfirmation").size(), "still one");
+      Native.JNIConfirmCommonUIOperation(questionId(), 1);
+      BridgeTests.equal(true, HostController.onlineAction(1, "Andorra"), "allowed");
+
+      Native.clearCalls();
+      BridgeTests.equal(false, HostController.onlineAction(2, null), "asked again");
+      BridgeTests.equal(1, BridgeTests.filter(BridgeTests.callNames(), "OnYesNoConfirmation").size(),
+          "Java asked: " + BridgeTests.callNames());
+      Native.JNIConfirmCommonUIOperation(questionId(), 0);
+      BridgeTests.equal(false, HostController.onlineAction(2, null), "refused");
+      BridgeTests.equal(1, BridgeTests.filter(BridgeTests.callNames(), "OnYesNoConfirmation").size(),
+          "a refusal is not asked again");
+    } finally {
+      Native.JNIUninitializePlatform();
+    }
+  }
+
+  // The id of the last yes/no question Java was asked.
+  private static int questionId() {
+    int id = -1;
+    for (Native.Call call : Native.calls())
+      if (call.method.equals("OnYesNoConfirmation")) id = (Integer) call.args[0];
+    return id;
+  }
 }
