@@ -340,7 +340,10 @@ TEST_F(LaneIconTest, CopiesAndEquality) {
   ASSERT_NE(nullptr, lane);
   EXPECT_EQ(77u, lane->GetLanesSignature());
   clone->Release();
-  EXPECT_EQ(CLaneIcon::kIdentifier, icon.GetKind());
+  // the engine's guidance icon identifier, of kind -2
+  EXPECT_EQ(0xFF000004u, icon.GetId());
+  EXPECT_EQ(0xFFFFFFFEu, icon.GetKind());
+  EXPECT_NE(nullptr, tq7Api::IIconBase::GetIIconBase(&icon));
 }
 
 }  // namespace

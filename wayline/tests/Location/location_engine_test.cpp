@@ -442,10 +442,12 @@ TEST_F(EngineOnTownTest, ReverseMatchOfAStreetAndAPlace) {
   EXPECT_EQ(77, street->GetCategory());
   EXPECT_LT(street->GetDistance(), 30);
   EXPECT_EQ(-1, street->GetLinkIndex());
-  // the street's name followed by the text of its area
+  // the street's name as shown (without its name kind digit) followed by
+  // the text of its area
   const std::u16string name(street->GetName().GetString());
-  EXPECT_EQ(0u, name.find(named->name)) << Utf8(street->GetName());
-  EXPECT_GT(name.size(), named->name.size());
+  ASSERT_EQ(u'0', named->name[0]);
+  EXPECT_EQ(0u, name.find(named->name.substr(1))) << Utf8(street->GetName());
+  EXPECT_GT(name.size(), named->name.size() - 1);
   EXPECT_EQ(0u, C3DFile::GetSearchBuffer(mapId)->GetBufferSize(CAlgorithmsBuffer::EBUF_MAIN));
   // the default match type finds objects but makes no record
   q.reverseOptions = 1;
@@ -472,6 +474,31 @@ TEST_F(EngineOnTownTest, ReverseMatchOfAStreetAndAPlace) {
   Run(q);
   EXPECT_EQ(0u, Status());
   EXPECT_EQ(0u, r.GetPOICount());
+}
+
+// The street of a reverse match is named as the map shows it: its road
+// numbers joined to its name, without the kinds of the stored parts.
+TEST_F(EngineOnTownTest, AReverseMatchedStreetIsNamedAsShown) {
+  Engine();
+  struct Case {
+    std::u16string stored, shown;
+  } cases[] = {{u"0Ring Road,2B42", u"Ring Road, B42"}, {u"0Street 2", u"Street 2"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf8(tq7PWString(c.stored.c_str())));
+    const mapwriter::TownLink* link = nullptr;
+    for (const auto& l : town->links)
+      if (l.name == c.stored && l.points.size() >= 2) link = &l;
+    ASSERT_NE(nullptr, link);
+    CLocationEngine::TRequest q;
+    q.type = CLocationEngine::eKindReverseMatch;
+    q.position = vec2i((link->points[0].first + link->points[1].first) / 2,
+                       (link->points[0].second + link->points[1].second) / 2);
+    q.reverseOptions = 2;
+    Run(q);
+    ASSERT_EQ(1u, engine->GetResults()->GetPOICount());
+    const std::u16string name(engine->GetResults()->GetPOIItem(0)->GetName().GetString());
+    EXPECT_EQ(c.shown + u"[Town District; Town]", name) << Utf8(engine->GetResults()->GetPOIItem(0)->GetName());
+  }
 }
 
 // UI strings that answer every id with its number.

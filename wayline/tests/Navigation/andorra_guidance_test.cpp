@@ -23,6 +23,7 @@
 #include "Engine/QTMap/QTMapLoader.h"
 #include "OsmMap.h"
 #include "OsmShortest.h"
+#include "Platform/TQ7Platform.h"
 #include "Platform/TQ7Time.h"
 #include "support/roadnet/TestStrings.h"
 #include "Routing/routing_fixture.h"
@@ -717,6 +718,78 @@ TEST_P(AndorraGuidanceTest, AOneWayStreetAllowsNoUTurn) {
     EXPECT_EQ(c.flag, g.nUTurnFlag);
   }
 }
+
+// The spoken turns of the engine on the written map (map kind 3, whose exit
+// distances take the small correction), and the product whose guidance
+// says "follow the road" far from a turn with a recorded voice.
+class AndorraSpokenTurnsTest : public AndorraGuidanceTest {
+ protected:
+  void SetUp() override {
+    AndorraGuidanceTest::SetUp();
+    facade->SetRoutingObj(routing);
+  }
+  void TearDown() override {
+    tq7Platform::SetProductCode(0);
+    AndorraGuidanceTest::TearDown();
+  }
+  // The next manoeuvre of a kind ahead, nothing after it, at 0 km/h,
+  // within five minutes of the route start (no far announcement but from
+  // 1000 m before an exit).
+  void Ahead(int32 kind) {
+    tq7GpsAndNav& e = *facade->GetEngine();
+    CGPSInfo& g = e.GetProgress();
+    for (uint8& a : g.arrAnnounced) a = 0;
+    g.nNextTurnSegID = 0;
+    g.bNoFollowingTurn = 1;
+    g.nRoadClass = 2;
+    g.nRoadClassAfterTurn = 2;
+    g.nAnnounceState = 5;
+    e.NavInfo().nNextType = kind;
+  }
+  // Runs at each distance from `from` down to 0 by 5 m; the distances
+  // where a prompt was played, with its ids.
+  std::vector<std::pair<int32, std::vector<uint16>>> Approach(int32 from) {
+    std::vector<std::pair<int32, std::vector<uint16>>> said;
+    tq7GpsAndNav& e = *facade->GetEngine();
+    for (int32 d = from; d >= 0; d -= 5) {
+      e.GetProgress().nDistToNextTurn = d;
+      const size_t before = prompt.played.size();
+      EXPECT_FALSE(e.SpeakTurnsNow());
+      if (prompt.played.size() > before) said.push_back({d, prompt.played.back().ids});
+      Now() += 1000000;
+    }
+    return said;
+  }
+};
+
+TEST_P(AndorraSpokenTurnsTest, AnExitIsAnnouncedNowTwentyMetresCloserOnTheWrittenMap) {
+  ASSERT_EQ(3, qtMap->GetMapKind());
+  Ahead(38);  // the exit to the left
+  const auto said = Approach(800);
+  // the far announcement at 800 m gives way to the medium one, which then
+  // comes at 300 m; both it and the now announcement (70 m) come 20 m
+  // early (50 m on a map of another kind)
+  ASSERT_EQ(2u, said.size());
+  EXPECT_EQ(320, said[0].first);
+  EXPECT_EQ((std::vector<uint16>{77, 100, 37}), said[0].second);
+  EXPECT_EQ(90, said[1].first);
+  EXPECT_EQ(std::vector<uint16>{37}, said[1].second);
+}
+
+TEST_P(AndorraSpokenTurnsTest, ProductThirtyTwoSaysFollowTheRoadFarFromATurn) {
+  struct Case {
+    uint16 product;
+    std::vector<std::pair<int32, std::vector<uint16>>> said;
+  } cases[] = {{0, {{300, {77, 100, 92}}, {70, {92}}}}, {32, {{1000, {27}}, {300, {77, 100, 92}}, {70, {92}}}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.product);
+    tq7Platform::SetProductCode(c.product);
+    Ahead(24);  // turn right
+    EXPECT_EQ(c.said, Approach(1000));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, AndorraSpokenTurnsTest, testing::Values(uint16(400)));
 
 INSTANTIATE_TEST_SUITE_P(Formats, AndorraGuidanceTest, testing::Values(uint16(363), uint16(400)));
 

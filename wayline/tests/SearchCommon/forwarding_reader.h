@@ -35,6 +35,7 @@ class ForwardingReader : public IReader {
   void GetConLinks(uint8 s, uint8& a, uint8& b) override { m->GetConLinks(s, a, b); }
   uint32 GetMapInfoLevelCount() override { return m->GetMapInfoLevelCount(); }
   uint16 GetMapInfoValue() override { return m->GetMapInfoValue(); }
+  int32 GetMapKind() override { return m->GetMapKind(); }
   void GetDecodeTrees(TDecodeTrees& t) override { m->GetDecodeTrees(t); }
   uint32 GetMapId() override { return m->GetMapId(); }
   uint16 GetMapInfoValue2() override { return m->GetMapInfoValue2(); }

@@ -11,7 +11,7 @@
 
 class CLaneIcon : public tq7Api::IIconBase, public tq7Alloc {
  public:
-  enum : uint32 { kIdentifier = 0xFF000004u };
+  enum : uint32 { kIdentifier = 0xFF000004u, kKind = 0xFFFFFFFEu };
   enum : uint32 { kGrayDay = 0xFFAFAFAFu, kGrayNight = 0xFF7D7D7Du, kArrowDay = 0xFF000000u, kArrowNight = 0xFFFFFFFFu };
   enum : uint32 { kSpecialLane = 4132, kEmptyLane = 4131, kMultiBase = 24257 };
 
@@ -32,7 +32,7 @@ class CLaneIcon : public tq7Api::IIconBase, public tq7Alloc {
   CLaneIcon();
   ~CLaneIcon() override {}
 
-  uint32 GetKind() const override { return kIdentifier; }
+  uint32 GetKind() const override { return kKind; }
   uint32 GetId() const override { return kIdentifier; }
   // From another lane icon: its lanes, icon service and lanes signature.
   void CopyFrom(const tq7Api::IIcon& other) override;

@@ -91,6 +91,9 @@ class IReader {
   virtual void GetConLinks(uint8 scheme, uint8& first, uint8& second) = 0;
   virtual uint32 GetMapInfoLevelCount() = 0;
   virtual uint16 GetMapInfoValue() = 0;
+  // The kind byte of the map information, at most 17; 0 for a reader
+  // without map information.
+  virtual int32 GetMapKind() { return 0; }
   virtual void GetDecodeTrees(TDecodeTrees& trees) = 0;
   virtual uint32 GetMapId() = 0;
   virtual uint16 GetMapInfoValue2() = 0;

@@ -146,6 +146,12 @@ uint32 CQTMapLoader::GetMapInfoLevelCount() {
 
 uint16 CQTMapLoader::GetMapInfoValue() { return m_mapDB.GetMapInfo() ? m_mapDB.GetMapInfo()->GetValueC() : 0; }
 
+int32 CQTMapLoader::GetMapKind() {
+  const CTQ7MapInfo* info = m_mapDB.GetMapInfo();
+  if (!info) return 0;
+  return info->GetKind() > 17 ? 17 : int32(info->GetKind());
+}
+
 void CQTMapLoader::GetDecodeTrees(TDecodeTrees& trees) {
   trees.first = m_mapDB.GetRouteHuffman();
   trees.second = m_mapDB.GetLocHuffman();

@@ -53,6 +53,7 @@ class CQTMapLoader : public CQTMap {
   void GetConLinks(uint8 scheme, uint8& first, uint8& second) override { m_mapDB.GetConLinks(scheme, first, second); }
   uint32 GetMapInfoLevelCount() override;
   uint16 GetMapInfoValue() override;
+  int32 GetMapKind() override;
   void GetDecodeTrees(TDecodeTrees& trees) override;
   uint32 GetMapId() override { return m_mapDB.GetMapId(); }
   uint16 GetMapInfoValue2() override { return GetMapInfoValue(); }

@@ -6,6 +6,7 @@
 #include "Platform/StrOps.h"
 #include "SearchSys/inc/Common/BufferMgr.h"
 #include "SearchSys/inc/Common/DBReading_3D.h"
+#include "SearchSys/inc/Common/HelperFunctions.h"
 #include "SearchSys/inc/Location/LocationEngine.h"
 
 namespace {
@@ -103,7 +104,10 @@ bool CLocationEngine::SearchForReverseMatch() {
       tq7PWString area;
       link->nTileId = m_pMapReader->GetStringTileId(link->nTileId, false);
       SetLinksStrings(link, area);
+      // The stored name's parts (road numbers, a leading name kind digit,
+      // hidden parts) become the name as it is shown.
       tq7PWString name(link->wszName.GetString());
+      if (!name.IsEmpty()) CHelperFunctions::_ProcessLinkName(name, nullptr, 255, 0, 0xFFFF, nullptr, nullptr);
       name.Append(area.GetString());
       d.name.AssignN(name.GetString(), std::min(name.GetLength(), kNameLimit));
       d.SetPosition(link->ptMatchPoint.x, link->ptMatchPoint.y);

@@ -5,8 +5,10 @@
 // everything back.
 #include <cmath>
 
+#include "Engine/QTMap/IReader.h"
 #include "Sound/IPrompt.h"
 #include "Platform/Logger.h"
+#include "Platform/TQ7Platform.h"
 #include "SearchSys/inc/Common/RoutePreferences.h"
 #include "SearchSys/inc/Navigation/GpsAndNav.h"
 #include "SearchSys/inc/Navigation/Smoother.h"
@@ -399,6 +401,12 @@ void tq7GpsAndNav::DecideSpokenTurns() {
   s.nowMs = NowMs();
   s.signpost = &r.signpost;
   s.reader = m_pReader;
+  s.productCode = int32(tq7Platform::GetProductCode());
+  // Maps of kinds 3 and 13 take smaller corrections of exit and ramp
+  // distances.
+  IReader* map = m_pReader ? m_pReader->GetReader() : nullptr;
+  const int32 mapKind = map ? map->GetMapKind() : 0;
+  s.specialMapKind = mapKind == 3 || mapKind == 13;
 
   // The announcement fields go to the run and come back with what it
   // changed.
