@@ -1,12 +1,14 @@
 // The UI customization the scene manager is given at start-up: the
 // top-level screen controller's start-up, close, the engine tick, the online
-// state, the two calls of each frame (after the scene, over it) and the
-// distance words.
+// state, the two calls of each frame (after the scene, over it), the
+// distance words and the contents of the shown routes' labels.
 #pragma once
 #include "Platform/DString.h"
 #include "Platform/TQ7Types.h"
 
 namespace tq7Api {
+class IRoute;
+
 class ITQ7UICustomization {
  public:
   // The phone: -1 unknown and 0 idle are no call, 1 and 2 a call.
@@ -27,5 +29,13 @@ class ITQ7UICustomization {
   // The engine's services are about to go (before the engine closes): what
   // was made over them is given back now.
   virtual void OnServicesClosing() {}
+  // The contents of a route's label on the map: their size (0 x 0 while
+  // the application shows none), and their drawing with the top-left
+  // corner at (x, y) on the screen.
+  virtual void GetRouteDescriptionSize(const IRoute* route, int32& width, int32& height) {
+    (void)route;
+    width = height = 0;
+  }
+  virtual void DrawRouteDescription(const IRoute* route, int32 x, int32 y) { (void)route, (void)x, (void)y; }
 };
 }  // namespace tq7Api

@@ -41,6 +41,7 @@
 #include "Engine/Graphics/NavInstructions/Scene/NavInstructionsBubbleHost.h"
 #include "Engine/JSR293/MapService.h"
 #include "Engine/MapOverlay/Markers/MarkerOverlayRegistry.h"
+#include "Engine/MapRes/RouteLabel.h"
 #include "Engine/Navigation/GuidancePieces.h"
 #include "Engine/Navigation/AbstractGeometry.h"
 #include "Engine/JSR293/NavigationService.h"
@@ -816,6 +817,72 @@ TEST_F(NavScreenFrameTest, TheRouteStripOfAnAlternativeShowsItsDifferencesToTheA
   testing_graphics::DumpFramebuffer(*gl, "navscreen_route_strip_compare.png");
   EXPECT_GT(Ink(strip), before + 40) << "the difference's figures and the icons";
   EXPECT_GT(Grey(x + 2, y + 2), 200) << "the host's background stays";
+  navigation().StopSimulation();
+}
+
+// A "CUSTOM" route shown on the map gets its route strip as its label: the
+// controller measures the strip for the label and draws it inside the
+// label's box in the engine's frame. Outside the route information layout
+// the strip has no size and the route shows no label.
+TEST_F(NavScreenFrameTest, ACustomRoutesLabelOnTheMapCarriesItsRouteStrip) {
+  CNavigationInfo* info = StartGuidedRoute();
+  ASSERT_NE(nullptr, info);
+  ASSERT_GE(routes.GetCount(), 2u) << "the main route and an alternative";
+  std::vector<uint32> ids = {20111, 20112, 20113, 22169, 22172};
+  for (uint32 id = 24259; id <= 24267; ++id) ids.push_back(id);
+  testing_graphics::RealIcons icons(ids, 64);
+  ASSERT_TRUE(icons.ok);
+  navigationControl.list = &routes;
+  navigationControl.active = 0;
+  tq7CommonUi::CTQ7NavLayoutMgr* layout = nullptr;
+  CNavScreenLayoutRenderer* renderer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(WireController(info, layout, renderer));
+  CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
+  const tq7ApiImpl::CRouteImpl* other = routes.GetRoute(1);
+  const tq7ApiImpl::TStringImpl custom("CUSTOM");
+  // A white route with a light grey border: the label's box is light.
+  ASSERT_EQ(0, service->GetRoutesCollection()->AddRoute(*other, 0xFFFFFFFFu, 0xFFD0D0D0u, 0xFFD0D0D0u, 0, -1,
+                                                        &custom, 0xFF000000u, 0xFFFFFFFFu, 0xFF000000u));
+  DrawFrames(2);
+  EXPECT_EQ(nullptr, navigation().FindRouteLabel(other->GetRouteId())) << "no strip in the guidance layout";
+
+  c->SetDisplayStyleKind(eDSKRouteInfo, service);
+  DrawFrames(2);
+  ASSERT_EQ(CNavGuidancePanel::eLTRouteDescription, renderer->GetLayout());
+  int32 w = 0, h = 0;
+  c->GetRouteDescriptionSize(other, w, h);
+  ASSERT_GT(w, 0);
+  ASSERT_GT(h, 0);
+  const CRouteLabel* label = navigation().FindRouteLabel(other->GetRouteId());
+  ASSERT_NE(nullptr, label);
+  EXPECT_EQ(1, label->m_labelKind);
+  EXPECT_EQ(1, label->m_drawnExternally);
+  EXPECT_EQ(recti(0, 0, w, h), label->GetContentRect()) << "the strip's size";
+  EXPECT_EQ(0xE6FFFFFFu, label->m_fillColour);
+  EXPECT_EQ(0xE6D0D0D0u, label->m_borderColour);
+  ASSERT_FALSE(label->m_anchors.empty());
+  // The map centred on the label's place.
+  const vec2i at = label->m_anchors[size_t(label->m_chosenAnchor)];
+  service->SetCenterEx(tq7ApiImpl::TCoordinates(at.y / 100000.0, at.x / 100000.0, 0), nullptr, nullptr, -1,
+                       vec2i(kW / 2, kH / 2), 0, nullptr);
+  DrawFrames(2);
+  ASSERT_EQ(label, navigation().FindRouteLabel(other->GetRouteId()));
+  rectf box;
+  ASSERT_TRUE(label->GetScreenRect(box, vec2(float(at.x), float(at.y)), label->m_chosenKind));
+  const recti inside(std::max(0, int(box.left)), std::max(0, int(box.top)), std::min(kW, int(box.right)),
+                     std::min(kH, int(box.bottom)));
+  ASSERT_GT(inside.Width(), w / 2) << "the label stands on the screen";
+  ASSERT_GT(inside.Height(), h / 2);
+  pixels = gl->readPixels();
+  testing_graphics::DumpFramebuffer(*gl, "navscreen_custom_route_label.png");
+  // The strip's dark figures inside the label's box; back in the guidance
+  // layout the label and its figures go.
+  const int ink = Ink(inside);
+  EXPECT_GT(ink, 40) << "the strip's time and distance";
+  c->SetDisplayStyleKind(eDSKNavigation, service);
+  Frames(2);
+  EXPECT_EQ(nullptr, navigation().FindRouteLabel(other->GetRouteId()));
+  EXPECT_LT(Ink(inside) + 40, ink);
   navigation().StopSimulation();
 }
 

@@ -350,6 +350,42 @@ TEST_F(BetterRouteTest, TheTrafficBarKeepsTheCurrentRouteThroughTheLayout) {
   EXPECT_TRUE(TickFor([&] { return control->GetSimulationService()->IsSimulationActive() && Along(first); }));
 }
 
+// The traffic bar coming over the map has the map services' screen layout
+// applied again: in the camera view the camera is restarted, and the main
+// map keeps its place on the screen and its camera view.
+TEST_F(BetterRouteTest, TheTrafficBarOverTheCameraViewLaysTheScreenOutAgain) {
+  Settings()->SetBool(kFullScreen, false);
+  Simulate();
+  ASSERT_FALSE(HasFatalFailure());
+  Offer();
+  ASSERT_FALSE(HasFatalFailure());
+  screen.renderingActive = true;
+  CTQ7CommonUiAugRealController* ar = CTQ7CommonUiAugRealController::GetInstance();
+  ar->ToggleARMode();
+  ASSERT_EQ(1, ar->GetViewState().mode);
+  ASSERT_TRUE(ar->IsAnyMapServiceInARMode());
+  const int restarts = screen.cameraRestarts;
+
+  ASSERT_NE(nullptr, ShowTrafficBar());
+  EXPECT_EQ(restarts + 1, screen.cameraRestarts);
+  ASSERT_EQ(1, ar->GetMapServiceCount());
+  EXPECT_TRUE(ar->GetMapService()->IsAugmentedRealityMode());
+  const tq7Api::TScreenRect r = ar->GetViewportRect(0);
+  EXPECT_EQ(0, r.x);
+  EXPECT_EQ(0, r.y);
+  EXPECT_EQ(320, r.width);
+  EXPECT_EQ(480, r.height);
+
+  // Off the camera view a bar restarts nothing.
+  mvc::TrafficToolbarImpl::answer(0);
+  ar->ToggleARMode();
+  ASSERT_FALSE(ar->IsAnyMapServiceInARMode());
+  const int after = screen.cameraRestarts;
+  mvc::TrafficToolbarImpl::show();
+  ASSERT_NE(nullptr, mvc::TrafficToolbarImpl::getInstance());
+  EXPECT_EQ(after, screen.cameraRestarts);
+}
+
 // A touch on the map during the comparison marks it; the tool bars refresh
 // the traffic bar, which counts its 20 seconds again and clears the mark.
 // Outside the overview the mark stays 0.

@@ -54,7 +54,7 @@ class HeadlessMapScreen : public tq7Api::IScreen {
   bool IsPopoverGridViewVisible() override { return false; }
   void StartCamera(tq7Api::IProgressListener*) override {}
   void StopCamera() override {}
-  void RestartCamera(tq7Api::IProgressListener*) override {}
+  void RestartCamera(tq7Api::IProgressListener*) override { ++cameraRestarts; }
   tq7Api::IScreenGLContext* CreateGLContext(const tq7Api::TScreenRect& rect) override {
     m_live.push_back(std::make_unique<HeadlessAreaContext>(m_gl, rect));
     return m_live.back().get();
@@ -66,8 +66,13 @@ class HeadlessMapScreen : public tq7Api::IScreen {
   }
   void SetPropertiesListener(IScreenPropertiesListener*) override {}
   void RemovePropertiesListener(IScreenPropertiesListener*) override {}
-  bool IsRenderingActive() override { return false; }
+  bool IsRenderingActive() override { return renderingActive; }
   void RequestRender(tq7Api::IMapService*) override {}
+
+  // The GL surface usable (off until a test turns it on); the camera's
+  // restarts counted.
+  bool renderingActive = false;
+  int cameraRestarts = 0;
 
  private:
   testing_support::HeadlessGL* m_gl;

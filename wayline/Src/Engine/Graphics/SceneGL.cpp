@@ -1,5 +1,6 @@
 #include "Engine/Graphics/SceneGL.h"
 
+#include "Engine/ApiImpl/Routes.h"
 #include "Engine/Camera/MapController.h"
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/Managers/RenderStyleMgr.h"
@@ -51,6 +52,14 @@ bool CSceneRouteLabelsGL::WorldToScreen(const vec2& map, vec2& screen) {
   vec2i s;
   if (!controller || !controller->GetCamera().TransformToScreen(vec2i(int32(map.x), int32(map.y)), s)) return false;
   screen = vec2(float(s.x), float(s.y));
+  return true;
+}
+
+bool CSceneRouteLabelsGL::DrawRouteLabelContents(int32 route, int32 left, int32 top) {
+  tq7Api::ITQ7UICustomization* ui = m_scene.GetNavInstructions();
+  if (!ui) return false;
+  const tq7ApiImpl::CRouteImpl handle(m_scene.GetNavigationService(), uint32(route));
+  ui->DrawRouteDescription(&handle, left, top);
   return true;
 }
 

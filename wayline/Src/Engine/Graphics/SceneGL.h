@@ -20,13 +20,13 @@ class CFollowCar;
 class CSceneMgr;
 
 // The shown routes' labels on GL: map points through the scene's map
-// camera; the application draws no contents.
+// camera; the scene's UI customisation draws the contents.
 class CSceneRouteLabelsGL : public CRouteLabelRendererGL {
  public:
   CSceneRouteLabelsGL(CSceneMgr& scene, COpenGLRenderer* renderer) : CRouteLabelRendererGL(renderer), m_scene(scene) {}
   bool WorldToScreen(const vec2& map, vec2& screen) override;
   int32 GetLabelTopLimit() override { return 0; }
-  bool DrawRouteLabelContents(int32, int32, int32) override { return false; }
+  bool DrawRouteLabelContents(int32 route, int32 left, int32 top) override;
 
  private:
   CSceneMgr& m_scene;

@@ -547,8 +547,8 @@ namespace {
 
 // The engine's scene as the label manager's host: the current map service's
 // routes, the label manager's density, the engine's renderer and the GL
-// side's label drawing. The scene's traffic object answers no route values
-// here, so "CUSTOM" routes get name labels.
+// side's label drawing. The scene's UI customisation measures the contents
+// of "CUSTOM" routes' labels; without one they get name labels.
 class CSceneRouteLabelHost : public CNavigationService::CRouteLabelMgr::IHost {
  public:
   int32 GetMapId() override {
@@ -561,7 +561,15 @@ class CSceneRouteLabelHost : public CNavigationService::CRouteLabelMgr::IHost {
     CMapService* service = scene ? scene->GetCurrentMapService() : nullptr;
     return service ? service->GetRoutesCollection() : nullptr;
   }
-  bool GetRouteTrafficValues(uint32, int32&, int32&) override { return false; }
+  bool GetRouteTrafficValues(uint32 route, int32& a, int32& b) override {
+    CSceneMgr* scene = navservice::Scene();
+    tq7Api::ITQ7UICustomization* ui = scene ? scene->GetNavInstructions() : nullptr;
+    if (!ui) return false;
+    const tq7ApiImpl::CRouteImpl handle(scene->GetNavigationService(), route);
+    a = b = 0;
+    ui->GetRouteDescriptionSize(&handle, a, b);
+    return true;
+  }
   int32 GetDpi() override {
     CSceneMgr* scene = navservice::Scene();
     return scene && scene->GetLabelMgr() ? scene->GetLabelMgr()->GetDpi() : 160;

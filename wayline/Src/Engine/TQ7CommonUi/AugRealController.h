@@ -95,6 +95,9 @@ class CTQ7CommonUiAugRealController : public tq7Api::IMapServiceListener,
   vec2i GetScreenSize();
 
   void UpdateScreen(tq7Api::IScreen* screen);
+  // The map services' screen layout applied again on the screen held (a
+  // tool bar over the map came).
+  void RefreshScreen() { UpdateScreen(m_screen); }
   void CreateMapService(const tq7Api::TScreenRect rect);
   void ShowTwoMapServices();
   void ShowOneMapService(bool isFollowMeModeEnabled, bool fading, bool restartCamera);

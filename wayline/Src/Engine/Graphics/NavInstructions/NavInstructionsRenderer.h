@@ -973,8 +973,8 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   // The host's strip of a route of the navigation's list (the route
   // information layout): its size and the strip drawn at (x, y) over the
   // host's own background.
-  void GetRouteDescriptionSize(const tq7Api::IRoute* route, int32& width, int32& height);
-  void DrawRouteDescription(const tq7Api::IRoute* route, int32 x, int32 y);
+  void GetRouteDescriptionSize(const tq7Api::IRoute* route, int32& width, int32& height) override;
+  void DrawRouteDescription(const tq7Api::IRoute* route, int32 x, int32 y) override;
   int32 GetTopPanelHeight();
   // A UI string of the scene (empty without one).
   tq7PWString GetUIString(int32 id);

@@ -410,6 +410,7 @@ bool TrafficToolbarImpl::initialize() {
   if (!launch()) return false;
   if (g_services) g_services->hideTrafficProposal();
   restartCountdown();
+  if (CTQ7CommonUiAugRealController::HasInstance()) CTQ7CommonUiAugRealController::GetInstance()->RefreshScreen();
   m_shown = true;
   return true;
 }
