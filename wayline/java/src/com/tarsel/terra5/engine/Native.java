@@ -240,11 +240,6 @@ public final class Native {
     host = h == null ? NONE : h;
   }
 
-  /** The host the callbacks go to. */
-  public static Host host() {
-    return host;
-  }
-
   // Callbacks of the engine.
   // Callbacks of the engine.
   public static void OnMapContentUpdated(boolean a0) {
