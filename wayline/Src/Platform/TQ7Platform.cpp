@@ -25,15 +25,9 @@ uint32 tq7Platform::s_useCount = 0;
 void* tq7Platform::s_pCaseLibrary = nullptr;
 uint16 tq7Platform::s_productCode = 0;
 
-namespace {
-const char* g_caseLibraryName = "libicuuc.so";
-}  // namespace
-
-void tq7Platform::SetCaseLibraryName(const char* name) { g_caseLibraryName = name ? name : "libicuuc.so"; }
-
 void tq7Platform::BindCaseMapping() {
   TQ7SetCaseMapping(nullptr, nullptr);
-  void* lib = dlopen(g_caseLibraryName, RTLD_LAZY);
+  void* lib = dlopen("libicuuc.so", RTLD_LAZY);
   if (!lib) return;
   s_pCaseLibrary = lib;
   // The library's symbols carry its version: u_toupper_40 ... u_toupper_59.

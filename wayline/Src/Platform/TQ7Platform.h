@@ -158,9 +158,8 @@ class tq7Platform {
   // the registries only the file moves.
   static int32 MoveActiveFile(const wchar* path, const wchar* newPath, bool move);
 
-  // The case-mapping library bound at start-up ("libicuuc.so"; tests may
-  // name another before Init). True when an upper-case function was bound.
-  static void SetCaseLibraryName(const char* name);
+  // The case-mapping library bound at start-up ("libicuuc.so", found
+  // through the dynamic loader's search path): whether it was loaded.
   static bool HasCaseLibrary() { return s_pCaseLibrary != nullptr; }
 
   // The 16-bit application identifier the host gives at start-up (16, 32

@@ -145,6 +145,14 @@ class NavigationRequestsTest : public wayline_test::CommonUiHost {
     int32 v = -1;
     return Settings()->GetInt(id, v) ? v : -1;
   }
+  // Whether the step brings the guidance screen up: the screen's layout
+  // (setting 59, 2 for guidance) is taken back to the map's first.
+  template <typename Step>
+  bool ShowsGuidanceScreen(Step step) {
+    Settings()->SetInt(59, 0);
+    step();
+    return IntSetting(59) == 2;
+  }
 
   // The waypoints of the request: Andorra la Vella, then up the valley (or
   // only the destination).
@@ -1092,18 +1100,13 @@ TEST_F(NavigationRequestsTest, TheZoomBeforeASimulationStartsOrResumesIt) {
   // the guidance screen comes back at once.
   control->GetZoomingProgressListener().resumeAfterZoom = true;
   zoom.NotifyStart(false);
-  const int32 finishes = control->GetFinishCount();
-  control->CancelZoom();
+  EXPECT_TRUE(ShowsGuidanceScreen([&] { control->CancelZoom(); })) << "the guidance layout";
   EXPECT_FALSE(control->IsZoomInProgress());
-  EXPECT_EQ(finishes + 1, control->GetFinishCount());
   EXPECT_TRUE(control->GetSimulationService()->IsSimulationActive());
-  EXPECT_EQ(2, IntSetting(59)) << "the guidance layout";
-  control->CancelZoom();  // no zoom: nothing
-  EXPECT_EQ(finishes + 1, control->GetFinishCount());
+  EXPECT_FALSE(ShowsGuidanceScreen([&] { control->CancelZoom(); })) << "no zoom: nothing";
 
   // A zoom the map cannot animate continues at once.
-  EXPECT_FALSE(control->StartSimulationZoom(true));
-  EXPECT_EQ(finishes + 2, control->GetFinishCount());
+  EXPECT_TRUE(ShowsGuidanceScreen([&] { EXPECT_FALSE(control->StartSimulationZoom(true)); }));
 }
 
 // A simulation started from the map goes through the zoom to the route's
@@ -1221,15 +1224,13 @@ TEST_F(NavigationRequestsTest, ASimulationsViewComesBackAfterTheMapWasMoved) {
   ASSERT_TRUE(camera->IsFreeViewMode());
   const vec3i moved = camera->GetCamera().GetPosition();
   ASSERT_FALSE(moved.x == kept.x && moved.z == kept.z);
-  const int32 finishes = control->GetFinishCount();
-  control->ResumeGuidance();
+  EXPECT_TRUE(ShowsGuidanceScreen([&] { control->ResumeGuidance(); })) << "the guidance screen shows";
   EXPECT_FALSE(camera->IsFreeViewMode());
   // back from the moved place: on the kept view, from which the map
   // service shows the simulated vehicle's position
   const vec3i back = camera->GetCamera().GetPosition();
   EXPECT_FALSE(back.x == moved.x && back.z == moved.z);
   EXPECT_EQ(kept.y, back.y);
-  EXPECT_EQ(finishes + 1, control->GetFinishCount()) << "the guidance screen shows";
 
   // Stopped, the map moved again: a simulation requested directly puts the
   // camera back on the kept view first.
@@ -1259,21 +1260,16 @@ TEST_F(NavigationRequestsTest, TheGuidanceScreenWaitsForTheLayoutAndTheNoDataMes
   Settings()->SetInt(59, 0);
   CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
   ASSERT_EQ(nullptr, controller->GetNavLayout()) << "the controller has not laid its screen out yet";
-  control->ShowFinish();
+  EXPECT_FALSE(ShowsGuidanceScreen([&] { control->ShowFinish(); }));
   EXPECT_TRUE(control->IsFinishPending());
-  EXPECT_EQ(0, control->GetFinishCount());
-  EXPECT_EQ(0, IntSetting(59));
   // The controller's start makes its navigation layout.
   ASSERT_TRUE(controller->Initialize());
   ASSERT_NE(nullptr, controller->GetNavLayout());
-  control->ShowFinish();
+  EXPECT_TRUE(ShowsGuidanceScreen([&] { control->ShowFinish(); }));
   EXPECT_FALSE(control->IsFinishPending());
-  EXPECT_EQ(1, control->GetFinishCount());
-  EXPECT_EQ(2, IntSetting(59));
   control->ShowNoDataMessage();
   ASSERT_TRUE(control->IsNoDataMessageShown());
-  control->ShowFinish();
-  EXPECT_EQ(1, control->GetFinishCount()) << "the map alone while the message is up";
+  EXPECT_FALSE(ShowsGuidanceScreen([&] { control->ShowFinish(); })) << "the map alone while the message is up";
   EXPECT_EQ(0, control->GetViewMode());
 }
 
@@ -1677,10 +1673,8 @@ TEST_F(NavigationRequestsTest, ASuspendedGuidanceResumesAlongItsRouteAndGoesOnSp
   // The overview: the guidance display comes back.
   ASSERT_EQ(1, control->ShowRouteOverview());
   EXPECT_TRUE(control->IsRouteOverviewShown());
-  const int32 finishes = control->GetFinishCount();
-  control->ResumeGuidance();
+  EXPECT_TRUE(ShowsGuidanceScreen([&] { control->ResumeGuidance(); })) << "the guidance screen shows";
   EXPECT_FALSE(control->IsRouteOverviewShown());
-  EXPECT_EQ(finishes + 1, control->GetFinishCount()) << "the guidance screen shows";
   EXPECT_EQ(1, control->GetViewMode());
 
   // On the way until the first turn is spoken.
@@ -1694,9 +1688,7 @@ TEST_F(NavigationRequestsTest, ASuspendedGuidanceResumesAlongItsRouteAndGoesOnSp
   ASSERT_TRUE(control->IsGuidanceSuspended());
   EXPECT_FALSE(control->GetNavigationService()->IsNavigationActive());
   const size_t heardWhileSuspended = spoken();
-  const int32 finishesSuspended = control->GetFinishCount();
-  control->ResumeGuidance();
-  EXPECT_EQ(finishesSuspended, control->GetFinishCount());
+  EXPECT_FALSE(ShowsGuidanceScreen([&] { control->ResumeGuidance(); }));
   ASSERT_GT(DriveWhile([] { return true; }, 5), 0);
   EXPECT_EQ(heardWhileSuspended, spoken());
 

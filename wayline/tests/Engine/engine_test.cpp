@@ -40,7 +40,6 @@ TEST_F(EngineTest, InitRunsItsStepsInOrder) {
   // The sun's tables are set up: a calculation is no longer refused.
   TQ7SpaData sun;
   EXPECT_EQ(0, TQ7SpaValidate(sun));
-  EXPECT_EQ(1, scene().GetWorldMap().displayMode);
   // The engine asked for the position feed; the test gave it no source.
   EXPECT_EQ(1, log().CountLevel(TQ7_LOG_WARNING, "Sensor source(0) is not set! Required by 0 id owner"));
 

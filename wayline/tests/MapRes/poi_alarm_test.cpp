@@ -12,6 +12,7 @@
 
 #include "Engine/MapRes/MapPOIAlarm.h"
 #include "platform_fixture.h"
+#include "support/poi_pick_source_double.h"
 
 namespace {
 
@@ -249,27 +250,7 @@ TEST_F(PoiAlarmTest, LandmarkNamesAndInfoKey) {
 
 namespace {
 
-struct FakePick : IPoiPickSource {
-  std::vector<std::vector<TMapPoi>> tiles;
-  bool map = true, hidden = false;
-  std::set<uint32> hiddenLayers;
-  std::set<int32> failFill;  // descriptor numbers whose landmark fails
-  std::vector<const TMapPoi*> related;
-  bool HasMapAndService() override { return map; }
-  bool IsStoreHidden(uint32 store) override { return hidden && store == 0x6000000; }
-  bool IsLayerVisible(uint32, uint32 layer) override { return !hiddenLayers.count(layer); }
-  void GetTilePois(const recti&, std::vector<const std::vector<TMapPoi>*>& out) override {
-    for (const auto& t : tiles) out.push_back(&t);
-  }
-  void GetRelated(const TMapPoi&, std::vector<const TMapPoi*>& out) override {
-    out = related;
-    std::sort(out.begin(), out.end());
-  }
-  bool FillLandmark(const TMapPoi& p, TPickedLandmark& l) override {
-    l.name = p.name;
-    return !failFill.count(p.descriptorNumber);
-  }
-};
+using wayline_test::PoiPickSourceDouble;
 
 TMapPoi Numbered(int32 x, int32 y, int32 number, uint8 kind = 1, uint8 flags = 1) {
   TMapPoi p = Poi(x, y, 11);
@@ -280,7 +261,7 @@ TMapPoi Numbered(int32 x, int32 y, int32 number, uint8 kind = 1, uint8 flags = 1
 }
 
 TEST_F(PoiAlarmTest, PickedRectangleGivesTheNearestFirstWithItsInfoKey) {
-  FakePick pick;
+  PoiPickSourceDouble pick;
   // pick rectangle around map point (100, 100): 1/32 units 3000..3400
   pick.tiles = {{Numbered(104, 100, 1), Numbered(101, 101, 2), Numbered(102, 100, 3, 2), Numbered(112, 100, 4)},
                 {Numbered(500, 500, 5), Numbered(100, 106, 6, 1, 0)}};
@@ -306,7 +287,7 @@ TEST_F(PoiAlarmTest, PickedRectangleGivesTheNearestFirstWithItsInfoKey) {
 }
 
 TEST_F(PoiAlarmTest, PickingWithoutAVisiblePointOrMapAddsNothing) {
-  FakePick pick;
+  PoiPickSourceDouble pick;
   pick.tiles = {{Numbered(101, 101, 1, 1, 0)}};
   std::vector<TPickedLandmark> list;
   std::vector<const TMapPoi*> added;

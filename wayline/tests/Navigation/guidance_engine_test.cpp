@@ -244,14 +244,12 @@ TEST_F(GuidanceEngineTest, PositionsLostWhileGuiding) {
   EXPECT_EQ(-1, g.nRoadClassAfterTurn) << "the road after the turn is unknown";
   EXPECT_EQ(1, engine().GetNavInfo().bPoorGps);
   EXPECT_EQ(-1, facade->GetEngine()->GetCurrentLinkId());
-  host.viewMode1or4 = true;  // the voice view: the last turn is spoken once
+  host.viewMode1or4 = true;  // the voice view
   Step(none, 2500);
   EXPECT_EQ(TQ7INT_MAX, g.nNextTurnSegID) << "the progress reset";
-  EXPECT_EQ(1, g.nSpokenTurnDecisions);
   g.nNextTurnSegID = 4;
   Step(none, 2500);
   EXPECT_EQ(4, g.nNextTurnSegID) << "the reset is applied once";
-  EXPECT_EQ(1, g.nSpokenTurnDecisions);
 }
 
 // Without a routing engine, and without a map reader (so no work buffer),
@@ -552,6 +550,25 @@ TEST_F(RouteStartTest, AFailedComputationIsReportedOnlyOnce) {
 // Stopping navigation drops the route but keeps the waypoints, puts the
 // states and counters back and forgets the candidates; the next start is
 // a first route again.
+// Guiding with the voice view when every source is gone: the spoken turns
+// are decided for the voice once, when the loss is handled, and not again.
+TEST_F(RouteStartTest, PositionsLostWhileGuidingDecideTheSpokenTurnsOnce) {
+  SetDestinationRoutable(true);
+  Step(Fix());
+  CGPSInfo& g = engine().GetProgress();
+  g.nGuidanceState = 7;
+  TQ7::TAdvancedLocation none = Fix(false);
+  none.satellites = 0;
+  Step(none, 2500);
+  ASSERT_EQ(1, g.bSignalLost);
+  host.viewMode1or4 = true;
+  const int asked = prompt.textSupportQuestions;
+  Step(none, 2500);
+  EXPECT_EQ(asked + 1, prompt.textSupportQuestions);
+  Step(none, 2500);
+  EXPECT_EQ(asked + 1, prompt.textSupportQuestions) << "the loss is handled once";
+}
+
 TEST_F(RouteStartTest, StoppingNavigationDropsTheRouteAndKeepsTheWaypoints) {
   SetDestinationRoutable(true);
   Step(Fix(), 1000);

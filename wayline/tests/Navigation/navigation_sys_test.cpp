@@ -898,11 +898,11 @@ TEST_F(NavigationSysTest, SpeakingTheCurrentInstructionNeedsTheBoundRoute) {
   EXPECT_FALSE(nav().SpeakCurrentInstruction());
   EXPECT_EQ(1, g.bRouteStart) << "the announcements start again";
   EXPECT_EQ(0, g.arrAnnounced[2]);
-  EXPECT_EQ(0, g.nSpokenTurnDecisions);
+  EXPECT_EQ(0, prompt.textSupportQuestions) << "no spoken turns decided without a route";
   StartGuidance();
   Adopt(5, guidanceMap->RoutedEngine());
   EXPECT_FALSE(nav().SpeakCurrentInstruction()) << "the prompt was not busy";
-  EXPECT_EQ(1, gn().GetProgress().nSpokenTurnDecisions);
+  EXPECT_EQ(1, prompt.textSupportQuestions) << "the spoken turns are decided for the voice once";
 }
 
 TEST_F(NavigationSysTest, RoutePreferencesOfTheReservedRoutingEngine) {

@@ -20,6 +20,7 @@
 #include "Platform/Startup/StaticData.h"
 #include "qtmap_fixture.h"
 #include "support/fake_clock.h"
+#include "support/node_services_double.h"
 #include "../Camera/camera_fixture.h"
 
 using namespace mapwriter;
@@ -1065,28 +1066,7 @@ TEST_F(NodeTextsTest, TokensOfAText) {
   }
 }
 
-namespace {
-// Guidance and overlays as node culling sees them.
-struct FakeNodeServices : INodeServices {
-  bool IsRouteShown() override { return routeShown; }
-  bool IsNearRoute(const vec2i& p, int32 distance) override {
-    asked = distance;
-    return p.x < routeEdge;
-  }
-  const wchar* GetPoiNameFilter() override { return filter; }
-  uint32 GetOverlayDataStamp() override { return stamp; }
-  bool CoversCountry(const uint8* countries) override {
-    for (const uint8* c = countries; *c; ++c)
-      if (*c == covered) return true;
-    return false;
-  }
-  bool routeShown = false;
-  int32 routeEdge = 0, asked = -1;
-  uint32 stamp = 0;
-  uint8 covered = 0;
-  const wchar* filter = nullptr;
-};
-}  // namespace
+using wayline_test::NodeServicesDouble;
 
 TEST_F(NodeTextsTest, ThePoiPassFiltersByCategoryAndName) {
   CNodTileData& data = Load({{3, 5, 5, -1, -1, {Rel(u"0Town")}, 1},
@@ -1096,7 +1076,7 @@ TEST_F(NodeTextsTest, ThePoiPassFiltersByCategoryAndName) {
   CMapController view;
   view.SetView(tile->GetRect(), 6);
   auto visible = [&](uint32 type) { return (data.GetNodes(type)[0].flags & kNF_Visible) != 0; };
-  FakeNodeServices services;  // the current view's name filter
+  NodeServicesDouble services;  // the current view's name filter
   scene->SetNodeServices(&services);
   struct Case {
     int hiddenCategory;
@@ -1202,7 +1182,7 @@ TEST_F(NodeTextsTest, ParkingsFollowTheShownRoute) {
                              {12, 30, 10, 41, 5, {Rel(u"0Museum")}, 1},
                              {13, 30, 10, 41, 5, {Rel(u"0Museum")}, 1},
                              {3, 30, 10, -1, -1, {Rel(u"0Town")}, 1}});
-  FakeNodeServices services;
+  NodeServicesDouble services;
   services.routeEdge = r.left + 20;  // the first parking lies near the route
   scene->SetNodeServices(&services);
   CMapController view;
@@ -1228,7 +1208,7 @@ TEST_F(NodeTextsTest, ParkingsFollowTheShownRoute) {
 TEST_F(NodeTextsTest, OnlineOverlaysSupersedeFuelAndParking) {
   const uint8* countries = map->LookupTile(tile->GetTileId());
   ASSERT_TRUE(countries && countries[0]);
-  FakeNodeServices services;
+  NodeServicesDouble services;
   scene->SetNodeServices(&services);
   // the engine's online connection, offline until a case connects it
   HTTPOffboard connection;

@@ -30,7 +30,10 @@ class SoundIdRecorder : public tq7Api::Audio::IPrompt {
   }
   uint32 GetItemsCount() const override { return uint32(m_queued.ids.size()); }
   uint16 GetItem(uint32 index) const override { return index < m_queued.ids.size() ? m_queued.ids[index] : 0; }
-  bool IsTextSupported() const override { return textSupported; }
+  bool IsTextSupported() const override {
+    ++textSupportQuestions;
+    return textSupported;
+  }
   bool Play() override {
     played.push_back(m_queued);
     Clear();
@@ -108,6 +111,9 @@ class SoundIdRecorder : public tq7Api::Audio::IPrompt {
   std::vector<Played> played;
   std::map<uint16, std::string> strings;
   bool textSupported = false;
+  // How often the voice was asked whether it speaks text (each decision of
+  // the spoken turns asks once).
+  mutable int textSupportQuestions = 0;
   bool busy = false;
   tq7Api::ISoundPlayer* player = nullptr;  // the speech player, when the voice speaks texts
   bool phonemes = true;                    // the sound service has the phoneme table

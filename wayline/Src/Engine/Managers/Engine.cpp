@@ -172,12 +172,6 @@ bool CEngine::Init() {
   ReportProgress(40);
   ReportProgress(70);
 
-  if (!m_pMapController)
-    scene.GetWorldMap().SetDisplayMode(1);
-  else if (m_pMapController->IsInGlobeRange())
-    scene.GetWorldMap().SetDisplayMode(0);
-  else
-    scene.GetWorldMap().SetDisplayMode(m_pMapController->IsAtGlobeThreshold() ? 2 : 1);
   scene.GetWorldMap().UpdateLevel();
 
   if (!m_pOffboard && !(m_pOffboard = new HTTPOffboard(nullptr, &m_onlineHost))) {

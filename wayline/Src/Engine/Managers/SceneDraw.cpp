@@ -176,6 +176,8 @@ bool CSceneMgr::FillLayerView(const CMapController& mc) {
   host->perspectiveTop = mc.GetPixelFactorFar();
   host->perspectiveBottom = mc.GetPixelFactorNear();
   host->satelliteMode = m_nSatelliteMode;
+  // the scene's satellite data hold squares for the current view
+  host->satelliteValid = m_worldMap.satellite && m_worldMap.satellite->IsDrawable();
   // the camera's tilt in degrees (90 looks straight down) and in radians
   host->cameraTilt = camera.GetTiltAngle();
   host->viewAngle = camera.GetAngle(C3DCamera::eAxeX);

@@ -474,7 +474,6 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   // no-data message is up.
   void ShowFinish();
   bool IsFinishPending() const { return finishPending; }
-  int32 GetFinishCount() const { return finishShown; }
   // Traffic: the delay in seconds of a route's events (kind 1 counts 3,600 s
   // once; all: also events behind the vehicle), its spoken announcement and
   // a route listener's report of a change.
@@ -948,7 +947,6 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   bool alternativeSchemeColours = false;
   bool guidanceSuspended = false;
   bool finishPending = false, delayAnnouncementAsked = false;
-  int32 finishShown = 0;
   int32 savedView[3] = {kNoSavedView, kNoSavedView, kNoSavedView};
   tq7std::vector<tq7PWString> destinationNames, destinationDetails;
   bool destinationListMade = false;

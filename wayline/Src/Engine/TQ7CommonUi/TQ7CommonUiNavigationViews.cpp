@@ -280,7 +280,6 @@ void CTQ7CommonUiNavigation::ShowFinish() {
   if (main && c->GetStyleKind(main) == eDSKMap && !services->IsAnyMapServiceInARMode())
     c->SetDisplayStyleKind(eDSKNavigation, nullptr);
   if (tq7CommonUi::CTQ7NavLayoutMgr* layout = CommonLayout()) layout->ShowGuidanceLayout();
-  ++finishShown;
 }
 
 int32 CTQ7CommonUiNavigation::ChooseViewPerspective(bool forGuidance, bool walking, int32 current, int32 setting) {

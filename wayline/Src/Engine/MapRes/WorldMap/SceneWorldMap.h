@@ -108,11 +108,9 @@ class CSceneWorldMap {
   } imageryObserver{this};
 
   // The scene's world-map display: the world map alone is shown (no
-  // detailed map), the display mode, the world map's index.
+  // detailed map), the world map's index.
   bool worldView = false;
-  int32 displayMode = -1;
   int32 worldIndex = -1;
-  void SetDisplayMode(int32 mode) { displayMode = mode; }
   void Reset() { worldIndex = -1; }
 
   const TLanguageCode& Language() const { return m_Language; }

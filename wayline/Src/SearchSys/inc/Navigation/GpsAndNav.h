@@ -127,7 +127,6 @@ struct CGPSInfo {
   int32 bFullRecalc = 0;       // the last route came out clearly longer
   int32 nLongerRoutes = 0;     // routes that came out longer
   uint8 bNoticeBCheck = 0;
-  int32 nSpokenTurnDecisions = 0;
   // Forgets what was known of the road after the next turn.
   void ClearNextRoad() {
     bNextRamp = bFollowingRamp = 0;

@@ -346,7 +346,6 @@ bool tq7GpsAndNav::EvaluateNewRoute() {
 
 void tq7GpsAndNav::DecideSpokenTurns() {
   CGPSInfo& g = m_gpsInfo;
-  ++g.nSpokenTurnDecisions;
   if (!m_pPrompt || !m_pRouting) return;
   TNavInfo& r = m_navInfo;
   CPathSegmentArray& segments = m_pRouting->GetPathSegmentArray();

@@ -98,7 +98,7 @@ public final class AndorraDrive extends HostTestBase {
 
   static List<String> callNames() {
     List<String> names = new ArrayList<>();
-    for (Native.Call c : Native.calls()) names.add(c.toString());
+    for (ScriptedHost.Call c : ScriptedHost.calls()) names.add(c.toString());
     return names;
   }
 
@@ -110,8 +110,8 @@ public final class AndorraDrive extends HostTestBase {
 
   static void theEngineStartsOverTheRoot() throws Exception {
     // Java's location service starts and is available.
-    Native.answer("JNICallback_EnableGpsService", true);
-    Native.answer("JNICallback_IsPositionSourceAvailable", true);
+    ScriptedHost.answer("JNICallback_EnableGpsService", true);
+    ScriptedHost.answer("JNICallback_IsPositionSourceAvailable", true);
     HostLog.start();
     startEngine(root, ".", ",");
     String log = HostLog.drain();
@@ -126,10 +126,10 @@ public final class AndorraDrive extends HostTestBase {
     // The device's language, then Java's speech engine, ready after the
     // start-up, speaks British and American English: the voice is chosen
     // again.
-    Native.selectedLocale = java.util.Locale.UK;
-    Native.supportedLocales = new java.util.Locale[] {java.util.Locale.UK, java.util.Locale.US};
-    Native.currentLocale = null;
-    Native.clearCalls();
+    ScriptedHost.selectedLocale = java.util.Locale.UK;
+    ScriptedHost.supportedLocales = new java.util.Locale[] {java.util.Locale.UK, java.util.Locale.US};
+    ScriptedHost.currentLocale = null;
+    ScriptedHost.clearCalls();
     Native.JNISetAPILanguage("eng", region);
     Native.JNITTSVoiceUpdated();
   }
@@ -170,7 +170,7 @@ public final class AndorraDrive extends HostTestBase {
     double worst = 0;
     int withoutFix = 0, navigationFixes = 0;
     boolean speaking = false;
-    Native.clearCalls();
+    ScriptedHost.clearCalls();
     if (guided != null) {
       // The user's "go" on the route shown.
       equal(false, Native.JNIEngineIsNavigationActive(), "Java hears of no guidance before the go");
@@ -204,7 +204,7 @@ public final class AndorraDrive extends HostTestBase {
         Native.JNITTSPlayerNotifyFinished();
         speaking = false;
       }
-      for (Native.Call c : Native.calls()) {
+      for (ScriptedHost.Call c : ScriptedHost.calls()) {
         if (c.method.equals("JNICallback_TTS_OnPlayerSpeak")) {
           spoken.append("t+").append(i).append(" s, fix ").append(i).append(": ").append(c.args[0]).append('\n');
           String text = String.valueOf(c.args[0]);
@@ -215,7 +215,7 @@ public final class AndorraDrive extends HostTestBase {
           events.append("t+").append(i).append(" s: ").append(c).append('\n');
         }
       }
-      Native.clearCalls();
+      ScriptedHost.clearCalls();
       double[] s = HostSources.sensorLocation();
       double[] f = fixes.get(i);
       recordProbe(i);
@@ -769,7 +769,7 @@ public final class AndorraDrive extends HostTestBase {
    */
   static void theMapLinkRoutesToEncamp() throws Exception {
     com.tarsel.terra5.mvc.ViewCalls.clear();
-    Native.clearCalls();
+    ScriptedHost.clearCalls();
     String uri = "geo:0,0?daddr=Encamp";
     Native.JNIHandleIntentURI(uri);
     String disclaimerTitle = HostDialogs.text(179), modeTitle = HostDialogs.text(431);
@@ -802,9 +802,9 @@ public final class AndorraDrive extends HostTestBase {
     events.append("link ").append(uri).append(": the destination ").append(linkPlace.replace("\t", " ")).append('\n');
     double[] first = vertices(shape).get(0), f0 = fixes.get(0);
     check(metres(first[0], first[1], f0[0], f0[1]) < 30, "the link's route begins at the current position");
-    for (Native.Call c : Native.calls())
+    for (ScriptedHost.Call c : ScriptedHost.calls())
       if (!c.method.startsWith("Egl")) events.append("link ").append(uri).append(": ").append(c).append('\n');
-    Native.clearCalls();
+    ScriptedHost.clearCalls();
   }
 
   /** expected.txt: its single values by key, the route's vertices and the detour's points (map units). */
@@ -944,7 +944,7 @@ public final class AndorraDrive extends HostTestBase {
    */
   static void theSearchScreenFindsEncamp() throws Exception {
     com.tarsel.terra5.mvc.ViewCalls.clear();
-    Native.clearCalls();
+    ScriptedHost.clearCalls();
     String uri = "tarsel://?open_search";
     Native.JNIHandleIntentURI(uri);
     check(tickUntil(() -> openedList() >= 0, 5000),
@@ -1010,7 +1010,7 @@ public final class AndorraDrive extends HostTestBase {
     // The first row tapped: the map comes to the place, under the map's
     // position point, with the place in its bubble.
     com.tarsel.terra5.mvc.ViewCalls.clear();
-    Native.clearCalls();
+    ScriptedHost.clearCalls();
     UIGenericViewData.JNIOnTap(view, 0, 0);
     check(tickUntil(() -> HostDrive.shownPlace() != null, 5000), "the tapped result shown in the map's bubble");
     check(callNames().contains("popToMap()"), "the map in front after the tap: " + callNames());
@@ -1028,10 +1028,10 @@ public final class AndorraDrive extends HostTestBase {
     found = name + "\t" + place[1] + "\t" + place[2];
     events.append("search screen \"").append(typed).append("\": tapped ").append(found.replace("\t", " "))
         .append(", shown at ").append(x).append(", ").append(y).append('\n');
-    for (Native.Call c : Native.calls())
+    for (ScriptedHost.Call c : ScriptedHost.calls())
       if (!c.method.startsWith("Egl") && !c.method.equals("GetLastKnownPosition"))
         events.append("search screen: ").append(c).append('\n');
-    Native.clearCalls();
+    ScriptedHost.clearCalls();
     answerQuestions("search screen");
     // Java took its list screens away for the map: the search screen
     // reports its close.

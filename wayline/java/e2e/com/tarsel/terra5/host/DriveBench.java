@@ -57,14 +57,14 @@ final class DriveBench {
     System.loadLibrary("wayline_e2e_host");
     if (!HostGL.create(800, 480)) return fail("no 800 x 480 off-screen GL context");
     for (String m : new String[] {"EglInitialize", "EglIsInitialize", "EglMakeCurrent", "EglDoneCurrent"})
-      Native.answer(m, true);
-    Native.actions.put("EglInitialize", () -> HostGL.makeCurrent());
-    Native.actions.put("EglMakeCurrent", () -> HostGL.makeCurrent());
-    Native.answer("JNICallback_EnableGpsService", true);
-    Native.answer("JNICallback_IsPositionSourceAvailable", true);
+      ScriptedHost.answer(m, true);
+    ScriptedHost.actions.put("EglInitialize", () -> HostGL.makeCurrent());
+    ScriptedHost.actions.put("EglMakeCurrent", () -> HostGL.makeCurrent());
+    ScriptedHost.answer("JNICallback_EnableGpsService", true);
+    ScriptedHost.answer("JNICallback_IsPositionSourceAvailable", true);
     Native.JNIInitializePlatform(48, -1, false, false, false, false, "123456789012", root + "/phone/",
         root + "/card/", "first text", "second text", ".", ",", null, null);
-    if (!Native.calls().toString().contains("OnEngineInitFinished(0)")) return fail("the engine did not start");
+    if (!ScriptedHost.calls().toString().contains("OnEngineInitFinished(0)")) return fail("the engine did not start");
     Native.JNISetAPILanguage("eng", "GBR");
     Native.JNISetDeviceScreenProperties(800, 480, 0, 2);
     Native.JNISetEglSurface(800, 480, 0, 2);
@@ -87,7 +87,7 @@ final class DriveBench {
     HostDrive.startGuidance();
     if (!tickUntil(() -> HostDrive.routeState()[6] == 1, 10000))
       return fail("no guidance: " + java.util.Arrays.toString(HostDrive.routeState()));
-    Native.clearCalls();
+    ScriptedHost.clearCalls();
     return true;
   }
 
@@ -104,7 +104,7 @@ final class DriveBench {
       tick();
       tick();
       // (what Java heard is forgotten, as the host handles it)
-      Native.clearCalls();
+      ScriptedHost.clearCalls();
     }
     return fed;
   }

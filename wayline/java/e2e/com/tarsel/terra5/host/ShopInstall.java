@@ -132,7 +132,7 @@ final class ShopInstall extends HostTestBase {
     check(maps != null && !maps.startsWith("20 ") && !maps.contains("\n20 "),
         "no Andorra map (20) installed before the maps list: <" + maps + ">");
     ViewCalls.clear();
-    Native.clearCalls();
+    ScriptedHost.clearCalls();
     // Java's network: Wi-Fi, no proxy.
     Native.JNIConnectionStatusChanged(1, 0, null, 0);
     check(AndorraDrive.tickUntil(HostOnline::servicesLoaded, 20000), "the services list from " + directory);
@@ -185,7 +185,7 @@ final class ShopInstall extends HostTestBase {
   static void theTapInstallsAndorra(StringBuilder events) throws Exception {
     check(mapsView >= 0 && row >= 0, "the maps screen's Andorra row");
     ViewCalls.clear();
-    Native.clearCalls();
+    ScriptedHost.clearCalls();
     UIGenericViewData.JNIOnTap(mapsView, chapter, row);
     boolean installed = AndorraDrive.tickUntil(() -> {
       AndorraDrive.answerQuestions("maps screen download");
@@ -194,7 +194,7 @@ final class ShopInstall extends HostTestBase {
     }, 60000);
     List<String> asked = requests();
     events.append("maps screen tap ").append(at()).append(": the servers were asked ").append(String.join(", ", asked)).append('\n');
-    for (Native.Call c : Native.calls())
+    for (ScriptedHost.Call c : ScriptedHost.calls())
       if (!c.method.startsWith("Egl") && !c.method.equals("GetLastKnownPosition"))
         events.append("maps screen tap: ").append(c).append('\n');
     check(installed, "the installed maps hold Andorra (20) after the tap: <" + HostDrive.installedMaps() + ">; the servers "

@@ -1,72 +1,12 @@
 package com.tarsel.terra5.engine;
 
-import java.util.ArrayList;
-import java.util.HashMap;
-import java.util.List;
-import java.util.Map;
-
 /**
  * The engine's natives and the static methods the engine calls back. The
- * host of this build records every callback (method and arguments, in
- * order) and answers the boolean ones from a per-test script.
+ * application answers the callbacks through the host it installs; until it
+ * installs one, a callback does nothing and answers false, 0 or null.
  */
 public final class Native {
   private Native() {}
-
-  /** One callback as the engine made it. */
-  public static final class Call {
-    public final String method;
-    public final Object[] args;
-
-    Call(String method, Object... args) {
-      this.method = method;
-      this.args = args;
-    }
-
-    @Override
-    public String toString() {
-      StringBuilder b = new StringBuilder(method).append('(');
-      for (int i = 0; i < args.length; ++i) b.append(i == 0 ? "" : ", ").append(args[i]);
-      return b.append(')').toString();
-    }
-  }
-
-  private static final List<Call> calls = new ArrayList<>();
-  private static final Map<String, Boolean> answers = new HashMap<>();
-  /** Runs inside a callback when set (the host's GL work, a scripted throw). */
-  public static final Map<String, Runnable> actions = new HashMap<>();
-
-  public static synchronized List<Call> calls() {
-    return new ArrayList<>(calls);
-  }
-
-  public static synchronized void clearCalls() {
-    calls.clear();
-  }
-
-  /** The answer of a boolean callback (false unless scripted). */
-  public static synchronized void answer(String method, boolean value) {
-    answers.put(method, value);
-  }
-
-  public static synchronized void clearAnswers() {
-    answers.clear();
-    actions.clear();
-    values.clear();
-    lastKnownPosition = null;
-  }
-
-  private static boolean record(String method, Object... args) {
-    Runnable action;
-    Boolean answer;
-    synchronized (Native.class) {
-      calls.add(new Call(method, args));
-      action = actions.get(method);
-      answer = answers.get(method);
-    }
-    if (action != null) action.run();
-    return answer != null && answer;
-  }
 
   // Natives, in the order the library registers them.
   public static native void JNIInitializePlatform(int a0, int a1, boolean a2, boolean a3, boolean a4, boolean a5, String a6, String a7, String a8, String a9, String a10, String a11, String a12, String a13, String a14);
@@ -178,498 +118,524 @@ public final class Native {
   public static native boolean JNIIsCameraViewPlacedOnTheRightSide();
   public static native void JNIEngineSetCanUseCameraImageBuffer();
 
+  /**
+   * What the application does when the engine calls back: one method per
+   * callback, of the same name and arguments. A method the application does
+   * not implement does nothing and answers false, 0 or null.
+   */
+  public interface Host {
+    default void OnMapContentUpdated(boolean a0) {}
+    default void onWebOperation(int a0) {}
+    default void onURLReceived(String a0) {}
+    default void onUpdateTimeInterval(int a0) {}
+    default void onPlaySound(boolean a0) {}
+    default void onDisplayApplicationIconInStatusBar() {}
+    default void onHideApplicationIconInStatusBar() {}
+    default void onDisplayTextNotificationInStatusBar(String a0, int a1) {}
+    default void onEnableLoggingInReleaseMode(boolean a0) {}
+    default void onChangeSearchBarHintValue(long a0) {}
+    default void onAddAlert(double a0, double a1, int a2, String a3) {}
+    default void onDeleteAlert(String a0) {}
+    default void OnResourcesDownloadConfirmation(int a0) {}
+    default void OnStartupNetworkConnectionRequest(int a0) {}
+    default void OnResourcesDownloadStarted(boolean a0) {}
+    default void OnResourcesDownloadProgress(int a0) {}
+    default void OnResourcesDownloadFinished(int a0) {}
+    default void OnEngineInitFinished(int a0) {}
+    default void JNICallback_OnlineModeConnectionStatusUpdate(boolean a0) {}
+    // The online helper's web pages.
+    default void onWebLBSLoadURL(String a0) {}
+    default void onWebLBSCloseWebView() {}
+    // The GL context Java owns.
+    default boolean EglInitialize() { return false; }
+    default boolean EglIsInitialize() { return false; }
+    default boolean EglIsSharing() { return false; }
+    default boolean EglMakeCurrent() { return false; }
+    default boolean EglDoneCurrent() { return false; }
+    // The device's sensors.
+    default boolean JNICallback_EnableGpsService() { return false; }
+    default void JNICallback_DisableGpsService() {}
+    default boolean JNICallback_IsPositionSourceAvailable() { return false; }
+    default void JNICallback_SetCompassSensorEnabled(boolean a0) {}
+    // Speech. The locales Java's speech engine reports (null: none).
+    default void JNICallback_TTS_OnPlayerSpeak(String a0) {}
+    default void JNICallback_TTS_OnPlayerCancel() {}
+    default boolean JNICallback_TTS_IsLanguageSupportedByVoice(String a0, String a1) { return false; }
+    default boolean JNICallback_TTS_IsPhonemeSupported() { return false; }
+    default boolean JNICallback_TTS_IsSpeaking() { return false; }
+    default java.util.Locale JNICallback_TTS_GetSelectedEngineLanguage() { return null; }
+    default java.util.Locale[] JNICallback_TTS_GetSupportedLanguages() { return null; }
+    default void JNICallback_TTS_SetLanguage(String a0, String a1) {}
+    default java.util.Locale JNICallback_TTS_GetLanguage() { return null; }
+    // The cloud storage's account.
+    default void requestCloudSyncAuthorization() {}
+    default void requestCloudSyncDisconnect() {}
+    // The camera. The buffer the engine handed over last (null: none).
+    default void onGetImageBuffer() {}
+    default boolean onStartCamera() { return false; }
+    default void onStopCamera() {}
+    default void onRestartCamera() {}
+    default void setSharedBuffer(Object a0) {}
+    default void enableCameraPreview(boolean a0) {}
+    // The UI the engine asks. Answers of the callbacks that return values
+    // (reset with clearAnswers).
+    default void DisplayMessage(int a0, String a1) {}
+    default void OnNetworkConnectionNeeded(int a0) {}
+    default void OnYesNoConfirmation(int a0, String a1) {}
+    default void OnSwitchBacklight(boolean a0) {}
+    default void onAutomaticColorsNotification(boolean a0) {}
+    default int GetEmailAccountsCount() { return 0; }
+    default String GetEmailAccount(int a0) { return null; }
+    default void OnSetFullScreenMode(boolean a0) {}
+    default void OnShopConnectionStatusChanged(boolean a0) {}
+    default String GetCurrentUserAccountName() { return null; }
+    default String GetCurrentUserAccountId() { return null; }
+    default int GetCurrentUserAccountType() { return 0; }
+    default String GetUserAccountName(int a0) { return null; }
+    default String GetUserAccountId(int a0) { return null; }
+    default void SetCurrentUserAccount(int a0, String a1, String a2) {}
+    default void SetUserAccount(int a0, String a1, String a2) {}
+    default String GetLastKnownPosition() { return null; }
+    default void SetLastKnownPosition(String a0) {}
+    default void RegisterBatteryStateListener(int a0) {}
+    default void UnregisterBatteryStateListener() {}
+    default int[] GetScreenBrightnessStatus() { return null; }
+    default void SetScreenBrightness(int a0, float a1) {}
+    default boolean Use24HoursFormat() { return false; }
+    default void ShareThisApp(String a0, String a1) {}
+    default void RateThisApp() {}
+    default void SetScreenState(boolean a0) {}
+    default void ExitApplication() {}
+    default void SetMagneticFieldDetectionState(boolean a0) {}
+    default boolean IsPositioningEnabled() { return false; }
+    default boolean IsGPSPositioningEnabled() { return false; }
+    default boolean IsNetworkPositioningEnabled() { return false; }
+    default void OpenSystemLocationService() {}
+    default void OnUnmute() {}
+    default String GetCurrentTouchEvent() { return null; }
+    default String GetFormattedDateTime(java.util.Calendar a0, int a1, int a2) { return null; }
+    default String GetOldLandmarksPath(boolean a0) { return null; }
+    default boolean IsFeatureSupported(int a0) { return false; }
+    default int GetAndroidAPILevel() { return 0; }
+    default void RequestSocialNetworkConfirmation(int a0, boolean a1) {}
+    default void PostSocialNetworkMessage(int a0, String a1) {}
+    default boolean IsInMapView() { return false; }
+    // The view factory's requests and the list screens' busy indicators.
+    default void popToView(long a0) {}
+    default void popToMap() {}
+    default void createUnmanagedView(int a0) {}
+    default void createUnmanagedView(int a0, String a1) {}
+    default void createUnmanagedView(int a0, byte[] a1) {}
+    default void ShowBackgroundView(boolean a0) {}
+    default void ShowBusyIndicator(boolean a0) {}
+    default void JNICallback_showBusyIndicator(long a0) {}
+    default void JNICallback_hideBusyIndicator(long a0) {}
+  }
+
+  private static final Host NONE = new Host() {};
+  private static volatile Host host = NONE;
+
+  /** Installs the application's host (null: none, every callback does nothing). */
+  public static void setHost(Host h) {
+    host = h == null ? NONE : h;
+  }
+
+  // Callbacks of the engine.
   // Callbacks of the engine.
   public static void OnMapContentUpdated(boolean a0) {
-    record("OnMapContentUpdated", a0);
+    host.OnMapContentUpdated(a0);
   }
 
   public static void onWebOperation(int a0) {
-    record("onWebOperation", a0);
+    host.onWebOperation(a0);
   }
 
   public static void onURLReceived(String a0) {
-    record("onURLReceived", a0);
+    host.onURLReceived(a0);
   }
 
   public static void onUpdateTimeInterval(int a0) {
-    record("onUpdateTimeInterval", a0);
+    host.onUpdateTimeInterval(a0);
   }
 
   public static void onPlaySound(boolean a0) {
-    record("onPlaySound", a0);
+    host.onPlaySound(a0);
   }
 
   public static void onDisplayApplicationIconInStatusBar() {
-    record("onDisplayApplicationIconInStatusBar");
+    host.onDisplayApplicationIconInStatusBar();
   }
 
   public static void onHideApplicationIconInStatusBar() {
-    record("onHideApplicationIconInStatusBar");
+    host.onHideApplicationIconInStatusBar();
   }
 
   public static void onDisplayTextNotificationInStatusBar(String a0, int a1) {
-    record("onDisplayTextNotificationInStatusBar", a0, a1);
+    host.onDisplayTextNotificationInStatusBar(a0, a1);
   }
 
   public static void onEnableLoggingInReleaseMode(boolean a0) {
-    record("onEnableLoggingInReleaseMode", a0);
+    host.onEnableLoggingInReleaseMode(a0);
   }
 
   public static void onChangeSearchBarHintValue(long a0) {
-    record("onChangeSearchBarHintValue", a0);
+    host.onChangeSearchBarHintValue(a0);
   }
 
   public static void onAddAlert(double a0, double a1, int a2, String a3) {
-    record("onAddAlert", a0, a1, a2, a3);
+    host.onAddAlert(a0, a1, a2, a3);
   }
 
   public static void onDeleteAlert(String a0) {
-    record("onDeleteAlert", a0);
+    host.onDeleteAlert(a0);
   }
 
   public static void OnResourcesDownloadConfirmation(int a0) {
-    record("OnResourcesDownloadConfirmation", a0);
+    host.OnResourcesDownloadConfirmation(a0);
   }
 
   public static void OnStartupNetworkConnectionRequest(int a0) {
-    record("OnStartupNetworkConnectionRequest", a0);
+    host.OnStartupNetworkConnectionRequest(a0);
   }
 
   public static void OnResourcesDownloadStarted(boolean a0) {
-    record("OnResourcesDownloadStarted", a0);
+    host.OnResourcesDownloadStarted(a0);
   }
 
   public static void OnResourcesDownloadProgress(int a0) {
-    record("OnResourcesDownloadProgress", a0);
+    host.OnResourcesDownloadProgress(a0);
   }
 
   public static void OnResourcesDownloadFinished(int a0) {
-    record("OnResourcesDownloadFinished", a0);
+    host.OnResourcesDownloadFinished(a0);
   }
 
   public static void OnEngineInitFinished(int a0) {
-    record("OnEngineInitFinished", a0);
+    host.OnEngineInitFinished(a0);
   }
 
   public static void JNICallback_OnlineModeConnectionStatusUpdate(boolean a0) {
-    record("JNICallback_OnlineModeConnectionStatusUpdate", a0);
+    host.JNICallback_OnlineModeConnectionStatusUpdate(a0);
   }
 
   // The online helper's web pages.
   public static void onWebLBSLoadURL(String a0) {
-    record("onWebLBSLoadURL", a0);
+    host.onWebLBSLoadURL(a0);
   }
 
   public static void onWebLBSCloseWebView() {
-    record("onWebLBSCloseWebView");
+    host.onWebLBSCloseWebView();
   }
 
   // The GL context Java owns.
   public static boolean EglInitialize() {
-    return record("EglInitialize");
+    return host.EglInitialize();
   }
 
   public static boolean EglIsInitialize() {
-    return record("EglIsInitialize");
+    return host.EglIsInitialize();
   }
 
   public static boolean EglIsSharing() {
-    return record("EglIsSharing");
+    return host.EglIsSharing();
   }
 
   public static boolean EglMakeCurrent() {
-    return record("EglMakeCurrent");
+    return host.EglMakeCurrent();
   }
 
   public static boolean EglDoneCurrent() {
-    return record("EglDoneCurrent");
+    return host.EglDoneCurrent();
   }
 
   // The device's sensors.
   public static boolean JNICallback_EnableGpsService() {
-    return record("JNICallback_EnableGpsService");
+    return host.JNICallback_EnableGpsService();
   }
 
   public static void JNICallback_DisableGpsService() {
-    record("JNICallback_DisableGpsService");
+    host.JNICallback_DisableGpsService();
   }
 
   public static boolean JNICallback_IsPositionSourceAvailable() {
-    return record("JNICallback_IsPositionSourceAvailable");
+    return host.JNICallback_IsPositionSourceAvailable();
   }
 
   public static void JNICallback_SetCompassSensorEnabled(boolean a0) {
-    record("JNICallback_SetCompassSensorEnabled", a0);
+    host.JNICallback_SetCompassSensorEnabled(a0);
   }
 
   // Speech. The locales Java's speech engine reports (null: none).
-  public static java.util.Locale selectedLocale, currentLocale;
-  public static java.util.Locale[] supportedLocales;
-
   public static void JNICallback_TTS_OnPlayerSpeak(String a0) {
-    record("JNICallback_TTS_OnPlayerSpeak", a0);
+    host.JNICallback_TTS_OnPlayerSpeak(a0);
   }
 
   public static void JNICallback_TTS_OnPlayerCancel() {
-    record("JNICallback_TTS_OnPlayerCancel");
+    host.JNICallback_TTS_OnPlayerCancel();
   }
 
   public static boolean JNICallback_TTS_IsLanguageSupportedByVoice(String a0, String a1) {
-    return record("JNICallback_TTS_IsLanguageSupportedByVoice", a0, a1);
+    return host.JNICallback_TTS_IsLanguageSupportedByVoice(a0, a1);
   }
 
   public static boolean JNICallback_TTS_IsPhonemeSupported() {
-    return record("JNICallback_TTS_IsPhonemeSupported");
+    return host.JNICallback_TTS_IsPhonemeSupported();
   }
 
   public static boolean JNICallback_TTS_IsSpeaking() {
-    return record("JNICallback_TTS_IsSpeaking");
+    return host.JNICallback_TTS_IsSpeaking();
   }
 
   public static java.util.Locale JNICallback_TTS_GetSelectedEngineLanguage() {
-    record("JNICallback_TTS_GetSelectedEngineLanguage");
-    return selectedLocale;
+    return host.JNICallback_TTS_GetSelectedEngineLanguage();
   }
 
   public static java.util.Locale[] JNICallback_TTS_GetSupportedLanguages() {
-    record("JNICallback_TTS_GetSupportedLanguages");
-    return supportedLocales;
+    return host.JNICallback_TTS_GetSupportedLanguages();
   }
 
   public static void JNICallback_TTS_SetLanguage(String a0, String a1) {
-    record("JNICallback_TTS_SetLanguage", a0, a1);
+    host.JNICallback_TTS_SetLanguage(a0, a1);
   }
 
   public static java.util.Locale JNICallback_TTS_GetLanguage() {
-    record("JNICallback_TTS_GetLanguage");
-    return currentLocale;
+    return host.JNICallback_TTS_GetLanguage();
   }
 
   // The cloud storage's account.
   public static void requestCloudSyncAuthorization() {
-    record("requestCloudSyncAuthorization");
+    host.requestCloudSyncAuthorization();
   }
 
   public static void requestCloudSyncDisconnect() {
-    record("requestCloudSyncDisconnect");
+    host.requestCloudSyncDisconnect();
   }
 
   // The camera. The buffer the engine handed over last (null: none).
-  public static Object sharedBuffer;
-
   public static void onGetImageBuffer() {
-    record("onGetImageBuffer");
+    host.onGetImageBuffer();
   }
 
   public static boolean onStartCamera() {
-    return record("onStartCamera");
+    return host.onStartCamera();
   }
 
   public static void onStopCamera() {
-    record("onStopCamera");
+    host.onStopCamera();
   }
 
   public static void onRestartCamera() {
-    record("onRestartCamera");
+    host.onRestartCamera();
   }
 
   public static void setSharedBuffer(Object a0) {
-    sharedBuffer = a0;
-    record("setSharedBuffer", a0 == null ? "null" : "buffer");
+    host.setSharedBuffer(a0);
   }
 
   public static void enableCameraPreview(boolean a0) {
-    record("enableCameraPreview", a0);
+    host.enableCameraPreview(a0);
   }
 
   // The UI the engine asks. Answers of the callbacks that return values
   // (reset with clearAnswers).
-  public static final Map<String, Object> values = new HashMap<>();
-  /** The calendar the last GetFormattedDateTime received. */
-  public static java.util.Calendar lastCalendar;
-
-  private static Object value(String method, Object fallback) {
-    synchronized (Native.class) {
-      return values.containsKey(method) ? values.get(method) : fallback;
-    }
-  }
-
   public static void DisplayMessage(int a0, String a1) {
-    record("DisplayMessage", a0, a1);
+    host.DisplayMessage(a0, a1);
   }
 
   public static void OnNetworkConnectionNeeded(int a0) {
-    record("OnNetworkConnectionNeeded", a0);
+    host.OnNetworkConnectionNeeded(a0);
   }
 
   public static void OnYesNoConfirmation(int a0, String a1) {
-    record("OnYesNoConfirmation", a0, a1);
+    host.OnYesNoConfirmation(a0, a1);
   }
 
   public static void OnSwitchBacklight(boolean a0) {
-    record("OnSwitchBacklight", a0);
+    host.OnSwitchBacklight(a0);
   }
 
   public static void onAutomaticColorsNotification(boolean a0) {
-    record("onAutomaticColorsNotification", a0);
+    host.onAutomaticColorsNotification(a0);
   }
 
   public static int GetEmailAccountsCount() {
-    record("GetEmailAccountsCount");
-    return (Integer) value("GetEmailAccountsCount", 0);
+    return host.GetEmailAccountsCount();
   }
 
   public static String GetEmailAccount(int a0) {
-    record("GetEmailAccount", a0);
-    return (String) value("GetEmailAccount", null);
+    return host.GetEmailAccount(a0);
   }
 
   public static void OnSetFullScreenMode(boolean a0) {
-    record("OnSetFullScreenMode", a0);
+    host.OnSetFullScreenMode(a0);
   }
 
   public static void OnShopConnectionStatusChanged(boolean a0) {
-    record("OnShopConnectionStatusChanged", a0);
-  }
-
-  /**
-   * The host's store of the user's accounts, as the application keeps them
-   * across starts: the current account and one account per type. The engine
-   * reads and writes them through the calls below; an answer set in values
-   * for a read takes its place.
-   */
-  public static final class Account {
-    public final int type;
-    public final String name, id;
-
-    public Account(int type, String name, String id) {
-      this.type = type;
-      this.name = name;
-      this.id = id;
-    }
-
-    @Override
-    public String toString() {
-      return type + " " + name + " " + id;
-    }
-  }
-
-  /** The current account (null: none). */
-  public static Account currentAccount;
-  /** The stored account of each type. */
-  public static final Map<Integer, Account> accounts = new HashMap<>();
-
-  public static synchronized void clearAccounts() {
-    currentAccount = null;
-    accounts.clear();
+    host.OnShopConnectionStatusChanged(a0);
   }
 
   public static String GetCurrentUserAccountName() {
-    record("GetCurrentUserAccountName");
-    synchronized (Native.class) {
-      return (String) value("GetCurrentUserAccountName", currentAccount == null ? null : currentAccount.name);
-    }
+    return host.GetCurrentUserAccountName();
   }
 
   public static String GetCurrentUserAccountId() {
-    record("GetCurrentUserAccountId");
-    synchronized (Native.class) {
-      return (String) value("GetCurrentUserAccountId", currentAccount == null ? null : currentAccount.id);
-    }
+    return host.GetCurrentUserAccountId();
   }
 
   public static int GetCurrentUserAccountType() {
-    record("GetCurrentUserAccountType");
-    synchronized (Native.class) {
-      return (Integer) value("GetCurrentUserAccountType", currentAccount == null ? -1 : currentAccount.type);
-    }
+    return host.GetCurrentUserAccountType();
   }
 
   public static String GetUserAccountName(int a0) {
-    record("GetUserAccountName", a0);
-    synchronized (Native.class) {
-      Account a = accounts.get(a0);
-      return (String) value("GetUserAccountName", a == null ? null : a.name);
-    }
+    return host.GetUserAccountName(a0);
   }
 
   public static String GetUserAccountId(int a0) {
-    record("GetUserAccountId", a0);
-    synchronized (Native.class) {
-      Account a = accounts.get(a0);
-      return (String) value("GetUserAccountId", a == null ? null : a.id);
-    }
+    return host.GetUserAccountId(a0);
   }
 
   public static void SetCurrentUserAccount(int a0, String a1, String a2) {
-    record("SetCurrentUserAccount", a0, a1, a2);
-    synchronized (Native.class) {
-      currentAccount = new Account(a0, a1, a2);
-    }
+    host.SetCurrentUserAccount(a0, a1, a2);
   }
 
   public static void SetUserAccount(int a0, String a1, String a2) {
-    record("SetUserAccount", a0, a1, a2);
-    synchronized (Native.class) {
-      accounts.put(a0, new Account(a0, a1, a2));
-    }
+    host.SetUserAccount(a0, a1, a2);
   }
 
-  /** The last known position the engine handed over to keep (null: none; reset with clearAnswers). */
-  public static String lastKnownPosition;
-
   public static String GetLastKnownPosition() {
-    record("GetLastKnownPosition");
-    synchronized (Native.class) {
-      return (String) value("GetLastKnownPosition", lastKnownPosition);
-    }
+    return host.GetLastKnownPosition();
   }
 
   public static void SetLastKnownPosition(String a0) {
-    record("SetLastKnownPosition", a0);
-    synchronized (Native.class) {
-      lastKnownPosition = a0;
-    }
+    host.SetLastKnownPosition(a0);
   }
 
   public static void RegisterBatteryStateListener(int a0) {
-    record("RegisterBatteryStateListener", a0);
+    host.RegisterBatteryStateListener(a0);
   }
 
   public static void UnregisterBatteryStateListener() {
-    record("UnregisterBatteryStateListener");
+    host.UnregisterBatteryStateListener();
   }
 
   public static int[] GetScreenBrightnessStatus() {
-    record("GetScreenBrightnessStatus");
-    return (int[]) value("GetScreenBrightnessStatus", null);
+    return host.GetScreenBrightnessStatus();
   }
 
   public static void SetScreenBrightness(int a0, float a1) {
-    record("SetScreenBrightness", a0, a1);
+    host.SetScreenBrightness(a0, a1);
   }
 
   public static boolean Use24HoursFormat() {
-    return record("Use24HoursFormat");
+    return host.Use24HoursFormat();
   }
 
   public static void ShareThisApp(String a0, String a1) {
-    record("ShareThisApp", a0, a1);
+    host.ShareThisApp(a0, a1);
   }
 
   public static void RateThisApp() {
-    record("RateThisApp");
+    host.RateThisApp();
   }
 
   public static void SetScreenState(boolean a0) {
-    record("SetScreenState", a0);
+    host.SetScreenState(a0);
   }
 
   public static void ExitApplication() {
-    record("ExitApplication");
+    host.ExitApplication();
   }
 
   public static void SetMagneticFieldDetectionState(boolean a0) {
-    record("SetMagneticFieldDetectionState", a0);
+    host.SetMagneticFieldDetectionState(a0);
   }
 
   public static boolean IsPositioningEnabled() {
-    return record("IsPositioningEnabled");
+    return host.IsPositioningEnabled();
   }
 
   public static boolean IsGPSPositioningEnabled() {
-    return record("IsGPSPositioningEnabled");
+    return host.IsGPSPositioningEnabled();
   }
 
   public static boolean IsNetworkPositioningEnabled() {
-    return record("IsNetworkPositioningEnabled");
+    return host.IsNetworkPositioningEnabled();
   }
 
   public static void OpenSystemLocationService() {
-    record("OpenSystemLocationService");
+    host.OpenSystemLocationService();
   }
 
   public static void OnUnmute() {
-    record("OnUnmute");
+    host.OnUnmute();
   }
 
   public static String GetCurrentTouchEvent() {
-    record("GetCurrentTouchEvent");
-    return (String) value("GetCurrentTouchEvent", null);
+    return host.GetCurrentTouchEvent();
   }
 
   public static String GetFormattedDateTime(java.util.Calendar a0, int a1, int a2) {
-    lastCalendar = a0;
-    record("GetFormattedDateTime", a1, a2);
-    return (String) value("GetFormattedDateTime", null);
+    return host.GetFormattedDateTime(a0, a1, a2);
   }
 
   public static String GetOldLandmarksPath(boolean a0) {
-    record("GetOldLandmarksPath", a0);
-    return (String) value("GetOldLandmarksPath", null);
+    return host.GetOldLandmarksPath(a0);
   }
 
   public static boolean IsFeatureSupported(int a0) {
-    return record("IsFeatureSupported", a0);
+    return host.IsFeatureSupported(a0);
   }
 
   public static int GetAndroidAPILevel() {
-    record("GetAndroidAPILevel");
-    return (Integer) value("GetAndroidAPILevel", 0);
+    return host.GetAndroidAPILevel();
   }
 
   public static void RequestSocialNetworkConfirmation(int a0, boolean a1) {
-    record("RequestSocialNetworkConfirmation", a0, a1);
+    host.RequestSocialNetworkConfirmation(a0, a1);
   }
 
   public static void PostSocialNetworkMessage(int a0, String a1) {
-    record("PostSocialNetworkMessage", a0, a1);
+    host.PostSocialNetworkMessage(a0, a1);
   }
 
   public static boolean IsInMapView() {
-    return record("IsInMapView");
+    return host.IsInMapView();
   }
 
   // The view factory's requests and the list screens' busy indicators.
   public static void popToView(long a0) {
-    record("popToView", a0);
+    host.popToView(a0);
   }
 
   public static void popToMap() {
-    record("popToMap");
+    host.popToMap();
   }
 
   public static void createUnmanagedView(int a0) {
-    record("createUnmanagedView", a0);
+    host.createUnmanagedView(a0);
   }
 
   public static void createUnmanagedView(int a0, String a1) {
-    record("createUnmanagedView", a0, a1);
+    host.createUnmanagedView(a0, a1);
   }
 
-  /** The byte records of the unmanaged views, in order. */
-  public static final List<byte[]> unmanagedRecords = new ArrayList<>();
-
   public static void createUnmanagedView(int a0, byte[] a1) {
-    synchronized (Native.class) {
-      unmanagedRecords.add(a1.clone());
-    }
-    record("createUnmanagedView", a0, "byte[" + a1.length + "]");
+    host.createUnmanagedView(a0, a1);
   }
 
   public static void ShowBackgroundView(boolean a0) {
-    record("ShowBackgroundView", a0);
+    host.ShowBackgroundView(a0);
   }
 
   public static void ShowBusyIndicator(boolean a0) {
-    record("ShowBusyIndicator", a0);
+    host.ShowBusyIndicator(a0);
   }
 
   public static void JNICallback_showBusyIndicator(long a0) {
-    record("JNICallback_showBusyIndicator", a0);
+    host.JNICallback_showBusyIndicator(a0);
   }
 
   public static void JNICallback_hideBusyIndicator(long a0) {
-    record("JNICallback_hideBusyIndicator", a0);
+    host.JNICallback_hideBusyIndicator(a0);
   }
 }

@@ -12,13 +12,13 @@ final class BenchEngine {
     System.loadLibrary("wayline_testhost");
     if (!HostGL.create(320, 240)) return false;
     for (String m : new String[] {"EglInitialize", "EglIsInitialize", "EglMakeCurrent", "EglDoneCurrent"})
-      Native.answer(m, true);
-    Native.actions.put("EglInitialize", () -> HostGL.makeCurrent());
-    Native.actions.put("EglMakeCurrent", () -> HostGL.makeCurrent());
+      ScriptedHost.answer(m, true);
+    ScriptedHost.actions.put("EglInitialize", () -> HostGL.makeCurrent());
+    ScriptedHost.actions.put("EglMakeCurrent", () -> HostGL.makeCurrent());
     Native.JNIInitializePlatform(48, -1, false, false, false, false, "123456789012", root + "/phone/",
         root + "/card/", "first text", "second text", "third text", "fourth text", null, null);
-    if (!Native.calls().toString().contains("OnEngineInitFinished(0)")) return false;
-    Native.clearCalls();
+    if (!ScriptedHost.calls().toString().contains("OnEngineInitFinished(0)")) return false;
+    ScriptedHost.clearCalls();
     return true;
   }
 }

@@ -23,11 +23,11 @@ public final class BridgeTests extends HostTestBase {
 
   static void test(String name, Body body) {
     run(name, body, () -> {
-      Native.clearCalls();
-      Native.clearAnswers();
+      ScriptedHost.clearCalls();
+      ScriptedHost.clearAnswers();
     }, () -> {
-      if (Native.calls().size() > 0 && System.getProperty("wayline.verbose") != null)
-        System.out.println("  callbacks: " + Native.calls());
+      if (ScriptedHost.calls().size() > 0 && System.getProperty("wayline.verbose") != null)
+        System.out.println("  callbacks: " + ScriptedHost.calls());
     });
   }
 
@@ -75,7 +75,7 @@ public final class BridgeTests extends HostTestBase {
       equal(expectedMissing(m), result, n);
     }
     equal(108, count, "natives of Native");
-    equal(0, Native.calls().size(), "callbacks: " + Native.calls());
+    equal(0, ScriptedHost.calls().size(), "callbacks: " + ScriptedHost.calls());
   }
 
   // --- the engine on the Andorra root ----------------------------------------
@@ -83,9 +83,9 @@ public final class BridgeTests extends HostTestBase {
   /** Java's GL context: the host's off-screen one, current on this thread. */
   static void installGL() {
     for (String m : new String[] {"EglInitialize", "EglIsInitialize", "EglMakeCurrent", "EglDoneCurrent"})
-      Native.answer(m, true);
-    Native.actions.put("EglInitialize", () -> check(HostGL.makeCurrent(), "GL context current"));
-    Native.actions.put("EglMakeCurrent", () -> check(HostGL.makeCurrent(), "GL context current"));
+      ScriptedHost.answer(m, true);
+    ScriptedHost.actions.put("EglInitialize", () -> check(HostGL.makeCurrent(), "GL context current"));
+    ScriptedHost.actions.put("EglMakeCurrent", () -> check(HostGL.makeCurrent(), "GL context current"));
   }
 
   static void start(String imei, String phone, String card, boolean releaseLogging) {
@@ -104,7 +104,7 @@ public final class BridgeTests extends HostTestBase {
 
   static List<String> callNames() {
     List<String> names = new ArrayList<>();
-    for (Native.Call c : Native.calls()) names.add(c.toString());
+    for (ScriptedHost.Call c : ScriptedHost.calls()) names.add(c.toString());
     return names;
   }
 
@@ -177,14 +177,14 @@ public final class BridgeTests extends HostTestBase {
       after = engineThreads();
     }
     equal(before, after, "threads left after the engine went");
-    Native.clearCalls();
+    ScriptedHost.clearCalls();
     nativesGiveTheirMissingValues();
   }
 
   static void aSecondStartInOneVmWorks() throws Exception {
     start("123456789012", phone(), card(), false);
     equal(List.of("OnEngineInitFinished(0)"), filter(callNames(), "OnEngineInitFinished"), "first start");
-    Native.clearCalls();
+    ScriptedHost.clearCalls();
     // A second start replaces the first engine.
     start("123456789012", phone(), null, false);
     equal(List.of("OnEngineInitFinished(0)"), filter(callNames(), "OnEngineInitFinished"), "second start");
@@ -209,7 +209,7 @@ public final class BridgeTests extends HostTestBase {
     Native.JNIUninitializePlatform();
     check(HostLog.drain().contains("Engine is destroyed!"), "destroyed");
 
-    Native.clearCalls();
+    ScriptedHost.clearCalls();
     start("123456789012", root + "/nomap/phone/", null, false);
     equal(List.of(), filter(callNames(), "OnEngineInitFinished"), "a failed creation is told on the next tick");
     Native.JNIEngineNotifyObservers();
@@ -219,7 +219,7 @@ public final class BridgeTests extends HostTestBase {
   }
 
   static int lastIntArgument(String method) {
-    List<Native.Call> calls = Native.calls();
+    List<ScriptedHost.Call> calls = ScriptedHost.calls();
     for (int i = calls.size() - 1; i >= 0; --i)
       if (calls.get(i).toString().startsWith(method + "(")) return (Integer) calls.get(i).args[0];
     throw new AssertionError("no " + method + " in " + calls);
@@ -233,18 +233,18 @@ public final class BridgeTests extends HostTestBase {
         "first text", "second text", "third text", "fourth text", null, null);
     equal(List.of("OnResourcesDownloadConfirmation(0)"), filter(callNames(), "On"), "the download question");
     int first = lastIntArgument("OnResourcesDownloadConfirmation");
-    Native.clearCalls();
+    ScriptedHost.clearCalls();
     Native.JNIConfirmCommonUIOperation(first, 1);
     equal(List.of("OnStartupNetworkConnectionRequest(1)"), filter(callNames(), "On"), "the network question");
     int second = lastIntArgument("OnStartupNetworkConnectionRequest");
-    Native.clearCalls();
+    ScriptedHost.clearCalls();
     // An id answered already, or never given, reaches no one.
     Native.JNIConfirmCommonUIOperation(first, 1);
     equal(List.of(), callNames(), "a repeated answer");
     Native.JNIConfirmCommonUIOperation(second, 1);
     equal(List.of("OnResourcesDownloadStarted(true)", "OnResourcesDownloadFinished(-24)"), filter(callNames(), "On"),
         "the download");
-    Native.clearCalls();
+    ScriptedHost.clearCalls();
     Native.JNIEngineNotifyObservers();
     equal(List.of("OnEngineInitFinished(-24)"), filter(callNames(), "OnEngineInitFinished"), "the end of start-up");
     String log = HostLog.drain();
@@ -355,7 +355,7 @@ public final class BridgeTests extends HostTestBase {
       File logFile = new File(out, "paths.log");
       logFile.delete();
       Native.JNISetLogFilePath(logFile.getPath());
-      Native.clearCalls();
+      ScriptedHost.clearCalls();
       start("123456789012", row[0], row[1], true);
       equal(Integer.parseInt(row[2]), HostClock.dataSavePolicy(), "policy of " + row[0] + ", " + row[1]);
       equal(List.of("OnEngineInitFinished(0)"), filter(callNames(), "OnEngineInitFinished"), "started");
@@ -376,7 +376,7 @@ public final class BridgeTests extends HostTestBase {
 
   static void theClockFollowsTheEngine() throws Exception {
     start(null, phone(), card(), false);  // an engine object whose start failed: only the clock is driven
-    Native.clearCalls();
+    ScriptedHost.clearCalls();
     HostClock.register(0);
     Native.JNIEngineNotifyObservers();
     equal(0, HostClock.ticks(0), "a tick before the timer started");
@@ -388,7 +388,7 @@ public final class BridgeTests extends HostTestBase {
     Native.JNIEngineNotifyObservers();
     Native.JNIEngineNotifyObservers();
     equal(List.of("onUpdateTimeInterval(100)"), callNames(), "the new interval, once");
-    Native.clearCalls();
+    ScriptedHost.clearCalls();
     HostClock.start(40);
     HostClock.stop();
     Native.JNIEngineNotifyObservers();
@@ -400,7 +400,7 @@ public final class BridgeTests extends HostTestBase {
     equal(3, HostClock.ticks(0), "replaced");
     equal(1, HostClock.ticks(1), "the second listener");
     equal(List.of("onUpdateTimeInterval(40)"), callNames(), "the pending change came with the next tick");
-    Native.clearCalls();
+    ScriptedHost.clearCalls();
     HostClock.mapContentUpdated();
     HostClock.mapContentUpdated();
     equal(List.of("OnMapContentUpdated(true)", "OnMapContentUpdated(false)"), callNames(), "map content");
@@ -409,8 +409,8 @@ public final class BridgeTests extends HostTestBase {
 
   static void aThrowingCallbackIsClearedBeforeTheNextCall() throws Exception {
     start(null, phone(), card(), false);
-    Native.clearCalls();
-    Native.actions.put("onUpdateTimeInterval", () -> {
+    ScriptedHost.clearCalls();
+    ScriptedHost.actions.put("onUpdateTimeInterval", () -> {
       throw new IllegalStateException("scripted");
     });
     HostClock.register(0);
@@ -471,7 +471,7 @@ public final class BridgeTests extends HostTestBase {
     // Stopped, the ticks leave Java's surface alone.
     Native.JNIStopRendering();
     HostGL.clear(1, 0, 1);
-    Native.clearCalls();
+    ScriptedHost.clearCalls();
     tick(10);
     equal(MAGENTA, HostGL.pixel(400, 240), "no frame while stopped");
     check(!callNames().contains("EglDoneCurrent()"), "no frame ended: " + callNames());
@@ -538,9 +538,9 @@ public final class BridgeTests extends HostTestBase {
   static void glContextsAskJavaEveryTime() throws Exception {
     Native.JNIInitializePlatform(48, 7, false, false, false, false, null, phone(), card(), null, null, null, null,
         null, null);  // (no device id: the engine object alone)
-    Native.clearCalls();
-    Native.answer("EglIsInitialize", true);
-    Native.answer("EglDoneCurrent", true);
+    ScriptedHost.clearCalls();
+    ScriptedHost.answer("EglIsInitialize", true);
+    ScriptedHost.answer("EglDoneCurrent", true);
     equal("ttffft 7", HostClock.askGLContext(), "answers and the context parameter");
     equal(List.of("EglIsInitialize()", "EglIsInitialize()", "EglInitialize()", "EglMakeCurrent()", "EglIsSharing()",
         "EglDoneCurrent()"), callNames(), "asked");
@@ -561,7 +561,7 @@ public final class BridgeTests extends HostTestBase {
   /** The cached environment belongs to the engine's thread: a call from elsewhere is dropped. */
   static void callsIntoJavaFromAnotherThreadAreDropped() throws Exception {
     start(null, phone(), card(), false);
-    Native.clearCalls();
+    ScriptedHost.clearCalls();
     HostLog.start();
     Thread other = new Thread(HostClock::mapContentUpdated, "other");
     other.start();

@@ -27,8 +27,8 @@ final class CameraTests {
   static void framesReachTheAugmentedRealityView() throws Exception {
     DeviceSourceTests.startEngine();
     BridgeTests.check(HostCamera.viewHoldsJavasCamera(), "the view and the screen hold Java's camera");
-    Native.clearCalls();
-    Native.answer("onStartCamera", true);
+    ScriptedHost.clearCalls();
+    ScriptedHost.answer("onStartCamera", true);
     // Before any properties: Java is asked to start once.
     BridgeTests.equal(null, HostCamera.request(), "no frame before properties");
     BridgeTests.equal(null, HostCamera.request(), "still none");
@@ -36,15 +36,15 @@ final class CameraTests {
     BridgeTests.equal(List.of("onStartCamera()"), cameraCalls(), "one start");
 
     // Properties without a buffer of Java's: the engine makes one and hands it over.
-    Native.clearCalls();
+    ScriptedHost.clearCalls();
     int w = 64, h = 48;
     Native.JNISetCameraProperties(w, h, 90, true, null, 60.5f, 45.25f, 1f, 2f);
     BridgeTests.equal(null, HostCamera.request(), "the first request makes the buffer");
     BridgeTests.equal(List.of("setSharedBuffer(buffer)"), cameraCalls(), "the buffer to Java");
-    ByteBuffer shared = (ByteBuffer) Native.sharedBuffer;
+    ByteBuffer shared = (ByteBuffer) ScriptedHost.sharedBuffer;
     BridgeTests.check(shared.isDirect(), "a direct buffer");
     BridgeTests.equal(w * h, shared.capacity(), "a frame's luminance");
-    Native.clearCalls();
+    ScriptedHost.clearCalls();
     BridgeTests.equal(null, HostCamera.request(), "no image yet");
     BridgeTests.equal(List.of("onGetImageBuffer()"), cameraCalls(), "the next image asked for");
     // Java writes a ramp and signals it.
@@ -59,13 +59,13 @@ final class CameraTests {
     Native.JNIEngineSetCanUseCameraImageBuffer();
     BridgeTests.equal(null, HostCamera.request(), "the frame is held");
     HostCamera.release();
-    Native.clearCalls();
+    ScriptedHost.clearCalls();
     Native.JNIEngineSetCanUseCameraImageBuffer();
     BridgeTests.check(HostCamera.request() != null, "the next frame after the release");
     BridgeTests.equal(List.of("onGetImageBuffer()"), cameraCalls(), "asked again after the release");
 
     // The preview: Java hears of a change only.
-    Native.clearCalls();
+    ScriptedHost.clearCalls();
     HostCamera.enablePreview(true);
     HostCamera.enablePreview(false);
     HostCamera.enablePreview(false);
@@ -87,15 +87,15 @@ final class CameraTests {
     int w = 32, h = 16;
     // Too small for a frame: the engine makes its own.
     ByteBuffer small = ByteBuffer.allocateDirect(w * h - 1);
-    Native.clearCalls();
+    ScriptedHost.clearCalls();
     Native.JNISetCameraProperties(w, h, 0, true, small, 1f, 2f, 3f, 4f);
     HostCamera.request();
     BridgeTests.equal(List.of("setSharedBuffer(buffer)"), cameraCalls(), "a native buffer instead");
-    BridgeTests.check(Native.sharedBuffer != small, "not Java's small buffer");
+    BridgeTests.check(ScriptedHost.sharedBuffer != small, "not Java's small buffer");
     Native.JNIReleaseCamSurface();
     // Java's own buffer of a frame's size: used as it is, no hand-over.
     ByteBuffer own = ByteBuffer.allocateDirect(w * h);
-    Native.clearCalls();
+    ScriptedHost.clearCalls();
     Native.JNISetCameraProperties(w, h, 0, true, own, 1f, 2f, 3f, 4f);
     BridgeTests.equal(null, HostCamera.request(), "adopted");
     BridgeTests.equal(List.of(), BridgeTests.filter(cameraCalls(), "setSharedBuffer"), "no hand-over");
@@ -123,7 +123,7 @@ final class CameraTests {
     Native.JNISetEglSurface(1000, 480, 0, 2);
     BridgeTests.tick(5);
     BridgeTests.equal(0, Native.JNIGetLeftSplitViewSize(), "one view");
-    Native.answer("onStartCamera", true);
+    ScriptedHost.answer("onStartCamera", true);
     HostCamera.toggleAugmentedView();
     BridgeTests.tick(5);
     // The map keeps a third of the screen, the camera view the rest; with

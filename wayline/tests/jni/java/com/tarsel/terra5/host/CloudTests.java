@@ -59,7 +59,7 @@ final class CloudTests {
     BridgeTests.equal(List.of("isContentAvailable(Other.lmk)"), CloudSync.requests(), "without listener");
 
     // Authorisation: the listener stays for later answers.
-    Native.clearCalls();
+    ScriptedHost.clearCalls();
     HostCloud.request(HostCloud.AUTHORIZE, 2, null);
     HostCloud.request(HostCloud.DISCONNECT, 0, null);
     BridgeTests.equal(List.of("requestCloudSyncAuthorization()", "requestCloudSyncDisconnect()"),
@@ -82,7 +82,7 @@ final class CloudTests {
     BridgeTests.equal("updated x ", HostCloud.events(1), "kept");
 
     // The screen controller's alert zones reach Java's area watch.
-    Native.clearCalls();
+    ScriptedHost.clearCalls();
     HostCloud.alertZone(true, 42.5063, 1.5218, 250, "alert-7");
     HostCloud.alertZone(false, 0, 0, 0, "alert-7");
     BridgeTests.equal(List.of("onAddAlert(42.5063, 1.5218, 250, alert-7)", "onDeleteAlert(alert-7)"),
@@ -90,7 +90,7 @@ final class CloudTests {
     // Java's area watch reports the device entering and leaving an area: the
     // engine logs each report; an id of no stored alert shows and says nothing.
     HostLog.start();
-    Native.clearCalls();
+    ScriptedHost.clearCalls();
     Native.JNINotifyAlertTransition(1, "alert-7");
     Native.JNINotifyAlertTransition(0, "alert-7");
     Native.JNINotifyAlertTransition(1, null);
@@ -101,7 +101,7 @@ final class CloudTests {
     BridgeTests.equal(List.of(), BridgeTests.filter(BridgeTests.callNames(), "onDisplayTextNotificationInStatusBar"),
         "no notice for an unknown alert");
     // The controller's sound and status-bar notices reach Java.
-    Native.clearCalls();
+    ScriptedHost.clearCalls();
     HostCloud.controllerNotices("Entering Casa de la Vall", 3000);
     BridgeTests.equal(List.of("onPlaySound(true)", "onPlaySound(false)", "onDisplayApplicationIconInStatusBar()",
             "onHideApplicationIconInStatusBar()", "onDisplayTextNotificationInStatusBar(Entering Casa de la Vall, 3000)"),
@@ -109,7 +109,7 @@ final class CloudTests {
 
     Native.JNIUninitializePlatform();
     BridgeTests.check(!HostCloud.exists(), "released with the engine");
-    Native.clearCalls();
+    ScriptedHost.clearCalls();
     HostCloud.alertZone(true, 42.5063, 1.5218, 250, "alert-8");
     BridgeTests.equal(List.of(), BridgeTests.filter(BridgeTests.callNames(), "onAddAlert"), "no zone after the engine");
     CloudSync.contentCreatedCallback("file", 0);  // no instance: nothing happens

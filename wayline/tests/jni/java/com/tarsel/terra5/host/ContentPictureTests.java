@@ -34,7 +34,7 @@ public final class ContentPictureTests extends HostTestBase {
 
   static void test(String name, Body body) {
     run(name, body, () -> {
-      Native.clearCalls();
+      ScriptedHost.clearCalls();
       ViewCalls.clear();
     }, null);
   }
@@ -332,8 +332,8 @@ public final class ContentPictureTests extends HostTestBase {
     System.loadLibrary("wayline_testhost");
     check(HostGL.create(800, 480), "an off-screen GL context");
     HostShop.trust(new File(new File(out, "tls"), "cert.pem").getPath());
-    Native.answer("JNICallback_EnableGpsService", true);
-    Native.answer("JNICallback_IsPositionSourceAvailable", true);
+    ScriptedHost.answer("JNICallback_EnableGpsService", true);
+    ScriptedHost.answer("JNICallback_IsPositionSourceAvailable", true);
     startEngine(root);
     check(HostShop.captureLog(true), "the engine's log");
     HostNetwork.setServicesDirectory(content.base("http"));

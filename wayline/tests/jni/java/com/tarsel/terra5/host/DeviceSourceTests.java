@@ -12,8 +12,8 @@ final class DeviceSourceTests {
 
   static void startEngine() {
     // Java's location service starts and is available.
-    Native.answer("JNICallback_EnableGpsService", true);
-    Native.answer("JNICallback_IsPositionSourceAvailable", true);
+    ScriptedHost.answer("JNICallback_EnableGpsService", true);
+    ScriptedHost.answer("JNICallback_IsPositionSourceAvailable", true);
     BridgeTests.start("123456789012", BridgeTests.phone(), BridgeTests.card(), true);
     BridgeTests.check(BridgeTests.callNames().contains("OnEngineInitFinished(0)"), "started: " + BridgeTests.callNames());
   }
@@ -109,7 +109,7 @@ final class DeviceSourceTests {
     BridgeTests.equal(LAT1 + " " + LON1 + " 1.0", k[0] + " " + k[1] + " " + k[2], "last known position");
 
     // Java's availability: asked of Java, and the engine's listener hears of changes.
-    Native.clearCalls();
+    ScriptedHost.clearCalls();
     Native.JNIGpsAvailabilityUpdated();
     BridgeTests.equal(List.of("JNICallback_IsPositionSourceAvailable()"), BridgeTests.callNames(), "availability asked");
     Native.JNIUninitializePlatform();
@@ -152,14 +152,14 @@ final class DeviceSourceTests {
 
   static void compassReadingsReachTheCompassService() throws Exception {
     startEngine();
-    Native.clearCalls();
+    ScriptedHost.clearCalls();
     BridgeTests.equal(0, HostSources.compassRecord(true), "start");
     BridgeTests.equal(List.of("JNICallback_SetCompassSensorEnabled(true)"), BridgeTests.callNames(), "sensor on");
     BridgeTests.equal("1 ", HostSources.compassEvents(), "unavailable before any reading");
     Native.JNISetCompassData(90.5, 3.0, 4.0);
     Native.JNISetCompassDataUnavailable();
     BridgeTests.equal("1 {90.5, 22.5, 3, 4} 0 {0, 32768, 32768, 32768} 1 ", HostSources.compassEvents(), "readings");
-    Native.clearCalls();
+    ScriptedHost.clearCalls();
     BridgeTests.equal(0, HostSources.compassRecord(false), "stop");
     BridgeTests.equal(List.of("JNICallback_SetCompassSensorEnabled(false)"), BridgeTests.callNames(), "sensor off");
     Native.JNISetCompassData(10.0, 1.0, 2.0);
@@ -312,7 +312,7 @@ final class DeviceSourceTests {
       System.out.println("java host replayed " + log.getFileName() + ": " + n + " fixes, " + Math.round(moved)
           + " m walked, worst " + worst + " m");
     // Before the engine goes, Java's UI listener keeps the last known position.
-    Native.clearCalls();
+    ScriptedHost.clearCalls();
     Native.JNIUninitializePlatform();
     BridgeTests.equal(1, BridgeTests.filter(BridgeTests.callNames(), "SetLastKnownPosition").size(),
         "the last known position handed to Java at exit: " + BridgeTests.callNames());
@@ -343,7 +343,7 @@ final class DeviceSourceTests {
       // Every kilometre a spoken prompt: Java speaks it and reports its end a tick later.
       if (i % 100 == 0) {
         int left = (int) Math.round(length - i * 10.0);
-        Native.clearCalls();
+        ScriptedHost.clearCalls();
         BridgeTests.equal(0, HostSpeech.prompt("In " + left + " m, arrive at Encamp"), "prompt at step " + i);
         List<String> said = BridgeTests.filter(BridgeTests.callNames(), "JNICallback_TTS_OnPlayerSpeak");
         BridgeTests.equal(1, said.size(), "spoken at step " + i);

@@ -316,12 +316,12 @@ public final class DialogFormTests extends HostTestBase {
 
   static java.util.List<String> nativeCalls() {
     java.util.List<String> calls = new java.util.ArrayList<>();
-    for (Native.Call c : Native.calls()) calls.add(c.toString());
+    for (ScriptedHost.Call c : ScriptedHost.calls()) calls.add(c.toString());
     return calls;
   }
 
   static void settingsAndDirectionsOpenAsTheirKindsOfListScreen() throws Exception {
-    Native.clearCalls();
+    ScriptedHost.clearCalls();
     long settings = HostScreens.openSettings();
     check(settings >= 0, "a settings view");
     String open = ViewCalls.calls().get(0);
@@ -377,7 +377,7 @@ public final class DialogFormTests extends HostTestBase {
   }
 
   static void theHeaderScreenAnswersOnlyItsOwnNatives() throws Exception {
-    Native.clearCalls();
+    ScriptedHost.clearCalls();
     long header = HostScreens.openHeader();
     String open = ViewCalls.calls().get(0);
     check(open.startsWith("startGenericActivityWithHeader(") && open.endsWith(", " + header + ")"), open);
@@ -395,7 +395,7 @@ public final class DialogFormTests extends HostTestBase {
   }
 
   static void alertScreensTakeIdsFromAHundredThatNoOtherScreenTakes() throws Exception {
-    Native.clearCalls();
+    ScriptedHost.clearCalls();
     long first = HostScreens.openAlerts();
     long second = HostScreens.openAlerts();
     equal(100L, first, "the first alerts id");

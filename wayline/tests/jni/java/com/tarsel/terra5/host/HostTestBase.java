@@ -11,6 +11,10 @@ abstract class HostTestBase {
   static int passed = 0;
   static int failed = 0;
 
+  static {
+    ScriptedHost.install();
+  }
+
   protected HostTestBase() {}
 
   interface Body {
@@ -63,12 +67,12 @@ abstract class HostTestBase {
   /** The start with the number separators a handset's locale gives. */
   static void startEngine(String root, String decimalSeparator, String groupingSeparator) {
     for (String m : new String[] {"EglInitialize", "EglIsInitialize", "EglMakeCurrent", "EglDoneCurrent"})
-      Native.answer(m, true);
-    Native.actions.put("EglInitialize", () -> check(HostGL.makeCurrent(), "GL context current"));
-    Native.actions.put("EglMakeCurrent", () -> check(HostGL.makeCurrent(), "GL context current"));
+      ScriptedHost.answer(m, true);
+    ScriptedHost.actions.put("EglInitialize", () -> check(HostGL.makeCurrent(), "GL context current"));
+    ScriptedHost.actions.put("EglMakeCurrent", () -> check(HostGL.makeCurrent(), "GL context current"));
     Native.JNIInitializePlatform(48, -1, false, false, false, false, "123456789012", root + "/phone/",
         root + "/card/", "first text", "second text", decimalSeparator, groupingSeparator, null, null);
-    check(Native.calls().toString().contains("OnEngineInitFinished(0)"), "engine started: " + Native.calls());
+    check(ScriptedHost.calls().toString().contains("OnEngineInitFinished(0)"), "engine started: " + ScriptedHost.calls());
   }
 
   static String q(String s) {

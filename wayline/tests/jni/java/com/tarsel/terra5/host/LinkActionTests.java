@@ -423,8 +423,8 @@ public final class LinkActionTests extends HostTestBase {
     equal(false, Native.JNIMagneticFieldDetectionIsDesired(), "no engine: no car mode");
     equal(false, Native.JNIShowCarModeGridView(), "no engine: no grid");
     Native.JNISetLogFilePath(new File(out, "engine.log").getPath());
-    Native.answer("JNICallback_EnableGpsService", true);
-    Native.answer("JNICallback_IsPositionSourceAvailable", true);
+    ScriptedHost.answer("JNICallback_EnableGpsService", true);
+    ScriptedHost.answer("JNICallback_IsPositionSourceAvailable", true);
     startEngine(root);
     Native.JNISetDeviceScreenProperties(800, 480, 0, 2);
     Native.JNISetEglSurface(800, 480, 0, 2);

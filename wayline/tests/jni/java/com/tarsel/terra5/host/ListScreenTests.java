@@ -23,7 +23,7 @@ public final class ListScreenTests extends HostTestBase {
 
   static void test(String name, Body body) {
     run(name, body, () -> {
-      Native.clearCalls();
+      ScriptedHost.clearCalls();
       ViewCalls.clear();
     }, null);
   }
@@ -205,7 +205,7 @@ public final class ListScreenTests extends HostTestBase {
     equal("didUpdateItemProgress(" + id + ", 1, 7, 0.175)", calls.get(300), "progress notice");
     equal("didUpdateAllButtons(" + id + ", 0)", calls.get(302), "buttons notice");
     List<String> busy = new ArrayList<>();
-    for (Native.Call c : Native.calls()) busy.add(c.toString());
+    for (ScriptedHost.Call c : ScriptedHost.calls()) busy.add(c.toString());
     equal("[JNICallback_showBusyIndicator(" + id + "), JNICallback_hideBusyIndicator(" + id + ")]", busy.toString(),
         "the screen's busy indicator");
   }
@@ -273,14 +273,14 @@ public final class ListScreenTests extends HostTestBase {
   static void theFactoryCarriesOutNavigation() throws Exception {
     long id = HostList.open(false);
     synchronized (Native.class) {
-      Native.unmanagedRecords.clear();
+      ScriptedHost.unmanagedRecords.clear();
     }
     HostList.factoryRequests(id);
     List<String> calls = new ArrayList<>();
-    for (Native.Call c : Native.calls()) calls.add(c.toString());
+    for (ScriptedHost.Call c : ScriptedHost.calls()) calls.add(c.toString());
     List<byte[]> records;
     synchronized (Native.class) {
-      records = new ArrayList<>(Native.unmanagedRecords);
+      records = new ArrayList<>(ScriptedHost.unmanagedRecords);
     }
     check(records.size() == 3, "three byte records: " + records.size());
     String location = "createUnmanagedView(2, byte[" + records.get(1).length + "])";

@@ -213,7 +213,7 @@ final class NativeEffectTests {
   static void theSavedPositionIsReadAtTheNextStart() throws Exception {
     final double lat = DeviceSourceTests.LAT1, lon = DeviceSourceTests.LON1;
     // Java kept a position of an earlier run (Andorra la Vella), which this start reads.
-    Native.lastKnownPosition = String.format(java.util.Locale.ROOT, "%.10f;%.10f;0;0.0;0;0.0;1;%d",
+    ScriptedHost.lastKnownPosition = String.format(java.util.Locale.ROOT, "%.10f;%.10f;0;0.0;0;0.0;1;%d",
         DeviceSourceTests.LAT0, DeviceSourceTests.LON0, System.currentTimeMillis() / 1000 - 3600);
     DeviceSourceTests.startEngine();
     try {
@@ -224,16 +224,16 @@ final class NativeEffectTests {
       BridgeTests.tick(20);
       // Fixes at Encamp until the common UI holds one as its last known position.
       long now = System.currentTimeMillis();
-      for (int n = 0; n < 20 && Native.lastKnownPosition.startsWith(String.format(java.util.Locale.ROOT, "%.3f", DeviceSourceTests.LAT0)); ++n) {
+      for (int n = 0; n < 20 && ScriptedHost.lastKnownPosition.startsWith(String.format(java.util.Locale.ROOT, "%.3f", DeviceSourceTests.LAT0)); ++n) {
         DeviceSourceTests.fix(now + 1000L * n, lat, lon, 1);
         BridgeTests.tick(30);
-        Native.clearCalls();
+        ScriptedHost.clearCalls();
         Native.JNISaveLastKnownPosition();
         BridgeTests.equal(1, BridgeTests.filter(BridgeTests.callNames(), "SetLastKnownPosition").size(),
-            "one text per request: " + Native.calls());
+            "one text per request: " + ScriptedHost.calls());
       }
       // The text holds the position the engine took from the fixes (within metres of them).
-      String saved = Native.lastKnownPosition;
+      String saved = ScriptedHost.lastKnownPosition;
       BridgeTests.check(saved != null && saved.split(";").length == 8, "the saved text: " + saved);
       savedLat = Double.parseDouble(saved.split(";")[0]);
       savedLon = Double.parseDouble(saved.split(";")[1]);
@@ -242,16 +242,16 @@ final class NativeEffectTests {
     } finally {
       Native.JNIUninitializePlatform();
     }
-    Native.clearCalls();
+    ScriptedHost.clearCalls();
     Native.JNISaveLastKnownPosition();
-    BridgeTests.equal(0, Native.calls().size(), "nothing saved without an engine");
+    BridgeTests.equal(0, ScriptedHost.calls().size(), "nothing saved without an engine");
 
     // Started again without a fix: the engine's last known position is the saved one.
-    Native.answer("JNICallback_EnableGpsService", true);
+    ScriptedHost.answer("JNICallback_EnableGpsService", true);
     BridgeTests.start("123456789012", BridgeTests.phone(), BridgeTests.card(), true);
     try {
       BridgeTests.tick(2);
-      BridgeTests.check(BridgeTests.callNames().contains("GetLastKnownPosition()"), "asked Java: " + Native.calls());
+      BridgeTests.check(BridgeTests.callNames().contains("GetLastKnownPosition()"), "asked Java: " + ScriptedHost.calls());
       double[] last = HostSources.lastKnown();
       BridgeTests.check(last != null && last[2] == 1.0, "a valid last known position after the start");
       near(savedLat, last[0], 1e-5, "the latitude read");

@@ -44,7 +44,7 @@ final class NetworkTests {
     Native.JNIConnectionStatusChanged(0, 0, null, 0);
 
     // The online mode's connection and the online helper's pages reach Java.
-    Native.clearCalls();
+    ScriptedHost.clearCalls();
     HostLog.start();
     BridgeTests.check(HostNetwork.onlineStatus(true) && HostNetwork.onlineStatus(false), "online listener");
     BridgeTests.check(HostNetwork.webPage("https://127.0.0.1/lbs?a=\u00e9", false), "web observer");

@@ -349,7 +349,7 @@ public final class ScreenLinkTests extends HostTestBase {
   }
 
   static void theSearchBarOpensAtOnceAndServesItsPopup() throws Exception {
-    Native.clearCalls();
+    ScriptedHost.clearCalls();
     long id = HostLinks.openSearchBar(1);
     check(id >= 0, "a search bar view");
     equal("[createSearchBar(" + id + ")]", ViewCalls.calls().toString(), "opened by the proxy itself");
@@ -371,7 +371,7 @@ public final class ScreenLinkTests extends HostTestBase {
     HostLinks.searchBarNotices();
     equal("[searchBarDidChangeFilterValue(" + id + "), hideSearchBar()]", ViewCalls.calls().toString(),
         "no busy indicator; hidden without an id");
-    check(Native.calls().toString().contains("onChangeSearchBarHintValue(" + id + ")"), "the hint through Native");
+    check(ScriptedHost.calls().toString().contains("onChangeSearchBarHintValue(" + id + ")"), "the hint through Native");
     HostLinks.releaseSearchBar();
     equal(null, SearchBarData.jniGetFilterHint(id), "released");
     long empty = HostLinks.openSearchBar(0);

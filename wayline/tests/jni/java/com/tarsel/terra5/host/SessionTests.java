@@ -62,12 +62,12 @@ final class SessionTests {
       useTheController(session);
       Native.JNIUninitializePlatform();
       BridgeTests.check(!HostIcons.hasController(), "session " + session + ": the controller ended with the engine");
-      Native.clearCalls();
+      ScriptedHost.clearCalls();
     }
     // A start that replaces a running engine ends that engine's controller
     // too: the new engine's is hooked to the new scene.
     DeviceSourceTests.startEngine();
-    Native.clearCalls();
+    ScriptedHost.clearCalls();
     DeviceSourceTests.startEngine();
     useTheController(3);
     Native.JNIUninitializePlatform();

@@ -28,7 +28,7 @@ public final class SettingsTests extends HostTestBase {
 
   static void test(String name, Body body) {
     run(name, body, () -> {
-      Native.clearCalls();
+      ScriptedHost.clearCalls();
       ViewCalls.clear();
     }, null);
   }
@@ -169,12 +169,12 @@ public final class SettingsTests extends HostTestBase {
     // tests that look at it).
     HostLog.start();
     for (String m : new String[] {"EglInitialize", "EglIsInitialize", "EglMakeCurrent", "EglDoneCurrent"})
-      Native.answer(m, true);
-    Native.actions.put("EglInitialize", () -> check(HostGL.makeCurrent(), "GL context current"));
-    Native.actions.put("EglMakeCurrent", () -> check(HostGL.makeCurrent(), "GL context current"));
+      ScriptedHost.answer(m, true);
+    ScriptedHost.actions.put("EglInitialize", () -> check(HostGL.makeCurrent(), "GL context current"));
+    ScriptedHost.actions.put("EglMakeCurrent", () -> check(HostGL.makeCurrent(), "GL context current"));
     Native.JNIInitializePlatform(48, -1, false, false, false, true, "123456789012", root + "/phone/", root + "/card/",
         "first text", "second text", "third text", "fourth text", null, null);
-    check(Native.calls().toString().contains("OnEngineInitFinished(0)"), "engine started: " + Native.calls());
+    check(ScriptedHost.calls().toString().contains("OnEngineInitFinished(0)"), "engine started: " + ScriptedHost.calls());
     test("the main menu opens the settings screen", SettingsTests::theMainMenuOpensTheSettingsScreen);
     test("a switch is stored at once and its row redrawn on the next tick",
         SettingsTests::aSwitchIsStoredAtOnceAndItsRowRedrawnOnTheNextTick);

@@ -34,7 +34,7 @@ public final class ShopTests extends HostTestBase {
 
   static void test(String name, Body body) {
     run(name, body, () -> {
-      Native.clearCalls();
+      ScriptedHost.clearCalls();
       ViewCalls.clear();
     }, null);
   }
@@ -215,7 +215,7 @@ public final class ShopTests extends HostTestBase {
   static List<String> callNames(String... methods) {
     List<String> out = new ArrayList<>();
     List<String> wanted = List.of(methods);
-    for (Native.Call c : Native.calls())
+    for (ScriptedHost.Call c : ScriptedHost.calls())
       if (wanted.contains(c.method)) out.add(c.toString());
     return out;
   }
@@ -333,13 +333,13 @@ public final class ShopTests extends HostTestBase {
     UIGenericViewData.JNIOnTap(providers, 0, 0);
     long form = newestView("createView");
     check(form >= 0, "the sign-in form opened: " + ViewCalls.calls());
-    check(callNames("GetEmailAccountsCount").size() == 1, "the device's accounts asked: " + Native.calls());
+    check(callNames("GetEmailAccountsCount").size() == 1, "the device's accounts asked: " + ScriptedHost.calls());
     equal(1, GenericFormData.jniGetRowsCount(form, 0), "one row");
     equal("E-mail", GenericFormData.jniGetLabel(form, 0, 0), "the address row");
     equal("Sign in", GenericFormData.jniGetButtonLabel(form, 0), "sign in");
     GenericFormData.jniDidChangeValue(form, 0, 0, "a@b.c");
     equal("a@b.c", GenericFormData.jniGetValueAsString(form, 0, 0), "the typed address");
-    Native.clearCalls();
+    ScriptedHost.clearCalls();
     GenericFormData.jniNotifyButtonPressed(form, 0);
     equal(List.of("ShowBusyIndicator(true)"), callNames("ShowBusyIndicator"), "busy while the change runs");
     check(tickUntil(() -> newestView("createDialog") >= 0), "a dialog: " + ViewCalls.calls());
@@ -363,15 +363,15 @@ public final class ShopTests extends HostTestBase {
     // The account of type 3 reaches the host's store.
     equal(List.of("ShowBusyIndicator(true)", "ShowBusyIndicator(false)"), callNames("ShowBusyIndicator"), "busy ended");
     synchronized (Native.class) {
-      check(Native.currentAccount != null, "a current account stored");
-      equal(3, Native.currentAccount.type, "current type");
-      equal("a@b.c", Native.currentAccount.name, "current name");
-      Native.Account email = Native.accounts.get(3);
-      check(email != null && "a@b.c".equals(email.name), "the e-mail account stored: " + Native.accounts);
+      check(ScriptedHost.currentAccount != null, "a current account stored");
+      equal(3, ScriptedHost.currentAccount.type, "current type");
+      equal("a@b.c", ScriptedHost.currentAccount.name, "current name");
+      ScriptedHost.Account email = ScriptedHost.accounts.get(3);
+      check(email != null && "a@b.c".equals(email.name), "the e-mail account stored: " + ScriptedHost.accounts);
     }
     equal("1 1 1 1 2 3 a@b.c", HostShop.state(), "the shop's account");
     demo("signed in as a@b.c; the shop asks to verify it: \"" + GenericDialogData.jniGetMessage(dialog)
-        + "\"; the host stores " + Native.currentAccount);
+        + "\"; the host stores " + ScriptedHost.currentAccount);
     // The open providers screen shows the stored address on its row.
     equal("a@b.c", UIGenericViewData.JNIGetDetailedText(providers, 0, 0), "the e-mail row's account");
     // The shop's log names the address masked only.
@@ -506,7 +506,7 @@ public final class ShopTests extends HostTestBase {
     check(providers >= 0, "the providers screen opened: " + ViewCalls.calls());
     equal("", UIGenericViewData.JNIGetDetailedText(providers, 0, 1), "no account of the first network yet");
     // Its row asks Java to confirm the network (not again: no account yet).
-    Native.clearCalls();
+    ScriptedHost.clearCalls();
     UIGenericViewData.JNIOnTap(providers, 0, 1);
     equal(List.of("RequestSocialNetworkConfirmation(0, false)"), callNames("RequestSocialNetworkConfirmation"),
         "Java asked");
@@ -514,9 +514,9 @@ public final class ShopTests extends HostTestBase {
     // identifier; the screen name is the account's name.
     Native.JNISendSocialNetworkConfirmation(true, 0, "Anna B", "anna.b", "id-42");
     synchronized (Native.class) {
-      Native.Account a = Native.accounts.get(0);
+      ScriptedHost.Account a = ScriptedHost.accounts.get(0);
       check(a != null && "anna.b".equals(a.name) && "id-42".equals(a.id), "the network's account stored: "
-          + Native.accounts);
+          + ScriptedHost.accounts);
     }
     equal("anna.b", UIGenericViewData.JNIGetDetailedText(providers, 0, 1), "the row names the account");
     UIGenericViewData.jniNotifyCloseView(providers);

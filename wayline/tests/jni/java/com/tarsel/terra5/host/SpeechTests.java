@@ -17,7 +17,7 @@ final class SpeechTests {
   static void promptsAreJoinedMarkedAndSpokenByJava() throws Exception {
     DeviceSourceTests.startEngine();
     BridgeTests.equal("00100101 5", HostSpeech.state(), "the speech player, registered for speech");
-    Native.clearCalls();
+    ScriptedHost.clearCalls();
 
     // Guidance's voice prompt: through the sound service to Java; busy until Java's end.
     BridgeTests.equal(1, HostSpeech.prompt(null), "idle before any prompt");
@@ -25,7 +25,7 @@ final class SpeechTests {
     BridgeTests.equal(List.of("JNICallback_TTS_OnPlayerSpeak(After 300 m, turn right. )"), spoken(), "the prompt spoken");
     Native.JNITTSPlayerNotifyFinished();
     BridgeTests.equal(1, HostSpeech.prompt(null), "idle after Java's end");
-    Native.clearCalls();
+    ScriptedHost.clearCalls();
 
     // Through the engine's sound service.
     BridgeTests.equal(0, HostSpeech.say(0, "In 200 m turn left"), "the service speaks");
@@ -64,7 +64,7 @@ final class SpeechTests {
           kinds[i] = TEXT;
         }
       }
-      Native.clearCalls();
+      ScriptedHost.clearCalls();
       BridgeTests.equal(0, HostSpeech.play(0, tagged, kinds, 5), "play " + c[0]);
       BridgeTests.equal(List.of("JNICallback_TTS_OnPlayerSpeak(" + c[1] + ")"), spoken(), "spoken " + c[0]);
       BridgeTests.equal("start ", HostSpeech.events(0), "started " + c[0]);
@@ -77,7 +77,7 @@ final class SpeechTests {
     BridgeTests.equal(-15, HostSpeech.play(0, null, null, 5), "no sources");
 
     // Cancel: at once while idle, through Java while speaking.
-    Native.clearCalls();
+    ScriptedHost.clearCalls();
     BridgeTests.equal(0, HostSpeech.cancel(1), "cancel while idle");
     BridgeTests.equal("-3 ", HostSpeech.events(1), "cancelled at once");
     BridgeTests.equal(List.of(), spoken(), "Java not asked");
@@ -109,27 +109,27 @@ final class SpeechTests {
     boolean[][] answers = {{false, false}, {false, true}, {true, false}, {true, true}};
     int[] levels = {0, 0, 2, 3};
     for (int i = 0; i < answers.length; ++i) {
-      Native.answer("JNICallback_TTS_IsLanguageSupportedByVoice", answers[i][0]);
-      Native.answer("JNICallback_TTS_IsPhonemeSupported", answers[i][1]);
-      Native.clearCalls();
+      ScriptedHost.answer("JNICallback_TTS_IsLanguageSupportedByVoice", answers[i][0]);
+      ScriptedHost.answer("JNICallback_TTS_IsPhonemeSupported", answers[i][1]);
+      ScriptedHost.clearCalls();
       BridgeTests.equal(levels[i], HostSpeech.supportLevel("eng", "GBR"), "level " + i);
       BridgeTests.check(spoken().contains("JNICallback_TTS_IsLanguageSupportedByVoice(eng, GBR)"), "" + spoken());
     }
     // Locales read through the real java.util.Locale.
     try {
-      Native.currentLocale = Locale.US;
-      Native.selectedLocale = null;
-      Native.supportedLocales = null;
+      ScriptedHost.currentLocale = Locale.US;
+      ScriptedHost.selectedLocale = null;
+      ScriptedHost.supportedLocales = null;
       BridgeTests.equal("eng/USA - -17", HostSpeech.languages(), "no default, no list");
-      Native.selectedLocale = Locale.FRANCE;
-      Native.supportedLocales = new Locale[] {Locale.US, new Locale("ca", "AD"), Locale.ENGLISH, Locale.GERMANY};
+      ScriptedHost.selectedLocale = Locale.FRANCE;
+      ScriptedHost.supportedLocales = new Locale[] {Locale.US, new Locale("ca", "AD"), Locale.ENGLISH, Locale.GERMANY};
       BridgeTests.equal("eng/USA fra/FRA eng/USA cat/AND deu/DEU", HostSpeech.languages(),
           "the list keeps locales with both codes");
     } finally {
-      Native.currentLocale = Native.selectedLocale = null;
-      Native.supportedLocales = null;
+      ScriptedHost.currentLocale = ScriptedHost.selectedLocale = null;
+      ScriptedHost.supportedLocales = null;
     }
-    Native.clearCalls();
+    ScriptedHost.clearCalls();
     BridgeTests.equal(0, HostSpeech.setLanguage("cat", "AND"), "set language");
     BridgeTests.equal(List.of("JNICallback_TTS_SetLanguage(ca, AD)"), spoken(), "two-letter codes to Java");
     BridgeTests.equal(-4, HostSpeech.setLanguage("cat", null), "without country");
@@ -144,9 +144,9 @@ final class SpeechTests {
     DeviceSourceTests.startEngine();
     BridgeTests.equal(true, Native.JNIIsTTSVoice(), "the automatic speech voice is chosen at first");
     try {
-      Native.selectedLocale = Locale.US;
-      Native.supportedLocales = new Locale[] {Locale.GERMANY, Locale.US, Locale.UK};
-      Native.clearCalls();
+      ScriptedHost.selectedLocale = Locale.US;
+      ScriptedHost.supportedLocales = new Locale[] {Locale.GERMANY, Locale.US, Locale.UK};
+      ScriptedHost.clearCalls();
       Native.JNISetAPILanguage("eng", "GBR");
       Native.JNITTSVoiceUpdated();
       BridgeTests.check(spoken().contains("JNICallback_TTS_GetSupportedLanguages()"), "Java's languages asked: " + spoken());
@@ -154,8 +154,8 @@ final class SpeechTests {
           "British English, the device's, spoken: " + spoken());
       BridgeTests.check(!spoken().contains("JNICallback_TTS_SetLanguage(de, DE)"), "no other language: " + spoken());
     } finally {
-      Native.currentLocale = Native.selectedLocale = null;
-      Native.supportedLocales = null;
+      ScriptedHost.currentLocale = ScriptedHost.selectedLocale = null;
+      ScriptedHost.supportedLocales = null;
     }
     Native.JNIUninitializePlatform();
   }
@@ -169,16 +169,16 @@ final class SpeechTests {
     String[] texts = {"CG-2\bR[cat-cat]CG-2", "Encamp\bS[cat-cat]Encamp"};
     int[] kinds = {2, 1};
     // Neither spelled nor phonetic texts of the sign's language: nothing to speak.
-    Native.answer("JNICallback_TTS_IsLanguageSupportedByVoice", false);
-    Native.answer("JNICallback_TTS_IsPhonemeSupported", false);
-    Native.clearCalls();
+    ScriptedHost.answer("JNICallback_TTS_IsLanguageSupportedByVoice", false);
+    ScriptedHost.answer("JNICallback_TTS_IsPhonemeSupported", false);
+    ScriptedHost.clearCalls();
     BridgeTests.equal(-2, HostSpeech.signpost(texts, kinds), "nothing played");
     BridgeTests.check(spoken().contains("JNICallback_TTS_IsLanguageSupportedByVoice(cat, cat)"), "Java asked: " + spoken());
     BridgeTests.equal(List.of(), BridgeTests.filter(spoken(), "JNICallback_TTS_OnPlayerSpeak"), "nothing spoken");
     // Java's voice reads the language: the road number is spoken as a road code (this root's voice has no
     // direction phrase, so the direction is left out).
-    Native.answer("JNICallback_TTS_IsLanguageSupportedByVoice", true);
-    Native.clearCalls();
+    ScriptedHost.answer("JNICallback_TTS_IsLanguageSupportedByVoice", true);
+    ScriptedHost.clearCalls();
     BridgeTests.equal(0, HostSpeech.signpost(texts, kinds), "played");
     List<String> said = BridgeTests.filter(spoken(), "JNICallback_TTS_OnPlayerSpeak");
     BridgeTests.equal(1, said.size(), "one prompt: " + said);
@@ -187,7 +187,7 @@ final class SpeechTests {
     if (BridgeTests.demo) System.out.println("java host spoke the signpost: " + said.get(0));
     Native.JNITTSPlayerNotifyFinished();
     BridgeTests.equal(1, HostSpeech.prompt(null), "idle after Java's end");
-    Native.answer("JNICallback_TTS_IsLanguageSupportedByVoice", false);
+    ScriptedHost.answer("JNICallback_TTS_IsLanguageSupportedByVoice", false);
     Native.JNIUninitializePlatform();
   }
 }

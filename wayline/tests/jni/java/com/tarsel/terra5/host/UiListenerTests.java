@@ -13,37 +13,37 @@ final class UiListenerTests {
     // Brightness: exactly two values.
     Object[][] brightness = {{null, "false 7 8"}, {new int[] {1, 2, 3}, "false 7 8"}, {new int[] {60, 1}, "true 60 1"}};
     for (Object[] b : brightness) {
-      Native.values.put("GetScreenBrightnessStatus", b[0]);
+      ScriptedHost.values.put("GetScreenBrightnessStatus", b[0]);
       BridgeTests.equal(b[1], HostUI.brightness(), "brightness " + b[1]);
     }
     // The touch: three numbers, none -1.
     String[][] touches = {{null, "-1 0 0 0"}, {"5, -1, 7", "-1 5 -1 7"}, {"5, 6, 7", "1 5 6 7"}, {"5 6", "-1 0 0 0"}};
     for (String[] t : touches) {
-      Native.values.put("GetCurrentTouchEvent", t[0]);
+      ScriptedHost.values.put("GetCurrentTouchEvent", t[0]);
       BridgeTests.equal(t[1], HostUI.touch(), "touch " + t[0]);
     }
     // Dates through Java's own Calendar.
     int[] newYear = {2027, 1, 1, 9, 30, 15};
-    Native.values.put("GetFormattedDateTime", "1 Jan 2027 09:30");
+    ScriptedHost.values.put("GetFormattedDateTime", "1 Jan 2027 09:30");
     BridgeTests.equal("-15 ", HostUI.formatDate(newYear, 0x104), "date style 4");
     BridgeTests.equal("-15 ", HostUI.formatDate(newYear, 0x001), "no time style");
-    Native.lastCalendar = null;
+    ScriptedHost.lastCalendar = null;
     BridgeTests.equal("0 1 Jan 2027 09:30", HostUI.formatDate(newYear, 0x101), "formatted");
-    Calendar c = Native.lastCalendar;
+    Calendar c = ScriptedHost.lastCalendar;
     BridgeTests.equal("2027 0 1 9 30 15",
         c.get(Calendar.YEAR) + " " + c.get(Calendar.MONTH) + " " + c.get(Calendar.DAY_OF_MONTH) + " "
             + c.get(Calendar.HOUR_OF_DAY) + " " + c.get(Calendar.MINUTE) + " " + c.get(Calendar.SECOND),
         "Java's month from 0");
     BridgeTests.check(BridgeTests.callNames().contains("GetFormattedDateTime(1, 256)"), "styles " + BridgeTests.callNames());
-    Native.values.put("GetFormattedDateTime", null);
+    ScriptedHost.values.put("GetFormattedDateTime", null);
     BridgeTests.equal("-1 ", HostUI.formatDate(newYear, 0x203), "no text");
     // The old landmarks' folder.
     BridgeTests.equal("-11 ", HostUI.oldLandmarks(true), "none");
-    Native.values.put("GetOldLandmarksPath", "/sdcard/old");
+    ScriptedHost.values.put("GetOldLandmarksPath", "/sdcard/old");
     BridgeTests.equal("0 /sdcard/old", HostUI.oldLandmarks(false), "a folder");
 
     // Questions: the listener-only one answers at once; the others by id.
-    Native.clearCalls();
+    ScriptedHost.clearCalls();
     HostUI.ask(0, 0, 0, null);
     BridgeTests.equal("1 ", HostUI.answers(0), "answered at once");
     BridgeTests.equal(List.of(), BridgeTests.callNames(), "without Java");
@@ -53,8 +53,8 @@ final class UiListenerTests {
     BridgeTests.equal(2, calls.size(), "" + calls);
     BridgeTests.check(calls.get(0).startsWith("OnYesNoConfirmation(") && calls.get(0).endsWith(", Delete the route?)"),
         calls.get(0));
-    int yesNo = (Integer) Native.calls().get(0).args[0];
-    int network = (Integer) Native.calls().get(1).args[0];
+    int yesNo = (Integer) ScriptedHost.calls().get(0).args[0];
+    int network = (Integer) ScriptedHost.calls().get(1).args[0];
     Native.JNIConfirmCommonUIOperation(network, 0);
     Native.JNIConfirmCommonUIOperation(yesNo, 1);
     BridgeTests.equal("1 ", HostUI.answers(0), "yes");
@@ -68,14 +68,14 @@ final class UiListenerTests {
     BridgeTests.equal("1 ", HostUI.answers(1), "the second request, once");
     // The screen controller's social question reaches Java as the request
     // of the network's id; Java's answer comes back to the one that asked.
-    Native.clearCalls();
+    ScriptedHost.clearCalls();
     HostUI.ask(4, 0, 1, null);
     BridgeTests.equal(List.of("RequestSocialNetworkConfirmation(1, true)"), BridgeTests.callNames(), "Java asked");
     Native.JNISendSocialNetworkConfirmation(false, 1, "a", "b", "c");
     BridgeTests.equal("0@1 ", HostUI.answers(0), "refused, for Twitter");
 
     // Full screen hides the status bar the screen adapter counts.
-    Native.clearCalls();
+    ScriptedHost.clearCalls();
     BridgeTests.equal(true, HostUI.fullScreen(true), "hidden");
     BridgeTests.equal(false, HostUI.fullScreen(false), "shown");
     BridgeTests.equal(List.of("OnSetFullScreenMode(true)", "OnSetFullScreenMode(false)"), BridgeTests.callNames(), "Java");
@@ -86,12 +86,12 @@ final class UiListenerTests {
     BridgeTests.check(p[1] != p[0], "the current position untouched: " + p[1]);
 
     // Plain operations pass their values through.
-    Native.clearCalls();
-    Native.values.put("GetCurrentUserAccountName", "Anna");
-    Native.values.put("GetCurrentUserAccountId", "anna@example.org");
-    Native.values.put("GetCurrentUserAccountType", 2);
-    Native.values.put("GetAndroidAPILevel", 33);
-    Native.values.put("GetEmailAccountsCount", 3);
+    ScriptedHost.clearCalls();
+    ScriptedHost.values.put("GetCurrentUserAccountName", "Anna");
+    ScriptedHost.values.put("GetCurrentUserAccountId", "anna@example.org");
+    ScriptedHost.values.put("GetCurrentUserAccountType", 2);
+    ScriptedHost.values.put("GetAndroidAPILevel", 33);
+    ScriptedHost.values.put("GetEmailAccountsCount", 3);
     BridgeTests.equal("2 Anna anna@example.org 33 3", HostUI.misc(), "the answers");
     BridgeTests.equal(List.of("DisplayMessage(12, Route calculated)", "DisplayMessage(13, null)", "OnSwitchBacklight(true)",
             "GetCurrentUserAccountName()", "GetCurrentUserAccountId()", "GetCurrentUserAccountType()",
@@ -103,14 +103,14 @@ final class UiListenerTests {
 
   /** The screen controller asks Java as its host: the alerts feature at start-up, and the unmute after a mute from its screens. */
   static void theScreenControllersHostIsJava() throws Exception {
-    Native.answer("IsFeatureSupported", true);
+    ScriptedHost.answer("IsFeatureSupported", true);
     DeviceSourceTests.startEngine();
     try {
       BridgeTests.check(BridgeTests.callNames().contains("IsFeatureSupported(4)"),
           "the alerts feature asked: " + BridgeTests.callNames());
       HostController.setMuteOnUi(true);
       BridgeTests.equal(1, NativeEffectTests.state()[1], "muted from the controller's screens");
-      Native.clearCalls();
+      ScriptedHost.clearCalls();
       Native.JNISetMute(false);
       BridgeTests.equal(List.of("OnUnmute()"), BridgeTests.filter(BridgeTests.callNames(), "OnUnmute"),
           "Java told of the unmute");
