@@ -124,7 +124,7 @@ final class UiListenerTests {
   static void theOnlineQuestionIsAnsweredInJava() throws Exception {
     DeviceSourceTests.startEngine();
     try {
-      Native.clearCalls();
+      ScriptedHost.clearCalls();
       BridgeTests.equal(false, HostController.onlineAction(1, "Andorra"), "asked first");
       List<String> asked = BridgeTests.filter(BridgeTests.callNames(), "OnYesNoConfirmation");
       BridgeTests.equal(1, asked.size(), "Java asked: " + BridgeTests.callNames());
@@ -133,7 +133,7 @@ final class UiListenerTests {
       Native.JNIConfirmCommonUIOperation(questionId(), 1);
       BridgeTests.equal(true, HostController.onlineAction(1, "Andorra"), "allowed");
 
-      Native.clearCalls();
+      ScriptedHost.clearCalls();
       BridgeTests.equal(false, HostController.onlineAction(2, null), "asked again");
       BridgeTests.equal(1, BridgeTests.filter(BridgeTests.callNames(), "OnYesNoConfirmation").size(),
           "Java asked: " + BridgeTests.callNames());
@@ -149,7 +149,7 @@ final class UiListenerTests {
   // The id of the last yes/no question Java was asked.
   private static int questionId() {
     int id = -1;
-    for (Native.Call call : Native.calls())
+    for (ScriptedHost.Call call : ScriptedHost.calls())
       if (call.method.equals("OnYesNoConfirmation")) id = (Integer) call.args[0];
     return id;
   }
