@@ -1499,19 +1499,62 @@ TEST_F(SceneTest, MapScaleIsOneOverTheGroundLengthOfAScreenLength) {
   controller().unitsPerPixel = 2.0;
   scene().UpdateViewData(false);
   EXPECT_DOUBLE_EQ(1.0 / 21001, scene().GetMapScale());
-  // A changed zoom value updates the layer and extension visibility.
-  controller().camera.zoom = 3.0f;
+  // A changed camera altitude updates the layer and extension visibility.
+  const vec3i eye = controller().GetCamera().GetPosition();
+  controller().GetCamera().SetPosition(eye.x / 32.f, 300.f, eye.z / 32.f);
   TestView& view = *views.back();
   view.MarkVisibility();
   size_t mark = Mark();
   scene().UpdateViewData(false);
   EXPECT_TRUE(view.VisibilityUpdated());
-  EXPECT_EQ(1, CountSince(mark, "ExtraResource::UpdateVisibility 3.00"));
+  EXPECT_EQ(1, CountSince(mark, "ExtraResource::UpdateVisibility 300.00"));
   view.MarkVisibility();
   scene().UpdateViewData(false);
   EXPECT_FALSE(view.VisibilityUpdated());
   scene().UpdateViewData(true);
   EXPECT_TRUE(view.VisibilityUpdated());
+}
+
+// The view update hands the camera altitude to the layers: a layer is shown
+// below the altitude of its zoom limit, and the line widths are those of
+// the altitude's zoom step.
+TEST_F(SceneTest, TheViewUpdateShowsLayersAndWidthsOfTheCameraAltitude) {
+  TestView& view = AttachView();
+  renderer().pixelsPerMm = 4.0f;
+  CLayerMgr& layers = view.layers;
+  const TLayerHost& host = *layers.Host();
+  // a road layer shown from a level between the lowest and the highest
+  uint32 road = 0;
+  while (road < CLayerMgr::eRoadsLayerAll &&
+         (layers.Current(CLayerMgr::eRoads, road).m_zoomLimits[0] <= TLayerHost::kLowestLevel ||
+          layers.Current(CLayerMgr::eRoads, road).m_zoomLimits[0] >= TLayerHost::kHighestLevel))
+    ++road;
+  ASSERT_LT(road, uint32(CLayerMgr::eRoadsLayerAll));
+  const float limitAltitude = host.GetLevelValue(layers.Current(CLayerMgr::eRoads, road).m_zoomLimits[0]);
+  const vec3i eye = controller().GetCamera().GetPosition();
+  const struct {
+    float altitude;
+    bool shown;
+  } cases[] = {{limitAltitude * 1.05f, false}, {limitAltitude * 0.95f, true}};
+  for (const auto& c : cases) {
+    controller().GetCamera().SetPosition(eye.x / 32.f, c.altitude, eye.z / 32.f);
+    const float altitude = controller().GetAltitude();
+    scene().UpdateViewData(false);
+    EXPECT_EQ(c.shown, layers.IsVisible(CLayerMgr::eRoads, road)) << altitude;
+    // the zoom step: the thresholds below the altitude's level
+    const int32 level = host.GetLevelOfAltitude(altitude);
+    int32 step = 0;
+    for (int32 k = 0; k < KNumZoomLevels - 1; ++k) step += kZoomStepThresholds[k] < level;
+    ASSERT_EQ(step, layers.GetLineWidthZoomStep()) << altitude;
+    // a road's drawn width is half its layer's width at that step, in pixels
+    float width = 0, outline = 0;
+    int32 stored = 0;
+    CLayerProperty* p = layers.Current(CLayerMgr::eRoads, 0).At(CLayer::eLineWidth, uint32(step));
+    ASSERT_NE(nullptr, p);
+    ASSERT_EQ(0, p->currentValue.GetWidth(width, outline, stored));
+    ASSERT_GT(width, 0.01f);
+    EXPECT_FLOAT_EQ(width * 0.5f * 4.0f, layers.GetScaledLineWidth(CLayerMgr::eRoads, 0, true)) << altitude;
+  }
 }
 
 TEST_F(SceneTest, ReloadMapsOnlyWhenTheMultiMapManagerAsks) {

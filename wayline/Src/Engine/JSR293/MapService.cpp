@@ -201,6 +201,8 @@ int32 CMapService::InitInstance() {
   }
   if (!m_pLayerMgr) m_pLayerMgr = new CLayerMgr(m_pLayerHost);
   if (!m_pLayerMgr || !m_pLayerMgr->Init(true)) return -14;
+  // the line widths of every zoom step from the built-in layers
+  m_pLayerMgr->UpdateAllWidthsWorkingBuffers();
   if (m_pOwnViewState) m_pOwnViewState->layerMgr = m_pLayerMgr;
   if (!m_pRenderStyleMgr) m_pRenderStyleMgr = new CRenderStyleMgr(m_pLayerHost);
   if (!m_pRenderStyleMgr) return -14;
