@@ -1499,15 +1499,14 @@ TEST_F(SceneTest, MapScaleIsOneOverTheGroundLengthOfAScreenLength) {
   controller().unitsPerPixel = 2.0;
   scene().UpdateViewData(false);
   EXPECT_DOUBLE_EQ(1.0 / 21001, scene().GetMapScale());
-  // A changed camera altitude updates the layer and extension visibility.
-  const vec3i eye = controller().GetCamera().GetPosition();
-  controller().GetCamera().SetPosition(eye.x / 32.f, 300.f, eye.z / 32.f);
+  // A changed zoom value updates the layer and extension visibility.
+  controller().camera.zoom = 3.0f;
   TestView& view = *views.back();
   view.MarkVisibility();
   size_t mark = Mark();
   scene().UpdateViewData(false);
   EXPECT_TRUE(view.VisibilityUpdated());
-  EXPECT_EQ(1, CountSince(mark, "ExtraResource::UpdateVisibility 300.00"));
+  EXPECT_EQ(1, CountSince(mark, "ExtraResource::UpdateVisibility 3.00"));
   view.MarkVisibility();
   scene().UpdateViewData(false);
   EXPECT_FALSE(view.VisibilityUpdated());
@@ -1515,10 +1514,9 @@ TEST_F(SceneTest, MapScaleIsOneOverTheGroundLengthOfAScreenLength) {
   EXPECT_TRUE(view.VisibilityUpdated());
 }
 
-// The view update hands the camera altitude to the layers: a layer is shown
-// below the altitude of its zoom limit, and the line widths are those of
-// the altitude's zoom step.
-TEST_F(SceneTest, TheViewUpdateShowsLayersAndWidthsOfTheCameraAltitude) {
+// The view update gives the layers the line widths of the camera altitude's
+// zoom step.
+TEST_F(SceneTest, TheViewUpdateGivesTheLineWidthsOfTheCameraAltitude) {
   TestView& view = AttachView();
   renderer().pixelsPerMm = 4.0f;
   CLayerMgr& layers = view.layers;
@@ -1532,15 +1530,10 @@ TEST_F(SceneTest, TheViewUpdateShowsLayersAndWidthsOfTheCameraAltitude) {
   ASSERT_LT(road, uint32(CLayerMgr::eRoadsLayerAll));
   const float limitAltitude = host.GetLevelValue(layers.Current(CLayerMgr::eRoads, road).m_zoomLimits[0]);
   const vec3i eye = controller().GetCamera().GetPosition();
-  const struct {
-    float altitude;
-    bool shown;
-  } cases[] = {{limitAltitude * 1.05f, false}, {limitAltitude * 0.95f, true}};
-  for (const auto& c : cases) {
-    controller().GetCamera().SetPosition(eye.x / 32.f, c.altitude, eye.z / 32.f);
+  for (const float a : {limitAltitude * 1.05f, limitAltitude * 0.3f}) {
+    controller().GetCamera().SetPosition(eye.x / 32.f, a, eye.z / 32.f);
     const float altitude = controller().GetAltitude();
     scene().UpdateViewData(false);
-    EXPECT_EQ(c.shown, layers.IsVisible(CLayerMgr::eRoads, road)) << altitude;
     // the zoom step: the thresholds below the altitude's level
     const int32 level = host.GetLevelOfAltitude(altitude);
     int32 step = 0;

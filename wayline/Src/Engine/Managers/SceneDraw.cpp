@@ -126,10 +126,9 @@ void CSceneMgr::UpdateViewData(bool force) {
   if (!mc) return;
   // a view state that started or ended picks the layers' other zoom limits
   const bool viewStateChanged = FillLayerView(*mc);
-  // the layers' visibility and line-width step follow the camera altitude
-  const float altitude = mc->GetAltitude();
-  bool changed = altitude != m_fZoomValue;
-  if (changed) m_fZoomValue = altitude;
+  float zoom = mc->GetCamera().GetZoomValue();
+  bool changed = zoom != m_fZoomValue;
+  if (changed) m_fZoomValue = zoom;
   if (IEngineRenderer* r = GetRenderer()) {
     double d = r->GetDisplayDensity() * r->GetDensityFactor();
     // the scale 1 : n, n the ground length of a screen length: map units per
@@ -143,15 +142,15 @@ void CSceneMgr::UpdateViewData(bool force) {
   // the render styles (widths, fonts of the view's zoom level) follow the
   // camera's altitude as well (the camera's zoom value stays while only its
   // altitude changes)
+  const float altitude = mc->GetAltitude();
   const bool moved = altitude != m_fStyleAltitude;
   m_fStyleAltitude = altitude;
+  // the layers' line widths are those of the altitude's zoom step
+  if (m_pLayerMgr) m_pLayerMgr->UpdateLineWidthZoomStep(altitude);
   if (changed || force || viewStateChanged) {
-    if (m_pLayerMgr) {
-      m_pLayerMgr->UpdateLineWidthZoomStep(altitude);
-      m_pLayerMgr->UpdateVisibility(altitude, mc->GetCamera().GetMode() == 1);
-    }
+    if (m_pLayerMgr) m_pLayerMgr->UpdateVisibility(zoom, mc->GetCamera().GetMode() == 1);
     UpdateRenderStyle(*mc);
-    m_mapResExtMgr.UpdateVisibility(altitude);
+    m_mapResExtMgr.UpdateVisibility(zoom);
     if (m_nSatelliteMode & 3u) m_worldMap.FollowView();
   } else if (moved) {
     UpdateRenderStyle(*mc);
@@ -183,8 +182,6 @@ bool CSceneMgr::FillLayerView(const CMapController& mc) {
   host->cameraTilt = camera.GetTiltAngle();
   host->viewAngle = camera.GetAngle(C3DCamera::eAxeX);
   host->widthFactor = camera.GetWidthScale();
-  // the road-name symbols' altitude cut while the view follows the position
-  host->viewFlag = mc.IsFollowMode();
   // the view states of the layers' zoom limits: a held zoom, a held move
   const bool zooming = m_zoomAction.running, moving = m_moveAction.running;
   const bool changed = host->continuousZoom != zooming || host->continuousMove != moving;
