@@ -1514,6 +1514,42 @@ TEST_F(SceneTest, MapScaleIsOneOverTheGroundLengthOfAScreenLength) {
   EXPECT_TRUE(view.VisibilityUpdated());
 }
 
+// The view update gives the layers the line widths of the camera altitude's
+// zoom step.
+TEST_F(SceneTest, TheViewUpdateGivesTheLineWidthsOfTheCameraAltitude) {
+  TestView& view = AttachView();
+  renderer().pixelsPerMm = 4.0f;
+  CLayerMgr& layers = view.layers;
+  const TLayerHost& host = *layers.Host();
+  // a road layer shown from a level between the lowest and the highest
+  uint32 road = 0;
+  while (road < CLayerMgr::eRoadsLayerAll &&
+         (layers.Current(CLayerMgr::eRoads, road).m_zoomLimits[0] <= TLayerHost::kLowestLevel ||
+          layers.Current(CLayerMgr::eRoads, road).m_zoomLimits[0] >= TLayerHost::kHighestLevel))
+    ++road;
+  ASSERT_LT(road, uint32(CLayerMgr::eRoadsLayerAll));
+  const float limitAltitude = host.GetLevelValue(layers.Current(CLayerMgr::eRoads, road).m_zoomLimits[0]);
+  const vec3i eye = controller().GetCamera().GetPosition();
+  for (const float a : {limitAltitude * 1.05f, limitAltitude * 0.3f}) {
+    controller().GetCamera().SetPosition(eye.x / 32.f, a, eye.z / 32.f);
+    const float altitude = controller().GetAltitude();
+    scene().UpdateViewData(false);
+    // the zoom step: the thresholds below the altitude's level
+    const int32 level = host.GetLevelOfAltitude(altitude);
+    int32 step = 0;
+    for (int32 k = 0; k < KNumZoomLevels - 1; ++k) step += kZoomStepThresholds[k] < level;
+    ASSERT_EQ(step, layers.GetLineWidthZoomStep()) << altitude;
+    // a road's drawn width is half its layer's width at that step, in pixels
+    float width = 0, outline = 0;
+    int32 stored = 0;
+    CLayerProperty* p = layers.Current(CLayerMgr::eRoads, 0).At(CLayer::eLineWidth, uint32(step));
+    ASSERT_NE(nullptr, p);
+    ASSERT_EQ(0, p->currentValue.GetWidth(width, outline, stored));
+    ASSERT_GT(width, 0.01f);
+    EXPECT_FLOAT_EQ(width * 0.5f * 4.0f, layers.GetScaledLineWidth(CLayerMgr::eRoads, 0, true)) << altitude;
+  }
+}
+
 TEST_F(SceneTest, ReloadMapsOnlyWhenTheMultiMapManagerAsks) {
   size_t mark = Mark();
   EXPECT_FALSE(scene().ReloadMaps());

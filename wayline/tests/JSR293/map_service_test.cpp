@@ -864,6 +864,26 @@ TEST_F(MapServiceTest, AReattachedViewTakesItsLayersVisibilityAgain) {
   EXPECT_FALSE(updated());
 }
 
+// The layers show the map's own points of interest that the service's
+// display selection of landmark stores selects.
+TEST_F(MapServiceTest, TheLayersShowTheMapPoiCategoriesOfTheStoreSelection) {
+  CMapService* s = Attached();
+  ASSERT_NE(nullptr, s);
+  CLayerMgr& layers = *s->GetLayerMgr();
+  TLandmarkStoresSelection& stores = s->GetLandmarkStores();
+  const int32 poiStore = TLandmarkStoresSelection::kMapPoiStore;
+  stores.RemoveStore(poiStore);
+  EXPECT_FALSE(layers.IsMapPoiStoreShown());
+  EXPECT_FALSE(layers.IsMapPoiCategoryShown(7));
+  stores.AddCategory(poiStore, 256 + 7);
+  EXPECT_TRUE(layers.IsMapPoiStoreShown());
+  EXPECT_TRUE(layers.IsMapPoiCategoryShown(7));
+  EXPECT_FALSE(layers.IsMapPoiCategoryShown(8));
+  EXPECT_FALSE(layers.IsMapPoiCategoryShown(256 + 7)) << "a category is the point type + 256";
+  stores.RemoveCategory(poiStore, 256 + 7);
+  EXPECT_FALSE(layers.IsMapPoiCategoryShown(7));
+}
+
 TEST_F(MapServiceTest, PurgingDropsTheLabelsOfMapsNoLongerLoaded) {
   CMapService* s = Attached();
   ASSERT_NE(nullptr, s);

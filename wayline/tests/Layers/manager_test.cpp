@@ -322,12 +322,9 @@ TEST_F(ManagerTest, TypeMappings) {
   ASSERT_TRUE(mgr->GetRoadLabelLayer(11, label));
   EXPECT_EQ(15u, label);
   EXPECT_FALSE(mgr->GetRoadLabelLayer(12, label));
-  host.selectedCategories.insert(256 + 7);
-  EXPECT_TRUE(mgr->IsMapPoiCategoryShown(7));
-  EXPECT_FALSE(mgr->IsMapPoiCategoryShown(8));
+  // (without a display selection nothing of the map's points is shown)
+  EXPECT_FALSE(mgr->IsMapPoiCategoryShown(7));
   EXPECT_FALSE(mgr->IsMapPoiStoreShown());
-  host.selectedStores.insert(0x6000000);
-  EXPECT_TRUE(mgr->IsMapPoiStoreShown());
 }
 
 TEST_F(ManagerTest, PublicZoomLimits) {

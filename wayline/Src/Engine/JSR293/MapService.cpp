@@ -179,6 +179,8 @@ int32 CMapService::InitInstance() {
   // A colour scheme's fade runs on the engine's clock: without one it would
   // hold the old colours for good.
   m_pLayerHost->clockMs = [] { return uint64(tq7PEmulTimer::Now() / 1000); };
+  // the map's own points of interest are shown by the service's selection
+  m_pLayerHost->landmarkStores = &m_LandmarkStores;
   // layer names that are not fixed texts come from the scene's UI strings
   if (CSceneMgr* scene = m_pSceneMgr) {
     m_pLayerHost->stringResources = [scene](uint32 id) { return scene->GetUIString(id); };
@@ -201,6 +203,8 @@ int32 CMapService::InitInstance() {
   }
   if (!m_pLayerMgr) m_pLayerMgr = new CLayerMgr(m_pLayerHost);
   if (!m_pLayerMgr || !m_pLayerMgr->Init(true)) return -14;
+  // the line widths of every zoom step from the built-in layers
+  m_pLayerMgr->UpdateAllWidthsWorkingBuffers();
   if (m_pOwnViewState) m_pOwnViewState->layerMgr = m_pLayerMgr;
   if (!m_pRenderStyleMgr) m_pRenderStyleMgr = new CRenderStyleMgr(m_pLayerHost);
   if (!m_pRenderStyleMgr) return -14;

@@ -16,6 +16,7 @@ namespace tq7Api {
 namespace Icon {
 class Service;
 }  // namespace Icon
+class ILandmarkStoresSelection;
 }  // namespace tq7Api
 
 class CRenderStyleMgr;
@@ -122,10 +123,9 @@ struct TLayerHost {
   tq7Api::Icon::Service* iconDatabase = nullptr;
   CRenderStyleMgr* renderStyles = nullptr;
 
-  // The display selection of landmark stores: categories (poi type + 256)
-  // and stores selected.
-  std::set<uint32> selectedCategories;
-  std::set<uint32> selectedStores;
+  // The map service's display selection of landmark stores (none: nothing
+  // selected).
+  tq7Api::ILandmarkStoresSelection* landmarkStores = nullptr;
 
   // The map service that is current for the process.
   static TLayerHost*& Current();

@@ -1,5 +1,7 @@
 #include "Engine/Managers/LayerMgr.h"
 
+#include <LandmarkSelectionApi.h>
+
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/Managers/LayerGroups.h"
 #include "Engine/Managers/MapNodeLayers.h"
@@ -385,10 +387,14 @@ bool CLayerMgr::GetRoadLabelLayer(uint32 roadLayer, uint32& labelLayer) const {
 }
 
 bool CLayerMgr::IsMapPoiCategoryShown(uint32 poiType) const {
-  return m_pHost->selectedCategories.count(poiType + 256) != 0;
+  tq7Api::ILandmarkStoresSelection* stores = m_pHost->landmarkStores;
+  return stores && stores->IsCategorySelected(kPoiStoreId, int(poiType + 256)) == 1;
 }
 
-bool CLayerMgr::IsMapPoiStoreShown() const { return m_pHost->selectedStores.count(kPoiStoreId) != 0; }
+bool CLayerMgr::IsMapPoiStoreShown() const {
+  tq7Api::ILandmarkStoresSelection* stores = m_pHost->landmarkStores;
+  return stores && stores->IsStoreSelected(kPoiStoreId) == 1;
+}
 
 // ---------------------------------------------------------------------------
 // tq7Api::IMapLayers

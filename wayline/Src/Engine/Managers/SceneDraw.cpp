@@ -145,6 +145,8 @@ void CSceneMgr::UpdateViewData(bool force) {
   const float altitude = mc->GetAltitude();
   const bool moved = altitude != m_fStyleAltitude;
   m_fStyleAltitude = altitude;
+  // the layers' line widths are those of the altitude's zoom step
+  if (m_pLayerMgr) m_pLayerMgr->UpdateLineWidthZoomStep(altitude);
   if (changed || force || viewStateChanged) {
     if (m_pLayerMgr) m_pLayerMgr->UpdateVisibility(zoom, mc->GetCamera().GetMode() == 1);
     UpdateRenderStyle(*mc);
@@ -181,6 +183,7 @@ bool CSceneMgr::FillLayerView(const CMapController& mc) {
   // the camera's tilt in degrees (90 looks straight down) and in radians
   host->cameraTilt = camera.GetTiltAngle();
   host->viewAngle = camera.GetAngle(C3DCamera::eAxeX);
+  host->widthFactor = camera.GetWidthScale();
   // the view states of the layers' zoom limits: a held zoom, a held move
   const bool zooming = m_zoomAction.running, moving = m_moveAction.running;
   const bool changed = host->continuousZoom != zooming || host->continuousMove != moving;

@@ -972,7 +972,10 @@ bool CSceneMgr::UpdateNavigationScheme() {
       folder.AppendUTF8("Data/Res/");
       tq7PSystem* system = tq7PSystem::Get();
       if (system && system->FindFile(folder, u"Navigation.lgd") == 1) {
-        const tq7PWString present(schemes.GetName().GetBuffer());
+        // (the built-in look in force is given back as such, whatever file
+        // was loaded before it)
+        const TLayerHost* host = m_pLayerMgr->Host();
+        const tq7PWString present(host && host->builtInScheme ? u"" : schemes.GetName().GetBuffer());
         tq7ApiImpl::TStringImpl path;
         path.Assign(folder.GetString());
         // a file that does not load leaves the present scheme in force and

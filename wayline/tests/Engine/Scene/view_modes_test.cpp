@@ -45,6 +45,45 @@ class ViewModeTest : public EngineTest {
   CRenderStyleMgr styles;
 };
 
+// A scheme file put aside for the built-in look is not what navigation
+// gives back: the built-in look in force before comes back.
+TEST_F(ViewModeTest, NavigationGivesBackTheBuiltInLookThatWasInForce) {
+  WriteScheme();
+  CColorScheme& schemes = view->layers.GetColorScheme();
+  auto roadColour = [&] {
+    uint32 colour = 0;
+    EXPECT_EQ(0, view->layers.Current(CLayerMgr::eRoads, 0).At(CLayer::eColor0, 0)->currentValue.GetUnsigned(colour));
+    return colour;
+  };
+  const uint32 builtIn = roadColour();
+  const uint32 own = builtIn ^ 0x00FFFFFFu;
+  ASSERT_TRUE(view->layers.SetLayerColor(CLayerMgr::eRoads, 0, false, own, CLayer::eColor0));
+  const std::string user = phone + "Data/Res/User.lgd";
+  MakeFile(user);
+  tq7ApiImpl::TStringImpl path(user.c_str());
+  ASSERT_EQ(CColorScheme::kOk, schemes.Save(path, true));
+  ASSERT_EQ(CColorScheme::kOk, schemes.Load(path));
+  ASSERT_EQ(own, roadColour());
+  schemes.LoadDefault();
+  ASSERT_EQ(builtIn, roadColour());
+  scene().SetNavSchemeForced(true);
+  scene().UpdateNavigationScheme();
+  ASSERT_TRUE(scene().IsNavSchemeActive());
+  EXPECT_TRUE(scene().GetPreviousScheme().IsEmpty());
+  scene().SetNavSchemeForced(false);
+  scene().UpdateNavigationScheme();
+  EXPECT_FALSE(scene().IsNavSchemeActive());
+  EXPECT_EQ(builtIn, roadColour()) << "not the file loaded before the built-in look";
+  // a scheme file in force is given back as such
+  ASSERT_EQ(CColorScheme::kOk, schemes.Load(path));
+  scene().SetNavSchemeForced(true);
+  scene().UpdateNavigationScheme();
+  EXPECT_EQ(W(user), std::u16string(scene().GetPreviousScheme().GetString()));
+  scene().SetNavSchemeForced(false);
+  scene().UpdateNavigationScheme();
+  EXPECT_EQ(own, roadColour());
+}
+
 TEST_F(ViewModeTest, TheNavigationSchemeComesAndGoesWithNavigation) {
   WriteScheme();
   scene().SetNavSchemeForced(true);
