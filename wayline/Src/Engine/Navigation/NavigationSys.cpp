@@ -623,7 +623,7 @@ void CNavigationSys::UpdateNextInstruction(const TQ7::TAdvancedLocation& locatio
   info.SetSpeed(c.speed);
   info.SetSpeedLimit(GetRoadSpeedLimitMs(m_pEngine->GetSpeedLimit()));
   double heading = 0.0;
-  m_pEngine->GetHeading(&heading, true);
+  GetHeading(&heading, true, false);
   info.SetWaypointDirection(WaypointDirection(heading, float(r.nBearingToWaypoint)));
   info.SetStraightDistance(double(r.nStraightDistance));
   int32 state = 0;
