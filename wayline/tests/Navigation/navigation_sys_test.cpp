@@ -2198,6 +2198,27 @@ TEST_F(InstructionCentringTest, PanningDropsAPendingInstruction) {
   }
 }
 
+// A pending instruction belongs to the view that asked for it: another
+// view (never saved into) has none, and switching back brings it again.
+TEST_F(InstructionCentringTest, APendingInstructionStaysWithItsView) {
+  const int32 entry = Instructions() / 2;
+  StandAt(entry);
+  ASSERT_EQ(entry, nav().GetCentringRequest().pendingEntry) << "no map found under the instruction";
+  const int32 route = nav().GetCentringRequest().route;
+  TMapViewState first, second;
+  nav().SaveState(&first);
+  nav().RestoreState(&second);
+  EXPECT_EQ(CNavigationSys::TCentringRequest::kNone, nav().GetCentringRequest().pendingEntry);
+  EXPECT_EQ(CNavigationSys::TCentringRequest::kNone, nav().GetCentringRequest().route);
+  EXPECT_EQ(-1, nav().GetLastTrafficRequest().routeInstanceId);
+  nav().SaveState(&second);
+  nav().RestoreState(&first);
+  EXPECT_EQ(entry, nav().GetCentringRequest().pendingEntry);
+  EXPECT_EQ(route, nav().GetCentringRequest().route);
+  nav().RestoreState(&second);
+  EXPECT_EQ(CNavigationSys::TCentringRequest::kNone, nav().GetCentringRequest().pendingEntry);
+}
+
 // Before guidance centres the view on an instruction, a camera restore
 // that is still pending ends the application view's position lock (and
 // its free view); without one the lock stays.
