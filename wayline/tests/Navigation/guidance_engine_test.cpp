@@ -1105,6 +1105,42 @@ TEST_F(NextTurnRecordTest, SignpostsOfTheNextTurn) {
   EXPECT_EQ(1u, r.signpost.arrItems.size()) << "not parsed again";
 }
 
+// The following turn carries its values and its turn counts as the next
+// turn does: the exit count as count A or B by the kind of the turn (the
+// second count for the ramps 48 and 49), none when the turn has a value.
+TEST_F(NextTurnRecordTest, TheFollowingTurnCarriesItsTurnCounts) {
+  CGPSInfo& g = progress();
+  TNavInfo& r = engine().NavInfo();
+  struct Case {
+    uint32 type;
+    int32 value;
+    uint8 first, second;
+    int32 countA, countB;
+  } cases[] = {{25, 0, 2, 0, 2, 0}, {24, 0, 3, 0, 0, 3}, {49, 0, 1, 4, 0, 4},
+               {48, 0, 1, 4, 4, 0}, {24, 6, 3, 0, 0, 0}, {23, 0, 3, 0, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << c.type << ", value " << c.value);
+    Segment(0).m_nTurnID = 25;
+    Segment(0).m_nLinkArrayID = 0;
+    Segment(1).m_nTurnID = c.type;
+    Segment(1).m_nLinkArrayID = c.value;
+    g.arrTurnCounts[0] = 1;
+    g.arrTurnCounts[1] = 0;
+    g.arrTurnCounts[2] = c.first;
+    g.arrTurnCounts[3] = c.second;
+    g.bNoFollowingTurn = 0;
+    g.nDistNextToFollowing = 100;
+    r.following = TNavTurnValues();
+    r.following.nCountA = r.following.nCountB = 9;
+    engine().FillTurnItems(0, 1);
+    EXPECT_EQ(1, r.next.nCountA);
+    EXPECT_EQ(int32(c.type), r.nFollowingType);
+    EXPECT_EQ(c.value, r.following.nValue);
+    EXPECT_EQ(c.countA, r.following.nCountA);
+    EXPECT_EQ(c.countB, r.following.nCountB);
+  }
+}
+
 // Product code 48 shows turn counts only for the turn kinds that count
 // exits (30, 34, 38, 39), for the next and the following turn each.
 TEST_F(NextTurnRecordTest, ProductCodeKeepsCountsOfExitTurnsOnly) {

@@ -736,6 +736,33 @@ TEST_F(NavigationSysTest, WhileGuidingTheNextInstructionIsFilledAndPublished) {
   scene().SetInstructionListener(nullptr);
 }
 
+// The compass heading that turns the waypoint direction is also the
+// heading the map service shows, whatever view the map service is in.
+TEST_F(NavigationSysTest, TheCompassHeadingOfTheWaypointDirectionReachesTheMapService) {
+  CMapService mapService;
+  mapService.viewMode = 0;
+  TStaticDataLinks links;
+  links.engine = CStaticData::GetEngine();
+  links.sceneMgr = CStaticData::GetSceneMgr();
+  links.renderer = CStaticData::GetRenderer();
+  links.qtMap = CStaticData::GetQTMap();
+  links.labelMgr = CStaticData::GetLabelMgr();
+  links.jsrServer = CStaticData::GetJSRServer();
+  CMapService* before = CStaticData::GetMapService();
+  links.mapService = &mapService;
+  CStaticData::SetEngineLinks(links);
+  StartGuidance();
+  FillRecord();
+  TQ7::TAdvancedLocation l = Fix(52.5, 4.9);
+  l.compass[0] = 90.0;
+  l.compass[1] = 5.0;
+  Feed(l);
+  links.mapService = before;
+  CStaticData::SetEngineLinks(links);
+  EXPECT_NEAR(M_PI / 2, mapService.shownHeading, 1e-9);
+  EXPECT_NEAR(100.0f, info().waypointDirection, 1e-3) << "bearing 170 at heading 90";
+}
+
 TEST_F(NavigationSysTest, OffTheRouteWhileGuidingNeitherRoadBlockIsRefreshed) {
   StartGuidance();
   FillRecord();
@@ -2169,6 +2196,27 @@ TEST_F(InstructionCentringTest, PanningDropsAPendingInstruction) {
     EXPECT_EQ(dropped ? CNavigationSys::TCentringRequest::kNone : entry, nav().GetCentringRequest().pendingEntry);
     EXPECT_EQ(dropped ? 1u : 0u, view.redraws.size());
   }
+}
+
+// A pending instruction belongs to the view that asked for it: another
+// view (never saved into) has none, and switching back brings it again.
+TEST_F(InstructionCentringTest, APendingInstructionStaysWithItsView) {
+  const int32 entry = Instructions() / 2;
+  StandAt(entry);
+  ASSERT_EQ(entry, nav().GetCentringRequest().pendingEntry) << "no map found under the instruction";
+  const int32 route = nav().GetCentringRequest().route;
+  TMapViewState first, second;
+  nav().SaveState(&first);
+  nav().RestoreState(&second);
+  EXPECT_EQ(CNavigationSys::TCentringRequest::kNone, nav().GetCentringRequest().pendingEntry);
+  EXPECT_EQ(CNavigationSys::TCentringRequest::kNone, nav().GetCentringRequest().route);
+  EXPECT_EQ(-1, nav().GetLastTrafficRequest().routeInstanceId);
+  nav().SaveState(&second);
+  nav().RestoreState(&first);
+  EXPECT_EQ(entry, nav().GetCentringRequest().pendingEntry);
+  EXPECT_EQ(route, nav().GetCentringRequest().route);
+  nav().RestoreState(&second);
+  EXPECT_EQ(CNavigationSys::TCentringRequest::kNone, nav().GetCentringRequest().pendingEntry);
 }
 
 // Before guidance centres the view on an instruction, a camera restore

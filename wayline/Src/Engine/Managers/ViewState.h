@@ -21,6 +21,7 @@ class CLabelMgr;
 class CLayerMgr;
 class CRenderStyleMgr;
 struct TOverlayCullingSlot;
+struct TNavigationViewState;
 
 // A key-driven action of the scene (zoom, move or turn).
 struct TKeyAction {
@@ -114,4 +115,7 @@ struct TMapViewState {
   std::shared_ptr<TOverlayCullingSlot> trafficCulling;
   // The navigation arrow's position (INT_MAX, INT_MAX: hidden).
   int32 navArrow[2] = {TQ7INT_MAX, TQ7INT_MAX};
+  // Guidance's centring requests and last camera move while another view is
+  // current (made on the first save; none: as guidance starts).
+  std::shared_ptr<TNavigationViewState> navigation;
 };

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <ctime>
+#include <memory>
 
 #include "Engine/Camera/MapController.h"
 #include "Engine/JSR293/AlarmService.h"
@@ -128,10 +129,31 @@ CRouteDrawingData* CNavigationSys::GetRouteDrawingData() const {
 void CNavigationSys::SaveState(TMapViewState* record) const {
   record->navArrow[0] = m_arrow.GetMapPosition().x;
   record->navArrow[1] = m_arrow.GetMapPosition().y;
+  if (!record->navigation) record->navigation = std::make_shared<TNavigationViewState>();
+  if (!record->navigation) return;
+  TNavigationViewState& n = *record->navigation;
+  n.centring = m_centring;
+  n.lastTraffic = m_lastTraffic;
+  n.cachedHeading = m_dCachedHeading;
+  n.cachedPosition = m_ptCachedPosition;
+  n.cachedLookAhead = m_fCachedLookAhead;
+  n.cachedFlag = m_bCachedFlag;
+  n.displayActive = m_bDisplayActive;
 }
 
 void CNavigationSys::RestoreState(const TMapViewState* record) {
   m_arrow.SetMapPosition(record->navArrow[0], record->navArrow[1]);
+  // A view never saved into starts as guidance starts: nothing pending, no
+  // camera move made.
+  const TNavigationViewState fresh;
+  const TNavigationViewState& n = record->navigation ? *record->navigation : fresh;
+  m_centring = n.centring;
+  m_lastTraffic = n.lastTraffic;
+  m_dCachedHeading = n.cachedHeading;
+  m_ptCachedPosition = n.cachedPosition;
+  m_fCachedLookAhead = n.cachedLookAhead;
+  m_bCachedFlag = n.cachedFlag;
+  m_bDisplayActive = n.displayActive;
 }
 
 bool CNavigationSys::GetSelectedMatch(int32* pathLink, int32* segment) const {
@@ -623,7 +645,7 @@ void CNavigationSys::UpdateNextInstruction(const TQ7::TAdvancedLocation& locatio
   info.SetSpeed(c.speed);
   info.SetSpeedLimit(GetRoadSpeedLimitMs(m_pEngine->GetSpeedLimit()));
   double heading = 0.0;
-  m_pEngine->GetHeading(&heading, true);
+  GetHeading(&heading, true, false);
   info.SetWaypointDirection(WaypointDirection(heading, float(r.nBearingToWaypoint)));
   info.SetStraightDistance(double(r.nStraightDistance));
   int32 state = 0;

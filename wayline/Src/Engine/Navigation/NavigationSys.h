@@ -363,3 +363,18 @@ class CNavigationSys : public INavigationEng, public IFollowCarSource, public tq
   vec2i m_ptCurrent = {0, 0};
   vec2i m_ptLastMapCheck = {TQ7INT_MAX, TQ7INT_MAX};
 };
+
+// What guidance keeps of one map view while another view is current: its
+// centring requests (a pending instruction stays with its view) and the
+// display cache of its last camera move.
+struct TNavigationViewState {
+  TNavigationViewState() { CNavigationSys::ResetCenteringInfo(lastTraffic); }
+  CNavigationSys::TCentringRequest centring;
+  CNavigationSys::TTrafficEventCenteringInfo lastTraffic;
+  double cachedHeading = DBL_MAX;
+  vec2i cachedPosition = {TQ7INT_MAX, TQ7INT_MAX};
+  float cachedLookAhead = FLT_MAX;
+  bool cachedFlag = false;
+  bool displayActive = false;
+};
+

@@ -320,6 +320,8 @@ class tq7GpsAndNav : public tq7Alloc {
   void FillLanes(int32 next, int32 pathLink);
   // The signpost details of the next turn.
   void FillSignposts(int32 next);
+  // The record's items of the next and of the following turn.
+  void FillTurnItems(int32 next, int32 following);
   // Product code 48 shows turn counts only for a few kinds of turn.
   void ApplyProductCodeCounts();
   // Asks for the next route event once the known one lies behind or a
@@ -397,9 +399,8 @@ class tq7GpsAndNav : public tq7Alloc {
   void ClearPositionState();
   void ClearCandidates();
   void FillNextTurn(int32 pathLink, int32 next, double fromStart, double toEnd, double total);
-  // Parts of the navigation information: the next and following turn's
-  // items, the straight line without a route, the prediction correction.
-  void FillTurnItems(int32 next, int32 following);
+  // Parts of the navigation information: the straight line without a
+  // route, the prediction correction.
   void FillWithoutRoute(bool poorGps);
   void FinishNavInfo(bool onRoute);
   // Progress on the route forgotten: nothing reached or announced, the

@@ -307,16 +307,22 @@ void tq7GpsAndNav::FillTurnItems(int32 next, int32 following) {
   CPathSegmentArray& segments = m_pRouting->GetPathSegmentArray();
   const int32 nSegments = int32(segments.size());
   const TPathSegmentData& n = segments[uint32(next)];
+  // A turn's values with its two turn counts: the exit count (the second
+  // one for the ramps 48 and 49) as count A or B by the kind of the turn.
+  auto turnValues = [](TNavTurnValues& v, const TPathSegmentData& s, uint8 first, uint8 second) {
+    const int32 type = int32(s.m_nTurnID);
+    v.nValue = s.m_nLinkArrayID;
+    v.nCountA = v.nCountB = 0;
+    if ((first || second) && v.nValue == 0) {
+      const uint8 c = type == 48 || type == 49 ? second : first;
+      if (CSpeakTurns::InSetA(type)) v.nCountA = c;
+      if (CSpeakTurns::InSetB(type)) v.nCountB = c;
+    }
+  };
   {
     r.nNextType = int32(n.m_nTurnID);
-    r.next.nValue = n.m_nLinkArrayID;
-    r.next.nCountA = r.next.nCountB = 0;
-    uint8 c1 = g.arrTurnCounts[0], c2 = g.arrTurnCounts[1];
-    if ((c1 || c2) && r.next.nValue == 0) {
-      uint8 c = r.nNextType == 48 || r.nNextType == 49 ? c2 : c1;
-      if (CSpeakTurns::InSetA(r.nNextType)) r.next.nCountA = c;
-      if (CSpeakTurns::InSetB(r.nNextType)) r.next.nCountB = c;
-    }
+    uint8 c1 = g.arrTurnCounts[0];
+    turnValues(r.next, n, c1, g.arrTurnCounts[1]);
     r.nDistToNextTurn = g.nDistToNextTurn;
     r.nTimeToNextTurn = g.nTimeToNextTurn;
     bool allNoticeA = true;
@@ -337,6 +343,7 @@ void tq7GpsAndNav::FillTurnItems(int32 next, int32 following) {
     if (!g.bNoFollowingTurn) {
       const TPathSegmentData& f = segments[uint32(following)];
       r.nFollowingType = int32(f.m_nTurnID);
+      turnValues(r.following, f, g.arrTurnCounts[2], g.arrTurnCounts[3]);
       r.followingJunction = f.m_AbstractGeometry;
       r.arrSegmentWords[1] = f.m_nRAExitNumber;
       g.bFollowingRamp = (f.m_nFlags & 4) != 0;
