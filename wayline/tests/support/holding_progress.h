@@ -1,10 +1,13 @@
 // A progress listener of a location search that records the percentages
 // it is told, counts the beginnings and ends, keeps the soft error record
 // the search left on its thread at the end, and can hold the search at a
-// given percentage until the test releases it.
+// given percentage until the test releases it; a caller can wait for the
+// end.
 #pragma once
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,6 +36,7 @@ class HoldingProgress : public IProgress {
   // left there.
   void End() override {
     IProgress::End();
+    std::lock_guard<std::mutex> hold(m_lock);
     ++ends;
     const tq7PException* e = tq7PException::GetLast();
     softError = e != nullptr;
@@ -42,6 +46,7 @@ class HoldingProgress : public IProgress {
       softLine = e->line;
       softFile = e->file;
     }
+    m_ended.notify_all();
   }
   std::vector<int32> seen;
   bool softError = false;
@@ -50,6 +55,16 @@ class HoldingProgress : public IProgress {
   int32 holdAt = -1;
   std::atomic<bool> held{false}, release{false};
   int begins = 0, ends = 0;
+
+  // Waits until the search has told its end.
+  void WaitEnded() {
+    std::unique_lock<std::mutex> hold(m_lock);
+    m_ended.wait(hold, [&] { return ends > 0; });
+  }
+
+ private:
+  std::mutex m_lock;
+  std::condition_variable m_ended;
 };
 
 }  // namespace wayline_test
