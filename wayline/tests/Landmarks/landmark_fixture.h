@@ -1,6 +1,6 @@
 // Shared pieces of the landmark tests: the platform started through the
 // static data holder, a temporary folder, landmarks made from names and
-// positions, file bytes, and a store owner that records what stores report.
+// positions and file bytes.
 #pragma once
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -17,6 +17,7 @@
 #include "Engine/JSR293/Landmarks/LandmarkListFile.h"
 #include "Engine/JSR293/Landmarks/LandmarkStore.h"
 #include "Platform/Startup/StaticData.h"
+#include "support/landmark_store_owner.h"
 
 namespace landmarks_test {
 
@@ -79,16 +80,7 @@ inline std::vector<uint8> ListWithTimeStamp(const std::string& path, int64 value
   return {};
 }
 
-// Records what the stores report, as "event store item".
-class RecordingOwner : public ILandmarkStoreOwner {
- public:
-  void Notify(int32 store, int32 event, int32 item) override {
-    events.push_back(std::to_string(event) + " " + std::to_string(store) + " " + std::to_string(item));
-  }
-  int32 AllocateStoreId(int32 kind) override { return (kind << 24) | next++; }
-  std::vector<std::string> events;
-  int32 next = 0;
-};
+using RecordingOwner = wayline_test::RecordingStoreOwner;
 
 class LandmarkTest : public ::testing::Test {
  protected:

@@ -16,6 +16,7 @@
 #include "Platform/System.h"
 #include "Platform/TQ7Time.h"
 #include "landmark_fixture.h"
+#include "support/spatial_hits.h"
 #include "support/volume_space.h"
 #include "support/file_calls.h"
 #include "support/clock_calls.h"
@@ -378,15 +379,9 @@ std::map<uint32, std::string> Whole(CLandmarkStore& s) {
   std::map<uint32, std::string> out;
   std::vector<uint32> ids;
   EXPECT_TRUE(s.Items().AllIds(ids));
-  struct All : ISpatialResultSink {
-    int32 AddResult(const TLmkSpatialRecord& r, const recti&, bool&) override {
-      EXPECT_EQ(0u, points.count(r.id)) << "twice in the index: " << r.id;
-      points[r.id] = vec2i(r.x, r.y);
-      return 1;
-    }
-    std::map<uint32, vec2i> points;
-  } sink;
+  wayline_test::SpatialHits sink;
   EXPECT_TRUE(s.Spatial().Query(CLandmarksSpIdxTbl::World(), sink));
+  for (const auto& t : sink.times) EXPECT_EQ(1, t.second) << "twice in the index: " << t.first;
   EXPECT_EQ(ids.size(), sink.points.size());
   EXPECT_EQ(ids.size(), s.Spatial().GetHeader().recordCount);
   std::map<uint32, std::u16string> keys;

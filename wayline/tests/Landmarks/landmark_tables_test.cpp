@@ -15,6 +15,7 @@
 #include "Platform/System.h"
 #include "landmark_fixture.h"
 #include "support/file_calls.h"
+#include "support/spatial_hits.h"
 
 namespace landmarks_test {
 namespace {
@@ -247,17 +248,10 @@ class SpatialTest : public LandmarkTest {
     EXPECT_EQ(1, db.Flush(false, false));
     return ReadFile(tq7PAString(file).GetString());
   }
-  struct Sink : ISpatialResultSink {
-    int32 AddResult(const TLmkSpatialRecord& r, const recti& q, bool&) override {
-      if (q.left <= r.x && r.x <= q.right && q.top <= r.y && r.y <= q.bottom) ids.insert(r.id);
-      return 1;
-    }
-    std::set<uint32> ids;
-  };
   std::set<uint32> Query(const recti& q) {
-    Sink sink;
+    wayline_test::SpatialHits sink;
     EXPECT_TRUE(index.Query(q, sink));
-    return sink.ids;
+    return sink.within;
   }
   tq7PWString file;
   dbDatabase db;
@@ -342,13 +336,7 @@ TEST_F(SpatialTest, FreedSlotsAreReusedAndACopyHasNoGaps) {
 }
 
 TEST_F(SpatialTest, AContainmentQueryEntersOnlyTheCellsHoldingTheWholeRectangle) {
-  struct All : ISpatialResultSink {
-    int32 AddResult(const TLmkSpatialRecord& r, const recti&, bool&) override {
-      ids.insert(r.id);
-      return 1;
-    }
-    std::set<uint32> ids;
-  };
+  using All = wayline_test::SpatialHits;
   auto contained = [&](const recti& q) {
     All sink;
     EXPECT_TRUE(index.Query(q, sink, CLandmarksSpIdxTbl::kContain));

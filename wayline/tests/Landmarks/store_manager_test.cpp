@@ -20,6 +20,8 @@
 #include "Engine/QTMap/WGS84Transf.h"
 #include "OsmRoads.h"
 #include "landmark_fixture.h"
+#include "support/dataset_listener.h"
+#include "support/landmark_store_listener.h"
 #include "support/service_host.h"
 #include "support/sized_gl_context.h"
 
@@ -30,15 +32,7 @@ using tq7Api::ILandmarkStoreManager;
 using tq7ApiImpl::TStringImpl;
 using wayline_test::Text;
 
-class Listener : public tq7Api::ILandmarkStoreListener, public wayline_test::CallRecorder {
- public:
-  void OnLandmarkAdded(int32 s, int32 l) override { Add("added", s, l); }
-  void OnStoreItemUpdated(int32 s, int32 i) override { Add("updated", s, i); }
-  void OnStoreItemRemoved(int32 s, int32 i) override { Add("removed", s, i); }
-  void OnCategoryAdded(int32 s, int32 c) override { Add("category", s, c); }
-  void OnStoreAdded(int32 s) override { Add("store added", s); }
-  void OnStoreRemoved(int32 s) override { Add("store removed", s); }
-};
+using Listener = wayline_test::StoreEventsRecorder;
 
 class StoreManagerTest : public wayline_test::ServiceHost {
  protected:
@@ -266,10 +260,7 @@ TEST_F(StoreManagerTest, AVirtualStoreHoldsLandmarksInMemoryAndSearchesThem) {
   EXPECT_EQ(-11, v->GetCategory(c, 0));
   EXPECT_EQ(-7, v->RemoveCategory(0));
 
-  struct Heard : ILandmarkSearchListener {
-    void OnDatasetFinished(int32 type) override { told.push_back(type); }
-    std::vector<int32> told;
-  } heard;
+  wayline_test::DatasetsHeard heard;
   auto filter = [&](std::vector<uint32> ids) {
     tq7ApiImpl::CCategoryListImpl f;
     for (uint32 i : ids) {
@@ -282,13 +273,13 @@ TEST_F(StoreManagerTest, AVirtualStoreHoldsLandmarksInMemoryAndSearchesThem) {
   filter({0});
   v->SearchByName(u"Hotel", &heard);
   EXPECT_EQ((std::vector<int32>{0, 2}), v->GetResultSet().Hits());  // exact case, anywhere
-  EXPECT_EQ((std::vector<int32>{6}), heard.told);
+  EXPECT_EQ((std::vector<int32>{6}), heard.types);
   ASSERT_NE(nullptr, v->GetResultSet().GetAt(1));
   EXPECT_EQ("Grand Hotel", Utf8(v->GetResultSet().GetAt(1)->GetName()));
   EXPECT_EQ(nullptr, v->GetResultSet().GetAt(2));
   v->SearchByName(u"", &heard);
   EXPECT_TRUE(v->GetResultSet().Hits().empty());
-  EXPECT_EQ((std::vector<int32>{6, 6}), heard.told);
+  EXPECT_EQ((std::vector<int32>{6, 6}), heard.types);
   v->SetRadius(1500);
   v->SearchAround(152000, 4251000);  // 1.52 E, 42.51 N
   EXPECT_EQ((std::vector<int32>{0, 1, 2}), v->GetResultSet().Hits());
@@ -302,7 +293,7 @@ TEST_F(StoreManagerTest, AVirtualStoreHoldsLandmarksInMemoryAndSearchesThem) {
     v->SearchAround(152000, 4251000);
     EXPECT_TRUE(v->GetResultSet().Hits().empty());
   }
-  EXPECT_EQ(2u, heard.told.size());
+  EXPECT_EQ(2u, heard.types.size());
 
   // held by a user it stays; released it can go
   EXPECT_EQ(-7, mgr().DeleteLandmarkStore(id));

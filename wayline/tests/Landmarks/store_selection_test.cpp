@@ -11,6 +11,7 @@
 #include "Engine/JSR293/Landmarks/LandmarkStoreMgr.h"
 #include "Engine/JSR293/Landmarks/LandmarkStoresSelection.h"
 #include "landmark_fixture.h"
+#include "support/category_list_recorder.h"
 #include "support/service_host.h"
 
 namespace landmarks_test {
@@ -18,14 +19,7 @@ namespace {
 
 using tq7ApiImpl::TStringImpl;
 
-// "added 0" / "removed 0": told with a null item.
-class Heard : public TCategoryListObserver, public wayline_test::CallRecorder {
- public:
-  virtual ~Heard() {}
-  void OnItemAdded(CJSRLandmarkCategoryRecord* item) override { Add("added", item != nullptr); }
-  void OnItemRemoved(CJSRLandmarkCategoryRecord* item) override { Add("removed", item != nullptr); }
-  void Clear() { calls.clear(); }
-};
+using Heard = wayline_test::CategoryListRecorder;
 
 class StoreSelectionTest : public wayline_test::ServiceHost {
  protected:

@@ -20,6 +20,7 @@
 #include "SearchSys/inc/Routing/RoutingServices.h"
 #include "poi_blocks.h"
 #include "support/capture_log.h"
+#include "support/numbered_ui_strings.h"
 #include "support/mapwriter/MapWriter.h"
 #include "town_location_fixture.h"
 
@@ -501,18 +502,7 @@ TEST_F(EngineOnTownTest, AReverseMatchedStreetIsNamedAsShown) {
   }
 }
 
-// UI strings that answer every id with its number.
-class NumberedStrings : public IUIString {
- public:
-  const wchar* GetUIString(uint32 id) override {
-    const std::string s = "ui" + std::to_string(id);
-    text = std::u16string(s.begin(), s.end());
-    return reinterpret_cast<const wchar*>(text.c_str());
-  }
-
- private:
-  std::u16string text;
-};
+using NumberedStrings = wayline_test::NumberedUiStrings;
 
 TEST_F(EngineOnTownTest, AReverseMatchedPlaceIsNamedWithItsCategory) {
   NumberedStrings strings;

@@ -5,23 +5,12 @@
 #include "Platform/LanguageCode.h"
 #include "SearchSys/inc/Location/LocationEngine.h"
 #include "periphery_fixture.h"
+#include "support/country_codes_map_reader.h"
 
 namespace periphery_test {
 namespace {
 
-class FakeMapReader : public ILocationMapReader, public IMultiFileLocations {
- public:
-  int32 GetMetadataValue() override { return metadata; }
-  IMultiFileLocations* GetMultiFileLocations() override { return this; }
-  int32 GetCountryNumber(const tq7PWString& code) override {
-    ++lookups;
-    return ::CountryIndexFromIso3(tq7PAString(code).GetString());
-  }
-  const TSections& GetSections(int32) override { return none; }
-  TSections none;
-  int32 metadata = 0;
-  int lookups = 0;
-};
+using FakeMapReader = wayline_test::CountryCodesMapReader;
 
 class LocationText : public PeripheryTest {
  protected:

@@ -1,6 +1,5 @@
 // The location engine over the writer's town: a reader of the town that
-// records the file-cache sizes, a progress listener that can hold a search,
-// and the fixture that binds an engine to the town's map (written again with
+// records the file-cache sizes and the fixture that binds an engine to the town's map (written again with
 // the places a test puts into one tile).
 #pragma once
 #include <gtest/gtest.h>
@@ -21,6 +20,7 @@
 #include "SearchSys/inc/Routing/RoutingServices.h"
 #include "forwarding_reader.h"
 #include "support/capture_log.h"
+#include "support/holding_progress.h"
 #include "support/installed_maps.h"
 
 // A reader of the town that records the file-cache sizes.
@@ -35,43 +35,7 @@ class RecordingMap : public wayline_test::ForwardingReader {
   bool resizeWorks = true;
 };
 
-// A listener that can hold the search at a given percentage.
-class HoldingProgress : public IProgress {
- public:
-  void Begin() override {
-    IProgress::Begin();
-    ++begins;
-  }
-  void SetProgress(int32 value) override {
-    IProgress::SetProgress(value);
-    seen.push_back(value);
-    if (value == holdAt) {
-      held = true;
-      while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  }
-  // At the end, on the search's thread: the soft error record the search
-  // left there.
-  void End() override {
-    IProgress::End();
-    ++ends;
-    const tq7PException* e = tq7PException::GetLast();
-    softError = e != nullptr;
-    if (e) {
-      softType = e->type;
-      softCode = e->code;
-      softLine = e->line;
-      softFile = e->file;
-    }
-  }
-  std::vector<int32> seen;
-  bool softError = false;
-  int32 softType = 0, softCode = 0, softLine = 0;
-  std::u16string softFile;
-  int32 holdAt = -1;
-  std::atomic<bool> held{false}, release{false};
-  int begins = 0, ends = 0;
-};
+using wayline_test::HoldingProgress;
 
 class EngineOnTownTest : public TownTest {
  protected:

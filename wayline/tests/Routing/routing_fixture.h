@@ -18,6 +18,9 @@
 #include "support/roadnet/TestStrings.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
 #include "support/clock_calls.h"
+#include "support/latch_progress.h"
+#include "support/route_drawing_recorder.h"
+#include "support/route_traffic.h"
 
 namespace routing_test {
 
@@ -26,69 +29,13 @@ using roadnet_test::RoadNetworkDouble;
 using roadnet_test::Town;
 using roadnet_test::TownPlan;
 
-// The observer of an engine: every event with the engine it named.
-class RecordingObserver : public IUpdateRouteDrawing {
- public:
-  struct Event {
-    CRoutingEngine* engine;
-    int32 kind;  // waypoint event, or 100 + route update kind
-  };
-  void UpdateWaypoints(CRoutingEngine* engine, TWpDraw event) override { events.push_back({engine, int32(event)}); }
-  void UpdateRoute(CRoutingEngine* engine, int32 kind) override { events.push_back({engine, 100 + kind}); }
-  std::vector<int32> Kinds() const {
-    std::vector<int32> k;
-    for (const Event& e : events) k.push_back(e.kind);
-    return k;
-  }
-  std::vector<Event> events;
-};
 
-// A progress listener that records its reports; when armed, SetProgress
-// waits until the test opens the latch, holding the worker inside its run.
-class LatchProgress : public IProgress {
- public:
-  void SetProgress(int32 value) override {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    values.push_back(value);
-    ++m_entered;
-    m_changed.notify_all();
-    m_changed.wait(lock, [this] { return !m_armed; });
-    IProgress::SetProgress(value);
-  }
-  void Arm() {
-    std::lock_guard<std::mutex> g(m_mutex);
-    m_armed = true;
-  }
-  void Open() {
-    std::lock_guard<std::mutex> g(m_mutex);
-    m_armed = false;
-    m_changed.notify_all();
-  }
-  // Waits until the worker has entered SetProgress n times.
-  void WaitEntered(int n) {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait(lock, [&] { return m_entered >= n; });
-  }
-  std::vector<int32> values;
 
- private:
-  std::mutex m_mutex;
-  std::condition_variable m_changed;
-  bool m_armed = false;
-  int m_entered = 0;
-};
 
-class InstantTraffic : public ITrafficHelper {
- public:
-  int32 WaitForDownload(int32 timeoutMs) override { return timeoutMs < 1 ? -29 : 0; }
-  int32 GetSpeed(uint32, uint32, bool, uint8, int32) override { return -1; }
-};
-
-class NoRoadblocks : public IUserRoadblocks {
- public:
-  int32 IsBlocked(uint32, uint32, bool) override { return 0; }
-  int32 GetBlockedCost(int32 distanceMode) override { return distanceMode ? 500000 : 72000; }
-};
+using RecordingObserver = wayline_test::RouteDrawingRecorder;
+using LatchProgress = wayline_test::LatchProgress;
+using InstantTraffic = wayline_test::RouteTraffic;
+using NoRoadblocks = wayline_test::OpenRoads;
 
 // The engine's route preferences (all off, fastest car route by default).
 typedef tq7ApiImpl::CRoutePreferencesImpl FixedRouteOptions;

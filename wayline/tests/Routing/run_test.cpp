@@ -16,14 +16,9 @@ struct TrafficOptions : FixedRouteOptions {
   TrafficOptions() { SetUseTraffic(true); }
 };
 
-class SlowTraffic : public ITrafficHelper {
- public:
-  int32 WaitForDownload(int32 timeoutMs) override {
-    waited = timeoutMs;
-    return -29;
-  }
-  int32 GetSpeed(uint32, uint32, bool, uint8, int32) override { return -1; }
-  int32 waited = 0;
+// Traffic that never arrives: every wait times out.
+struct SlowTraffic : wayline_test::RouteTraffic {
+  SlowTraffic() { arrives = false; }
 };
 
 class RunTest : public RoutingTest {

@@ -22,6 +22,7 @@
 #include "SearchSys/inc/Common/UIString.h"
 #include "SearchSys/inc/Location/LocationEngine.h"
 #include "SearchSys/inc/Routing/RoutingServices.h"
+#include "support/holding_progress.h"
 #include "support/installed_maps.h"
 
 namespace andorra_search {
@@ -108,27 +109,11 @@ struct AndorraEngine {
     q.position = vec2i(kCentreX, kCentreY);
     return q;
   }
-  // The search's progress: its end wakes the caller, as an application's
-  // progress listener would.
-  struct Finished : IProgress {
-    void End() override {
-      IProgress::End();
-      std::lock_guard<std::mutex> hold(lock);
-      ended = true;
-      woken.notify_one();
-    }
-    std::mutex lock;
-    std::condition_variable woken;
-    bool ended = false;
-  };
   // Runs a search to its end; false when it does not start.
   bool Run(const CLocationEngine::TRequest& q) {
-    Finished finished;
+    wayline_test::HoldingProgress finished;
     if (!engine->StartSearch(q, &finished)) return false;
-    {
-      std::unique_lock<std::mutex> hold(finished.lock);
-      finished.woken.wait(hold, [&] { return finished.ended; });
-    }
+    finished.WaitEnded();
     // the worker marks the search ended next to its progress end and does
     // not touch the progress after it
     while (engine->IsSearching()) std::this_thread::yield();

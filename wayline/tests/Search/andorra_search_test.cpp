@@ -33,6 +33,7 @@
 #include "SearchSys/inc/Location/LocationEngine.h"
 #include "andorra_keyword_map.h"
 #include "platform_fixture.h"
+#include "support/numbered_ui_strings.h"
 #include <sqlite3.h>
 
 namespace {
@@ -85,13 +86,8 @@ bool Matches(const std::string& name, const std::string& query) {
 
 // The map's interface strings: a placeholder text per id ("ui <id>"), the
 // shops' category named "Shops & Supermarkets".
-class PlaceholderStrings : public IUIString {
- public:
-  const wchar* GetUIString(uint32 id) override {
-    texts[id] = id == 197 + osmmap::kPoiShop ? u"Shops & Supermarkets" : u"ui " + Utf16(std::to_string(id));
-    return texts[id].c_str();
-  }
-  std::map<uint32, std::u16string> texts;
+struct PlaceholderStrings : wayline_test::NumberedUiStrings {
+  PlaceholderStrings() : NumberedUiStrings("ui ") { named[197 + osmmap::kPoiShop] = u"Shops & Supermarkets"; }
 };
 
 class AndorraSearchTest : public testing_platform::PlatformTest {

@@ -20,6 +20,7 @@
 #include "SearchSys/Search/SSearchEngine.h"
 #include "SearchSys/inc/Common/BufferMgr.h"
 #include "SearchSys/inc/Common/DBReading_3D.h"
+#include "support/online_folder_host.h"
 
 namespace search_town {
 
@@ -131,10 +132,7 @@ class LargeKeywordTown {
     return ok && engine.GetError() == 0;
   }
 
-  struct Host : CInstalledMapsList::IHost {
-    const wchar* GetOnlineFolder() override { return folder.c_str(); }
-    std::u16string folder;
-  };
+  using Host = wayline_test::OnlineFolderHost;
   static std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
   std::string root;

@@ -13,20 +13,14 @@
 #include "Engine/ZembraSearch/ZembraLocalSearch.h"
 #include "fake_clock.h"
 #include "online_server.h"
+#include "support/dataset_listener.h"
 #include "platform_fixture.h"
 
 namespace {
 
 using wayline_test::OnlineServer;
 
-struct Listener : public ILandmarkSearchListener {
-  void OnDatasetFinished(int32 type) override {
-    ++told;
-    lastType = type;
-  }
-  int told = 0;
-  int32 lastType = -1;
-};
+using Listener = wayline_test::DatasetsHeard;
 
 std::string Utf8(const tq7Api::IString& s) {
   tq7PAString a(s.GetBuffer() ? s.GetBuffer() : u"");
