@@ -40,7 +40,15 @@ int64 ViewFactory::backgroundViewId() { return BackgroundId(); }
 mvc::GenericView* ViewFactory::createGenericView(mvc::GenericViewData* data) {
   if (data && data->opensInBackground() == 1) {
     if (UIGenericViewData* previous = UIGenericViewData::find(BackgroundId())) {
-      if (BackgroundId() >= 0) previous->release();
+      if (BackgroundId() >= 0) {
+        // The previous background screen closes as if Java had closed it: its
+        // controller, when it has one, ends itself and releases its own view
+        // (it keeps a pointer to it until then); a view nobody owns goes now.
+        if (mvc::GenericViewDelegate* owner = previous->getDelegate())
+          owner->notifyCloseView();
+        else
+          previous->release();
+      }
     }
     UIGenericViewData* view = new UIGenericViewData(data);
     BackgroundId() = view->getViewId();

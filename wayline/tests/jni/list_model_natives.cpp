@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
+#include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
 #include "Engine/TQ7CommonUi/mvc/Displayable.h"
 #include "Engine/TQ7CommonUi/mvc/GenericButtons.h"
 #include "Engine/TQ7CommonUi/mvc/SimpleModelItem.h"
 #include "Engine/TQ7CommonUi/mvc/Views.h"
+#include "Engine/TQ7CommonUi/mvc/menu/MenuController.h"
 #include "Platform/Periphery/ApiString.h"
 #include "JNIEngineWrapper.h"
 #include "UIGenericViewData.h"
@@ -95,8 +97,7 @@ class TestList : public mvc::Displayable, public mvc::GenericViewData, public mv
     m_viewId = dynamic_cast<UIGenericViewData*>(m_view)->getViewId();
   }
   int64 viewId() const { return m_viewId; }
-  // The view, while it is registered (the factory releases a background
-  // screen's view when the next one comes).
+  // The view, while it is registered.
   mvc::GenericView* liveView() const {
     return m_view && UIGenericViewData::find(m_viewId) == dynamic_cast<UIGenericViewData*>(m_view) ? m_view : nullptr;
   }
@@ -384,6 +385,33 @@ JNIEXPORT jint JNICALL Java_com_tarsel_terra5_host_HostList_readInEngine(JNIEnv*
     }
   }
   return jint(sum);
+}
+
+// Opens an engine screen as the map scene's launcher does (8 the main menu,
+// 9 the shortcuts menu).
+JNIEXPORT void JNICALL Java_com_tarsel_terra5_host_HostList_launchScreen(JNIEnv*, jclass, jint screen) {
+  mvc::ControllerLauncher::Instance().CreateController(screen);
+}
+
+// The view id of the live shortcuts menu, -1 when none is live, -2 when the
+// live one holds a view that is no longer registered (found by address
+// alone, without following it).
+JNIEXPORT jlong JNICALL Java_com_tarsel_terra5_host_HostList_shortcutsViewId(JNIEnv*, jclass) {
+  mvc::ShortcutsControllerImpl* live = mvc::ShortcutsControllerImpl::live();
+  if (!live || live->isDestroyPending()) return -1;
+  const mvc::IView* held = live->getView();
+  for (const auto& entry : UIGenericViewData::registry())
+    if (static_cast<const mvc::IView*>(static_cast<mvc::GenericView*>(entry.second)) == held) return jlong(entry.first);
+  return -2;
+}
+
+// The menu refresh the engine makes when navigation starts or stops; false
+// when no menu is live.
+JNIEXPORT jboolean JNICALL Java_com_tarsel_terra5_host_HostList_refreshMenu(JNIEnv*, jclass) {
+  mvc::IMenuRefresh* menu = mvc::IMenuRefresh::Live();
+  if (!menu) return false;
+  menu->refresh();
+  return true;
 }
 
 JNIEXPORT jlong JNICALL Java_com_tarsel_terra5_host_HostList_backgroundViewId(JNIEnv*, jclass) {

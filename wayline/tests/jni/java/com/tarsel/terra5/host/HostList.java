@@ -13,6 +13,9 @@ final class HostList {
   static native String sharedId();
   static native void factoryRequests(long viewId);
   static native long backgroundViewId();
+  static native void launchScreen(int screen);
+  static native long shortcutsViewId();
+  static native boolean refreshMenu();
   static native long activityIdOf(long viewId);
   static native String missingJava();
   static native int readInEngine(long viewId);

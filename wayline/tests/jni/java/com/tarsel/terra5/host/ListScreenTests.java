@@ -248,7 +248,8 @@ public final class ListScreenTests extends HostTestBase {
     equal(first, HostList.backgroundViewId(), "background id");
     long second = HostList.open(true);
     equal(second, HostList.backgroundViewId(), "background id follows the newest");
-    check(!HostList.registered(first), "the first background screen released");
+    equal("close;", HostList.events(), "the first background screen's controller told it closed");
+    check(tickUntil(() -> !HostList.registered(first)), "the first background screen released with its controller");
     long normal = HostList.open(false);
     equal(second, HostList.backgroundViewId(), "a normal screen leaves it");
     equal("[startGenericBackgroundActivity(" + first + "), startGenericBackgroundActivity(" + second
@@ -259,6 +260,31 @@ public final class ListScreenTests extends HostTestBase {
     UIGenericViewData.jniNotifyCloseView(second);
     check(tickUntil(() -> !HostList.registered(normal) && !HostList.registered(second)), "both released");
     HostList.events();
+  }
+
+  static void aNewBackgroundMenuEndsThePreviousOne() throws Exception {
+    HostList.launchScreen(9);
+    long shortcuts = HostList.shortcutsViewId();
+    check(shortcuts >= 0, "the shortcuts menu opened: " + shortcuts);
+    equal(shortcuts, HostList.backgroundViewId(), "as the background screen");
+    HostList.launchScreen(8);
+    long main = HostList.backgroundViewId();
+    check(main != shortcuts && HostList.registered(main), "the main menu in its place");
+    check(tickUntil(() -> !HostList.registered(shortcuts)), "the shortcuts screen released");
+    equal(-1L, HostList.shortcutsViewId(), "its controller ended with it");
+    ViewCalls.clear();
+    equal(false, HostList.refreshMenu(), "no shortcuts menu left to refresh");
+    equal(0, ViewCalls.calls().size(), "Java calls: " + ViewCalls.calls());
+    // Opened again, the shortcuts menu is a new screen, and a refresh reaches it.
+    HostList.launchScreen(9);
+    long again = HostList.shortcutsViewId();
+    check(again >= 0 && again != shortcuts, "a new shortcuts screen: " + again);
+    check(tickUntil(() -> !HostList.registered(main)), "the main menu released in turn");
+    ViewCalls.clear();
+    equal(true, HostList.refreshMenu(), "the live menu refreshed");
+    equal("[didUpdateAllItems(" + again + ")]", ViewCalls.calls().toString(), "Java told");
+    UIGenericViewData.jniNotifyCloseView(again);
+    check(tickUntil(() -> !HostList.registered(again) && HostList.shortcutsViewId() == -1), "closed by Java");
   }
 
   /** A text of the byte records: its byte count, then UTF-16LE units. */
@@ -340,6 +366,7 @@ public final class ListScreenTests extends HostTestBase {
     test("Java's close ends the controller on the next tick", ListScreenTests::javasCloseEndsTheControllerOnTheNextTick);
     test("an engine close asks Java first", ListScreenTests::anEngineCloseAsksJavaFirst);
     test("shared ids and background screens", ListScreenTests::sharedIdsAndBackgroundScreens);
+    test("a new background menu ends the previous one", ListScreenTests::aNewBackgroundMenuEndsThePreviousOne);
     test("the factory carries out navigation", ListScreenTests::theFactoryCarriesOutNavigation);
     Native.JNIUninitializePlatform();
     equal(-1L, HostList.open(false), "no view after the engine went");
