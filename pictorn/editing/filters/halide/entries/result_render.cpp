@@ -1,6 +1,7 @@
 // buffer_t entries of the result render's own pipelines: pop blend,
 // quarter turn and crop, affine straightening, vignette.
 #include "pictorn_halide/pipelines.h"
+#include "entries/affine_rows.h"
 #include "pictorn_halide_gen_affine.h"
 #include "pictorn_halide_gen_crop_and_rotate_uint8_planar.h"
 #include "pictorn_halide_gen_pop_blender.h"
@@ -40,6 +41,12 @@ extern "C" int affine(buffer_t* input_image, buffer_t* inv_transform, buffer_t* 
                      {"inv_transform", inv_transform, ElemType::kFloat32, 2, false},
                      {"f3", f3, ElemType::kUInt8, 3, true}});
   if (int code = frame.Check()) return code;
+  // Three-channel sources with unit-stride rows go through the row kernel on
+  // a processor with AVX2, which gives the same bytes; every other layout
+  // through the pipeline.
+  if (pictorn_halide::AffineRowsApply(frame[0], frame[1], frame[2])) {
+    return frame.Finish(pictorn_halide::AffineRowsRun(frame[0], frame[1], frame[2]));
+  }
   return frame.Finish(generated_affine(frame[0], frame[1], frame[2]));
 }
 
