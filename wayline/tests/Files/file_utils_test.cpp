@@ -14,6 +14,7 @@
 #include "support/progress_calls.h"
 #include "support/fake_host.h"
 #include "support/heap_calls.h"
+#include "support/copy_progress_calls.h"
 
 using namespace files_test;
 
@@ -227,14 +228,7 @@ TEST_F(FileUtilsTest, TransferFilesMovesOrCopiesTheMatchingFiles) {
 
 // --- copy with progress ---
 
-struct RecordingListener : tq7PFiles::PCopyFileListener {
-  bool OnCopyProgress(uint32 copied, uint32 total) override {
-    calls.emplace_back(copied, total);
-    return int(calls.size()) < stopAfter;
-  }
-  std::vector<std::pair<uint32, uint32>> calls;
-  int stopAfter = 1 << 30;
-};
+using RecordingListener = wayline_test::CopyProgressCalls;
 
 size_t g_failAbove = 0;
 void* FailLargeMalloc(size_t n) { return g_failAbove && n > g_failAbove ? nullptr : std::malloc(n); }
