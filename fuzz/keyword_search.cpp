@@ -25,17 +25,14 @@
 #include "SearchSys/inc/Common/BufferMgr.h"
 #include "SearchSys/inc/Common/DBReading_3D.h"
 #include "wayline_fuzz.h"
+#include "support/online_folder_host.h"
 
 namespace {
 
 // The keys of the seeds (fuzz/seeds/map_seeds.cpp, keywords).
 const char* const kKeywords[] = {"1", "12", "avenue", "blue", "city", "fuel", "lake", "lane", "park", "station"};
 
-class Host : public CInstalledMapsList::IHost {
- public:
-  const wchar* GetOnlineFolder() override { return folder.c_str(); }
-  std::u16string folder;
-};
+using Host = wayline_test::OnlineFolderHost;
 
 struct Setup {
   std::string root, maps;

@@ -15,6 +15,7 @@
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include "Platform/Streams/MemStream.h"
 #include "wayline_fuzz.h"
+#include "support/online_folder_host.h"
 
 namespace {
 // Files a region wrote into the online folder go after each input.
@@ -30,15 +31,7 @@ void RemoveWritten(const std::string& folder) {
   closedir(d);
 }
 
-class Host : public CInstalledMapsList::IHost {
- public:
-  const wchar* GetOnlineFolder() override { return folder.c_str(); }
-  bool OnlineModeAction(CInstalledMapsList::TOnlineModeAction, const tq7std::vector<tq7PWString>&) override {
-    return answer;
-  }
-  std::u16string folder;
-  bool answer = true;
-};
+using Host = wayline_test::OnlineFolderHost;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

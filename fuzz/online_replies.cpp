@@ -21,14 +21,11 @@
 #include "Platform/ThreadsPool.h"
 #include "Platform/Timers.h"
 #include "wayline_fuzz.h"
+#include "support/online_folder_host.h"
 
 namespace {
 
-class ListHost : public CInstalledMapsList::IHost {
- public:
-  const wchar* GetOnlineFolder() override { return folder.c_str(); }
-  std::u16string folder;
-};
+using ListHost = wayline_test::OnlineFolderHost;
 
 class Host : public HTTPOffboard::THost {
  public:

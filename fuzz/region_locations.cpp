@@ -22,14 +22,11 @@
 #include "Engine/QTMap/QTMapLoader.h"
 #include "MapWriter.h"
 #include "wayline_fuzz.h"
+#include "support/online_folder_host.h"
 
 namespace {
 
-class Host : public CInstalledMapsList::IHost {
- public:
-  const wchar* GetOnlineFolder() override { return folder.c_str(); }
-  std::u16string folder;
-};
+using Host = wayline_test::OnlineFolderHost;
 
 struct Setup {
   std::string root, maps;

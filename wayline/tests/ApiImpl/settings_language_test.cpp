@@ -22,7 +22,7 @@
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/MapOverlay/OverlayQuadtreesManager.h"
 #include "Engine/MapOverlay/QuadtreeDefinition.h"
-#include "MapOverlay/overlay_owner.h"
+#include "support/overlay_owner.h"
 #include "Engine/JSR293/Landmarks/CategoryMappings.h"
 #include "Engine/StringRes/StringResourceManager.h"
 #include "Sound/Prompt.h"

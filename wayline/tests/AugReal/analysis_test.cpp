@@ -8,7 +8,7 @@
 
 #include "Engine/Managers/VanishingPointAnalysis.h"
 #include "platform_fixture.h"
-#include "fake_camera.h"
+#include "support/fake_camera.h"
 #include "road_frames.h"
 #include "support/fake_clock.h"
 

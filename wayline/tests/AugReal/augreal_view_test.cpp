@@ -10,7 +10,7 @@
 
 #include "Engine/Managers/AugReal.h"
 #include "platform_fixture.h"
-#include "fake_camera.h"
+#include "support/fake_camera.h"
 #include "road_frames.h"
 #include "support/fake_clock.h"
 

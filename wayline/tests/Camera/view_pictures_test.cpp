@@ -17,7 +17,7 @@
 #include "platform_fixture.h"
 #include "png_dump.h"
 #include "support/fake_clock.h"
-#include "test_context.h"
+#include "support/test_context.h"
 
 namespace {
 

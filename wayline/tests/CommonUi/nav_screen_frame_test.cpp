@@ -68,7 +68,7 @@
 #include "support/nav_instructions_doubles.h"
 #include "CVG/cvg_writer.h"
 #include "guidance_artwork.h"
-#include "synthetic_pieces.h"
+#include "support/synthetic_pieces.h"
 
 namespace jsr_test {
 namespace {

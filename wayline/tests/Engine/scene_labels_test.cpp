@@ -12,7 +12,7 @@
 #include "Engine/MapRes/MapInfo.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "engine_fixture.h"
-#include "Labels/plain_source.h"
+#include "support/plain_source.h"
 #include "town_route.h"
 
 namespace engine_test {

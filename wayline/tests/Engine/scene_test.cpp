@@ -20,7 +20,7 @@
 #include "Engine/QTMap/QTreeNode.h"
 #include "../Platform/platform_fixture.h"
 #include "engine_fixture.h"
-#include "MapOverlay/overlay_owner.h"
+#include "support/overlay_owner.h"
 #include "support/recording_nav_instructions_renderer.h"
 #include "SearchSys/inc/Common/SunriseSunset.h"
 #include "support/vbo_fakes.h"

@@ -11,8 +11,10 @@
 #include "Platform/Timers.h"
 #include "files_fixture.h"
 #include "support/fake_clock.h"
+#include "support/progress_calls.h"
 #include "support/fake_host.h"
 #include "support/heap_calls.h"
+#include "support/copy_progress_calls.h"
 
 using namespace files_test;
 
@@ -226,14 +228,7 @@ TEST_F(FileUtilsTest, TransferFilesMovesOrCopiesTheMatchingFiles) {
 
 // --- copy with progress ---
 
-struct RecordingListener : tq7PFiles::PCopyFileListener {
-  bool OnCopyProgress(uint32 copied, uint32 total) override {
-    calls.emplace_back(copied, total);
-    return int(calls.size()) < stopAfter;
-  }
-  std::vector<std::pair<uint32, uint32>> calls;
-  int stopAfter = 1 << 30;
-};
+using RecordingListener = wayline_test::CopyProgressCalls;
 
 size_t g_failAbove = 0;
 void* FailLargeMalloc(size_t n) { return g_failAbove && n > g_failAbove ? nullptr : std::malloc(n); }
@@ -317,24 +312,7 @@ TEST_F(FileUtilsTest, CopyBufferFallsBackToSmallerSizes) {
 
 // --- asynchronous copy ---
 
-class FakeProgress : public tq7Api::IProgressListener {
- public:
-  void NotifyStart(bool value) override { events.push_back(value ? "start" : "start0"); }
-  void NotifyProgress(int32 value) override {
-    events.push_back("progress");
-    percents.push_back(value);
-  }
-  void NotifyStatusChanged() override {}
-  void NotifyComplete(int32 code, const tq7Api::IString* message) override {
-    events.push_back("complete");
-    result = code;
-    hadMessage = message != nullptr;
-  }
-  std::vector<std::string> events;
-  std::vector<int32> percents;
-  int32 result = 1;
-  bool hadMessage = false;
-};
+using FakeProgress = wayline_test::ProgressCalls;
 
 // Holds the copy thread inside its buffer allocation until released.
 std::atomic<int> g_gate{0};  // 0 open, 1 closed, 2 a copy waits at it
@@ -366,7 +344,7 @@ class AsyncCopyTest : public wayline_test::FakeClockTest<FileUtilsTest> {
   // Ticks every 200 ms of fake time until the listener heard the end.
   void TickUntilComplete(FakeProgress& p) {
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while ((p.events.empty() || p.events.back() != "complete") && std::chrono::steady_clock::now() < until) {
+    while ((p.calls.empty() || p.calls.back().rfind("complete ", 0) != 0) && std::chrono::steady_clock::now() < until) {
       Tick(200);
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
@@ -389,24 +367,24 @@ TEST_F(AsyncCopyTest, ReportsStartProgressAndCompletionOnTheTickingThread) {
   EXPECT_FALSE(copy.Start(&p, A("src").c_str(), A("dst2").c_str(), false));
   WaitAtGate();
   Tick(100);  // not due yet
-  EXPECT_TRUE(p.events.empty());
+  EXPECT_TRUE(p.calls.empty());
   Tick(100);
-  ASSERT_EQ(std::vector<std::string>{"start"}, p.events);
+  ASSERT_EQ(std::vector<std::string>{"start 1"}, p.calls);
   g_gate.store(0);
   TickUntilComplete(p);
-  ASSERT_GE(p.events.size(), 2u);
-  EXPECT_EQ("start", p.events.front());
-  EXPECT_EQ("complete", p.events.back());
+  ASSERT_GE(p.calls.size(), 2u);
+  EXPECT_EQ("start 1", p.calls.front());
+  EXPECT_EQ("complete 0", p.calls.back());
   EXPECT_EQ(0, p.result);
   EXPECT_FALSE(p.hadMessage);
-  for (size_t i = 1; i + 1 < p.events.size(); ++i) EXPECT_EQ("progress", p.events[i]);
+  for (size_t i = 1; i + 1 < p.calls.size(); ++i) EXPECT_EQ(0u, p.calls[i].rfind("progress ", 0)) << p.calls[i];
   for (size_t i = 1; i < p.percents.size(); ++i) EXPECT_LE(p.percents[i - 1], p.percents[i]);
   for (int32 v : p.percents) EXPECT_TRUE(v >= 0 && v <= 100) << v;
   EXPECT_EQ(bytes, ReadAll(rootA + "dst"));
   // The timer is stopped: more ticks say nothing.
-  size_t n = p.events.size();
+  size_t n = p.calls.size();
   Tick(1000);
-  EXPECT_EQ(n, p.events.size());
+  EXPECT_EQ(n, p.calls.size());
   EXPECT_FALSE(copy.IsBusy());
   EXPECT_FALSE(copy.Cancel());
   // A finished copier starts again.
@@ -462,7 +440,7 @@ TEST_F(AsyncCopyTest, DestructionCancelsARunningCopyAndWaitsForIt) {
   opener.join();
   EXPECT_FALSE(PathExists(rootA + "dst"));
   Tick(200);
-  EXPECT_TRUE(p.events.empty());
+  EXPECT_TRUE(p.calls.empty());
 }
 
 }  // namespace

@@ -22,8 +22,8 @@
 #include "Platform/LanguageCode.h"
 #include "gl_picture.h"
 #include "graphics_fixture.h"
-#include "plain_label.h"
-#include "plain_source.h"
+#include "support/plain_label.h"
+#include "support/plain_source.h"
 #include "support/fake_clock.h"
 #include "support/route_fakes.h"
 

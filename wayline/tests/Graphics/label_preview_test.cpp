@@ -17,9 +17,9 @@
 #include "Engine/Managers/LabelMgr.h"
 #include "gl_picture.h"
 #include "graphics_fixture.h"
-#include "plain_label.h"
+#include "support/plain_label.h"
 #include "support/fake_clock.h"
-#include "test_icons.h"
+#include "support/test_icons.h"
 
 namespace {
 

@@ -7,29 +7,14 @@
 #include "gl_picture.h"
 #include "graphics_fixture.h"
 #include "map_view.h"
+#include "support/surface_host_answers.h"
 
 using testing_graphics::GraphicsTest;
 using testing_support::GLRecorder;
 
 namespace {
 
-class FakeSurfaceHost : public ISurfaceHost {
- public:
-  void SetRedrawFlags(uint32 f) override { redraws.push_back(f); }
-  uint32 Get3DDisplayFlags() override { return terrain ? 1 : 0; }
-  uint32 GetWallLayerColour() override { return colour; }
-  bool AreObjectsDimmed() override { return dimmed; }
-  uint8 GetObjectTransparency() override { return transparency; }
-  bool ComputeSunPosition(double, double, float, int64, double& z, double& a) override {
-    z = zenith, a = azimuth;
-    return sunOk;
-  }
-  std::vector<uint32> redraws;
-  bool terrain = true, sunOk = true, dimmed = false;
-  uint8 transparency = 255;
-  uint32 colour = 0xFF3060C0u;
-  double zenith = 90, azimuth = 90;
-};
+using FakeSurfaceHost = wayline_test::SurfaceHostAnswers;
 
 TBuildingOutlineItem Square(uint32 base, uint16 height) {
   TBuildingOutlineItem item;

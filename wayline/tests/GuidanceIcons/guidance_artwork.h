@@ -10,7 +10,7 @@
 
 #include "Engine/Navigation/LaneIcon.h"
 #include "Engine/Navigation/TurnAGIcon.h"
-#include "synthetic_pieces.h"
+#include "support/synthetic_pieces.h"
 
 namespace guidance_test {
 

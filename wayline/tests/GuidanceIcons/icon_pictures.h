@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "synthetic_pieces.h"
+#include "support/synthetic_pieces.h"
 
 #ifndef GUIDANCE_ICON_DUMP_DIR
 #define GUIDANCE_ICON_DUMP_DIR "."

@@ -16,7 +16,7 @@
 #include "icon_pictures.h"
 #include "platform_fixture.h"
 #include "support/font_files.h"
-#include "synthetic_pieces.h"
+#include "support/synthetic_pieces.h"
 
 namespace {
 

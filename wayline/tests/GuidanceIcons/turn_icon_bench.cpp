@@ -8,7 +8,7 @@
 
 #include "Engine/Navigation/TurnAGIcon.h"
 #include "support/bench_scope.h"
-#include "synthetic_pieces.h"
+#include "support/synthetic_pieces.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "guidance_artwork.h"
 #include "icon_pictures.h"
 #include "platform_fixture.h"
-#include "synthetic_pieces.h"
+#include "support/synthetic_pieces.h"
 
 namespace {
 

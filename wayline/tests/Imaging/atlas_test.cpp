@@ -8,6 +8,7 @@
 #include "png_dump.h"
 #include "testing/egl_headless.h"
 #include "imaging_fixture.h"
+#include "support/atlas_texture_calls.h"
 
 // gcc says so with __SANITIZE_ADDRESS__, clang with __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
@@ -24,27 +25,7 @@
 namespace {
 using imaging_test::ImagingTest;
 
-class RecordingHost : public ITextureAtlasHost {
- public:
-  uint32 LoadTexture(const TTextureParam& p, const void* pixels, int32) override {
-    params.push_back(p);
-    uint32 bytes = 0;
-    if (p.format == 0x4200) bytes = 4;  // the format the tests use
-    const uint8* b = static_cast<const uint8*>(pixels);
-    allZero = true;
-    for (int64 i = 0; i < int64(p.width) * p.height * bytes; ++i) allZero &= b[i] == 0;
-    return fail ? 0xFFFFFFFFu : next++;
-  }
-  void DeleteTexture(uint32& id) override {
-    deleted.push_back(id);
-    id = 0xFFFFFFFFu;
-  }
-  void SetActiveTexture(uint32 id) override { active = id; }
-  std::vector<TTextureParam> params;
-  std::vector<uint32> deleted;
-  uint32 next = 7, active = 0;
-  bool allZero = false, fail = false;
-};
+using RecordingHost = wayline_test::AtlasTextureCalls;
 
 class AtlasTest : public ImagingTest {};
 

@@ -9,7 +9,7 @@
 #include "Platform/Imaging/SignFrame.h"
 #include "imaging_fixture.h"
 #include "png_dump.h"
-#include "test_context.h"
+#include "support/test_context.h"
 
 namespace {
 using imaging_test::ImagingTest;

@@ -1,6 +1,6 @@
 #include "Platform/DString.h"
 #include "imaging_fixture.h"
-#include "test_context.h"
+#include "support/test_context.h"
 
 using namespace imaging_test;
 

@@ -5,7 +5,7 @@
 #include "Platform/Imaging/ThickLineEngine.h"
 #include "imaging_fixture.h"
 #include "png_dump.h"
-#include "test_context.h"
+#include "support/test_context.h"
 
 using namespace imaging_test;
 typedef tq7POffscreen O;

@@ -10,36 +10,13 @@
 #include "Platform/System.h"
 #include "Platform/Timers.h"
 #include "support/fake_clock.h"
+#include "support/scripted_downloader.h"
 
 namespace {
 
 const int64 MB = 1000000;
 
-class FakeDownloader : public TQ7Downloader {
- public:
-  FakeDownloader(int64 remaining, bool permission = false) : remaining(remaining), permission(permission) {}
-  int64 GetRemainingSize() override { return remaining; }
-  int32 GetState() override { return state; }
-  bool HasMeteredPermission() override { return permission; }
-  void SetSuspensionReason(int32 r) override {
-    reason = r;
-    reasons.push_back(r);
-  }
-  void Pause() override {
-    ++pauses;
-    if (state == 2 || state == 4) state = 3;
-  }
-  void Start() override {
-    ++starts;
-    state = 2;
-  }
-  int64 remaining;
-  bool permission;
-  int32 state = 1;
-  int32 reason = -1;
-  std::vector<int32> reasons;
-  int starts = 0, pauses = 0;
-};
+using FakeDownloader = wayline_test::ScriptedDownloader;
 
 class DownloadManagerTest : public wayline_test::FakeClockTest<testing_platform::PlatformTest> {
  protected:

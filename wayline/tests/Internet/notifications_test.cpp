@@ -9,21 +9,11 @@
 #include "Platform/Internet/NotificationsManager.h"
 #include "Platform/Timers.h"
 #include "support/fake_clock.h"
+#include "support/progress_calls.h"
 
 namespace {
 
-class RecordingListener : public tq7Api::IProgressListener {
- public:
-  void NotifyStart(bool v) override { calls.push_back(std::string("start:") + (v ? "1" : "0")); }
-  int32 GetProgressInterval() override { return interval; }
-  void NotifyProgress(int32 v) override { calls.push_back("progress:" + std::to_string(v)); }
-  void NotifyStatusChanged() override { calls.push_back("status"); }
-  void NotifyComplete(int32 code, const tq7Api::IString*) override {
-    calls.push_back("complete:" + std::to_string(code));
-  }
-  std::vector<std::string> calls;  // main thread only
-  int32 interval = 200;
-};
+using RecordingListener = wayline_test::ProgressCalls;
 
 int MapZeroToMinusFive(int code, tq7Api::IString*) { return code == 0 ? -5 : code; }
 std::atomic<int> g_hookCode{1};
@@ -58,7 +48,7 @@ TEST_F(NotificationsTest, ProgressMergesWithinOneInterval) {
   TickAfter(100);
   EXPECT_TRUE(listener.calls.empty());
   TickAfter(100);
-  EXPECT_EQ((std::vector<std::string>{"progress:30"}), listener.calls);
+  EXPECT_EQ((std::vector<std::string>{"progress 30"}), listener.calls);
   TickAfter(500);
   EXPECT_EQ(1u, listener.calls.size());
   EXPECT_EQ(tq7PNotificationsManager::kIdle, manager->GetState());
@@ -72,7 +62,7 @@ TEST_F(NotificationsTest, DeliveryOrderOfOneRecord) {
     p.NotifyStatusChanged();
   }, n);
   TickAfter(200);
-  EXPECT_EQ((std::vector<std::string>{"status", "start:1", "progress:5"}), listener.calls);
+  EXPECT_EQ((std::vector<std::string>{"status", "start 1", "progress 5"}), listener.calls);
 }
 
 TEST_F(NotificationsTest, ResultFilterAndCompletionHook) {
@@ -81,7 +71,7 @@ TEST_F(NotificationsTest, ResultFilterAndCompletionHook) {
   n.SetCompletionHook(tq7std::function<void, int, tq7Api::IString*>(&Hook));
   OnWorker([](tq7PProgressNotifier& p) { p.NotifyComplete(0, nullptr); }, n);
   TickAfter(1);
-  EXPECT_EQ((std::vector<std::string>{"complete:-5"}), listener.calls);
+  EXPECT_EQ((std::vector<std::string>{"complete -5"}), listener.calls);
   EXPECT_EQ(-5, g_hookCode.load());
 }
 
@@ -99,13 +89,13 @@ TEST_F(NotificationsTest, SynchronousFromWorkerWaitsForTheTick) {
   TickAfter(1);
   worker.join();
   EXPECT_TRUE(returned.load());
-  EXPECT_EQ((std::vector<std::string>{"complete:3"}), listener.calls);
+  EXPECT_EQ((std::vector<std::string>{"complete 3"}), listener.calls);
 }
 
 TEST_F(NotificationsTest, SynchronousOnMainThreadIsDeliveredAtOnce) {
   tq7PProgressNotifier n(&listener, true);
   n.NotifyStart(false);
-  EXPECT_EQ((std::vector<std::string>{"start:0"}), listener.calls);
+  EXPECT_EQ((std::vector<std::string>{"start 0"}), listener.calls);
 }
 
 TEST_F(NotificationsTest, RemovedRecordIsNeverDelivered) {
@@ -139,10 +129,10 @@ TEST_F(NotificationsTest, ListenersAreServedInOneDelivery) {
   OnWorker([](tq7PProgressNotifier& p) { p.NotifyProgress(1); }, slowN);
   OnWorker([](tq7PProgressNotifier& p) { p.NotifyProgress(2); }, fastN);
   TickAfter(60);
-  EXPECT_EQ((std::vector<std::string>{"progress:2"}), fast.calls);
+  EXPECT_EQ((std::vector<std::string>{"progress 2"}), fast.calls);
   EXPECT_TRUE(listener.calls.empty());
   TickAfter(150);
-  EXPECT_EQ((std::vector<std::string>{"progress:1"}), listener.calls);
+  EXPECT_EQ((std::vector<std::string>{"progress 1"}), listener.calls);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "Engine/MapResExt/MapResExtMgr.h"
 #include "Platform/Startup/StaticData.h"
 #include "landmark_view_host.h"
+#include "support/landmark_labels_recorder.h"
 
 namespace jsr_test {
 namespace {
@@ -332,14 +333,7 @@ class MeasuredDisplay : public ILandmarkDisplayHost {
   ILandmarkDisplayHost& m_scene;
 };
 
-class RecordingLabels : public IMapResExtLabels {
- public:
-  bool AddLabel(CMapResExtItem* item) override {
-    added.push_back(static_cast<CLandmarkItem*>(item));
-    return true;
-  }
-  std::vector<CLandmarkItem*> added;
-};
+using RecordingLabels = wayline_test::LandmarkLabelsRecorder;
 
 TEST_F(LandmarkResTest, LabelsAreHandedOnceAndOverlappingIconsOfOneKindShareAGroup) {
   // a and b 20 pixels apart: their icons meet; c 30 pixels west; d 4 pixels from a

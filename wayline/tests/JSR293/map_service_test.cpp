@@ -34,7 +34,7 @@
 #include "Engine/JSR293/Landmarks/LandmarkStore.h"
 #include "Engine/Managers/InfoToolMgr.h"
 #include "Engine/Managers/LabelMgr.h"
-#include "Engine/Labels/plain_label.h"
+#include "support/plain_label.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/Utils/TilesDiskCache.h"
 #include "Icon/IconHandles.h"

@@ -7,6 +7,7 @@
 #include "Engine/JSR293/Landmarks/LandmarkStore.h"
 #include "Platform/Startup/StaticData.h"
 #include "Platform/Streams/MemStream.h"
+#include "support/landmark_store_owner.h"
 
 namespace {
 
@@ -41,17 +42,12 @@ int ReadRecord(const uint8_t* data, size_t size, int version, bool shortRead) {
   return ok;
 }
 
-class Owner : public ILandmarkStoreOwner {
- public:
-  void Notify(int32, int32, int32) override {}
-  int32 AllocateStoreId(int32 kind) override { return kind << 24; }
-};
 
 int ReadStore(const uint8_t* data, size_t size, const std::string& folder) {
   const std::string path = folder + "fuzz.lmk";
   if (!WriteBytes(path, data, size)) return 0;
   tq7PWString wpath(path.c_str());
-  Owner owner;
+  wayline_test::RecordingStoreOwner owner;
   int opened = 0;
   {
     CLandmarkStore store(&owner, wpath.GetString(), nullptr, false, -1);

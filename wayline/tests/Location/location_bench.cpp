@@ -34,7 +34,7 @@
 #include "support/installed_maps.h"
 #include "SearchSys/inc/Common/DBReading_3D.h"
 #include "SearchSys/inc/Location/LocationEngine.h"
-#include "forwarding_reader.h"
+#include "support/cache_sizes_reader.h"
 #include "poi_blocks.h"
 
 namespace {
@@ -47,11 +47,7 @@ struct Scope : wayline_test::BenchScope {
   Scope() : BenchScope("wl_location_bench") {}
 };
 
-class CachesMap : public wayline_test::ForwardingReader {
- public:
-  using ForwardingReader::ForwardingReader;
-  bool ResizeFileCaches(uint32, uint32, uint32, uint32, bool) override { return true; }
-};
+using CachesMap = wayline_test::CacheSizesReader;
 
 std::vector<wayline_test::PoiSpec> Places() {
   std::mt19937 random(5);

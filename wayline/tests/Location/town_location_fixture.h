@@ -18,22 +18,13 @@
 #include "SearchSys/inc/Common/DBReading_3D.h"
 #include "SearchSys/inc/Location/LocationEngine.h"
 #include "SearchSys/inc/Routing/RoutingServices.h"
-#include "forwarding_reader.h"
+#include "support/cache_sizes_reader.h"
 #include "support/capture_log.h"
 #include "support/holding_progress.h"
 #include "support/installed_maps.h"
 
 // A reader of the town that records the file-cache sizes.
-class RecordingMap : public wayline_test::ForwardingReader {
- public:
-  using ForwardingReader::ForwardingReader;
-  bool ResizeFileCaches(uint32 a, uint32 b, uint32, uint32, bool) override {
-    sizes.push_back({a, b});
-    return resizeWorks;
-  }
-  std::vector<std::pair<uint32, uint32>> sizes;
-  bool resizeWorks = true;
-};
+using RecordingMap = wayline_test::CacheSizesReader;
 
 using wayline_test::HoldingProgress;
 

@@ -13,7 +13,7 @@
 
 #include "Engine/Camera/MapController.h"
 #include "Engine/MapOverlay/OverlayTile.h"
-#include "MapOverlay/overlay_owner.h"
+#include "support/overlay_owner.h"
 #include "Platform/TQ7Platform.h"
 #include "support/heap_counter.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Engine/Camera/MapController.h"
-#include "MapOverlay/overlay_owner.h"
+#include "support/overlay_owner.h"
 #include "Platform/platform_fixture.h"
 #include "support/fake_clock.h"
 

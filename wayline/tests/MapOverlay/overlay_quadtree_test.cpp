@@ -18,7 +18,7 @@
 #include "Platform/Streams/FileStream.h"
 #include "Platform/System.h"
 #include "Platform/ThreadsPool.h"
-#include "overlay_owner.h"
+#include "support/overlay_owner.h"
 #include "platform_fixture.h"
 #include "support/fake_clock.h"
 #include "support/heap_calls.h"

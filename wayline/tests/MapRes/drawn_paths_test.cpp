@@ -9,94 +9,14 @@
 
 #include "Engine/MapRes/DrawnPaths.h"
 #include "platform_fixture.h"
+#include "support/path_canvas_recorder.h"
+#include "support/recorded_drive_stream.h"
 
 namespace {
 
-// A view rectangle in map units; records the drawing.
-struct FakeCanvas : IPathCanvas {
-  recti view{-18000000, -9000000, 18000000, 9000000};
-  float altitude = 500;
-  struct Area {
-    int32 count;
-    uint32 colour;
-  };
-  std::vector<Area> areas;
-  int32 begins = 0, flushes = 0;
-  std::vector<rectf> icons, occupied;
-  std::vector<int32> numbers;
-  std::vector<uint32> numberColours;
+using FakeCanvas = wayline_test::PathCanvasRecorder;
 
-  bool IsRectVisible(const recti& r) override {
-    return r.left <= view.right && r.right >= view.left && r.top <= view.bottom && r.bottom >= view.top;
-  }
-  float GetAltitude() override { return altitude; }
-  uint32 GetRouteColour(int32 number) override { return number == 1 ? 0xFF00AA00 : 0xFF003300; }
-  float GetRouteLineWidth(int32 selection) override { return selection == 0 ? 60.f : 20.f; }
-  void BeginBatch() override { ++begins; }
-  void Flush() override { ++flushes; }
-  void DrawArea(const vec2i*, int32 count, uint32 colour) override { areas.push_back({count, colour}); }
-  bool ProjectToScreen(double lon, double lat, vec2& s) override {
-    s = vec2(float(lon * 10), float(lat * 10));
-    return true;
-  }
-  void DrawIcon(int32 icon, const rectf& square, uint32) override {
-    EXPECT_EQ(6008, icon);
-    icons.push_back(square);
-  }
-  void DrawNumber(int32 n, const vec2&, int32 size, int32 style, uint32 colour) override {
-    EXPECT_EQ(16, size);
-    EXPECT_EQ(1, style);
-    numbers.push_back(n);
-    numberColours.push_back(colour);
-  }
-  bool AddOccupied(const rectf& r) override {
-    occupied.push_back(r);
-    return true;
-  }
-};
-
-// A recorded drive as a stream: chunk i = positions 100 i .. 100 i + 100.
-struct FakeStream : IPathPositionStream {
-  std::vector<vec2i> positions;
-  std::vector<recti> rects;
-  std::vector<IListener*> listeners;
-  int32 indexResult = 0;
-  std::vector<int32> reads;  // chunks read (full: i, simplified: -1 - i)
-
-  void Drive(int32 count, int32 step = 100) {
-    for (int32 i = int32(positions.size()); i < count; ++i) positions.push_back(vec2i(1000 + i * step, 5000));
-    rects.clear();
-    for (int32 c = 0; c < GetChunkCount(); ++c) {
-      recti r(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN);
-      for (int32 i = 100 * c; i <= std::min(100 * c + 100, int32(positions.size()) - 1); ++i) {
-        r.left = std::min(r.left, positions[size_t(i)].x);
-        r.right = std::max(r.right, positions[size_t(i)].x);
-        r.top = std::min(r.top, positions[size_t(i)].y);
-        r.bottom = std::max(r.bottom, positions[size_t(i)].y);
-      }
-      rects.push_back(r);
-    }
-  }
-  int32 Index() override { return indexResult; }
-  bool AddListener(IListener* l) override {
-    listeners.push_back(l);
-    return true;
-  }
-  void RemoveListener(IListener* l) override { listeners.erase(std::remove(listeners.begin(), listeners.end(), l), listeners.end()); }
-  int32 GetChunkCount() override { return positions.size() < 2 ? 0 : int32((positions.size() - 2) / 100 + 1); }
-  const recti* GetChunkRect(int32 c) override { return c >= 0 && size_t(c) < rects.size() ? &rects[size_t(c)] : nullptr; }
-  bool ReadChunk(int32 c, bool simplified, std::vector<vec2i>& out) override {
-    reads.push_back(simplified ? -1 - c : c);
-    const int32 first = 100 * c, last = std::min(first + 100, int32(positions.size()) - 1);
-    out.clear();
-    if (simplified) {
-      out = {positions[size_t(first)], positions[size_t(last)]};
-    } else {
-      for (int32 i = first; i <= last; ++i) out.push_back(positions[size_t(i)]);
-    }
-    return true;
-  }
-};
+using FakeStream = wayline_test::RecordedDriveStream;
 
 struct Owner : CPathsCollection::IOwner {
   int32 refreshes = 0;

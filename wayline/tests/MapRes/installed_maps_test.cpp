@@ -16,49 +16,14 @@
 #include "Platform/Streams/FileStream.h"
 #include "Platform/Streams/MemStream.h"
 #include "platform_fixture.h"
+#include "support/online_folder_host.h"
 
 using namespace mapwriter;
 
 namespace {
 std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
-class Host : public CInstalledMapsList::IHost {
- public:
-  const wchar* GetOnlineFolder() override { return folder.c_str(); }
-  int32 GetShownMapId() override { return shown; }
-  void ShowMapId(uint32 id) override { shown = int32(id); }
-  int32 GetCountryAt(const vec2i& p, int32 radius) override {
-    probes.push_back({p.x, p.y, radius});
-    return p.x >= rect.left && p.x < rect.right && p.y >= rect.top && p.y < rect.bottom ? country : 255;
-  }
-  void OnOnlineModeFailed(int32 reason) override { failures.push_back(reason); }
-  bool OnlineModeAction(CInstalledMapsList::TOnlineModeAction a, const tq7std::vector<tq7PWString>& list) override {
-    actions.push_back(int(a));
-    for (const tq7PWString& t : list) codes.push_back(std::u16string(t.GetString()));
-    return answer;
-  }
-  void GoOffline() override { ++offline; }
-  bool IsOnline() override { return online; }
-  void DropMap(uint32 id) override { dropped.push_back(id); }
-  void RegionBoxChanged(const recti&) override { ++boxes; }
-  void RefreshContent() override { ++contentRefreshes; }
-  bool RefreshTileCache() override { return refreshOk; }
-
-  std::u16string folder;
-  int32 shown = -1;
-  int32 country = 255;
-  recti rect;
-  std::vector<std::vector<int32>> probes;
-  std::vector<int32> failures;
-  std::vector<int> actions;
-  std::vector<std::u16string> codes;
-  bool answer = true, online = false;
-  int offline = 0;
-  std::vector<uint32> dropped;
-  uint32 boxes = 0;
-  int contentRefreshes = 0;
-  bool refreshOk = true;
-};
+using Host = wayline_test::OnlineFolderHost;
 
 ListEntry Entry(uint32_t id, uint32_t version, std::vector<std::pair<uint8_t, uint8_t>> countries = {},
                 std::u16string name = u"Map") {

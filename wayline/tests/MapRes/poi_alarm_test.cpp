@@ -13,46 +13,12 @@
 #include "Engine/MapRes/MapPOIAlarm.h"
 #include "platform_fixture.h"
 #include "support/poi_pick_source_double.h"
+#include "support/straight_route_alarm_service.h"
+#include "support/tiled_alarm_maps.h"
 
 namespace {
 
-// A vehicle driving east along a straight route on y = 0 from x = 0.
-struct FakeService : IPoiAlarmService {
-  vec2i position{1000, 0};
-  double c = 1, s = 0;
-  std::vector<vec2i> area{{0, -5000}, {20000, -5000}, {20000, 5000}, {0, 5000}};
-  double alarmDistance = 5000;
-  bool alongRoute = false, wants = true;
-  std::set<uint32> hiddenLayers;
-  std::vector<int32> tolerances;
-  std::vector<TPoiAlarmLandmark> landmarks;  // every one handed out
-
-  bool WantsMapPois() override { return wants; }
-  vec2i GetPosition() override { return position; }
-  void GetDirection(double& cc, double& ss) override { cc = c, ss = s; }
-  const std::vector<vec2i>& GetAlarmArea() override { return area; }
-  bool IsLayerSelected(uint32 store, uint32 layer) override {
-    return store == 0x6000000 && !hiddenLayers.count(layer);
-  }
-  double GetAlarmDistance() override { return alarmDistance; }
-  bool MeasureAlongRoute() override { return alongRoute; }
-  bool RouteDistanceTo(const vec2i& p, int32 tolerance, int32& d) override {
-    tolerances.push_back(tolerance);
-    if (std::abs(p.y) >= tolerance) return false;
-    d = p.x - position.x;
-    return true;
-  }
-  int32 StraightDistanceTo(const vec2i& p) override {
-    return int32(std::lround(std::hypot(double(p.x - position.x), double(p.y - position.y))));
-  }
-  TPoiAlarmLandmark* NewAlarmLandmark(int32 kind, int32 d) override {
-    EXPECT_EQ(6, kind);
-    landmarks.emplace_back();
-    landmarks.back().distance = d;
-    return &landmarks.back();
-  }
-  int32 GetCategoryIcon(uint8 category) override { return 9000 + category; }
-};
+using FakeService = wayline_test::StraightRouteAlarmService;
 
 TMapPoi Poi(int32 x, int32 y, uint8 category, uint8 type = 11) {
   TMapPoi p;
@@ -64,44 +30,7 @@ TMapPoi Poi(int32 x, int32 y, uint8 category, uint8 type = 11) {
   return p;
 }
 
-struct FakeMaps : IPoiAlarmMaps {
-  uint32 mapAt = 3;
-  bool openFails = false;
-  std::vector<uint32> opened, released, freed;
-  int32 trims = 0, kind = 1;
-  std::map<uint32, std::vector<TMapPoi>> nodes;  // tile id -> POIs
-  std::set<uint32> withRoads;
-
-  uint32 FindMapAtPosition(const vec2i&) override { return mapAt; }
-  bool OpenMap(uint32 id) override {
-    opened.push_back(id);
-    return !openFails;
-  }
-  void ReleaseMap(uint32 id) override { released.push_back(id); }
-  bool HasMap(uint32) override { return true; }
-  void TrimMemory(double f) override {
-    EXPECT_DOUBLE_EQ(0.3, f);
-    ++trims;
-  }
-  // tiles of 10000 x 10000 from x = 0
-  bool GetTiles(uint32, const recti& area, std::vector<TTile>& out) override {
-    out.clear();
-    for (int32 col = std::max(0, area.left / 10000); col <= area.right / 10000; ++col)
-      out.push_back({uint32(col), recti(col * 10000, -10000, col * 10000 + 9999, 9999)});
-    return true;
-  }
-  bool LoadNodes(uint32, uint32 tile, const std::vector<TMapPoi>*& pois) override {
-    auto it = nodes.find(tile);
-    pois = it == nodes.end() ? nullptr : &it->second;
-    return true;
-  }
-  bool FreeNodesIfAlone(uint32, uint32 tile) override {
-    if (withRoads.count(tile)) return false;
-    freed.push_back(tile);
-    return true;
-  }
-  int32 GetMapKind(uint32) override { return kind; }
-};
+using FakeMaps = wayline_test::TiledAlarmMaps;
 
 class PoiAlarmTest : public testing_platform::PlatformTest {
  protected:

@@ -32,7 +32,7 @@
 #include "SearchSys/inc/Routing/PRRouting.h"
 #include "andorra_drive.h"
 #include "platform_fixture.h"
-#include "quiet_host.h"
+#include "support/quiet_host.h"
 #include "support/nmea_reader.h"
 #include "support/nmea_writer.h"
 #include "support/sound_id_recorder.h"

@@ -19,7 +19,7 @@
 #include "Platform/TQ7Time.h"
 #include "SearchSys/inc/Navigation/GpsAndNav.h"
 #include "andorra_drive.h"
-#include "quiet_host.h"
+#include "support/quiet_host.h"
 #include "support/clock_calls.h"
 
 namespace andorra_drive {

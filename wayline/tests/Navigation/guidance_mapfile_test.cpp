@@ -12,7 +12,7 @@
 #include "QTMap/qtmap_fixture.h"
 #include "SearchSys/inc/Navigation/GpsAndNav.h"
 #include "andorra_drive.h"
-#include "quiet_host.h"
+#include "support/quiet_host.h"
 #include "support/clock_calls.h"
 
 namespace {

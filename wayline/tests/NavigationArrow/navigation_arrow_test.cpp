@@ -13,6 +13,7 @@
 #include <string>
 #include "Platform/TQ7Types.h"
 #include "support/clock_calls.h"
+#include "support/follow_car_log.h"
 
 using testing_graphics::GraphicsTest;
 using testing_graphics::TestScene;
@@ -368,18 +369,7 @@ TEST_F(ArrowDrawTest, AHiddenArrowDrawsNothing) {
   EXPECT_FALSE(arrow.IsVisible());
 }
 
-// A following car that records what the arrow hands it.
-class RecordingCar : public IArrowFollowCar {
- public:
-  explicit RecordingCar(std::vector<std::string>* log) : m_log(log) {}
-  ~RecordingCar() override { m_log->push_back("deleted"); }
-  void Update(const vec2i& t) override { m_log->push_back("update " + std::to_string(t.x) + " " + std::to_string(t.y)); }
-  void Render(CRenderer&) override { m_log->push_back("render"); }
-  bool IsModelLoaded() const override { return true; }
-
- private:
-  std::vector<std::string>* m_log;
-};
+using RecordingCar = wayline_test::FollowCarLog;
 
 // In the augmented-reality view the arrow draws nothing itself: the
 // following car is moved and drawn instead, only while that view is ready

@@ -10,6 +10,7 @@
 #include "../Platform/platform_fixture.h"
 #include "Engine/Navigation/NavigationSys.h"
 #include "Platform/TQ7Platform.h"
+#include "support/progress_calls.h"
 
 namespace {
 
@@ -106,16 +107,7 @@ TEST(RouteCentringTest, AnAnimatedMoveIsNoPan) {
   EXPECT_FALSE(CNavigationSys::CancelPendingOnPan(r, vec2i(9000, 0), false, 16));
 }
 
-class RecordingListener : public tq7Api::IProgressListener {
- public:
-  void NotifyStart(bool) override { calls.push_back("start"); }
-  void NotifyProgress(int32 v) override { calls.push_back("progress " + std::to_string(v)); }
-  void NotifyStatusChanged() override {}
-  void NotifyComplete(int32 code, const tq7Api::IString*) override {
-    calls.push_back("complete " + std::to_string(code));
-  }
-  std::vector<std::string> calls;
-};
+using RecordingListener = wayline_test::ProgressCalls;
 
 TEST(RouteCentringTest, AnimationProgressThenCompletionOnce) {
   RecordingListener l;

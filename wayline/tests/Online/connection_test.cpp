@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "online_fixture.h"
+#include "support/online_folder_host.h"
 
 namespace {
 
@@ -244,18 +245,13 @@ TEST_F(ConnectionTest, AFailedDiskWriteCleansTheStorageUp) {
 
 // The server's own encoder writes the maps list; the real installed-maps
 // list takes it from the connection and keeps it as its backup.
-class ListHost : public CInstalledMapsList::IHost {
- public:
-  const wchar* GetOnlineFolder() override { return folder.GetString(); }
-  tq7PWString folder;
-};
 
 TEST_F(ConnectionTest, TheInstalledMapsListTakesTheServersList) {
   MakeOffboard();
   MakeStorage();
   ASSERT_EQ(0, std::system(("mkdir -p '" + folder + "' '" + root + "maps'").c_str()));
-  ListHost listHost;
-  listHost.folder = tq7PWString(folder.c_str());
+  wayline_test::OnlineFolderHost listHost;
+  listHost.folder = std::u16string(folder.begin(), folder.end());
   CInstalledMapsList* list = CInstalledMapsList::Create(&listHost, tq7PWString((root + "maps").c_str()));
   ASSERT_NE(nullptr, list);
   host.list = list;

@@ -8,6 +8,7 @@
 #include "Engine/MapRes/MapDB.h"
 #include "Platform/LanguageCode.h"
 #include "qtmap_fixture.h"
+#include "support/online_folder_host.h"
 
 inline std::u16string Text(const wchar* t) { return t ? std::u16string(t) : std::u16string(); }
 // An area name as the area readers give it: without the plain-name mark "0"
@@ -22,11 +23,7 @@ inline std::u16string Iso3(int32 country) {
 
 class InstalledTownTest : public TownTest {
  protected:
-  class Host : public CInstalledMapsList::IHost {
-   public:
-    const wchar* GetOnlineFolder() override { return folder.c_str(); }
-    std::u16string folder;
-  };
+  using Host = wayline_test::OnlineFolderHost;
   void SetUp() override {
     TownTest::SetUp();
     Write();

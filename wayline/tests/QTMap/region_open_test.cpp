@@ -7,16 +7,11 @@
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include "Engine/MapRes/MapDB.h"
 #include "qtmap_fixture.h"
+#include "support/online_folder_host.h"
 
 using namespace mapwriter;
 
-namespace {
-class Host : public CInstalledMapsList::IHost {
- public:
-  const wchar* GetOnlineFolder() override { return folder.c_str(); }
-  std::u16string folder;
-};
-}  // namespace
+using Host = wayline_test::OnlineFolderHost;
 
 class RegionOpenTest : public TownTest {};
 

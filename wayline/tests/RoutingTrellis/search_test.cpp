@@ -3,6 +3,7 @@
 // networks.
 #include "support/roadnet/GeneratedGrids.h"
 #include "RoutingTrellis/trellis_fixture.h"
+#include "support/latch_progress.h"
 
 namespace trellis_test {
 namespace {
@@ -281,11 +282,8 @@ TEST_F(TrellisSearchTest, AWalkThatFillsTheTableEndsWithCodeSix) {
   EXPECT_EQ(1200000u, walk.GetTable().GetInitialSize());
 }
 
-class RecordingProgress : public IProgress {
- public:
-  void SetProgress(int32 value) override { values.push_back(value); }
-  std::vector<int32> values;
-};
+// (never armed: it records the values and lets the search on)
+using RecordingProgress = wayline_test::LatchProgress;
 
 TEST_F(TrellisSearchTest, ProgressComesEveryTwelveHundredSettledEdgesWithinTheLegsShare) {
   TownPlan plan = SpeedGrid(9, 40, 100.0, 0.0, 0.0);

@@ -7,23 +7,11 @@
 #include "support/roadnet/RoadNetworkDouble.h"
 #include "SearchSys/inc/Common/CdmChains.h"
 #include "SearchSys/RoutingTrellis/RoutingDijkstra.h"
+#include "support/edge_offers_router.h"
 
 namespace {
 
-// A router that records what it is offered.
-class RecordingRouter : public CRoutingDijkstra {
- public:
-  struct Offer {
-    const SSetlEdge* from;
-    uint32 toLink;
-    int64 connection;
-  };
-  bool Relax(int32, const SEdgeTransition& t, uint32) override {
-    offers.push_back({t.from, t.toLink, t.connection ? t.connection->nLinkId : -1});
-    return true;
-  }
-  std::vector<Offer> offers;
-};
+using RecordingRouter = wayline_test::EdgeOffersRouter;
 
 // A street east n0 - n1 - n2 - n3 - n4 - n7 (links L0..L4) with side streets
 // S1 (n5 -> n1) and S2 (n6 -> n2). The forward search settled L0 (root) to L3

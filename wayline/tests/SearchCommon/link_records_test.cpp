@@ -22,7 +22,7 @@
 #include "support/capture_log.h"
 #include "support/heap_counter.h"
 #include "support/mapwriter/MapWriter.h"
-#include "forwarding_reader.h"
+#include "support/forwarding_reader.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include "QTMap/installed_town_fixture.h"
 #include "SearchSys/inc/Common/DBReading_3D.h"
-#include "forwarding_reader.h"
+#include "support/forwarding_reader.h"
 #include "poi_blocks.h"
 #include "support/capture_log.h"
 #include "support/mapwriter/MapWriter.h"

@@ -18,7 +18,7 @@
 #include "InstalledOsmMap.h"
 #include "OsmMap.h"
 #include "Platform/TQ7Platform.h"
-#include "SearchCommon/forwarding_reader.h"
+#include "support/forwarding_reader.h"
 #include "SearchSys/inc/Common/DBReading_3D.h"
 #include "platform_fixture.h"
 #include "support/capture_log.h"

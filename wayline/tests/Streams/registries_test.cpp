@@ -10,6 +10,7 @@
 #include "Platform/TQ7Time.h"
 #include "streams_fixture.h"
 #include "support/clock_calls.h"
+#include "support/network_client_events.h"
 
 using namespace streams_test;
 
@@ -243,13 +244,7 @@ TEST_F(RegistriesTest, TrafficIsReportedAtMostEveryHalfSecond) {
   c->SetListener(nullptr);
 }
 
-struct FakeClient : tq7PNetworkClient {
-  void ResetConnection() override { events.push_back("reset"); }
-  void Cancel(bool wait, int32 code) override {
-    events.push_back(std::string("cancel ") + (wait ? "1 " : "0 ") + std::to_string(code));
-  }
-  std::vector<std::string> events;
-};
+using FakeClient = wayline_test::NetworkClientEvents;
 
 TEST_F(RegistriesTest, NotifyResetsClientsAndCancelsOnStateOne) {
   FakeClient a, b;

@@ -19,12 +19,12 @@
 #include "Engine/MapOverlay/Traffic/TrafficTileReader.h"
 #include "Platform/Files/CompactInt.h"
 #include "Platform/Streams/MemStream.h"
-#include "plain_source.h"
+#include "support/plain_source.h"
 #include "platform_fixture.h"
 #include "support/fake_clock.h"
 #include "support/recording_renderer.h"
 #include "support/traffic_writer.h"
-#include "test_icons.h"
+#include "support/test_icons.h"
 
 namespace {
 

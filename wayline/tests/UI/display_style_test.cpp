@@ -7,39 +7,14 @@
 
 #include "../Platform/platform_fixture.h"
 #include "Engine/UI/NavInstructionsDisplayStyle.h"
+#include "support/instruction_layer_host.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace cui;
 
-// 254 DPI: ten pixels per millimetre.
-class FakeHost : public INavInstructionsHost {
- public:
-  double GetScreenDpi() override { return dpi; }
-  void GetLayoutViewSize(int32& w, int32& h) override { w = screen[0], h = screen[1]; }
-  void GetScreenSize(int32& w, int32& h) override {
-    ++screenQueries;
-    w = screen[0], h = screen[1];
-  }
-  bool IsARViewOn() override { return ar; }
-  bool IsMenuFlagSet() override { return menu; }
-  bool IsMainMapService(CMapService* m) override { return m == main; }
-  int32 GetMapServiceViewWidth(CMapService*) override { return viewWidth; }
-  int32 GetAutoZoomOffBottom(int32 h) override { return h - 100; }
-  void RelayoutInstructionLayer() override { ++relayouts; }
-  bool MainMapShowsRoutes() override { return routes; }
-  bool RoutesFit() override { return fit; }
-  void UpdateRoutesOnTheMap() override { ++routeUpdates; }
-  void RefitMap() override { ++refits; }
-
-  double dpi = 254;
-  int32 screen[2] = {480, 800};
-  bool ar = false, menu = false, routes = false, fit = false;
-  CMapService* main = reinterpret_cast<CMapService*>(0x10);
-  int32 viewWidth = 480;
-  int relayouts = 0, routeUpdates = 0, refits = 0, screenQueries = 0;
-};
+using FakeHost = wayline_test::InstructionLayerHost;
 
 std::string Res(int w, int h, int corner, int x, int y, int width, int height, int keep, const std::string& more = "") {
   char b[256];

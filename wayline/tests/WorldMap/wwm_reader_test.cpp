@@ -13,6 +13,7 @@
 #include "support/capture_log.h"
 #include "jpeg_fixture.h"
 #include "support/wwm_writer.h"
+#include "support/city_search_model.h"
 
 namespace {
 
@@ -403,24 +404,7 @@ TEST_F(WwmReaderTest, TheCountryAtAPositionComesFromTheSquaresLands) {
   EXPECT_EQ(uint32(CSquareData::kNoIndex), square.GetIndex());
 }
 
-// The city search's model: a result set and the request's answers.
-struct RecordingModel : CTQ7WwmReader::ISearchModel {
-  std::vector<CTQ7WwmReader::TSearchItem> results;
-  bool wholeWord = false;
-  int32 radius = 0;
-  std::vector<uint32> covered, current;
-  std::vector<CTQ7WwmReader::TSearchItem>* GetResults() override { return &results; }
-  bool WholeWord() override { return wholeWord; }
-  int32 GetRadius() override { return radius; }
-  bool SkipCoveredCountry(uint32 c) override { return std::count(covered.begin(), covered.end(), c) != 0; }
-  bool IsCurrentMapCountry(uint32 c) override { return std::count(current.begin(), current.end(), c) != 0; }
-  void GetCountryName(uint32 c, tq7PWString& name) override { name.AssignUTF8(("C" + std::to_string(c)).c_str()); }
-  std::vector<std::string> Texts() const {
-    std::vector<std::string> out;
-    for (const auto& r : results) out.push_back(tq7PAString(r.text.GetString()).GetString());
-    return out;
-  }
-};
+using RecordingModel = wayline_test::CitySearchModel;
 
 class WwmSearchTest : public WwmReaderTest {
  protected:

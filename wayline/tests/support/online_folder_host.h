@@ -1,8 +1,12 @@
-// The installed maps list's host that names only the online data folder
-// (a test sets it, ending in '/'); no map is shown, as the interface's
-// own default answers.
+// The installed maps list's host that names the online data folder (a test
+// sets it, ending in '/') and records what the list asks and reports. Until
+// a test sets them, its answers are the interface's own defaults: no map
+// shown, no country (the world map's land is the rectangle `rect` of
+// `country`, empty at first; a probe answers by its position alone), every
+// action on maps allowed, offline, the tile cache refreshed.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "Engine/MapRes/ListInstalledMaps.h"
 
@@ -10,7 +14,40 @@ namespace wayline_test {
 
 struct OnlineFolderHost : CInstalledMapsList::IHost {
   const wchar* GetOnlineFolder() override { return folder.c_str(); }
+  int32 GetShownMapId() override { return shown; }
+  void ShowMapId(uint32 id) override { shown = int32(id); }
+  int32 GetCountryAt(const vec2i& p, int32 radius) override {
+    probes.push_back({p.x, p.y, radius});
+    return p.x >= rect.left && p.x < rect.right && p.y >= rect.top && p.y < rect.bottom ? country : 255;
+  }
+  void OnOnlineModeFailed(int32 reason) override { failures.push_back(reason); }
+  bool OnlineModeAction(CInstalledMapsList::TOnlineModeAction a, const tq7std::vector<tq7PWString>& list) override {
+    actions.push_back(int(a));
+    for (const tq7PWString& t : list) codes.push_back(std::u16string(t.GetString()));
+    return answer;
+  }
+  void GoOffline() override { ++offline; }
+  bool IsOnline() override { return online; }
+  void DropMap(uint32 id) override { dropped.push_back(id); }
+  void RegionBoxChanged(const recti&) override { ++boxes; }
+  void RefreshContent() override { ++contentRefreshes; }
+  bool RefreshTileCache() override { return refreshOk; }
+
   std::u16string folder;
+  int32 shown = -1;
+  int32 country = 255;
+  recti rect;
+  // Each world map probe as {x, y, radius}.
+  std::vector<std::vector<int32>> probes;
+  std::vector<int32> failures;
+  std::vector<int> actions;
+  std::vector<std::u16string> codes;
+  bool answer = true, online = false;
+  int offline = 0;
+  std::vector<uint32> dropped;
+  uint32 boxes = 0;
+  int contentRefreshes = 0;
+  bool refreshOk = true;
 };
 
 }  // namespace wayline_test

@@ -18,21 +18,13 @@
 #include "Engine/Managers/SceneVBOScene.h"
 #include "Platform/Periphery/ApiString.h"
 #include "map_service_gl_fixture.h"
+#include "support/progress_calls.h"
 
 namespace engine_test {
 namespace {
 
 // What a progress listener heard, in order ("start 1", "complete -3").
-class RecordingListener : public tq7Api::IProgressListener {
- public:
-  void NotifyStart(bool b) override { heard.push_back(std::string("start ") + (b ? "1" : "0")); }
-  void NotifyProgress(int32) override {}
-  void NotifyStatusChanged() override {}
-  void NotifyComplete(int32 code, const tq7Api::IString*) override {
-    heard.push_back("complete " + std::to_string(code));
-  }
-  std::vector<std::string> heard;
-};
+using RecordingListener = wayline_test::ProgressCalls;
 
 // The picture a screenshot wrote, as RGBA rows from the top.
 struct Png {
@@ -126,7 +118,7 @@ TEST_F(MapServiceCapabilityTest, TheServiceDrivesTheViewOverAndorraAndKeepsTheCu
   EXPECT_EQ(0, s->StartRendering(true, &started)) << "already rendering";
   EXPECT_TRUE(s->IsRendering());
   Tick(50);
-  EXPECT_TRUE(started.heard.empty());
+  EXPECT_TRUE(started.calls.empty());
   s->SetCenterEx(vella, nullptr, nullptr, -1, middle, 0, nullptr);
   ASSERT_TRUE(Frame());
   scene().UpdateMapLayersShown();
@@ -175,8 +167,8 @@ TEST_F(MapServiceCapabilityTest, TheServiceDrivesTheViewOverAndorraAndKeepsTheCu
   RecordingListener flung;
   s->EndDrag(&flung);
   Tick(50);
-  ASSERT_FALSE(flung.heard.empty()) << "the fling is the service's view change";
-  EXPECT_EQ("start 1", flung.heard[0]);
+  ASSERT_FALSE(flung.calls.empty()) << "the fling is the service's view change";
+  EXPECT_EQ("start 1", flung.calls[0]);
   // The glide runs on the clock: a fast machine may still be in it after a
   // few ticks, so it is looked at once it has ended.
   for (int i = 0; i < 400 && s->IsMapAnimationRunning(); ++i) {
@@ -185,7 +177,7 @@ TEST_F(MapServiceCapabilityTest, TheServiceDrivesTheViewOverAndorraAndKeepsTheCu
   }
   ASSERT_FALSE(s->IsMapAnimationRunning()) << "the fling ends";
   Tick(20);  // the end is posted to the next tick
-  EXPECT_EQ((std::vector<std::string>{"start 1", "complete 0"}), flung.heard) << "the fling reports its end";
+  EXPECT_EQ((std::vector<std::string>{"start 1", "complete 0"}), flung.Without("progress")) << "the fling reports its end";
   const vec2i glided = OnScreen(s, place.x, place.y);
   EXPECT_GE(glided.x, dragged.x + 5) << "carried on in the drag's direction";
   EXPECT_LE(glided.x, dragged.x + 14) << "and slowed to a stop";
@@ -210,12 +202,12 @@ TEST_F(MapServiceCapabilityTest, TheServiceDrivesTheViewOverAndorraAndKeepsTheCu
     Tick(20);
     RecordingListener turnedFling;
     s->EndDrag(&turnedFling);
-    for (int i = 0; i < 400 && (turnedFling.heard.size() < 2 || s->IsMapAnimationRunning()); ++i) {
+    for (int i = 0; i < 400 && (turnedFling.Without("progress").size() < 2 || s->IsMapAnimationRunning()); ++i) {
       Tick(50);
       usleep(5000);
     }
     ASSERT_FALSE(s->IsMapAnimationRunning());
-    EXPECT_EQ((std::vector<std::string>{"start 1", "complete 0"}), turnedFling.heard);
+    EXPECT_EQ((std::vector<std::string>{"start 1", "complete 0"}), turnedFling.Without("progress"));
     EXPECT_EQ(30, s->GetRotation());
     EXPECT_NEAR(60.0, s->GetTiltAngle(), 0.01);
     s->SetCenterEx(vella, nullptr, nullptr, -1, middle, 0, nullptr);

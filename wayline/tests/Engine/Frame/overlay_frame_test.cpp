@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Frame/engine_gl_fixture.h"
-#include "MapOverlay/overlay_owner.h"
+#include "support/overlay_owner.h"
 
 namespace engine_test {
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "../../Platform/platform_fixture.h"
-#include "../Labels/test_icons.h"
+#include "support/test_icons.h"
 #include "Engine/Managers/InfoToolMgr.h"
 #include "Engine/MapRes/Link.h"
 #include "support/recording_renderer.h"

@@ -11,10 +11,10 @@
 #include "../../Platform/platform_fixture.h"
 #include "Engine/Managers/LabelMgr.h"
 #include "support/recording_renderer.h"
-#include "plain_label.h"
-#include "plain_source.h"
+#include "support/plain_label.h"
+#include "support/plain_source.h"
 #include "support/fake_clock.h"
-#include "test_icons.h"
+#include "support/test_icons.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "support/recording_renderer.h"
 #include "Platform/LanguageCode.h"
 #include "Platform/StrOps.h"
-#include "plain_source.h"
+#include "support/plain_source.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "../../Platform/platform_fixture.h"
 #include "Engine/Managers/LabelMgr.h"
 #include "support/recording_renderer.h"
-#include "test_icons.h"
+#include "support/test_icons.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "../../Platform/platform_fixture.h"
 #include "Engine/Managers/LabelMgr.h"
 #include "support/recording_renderer.h"
-#include "dejavu_measure.h"
-#include "plain_label.h"
-#include "plain_source.h"
+#include "support/dejavu_measure.h"
+#include "support/plain_label.h"
+#include "support/plain_source.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/Managers/Labeller.h"
 #include "Platform/Imaging/Offscreen.h"
-#include "plain_label.h"
+#include "support/plain_label.h"
 #include "png_dump.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include <BitmapApi.h>
 #include "Platform/TQ7Platform.h"
 #include "Platform/ThreadsPool.h"
-#include "test_icons.h"
+#include "support/test_icons.h"
 #include "Platform/TQ7Types.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/Managers/RoadLabeller.h"
 #include "support/recording_renderer.h"
-#include "plain_label.h"
+#include "support/plain_label.h"
 
 namespace {
 

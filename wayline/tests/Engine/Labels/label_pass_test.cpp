@@ -17,10 +17,10 @@
 #include <BitmapApi.h>
 #include "Engine/MapRes/AraTileData.h"
 #include "Engine/MapRes/NodTileData.h"
-#include "plain_label.h"
-#include "plain_source.h"
+#include "support/plain_label.h"
+#include "support/plain_source.h"
 #include "support/fake_clock.h"
-#include "test_icons.h"
+#include "support/test_icons.h"
 #include "Platform/TQ7Types.h"
 #include "support/label_calls.h"
 

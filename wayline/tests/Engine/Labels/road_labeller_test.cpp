@@ -15,7 +15,7 @@
 
 #include "../../Platform/platform_fixture.h"
 #include "Engine/Managers/RoadLabeller.h"
-#include "dejavu_measure.h"
+#include "support/dejavu_measure.h"
 #include "Platform/Imaging/Offscreen.h"
 #include "png_dump.h"
 

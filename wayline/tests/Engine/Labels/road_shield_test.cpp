@@ -10,9 +10,9 @@
 #include "../../Platform/platform_fixture.h"
 #include "Engine/Managers/LabelMgr.h"
 #include "support/recording_renderer.h"
-#include "plain_label.h"
+#include "support/plain_label.h"
 #include "support/fake_clock.h"
-#include "test_icons.h"
+#include "support/test_icons.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/Managers/SceneLabelKinds.h"
 #include "support/recording_renderer.h"
-#include "plain_source.h"
+#include "support/plain_source.h"
 #include "support/route_fakes.h"
 
 namespace {

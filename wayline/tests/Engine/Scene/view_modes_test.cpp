@@ -6,7 +6,7 @@
 #include <cmath>
 #include <fstream>
 
-#include "../Labels/plain_label.h"
+#include "support/plain_label.h"
 #include "../engine_fixture.h"
 
 namespace engine_test {

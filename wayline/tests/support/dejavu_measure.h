@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "../../Graphics/test_fonts.h"
+#include "Graphics/test_fonts.h"
 #include "Engine/Managers/LabelMgr.h"
 #include "Platform/StrOps.h"
 #include "Platform/Streams/FileStream.h"
