@@ -86,15 +86,20 @@ void CNavigationArrow::SetMapPosition(int32 x, int32 y) {
     m_position = vec2i(kNone, kNone);
     m_render = vec2d(double(kNone), double(kNone));
     m_renderInt = vec2i(kNone, kNone);
+    // A hidden arrow forgets its accuracy: the first one after it shows at
+    // once.
+    m_target = -1.0;
+    m_hasAccuracy = false;
+    m_animating = false;
+    m_shown = 0.0;
     return;
   }
+  // A position without an accuracy: the circle keeps what it shows (and a
+  // running change goes on), so that the accuracy given with the next
+  // position is compared with it and a change animates.
   m_position = vec2i(x, y);
   m_render = vec2d(double(x) * 32.0, double(y) * 32.0);
   m_renderInt = vec2i(RoundAway(m_render.x), RoundAway(m_render.y));
-  m_target = -1.0;
-  m_hasAccuracy = false;
-  m_animating = false;
-  m_shown = 0.0;
   BuildQuad();
 }
 
