@@ -72,6 +72,18 @@ bool CNavigationArrow::LateInit(IFollowCarSource* source) {
   return true;
 }
 
+void CNavigationArrow::SaveState(vec2i* nextTurn, TFollowCarState* car) const {
+  *nextTurn = m_nextTurn;
+  if (m_pFollowCar && car) m_pFollowCar->SaveState(car);
+}
+
+void CNavigationArrow::RestoreState(const vec2i& nextTurn, const TFollowCarState* car) {
+  m_nextTurn = nextTurn;
+  if (!m_pFollowCar) return;
+  const TFollowCarState fresh;
+  m_pFollowCar->RestoreState(car ? *car : fresh);
+}
+
 void CNavigationArrow::SetGpsTexture(const tq7Api::IIcon* const icons[8]) {
   TQ7_LOG(TQ7_LOG_DEBUG, "UI called set GPS texture");
   for (int32 i = 0; i < 8; ++i) {
