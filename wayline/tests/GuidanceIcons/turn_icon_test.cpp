@@ -321,6 +321,28 @@ TEST_F(TurnIconTest, UnclassifiableGeometryAndMissingPieces) {
   EXPECT_EQ(-11, icon.Render(bitmap, false)) << "the arrow's size is unknown";
 }
 
+TEST_F(TurnIconTest, CopiesClonesAndItsIdentity) {
+  Bind({Route(3), Side(9)});
+  Bitmap32 bitmap(64, 64);
+  ASSERT_EQ(0, icon.Render(bitmap, false));
+  // The engine's guidance icon identifier, of kind -2, reached as an engine icon.
+  EXPECT_EQ(0xFF000004u, icon.GetId());
+  EXPECT_EQ(0xFFFFFFFEu, icon.GetKind());
+  EXPECT_EQ(&icon, tq7Api::IIconBase::ToAGIcon(&icon));
+  CTurnAGIcon copy;
+  copy.CopyFrom(icon);
+  EXPECT_EQ(&geometry, copy.GetGeometry());
+  EXPECT_EQ(icon.GetTemplate(), copy.GetTemplate());
+  EXPECT_TRUE(copy.IsEqual(icon));
+  tq7Api::IIcon* clone = icon.Clone();
+  ASSERT_NE(nullptr, clone);
+  CTurnAGIcon* turn = tq7Api::IIconBase::ToAGIcon(clone);
+  ASSERT_NE(nullptr, turn);
+  EXPECT_TRUE(turn->IsEqual(icon));
+  EXPECT_EQ(icon.GetArmMask(), turn->GetArmMask());
+  clone->Release();
+}
+
 TEST_F(TurnIconTest, TexturesAreMadeAgainOnlyWhenThePictureChanges) {
   // Colours whose red and blue differ, so that the texels' order shows.
   CurrentMapServiceStyle().hasJunctionColours = true;

@@ -27,6 +27,7 @@
 #include "Engine/MapOverlay/OverlayQuadtreesManager.h"
 #include "Engine/Managers/EngineStatus.h"
 #include "Engine/Managers/ViewState.h"
+#include "Engine/Navigation/FollowCar.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include "Engine/MapRes/DrawnPaths.h"
 #include "Engine/MapResExt/MapResExt.h"
@@ -317,6 +318,83 @@ TEST_F(MapServiceTest, AScopeSwitchesTheEnginesViewAndRestoresThePreviousOne) {
   EXPECT_EQ(1, qa.gone);
   EXPECT_EQ(0, b->GetMarkerOverlays()->RemoveOverlay(0));
   EXPECT_EQ(1, qb.gone);
+}
+
+// The vehicle is one, but each view keeps what the arrow showed in it: the
+// next turn and the following car's indicator, lights and follow values go
+// with the view when another is entered and come back with it.
+TEST_F(MapServiceTest, EachViewKeepsTheArrowsNextTurnAndTheFollowingCarsState) {
+  CMapService* a = Attached();
+  CMapService* b = Attached();
+  ASSERT_NE(nullptr, b);
+  // Entering a view as the server switches them: the current one gives up
+  // its view into its record, the next one loads its own.
+  auto enter = [](CMapService* from, CMapService* to) {
+    from->DeactivateView();
+    to->ActivateView();
+  };
+  a->ActivateView();
+  ASSERT_EQ(a, server->GetCurrentMapService());
+  CNavigationArrow& arrow = *scene().GetNavigationSys().GetArrow();
+  ASSERT_TRUE(scene().LateInit());
+  auto* follow = dynamic_cast<CArrowFollowCar*>(arrow.GetFollowCar());
+  ASSERT_NE(nullptr, follow);
+  ASSERT_NE(nullptr, follow->GetCar());
+  CFollowCar& car = *follow->GetCar();
+  struct Shown {
+    vec2i nextTurn, turn;
+    uint8 lights;
+    bool requestA, requestB;
+    int64 start;
+    double speed;
+  };
+  auto shown = [&] {
+    TFollowCarState saved;
+    follow->SaveState(&saved);
+    return Shown{arrow.GetNextTurnPosition(), car.GetRememberedTurn(), car.GetLightState(), car.IsSideARequested(),
+                 car.IsSideBRequested(), saved.requestStart, saved.info.dSpeed};
+  };
+  auto expect = [&](const Shown& want, const char* where) {
+    const Shown got = shown();
+    EXPECT_EQ(want.nextTurn, got.nextTurn) << where;
+    EXPECT_EQ(want.turn, got.turn) << where;
+    EXPECT_EQ(want.lights, got.lights) << where;
+    EXPECT_EQ(want.requestA, got.requestA) << where;
+    EXPECT_EQ(want.requestB, got.requestB) << where;
+    EXPECT_EQ(want.start, got.start) << where;
+    EXPECT_DOUBLE_EQ(want.speed, got.speed) << where;
+  };
+  const vec2i none(CFollowCar::kNoTurn, CFollowCar::kNoTurn);
+  const Shown fresh{none, none, 0, false, false, 0, 0.0};
+  expect(fresh, "a car just made");
+  // In A the car indicates a turn on side B, standing with its brake lights.
+  TFollowCarState inA;
+  inA.info.ptPosition = vec2d(1.53, 42.51);
+  inA.info.dSpeed = 8.5;
+  inA.turn = vec2i(153000, 4251000);
+  inA.lights = CFollowCar::kSideB | CFollowCar::kBrakes;
+  inA.requestB = true;
+  inA.requestStart = 4000000;
+  car.RestoreState(inA);
+  arrow.SetNextTurnPosition(153000, 4251000);
+  const Shown shownInA{inA.turn, inA.turn, inA.lights, false, true, 4000000, 8.5};
+  expect(shownInA, "set in A");
+  enter(a, b);
+  ASSERT_EQ(b, server->GetCurrentMapService());
+  expect(fresh, "B, made before the car had a state");
+  TFollowCarState inB;
+  inB.info.dSpeed = 2.0;
+  inB.turn = vec2i(154000, 4252000);
+  inB.lights = CFollowCar::kSideA;
+  inB.requestA = true;
+  inB.requestStart = 9000000;
+  car.RestoreState(inB);
+  arrow.SetNextTurnPosition(154000, 4252000);
+  const Shown shownInB{inB.turn, inB.turn, inB.lights, true, false, 9000000, 2.0};
+  enter(b, a);
+  expect(shownInA, "back in A");
+  enter(a, b);
+  expect(shownInB, "back in B");
 }
 
 TEST_F(MapServiceTest, ARedrawOfAServiceThatIsNotCurrentWaitsInItsRecord) {

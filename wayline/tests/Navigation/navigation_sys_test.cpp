@@ -1863,6 +1863,47 @@ TEST_F(NavigationSysTest, AStandingVehicleMovesTheCameraOnlyOnAChange) {
   EXPECT_NE(vec2i(1, 1), nav().GetArrow()->GetMapPosition());
 }
 
+// The accuracy circle of the arrow follows the fixes the engine processes:
+// the first accuracy shows at once, a change grows the circle linearly over
+// 900 ms from the fix that brings it, and an unchanged accuracy at the next
+// position leaves it as it is.
+TEST_F(NavigationSysTest, TheAccuracyCircleMovesOverNineHundredMillisecondsBetweenFixes) {
+  AttachView();
+  CNavigationArrow& arrow = *nav().GetArrow();
+  auto fixWith = [&](double lon, float accuracy) {
+    TQ7::TAdvancedLocation l = Fix(kStreetLat, lon);
+    l.accuracy = accuracy;
+    const vec2i before = arrow.GetMapPosition();
+    engine_test::FakeClock::Advance(1000);
+    Feed(l);
+    ASSERT_TRUE(nav().IsDisplayActive());
+    ASSERT_NE(before, arrow.GetMapPosition()) << "the display placed the arrow";
+  };
+  fixWith(kStreetLon, 10.0f);
+  EXPECT_DOUBLE_EQ(10.0, arrow.GetShownAccuracy());
+  EXPECT_EQ(200, arrow.GetCircleRy());
+  EXPECT_FALSE(arrow.IsAnimating());
+  fixWith(kStreetLon + 0.0002, 30.0f);
+  struct At {
+    uint64 advanceMs;
+    int32 ry;
+    bool animating;
+  } times[] = {{0, 200, true}, {450, 400, true}, {225, 500, true}, {225, 600, false}, {1000, 600, false}};
+  for (const At& t : times) {
+    engine_test::FakeClock::Advance(t.advanceMs);
+    arrow.GetShownAccuracy();
+    EXPECT_EQ(t.ry, arrow.GetCircleRy()) << "after " << t.advanceMs << " ms more";
+    EXPECT_EQ(t.animating, arrow.IsAnimating()) << "after " << t.advanceMs << " ms more";
+  }
+  fixWith(kStreetLon + 0.0004, 30.0f);
+  EXPECT_FALSE(arrow.IsAnimating()) << "the same accuracy at the next position";
+  EXPECT_EQ(600, arrow.GetCircleRy());
+  fixWith(kStreetLon + 0.0006, 20.0f);
+  engine_test::FakeClock::Advance(450);
+  arrow.GetShownAccuracy();
+  EXPECT_EQ(500, arrow.GetCircleRy()) << "halfway from 30 down to 20";
+}
+
 // Centring takes positions inside the world only; the last fix stands in
 // while none is recent, and nothing happens without one.
 TEST_F(NavigationSysTest, CentringKeepsToTheWorld) {

@@ -226,11 +226,27 @@ TEST_F(ArrowGeometryTest, AccuracyShowsAtOnceThenAnimatesOverNineHundredMillisec
   Place(0.0, 5.0);
   wayline_test::FakeClock::Advance(450);
   EXPECT_NEAR(15.0, arrow.GetShownAccuracy(), 1e-9);
-  // A negative accuracy counts as 0; a map position forgets the accuracy,
-  // so the next one shows at once again.
+  // A map position keeps the running change; the same accuracy with the
+  // next position goes on with it.
   arrow.SetMapPosition(100, 200);
+  EXPECT_TRUE(arrow.IsAnimating());
+  EXPECT_NEAR(15.0, arrow.GetShownAccuracy(), 1e-9);
+  Place(0.0, 5.0);
+  wayline_test::FakeClock::Advance(450);
+  EXPECT_NEAR(5.0, arrow.GetShownAccuracy(), 1e-9);
+  EXPECT_FALSE(arrow.IsAnimating());
+  // Hiding the arrow forgets the accuracy, so the next one shows at once;
+  // a negative accuracy counts as 0.
+  arrow.SetMapPosition(CNavigationArrow::kNone, CNavigationArrow::kNone);
   Place(0.0, -3.0);
   EXPECT_DOUBLE_EQ(0.0, arrow.GetShownAccuracy());
+  EXPECT_FALSE(arrow.IsAnimating());
+  Place(0.0, 12.0);
+  EXPECT_TRUE(arrow.IsAnimating());
+  arrow.SetMapPosition(CNavigationArrow::kNone, CNavigationArrow::kNone);
+  Place(0.0, 12.0);
+  EXPECT_DOUBLE_EQ(12.0, arrow.GetShownAccuracy());
+  EXPECT_FALSE(arrow.IsAnimating());
 }
 
 TEST_F(ArrowGeometryTest, CircleAndConeGeometry) {

@@ -202,6 +202,12 @@ class CArrowFollowCar : public IArrowFollowCar, public tq7Alloc {
   void SetModelPath(const tq7PWString& path) override {
     if (m_pCar) m_pCar->SetArchivePath(path);
   }
+  void SaveState(TFollowCarState* out) const override {
+    if (m_pCar) m_pCar->SaveState(out);
+  }
+  void RestoreState(const TFollowCarState& state) override {
+    if (m_pCar) m_pCar->RestoreState(state);
+  }
   CFollowCar* GetCar() const { return m_pCar; }
 
  private:

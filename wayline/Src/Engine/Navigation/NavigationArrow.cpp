@@ -72,6 +72,18 @@ bool CNavigationArrow::LateInit(IFollowCarSource* source) {
   return true;
 }
 
+void CNavigationArrow::SaveState(vec2i* nextTurn, TFollowCarState* car) const {
+  *nextTurn = m_nextTurn;
+  if (m_pFollowCar && car) m_pFollowCar->SaveState(car);
+}
+
+void CNavigationArrow::RestoreState(const vec2i& nextTurn, const TFollowCarState* car) {
+  m_nextTurn = nextTurn;
+  if (!m_pFollowCar) return;
+  const TFollowCarState fresh;
+  m_pFollowCar->RestoreState(car ? *car : fresh);
+}
+
 void CNavigationArrow::SetGpsTexture(const tq7Api::IIcon* const icons[8]) {
   TQ7_LOG(TQ7_LOG_DEBUG, "UI called set GPS texture");
   for (int32 i = 0; i < 8; ++i) {
@@ -86,15 +98,20 @@ void CNavigationArrow::SetMapPosition(int32 x, int32 y) {
     m_position = vec2i(kNone, kNone);
     m_render = vec2d(double(kNone), double(kNone));
     m_renderInt = vec2i(kNone, kNone);
+    // A hidden arrow forgets its accuracy: the first one after it shows at
+    // once.
+    m_target = -1.0;
+    m_hasAccuracy = false;
+    m_animating = false;
+    m_shown = 0.0;
     return;
   }
+  // A position without an accuracy: the circle keeps what it shows (and a
+  // running change goes on), so that the accuracy given with the next
+  // position is compared with it and a change animates.
   m_position = vec2i(x, y);
   m_render = vec2d(double(x) * 32.0, double(y) * 32.0);
   m_renderInt = vec2i(RoundAway(m_render.x), RoundAway(m_render.y));
-  m_target = -1.0;
-  m_hasAccuracy = false;
-  m_animating = false;
-  m_shown = 0.0;
   BuildQuad();
 }
 

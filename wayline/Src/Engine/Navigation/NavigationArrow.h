@@ -13,6 +13,7 @@ class CRenderer;
 class tq7POffscreen;
 struct TFollowCar;
 struct TFollowCarCamera;
+struct TFollowCarState;
 struct TFollowCarTurn;
 namespace tq7Api {
 class IIcon;
@@ -92,6 +93,10 @@ class IArrowFollowCar {
   // The model archive to show (the view's car model); a new one is loaded
   // before the car's next update.
   virtual void SetModelPath(const tq7PWString& path) { (void)path; }
+  // The car's follow state (follow-car values, the turn it indicates, its
+  // lights), kept with a map view's record while another view is current.
+  virtual void SaveState(TFollowCarState* out) const { (void)out; }
+  virtual void RestoreState(const TFollowCarState& state) { (void)state; }
 };
 
 // A texture made from an icon: the icon drawn at its content size into the
@@ -148,6 +153,11 @@ class CNavigationArrow : public IOpenGLStatus, public tq7Alloc {
   // (2147483647, 2147483647) hides the arrow.
   void SetMapPosition(int32 x, int32 y);
   void SetNextTurnPosition(int32 x, int32 y) { m_nextTurn = vec2i(x, y); }
+  // What a map view keeps of the arrow beside its map position: the next
+  // turn and the following car's follow state (car may be null when the
+  // view has none yet: the car then starts afresh).
+  void SaveState(vec2i* nextTurn, TFollowCarState* car) const;
+  void RestoreState(const vec2i& nextTurn, const TFollowCarState* car);
   // The sprite's size set by the application (its offset): accepted only
   // within half the screen each way (0 up to the integer half); false
   // otherwise, nothing kept.

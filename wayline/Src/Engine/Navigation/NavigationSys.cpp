@@ -10,6 +10,7 @@
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/Managers/ViewState.h"
 #include "Engine/Navigation/FixValidity.h"
+#include "Engine/Navigation/FollowCar.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/MapRes/MapBaseValues.h"
 #include "Engine/MapRes/MapPOIAlarm.h"
@@ -139,6 +140,8 @@ void CNavigationSys::SaveState(TMapViewState* record) const {
   n.cachedLookAhead = m_fCachedLookAhead;
   n.cachedFlag = m_bCachedFlag;
   n.displayActive = m_bDisplayActive;
+  if (m_arrow.GetFollowCar() && !n.followCar) n.followCar = std::make_shared<TFollowCarState>();
+  m_arrow.SaveState(&n.arrowNextTurn, n.followCar.get());
 }
 
 void CNavigationSys::RestoreState(const TMapViewState* record) {
@@ -154,6 +157,7 @@ void CNavigationSys::RestoreState(const TMapViewState* record) {
   m_fCachedLookAhead = n.cachedLookAhead;
   m_bCachedFlag = n.cachedFlag;
   m_bDisplayActive = n.displayActive;
+  m_arrow.RestoreState(n.arrowNextTurn, n.followCar.get());
 }
 
 bool CNavigationSys::GetSelectedMatch(int32* pathLink, int32* segment) const {

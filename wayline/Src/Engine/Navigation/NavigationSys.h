@@ -4,6 +4,7 @@
 // and night and tells the alarm services whether a usable fix exists.
 #pragma once
 #include <cfloat>
+#include <memory>
 
 #include "Engine/Gps/AdvancedLocation.h"
 #include "Engine/JSR293/JSRClient.h"
@@ -376,5 +377,9 @@ struct TNavigationViewState {
   float cachedLookAhead = FLT_MAX;
   bool cachedFlag = false;
   bool displayActive = false;
+  // The arrow's next turn and its following car's follow state (none until
+  // the view is saved with a car).
+  vec2i arrowNextTurn = {TQ7INT_MAX, TQ7INT_MAX};
+  std::shared_ptr<TFollowCarState> followCar;
 };
 

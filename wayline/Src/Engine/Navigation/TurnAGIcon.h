@@ -11,7 +11,7 @@
 
 class CTurnAGIcon : public tq7Api::IIconBase, public tq7Alloc {
  public:
-  enum : uint32 { kIdentifier = 0xFF000004u };
+  enum : uint32 { kIdentifier = 0xFF000004u, kKind = 0xFFFFFFFEu };
   enum { eModeOutline = 0, eModeFill = 1, eModeArrow = 2, eModeMark = 3, eModeStyle = 4 };
   enum : uint32 { kRingOutline = 28050, kRingFill = 28049, kMark = 28135 };
 
@@ -20,7 +20,7 @@ class CTurnAGIcon : public tq7Api::IIconBase, public tq7Alloc {
   CTurnAGIcon(const CTurnAGIcon&) = delete;
   CTurnAGIcon& operator=(const CTurnAGIcon&) = delete;
 
-  uint32 GetKind() const override { return kIdentifier; }
+  uint32 GetKind() const override { return kKind; }
   uint32 GetId() const override { return kIdentifier; }
   // From another junction icon: classifies its geometry, takes its icon
   // service and cache signature.
