@@ -195,6 +195,27 @@ TEST_F(CdmChainsTest, SettledAgainRefusesWhatIsNotOnTheChain) {
   EXPECT_FALSE(chains().OnSettledAgain(1, q, edge[L0], 1)) << "the root: no old predecessor to rebase on";
 }
 
+// L3 settled by both searches, the backward search refused its way back
+// onto L2 there: a forward arrival at L3 must not turn that transition into
+// a forward one (from L3 onto L2 at the node the forward search enters L3).
+TEST_F(CdmChainsTest, AChainIsOfferedAgainOnlyToTheSearchThatMetIt) {
+  ASSERT_TRUE(chains().SetLabelState(*edge[L3], 0, 30, kEdgeRoot));
+  SEdgeTransition back;
+  back.from = edge[L3];
+  const int64 l2 = net->LinkId(L2);
+  back.toTileId = uint32(uint64(l2) >> 32);
+  back.toLink = uint32(l2);
+  ASSERT_TRUE(chains().AddChain(0, Chain(0), back));
+  ASSERT_EQ(1, Mark(L3));
+  router().offers.clear();
+  SQueuedEdge q;
+  q.predecessor = edge[S2];
+  EXPECT_FALSE(chains().OnSettledAgain(1, q, edge[L3], 1));
+  EXPECT_TRUE(router().offers.empty());
+  EXPECT_TRUE(chains().GetCopies().empty());
+  EXPECT_EQ(400u, edge[L3]->GetCost(1));
+}
+
 TEST_F(CdmChainsTest, LabelStatesExtendWhenBothDirectionsOrLargeCostsMeet) {
   SSetlEdge e;
   e.nFlags = 0x20000000u;

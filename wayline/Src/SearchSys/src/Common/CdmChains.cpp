@@ -201,6 +201,10 @@ bool CRutCdmChains::CopyChain(int32 d, const SCdmChain& r, SSetlEdge* x, tq7std:
 bool CRutCdmChains::OnSettledAgain(int32 d, const SQueuedEdge& q, SSetlEdge* x, uint32 k) {
   if (k == 0 || k > m_chains.size() || !x) return false;
   const SCdmChain& r = m_chains[k - 1];
+  // An edge holds one mark for both searches: a chain the other search met
+  // there is not this search's to offer again (its last transition leaves
+  // the head at the node this search enters it by).
+  if (int32(r.direction) != d) return false;
   tq7std::vector<SSetlEdge*> path;  // head ... x
   if (!CopyChain(d, r, x, path)) return false;
   const uint32 m = path.size();
