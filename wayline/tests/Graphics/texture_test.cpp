@@ -105,13 +105,16 @@ TEST_F(TextureTest, LoadingCountsMemoryAndMakesTheTextureActive) {
 
 TEST_F(TextureTest, DeletionWaitsForTheNextFrame) {
   MakeRenderer();
-  uint32 id = LoadRGBA(16, 16);
+  const uint32 id = LoadRGBA(16, 16);
   GLRecorder& rec = GLRecorder::Get();
   rec.Install(GLRecorder::kPassThrough);
   Mgr().ResetActiveTexture();
-  EXPECT_TRUE(renderer->DeleteTexture(id));
-  EXPECT_NE(0xFFFFFFFFu, id) << "the caller's id is left alone";
-  EXPECT_FALSE(renderer->DeleteTexture(id));
+  uint32 name = id;
+  EXPECT_TRUE(renderer->DeleteTexture(name));
+  EXPECT_EQ(0xFFFFFFFFu, name) << "the caller's id is no longer a texture";
+  name = id;
+  EXPECT_FALSE(renderer->DeleteTexture(name));
+  EXPECT_EQ(0xFFFFFFFFu, name);
   EXPECT_EQ(1, log->Count("CTextureManager::DeleteTexture failed to delete " + std::to_string(id) + " texture!"));
   renderer->SetActiveTexture(id);
   EXPECT_EQ(1, log->Count("CTextureManager::SetActiveTexture failed to find " + std::to_string(id) + " texture!"));

@@ -12,7 +12,6 @@
 
 #include "Engine/MapRes/MapPOIAlarm.h"
 #include "platform_fixture.h"
-#include "support/poi_pick_source_double.h"
 #include "support/straight_route_alarm_service.h"
 #include "support/tiled_alarm_maps.h"
 
@@ -154,91 +153,6 @@ TEST_F(PoiAlarmTest, FailuresAreLoggedAndNotWantedSearchesNothing) {
   alarm.OnMapsChanged();
   EXPECT_EQ(0u, alarm.GetHeldMap());
   EXPECT_EQ(1u, maps.released.size());
-}
-
-const char16_t* Strings(uint32 id) {
-  static std::map<uint32, std::u16string> texts = {{197 + 11, u"Fuel"}, {73 + 5, u"24h"}};
-  auto it = texts.find(id);
-  return it == texts.end() ? nullptr : it->second.c_str();
-}
-
-TEST_F(PoiAlarmTest, LandmarkNamesAndInfoKey) {
-  TMapPoi p = Poi(0, 0, 11);
-  EXPECT_EQ(u"Fuel", CMapPoiAlarm::LandmarkName(p, Strings));
-  p.value = 5;
-  EXPECT_EQ(u"Fuel 24h", CMapPoiAlarm::LandmarkName(p, Strings));
-  p.value = 0;  // 0 - 1 wraps to 255: no value text
-  p.category = 81;
-  EXPECT_EQ(u"", CMapPoiAlarm::LandmarkName(p, Strings));
-  p.value = 53;  // 52 is not below 52
-  EXPECT_EQ(u"", CMapPoiAlarm::LandmarkName(p, Strings));
-  EXPECT_EQ("TQ7IFT__4711__0__", CMapPoiAlarm::InfoKey(4711));
-}
-
-}  // namespace
-
-namespace {
-
-using wayline_test::PoiPickSourceDouble;
-
-TMapPoi Numbered(int32 x, int32 y, int32 number, uint8 kind = 1, uint8 flags = 1) {
-  TMapPoi p = Poi(x, y, 11);
-  p.descriptorNumber = number;
-  p.descriptorKind = kind;
-  p.flags = flags;
-  return p;
-}
-
-TEST_F(PoiAlarmTest, PickedRectangleGivesTheNearestFirstWithItsInfoKey) {
-  PoiPickSourceDouble pick;
-  // pick rectangle around map point (100, 100): 1/32 units 3000..3400
-  pick.tiles = {{Numbered(104, 100, 1), Numbered(101, 101, 2), Numbered(102, 100, 3, 2), Numbered(112, 100, 4)},
-                {Numbered(500, 500, 5), Numbered(100, 106, 6, 1, 0)}};
-  pick.related = {&pick.tiles[1][0]};
-  const recti rect(3000, 3000, 3400, 3400);
-  std::vector<TPickedLandmark> list;
-  std::vector<const TMapPoi*> added;
-  int32 count = -1;
-  ASSERT_EQ(1, CollectPoisInRect(vec2i(3200, 3200), recti(), rect, pick, list, count, added));
-  // nearest kind-1 visible: number 2 (number 3 is nearer to nothing: kind 2)
-  ASSERT_EQ(6, count);
-  EXPECT_EQ(2, list[0].poi->descriptorNumber);
-  EXPECT_EQ("TQ7IFT__2__0__", list[0].infoKey);
-  std::vector<int32> rest;
-  for (size_t i = 1; i < list.size(); ++i) {
-    rest.push_back(list[i].poi->descriptorNumber);
-    EXPECT_TRUE(list[i].infoKey.empty());
-  }
-  // the square reaches 200 units out: 4 (x 112 = 3584) is in, 5 only as related,
-  // 6 (not visible) is still listed in the second pass
-  EXPECT_EQ((std::vector<int32>{1, 3, 4, 5, 6}), rest);
-  EXPECT_EQ(6u, added.size());
-}
-
-TEST_F(PoiAlarmTest, PickingWithoutAVisiblePointOrMapAddsNothing) {
-  PoiPickSourceDouble pick;
-  pick.tiles = {{Numbered(101, 101, 1, 1, 0)}};
-  std::vector<TPickedLandmark> list;
-  std::vector<const TMapPoi*> added;
-  int32 count = -1;
-  const recti rect(3000, 3000, 3400, 3400);
-  EXPECT_EQ(1, CollectPoisInRect(vec2i(3200, 3200), recti(), rect, pick, list, count, added));
-  EXPECT_EQ(0, count);
-  EXPECT_TRUE(list.empty());
-  pick.tiles = {{Numbered(101, 101, 1)}};
-  pick.hidden = true;
-  EXPECT_EQ(1, CollectPoisInRect(vec2i(3200, 3200), recti(), rect, pick, list, count, added));
-  EXPECT_TRUE(list.empty());
-  pick.hidden = false;
-  pick.map = false;
-  EXPECT_EQ(0, CollectPoisInRect(vec2i(3200, 3200), recti(), rect, pick, list, count, added));
-  // a landmark that cannot be filled is left out
-  pick.map = true;
-  pick.tiles = {{Numbered(101, 101, 1), Numbered(102, 102, 2)}};
-  pick.failFill = {2};
-  EXPECT_EQ(1, CollectPoisInRect(vec2i(3200, 3200), recti(), rect, pick, list, count, added));
-  EXPECT_EQ(1, count);
-  EXPECT_EQ(1u, list.size());
 }
 
 }  // namespace

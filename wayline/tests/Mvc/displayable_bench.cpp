@@ -14,7 +14,7 @@ namespace {
 
 class Screen : public mvc::Displayable {
  public:
-  void display() override {}
+  int32 display() override { return 0; }
   void closeView(bool) override {}
   void destroy() override { delete this; }
 };

@@ -16,7 +16,7 @@ using mvc::Displayable;
 class Screen : public Displayable {
  public:
   explicit Screen(Displayable* parent = nullptr, int* destroyed = nullptr) : Displayable(parent), m_destroyed(destroyed) {}
-  void display() override {}
+  int32 display() override { return 0; }
   void closeView(bool) override {}
   void destroy() override {
     if (m_destroyed) ++*m_destroyed;

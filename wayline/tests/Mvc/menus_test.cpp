@@ -933,9 +933,6 @@ TEST_F(SearchBarTest, TheMapKeysToggleTheMenuCloseTheBubbleAndStopTheSimulation)
   // Nothing runs: back is not handled; the search key goes to the bar.
   EXPECT_FALSE(keys->onHardwareButtonPressed(0));
   EXPECT_FALSE(keys->onHardwareButtonPressed(3));
-  R()->SetConsumingKeys(true);
-  EXPECT_TRUE(keys->onHardwareButtonPressed(0));
-  R()->SetConsumingKeys(false);
 
   Simulate();
   ASSERT_FALSE(HasFatalFailure());

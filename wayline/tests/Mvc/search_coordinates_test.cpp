@@ -34,12 +34,14 @@ struct FormView : mvc::GenericFormView {
 
 struct Views : mvc_test::DialogViews {
   mvc::GenericFormView* createFormView(mvc::GenericFormViewData* d) override {
+    if (refuseForms) return nullptr;
     forms.emplace_back(new FormView());
     data.push_back(d);
     return forms.back().get();
   }
   std::vector<std::unique_ptr<FormView>> forms;
   std::vector<mvc::GenericFormViewData*> data;
+  bool refuseForms = false;
 };
 
 class SearchCoordinatesTest : public wayline_test::CommonUiHost {
@@ -97,6 +99,18 @@ TEST_F(SearchCoordinatesTest, TheFormShowsItsTwoRowsWithTheFixedFooters) {
   EXPECT_TRUE(d->isRowEnabled(1, 0));
   EXPECT_EQ(5, d->getKeyboardType(0, 0));
   EXPECT_EQ(5, d->getKeyboardType(1, 0));
+}
+
+// The launcher answers what the form's display did: a UI that cannot make
+// the form's view gets 0 from the screen, and the form does not stay open.
+TEST_F(SearchCoordinatesTest, TheScreenAnswersWhetherTheFormViewWasMade) {
+  views.refuseForms = true;
+  const uint32 before = mvc::Displayable::getActiveViewsCount();
+  EXPECT_EQ(0, mvc::ControllerLauncher::Instance().CreateController(17));
+  timer.Tick(5);
+  EXPECT_EQ(before, mvc::Displayable::getActiveViewsCount());
+  views.refuseForms = false;
+  EXPECT_NE(nullptr, Open());
 }
 
 // The parser decides what may be typed: out of range refused, an

@@ -691,7 +691,7 @@ namespace {
 // A screen that stays open while the UI shuts down.
 struct OpenScreen : mvc::Displayable {
   using mvc::Displayable::Displayable;
-  void display() override {}
+  int32 display() override { return 0; }
   void closeView(bool) override {}
   void destroy() override { delete this; }
 };

@@ -89,12 +89,13 @@ class TestList : public mvc::Displayable, public mvc::GenericViewData, public mv
   mvc::GenericView* view() const { return m_view; }
 
   // mvc::Displayable
-  void display() override {
+  int32 display() override {
     mvc::GenericViewFactory* factory = mvc::GetViewFactory();
     m_view = factory ? factory->createGenericView(this) : nullptr;
-    if (!m_view) return;
+    if (!m_view) return 0;
     m_view->setDelegate(this);
     m_viewId = dynamic_cast<UIGenericViewData*>(m_view)->getViewId();
+    return 1;
   }
   int64 viewId() const { return m_viewId; }
   // The view, while it is registered.

@@ -441,7 +441,11 @@ uint32 CRenderer::LoadTextureFromOffscreen(const tq7POffscreen& bitmap, const TT
 }
 bool CRenderer::DeleteTexture(uint32& id) {
   tq7PAutoLock lock(m_lock);
-  return m_pTextureMgr ? m_pTextureMgr->DeleteTexture(id) : false;
+  if (!m_pTextureMgr) return false;
+  const bool queued = m_pTextureMgr->DeleteTexture(id);
+  // The caller's name is no longer a texture.
+  id = 0xFFFFFFFFu;
+  return queued;
 }
 void CRenderer::SetActiveTexture(uint32 id) {
   if (m_pTextureMgr) m_pTextureMgr->SetActiveTexture(id);

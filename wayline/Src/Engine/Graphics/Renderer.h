@@ -187,6 +187,8 @@ class CRenderer : public tq7IPipelineOperations, public IHardwareComputation, pu
   uint32 LoadTextureFromStream(tq7PStream& stream, EImageFileType type, uint32 bitsPerPixel,
                                const TTextureParam& param, ETextureOwner owner);
   uint32 LoadTextureFromOffscreen(const tq7POffscreen& bitmap, const TTextureParam& param, ETextureOwner owner);
+  // Queues the texture's deletion (true when it was known) and sets the
+  // caller's id to -1; nothing without a texture manager.
   bool DeleteTexture(uint32& id);
   void SetActiveTexture(uint32 id);
   // The renderer as the texture host of a texture atlas (its textures are

@@ -1,8 +1,7 @@
 // Alarms for the map's own points of interest: the installed map under the
 // user's position is kept open, the node data of the tiles touching the
 // alarm area are loaded (and freed when left), and the points ahead of the
-// vehicle closer than the alarm distance become alarm landmarks. Also the
-// names of map POIs as landmarks and the info text key of a picked one.
+// vehicle closer than the alarm distance become alarm landmarks.
 #pragma once
 #include <string>
 #include <vector>
@@ -13,43 +12,12 @@
 // A point of interest of a tile's node data.
 struct TMapPoi {
   vec2i position;        // map units
-  uint8 nodeType = 11;   // 11 and 12 raise alarms, 13 is picked only
+  uint8 nodeType = 11;   // 11 and 12 raise alarms
   uint8 flags = 1;       // 0x01 visible
   uint8 value = 0;
   uint8 category = 0;
-  uint8 descriptorKind = 1;     // of the node descriptor
-  int32 descriptorNumber = 0;   // its number, for the info key
   std::u16string name, detail;
 };
-
-// A picked point as a public landmark.
-struct TPickedLandmark {
-  const TMapPoi* poi = nullptr;
-  std::u16string name, description;
-  std::string infoKey;  // the main result's info text
-};
-
-// The map, its loaded tiles and the label manager as picking sees them.
-class IPoiPickSource {
- public:
-  virtual ~IPoiPickSource() {}
-  virtual bool HasMapAndService() = 0;
-  virtual bool IsStoreHidden(uint32 store) = 0;
-  virtual bool IsLayerVisible(uint32 store, uint32 layer) = 0;
-  // The POIs of the loaded tiles meeting the area (map units).
-  virtual void GetTilePois(const recti& area, std::vector<const std::vector<TMapPoi>*>& out) = 0;
-  // The label manager's points related to the main result (sorted).
-  virtual void GetRelated(const TMapPoi& main, std::vector<const TMapPoi*>& out) = 0;
-  // Fills the landmark from the node tile data; false: it is dropped.
-  virtual bool FillLandmark(const TMapPoi& poi, TPickedLandmark& out) = 0;
-};
-
-// The points of interest under a picked rectangle (point, pickRect in 1/32
-// map units; searchArea in map units): 0 without a map or map service, else
-// 1. The nearest visible point of a kind-1 descriptor comes first with its
-// info key; the others follow.
-int32 CollectPoisInRect(const vec2i& point, const recti& searchArea, const recti& pickRect, IPoiPickSource& source,
-                        std::vector<TPickedLandmark>& list, int32& count, std::vector<const TMapPoi*>& added);
 
 // The alarm landmark the service hands out (kind 6).
 struct TPoiAlarmLandmark {
@@ -134,12 +102,6 @@ class CMapPoiAlarm {
   static int32 RouteTolerance(uint8 category, int32 mapKind);
   static bool IsAhead(const vec2i& offset, double c, double s);
   static bool InPolygon(const std::vector<vec2i>& polygon, const vec2i& p);
-  // The landmark text of a point: engine strings 197 + category and 73 +
-  // value byte.
-  typedef const char16_t* (*TEngineString)(uint32 id);
-  static std::u16string LandmarkName(const TMapPoi& poi, TEngineString strings);
-  // The info text key attached to a picked point.
-  static std::string InfoKey(int32 descriptorNumber);
 
  private:
   void ReleaseHeld();

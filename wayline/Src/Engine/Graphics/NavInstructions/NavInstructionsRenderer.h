@@ -1153,15 +1153,12 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   bool GetDebugFlag() const { return m_debugFlag; }
   void AddDebugListener(IDebugListener* l) { Add(m_debugListeners, l); }
   void RemoveDebugListener(IDebugListener* l) { Remove(m_debugListeners, l); }
-  // The map screen's keys: the menu screen shown behind the map, keys taken
-  // by a screen part over the map, the overlay over the map (kind 0: the
-  // information bubble; 1 while open) and its close, the map view's return
-  // to the position it follows, and the map view's delegate of the hardware
+  // The map screen's keys: the menu screen shown behind the map, the overlay
+  // over the map (kind 0: the information bubble; 1 while open) and its
+  // close, the map view's return to the position it follows, and the map view's delegate of the hardware
   // buttons (not owned; set by the UI models, null before).
   bool IsBackgroundViewShown() const { return m_backgroundViewShown; }
   void SetBackgroundViewShown(bool on) { m_backgroundViewShown = on; }
-  bool IsConsumingKeys() const { return m_consumingKeys; }
-  void SetConsumingKeys(bool on) { m_consumingKeys = on; }
   int32 IsOverlayOpen(int32 kind) const { return kind == 0 && m_bubbleShown ? 1 : 0; }
   void CloseOverlay(int32 kind) {
     if (kind == 0) HideBubble(true);
@@ -1365,7 +1362,6 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   tq7PWString m_rendererText;
   bool m_muteOnUi = false;
   bool m_backgroundViewShown = false;
-  bool m_consumingKeys = false;
   mvc::IViewDelegate* m_mapViewDelegate = nullptr;
   bool m_alertsSupported = true;
   bool m_renderingSuspended = false;

@@ -13,15 +13,9 @@ class ControllerLauncher {
     static ControllerLauncher launcher;
     return launcher;
   }
-  // Has the controller show its view; the result the controller reported
-  // while it did (0 when none).
-  int32 Launch(Displayable* controller) {
-    if (!controller) return 0;
-    m_result = 0;
-    controller->display();
-    return m_result;
-  }
-  void SetLaunchResult(int32 result) { m_result = result; }
+  // Has the controller show its view: the controller's answer (1 when its
+  // view was made, 0 when none could be).
+  int32 Launch(Displayable* controller) { return controller ? controller->display() : 0; }
   // The screen controller of the screen id, made and launched, with its
   // maker's answer; a screen without a maker is the list screen of that
   // feature id (through the feature opener), answering 0.
@@ -45,7 +39,6 @@ class ControllerLauncher {
   }
 
  private:
-  int32 m_result = 0;
   ScreenMaker m_makers[kMaxScreenId + 1] = {};
   FeatureOpener m_opener = nullptr;
 };

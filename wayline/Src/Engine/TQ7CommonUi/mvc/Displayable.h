@@ -26,8 +26,9 @@ class Displayable : public tq7PTimer::PTimerObserver, public tq7Alloc {
   void OnTimerDestroyed() override {}
   virtual void TimerEvent();
 
-  // Obtains the controller's view from the view factory and shows it.
-  virtual void display() = 0;
+  // Obtains the controller's view from the view factory and shows it: 1 when
+  // the view was made, 0 when none could be.
+  virtual int32 display() = 0;
   virtual void closeView(bool animated) = 0;
   // Releases the view and deletes the controller.
   virtual void destroy() = 0;

@@ -94,11 +94,13 @@ void AboutControllerImpl::close() {
   asyncDestroy();
 }
 
-void AboutControllerImpl::display() {
+int32 AboutControllerImpl::display() {
   GenericViewFactory* factory = GetViewFactory();
-  if (!factory) return;
+  if (!factory) return 0;
   m_view = factory->createAboutView(this);
-  if (m_view) m_view->setDelegate(this);
+  if (!m_view) return 0;
+  m_view->setDelegate(this);
+  return 1;
 }
 
 void AboutControllerImpl::closeView(bool animated) {

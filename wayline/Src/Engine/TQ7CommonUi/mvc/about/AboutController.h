@@ -72,7 +72,7 @@ class AboutControllerImpl : public AboutController, public AboutViewData, public
   void notifyCloseView() override { close(); }
 
   // Displayable
-  void display() override;
+  int32 display() override;
   void closeView(bool animated) override;
   void destroy() override { delete this; }
 

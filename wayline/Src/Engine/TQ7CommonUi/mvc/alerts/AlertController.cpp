@@ -72,11 +72,14 @@ AlertController* AlertController::open(const tq7Api::ILandmark* landmark, int32 
   return editor;
 }
 
-void AlertController::display() {
+int32 AlertController::display() {
   auto* factory = dynamic_cast<ScreenViewFactory*>(GetViewFactory());
-  if (m_view || !factory) return;
+  if (m_view) return 1;
+  if (!factory) return 0;
   m_view = factory->createAlertView(m_top, m_bottom);
-  if (m_view) m_view->setDelegate(m_top, m_bottom);
+  if (!m_view) return 0;
+  m_view->setDelegate(m_top, m_bottom);
+  return 1;
 }
 
 void AlertController::closeView(bool) {

@@ -91,7 +91,7 @@ class AlertController : public Displayable, public IAlertController {
   // factory of the common-UI utility (none without one). The view hears of
   // the form's rows changing as part 0 and of the tab bar as part 1: all
   // values of a part, or one row (part, group, row).
-  void display() override;
+  int32 display() override;
   void closeView(bool animated) override;
   void destroy() override;
   IView* getView() override { return m_view; }

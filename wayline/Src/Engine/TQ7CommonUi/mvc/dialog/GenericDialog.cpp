@@ -14,16 +14,17 @@ GenericDialogImpl::~GenericDialogImpl() {
   }
 }
 
-void GenericDialogImpl::display() {
+int32 GenericDialogImpl::display() {
   TQ7_LOG(TQ7_LOG_DEBUG, "~~~GenericDialogImpl::display()");
   mvc::GenericViewFactory* factory = mvc::GetViewFactory();
-  if (!factory) return;
+  if (!factory) return 0;
   m_view = factory->createDialogView(static_cast<mvc::GenericDialogViewData*>(this));
   if (!m_view) {
     TQ7_ASSERT_TEXT(false, "m_view");
-    return;
+    return 0;
   }
   m_view->setDelegate(static_cast<mvc::GenericDialogViewDelegate*>(this));
+  return 1;
 }
 
 void GenericDialogImpl::closeView(bool) {

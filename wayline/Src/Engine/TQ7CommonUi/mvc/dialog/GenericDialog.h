@@ -55,7 +55,7 @@ class GenericDialogImpl : public mvc::GenericDialogViewDelegate,
   ~GenericDialogImpl() override;
 
   // mvc::Displayable.
-  void display() override;
+  int32 display() override;
   void closeView(bool animated) override;
   void destroy() override;
 

@@ -28,7 +28,10 @@ class GenericControllerImpl : public mvc::GenericViewDelegate,
   ~GenericControllerImpl() override;
 
   // mvc::Displayable
-  void display() override { createView(); }
+  int32 display() override {
+    createView();
+    return m_view ? 1 : 0;
+  }
   void closeView(bool animated) override;
   void destroy() override;
   mvc::IView* getView() override { return m_view; }

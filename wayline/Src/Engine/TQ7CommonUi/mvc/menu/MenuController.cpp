@@ -99,7 +99,7 @@ int32 MakeGrid(int32) { return GridController::create() ? 1 : 0; }
 // The points of interest around the current position.
 int32 MakePOIs(int32) { return POIsController::show(nullptr, false) ? 1 : 0; }
 int32 MakeSearchAlongRoute(int32) { return SearchAlongRouteController::create() ? 1 : 0; }
-int32 MakeCoordinatesSearch(int32) { return SearchCoordinatesController::create() ? 1 : 0; }
+int32 MakeCoordinatesSearch(int32) { return SearchCoordinatesController::Create(); }
 // The online overlays' controller exists once the engine has a map list.
 void MakeOverlaysController() { OverlaysControllerImpl::Instance(); }
 int32 MakeHomeOrWorkSearch(int32 id) {

@@ -189,7 +189,10 @@ class AddressSearchController : public AddressSearchViewData,
   void didTapSearchButton() override;
 
   // Displayable
-  void display() override { show(); }
+  int32 display() override {
+    show();
+    return m_view ? 1 : 0;
+  }
   void closeView(bool animated) override;
   void destroy() override;
   void childDestroyed(Displayable* child) override;

@@ -217,7 +217,6 @@ bool MapViewDelegate::onHardwareButtonPressed(int32 button) {
     return true;
   }
   if (!r) return false;
-  if (r->IsConsumingKeys()) return true;
   ::CTQ7CommonUiUtil* util = ::CTQ7CommonUiUtil::Get();
   ToolbarsControllerImpl* toolbars = util ? util->GetToolbarsController() : nullptr;
   if (toolbars && toolbars->onHardwareButtonPressed(button)) return true;

@@ -70,7 +70,10 @@ class SearchBarImpl : public SearchBarViewDelegate, public SearchBarViewData, pu
   void refreshHintOfView();
   void refreshFilterValueOfView();
   // Displayable
-  void display() override { createView(); }
+  int32 display() override {
+    createView();
+    return m_view ? 1 : 0;
+  }
   void closeView(bool animated) override;
   void destroy() override;
   IView* getView() override { return m_view; }

@@ -265,7 +265,7 @@ void SearchController::openMenuEntry(int32 action) {
       POIsController::show(nullptr, m_alongRoute);
       break;
     case SearchModel::kCoordinates:
-      SearchCoordinatesController::create();
+      SearchCoordinatesController::Create();
       break;
     default:
       break;

@@ -20,10 +20,13 @@ int Parse(bool latitude, const IValue* value, double& out) {
 
 }  // namespace
 
-SearchCoordinatesController* SearchCoordinatesController::create() {
+int32 SearchCoordinatesController::Create() {
+  ControllerLauncher& launcher = ControllerLauncher::Instance();
   auto* form = new SearchCoordinatesController();
-  ControllerLauncher::Instance().Launch(form);
-  return form;
+  const int32 result = launcher.Launch(form);
+  // A form whose view could not be made would never be closed.
+  if (result != 1) form->asyncDestroy();
+  return result;
 }
 
 SearchCoordinatesController::SearchCoordinatesController() : GenericFormController(nullptr) {

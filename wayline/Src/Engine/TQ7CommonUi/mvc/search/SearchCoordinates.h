@@ -11,8 +11,9 @@ namespace mvc {
 class SearchCoordinatesController : public GenericFormController, public GenericFormModelImpl {
  public:
   enum { kTitle = 530, kLatitude = 94, kLongitude = 95, kIncomplete = 531, kKeyboard = 5, kScreen = 17 };
-  // A new form without parent, launched.
-  static SearchCoordinatesController* create();
+  // A new form without parent, launched: the launcher's answer (1 when the
+  // form's view was made).
+  static int32 Create();
 
   using GenericFormController::operator new;
   using GenericFormController::operator delete;

@@ -37,10 +37,12 @@ void SimpleTextListControllerImpl::refresh() {
   if (m_ownView) m_ownView->didUpdateAllItems();
 }
 
-void SimpleTextListControllerImpl::display() {
+int32 SimpleTextListControllerImpl::display() {
   mvc::GenericViewFactory* factory = mvc::GetViewFactory();
   m_ownView = factory ? factory->createGenericView(this) : nullptr;
-  if (m_ownView) m_ownView->setDelegate(this);
+  if (!m_ownView) return 0;
+  m_ownView->setDelegate(this);
+  return 1;
 }
 
 void SimpleTextListControllerImpl::closeView(bool) {

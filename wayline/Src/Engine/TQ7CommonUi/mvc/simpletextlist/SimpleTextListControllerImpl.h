@@ -30,7 +30,7 @@ class SimpleTextListControllerImpl : public GenericControllerImpl {
   void setListener(ITQ7TapItemListener* listener) { m_listener = listener; }
   void clearListener() { m_listener = nullptr; }
 
-  void display() override;
+  int32 display() override;
   void closeView(bool animated) override;
   void destroy() override { delete this; }
   void notifyCloseView() override { asyncDestroy(); }

@@ -173,11 +173,13 @@ void ToolbarModel::notifyCloseView() {
   asyncDestroy();
 }
 
-void ToolbarModel::display() {
+int32 ToolbarModel::display() {
   GenericViewFactory* factory = GetViewFactory();
-  if (!factory) return;
+  if (!factory) return 0;
   m_view = factory->createToolBarView(this);
-  if (m_view) m_view->setDelegate(this);
+  if (!m_view) return 0;
+  m_view->setDelegate(this);
+  return 1;
 }
 
 void ToolbarModel::closeView(bool) {
@@ -185,8 +187,7 @@ void ToolbarModel::closeView(bool) {
 }
 
 bool ToolbarModel::launch() {
-  ControllerLauncher::Instance().Launch(this);
-  return m_view != nullptr;
+  return ControllerLauncher::Instance().Launch(this) == 1;
 }
 
 // ---- shortcuts ----

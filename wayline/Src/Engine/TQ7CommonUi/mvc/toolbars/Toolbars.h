@@ -110,7 +110,7 @@ class ToolbarModel : public ToolBarViewDelegate, public ToolBarViewData, public 
   // ToolBarViewDelegate
   void notifyCloseView() override;
   // Displayable
-  void display() override;
+  int32 display() override;
   void closeView(bool animated) override;
   void destroy() override { delete this; }
   ToolBarView* getToolBarView() const { return m_view; }

@@ -119,11 +119,13 @@ int64 WebViewImpl::getReservedValue() {
 
 void WebViewImpl::notifyCloseView() { asyncDestroy(); }
 
-void WebViewImpl::display() {
+int32 WebViewImpl::display() {
   GenericViewFactory* factory = GetViewFactory();
-  if (!factory) return;
+  if (!factory) return 0;
   m_view = factory->createWebView(this);
-  if (m_view) m_view->setDelegate(this);
+  if (!m_view) return 0;
+  m_view->setDelegate(this);
+  return 1;
 }
 
 void WebViewImpl::closeView(bool animated) {

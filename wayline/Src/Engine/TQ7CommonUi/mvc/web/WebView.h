@@ -83,7 +83,7 @@ class WebViewImpl : public WebViewData, public WebViewDelegate, public Displayab
   void notifyCloseView() override;
 
   // Displayable
-  void display() override;
+  int32 display() override;
   void closeView(bool animated) override;
   void destroy() override { delete this; }
   WebView* getWebView() const { return m_view; }

@@ -14,18 +14,19 @@ GenericFormController::~GenericFormController() {
   }
 }
 
-void GenericFormController::display() {
+int32 GenericFormController::display() {
   GenericViewFactory* factory = GetViewFactory();
   if (!factory) {
     TQ7_ASSERT_TEXT(false, "viewFactory");
-    return;
+    return 0;
   }
   m_view = factory->createFormView(static_cast<GenericFormViewData*>(this));
   if (!m_view) {
     TQ7_ASSERT_TEXT(false, "m_view");
-    return;
+    return 0;
   }
   m_view->setDelegate(static_cast<GenericFormViewDelegate*>(this));
+  return 1;
 }
 
 void GenericFormController::closeView(bool) {

@@ -64,7 +64,7 @@ class GenericFormController : public Displayable,
   ~GenericFormController() override;
 
   // Displayable.
-  void display() override;
+  int32 display() override;
   void closeView(bool animated) override;
   void destroy() override { delete this; }
   IView* getView() override { return m_view; }
