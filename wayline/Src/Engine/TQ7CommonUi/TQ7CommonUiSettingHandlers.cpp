@@ -306,7 +306,10 @@ bool CameraHeight(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) 
 bool CloudBackup(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
   if (!value || !c || !cells) return false;
   if (!Setting(c)) return true;
-  TQ7_LOG(TQ7_LOG_INFO, "tq7CommonUiSettings::AllowCloudBackup(): value = %d", *static_cast<bool*>(value) ? 1 : 0);
+  const bool on = *static_cast<bool*>(value);
+  TQ7_LOG(TQ7_LOG_INFO, "tq7CommonUiSettings::AllowCloudBackup(): value = %d", on ? 1 : 0);
+  // The platform's cloud storage, when the controller has one.
+  if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->SwitchCloudBackup(on);
   return true;
 }
 

@@ -99,6 +99,14 @@ tq7Api::ICloudAuthorizationListener* CNavInstructionsRenderer::GetCloudAuthoriza
   return m_cloudAuthorizationListener.get();
 }
 
+void CNavInstructionsRenderer::SwitchCloudBackup(bool on) {
+  if (!m_cloudSync) return;
+  if (on)
+    m_cloudSync->requestCloudSyncAuthorization(GetCloudAuthorizationListener());
+  else
+    m_cloudSync->requestCloudSyncDisconnect();
+}
+
 void CNavInstructionsRenderer::PostCloudEvent(const TCloudEvent& e) {
   std::lock_guard<std::mutex> g(m_cloudEventsLock);
   m_cloudEvents.push_back(e);

@@ -1272,6 +1272,9 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   void OnImportLandmarksList(const tq7PWString& path, int32 errorCode) override;
   tq7Api::ICloudSyncListener* GetCloudSyncListener();
   tq7Api::ICloudAuthorizationListener* GetCloudAuthorizationListener();
+  // The user switched the cloud backup on (the account is asked for with the
+  // authorisation listener) or off (the cloud account is disconnected).
+  void SwitchCloudBackup(bool on);
   // Runs the queued cloud events.
   void DrainCloudEvents();
   // Actions of other applications ("ShowOnMap", "DriveTo", "Route", in any

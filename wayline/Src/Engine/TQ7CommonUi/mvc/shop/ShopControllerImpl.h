@@ -158,7 +158,6 @@ class ShopControllerImpl : public ShopController,
   const tq7ApiImpl::TStringImpl& currentName() const { return m_sCrtAccountName; }
   int32 currentType() const { return m_nCrtAccountType; }
   const tq7ApiImpl::TStringImpl& currentId() const { return m_sCrtAccountId; }
-  void setCurrentId(const tq7Api::IString& id) { m_sCrtAccountId.Assign(id); }
   int32 previousType() const { return m_nPrevAccountType; }
   bool isLoggedInFlag() const { return m_loggedIn; }
   bool isNetworkUp() const { return m_networkUp; }

@@ -768,14 +768,14 @@ public final class AndorraDrive extends HostTestBase {
    * and are answered as a user would; the route ends in Encamp.
    */
   static void theMapLinkRoutesToEncamp() throws Exception {
-    com.tarsel.terra5.mvc.ViewCalls.clear();
+    ViewCalls.clear();
     ScriptedHost.clearCalls();
     String uri = "geo:0,0?daddr=Encamp";
     Native.JNIHandleIntentURI(uri);
     String disclaimerTitle = HostDialogs.text(179), modeTitle = HostDialogs.text(431);
     // past the links' start-up wait of 4 s
     check(tickUntil(() -> dialogTitled(disclaimerTitle) >= 0 || dialogTitled(modeTitle) >= 0, 20000),
-        "a question asked for " + uri + ": " + com.tarsel.terra5.mvc.ViewCalls.calls());
+        "a question asked for " + uri + ": " + ViewCalls.calls());
     long disclaimer = dialogTitled(disclaimerTitle);
     if (disclaimer >= 0) {
       answer(disclaimer, 0);
@@ -874,7 +874,7 @@ public final class AndorraDrive extends HostTestBase {
 
   /** The last dialog Java was asked to open with that title, or -1. */
   static long dialogTitled(String title) {
-    List<String> calls = com.tarsel.terra5.mvc.ViewCalls.calls();
+    List<String> calls = ViewCalls.calls();
     for (int i = calls.size() - 1; i >= 0; --i) {
       if (!calls.get(i).startsWith("createDialog(")) continue;
       long id = Long.parseLong(calls.get(i).replaceAll("^[^(]*\\(([0-9]+).*$", "$1"));
@@ -897,18 +897,18 @@ public final class AndorraDrive extends HostTestBase {
     check(HostPlaces.setIntSetting(54 /* the travel mode: ask */, 2), "the travel mode to be asked");
     String[] r = found.split("\t");
     String link = "tarsel://?drive_to&name=" + r[0] + "&lat=" + r[1] + "&lon=" + r[2];
-    com.tarsel.terra5.mvc.ViewCalls.clear();
+    ViewCalls.clear();
     Native.JNIHandleIntentURI(link);
     String disclaimerTitle = HostDialogs.text(179), modeTitle = HostDialogs.text(431);
     check(tickUntil(() -> dialogTitled(disclaimerTitle) >= 0 || dialogTitled(modeTitle) >= 0, 10000),
-        "a question asked for " + link + ": " + com.tarsel.terra5.mvc.ViewCalls.calls());
+        "a question asked for " + link + ": " + ViewCalls.calls());
     long disclaimer = dialogTitled(disclaimerTitle);
     if (disclaimer >= 0) {
       answer(disclaimer, 0);
       events.append("question: the disclaimer, accepted\n");
     }
     check(tickUntil(() -> dialogTitled(modeTitle) >= 0, 10000), "the travel mode asked: "
-        + com.tarsel.terra5.mvc.ViewCalls.calls());
+        + ViewCalls.calls());
     long mode = dialogTitled(modeTitle);
     equal(HostDialogs.text(517), com.tarsel.terra5.mvc.GenericDialogData.jniGetButtonLabel(mode, 0), "the first mode");
     answer(mode, 0);
@@ -917,19 +917,19 @@ public final class AndorraDrive extends HostTestBase {
 
   /** Any question Java was asked to show since the last clear, answered with its first button and recorded. */
   static void answerQuestions(String step) {
-    for (String c : com.tarsel.terra5.mvc.ViewCalls.calls()) {
+    for (String c : ViewCalls.calls()) {
       if (!c.startsWith("createDialog(")) continue;
       long id = Long.parseLong(c.replaceAll("^[^(]*\\(([0-9]+).*$", "$1"));
       events.append(step).append(": question \"").append(com.tarsel.terra5.mvc.GenericDialogData.jniGetTitle(id))
           .append("\", answered ").append(com.tarsel.terra5.mvc.GenericDialogData.jniGetButtonLabel(id, 0)).append('\n');
       answer(id, 0);
     }
-    com.tarsel.terra5.mvc.ViewCalls.clear();
+    ViewCalls.clear();
   }
 
   /** The list screen Java was last asked to open, by its view id; -1 for none. */
   static long openedList() {
-    List<String> calls = com.tarsel.terra5.mvc.ViewCalls.calls();
+    List<String> calls = ViewCalls.calls();
     for (int i = calls.size() - 1; i >= 0; --i)
       if (calls.get(i).startsWith("startGenericActivity("))
         return Long.parseLong(calls.get(i).replaceAll("^[^,]*, ([0-9]+).*$", "$1"));
@@ -943,12 +943,12 @@ public final class AndorraDrive extends HostTestBase {
    * The place lies in Encamp and is the one the map link found.
    */
   static void theSearchScreenFindsEncamp() throws Exception {
-    com.tarsel.terra5.mvc.ViewCalls.clear();
+    ViewCalls.clear();
     ScriptedHost.clearCalls();
     String uri = "tarsel://?open_search";
     Native.JNIHandleIntentURI(uri);
     check(tickUntil(() -> openedList() >= 0, 5000),
-        "a list screen opened for " + uri + ": " + com.tarsel.terra5.mvc.ViewCalls.calls());
+        "a list screen opened for " + uri + ": " + ViewCalls.calls());
     final long view = openedList();
     answerQuestions("link " + uri);
     events.append("link ").append(uri).append(": list screen ").append(view).append(" \"")
@@ -973,13 +973,13 @@ public final class AndorraDrive extends HostTestBase {
     // shorter texts give way to the newest.
     String typed = "Encamp";
     for (int k = 1; k <= typed.length(); ++k) {
-      if (k == typed.length()) com.tarsel.terra5.mvc.ViewCalls.clear();
+      if (k == typed.length()) ViewCalls.clear();
       UIGenericViewData.JNIDidChangeFilterValue(view, typed.substring(0, k));
       tick(3);
     }
     equal(typed, UIGenericViewData.JNIGetFilter(view), "the search screen's text");
-    check(tickUntil(() -> com.tarsel.terra5.mvc.ViewCalls.calls().contains("didUpdateAllItems(" + view + ")"), 20000),
-        "the search screen's rows changed after the search: " + com.tarsel.terra5.mvc.ViewCalls.calls());
+    check(tickUntil(() -> ViewCalls.calls().contains("didUpdateAllItems(" + view + ")"), 20000),
+        "the search screen's rows changed after the search: " + ViewCalls.calls());
     answerQuestions("search screen");
     int rows = UIGenericViewData.JNIGetChaptersCount(view) > 0 ? UIGenericViewData.JNIGetItemsCount(view, 0) : 0;
     check(rows > 0, "results in the search screen's list");
@@ -1009,7 +1009,7 @@ public final class AndorraDrive extends HostTestBase {
     equal("Encamp", name, "the first result's name");
     // The first row tapped: the map comes to the place, under the map's
     // position point, with the place in its bubble.
-    com.tarsel.terra5.mvc.ViewCalls.clear();
+    ViewCalls.clear();
     ScriptedHost.clearCalls();
     UIGenericViewData.JNIOnTap(view, 0, 0);
     check(tickUntil(() -> HostDrive.shownPlace() != null, 5000), "the tapped result shown in the map's bubble");

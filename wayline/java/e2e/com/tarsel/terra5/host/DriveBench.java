@@ -73,7 +73,7 @@ final class DriveBench {
     // The travel mode not asked; the details page's "drive to", the
     // disclaimer accepted when it is asked.
     HostPlaces.setIntSetting(54, 0);
-    com.tarsel.terra5.mvc.ViewCalls.clear();
+    ViewCalls.clear();
     Native.JNIHandleIntentURI("tarsel://?drive_to&name=Encamp&lat=" + destination[0] + "&lon=" + destination[1]);
     String disclaimerTitle = HostDialogs.text(179);
     tickUntil(() -> AndorraDrive.dialogTitled(disclaimerTitle) >= 0 || HostDrive.routeState()[1] > 0, 10000);

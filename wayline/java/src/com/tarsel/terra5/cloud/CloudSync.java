@@ -1,52 +1,50 @@
 package com.tarsel.terra5.cloud;
 
-import java.util.ArrayList;
-import java.util.HashMap;
-import java.util.List;
-import java.util.Map;
-
 /**
- * The application's cloud storage as the engine sees it. The host of this
- * build records every request and answers it from a per-test script (0,
- * accepted, unless scripted); the answer itself comes later through the
- * callbacks.
+ * The application's cloud storage as the engine sees it. The engine's
+ * requests go to the host the application installs; its answer comes later
+ * through the callbacks. With no host installed there is no cloud storage
+ * and every request is refused at once with NO_CLOUD_STORAGE.
  */
 public class CloudSync {
   protected CloudSync() {}
 
-  private static final List<String> requests = new ArrayList<>();
-  private static final Map<String, Integer> results = new HashMap<>();
+  /** The refusal of a request when the application has no cloud storage. */
+  public static final int NO_CLOUD_STORAGE = -1;
 
-  public static synchronized List<String> requests() {
-    return new ArrayList<>(requests);
+  /**
+   * The application's cloud storage. Each request answers 0 when the
+   * storage accepted it and will answer through the matching callback for
+   * the request's file name, or else an error code.
+   */
+  public interface Host {
+    int isContentAvailable(String fileName);
+
+    int createContent(String path);
+
+    int updateContent(String path);
   }
 
-  public static synchronized void clear() {
-    requests.clear();
-    results.clear();
-  }
+  private static volatile Host host;
 
-  /** The immediate result of a request for the path (0: Java answers later). */
-  public static synchronized void result(String path, int value) {
-    results.put(path, value);
-  }
-
-  private static synchronized int request(String method, String path) {
-    requests.add(method + "(" + path + ")");
-    Integer r = results.get(path);
-    return r == null ? 0 : r;
+  /** Installs the application's cloud storage (null: none). */
+  public static void setHost(Host h) {
+    host = h;
   }
 
   public static int isContentAvailable(String fileName) {
-    return request("isContentAvailable", fileName);
+    Host h = host;
+    return h == null ? NO_CLOUD_STORAGE : h.isContentAvailable(fileName);
   }
 
   public static int createContent(String path) {
-    return request("createContent", path);
+    Host h = host;
+    return h == null ? NO_CLOUD_STORAGE : h.createContent(path);
   }
 
   public static int updateContent(String path) {
-    return request("updateContent", path);
+    Host h = host;
+    return h == null ? NO_CLOUD_STORAGE : h.updateContent(path);
   }
 
   public static native void authorizationConfirmationCallback(int errorCode);

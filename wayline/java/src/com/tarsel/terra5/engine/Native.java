@@ -170,15 +170,14 @@ public final class Native {
     // The cloud storage's account.
     default void requestCloudSyncAuthorization() {}
     default void requestCloudSyncDisconnect() {}
-    // The camera. The buffer the engine handed over last (null: none).
+    // The camera; setSharedBuffer hands Java the buffer its frames go through.
     default void onGetImageBuffer() {}
     default boolean onStartCamera() { return false; }
     default void onStopCamera() {}
     default void onRestartCamera() {}
     default void setSharedBuffer(Object a0) {}
     default void enableCameraPreview(boolean a0) {}
-    // The UI the engine asks. Answers of the callbacks that return values
-    // (reset with clearAnswers).
+    // The UI the engine asks.
     default void DisplayMessage(int a0, String a1) {}
     default void OnNetworkConnectionNeeded(int a0) {}
     default void OnYesNoConfirmation(int a0, String a1) {}
@@ -240,7 +239,6 @@ public final class Native {
     host = h == null ? NONE : h;
   }
 
-  // Callbacks of the engine.
   // Callbacks of the engine.
   public static void OnMapContentUpdated(boolean a0) {
     host.OnMapContentUpdated(a0);
@@ -411,7 +409,7 @@ public final class Native {
     host.requestCloudSyncDisconnect();
   }
 
-  // The camera. The buffer the engine handed over last (null: none).
+  // The camera; setSharedBuffer hands Java the buffer its frames go through.
   public static void onGetImageBuffer() {
     host.onGetImageBuffer();
   }
@@ -436,8 +434,7 @@ public final class Native {
     host.enableCameraPreview(a0);
   }
 
-  // The UI the engine asks. Answers of the callbacks that return values
-  // (reset with clearAnswers).
+  // The UI the engine asks.
   public static void DisplayMessage(int a0, String a1) {
     host.DisplayMessage(a0, a1);
   }

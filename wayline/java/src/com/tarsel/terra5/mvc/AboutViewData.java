@@ -5,11 +5,11 @@ public final class AboutViewData {
   private AboutViewData() {}
 
   public static void createView(long activityId, long viewId) {
-    ViewCalls.record("createAboutView", viewId);
+    Views.host().createAboutView(activityId, viewId);
   }
 
   public static void releaseAboutView(long viewId) {
-    ViewCalls.record("releaseAboutView", viewId);
+    Views.host().releaseAboutView(viewId);
   }
 
   public static native String jniGetTitle(long id);

@@ -1,10 +1,10 @@
 package com.tarsel.terra5.mvc;
 
-/** Opens the alert screens (recorded by this host). */
+/** Opens the alert screens, handed to the host the application installs (Views). */
 public final class AlertsActivity {
   private AlertsActivity() {}
 
   public static void createView(long activityId, long viewId) {
-    ViewCalls.record("createAlertsView", activityId, viewId);
+    Views.host().createAlertsView(activityId, viewId);
   }
 }

@@ -1,18 +1,18 @@
 package com.tarsel.terra5.mvc;
 
-/** The alert screens' notices from the engine (recorded by this host). */
+/** The alert screens' notices from the engine, handed to the host the application installs (Views). */
 public final class AlertsViewData {
   private AlertsViewData() {}
 
   public static void didUpdateAllValues(long viewId, int n) {
-    ViewCalls.record("alertsDidUpdateAllValues", viewId, n);
+    Views.host().alertsDidUpdateAllValues(viewId, n);
   }
 
   public static void didUpdateValue(long viewId, int a, int b, int c) {
-    ViewCalls.record("alertsDidUpdateValue", viewId, a, b, c);
+    Views.host().alertsDidUpdateValue(viewId, a, b, c);
   }
 
   public static void releaseAlertsView(long viewId) {
-    ViewCalls.record("releaseAlertsView", viewId);
+    Views.host().releaseAlertsView(viewId);
   }
 }

@@ -3,25 +3,26 @@ package com.tarsel.terra5.mvc;
 /**
  * The form screens: what a form reads of its native model and reports to it
  * (every native takes the form's view id first), and the engine's calls that
- * open a form and tell it of changes (recorded by this host).
+ * open a form and tell it of changes (handed to the host the application
+ * installs, Views).
  */
 public final class GenericFormData {
   private GenericFormData() {}
 
   public static void createView(long activityId, long viewId) {
-    ViewCalls.record("createView", activityId, viewId);
+    Views.host().createForm(activityId, viewId);
   }
 
   public static void JNICallback_didUpdateValue(long viewId, int group, int row) {
-    ViewCalls.record("didUpdateValue", viewId, group, row);
+    Views.host().formDidUpdateValue(viewId, group, row);
   }
 
   public static void JNICallback_didUpdateAllValues(long viewId) {
-    ViewCalls.record("didUpdateAllValues", viewId);
+    Views.host().formDidUpdateAllValues(viewId);
   }
 
   public static void JNICallback_releaseGenericForm() {
-    ViewCalls.record("releaseGenericForm");
+    Views.host().releaseGenericForm();
   }
 
   public static native String jniGetTitle(long id);

@@ -9,11 +9,11 @@ public final class GenericWebViewData {
   private GenericWebViewData() {}
 
   public static void createView(long activityId, long viewId, String url, String title) {
-    ViewCalls.record("createWebView", viewId, url, title);
+    Views.host().createWebView(activityId, viewId, url, title);
   }
 
   public static void JNICallback_releaseGenericWebView(long viewId) {
-    ViewCalls.record("releaseGenericWebView", viewId);
+    Views.host().releaseGenericWebView(viewId);
   }
 
   public static native void jniNotifyCloseView(long id);

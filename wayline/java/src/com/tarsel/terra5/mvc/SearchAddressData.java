@@ -9,43 +9,43 @@ public final class SearchAddressData {
   private SearchAddressData() {}
 
   public static void createView(long activityId, long viewId) {
-    ViewCalls.record("createSearchAddressView", viewId);
+    Views.host().createSearchAddressView(activityId, viewId);
   }
 
   public static void didUpdateAllItems(long viewId) {
-    ViewCalls.record("addressDidUpdateAllItems", viewId);
+    Views.host().addressDidUpdateAllItems(viewId);
   }
 
   public static void didUpdateCountryIcon(long viewId) {
-    ViewCalls.record("didUpdateCountryIcon", viewId);
+    Views.host().didUpdateCountryIcon(viewId);
   }
 
   public static void didChangeSearchButtonState(long viewId) {
-    ViewCalls.record("didChangeSearchButtonState", viewId);
+    Views.host().didChangeSearchButtonState(viewId);
   }
 
   public static void didChangeFieldState(long viewId, int field) {
-    ViewCalls.record("didChangeFieldState", viewId, field);
+    Views.host().didChangeFieldState(viewId, field);
   }
 
   public static void didChangeFieldValue(long viewId, int field) {
-    ViewCalls.record("addressDidChangeFieldValue", viewId, field);
+    Views.host().addressDidChangeFieldValue(viewId, field);
   }
 
   public static void requestFocus(long viewId, int field) {
-    ViewCalls.record("addressRequestFocus", viewId, field);
+    Views.host().addressRequestFocus(viewId, field);
   }
 
   public static void showBusyIndicator(long viewId) {
-    ViewCalls.record("addressShowBusyIndicator", viewId);
+    Views.host().addressShowBusyIndicator(viewId);
   }
 
   public static void hideBusyIndicator(long viewId) {
-    ViewCalls.record("addressHideBusyIndicator", viewId);
+    Views.host().addressHideBusyIndicator(viewId);
   }
 
   public static void releaseSearchAddressActivity(long viewId) {
-    ViewCalls.record("releaseSearchAddressActivity", viewId);
+    Views.host().releaseSearchAddressActivity(viewId);
   }
 
   public static native void jniNotifyCloseView(long id);

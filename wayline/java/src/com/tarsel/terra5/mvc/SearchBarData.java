@@ -8,15 +8,15 @@ public final class SearchBarData {
   private SearchBarData() {}
 
   public static void createView(long viewId) {
-    ViewCalls.record("createSearchBar", viewId);
+    Views.host().createSearchBar(viewId);
   }
 
   public static void didChangeFilterValue(long viewId) {
-    ViewCalls.record("searchBarDidChangeFilterValue", viewId);
+    Views.host().searchBarDidChangeFilterValue(viewId);
   }
 
   public static void hideSearchBar() {
-    ViewCalls.record("hideSearchBar");
+    Views.host().hideSearchBar();
   }
 
   public static native void jniNotifyCloseView(long id);

@@ -8,19 +8,19 @@ public final class ToolBarData {
   private ToolBarData() {}
 
   public static void createView(long viewId) {
-    ViewCalls.record("createToolBar", viewId);
+    Views.host().createToolBar(viewId);
   }
 
   public static void didUpdateButton(long viewId, int index) {
-    ViewCalls.record("toolBarDidUpdateButton", viewId, index);
+    Views.host().toolBarDidUpdateButton(viewId, index);
   }
 
   public static void didUpdateAllButtons(long viewId) {
-    ViewCalls.record("toolBarDidUpdateAllButtons", viewId);
+    Views.host().toolBarDidUpdateAllButtons(viewId);
   }
 
   public static void hideToolBar(long viewId) {
-    ViewCalls.record("hideToolBar", viewId);
+    Views.host().hideToolBar(viewId);
   }
 
   public static native void jniNotifyCloseView(long id);

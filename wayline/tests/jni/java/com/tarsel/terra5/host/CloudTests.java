@@ -10,7 +10,7 @@ final class CloudTests {
   private CloudTests() {}
 
   static void cloudRequestsAreAnsweredByName() throws Exception {
-    CloudSync.clear();
+    ScriptedCloud.clear();
     DeviceSourceTests.startEngine();
     BridgeTests.check(HostCloud.exists(), "the cloud storage after start-up");
     for (int k = 0; k < 3; ++k) HostCloud.events(k);
@@ -18,11 +18,11 @@ final class CloudTests {
     // The file name of a create: after the last slash, unless that is first or last.
     String[][] paths = {{"/file", "error -15 "}, {"dir/", "error -15 "}, {"file", "error -15 "}, {"dir/file", ""}};
     for (String[] p : paths) {
-      CloudSync.clear();
+      ScriptedCloud.clear();
       HostCloud.request(HostCloud.CREATE, 0, p[0]);
       BridgeTests.equal(p[1], HostCloud.events(0), "create " + p[0]);
     }
-    BridgeTests.equal(List.of("createContent(dir/file)"), CloudSync.requests(), "Java gets the whole path");
+    BridgeTests.equal(List.of("createContent(dir/file)"), ScriptedCloud.requests(), "Java gets the whole path");
     BridgeTests.equal(1, HostCloud.pending(HostCloud.CREATE), "pending under the file name");
     CloudSync.contentCreatedCallback("file", 0);
     BridgeTests.equal("ok ", HostCloud.events(0), "created");
@@ -47,16 +47,32 @@ final class CloudTests {
     CloudSync.contentCreatedCallback("nothing", 3);
     for (int k = 0; k < 3; ++k) BridgeTests.equal("", HostCloud.events(k), "no request " + k);
     // Java refusing at once, and an empty name.
-    CloudSync.result("Routes.lmk", 4);
+    ScriptedCloud.result("Routes.lmk", 4);
     HostCloud.request(HostCloud.CHECK, 2, "Routes.lmk");
     HostCloud.request(HostCloud.CHECK, 0, "");
     BridgeTests.equal("error 4 ", HostCloud.events(2), "Java's refusal");
     BridgeTests.equal("error -15 ", HostCloud.events(0), "empty name");
     BridgeTests.equal(0, HostCloud.pending(HostCloud.CHECK), "no check left");
     // A request without a listener still goes to Java.
-    CloudSync.clear();
+    ScriptedCloud.clear();
     HostCloud.request(HostCloud.CHECK, 3, "Other.lmk");
-    BridgeTests.equal(List.of("isContentAvailable(Other.lmk)"), CloudSync.requests(), "without listener");
+    BridgeTests.equal(List.of("isContentAvailable(Other.lmk)"), ScriptedCloud.requests(), "without listener");
+    // An application without cloud storage refuses every request at once:
+    // no request is left waiting for an answer that never comes.
+    ScriptedCloud.clear();
+    CloudSync.setHost(null);
+    try {
+      HostCloud.request(HostCloud.CHECK, 0, "Routes.lmk");
+      HostCloud.request(HostCloud.CREATE, 1, "dir/Home.lmk");
+      HostCloud.request(HostCloud.UPDATE, 2, "dir/Work.lmk");
+    } finally {
+      ScriptedCloud.install();
+    }
+    for (int k = 0; k < 3; ++k)
+      BridgeTests.equal("error " + CloudSync.NO_CLOUD_STORAGE + " ", HostCloud.events(k), "no cloud storage " + k);
+    for (int kind : new int[] {HostCloud.CHECK, HostCloud.CREATE, HostCloud.UPDATE})
+      BridgeTests.equal(0, HostCloud.pending(kind), "nothing pending of kind " + kind);
+    BridgeTests.equal(List.of(), ScriptedCloud.requests(), "the tests' storage asked nothing");
 
     // Authorisation: the listener stays for later answers.
     ScriptedHost.clearCalls();
@@ -113,6 +129,6 @@ final class CloudTests {
     HostCloud.alertZone(true, 42.5063, 1.5218, 250, "alert-8");
     BridgeTests.equal(List.of(), BridgeTests.filter(BridgeTests.callNames(), "onAddAlert"), "no zone after the engine");
     CloudSync.contentCreatedCallback("file", 0);  // no instance: nothing happens
-    CloudSync.clear();
+    ScriptedCloud.clear();
   }
 }

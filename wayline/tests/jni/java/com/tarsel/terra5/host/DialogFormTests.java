@@ -4,7 +4,6 @@ import com.tarsel.terra5.engine.Native;
 import com.tarsel.terra5.mvc.GenericDialogData;
 import com.tarsel.terra5.mvc.GenericFormData;
 import com.tarsel.terra5.mvc.UIGenericViewData;
-import com.tarsel.terra5.mvc.ViewCalls;
 import java.io.File;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;

@@ -1,11 +1,12 @@
 package com.tarsel.terra5.host;
 
+import com.tarsel.terra5.cloud.CloudSync;
 import com.tarsel.terra5.engine.Native;
 import com.tarsel.terra5.mvc.GenericDialogData;
 import com.tarsel.terra5.mvc.GenericFormData;
 import com.tarsel.terra5.mvc.UIGenericViewData;
-import com.tarsel.terra5.mvc.ViewCalls;
 import java.io.File;
+import java.util.ArrayList;
 import java.util.List;
 
 /**
@@ -409,6 +410,55 @@ public final class LinkActionTests extends HostTestBase {
       check(l.isEmpty() || !Character.isDigit(l.charAt(0)), "a label without the mark: " + l);
   }
 
+  /**
+   * The user switching the cloud backup on asks Java for the account. A store
+   * saved before Java confirms it waits; once confirmed, the controller asks
+   * whether the store is in the cloud and, as it is, sends the changed file.
+   * A store saved after that is checked at once and, not being in the cloud,
+   * created there. Switching the backup off disconnects the account.
+   */
+  static void theCloudBackupSendsTheSavedStores() throws Exception {
+    ScriptedHost.clearCalls();
+    ScriptedCloud.clear();
+    check(HostController.setBool(38, true), "cloud backup switched on");
+    List<String> asked = new ArrayList<>();
+    for (ScriptedHost.Call c : ScriptedHost.calls()) if (c.method.startsWith("requestCloudSync")) asked.add(c.toString());
+    equal(List.of("requestCloudSyncAuthorization()"), asked, "Java asked for the account");
+    check(HostPlaces.addContact("Casa de la Vall", "Carrer de la Vall", 42.5065, 1.5205), "a contact stored");
+    tickUntil(() -> !ScriptedCloud.requests().isEmpty());
+    equal(List.of(), ScriptedCloud.requests(), "nothing sent before the account");
+    CloudSync.authorizationConfirmationCallback(0);
+    check(tickUntil(() -> !ScriptedCloud.requests().isEmpty()), "the stores checked");
+    equal(List.of("isContentAvailable(Favourites.lmk)", "isContentAvailable(Home.lmk)", "isContentAvailable(Work.lmk)",
+            "isContentAvailable(Car.lmk)", "isContentAvailable(History.lmk)", "isContentAvailable(Alerts.lmk)",
+            "isContentAvailable(Contacts.lmk)"),
+        ScriptedCloud.requests(), "every store checked, in order");
+    // The contacts are in the cloud: their changed file is sent.
+    ScriptedCloud.clear();
+    CloudSync.contentAvailableCallback("Contacts.lmk", 0);
+    check(tickUntil(() -> !ScriptedCloud.requests().isEmpty()), "the contacts sent");
+    List<String> sent = ScriptedCloud.requests();
+    check(sent.size() == 1 && sent.get(0).startsWith("updateContent(/") && sent.get(0).endsWith("/Contacts.lmk)"),
+        "the contacts' file updated: " + sent);
+    CloudSync.contentUpdatedCallback("Contacts.lmk", 0);
+    // A store saved now is checked at once; not in the cloud, it is created.
+    ScriptedCloud.clear();
+    check(HostPlaces.addContact("Casa Rull", "Sispony", 42.5330, 1.5160), "a second contact stored");
+    equal(List.of("isContentAvailable(Contacts.lmk)"), ScriptedCloud.requests(), "checked at once");
+    ScriptedCloud.clear();
+    CloudSync.contentAvailableCallback("Contacts.lmk", 1);
+    check(tickUntil(() -> !ScriptedCloud.requests().isEmpty()), "the contacts created");
+    equal(List.of(sent.get(0).replace("updateContent(", "createContent(")), ScriptedCloud.requests(),
+        "the contacts' file created");
+    CloudSync.contentCreatedCallback("Contacts.lmk", 0);
+    // Switched off: Java disconnects the account.
+    ScriptedHost.clearCalls();
+    check(HostController.setBool(38, false), "cloud backup switched off");
+    asked.clear();
+    for (ScriptedHost.Call c : ScriptedHost.calls()) if (c.method.startsWith("requestCloudSync")) asked.add(c.toString());
+    equal(List.of("requestCloudSyncDisconnect()"), asked, "Java disconnected the account");
+  }
+
   public static void main(String[] argv) throws Exception {
     String root = System.getProperty("wayline.root");
     String out = System.getProperty("wayline.out");
@@ -450,6 +500,7 @@ public final class LinkActionTests extends HostTestBase {
       equal(false, Native.JNIMagneticFieldDetectionIsDesired(), "car mode off");
       equal(false, Native.JNIShowCarModeGridView(), "no car-mode grid");
     });
+    test("the cloud backup sends the saved stores", LinkActionTests::theCloudBackupSendsTheSavedStores);
     // Location access withdrawn: the next start asks for it again.
     check(HostController.setBool(41, false), "location access withdrawn");
     check(HostController.setBool(42, false), "the question may be shown");

@@ -2,7 +2,7 @@ package com.tarsel.terra5.host;
 
 import com.tarsel.terra5.engine.Native;
 import com.tarsel.terra5.mvc.UIGenericViewData;
-import com.tarsel.terra5.mvc.ViewCalls;
+import com.tarsel.terra5.mvc.Views;
 import java.io.File;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
@@ -350,6 +350,52 @@ public final class ListScreenTests extends HostTestBase {
     HostList.events();
   }
 
+  /** A screen host of another application: the list screens' notices it received. */
+  static final class OtherScreens implements Views.Host {
+    final List<String> got = new ArrayList<>();
+
+    @Override
+    public void didUpdateItemProgress(long viewId, int chapter, int item, float progress) {
+      got.add("progress " + viewId + " " + chapter + " " + item);
+    }
+
+    @Override
+    public void didUpdateAllButtons(long viewId, int bar) {
+      got.add("buttons " + viewId + " " + bar);
+    }
+
+    @Override
+    public void releaseGenericView(long viewId) {
+      got.add("release " + viewId);
+    }
+  }
+
+  static void theNoticesGoToTheInstalledScreenHost() throws Exception {
+    long id = HostList.open(false);
+    check(id >= 0, "a view");
+    OtherScreens other = new OtherScreens();
+    try {
+      ViewCalls.clear();
+      Views.setHost(other);
+      HostList.notify(id, 1);
+      check(other.got.contains("progress " + id + " 1 7") && other.got.contains("buttons " + id + " 0"),
+          "the installed host's notices: " + other.got);
+      // No host: the notices and the engine's close reach no one, and the
+      // screen stays open until Java reports its close.
+      Views.setHost(null);
+      HostList.notify(id, 1);
+      HostList.closeFromEngine(id);
+      check(HostList.registered(id), "kept until Java reports");
+    } finally {
+      ViewCalls.install();
+    }
+    equal(List.of(), ViewCalls.calls(), "nothing reached the tests' screen host");
+    check(!other.got.contains("release " + id), "no close after the host went: " + other.got);
+    UIGenericViewData.jniNotifyCloseView(id);
+    check(tickUntil(() -> !HostList.registered(id)), "released after Java's report");
+    HostList.events();
+  }
+
   public static void main(String[] argv) throws Exception {
     String root = System.getProperty("wayline.root");
     out = System.getProperty("wayline.out");
@@ -368,6 +414,7 @@ public final class ListScreenTests extends HostTestBase {
     test("shared ids and background screens", ListScreenTests::sharedIdsAndBackgroundScreens);
     test("a new background menu ends the previous one", ListScreenTests::aNewBackgroundMenuEndsThePreviousOne);
     test("the factory carries out navigation", ListScreenTests::theFactoryCarriesOutNavigation);
+    test("the notices go to the installed screen host", ListScreenTests::theNoticesGoToTheInstalledScreenHost);
     Native.JNIUninitializePlatform();
     equal(-1L, HostList.open(false), "no view after the engine went");
     finish();

@@ -7,7 +7,6 @@ import com.tarsel.terra5.mvc.GenericWebViewData;
 import com.tarsel.terra5.mvc.SearchAddressData;
 import com.tarsel.terra5.mvc.SearchBarData;
 import com.tarsel.terra5.mvc.ToolBarData;
-import com.tarsel.terra5.mvc.ViewCalls;
 import java.awt.image.BufferedImage;
 import java.io.File;
 import java.util.List;

@@ -18,12 +18,17 @@ public final class ScriptedHost implements Native.Host {
   private static final ScriptedHost INSTANCE = new ScriptedHost();
 
   static {
-    Native.setHost(INSTANCE);
+    install();
   }
 
-  /** Makes this host the one the engine's callbacks go to. */
+  /**
+   * Makes this host the one the engine's callbacks go to, with the tests'
+   * screen host and cloud storage.
+   */
   public static void install() {
     Native.setHost(INSTANCE);
+    ViewCalls.install();
+    ScriptedCloud.install();
   }
 
   /** One callback as the engine made it. */

@@ -2,7 +2,6 @@ package com.tarsel.terra5.host;
 
 import com.tarsel.terra5.engine.Native;
 import com.tarsel.terra5.mvc.UIGenericViewData;
-import com.tarsel.terra5.mvc.ViewCalls;
 import java.io.BufferedReader;
 import java.io.File;
 import java.io.InputStreamReader;
