@@ -627,7 +627,12 @@ TEST_F(EngineTest, StartUpStatePassesLayersThenDone) {
   Tick();
   EXPECT_EQ(CEngine::kStartupLayers, engine->GetStartupState());
   EXPECT_TRUE(views.back()->VisibilityUpdated());
-  EXPECT_EQ(1, CountSince(mark, "ExtraResource::UpdateVisibility"));
+  // (the view update of the changed altitude and the start's end both
+  // update the extensions, for the altitude where the flight ended)
+  char landed[64];
+  std::snprintf(landed, sizeof landed, "ExtraResource::UpdateVisibility %.2f", controller().GetAltitude());
+  EXPECT_LE(1, CountSince(mark, landed));
+  EXPECT_EQ(CountSince(mark, landed), CountSince(mark, "ExtraResource::UpdateVisibility"));
   Tick();
   EXPECT_EQ(CEngine::kStartupDone, engine->GetStartupState());
   // The start's completion is posted to the service's listener for the next tick.

@@ -2,6 +2,7 @@
 // mask and culling, the drawing order of map and screen layers (read back
 // from the recording renderer), the watermark, fades, view operations and
 // the screen geometry.
+#include <cstdio>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -1499,19 +1500,52 @@ TEST_F(SceneTest, MapScaleIsOneOverTheGroundLengthOfAScreenLength) {
   controller().unitsPerPixel = 2.0;
   scene().UpdateViewData(false);
   EXPECT_DOUBLE_EQ(1.0 / 21001, scene().GetMapScale());
-  // A changed zoom value updates the layer and extension visibility.
-  controller().camera.zoom = 3.0f;
+  // A changed camera altitude updates the layer and extension visibility.
+  const vec3i eye = controller().GetCamera().GetPosition();
+  controller().GetCamera().SetPosition(eye.x / 32.f, 300.f, eye.z / 32.f);
   TestView& view = *views.back();
   view.MarkVisibility();
   size_t mark = Mark();
   scene().UpdateViewData(false);
   EXPECT_TRUE(view.VisibilityUpdated());
-  EXPECT_EQ(1, CountSince(mark, "ExtraResource::UpdateVisibility 3.00"));
+  EXPECT_EQ(1, CountSince(mark, "ExtraResource::UpdateVisibility 300.00"));
   view.MarkVisibility();
   scene().UpdateViewData(false);
   EXPECT_FALSE(view.VisibilityUpdated());
   scene().UpdateViewData(true);
   EXPECT_TRUE(view.VisibilityUpdated());
+}
+
+// The view update shows a zoom-limited layer only while the camera is below
+// the altitude of its limit's level, and hands the extension resources the
+// same altitude.
+TEST_F(SceneTest, TheViewUpdateShowsAZoomLimitedLayerOnlyBelowItsLimitAltitude) {
+  TestView& view = AttachView();
+  CLayerMgr& layers = view.layers;
+  const TLayerHost& host = *layers.Host();
+  // a road layer shown from a level between the lowest and the highest
+  uint32 road = 0;
+  while (road < CLayerMgr::eRoadsLayerAll &&
+         (layers.Current(CLayerMgr::eRoads, road).m_zoomLimits[0] <= TLayerHost::kLowestLevel ||
+          layers.Current(CLayerMgr::eRoads, road).m_zoomLimits[0] >= TLayerHost::kHighestLevel))
+    ++road;
+  ASSERT_LT(road, uint32(CLayerMgr::eRoadsLayerAll));
+  const float limitAltitude = host.GetLevelValue(layers.Current(CLayerMgr::eRoads, road).m_zoomLimits[0]);
+  const vec3i eye = controller().GetCamera().GetPosition();
+  const struct {
+    float altitude;
+    bool shown;
+  } cases[] = {{limitAltitude * 1.05f, false}, {limitAltitude * 0.95f, true}, {limitAltitude * 3.0f, false}};
+  for (const auto& c : cases) {
+    controller().GetCamera().SetPosition(eye.x / 32.f, c.altitude, eye.z / 32.f);
+    const float altitude = controller().GetAltitude();
+    size_t mark = Mark();
+    scene().UpdateViewData(false);
+    EXPECT_EQ(c.shown, layers.IsVisible(CLayerMgr::eRoads, road)) << altitude << " limit " << limitAltitude;
+    char text[64];
+    std::snprintf(text, sizeof text, "ExtraResource::UpdateVisibility %.2f", altitude);
+    EXPECT_EQ(1, CountSince(mark, text)) << altitude;
+  }
 }
 
 // The view update gives the layers the line widths of the camera altitude's

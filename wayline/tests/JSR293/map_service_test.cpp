@@ -942,6 +942,40 @@ TEST_F(MapServiceTest, AReattachedViewTakesItsLayersVisibilityAgain) {
   EXPECT_FALSE(updated());
 }
 
+// High above the ground the road-name symbols are hidden while the view
+// follows the position in a 3-D view, whatever their zoom limits say.
+TEST_F(MapServiceTest, RoadNameSymbolsHideHighUpWhileTheViewFollowsThePosition) {
+  CMapService* s = Attached();
+  ASSERT_NE(nullptr, s);
+  CMapServiceScope scope(s);
+  CLayerMgr& layers = *s->GetLayerMgr();
+  CMapController& mc = *engine->GetMapController();
+  s->SetTiltAngle(45.0);
+  ASSERT_NE(1, mc.GetCamera().GetMode()) << "a 3-D view";
+  // shown from the highest altitude on
+  for (uint32 i = 7; i <= 14; ++i)
+    for (int32& limit : layers.Current(CLayerMgr::eSymbols, i).m_zoomLimits) limit = TLayerHost::kLowestLevel;
+  s->SetCenter(tq7ApiImpl::TCoordinates(42.5063, 1.5218), 40, vec2i(240, 400), 0, nullptr);
+  const struct {
+    bool follow;
+    bool shown;
+  } cases[] = {{false, true}, {true, false}, {false, true}};
+  for (const auto& c : cases) {
+    if (c.follow)
+      s->ShowCurrentPosition(false, nullptr, -1);
+    else
+      s->UnlockPosition();
+    ASSERT_EQ(c.follow, s->IsPositionLocked());
+    mc.UpdateView(false);
+    ASSERT_GT(mc.GetAltitude(), 380.0f);
+    ASSERT_LT(mc.GetAltitude(), mc.GetLevelValue(TLayerHost::kLowestLevel));
+    // the view update alone (not forced) sees the follow state change
+    scene().UpdateViewData(false);
+    for (uint32 i = 8; i <= 14; ++i) EXPECT_EQ(c.shown, layers.IsVisible(CLayerMgr::eSymbols, i)) << i << c.follow;
+    EXPECT_TRUE(layers.IsVisible(CLayerMgr::eSymbols, 7)) << "not a road-name symbol";
+  }
+}
+
 // The layers show the map's own points of interest that the service's
 // display selection of landmark stores selects.
 TEST_F(MapServiceTest, TheLayersShowTheMapPoiCategoriesOfTheStoreSelection) {

@@ -159,12 +159,14 @@ TEST_F(ManagerTest, DayNightTransitionAndFlags) {
   EXPECT_EQ(n, c);
   ASSERT_TRUE(mgr->GetLayerColor(CLayerMgr::eSymbols, 1, false, c, CLayer::eColor0));
   EXPECT_EQ(0xFF080808u, c);
-  int redraws = host.redrawRequests;
+  int redraws = 0;
+  host.redraw = [&](uint32 flags) { redraws += flags == 0; };
   ASSERT_TRUE(mgr->SetLayerColor(CLayerMgr::eRoads, 0, false, 0xFF123456, CLayer::eColor0));
   EXPECT_EQ(0xFF123456u, Colour(L(0, 0), 0, 1));
   EXPECT_EQ(d, Colour(L(0, 0), 0, 0));
   EXPECT_FALSE(mgr->SetLayerColor(CLayerMgr::eRoads, 11, false, 1, CLayer::eColor0));  // tunnel lacks it
-  EXPECT_EQ(redraws + 2, host.redrawRequests);
+  EXPECT_EQ(2, redraws) << "each colour setter asks for a redraw";
+  host.redraw = nullptr;
   EXPECT_FALSE(mgr->GetLayerColor(CLayerMgr::ELayerGroup(7), 0, false, c, CLayer::eColor0));
   EXPECT_GE(log->Count("Invalid layer group!"), 1);
 }
@@ -185,8 +187,9 @@ TEST_F(ManagerTest, ColourSchemeFadeRunsFromOldToNew) {
   // Before any fade the current colours are given.
   ASSERT_TRUE(mgr->GetLayerColor(CLayerMgr::eRoads, 0, false, c, CLayer::eColor1));
   EXPECT_EQ(0xFF60E2FCu, c);
+  ASSERT_FALSE(host.fadeRunning);
   mgr->BeginColorSchemeFade();
-  EXPECT_EQ(1, host.fadeStarts);
+  EXPECT_TRUE(host.fadeRunning);
   EXPECT_EQ(2000u, host.fadeDurationMs);
   L(0, 0).At(CLayer::eColor1, 0)->currentValue.a = 0xFF000000;
   ASSERT_EQ(256, host.ColorFadeValue());
@@ -217,18 +220,14 @@ TEST_F(ManagerTest, VisibilityByAltitudeAndViewState) {
   // View state picks the limit: 3D buildings 98 still, 103 moving/zooming.
   float between = (host.GetLevelValue(98) + host.GetLevelValue(103)) / 2;  // below 98's, above 103's
   struct Case {
-    bool zoom, move, tilt, free, inter, visible;
-  } cases[] = {{false, false, false, false, false, true}, {true, false, false, false, false, false},
-               {false, true, false, false, false, false}, {false, false, true, false, false, false},
-               {false, false, false, true, false, false}, {false, false, false, false, true, false}};
+    bool zoom, move, visible;
+  } cases[] = {{false, false, true}, {true, false, false}, {false, true, false}, {true, true, false}};
   for (const Case& c : cases) {
-    host.continuousZoom = c.zoom, host.continuousMove = c.move, host.continuousTilt = c.tilt;
-    host.freeViewCameraKind2 = c.free, host.interactiveChange = c.inter;
+    host.continuousZoom = c.zoom, host.continuousMove = c.move;
     ASSERT_TRUE(mgr->UpdateVisibility(between, false));
-    EXPECT_EQ(c.visible, mgr->IsVisible(3, 16)) << c.zoom << c.move << c.tilt << c.free << c.inter;
+    EXPECT_EQ(c.visible, mgr->IsVisible(3, 16)) << c.zoom << c.move;
   }
-  host.continuousZoom = host.continuousMove = host.continuousTilt = false;
-  host.freeViewCameraKind2 = host.interactiveChange = false;
+  host.continuousZoom = host.continuousMove = false;
   // Road-name symbols 8-14 above 380 with the view flag, unless forced.
   host.viewFlag = true;
   float high = 400.0f;
@@ -366,11 +365,19 @@ TEST_F(ManagerTest, PublicZoomLimits) {
   EXPECT_EQ(-11, mgr->GetZoomLimit(6, 8));   // POI item beyond the layers
   EXPECT_EQ(-11, mgr->SetZoomLimit(6, -1, 3));
   EXPECT_EQ(-11, mgr->GetZoomLimit(0, 300));
-  // The setters refresh visibility and ask for a redraw.
-  host.redrawFlags = 0;
+  // Once the map service is initialised and while it has a map controller,
+  // the setters refresh visibility and ask for a redraw.
   host.altitude = 1e9f;
-  L(2, 3).m_bVisible = 1;
-  ASSERT_EQ(0, mgr->SetZoomLimit(0, 2, 50));
-  EXPECT_EQ(3u, host.redrawFlags);
-  EXPECT_EQ(0, L(2, 3).m_bVisible);
+  const struct {
+    bool initialised, controller, updated;
+  } cases[] = {{false, true, false}, {true, false, false}, {true, true, true}};
+  for (const auto& c : cases) {
+    host.initialised = c.initialised;
+    host.hasMapController = [&] { return c.controller; };
+    host.redrawFlags = 0;
+    L(2, 3).m_bVisible = 1;
+    ASSERT_EQ(0, mgr->SetZoomLimit(0, 2, 50));
+    EXPECT_EQ(c.updated ? 3u : 0u, host.redrawFlags) << c.initialised << c.controller;
+    EXPECT_EQ(c.updated ? 0 : 1, L(2, 3).m_bVisible) << c.initialised << c.controller;
+  }
 }

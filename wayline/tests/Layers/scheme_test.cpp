@@ -134,10 +134,10 @@ TEST_F(SchemeTest, DamagedFilesFailAndLeaveTheLayersAlone) {
   for (const Case& c : cases) {
     WriteAll(Path(), c.bytes);
     int before = log->Count(c.logged);
-    int fades = host.fadeStarts;
+    host.fadeRunning = false;
     EXPECT_EQ(-1, Load(*mgr, Path())) << c.name;
     EXPECT_EQ(before + 1, log->Count(c.logged)) << c.name;
-    EXPECT_EQ(fades, host.fadeStarts) << c.name;
+    EXPECT_FALSE(host.fadeRunning) << c.name;
     EXPECT_EQ(0xFF60E2FCu, Colour(L(0, 0), CLayer::eColor1, 0)) << c.name;
   }
   // A change after byte 99 passes the check word.
@@ -256,20 +256,24 @@ TEST_F(SchemeTest, GroupsItemsDefaultAndApply) {
   // ApplyChanges spreads to companions and redraws.
   L(3, 4).At(CLayer::eColor1, 0)->currentValue.a = 0xFFABCDEF;
   host.redrawFlags = 0;
+  int refreshes = 0;
+  host.refreshMap = [&] { ++refreshes; };
   s.ApplyChanges();
   EXPECT_EQ(0xFFABCDEFu, Colour(L(3, 8), CLayer::eColor1, 0));
   EXPECT_EQ(3u, host.redrawFlags);
-  EXPECT_EQ(1, host.mapRefreshes);
+  EXPECT_EQ(1, refreshes) << "the current map is asked for a refresh";
+  host.refreshMap = nullptr;
   // LoadDefault brings the built-in look back with a fade, keeps enabled.
   L(0, 2).m_bEnabled = 0;
   host.builtInScheme = false;
-  int fades = host.fadeStarts;
+  host.fadeRunning = false;
   s.LoadDefault();
   EXPECT_EQ(0xFF60E2FCu, Colour(L(0, 0), CLayer::eColor1, 0));
   EXPECT_EQ(0xFFE3E5E7u, Colour(L(3, 8), CLayer::eColor1, 0));
   EXPECT_EQ(0, L(0, 2).m_bEnabled);
   EXPECT_TRUE(host.builtInScheme);
-  EXPECT_EQ(fades + 1, host.fadeStarts);
+  EXPECT_TRUE(host.fadeRunning) << "the built-in look fades in";
+  EXPECT_EQ(256, host.ColorFadeValue());
 }
 
 TEST_F(SchemeTest, ItemsGiveNoPropertyPastTheirCount) {

@@ -141,14 +141,9 @@ TEST_F(StylesTest, VisibilityTables) {
   EXPECT_TRUE(styles->GetVisibility(CRenderStyleMgr::eAreas, 17, 0));
   host.altitude = 0.6f * std::sin(0.5f) * 1000.0f;
   EXPECT_FALSE(styles->GetVisibility(CRenderStyleMgr::eAreas, 17, 0));
-  // POIs in the navigation view with a mode flag: only some classes.
+  // POIs of every class, in the navigation view too.
   styles->SetNavigationView(true);
-  host.poiModeFlags = true;
-  EXPECT_TRUE(styles->GetVisibility(CRenderStyleMgr::ePois, 0, 9));    // class 0
-  EXPECT_FALSE(styles->GetVisibility(CRenderStyleMgr::ePois, 0, 18));  // class 1
-  EXPECT_FALSE(styles->GetVisibility(CRenderStyleMgr::ePois, 0, 1));   // class 15
-  host.poiModeFlags = false;
-  EXPECT_TRUE(styles->GetVisibility(CRenderStyleMgr::ePois, 0, 18));
+  for (int32 category : {9, 18, 1}) EXPECT_TRUE(styles->GetVisibility(CRenderStyleMgr::ePois, 0, category)) << category;
 }
 
 TEST_F(StylesTest, LabelSizesAndStyles) {

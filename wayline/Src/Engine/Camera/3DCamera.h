@@ -181,12 +181,10 @@ class C3DCamera : public tq7Alloc {
   float m_aspect = 1.f;
   vec2i m_physical;
 
-  // What the scene reads of the camera: its mode (1 flat, 0 3-D), its zoom
-  // value, its width scale, whether it looks straight down (tilt within 0.001 degrees of
+  // What the scene reads of the camera: its mode (1 flat, 0 3-D), its width
+  // scale, whether it looks straight down (tilt within 0.001 degrees of
   // 90), its scale factors and surface pass arguments.
   int32 GetMode() const { return m_flatMode != 0 ? 1 : 0; }
-  float GetZoomValue() const { return zoom; }
-  float zoom = 1.0f;
   // The width scale of wide lines.
   float GetWidthScale() const { return m_widthScale; }
   bool IsStraightDown() const { return std::fabs(GetTiltAngle() - 90.0f) <= 0.001f; }

@@ -605,6 +605,9 @@ class CMapController : public tq7Alloc {
   void MarkViewUpdate() { m_uViewFlags |= 1; }
   // The view is to be recomputed at the next view update.
   bool IsViewUpdatePending() const { return (m_uViewFlags & 1) != 0; }
+  // Whether the view follows the map service's position or its
+  // augmented-reality view (recomputed by each view update).
+  bool IsFollowMode() const { return m_bFollowMode; }
   // The globe or the map view is chosen again for the camera as it is now
   // (after the maps changed): UpdateGlobeMode forced.
   void DecideGlobeOrMap() { UpdateGlobeMode(false, true); }

@@ -213,6 +213,13 @@ int32 CMapService::InitInstance() {
   if (m_pOwnViewState) m_pOwnViewState->renderStyleMgr = m_pRenderStyleMgr;
   if (!m_pMarkerOverlays) m_pMarkerOverlays = new CMapServiceMarkerOverlayCollection(this);
   if (!m_pMarkerOverlays) return -14;
+  // the layers' zoom-limit setters update the view from now on, while the
+  // engine has a map controller
+  m_pLayerHost->hasMapController = [] {
+    CEngine* engine = CStaticData::Exists() ? CStaticData::GetEngine() : nullptr;
+    return engine && engine->GetMapController();
+  };
+  m_pLayerHost->initialised = true;
   return 0;
 }
 

@@ -21,7 +21,6 @@ int32 TLayerHost::ColorFadeValue() const {
 }
 
 void TLayerHost::StartColorFade(uint32 durationMs) {
-  ++fadeStarts;
   fadeRunning = true;
   fadeDurationMs = durationMs;
   fadeStartMs = clockMs ? clockMs() : 0;

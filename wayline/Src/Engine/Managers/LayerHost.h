@@ -2,8 +2,7 @@
 // (day/night transition, night mode, colour fade), the scene (view state,
 // satellite view, redraw requests, string resources), the map controller
 // (levels and their altitudes) and the renderer (pixel density, fonts, icon
-// database). The map service fills one record per map view; tests set the
-// fields directly.
+// database). The map service fills one record per map view.
 #pragma once
 #include <functional>
 #include <map>
@@ -27,9 +26,11 @@ struct TLayerHost {
 
   TLayerHost();
 
-  // Map service.
-  bool initialised = true;
-  bool hasMapController = true;
+  // Map service: initialised once its start succeeded; whether it has a map
+  // controller at the moment (none: it has none).
+  bool initialised = false;
+  std::function<bool()> hasMapController;
+  bool HasMapController() const { return hasMapController && hasMapController(); }
   bool nightMode = false;
   int32 transition = 0;  // 0 day ... 256 night
   // The running day/night transition: from its start level towards night
@@ -43,7 +44,6 @@ struct TLayerHost {
   uint64 fadeStartMs = 0;
   uint32 fadeDurationMs = 0;
   bool fadeRunning = false;
-  int fadeStarts = 0;
   int32 ColorFadeValue() const;
   void StartColorFade(uint32 durationMs);
 
@@ -52,11 +52,7 @@ struct TLayerHost {
   bool satelliteValid = false;
   bool continuousZoom = false;
   bool continuousMove = false;
-  bool continuousTilt = false;
-  bool interactiveChange = false;
   uint32 redrawFlags = 0;
-  int redrawRequests = 0;
-  int mapRefreshes = 0;
   bool builtInScheme = true;
   // The view's string resources (the scene's strings by id); without them
   // the texts listed here.
@@ -77,19 +73,17 @@ struct TLayerHost {
     if (redraw) redraw(flags);
   }
   void RequestRedraw() {
-    ++redrawRequests;
     if (redraw) redraw(0);
   }
   void RefreshMap() {
-    ++mapRefreshes;
     if (refreshMap) refreshMap();
   }
 
   // Map controller: altitude per level (higher level, lower altitude).
   float levelValue[kLevelCount];
   int32 currentLevel = kLowestLevel;
+  // Whether the view follows the position (the map controller's view flag).
   bool viewFlag = false;
-  bool freeViewCameraKind2 = false;
   float widthFactor = 1.0f;
   float altitude = 1000.0f;
   bool cameraModeOne = false;
@@ -102,9 +96,7 @@ struct TLayerHost {
   float cameraTilt = 0.0f;
   float perspectiveTop = 1.0f, perspectiveBottom = 1.0f;
   int32 screenHeight = 480;
-  bool poiModeFlags = false;  // one of the controller's two POI mode flags
   int32 areaLabelThreshold = 0;
-  int labelSizeChanges = 0;
   float ZoomAltitude(int32 level) const {
     return zoomAltitude[level < 0 ? 0 : level >= kZoomLevelCount ? kZoomLevelCount - 1 : level];
   }

@@ -63,8 +63,7 @@ bool CLayerMgr::Init(bool first) {
 int32 CLayerMgr::PickLimit(const CLayer& layer) const {
   const TLayerHost& h = *m_pHost;
   if (h.continuousZoom) return layer.m_zoomLimits[2];
-  if (h.continuousMove || h.continuousTilt || h.freeViewCameraKind2 || h.interactiveChange)
-    return layer.m_zoomLimits[1];
+  if (h.continuousMove) return layer.m_zoomLimits[1];
   return layer.m_zoomLimits[0];
 }
 
@@ -454,7 +453,7 @@ int32 CLayerMgr::SetLimit(int32 group, int32 item, int32 which, int32 level) {
     m_pHost->renderStyles->SetAreaVisible(CRenderStyleMgr::eAreas, 16, level != -1);
     m_pHost->renderStyles->SetAreaVisible(CRenderStyleMgr::eAreas, 17, level != -1);
   }
-  if (m_pHost->initialised && m_pHost->hasMapController) {
+  if (m_pHost->initialised && m_pHost->HasMapController()) {
     TLayerHost* previous = TLayerHost::Current();
     TLayerHost::Current() = m_pHost;
     m_pHost->SetRedrawFlags(3);

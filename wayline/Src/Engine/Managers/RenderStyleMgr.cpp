@@ -170,7 +170,6 @@ bool CRenderStyleMgr::Update() {
     if (!nextTaken) ComputeWidths(m_nNextZoomLevel, fill.next);
     m_seq[1 - live].fetch_add(1, std::memory_order_release);
     m_live.store(1 - live, std::memory_order_release);
-    ++m_pHost->labelSizeChanges;
   }
   UpdateWeights();
   float d = m_pHost->pixelsPerMm * NavFactor();
@@ -277,11 +276,8 @@ bool CRenderStyleMgr::GetVisibility(int32 group, int32 layer, int32 detail) cons
     }
     case ePois: {
       InRange(layer, ePoisLayerAll, kBoundTexts[6]);
-      int32 cls = 0;
-      if (detail >= 0 && detail < kPoiCategories) cls = kPoiColorGroups[detail];
-      else TQ7_ASSERT_TEXT(false, "nCategory < kPoiCategories");
-      if (!(m_bEnlarged && m_pHost && m_pHost->poiModeFlags)) return true;
-      return cls <= 13 && ((0x2B61u >> cls) & 1u);
+      if (detail < 0 || detail >= kPoiCategories) TQ7_ASSERT_TEXT(false, "nCategory < kPoiCategories");
+      return true;
     }
     default: TQ7_LOG(TQ7_LOG_ERROR, "Invalid group = %d", int(group)); return false;
   }

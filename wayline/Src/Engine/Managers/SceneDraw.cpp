@@ -126,9 +126,10 @@ void CSceneMgr::UpdateViewData(bool force) {
   if (!mc) return;
   // a view state that started or ended picks the layers' other zoom limits
   const bool viewStateChanged = FillLayerView(*mc);
-  float zoom = mc->GetCamera().GetZoomValue();
-  bool changed = zoom != m_fZoomValue;
-  if (changed) m_fZoomValue = zoom;
+  // the layers' and the extensions' visibility follow the camera altitude
+  const float altitude = mc->GetAltitude();
+  const bool changed = altitude != m_fZoomValue;
+  if (changed) m_fZoomValue = altitude;
   if (IEngineRenderer* r = GetRenderer()) {
     double d = r->GetDisplayDensity() * r->GetDensityFactor();
     // the scale 1 : n, n the ground length of a screen length: map units per
@@ -140,24 +141,21 @@ void CSceneMgr::UpdateViewData(bool force) {
     }
   }
   // the render styles (widths, fonts of the view's zoom level) follow the
-  // camera's altitude as well (the camera's zoom value stays while only its
-  // altitude changes)
-  const float altitude = mc->GetAltitude();
+  // camera's altitude as well
   const bool moved = altitude != m_fStyleAltitude;
   m_fStyleAltitude = altitude;
   // the layers' line widths are those of the altitude's zoom step
   if (m_pLayerMgr) m_pLayerMgr->UpdateLineWidthZoomStep(altitude);
   if (changed || force || viewStateChanged) {
-    if (m_pLayerMgr) m_pLayerMgr->UpdateVisibility(zoom, mc->GetCamera().GetMode() == 1);
+    if (m_pLayerMgr) m_pLayerMgr->UpdateVisibility(altitude, mc->GetCamera().GetMode() == 1);
     UpdateRenderStyle(*mc);
-    m_mapResExtMgr.UpdateVisibility(zoom);
+    m_mapResExtMgr.UpdateVisibility(altitude);
     if (m_nSatelliteMode & 3u) m_worldMap.FollowView();
   } else if (moved) {
     UpdateRenderStyle(*mc);
   }
   // the world map's grid level follows the camera's altitude with every
-  // view update (the camera's zoom value stays while only its altitude
-  // changes)
+  // view update
   m_worldMap.UpdateLevel();
 }
 
@@ -184,11 +182,16 @@ bool CSceneMgr::FillLayerView(const CMapController& mc) {
   host->cameraTilt = camera.GetTiltAngle();
   host->viewAngle = camera.GetAngle(C3DCamera::eAxeX);
   host->widthFactor = camera.GetWidthScale();
-  // the view states of the layers' zoom limits: a held zoom, a held move
+  // the view states of the layers' zoom limits: a held zoom, a held move;
+  // and whether the view follows the position (the road-name symbols'
+  // altitude cut)
   const bool zooming = m_zoomAction.running, moving = m_moveAction.running;
-  const bool changed = host->continuousZoom != zooming || host->continuousMove != moving;
+  const bool following = mc.IsFollowMode();
+  const bool changed =
+      host->continuousZoom != zooming || host->continuousMove != moving || host->viewFlag != following;
   host->continuousZoom = zooming;
   host->continuousMove = moving;
+  host->viewFlag = following;
   return changed;
 }
 

@@ -499,7 +499,7 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   bool GetScaleBarText(int32 dpi, int32 unitSystem, bool noRatio, tq7PAString& out, uint8& barPixels,
                        int32 maxBarPixels);
   float GetZoomValue() const { return m_fZoomValue; }
-  // The next view update takes the camera's zoom value as a change (an
+  // The next view update takes the camera's altitude as a change (an
   // attached surface recomputes its layers' visibility).
   void ForgetZoomValue() { m_fZoomValue = 0.0f; }
   const float* GetStoredArView() const { return m_storedArView; }
@@ -1026,6 +1026,7 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   bool m_bNavSchemeActive = false;
   bool m_bNavSchemeForced = false;
   tq7PWString m_previousScheme;
+  // The camera altitude of the last layer visibility update.
   float m_fZoomValue = 0.0f;
   // The camera altitude the render styles were last updated for.
   float m_fStyleAltitude = -1.0f;
