@@ -23,7 +23,7 @@
 #include "Engine/TQ7CommonUi/mvc/menu/MenuController.h"
 #include "Engine/TQ7CommonUi/mvc/search/AddressSearch.h"
 #include "Engine/TQ7CommonUi/mvc/search/CountrySelector.h"
-#include "Mvc/dialog_views.h"
+#include "support/ui_views.h"
 #include "support/common_ui_host.h"
 #include "support/generated_icons.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
@@ -71,7 +71,7 @@ class RecordingAddressView : public mvc::AddressSearchView {
   std::vector<std::string> notices;
 };
 
-struct FormViews : mvc_test::DialogViews, mvc::SearchViewFactory {
+struct FormViews : wayline_test::RecordingViewFactory, mvc::SearchViewFactory {
   mvc::AddressSearchView* createAddressSearchView(mvc::AddressSearchViewData* d) override {
     forms.emplace_back(new RecordingAddressView(d));
     return forms.back().get();

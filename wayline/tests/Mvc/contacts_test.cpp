@@ -16,7 +16,7 @@
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/TQ7CommonUi/mvc/contactsutil/ContactInfo.h"
 #include "Engine/TQ7CommonUi/mvc/contactsutil/ContactsManager.h"
-#include "Mvc/dialog_views.h"
+#include "support/ui_views.h"
 #include "Platform/Periphery/ApiString.h"
 #include "support/common_ui_host.h"
 
@@ -198,7 +198,7 @@ class ContactsManagerTest : public ContactsTest {
     return TickFor([&] { return screen.calls.size() >= calls; });
   }
 
-  mvc_test::DialogViews views;
+  wayline_test::RecordingViewFactory views;
   PickRecorder screen;
   ContactsManagerImpl* manager = nullptr;
 };
@@ -247,7 +247,7 @@ TEST_F(ContactsManagerTest, OneAddressWithoutCoordinatesIsSearchedBehindAProgres
   ASSERT_EQ(1u, views.messages.size());
   EXPECT_EQ("Searching...", views.messages[0]) << "text 130";
   ASSERT_TRUE(WaitForPick());
-  EXPECT_EQ(1, views.dialogs[0]->closes) << "the progress dialog closed when the search ended";
+  EXPECT_EQ(1, views.dialogs[0]->closeRequests) << "the progress dialog closed when the search ended";
   ASSERT_EQ(1u, screen.calls.size());
   EXPECT_EQ("places", screen.calls[0]);
   EXPECT_FALSE(screen.names.empty());
@@ -312,7 +312,7 @@ TEST_F(ContactsManagerTest, RefusedPicksAndFailedSearchesEndWithOneReport) {
     ASSERT_NE(nullptr, manager->getProgressDialog());
     manager->OnSearchError(code, nullptr);
     EXPECT_EQ(nullptr, manager->getProgressDialog());
-    EXPECT_EQ(1, views.dialogs.back()->closes);
+    EXPECT_EQ(1, views.dialogs.back()->closeRequests);
     ASSERT_FALSE(screen.calls.empty());
     EXPECT_EQ("none", screen.calls[0]);
     ASSERT_TRUE(TickFor([&] { return manager->getSearch()->GetCurrentSearchKind() ==

@@ -30,12 +30,11 @@
 #include "Platform/TQ7Platform.h"
 #include "../Extras/shop_fixtures.h"
 #include "../Extras/shop_tls.h"
-#include "dialog_views.h"
+#include "support/ui_views.h"
 #include "support/common_ui_host.h"
 #include "support/online_server.h"
 #include "support/services_list_reply.h"
 #include "support/shop_servers.h"
-#include "support/ui_views.h"
 
 namespace {
 
@@ -180,7 +179,7 @@ class ContentListsTest : public wayline_test::TlsSuiteTest<wayline_test::CommonU
   std::unique_ptr<tq7CommonUi::CTQ7CommonUiSettings> store;
   std::unique_ptr<OnlineServer> shop, content;
   std::unique_ptr<wayline_test::ListScreensScope> ui;
-  mvc_test::DialogViews dialogs;
+  wayline_test::RecordingViewFactory dialogs;
   std::string roadsterPath, duskPath, annaPath;
   SpeechEngine speech;
 };

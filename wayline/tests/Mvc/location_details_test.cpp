@@ -53,7 +53,7 @@
 #include "Engine/ApiImpl/ResourceUpdater.h"
 #include "Engine/TQ7CommonUi/mvc/web/WebView.h"
 #include "location_details_search.h"
-#include "recording_factory.h"
+#include "support/ui_views.h"
 #include "store_host.h"
 #include "support/common_ui_host.h"
 #include "support/feature_host.h"
@@ -439,7 +439,7 @@ struct DetailsFormPage : mvc::LocationDetailsView {
   bool closed = false;
 };
 
-struct Factory : mvc_test::RecordingFactory, mvc::ScreenViewFactory {
+struct Factory : wayline_test::RecordingViewFactory, mvc::ScreenViewFactory {
   mvc::LocationDetailsView* createLocationDetailsView(mvc::LocationDetailsViewData* data) override {
     detailsData = data;
     detailsPage.reset(new DetailsFormPage());
@@ -591,6 +591,7 @@ class LocationDetailsProductTest : public wayline_test::CommonUiHost {
     // The page's template in the application's read-only resources.
     const std::string ro = LocationDetailsController::readOnlyResourceFolder() + "location_details/";
     ASSERT_EQ(0, system(("mkdir -p '" + ro + "' && cp '" WAYLINE_DETAILS_TEMPLATE "' '" + ro + "'").c_str()));
+    factory.refuse = true;  // the screens under test open no list screen
     mvc::SetViewFactory(&factory);
     mvc::SetWebNetworkState(&Connected);
     LocationDetailsController::setServices(&services);

@@ -386,7 +386,7 @@ TEST_F(MenusTest, RatingSharingSearchAndSimulationSpeedReachTheHostAndTheirScree
   ASSERT_TRUE(Settings()->SetInt(65, 3));
   c->runMenuAction(15);
   ASSERT_NE(nullptr, c->getSimulationSpeedForm());
-  mvc_test::RecordingFormView* view = forms.factory.LastForm();
+  wayline_test::RecordingFormView* view = forms.factory.LastForm();
   ASSERT_NE(nullptr, view);
   EXPECT_EQ("Simulation speed", wayline_test::UiText(view->data->getTitle()));
   EXPECT_EQ("3", mvc_test::Shown(view->data->getValue(0, 0)));

@@ -16,7 +16,7 @@
 #include "Engine/TQ7CommonUi/mvc/dialog/Dialogs.h"
 #include "Engine/TQ7CommonUi/mvc/dialog/NavigationQuestions.h"
 #include "Platform/Periphery/ApiString.h"
-#include "dialog_views.h"
+#include "support/ui_views.h"
 #include "support/common_ui_host.h"
 #include "support/wwm_writer.h"
 
@@ -110,8 +110,8 @@ class NavigationQuestionsTest : public wayline_test::CommonUiHost {
     return at;
   }
   GenericDialogImpl* Dialog(int index) {
-    if (index < 0 || size_t(index) >= views.models.size()) return nullptr;
-    return dynamic_cast<GenericDialogImpl*>(views.models[size_t(index)]);
+    if (index < 0 || size_t(index) >= views.dialogModels.size()) return nullptr;
+    return dynamic_cast<GenericDialogImpl*>(views.dialogModels[size_t(index)]);
   }
   static std::vector<std::string> Buttons(GenericDialogImpl& d) {
     std::vector<std::string> out;
@@ -129,7 +129,7 @@ class NavigationQuestionsTest : public wayline_test::CommonUiHost {
 
   CTQ7CommonUiNavigation* control = nullptr;
   tq7Api::IList<tq7Api::ILandmark>* places = nullptr;
-  mvc_test::DialogViews views;
+  wayline_test::RecordingViewFactory views;
   HostUi host;
 };
 

@@ -17,7 +17,7 @@
 #include "mvc_fixture.h"
 #include "support/map_view_host.h"
 #include "support/toolbar_services_double.h"
-#include "recording_factory.h"
+#include "support/ui_views.h"
 
 namespace {
 
@@ -52,10 +52,10 @@ struct Bar : mvc::ToolBarView {
   int redraws = 0;
 };
 
-struct Factory : mvc_test::RecordingFactory {
+struct Factory : wayline_test::RecordingViewFactory {
   mvc::GenericDialogView* createDialogView(mvc::GenericDialogViewData* d) override {
     g_events += "message;";
-    return RecordingFactory::createDialogView(d);
+    return RecordingViewFactory::createDialogView(d);
   }
   mvc::WebView* createWebView(mvc::WebViewData* d) override {
     pages.emplace_back(new WebPage());
@@ -90,6 +90,7 @@ class ScreensTest : public mvc_test::MvcTest {
     mvc_test::MvcTest::SetUp();
     g_events.clear();
     g_online = true;
+    factory.refuse = true;  // the screens under test open no list screen
     mvc::SetViewFactory(&factory);
     mvc::SetWebNetworkState(&Online);
     services.searchBarKeys = true;

@@ -355,7 +355,7 @@ TEST_F(SettingsScreenTest, TheCameraHeightFollowsTheUnitSystem) {
   }
   ASSERT_TRUE(store->SetInt(48, 0));
   view->delegate->onTap(2, 5);
-  mvc_test::RecordingFormView* form = scope->factory.LastForm();
+  wayline_test::RecordingFormView* form = scope->factory.LastForm();
   ASSERT_NE(nullptr, form);
   EXPECT_EQ("text 523", wayline_test::UiText(form->data->getTitle()));
   EXPECT_EQ(2, form->data->getKeyboardType(0, 0));
@@ -374,7 +374,7 @@ TEST_F(SettingsScreenTest, TheSimulationSpeedFormStoresAWholeNumber) {
   RecordingSettingsView* view = Open();
   ASSERT_NE(nullptr, view);
   view->delegate->onTap(3, 0);
-  mvc_test::RecordingFormView* form = scope->factory.LastForm();
+  wayline_test::RecordingFormView* form = scope->factory.LastForm();
   ASSERT_NE(nullptr, form);
   mvc::IValue* v = form->data->getValue(0, 0);
   EXPECT_EQ(1, v->getLowerBoundValue()->getValueAsInt());
@@ -395,7 +395,7 @@ TEST_F(SettingsScreenTest, ThresholdsAreWrittenOnlyWhenChanged) {
   RecordingSettingsView* view = Open();
   ASSERT_NE(nullptr, view);
   view->delegate->onTap(4, 1);
-  mvc_test::RecordingFormView* form = scope->factory.LastForm();
+  wayline_test::RecordingFormView* form = scope->factory.LastForm();
   ASSERT_NE(nullptr, form);
   EXPECT_EQ("text 808", wayline_test::UiText(form->data->getTitle()));
   ASSERT_EQ(2, form->data->getGroupsCount());
@@ -435,7 +435,7 @@ TEST_F(SettingsScreenTest, ResetRestoresTheDefaultsOnlyWhenConfirmed) {
   for (int32 button : {1, 0}) {
     SCOPED_TRACE(button);
     view->delegate->onTap(5, 0);
-    mvc_test::RecordingDialogView* dialog = scope->factory.LastDialog();
+    wayline_test::RecordingDialogView* dialog = scope->factory.LastDialog();
     ASSERT_NE(nullptr, dialog);
     EXPECT_EQ("text 762", wayline_test::UiText(dialog->data->getTitle()));
     EXPECT_EQ("text 763", wayline_test::UiText(dialog->data->getMessage()));
@@ -481,7 +481,7 @@ TEST_F(SettingsScreenTest, TheSafetyDistanceInFeet) {
   EXPECT_EQ(2, safety->data->getStyleType());
   EXPECT_EQ("[text 704]\n# text 407\ntext 445 | on\ntext 446 | 500 ft\ntext 757 | \n", safety->Dump());
   safety->delegate->onTap(0, 1);
-  mvc_test::RecordingFormView* form = scope->factory.LastForm();
+  wayline_test::RecordingFormView* form = scope->factory.LastForm();
   ASSERT_NE(nullptr, form);
   EXPECT_EQ("text 446", wayline_test::UiText(form->data->getTitle()));
   EXPECT_EQ(164, form->data->getValue(0, 0)->getLowerBoundValue()->getValueAsInt());
@@ -516,7 +516,7 @@ TEST_F(SettingsScreenTest, RemovingTheSafetyCamerasClosesTheirScreen) {
     ASSERT_EQ(2u, scope->factory.settings.size());
     RecordingSettingsView* safety = scope->factory.LastSettings();
     safety->delegate->onTap(0, 2);
-    mvc_test::RecordingDialogView* dialog = scope->factory.LastDialog();
+    wayline_test::RecordingDialogView* dialog = scope->factory.LastDialog();
     ASSERT_NE(nullptr, dialog);
     EXPECT_EQ("", wayline_test::UiText(dialog->data->getTitle()));
     EXPECT_EQ("text 758", wayline_test::UiText(dialog->data->getMessage()));

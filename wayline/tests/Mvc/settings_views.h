@@ -62,47 +62,6 @@ class RecordingSettingsView : public mvc::SettingsView {
   std::vector<std::string> notices;
 };
 
-struct RecordingFormView : mvc::GenericFormView {
-  explicit RecordingFormView(mvc::GenericFormViewData* d) : data(d) {}
-  void release() override {
-    released = true;
-    data = nullptr;
-  }
-  void close() override { ++closeRequests; }
-  void setDelegate(mvc::GenericFormViewDelegate* d) override { delegate = d; }
-  void didUpdateValue(int32, int32) override {}
-  void didUpdateAllValues() override {}
-  void Close() {
-    if (delegate && !released) delegate->notifyCloseView();
-  }
-  mvc::GenericFormViewData* data;
-  mvc::GenericFormViewDelegate* delegate = nullptr;
-  bool released = false;
-  int closeRequests = 0;
-};
-
-struct RecordingDialogView : mvc::GenericDialogView {
-  explicit RecordingDialogView(mvc::GenericDialogViewData* d) : data(d) {}
-  void setDelegate(mvc::GenericDialogViewDelegate* d) override { delegate = d; }
-  void release() override {
-    released = true;
-    data = nullptr;
-  }
-  void close() override { ++closeRequests; }
-  void Close() {
-    if (delegate && !released) delegate->notifyCloseView();
-  }
-  std::vector<std::string> Buttons() {
-    std::vector<std::string> out;
-    for (int32 i = 0; data && i < data->getButtonsCount(); ++i) out.push_back(wayline_test::UiText(data->getButtonLabel(i)));
-    return out;
-  }
-  mvc::GenericDialogViewData* data;
-  mvc::GenericDialogViewDelegate* delegate = nullptr;
-  bool released = false;
-  int closeRequests = 0;
-};
-
 class SettingsViewFactory : public wayline_test::RecordingViewFactory, public mvc::ScreenViewFactory {
  public:
   mvc::LocationDetailsView* createLocationDetailsView(mvc::LocationDetailsViewData*) override { return nullptr; }
@@ -112,14 +71,6 @@ class SettingsViewFactory : public wayline_test::RecordingViewFactory, public mv
   }
   mvc::DirectionsView* createDirectionsView(mvc::DirectionsViewData*) override { return nullptr; }
   mvc::AlertView* createAlertView(mvc::GenericFormViewData*, mvc::GenericViewData*) override { return nullptr; }
-  mvc::GenericFormView* createFormView(mvc::GenericFormViewData* data) override {
-    forms.emplace_back(new RecordingFormView(data));
-    return forms.back().get();
-  }
-  mvc::GenericDialogView* createDialogView(mvc::GenericDialogViewData* data) override {
-    dialogs.emplace_back(new RecordingDialogView(data));
-    return dialogs.back().get();
-  }
   // Plays the Java close of every view still open.
   void CloseAll() {
     for (auto& v : views)
@@ -132,12 +83,8 @@ class SettingsViewFactory : public wayline_test::RecordingViewFactory, public mv
       if (!v->released) v->Close();
   }
   RecordingSettingsView* LastSettings() { return settings.empty() ? nullptr : settings.back().get(); }
-  RecordingFormView* LastForm() { return forms.empty() ? nullptr : forms.back().get(); }
-  RecordingDialogView* LastDialog() { return dialogs.empty() ? nullptr : dialogs.back().get(); }
 
   std::vector<std::unique_ptr<RecordingSettingsView>> settings;
-  std::vector<std::unique_ptr<RecordingFormView>> forms;
-  std::vector<std::unique_ptr<RecordingDialogView>> dialogs;
 };
 
 // Sets the factory and the list services for a test's lifetime.

@@ -34,13 +34,12 @@
 #include "Platform/TQ7Platform.h"
 #include "../Extras/shop_fixtures.h"
 #include "../Extras/shop_tls.h"
-#include "dialog_views.h"
+#include "support/ui_views.h"
 #include "support/common_ui_host.h"
 #include "support/monaco_region.h"
 #include "support/online_server.h"
 #include "support/services_list_reply.h"
 #include "support/shop_servers.h"
-#include "support/ui_views.h"
 
 namespace {
 
@@ -191,7 +190,7 @@ class ShopTest : public wayline_test::TlsSuiteTest<wayline_test::CommonUiHost> {
   HostAccounts host;
   std::unique_ptr<OnlineServer> shop, content;
   std::unique_ptr<wayline_test::ListScreensScope> ui;
-  mvc_test::DialogViews dialogs;
+  wayline_test::RecordingViewFactory dialogs;
 };
 
 TEST_F(ShopTest, NetworkThenOnlineLogsInOnceAnonymouslyAndSilentlyAndTellsEachObserverOnce) {

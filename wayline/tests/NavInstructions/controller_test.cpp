@@ -24,7 +24,7 @@
 #include "Engine/TQ7CommonUi/mvc/alerts/AlertLines.h"
 #include "Engine/TQ7CommonUi/mvc/Displayable.h"
 #include "Engine/TQ7CommonUi/mvc/toolbars/Toolbars.h"
-#include "Mvc/recording_factory.h"
+#include "support/ui_views.h"
 #include "Engine/TQ7CommonUi/CUIQuenzelListener.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
 #include "Engine/TQ7CommonUi/UILayoutRenderer.h"
@@ -840,22 +840,6 @@ TEST_F(ControllerTest, OneFrameHandsTheElementsOnInOneTextBatch) {
 }
 
 namespace {
-// A shown tool bar's view: counts its redraws.
-struct ShortcutsBarView : mvc::ToolBarView {
-  void release() override {}
-  void close() override {}
-  void setDelegate(mvc::ToolBarViewDelegate*) override {}
-  void didUpdateButton(int32) override { ++buttonRedraws; }
-  void didUpdateAllButtons() override { ++redraws; }
-  int redraws = 0, buttonRedraws = 0;
-};
-struct ShortcutsBarFactory : mvc_test::RecordingFactory {
-  mvc::ToolBarView* createToolBarView(mvc::ToolBarViewData*) override {
-    bars.emplace_back(new ShortcutsBarView());
-    return bars.back().get();
-  }
-  std::vector<std::unique_ptr<ShortcutsBarView>> bars;
-};
 // The bars' services with a view mode that comes and goes.
 struct ViewModeServices : mvc::ToolbarServices {
   tq7Api::ITQ7CommonUiSettings* uiSettings() override { return nullptr; }
@@ -888,7 +872,7 @@ TEST_F(ControllerTest, EachFrameRefreshesTheShownShortcutsBar) {
   Start();
   // The closed bar is destroyed on its timer's next tick.
   wayline_test::FakeClock::Install();
-  ShortcutsBarFactory factory;
+  wayline_test::RecordingViewFactory factory;
   ViewModeServices toolbarServices;
   mvc::SetViewFactory(&factory);
   mvc::SetToolbarServices(&toolbarServices);
@@ -896,7 +880,7 @@ TEST_F(ControllerTest, EachFrameRefreshesTheShownShortcutsBar) {
   mvc::ShortcutsToolbarImpl* bar = mvc::ShortcutsToolbarImpl::getInstance();
   ASSERT_TRUE(bar);
   ASSERT_EQ(1u, factory.bars.size());
-  ShortcutsBarView& view = *factory.bars.back();
+  wayline_test::RecordingToolBarView& view = *factory.bars.back();
   EXPECT_EQ(3, bar->getButtonsCount());
 
   toolbarServices.viewMode = true;
@@ -905,10 +889,10 @@ TEST_F(ControllerTest, EachFrameRefreshesTheShownShortcutsBar) {
   EXPECT_EQ(4, bar->getButtonsCount());
   c->Render();
   EXPECT_EQ(1, view.redraws) << "nothing changed";
-  EXPECT_EQ(0, view.buttonRedraws);
+  EXPECT_EQ(0u, view.buttonUpdates.size());
   toolbarServices.icon = 22069;
   c->Render();
-  EXPECT_EQ(1, view.buttonRedraws);
+  EXPECT_EQ(1u, view.buttonUpdates.size());
 
   bar->notifyCloseView();
   EXPECT_FALSE(mvc::ShortcutsToolbarImpl::getInstance());

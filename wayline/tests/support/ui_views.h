@@ -1,8 +1,9 @@
-// The platform's side of the list screens as the Java bridge plays it: a
-// recording view factory (set with mvc::SetViewFactory) whose views re-read
-// the whole list on every didUpdateAllItems the way the Java list does,
-// answering 0, false or null themselves for indexes outside the counts as
-// the bridge's natives do; Close() plays the Java close. A recorder of the
+// The platform's side of the UI models as the Java bridge plays it: a
+// recording view factory (set with mvc::SetViewFactory) whose list views
+// re-read the whole list on every didUpdateAllItems the way the Java list
+// does, answering 0, false or null themselves for indexes outside the counts
+// as the bridge's natives do; its dialog, form and tool-bar views keep their
+// data and delegates; Close() plays the Java close. A recorder of the
 // dialogs, web views, the about screen and the help pages that the list
 // screens open (set with mvc::SetListScreenServices), which tests answer.
 #pragma once
@@ -10,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "Engine/TQ7CommonUi/mvc/Displayable.h"
 #include "Engine/TQ7CommonUi/mvc/Views.h"
+#include "Engine/TQ7CommonUi/mvc/form/controller/GenericFormController.h"
+#include "Engine/TQ7CommonUi/mvc/toolbars/Toolbars.h"
 #include "Engine/TQ7CommonUi/mvc/dialog/GenericDialog.h"
 #include "Engine/TQ7CommonUi/mvc/list/ListServices.h"
 #include "Platform/DString.h"
@@ -136,6 +140,77 @@ class RecordingListView : public mvc::GenericView {
   std::vector<float> progressValues;
 };
 
+// A dialog's view as the Java dialog holds it: its data and delegate; the
+// engine's close requests are counted and, when closeAtOnce is set, played
+// at once as the platform's close; Close() plays the user's dismissal.
+struct RecordingDialogView : mvc::GenericDialogView {
+  explicit RecordingDialogView(mvc::GenericDialogViewData* d = nullptr) : data(d) {}
+  void setDelegate(mvc::GenericDialogViewDelegate* d) override { delegate = d; }
+  void release() override {
+    released = true;
+    ++releases;
+    data = nullptr;
+  }
+  void close() override {
+    ++closeRequests;
+    if (closeAtOnce) Close();
+  }
+  void Close() {
+    if (delegate && !released) delegate->notifyCloseView();
+  }
+  std::vector<std::string> Buttons() {
+    std::vector<std::string> out;
+    for (int32 i = 0; data && i < data->getButtonsCount(); ++i) out.push_back(UiText(data->getButtonLabel(i)));
+    return out;
+  }
+  mvc::GenericDialogViewData* data;
+  mvc::GenericDialogViewDelegate* delegate = nullptr;
+  bool closeAtOnce = false;
+  bool released = false;
+  int releases = 0, closeRequests = 0;
+};
+
+// A form's view as the Java form holds it: its data and delegate, the
+// updates it was told, the engine's close requests; Close() plays the
+// Java close.
+struct RecordingFormView : mvc::GenericFormView {
+  explicit RecordingFormView(mvc::GenericFormViewData* d = nullptr) : data(d) {}
+  void setDelegate(mvc::GenericFormViewDelegate* d) override { delegate = d; }
+  void release() override {
+    released = true;
+    ++releases;
+    data = nullptr;
+  }
+  void close() override { ++closeRequests; }
+  void didUpdateValue(int32, int32) override { ++updates; }
+  void didUpdateAllValues() override { ++allUpdates; }
+  void Close() {
+    if (delegate && !released) delegate->notifyCloseView();
+  }
+  mvc::GenericFormViewData* data;
+  mvc::GenericFormViewDelegate* delegate = nullptr;
+  bool released = false;
+  int releases = 0, closeRequests = 0, updates = 0, allUpdates = 0;
+};
+
+// A tool bar's view as the Java bar holds it: its delegate, the buttons it
+// was told to redraw, the engine's close requests.
+struct RecordingToolBarView : mvc::ToolBarView {
+  void release() override { released = true; }
+  void close() override { ++closeRequests; }
+  void setDelegate(mvc::ToolBarViewDelegate* d) override { delegate = d; }
+  void didUpdateButton(int32 i) override { buttonUpdates.push_back(i); }
+  void didUpdateAllButtons() override { ++redraws; }
+  mvc::ToolBarViewDelegate* delegate = nullptr;
+  bool released = false;
+  int closeRequests = 0, redraws = 0;
+  std::vector<int32> buttonUpdates;
+};
+
+// The platform's view factory: list screens as recording list views (none
+// when refuse is set), dialogs, forms and tool bars as recording views (none
+// when makeDialogs, makeForms or makeToolBars is cleared); each view is kept
+// with the data it was made for.
 class RecordingViewFactory : public mvc::GenericViewFactory {
  public:
   mvc::GenericView* createGenericView(mvc::GenericViewData* data) override {
@@ -149,10 +224,18 @@ class RecordingViewFactory : public mvc::GenericViewFactory {
   void popToMap() override { ++popsToMap; }
   void showBackgroundView() override { ++backgroundShown; }
   void hideBackgroundView() override { ++backgroundHidden; }
-  void showBusyIndicator() override { busy = true; }
-  void hideBusyIndicator() override { busy = false; }
+  void showBusyIndicator() override {
+    busy = true;
+    ++busyShows;
+  }
+  void hideBusyIndicator() override {
+    busy = false;
+    ++busyHides;
+  }
 
   RecordingListView* Last() { return views.empty() ? nullptr : views.back().get(); }
+  RecordingFormView* LastForm() { return forms.empty() ? nullptr : forms.back().get(); }
+  RecordingDialogView* LastDialog() { return dialogs.empty() ? nullptr : dialogs.back().get(); }
   // Plays the Java close of every view whose close the engine asked for.
   void PlayRequestedCloses() {
     for (auto& v : views)
@@ -162,24 +245,35 @@ class RecordingViewFactory : public mvc::GenericViewFactory {
       }
   }
 
-  // Dialogs, when asked for (none otherwise): each view is kept with its
-  // dialog; a close request is played as the platform's close at once.
-  struct DialogView : mvc::GenericDialogView {
-    void setDelegate(mvc::GenericDialogViewDelegate* d) override { delegate = d; }
-    void release() override { delegate = nullptr; }
-    void close() override {
-      ++closes;
-      if (delegate) delegate->notifyCloseView();
-    }
-    mvc::GenericDialogViewData* data = nullptr;
-    mvc::GenericDialogViewDelegate* delegate = nullptr;
-    int closes = 0;
-  };
+  // Each dialog with its title and message, kept as the displayable it is.
   mvc::GenericDialogView* createDialogView(mvc::GenericDialogViewData* data) override {
+    dialogData.push_back(data);
     if (!makeDialogs) return nullptr;
-    dialogs.emplace_back(new DialogView());
-    dialogs.back()->data = data;
+    titles.push_back(UiText(data->getTitle()));
+    messages.push_back(UiText(data->getMessage()));
+    dialogModels.push_back(dynamic_cast<mvc::Displayable*>(data));
+    dialogs.emplace_back(new RecordingDialogView(data));
+    dialogs.back()->closeAtOnce = dialogClosesAtOnce;
     return dialogs.back().get();
+  }
+  // Destroys the dialogs nobody answered (the user's dismissal), while the
+  // platform they were made on is still up.
+  void DestroyOpenDialogs() {
+    for (mvc::Displayable* m : dialogModels)
+      if (mvc::Displayable::isValidDisplayable(m)) m->destroy();
+    dialogModels.clear();
+  }
+  mvc::GenericFormView* createFormView(mvc::GenericFormViewData* data) override {
+    formData.push_back(data);
+    if (!makeForms) return nullptr;
+    forms.emplace_back(new RecordingFormView(data));
+    return forms.back().get();
+  }
+  mvc::ToolBarView* createToolBarView(mvc::ToolBarViewData* data) override {
+    barData.push_back(data);
+    if (!makeToolBars) return nullptr;
+    bars.emplace_back(new RecordingToolBarView());
+    return bars.back().get();
   }
 
   // The About screen asks for its view; none is made.
@@ -189,13 +283,22 @@ class RecordingViewFactory : public mvc::GenericViewFactory {
   }
 
   bool refuse = false;
-  bool makeDialogs = false;
+  bool makeDialogs = true, makeForms = true, makeToolBars = true;
+  bool dialogClosesAtOnce = false;
   int aboutViewRequests = 0;
-  std::vector<std::unique_ptr<DialogView>> dialogs;
+  std::vector<std::unique_ptr<RecordingDialogView>> dialogs;
+  std::vector<mvc::GenericDialogViewData*> dialogData;
+  std::vector<std::string> titles, messages;
+  std::vector<mvc::Displayable*> dialogModels;
+  std::vector<std::unique_ptr<RecordingFormView>> forms;
+  std::vector<mvc::GenericFormViewData*> formData;
+  std::vector<std::unique_ptr<RecordingToolBarView>> bars;
+  std::vector<mvc::ToolBarViewData*> barData;
   std::vector<std::unique_ptr<RecordingListView>> views;
   std::vector<std::pair<int32, const void*>> unmanaged;
   std::vector<mvc::IView*> broughtToFront;
   int popsToMap = 0, backgroundViews = 0, backgroundShown = 0, backgroundHidden = 0;
+  int busyShows = 0, busyHides = 0;
   bool busy = false;
 };
 
