@@ -19,6 +19,7 @@
 #include "support/ui_views.h"
 #include "Platform/Periphery/ApiString.h"
 #include "support/common_ui_host.h"
+#include "support/contact_pick_recorder.h"
 
 namespace {
 
@@ -155,20 +156,6 @@ TEST_F(ContactsTest, GroupsDoNotNestAndCopiesKeepPairsAndPlaces) {
 using mvc::ContactsManagerImpl;
 using mvc::IContactManager;
 
-// The asking screen: what each pick ended with (the places copied).
-struct PickRecorder : mvc::ITQ7ContactSearchListener {
-  void OnContactLocated(const tq7Api::ILandmark* place) override {
-    calls.push_back("located");
-    if (place) names.push_back(Utf8(place->GetName()));
-  }
-  void OnContactSearchCompleted(const tq7Api::ILandmarkList* places) override {
-    calls.push_back(places ? "places" : "none");
-    if (places)
-      for (uint32 i = 0; i < places->GetCount(); ++i) names.push_back(Utf8(places->GetAt(i)->GetName()));
-  }
-  std::vector<std::string> calls, names;
-};
-
 class ContactsManagerTest : public ContactsTest {
  protected:
   void SetUp() override {
@@ -199,7 +186,7 @@ class ContactsManagerTest : public ContactsTest {
   }
 
   wayline_test::RecordingViewFactory views;
-  PickRecorder screen;
+  wayline_test::ContactPickRecorder screen;
   ContactsManagerImpl* manager = nullptr;
 };
 

@@ -8,16 +8,12 @@
 #include "Engine/TQ7CommonUi/mvc/ApplicationController.h"
 #include "Engine/TQ7CommonUi/mvc/dialog/Dialogs.h"
 #include "mvc_fixture.h"
+#include "support/ui_model_listeners.h"
 #include "support/ui_views.h"
 
 namespace {
 
 std::u16string Text(const tq7Api::IString* s) { return s && s->GetBuffer() ? std::u16string(s->GetBuffer()) : u""; }
-
-struct Answers : DialogAnswerListener {
-  void onDialogAnswer(bool yes) override { answers.push_back(yes); }
-  std::vector<bool> answers;
-};
 
 class DialogsTest : public mvc_test::MvcTest {
  protected:
@@ -63,7 +59,7 @@ TEST_F(DialogsTest, YesNoButtonsFollowTheOrderAndTheLabelsAreReplacedOnlyByNonEm
 }
 
 TEST_F(DialogsTest, AListenerAloneAnswersUnlessToldToHearEveryAnswer) {
-  Answers listener;
+  wayline_test::RecordingDialogAnswers listener;
   int yes = 0;
   mvc::YesNoDialog* alone = mvc::YesNoDialog::create(false);
   alone->setCallbacks([&] { ++yes; }, nullptr, nullptr, nullptr);
@@ -136,7 +132,7 @@ TEST_F(DialogsTest, MessagesAndTheBusyDialog) {
 }
 
 TEST_F(DialogsTest, TheLocationServicesQuestionAnswersTrueForItsFirstButton) {
-  Answers listener;
+  wayline_test::RecordingDialogAnswers listener;
   mvc::LocationServicesDialog::setListener(&listener);
   struct {
     bool mode;

@@ -18,7 +18,7 @@
 #include "Engine/TQ7CommonUi/mvc/dialog/Dialogs.h"
 #include "Engine/TQ7CommonUi/mvc/favourites/EditFavouriteForm.h"
 #include "support/ui_views.h"
-#include "store_host.h"
+#include "support/landmark_store_host.h"
 #include "support/common_ui_host.h"
 
 namespace {
@@ -30,7 +30,7 @@ std::string Utf8(const tq7Api::IString* s) {
   return s ? std::string(tq7PAString(s->GetBuffer(), s->GetLength()).GetString()) : "<null>";
 }
 
-using Side = mvc_test::StoreHost;
+using Side = wayline_test::StoreHost;
 
 // The form as its view reads it.
 mvc::GenericFormViewData& View(Form* f) { return *f; }

@@ -7,6 +7,7 @@
 
 #include "Engine/TQ7CommonUi/mvc/form/controller/GenericFormController.h"
 #include "mvc_fixture.h"
+#include "support/ui_model_listeners.h"
 #include "support/ui_views.h"
 
 namespace {
@@ -15,13 +16,6 @@ using mvc::CValue;
 using mvc::IValue;
 
 std::u16string Text(const tq7Api::IString* s) { return s && s->GetBuffer() ? std::u16string(s->GetBuffer()) : u""; }
-
-struct Notices : mvc::GenericFormModelDelegate {
-  void didUpdateValue(int32 g, int32 r) override { values.push_back({g, r}); }
-  void didUpdateAllValues() override { ++all; }
-  std::vector<std::pair<int32, int32>> values;
-  int all = 0;
-};
 
 // A form that is its own model, as the application's forms are.
 class Form : public mvc::GenericFormController, public mvc::GenericFormModelImpl {
@@ -79,7 +73,7 @@ class FormsTest : public mvc_test::MvcTest {
 
 TEST_F(FormsTest, RowsAddWithOrWithoutANoticeAndRemovalSendsOne) {
   mvc::GenericFormModelImpl model;
-  Notices notices;
+  wayline_test::RecordingFormNotices notices;
   model.setDelegate(&notices);
   model.addGroup(u"h", u"f", true, false, false);
   CValue v(u"x");

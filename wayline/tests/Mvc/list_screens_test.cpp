@@ -589,6 +589,7 @@ TEST_F(ListScreensTest, HelpRowsOpenTheirPagesAndTheAboutScreen) {
 
 TEST_F(ListScreensTest, WithoutPlatformServicesTheHelpMenuOpensTheApplicationsAboutScreen) {
   mvc::SetListScreenServices(nullptr);
+  ui->factory.makeAboutViews = false;  // the About screen is asked for its view and gets none
   GenericControllerImpl* help = GenericControllerImpl::createForFeature(6);
   ASSERT_NE(nullptr, help);
   RecordingListView* v = ui->factory.Last();

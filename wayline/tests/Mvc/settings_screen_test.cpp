@@ -26,21 +26,13 @@
 #include "Engine/TQ7CommonUi/mvc/settings/SettingsScreen.h"
 #include "settings_views.h"
 #include "support/common_ui_host.h"
+#include "support/host_ui_listener.h"
 #include "support/wwm_writer.h"
 
 namespace {
 
 using mvc::CValue;
-using mvc_test::RecordingSettingsView;
-
-// The host as the settings rows ask it: the car-mode feature, the sensor
-// detection it is told of.
-struct FeatureHost : tq7Api::ITQ7CommonUIListener {
-  bool IsFeatureSupported(int32_t feature) override { return feature == 3 && carMode; }
-  void SetMagneticFieldDetectionState(bool on) override { detection.push_back(on); }
-  bool carMode = false;
-  std::vector<bool> detection;
-};
+using wayline_test::RecordingSettingsView;
 
 class SettingsScreenTest : public wayline_test::CommonUiHost {
  protected:
@@ -138,7 +130,7 @@ class SettingsScreenTest : public wayline_test::CommonUiHost {
   std::string ini;
   std::unique_ptr<tq7CommonUi::CTQ7CommonUiSettings> store;
   std::unique_ptr<mvc_test::SettingsScreensScope> scope;
-  FeatureHost host;
+  wayline_test::HostUiListener host;  // the car mode (feature 3) when a test gives it
   tq7Api::ITQ7CommonUIListener* previousListener = nullptr;
   tq7Api::IMapService* service = nullptr;
 };
@@ -198,7 +190,7 @@ TEST_F(SettingsScreenTest, TheExternalStorageRowNeedsTwoWritableDataRoots) {
 }
 
 TEST_F(SettingsScreenTest, TheCarModeRowFollowsTheHostAndTellsItTheNewState) {
-  host.carMode = true;
+  host.features.insert(3);  // the car mode
   RecordingSettingsView* view = Open();
   ASSERT_NE(nullptr, view);
   ASSERT_EQ(8, view->data->getItemsCount(0));
@@ -207,7 +199,7 @@ TEST_F(SettingsScreenTest, TheCarModeRowFollowsTheHostAndTellsItTheNewState) {
   CValue on(true);
   view->delegate->onViewStatusValueChanged(0, 6, &on);
   EXPECT_TRUE(Bool(2));
-  EXPECT_EQ(std::vector<bool>{true}, host.detection);
+  EXPECT_EQ(std::vector<bool>{true}, host.magneticDetection);
 }
 
 // Stored value, the row's status, the options screen's choices and checks,

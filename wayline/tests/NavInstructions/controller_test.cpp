@@ -25,6 +25,7 @@
 #include "Engine/TQ7CommonUi/mvc/Displayable.h"
 #include "Engine/TQ7CommonUi/mvc/toolbars/Toolbars.h"
 #include "support/ui_views.h"
+#include "support/tts_player_double.h"
 #include "Engine/TQ7CommonUi/CUIQuenzelListener.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
 #include "Engine/TQ7CommonUi/UILayoutRenderer.h"
@@ -1436,33 +1437,6 @@ class FakeEngineSettings : public ICommonEngineSettings {
   std::vector<std::string> queries;
 };
 
-class FakeTts : public ITtsLanguagePlayer {
- public:
-  bool GetCurrentLanguage(TLanguageCode& out) override {
-    if (current.empty()) return false;
-    out = TLanguageCode(current.c_str());
-    return true;
-  }
-  int32 GetSupportedLanguages(std::vector<TLanguageCode>& out) override {
-    for (auto& l : supported) out.push_back(TLanguageCode(l.c_str()));
-    return supportedResult;
-  }
-  bool GetDefaultLanguage(TLanguageCode& out) override {
-    if (fallback.empty()) return false;
-    out = TLanguageCode(fallback.c_str());
-    return true;
-  }
-  int32 SetLanguage(const TLanguageCode& l) override {
-    char b[24];
-    l.ToString(b);
-    set.push_back(std::string(b).substr(0, 7));  // language and region
-    return 0;
-  }
-  std::string current, fallback;
-  std::vector<std::string> supported, set;
-  int32 supportedResult = 0;
-};
-
 TVoice Voice(const char* name, const char* language, int32 type) {
   TVoice v;
   v.name = tq7PWString(name);
@@ -1488,7 +1462,7 @@ class VoiceTest : public ControllerTest {
     return n;
   }
   FakeEngineSettings engine;
-  FakeTts tts;
+  wayline_test::TtsPlayerDouble tts;
 };
 
 TEST_F(VoiceTest, OnlyTheFirstMatchingVoiceStays) {

@@ -15,6 +15,8 @@
 #include "Engine/TQ7CommonUi/mvc/Views.h"
 #include "Engine/TQ7CommonUi/mvc/form/controller/GenericFormController.h"
 #include "Engine/TQ7CommonUi/mvc/toolbars/Toolbars.h"
+#include "Engine/TQ7CommonUi/mvc/web/WebView.h"
+#include "Engine/TQ7CommonUi/mvc/about/AboutController.h"
 #include "Engine/TQ7CommonUi/mvc/dialog/GenericDialog.h"
 #include "Engine/TQ7CommonUi/mvc/list/ListServices.h"
 #include "Platform/DString.h"
@@ -194,32 +196,88 @@ struct RecordingFormView : mvc::GenericFormView {
 };
 
 // A tool bar's view as the Java bar holds it: its delegate, the buttons it
-// was told to redraw, the engine's close requests.
+// was told to redraw, the engine's close requests; with an event log, its
+// release, close and button redraws are written there too.
 struct RecordingToolBarView : mvc::ToolBarView {
-  void release() override { released = true; }
-  void close() override { ++closeRequests; }
+  explicit RecordingToolBarView(std::string* log = nullptr) : events(log) {}
+  void release() override {
+    released = true;
+    Log("bar released;");
+  }
+  void close() override {
+    ++closeRequests;
+    Log("bar closed;");
+  }
   void setDelegate(mvc::ToolBarViewDelegate* d) override { delegate = d; }
-  void didUpdateButton(int32 i) override { buttonUpdates.push_back(i); }
+  void didUpdateButton(int32 i) override {
+    buttonUpdates.push_back(i);
+    Log("button " + std::to_string(i) + ";");
+  }
   void didUpdateAllButtons() override { ++redraws; }
+  void Log(const std::string& e) {
+    if (events) *events += e;
+  }
+  std::string* events;
   mvc::ToolBarViewDelegate* delegate = nullptr;
   bool released = false;
   int closeRequests = 0, redraws = 0;
   std::vector<int32> buttonUpdates;
 };
 
+// A web page's view as the Java page holds it: its delegate, releases and
+// the engine's close requests (also written to the event log, if any).
+struct RecordingWebView : mvc::WebView {
+  explicit RecordingWebView(std::string* log = nullptr) : events(log) {}
+  void setDelegate(mvc::WebViewDelegate* d) override { delegate = d; }
+  void release() override {
+    released = true;
+    if (events) *events += "web released;";
+  }
+  void close(bool) override {
+    ++closeRequests;
+    if (events) *events += "web closed;";
+  }
+  std::string* events;
+  mvc::WebViewDelegate* delegate = nullptr;
+  bool released = false;
+  int closeRequests = 0;
+};
+
+// The About screen's view as the Java screen holds it (its release also
+// written to the event log, if any).
+struct RecordingAboutView : mvc::AboutView {
+  explicit RecordingAboutView(std::string* log = nullptr) : events(log) {}
+  void setDelegate(mvc::IViewDelegate* d) override { delegate = d; }
+  void release() override {
+    released = true;
+    if (events) *events += "about released;";
+  }
+  void close(bool) override { ++closeRequests; }
+  std::string* events;
+  mvc::IViewDelegate* delegate = nullptr;
+  bool released = false;
+  int closeRequests = 0;
+};
+
 // The platform's view factory: list screens as recording list views (none
-// when refuse is set), dialogs, forms and tool bars as recording views (none
-// when makeDialogs, makeForms or makeToolBars is cleared); each view is kept
-// with the data it was made for.
+// when refuse is set), dialogs, forms, tool bars, web pages and the About
+// screen as recording views (none of a kind whose make flag is cleared);
+// each view is kept with the data it was made for. With an event log set,
+// each dialog writes "message;" there and the web, About and tool-bar views
+// write what they are told.
 class RecordingViewFactory : public mvc::GenericViewFactory {
  public:
   mvc::GenericView* createGenericView(mvc::GenericViewData* data) override {
+    if (data) listTitles.push_back(UiText(data->getTitle()));
     if (refuse) return nullptr;
     if (data && data->opensInBackground()) ++backgroundViews;
     views.emplace_back(new RecordingListView(data));
     return views.back().get();
   }
-  void createUnmanagedView(int32 kind, const void* data) override { unmanaged.push_back({kind, data}); }
+  void createUnmanagedView(int32 kind, const void* data) override {
+    unmanaged.push_back({kind, data});
+    unmanagedKinds.push_back(kind);
+  }
   void popToView(mvc::IView* view) override { broughtToFront.push_back(view); }
   void popToMap() override { ++popsToMap; }
   void showBackgroundView() override { ++backgroundShown; }
@@ -248,6 +306,7 @@ class RecordingViewFactory : public mvc::GenericViewFactory {
   // Each dialog with its title and message, kept as the displayable it is.
   mvc::GenericDialogView* createDialogView(mvc::GenericDialogViewData* data) override {
     dialogData.push_back(data);
+    if (events) *events += "message;";
     if (!makeDialogs) return nullptr;
     titles.push_back(UiText(data->getTitle()));
     messages.push_back(UiText(data->getMessage()));
@@ -272,18 +331,37 @@ class RecordingViewFactory : public mvc::GenericViewFactory {
   mvc::ToolBarView* createToolBarView(mvc::ToolBarViewData* data) override {
     barData.push_back(data);
     if (!makeToolBars) return nullptr;
-    bars.emplace_back(new RecordingToolBarView());
+    bars.emplace_back(new RecordingToolBarView(events));
     return bars.back().get();
   }
-
-  // The About screen asks for its view; none is made.
-  mvc::AboutView* createAboutView(mvc::AboutViewData*) override {
+  mvc::WebView* createWebView(mvc::WebViewData* data) override {
+    pageData.push_back(data);
+    if (!makeWebViews) return nullptr;
+    pages.emplace_back(new RecordingWebView(events));
+    // Kept as the displayable while the page is alive: a page that went is
+    // then told apart without touching its memory.
+    pageModels.push_back(static_cast<mvc::WebViewImpl*>(data));
+    return pages.back().get();
+  }
+  // Plays the Java close of every page still open that is not closing.
+  void ClosePages() {
+    for (mvc::Displayable* model : pageModels) {
+      if (!mvc::Displayable::isValidDisplayable(model)) continue;
+      auto* page = static_cast<mvc::WebViewImpl*>(model);
+      if (!page->isDestroyPending()) page->notifyCloseView();
+    }
+  }
+  mvc::AboutView* createAboutView(mvc::AboutViewData* data) override {
     ++aboutViewRequests;
-    return nullptr;
+    aboutData.push_back(data);
+    if (!makeAboutViews) return nullptr;
+    abouts.emplace_back(new RecordingAboutView(events));
+    return abouts.back().get();
   }
 
   bool refuse = false;
-  bool makeDialogs = true, makeForms = true, makeToolBars = true;
+  bool makeDialogs = true, makeForms = true, makeToolBars = true, makeWebViews = true, makeAboutViews = true;
+  std::string* events = nullptr;
   bool dialogClosesAtOnce = false;
   int aboutViewRequests = 0;
   std::vector<std::unique_ptr<RecordingDialogView>> dialogs;
@@ -294,8 +372,15 @@ class RecordingViewFactory : public mvc::GenericViewFactory {
   std::vector<mvc::GenericFormViewData*> formData;
   std::vector<std::unique_ptr<RecordingToolBarView>> bars;
   std::vector<mvc::ToolBarViewData*> barData;
+  std::vector<std::unique_ptr<RecordingWebView>> pages;
+  std::vector<mvc::WebViewData*> pageData;
+  std::vector<mvc::Displayable*> pageModels;
+  std::vector<std::unique_ptr<RecordingAboutView>> abouts;
+  std::vector<mvc::AboutViewData*> aboutData;
   std::vector<std::unique_ptr<RecordingListView>> views;
+  std::vector<std::string> listTitles;
   std::vector<std::pair<int32, const void*>> unmanaged;
+  std::vector<int32> unmanagedKinds;
   std::vector<mvc::IView*> broughtToFront;
   int popsToMap = 0, backgroundViews = 0, backgroundShown = 0, backgroundHidden = 0;
   int busyShows = 0, busyHides = 0;
