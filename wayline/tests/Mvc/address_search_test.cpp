@@ -23,7 +23,8 @@
 #include "Engine/TQ7CommonUi/mvc/menu/MenuController.h"
 #include "Engine/TQ7CommonUi/mvc/search/AddressSearch.h"
 #include "Engine/TQ7CommonUi/mvc/search/CountrySelector.h"
-#include "Mvc/dialog_views.h"
+#include "support/search_views.h"
+#include "support/ui_views.h"
 #include "support/common_ui_host.h"
 #include "support/generated_icons.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
@@ -33,52 +34,8 @@ namespace {
 using mvc::AddressSearchController;
 using mvc::SearchCollection;
 using tq7CommonUi::CTQ7CommonUiSearch;
+using wayline_test::RecordingAddressView;
 using wayline_test::UiText;
-
-// The Java form as the bridge plays it: what the engine told it, in order.
-class RecordingAddressView : public mvc::AddressSearchView {
- public:
-  explicit RecordingAddressView(mvc::AddressSearchViewData* d) : data(d) {}
-  void release() override { released = true; }
-  void close() override { ++closeRequests; }
-  void showBusyIndicator() override { busy = true; }
-  void hideBusyIndicator() override { busy = false; }
-  void setDelegate(mvc::AddressSearchViewDelegate* d) override { delegate = d; }
-  void requestFocus(int32 field) override { notices.push_back("focus " + std::to_string(field)); }
-  void didChangeFieldState(int32 field) override { notices.push_back("state " + std::to_string(field)); }
-  void didChangeSearchButtonState() override { notices.push_back("button"); }
-  void didChangeFieldValue(int32 field) override { notices.push_back("value " + std::to_string(field)); }
-  void didUpdateCountryIcon() override { notices.push_back("country"); }
-  void didUpdateAllItems() override { ++updates; }
-  void Close() {
-    if (delegate && !released) delegate->notifyCloseView();
-  }
-  std::vector<std::string> Rows() {
-    std::vector<std::string> rows;
-    for (int32 i = 0; i < data->getItemsCount(); ++i) rows.push_back(UiText(data->getText(i)));
-    return rows;
-  }
-  int32 RowNamed(const std::string& name) {
-    const std::vector<std::string> rows = Rows();
-    for (size_t i = 0; i < rows.size(); ++i)
-      if (rows[i] == name) return int32(i);
-    return -1;
-  }
-  mvc::AddressSearchViewData* data;
-  mvc::AddressSearchViewDelegate* delegate = nullptr;
-  bool released = false, busy = false;
-  int closeRequests = 0, updates = 0;
-  std::vector<std::string> notices;
-};
-
-struct FormViews : mvc_test::DialogViews, mvc::SearchViewFactory {
-  mvc::AddressSearchView* createAddressSearchView(mvc::AddressSearchViewData* d) override {
-    forms.emplace_back(new RecordingAddressView(d));
-    return forms.back().get();
-  }
-  mvc::SearchBarView* createSearchBarView(mvc::SearchBarViewData*) override { return nullptr; }
-  std::vector<std::unique_ptr<RecordingAddressView>> forms;
-};
 
 class AddressSearchTest : public wayline_test::CommonUiHost {
  protected:
@@ -95,7 +52,7 @@ class AddressSearchTest : public wayline_test::CommonUiHost {
     mvc::RegisterMenuScreens();
   }
   void TearDown() override {
-    for (auto& f : views.forms) f->Close();
+    for (auto& f : views.addressForms) f->Close();
     for (auto& v : views.views)
       if (!v->released) v->Close();
     timer.Tick(5);
@@ -130,7 +87,7 @@ class AddressSearchTest : public wayline_test::CommonUiHost {
   // Screen 5 through the launcher; its view.
   RecordingAddressView* Open() {
     if (mvc::ControllerLauncher::Instance().CreateController(AddressSearchController::kScreen) != 1) return nullptr;
-    return views.forms.empty() ? nullptr : views.forms.back().get();
+    return views.addressForms.empty() ? nullptr : views.addressForms.back().get();
   }
   AddressSearchController* Form() { return AddressSearchController::getInstance(); }
   // Ticks until the form's field has its results and the form stopped
@@ -146,7 +103,7 @@ class AddressSearchTest : public wayline_test::CommonUiHost {
     v->delegate->didChangeFieldValue(field, tq7ApiImpl::TStringImpl(text));
   }
 
-  FormViews views;
+  wayline_test::RecordingSearchViewFactory views;
 };
 
 TEST_F(AddressSearchTest, TheFormWalksFromTheCountryToAHouseNumberAndShowsIt) {
@@ -321,7 +278,7 @@ TEST_F(AddressSearchTest, NothingToSearchInShowsTheMessageAndNoForm) {
   const auto* provider = CNavInstructionsRenderer::GetInstance()->GetNetworkProvider();
   ASSERT_FALSE(provider && provider->IsConnected());
   EXPECT_EQ(0, mvc::ControllerLauncher::Instance().CreateController(AddressSearchController::kScreen));
-  EXPECT_TRUE(views.forms.empty());
+  EXPECT_TRUE(views.addressForms.empty());
   EXPECT_EQ(nullptr, Form());
   EXPECT_EQ(std::vector<std::string>{"Nothing found"}, views.titles);
   EXPECT_EQ(std::vector<std::string>{"No map"}, views.messages);
@@ -481,18 +438,7 @@ TEST_F(AddressSearchTest, ACountryWithStatesStartsTheFormOnTheState) {
 // The fields' rules without a search service: which fields a new choice
 // empties, what the view is told, and which fields are open.
 TEST(SearchCollectionTest, ANewChoiceEmptiesTheDependentFieldsButKeepsTypedTextWithoutAChoice) {
-  struct View : mvc::AddressSearchView {
-    void release() override {}
-    void close() override {}
-    void setDelegate(mvc::AddressSearchViewDelegate*) override {}
-    void requestFocus(int32 f) override { notices.push_back("focus " + std::to_string(f)); }
-    void didChangeFieldState(int32 f) override { notices.push_back("state " + std::to_string(f)); }
-    void didChangeSearchButtonState() override { notices.push_back("button"); }
-    void didChangeFieldValue(int32 f) override { notices.push_back("value " + std::to_string(f)); }
-    void didUpdateCountryIcon() override {}
-    void didUpdateAllItems() override {}
-    std::vector<std::string> notices;
-  } view;
+  wayline_test::RecordingAddressView view(nullptr);
   SearchCollection c;
   // At the start: City selected and open, Street, House number and
   // Intersection closed, State hidden.

@@ -33,13 +33,19 @@
 #include "Platform/Internet/HttpEngines/HttpEngine.h"
 #include "Platform/Periphery/ApiList.h"
 #include "Platform/Periphery/ApiString.h"
+#include "support/alerts_host_double.h"
 #include "support/common_ui_host.h"
 #include "support/online_server.h"
 #include "support/recording_speech.h"
 #include "support/shop_servers.h"
+#include "support/feature_host.h"
+#include "support/host_ui_listener.h"
+#include "support/screen_views.h"
 #include "support/ui_views.h"
 
 namespace {
+
+using wayline_test::ControllerSide;
 
 using Store = tq7CommonUi::CTQ7CommonUiLandmarkStore;
 using mvc::AlertController;
@@ -68,78 +74,6 @@ CJSRLandmark Place(const char16_t* name, double lat, double lon, std::vector<con
   l.SetExtraTexts(list);
   return l;
 }
-
-// The screen controller's side of the alert screens and of the landmark
-// stores: the real Alerts store, account service and UI sound player; the
-// area calls, status-bar texts, dialogs and social requests recorded.
-class ControllerSide : public mvc::IAlertsHost, public tq7CommonUi::ILandmarkStoreHost {
- public:
-  // mvc::IAlertsHost
-  Store* GetAlertsStore() override { return store; }
-  void AddAlertArea(double la, double lo, int32 radius, const tq7PWString& id) override {
-    char b[96];
-    snprintf(b, sizeof b, "add %.4f,%.4f %d ", la, lo, radius);
-    areas.push_back(b + Utf8(id));
-  }
-  void RemoveAlertArea(const tq7PWString& id) override { areas.push_back("remove " + Utf8(id)); }
-  tq7Api::ILoginService* GetAccountService() override { return login; }
-  bool IsStatusBarNotificationOn() override { return statusBar; }
-  void ShowStatusBarText(const tq7PWString& text, int32 duration, int32 kind) override {
-    statusTexts.push_back(Utf8(text) + " " + std::to_string(duration) + " " + std::to_string(kind));
-  }
-  int32 GetAudioStatus() override { return audio; }
-  void SpeakText(const tq7PWString& text) override {
-    if (player) player->PlayText(TStringImpl(text.GetString()), false);
-  }
-  void RequestSocialNetworkPost(const tq7Api::ILandmark& alert, int32 network, int32 kind) override {
-    socialRequests.push_back(Utf8(alert.GetName()) + " " + std::to_string(network) + " " + std::to_string(kind));
-  }
-  void ConnectSocialNetwork(mvc::IAlertController* e, const tq7Api::ILandmark& alert, int32 network) override {
-    editor = e;
-    connects.push_back(Utf8(alert.GetName()) + " " + std::to_string(network));
-  }
-  bool HasSocialNetwork() override { return social; }
-  void PostSocialMessage(int32 network, const tq7PWString& text) override {
-    posts.push_back(std::to_string(network) + " " + Utf8(text));
-  }
-  void ShowMessage(const tq7PWString& text) override { messages.push_back(Utf8(text)); }
-  void UpdateHistoryEntry(const tq7Api::ILandmark& l) override { history.push_back(Utf8(l.GetName())); }
-  int32 GetDistanceUnit() override { return unit; }
-  void CloseAlertEditor() override { ++refreshes; }
-  void PopToMap() override { ++pops; }
-  void DeleteCustomPlace(const tq7Api::ILandmark& l) override { deleted.push_back(Utf8(l.GetName())); }
-  void ShowLocationDetails(const tq7Api::ILandmark& l, bool onMap, mvc::Displayable* parent, int32 origin) override {
-    details.push_back(Utf8(l.GetName()) + (onMap ? " on map " : " ") + std::to_string(origin));
-    detailsParent = parent;
-  }
-
-  tq7Api::ITQ7CommonUiSettings* GetUiSettings() override { return settings; }
-
-  // tq7CommonUi::ILandmarkStoreHost
-  tq7Api::ITQ7CommonUiSettings* GetSettings() override { return settings; }
-  int32 GetCurrentPosition(tq7Api::ICoordinates& out) override {
-    if (!fix) return -21;
-    out.Set(fixLat, fixLon, 0);
-    return 0;
-  }
-  tq7Api::IMapService* GetMapService() override { return map; }
-  tq7PWString GetCloudFolder() override { return tq7PWString(u""); }
-  void UpdateContentOnCloud(const tq7PWString&) override {}
-  void AddAlertZone(double la, double lo, int32 radius, const tq7PWString& id) override { AddAlertArea(la, lo, radius, id); }
-  void RemoveAlertZone(const tq7PWString& id) override { RemoveAlertArea(id); }
-
-  Store* store = nullptr;
-  tq7Api::ILoginService* login = nullptr;
-  tq7Api::UiSoundPlayer* player = nullptr;
-  tq7Api::ITQ7CommonUiSettings* settings = nullptr;
-  tq7Api::IMapService* map = nullptr;
-  mvc::IAlertController* editor = nullptr;
-  bool statusBar = true, social = true, fix = false;
-  double fixLat = 0, fixLon = 0;
-  int32 audio = 1, unit = 0, refreshes = 0, pops = 0;
-  mvc::Displayable* detailsParent = nullptr;
-  std::vector<std::string> areas, statusTexts, socialRequests, connects, posts, messages, history, deleted, details;
-};
 
 // The shop's send-mail request body: one structure 0x03 ... 0x04 whose
 // length-delimited fields are read as "field: text", a field 3 or 4
@@ -561,18 +495,7 @@ TEST_F(AlertsTest, TheScreenControllerKeepsTheAlertWatchesItsAreaAndShowsTheNoti
     std::vector<std::string> areas, notices;
   } heard;
   // The host application has the alerts feature.
-  struct AlertsHostApp : ITQ7CommonUiHost {
-    bool IsFeatureSupported(int32 feature) override { return feature == 4; }
-    void OnUIInitialized(bool) override {}
-    void OnLayoutChanged() override {}
-    void OnUnmute() override {}
-    bool GetAndroidAPILevel(int32&) override { return false; }
-    void RequestSocialNetworkConfirmation(int32 network, tq7Api::ITQ7SocialNetworkConfirmationListener* l,
-                                        bool) override {
-      social.emplace_back(network, l);
-    }
-    std::vector<std::pair<int32, tq7Api::ITQ7SocialNetworkConfirmationListener*>> social;
-  } app;
+  wayline_test::FeatureHost app({4});
   CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
   ITQ7CommonUiHost* previousApp = c->GetHostListener();
   ASSERT_TRUE(c->SetCommonUiListener(&app));
@@ -654,12 +577,7 @@ TEST_F(AlertsTest, TheScreenControllerKeepsTheAlertWatchesItsAreaAndShowsTheNoti
   ASSERT_NE(nullptr, store->GetLandmarkAt(before));
   posted.CopyFrom(*store->GetLandmarkAt(before));
   mvc::SetAlertField(posted, mvc::kAlertArrivingTwitterKey, u"At Canillo");
-  struct Ui : tq7Api::ITQ7CommonUIListener {
-    void PostSocialNetworkMessage(int32_t network, const tq7Api::IString& text) override {
-      posts.push_back(std::to_string(network) + " " + Utf8(text));
-    }
-    std::vector<std::string> posts;
-  } ui;
+  wayline_test::HostUiListener ui;
   tq7Api::ITQ7CommonUIListener* previousUi = c->GetUiListener();
   c->SetUiListener(nullptr);
   EXPECT_FALSE(host->HasSocialNetwork());
@@ -667,7 +585,7 @@ TEST_F(AlertsTest, TheScreenControllerKeepsTheAlertWatchesItsAreaAndShowsTheNoti
   EXPECT_TRUE(host->HasSocialNetwork());
   mvc::PostAlertSocialMessage(&posted, 1, 1);
   mvc::PostAlertSocialMessage(&posted, 1, 2);
-  EXPECT_EQ(std::vector<std::string>{"1 At Canillo"}, ui.posts) << "the leaving text is empty";
+  EXPECT_EQ(std::vector<std::string>{"1 At Canillo"}, ui.socialPosts) << "the leaving text is empty";
   c->SetUiListener(previousUi);
   c->SetUiSoundPlayer(previous);
   c->SetCommonUiListener(previousApp);
@@ -921,58 +839,15 @@ TEST_F(AlertsTest, TheSortMenuWritesTheSettingAndTheRowsShowTheirDistance) {
 // The platform's alert view, made by the view factory: what it was made
 // over, the delegates it got, its update notices and close requests; Read()
 // takes the form as the Java form reads it.
-struct RecordingAlertView : mvc::AlertView, wayline_test::RecordingViewFactory, mvc::ScreenViewFactory {
-  mvc::AlertView* createAlertView(mvc::GenericFormViewData* t, mvc::GenericViewData* b) override {
-    top = t, bottom = b;
-    ++made;
-    return this;
-  }
-  mvc::LocationDetailsView* createLocationDetailsView(mvc::LocationDetailsViewData*) override { return nullptr; }
-  mvc::SettingsView* createSettingsView(mvc::SettingsViewData*) override { return nullptr; }
-  mvc::DirectionsView* createDirectionsView(mvc::DirectionsViewData*) override { return nullptr; }
-  void setDelegate(mvc::GenericFormViewDelegate* f, mvc::GenericViewDelegate* t) override { form = f, tabs = t; }
-  void didUpdateAllValues(int32 part) override { notices.push_back(part == 0 ? "top" : "bottom"); }
-  void didUpdateValue(int32 part, int32 g, int32 r) override {
-    notices.push_back("value " + std::to_string(part) + ":" + std::to_string(g) + "," + std::to_string(r));
-  }
-  void release() override { ++releases; }
-  void close() override { ++closes; }
-  // "label=value" per row, with "(off)" for a read-only row and the detail
-  // text after a "|".
-  std::vector<std::vector<std::string>> Read() {
-    std::vector<std::vector<std::string>> out;
-    for (int32 g = 0; g < top->getGroupsCount(); ++g) {
-      out.emplace_back();
-      for (int32 r = 0; r < top->getRowsCount(g); ++r) {
-        mvc::IValue* v = top->getValue(g, r);
-        std::string value = v->getType() == mvc::IValue::Boolean  ? (v->getValueAsBoolean() ? "on" : "off")
-                            : v->getType() == mvc::IValue::String ? wayline_test::UiText(v->getValueAsString())
-                                                                  : wayline_test::UiText(v->getFormattedValue());
-        std::string row = wayline_test::UiText(top->getLabel(g, r)) + "=" + value;
-        if (!top->isRowEnabled(g, r)) row += " (off)";
-        const std::string detail = wayline_test::UiText(top->getDetailedText(g, r));
-        if (!detail.empty()) row += " |" + detail;
-        out.back().push_back(row);
-      }
-    }
-    return out;
-  }
-  mvc::GenericFormViewData* top = nullptr;
-  mvc::GenericViewData* bottom = nullptr;
-  mvc::GenericFormViewDelegate* form = nullptr;
-  mvc::GenericViewDelegate* tabs = nullptr;
-  std::vector<std::string> notices;
-  int made = 0, releases = 0, closes = 0;
-};
-
 TEST_F(AlertsTest, TheEditorsScreenShowsTheTabsFormAndSavesFromItsButton) {
-  RecordingAlertView view;
+  wayline_test::RecordingScreenViewFactory views;
   mvc::GenericViewFactory* before = mvc::GetViewFactory();
-  mvc::SetViewFactory(&view);
+  mvc::SetViewFactory(&views);
   const CJSRLandmark place = Place(u"Encamp", kLat, kLon);
   AlertController* e = AlertController::open(&place, 0);
   ASSERT_NE(nullptr, e);
-  ASSERT_EQ(1, view.made) << "started through the launcher";
+  ASSERT_EQ(1u, views.alerts.size()) << "started through the launcher";
+  wayline_test::RecordingAlertView& view = *views.alerts[0];
   EXPECT_EQ(static_cast<mvc::GenericFormViewData*>(e->GetTop()), view.top);
   EXPECT_EQ(static_cast<mvc::GenericFormViewDelegate*>(e->GetTop()), view.form);
   EXPECT_EQ(static_cast<mvc::GenericViewDelegate*>(e->GetBottom()), view.tabs);
@@ -1040,7 +915,7 @@ TEST_F(AlertsTest, TheEditorsScreenShowsTheTabsFormAndSavesFromItsButton) {
   EXPECT_EQ("450.000000", Utf8(mvc::GetAlertField(&saved, mvc::kAlertRadiusKey)));
   EXPECT_EQ("a@x.org;b@y.org", Utf8(mvc::GetAlertField(&saved, mvc::kAlertEmailKey)));
   EXPECT_EQ(std::vector<std::string>{"add 42.5345,1.5803 450 42.534500,1.580300"}, side.areas);
-  EXPECT_EQ(1, view.closes);
+  EXPECT_EQ(1, view.closeRequests);
   // The platform closes the screen: the editor goes on the next tick.
   view.tabs->notifyCloseView();
   EXPECT_EQ(e, AlertController::GetCurrent());

@@ -32,29 +32,6 @@ namespace better_route_test {
 using tq7Api::CTQ7CommonUiNavigation;
 using tq7ApiImpl::TStringImpl;
 
-// The platform's tool bars: each bar's data and delegate as the Java side
-// holds them.
-struct RecordedBar : mvc::ToolBarView {
-  void release() override { released = true; }
-  void close() override { ++closeRequests; }
-  void setDelegate(mvc::ToolBarViewDelegate* d) override { delegate = d; }
-  void didUpdateButton(int32) override {}
-  void didUpdateAllButtons() override { ++redraws; }
-  mvc::ToolBarViewDelegate* delegate = nullptr;
-  bool released = false;
-  int closeRequests = 0, redraws = 0;
-};
-
-struct BarFactory : wayline_test::RecordingViewFactory {
-  mvc::ToolBarView* createToolBarView(mvc::ToolBarViewData* d) override {
-    bars.emplace_back(new RecordedBar());
-    data.push_back(d);
-    return bars.back().get();
-  }
-  std::vector<std::unique_ptr<RecordedBar>> bars;
-  std::vector<mvc::ToolBarViewData*> data;
-};
-
 class BetterRouteTest : public wayline_test::CommonUiHost {
  protected:
   enum { kFullScreen = 39, kTrafficInformation = 61, kShowTraffic = 23 };
@@ -194,7 +171,7 @@ class BetterRouteTest : public wayline_test::CommonUiHost {
   tq7CommonUi::CTQ7NavLayoutMgr* layout = nullptr;
   tq7Api::IList<tq7Api::ILandmark>* places = nullptr;
   tq7ApiImpl::CRouteImpl first, offer;
-  BarFactory factory;
+  wayline_test::RecordingViewFactory factory;
   // Set by a fixture that looks at the main map's frames.
   bool drawsFrames = false;
   testing_support::HeadlessGL gl{320, 480};

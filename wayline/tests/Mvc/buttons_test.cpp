@@ -9,6 +9,7 @@
 #include "Engine/TQ7CommonUi/mvc/Views.h"
 #include "mvc_fixture.h"
 #include "support/generated_icons.h"
+#include "support/ui_views.h"
 
 namespace {
 
@@ -144,26 +145,15 @@ TEST_F(ButtonsTest, TheBusyIndicatorShowsOnlyAfterItsDelay) {
 }
 
 TEST_F(ButtonsTest, ShortDelaysAndTheGlobalIndicator) {
-  class Factory : public mvc::GenericViewFactory {
-   public:
-    mvc::GenericView* createGenericView(mvc::GenericViewData*) override { return nullptr; }
-    void createUnmanagedView(int32, const void*) override {}
-    void popToView(mvc::IView*) override {}
-    void popToMap() override {}
-    void showBackgroundView() override {}
-    void hideBackgroundView() override {}
-    void showBusyIndicator() override { ++shows; }
-    void hideBusyIndicator() override { ++hides; }
-    int shows = 0, hides = 0;
-  } factory;
+  wayline_test::RecordingViewFactory factory;
   mvc::SetViewFactory(&factory);
   BusyIndicatorController* busy = createBusyIndicatorController(nullptr);
   // Delay 0: at once, no timer.
   busy->setDelay(0);
   busy->show();
-  EXPECT_EQ(1, factory.shows);
+  EXPECT_EQ(1, factory.busyShows);
   busy->hide();
-  EXPECT_EQ(1, factory.hides);
+  EXPECT_EQ(1, factory.busyHides);
   // Below 100 ms a restart only records the time.
   busy->setDelay(50);
   busy->show();
@@ -173,7 +163,7 @@ TEST_F(ButtonsTest, ShortDelaysAndTheGlobalIndicator) {
   busy->restartDelay();
   EXPECT_GE(impl->getLastRestart().GetValue(), before);
   Tick(30);
-  EXPECT_EQ(2, factory.shows);
+  EXPECT_EQ(2, factory.busyShows);
   busy->restartDelay();
   EXPECT_TRUE(impl->isShown());
   BusyIndicatorController::release(busy);

@@ -26,7 +26,7 @@
 #include "Engine/TQ7CommonUi/mvc/ApplicationController.h"
 #include "Engine/TQ7CommonUi/mvc/dialog/Dialogs.h"
 #include "Platform/Periphery/ApiString.h"
-#include "dialog_views.h"
+#include "support/ui_views.h"
 #include "support/common_ui_host.h"
 #include "support/navigation_questions_recorder.h"
 #include "support/wwm_writer.h"
@@ -148,7 +148,7 @@ class CarKitHostTest : public wayline_test::CommonUiHost {
   }
   template <class D>
   D* LastDialog() {
-    return views.models.empty() ? nullptr : dynamic_cast<D*>(views.models.back());
+    return views.dialogModels.empty() ? nullptr : dynamic_cast<D*>(views.dialogModels.back());
   }
 
   CTQ7CommonUiNavigation* control = nullptr;
@@ -156,7 +156,7 @@ class CarKitHostTest : public wayline_test::CommonUiHost {
   CControllerCarKitHost* host = nullptr;
   wayline_test::NavigationQuestionsRecorder questions;
   tq7Api::IList<tq7Api::ILandmark>* places = nullptr;
-  mvc_test::DialogViews views;
+  wayline_test::RecordingViewFactory views;
 };
 
 // Out of the holder while guided, standing, not in the status layout: the

@@ -16,9 +16,10 @@
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/TQ7CommonUi/mvc/contactsutil/ContactInfo.h"
 #include "Engine/TQ7CommonUi/mvc/contactsutil/ContactsManager.h"
-#include "Mvc/dialog_views.h"
+#include "support/ui_views.h"
 #include "Platform/Periphery/ApiString.h"
 #include "support/common_ui_host.h"
+#include "support/contact_pick_recorder.h"
 
 namespace {
 
@@ -155,20 +156,6 @@ TEST_F(ContactsTest, GroupsDoNotNestAndCopiesKeepPairsAndPlaces) {
 using mvc::ContactsManagerImpl;
 using mvc::IContactManager;
 
-// The asking screen: what each pick ended with (the places copied).
-struct PickRecorder : mvc::ITQ7ContactSearchListener {
-  void OnContactLocated(const tq7Api::ILandmark* place) override {
-    calls.push_back("located");
-    if (place) names.push_back(Utf8(place->GetName()));
-  }
-  void OnContactSearchCompleted(const tq7Api::ILandmarkList* places) override {
-    calls.push_back(places ? "places" : "none");
-    if (places)
-      for (uint32 i = 0; i < places->GetCount(); ++i) names.push_back(Utf8(places->GetAt(i)->GetName()));
-  }
-  std::vector<std::string> calls, names;
-};
-
 class ContactsManagerTest : public ContactsTest {
  protected:
   void SetUp() override {
@@ -198,8 +185,8 @@ class ContactsManagerTest : public ContactsTest {
     return TickFor([&] { return screen.calls.size() >= calls; });
   }
 
-  mvc_test::DialogViews views;
-  PickRecorder screen;
+  wayline_test::RecordingViewFactory views;
+  wayline_test::ContactPickRecorder screen;
   ContactsManagerImpl* manager = nullptr;
 };
 
@@ -247,7 +234,7 @@ TEST_F(ContactsManagerTest, OneAddressWithoutCoordinatesIsSearchedBehindAProgres
   ASSERT_EQ(1u, views.messages.size());
   EXPECT_EQ("Searching...", views.messages[0]) << "text 130";
   ASSERT_TRUE(WaitForPick());
-  EXPECT_EQ(1, views.dialogs[0]->closes) << "the progress dialog closed when the search ended";
+  EXPECT_EQ(1, views.dialogs[0]->closeRequests) << "the progress dialog closed when the search ended";
   ASSERT_EQ(1u, screen.calls.size());
   EXPECT_EQ("places", screen.calls[0]);
   EXPECT_FALSE(screen.names.empty());
@@ -312,7 +299,7 @@ TEST_F(ContactsManagerTest, RefusedPicksAndFailedSearchesEndWithOneReport) {
     ASSERT_NE(nullptr, manager->getProgressDialog());
     manager->OnSearchError(code, nullptr);
     EXPECT_EQ(nullptr, manager->getProgressDialog());
-    EXPECT_EQ(1, views.dialogs.back()->closes);
+    EXPECT_EQ(1, views.dialogs.back()->closeRequests);
     ASSERT_FALSE(screen.calls.empty());
     EXPECT_EQ("none", screen.calls[0]);
     ASSERT_TRUE(TickFor([&] { return manager->getSearch()->GetCurrentSearchKind() ==

@@ -30,12 +30,12 @@
 #include "Platform/TQ7Platform.h"
 #include "../Extras/shop_fixtures.h"
 #include "../Extras/shop_tls.h"
-#include "dialog_views.h"
+#include "support/ui_views.h"
 #include "support/common_ui_host.h"
 #include "support/online_server.h"
 #include "support/services_list_reply.h"
 #include "support/shop_servers.h"
-#include "support/ui_views.h"
+#include "support/tts_player_double.h"
 
 namespace {
 
@@ -44,22 +44,6 @@ using wayline_test::OnlineServer;
 using wayline_test::UiText;
 
 const uint32 kRoadster = 21, kDusk = 31, kAnna = 41;
-
-// The device's speech engine as the Java bridge's player reports it.
-struct SpeechEngine : ITtsLanguagePlayer {
-  bool GetCurrentLanguage(TLanguageCode& out) override {
-    if (languages.empty()) return false;
-    out = languages.front();
-    return true;
-  }
-  int32 GetSupportedLanguages(std::vector<TLanguageCode>& out) override {
-    out = languages;
-    return 0;
-  }
-  bool GetDefaultLanguage(TLanguageCode& out) override { return GetCurrentLanguage(out); }
-  int32 SetLanguage(const TLanguageCode&) override { return 0; }
-  std::vector<TLanguageCode> languages;
-};
 
 class ContentListsTest : public wayline_test::TlsSuiteTest<wayline_test::CommonUiHost> {
  protected:
@@ -180,9 +164,9 @@ class ContentListsTest : public wayline_test::TlsSuiteTest<wayline_test::CommonU
   std::unique_ptr<tq7CommonUi::CTQ7CommonUiSettings> store;
   std::unique_ptr<OnlineServer> shop, content;
   std::unique_ptr<wayline_test::ListScreensScope> ui;
-  mvc_test::DialogViews dialogs;
+  wayline_test::RecordingViewFactory dialogs;
   std::string roadsterPath, duskPath, annaPath;
-  SpeechEngine speech;
+  wayline_test::TtsPlayerDouble speech;
 };
 
 // Offline: the installed car and the empty offline chapter, no catalogue
@@ -417,7 +401,7 @@ TEST_F(ContentListsTest, AFailedCatalogueRequestIsRetriedByTheNextLoad) {
 // voice stores its file and closes the screen; the chosen row offers no
 // delete.
 TEST_F(ContentListsTest, TheVoicesListOffersTheSpeechEngineAndTheRecordedVoices) {
-  speech.languages.push_back(TLanguageCode("eng"));
+  speech.Speaks("eng");
   top->SetTtsPlayer(&speech);
   ASSERT_TRUE(store->SetString(82, TStringImpl("automatic_tts")));
   ShopControllerImpl::RegisterScreens();
@@ -444,7 +428,7 @@ TEST_F(ContentListsTest, TheVoicesListOffersTheSpeechEngineAndTheRecordedVoices)
   EXPECT_EQ("Automatic_TTS", Stored(82));
   EXPECT_EQ(2, v->closeRequests);
   // Without a speech language the automatic row goes, and with it its check.
-  speech.languages.clear();
+  speech.SpeaksNothing();
   c->choices()->refresh();
   v->Read();
   EXPECT_EQ("Anna|", Rows(*v));

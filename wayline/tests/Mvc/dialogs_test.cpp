@@ -8,41 +8,12 @@
 #include "Engine/TQ7CommonUi/mvc/ApplicationController.h"
 #include "Engine/TQ7CommonUi/mvc/dialog/Dialogs.h"
 #include "mvc_fixture.h"
+#include "support/ui_model_listeners.h"
+#include "support/ui_views.h"
 
 namespace {
 
 std::u16string Text(const tq7Api::IString* s) { return s && s->GetBuffer() ? std::u16string(s->GetBuffer()) : u""; }
-
-struct DialogView : mvc::GenericDialogView {
-  void setDelegate(mvc::GenericDialogViewDelegate* d) override { delegate = d; }
-  void release() override { ++released; }
-  void close() override { ++closed; }
-  mvc::GenericDialogViewDelegate* delegate = nullptr;
-  int released = 0, closed = 0;
-};
-
-struct Factory : mvc::GenericViewFactory {
-  mvc::GenericView* createGenericView(mvc::GenericViewData*) override { return nullptr; }
-  void createUnmanagedView(int32, const void*) override {}
-  void popToView(mvc::IView*) override {}
-  void popToMap() override {}
-  void showBackgroundView() override {}
-  void hideBackgroundView() override {}
-  void showBusyIndicator() override {}
-  void hideBusyIndicator() override {}
-  mvc::GenericDialogView* createDialogView(mvc::GenericDialogViewData* d) override {
-    data.push_back(d);
-    views.emplace_back(new DialogView());
-    return views.back().get();
-  }
-  std::vector<mvc::GenericDialogViewData*> data;
-  std::vector<std::unique_ptr<DialogView>> views;
-};
-
-struct Answers : DialogAnswerListener {
-  void onDialogAnswer(bool yes) override { answers.push_back(yes); }
-  std::vector<bool> answers;
-};
 
 class DialogsTest : public mvc_test::MvcTest {
  protected:
@@ -55,8 +26,8 @@ class DialogsTest : public mvc_test::MvcTest {
     mvc::Displayable::cleanActiveViewsList();
     mvc_test::MvcTest::TearDown();
   }
-  GenericDialogImpl* Shown(size_t i) { return dynamic_cast<GenericDialogImpl*>(factory.data.at(i)); }
-  Factory factory;
+  GenericDialogImpl* Shown(size_t i) { return dynamic_cast<GenericDialogImpl*>(factory.dialogData.at(i)); }
+  wayline_test::RecordingViewFactory factory;
 };
 
 TEST_F(DialogsTest, YesNoButtonsFollowTheOrderAndTheLabelsAreReplacedOnlyByNonEmptyText) {
@@ -82,13 +53,13 @@ TEST_F(DialogsTest, YesNoButtonsFollowTheOrderAndTheLabelsAreReplacedOnlyByNonEm
     d->didPushButton(c.pressed);
     EXPECT_EQ(c.answer ? 1 : 0, yes);
     EXPECT_EQ(c.answer ? 0 : 1, no);
-    EXPECT_EQ(1, factory.views.back()->closed) << "the yes/no dialog closes first";
+    EXPECT_EQ(1, factory.dialogs.back()->closeRequests) << "the yes/no dialog closes first";
     d->destroy();
   }
 }
 
 TEST_F(DialogsTest, AListenerAloneAnswersUnlessToldToHearEveryAnswer) {
-  Answers listener;
+  wayline_test::RecordingDialogAnswers listener;
   int yes = 0;
   mvc::YesNoDialog* alone = mvc::YesNoDialog::create(false);
   alone->setCallbacks([&] { ++yes; }, nullptr, nullptr, nullptr);
@@ -131,22 +102,22 @@ TEST_F(DialogsTest, AListenerAloneAnswersUnlessToldToHearEveryAnswer) {
 
 TEST_F(DialogsTest, MessagesAndTheBusyDialog) {
   MessageDialog::show(u"Maps", nullptr, true);
-  ASSERT_EQ(1u, factory.data.size());
+  ASSERT_EQ(1u, factory.dialogData.size());
   GenericDialogImpl* m = Shown(0);
   EXPECT_EQ(u"Maps", Text(m->getTitle()));
   EXPECT_EQ(u"", Text(m->getMessage()));
   EXPECT_EQ(1, m->getButtonsCount());
   EXPECT_TRUE(m->getStyleFlag());
-  EXPECT_EQ(factory.views[0].get(), m->getDialogView());
-  EXPECT_EQ(static_cast<mvc::GenericDialogViewDelegate*>(m), factory.views[0]->delegate);
-  factory.views[0]->delegate->didPushButton(0);
-  EXPECT_EQ(1, factory.views[0]->closed);
+  EXPECT_EQ(factory.dialogs[0].get(), m->getDialogView());
+  EXPECT_EQ(static_cast<mvc::GenericDialogViewDelegate*>(m), factory.dialogs[0]->delegate);
+  factory.dialogs[0]->delegate->didPushButton(0);
+  EXPECT_EQ(1, factory.dialogs[0]->closeRequests);
   // Java reports the closing; the dialog goes on a later tick, not at once.
-  factory.views[0]->delegate->notifyCloseView();
+  factory.dialogs[0]->delegate->notifyCloseView();
   EXPECT_TRUE(mvc::Displayable::isValidDisplayable(m));
   Tick(1);
   EXPECT_FALSE(mvc::Displayable::isValidDisplayable(m));
-  EXPECT_EQ(1, factory.views[0]->released);
+  EXPECT_EQ(1, factory.dialogs[0]->releases);
 
   MessageDialog* busy = MessageDialog::showBusy(nullptr, u"Please wait");
   EXPECT_EQ(0, busy->getButtonsCount());
@@ -155,13 +126,13 @@ TEST_F(DialogsTest, MessagesAndTheBusyDialog) {
   EXPECT_EQ(u"Please wait", Text(busy->getMessage()));
   EXPECT_EQ(nullptr, busy->getButtonLabel(0));
   busy->closeView(false);
-  EXPECT_EQ(1, factory.views[1]->closed);
+  EXPECT_EQ(1, factory.dialogs[1]->closeRequests);
   busy->destroy();
-  EXPECT_EQ(1, factory.views[1]->released);
+  EXPECT_EQ(1, factory.dialogs[1]->releases);
 }
 
 TEST_F(DialogsTest, TheLocationServicesQuestionAnswersTrueForItsFirstButton) {
-  Answers listener;
+  wayline_test::RecordingDialogAnswers listener;
   mvc::LocationServicesDialog::setListener(&listener);
   struct {
     bool mode;
@@ -170,15 +141,15 @@ TEST_F(DialogsTest, TheLocationServicesQuestionAnswersTrueForItsFirstButton) {
   } cases[] = {{true, 0, {true}}, {false, 1, {false}}, {true, 2, {}}};
   for (auto& c : cases) {
     listener.answers.clear();
-    const size_t before = factory.data.size();
+    const size_t before = factory.dialogData.size();
     mvc::LocationServicesDialog::show(c.mode);
     EXPECT_EQ(c.mode, mvc::LocationServicesDialog::lastMode());
-    ASSERT_EQ(before + 1, factory.data.size());
+    ASSERT_EQ(before + 1, factory.dialogData.size());
     GenericDialogImpl* d = Shown(before);
     EXPECT_EQ(2, d->getButtonsCount());
     d->didPushButton(c.pressed);
     EXPECT_EQ(c.answers, listener.answers);
-    EXPECT_EQ(1, factory.views.back()->closed);
+    EXPECT_EQ(1, factory.dialogs.back()->closeRequests);
     d->destroy();
   }
   mvc::LocationServicesDialog::setListener(nullptr);
@@ -199,7 +170,7 @@ TEST_F(DialogsTest, TheCheckBoxAppearsWithItsFirstNonEmptyTextAndCloseBeforeDisp
   d->show();
   EXPECT_EQ(nullptr, d->getDialogView()) << "no factory, no view";
   d->destroy();
-  EXPECT_TRUE(factory.data.empty());
+  EXPECT_TRUE(factory.dialogData.empty());
 }
 
 }  // namespace
@@ -213,10 +184,10 @@ TEST_F(DialogsTest, AFailedUnmanagedViewShowsItsMessageForKnownReasonsOnly) {
   ApplicationController::createInstance();
   EXPECT_EQ(app, ApplicationController::getInstance()) << "one instance";
   for (int32 reason = -1; reason <= 5; ++reason) {
-    const size_t before = factory.data.size();
+    const size_t before = factory.dialogData.size();
     app->createUnmanagedViewFailed(reason);
     const bool known = reason >= 0 && reason <= 4;
-    ASSERT_EQ(before + (known ? 1 : 0), factory.data.size()) << reason;
+    ASSERT_EQ(before + (known ? 1 : 0), factory.dialogData.size()) << reason;
     if (!known) continue;
     GenericDialogImpl* d = Shown(before);
     EXPECT_EQ(1, d->getButtonsCount());

@@ -17,8 +17,8 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
 #include "Engine/TQ7CommonUi/mvc/dialog/Dialogs.h"
 #include "Engine/TQ7CommonUi/mvc/favourites/EditFavouriteForm.h"
-#include "recording_factory.h"
-#include "store_host.h"
+#include "support/ui_views.h"
+#include "support/landmark_store_host.h"
 #include "support/common_ui_host.h"
 
 namespace {
@@ -30,25 +30,7 @@ std::string Utf8(const tq7Api::IString* s) {
   return s ? std::string(tq7PAString(s->GetBuffer(), s->GetLength()).GetString()) : "<null>";
 }
 
-using Side = mvc_test::StoreHost;
-
-struct FormView : mvc::GenericFormView {
-  void setDelegate(mvc::GenericFormViewDelegate* d) override { delegate = d; }
-  void release() override {}
-  void close() override { ++closes; }
-  void didUpdateValue(int32, int32) override {}
-  void didUpdateAllValues() override {}
-  mvc::GenericFormViewDelegate* delegate = nullptr;
-  int closes = 0;
-};
-
-struct Factory : mvc_test::RecordingFactory {
-  mvc::GenericFormView* createFormView(mvc::GenericFormViewData*) override {
-    forms.emplace_back(new FormView());
-    return forms.back().get();
-  }
-  std::vector<std::unique_ptr<FormView>> forms;
-};
+using Side = wayline_test::StoreHost;
 
 // The form as its view reads it.
 mvc::GenericFormViewData& View(Form* f) { return *f; }
@@ -64,6 +46,7 @@ class EditFavouriteTest : public wayline_test::CommonUiHost {
     ASSERT_NE(nullptr, settings);
     favourites.reset(new Store(u"Favourites", 50, false));
     ASSERT_TRUE(favourites->Initialize(6005, false));
+    factory.refuse = true;  // no list screen opens over the form
     mvc::SetViewFactory(&factory);
     Form::setFavouritesStore(favourites.get());
   }
@@ -103,7 +86,7 @@ class EditFavouriteTest : public wayline_test::CommonUiHost {
   std::unique_ptr<tq7CommonUi::CTQ7CommonUiSettings> settings;
   Side side;
   std::unique_ptr<Store> favourites;
-  Factory factory;
+  wayline_test::RecordingViewFactory factory;
 };
 
 TEST_F(EditFavouriteTest, ALandmarkGivesItsRowsAndOnlyValidCoordinatesAFourthGroup) {
@@ -213,7 +196,7 @@ TEST_F(EditFavouriteTest, ARenameOfCaseOrAccentsOnlySkipsTheNameCheck) {
   Type(f, 0, 0, u"CAFE CENTRAL");
   f->notifyButtonPressed(0);
   EXPECT_EQ(1u, factory.messages.size()) << "only case and accents changed: no check";
-  EXPECT_EQ(1, factory.forms.back()->closes) << "closed after the update";
+  EXPECT_EQ(1, factory.forms.back()->closeRequests) << "closed after the update";
   std::vector<std::string> names = Names();
   std::sort(names.begin(), names.end());
   EXPECT_EQ((std::vector<std::string>{"CAFE CENTRAL", "Casa de la Vall"}), names);

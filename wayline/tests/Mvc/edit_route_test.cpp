@@ -16,9 +16,8 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiRecentTrips.h"
 #include "Engine/TQ7CommonUi/mvc/editroute/EditRouteForm.h"
 #include "Platform/Periphery/ApiString.h"
-#include "dialog_views.h"
-#include "support/common_ui_host.h"
 #include "support/ui_views.h"
+#include "support/common_ui_host.h"
 
 namespace {
 
@@ -35,26 +34,6 @@ const Place kVella = {"Vella", 42.5063, 1.5218};
 const Place kEscaldes = {"Escaldes", 42.5100, 1.5380};
 const Place kEncamp = {"Encamp", 42.5346, 1.5801};
 const Place kCanillo = {"Canillo", 42.5450, 1.5960};
-
-// The form's view: the Java form's reads, its delegate.
-struct FormView : mvc::GenericFormView {
-  void setDelegate(mvc::GenericFormViewDelegate* d) override { delegate = d; }
-  void didUpdateValue(int32, int32) override { ++updates; }
-  void didUpdateAllValues() override { ++updates; }
-  void release() override { released = true; }
-  void close() override { ++closes; }
-  mvc::GenericFormViewDelegate* delegate = nullptr;
-  int updates = 0, closes = 0;
-  bool released = false;
-};
-
-struct Views : mvc_test::DialogViews {
-  mvc::GenericFormView* createFormView(mvc::GenericFormViewData*) override {
-    forms.emplace_back(new FormView());
-    return forms.back().get();
-  }
-  std::vector<std::unique_ptr<FormView>> forms;
-};
 
 // A row of group 1 as the Java form reads it.
 struct Row {
@@ -153,7 +132,7 @@ class EditRouteTest : public wayline_test::CommonUiHost {
 
   CTQ7CommonUiNavigation* control = nullptr;
   mvc::EditRouteFormController* form = nullptr;
-  Views views;
+  wayline_test::RecordingViewFactory views;
 };
 
 // A trip of one waypoint from the current position: the current-location
@@ -206,7 +185,7 @@ TEST_F(EditRouteTest, DeletingHereMakesTheFirstWaypointTheStart) {
   EXPECT_EQ("Vella > Canillo", Name()) << "the made name made again";
   form->notifySubmitButtonPressed();
   EXPECT_TRUE(views.messages.empty());
-  EXPECT_EQ(1, views.forms.back()->closes);
+  EXPECT_EQ(1, views.forms.back()->closeRequests);
   bool start = false;
   ASSERT_TRUE(control->GetRecentTripStartFlag(0, &start));
   EXPECT_TRUE(start);
@@ -245,7 +224,7 @@ TEST_F(EditRouteTest, TheSaveRefusesAnEmptyOrUsedNameAndKeepsACustomOne) {
   ASSERT_EQ((std::vector<std::string>{"Vella", "Canillo"}), StoredNames(0)) << "the newest first";
   const std::string other = StoredTitle(1);
   ASSERT_NE(nullptr, Open(0));
-  FormView* view = views.forms.back().get();
+  wayline_test::RecordingFormView* view = views.forms.back().get();
   struct Case {
     std::string name;
     const char* message;
@@ -259,14 +238,14 @@ TEST_F(EditRouteTest, TheSaveRefusesAnEmptyOrUsedNameAndKeepsACustomOne) {
     form->notifyButtonPressed(0);
     ASSERT_EQ(before + 1, views.messages.size());
     EXPECT_EQ(k.message, views.messages.back());
-    EXPECT_EQ(0, view->closes);
+    EXPECT_EQ(0, view->closeRequests);
   }
   mvc::CValue mine(u"To the lakes");
   form->didChangeValue(0, 0, &mine);
   form->didChooseAction(1, 0, 1, 1, 2);
   EXPECT_EQ("To the lakes", Name()) << "a custom name is not made again";
   form->notifyButtonPressed(0);
-  EXPECT_EQ(1, view->closes);
+  EXPECT_EQ(1, view->closeRequests);
   bool generated = true;
   TStringImpl n;
   ASSERT_TRUE(control->GetRecentTripName(0, &n, &generated));
@@ -276,7 +255,7 @@ TEST_F(EditRouteTest, TheSaveRefusesAnEmptyOrUsedNameAndKeepsACustomOne) {
   // The made name typed back over the custom one makes the title a made one
   // again.
   ASSERT_NE(nullptr, Open(0));
-  FormView* again = views.forms.back().get();
+  wayline_test::RecordingFormView* again = views.forms.back().get();
   tq7PWString made;
   ASSERT_TRUE(form->model()->generatedName(made));
   const TStringImpl madeText(made.GetString());
@@ -284,14 +263,14 @@ TEST_F(EditRouteTest, TheSaveRefusesAnEmptyOrUsedNameAndKeepsACustomOne) {
   mvc::CValue typed(made.GetString());
   form->didChangeValue(0, 0, &typed);
   form->notifyButtonPressed(0);
-  EXPECT_EQ(1, again->closes);
+  EXPECT_EQ(1, again->closeRequests);
   ASSERT_TRUE(control->GetRecentTripName(0, &n, &generated));
   EXPECT_TRUE(generated) << UiText(&n);
   EXPECT_EQ(UiText(&madeText), UiText(&n));
   // Any other button closes without saving.
   ASSERT_NE(nullptr, Open(1));
   form->notifyButtonPressed(1);
-  EXPECT_EQ(1, views.forms.back()->closes);
+  EXPECT_EQ(1, views.forms.back()->closeRequests);
 }
 
 // Insert opens the favourites in selection mode; a favourite within

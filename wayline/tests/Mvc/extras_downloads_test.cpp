@@ -43,6 +43,9 @@
 #include "Platform/TQ7Platform.h"
 #include "../Extras/shop_fixtures.h"
 #include "support/common_ui_host.h"
+#include "support/host_ui_listener.h"
+#include "support/recording_progress.h"
+#include "support/recording_overlays.h"
 #include "support/online_server.h"
 #include "support/ui_views.h"
 #include "support/volume_space.h"
@@ -66,31 +69,6 @@ class ItemHost : public IContentItemHost {
   tq7PAString GetContentServiceAddress(const char*) override { return address; }
   int32 GetDataSavePolicy() override { return 0; }
   tq7PAString address;
-};
-
-// The host's UI listener: the download notices it receives.
-class HostListener : public tq7Api::ITQ7CommonUIListener {
- public:
-  void OnItemDownloadStarted(tq7Api::IExtrasItem* item) override { Note("started", item, 0); }
-  void OnItemDownloadProgress(tq7Api::IExtrasItem* item, int32_t percent) override {
-    Note("progress", item, percent);
-    progress.push_back(percent);
-  }
-  void OnItemDownloadCompleted(tq7Api::IExtrasItem* item, int32_t result) override {
-    Note("completed", item, result);
-    results.push_back(result);
-  }
-  void OnItemStatusChanged(tq7Api::IExtrasItem* item) override { Note("status", item, item ? int32(item->GetStatus()) : -1); }
-  void Note(const char* what, tq7Api::IExtrasItem* item, int32 value) {
-    if (item) {
-      types.push_back(item->GetType());
-      ids.push_back(item->GetId());
-    }
-    if (std::string(what) != "progress") events.push_back(std::string(what) + " " + std::to_string(value));
-  }
-  std::vector<std::string> events;
-  std::vector<int32> progress, results, types;
-  std::vector<int64> ids;
 };
 
 // A content list of text-to-speech voices (given the list it shows).
@@ -136,25 +114,6 @@ class Fanned : public ExtrasDownloadManager::DownloadListener {
   std::vector<std::string>* order;
   std::string name;
   std::vector<int32> progress, results;
-};
-
-class CallerListener : public tq7Api::IProgressListener {
- public:
-  void NotifyStart(bool) override { ++starts; }
-  void NotifyProgress(int v) override { progress.push_back(v); }
-  void NotifyStatusChanged() override {}
-  void NotifyComplete(int code, const tq7Api::IString*) override { codes.push_back(code); }
-  int starts = 0;
-  std::vector<int> progress, codes;
-};
-
-class Overlays : public OverlaysController {
- public:
-  int32 enableOverlayForCountries(int32 overlay, const std::vector<std::string>& countries) override {
-    calls.push_back({overlay, countries});
-    return 0;
-  }
-  std::vector<std::pair<int32, std::vector<std::string>>> calls;
 };
 
 class Decorations : public IExtrasIconDecorator {
@@ -281,8 +240,8 @@ class ExtrasDownloadsTest : public wayline_test::CommonUiHost {
   std::unique_ptr<CContentManager> manager;
   std::unique_ptr<CTQ7CommonUiNotifications> notifications;
   CTQ7CommonUiSettings* settings = nullptr;
-  HostListener hostListener;
-  Overlays overlays;
+  wayline_test::HostUiListener hostListener;
+  wayline_test::RecordingOverlays overlays;
   std::unique_ptr<wayline_test::ListScreensScope> ui;
   std::string voiceFile, mapFile;
 };
@@ -320,17 +279,17 @@ TEST_F(ExtrasDownloadsTest, AVoiceIsDownloadedFromItsRowAndSelected) {
              voice->GetStatus());
   view->Tap(0, 0);
   EXPECT_TRUE(ExtrasDownloadManager::Instance()->HasActiveDownload(Id(voice)));
-  ASSERT_TRUE(Until([&] { return !hostListener.results.empty(); }));
-  EXPECT_EQ(std::vector<int32>{0}, hostListener.results);
-  ASSERT_FALSE(hostListener.events.empty());
-  EXPECT_EQ("started 0", hostListener.events.front());
-  EXPECT_EQ("completed 0", hostListener.events.back());
-  ASSERT_FALSE(hostListener.progress.empty());
-  EXPECT_EQ(100, hostListener.progress.back());
-  for (size_t i = 1; i < hostListener.progress.size(); ++i)
-    EXPECT_NE(hostListener.progress[i - 1], hostListener.progress[i]) << "only changes are passed on";
-  EXPECT_EQ(5, hostListener.types.front());
-  EXPECT_EQ(Id(voice), hostListener.ids.front());
+  ASSERT_TRUE(Until([&] { return !hostListener.downloadResults.empty(); }));
+  EXPECT_EQ(std::vector<int32>{0}, hostListener.downloadResults);
+  ASSERT_FALSE(hostListener.downloadEvents.empty());
+  EXPECT_EQ("started 0", hostListener.downloadEvents.front());
+  EXPECT_EQ("completed 0", hostListener.downloadEvents.back());
+  ASSERT_FALSE(hostListener.downloadProgress.empty());
+  EXPECT_EQ(100, hostListener.downloadProgress.back());
+  for (size_t i = 1; i < hostListener.downloadProgress.size(); ++i)
+    EXPECT_NE(hostListener.downloadProgress[i - 1], hostListener.downloadProgress[i]) << "only changes are passed on";
+  EXPECT_EQ(5, hostListener.itemTypes.front());
+  EXPECT_EQ(Id(voice), hostListener.itemIds.front());
   EXPECT_FALSE(ExtrasDownloadManager::Instance()->HasActiveDownload(Id(voice)));
 
   // The row heard every step; progress went as the view's fraction.
@@ -341,10 +300,10 @@ TEST_F(ExtrasDownloadsTest, AVoiceIsDownloadedFromItsRowAndSelected) {
     EXPECT_LE(p, 1.0f);
   }
   if (demo) {
-    for (int32 p : hostListener.progress) printf("voices list: download progress %d%%\n", p);
+    for (int32 p : hostListener.downloadProgress) printf("voices list: download progress %d%%\n", p);
     for (float p : view->progressValues) printf("voices list: row progress %.2f\n", double(p));
     printf("voices list: completed %d, state %d, status icon %d, setting VoiceLanguage = %s\n",
-           hostListener.results.back(), voice->GetStatus(), row->getStatusImageId(),
+           hostListener.downloadResults.back(), voice->GetStatus(), row->getStatusImageId(),
            Setting(ExtrasDownloadManager::kSettingVoiceLanguage).c_str());
   }
   EXPECT_EQ(CContentStoreItem::kStatusInstalled, voice->GetStatus());
@@ -390,9 +349,9 @@ TEST_F(ExtrasDownloadsTest, PauseResumeAndCancelActOnTheRunningTransfer) {
   m->GetItemInfoText(5, Id(voice), 1, text);
   EXPECT_NE(std::string::npos, UiText(&text).find(" of ")) << UiText(&text);
   ASSERT_EQ(0, m->PauseDownload(5, Id(voice)));
-  ASSERT_TRUE(Until([&] { return !hostListener.results.empty(); }));
+  ASSERT_TRUE(Until([&] { return !hostListener.downloadResults.empty(); }));
   server->Release(true);
-  EXPECT_EQ(std::vector<int32>{-34}, hostListener.results);
+  EXPECT_EQ(std::vector<int32>{-34}, hostListener.downloadResults);
   EXPECT_EQ(CContentStoreItem::kStatusPaused, voice->GetStatus());
   ASSERT_TRUE(ApplicationController::getInstance()->getBusyState(&flags));
   EXPECT_EQ(4, flags) << "a paused download keeps nothing busy";
@@ -423,8 +382,8 @@ TEST_F(ExtrasDownloadsTest, PauseResumeAndCancelActOnTheRunningTransfer) {
   ASSERT_EQ(1, server->WaitHeld(1, 20000));
   EXPECT_EQ(0, m->CancelDownload(5, Id(voice)));
   server->Release(true);
-  ASSERT_TRUE(Until([&] { return hostListener.results.size() == 2; }));
-  EXPECT_EQ(-3, hostListener.results.back());
+  ASSERT_TRUE(Until([&] { return hostListener.downloadResults.size() == 2; }));
+  EXPECT_EQ(-3, hostListener.downloadResults.back());
   EXPECT_EQ(CContentStoreItem::kStatusNone, voice->GetStatus());
   EXPECT_FALSE(m->HasActiveDownload(Id(voice)));
   EXPECT_EQ(-15, m->CancelDownload(5, Id(voice))) << "nothing local left";
@@ -438,14 +397,14 @@ TEST_F(ExtrasDownloadsTest, AResumeWithoutRoomCancelsTheItem) {
   ASSERT_EQ(0, m->StartDownload(5, Id(voice), 0));
   ASSERT_TRUE(Until([&] { return voice->GetDownloadedSize() == 9000; }));
   ASSERT_EQ(0, m->PauseDownload(5, Id(voice)));
-  ASSERT_TRUE(Until([&] { return !hostListener.results.empty(); }));
+  ASSERT_TRUE(Until([&] { return !hostListener.downloadResults.empty(); }));
   server->Release(true);
   ASSERT_EQ(CContentStoreItem::kStatusPaused, voice->GetStatus());
   g_free = 1000;
   EXPECT_EQ(-9, m->ResumeDownload(5, Id(voice)));
   EXPECT_EQ(CContentStoreItem::kStatusNone, voice->GetStatus());
   EXPECT_FALSE(m->HasActiveDownload(Id(voice)));
-  EXPECT_EQ("status 0", hostListener.events.back());
+  EXPECT_EQ("status 0", hostListener.downloadEvents.back());
 }
 
 TEST_F(ExtrasDownloadsTest, ListenersAreKeptOnceInOrderAndHearEveryStep) {
@@ -466,7 +425,7 @@ TEST_F(ExtrasDownloadsTest, ListenersAreKeptOnceInOrderAndHearEveryStep) {
 
   // A wrapper passes progress on only when it changed, answers 300.
   CContentStoreItem* voice = CatalogueItem(5, voiceFile);
-  CallerListener caller;
+  wayline_test::RecordingProgress caller;
   ExtrasDownloadManager::ProgressListenerWrapper* w =
       new ExtrasDownloadManager::ProgressListenerWrapper(m, voice, &caller);
   EXPECT_EQ(300, w->GetProgressInterval());
@@ -490,7 +449,7 @@ TEST_F(ExtrasDownloadsTest, EachDownloadKeepsItsOwnRecord) {
   ExtrasDownloadManager* m = ExtrasDownloadManager::Instance();
   CContentStoreItem* voice = CatalogueItem(5, voiceFile);
   ASSERT_TRUE(server->Script("/tq7_content", "[" + OnlineServer::Reply(200, voiceFile, "\"hold\": true") + "]"));
-  CallerListener first;
+  wayline_test::RecordingProgress first;
   ASSERT_EQ(0, m->StartItemDownload(voice, &first, 0, 0));
   ExtrasDownloadManager::ProgressListenerWrapper* stale =
       new ExtrasDownloadManager::ProgressListenerWrapper(m, voice, nullptr);
@@ -514,7 +473,7 @@ TEST_F(ExtrasDownloadsTest, AManagerDroppedWhileADownloadRunsLeavesNothingBehind
   ASSERT_NO_FATAL_FAILURE(DropTheManagerDuringADownload(voice));
   server->Release(true);
   ASSERT_TRUE(Until([&] { return voice->GetStatus() == CContentStoreItem::kStatusInstalled; }));
-  EXPECT_TRUE(hostListener.results.empty()) << "the manager's listener went with it";
+  EXPECT_TRUE(hostListener.downloadResults.empty()) << "the manager's listener went with it";
   // (The controller's item-status look-ups may make a new manager; it
   // holds nothing of the dropped one's download.)
   if (ExtrasDownloadManager* again = ExtrasDownloadManager::Existing()) {
@@ -528,7 +487,7 @@ TEST_F(ExtrasDownloadsTest, AManagerDroppedBeforeItsItemsLeavesNothingBehind) {
   // The item goes with its content manager while its transfer waits.
   manager.reset();
   server->Release(true);
-  EXPECT_TRUE(hostListener.results.empty());
+  EXPECT_TRUE(hostListener.downloadResults.empty());
 }
 
 TEST_F(ExtrasDownloadsTest, CompletionsSelectOrKeepTheSettingByKind) {
@@ -560,19 +519,19 @@ TEST_F(ExtrasDownloadsTest, CompletionsSelectOrKeepTheSettingByKind) {
   // The first download of a map switches its countries' safety overlay on.
   CContentStoreItem* map = CatalogueItem(3, mapFile, "Monaco", "MCO");
   ASSERT_TRUE(server->Script("/tq7_content", "[" + OnlineServer::Reply(200, mapFile) + "]"));
-  CallerListener listener;
+  wayline_test::RecordingProgress listener;
   ASSERT_EQ(0, m->StartItemDownload(map, &listener, 0, 0));
-  ASSERT_EQ(1u, overlays.calls.size());
-  EXPECT_EQ(0x8100, overlays.calls[0].first);
-  EXPECT_EQ(std::vector<std::string>{"MCO"}, overlays.calls[0].second);
+  ASSERT_EQ(1u, overlays.countryRequests.size());
+  EXPECT_EQ(0x8100, overlays.countryRequests[0].first);
+  EXPECT_EQ(std::vector<std::string>{"MCO"}, overlays.countryRequests[0].second);
   ASSERT_TRUE(Until([&] { return !listener.codes.empty(); }));
   EXPECT_EQ(std::vector<int>{0}, listener.codes);
-  EXPECT_EQ(2u, overlays.calls.size()) << "and again when it is complete";
+  EXPECT_EQ(2u, overlays.countryRequests.size()) << "and again when it is complete";
 }
 
 TEST_F(ExtrasDownloadsTest, TheLargeDownloadQuestionAndInvalidArguments) {
   CTQ7CommonUiContentDownloader downloader;
-  CallerListener listener;
+  wayline_test::RecordingProgress listener;
   EXPECT_EQ(-15, downloader.AsyncDownload(nullptr, &listener, false));
   EXPECT_GT(log().Count("CTQ7CommonUiContentDownloader::AsyncDownload - invalid item"), 0);
   EXPECT_EQ(-15, downloader.AsyncDownload(nullptr, nullptr, false));
@@ -602,7 +561,7 @@ TEST_F(ExtrasDownloadsTest, NoSpaceCancelsTheOtherDownloads) {
                                                  OnlineServer::Reply(200, voiceFile, "\"hold_after\": 9000") + "]"));
   CContentStoreItem* stopped = CatalogueItem(5, voiceFile, "Anna", "FRA");
   CContentStoreItem* paused = CatalogueItem(4, voiceFile, "Bob", "FRA");
-  CallerListener l1, l2;
+  wayline_test::RecordingProgress l1, l2;
   ASSERT_EQ(0, m->StartItemDownload(stopped, &l1, 0, 0));
   ASSERT_EQ(0, m->StartItemDownload(paused, &l2, 0, 0));
   ASSERT_TRUE(Until([&] { return stopped->GetDownloadedSize() == 9000 && paused->GetDownloadedSize() == 9000; }));
@@ -623,8 +582,8 @@ TEST_F(ExtrasDownloadsTest, NoSpaceCancelsTheOtherDownloads) {
   EXPECT_EQ(CContentStoreItem::kStatusNone, stopped->GetStatus()) << "its partial data went";
   EXPECT_FALSE(tq7PFiles::Exists(tq7PWString(stoppedPath.c_str()).GetString()));
   EXPECT_EQ(CContentStoreItem::kStatusPaused, paused->GetStatus()) << "paused by the user: kept";
-  EXPECT_GT(hostListener.events.size(), 0u);
-  EXPECT_EQ("status 0", hostListener.events.back()) << "the host hears the new state";
+  EXPECT_GT(hostListener.downloadEvents.size(), 0u);
+  EXPECT_EQ("status 0", hostListener.downloadEvents.back()) << "the host hears the new state";
 }
 
 // The downloads an earlier run left partial are resumed one timer step
@@ -636,7 +595,7 @@ TEST_F(ExtrasDownloadsTest, PartialDownloadsAreResumedAndPausedOnesKept) {
                                                  OnlineServer::Reply(200, voiceFile, "\"hold_after\": 9000") + "]"));
   CContentStoreItem* stopped = CatalogueItem(5, voiceFile, "Anna", "FRA");
   CContentStoreItem* paused = CatalogueItem(4, voiceFile, "Bob", "FRA");
-  CallerListener l1, l2;
+  wayline_test::RecordingProgress l1, l2;
   ASSERT_EQ(0, m->StartItemDownload(stopped, &l1, 0, 0));
   ASSERT_EQ(0, m->StartItemDownload(paused, &l2, 0, 0));
   ASSERT_TRUE(Until([&] { return stopped->GetDownloadedSize() == 9000 && paused->GetDownloadedSize() == 9000; }));
@@ -658,7 +617,7 @@ TEST_F(ExtrasDownloadsTest, PartialDownloadsAreResumedAndPausedOnesKept) {
   ASSERT_TRUE(server->Script("/tq7_content",
                              "[" + OnlineServer::Reply(206, voiceFile.substr(9000),
                                                        "\"headers\": [[\"X-TQ7-OFFSET\", \"9000\"]]") + "]"));
-  hostListener.results.clear();
+  hostListener.downloadResults.clear();
   const size_t before = ContentRequests();
   const auto resumes = log().Count("[ExtrasDownloadManager] Resuming suspended downloads");
   if (!CNavInstructionsRenderer::HasInstance()) {
@@ -713,7 +672,7 @@ TEST_F(ExtrasDownloadsTest, ContentRowsByState) {
 TEST_F(ExtrasDownloadsTest, AReadOnlyInstalledFileIsNotRemoved) {
   CContentStoreItem* voice = CatalogueItem(5, voiceFile, "Marie", "FRA");
   ASSERT_TRUE(server->Script("/tq7_content", "[" + OnlineServer::Reply(200, voiceFile) + "]"));
-  CallerListener listener;
+  wayline_test::RecordingProgress listener;
   ASSERT_EQ(0, ExtrasDownloadManager::Instance()->StartItemDownload(voice, &listener, 0, 0));
   ASSERT_TRUE(Until([&] { return !listener.codes.empty(); }));
   ASSERT_EQ(CContentStoreItem::kStatusInstalled, voice->GetStatus());

@@ -20,7 +20,7 @@
 #include "Engine/TQ7CommonUi/mvc/dialog/Dialogs.h"
 #include "Platform/Periphery/ApiString.h"
 #include "Platform/Periphery/RouteInstances.h"
-#include "dialog_views.h"
+#include "support/ui_views.h"
 #include "support/common_ui_host.h"
 #include "support/navigation_questions_recorder.h"
 #include "support/wwm_writer.h"
@@ -133,7 +133,7 @@ class FixedDialogsTest : public wayline_test::CommonUiHost {
   CTQ7CommonUiNavigation* control = nullptr;
   wayline_test::NavigationQuestionsRecorder questions;
   tq7Api::IList<tq7Api::ILandmark>* places = nullptr;
-  mvc_test::DialogViews views;
+  wayline_test::RecordingViewFactory views;
 };
 
 TEST_F(FixedDialogsTest, ResumingTheSuspendedNavigationStartsGuidanceAgainAlongItsRoute) {
@@ -149,7 +149,7 @@ TEST_F(FixedDialogsTest, ResumingTheSuspendedNavigationStartsGuidanceAgainAlongI
 
   dialog->didPushButton(ResumeNavigationDialog::kYesButton);
   EXPECT_FALSE(control->IsResumePending());
-  EXPECT_EQ(1, views.dialogs.back()->closes);
+  EXPECT_EQ(1, views.dialogs.back()->closeRequests);
   ASSERT_TRUE(Navigating()) << "guidance runs again";
   EXPECT_EQ(1, control->GetRouteCount()) << "along the kept route";
   ASSERT_TRUE(Dismissed(dialog));
@@ -238,7 +238,7 @@ TEST_F(FixedDialogsTest, TheTravelModeAnswerContinuesTheRouteStartAndCancelAband
   ASSERT_NE(nullptr, dialog);
   dialog->didPushButton(3);
   EXPECT_FALSE(control->IsTravelModeAnswered());
-  EXPECT_EQ(1, views.dialogs.back()->closes);
+  EXPECT_EQ(1, views.dialogs.back()->closeRequests);
   ASSERT_TRUE(Dismissed(dialog));
 
   // The second mode: the shortest route, and the start goes on.

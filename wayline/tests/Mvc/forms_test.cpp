@@ -7,6 +7,8 @@
 
 #include "Engine/TQ7CommonUi/mvc/form/controller/GenericFormController.h"
 #include "mvc_fixture.h"
+#include "support/ui_model_listeners.h"
+#include "support/ui_views.h"
 
 namespace {
 
@@ -14,45 +16,6 @@ using mvc::CValue;
 using mvc::IValue;
 
 std::u16string Text(const tq7Api::IString* s) { return s && s->GetBuffer() ? std::u16string(s->GetBuffer()) : u""; }
-
-struct Notices : mvc::GenericFormModelDelegate {
-  void didUpdateValue(int32 g, int32 r) override { values.push_back({g, r}); }
-  void didUpdateAllValues() override { ++all; }
-  std::vector<std::pair<int32, int32>> values;
-  int all = 0;
-};
-
-struct FormView : mvc::GenericFormView {
-  void release() override { ++*released; }
-  void close() override { ++closed; }
-  void setDelegate(mvc::GenericFormViewDelegate* d) override { delegate = d; }
-  void didUpdateValue(int32, int32) override { ++updates; }
-  void didUpdateAllValues() override { ++allUpdates; }
-  int* released = nullptr;
-  int closed = 0, updates = 0, allUpdates = 0;
-  mvc::GenericFormViewDelegate* delegate = nullptr;
-};
-
-struct Factory : mvc::GenericViewFactory {
-  mvc::GenericView* createGenericView(mvc::GenericViewData*) override { return nullptr; }
-  void createUnmanagedView(int32, const void*) override {}
-  void popToView(mvc::IView*) override {}
-  void popToMap() override {}
-  void showBackgroundView() override {}
-  void hideBackgroundView() override {}
-  void showBusyIndicator() override {}
-  void hideBusyIndicator() override {}
-  mvc::GenericFormView* createFormView(mvc::GenericFormViewData* d) override {
-    data = d;
-    if (!give) return nullptr;
-    view.released = &released;
-    return &view;
-  }
-  bool give = true;
-  mvc::GenericFormViewData* data = nullptr;
-  FormView view;
-  int released = 0;
-};
 
 // A form that is its own model, as the application's forms are.
 class Form : public mvc::GenericFormController, public mvc::GenericFormModelImpl {
@@ -105,12 +68,12 @@ class FormsTest : public mvc_test::MvcTest {
     mvc::Displayable::cleanActiveViewsList();
     mvc_test::MvcTest::TearDown();
   }
-  Factory factory;
+  wayline_test::RecordingViewFactory factory;
 };
 
 TEST_F(FormsTest, RowsAddWithOrWithoutANoticeAndRemovalSendsOne) {
   mvc::GenericFormModelImpl model;
-  Notices notices;
+  wayline_test::RecordingFormNotices notices;
   model.setDelegate(&notices);
   model.addGroup(u"h", u"f", true, false, false);
   CValue v(u"x");
@@ -209,39 +172,41 @@ TEST_F(FormsTest, DisplayBindsTheViewAndTheUsersChangeReachesTheModelSilently) {
   int destroyed = 0;
   Form* form = new Form(&destroyed);
   form->display();
-  ASSERT_EQ(static_cast<mvc::GenericFormViewData*>(form), factory.data);
-  ASSERT_EQ(static_cast<mvc::GenericFormViewDelegate*>(form), factory.view.delegate);
+  ASSERT_EQ(1u, factory.forms.size());
+  wayline_test::RecordingFormView& view = *factory.forms[0];
+  ASSERT_EQ(static_cast<mvc::GenericFormViewData*>(form), factory.formData.back());
+  ASSERT_EQ(static_cast<mvc::GenericFormViewDelegate*>(form), view.delegate);
   // Java changes the row's own value in place and reports it.
   IValue* lat = form->data().getValue(0, 0);
   lat->setValueAsString(tq7ApiImpl::TStringImpl(u"42.5063"));
-  factory.view.delegate->didChangeValue(0, 0, lat);
+  view.delegate->didChangeValue(0, 0, lat);
   EXPECT_EQ(u"42.5063", Text(form->data().getValue(0, 0)->getValueAsString()));
   CValue proposed(u"1.5218");
-  factory.view.delegate->didChangeValue(1, 0, &proposed);
+  view.delegate->didChangeValue(1, 0, &proposed);
   EXPECT_EQ(u"1.5218", Text(form->data().getValue(1, 0)->getValueAsString()));
-  EXPECT_EQ(0, factory.view.updates);
-  EXPECT_EQ(0, factory.view.allUpdates);
+  EXPECT_EQ(0, view.updates);
+  EXPECT_EQ(0, view.allUpdates);
   form->notifyDidUpdateValue(1, 0);
   form->notifyDidUpdateAllValues();
-  EXPECT_EQ(1, factory.view.updates);
-  EXPECT_EQ(1, factory.view.allUpdates);
-  factory.view.delegate->notifyButtonPressed(0);
+  EXPECT_EQ(1, view.updates);
+  EXPECT_EQ(1, view.allUpdates);
+  view.delegate->notifyButtonPressed(0);
   EXPECT_EQ(std::vector<int32>{0}, form->pressed);
   form->closeView(true);
-  EXPECT_EQ(1, factory.view.closed);
+  EXPECT_EQ(1, view.closeRequests);
   EXPECT_EQ(0, destroyed) << "alive until the view reports its closing";
-  factory.view.delegate->notifyCloseView();
-  factory.view.delegate->notifyCloseView();
+  view.delegate->notifyCloseView();
+  view.delegate->notifyCloseView();
   EXPECT_EQ(0, destroyed);
   Tick(1);
   EXPECT_EQ(1, destroyed);
-  EXPECT_EQ(1, factory.released);
+  EXPECT_EQ(1, view.releases);
   Tick(5);
   EXPECT_EQ(1, destroyed);
 }
 
 TEST_F(FormsTest, AFormWithoutAViewCallsNoView) {
-  factory.give = false;
+  factory.makeForms = false;
   int destroyed = 0;
   Form* form = new Form(&destroyed);
   form->display();
@@ -250,8 +215,8 @@ TEST_F(FormsTest, AFormWithoutAViewCallsNoView) {
   form->notifyDidUpdateAllValues();
   form->destroy();
   EXPECT_EQ(1, destroyed);
-  EXPECT_EQ(0, factory.released);
-  EXPECT_EQ(0, factory.view.closed);
+  ASSERT_EQ(1u, factory.formData.size()) << "the view was asked for";
+  EXPECT_TRUE(factory.forms.empty()) << "none was made, none was called";
   mvc::SetViewFactory(nullptr);
   Form* lone = new Form();
   lone->display();

@@ -21,7 +21,7 @@
 #include "Engine/TQ7CommonUi/mvc/search/HistoryController.h"
 #include "Platform/Periphery/ApiString.h"
 #include "Platform/TQ7Time.h"
-#include "dialog_views.h"
+#include "support/ui_views.h"
 #include "support/clock_calls.h"
 #include "support/common_ui_host.h"
 
@@ -32,24 +32,6 @@ using tq7Api::CRouteDefinition;
 using tq7Api::CTQ7CommonUiNavigation;
 using tq7ApiImpl::TStringImpl;
 using wayline_test::UiText;
-
-struct FormView : mvc::GenericFormView {
-  void setDelegate(mvc::GenericFormViewDelegate* d) override { delegate = d; }
-  void didUpdateValue(int32, int32) override {}
-  void didUpdateAllValues() override {}
-  void release() override { released = true; }
-  void close() override {}
-  mvc::GenericFormViewDelegate* delegate = nullptr;
-  bool released = false;
-};
-
-struct Views : mvc_test::DialogViews {
-  mvc::GenericFormView* createFormView(mvc::GenericFormViewData*) override {
-    forms.emplace_back(new FormView());
-    return forms.back().get();
-  }
-  std::vector<std::unique_ptr<FormView>> forms;
-};
 
 // A recent place of the History store.
 struct Place {
@@ -161,7 +143,7 @@ class HistoryTest : public wayline_test::CommonUiHost {
     timer.Tick(5);
   }
 
-  Views views;
+  wayline_test::RecordingViewFactory views;
   CTQ7CommonUiNavigation* control = nullptr;
 };
 

@@ -18,9 +18,8 @@
 #include "Engine/TQ7CommonUi/mvc/menu/MenuController.h"
 #include "Engine/TQ7CommonUi/mvc/search/HomeAndWork.h"
 #include "Platform/Periphery/ApiString.h"
-#include "dialog_views.h"
-#include "support/common_ui_host.h"
 #include "support/ui_views.h"
+#include "support/common_ui_host.h"
 #include "support/wwm_writer.h"
 
 namespace {
@@ -121,7 +120,7 @@ class HomeWorkTest : public wayline_test::CommonUiHost {
   }
 
   CTQ7CommonUiNavigation* control = nullptr;
-  mvc_test::DialogViews views;
+  wayline_test::RecordingViewFactory views;
   RecordingListView* view = nullptr;
 };
 

@@ -15,7 +15,7 @@
 #include "Platform/Periphery/ApiString.h"
 #include "Platform/Text/RegExp.h"
 #include "mvc_fixture.h"
-#include "recording_factory.h"
+#include "support/ui_views.h"
 #include "support/recording_dialog_presenter.h"
 #include "support/recording_intent_actions.h"
 
@@ -32,6 +32,7 @@ class LinksTest : public mvc_test::MvcTest {
   void SetUp() override {
     mvc_test::MvcTest::SetUp();
     ASSERT_TRUE(tq7PRegExp::InitLibrary());
+    factory.refuse = true;  // the screens under test open no list screen
     mvc::SetViewFactory(&factory);
     mvc::SetIntentActions(&actions);
     controller = mvc::IntentsUriControllerImpl::getInstance();
@@ -49,11 +50,11 @@ class LinksTest : public mvc_test::MvcTest {
   void Handle(const char* uri) { controller->handleIntentURI(tq7ApiImpl::TStringImpl(uri)); }
   // Pushes the yes button of the newest question.
   void SayYes() {
-    ASSERT_FALSE(factory.views.empty());
-    factory.views.back()->delegate->didPushButton(0);
+    ASSERT_FALSE(factory.dialogs.empty());
+    factory.dialogs.back()->delegate->didPushButton(0);
   }
 
-  mvc_test::RecordingFactory factory;
+  wayline_test::RecordingViewFactory factory;
   wayline_test::RecordingIntentActions actions;
   mvc::IntentsUriControllerImpl* controller = nullptr;
 };
@@ -132,7 +133,7 @@ TEST_F(LinksTest, CommandsThatGuideOrExitAskFirst) {
   EXPECT_EQ("command 0;", actions.joined()) << "the prefix matches with more pairs after it";
   Handle("tarsel://?exit_application");
   ASSERT_EQ(2u, factory.dialogs.size());
-  factory.views.back()->delegate->didPushButton(1);
+  factory.dialogs.back()->delegate->didPushButton(1);
   EXPECT_EQ("command 0;", actions.joined()) << "no: nothing";
   Handle("tarsel://?magnetic_field_increase_detected");
   Handle("tarsel://?magnetic_field_decrease_detected");

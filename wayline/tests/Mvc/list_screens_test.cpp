@@ -389,6 +389,7 @@ TEST_F(ListScreensTest, TapsGoByTheRowsKindAndTheControllersOwnAnswers) {
   v->Tap(0, 1);
   EXPECT_EQ(1, m->row(0, 1)->opens) << "kind 1 opens";
   ui->factory.makeDialogs = true;
+  ui->factory.dialogClosesAtOnce = true;  // the dialog closes as soon as it is asked to
   v->Tap(0, 2);
   mvc::DownloadOverMobileNetworkDialog* question = mvc::DownloadOverMobileNetworkDialog::getInstance();
   ASSERT_NE(nullptr, question);
@@ -400,7 +401,7 @@ TEST_F(ListScreensTest, TapsGoByTheRowsKindAndTheControllersOwnAnswers) {
   // A change of the whole list drops the question.
   c->didUpdateAllItems();
   ASSERT_TRUE(TickFor([] { return mvc::DownloadOverMobileNetworkDialog::getInstance() == nullptr; }));
-  EXPECT_EQ(1, ui->factory.dialogs[0]->closes);
+  EXPECT_EQ(1, ui->factory.dialogs[0]->closeRequests);
   EXPECT_TRUE(m->row(0, 2)->downloads.empty()) << "closing is no consent";
 
   // Yes downloads the row, with consent to the mobile network, while it
@@ -588,6 +589,7 @@ TEST_F(ListScreensTest, HelpRowsOpenTheirPagesAndTheAboutScreen) {
 
 TEST_F(ListScreensTest, WithoutPlatformServicesTheHelpMenuOpensTheApplicationsAboutScreen) {
   mvc::SetListScreenServices(nullptr);
+  ui->factory.makeAboutViews = false;  // the About screen is asked for its view and gets none
   GenericControllerImpl* help = GenericControllerImpl::createForFeature(6);
   ASSERT_NE(nullptr, help);
   RecordingListView* v = ui->factory.Last();

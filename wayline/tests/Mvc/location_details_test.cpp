@@ -53,8 +53,9 @@
 #include "Engine/ApiImpl/ResourceUpdater.h"
 #include "Engine/TQ7CommonUi/mvc/web/WebView.h"
 #include "location_details_search.h"
-#include "recording_factory.h"
-#include "store_host.h"
+#include "support/screen_views.h"
+#include "support/ui_views.h"
+#include "support/landmark_store_host.h"
 #include "support/common_ui_host.h"
 #include "support/feature_host.h"
 #include "support/run_command.h"
@@ -397,90 +398,7 @@ void NamePlace(CJSRLandmark& place, const char* name, double latitude, double lo
   place.SetPosition(latitude, longitude);
 }
 
-using StoreSide = mvc_test::StoreHost;
-
-struct WebPage : mvc::WebView {
-  void setDelegate(mvc::WebViewDelegate*) override {}
-  void release() override {}
-  void close(bool) override {}
-};
-
-// The directions screen's view: what the controller asked of it; a focus
-// request is answered as the platform does (the field reports its focus).
-struct DirectionsPage : mvc::DirectionsView {
-  void release() override {}
-  void close() override { closed = true; }
-  void setDirectionsDelegate(mvc::DirectionsViewDelegate* d) override { delegate = d; }
-  void didUpdateItem(int32, int32) override {}
-  void didUpdateAllItems() override { ++listUpdates; }
-  void didUpdateButton(int32 row, int32 index) override { buttons.emplace_back(row, index); }
-  void requestFocus(int32 field) override {
-    focusRequests.push_back(field);
-    if (delegate) delegate->onFocusField(field);
-  }
-  void didChangeFieldValue(int32 field) override { changedFields.push_back(field); }
-  mvc::DirectionsViewDelegate* delegate = nullptr;
-  std::vector<int32> focusRequests, changedFields;
-  std::vector<std::pair<int32, int32>> buttons;
-  int listUpdates = 0;
-  bool closed = false;
-};
-
-// The details' list form's view.
-struct DetailsFormPage : mvc::LocationDetailsView {
-  void release() override {}
-  void close() override { closed = true; }
-  void setDelegate(mvc::LocationDetailsViewDelegate* d) override { delegate = d; }
-  void didUpdateItem(int32, int32) override {}
-  void didUpdateAllItems() override {}
-  void didUpdateStatusImage() override { ++statusUpdates; }
-  mvc::LocationDetailsViewDelegate* delegate = nullptr;
-  int statusUpdates = 0;
-  bool closed = false;
-};
-
-struct Factory : mvc_test::RecordingFactory, mvc::ScreenViewFactory {
-  mvc::LocationDetailsView* createLocationDetailsView(mvc::LocationDetailsViewData* data) override {
-    detailsData = data;
-    detailsPage.reset(new DetailsFormPage());
-    return detailsPage.get();
-  }
-  mvc::LocationDetailsViewData* detailsData = nullptr;
-  std::unique_ptr<DetailsFormPage> detailsPage;
-  mvc::SettingsView* createSettingsView(mvc::SettingsViewData*) override { return nullptr; }
-  mvc::DirectionsView* createDirectionsView(mvc::DirectionsViewData* data) override {
-    directionsData = data;
-    directions.emplace_back(new DirectionsPage());
-    return directions.back().get();
-  }
-  mvc::AlertView* createAlertView(mvc::GenericFormViewData*, mvc::GenericViewData*) override { return nullptr; }
-  void createUnmanagedView(int32 kind, const void*) override { unmanaged.push_back(kind); }
-  mvc::GenericView* createGenericView(mvc::GenericViewData* d) override {
-    listTitles.push_back(Utf8(d->getTitle()));
-    return nullptr;
-  }
-  std::vector<std::string> listTitles;
-  std::vector<int32> unmanaged;
-  std::vector<std::unique_ptr<DirectionsPage>> directions;
-  mvc::DirectionsViewData* directionsData = nullptr;
-
-  mvc::WebView* createWebView(mvc::WebViewData* d) override {
-    pages.emplace_back(new WebPage());
-    pageData.push_back(d);
-    pageModels.push_back(static_cast<mvc::WebViewImpl*>(d));
-    return pages.back().get();
-  }
-  void ClosePages() {
-    for (mvc::Displayable* model : pageModels) {
-      if (!mvc::Displayable::isValidDisplayable(model)) continue;
-      auto* page = static_cast<mvc::WebViewImpl*>(model);
-      if (!page->isDestroyPending()) page->notifyCloseView();
-    }
-  }
-  std::vector<std::unique_ptr<WebPage>> pages;
-  std::vector<mvc::WebViewData*> pageData;
-  std::vector<mvc::Displayable*> pageModels;
-};
+using StoreSide = wayline_test::StoreHost;
 
 bool Connected() { return true; }
 
@@ -591,6 +509,7 @@ class LocationDetailsProductTest : public wayline_test::CommonUiHost {
     // The page's template in the application's read-only resources.
     const std::string ro = LocationDetailsController::readOnlyResourceFolder() + "location_details/";
     ASSERT_EQ(0, system(("mkdir -p '" + ro + "' && cp '" WAYLINE_DETAILS_TEMPLATE "' '" + ro + "'").c_str()));
+    factory.refuse = true;  // the screens under test open no list screen
     mvc::SetViewFactory(&factory);
     mvc::SetWebNetworkState(&Connected);
     LocationDetailsController::setServices(&services);
@@ -647,7 +566,7 @@ class LocationDetailsProductTest : public wayline_test::CommonUiHost {
   std::unique_ptr<tq7CommonUi::CTQ7CommonUiSettings> settings;
   std::vector<std::unique_ptr<Store>> stores;
   Services services;
-  Factory factory;
+  wayline_test::RecordingScreenViewFactory factory;
 };
 
 TEST_F(LocationDetailsProductTest, ASearchResultGoesToTheMapItsPageAndItsDriveToLinkIsRouted) {
@@ -1326,7 +1245,7 @@ TEST_F(LocationDetailsProductTest, TypingInAFieldSearchesAndATappedResultIsRoute
   ASSERT_NE(nullptr, mvc::ControllerMainSearch());
   mvc::DirectionsController* d = mvc::DirectionsController::open(nullptr, control);
   ASSERT_NE(nullptr, d);
-  DirectionsPage& view = *factory.directions.at(0);
+  wayline_test::RecordingDirectionsView& view = *factory.directions.at(0);
   EXPECT_FALSE(d->isRouteEnabled()) << "no destination";
   EXPECT_FALSE(d->isShowingResults());
   const int32 shortcuts = d->getItemsCount(0);
@@ -1369,7 +1288,7 @@ TEST_F(LocationDetailsProductTest, ANewerTextWaitsForTheRunningSearchAndOnlyTheL
   EXPECT_NE(mvc::ControllerMainSearch(), d->getSearch()) << "a search object of its own";
   // The searches around a place that reached the engine's search service.
   auto searches = [&] { return log().Count("~~~. CTQ7CommonUiSearch::StartSearch - ESTAround"); };
-  DirectionsPage& view = *factory.directions.at(0);
+  wayline_test::RecordingDirectionsView& view = *factory.directions.at(0);
   view.delegate->onChangeFieldValue(2, tq7ApiImpl::TStringImpl("meri"));
   EXPECT_TRUE(d->isSearching());
   EXPECT_EQ("meri", Utf8(&d->getLastSearchText()));
@@ -1410,7 +1329,7 @@ TEST_F(LocationDetailsProductTest, TheDirectionsButtonsFollowTheModeAndTheRouteC
   services.fix = false;
   mvc::DirectionsController* d = mvc::DirectionsController::open(&place, control);
   ASSERT_NE(nullptr, d);
-  DirectionsPage& view = *factory.directions.at(0);
+  wayline_test::RecordingDirectionsView& view = *factory.directions.at(0);
   const std::vector<mvc::DirectionsButton*>& b = d->getDirectionsButtons();
   ASSERT_EQ(3u, b.size());
   const int32 rows[][2] = {{0, 0}, {0, 1}, {1, 0}};
@@ -1589,7 +1508,7 @@ TEST_F(LocationDetailsProductTest, AContactPickedFromTheDirectionsIsItsDestinati
   ASSERT_NE(nullptr, d);
   EXPECT_EQ("text 38", Utf8(d->getSimpleText(0, 4))) << "the contacts row";
   d->onShortcutTapped(0, 4);
-  EXPECT_EQ(std::vector<int32>{mvc::DirectionsController::kContactPicker}, factory.unmanaged);
+  EXPECT_EQ(std::vector<int32>{mvc::DirectionsController::kContactPicker}, factory.unmanagedKinds);
   EXPECT_EQ(d, details_test::ContactsListener());
   ASSERT_EQ(0, details_test::PickLocatedContact("Carrer Major", "Encamp", "42.5345 1.5803"));
   ASSERT_NE(nullptr, d->getPlace(2));
@@ -1611,7 +1530,7 @@ TEST_F(LocationDetailsProductTest, DirectionsShortcutsFillTheFieldsOrOpenTheirSc
   NamePlace(house, "Casa", 42.5067, 1.5205);
   mvc::DirectionsController* d = mvc::DirectionsController::open(nullptr, control);
   ASSERT_NE(nullptr, d);
-  DirectionsPage& view = *factory.directions.at(0);
+  wayline_test::RecordingDirectionsView& view = *factory.directions.at(0);
   // Home not stored: its search screen (through the host); address.
   d->onShortcutTapped(0, 1);
   d->onShortcutTapped(0, 5);

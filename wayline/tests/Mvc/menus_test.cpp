@@ -36,9 +36,11 @@
 #include "Platform/System.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
 #include "support/common_ui_host.h"
+#include "support/host_ui_listener.h"
 #include "support/generated_icons.h"
 #include "support/navigation_questions_recorder.h"
 #include "support/roadblock_links.h"
+#include "support/search_views.h"
 #include "support/ui_views.h"
 #include "support/wwm_writer.h"
 #include "settings_views.h"
@@ -343,16 +345,6 @@ TEST_F(MenusTest, TheMainMenuListsItsRowsAndItsStopEndsTheSimulation) {
   EXPECT_EQ(1, scope->factory.popsToMap);
 }
 
-// The host's side of rating and sharing the application.
-class RatingHost : public tq7Api::ITQ7CommonUIListener {
- public:
-  void RateThisApp() override { calls.push_back("rate"); }
-  void ShareThisApp(const tq7Api::IString& subject, const tq7Api::IString& message) override {
-    calls.push_back("share " + wayline_test::UiText(&subject) + " / " + wayline_test::UiText(&message));
-  }
-  std::vector<std::string> calls;
-};
-
 // Rate (5) and Share (6) reach the host, Search (9) opens the search screen,
 // and the simulation speed (15) is a one-value form of setting 65 while a
 // simulation runs, else the shortcuts' error.
@@ -360,13 +352,13 @@ TEST_F(MenusTest, RatingSharingSearchAndSimulationSpeedReachTheHostAndTheirScree
   CNavInstructionsRenderer* r = CNavInstructionsRenderer::GetInstance();
   auto* c = dynamic_cast<mvc::MenuControllerImpl*>(GenericControllerImpl::createForFeature(8));
   ASSERT_NE(nullptr, c);
-  RatingHost host;
+  wayline_test::HostUiListener host;
   tq7Api::ITQ7CommonUIListener* before = r->GetUiListener();
   r->SetUiListener(&host);
   c->didTapItem(0, IndexOf(c, 5));
   c->didTapItem(0, IndexOf(c, 6));
   r->SetUiListener(before);
-  EXPECT_EQ((std::vector<std::string>{"rate", "share A way to go / It finds the way"}), host.calls);
+  EXPECT_EQ((std::vector<std::string>{"rate", "share A way to go / It finds the way"}), host.appCalls);
 
   ASSERT_EQ(nullptr, mvc::SearchController::getInstance());
   c->runMenuAction(9);
@@ -386,7 +378,7 @@ TEST_F(MenusTest, RatingSharingSearchAndSimulationSpeedReachTheHostAndTheirScree
   ASSERT_TRUE(Settings()->SetInt(65, 3));
   c->runMenuAction(15);
   ASSERT_NE(nullptr, c->getSimulationSpeedForm());
-  mvc_test::RecordingFormView* view = forms.factory.LastForm();
+  wayline_test::RecordingFormView* view = forms.factory.LastForm();
   ASSERT_NE(nullptr, view);
   EXPECT_EQ("Simulation speed", wayline_test::UiText(view->data->getTitle()));
   EXPECT_EQ("3", mvc_test::Shown(view->data->getValue(0, 0)));
@@ -695,34 +687,6 @@ namespace {
 
 // The search bar's view as the Java bar reads it: the texts and whether
 // each button has a picture, and the notices it was told.
-class RecordingSearchBarView : public mvc::SearchBarView {
- public:
-  explicit RecordingSearchBarView(mvc::SearchBarViewData* d) : data(d) {}
-  void release() override { released = true; }
-  void close() override { ++closeRequests; }
-  void setDelegate(mvc::SearchBarViewDelegate* d) override { delegate = d; }
-  void didChangeFilterValue() override { notices.push_back("value"); }
-  void didChangeFilterHint() override { notices.push_back("hint"); }
-  void Close() {
-    if (delegate) delegate->notifyCloseView();
-  }
-  mvc::SearchBarViewData* data;
-  mvc::SearchBarViewDelegate* delegate = nullptr;
-  bool released = false;
-  int closeRequests = 0;
-  std::vector<std::string> notices;
-};
-
-class SearchBarFactory : public wayline_test::RecordingViewFactory, public mvc::SearchViewFactory {
- public:
-  mvc::AddressSearchView* createAddressSearchView(mvc::AddressSearchViewData*) override { return nullptr; }
-  mvc::SearchBarView* createSearchBarView(mvc::SearchBarViewData* d) override {
-    bars.emplace_back(new RecordingSearchBarView(d));
-    return bars.back().get();
-  }
-  std::vector<std::unique_ptr<RecordingSearchBarView>> bars;
-};
-
 // The screens the bar and the map keys open, counted on the way to their
 // makers (the search screen has none of its own yet: it is only counted).
 std::vector<int32> g_opened;
@@ -758,7 +722,7 @@ class SearchBarTest : public MenusTest {
     ApplicationController::createInstance();
   }
   void TearDown() override {
-    for (auto& b : bars.bars)
+    for (auto& b : bars.searchBars)
       if (!b->released) b->Close();
     bars.PlayRequestedCloses();
     for (auto& v : bars.views)
@@ -772,7 +736,7 @@ class SearchBarTest : public MenusTest {
   }
   CNavInstructionsRenderer* R() { return CNavInstructionsRenderer::GetInstance(); }
   mvc::IViewDelegate* MapKeys() { return R()->GetMapViewDelegate(); }
-  SearchBarFactory bars;
+  wayline_test::RecordingSearchViewFactory bars;
 };
 
 // The bar's answers in its two modes, with and without the debug mode: the
@@ -793,7 +757,7 @@ TEST_F(SearchBarTest, TheBarAnswersItsModeWithHintLabelsAndIcons) {
     CTQ7CommonUiUtil::Get()->SetDebugFlag(k.debug);
     mvc::SearchBarImpl* bar = mvc::SearchBarImpl::create(k.navigation);
     ASSERT_EQ(bar, mvc::SearchBarImpl::active());
-    RecordingSearchBarView* v = bars.bars.back().get();
+    wayline_test::RecordingSearchBarView* v = bars.searchBars.back().get();
     ASSERT_EQ(static_cast<mvc::SearchBarViewDelegate*>(bar), v->delegate);
     mvc::SearchBarViewData* d = v->data;
     EXPECT_EQ(k.hint, wayline_test::UiText(d->getFilterHint()));
@@ -848,7 +812,7 @@ TEST_F(SearchBarTest, TheFieldKeepsTheSharedTextAndOpensTheSearchOfItsMode) {
   const CJSRLandmark found;
   ASSERT_EQ(0, tq7CommonUi::CTQ7CommonUiSearch::GetSharedSearchResults()->Add(found));
   mvc::SearchBarImpl::create(false);
-  RecordingSearchBarView* v = bars.bars.back().get();
+  wayline_test::RecordingSearchBarView* v = bars.searchBars.back().get();
   EXPECT_EQ("meritxell", wayline_test::UiText(v->data->getFilterValue()));
   v->delegate->didChangeFilterValue(TStringImpl("meritxel"));
   EXPECT_EQ("", wayline_test::UiText(v->data->getFilterValue()));
@@ -885,7 +849,7 @@ TEST_F(SearchBarTest, TheNavigationButtonsShowTheGuidanceLayoutAndStopTheRoute) 
   ASSERT_NE(nullptr, layout);
   layout->SetLayoutMode(3);
   mvc::SearchBarImpl::create(true);
-  RecordingSearchBarView* v = bars.bars.back().get();
+  wayline_test::RecordingSearchBarView* v = bars.searchBars.back().get();
   v->delegate->didPushRightButton();
   EXPECT_EQ(2, layout->GetRequestedMode());
   EXPECT_EQ(0, layout->GetPage());
@@ -925,9 +889,9 @@ TEST_F(SearchBarTest, TheMapKeysToggleTheMenuCloseTheBubbleAndStopTheSimulation)
   }
   // The map bar's menu button does the same.
   mvc::SearchBarImpl::create(false);
-  bars.bars.back()->delegate->didPushLeftButton();
+  bars.searchBars.back()->delegate->didPushLeftButton();
   EXPECT_TRUE(R()->IsBackgroundViewShown());
-  bars.bars.back()->delegate->didPushLeftButton();
+  bars.searchBars.back()->delegate->didPushLeftButton();
   EXPECT_FALSE(R()->IsBackgroundViewShown());
 
   // Nothing runs: back is not handled; the search key goes to the bar.

@@ -16,8 +16,9 @@
 #include "Engine/TQ7CommonUi/mvc/dialog/Dialogs.h"
 #include "Engine/TQ7CommonUi/mvc/dialog/NavigationQuestions.h"
 #include "Platform/Periphery/ApiString.h"
-#include "dialog_views.h"
+#include "support/ui_views.h"
 #include "support/common_ui_host.h"
+#include "support/host_ui_listener.h"
 #include "support/wwm_writer.h"
 
 namespace {
@@ -25,12 +26,6 @@ namespace {
 using tq7Api::CTQ7CommonUiNavigation;
 using tq7ApiImpl::TStringImpl;
 using wayline_test::UiText;
-
-// The host's UI listener: records the data-connection questions.
-struct HostUi : tq7Api::ITQ7CommonUIListener {
-  void OnNetworkConnectionNeeded(tq7Api::ITQ7CommonUiConfirmationListener* l) override { asked.push_back(l); }
-  std::vector<tq7Api::ITQ7CommonUiConfirmationListener*> asked;
-};
 
 class NavigationQuestionsTest : public wayline_test::CommonUiHost {
  protected:
@@ -110,8 +105,8 @@ class NavigationQuestionsTest : public wayline_test::CommonUiHost {
     return at;
   }
   GenericDialogImpl* Dialog(int index) {
-    if (index < 0 || size_t(index) >= views.models.size()) return nullptr;
-    return dynamic_cast<GenericDialogImpl*>(views.models[size_t(index)]);
+    if (index < 0 || size_t(index) >= views.dialogModels.size()) return nullptr;
+    return dynamic_cast<GenericDialogImpl*>(views.dialogModels[size_t(index)]);
   }
   static std::vector<std::string> Buttons(GenericDialogImpl& d) {
     std::vector<std::string> out;
@@ -129,8 +124,8 @@ class NavigationQuestionsTest : public wayline_test::CommonUiHost {
 
   CTQ7CommonUiNavigation* control = nullptr;
   tq7Api::IList<tq7Api::ILandmark>* places = nullptr;
-  mvc_test::DialogViews views;
-  HostUi host;
+  wayline_test::RecordingViewFactory views;
+  wayline_test::HostUiListener host;
 };
 
 TEST_F(NavigationQuestionsTest, TheDisclaimerThenTheTravelModeAreAskedAndTheirAnswersStartTheCalculation) {
@@ -233,15 +228,15 @@ TEST_F(NavigationQuestionsTest, TheDataConnectionQuestionGoesToTheHostsUiListene
   SetWaypoints(true);
   control->OnDataConnectionRequired(true);
   control->OnDataConnectionRequired(true);
-  ASSERT_EQ(1u, host.asked.size()) << "asked once";
-  EXPECT_EQ(&control->GetDataConnectionConfirmation(), host.asked[0]);
-  host.asked[0]->OnConfirmation(0);
+  ASSERT_EQ(1u, host.networkQuestions.size()) << "asked once";
+  EXPECT_EQ(&control->GetDataConnectionConfirmation(), host.networkQuestions[0]);
+  host.networkQuestions[0]->OnConfirmation(0);
   EXPECT_EQ(CTQ7CommonUiNavigation::kActionRouting, control->GetPendingAction()) << "the request waits";
   // Without the host's listener nobody is asked and nothing waits.
   CNavInstructionsRenderer::GetInstance()->SetUiListener(nullptr);
   control->GetDataConnectionConfirmation().awaitingAnswer = false;
   control->OnDataConnectionRequired(false);
-  EXPECT_EQ(1u, host.asked.size());
+  EXPECT_EQ(1u, host.networkQuestions.size());
   EXPECT_FALSE(control->GetDataConnectionConfirmation().awaitingAnswer);
 }
 

@@ -153,7 +153,7 @@ TEST_F(OptionScreensTest, EveryWayOutOfTheOneValueFormStoresTheEditOnce) {
     auto* form = new mvc::EditOptionFormController(5, Recording, tq7ApiImpl::TStringImpl("Height"), start);
     form->keyboardType = 2;
     mvc::ControllerLauncher::Instance().Launch(form);
-    mvc_test::RecordingFormView* view = scope->factory.LastForm();
+    wayline_test::RecordingFormView* view = scope->factory.LastForm();
     ASSERT_NE(nullptr, view);
     EXPECT_EQ(3, view->data->getStyleType());
     EXPECT_EQ(2, view->data->getKeyboardType(0, 0));
@@ -182,7 +182,7 @@ TEST_F(OptionScreensTest, TheSeveralValuesFormKeepsTheGroupsWithAHandler) {
   form->addOptionGroup(2, nullptr, tq7ApiImpl::TStringImpl("lost"), CValue(int32(5)), 5);
   form->addOptionGroup(3, Recording, tq7ApiImpl::TStringImpl("outside"), CValue(int32(6)), 6);
   mvc::ControllerLauncher::Instance().Launch(form);
-  mvc_test::RecordingFormView* view = scope->factory.LastForm();
+  wayline_test::RecordingFormView* view = scope->factory.LastForm();
   ASSERT_NE(nullptr, view);
   EXPECT_EQ("Thresholds", wayline_test::UiText(view->data->getTitle()));
   ASSERT_EQ(2, view->data->getGroupsCount());
@@ -212,7 +212,7 @@ TEST_F(OptionScreensTest, OnlyTheConfirmButtonHasTheHandlerWriteOnceTheDialogIsG
           mvc::ConfirmationDialogController::create(confirmIndex, 14, Recording, CValue(int32(3)));
       d->setTexts(tq7ApiImpl::TStringImpl("Remove"), tq7ApiImpl::TStringImpl("Sure?"));
       d->show();
-      mvc_test::RecordingDialogView* view = scope->factory.LastDialog();
+      wayline_test::RecordingDialogView* view = scope->factory.LastDialog();
       ASSERT_NE(nullptr, view);
       EXPECT_EQ("Sure?", wayline_test::UiText(view->data->getMessage()));
       EXPECT_EQ(2, view->data->getButtonsCount());

@@ -29,6 +29,7 @@
 #include "Platform/Periphery/ApiString.h"
 #include "support/common_ui_host.h"
 #include "support/headless_map_screen.h"
+#include "support/recording_overlays.h"
 #include "support/wwm_writer.h"
 #include "testing/egl_headless.h"
 
@@ -36,12 +37,6 @@ namespace {
 
 
 using MapScreen = wayline_test::HeadlessMapScreen;
-
-class Observer : public OverlaysController::UpdateObserver {
- public:
-  void onOverlaysUpdated() override { ++count; }
-  int count = 0;
-};
 
 class OverlaysControllerTest : public wayline_test::CommonUiHost {
  protected:
@@ -153,7 +148,7 @@ TEST_F(OverlaysControllerTest, AMapListChangeMakesTheController) {
 TEST_F(OverlaysControllerTest, TheMapFollowsTheListAndTheSwitches) {
   OverlaysControllerImpl* c = OverlaysControllerImpl::Instance();
   ASSERT_NE(nullptr, c);
-  Observer seen;
+  wayline_test::OverlaysUpdateCounter seen;
   c->addObserver(&seen);
   c->addObserver(&seen);
   GiveOverlays({0x8200, 0xA000, 0x8300});

@@ -20,7 +20,7 @@
 #include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
 #include "Engine/TQ7CommonUi/mvc/menu/MenuController.h"
 #include "Engine/TQ7CommonUi/mvc/search/POIsController.h"
-#include "Mvc/dialog_views.h"
+#include "support/ui_views.h"
 #include "support/common_ui_host.h"
 
 namespace {
@@ -70,7 +70,7 @@ class POIScreensTest : public wayline_test::CommonUiHost {
 
   // The controller's own settings, which the screens read.
   tq7CommonUi::CTQ7CommonUiSettings* settings = nullptr;
-  mvc_test::DialogViews views;
+  wayline_test::RecordingViewFactory views;
   // Views and messages before the search.
   size_t shownBefore = 0;
 };

@@ -17,14 +17,15 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiOwnedServices.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSearch.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
-#include "Mvc/poi_search_service.h"
+#include "support/poi_search_service.h"
+#include "support/recording_progress.h"
 #include "support/common_ui_host.h"
 
 namespace {
 
-using poi_test::Caller;
-using poi_test::ScriptedService;
-using poi_test::Utf8;
+using wayline_test::RecordingProgress;
+using wayline_test::ScriptedService;
+using wayline_test::Utf8;
 using tq7CommonUi::CPOISearch;
 using tq7CommonUi::CTQ7CommonUiSearch;
 using tq7ApiImpl::TStringImpl;
@@ -72,7 +73,7 @@ class POISearchOwnerTest : public wayline_test::CommonUiHost {
   ScriptedService service;
   tq7Api::ISearchPreferences* preferences = nullptr;
   CPOISearch* helper = nullptr;
-  Caller caller;
+  RecordingProgress caller;
 };
 
 TEST_F(POISearchOwnerTest, WithoutAPoiServiceTheSearchHandsOutNoHelper) {

@@ -13,7 +13,8 @@
 #include "Engine/JSR293/Geocoding/GeocodingPreferences.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiPOISearch.h"
-#include "Mvc/poi_search_service.h"
+#include "support/poi_search_service.h"
+#include "support/recording_progress.h"
 #include "Platform/Periphery/ApiList.h"
 #include "Platform/Periphery/ApiString.h"
 #include "platform_fixture.h"
@@ -21,9 +22,9 @@
 
 namespace {
 
-using poi_test::Caller;
-using poi_test::ScriptedService;
-using poi_test::Utf8;
+using wayline_test::RecordingProgress;
+using wayline_test::ScriptedService;
+using wayline_test::Utf8;
 using tq7CommonUi::CPOISearch;
 using tq7ApiImpl::TStringImpl;
 
@@ -86,7 +87,7 @@ class POISearchTest : public wayline_test::FakeClockTest<testing_platform::Platf
   ScriptedService service;
   tq7ApiImpl::TGeocodingPreferencesImpl* preferences = nullptr;
   CPOISearch* helper = nullptr;
-  Caller caller;
+  RecordingProgress caller;
 };
 
 TEST_F(POISearchTest, WithoutThePoiServiceTheHelperIsNotReady) {

@@ -17,7 +17,7 @@
 #include "mvc_fixture.h"
 #include "support/map_view_host.h"
 #include "support/toolbar_services_double.h"
-#include "recording_factory.h"
+#include "support/ui_views.h"
 
 namespace {
 
@@ -28,68 +28,14 @@ std::string g_events;
 bool g_online = true;
 bool Online() { return g_online; }
 
-struct WebPage : mvc::WebView {
-  void setDelegate(mvc::WebViewDelegate* d) override { delegate = d; }
-  void release() override { g_events += "web released;"; }
-  void close(bool) override { g_events += "web closed;"; }
-  mvc::WebViewDelegate* delegate = nullptr;
-};
-
-struct AboutPage : mvc::AboutView {
-  void setDelegate(mvc::IViewDelegate* d) override { delegate = d; }
-  void release() override { g_events += "about released;"; }
-  void close(bool) override {}
-  mvc::IViewDelegate* delegate = nullptr;
-};
-
-struct Bar : mvc::ToolBarView {
-  void release() override { g_events += "bar released;"; }
-  void close() override { g_events += "bar closed;"; }
-  void setDelegate(mvc::ToolBarViewDelegate* d) override { delegate = d; }
-  void didUpdateButton(int32 i) override { g_events += "button " + std::to_string(i) + ";"; }
-  void didUpdateAllButtons() override { ++redraws; }
-  mvc::ToolBarViewDelegate* delegate = nullptr;
-  int redraws = 0;
-};
-
-struct Factory : mvc_test::RecordingFactory {
-  mvc::GenericDialogView* createDialogView(mvc::GenericDialogViewData* d) override {
-    g_events += "message;";
-    return RecordingFactory::createDialogView(d);
-  }
-  mvc::WebView* createWebView(mvc::WebViewData* d) override {
-    pages.emplace_back(new WebPage());
-    pageData.push_back(d);
-    // Kept as the displayable while the page is alive: a page that went is
-    // then told apart without touching its memory.
-    pageModels.push_back(static_cast<mvc::WebViewImpl*>(d));
-    return pages.back().get();
-  }
-  mvc::AboutView* createAboutView(mvc::AboutViewData* d) override {
-    abouts.emplace_back(new AboutPage());
-    aboutData.push_back(d);
-    return abouts.back().get();
-  }
-  mvc::ToolBarView* createToolBarView(mvc::ToolBarViewData* d) override {
-    bars.emplace_back(new Bar());
-    barData.push_back(d);
-    return bars.back().get();
-  }
-  std::vector<std::unique_ptr<WebPage>> pages;
-  std::vector<mvc::WebViewData*> pageData;
-  std::vector<mvc::Displayable*> pageModels;
-  std::vector<std::unique_ptr<AboutPage>> abouts;
-  std::vector<mvc::AboutViewData*> aboutData;
-  std::vector<std::unique_ptr<Bar>> bars;
-  std::vector<mvc::ToolBarViewData*> barData;
-};
-
 class ScreensTest : public mvc_test::MvcTest {
  protected:
   void SetUp() override {
     mvc_test::MvcTest::SetUp();
     g_events.clear();
     g_online = true;
+    factory.refuse = true;  // the screens under test open no list screen
+    factory.events = &g_events;
     mvc::SetViewFactory(&factory);
     mvc::SetWebNetworkState(&Online);
     services.searchBarKeys = true;
@@ -101,11 +47,7 @@ class ScreensTest : public mvc_test::MvcTest {
                                  static_cast<mvc::ToolbarModel*>(mvc::RouteOverviewToolbarImpl::getInstance()),
                                  static_cast<mvc::ToolbarModel*>(mvc::TrafficToolbarImpl::getInstance())})
       if (m) m->notifyCloseView();
-    for (mvc::Displayable* model : factory.pageModels) {
-      if (!mvc::Displayable::isValidDisplayable(model)) continue;
-      mvc::WebViewImpl* page = static_cast<mvc::WebViewImpl*>(model);
-      if (!page->isDestroyPending()) page->notifyCloseView();
-    }
+    factory.ClosePages();
     if (mvc::AboutControllerImpl* a = mvc::AboutControllerImpl::getInstance()) a->close();
     factory.DestroyOpenDialogs();
     Tick(2);
@@ -118,7 +60,7 @@ class ScreensTest : public mvc_test::MvcTest {
     return mvc::WebViewImpl::createWebView(u"Title", url, 1, html, nullptr, true, false, {1000.0, 1000.0}, false);
   }
 
-  Factory factory;
+  wayline_test::RecordingViewFactory factory;
   wayline_test::RecordingToolbarServices services{g_events};
 };
 

@@ -28,11 +28,10 @@
 #include "Engine/TQ7CommonUi/mvc/menu/MenuController.h"
 #include "Engine/TQ7CommonUi/mvc/search/SearchController.h"
 #include "Platform/Periphery/ApiString.h"
-#include "dialog_views.h"
+#include "support/ui_views.h"
 #include "search_controller_details.h"
 #include "support/common_ui_host.h"
 #include "support/headless_map_screen.h"
-#include "support/ui_views.h"
 #include "support/run_command.h"
 #include "support/wwm_writer.h"
 #include "testing/egl_headless.h"
@@ -159,7 +158,7 @@ class SearchControllerTest : public wayline_test::CommonUiHost {
 
   testing_support::HeadlessGL gl{32, 32};
   MapScreen screen{&gl};
-  mvc_test::DialogViews views;
+  wayline_test::RecordingViewFactory views;
   RecordingListView* view = nullptr;
   // The place the screens search around (the host has no map view whose
   // position point would give the current position).

@@ -13,36 +13,12 @@
 #include "Engine/TQ7CommonUi/mvc/Value.h"
 #include "Engine/TQ7CommonUi/mvc/menu/MenuController.h"
 #include "Engine/TQ7CommonUi/mvc/search/SearchCoordinates.h"
-#include "dialog_views.h"
-#include "support/common_ui_host.h"
 #include "support/ui_views.h"
+#include "support/common_ui_host.h"
 
 namespace {
 
 using wayline_test::UiText;
-
-struct FormView : mvc::GenericFormView {
-  void setDelegate(mvc::GenericFormViewDelegate* d) override { delegate = d; }
-  void didUpdateValue(int32, int32) override {}
-  void didUpdateAllValues() override {}
-  void release() override { released = true; }
-  void close() override { ++closes; }
-  mvc::GenericFormViewDelegate* delegate = nullptr;
-  int closes = 0;
-  bool released = false;
-};
-
-struct Views : mvc_test::DialogViews {
-  mvc::GenericFormView* createFormView(mvc::GenericFormViewData* d) override {
-    if (refuseForms) return nullptr;
-    forms.emplace_back(new FormView());
-    data.push_back(d);
-    return forms.back().get();
-  }
-  std::vector<std::unique_ptr<FormView>> forms;
-  std::vector<mvc::GenericFormViewData*> data;
-  bool refuseForms = false;
-};
 
 class SearchCoordinatesTest : public wayline_test::CommonUiHost {
  protected:
@@ -72,7 +48,7 @@ class SearchCoordinatesTest : public wayline_test::CommonUiHost {
     EXPECT_EQ(1, mvc::ControllerLauncher::Instance().CreateController(17));
     if (views.forms.size() != before + 1) return nullptr;
     delegate = views.forms.back()->delegate;
-    return views.data.back();
+    return views.formData.back();
   }
   bool Allowed(int32 g, const char16_t* text) {
     mvc::CValue v(text);
@@ -83,7 +59,7 @@ class SearchCoordinatesTest : public wayline_test::CommonUiHost {
     delegate->didChangeValue(g, 0, &v);
   }
   mvc::GenericFormViewDelegate* delegate = nullptr;
-  Views views;
+  wayline_test::RecordingViewFactory views;
 };
 
 TEST_F(SearchCoordinatesTest, TheFormShowsItsTwoRowsWithTheFixedFooters) {
@@ -104,12 +80,12 @@ TEST_F(SearchCoordinatesTest, TheFormShowsItsTwoRowsWithTheFixedFooters) {
 // The launcher answers what the form's display did: a UI that cannot make
 // the form's view gets 0 from the screen, and the form does not stay open.
 TEST_F(SearchCoordinatesTest, TheScreenAnswersWhetherTheFormViewWasMade) {
-  views.refuseForms = true;
+  views.makeForms = false;
   const uint32 before = mvc::Displayable::getActiveViewsCount();
   EXPECT_EQ(0, mvc::ControllerLauncher::Instance().CreateController(17));
   timer.Tick(5);
   EXPECT_EQ(before, mvc::Displayable::getActiveViewsCount());
-  views.refuseForms = false;
+  views.makeForms = true;
   EXPECT_NE(nullptr, Open());
 }
 
@@ -148,7 +124,7 @@ TEST_F(SearchCoordinatesTest, TheSubmitShowsThePointOrTellsItIsIncomplete) {
   EXPECT_EQ(2u, views.messages.size());
   EXPECT_NEAR(45.5, r->GetBubblePlace().latitude, 1e-9);
   EXPECT_NEAR(12.25, r->GetBubblePlace().longitude, 1e-9);
-  EXPECT_EQ(0, views.forms.back()->closes) << "the form stays open";
+  EXPECT_EQ(0, views.forms.back()->closeRequests) << "the form stays open";
 }
 
 }  // namespace

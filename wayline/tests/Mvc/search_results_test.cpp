@@ -19,7 +19,7 @@
 #include "Engine/TQ7CommonUi/mvc/locationdetails/LocationCoordinates.h"
 #include "Engine/TQ7CommonUi/mvc/search/FTSSearcher.h"
 #include "Engine/TQ7CommonUi/mvc/search/SearchResultsController.h"
-#include "Mvc/dialog_views.h"
+#include "support/ui_views.h"
 #include "support/common_ui_host.h"
 
 namespace {
@@ -97,7 +97,7 @@ class SearchResultsTest : public wayline_test::CommonUiHost {
     return -1;
   }
 
-  mvc_test::DialogViews views;
+  wayline_test::RecordingViewFactory views;
   CTQ7CommonUiSearch* search = nullptr;
   Finished finished;
 };

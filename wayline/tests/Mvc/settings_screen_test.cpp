@@ -26,21 +26,13 @@
 #include "Engine/TQ7CommonUi/mvc/settings/SettingsScreen.h"
 #include "settings_views.h"
 #include "support/common_ui_host.h"
+#include "support/host_ui_listener.h"
 #include "support/wwm_writer.h"
 
 namespace {
 
 using mvc::CValue;
-using mvc_test::RecordingSettingsView;
-
-// The host as the settings rows ask it: the car-mode feature, the sensor
-// detection it is told of.
-struct FeatureHost : tq7Api::ITQ7CommonUIListener {
-  bool IsFeatureSupported(int32_t feature) override { return feature == 3 && carMode; }
-  void SetMagneticFieldDetectionState(bool on) override { detection.push_back(on); }
-  bool carMode = false;
-  std::vector<bool> detection;
-};
+using wayline_test::RecordingSettingsView;
 
 class SettingsScreenTest : public wayline_test::CommonUiHost {
  protected:
@@ -138,7 +130,7 @@ class SettingsScreenTest : public wayline_test::CommonUiHost {
   std::string ini;
   std::unique_ptr<tq7CommonUi::CTQ7CommonUiSettings> store;
   std::unique_ptr<mvc_test::SettingsScreensScope> scope;
-  FeatureHost host;
+  wayline_test::HostUiListener host;  // the car mode (feature 3) when a test gives it
   tq7Api::ITQ7CommonUIListener* previousListener = nullptr;
   tq7Api::IMapService* service = nullptr;
 };
@@ -198,7 +190,7 @@ TEST_F(SettingsScreenTest, TheExternalStorageRowNeedsTwoWritableDataRoots) {
 }
 
 TEST_F(SettingsScreenTest, TheCarModeRowFollowsTheHostAndTellsItTheNewState) {
-  host.carMode = true;
+  host.features.insert(3);  // the car mode
   RecordingSettingsView* view = Open();
   ASSERT_NE(nullptr, view);
   ASSERT_EQ(8, view->data->getItemsCount(0));
@@ -207,7 +199,7 @@ TEST_F(SettingsScreenTest, TheCarModeRowFollowsTheHostAndTellsItTheNewState) {
   CValue on(true);
   view->delegate->onViewStatusValueChanged(0, 6, &on);
   EXPECT_TRUE(Bool(2));
-  EXPECT_EQ(std::vector<bool>{true}, host.detection);
+  EXPECT_EQ(std::vector<bool>{true}, host.magneticDetection);
 }
 
 // Stored value, the row's status, the options screen's choices and checks,
@@ -355,7 +347,7 @@ TEST_F(SettingsScreenTest, TheCameraHeightFollowsTheUnitSystem) {
   }
   ASSERT_TRUE(store->SetInt(48, 0));
   view->delegate->onTap(2, 5);
-  mvc_test::RecordingFormView* form = scope->factory.LastForm();
+  wayline_test::RecordingFormView* form = scope->factory.LastForm();
   ASSERT_NE(nullptr, form);
   EXPECT_EQ("text 523", wayline_test::UiText(form->data->getTitle()));
   EXPECT_EQ(2, form->data->getKeyboardType(0, 0));
@@ -374,7 +366,7 @@ TEST_F(SettingsScreenTest, TheSimulationSpeedFormStoresAWholeNumber) {
   RecordingSettingsView* view = Open();
   ASSERT_NE(nullptr, view);
   view->delegate->onTap(3, 0);
-  mvc_test::RecordingFormView* form = scope->factory.LastForm();
+  wayline_test::RecordingFormView* form = scope->factory.LastForm();
   ASSERT_NE(nullptr, form);
   mvc::IValue* v = form->data->getValue(0, 0);
   EXPECT_EQ(1, v->getLowerBoundValue()->getValueAsInt());
@@ -395,7 +387,7 @@ TEST_F(SettingsScreenTest, ThresholdsAreWrittenOnlyWhenChanged) {
   RecordingSettingsView* view = Open();
   ASSERT_NE(nullptr, view);
   view->delegate->onTap(4, 1);
-  mvc_test::RecordingFormView* form = scope->factory.LastForm();
+  wayline_test::RecordingFormView* form = scope->factory.LastForm();
   ASSERT_NE(nullptr, form);
   EXPECT_EQ("text 808", wayline_test::UiText(form->data->getTitle()));
   ASSERT_EQ(2, form->data->getGroupsCount());
@@ -435,7 +427,7 @@ TEST_F(SettingsScreenTest, ResetRestoresTheDefaultsOnlyWhenConfirmed) {
   for (int32 button : {1, 0}) {
     SCOPED_TRACE(button);
     view->delegate->onTap(5, 0);
-    mvc_test::RecordingDialogView* dialog = scope->factory.LastDialog();
+    wayline_test::RecordingDialogView* dialog = scope->factory.LastDialog();
     ASSERT_NE(nullptr, dialog);
     EXPECT_EQ("text 762", wayline_test::UiText(dialog->data->getTitle()));
     EXPECT_EQ("text 763", wayline_test::UiText(dialog->data->getMessage()));
@@ -481,7 +473,7 @@ TEST_F(SettingsScreenTest, TheSafetyDistanceInFeet) {
   EXPECT_EQ(2, safety->data->getStyleType());
   EXPECT_EQ("[text 704]\n# text 407\ntext 445 | on\ntext 446 | 500 ft\ntext 757 | \n", safety->Dump());
   safety->delegate->onTap(0, 1);
-  mvc_test::RecordingFormView* form = scope->factory.LastForm();
+  wayline_test::RecordingFormView* form = scope->factory.LastForm();
   ASSERT_NE(nullptr, form);
   EXPECT_EQ("text 446", wayline_test::UiText(form->data->getTitle()));
   EXPECT_EQ(164, form->data->getValue(0, 0)->getLowerBoundValue()->getValueAsInt());
@@ -516,7 +508,7 @@ TEST_F(SettingsScreenTest, RemovingTheSafetyCamerasClosesTheirScreen) {
     ASSERT_EQ(2u, scope->factory.settings.size());
     RecordingSettingsView* safety = scope->factory.LastSettings();
     safety->delegate->onTap(0, 2);
-    mvc_test::RecordingDialogView* dialog = scope->factory.LastDialog();
+    wayline_test::RecordingDialogView* dialog = scope->factory.LastDialog();
     ASSERT_NE(nullptr, dialog);
     EXPECT_EQ("", wayline_test::UiText(dialog->data->getTitle()));
     EXPECT_EQ("text 758", wayline_test::UiText(dialog->data->getMessage()));

@@ -1,6 +1,6 @@
-// The Java side of the settings screens as the bridge plays it: a settings
-// list that reads each row's title, value and enabled flag, form and dialog
-// views that keep their data and delegates; Close() plays the Java close.
+// The Java side of the settings screens as the bridge plays it: the screen
+// views of the test support (set for a test's lifetime with the list
+// screens' services), and the text a value shows.
 #pragma once
 #include <memory>
 #include <string>
@@ -8,137 +8,15 @@
 
 #include "Engine/TQ7CommonUi/mvc/ScreenViews.h"
 #include "Engine/TQ7CommonUi/mvc/dialog/GenericDialog.h"
+#include "support/screen_views.h"
 #include "support/ui_views.h"
 
 namespace mvc_test {
 
-// The text a value shows: a switch as "on" or "off", a formatted number,
-// or the plain text.
-inline std::string Shown(const mvc::IValue* v) {
-  if (!v) return "<null>";
-  if (v->getType() == mvc::IValue::Boolean) return v->getValueAsBoolean() ? "on" : "off";
-  if (v->getFormat()) return wayline_test::UiText(v->getFormattedValue());
-  return wayline_test::UiText(v->getValueAsString());
-}
+// The text a value shows (see wayline_test::ShownValue).
+inline std::string Shown(const mvc::IValue* v) { return wayline_test::ShownValue(v); }
 
-class RecordingSettingsView : public mvc::SettingsView {
- public:
-  explicit RecordingSettingsView(mvc::SettingsViewData* data) : data(data) {}
-  void release() override {
-    released = true;
-    data = nullptr;
-  }
-  void close() override { ++closeRequests; }
-  using mvc::SettingsView::setDelegate;
-  void setDelegate(mvc::SettingsViewDelegate* d) override { delegate = d; }
-  void didUpdateItem(int32 ch, int32 it) override { notices.push_back("item " + Pair(ch, it)); }
-  void didUpdateAllItems() override { notices.push_back("all"); }
-  void didUpdateItemValue(int32 ch, int32 it) override { notices.push_back("value " + Pair(ch, it)); }
 
-  void Close() {
-    if (delegate && !released) delegate->notifyCloseView();
-  }
-  std::string Title(int32 ch, int32 it) { return data ? wayline_test::UiText(data->getSimpleText(ch, it)) : ""; }
-  std::string Status(int32 ch, int32 it) { return data ? Shown(data->getViewStatusValue(ch, it)) : ""; }
-  // Every chapter's title, then per row "title | status" with "(off)" for
-  // a disabled row.
-  std::string Dump() {
-    std::string out;
-    if (!data) return out;
-    out += "[" + wayline_test::UiText(data->getTitle()) + "]\n";
-    for (int32 c = 0; c < data->getChaptersCount(); ++c) {
-      out += "# " + wayline_test::UiText(data->getChapterTitle(c)) + "\n";
-      for (int32 r = 0; r < data->getItemsCount(c); ++r)
-        out += Title(c, r) + " | " + Status(c, r) + (data->isEnabled(c, r) ? "" : " (off)") + "\n";
-    }
-    return out;
-  }
-  static std::string Pair(int32 ch, int32 it) { return std::to_string(ch) + "," + std::to_string(it); }
-
-  mvc::SettingsViewData* data;
-  mvc::SettingsViewDelegate* delegate = nullptr;
-  bool released = false;
-  int closeRequests = 0;
-  std::vector<std::string> notices;
-};
-
-struct RecordingFormView : mvc::GenericFormView {
-  explicit RecordingFormView(mvc::GenericFormViewData* d) : data(d) {}
-  void release() override {
-    released = true;
-    data = nullptr;
-  }
-  void close() override { ++closeRequests; }
-  void setDelegate(mvc::GenericFormViewDelegate* d) override { delegate = d; }
-  void didUpdateValue(int32, int32) override {}
-  void didUpdateAllValues() override {}
-  void Close() {
-    if (delegate && !released) delegate->notifyCloseView();
-  }
-  mvc::GenericFormViewData* data;
-  mvc::GenericFormViewDelegate* delegate = nullptr;
-  bool released = false;
-  int closeRequests = 0;
-};
-
-struct RecordingDialogView : mvc::GenericDialogView {
-  explicit RecordingDialogView(mvc::GenericDialogViewData* d) : data(d) {}
-  void setDelegate(mvc::GenericDialogViewDelegate* d) override { delegate = d; }
-  void release() override {
-    released = true;
-    data = nullptr;
-  }
-  void close() override { ++closeRequests; }
-  void Close() {
-    if (delegate && !released) delegate->notifyCloseView();
-  }
-  std::vector<std::string> Buttons() {
-    std::vector<std::string> out;
-    for (int32 i = 0; data && i < data->getButtonsCount(); ++i) out.push_back(wayline_test::UiText(data->getButtonLabel(i)));
-    return out;
-  }
-  mvc::GenericDialogViewData* data;
-  mvc::GenericDialogViewDelegate* delegate = nullptr;
-  bool released = false;
-  int closeRequests = 0;
-};
-
-class SettingsViewFactory : public wayline_test::RecordingViewFactory, public mvc::ScreenViewFactory {
- public:
-  mvc::LocationDetailsView* createLocationDetailsView(mvc::LocationDetailsViewData*) override { return nullptr; }
-  mvc::SettingsView* createSettingsView(mvc::SettingsViewData* data) override {
-    settings.emplace_back(new RecordingSettingsView(data));
-    return settings.back().get();
-  }
-  mvc::DirectionsView* createDirectionsView(mvc::DirectionsViewData*) override { return nullptr; }
-  mvc::AlertView* createAlertView(mvc::GenericFormViewData*, mvc::GenericViewData*) override { return nullptr; }
-  mvc::GenericFormView* createFormView(mvc::GenericFormViewData* data) override {
-    forms.emplace_back(new RecordingFormView(data));
-    return forms.back().get();
-  }
-  mvc::GenericDialogView* createDialogView(mvc::GenericDialogViewData* data) override {
-    dialogs.emplace_back(new RecordingDialogView(data));
-    return dialogs.back().get();
-  }
-  // Plays the Java close of every view still open.
-  void CloseAll() {
-    for (auto& v : views)
-      if (!v->released) v->Close();
-    for (auto& v : settings)
-      if (!v->released) v->Close();
-    for (auto& v : forms)
-      if (!v->released) v->Close();
-    for (auto& v : dialogs)
-      if (!v->released) v->Close();
-  }
-  RecordingSettingsView* LastSettings() { return settings.empty() ? nullptr : settings.back().get(); }
-  RecordingFormView* LastForm() { return forms.empty() ? nullptr : forms.back().get(); }
-  RecordingDialogView* LastDialog() { return dialogs.empty() ? nullptr : dialogs.back().get(); }
-
-  std::vector<std::unique_ptr<RecordingSettingsView>> settings;
-  std::vector<std::unique_ptr<RecordingFormView>> forms;
-  std::vector<std::unique_ptr<RecordingDialogView>> dialogs;
-};
 
 // Sets the factory and the list services for a test's lifetime.
 class SettingsScreensScope {
@@ -151,7 +29,7 @@ class SettingsScreensScope {
     mvc::SetViewFactory(nullptr);
     mvc::SetListScreenServices(nullptr);
   }
-  SettingsViewFactory factory;
+  wayline_test::RecordingScreenViewFactory factory;
   wayline_test::RecordingListServices services;
 };
 

@@ -34,13 +34,13 @@
 #include "Platform/TQ7Platform.h"
 #include "../Extras/shop_fixtures.h"
 #include "../Extras/shop_tls.h"
-#include "dialog_views.h"
+#include "support/ui_views.h"
 #include "support/common_ui_host.h"
+#include "support/host_ui_listener.h"
 #include "support/monaco_region.h"
 #include "support/online_server.h"
 #include "support/services_list_reply.h"
 #include "support/shop_servers.h"
-#include "support/ui_views.h"
 
 namespace {
 
@@ -52,46 +52,6 @@ std::string Narrow(const tq7Api::IString& s) { return UiText(&s); }
 
 // A signed-in reply without hints.
 const std::string kPlainSignIn = shop_test::Record("result: 0 session: \"S1\"", "Login");
-
-// The host's stored accounts: the current one and one per type.
-class HostAccounts : public tq7Api::ITQ7CommonUIListener {
- public:
-  struct Account {
-    int32 type = -1;
-    std::string name, id;
-  };
-  void OnShopConnectionStatusChanged(bool connected) override { shopStatus.push_back(connected); }
-  int32_t GetEmailAccountsCount() override { return int32_t(emails.size()); }
-  bool GetEmailAccount(int32_t index, tq7Api::IString& out) override {
-    if (index < 0 || size_t(index) >= emails.size()) return false;
-    out.AssignUtf8(emails[size_t(index)].c_str(), int(emails[size_t(index)].size()));
-    return true;
-  }
-  void GetCurrentUserAccount(int32_t& type, tq7Api::IString& name, tq7Api::IString& id) override {
-    type = current.type;
-    name.AssignUtf8(current.name.c_str(), int(current.name.size()));
-    id.AssignUtf8(current.id.c_str(), int(current.id.size()));
-  }
-  void GetUserAccount(int32_t provider, tq7Api::IString& name, tq7Api::IString& id) override {
-    const Account& a = byType[provider];
-    name.AssignUtf8(a.name.c_str(), int(a.name.size()));
-    id.AssignUtf8(a.id.c_str(), int(a.id.size()));
-  }
-  void SetCurrentUserAccount(int32_t type, const tq7Api::IString& name, const tq7Api::IString& id) override {
-    current = {type, Narrow(name), Narrow(id)};
-    writes.push_back("current " + std::to_string(type) + " " + current.name + " " + current.id);
-  }
-  void SetUserAccount(int32_t type, const tq7Api::IString& name, const tq7Api::IString& id) override {
-    byType[type] = {type, Narrow(name), Narrow(id)};
-    writes.push_back("type " + std::to_string(type) + " " + Narrow(name) + " " + Narrow(id));
-  }
-  Account current;
-  std::map<int32, Account> byType;
-  void OnNetworkConnectionNeeded(tq7Api::ITQ7CommonUiConfirmationListener* l) override { questions.push_back(l); }
-  std::vector<tq7Api::ITQ7CommonUiConfirmationListener*> questions;
-  std::vector<std::string> writes, emails;
-  std::vector<bool> shopStatus;
-};
 
 // An observer counting what it hears; optionally leaving while told.
 class Observer : public ShopController::Observer {
@@ -188,10 +148,10 @@ class ShopTest : public wayline_test::TlsSuiteTest<wayline_test::CommonUiHost> {
 
   CNavInstructionsRenderer* top = nullptr;
   tq7CommonUi::CTQ7CommonUiOwnedServices* owned = nullptr;
-  HostAccounts host;
+  wayline_test::HostUiListener host;
   std::unique_ptr<OnlineServer> shop, content;
   std::unique_ptr<wayline_test::ListScreensScope> ui;
-  mvc_test::DialogViews dialogs;
+  wayline_test::RecordingViewFactory dialogs;
 };
 
 TEST_F(ShopTest, NetworkThenOnlineLogsInOnceAnonymouslyAndSilentlyAndTellsEachObserverOnce) {
@@ -644,9 +604,9 @@ TEST_F(ShopTest, TheControllersMapsCatalogueAsksTheHostAndListsTheShopsMaps) {
   tq7Api::IMapsCatalog* root = maps->OpenMapsCatalog();
   ASSERT_NE(nullptr, root);
   root->Open();
-  ASSERT_TRUE(TickFor([&] { return !host.questions.empty(); }));
-  ASSERT_EQ(1u, host.questions.size());
-  host.questions[0]->OnConfirmation(1);
+  ASSERT_TRUE(TickFor([&] { return !host.networkQuestions.empty(); }));
+  ASSERT_EQ(1u, host.networkQuestions.size());
+  host.networkQuestions[0]->OnConfirmation(1);
   ASSERT_TRUE(TickFor([&] { return !opened.results.empty(); }));
   EXPECT_EQ(std::vector<int32_t>{0}, opened.results);
   EXPECT_EQ(root, opened.catalogue);

@@ -27,6 +27,7 @@
 #include "Engine/Utils/OverlaysOffboard.h"
 #include "support/common_ui_host.h"
 #include "support/generated_icons.h"
+#include "support/recording_overlays.h"
 #include "support/ui_views.h"
 #include "support/wwm_writer.h"
 #include "support/sized_gl_context.h"
@@ -37,33 +38,6 @@ namespace {
 using tq7ApiImpl::TStringImpl;
 using wayline_test::ListScreensScope;
 using wayline_test::RecordingListView;
-
-// The Java overlays controller: which overlays show, what was asked.
-class RecordingOverlays : public OverlaysController {
- public:
-  int32 enableOverlayForCountries(int32, const std::vector<std::string>&) override { return 0; }
-  void addUpdateObserver(UpdateObserver* o) override { observers.insert(o); }
-  void removeUpdateObserver(UpdateObserver* o) override { observers.erase(o); }
-  bool isOverlayVisible(const tq7Api::IMarkerOverlayInfo* o) override { return o && visible.count(o->GetId()) != 0; }
-  void setOverlayVisible(const tq7Api::IMarkerOverlayInfo* o, bool on) override {
-    if (!o) return;
-    calls.push_back(std::to_string(o->GetId()) + (on ? " on" : " off"));
-    if (on)
-      visible.insert(o->GetId());
-    else
-      visible.erase(o->GetId());
-  }
-  void refreshSafetyOverlay(const tq7Api::IMarkerOverlayInfo* o) override {
-    calls.push_back("refresh " + std::to_string(o ? o->GetId() : 0));
-  }
-  void Updated() {
-    const std::set<UpdateObserver*> all(observers);
-    for (UpdateObserver* o : all) o->onOverlaysUpdated();
-  }
-  std::set<UpdateObserver*> observers;
-  std::set<uint16> visible;
-  std::vector<std::string> calls;
-};
 
 class ShowMenuTest : public wayline_test::CommonUiHost {
  protected:
@@ -148,7 +122,7 @@ class ShowMenuTest : public wayline_test::CommonUiHost {
 
   std::unique_ptr<tq7CommonUi::CTQ7CommonUiSettings> store;
   std::unique_ptr<ListScreensScope> scope;
-  RecordingOverlays overlays;
+  wayline_test::RecordingOverlays overlays;
   RecordingListView* view = nullptr;
   tq7Api::IMapService* service = nullptr;
   wayline_test::SizedGLContext surface;

@@ -24,7 +24,8 @@
 #include "Engine/TQ7CommonUi/mvc/alerts/AlertLines.h"
 #include "Engine/TQ7CommonUi/mvc/Displayable.h"
 #include "Engine/TQ7CommonUi/mvc/toolbars/Toolbars.h"
-#include "Mvc/recording_factory.h"
+#include "support/ui_views.h"
+#include "support/tts_player_double.h"
 #include "Engine/TQ7CommonUi/CUIQuenzelListener.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
 #include "Engine/TQ7CommonUi/UILayoutRenderer.h"
@@ -840,22 +841,6 @@ TEST_F(ControllerTest, OneFrameHandsTheElementsOnInOneTextBatch) {
 }
 
 namespace {
-// A shown tool bar's view: counts its redraws.
-struct ShortcutsBarView : mvc::ToolBarView {
-  void release() override {}
-  void close() override {}
-  void setDelegate(mvc::ToolBarViewDelegate*) override {}
-  void didUpdateButton(int32) override { ++buttonRedraws; }
-  void didUpdateAllButtons() override { ++redraws; }
-  int redraws = 0, buttonRedraws = 0;
-};
-struct ShortcutsBarFactory : mvc_test::RecordingFactory {
-  mvc::ToolBarView* createToolBarView(mvc::ToolBarViewData*) override {
-    bars.emplace_back(new ShortcutsBarView());
-    return bars.back().get();
-  }
-  std::vector<std::unique_ptr<ShortcutsBarView>> bars;
-};
 // The bars' services with a view mode that comes and goes.
 struct ViewModeServices : mvc::ToolbarServices {
   tq7Api::ITQ7CommonUiSettings* uiSettings() override { return nullptr; }
@@ -888,7 +873,7 @@ TEST_F(ControllerTest, EachFrameRefreshesTheShownShortcutsBar) {
   Start();
   // The closed bar is destroyed on its timer's next tick.
   wayline_test::FakeClock::Install();
-  ShortcutsBarFactory factory;
+  wayline_test::RecordingViewFactory factory;
   ViewModeServices toolbarServices;
   mvc::SetViewFactory(&factory);
   mvc::SetToolbarServices(&toolbarServices);
@@ -896,7 +881,7 @@ TEST_F(ControllerTest, EachFrameRefreshesTheShownShortcutsBar) {
   mvc::ShortcutsToolbarImpl* bar = mvc::ShortcutsToolbarImpl::getInstance();
   ASSERT_TRUE(bar);
   ASSERT_EQ(1u, factory.bars.size());
-  ShortcutsBarView& view = *factory.bars.back();
+  wayline_test::RecordingToolBarView& view = *factory.bars.back();
   EXPECT_EQ(3, bar->getButtonsCount());
 
   toolbarServices.viewMode = true;
@@ -905,10 +890,10 @@ TEST_F(ControllerTest, EachFrameRefreshesTheShownShortcutsBar) {
   EXPECT_EQ(4, bar->getButtonsCount());
   c->Render();
   EXPECT_EQ(1, view.redraws) << "nothing changed";
-  EXPECT_EQ(0, view.buttonRedraws);
+  EXPECT_EQ(0u, view.buttonUpdates.size());
   toolbarServices.icon = 22069;
   c->Render();
-  EXPECT_EQ(1, view.buttonRedraws);
+  EXPECT_EQ(1u, view.buttonUpdates.size());
 
   bar->notifyCloseView();
   EXPECT_FALSE(mvc::ShortcutsToolbarImpl::getInstance());
@@ -1452,33 +1437,6 @@ class FakeEngineSettings : public ICommonEngineSettings {
   std::vector<std::string> queries;
 };
 
-class FakeTts : public ITtsLanguagePlayer {
- public:
-  bool GetCurrentLanguage(TLanguageCode& out) override {
-    if (current.empty()) return false;
-    out = TLanguageCode(current.c_str());
-    return true;
-  }
-  int32 GetSupportedLanguages(std::vector<TLanguageCode>& out) override {
-    for (auto& l : supported) out.push_back(TLanguageCode(l.c_str()));
-    return supportedResult;
-  }
-  bool GetDefaultLanguage(TLanguageCode& out) override {
-    if (fallback.empty()) return false;
-    out = TLanguageCode(fallback.c_str());
-    return true;
-  }
-  int32 SetLanguage(const TLanguageCode& l) override {
-    char b[24];
-    l.ToString(b);
-    set.push_back(std::string(b).substr(0, 7));  // language and region
-    return 0;
-  }
-  std::string current, fallback;
-  std::vector<std::string> supported, set;
-  int32 supportedResult = 0;
-};
-
 TVoice Voice(const char* name, const char* language, int32 type) {
   TVoice v;
   v.name = tq7PWString(name);
@@ -1504,7 +1462,7 @@ class VoiceTest : public ControllerTest {
     return n;
   }
   FakeEngineSettings engine;
-  FakeTts tts;
+  wayline_test::TtsPlayerDouble tts;
 };
 
 TEST_F(VoiceTest, OnlyTheFirstMatchingVoiceStays) {

@@ -1,7 +1,11 @@
 // A host application for the screen controller that has exactly the
-// features it is given (its feature query), and does nothing else.
+// features it is given (its feature query) and keeps the social network
+// confirmations it is asked for (the network and the listener a test
+// answers), and does nothing else.
 #pragma once
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "Engine/Graphics/NavInstructions/NavInstructionsServices.h"
 
@@ -18,7 +22,12 @@ class FeatureHost : public ITQ7CommonUiHost {
   void OnLayoutChanged() override {}
   void OnUnmute() override {}
   bool GetAndroidAPILevel(int32&) override { return false; }
+  void RequestSocialNetworkConfirmation(int32 network, tq7Api::ITQ7SocialNetworkConfirmationListener* l,
+                                        bool) override {
+    social.emplace_back(network, l);
+  }
   std::set<int32> asked;
+  std::vector<std::pair<int32, tq7Api::ITQ7SocialNetworkConfirmationListener*>> social;
 
  private:
   std::set<int32> m_features;

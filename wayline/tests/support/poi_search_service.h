@@ -1,6 +1,6 @@
 // The POI search service of the engine as the helper's tests script it
 // (the system has none): it records each request, and a test fills its
-// results and completes it; and the caller's listener of the completions.
+// results and completes it.
 #pragma once
 #include <string>
 #include <utility>
@@ -11,7 +11,7 @@
 #include "Platform/Periphery/ApiString.h"
 #include "support/fake_clock.h"
 
-namespace poi_test {
+namespace wayline_test {
 
 using tq7CommonUi::CPOISearch;
 using tq7ApiImpl::TStringImpl;
@@ -19,14 +19,6 @@ using tq7ApiImpl::TStringImpl;
 inline std::string Utf8(const tq7Api::IString& s) {
   return std::string(tq7PAString(s.GetBuffer(), s.GetLength()).GetString());
 }
-
-struct Caller : tq7Api::IProgressListener {
-  void NotifyStart(bool) override {}
-  void NotifyProgress(int) override {}
-  void NotifyStatusChanged() override {}
-  void NotifyComplete(int code, const tq7Api::IString*) override { codes.push_back(code); }
-  std::vector<int> codes;
-};
 
 class ScriptedService : public tq7CommonUi::IPOISearchService {
  public:
@@ -66,4 +58,4 @@ class ScriptedService : public tq7CommonUi::IPOISearchService {
   int32 answer = 0;
 };
 
-}  // namespace poi_test
+}  // namespace wayline_test

@@ -1,4 +1,4 @@
-// The landmark stores' host for the UI models' tests: the settings the
+// The landmark stores' host of the UI models' tests: the settings the
 // stores read, no position, map, cloud or alert zones.
 #pragma once
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiLandmarkStore.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
 
-namespace mvc_test {
+namespace wayline_test {
 
 struct StoreHost : tq7CommonUi::ILandmarkStoreHost {
   tq7Api::ITQ7CommonUiSettings* GetSettings() override { return settings; }
@@ -36,4 +36,4 @@ struct StoreHost : tq7CommonUi::ILandmarkStoreHost {
   }
 };
 
-}  // namespace mvc_test
+}  // namespace wayline_test

@@ -1,0 +1,20 @@
+// A caller's progress listener that records what an asynchronous operation
+// tells it: the starts, the percentages, the status changes and the
+// completion codes.
+#pragma once
+#include <ProgressListener.h>
+
+#include <vector>
+
+namespace wayline_test {
+
+struct RecordingProgress : tq7Api::IProgressListener {
+  void NotifyStart(bool) override { ++starts; }
+  void NotifyProgress(int value) override { progress.push_back(value); }
+  void NotifyStatusChanged() override { ++statusChanges; }
+  void NotifyComplete(int code, const tq7Api::IString*) override { codes.push_back(code); }
+  int starts = 0, statusChanges = 0;
+  std::vector<int> progress, codes;
+};
+
+}  // namespace wayline_test
