@@ -443,10 +443,24 @@ bool CLandmarksSpIdxTbl::QueryAt(_db_gnode* n, const recti& r, uint32 depth, con
   if (!LoadRecords(n)) return false;
   const uint32 count = RecordCount(n);
   if (!count) return true;
-  m_batch.resize(count);
-  uint32 k = 0;
-  for (const TCell* c = n->_recs; c && k < count; c = m_recs.Next(c)) m_batch[k++] = Record(c);
-  return sink.AddResults(m_batch.data(), sizeof(TLmkSpatialRecord), k, q, stop) == 1;
+  // Records whose blocks lie one below the other in the pool (a pool block
+  // hands its cells out from the top down) go to the sink together.
+  const TCell* c = n->_recs;
+  for (uint32 left = count; c && left;) {
+    const TCell* start = c;
+    uint32 run = 1;
+    for (const TCell* next = m_recs.Next(c);
+         run < left && next && uintptr_t(next) + sizeof(TCell) == uintptr_t(c); next = m_recs.Next(c)) {
+      c = next;
+      ++run;
+    }
+    const TLmkSpatialRecord* first = reinterpret_cast<const TLmkSpatialRecord*>(start->value.data);
+    if (sink.AddResults(first, -ptrdiff_t(sizeof(TCell)), run, q, stop) != 1) return false;
+    if (stop) return true;
+    left -= run;
+    c = m_recs.Next(c);
+  }
+  return true;
 }
 
 bool CLandmarksSpIdxTbl::Insert(const TLmkSpatialRecord& rec) {

@@ -47,10 +47,11 @@ class ISpatialResultSink {
   virtual ~ISpatialResultSink() {}
   // Anything but 1 aborts the query; stop ends it early with success.
   virtual int32 AddResult(const TLmkSpatialRecord& record, const recti& query, bool& stop) = 0;
-  // A node's records, count of them stride bytes apart, handed over at
+  // A node's records, count of them stride bytes apart (stride may be
+  // negative: the records then lie one below the other), handed over at
   // once: the same as AddResult for each in turn (which this does), for a
   // sink that takes them faster together.
-  virtual int32 AddResults(const TLmkSpatialRecord* first, size_t stride, uint32 count, const recti& query,
+  virtual int32 AddResults(const TLmkSpatialRecord* first, ptrdiff_t stride, uint32 count, const recti& query,
                            bool& stop) {
     const uint8* at = reinterpret_cast<const uint8*>(first);
     for (uint32 i = 0; i < count; ++i, at += stride) {
@@ -68,7 +69,7 @@ class ISpatialResultSink {
 // left <= x < right; an empty rectangle keeps nothing), every record is
 // stored and the kept count advances by the test.
 template <typename T, typename Take>
-void AppendRecordsInside(const TLmkSpatialRecord* first, size_t stride, uint32 count, const recti& query,
+void AppendRecordsInside(const TLmkSpatialRecord* first, ptrdiff_t stride, uint32 count, const recti& query,
                          std::vector<T>& out, Take take) {
   if (query.left >= query.right || query.top >= query.bottom) return;
   enum : uint32 { kPiece = 256 };
@@ -246,8 +247,6 @@ class CLandmarksSpIdxTbl : public dbtable_base, public IForeignTable {
   // The record blocks of the loaded nodes (declared before the node cache,
   // which gives its nodes' blocks back when it goes).
   TDbRecordCache m_recs{128, _db_gnode::kNewRecord};
-  // The records of one node handed to a sink together.
-  std::vector<TLmkSpatialRecord> m_batch;
   _db_gnode* m_root = nullptr;
   std::unordered_set<int32> m_loaded;  // offsets of the loaded nodes
   uint32 m_nodes = 0;
