@@ -9,6 +9,8 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
+#include <string>
 
 #include "Engine/Landmarks/LandmarkSpatialIndex.h"
 #include "Platform/Database/db_file.h"
@@ -688,6 +690,142 @@ TEST_F(StoreTest, EverySingleByteChangeIsRefusedOrKeepsANewCategory) {
   std::string all;
   for (const std::string& l : lost) all += l + " ";
   EXPECT_TRUE(lost.empty()) << all;
+}
+
+
+// --- a store written before: its spatial index read and changed ---
+
+// Landmark points in 1e-5 degree, each 50 units off a multiple of 100 so that
+// no point lies on the edge of a box whose edges are multiples of 100 units:
+// spread over Andorra and Monaco, and at the corners and the centre of the
+// world.
+struct StoredPoint {
+  int32 lat, lon;
+};
+std::vector<StoredPoint> StorePoints(uint32 seed, uint32 count) {
+  std::vector<StoredPoint> points;
+  uint32 x = seed;
+  auto next = [&](int32 lo, int32 hi) {
+    x = x * 1103515245u + 12345u;
+    return lo + int32((x >> 8) % uint32((hi - lo) / 100)) * 100 + 50;
+  };
+  for (uint32 i = 0; i < count; ++i) {
+    if (i % 5 == 4)
+      points.push_back({next(4372400, 4375200), next(740900, 744000)});  // Monaco
+    else
+      points.push_back({next(4243000, 4265000), next(141000, 178000)});  // Andorra
+  }
+  return points;
+}
+
+class StoredIndexTest : public StoreTest {
+ protected:
+  // Adds the points as landmarks "p<n>"; the stored ones are kept by id.
+  void Add(CLandmarkStore& s, const std::vector<StoredPoint>& points) {
+    for (const StoredPoint& p : points) {
+      CJSRLandmark l = Landmark("p" + std::to_string(alive.size()), p.lat / 1e5, p.lon / 1e5);
+      ASSERT_EQ(0, s.AddLandmark(l, int32(alive.size() % 3)));
+      alive[l.GetId()] = p;
+    }
+  }
+  void Remove(CLandmarkStore& s, uint32 every, uint32 from) {
+    std::vector<int32> ids;
+    for (const auto& [id, p] : alive) ids.push_back(id);
+    for (size_t i = from; i < ids.size(); i += every) {
+      ASSERT_EQ(0, s.RemoveLandmark(ids[i]));
+      alive.erase(ids[i]);
+    }
+  }
+  // The store as the landmark store of an earlier build left it: points
+  // added, every fifth removed (free record blocks and leaves), the world's
+  // corners and centre.
+  void WriteFirst(CLandmarkStore& s) {
+    Add(s, StorePoints(7, 120));
+    Add(s, {{-8999950, -17999950}, {8999950, 17999950}, {50, 50}, {-50, 17999950}});
+    Remove(s, 5, 0);
+  }
+  // What is done to it then: more points (taking the freed slots), some
+  // removed, some moved from Andorra to Monaco and back.
+  void ChangeAfter(CLandmarkStore& s) {
+    Add(s, StorePoints(11, 30));
+    Remove(s, 7, 3);
+    std::vector<int32> ids;
+    for (const auto& [id, p] : alive) ids.push_back(id);
+    for (size_t i = 1; i < ids.size(); i += 9) {
+      CJSRLandmark l;
+      ASSERT_EQ(0, s.GetLandmark(l, ids[i]));
+      StoredPoint moved = StorePoints(uint32(ids[i]), 5)[4 - uint32(i % 2) * 4];
+      l.SetPosition(moved.lat / 1e5, moved.lon / 1e5);
+      ASSERT_EQ(0, s.UpdateLandmark(l));
+      alive[ids[i]] = moved;
+    }
+  }
+  // Area searches of the store against the landmarks kept.
+  void ExpectAreasFound(CLandmarkStore& s) {
+    const int32 boxes[][4] = {{9000000, -18000000, -9000000, 18000000},  // north, west, south, east
+                              {4266000, 141000, 4243000, 178000},         // Andorra
+                              {4255000, 141000, 4243000, 160000},
+                              {4265000, 150000, 4250000, 178000},
+                              {4376000, 740000, 4372000, 745000},  // Monaco
+                              {4374000, 741000, 4373000, 742500},
+                              {100, 0, 0, 100},
+                              {100, 17990000, -100, 18000000},
+                              {-8999000, -18000000, -9000000, -17999000}};
+    for (const auto& b : boxes) {
+      std::set<int32> want;
+      for (const auto& [id, p] : alive)
+        if (p.lat < b[0] && p.lat > b[2] && p.lon > b[1] && p.lon < b[3]) want.insert(id);
+      tq7ApiImpl::TRectangleGeographicArea box(b[0] / 1e5, b[1] / 1e5, b[2] / 1e5, b[3] / 1e5);
+      tq7Api::ILandmarkList* list = nullptr;
+      ASSERT_EQ(0, s.SearchLandmarks(list, &box, nullptr, nullptr, nullptr, nullptr, -1)) << b[0] << " " << b[1];
+      std::set<int32> got;
+      for (uint32 i = 0; list && i < list->GetCount(); ++i) got.insert(list->GetAt(i)->GetId());
+      if (list) list->Release();
+      EXPECT_EQ(want, got) << b[0] << " " << b[1] << " " << b[2] << " " << b[3];
+    }
+    int32 n = -1;
+    EXPECT_EQ(0, s.GetLandmarkCount(n, -1));
+    EXPECT_EQ(int32(alive.size()), n);
+  }
+  std::string Fixture(const char* name) const { return std::string(LMK_STORE_FIXTURES) + "/" + name; }
+  void FixTime() {
+    wayline_test::SetNowFunction([]() -> int64 { return int64(1718000000) * 1000000; });
+  }
+  std::map<int32, StoredPoint> alive;
+};
+
+// The first byte where two files differ (or the shorter length), npos when
+// they are the same.
+size_t FirstDifference(const std::vector<uint8>& a, const std::vector<uint8>& b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return i;
+  return a.size() == b.size() ? std::string::npos : n;
+}
+
+// data/spatial_first.lmk and data/spatial_changed.lmk are the store after
+// WriteFirst and then ChangeAfter as an earlier build wrote them (the clock
+// fixed): the same steps now write the same bytes, and the stored files are
+// searched and changed into the same bytes.
+TEST_F(StoredIndexTest, AStoreWrittenBeforeIsSearchedAndChangedIntoTheSameBytes) {
+  FixTime();
+  MakeStore();
+  WriteFirst(Reopen());
+  ExpectAreasFound(*store);
+  delete store;
+  store = nullptr;
+  const std::vector<uint8> first = ReadFile(Fixture("spatial_first.lmk"));
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(std::string::npos, FirstDifference(first, ReadFile(dir + "fav.lmk")));
+
+  WriteFile(dir + "fav.lmk", first);
+  ExpectAreasFound(Reopen());
+  ChangeAfter(*store);
+  ExpectAreasFound(*store);
+  delete store;
+  store = nullptr;
+  EXPECT_EQ(std::string::npos, FirstDifference(ReadFile(Fixture("spatial_changed.lmk")), ReadFile(dir + "fav.lmk")));
+  ExpectAreasFound(Reopen());
 }
 
 }  // namespace

@@ -370,10 +370,11 @@ TEST_F(SpatialTest, MemoryUsageCountsTheLoadedNodesAndTheirRecords) {
   const uint32 empty = index.GetMemoryUsage(&nodes);
   EXPECT_EQ(1u, nodes);  // the root
   EXPECT_GT(empty, 0u);
-  for (uint32 id = 2; id <= 200; id += 2) ASSERT_TRUE(index.Insert(TLmkSpatialRecord{id, int32(id), int32(id)}));
+  // more records than the record pool's first block of 128 holds
+  for (uint32 id = 2; id <= 400; id += 2) ASSERT_TRUE(index.Insert(TLmkSpatialRecord{id, int32(id), int32(id)}));
   const uint32 full = index.GetMemoryUsage(&nodes);
   EXPECT_EQ(3u, nodes);
-  EXPECT_GE(full, empty + 100 * 16);
+  EXPECT_GE(full, empty + 200 * 16);
 }
 
 TEST_F(SpatialTest, RandomPointsAreFoundAsABruteForceFilterFindsThem) {

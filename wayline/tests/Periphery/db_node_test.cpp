@@ -1,5 +1,6 @@
 // Record-database nodes loaded from table bytes, their record chains and
 // the node cache.
+#include <algorithm>
 #include <cstring>
 
 #include "Platform/Periphery/DbNode.h"
@@ -161,7 +162,7 @@ class CountingCache : public db_gnode_cache {
   int asked = 0;
 };
 
-TEST_F(DbNode, AcquireTestsAtMostTenNodesAfterTheSentinelThenGrows) {
+TEST_F(DbNode, AcquireTestsAtMostTenNodesBesideTheSentinelThenGrows) {
   for (uint32 count : {3u, 30u}) {
     CountingCache cache;
     ASSERT_EQ(1, cache.Reserve(count, 1));
@@ -170,11 +171,18 @@ TEST_F(DbNode, AcquireTestsAtMostTenNodesAfterTheSentinelThenGrows) {
     _db_gnode* n = cache.Acquire();
     EXPECT_EQ(int(std::min(count, 10u)), cache.asked) << count;
     EXPECT_EQ(count + 1 + 5, cache.size()) << count;
-    EXPECT_EQ(cache.at(count + 1), n) << count;  // the first new node
-    // The first reusable node after the sentinel is taken.
-    cache.at(2)->flags = 0;
+    // a new node, beside the sentinel (the ring's new spare)
+    ASSERT_NE(nullptr, n);
+    EXPECT_EQ(0u, n->flags) << count;
+    EXPECT_NE(cache.Sentinel(), n);
+    EXPECT_EQ(cache.prev_of(cache.Sentinel()), n) << count;
+    // the second candidate is taken when it alone may be reused
+    n->flags = 1;
+    _db_gnode* second = cache.prev_of(n);
+    for (uint32 i = count + 1; i < cache.size(); ++i) cache.at(i)->flags = 1;
+    second->flags = 0;
     cache.asked = 0;
-    EXPECT_EQ(cache.at(2), cache.Acquire());
+    EXPECT_EQ(second, cache.Acquire());
     EXPECT_EQ(2, cache.asked);
   }
   CountingCache bytes;
@@ -185,6 +193,27 @@ TEST_F(DbNode, AcquireTestsAtMostTenNodesAfterTheSentinelThenGrows) {
   EXPECT_NE(bytes.Sentinel(), bytes.Acquire());
   EXPECT_EQ(1, bytes.Reserve(0, 1));
   EXPECT_EQ(0u, bytes.size());
+}
+
+// Nodes are used in turn (each moved to the front as its owner does): the
+// next request hands out the least recently used one, never the most recent
+// one nor the sentinel.
+TEST_F(DbNode, AcquireHandsOutTheLeastRecentlyUsedNode) {
+  db_gnode_cache cache;
+  ASSERT_EQ(1, cache.Reserve(3, 1));
+  std::vector<_db_gnode*> taken;
+  for (int i = 0; i < 3; ++i) {
+    _db_gnode* n = cache.Acquire();
+    ASSERT_NE(nullptr, n);
+    EXPECT_NE(cache.Sentinel(), n) << i;
+    EXPECT_EQ(taken.end(), std::find(taken.begin(), taken.end(), n)) << i;
+    cache.MoveToFront(n);
+    taken.push_back(n);
+  }
+  EXPECT_EQ(taken[0], cache.Acquire());
+  cache.MoveToFront(taken[0]);
+  EXPECT_EQ(taken[1], cache.Acquire());
+  EXPECT_EQ(4u, cache.size());  // no growth: every node could be reused
 }
 
 TEST_F(DbNode, DestroyingTheCacheGivesEveryRecordBack) {

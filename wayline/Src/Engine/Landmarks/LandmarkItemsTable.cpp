@@ -366,7 +366,7 @@ int32 CJSRLandmarkItemsTable::AddResult(const TLmkSpatialRecord& r, const recti&
   return 1;
 }
 
-int32 CJSRLandmarkItemsTable::AddResults(const TLmkSpatialRecord* first, size_t stride, uint32 count,
+int32 CJSRLandmarkItemsTable::AddResults(const TLmkSpatialRecord* first, ptrdiff_t stride, uint32 count,
                                          const recti& q, bool& /*stop*/) {
   AppendRecordsInside(first, stride, count, q, m_spatial, [](const TLmkSpatialRecord& r) { return r.id; });
   return 1;

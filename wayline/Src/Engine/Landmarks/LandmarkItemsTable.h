@@ -40,7 +40,7 @@ class CJSRLandmarkItemsTable : public dbTable7, public ISpatialResultSink {
   bool Save(CJSRLandmark& landmark);
   bool Delete(const CJSRLandmark& landmark);
   int32 AddResult(const TLmkSpatialRecord& record, const recti& query, bool& stop) override;
-  int32 AddResults(const TLmkSpatialRecord* first, size_t stride, uint32 count, const recti& query,
+  int32 AddResults(const TLmkSpatialRecord* first, ptrdiff_t stride, uint32 count, const recti& query,
                    bool& stop) override;
   // Description, name and address fields 5, 7, 9, 10, 11 and 13, the
   // non-empty ones joined by one space.

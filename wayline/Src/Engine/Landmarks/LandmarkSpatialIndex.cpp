@@ -135,13 +135,13 @@ int CLandmarksSpIdxTbl::Open(dbDatabase& db, const wchar* name, uint32 cacheBudg
   m_h = h;
   // 2 + budget / 96 nodes in the ring, the spare included.
   if (cacheBudget < kLeastBudget) cacheBudget = kLeastBudget;
-  TNode* root = nullptr;
-  if (m_cache.SetCapacity(1 + cacheBudget / kNodeBudget, true)) root = TakeNode(nullptr);
+  _db_gnode* root = nullptr;
+  if (m_cache.Reserve(cacheBudget, 0)) root = TakeNode(nullptr);
   if (!root || !ReadNode(root, h.root, false)) {
     Reset();
     return 0;
   }
-  root->inUse = true;
+  root->flags |= _db_gnode::kInUse;
   m_cache.MoveToFront(root);
   m_root = root;
   m_loaded.insert(h.root);
@@ -151,42 +151,44 @@ int CLandmarksSpIdxTbl::Open(dbDatabase& db, const wchar* name, uint32 cacheBudg
 
 // --- the node cache ---
 
-bool CLandmarksSpIdxTbl::HasLoadedChildren(const TNode* n) const {
-  for (const TNode* c : n->kids)
+bool CLandmarksSpIdxTbl::HasLoadedChildren(const _db_gnode* n) const {
+  for (const _db_gnode* c : n->children)
     if (c) return true;
   return false;
 }
 
-void CLandmarksSpIdxTbl::ReleaseNode(TNode* n) {
-  std::vector<TBlock>().swap(n->recs);
-  n->recsLoaded = false;
-}
+void CLandmarksSpIdxTbl::ReleaseNode(_db_gnode* n) { n->ReleaseRecords(); }
 
-void CLandmarksSpIdxTbl::Forget(TNode* n) {
-  if (n->inUse) {
-    m_loaded.erase(n->offset);
+void CLandmarksSpIdxTbl::Forget(_db_gnode* n) {
+  if (n->flags & _db_gnode::kInUse) {
+    m_loaded.erase(OffsetOf(n));
     if (m_nodes) --m_nodes;
   }
   ReleaseNode(n);
-  *n = TNode();
+  *n = _db_gnode{};
 }
 
-int CLandmarksSpIdxTbl::TryEvict(TNode* n) {
-  if (n == m_root || n->pins || HasLoadedChildren(n)) return 0;
-  if (n->inUse) {
+int CLandmarksSpIdxTbl::TryEvict(_db_gnode* n) {
+  if (n == m_root || (n->flags & _db_gnode::kPinned) || HasLoadedChildren(n)) return 0;
+  if (n->flags & _db_gnode::kInUse) {
     // Written first when it changed; its parent keeps the offset only.
-    if (n->dirty && !WriteNode(n)) return 0;
-    if (n->parent && n->parent->kids[n->slot] == n) n->parent->kids[n->slot] = nullptr;
+    if ((n->flags & _db_gnode::kDirty) && !WriteNode(n)) return 0;
+    _db_gnode* p = n->parent;
+    if (p && p->children[Slot(n)] == n) p->children[Slot(n)] = nullptr;
   }
   Forget(n);
   return 1;
 }
 
-CLandmarksSpIdxTbl::TNode* CLandmarksSpIdxTbl::TakeNode(TNode* keep) {
-  if (keep) ++keep->pins;
-  TNode* n = m_cache.GetFree();
-  if (keep) --keep->pins;
-  if (n) *n = TNode();
+_db_gnode* CLandmarksSpIdxTbl::TakeNode(_db_gnode* keep) {
+  const uint32 pinned = keep ? keep->flags & _db_gnode::kPinned : 0;
+  if (keep) keep->flags |= _db_gnode::kPinned;
+  _db_gnode* n = m_cache.Acquire();
+  if (keep) keep->flags = (keep->flags & ~uint32(_db_gnode::kPinned)) | pinned;
+  if (n) {
+    n->ReleaseRecords();
+    *n = _db_gnode{};
+  }
   return n;
 }
 
@@ -196,73 +198,63 @@ bool CLandmarksSpIdxTbl::Visit() {
   return true;
 }
 
-bool CLandmarksSpIdxTbl::ReadNode(TNode* n, int32 offset, bool leaf) {
+bool CLandmarksSpIdxTbl::StartRecords(_db_gnode* n, int32 first) {
+  n->rec_allocator = &m_recs;
+  TCell* c = m_recs.Take();
+  if (!c) return false;
+  c->value.offset = first;
+  n->_recs = c;
+  n->_nrecs = 1;
+  return true;
+}
+
+bool CLandmarksSpIdxTbl::ReadNode(_db_gnode* n, int32 offset, bool leaf) {
   tq7PStream& s = *m_db->GetStream();
-  uint32 size = leaf ? kLeafSize : kInnerSize;
-  if (!InStream(offset, size) || !s.Seek(offset, 0)) return false;
-  n->offset = offset;
-  n->leaf = leaf;
-  if (!s.ReadInt32(&n->firstBlock)) return false;
-  if (n->firstBlock && !InStream(n->firstBlock, kBlockSize)) return false;
-  if (!leaf) {
-    for (int32& c : n->child) {
-      if (!s.ReadInt32(&c)) return false;
-    }
+  if (!InStream(offset, leaf ? kLeafSize : kInnerSize)) return false;
+  if (!n->LoadHeader(s, offset, &m_recs, leaf)) return false;
+  if (leaf) std::fill(std::begin(n->values), std::end(n->values), 0);
+  const int32 first = FirstBlock(n);
+  if (first && !InStream(first, kBlockSize)) {
+    n->ReleaseRecords();
+    return false;
   }
   return true;
 }
 
-CLandmarksSpIdxTbl::TNode* CLandmarksSpIdxTbl::LoadChild(TNode* n, uint32 i, uint32 depth) {
-  if (n->kids[i]) {
-    m_cache.MoveToFront(n->kids[i]);
-    return n->kids[i];
+_db_gnode* CLandmarksSpIdxTbl::LoadChild(_db_gnode* n, uint32 i, uint32 depth) {
+  if (n->children[i]) {
+    m_cache.MoveToFront(n->children[i]);
+    return n->children[i];
   }
-  int32 off = n->child[i];
+  int32 off = n->values[i];
   if (off == 0) return nullptr;
   // One loaded node per offset: two parents naming one node (or a node
   // naming an ancestor) are damage.
   if (m_loaded.count(off)) return nullptr;
-  TNode* c = TakeNode(n);
+  _db_gnode* c = TakeNode(n);
   if (!c) return nullptr;
   if (!ReadNode(c, off, depth - 1 == 1)) {
-    *c = TNode();
+    *c = _db_gnode{};
     m_cache.MoveToBack(c);
     return nullptr;
   }
-  c->inUse = true;
+  c->flags = (c->flags & _db_gnode::kHeaderOnly) | _db_gnode::kInUse | (i / 3) << _db_gnode::kRowShift | (i % 3);
   c->parent = n;
-  c->slot = i;
   m_loaded.insert(off);
-  n->kids[i] = c;
+  n->children[i] = c;
   ++m_nodes;
   m_cache.MoveToFront(c);
   return c;
 }
 
-bool CLandmarksSpIdxTbl::LoadRecords(TNode* n) {
-  if (n->recsLoaded) return true;
-  tq7PStream& s = *m_db->GetStream();
-  int32 at = n->firstBlock;
-  std::vector<TBlock> recs;
-  while (at) {
-    // A chain is never longer than the index's record count (a looping
-    // chain ends there).
-    if (recs.size() >= m_h.recordCount || !InStream(at, kBlockSize) || !s.Seek(at, 0)) {
-      tq7PException::Raise(tq7PSystem::Get(), 5, 0, __LINE__, kFile, nullptr);
-      return false;
-    }
-    int32 next;
-    TBlock b{at, {0, 0, 0}};
-    if (!s.ReadInt32(&next) || !s.ReadUInt32(&b.rec.id) || !s.ReadInt32(&b.rec.x) || !s.ReadInt32(&b.rec.y)) {
-      tq7PException::Raise(tq7PSystem::Get(), 5, 0, __LINE__, kFile, nullptr);
-      return false;
-    }
-    recs.push_back(b);
-    at = next;
-  }
-  n->recs.swap(recs);
-  n->recsLoaded = true;
-  return true;
+bool CLandmarksSpIdxTbl::LoadRecords(_db_gnode* n) {
+  if (n->flags & _db_gnode::kRecordsLoading) return true;
+  const int32 first = FirstBlock(n);
+  if (n->LoadRecords(*m_db->GetStream())) return true;
+  // The node keeps the offset of its chain (a later write of the node must
+  // not lose it).
+  StartRecords(n, first);
+  return false;
 }
 
 bool CLandmarksSpIdxTbl::TakeSlot(int32& head, uint32 size, int32& slot) {
@@ -289,24 +281,34 @@ bool CLandmarksSpIdxTbl::FreeSlot(int32& head, int32 slot) {
   return true;
 }
 
-bool CLandmarksSpIdxTbl::Append(TNode* n, const TLmkSpatialRecord& rec) {
+bool CLandmarksSpIdxTbl::Append(_db_gnode* n, const TLmkSpatialRecord& rec) {
   if (!LoadRecords(n)) return false;
+  const bool had = RecordCount(n) != 0;
+  // The placeholder of an empty list takes the record, else a new block.
+  TCell* c = had ? m_recs.Take() : n->_recs;
+  if (!c) return false;
+  auto drop = [&]() {
+    if (had) m_recs.GiveList(c, 1);
+    return false;
+  };
   int32 slot;
-  if (!TakeSlot(m_h.freeBlock, kBlockSize, slot)) return false;
+  if (!TakeSlot(m_h.freeBlock, kBlockSize, slot)) return drop();
   tq7PStream& s = *m_db->GetStream();
   if (!s.Seek(slot, 0) || !s.WriteInt32(0) || !s.WriteUInt32(rec.id) || !s.WriteInt32(rec.x) || !s.WriteInt32(rec.y))
-    return false;
-  if (!n->recs.empty()) {
-    if (!s.Seek(n->recs.back().offset, 0) || !s.WriteInt32(slot)) return false;
+    return drop();
+  if (had) {
+    if (!s.Seek(TDbRecordCache::Last(n->_recs)->value.offset, 0) || !s.WriteInt32(slot)) return drop();
+    m_recs.Append(n->_recs, c);
+    ++n->_nrecs;
   } else {
-    n->firstBlock = slot;
-    n->dirty = true;
+    n->flags |= _db_gnode::kDirty;
   }
-  n->recs.push_back(TBlock{slot, rec});
+  std::memcpy(c->value.data, &rec, sizeof rec);
+  c->value.offset = slot;
   return true;
 }
 
-bool CLandmarksSpIdxTbl::InsertAt(TNode* n, const recti& r, uint32 depth, const TLmkSpatialRecord& rec) {
+bool CLandmarksSpIdxTbl::InsertAt(_db_gnode* n, const recti& r, uint32 depth, const TLmkSpatialRecord& rec) {
   m_cache.MoveToFront(n);
   recti p(rec.x, rec.y, rec.x, rec.y);
   if (depth <= 1) return Append(n, rec);
@@ -317,26 +319,25 @@ bool CLandmarksSpIdxTbl::InsertAt(TNode* n, const recti& r, uint32 depth, const 
     for (uint32 col = 0; col < 3; ++col) {
       if (!Contains(cl[col], rt[row], cr[col], rb[row], p)) continue;
       uint32 i = row * 3 + col;
-      TNode* c = n->kids[i];
-      if (!c && n->child[i] == 0) {
+      _db_gnode* c = n->children[i];
+      if (!c && n->values[i] == 0) {
         bool leaf = depth - 1 == 1;
         c = TakeNode(n);
         if (!c) return false;
         int32 slot;
-        if (!TakeSlot(leaf ? m_h.freeLeaf : m_h.freeInner, leaf ? kLeafSize : kInnerSize, slot)) {
+        if (!StartRecords(c, 0) ||
+            !TakeSlot(leaf ? m_h.freeLeaf : m_h.freeInner, leaf ? kLeafSize : kInnerSize, slot)) {
+          ReleaseNode(c);
+          *c = _db_gnode{};
           m_cache.MoveToBack(c);
           return false;
         }
-        c->inUse = true;
+        c->flags = _db_gnode::kInUse | _db_gnode::kDirty | _db_gnode::kRecordsLoading |
+                   (leaf ? uint32(_db_gnode::kHeaderOnly) : 0u) | row << _db_gnode::kRowShift | col;
         c->parent = n;
-        c->slot = i;
-        c->offset = slot;
-        c->leaf = leaf;
-        c->dirty = true;
-        c->recsLoaded = true;
-        n->child[i] = slot;
-        n->kids[i] = c;
-        n->dirty = true;
+        n->values[i] = slot;
+        n->children[i] = c;
+        n->flags |= _db_gnode::kDirty;
         m_loaded.insert(slot);
         ++m_nodes;
         ++m_h.nodeCount;
@@ -353,13 +354,15 @@ bool CLandmarksSpIdxTbl::InsertAt(TNode* n, const recti& r, uint32 depth, const 
   return Append(n, rec);
 }
 
-bool CLandmarksSpIdxTbl::HasLoadedOrStoredChildren(const TNode* n) const {
+bool CLandmarksSpIdxTbl::HasLoadedOrStoredChildren(const _db_gnode* n) const {
+  if (IsLeaf(n)) return false;
   for (int i = 0; i < 9; ++i)
-    if (n->child[i] || n->kids[i]) return true;
+    if (n->values[i] || n->children[i]) return true;
   return false;
 }
 
-bool CLandmarksSpIdxTbl::RemoveAt(TNode* n, const recti& r, uint32 depth, const TLmkSpatialRecord& rec, bool& found) {
+bool CLandmarksSpIdxTbl::RemoveAt(_db_gnode* n, const recti& r, uint32 depth, const TLmkSpatialRecord& rec,
+                                  bool& found) {
   m_cache.MoveToFront(n);
   recti p(rec.x, rec.y, rec.x, rec.y);
   if (depth > 1) {
@@ -369,18 +372,18 @@ bool CLandmarksSpIdxTbl::RemoveAt(TNode* n, const recti& r, uint32 depth, const 
       if (!Contains(r.left, rt[row], r.right, rb[row], p)) continue;
       for (uint32 col = 0; col < 3; ++col) {
         uint32 i = row * 3 + col;
-        if (!Contains(cl[col], rt[row], cr[col], rb[row], p) || n->child[i] == 0) continue;
-        TNode* c = LoadChild(n, i, depth);
+        if (!Contains(cl[col], rt[row], cr[col], rb[row], p) || n->values[i] == 0) continue;
+        _db_gnode* c = LoadChild(n, i, depth);
         if (!c || !RemoveAt(c, recti(cl[col], rt[row], cr[col], rb[row]), depth - 1, rec, found)) return false;
         if (!LoadRecords(c)) return false;
-        if (c->recs.empty() && !HasLoadedOrStoredChildren(c)) {
-          if (!FreeSlot(c->leaf ? m_h.freeLeaf : m_h.freeInner, c->offset)) return false;
+        if (!RecordCount(c) && !HasLoadedOrStoredChildren(c)) {
+          if (!FreeSlot(IsLeaf(c) ? m_h.freeLeaf : m_h.freeInner, OffsetOf(c))) return false;
           // Its cache element is reused first.
           Forget(c);
           m_cache.MoveToBack(c);
-          n->kids[i] = nullptr;
-          n->child[i] = 0;
-          n->dirty = true;
+          n->children[i] = nullptr;
+          n->values[i] = 0;
+          n->flags |= _db_gnode::kDirty;
           if (m_h.nodeCount > 1) --m_h.nodeCount;
         }
         return true;
@@ -388,25 +391,30 @@ bool CLandmarksSpIdxTbl::RemoveAt(TNode* n, const recti& r, uint32 depth, const 
     }
   }
   if (!LoadRecords(n)) return false;
-  for (size_t k = 0; k < n->recs.size(); ++k) {
-    if (n->recs[k].rec.id != rec.id) continue;
-    tq7PStream& s = *m_db->GetStream();
-    int32 next = k + 1 < n->recs.size() ? n->recs[k + 1].offset : 0;
-    if (k == 0) {
-      n->firstBlock = next;
-      n->dirty = true;
-    } else if (!s.Seek(n->recs[k - 1].offset, 0) || !s.WriteInt32(next)) {
-      return false;
+  if (!RecordCount(n)) return true;
+  tq7PStream& s = *m_db->GetStream();
+  TCell* before = nullptr;
+  for (TCell* c = n->_recs; c; before = c, c = m_recs.Next(c)) {
+    if (Record(c).id != rec.id) continue;
+    const TCell* after = m_recs.Next(c);
+    const int32 next = after ? after->value.offset : 0;
+    if (before && (!s.Seek(before->value.offset, 0) || !s.WriteInt32(next))) return false;
+    if (!FreeSlot(m_h.freeBlock, c->value.offset)) return false;
+    if (!before) n->flags |= _db_gnode::kDirty;  // its first block changes
+    if (n->_nrecs == 1) {
+      // The last record: the list keeps its placeholder, naming no block.
+      c->value = _db_gnode::kNewRecord;
+    } else {
+      m_recs.Remove(n->_recs, c);
+      --n->_nrecs;
     }
-    if (!FreeSlot(m_h.freeBlock, n->recs[k].offset)) return false;
-    n->recs.erase(n->recs.begin() + long(k));
     found = true;
     return true;
   }
   return true;
 }
 
-bool CLandmarksSpIdxTbl::QueryAt(TNode* n, const recti& r, uint32 depth, const recti& q, ISpatialResultSink& sink,
+bool CLandmarksSpIdxTbl::QueryAt(_db_gnode* n, const recti& r, uint32 depth, const recti& q, ISpatialResultSink& sink,
                                  bool& stop, TQueryMode mode) {
   if (!Visit()) return false;
   m_cache.MoveToFront(n);
@@ -419,12 +427,12 @@ bool CLandmarksSpIdxTbl::QueryAt(TNode* n, const recti& r, uint32 depth, const r
       bool queried = false;
       for (uint32 col = 0; col < 3; ++col) {
         uint32 i = row * 3 + col;
-        if (n->child[i] == 0 && !n->kids[i]) continue;
+        if (n->values[i] == 0 && !n->children[i]) continue;
         if (!takes(cl[col], rt[row], cr[col], rb[row], q)) {
           if (queried && mode == kIntersect) break;
           continue;
         }
-        TNode* c = LoadChild(n, i, depth);
+        _db_gnode* c = LoadChild(n, i, depth);
         if (!c || !QueryAt(c, recti(cl[col], rt[row], cr[col], rb[row]), depth - 1, q, sink, stop, mode))
           return false;
         if (stop) return true;
@@ -433,8 +441,26 @@ bool CLandmarksSpIdxTbl::QueryAt(TNode* n, const recti& r, uint32 depth, const r
     }
   }
   if (!LoadRecords(n)) return false;
-  if (n->recs.empty()) return true;
-  return sink.AddResults(&n->recs[0].rec, sizeof(TBlock), uint32(n->recs.size()), q, stop) == 1;
+  const uint32 count = RecordCount(n);
+  if (!count) return true;
+  // Records whose blocks lie one below the other in the pool (a pool block
+  // hands its cells out from the top down) go to the sink together.
+  const TCell* c = n->_recs;
+  for (uint32 left = count; c && left;) {
+    const TCell* start = c;
+    uint32 run = 1;
+    for (const TCell* next = m_recs.Next(c);
+         run < left && next && uintptr_t(next) + sizeof(TCell) == uintptr_t(c); next = m_recs.Next(c)) {
+      c = next;
+      ++run;
+    }
+    const TLmkSpatialRecord* first = reinterpret_cast<const TLmkSpatialRecord*>(start->value.data);
+    if (sink.AddResults(first, -ptrdiff_t(sizeof(TCell)), run, q, stop) != 1) return false;
+    if (stop) return true;
+    left -= run;
+    c = m_recs.Next(c);
+  }
+  return true;
 }
 
 bool CLandmarksSpIdxTbl::Insert(const TLmkSpatialRecord& rec) {
@@ -463,19 +489,19 @@ bool CLandmarksSpIdxTbl::Query(const recti& q, ISpatialResultSink& sink, TQueryM
   return QueryAt(m_root, m_h.world, m_h.depth, q, sink, stop, mode);
 }
 
-bool CLandmarksSpIdxTbl::WriteNode(TNode* n) {
+bool CLandmarksSpIdxTbl::WriteNode(_db_gnode* n) {
   tq7PStream& s = *m_db->GetStream();
-  if (!s.Seek(n->offset, 0) || !s.WriteInt32(n->firstBlock)) return false;
-  if (!n->leaf)
-    for (int32 c : n->child)
+  if (!s.Seek(OffsetOf(n), 0) || !s.WriteInt32(FirstBlock(n))) return false;
+  if (!IsLeaf(n))
+    for (int32 c : n->values)
       if (!s.WriteInt32(c)) return false;
-  n->dirty = false;
+  n->flags &= ~uint32(_db_gnode::kDirty);
   return true;
 }
 
-bool CLandmarksSpIdxTbl::WriteTree(TNode* n) {
-  if (n->dirty && !WriteNode(n)) return false;
-  for (TNode* c : n->kids)
+bool CLandmarksSpIdxTbl::WriteTree(_db_gnode* n) {
+  if ((n->flags & _db_gnode::kDirty) && !WriteNode(n)) return false;
+  for (_db_gnode* c : n->children)
     if (c && !WriteTree(c)) return false;
   return true;
 }
@@ -486,7 +512,10 @@ int CLandmarksSpIdxTbl::Flush() {
 }
 
 void CLandmarksSpIdxTbl::Reset() {
-  m_cache.Clear();
+  // Every node gives its record blocks back, then the pool goes.
+  m_cache.Reserve(0, 1);
+  TQ7_ASSERT_TEXT(m_recs.size() == m_recs.free_size(), "_recs_cache.size() == _recs_cache.free_size()");
+  m_recs.Reset();
   m_root = nullptr;
   m_loaded.clear();
   m_nodes = 0;
@@ -508,32 +537,34 @@ int CLandmarksSpIdxTbl::Close() {
   return ok;
 }
 
-int32 CLandmarksSpIdxTbl::CopyNode(tq7PStream& dest, TNode* n, uint32 depth) {
+int32 CLandmarksSpIdxTbl::CopyNode(tq7PStream& dest, _db_gnode* n, uint32 depth) {
   if (!Visit()) return -1;
   m_cache.MoveToFront(n);
   int32 kids[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
-  if (!n->leaf) {
+  if (!IsLeaf(n)) {
     for (uint32 i = 0; i < 9; ++i) {
-      if (!n->child[i]) continue;
-      TNode* c = LoadChild(n, i, depth);
+      if (!n->values[i]) continue;
+      _db_gnode* c = LoadChild(n, i, depth);
       if (!c) return -1;
       kids[i] = CopyNode(dest, c, depth - 1);
       if (kids[i] < 0) return -1;
     }
   }
   if (!LoadRecords(n) || !dest.SeekToEnd()) return -1;
-  uint64 p = dest.GetPosition();
-  int32 first = n->recs.empty() ? 0 : int32(p);
-  for (size_t k = 0; k < n->recs.size(); ++k) {
-    const TLmkSpatialRecord& r = n->recs[k].rec;
-    int32 next = k + 1 < n->recs.size() ? int32(p + (k + 1) * kBlockSize) : 0;
+  const uint64 p = dest.GetPosition();
+  const uint32 count = RecordCount(n);
+  int32 first = count ? int32(p) : 0;
+  uint32 k = 0;
+  for (const TCell* c = count ? n->_recs : nullptr; c; c = m_recs.Next(c), ++k) {
+    const TLmkSpatialRecord r = Record(c);
+    int32 next = k + 1 < count ? int32(p + (k + 1) * kBlockSize) : 0;
     if (!dest.WriteInt32(next) || !dest.WriteUInt32(r.id) || !dest.WriteInt32(r.x) || !dest.WriteInt32(r.y)) return -1;
   }
   uint64 at = dest.GetPosition();
   if (at > 0x7FFFFFF0u || !dest.WriteInt32(first)) return -1;
-  if (!n->leaf)
-    for (int32 k : kids)
-      if (!dest.WriteInt32(k)) return -1;
+  if (!IsLeaf(n))
+    for (int32 kid : kids)
+      if (!dest.WriteInt32(kid)) return -1;
   return int32(at);
 }
 
@@ -552,9 +583,8 @@ int CLandmarksSpIdxTbl::CopyTo(tq7PStream& dest) {
 }
 
 uint32 CLandmarksSpIdxTbl::GetMemoryUsage(uint32* nodeCount) {
-  // The node cache's storage and the record blocks its nodes hold.
-  uint64 bytes = m_cache.storage_bytes();
-  for (uint32 i = 0; i < m_cache.size(); ++i) bytes += m_cache.at(i)->recs.capacity() * sizeof(TBlock);
+  // The node cache's storage and the record-block pool.
+  uint64 bytes = uint64(m_cache.storage_bytes()) + uint64(m_recs.size()) * sizeof(TCell);
   if (nodeCount) *nodeCount = m_nodes;
   return bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32(bytes);
 }

@@ -15,25 +15,29 @@
 // block (0 = last), uint32 id, int32 x, int32 y. A freed slot keeps the
 // next free slot of its kind in its first 4 bytes.
 //
-// Nodes are read on demand and kept in a bounded node cache (2 + budget / 96
-// nodes, 108 for the store's 10240 bytes); the root never leaves it. A node
-// is evicted (written first when dirty) when it is not the root, not pinned
-// and has no loaded children; when none of the ten least recently used
-// nodes may go, the cache grows by ten.
+// Nodes are the record database's table nodes (_db_gnode: the nine values
+// are the child offsets, a leaf is loaded as its header only), their record
+// blocks come from the table's record pool, and they are read on demand and
+// kept in a bounded node cache (2 + budget / 96 nodes, 108 for the store's
+// 10240 bytes); the root never leaves it. A node is evicted (written first
+// when dirty) when it is not the root, not pinned and has no loaded
+// children; when none of the ten least recently used nodes may go, the cache
+// grows by ten.
 //
 // Files come from outside: the header is checked at open (depth 2..16,
 // offsets inside the stream), every offset read is checked, a node offset
 // is held by one loaded node at a time, a walk visits no more nodes than
 // the header counts, and chains are no longer than the record count.
 #pragma once
+#include <cstring>
 #include <unordered_set>
 #include <vector>
 
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/Landmarks/ForeignTable.h"
 #include "Platform/Database/db_table_base.h"
-#include "Platform/Database/mru_lru_list.h"
 #include "Platform/Imaging/Vector.h"
+#include "Platform/Periphery/DbNode.h"
 
 typedef CJSRLandmark::CLmkForeignTblKey TLmkSpatialRecord;
 
@@ -43,10 +47,11 @@ class ISpatialResultSink {
   virtual ~ISpatialResultSink() {}
   // Anything but 1 aborts the query; stop ends it early with success.
   virtual int32 AddResult(const TLmkSpatialRecord& record, const recti& query, bool& stop) = 0;
-  // A node's records, count of them stride bytes apart, handed over at
+  // A node's records, count of them stride bytes apart (stride may be
+  // negative: the records then lie one below the other), handed over at
   // once: the same as AddResult for each in turn (which this does), for a
   // sink that takes them faster together.
-  virtual int32 AddResults(const TLmkSpatialRecord* first, size_t stride, uint32 count, const recti& query,
+  virtual int32 AddResults(const TLmkSpatialRecord* first, ptrdiff_t stride, uint32 count, const recti& query,
                            bool& stop) {
     const uint8* at = reinterpret_cast<const uint8*>(first);
     for (uint32 i = 0; i < count; ++i, at += stride) {
@@ -64,7 +69,7 @@ class ISpatialResultSink {
 // left <= x < right; an empty rectangle keeps nothing), every record is
 // stored and the kept count advances by the test.
 template <typename T, typename Take>
-void AppendRecordsInside(const TLmkSpatialRecord* first, size_t stride, uint32 count, const recti& query,
+void AppendRecordsInside(const TLmkSpatialRecord* first, ptrdiff_t stride, uint32 count, const recti& query,
                          std::vector<T>& out, Take take) {
   if (query.left >= query.right || query.top >= query.bottom) return;
   enum : uint32 { kPiece = 256 };
@@ -170,41 +175,21 @@ class CLandmarksSpIdxTbl : public dbtable_base, public IForeignTable {
   uint32 NodeCacheSize() const { return m_cache.size(); }
   uint32 LoadedNodes() const { return m_nodes; }
   // Whether the root node is in the cache.
-  bool RootCached() const { return m_root && m_root->inUse && m_root->offset == m_h.root; }
+  bool RootCached() const { return m_root && (m_root->flags & _db_gnode::kInUse) && !m_root->parent; }
   // The six cells' column and row spans of a node rectangle.
   static void Cells(const recti& r, int32 colL[3], int32 colR[3], int32 rowT[3], int32 rowB[3]);
 
- private:
-  struct TBlock {
-    int32 offset;
-    TLmkSpatialRecord rec;
-  };
-  struct TNode {
-    TNode* parent = nullptr;
-    uint32 slot = 0;  // the cell in the parent, row * 3 + column
-    uint32 pins = 0;
-    bool inUse = false;
-    int32 offset = 0;
-    bool leaf = false;
-    bool dirty = false;
-    int32 firstBlock = 0;
-    int32 child[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
-    TNode* kids[9] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-    bool recsLoaded = false;
-    std::vector<TBlock> recs;
-  };
-
  public:
   // The node cache: a ring of nodes from most to least recently used.
-  class _nodes_cache_type : public mru_lru_list<TNode> {
+  class _nodes_cache_type : public db_gnode_cache {
    public:
     explicit _nodes_cache_type(CLandmarksSpIdxTbl& table) : m_table(table) {}
     // 1 when the node may be reused (it is written and dropped then).
-    virtual int TryEvict(TNode* node) { return m_table.TryEvict(node); }
+    virtual int TryEvict(_db_gnode* node) { return m_table.TryEvict(node); }
     // Drops the node's records.
-    virtual void ReleaseNode(TNode* node) { m_table.ReleaseNode(node); }
-    int CanRecycle(TNode* node) override { return TryEvict(node); }
-    void Discard(TNode* node) override { ReleaseNode(node); }
+    virtual void ReleaseNode(_db_gnode* node) { m_table.ReleaseNode(node); }
+    int CanRecycle(_db_gnode* node) override { return TryEvict(node); }
+    void Discard(_db_gnode* node) override { ReleaseNode(node); }
     uint32 GrowStep() override { return 10; }
 
    private:
@@ -212,35 +197,57 @@ class CLandmarksSpIdxTbl : public dbtable_base, public IForeignTable {
   };
 
  private:
-  int TryEvict(TNode* n);
-  void ReleaseNode(TNode* n);
+  int TryEvict(_db_gnode* n);
+  void ReleaseNode(_db_gnode* n);
   // A node of the cache to fill (pinning keep while one is found), or null.
-  TNode* TakeNode(TNode* keep);
-  void Forget(TNode* n);
-  bool HasLoadedChildren(const TNode* n) const;
+  _db_gnode* TakeNode(_db_gnode* keep);
+  void Forget(_db_gnode* n);
+  bool HasLoadedChildren(const _db_gnode* n) const;
   bool Visit();
 
   bool Writable() const;
   bool InStream(int64 offset, uint32 bytes) const;
-  bool ReadNode(TNode* n, int32 offset, bool leaf);
-  TNode* LoadChild(TNode* n, uint32 i, uint32 depth);
-  bool LoadRecords(TNode* n);
-  bool WriteNode(TNode* n);
-  bool WriteTree(TNode* n);
+  bool ReadNode(_db_gnode* n, int32 offset, bool leaf);
+  _db_gnode* LoadChild(_db_gnode* n, uint32 i, uint32 depth);
+  bool LoadRecords(_db_gnode* n);
+  bool WriteNode(_db_gnode* n);
+  bool WriteTree(_db_gnode* n);
   bool WriteHeaderBlock(tq7PStream& s, int32 at, const THeader& h);
   bool TakeSlot(int32& head, uint32 size, int32& slot);
   bool FreeSlot(int32& head, int32 slot);
-  bool InsertAt(TNode* n, const recti& r, uint32 depth, const TLmkSpatialRecord& rec);
-  bool RemoveAt(TNode* n, const recti& r, uint32 depth, const TLmkSpatialRecord& rec, bool& found);
-  bool QueryAt(TNode* n, const recti& r, uint32 depth, const recti& q, ISpatialResultSink& sink, bool& stop,
+  bool InsertAt(_db_gnode* n, const recti& r, uint32 depth, const TLmkSpatialRecord& rec);
+  bool RemoveAt(_db_gnode* n, const recti& r, uint32 depth, const TLmkSpatialRecord& rec, bool& found);
+  bool QueryAt(_db_gnode* n, const recti& r, uint32 depth, const recti& q, ISpatialResultSink& sink, bool& stop,
                TQueryMode mode);
-  bool Append(TNode* n, const TLmkSpatialRecord& rec);
-  int32 CopyNode(tq7PStream& dest, TNode* n, uint32 depth);
+  bool Append(_db_gnode* n, const TLmkSpatialRecord& rec);
+  typedef TDbRecordCache::Cell TCell;
+  static uint32 Slot(const _db_gnode* n) {
+    return ((n->flags & _db_gnode::kRowMask) >> _db_gnode::kRowShift) * 3 + (n->flags & _db_gnode::kColumnMask);
+  }
+  static bool IsLeaf(const _db_gnode* n) { return (n->flags & _db_gnode::kHeaderOnly) != 0; }
+  // The node's own file offset (kept in its parent or the header).
+  int32 OffsetOf(const _db_gnode* n) const { return n->parent ? n->parent->values[Slot(n)] : m_h.root; }
+  // The offset of the node's first record block (0: none).
+  static int32 FirstBlock(const _db_gnode* n) { return n->_recs ? n->_recs->value.offset : 0; }
+  // Records held (the list's first record is only a placeholder while it
+  // names no block).
+  static uint32 RecordCount(const _db_gnode* n) { return FirstBlock(n) ? n->_nrecs : 0; }
+  static TLmkSpatialRecord Record(const TCell* c) {
+    TLmkSpatialRecord r;
+    std::memcpy(&r, c->value.data, sizeof r);
+    return r;
+  }
+  // Starts the node's record list with a placeholder naming first.
+  bool StartRecords(_db_gnode* n, int32 first);
+  int32 CopyNode(tq7PStream& dest, _db_gnode* n, uint32 depth);
   void Reset();
-  bool HasLoadedOrStoredChildren(const TNode* n) const;
+  bool HasLoadedOrStoredChildren(const _db_gnode* n) const;
 
   THeader m_h;
-  TNode* m_root = nullptr;
+  // The record blocks of the loaded nodes (declared before the node cache,
+  // which gives its nodes' blocks back when it goes).
+  TDbRecordCache m_recs{128, _db_gnode::kNewRecord};
+  _db_gnode* m_root = nullptr;
   std::unordered_set<int32> m_loaded;  // offsets of the loaded nodes
   uint32 m_nodes = 0;
   _nodes_cache_type m_cache{*this};

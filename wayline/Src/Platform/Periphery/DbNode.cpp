@@ -112,13 +112,4 @@ int32 db_gnode_cache::Reserve(uint32 count, int32 flag) {
   return SetCapacity(count, true);
 }
 
-_db_gnode* db_gnode_cache::Acquire() {
-  if (!size() && !Reserve(GrowStep(), 1)) return nullptr;
-  _db_gnode* sentinel = Sentinel();
-  _db_gnode* node = next_of(sentinel);
-  for (uint32 i = 0; i < kMaxCandidates && node != sentinel; ++i, node = next_of(node))
-    if (CanRecycle(node)) return node;
-  const uint32 first = size();
-  if (!Reserve(capacity() + GrowStep(), 1)) return nullptr;
-  return at(first);
-}
+_db_gnode* db_gnode_cache::Acquire() { return GetFree(); }

@@ -3,8 +3,11 @@
 // that reuses the least recently used node.
 //
 // On file a node is the 32-bit offset of its first record and nine 32-bit
-// values; a record is the 32-bit offset of the next record (0 ends the
-// chain) and 12 bytes of data.
+// values (a node stored as its header only, a leaf of a grid table, has just
+// the first record's offset); a record is the 32-bit offset of the next
+// record (0 ends the chain) and 12 bytes of data. A node's record list always
+// starts with one record: before the chain is loaded it only holds the
+// offset of the first record (0 for a node without records).
 #pragma once
 #include "Platform/Database/ChainCache.h"
 #include "Platform/Database/mru_lru_list.h"
@@ -19,7 +22,17 @@ struct TDbRecord {
 typedef ChainCache<TDbRecord> TDbRecordCache;
 
 struct _db_gnode {
-  enum : uint32 { kHeaderOnly = 0x10000, kRecordsLoading = 0x20000 };
+  enum : uint32 {
+    // The node's cell in its parent: column in bits 0-7, row in bits 8-15.
+    kColumnMask = 0xFF,
+    kRowShift = 8,
+    kRowMask = 0xFF00,
+    kHeaderOnly = 0x10000,  // only the header was loaded: a leaf
+    kDirty = 0x20000,       // the node on file must be written again
+    kPinned = 0x40000,      // kept while a child of it is loaded or created
+    kRecordsLoading = 0x100000,
+    kInUse = 0x200000,  // holds a node of its table
+  };
   enum { kDataValues = 9, kRecordBytes = 12 };
   typedef TDbRecordCache::Cell Record;
 
@@ -31,6 +44,10 @@ struct _db_gnode {
   Record* _recs;
   uint32 _nrecs;
   TDbRecordCache* rec_allocator;
+  // The table's tree: the parent node (null for the root) and the children
+  // loaded for the nine values when they are child offsets.
+  _db_gnode* parent;
+  _db_gnode* children[kDataValues];
 
   // Positions the stream at offset, starts the record list with one record
   // holding the offset of the node's first record and (unless headerOnly)
@@ -45,9 +62,12 @@ struct _db_gnode {
   void ReleaseRecords();
 };
 
-// The node cache of a table. The pool's first node is the ring's sentinel
-// and never handed out; a request tests at most ten nodes after it and
-// grows the pool by the owner's step when none of them may be reused.
+// The node cache of a table: a ring from the most to the least recently used
+// node (its owner moves a node to the front when it uses it). The ring's
+// spare, behind the least recently used node, is the sentinel and never
+// handed out; a request tests at most ten nodes from the least recently used
+// one towards the front and grows the pool by the owner's step when none of
+// them may be reused.
 class db_gnode_cache : public mru_lru_list<_db_gnode> {
  public:
   enum { kNodeBytes = 96 };
@@ -58,7 +78,7 @@ class db_gnode_cache : public mru_lru_list<_db_gnode> {
   // flag 0: count is a byte budget (1 + count / 96 nodes); 1: a node count
   // (0 empties the pool). 0 when the pool cannot grow.
   int32 Reserve(uint32 count, int32 flag);
-  _db_gnode* Sentinel() { return size() ? at(0) : nullptr; }
+  _db_gnode* Sentinel() { return spare(); }
 
   // The owner's rule for reuse (default: every node) and growth step.
   int CanRecycle(_db_gnode* /*node*/) override { return 1; }

@@ -593,7 +593,7 @@ class TRecordSink : public ISpatialResultSink {
     if ((q.left <= r.x) & (r.x < q.right) & (q.top <= r.y) & (r.y < q.bottom)) m_out.push_back(r);
     return 1;
   }
-  int32 AddResults(const TLmkSpatialRecord* first, size_t stride, uint32 count, const recti& q, bool&) override {
+  int32 AddResults(const TLmkSpatialRecord* first, ptrdiff_t stride, uint32 count, const recti& q, bool&) override {
     AppendRecordsInside(first, stride, count, q, m_out, [](const TLmkSpatialRecord& r) { return r; });
     return 1;
   }
