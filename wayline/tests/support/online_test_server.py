@@ -17,7 +17,8 @@ a JSON object:
   cut         send only this many body bytes, then close
   split       write the body in pieces of this many bytes
   delay_ms    wait before answering
-  hold        wait until the test releases the reply
+  hold        wait until the test releases the reply (hold and hold_after
+              wait at most hold_s seconds, 20 unless given)
   hold_after  send this many body bytes, then wait until the test releases
               the rest
   no_headers  close the connection without a reply
@@ -160,7 +161,7 @@ class Handler(socketserver.StreamRequestHandler):
             event = threading.Event()
             with lock:
                 held.append(event)
-            event.wait(20)
+            event.wait(r.get("hold_s", 20))
         if r.get("no_headers"):
             return
         body = bytes.fromhex(r.get("body", ""))
@@ -200,7 +201,7 @@ class Handler(socketserver.StreamRequestHandler):
             event = threading.Event()
             with lock:
                 held.append(event)
-            event.wait(20)
+            event.wait(r.get("hold_s", 20))
             body = body[r["hold_after"]:]
         for i in range(0, len(body), step):
             self.wfile.write(body[i:i + step])

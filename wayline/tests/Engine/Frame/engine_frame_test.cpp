@@ -1731,8 +1731,12 @@ TEST_F(SatelliteFrameTest, AMapServiceTellsTheImageryMissingUntilItsSquaresArriv
   wayline_test::OnlineServer online;
   ASSERT_TRUE(ScriptSatelliteServices(online));
   const std::vector<uint64> served = SquaresAroundTheCentre(11000, 12);
-  std::string replies = SquaresReply(served, "\"hold\": true");
-  for (int i = 0; i < 8; ++i) replies += ", " + SquaresReply(served);
+  // Every reply waits for the test (however slowly the frames come), so no
+  // square arrives before the release, however many requests the imagery
+  // makes meanwhile.
+  const std::string held = "\"hold\": true, \"hold_s\": 300";
+  std::string replies = SquaresReply(served, held);
+  for (int i = 0; i < 8; ++i) replies += ", " + SquaresReply(served, held);
   ASSERT_TRUE(online.Script("/sat/satellite_terra6", "[" + replies + "]"));
   // The map's file is on the device when the map list is read.
   WriteAndorra();
@@ -1771,8 +1775,8 @@ TEST_F(SatelliteFrameTest, AMapServiceTellsTheImageryMissingUntilItsSquaresArriv
   ASSERT_FALSE(imagery->Pending().empty());
   Frame(40);
   EXPECT_EQ(1, status()) << "squares missing, online";
-  online.Release(true);
   ASSERT_TRUE(TickUntil([&] {
+    online.Release(true);
     Frame(4);
     return imagery->Pending().empty();
   })) << "the squares never arrived";
