@@ -11,6 +11,7 @@
 // multiply-adds form (32 - fy) (p00 (32 - fx) + p10 fx) + fy (p01 (32 - fx) +
 // p11 fx), which is the pipeline's sum of the four weighted neighbours.
 #include "entries/affine_rows.h"
+#include "entries/row_kernel_support.h"
 
 #include <immintrin.h>
 
@@ -19,27 +20,6 @@
 
 namespace pictorn_halide {
 namespace {
-
-bool HasAvx2() {
-  static const bool avx2 = [] {
-    __builtin_cpu_init();
-    return bool(__builtin_cpu_supports("avx2"));
-  }();
-  return avx2;
-}
-
-// The sizes the generated pipeline accepts: each dimension's span and the
-// element count under 2^31.
-bool SizeAccepted(const halide_buffer_t* b) {
-  int64_t count = 1;
-  for (int d = 0; d < b->dimensions; ++d) {
-    int64_t span = static_cast<int64_t>(b->dim[d].extent) * b->dim[d].stride;
-    if (span > INT32_MAX || span < -static_cast<int64_t>(INT32_MAX)) return false;
-    count *= b->dim[d].extent;
-    if (count > INT32_MAX) return false;
-  }
-  return true;
-}
 
 // Whether dimension d of b holds the coordinates lo to hi.
 bool Holds(const halide_buffer_t* b, int d, int64_t lo, int64_t hi) {

@@ -12,6 +12,7 @@
 // shuffle spreads each pair into two 16-bit lanes and one multiply-add forms
 // a * (255 - w) + b * w.
 #include "entries/resize_rows.h"
+#include "entries/row_kernel_support.h"
 
 #include <immintrin.h>
 
@@ -20,14 +21,6 @@
 
 namespace pictorn_halide {
 namespace {
-
-bool HasAvx2() {
-  static const bool avx2 = [] {
-    __builtin_cpu_init();
-    return bool(__builtin_cpu_supports("avx2"));
-  }();
-  return avx2;
-}
 
 // The blend of the pipelines: t = a * (255 - w) + b * w + 128, then
 // (t + (t >> 8)) >> 8.
@@ -41,19 +34,6 @@ int32_t ClampTo(int64_t v, int32_t size) {
 }
 
 uint32_t Weight(int64_t pos) { return static_cast<uint32_t>(pos & 0xFFFF) / 257; }
-
-// The sizes the generated pipeline accepts: each dimension's span and the
-// element count under 2^31.
-bool SizeAccepted(const halide_buffer_t* b) {
-  int64_t count = 1;
-  for (int d = 0; d < b->dimensions; ++d) {
-    int64_t span = static_cast<int64_t>(b->dim[d].extent) * b->dim[d].stride;
-    if (span > INT32_MAX || span < -static_cast<int64_t>(INT32_MAX)) return false;
-    count *= b->dim[d].extent;
-    if (count > INT32_MAX) return false;
-  }
-  return true;
-}
 
 struct Columns {
   int32_t* gather;  // first byte of each column's dword, or of its four columns' 16 bytes
