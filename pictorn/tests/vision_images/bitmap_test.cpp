@@ -49,12 +49,6 @@ namespace
 		int64 nL = outL.tellp();
 		return std::string( reinterpret_cast< const char* >( outL.data() ), size_t( nL ) );
 	}
-
-	class RecordingGraphics : public vision_test::BitmapOnlyGraphics
-	{
-	public:
-		void drawBitmap( int32, int32, int32, int32, const egr_Bitmap&, int32, int32, int32, int32 ) const override {}
-	};
 }
 
 TEST_F( BitmapTest, LayoutOfLinesFollowsWidthDepthAndAlignment )
@@ -539,7 +533,7 @@ TEST_F( BitmapTest, GraphicsPointerAcceptsOnlySurfaces )
 	ebs_ObjectPtr intL( ert_handOver( new ebs_IntObj( 1 ) ) );
 	EXPECT_EQ( errorOf( [ & ] { gL = intL; } ),
 	           "ert_Error egr_GraphicsPtr& egr_GraphicsPtr::operator=( const ebs_ObjectPtr& objectPtrA ): cannot convert class 'ebs_IntObj*' to 'egr_Graphics*'" );
-	ebs_ObjectPtr surfaceL( ert_handOver( new RecordingGraphics() ) );
+	ebs_ObjectPtr surfaceL( ert_handOver( new vision_test::RecordingGraphics() ) );
 	gL = surfaceL;
 	EXPECT_EQ( surfaceL->refCount(), 2 );
 	gL = nullL;

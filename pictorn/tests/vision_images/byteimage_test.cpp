@@ -75,19 +75,6 @@ namespace
 	{
 		return ets_Float2DAlt( ets_Float2DVec( txA, tyA ), ets_Float2DMat( a11A, a12A, a21A, a22A ) );
 	}
-
-	class RecordingGraphics : public vision_test::BitmapOnlyGraphics
-	{
-	public:
-		void drawBitmap( int32 xA, int32 yA, int32 wA, int32 hA, const egr_Bitmap& bA, int32 sxA, int32 syA, int32 swA, int32 shA ) const override
-		{
-			calls.push_back( { xA, yA, wA, hA, sxA, syA, swA, shA, bA.pixelType(), bA.alignExp() } );
-			for( int32 yL = 0; yL < bA.height(); yL++ )
-				for( int32 xL = 0; xL < bA.width(); xL++ ) pixels.push_back( int( bA.pixel( xL, yL ) ) );
-		}
-		mutable std::vector< std::vector< int > > calls;
-		mutable std::vector< int > pixels;
-	};
 }
 
 TEST_F( ByteImageTest, SizesFillAndCopies )
@@ -671,19 +658,19 @@ TEST_F( ByteImageTest, BitmapExchange )
 
 TEST_F( ByteImageTest, PaintHandsTheSurfaceAGreyBitmap )
 {
-	RecordingGraphics gL;
+	vision_test::RecordingGraphics gL;
 	eim_ByteImage eL;
 	eL.paint( gL, 1, 1 );
 	EXPECT_TRUE( gL.calls.empty() );
 	eim_ByteImage iL = imageOf( { { 1, 2, 3 }, { 4, 5, 6 } } );
 	iL.paint( gL, 5, 7 );
 	ASSERT_EQ( gL.calls.size(), 1u );
-	EXPECT_EQ( gL.calls[ 0 ], ( std::vector< int >{ 5, 7, 3, 2, 0, 0, 3, 2, egr_BYTE_GRAY, 0 } ) );
-	EXPECT_EQ( gL.pixels, ( std::vector< int >{ 1, 2, 3, 4, 5, 6 } ) );
+	EXPECT_EQ( gL.calls[ 0 ].args(), ( std::vector< int >{ 5, 7, 3, 2, 0, 0, 3, 2, egr_BYTE_GRAY, 0 } ) );
+	EXPECT_EQ( gL.pixels(), ( std::vector< int >{ 1, 2, 3, 4, 5, 6 } ) );
 	iL.paint( gL, ets_IntRect( 2, 3, 8, 4 ) ); // scaled to 6 x 1
 	ASSERT_EQ( gL.calls.size(), 2u );
-	EXPECT_EQ( gL.calls[ 1 ][ 2 ], 6 );
-	EXPECT_EQ( gL.calls[ 1 ][ 3 ], 1 );
+	EXPECT_EQ( gL.calls[ 1 ].w, 6 );
+	EXPECT_EQ( gL.calls[ 1 ].h, 1 );
 }
 
 TEST_F( ByteImageTest, CompressionTypeNames )

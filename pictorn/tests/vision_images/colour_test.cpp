@@ -43,19 +43,6 @@ namespace
 			for( int32 xL = 0; xL < wA; xL++ ) iL.pixel( xL, yL ) = rgb( ( 10 * xL + yL ) & 0xFF, 100 + yL, 7 );
 		return iL;
 	}
-
-	class RecordingGraphics : public vision_test::BitmapOnlyGraphics
-	{
-	public:
-		void drawBitmap( int32, int32, int32 wA, int32 hA, const egr_Bitmap& bA, int32, int32, int32, int32 ) const override
-		{
-			types.push_back( int( bA.pixelType() ) );
-			sizes.push_back( wA * 1000 + hA );
-			first = bA.pixel( 0, 0 );
-		}
-		mutable std::vector< int > types, sizes;
-		mutable uint32 first = 0;
-	};
 }
 
 TEST_F( ColourTest, ColourFormulas )
@@ -312,11 +299,17 @@ TEST_F( ColourTest, BitmapsAndFiles )
 	esm_InMemStream badInL( badL.data(), badL.tellp(), esm_IO_BINARY );
 	EXPECT_THAT( errorOf( [ & ] { uvL.read( badInL ); } ), HasSubstr( "invalid image size 40000 x 40000" ) );
 
-	RecordingGraphics gL;
+	vision_test::RecordingGraphics gL;
 	srcL.paint( gL );
 	srcL.paint( gL, ets_IntRect( 0, 0, 6, 4 ) );
-	EXPECT_EQ( gL.types, std::vector< int >( { egr_LONG_RGB, egr_LONG_RGB } ) );
-	EXPECT_EQ( gL.sizes, std::vector< int >( { 3002, 6004 } ) );
+	std::vector< int > typesL, sizesL;
+	for( const vision_test::BitmapCall& cL : gL.calls )
+	{
+		typesL.push_back( cL.pixelType );
+		sizesL.push_back( cL.w * 1000 + cL.h );
+	}
+	EXPECT_EQ( typesL, std::vector< int >( { egr_LONG_RGB, egr_LONG_RGB } ) );
+	EXPECT_EQ( sizesL, std::vector< int >( { 3002, 6004 } ) );
 }
 
 TEST_F( ColourTest, ChrominanceWarpFollowsTheByteWarp )

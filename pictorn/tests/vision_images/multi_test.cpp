@@ -22,16 +22,6 @@ namespace
 		static void SetUpTestSuite() { eim_init(); }
 	};
 
-	class RecordingGraphics : public vision_test::BitmapOnlyGraphics
-	{
-	public:
-		void drawBitmap( int32 xA, int32, int32 wA, int32 hA, const egr_Bitmap&, int32, int32, int32, int32 ) const override
-		{
-			calls.push_back( { xA, wA, hA } );
-		}
-		mutable std::vector< std::vector< int > > calls;
-	};
-
 	/** a pre-image holding a grey plane and optionally a chrominance plane */
 	class TestPreImage : public eim_PreImage
 	{
@@ -144,15 +134,15 @@ TEST_F( MultiTest, StereoImages )
 	sL.size( 100, 20 );
 	dynamic_cast< eim_ByteImage& >( sL.leftImage() ).fill( 1 );
 	dynamic_cast< eim_ByteImage& >( sL.rightImage() ).fill( 2 );
-	RecordingGraphics gL;
+	vision_test::RecordingGraphics gL;
 	sL.paint( gL, 10, 0 );
 	ASSERT_EQ( gL.calls.size(), 2u );
-	EXPECT_EQ( gL.calls[ 1 ][ 0 ], 114 );
+	EXPECT_EQ( gL.calls[ 1 ].x, 114 );
 	gL.calls.clear();
 	sL.paint( gL, 0, 0, 300, 100 );
 	ASSERT_EQ( gL.calls.size(), 2u );
-	EXPECT_EQ( gL.calls[ 0 ], ( std::vector< int >{ 0, 148, 100 } ) );
-	EXPECT_EQ( gL.calls[ 1 ], ( std::vector< int >{ 152, 148, 100 } ) );
+	EXPECT_EQ( ( std::vector< int >{ gL.calls[ 0 ].x, gL.calls[ 0 ].w, gL.calls[ 0 ].h } ), ( std::vector< int >{ 0, 148, 100 } ) );
+	EXPECT_EQ( ( std::vector< int >{ gL.calls[ 1 ].x, gL.calls[ 1 ].w, gL.calls[ 1 ].h } ), ( std::vector< int >{ 152, 148, 100 } ) );
 
 	eim_StereoImage uvL( 520 );
 	EXPECT_THAT( errorOf( [ & ] { uvL.leftImage(); } ), HasSubstr( "unhandled type 'UVByteImage'" ) );

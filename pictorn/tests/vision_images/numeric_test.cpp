@@ -279,16 +279,6 @@ TEST_F( NumericTest, ExtremesAndRelativeSections )
 
 namespace
 {
-	class RecordingGraphics : public vision_test::BitmapOnlyGraphics
-	{
-	public:
-		void drawBitmap( int32, int32, int32, int32, const egr_Bitmap& bA, int32, int32, int32, int32 ) const override
-		{
-			for( int32 yL = 0; yL < bA.height(); yL++ )
-				for( int32 xL = 0; xL < bA.width(); xL++ ) pixels.push_back( int( bA.pixel( xL, yL ) ) );
-		}
-		mutable std::vector< int > pixels;
-	};
 }
 
 TEST_F( NumericTest, RescaleRotateWarpPaint )
@@ -332,24 +322,24 @@ TEST_F( NumericTest, RescaleRotateWarpPaint )
 	wL.warp( eim_FloatImage(), idL, 2, 1 );
 	EXPECT_EQ( valuesOf( wL ), ( std::vector< double >( 2, 0.0 ) ) );
 
-	RecordingGraphics gL;
+	vision_test::RecordingGraphics gL;
 	eim_FloatImage constL = imageOf< eim_FloatImage >( std::vector< float >{ 4, 4 } );
 	constL.paint( gL, 0, 0 );
-	EXPECT_EQ( gL.pixels, ( std::vector< int >{ 0, 0 } ) );
-	gL.pixels.clear();
+	EXPECT_EQ( gL.pixels(), ( std::vector< int >{ 0, 0 } ) );
+	gL.calls.clear();
 	imageOf< eim_FloatImage >( std::vector< float >{ -1, 1 } ).paint( gL, 0, 0 );
-	EXPECT_EQ( gL.pixels, ( std::vector< int >{ 0, 255 } ) );
+	EXPECT_EQ( gL.pixels(), ( std::vector< int >{ 0, 255 } ) );
 	{
 		vision_test::PrintCapture captureL;
-		gL.pixels.clear();
+		gL.calls.clear();
 		eim_FloatImage().paint( gL, 0, 0 );
 		EXPECT_EQ( captureL.texts(), ( std::vector< std::string >{ "min: image is empty", "max: image is empty" } ) );
-		EXPECT_TRUE( gL.pixels.empty() );
+		EXPECT_TRUE( gL.pixels().empty() );
 	}
 	EXPECT_THAT( errorOf( [ & ] { constL.paint( gL, 0, 0, 4, 4 ); } ), HasSubstr( "not implemented" ) );
-	gL.pixels.clear();
+	gL.calls.clear();
 	imageOf< eim_ShortImage >( std::vector< int16 >{ -5, 300 } ).paint( gL, 0, 0 );
-	EXPECT_EQ( gL.pixels, ( std::vector< int >{ 0, 44 } ) );
+	EXPECT_EQ( gL.pixels(), ( std::vector< int >{ 0, 44 } ) );
 }
 
 TEST_F( NumericTest, ScaledImports )

@@ -1,8 +1,9 @@
 #ifndef VISION_TEST_GRAPHICS_H
 #define VISION_TEST_GRAPHICS_H
 
-// Drawing targets for tests of painting: one that only takes bitmaps, one that logs every
-// shape call as a line of text, and one that draws into an egr_Bitmap.
+// Drawing targets for tests of painting: one that only takes bitmaps, one that keeps every
+// bitmap it is given, one that logs every shape call as a line of text, and one that draws
+// into an egr_Bitmap.
 
 #include <memory>
 #include <string>
@@ -21,6 +22,43 @@ namespace vision_test
 		void drawDot( int32, int32, int32 ) const override {}
 		void drawCircle( int32, int32, int32 ) const override {}
 		void drawRect( int32, int32, int32, int32 ) const override {}
+	};
+
+	/** one drawBitmap() call: the destination box, the source region, the bitmap's pixel type
+	 *  and row alignment, and every pixel of the bitmap row by row */
+	struct BitmapCall
+	{
+		int32 x, y, w, h;
+		int32 srcX, srcY, srcW, srcH;
+		int32 pixelType;
+		int32 alignExp;
+		std::vector< int > pixels;
+
+		/** x, y, w, h, srcX, srcY, srcW, srcH, pixelType, alignExp */
+		std::vector< int > args() const { return { x, y, w, h, srcX, srcY, srcW, srcH, pixelType, alignExp }; }
+	};
+
+	/** Keeps every bitmap call (shapes and colours are ignored). */
+	class RecordingGraphics : public BitmapOnlyGraphics
+	{
+	public:
+		void drawBitmap( int32 xA, int32 yA, int32 wA, int32 hA, const egr_Bitmap& bA, int32 sxA, int32 syA, int32 swA, int32 shA ) const override
+		{
+			BitmapCall cL{ xA, yA, wA, hA, sxA, syA, swA, shA, int32( bA.pixelType() ), bA.alignExp(), {} };
+			for( int32 yL = 0; yL < bA.height(); yL++ )
+				for( int32 xL = 0; xL < bA.width(); xL++ ) cL.pixels.push_back( int( bA.pixel( xL, yL ) ) );
+			calls.push_back( std::move( cL ) );
+		}
+
+		/** the pixels of all calls in the order they came */
+		std::vector< int > pixels() const
+		{
+			std::vector< int > pL;
+			for( const BitmapCall& cL : calls ) pL.insert( pL.end(), cL.pixels.begin(), cL.pixels.end() );
+			return pL;
+		}
+
+		mutable std::vector< BitmapCall > calls;
 	};
 
 	/** Logs "color r g b", "line x1 y1 x2 y2", "dot x y size", "circle x y r", "rect x y w h" and
