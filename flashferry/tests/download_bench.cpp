@@ -23,33 +23,6 @@ using namespace flashferry;
 using sim::set_clock;
 using sim::set_port_io;
 
-// The system's port calls, with the modem's device name mapped to the pty.
-class PtyPort : public sim::PosixPortIo {
- public:
-  explicit PtyPort(std::string path) : path_(std::move(path)) {}
-  bool claims(const char* path) const override { return std::strncmp(path, "/dev/ttyACM", 11) == 0; }
-  bool owns(int fd) const override { return fd >= 0 && fd == fd_; }
-  int open(const char*, int flags) override {
-    fd_ = sim::PosixPortIo::open(path_.c_str(), flags);
-    return fd_;
-  }
-
- private:
-  std::string path_;
-  int fd_ = -1;
-};
-
-// The monotonic clock, adding up the pauses it was asked for.
-class PauseMeter : public sim::MonotonicClock {
- public:
-  void sleep_ms(uint32_t ms) override {
-    const auto t0 = std::chrono::steady_clock::now();
-    sim::MonotonicClock::sleep_ms(ms);
-    paused += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  }
-  double paused = 0;
-};
-
 // A pseudo-terminal pair with the slave in raw mode.
 void open_raw_pty(int* master, int* slave) {
   *master = posix_openpt(O_RDWR | O_NOCTTY);
@@ -141,8 +114,10 @@ void BM_Download8MiB(benchmark::State& state) {
     sim::SimConfig cfg;
     cfg.cbr_exists = false;
     sim::PtyModem modem(cfg);
-    PtyPort port(modem.slave_path());
-    PauseMeter clock;
+    sim::PtyPort port;
+    port.slave_path = modem.slave_path();
+    port.device_prefix = "/dev/ttyACM";
+    sim::PauseMeter clock;
     set_port_io(&port);
     set_clock(&clock);
     modem.start();

@@ -1,6 +1,7 @@
 // The port layer on a real pseudo-terminal. Readiness waits are real but cut
 // short; the time they stand for is added to a virtual clock, so 5-second
 // time-outs pass at once.
+#include "links.h"
 #include "serial.h"
 #include "syscall_hooks.h"
 #include "test_support.h"
@@ -18,31 +19,6 @@ namespace {
 using sim::set_clock;
 using sim::set_port_io;
 
-class WarpedPty : public sim::PosixPortIo, public sim::Clock {
- public:
-  // The slave side that the port layer opens; the test's own master stays
-  // with the system.
-  bool claims(const char* path) const override { return path == slave_path; }
-  bool owns(int fd) const override { return fd >= 0 && fd == slave_fd; }
-  int open(const char* path, int flags) override {
-    slave_fd = sim::PosixPortIo::open(path, flags);
-    return slave_fd;
-  }
-  int wait(int fd, bool for_write, int timeout_ms) override {
-    const int r = PosixPortIo::wait(fd, for_write, std::min(timeout_ms, real_wait_ms));
-    now_ += r == 0 ? static_cast<uint64_t>(timeout_ms) : 1;
-    return r;
-  }
-  uint64_t now_ms() override { return now_; }
-  void sleep_ms(uint32_t ms) override { now_ += ms; }
-  uint64_t now_ = 1000;
-  // How long a wait really lasts at most: short, so that time-outs pass at
-  // once; longer where the other end writes from a thread of its own.
-  int real_wait_ms = 30;
-  std::string slave_path;
-  int slave_fd = -1;
-};
-
 class Serial : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -52,8 +28,9 @@ class Serial : public ::testing::Test {
     ASSERT_EQ(unlockpt(master), 0);
     slave_path = ptsname(master);
     warp.slave_path = slave_path;
+    warp.clock = &clock;
     set_port_io(&warp);
-    set_clock(&warp);
+    set_clock(&clock);
     ASSERT_EQ(com_open_path(&handle, 115200, slave_path.c_str()), 0);
   }
   void TearDown() override {
@@ -79,7 +56,11 @@ class Serial : public ::testing::Test {
   }
 
   test::Scratch scratch;
-  WarpedPty warp;
+  // Readiness waits on the slave are real but cut short (30 ms, longer where
+  // the other end writes from a thread of its own); the time they stand for
+  // goes onto the virtual clock.
+  sim::PtyPort warp;
+  sim::VirtualClock clock;
   int master = -1;
   int handle = -1;
   std::string slave_path;
@@ -114,12 +95,12 @@ TEST_F(Serial, ShortAndMissingAnswers) {
   EXPECT_EQ(w, 0xAAAA);
   EXPECT_TRUE(scratch.log_has("ERROR : com_recv_data() total_bytes_read != len."));
 
-  const uint64_t before = warp.now_;
+  const uint64_t before = clock.now;
   uint8_t b = 0x55;
   EXPECT_EQ(com_recv_byte(handle, &b), COM_NOTHING_RECEIVED);
   EXPECT_EQ(b, 0x55);
-  EXPECT_GE(warp.now_ - before, 5000u);
-  EXPECT_LT(warp.now_ - before, 10001u);
+  EXPECT_GE(clock.now - before, 5000u);
+  EXPECT_LT(clock.now - before, 10001u);
   EXPECT_TRUE(scratch.log_has("ERROR : com_recv_data() read timeout."));
   EXPECT_TRUE(scratch.log_has("ERROR : com_recv_data() read length is 0."));
 
@@ -151,10 +132,10 @@ TEST_F(Serial, AnswerSpreadOverSeveralReads) {
 TEST_F(Serial, HungUpLineEndsWithinTheTimeLimit) {
   ::close(master);
   master = ::open("/dev/null", O_RDONLY);  // keeps TearDown's close harmless
-  const uint64_t before = warp.now_;
+  const uint64_t before = clock.now;
   uint8_t b = 0;
   EXPECT_NE(com_recv_byte(handle, &b), 0);
-  EXPECT_LE(warp.now_ - before, 10000u);
+  EXPECT_LE(clock.now - before, 10000u);
 }
 
 TEST_F(Serial, RawTerminalAndSpeeds) {

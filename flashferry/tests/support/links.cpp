@@ -1,5 +1,6 @@
 #include "links.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -14,6 +15,25 @@ namespace flashferry::sim {
 namespace {
 // Far above any descriptor the process really holds.
 constexpr int kFakeFd = 1 << 24;
+}
+
+bool PtyPort::claims(const char* path) const {
+  if (path == slave_path) return true;
+  return !device_prefix.empty() && std::strncmp(path, device_prefix.c_str(), device_prefix.size()) == 0;
+}
+
+bool PtyPort::owns(int fd) const { return fd >= 0 && fd == slave_fd; }
+
+int PtyPort::open(const char*, int flags) {
+  slave_fd = PosixPortIo::open(slave_path.c_str(), flags);
+  return slave_fd;
+}
+
+int PtyPort::wait(int fd, bool for_write, int timeout_ms) {
+  if (clock == nullptr) return PosixPortIo::wait(fd, for_write, timeout_ms);
+  const int r = PosixPortIo::wait(fd, for_write, std::min(timeout_ms, real_wait_ms));
+  clock->now += r == 0 ? static_cast<uint64_t>(timeout_ms) : 1;
+  return r;
 }
 
 VirtualWire::~VirtualWire() { stop(); }

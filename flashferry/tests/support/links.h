@@ -71,6 +71,36 @@ class VirtualWire : public PortIo, public Clock, public SimLink {
   std::thread thread_;
 };
 
+// A clock whose time moves only by the pauses asked of it and by what a port
+// adds for its waits.
+class VirtualClock : public Clock {
+ public:
+  uint64_t now_ms() override { return now; }
+  void sleep_ms(uint32_t ms) override { now += ms; }
+  uint64_t now = 1000;
+};
+
+// The system's port calls on the slave side of a pseudo-terminal: opens of the
+// claimed names reach that slave, and the descriptor such an open returns is
+// the port's (the other end stays with the system). With a clock given, a
+// wait really lasts at most real_wait_ms and the clock moves on by the time it
+// stands for: the whole time-out when nothing came, a millisecond otherwise.
+class PtyPort : public PosixPortIo {
+ public:
+  // Claims slave_path itself and, when device_prefix is not empty, every name
+  // that starts with it.
+  bool claims(const char* path) const override;
+  bool owns(int fd) const override;
+  int open(const char* path, int flags) override;
+  int wait(int fd, bool for_write, int timeout_ms) override;
+
+  std::string slave_path;
+  std::string device_prefix;
+  VirtualClock* clock = nullptr;
+  int real_wait_ms = 30;
+  int slave_fd = -1;
+};
+
 // The master side of a pseudo-terminal, served by a simulator thread. The
 // slave stays open here as well, so the line survives the downloader's
 // closing and reopening of it.

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdarg>
 #include <ctime>
 #include <fcntl.h>
@@ -67,6 +68,12 @@ void MonotonicClock::sleep_ms(uint32_t ms) {
   timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
   while (__real_nanosleep(&ts, &ts) != 0 && errno == EINTR) {
   }
+}
+
+void PauseMeter::sleep_ms(uint32_t ms) {
+  const auto t0 = std::chrono::steady_clock::now();
+  MonotonicClock::sleep_ms(ms);
+  paused += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 }  // namespace flashferry::sim

@@ -54,6 +54,13 @@ class MonotonicClock : public Clock {
   void sleep_ms(uint32_t ms) override;
 };
 
+// The system's monotonic clock, adding up the seconds its pauses really took.
+class PauseMeter : public MonotonicClock {
+ public:
+  void sleep_ms(uint32_t ms) override;
+  double paused = 0;
+};
+
 // Installs a port and/or a clock (nullptr removes it).
 void set_port_io(PortIo* io);
 void set_clock(Clock* clock);
