@@ -12,6 +12,7 @@
 #include "evc_FloatCue.h"
 #include "evc_Init.h"
 #include "evc_Relator.h"
+#include "kernel_doubles.h"
 #include "vision_init_all.h"
 #include "vision_test_util.h"
 
@@ -29,19 +30,6 @@ namespace
 		cL.create( floatCue( seeded( nA, seedA ) ), bitsA );
 		return cL;
 	}
-
-	/** keeps every cue's cluster and puts the unclustered ones into cluster 1 */
-	class OneClusterer : public evc_Clusterer
-	{
-	public:
-		using evc_Clusterer::createClusters;
-		int32 createClusterSubSet( const ebs_ObjectCollection&, const evc_Relator&, const ebs_IntArr&, ebs_IntArr& ) const override { return 0; }
-		int32 createClusters( const evc_Relator&, float, evc_CueInfoArr& infoA ) const override
-		{
-			for( int32 iL = 0; iL < infoA.size(); iL++ ) infoA[ iL ].outClusterIdE = infoA[ iL ].inClusterIdE != 0 ? infoA[ iL ].inClusterIdE : 1;
-			return infoA.newlyAssignedCount();
-		}
-	};
 
 	float similarityCallback( void* contextA, const uint32* t1A, const uint32* t2A )
 	{

@@ -9,6 +9,7 @@
 #include "ege_Cluster2D.h"
 #include "evc_CueImage.h"
 #include "evc_Init.h"
+#include "kernel_doubles.h"
 #include "vision_init_all.h"
 #include "vision_test_util.h"
 
@@ -18,50 +19,6 @@ namespace
 {
 	class CueImageTest : public InitAllTest
 	{
-	};
-
-	/** A cue image whose cue at (x, y) peaks at a target: (1 / (1 + d²), 0), d the distance to the
-	 *  target; in flat mode every cue is the same, in zero mode every cue compares as 0. Logs the
-	 *  positions asked for. */
-	class PeakImage : public evc_CueImage
-	{
-	public:
-		ebs_Object& operator=( const ebs_Object& ) override { return *this; }
-		int32 width() const override { return 64; }
-		int32 height() const override { return 64; }
-		bool disablesScanCache() const override { return noCacheE; }
-		const evc_Cue& cue( float xA, float yA ) const override
-		{
-			asked.push_back( { xA, yA } );
-			float dxL = xA - targetE.x;
-			float dyL = yA - targetE.y;
-			cueE.fermiFactorE = 1.0f;
-			if( zeroE )
-			{
-				cueE.vecE.size( 3 );
-				cueE.vecE.fill( 0.0f );
-				return cueE;
-			}
-			cueE.vecE.size( 2 );
-			cueE.vecE[ 0 ] = flatE ? 0.5f : 1.0f / ( 1.0f + dxL * dxL + dyL * dyL );
-			cueE.vecE[ 1 ] = 0.0f;
-			return cueE;
-		}
-
-		ets_Float2DVec targetE;
-		bool flatE = false;
-		bool zeroE = false;
-		bool noCacheE = false;
-		mutable evc_FloatCue cueE;
-		mutable std::vector< std::pair< float, float > > asked;
-	};
-
-	/** combines node similarities as their maximum */
-	class MaxIntegrator : public evc_Integrator
-	{
-	public:
-		ebs_Object& operator=( const ebs_Object& ) override { return *this; }
-		float integrate( const ebs_FloatArr& simArrA ) const override { return simArrA.max(); }
 	};
 
 	/** a graph of n nodes at (10 + 5 i, 10), each cue (1, 0) with fermi factor 1 */

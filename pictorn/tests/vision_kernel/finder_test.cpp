@@ -17,6 +17,7 @@
 #include "png_sheet.h"
 #include "square_finder.h"
 #include "test_graphics.h"
+#include "kernel_doubles.h"
 #include "vision_init_all.h"
 #include "vision_test_util.h"
 
@@ -227,60 +228,23 @@ TEST_F( FinderTest, MirroredScanHandsOutTheCodes )
 
 TEST_F( FinderTest, LoadingFileReferencesReachesFeatureAndSlantDetector )
 {
-	struct Counts
-	{
-		int feature = 0, slant = 0;
-	};
-	static Counts countsS;
-	class CountingCascade : public erf_CascadeFeature
-	{
-	public:
-		void loadFileRefs() override { countsS.feature++; }
-	};
-	class CountingSlant : public erf_SlantDetector
-	{
-	public:
-		void loadFileRefs() override { countsS.slant++; }
-	};
 	epi_RFObjectFinder mL;
 	mL.loadFileRefs(); // nothing held: nothing to load
-	mL.featureRefE.hold( ebs_ObjectPtr( ert_handOver( new CountingCascade() ) ) );
-	mL.slantDetectorRefE.hold( ebs_ObjectPtr( ert_handOver( new CountingSlant() ) ) );
+	mL.featureRefE.hold( ebs_ObjectPtr( ert_handOver( new LoadCounting< erf_CascadeFeature >() ) ) );
+	mL.slantDetectorRefE.hold( ebs_ObjectPtr( ert_handOver( new LoadCounting< erf_SlantDetector >() ) ) );
 	mL.loadFileRefs();
-	EXPECT_EQ( countsS.feature, 1 );
-	EXPECT_EQ( countsS.slant, 1 );
+	EXPECT_EQ( LoadCounting< erf_CascadeFeature >::loadsS, 1 );
+	EXPECT_EQ( LoadCounting< erf_SlantDetector >::loadsS, 1 );
 }
 
 TEST_F( FinderTest, OverlappingWeakerHitIsNotHandedOut )
 {
 	// a feature answering from a script: first every window the scan asks for is noted, then two
 	// neighbouring windows of one scale answer 0.8 and 0.5 and every other -1
-	struct Window
-	{
-		int32 x, y;
-		float scale;
-		bool operator==( const Window& wA ) const { return x == wA.x && y == wA.y && scale == wA.scale; }
-	};
-	static std::vector< Window > askedS;
-	static std::vector< std::pair< Window, float > > scriptS;
-	class ScriptedFeature : public erf_CascadeFeature
-	{
-	public:
-		explicit ScriptedFeature( const erf_CascadeFeature& fA ) : erf_CascadeFeature( fA ) {}
-		float activity( const eim_IntImage&, int32 xA, int32 yA, float scaleA, uint32 ) const override { return answer( xA, yA, scaleA ); }
-		float activity( const eim_IntImage&, int32 xA, int32 yA, float scaleA ) const override { return answer( xA, yA, scaleA ); }
-
-	private:
-		static float answer( int32 xA, int32 yA, float scaleA )
-		{
-			askedS.push_back( { xA, yA, scaleA } );
-			for( const auto& sL : scriptS )
-				if( sL.first == Window{ xA, yA, scaleA } ) return sL.second;
-			return -1.0f;
-		}
-	};
+	std::vector< ScanWindow >& askedS = ScriptedCascade::askedS;
+	std::vector< std::pair< ScanWindow, float > >& scriptS = ScriptedCascade::scriptS;
 	epi_RFObjectFinder mL = finder();
-	mL.featureRefE.hold( ebs_ObjectPtr( ert_handOver( new ScriptedFeature( squareModel() ) ) ) );
+	mL.featureRefE.hold( ebs_ObjectPtr( ert_handOver( new ScriptedCascade( squareModel() ) ) ) );
 	const eim_ByteImage imageL = squares( 120, 100, {} );
 	std::vector< Hit > noneL = run( mL, imageL );
 	ASSERT_EQ( noneL.size(), 1u );

@@ -261,12 +261,6 @@ TEST_F( GraphGeometryTest, PrincipalAxesFromTheCentre )
 
 TEST_F( GraphGeometryTest, GraphicsCloneOfAnotherClassIsRefused )
 {
-	class NoClone : public BitmapOnlyGraphics
-	{
-	public:
-		void drawBitmap( int32, int32, int32, int32, const egr_Bitmap&, int32, int32, int32, int32 ) const override {}
-		ebs_ObjectPtr clone() const override { return ebs_ObjectPtr( ert_handOver( new ebs_Object() ) ); }
-	};
-	EXPECT_EQ( errorOf( [] { NoClone().cloneGraphics(); } ),
+	EXPECT_EQ( errorOf( [] { ForeignCloneGraphics().cloneGraphics(); } ),
 	           "ert_Error egr_GraphicsPtr& egr_GraphicsPtr::operator=( const ebs_ObjectPtr& objectPtrA ): cannot convert class 'ebs_Object*' to 'egr_Graphics*'" );
 }

@@ -16,6 +16,7 @@
 #include "erf_Init.h"
 #include "erf_LocalFeatureSet.h"
 #include "ets_Matrices.h"
+#include "kernel_doubles.h"
 #include "vision_init_all.h"
 #include "vision_test_util.h"
 
@@ -25,23 +26,6 @@ namespace
 {
 	class LandmarkerTest : public InitAllTest
 	{
-	};
-
-	// a 16 x 16 local whose activity peaks (at peakE) when its patch centre lies on the target;
-	// it is only ever held, never copied
-	class TargetLocal : public erf_Feature
-	{
-	public:
-		TargetLocal( float cxA, float cyA, float peakA ) : cxE( cxA ), cyE( cyA ), peakE( peakA ) {}
-		const ebs_ClassId& classId() const override { return erf_cid( erf_DbfSet_ID ); }
-		int32 patchWidth() const override { return 16; }
-		int32 patchHeight() const override { return 16; }
-		float activity( const eim_IntImage&, int32 xA, int32 yA, float scaleA ) const override
-		{
-			const float hL = 8.0f * scaleA;
-			return peakE - 0.01f * ( std::fabs( float( xA ) + hL - cxE ) + std::fabs( float( yA ) + hL - cyE ) );
-		}
-		float cxE, cyE, peakE;
 	};
 
 	// ten landmarks, ids 0..9; nodes 0 and 1 lie 15 apart

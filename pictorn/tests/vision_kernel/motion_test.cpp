@@ -15,6 +15,7 @@
 #include "epi_MotionCor.h"
 #include "ets_Shapes.h"
 #include "test_library.h"
+#include "kernel_doubles.h"
 #include "vision_init_all.h"
 #include "vision_test_util.h"
 
@@ -30,23 +31,6 @@ namespace
 			InitAllTest::SetUp();
 			eap_init();
 		}
-	};
-
-	/** a tracker that moves every node by its vector per run and notes the positions it was given */
-	class MovingTracker : public epi_Module
-	{
-	public:
-		explicit MovingTracker( const ets_Float3DVec& moveA ) : moveE( moveA ) { processApprovedOnly( false ); }
-		void inProcess() const override
-		{
-			egp_SpatialGraph& gL = commonDCR().spatialGraph( epi_MAIN_SPATIAL_GRAPH );
-			seenE.push_back( gL.node( 0 ).posE );
-			if( scaleE != 1.0f ) gL.scale( scaleE, gL.center( 0xFFFFFFFFu ), 0xFFFFFFFFu );
-			gL.translate( moveE );
-		}
-		ets_Float3DVec moveE;
-		float scaleE = 1.0f;
-		mutable std::vector< ets_Float3DVec > seenE;
 	};
 
 	egp_SpatialGraph graph( std::initializer_list< ets_Float2DVec > posA )

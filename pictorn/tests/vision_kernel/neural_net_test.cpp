@@ -13,6 +13,7 @@
 #include "enn_Mlp.h"
 #include "ets_Matrices.h"
 #include "python_oracle.h"
+#include "kernel_doubles.h"
 #include "vision_init_all.h"
 #include "vision_test_util.h"
 
@@ -37,25 +38,6 @@ namespace
 		for( auto rowL : rowsA ) sL.append( arr( rowL ) );
 		return sL;
 	}
-
-	/** a net whose output is its input; it records the weights of its last weighted batch */
-	class EchoNet : public enn_Net
-	{
-	public:
-		using enn_Net::batchLearn;
-		int32 inNodes() const override { return 1; }
-		int32 outNodes() const override { return 1; }
-		const ebs_FloatArr& recall( const ebs_Object& inObjA ) const override
-		{
-			return static_cast< const ebs_FloatArr& >( inObjA );
-		}
-		float batchLearn( const ebs_Object&, const ebs_FloatArr&, const ebs_FloatArr& weightArrA, const enn_LearnParam& ) override
-		{
-			lastWeights = weightArrA;
-			return 0.0f;
-		}
-		ebs_FloatArr lastWeights;
-	};
 
 	enn_MlpLearnParam learnRate( float etaA, float decayA = 0.0f, float momentumA = 0.0f )
 	{

@@ -7,6 +7,7 @@
 #include "ebs_Scalars.h"
 #include "egp_ObjGraph.h"
 #include "test_graphics.h"
+#include "kernel_doubles.h"
 #include "vision_init_all.h"
 #include "vision_test_util.h"
 
@@ -189,15 +190,9 @@ TEST_F( ObjGraphTest, PaintingAndFileReferences )
 	EXPECT_EQ( errorOf( [ & ] { filled().paint( sL, 0, 0, 10, 10 ); } ),
 	           "ert_NotImplementedError egp_ObjGraph::paint( const egr_Graphics&, int32, int32, int32, int32 ): not implemented" );
 
-	static int loadsS = 0;
-	class Counting : public ebs_IntArr
-	{
-	public:
-		void loadFileRefs() override { loadsS++; }
-	};
 	egp_ObjGraph gL = filled();
-	gL.node( 0 ).objRefE.hold( ebs_ObjectPtr( ert_handOver( new Counting() ) ) );
-	gL.node( 2 ).objRefE.hold( ebs_ObjectPtr( ert_handOver( new Counting() ) ) );
+	gL.node( 0 ).objRefE.hold( ebs_ObjectPtr( ert_handOver( new LoadCounting< ebs_IntArr >() ) ) );
+	gL.node( 2 ).objRefE.hold( ebs_ObjectPtr( ert_handOver( new LoadCounting< ebs_IntArr >() ) ) );
 	gL.loadFileRefs();
-	EXPECT_EQ( loadsS, 2 ) << "every node object, the node without one skipped";
+	EXPECT_EQ( LoadCounting< ebs_IntArr >::loadsS, 2 ) << "every node object, the node without one skipped";
 }

@@ -11,6 +11,7 @@
 #include "erf_Feature.h"
 #include "erf_Init.h"
 #include "erf_Scan.h"
+#include "kernel_doubles.h"
 #include "vision_init_all.h"
 #include "vision_test_util.h"
 
@@ -20,38 +21,6 @@ namespace
 {
 	class ScanTest : public InitAllTest
 	{
-	};
-
-	// activity peakE - (|x - tx| + |y - ty|) (+ scale term): one clear best window
-	class PeakFeature : public erf_ScanFeature
-	{
-	public:
-		PeakFeature( int32 txA, int32 tyA, float peakA ) : txE( txA ), tyE( tyA ), peakE( peakA )
-		{
-			refClusterE.append( ets_Float2DVec( 2, 8 ) );
-			refClusterE.append( ets_Float2DVec( 12, 8 ) ); // reference distance 10
-			prefE = erf_ScanParam( 0.1f, 10.0f, 40.0f, 1.25f );
-		}
-		const ebs_ClassId& classId() const override { return erf_cid( erf_ScanFeature_ID ); }
-		const ege_Cluster2D& refCluster() const override { return refClusterE; }
-		int32 patchWidth() const override { return 16; }
-		int32 patchHeight() const override { return 16; }
-		const erf_ScanParam& preferredScanParam() const override { return prefE; }
-		float activity( const eim_IntImage&, int32 xA, int32 yA, float scaleA ) const override
-		{
-			callsE++;
-			return peakE - float( std::abs( xA - txE ) + std::abs( yA - tyE ) ) - std::fabs( scaleA - 1.0f );
-		}
-		float activity( const eim_IntImage& imageA, int32 xA, int32 yA, float scaleA, uint32 mirrorA ) const override
-		{
-			return activity( imageA, xA, yA, scaleA ) + ( mirrorA == 1 ? 0.5f : 0.0f );
-		}
-
-		ege_Cluster2D refClusterE;
-		erf_ScanParam prefE;
-		int32 txE, tyE;
-		float peakE;
-		mutable int32 callsE = 0;
 	};
 
 	eim_IntImage blank( int32 wA, int32 hA )

@@ -8,6 +8,7 @@
 #include "epi_CommonDCR.h"
 #include "epi_VisualCueCnv.h"
 #include "evc_CueImage.h"
+#include "kernel_doubles.h"
 #include "vision_init_all.h"
 #include "vision_test_util.h"
 
@@ -15,86 +16,6 @@ using namespace vision_test;
 
 namespace
 {
-	extern ebs_ClassId ecqClassIdArrG[ 5 ];
-
-	/** A cue image holding the transformed image: the cue at (x, y) is (pixel, x / 100, y / 100). */
-	class PixelImage : public evc_CueImage
-	{
-	public:
-		ebs_Object& operator=( const ebs_Object& objectA ) override
-		{
-			if( !objectA.isKindOf( evc_cid( evc_CueImage_ID ) ) ) ebs_throwCannotConvert( "PixelImage", objectA, classId() );
-			pixelsE = static_cast< const PixelImage& >( objectA ).pixelsE;
-			return *this;
-		}
-		const ebs_ClassId& classId() const override { return ecqClassIdArrG[ 2 ]; }
-		int32 width() const override { return pixelsE.width(); }
-		int32 height() const override { return pixelsE.height(); }
-		const evc_Cue& cue( float xA, float yA ) const override
-		{
-			cueE = floatCue( { float( pixelsE.pixel( int32( xA ), int32( yA ) ) ), xA / 100.0f, yA / 100.0f } );
-			return cueE;
-		}
-		eim_ByteImage pixelsE;
-		mutable evc_FloatCue cueE;
-	};
-
-	/** the same cue image under another class */
-	class OtherPixelImage : public PixelImage
-	{
-	public:
-		const ebs_ClassId& classId() const override { return ecqClassIdArrG[ 4 ]; }
-	};
-
-	/** copies the byte image into a pixel image (offsetE added to every pixel) */
-	class PixelTrafo : public evc_Trafo
-	{
-	public:
-		ebs_Object& operator=( const ebs_Object& objectA ) override
-		{
-			if( !objectA.isKindOf( evc_cid( evc_Trafo_ID ) ) ) ebs_throwCannotConvert( "PixelTrafo", objectA, classId() );
-			return *this;
-		}
-		const ebs_ClassId& classId() const override { return ecqClassIdArrG[ 1 ]; }
-		esm_OutStream& write( esm_OutStream& outA ) const override { return ebs_Object::write( outA ); }
-		esm_InStream& read( esm_InStream& inA ) override { return ebs_Object::read( inA ); }
-		bool isCompatible( const evc_Trafo& trafoA ) const override { return trafoA.classId() == classId(); }
-		const ebs_ClassId& cueImageClassId() const override { return ecqClassIdArrG[ 2 ]; }
-		void transform( const eim_Image& imageA, evc_CueImage& outA ) const override
-		{
-			static_cast< PixelImage& >( outA ).pixelsE = static_cast< const eim_ByteImage& >( imageA );
-		}
-	};
-
-	class OtherPixelTrafo : public PixelTrafo
-	{
-	public:
-		const ebs_ClassId& classId() const override { return ecqClassIdArrG[ 3 ]; }
-		const ebs_ClassId& cueImageClassId() const override { return ecqClassIdArrG[ 4 ]; }
-	};
-
-	// registered at the free kernel library index 30, whose tag "eva" the names must carry
-	ebs_ClassId ecqClassIdArrG[ 5 ] = {
-		ebs_ClassId( 0x1E000, "eva_NoClass", "eva_NoClass" ),
-		ebs_ClassId( 0x1E001, "eva_PixelTrafo", "evc_Trafo" ),
-		ebs_ClassId( 0x1E002, "eva_PixelImage", "evc_CueImage" ),
-		ebs_ClassId( 0x1E003, "eva_OtherPixelTrafo", "evc_Trafo" ),
-		ebs_ClassId( 0x1E004, "eva_OtherPixelImage", "evc_CueImage" ),
-	};
-
-	const ebs_ClassCreator ecqCreatorsG[] = {
-		{ 0x1E001, &ebs_newObject< PixelTrafo > },
-		{ 0x1E002, &ebs_newObject< PixelImage > },
-		{ 0x1E003, &ebs_newObject< OtherPixelTrafo > },
-		{ 0x1E004, &ebs_newObject< OtherPixelImage > },
-		{ 0, nullptr },
-	};
-
-	ebs_Object* ecqCreate( uint32 classIdA )
-	{
-		return ebs_createFromTable( classIdA, "ebs_Object* ecqCreate( uint32 classIdA )", false, ecqClassIdArrG, 5, ecqCreatorsG );
-	}
-
 	class VisualCueTest : public InitAllTest
 	{
 	protected:
@@ -106,7 +27,7 @@ namespace
 			{
 				try
 				{
-					ebs_registerLib( 30, ecqClassIdArrG, 5, &ecqCreate );
+					registerPixelCueLib();
 				}
 				catch( const ert_Error& errorA )
 				{

@@ -61,6 +61,14 @@ namespace vision_test
 		mutable std::vector< BitmapCall > calls;
 	};
 
+	/** takes bitmaps only and hands out an object of another class as its clone */
+	class ForeignCloneGraphics : public BitmapOnlyGraphics
+	{
+	public:
+		void drawBitmap( int32, int32, int32, int32, const egr_Bitmap&, int32, int32, int32, int32 ) const override {}
+		ebs_ObjectPtr clone() const override { return ebs_ObjectPtr( ert_handOver( new ebs_Object() ) ); }
+	};
+
 	/** Logs "color r g b", "line x1 y1 x2 y2", "dot x y size", "circle x y r", "rect x y w h" and
 	 *  "bitmap x y w h"; clones share the log, so colours set through a clone show in order. */
 	class ShapeLogGraphics : public egr_Graphics
