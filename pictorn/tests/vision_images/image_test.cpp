@@ -10,10 +10,14 @@
 #include "eim_Init.h"
 #include "eim_MultiImages.h"
 #include "esm_MemStream.h"
+#include "image_doubles.h"
 #include "vision_test_util.h"
 
 using ::testing::HasSubstr;
 using vision_test::errorOf;
+using vision_test::BareImage;
+using vision_test::InvertTrafo;
+using vision_test::SumMap;
 
 namespace
 {
@@ -23,45 +27,6 @@ namespace
 		static void SetUpTestSuite() { eim_init(); }
 	};
 
-	/** an image class that overrides only what every image must have */
-	class BareImage : public eim_Image
-	{
-	public:
-		void clear() override {}
-		int32 width() const override { return 0; }
-		int32 height() const override { return 0; }
-		bool ownData() const override { return true; }
-		bool shrinkMode() const override { return false; }
-		int32 allocatedSize() const override { return 0; }
-		int32 size() const override { return 0; }
-		eim_ImageType type() const override { return 1; }
-		void size( int32, int32 ) override {}
-		void shrinkMode( bool ) override {}
-	};
-
-	/** inverts a byte image */
-	class InvertTrafo : public eim_ImageTrafo
-	{
-	public:
-		using eim_ImageTrafo::process;
-		void process( const eim_Image& inA, eim_Image& outA ) const override
-		{
-			eim_ByteImage& oL = dynamic_cast< eim_ByteImage& >( outA );
-			oL = dynamic_cast< const eim_ByteImage& >( inA );
-			for( int32 iL = 0; iL < oL.size(); iL++ ) oL.data()[ iL ] = uint8( 255 - oL.data()[ iL ] );
-		}
-	};
-
-	class SumMap : public eim_ImageVecMap
-	{
-	public:
-		using eim_ImageVecMap::map;
-		void map( const eim_Image& imageA, ets_FloatVec& vecA ) const override
-		{
-			vecA.size( 1 );
-			vecA[ 0 ] = float( imageA.width() + imageA.height() );
-		}
-	};
 }
 
 TEST_F( ImageTest, TypeNames )

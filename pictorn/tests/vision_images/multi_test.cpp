@@ -9,10 +9,13 @@
 #include "eim_MultiImages.h"
 #include "esm_MemStream.h"
 #include "test_graphics.h"
+#include "image_doubles.h"
 #include "vision_test_util.h"
 
 using ::testing::HasSubstr;
 using vision_test::errorOf;
+using vision_test::TestPreImage;
+using vision_test::TestPreImageCreator;
 
 namespace
 {
@@ -22,27 +25,6 @@ namespace
 		static void SetUpTestSuite() { eim_init(); }
 	};
 
-	/** a pre-image holding a grey plane and optionally a chrominance plane */
-	class TestPreImage : public eim_PreImage
-	{
-	public:
-		int32 width() const override { return greyE.width(); }
-		int32 height() const override { return greyE.height(); }
-		bool hasByteImage() const override { return greyE.size() > 0; }
-		void getByteImage( eim_ByteImage& imageA ) const override { imageA = greyE; }
-		bool hasUVByteImage() const override { return uvE.size() > 0; }
-		void getUVByteImage( eim_UVByteImage& imageA ) const override { imageA = uvE; }
-		eim_ByteImage greyE;
-		eim_UVByteImage uvE;
-	};
-
-	class TestPreImageCreator : public eim_PreImageCreator
-	{
-	public:
-		const ebs_ClassId& preImageClassId() const override { return eim_cid( eim_ByteImage_ID ); }
-		void createPreImage( const eim_Image&, eim_PreImage& ) const override {}
-		void createPreImage( const char*, eim_PreImage& ) const override {}
-	};
 }
 
 TEST_F( MultiTest, PyramidLevels )

@@ -12,11 +12,13 @@
 #include "eim_NumImages.h"
 #include "eim_SegmLCByteImage.h"
 #include "esm_MemStream.h"
+#include "image_doubles.h"
 #include "vision_test_util.h"
 #include "vpi_Init.h"
 #include "vpi_PreImages.h"
 
 using vision_test::errorOf;
+using vision_test::TestPreImage;
 using vision_test::fromData;
 using vision_test::toText;
 
@@ -64,14 +66,6 @@ namespace
 		}
 		return std::sqrt( sumL / ( 3.0 * aA.size() ) );
 	}
-
-	/** a pre-image of another class */
-	class OtherPreImage : public eim_PreImage
-	{
-	public:
-		int32 width() const override { return 0; }
-		int32 height() const override { return 0; }
-	};
 
 	eim_FloatImage floatImage()
 	{
@@ -188,7 +182,7 @@ TEST_F( PreImageTest, CreatorRefusesWhatItCannotCode )
 	smallUVL.uvImage().size( 8, 8 );
 	EXPECT_NE( errorOf( [ & ] { creatorL.createPreImage( smallUVL, pL ); } ).find( "Luminance and crominance images differ in size." ), std::string::npos );
 	EXPECT_NE( errorOf( [ & ] { creatorL.createPreImage( floatImage(), pL ); } ).find( "unsupported imageA (eim_FloatImage)" ), std::string::npos );
-	OtherPreImage otherL;
+	TestPreImage otherL; // no planes
 	EXPECT_NE( errorOf( [ & ] { creatorL.createPreImage( colourL, otherL ); } ).find( "incorrect preImageA (eim_PreImage)" ), std::string::npos );
 	vpi_JpvPreImageCreator zeroL;
 	zeroL.uvScaleE = 0.0f;
