@@ -12,9 +12,12 @@
 #include "evc_FloatCue.h"
 #include "vcv_Init.h"
 #include "vcv_Models.h"
+#include "toolkit_doubles.h"
 #include "vision_test_util.h"
 
 using vision_test::errorOf;
+using vision_test::ListModel;
+using vision_test::PickyManager;
 
 namespace
 {
@@ -24,53 +27,6 @@ namespace
 		void SetUp() override { vcv_init(); }
 	};
 
-	/** a model of keys and cues in insertion order */
-	class ListModel : public vcv_Model
-	{
-	public:
-		int32 entryCount() const override { return int32( entries.size() ); }
-		ebs_String entryKey( int32 iA ) const override { return entries[ size_t( iA ) ].first.c_str(); }
-		const evc_Cue& entryCue( int32 iA ) const override { return entries[ size_t( iA ) ].second; }
-		bool hasEntry( const ebs_String& keyA ) const override { return find( keyA ) >= 0; }
-		const evc_Cue& cueOf( const ebs_String& keyA ) const override { return entries[ size_t( find( keyA ) ) ].second; }
-		void removeEntry( const ebs_String& keyA ) override { entries.erase( entries.begin() + find( keyA ) ); }
-		void add( const std::string& keyA, float valueA = 0.0f )
-		{
-			evc_FloatCue cL;
-			cL.vecE.append( valueA );
-			entries.emplace_back( keyA, cL );
-		}
-
-		std::vector< std::pair< std::string, evc_FloatCue > > entries;
-
-	private:
-		int32 find( const ebs_String& keyA ) const
-		{
-			for( size_t iL = 0; iL < entries.size(); iL++ ) if( entries[ iL ].first == keyA.cStr() ) return int32( iL );
-			return -1;
-		}
-	};
-
-	/** takes only cues whose first value is 2 and records what it was offered */
-	class PickyManager : public vcv_ModelManager
-	{
-	public:
-		using vcv_ModelManager::accept;
-		using vcv_ModelManager::reject;
-		bool accept( const ebs_String& keyA, const evc_Cue& cueA, vcv_Model& modelA ) const override
-		{
-			offered.push_back( keyA.cStr() );
-			const float vL = static_cast< const evc_FloatCue& >( cueA ).vecE[ 0 ];
-			if( vL != 2.0f ) return false;
-			static_cast< ListModel& >( modelA ).add( keyA.cStr(), vL );
-			return true;
-		}
-		bool reject( const evc_Cue& cueA, vcv_Model& ) const override
-		{
-			return static_cast< const evc_FloatCue& >( cueA ).vecE[ 0 ] < 0.0f;
-		}
-		mutable std::vector< std::string > offered;
-	};
 }
 
 TEST_F( ModelTest, KeysBreakingTheRulesAreRefusedByTheFirstOffence )

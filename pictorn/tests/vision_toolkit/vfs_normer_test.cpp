@@ -12,6 +12,7 @@
 #include "vfs_Init.h"
 #include "vfs_Projectors.h"
 #include "vfs_SimNormers.h"
+#include "toolkit_doubles.h"
 #include "vision_test_util.h"
 
 using namespace vision_test;
@@ -41,31 +42,6 @@ namespace
 		ASSERT_EQ( gotA.size(), int32( wantA.size() ) ) << whatA;
 		for( size_t iL = 0; iL < wantA.size(); iL++ ) EXPECT_NEAR( gotA[ int32( iL ) ], wantA[ iL ], 1e-6f ) << whatA << " at " << iL;
 	}
-
-	/** a normer that records the arrays it is given and adds 1 to every value */
-	class RecordingNormer : public vfs_SimNormer
-	{
-	public:
-		void norm( ebs_FloatArr& simArrA ) const override
-		{
-			seen.push_back( values( simArrA ) );
-			for( int32 iL = 0; iL < simArrA.size(); iL++ ) simArrA[ iL ] += 1.0f;
-		}
-		mutable std::vector< std::vector< float > > seen;
-	protected:
-		void assignFrom( const ebs_Object& ) override {}
-	};
-
-	/** a relator whose similarity is ten times the first element of the second cue */
-	class TenfoldRelator : public evc_Relator
-	{
-	public:
-		using evc_Relator::sim;
-		float sim( const evc_Cue&, const evc_Cue& cue2A ) const override
-		{
-			return 10.0f * static_cast< const evc_FloatCue& >( cue2A ).vecE[ 0 ];
-		}
-	};
 
 	evc_FloatCue cue( float v0A, float v1A )
 	{

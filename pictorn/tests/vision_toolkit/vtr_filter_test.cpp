@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "python_oracle.h"
+#include "toolkit_doubles.h"
 #include "esm_MemStream.h"
 #include "vtr_Init.h"
 #include "ert_Error.h"
@@ -14,6 +15,8 @@
 #include "vtr_ScalarFilter.h"
 
 #include <cmath>
+
+using vision_test::RecordingFilter;
 
 namespace
 {
@@ -73,18 +76,6 @@ namespace
 		return dL;
 	}
 
-	/** a scalar filter that records the weights it is given and passes values on */
-	class RecordingFilter : public vtr_KalmanScalarFilter
-	{
-	public:
-		using vtr_KalmanScalarFilter::process;
-		float process( double timeA, float valueA, float weightA ) override
-		{
-			weightsE.push_back( weightA );
-			return vtr_KalmanScalarFilter::process( timeA, valueA, weightA );
-		}
-		std::vector< float > weightsE;
-	};
 }
 
 TEST( TrackFilter, KalmanFilterFollowsTheTextbookFilter )
