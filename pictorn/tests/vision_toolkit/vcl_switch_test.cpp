@@ -5,32 +5,23 @@
 #include <limits>
 #include <string>
 
+#include "detect_fakes.h"
 #include "eim_ByteImage.h"
 #include "ert_Error.h"
 #include "esm_MemStream.h"
+#include "tracking_fakes.h"
 #include "vcl_Classifiers.h"
 #include "vcl_Init.h"
 
 namespace
 {
-	/** a binary classifier with a fixed score (reported under the interface's class) */
-	class FixedScore : public vcl_BinClassifier
+	/** a binary classifier with a fixed score */
+	ebs_Object* fixedScore( float scoreA )
 	{
-	public:
-		explicit FixedScore( float scoreA ) : scoreE( scoreA ) {}
-		const char* classTag() const override { return "fixed"; }
-		float process( eim_Image&, const egp_SpatialGraph& ) const override { return scoreE; }
-		float scoreE;
-	};
-
-	/** a switch answering a fixed choice */
-	class FixedChoice : public vcl_Switch
-	{
-	public:
-		explicit FixedChoice( int32 choiceA ) : choiceE( choiceA ) {}
-		int32 process( const egp_SpatialGraph& ) const override { return choiceE; }
-		int32 choiceE;
-	};
+		efg_BinClassifier* cL = new efg_BinClassifier();
+		cL->scoreE = scoreA;
+		return cL;
+	}
 
 	vcl_BinSwitch over( ebs_Object* processorA, float decisionA )
 	{
@@ -60,6 +51,8 @@ namespace
 TEST( BinarySwitch, AnswersByScoreOrChoice )
 {
 	vcl_init();
+	eit_init();
+	efg_init();
 	const eim_ByteImage imageL( 4, 4, false );
 	const egp_SpatialGraph graphL;
 	struct Case
@@ -71,12 +64,12 @@ TEST( BinarySwitch, AnswersByScoreOrChoice )
 	const float nanL = std::numeric_limits< float >::quiet_NaN();
 	const Case casesL[] =
 	{
-		{ new FixedScore( 0.3f ), 0.3f, 1, -1 },
-		{ new FixedScore( 0.2999f ), 0.3f, 0, -1 },
-		{ new FixedScore( nanL ), 0.3f, 0, -1 },
-		{ new FixedChoice( 1 ), 0.6f, 1, 1 },
-		{ new FixedChoice( 0 ), 0.6f, 0, 0 },
-		{ new FixedChoice( 2 ), 1.7f, 1, 1 },
+		{ fixedScore( 0.3f ), 0.3f, 1, -1 },
+		{ fixedScore( 0.2999f ), 0.3f, 0, -1 },
+		{ fixedScore( nanL ), 0.3f, 0, -1 },
+		{ new eit_FixedSwitch( 1 ), 0.6f, 1, 1 },
+		{ new eit_FixedSwitch( 0 ), 0.6f, 0, 0 },
+		{ new eit_FixedSwitch( 2 ), 1.7f, 1, 1 },
 	};
 	for( const Case& cL : casesL )
 	{
@@ -88,7 +81,7 @@ TEST( BinarySwitch, AnswersByScoreOrChoice )
 		}
 		else
 		{
-			EXPECT_EQ( errorOf( sL, false ), "ert_Error int32 vcl_BinSwitch::process( const egp_SpatialGraph& graphA ) const:\nunhandled processor 'vcl_BinClassifier'" );
+			EXPECT_EQ( errorOf( sL, false ), "ert_Error int32 vcl_BinSwitch::process( const egp_SpatialGraph& graphA ) const:\nunhandled processor 'efg_BinClassifier'" );
 		}
 	}
 	EXPECT_EQ( errorOf( vcl_BinSwitch(), true ), "ert_Error int32 vcl_BinSwitch::process( const eim_Image& imageA, const egp_SpatialGraph& graphA ) const:\nprocessor is missing" );
