@@ -2,12 +2,15 @@
 #define VISION_DETECT_FAKES_H
 
 // Test doubles of the detection layer, registered as the test-only library "eit"
-// (kernel index 6) so that module streams can hold them.
+// (kernel index 6) so that module streams can hold them; and two way-point tracers.
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "egp_SpatialGraph.h"
+#include "eim_ByteImage.h"
 #include "vde_Detector.h"
 #include "vde_Tracker.h"
 #include "vde_LocalDetector.h"
@@ -16,6 +19,7 @@
 #include "vcl_Classifiers.h"
 #include "vlf_Feature.h"
 #include "vlf_Records.h"
+#include "vlf_Tracer.h"
 #include "vtp_TopologyFit.h"
 
 extern ebs_ClassId eit_classIdArrG[ 9 ];
@@ -222,5 +226,79 @@ public:
 /** a topology with the graph's ids and positions as its mean shape and the isotropic precision
  *  precisionA for every node pair */
 vtp_Topology eit_topology( const egp_SpatialGraph& graphA, float precisionA = 1.0f );
+
+namespace vision_test
+{
+	/** the mean of the pixels of [x1, x2) x [y1, y2) inside the image (0 when none) */
+	inline float boxMean( const eim_ByteImage& imgA, int32 x1A, int32 y1A, int32 x2A, int32 y2A )
+	{
+		double sL = 0.0;
+		int32 nL = 0;
+		for( int32 yL = std::max( y1A, 0 ); yL < std::min( y2A, imgA.height() ); yL++ )
+			for( int32 xL = std::max( x1A, 0 ); xL < std::min( x2A, imgA.width() ); xL++ )
+			{
+				sL += imgA.pixel( xL, yL );
+				nL++;
+			}
+		return nL > 0 ? float( sL / nL ) : 0.0f;
+	}
+
+	/** Accepts an upright bright 8 x 8 square under the way point with a grey cap above it;
+	 *  remembers the positions it judged. */
+	class SquareTracer : public vlf_Tracer
+	{
+	public:
+		void getSpecs( vlf_Specs& specsA ) const override { specsA.refDistanceE.valueE = 10.0f; }
+		int32 evaluate( const eim_ByteImage& imgA, vlf_WayPoint& pA ) const override
+		{
+			visitedE.push_back( pA.posE );
+			widthsE.push_back( imgA.width() );
+			const int32 xL = int32( std::lround( pA.posE.x ) ), yL = int32( std::lround( pA.posE.y ) );
+			const float innerL = boxMean( imgA, xL - 4, yL - 4, xL + 4, yL + 4 );
+			const float outerL = boxMean( imgA, xL - 8, yL - 8, xL + 8, yL + 8 );
+			const float capL = boxMean( imgA, xL - 4, yL - 8, xL + 4, yL - 4 );
+			const float belowL = boxMean( imgA, xL - 4, yL + 4, xL + 4, yL + 8 );
+			// the ring without the cap
+			const float ringL = ( outerL * 256.0f - innerL * 64.0f - capL * 32.0f ) / 160.0f;
+			const float contrastL = ( innerL - ringL ) / 255.0f;
+			const bool okL = innerL >= 180.0f && ringL <= 60.0f && capL >= 80.0f && capL <= 170.0f && belowL <= 60.0f;
+			pA.stageE = okL ? 1 : 0;
+			pA.statusE = okL ? 0 : -1;
+			pA.confidenceE = float( pA.stageE ) + contrastL;
+			return pA.statusE;
+		}
+		void forget() const
+		{
+			visitedE.clear();
+			widthsE.clear();
+		}
+		mutable std::vector< ets_Float2DVec > visitedE;
+		/** the width of the image each position was judged in */
+		mutable std::vector< int32 > widthsE;
+	};
+
+	/** Moves the way point to the centre of the square's pixels near it. */
+	class CentreTracer : public vlf_Tracer
+	{
+	public:
+		int32 evaluate( const eim_ByteImage& imgA, vlf_WayPoint& pA ) const override
+		{
+			double sxL = 0.0, syL = 0.0;
+			int32 nL = 0;
+			const int32 xL = int32( pA.posE.x ), yL = int32( pA.posE.y );
+			for( int32 vL = std::max( yL - 8, 0 ); vL < std::min( yL + 8, imgA.height() ); vL++ )
+				for( int32 uL = std::max( xL - 8, 0 ); uL < std::min( xL + 8, imgA.width() ); uL++ )
+					if( imgA.pixel( uL, vL ) > 170 )
+					{
+						sxL += uL + 0.5;
+						syL += vL + 0.5;
+						nL++;
+					}
+			if( nL > 0 ) pA.posE = ets_Float2DVec( float( sxL / nL ), float( syL / nL ) );
+			pA.stageE = 1;
+			return pA.statusE = 0;
+		}
+	};
+}
 
 #endif
