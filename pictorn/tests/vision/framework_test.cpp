@@ -9,42 +9,21 @@
 #include "ebs_Init.h"
 #include "ebs_Scalars.h"
 #include "esm_MemStream.h"
+#include "framework_doubles.h"
 #include "vision_init_all.h"
 #include "vision_test_util.h"
 
 using vision_test::errorOf;
 using vision_test::toText;
+using vision_test::CountingTest;
+using vision_test::PartJob;
+using vision_test::SumResult;
 
 namespace
 {
 	class Framework : public vision_test::InitAllTest {};
 
-	/** sums the part numbers it runs */
-	class SumResult : public ebs_JobResult
-	{
-	public:
-		void reset() override { sumE = 0; }
-		void mergeTo( ebs_JobResult& resultA ) const override { static_cast< SumResult& >( resultA ).sumE += sumE; }
-		int64 sumE = 0;
-	};
-
-	class PartJob : public ebs_Job
-	{
-	public:
-		ebs_ClassId resultClassId() const override { return ebs_classId( ebs_JobResult_ID ); }
-		void run( int64 partA, int64 partsA, ebs_JobResult& resultA ) const override
-		{
-			static_cast< SumResult& >( resultA ).sumE += 100 * partA + partsA;
-		}
-	};
-
 	class Carrier : public ebs_DataCarrier {};
-
-	class CountingTest : public ebs_Test
-	{
-	public:
-		void run() const override { message( "ran %i", 3 ); }
-	};
 
 	bool doubleIt( void* userA, const ebs_Job& jobA, ebs_JobResult& resultA )
 	{

@@ -10,7 +10,9 @@
 #include "epi_CommonDCR.h"
 #include "epi_Enums.h"
 #include "erf_Feature.h"
+#include "kernel_doubles.h"
 #include "ets_FloatVec.h"
+#include "recog_fakes.h"
 #include "recog_graph.h"
 #include "vfh_Classifiers.h"
 #include "vfh_Init.h"
@@ -27,38 +29,6 @@ namespace
 	{
 	protected:
 		static void SetUpTestSuite() { vfh_init(); }
-	};
-
-	/** a feature of a w x h patch answering a fixed activity, or the patch's grey sum when none is set */
-	class FixedFeature : public erf_Feature
-	{
-	public:
-		FixedFeature( int32 wA, int32 hA, float answerA, bool sumA ) : wE( wA ), hE( hA ), answerE( answerA ), sumE( sumA ) {}
-		int32 patchWidth() const override { return wE; }
-		int32 patchHeight() const override { return hE; }
-		using erf_Feature::activity;
-		float activity( const eim_IntImage& imageA, int32, int32, float ) const override
-		{
-			lastWidthE = imageA.width();
-			if( !sumE ) return answerE;
-			return float( imageA.data()[ imageA.width() * imageA.height() - 1 ] );
-		}
-		int32 wE, hE;
-		float answerE;
-		bool sumE;
-		mutable int32 lastWidthE = 0;
-	};
-
-	/** counts its calls: a stage that must not be reached */
-	class CountingMap : public ets_ScalarMap
-	{
-	public:
-		float map( const ets_FloatVec& ) const override
-		{
-			callsE++;
-			return 0.0f;
-		}
-		mutable int32 callsE = 0;
 	};
 
 	vfh_ClassifierCascade oneStage( const ets_FloatVec& stageA, float ltA, float utA )
@@ -81,7 +51,7 @@ TEST_F( ClassifierTest, CascadeStagesRejectAcceptAndAverage )
 
 	// a rejecting first stage: the second is never evaluated
 	vfh_ClassifierCascade twoL = cL;
-	CountingMap* countL = new CountingMap();
+	rft_LinearScalarMap* countL = new rft_LinearScalarMap( 0.0f, 0.0f ); // a stage that must not be reached
 	twoL.clArrE.append().hold( ebs_ObjectPtr( ert_handOver( countL ) ) );
 	twoL.ltArrE = floats( { 0.0f, -1.0f } );
 	twoL.utArrE = floats( { 1.0f, 1.0f } );

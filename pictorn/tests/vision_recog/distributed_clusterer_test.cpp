@@ -8,6 +8,7 @@
 
 #include "ebs_Scalars.h"
 #include "esm_MemStream.h"
+#include "framework_doubles.h"
 #include "recog_fakes.h"
 #include "recog_gallery.h"
 #include "vcr_Clusterer.h"
@@ -21,34 +22,6 @@ using namespace vision_test;
 
 namespace
 {
-	/** splits every job into partsE parts, sends each part and its result through a stream of
-	 *  typeE (as if to another process) and merges the results; refuses when refuseE */
-	class StreamingProcessor : public ebs_Processor
-	{
-	public:
-		bool process( const ebs_Job& jobA, ebs_JobResult& resultA ) const override
-		{
-			callsE++;
-			if( refuseE ) return false;
-			for( int64 pL = 0; pL < partsE; pL++ )
-			{
-				vcr_DistributedClustererJob partL;
-				jobA.createPartialJob( pL, partsE, partL );
-				const vcr_DistributedClustererJob remoteL = fromData< vcr_DistributedClustererJob >( toText( partL, typeE ), typeE );
-				vcr_DistributedClustererJobResult doneL;
-				remoteL.run( doneL );
-				const vcr_DistributedClustererJobResult backL = fromData< vcr_DistributedClustererJobResult >( toText( doneL, typeE ), typeE );
-				backL.mergeTo( resultA );
-			}
-			return true;
-		}
-
-		int64 partsE = 3;
-		esm_IOType typeE = esm_IO_ASCII;
-		bool refuseE = false;
-		mutable int32 callsE = 0;
-	};
-
 	class DistributedClustererTest : public testing::Test
 	{
 	protected:
@@ -124,21 +97,6 @@ namespace
 	const std::string RUN_SIG = "ert_Error void vcr_DistributedClustererJob::run( int64 partA, int64 partsA, ebs_JobResult& resultA ) const:\n";
 	const std::string MERGE_SIG = "ert_Error void vcr_DistributedClustererJobResult::mergeTo( ebs_JobResult& resultA ) const:\n";
 
-	/** a relator that computes nothing until an outside plugin is handed to it */
-	struct WaitingRelator : rft_MatrixRelator
-	{
-		WaitingRelator( int32 nA, float offA ) : rft_MatrixRelator( nA, offA ) {}
-		bool needsPlugin() const override { return pluginE == nullptr; }
-		void setPlugin( ebs_Object* pluginA ) override { pluginE = pluginA; }
-		ebs_Object* pluginE = nullptr;
-	};
-
-	/** a result of some other kind of job */
-	struct OtherResult : ebs_JobResult
-	{
-		void reset() override {}
-		void mergeTo( ebs_JobResult& ) const override {}
-	};
 }
 
 TEST_F( DistributedClustererTest, JobsSplitRunAndMergeIntoTheWholeCache )
@@ -436,14 +394,7 @@ TEST_F( DistributedClustererTest, RefusedJobsBadCachesAndTheStreamForm )
 	EXPECT_EQ( procL.callsE, 3 );
 
 	// a processor that leaves part of the cache out
-	struct Partial : ebs_Processor
-	{
-		bool process( const ebs_Job& jobA, ebs_JobResult& resultA ) const override
-		{
-			jobA.run( 0, 2, resultA );
-			return true;
-		}
-	} partialL;
+	FirstPartProcessor partialL;
 	dL.setProcessor( &partialL );
 	aL = infos( 6, none, none );
 	const std::string sigL =

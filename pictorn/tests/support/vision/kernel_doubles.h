@@ -125,6 +125,26 @@ namespace vision_test
 		}
 	};
 
+	/** a feature of a w x h patch answering a fixed activity, or the patch's grey sum when none is set */
+	class FixedFeature : public erf_Feature
+	{
+	public:
+		FixedFeature( int32 wA, int32 hA, float answerA, bool sumA ) : wE( wA ), hE( hA ), answerE( answerA ), sumE( sumA ) {}
+		int32 patchWidth() const override { return wE; }
+		int32 patchHeight() const override { return hE; }
+		using erf_Feature::activity;
+		float activity( const eim_IntImage& imageA, int32, int32, float ) const override
+		{
+			lastWidthE = imageA.width();
+			if( !sumE ) return answerE;
+			return float( imageA.data()[ imageA.width() * imageA.height() - 1 ] );
+		}
+		int32 wE, hE;
+		float answerE;
+		bool sumE;
+		mutable int32 lastWidthE = 0;
+	};
+
 	// ---------------------------------------------------------------- cues
 
 	/** the class ids of the pixel cue library (kernel index 30, tag "eva") */

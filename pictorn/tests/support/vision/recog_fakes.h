@@ -61,7 +61,7 @@ public:
 	mutable int32 callsE = 0;
 };
 
-/** A scalar map: offset plus factor times the sum of the elements. */
+/** A scalar map: offset plus factor times the sum of the elements; counts its calls. */
 class rft_LinearScalarMap : public ets_ScalarMap
 {
 public:
@@ -80,6 +80,7 @@ public:
 	esm_InStream& read( esm_InStream& inA ) override;
 	float map( const ets_FloatVec& vecA ) const override
 	{
+		callsE++;
 		float sL = 0.0f;
 		for( int32 iL = 0; iL < vecA.size(); iL++ ) sL += vecA[ iL ];
 		return offsetE + factorE * sL;
@@ -87,6 +88,7 @@ public:
 
 	float offsetE = 0.0f;
 	float factorE = 1.0f;
+	mutable int32 callsE = 0;
 };
 
 /** A cue that is only an index into a relator's table, with a score and an image stamp. */
@@ -214,5 +216,14 @@ public:
 	int32 dimE = 0;
 	std::vector< float > vecE;
 };
+
+	/** a relator that computes nothing until an outside plugin is handed to it */
+	struct WaitingRelator : rft_MatrixRelator
+	{
+		WaitingRelator( int32 nA, float offA ) : rft_MatrixRelator( nA, offA ) {}
+		bool needsPlugin() const override { return pluginE == nullptr; }
+		void setPlugin( ebs_Object* pluginA ) override { pluginE = pluginA; }
+		ebs_Object* pluginE = nullptr;
+	};
 
 #endif
