@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "detect_fakes.h"
 #include "egp_Alignment.h"
 #include "eim_ByteImage.h"
 #include "esm_MemStream.h"
@@ -27,7 +28,11 @@ namespace
 	class Tracking : public testing::Test
 	{
 	protected:
-		void SetUp() override { efg_init(); }
+		void SetUp() override
+		{
+			efg_init();
+			eit_init();
+		}
 
 		eim_ByteImage imageE = eim_ByteImage( 64, 64, false );
 	};
@@ -58,8 +63,8 @@ namespace
 	vtr_MultiTracker multiTracker( std::vector< vde_DetInfoArr > scriptA )
 	{
 		vtr_MultiTracker mL;
-		efg_Detector dL;
-		dL.scriptE = std::move( scriptA );
+		eit_FakeDetector dL;
+		dL.runScriptsE = std::move( scriptA );
 		mL.detectorE = dL;
 		mL.trackE = track();
 		mL.matchThrE = 0.5f;
@@ -101,8 +106,8 @@ TEST_F( Tracking, ScanRevisorScansAtTheGraphsSizeAndPose )
 	rL.sizeRatioE = 4.0f;
 	rL.rollRangeE = 20.0f;
 	rL.panRangeE = 30.0f;
-	efg_Detector dL;
-	dL.scriptE = { dets( { efg_det( 5, 5, 1, 0.2f ), efg_det( 9, 7, 2, 0.7f ), efg_det( 1, 1, 1, 0.7f ) } ), dets( {} ), dets( { efg_det( 0, 0, 1, -0.5f ) } ) };
+	eit_FakeDetector dL;
+	dL.runScriptsE = { dets( { efg_det( 5, 5, 1, 0.2f ), efg_det( 9, 7, 2, 0.7f ), efg_det( 1, 1, 1, 0.7f ) } ), dets( {} ), dets( { efg_det( 0, 0, 1, -0.5f ) } ) };
 	egp_SpatialGraph inL = efg_graph( 10, 10, 2 ); // nodes 0 and 1 are 48 pixels apart
 	inL.principalMatE = vde_poseMat( ets_Float3DVec( 0, 10, 5 ), 1 );
 	egp_SpatialGraph outL;
@@ -187,7 +192,7 @@ TEST_F( Tracking, TrackFollowsItsFlowUntilTheRevisionIsDue )
 	held< efg_Flow >( tL.flowE ).dxE = 2.0f;
 	held< efg_Revisor >( tL.revisorE ).dxE = 50.0f;
 	held< efg_Revisor >( tL.revisorE ).confE = 0.8f;
-	efg_Detector dL;
+	eit_FakeDetector dL;
 	EXPECT_EQ( errorOf( [ & ] { tL.process( imageE, 0.0 ); } ), "ert_Error float vtr_StdTrack::process( const eim_Image& imageA, double timeA ):\nno detector pointer set" );
 	tL.init( &dL, imageE, efg_graph( 10, 10, 1 ), 0.5f, 0.0, 7 );
 	EXPECT_EQ( held< efg_Revisor >( tL.revisorE ).detectorPtrE, &dL );
@@ -219,7 +224,7 @@ TEST_F( Tracking, TrackFollowsItsFlowUntilTheRevisionIsDue )
 TEST_F( Tracking, InjectionReanchorsOnlyADifferentOrFailingTrack )
 {
 	vtr_StdTrack tL = track( 0.8f, 0.8f, 10.0f );
-	efg_Detector dL;
+	eit_FakeDetector dL;
 	tL.init( &dL, imageE, efg_graph( 10, 10, 1 ), 0.9f, 0.0, 0 );
 	// a detection of the same place leaves the track alone, its revision time too
 	tL.inject( imageE, efg_graph( 10.5f, 10, 1 ), 0.3f, 5.0 );
@@ -251,7 +256,7 @@ TEST_F( Tracking, AFilteredGraphTooFarFromTheMeasurementIsDiscarded )
 	fL.xFilterE = kL;
 	tL.filterE = fL;
 	held< efg_Flow >( tL.flowE ).dxE = 10.0f;
-	efg_Detector dL;
+	eit_FakeDetector dL;
 	tL.init( &dL, imageE, efg_graph( 10, 10, 1 ), 1.0f, 0.0, 0 );
 	tL.process( imageE, 0.1 );
 	tL.process( imageE, 0.2 );
@@ -293,8 +298,8 @@ TEST_F( Tracking, SingleFaceTrackerReportsItsFaceAsIdZeroAndNothingWhenLost )
 	vtr_StdTracker sL;
 	vde_TrackInfoArr outL;
 	EXPECT_EQ( sL.process( imageE, -1.0, outL ), 0 );
-	efg_Detector dL;
-	dL.scriptE = { dets( { efg_det( 10, 10, 1, 0.4f ), efg_det( 30, 10, 1, 0.9f ) } ), dets( {} ) };
+	eit_FakeDetector dL;
+	dL.runScriptsE = { dets( { efg_det( 10, 10, 1, 0.4f ), efg_det( 30, 10, 1, 0.9f ) } ), dets( {} ) };
 	sL.detectorE = dL;
 	sL.flowE = efg_Flow();
 	sL.revisorE = efg_Revisor();
@@ -306,7 +311,7 @@ TEST_F( Tracking, SingleFaceTrackerReportsItsFaceAsIdZeroAndNothingWhenLost )
 	sL.sensitivityE = 0.5f;
 	sL.sensitivityOffsetE = 0.25f;
 	held< efg_Flow >( sL.flowE ).dxE = 1.0f;
-	const efg_Detector& heldL = held< efg_Detector >( sL.detectorE );
+	const eit_FakeDetector& heldL = held< eit_FakeDetector >( sL.detectorE );
 
 	// the strongest detection becomes the face
 	EXPECT_EQ( sL.process( imageE, -1.0, outL ), 1 );
@@ -351,7 +356,7 @@ TEST_F( Tracking, SingleFaceTrackerReportsItsFaceAsIdZeroAndNothingWhenLost )
 TEST_F( Tracking, SingleFaceTrackerStreamsWithAndWithoutItsRegion )
 {
 	vtr_StdTracker sL;
-	sL.detectorE = efg_Detector();
+	sL.detectorE = eit_FakeDetector();
 	sL.filterE = vtr_RigidPlanarFilter();
 	sL.regionE.set( 1, 2, 30, 40 );
 	sL.tiltRangeE = vtr_Range( -5.0f, 5.0f );
@@ -383,7 +388,7 @@ TEST_F( Tracking, MultiTrackerNumbersNewFacesAndKeepsTheirIds )
 	EXPECT_EQ( mL.process( imageE, -1.0, outL ), 3 );
 	EXPECT_EQ( ids( outL ), ( std::vector< int32 >{ 0, 1, 2 } ) );
 	EXPECT_FLOAT_EQ( outL[ 1 ].confE, 0.8f );
-	const efg_Detector& dL = held< efg_Detector >( mL.detectorE );
+	const eit_FakeDetector& dL = held< eit_FakeDetector >( mL.detectorE );
 	// negative stamps advance by 1/30 s; detection is due after 0.1 s
 	for( int32 iL = 0; iL < 3; iL++ ) mL.process( imageE, -1.0, outL );
 	EXPECT_EQ( dL.runsE, 1 );
@@ -440,12 +445,12 @@ TEST_F( Tracking, BlindRegionsKeepConfidentTracksTheDetectorCannotSee )
 	for( bool blindL : { false, true } )
 	{
 		vtr_MultiTracker mL = multiTracker( { dets( { efg_det( 0, 0, 1, 0.9f ) } ), dets( { efg_det( 60, 0, 1, 0.8f ) } ) } );
-		held< efg_Detector >( mL.detectorE ).blindE = blindL;
+		held< eit_FakeDetector >( mL.detectorE ).blindE = blindL;
 		mL.blindRegionE = vde_BoxParam();
 		vde_TrackInfoArr outL;
 		mL.process( imageE, 0.0, outL );
 		mL.process( imageE, 1.0, outL );
-		const efg_Detector& dL = held< efg_Detector >( mL.detectorE );
+		const eit_FakeDetector& dL = held< eit_FakeDetector >( mL.detectorE );
 		ASSERT_EQ( dL.blindRunsE.size(), 2u );
 		EXPECT_EQ( dL.blindRunsE[ 0 ].size(), 0u );
 		if( blindL )
@@ -480,7 +485,7 @@ TEST_F( Tracking, MultiTrackerSettersCheckAndReachThePrototype )
 	EXPECT_EQ( mL.sharedDataPtrE, nullptr );
 	// a tracker without a prototype cannot make tracks
 	mL.trackE.release();
-	held< efg_Detector >( mL.detectorE ).scriptE = { dets( { efg_det( 0, 0, 1, 0.9f ) } ) };
+	held< eit_FakeDetector >( mL.detectorE ).runScriptsE = { dets( { efg_det( 0, 0, 1, 0.9f ) } ) };
 	vde_TrackInfoArr outL;
 	EXPECT_NE( errorOf( [ & ] { mL.process( imageE, 0.0, outL ); } ).find( "no track prototype" ), std::string::npos );
 }

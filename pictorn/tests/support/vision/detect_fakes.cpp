@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "ebs_Init.h"
+#include "ert_Error.h"
+#include "ets_Init.h"
 #include "eim_ByteImage.h"
 #include "esm_InStream.h"
 #include "esm_OutStream.h"
@@ -63,6 +65,8 @@ ebs_Object& eit_FakeDetector::operator=( const ebs_Object& objectA )
 	heightE = dL.heightE;
 	refuseRollE = dL.refuseRollE;
 	scriptE = dL.scriptE;
+	runScriptsE = dL.runScriptsE;
+	blindE = dL.blindE;
 	return *this;
 }
 
@@ -97,8 +101,34 @@ int32 eit_FakeDetector::process( const eim_Image& imageA, const ets_IntRect& reg
 {
 	regionsE.push_back( regionA );
 	imageClassesE.push_back( imageA.classId().nameE );
-	infoArrA = scriptE;
+	blindRunsE.push_back( blindNowE );
+	if( runScriptsE.empty() ) infoArrA = scriptE;
+	else infoArrA = runScriptsE[ size_t( std::min( runsE, int32( runScriptsE.size() ) - 1 ) ) ];
+	runsE++;
 	return infoArrA.size();
+}
+
+int32 eit_FakeDetector::addItem( const ebs_Object& objectA )
+{
+	if( !blindE ) return 0;
+	if( !objectA.isKindOf( ets_classIdArrG[ ets_IntRect_ID & 0xFFF ] ) )
+		throw ert_Error( "%s:\nexcluded rectangle expected instead of %s", "int32 eit_FakeDetector::addItem( const ebs_Object& objectA )", objectA.classId().nameE );
+	blindNowE.push_back( static_cast< const ets_IntRect& >( objectA ) );
+	return 1;
+}
+
+int32 eit_FakeDetector::clearItems()
+{
+	if( !blindE ) return 0;
+	blindNowE.clear();
+	return 1;
+}
+
+std::vector< float > eit_FakeDetector::last( const std::string& whatA ) const
+{
+	for( auto iL = callsE.rbegin(); iL != callsE.rend(); ++iL )
+		if( iL->what == whatA ) return iL->args;
+	return {};
 }
 
 bool eit_FakeDetector::createGraph( const vde_DetInfo& infoA, egp_SpatialGraph& graphA ) const

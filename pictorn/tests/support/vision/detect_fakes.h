@@ -26,8 +26,11 @@ extern ebs_ClassId eit_classIdArrG[ 9 ];
 
 void eit_init();
 
-/** A detector with a patch of its own size that reports scripted detections and
- *  records every setting it is given. */
+/** A detector with a patch of its own size that reports scripted detections (one list for
+ *  every run, or, when runScriptsE holds lists, one list per run and the last again once they
+ *  are used up) and records every setting it is given. With blindE it takes excluded
+ *  rectangles as the real detectors do (refusing any other item); without, it takes no items,
+ *  as the detector interface. */
 class eit_FakeDetector : public vde_Detector
 {
 public:
@@ -47,6 +50,8 @@ public:
 	int32 adjustTiltRange( float minA, float widthA ) override { return log( "tilt", { minA, widthA } ); }
 	int32 adjustSensitivity( float valueA ) override { return log( "sensitivity", { valueA } ); }
 	int32 adjustMaxObjects( float valueA ) override { return log( "max objects", { valueA } ); }
+	int32 addItem( const ebs_Object& objectA ) override;
+	int32 clearItems() override;
 	using vde_Detector::createGraph;
 	/** three nodes: the patch's top corners and bottom centre on the window */
 	bool createGraph( const vde_DetInfo& infoA, egp_SpatialGraph& graphA ) const override;
@@ -56,6 +61,10 @@ public:
 	int32 heightE;
 	bool refuseRollE;
 	vde_DetInfoArr scriptE;
+	/** the lists of the runs in turn (not streamed) */
+	std::vector< vde_DetInfoArr > runScriptsE;
+	/** takes excluded rectangles (not streamed) */
+	bool blindE = false;
 
 	// what the detector was told (not streamed)
 	struct Call
@@ -67,6 +76,13 @@ public:
 	mutable std::vector< ets_IntRect > regionsE;
 	mutable std::vector< std::string > imageClassesE;
 	ebs_Object* sharedE;
+	mutable int32 runsE = 0;
+	/** the excluded rectangles of every run */
+	mutable std::vector< std::vector< ets_IntRect > > blindRunsE;
+	std::vector< ets_IntRect > blindNowE;
+
+	/** the arguments of the last call of that kind (empty when none) */
+	std::vector< float > last( const std::string& whatA ) const;
 
 private:
 	int32 log( const char* whatA, std::vector< float > argsA ) const

@@ -69,7 +69,6 @@ namespace vision_test
 	{
 	public:
 		TargetLocal( float cxA, float cyA, float peakA ) : cxE( cxA ), cyE( cyA ), peakE( peakA ) {}
-		const ebs_ClassId& classId() const override { return erf_cid( erf_DbfSet_ID ); }
 		int32 patchWidth() const override { return 16; }
 		int32 patchHeight() const override { return 16; }
 		float activity( const eim_IntImage&, int32 xA, int32 yA, float scaleA ) const override

@@ -9,7 +9,7 @@
 ebs_ClassId efg_classIdArrG[ 6 ] =
 {
 	ebs_ClassId( 0x19000, "efg_NoClass", "efg_NoClass" ),
-	ebs_ClassId( 0x19001, "efg_Detector", "vde_Detector" ),
+	ebs_ClassId( 0x19001, "removed", "efg_NoClass" ),
 	ebs_ClassId( 0x19002, "efg_Flow", "vtr_Flow" ),
 	ebs_ClassId( 0x19003, "efg_Revisor", "vtr_Revisor" ),
 	ebs_ClassId( 0x19004, "efg_BinClassifier", "vcl_BinClassifier" ),
@@ -20,7 +20,6 @@ namespace
 {
 	const ebs_ClassCreator efg_creatorsG[] =
 	{
-		{ 0x19001, &ebs_newObject< efg_Detector > },
 		{ 0x19002, &ebs_newObject< efg_Flow > },
 		{ 0x19003, &ebs_newObject< efg_Revisor > },
 		{ 0x19004, &ebs_newObject< efg_BinClassifier > },
@@ -72,44 +71,6 @@ egp_SpatialGraph efg_graph( float xA, float yA, float scaleA )
 		nL.posE = ets_Float3DVec( xA + ptsL[ iL ][ 0 ] * scaleA, yA + ptsL[ iL ][ 1 ] * scaleA, 0.0f );
 	}
 	return gL;
-}
-
-// ---------------------------------------------------------------- efg_Detector
-
-ebs_Object& efg_Detector::operator=( const ebs_Object& objectA )
-{
-	const efg_Detector& dL = efg_checked< efg_Detector >( objectA, classId() );
-	scriptE = dL.scriptE;
-	blindE = dL.blindE;
-	return *this;
-}
-
-int32 efg_Detector::process( const eim_Image&, const ets_IntRect&, vde_DetInfoArr& infoArrA ) const
-{
-	blindRunsE.push_back( blindNowE );
-	infoArrA.clear();
-	if( !scriptE.empty() ) infoArrA = scriptE[ size_t( std::min( runsE, int32( scriptE.size() ) - 1 ) ) ];
-	runsE++;
-	return infoArrA.size();
-}
-
-int32 efg_Detector::addItem( const ebs_Object& objectA )
-{
-	blindNowE.push_back( static_cast< const ets_IntRect& >( objectA ) );
-	return 1;
-}
-
-bool efg_Detector::createGraph( const vde_DetInfo& infoA, egp_SpatialGraph& graphA ) const
-{
-	graphA = efg_graph( infoA.uls.x, infoA.uls.y, infoA.uls.z );
-	return true;
-}
-
-std::vector< float > efg_Detector::last( const std::string& whatA ) const
-{
-	for( auto iL = callsE.rbegin(); iL != callsE.rend(); ++iL )
-		if( iL->what == whatA ) return iL->args;
-	return {};
 }
 
 // ---------------------------------------------------------------- efg_Flow

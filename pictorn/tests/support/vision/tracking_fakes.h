@@ -24,56 +24,6 @@ vde_DetInfo efg_det( float xA, float yA, float scaleA, float confA );
 /** the graph the fake detector lays on a window: the patch's top corners and bottom centre */
 egp_SpatialGraph efg_graph( float xA, float yA, float scaleA );
 
-/** A detector that reports one scripted list of detections per run (the last list again once
- *  the script is used up) and records its settings and blind regions. */
-class efg_Detector : public vde_Detector
-{
-public:
-	efg_Detector() = default;
-	efg_Detector( const efg_Detector& detA ) : ert_RefCounter(), vde_Detector() { operator=( static_cast< const ebs_Object& >( detA ) ); }
-	ebs_Object& operator=( const ebs_Object& objectA ) override;
-	const ebs_ClassId& classId() const override { return efg_classIdArrG[ 1 ]; }
-
-	int32 patchWidth() const override { return 24; }
-	int32 patchHeight() const override { return 24; }
-	using vde_Detector::process;
-	int32 process( const eim_Image& imageA, const ets_IntRect& regionA, vde_DetInfoArr& infoArrA ) const override;
-	int32 adjustRange( float minA, float maxA ) override { return log( "range", { minA, maxA } ); }
-	int32 adjustRollRange( float minA, float widthA ) override { return log( "roll", { minA, widthA } ); }
-	int32 adjustPanRange( float minA, float widthA ) override { return log( "pan", { minA, widthA } ); }
-	int32 adjustTiltRange( float minA, float widthA ) override { return log( "tilt", { minA, widthA } ); }
-	int32 adjustSensitivity( float valueA ) override { return log( "sensitivity", { valueA } ); }
-	int32 addItem( const ebs_Object& objectA ) override;
-	int32 clearItems() override { blindNowE.clear(); return blindE ? 1 : 0; }
-	using vde_Detector::createGraph;
-	bool createGraph( const vde_DetInfo& infoA, egp_SpatialGraph& graphA ) const override;
-
-	std::vector< vde_DetInfoArr > scriptE;
-	bool blindE = false;
-
-	// what the detector was told
-	struct Call
-	{
-		std::string what;
-		std::vector< float > args;
-	};
-	mutable std::vector< Call > callsE;
-	mutable int32 runsE = 0;
-	/** the blind regions of every run */
-	mutable std::vector< std::vector< ets_IntRect > > blindRunsE;
-	std::vector< ets_IntRect > blindNowE;
-
-	/** the last call of that kind (empty arguments when none) */
-	std::vector< float > last( const std::string& whatA ) const;
-
-private:
-	int32 log( const char* whatA, std::vector< float > argsA ) const
-	{
-		callsE.push_back( Call{ whatA, argsA } );
-		return 1;
-	}
-};
-
 /** A flow that moves the graph given at init by (dx, dy) per step and reports the scripted
  *  confidences in turn (the last one again once used up). */
 class efg_Flow : public vtr_Flow
