@@ -177,8 +177,9 @@ ebs_Object& egm_WordCue::operator=( const ebs_Object& objectA )
 
 int32 egm_WordCue::exportArr( uint32* arrA, int32 arrSizeA ) const
 {
-	int32 nL = 0;
-	for( ; nL < arrSizeA && nL < int32( wordsE.size() ); nL++ ) arrA[ nL ] = wordsE[ size_t( nL ) ];
+	const int32 nL = exportSize();
+	if( arrA == nullptr || arrSizeA < nL ) throw ert_Error( "int32 egm_WordCue::exportArr( uint32* arrA, int32 arrSizeA ) const:\nbuffer too small" );
+	for( int32 iL = 0; iL < nL; iL++ ) arrA[ iL ] = wordsE[ size_t( iL ) ];
 	return nL;
 }
 

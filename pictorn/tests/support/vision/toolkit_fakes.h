@@ -84,7 +84,8 @@ public:
 	ebs_Object& operator=( const ebs_Object& objectA ) override;
 	const ebs_ClassId& classId() const override { return egm_classIdArrG[ 5 ]; }
 	int32 exportSize() const override { return int32( wordsE.size() ); }
-	/** copies the words that fit and returns their number */
+	/** copies the words and returns their number; like the library's cues it refuses a buffer
+	 *  too small for them */
 	int32 exportArr( uint32* arrA, int32 arrSizeA ) const override;
 
 	std::vector< uint32 > wordsE;
