@@ -14,6 +14,7 @@
 #include "eim_ByteImage.h"
 #include "eim_ColorImages.h"
 #include "epi_CommonDCR.h"
+#include "recog_fakes.h"
 #include "vcv_Converters.h"
 #include "vcv_FeatureVectorCreator.h"
 #include "vcv_Init.h"
@@ -84,6 +85,7 @@ namespace
 		void SetUp() override
 		{
 			egm_init();
+			rft_init();
 			egm_ScoreModule::runsG = 0;
 			egm_CueCreator::callsG = 0;
 		}
@@ -348,8 +350,8 @@ TEST_F( ConverterTest, StreamForms )
 TEST_F( ConverterTest, ConcatenatedFeatureVectors )
 {
 	vcv_FvcCatArr catL;
-	catL.arrE.append() = egm_VectorCreator( { 1, 2 }, 0.4f );
-	catL.arrE.append() = egm_VectorCreator( { 3 }, 0.8f );
+	catL.arrE.append() = rft_FixedCreator( { 1, 2 }, 0.4f );
+	catL.arrE.append() = rft_FixedCreator( { 3 }, 0.8f );
 	ets_FloatVec vL;
 	EXPECT_FLOAT_EQ( catL.process( faceImage(), faceGraph( 0, 0 ), vL ), 0.6f );
 	ASSERT_EQ( vL.size(), 3 );

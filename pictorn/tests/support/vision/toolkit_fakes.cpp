@@ -27,7 +27,7 @@ ebs_ClassId egm_classIdArrG[ 10 ] =
 	ebs_ClassId( 0xA005, "egm_WordCue", "evc_Cue" ),
 	ebs_ClassId( 0xA006, "egm_CueCreator", "vcv_CueCreator" ),
 	ebs_ClassId( 0xA007, "egm_ScoreModule", "epi_Module" ),
-	ebs_ClassId( 0xA008, "egm_VectorCreator", "vcv_FeatureVectorCreator" ),
+	ebs_ClassId( 0xA008, "removed", "egm_NoClass" ),
 	ebs_ClassId( 0xA009, "egm_PatchScorer", "vpf_Feature" )
 };
 
@@ -42,7 +42,6 @@ namespace
 		{ 0xA005, &ebs_newObject< egm_WordCue > },
 		{ 0xA006, &ebs_newObject< egm_CueCreator > },
 		{ 0xA007, &ebs_newObject< egm_ScoreModule > },
-		{ 0xA008, &ebs_newObject< egm_VectorCreator > },
 		{ 0xA009, &ebs_newObject< egm_PatchScorer > },
 		{ 0, nullptr }
 	};
@@ -235,22 +234,6 @@ void egm_ScoreModule::inProcess() const
 		commonDCRE.set( epi_MAIN_SPATIAL_GRAPH, gL );
 	}
 	commonDCRE.approved( true );
-}
-
-ebs_Object& egm_VectorCreator::operator=( const ebs_Object& objectA )
-{
-	if( !objectA.isKindOf( classId() ) )
-		ebs_throwCannotConvert( "ebs_Object& egm_VectorCreator::operator=( const ebs_Object& objectA )", objectA, classId() );
-	vecE = static_cast< const egm_VectorCreator& >( objectA ).vecE;
-	scoreE = static_cast< const egm_VectorCreator& >( objectA ).scoreE;
-	return *this;
-}
-
-float egm_VectorCreator::process( const eim_Image&, const egp_SpatialGraph&, ets_FloatVec& vecA ) const
-{
-	vecA.size( int32( vecE.size() ) );
-	for( size_t iL = 0; iL < vecE.size(); iL++ ) vecA[ int32( iL ) ] = vecE[ iL ];
-	return scoreE;
 }
 
 int32 egm_PatchScorer::callsG = 0;

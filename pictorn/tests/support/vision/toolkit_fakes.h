@@ -12,7 +12,6 @@
 #include "evc_Relator.h"
 #include "ets_FloatVec.h"
 #include "vcv_CueCreator.h"
-#include "vcv_FeatureVectorCreator.h"
 #include "vpf_Feature.h"
 #include "vtk/vtk_Error.h"
 
@@ -129,22 +128,6 @@ public:
 	float confE = 0.5f;
 	int32 nodesE = 0;
 	static int32 runsG;
-};
-
-/** A feature vector creator returning vecE with score scoreE. */
-class egm_VectorCreator : public vcv_FeatureVectorCreator
-{
-public:
-	egm_VectorCreator() {}
-	egm_VectorCreator( std::vector< float > vecA, float scoreA ) : vecE( std::move( vecA ) ), scoreE( scoreA ) {}
-	egm_VectorCreator( const egm_VectorCreator& cA ) : ert_RefCounter(), vcv_FeatureVectorCreator(), vecE( cA.vecE ), scoreE( cA.scoreE ) {}
-	egm_VectorCreator& operator=( const egm_VectorCreator& cA ) { operator=( static_cast< const ebs_Object& >( cA ) ); return *this; }
-	ebs_Object& operator=( const ebs_Object& objectA ) override;
-	const ebs_ClassId& classId() const override { return egm_classIdArrG[ 8 ]; }
-	float process( const eim_Image& imageA, const egp_SpatialGraph& graphA, ets_FloatVec& vecA ) const override;
-
-	std::vector< float > vecE;
-	float scoreE = 0.0f;
 };
 
 /** A patch scorer: gainE times the mean of its widthE x heightE patch (or scoreE when gainE is
