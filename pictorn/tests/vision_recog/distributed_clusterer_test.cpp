@@ -152,7 +152,7 @@ TEST_F( DistributedClustererTest, JobsSplitRunAndMergeIntoTheWholeCache )
 	vcr_DistributedClustererJob( 0.5f, tL, ebs_String( "assignClusters" ), nullptr, 0 ).run( assignL );
 	assignL.jobIdE = jobL.jobId();
 	EXPECT_EQ( errorOf( [ & ] { assignL.mergeTo( mergedL ); } ), MERGE_SIG + "function names differ (assignClusters vs. createClusters)\n" );
-	OtherResult alienL;
+	SumResult alienL; // a result of another kind of job
 	EXPECT_EQ( errorOf( [ & ] { wholeL.mergeTo( alienL ); } ), MERGE_SIG + "resultA (ebs_JobResult) must be vcr_DistributedClustererJobResult.\n" );
 }
 
@@ -170,7 +170,7 @@ TEST_F( DistributedClustererTest, RunRefusesBadPartsResultsAndFunctions )
 		const vcr_DistributedClustererJob badL( 0.5f, tL, ebs_String( nameL ), nullptr, 0 );
 		EXPECT_EQ( errorOf( [ & ] { badL.run( rL ); } ), RUN_SIG + "invalid cluster function (" + nameL + ")" );
 	}
-	OtherResult otherL;
+	SumResult otherL;
 	EXPECT_EQ( errorOf( [ & ] { jobL.run( otherL ); } ), RUN_SIG + "resultA (ebs_JobResult) must be 'vcr_DistributedClustererJobResult'" );
 	vcr_DistributedClustererJob emptyL;
 	EXPECT_EQ( errorOf( [ & ] { emptyL.cueInfoBase(); } ), "ert_Error vcr_CueInfoBase& vcr_DistributedClustererJob::cueInfoBase(): cueInfoBaseRefE not defined\n" );

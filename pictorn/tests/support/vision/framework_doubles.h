@@ -38,13 +38,6 @@ namespace vision_test
 		void run() const override { message( "ran %i", 3 ); }
 	};
 
-	/** a result of some other kind of job */
-	struct OtherResult : ebs_JobResult
-	{
-		void reset() override {}
-		void mergeTo( ebs_JobResult& ) const override {}
-	};
-
 	/** runs the first of two parts of every job only */
 	struct FirstPartProcessor : ebs_Processor
 	{
