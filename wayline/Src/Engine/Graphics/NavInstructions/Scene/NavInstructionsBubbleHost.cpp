@@ -67,10 +67,17 @@ bool CNavInstructionsBubbleHost::IsWorldMapShown() {
 
 void CNavInstructionsBubbleHost::CloseBubble() { m_controller.HideBubble(false); }
 
-void CNavInstructionsBubbleHost::BringPlaceTo(double latitude, double longitude, const vec2i& point) {
+bool CNavInstructionsBubbleHost::BringPlaceTo(double latitude, double longitude, const vec2i& point,
+                                              tq7Api::IProgressListener* listener) {
   tq7Api::IMapService* main = m_controller.MapServices() ? m_controller.MapServices()->GetMainMapService() : nullptr;
-  if (main)
-    main->CentreOnPosition(tq7ApiImpl::TCoordinates(latitude, longitude), main->GetZoomLevel(), point.x, point.y, 1);
+  if (!main) return false;
+  if (IMapOperations* ops = m_controller.GetServices().mapOperations) {
+    ops->AnimateTo(main, latitude, longitude, point.x, point.y, listener);
+    // A move that ended at once (or was not animated) has nothing to wait for.
+    return ops->IsMoving(main);
+  }
+  main->CentreOnPosition(tq7ApiImpl::TCoordinates(latitude, longitude), main->GetZoomLevel(), point.x, point.y, 1);
+  return false;
 }
 
 void CNavInstructionsBubbleHost::StartRoute(const TBubbleLandmark& landmark, int32 a, int32 b, int32 c) {
