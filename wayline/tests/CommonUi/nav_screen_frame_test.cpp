@@ -22,6 +22,8 @@
 // with the active route, drawn by the host over its own background).
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
+
+#include <limits>
 #include <unistd.h>
 
 #include <algorithm>
@@ -1457,6 +1459,57 @@ TEST_F(NavScreenBubbleTest, ATappedPlacesBubbleWaitsUntilTheMapHasBroughtThePlac
         << m.icon << " while moving";
   }
   c->HideBubble(true);
+  wayline_test::FakeClock::RemoveAll();
+}
+
+// A tap that waited for the map and whose place has left the view: the map
+// brings the place back to 2 pixels inside the edge, and only when that
+// move has ended is the tap processed there (the cursor at the point, the
+// tap's timer done, the map's listener gone).
+TEST_F(NavScreenBubbleTest, ATapWhosePlaceLeftTheViewIsProcessedWhenTheMapHasBroughtItBack) {
+  wayline_test::FakeClock::InstallForStopwatches();
+  CNavigationInfo* info = StartGuidedRoute();
+  ASSERT_NE(nullptr, info);
+  CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
+  tq7CommonUi::CTQ7NavLayoutMgr* layout = nullptr;
+  CNavScreenLayoutRenderer* renderer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(WireController(info, layout, renderer));
+  tq7CommonUi::CTQ7CommonUiMapOperations operations;
+  TNavInstructionsServices wired = c->GetServices();
+  wired.mapOperations = &operations;
+  c->SetServices(wired);
+  navigation().StopSimulation();
+  DrawFrames(3);
+  ASSERT_FALSE(service->IsMapAnimationRunning());
+
+  // The tapped place now lies 150 pixels below the view.
+  tq7ApiImpl::TCoordinates place;
+  ASSERT_EQ(0, service->ScreenToWorld(place, vec2i(240, kH + 150)));
+  CTQ7CommonUiTouchHandler* handler = c->GetTouchHandler(service);
+  ASSERT_NE(nullptr, handler);
+  handler->tap.pending = true;
+  handler->tap.x = 240, handler->tap.y = kH + 150;
+  handler->tap.latitude = place.GetLatitude(), handler->tap.longitude = place.GetLongitude();
+  c->StartControllerTimer(4, 0);
+  c->TickControllerTimer(std::numeric_limits<int64>::max());
+  ASSERT_TRUE(service->IsMapAnimationRunning()) << "the map brings the place back";
+  EXPECT_NE(nullptr, service->GetProgressListener());
+  EXPECT_EQ(4, c->GetTimerPurpose()) << "the tap still waits";
+  vec2i cursor;
+  const bool cursorThere = service->GetCursorScreenPosition(cursor) == 0 && cursor == vec2i(240, kH - 2);
+  EXPECT_FALSE(cursorThere);
+
+  for (int i = 0; i < 200 && (service->IsMapAnimationRunning() || c->GetTimerPurpose() == 4); ++i) DrawFrames(1);
+  ASSERT_FALSE(service->IsMapAnimationRunning());
+  vec2i at;
+  ASSERT_EQ(0, service->GetScreenPosition(at, place));
+  EXPECT_NEAR(240, at.x, 2);
+  EXPECT_NEAR(kH - 2, at.y, 2) << "2 pixels inside the edge";
+  EXPECT_EQ(-1, c->GetTimerPurpose()) << "processed once the map arrived";
+  ASSERT_EQ(0, service->GetCursorScreenPosition(cursor));
+  EXPECT_EQ(vec2i(240, kH - 2), cursor);
+  EXPECT_EQ(nullptr, service->GetProgressListener());
+  EXPECT_FALSE(handler->tapToProcess);
   wayline_test::FakeClock::RemoveAll();
 }
 
