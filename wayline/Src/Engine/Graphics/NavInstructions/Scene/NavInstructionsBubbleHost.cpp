@@ -83,9 +83,15 @@ bool CNavInstructionsBubbleHost::BringPlaceTo(double latitude, double longitude,
 void CNavInstructionsBubbleHost::StartRoute(const TBubbleLandmark& landmark, int32 a, int32 b, int32 c) {
   TQ7_LOG(TQ7_LOG_INFO, "CNavInstructionsBubbleHost::StartRoute(%s, %d, %d, %d)", tq7PAString(landmark.text).GetString(),
           a, b, c);
+  tq7Api::ITQ7CommonUiNavigation* navigation = m_controller.GetNavigation();
+  // The navigation routes to the row's place (a row without one has nowhere to go).
+  if (!navigation || !landmark.hasPlace) return;
+  navigation->StartGuidance(landmark.latitude, landmark.longitude, a, b, c);
 }
 
-void CNavInstructionsBubbleHost::RouteFollowUp() { TQ7_LOG(TQ7_LOG_INFO, "CNavInstructionsBubbleHost::RouteFollowUp()"); }
+void CNavInstructionsBubbleHost::RouteFollowUp() {
+  if (tq7Api::ITQ7CommonUiNavigation* navigation = m_controller.GetNavigation()) navigation->GuidanceFollowUp(0, 1);
+}
 
 namespace {
 CNavInstructionsBubbleHost::DetailsHandler g_detailsHandler = nullptr;
