@@ -22,6 +22,8 @@
 // with the active route, drawn by the host over its own background).
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
+
+#include <limits>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,6 +41,8 @@
 #include "Engine/Graphics/EngineRendererGL.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/Graphics/NavInstructions/Scene/NavInstructionsBubbleHost.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiMapOperations.h"
+#include "support/fake_clock.h"
 #include "Engine/JSR293/MapService.h"
 #include "Engine/MapOverlay/Markers/MarkerOverlayRegistry.h"
 #include "Engine/MapRes/RouteLabel.h"
@@ -1346,10 +1350,7 @@ TEST_F(NavScreenBubbleTest, TheTappedPlacesBubbleStandsOnItsSegmentedBackground)
   tq7CommonUi::CTQ7NavLayoutMgr* layout = nullptr;
   CNavScreenLayoutRenderer* renderer = nullptr;
   ASSERT_NO_FATAL_FAILURE(WireController(info, layout, renderer));
-  auto* gl3 = dynamic_cast<CEngineRendererGL*>(scene().GetRenderer());
-  ASSERT_NE(nullptr, gl3);
-  CNavInstructionsBubbleHost host(gl3->GL(), *c);
-  c->SetBubbleHost(&host);
+  // The controller draws its bubble on the engine's GL renderer.
   std::vector<TTapItem> items(1);
   items[0].landmark.name = tq7PWString("Cafe Wayline");
   items[0].rect = TElementRect{220, 480, 40, 40};
@@ -1385,8 +1386,131 @@ TEST_F(NavScreenBubbleTest, TheTappedPlacesBubbleStandsOnItsSegmentedBackground)
   EXPECT_FALSE(Near(Pixel(240 + 20, R.bottom + 10), TestScene::IconColor(22204), 12)) << "beside the tail the map";
   EXPECT_GT(testing_graphics::InkIn(pixels, kW, kH, R.left, R.top, R.right, R.bottom), 20) << "the bubble's text";
   c->HideBubble(true);
-  c->SetBubbleHost(nullptr);
+  EXPECT_FALSE(c->GetBubble()->IsShown(false)) << "hidden at once";
   navigation().StopSimulation();
+}
+
+// A place tapped near the top of the map: its bubble is kept on the screen
+// lower down, the map is moved so that the place comes under it, and the
+// bubble is drawn only once the map has arrived (its caps and middle absent
+// while the map moves, present after, over the place). Pictures:
+// navscreen_bubble_moving.png, navscreen_bubble_arrived.png.
+TEST_F(NavScreenBubbleTest, ATappedPlacesBubbleWaitsUntilTheMapHasBroughtThePlaceUnderIt) {
+  wayline_test::FakeClock::InstallForStopwatches();
+  CNavigationInfo* info = StartGuidedRoute();
+  ASSERT_NE(nullptr, info);
+  std::vector<uint32> pieces = {22000, 22013, 22184, 22185};
+  for (uint32 id = 22197; id <= 22243; ++id) pieces.push_back(id);
+  testing_graphics::RealIcons icons(GuidanceIcons(info, pieces), 64);
+  ASSERT_TRUE(icons.ok);
+  CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
+  tq7CommonUi::CTQ7NavLayoutMgr* layout = nullptr;
+  CNavScreenLayoutRenderer* renderer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(WireController(info, layout, renderer));
+  // The map's own operations move it.
+  tq7CommonUi::CTQ7CommonUiMapOperations operations;
+  TNavInstructionsServices wired = c->GetServices();
+  wired.mapOperations = &operations;
+  c->SetServices(wired);
+  navigation().StopSimulation();
+  DrawFrames(3);
+  ASSERT_FALSE(service->IsMapAnimationRunning());
+
+  std::vector<TTapItem> items(1);
+  items[0].landmark.name = tq7PWString("Cafe Wayline");
+  items[0].rect = TElementRect{220, 40, 40, 40};
+  tq7ApiImpl::TCoordinates place;
+  ASSERT_EQ(0, service->ScreenToWorld(place, vec2i(240, 60)));
+  items[0].landmark.latitude = place.GetLatitude();
+  items[0].landmark.longitude = place.GetLongitude();
+  c->HandleTapOnLandmark(items, 240, 60, false);
+  ASSERT_TRUE(c->IsBubbleShown(0));
+  DrawFrames(2);
+  ASSERT_NE(nullptr, c->GetBubble());
+  ASSERT_TRUE(service->IsMapAnimationRunning()) << "the map brings the place down";
+  EXPECT_TRUE(c->GetBubble()->IsShown(false));
+  EXPECT_FALSE(c->GetBubble()->IsShown(true)) << "not drawn while the map moves";
+  const std::vector<uint8_t> moving = gl->readPixels();
+  testing_graphics::DumpFramebuffer(*gl, "navscreen_bubble_moving.png");
+
+  for (int i = 0; i < 200 && (service->IsMapAnimationRunning() || !c->GetBubble()->IsShown(true)); ++i)
+    DrawFrames(1);
+  ASSERT_FALSE(service->IsMapAnimationRunning());
+  ASSERT_TRUE(c->GetBubble()->IsShown(true)) << "drawn once the map has arrived";
+  DrawFrames(1);
+  pixels = gl->readPixels();
+  testing_graphics::DumpFramebuffer(*gl, "navscreen_bubble_arrived.png");
+  const recti R = c->GetBubble()->GetRect();
+  ASSERT_GT(R.Width(), 40);
+  const int tipY = R.bottom + 17;
+  EXPECT_GT(tipY, 60 + 20) << "kept lower down on the screen";
+  vec2i at;
+  ASSERT_EQ(0, service->GetScreenPosition(at, place));
+  EXPECT_NEAR(tipY, at.y, 3) << "the place under the tail";
+  using testing_graphics::TestScene;
+  const struct {
+    int x, y;
+    uint32 icon;
+  } marks[] = {{R.right - 2, R.bottom - 3, 22205}, {R.left + 3, R.bottom - 3, 22215}, {R.right - 12, R.bottom - 6, 22198}};
+  for (const auto& m : marks) {
+    EXPECT_TRUE(Near(Pixel(m.x, m.y), TestScene::IconColor(m.icon), 12))
+        << m.icon << " after " << std::hex << Pixel(m.x, m.y);
+    EXPECT_FALSE(Near(testing_graphics::PixelAt(moving, kW, kH, m.x, m.y), TestScene::IconColor(m.icon), 12))
+        << m.icon << " while moving";
+  }
+  c->HideBubble(true);
+  wayline_test::FakeClock::RemoveAll();
+}
+
+// A tap that waited for the map and whose place has left the view: the map
+// brings the place back to 2 pixels inside the edge, and only when that
+// move has ended is the tap processed there (the cursor at the point, the
+// tap's timer done, the map's listener gone).
+TEST_F(NavScreenBubbleTest, ATapWhosePlaceLeftTheViewIsProcessedWhenTheMapHasBroughtItBack) {
+  wayline_test::FakeClock::InstallForStopwatches();
+  CNavigationInfo* info = StartGuidedRoute();
+  ASSERT_NE(nullptr, info);
+  CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
+  tq7CommonUi::CTQ7NavLayoutMgr* layout = nullptr;
+  CNavScreenLayoutRenderer* renderer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(WireController(info, layout, renderer));
+  tq7CommonUi::CTQ7CommonUiMapOperations operations;
+  TNavInstructionsServices wired = c->GetServices();
+  wired.mapOperations = &operations;
+  c->SetServices(wired);
+  navigation().StopSimulation();
+  DrawFrames(3);
+  ASSERT_FALSE(service->IsMapAnimationRunning());
+
+  // The tapped place now lies 150 pixels below the view.
+  tq7ApiImpl::TCoordinates place;
+  ASSERT_EQ(0, service->ScreenToWorld(place, vec2i(240, kH + 150)));
+  CTQ7CommonUiTouchHandler* handler = c->GetTouchHandler(service);
+  ASSERT_NE(nullptr, handler);
+  handler->tap.pending = true;
+  handler->tap.x = 240, handler->tap.y = kH + 150;
+  handler->tap.latitude = place.GetLatitude(), handler->tap.longitude = place.GetLongitude();
+  c->StartControllerTimer(4, 0);
+  c->TickControllerTimer(std::numeric_limits<int64>::max());
+  ASSERT_TRUE(service->IsMapAnimationRunning()) << "the map brings the place back";
+  EXPECT_NE(nullptr, service->GetProgressListener());
+  EXPECT_EQ(4, c->GetTimerPurpose()) << "the tap still waits";
+  vec2i cursor;
+  const bool cursorThere = service->GetCursorScreenPosition(cursor) == 0 && cursor == vec2i(240, kH - 2);
+  EXPECT_FALSE(cursorThere);
+
+  for (int i = 0; i < 200 && (service->IsMapAnimationRunning() || c->GetTimerPurpose() == 4); ++i) DrawFrames(1);
+  ASSERT_FALSE(service->IsMapAnimationRunning());
+  vec2i at;
+  ASSERT_EQ(0, service->GetScreenPosition(at, place));
+  EXPECT_NEAR(240, at.x, 2);
+  EXPECT_NEAR(kH - 2, at.y, 2) << "2 pixels inside the edge";
+  EXPECT_EQ(-1, c->GetTimerPurpose()) << "processed once the map arrived";
+  ASSERT_EQ(0, service->GetCursorScreenPosition(cursor));
+  EXPECT_EQ(vec2i(240, kH - 2), cursor);
+  EXPECT_EQ(nullptr, service->GetProgressListener());
+  EXPECT_FALSE(handler->tapToProcess);
+  wayline_test::FakeClock::RemoveAll();
 }
 
 TEST_F(NavScreenCompassTest, TheCompassTapTurnsTheTurnedMapBackToNorthAndThenFollowsThePosition) {

@@ -21,6 +21,8 @@
 #include <MapCustomizationApi.h>
 
 #include "Engine/Gps/AdvancedLocation.h"
+#include "Engine/Graphics/EngineRendererGL.h"
+#include "Engine/Graphics/NavInstructions/Scene/NavInstructionsBubbleHost.h"
 #include "Engine/Gps/GpsSys.h"
 #include "Engine/Navigation/GPSLogGenerator.h"
 #include "Engine/TQ7CommonUi/BrowsedRouteItem.h"
@@ -409,6 +411,40 @@ TEST_F(StyledScreenFrameTest, TheMapAnimatesATappedPlaceUnderAPointAndTellsItsLi
   EXPECT_FALSE(ops->IsMoving(main));
   TickFor([&] { return !codes.empty(); }, 50, 2000);
   EXPECT_EQ(std::vector<int32>{-3}, codes);
+}
+
+// A bubble row's route action has the navigation control route from the
+// vehicle to the row's place, straight on to guidance; a row without a
+// place routes nowhere.
+TEST_F(SettingsFrameTest, ABubbleRowsRouteActionRoutesToItsPlace) {
+  control = dynamic_cast<CTQ7CommonUiNavigation*>(controller->GetNavigation());
+  ASSERT_NE(nullptr, control);
+  control->SetQuestions(&questions);
+  for (const char* q : {"disclaimer", "location", "network", "yesno"}) questions.answers[q] = 1;
+  settings->SetInt(54, 0);
+  PositionInAndorraLaVella();
+  auto* gl3 = dynamic_cast<CEngineRendererGL*>(Engine()->GetSceneMgr()->GetRenderer());
+  ASSERT_NE(nullptr, gl3);
+  CNavInstructionsBubbleHost bubbleHost(gl3->GL(), *controller);
+  TBubbleLandmark nowhere;
+  nowhere.text = tq7PWString(u"Nowhere");
+  bubbleHost.StartRoute(nowhere, 1, 0, 1);
+  bubbleHost.RouteFollowUp();
+  EXPECT_FALSE(control->IsRouting(false));
+  EXPECT_FALSE(control->IsNavigating(false));
+  EXPECT_EQ(0, control->GetWaypointCount());
+
+  TBubbleLandmark canillo;
+  canillo.text = tq7PWString(u"Canillo");
+  canillo.hasPlace = true;
+  canillo.latitude = 42.5343, canillo.longitude = 1.5805;
+  bubbleHost.StartRoute(canillo, 1, 0, 1);
+  bubbleHost.RouteFollowUp();
+  ASSERT_TRUE(TickFor([&] { return control->GetNavigationService()->IsNavigationActive(); }))
+      << "asked " << questions.asked.size();
+  EXPECT_TRUE(control->IsNavigating(true));
+  EXPECT_EQ(1, control->GetWaypointCount()) << "the row's place";
+  control->ResetQuietly();
 }
 
 // A tap on a favourite drawn on the map: the map's info tool picks it under

@@ -46,11 +46,11 @@ class BubblePictureTest : public testing_graphics::GraphicsTest {
     host.reset();
     GraphicsTest::TearDown();
   }
-  // One frame with the bubble at (240, 400); false when it was not drawn.
+  // One frame with the bubble over (240, 400) (one pixel up: the map brings
+  // the place under it); false when it was not drawn.
   bool Frame(const char* picture) {
     renderer->BeginFrame();
     renderer->Set2DMode(true);
-    bubble->SetAnchor(vec2i(240, 400));
     const bool drawn = bubble->Render(recti(0, 0, BW, BH));
     renderer->GetFontManager()->EndTextBatch();
     glFinish();

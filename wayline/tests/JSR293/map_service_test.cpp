@@ -1652,6 +1652,76 @@ TEST_F(MapServiceTest, AKineticDragFlingsOnlyWithinAHundredMillisecondsOfItsLast
   wayline_test::FakeClock::RemoveAll();
 }
 
+// What a listener heard of a view change, without its progress steps.
+std::vector<std::string> StartsAndEnds(const ProgressRecorder& listener) {
+  std::vector<std::string> out;
+  for (const std::string& line : listener.Lines())
+    if (line.rfind("NotifyProgress", 0) != 0) out.push_back(line);
+  return out;
+}
+
+// An animated move reports its end once, when the camera has arrived: the
+// flights after they land, the fits of an area at once; a move cut short by
+// the next one reports -3 and the next one its own end.
+TEST_F(MapServiceTest, AnAnimatedMoveReportsItsEndOnceWhenTheCameraArrives) {
+  wayline_test::FakeClock::InstallForStopwatches();
+  MapServiceRecorder views;
+  CMapService* s = ShowingAndorra(views);
+  ASSERT_NE(nullptr, s);
+  ASSERT_EQ(0, s->StartRendering(false, nullptr));
+  const tq7ApiImpl::TCoordinates target(42.545, 1.59);
+  const tq7ApiImpl::TRectangleGeographicArea area(42.56, 1.50, 42.50, 1.58);
+  tq7Api::TScreenRect rect;
+  rect.x = 40, rect.y = 100, rect.width = 400, rect.height = 500;
+  struct Case {
+    const char* name;
+    std::function<void(tq7Api::IProgressListener*)> move;
+    bool flies;
+  };
+  const Case cases[] = {
+      {"centre", [&](tq7Api::IProgressListener* l) { s->SetCenter(target, 70, vec2i(240, 400), 1, l); }, true},
+      {"area at a level", [&](tq7Api::IProgressListener* l) { s->ShowArea(area, 60, vec2i(240, 400), 1, l); }, true},
+      {"area fitted", [&](tq7Api::IProgressListener* l) { s->ShowArea(area, -1, vec2i(240, 400), 1, l); }, false},
+      {"area fitted in a rectangle", [&](tq7Api::IProgressListener* l) { s->ShowAreaInRect(area, -1, rect, 1, l); },
+       false},
+  };
+  for (const Case& c : cases) {
+    // Each move starts away from where it goes.
+    s->SetCenter(tq7ApiImpl::TCoordinates(42.47, 1.45), 40, vec2i(240, 400), 0, nullptr);
+    ProgressRecorder listener;
+    c.move(&listener);
+    EXPECT_EQ(c.flies, s->IsMapAnimationRunning()) << c.name;
+    Ticks(3, 20);
+    if (c.flies) {
+      ASSERT_TRUE(s->IsMapAnimationRunning()) << c.name;
+      EXPECT_EQ(std::vector<std::string>{"NotifyStart 1"}, StartsAndEnds(listener)) << c.name << ": still flying";
+    }
+    for (int i = 0; i < 500 && s->IsMapAnimationRunning(); ++i) Tick(20);
+    ASSERT_FALSE(s->IsMapAnimationRunning()) << c.name;
+    Ticks(5, 20);
+    EXPECT_EQ((std::vector<std::string>{"NotifyStart 1", "NotifyComplete 0"}), StartsAndEnds(listener)) << c.name;
+    EXPECT_EQ(nullptr, s->GetProgressListener()) << c.name;
+  }
+  // The camera did arrive: the place lies under the anchor.
+  s->SetCenter(target, 70, vec2i(240, 400), 1, nullptr);
+  for (int i = 0; i < 500 && s->IsMapAnimationRunning(); ++i) Tick(20);
+  vec2i at;
+  ASSERT_EQ(0, s->GetScreenPosition(at, target));
+  EXPECT_NEAR(240, at.x, 2);
+  EXPECT_NEAR(400, at.y, 2);
+
+  ProgressRecorder cut, next;
+  s->SetCenter(tq7ApiImpl::TCoordinates(42.47, 1.45), 70, vec2i(240, 400), 1, &cut);
+  Ticks(3, 20);
+  ASSERT_TRUE(s->IsMapAnimationRunning());
+  s->SetCenter(target, 70, vec2i(240, 400), 1, &next);
+  for (int i = 0; i < 500 && s->IsMapAnimationRunning(); ++i) Tick(20);
+  Ticks(5, 20);
+  EXPECT_EQ((std::vector<std::string>{"NotifyStart 1", "NotifyComplete -3"}), StartsAndEnds(cut));
+  EXPECT_EQ((std::vector<std::string>{"NotifyStart 1", "NotifyComplete 0"}), StartsAndEnds(next));
+  wayline_test::FakeClock::RemoveAll();
+}
+
 // The alarms a caller shows over the view: without an area nothing is kept;
 // a point is kept as given, a rectangle is turned with the screen; only a
 // database icon is kept.

@@ -58,10 +58,24 @@ class BubbleTest : public testing_platform::PlatformTest {
     bubble.reset();
     testing_platform::PlatformTest::TearDown();
   }
+  // A landmark with a place on the map.
   TBubbleLandmark Landmark(const char* text) {
     TBubbleLandmark l;
     l.text = tq7PWString(text);
+    l.hasPlace = true;
+    l.latitude = 42.5, l.longitude = 1.5;
     return l;
+  }
+  // The shown bubble drawn once (the map brings its place under it), then
+  // the map showing the place at (x, y): the next draw puts the arrow there.
+  // What the first draw drew is forgotten.
+  void PlaceAt(int32 x, int32 y) {
+    bubble->Render(recti(0, 0, 480, 800));
+    host.placeAt = vec2i(x, y);
+    host.bubbles.clear();
+    host.arrows.clear();
+    host.icons.clear();
+    host.texts.clear();
   }
   FakeHost host;
   std::unique_ptr<CBubble> bubble;
@@ -98,7 +112,7 @@ TEST_F(BubbleTest, RowsStackAboveTheArrowAndReachPastTheEdges) {
   for (const Case& c : cases) {
     host.ppm = c.ppm;
     host.arrows.clear();
-    bubble->SetAnchor(vec2i(c.x, 400));
+    PlaceAt(c.x, 400);
     ASSERT_TRUE(bubble->Render(recti(0, 0, 480, 800))) << c.x;
     EXPECT_EQ(6, bubble->GetMargin());
     EXPECT_EQ(20, bubble->GetArrowWidth());
@@ -122,7 +136,7 @@ TEST_F(BubbleTest, RowsStackAboveTheArrowAndReachPastTheEdges) {
 
 TEST_F(BubbleTest, ABubbleOffTheScreenIsNotDrawnNorTapped) {
   bubble->ShowForLandmark(Landmark("Far"), 240, 400, false);
-  bubble->SetAnchor(vec2i(240, -100));
+  PlaceAt(240, -100);
   EXPECT_FALSE(bubble->Render(recti(0, 0, 480, 800)));
   EXPECT_TRUE(host.bubbles.empty());
   EXPECT_FALSE(bubble->IsShown(true));
@@ -132,7 +146,7 @@ TEST_F(BubbleTest, ABubbleOffTheScreenIsNotDrawnNorTapped) {
 
 TEST_F(BubbleTest, TheWidthIsCachedUntilItsInputsChange) {
   bubble->ShowForLandmark(Landmark("Cafe"), 240, 400, true);
-  bubble->SetAnchor(vec2i(240, 400));
+  PlaceAt(240, 400);
   ASSERT_TRUE(bubble->Render(recti(0, 0, 480, 800)));
   const int first = host.widths;
   ASSERT_TRUE(bubble->Render(recti(0, 0, 480, 800)));
@@ -164,7 +178,7 @@ TEST_F(BubbleTest, TapsRunTheRowActionAndClose) {
   // One informative row: a tap below it, in the widened icon area, still
   // takes row 0.
   bubble->ShowForLandmark(Landmark("Cafe"), 240, 400, false);
-  bubble->SetAnchor(vec2i(240, 400));
+  PlaceAt(240, 400);
   ASSERT_TRUE(bubble->Render(recti(0, 0, 480, 800)));
   const recti r = bubble->GetRect(), a = bubble->GetIconArea();
   ASSERT_GT(a.bottom, r.bottom);
@@ -176,7 +190,7 @@ TEST_F(BubbleTest, TapsRunTheRowActionAndClose) {
 
   host.actions.clear();
   bubble->ShowForLandmark(Landmark("Cafe"), 240, 400, false);
-  bubble->SetAnchor(vec2i(240, 400));
+  PlaceAt(240, 400);
   ASSERT_TRUE(bubble->Render(recti(0, 0, 480, 800)));
   const recti t = bubble->GetTextArea();
   EXPECT_FALSE(bubble->HandleTap(0, 0));
@@ -186,7 +200,7 @@ TEST_F(BubbleTest, TapsRunTheRowActionAndClose) {
   // Several rows: the tapped row's own action; the pressed row is shown.
   host.actions.clear();
   bubble->ShowForLandmark(Landmark("Cafe"), 240, 400, true);
-  bubble->SetAnchor(vec2i(240, 400));
+  PlaceAt(240, 400);
   bubble->SetPressed(true);
   ASSERT_TRUE(bubble->Render(recti(0, 0, 480, 800)));
   const recti b = bubble->GetRect();
@@ -232,7 +246,7 @@ TEST_F(BubbleTest, TrafficRowsShowTheirPartsOrDots) {
   e.details = tq7PWString(u"<a href='x'>Roadworks</a>");
   e.detailCount = 1;
   bubble->ShowForTrafficEvent(e, 240, 400);
-  bubble->SetAnchor(vec2i(240, 400));
+  PlaceAt(240, 400);
   ASSERT_TRUE(bubble->Render(recti(0, 0, 480, 800)));
   EXPECT_EQ((std::vector<std::string>{"A7", "north", ",", "Jam", "2 km"}), host.texts);
   // Parts longer than the widest bubble: the second line part gives way to
@@ -242,7 +256,7 @@ TEST_F(BubbleTest, TrafficRowsShowTheirPartsOrDots) {
   e.parts[0] = tq7PWString(std::string(40, 'j').c_str());
   e.parts[1] = tq7PWString(std::string(60, 'k').c_str());
   bubble->ShowForTrafficEvent(e, 240, 400);
-  bubble->SetAnchor(vec2i(240, 400));
+  PlaceAt(240, 400);
   ASSERT_TRUE(bubble->Render(recti(0, 0, 480, 800)));
   EXPECT_EQ(400, bubble->GetRect().right - bubble->GetRect().left - 12) << "the widest bubble";
   EXPECT_EQ((std::vector<std::string>{"A7", "north", ",", "..."}), host.texts);
@@ -250,6 +264,52 @@ TEST_F(BubbleTest, TrafficRowsShowTheirPartsOrDots) {
   const recti t = bubble->GetRect();
   ASSERT_TRUE(bubble->HandleTap(t.left + 20, t.top + 5));
   EXPECT_EQ((std::vector<std::string>{"web T143 <a href='x'>Roadworks</a> 1000 1000"}), host.actions);
+}
+
+// A landmark's bubble asks the map to bring the place under it and is not
+// drawn until the map reports the move's end, cut short or not; a bubble
+// whose map move nobody reports, or that moves nothing, is drawn at once.
+TEST_F(BubbleTest, ALandmarksBubbleWaitsUntilTheMapHasBroughtItsPlace) {
+  const recti area(0, 0, 480, 800);
+  for (int code : {0, -3}) {
+    host.moveGoesOn = true;
+    host.moves.clear();
+    host.bubbles.clear();
+    bubble->ShowForLandmark(Landmark("Cafe"), 240, 400, false);
+    EXPECT_FALSE(bubble->Render(area)) << code;
+    ASSERT_EQ(1u, host.moves.size());
+    EXPECT_EQ(vec2i(240, 399), host.moves[0]) << "to the anchor it keeps on the screen";
+    ASSERT_EQ(static_cast<tq7Api::IProgressListener*>(bubble.get()), host.moveListener);
+    EXPECT_FALSE(bubble->Render(area)) << "still moving";
+    EXPECT_TRUE(host.bubbles.empty());
+    EXPECT_TRUE(bubble->IsShown(false));
+    EXPECT_FALSE(bubble->IsShown(true));
+    EXPECT_FALSE(bubble->HitTest(240, 380));
+    const int redraws = host.redraws;
+    host.moveListener->NotifyComplete(code, nullptr);
+    EXPECT_EQ(redraws + 1, host.redraws) << "the map view is drawn again";
+    EXPECT_TRUE(bubble->Render(area)) << code;
+    EXPECT_EQ(1u, host.bubbles.size());
+    EXPECT_EQ(399 - 17, bubble->GetRect().bottom) << "over the place where the map brought it";
+    EXPECT_EQ(1u, host.moves.size()) << "one move";
+    bubble->Hide(true);
+  }
+  // A move that ends at once, a landmark without a place, a traffic event
+  // and a route point: nothing to wait for.
+  host.moveGoesOn = false;
+  bubble->ShowForLandmark(Landmark("Cafe"), 240, 400, false);
+  EXPECT_TRUE(bubble->Render(area));
+  host.moveGoesOn = true;
+  TBubbleLandmark nowhere = Landmark("Cafe");
+  nowhere.hasPlace = false;
+  bubble->ShowForLandmark(nowhere, 240, 400, false);
+  EXPECT_TRUE(bubble->Render(area));
+  TBubbleTrafficEvent e;
+  e.parts[0] = tq7PWString(u"Jam");
+  bubble->ShowForTrafficEvent(e, 240, 400);
+  EXPECT_TRUE(bubble->Render(area));
+  bubble->ShowForPoint(5, 1, 2, 240, 400);
+  EXPECT_TRUE(bubble->Render(area));
 }
 
 TEST_F(BubbleTest, KeepOnScreenMovesTheAnchorIntoTheFreeSpace) {
@@ -291,7 +351,7 @@ TEST_F(BubbleTest, RowsWithAnActionVariantHaveTheirOwnIconPlate) {
     SCOPED_TRACE(testing::Message() << c.actions << " " << c.route.active << " " << c.route.mode);
     host.route = c.route;
     bubble->ShowForLandmark(Landmark("Cafe"), 240, 400, c.actions);
-    bubble->SetAnchor(vec2i(240, 400));
+    PlaceAt(240, 400);
     ASSERT_TRUE(bubble->Render(recti(0, 0, 480, 800)));
     EXPECT_EQ(c.plates, host.iconPlates);
     const recti& b = host.bubbles.back();
@@ -306,6 +366,7 @@ TEST_F(BubbleTest, RowsWithAnActionVariantHaveTheirOwnIconPlate) {
 // tap. The hides take the bubble away only for their kind of first row.
 TEST_F(BubbleTest, ListsShowTheirFirstEntryAndHidesTakeTheirKindAway) {
   const TBubbleLandmark two[2] = {Landmark("First"), Landmark("Second")};
+  host.placeAt = vec2i(200, 300);  // where the map shows the tapped place
   const struct {
     bool actions;
     TRouteState route;

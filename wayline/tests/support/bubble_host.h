@@ -39,6 +39,18 @@ class BubbleHostAnswers : public Base {
   int32 GetPoiHalfIconSize() override { return 10; }
   int32 GetSkyHeight() override { return 0; }
   void Redraw() override { ++redraws; }
+  // The map shows a place at placeAt; a move to a point shows it there, at
+  // once or (moveGoesOn) later, when the test ends it through the listener.
+  bool GetPlaceScreenPosition(double, double, vec2i& out) override {
+    out = placeAt;
+    return true;
+  }
+  bool BringPlaceTo(double, double, const vec2i& point, tq7Api::IProgressListener* listener) override {
+    moves.push_back(point);
+    placeAt = point;
+    moveListener = moveGoesOn ? listener : nullptr;
+    return moveGoesOn;
+  }
   void StartRoute(const TBubbleLandmark&, int32 a, int32 b, int32 c) override {
     actions.push_back("route " + std::to_string(a) + std::to_string(b) + std::to_string(c));
   }
@@ -57,6 +69,10 @@ class BubbleHostAnswers : public Base {
   TRouteState route;
   int32 missingIcon = -1;
   int redraws = 0;
+  vec2i placeAt{240, 400};
+  bool moveGoesOn = false;
+  std::vector<vec2i> moves;
+  tq7Api::IProgressListener* moveListener = nullptr;
   std::vector<std::string> actions;
 };
 

@@ -437,10 +437,14 @@ void CMapService::ShowAreaOn(const tq7Api::IGeographicArea& area, int32 level, c
   } else {
     mc->ZoomToRect(rect, FLT_MAX, &screen);
   }
-  if (!animate && m_pSceneMgr) {
+  // A fit places the camera at once: an animated one has ended here, and
+  // its listener hears so (a flight tells it when it lands).
+  const bool flying = animate && mc->IsFreeViewMode();
+  if (!flying && m_pSceneMgr) {
     ShowLayersOfCameraAltitude();
     m_pSceneMgr->SetRedrawFlags(3);
   }
+  if (animate && !flying) NotifyProgressListener(0, 0);
 }
 
 int32 CMapService::GetCursorPosition(tq7Api::ICoordinates& out) const {

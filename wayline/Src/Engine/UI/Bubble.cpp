@@ -227,7 +227,16 @@ void CBubble::ShowForLandmark(const TBubbleLandmark& l, int32 x, int32 y, bool a
   m_anchor = vec2i(x, y - 1);
   m_zoom = 88;
   SetPlace(l.hasPlace, l.latitude, l.longitude);
+  // Not drawn until the map has brought the place under it (an anchor that
+  // stays, or a place the map cannot bring, waits for nothing).
+  m_waitForMap = l.hasPlace;
   Show(false);
+}
+
+void CBubble::ResumeDrawing() {
+  if (!m_waitForMap) return;
+  m_waitForMap = false;
+  m_host.Redraw();
 }
 
 void CBubble::SetPlace(bool has, double latitude, double longitude) {
@@ -239,6 +248,7 @@ void CBubble::SetPlace(bool has, double latitude, double longitude) {
 void CBubble::ShowForPoint(int32 id, int32 x, int32 y, int32 anchorX, int32 anchorY) {
   if (id == CBubbleItem::kNoPoint) return;
   if (m_shown) Hide(false);
+  m_waitForMap = false;
   AddRow(CBubbleItem::CreatePointRow(m_host, id, x, y));
   m_storedAnchor = m_anchor = vec2i(anchorX, anchorY);
   m_hasPlace = false;
@@ -247,6 +257,7 @@ void CBubble::ShowForPoint(int32 id, int32 x, int32 y, int32 anchorX, int32 anch
 
 void CBubble::ShowForTrafficEvent(const TBubbleTrafficEvent& e, int32 x, int32 y) {
   if (m_shown) Hide(false);
+  m_waitForMap = false;
   AddRow(CBubbleItem::FromTrafficEvent(m_host, e));
   m_storedAnchor = vec2i(x, y);
   m_anchor = vec2i(x, y - 1);
@@ -256,6 +267,7 @@ void CBubble::ShowForTrafficEvent(const TBubbleTrafficEvent& e, int32 x, int32 y
 
 void CBubble::ShowForLandmarks(const TBubbleLandmark* landmarks, uint32 count, int32 x, int32 y, bool actions) {
   if (m_shown) Hide(false);
+  m_waitForMap = false;
   if (landmarks && count) {
     const TBubbleLandmark& l = landmarks[0];
     AddRow(CBubbleItem::FromLandmark(m_host, l, actions ? 1 : 0));
@@ -271,6 +283,7 @@ void CBubble::ShowForLandmarks(const TBubbleLandmark* landmarks, uint32 count, i
 
 void CBubble::ShowForTrafficEvents(const TBubbleTrafficEvent* events, uint32 count, int32 x, int32 y) {
   if (m_shown) Hide(false);
+  m_waitForMap = false;
   if (events && count) AddRow(CBubbleItem::FromTrafficEvent(m_host, events[0]));
   m_storedAnchor = m_anchor = vec2i(x, y);
   Show(false);
@@ -287,6 +300,8 @@ void CBubble::HideIfTrafficRow() {
 void CBubble::Show(bool keepMap) {
   m_keepMap = keepMap;
   if (!keepMap) KeepOnScreen();
+  // No move to wait for when the anchor stays where it is.
+  if (m_anchor == m_storedAnchor) m_waitForMap = false;
   m_shown = true;
   m_host.Redraw();
 }
@@ -452,7 +467,9 @@ bool CBubble::Render(const recti& area) {
   const int32 bw = GetBubbleWidth(W(area), iconSide, actionW);
   if (m_anchor != m_storedAnchor) {
     // The bubble was placed where it fits: the map brings the place there.
-    if (m_hasPlace) m_host.BringPlaceTo(m_placeLatitude, m_placeLongitude, m_anchor);
+    const bool told = m_hasPlace && m_host.BringPlaceTo(m_placeLatitude, m_placeLongitude, m_anchor, this);
+    // A move whose end nobody reports is not waited for.
+    if (!told) m_waitForMap = false;
     m_storedAnchor = m_anchor;
   } else if (m_hasPlace) {
     // The map may have moved under the bubble: its arrow stays on the place.
@@ -472,7 +489,8 @@ bool CBubble::Render(const recti& area) {
   left += shift;
   right += shift;
   const int32 bottom = P.y - m_arrowH, top = bottom - n * h;
-  if (m_host.IsWorldMapShown()) return false;
+  // Until the map has arrived, or over the world map alone, nothing.
+  if (m_waitForMap || m_host.IsWorldMapShown()) return false;
   int32 pressedRow = -1;
   if (m_isPressed && m_pressed.x > left && m_pressed.x < right && m_pressed.y > top && m_pressed.y < bottom &&
       bottom > top)

@@ -11,6 +11,7 @@
 #include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/stl/vector.h"
+#include "ProgressListener.h"
 
 // The common UI's layout scale: width / 480 in portrait (w / h <= 0.6),
 // width / 800 in wide landscape (w / h >= 5/3), else width / round((w / h + 1)
@@ -67,9 +68,12 @@ class IBubbleHost {
   // The owner closes the bubble after a tapped row ran its action (its own
   // flags, the map's highlights).
   virtual void CloseBubble() {}
-  // The map moved so that the place (degrees) comes to the screen point.
-  virtual void BringPlaceTo(double latitude, double longitude, const vec2i& point) {
-    (void)latitude, (void)longitude, (void)point;
+  // The map moves so that the place (degrees) comes to the screen point;
+  // true when the move goes on and the listener hears its end.
+  virtual bool BringPlaceTo(double latitude, double longitude, const vec2i& point,
+                            tq7Api::IProgressListener* listener) {
+    (void)latitude, (void)longitude, (void)point, (void)listener;
+    return false;
   }
   // Drawing.
   // The plates of the rows, the pressed row's highlight (-1: none) and the
@@ -137,16 +141,26 @@ class CBubbleItem : public tq7Alloc {
   int32 m_point[3] = {kNoPoint, kNoPoint, kNoPoint};
 };
 
-class CBubble {
+// The bubble hears the end of the map move it asked for (NotifyComplete,
+// whatever the code): a bubble that waits for the map is drawn from then on.
+class CBubble : public tq7Api::IProgressListener {
  public:
   explicit CBubble(IBubbleHost& host);
-  ~CBubble();
+  ~CBubble() override;
   CBubble(const CBubble&) = delete;
   CBubble& operator=(const CBubble&) = delete;
 
   bool CustomInitialization();
   void Reset(bool full);
+  // The map brings the landmark's place under the bubble at the next draw,
+  // and the bubble waits for that move to end before it is drawn.
   void ShowForLandmark(const TBubbleLandmark& l, int32 x, int32 y, bool actions);
+  // The map move the bubble waited for has ended: it is drawn again.
+  void ResumeDrawing();
+  void NotifyStart(bool) override {}
+  void NotifyProgress(int) override {}
+  void NotifyStatusChanged() override {}
+  void NotifyComplete(int, const tq7Api::IString*) override { ResumeDrawing(); }
   void ShowForPoint(int32 id, int32 x, int32 y, int32 anchorX, int32 anchorY);
   void ShowForTrafficEvent(const TBubbleTrafficEvent& e, int32 x, int32 y);
   // The first of a list of landmarks (a map tap on several): its row and,
@@ -172,8 +186,6 @@ class CBubble {
   int32 GetDefaultBubbleHeight();
   bool Render(const recti& area);
   bool KeepOnScreen();
-  // The place's screen position as both anchors (after the map moved).
-  void SetAnchor(const vec2i& p) { m_storedAnchor = m_anchor = p; }
 
   const recti& GetRect() const { return m_rect; }
   const recti& GetIconArea() const { return m_iconArea; }
@@ -201,7 +213,7 @@ class CBubble {
   int32 m_rowHeight = 0;
   int32 m_zoom = 88;
   int32 m_cached[5] = {0, 0, 0, 0, 0};  // screen width, height, font size, row height, margin
-  bool m_shown = false, m_drawOnce = false, m_keepMap = false, m_drawn = false;
+  bool m_shown = false, m_drawOnce = false, m_keepMap = false, m_waitForMap = false, m_drawn = false;
   vec2i m_storedAnchor, m_anchor;
   // The place the anchor follows (degrees), when the rows have one.
   bool m_hasPlace = false;

@@ -7,6 +7,10 @@
 #include <cstdio>
 #include <string>
 
+#include "Engine/Graphics/EngineRendererGL.h"
+#include "Engine/Graphics/NavInstructions/Scene/NavInstructionsBubbleHost.h"
+#include "Engine/JSR293/MapService.h"
+#include "Platform/Startup/StaticData.h"
 #include "Engine/TQ7CommonUi/mvc/toolbars/ShortcutsRefresh.h"
 #include "Platform/Logger.h"
 #include "Platform/System.h"
@@ -142,7 +146,15 @@ void CNavInstructionsRenderer::DrawElement(int32 kind, const TItemLayout& record
 }
 
 void CNavInstructionsRenderer::SetBubbleHost(IBubbleHost* host) {
+  // The map service forgets a bubble that waited for its move.
+  if (m_bubble)
+    if (CMapService* view = dynamic_cast<CMapService*>(Main()))
+      if (view->GetProgressListener() == m_bubble.get()) view->SetProgressListener(nullptr);
   m_bubble.reset();
+  if (host != m_ownBubbleHost.get()) {
+    m_ownBubbleHost.reset();
+    m_ownBubbleRenderer = nullptr;
+  }
   m_bubbleShownKey.clear();
   if (!host) return;
   m_bubble.reset(new CBubble(*host));
@@ -152,7 +164,25 @@ void CNavInstructionsRenderer::SetBubbleHost(IBubbleHost* host) {
 // The coordinates or place bubble (first item) or the tapped route's point
 // bubble at the bubble's anchor, refilled when what it shows or where
 // changes.
+void CNavInstructionsRenderer::MakeBubbleOnEngineRenderer() {
+  if (m_bubble && !m_ownBubbleHost) return;
+  IEngineRenderer* engine = CStaticData::GetRenderer();
+  if (m_ownBubbleHost && engine == m_ownBubbleRenderer) return;
+  auto* gl = dynamic_cast<CEngineRendererGL*>(engine);
+  if (!gl) {
+    if (m_ownBubbleHost) SetBubbleHost(nullptr);
+    return;
+  }
+  std::unique_ptr<IBubbleHost> host(new CNavInstructionsBubbleHost(gl->GL(), *this));
+  // The bubble of the renderer before goes before its host.
+  SetBubbleHost(nullptr);
+  m_ownBubbleHost = std::move(host);
+  m_ownBubbleRenderer = engine;
+  SetBubbleHost(m_ownBubbleHost.get());
+}
+
 void CNavInstructionsRenderer::DrawInformationBubble() {
+  MakeBubbleOnEngineRenderer();
   if (!m_bubble) return;
   const bool place = !m_bubbleItems.empty();
   if (!m_bubbleShown || (!place && m_bubbleRouteId == TTappedRoute::kNone)) {

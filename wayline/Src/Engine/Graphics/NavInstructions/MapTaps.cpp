@@ -76,12 +76,14 @@ void CNavInstructionsRenderer::ShowItemBubble(const TStoredLandmark& item) {
 }
 
 void CNavInstructionsRenderer::HideBubble(bool force) {
-  (void)force;
   if (tq7Api::IMapService* main = Main()) main->ClearHighlights();
   m_bubbleShownByTap = false;
   m_multipleItems = false;
   m_bubbleShown = false;
   m_bubbleItems.clear();
+  // At once, not at the next draw; forced, also a bubble that is not shown
+  // drops what it holds.
+  if (m_bubble) m_bubble->Hide(force);
 }
 
 void CNavInstructionsRenderer::HandleTapOnLandmark(std::vector<TTapItem>& items, int32 x, int32 y, bool longPress) {

@@ -496,6 +496,9 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   void PlaceCompass(tq7Api::IMapService* ms, int32 w, int32 h);
   void DrawElement(int32 kind, const TItemLayout& record);
   void DrawInformationBubble();
+  // The bubble over the engine's GL renderer, made again when the renderer
+  // changed, unless a host was given.
+  void MakeBubbleOnEngineRenderer();
 
   // Styles per map service.
   CNavInstructionsDisplayStyle* GetCurrentStyle(tq7Api::IMapService* ms) const;
@@ -1178,8 +1181,9 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   int32 GetFixedAlpha() const { return m_fixedAlpha; }
   bool GetGuidance() const { return m_guidance; }
   bool GetShowDistanceToDestination() const { return m_showDistanceToDestination; }
-  // The information bubble drawn in the frame through the host (the scene
-  // side's GL host); without a host the bubble is kept as state only.
+  // The information bubble drawn in the frame through the host; without
+  // one given, the bubble draws through a host of its own on the engine's
+  // GL renderer (none without that renderer: the bubble is state only).
   void SetBubbleHost(IBubbleHost* host);
   const CBubble* GetBubble() const { return m_bubble.get(); }
   int32 GetBubbleMaxHeight() const { return m_bubbleMaxHeight; }
@@ -1554,6 +1558,10 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   bool m_followAtStart = false;
   bool m_showDistanceToDestination = false;
   int32 m_bubbleMaxHeight = 0;
+  // The host of the engine's renderer the bubble draws through, when no
+  // host was given (declared before the bubble, which goes first).
+  std::unique_ptr<IBubbleHost> m_ownBubbleHost;
+  const void* m_ownBubbleRenderer = nullptr;
   std::unique_ptr<CBubble> m_bubble;
   std::string m_bubbleShownKey;  // what the drawn bubble shows, and where
   int32 m_alpha = 128;

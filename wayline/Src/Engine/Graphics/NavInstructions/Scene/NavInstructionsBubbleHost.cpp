@@ -67,18 +67,31 @@ bool CNavInstructionsBubbleHost::IsWorldMapShown() {
 
 void CNavInstructionsBubbleHost::CloseBubble() { m_controller.HideBubble(false); }
 
-void CNavInstructionsBubbleHost::BringPlaceTo(double latitude, double longitude, const vec2i& point) {
+bool CNavInstructionsBubbleHost::BringPlaceTo(double latitude, double longitude, const vec2i& point,
+                                              tq7Api::IProgressListener* listener) {
   tq7Api::IMapService* main = m_controller.MapServices() ? m_controller.MapServices()->GetMainMapService() : nullptr;
-  if (main)
-    main->CentreOnPosition(tq7ApiImpl::TCoordinates(latitude, longitude), main->GetZoomLevel(), point.x, point.y, 1);
+  if (!main) return false;
+  if (IMapOperations* ops = m_controller.GetServices().mapOperations) {
+    ops->AnimateTo(main, latitude, longitude, point.x, point.y, listener);
+    // A move that ended at once (or was not animated) has nothing to wait for.
+    return ops->IsMoving(main);
+  }
+  main->CentreOnPosition(tq7ApiImpl::TCoordinates(latitude, longitude), main->GetZoomLevel(), point.x, point.y, 1);
+  return false;
 }
 
 void CNavInstructionsBubbleHost::StartRoute(const TBubbleLandmark& landmark, int32 a, int32 b, int32 c) {
   TQ7_LOG(TQ7_LOG_INFO, "CNavInstructionsBubbleHost::StartRoute(%s, %d, %d, %d)", tq7PAString(landmark.text).GetString(),
           a, b, c);
+  tq7Api::ITQ7CommonUiNavigation* navigation = m_controller.GetNavigation();
+  // The navigation routes to the row's place (a row without one has nowhere to go).
+  if (!navigation || !landmark.hasPlace) return;
+  navigation->StartGuidance(landmark.latitude, landmark.longitude, a, b, c);
 }
 
-void CNavInstructionsBubbleHost::RouteFollowUp() { TQ7_LOG(TQ7_LOG_INFO, "CNavInstructionsBubbleHost::RouteFollowUp()"); }
+void CNavInstructionsBubbleHost::RouteFollowUp() {
+  if (tq7Api::ITQ7CommonUiNavigation* navigation = m_controller.GetNavigation()) navigation->GuidanceFollowUp(0, 1);
+}
 
 namespace {
 CNavInstructionsBubbleHost::DetailsHandler g_detailsHandler = nullptr;

@@ -32,8 +32,10 @@ class CNavInstructionsBubbleHost : public CBubbleHostGL {
   bool IsWorldMapShown() override;
   // The controller hides its bubble.
   void CloseBubble() override;
-  // The main map service's view moves (animated, at its zoom level).
-  void BringPlaceTo(double latitude, double longitude, const vec2i& point) override;
+  // The main map service's view moves (animated, at its zoom level); the
+  // listener hears the end of a move that goes on.
+  bool BringPlaceTo(double latitude, double longitude, const vec2i& point,
+                    tq7Api::IProgressListener* listener) override;
   void StartRoute(const TBubbleLandmark& landmark, int32 a, int32 b, int32 c) override;
   void RouteFollowUp() override;
   void ShowLandmarkDetails(const TBubbleLandmark& landmark) override;
