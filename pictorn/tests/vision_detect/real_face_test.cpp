@@ -19,6 +19,7 @@
 #include "photo.h"
 #include "vcf_fixtures.h"
 #include "vcf_Init.h"
+#include "vcf_Image3C.h"
 #include "vcf_PrecisionDetector.h"
 #include "vpf_Init.h"
 #include "vpf_SatDetector.h"
@@ -300,4 +301,135 @@ TEST_F( RealFaceTest, StandInModelIsWrittenWithTheLicenceNoticeBesideIt )
 	const std::string bareL = testing::TempDir() + "bare_cascade.xml";
 	std::ofstream( bareL ) << "<?xml version=\"1.0\"?>\n<opencv_storage><cascade/></opencv_storage>\n<!-- late -->\n";
 	EXPECT_THROW( haar_convert::licenceNotice( bareL ), std::runtime_error );
+}
+
+namespace
+{
+	struct PhotoDetection
+	{
+		float x, y, s, act;
+		int32 gdx, hit;
+	};
+
+	/** the detections the face model's detector returns on the photo (a single one of act -1 is
+	 *  the best window seen where none is approved) */
+	std::vector< PhotoDetection > detections( const std::string& nameA )
+	{
+		const Grey greyL = loadGrey( photoDir() + "/" + nameA );
+		std::vector< PhotoDetection > outL;
+		if( greyL.empty() ) return outL;
+		vde_DetInfoArr infoL;
+		detector().process( toImage( greyL ), ets_IntRect(), infoL );
+		for( int32 iL = 0; iL < infoL.size(); iL++ )
+			outL.push_back( { infoL[ iL ].uls.x, infoL[ iL ].uls.y, infoL[ iL ].uls.z, infoL[ iL ].act, infoL[ iL ].gdx, infoL[ iL ].hit } );
+		return outL;
+	}
+}
+
+TEST_F( RealFaceTest, FaceModelDetectionsOnSamplePhotos )
+{
+	// positions, scales, confidences and hit counts of the scan that evaluated the windows around
+	// each pre-scan position one by one
+	struct Case
+	{
+		const char* photo;
+		std::vector< PhotoDetection > expected;
+	} casesL[] = {
+#include "real_face_detections.inc"
+	};
+	for( const Case& cL : casesL )
+	{
+		SCOPED_TRACE( cL.photo );
+		const std::vector< PhotoDetection > gotL = detections( cL.photo );
+		ASSERT_EQ( gotL.size(), cL.expected.size() );
+		for( size_t iL = 0; iL < gotL.size(); iL++ )
+		{
+			EXPECT_EQ( gotL[ iL ].x, cL.expected[ iL ].x ) << iL;
+			EXPECT_EQ( gotL[ iL ].y, cL.expected[ iL ].y ) << iL;
+			EXPECT_EQ( gotL[ iL ].s, cL.expected[ iL ].s ) << iL;
+			EXPECT_EQ( gotL[ iL ].act, cL.expected[ iL ].act ) << iL;
+			EXPECT_EQ( gotL[ iL ].gdx, cL.expected[ iL ].gdx ) << iL;
+			EXPECT_EQ( gotL[ iL ].hit, cL.expected[ iL ].hit ) << iL;
+		}
+	}
+}
+
+TEST_F( RealFaceTest, WindowsEvaluatedTogetherMatchTheWindowByWindowScan )
+{
+	// every window of sample photos (but for a sparse pattern of holes, so that the runs of eight
+	// have gaps), handed over in a shuffled order, against scanEvaluate one window at a time
+	vcf_RectFeature featureL = converted();
+	// at the scale of the photo and at one where the face fills the window
+	struct Case
+	{
+		const char* photo;
+		float scale;
+	} casesL[] = { { "astronaut.png", 1.0f }, { "astronaut.png", 4.0f }, { "grace_hopper.png", 9.0f }, { "coffee.png", 1.0f }, { "brick.png", 1.5f } };
+	size_t passedL = 0;
+	for( const Case& cL : casesL )
+	{
+		SCOPED_TRACE( std::string( cL.photo ) + " at scale " + std::to_string( cL.scale ) );
+		const Grey greyL = loadGrey( photoDir() + "/" + cL.photo );
+		ASSERT_FALSE( greyL.empty() ) << "sample photos missing (scripts/setup extracts them)";
+		vcf_Image3C workL;
+		workL.create( toImage( greyL ), 0, ets_Int2DVec( 0, 0 ), ets_IntRect( 0, 0, greyL.cols, greyL.rows ), cL.scale, 1, 0.0f );
+		eim_IntImage sumL, sqrL;
+		workL.integralImages( sumL, sqrL );
+		const int32 intWidthL = ( workL.widthE + 1 ) * 4;
+		featureL.prepareScan( intWidthL );
+		vcf_ScanPlanes planesL;
+		planesL.build( sumL.pixels(), intWidthL, workL.heightE + 1, 1, 0, featureL.scanChannels() );
+		featureL.prepareRowScan( &planesL );
+		vcf_Patch patchL;
+		patchL.widthE = featureL.patchWidth();
+		patchL.heightE = featureL.patchHeight();
+		patchL.imgWidthE = workL.widthE;
+		patchL.imgHeightE = workL.heightE;
+		patchL.intWidthE = intWidthL;
+		std::vector< int32 > xsL, ysL;
+		for( int32 yL = 0; yL + patchL.heightE <= workL.heightE; yL++ )
+			for( int32 xL = 0; xL + patchL.widthE <= workL.widthE; xL++ )
+				if( ( xL * 7 + yL * 3 ) % 11 != 0 ) xsL.push_back( xL ), ysL.push_back( yL );
+		uint32 seedL = 12345;
+		for( size_t iL = xsL.size(); iL > 1; iL-- )
+		{
+			seedL = seedL * 1103515245u + 12345u;
+			const size_t jL = ( seedL >> 8 ) % iL;
+			std::swap( xsL[ iL - 1 ], xsL[ jL ] );
+			std::swap( ysL[ iL - 1 ], ysL[ jL ] );
+		}
+		// in pieces of a few thousand windows, as the detector hands over a row's
+		std::vector< vcf_Opinion > togetherL( xsL.size() );
+		for( size_t iL = 0; iL < xsL.size(); iL += 3000 )
+		{
+			patchL.xE = patchL.yE = 0;
+			patchL.sumPtrE = sumL.pixels();
+			patchL.sqrPtrE = sqrL.pixels();
+			const int32 nL = int32( std::min< size_t >( 3000, xsL.size() - iL ) );
+			featureL.scanEvaluateWindows( patchL, xsL.data() + iL, ysL.data() + iL, nL, togetherL.data() + iL );
+			EXPECT_EQ( patchL.sumPtrE, sumL.pixels() );
+		}
+		size_t differentL = 0;
+		for( size_t iL = 0; iL < xsL.size(); iL++ )
+		{
+			patchL.xE = xsL[ iL ];
+			patchL.yE = ysL[ iL ];
+			patchL.sumPtrE = sumL.pixels() + int64( ysL[ iL ] ) * intWidthL + int64( xsL[ iL ] ) * 4;
+			patchL.sqrPtrE = sqrL.pixels() + int64( ysL[ iL ] ) * intWidthL + int64( xsL[ iL ] ) * 4;
+			vcf_Opinion oneL;
+			oneL.reset();
+			featureL.scanEvaluate( patchL, oneL );
+			const vcf_Opinion& tL = togetherL[ iL ];
+			if( oneL.statusE == 0 ) passedL++;
+			const bool sameL = tL.activityE == oneL.activityE && tL.confidenceE == oneL.confidenceE && tL.stageE == oneL.stageE &&
+			                   tL.stagesE == oneL.stagesE && tL.statusE == oneL.statusE;
+			if( !sameL && differentL++ == 0 )
+				ADD_FAILURE() << "window " << xsL[ iL ] << ", " << ysL[ iL ] << ": activity " << tL.activityE << " / " << oneL.activityE << ", confidence "
+				              << tL.confidenceE << " / " << oneL.confidenceE << ", stage " << tL.stageE << " / " << oneL.stageE << ", status "
+				              << tL.statusE << " / " << oneL.statusE;
+		}
+		EXPECT_EQ( differentL, 0u );
+	}
+	// the faces reach the cascade's end
+	EXPECT_GT( passedL, 0u );
 }

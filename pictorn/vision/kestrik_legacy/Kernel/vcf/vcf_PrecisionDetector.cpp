@@ -345,6 +345,13 @@ int32 vcf_PrecisionDetector::process( const eim_Image& imageA, const ets_IntRect
 		}
 	} releaseL{ mainChannelsE };
 	std::vector< std::pair< int32, int32 > > rowExclL;
+	struct Window
+	{
+		int32 channelE, xE, yE;
+	};
+	std::vector< Window > rowWindowsL;
+	std::vector< int32 > windowXsL, windowYsL;
+	std::vector< vcf_Opinion > rowWindowOpinionsL, channelOpinionsL;
 	while( scaleL < maxFitL && underLimitL() )
 	{
 		while( scaleL > std::ldexp( 1.0f, halvingsL + downscaleExpE ) && workRegionL.width() >= 2 && workRegionL.height() >= 2 )
@@ -398,6 +405,15 @@ int32 vcf_PrecisionDetector::process( const eim_Image& imageA, const ets_IntRect
 					planesL.build( sumE.pixels(), ( workE.widthE + 1 ) * 4, workE.heightE + 1, stepL, halfL );
 					for( int32 iL = 0; iL < mainChannelsE.size(); iL++ ) mainChannelsE.channel( iL ).prepareRowScan( &planesL );
 				}
+				else
+				{
+					// the windows around the pre-scan's positions read the channels they use from
+					// planes of one entry per pixel
+					int32 channelsL = 1;
+					for( int32 iL = 0; iL < mainChannelsE.size(); iL++ ) channelsL = std::max( channelsL, mainChannelsE.channel( iL ).scanChannels() );
+					planesL.build( sumE.pixels(), ( workE.widthE + 1 ) * 4, workE.heightE + 1, 1, 0, channelsL );
+					for( int32 iL = 0; iL < mainChannelsE.size(); iL++ ) mainChannelsE.channel( iL ).prepareRowScan( &planesL );
+				}
 				const int32 xmaxL = workE.widthE - pwL - halfL, ymaxL = workE.heightE - phL - halfL;
 				vcf_Patch patchL;
 				patchL.widthE = pwL;
@@ -443,6 +459,10 @@ int32 vcf_PrecisionDetector::process( const eim_Image& imageA, const ets_IntRect
 					rowExclL.clear();
 					for( const ets_IntRect& rL : tileExclL )
 						if( rL.vecMin.y <= yL && yL < rL.vecMax.y ) rowExclL.push_back( std::make_pair( rL.vecMin.x, rL.vecMax.x ) );
+					// the windows around the row's accepted pre-scan positions, in scan order
+					// (positions, rows, columns, active channels): each channel evaluates all of
+					// its windows at once, then they are recorded in that order
+					rowWindowsL.clear();
 					for( int32 xL = halfL; xL <= xmaxL; xL += stepL )
 					{
 						bool skipL = false;
@@ -456,9 +476,35 @@ int32 vcf_PrecisionDetector::process( const eim_Image& imageA, const ets_IntRect
 							{
 								const int32 uL = xL + iL, vL = yL + jL;
 								if( uL < 0 || vL < 0 || uL > workE.widthE - pwL || vL > workE.heightE - phL ) continue;
-								for( int32 aL = 0; aL < mainChannelsE.activeCount(); aL++ ) evaluateL( mainChannelsE.activeIndex( aL ), uL, vL );
+								for( int32 aL = 0; aL < mainChannelsE.activeCount(); aL++ ) rowWindowsL.push_back( { mainChannelsE.activeIndex( aL ), uL, vL } );
 							}
 					}
+					if( rowWindowsL.empty() ) continue;
+					rowWindowOpinionsL.resize( rowWindowsL.size() );
+					for( int32 cL = 0; cL < mainChannelsE.size(); cL++ )
+					{
+						windowXsL.clear();
+						windowYsL.clear();
+						for( const Window& wL : rowWindowsL )
+							if( wL.channelE == cL )
+							{
+								windowXsL.push_back( wL.xE );
+								windowYsL.push_back( wL.yE );
+							}
+						if( windowXsL.empty() ) continue;
+						channelOpinionsL.resize( windowXsL.size() );
+						placeL( 0, 0 );
+						mainChannelsE.channel( cL ).scanEvaluateWindows( patchL, windowXsL.data(), windowYsL.data(), int32( windowXsL.size() ), channelOpinionsL.data() );
+						size_t nextL = 0;
+						for( size_t kL = 0; kL < rowWindowsL.size(); kL++ )
+							if( rowWindowsL[ kL ].channelE == cL ) rowWindowOpinionsL[ kL ] = channelOpinionsL[ nextL++ ];
+					}
+					for( size_t kL = 0; kL < rowWindowsL.size(); kL++ )
+					{
+						const Window& wL = rowWindowsL[ kL ];
+						record( rowWindowOpinionsL[ kL ], mainChannelsE.channel( wL.channelE ), wL.channelE, altL, wL.xE, wL.yE );
+					}
+					mainChannelsE.opinionE = rowWindowOpinionsL.back();
 				}
 			}
 		scaleL *= scaleStepE;
