@@ -62,6 +62,7 @@ int32 vcf_Feature::scanEvaluate( const vcf_Patch& patchA, vcf_Opinion& opinionA 
 
 void vcf_Feature::prepareRowScan( const vcf_ScanPlanes* ) const {}
 int32 vcf_Feature::scanChannels() const { return 4; }
+int32 vcf_Feature::channelsRead() const { return 3; }
 
 void vcf_Feature::scanEvaluateRow( vcf_Patch& patchA, int32 stepA, int32 countA, vcf_Opinion* opinionsA ) const
 {
@@ -785,6 +786,15 @@ int32 vcf_RectFeature::scanChannels() const
 {
 	int32 channelsL = 0;
 	for( const int32 cL : scanChannelsE ) channelsL = std::max( channelsL, cL + 1 );
+	return channelsL;
+}
+
+int32 vcf_RectFeature::channelsRead() const
+{
+	// the window's variance reads channel 0; channel 3 is the integral images' zero entry
+	int32 channelsL = 1;
+	for( const vcf_RectData& aL : atomsE )
+		if( aL.color() < 3 ) channelsL = std::max( channelsL, int32( aL.color() ) + 1 );
 	return channelsL;
 }
 

@@ -70,6 +70,8 @@ public:
 	virtual void prepareRowScan( const vcf_ScanPlanes* planesA ) const;
 	/** after prepareScan(): how many leading channels of the integral images the scan reads */
 	virtual int32 scanChannels() const;
+	/** how many leading channels of the working image (1 to 3) the evaluation reads */
+	virtual int32 channelsRead() const;
 	/** scanEvaluate() of the countA windows whose top-left pixels are ( xsA[ i ], ysA[ i ] ),
 	 *  each into its own reset opinion opinionsA[ i ]; patchA's pointers address the integral
 	 *  images' first pixel and are left as they were */
@@ -201,6 +203,7 @@ public:
 	void prepareRowScan( const vcf_ScanPlanes* planesA ) const override;
 	void scanEvaluateWindows( vcf_Patch& patchA, const int32* xsA, const int32* ysA, int32 countA, vcf_Opinion* opinionsA ) const override;
 	int32 scanChannels() const override;
+	int32 channelsRead() const override;
 
 	/** an atom for one row length: its corners' offsets from the window's first entry and
 	 *  their factors (scanOffsetsE, scanFactorsE from firstE on), its binning and its

@@ -332,6 +332,10 @@ int32 vcf_PrecisionDetector::process( const eim_Image& imageA, const ets_IntRect
 	// settings read from a damaged or hostile module could ask for an endless scan
 	if( maxFitL > scaleL && std::log( double( maxFitL ) / scaleL ) / std::log( double( scaleStepE ) ) > 4096.0 )
 		throw ert_Error( "%s:\nscale step %g gives more than 4096 scales", vcf_PROCESS_SIG, double( scaleStepE ) );
+	// the working image's channels no channel reads are not resampled nor summed
+	int32 channelsReadL = 1;
+	for( int32 iL = 0; iL < mainChannelsE.size(); iL++ ) channelsReadL = std::max( channelsReadL, mainChannelsE.channel( iL ).channelsRead() );
+	for( int32 iL = 0; iL < preChannelsE.size(); iL++ ) channelsReadL = std::max( channelsReadL, preChannelsE.channel( iL ).channelsRead() );
 	std::vector< ets_IntRect > tileExclL;
 	std::vector< vcf_Opinion > rowOpinionsL( size_t( mainChannelsE.size() ) * 8 );
 	vcf_ScanPlanes planesL;
@@ -385,7 +389,7 @@ int32 vcf_PrecisionDetector::process( const eim_Image& imageA, const ets_IntRect
 				if( tyL > 0 ) tileL.vecMin.y -= oyL;
 				if( tyL < nyL - 1 ) tileL.vecMax.y += oyL;
 
-				const ets_Float3DVec altL = workE.create( *srcL, halvingsL, originL, tileL, scaleL, colorFormatL, borderSofteningE );
+				const ets_Float3DVec altL = workE.create( *srcL, halvingsL, originL, tileL, scaleL, colorFormatL, borderSofteningE, channelsReadL );
 				// exclusions in working coordinates, widened so every touching window is covered
 				tileExclL.clear();
 				const float invL = altL.z > 0.0f ? 1.0f / altL.z : 0.0f;
@@ -398,7 +402,7 @@ int32 vcf_PrecisionDetector::process( const eim_Image& imageA, const ets_IntRect
 					                                  int32( std::lround( ( rL.vecMax.x - altL.x ) * invL ) ), int32( std::lround( ( rL.vecMax.y - altL.y ) * invL ) ) ) );
 				}
 				if( workE.widthE - pwL <= 0 || workE.heightE - phL <= 0 ) continue;
-				workE.integralImages( sumE, sqrE );
+				workE.integralImages( sumE, sqrE, channelsReadL );
 				for( int32 iL = 0; iL < mainChannelsE.size(); iL++ ) mainChannelsE.channel( iL ).prepareScan( ( workE.widthE + 1 ) * 4 );
 				if( preChannelsE.size() == 0 )
 				{
