@@ -390,40 +390,66 @@ TEST_F( RealFaceTest, WindowsEvaluatedTogetherMatchTheWindowByWindowScan )
 		for( int32 yL = 0; yL + patchL.heightE <= workL.heightE; yL++ )
 			for( int32 xL = 0; xL + patchL.widthE <= workL.widthE; xL++ )
 				if( ( xL * 7 + yL * 3 ) % 11 != 0 ) xsL.push_back( xL ), ysL.push_back( yL );
+		// handed over in bands of five rows, shuffled within each band (as the detector hands over
+		// a pre-scan row's windows, but out of order), and all at once shuffled over the photo
 		uint32 seedL = 12345;
-		for( size_t iL = xsL.size(); iL > 1; iL-- )
+		auto shuffleL = [ & ]( size_t fromA, size_t toA )
 		{
-			seedL = seedL * 1103515245u + 12345u;
-			const size_t jL = ( seedL >> 8 ) % iL;
-			std::swap( xsL[ iL - 1 ], xsL[ jL ] );
-			std::swap( ysL[ iL - 1 ], ysL[ jL ] );
-		}
-		// in pieces of a few thousand windows, as the detector hands over a row's
-		std::vector< vcf_Opinion > togetherL( xsL.size() );
-		for( size_t iL = 0; iL < xsL.size(); iL += 3000 )
+			for( size_t iL = toA - fromA; iL > 1; iL-- )
+			{
+				seedL = seedL * 1103515245u + 12345u;
+				const size_t jL = ( seedL >> 8 ) % iL;
+				std::swap( xsL[ fromA + iL - 1 ], xsL[ fromA + jL ] );
+				std::swap( ysL[ fromA + iL - 1 ], ysL[ fromA + jL ] );
+			}
+		};
+		std::vector< vcf_Opinion > bandsL( xsL.size() ), togetherL( xsL.size() );
+		for( size_t iL = 0; iL < xsL.size(); )
 		{
+			size_t endL = iL;
+			while( endL < xsL.size() && ysL[ endL ] < ysL[ iL ] + 5 ) endL++;
+			shuffleL( iL, endL );
 			patchL.xE = patchL.yE = 0;
 			patchL.sumPtrE = sumL.pixels();
 			patchL.sqrPtrE = sqrL.pixels();
-			const int32 nL = int32( std::min< size_t >( 3000, xsL.size() - iL ) );
-			featureL.scanEvaluateWindows( patchL, xsL.data() + iL, ysL.data() + iL, nL, togetherL.data() + iL );
+			featureL.scanEvaluateWindows( patchL, xsL.data() + iL, ysL.data() + iL, int32( endL - iL ), bandsL.data() + iL );
 			EXPECT_EQ( patchL.sumPtrE, sumL.pixels() );
+			iL = endL;
 		}
-		size_t differentL = 0;
-		for( size_t iL = 0; iL < xsL.size(); iL++ )
+		const std::vector< int32 > bandXsL = xsL, bandYsL = ysL;
+		shuffleL( 0, xsL.size() );
+		patchL.xE = patchL.yE = 0;
+		patchL.sumPtrE = sumL.pixels();
+		patchL.sqrPtrE = sqrL.pixels();
+		featureL.scanEvaluateWindows( patchL, xsL.data(), ysL.data(), int32( xsL.size() ), togetherL.data() );
+		auto oneByOneL = [ & ]( int32 xA, int32 yA )
 		{
-			patchL.xE = xsL[ iL ];
-			patchL.yE = ysL[ iL ];
-			patchL.sumPtrE = sumL.pixels() + int64( ysL[ iL ] ) * intWidthL + int64( xsL[ iL ] ) * 4;
-			patchL.sqrPtrE = sqrL.pixels() + int64( ysL[ iL ] ) * intWidthL + int64( xsL[ iL ] ) * 4;
+			patchL.xE = xA;
+			patchL.yE = yA;
+			patchL.sumPtrE = sumL.pixels() + int64( yA ) * intWidthL + int64( xA ) * 4;
+			patchL.sqrPtrE = sqrL.pixels() + int64( yA ) * intWidthL + int64( xA ) * 4;
 			vcf_Opinion oneL;
 			oneL.reset();
 			featureL.scanEvaluate( patchL, oneL );
+			return oneL;
+		};
+		auto sameL = []( const vcf_Opinion& aA, const vcf_Opinion& bA )
+		{
+			return aA.activityE == bA.activityE && aA.confidenceE == bA.confidenceE && aA.stageE == bA.stageE && aA.stagesE == bA.stagesE &&
+			       aA.statusE == bA.statusE;
+		};
+		size_t bandDifferentL = 0;
+		for( size_t iL = 0; iL < bandXsL.size(); iL++ )
+			if( !sameL( bandsL[ iL ], oneByOneL( bandXsL[ iL ], bandYsL[ iL ] ) ) && bandDifferentL++ == 0 )
+				ADD_FAILURE() << "band window " << bandXsL[ iL ] << ", " << bandYsL[ iL ];
+		EXPECT_EQ( bandDifferentL, 0u );
+		size_t differentL = 0;
+		for( size_t iL = 0; iL < xsL.size(); iL++ )
+		{
+			const vcf_Opinion oneL = oneByOneL( xsL[ iL ], ysL[ iL ] );
 			const vcf_Opinion& tL = togetherL[ iL ];
 			if( oneL.statusE == 0 ) passedL++;
-			const bool sameL = tL.activityE == oneL.activityE && tL.confidenceE == oneL.confidenceE && tL.stageE == oneL.stageE &&
-			                   tL.stagesE == oneL.stagesE && tL.statusE == oneL.statusE;
-			if( !sameL && differentL++ == 0 )
+			if( !sameL( tL, oneL ) && differentL++ == 0 )
 				ADD_FAILURE() << "window " << xsL[ iL ] << ", " << ysL[ iL ] << ": activity " << tL.activityE << " / " << oneL.activityE << ", confidence "
 				              << tL.confidenceE << " / " << oneL.confidenceE << ", stage " << tL.stageE << " / " << oneL.stageE << ", status "
 				              << tL.statusE << " / " << oneL.statusE;

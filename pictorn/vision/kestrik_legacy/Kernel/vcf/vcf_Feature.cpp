@@ -754,8 +754,33 @@ void vcf_RectFeature::scanEvaluateWindows( vcf_Patch& patchA, const int32* xsA, 
 		}
 		patchA.sumPtrE = sumL;
 		patchA.sqrPtrE = sqrL;
-		std::sort( windowOrderE.begin(), windowOrderE.begin() + int64( liveL ), [ & ]( int32 aA, int32 bA )
-		{ return ysA[ aA ] != ysA[ bA ] ? ysA[ aA ] < ysA[ bA ] : xsA[ aA ] < xsA[ bA ]; } );
+		// in row order, the columns of a row ascending: the detector's windows span a few rows,
+		// each row's in column order already, so they are counted into their rows
+		const auto byRow = [ & ]( int32 aA, int32 bA ) { return ysA[ aA ] != ysA[ bA ] ? ysA[ aA ] < ysA[ bA ] : xsA[ aA ] < xsA[ bA ]; };
+		int32 yMinL = 0, yMaxL = -1;
+		for( size_t iL = 0; iL < liveL; iL++ )
+		{
+			const int32 yL = ysA[ windowOrderE[ iL ] ];
+			if( iL == 0 || yL < yMinL ) yMinL = yL;
+			if( iL == 0 || yL > yMaxL ) yMaxL = yL;
+		}
+		if( liveL > 0 && int64( yMaxL ) - yMinL < 64 )
+		{
+			size_t startsL[ 65 ] = {};
+			for( size_t iL = 0; iL < liveL; iL++ ) startsL[ ysA[ windowOrderE[ iL ] ] - yMinL + 1 ]++;
+			for( int32 rL = 1; rL < 65; rL++ ) startsL[ rL ] += startsL[ rL - 1 ];
+			windowRowsE.resize( liveL );
+			size_t nextL[ 64 ];
+			std::copy( startsL, startsL + 64, nextL );
+			for( size_t iL = 0; iL < liveL; iL++ ) windowRowsE[ nextL[ ysA[ windowOrderE[ iL ] ] - yMinL ]++ ] = windowOrderE[ iL ];
+			std::copy( windowRowsE.begin(), windowRowsE.begin() + int64( liveL ), windowOrderE.begin() );
+			for( int32 rL = 0; rL < 64; rL++ )
+			{
+				const auto firstL = windowOrderE.begin() + int64( startsL[ rL ] ), lastL = windowOrderE.begin() + int64( startsL[ rL + 1 ] );
+				if( !std::is_sorted( firstL, lastL, byRow ) ) std::sort( firstL, lastL, byRow );
+			}
+		}
+		else std::sort( windowOrderE.begin(), windowOrderE.begin() + int64( liveL ), byRow );
 		int32 kL[ 8 ], slotL[ 8 ];
 		vcf_Opinion opinionsL[ 8 ];
 		for( size_t iL = 0; iL < liveL; )

@@ -228,7 +228,7 @@ private:
 	mutable std::vector< int32 > scanPlaneOffsetsE;
 	mutable std::vector< uint32 > scanFactorsE;
 	/** scanEvaluateWindows(): the windows with contrast in row order and their contrast factors */
-	mutable std::vector< int32 > windowOrderE, windowKE;
+	mutable std::vector< int32 > windowOrderE, windowKE, windowRowsE;
 };
 
 /** One quad atom: a 4 x 4 grid of signed cells whose normalised sum is binned. */
