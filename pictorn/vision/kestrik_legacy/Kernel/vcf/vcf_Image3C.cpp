@@ -245,14 +245,14 @@ namespace
 			rowEndL[ size_t( rowL ) ] = int32( std::min< int64 >( posL >> 16, chA - 1 ) );
 			rowCutL[ size_t( rowL ) ] = ( ( int64( rowEndL[ size_t( rowL ) ] ) * 65536 - posL ) + 0x80 ) >> 8;
 		}
-		// a source row binned per output column (three channels interleaved); the rows are asked
-		// for in order, the cut row of an output row again as the first of the next. A block's
-		// whole pixels are the difference of two running sums of the row.
-		const size_t nL = size_t( iwA ) * 3;
+		// a source row binned per output column (one run of columns per channel); the rows are
+		// asked for in order, the cut row of an output row again as the first of the next. A
+		// block's whole pixels are the difference of two running sums of the row.
+		const size_t iwL = size_t( iwA ), nL = iwL * size_t( channelsA );
 		std::vector< int64 > binnedL( nL, 0 );
 		const size_t runL = size_t( cwA ) + 1;
-		std::vector< int64 > prefixL( runL * 3 );
-		std::vector< uint8 > pixelsL( size_t( cwA ) * 3 );
+		std::vector< int64 > prefixL( runL );
+		std::vector< uint8 > pixelsL( static_cast< size_t >( cwA ) );
 		int32 binnedRowL = -1;
 		auto binnedRow = [ & ]( int32 yA ) -> const int64*
 		{
@@ -262,16 +262,17 @@ namespace
 			const ebs_UVByte* chromaL = &srcA.uvE.pixel( srcA.x0E, srcA.y0E + yA );
 			for( int32 cL = 0; cL < channelsA; cL++ )
 			{
-				uint8* pL = pixelsL.data() + size_t( cL ) * size_t( cwA );
-				if( cL == 0 ) std::copy( lumL, lumL + cwA, pL );
-				else if( cL == 1 )
-					for( int32 iL = 0; iL < cwA; iL++ ) pL[ iL ] = chromaL[ iL ].u;
-				else
-					for( int32 iL = 0; iL < cwA; iL++ ) pL[ iL ] = chromaL[ iL ].v;
-				int64* sL = prefixL.data() + size_t( cL ) * runL;
+				const uint8* pL = lumL;
+				if( cL > 0 )
+				{
+					for( int32 iL = 0; iL < cwA; iL++ ) pixelsL[ size_t( iL ) ] = cL == 1 ? chromaL[ iL ].u : chromaL[ iL ].v;
+					pL = pixelsL.data();
+				}
+				int64* sL = prefixL.data();
 				int64 totalL = 0;
 				sL[ 0 ] = 0;
 				for( int32 iL = 0; iL < cwA; iL++ ) sL[ iL + 1 ] = totalL += pL[ iL ];
+				int64* outL = binnedL.data() + size_t( cL ) * iwL;
 				int32 startL = 0;
 				int64 carryL = 0;
 				for( int32 colL = 0; colL < iwA; colL++ )
@@ -279,7 +280,7 @@ namespace
 					const int32 eL = colEndL[ size_t( colL ) ];
 					const int64 wL = colCutL[ size_t( colL ) ];
 					const int64 pEL = pL[ eL ];
-					binnedL[ size_t( colL ) * 3 + size_t( cL ) ] = 256 * ( sL[ eL ] - sL[ startL ] ) + carryL - wL * pEL;
+					outL[ colL ] = 256 * ( sL[ eL ] - sL[ startL ] ) + carryL - wL * pEL;
 					carryL = wL * pEL;
 					startL = eL;
 				}
@@ -301,15 +302,16 @@ namespace
 			}
 			const int64* cutRowL = binnedRow( eL );
 			uint8* dstL = outA.pixel( leftA, topA + rowOutL );
-			for( size_t kL = 0; kL < nL; kL++ )
-			{
-				const int64 partL = ( cutRowL[ kL ] * wL + 0x80 ) >> 8;
-				const int64 vL = ( int64( normA ) * ( accL[ kL ] - partL ) + 0x800000 ) >> 24;
-				carryL[ kL ] = partL;
-				dstL[ kL ] = uint8( vL > 254 ? 255 : ( vL < 0 ? 0 : vL ) );
-			}
-			for( int32 colL = 0; colL < iwA; colL++ )
-				for( int32 cL = channelsA; cL < 3; cL++ ) dstL[ size_t( colL ) * 3 + size_t( cL ) ] = 128;
+			for( int32 cL = 0; cL < channelsA; cL++ )
+				for( size_t colL = 0, kL = size_t( cL ) * iwL; colL < iwL; colL++, kL++ )
+				{
+					const int64 partL = ( cutRowL[ kL ] * wL + 0x80 ) >> 8;
+					const int64 vL = ( int64( normA ) * ( accL[ kL ] - partL ) + 0x800000 ) >> 24;
+					carryL[ kL ] = partL;
+					dstL[ colL * 3 + size_t( cL ) ] = uint8( vL > 254 ? 255 : ( vL < 0 ? 0 : vL ) );
+				}
+			for( size_t colL = 0; colL < iwL; colL++ )
+				for( int32 cL = channelsA; cL < 3; cL++ ) dstL[ colL * 3 + size_t( cL ) ] = 128;
 			startL = eL;
 		}
 	}
