@@ -7,9 +7,10 @@
 // Both sides run on the calling thread: OpenCV is set to one thread (haar_xml), and the detectors
 // scan on the caller's thread as their own steps do. The precision detector evaluates the
 // windows around a row's accepted pre-scan positions together, eight neighbouring windows of a
-// row at a time with AVX2 on a plane of the channel-0 sums (one entry per pixel); of its samples
-// at 12 MP that cascade is about 40 %, the working images resampled for each scale and tile
-// about 30 %, the integral images, the pre-scan and the windows' variances most of the rest.
+// row at a time with AVX2 on a plane of the channel-0 sums (one entry per pixel), and resamples
+// and sums only the working image's channels its cascade reads; of its samples at 12 MP that
+// cascade is about half, the working images, the pre-scan (window by window), preparing the
+// windows and the integral images most of the rest.
 
 #include <benchmark/benchmark.h>
 
