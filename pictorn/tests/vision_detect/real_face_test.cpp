@@ -313,13 +313,21 @@ namespace
 
 	/** the detections the face model's detector returns on the photo (a single one of act -1 is
 	 *  the best window seen where none is approved) */
-	std::vector< PhotoDetection > detections( const std::string& nameA )
+	std::vector< PhotoDetection > detections( const std::string& nameA, float preTransDevA = 0.0f )
 	{
 		const Grey greyL = loadGrey( photoDir() + "/" + nameA );
 		std::vector< PhotoDetection > outL;
 		if( greyL.empty() ) return outL;
 		vde_DetInfoArr infoL;
-		detector().process( toImage( greyL ), ets_IntRect(), infoL );
+		vcf_PrecisionDetector dL = detector();
+		if( preTransDevA > 0.0f )
+		{
+			vcf_Feature& preL = static_cast< vcf_Feature& >( dL.preChannelsE.featureListE.object( 0 ) );
+			vcf_Specs specsL = preL.specs();
+			specsL.transDevE = preTransDevA;
+			preL.specs( specsL );
+		}
+		dL.process( toImage( greyL ), ets_IntRect(), infoL );
 		for( int32 iL = 0; iL < infoL.size(); iL++ )
 			outL.push_back( { infoL[ iL ].uls.x, infoL[ iL ].uls.y, infoL[ iL ].uls.z, infoL[ iL ].act, infoL[ iL ].gdx, infoL[ iL ].hit } );
 		return outL;
@@ -330,17 +338,19 @@ TEST_F( RealFaceTest, FaceModelDetectionsOnSamplePhotos )
 {
 	// positions, scales, confidences and hit counts of the scan that evaluated the windows around
 	// each pre-scan position one by one
+	// (with a pre-scan every second position, the neighbourhoods of the positions overlap)
 	struct Case
 	{
 		const char* photo;
+		float preTransDev;
 		std::vector< PhotoDetection > expected;
 	} casesL[] = {
 #include "real_face_detections.inc"
 	};
 	for( const Case& cL : casesL )
 	{
-		SCOPED_TRACE( cL.photo );
-		const std::vector< PhotoDetection > gotL = detections( cL.photo );
+		SCOPED_TRACE( std::string( cL.photo ) + ", pre-scan trans dev " + std::to_string( cL.preTransDev ) );
+		const std::vector< PhotoDetection > gotL = detections( cL.photo, cL.preTransDev );
 		ASSERT_EQ( gotL.size(), cL.expected.size() );
 		for( size_t iL = 0; iL < gotL.size(); iL++ )
 		{
@@ -389,7 +399,13 @@ TEST_F( RealFaceTest, WindowsEvaluatedTogetherMatchTheWindowByWindowScan )
 		std::vector< int32 > xsL, ysL;
 		for( int32 yL = 0; yL + patchL.heightE <= workL.heightE; yL++ )
 			for( int32 xL = 0; xL + patchL.widthE <= workL.widthE; xL++ )
-				if( ( xL * 7 + yL * 3 ) % 11 != 0 ) xsL.push_back( xL ), ysL.push_back( yL );
+			{
+				// with holes, and some windows given twice (as neighbourhoods of pre-scan
+				// positions overlap when the scan step is below three)
+				if( ( xL * 7 + yL * 3 ) % 11 == 0 ) continue;
+				xsL.push_back( xL ), ysL.push_back( yL );
+				if( ( xL * 5 + yL ) % 13 == 0 ) xsL.push_back( xL ), ysL.push_back( yL );
+			}
 		// handed over in bands of five rows, shuffled within each band (as the detector hands over
 		// a pre-scan row's windows, but out of order), and all at once shuffled over the photo
 		uint32 seedL = 12345;

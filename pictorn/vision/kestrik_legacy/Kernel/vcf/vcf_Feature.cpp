@@ -788,7 +788,10 @@ void vcf_RectFeature::scanEvaluateWindows( vcf_Patch& patchA, const int32* xsA, 
 			const int32 firstL = windowOrderE[ iL ], yL = ysA[ firstL ], x0L = xsA[ firstL ];
 			uint32 laneMaskL = 0;
 			for( int32 jL = 0; jL < 8; jL++ ) kL[ jL ] = 0;
-			for( ; iL < liveL && ysA[ windowOrderE[ iL ] ] == yL && xsA[ windowOrderE[ iL ] ] < x0L + 8; iL++ )
+			// a window given twice takes a run of its own the second time
+			for( ; iL < liveL && ysA[ windowOrderE[ iL ] ] == yL && xsA[ windowOrderE[ iL ] ] < x0L + 8 &&
+			       ( ( laneMaskL >> ( xsA[ windowOrderE[ iL ] ] - x0L ) ) & 1u ) == 0;
+			     iL++ )
 			{
 				const int32 wL = windowOrderE[ iL ], laneL = xsA[ wL ] - x0L;
 				kL[ laneL ] = windowKE[ size_t( wL ) ];
