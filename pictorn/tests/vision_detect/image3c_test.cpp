@@ -248,3 +248,78 @@ TEST_F( Image3CTest, CreateRefusesOtherImagesAndColourFormats )
 	workL.create( srcL, 0, ets_Int2DVec( 0, 0 ), ets_IntRect( 50, 50, 60, 58 ), 1.0f, 1, 0.7f );
 	for( int32 iL = 0; iL < workL.dataE.size(); iL++ ) ASSERT_EQ( workL.dataE[ iL ], 128 );
 }
+
+namespace
+{
+	/** FNV-1a of the working image's size and bytes */
+	uint64_t fingerprint( const vcf_Image3C& imageA )
+	{
+		uint64_t hL = 1469598103934665603ull;
+		auto addL = [ & ]( uint8_t bA ) { hL = ( hL ^ bA ) * 1099511628211ull; };
+		for( int32 vL : { imageA.widthE, imageA.heightE } )
+			for( int32 kL = 0; kL < 4; kL++ ) addL( uint8_t( uint32( vL ) >> ( 8 * kL ) ) );
+		for( int32 iL = 0; iL < imageA.dataE.size(); iL++ ) addL( imageA.dataE[ iL ] );
+		return hL;
+	}
+
+	uint32 noisePixel( int32 xA, int32 yA, int32 cA )
+	{
+		return ( uint32( xA * 7919 + yA * 104729 + cA * 31337 ) * 2654435761u ) >> 24;
+	}
+}
+
+TEST_F( Image3CTest, ShrunkTilesKeepTheirAreaAveragesToTheByte )
+{
+	// the working images of a noisy picture shrunk by uneven steps, tiles inside and across the
+	// edge, as the area averages of every block, cut pixels counted for both blocks, gave them
+	const eim_SegmLCByteImage srcL = colourImage( 301, 211, []( int32 xA, int32 yA, int32 cA ) { return int( noisePixel( xA, yA, cA ) ); } );
+	struct Case
+	{
+		float scale;
+		ets_IntRect tile;
+		uint64_t expected;
+	} casesL[] = {
+#include "image3c_fingerprints.inc"
+	};
+	for( const Case& cL : casesL )
+	{
+		vcf_Image3C workL;
+		workL.create( srcL, 0, ets_Int2DVec( 0, 0 ), cL.tile, cL.scale, 1, 0.3f );
+		EXPECT_EQ( fingerprint( workL ), cL.expected ) << "scale " << cL.scale << " tile " << cL.tile.vecMin.x << "," << cL.tile.vecMin.y;
+	}
+}
+
+TEST_F( Image3CTest, ChannelsLeftOutStayGreyAndSumToZero )
+{
+	// a scan that reads fewer channels gets the same leading channels; the others are grey in the
+	// working image and zero in the integral images
+	const eim_SegmLCByteImage srcL = colourImage( 97, 64, []( int32 xA, int32 yA, int32 cA ) { return int( noisePixel( xA, yA, cA ) ); } );
+	for( float sL : { 0.6f, 1.0f, 1.7f, 3.2f } )
+	{
+		vcf_Image3C allL;
+		allL.create( srcL, 0, ets_Int2DVec( 0, 0 ), ets_IntRect( -5, 3, 90, 70 ), sL, 1, 0.0f );
+		eim_IntImage allSumL, allSqrL;
+		allL.integralImages( allSumL, allSqrL );
+		for( int32 nL : { 1, 2 } )
+		{
+			SCOPED_TRACE( "scale " + std::to_string( sL ) + ", channels " + std::to_string( nL ) );
+			vcf_Image3C someL;
+			someL.create( srcL, 0, ets_Int2DVec( 0, 0 ), ets_IntRect( -5, 3, 90, 70 ), sL, 1, 0.0f, nL );
+			ASSERT_EQ( someL.widthE, allL.widthE );
+			ASSERT_EQ( someL.heightE, allL.heightE );
+			for( int32 iL = 0; iL < allL.widthE * allL.heightE; iL++ )
+				for( int32 cL = 0; cL < 3; cL++ )
+					ASSERT_EQ( someL.dataE[ 3 * iL + cL ], cL < nL ? allL.dataE[ 3 * iL + cL ] : 128 ) << "pixel " << iL << " channel " << cL;
+			eim_IntImage sumL, sqrL;
+			allL.integralImages( sumL, sqrL, nL );
+			ASSERT_EQ( sumL.width(), allSumL.width() );
+			ASSERT_EQ( sumL.height(), allSumL.height() );
+			for( int32 iL = 0; iL < sumL.width() * sumL.height(); iL++ )
+			{
+				const bool keptL = iL % 4 < nL;
+				ASSERT_EQ( sumL.pixels()[ iL ], keptL ? allSumL.pixels()[ iL ] : 0 ) << "entry " << iL;
+				ASSERT_EQ( sqrL.pixels()[ iL ], keptL ? allSqrL.pixels()[ iL ] : 0 ) << "entry " << iL;
+			}
+		}
+	}
+}

@@ -4,6 +4,13 @@
 // grey image, scale step (1.1) and smallest window (24). The precision and summed-area
 // detectors report their time as a ratio to OpenCV's detectMultiScale in the same run
 // ("x_opencv", below 1 is faster) and the boxes each finds ("boxes", "opencv_boxes").
+// Both sides run on the calling thread: OpenCV is set to one thread (haar_xml), and the detectors
+// scan on the caller's thread as their own steps do. The precision detector evaluates the
+// windows around a row's accepted pre-scan positions together, eight neighbouring windows of a
+// row at a time with AVX2 on a plane of the channel-0 sums (one entry per pixel), and resamples
+// and sums only the working image's channels its cascade reads; of its samples at 12 MP that
+// cascade is about half, the working images, the pre-scan (window by window), preparing the
+// windows and the integral images most of the rest.
 
 #include <benchmark/benchmark.h>
 

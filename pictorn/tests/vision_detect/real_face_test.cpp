@@ -19,6 +19,7 @@
 #include "photo.h"
 #include "vcf_fixtures.h"
 #include "vcf_Init.h"
+#include "vcf_Image3C.h"
 #include "vcf_PrecisionDetector.h"
 #include "vpf_Init.h"
 #include "vpf_SatDetector.h"
@@ -300,4 +301,177 @@ TEST_F( RealFaceTest, StandInModelIsWrittenWithTheLicenceNoticeBesideIt )
 	const std::string bareL = testing::TempDir() + "bare_cascade.xml";
 	std::ofstream( bareL ) << "<?xml version=\"1.0\"?>\n<opencv_storage><cascade/></opencv_storage>\n<!-- late -->\n";
 	EXPECT_THROW( haar_convert::licenceNotice( bareL ), std::runtime_error );
+}
+
+namespace
+{
+	struct PhotoDetection
+	{
+		float x, y, s, act;
+		int32 gdx, hit;
+	};
+
+	/** the detections the face model's detector returns on the photo (a single one of act -1 is
+	 *  the best window seen where none is approved) */
+	std::vector< PhotoDetection > detections( const std::string& nameA, float preTransDevA = 0.0f )
+	{
+		const Grey greyL = loadGrey( photoDir() + "/" + nameA );
+		std::vector< PhotoDetection > outL;
+		if( greyL.empty() ) return outL;
+		vde_DetInfoArr infoL;
+		vcf_PrecisionDetector dL = detector();
+		if( preTransDevA > 0.0f )
+		{
+			vcf_Feature& preL = static_cast< vcf_Feature& >( dL.preChannelsE.featureListE.object( 0 ) );
+			vcf_Specs specsL = preL.specs();
+			specsL.transDevE = preTransDevA;
+			preL.specs( specsL );
+		}
+		dL.process( toImage( greyL ), ets_IntRect(), infoL );
+		for( int32 iL = 0; iL < infoL.size(); iL++ )
+			outL.push_back( { infoL[ iL ].uls.x, infoL[ iL ].uls.y, infoL[ iL ].uls.z, infoL[ iL ].act, infoL[ iL ].gdx, infoL[ iL ].hit } );
+		return outL;
+	}
+}
+
+TEST_F( RealFaceTest, FaceModelDetectionsOnSamplePhotos )
+{
+	// positions, scales, confidences and hit counts of the scan that evaluated the windows around
+	// each pre-scan position one by one
+	// (with a pre-scan every second position, the neighbourhoods of the positions overlap)
+	struct Case
+	{
+		const char* photo;
+		float preTransDev;
+		std::vector< PhotoDetection > expected;
+	} casesL[] = {
+#include "real_face_detections.inc"
+	};
+	for( const Case& cL : casesL )
+	{
+		SCOPED_TRACE( std::string( cL.photo ) + ", pre-scan trans dev " + std::to_string( cL.preTransDev ) );
+		const std::vector< PhotoDetection > gotL = detections( cL.photo, cL.preTransDev );
+		ASSERT_EQ( gotL.size(), cL.expected.size() );
+		for( size_t iL = 0; iL < gotL.size(); iL++ )
+		{
+			EXPECT_EQ( gotL[ iL ].x, cL.expected[ iL ].x ) << iL;
+			EXPECT_EQ( gotL[ iL ].y, cL.expected[ iL ].y ) << iL;
+			EXPECT_EQ( gotL[ iL ].s, cL.expected[ iL ].s ) << iL;
+			EXPECT_EQ( gotL[ iL ].act, cL.expected[ iL ].act ) << iL;
+			EXPECT_EQ( gotL[ iL ].gdx, cL.expected[ iL ].gdx ) << iL;
+			EXPECT_EQ( gotL[ iL ].hit, cL.expected[ iL ].hit ) << iL;
+		}
+	}
+}
+
+TEST_F( RealFaceTest, WindowsEvaluatedTogetherMatchTheWindowByWindowScan )
+{
+	// every window of sample photos (but for a sparse pattern of holes, so that the runs of eight
+	// have gaps), handed over in a shuffled order, against scanEvaluate one window at a time
+	vcf_RectFeature featureL = converted();
+	// at the scale of the photo and at one where the face fills the window
+	struct Case
+	{
+		const char* photo;
+		float scale;
+	} casesL[] = { { "astronaut.png", 1.0f }, { "astronaut.png", 4.0f }, { "grace_hopper.png", 9.0f }, { "coffee.png", 1.0f }, { "brick.png", 1.5f } };
+	size_t passedL = 0;
+	for( const Case& cL : casesL )
+	{
+		SCOPED_TRACE( std::string( cL.photo ) + " at scale " + std::to_string( cL.scale ) );
+		const Grey greyL = loadGrey( photoDir() + "/" + cL.photo );
+		ASSERT_FALSE( greyL.empty() ) << "sample photos missing (scripts/setup extracts them)";
+		vcf_Image3C workL;
+		workL.create( toImage( greyL ), 0, ets_Int2DVec( 0, 0 ), ets_IntRect( 0, 0, greyL.cols, greyL.rows ), cL.scale, 1, 0.0f );
+		eim_IntImage sumL, sqrL;
+		workL.integralImages( sumL, sqrL );
+		const int32 intWidthL = ( workL.widthE + 1 ) * 4;
+		featureL.prepareScan( intWidthL );
+		vcf_ScanPlanes planesL;
+		planesL.build( sumL.pixels(), intWidthL, workL.heightE + 1, 1, 0, featureL.scanChannels() );
+		featureL.prepareRowScan( &planesL );
+		vcf_Patch patchL;
+		patchL.widthE = featureL.patchWidth();
+		patchL.heightE = featureL.patchHeight();
+		patchL.imgWidthE = workL.widthE;
+		patchL.imgHeightE = workL.heightE;
+		patchL.intWidthE = intWidthL;
+		std::vector< int32 > xsL, ysL;
+		for( int32 yL = 0; yL + patchL.heightE <= workL.heightE; yL++ )
+			for( int32 xL = 0; xL + patchL.widthE <= workL.widthE; xL++ )
+			{
+				// with holes, and some windows given twice (as neighbourhoods of pre-scan
+				// positions overlap when the scan step is below three)
+				if( ( xL * 7 + yL * 3 ) % 11 == 0 ) continue;
+				xsL.push_back( xL ), ysL.push_back( yL );
+				if( ( xL * 5 + yL ) % 13 == 0 ) xsL.push_back( xL ), ysL.push_back( yL );
+			}
+		// handed over in bands of five rows, shuffled within each band (as the detector hands over
+		// a pre-scan row's windows, but out of order), and all at once shuffled over the photo
+		uint32 seedL = 12345;
+		auto shuffleL = [ & ]( size_t fromA, size_t toA )
+		{
+			for( size_t iL = toA - fromA; iL > 1; iL-- )
+			{
+				seedL = seedL * 1103515245u + 12345u;
+				const size_t jL = ( seedL >> 8 ) % iL;
+				std::swap( xsL[ fromA + iL - 1 ], xsL[ fromA + jL ] );
+				std::swap( ysL[ fromA + iL - 1 ], ysL[ fromA + jL ] );
+			}
+		};
+		std::vector< vcf_Opinion > bandsL( xsL.size() ), togetherL( xsL.size() );
+		for( size_t iL = 0; iL < xsL.size(); )
+		{
+			size_t endL = iL;
+			while( endL < xsL.size() && ysL[ endL ] < ysL[ iL ] + 5 ) endL++;
+			shuffleL( iL, endL );
+			patchL.xE = patchL.yE = 0;
+			patchL.sumPtrE = sumL.pixels();
+			patchL.sqrPtrE = sqrL.pixels();
+			featureL.scanEvaluateWindows( patchL, xsL.data() + iL, ysL.data() + iL, int32( endL - iL ), bandsL.data() + iL );
+			EXPECT_EQ( patchL.sumPtrE, sumL.pixels() );
+			iL = endL;
+		}
+		const std::vector< int32 > bandXsL = xsL, bandYsL = ysL;
+		shuffleL( 0, xsL.size() );
+		patchL.xE = patchL.yE = 0;
+		patchL.sumPtrE = sumL.pixels();
+		patchL.sqrPtrE = sqrL.pixels();
+		featureL.scanEvaluateWindows( patchL, xsL.data(), ysL.data(), int32( xsL.size() ), togetherL.data() );
+		auto oneByOneL = [ & ]( int32 xA, int32 yA )
+		{
+			patchL.xE = xA;
+			patchL.yE = yA;
+			patchL.sumPtrE = sumL.pixels() + int64( yA ) * intWidthL + int64( xA ) * 4;
+			patchL.sqrPtrE = sqrL.pixels() + int64( yA ) * intWidthL + int64( xA ) * 4;
+			vcf_Opinion oneL;
+			oneL.reset();
+			featureL.scanEvaluate( patchL, oneL );
+			return oneL;
+		};
+		auto sameL = []( const vcf_Opinion& aA, const vcf_Opinion& bA )
+		{
+			return aA.activityE == bA.activityE && aA.confidenceE == bA.confidenceE && aA.stageE == bA.stageE && aA.stagesE == bA.stagesE &&
+			       aA.statusE == bA.statusE;
+		};
+		size_t bandDifferentL = 0;
+		for( size_t iL = 0; iL < bandXsL.size(); iL++ )
+			if( !sameL( bandsL[ iL ], oneByOneL( bandXsL[ iL ], bandYsL[ iL ] ) ) && bandDifferentL++ == 0 )
+				ADD_FAILURE() << "band window " << bandXsL[ iL ] << ", " << bandYsL[ iL ];
+		EXPECT_EQ( bandDifferentL, 0u );
+		size_t differentL = 0;
+		for( size_t iL = 0; iL < xsL.size(); iL++ )
+		{
+			const vcf_Opinion oneL = oneByOneL( xsL[ iL ], ysL[ iL ] );
+			const vcf_Opinion& tL = togetherL[ iL ];
+			if( oneL.statusE == 0 ) passedL++;
+			if( !sameL( tL, oneL ) && differentL++ == 0 )
+				ADD_FAILURE() << "window " << xsL[ iL ] << ", " << ysL[ iL ] << ": activity " << tL.activityE << " / " << oneL.activityE << ", confidence "
+				              << tL.confidenceE << " / " << oneL.confidenceE << ", stage " << tL.stageE << " / " << oneL.stageE << ", status "
+				              << tL.statusE << " / " << oneL.statusE;
+		}
+		EXPECT_EQ( differentL, 0u );
+	}
+	// the faces reach the cascade's end
+	EXPECT_GT( passedL, 0u );
 }

@@ -61,6 +61,8 @@ void vcf_Feature::prepareScan( int32 ) const {}
 int32 vcf_Feature::scanEvaluate( const vcf_Patch& patchA, vcf_Opinion& opinionA ) const { return evaluate( patchA, opinionA ); }
 
 void vcf_Feature::prepareRowScan( const vcf_ScanPlanes* ) const {}
+int32 vcf_Feature::scanChannels() const { return 4; }
+int32 vcf_Feature::channelsRead() const { return 3; }
 
 void vcf_Feature::scanEvaluateRow( vcf_Patch& patchA, int32 stepA, int32 countA, vcf_Opinion* opinionsA ) const
 {
@@ -78,6 +80,26 @@ void vcf_Feature::scanEvaluateRow( vcf_Patch& patchA, int32 stepA, int32 countA,
 	patchA.sumPtrE = sumL;
 	patchA.sqrPtrE = sqrL;
 }
+void vcf_Feature::scanEvaluateWindows( vcf_Patch& patchA, const int32* xsA, const int32* ysA, int32 countA, vcf_Opinion* opinionsA ) const
+{
+	const int32 xL = patchA.xE, yL = patchA.yE;
+	const int32 *sumL = patchA.sumPtrE, *sqrL = patchA.sqrPtrE;
+	for( int32 jL = 0; jL < countA; jL++ )
+	{
+		patchA.xE = xsA[ jL ];
+		patchA.yE = ysA[ jL ];
+		const int64 atL = int64( ysA[ jL ] ) * patchA.intWidthE + int64( xsA[ jL ] ) * 4;
+		patchA.sumPtrE = sumL + atL;
+		patchA.sqrPtrE = sqrL + atL;
+		opinionsA[ jL ].reset();
+		scanEvaluate( patchA, opinionsA[ jL ] );
+	}
+	patchA.xE = xL;
+	patchA.yE = yL;
+	patchA.sumPtrE = sumL;
+	patchA.sqrPtrE = sqrL;
+}
+
 int32 vcf_Feature::evaluate( const vcf_Patch& patchA, float, vcf_Opinion& opinionA ) const { return evaluate( patchA, opinionA ); }
 void vcf_Feature::roll( float ) { notAvailable( "void vcf_Feature::roll( float angleA )", *this ); }
 void vcf_Feature::mirror( float ) { notAvailable( "void vcf_Feature::mirror( float angleA )", *this ); }
@@ -652,6 +674,10 @@ void vcf_RectFeature::prepareRowScan( const vcf_ScanPlanes* planesA ) const
 	scanPlanesE = planesA;
 	scanPlaneOffsetsE.clear();
 	if( planesA == nullptr || planesA->stepE < 1 ) return;
+	for( const int32 cL : scanChannelsE )
+		if( cL >= planesA->channelsE ) return;
+	// the offsets into the planes are 32-bit
+	if( planesA->dataE.size() > size_t( 0x7fffffff ) ) return;
 	const int32 stepL = planesA->stepE, phaseL = planesA->phaseE;
 	for( size_t cL = 0; cL < scanRowsE.size(); cL++ )
 	{
@@ -696,15 +722,121 @@ void vcf_RectFeature::scanEvaluateRow( vcf_Patch& patchA, int32 stepA, int32 cou
 	vcf_Feature::scanEvaluateRow( patchA, stepA, countA, opinionsA );
 }
 
-void vcf_ScanPlanes::build( const int32* sumA, int32 intWidthA, int32 rowsA, int32 stepA, int32 phaseA )
+void vcf_RectFeature::scanEvaluateWindows( vcf_Patch& patchA, const int32* xsA, const int32* ysA, int32 countA, vcf_Opinion* opinionsA ) const
+{
+#if defined( __x86_64__ )
+	// on planes of one entry per pixel, eight neighbouring windows of a row are eight neighbouring
+	// entries: the windows are taken row by row in runs of eight columns
+	const vcf_ScanPlanes* pL = scanPlanesE;
+	if( countA > 0 && hasAvx2() && pL != nullptr && pL->stepE == 1 && pL->phaseE == 0 && patchA.intWidthE == scanWidthE &&
+	    int32( scanAtomsE.size() ) == activeAtoms() && scanPlaneOffsetsE.size() == scanRowsE.size() && int64( pL->widthE ) * 4 == patchA.intWidthE )
+	{
+		const size_t nL = size_t( countA );
+		windowOrderE.resize( nL );
+		windowKE.resize( nL );
+		const int32 *sumL = patchA.sumPtrE, *sqrL = patchA.sqrPtrE;
+		size_t liveL = 0;
+		for( int32 jL = 0; jL < countA; jL++ )
+		{
+			const int64 atL = int64( ysA[ jL ] ) * patchA.intWidthE + int64( xsA[ jL ] ) * 4;
+			patchA.sumPtrE = sumL + atL;
+			patchA.sqrPtrE = sqrL + atL;
+			opinionsA[ jL ].reset();
+			const float varL = variance( patchA );
+			// a flat window (variance 0) has no contrast to normalise by
+			if( varL < minVarianceE || !( varL > 0.0f ) )
+			{
+				opinionsA[ jL ].statusE = -1;
+				continue;
+			}
+			windowKE[ size_t( jL ) ] = int32( std::lround( 16384.0f / std::sqrt( varL ) ) );
+			windowOrderE[ liveL++ ] = jL;
+		}
+		patchA.sumPtrE = sumL;
+		patchA.sqrPtrE = sqrL;
+		// in row order, the columns of a row ascending: the detector's windows span a few rows,
+		// each row's in column order already, so they are counted into their rows
+		const auto byRow = [ & ]( int32 aA, int32 bA ) { return ysA[ aA ] != ysA[ bA ] ? ysA[ aA ] < ysA[ bA ] : xsA[ aA ] < xsA[ bA ]; };
+		int32 yMinL = 0, yMaxL = -1;
+		for( size_t iL = 0; iL < liveL; iL++ )
+		{
+			const int32 yL = ysA[ windowOrderE[ iL ] ];
+			if( iL == 0 || yL < yMinL ) yMinL = yL;
+			if( iL == 0 || yL > yMaxL ) yMaxL = yL;
+		}
+		if( liveL > 0 && int64( yMaxL ) - yMinL < 64 )
+		{
+			size_t startsL[ 65 ] = {};
+			for( size_t iL = 0; iL < liveL; iL++ ) startsL[ ysA[ windowOrderE[ iL ] ] - yMinL + 1 ]++;
+			for( int32 rL = 1; rL < 65; rL++ ) startsL[ rL ] += startsL[ rL - 1 ];
+			windowRowsE.resize( liveL );
+			size_t nextL[ 64 ];
+			std::copy( startsL, startsL + 64, nextL );
+			for( size_t iL = 0; iL < liveL; iL++ ) windowRowsE[ nextL[ ysA[ windowOrderE[ iL ] ] - yMinL ]++ ] = windowOrderE[ iL ];
+			std::copy( windowRowsE.begin(), windowRowsE.begin() + int64( liveL ), windowOrderE.begin() );
+			for( int32 rL = 0; rL < 64; rL++ )
+			{
+				const auto firstL = windowOrderE.begin() + int64( startsL[ rL ] ), lastL = windowOrderE.begin() + int64( startsL[ rL + 1 ] );
+				if( !std::is_sorted( firstL, lastL, byRow ) ) std::sort( firstL, lastL, byRow );
+			}
+		}
+		else std::sort( windowOrderE.begin(), windowOrderE.begin() + int64( liveL ), byRow );
+		int32 kL[ 8 ], slotL[ 8 ];
+		vcf_Opinion opinionsL[ 8 ];
+		for( size_t iL = 0; iL < liveL; )
+		{
+			const int32 firstL = windowOrderE[ iL ], yL = ysA[ firstL ], x0L = xsA[ firstL ];
+			uint32 laneMaskL = 0;
+			for( int32 jL = 0; jL < 8; jL++ ) kL[ jL ] = 0;
+			// a window given twice takes a run of its own the second time
+			for( ; iL < liveL && ysA[ windowOrderE[ iL ] ] == yL && xsA[ windowOrderE[ iL ] ] < x0L + 8 &&
+			       ( ( laneMaskL >> ( xsA[ windowOrderE[ iL ] ] - x0L ) ) & 1u ) == 0;
+			     iL++ )
+			{
+				const int32 wL = windowOrderE[ iL ], laneL = xsA[ wL ] - x0L;
+				kL[ laneL ] = windowKE[ size_t( wL ) ];
+				slotL[ laneL ] = wL;
+				laneMaskL |= 1u << laneL;
+			}
+			for( int32 jL = 0; jL < 8; jL++ ) opinionsL[ jL ].reset();
+			rectCascade8( pL->dataE.data() + int64( yL ) * pL->widthE + x0L, kL, laneMaskL, scanAtomsE.data(), scanPlaneOffsetsE.data(), scanFactorsE.data(),
+			              stageSizeArrE.data(), rejThrArrE.data(), activeStagesE, opinionsL );
+			for( int32 jL = 0; jL < 8; jL++ )
+				if( ( laneMaskL >> jL ) & 1u ) opinionsA[ slotL[ jL ] ] = opinionsL[ jL ];
+		}
+		return;
+	}
+#endif
+	vcf_Feature::scanEvaluateWindows( patchA, xsA, ysA, countA, opinionsA );
+}
+
+int32 vcf_RectFeature::scanChannels() const
+{
+	int32 channelsL = 0;
+	for( const int32 cL : scanChannelsE ) channelsL = std::max( channelsL, cL + 1 );
+	return channelsL;
+}
+
+int32 vcf_RectFeature::channelsRead() const
+{
+	// the window's variance reads channel 0; channel 3 is the integral images' zero entry
+	int32 channelsL = 1;
+	for( const vcf_RectData& aL : atomsE )
+		if( aL.color() < 3 ) channelsL = std::max( channelsL, int32( aL.color() ) + 1 );
+	return channelsL;
+}
+
+void vcf_ScanPlanes::build( const int32* sumA, int32 intWidthA, int32 rowsA, int32 stepA, int32 phaseA, int32 channelsA )
 {
 	stepE = std::max( stepA, 1 );
 	phaseE = phaseA;
 	rowsE = rowsA;
+	channelsE = std::max( 1, std::min( channelsA, 4 ) );
 	const int32 pixelsL = intWidthA / 4;
 	widthE = ( pixelsL + stepE - 1 ) / stepE;
-	dataE.assign( size_t( 4 ) * size_t( stepE ) * size_t( rowsA ) * size_t( widthE ), 0 );
-	for( int32 cL = 0; cL < 4; cL++ )
+	// and one run of eight entries beyond the last row, which the eight-window loads may touch
+	dataE.assign( size_t( channelsE ) * size_t( stepE ) * size_t( rowsA ) * size_t( widthE ) + 8, 0 );
+	for( int32 cL = 0; cL < channelsE; cL++ )
 		for( int32 pL = 0; pL < stepE; pL++ )
 		{
 			int32* planeL = dataE.data() + ( size_t( cL ) * size_t( stepE ) + size_t( pL ) ) * size_t( rowsA ) * size_t( widthE );

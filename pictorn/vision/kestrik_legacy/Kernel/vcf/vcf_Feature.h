@@ -19,10 +19,13 @@ struct vcf_ScanPlanes
 	int32 rowsE = 0;
 	/** entries per plane row */
 	int32 widthE = 0;
+	/** the channels held: 0 up to channelsE - 1 */
+	int32 channelsE = 0;
 	std::vector< int32 > dataE;
 
-	/** from an integral image of four entries per pixel, intWidthA entries and rowsA rows */
-	void build( const int32* sumA, int32 intWidthA, int32 rowsA, int32 stepA, int32 phaseA );
+	/** from an integral image of four entries per pixel, intWidthA entries and rowsA rows; the
+	 *  first channelsA channels (1 to 4) */
+	void build( const int32* sumA, int32 intWidthA, int32 rowsA, int32 stepA, int32 phaseA, int32 channelsA = 4 );
 };
 
 /** One trained, pose-specific patch classifier: a cascade of stages over a window. */
@@ -65,6 +68,14 @@ public:
 	/** the regrouped sums scanEvaluateRow() may read (windows on the planes' grid), until the
 	 *  next prepareScan(); null: none */
 	virtual void prepareRowScan( const vcf_ScanPlanes* planesA ) const;
+	/** after prepareScan(): how many leading channels of the integral images the scan reads */
+	virtual int32 scanChannels() const;
+	/** how many leading channels of the working image (1 to 3) the evaluation reads */
+	virtual int32 channelsRead() const;
+	/** scanEvaluate() of the countA windows whose top-left pixels are ( xsA[ i ], ysA[ i ] ),
+	 *  each into its own reset opinion opinionsA[ i ]; patchA's pointers address the integral
+	 *  images' first pixel and are left as they were */
+	virtual void scanEvaluateWindows( vcf_Patch& patchA, const int32* xsA, const int32* ysA, int32 countA, vcf_Opinion* opinionsA ) const;
 	virtual void roll( float angleA );
 	virtual void mirror( float angleA );
 };
@@ -190,6 +201,9 @@ public:
 	int32 scanEvaluate( const vcf_Patch& patchA, vcf_Opinion& opinionA ) const override;
 	void scanEvaluateRow( vcf_Patch& patchA, int32 stepA, int32 countA, vcf_Opinion* opinionsA ) const override;
 	void prepareRowScan( const vcf_ScanPlanes* planesA ) const override;
+	void scanEvaluateWindows( vcf_Patch& patchA, const int32* xsA, const int32* ysA, int32 countA, vcf_Opinion* opinionsA ) const override;
+	int32 scanChannels() const override;
+	int32 channelsRead() const override;
 
 	/** an atom for one row length: its corners' offsets from the window's first entry and
 	 *  their factors (scanOffsetsE, scanFactorsE from firstE on), its binning and its
@@ -213,6 +227,8 @@ private:
 	mutable const vcf_ScanPlanes* scanPlanesE = nullptr;
 	mutable std::vector< int32 > scanPlaneOffsetsE;
 	mutable std::vector< uint32 > scanFactorsE;
+	/** scanEvaluateWindows(): the windows with contrast in row order and their contrast factors */
+	mutable std::vector< int32 > windowOrderE, windowKE, windowRowsE;
 };
 
 /** One quad atom: a 4 x 4 grid of signed cells whose normalised sum is binned. */

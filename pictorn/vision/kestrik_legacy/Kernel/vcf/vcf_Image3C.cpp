@@ -119,8 +119,9 @@ esm_InStream& vcf_Image3C::read( esm_InStream& inA )
 	return inA;
 }
 
-void vcf_Image3C::integralImages( eim_IntImage& sumA, eim_IntImage& sqrA ) const
+void vcf_Image3C::integralImages( eim_IntImage& sumA, eim_IntImage& sqrA, int32 channelsA ) const
 {
+	const int32 channelsL = std::max( 1, std::min( channelsA, 3 ) );
 	const int32 rowL = ( widthE + 1 ) * 4;
 	sumA.size( rowL, heightE + 1 );
 	sqrA.size( rowL, heightE + 1 );
@@ -140,14 +141,14 @@ void vcf_Image3C::integralImages( eim_IntImage& sumA, eim_IntImage& sqrA ) const
 		for( int32 xL = 0; xL < widthE; xL++, pL += 3 )
 		{
 			const int32 atL = ( xL + 1 ) * 4;
-			for( int32 cL = 0; cL < 3; cL++ )
+			for( int32 cL = 0; cL < channelsL; cL++ )
 			{
 				rowSumL[ cL ] += pL[ cL ];
 				rowSqrL[ cL ] += uint32( pL[ cL ] ) * pL[ cL ];
 				sRowL[ atL + cL ] = int32( uint32( sUpL[ atL + cL ] ) + rowSumL[ cL ] );
 				qRowL[ atL + cL ] = int32( uint32( qUpL[ atL + cL ] ) + rowSqrL[ cL ] );
 			}
-			sRowL[ atL + 3 ] = qRowL[ atL + 3 ] = 0;
+			for( int32 cL = channelsL; cL < 4; cL++ ) sRowL[ atL + cL ] = qRowL[ atL + cL ] = 0;
 		}
 	}
 }
@@ -183,7 +184,8 @@ namespace
 	};
 
 	/** bilinear up-sampling (or a copy) in 16.16 fixed point */
-	void upsample( const ClipReader& srcA, int32 cwA, int32 chA, int32 stepA, vcf_Image3C& outA, int32 leftA, int32 topA, int32 iwA, int32 ihA )
+	void upsample( const ClipReader& srcA, int32 cwA, int32 chA, int32 stepA, vcf_Image3C& outA, int32 leftA, int32 topA, int32 iwA, int32 ihA,
+	               int32 channelsA )
 	{
 		std::vector< int32 > bufL( size_t( cwA + 2 ) * 3 );
 		std::vector< uint8 > row0L( size_t( cwA ) * 3 ), row1L( size_t( cwA ) * 3 );
@@ -212,18 +214,20 @@ namespace
 			{
 				int32 idxL = std::max( 0, std::min( ( posXL >> 16 ) + 1, cwA ) );
 				int32 fxL = ( ( posXL & 0xffff ) + 0x80 ) >> 8;
-				for( int32 cL = 0; cL < 3; cL++ )
+				for( int32 cL = 0; cL < channelsA; cL++ )
 				{
 					int32 p0L = bufL[ size_t( idxL ) * 3 + cL ], p1L = bufL[ size_t( idxL + 1 ) * 3 + cL ];
 					*dstL++ = uint8( ( p0L * ( 256 - fxL ) + p1L * fxL + 0x8000 ) >> 16 );
 				}
+				for( int32 cL = channelsA; cL < 3; cL++ ) *dstL++ = 128;
 			}
 		}
 	}
 
-	/** area average in fixed point; a pixel cut by a block boundary counts for both blocks */
+	/** area average in fixed point; a pixel cut by a block boundary counts for both blocks; the
+	 *  channels from channelsA on are set to 128 */
 	void downsample( const ClipReader& srcA, int32 cwA, int32 chA, int32 stepA, int32 normA, vcf_Image3C& outA, int32 leftA, int32 topA, int32 iwA,
-	                 int32 ihA )
+	                 int32 ihA, int32 channelsA )
 	{
 		// the block ends and the weights of the cut pixels, the same for every row (columns) and
 		// every column (rows)
@@ -241,32 +245,45 @@ namespace
 			rowEndL[ size_t( rowL ) ] = int32( std::min< int64 >( posL >> 16, chA - 1 ) );
 			rowCutL[ size_t( rowL ) ] = ( ( int64( rowEndL[ size_t( rowL ) ] ) * 65536 - posL ) + 0x80 ) >> 8;
 		}
-		// a source row binned per output column (three channels interleaved); the rows are asked
-		// for in order, the cut row of an output row again as the first of the next
-		const size_t nL = size_t( iwA ) * 3;
-		std::vector< int64 > binnedL( nL );
-		std::vector< uint8 > rowL( size_t( cwA ) * 3 );
+		// a source row binned per output column (one run of columns per channel); the rows are
+		// asked for in order, the cut row of an output row again as the first of the next. A
+		// block's whole pixels are the difference of two running sums of the row.
+		const size_t iwL = size_t( iwA ), nL = iwL * size_t( channelsA );
+		std::vector< int64 > binnedL( nL, 0 );
+		const size_t runL = size_t( cwA ) + 1;
+		std::vector< int64 > prefixL( runL );
+		std::vector< uint8 > pixelsL( static_cast< size_t >( cwA ) );
 		int32 binnedRowL = -1;
 		auto binnedRow = [ & ]( int32 yA ) -> const int64*
 		{
 			if( yA == binnedRowL ) return binnedL.data();
 			binnedRowL = yA;
-			srcA.row( yA, cwA, rowL.data() );
-			int32 startL = 0;
-			int64 carryL[ 3 ] = { 0, 0, 0 };
-			for( int32 colL = 0; colL < iwA; colL++ )
+			const uint8* lumL = &srcA.yE.pixel( srcA.x0E, srcA.y0E + yA );
+			const ebs_UVByte* chromaL = &srcA.uvE.pixel( srcA.x0E, srcA.y0E + yA );
+			for( int32 cL = 0; cL < channelsA; cL++ )
 			{
-				const int32 eL = colEndL[ size_t( colL ) ];
-				const int64 wL = colCutL[ size_t( colL ) ];
-				for( int32 cL = 0; cL < 3; cL++ )
+				const uint8* pL = lumL;
+				if( cL > 0 )
 				{
-					int64 sumL = 0;
-					for( int32 iL = startL; iL < eL; iL++ ) sumL += rowL[ size_t( iL ) * 3 + size_t( cL ) ];
-					const int64 pEL = rowL[ size_t( eL ) * 3 + size_t( cL ) ];
-					binnedL[ size_t( colL ) * 3 + size_t( cL ) ] = 256 * sumL + carryL[ cL ] - wL * pEL;
-					carryL[ cL ] = wL * pEL;
+					for( int32 iL = 0; iL < cwA; iL++ ) pixelsL[ size_t( iL ) ] = cL == 1 ? chromaL[ iL ].u : chromaL[ iL ].v;
+					pL = pixelsL.data();
 				}
-				startL = eL;
+				int64* sL = prefixL.data();
+				int64 totalL = 0;
+				sL[ 0 ] = 0;
+				for( int32 iL = 0; iL < cwA; iL++ ) sL[ iL + 1 ] = totalL += pL[ iL ];
+				int64* outL = binnedL.data() + size_t( cL ) * iwL;
+				int32 startL = 0;
+				int64 carryL = 0;
+				for( int32 colL = 0; colL < iwA; colL++ )
+				{
+					const int32 eL = colEndL[ size_t( colL ) ];
+					const int64 wL = colCutL[ size_t( colL ) ];
+					const int64 pEL = pL[ eL ];
+					outL[ colL ] = 256 * ( sL[ eL ] - sL[ startL ] ) + carryL - wL * pEL;
+					carryL = wL * pEL;
+					startL = eL;
+				}
 			}
 			return binnedL.data();
 		};
@@ -285,13 +302,16 @@ namespace
 			}
 			const int64* cutRowL = binnedRow( eL );
 			uint8* dstL = outA.pixel( leftA, topA + rowOutL );
-			for( size_t kL = 0; kL < nL; kL++ )
-			{
-				const int64 partL = ( cutRowL[ kL ] * wL + 0x80 ) >> 8;
-				const int64 vL = ( int64( normA ) * ( accL[ kL ] - partL ) + 0x800000 ) >> 24;
-				carryL[ kL ] = partL;
-				dstL[ kL ] = uint8( vL > 254 ? 255 : ( vL < 0 ? 0 : vL ) );
-			}
+			for( int32 cL = 0; cL < channelsA; cL++ )
+				for( size_t colL = 0, kL = size_t( cL ) * iwL; colL < iwL; colL++, kL++ )
+				{
+					const int64 partL = ( cutRowL[ kL ] * wL + 0x80 ) >> 8;
+					const int64 vL = ( int64( normA ) * ( accL[ kL ] - partL ) + 0x800000 ) >> 24;
+					carryL[ kL ] = partL;
+					dstL[ colL * 3 + size_t( cL ) ] = uint8( vL > 254 ? 255 : ( vL < 0 ? 0 : vL ) );
+				}
+			for( size_t colL = 0; colL < iwL; colL++ )
+				for( int32 cL = channelsA; cL < 3; cL++ ) dstL[ colL * 3 + size_t( cL ) ] = 128;
 			startL = eL;
 		}
 	}
@@ -339,7 +359,7 @@ namespace
 }
 
 ets_Float3DVec vcf_Image3C::create( const eim_Image& srcA, int32 halvingsA, const ets_Int2DVec& originA, const ets_IntRect& tileA, float scaleA,
-                                    int32 colorFormatA, float softeningA )
+                                    int32 colorFormatA, float softeningA, int32 channelsA )
 {
 	const char* sigL = "void vcf_Image3C::create( .... )";
 	if( !srcA.isKindOf( eim_classIdArrG[ eim_SegmLCByteImage_ID & 0xFFF ] ) ) throw ert_Error( "%s:\nunhandled image format", sigL );
@@ -374,8 +394,9 @@ ets_Float3DVec vcf_Image3C::create( const eim_Image& srcA, int32 halvingsA, cons
 	if( cwL > 0 && chL > 0 && iwL > 0 && ihL > 0 )
 	{
 		ClipReader readerL{ yL, uvL, clipL.vecMin.x, clipL.vecMin.y };
-		if( fL <= 1.0 ) upsample( readerL, cwL, chL, stepL, *this, leftL, topL, iwL, ihL );
-		else downsample( readerL, cwL, chL, stepL, normL, *this, leftL, topL, iwL, ihL );
+		const int32 channelsL = std::max( 1, std::min( channelsA, 3 ) );
+		if( fL <= 1.0 ) upsample( readerL, cwL, chL, stepL, *this, leftL, topL, iwL, ihL, channelsL );
+		else downsample( readerL, cwL, chL, stepL, normL, *this, leftL, topL, iwL, ihL, channelsL );
 	}
 	fillBorder( *this, leftL, topL, cwL > 0 && chL > 0 ? iwL : 0, cwL > 0 && chL > 0 ? ihL : 0, softeningA );
 

@@ -33,13 +33,15 @@ public:
 	 *  colour image srcA, which is the source halved halvingsA times with its top-left at
 	 *  originA, resampled and framed by margins fading to grey (softeningA 0: flat grey);
 	 *  returns (origin x, origin y, sA): working pixel (u, v) is source point
-	 *  (origin x + u sA, origin y + v sA) */
+	 *  (origin x + u sA, origin y + v sA); the channels from channelsA on (1 to 3) are not
+	 *  resampled but grey 128 inside the margins, for a scan that does not read them */
 	ets_Float3DVec create( const eim_Image& srcA, int32 halvingsA, const ets_Int2DVec& originA, const ets_IntRect& tileA, float scaleA,
-	                       int32 colorFormatA, float softeningA );
+	                       int32 colorFormatA, float softeningA, int32 channelsA = 3 );
 
 	/** sums and square sums: (width + 1) pixels of four entries (channels 0, 1, 2 and 0) per row,
-	 *  height + 1 rows, row and column 0 zero; square sums wrap modulo 2^32 */
-	void integralImages( eim_IntImage& sumA, eim_IntImage& sqrA ) const;
+	 *  height + 1 rows, row and column 0 zero; square sums wrap modulo 2^32; the entries of the
+	 *  channels from channelsA on (1 to 3) are 0, for a scan that does not read them */
+	void integralImages( eim_IntImage& sumA, eim_IntImage& sqrA, int32 channelsA = 3 ) const;
 
 	int32 widthE;
 	int32 heightE;

@@ -332,6 +332,10 @@ int32 vcf_PrecisionDetector::process( const eim_Image& imageA, const ets_IntRect
 	// settings read from a damaged or hostile module could ask for an endless scan
 	if( maxFitL > scaleL && std::log( double( maxFitL ) / scaleL ) / std::log( double( scaleStepE ) ) > 4096.0 )
 		throw ert_Error( "%s:\nscale step %g gives more than 4096 scales", vcf_PROCESS_SIG, double( scaleStepE ) );
+	// the working image's channels no channel reads are not resampled nor summed
+	int32 channelsReadL = 1;
+	for( int32 iL = 0; iL < mainChannelsE.size(); iL++ ) channelsReadL = std::max( channelsReadL, mainChannelsE.channel( iL ).channelsRead() );
+	for( int32 iL = 0; iL < preChannelsE.size(); iL++ ) channelsReadL = std::max( channelsReadL, preChannelsE.channel( iL ).channelsRead() );
 	std::vector< ets_IntRect > tileExclL;
 	std::vector< vcf_Opinion > rowOpinionsL( size_t( mainChannelsE.size() ) * 8 );
 	vcf_ScanPlanes planesL;
@@ -345,6 +349,13 @@ int32 vcf_PrecisionDetector::process( const eim_Image& imageA, const ets_IntRect
 		}
 	} releaseL{ mainChannelsE };
 	std::vector< std::pair< int32, int32 > > rowExclL;
+	struct Window
+	{
+		int32 channelE, xE, yE;
+	};
+	std::vector< Window > rowWindowsL;
+	std::vector< int32 > windowXsL, windowYsL;
+	std::vector< vcf_Opinion > rowWindowOpinionsL, channelOpinionsL;
 	while( scaleL < maxFitL && underLimitL() )
 	{
 		while( scaleL > std::ldexp( 1.0f, halvingsL + downscaleExpE ) && workRegionL.width() >= 2 && workRegionL.height() >= 2 )
@@ -378,7 +389,7 @@ int32 vcf_PrecisionDetector::process( const eim_Image& imageA, const ets_IntRect
 				if( tyL > 0 ) tileL.vecMin.y -= oyL;
 				if( tyL < nyL - 1 ) tileL.vecMax.y += oyL;
 
-				const ets_Float3DVec altL = workE.create( *srcL, halvingsL, originL, tileL, scaleL, colorFormatL, borderSofteningE );
+				const ets_Float3DVec altL = workE.create( *srcL, halvingsL, originL, tileL, scaleL, colorFormatL, borderSofteningE, channelsReadL );
 				// exclusions in working coordinates, widened so every touching window is covered
 				tileExclL.clear();
 				const float invL = altL.z > 0.0f ? 1.0f / altL.z : 0.0f;
@@ -391,11 +402,20 @@ int32 vcf_PrecisionDetector::process( const eim_Image& imageA, const ets_IntRect
 					                                  int32( std::lround( ( rL.vecMax.x - altL.x ) * invL ) ), int32( std::lround( ( rL.vecMax.y - altL.y ) * invL ) ) ) );
 				}
 				if( workE.widthE - pwL <= 0 || workE.heightE - phL <= 0 ) continue;
-				workE.integralImages( sumE, sqrE );
+				workE.integralImages( sumE, sqrE, channelsReadL );
 				for( int32 iL = 0; iL < mainChannelsE.size(); iL++ ) mainChannelsE.channel( iL ).prepareScan( ( workE.widthE + 1 ) * 4 );
 				if( preChannelsE.size() == 0 )
 				{
 					planesL.build( sumE.pixels(), ( workE.widthE + 1 ) * 4, workE.heightE + 1, stepL, halfL );
+					for( int32 iL = 0; iL < mainChannelsE.size(); iL++ ) mainChannelsE.channel( iL ).prepareRowScan( &planesL );
+				}
+				else
+				{
+					// the windows around the pre-scan's positions read the channels they use from
+					// planes of one entry per pixel
+					int32 channelsL = 1;
+					for( int32 iL = 0; iL < mainChannelsE.size(); iL++ ) channelsL = std::max( channelsL, mainChannelsE.channel( iL ).scanChannels() );
+					planesL.build( sumE.pixels(), ( workE.widthE + 1 ) * 4, workE.heightE + 1, 1, 0, channelsL );
 					for( int32 iL = 0; iL < mainChannelsE.size(); iL++ ) mainChannelsE.channel( iL ).prepareRowScan( &planesL );
 				}
 				const int32 xmaxL = workE.widthE - pwL - halfL, ymaxL = workE.heightE - phL - halfL;
@@ -443,6 +463,10 @@ int32 vcf_PrecisionDetector::process( const eim_Image& imageA, const ets_IntRect
 					rowExclL.clear();
 					for( const ets_IntRect& rL : tileExclL )
 						if( rL.vecMin.y <= yL && yL < rL.vecMax.y ) rowExclL.push_back( std::make_pair( rL.vecMin.x, rL.vecMax.x ) );
+					// the windows around the row's accepted pre-scan positions, in scan order
+					// (positions, rows, columns, active channels): each channel evaluates all of
+					// its windows at once, then they are recorded in that order
+					rowWindowsL.clear();
 					for( int32 xL = halfL; xL <= xmaxL; xL += stepL )
 					{
 						bool skipL = false;
@@ -456,9 +480,35 @@ int32 vcf_PrecisionDetector::process( const eim_Image& imageA, const ets_IntRect
 							{
 								const int32 uL = xL + iL, vL = yL + jL;
 								if( uL < 0 || vL < 0 || uL > workE.widthE - pwL || vL > workE.heightE - phL ) continue;
-								for( int32 aL = 0; aL < mainChannelsE.activeCount(); aL++ ) evaluateL( mainChannelsE.activeIndex( aL ), uL, vL );
+								for( int32 aL = 0; aL < mainChannelsE.activeCount(); aL++ ) rowWindowsL.push_back( { mainChannelsE.activeIndex( aL ), uL, vL } );
 							}
 					}
+					if( rowWindowsL.empty() ) continue;
+					rowWindowOpinionsL.resize( rowWindowsL.size() );
+					for( int32 cL = 0; cL < mainChannelsE.size(); cL++ )
+					{
+						windowXsL.clear();
+						windowYsL.clear();
+						for( const Window& wL : rowWindowsL )
+							if( wL.channelE == cL )
+							{
+								windowXsL.push_back( wL.xE );
+								windowYsL.push_back( wL.yE );
+							}
+						if( windowXsL.empty() ) continue;
+						channelOpinionsL.resize( windowXsL.size() );
+						placeL( 0, 0 );
+						mainChannelsE.channel( cL ).scanEvaluateWindows( patchL, windowXsL.data(), windowYsL.data(), int32( windowXsL.size() ), channelOpinionsL.data() );
+						size_t nextL = 0;
+						for( size_t kL = 0; kL < rowWindowsL.size(); kL++ )
+							if( rowWindowsL[ kL ].channelE == cL ) rowWindowOpinionsL[ kL ] = channelOpinionsL[ nextL++ ];
+					}
+					for( size_t kL = 0; kL < rowWindowsL.size(); kL++ )
+					{
+						const Window& wL = rowWindowsL[ kL ];
+						record( rowWindowOpinionsL[ kL ], mainChannelsE.channel( wL.channelE ), wL.channelE, altL, wL.xE, wL.yE );
+					}
+					mainChannelsE.opinionE = rowWindowOpinionsL.back();
 				}
 			}
 		scaleL *= scaleStepE;
