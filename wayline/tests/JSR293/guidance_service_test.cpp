@@ -953,6 +953,46 @@ TEST_F(GuidedMapViewTest, TheDrivenPartOfTheShownRouteEndsWhereTheVehicleIs) {
   view->GetRoutesCollection()->Clear();
 }
 
+// A guided drive over a drawn map view: after every fix the attached view's
+// last position is the vehicle position guidance shows, in degrees; while
+// the application is in the background the display is not updated and the
+// view keeps the position it had, though guidance goes on with the fixes.
+TEST_F(GuidedMapViewTest, TheViewsLastPositionFollowsTheShownVehicleOutsideTheBackground) {
+  CalculateAndorraRoute();
+  CNavigationService& service = navigation();
+  ASSERT_EQ(1, view->SetMap(kMapId));
+  server->SetCurrentMapService(view);
+  const std::vector<andorra_drive::Fix> track = RouteTrack();
+  ASSERT_GT(track.size(), 100u);
+  ASSERT_EQ(0, service.StartNavigation(Route(), nullptr, &listener, nullptr, false));
+  const tq7Api::ICoordinates& last = view->GetLastPosition();
+  auto expectShown = [&] {
+    const vec2d shown = nav().GetGpsAndNav()->GetCurrentPosition();
+    EXPECT_DOUBLE_EQ(shown.x / 100000.0, last.GetLongitude());
+    EXPECT_DOUBLE_EQ(shown.y / 100000.0, last.GetLatitude());
+    EXPECT_DOUBLE_EQ(0.0, last.GetAltitude());
+  };
+  size_t i = 0;
+  for (; i < 40; ++i) {
+    SCOPED_TRACE(testing::Message() << "fix " << i);
+    Drive(track[i]);
+    expectShown();
+  }
+  const double latitude = last.GetLatitude(), longitude = last.GetLongitude();
+  ASSERT_TRUE(engine->Suspend());
+  for (; i < 45; ++i) Drive(track[i]);
+  const vec2d moved = nav().GetGpsAndNav()->GetCurrentPosition();
+  EXPECT_NE(longitude, moved.x / 100000.0) << "guidance went on with the fixes";
+  EXPECT_EQ(latitude, last.GetLatitude()) << "in the background";
+  EXPECT_EQ(longitude, last.GetLongitude()) << "in the background";
+  engine->Resume();
+  Drive(track[i]);
+  expectShown();
+  EXPECT_NE(longitude, last.GetLongitude());
+  service.StopNavigation();
+  server->SetCurrentMapService(nullptr);
+}
+
 // The route computed by the service host, guided through the NMEA replay
 // of a drive along it: favourites lie on the road ahead (single ones and a
 // row of 24 places 10 m apart) and one well beside it. Every report of the

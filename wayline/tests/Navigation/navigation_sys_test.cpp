@@ -1801,6 +1801,44 @@ TEST_F(NavigationSysTest, LosingTheFixClearsTheDisplayWithOneRedraw) {
   }
 }
 
+// While the scene shows the world map alone (no detailed map), a move of
+// the vehicle moves the camera and the arrow but the display update asks
+// for no redraw of the vehicle (with the main view's special view on, its
+// redraw has reason 7, the arrow's own 6); with the detailed map back, the
+// next move asks for one.
+TEST_F(NavigationSysTest, WhileTheWorldMapIsShownAloneTheVehicleAsksForNoRedraw) {
+  AttachView();
+  CMapService* main = server->GetAppMapService();
+  ASSERT_NE(nullptr, main);
+  main->specialView = true;
+  Feed(Fix(kStreetLat, kStreetLon));
+  ASSERT_TRUE(nav().IsDisplayActive());
+  CGPSInfo& g = gn().GetProgress();
+  g.ClearHeadings();
+  g.arrHeadings[0] = 90.0;
+  g.nHeadings = 1;
+  // the camera over the vehicle
+  vec2i vehicle;
+  nav().GetCurrentPosition(&vehicle);
+  scene().GetMapController()->MoveCameraTo(vehicle, 2000.f, true);
+  scene().GetMapController()->UpdateView(false);
+  ASSERT_TRUE(scene().GetMapController()->IsPointVisible(vehicle));
+  auto vehicleRedraws = [] {
+    const auto& r = wayline_test::SeenCameraCalls().redraws;
+    return std::count(r.begin(), r.end(), 7u);
+  };
+  for (bool alone : {true, false}) {
+    SCOPED_TRACE(alone ? "world map alone" : "detailed map");
+    scene().GetWorldMap().worldView = alone;
+    const auto redraws = vehicleRedraws();
+    const int32 moves = Follows();
+    g.arrHeadings[0] += 90.0;
+    nav().UpdateNavigationDisplay();
+    EXPECT_EQ(moves + 1, Follows()) << "the camera follows";
+    EXPECT_EQ(redraws + (alone ? 0 : 1), vehicleRedraws());
+  }
+}
+
 // While the scene does not follow the vehicle (a screen shows something
 // else over a running simulation), the arrow keeps moving with the fixes and
 // the camera stays; once the scene follows again, the next change moves it.

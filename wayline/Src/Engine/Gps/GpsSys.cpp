@@ -28,14 +28,6 @@ uint32 DatumUnits(double degrees) {
   return u >= 4294967295.0 ? 0xFFFFFFFFu : uint32(u);
 }
 
-// The attached map services keep the newest valid fix as their last position.
-void BroadcastFix(CSceneMgr* scene, const TQ7::TAdvancedLocation& location) {
-  if (!location.fixValid) return;
-  CJSRServer* server = scene ? scene->GetJSRServer() : nullptr;
-  if (!server && CStaticData::Exists()) server = CStaticData::GetJSRServer();
-  if (server) server->BroadcastLastPosition(location.longitude, location.latitude);
-}
-
 }  // namespace
 
 CSensorSys::CSensorSys() {}
@@ -118,7 +110,6 @@ void CSensorSys::SensorDataUpdate() {
       }
     }
     if (m_pScene) m_pScene->GetNavigationSys().GpsDataUpdated(m_location, true);
-    BroadcastFix(m_pScene, m_location);
     return;
   }
   m_bWasActive = 1;
@@ -126,7 +117,6 @@ void CSensorSys::SensorDataUpdate() {
   if (m_location.fixValid) {
     WriteGPSPosToFile(m_location);
     m_pScene->GetNavigationSys().GpsDataUpdated(m_location, true);
-    BroadcastFix(m_pScene, m_location);
   }
 }
 

@@ -142,13 +142,14 @@ void CInfoToolMgr::PickAtCursor(bool&) {
     const vec2i p = h.GetPlateSize();
     s = recti(c.x - p.x / 2, c.y - p.y / 2 + p.y / 4, c.x + p.x / 2, c.y + p.y / 2 + p.y / 4);
   }
-  recti map = ToMapBox(GroundBox(h, s));
+  const recti pickWorld = GroundBox(h, s);
+  recti map = ToMapBox(pickWorld);
   vec2i cursorWorld;
   if (!h.ScreenToWorld(vec2(float(c.x), float(c.y)), cursorWorld)) cursorWorld = vec2i(0, 0);
 
   const uint32 first = m_landmarks.GetCount();
   tq7std::vector<const TLabelItemBase*> used;
-  h.CollectMapPois(map, *this, used);
+  m_nPoiPickResult = h.CollectMapPois(cursorWorld, map, pickWorld, *this, used);
   if (large) {
     recti world;
     GetObjectIconRect(nullptr, world, false, false);

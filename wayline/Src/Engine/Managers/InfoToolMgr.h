@@ -99,10 +99,15 @@ class IInfoToolHost {
     (void)world;
     return true;
   }
-  // The map's points of interest in a map-unit box, added with AddLandmark;
-  // used receives the label items the collection went through.
-  virtual void CollectMapPois(const recti& mapBox, CInfoToolMgr& tool, tq7std::vector<const TLabelItemBase*>& used) {
-    (void)mapBox, (void)tool, (void)used;
+  // The map's points of interest at a tap, added with AddLandmark: the
+  // ground point of the tap and its pick rectangle (world units), the tiles
+  // searched are those meeting searchArea (map units); used receives the
+  // label items of the points added. 1 when the collection ran (with or
+  // without points), 0 when it could not.
+  virtual int32 CollectMapPois(const vec2i& pointWorld, const recti& searchArea, const recti& pickRect,
+                               CInfoToolMgr& tool, tq7std::vector<const TLabelItemBase*>& used) {
+    (void)pointWorld, (void)searchArea, (void)pickRect, (void)tool, (void)used;
+    return 0;
   }
   virtual void CollectExtensionLandmarks(const recti& mapBox, CInfoToolMgr& tool) { (void)mapBox, (void)tool; }
   // The landmark registry's answer for a store, and the store of picked objects.

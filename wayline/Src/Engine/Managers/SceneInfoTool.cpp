@@ -52,41 +52,60 @@ void MakePoiLandmark(CJSRLandmark& landmark, const CNodData& node, uint32 type, 
 
 int32 CSceneMgr::TInfoToolHost::GetDeviceKind() { return int32(tq7Platform::GetAppVariant() & 0xFFFF); }
 
-void CSceneMgr::TInfoToolHost::CollectMapPois(const recti& mapBox, CInfoToolMgr& tool,
-                                              tq7std::vector<const TLabelItemBase*>& used) {
+// The map's points of interest at a tap: the nearest drawn point inside the
+// pick rectangle is the main result and comes first; then every point of a
+// shown category in the search square, the pick rectangle grown by half its
+// size on each side. Without a main result nothing is listed.
+int32 CSceneMgr::TInfoToolHost::CollectMapPois(const vec2i& pointWorld, const recti& searchArea, const recti& pickRect,
+                                               CInfoToolMgr& tool, tq7std::vector<const TLabelItemBase*>& used) {
   CQTMapMgr* map = m_pScene->GetCurrentMap();
-  if (!map) return;
-  // the points in the box, nearest to its middle (the tapped point) first
+  if (!map || !m_pScene->GetCurrentMapService()) return 0;
+  const CMapScene& shown = m_pScene->GetMapScene();
+  const int32 halfW = (pickRect.right - pickRect.left) / 2, halfH = (pickRect.bottom - pickRect.top) / 2;
+  const recti square(pickRect.left - halfW, pickRect.top - halfH, pickRect.right + halfW, pickRect.bottom + halfH);
   struct TFound {
-    int64 distance;
     const CNodData* node;
     uint32 type;
   };
-  std::vector<TFound> found;
-  const int64 cx = (int64(mapBox.left) + mapBox.right) / 2, cy = (int64(mapBox.top) + mapBox.bottom) / 2;
+  std::vector<TFound> inSquare;
+  const CNodData* main = nullptr;
+  uint32 mainType = 0;
+  int64 mainDistance = 0;
   for (CQTreeNode* tile : map->GetVisibleTiles()) {
     CNodTileData* nodes = tile ? tile->GetNodes() : nullptr;
     if (!nodes) continue;
+    recti area = tile->GetRect();
+    if (!area.Intersect(searchArea)) continue;
     for (uint32 type = kFirstPoiType; type <= kLastPoiType; ++type) {
+      uint32 group = 0, layer = 0;
+      const bool hasLayer = TQ7MapNodeLayer(type, group, layer, 0) == 1;
       const CNodData* list = nodes->GetNodes(type);
       for (uint32 i = 0; list && i < nodes->GetNodeCount(type); ++i) {
         const CNodData& node = list[i];
-        if (!(node.flags & kNF_Visible) || !Inside(mapBox, node.GetPosition())) continue;
-        const int64 dx = node.x - cx, dy = node.y - cy;
-        found.push_back(TFound{dx * dx + dy * dy, &node, type});
+        if (!shown.IsPoiCategoryVisible(node.category)) continue;
+        const vec2i at(node.x * 32, node.y * 32);
+        if (Inside(square, at)) inSquare.push_back(TFound{&node, type});
+        if (!hasLayer || !(node.flags & kNF_Visible) || !Inside(pickRect, at)) continue;
+        const int64 dx = int64(at.x) - pointWorld.x, dy = int64(at.y) - pointWorld.y;
+        const int64 d = dx * dx + dy * dy;
+        if (!main || d < mainDistance) main = &node, mainType = type, mainDistance = d;
       }
     }
   }
-  std::stable_sort(found.begin(), found.end(), [](const TFound& a, const TFound& b) { return a.distance < b.distance; });
+  if (!main) return 1;
+  std::vector<TFound> listed{TFound{main, mainType}};
+  for (const TFound& f : inSquare)
+    if (f.node != main) listed.push_back(f);
   CLabelMgr* labels = m_pScene->m_pLabelMgr;
-  for (const TFound& f : found) {
+  for (const TFound& f : listed) {
     CJSRLandmark landmark;
     MakePoiLandmark(landmark, *f.node, f.type, *map);
-    if (!tool.AddLandmark(landmark)) return;
+    if (!tool.AddLandmark(landmark)) return 0;
     if (labels)
       for (TLabelItemBase* l : labels->GetLabels())
         if (l && l->GetMapObject() == f.node) used.push_back(l);
   }
+  return 1;
 }
 
 int32 CSceneMgr::TInfoToolHost::GetRegistryAnswer(int32 storeId) {

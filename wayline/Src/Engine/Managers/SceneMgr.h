@@ -868,7 +868,8 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     int32 GetDeviceKind() override;
     // The points of interest of the current map's visible tiles in the box,
     // as landmarks of the map-POI store; used receives their labels.
-    void CollectMapPois(const recti& mapBox, CInfoToolMgr& tool, tq7std::vector<const TLabelItemBase*>& used) override;
+    int32 CollectMapPois(const vec2i& pointWorld, const recti& searchArea, const recti& pickRect, CInfoToolMgr& tool,
+                         tq7std::vector<const TLabelItemBase*>& used) override;
     // The map's own points of interest need no shown label to be kept.
     int32 GetRegistryAnswer(int32 storeId) override;
     float GetLongitudeScale() override;

@@ -209,8 +209,12 @@ void CNavigationSys::UpdateNavigationDisplay() {
   }
   m_arrow.SetPosition(P, h, m_pEngine->GetPositionAccuracy(), m_pEngine->GetHeadingAccuracy(),
                       m_pEngine->IsHeadingValid(), m_pEngine->GetSpeedKmh());
+  // The attached views keep the shown vehicle position as their last one.
+  if (server) server->BroadcastLastPosition(P.x / 100000.0, P.y / 100000.0);
   const bool arrowChanged = UpdateNextTurnArrow();
-  if (controller->IsPointVisible(Pi)) RequestDisplayRedraw(viewFlag || arrowChanged ? 7 : 6);
+  // No redraw for the vehicle while the world map is shown alone.
+  if (controller->IsPointVisible(Pi) && !m_pScene->GetWorldMap().worldView)
+    RequestDisplayRedraw(viewFlag || arrowChanged ? 7 : 6);
 }
 
 bool CNavigationSys::UpdateNextTurnArrow() {

@@ -560,6 +560,75 @@ TEST_F(InfoToolFrameTest, ATapBetweenTwoPointsOfInterestListsTheNearerFirst) {
   }
 }
 
+// A tap lists the drawn point of interest nearest to it inside the pick
+// rectangle first, then the points around it in the search square (the
+// pick rectangle grown by half its size on each side); a tap with no point
+// in the pick rectangle lists nothing, and points of a category the view
+// does not show are left out. Two twins of the extract's point nearest the
+// town's centre: one 14 map units east (6 pixels: outside the pick
+// rectangle of a tap on the point, inside its search square), one 30 units
+// west (13 pixels: outside it).
+TEST_F(InfoToolFrameTest, ATapListsTheNearestPointFirstThenThoseOfTheSearchSquare) {
+  osmroads::Network net = AndorraNetwork();
+  const osmroads::Place* nearest = nullptr;
+  for (const osmroads::Place& p : net.places)
+    if (p.key != "place" && !p.name.empty() &&
+        (!nearest || std::hypot(p.point.first - kCentreX, p.point.second - kCentreY) <
+                         std::hypot(nearest->point.first - kCentreX, nearest->point.second - kCentreY)))
+      nearest = &p;
+  ASSERT_NE(nullptr, nearest);
+  osmroads::Place east = *nearest, west = *nearest;
+  east.id = 1;
+  east.name += " (east)";
+  east.point.first += 14;
+  west.id = 2;
+  west.name += " (west)";
+  west.point.first -= 30;
+  const vec2i P(nearest->point.first, nearest->point.second), E(east.point.first, east.point.second),
+      W(west.point.first, west.point.second);
+  net.places.push_back(east);
+  net.places.push_back(west);
+  map.reset(new osmmap::OsmMap(net));
+  ASSERT_TRUE(StartOverAndorra() && InstallWrittenMap(kAndorra));
+  LookAt(P.x, P.y, kStreetAltitude);
+  ASSERT_TRUE(Frame());
+  vec2i sp, se, sw;
+  ASSERT_TRUE(camera().TransformToScreen(P, sp));
+  ASSERT_TRUE(camera().TransformToScreen(E, se));
+  ASSERT_TRUE(camera().TransformToScreen(W, sw));
+  ASSERT_EQ(6, se.x - sp.x) << "the scale the layout was made for";
+  ASSERT_EQ(13, sp.x - sw.x);
+  ASSERT_EQ(1.0, engine->GetRenderer()->GetDensityFactor()) << "a pick rectangle of 4 pixels around the tap";
+  struct Row {
+    const char* tap;
+    vec2i at;
+    std::vector<vec2i> listed;
+  } rows[] = {
+      {"on the point", sp, {P, E}},
+      {"on the east twin", se, {E, P}},
+      {"on the west twin", sw, {W}},
+      {"7 pixels north of the point", vec2i(sp.x, sp.y - 7), {}},
+      {"between the point and the west twin", vec2i(sp.x - 7, sp.y), {}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.tap);
+    const auto& picked = TapAt(r.at);
+    std::vector<vec2i> got;
+    for (int32 i = 0; i < picked.Count(); ++i) got.push_back(picked.At(i)->MapPosition());
+    EXPECT_EQ(r.listed, got);
+    for (int32 i = 0; i < picked.Count(); ++i) EXPECT_EQ(CLandmarkStoreMgr::kMapPoiId, picked.At(i)->GetStoreId());
+  }
+  // The view's filter of the map's point categories (published to the
+  // scene by its landmark store selection) leaves out the point's own.
+  const int32 category = int32(TapAt(sp).At(0)->poiType);
+  ASSERT_LT(category, 88);
+  scene().GetMapScene().SetPoiCategoryHidden(uint8(category), true);
+  scene().GetCurrentMap()->RequestRefresh();
+  ASSERT_TRUE(Frame());
+  EXPECT_EQ(0, TapAt(sp).Count()) << "a category the view does not show";
+  EXPECT_EQ(0, TapAt(se).Count());
+}
+
 // The clock of the fixes the test delivers (microseconds).
 int64& FixNow() {
   static int64 now = 0;

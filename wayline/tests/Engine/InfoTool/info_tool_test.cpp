@@ -87,9 +87,11 @@ struct FakeScene : IInfoToolHost {
     s = vec2(float(w.x >> 5), float(w.y >> 5));
     return true;
   }
-  void CollectMapPois(const recti& box, CInfoToolMgr& tool, tq7std::vector<const TLabelItemBase*>&) override {
+  int32 CollectMapPois(const vec2i&, const recti& box, const recti&, CInfoToolMgr& tool,
+                       tq7std::vector<const TLabelItemBase*>&) override {
     poiBoxes.push_back(box);
     for (const CJSRLandmark& l : pois) tool.AddLandmark(l);
+    return 1;
   }
   void CollectExtensionLandmarks(const recti&, CInfoToolMgr& tool) override {
     for (const CJSRLandmark& l : extensions) tool.AddLandmark(l);
