@@ -1191,6 +1191,51 @@ TEST_F(EngineFrameTest, ATiltedViewShowsTheSkyOverTheFarEdge) {
   EXPECT_EQ(0, ground);
 }
 
+// A tilted view draws the far ground with coarser tiles: beyond its first
+// level horizon line the tiles one level above the detailed ones, with the
+// main roads of the valley; a flat view takes the detailed tiles all over.
+TEST_F(EngineFrameTest, ATiltedViewTakesCoarserTilesBeyondItsLevelLines) {
+  ASSERT_TRUE(StartOverAndorra());
+  CMapService* s = engine->GetJSRServer()->GetCurrentMapService();
+  ASSERT_NE(nullptr, s);
+  // the tiles taken as themselves, not under their children, above the detailed level
+  auto coarser = [&] {
+    std::vector<const CQTreeNode*> out;
+    for (const CQTreeNode* n : scene().GetCurrentMap()->GetVisibleTiles())
+      if (n->GetLevel() < osmmap::OsmMap::kLevels && !(n->GetStatus() & (kTS_WithChildren | kTS_InPlaceOfChildren)))
+        out.push_back(n);
+    return out;
+  };
+  LookAt(kCentreX, kCentreY, kStreetAltitude);
+  ASSERT_TRUE(Frame());
+  EXPECT_TRUE(coarser().empty()) << "straight down";
+  EXPECT_EQ(0u, controller().GetLevelHorizonCount());
+
+  ASSERT_TRUE(controller().SetViewMode(true, false, false));
+  s->SetTiltAngle(15.0);
+  ASSERT_TRUE(Frame());
+  testing_graphics::DumpFramebuffer(*gl, "andorra_tilted_levels.png");
+  ASSERT_GE(controller().GetLevelHorizonCount(), 1u);
+  const std::vector<const CQTreeNode*> far = coarser();
+  ASSERT_FALSE(far.empty());
+  uint32 mainRoads = 0;
+  for (const CQTreeNode* n : far) {
+    const int32 d = int32(osmmap::OsmMap::kLevels) - int32(n->GetLevel());
+    SCOPED_TRACE(n->GetTileId());
+    EXPECT_LE(d, 3);
+    EXPECT_LE(uint32(d), controller().GetLevelHorizonCount());
+    EXPECT_TRUE(controller().IsRectBeyondHorizon(d, n->GetRect(), 0, false));
+    if (n->GetLevel() == osmmap::OsmMap::kLevels - 1 && n->GetRoads())
+      for (uint32 cls = 0; cls <= 4; ++cls) mainRoads += n->GetRoads()->GetLinkCount(cls);
+  }
+  EXPECT_GT(mainRoads, 0u) << "the far tiles bring the main roads";
+  // the detailed tiles still cover the near ground
+  uint32 detailed = 0;
+  for (const CQTreeNode* n : scene().GetCurrentMap()->GetVisibleTiles())
+    detailed += n->GetLevel() == osmmap::OsmMap::kLevels;
+  EXPECT_GT(detailed, 0u);
+}
+
 // A lower display level: the valley's roads around the town, most of the
 // frame the land.
 TEST_F(EngineFrameTest, OverviewFrameShowsTheValleysRoads) {
