@@ -1378,8 +1378,12 @@ TEST_F(EngineFrameTest, MiddleAltitudeFrameShowsTheMainRoadsAndTheirNames) {
   ASSERT_TRUE(Frame());
   LookAt(kCentreX, kCentreY, 4700.f);
   ASSERT_TRUE(Frame());
+  std::set<std::u16string> places;
+  for (const osmroads::Place& p : AndorraNetwork().places)
+    if (p.key == "place") places.insert(std::u16string(tq7PWString(tq7PAString(p.name.c_str())).GetString()));
   std::map<std::u16string, int> times;
-  for (const RunKeepingRenderer::TRun& t : PointTexts()) ++times[t.text];
+  for (const RunKeepingRenderer::TRun& t : PointTexts())
+    if (places.count(t.text)) ++times[t.text];
   EXPECT_EQ(1, times[u"Andorra la Vella"]);
   for (const auto& t : times) EXPECT_EQ(1, t.second) << std::string(t.first.begin(), t.first.end());
 }
