@@ -175,9 +175,15 @@ TEST_F(MapPointsContentTest, AwayFromTheRoadsLiesTheMapsNearestSettlement) {
   const tq7Api::ILandmark* landmark = found->GetAt(0);
   const std::u16string name(landmark->GetName().GetBuffer(), landmark->GetName().GetLength());
   EXPECT_EQ(FromUtf8(Network().places[nearest->place].name), name) << place.x << "," << place.y;
+  // at the settlement's node on the finest grid the map gives it (the tiles
+  // below the string tiles)
+  std::pair<int32_t, int32_t> pos = nearest->pos;
+  for (const auto& tile : written.middleNodes)
+    for (const osmmap::PlaceNode& n : tile.second)
+      if (n.place == nearest->place) pos = n.pos;
   const tq7Api::ICoordinates& at = landmark->GetQualifiedCoordinates().GetCoordinates();
-  EXPECT_NEAR(nearest->pos.second / 100000.0, at.GetLatitude(), 1e-6);
-  EXPECT_NEAR(nearest->pos.first / 100000.0, at.GetLongitude(), 1e-6);
+  EXPECT_NEAR(pos.second / 100000.0, at.GetLatitude(), 1e-6);
+  EXPECT_NEAR(pos.first / 100000.0, at.GetLongitude(), 1e-6);
   delete found;
   service->DetachRenderingArea();
 }

@@ -171,50 +171,74 @@ class OsmMapTest : public testing_platform::PlatformTest {
 const char* const kExtracts[] = {"monaco.osm.gz", "andorra.osm.pbf"};
 
 TEST_F(OsmMapTest, UpperLevelStreetsOfTheStringTilesFollowTheirWays) {
-  // The tile-contents loader decodes the string tiles' upper-level streets:
-  // every record of classes 0-4, on the tile's grid, within a grid step of
-  // its way's own points, with fewer points than the way.
+  // The tile-contents loader decodes the upper-level streets of the string
+  // tiles and of the tiles one level below them: every record of classes
+  // 0-4, on the tile's grid, within a grid step of its way's own points,
+  // with fewer points than the way, named from the string tile's strings.
   const Written& w = Extract("andorra.osm.pbf");
   Open(w);
   tq7PBlockAlloc arena(uint8(0));
-  uint32 records = 0, points = 0, original = 0;
-  for (const auto& t : w.map->upperStreets) {
-    SCOPED_TRACE(testing::Message() << "string tile " << t.first);
-    CQTreeNode* n = map->GetNode(t.first, true, false);
-    ASSERT_TRUE(n && n->IsHeaderRead());
-    std::vector<uint8> data(n->m_roadSize);
-    ASSERT_EQ(int32(data.size()), map->GetMapDB().ReadMapData_Offbrd(t.first, data.data(), 0, uint32(data.size()),
-                                                                    kMDT_Roads, false, true, nullptr));
-    CRoaTileData roads(&arena);
-    ASSERT_TRUE(roads.LoadUpperLevelsStreets(map, n, data.data(), uint32(data.size()), false));
-    EXPECT_EQ(2u, roads.GetCoordinateShift());
-    size_t k = 0;
-    for (uint32 cls = 0; cls < 11; ++cls)
-      for (uint32 i = 0; i < roads.GetLinkCount(cls); ++i, ++k) {
-        ASSERT_LT(k, t.second.size());
-        const CLink& l = roads.GetLinks(cls)[i];
-        const osmmap::UpperStreet& u = t.second[k];
-        EXPECT_EQ(u.roadClass, cls);
-        EXPECT_LE(cls, 4u);
-        ASSERT_GE(l.GetNumPoints(), 2u);
-        const auto& way = w.net.links[u.link].points;
-        for (uint32 j = 0; j < l.GetNumPoints(); ++j) {
-          const vec2i p = l.GetPoints()[j];
-          int32 nearest = 0x7FFFFFFF;
-          for (size_t q = 0; q + 1 < way.size(); ++q)
-            nearest = std::min(nearest, tq7PGeometry2D::DistanceToSegment(vec2i(way[q].first, way[q].second),
-                                                                          vec2i(way[q + 1].first, way[q + 1].second), p));
-          EXPECT_LE(nearest, 5) << "point " << j << " of link " << u.link;  // 2 units simplification + grid rounding
+  struct Level {
+    const std::map<uint32_t, std::vector<osmmap::UpperStreet>>* tiles;
+    uint32 shift;
+    int32 reach;  // simplification + grid rounding
+  } levels[] = {{&w.map->upperStreets, 2, 5}, {&w.map->middleStreets, 1, 3}};
+  for (const Level& level : levels) {
+    SCOPED_TRACE(level.shift);
+    uint32 records = 0, points = 0, original = 0, named = 0;
+    for (const auto& t : *level.tiles) {
+      SCOPED_TRACE(testing::Message() << "tile " << t.first);
+      CQTreeNode* n = map->GetNode(t.first, true, false);
+      ASSERT_TRUE(n && n->IsHeaderRead());
+      EXPECT_EQ(osmmap::OsmMap::kLevels - level.shift, n->GetLevel());
+      std::vector<uint8> data(n->m_roadSize);
+      ASSERT_EQ(int32(data.size()), map->GetMapDB().ReadMapData_Offbrd(t.first, data.data(), 0, uint32(data.size()),
+                                                                      kMDT_Roads, false, true, nullptr));
+      CRoaTileData roads(&arena);
+      ASSERT_TRUE(roads.LoadUpperLevelsStreets(map, n, data.data(), uint32(data.size()), false));
+      EXPECT_EQ(level.shift, roads.GetCoordinateShift());
+      size_t k = 0;
+      for (uint32 cls = 0; cls < 11; ++cls)
+        for (uint32 i = 0; i < roads.GetLinkCount(cls); ++i, ++k) {
+          ASSERT_LT(k, t.second.size());
+          CLink& l = roads.GetLinks(cls)[i];
+          const osmmap::UpperStreet& u = t.second[k];
+          EXPECT_EQ(u.roadClass, cls);
+          EXPECT_LE(cls, 4u);
+          ASSERT_GE(l.GetNumPoints(), 2u);
+          const auto& way = w.net.links[u.link].points;
+          for (uint32 j = 0; j < l.GetNumPoints(); ++j) {
+            const vec2i p = l.GetPoints()[j];
+            int32 nearest = 0x7FFFFFFF;
+            for (size_t q = 0; q + 1 < way.size(); ++q)
+              nearest = std::min(nearest,
+                                 tq7PGeometry2D::DistanceToSegment(vec2i(way[q].first, way[q].second),
+                                                                   vec2i(way[q + 1].first, way[q + 1].second), p));
+            EXPECT_LE(nearest, level.reach) << "point " << j << " of link " << u.link;
+          }
+          const std::string& wayName = w.net.ways[w.net.links[u.link].way].name;
+          // a named record reads its way's name from the string tile above it
+          ASSERT_TRUE(l.FillValidNames(&roads));
+          if (!wayName.empty() && l.GetNames()->count > 0) {
+            const std::u16string want(tq7PWString(tq7PAString(wayName.c_str())).GetString());
+            bool found = false;
+            for (uint32 q = 0; q < l.GetNames()->count; ++q)
+              found = found || std::u16string(l.GetNames()->items[q].text) == want;
+            EXPECT_TRUE(found) << wayName;
+            ++named;
+          }
+          points += l.GetNumPoints();
+          original += uint32(way.size());
+          ++records;
         }
-        points += l.GetNumPoints();
-        original += uint32(way.size());
-        ++records;
-      }
-    EXPECT_EQ(t.second.size(), k);
+      EXPECT_EQ(t.second.size(), k);
+    }
+    EXPECT_GT(records, 100u);
+    EXPECT_GT(named, 50u);
+    EXPECT_LT(points, original) << "simplified";
+    std::printf("andorra upper-level streets (shift %u): %u records, %u points (ways: %u points)\n", level.shift,
+                records, points, original);
   }
-  EXPECT_GT(records, 100u);
-  EXPECT_LT(points, original) << "simplified";
-  std::printf("andorra upper-level streets: %u records, %u points (ways: %u points)\n", records, points, original);
 }
 
 // The house numbers of both extracts come back in the address parts of the
@@ -254,46 +278,58 @@ TEST_F(OsmMapTest, HouseNumbersReadBackOnTheirStreets) {
   }
 }
 
-// The settlements of the extract come back from the string tiles' node
-// sections (the tile-contents loader): each with its type, its position on
-// the tile's grid (within a grid step of the place node) and its name, read
-// through the node's strings; Encamp and Andorra la Vella among them.
+// The settlements of the extract come back from the node sections of the
+// string tiles and of the tiles one level below them (the tile-contents
+// loader): each with its type, its position on the tile's grid (within a
+// grid step of the place node) and its name, read through the string
+// tile's strings; Encamp and Andorra la Vella among them.
 TEST_F(OsmMapTest, SettlementsComeBackAsNamedNodes) {
   const Written& w = Extract("andorra.osm.pbf");
   Open(w);
   tq7PBlockAlloc arena(uint8(0));
-  std::set<std::string> seen;
-  uint32 nodes = 0;
-  for (const auto& t : w.map->placeNodes) {
-    SCOPED_TRACE(testing::Message() << "string tile " << t.first);
-    CNodTileData got(&arena);
-    ASSERT_NO_FATAL_FAILURE(LoadNodes(t.first, &got));
-    EXPECT_EQ(t.first, got.GetStringTileId());
-    size_t k = 0;
-    for (uint32 type = 0; type < 15; ++type)
-      for (uint32 i = 0; i < got.GetNodeCount(type); ++i, ++k) {
-        ASSERT_LT(k, t.second.size());
-        const osmmap::PlaceNode& want = t.second[k];
-        const osmroads::Place& place = w.net.places[want.place];
-        EXPECT_EQ(osmmap::PlaceNodeType(place.value), int32(type)) << place.name;
-        const CNodData& d = got.GetNodes(type)[i];
-        EXPECT_EQ(want.pos.first, d.x);
-        EXPECT_EQ(want.pos.second, d.y);
-        EXPECT_LE(std::abs(d.x - place.point.first), 8) << place.name;
-        EXPECT_LE(std::abs(d.y - place.point.second), 8) << place.name;
-        wchar name[256] = {0}, detail[256] = {0};
-        ASSERT_TRUE(d.GetNameAndDetail(map, 1, name, detail, 256)) << place.name;
-        EXPECT_EQ(std::u16string(tq7PWString(tq7PAString(place.name.c_str())).GetString()), std::u16string(name))
-            << place.name;
-        seen.insert(place.name);
-        ++nodes;
-      }
-    EXPECT_EQ(t.second.size(), k);
+  struct Level {
+    const std::map<uint32_t, std::vector<osmmap::PlaceNode>>* tiles;
+    uint32 below;  // levels under the string tile
+    int32 step;
+  } levels[] = {{&w.map->placeNodes, 0, 8}, {&w.map->middleNodes, 1, 4}};
+  for (const Level& level : levels) {
+    SCOPED_TRACE(level.below);
+    std::set<std::string> seen;
+    uint32 nodes = 0;
+    for (const auto& t : *level.tiles) {
+      SCOPED_TRACE(testing::Message() << "tile " << t.first);
+      CNodTileData got(&arena);
+      ASSERT_NO_FATAL_FAILURE(LoadNodes(t.first, &got));
+      uint32 c = 0, r = 0, l = 0;
+      TQ7DecodeTileId(t.first, c, r, l);
+      EXPECT_EQ(osmmap::OsmMap::kLevels - 2 + level.below, l);
+      EXPECT_EQ(mapwriter::MakeTileId(c >> level.below, r >> level.below, l - level.below), got.GetStringTileId());
+      size_t k = 0;
+      for (uint32 type = 0; type < 15; ++type)
+        for (uint32 i = 0; i < got.GetNodeCount(type); ++i, ++k) {
+          ASSERT_LT(k, t.second.size());
+          const osmmap::PlaceNode& want = t.second[k];
+          const osmroads::Place& place = w.net.places[want.place];
+          EXPECT_EQ(osmmap::PlaceNodeType(place.value), int32(type)) << place.name;
+          const CNodData& d = got.GetNodes(type)[i];
+          EXPECT_EQ(want.pos.first, d.x);
+          EXPECT_EQ(want.pos.second, d.y);
+          EXPECT_LE(std::abs(d.x - place.point.first), level.step) << place.name;
+          EXPECT_LE(std::abs(d.y - place.point.second), level.step) << place.name;
+          wchar name[256] = {0}, detail[256] = {0};
+          ASSERT_TRUE(d.GetNameAndDetail(map, 1, name, detail, 256)) << place.name;
+          EXPECT_EQ(std::u16string(tq7PWString(tq7PAString(place.name.c_str())).GetString()), std::u16string(name))
+              << place.name;
+          seen.insert(place.name);
+          ++nodes;
+        }
+      EXPECT_EQ(t.second.size(), k);
+    }
+    EXPECT_GT(nodes, 20u);
+    EXPECT_TRUE(seen.count("Encamp"));
+    EXPECT_TRUE(seen.count("Andorra la Vella"));
+    std::printf("andorra settlements as nodes (%u below the string tiles): %u\n", level.below, nodes);
   }
-  EXPECT_GT(nodes, 20u);
-  EXPECT_TRUE(seen.count("Encamp"));
-  EXPECT_TRUE(seen.count("Andorra la Vella"));
-  std::printf("andorra settlements as nodes: %u\n", nodes);
 }
 
 // The named amenities, shops and tourism nodes of the extract come back

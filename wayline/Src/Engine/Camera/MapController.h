@@ -563,7 +563,8 @@ class CMapController : public tq7Alloc {
   // itself, as after SetView (tile walks name the level directly).
   uint32 GetTileLevel() const;
   bool IsPointBeyondHorizon(const vec2i& p, int32 type) const { return m_tTileDisplay.IsBeyondHorizon(p, type); }
-  uint32 GetLevelHorizonCount() const { return 0; }
+  // The level horizon lines of the view (the variable horizon segments).
+  uint32 GetLevelHorizonCount() const { return uint32(m_tTileDisplay.GetSegmentCount()); }
   bool IsFlatView() const { return m_bFlatMode; }
   // The view mode of the camera: 1 the flat (2D) camera, 0 the 3D one.
   int32 GetViewModeSetting() const { return camera.IsFlatMode() ? 1 : 0; }

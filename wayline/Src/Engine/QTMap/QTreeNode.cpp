@@ -536,8 +536,15 @@ bool CQTreeNode::CollectLODTiles(CQTMap* map, const CMapController& controller, 
     if (!n->IsHeaderRead() && allLoaded) *allLoaded = false;
     return true;
   };
-  if (m_levelKind == 2 || m_level == controller.GetTileLevel()) return add(this);
-  // (the level horizon lines of a tilted view are off in a flat view)
+  const uint32 viewLevel = controller.GetTileLevel();
+  if (m_levelKind == 2 || m_level == viewLevel) return add(this);
+  // A tilted view draws the ground beyond its d-th level horizon line with
+  // tiles d levels coarser (a flat view has no such lines).
+  if (!controller.IsFlatView() && m_level < viewLevel) {
+    const int32 d = int32(viewLevel - m_level);
+    const int32 lines = int32(controller.GetLevelHorizonCount());
+    if (d <= (lines < 3 ? lines : 3) && controller.IsRectBeyondHorizon(d, m_rect, 0, false)) return add(this);
+  }
   bool childrenLoaded = true;
   bool ok = VisitChildren(map, false, [&](CQTreeNode* child) {
     // a tile the map has no data for has nothing to draw

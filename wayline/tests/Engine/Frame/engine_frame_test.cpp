@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -1190,6 +1191,51 @@ TEST_F(EngineFrameTest, ATiltedViewShowsTheSkyOverTheFarEdge) {
   EXPECT_EQ(0, ground);
 }
 
+// A tilted view draws the far ground with coarser tiles: beyond its first
+// level horizon line the tiles one level above the detailed ones, with the
+// main roads of the valley; a flat view takes the detailed tiles all over.
+TEST_F(EngineFrameTest, ATiltedViewTakesCoarserTilesBeyondItsLevelLines) {
+  ASSERT_TRUE(StartOverAndorra());
+  CMapService* s = engine->GetJSRServer()->GetCurrentMapService();
+  ASSERT_NE(nullptr, s);
+  // the tiles taken as themselves, not under their children, above the detailed level
+  auto coarser = [&] {
+    std::vector<const CQTreeNode*> out;
+    for (const CQTreeNode* n : scene().GetCurrentMap()->GetVisibleTiles())
+      if (n->GetLevel() < osmmap::OsmMap::kLevels && !(n->GetStatus() & (kTS_WithChildren | kTS_InPlaceOfChildren)))
+        out.push_back(n);
+    return out;
+  };
+  LookAt(kCentreX, kCentreY, kStreetAltitude);
+  ASSERT_TRUE(Frame());
+  EXPECT_TRUE(coarser().empty()) << "straight down";
+  EXPECT_EQ(0u, controller().GetLevelHorizonCount());
+
+  ASSERT_TRUE(controller().SetViewMode(true, false, false));
+  s->SetTiltAngle(15.0);
+  ASSERT_TRUE(Frame());
+  testing_graphics::DumpFramebuffer(*gl, "andorra_tilted_levels.png");
+  ASSERT_GE(controller().GetLevelHorizonCount(), 1u);
+  const std::vector<const CQTreeNode*> far = coarser();
+  ASSERT_FALSE(far.empty());
+  uint32 mainRoads = 0;
+  for (const CQTreeNode* n : far) {
+    const int32 d = int32(osmmap::OsmMap::kLevels) - int32(n->GetLevel());
+    SCOPED_TRACE(n->GetTileId());
+    EXPECT_LE(d, 3);
+    EXPECT_LE(uint32(d), controller().GetLevelHorizonCount());
+    EXPECT_TRUE(controller().IsRectBeyondHorizon(d, n->GetRect(), 0, false));
+    if (n->GetLevel() == osmmap::OsmMap::kLevels - 1 && n->GetRoads())
+      for (uint32 cls = 0; cls <= 4; ++cls) mainRoads += n->GetRoads()->GetLinkCount(cls);
+  }
+  EXPECT_GT(mainRoads, 0u) << "the far tiles bring the main roads";
+  // the detailed tiles still cover the near ground
+  uint32 detailed = 0;
+  for (const CQTreeNode* n : scene().GetCurrentMap()->GetVisibleTiles())
+    detailed += n->GetLevel() == osmmap::OsmMap::kLevels;
+  EXPECT_GT(detailed, 0u);
+}
+
 // A lower display level: the valley's roads around the town, most of the
 // frame the land.
 TEST_F(EngineFrameTest, OverviewFrameShowsTheValleysRoads) {
@@ -1266,6 +1312,80 @@ TEST_F(EngineFrameTest, OverviewFrameShowsTheValleysRoads) {
           << "over " << std::string(names[j].text.begin(), names[j].text.end());
     }
   }
+}
+
+// Between the street level and the overview (display level 6, from
+// 3500 m) the view takes the tiles one level above the detailed ones: the
+// main roads (primary to tertiary, shown below about 4883 m) are drawn
+// there with their names, and the settlements with theirs;
+// andorra_middle_frame.png.
+TEST_F(EngineFrameTest, MiddleAltitudeFrameShowsTheMainRoadsAndTheirNames) {
+  ASSERT_TRUE(StartOverAndorra());
+  CLayerMgr& layers = *scene().GetLayerMgr();
+  for (const float altitude : {3800.f, 4700.f}) {
+    SCOPED_TRACE(altitude);
+    LookAt(kCentreX, kCentreY, altitude);
+    ASSERT_TRUE(Frame()) << "the visible tiles never loaded";
+    if (altitude == 3800.f) testing_graphics::DumpFramebuffer(*gl, "andorra_middle_frame.png");
+    for (uint32 road = 2; road <= 4; ++road) EXPECT_TRUE(layers.IsVisible(CLayerMgr::eRoads, road)) << road;
+    const auto& tiles = scene().GetCurrentMap()->GetVisibleTiles();
+    bool middle = false;
+    for (const CQTreeNode* n : tiles) middle = middle || n->GetLevel() == osmmap::OsmMap::kLevels - 1;
+    EXPECT_TRUE(middle) << "the view takes the tiles above the detailed ones";
+    // the valley's main street and every main road of the view, on road pixels
+    const std::vector<vec2i> street = StreetOnScreen(u"Avinguda de Tarragona", 8);
+    ASSERT_GT(street.size(), 5u);
+    EXPECT_GT(RoadShare(street), 0.6);
+    std::vector<vec2i> main;
+    for (const osmmap::Record& r : map->records)
+      if (r.roadClass >= 2 && r.roadClass <= 4) Sample(r, 8, -2, main);
+    ASSERT_GT(main.size(), 50u);
+    EXPECT_GT(RoadShare(main), 0.6);
+    // the minor streets (hidden below their limits) leave their places to the land
+    std::vector<vec2i> minor;
+    for (const osmmap::Record& r : map->records)
+      if (r.roadClass >= 6) Sample(r, 8, -2, minor);
+    std::vector<vec2i> alone;
+    const std::vector<uint8_t> nearMain = [&] {
+      std::vector<uint8_t> near(size_t(kWidth) * kHeight, 0);
+      for (const vec2i& s : main)
+        for (int dy = -8; dy <= 8; ++dy)
+          for (int dx = -8; dx <= 8; ++dx) {
+            const int x = s.x + dx, y = s.y + dy;
+            if (x >= 0 && y >= 0 && x < kWidth && y < kHeight) near[size_t(y) * kWidth + x] = 1;
+          }
+      return near;
+    }();
+    for (const vec2i& p : minor)
+      if (!nearMain[size_t(p.y) * kWidth + p.x]) alone.push_back(p);
+    ASSERT_GT(alone.size(), 20u);
+    EXPECT_LT(RoadShare(alone), 0.2);
+    // names along the main roads, and the town's name at its place
+    std::set<std::u16string> mainNames;
+    for (const osmmap::Record& r : map->records)
+      if (r.roadClass <= 4 && !r.name.empty()) mainNames.insert(r.name);
+    int named = 0;
+    for (const RunKeepingRenderer::TRun& run : Runs())
+      for (const std::u16string& n : mainNames) named += n.find(run.text) != std::u16string::npos;
+    EXPECT_GT(named, 0) << Runs().size() << " runs";
+    bool town = false;
+    for (const RunKeepingRenderer::TRun& t : PointTexts()) town = town || t.text == u"Andorra la Vella";
+    EXPECT_TRUE(town);
+  }
+  // Coming down from the overview, whose tiles keep their settlements, each
+  // settlement is still named once.
+  LookAt(kCentreX, kCentreY, kOverviewAltitude);
+  ASSERT_TRUE(Frame());
+  LookAt(kCentreX, kCentreY, 4700.f);
+  ASSERT_TRUE(Frame());
+  std::set<std::u16string> places;
+  for (const osmroads::Place& p : AndorraNetwork().places)
+    if (p.key == "place") places.insert(std::u16string(tq7PWString(tq7PAString(p.name.c_str())).GetString()));
+  std::map<std::u16string, int> times;
+  for (const RunKeepingRenderer::TRun& t : PointTexts())
+    if (places.count(t.text)) ++times[t.text];
+  EXPECT_EQ(1, times[u"Andorra la Vella"]);
+  for (const auto& t : times) EXPECT_EQ(1, t.second) << std::string(t.first.begin(), t.first.end());
 }
 
 // A map may store its polygons without triangles: the tile jobs that cull

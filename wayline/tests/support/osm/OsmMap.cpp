@@ -1277,95 +1277,111 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
     t.present[kAdmin] = true;
     t.sections[kAdmin] = admin->second;
   }
-  // Settlement nodes in the string tiles' node sections, on the tile's node
-  // grid (8 units), types by importance.
-  {
-    const uint32_t step = 2u << 2;
+  // Settlement nodes in the node sections of the string tiles and of the
+  // tiles one level below them, where the string tile holds street names:
+  // on the tile's node grid (8 units in a string tile, 4 below it), types by
+  // importance, named in the string tile's strings.
+  for (const uint32_t level : {kLevels - 2, kLevels - 1}) {
+    const uint32_t below = level - (kLevels - 2);  // levels under the string tile
+    const uint32_t step = 2u << (kLevels - level);
+    const int32_t span = stringSpan >> below;
     std::map<std::pair<uint32_t, uint32_t>, std::vector<NodeRecordSpec>> nodes;
+    std::map<uint32_t, std::vector<PlaceNode>>& into = below ? middleNodes : placeNodes;
     for (size_t i = 0; i < net.places.size(); ++i) {
       const osmroads::Place& p = net.places[i];
       const int type = p.key == "place" ? PlaceNodeType(p.value) : -1;
-      const auto cell = stringTileAt(p.point);
-      auto it = names.find(cell);
+      auto it = names.find(stringTileAt(p.point));
       if (type < 0 || it == names.end()) continue;
-      const int32_t l = west + int32_t(cell.first) * stringSpan, t = south + int32_t(cell.second + 1) * stringSpan;
+      const std::pair<uint32_t, uint32_t> cell{uint32_t(p.point.first - west) / uint32_t(span),
+                                               uint32_t(p.point.second - south) / uint32_t(span)};
+      const int32_t l = west + int32_t(cell.first) * span, t = south + int32_t(cell.second + 1) * span;
       NodeRecordSpec r;
       r.type = uint8_t(type);
       r.x = uint32_t(p.point.first - l) / step;
       r.y = uint32_t(t - p.point.second) / step;
-      if (r.y == 0 || r.x * step == uint32_t(stringSpan)) continue;  // on the tile's top or right edge
+      if (r.y == 0 || r.x * step == uint32_t(span)) continue;  // on the tile's top or right edge
       r.strings = {it->second.at(Utf16(p.name))};
       nodes[cell].push_back(r);
-      placeNodes[MakeTileId(cell.first, cell.second, kLevels - 2)].push_back(
+      into[MakeTileId(cell.first, cell.second, level)].push_back(
           PlaceNode{i, r.type, {l + int32_t(r.x * step), t - int32_t(r.y * step)}, r.strings[0]});
     }
     for (auto& n : nodes) {
-      TileSpec& st = spec(n.first.first, n.first.second, kLevels - 2);
+      TileSpec& st = spec(n.first.first, n.first.second, level);
+      st.empty = false;
       st.present[kNodes] = true;
       st.sections[kNodes] = NodeSection(n.second, false);
     }
     // the section holds the nodes by type
-    for (auto& pn : placeNodes)
+    for (auto& pn : into)
       std::stable_sort(pn.second.begin(), pn.second.end(),
                        [](const PlaceNode& a, const PlaceNode& b) { return a.type < b.type; });
   }
-  // Upper-level streets of the string tiles: the links of classes 0-4 cut to
-  // the string tile and simplified (Douglas-Peucker, half the tile grid),
-  // on the grid of 4 map units.
+  // Upper-level streets of the string tiles and of the tiles one level
+  // below them: the links of classes 0-4 cut to the tile and simplified
+  // (Douglas-Peucker, half the tile's grid), on the grid of 4 map units in a
+  // string tile and 2 below it, named from the string tile's strings.
   const uint32_t stringSide = kDetailSide << 2;
   std::set<size_t> collapsed(collapsedLinks.begin(), collapsedLinks.end());
-  std::map<std::pair<uint32_t, uint32_t>, std::vector<std::pair<size_t, UpperStreetSpec>>> upper;
-  for (size_t li = 0; li < net.links.size(); ++li) {
-    const osmroads::Link& link = net.links[li];
-    const osmroads::Way& way = net.ways[link.way];
-    const uint8_t cls = RoadClassOf(way.highway);
-    if (cls > 4 || collapsed.count(li)) continue;
-    const Box box = BoxOf(link.points);
-    const int32_t bx0 = box.x0, by0 = box.y0, bx1 = box.x1, by1 = box.y1;
-    for (uint32_t c = uint32_t(bx0 - west) / stringSide; c <= uint32_t(bx1 - west) / stringSide; ++c)
-      for (uint32_t r = uint32_t(by0 - south) / stringSide; r <= uint32_t(by1 - south) / stringSide; ++r) {
-        auto sit = stringSections.find({c, r});
-        if (sit == stringSections.end()) continue;  // no detailed record below: no names either
-        const int32_t l = west + int32_t(c * stringSide), b = south + int32_t(r * stringSide);
-        for (auto& piece : ClipToTile(link.points, l, b, l + int32_t(stringSide), b + int32_t(stringSide))) {
-          std::vector<vec2d> pts;
-          for (auto& q : piece) pts.push_back(vec2d(q.first, q.second));
-          tq7std::vector<int32> keep;
-          if (!tq7PGeometry2D::SimplifyPolyline(pts.data(), int32(pts.size()), 2.0, keep))
-            throw std::runtime_error("simplification ran out of memory");
-          std::vector<Pt> kept;
-          for (int32 k : keep) kept.push_back(piece[size_t(k)]);
-          const std::u16string name = nameOf(way);
-          auto nit = names[{c, r}].find(name);
-          // records of at most maxPoints points, as the detailed ones
-          for (size_t from = 0; from + 1 < kept.size(); from += maxPoints - 1) {
-            UpperStreetSpec u;
-            u.roadClass = cls;
-            u.points.assign(kept.begin() + long(from), kept.begin() + long(std::min(kept.size(), from + maxPoints)));
-            if (!name.empty() && nit != names[{c, r}].end())
-              u.nameNumber = int64_t(nit->second) << 1 | (way.ref.empty() ? 0 : 1);
-            u.country = options.country;
-            upper[{c, r}].push_back({li, u});
+  for (const uint32_t level : {kLevels - 2, kLevels - 1}) {
+    const uint32_t below = level - (kLevels - 2), shift = kLevels - level;
+    const uint32_t side = stringSide >> below;
+    std::map<uint32_t, std::vector<UpperStreet>>& into = below ? middleStreets : upperStreets;
+    std::map<std::pair<uint32_t, uint32_t>, std::vector<std::pair<size_t, UpperStreetSpec>>> upper;
+    for (size_t li = 0; li < net.links.size(); ++li) {
+      const osmroads::Link& link = net.links[li];
+      const osmroads::Way& way = net.ways[link.way];
+      const uint8_t cls = RoadClassOf(way.highway);
+      if (cls > 4 || collapsed.count(li)) continue;
+      const Box box = BoxOf(link.points);
+      const int32_t bx0 = box.x0, by0 = box.y0, bx1 = box.x1, by1 = box.y1;
+      for (uint32_t c = uint32_t(bx0 - west) / side; c <= uint32_t(bx1 - west) / side; ++c)
+        for (uint32_t r = uint32_t(by0 - south) / side; r <= uint32_t(by1 - south) / side; ++r) {
+          const std::pair<uint32_t, uint32_t> strings{c >> below, r >> below};
+          if (!stringSections.count(strings)) continue;  // no detailed record below: no names either
+          const int32_t l = west + int32_t(c * side), b = south + int32_t(r * side);
+          for (auto& piece : ClipToTile(link.points, l, b, l + int32_t(side), b + int32_t(side))) {
+            std::vector<vec2d> pts;
+            for (auto& q : piece) pts.push_back(vec2d(q.first, q.second));
+            tq7std::vector<int32> keep;
+            if (!tq7PGeometry2D::SimplifyPolyline(pts.data(), int32(pts.size()), double(1u << shift) / 2, keep))
+              throw std::runtime_error("simplification ran out of memory");
+            std::vector<Pt> kept;
+            for (int32 k : keep) kept.push_back(piece[size_t(k)]);
+            const std::u16string name = nameOf(way);
+            const auto& named = names[strings];
+            auto nit = named.find(name);
+            // records of at most maxPoints points, as the detailed ones
+            for (size_t from = 0; from + 1 < kept.size(); from += maxPoints - 1) {
+              UpperStreetSpec u;
+              u.roadClass = cls;
+              u.points.assign(kept.begin() + long(from),
+                              kept.begin() + long(std::min(kept.size(), from + maxPoints)));
+              if (!name.empty() && nit != named.end())
+                u.nameNumber = int64_t(nit->second) << 1 | (way.ref.empty() ? 0 : 1);
+              u.country = options.country;
+              upper[{c, r}].push_back({li, u});
+            }
           }
         }
-      }
-  }
-  for (auto& t : upper) {
-    std::vector<UpperStreetSpec> specsOf;
-    for (auto& u : t.second) specsOf.push_back(u.second);
-    std::vector<std::vector<Pt>> got;
-    TileSpec& st = spec(t.first.first, t.first.second, kLevels - 2);
-    st.present[kRoads] = true;
-    st.sections[kRoads] = UpperStreetSection(specsOf, west + int32_t(t.first.first * stringSide),
-                                             south + int32_t((t.first.second + 1) * stringSide), 2, &got);
-    // the section holds the records in class order
-    std::vector<size_t> order(specsOf.size());
-    for (size_t k = 0; k < order.size(); ++k) order[k] = k;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return specsOf[a].roadClass < specsOf[b].roadClass; });
-    std::vector<UpperStreet>& out = upperStreets[MakeTileId(t.first.first, t.first.second, kLevels - 2)];
-    for (size_t k = 0; k < order.size(); ++k)
-      out.push_back(UpperStreet{t.second[order[k]].first, specsOf[order[k]].roadClass, got[k]});
+    }
+    for (auto& t : upper) {
+      std::vector<UpperStreetSpec> specsOf;
+      for (auto& u : t.second) specsOf.push_back(u.second);
+      std::vector<std::vector<Pt>> got;
+      TileSpec& st = spec(t.first.first, t.first.second, level);
+      st.empty = false;
+      st.present[kRoads] = true;
+      st.sections[kRoads] = UpperStreetSection(specsOf, west + int32_t(t.first.first * side),
+                                               south + int32_t((t.first.second + 1) * side), shift, &got);
+      // the section holds the records in class order
+      std::vector<size_t> order(specsOf.size());
+      for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+      std::stable_sort(order.begin(), order.end(),
+                       [&](size_t a, size_t b) { return specsOf[a].roadClass < specsOf[b].roadClass; });
+      std::vector<UpperStreet>& out = into[MakeTileId(t.first.first, t.first.second, level)];
+      for (size_t k = 0; k < order.size(); ++k)
+        out.push_back(UpperStreet{t.second[order[k]].first, specsOf[order[k]].roadClass, got[k]});
+    }
   }
   // Areas and line features of the string tiles that hold names.
   uint32_t areaPoints = base.maxShapePoints;

@@ -50,7 +50,10 @@
 //   drawing record sizes, the largest section as the tile block bound;
 // - upper-level streets in each string tile: links of classes 0-4 cut to the
 //   tile, simplified (the platform's Douglas-Peucker, 2 units) and put on the
-//   tile's grid of 4 units, named as the detailed records;
+//   tile's grid of 4 units, named as the detailed records; the same in each
+//   level-5 tile below a string tile (1 unit, a grid of 2 units; names of
+//   the string tile above it), which the engine draws at the altitudes
+//   between the detailed tiles' and the string tiles' (OsmMap::middleStreets);
 // - areas and line features (Network::features) in the area sections of the
 //   string tiles that hold names: polygons clipped to the tile (their cut
 //   points rounded to whole units), lines cut into their pieces inside it;
@@ -75,7 +78,8 @@
 //   the node section of the string tile holding them, where it holds street
 //   names: on the tile's node grid of 8 units (nodes on its top or right
 //   edge left out), named in that tile's strings by the name itself (node
-//   strings carry no name-kind digits);
+//   strings carry no name-kind digits); the same in the level-5 tiles below
+//   such a string tile, on their grid of 4 units (OsmMap::middleNodes);
 // - points of interest (Network::places with amenity, shop or tourism,
 //   PoiCategoryOf) as nodes of type kPoiNodeType with their category byte
 //   in the node section of the detailed tile holding them, where it holds
@@ -405,6 +409,9 @@ class OsmMap {
   std::map<uint32_t, std::vector<UpperStreet>> upperStreets;  // string tile -> records in section order
   std::map<uint32_t, std::vector<AreaPiece>> areas;           // string tile -> records in section order
   std::map<uint32_t, std::vector<PlaceNode>> placeNodes;      // string tile -> settlement nodes
+  // the same of the tiles one level below the string tiles (level kLevels - 1)
+  std::map<uint32_t, std::vector<UpperStreet>> middleStreets;
+  std::map<uint32_t, std::vector<PlaceNode>> middleNodes;
   std::map<uint32_t, std::vector<PoiNode>> poiNodes;          // detailed tile -> point-of-interest nodes
   std::map<uint32_t, mapwriter::Bytes> adminSections;         // string tile -> its admin section
   std::map<uint32_t, std::vector<BuildingPiece>> buildings;   // detailed tile -> items in block order
