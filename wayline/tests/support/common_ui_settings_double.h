@@ -2,6 +2,8 @@
 // answers as the store does before start-up (refused, the caller's default);
 // a double overrides the slots its test reads.
 #pragma once
+#include <map>
+
 #include <TQ7CommonUiSettings.h>
 
 namespace wayline_test {
@@ -45,6 +47,19 @@ class RefusingCommonUiSettings : public tq7Api::ITQ7CommonUiSettings {
   bool IsDayColors() override { return true; }
   void SetDayColors(bool) override {}
   void RefreshAutomaticNightColors() override {}
+};
+
+// A store whose switches a test sets: a switch in `bools` reads as stored,
+// any other is refused as before start-up.
+class StoredBoolSettings : public RefusingCommonUiSettings {
+ public:
+  bool GetBool(int id, bool& out) override {
+    auto it = bools.find(id);
+    if (it == bools.end()) return false;
+    out = it->second;
+    return true;
+  }
+  std::map<int, bool> bools;
 };
 
 }  // namespace wayline_test
