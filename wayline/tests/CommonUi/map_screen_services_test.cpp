@@ -46,6 +46,7 @@
 #include "support/fake_position_source.h"
 #include "support/generated_icons.h"
 #include "support/frame_listener.h"
+#include "support/nav_instructions_doubles.h"
 
 namespace {
 
@@ -61,14 +62,6 @@ struct HeardFixes : tq7Api::ITQ7CommonUIListener {
   }
   std::vector<bool> valid;
   std::vector<int32_t> statuses;
-};
-
-// The navigation layout's activity, which the controller reports.
-struct Layout : CTQ7NavLayoutMgr {
-  void SetDisplayMode(int32) override {}
-  bool IsARToggleBlocked() override { return false; }
-  bool IsActive() override { return active; }
-  bool active = true;
 };
 
 tq7ApiImpl::TPositionImpl Fix(double latitude, double longitude, double accuracy, bool valid = true) {
@@ -107,6 +100,7 @@ class PositionListenerTest : public jsr_test::GLFrameHost {
     TNavInstructionsServices s;
     s.navigation = &navigation;
     s.position = &positions;
+    layout.active = true;
     s.navLayout = &layout;
     controller->SetServices(s);
     listener = controller->GetPositionListener();
@@ -148,7 +142,8 @@ class PositionListenerTest : public jsr_test::GLFrameHost {
   CTQ7CommonUiPositionListener* listener = nullptr;
   tq7Api::CTQ7CommonUiNavigation navigation;
   tq7CommonUi::CTQ7CommonUiPositionService positions{nullptr, "", nullptr};
-  Layout layout;
+  // The navigation layout's activity, which the controller reports.
+  wayline_test::IdleNavLayout layout;
   HeardFixes heard;
 };
 

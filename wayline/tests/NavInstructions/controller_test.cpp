@@ -47,6 +47,7 @@
 #include "support/settings_file.h"
 #include "support/map_preferences_double.h"
 #include "support/landmark_store_owner.h"
+#include "support/plain_screen.h"
 #include "support/languageless_player.h"
 #include "support/ui_messages.h"
 
@@ -266,19 +267,10 @@ TEST_F(ControllerTest, HomeWorkAndCarTakeTheirWordsOnceAndEmptyStoresStayEmpty) 
   EXPECT_TRUE(Places(CNavInstructionsRenderer::kStoreCar).empty());
 }
 
-namespace {
-// A screen that stays open while the UI shuts down.
-struct OpenScreen : mvc::Displayable {
-  using mvc::Displayable::Displayable;
-  int32 display() override { return 0; }
-  void closeView(bool) override {}
-  void destroy() override { delete this; }
-};
-}  // namespace
 
 TEST_F(ControllerTest, AFullReleaseLeavesNoScreenValid) {
-  OpenScreen* menu = new OpenScreen();
-  OpenScreen* sub = new OpenScreen(menu);
+  PlainScreen* menu = new PlainScreen();
+  PlainScreen* sub = new PlainScreen(menu);
   ASSERT_TRUE(mvc::Displayable::isValidDisplayable(menu));
   ASSERT_TRUE(mvc::Displayable::isValidDisplayable(sub));
   c->Release(true);
@@ -2097,7 +2089,7 @@ TEST_F(StartupTest, TheOverlayPreviewComesFromOverlay32768Only) {
   EXPECT_EQ("untouched", Narrow(out));
   overlays.overlays = {&other, &preview};
   EXPECT_EQ(0, c->GetOverlayPreviewUrl(out, 1, 2));
-  EXPECT_EQ("preview 480x760", Narrow(out));
+  EXPECT_EQ("preview 1.0000,2.0000 480x760", Narrow(out));
   Wire();
 }
 

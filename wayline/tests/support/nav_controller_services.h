@@ -1,8 +1,7 @@
 // The engine-side services of the top-level screen controller for its
 // tests: the layout renderer's hit regions, the engine's voices, the
-// positions per kind, a navigation service and the manager giving it, the
-// engine services with their marker overlays, the cloud store (silent or
-// recording), a map service's tap answers and the screenshot helper. Each
+// positions per kind, a navigation service and the manager giving it, a map
+// service's tap answers and the screenshot helper. Each
 // records what the controller asks and answers as the engine does in the
 // state a test sets.
 #pragma once
@@ -13,6 +12,8 @@
 
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/TQ7CommonUi/UILayoutRenderer.h"
+#include "support/cloud_sync_doubles.h"
+#include "support/engine_services_double.h"
 #include "support/languageless_player.h"
 #include "support/nav_controller_neighbours.h"
 #include "support/stores_services_manager.h"
@@ -138,91 +139,6 @@ class NavigationServicesManager : public StoresServicesManager {
   }
   ListenedNavigationService service;
   int32 result = 0;
-};
-
-class RecordingEngineServices : public IEngineServices {
- public:
-  void SetOnlineMode(bool on) override { online.push_back(on); }
-  bool GetLocalMaps(std::vector<TLocalMap>& out) override {
-    out = maps;
-    return !maps.empty();
-  }
-  bool SendPushToken(const tq7PWString& t) override {
-    sent.push_back(NarrowText(t));
-    return true;
-  }
-  bool IsContentManagerIdle() override { return contentIdle; }
-  void SetApplicationActive(int32 a) override { activity.push_back(a); }
-  bool ReadCurrentRoute(TBrowsedRoute& out) override {
-    ++routeReads;
-    if (!hasRoute) return false;
-    out = route;
-    return true;
-  }
-  std::vector<int32> activity;
-  TBrowsedRoute route;
-  bool hasRoute = false;
-  int32 routeReads = 0;
-  bool contentIdle = false;
-  std::vector<bool> online;
-  std::vector<TLocalMap> maps;
-  std::vector<std::string> sent;
-};
-
-class PreviewOverlay : public IMarkerOverlayInfo {
- public:
-  explicit PreviewOverlay(uint16 id) : m_id(id) {}
-  uint16 GetId() override { return m_id; }
-  int32 GetPreviewUrl(tq7PWString& out, double, double, int32 w, int32 h) override {
-    out = tq7PWString(("preview " + std::to_string(w) + "x" + std::to_string(h)).c_str());
-    return 0;
-  }
-
- private:
-  uint16 m_id;
-};
-
-class OverlayEngineServices : public RecordingEngineServices {
- public:
-  std::vector<IMarkerOverlayInfo*> GetMarkerOverlays() override { return overlays; }
-  void GetPreviewWindow(int32& w, int32& h) override { w = 480, h = 760; }
-  std::vector<IMarkerOverlayInfo*> overlays;
-};
-
-class SilentCloudSync : public tq7Api::ICloudSync {
- public:
-  void requestCloudSyncAuthorization(tq7Api::ICloudAuthorizationListener*) override {}
-  void requestCloudSyncDisconnect() override {}
-  void isContentAvailable(const tq7PWString&, tq7Api::ICloudContentListener*) override {}
-  void createContent(const tq7PWString&, tq7Api::ICloudContentListener*) override {}
-  void updateContent(const tq7PWString&, tq7Api::ICloudContentListener*) override {}
-  void addCloudSyncListener(tq7Api::ICloudSyncListener*) override {}
-  void removeCloudSyncListener(tq7Api::ICloudSyncListener*) override {}
-};
-
-class RecordingCloudSync : public tq7Api::ICloudSync {
- public:
-  void requestCloudSyncAuthorization(tq7Api::ICloudAuthorizationListener* l) override { auth = l; }
-  void requestCloudSyncDisconnect() override {}
-  void isContentAvailable(const tq7PWString& name, tq7Api::ICloudContentListener* l) override {
-    calls.push_back("available " + NarrowText(name));
-    available[NarrowText(name)] = l;
-  }
-  void createContent(const tq7PWString& path, tq7Api::ICloudContentListener*) override {
-    calls.push_back("create " + NarrowText(path));
-  }
-  void updateContent(const tq7PWString& path, tq7Api::ICloudContentListener*) override {
-    calls.push_back("update " + NarrowText(path));
-  }
-  void addCloudSyncListener(tq7Api::ICloudSyncListener* l) override { sync = l; }
-  void removeCloudSyncListener(tq7Api::ICloudSyncListener* l) override {
-    if (sync == l) sync = nullptr;
-  }
-  int Count(const std::string& call) const { return int(std::count(calls.begin(), calls.end(), call)); }
-  tq7Api::ICloudAuthorizationListener* auth = nullptr;
-  tq7Api::ICloudSyncListener* sync = nullptr;
-  std::map<std::string, tq7Api::ICloudContentListener*> available;
-  std::vector<std::string> calls;
 };
 
 // A map service's answers to a tap: prepared lists for the four queries,
