@@ -50,6 +50,7 @@
 #include "support/plain_screen.h"
 #include "support/languageless_player.h"
 #include "support/ui_messages.h"
+#include "support/host_ui_listener.h"
 
 namespace {
 
@@ -1068,7 +1069,7 @@ TEST_F(ControllerTest, MapChangesReachTheOwnedServices) {
 }
 
 TEST_F(ControllerTest, EachKindOfSoundHasItsOwnPlayer) {
-  OneKindSoundPlayer mp3(tq7Api::ISound::eMimeMp3), speech(tq7Api::ISound::eMimeTts), speech2(tq7Api::ISound::eMimeTts);
+  ScriptedSoundPlayer mp3(tq7Api::ISound::eMimeMp3), speech(tq7Api::ISound::eMimeTts), speech2(tq7Api::ISound::eMimeTts);
   EXPECT_EQ(nullptr, c->GetSoundPlayer(1));
   EXPECT_EQ(0, c->SetSoundPlayer(&mp3, 0));
   EXPECT_EQ(0, c->SetSoundPlayer(&speech, 1));
@@ -1094,7 +1095,7 @@ TEST_F(ControllerTest, EachKindOfSoundHasItsOwnPlayer) {
   // Java bridge's, whose start ends before the common UI's services are
   // made) waits for the next UI sound player; a forgotten one does not.
   c->SetUiSoundPlayer(nullptr);
-  OneKindSoundPlayer late(tq7Api::ISound::eMimeTts), gone(tq7Api::ISound::eMimeMp3);
+  ScriptedSoundPlayer late(tq7Api::ISound::eMimeTts), gone(tq7Api::ISound::eMimeMp3);
   EXPECT_EQ(0, c->SetSoundPlayer(&late, 1));
   EXPECT_EQ(0, c->SetSoundPlayer(&gone, 0));
   EXPECT_EQ(-4, c->SetSoundPlayer(&mp3, 1)) << "only for a kind it plays";
@@ -2909,17 +2910,14 @@ TEST_F(StartupTest, LeavingAndReturningTellTheEngineKeepThePositionAndDecideTheB
   c->AdoptOwnedServices(new wayline_test::OwnedServicesRecorder(&owned));
   // The host's backlight switches (the stored mode lights the screen only
   // while guiding, so each decision switches it off).
-  struct Lights : tq7Api::ITQ7CommonUIListener {
-    std::vector<bool> on;
-    void OnSwitchBacklight(bool v) override { on.push_back(v); }
-  } lights;
+  wayline_test::HostUiListener lights;
   c->SetUiListener(&lights);
   c->SetCommonUiListener(&host);
   CTQ7CommonUiSettings* settings = c->GetSettings();
   const std::string path = CTQ7CommonUiSettings::GetSettingsPath();
   EXPECT_EQ(1, positions.loads) << "the start reads the last known position back";
   EXPECT_EQ(settings, positions.savedInto);
-  EXPECT_EQ(std::vector<bool>{false}, lights.on) << "the host listener was set";
+  EXPECT_EQ(std::vector<bool>{false}, lights.backlight) << "the host listener was set";
 
   c->OnEnterBackground();
   EXPECT_EQ(std::vector<int32>{0}, engine.activity);
@@ -2928,7 +2926,7 @@ TEST_F(StartupTest, LeavingAndReturningTellTheEngineKeepThePositionAndDecideTheB
   EXPECT_EQ("false", wayline_test::StoredSetting(path, "FirstRun")) << "the view was kept";
   c->OnEnterForeground();
   EXPECT_EQ((std::vector<int32>{0, 1}), engine.activity);
-  EXPECT_EQ((std::vector<bool>{false, false, false}), lights.on);
+  EXPECT_EQ((std::vector<bool>{false, false, false}), lights.backlight);
 
   // The camera view keeps nothing; without a host listener the backlight is left alone.
   services.cameraView = true;
@@ -2937,7 +2935,7 @@ TEST_F(StartupTest, LeavingAndReturningTellTheEngineKeepThePositionAndDecideTheB
   c->OnEnterForeground();
   EXPECT_EQ((std::vector<int32>{0, 1, 0, 1}), engine.activity);
   EXPECT_EQ(1, positions.saves);
-  EXPECT_EQ(3u, lights.on.size());
+  EXPECT_EQ(3u, lights.backlight.size());
   c->OnExitApplication();
   EXPECT_EQ(1, positions.saves);
   EXPECT_EQ((std::vector<std::string>{"background", "background", "cancel notifications"}), owned);

@@ -49,17 +49,31 @@ class RefusingCommonUiSettings : public tq7Api::ITQ7CommonUiSettings {
   void RefreshAutomaticNightColors() override {}
 };
 
-// A store whose switches a test sets: a switch in `bools` reads as stored,
-// any other is refused as before start-up.
-class StoredBoolSettings : public RefusingCommonUiSettings {
+// A store holding the switches and numbers a test sets: while loaded, a
+// value it holds reads as stored and any other is refused; a switch (ids 0
+// to 44, as the common UI's store numbers them) is stored when written.
+// Before it is loaded it refuses everything, as the store before start-up.
+class StoredSettings : public RefusingCommonUiSettings {
  public:
-  bool GetBool(int id, bool& out) override {
-    auto it = bools.find(id);
-    if (it == bools.end()) return false;
+  bool GetBool(int id, bool& out) override { return Read(bools, id, out); }
+  bool GetInt(int id, int& out) override { return Read(ints, id, out); }
+  bool SetBool(int id, bool value) override {
+    if (!loaded || id < 0 || id > 44) return false;
+    bools[id] = value;
+    return true;
+  }
+  bool loaded = true;
+  std::map<int, bool> bools;
+  std::map<int, int> ints;
+
+ private:
+  template <class T>
+  bool Read(const std::map<int, T>& from, int id, T& out) const {
+    auto it = from.find(id);
+    if (!loaded || it == from.end()) return false;
     out = it->second;
     return true;
   }
-  std::map<int, bool> bools;
 };
 
 }  // namespace wayline_test

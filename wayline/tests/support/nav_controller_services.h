@@ -14,7 +14,7 @@
 #include "Engine/TQ7CommonUi/UILayoutRenderer.h"
 #include "support/cloud_sync_doubles.h"
 #include "support/engine_services_double.h"
-#include "support/languageless_player.h"
+#include "support/scripted_sound_player.h"
 #include "support/nav_controller_neighbours.h"
 #include "support/stores_services_manager.h"
 
@@ -74,30 +74,6 @@ class ModePositions : public CTQ7CommonUiPositionService {
   std::vector<int32> modes;
   int32 saves = 0;
   CTQ7CommonUiSettings* savedInto = nullptr;
-};
-
-// A player of one kind of sound, busy on demand.
-class OneKindSoundPlayer : public LanguagelessPlayer {
- public:
-  explicit OneKindSoundPlayer(tq7Api::ISound::TMimeType kind) : m_kind(kind) {}
-  int32 Play(tq7Api::ISoundSource*, const tq7Api::ISoundPreferences&, tq7Api::ISoundPlayingListener*) override {
-    return 0;
-  }
-  int32 PlayList(tq7Api::ISoundSourceList*, const tq7Api::ISoundPreferences&,
-                 tq7Api::ISoundPlayingListener*) override {
-    return 0;
-  }
-  int32 SetPreferences(const tq7Api::ISoundPreferences&) override { return 0; }
-  tq7Api::ISoundPreferences* GetPreferences() override { return nullptr; }
-  int32 Cancel(tq7Api::ISoundPlayingListener*) override { return 0; }
-  bool SupportsMimeType(tq7Api::ISound::TMimeType kind) const override { return kind == m_kind; }
-  bool SupportsTtsMimeType(tq7Api::ISoundSource::TTtsMimeType) const override { return false; }
-  bool IsBusy() const override { return busy; }
-  void Release() override {}
-  bool busy = false;
-
- private:
-  tq7Api::ISound::TMimeType m_kind;
 };
 
 class ListenedNavigationService : public tq7Api::INavigationService {

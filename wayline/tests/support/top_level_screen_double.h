@@ -52,7 +52,7 @@ class ScriptedTopLevel : public ITopLevelScreenServices,
   int32 GetState() override { return menuState; }
   void refresh() override { ++menuRefreshes; }
 
-  StoredBoolSettings settings;
+  StoredSettings settings;
   bool hasUiPreferences = true, blocked = false;
   int32 cameraSide = 1, operationStatus = 1, guidance = 1, menuState = 0;
   int displayRefreshes = 0, relayouts = 0, instructionLayouts = 0, bubbleCloses = 0, menuRefreshes = 0;
