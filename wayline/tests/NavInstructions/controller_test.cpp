@@ -1069,7 +1069,8 @@ TEST_F(ControllerTest, MapChangesReachTheOwnedServices) {
 }
 
 TEST_F(ControllerTest, EachKindOfSoundHasItsOwnPlayer) {
-  ScriptedSoundPlayer mp3(tq7Api::ISound::eMimeMp3), speech(tq7Api::ISound::eMimeTts), speech2(tq7Api::ISound::eMimeTts);
+  ScriptedSoundPlayer mp3(tq7Api::ISound::eMimeMp3), speech(tq7Api::ISound::eMimeTts),
+      speech2(tq7Api::ISound::eMimeTts);
   EXPECT_EQ(nullptr, c->GetSoundPlayer(1));
   EXPECT_EQ(0, c->SetSoundPlayer(&mp3, 0));
   EXPECT_EQ(0, c->SetSoundPlayer(&speech, 1));

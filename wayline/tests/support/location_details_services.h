@@ -62,7 +62,9 @@ struct RecordingDetailsServices : mvc::LocationDetailsServices, mvc::DirectionsS
   void AskReplaceCustomPlace(int32 kind, const tq7Api::ILandmark&, const std::u16string& q) override {
     events.push_back("replace " + std::to_string(kind) + " " + DetailsText(q));
   }
-  void OpenSearchAround(const tq7Api::ILandmark& p) override { events.push_back("search around " + DetailsText(&p.GetName())); }
+  void OpenSearchAround(const tq7Api::ILandmark& p) override {
+    events.push_back("search around " + DetailsText(&p.GetName()));
+  }
   void OpenSearchResults(tq7CommonUi::CTQ7CommonUiSearch& results) override {
     events.push_back("results " + std::to_string(mvc::AroundResultCount(results)));
   }

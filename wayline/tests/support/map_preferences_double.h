@@ -71,7 +71,10 @@ class MapPreferencesDouble : public tq7Api::IMapServicePreferences {
 class TiltingPreferences : public MapPreferencesDouble {
  public:
   int32 GetTiltAngle() override { return tilt; }
-  void SetTiltAngle(int32 a) override { tilt = a < GetMinTiltAngle() ? GetMinTiltAngle() : a > GetMaxTiltAngle() ? GetMaxTiltAngle() : a; }
+  void SetTiltAngle(int32 a) override {
+    const int32 low = GetMinTiltAngle(), high = GetMaxTiltAngle();
+    tilt = a < low ? low : a > high ? high : a;
+  }
   int32 tilt = 0;
 };
 
