@@ -13,11 +13,11 @@
 #include "Engine/Graphics/NavInstructions/NavInstructionsServices.h"
 #include "Engine/TQ7CommonUi/AugRealController.h"
 #include "platform_fixture.h"
-#include "support/common_ui_settings_double.h"
 #include "support/fake_clock.h"
 #include "support/headless_map_screen.h"
 #include "support/installed_services_manager.h"
-#include "support/map_preferences_double.h"
+#include "support/journaled_map_services.h"
+#include "support/top_level_screen_double.h"
 #include "testing/egl_headless.h"
 
 using tq7Api::TScreenRect;
@@ -25,284 +25,13 @@ using wayline_test::FakeClock;
 
 namespace {
 
-typedef std::vector<std::string> Journal;
-
 std::string Str(const TScreenRect& r) {
   return std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.width) + "," +
          std::to_string(r.height);
 }
 
-// A GL context of one screen area, on the shared headless context.
-using AreaContext = wayline_test::HeadlessAreaContext;
-
-class FakeCameraSource : public tq7Api::ICamera {
- public:
-  bool IsRunning() override { return running; }
-  bool IsCropEnabled() override { return false; }
-  void EnablePreview(bool) override {}
-  bool IsPreviewEnabled() override { return false; }
-  const uint8* RequestFrame(tq7Api::TCameraFrameInfo&) override { return nullptr; }
-  void ReleaseFrame(const uint8*) override {}
-  void SetCrop(int32, int32, int32, int32) override {}
-  bool running = false;
-};
-
-class FakeScreen : public tq7Api::IScreen {
- public:
-  FakeScreen(testing_support::HeadlessGL* gl, Journal* j) : m_gl(gl), m_journal(j) {}
-  ~FakeScreen() override { EXPECT_TRUE(live.empty()) << "GL contexts not given back"; }
-  int32 GetOrientation() override { return width > height ? 2 : 1; }
-  void GetSize(int32* w, int32* h) override { *w = width, *h = height; }
-  tq7Api::ICamera* GetCamera() override { return &camera; }
-  bool IsStarted() override { return started; }
-  bool IsBackgroundViewVisible() override { return true; }
-  bool IsPopoverGridViewVisible() override { return false; }
-  void StartCamera(tq7Api::IProgressListener*) override { m_journal->push_back("camera start"); }
-  void StopCamera() override { m_journal->push_back("camera stop"); }
-  void RestartCamera(tq7Api::IProgressListener*) override { m_journal->push_back("camera restart"); }
-  tq7Api::IScreenGLContext* CreateGLContext(const TScreenRect& rect) override {
-    ++created;
-    if (failContexts) return nullptr;
-    live.push_back(std::make_unique<AreaContext>(m_gl, rect));
-    return live.back().get();
-  }
-  void ReleaseGLContext(tq7Api::IScreenGLContext* c) override {
-    auto it = std::find_if(live.begin(), live.end(), [c](const std::unique_ptr<AreaContext>& p) { return p.get() == c; });
-    ASSERT_NE(it, live.end()) << "released a context this screen did not make";
-    live.erase(it);
-  }
-  void SetPropertiesListener(IScreenPropertiesListener* l) override { listener = l; }
-  void RemovePropertiesListener(IScreenPropertiesListener* l) override {
-    if (listener == l) listener = nullptr;
-  }
-  bool IsRenderingActive() override { return renderingActive; }
-  void RequestRender(tq7Api::IMapService*) override { ++renderRequests; }
-
-  int32 width = 1000, height = 600;
-  bool started = true, renderingActive = true, failContexts = false;
-  int created = 0, renderRequests = 0;
-  IScreenPropertiesListener* listener = nullptr;
-  FakeCameraSource camera;
-  std::vector<std::unique_ptr<AreaContext>> live;
-
- private:
-  testing_support::HeadlessGL* m_gl;
-  Journal* m_journal;
-};
-
-class RecordingLayers : public tq7Api::IMapLayers {
- public:
-  int32 GetZoomLimit(int32 g, int32 i) override { return Read(0, g, i); }
-  int32 GetDefaultZoomLimit(int32, int32) override { return 0; }
-  int32 SetZoomLimit(int32 g, int32 i, int32 v) override { return Write(0, g, i, v); }
-  int32 GetZoomingZoomLimit(int32 g, int32 i) override { return Read(1, g, i); }
-  int32 GetDefaultZoomingZoomLimit(int32, int32) override { return 0; }
-  int32 SetZoomingZoomLimit(int32 g, int32 i, int32 v) override { return Write(1, g, i, v); }
-  int32 GetMovingZoomLimit(int32 g, int32 i) override { return Read(2, g, i); }
-  int32 GetDefaultMovingZoomLimit(int32, int32) override { return 0; }
-  int32 SetMovingZoomLimit(int32 g, int32 i, int32 v) override { return Write(2, g, i, v); }
-  int32 LoadVisibilities(const tq7Api::IString&) override { return -4; }
-  int32 SaveVisibilities(const tq7Api::IString&, bool) override { return -4; }
-
-  int32 values[3] = {7, 8, 9};  // layer 12 of group 3
-  std::vector<std::string> writes;
-
- private:
-  int32 Read(int k, int32 g, int32 i) { return g == 3 && i == 12 ? values[k] : -11; }
-  int32 Write(int k, int32 g, int32 i, int32 v) {
-    writes.push_back(std::to_string(k) + ":" + std::to_string(g) + "/" + std::to_string(i) + "=" + std::to_string(v));
-    if (g != 3 || i != 12) return -11;
-    values[k] = v;
-    return 0;
-  }
-};
-
-class RouteList : public tq7Api::IRoutesCollection {
- public:
-  int32 GetCount() override { return int32(routes.size()); }
-  const tq7Api::IRoute* GetRoute(int32 i) override { return routes[size_t(i)]; }
-  int32 AddRoute(const tq7Api::IRoute& r, uint32, uint32, uint32, int32 mode, int32 index, const tq7Api::IString*,
-                 uint32, uint32, uint32) override {
-    EXPECT_EQ(0, mode);
-    EXPECT_EQ(-1, index);
-    routes.push_back(&r);
-    return 0;
-  }
-  // The display values are not kept: the controller only hands routes on.
-  tq7Api::TRgba GetColor1(int32) const override { return 0; }
-  tq7Api::TRgba GetColor2(int32) const override { return 0; }
-  tq7Api::TRgba GetColor3(int32) const override { return 0; }
-  TDisplayMode GetDisplayMode(int32) const override { return 0; }
-  tq7Api::TRgba GetLabelColor1(int32) const override { return 0; }
-  tq7Api::TRgba GetLabelColor2(int32) const override { return 0; }
-  tq7Api::TRgba GetLabelColor3(int32) const override { return 0; }
-  const tq7Api::IString* GetLabel(int32) const override { return nullptr; }
-  int32 GetLabelValue(int32) const override { return -1; }
-  int32 UpdateRoute(const tq7Api::IRoute&, bool, uint32, uint32, uint32, TDisplayMode, int32, const tq7Api::IString*,
-                    uint32, uint32, uint32) override {
-    return -11;
-  }
-  int32 RemoveRoute(int32 index) override {
-    if (index < 0 || size_t(index) >= routes.size()) return -11;
-    routes.erase(routes.begin() + index);
-    return 0;
-  }
-  int32 RemoveRoute(const tq7Api::IRoute& r) override {
-    for (size_t i = 0; i < routes.size(); ++i)
-      if (routes[i] == &r) return RemoveRoute(int32(i));
-    return -11;
-  }
-  void Clear() override { routes.clear(); }
-  // The list slots: the controller uses none of them.
-  int Assign(const tq7Api::IList<tq7Api::IRoute>&) override { return -4; }
-  const tq7Api::IRoute* GetAt(int i) const override {
-    return i >= 0 && size_t(i) < routes.size() ? routes[size_t(i)] : nullptr;
-  }
-  tq7Api::IRoute* GetAt(int) override { return nullptr; }
-  int CopyAt(tq7Api::IRoute&, int) override { return -11; }
-  int Remove(int index) override { return RemoveRoute(index); }
-  int Insert(const tq7Api::IRoute&, int) override { return -4; }
-  int Add(const tq7Api::IRoute& r) override { return AddRoute(r, 0, 0, 0, 0, -1, nullptr, 0, 0, 0); }
-  tq7Api::IRoute* AddNew() override { return nullptr; }
-  void Release() override {}
-  std::vector<const tq7Api::IRoute*> routes;
-};
-
-class FakeMapService : public tq7Api::IMapService, public wayline_test::MapPreferencesDouble {
- public:
-  FakeMapService(const std::string& name, Journal* j) : name(name), m_journal(j) {}
-  int32 AttachRenderingArea(tq7Api::IOpenGLContext* a, int32) override {
-    area = a;
-    Log("attach");
-    return 0;
-  }
-  void DetachRenderingArea() override {
-    area = nullptr;
-    Log("detach");
-  }
-  void ResetRenderingArea() override { Log("reset"); }
-  int32 StartRendering(bool, tq7Api::IProgressListener*) override {
-    rendering = true;
-    Log("render on");
-    return 0;
-  }
-  void StopRendering() override {
-    rendering = false;
-    Log("render off");
-  }
-  bool IsRendering() override { return rendering; }
-  void Release() override { Log("release"); released = true; }
-  bool SetAugmentedRealityMode(bool on, bool fading) override {
-    Log(std::string(on ? "ar on" : "ar off") + (fading ? " fading" : ""));
-    if (failSwitch) return false;
-    ar = on;
-    return true;
-  }
-  bool IsAugmentedRealityMode() override { return ar; }
-  void SetCamera(tq7Api::ICamera* c) override { camera = c; }
-  void ShowCurrentPosition(bool, tq7Api::IProgressListener*, int32 level) override {
-    following = true;
-    Log("follow " + std::to_string(level));
-  }
-  void UnlockPosition() override { following = false; }
-  bool IsPositionLocked() const override { return following; }
-  IMapServicePreferences* GetPreferences() override { return this; }
-  tq7Api::IRoutesCollection* GetRoutesCollection() override { return &routes; }
-  tq7Api::IMapLayers* GetMapLayers() override { return &layers; }
-  // The automatic zoom switch (as a service with its rendering context).
-  void SetUserOption1(int32 on) override { autoZoom = on != 0; }
-  bool GetUserOption1() override { return autoZoom; }
-
-  std::string name;
-  tq7Api::IOpenGLContext* area = nullptr;
-  tq7Api::ICamera* camera = nullptr;
-  bool rendering = false, ar = false, following = false, autoZoom = false, failSwitch = false, released = false;
-  RouteList routes;
-  RecordingLayers layers;
-
- private:
-  void Log(const std::string& what) { m_journal->push_back(name + " " + what); }
-  Journal* m_journal;
-};
-
-// The engine's manager with map services of the test, which journal what
-// the controller asks of them.
-class FakeServicesManager : public tq7Api::CServicesManager {
- public:
-  using tq7Api::CServicesManager::Produce;
-  explicit FakeServicesManager(Journal* j) : m_journal(j) {}
-  int32 Produce(tq7Api::IMapService*& out, tq7Api::IMapServiceListener* l) override {
-    listener = l;
-    made.push_back(std::make_unique<FakeMapService>("ms" + std::to_string(made.size()), m_journal));
-    out = made.back().get();
-    return 0;
-  }
-  FakeMapService* At(size_t i) { return i < made.size() ? made[i].get() : nullptr; }
-  std::vector<std::unique_ptr<FakeMapService>> made;
-  tq7Api::IMapServiceListener* listener = nullptr;
-
- private:
-  Journal* m_journal;
-};
-
-class Settings : public wayline_test::RefusingCommonUiSettings {
- public:
-  bool GetBool(int id, bool& out) override {
-    if (id != 25 || !hasShowBuildings) return false;
-    out = showBuildings;
-    return true;
-  }
-  bool hasShowBuildings = false, showBuildings = false;
-};
-
-// Navigation control, navigation layout, main menu and top-level controller.
-class FakeTopLevel : public ITopLevelScreenServices,
-                     public tq7Api::ITQ7CommonUiNavigation,
-                     public CTQ7NavLayoutMgr,
-                     public mvc::IMenuRefresh {
- public:
-  explicit FakeTopLevel(Journal* j) : m_journal(j) {}
-  tq7Api::ITQ7CommonUiNavigation* GetNavigation() override { return this; }
-  CTQ7NavLayoutMgr* GetNavLayout() override { return this; }
-  tq7Api::ITQ7CommonUiSettings* GetCommonUiSettings() override { return &settings; }
-  void ClearMainMapService() override { m_journal->push_back("main cleared"); }
-  bool HasUiPreferences() override { return hasUiPreferences; }
-  int32 GetCameraSide() override { return cameraSide; }
-  bool IsFollowFlagSet() override { return false; }
-  void RefreshMapServiceDisplay() override { ++displayRefreshes; }
-  void Relayout() override { ++relayouts; }
-  void UpdateInstructionLayout() override { ++instructionLayouts; }
-  void CloseInfoBubbles() override { ++bubbleCloses; }
-  void RelayoutInstructions(tq7Api::IMapService*) override {}
-  void SetViewVisibility(bool, bool) override {}
-  void RedrawAllMapServices() override {}
-  void ScheduleNavDisplayRefresh() override {}
-
-  void AddOperationStatusListener(IOperationStatusListener* l) override {
-    if (std::find(statusListeners.begin(), statusListeners.end(), l) == statusListeners.end())
-      statusListeners.push_back(l);
-  }
-  void RemoveOperationStatusListener(IOperationStatusListener* l) override {
-    statusListeners.erase(std::remove(statusListeners.begin(), statusListeners.end(), l), statusListeners.end());
-  }
-  int32 GetOperationStatus() override { return operationStatus; }
-  int32 IsGuidanceRunning(bool query) override { return query ? 0 : guidance; }
-
-  void SetDisplayMode(int32 mode) override { m_journal->push_back("layout mode " + std::to_string(mode)); }
-  bool IsARToggleBlocked() override { return blocked; }
-
-  int32 GetState() override { return menuState; }
-  void refresh() override { ++menuRefreshes; }
-
-  Settings settings;
-  bool hasUiPreferences = true, blocked = false;
-  int32 cameraSide = 1, operationStatus = 1, guidance = 1, menuState = 0;
-  int displayRefreshes = 0, relayouts = 0, instructionLayouts = 0, bubbleCloses = 0, menuRefreshes = 0;
-  std::vector<IOperationStatusListener*> statusListeners;
-
- private:
-  Journal* m_journal;
-};
+using wayline_test::Journal;
+using FakeMapService = wayline_test::JournaledMapService;
 
 class RecordingListener : public ITQ7AugRealListener {
  public:
@@ -328,6 +57,9 @@ class ARController : public wayline_test::FakeClockTest<testing_platform::Platfo
     ASSERT_TRUE(wayline_test::InstallServicesManager(&services));
     FakeClockTest::SetUp();
     ASSERT_TRUE(gl.ok()) << gl.error();
+    // A landscape screen, its GL surface usable, the background view shown.
+    screen.width = 1000, screen.height = 600;
+    screen.renderingActive = screen.backgroundViewVisible = true;
     ITopLevelScreenServices::Instance() = &top;
     mvc::IMenuRefresh::Live() = &top;
     log->minLevel = TQ7_LOG_VERBOSE;
@@ -336,6 +68,8 @@ class ARController : public wayline_test::FakeClockTest<testing_platform::Platfo
   }
   void TearDown() override {
     CTQ7CommonUiAugRealController::DestroyInstance();
+    EXPECT_TRUE(screen.live.empty()) << "GL contexts not given back";
+    EXPECT_EQ(0, screen.strayReleases) << "released a context this screen did not make";
     ITopLevelScreenServices::Instance() = nullptr;
     mvc::IMenuRefresh::Live() = nullptr;
     FakeClockTest::TearDown();
@@ -367,9 +101,9 @@ class ARController : public wayline_test::FakeClockTest<testing_platform::Platfo
   }
   Journal journal;
   testing_support::HeadlessGL& gl = SharedGL();
-  FakeScreen screen{&gl, &journal};
-  FakeServicesManager services{&journal};
-  FakeTopLevel top{&journal};
+  wayline_test::HeadlessMapScreen screen{&gl, &journal};
+  wayline_test::JournaledServicesManager services{&journal};
+  wayline_test::ScriptedTopLevel top{&journal};
   RecordingListener listener{&journal};
   CTQ7CommonUiAugRealController* c = nullptr;
 };
@@ -412,7 +146,8 @@ TEST_F(ARController, SplitViewRectangles) {
     Restart();
     top.cameraSide = k.cameraSide;
     Start();
-    ms(0)->routes.routes.push_back(reinterpret_cast<const tq7Api::IRoute*>(&k));
+    const tq7ApiImpl::CRouteImpl route(nullptr, 7);
+    ASSERT_EQ(0, ms(0)->routes.AddRoute(route, 0, 0, 0, 0, -1, nullptr, 0, 0, 0));
     c->ToggleARMode();
     ASSERT_EQ(2, c->GetMapServiceCount());
     EXPECT_EQ(1, c->GetViewState().mode);
@@ -430,7 +165,9 @@ TEST_F(ARController, SplitViewRectangles) {
     EXPECT_TRUE(Has("listener AR started ms1") && Has("camera start") && Has("layout mode 2"));
     EXPECT_EQ(&screen.camera, ms(1)->camera);
     EXPECT_TRUE(ms(0)->autoZoom);
-    EXPECT_EQ(1u, ms(1)->routes.routes.size()) << "the main service's routes are copied";
+    ASSERT_EQ(1, ms(1)->routes.GetCount()) << "the main service's routes are copied";
+    EXPECT_TRUE(ms(1)->routes.Route(0)->IsEqual(route));
+    EXPECT_EQ(0, ms(1)->routes.GetDisplayMode(0));
     EXPECT_EQ(nullptr, c->GetMapServiceAt(-1));
     EXPECT_EQ(nullptr, c->GetMapServiceAt(2));
     EXPECT_EQ(ms(1), c->GetMapServiceAt(1));
@@ -632,8 +369,7 @@ TEST_F(ARController, TurningTheSplitViewToPortraitShowsOneARService) {
 }
 
 TEST_F(ARController, BuildingsLayerValues) {
-  top.settings.hasShowBuildings = true;
-  top.settings.showBuildings = true;
+  top.settings.bools[25] = true;  // the buildings shown
   Start();
   c->StartARMode(ms(0), false);
   EXPECT_EQ((std::vector<int32>{-1, -1, -1}), std::vector<int32>(ms(0)->layers.values, ms(0)->layers.values + 3));
@@ -644,7 +380,7 @@ TEST_F(ARController, BuildingsLayerValues) {
   for (const char* w : {"0:3/12=4", "1:3/12=5", "2:3/12=6"})
     EXPECT_NE(ms(0)->layers.writes.end(), std::find(ms(0)->layers.writes.begin(), ms(0)->layers.writes.end(), w)) << w;
   // Without the setting the layers stay as they are.
-  top.settings.showBuildings = false;
+  top.settings.bools[25] = false;
   ms(0)->layers.writes.clear();
   c->StartARMode(ms(0), false);
   c->StopARMode(ms(0), false);

@@ -13,16 +13,11 @@
 #include "Engine/TQ7CommonUi/UILayoutRenderer.h"
 #include "Platform/TQ7Time.h"
 #include "support/clock_calls.h"
+#include "support/ui_text_sources.h"
 
 namespace {
 
 std::string Narrow(const tq7PWString& s) { return std::string(tq7PAString(s).GetString()); }
-
-class Texts : public IUITextSource {
- public:
-  tq7PWString GetUIString(int32 id) override { return tq7PWString(("u" + std::to_string(id)).c_str()); }
-  int32 GetUnitSystem() override { return 0; }
-};
 
 int64 FixedNow() {
   // 2026-06-15 21:30:00 UTC.
@@ -50,7 +45,7 @@ class GuidanceFactsTest : public testing::Test {
 };
 
 TEST_F(GuidanceFactsTest, PanelTextsFromTheInstruction) {
-  Texts texts;
+  wayline_test::NumberedTextSource texts;
   CNavigationInfo info;
   info.SetDistanceToNextTurn(299.6);
   info.SetNextStreet(tq7PWString("Avinguda Meritxell"));

@@ -16,6 +16,7 @@
 #include "graphics_fixture.h"
 #include "real_icons.h"
 #include "support/layout_calls.h"
+#include "support/ui_text_sources.h"
 
 namespace {
 
@@ -493,28 +494,10 @@ TEST_F(GuidancePanelTest, StepCardBetweenItsNeighbours) {
   EXPECT_GE(panel->GetPanelWidth(), int32(renderer->GetPixelsPerMm() * 24));
 }
 
-// Units of the strip's texts; separators and language left as they are.
-static const char* Unit(int32 id) {
-  switch (id) {
-    case 238: return "M";
-    case 239: return "KM";
-    case 244: return "KM/H";
-    case 679: return "MIN";
-    case 680: return "S";
-    case 699: return "H";
-    default: return "?";
-  }
-}
-
-class StripTexts : public IUITextSource {
- public:
-  tq7PWString GetUIString(int32 id) override { return tq7PWString(Unit(id)); }
-  int32 GetUnitSystem() override { return 0; }
-};
 
 TEST_F(GuidancePanelTest, RouteStripOfThreeAlternatives) {
   ASSERT_NO_FATAL_FAILURE(Display(480, 800));
-  StripTexts source;
+  wayline_test::UnitTextSource source;
   // In comparison mode the active route keeps absolute values; one 90 s
   // slower and 1,200 m longer shows +2 minutes and +1.2.
   const TRouteStripTexts active = RouteStripTexts(&source, 1800, 12000, 0, true, true, 0, 0);

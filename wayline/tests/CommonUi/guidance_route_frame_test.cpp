@@ -30,6 +30,7 @@
 #include "guided_route_frame.h"
 #include "routing_service_host.h"
 #include "testing/egl_headless.h"
+#include "support/ui_text_sources.h"
 
 namespace jsr_test {
 namespace {
@@ -45,24 +46,6 @@ class PanelIcons : public INavIconImages {
   }
 };
 
-// The unit texts of the screens.
-static const char* Unit(int32 id) {
-  switch (id) {
-    case 238: return "M";
-    case 239: return "KM";
-    case 244: return "KM/H";
-    case 679: return "MIN";
-    case 680: return "S";
-    case 699: return "H";
-    default: return "?";
-  }
-}
-
-class Texts : public IUITextSource {
- public:
-  tq7PWString GetUIString(int32 id) override { return tq7PWString(Unit(id)); }
-  int32 GetUnitSystem() override { return 0; }
-};
 
 class GuidanceRouteFrameTest : public GuidedRouteFrameHost {
  protected:
@@ -84,7 +67,7 @@ TEST_F(GuidanceRouteFrameTest, TheGuidedRouteFrameCarriesThePanel) {
   ASSERT_NE(nullptr, info);
   DrawFrames(20);
 
-  Texts texts;
+  wayline_test::UnitTextSource texts;
   TGuidanceOptions options;
   options.turnIcon = 22032;
   options.batteryLevel = 80;

@@ -21,6 +21,7 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
 #include "Engine/TQ7CommonUi/mvc/alerts/AlertFields.h"
 #include "support/common_ui_host.h"
+#include "support/landmark_store_owner.h"
 #include "support/fake_clock.h"
 #include "support/run_command.h"
 #include "support/clock_calls.h"
@@ -83,12 +84,6 @@ struct ImportRecorder : tq7CommonUi::IImportLandmarksListener {
     calls.push_back(fs::path(Utf8(path)).filename().string() + " " + std::to_string(result));
   }
   std::vector<std::string> calls;
-};
-
-// Owner of store files written by the tests (the other device's copies).
-struct FileOwner : ILandmarkStoreOwner {
-  void Notify(int32, int32, int32) override {}
-  int32 AllocateStoreId(int32 kind) override { return (kind << 24) | 77; }
 };
 
 struct Spot {
@@ -187,7 +182,8 @@ class LandmarkStoreTest : public wayline_test::CommonUiHost {
     int64 stamp;
   };
   void WriteFile(const std::string& path, const char16_t* name, std::vector<Entry> entries) {
-    FileOwner owner;
+    // The owner of store files written by the test (the other device's copies).
+    wayline_test::RecordingStoreOwner owner;
     fs::remove(path);
     CLandmarkStore s(&owner, tq7PWString(path.c_str()).GetString(), name, false, -1);
     ASSERT_EQ(0, s.Open());

@@ -46,6 +46,8 @@
 #include "support/fake_position_source.h"
 #include "support/generated_icons.h"
 #include "support/frame_listener.h"
+#include "support/nav_instructions_doubles.h"
+#include "support/host_ui_listener.h"
 
 namespace {
 
@@ -54,23 +56,6 @@ using tq7ApiImpl::TStringImpl;
 const int kW = 480, kH = 800;
 
 // The host's listener behind the notifications object: the fixes it hears.
-struct HeardFixes : tq7Api::ITQ7CommonUIListener {
-  void OnPositionInfoUpdated(const tq7Api::IPosition* p, int32_t status) override {
-    valid.push_back(p && p->IsValid());
-    statuses.push_back(status);
-  }
-  std::vector<bool> valid;
-  std::vector<int32_t> statuses;
-};
-
-// The navigation layout's activity, which the controller reports.
-struct Layout : CTQ7NavLayoutMgr {
-  void SetDisplayMode(int32) override {}
-  bool IsARToggleBlocked() override { return false; }
-  bool IsActive() override { return active; }
-  bool active = true;
-};
-
 tq7ApiImpl::TPositionImpl Fix(double latitude, double longitude, double accuracy, bool valid = true) {
   tq7ApiImpl::TPositionImpl p;
   p.SetValid(valid);
@@ -107,6 +92,7 @@ class PositionListenerTest : public jsr_test::GLFrameHost {
     TNavInstructionsServices s;
     s.navigation = &navigation;
     s.position = &positions;
+    layout.active = true;
     s.navLayout = &layout;
     controller->SetServices(s);
     listener = controller->GetPositionListener();
@@ -148,8 +134,9 @@ class PositionListenerTest : public jsr_test::GLFrameHost {
   CTQ7CommonUiPositionListener* listener = nullptr;
   tq7Api::CTQ7CommonUiNavigation navigation;
   tq7CommonUi::CTQ7CommonUiPositionService positions{nullptr, "", nullptr};
-  Layout layout;
-  HeardFixes heard;
+  // The navigation layout's activity, which the controller reports.
+  wayline_test::IdleNavLayout layout;
+  wayline_test::HostUiListener heard;
 };
 
 // The capability: the first valid fix brings the map to Andorra la Vella,
@@ -167,7 +154,7 @@ TEST_F(PositionListenerTest, TheFirstValidFixCentresTheMapOnce) {
     // cursor in the middle, with a listener just made by the controller's start.
     service->SetCenterEx(encamp, nullptr, nullptr, 70, vec2i(kW / 2, kH / 2), 0, nullptr);
     DrawFrames(2);
-    heard.valid.clear();
+    heard.positionValid.clear();
     std::unique_ptr<CTQ7CommonUiPositionListener> made;
     if (c.accuracy < 0) {
       made.reset(new CTQ7CommonUiPositionListener(controller));
@@ -199,7 +186,7 @@ TEST_F(PositionListenerTest, TheFirstValidFixCentresTheMapOnce) {
     const vec2i still = ScreenOf(first.GetQualifiedCoordinates().GetCoordinates());
     EXPECT_NEAR(at.x, still.x, 1);
     EXPECT_NEAR(at.y, still.y, 1);
-    EXPECT_EQ(2u, heard.valid.size());
+    EXPECT_EQ(2u, heard.positionValid.size());
   }
 }
 
@@ -239,8 +226,8 @@ TEST_F(PositionListenerTest, EveryFixIsPassedOnAndTheValidOnesReachThePositionSe
   // An invalid fix: heard by the host, not kept as the last known position.
   listener->PositionInfoUpdated(Fix(42.6, 1.6, 20.0, false), 2);
   EXPECT_NEAR(42.5063, positions.LastKnown().GetQualifiedCoordinates().GetCoordinates().GetLatitude(), 1e-9);
-  EXPECT_EQ((std::vector<bool>{true, false}), heard.valid);
-  EXPECT_EQ((std::vector<int32_t>{0, 2}), heard.statuses);
+  EXPECT_EQ((std::vector<bool>{true, false}), heard.positionValid);
+  EXPECT_EQ((std::vector<int32_t>{0, 2}), heard.positionStatuses);
   // The navigation control was handed the fix state of each (no fix in the
   // navigation system here) and the fix's position state.
   EXPECT_EQ(2, navigation.fixUpdates);
@@ -250,7 +237,7 @@ TEST_F(PositionListenerTest, EveryFixIsPassedOnAndTheValidOnesReachThePositionSe
   // Without a map service the fixes are not even passed on.
   listener->SetMapService(nullptr);
   listener->PositionInfoUpdated(Fix(42.5063, 1.5218, 20.0), 0);
-  EXPECT_EQ(2u, heard.valid.size());
+  EXPECT_EQ(2u, heard.positionValid.size());
   EXPECT_EQ(2, navigation.fixUpdates);
   // The controller gives the listener up with the position service.
   controller->Release(true);
@@ -289,7 +276,7 @@ TEST_F(PositionListenerTest, InitializeWithoutSettingsOrOwnerWarns) {
   orphan.SetMapService(service);
   orphan.SetForwardListener(&heard);
   orphan.PositionInfoUpdated(Fix(42.5063, 1.5218, 20.0), 0);
-  EXPECT_TRUE(heard.valid.empty());
+  EXPECT_TRUE(heard.positionValid.empty());
 }
 
 // The pixels of a PNG file (RGBA rows from the top); false when unreadable.

@@ -73,6 +73,7 @@
 #include "CVG/cvg_writer.h"
 #include "guidance_artwork.h"
 #include "support/synthetic_pieces.h"
+#include "support/feature_host.h"
 
 namespace jsr_test {
 namespace {
@@ -143,21 +144,6 @@ class SimulatingNavigation : public wayline_test::IdleNavigation {
 };
 
 std::string Text(const tq7PWString& s) { return std::string(tq7PAString(s).GetString()); }
-
-// The host's side of the screen: the 12-hour clock, each question counted.
-class TwelveHourHost : public ITQ7CommonUiHost {
- public:
-  bool IsFeatureSupported(int32) override { return false; }
-  void OnUIInitialized(bool) override {}
-  void OnLayoutChanged() override {}
-  void OnUnmute() override {}
-  bool GetAndroidAPILevel(int32&) override { return false; }
-  bool Use24HoursFormat() override {
-    ++questions;
-    return false;
-  }
-  int questions = 0;
-};
 
 class NavScreenFrameTest : public GuidedRouteFrameHost {
  protected:
@@ -396,26 +382,28 @@ TEST_F(NavScreenFrameTest, TheEnginesFramesDrawTheControllersPanelInWordsAndItsT
   // A host on the 12-hour clock: asked once per arrival minute, not in
   // every frame (the arrival may cross into the next minute once); the
   // clock gets its "AM" or "PM".
-  TwelveHourHost host;
+  // The host's side of the screen: the 12-hour clock.
+  wayline_test::FeatureHost host;
+  host.use24Hours = false;
   c->SetCommonUiListener(&host);
   renderer->SetShowETA(true);
   DrawFrames(1);
   renderer->SetShowETA(false);
   DrawFrames(6);
-  EXPECT_GE(host.questions, 1);
-  EXPECT_LE(host.questions, 2);
+  EXPECT_GE(host.clockQuestions, 1);
+  EXPECT_LE(host.clockQuestions, 2);
   const std::string half = Text(renderer->GetLastFacts().arrivalUnit);
   EXPECT_TRUE(half == "AM" || half == "PM") << half;
   // The device's clock format changed: asked again in the next frame (the
   // report cleared), the answer kept in the frames after it.
-  const int32 beforeChange = host.questions;
+  const int32 beforeChange = host.clockQuestions;
   c->SetClockFormatChanged(true);
   DrawFrames(1);
   EXPECT_FALSE(c->IsClockFormatChanged());
-  EXPECT_GE(host.questions, beforeChange + 1);
-  const int32 after = host.questions;
+  EXPECT_GE(host.clockQuestions, beforeChange + 1);
+  const int32 after = host.clockQuestions;
   DrawFrames(2);
-  EXPECT_LE(host.questions, after + 1) << "at most once more, for a new arrival minute";
+  EXPECT_LE(host.clockQuestions, after + 1) << "at most once more, for a new arrival minute";
   c->SetCommonUiListener(nullptr);
 
   // The step-by-step layout through the manager: the card in the next

@@ -70,6 +70,7 @@
 #include "support/online_server.h"
 #include "support/services_list_reply.h"
 #include "support/traffic_writer.h"
+#include "support/host_ui_listener.h"
 #include "Engine/ApiImpl/Values/TrafficEvent.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
 #include "Platform/Internet/DownloadManager.h"
@@ -572,18 +573,15 @@ TEST_F(NavigationRequestsTest, GuidanceStartsAlongTheSelectedRouteAndTheStopQues
   EXPECT_TRUE(control->IsScreenDimmed());
   // The host hears the backlight decided again: with nothing guided the
   // stored mode (while guiding) switches it off.
-  struct Lights : tq7Api::ITQ7CommonUIListener {
-    std::vector<bool> on;
-    void OnSwitchBacklight(bool v) override { on.push_back(v); }
-  } lights;
+  wayline_test::HostUiListener lights;
   tq7Api::ITQ7CommonUIListener* before = CNavInstructionsRenderer::GetInstance()->GetUiListener();
   CNavInstructionsRenderer::GetInstance()->SetUiListener(&lights);
   timer.Tick(29000);
   EXPECT_TRUE(control->IsScreenDimmed());
-  EXPECT_TRUE(lights.on.empty());
+  EXPECT_TRUE(lights.backlight.empty());
   timer.Tick(1500);
   EXPECT_FALSE(control->IsScreenDimmed());
-  EXPECT_EQ(std::vector<bool>{false}, lights.on);
+  EXPECT_EQ(std::vector<bool>{false}, lights.backlight);
   CNavInstructionsRenderer::GetInstance()->SetUiListener(before);
 }
 
@@ -613,18 +611,15 @@ TEST_F(NavigationRequestsTest, ABacklightDecisionInTheHalfMinuteReplacesTheDelay
   control->StopCurrent(false);
   ASSERT_FALSE(control->GetSimulationService()->IsSimulationActive());
   ASSERT_TRUE(control->IsScreenDimmed());
-  struct Lights : tq7Api::ITQ7CommonUIListener {
-    std::vector<bool> on;
-    void OnSwitchBacklight(bool v) override { on.push_back(v); }
-  } lights;
+  wayline_test::HostUiListener lights;
   tq7Api::ITQ7CommonUIListener* before = CNavInstructionsRenderer::GetInstance()->GetUiListener();
   CNavInstructionsRenderer::GetInstance()->SetUiListener(&lights);
   timer.Tick(10000);
   EXPECT_TRUE(Settings()->UpdateBacklight(1, -1));
-  EXPECT_EQ(std::vector<bool>{false}, lights.on);
+  EXPECT_EQ(std::vector<bool>{false}, lights.backlight);
   EXPECT_FALSE(control->IsScreenDimmed());
   timer.Tick(25000);
-  EXPECT_EQ(std::vector<bool>{false}, lights.on) << "no second decision 30 s after the stop";
+  EXPECT_EQ(std::vector<bool>{false}, lights.backlight) << "no second decision 30 s after the stop";
   CNavInstructionsRenderer::GetInstance()->SetUiListener(before);
 }
 

@@ -14,24 +14,11 @@
 #include "Engine/MapRes/NodTileData.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiMapOperations.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
+#include "support/feature_host.h"
 
 namespace {
 
 using tq7ApiImpl::TStringImpl;
-
-// The host that shows web views: the pages it was asked to show.
-struct WebViewHost : ITQ7CommonUiHost {
-  bool IsFeatureSupported(int32) override { return false; }
-  void OnUIInitialized(bool) override {}
-  void OnLayoutChanged() override {}
-  void OnUnmute() override {}
-  bool GetAndroidAPILevel(int32&) override { return false; }
-  void OpenWebView(const tq7PWString& title, const tq7PWString& url) override {
-    (void)title;
-    pages.push_back(url.GetString() ? std::u16string(url.GetString()) : std::u16string());
-  }
-  std::vector<std::u16string> pages;
-};
 
 class PoiDetailsFrameTest : public wayline_test::CommonUiFrameHost {
  protected:
@@ -65,7 +52,8 @@ class PoiDetailsFrameTest : public wayline_test::CommonUiFrameHost {
     }
     return false;
   }
-  WebViewHost host;
+  // The host that shows web views: the pages it was asked to show.
+  wayline_test::FeatureHost host;
 };
 
 // A tap on a drawn point of interest of the map: the point is listed with
@@ -101,9 +89,9 @@ TEST_F(PoiDetailsFrameTest, ATapOnADrawnPointOfInterestOpensItsDetailsPage) {
   touch(0);
   timer.Tick(60);
   touch(2);
-  ASSERT_TRUE(TickFor([&] { return !host.pages.empty(); }, 20)) << LogText();
-  ASSERT_EQ(1u, host.pages.size());
-  EXPECT_EQ(start, host.pages[0]);
+  ASSERT_TRUE(TickFor([&] { return !host.webPages.empty(); }, 20)) << LogText();
+  ASSERT_EQ(1u, host.webPages.size());
+  EXPECT_EQ(start, host.webPages[0]);
   EXPECT_TRUE(controller->GetBubbleItems().empty()) << "a point of interest opens its page, no bubble";
 }
 

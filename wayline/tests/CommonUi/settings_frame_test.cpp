@@ -40,6 +40,7 @@
 #include "support/fake_position_source.h"
 #include "support/navigation_questions_recorder.h"
 #include "support/clock_calls.h"
+#include "support/host_ui_listener.h"
 
 namespace {
 
@@ -57,12 +58,6 @@ void SetUtcHour(uint32 hour) {
   g_fixedNow = t.GetValue();
   wayline_test::SetNowFunction(&FixedNow);
 }
-
-// The host's UI listener: the automatic colour switches it hears.
-struct ColourHost : tq7Api::ITQ7CommonUIListener {
-  void OnAutomaticColorsNotification(bool day) override { days.push_back(day); }
-  std::vector<bool> days;
-};
 
 class SettingsFrameTest : public wayline_test::CommonUiFrameHost {
  protected:
@@ -157,7 +152,8 @@ class SettingsFrameTest : public wayline_test::CommonUiFrameHost {
   wayline_test::NavigationQuestionsRecorder questions;
   wayline_test::FakePositionSource source;
   tq7Api::IList<tq7Api::ILandmark>* places = nullptr;
-  ColourHost host;
+  // The host's UI listener: the automatic colour switches it hears.
+  wayline_test::HostUiListener host;
 };
 
 // The junctions the map screen browses step by step, and those of a route.
@@ -663,13 +659,13 @@ TEST_F(SettingsFrameTest, AutomaticColoursFollowTheSunDuringGuidanceAndTheDayOve
   EXPECT_TRUE(settings->IsNightColorsTimerActive());
   Frames(110);
   EXPECT_FALSE(prefs->GetNightColors());
-  EXPECT_TRUE(host.days.empty());
+  EXPECT_TRUE(host.automaticColours.empty());
 
   ASSERT_TRUE(StartGuidance());
   PositionInAndorraLaVella();
   // The timer's next turn finds both and switches to night.
   ASSERT_TRUE(TickFor([&] { return prefs->GetNightColors(); }, 50, 20000));
-  EXPECT_EQ(std::vector<bool>{false}, host.days);
+  EXPECT_EQ(std::vector<bool>{false}, host.automaticColours);
   EXPECT_EQ(1, log().Count("~~~CTQ7CommonUiSettings Switch automatic day colors OFF"));
   EXPECT_FALSE(settings->IsNightColorsTimerActive());
   EXPECT_FALSE(settings->IsDayColors());
@@ -683,7 +679,7 @@ TEST_F(SettingsFrameTest, AutomaticColoursFollowTheSunDuringGuidanceAndTheDayOve
   controller->GetAlarms().SetDayOverride(true);
   ASSERT_TRUE(settings->SetInt(49, 2));
   EXPECT_FALSE(prefs->GetNightColors());
-  EXPECT_EQ((std::vector<bool>{false, true}), host.days);
+  EXPECT_EQ((std::vector<bool>{false, true}), host.automaticColours);
   EXPECT_EQ(1, log().Count("~~~CTQ7CommonUiSettings Switch automatic day colors ON"));
   EXPECT_TRUE(settings->IsDayColors());
   const std::vector<uint8_t> kept = FrameAfter(60);
@@ -692,14 +688,14 @@ TEST_F(SettingsFrameTest, AutomaticColoursFollowTheSunDuringGuidanceAndTheDayOve
   // By day the override changes nothing; without it the night comes back.
   SetUtcHour(12);
   ASSERT_TRUE(settings->SetInt(49, 2));
-  EXPECT_EQ(2u, host.days.size());
+  EXPECT_EQ(2u, host.automaticColours.size());
   controller->GetAlarms().SetDayOverride(false);
   ASSERT_TRUE(settings->SetInt(49, 2));
-  EXPECT_EQ(2u, host.days.size()) << "day at noon";
+  EXPECT_EQ(2u, host.automaticColours.size()) << "day at noon";
   SetUtcHour(23);
   ASSERT_TRUE(settings->SetInt(49, 2));
   EXPECT_TRUE(prefs->GetNightColors());
-  EXPECT_EQ((std::vector<bool>{false, true, false}), host.days);
+  EXPECT_EQ((std::vector<bool>{false, true, false}), host.automaticColours);
 }
 
 // After the first run the attach puts the saved camera state back, places

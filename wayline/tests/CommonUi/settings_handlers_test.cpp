@@ -32,6 +32,7 @@
 #include "Graphics/gl_picture.h"
 #include "gl_frame_host.h"
 #include "support/fake_position_source.h"
+#include "support/host_ui_listener.h"
 
 namespace {
 
@@ -48,12 +49,6 @@ std::string FileText(const std::string& path) {
   s << in.rdbuf();
   return s.str();
 }
-
-// The host's UI listener: the automatic colour switches it hears.
-struct ColourHost : tq7Api::ITQ7CommonUIListener {
-  void OnAutomaticColorsNotification(bool day) override { days.push_back(day); }
-  std::vector<bool> days;
-};
 
 class SettingsHandlersTest : public jsr_test::GLFrameHost, public settings_test::StoreReads {
  protected:
@@ -105,7 +100,8 @@ class SettingsHandlersTest : public jsr_test::GLFrameHost, public settings_test:
   std::unique_ptr<CTQ7CommonUiSettings> store;
   CMapService* service = nullptr;
   tq7Api::IMapServicePreferences* prefs = nullptr;
-  ColourHost host;
+  // The host's UI listener: the automatic colour switches it hears.
+  wayline_test::HostUiListener host;
 };
 
 TEST_F(SettingsHandlersTest, WithoutAMapViewTheViewSettingsAreRefused) {
@@ -128,14 +124,14 @@ TEST_F(SettingsHandlersTest, NightColoursSwitchTheViewAndAutomaticWaitsForGuidan
   EXPECT_TRUE(prefs->GetNightColors());
   EXPECT_FALSE(store->IsDayColors());
   EXPECT_TRUE(Written("NIGHTCOLORS=1"));
-  EXPECT_EQ(std::vector<bool>{false}, host.days);
+  EXPECT_EQ(std::vector<bool>{false}, host.automaticColours);
   EXPECT_TRUE(store->SetInt(49, 0));
   EXPECT_FALSE(prefs->GetNightColors());
   EXPECT_TRUE(store->IsDayColors());
-  EXPECT_EQ((std::vector<bool>{false, true}), host.days);
+  EXPECT_EQ((std::vector<bool>{false, true}), host.automaticColours);
   // Day again: nothing switches.
   EXPECT_TRUE(store->SetInt(49, 0));
-  EXPECT_EQ(2u, host.days.size());
+  EXPECT_EQ(2u, host.automaticColours.size());
   // Automatic without guidance: accepted, the timer asks again every 5 s.
   EXPECT_FALSE(store->IsNightColorsTimerActive());
   EXPECT_TRUE(store->SetInt(49, 2));
@@ -143,7 +139,7 @@ TEST_F(SettingsHandlersTest, NightColoursSwitchTheViewAndAutomaticWaitsForGuidan
   EXPECT_TRUE(Written("NIGHTCOLORS=2"));
   EXPECT_FALSE(prefs->GetNightColors());
   Ticks(4, 2000);
-  EXPECT_EQ(2u, host.days.size());
+  EXPECT_EQ(2u, host.automaticColours.size());
   EXPECT_TRUE(store->SetInt(49, 1));
   EXPECT_FALSE(store->IsNightColorsTimerActive());
   EXPECT_FALSE(store->SetInt(49, 3));

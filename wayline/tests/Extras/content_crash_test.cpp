@@ -34,6 +34,7 @@
 #include "shop_fixtures.h"
 #include "support/fake_clock.h"
 #include "support/online_server.h"
+#include "support/content_item_host.h"
 
 namespace {
 
@@ -50,12 +51,7 @@ class Listener : public tq7Api::IProgressListener {
   std::vector<int> codes;
 };
 
-class Host : public IContentItemHost {
- public:
-  tq7PAString GetContentServiceAddress(const char*) override { return address; }
-  int32 GetDataSavePolicy() override { return 0; }
-  tq7PAString address;
-};
+using Host = wayline_test::ContentServerHost;
 
 struct Owner : CContentItemRegistry::IOwner {
   void OnItemVanished(CContentStoreItem*) override {}

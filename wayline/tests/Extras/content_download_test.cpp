@@ -27,6 +27,7 @@
 #include "support/fake_clock.h"
 #include "support/online_server.h"
 #include "support/volume_space.h"
+#include "support/content_item_host.h"
 
 namespace {
 
@@ -43,22 +44,7 @@ class Listener : public tq7Api::IProgressListener {
   std::vector<int> codes;
 };
 
-// The engine's side as the content manager gives it.
-class Host : public IContentItemHost {
- public:
-  tq7PAString GetContentServiceAddress(const char* country) override {
-    countries.push_back(country ? country : "-");
-    return address;
-  }
-  int32 GetDataSavePolicy() override { return 0; }
-  void ReloadInstalledMaps() override { ++reloads; }
-  void AddItem(CContentStoreItem* item) override { added.push_back(item); }
-  void RemoveItem(CContentStoreItem* item) override { removed.push_back(item); }
-  tq7PAString address;
-  std::vector<std::string> countries;
-  std::vector<CContentStoreItem*> added, removed;
-  int reloads = 0;
-};
+using Host = wayline_test::ContentServerHost;
 
 std::atomic<uint64> g_free{1ull << 40};
 uint64 FreeSpace(const wchar*) { return g_free.load(); }

@@ -15,6 +15,7 @@
 #include "graphics_fixture.h"
 #include "map_view.h"
 #include "support/city_models_view.h"
+#include "support/sign_template_icons.h"
 
 using testing_graphics::GraphicsTest;
 
@@ -78,24 +79,6 @@ TEST_F(PeripheryPicturesTest, DrawnPathShowsItsFillInsideItsBorder) {
 // ---------------------------------------------------------------------------
 // Route label
 
-// Frame pieces: white inside a dark edge (the frame takes their brightness
-// as the fill's cover).
-struct SolidIcons : ISignTemplateIcons {
-  int32 DrawIcon(tq7POffscreen& image, int32) override {
-    image.Lock();
-    const int32 w = image.GetWidth(), h = image.GetHeight();
-    for (int32 y = 0; y < h; ++y)
-      for (int32 x = 0; x < w; ++x) {
-        uint8* p = image.GetBits() + y * image.GetLineSize() + 4 * x;
-        const uint8 v = (x < 2 || y < 2 || x >= w - 2 || y >= h - 2) ? 0x20 : 0xFF;
-        p[0] = p[1] = p[2] = v, p[3] = 0xFF;
-      }
-    image.Unlock();
-    return 0;
-  }
-  void SetCacheBypass(int32) override {}
-};
-
 // Map points are screen pixels; no top limit, no application contents.
 struct LabelRenderer : CRouteLabelRendererGL {
   explicit LabelRenderer(COpenGLRenderer* r) : CRouteLabelRendererGL(r) {}
@@ -108,7 +91,7 @@ struct LabelRenderer : CRouteLabelRendererGL {
 };
 
 TEST_F(PeripheryPicturesTest, RouteLabelDrawsItsFramedTextureBesideTheAnchor) {
-  SolidIcons icons;
+  wayline_test::EdgedTemplateIcons icons;
   SetSignTemplateIcons(&icons);
   const bool ownArea = _PThickLineShared::Get() == nullptr;
   ASSERT_EQ(1, _PThickLineShared::StartUp());

@@ -24,6 +24,7 @@
 #include "Platform/Periphery/ApiString.h"
 
 #include "routing_service_host.h"
+#include "support/sign_template_icons.h"
 
 namespace jsr_test {
 namespace {
@@ -194,23 +195,6 @@ TEST_F(RouteRequestPictureTest, TheRoutesOfARequestAreDrawnTheMainOneOnTop) {
   shown.Clear();
 }
 
-// The frame pieces of a label: a dark two-pixel edge around a white inside.
-struct SolidFrameIcons : ISignTemplateIcons {
-  int32 DrawIcon(tq7POffscreen& image, int32) override {
-    image.Lock();
-    const int32 w = image.GetWidth(), h = image.GetHeight();
-    for (int32 y = 0; y < h; ++y)
-      for (int32 x = 0; x < w; ++x) {
-        uint8* p = image.GetBits() + y * image.GetLineSize() + 4 * x;
-        const uint8 v = (x < 2 || y < 2 || x >= w - 2 || y >= h - 2) ? 0x20 : 0xFF;
-        p[0] = p[1] = p[2] = v, p[3] = 0xFF;
-      }
-    image.Unlock();
-    return 0;
-  }
-  void SetCacheBypass(int32) override {}
-};
-
 // The labels of the shown routes drawn on GL over the routes: map points
 // to the screen's pixels (y downwards).
 struct ScreenLabels : wayline_test::RouteLabelHost {
@@ -277,7 +261,7 @@ TEST_F(RouteRequestPictureTest, TheShownRoutesAreLabelledWhereTheyDiffer) {
   const std::vector<uint8_t> before = screen.Pixels();
 
   // The labels: the route's names, white boxes with dark frames.
-  SolidFrameIcons icons;
+  wayline_test::EdgedTemplateIcons icons;
   SetSignTemplateIcons(&icons);
   ScreenLabels::Renderer gl(screen.Renderer(), x0, y0, span, screen.Size());
   ScreenLabels host(&gl);

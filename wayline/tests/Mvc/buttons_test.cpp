@@ -90,17 +90,8 @@ TEST_F(ButtonsTest, TheArraySelectsAndRemoves) {
   EXPECT_FALSE(bar->takeChanged());
 }
 
-class CountingView : public mvc::IView {
- public:
-  void release() override {}
-  void close() override {}
-  void showBusyIndicator() override { ++shows; }
-  void hideBusyIndicator() override { ++hides; }
-  int shows = 0, hides = 0;
-};
-
 TEST_F(ButtonsTest, TheBusyIndicatorShowsOnlyAfterItsDelay) {
-  CountingView view;
+  wayline_test::BusyCountingView view;
   std::unique_ptr<BusyIndicatorControllerImpl> busy(
       static_cast<BusyIndicatorControllerImpl*>(createBusyIndicatorController(&view)));
   EXPECT_EQ(1000u, busy->getDelay());

@@ -9,15 +9,9 @@
 #include "Engine/TQ7CommonUi/mvc/Displayable.h"
 #include "Platform/Logger.h"
 #include "Platform/TQ7Platform.h"
+#include "support/plain_screen.h"
 
 namespace {
-
-class Screen : public mvc::Displayable {
- public:
-  int32 display() override { return 0; }
-  void closeView(bool) override {}
-  void destroy() override { delete this; }
-};
 
 // Keeps the debug lines of the look-up out of the measurement.
 class QuietLog : public tq7PLogInterface {
@@ -31,7 +25,7 @@ struct Screens {
     tq7Platform::Init(0);
     tq7Platform::Get()->GetLogger()->SetHook(new QuietLog());
     for (int i = 0; i < 10000; ++i) {
-      screens.emplace_back(new Screen());
+      screens.emplace_back(new wayline_test::PlainScreen());
       set.insert(screens.back().get());
     }
   }
@@ -39,7 +33,7 @@ struct Screens {
     screens.clear();
     tq7Platform::Shutdown(0);
   }
-  std::vector<std::unique_ptr<Screen>> screens;
+  std::vector<std::unique_ptr<wayline_test::PlainScreen>> screens;
   std::unordered_set<const mvc::Displayable*> set;
 };
 

@@ -8,24 +8,12 @@
 
 #include "Engine/TQ7CommonUi/mvc/Displayable.h"
 #include "mvc_fixture.h"
+#include "support/plain_screen.h"
 
 namespace {
 
 using mvc::Displayable;
-
-class Screen : public Displayable {
- public:
-  explicit Screen(Displayable* parent = nullptr, int* destroyed = nullptr) : Displayable(parent), m_destroyed(destroyed) {}
-  int32 display() override { return 0; }
-  void closeView(bool) override {}
-  void destroy() override {
-    if (m_destroyed) ++*m_destroyed;
-    delete this;
-  }
-
- private:
-  int* m_destroyed;
-};
+using wayline_test::PlainScreen;
 
 class DisplayableTest : public mvc_test::MvcTest {
  protected:
@@ -38,15 +26,15 @@ class DisplayableTest : public mvc_test::MvcTest {
 TEST_F(DisplayableTest, LiveDisplayablesAreValidInAscendingOrderOnce) {
   EXPECT_FALSE(Displayable::isValidDisplayable(nullptr));
   EXPECT_EQ(0, log->Count("isValidDisplayable"));
-  std::vector<std::unique_ptr<Screen>> screens;
-  for (int i = 0; i < 20; ++i) screens.emplace_back(new Screen());
+  std::vector<std::unique_ptr<PlainScreen>> screens;
+  for (int i = 0; i < 20; ++i) screens.emplace_back(new PlainScreen());
   EXPECT_EQ(20u, Displayable::getActiveViewsCount());
   // Added again: one entry each.
   for (auto& s : screens) Displayable::addDisplayableToActiveViewsList(s.get());
   EXPECT_EQ(20u, Displayable::getActiveViewsCount());
   for (auto& s : screens) EXPECT_TRUE(Displayable::isValidDisplayable(s.get()));
   EXPECT_EQ(20, log->Count("mvc::Displayable::isValidDisplayable(): view 0x"));
-  Screen* gone = screens[7].get();
+  PlainScreen* gone = screens[7].get();
   screens.erase(screens.begin() + 7);
   EXPECT_FALSE(Displayable::isValidDisplayable(gone));
   EXPECT_EQ(1, log->Count("is invalid"));
@@ -58,7 +46,7 @@ TEST_F(DisplayableTest, LiveDisplayablesAreValidInAscendingOrderOnce) {
 
 TEST_F(DisplayableTest, AsyncDestroyTwiceDestroysOnceOnTheNextTick) {
   int destroyed = 0;
-  Screen* s = new Screen(nullptr, &destroyed);
+  PlainScreen* s = new PlainScreen(nullptr, &destroyed);
   s->asyncDestroy();
   s->asyncDestroy();
   EXPECT_EQ(1, log->Count("mvc::Displayable::asyncDestroy(): m_asyncOp = EDestroy!"));
@@ -74,7 +62,7 @@ TEST_F(DisplayableTest, AsyncDestroyTwiceDestroysOnceOnTheNextTick) {
 
 TEST_F(DisplayableTest, ATimerEventWithoutAPendingDestroyDestroysNothing) {
   int destroyed = 0;
-  Screen* s = new Screen(nullptr, &destroyed);
+  PlainScreen* s = new PlainScreen(nullptr, &destroyed);
   s->TimerEvent();
   EXPECT_EQ(1, log->Count("~~~:Displayable::TimerEvent assert(false)"));
   EXPECT_EQ(0, destroyed);
@@ -84,12 +72,12 @@ TEST_F(DisplayableTest, ATimerEventWithoutAPendingDestroyDestroysNothing) {
 
 TEST_F(DisplayableTest, AScreenOpenedWhileItsSiblingDiesKeepsTheLinks) {
   int destroyed = 0;
-  Screen a;
-  Screen* b = new Screen(&a, &destroyed);
+  PlainScreen a;
+  PlainScreen* b = new PlainScreen(&a, &destroyed);
   EXPECT_EQ(b, a.getChild());
   EXPECT_EQ(&a, b->getParent());
   b->asyncDestroy();
-  Screen c(&a);
+  PlainScreen c(&a);
   EXPECT_EQ(&a, c.getParent());
   EXPECT_EQ(&c, a.getChild());
   EXPECT_EQ(nullptr, b->getParent());
@@ -100,15 +88,15 @@ TEST_F(DisplayableTest, AScreenOpenedWhileItsSiblingDiesKeepsTheLinks) {
 }
 
 TEST_F(DisplayableTest, DestroyingAParentClearsTheChildsLink) {
-  Screen* parent = new Screen();
-  Screen child(parent);
+  PlainScreen* parent = new PlainScreen();
+  PlainScreen child(parent);
   delete parent;
   EXPECT_EQ(nullptr, child.getParent());
   child.detachFromParent();
   EXPECT_EQ(nullptr, child.getParent());
   // setParent and setChild keep the links two-way.
-  Screen p, first(&p);
-  Screen second;
+  PlainScreen p, first(&p);
+  PlainScreen second;
   second.setParent(&p);
   EXPECT_EQ(&second, p.getChild());
   EXPECT_EQ(nullptr, first.getParent());
@@ -123,8 +111,8 @@ TEST_F(DisplayableTest, DestroyingAParentClearsTheChildsLink) {
 
 TEST_F(DisplayableTest, AfterCleaningNothingIsValid) {
   int destroyed = 0;
-  Screen* a = new Screen(nullptr, &destroyed);
-  Screen* b = new Screen(a, &destroyed);
+  PlainScreen* a = new PlainScreen(nullptr, &destroyed);
+  PlainScreen* b = new PlainScreen(a, &destroyed);
   Displayable::cleanActiveViewsList();
   EXPECT_EQ(1, log->Count("mvc::Displayable::cleanActiveViewsList(): activeViews.size() = 2"));
   EXPECT_FALSE(Displayable::isValidDisplayable(a));

@@ -49,6 +49,8 @@
 #include "support/online_server.h"
 #include "support/ui_views.h"
 #include "support/volume_space.h"
+#include "support/content_item_host.h"
+#include "support/extras_icon_decorations.h"
 
 namespace {
 
@@ -63,13 +65,7 @@ std::string Narrow(const tq7PWString& s) { return tq7PAString(s).GetString(); }
 std::atomic<uint64> g_free{1ull << 40};
 uint64 FreeSpace(const wchar*) { return g_free.load(); }
 
-// The engine's side of the content items: the loopback server's address.
-class ItemHost : public IContentItemHost {
- public:
-  tq7PAString GetContentServiceAddress(const char*) override { return address; }
-  int32 GetDataSavePolicy() override { return 0; }
-  tq7PAString address;
-};
+using ItemHost = wayline_test::ContentServerHost;
 
 // A content list of text-to-speech voices (given the list it shows).
 class VoicesList : public GenericModelImpl {
@@ -114,16 +110,6 @@ class Fanned : public ExtrasDownloadManager::DownloadListener {
   std::vector<std::string>* order;
   std::string name;
   std::vector<int32> progress, results;
-};
-
-class Decorations : public IExtrasIconDecorator {
- public:
-  void Decorate(void* icon, int32 decoration, int32 flag, int32, int32) override {
-    calls.push_back({decoration, flag});
-    icons.push_back(icon);
-  }
-  std::vector<std::pair<int32, int32>> calls;
-  std::vector<void*> icons;
 };
 
 class ExtrasDownloadsTest : public wayline_test::CommonUiHost {
@@ -361,7 +347,7 @@ TEST_F(ExtrasDownloadsTest, PauseResumeAndCancelActOnTheRunningTransfer) {
   EXPECT_EQ(2, row.getItemType()) << "paused: a tap continues";
   EXPECT_EQ(ExtrasModelItem::kIconPartial, row.getStatusImageId());
   EXPECT_NEAR(float(12000) / float(voiceFile.size()), row.getProgress(), 0.01f);
-  Decorations badges;
+  wayline_test::RecordingIconDecorations badges;
   m->SetIconDecorator(&badges);
   int icon = 0;
   m->DecorateItemIcon(5, Id(voice), &icon);

@@ -18,6 +18,7 @@
 #include "Engine/TQ7CommonUi/mvc/menu/MenuController.h"
 #include "support/common_ui_host.h"
 #include "support/ui_views.h"
+#include "support/cloud_sync_doubles.h"
 
 namespace {
 
@@ -336,15 +337,7 @@ TEST_F(FavouritesTest, ATapShowsThePlaceOnTheMap) {
 // while the cloud synchronisation is on; a file the cloud delivers later is
 // merged into its store and the open list shows it at once.
 TEST_F(FavouritesTest, TheCloudsCopiesReachTheStoreAndTheOpenList) {
-  struct NoCloud : tq7Api::ICloudSync {
-    void requestCloudSyncAuthorization(tq7Api::ICloudAuthorizationListener*) override {}
-    void requestCloudSyncDisconnect() override {}
-    void isContentAvailable(const tq7PWString&, tq7Api::ICloudContentListener*) override {}
-    void createContent(const tq7PWString&, tq7Api::ICloudContentListener*) override {}
-    void updateContent(const tq7PWString&, tq7Api::ICloudContentListener*) override {}
-    void addCloudSyncListener(tq7Api::ICloudSyncListener*) override {}
-    void removeCloudSyncListener(tq7Api::ICloudSyncListener*) override {}
-  } cloud;
+  wayline_test::SilentCloudSync cloud;
   mvc::RegisterMenuScreens();
   CNavInstructionsRenderer* r = CNavInstructionsRenderer::GetInstance();
   const std::string folder = std::string(tq7PAString(r->GetCloudFolder()).GetString());

@@ -27,6 +27,7 @@
 #include "support/common_ui_host.h"
 #include "support/generated_icons.h"
 #include "support/ui_views.h"
+#include "support/list_rows.h"
 
 namespace {
 
@@ -34,98 +35,11 @@ using tq7ApiImpl::TStringImpl;
 using wayline_test::ListScreensScope;
 using wayline_test::RecordingListView;
 using wayline_test::UiText;
-
-// A row with a delete action and, optionally, an extras id.
-class Row : public SimpleModelItem {
- public:
-  explicit Row(const char* text, int64 extrasId = -1, bool removable = true)
-      : SimpleModelItem(&Text(text)), m_id(extrasId), m_removable(removable) {
-    addAction(1, TStringImpl("Delete"));
-  }
-  bool remove() override { return m_removable; }
-  bool hasContentId() override { return m_id != -1; }
-  int64 getContentId() override { return m_id; }
-  int32 getItemType() override { return tapKind; }
-  void download(int32 option) override { downloads.push_back(option); }
-  void cancel() override { ++opens; }
-  int32 tapKind = 3;
-  std::vector<int32> downloads;
-  int opens = 0;
-
- private:
-  static TStringImpl& Text(const char* t) {
-    static TStringImpl s;
-    s = TStringImpl(t);
-    return s;
-  }
-  int64 m_id;
-  bool m_removable;
-};
-
-struct ModelLog {
-  int destroyed = 0, nextSteps = 0, failures = 0;
-};
-
-// A started catalogue operation whose request only counts its cancels.
-class Cancellable : public AsyncCall {
- public:
-  Cancellable() : AsyncCall(nullptr) { started = true; }
-  int32 ExecuteCall(tq7Api::IProgressListener*) override { return 0; }
-  int32 CancelCall(tq7Api::IProgressListener*) override {
-    ++cancels;
-    return 0;
-  }
-  const wchar* GetName() override { return u"TEST"; }
-  int cancels = 0;
-};
-
-class RowsModel : public GenericModelImpl {
- public:
-  explicit RowsModel(ModelLog* log = nullptr, bool filtering = true) : m_log(log) {
-    setFilteringFlag(filtering);
-    setTitle(u"Rows");
-  }
-  bool supportsFiltering() override { return true; }
-  bool supportFastScroll() override { return true; }
-  int32 getItemActionsCount(int32 ch, int32 it) override {
-    ModelItem* item = getItem(ch, it);
-    return item ? item->getActionsCount() : 0;
-  }
-  bool acceptsExtrasType(tq7Api::TExtrasType type) override { return type == 5; }
-  bool performNextStep() override {
-    if (m_log) ++m_log->nextSteps;
-    return false;
-  }
-  void onAsyncOperationFailed(int32) override {
-    if (m_log) ++m_log->failures;
-  }
-  Row* row(int32 ch, int32 it) { return static_cast<Row*>(getItem(ch, it)); }
-
- protected:
-  ~RowsModel() override {
-    if (m_log) ++m_log->destroyed;
-  }
-
- private:
-  ModelLog* m_log;
-};
-
-// A list controller that keeps what its sort menu told it.
-class OwnerController : public GenericControllerImpl {
- public:
-  OwnerController() : GenericControllerImpl(nullptr) {}
-  void onSortMenuItemChosen(int32 chapter, int32 item, SortMenuModelImpl* model) override {
-    chosen.push_back({chapter, item});
-    chosenModel = model;
-    menuValidAtChoice = isValidDisplayable(menu);
-  }
-  void onSortMenuClosed() override { ++closed; }
-  std::vector<std::pair<int32, int32>> chosen;
-  SortMenuModelImpl* chosenModel = nullptr;
-  mvc::Displayable* menu = nullptr;
-  bool menuValidAtChoice = false;
-  int closed = 0;
-};
+using wayline_test::ActionRow;
+using wayline_test::ActionRowsModel;
+using wayline_test::ModelLog;
+using wayline_test::StartedCatalogueCall;
+using wayline_test::SortMenuOwner;
 
 class Listener : public mvc::ITQ7TapItemListener {
  public:
@@ -176,16 +90,16 @@ class ListScreensTest : public wayline_test::CommonUiHost {
   }
   // The model's chapters "Fruit" (Apple, Amarant, New Main-street) and
   // "Trees" (Maple, Oak).
-  RowsModel* Fruits(ModelLog* log = nullptr) {
-    RowsModel* m = new RowsModel(log);
+  ActionRowsModel* Fruits(ModelLog* log = nullptr) {
+    ActionRowsModel* m = new ActionRowsModel(log);
     m->setFastScrollFlag(true);
     m->addChapter(u"Fruit", -1);
     m->addChapter(u"Trees", -1);
-    m->addItem(0, new Row("Apple"));
-    m->addItem(0, new Row("Amarant"));
-    m->addItem(0, new Row("New Main-street"));
-    m->addItem(1, new Row("Maple"));
-    m->addItem(1, new Row("Oak"));
+    m->addItem(0, new ActionRow("Apple"));
+    m->addItem(0, new ActionRow("Amarant"));
+    m->addItem(0, new ActionRow("New Main-street"));
+    m->addItem(1, new ActionRow("Maple"));
+    m->addItem(1, new ActionRow("Oak"));
     return m;
   }
   bool NextTick() {
@@ -230,9 +144,9 @@ TEST_F(ListScreensTest, FilterMatchesWordStartsAndSendsTheListsNotices) {
   EXPECT_TRUE(c->isFastScrollEnabled());
 
   // Without the filtering flag the filter text is kept but shows all.
-  RowsModel* plain = new RowsModel(nullptr, false);
+  ActionRowsModel* plain = new ActionRowsModel(nullptr, false);
   plain->addChapter(u"A", -1);
-  plain->addItem(0, new Row("Oak"));
+  plain->addItem(0, new ActionRow("Oak"));
   GenericControllerImpl* c2 = Show(plain);
   c2->didChangeFilterValue(TStringImpl("x"));
   EXPECT_EQ(1u, Texts(*ui->factory.Last(), 0).size());
@@ -241,11 +155,11 @@ TEST_F(ListScreensTest, FilterMatchesWordStartsAndSendsTheListsNotices) {
 }
 
 TEST_F(ListScreensTest, DeletingTheLastRowButOneAppendsTheUntitledPlaceholderChapter) {
-  RowsModel* m = new RowsModel();
+  ActionRowsModel* m = new ActionRowsModel();
   m->addChapter(u"Places", -1);
-  m->addItem(0, new Row("One"));
-  m->addItem(0, new Row("Two"));
-  m->addItem(0, new Row("Three", -1, false));
+  m->addItem(0, new ActionRow("One"));
+  m->addItem(0, new ActionRow("Two"));
+  m->addItem(0, new ActionRow("Three", -1, false));
   GenericControllerImpl* c = Show(m);
   RecordingListView* v = ui->factory.Last();
   EXPECT_EQ(std::vector<int32>{1}, v->chapters[0].rows[0].actions);
@@ -274,7 +188,7 @@ TEST_F(ListScreensTest, DeletingTheLastRowButOneAppendsTheUntitledPlaceholderCha
 }
 
 TEST_F(ListScreensTest, MovesKeepTheOrderOfTheOthersAndChaptersSortWithoutAccents) {
-  RowsModel* m = Fruits();
+  ActionRowsModel* m = Fruits();
   GenericControllerImpl* c = Show(m);
   RecordingListView* v = ui->factory.Last();
   c->didMoveItem(0, 0, 1, 1);
@@ -287,7 +201,7 @@ TEST_F(ListScreensTest, MovesKeepTheOrderOfTheOthersAndChaptersSortWithoutAccent
   c->didMoveItem(3, 0, 0, 0);
   EXPECT_EQ(reads, size_t(v->reads));
 
-  RowsModel* s = new RowsModel();
+  ActionRowsModel* s = new ActionRowsModel();
   for (const char16_t* t : {u"\u00c9cole", u"zebra", u"Apfel", u"eagle", u"\u00e4rger"}) s->addChapter(t, -1);
   s->sortChapters();
   std::vector<std::string> titles;
@@ -301,8 +215,8 @@ TEST_F(ListScreensTest, MovesKeepTheOrderOfTheOthersAndChaptersSortWithoutAccent
 
 TEST_F(ListScreensTest, ReleaseDuringACatalogueOperationWaitsForItsEnd) {
   ModelLog log;
-  Cancellable call;
-  RowsModel* m = Fruits(&log);
+  StartedCatalogueCall call;
+  ActionRowsModel* m = Fruits(&log);
   m->setAsyncCall(&call);
   m->release();
   EXPECT_EQ(0, log.destroyed) << "kept while the operation runs";
@@ -315,7 +229,7 @@ TEST_F(ListScreensTest, ReleaseDuringACatalogueOperationWaitsForItsEnd) {
 
   // Without a release the end runs the next step or the failure hook.
   ModelLog log2;
-  RowsModel* n = Fruits(&log2);
+  ActionRowsModel* n = Fruits(&log2);
   n->setAsyncCall(&call);
   n->NotifyComplete(0, nullptr);
   EXPECT_EQ(nullptr, n->getAsyncCall());
@@ -328,12 +242,12 @@ TEST_F(ListScreensTest, ReleaseDuringACatalogueOperationWaitsForItsEnd) {
 }
 
 TEST_F(ListScreensTest, DownloadNoticesReachTheFirstRowOfAnIdProgressReachesEvery) {
-  RowsModel* m = new RowsModel();
+  ActionRowsModel* m = new ActionRowsModel();
   m->addChapter(u"Voices", -1);
   m->addChapter(u"More", -1);
-  m->addItem(0, new Row("Anna", 77));
-  m->addItem(0, new Row("Bob", 78));
-  m->addItem(1, new Row("Anna again", 77));
+  m->addItem(0, new ActionRow("Anna", 77));
+  m->addItem(0, new ActionRow("Bob", 78));
+  m->addItem(1, new ActionRow("Anna again", 77));
   GenericControllerImpl* c = Show(m);
   RecordingListView* v = ui->factory.Last();
   v->notices.clear();
@@ -371,7 +285,7 @@ TEST_F(ListScreensTest, ClosingTheViewDestroysTheControllerOnTheNextTick) {
 }
 
 TEST_F(ListScreensTest, TapsGoByTheRowsKindAndTheControllersOwnAnswers) {
-  RowsModel* m = Fruits();
+  ActionRowsModel* m = Fruits();
   GenericControllerImpl* c = Show(m);
   RecordingListView* v = ui->factory.Last();
   m->row(0, 0)->tapKind = 2;
@@ -428,7 +342,7 @@ TEST_F(ListScreensTest, TapsGoByTheRowsKindAndTheControllersOwnAnswers) {
 
   EXPECT_FALSE(c->onHardwareButtonPressed(3));
   EXPECT_TRUE(c->onHardwareButtonPressed(2)) << "filtering screen";
-  RowsModel* plain = Fruits();
+  ActionRowsModel* plain = Fruits();
   GenericControllerImpl* other = Show(plain, nullptr);
   EXPECT_TRUE(other->onHardwareButtonPressed(2));
 
@@ -492,7 +406,7 @@ TEST_F(ListScreensTest, TheFactoryMakesTheHelpAndContentModelsAndNothingForOther
 }
 
 TEST_F(ListScreensTest, ASortMenuReportsTheChoiceBeforeItClosesAndItsEndOnTheNextTick) {
-  OwnerController* owner = new OwnerController();
+  SortMenuOwner* owner = new SortMenuOwner();
   owner->setModel(Fruits());
   owner->display();
   SortMenuModelImpl* menuModel = new SortMenuModelImpl();
@@ -534,7 +448,7 @@ TEST_F(ListScreensTest, ASortMenuReportsTheChoiceBeforeItClosesAndItsEndOnTheNex
 }
 
 TEST_F(ListScreensTest, ASortMenuWhoseOwnerWentTellsNobody) {
-  OwnerController* owner = new OwnerController();
+  SortMenuOwner* owner = new SortMenuOwner();
   SortMenuModelImpl* menuModel = new SortMenuModelImpl();
   menuModel->addChapter(u"", -1);
   menuModel->addItem(0, new SortMenuModelImpl::SortMenuModelItem(TStringImpl("By name"), false));
@@ -653,7 +567,7 @@ TEST_F(ListScreensTest, PicturesComeFromTheIconDatabase) {
   EXPECT_EQ(wayline_test::GeneratedIcons::PixelOf(22055), empty[64 * 64 - 1]);
   c->destroyNow();
 
-  OwnerController* owner = new OwnerController();
+  SortMenuOwner* owner = new SortMenuOwner();
   SortMenuModelImpl* menuModel = new SortMenuModelImpl();
   menuModel->addChapter(u"", -1);
   menuModel->addItem(0, new SortMenuModelImpl::SortMenuModelItem(TStringImpl("By name"), true));
@@ -675,15 +589,15 @@ TEST_F(ListScreensTest, PicturesComeFromTheIconDatabase) {
 namespace {
 
 TEST_F(ListScreensTest, ACollectionShowsTheFirstChaptersOfItsModelsAsOneSortedList) {
-  RowsModel* first = new RowsModel();
+  ActionRowsModel* first = new ActionRowsModel();
   first->addChapter(u"A", -1);
-  first->addItem(0, new Row("Pear"));
-  first->addItem(0, new Row("apple"));
-  RowsModel* second = new RowsModel();
+  first->addItem(0, new ActionRow("Pear"));
+  first->addItem(0, new ActionRow("apple"));
+  ActionRowsModel* second = new ActionRowsModel();
   second->addChapter(u"B", -1);
-  second->addItem(0, new Row("Mango"));
+  second->addItem(0, new ActionRow("Mango"));
   second->addChapter(u"ignored", -1);
-  second->addItem(1, new Row("Zucchini"));
+  second->addItem(1, new ActionRow("Zucchini"));
   std::vector<GenericModelImpl*> collection{first, second};
   EXPECT_EQ(nullptr, CollectionListModel::create(nullptr));
   std::vector<GenericModelImpl*> none;
@@ -709,19 +623,19 @@ TEST_F(ListScreensTest, ACollectionShowsTheFirstChaptersOfItsModelsAsOneSortedLi
 }
 
 TEST_F(ListScreensTest, TheItemIteratorWalksTheShownRowsSkippingEmptyChapters) {
-  RowsModel* m = new RowsModel();
+  ActionRowsModel* m = new ActionRowsModel();
   m->addChapter(u"empty", -1);
   m->addChapter(u"two", -1);
   m->addChapter(u"also empty", -1);
   m->addChapter(u"one", -1);
-  m->addItem(1, new Row("a"));
-  m->addItem(1, new Row("b"));
-  m->addItem(3, new Row("c"));
+  m->addItem(1, new ActionRow("a"));
+  m->addItem(1, new ActionRow("b"));
+  m->addItem(3, new ActionRow("c"));
   std::vector<std::string> seen;
   for (GenericModelImpl::ItemIterator it = m->beginItems(); !it.atEnd(); ++it)
     seen.push_back(std::to_string(it.chapter()) + ":" + UiText((*it)->getSimpleText()));
   EXPECT_EQ((std::vector<std::string>{"1:a", "1:b", "3:c"}), seen);
-  RowsModel* empty = new RowsModel();
+  ActionRowsModel* empty = new ActionRowsModel();
   EXPECT_TRUE(empty->beginItems().atEnd());
   m->release();
   empty->release();

@@ -60,6 +60,8 @@
 #include "support/feature_host.h"
 #include "support/run_command.h"
 #include "support/wwm_writer.h"
+#include "support/engine_services_double.h"
+#include "support/location_details_services.h"
 
 namespace {
 
@@ -402,76 +404,6 @@ using StoreSide = wayline_test::StoreHost;
 
 bool Connected() { return true; }
 
-// The application's side over the real stores and the controller's
-// navigation control; the screens not built here are recorded.
-struct Services : LocationDetailsServices, mvc::DirectionsServices {
-  tq7Api::ITQ7CommonUiLandmarkStore* GetStore(int32 which) override {
-    return which >= 0 && which < kStoreCount ? stores[which] : nullptr;
-  }
-  tq7Api::ITQ7CommonUiNavigation* GetNavigation() override { return navigation; }
-  void ShowOnMap(const tq7Api::ILandmark& place, int32 origin) override {
-    shownOnMap.push_back(Utf8(&place.GetName()));
-    origins.push_back(origin);
-    if (realMap) static_cast<LocationDetailsServices&>(controllerSide).ShowOnMap(place, origin);
-  }
-  // The controller's own showing on the map besides (the map screen tests).
-  bool realMap = false;
-  mvc::ControllerDetailsServices controllerSide;
-  void PopToMap() override { ++popsToMap; }
-  bool IsNightColours() override { return false; }
-  bool AlertsSwitchOn() override { return alertsOn; }
-  bool HostCapability(int32 q) override { return q == 2 ? calls : contacts; }
-  void GetPageSize(int32& w, int32& h) override { w = 480, h = 800 - 48; }
-  std::u16string GetLanguage() override { return u"en-GB"; }
-  std::u16string GetUiString(int32 id) override {
-    tq7ApiImpl::TStringImpl t(("S" + std::to_string(id)).c_str());
-    return std::u16string(t.GetBuffer());
-  }
-  bool FormatDistance(const tq7Api::ILandmark&, std::u16string& value, std::u16string& unit) override {
-    value = distance;
-    unit = u"km";
-    return true;
-  }
-  void DeleteCustomPlace(const tq7Api::ILandmark& p, bool withTrips) override {
-    events.push_back("delete custom " + Utf8(&p.GetName()) + (withTrips ? " with trips" : ""));
-  }
-  void CreateUnmanagedView(int32 kind, const tq7Api::ILandmark*, const std::u16string& text) override {
-    events.push_back("unmanaged " + std::to_string(kind) + " " + Utf8(text));
-  }
-  void AskReplaceCustomPlace(int32 kind, const tq7Api::ILandmark&, const std::u16string& q) override {
-    events.push_back("replace " + std::to_string(kind) + " " + Utf8(q));
-  }
-  void OpenSearchAround(const tq7Api::ILandmark& p) override { events.push_back("search around " + Utf8(&p.GetName())); }
-  void OpenSearchResults(tq7CommonUi::CTQ7CommonUiSearch& results) override {
-    events.push_back("results " + std::to_string(mvc::AroundResultCount(results)));
-  }
-  std::u16string GetWeatherAddress(const tq7Api::ILandmark&) override { return u""; }
-  bool ConfirmOutsideAction(const char* action) override {
-    events.push_back(std::string("confirm ") + action);
-    return confirm;
-  }
-  bool GetCurrentPosition(double& lat, double& lon) override {
-    lat = fixLat, lon = fixLon;
-    return fix;
-  }
-  void ShowMessage(const std::u16string& text) override { events.push_back("message " + Utf8(text)); }
-  tq7CommonUi::CTQ7CommonUiSearch* GetMainSearch() override { return mvc::ControllerMainSearch(); }
-  tq7Api::ITQ7CommonUiLandmarkStore* GetShortcutStore(int32 which) override {
-    return which == kHomeStore ? stores[kHome] : which == kWorkStore ? stores[kWork] : car;
-  }
-  void OpenShortcutScreen(int32 action) override { events.push_back("shortcut screen " + std::to_string(action)); }
-  tq7Api::ITQ7CommonUiLandmarkStore* car = nullptr;
-
-  tq7Api::ITQ7CommonUiLandmarkStore* stores[kStoreCount] = {};
-  tq7Api::ITQ7CommonUiNavigation* navigation = nullptr;
-  std::vector<std::string> shownOnMap, events;
-  std::vector<int32> origins;
-  std::u16string distance = u"1.2";
-  int popsToMap = 0;
-  bool alertsOn = false, calls = true, contacts = false, confirm = false, fix = true;
-  double fixLat = 42.5063, fixLon = 1.5218;
-};
-
 class LocationDetailsProductTest : public wayline_test::CommonUiHost {
  protected:
   void SetUp() override {
@@ -565,7 +497,7 @@ class LocationDetailsProductTest : public wayline_test::CommonUiHost {
   StoreSide side;
   std::unique_ptr<tq7CommonUi::CTQ7CommonUiSettings> settings;
   std::vector<std::unique_ptr<Store>> stores;
-  Services services;
+  wayline_test::RecordingDetailsServices services;
   wayline_test::RecordingScreenViewFactory factory;
 };
 
@@ -1095,28 +1027,14 @@ TEST_F(LocationDetailsOnTheMapTest, TheApplicationsOwnServicesComeFromTheControl
   // The weather address: the running engine has no online overlay 32768,
   // so none; an engine with one has it build the address of the place.
   EXPECT_TRUE(s->GetWeatherAddress(place).empty());
-  struct Weather : IMarkerOverlayInfo {
-    uint16 GetId() override { return 32768; }
-    int32 GetPreviewUrl(tq7PWString& out, double la, double lo, int32, int32) override {
-      char b[64];
-      snprintf(b, sizeof b, "weather %.4f,%.4f", la, lo);
-      out = tq7PWString(b);
-      return 0;
-    }
-  } weather;
-  struct Engine : IEngineServices {
-    void SetOnlineMode(bool) override {}
-    bool GetLocalMaps(std::vector<TLocalMap>&) override { return false; }
-    bool SendPushToken(const tq7PWString&) override { return false; }
-    std::vector<IMarkerOverlayInfo*> GetMarkerOverlays() override { return {overlay}; }
-    IMarkerOverlayInfo* overlay = nullptr;
-  } engine;
-  engine.overlay = &weather;
+  wayline_test::PreviewOverlay weather(32768);
+  wayline_test::OverlayEngineServices engine;
+  engine.overlays = {&weather};
   const TNavInstructionsServices running = controller->GetServices();
   TNavInstructionsServices withWeather = running;
   withWeather.engineServices = &engine;
   controller->SetServices(withWeather);
-  EXPECT_EQ("weather 42.5343,1.5805", Utf8(s->GetWeatherAddress(place)));
+  EXPECT_EQ("preview 42.5343,1.5805 480x760", Utf8(s->GetWeatherAddress(place)));
   controller->SetServices(running);
   // The page of a place through them: the engine's language in its JSON.
   EXPECT_NE(std::string::npos, LocationDetailsController::getInstance()->locationJson(place).find(

@@ -28,34 +28,6 @@ using wayline_test::Utf8;
 using tq7CommonUi::CPOISearch;
 using tq7ApiImpl::TStringImpl;
 
-class Owner : public tq7CommonUi::IPOISearchOwner {
- public:
-  void FillSearchPreferences(tq7Api::ISearchPreferences&) override { ++fills; }
-  void GetSearchCentre(tq7Api::ICoordinates& c) override { c.Set(42.5063, 1.5218, 0); }
-  bool IsOnlineSearch() override { return online; }
-  int32 CancelOwnSearch(tq7Api::IProgressListener* l) override {
-    ownCancels.push_back(l);
-    return 0;
-  }
-  void SelectPoiCategories(tq7Api::ISearchPreferences&, bool whole, const std::vector<int32>& ids) override {
-    std::string s = whole ? "whole" : "";
-    for (int32 id : ids) s += (s.empty() ? "" : " ") + std::to_string(id);
-    selections.push_back(s);
-  }
-  std::vector<int32> GetCategoryGroup(int32 group) override { return {group * 100 + 1, group * 100 + 2}; }
-  int32 GetCountryName(tq7Api::IString& out, const tq7Api::IString& iso) override {
-    isoAsked.push_back(Utf8(iso));
-    out.Assign(TStringImpl("Andorra"));
-    return countryAnswer;
-  }
-  std::vector<std::string> isoAsked;
-  int32 countryAnswer = 0;
-  bool online = false;
-  int fills = 0;
-  std::vector<tq7Api::IProgressListener*> ownCancels;
-  std::vector<std::string> selections;
-};
-
 class POISearchTest : public wayline_test::FakeClockTest<testing_platform::PlatformTest> {
  protected:
   void SetUp() override {
@@ -83,7 +55,7 @@ class POISearchTest : public wayline_test::FakeClockTest<testing_platform::Platf
     service.Answer(0, subAreas, reason);
   }
 
-  Owner owner;
+  wayline_test::ScriptedPoiSearchOwner owner;
   ScriptedService service;
   tq7ApiImpl::TGeocodingPreferencesImpl* preferences = nullptr;
   CPOISearch* helper = nullptr;

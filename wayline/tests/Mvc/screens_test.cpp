@@ -18,6 +18,7 @@
 #include "support/map_view_host.h"
 #include "support/toolbar_services_double.h"
 #include "support/ui_views.h"
+#include "support/online_helper_double.h"
 
 namespace {
 
@@ -106,19 +107,8 @@ TEST_F(ScreensTest, AWebPageKeepsItsSwitchesAndGoesAfterItsClose) {
   EXPECT_EQ("web closed;web released;", g_events);
 }
 
-// The owner's side of a notifying page: only the user's close counts.
-struct CloseListener : tq7Api::ITQ7CommonUiOnlineHelper {
-  void OpenWebPage(int32_t, tq7Api::IString*) override {}
-  void SetObserver(tq7Api::ITQ7CommonUiOnlineHelperObserver*) override {}
-  void OnBrowserClosed() override { ++closes; }
-  void OnOperation(const tq7Api::IParameters&) override {}
-  void OnNotificationsRetrieved(const tq7Api::WebLBS::INotificationList&) override {}
-  void OnNotificationsRetrieveError(int) override {}
-  int closes = 0;
-};
-
 TEST_F(ScreensTest, ANotifyingPageReportsTheUsersCloseOnce) {
-  CloseListener listener;
+  wayline_test::ClosesCountingOnlineHelper listener;
   mvc::NotifyingWebView* page = mvc::NotifyingWebView::create(&listener, nullptr, u"https://a.ad", false);
   ASSERT_TRUE(page);
   page->notifyCloseView();

@@ -20,6 +20,7 @@
 #include "Engine/TQ7CommonUi/mvc/search/FTSSearcher.h"
 #include "Engine/TQ7CommonUi/mvc/search/SearchResultsController.h"
 #include "support/ui_views.h"
+#include "support/search_views.h"
 #include "support/common_ui_host.h"
 
 namespace {
@@ -29,14 +30,6 @@ using tq7CommonUi::CTQ7CommonUiSearch;
 
 struct PlaceList : tq7ApiImpl::CListImpl<tq7Api::ILandmark, CJSRLandmark, tq7Api::ILandmarkList> {
   void Release() override {}
-};
-
-// The open search screen as the results screen reaches it.
-struct OpenSearchScreen : mvc::ResultsSearchScreen {
-  void setFilterFromResult(const tq7Api::IString& text, bool refresh) override {
-    filters.push_back(wayline_test::UiText(&text) + (refresh ? " refresh" : ""));
-  }
-  std::vector<std::string> filters;
 };
 
 struct Finished : mvc::AroundSearchListener {
@@ -188,7 +181,7 @@ TEST_F(SearchResultsTest, AListOfPlacesOrNothingFound) {
   b.SetPosition(42.5112, 1.5383);
   places.Add(a);
   places.Add(b);
-  OpenSearchScreen screen;
+  wayline_test::FilterRecordingSearchScreen screen;
   mvc::SetOpenSearchScreen(&screen);
   struct Case {
     bool takeText;

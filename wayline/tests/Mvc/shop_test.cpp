@@ -41,6 +41,7 @@
 #include "support/online_server.h"
 #include "support/services_list_reply.h"
 #include "support/shop_servers.h"
+#include "support/list_rows.h"
 
 namespace {
 
@@ -185,30 +186,15 @@ TEST_F(ShopTest, NetworkThenOnlineLogsInOnceAnonymouslyAndSilentlyAndTellsEachOb
   s->removeObserver(&b);
 }
 
-// A row whose data can go (its action 1), in a list that offers the rows'
-// actions.
-class DeletableRow : public ModelItem {
- public:
-  explicit DeletableRow(const char* text) { m_simpleText.Assign(text); }
-  int32 getActionsCount() override { return 1; }
-  bool remove() override { return true; }
-};
-class DeletableRows : public GenericModelImpl {
- public:
-  int32 getItemActionsCount(int32 chapter, int32 item) override {
-    ModelItem* row = getItem(chapter, item);
-    return row ? row->getActionsCount() : 0;
-  }
-};
 
 // A list is not almost empty while the shop is connected: deleting down to
 // one row appends no placeholder chapter then.
 TEST_F(ShopTest, AListKeepsItsChaptersWhileTheShopIsConnected) {
   ShopControllerImpl* s = Shop();
   ASSERT_NE(nullptr, s);
-  GenericModelImpl* m = new DeletableRows();
+  GenericModelImpl* m = new wayline_test::ActionRowsModel(nullptr, false);
   m->addChapter(u"Places", -1);
-  for (const char* text : {"One", "Two", "Three"}) m->addItem(0, new DeletableRow(text), -1);
+  for (const char* text : {"One", "Two", "Three"}) m->addItem(0, new wayline_test::ActionRow(text), -1);
   ASSERT_TRUE(m->deleteItem(0, 0));
   EXPECT_FALSE(m->isAlmostEmpty()) << "two rows";
   Usable(s);

@@ -92,12 +92,6 @@ class RendererScene : public INavInstructionsScene {
   CRenderer*& m_renderer;
 };
 
-class NoLayout : public CTQ7NavLayoutMgr {
- public:
-  void SetDisplayMode(int32) override {}
-  bool IsARToggleBlocked() override { return false; }
-};
-
 using wayline_test::StyleElement;
 
 class BubbleFrameTest : public testing_graphics::GraphicsTest {
@@ -206,7 +200,7 @@ class BubbleFrameTest : public testing_graphics::GraphicsTest {
   CursorMap map;
   wayline_test::OneMapServices services{&map, kW, kH};
   wayline_test::IdleNavigation navigation;
-  NoLayout layout;
+  wayline_test::IdleNavLayout layout;
   std::unique_ptr<CNavInstructionsBubbleHost> host;
   CNavInstructionsRenderer* c = nullptr;
   std::vector<uint8_t> frame;

@@ -40,444 +40,24 @@
 #include "support/installed_services_manager.h"
 #include "support/stores_services_manager.h"
 #include "support/nav_instructions_doubles.h"
+#include "support/nav_controller_neighbours.h"
+#include "support/nav_controller_services.h"
+#include "support/toolbar_services_double.h"
 #include "support/run_command.h"
 #include "support/settings_file.h"
 #include "support/map_preferences_double.h"
+#include "support/landmark_store_owner.h"
+#include "support/plain_screen.h"
 #include "support/languageless_player.h"
 #include "support/ui_messages.h"
+#include "support/host_ui_listener.h"
 
 namespace {
 
-// The live main menu: counts its refreshes.
-struct CountingMenu : mvc::IMenuRefresh {
-  int32 GetState() override { return 0; }
-  void refresh() override { ++refreshes; }
-  int32 refreshes = 0;
-};
-
 namespace fs = std::filesystem;
 using namespace cui;
-
+using namespace wayline_test;
 std::string Narrow(const tq7PWString& w) { return std::string(tq7PAString(w).GetString()); }
-
-// The scene, and the source of the screen texts (strings and units) that
-// the running product takes from the engine.
-class FakeScene : public INavInstructionsScene, public IUITextSource {
- public:
-  double GetDpi() override { return dpi; }
-  bool HasLabelManager() override { return true; }
-  tq7PWString GetUIString(int32 id) override {
-    auto it = strings.find(id);
-    return it == strings.end() ? tq7PWString() : tq7PWString(it->second.c_str());
-  }
-  int32 GetUnitSystem() override { return units; }
-  void EnableRenderStates(uint32 s) override { journal.push_back("enable " + std::to_string(s)); }
-  void DisableRenderStates(uint32 s) override { journal.push_back("disable " + std::to_string(s)); }
-  void BeginTextBatch() override { journal.push_back("begin batch"); }
-  void EndTextBatch() override { journal.push_back("end batch"); }
-  uint32 GetIconTextureId(int32 icon, int32 w, int32 h) override {
-    textureAsks.push_back(std::to_string(icon) + ":" + std::to_string(w) + "x" + std::to_string(h));
-    return 77;
-  }
-  tq7Api::IMapService* GetDrawnMapService() override { return drawn; }
-  bool HasNavigationService() override { return navigationService; }
-  int32 GetCurrentRouteType() override { return routeType; }
-  int32 GetAudioState() override { return audio; }
-  bool IsPointOnRoute(tq7Api::IMapService*, int32 x, int32) override { return x < 100; }
-  int64 NowMs() override { return now; }
-  tq7PWString GetManufacturer() override { return tq7PWString(maker.c_str()); }
-  bool IsApplicationControllerActive() override { return true; }
-  bool IsNetworkConnected() override { return connected; }
-  bool connected = true;
-  void CreateMenuController(int32 screen) override { menus.push_back(screen); }
-  void LaunchScreen(int32 screen, int32 x, int32 y) override {
-    screens.push_back(std::to_string(screen) + "@" + std::to_string(x) + "," + std::to_string(y));
-  }
-  void SetToolbarOpen(bool open) override { toolbar.push_back(open); }
-  bool IsWorldMapShown() override { return worldMap; }
-  bool GetRouteChanged() override { return routeChanged; }
-  void SetRouteChanged(bool on) override { routeChanged = on; }
-  bool routeChanged = false;
-  std::vector<std::string> screens;
-  std::vector<bool> toolbar;
-  bool worldMap = false;
-
-  int Count(const std::string& line) const {
-    int n = 0;
-    for (auto& l : journal) n += l == line;
-    return n;
-  }
-
-  double dpi = 254;
-  int32 units = 0, routeType = 0, audio = 1;
-  bool navigationService = true;
-  int64 now = 10000000;
-  std::string maker = "Other";
-  std::map<int32, std::string> strings{{718, "Home"}, {719, "Work"}, {729, "My car"}, {1078, "Slow down"}, {238, "m"}, {239, "km"}};
-  tq7Api::IMapService* drawn = nullptr;
-  std::vector<std::string> journal, textureAsks;
-  std::vector<int32> menus;
-};
-
-class FakeMapService : public wayline_test::IdleMapService {
- public:
-  // The preferences of a rendered view: the compass shown until switched
-  // off (each switching off counted), the rest as a view without a context.
-  struct ViewPreferences : wayline_test::MapPreferencesDouble {
-    explicit ViewPreferences(FakeMapService& s) : service(s) {}
-    void SetScreenElementVisible(uint32 e, bool visible) override {
-      if (e != tq7Api::kScreenElementCompass) return;
-      if (!visible) ++service.compassHidden;
-      service.compassShown = visible;
-    }
-    bool IsScreenElementVisible(uint32 e) override { return e == tq7Api::kScreenElementCompass && service.compassShown; }
-    FakeMapService& service;
-  };
-  // The view's preferences (a test may give others).
-  tq7Api::IMapServicePreferences* GetPreferences() override { return preferences; }
-  ViewPreferences view{*this};
-  tq7Api::IMapServicePreferences* preferences = &view;
-  int32 GetViewMode() override { return viewMode; }
-  void ResetView(int32 a, int32 b, int32 c) override { views.push_back(std::to_string(a) + std::to_string(b) + std::to_string(c)); }
-  bool IsViewSetUp() override { return viewSetUp; }
-  void SetViewSetting(int32 layer, int32 which, int32 value, int32 arg) override {
-    settings.push_back(std::to_string(layer) + "/" + std::to_string(which) + "=" + std::to_string(value) + "," +
-                       std::to_string(arg));
-  }
-  void SetCameraHeight(float m) override { cameraHeight = m; }
-  void SetAutomaticFieldOfView(bool on) override { automaticFov = on; }
-  void SetFieldOfView(float h, float v) override { fov[0] = h, fov[1] = v; }
-  void SetPositionPoint(int32 x, int32 y) override { point[0] = x, point[1] = y; }
-  void SetPositionArrowSize(int32 w, int32 h) override { arrow[0] = w, arrow[1] = h; }
-  void RequestFrame(int32 reason) override { frames.push_back(reason); }
-  void StopCameraMotion() override { ++cameraStops; }
-  double GetTiltAngle() const override { return tilt; }
-  int32 GetMinimumTiltAngle() const override { return 15; }
-  void SetTiltAngle(double degrees) override {
-    steps.push_back("tilt " + std::to_string(int32(degrees)));
-    tilt = degrees;
-  }
-  int32 GetZoomLevel() const override { return zoom; }
-  void ZoomToLevelAnimated(int32 level, bool animate) override {
-    steps.push_back("zoom " + std::to_string(level) + (animate ? " animated" : ""));
-    zoom = level;
-  }
-  int32 GetCursorPosition(tq7Api::ICoordinates& out) const override {
-    out.Set(cursor[0], cursor[1], 0);
-    return 0;
-  }
-  int32 SetCursorScreenPosition(const vec2i& p, int32) override {
-    cursorPoint[0] = p.x, cursorPoint[1] = p.y;
-    return 0;
-  }
-  int32 GetCursorScreenPosition(vec2i& out) const override {
-    out = vec2i(cursorPoint[0], cursorPoint[1]);
-    return 0;
-  }
-  void ClearHighlights() override { ++highlightClears; }
-  int32 zoom = 40;
-  int32 cursorPoint[2] = {0, 0};
-  int32 highlightClears = 0;
-  bool compassShown = true;
-  double cursor[2] = {0, 0};
-  int32 cameraStops = 0;
-  double tilt = 0;
-  std::vector<std::string> steps;
-
-  bool viewSetUp = true, automaticFov = false;
-  int32 viewMode = 0, compassHidden = 0;
-  float cameraHeight = -1, fov[2] = {-1, -1};
-  int32 point[2] = {-1, -1}, arrow[2] = {0, 0};
-  std::vector<std::string> views, settings;
-  std::vector<int32> frames;
-};
-
-class FakeMapServices : public INavMapServices {
- public:
-  tq7Api::IMapService* GetMainMapService() override { return services.empty() ? nullptr : services[0]; }
-  int32 GetMapServiceCount() override { return int32(services.size()); }
-  tq7Api::IMapService* GetMapServiceAt(int32 i) override { return services[size_t(i)]; }
-  int32 GetViewportWidth(tq7Api::IMapService*) override { return width; }
-  int32 GetViewportHeight(tq7Api::IMapService*) override { return height; }
-  bool IsSplitView() override { return split; }
-  void GetViewportOrigin(tq7Api::IMapService* ms, int32& x, int32& y) override {
-    x = ms == services[0] ? 0 : width + 1;
-    y = 0;
-  }
-  bool split = false;
-  bool IsARModeOn(tq7Api::IMapService* ms) override { return static_cast<FakeMapService*>(ms)->ar; }
-  bool IsAnyMapServiceInARMode() override {
-    for (auto* s : services)
-      if (static_cast<FakeMapService*>(s)->ar) return true;
-    return false;
-  }
-  void SetRedrawMark(tq7Api::IMapService*, bool) override {}
-  void AddListener(ITQ7AugRealListener* l) override { listener = l; }
-  void RemoveListener(ITQ7AugRealListener* l) override {
-    if (listener == l) listener = nullptr;
-  }
-  bool IsCameraViewShown() override { return cameraView; }
-  bool cameraView = false;
-  std::vector<tq7Api::IMapService*> services;
-  int32 width = 480, height = 800;
-  ITQ7AugRealListener* listener = nullptr;
-};
-
-class FakeNavigation : public tq7Api::ITQ7CommonUiNavigation {
- public:
-  void AddOperationStatusListener(IOperationStatusListener*) override {}
-  void RemoveOperationStatusListener(IOperationStatusListener*) override {}
-  int32 GetOperationStatus() override { return 2; }
-  int32 IsGuidanceRunning(bool) override { return 0; }
-  bool Initialize() override {
-    ++initializations;
-    return !failInitialize;
-  }
-  int32 initializations = 0;
-  bool IsNavigating(bool) override { return navigating; }
-  bool HasDeferredUpdateMark() override { return deferredMark; }
-  void ClearDeferredUpdateMark() override {
-    deferredMark = false;
-    ++markClears;
-  }
-  void StoreNavigationRequest(const tq7PWString& k, const tq7PWString& v) override {
-    stored = Narrow(k) + "=" + Narrow(v);
-  }
-  void ActOnNavigationRequest() override {
-    acted.push_back(stored);
-    stored.clear();
-  }
-  void HandleLink(const tq7PWString& link) override { links.push_back(Narrow(link)); }
-  bool HasRoute() override { return hasRoute; }
-  bool IsRouteInfoView() override { return routeInfoView; }
-  bool IsRouteOverviewShown() override { return overview; }
-  bool routeInfoView = false, overview = false;
-  bool IsSimulating(bool) override { return simulating; }
-  bool IsGuidanceView() override { return guidanceView; }
-  int32 GetRouteId(int32 i) override { return i < int32(routeIds.size()) ? routeIds[size_t(i)] : -1; }
-  int32 GetCurrentRouteIndex() override { return currentRoute; }
-  // (As the navigation control does, the choice becomes the current route
-  // and reaches the controller's display.)
-  void SelectRoute(int32 i) override {
-    selectedRoutes.push_back(i);
-    currentRoute = i;
-    CNavInstructionsRenderer::GetInstance()->SetRouteDisplayIndex(i);
-  }
-  void ColourRoutes(int32 style) override { routeColours.push_back(style); }
-  void TrafficDelayAction() override { ++trafficDelayActions; }
-  int32 GetRouteChoice() override { return routeChoice; }
-  bool simulating = false, guidanceView = false;
-  std::vector<int32> routeIds, selectedRoutes, routeColours;
-  int32 currentRoute = -1, trafficDelayActions = 0, routeChoice = 0;
-  void StartGuidance(double lat, double lon, int32, int32, int32) override {
-    guidance.push_back(std::to_string(lat) + "," + std::to_string(lon));
-  }
-  void CalculateRoute(double a, double b, double c, double d, int32) override {
-    guidance.push_back(std::to_string(a) + "," + std::to_string(b) + ">" + std::to_string(c) + "," + std::to_string(d));
-  }
-  int32 GetTripCount() override { return int32(trips.size()); }
-  tq7PWString GetTripName(int32 i) override {
-    ++tripReads;
-    return tq7PWString(trips[size_t(i)].c_str());
-  }
-  void DeleteTrip(int32 i) override { trips.erase(trips.begin() + i); }
-  bool hasRoute = false;
-  std::vector<std::string> guidance, trips;
-  int32 tripReads = 0;
-  bool deferredMark = false;
-  int32 markClears = 0;
-  std::string stored;
-  std::vector<std::string> acted, links;
-  bool HasGpsFix() override { return fix; }
-  void RestoreViewAngle(bool, bool) override { ++angleRestores; }
-  int32 GetRouteCount() override { return int32(routes.size()); }
-  void GetRouteValues(int32 i, int32& s, int32& m, int32& t) override {
-    s = routes[size_t(i)][0], m = routes[size_t(i)][1], t = routes[size_t(i)][2];
-    ++valueReads;
-  }
-  bool failInitialize = false, navigating = false, fix = false;
-  int32 angleRestores = 0, valueReads = 0;
-  std::vector<std::vector<int32>> routes;
-};
-
-class FakeLayout : public CTQ7NavLayoutMgr {
- public:
-  void SetDisplayMode(int32) override {}
-  bool IsARToggleBlocked() override { return false; }
-  void PrepareFrame() override { items.clear(); }
-  void DrawItem(int32 kind, int32, int32, int32 x, int32 y, int32 w, int32 h, int32) override {
-    items.push_back(kind);
-    rects[kind] = {x, y, w, h};
-  }
-  double GetCurrentSpeed() override { return speed; }
-  void GetSpeedLimit(double& l, double& s) override { l = limit, s = 0; }
-  void SetSpeedLimit(double l, double s) override { shown[0] = l, shown[1] = s; }
-  void SetShownSpeeds(double l, double s) override { readBack[0] = l, readBack[1] = s; }
-  bool IsItemShown(int32 kind) override { return shownItems.count(kind) != 0; }
-  void GetDistanceBoxRect(int32 out[4]) override {
-    for (int i = 0; i < 4; ++i) out[i] = distanceBox[i];
-  }
-  bool IsActive() override { return active; }
-  bool IsInstructionPageActive() override { return instructionPage; }
-  bool AcceptsTap(int32) override { return acceptsTaps; }
-  void ToggleArrivalTime() override { toggles.push_back("arrival"); }
-  void ToggleDistance() override { toggles.push_back("distance"); }
-  void ShowInstructionPage(int32 step) override { toggles.push_back("page " + std::to_string(step)); }
-  bool IsARPageShown() override { return arPage; }
-  int32 GetPage() override { return page; }
-  void SetPage(int32 p) override {
-    page = p;
-    toggles.push_back("set page " + std::to_string(p));
-  }
-  void ShowPageOfInstruction(int32 index) override { toggles.push_back("instruction page " + std::to_string(index)); }
-  bool ShowNavigationLayout() override {
-    toggles.push_back("navigation layout");
-    return true;
-  }
-  int32 page = 0;
-  bool instructionPage = false, acceptsTaps = true, arPage = false;
-  std::vector<std::string> toggles;
-  std::set<int32> shownItems;
-  int32 distanceBox[4] = {0, 0, 0, 0};
-  bool active = false;
-  bool Drew(int32 kind) const {
-    for (int32 k : items)
-      if (k == kind) return true;
-    return false;
-  }
-  std::vector<int32> items;
-  std::map<int32, std::vector<int32>> rects;
-  double speed = 0, limit = 0, shown[2] = {0, 0}, readBack[2] = {0, 0};
-};
-
-class FakeHostUi : public ITQ7CommonUiHost {
- public:
-  bool IsFeatureSupported(int32 f) override { return f == 4 && alerts; }
-  void OnUIInitialized(bool ok) override { results.push_back(ok); }
-  void OnLayoutChanged() override { ++layoutChanges; }
-  void OnUnmute() override { ++unmutes; }
-  bool GetAndroidAPILevel(int32& level) override {
-    ++apiAsks;
-    level = 29;
-    return apiOk;
-  }
-  void RefreshSettingsScreen() override { ++settingsRefreshes; }
-  bool GetCurrentTouchEvent(int32& kind, int32& x, int32& y, int32& pointer) override {
-    ++touchAsks;
-    kind = touch[0], x = touch[1], y = touch[2], pointer = touch[3];
-    return true;
-  }
-  int32 touch[4] = {-1, -1, -1, -1};
-  int32 touchAsks = 0;
-  bool IsInMapView() override { return inMapView; }
-  void ExitApplication() override { ++exits; }
-  void SetScreenState(bool on) override { screenStates.push_back(on); }
-  std::vector<bool> screenStates;
-  bool inMapView = false;
-  int32 exits = 0;
-  void DisplayMessage(const tq7PWString& text, int32 code) override {
-    messages.push_back(Narrow(text) + " " + std::to_string(code));
-  }
-  void OnYesNoConfirmation(tq7Api::ITQ7CommonUiConfirmationListener* answer, const tq7PWString& text) override {
-    questions.push_back(Narrow(text));
-    questionAnswer = answer;
-  }
-  tq7Api::ITQ7CommonUiConfirmationListener* questionAnswer = nullptr;
-  bool GetScreenBrightnessStatus(int32& level, int32& mode) override {
-    level = brightness[0], mode = brightness[1];
-    return brightnessKnown;
-  }
-  void AskTermsAndConditions(tq7Api::ITQ7CommonUiConfirmationListener* answer) override {
-    ++termsAsked;
-    termsAnswer = answer;
-  }
-  tq7Api::ITQ7CommonUiConfirmationListener* termsAnswer = nullptr;
-  void OpenWebView(const tq7PWString& title, const tq7PWString& url) override {
-    webViews.push_back(Narrow(title) + "|" + Narrow(url));
-  }
-  void RequestSocialNetworkConfirmation(int32 network, tq7Api::ITQ7SocialNetworkConfirmationListener* l,
-                                        bool) override {
-    socialQuestions.emplace_back(network, l);
-  }
-  tq7Api::ITQ7SocialNetworkConfirmationListener* GetAlertsScreenListener() override { return alertsScreen; }
-  bool IsShopUserLoggedIn() override { return shopLogin; }
-  void OfferLocalMaps(const std::vector<uint64>& ids) override { offered.push_back(ids); }
-  bool shopLogin = false;
-  std::vector<std::vector<uint64>> offered;
-  void EnableAlertMessage(const TStoredLandmark& a, int32 network, bool arriving) override {
-    alertMessages.push_back(Narrow(a.name) + " " + std::to_string(network) + (arriving ? " arriving" : " leaving"));
-  }
-  std::vector<std::pair<int32, tq7Api::ITQ7SocialNetworkConfirmationListener*>> socialQuestions;
-  tq7Api::ITQ7SocialNetworkConfirmationListener* alertsScreen = nullptr;
-  std::vector<std::string> alertMessages;
-  bool HasResumeNavigationDialog() override { return resumeDialogs > 0; }
-  void ShowResumeNavigationDialog() override { ++resumeDialogs; }
-  std::vector<std::string> webViews;
-  int32 resumeDialogs = 0;
-  void AskLocationAccess(tq7Api::ITQ7CommonUiConfirmationListener* answer) override {
-    ++locationAsked;
-    locationAnswer = answer;
-  }
-  tq7Api::ITQ7CommonUiConfirmationListener* locationAnswer = nullptr;
-  std::vector<std::string> messages, questions;
-  int32 termsAsked = 0, locationAsked = 0;
-  int32 brightness[2] = {0, 0};
-  bool brightnessKnown = true;
-  bool alerts = true, apiOk = true;
-  int32 apiAsks = 0, settingsRefreshes = 0;
-  std::vector<bool> results;
-  int32 layoutChanges = 0, unmutes = 0;
-};
-
-// The UI sound player as the controller plays through it, answering as the
-// common UI's player does (the volume of its preferences 0 to 10, 5 at
-// first, a value above 10 ignored; the sound service's player rules), the
-// sounds recorded instead of played.
-class FakeSound : public tq7Api::IUiSoundPlayer {
- public:
-  int32 Play(const tq7Api::ISound& s, bool interrupt, bool) override {
-    played.push_back("sound " + std::to_string(int(s.GetMimeType())) + (interrupt ? " interrupt" : ""));
-    return 0;
-  }
-  int32 PlayFile(const tq7Api::IString& path, bool interrupt, bool audible) override {
-    played.push_back("file " + Narrow(tq7PWString(path.GetBuffer())) + (interrupt ? " interrupt" : "") +
-                     (audible ? " ui" : ""));
-    return 0;
-  }
-  int32 PlayText(const tq7Api::IString& text, bool) override {
-    played.push_back("text " + Narrow(tq7PWString(text.GetBuffer())));
-    return textResult;
-  }
-  int32 Cancel() override {
-    ++cancels;
-    return 0;
-  }
-  int32 SetPlayer(tq7Api::ISoundPlayer* player, tq7Api::ISound::TMimeType type) override {
-    if (!player) return -15;
-    const bool known = type == tq7Api::ISound::eMimeMp3 || type == tq7Api::ISound::eMimeTts;
-    if (!known || !player->SupportsMimeType(type)) return -4;
-    auto it = players.find(int32(type));
-    if (it != players.end() && it->second != player && it->second->IsBusy()) return -10;
-    players[int32(type)] = player;
-    return 0;
-  }
-  tq7Api::ISoundPlayer* GetPlayer(tq7Api::ISound::TMimeType type) const override {
-    auto it = players.find(int32(type));
-    return it == players.end() ? nullptr : it->second;
-  }
-  bool IsPlaying() const override { return busy; }
-  int32 GetVolume() const override { return volume; }
-  int32 SetVolume(int32 v) override {
-    if (v <= 10) volume = v;
-    return volume;
-  }
-  int32 cancels = 0;
-  bool busy = false;
-  int32 textResult = 0;
-  int32 volume = 5;
-  std::map<int32, tq7Api::ISoundPlayer*> players;
-  std::vector<std::string> played;
-};
 
 std::string Res(int x, int y, int w, int h, const std::string& more = "") {
   char b[256];
@@ -570,13 +150,13 @@ class ControllerTest : public testing_platform::PlatformTest {
 
   static int made;
   fs::path root;
-  FakeScene scene;
-  FakeMapService main, second;
-  FakeMapServices services;
-  FakeNavigation navigation;
-  FakeLayout layout;
-  FakeHostUi host;
-  FakeSound sound;
+  RecordingNavScene scene;
+  RecordingNavMapService main, second;
+  ListedMapServices services;
+  ScriptedNavigation navigation;
+  RecordingNavLayout layout;
+  RecordingHostUi host;
+  RecordingUiSoundPlayer sound;
   CNavInstructionsRenderer* c = nullptr;
   StoresServicesManager storesManager;
   bool installedStores = false;
@@ -688,19 +268,10 @@ TEST_F(ControllerTest, HomeWorkAndCarTakeTheirWordsOnceAndEmptyStoresStayEmpty) 
   EXPECT_TRUE(Places(CNavInstructionsRenderer::kStoreCar).empty());
 }
 
-namespace {
-// A screen that stays open while the UI shuts down.
-struct OpenScreen : mvc::Displayable {
-  using mvc::Displayable::Displayable;
-  int32 display() override { return 0; }
-  void closeView(bool) override {}
-  void destroy() override { delete this; }
-};
-}  // namespace
 
 TEST_F(ControllerTest, AFullReleaseLeavesNoScreenValid) {
-  OpenScreen* menu = new OpenScreen();
-  OpenScreen* sub = new OpenScreen(menu);
+  PlainScreen* menu = new PlainScreen();
+  PlainScreen* sub = new PlainScreen(menu);
   ASSERT_TRUE(mvc::Displayable::isValidDisplayable(menu));
   ASSERT_TRUE(mvc::Displayable::isValidDisplayable(sub));
   c->Release(true);
@@ -840,31 +411,6 @@ TEST_F(ControllerTest, OneFrameHandsTheElementsOnInOneTextBatch) {
   EXPECT_EQ((std::vector<int32>{0, 120, 120, 40}), layout.rects[EMIDistanceToNextTurn]);
 }
 
-namespace {
-// The bars' services with a view mode that comes and goes.
-struct ViewModeServices : mvc::ToolbarServices {
-  tq7Api::ITQ7CommonUiSettings* uiSettings() override { return nullptr; }
-  void showSearchBar(bool) override {}
-  void hideSearchBar() override {}
-  bool searchBarHardwareButton(int32) override { return true; }
-  void toolbarShown() override {}
-  void toolbarGone() override {}
-  bool isViewModeAvailable() override { return viewMode; }
-  int32 getViewModeIcon() override { return viewMode ? icon : -1; }
-  void cycleViewMode() override {}
-  void takeBetterRoute() override {}
-  void keepCurrentRoute() override {}
-  void hideTrafficProposal() override {}
-  int32 trafficDefaultAnswer() override { return 1; }
-  bool isSimulationActive() override { return false; }
-  void startGuidance() override {}
-  void stopRoute() override {}
-  void navigationBack() override {}
-  void openScreen(int32) override {}
-  bool viewMode = false;
-  int32 icon = 22068;
-};
-}  // namespace
 
 // Each frame of the instruction layer refreshes the shown shortcuts bar: a
 // view mode that becomes available redraws every button, a new view-mode
@@ -874,7 +420,10 @@ TEST_F(ControllerTest, EachFrameRefreshesTheShownShortcutsBar) {
   // The closed bar is destroyed on its timer's next tick.
   wayline_test::FakeClock::Install();
   wayline_test::RecordingViewFactory factory;
-  ViewModeServices toolbarServices;
+  std::string barEvents;
+  wayline_test::RecordingToolbarServices toolbarServices(barEvents);
+  toolbarServices.searchBarKeys = true;
+  toolbarServices.viewModeIcon = 22068;
   mvc::SetViewFactory(&factory);
   mvc::SetToolbarServices(&toolbarServices);
   mvc::ShortcutsToolbarImpl::show();
@@ -891,7 +440,7 @@ TEST_F(ControllerTest, EachFrameRefreshesTheShownShortcutsBar) {
   c->Render();
   EXPECT_EQ(1, view.redraws) << "nothing changed";
   EXPECT_EQ(0u, view.buttonUpdates.size());
-  toolbarServices.icon = 22069;
+  toolbarServices.viewModeIcon = 22069;
   c->Render();
   EXPECT_EQ(1u, view.buttonUpdates.size());
 
@@ -1302,13 +851,6 @@ TEST_F(ControllerTest, APendingLinkGoesToTheNavigationOnceStarted) {
   EXPECT_EQ(std::vector<std::string>{"nav://x"}, navigation.links);
 }
 
-class FakeLayoutRenderer : public IUILayoutRenderer {
- public:
-  int32 GetTopPanelHeight() override { return 0; }
-  int32 HitTest(int32, int32) override { return region; }
-  int32 region = -1;
-};
-
 class HitTest : public ControllerTest {
  protected:
   void SetUp() override {
@@ -1330,7 +872,7 @@ class HitTest : public ControllerTest {
     layout.distanceBox[0] = 320, layout.distanceBox[2] = 40, layout.distanceBox[3] = 40;
   }
   int32 At(int32 x, int32 y) { return c->HitTestInstructionLayer(x, y, &main); }
-  FakeLayoutRenderer renderer;
+  HitRegionLayoutRenderer renderer;
 };
 
 TEST_F(HitTest, TheMenuBandIsDoubledAndTheCompassWidened) {
@@ -1414,29 +956,6 @@ TEST_F(HitTest, AFingerOnALayoutPanelActsOnThatPanel) {
   EXPECT_EQ(std::vector<std::string>{"12@470,300"}, scene.screens) << "the traffic screen opened";
 }
 
-class FakeEngineSettings : public ICommonEngineSettings {
- public:
-  bool GetApiLanguage(TLanguageCode& code, tq7PWString& name) override {
-    if (app.empty()) return false;
-    code = TLanguageCode(app.c_str());
-    name = u"App";
-    return true;
-  }
-  int32 GetVoices(uint32 language, uint32 region, TVoiceList*& out) override {
-    queries.push_back(Code(language) + "-" + Code(region));
-    out = new TVoiceList(voices[Code(language)]);
-    return 0;
-  }
-  static std::string Code(uint32 v) {
-    std::string s;
-    for (int i = 0; i < 4 && (v >> (8 * i)) & 0xFF; ++i) s += char((v >> (8 * i)) & 0xFF);
-    return s;
-  }
-  std::string app = "deu-DEU";
-  std::map<std::string, TVoiceList> voices;
-  std::vector<std::string> queries;
-};
-
 TVoice Voice(const char* name, const char* language, int32 type) {
   TVoice v;
   v.name = tq7PWString(name);
@@ -1461,7 +980,7 @@ class VoiceTest : public ControllerTest {
       for (auto& v : *list) n.push_back(Narrow(v.name));
     return n;
   }
-  FakeEngineSettings engine;
+  VoiceEngineSettings engine;
   wayline_test::TtsPlayerDouble tts;
 };
 
@@ -1488,32 +1007,6 @@ TEST_F(VoiceTest, OnlyTheFirstMatchingVoiceStays) {
   EXPECT_EQ(-1, c->GetBestVoiceMatch(list, 1));
 }
 
-// The device's position per kind of position, as the position service gives it.
-class FakePositions : public CTQ7CommonUiPositionService {
- public:
-  bool GetCurrentPosition(int32 mode, TNavCoordinates& out) override {
-    modes.push_back(mode);
-    auto it = at.find(mode);
-    if (it == at.end()) return false;
-    out = it->second;
-    return true;
-  }
-  void SaveLastKnownPosition(CTQ7CommonUiSettings& settings) override {
-    ++saves;
-    savedInto = &settings;
-  }
-  bool LoadLastKnownPosition(CTQ7CommonUiSettings& settings) override {
-    ++loads;
-    savedInto = &settings;
-    return true;
-  }
-  int32 loads = 0;
-  std::map<int32, TNavCoordinates> at;
-  std::vector<int32> modes;
-  int32 saves = 0;
-  CTQ7CommonUiSettings* savedInto = nullptr;
-};
-
 TEST_F(ControllerTest, DistancesAreMeasuredOnTheEllipsoidAndFormattedForTheUnits) {
   scene.strings = {{238, "m"}, {239, "km"}};
   tq7PWString value, unit;
@@ -1534,7 +1027,7 @@ TEST_F(ControllerTest, DistancesAreMeasuredOnTheEllipsoidAndFormattedForTheUnits
     EXPECT_EQ(k.unit, Narrow(unit));
   }
   // Without a starting point the distance is from the position of the kind asked.
-  FakePositions positions;
+  ModePositions positions;
   TNavInstructionsServices s = wayline_test::Neighbours(&scene, &services, &navigation, &layout);
   c->SetServices(s);
   EXPECT_FALSE(c->GetFormattedDistance(value, unit, {0, 1}, 2, nullptr)) << "no position service";
@@ -1575,32 +1068,9 @@ TEST_F(ControllerTest, MapChangesReachTheOwnedServices) {
   EXPECT_EQ((std::vector<std::string>{"maps", "shutdown", "deleted"}), owned);
 }
 
-// A player of one kind of sound, busy on demand.
-class KindPlayer : public wayline_test::LanguagelessPlayer {
- public:
-  explicit KindPlayer(tq7Api::ISound::TMimeType kind) : m_kind(kind) {}
-  int32 Play(tq7Api::ISoundSource*, const tq7Api::ISoundPreferences&, tq7Api::ISoundPlayingListener*) override {
-    return 0;
-  }
-  int32 PlayList(tq7Api::ISoundSourceList*, const tq7Api::ISoundPreferences&,
-                 tq7Api::ISoundPlayingListener*) override {
-    return 0;
-  }
-  int32 SetPreferences(const tq7Api::ISoundPreferences&) override { return 0; }
-  tq7Api::ISoundPreferences* GetPreferences() override { return nullptr; }
-  int32 Cancel(tq7Api::ISoundPlayingListener*) override { return 0; }
-  bool SupportsMimeType(tq7Api::ISound::TMimeType kind) const override { return kind == m_kind; }
-  bool SupportsTtsMimeType(tq7Api::ISoundSource::TTtsMimeType) const override { return false; }
-  bool IsBusy() const override { return busy; }
-  void Release() override {}
-  bool busy = false;
-
- private:
-  tq7Api::ISound::TMimeType m_kind;
-};
-
 TEST_F(ControllerTest, EachKindOfSoundHasItsOwnPlayer) {
-  KindPlayer mp3(tq7Api::ISound::eMimeMp3), speech(tq7Api::ISound::eMimeTts), speech2(tq7Api::ISound::eMimeTts);
+  ScriptedSoundPlayer mp3(tq7Api::ISound::eMimeMp3), speech(tq7Api::ISound::eMimeTts),
+      speech2(tq7Api::ISound::eMimeTts);
   EXPECT_EQ(nullptr, c->GetSoundPlayer(1));
   EXPECT_EQ(0, c->SetSoundPlayer(&mp3, 0));
   EXPECT_EQ(0, c->SetSoundPlayer(&speech, 1));
@@ -1626,7 +1096,7 @@ TEST_F(ControllerTest, EachKindOfSoundHasItsOwnPlayer) {
   // Java bridge's, whose start ends before the common UI's services are
   // made) waits for the next UI sound player; a forgotten one does not.
   c->SetUiSoundPlayer(nullptr);
-  KindPlayer late(tq7Api::ISound::eMimeTts), gone(tq7Api::ISound::eMimeMp3);
+  ScriptedSoundPlayer late(tq7Api::ISound::eMimeTts), gone(tq7Api::ISound::eMimeMp3);
   EXPECT_EQ(0, c->SetSoundPlayer(&late, 1));
   EXPECT_EQ(0, c->SetSoundPlayer(&gone, 0));
   EXPECT_EQ(-4, c->SetSoundPlayer(&mp3, 1)) << "only for a kind it plays";
@@ -1634,12 +1104,12 @@ TEST_F(ControllerTest, EachKindOfSoundHasItsOwnPlayer) {
   EXPECT_EQ(-15, c->SetSoundPlayer(nullptr, 1));
   EXPECT_EQ(nullptr, c->GetSoundPlayer(1));
   c->ForgetSoundPlayer(&gone);
-  FakeSound next;
+  RecordingUiSoundPlayer next;
   c->SetUiSoundPlayer(&next);
   EXPECT_EQ(&late, c->GetSoundPlayer(1));
   EXPECT_EQ(nullptr, c->GetSoundPlayer(0));
   // Handed over once: a later UI sound player starts without it.
-  FakeSound after;
+  RecordingUiSoundPlayer after;
   c->SetUiSoundPlayer(&after);
   EXPECT_EQ(nullptr, c->GetSoundPlayer(1));
   c->SetUiSoundPlayer(nullptr);
@@ -1706,46 +1176,6 @@ TEST_F(VoiceTest, TheBestSupportedLanguageIsSetAndEnglishIsTheLastResort) {
 
 namespace {
 
-class FakeNavigationService : public tq7Api::INavigationService {
- public:
-  int32 StartNavigation(const tq7Api::ILandmarkList&, const tq7Api::IRoutePreferences&, tq7Api::IPositionProvider*,
-                        tq7Api::INavigationListener* l, tq7Api::IProgressListener*) override {
-    listener = l;
-    return 0;
-  }
-  int StartNavigation(const tq7Api::IRoute&, tq7Api::IPositionProvider*, tq7Api::INavigationListener* l,
-                      tq7Api::IProgressListener*, bool) override {
-    listener = l;
-    return 0;
-  }
-  bool IsNavigationActive() override { return false; }
-  int GetGuidedRoute(tq7Api::IRoute&) override { return 0; }
-  void StopNavigation() override {}
-  int32 SetNavigationRoadBlock(int32, int32) override { return 0; }
-  int SetNavigationRoadBlock(const tq7Api::IRouteInstruction&) override { return 0; }
-  int NavigationPlaceholder() override { return 0; }
-  void RepeatVoiceInstruction() override {}
-  tq7Api::ITransferStatistics* GetTransferStatistics() override { return nullptr; }
-  void* GetInterface(uint32) override { return nullptr; }
-  void Release() override { ++releases; }
-  tq7Api::INavigationListener* listener = nullptr;
-  int32 releases = 0;
-};
-
-// The engine's manager with a navigation service of the test: slot 12 of
-// the engine's manager does not give the client's service yet.
-class FakeServicesManager : public StoresServicesManager {
- public:
-  using tq7Api::CServicesManager::Produce;
-  int32 Produce(tq7Api::IMapService*&, tq7Api::IMapServiceListener*) override { return -14; }
-  int32 Produce(tq7Api::INavigationService*& out) override {
-    if (result == 0) out = &service;
-    return result;
-  }
-  FakeNavigationService service;
-  int32 result = 0;
-};
-
 class ScreenListener : public tq7Api::INavigationListener {
  public:
   void WaypointReached(const tq7Api::ILandmark&) override { ++events; }
@@ -1764,7 +1194,7 @@ class ProxyTest : public ControllerTest {
     manager.DropStores();
     wayline_test::RemoveServicesManager();
   }
-  FakeServicesManager manager;
+  NavigationServicesManager manager;
 };
 
 TEST_F(ProxyTest, TheLatestScreensListenerGetsTheEventsAndTheInnerOneItsTwo) {
@@ -1902,35 +1332,6 @@ TEST_F(ControllerTest, TheBrightnessKeptDuringGuidanceIsAtLeastNinety) {
 
 namespace {
 
-class FakeEngineServices : public IEngineServices {
- public:
-  void SetOnlineMode(bool on) override { online.push_back(on); }
-  bool GetLocalMaps(std::vector<TLocalMap>& out) override {
-    out = maps;
-    return !maps.empty();
-  }
-  bool SendPushToken(const tq7PWString& t) override {
-    sent.push_back(Narrow(t));
-    return true;
-  }
-  bool IsContentManagerIdle() override { return contentIdle; }
-  void SetApplicationActive(int32 a) override { activity.push_back(a); }
-  bool ReadCurrentRoute(TBrowsedRoute& out) override {
-    ++routeReads;
-    if (!hasRoute) return false;
-    out = route;
-    return true;
-  }
-  std::vector<int32> activity;
-  TBrowsedRoute route;
-  bool hasRoute = false;
-  int32 routeReads = 0;
-  bool contentIdle = false;
-  std::vector<bool> online;
-  std::vector<TLocalMap> maps;
-  std::vector<std::string> sent;
-};
-
 class StartupTest : public ControllerTest {
  protected:
   void SetUp() override {
@@ -1944,22 +1345,11 @@ class StartupTest : public ControllerTest {
     s.engineServices = &engine;
     return s;
   }
-  FakeEngineServices engine;
-};
-
-class NullCloud : public tq7Api::ICloudSync {
- public:
-  void requestCloudSyncAuthorization(tq7Api::ICloudAuthorizationListener*) override {}
-  void requestCloudSyncDisconnect() override {}
-  void isContentAvailable(const tq7PWString&, tq7Api::ICloudContentListener*) override {}
-  void createContent(const tq7PWString&, tq7Api::ICloudContentListener*) override {}
-  void updateContent(const tq7PWString&, tq7Api::ICloudContentListener*) override {}
-  void addCloudSyncListener(tq7Api::ICloudSyncListener*) override {}
-  void removeCloudSyncListener(tq7Api::ICloudSyncListener*) override {}
+  RecordingEngineServices engine;
 };
 
 TEST_F(StartupTest, StoresOwedToTheCloudAreRememberedAcrossRuns) {
-  NullCloud cloud;
+  SilentCloudSync cloud;
   c->SetCloudSync(&cloud);
   Stored({{"CloudBackupUpdateMask", "12"}});
   c->Initialize();
@@ -2130,31 +1520,6 @@ TEST_F(StartupTest, ACustomPlaceTakesOnlyItsOwnTrips) {
 
 namespace {
 
-class RecordingCloud : public tq7Api::ICloudSync {
- public:
-  void requestCloudSyncAuthorization(tq7Api::ICloudAuthorizationListener* l) override { auth = l; }
-  void requestCloudSyncDisconnect() override {}
-  void isContentAvailable(const tq7PWString& name, tq7Api::ICloudContentListener* l) override {
-    calls.push_back("available " + Narrow(name));
-    available[Narrow(name)] = l;
-  }
-  void createContent(const tq7PWString& path, tq7Api::ICloudContentListener*) override {
-    calls.push_back("create " + Narrow(path));
-  }
-  void updateContent(const tq7PWString& path, tq7Api::ICloudContentListener*) override {
-    calls.push_back("update " + Narrow(path));
-  }
-  void addCloudSyncListener(tq7Api::ICloudSyncListener* l) override { sync = l; }
-  void removeCloudSyncListener(tq7Api::ICloudSyncListener* l) override {
-    if (sync == l) sync = nullptr;
-  }
-  int Count(const std::string& call) const { return int(std::count(calls.begin(), calls.end(), call)); }
-  tq7Api::ICloudAuthorizationListener* auth = nullptr;
-  tq7Api::ICloudSyncListener* sync = nullptr;
-  std::map<std::string, tq7Api::ICloudContentListener*> available;
-  std::vector<std::string> calls;
-};
-
 class CloudTest : public ControllerTest {
  protected:
   void SetUp() override {
@@ -2177,10 +1542,7 @@ class CloudTest : public ControllerTest {
   std::string Store(const char* name) { return (folder / name).string(); }
   // A store file of another device: one place in the category named like the store.
   void WriteStoreFile(const std::string& path, const char16_t* name, const char16_t* place, double lat, double lon) {
-    struct Owner : ILandmarkStoreOwner {
-      void Notify(int32, int32, int32) override {}
-      int32 AllocateStoreId(int32 kind) override { return (kind << 24) | 77; }
-    } owner;
+    wayline_test::RecordingStoreOwner owner;
     fs::remove(path);
     CLandmarkStore s(&owner, tq7PWString(path.c_str()).GetString(), name, false, -1);
     ASSERT_EQ(0, s.Open());
@@ -2207,7 +1569,7 @@ class CloudTest : public ControllerTest {
     FromHostThread([this] { cloud.auth->onConfirmation(); });
   }
   fs::path folder, downloads;
-  RecordingCloud cloud;
+  RecordingCloudSync cloud;
 };
 
 TEST_F(CloudTest, ChangesBeforeAuthorisationAreSentOnceAfterIt) {
@@ -2375,11 +1737,7 @@ TEST_F(MapActionsTest, ATouchOnAShownButtonBelongsToTheMapActions) {
 
 TEST_F(MapActionsTest, ATapShowsTheButtonsAndTheyStartHidingAfterThreeAndAHalfSeconds) {
   // The settings act on the main view, whose tilt they set.
-  struct Tilt : wayline_test::MapPreferencesDouble {
-    int32 GetTiltAngle() override { return tilt; }
-    void SetTiltAngle(int32 a) override { tilt = a; }
-    int32 tilt = 0;
-  } tilt;
+  wayline_test::TiltingPreferences tilt;
   main.preferences = &tilt;
   ASSERT_TRUE(c->GetSettings()->AttachMapService(&main));
   EXPECT_FALSE(c->AreMapActionsShown(&main));
@@ -2534,7 +1892,7 @@ TEST_F(ControllerTest, StepByStepRouteSelectionAndPagesGoToTheElementAndTheLayou
   c->SelectInstruction(7, 5);
   EXPECT_EQ(1, c->GetSelectedInstructionIndex()) << "out of range: kept";
 
-  CountingMenu menu;
+  CountingMenuRefresh menu;
   mvc::IMenuRefresh::Live() = &menu;
   c->SetNavLayoutPage(6);
   mvc::IMenuRefresh::Live() = nullptr;
@@ -2695,15 +2053,8 @@ TEST(TapPoint, APointOutsideTheViewIsKeptTwoPixelsInside) {
 }
 
 TEST_F(ControllerTest, RouteAlternativesStepWithinTheList) {
-  struct Nav : FakeNavigation {
-    int32 GetCurrentRouteIndex() override { return current; }
-    // (The choice reaches the controller's display.)
-    void SelectRoute(int32 i) override {
-      current = i;
-      CNavInstructionsRenderer::GetInstance()->SetRouteDisplayIndex(i);
-    }
-    int32 current = 0;
-  } nav;
+  ScriptedNavigation nav;
+  nav.currentRoute = 0;
   nav.routes = {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}};
   TNavInstructionsServices s;
   s.scene = &scene;
@@ -2712,13 +2063,13 @@ TEST_F(ControllerTest, RouteAlternativesStepWithinTheList) {
   s.navLayout = &layout;
   c->SetServices(s);
   c->SelectPreviousRoute();
-  EXPECT_EQ(0, nav.current);
+  EXPECT_EQ(0, nav.currentRoute);
   c->SelectNextRoute();
   c->SelectNextRoute();
   c->SelectNextRoute();
-  EXPECT_EQ(2, nav.current);
+  EXPECT_EQ(2, nav.currentRoute);
   c->SelectPreviousRoute();
-  EXPECT_EQ(1, nav.current);
+  EXPECT_EQ(1, nav.currentRoute);
   Wire();  // the navigation control ends with this test
 }
 
@@ -2726,41 +2077,21 @@ TEST_F(ControllerTest, RouteAlternativesStepWithinTheList) {
 
 namespace {
 
-class Overlay : public IMarkerOverlayInfo {
- public:
-  explicit Overlay(uint16 id) : m_id(id) {}
-  uint16 GetId() override { return m_id; }
-  int32 GetPreviewUrl(tq7PWString& out, double, double, int32 w, int32 h) override {
-    out = tq7PWString(("preview " + std::to_string(w) + "x" + std::to_string(h)).c_str());
-    return 0;
-  }
-
- private:
-  uint16 m_id;
-};
-
-class OverlayServices : public FakeEngineServices {
- public:
-  std::vector<IMarkerOverlayInfo*> GetMarkerOverlays() override { return overlays; }
-  void GetPreviewWindow(int32& w, int32& h) override { w = 480, h = 760; }
-  std::vector<IMarkerOverlayInfo*> overlays;
-};
-
 TEST_F(StartupTest, TheOverlayPreviewComesFromOverlay32768Only) {
-  OverlayServices overlays;
+  OverlayEngineServices overlays;
   TNavInstructionsServices s;
   s.scene = &scene;
   s.engineServices = &overlays;
   c->SetServices(s);
   tq7PWString out(u"untouched");
   EXPECT_EQ(-4, c->GetOverlayPreviewUrl(out, 1, 2));
-  Overlay other(7), preview(32768);
+  PreviewOverlay other(7), preview(32768);
   overlays.overlays = {&other};
   EXPECT_EQ(-4, c->GetOverlayPreviewUrl(out, 1, 2));
   EXPECT_EQ("untouched", Narrow(out));
   overlays.overlays = {&other, &preview};
   EXPECT_EQ(0, c->GetOverlayPreviewUrl(out, 1, 2));
-  EXPECT_EQ("preview 480x760", Narrow(out));
+  EXPECT_EQ("preview 1.0000,2.0000 480x760", Narrow(out));
   Wire();
 }
 
@@ -2916,100 +2247,6 @@ TEST_F(ControllerTest, TheCarKitListenerHearsTheHostsReportsWhileCarModeIsOn) {
 
 namespace {
 
-// A map service's answers to a tap: prepared lists for the four queries,
-// its motion, and a journal of what the controller asked of it.
-class FakeTapServices : public IMapOperations {
- public:
-  int32 GetMode(tq7Api::IMapService*) override { return mode; }
-  bool IsMoving(tq7Api::IMapService*) override { return moving; }
-  void StopMoving(tq7Api::IMapService*) override {
-    moving = false;
-    journal.push_back("stop");
-  }
-  void SetCursorMode(tq7Api::IMapService*, bool on) override { journal.push_back(on ? "cursor on" : "cursor off"); }
-  bool MapToScreen(tq7Api::IMapService*, double lat, double lon, int32& x, int32& y) override {
-    journal.push_back("to screen " + std::to_string(lat) + "," + std::to_string(lon));
-    x = screen[0], y = screen[1];
-    return true;
-  }
-  void AnimateTo(tq7Api::IMapService*, double, double, int32 x, int32 y, tq7Api::IProgressListener* l) override {
-    journal.push_back("animate " + std::to_string(x) + "," + std::to_string(y) + (l ? " listened" : ""));
-    listener = l;
-  }
-  void RemoveProgressListener(tq7Api::IMapService*) override { listener = nullptr; }
-  void GetOverlayItems(tq7Api::IMapService*, int32, int32, std::vector<TTapItem>& out) override {
-    asked.push_back("overlays");
-    out = overlays;
-  }
-  void GetRoutes(tq7Api::IMapService*, int32, int32, std::vector<TTappedRoute>& out) override {
-    asked.push_back("routes");
-    out = routes;
-  }
-  void GetPois(tq7Api::IMapService*, int32, int32, std::vector<TTappedPoi>& out) override {
-    asked.push_back("pois");
-    out = pois;
-  }
-  void GetLandmarks(tq7Api::IMapService*, int32 x, int32 y, std::vector<TTapItem>& out) override {
-    asked.push_back("landmarks at " + std::to_string(x) + "," + std::to_string(y));
-    out = landmarks;
-  }
-  void Highlight(tq7Api::IMapService*, const TStoredLandmark& place) override {
-    highlights.push_back(Narrow(place.name));
-  }
-  bool GetDetailsPage(const TTappedPoi& poi, bool fav, uint32 sections, int32 w, int32 h, tq7PWString& page) override {
-    detailAsks.push_back(Narrow(poi.landmark.name) + (fav ? " fav " : " ") + std::to_string(sections) + " " +
-                         std::to_string(w) + "x" + std::to_string(h));
-    page = tq7PWString(detailPage.c_str());
-    return hasDetails;
-  }
-  void NorthUp(tq7Api::IMapService*) override { ++northUps; }
-  void SetScreenshotClient(tq7Api::IMapService* ms, IScreenshotHelper* h) override { screenshotClients[ms] = h; }
-  std::map<tq7Api::IMapService*, IScreenshotHelper*> screenshotClients;
-  bool IsFreeViewAnimating(tq7Api::IMapService* ms) override { return animating.count(ms) != 0; }
-  void StopFreeViewAnimation(tq7Api::IMapService* ms) override { animating.erase(ms); }
-  bool ScreenToMap(tq7Api::IMapService*, int32 x, int32 y, double& lat, double& lon) override {
-    // A plain grid: 0.001 degree a pixel from (50, 10).
-    lat = 50 + y * 0.001, lon = 10 + x * 0.001;
-    return true;
-  }
-  double GetZoom(tq7Api::IMapService* ms) override { return zoom[ms]; }
-  void CentreAt(tq7Api::IMapService* ms, double lat, double lon, double z, int32 x, int32 y) override {
-    char b[128];
-    std::snprintf(b, sizeof b, "%.3f,%.3f z%.1f at %d,%d", lat, lon, z, x, y);
-    centred[ms] = b;
-  }
-  double GetHeading(tq7Api::IMapService* ms) override { return heading[ms]; }
-  void SetHeading(tq7Api::IMapService* ms, double h) override { heading[ms] = h; }
-  const tq7Api::IRoute* GetRoute(tq7Api::IMapService* ms) override { return route[ms]; }
-  tq7PWString GetRouteName(tq7Api::IMapService* ms) override { return tq7PWString(routeName[ms].c_str()); }
-  bool ShowsRoutes(tq7Api::IMapService*) override { return showsRoutes; }
-  bool RoutesFit(tq7Api::IMapService*) override { return routesFit; }
-  void FitRoutes(tq7Api::IMapService*) override { journal.push_back("fit routes"); }
-  void Refit(tq7Api::IMapService*) override { journal.push_back("refit"); }
-  bool showsRoutes = false, routesFit = false;
-  void SetRoute(tq7Api::IMapService* ms, const tq7Api::IRoute* r, const tq7PWString& name) override {
-    route[ms] = r;
-    routeName[ms] = Narrow(name);
-    if (routeChanged) *routeChanged = true;
-  }
-  std::set<tq7Api::IMapService*> animating;
-  std::map<tq7Api::IMapService*, double> zoom, heading;
-  std::map<tq7Api::IMapService*, std::string> centred, routeName;
-  std::map<tq7Api::IMapService*, const tq7Api::IRoute*> route;
-  bool* routeChanged = nullptr;
-
-  int32 mode = 0;
-  bool moving = false, hasDetails = true;
-  int32 screen[2] = {0, 0};
-  tq7Api::IProgressListener* listener = nullptr;
-  std::vector<TTapItem> overlays, landmarks;
-  std::vector<TTappedRoute> routes;
-  std::vector<TTappedPoi> pois;
-  std::string detailPage;
-  std::vector<std::string> journal, asked, highlights, detailAsks;
-  int32 northUps = 0;
-};
-
 TTapItem Named(const char* name, int32 icon = -1) {
   TTapItem i;
   i.landmark.name = tq7PWString(name);
@@ -3039,7 +2276,7 @@ class MapTapTest : public MapActionsTest {
     scene.now += ms;
     c->OnTick();
   }
-  FakeTapServices taps;
+  ScriptedMapOperations taps;
   CTQ7CommonUiTouchHandler* handler = nullptr;
 };
 
@@ -3296,7 +2533,7 @@ TEST_F(MapTapTest, NoCoordinatesBubbleOverTheWorldMap) {
 }
 
 TEST_F(MapTapTest, LayerElementsRunTheirActions) {
-  CountingMenu menu;
+  CountingMenuRefresh menu;
   mvc::IMenuRefresh::Live() = &menu;
   EXPECT_FALSE(c->OnLayoutElementTap(EMICompass, 0, 0, false, nullptr));
   EXPECT_TRUE(c->OnLayoutElementTap(EMICompass, 0, 0, true, &main));
@@ -3621,17 +2858,9 @@ TEST_F(StartupTest, AChangedMapListReachesItsListenersTheShopAndTheHostSide) {
   EXPECT_TRUE(face->OnOffboardRequest(0) && face->OnOffboardConfirm());
 }
 
-class Screenshots : public IScreenshotHelper {
- public:
-  void TakeMapService(tq7Api::IMapService* ms) override { journal.push_back(ms ? "take" : "take none"); }
-  void ProcessRequests() override { journal.push_back("process"); }
-  void Finish() override { journal.push_back("finish"); }
-  std::vector<std::string> journal;
-};
-
 TEST_F(MapTapTest, ScreenshotsAreTakenFromTheMapServiceTheyAreGivenAndSavedAtTheEnd) {
   c->SetScreenshotsMapService(&main);  // no helper: nothing
-  Screenshots shots;
+  RecordingScreenshots shots;
   c->SetScreenshotHelper(&shots);
   c->SetScreenshotsMapService(&main);
   EXPECT_EQ(&shots, taps.screenshotClients[&main]);
@@ -3673,7 +2902,7 @@ TEST_F(StartupTest, GuidanceStartedInTheBackgroundKeepsTheBrightnessWithoutWakin
 }
 
 TEST_F(StartupTest, LeavingAndReturningTellTheEngineKeepThePositionAndDecideTheBacklightAgain) {
-  FakePositions positions;
+  ModePositions positions;
   TNavInstructionsServices s = Neighbours();
   s.position = &positions;
   c->SetServices(s);
@@ -3682,17 +2911,14 @@ TEST_F(StartupTest, LeavingAndReturningTellTheEngineKeepThePositionAndDecideTheB
   c->AdoptOwnedServices(new wayline_test::OwnedServicesRecorder(&owned));
   // The host's backlight switches (the stored mode lights the screen only
   // while guiding, so each decision switches it off).
-  struct Lights : tq7Api::ITQ7CommonUIListener {
-    std::vector<bool> on;
-    void OnSwitchBacklight(bool v) override { on.push_back(v); }
-  } lights;
+  wayline_test::HostUiListener lights;
   c->SetUiListener(&lights);
   c->SetCommonUiListener(&host);
   CTQ7CommonUiSettings* settings = c->GetSettings();
   const std::string path = CTQ7CommonUiSettings::GetSettingsPath();
   EXPECT_EQ(1, positions.loads) << "the start reads the last known position back";
   EXPECT_EQ(settings, positions.savedInto);
-  EXPECT_EQ(std::vector<bool>{false}, lights.on) << "the host listener was set";
+  EXPECT_EQ(std::vector<bool>{false}, lights.backlight) << "the host listener was set";
 
   c->OnEnterBackground();
   EXPECT_EQ(std::vector<int32>{0}, engine.activity);
@@ -3701,7 +2927,7 @@ TEST_F(StartupTest, LeavingAndReturningTellTheEngineKeepThePositionAndDecideTheB
   EXPECT_EQ("false", wayline_test::StoredSetting(path, "FirstRun")) << "the view was kept";
   c->OnEnterForeground();
   EXPECT_EQ((std::vector<int32>{0, 1}), engine.activity);
-  EXPECT_EQ((std::vector<bool>{false, false, false}), lights.on);
+  EXPECT_EQ((std::vector<bool>{false, false, false}), lights.backlight);
 
   // The camera view keeps nothing; without a host listener the backlight is left alone.
   services.cameraView = true;
@@ -3710,7 +2936,7 @@ TEST_F(StartupTest, LeavingAndReturningTellTheEngineKeepThePositionAndDecideTheB
   c->OnEnterForeground();
   EXPECT_EQ((std::vector<int32>{0, 1, 0, 1}), engine.activity);
   EXPECT_EQ(1, positions.saves);
-  EXPECT_EQ(3u, lights.on.size());
+  EXPECT_EQ(3u, lights.backlight.size());
   c->OnExitApplication();
   EXPECT_EQ(1, positions.saves);
   EXPECT_EQ((std::vector<std::string>{"background", "background", "cancel notifications"}), owned);

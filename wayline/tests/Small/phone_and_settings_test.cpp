@@ -41,30 +41,6 @@ TEST(PhoneNumber, DigitsInBothForms) {
   }
 }
 
-class FakeStore : public wayline_test::RefusingCommonUiSettings {
- public:
-  bool GetBool(int key, bool& out) override {
-    auto it = bools.find(key);
-    if (!loaded || it == bools.end()) return false;
-    out = it->second;
-    return true;
-  }
-  bool GetInt(int key, int& out) override {
-    auto it = ints.find(key);
-    if (!loaded || it == ints.end()) return false;
-    out = it->second;
-    return true;
-  }
-  bool SetBool(int key, bool value) override {
-    if (!loaded || key < 1 || key > 43) return false;
-    bools[key] = value;
-    return true;
-  }
-  bool loaded = true;
-  std::map<int, bool> bools;
-  std::map<int, int> ints;
-};
-
 class SettingAccessors : public testing_platform::PlatformTest {
  protected:
   void SetUp() override {
@@ -75,7 +51,7 @@ class SettingAccessors : public testing_platform::PlatformTest {
     SetCommonUiSettingsStore(nullptr);
     PlatformTest::TearDown();
   }
-  FakeStore store;
+  wayline_test::StoredSettings store;
 };
 
 TEST_F(SettingAccessors, YesNoRowsLoadAndStore) {

@@ -11,7 +11,7 @@
 #include "../TTS/tts_fixture.h"
 #include "Sound/Prompt.h"
 #include "Sound/SoundService.h"
-#include "support/languageless_player.h"
+#include "support/scripted_sound_player.h"
 
 namespace {
 
@@ -19,67 +19,7 @@ namespace fs = std::filesystem;
 using tq7Api::ISound;
 using tq7Api::ISoundSource;
 using tq7Api::Sound::Service;
-
-std::string Utf8(const wchar* s) { return tq7PAString(s ? s : u"").GetString(); }
-
-// Plays nothing; records what it was given and completes on command.
-class FakePlayer : public wayline_test::LanguagelessPlayer {
- public:
-  explicit FakePlayer(ISound::TMimeType kind) : kind(kind) {}
-  int32 Play(ISoundSource* source, const tq7Api::ISoundPreferences& prefs,
-             tq7Api::ISoundPlayingListener* l) override {
-    std::string bytes(size_t(std::max(0, source->GetSize())), '\0');
-    if (!bytes.empty()) source->Read(&bytes[0], int32(bytes.size()));
-    played.push_back(bytes);
-    volumes.push_back(prefs.GetVolume());
-    source->Release();
-    listener = l;
-    return 0;
-  }
-  int32 PlayList(tq7Api::ISoundSourceList* list, const tq7Api::ISoundPreferences&,
-                 tq7Api::ISoundPlayingListener* l) override {
-    std::string all;
-    for (uint32 i = 0; i < list->GetCount(); ++i) {
-      const auto* s = static_cast<const tq7Api::Sound::Tts::TtsSoundSource*>(list->GetAt(i));
-      all += (i ? "|" : "") + std::to_string(s->GetTtsMimeType()) + ":" + Utf8(s->GetText().GetString());
-    }
-    played.push_back(all);
-    listener = l;
-    return 0;
-  }
-  int32 SetPreferences(const tq7Api::ISoundPreferences& prefs) override {
-    volumes.push_back(prefs.GetVolume());
-    return 0;
-  }
-  tq7Api::ISoundPreferences* GetPreferences() override { return nullptr; }
-  int32 Cancel(tq7Api::ISoundPlayingListener*) override {
-    ++cancels;
-    if (completeOnCancel) Complete(-3);
-    return 0;
-  }
-  bool SupportsMimeType(ISound::TMimeType k) const override { return k == kind; }
-  bool SupportsTtsMimeType(ISoundSource::TTtsMimeType k) const override {
-    for (int a : accepted)
-      if (a == k) return true;
-    return false;
-  }
-  bool IsBusy() const override { return busy; }
-  void Release() override {}
-  void Complete(int32 reason) {
-    tq7Api::ISoundPlayingListener* l = listener;
-    listener = nullptr;
-    if (l) l->NotifyComplete(reason, nullptr);
-  }
-
-  ISound::TMimeType kind;
-  std::vector<int> accepted = {3};
-  std::vector<std::string> played;
-  std::vector<int32> volumes;
-  tq7Api::ISoundPlayingListener* listener = nullptr;
-  bool busy = false;
-  bool completeOnCancel = true;
-  int cancels = 0;
-};
+using wayline_test::ScriptedSoundPlayer;
 
 struct Listener : tq7Api::ISoundPlayingListener {
   Listener(std::vector<std::string>& log, const char* name) : log(log), name(name) {}
@@ -108,8 +48,8 @@ class SoundServiceTest : public testing_platform::PlatformTest {
   }
 
   fs::path dir;
-  FakePlayer mp3{ISound::eMimeMp3};
-  FakePlayer speech{ISound::eMimeTts};
+  ScriptedSoundPlayer mp3{ISound::eMimeMp3};
+  ScriptedSoundPlayer speech{ISound::eMimeTts};
   Service service;
   std::vector<std::string> done;
   Listener one{done, "one"}, two{done, "two"}, three{done, "three"};
@@ -208,7 +148,7 @@ TEST_F(SoundServiceTest, PlayersAndPreferences) {
   EXPECT_EQ(-15, service.SetPlayer(nullptr, ISound::eMimeMp3));
   EXPECT_EQ(-4, service.SetPlayer(&speech, ISound::eMimeMp3));
   mp3.busy = true;
-  FakePlayer other(ISound::eMimeMp3);
+  ScriptedSoundPlayer other(ISound::eMimeMp3);
   EXPECT_EQ(-10, service.SetPlayer(&other, ISound::eMimeMp3));
   EXPECT_EQ(&mp3, service.GetPlayer(ISound::eMimeMp3));
   EXPECT_EQ(1, service.GetBusyCount());
@@ -240,7 +180,7 @@ TEST_F(SoundServicePhonemes, PhoneticTextsAreConvertedForXSampaPlayers) {
   Write("Ipa_XSampa.pst", R"({"kind": "pst", "alphabet": 2, "tables": [
     {"names": ["eng-GBR"], "records": [["tʃ", "tS"], ["eɪ", "eI"], ["s", "s"]]},
     {"names": ["SUP_DIA"], "records": [["ˈ", "\""]]}]})");
-  FakePlayer speech(ISound::eMimeTts);
+  ScriptedSoundPlayer speech(ISound::eMimeTts);
   speech.accepted = {4};
   Service service;
   tq7Api::Audio::Prompt prompt;

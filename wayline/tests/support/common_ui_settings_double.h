@@ -2,6 +2,8 @@
 // answers as the store does before start-up (refused, the caller's default);
 // a double overrides the slots its test reads.
 #pragma once
+#include <map>
+
 #include <TQ7CommonUiSettings.h>
 
 namespace wayline_test {
@@ -45,6 +47,33 @@ class RefusingCommonUiSettings : public tq7Api::ITQ7CommonUiSettings {
   bool IsDayColors() override { return true; }
   void SetDayColors(bool) override {}
   void RefreshAutomaticNightColors() override {}
+};
+
+// A store holding the switches and numbers a test sets: while loaded, a
+// value it holds reads as stored and any other is refused; a switch (ids 0
+// to 44, as the common UI's store numbers them) is stored when written.
+// Before it is loaded it refuses everything, as the store before start-up.
+class StoredSettings : public RefusingCommonUiSettings {
+ public:
+  bool GetBool(int id, bool& out) override { return Read(bools, id, out); }
+  bool GetInt(int id, int& out) override { return Read(ints, id, out); }
+  bool SetBool(int id, bool value) override {
+    if (!loaded || id < 0 || id > 44) return false;
+    bools[id] = value;
+    return true;
+  }
+  bool loaded = true;
+  std::map<int, bool> bools;
+  std::map<int, int> ints;
+
+ private:
+  template <class T>
+  bool Read(const std::map<int, T>& from, int id, T& out) const {
+    auto it = from.find(id);
+    if (!loaded || it == from.end()) return false;
+    out = it->second;
+    return true;
+  }
 };
 
 }  // namespace wayline_test

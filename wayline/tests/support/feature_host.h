@@ -1,9 +1,12 @@
 // A host application for the screen controller that has exactly the
 // features it is given (its feature query) and keeps the social network
 // confirmations it is asked for (the network and the listener a test
-// answers), and does nothing else.
+// answers) and the addresses of the web views it is asked to open; its
+// clock is the 24-hour one unless a test says otherwise, each question of
+// it counted. It does nothing else.
 #pragma once
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -13,7 +16,7 @@ namespace wayline_test {
 
 class FeatureHost : public ITQ7CommonUiHost {
  public:
-  explicit FeatureHost(std::set<int32> features) : m_features(std::move(features)) {}
+  explicit FeatureHost(std::set<int32> features = {}) : m_features(std::move(features)) {}
   bool IsFeatureSupported(int32 feature) override {
     asked.insert(feature);
     return m_features.count(feature) != 0;
@@ -26,6 +29,16 @@ class FeatureHost : public ITQ7CommonUiHost {
                                         bool) override {
     social.emplace_back(network, l);
   }
+  bool Use24HoursFormat() override {
+    ++clockQuestions;
+    return use24Hours;
+  }
+  void OpenWebView(const tq7PWString&, const tq7PWString& url) override {
+    webPages.push_back(url.GetString() ? std::u16string(url.GetString()) : std::u16string());
+  }
+  bool use24Hours = true;
+  int clockQuestions = 0;
+  std::vector<std::u16string> webPages;
   std::set<int32> asked;
   std::vector<std::pair<int32, tq7Api::ITQ7SocialNetworkConfirmationListener*>> social;
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <ScreenApi.h>
@@ -42,42 +43,64 @@ class NoCamera : public tq7Api::ICamera {
   void SetCrop(int32, int32, int32, int32) override {}
 };
 
-// A 320 × 480 portrait screen.
+// A screen of the given size (320 × 480 portrait unless a test resizes it):
+// landscape when wider than tall, as the host reports it. Camera starts and
+// stops go to the journal when a test gives one; contexts it cannot make
+// come back null, as the host's do.
 class HeadlessMapScreen : public tq7Api::IScreen {
  public:
-  explicit HeadlessMapScreen(testing_support::HeadlessGL* gl) : m_gl(gl) {}
-  int32 GetOrientation() override { return 1; }
-  void GetSize(int32* w, int32* h) override { *w = 320, *h = 480; }
-  tq7Api::ICamera* GetCamera() override { return &m_camera; }
-  bool IsStarted() override { return true; }
-  bool IsBackgroundViewVisible() override { return false; }
+  explicit HeadlessMapScreen(testing_support::HeadlessGL* gl, std::vector<std::string>* journal = nullptr)
+      : m_gl(gl), m_journal(journal) {}
+  int32 GetOrientation() override { return width > height ? 2 : 1; }
+  void GetSize(int32* w, int32* h) override { *w = width, *h = height; }
+  tq7Api::ICamera* GetCamera() override { return &camera; }
+  bool IsStarted() override { return started; }
+  bool IsBackgroundViewVisible() override { return backgroundViewVisible; }
   bool IsPopoverGridViewVisible() override { return false; }
-  void StartCamera(tq7Api::IProgressListener*) override {}
-  void StopCamera() override {}
-  void RestartCamera(tq7Api::IProgressListener*) override { ++cameraRestarts; }
+  void StartCamera(tq7Api::IProgressListener*) override { Log("camera start"); }
+  void StopCamera() override { Log("camera stop"); }
+  void RestartCamera(tq7Api::IProgressListener*) override {
+    ++cameraRestarts;
+    Log("camera restart");
+  }
   tq7Api::IScreenGLContext* CreateGLContext(const tq7Api::TScreenRect& rect) override {
-    m_live.push_back(std::make_unique<HeadlessAreaContext>(m_gl, rect));
-    return m_live.back().get();
+    ++created;
+    if (failContexts) return nullptr;
+    live.push_back(std::make_unique<HeadlessAreaContext>(m_gl, rect));
+    return live.back().get();
   }
   void ReleaseGLContext(tq7Api::IScreenGLContext* c) override {
-    m_live.erase(std::remove_if(m_live.begin(), m_live.end(),
-                                [c](const std::unique_ptr<HeadlessAreaContext>& p) { return p.get() == c; }),
-                 m_live.end());
+    auto it = std::find_if(live.begin(), live.end(),
+                           [c](const std::unique_ptr<HeadlessAreaContext>& p) { return p.get() == c; });
+    if (it == live.end()) {
+      ++strayReleases;
+      return;
+    }
+    live.erase(it);
   }
-  void SetPropertiesListener(IScreenPropertiesListener*) override {}
-  void RemovePropertiesListener(IScreenPropertiesListener*) override {}
+  void SetPropertiesListener(IScreenPropertiesListener* l) override { listener = l; }
+  void RemovePropertiesListener(IScreenPropertiesListener* l) override {
+    if (listener == l) listener = nullptr;
+  }
   bool IsRenderingActive() override { return renderingActive; }
-  void RequestRender(tq7Api::IMapService*) override {}
+  void RequestRender(tq7Api::IMapService*) override { ++renderRequests; }
 
-  // The GL surface usable (off until a test turns it on); the camera's
-  // restarts counted.
-  bool renderingActive = false;
-  int cameraRestarts = 0;
+  int32 width = 320, height = 480;
+  // The GL surface usable (off until a test turns it on).
+  bool started = true, backgroundViewVisible = false, renderingActive = false, failContexts = false;
+  // Contexts asked for, releases of contexts this screen did not make,
+  // redraw requests and camera restarts counted.
+  int created = 0, strayReleases = 0, renderRequests = 0, cameraRestarts = 0;
+  IScreenPropertiesListener* listener = nullptr;
+  NoCamera camera;
+  std::vector<std::unique_ptr<HeadlessAreaContext>> live;
 
  private:
+  void Log(const char* what) {
+    if (m_journal) m_journal->push_back(what);
+  }
   testing_support::HeadlessGL* m_gl;
-  NoCamera m_camera;
-  std::vector<std::unique_ptr<HeadlessAreaContext>> m_live;
+  std::vector<std::string>* m_journal;
 };
 
 }  // namespace wayline_test

@@ -3,7 +3,8 @@
 // makes to them), the features the test says the host has; what the engine
 // tells or asks the host is recorded: shop connection changes, content
 // download notices, network questions, rating and sharing the application,
-// the magnetic-field detection state and social network posts. Every other
+// the magnetic-field detection state, social network posts, backlight and
+// automatic colour switches and position notices. Every other
 // call keeps the interface's own answer.
 #pragma once
 #include <CommonUiListener.h>
@@ -82,6 +83,12 @@ class HostUiListener : public tq7Api::ITQ7CommonUIListener {
     appCalls.push_back("share " + Text(subject) + " / " + Text(message));
   }
   void SetMagneticFieldDetectionState(bool on) override { magneticDetection.push_back(on); }
+  void OnSwitchBacklight(bool on) override { backlight.push_back(on); }
+  void OnAutomaticColorsNotification(bool day) override { automaticColours.push_back(day); }
+  void OnPositionInfoUpdated(const tq7Api::IPosition* p, int32_t status) override {
+    positionValid.push_back(p && p->IsValid());
+    positionStatuses.push_back(status);
+  }
   void PostSocialNetworkMessage(int32_t network, const tq7Api::IString& text) override {
     socialPosts.push_back(std::to_string(network) + " " + Text(text));
   }
@@ -101,6 +108,10 @@ class HostUiListener : public tq7Api::ITQ7CommonUIListener {
   std::vector<std::string> appCalls;
   std::vector<bool> magneticDetection;
   std::vector<std::string> socialPosts;
+  // The backlight switches and automatic colour switches (true: day) heard;
+  // each position notice's validity and status.
+  std::vector<bool> backlight, automaticColours, positionValid;
+  std::vector<int32_t> positionStatuses;
 
  private:
   void NoteDownload(const char* what, tq7Api::IExtrasItem* item, int32 value) {

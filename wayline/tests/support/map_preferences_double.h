@@ -66,4 +66,16 @@ class MapPreferencesDouble : public tq7Api::IMapServicePreferences {
   bool useMapScheme = false, option2 = false, poisAlongRoute = false, traffic = true, option4 = true;
 };
 
+// The preferences of a view whose tilt is kept as set, within the tilt
+// range.
+class TiltingPreferences : public MapPreferencesDouble {
+ public:
+  int32 GetTiltAngle() override { return tilt; }
+  void SetTiltAngle(int32 a) override {
+    const int32 low = GetMinTiltAngle(), high = GetMaxTiltAngle();
+    tilt = a < low ? low : a > high ? high : a;
+  }
+  int32 tilt = 0;
+};
+
 }  // namespace wayline_test

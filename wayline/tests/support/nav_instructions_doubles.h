@@ -1,6 +1,6 @@
 // Small neighbours of the top-level screen controller: a screen of one map
-// service of a fixed viewport, and a navigation control that neither guides
-// nor simulates.
+// service of a fixed viewport, a navigation control that neither guides
+// nor simulates, and a navigation layout of no display.
 #pragma once
 #include <cstdio>
 #include <string>
@@ -37,6 +37,16 @@ class IdleNavigation : public tq7Api::ITQ7CommonUiNavigation {
   void RemoveOperationStatusListener(IOperationStatusListener*) override {}
   int32 GetOperationStatus() override { return 2; }
   int32 IsGuidanceRunning(bool) override { return 0; }
+};
+
+// A navigation layout of no display: the base layout's answers, and its
+// activity as a test sets it (inactive at first).
+class IdleNavLayout : public CTQ7NavLayoutMgr {
+ public:
+  void SetDisplayMode(int32) override {}
+  bool IsARToggleBlocked() override { return false; }
+  bool IsActive() override { return active; }
+  bool active = false;
 };
 
 // The four neighbours every controller test wires; the others stay unset.

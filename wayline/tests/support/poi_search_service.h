@@ -58,4 +58,35 @@ class ScriptedService : public tq7CommonUi::IPOISearchService {
   int32 answer = 0;
 };
 
+// The owner of the helper: the search centre in Andorra la Vella, category
+// group g as categories 100g + 1 and 100g + 2, and the map details' answer
+// for a country (Andorra when it has one); what the helper asks recorded.
+class ScriptedPoiSearchOwner : public tq7CommonUi::IPOISearchOwner {
+ public:
+  void FillSearchPreferences(tq7Api::ISearchPreferences&) override { ++fills; }
+  void GetSearchCentre(tq7Api::ICoordinates& c) override { c.Set(42.5063, 1.5218, 0); }
+  bool IsOnlineSearch() override { return online; }
+  int32 CancelOwnSearch(tq7Api::IProgressListener* l) override {
+    ownCancels.push_back(l);
+    return 0;
+  }
+  void SelectPoiCategories(tq7Api::ISearchPreferences&, bool whole, const std::vector<int32>& ids) override {
+    std::string s = whole ? "whole" : "";
+    for (int32 id : ids) s += (s.empty() ? "" : " ") + std::to_string(id);
+    selections.push_back(s);
+  }
+  std::vector<int32> GetCategoryGroup(int32 group) override { return {group * 100 + 1, group * 100 + 2}; }
+  int32 GetCountryName(tq7Api::IString& out, const tq7Api::IString& iso) override {
+    isoAsked.push_back(Utf8(iso));
+    if (countryAnswer == 0) out.Assign(TStringImpl("Andorra"));
+    return countryAnswer;
+  }
+  std::vector<std::string> isoAsked;
+  int32 countryAnswer = 0;
+  bool online = false;
+  int fills = 0;
+  std::vector<tq7Api::IProgressListener*> ownCancels;
+  std::vector<std::string> selections;
+};
+
 }  // namespace wayline_test

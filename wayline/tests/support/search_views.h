@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Engine/TQ7CommonUi/mvc/SearchViews.h"
+#include "Engine/TQ7CommonUi/mvc/search/SearchResultsController.h"
 #include "support/ui_views.h"
 
 namespace wayline_test {
@@ -77,6 +78,15 @@ class RecordingSearchViewFactory : public RecordingViewFactory, public mvc::Sear
   }
   std::vector<std::unique_ptr<RecordingAddressView>> addressForms;
   std::vector<std::unique_ptr<RecordingSearchBarView>> searchBars;
+};
+
+// The open search screen as the results screen reaches it: each filter it
+// is given recorded (" refresh" when the list is to be searched again).
+struct FilterRecordingSearchScreen : mvc::ResultsSearchScreen {
+  void setFilterFromResult(const tq7Api::IString& text, bool refresh) override {
+    filters.push_back(UiText(&text) + (refresh ? " refresh" : ""));
+  }
+  std::vector<std::string> filters;
 };
 
 }  // namespace wayline_test

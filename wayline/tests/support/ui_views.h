@@ -46,6 +46,16 @@ struct ReadChapter {
   std::vector<ReadRow> rows;
 };
 
+// A bare view: its busy indicator's shows and hides counted.
+class BusyCountingView : public mvc::IView {
+ public:
+  void release() override {}
+  void close() override {}
+  void showBusyIndicator() override { ++shows; }
+  void hideBusyIndicator() override { ++hides; }
+  int shows = 0, hides = 0;
+};
+
 class RecordingListView : public mvc::GenericView {
  public:
   // The side of the pictures the list asks for.
