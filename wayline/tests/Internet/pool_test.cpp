@@ -44,6 +44,22 @@ struct Totals {
   }
 };
 
+// The connections the server has accepted, this request's own included.
+int Connections(TestServer& server) {
+  std::string body;
+  CURL* curl = curl_easy_init();
+  if (!curl) return -1;
+  curl_easy_setopt(curl, CURLOPT_URL, server.Url("/stats").c_str());
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t n, void* out) {
+    static_cast<std::string*>(out)->append(data, size * n);
+    return size * n;
+  });
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+  const CURLcode code = curl_easy_perform(curl);
+  curl_easy_cleanup(curl);
+  return code == CURLE_OK ? atoi(body.c_str()) : -1;
+}
+
 class PoolTest : public HttpTest {
  protected:
   void SetUp() override {
@@ -60,11 +76,9 @@ class PoolTest : public HttpTest {
   int Get(const std::string& path, HttpEngineObserver* o, uint32 owner = kOwnerA, uint32 id = 1) {
     return pool->Request(Url(path), tq7PStreamPtr(), o, owner, id, false, nullptr, 5, 0, nullptr);
   }
-  // The observer's completion has run; the channel is handed back just after.
-  void WaitReleased(HttpEngineObserver* o) {
-    for (int i = 0; i < 2000 && pool->FindChannel(o); ++i) usleep(1000);
-    usleep(2000);
-  }
+  // The observer's completion has run; its channel is handed back to the
+  // pool just after, on the engine's thread.
+  static void WaitReleased() { usleep(100000); }
   HTTPConnectionPool* pool = nullptr;
 };
 
@@ -75,12 +89,14 @@ TEST_F(PoolTest, PerOwnerLimitQueuesTheThird) {
   ASSERT_EQ(1, Get(kLong, &b, kOwnerA, 2));
   ASSERT_EQ(1, Get("/bytes?n=10", &c, kOwnerA, 3));
   EXPECT_EQ(1u, pool->GetQueueLength());
-  EXPECT_EQ(nullptr, pool->FindChannel(&c));
   ASSERT_EQ(1, Get("/bytes?n=10", &other, kOwnerB));  // another owner is not held up
   ASSERT_TRUE(other.Wait());
   EXPECT_EQ(0, other.result);
   EXPECT_EQ(1u, pool->GetQueueLength());
-  EXPECT_FALSE(c.done);
+  {
+    std::lock_guard<std::mutex> g(c.m);
+    EXPECT_TRUE(c.events.empty()) << "not started";
+  }
   // The third starts when one of the first two ends.
   pool->Cancel(kOwnerA, false, 1, false, true);
   ASSERT_TRUE(a.Wait());
@@ -95,17 +111,36 @@ TEST_F(PoolTest, PerOwnerLimitQueuesTheThird) {
   EXPECT_EQ(0u, pool->GetQueueLength());
 }
 
+// Both servers with an idle channel each: a request takes the channel
+// whose last request went to its host, so its server sees no new
+// connection, whichever channel comes first in the pool.
 TEST_F(PoolTest, ChannelsFollowTheirHost) {
-  Recorder first;
-  ASSERT_EQ(1, Get(kSlow, &first));
-  const void* channel = pool->FindChannel(&first);
-  ASSERT_NE(nullptr, channel);
-  ASSERT_TRUE(first.Wait());
-  WaitReleased(&first);
-  Recorder second;
-  ASSERT_EQ(1, Get(kSlow, &second));
-  EXPECT_EQ(channel, pool->FindChannel(&second));  // same host, same channel
-  ASSERT_TRUE(second.Wait());
+  TestServer other;
+  for (bool otherFirst : {false, true}) {
+    SCOPED_TRACE(otherFirst);
+    Recorder a, b;
+    ASSERT_EQ(1, Get(kSlow, &a));
+    ASSERT_EQ(1, pool->Request(tq7PAString(other.Url(kSlow).c_str()), tq7PStreamPtr(), &b, kOwnerB, 1, false,
+                               nullptr, 5, 0, nullptr));
+    ASSERT_TRUE(a.Wait());
+    ASSERT_TRUE(b.Wait());
+    WaitReleased();
+    const int here = Connections(*server), there = Connections(other);
+    Recorder c, d;
+    const std::string first = otherFirst ? other.Url(kSlow) : server->Url(kSlow);
+    const std::string second = otherFirst ? server->Url(kSlow) : other.Url(kSlow);
+    ASSERT_EQ(1, pool->Request(tq7PAString(first.c_str()), tq7PStreamPtr(), &c, kOwnerA, 2, false, nullptr, 5, 0,
+                               nullptr));
+    ASSERT_EQ(1, pool->Request(tq7PAString(second.c_str()), tq7PStreamPtr(), &d, kOwnerB, 2, false, nullptr, 5, 0,
+                               nullptr));
+    ASSERT_TRUE(c.Wait());
+    ASSERT_TRUE(d.Wait());
+    EXPECT_EQ(0, c.result);
+    EXPECT_EQ(0, d.result);
+    EXPECT_EQ(here + 1, Connections(*server)) << "only the count's own connection";
+    EXPECT_EQ(there + 1, Connections(other)) << "only the count's own connection";
+    WaitReleased();
+  }
 }
 
 TEST_F(PoolTest, FullPoolReusesAnIdleChannelForAnotherHost) {
@@ -115,19 +150,13 @@ TEST_F(PoolTest, FullPoolReusesAnIdleChannelForAnotherHost) {
   ASSERT_EQ(1, Get(kSlow, &a));
   ASSERT_EQ(1, pool->Request(tq7PAString(("http://localhost:" + std::to_string(server->Port()) + kSlow).c_str()),
                              tq7PStreamPtr(), &b, kOwnerB, 1, false, nullptr, 5, 0, nullptr));
-  const void* channelA = pool->FindChannel(&a);
-  const void* channelB = pool->FindChannel(&b);
-  ASSERT_NE(channelA, channelB);
   ASSERT_TRUE(a.Wait());
   ASSERT_TRUE(b.Wait());
-  WaitReleased(&a);
-  WaitReleased(&b);
+  WaitReleased();
   EXPECT_EQ(2u, pool->GetChannelCount());
   Recorder c;
   ASSERT_EQ(1, pool->Request(tq7PAString(other.Url(kSlow).c_str()), tq7PStreamPtr(), &c, kOwnerA, 2, false, nullptr,
                              5, 0, nullptr));
-  const void* channelC = pool->FindChannel(&c);
-  EXPECT_TRUE(channelC == channelA || channelC == channelB);
   EXPECT_EQ(2u, pool->GetChannelCount());
   ASSERT_TRUE(c.Wait());
   EXPECT_EQ(0, c.result);
@@ -261,7 +290,7 @@ TEST_F(PoolTest, ARequestThatEndsAtOnceReportsItsOwnHost) {
   Recorder served;
   ASSERT_EQ(1, Get("/bytes?n=10", &served));
   ASSERT_TRUE(served.Wait());
-  WaitReleased(&served);
+  WaitReleased();
   EXPECT_EQ("127.0.0.1:" + std::to_string(server->Port()), totals.lastHost);
   const std::string refused = "127.0.0.1:" + std::to_string(testing_http::ClosedPort());
   for (int i = 0; i < 20; ++i) {
@@ -269,7 +298,7 @@ TEST_F(PoolTest, ARequestThatEndsAtOnceReportsItsOwnHost) {
     ASSERT_EQ(1, pool->Request(tq7PAString(("http://" + refused + "/x").c_str()), tq7PStreamPtr(), &r, kOwnerA, 1,
                                false, nullptr, 5, 0, nullptr));
     ASSERT_TRUE(r.Wait());
-    WaitReleased(&r);
+    WaitReleased();
     EXPECT_NE(0, r.result);
     EXPECT_EQ(refused, totals.lastHost) << "request " << i;
   }

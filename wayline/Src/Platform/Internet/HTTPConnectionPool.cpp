@@ -175,13 +175,6 @@ uint32 HTTPConnectionPool::GetQueueLength() {
   return m_queue.size();
 }
 
-const void* HTTPConnectionPool::FindChannel(HttpEngineObserver* observer) {
-  tq7PAutoLock lock(m_lock);
-  for (uint32 i = 0; i < m_engines.size(); ++i)
-    if (m_engines[i]->m_pObserver == observer) return m_engines[i];
-  return nullptr;
-}
-
 tq7PAString HTTPConnectionPool::HostOf(const tq7PAString& url) {
   const char* s = url.GetString();
   const char* scheme = strstr(s, "://");
