@@ -76,6 +76,17 @@ class PoolTest : public HttpTest {
   int Get(const std::string& path, HttpEngineObserver* o, uint32 owner = kOwnerA, uint32 id = 1) {
     return pool->Request(Url(path), tq7PStreamPtr(), o, owner, id, false, nullptr, 5, 0, nullptr);
   }
+  // A short request while the slow ones occupy every channel: whether it
+  // waited, i.e. completed only after one of them.
+  bool WaitsForOneOf(std::initializer_list<Recorder*> slow) {
+    Recorder late;
+    if (Get("/bytes?n=10", &late, kOwnerB, 99) != 1 || !late.Wait()) return false;
+    for (Recorder* r : slow) {
+      std::lock_guard<std::mutex> g(r->m);
+      if (r->done) return true;
+    }
+    return false;
+  }
   // The observer's completion has run; its channel is handed back to the
   // pool just after, on the engine's thread.
   static void WaitReleased() { usleep(100000); }
@@ -88,11 +99,9 @@ TEST_F(PoolTest, PerOwnerLimitQueuesTheThird) {
   ASSERT_EQ(1, Get(kLong, &a, kOwnerA, 1));
   ASSERT_EQ(1, Get(kLong, &b, kOwnerA, 2));
   ASSERT_EQ(1, Get("/bytes?n=10", &c, kOwnerA, 3));
-  EXPECT_EQ(1u, pool->GetQueueLength());
   ASSERT_EQ(1, Get("/bytes?n=10", &other, kOwnerB));  // another owner is not held up
   ASSERT_TRUE(other.Wait());
   EXPECT_EQ(0, other.result);
-  EXPECT_EQ(1u, pool->GetQueueLength());
   {
     std::lock_guard<std::mutex> g(c.m);
     EXPECT_TRUE(c.events.empty()) << "not started";
@@ -108,7 +117,6 @@ TEST_F(PoolTest, PerOwnerLimitQueuesTheThird) {
   pool->Cancel(kOwnerA, false, 2, false, true);
   ASSERT_TRUE(b.Wait());
   EXPECT_EQ(-3, b.result);
-  EXPECT_EQ(0u, pool->GetQueueLength());
 }
 
 // Both servers with an idle channel each: a request takes the channel
@@ -153,13 +161,19 @@ TEST_F(PoolTest, FullPoolReusesAnIdleChannelForAnotherHost) {
   ASSERT_TRUE(a.Wait());
   ASSERT_TRUE(b.Wait());
   WaitReleased();
-  EXPECT_EQ(2u, pool->GetChannelCount());
   Recorder c;
   ASSERT_EQ(1, pool->Request(tq7PAString(other.Url(kSlow).c_str()), tq7PStreamPtr(), &c, kOwnerA, 2, false, nullptr,
                              5, 0, nullptr));
-  EXPECT_EQ(2u, pool->GetChannelCount());
   ASSERT_TRUE(c.Wait());
   EXPECT_EQ(0, c.result);
+  WaitReleased();
+  // Still two channels: with both busy a third request waits for one.
+  Recorder x, y;
+  ASSERT_EQ(1, Get(kSlow, &x, kOwnerA, 3));
+  ASSERT_EQ(1, Get(kSlow, &y, kOwnerB, 3));
+  EXPECT_TRUE(WaitsForOneOf({&x, &y}));
+  ASSERT_TRUE(x.Wait());
+  ASSERT_TRUE(y.Wait());
 }
 
 TEST_F(PoolTest, OwnersMustBeRegistered) {
@@ -177,12 +191,10 @@ TEST_F(PoolTest, QueueLimitAndCancelOfAnOwner) {
     rs.emplace_back(new Recorder());
     EXPECT_EQ(1, Get("/bytes?n=200000&step=1000&delay=10", rs.back().get(), kOwnerA, uint32(i)));
   }
-  EXPECT_EQ(20u, pool->GetQueueLength());
   Recorder refused;
   EXPECT_EQ(0, Get("/bytes?n=10", &refused));
   ASSERT_TRUE(rs[0]->WaitData());
   pool->Cancel(kOwnerA, false, 0, true, true);
-  EXPECT_EQ(0u, pool->GetQueueLength());
   for (auto& r : rs) {
     ASSERT_TRUE(r->Wait());
     EXPECT_EQ(-3, r->result);
@@ -302,7 +314,10 @@ TEST_F(PoolTest, ARequestThatEndsAtOnceReportsItsOwnHost) {
     EXPECT_NE(0, r.result);
     EXPECT_EQ(refused, totals.lastHost) << "request " << i;
   }
-  EXPECT_EQ(1u, pool->GetChannelCount());
+  Recorder again;  // the one channel serves on
+  ASSERT_EQ(1, Get("/bytes?n=10", &again));
+  ASSERT_TRUE(again.Wait());
+  EXPECT_EQ(0, again.result);
 }
 
 class Counted : public Recorder {
@@ -325,19 +340,17 @@ TEST_F(PoolTest, LoweredLimitRetiresSurplusChannels) {
   ASSERT_EQ(1, Get(kSlow, &a, kOwnerA));
   ASSERT_EQ(1, Get(kSlow, &b, kOwnerA));
   ASSERT_EQ(1, Get(kSlow, &c, kOwnerB));
-  EXPECT_EQ(3u, pool->GetChannelCount());
   pool->SetLimits(1, 2, 20);  // all busy: nothing can go yet
-  EXPECT_EQ(3u, pool->GetChannelCount());
   for (Recorder* r : {&a, &b, &c}) {
     ASSERT_TRUE(r->Wait());
-    EXPECT_EQ(0, r->result);
+    EXPECT_EQ(0, r->result) << "the busy channels finished their requests";
   }
-  for (int i = 0; i < 2000 && pool->GetChannelCount() > 1; ++i) usleep(1000);
-  EXPECT_EQ(1u, pool->GetChannelCount());
-  Recorder next;
-  ASSERT_EQ(1, Get("/bytes?n=10", &next));
-  ASSERT_TRUE(next.Wait());
-  EXPECT_EQ(0, next.result);
+  WaitReleased();
+  // One channel left: a second request waits for the first.
+  Recorder first;
+  ASSERT_EQ(1, Get(kSlow, &first, kOwnerA, 4));
+  EXPECT_TRUE(WaitsForOneOf({&first}));
+  ASSERT_TRUE(first.Wait());
 }
 
 TEST(PoolHosts, HostOfUrl) {

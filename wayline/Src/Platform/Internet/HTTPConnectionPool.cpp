@@ -165,16 +165,6 @@ void HTTPConnectionPool::SetRequestFinishedCallback(
   m_requestFinished = f;
 }
 
-uint32 HTTPConnectionPool::GetChannelCount() {
-  tq7PAutoLock lock(m_lock);
-  return m_engines.size();
-}
-
-uint32 HTTPConnectionPool::GetQueueLength() {
-  tq7PAutoLock lock(m_lock);
-  return m_queue.size();
-}
-
 tq7PAString HTTPConnectionPool::HostOf(const tq7PAString& url) {
   const char* s = url.GetString();
   const char* scheme = strstr(s, "://");
