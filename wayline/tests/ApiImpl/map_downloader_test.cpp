@@ -21,7 +21,15 @@
 namespace apiimpl_test {
 namespace {
 
-class MapDownloaderTest : public StartedTownHost {};
+class MapDownloaderTest : public StartedTownHost {
+ protected:
+  // The clean-up 1 ms after an operation's end: the map given back and the
+  // engine's listeners left, so that the next operation may start.
+  void LetTheCleanUpRun() {
+    timer.Tick();
+    timer.Tick();
+  }
+};
 
 // A map view over the town while its area is downloaded: the view looks at
 // its data again when the tiles of an area it shows arrive, so its next
@@ -89,23 +97,10 @@ TEST_F(MapDownloaderTest, TheTownsAreaIsFetchedInBatchesAndReadOfflineLater) {
   GoOnline();
   AreaList areas;
   AddTownArea(areas);
-  // The tiles in flight at each progress report: a batch of 10 is added
-  // only when fewer than 6 are left in flight.
-  struct InFlight : ProgressRecorder {
-    void NotifyProgress(int32 value) override {
-      ProgressRecorder::NotifyProgress(value);
-      counts.push_back(service->GetTilesInFlight());
-    }
-    CMapDownloaderServiceImpl* service = nullptr;
-    std::vector<uint32> counts;
-  } inFlight;
-  inFlight.service = &impl();
-  ASSERT_EQ(0, downloader->DownloadMaps(&areas, &inFlight, files));
-  ASSERT_TRUE(TickUntil([&] { return inFlight.Count("NotifyComplete") == 1; }));
-  EXPECT_EQ(15u, *std::max_element(inFlight.counts.begin(), inFlight.counts.end()))
-      << ::testing::PrintToString(inFlight.counts);
-  const std::vector<std::string> lines = inFlight.Lines();
-  const std::vector<int32> percent = inFlight.Percentages();
+  ASSERT_EQ(0, downloader->DownloadMaps(&areas, &listener, files));
+  ASSERT_TRUE(Done());
+  const std::vector<std::string> lines = listener.Lines();
+  const std::vector<int32> percent = listener.Percentages();
   ASSERT_GE(lines.size(), 3u) << ::testing::PrintToString(lines);
   EXPECT_EQ("NotifyStart 1", lines.front());
   EXPECT_EQ((std::vector<std::string>{"NotifyProgress 100", "NotifyComplete 0"}),
@@ -147,9 +142,7 @@ TEST_F(MapDownloaderTest, TheTownsAreaIsFetchedInBatchesAndReadOfflineLater) {
     struct stat st;
     EXPECT_EQ(0, stat(n.c_str(), &st)) << n;
   }
-  // The clean-up 1 ms after the end gives the map back and leaves the
-  // engine's listeners.
-  ASSERT_TRUE(TickUntil([&] { return !impl().IsRunning(); }));
+  LetTheCleanUpRun();
 
   // Offline in a new engine, the server gone: every tile is there.
   server.reset();
@@ -189,7 +182,7 @@ TEST_F(MapDownloaderTest, TilesOnTheDeviceEndTheDownloadAtOnce) {
   AddTownArea(areas);
   ASSERT_EQ(0, downloader->DownloadMaps(&areas, &listener, files));
   ASSERT_TRUE(Done());
-  ASSERT_TRUE(TickUntil([&] { return !impl().IsRunning(); }));
+  LetTheCleanUpRun();
   const std::vector<std::string> first = FileNames();
   server->Clear();
 
@@ -213,7 +206,8 @@ TEST_F(MapDownloaderTest, StartsAreCheckedAndEmptyDownloadsEndAtOnce) {
 
   ASSERT_EQ(0, downloader->DownloadMaps(&none, &listener, files));
   EXPECT_EQ((std::vector<std::string>{"NotifyStart 1", "NotifyComplete 0"}), listener.Lines());
-  ASSERT_TRUE(TickUntil([&] { return !impl().IsRunning(); }));
+  EXPECT_EQ(-10, downloader->DownloadMaps(&none, &listener, files)) << "one operation at a time";
+  LetTheCleanUpRun();
 
   // Two equal areas far from the town (in no map).
   AreaList two;
@@ -233,24 +227,25 @@ TEST_F(MapDownloaderTest, StartsAreCheckedAndEmptyDownloadsEndAtOnce) {
     EXPECT_EQ(int(c.max), downloader->GetMaxArea());
     EXPECT_EQ(c.result, downloader->DownloadMaps(&two, &heard, files));
     EXPECT_EQ(c.result == 0 ? 2u : 0u, heard.Lines().size());
-    EXPECT_FALSE(c.result != 0 && impl().IsRunning()) << "a refused start is cleaned up at once";
-    ASSERT_TRUE(TickUntil([&] { return !impl().IsRunning(); }));
+    if (c.result != 0) {
+      EXPECT_EQ(c.result, downloader->DownloadMaps(&two, &heard, files)) << "a refused start is cleaned up at once";
+    }
+    LetTheCleanUpRun();
   }
   EXPECT_EQ(0, files->Count());
 }
 
 // A cancel waits for the tiles in flight, asks no more and ends with -3.
-// Tiles the service did not ask for (a map
-// view's own) change no counter, and never drive "in flight" below zero.
+// A pending tile that arrives through another transfer (a map view's own)
+// counts as progress but not as one of those in flight; tiles of no
+// download change nothing.
 TEST_F(MapDownloaderTest, CancelOfflineAndForeignTiles) {
   GoOnline(TilesReply("\"hold\": true"));
   AreaList areas;
   AddTownArea(areas);
   ASSERT_EQ(0, downloader->DownloadMaps(&areas, &listener, files));
   ASSERT_TRUE(TickUntil([&] { return server->WaitHeld(1, 5) == 1; }));
-  ASSERT_TRUE(TickUntil([&] { return impl().GetTilesInFlight() == 10u; }));
-  const uint32 total = impl().GetTotalTiles(), remaining = impl().GetRemainingTiles();
-  EXPECT_EQ(total, remaining);
+  const double total = double(AreaTiles().size());
   const std::vector<uint32> first = Asked(server->Requests().back());
   ASSERT_EQ(10u, first.size());
   // A pending tile not asked for yet arrives through another transfer, then
@@ -259,24 +254,26 @@ TEST_F(MapDownloaderTest, CancelOfflineAndForeignTiles) {
   for (uint32 id : AreaTiles())
     if (std::find(first.begin(), first.end(), id) == first.end()) foreign = id;
   ASSERT_NE(0u, foreign);
-  const size_t before = listener.Percentages().size();
+  EXPECT_TRUE(listener.Percentages().empty());
   impl().OnTileLoaded(town.options.mapId, foreign, nullptr);
-  EXPECT_EQ(remaining - 1, impl().GetRemainingTiles());
-  EXPECT_EQ(10u, impl().GetTilesInFlight());
   impl().OnTileLoaded(town.options.mapId, 0x7FFFFFF0u, nullptr);
   impl().OnTileLoaded(99, first[0], nullptr);
-  EXPECT_EQ(remaining - 1, impl().GetRemainingTiles());
-  EXPECT_EQ(10u, impl().GetTilesInFlight());
-  EXPECT_EQ(before + 3, listener.Percentages().size());
+  const int32 one = int32(100.0 - (total - 1) * 100.0 / total);
+  EXPECT_EQ((std::vector<int32>{one, one, one}), listener.Percentages()) << "one tile of " << total;
 
+  // After the cancel the ten asked tiles arrive: the first nine are
+  // progress, the tenth ends the operation.
   downloader->CancelDownload();
   ASSERT_EQ(1, server->Release(true));
   ASSERT_TRUE(Done());
+  std::vector<int32> expected = {one, one, one};
+  for (int i = 2; i <= 10; ++i) expected.push_back(int32(100.0 - (total - i) * 100.0 / total));
+  EXPECT_EQ(expected, listener.Percentages());
   EXPECT_EQ("NotifyComplete -3", listener.Lines().back());
   size_t batches = 0;
   for (const ServerRequest& r : server->Requests()) batches += r.path == "/tilemap_terra6";
   EXPECT_EQ(1u, batches) << "no batch after the cancel";
-  ASSERT_TRUE(TickUntil([&] { return !impl().IsRunning(); }));
+  LetTheCleanUpRun();
 }
 
 // Going offline while tiles are in flight ends the download with -25. The
@@ -291,10 +288,10 @@ TEST_F(MapDownloaderTest, GoingOfflineEndsTheDownload) {
   engine->GetCommonSettings().SetAllowConnection(false);
   EXPECT_EQ("NotifyComplete -25", listener.Lines().back());
   EXPECT_EQ(1u, listener.Count("NotifyComplete"));
-  EXPECT_EQ(0u, impl().GetTilesInFlight());
-  ASSERT_TRUE(TickUntil([&] { return !impl().IsRunning(); }));
+  LetTheCleanUpRun();
   EXPECT_EQ(1u, listener.Count("NotifyComplete"));
   EXPECT_EQ(-25, downloader->DownloadMaps(&areas, &listener, files));
+  const std::vector<std::string> heard = listener.Lines();
   m->Release(downloader);
   downloader = nullptr;
   server->Release(true);
@@ -302,6 +299,7 @@ TEST_F(MapDownloaderTest, GoingOfflineEndsTheDownload) {
     timer.Tick();
     usleep(5000);
   }
+  EXPECT_EQ(heard, listener.Lines()) << "the late reply tells nothing";
 }
 
 // The service's counters: kilobytes rounded down.

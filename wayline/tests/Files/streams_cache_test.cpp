@@ -140,7 +140,7 @@ TEST_F(StreamsCacheTest, ReplacedStreamsStayReadableForTheirReaders) {
   EXPECT_EQ(3, cache.GetFreeListHead());
   delete before;  // the old stream's chunks are free now
   EXPECT_EQ(0, cache.GetFreeListHead());
-  EXPECT_EQ(1u, cache.GetStreamCount());
+  EXPECT_TRUE(cache.Contains(1));
   CStreamsCache::CReader* again = cache.OpenStream(1);
   EXPECT_NE(nullptr, again);
   delete again;
@@ -203,7 +203,7 @@ TEST_F(StreamsCacheTest, APersistentCacheKeepsItsStreamsAndTheOwnersData) {
   cache.SetLoadCallback(CStreamsCache::TCallback(&owner, &Owner::Load));
   ASSERT_TRUE(cache.Open(16, 512, P().c_str(), true));
   EXPECT_EQ("owner's data", owner.text);
-  EXPECT_EQ(2u, cache.GetStreamCount());  // streams without bytes are not kept
+  EXPECT_FALSE(cache.Contains(30)) << "streams without bytes are not kept";
   EXPECT_EQ(a, Get(cache, 10));
   EXPECT_EQ(b, Get(cache, 20));
   EXPECT_EQ(1000, cache.GetTimeStamp(10).GetValue());
@@ -248,7 +248,7 @@ TEST_F(StreamsCacheTest, AMissingOrDamagedIndexOpensAnEmptyCacheOverTheFile) {
     WriteAll(path, bad);
     CStreamsCache cache;
     ASSERT_TRUE(cache.Open(16, 512, P().c_str(), true)) << p.what;
-    EXPECT_EQ(0u, cache.GetStreamCount()) << p.what;
+    EXPECT_FALSE(cache.Contains(1) || cache.Contains(2)) << p.what;
     EXPECT_EQ(0, cache.GetFreeListHead()) << p.what;
     ASSERT_TRUE(Put(cache, 3, Pattern(2000, 3))) << p.what;
     EXPECT_EQ(Pattern(2000, 3), Get(cache, 3)) << p.what;
@@ -257,7 +257,7 @@ TEST_F(StreamsCacheTest, AMissingOrDamagedIndexOpensAnEmptyCacheOverTheFile) {
   WriteAll(path, good);
   CStreamsCache other;
   ASSERT_TRUE(other.Open(17, 512, P().c_str(), true));
-  EXPECT_EQ(0u, other.GetStreamCount());
+  EXPECT_FALSE(other.Contains(1) || other.Contains(2));
 }
 
 TEST_F(StreamsCacheTest, AStreamOfNearlyFourGigabytesOnALoopingChainIsNotAdopted) {
@@ -271,7 +271,7 @@ TEST_F(StreamsCacheTest, AStreamOfNearlyFourGigabytesOnALoopingChainIsNotAdopted
   WriteAll(path, file);
   CStreamsCache cache;
   ASSERT_TRUE(cache.Open(1, 4, P().c_str(), true));
-  EXPECT_EQ(0u, cache.GetStreamCount());
+  EXPECT_FALSE(cache.Contains(5));
   EXPECT_EQ(nullptr, cache.OpenStream(5));
   ASSERT_TRUE(Put(cache, 6, Pattern(4, 6)));
   EXPECT_EQ(Pattern(4, 6), Get(cache, 6));

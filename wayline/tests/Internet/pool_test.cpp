@@ -44,6 +44,22 @@ struct Totals {
   }
 };
 
+// The connections the server has accepted, this request's own included.
+int Connections(TestServer& server) {
+  std::string body;
+  CURL* curl = curl_easy_init();
+  if (!curl) return -1;
+  curl_easy_setopt(curl, CURLOPT_URL, server.Url("/stats").c_str());
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t n, void* out) {
+    static_cast<std::string*>(out)->append(data, size * n);
+    return size * n;
+  });
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+  const CURLcode code = curl_easy_perform(curl);
+  curl_easy_cleanup(curl);
+  return code == CURLE_OK ? atoi(body.c_str()) : -1;
+}
+
 class PoolTest : public HttpTest {
  protected:
   void SetUp() override {
@@ -60,11 +76,20 @@ class PoolTest : public HttpTest {
   int Get(const std::string& path, HttpEngineObserver* o, uint32 owner = kOwnerA, uint32 id = 1) {
     return pool->Request(Url(path), tq7PStreamPtr(), o, owner, id, false, nullptr, 5, 0, nullptr);
   }
-  // The observer's completion has run; the channel is handed back just after.
-  void WaitReleased(HttpEngineObserver* o) {
-    for (int i = 0; i < 2000 && pool->FindChannel(o); ++i) usleep(1000);
-    usleep(2000);
+  // A short request while the slow ones occupy every channel: whether it
+  // waited, i.e. completed only after one of them.
+  bool WaitsForOneOf(std::initializer_list<Recorder*> slow) {
+    Recorder late;
+    if (Get("/bytes?n=10", &late, kOwnerB, 99) != 1 || !late.Wait()) return false;
+    for (Recorder* r : slow) {
+      std::lock_guard<std::mutex> g(r->m);
+      if (r->done) return true;
+    }
+    return false;
   }
+  // The observer's completion has run; its channel is handed back to the
+  // pool just after, on the engine's thread.
+  static void WaitReleased() { usleep(100000); }
   HTTPConnectionPool* pool = nullptr;
 };
 
@@ -74,13 +99,13 @@ TEST_F(PoolTest, PerOwnerLimitQueuesTheThird) {
   ASSERT_EQ(1, Get(kLong, &a, kOwnerA, 1));
   ASSERT_EQ(1, Get(kLong, &b, kOwnerA, 2));
   ASSERT_EQ(1, Get("/bytes?n=10", &c, kOwnerA, 3));
-  EXPECT_EQ(1u, pool->GetQueueLength());
-  EXPECT_EQ(nullptr, pool->FindChannel(&c));
   ASSERT_EQ(1, Get("/bytes?n=10", &other, kOwnerB));  // another owner is not held up
   ASSERT_TRUE(other.Wait());
   EXPECT_EQ(0, other.result);
-  EXPECT_EQ(1u, pool->GetQueueLength());
-  EXPECT_FALSE(c.done);
+  {
+    std::lock_guard<std::mutex> g(c.m);
+    EXPECT_TRUE(c.events.empty()) << "not started";
+  }
   // The third starts when one of the first two ends.
   pool->Cancel(kOwnerA, false, 1, false, true);
   ASSERT_TRUE(a.Wait());
@@ -92,20 +117,38 @@ TEST_F(PoolTest, PerOwnerLimitQueuesTheThird) {
   pool->Cancel(kOwnerA, false, 2, false, true);
   ASSERT_TRUE(b.Wait());
   EXPECT_EQ(-3, b.result);
-  EXPECT_EQ(0u, pool->GetQueueLength());
 }
 
+// Both servers with an idle channel each: a request takes the channel
+// whose last request went to its host, so its server sees no new
+// connection, whichever channel comes first in the pool.
 TEST_F(PoolTest, ChannelsFollowTheirHost) {
-  Recorder first;
-  ASSERT_EQ(1, Get(kSlow, &first));
-  const void* channel = pool->FindChannel(&first);
-  ASSERT_NE(nullptr, channel);
-  ASSERT_TRUE(first.Wait());
-  WaitReleased(&first);
-  Recorder second;
-  ASSERT_EQ(1, Get(kSlow, &second));
-  EXPECT_EQ(channel, pool->FindChannel(&second));  // same host, same channel
-  ASSERT_TRUE(second.Wait());
+  TestServer other;
+  for (bool otherFirst : {false, true}) {
+    SCOPED_TRACE(otherFirst);
+    Recorder a, b;
+    ASSERT_EQ(1, Get(kSlow, &a));
+    ASSERT_EQ(1, pool->Request(tq7PAString(other.Url(kSlow).c_str()), tq7PStreamPtr(), &b, kOwnerB, 1, false,
+                               nullptr, 5, 0, nullptr));
+    ASSERT_TRUE(a.Wait());
+    ASSERT_TRUE(b.Wait());
+    WaitReleased();
+    const int here = Connections(*server), there = Connections(other);
+    Recorder c, d;
+    const std::string first = otherFirst ? other.Url(kSlow) : server->Url(kSlow);
+    const std::string second = otherFirst ? server->Url(kSlow) : other.Url(kSlow);
+    ASSERT_EQ(1, pool->Request(tq7PAString(first.c_str()), tq7PStreamPtr(), &c, kOwnerA, 2, false, nullptr, 5, 0,
+                               nullptr));
+    ASSERT_EQ(1, pool->Request(tq7PAString(second.c_str()), tq7PStreamPtr(), &d, kOwnerB, 2, false, nullptr, 5, 0,
+                               nullptr));
+    ASSERT_TRUE(c.Wait());
+    ASSERT_TRUE(d.Wait());
+    EXPECT_EQ(0, c.result);
+    EXPECT_EQ(0, d.result);
+    EXPECT_EQ(here + 1, Connections(*server)) << "only the count's own connection";
+    EXPECT_EQ(there + 1, Connections(other)) << "only the count's own connection";
+    WaitReleased();
+  }
 }
 
 TEST_F(PoolTest, FullPoolReusesAnIdleChannelForAnotherHost) {
@@ -115,22 +158,22 @@ TEST_F(PoolTest, FullPoolReusesAnIdleChannelForAnotherHost) {
   ASSERT_EQ(1, Get(kSlow, &a));
   ASSERT_EQ(1, pool->Request(tq7PAString(("http://localhost:" + std::to_string(server->Port()) + kSlow).c_str()),
                              tq7PStreamPtr(), &b, kOwnerB, 1, false, nullptr, 5, 0, nullptr));
-  const void* channelA = pool->FindChannel(&a);
-  const void* channelB = pool->FindChannel(&b);
-  ASSERT_NE(channelA, channelB);
   ASSERT_TRUE(a.Wait());
   ASSERT_TRUE(b.Wait());
-  WaitReleased(&a);
-  WaitReleased(&b);
-  EXPECT_EQ(2u, pool->GetChannelCount());
+  WaitReleased();
   Recorder c;
   ASSERT_EQ(1, pool->Request(tq7PAString(other.Url(kSlow).c_str()), tq7PStreamPtr(), &c, kOwnerA, 2, false, nullptr,
                              5, 0, nullptr));
-  const void* channelC = pool->FindChannel(&c);
-  EXPECT_TRUE(channelC == channelA || channelC == channelB);
-  EXPECT_EQ(2u, pool->GetChannelCount());
   ASSERT_TRUE(c.Wait());
   EXPECT_EQ(0, c.result);
+  WaitReleased();
+  // Still two channels: with both busy a third request waits for one.
+  Recorder x, y;
+  ASSERT_EQ(1, Get(kSlow, &x, kOwnerA, 3));
+  ASSERT_EQ(1, Get(kSlow, &y, kOwnerB, 3));
+  EXPECT_TRUE(WaitsForOneOf({&x, &y}));
+  ASSERT_TRUE(x.Wait());
+  ASSERT_TRUE(y.Wait());
 }
 
 TEST_F(PoolTest, OwnersMustBeRegistered) {
@@ -148,12 +191,10 @@ TEST_F(PoolTest, QueueLimitAndCancelOfAnOwner) {
     rs.emplace_back(new Recorder());
     EXPECT_EQ(1, Get("/bytes?n=200000&step=1000&delay=10", rs.back().get(), kOwnerA, uint32(i)));
   }
-  EXPECT_EQ(20u, pool->GetQueueLength());
   Recorder refused;
   EXPECT_EQ(0, Get("/bytes?n=10", &refused));
   ASSERT_TRUE(rs[0]->WaitData());
   pool->Cancel(kOwnerA, false, 0, true, true);
-  EXPECT_EQ(0u, pool->GetQueueLength());
   for (auto& r : rs) {
     ASSERT_TRUE(r->Wait());
     EXPECT_EQ(-3, r->result);
@@ -261,7 +302,7 @@ TEST_F(PoolTest, ARequestThatEndsAtOnceReportsItsOwnHost) {
   Recorder served;
   ASSERT_EQ(1, Get("/bytes?n=10", &served));
   ASSERT_TRUE(served.Wait());
-  WaitReleased(&served);
+  WaitReleased();
   EXPECT_EQ("127.0.0.1:" + std::to_string(server->Port()), totals.lastHost);
   const std::string refused = "127.0.0.1:" + std::to_string(testing_http::ClosedPort());
   for (int i = 0; i < 20; ++i) {
@@ -269,11 +310,14 @@ TEST_F(PoolTest, ARequestThatEndsAtOnceReportsItsOwnHost) {
     ASSERT_EQ(1, pool->Request(tq7PAString(("http://" + refused + "/x").c_str()), tq7PStreamPtr(), &r, kOwnerA, 1,
                                false, nullptr, 5, 0, nullptr));
     ASSERT_TRUE(r.Wait());
-    WaitReleased(&r);
+    WaitReleased();
     EXPECT_NE(0, r.result);
     EXPECT_EQ(refused, totals.lastHost) << "request " << i;
   }
-  EXPECT_EQ(1u, pool->GetChannelCount());
+  Recorder again;  // the one channel serves on
+  ASSERT_EQ(1, Get("/bytes?n=10", &again));
+  ASSERT_TRUE(again.Wait());
+  EXPECT_EQ(0, again.result);
 }
 
 class Counted : public Recorder {
@@ -296,19 +340,17 @@ TEST_F(PoolTest, LoweredLimitRetiresSurplusChannels) {
   ASSERT_EQ(1, Get(kSlow, &a, kOwnerA));
   ASSERT_EQ(1, Get(kSlow, &b, kOwnerA));
   ASSERT_EQ(1, Get(kSlow, &c, kOwnerB));
-  EXPECT_EQ(3u, pool->GetChannelCount());
   pool->SetLimits(1, 2, 20);  // all busy: nothing can go yet
-  EXPECT_EQ(3u, pool->GetChannelCount());
   for (Recorder* r : {&a, &b, &c}) {
     ASSERT_TRUE(r->Wait());
-    EXPECT_EQ(0, r->result);
+    EXPECT_EQ(0, r->result) << "the busy channels finished their requests";
   }
-  for (int i = 0; i < 2000 && pool->GetChannelCount() > 1; ++i) usleep(1000);
-  EXPECT_EQ(1u, pool->GetChannelCount());
-  Recorder next;
-  ASSERT_EQ(1, Get("/bytes?n=10", &next));
-  ASSERT_TRUE(next.Wait());
-  EXPECT_EQ(0, next.result);
+  WaitReleased();
+  // One channel left: a second request waits for the first.
+  Recorder first;
+  ASSERT_EQ(1, Get(kSlow, &first, kOwnerA, 4));
+  EXPECT_TRUE(WaitsForOneOf({&first}));
+  ASSERT_TRUE(first.Wait());
 }
 
 TEST(PoolHosts, HostOfUrl) {

@@ -140,6 +140,16 @@ class ShopTest : public wayline_test::TlsSuiteTest<wayline_test::CommonUiHost> {
   void ReplyLogin(const std::string& body) {
     ASSERT_TRUE(shop->Script("/shop_login", "[" + OnlineServer::Reply(200, body) + "]"));
   }
+  // A login's end tells the host whether the shop is usable: the count of
+  // logins ended.
+  size_t LoginsEnded() const { return host.shopStatus.size(); }
+  // An operation the user started shows the busy indicator until it ends.
+  bool Idle() const { return !dialogs.busy; }
+  // The account the shop stores for the host: "current <type> <name> <id>".
+  std::string StoredAccount(ShopControllerImpl* s) {
+    s->saveLoginToWallet(s->currentName());
+    return host.writes.empty() ? std::string() : host.writes.back();
+  }
   // Signed in through the automatic login.
   void Usable(ShopControllerImpl* s) {
     ReplyLogin(wayline_test::kShopSignedInReply);
@@ -255,7 +265,8 @@ TEST_F(ShopTest, AStoredNameWithoutTypeBecomesAnEmailAccount) {
   EXPECT_EQ(3, s->readLoginFromWallet(name));
   EXPECT_EQ("a@b.c", Narrow(name));
   EXPECT_EQ((std::vector<std::string>{"current 3 a@b.c ", "type 3 a@b.c "}), host.writes);
-  EXPECT_EQ(3, s->currentType());
+  s->saveLoginToWallet(name);
+  EXPECT_EQ("current 3 a@b.c ", host.writes.back()) << "the shop's own account is of type 3 too";
 }
 
 // The capability: the host's sign-in with an address over the real login;
@@ -267,13 +278,12 @@ TEST_F(ShopTest, SigningInWithAnAddressStoresItAndAsksToVerifyIt) {
   // status 1: NOT_CONFIRMED with a session
   ReplyLogin(shop_test::Record("result: 0 status: 1 session: \"S2\"", "Login"));
   s->signInWith(TStringImpl("a@b.c"), TStringImpl(), 3);
-  EXPECT_EQ(1, s->loginState().state);
-  EXPECT_TRUE(static_cast<BusyIndicatorControllerImpl*>(s->busyIndicator())->isShown());
-  ASSERT_TRUE(TickFor([&] { return s->loginState().state == ShopControllerImpl::kFinished; }));
+  EXPECT_TRUE(dialogs.busy);
+  ASSERT_TRUE(TickFor([&] { return LoginsEnded() == 1; }));
   const auto logins = Requests("/shop_login");
   ASSERT_EQ(1u, logins.size());
   EXPECT_NE(std::string::npos, logins[0].body.find("a@b.c"));
-  EXPECT_FALSE(static_cast<BusyIndicatorControllerImpl*>(s->busyIndicator())->isShown());
+  EXPECT_TRUE(Idle());
   EXPECT_EQ(3, host.current.type);
   EXPECT_EQ("a@b.c", host.current.name);
   EXPECT_EQ("a@b.c", host.byType[3].name);
@@ -313,16 +323,30 @@ TEST_F(ShopTest, TheHintsOfALoginShowTheirDialogsInOrder) {
     ReplyLogin(shop_test::Record(std::string("result: 0 session: \"S1\" ") + c.status, "Login"));
     host.current = {3, "a@b.c", ""};
     dialogs.messages.clear();
+    const size_t ended = LoginsEnded();
     EXPECT_FALSE(s->ensureLoggedIn()) << "a login started";
-    ASSERT_EQ(ShopControllerImpl::kRunning, s->loginState().state);
-    ASSERT_TRUE(TickFor([&] { return s->loginState().state == ShopControllerImpl::kFinished; }));
+    EXPECT_TRUE(dialogs.busy);
+    ASSERT_TRUE(TickFor([&] { return LoginsEnded() == ended + 1; }));
     EXPECT_EQ(c.messages, dialogs.messages);
     EXPECT_EQ("a@b.c", host.byType[3].name);
     dialogs.DestroyOpenDialogs();
     s->logout();
-    EXPECT_TRUE(s->isLoggedInFlag()) << "logout leaves the flag";
     EXPECT_EQ("", host.current.name);
   }
+  // Logout leaves the shop's signed-in flag: going online then makes the
+  // shop usable at once and starts no automatic login.
+  const size_t asked = Requests("/shop_login").size();
+  ASSERT_EQ(std::size(cases), asked);
+  Observer o;
+  s->addObserver(&o);
+  top->OnOnlineState(true);
+  EXPECT_EQ(1, o.connected);
+  for (int i = 0; i < 100; ++i) {
+    timer.Tick(5);
+    usleep(2000);
+  }
+  EXPECT_EQ(asked, Requests("/shop_login").size());
+  s->removeObserver(&o);
 }
 
 // Sign out forgets every account and logs in again anonymously.
@@ -336,12 +360,10 @@ TEST_F(ShopTest, SignOutBlanksTheAccountsAndLogsInAnonymously) {
   host.byType[3] = {3, "a@b.c", ""};
   host.writes.clear();
   s->signOut();
-  EXPECT_FALSE(s->isLoggedInFlag());
   EXPECT_FALSE(s->isConnected());
   EXPECT_EQ(1, o.disconnected);
   for (int32 t = 0; t <= 3; ++t) EXPECT_EQ("", host.byType[t].name) << t;
-  EXPECT_EQ(ShopControllerImpl::kRunning, s->loginState().state) << "the anonymous login";
-  ASSERT_TRUE(TickFor([&] { return s->isConnected(); }));
+  ASSERT_TRUE(TickFor([&] { return s->isConnected(); })) << "the anonymous login";
   const auto logins = Requests("/shop_login");
   ASSERT_EQ(2u, logins.size());
   EXPECT_EQ(std::string::npos, logins[1].body.find('@'));
@@ -356,10 +378,7 @@ TEST_F(ShopTest, TheAccountFormsCheckTheirAddresses) {
   ASSERT_NE(nullptr, s);
   ReplyLogin(kPlainSignIn);
   ASSERT_TRUE(shop->Script("/shop_change_email", "[" + OnlineServer::Reply(200, kPlainSignIn) + "]"));
-  auto settled = [&] {
-    return s->loginState().state != ShopControllerImpl::kRunning &&
-           s->changeState().state != ShopControllerImpl::kRunning;
-  };
+  auto settled = [&] { return Idle(); };
   struct Case {
     const char* first;
     const char* second;
@@ -416,7 +435,7 @@ TEST_F(ShopTest, AConfirmedSocialAccountTakesTheFirstNameGiven) {
     ASSERT_FALSE(host.writes.empty());
     EXPECT_EQ(std::string("type 1 ") + row[3] + " third", host.writes.front());
     EXPECT_EQ(row[3], Narrow(s->currentName()));
-    ASSERT_TRUE(TickFor([&] { return s->loginState().state != ShopControllerImpl::kRunning; }));
+    ASSERT_TRUE(TickFor([&] { return Idle(); }));
   }
 }
 
@@ -426,11 +445,12 @@ TEST_F(ShopTest, ALoginWhileAChangeRunsIsRefused) {
   Usable(s);
   ASSERT_TRUE(shop->Script("/shop_change_email", "[" + OnlineServer::Reply(200, wayline_test::kShopSignedInReply) + "]"));
   s->didTapChangeEmail(TStringImpl("new@b.c"));
-  ASSERT_EQ(3, s->currentType());
+  ASSERT_TRUE(dialogs.busy);
   s->login(TStringImpl("other@b.c"), 3, false);
   EXPECT_EQ("new@b.c", Narrow(s->currentName())) << "refused";
-  ASSERT_TRUE(TickFor([&] { return s->changeState().state == ShopControllerImpl::kFinished; }));
+  ASSERT_TRUE(TickFor([&] { return Idle(); }));
   EXPECT_EQ(1u, Requests("/shop_login").size());
+  EXPECT_EQ(1u, Requests("/shop_change_email").size());
 }
 
 // A failed change names both addresses (code -28 from an e-mail account),
@@ -440,16 +460,16 @@ TEST_F(ShopTest, AFailedEmailChangeRestoresThePreviousAccount) {
   ASSERT_NE(nullptr, s);
   ReplyLogin(wayline_test::kShopSignedInReply);
   s->signInWith(TStringImpl("old@b.c"), TStringImpl(), 3);
-  ASSERT_TRUE(TickFor([&] { return s->loginState().state == ShopControllerImpl::kFinished; }));
+  ASSERT_TRUE(TickFor([&] { return LoginsEnded() == 1; }));
   // status 1 without a result: -28
   ASSERT_TRUE(shop->Script("/shop_change_email",
                            "[" + OnlineServer::Reply(200, shop_test::Record("status: 1", "Login")) + "]"));
   s->didTapChangeEmail(TStringImpl("new@b.c"));
   EXPECT_EQ("new@b.c", Narrow(s->currentName()));
-  ASSERT_TRUE(TickFor([&] { return s->changeState().state == ShopControllerImpl::kFinished; }));
+  ASSERT_TRUE(dialogs.busy);
+  ASSERT_TRUE(TickFor([&] { return Idle(); }));
   EXPECT_EQ("old@b.c", Narrow(s->currentName()));
-  EXPECT_EQ(3, s->currentType());
-  EXPECT_EQ(-1, s->previousType());
+  EXPECT_EQ("current 3 old@b.c ", StoredAccount(s));
   ASSERT_FALSE(dialogs.messages.empty());
   EXPECT_EQ("old@b.c taken, new@b.c kept", dialogs.messages.back());
 }
@@ -459,10 +479,9 @@ TEST_F(ShopTest, RequestingTheCatalogueWhileALoginRunsShowsTheBusyIndicatorOnly)
   ASSERT_NE(nullptr, s);
   ReplyLogin(wayline_test::kShopSignedInReply);
   top->OnOnlineState(true);
-  ASSERT_EQ(ShopControllerImpl::kRunning, s->loginState().state);
-  EXPECT_FALSE(static_cast<BusyIndicatorControllerImpl*>(s->busyIndicator())->isShown()) << "silent";
+  EXPECT_TRUE(LoginsEnded() == 0 && Idle()) << "the automatic login runs, silent";
   s->requestView(ShopController::kCatalogue);
-  EXPECT_TRUE(static_cast<BusyIndicatorControllerImpl*>(s->busyIndicator())->isShown());
+  EXPECT_TRUE(dialogs.busy);
   wayline_test::RecordingListView* catalogue = dialogs.Last();
   ASSERT_NE(nullptr, catalogue);
   ASSERT_NE(nullptr, catalogue->delegate);
@@ -476,10 +495,11 @@ TEST_F(ShopTest, RequestingTheCatalogueWhileALoginRunsShowsTheBusyIndicatorOnly)
 TEST_F(ShopTest, TheOnlineCatalogueFillsOneChapterWhenTheShopIsUsable) {
   ShopControllerImpl* s = Shop();
   ASSERT_NE(nullptr, s);
-  OnlineCatalogViewController* c = OnlineCatalogViewController::open(&s->catalogueProgress());
-  ASSERT_NE(nullptr, c);
+  s->requestView(ShopController::kCatalogue);
   wayline_test::RecordingListView* v = dialogs.Last();
   ASSERT_NE(nullptr, v);
+  auto* c = dynamic_cast<OnlineCatalogViewController*>(v->delegate);
+  ASSERT_NE(nullptr, c);
   EXPECT_EQ(std::vector<std::string>{"all"}, v->notices) << "refused without a login (-33)";
   EXPECT_EQ(0, c->getChaptersCount());
   const std::string catalogue =
@@ -501,19 +521,18 @@ TEST_F(ShopTest, TheOnlineCatalogueFillsOneChapterWhenTheShopIsUsable) {
   auto* model = static_cast<OnlineCatalogModel*>(c->getModel());
   v->notices.clear();
   model->refresh();
-  EXPECT_EQ(ShopControllerImpl::kRunning, s->catalogueProgress().state);
   model->refresh();
-  ASSERT_TRUE(TickFor([&] { return s->catalogueProgress().state == ShopControllerImpl::kFinished; }));
+  ASSERT_TRUE(TickFor([&] { return !v->notices.empty(); }));
   Settle();
   EXPECT_EQ(std::vector<std::string>{"all"}, v->notices) << "one answer (the shop's cached listing)";
   EXPECT_EQ(2, c->getItemsCount(0));
   // Closing while a request runs cancels it; its late end reaches no model.
+  v->notices.clear();
   model->refresh();
-  EXPECT_EQ(ShopControllerImpl::kRunning, s->catalogueProgress().state);
   c->destroyNow();
-  EXPECT_EQ(nullptr, s->catalogueProgress().catalogListener);
-  s->catalogueProgress().NotifyComplete(0, nullptr);
   Settle();
+  EXPECT_TRUE(v->notices.empty());
+  EXPECT_TRUE(Idle());
 }
 
 TEST_F(ShopTest, TheProvidersScreenOpensOnceAndOnlyWithAConnection) {
@@ -761,7 +780,7 @@ TEST_F(ShopTest, TheMapsScreenOpensOfflineWithoutALogin) {
   ASSERT_NE(nullptr, s);
   s->requestView(ShopController::kMaps);
   ASSERT_NE(nullptr, mvc::MapsViewController::existing());
-  EXPECT_EQ(ShopControllerImpl::kIdle, s->loginState().state) << "not online";
+  EXPECT_TRUE(Idle()) << "not online: no login";
   Settle();
   EXPECT_TRUE(Requests("/shop_login").empty());
   mvc::MapsViewController::existing()->destroyNow();

@@ -13,13 +13,14 @@ TEST_F(BufferPoolTest, HandsOutTheBlocksInOrderThenMakesNewOnes) {
   tq7PBufferPool pool;
   ASSERT_TRUE(pool.Init(5, 8192, 1024, 1));
   EXPECT_EQ(5, pool.BlockCount());
+  const uint32 made = mm()->GetUsage();
   std::vector<void*> got;
   for (int i = 0; i < 5; ++i) {
     got.push_back(pool.Get(100));
     ASSERT_NE(nullptr, got.back());
-    EXPECT_EQ(8192, tq7PBufferPool::CapacityOf(got.back()));
     std::memset(got.back(), i, 8192);
   }
+  EXPECT_EQ(made, mm()->GetUsage()) << "the blocks made at the start";
   // Blocks 0..4 come out in order: giving them back in reverse order and
   // taking five again returns them 0..4 once more.
   for (int i = 4; i >= 0; --i) pool.Release(got[size_t(i)]);
@@ -27,25 +28,30 @@ TEST_F(BufferPoolTest, HandsOutTheBlocksInOrderThenMakesNewOnes) {
   void* sixth = pool.Get(100);
   ASSERT_NE(nullptr, sixth);
   EXPECT_EQ(6, pool.BlockCount());
-  EXPECT_EQ(8192, tq7PBufferPool::CapacityOf(sixth));
+  const uint32 added = mm()->GetUsage() - made;
+  EXPECT_TRUE(added >= 8192 && added < 2 * 8192) << added << ": a new block of the same size";
+  std::memset(sixth, 6, 8192);
   for (void* p : got) EXPECT_NE(p, sixth);
 }
 
 TEST_F(BufferPoolTest, GrowsBlocksByTheStepOrToTheRequest) {
   tq7PBufferPool pool;
   ASSERT_TRUE(pool.Init(2, 8192, 1024, 1));
+  const uint32 start = mm()->GetUsage();
   void* a = pool.Get(9000);
   ASSERT_NE(nullptr, a);
-  EXPECT_EQ(9216, tq7PBufferPool::CapacityOf(a));
-  std::memset(a, 0x5A, 9000);
+  EXPECT_EQ(start + 9216 - 8192, mm()->GetUsage()) << "grown by the step";
+  std::memset(a, 0x5A, 9216);
   void* b = pool.Get(20000);
   ASSERT_NE(nullptr, b);
-  EXPECT_EQ(20000, tq7PBufferPool::CapacityOf(b));
+  EXPECT_EQ(start + 9216 - 8192 + 20000 - 8192, mm()->GetUsage()) << "grown to the request";
+  std::memset(b, 0x33, 20000);
   // Blocks keep what they grew to.
+  const uint32 grown = mm()->GetUsage();
   pool.Release(a);
-  void* again = pool.Get(10);
+  void* again = pool.Get(9216);
   ASSERT_NE(nullptr, again);
-  EXPECT_EQ(9216, tq7PBufferPool::CapacityOf(again));
+  EXPECT_EQ(grown, mm()->GetUsage());
   EXPECT_EQ(0x5A, static_cast<unsigned char*>(again)[8999]);
 }
 
@@ -145,9 +151,10 @@ TEST_F(BufferPoolTest, EveryFailingAllocationLeavesAUsablePool) {
   FailingHeap::Install(1000);
   EXPECT_EQ(nullptr, pool.Get(100000));
   FailingHeap::Remove();
-  void* again = pool.Get(16);
+  const uint32 before = mm()->GetUsage();
+  void* again = pool.Get(256);
   EXPECT_EQ(a, again);
-  EXPECT_EQ(256, tq7PBufferPool::CapacityOf(again));
+  EXPECT_EQ(before, mm()->GetUsage()) << "its old capacity, no growth";
   }
   EXPECT_EQ(base, mm()->GetUsage());
 }

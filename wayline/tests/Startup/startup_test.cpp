@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -88,7 +89,6 @@ TEST(PlatformStartUp, MakesEveryMemberAndShutdownRemovesThem) {
   EXPECT_NE(nullptr, tq7PNotificationsManager::GetInstance());
   EXPECT_TRUE(tq7PRegistries::IsActive());
   ASSERT_NE(nullptr, tq7Platform::GetConnectionPool());
-  EXPECT_EQ(1u, tq7Platform::GetConnectionPool()->GetChannelCount());
   tq7PAString proxy("x");
   int32 port = -1, type = -1;
   tq7PRegistries::GetProxy(proxy, port, type);
@@ -316,6 +316,20 @@ class SilentObserver : public HttpEngineObserver {
   void HttRequestCompleted(int) override {}
 };
 
+// Accepts the connections that arrive on the listening socket until none
+// comes for the quiet time; they stay open (unanswered) in accepted.
+int AcceptArrivals(int fd, std::vector<int>& accepted, int quietMs) {
+  int n = 0;
+  for (;;) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, quietMs) != 1) return n;
+    const int c = accept(fd, nullptr, nullptr);
+    if (c < 0) return n;
+    accepted.push_back(c);
+    ++n;
+  }
+}
+
 TEST(PlatformStartUp, ConnectionPoolHasFiveChannelsTwoPerOwnerAndTwentyQueued) {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
   ASSERT_GE(fd, 0);
@@ -340,19 +354,21 @@ TEST(PlatformStartUp, ConnectionPoolHasFiveChannelsTwoPerOwnerAndTwentyQueued) {
     SilentObserver* o = &observers[next];
     return pool->Request(url, tq7PStreamPtr(), o, owner, ++next, false, nullptr, 30, 0, nullptr);
   };
+  // Every channel connects to the server; the queued requests do not.
+  std::vector<int> accepted;
   // Two channels for the first owner; its third request waits.
   for (int i = 0; i < 3; ++i) ASSERT_EQ(1, request(owners[0]));
-  EXPECT_EQ(2u, pool->GetChannelCount());
-  EXPECT_EQ(1u, pool->GetQueueLength());
-  // Five channels at most.
+  EXPECT_EQ(2, AcceptArrivals(fd, accepted, 300));
+  // Five channels at most: of three more requests one waits.
   for (int i = 0; i < 2; ++i) ASSERT_EQ(1, request(owners[1]));
   ASSERT_EQ(1, request(owners[2]));
-  EXPECT_EQ(5u, pool->GetChannelCount());
-  EXPECT_EQ(1u, pool->GetQueueLength());
-  // Twenty waiting at most.
-  while (pool->GetQueueLength() < 20) ASSERT_EQ(1, request(owners[3]));
+  ASSERT_EQ(1, request(owners[2]));
+  EXPECT_EQ(3, AcceptArrivals(fd, accepted, 300));
+  // Twenty waiting at most: two wait already.
+  for (int i = 0; i < 18; ++i) ASSERT_EQ(1, request(owners[3])) << i;
   EXPECT_EQ(0, request(owners[3]));
-  EXPECT_EQ(5u, pool->GetChannelCount());
+  EXPECT_EQ(0, AcceptArrivals(fd, accepted, 300));
+  for (int c : accepted) close(c);
   close(fd);  // the waiting connections are reset
   tq7Platform::Shutdown(0);  // cancels and waits for the channels
 }

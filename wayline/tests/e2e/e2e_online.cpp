@@ -25,16 +25,14 @@ JNIEXPORT jboolean JNICALL Java_com_tarsel_terra5_host_HostOnline_servicesLoaded
 }
 
 // The engine's and the shop's connection: "engine online|offline, shop
-// none" or "..., shop network up|down, online|offline, signed in|out,
-// usable|unusable".
+// none" or "..., shop network up|down, signed in|out, usable|unusable".
 JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostOnline_state(JNIEnv* env, jclass) {
   CEngine* engine = Engine();
   std::string out = std::string("engine ") + (engine && engine->IsOffboardConnected() ? "online" : "offline");
   ShopControllerImpl* shop = ShopControllerImpl::existingImpl();
   if (!shop) return env->NewStringUTF((out + ", shop none").c_str());
   out += std::string(", shop network ") + (shop->isNetworkUp() ? "up" : "down") + ", " +
-         (shop->isOnline() ? "online" : "offline") + ", " + (shop->IsLoggedIn() ? "signed in" : "signed out") + ", " +
-         (shop->isConnected() ? "usable" : "unusable");
+         (shop->IsLoggedIn() ? "signed in" : "signed out") + ", " + (shop->isConnected() ? "usable" : "unusable");
   return env->NewStringUTF(out.c_str());
 }
 

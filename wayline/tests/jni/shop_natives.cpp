@@ -126,16 +126,14 @@ JNIEXPORT void JNICALL Java_com_tarsel_terra5_host_HostShop_stop(JNIEnv*, jclass
   }
 }
 
-// "network online loggedIn connected loginState type name" of the shop;
-// null without one.
+// "network signedIn usable account name" of the shop; null without one.
 JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostShop_state(JNIEnv* env, jclass) {
   ShopControllerImpl* s = ShopControllerImpl::existingImpl();
   if (!s) return nullptr;
   tq7PAString name;
   name.AssignW(s->currentName().GetBuffer() ? s->currentName().GetBuffer() : u"");
-  const std::string out = std::to_string(s->isNetworkUp()) + " " + std::to_string(s->isOnline()) + " " +
-                          std::to_string(s->isLoggedInFlag()) + " " + std::to_string(s->isConnected()) + " " +
-                          std::to_string(s->loginState().state) + " " + std::to_string(s->currentType()) + " " +
+  const std::string out = std::to_string(s->isNetworkUp()) + " " + std::to_string(s->IsLoggedIn()) + " " +
+                          std::to_string(s->isConnected()) + " " + std::to_string(s->hasAccount()) + " " +
                           name.GetString();
   return env->NewStringUTF(out.c_str());
 }

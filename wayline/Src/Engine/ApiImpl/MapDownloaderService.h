@@ -55,12 +55,6 @@ class CMapDownloaderServiceImpl : public tq7Api::IMapDownloaderService,
   // CQTMultiMapMgr::TMultiMapObserver
   void OnMapRemoved(uint32) override {}
 
-  // What a test reads: the counters of the running operation.
-  uint32 GetTotalTiles() const { return m_total; }
-  uint32 GetRemainingTiles() const { return m_remaining; }
-  uint32 GetTilesInFlight() const { return m_inFlight; }
-  bool IsRunning() const { return m_enrolled; }
-
   // The size in square kilometres of a rectangle in map units (left, top,
   // right, bottom): width x height, each a corner-to-corner distance.
   static int64 AreaSize(const recti& rect);

@@ -91,7 +91,3 @@ void tq7PBufferPool::Clear() {
   m_blocks.clear();
   m_freeHead = kNone;
 }
-
-int32 tq7PBufferPool::CapacityOf(const void* data) {
-  return data ? (reinterpret_cast<const Block*>(data) - 1)->capacity : 0;
-}

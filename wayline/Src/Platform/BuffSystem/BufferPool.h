@@ -28,8 +28,6 @@ class tq7PBufferPool {
   void Clear();
 
   int32 BlockCount() const { return int32(m_blocks.size()); }
-  // The capacity of the block whose data area this is (Get's result).
-  static int32 CapacityOf(const void* data);
 
  private:
   struct Block {

@@ -121,7 +121,6 @@ class CStreamsCache : public tq7Alloc {
   void SetSaveCallback(const TCallback& callback) { m_saveCallback = callback; }
 
   uint16 GetFreeListHead() const { return m_freeListHead; }
-  uint32 GetStreamCount() const { return m_idMap.size(); }
   uint16 GetChunkCount() const { return m_chunkCount; }
   const tq7PWString& GetPath() const { return m_path; }
 

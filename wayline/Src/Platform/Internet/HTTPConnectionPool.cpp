@@ -165,23 +165,6 @@ void HTTPConnectionPool::SetRequestFinishedCallback(
   m_requestFinished = f;
 }
 
-uint32 HTTPConnectionPool::GetChannelCount() {
-  tq7PAutoLock lock(m_lock);
-  return m_engines.size();
-}
-
-uint32 HTTPConnectionPool::GetQueueLength() {
-  tq7PAutoLock lock(m_lock);
-  return m_queue.size();
-}
-
-const void* HTTPConnectionPool::FindChannel(HttpEngineObserver* observer) {
-  tq7PAutoLock lock(m_lock);
-  for (uint32 i = 0; i < m_engines.size(); ++i)
-    if (m_engines[i]->m_pObserver == observer) return m_engines[i];
-  return nullptr;
-}
-
 tq7PAString HTTPConnectionPool::HostOf(const tq7PAString& url) {
   const char* s = url.GetString();
   const char* scheme = strstr(s, "://");

@@ -49,11 +49,6 @@ class HTTPConnectionPool : public tq7Alloc {
   void SetBytesReceivedCallback(const tq7std::function<void, unsigned int>& f);
   void SetRequestFinishedCallback(const tq7std::function<void, char const*, int, unsigned int, unsigned int>& f);
 
-  uint32 GetChannelCount();
-  uint32 GetQueueLength();
-  // The channel serving observer (an identity for tests and diagnostics),
-  // null when none does.
-  const void* FindChannel(HttpEngineObserver* observer);
 
   // The host part of url: after "://" (or from the start) up to the next '/'.
   static tq7PAString HostOf(const tq7PAString& url);

@@ -154,19 +154,10 @@ class ShopControllerImpl : public ShopController,
   static void ShowMessage(const tq7PWString& text);
   static tq7PWString ErrorText(int32 code);
 
-  // What the tests and the account screens read.
+  // The account the shop signs in with (the account screens show it).
   const tq7ApiImpl::TStringImpl& currentName() const { return m_sCrtAccountName; }
-  int32 currentType() const { return m_nCrtAccountType; }
-  const tq7ApiImpl::TStringImpl& currentId() const { return m_sCrtAccountId; }
-  int32 previousType() const { return m_nPrevAccountType; }
-  bool isLoggedInFlag() const { return m_loggedIn; }
+  // Whether the device has a network (the online catalogue's reload asks).
   bool isNetworkUp() const { return m_networkUp; }
-  bool isOnline() const { return m_online; }
-  BusyIndicatorController* busyIndicator() const { return m_busyIndicator; }
-  tq7Api::ILoginService* loginService() const { return m_loginService; }
-  const LoginProgressListener& loginState() const { return loginListener; }
-  const ChangeEmailProgressListener& changeState() const { return changeEmailListener; }
-  ProgressListener& catalogueProgress() { return catalogueListener; }
   // The host's UI listener through the top-level controller (null when
   // either is missing).
   static tq7Api::ITQ7CommonUIListener* UiListener();

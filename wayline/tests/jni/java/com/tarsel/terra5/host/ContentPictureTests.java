@@ -345,7 +345,7 @@ public final class ContentPictureTests extends HostTestBase {
     Native.JNIConnectionStatusChanged(1, 0, null, 0);
     check(tickUntil(() -> {
       String s = HostShop.state();
-      return s != null && s.startsWith("1 1 1 1 2");
+      return s != null && s.startsWith("1 1 1");
     }), "the shop usable: " + HostShop.state());
     test("the composed download and badge pictures are the controller's icons",
         ContentPictureTests::theComposedDownloadAndBadgePicturesAreTheControllersIcons);

@@ -22,7 +22,7 @@ final class HostShop {
   /** Unregisters the observers. */
   static native void stop();
 
-  /** "network online loggedIn connected loginState type name"; null without a shop. */
+  /** "network signedIn usable account name"; null without a shop. */
   static native String state();
 
   /** The launcher opens the screen of the id; its answer. */

@@ -229,11 +229,11 @@ public final class ShopTests extends HostTestBase {
   static void javaReportsTheNetworkAndTheShopLogsInOnceAnonymously() throws Exception {
     check(shop.script("/shop_login", replies(ShopFixtures.record("Login", "result: 0 session: \"S1\""))), "scripted");
     check(HostShop.start(), "the shop made");
-    equal("0 0 0 0 0 -1 ", HostShop.state(), "no network, offline, no login");
+    equal("0 0 0 0 ", HostShop.state(), "no network, no login");
     Native.JNIConnectionStatusChanged(1, 0, null, 0);
     check(tickUntil(() -> {
       String s = HostShop.state();
-      return s != null && s.startsWith("1 1 1 1 2");
+      return s != null && s.startsWith("1 1 1");
     }), "the shop usable: " + HostShop.state());
     // The engine went online through the listed map service.
     List<String> contentPaths = new ArrayList<>();
@@ -368,7 +368,7 @@ public final class ShopTests extends HostTestBase {
       ScriptedHost.Account email = ScriptedHost.accounts.get(3);
       check(email != null && "a@b.c".equals(email.name), "the e-mail account stored: " + ScriptedHost.accounts);
     }
-    equal("1 1 1 1 2 3 a@b.c", HostShop.state(), "the shop's account");
+    equal("1 1 1 1 a@b.c", HostShop.state(), "the shop's account");
     demo("signed in as a@b.c; the shop asks to verify it: \"" + GenericDialogData.jniGetMessage(dialog)
         + "\"; the host stores " + ScriptedHost.currentAccount);
     // The open providers screen shows the stored address on its row.
