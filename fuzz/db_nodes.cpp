@@ -1,6 +1,6 @@
 // Record-database nodes: the fuzzed bytes are a table image; the first two
 // bytes choose a node offset, the next one whether only the header is read.
-// Node and record chains load into pooled records, which all come back.
+// Node and record chains load into pooled record arrays, which all come back.
 #include "Platform/Periphery/DbNode.h"
 #include "Platform/Streams/MemStream.h"
 #include "wayline_fuzz.h"
@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32 offset = int32(data[0] | (data[1] << 8));
   const bool headerOnly = (data[2] & 1) != 0;
   tq7PBinMem stream(const_cast<uint8_t*>(data), uint32(size));
-  TDbRecordCache records(16, _db_gnode::kNewRecord);
+  TDbRecordPool records;
   {
     db_gnode_cache cache;
     FUZZ_CHECK(cache.Reserve(4, 1) == 1);
@@ -20,12 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (node->LoadHeader(stream, offset, &records, headerOnly)) {
       if (node->LoadRecords(stream)) {
         FUZZ_CHECK(node->_nrecs >= 1 && node->_nrecs <= size / 16 + 1);
-        FUZZ_CHECK(records.Count(node->_recs) == node->_nrecs);
+        FUZZ_CHECK(node->_nrecs <= node->_caprecs && records.size() == node->_caprecs);
       } else {
         FUZZ_CHECK(node->_recs == nullptr && node->_nrecs == 0);
       }
     }
   }
-  FUZZ_CHECK(records.free_size() == records.size());
+  FUZZ_CHECK(records.size() == 0 && records.arrays() == 0);
   return 0;
 }

@@ -2,7 +2,10 @@
 // importing it (ImportFromString into a list) against libxml2's reader
 // (xmlReaderForMemory) walking the same bytes and copying each text node;
 // writing it (ExportToString) against libxml2's xmlTextWriter writing the
-// same tree to memory. Compare each pair as a ratio.
+// same tree to memory. Compare each pair as a ratio. Ours builds an element
+// tree per document both ways (the exchange's design): on import from the
+// tags read, on export from each landmark, which is written to the string's
+// memory stream in pieces of 32 KB.
 #include <benchmark/benchmark.h>
 #include <libxml/xmlreader.h>
 #include <libxml/xmlwriter.h>

@@ -140,6 +140,9 @@ void BM_SqliteAddCommitted(benchmark::State& state) { AddCommitted(state, true);
 // its file without fsync.
 void BM_SqliteAddCommittedWithoutSync(benchmark::State& state) { AddCommitted(state, false); }
 
+// Every landmark lies in one leaf of the index (three levels over the whole
+// world): each query hands that leaf's 10,000 records, one array in the
+// node cache, to the items table's sink, which keeps the few inside.
 void BM_StoreRectangleQueries(benchmark::State& state) {
   CLandmarkStore& s = FilledStore();
   const std::vector<Point> corners = Corners();

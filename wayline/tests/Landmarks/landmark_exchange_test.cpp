@@ -17,6 +17,7 @@
 #include "Engine/JSR293/Landmarks/RecentLandmarks.h"
 #include "Engine/JSR293/Landmarks/VirtualLandmarkStore.h"
 #include "Platform/Streams/FileStream.h"
+#include "Platform/Streams/MD5.h"
 #include "Platform/Streams/MemStream.h"
 #include "Platform/TQ7Time.h"
 #include "landmark_fixture.h"
@@ -99,6 +100,62 @@ TEST_F(ExchangeTest, OneLandmarkIsWrittenByteForByte) {
             std::u16string(kLmxRootLine));
   EXPECT_EQ("/schemas/location/landmarks/1/0/",
             std::string(kLmxNamespace).substr(std::string(kLmxNamespace).find("/schemas")));
+}
+
+// Documents of many landmarks (several times the pieces the writer hands
+// its stream, one landmark larger than a piece) keep the bytes they were
+// written with before, into a memory stream, a string and a file alike.
+TEST_F(ExchangeTest, LongDocumentsKeepTheirBytesWhateverTheirStream) {
+  auto make = [](int i, size_t descriptionUnits) {
+    CJSRLandmark l = Landmark("Place " + std::to_string(i) + (i % 7 == 0 ? " <&> co" : ""), 42.43 + (i % 97) * 0.0021,
+                              1.41 + (i % 89) * 0.0043);
+    if (i % 3 == 0) l.SetDescription(U16(std::string(descriptionUnits, char('a' + i % 26)) + "&").c_str());
+    l.Time().Set(2000 + i % 30, 1 + i % 12, 1 + i % 28, i % 24, i % 60, (i * 7) % 60, 0);
+    if (i % 2) l.Address().Field(uint32(i % 19)).Set(U16("field " + std::to_string(i)).c_str());
+    if (i % 5 == 0) l.GetContactInfo().AddField(TStringImpl(u"tel"), TStringImpl(u"+376 800 000"), 0);
+    if (i % 11 == 0) l.SetArea(tq7ApiImpl::TRectangleGeographicArea(42.6, 1.4, 42.5, 1.7));
+    return l;
+  };
+  struct Case {
+    int count;
+    size_t descriptionUnits;
+    size_t leastBytes;
+    const char* md5;
+  };
+  const Case cases[] = {
+      {1, 10, 500, "99966b8ef558eb7da93d55a42f8a6e69"},
+      {2, 10, 1000, "12c8ac4868969a7c34db2b63b72c5e71"},
+      {400, 10, 200000, "646b02ed415436a215ac407d89044979"},
+      {3, 40000, 80000, "00b246235968796bb803e0339109148f"},  // one landmark alone fills two pieces
+  };
+  for (const Case& c : cases) {
+    std::vector<CJSRLandmark> marks;
+    for (int i = 0; i < c.count; ++i) marks.push_back(make(i, c.descriptionUnits));
+    std::vector<const CJSRLandmark*> refs;
+    tq7ApiImpl::CLandmarkListImpl list;
+    for (const CJSRLandmark& l : marks) {
+      refs.push_back(&l);
+      list.Append(l);
+    }
+    const std::vector<uint8> doc = Document(refs);
+    EXPECT_GE(doc.size(), c.leastBytes) << c.count;
+    MD5 md5;
+    md5.Update(doc.data(), uint32(doc.size()));
+    md5.Finalize();
+    char hex[33];
+    md5.HexDigest(hex);
+    EXPECT_EQ(std::string(c.md5), hex) << c.count;
+    TStringImpl text;
+    ASSERT_EQ(0, converter.ExportToString(text, list)) << c.count;
+    EXPECT_EQ(doc, std::vector<uint8>(reinterpret_cast<const uint8*>(text.GetBuffer()),
+                                      reinterpret_cast<const uint8*>(text.GetBuffer()) + doc.size()))
+        << c.count;
+    EXPECT_EQ(doc.size(), size_t(text.GetLength()) * 2) << c.count;
+    const std::string path = dir + "long.lmx";
+    ASSERT_EQ(0, converter.ExportToFile(TStringImpl(U16(path).c_str()), list, nullptr)) << c.count;
+    EXPECT_EQ(doc, ReadFile(path)) << c.count;
+    EXPECT_EQ(size_t(c.count), ReadCount(doc)) << c.count;
+  }
 }
 
 // The value lines of a written document's element.

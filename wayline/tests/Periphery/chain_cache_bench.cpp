@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Platform/Database/ChainCache.h"
 #include "Platform/Periphery/DbNode.h"
 #include "Platform/TQ7Platform.h"
 #include "support/median_times.h"
@@ -17,6 +18,7 @@ namespace {
 
 constexpr uint32 kRecords = 1000000;
 constexpr uint32 kListLength = 50;  // records per node list
+typedef ChainCache<TDbRecord> TDbRecordCache;
 typedef TDbRecordCache::Cell Cell;
 
 struct Scope {

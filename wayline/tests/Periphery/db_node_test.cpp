@@ -1,8 +1,9 @@
-// Record-database nodes loaded from table bytes, their record chains and
-// the node cache.
+// Record-database nodes loaded from table bytes, their records and the node
+// cache.
 #include <algorithm>
 #include <cstring>
 
+#include "Platform/Database/ChainCache.h"
 #include "Platform/Periphery/DbNode.h"
 #include "Platform/Streams/MemStream.h"
 #include "periphery_fixture.h"
@@ -10,6 +11,7 @@
 namespace periphery_test {
 namespace {
 
+typedef ChainCache<TDbRecord> TDbRecordCache;
 typedef TDbRecordCache::Cell Cell;
 
 // Table bytes: a node at 16 whose first record is at `first`, and records
@@ -29,9 +31,9 @@ struct TableImage {
 
 class DbNode : public PeripheryTest {
  protected:
-  static std::vector<int32> Tags(TDbRecordCache& cache, _db_gnode& n) {
+  static std::vector<int32> Tags(const _db_gnode& n) {
     std::vector<int32> t;
-    for (Cell* c = n._recs; c; c = cache.Next(c)) t.push_back(c->value.data[0] / 10);
+    for (uint32 i = 0; i < n._nrecs; ++i) t.push_back(n._recs[i].data[0] / 10);
     return t;
   }
   _db_gnode Blank() {
@@ -65,18 +67,21 @@ TEST_F(DbNode, HeaderAndRecordsLoadFromTheTable) {
   img.Record(300, 100, 2);
   img.Record(100, 0, 3);
   tq7PBinMem s(img.bytes.data(), uint32(img.bytes.size()));
-  TDbRecordCache cache(4, _db_gnode::kNewRecord);
+  TDbRecordPool cache;
   _db_gnode n = Blank();
   ASSERT_EQ(1, n.LoadHeader(s, 16, &cache, false));
   EXPECT_EQ(1u, n._nrecs);
-  EXPECT_EQ(200, n._recs->value.offset);
+  EXPECT_EQ(200, n._recs[0].offset);
   EXPECT_EQ(n.values, n._data);
   EXPECT_EQ(108, n.values[8]);
   EXPECT_EQ(0u, n.flags & _db_gnode::kHeaderOnly);
   ASSERT_EQ(1, n.LoadRecords(s));
-  EXPECT_EQ((std::vector<int32>{1, 2, 3}), Tags(cache, n));
+  EXPECT_EQ((std::vector<int32>{1, 2, 3}), Tags(n));
   EXPECT_EQ(3u, n._nrecs);
-  EXPECT_EQ(100, TDbRecordCache::Last(n._recs)->value.offset);
+  // each record keeps its own offset
+  EXPECT_EQ((std::vector<int32>{200, 300, 100}), (std::vector<int32>{n._recs[0].offset, n._recs[1].offset,
+                                                                     n._recs[2].offset}));
+  EXPECT_EQ(100, n.LastRecord()->offset);
   // Loaded once: a second call reads nothing.
   s.Seek(7, 0);
   EXPECT_EQ(1, n.LoadRecords(s));
@@ -95,7 +100,8 @@ TEST_F(DbNode, HeaderAndRecordsLoadFromTheTable) {
   EXPECT_EQ(1u, h._nrecs);
   h.ReleaseRecords();
   n.ReleaseRecords();
-  EXPECT_EQ(cache.size(), cache.free_size());
+  EXPECT_EQ(0u, cache.size());
+  EXPECT_EQ(0u, cache.arrays());
 }
 
 TEST_F(DbNode, DamagedChainsRaiseAndKeepNoRecords) {
@@ -117,7 +123,7 @@ TEST_F(DbNode, DamagedChainsRaiseAndKeepNoRecords) {
     img.Node(16, c.first);
     for (auto& r : c.records) img.Record(r.first, r.second, 1);
     tq7PBinMem s(img.bytes.data(), uint32(img.bytes.size()));
-    TDbRecordCache cache(4, _db_gnode::kNewRecord);
+    TDbRecordPool cache;
     _db_gnode n = Blank();
     ASSERT_EQ(1, n.LoadHeader(s, 16, &cache, false)) << c.what;
     ClearError();
@@ -126,7 +132,7 @@ TEST_F(DbNode, DamagedChainsRaiseAndKeepNoRecords) {
     EXPECT_EQ("Platform/db_gnode", ErrorFile()) << c.what;
     EXPECT_EQ(nullptr, n._recs) << c.what;
     EXPECT_EQ(0u, n._nrecs) << c.what;
-    EXPECT_EQ(cache.size(), cache.free_size()) << c.what;
+    EXPECT_EQ(0u, cache.size()) << c.what;
   }
 }
 
@@ -136,19 +142,67 @@ TEST_F(DbNode, NoMemoryForARecordRaisesTypeOne) {
   img.Record(200, 300, 1);
   img.Record(300, 0, 2);
   tq7PBinMem s(img.bytes.data(), uint32(img.bytes.size()));
-  // One block of cells, all taken: the next one needs memory.
-  const uint32 perBlock = tq7std::deque<Cell>::kBlockElements;
-  TDbRecordCache cache(perBlock, _db_gnode::kNewRecord);
+  // The header's array holds one record: the second one needs memory.
+  TDbRecordPool cache;
   _db_gnode n = Blank();
   ASSERT_EQ(1, n.LoadHeader(s, 16, &cache, false));
-  while (cache.free_size()) cache.Take();
+  ASSERT_EQ(1u, n._caprecs);
   FailingHeap::Install(1);
   EXPECT_EQ(0, n.LoadRecords(s));
   FailingHeap::Remove();
   EXPECT_EQ(1, ErrorType());
   EXPECT_EQ(nullptr, n._recs);
-  EXPECT_EQ(1u, cache.free_size());
-  EXPECT_EQ(perBlock, cache.size());
+  EXPECT_EQ(0u, n._nrecs);
+  EXPECT_EQ(0u, cache.size());
+  EXPECT_EQ(0u, cache.arrays());
+}
+
+// A node's records lie in one array in chain order, however long the chain
+// and wherever its records lie in the file; records added and removed later
+// keep that order.
+TEST_F(DbNode, ALongChainLoadsIntoOneArrayInChainOrder) {
+  const uint32 kCount = 300;
+  std::vector<uint8> bytes(16 + 40 + kCount * 16, 0);
+  auto put = [&](uint32 at, int32 v) { std::memcpy(&bytes[at], &v, 4); };
+  // record k lies at slot (k * 7) % kCount: the chain jumps about the file
+  auto slot = [&](uint32 k) { return uint32(56 + ((k * 7) % kCount) * 16); };
+  put(16, int32(slot(0)));
+  for (uint32 k = 0; k < kCount; ++k) {
+    put(slot(k), k + 1 < kCount ? int32(slot(k + 1)) : 0);
+    for (int i = 0; i < 3; ++i) put(slot(k) + 4 + 4 * i, int32(k * 10 + i));
+  }
+  tq7PBinMem s(bytes.data(), uint32(bytes.size()));
+  TDbRecordPool pool;
+  _db_gnode n = Blank();
+  ASSERT_EQ(1, n.LoadHeader(s, 16, &pool, false));
+  ASSERT_EQ(1, n.LoadRecords(s));
+  ASSERT_EQ(kCount, n._nrecs);
+  EXPECT_GE(n._caprecs, kCount);
+  EXPECT_EQ(n._caprecs, pool.size());
+  EXPECT_EQ(1u, pool.arrays());
+  for (uint32 k = 0; k < kCount; ++k) {
+    const TDbRecord& r = n._recs[k];
+    ASSERT_EQ((std::vector<int32>{int32(k * 10), int32(k * 10 + 1), int32(k * 10 + 2), int32(slot(k))}),
+              (std::vector<int32>{r.data[0], r.data[1], r.data[2], r.offset}))
+        << k;
+  }
+  // removing the first, a middle and the last record keeps the others' order
+  n.RemoveRecord(kCount - 1);
+  n.RemoveRecord(150);
+  n.RemoveRecord(0);
+  ASSERT_EQ(kCount - 3, n._nrecs);
+  std::vector<int32> expected, got;
+  for (uint32 k = 1; k + 1 < kCount; ++k)
+    if (k != 150) expected.push_back(int32(k));
+  for (int32 t : Tags(n)) got.push_back(t);
+  EXPECT_EQ(expected, got);
+  // an appended record goes last
+  TDbRecord extra = {{77770, 0, 0}, 4};
+  ASSERT_EQ(1, n.AppendRecord(extra));
+  EXPECT_EQ(7777, Tags(n).back());
+  EXPECT_EQ(4, n.LastRecord()->offset);
+  n.ReleaseRecords();
+  EXPECT_EQ(0u, pool.size());
 }
 
 // An owner that refuses busy nodes and counts the questions.
@@ -226,7 +280,7 @@ TEST_F(DbNode, DestroyingTheCacheGivesEveryRecordBack) {
   img.Record(320, 360, 4);
   img.Record(360, 0, 5);
   tq7PBinMem s(img.bytes.data(), uint32(img.bytes.size()));
-  TDbRecordCache records(16, _db_gnode::kNewRecord);
+  TDbRecordPool records;
   {
     db_gnode_cache cache;
     ASSERT_EQ(1, cache.Reserve(4, 1));
@@ -237,9 +291,11 @@ TEST_F(DbNode, DestroyingTheCacheGivesEveryRecordBack) {
     ASSERT_EQ(1, b->LoadHeader(s, 64, &records, false));
     ASSERT_EQ(1, b->LoadRecords(s));
     EXPECT_EQ(5u, a->_nrecs + b->_nrecs);
-    EXPECT_EQ(16u - 5, records.free_size());
+    EXPECT_EQ(2u, records.arrays());
+    EXPECT_EQ(a->_caprecs + b->_caprecs, records.size());
   }
-  EXPECT_EQ(16u, records.free_size());
+  EXPECT_EQ(0u, records.arrays());
+  EXPECT_EQ(0u, records.size());
 }
 
 }  // namespace

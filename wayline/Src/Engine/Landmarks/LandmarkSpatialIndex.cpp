@@ -200,10 +200,10 @@ bool CLandmarksSpIdxTbl::Visit() {
 
 bool CLandmarksSpIdxTbl::StartRecords(_db_gnode* n, int32 first) {
   n->rec_allocator = &m_recs;
-  TCell* c = m_recs.Take();
-  if (!c) return false;
-  c->value.offset = first;
-  n->_recs = c;
+  n->_nrecs = 0;
+  if (!n->ReserveRecords(1)) return false;
+  n->_recs[0] = _db_gnode::kNewRecord;
+  n->_recs[0].offset = first;
   n->_nrecs = 1;
   return true;
 }
@@ -284,27 +284,24 @@ bool CLandmarksSpIdxTbl::FreeSlot(int32& head, int32 slot) {
 bool CLandmarksSpIdxTbl::Append(_db_gnode* n, const TLmkSpatialRecord& rec) {
   if (!LoadRecords(n)) return false;
   const bool had = RecordCount(n) != 0;
-  // The placeholder of an empty list takes the record, else a new block.
-  TCell* c = had ? m_recs.Take() : n->_recs;
-  if (!c) return false;
-  auto drop = [&]() {
-    if (had) m_recs.GiveList(c, 1);
-    return false;
-  };
+  // The placeholder of an empty list takes the record, else a new one at
+  // the end (its room taken before anything is written).
+  if (had && !n->ReserveRecords(n->_nrecs + 1)) return false;
   int32 slot;
-  if (!TakeSlot(m_h.freeBlock, kBlockSize, slot)) return drop();
+  if (!TakeSlot(m_h.freeBlock, kBlockSize, slot)) return false;
   tq7PStream& s = *m_db->GetStream();
   if (!s.Seek(slot, 0) || !s.WriteInt32(0) || !s.WriteUInt32(rec.id) || !s.WriteInt32(rec.x) || !s.WriteInt32(rec.y))
-    return drop();
+    return false;
+  TDbRecord r;
+  std::memcpy(r.data, &rec, sizeof rec);
+  r.offset = slot;
   if (had) {
-    if (!s.Seek(TDbRecordCache::Last(n->_recs)->value.offset, 0) || !s.WriteInt32(slot)) return drop();
-    m_recs.Append(n->_recs, c);
-    ++n->_nrecs;
+    if (!s.Seek(n->LastRecord()->offset, 0) || !s.WriteInt32(slot)) return false;
+    n->AppendRecord(r);
   } else {
     n->flags |= _db_gnode::kDirty;
+    n->_recs[0] = r;
   }
-  std::memcpy(c->value.data, &rec, sizeof rec);
-  c->value.offset = slot;
   return true;
 }
 
@@ -393,20 +390,18 @@ bool CLandmarksSpIdxTbl::RemoveAt(_db_gnode* n, const recti& r, uint32 depth, co
   if (!LoadRecords(n)) return false;
   if (!RecordCount(n)) return true;
   tq7PStream& s = *m_db->GetStream();
-  TCell* before = nullptr;
-  for (TCell* c = n->_recs; c; before = c, c = m_recs.Next(c)) {
+  for (uint32 i = 0; i < n->_nrecs; ++i) {
+    const TDbRecord& c = n->_recs[i];
     if (Record(c).id != rec.id) continue;
-    const TCell* after = m_recs.Next(c);
-    const int32 next = after ? after->value.offset : 0;
-    if (before && (!s.Seek(before->value.offset, 0) || !s.WriteInt32(next))) return false;
-    if (!FreeSlot(m_h.freeBlock, c->value.offset)) return false;
-    if (!before) n->flags |= _db_gnode::kDirty;  // its first block changes
+    const int32 next = i + 1 < n->_nrecs ? n->_recs[i + 1].offset : 0;
+    if (i && (!s.Seek(n->_recs[i - 1].offset, 0) || !s.WriteInt32(next))) return false;
+    if (!FreeSlot(m_h.freeBlock, c.offset)) return false;
+    if (!i) n->flags |= _db_gnode::kDirty;  // its first block changes
     if (n->_nrecs == 1) {
       // The last record: the list keeps its placeholder, naming no block.
-      c->value = _db_gnode::kNewRecord;
+      n->_recs[0] = _db_gnode::kNewRecord;
     } else {
-      m_recs.Remove(n->_recs, c);
-      --n->_nrecs;
+      n->RemoveRecord(i);
     }
     found = true;
     return true;
@@ -443,24 +438,10 @@ bool CLandmarksSpIdxTbl::QueryAt(_db_gnode* n, const recti& r, uint32 depth, con
   if (!LoadRecords(n)) return false;
   const uint32 count = RecordCount(n);
   if (!count) return true;
-  // Records whose blocks lie one below the other in the pool (a pool block
-  // hands its cells out from the top down) go to the sink together.
-  const TCell* c = n->_recs;
-  for (uint32 left = count; c && left;) {
-    const TCell* start = c;
-    uint32 run = 1;
-    for (const TCell* next = m_recs.Next(c);
-         run < left && next && uintptr_t(next) + sizeof(TCell) == uintptr_t(c); next = m_recs.Next(c)) {
-      c = next;
-      ++run;
-    }
-    const TLmkSpatialRecord* first = reinterpret_cast<const TLmkSpatialRecord*>(start->value.data);
-    if (sink.AddResults(first, -ptrdiff_t(sizeof(TCell)), run, q, stop) != 1) return false;
-    if (stop) return true;
-    left -= run;
-    c = m_recs.Next(c);
-  }
-  return true;
+  // The node's records lie in one array in chain order: the sink takes
+  // them at once.
+  const TLmkSpatialRecord* first = reinterpret_cast<const TLmkSpatialRecord*>(n->_recs[0].data);
+  return sink.AddResults(first, ptrdiff_t(sizeof(TDbRecord)), count, q, stop) == 1;
 }
 
 bool CLandmarksSpIdxTbl::Insert(const TLmkSpatialRecord& rec) {
@@ -514,8 +495,7 @@ int CLandmarksSpIdxTbl::Flush() {
 void CLandmarksSpIdxTbl::Reset() {
   // Every node gives its record blocks back, then the pool goes.
   m_cache.Reserve(0, 1);
-  TQ7_ASSERT_TEXT(m_recs.size() == m_recs.free_size(), "_recs_cache.size() == _recs_cache.free_size()");
-  m_recs.Reset();
+  TQ7_ASSERT_TEXT(m_recs.size() == 0, "_recs_cache.size() == _recs_cache.free_size()");
   m_root = nullptr;
   m_loaded.clear();
   m_nodes = 0;
@@ -554,9 +534,8 @@ int32 CLandmarksSpIdxTbl::CopyNode(tq7PStream& dest, _db_gnode* n, uint32 depth)
   const uint64 p = dest.GetPosition();
   const uint32 count = RecordCount(n);
   int32 first = count ? int32(p) : 0;
-  uint32 k = 0;
-  for (const TCell* c = count ? n->_recs : nullptr; c; c = m_recs.Next(c), ++k) {
-    const TLmkSpatialRecord r = Record(c);
+  for (uint32 k = 0; k < count; ++k) {
+    const TLmkSpatialRecord r = Record(n->_recs[k]);
     int32 next = k + 1 < count ? int32(p + (k + 1) * kBlockSize) : 0;
     if (!dest.WriteInt32(next) || !dest.WriteUInt32(r.id) || !dest.WriteInt32(r.x) || !dest.WriteInt32(r.y)) return -1;
   }
@@ -584,7 +563,7 @@ int CLandmarksSpIdxTbl::CopyTo(tq7PStream& dest) {
 
 uint32 CLandmarksSpIdxTbl::GetMemoryUsage(uint32* nodeCount) {
   // The node cache's storage and the record-block pool.
-  uint64 bytes = uint64(m_cache.storage_bytes()) + uint64(m_recs.size()) * sizeof(TCell);
+  uint64 bytes = uint64(m_cache.storage_bytes()) + uint64(m_recs.size()) * sizeof(TDbRecord);
   if (nodeCount) *nodeCount = m_nodes;
   return bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32(bytes);
 }

@@ -16,8 +16,9 @@
 // next free slot of its kind in its first 4 bytes.
 //
 // Nodes are the record database's table nodes (_db_gnode: the nine values
-// are the child offsets, a leaf is loaded as its header only), their record
-// blocks come from the table's record pool, and they are read on demand and
+// are the child offsets, a leaf is loaded as its header only), each keeps
+// its record blocks in one array of the table's record pool, in chain
+// order, and they are read on demand and
 // kept in a bounded node cache (2 + budget / 96 nodes, 108 for the store's
 // 10240 bytes); the root never leaves it. A node is evicted (written first
 // when dirty) when it is not the root, not pinned and has no loaded
@@ -220,7 +221,6 @@ class CLandmarksSpIdxTbl : public dbtable_base, public IForeignTable {
   bool QueryAt(_db_gnode* n, const recti& r, uint32 depth, const recti& q, ISpatialResultSink& sink, bool& stop,
                TQueryMode mode);
   bool Append(_db_gnode* n, const TLmkSpatialRecord& rec);
-  typedef TDbRecordCache::Cell TCell;
   static uint32 Slot(const _db_gnode* n) {
     return ((n->flags & _db_gnode::kRowMask) >> _db_gnode::kRowShift) * 3 + (n->flags & _db_gnode::kColumnMask);
   }
@@ -228,13 +228,13 @@ class CLandmarksSpIdxTbl : public dbtable_base, public IForeignTable {
   // The node's own file offset (kept in its parent or the header).
   int32 OffsetOf(const _db_gnode* n) const { return n->parent ? n->parent->values[Slot(n)] : m_h.root; }
   // The offset of the node's first record block (0: none).
-  static int32 FirstBlock(const _db_gnode* n) { return n->_recs ? n->_recs->value.offset : 0; }
+  static int32 FirstBlock(const _db_gnode* n) { return n->_nrecs ? n->_recs[0].offset : 0; }
   // Records held (the list's first record is only a placeholder while it
   // names no block).
   static uint32 RecordCount(const _db_gnode* n) { return FirstBlock(n) ? n->_nrecs : 0; }
-  static TLmkSpatialRecord Record(const TCell* c) {
+  static TLmkSpatialRecord Record(const TDbRecord& c) {
     TLmkSpatialRecord r;
-    std::memcpy(&r, c->value.data, sizeof r);
+    std::memcpy(&r, c.data, sizeof r);
     return r;
   }
   // Starts the node's record list with a placeholder naming first.
@@ -246,7 +246,7 @@ class CLandmarksSpIdxTbl : public dbtable_base, public IForeignTable {
   THeader m_h;
   // The record blocks of the loaded nodes (declared before the node cache,
   // which gives its nodes' blocks back when it goes).
-  TDbRecordCache m_recs{128, _db_gnode::kNewRecord};
+  TDbRecordPool m_recs;
   _db_gnode* m_root = nullptr;
   std::unordered_set<int32> m_loaded;  // offsets of the loaded nodes
   uint32 m_nodes = 0;

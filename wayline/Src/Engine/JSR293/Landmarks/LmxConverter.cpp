@@ -75,8 +75,40 @@ int32 CLmxConverter::Export(tq7PStream& stream, const tq7Api::IList<tq7Api::ILan
       return -1;
     }
   }
-  if (!root.WriteStart(stream) || !root.WriteContent(stream) || !root.WriteEnd(stream)) return -1;
-  return 0;
+  return Write(root, stream) ? 0 : -1;
+}
+
+namespace {
+// The document reaches its stream in pieces of at least this many bytes
+// (the last one may be shorter): it is written into a memory stream of its
+// own first, handed on whenever a landmark leaves more than that in it.
+constexpr uint32 kWritePiece = 32768;
+}  // namespace
+
+bool CLmxConverter::Write(ILmxElement& root, tq7PStream& stream) {
+  tq7PBinMem piece;
+  if (!piece.Create(2 * kWritePiece, true)) return false;
+  auto handOn = [&](bool last) {
+    const uint32 bytes = uint32(piece.GetSize());
+    if (bytes == 0 || (!last && bytes < kWritePiece)) return true;
+    return stream.Write(piece.GetData(), bytes) == bytes && piece.Create(2 * kWritePiece, true);
+  };
+  auto whole = [&](ILmxElement& e) { return e.WriteStart(piece) && e.WriteContent(piece) && e.WriteEnd(piece); };
+  // The root's and the collection's content are their children, each
+  // written whole in turn.
+  if (!root.WriteStart(piece)) return false;
+  for (uint32 i = 0; i < root.GetChildCount(); ++i) {
+    ILmxElement& top = *root.GetChild(i);
+    if (top.GetType() != ILmxElement::kLandmarkCollection) {
+      if (!whole(top) || !handOn(false)) return false;
+      continue;
+    }
+    if (!top.WriteStart(piece)) return false;
+    for (uint32 k = 0; k < top.GetChildCount(); ++k)
+      if (!whole(*top.GetChild(k)) || !handOn(false)) return false;
+    if (!top.WriteEnd(piece)) return false;
+  }
+  return root.WriteEnd(piece) && handOn(true);
 }
 
 int32 CLmxConverter::ExportToString(tq7Api::IString& result, const tq7Api::IList<tq7Api::ILandmark>& landmarks) {

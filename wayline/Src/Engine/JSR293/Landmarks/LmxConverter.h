@@ -44,6 +44,9 @@ class CLmxConverter : public tq7Api::ILandmarkExport, public ILmxParserObserver,
 
  private:
   void ClearStack();
+  // Writes the document of the built tree to stream; false at the first
+  // failed write.
+  static bool Write(ILmxElement& root, tq7PStream& stream);
   bool Prepare(CLmxLandmark& working, const tq7Api::ILandmark& landmark, const tq7Api::IString* extraCategory);
 
   tq7Api::ILandmarkStoreManager* m_manager;

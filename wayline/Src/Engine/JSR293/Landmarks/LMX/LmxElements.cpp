@@ -1,6 +1,7 @@
 #include "Engine/JSR293/Landmarks/LMX/LmxElements.h"
 
 #include <cfloat>
+#include <cstdarg>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +38,31 @@ const wchar* const kTags[ILmxElement::kTypeCount] = {
 // ones come first.
 const int32 kSearchOrder[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 18, 17,
                               19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35};
+
+// The start and end tag lines of every type, "<lm:name>\r\n" and
+// "</lm:name>\r\n", each written whole in one write.
+struct TTagLines {
+  std::u16string start[ILmxElement::kTypeCount];
+  std::u16string end[ILmxElement::kTypeCount];
+};
+
+const TTagLines& TagLines() {
+  static const TTagLines lines = [] {
+    TTagLines l;
+    for (int32 t = 0; t < ILmxElement::kTypeCount; ++t) {
+      const std::u16string tag = kTags[t] ? kTags[t] : u"";
+      l.start[t] = u"<lm:" + tag + u">\r\n";
+      l.end[t] = u"</lm:" + tag + u">\r\n";
+    }
+    return l;
+  }();
+  return lines;
+}
+
+bool WriteLine(tq7PStream& s, const std::u16string& line) {
+  const uint32 bytes = uint32(line.size() * 2);
+  return s.Write(line.data(), bytes) == bytes;
+}
 
 bool Fail(int32 line) {
   Assert(false, u"unexpected parent element", kFile, line);
@@ -164,6 +190,14 @@ ILmxElement* ILmxElement::CreateElementByName(const wchar* name) {
   }
 }
 
+void ILmxElement::ReserveChildren(size_t count) {
+  try {
+    m_children.reserve(count);
+  } catch (...) {
+    // The children are then added one by one.
+  }
+}
+
 bool ILmxElement::Append(ILmxElement* child) {
   if (!child) return false;
   try {
@@ -199,11 +233,11 @@ bool ILmxElement::BuildChild(ILmxElement* child, CLmxLandmark* landmark, bool& e
 }
 
 bool ILmxElement::WriteStart(tq7PStream& s) {
-  return s.WriteString(u"<lm:") && s.WriteString(TagOf(m_type)) && s.WriteString(u">\r\n");
+  return m_type > 0 && m_type < kTypeCount ? WriteLine(s, TagLines().start[m_type]) : WriteLine(s, TagLines().start[0]);
 }
 
 bool ILmxElement::WriteEnd(tq7PStream& s) {
-  return s.WriteString(u"</lm:") && s.WriteString(TagOf(m_type)) && s.WriteString(u">\r\n");
+  return m_type > 0 && m_type < kTypeCount ? WriteLine(s, TagLines().end[m_type]) : WriteLine(s, TagLines().end[0]);
 }
 
 bool ILmxElement::WriteContent(tq7PStream& s) {
@@ -270,6 +304,8 @@ bool CLandmarkCollectionElement::Apply(ILmxElement* parent, CLmxLandmark& landma
 bool CLandmarkElement::Build(ILmxElement*, CLmxLandmark* l, bool& empty) {
   empty = true;
   if (!l) return false;
+  const int32 links = WebAddressCount(l->GetContactInfo());
+  ReserveChildren(size_t(5 + l->GetCategoryCount() + links));
   if (!BuildChild(new CNameElement(), l, empty) || !BuildChild(new CDescriptionElement(), l, empty) ||
       !BuildChild(new CCoordinatesElement(), l, empty))
     return false;
@@ -279,7 +315,7 @@ bool CLandmarkElement::Build(ILmxElement*, CLmxLandmark* l, bool& empty) {
     return false;
   // One media link per web address the record holds.
   l->nextMediaLink = 0;
-  for (int32 i = 0, n = WebAddressCount(l->GetContactInfo()); i < n; ++i)
+  for (int32 i = 0; i < links; ++i)
     if (!BuildChild(new CMediaLinkElement(), l, empty)) return false;
   return true;
 }
@@ -301,6 +337,7 @@ bool CLandmarkElement::Apply(ILmxElement* parent, CLmxLandmark& landmark) {
 bool CCoordinatesElement::Build(ILmxElement*, CLmxLandmark* l, bool& empty) {
   empty = true;
   if (!l) return false;
+  ReserveChildren(6);
   return BuildChild(new CLatitudeElement(), l, empty) && BuildChild(new CLongitudeElement(), l, empty) &&
          BuildChild(new CAltitudeElement(), l, empty) && BuildChild(new CHorizontalAccuracyElement(), l, empty) &&
          BuildChild(new CVerticalAccuracyElement(), l, empty) && BuildChild(new CTimeStampElement(), l, empty);
@@ -313,8 +350,18 @@ bool CAddressInfoElement::Build(ILmxElement*, CLmxLandmark* l, bool& empty) {
                                  kDistrict,   kPostalCode,   kCrossing1,   kCrossing2,     kStreet,
                                  kBuildingName, kBuildingZone, kBuildingFloor, kBuildingRoom, kExtension,
                                  kPhoneNumber};
-  for (int32 type : kOrder)
+  ReserveChildren(sizeof kOrder / sizeof kOrder[0]);
+  const tq7Api::IAddressInfo& address = l->GetAddressInfo();
+  for (int32 type : kOrder) {
+    // An address field that is empty gives an empty element, which would
+    // be dropped at once: none is made for it.
+    const int32 field = CLmxTextElement::AddressFieldOf(type);
+    if (field >= 0) {
+      const wchar* text = address.GetField(uint32(field)).GetBuffer();
+      if (!text || !*text) continue;
+    }
     if (!BuildChild(new CLmxTextElement(type), l, empty)) return false;
+  }
   return true;
 }
 
@@ -479,11 +526,45 @@ bool CLmxNumberElement::SetText(const tq7PWString& text) {
   return true;
 }
 
+namespace {
+
+uint32 EstimateFormat(const wchar* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const uint32 n = TQ7EstimateFormatW(format, args);
+  va_end(args);
+  return n;
+}
+
+int32 PrintFormat(wchar* units, uint32 room, const wchar* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const int32 n = TQ7VSNPrintfW(units, room, format, args);
+  va_end(args);
+  return n;
+}
+
+// A number's value line: the text the string class's Format gives (the
+// engine's wide formatter, at most its estimate of units), formatted on the
+// stack when it fits there.
+bool WriteNumberLine(tq7PStream& s, const wchar* format, double value) {
+  wchar units[400];
+  const uint32 room = EstimateFormat(format, value);
+  if (room == 0 || room >= sizeof units / sizeof units[0]) {
+    tq7PWString text;
+    text.Format(format, value);
+    return s.WriteString(text.GetString()) && s.WriteString(kLineEnd);
+  }
+  const int32 n = PrintFormat(units, room, format, value);
+  units[n] = 0;
+  return s.WriteString(units) && s.WriteString(kLineEnd);
+}
+
+}  // namespace
+
 bool CLmxNumberElement::WriteContent(tq7PStream& s) {
-  tq7PWString text;
   const bool degrees = GetType() == kLatitude || GetType() == kLongitude;
-  text.Format(degrees ? u"%.7f" : u"%f", m_value);
-  return s.WriteString(text.GetString()) && s.WriteString(kLineEnd);
+  return WriteNumberLine(s, degrees ? u"%.7f" : u"%f", m_value);
 }
 
 bool CLmxNumberElement::Apply(ILmxElement* parent, CLmxLandmark& l) {

@@ -109,6 +109,8 @@ class ILmxElement {
   static bool WriteEscaped(tq7PStream& stream, const wchar* text);
 
  protected:
+  // Room for count children (they are added one by one when there is none).
+  void ReserveChildren(size_t count);
   // Builds child under this element; keeps it when it has a value.
   bool BuildChild(ILmxElement* child, CLmxLandmark* landmark, bool& empty);
   bool ApplyChildren(CLmxLandmark& landmark);

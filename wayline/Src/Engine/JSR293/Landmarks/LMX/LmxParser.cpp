@@ -23,14 +23,14 @@ tq7PWString Wide(const std::u16string& s) {
   return w;
 }
 
-// The units of s from `from` to `to` without the spaces at either end, as a
-// wide string (as Trim of that part would leave it, without the copy).
-tq7PWString WideTrimmed(const std::u16string& s, size_t from, size_t to) {
+// The units of s from `from` to `to` without the spaces at either end, put
+// into out (as Trim of that part would leave it, without the copy); out
+// keeps its room from one tag or text to the next.
+const tq7PWString& WideTrimmed(const std::u16string& s, size_t from, size_t to, tq7PWString& out) {
   while (from < to && IsSpace(s[from])) ++from;
   while (to > from && IsSpace(s[to - 1])) --to;
-  tq7PWString w;
-  w.AssignN(s.data() + from, uint32(to - from));
-  return w;
+  out.AssignN(s.data() + from, uint32(to - from));
+  return out;
 }
 
 void PutCodePoint(std::u16string& out, uint32 cp) {
@@ -235,7 +235,7 @@ bool CLmxParser::End(const tq7PWString& name) {
 bool CLmxParser::StartTag(std::u16string& chunk) {
   size_t end = 1;
   while (end < chunk.size() && !IsSpace(chunk[end]) && chunk[end] != u'>' && chunk[end] != u'/') ++end;
-  tq7PWString wide = WideTrimmed(chunk, 1, end);
+  const tq7PWString& wide = WideTrimmed(chunk, 1, end, m_name);
   if (!Start(wide)) return false;
   chunk.erase(0, end);
   TrimLeft(chunk);
@@ -255,7 +255,7 @@ bool CLmxParser::StartTag(std::u16string& chunk) {
 bool CLmxParser::EndTag(std::u16string& chunk) {
   size_t close = chunk.find(u'>');
   if (close == std::u16string::npos) return false;
-  if (!End(WideTrimmed(chunk, std::min<size_t>(2, close), close))) return false;
+  if (!End(WideTrimmed(chunk, std::min<size_t>(2, close), close, m_name))) return false;
   chunk.erase(0, close + 1);
   return true;
 }
@@ -265,7 +265,7 @@ bool CLmxParser::CharacterData(std::u16string& chunk) {
   if (lt == std::u16string::npos) return false;
   if (chunk.find(u'&') >= lt) {
     // No reference to decode: the text goes as it lies in the chunk.
-    const tq7PWString text = WideTrimmed(chunk, 0, lt);
+    const tq7PWString& text = WideTrimmed(chunk, 0, lt, m_text);
     chunk.erase(0, lt);
     return m_observer->OnText(text);
   }

@@ -72,4 +72,7 @@ class CLmxParser {
   uint64 m_total = 0;
   bool m_tooLong = false;
   uint32 m_depth = 0;
+  // The last tag name and text reported (their room kept for the next).
+  tq7PWString m_name;
+  tq7PWString m_text;
 };
