@@ -7,6 +7,8 @@
 #pragma once
 #include <atomic>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "Engine/MapOverlay/OverlayQuadtree.h"
 #include "Engine/MapOverlay/OverlayTile.h"
@@ -328,6 +330,9 @@ class CTrafficManager : public IQuadtreeCustomization,
   vec2i RoutingRefreshPosition(IRouteTraffic& routes) const;
   void PostponeRouting(int32 seconds);
   void ResetRoutingTimes();
+  // Under the lock: the routing request's reply and the validity it carried.
+  void FinishRoutingReply(int32 result);
+  void ApplyRoutingValidity(int32 seconds);
   void FormatDetails(tq7PWString& out, uint32 eventId, bool full);
   // The detailed range of a square of half side metres around point.
   void SquareRange(recti& range, const vec2i& point, int32 metres, recti* rect) const;
@@ -393,6 +398,11 @@ class CTrafficManager : public IQuadtreeCustomization,
   CUserRoadblocks* m_pUserRoadblocks = nullptr;
   TRoutingArea m_routingArea[2];
   std::atomic<size_t> m_routingRequest{0};
+  // The routing request's session is known here only once the downloader
+  // returns, while its transfer already runs on the HTTP worker: the
+  // validity and the end heard meanwhile are kept until the session is.
+  bool m_routingSessionPending = false;
+  std::vector<std::pair<size_t, int32>> m_earlyRoutingReplies, m_earlyRoutingValidity;
   TMissingTiles m_missing;
   IRouteTraffic* m_pRouteTraffic = nullptr;
   bool m_replySucceeded = false;

@@ -259,19 +259,30 @@ void CTrafficManager::ReceiveTilesComplete(int32 result, size_t session, CTraffi
   } else if (result != 0) {
     TQ7_LOG(TQ7_LOG_ERROR, "Error receiving traffic tiles: %d", result);
   }
-  if (session != 0 && session == m_routingRequest.load()) {
-    m_replySucceeded = result == 0;
-    if (result != 0 && result != -3)
-      tq7PEmulTimer::CallLater(kRoutingRetryMs, tq7std::procedure<void>(&CTrafficManager::RequestRoutingDataNow,
-                                                                        uint32(m_mapId)));
-    m_routingRequest.store(0);
-  }
+  if (session != 0 && session == m_routingRequest.load())
+    FinishRoutingReply(result);
+  else if (session != 0 && m_routingSessionPending)
+    m_earlyRoutingReplies.emplace_back(session, result);
   m_replyArrived = true;
+}
+
+void CTrafficManager::FinishRoutingReply(int32 result) {
+  m_replySucceeded = result == 0;
+  if (result != 0 && result != -3)
+    tq7PEmulTimer::CallLater(kRoutingRetryMs, tq7std::procedure<void>(&CTrafficManager::RequestRoutingDataNow,
+                                                                      uint32(m_mapId)));
+  m_routingRequest.store(0);
 }
 
 void CTrafficManager::ReceiveValidity(size_t session, int32 seconds) {
   tq7PAutoLock lock(m_lock);
-  if (session == 0 || session != m_routingRequest.load()) return;
+  if (session != 0 && session == m_routingRequest.load())
+    ApplyRoutingValidity(seconds);
+  else if (session != 0 && m_routingSessionPending)
+    m_earlyRoutingValidity.emplace_back(session, seconds);
+}
+
+void CTrafficManager::ApplyRoutingValidity(int32 seconds) {
   if (seconds > 59 || int64(seconds) >= int64(GetUpdateInterval())) return;
   const int32 wait = TQ7RandomInRange(5, 55) + seconds;
   tq7PEmulTimer::CallLater(0, tq7std::procedure<void>(this, &CTrafficManager::PostponeRouting, wait));
@@ -451,19 +462,35 @@ bool CTrafficManager::DownloadRoutingData(const vec2i& point, bool force) {
   }
   const tq7std::vector<uint8>& countries = m_store.GetCountries();
   size_t session = 0;
+  {
+    tq7PAutoLock lock(m_lock);
+    m_routingSessionPending = true;
+    m_earlyRoutingReplies.clear();
+    m_earlyRoutingValidity.clear();
+  }
   // Without the lock, as every request: the transfers call back into the manager.
-  if (!m_downloader.RequestTiles(m_mapId, m_fileNumber, list, &range, &wideRange, true, countries.data(),
-                                 uint32(countries.size()), this, &session)) {
+  bool asked = m_downloader.RequestTiles(m_mapId, m_fileNumber, list, &range, &wideRange, true, countries.data(),
+                                         uint32(countries.size()), this, &session);
+  if (!asked) {
     TQ7_LOG(TQ7_LOG_ERROR, "Error requesting traffic for routing step 1");
     list.clear();
-    if (!m_downloader.RequestTiles(m_mapId, m_fileNumber, list, &range, &wideRange, true, countries.data(),
-                                   uint32(countries.size()), this, &session)) {
-      TQ7_LOG(TQ7_LOG_ERROR, "Error requesting traffic for routing step 2");
-      return false;
-    }
+    asked = m_downloader.RequestTiles(m_mapId, m_fileNumber, list, &range, &wideRange, true, countries.data(),
+                                      uint32(countries.size()), this, &session);
+    if (!asked) TQ7_LOG(TQ7_LOG_ERROR, "Error requesting traffic for routing step 2");
   }
-  m_routingRequest.store(session);
-  return true;
+  tq7PAutoLock lock(m_lock);
+  m_routingSessionPending = false;
+  if (asked) {
+    // A reply quicker than this thread is taken as if it came now.
+    m_routingRequest.store(session);
+    for (const std::pair<size_t, int32>& v : m_earlyRoutingValidity)
+      if (v.first == session && m_routingRequest.load() == session) ApplyRoutingValidity(v.second);
+    for (const std::pair<size_t, int32>& r : m_earlyRoutingReplies)
+      if (r.first == session && m_routingRequest.load() == session) FinishRoutingReply(r.second);
+  }
+  m_earlyRoutingReplies.clear();
+  m_earlyRoutingValidity.clear();
+  return asked;
 }
 
 void CTrafficManager::SquareRange(recti& range, const vec2i& point, int32 metres, recti* rect) const {
