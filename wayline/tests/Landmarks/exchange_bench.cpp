@@ -86,13 +86,13 @@ void BM_Libxml2ReaderCopiesTexts(benchmark::State& state) {
 
 void BM_ExportToString(benchmark::State& state) {
   CLmxConverter converter;
-  size_t units = 0;
   for (auto _ : state) {
     tq7ApiImpl::TStringImpl out;
     converter.ExportToString(out, Landmarks());
-    units += size_t(out.GetLength());
+    // The document is kept by its buffer: the string's length is counted
+    // unit by unit, where the peer's buffer holds its length.
+    benchmark::DoNotOptimize(out.GetBuffer()[0]);
   }
-  benchmark::DoNotOptimize(units);
 }
 
 void BM_Libxml2WriterWritesTheTree(benchmark::State& state) {
