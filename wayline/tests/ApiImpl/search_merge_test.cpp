@@ -134,6 +134,40 @@ class CombinedSearchTest : public PlatformTest {
   CSearch* search = nullptr;
 };
 
+// The merge fills one scratch landmark again and again: each fill and each
+// clear leaves it with the icon of the result filled last (or none), a
+// file icon or a numbered one, and the source keeps its own.
+TEST_F(CombinedSearchTest, AReusedLandmarkTakesEachResultsIcon) {
+  struct Source {
+    uint32 id;         // a numbered icon, or
+    const char* file;  // a file icon
+  };
+  const Source sources[] = {{7, nullptr}, {9, nullptr}, {0, "TQ7IFT__3__0__"}, {11, nullptr}, {0, "TQ7IFT__4__0__"},
+                            {0, "TQ7IFT__5__0__"}, {12, nullptr}};
+  CJSRLandmark scratch;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const Source& from : sources) {
+      SCOPED_TRACE(from.file ? from.file : std::to_string(from.id).c_str());
+      CJSRLandmark source = Result("Carrer", 1);
+      if (from.file) source.SetIconFile(tq7PWString(from.file).GetString());
+      else source.SetIconId(from.id);
+      scratch.CopyFrom(source);
+      EXPECT_EQ(source.GetIcon().GetId(), scratch.GetIcon().GetId());
+      EXPECT_EQ(std::string(from.file ? from.file : ""),
+                tq7PAString(scratch.GetIconFilePath().GetString()).GetString());
+      // the copy's icon is its own
+      scratch.SetIconId(3);
+      EXPECT_EQ(from.file ? source.GetIcon().GetId() : from.id, source.GetIcon().GetId());
+      scratch.CopyFrom(source);
+      if (pass == 1) {
+        scratch.Clear();
+        EXPECT_EQ(0xFFFFFFFFu, scratch.GetIcon().GetId());
+        EXPECT_EQ(std::string(), tq7PAString(scratch.GetIconFilePath().GetString()).GetString());
+      }
+    }
+  }
+}
+
 TEST_F(CombinedSearchTest, WithoutOwnerThereIsNoSearch) { EXPECT_EQ(nullptr, CSearch::Create(nullptr)); }
 
 TEST_F(CombinedSearchTest, MergesByClassThenFoldedNameThenLength) {
