@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Engine/ZembraSearch/ZembraLocalSearch.h"
@@ -57,7 +58,7 @@ void BM_LocalSearchOf40Records(benchmark::State& state) {
     while (!l.told) {
       wayline_test::FakeClock::Advance(CZembraLocalSearch::kPollMs);
       tq7Platform::GetTimerService()->OnTimer();
-      if (!l.told) usleep(50);
+      if (!l.told) std::this_thread::yield();
     }
     found += search.GetResultSet()->Count();
   }
