@@ -134,6 +134,48 @@ class CombinedSearchTest : public PlatformTest {
   CSearch* search = nullptr;
 };
 
+// The merge fills one scratch landmark again and again: each fill and each
+// clear leaves it with the icon and the address of the result filled last
+// (or none), a file icon or a numbered one, and the source keeps its own.
+TEST_F(CombinedSearchTest, AReusedLandmarkTakesEachResultsIconAndAddress) {
+  struct Source {
+    uint32 id;         // a numbered icon, or
+    const char* file;  // a file icon
+    const char* street;
+  };
+  const Source sources[] = {{7, nullptr, "Carrer Major"}, {9, nullptr, ""}, {0, "TQ7IFT__3__0__", "Avinguda Meritxell"},
+                            {11, nullptr, "Carrer de la Unio"}, {0, "TQ7IFT__4__0__", ""},
+                            {0, "TQ7IFT__5__0__", "Placa"}, {12, nullptr, ""}};
+  CJSRLandmark scratch;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const Source& from : sources) {
+      SCOPED_TRACE(from.file ? from.file : std::to_string(from.id).c_str());
+      CJSRLandmark source = Result("Carrer", 1);
+      if (from.file) source.SetIconFile(tq7PWString(from.file).GetString());
+      else source.SetIconId(from.id);
+      source.Address().Field(3).Assign(from.street);
+      source.Address().Field(18).Assign(from.street);
+      scratch.CopyFrom(source);
+      EXPECT_EQ(source.GetIcon().GetId(), scratch.GetIcon().GetId());
+      for (uint32 field = 0; field < 19; ++field)
+        EXPECT_EQ(field == 3 || field == 18 ? std::string(from.street) : std::string(),
+                  Utf8(scratch.GetAddressInfo().GetField(field)))
+            << field;
+      EXPECT_EQ(std::string(from.file ? from.file : ""),
+                tq7PAString(scratch.GetIconFilePath().GetString()).GetString());
+      // the copy's icon is its own
+      scratch.SetIconId(3);
+      EXPECT_EQ(from.file ? source.GetIcon().GetId() : from.id, source.GetIcon().GetId());
+      scratch.CopyFrom(source);
+      if (pass == 1) {
+        scratch.Clear();
+        EXPECT_EQ(0xFFFFFFFFu, scratch.GetIcon().GetId());
+        EXPECT_EQ(std::string(), tq7PAString(scratch.GetIconFilePath().GetString()).GetString());
+      }
+    }
+  }
+}
+
 TEST_F(CombinedSearchTest, WithoutOwnerThereIsNoSearch) { EXPECT_EQ(nullptr, CSearch::Create(nullptr)); }
 
 TEST_F(CombinedSearchTest, MergesByClassThenFoldedNameThenLength) {

@@ -4,6 +4,9 @@
 //   cmake --build <build> --target wayline_search_pool_bench &&
 //   <build>/wayline/tests/support/apiimpl_tests/wayline_search_pool_bench
 // Compare the times of each pair (pool : malloc : pmr, merge : sort).
+// The merge's samples are mostly the landmark copies that fill each list's
+// head and the chosen result (a clear and a whole copy each, strings and
+// address fields), the key comparisons about a tenth.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -11,6 +11,10 @@
 //   block's bytes read from a file each time and every record decoded to its
 //   position and class by a plain loop, then the same distance filter and
 //   partial sort, on the caller's thread (no names, no thread start).
+// Of the search's samples, listing every record (its start, position and
+// class) is about half, the nearest-first walk (the keys of every place
+// formed once, the nearest rings taken and sorted) about a sixth, the
+// block's read through the map reader most of the rest.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

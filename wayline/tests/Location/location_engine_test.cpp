@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -377,6 +378,69 @@ TEST_F(EngineOnTownTest, AreaEdgesAndResultLimit) {
     EXPECT_LE(r.GetPOIItem(int32(i) - 1)->GetDistance(), r.GetPOIItem(int32(i))->GetDistance()) << i;
   EXPECT_GE(reader->GetWGS84()->GetFlatDistM(corner + vec2i(300, 300), corner + vec2i(312, 300)) + 1,
             r.GetPOIItem(12)->GetDistance());
+}
+
+// The places taken are the nearest by their Manhattan distance to the point,
+// places at equal distances in the tile's order: the first of a stable
+// sort of the places by that distance, for tiles whose nearest places lie
+// outside the search rectangle (hundreds of them walked past) and with many
+// ties at the last place taken.
+TEST_F(EngineOnTownTest, PlacesTakenAreTheNearestInTheTilesOrder) {
+  Engine();
+  vec2i corner;
+  const uint32 tile = FirstTile(corner);
+  struct Case {
+    const char* name;
+    vec2i point;
+    uint32 outside;  // places just right of the rectangle, nearer than those inside
+    uint32 inside;
+    uint32 spread;  // the places inside lie within this many units of the point
+  };
+  const Case cases[] = {
+      {"ties near the point", vec2i(500, 500), 0, 600, 8},
+      {"a few outside", vec2i(995, 500), 40, 300, 12},
+      {"hundreds outside", vec2i(999, 500), 700, 400, 30},
+      {"thousands outside", vec2i(999, 500), 3000, 200, 60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mt19937 random(7);
+    std::vector<wayline_test::PoiSpec> places;
+    for (uint32 i = 0; i < c.outside; ++i)
+      places.push_back(Place(1000 + random() % 4, uint32(c.point.y) + random() % 40 - 20, 1));
+    for (uint32 i = 0; i < c.inside; ++i) {
+      const int32 x = std::min<int32>(999, c.point.x - int32(c.spread) + int32(random() % (2 * c.spread + 1)));
+      places.push_back(Place(uint32(x), uint32(c.point.y - int32(c.spread) + int32(random() % (2 * c.spread + 1))), 1));
+    }
+    std::shuffle(places.begin(), places.end(), random);
+    Serve(tile, PoiBlock({{11, places}}));
+    Engine();
+    Run(InTile(corner, c.point));
+    ASSERT_EQ(0u, engine->GetErrorCode());
+    // the expected: inside the rectangle, stable by Manhattan distance
+    std::vector<std::pair<int32, int32>> inside;
+    for (const wayline_test::PoiSpec& p : places)
+      if (p.x < 1000) inside.emplace_back(int32(p.x), int32(p.y));
+    std::stable_sort(inside.begin(), inside.end(), [&](const std::pair<int32, int32>& a, const std::pair<int32, int32>& b) {
+      return std::abs(a.first - c.point.x) + std::abs(a.second - c.point.y) <
+             std::abs(b.first - c.point.x) + std::abs(b.second - c.point.y);
+    });
+    const recti& m = reader->GetMapRect();
+    CSearchResults& r = *engine->GetResults();
+    const uint32 k = r.GetPOICount();
+    ASSERT_GE(k, 15u);
+    ASSERT_LT(k, inside.size());
+    inside.resize(k);
+    std::sort(inside.begin(), inside.end());
+    std::vector<std::pair<int32, int32>> taken;
+    for (uint32 i = 0; i < k; ++i) {
+      vec3 p;
+      ASSERT_TRUE(r.GetPOIItem(int32(i))->GetPosition(p));
+      taken.emplace_back(int32(p.x) - m.left - corner.x, m.top - corner.y - int32(p.z));
+    }
+    std::sort(taken.begin(), taken.end());
+    EXPECT_EQ(inside, taken);
+  }
 }
 
 TEST_F(EngineOnTownTest, StoppingASearchWaitsAndDiscards) {

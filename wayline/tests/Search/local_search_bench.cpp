@@ -3,11 +3,15 @@
 // moves on) against what a caller would write instead: a plain libcurl GET
 // of the same URL and a split of its reply into lines and fields. The ratio
 // shows what the search adds (the worker thread, the poll, the landmarks).
+// Between its polls the benchmark yields to the worker (it used to sleep
+// 50 us); the loopback server, on the same core, takes most of the samples
+// of both sides.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Engine/ZembraSearch/ZembraLocalSearch.h"
@@ -57,7 +61,7 @@ void BM_LocalSearchOf40Records(benchmark::State& state) {
     while (!l.told) {
       wayline_test::FakeClock::Advance(CZembraLocalSearch::kPollMs);
       tq7Platform::GetTimerService()->OnTimer();
-      if (!l.told) usleep(50);
+      if (!l.told) std::this_thread::yield();
     }
     found += search.GetResultSet()->Count();
   }

@@ -33,6 +33,12 @@ class TAddressInfoImpl : public tq7Api::IAddressInfo, public ISockSerializable {
     if (&other == this) return;
     for (uint32 i = 0; i < kFieldCount; ++i) SetField(i, other.GetField(i));
   }
+  // The same copy from an address of this kind: each field's string taken
+  // directly, without the interface's calls for each.
+  void Assign(const TAddressInfoImpl& other) {
+    if (&other == this) return;
+    for (uint32 i = 0; i < kFieldCount; ++i) m_fields[i] = other.m_fields[i];
+  }
   const tq7Api::IString& GetField(uint32 index) const override { return index < kFieldCount ? m_fields[index] : m_spare; }
   int32 SetField(uint32 index, const tq7Api::IString& text) override {
     if (index >= kFieldCount) return -12;

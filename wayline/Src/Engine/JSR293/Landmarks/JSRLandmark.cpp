@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <typeinfo>
 
 #include "Platform/Files/CompactInt.h"
 #include "Platform/Startup/StaticData.h"
@@ -48,6 +49,14 @@ const tq7Api::IIcon* Innermost(const tq7Api::IIcon* icon) {
   while (icon && icon->GetKind() == tq7Api::kIconKindContainer)
     icon = static_cast<const tq7Api::CIconContainer*>(icon)->Held();
   return icon;
+}
+
+// The icon held when it is a plain database icon (no derived kind), which a
+// clear or a copy renumbers in place instead of replacing.
+tq7Api::IconImpl* PlainIcon(const tq7Api::IIcon* icon) {
+  return icon && typeid(*icon) == typeid(tq7Api::IconImpl)
+             ? static_cast<tq7Api::IconImpl*>(const_cast<tq7Api::IIcon*>(icon))
+             : nullptr;
 }
 
 }  // namespace
@@ -134,6 +143,11 @@ CJSRLandmark::~CJSRLandmark() {
 
 void CJSRLandmark::SetIcon(const tq7Api::IIcon& icon) {
   const tq7Api::IIcon* inner = Innermost(&icon);
+  tq7Api::IconImpl* held = PlainIcon(m_icon.Held());
+  if (held && PlainIcon(inner)) {
+    held->SetId(inner->GetId());
+    return;
+  }
   m_icon.Attach(inner ? inner->Clone() : new tq7Api::IconImpl());
 }
 
@@ -160,7 +174,8 @@ void CJSRLandmark::Clear() {
   m_storeId = -1;
   m_secondaryId = -1;
   m_area.Invalidate();
-  m_icon.Attach(new tq7Api::IconImpl());
+  if (tq7Api::IconImpl* held = PlainIcon(m_icon.Held())) held->SetId(0xFFFFFFFFu);
+  else m_icon.Attach(new tq7Api::IconImpl());
   m_address.Clear();
   m_time.Reset();
   m_contacts.Clear();

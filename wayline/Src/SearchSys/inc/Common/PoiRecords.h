@@ -58,8 +58,39 @@ struct TPoiSearchLinkData {
 // stringBase the offset of the names' string block. False when the record
 // runs past the bytes.
 bool TQ7DecodePoiRecord(TQ7MapBytes& in, uint8 cls, int32 tileX, int32 tileY, uint32 stringBase, TPoiStruct& poi);
+// The longest point-of-interest record: X and Y, both categories, the name
+// and three further names, S and the second position.
+const uint32 kTQ7LongestPoiRecord = 2 + 2 + 1 + 1 + 4 * 4 + 2 + 2 + 2;
+
+// TQ7SkipPoiRecord for a record that may run past the bytes: every number
+// read with its own bounds check.
+bool TQ7SkipPoiRecordChecked(TQ7MapBytes& in, uint8 cls, int32 tileX, int32 tileY, vec2i& position);
+
 // Reads only the position of one point-of-interest record of class cls
 // from in (advanced past the record, as TQ7DecodePoiRecord advances it);
 // the position as TQ7DecodePoiRecord gives it. False when the record runs
-// past the bytes.
-bool TQ7SkipPoiRecord(TQ7MapBytes& in, uint8 cls, int32 tileX, int32 tileY, vec2i& position);
+// past the bytes. Inline: a tile's listing calls it for every record.
+inline bool TQ7SkipPoiRecord(TQ7MapBytes& in, uint8 cls, int32 tileX, int32 tileY, vec2i& position) {
+  if (!(in.ok && uint32(in.end - in.pos) >= kTQ7LongestPoiRecord))
+    return TQ7SkipPoiRecordChecked(in, cls, tileX, tileY, position);
+  // away from the end no number needs its own bounds check
+  const uint8* p = in.pos;
+  auto shortNumber = [&p]() {
+    if (!(p[0] & 1)) return uint32(*p++) >> 1;
+    const uint32 v = uint32(p[0] | p[1] << 8) >> 1;
+    p += 2;
+    return v;
+  };
+  const uint32 x = shortNumber(), y = shortNumber();
+  position = vec2i(tileX + int32(x >> 1), tileY + int32(y >> 1));
+  p += (x & 1) + (y & 1);  // the categories
+  const uint32 further = (p[0] >> 2) & 3u;  // as the name's compact number & 3
+  for (uint32 k = 0; k <= further; ++k) p += (p[0] & 3u) + 1;  // the names
+  const uint32 s = shortNumber();
+  if ((cls == 11 || cls == 12) && (s & 1)) {
+    shortNumber();
+    shortNumber();
+  }
+  in.pos = p;
+  return true;
+}

@@ -13,9 +13,7 @@ void TPoiStruct::Reset() {
 
 namespace {
 
-// The longest record: X and Y, both categories, the name and three further
-// names, S and the second position.
-const uint32 kLongestRecord = 2 + 2 + 1 + 1 + 4 * 4 + 2 + 2 + 2;
+const uint32 kLongestRecord = kTQ7LongestPoiRecord;
 
 // The map's numbers read where the bytes are known to hold a whole record.
 struct TUncheckedBytes {
@@ -90,26 +88,9 @@ bool TQ7DecodePoiRecord(TQ7MapBytes& in, uint8 cls, int32 tileX, int32 tileY, ui
   return in.ok;
 }
 
-bool TQ7SkipPoiRecord(TQ7MapBytes& in, uint8 cls, int32 tileX, int32 tileY, vec2i& position) {
-  if (!(in.ok && uint32(in.end - in.pos) >= kLongestRecord)) {
-    TPoiStruct poi;
-    DecodePoi(in, cls, tileX, tileY, 0, poi);
-    position = poi.ptPosition;
-    return in.ok;
-  }
-  // as DecodePoi reads them, with nothing stored but the position
-  TUncheckedBytes fast{in.pos};
-  const uint32 x = fast.Short(), y = fast.Short();
-  position = vec2i(tileX + int32(x >> 1), tileY + int32(y >> 1));
-  if (x & 1) ++fast.pos;  // the categories
-  if (y & 1) ++fast.pos;
-  const uint32 further = (fast.pos[0] >> 2) & 3u;  // as the name's Compact & 3
-  for (uint32 k = 0; k <= further; ++k) fast.pos += (fast.pos[0] & 3u) + 1;  // the names
-  const uint32 s = fast.Short();
-  if ((cls == 11 || cls == 12) && (s & 1)) {
-    fast.Short();
-    fast.Short();
-  }
-  in.pos = fast.pos;
-  return true;
+bool TQ7SkipPoiRecordChecked(TQ7MapBytes& in, uint8 cls, int32 tileX, int32 tileY, vec2i& position) {
+  TPoiStruct poi;
+  DecodePoi(in, cls, tileX, tileY, 0, poi);
+  position = poi.ptPosition;
+  return in.ok;
 }

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <functional>
 #include <new>
 
 #include "Platform/Logger.h"
@@ -26,132 +25,100 @@ const uint32 kNameLimit = 511;
 bool IsPlace(uint8 type) { return type == TLocationData::kTypePlace || type == TLocationData::kTypePlace2; }
 
 // The places of a tile in order of their Manhattan distance to a point,
-// nearest first, places at equal distances in the tile's order. The places
-// are put into a grid of square cells (a power of two map units wide) and
-// the grid is walked best first: a cell is opened once no place left is
-// nearer than the cell's nearest edge, so only the cells around the point
-// are opened while the search takes the nearest few places.
+// nearest first, places at equal distances in the tile's order. Each place's
+// key (its distance, then its index) is formed in one pass over the
+// positions and counted into one of up to 1024 rings of equal width around
+// the point; the walk then takes the places ring by ring, a few rings at a
+// time (at least 16 places, twice as many at each further step), by one
+// pass over the keys that keeps those of the rings taken, and sorts only
+// those, so the search that takes the nearest few places reads every
+// position once and sorts a few dozen keys.
 class CNearestWalk {
  public:
   // The positions: count of them, stride bytes apart from the first.
   CNearestWalk(const vec2i* positions, size_t stride, int32 count, const vec2i& point)
       : m_positionsAt(reinterpret_cast<const uint8*>(positions)), m_stride(stride), m_count(count), m_point(point) {
-    m_grid = count > 0 && uint32(count) < kIndexLimit && MakeGrid();
+    m_ready = count > 0 && uint32(count) < kIndexLimit && MakeRings();
   }
   CNearestWalk(const CNearestWalk&) = delete;
   CNearestWalk& operator=(const CNearestWalk&) = delete;
 
-  // False when there was no room for the grid (and Next is not to be used).
-  bool Ready() const { return m_grid; }
+  // False when there was no room for the keys (and Next is not to be used).
+  bool Ready() const { return m_ready; }
   // The index of the next place, -1 after the last.
-  int32 Next() { return m_grid ? NextInGrid() : -1; }
+  int32 Next() {
+    if (!m_ready) return -1;
+    if (m_next == m_taken && !TakeRings()) return -1;
+    return int32(m_batch[m_next++] & (kIndexLimit - 1));
+  }
 
  private:
-  // A key orders by distance, then cells before places, then by index.
-  enum : uint32 { kIndexBits = 29 };
-  enum : uint64 { kIndexLimit = uint64(1) << kIndexBits, kPlace = kIndexLimit };
-  static uint64 Key(uint64 distance, uint64 kind, uint32 index) {
-    return distance << (kIndexBits + 1) | kind | index;
-  }
-  uint64 Distance(const vec2i& at) const {
-    return uint64(std::abs(int64(at.x) - m_point.x) + std::abs(int64(at.y) - m_point.y));
-  }
-  static int64 Gap(int64 v, int64 lo, int64 hi) { return v < lo ? lo - v : (v > hi ? v - hi : 0); }
-  bool MakeGrid() {
-    // The passes work on locals: the stores into the arrays could otherwise
-    // stand for the members and make them be read again at every place.
+  enum : uint32 { kIndexBits = 29, kRings = 1024, kFirstBatch = 256 };
+  enum : uint64 { kIndexLimit = uint64(1) << kIndexBits };
+
+  bool MakeRings() {
     const uint32 n = uint32(m_count);
-    // the positions once, close together, for the passes below
-    m_positions.block = TQ7Alloc(n * uint32(sizeof(vec2i)));
-    if (!m_positions.block) return false;
-    vec2i* at = static_cast<vec2i*>(m_positions.block);
+    // the keys, then room for the keys of the rings taken
+    m_block.block = TQ7Alloc(2 * n * uint32(sizeof(uint64)));
+    if (!m_block.block) return false;
+    uint64* keys = static_cast<uint64*>(m_block.block);
     const uint8* positions = m_positionsAt;
     const size_t stride = m_stride;
-    auto position = [positions, stride](uint32 i) { return *reinterpret_cast<const vec2i*>(positions + i * stride); };
-    // (from the last: the records decoded last are the ones still in the
-    // cache)
-    int64 left = position(n - 1).x, right = left, top = position(n - 1).y, bottom = top;
-    for (uint32 i = n; i-- > 0;) {
-      const vec2i p = position(i);
-      at[i] = p;
-      left = std::min<int64>(left, p.x);
-      right = std::max<int64>(right, p.x);
-      top = std::min<int64>(top, p.y);
-      bottom = std::max<int64>(bottom, p.y);
+    const int64 px = m_point.x, py = m_point.y;
+    uint64 farthest = 0;
+    for (uint32 i = 0; i < n; ++i) {
+      const vec2i p = *reinterpret_cast<const vec2i*>(positions + i * stride);
+      const uint64 d = uint64(std::abs(int64(p.x) - px) + std::abs(int64(p.y) - py));
+      farthest = std::max(farthest, d);
+      keys[i] = d << kIndexBits | i;
     }
-    // about four places a cell
-    const uint64 wanted = std::max<uint64>(1, std::min<uint64>(n / 4, 1u << 16));
     uint32 shift = 0;
-    auto spanned = [](int64 length, uint32 s) { return (uint64(length) >> s) + 1; };
-    while (spanned(right - left, shift) > wanted || spanned(bottom - top, shift) > wanted ||
-           spanned(right - left, shift) * spanned(bottom - top, shift) > wanted)
-      ++shift;
-    const uint32 columns = uint32(uint64(right - left) >> shift) + 1;
-    const uint32 cells = columns * (uint32(uint64(bottom - top) >> shift) + 1);
-    auto cellOf = [left, top, shift, columns](const vec2i& p) {
-      return uint32(uint64(int64(p.y) - top) >> shift) * columns + uint32(uint64(int64(p.x) - left) >> shift);
-    };
-    // one block: the heap (a key for every cell and place at most), the
-    // places' indexes by cell and where each cell's indexes start
-    const uint64 bytes = (uint64(cells) + n) * sizeof(uint64) + uint64(n) * sizeof(int32) +
-                         (uint64(cells) + 1) * sizeof(uint32);
-    if (bytes > 0xFFFFFFFFu || !(m_arrays.block = TQ7Alloc(uint32(bytes)))) return false;
-    uint64* heap = static_cast<uint64*>(m_arrays.block);
-    int32* order = reinterpret_cast<int32*>(heap + cells + n);
-    uint32* start = reinterpret_cast<uint32*>(order + n);
-    m_at = at;
-    m_heap = heap;
-    m_order = order;
-    m_start = start;
-    // each cell's indexes in the tile's order
-    std::fill(start, start + cells + 1, 0u);
-    for (uint32 i = 0; i < n; ++i) ++start[cellOf(at[i]) + 1];
-    for (uint32 c = 0; c < cells; ++c) start[c + 1] += start[c];
-    for (uint32 i = 0; i < n; ++i) order[start[cellOf(at[i])]++] = int32(i);
-    for (uint32 c = cells; c > 0; --c) start[c] = start[c - 1];
-    start[0] = 0;
-    const int64 side = int64(1) << shift;
-    uint32 size = 0;
-    for (uint32 c = 0; c < cells; ++c) {
-      if (start[c] == start[c + 1]) continue;
-      const int64 x0 = left + int64(c % columns) * side, y0 = top + int64(c / columns) * side;
-      const int64 nearest = Gap(m_point.x, x0, x0 + side - 1) + Gap(m_point.y, y0, y0 + side - 1);
-      heap[size++] = Key(uint64(nearest), 0, c);
-    }
-    std::make_heap(heap, heap + size, std::greater<uint64>());
-    m_heapSize = size;
+    while ((farthest >> shift) >= kRings) ++shift;
+    m_shift = shift + kIndexBits;
+    std::fill(m_counts, m_counts + kRings, 0u);
+    for (uint32 i = 0; i < n; ++i) ++m_counts[keys[i] >> m_shift];
+    m_keys = keys;
+    m_batch = keys + n;
     return true;
   }
 
-  int32 NextInGrid() {
-    while (m_heapSize) {
-      std::pop_heap(m_heap, m_heap + m_heapSize, std::greater<uint64>());
-      const uint64 key = m_heap[--m_heapSize];
-      const uint32 index = uint32(key & (kIndexLimit - 1));
-      if (key & kPlace) return int32(index);
-      for (uint32 k = m_start[index]; k < m_start[index + 1]; ++k) {
-        const int32 i = m_order[k];
-        m_heap[m_heapSize++] = Key(Distance(m_at[i]), kPlace, uint32(i));
-        std::push_heap(m_heap, m_heap + m_heapSize, std::greater<uint64>());
-      }
+  // The keys of the next rings, sorted; false when every ring was taken.
+  bool TakeRings() {
+    uint32 from = m_ring, to = m_ring, taken = 0;
+    while (to < kRings && taken < m_wanted) taken += m_counts[to++];
+    if (!taken) return false;
+    const uint64 lo = uint64(from) << m_shift;
+    const uint64 span = uint64(to - from) << m_shift;
+    uint32 size = 0;
+    for (uint32 i = 0; i < uint32(m_count); ++i) {
+      const uint64 key = m_keys[i];
+      m_batch[size] = key;
+      size += uint32(key - lo < span);
     }
-    return -1;
+    std::sort(m_batch, m_batch + size);
+    m_ring = to;
+    m_next = 0;
+    m_taken = size;
+    m_wanted = m_wanted < (1u << 27) ? m_wanted * 8 : m_wanted;
+    return size > 0;
   }
 
   const uint8* m_positionsAt;
   size_t m_stride;
   int32 m_count;
   vec2i m_point;
-  bool m_grid = false;
+  bool m_ready = false;
   struct TBlock {
     void* block = nullptr;
     ~TBlock() { TQ7Free(block); }
-  } m_positions, m_arrays;
-  const vec2i* m_at = nullptr;
-  uint64* m_heap = nullptr;
-  uint32 m_heapSize = 0;
-  const int32* m_order = nullptr;
-  const uint32* m_start = nullptr;
+  } m_block;
+  const uint64* m_keys = nullptr;
+  uint64* m_batch = nullptr;
+  uint32 m_shift = 0;
+  uint32 m_counts[kRings];
+  uint32 m_ring = 0;
+  uint32 m_wanted = kFirstBatch;
+  uint32 m_next = 0, m_taken = 0;
 };
 
 // The records (or places) themselves put in the walk's order, without
@@ -326,8 +293,9 @@ bool CLocationEngine::SearchPOIAroundPoint() {
     const int32 capacity = mainArea ? int32(areaBytes / sizeof(TPoiStruct)) : 0;
     if (capacity < 1) fail(eErrNoMemory, __LINE__);
     const uint32 placesBytes = uint32(capacity) * uint32(sizeof(C3DFile::TPoiPlace));
+    // (each entry's fields are all written when the tile's records are
+    // listed, before any is read: the list is not cleared first)
     C3DFile::TPoiPlace* places = reinterpret_cast<C3DFile::TPoiPlace*>(mainArea);
-    for (int32 i = 0; i < capacity; ++i) new (&places[i]) C3DFile::TPoiPlace();
     uint8* bytes = mainArea + placesBytes;
     const uint32 bytesCapacity = areaBytes > placesBytes ? areaBytes - placesBytes : 0;
     ReportProgress(40);
