@@ -480,6 +480,38 @@ TEST_F(MapTouchFrameTest, ACompassTapTurnsTheMapToNorthAndSwitchesHeadingUpWithT
   EXPECT_EQ(0, CompassPixels(pixels, area, 6003));
 }
 
+// Far above the detailed map the scene draws the world map alone (the
+// globe): the compass is not drawn there; back down over Andorra, once the
+// map's tiles are in, it is drawn again.
+TEST_F(MapTouchFrameTest, TheCompassIsNotDrawnWhileTheSceneDrawsTheWorldMapAlone) {
+  testing_graphics::RealIcons icons({6001, 6003}, 64);
+  ASSERT_TRUE(icons.ok);
+  const tq7Api::TScreenRect area = CompassSquare(c, service);
+  const int all = area.width * area.height;
+  Frames(3);
+  EXPECT_FALSE(scene().GetWorldMap().worldView);
+  ASSERT_GT(CompassPixels(pixels, area, 6001), all / 4) << "the north-up needle at 2500 m";
+
+  service->SetCenterEx(tq7ApiImpl::TCoordinates(42.5063, 1.5218, 20000000), nullptr, nullptr, -1,
+                       vec2i(kW / 2, kH / 2), 0, nullptr);
+  Frames(3);
+  EXPECT_TRUE(scene().IsGlobeMode()) << "the globe far above the map";
+  EXPECT_TRUE(scene().GetWorldMap().worldView);
+  EXPECT_EQ(0, CompassPixels(pixels, area, 6001)) << "no compass over the world map alone";
+  EXPECT_EQ(0, CompassPixels(pixels, area, 6003));
+
+  service->SetCenterEx(tq7ApiImpl::TCoordinates(42.5063, 1.5218, 2500), nullptr, nullptr, -1,
+                       vec2i(kW / 2, kH / 2), 0, nullptr);
+  for (int i = 0; i < 300 && (scene().IsGlobeMode() || !scene().ShowsMapLayers()); ++i) {
+    Frames(1);
+    usleep(10000);
+  }
+  Frames(3);
+  EXPECT_FALSE(scene().IsGlobeMode());
+  EXPECT_FALSE(scene().GetWorldMap().worldView);
+  EXPECT_GT(CompassPixels(pixels, area, 6001), all / 4) << "the needle again over the detailed map";
+}
+
 // The engine's start gave the scene the GL renderer's screen overlays: the
 // north-up compass is drawn in its square as soon as the map service shows
 // it, and nothing is drawn there once it is hidden again (the layout hides

@@ -319,6 +319,9 @@ bool CSceneMgr::DrawScene() {
   // A map opened or zoomed into after rendering started shows its layers
   // (streets, areas) once its visible tiles are in.
   UpdateMapLayersShown();
+  // The world map is drawn alone while the globe is shown or the detailed
+  // map's layers are not: the screen layer's compass then draws nothing.
+  m_worldMap.worldView = m_worldMap.IsGlobeMode() || !m_bShowMapLayers;
   SyncMapLayerColours();
   CNavigationService* nav = GetNavigationService();
   if (m_pEngine->GetCameraFade() != 0) {

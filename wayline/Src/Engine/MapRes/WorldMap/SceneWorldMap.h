@@ -108,7 +108,8 @@ class CSceneWorldMap {
   } imageryObserver{this};
 
   // The scene's world-map display: the world map alone is shown (no
-  // detailed map), the world map's index.
+  // detailed map; the scene sets it with each frame's update), the world
+  // map's index.
   bool worldView = false;
   int32 worldIndex = -1;
   void Reset() { worldIndex = -1; }
