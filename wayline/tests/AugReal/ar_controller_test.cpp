@@ -11,7 +11,12 @@
 #include <vector>
 
 #include "Engine/Graphics/NavInstructions/NavInstructionsServices.h"
+#include "Engine/Managers/LayerGroups.h"
+#include "Engine/Managers/LayerHost.h"
+#include "Engine/Managers/LayerMgr.h"
 #include "Engine/TQ7CommonUi/AugRealController.h"
+#include "Platform/Imaging/ThickLineEngine.h"
+#include "Platform/Streams/PlatformRegistries.h"
 #include "platform_fixture.h"
 #include "support/fake_clock.h"
 #include "support/headless_map_screen.h"
@@ -373,11 +378,12 @@ TEST_F(ARController, BuildingsLayerValues) {
   Start();
   c->StartARMode(ms(0), false);
   EXPECT_EQ((std::vector<int32>{-1, -1, -1}), std::vector<int32>(ms(0)->layers.values, ms(0)->layers.values + 3));
-  ms(0)->layers.values[0] = 4, ms(0)->layers.values[1] = 5, ms(0)->layers.values[2] = 6;
   ms(0)->layers.writes.clear();
   c->StopARMode(ms(0), false);
+  // The limits from before AR mode come back, not the hidden ones.
+  EXPECT_EQ((std::vector<int32>{7, 8, 9}), std::vector<int32>(ms(0)->layers.values, ms(0)->layers.values + 3));
   EXPECT_EQ(3u, ms(0)->layers.writes.size());
-  for (const char* w : {"0:3/12=4", "1:3/12=5", "2:3/12=6"})
+  for (const char* w : {"0:3/12=7", "1:3/12=8", "2:3/12=9"})
     EXPECT_NE(ms(0)->layers.writes.end(), std::find(ms(0)->layers.writes.begin(), ms(0)->layers.writes.end(), w)) << w;
   // Without the setting the layers stay as they are.
   top.settings.bools[25] = false;
@@ -385,6 +391,38 @@ TEST_F(ARController, BuildingsLayerValues) {
   c->StartARMode(ms(0), false);
   c->StopARMode(ms(0), false);
   EXPECT_TRUE(ms(0)->layers.writes.empty());
+}
+
+// The map view's own layer manager: AR mode hides the 3D buildings in all
+// three view states and leaving it gives the layer its zoom limits back.
+TEST_F(ARController, LeavingARModeRestoresTheBuildingsZoomLimits) {
+  ASSERT_EQ(1, tq7PRegistries::Init());
+  ASSERT_EQ(1, _PThickLineShared::StartUp());
+  TLayerHost host;
+  TLayerHost::Current() = &host;
+  ASSERT_TRUE(InitLayersDefaultData());
+  {
+    CLayerMgr mgr(&host);
+    ASSERT_TRUE(mgr.Init(true));
+    top.settings.bools[25] = true;  // the buildings shown
+    Start();
+    ms(0)->mapLayers = &mgr;
+    const int32 before[3] = {mgr.GetZoomLimit(3, 12), mgr.GetZoomingZoomLimit(3, 12), mgr.GetMovingZoomLimit(3, 12)};
+    for (int32 v : before) ASSERT_NE(-1, v) << "the buildings layer is shown by default";
+    ASSERT_TRUE(c->StartARMode(ms(0), false));
+    EXPECT_EQ(-1, mgr.GetZoomLimit(3, 12));
+    EXPECT_EQ(-1, mgr.GetZoomingZoomLimit(3, 12));
+    EXPECT_EQ(-1, mgr.GetMovingZoomLimit(3, 12));
+    ASSERT_TRUE(c->StopARMode(ms(0), false));
+    EXPECT_EQ(before[0], mgr.GetZoomLimit(3, 12));
+    EXPECT_EQ(before[1], mgr.GetZoomingZoomLimit(3, 12));
+    EXPECT_EQ(before[2], mgr.GetMovingZoomLimit(3, 12));
+    ms(0)->mapLayers = nullptr;
+  }
+  ReleaseLayersDefaultData();
+  TLayerHost::Current() = nullptr;
+  _PThickLineShared::ShutDown();
+  tq7PRegistries::Shutdown();
 }
 
 TEST_F(ARController, NoContextNoRecord) {

@@ -102,7 +102,7 @@ class JournaledMapService : public tq7Api::IMapService, public MapPreferencesDou
   bool IsPositionLocked() const override { return following; }
   IMapServicePreferences* GetPreferences() override { return this; }
   tq7Api::IRoutesCollection* GetRoutesCollection() override { return &routes; }
-  tq7Api::IMapLayers* GetMapLayers() override { return &layers; }
+  tq7Api::IMapLayers* GetMapLayers() override { return mapLayers ? mapLayers : &layers; }
   // The automatic zoom switch.
   void SetUserOption1(int32 on) override { autoZoom = on != 0; }
   bool GetUserOption1() override { return autoZoom; }
@@ -113,6 +113,7 @@ class JournaledMapService : public tq7Api::IMapService, public MapPreferencesDou
   bool rendering = false, ar = false, following = false, autoZoom = false, failSwitch = false, released = false;
   tq7ApiImpl::CRoutesCollection routes;
   OneLayerZoomLimits layers;
+  tq7Api::IMapLayers* mapLayers = nullptr;  // a map view's layer manager, when set
 
  private:
   void Log(const std::string& what) { m_journal->push_back(name + " " + what); }

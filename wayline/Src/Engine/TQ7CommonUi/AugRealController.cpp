@@ -386,6 +386,12 @@ bool CTQ7CommonUiAugRealController::StartARMode(tq7Api::IMapService* ms, bool fa
   if (ShowBuildings()) {
     tq7Api::IMapServicePreferences* prefs = ms->GetPreferences();
     if (tq7Api::IMapLayers* layers = prefs ? prefs->GetMapLayers() : nullptr) {
+      if (MapServiceData* record = Find(ms)) {
+        record->buildingLimits[0] = layers->GetZoomLimit(kLayerGroup, kLayerCode);
+        record->buildingLimits[1] = layers->GetZoomingZoomLimit(kLayerGroup, kLayerCode);
+        record->buildingLimits[2] = layers->GetMovingZoomLimit(kLayerGroup, kLayerCode);
+        record->buildingLimitsSaved = true;
+      }
       layers->SetZoomingZoomLimit(kLayerGroup, kLayerCode, -1);
       layers->SetMovingZoomLimit(kLayerGroup, kLayerCode, -1);
       layers->SetZoomLimit(kLayerGroup, kLayerCode, -1);
@@ -401,12 +407,14 @@ bool CTQ7CommonUiAugRealController::StopARMode(tq7Api::IMapService* ms, bool fad
   if (!ms->SetAugmentedRealityMode(false, fading))
     TQ7_LOG(TQ7_LOG_ERROR, "CTQ7CommonUiAugRealController::StopARMode(): stop AR MODE failed!");
   Notify(m_listeners, &ITQ7AugRealListener::OnStopARMode, ms);
-  if (ms == m_mainMapService && ShowBuildings()) {
+  MapServiceData* record = Find(ms);
+  if (ms == m_mainMapService && record && record->buildingLimitsSaved) {
     tq7Api::IMapServicePreferences* prefs = ms->GetPreferences();
     if (tq7Api::IMapLayers* layers = prefs ? prefs->GetMapLayers() : nullptr) {
-      layers->SetZoomingZoomLimit(kLayerGroup, kLayerCode, layers->GetZoomingZoomLimit(kLayerGroup, kLayerCode));
-      layers->SetMovingZoomLimit(kLayerGroup, kLayerCode, layers->GetMovingZoomLimit(kLayerGroup, kLayerCode));
-      layers->SetZoomLimit(kLayerGroup, kLayerCode, layers->GetZoomLimit(kLayerGroup, kLayerCode));
+      layers->SetZoomingZoomLimit(kLayerGroup, kLayerCode, record->buildingLimits[1]);
+      layers->SetMovingZoomLimit(kLayerGroup, kLayerCode, record->buildingLimits[2]);
+      layers->SetZoomLimit(kLayerGroup, kLayerCode, record->buildingLimits[0]);
+      record->buildingLimitsSaved = false;
     }
   }
   return true;

@@ -46,6 +46,10 @@ class CTQ7CommonUiAugRealController : public tq7Api::IMapServiceListener,
     bool pendingARFading = true;
     bool redrawMark = false;
     bool pendingAttach = false;
+    // The buildings layer's still, zooming and moving zoom limits as they
+    // were before AR mode hid the layer; given back when AR mode stops.
+    bool buildingLimitsSaved = false;
+    int32 buildingLimits[3] = {-1, -1, -1};
   };
 
   static CTQ7CommonUiAugRealController* GetInstance();

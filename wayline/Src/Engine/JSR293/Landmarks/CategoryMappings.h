@@ -10,6 +10,14 @@
 
 #include "CategoryMappingApi.h"
 #include "Engine/JSR293/Landmarks/LandmarkStore.h"
+#include "Engine/TQ7CommonUi/TQ7EnhancedList.h"
+
+// Categories by name, ignoring case.
+struct TLandmarkCategorySortMethod {
+  static int Compare(const tq7Api::ILandmarkCategory& a, const tq7Api::ILandmarkCategory& b) {
+    return a.GetName().CompareNoCase(b.GetName());
+  }
+};
 
 namespace tq7Api {
 
@@ -18,11 +26,6 @@ struct TLandmarkNoFilter {
   static bool Passes(const ILandmarkCategory&) { return true; }
 };
 
-// A read-only, sorted view over a list it owns: one 16-bit entry per
-// element (bit 15 passes the filter, bit 14 marked, bits 0-13 the element's
-// position in the attached list; sorting permutes the entries) and the
-// order of the visible entries. Lists of more than 16,384 elements are
-// refused.
 // A read-only list over the marked elements of a view (the view keeps the
 // marks); Clear and Release do nothing: the view owns it.
 template <typename I>
@@ -57,8 +60,18 @@ class TMarkedList : public IList<I> {
   IList<I>* const& m_list;
 };
 
-template <typename I, typename Filter, typename Sort>
-class TEnhancedList : public IList<I>, public tq7Alloc {
+// The enhanced list over categories: a read-only, sorted view over a list
+// it owns: one 16-bit entry per element (bit 15 passes the filter, bit 14
+// marked, bits 0-13 the element's position in the attached list; sorting
+// permutes the entries) and the order of the visible entries. Lists of more
+// than 16,384 elements are refused.
+template <>
+class TEnhancedList<ILandmarkCategory, TLandmarkNoFilter, TLandmarkCategorySortMethod>
+    : public IList<ILandmarkCategory>, public tq7Alloc {
+  using I = ILandmarkCategory;
+  using Filter = TLandmarkNoFilter;
+  using Sort = TLandmarkCategorySortMethod;
+
  public:
   enum : uint16 { kPasses = 0x8000, kMarked = 0x4000, kPosition = 0x3FFF };
   TEnhancedList() {}
@@ -154,13 +167,6 @@ class TEnhancedList : public IList<I>, public tq7Alloc {
 };
 
 }  // namespace tq7Api
-
-// Categories by name, ignoring case.
-struct TLandmarkCategorySortMethod {
-  static int Compare(const tq7Api::ILandmarkCategory& a, const tq7Api::ILandmarkCategory& b) {
-    return a.GetName().CompareNoCase(b.GetName());
-  }
-};
 
 using TCategoryView = tq7Api::TEnhancedList<tq7Api::ILandmarkCategory, tq7Api::TLandmarkNoFilter, TLandmarkCategorySortMethod>;
 
