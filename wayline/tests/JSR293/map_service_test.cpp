@@ -1722,6 +1722,64 @@ TEST_F(MapServiceTest, AnAnimatedMoveReportsItsEndOnceWhenTheCameraArrives) {
   wayline_test::FakeClock::RemoveAll();
 }
 
+// What was posted to a listener that is forgotten, replaced or let go of
+// before the next tick never reaches it; the listener of the next move
+// hears its own reports as before.
+TEST_F(MapServiceTest, APostedReportReachesOnlyAListenerStillWaitingForItsMove) {
+  wayline_test::FakeClock::InstallForStopwatches();
+  MapServiceRecorder views;
+  CMapService* s = ShowingAndorra(views);
+  ASSERT_NE(nullptr, s);
+  ASSERT_EQ(0, s->StartRendering(false, nullptr));
+  const tq7ApiImpl::TCoordinates target(42.545, 1.59);
+  const tq7ApiImpl::TRectangleGeographicArea area(42.56, 1.50, 42.50, 1.58);
+  auto fit = [&](tq7Api::IProgressListener* l) { s->ShowArea(area, -1, vec2i(240, 400), 1, l); };
+  auto fly = [&](tq7Api::IProgressListener* l) { s->SetCenter(target, 70, vec2i(240, 400), 1, l); };
+  struct Case {
+    const char* name;
+    std::function<void(tq7Api::IProgressListener*)> move;
+    // What happens to the listener right after the move was asked for.
+    std::function<void(ProgressRecorder& l, ProgressRecorder& other)> then;
+    std::vector<std::string> heard, otherHeard;
+  };
+  const Case cases[] = {
+      {"a fit ended at once, its listener let go of", fit,
+       [&](ProgressRecorder& l, ProgressRecorder&) { s->ForgetProgressListener(&l); }, {}, {}},
+      {"a flight, its listener let go of before the start runs", fly,
+       [&](ProgressRecorder& l, ProgressRecorder&) { s->ForgetProgressListener(&l); }, {}, {}},
+      {"a flight, its listener forgotten before the start runs", fly,
+       [&](ProgressRecorder&, ProgressRecorder&) { s->SetProgressListener(nullptr); }, {}, {}},
+      {"a flight, its listener replaced before the start runs", fly,
+       [&](ProgressRecorder&, ProgressRecorder& other) { s->SetProgressListener(&other); }, {}, {"NotifyComplete 0"}},
+      {"a flight, another listener let go of", fly,
+       [&](ProgressRecorder&, ProgressRecorder& other) { s->ForgetProgressListener(&other); },
+       {"NotifyStart 1", "NotifyComplete 0"}, {}},
+  };
+  for (const Case& c : cases) {
+    s->SetCenter(tq7ApiImpl::TCoordinates(42.47, 1.45), 40, vec2i(240, 400), 0, nullptr);
+    ProgressRecorder listener, other;
+    c.move(&listener);
+    c.then(listener, other);
+    for (int i = 0; i < 500 && s->IsMapAnimationRunning(); ++i) Tick(20);
+    ASSERT_FALSE(s->IsMapAnimationRunning()) << c.name;
+    Ticks(5, 20);
+    EXPECT_EQ(c.heard, StartsAndEnds(listener)) << c.name;
+    EXPECT_EQ(c.otherHeard, StartsAndEnds(other)) << c.name;
+    EXPECT_EQ(nullptr, s->GetProgressListener()) << c.name;
+  }
+  // A listener deleted by its owner once it has let go of it, while the end
+  // of its move is still on its way.
+  bool heard = false;
+  ProgressRecorder* doomed = new ProgressRecorder;
+  doomed->onComplete = [&heard](int32) { heard = true; };
+  fit(doomed);
+  s->ForgetProgressListener(doomed);
+  delete doomed;
+  Ticks(5, 20);
+  EXPECT_FALSE(heard);
+  wayline_test::FakeClock::RemoveAll();
+}
+
 // The alarms a caller shows over the view: without an area nothing is kept;
 // a point is kept as given, a rectangle is turned with the screen; only a
 // database icon is kept.

@@ -26,6 +26,8 @@
 #include "Platform/TQ7Time.h"
 #include "Platform/TQ7Types.h"
 #include "Platform/stl/vector.h"
+#include <memory>
+#include <vector>
 
 struct TMapViewState;
 struct TOffboardDataTransferStatistics;
@@ -637,8 +639,24 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   // rendering one draws on its own); the after-frame notification runs
   // once either way.
   void ForceRedraw();
-  void SetProgressListener(tq7Api::IProgressListener* listener) { m_pProgressListener = listener; }
+  // The notifications posted to progress listeners and not run yet, each
+  // with its number; a posted call finds its listener here when it runs.
+  // Shared with the posted calls, which may run after the service is gone.
+  struct TPostedProgress {
+    struct TEntry {
+      uint32 number;
+      tq7Api::IProgressListener* listener;
+    };
+    std::vector<TEntry> entries;
+    uint32 lastNumber = 0;
+  };
+  // Stores the listener of the next move. A listener replaced or forgotten
+  // (null) hears none of the notifications still on their way to it.
+  void SetProgressListener(tq7Api::IProgressListener* listener);
   tq7Api::IProgressListener* GetProgressListener() const { return m_pProgressListener; }
+  // A listener that goes away: the service forgets it when it is stored and
+  // drops every notification posted to it that has not run yet.
+  void ForgetProgressListener(const tq7Api::IProgressListener* listener);
   // Kind 1 posts NotifyStart(true) and keeps the listener; any other kind
   // posts NotifyComplete(error) and forgets it. Posted for the next tick.
   void NotifyProgressListener(int32 kind, int32 error);
@@ -834,6 +852,8 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   CSceneMgr* m_pSceneMgr;
   tq7Api::IMapServiceListener* m_pMapServiceListener;
   tq7Api::IProgressListener* m_pProgressListener = nullptr;
+  std::shared_ptr<TPostedProgress> m_pPostedProgress = std::make_shared<TPostedProgress>();
+  uint32 PostProgressCall(tq7Api::IProgressListener* listener);
   tq7Api::IOpenGLContext* m_pContext = nullptr;
   // The camera view's follow-car values (SetFollowCarCamera): a flag, a
   // distance, a factor and two limits.

@@ -29,15 +29,26 @@
 
 namespace {
 
-// The notifications run on a later tick; a null listener is skipped.
-void PostStart(tq7Api::IProgressListener* listener, bool offline) {
-  if (listener) listener->NotifyStart(offline);
+// The notifications run on a later tick, and only when the listener they
+// were posted to has not been replaced or forgotten since.
+tq7Api::IProgressListener* TakePosted(CMapService::TPostedProgress& posted, uint32 number) {
+  for (auto it = posted.entries.begin(); it != posted.entries.end(); ++it) {
+    if (it->number != number) continue;
+    tq7Api::IProgressListener* listener = it->listener;
+    posted.entries.erase(it);
+    return listener;
+  }
+  return nullptr;
 }
-void PostComplete(tq7Api::IProgressListener* listener, int32 error, const tq7Api::IString* message) {
-  if (listener) listener->NotifyComplete(error, message);
+void PostStart(std::shared_ptr<CMapService::TPostedProgress> posted, uint32 number, bool offline) {
+  if (tq7Api::IProgressListener* listener = TakePosted(*posted, number)) listener->NotifyStart(offline);
 }
-void PostProgress(tq7Api::IProgressListener* listener, int32 value) {
-  if (listener) listener->NotifyProgress(value);
+void PostComplete(std::shared_ptr<CMapService::TPostedProgress> posted, uint32 number, int32 error,
+                  const tq7Api::IString* message) {
+  if (tq7Api::IProgressListener* listener = TakePosted(*posted, number)) listener->NotifyComplete(error, message);
+}
+void PostProgress(std::shared_ptr<CMapService::TPostedProgress> posted, uint32 number, int32 value) {
+  if (tq7Api::IProgressListener* listener = TakePosted(*posted, number)) listener->NotifyProgress(value);
 }
 
 int32 TextWidth(IEngineRenderer& renderer, const char* text) {
@@ -188,16 +199,36 @@ void CMapService::ForceRedraw() {
   if (framesDrawn == drawn) NotifyMapDataState(1);
 }
 
+uint32 CMapService::PostProgressCall(tq7Api::IProgressListener* listener) {
+  TPostedProgress& posted = *m_pPostedProgress;
+  const uint32 number = ++posted.lastNumber;
+  posted.entries.push_back(TPostedProgress::TEntry{number, listener});
+  return number;
+}
+
+void CMapService::SetProgressListener(tq7Api::IProgressListener* listener) {
+  if (m_pProgressListener && m_pProgressListener != listener) ForgetProgressListener(m_pProgressListener);
+  m_pProgressListener = listener;
+}
+
+void CMapService::ForgetProgressListener(const tq7Api::IProgressListener* listener) {
+  if (!listener) return;
+  if (m_pProgressListener == listener) m_pProgressListener = nullptr;
+  std::vector<TPostedProgress::TEntry>& entries = m_pPostedProgress->entries;
+  for (auto it = entries.begin(); it != entries.end();)
+    it = it->listener == listener ? entries.erase(it) : it + 1;
+}
+
 void CMapService::NotifyProgressListener(int32 kind, int32 error) {
   tq7Api::IProgressListener* listener = m_pProgressListener;
   if (!listener) return;
   if (kind == 1) {
-    tq7PEmulTimer::CallLater(0, tq7std::procedure<void>(&PostStart, listener, true));
+    tq7PEmulTimer::CallLater(0, tq7std::procedure<void>(&PostStart, m_pPostedProgress, PostProgressCall(listener), true));
     return;
   }
   m_pProgressListener = nullptr;
-  tq7PEmulTimer::CallLater(0, tq7std::procedure<void>(&PostComplete, listener, error,
-                                                      static_cast<const tq7Api::IString*>(nullptr)));
+  tq7PEmulTimer::CallLater(0, tq7std::procedure<void>(&PostComplete, m_pPostedProgress, PostProgressCall(listener),
+                                                      error, static_cast<const tq7Api::IString*>(nullptr)));
 }
 
 void CMapService::NotifyProgress() {
@@ -206,7 +237,7 @@ void CMapService::NotifyProgress() {
   if (!listener || !mc) return;
   CCameraAnimation* animation = mc->GetAnimation();
   const int32 value = animation ? animation->GetProgressPercent() : 0;
-  tq7PEmulTimer::CallLater(0, tq7std::procedure<void>(&PostProgress, listener, value));
+  tq7PEmulTimer::CallLater(0, tq7std::procedure<void>(&PostProgress, m_pPostedProgress, PostProgressCall(listener), value));
 }
 
 void CMapService::OnFrameDrawn(bool allLoaded) {

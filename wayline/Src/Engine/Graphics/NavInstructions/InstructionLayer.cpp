@@ -146,10 +146,10 @@ void CNavInstructionsRenderer::DrawElement(int32 kind, const TItemLayout& record
 }
 
 void CNavInstructionsRenderer::SetBubbleHost(IBubbleHost* host) {
-  // The map service forgets a bubble that waited for its move.
+  // The map service forgets a bubble that waited for its move, and what it
+  // posted to the bubble and has not run yet.
   if (m_bubble)
-    if (CMapService* view = dynamic_cast<CMapService*>(Main()))
-      if (view->GetProgressListener() == m_bubble.get()) view->SetProgressListener(nullptr);
+    if (CMapService* view = dynamic_cast<CMapService*>(Main())) view->ForgetProgressListener(m_bubble.get());
   m_bubble.reset();
   if (host != m_ownBubbleHost.get()) {
     m_ownBubbleHost.reset();

@@ -56,8 +56,7 @@ void CControllerMapViewHost::SetProgressListener(tq7Api::IProgressListener* list
 }
 
 void CControllerMapViewHost::DropProgressListener(const tq7Api::IProgressListener* listener) {
-  CMapService* ms = Map();
-  if (ms && ms->GetProgressListener() == listener) ms->SetProgressListener(nullptr);
+  if (CMapService* ms = Map()) ms->ForgetProgressListener(listener);
 }
 
 bool CControllerMapViewHost::SetCompassImage(int32 iconId) {
