@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include "ebs_Collections.h"
 #include "ebs_Init.h"
@@ -315,4 +316,106 @@ TEST_F( Matrices, AffineMapsAndChains )
 	}
 	EXPECT_EQ( errorOf( [] { ets_FloatVecArr().map( ets_FloatVec() ); } ),
 	           "ert_Error const ets_VectorMap& ets_FloatVecArr::map( const ets_FloatVec& inVecA, ets_FloatVec& outVecA ) const:\nFunction is not available in ets_FloatVecArr" );
+}
+
+namespace
+{
+	/** Gauss-Jordan elimination with full pivoting, element by element: the pivot is the first
+	 *  element in row order of the largest magnitude among the rows and columns not used yet;
+	 *  every row operation is done on the whole row and on rhsA's rows (rhsA is n x m) */
+	bool plainGaussJordan( std::vector< std::vector< float > > aA, std::vector< std::vector< float > >& rhsA )
+	{
+		const int32 nL = int32( aA.size() );
+		std::vector< int32 > countL( size_t( nL ), 0 );
+		for( int32 stepL = 0; stepL < nL; stepL++ )
+		{
+			double bigL = 0.0;
+			int32 irowL = -1, icolL = -1;
+			for( int32 jL = 0; jL < nL; jL++ )
+			{
+				if( countL[ size_t( jL ) ] == 1 ) continue;
+				for( int32 kL = 0; kL < nL; kL++ )
+					if( countL[ size_t( kL ) ] == 0 && std::fabs( double( aA[ size_t( jL ) ][ size_t( kL ) ] ) ) > bigL )
+					{
+						bigL = std::fabs( double( aA[ size_t( jL ) ][ size_t( kL ) ] ) );
+						irowL = jL;
+						icolL = kL;
+					}
+			}
+			if( irowL < 0 ) return false;
+			countL[ size_t( icolL ) ]++;
+			std::swap( aA[ size_t( irowL ) ], aA[ size_t( icolL ) ] );
+			std::swap( rhsA[ size_t( irowL ) ], rhsA[ size_t( icolL ) ] );
+			const float invL = 1.0f / aA[ size_t( icolL ) ][ size_t( icolL ) ];
+			for( float& xL : aA[ size_t( icolL ) ] ) xL *= invL;
+			for( float& xL : rhsA[ size_t( icolL ) ] ) xL *= invL;
+			for( int32 lL = 0; lL < nL; lL++ )
+			{
+				if( lL == icolL ) continue;
+				const float dL = aA[ size_t( lL ) ][ size_t( icolL ) ];
+				for( int32 kL = 0; kL < nL; kL++ ) aA[ size_t( lL ) ][ size_t( kL ) ] -= dL * aA[ size_t( icolL ) ][ size_t( kL ) ];
+				for( size_t kL = 0; kL < rhsA[ size_t( lL ) ].size(); kL++ ) rhsA[ size_t( lL ) ][ kL ] -= dL * rhsA[ size_t( icolL ) ][ kL ];
+			}
+		}
+		return true;
+	}
+
+	bool sameBits( float aA, float bA ) { return std::memcmp( &aA, &bA, sizeof( float ) ) == 0; }
+}
+
+// The solver and the inverse choose the same pivots as the element-by-element elimination above
+// (ties included: small integer matrices have many equal magnitudes) and do the same float
+// operations on every element used later, so their results are equal to the bit, and both
+// report a singular matrix at the same step.
+TEST_F( Matrices, SolveAndInverseEqualThePlainEliminationToTheBit )
+{
+	struct Case { const char* nameE; int32 nE; int32 kindE; };
+	const Case casesL[] = {
+		{ "1 x 1", 1, 0 }, { "3 x 3", 3, 0 }, { "7 x 7", 7, 0 }, { "8 x 8", 8, 0 }, { "9 x 9", 9, 0 },
+		{ "17 x 17", 17, 0 }, { "40 x 40", 40, 0 }, { "65 x 65", 65, 0 },
+		{ "ties 5 x 5", 5, 1 }, { "ties 12 x 12", 12, 1 }, { "ties 33 x 33", 33, 1 },
+		{ "singular 10 x 10", 10, 2 }, { "zero row 9 x 9", 9, 3 }, { "NaN 11 x 11", 11, 4 }, { "infinity 6 x 6", 6, 5 },
+	};
+	for( const Case& cL : casesL )
+	{
+		SCOPED_TRACE( cL.nameE );
+		const int32 nL = cL.nE;
+		ets_FloatMat aL;
+		aL.size( nL, nL );
+		const size_t sizeL = static_cast< size_t >( nL );
+		std::vector< std::vector< float > > plainL( sizeL, std::vector< float >( sizeL ) );
+		for( int32 rL = 0; rL < nL; rL++ )
+			for( int32 kL = 0; kL < nL; kL++ )
+			{
+				const int32 iL = rL * nL + kL;
+				float vL = cL.kindE == 1 ? float( ( iL * 7 + rL ) % 5 - 2 ) : std::sin( 0.7f + float( iL ) ) + ( rL == kL ? 0.5f : 0.0f );
+				if( cL.kindE == 2 && rL == nL - 1 ) vL = plainL[ 0 ][ size_t( kL ) ] * 2.0f - plainL[ 1 ][ size_t( kL ) ];
+				if( cL.kindE == 3 && rL == 4 ) vL = 0.0f;
+				if( cL.kindE == 4 && iL == 23 ) vL = NAN;
+				if( cL.kindE == 5 && iL == 8 ) vL = INFINITY;
+				aL[ rL ][ kL ] = vL;
+				plainL[ size_t( rL ) ][ size_t( kL ) ] = vL;
+			}
+		const ets_FloatMat inputL( aL );
+
+		ets_FloatVec bL( nL );
+		std::vector< std::vector< float > > plainBL( sizeL, std::vector< float >( 1 ) );
+		for( int32 rL = 0; rL < nL; rL++ ) plainBL[ size_t( rL ) ][ 0 ] = bL[ rL ] = float( rL % 3 ) - 0.75f;
+		bool okL = true;
+		const ets_FloatVec xL = aL.solve( bL, &okL );
+		const bool plainOkL = plainGaussJordan( plainL, plainBL );
+		EXPECT_EQ( okL, plainOkL );
+		for( int32 rL = 0; rL < nL; rL++ ) EXPECT_TRUE( sameBits( xL[ rL ], plainBL[ size_t( rL ) ][ 0 ] ) ) << "row " << rL << ": " << xL[ rL ] << " vs " << plainBL[ size_t( rL ) ][ 0 ];
+
+		std::vector< std::vector< float > > plainInvL( sizeL, std::vector< float >( sizeL, 0.0f ) );
+		for( int32 rL = 0; rL < nL; rL++ ) plainInvL[ size_t( rL ) ][ size_t( rL ) ] = 1.0f;
+		const ets_FloatMat invL = aL.inverse( &okL );
+		EXPECT_EQ( okL, plainGaussJordan( plainL, plainInvL ) );
+		int32 differentL = 0;
+		for( int32 rL = 0; rL < nL; rL++ )
+			for( int32 kL = 0; kL < nL; kL++ ) differentL += sameBits( invL[ rL ][ kL ], plainInvL[ size_t( rL ) ][ size_t( kL ) ] ) ? 0 : 1;
+		EXPECT_EQ( differentL, 0 );
+		for( int32 rL = 0; rL < nL; rL++ )
+			for( int32 kL = 0; kL < nL; kL++ ) ASSERT_TRUE( sameBits( aL[ rL ][ kL ], inputL[ rL ][ kL ] ) ) << "the solved matrix changed";
+	}
 }

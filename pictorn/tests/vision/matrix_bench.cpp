@@ -14,9 +14,18 @@
 #include "vision_init_all.h"
 
 // Plain-loop dense products and the Gauss-Jordan solver beside Eigen's product and its LU
-// solver with partial pivoting on the same matrices (one thread each). The set-up of each
-// pair checks that both give the same values within a stated tolerance and aborts otherwise;
-// the ratios ( ours / Eigen ) are printed after the runs.
+// solvers on the same matrices (one thread each). The set-up of each pair checks that both
+// give the same values within a stated tolerance and aborts otherwise; the ratios
+// ( ours / Eigen ) are printed after the runs.
+//
+// solve: Gauss-Jordan elimination with full pivoting on a copy of the matrix kept in one
+// block, the unused columns first; each step picks the pivot from the rows' largest unused
+// magnitudes (kept while the rows were cleared) and clears the pivot's column in every other
+// row over the unused columns only, eight at a time with AVX2, together with the row's new
+// largest magnitude. eigenSolve is Eigen's partial-pivot LU (a search down one column per
+// step and n^3 / 3 multiply-adds: less work); eigenFullPivSolve is Eigen's full-pivot LU,
+// which searches the whole remaining matrix for each pivot as ours does, on the same system
+// with the solution read back.
 namespace
 {
 	ets_FloatMat filled( int32 nA, float seedA )
@@ -106,12 +115,34 @@ namespace
 			benchmark::DoNotOptimize( xL.data() );
 		}
 	}
+
+	void eigenFullPivSolve( benchmark::State& stateA )
+	{
+		int32 nL = int32( stateA.range( 0 ) );
+		ets_FloatMat mL = filled( nL, 0.5f );
+		Eigen::MatrixXf aL = toEigen( mL );
+		Eigen::VectorXf bL = Eigen::VectorXf::Ones( nL );
+		{
+			ets_FloatVec onesL( nL );
+			onesL.fill( 1.0f );
+			ets_FloatVec xL = mL.solve( onesL, nullptr );
+			Eigen::VectorXf oL( nL );
+			for( int32 iL = 0; iL < nL; iL++ ) oL( iL ) = xL[ iL ];
+			agree( "full-pivot solve", nL, oL, aL.fullPivLu().solve( bL ), 1e-5f );
+		}
+		for( auto _ : stateA )
+		{
+			Eigen::VectorXf xL = aL.fullPivLu().solve( bL );
+			benchmark::DoNotOptimize( xL.data() );
+		}
+	}
 }
 
 BENCHMARK( multiply )->Arg( 64 )->Arg( 256 );
 BENCHMARK( eigenMultiply )->Arg( 64 )->Arg( 256 );
 BENCHMARK( solve )->Arg( 64 )->Arg( 256 );
 BENCHMARK( eigenSolve )->Arg( 64 )->Arg( 256 );
+BENCHMARK( eigenFullPivSolve )->Arg( 64 )->Arg( 256 );
 
 int main( int argc, char** argv )
 {
@@ -123,6 +154,9 @@ int main( int argc, char** argv )
 			const std::string peerL = std::string( nameL ) == "multiply" ? std::string( "eigenMultiply" ) + sizeL : std::string( "eigenSolve" ) + sizeL;
 			auto oL = tL.find( oursL ), pL = tL.find( peerL );
 			if( oL != tL.end() && pL != tL.end() ) std::printf( "%s: ours / Eigen = %.2f\n", oursL.c_str(), oL->second / pL->second );
+			auto fL = tL.find( std::string( "eigenFullPivSolve" ) + sizeL );
+			if( std::string( nameL ) == "solve" && oL != tL.end() && fL != tL.end() )
+				std::printf( "%s: ours / Eigen's full-pivot LU = %.2f\n", oursL.c_str(), oL->second / fL->second );
 		}
 	return 0;
 }

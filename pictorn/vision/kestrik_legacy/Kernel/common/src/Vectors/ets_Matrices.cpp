@@ -177,14 +177,6 @@ namespace
 		for( ; kL < nA; kL++ ) rowA[ kL ] *= sA;
 	}
 
-	/** dstA[ k ] -= dA * srcA[ k ] (two different rows) */
-	ETS_AVX2_CLONES void ets_subtractRow( float* dstA, const float* srcA, float dA, int32 nA )
-	{
-		int32 kL = 0;
-		for( ; kL + 8 <= nA; kL += 8 ) ets_store8( dstA + kL, ets_load8( dstA + kL ) - dA * ets_load8( srcA + kL ) );
-		for( ; kL < nA; kL++ ) dstA[ kL ] -= dA * srcA[ kL ];
-	}
-
 	template< class T > void ets_scaleRow( T* rowA, T sA, int32 nA )
 	{
 		for( int32 kL = 0; kL < nA; kL++ ) rowA[ kL ] *= sA;
@@ -195,9 +187,11 @@ namespace
 		for( int32 kL = 0; kL < nA; kL++ ) dstA[ kL ] -= dA * srcA[ kL ];
 	}
 
-	/** the largest | rowA[ k ] | over the columns whose bit in liveA is set (all bits), 0 when
-	 *  none is larger than 0; NaN values are passed over as the comparison passes them */
-	ETS_AVX2_CLONES float ets_liveRowMax( const float* rowA, const int32* liveA, int32 nA )
+	/** dstA[ k ] -= dA * srcA[ k ] for k < nA (two different rows), returning the largest
+	 *  | dstA[ k ] | after it, 0 when none is larger than 0 (NaN values are passed over as the
+	 *  comparison passes them): the row's clearing and its part of the next pivot search in
+	 *  one pass */
+	ETS_AVX2_CLONES float ets_subtractRowMax( float* dstA, const float* srcA, float dA, int32 nA )
 	{
 		int32 kL = 0;
 		float bigL = 0;
@@ -206,10 +200,41 @@ namespace
 			ets_F8 mL = {};
 			for( ; kL + 8 <= nA; kL += 8 )
 			{
-				const ets_I8 bitsL = *reinterpret_cast< const ets_I8u* >( rowA + kL ) & *reinterpret_cast< const ets_I8u* >( liveA + kL ) & 0x7fffffff;
-				ets_F8 vL;
-				__builtin_memcpy( &vL, &bitsL, sizeof( vL ) );
-				mL = vL > mL ? vL : mL;
+				const ets_F8 vL = ets_load8( dstA + kL ) - dA * ets_load8( srcA + kL );
+				ets_store8( dstA + kL, vL );
+				ets_I8 bitsL;
+				__builtin_memcpy( &bitsL, &vL, sizeof( bitsL ) );
+				bitsL &= 0x7fffffff;
+				ets_F8 aL;
+				__builtin_memcpy( &aL, &bitsL, sizeof( aL ) );
+				mL = aL > mL ? aL : mL;
+			}
+			for( int32 iL = 0; iL < 8; iL++ )
+				if( mL[ iL ] > bigL ) bigL = mL[ iL ];
+		}
+		for( ; kL < nA; kL++ )
+		{
+			dstA[ kL ] -= dA * srcA[ kL ];
+			const float vL = std::fabs( dstA[ kL ] );
+			if( vL > bigL ) bigL = vL;
+		}
+		return bigL;
+	}
+
+	/** the largest | rowA[ k ] | for k < nA, 0 when none is larger than 0 (NaN passed over) */
+	ETS_AVX2_CLONES float ets_rowMax( const float* rowA, int32 nA )
+	{
+		int32 kL = 0;
+		float bigL = 0;
+		if( nA >= 8 )
+		{
+			ets_F8 mL = {};
+			for( ; kL + 8 <= nA; kL += 8 )
+			{
+				ets_I8 bitsL = *reinterpret_cast< const ets_I8u* >( rowA + kL ) & 0x7fffffff;
+				ets_F8 aL;
+				__builtin_memcpy( &aL, &bitsL, sizeof( aL ) );
+				mL = aL > mL ? aL : mL;
 			}
 			for( int32 iL = 0; iL < 8; iL++ )
 				if( mL[ iL ] > bigL ) bigL = mL[ iL ];
@@ -217,44 +242,91 @@ namespace
 		for( ; kL < nA; kL++ )
 		{
 			const float vL = std::fabs( rowA[ kL ] );
-			if( liveA[ kL ] != 0 && vL > bigL ) bigL = vL;
+			if( vL > bigL ) bigL = vL;
 		}
 		return bigL;
 	}
 
-	/** the pivot search below for float rows: the first element in row order whose magnitude is
-	 *  the largest of the rows and columns not used yet (as the element-by-element search picks
-	 *  it: a float's magnitude converts to double exactly and in order) */
-	bool ets_findPivot( const ert_TmplArr< ets_FloatVec >& aA, ert_TmplArr< int32 >& countA, int32 nA, int32& irowA, int32& icolA )
+	/** Gauss-Jordan with full pivoting on the float matrix aA; rhsA receives every row
+	 *  operation. The elimination works on a copy of aA (which stays as it is) in one block, row after row, in which
+	 *  the columns not yet used as pivot columns stand first: a column leaves that part when
+	 *  it becomes the pivot column, the last one of the part taking its place. A used column's
+	 *  elements are read by nothing later (neither the pivot search nor a row operation on
+	 *  rhsA), so the rows are cleared over the unused columns only. Each row's largest unused
+	 *  magnitude is kept as the row is cleared, so the pivot search reads one maximum per row
+	 *  and then the chosen row. The pivot is the one the element-by-element search picks: the
+	 *  first in row order, and in its row the one of lowest column index, among those of the
+	 *  largest magnitude; every element and every rhsA operation is the same float operation
+	 *  as there, so the results are the same to the bit. */
+	template< class Rhs > bool ets_gaussJordanFloat( const ets_FloatMat& aA, Rhs& rhsA, int32 nA )
 	{
-		bool openRowL = false, overusedL = false;
-		for( int32 jL = 0; jL < nA; jL++ )
+		const size_t strideL = size_t( ( nA + 7 ) & ~7 );
+		const size_t nL = static_cast< size_t >( nA );
+		std::vector< float > blockL( strideL * nL );
+		std::vector< int32 > colOfL( nL ), posOfL( nL ), countL( nL, 0 );
+		std::vector< float > maxL( nL );
+		for( int32 rL = 0; rL < nA; rL++ )
 		{
-			openRowL = openRowL || countA[ jL ] != 1;
-			overusedL = overusedL || countA[ jL ] > 1;
+			const float* srcL = aA[ rL ].data();
+			float* dstL = blockL.data() + size_t( rL ) * strideL;
+			for( int32 kL = 0; kL < nA; kL++ ) dstL[ kL ] = srcL[ kL ];
+			maxL[ size_t( rL ) ] = ets_rowMax( dstL, nA );
+			colOfL[ size_t( rL ) ] = rL;
+			posOfL[ size_t( rL ) ] = rL;
 		}
-		if( openRowL && overusedL ) return false;
-		std::vector< int32 > liveL( static_cast< size_t >( nA ) );
-		for( int32 kL = 0; kL < nA; kL++ ) liveL[ size_t( kL ) ] = countA[ kL ] == 0 ? -1 : 0;
-		float bigL = 0;
-		bool foundL = false;
-		for( int32 jL = 0; jL < nA; jL++ )
+		auto rowL = [ & ]( int32 rA ) { return blockL.data() + size_t( rA ) * strideL; };
+		int32 liveL = nA;
+		for( int32 stepL = 0; stepL < nA; stepL++ )
 		{
-			if( countA[ jL ] == 1 ) continue;
-			const float* rowL = aA[ jL ].data();
-			const float maxL = ets_liveRowMax( rowL, liveL.data(), nA );
-			if( !( maxL > bigL ) ) continue;
-			for( int32 kL = 0; kL < nA; kL++ )
-				if( liveL[ size_t( kL ) ] != 0 && std::fabs( rowL[ kL ] ) == maxL )
+			// the first row (in order) whose largest unused magnitude exceeds those before it
+			float bigL = 0;
+			int32 irowL = -1;
+			for( int32 jL = 0; jL < nA; jL++ )
+				if( countL[ size_t( jL ) ] == 0 && maxL[ size_t( jL ) ] > bigL )
 				{
-					bigL = maxL;
-					irowA = jL;
-					icolA = kL;
-					foundL = true;
-					break;
+					bigL = maxL[ size_t( jL ) ];
+					irowL = jL;
 				}
+			if( irowL < 0 ) return false;
+			int32 icolL = nA;
+			const float* pivotRowL = rowL( irowL );
+			for( int32 pL = 0; pL < liveL; pL++ )
+				if( std::fabs( pivotRowL[ pL ] ) == bigL && colOfL[ size_t( pL ) ] < icolL ) icolL = colOfL[ size_t( pL ) ];
+			countL[ size_t( icolL ) ]++;
+			if( irowL != icolL )
+			{
+				float* aRowL = rowL( irowL );
+				float* bRowL = rowL( icolL );
+				for( int32 pL = 0; pL < liveL; pL++ ) std::swap( aRowL[ pL ], bRowL[ pL ] );
+				rhsA.swapRows( irowL, icolL );
+			}
+			// the pivot column leaves the unused part: the last unused column takes its place
+			const int32 posL = posOfL[ size_t( icolL ) ];
+			const int32 lastL = liveL - 1;
+			if( posL != lastL )
+			{
+				for( int32 rL = 0; rL < nA; rL++ ) std::swap( rowL( rL )[ posL ], rowL( rL )[ lastL ] );
+				const int32 movedL = colOfL[ size_t( lastL ) ];
+				colOfL[ size_t( posL ) ] = movedL;
+				posOfL[ size_t( movedL ) ] = posL;
+				colOfL[ size_t( lastL ) ] = icolL;
+				posOfL[ size_t( icolL ) ] = lastL;
+			}
+			liveL = lastL;
+			float* pivotL = rowL( icolL );
+			const float invL = 1.0f / pivotL[ lastL ];
+			ets_scaleRow( pivotL, invL, liveL );
+			rhsA.scaleRow( icolL, invL );
+			for( int32 lL = 0; lL < nA; lL++ )
+			{
+				if( lL == icolL ) continue;
+				float* dstL = rowL( lL );
+				const float dL = dstL[ lastL ];
+				maxL[ size_t( lL ) ] = ets_subtractRowMax( dstL, pivotL, dL, liveL );
+				rhsA.subtractRow( lL, icolL, dL );
+			}
 		}
-		return foundL;
+		return true;
 	}
 
 	/** pivot search of the Gauss-Jordan elimination; false when the matrix is singular */
@@ -343,11 +415,16 @@ namespace
 	template< class Mat, class Elem > Mat ets_inverse( const Mat& matA, const char* sigA, bool* successPtrA )
 	{
 		int32 nL = ets_squareSize( matA, sigA );
-		Mat aL( matA );
 		Mat rL;
 		rL.toIdentity( nL );
 		ets_MatRhs< Elem, Mat > rhsL{ rL, nL };
-		bool okL = ets_gaussJordan< Mat, Elem >( aL, rhsL, nL );
+		bool okL = false;
+		if constexpr( std::is_same< Mat, ets_FloatMat >::value ) okL = ets_gaussJordanFloat( matA, rhsL, nL );
+		else
+		{
+			Mat aL( matA );
+			okL = ets_gaussJordan< Mat, Elem >( aL, rhsL, nL );
+		}
 		if( successPtrA != nullptr ) *successPtrA = okL;
 		return rL;
 	}
@@ -544,10 +621,9 @@ ets_FloatVec ets_FloatMat::solve( const ets_FloatVec& vecA, bool* successPtrA ) 
 	const char* sigL = "ets_FloatVec ets_FloatMat::solve( const ets_FloatVec& vecA, bool* successPtrA ) const";
 	int32 nL = ets_squareSize( *this, sigL );
 	if( vecA.size() != nL ) ets_notSquare( sigL, "matrix size differs from vector size" );
-	ets_FloatMat aL( *this );
 	ets_FloatVec bL( vecA );
 	ets_VecRhs< float, ets_FloatVec > rhsL{ bL };
-	bool okL = ets_gaussJordan< ets_FloatMat, float >( aL, rhsL, nL );
+	bool okL = ets_gaussJordanFloat( *this, rhsL, nL );
 	if( successPtrA != nullptr ) *successPtrA = okL;
 	return bL;
 }
