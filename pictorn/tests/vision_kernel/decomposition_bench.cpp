@@ -1,13 +1,33 @@
-// Symmetric eigen decomposition and SVD against Eigen's solvers, graph pairing of large
-// graphs (n log n), and the crop-resize converter.
+// Symmetric eigen decomposition and SVD against Eigen's solvers and against LAPACK's way
+// through the same steps, graph pairing of large graphs (n log n), and the crop-resize
+// converter.
+//
+// Ours (est_symmetricEigen): the Householder reduction of the float matrix to tridiagonal
+// form (sums in double), the values by shifted QR, each vector by inverse iteration on the
+// tridiagonal form from up to 100 random start vectors from the library's generator, which
+// are projected off every accepted vector, Gram-Schmidt against the accepted vectors, and
+// the vectors' way back through the reduction. est_svdDecompose runs it on the product of
+// the matrix's transpose with the matrix and forms the other side's vectors from it.
+// Eigen's solvers run implicit-shift QR accumulating the rotations (SelfAdjointEigenSolver)
+// and divide and conquer or Jacobi rotations on the matrix itself (BDCSVD, JacobiSVD): not
+// the same work. The LAPACK rows take the same steps through LAPACKE in float (ssytrd,
+// sstebz, sstein's inverse iteration, sormtr), the SVD row on the same product with the
+// other side's vectors formed from it; their set-up checks that the values agree with ours.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
+#include <set>
 #include <vector>
 
 #include <Eigen/Dense>
+
+#if defined( VISION_BENCH_HAVE_LAPACKE )
+#include <lapacke.h>
+#endif
 
 #include "eim_ByteImage.h"
 #include "eim_ImageInfo.h"
@@ -96,6 +116,118 @@ namespace
 		}
 	}
 
+#if defined( VISION_BENCH_HAVE_LAPACKE )
+	/** LAPACK's way through the same steps as ours, in float: the Householder reduction to
+	 *  tridiagonal form (ssytrd), every eigenvalue of that form by bisection (sstebz; ours
+	 *  takes them by shifted QR), each vector by inverse iteration from a random start
+	 *  vector with reorthogonalisation against the vectors of close values (sstein), and the
+	 *  vectors taken back through the reduction (sormtr); the columns of zA are the vectors */
+	struct LapackSymmetricEigen
+	{
+		explicit LapackSymmetricEigen( int nA )
+			: nE( nA ), aE( size_t( nA ) * size_t( nA ) ), dE( size_t( nA ) ), eE( size_t( nA ) ), tauE( size_t( nA ) ), wE( size_t( nA ) ),
+			  zE( size_t( nA ) * size_t( nA ) ), blockE( size_t( nA ) ), splitE( size_t( nA ) ), failE( size_t( nA ) )
+		{
+		}
+
+		/** aA is symmetric, so its row-major elements are its column-major ones */
+		bool run( const float* aA )
+		{
+			std::copy( aA, aA + aE.size(), aE.begin() );
+			if( LAPACKE_ssytrd( LAPACK_COL_MAJOR, 'L', nE, aE.data(), nE, dE.data(), eE.data(), tauE.data() ) != 0 ) return false;
+			lapack_int mL = 0, splitsL = 0;
+			if( LAPACKE_sstebz( 'A', 'B', nE, 0.0f, 0.0f, 0, 0, 0.0f, dE.data(), eE.data(), &mL, &splitsL, wE.data(), blockE.data(), splitE.data() ) != 0 ) return false;
+			if( LAPACKE_sstein( LAPACK_COL_MAJOR, nE, dE.data(), eE.data(), mL, wE.data(), blockE.data(), splitE.data(), zE.data(), nE, failE.data() ) != 0 ) return false;
+			return LAPACKE_sormtr( LAPACK_COL_MAJOR, 'L', 'L', 'N', nE, mL, aE.data(), nE, tauE.data(), zE.data(), nE ) == 0 && mL == nE;
+		}
+
+		lapack_int nE;
+		std::vector< float > aE, dE, eE, tauE, wE, zE;
+		std::vector< lapack_int > blockE, splitE, failE;
+	};
+
+	/** aborts unless the sorted values of both sides lie within relA of the largest */
+	void agree( const char* whatA, std::vector< float > oursA, std::vector< float > peerA, float relA )
+	{
+		static std::set< std::string > checkedL;
+		if( !checkedL.insert( std::string( whatA ) + std::to_string( oursA.size() ) ).second ) return;
+		std::sort( oursA.begin(), oursA.end() );
+		std::sort( peerA.begin(), peerA.end() );
+		float worstL = oursA.size() == peerA.size() ? 0.0f : INFINITY, scaleL = 0.0f;
+		for( size_t iL = 0; iL < oursA.size() && iL < peerA.size(); iL++ )
+		{
+			worstL = std::max( worstL, std::fabs( oursA[ iL ] - peerA[ iL ] ) );
+			scaleL = std::max( scaleL, std::fabs( peerA[ iL ] ) );
+		}
+		std::printf( "%s %zu: largest difference %.3g of the largest value (tolerance %.0e)\n", whatA, oursA.size(), double( worstL / scaleL ), double( relA ) );
+		if( !( worstL <= relA * scaleL ) )
+		{
+			std::fprintf( stderr, "%s %zu: ours and LAPACK disagree\n", whatA, oursA.size() );
+			std::exit( 1 );
+		}
+	}
+#endif
+
+	void BM_LapackSymmetricEigen( benchmark::State& stateA )
+	{
+#if defined( VISION_BENCH_HAVE_LAPACKE )
+		vision_test::initAll();
+		const int nL = int( stateA.range( 0 ) );
+		const Eigen::MatrixXf aL = psd( nL ).cast< float >();
+		LapackSymmetricEigen lL( nL );
+		{
+			ets_FloatMat sL = toMat( psd( nL ) ), vL;
+			ebs_FloatArr dL;
+			est_symmetricEigen( sL, dL, vL, 0, -1, 0 );
+			if( !lL.run( aL.data() ) ) std::exit( 1 );
+			agree( "symmetric eigen values", std::vector< float >( dL.data(), dL.data() + dL.size() ), lL.wE, 1e-4f );
+		}
+		for( auto _ : stateA )
+		{
+			if( !lL.run( aL.data() ) ) stateA.SkipWithError( "LAPACK failed" );
+			benchmark::DoNotOptimize( lL.zE.data() );
+		}
+#else
+		stateA.SkipWithError( "LAPACKE is not installed (Debian liblapacke-dev)" );
+#endif
+	}
+
+	void BM_LapackSvdThroughTheSymmetricEigen( benchmark::State& stateA )
+	{
+#if defined( VISION_BENCH_HAVE_LAPACKE )
+		vision_test::initAll();
+		const int nL = int( stateA.range( 0 ) );
+		const Eigen::MatrixXf aL = ( psd( nL ) - Eigen::MatrixXd::Identity( nL, nL ) ).cast< float >();
+		LapackSymmetricEigen lL( nL );
+		Eigen::MatrixXf cL( nL, nL ), uL( nL, nL );
+		Eigen::VectorXf sL( nL );
+		auto runL = [ & ]()
+		{
+			cL.noalias() = aL.transpose() * aL;
+			if( !lL.run( cL.data() ) ) return false;
+			for( int iL = 0; iL < nL; iL++ ) sL( iL ) = std::sqrt( std::max( lL.wE[ size_t( iL ) ], 0.0f ) );
+			Eigen::Map< const Eigen::MatrixXf > vL( lL.zE.data(), nL, nL );
+			uL.noalias() = aL * vL;
+			for( int iL = 0; iL < nL; iL++ ) uL.col( iL ) *= sL( iL ) <= 1e-10f ? 0.0f : 1.0f / sL( iL );
+			return true;
+		};
+		{
+			ets_FloatMat oursUL, oursVL;
+			ebs_FloatArr dL;
+			est_svdDecompose( toMat( psd( nL ) - Eigen::MatrixXd::Identity( nL, nL ) ), oursUL, dL, oursVL );
+			if( !runL() ) std::exit( 1 );
+			agree( "singular values", std::vector< float >( dL.data(), dL.data() + dL.size() ), std::vector< float >( sL.data(), sL.data() + nL ), 1e-4f );
+		}
+		for( auto _ : stateA )
+		{
+			if( !runL() ) stateA.SkipWithError( "LAPACK failed" );
+			benchmark::DoNotOptimize( uL.data() );
+		}
+#else
+		stateA.SkipWithError( "LAPACKE is not installed (Debian liblapacke-dev)" );
+#endif
+	}
+
 	egp_SpatialGraph bigGraph( int32 nA, unsigned seedA )
 	{
 		vision_test::initAll();
@@ -163,9 +295,11 @@ namespace
 
 BENCHMARK( BM_SymmetricEigen )->Arg( 10 )->Arg( 40 )->Arg( 128 );
 BENCHMARK( BM_EigenSelfAdjointSolver )->Arg( 10 )->Arg( 40 )->Arg( 128 );
+BENCHMARK( BM_LapackSymmetricEigen )->Arg( 10 )->Arg( 40 )->Arg( 128 );
 BENCHMARK( BM_Svd )->Arg( 10 )->Arg( 40 )->Arg( 128 );
 BENCHMARK( BM_EigenJacobiSvd )->Arg( 10 )->Arg( 40 )->Arg( 128 );
 BENCHMARK( BM_EigenBdcSvd )->Arg( 10 )->Arg( 40 )->Arg( 128 );
+BENCHMARK( BM_LapackSvdThroughTheSymmetricEigen )->Arg( 10 )->Arg( 40 )->Arg( 128 );
 BENCHMARK( BM_GraphPairing )->Arg( 1000 )->Arg( 10000 )->Complexity( benchmark::oNLogN );
 BENCHMARK( BM_CropResize640x480To128 );
 BENCHMARK( BM_OpenCvWarpAffine640x480To128 );
