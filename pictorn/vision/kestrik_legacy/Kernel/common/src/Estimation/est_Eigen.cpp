@@ -305,6 +305,50 @@ namespace
 	}
 }
 
+namespace
+{
+#if defined( __x86_64__ ) && defined( __GNUC__ ) && !defined( __clang__ )
+#define EST_AVX2_CLONES __attribute__( ( target_clones( "avx2", "default" ) ) )
+#else
+#define EST_AVX2_CLONES
+#endif
+
+	// Four doubles side by side; every lane does the operations its element does on its own
+	// (no fused multiply-add), so the results are those of the element-by-element loops.
+	typedef double est_D4 __attribute__( ( vector_size( 32 ) ) );
+	typedef double est_D4u __attribute__( ( vector_size( 32 ), aligned( 8 ), may_alias ) );
+	typedef float est_F4 __attribute__( ( vector_size( 16 ) ) );
+	typedef float est_F4u __attribute__( ( vector_size( 16 ), aligned( 4 ), may_alias ) );
+
+	/** rowA[ c ] = float( double( rowA[ c ] ) - ( qjA * uA[ c ] + ujA * qA[ c ] ) ) for c < nA:
+	 *  one row of the reduction's update A - ( q u^T + u q^T ) */
+	EST_AVX2_CLONES void est_rankTwoRow( float* rowA, double qjA, double ujA, const double* uA, const double* qA, int32 nA )
+	{
+		int32 cL = 0;
+		for( ; cL + 4 <= nA; cL += 4 )
+		{
+			const est_D4 aL = __builtin_convertvector( *reinterpret_cast< const est_F4u* >( rowA + cL ), est_D4 );
+			const est_D4 rL = aL - ( qjA * *reinterpret_cast< const est_D4u* >( uA + cL ) + ujA * *reinterpret_cast< const est_D4u* >( qA + cL ) );
+			*reinterpret_cast< est_F4u* >( rowA + cL ) = __builtin_convertvector( rL, est_F4 );
+		}
+		for( ; cL < nA; cL++ ) rowA[ cL ] = float( double( rowA[ cL ] ) - ( qjA * uA[ cL ] + ujA * qA[ cL ] ) );
+	}
+
+	/** rowA[ c ] = float( double( rowA[ c ] ) - tgA * uA[ c ] ) for c < nA: one row of the
+	 *  accumulated reflections times the new reflection */
+	EST_AVX2_CLONES void est_reflectRow( float* rowA, double tgA, const double* uA, int32 nA )
+	{
+		int32 cL = 0;
+		for( ; cL + 4 <= nA; cL += 4 )
+		{
+			const est_D4 aL = __builtin_convertvector( *reinterpret_cast< const est_F4u* >( rowA + cL ), est_D4 );
+			const est_D4 rL = aL - tgA * *reinterpret_cast< const est_D4u* >( uA + cL );
+			*reinterpret_cast< est_F4u* >( rowA + cL ) = __builtin_convertvector( rL, est_F4 );
+		}
+		for( ; cL < nA; cL++ ) rowA[ cL ] = float( double( rowA[ cL ] ) - tgA * uA[ cL ] );
+	}
+}
+
 void est_tridiagonalize( ets_FloatMat& aA, ets_FloatMat* qA )
 {
 	int32 nL = aA.height();
@@ -330,9 +374,7 @@ void est_tridiagonalize( ets_FloatMat& aA, ets_FloatMat* qA )
 		est_rowProducts( aA, uL.data(), lL + 1, lL, [ & ]( int32 jA, double sA ) { pL[ jA ] = gL * sA; } );
 		for( int32 jL = 0; jL <= lL; jL++ ) kL += pL[ jL ] * uL[ jL ];
 		for( int32 jL = 0; jL < lL; jL++ ) qL[ jL ] = pL[ jL ] - ( kL * gL / 2.0 ) * uL[ jL ];
-		for( int32 jL = 0; jL < lL; jL++ )
-			for( int32 cL = 0; cL < lL; cL++ )
-				aA[ jL ][ cL ] = float( double( aA[ jL ][ cL ] ) - ( qL[ jL ] * uL[ cL ] + uL[ jL ] * qL[ cL ] ) );
+		for( int32 jL = 0; jL < lL; jL++ ) est_rankTwoRow( aA[ jL ].data(), qL[ jL ], uL[ jL ], uL.data(), qL.data(), lL );
 		float subL = float( double( aA[ lL ][ lL - 1 ] ) - uL[ lL - 1 ] * pL[ lL ] );
 		aA[ lL ][ lL - 1 ] = subL;
 		aA[ lL - 1 ][ lL ] = subL;
@@ -343,13 +385,8 @@ void est_tridiagonalize( ets_FloatMat& aA, ets_FloatMat* qA )
 		}
 		if( qA != nullptr && gL != 0.0 )
 		{
-			for( int32 rL = 0; rL < nL; rL++ )
-			{
-				ets_FloatVec& rowL = ( *qA )[ rL ];
-				double tL = 0.0;
-				for( int32 cL = 0; cL < lL; cL++ ) tL += double( rowL[ cL ] ) * uL[ cL ];
-				for( int32 cL = 0; cL < lL; cL++ ) rowL[ cL ] = float( double( rowL[ cL ] ) - tL * gL * uL[ cL ] );
-			}
+			ets_FloatMat& qRowsL = *qA;
+			est_rowProducts( qRowsL, uL.data(), nL, lL, [ & ]( int32 rA, double tA ) { est_reflectRow( qRowsL[ rA ].data(), tA * gL, uL.data(), lL ); } );
 		}
 	}
 }
