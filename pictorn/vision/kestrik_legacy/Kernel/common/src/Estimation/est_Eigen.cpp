@@ -10,6 +10,19 @@ namespace
 {
 	typedef std::vector< double > DVec;
 
+#if defined( __x86_64__ ) && defined( __GNUC__ ) && !defined( __clang__ )
+#define EST_AVX2_CLONES __attribute__( ( target_clones( "avx2", "default" ) ) )
+#else
+#define EST_AVX2_CLONES
+#endif
+
+	// Four doubles side by side; every lane does the operations its element does on its own
+	// (no fused multiply-add), so the results are those of the element-by-element loops.
+	typedef double est_D4 __attribute__( ( vector_size( 32 ) ) );
+	typedef double est_D4u __attribute__( ( vector_size( 32 ), aligned( 8 ), may_alias ) );
+	typedef float est_F4 __attribute__( ( vector_size( 16 ) ) );
+	typedef float est_F4u __attribute__( ( vector_size( 16 ), aligned( 4 ), may_alias ) );
+
 	const double est_PIVOT_MIN = 1e-20;
 
 	// keeps a divisor away from zero: tiny values become +-1e-20, an exact 0 becomes -1e-20
@@ -129,6 +142,77 @@ namespace
 		double xE;
 	};
 
+	/** The start vectors are kept in groups of four, element by element: element k of start
+	 *  vector 4 g + j at [ ( g n + k ) 4 + j ], so that a group's four vectors go through each
+	 *  step side by side, one in each lane. */
+
+	/** each vector s of the groups [ firstA, lastA ) becomes s - ( y . s ) y, the dot product
+	 *  summed in index order as est_dot sums; two groups at a time */
+	EST_AVX2_CLONES void est_deflateGroups( double* startsA, const double* yA, int32 nA, int32 firstA, int32 lastA )
+	{
+		const size_t strideL = size_t( nA ) * 4;
+		int32 gL = firstA;
+		for( ; gL + 2 <= lastA; gL += 2 )
+		{
+			double* aL = startsA + size_t( gL ) * strideL;
+			double* bL = aL + strideL;
+			est_D4 paL = {}, pbL = {};
+			for( int32 kL = 0; kL < nA; kL++ )
+			{
+				paL += yA[ kL ] * *reinterpret_cast< const est_D4u* >( aL + 4 * kL );
+				pbL += yA[ kL ] * *reinterpret_cast< const est_D4u* >( bL + 4 * kL );
+			}
+			for( int32 kL = 0; kL < nA; kL++ )
+			{
+				*reinterpret_cast< est_D4u* >( aL + 4 * kL ) -= paL * yA[ kL ];
+				*reinterpret_cast< est_D4u* >( bL + 4 * kL ) -= pbL * yA[ kL ];
+			}
+		}
+		for( ; gL < lastA; gL++ )
+		{
+			double* aL = startsA + size_t( gL ) * strideL;
+			est_D4 paL = {};
+			for( int32 kL = 0; kL < nA; kL++ ) paL += yA[ kL ] * *reinterpret_cast< const est_D4u* >( aL + 4 * kL );
+			for( int32 kL = 0; kL < nA; kL++ ) *reinterpret_cast< est_D4u* >( aL + 4 * kL ) -= paL * yA[ kL ];
+		}
+	}
+
+	/** the four vectors of one group, each normalised as est_normalize does and solved against
+	 *  the factorisation ( lA, pA; eA the off-diagonal ) as est_Factor::solve does, into outA
+	 *  (the same layout); n2A receives each solution's squared norm */
+	EST_AVX2_CLONES void est_solveGroup( const double* groupA, double* outA, const double* lA, const double* pA, const float* eA, int32 nA, double* n2A )
+	{
+		est_D4 n2L = {};
+		for( int32 kL = 0; kL < nA; kL++ )
+		{
+			const est_D4 xL = *reinterpret_cast< const est_D4u* >( groupA + 4 * kL );
+			n2L += xL * xL;
+		}
+		est_D4 fL;
+		for( int32 jL = 0; jL < 4; jL++ ) fL[ jL ] = n2L[ jL ] > 0.0 ? 1.0 / std::sqrt( n2L[ jL ] ) : 1.0;
+		est_D4 prevL = *reinterpret_cast< const est_D4u* >( groupA ) * fL;
+		*reinterpret_cast< est_D4u* >( outA ) = prevL;
+		for( int32 iL = 1; iL < nA; iL++ )
+		{
+			prevL = *reinterpret_cast< const est_D4u* >( groupA + 4 * iL ) * fL - lA[ iL ] * prevL;
+			*reinterpret_cast< est_D4u* >( outA + 4 * iL ) = prevL;
+		}
+		prevL /= pA[ nA - 1 ];
+		*reinterpret_cast< est_D4u* >( outA + 4 * ( nA - 1 ) ) = prevL;
+		est_D4 sumL = {};
+		for( int32 iL = nA - 2; iL >= 0; iL-- )
+		{
+			prevL = ( *reinterpret_cast< const est_D4u* >( outA + 4 * iL ) - double( eA[ iL + 1 ] ) * prevL ) / pA[ iL ];
+			*reinterpret_cast< est_D4u* >( outA + 4 * iL ) = prevL;
+		}
+		for( int32 kL = 0; kL < nA; kL++ )
+		{
+			const est_D4 xL = *reinterpret_cast< const est_D4u* >( outA + 4 * kL );
+			sumL += xL * xL;
+		}
+		for( int32 jL = 0; jL < 4; jL++ ) n2A[ jL ] = sumL[ jL ];
+	}
+
 	/** inverse iteration for the eigenvalues of one tridiagonal matrix */
 	class est_VectorFinder
 	{
@@ -139,9 +223,19 @@ namespace
 			int32 nL = tE.nE;
 			double l0L = valuesA.size() > 0 ? double( valuesA[ 0 ] ) : 0.0;
 			randomE.xE = std::fabs( l0L ) < 1.0 ? l0L : 1.0 / l0L;
-			int32 countL = nL < 100 ? nL : 100;
-			startE.resize( countL );
-			for( DVec& sL : startE ) randomE.fill( sL, nL );
+			countE = nL < 100 ? nL : 100;
+			groupsE = ( countE + 3 ) / 4;
+			startE.assign( size_t( groupsE ) * size_t( nL ) * 4, 0.0 );
+			solvedE.assign( size_t( nL ) * 4, 0.0 );
+			for( int32 vL = 0; vL < countE; vL++ )
+			{
+				double* sL = startE.data() + size_t( vL / 4 ) * size_t( nL ) * 4 + size_t( vL % 4 );
+				for( int32 kL = 0; kL < nL; kL++ )
+				{
+					randomE.xE = ebs_random( randomE.xE );
+					sL[ 4 * kL ] = randomE.xE - 0.5;
+				}
+			}
 		}
 
 		/** the vector of value index iA of valuesA; false when it is not found or rejected */
@@ -152,20 +246,28 @@ namespace
 			est_Factor facL;
 			facL.factor( tE, lambdaL );
 
+			// the start vectors in order, four at a time; the first whose solution's squared norm
+			// passes 10000 ends the search, the best so far is taken
 			double bestL = -1.0;
-			DVec solL;
-			for( const DVec& sL : startE )
+			yA.assign( size_t( nL ), 0.0 );
+			bool doneL = false;
+			for( int32 gL = 0; gL < groupsE && !doneL && nL > 0; gL++ )
 			{
-				DVec xL( sL );
-				est_normalize( xL );
-				facL.solve( tE, xL );
-				double n2L = est_dot( xL, xL );
-				if( n2L > bestL )
+				double n2L[ 4 ];
+				est_solveGroup( startE.data() + size_t( gL ) * size_t( nL ) * 4, solvedE.data(), facL.lE.data(), facL.pE.data(), tE.eE.data(), nL, n2L );
+				for( int32 jL = 0; jL < 4 && 4 * gL + jL < countE; jL++ )
 				{
-					bestL = n2L;
-					yA = xL;
+					if( n2L[ jL ] > bestL )
+					{
+						bestL = n2L[ jL ];
+						for( int32 kL = 0; kL < nL; kL++ ) yA[ size_t( kL ) ] = solvedE[ size_t( 4 * kL + jL ) ];
+					}
+					if( bestL > 10000.0 )
+					{
+						doneL = true;
+						break;
+					}
 				}
-				if( bestL > 10000.0 ) break;
 			}
 			if( !( bestL > 1.0 ) ) return false;
 			est_normalize( yA );
@@ -208,42 +310,8 @@ namespace
 			return true;
 		}
 
-		/** every start vector s becomes s - ( y . s ) y: four vectors at a time, so that their
-		 *  four dot products (each summed in index order, as est_dot sums) run side by side */
-		void deflateStarts( const DVec& yA )
-		{
-			const size_t nL = yA.size();
-			const double* yL = yA.data();
-			size_t iL = 0;
-			for( ; iL + 4 <= startE.size(); iL += 4 )
-			{
-				double* s0L = startE[ iL ].data();
-				double* s1L = startE[ iL + 1 ].data();
-				double* s2L = startE[ iL + 2 ].data();
-				double* s3L = startE[ iL + 3 ].data();
-				double p0L = 0.0, p1L = 0.0, p2L = 0.0, p3L = 0.0;
-				for( size_t kL = 0; kL < nL; kL++ )
-				{
-					p0L += yL[ kL ] * s0L[ kL ];
-					p1L += yL[ kL ] * s1L[ kL ];
-					p2L += yL[ kL ] * s2L[ kL ];
-					p3L += yL[ kL ] * s3L[ kL ];
-				}
-				for( size_t kL = 0; kL < nL; kL++ )
-				{
-					s0L[ kL ] -= p0L * yL[ kL ];
-					s1L[ kL ] -= p1L * yL[ kL ];
-					s2L[ kL ] -= p2L * yL[ kL ];
-					s3L[ kL ] -= p3L * yL[ kL ];
-				}
-			}
-			for( ; iL < startE.size(); iL++ )
-			{
-				DVec& sL = startE[ iL ];
-				double pL = est_dot( yA, sL );
-				for( size_t kL = 0; kL < nL; kL++ ) sL[ kL ] -= pL * yA[ kL ];
-			}
-		}
+		/** every start vector s becomes s - ( y . s ) y */
+		void deflateStarts( const DVec& yA ) { est_deflateGroups( startE.data(), yA.data(), tE.nE, 0, groupsE ); }
 
 		// a random unit vector orthogonal to the accepted vectors and to extraA
 		DVec randomOrthogonal( const std::vector< DVec >& extraA )
@@ -258,7 +326,10 @@ namespace
 
 		const est_Tridiagonal& tE;
 		est_RandomSource randomE;
-		std::vector< DVec > startE;
+		int32 countE = 0;
+		int32 groupsE = 0;
+		DVec startE;
+		DVec solvedE;
 		std::vector< DVec > acceptedE;
 	};
 
@@ -307,19 +378,6 @@ namespace
 
 namespace
 {
-#if defined( __x86_64__ ) && defined( __GNUC__ ) && !defined( __clang__ )
-#define EST_AVX2_CLONES __attribute__( ( target_clones( "avx2", "default" ) ) )
-#else
-#define EST_AVX2_CLONES
-#endif
-
-	// Four doubles side by side; every lane does the operations its element does on its own
-	// (no fused multiply-add), so the results are those of the element-by-element loops.
-	typedef double est_D4 __attribute__( ( vector_size( 32 ) ) );
-	typedef double est_D4u __attribute__( ( vector_size( 32 ), aligned( 8 ), may_alias ) );
-	typedef float est_F4 __attribute__( ( vector_size( 16 ) ) );
-	typedef float est_F4u __attribute__( ( vector_size( 16 ), aligned( 4 ), may_alias ) );
-
 	/** rowA[ c ] = float( double( rowA[ c ] ) - ( qjA * uA[ c ] + ujA * qA[ c ] ) ) for c < nA:
 	 *  one row of the reduction's update A - ( q u^T + u q^T ) */
 	EST_AVX2_CLONES void est_rankTwoRow( float* rowA, double qjA, double ujA, const double* uA, const double* qA, int32 nA )
