@@ -83,6 +83,28 @@ namespace
 			}
 		}
 
+		/** factor( tA, lambdaA ) and then solve( tA, yA ), the factorisation's recurrence and
+		 *  the forward substitution side by side in one pass */
+		void factorAndSolve( const est_Tridiagonal& tA, double lambdaA, DVec& yA )
+		{
+			int32 nL = tA.nE;
+			pE.resize( size_t( nL ) );
+			lE.resize( size_t( nL ) );
+			if( nL == 0 ) return;
+			lE[ 0 ] = 0.0;
+			pE[ 0 ] = est_guard( double( tA.dE[ 0 ] ) - lambdaA );
+			double* yL = yA.data();
+			for( int32 iL = 1; iL < nL; iL++ )
+			{
+				const double lL = double( tA.eE[ iL ] ) / pE[ iL - 1 ];
+				lE[ iL ] = lL;
+				pE[ iL ] = est_guard( ( double( tA.dE[ iL ] ) - lambdaA ) - lL * double( tA.eE[ iL ] ) );
+				yL[ iL ] -= lL * yL[ iL - 1 ];
+			}
+			yL[ nL - 1 ] /= pE[ nL - 1 ];
+			for( int32 iL = nL - 2; iL >= 0; iL-- ) yL[ iL ] = ( yL[ iL ] - double( tA.eE[ iL + 1 ] ) * yL[ iL + 1 ] ) / pE[ iL ];
+		}
+
 		// solves ( T - lambda I ) y = b in place
 		void solve( const est_Tridiagonal& tA, DVec& yA ) const
 		{
@@ -116,13 +138,32 @@ namespace
 		return n2L;
 	}
 
-	// removes the components along the (unit) vectors of basisA
+	// removes the components along the (unit) vectors of basisA, one after the other: each
+	// projection off a basis vector and the dot product with the next (summed in index order,
+	// as est_dot sums) in one pass
 	void est_orthogonalize( DVec& vA, const std::vector< DVec >& basisA )
 	{
-		for( const DVec& bL : basisA )
+		if( basisA.empty() ) return;
+		const size_t nL = vA.size();
+		double* vL = vA.data();
+		double pL = est_dot( basisA[ 0 ], vA );
+		for( size_t jL = 0; jL < basisA.size(); jL++ )
 		{
-			double pL = est_dot( bL, vA );
-			for( size_t iL = 0; iL < vA.size(); iL++ ) vA[ iL ] -= pL * bL[ iL ];
+			const double* bL = basisA[ jL ].data();
+			if( jL + 1 == basisA.size() )
+			{
+				for( size_t iL = 0; iL < nL; iL++ ) vL[ iL ] -= pL * bL[ iL ];
+				break;
+			}
+			const double* nextL = basisA[ jL + 1 ].data();
+			double sL = 0.0;
+			for( size_t iL = 0; iL < nL; iL++ )
+			{
+				const double xL = vL[ iL ] - pL * bL[ iL ];
+				vL[ iL ] = xL;
+				sL += nextL[ iL ] * xL;
+			}
+			pL = sL;
 		}
 	}
 
@@ -286,8 +327,7 @@ namespace
 				}
 				if( stepL >= 3 && !( resL < prevL ) ) break;
 				prevL = resL;
-				facL.factor( tE, muL );
-				facL.solve( tE, yA );
+				facL.factorAndSolve( tE, muL, yA );
 				est_normalize( yA );
 			}
 			tE.mul( yA, wL );
@@ -342,10 +382,36 @@ namespace
 namespace
 {
 	/** for the rows j < rowsA of mA: doneA( j, sum over k < colsA of double( mA[ j ][ k ] ) * vA[ k ] ),
-	 *  each sum in index order; four rows at a time, so that their sums run side by side */
+	 *  each sum in index order; eight rows (then four) at a time, so that their sums run side by side */
 	template< class V, class F > void est_rowProducts( const ets_FloatMat& mA, const V* vA, int32 rowsA, int32 colsA, F doneA )
 	{
 		int32 jL = 0;
+		for( ; jL + 8 <= rowsA; jL += 8 )
+		{
+			const float* rL[ 8 ];
+			for( int32 iL = 0; iL < 8; iL++ ) rL[ iL ] = mA[ jL + iL ].data();
+			double s0L = 0.0, s1L = 0.0, s2L = 0.0, s3L = 0.0, s4L = 0.0, s5L = 0.0, s6L = 0.0, s7L = 0.0;
+			for( int32 kL = 0; kL < colsA; kL++ )
+			{
+				const double vL = double( vA[ kL ] );
+				s0L += double( rL[ 0 ][ kL ] ) * vL;
+				s1L += double( rL[ 1 ][ kL ] ) * vL;
+				s2L += double( rL[ 2 ][ kL ] ) * vL;
+				s3L += double( rL[ 3 ][ kL ] ) * vL;
+				s4L += double( rL[ 4 ][ kL ] ) * vL;
+				s5L += double( rL[ 5 ][ kL ] ) * vL;
+				s6L += double( rL[ 6 ][ kL ] ) * vL;
+				s7L += double( rL[ 7 ][ kL ] ) * vL;
+			}
+			doneA( jL, s0L );
+			doneA( jL + 1, s1L );
+			doneA( jL + 2, s2L );
+			doneA( jL + 3, s3L );
+			doneA( jL + 4, s4L );
+			doneA( jL + 5, s5L );
+			doneA( jL + 6, s6L );
+			doneA( jL + 7, s7L );
+		}
 		for( ; jL + 4 <= rowsA; jL += 4 )
 		{
 			const float* r0L = mA[ jL ].data();
