@@ -144,6 +144,49 @@ TEST_F( EstimationTest, FixedMatricesKeepEveryBitOfTheirDecomposition )
 	}
 }
 
+// The SVD's every bit on fixed matrices (values and both sides' vectors hashed), as recorded from
+// the product of the transpose with the matrix and the other side's vectors formed element by
+// element: tall, wide and square shapes, repeated and close singular values.
+TEST_F( EstimationTest, FixedMatricesKeepEveryBitOfTheirSvd )
+{
+	struct Case
+	{
+		const char* name;
+		int rows, cols;
+		int kind;
+		uint64_t hash;
+	} casesL[] = { { "tall 25 x 12", 25, 12, 0, 18437648785116918171ull }, { "wide 5 x 9", 5, 9, 0, 7383875969942207076ull },
+	               { "square 17", 17, 17, 0, 2400807977346289818ull }, { "square 40", 40, 40, 0, 12643448738172266087ull },
+	               { "repeated and close values 11", 11, 11, 1, 17657467863223468036ull } };
+	for( const Case& cL : casesL )
+	{
+		SCOPED_TRACE( cL.name );
+		Dense aL( cL.rows, cL.cols );
+		if( cL.kind == 1 ) aL = withSpectrum( { 4, 4, 4, 2, 2.000001, 1, 1, 0.5, 0.25, 0.25, 0.1 }, 9 );
+		else
+		{
+			std::mt19937 genL( unsigned( cL.rows * 100 + cL.cols ) );
+			std::uniform_real_distribution< double > distL( -2.0, 2.0 );
+			for( int iL = 0; iL < aL.size(); iL++ ) aL.data()[ iL ] = distL( genL );
+		}
+		ets_FloatMat uL, vL;
+		ebs_FloatArr dL;
+		est_svdDecompose( toMat( aL ), uL, dL, vL );
+		uint64_t hL = 1469598103934665603ull;
+		auto addL = [ & ]( float vA )
+		{
+			uint32_t bL;
+			std::memcpy( &bL, &vA, 4 );
+			hL = ( hL ^ bL ) * 1099511628211ull;
+		};
+		for( int32 iL = 0; iL < dL.size(); iL++ ) addL( dL[ iL ] );
+		for( const ets_FloatMat* mL : { &uL, &vL } )
+			for( int32 rL = 0; rL < mL->height(); rL++ )
+				for( int32 kL = 0; kL < mL->width(); kL++ ) addL( ( *mL )[ rL ][ kL ] );
+		EXPECT_EQ( hL, cL.hash );
+	}
+}
+
 TEST_F( EstimationTest, FactoryRefusesAbstractAndUnknownClasses )
 {
 	EXPECT_EQ( errorOf( [] { est_create( 0xC008 ); } ),

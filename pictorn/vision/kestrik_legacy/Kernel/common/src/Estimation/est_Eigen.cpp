@@ -473,6 +473,20 @@ namespace
 	}
 }
 
+namespace
+{
+	typedef float est_F8 __attribute__( ( vector_size( 32 ) ) );
+	typedef float est_F8u __attribute__( ( vector_size( 32 ), aligned( 4 ), may_alias ) );
+
+	/** dstA[ j ] += sA * srcA[ j ] for j < nA (float, each element on its own) */
+	EST_AVX2_CLONES void est_addScaledRow( float* dstA, float sA, const float* srcA, int32 nA )
+	{
+		int32 jL = 0;
+		for( ; jL + 8 <= nA; jL += 8 ) *reinterpret_cast< est_F8u* >( dstA + jL ) += sA * *reinterpret_cast< const est_F8u* >( srcA + jL );
+		for( ; jL < nA; jL++ ) dstA[ jL ] += sA * srcA[ jL ];
+	}
+}
+
 void est_tridiagonalize( ets_FloatMat& aA, ets_FloatMat* qA )
 {
 	int32 nL = aA.height();
@@ -740,8 +754,7 @@ void est_svdDecompose( const ets_FloatMat& aA, ets_FloatMat& uA, ebs_FloatArr& d
 	for( int32 rL = 0; rL < mL; rL++ )
 	{
 		const ets_FloatVec& rowL = aA[ rL ];
-		for( int32 iL = 0; iL < nL; iL++ )
-			for( int32 jL = 0; jL <= iL; jL++ ) cL[ iL ][ jL ] += rowL[ iL ] * rowL[ jL ];
+		for( int32 iL = 0; iL < nL; iL++ ) est_addScaledRow( cL[ iL ].data(), rowL[ iL ], rowL.data(), iL + 1 );
 	}
 	for( int32 iL = 0; iL < nL; iL++ )
 		for( int32 jL = 0; jL < iL; jL++ ) cL[ jL ][ iL ] = cL[ iL ][ jL ];
@@ -753,14 +766,8 @@ void est_svdDecompose( const ets_FloatMat& aA, ets_FloatMat& uA, ebs_FloatArr& d
 		dA[ iL ] = float( std::sqrt( std::fmax( double( dA[ iL ] ), 0.0 ) ) );
 		wL[ iL ] = dA[ iL ] <= 1e-10f ? 0.0f : 1.0f / dA[ iL ];
 	}
-	uA.size( nL, mL );
-	for( int32 rL = 0; rL < mL; rL++ )
-		for( int32 kL = 0; kL < nL; kL++ )
-		{
-			float sL = 0.0f;
-			for( int32 jL = 0; jL < nL; jL++ ) sL += aA[ rL ][ jL ] * vA[ kL ][ jL ];
-			uA[ rL ][ kL ] = wL[ kL ] * sL;
-		}
+	// the vectors become vA's columns; then u[ r ][ k ] = w[ k ] * ( sum over j of a[ r ][ j ] * v[ j ][ k ] ),
+	// each sum in float from 0 in order of j, through the matrix product
 	for( int32 iL = 0; iL < nL; iL++ )
 		for( int32 jL = 0; jL < iL; jL++ )
 		{
@@ -768,4 +775,10 @@ void est_svdDecompose( const ets_FloatMat& aA, ets_FloatMat& uA, ebs_FloatArr& d
 			vA[ iL ][ jL ] = vA[ jL ][ iL ];
 			vA[ jL ][ iL ] = tL;
 		}
+	uA = aA * vA;
+	for( int32 rL = 0; rL < mL; rL++ )
+	{
+		float* rowL = uA[ rL ].data();
+		for( int32 kL = 0; kL < nL; kL++ ) rowL[ kL ] = wL[ size_t( kL ) ] * rowL[ kL ];
+	}
 }
