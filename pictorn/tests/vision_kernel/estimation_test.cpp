@@ -126,10 +126,14 @@ TEST_F( EstimationTest, FixedMatricesKeepEveryBitOfTheirDecomposition )
 		int n;
 		unsigned seed;
 		uint64_t hash;
-	} casesL[] = { { 5, 1, 3038624407980945602ull }, { 17, 2, 2143399260612672791ull }, { 40, 3, 12763202752919858304ull }, { 103, 4, 6024349741600138704ull } };
+	} casesL[] = { { 5, 1, 3038624407980945602ull }, { 17, 2, 2143399260612672791ull }, { 40, 3, 12763202752919858304ull }, { 103, 4, 6024349741600138704ull },
+	               { -9, 5, 14661667546167133459ull }, { -21, 6, 7583389002925537590ull } };
 	for( const Case& cL : casesL )
 	{
-		const Eigen_ eL = decompose( randomPsd( cL.n, cL.seed ) );
+		// a negative n: a matrix of that size with repeated values (9) or close ones (21)
+		std::vector< double > spectrumL;
+		for( int iL = 0; iL < -cL.n; iL++ ) spectrumL.push_back( cL.n == -9 ? double( 3 - iL / 3 ) : 1.0 + 1e-5 * iL * ( iL % 2 ) + 0.1 * ( iL / 7 ) );
+		const Eigen_ eL = decompose( cL.n > 0 ? randomPsd( cL.n, cL.seed ) : withSpectrum( spectrumL, cL.seed ) );
 		uint64_t hL = 1469598103934665603ull;
 		auto addL = [ & ]( float vA )
 		{
