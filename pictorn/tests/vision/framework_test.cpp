@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -78,6 +77,22 @@ TEST_F( Framework, RandomNumbers )
 		dL = ebs_random( dL );
 		ASSERT_GT( dL, 0.0 );
 		ASSERT_LT( dL, 1.0 );
+	}
+}
+
+// A value the double generator returned, k / 2147483647, carries its integer state k exactly:
+// the next double draw equals the integer generator's next state divided the same way (the
+// symmetric eigen decomposition's start vectors step k directly on the strength of this).
+TEST_F( Framework, DoubleDrawsFollowTheIntegerState )
+{
+	std::vector< int32 > statesL = { 1, 2, 3, 16807, 2147483645, 2147483646 };
+	for( int64_t kL = 1; kL < 2147483646; kL += 4093 ) statesL.push_back( int32( kL ) );
+	for( int32 kL : statesL )
+	{
+		const double xL = kL / 2147483647.0;
+		const double nextL = ebs_random( xL );
+		ASSERT_EQ( nextL, ebs_random( kL ) / 2147483647.0 ) << "state " << kL;
+		ASSERT_EQ( int32( std::floor( 0.5 + xL * 2147483647.0 ) ), kL ) << "state " << kL;
 	}
 }
 

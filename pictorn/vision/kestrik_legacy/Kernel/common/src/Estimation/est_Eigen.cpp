@@ -167,20 +167,43 @@ namespace
 		}
 	}
 
-	/** uniform values in [-0.5, 0.5) from the library's generator */
+	/** uniform values in [-0.5, 0.5) from the library's generator: each draw is
+	 *  x = ebs_random( x ). After the first draw x is k / 2147483647 for the generator's
+	 *  integer state k (1 <= k < 2^31 - 1), from which ebs_random( double ) takes k back
+	 *  exactly (k within 2^-21 of its rounded product, far inside the half it adds before it
+	 *  rounds down), so the later draws step k with the integer generator and divide as it
+	 *  does: the same values, without the conversions on the chain from one draw to the next */
 	struct est_RandomSource
 	{
 		explicit est_RandomSource( double seedA ) : xE( seedA ) {}
+		void seed( double seedA )
+		{
+			xE = seedA;
+			stateKnownE = false;
+		}
+		double next()
+		{
+			if( stateKnownE )
+			{
+				kE = ebs_random( kE );
+				xE = kE / 2147483647.0;
+			}
+			else
+			{
+				xE = ebs_random( xE );
+				kE = int32( std::floor( 0.5 + xE * 2147483647.0 ) );
+				stateKnownE = true;
+			}
+			return xE;
+		}
 		void fill( DVec& vA, int32 nA )
 		{
 			vA.assign( nA, 0.0 );
-			for( int32 iL = 0; iL < nA; iL++ )
-			{
-				xE = ebs_random( xE );
-				vA[ iL ] = xE - 0.5;
-			}
+			for( int32 iL = 0; iL < nA; iL++ ) vA[ iL ] = next() - 0.5;
 		}
 		double xE;
+		int32 kE = 0;
+		bool stateKnownE = false;
 	};
 
 	/** The start vectors are kept in groups of four, element by element: element k of start
@@ -263,7 +286,7 @@ namespace
 		{
 			int32 nL = tE.nE;
 			double l0L = valuesA.size() > 0 ? double( valuesA[ 0 ] ) : 0.0;
-			randomE.xE = std::fabs( l0L ) < 1.0 ? l0L : 1.0 / l0L;
+			randomE.seed( std::fabs( l0L ) < 1.0 ? l0L : 1.0 / l0L );
 			countE = nL < 100 ? nL : 100;
 			groupsE = ( countE + 3 ) / 4;
 			startE.assign( size_t( groupsE ) * size_t( nL ) * 4, 0.0 );
@@ -273,8 +296,7 @@ namespace
 				double* sL = startE.data() + size_t( vL / 4 ) * size_t( nL ) * 4 + size_t( vL % 4 );
 				for( int32 kL = 0; kL < nL; kL++ )
 				{
-					randomE.xE = ebs_random( randomE.xE );
-					sL[ 4 * kL ] = randomE.xE - 0.5;
+					sL[ 4 * kL ] = randomE.next() - 0.5;
 				}
 			}
 		}
