@@ -83,28 +83,6 @@ namespace
 			}
 		}
 
-		/** factor( tA, lambdaA ) and then solve( tA, yA ), the factorisation's recurrence and
-		 *  the forward substitution side by side in one pass */
-		void factorAndSolve( const est_Tridiagonal& tA, double lambdaA, DVec& yA )
-		{
-			int32 nL = tA.nE;
-			pE.resize( size_t( nL ) );
-			lE.resize( size_t( nL ) );
-			if( nL == 0 ) return;
-			lE[ 0 ] = 0.0;
-			pE[ 0 ] = est_guard( double( tA.dE[ 0 ] ) - lambdaA );
-			double* yL = yA.data();
-			for( int32 iL = 1; iL < nL; iL++ )
-			{
-				const double lL = double( tA.eE[ iL ] ) / pE[ iL - 1 ];
-				lE[ iL ] = lL;
-				pE[ iL ] = est_guard( ( double( tA.dE[ iL ] ) - lambdaA ) - lL * double( tA.eE[ iL ] ) );
-				yL[ iL ] -= lL * yL[ iL - 1 ];
-			}
-			yL[ nL - 1 ] /= pE[ nL - 1 ];
-			for( int32 iL = nL - 2; iL >= 0; iL-- ) yL[ iL ] = ( yL[ iL ] - double( tA.eE[ iL + 1 ] ) * yL[ iL + 1 ] ) / pE[ iL ];
-		}
-
 		// solves ( T - lambda I ) y = b in place
 		void solve( const est_Tridiagonal& tA, DVec& yA ) const
 		{
@@ -335,25 +313,31 @@ namespace
 			if( !( bestL > 1.0 ) ) return false;
 			est_normalize( yA );
 
-			DVec wL;
+			// Rayleigh quotient steps: w = T y with the quotient y . w in one pass, then the
+			// residual | w / mu - y |^2 beside the factorisation of T - mu I and the forward
+			// substitution of y (into z, taken only when the residual still falls), then the
+			// back substitution
+			DVec& wL = workE;
+			DVec& zL = nextE;
+			wL.resize( size_t( nL ) );
+			zL.resize( size_t( nL ) );
+			facL.pE.resize( size_t( nL ) );
+			facL.lE.resize( size_t( nL ) );
 			double prevL = 0.0;
 			for( int32 stepL = 0; stepL < 100; stepL++ )
 			{
-				tE.mul( yA, wL );
-				double muL = est_guard( est_dot( yA, wL ) );
-				double resL = 0.0;
-				for( int32 kL = 0; kL < nL; kL++ )
-				{
-					double dL = wL[ kL ] / muL - yA[ kL ];
-					resL += dL * dL;
-				}
+				double muL = est_guard( mulDot( yA, wL ) );
+				double resL = residualFactorForward( yA, wL, muL, facL, zL );
 				if( stepL >= 3 && !( resL < prevL ) ) break;
 				prevL = resL;
-				facL.factorAndSolve( tE, muL, yA );
+				const double* pL = facL.pE.data();
+				const float* eL = tE.eE.data();
+				zL[ size_t( nL - 1 ) ] /= pL[ nL - 1 ];
+				for( int32 iL = nL - 2; iL >= 0; iL-- ) zL[ size_t( iL ) ] = ( zL[ size_t( iL ) ] - double( eL[ iL + 1 ] ) * zL[ size_t( iL + 1 ) ] ) / pL[ iL ];
+				yA.swap( zL );
 				est_normalize( yA );
 			}
-			tE.mul( yA, wL );
-			lambdaA = est_guard( est_dot( yA, wL ) );
+			lambdaA = est_guard( mulDot( yA, wL ) );
 
 			// a later value lies nearer: the vector belongs to another eigenvalue
 			for( int32 jL = iA + 1; jL < valuesA.size(); jL++ )
@@ -370,6 +354,57 @@ namespace
 			acceptedE.push_back( yA );
 			deflateStarts( yA );
 			return true;
+		}
+
+		/** wA = T yA as est_Tridiagonal::mul forms it; returns yA . wA summed in index order */
+		double mulDot( const DVec& yA, DVec& wA ) const
+		{
+			const int32 nL = tE.nE;
+			const float* dL = tE.dE.data();
+			const float* eL = tE.eE.data();
+			const double* yL = yA.data();
+			double* wL = wA.data();
+			double dotL = 0.0;
+			for( int32 iL = 0; iL < nL; iL++ )
+			{
+				double sL = double( dL[ iL ] ) * yL[ iL ];
+				if( iL > 0 ) sL += double( eL[ iL ] ) * yL[ iL - 1 ];
+				if( iL + 1 < nL ) sL += double( eL[ iL + 1 ] ) * yL[ iL + 1 ];
+				wL[ iL ] = sL;
+				dotL += yL[ iL ] * sL;
+			}
+			return dotL;
+		}
+
+		/** the sum over k of ( wA[ k ] / muA - yA[ k ] )^2 in index order; beside it facA becomes
+		 *  the factorisation of T - muA I (as est_Factor::factor forms it) and zA the forward
+		 *  substitution of yA through it (as est_Factor::solve's first pass) */
+		double residualFactorForward( const DVec& yA, const DVec& wA, double muA, est_Factor& facA, DVec& zA ) const
+		{
+			const int32 nL = tE.nE;
+			if( nL == 0 ) return 0.0;
+			const float* dL = tE.dE.data();
+			const float* eL = tE.eE.data();
+			const double* yL = yA.data();
+			const double* wL = wA.data();
+			double* pL = facA.pE.data();
+			double* lL = facA.lE.data();
+			double* zL = zA.data();
+			double r0L = wL[ 0 ] / muA - yL[ 0 ];
+			double resL = r0L * r0L;
+			lL[ 0 ] = 0.0;
+			pL[ 0 ] = est_guard( double( dL[ 0 ] ) - muA );
+			zL[ 0 ] = yL[ 0 ];
+			for( int32 iL = 1; iL < nL; iL++ )
+			{
+				const double rL = wL[ iL ] / muA - yL[ iL ];
+				resL += rL * rL;
+				const double fL = double( eL[ iL ] ) / pL[ iL - 1 ];
+				lL[ iL ] = fL;
+				pL[ iL ] = est_guard( ( double( dL[ iL ] ) - muA ) - fL * double( eL[ iL ] ) );
+				zL[ iL ] = yL[ iL ] - fL * zL[ iL - 1 ];
+			}
+			return resL;
 		}
 
 		/** every start vector s becomes s - ( y . s ) y */
@@ -392,6 +427,8 @@ namespace
 		int32 groupsE = 0;
 		DVec startE;
 		DVec solvedE;
+		DVec workE;
+		DVec nextE;
 		std::vector< DVec > acceptedE;
 	};
 
