@@ -189,11 +189,33 @@ namespace
 	 *  step side by side, one in each lane. */
 
 	/** each vector s of the groups [ firstA, lastA ) becomes s - ( y . s ) y, the dot product
-	 *  summed in index order as est_dot sums; two groups at a time */
+	 *  summed in index order as est_dot sums; four groups (then two) at a time */
 	EST_AVX2_CLONES void est_deflateGroups( double* startsA, const double* yA, int32 nA, int32 firstA, int32 lastA )
 	{
 		const size_t strideL = size_t( nA ) * 4;
 		int32 gL = firstA;
+		for( ; gL + 4 <= lastA; gL += 4 )
+		{
+			double* aL = startsA + size_t( gL ) * strideL;
+			double* bL = aL + strideL;
+			double* cL = bL + strideL;
+			double* dL = cL + strideL;
+			est_D4 paL = {}, pbL = {}, pcL = {}, pdL = {};
+			for( int32 kL = 0; kL < nA; kL++ )
+			{
+				paL += yA[ kL ] * *reinterpret_cast< const est_D4u* >( aL + 4 * kL );
+				pbL += yA[ kL ] * *reinterpret_cast< const est_D4u* >( bL + 4 * kL );
+				pcL += yA[ kL ] * *reinterpret_cast< const est_D4u* >( cL + 4 * kL );
+				pdL += yA[ kL ] * *reinterpret_cast< const est_D4u* >( dL + 4 * kL );
+			}
+			for( int32 kL = 0; kL < nA; kL++ )
+			{
+				*reinterpret_cast< est_D4u* >( aL + 4 * kL ) -= paL * yA[ kL ];
+				*reinterpret_cast< est_D4u* >( bL + 4 * kL ) -= pbL * yA[ kL ];
+				*reinterpret_cast< est_D4u* >( cL + 4 * kL ) -= pcL * yA[ kL ];
+				*reinterpret_cast< est_D4u* >( dL + 4 * kL ) -= pdL * yA[ kL ];
+			}
+		}
 		for( ; gL + 2 <= lastA; gL += 2 )
 		{
 			double* aL = startsA + size_t( gL ) * strideL;
@@ -546,6 +568,48 @@ namespace
 	}
 }
 
+namespace
+{
+	/** outA[ j ] = float( sum over k < nA of double( qtA[ k n + j ] ) * double( rA[ k ] ) ), each
+	 *  sum from 0 in order of k: the product of the matrix whose transpose is qtA (n x n, row
+	 *  by row) with rA, sixteen elements (four lanes in four vectors) at a time */
+	EST_AVX2_CLONES void est_transposedProduct( const float* qtA, const float* rA, float* outA, int32 nA )
+	{
+		const size_t nL = size_t( nA );
+		int32 jL = 0;
+		for( ; jL + 16 <= nA; jL += 16 )
+		{
+			est_D4 s0L = {}, s1L = {}, s2L = {}, s3L = {};
+			for( int32 kL = 0; kL < nA; kL++ )
+			{
+				const float* qL = qtA + size_t( kL ) * nL + size_t( jL );
+				const double vL = double( rA[ kL ] );
+				s0L += __builtin_convertvector( *reinterpret_cast< const est_F4u* >( qL ), est_D4 ) * vL;
+				s1L += __builtin_convertvector( *reinterpret_cast< const est_F4u* >( qL + 4 ), est_D4 ) * vL;
+				s2L += __builtin_convertvector( *reinterpret_cast< const est_F4u* >( qL + 8 ), est_D4 ) * vL;
+				s3L += __builtin_convertvector( *reinterpret_cast< const est_F4u* >( qL + 12 ), est_D4 ) * vL;
+			}
+			*reinterpret_cast< est_F4u* >( outA + jL ) = __builtin_convertvector( s0L, est_F4 );
+			*reinterpret_cast< est_F4u* >( outA + jL + 4 ) = __builtin_convertvector( s1L, est_F4 );
+			*reinterpret_cast< est_F4u* >( outA + jL + 8 ) = __builtin_convertvector( s2L, est_F4 );
+			*reinterpret_cast< est_F4u* >( outA + jL + 12 ) = __builtin_convertvector( s3L, est_F4 );
+		}
+		for( ; jL + 4 <= nA; jL += 4 )
+		{
+			est_D4 s0L = {};
+			for( int32 kL = 0; kL < nA; kL++ )
+				s0L += __builtin_convertvector( *reinterpret_cast< const est_F4u* >( qtA + size_t( kL ) * nL + size_t( jL ) ), est_D4 ) * double( rA[ kL ] );
+			*reinterpret_cast< est_F4u* >( outA + jL ) = __builtin_convertvector( s0L, est_F4 );
+		}
+		for( ; jL < nA; jL++ )
+		{
+			double sL = 0.0;
+			for( int32 kL = 0; kL < nA; kL++ ) sL += double( qtA[ size_t( kL ) * nL + size_t( jL ) ] ) * double( rA[ kL ] );
+			outA[ jL ] = float( sL );
+		}
+	}
+}
+
 void est_tridiagonalize( ets_FloatMat& aA, ets_FloatMat* qA )
 {
 	int32 nL = aA.height();
@@ -794,13 +858,18 @@ void est_symmetricEigen( ets_FloatMat& sA, ebs_FloatArr& valuesA, ets_FloatMat& 
 	if( firstA == 0 && countA == -1 ) est_tridiagonalEigenvectors( sA, valuesA, vectorsA );
 	else est_selectedTridiagonalEigenvectors( sA, valuesA, vectorsA );
 
-	// back to the coordinates of the input: r <- Q r
-	ets_FloatVec rL( nL );
+	// back to the coordinates of the input: r <- Q r, element j the sum over k of
+	// double( Q[ j ][ k ] ) * double( r[ k ] ) in order of k, through Q's transpose so that
+	// sixteen elements j are summed side by side
+	std::vector< float > qtL( size_t( nL ) * size_t( nL ) );
+	for( int32 jL = 0; jL < nL; jL++ )
+		for( int32 kL = 0; kL < nL; kL++ ) qtL[ size_t( kL ) * size_t( nL ) + size_t( jL ) ] = qL[ jL ][ kL ];
+	std::vector< float > rL( static_cast< size_t >( nL ) );
 	for( int32 vL = 0; vL < vectorsA.height(); vL++ )
 	{
 		ets_FloatVec& rowL = vectorsA[ vL ];
-		est_rowProducts( qL, rowL.data(), nL, nL, [ & ]( int32 jA, double sA ) { rL[ jA ] = float( sA ); } );
-		for( int32 jL = 0; jL < nL; jL++ ) rowL[ jL ] = rL[ jL ];
+		est_transposedProduct( qtL.data(), rowL.data(), rL.data(), nL );
+		for( int32 jL = 0; jL < nL; jL++ ) rowL[ jL ] = rL[ size_t( jL ) ];
 	}
 }
 
