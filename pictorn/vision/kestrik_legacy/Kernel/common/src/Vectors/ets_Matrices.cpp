@@ -187,11 +187,25 @@ namespace
 		for( int32 kL = 0; kL < nA; kL++ ) dstA[ kL ] -= dA * srcA[ kL ];
 	}
 
+	typedef float ets_F4 __attribute__( ( vector_size( 16 ) ) );
+
+	/** the largest of eight lanes that hold no NaN (halves, then pairs, then the last two) */
+	inline __attribute__( ( always_inline ) ) float ets_lanesMax( ets_F8 mA )
+	{
+		ets_F4 loL = __builtin_shufflevector( mA, mA, 0, 1, 2, 3 ), hiL = __builtin_shufflevector( mA, mA, 4, 5, 6, 7 );
+		loL = hiL > loL ? hiL : loL;
+		hiL = __builtin_shufflevector( loL, loL, 2, 3, 0, 1 );
+		loL = hiL > loL ? hiL : loL;
+		hiL = __builtin_shufflevector( loL, loL, 1, 0, 3, 2 );
+		loL = hiL > loL ? hiL : loL;
+		return loL[ 0 ];
+	}
+
 	/** dstA[ k ] -= dA * srcA[ k ] for k < nA (two different rows), returning the largest
 	 *  | dstA[ k ] | after it, 0 when none is larger than 0 (NaN values are passed over as the
 	 *  comparison passes them): the row's clearing and its part of the next pivot search in
 	 *  one pass */
-	ETS_AVX2_CLONES float ets_subtractRowMax( float* dstA, const float* srcA, float dA, int32 nA )
+	inline __attribute__( ( always_inline ) ) float ets_subtractRowMax( float* dstA, const float* srcA, float dA, int32 nA )
 	{
 		int32 kL = 0;
 		float bigL = 0;
@@ -209,8 +223,7 @@ namespace
 				__builtin_memcpy( &aL, &bitsL, sizeof( aL ) );
 				mL = aL > mL ? aL : mL;
 			}
-			for( int32 iL = 0; iL < 8; iL++ )
-				if( mL[ iL ] > bigL ) bigL = mL[ iL ];
+			bigL = ets_lanesMax( mL );
 		}
 		for( ; kL < nA; kL++ )
 		{
@@ -219,6 +232,25 @@ namespace
 			if( vL > bigL ) bigL = vL;
 		}
 		return bigL;
+	}
+
+	/** one step's clearing of the rows r < rowsA other than pivotA of the block (rows strideA
+	 *  apart): dA[ r ] receives the row's element at the pivot column (position posA), the
+	 *  element at position liveA (the last unused column) takes that position, the row becomes
+	 *  row - dA[ r ] * pivot row over the liveA positions before, and maxA[ r ] its largest
+	 *  magnitude there */
+	ETS_AVX2_CLONES void ets_clearRows( float* blockA, size_t strideA, int32 rowsA, int32 pivotA, int32 posA, int32 liveA, float* dA, float* maxA )
+	{
+		const float* pivotL = blockA + size_t( pivotA ) * strideA;
+		for( int32 rL = 0; rL < rowsA; rL++ )
+		{
+			if( rL == pivotA ) continue;
+			float* rowL = blockA + size_t( rL ) * strideA;
+			const float dL = rowL[ posA ];
+			rowL[ posA ] = rowL[ liveA ];
+			dA[ rL ] = dL;
+			maxA[ rL ] = ets_subtractRowMax( rowL, pivotL, dL, liveA );
+		}
 	}
 
 	/** the largest | rowA[ k ] | for k < nA, 0 when none is larger than 0 (NaN passed over) */
@@ -236,8 +268,7 @@ namespace
 				__builtin_memcpy( &aL, &bitsL, sizeof( aL ) );
 				mL = aL > mL ? aL : mL;
 			}
-			for( int32 iL = 0; iL < 8; iL++ )
-				if( mL[ iL ] > bigL ) bigL = mL[ iL ];
+			bigL = ets_lanesMax( mL );
 		}
 		for( ; kL < nA; kL++ )
 		{
@@ -264,7 +295,7 @@ namespace
 		const size_t nL = static_cast< size_t >( nA );
 		std::vector< float > blockL( strideL * nL );
 		std::vector< int32 > colOfL( nL ), posOfL( nL ), countL( nL, 0 );
-		std::vector< float > maxL( nL );
+		std::vector< float > maxL( nL ), factorsL( nL );
 		for( int32 rL = 0; rL < nA; rL++ )
 		{
 			const float* srcL = aA[ rL ].data();
@@ -300,12 +331,12 @@ namespace
 				for( int32 pL = 0; pL < liveL; pL++ ) std::swap( aRowL[ pL ], bRowL[ pL ] );
 				rhsA.swapRows( irowL, icolL );
 			}
-			// the pivot column leaves the unused part: the last unused column takes its place
+			// the pivot column leaves the unused part: the last unused column takes its place in
+			// every row as the row is reached (its element at the pivot column is read first)
 			const int32 posL = posOfL[ size_t( icolL ) ];
 			const int32 lastL = liveL - 1;
 			if( posL != lastL )
 			{
-				for( int32 rL = 0; rL < nA; rL++ ) std::swap( rowL( rL )[ posL ], rowL( rL )[ lastL ] );
 				const int32 movedL = colOfL[ size_t( lastL ) ];
 				colOfL[ size_t( posL ) ] = movedL;
 				posOfL[ size_t( movedL ) ] = posL;
@@ -314,17 +345,13 @@ namespace
 			}
 			liveL = lastL;
 			float* pivotL = rowL( icolL );
-			const float invL = 1.0f / pivotL[ lastL ];
+			const float invL = 1.0f / pivotL[ posL ];
+			pivotL[ posL ] = pivotL[ lastL ];
 			ets_scaleRow( pivotL, invL, liveL );
 			rhsA.scaleRow( icolL, invL );
+			ets_clearRows( blockL.data(), strideL, nA, icolL, posL, liveL, factorsL.data(), maxL.data() );
 			for( int32 lL = 0; lL < nA; lL++ )
-			{
-				if( lL == icolL ) continue;
-				float* dstL = rowL( lL );
-				const float dL = dstL[ lastL ];
-				maxL[ size_t( lL ) ] = ets_subtractRowMax( dstL, pivotL, dL, liveL );
-				rhsA.subtractRow( lL, icolL, dL );
-			}
+				if( lL != icolL ) rhsA.subtractRow( lL, icolL, factorsL[ size_t( lL ) ] );
 		}
 		return true;
 	}
