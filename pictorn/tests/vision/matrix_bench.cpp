@@ -22,7 +22,8 @@
 // block, the unused columns first; each step picks the pivot from the rows' largest unused
 // magnitudes (kept while the rows were cleared) and clears the pivot's column in every other
 // row over the unused columns only, eight at a time with AVX2, together with the row's new
-// largest magnitude. eigenSolve is Eigen's partial-pivot LU (a search down one column per
+// largest magnitude (that clearing is three quarters of the samples at n = 64 and 84 % at
+// n = 256, the rest the search over the kept maxima and the chosen row). eigenSolve is Eigen's partial-pivot LU (a search down one column per
 // step and n^3 / 3 multiply-adds: less work); eigenFullPivSolve is Eigen's full-pivot LU,
 // which searches the whole remaining matrix for each pivot as ours does, on the same system
 // with the solution read back.

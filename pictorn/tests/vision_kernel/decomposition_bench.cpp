@@ -7,7 +7,10 @@
 // tridiagonal form from up to 100 random start vectors from the library's generator, which
 // are projected off every accepted vector, Gram-Schmidt against the accepted vectors, and
 // the vectors' way back through the reduction. est_svdDecompose runs it on the product of
-// the matrix's transpose with the matrix and forms the other side's vectors from it.
+// the matrix's transpose with the matrix and forms the other side's vectors from it. At
+// n = 128 the inverse iteration's Rayleigh quotient steps are about a quarter of the samples,
+// Gram-Schmidt a fifth, the reduction a fifth and the start vectors' solves and projections
+// an eighth (scripts/bench-pairs' notes give the shares at each size).
 // Eigen's solvers run implicit-shift QR accumulating the rotations (SelfAdjointEigenSolver)
 // and divide and conquer or Jacobi rotations on the matrix itself (BDCSVD, JacobiSVD): not
 // the same work. The LAPACK rows take the same steps through LAPACKE in float (ssytrd,
