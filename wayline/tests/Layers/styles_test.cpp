@@ -150,25 +150,23 @@ TEST_F(StylesTest, LabelSizesAndStyles) {
   const float symbols[24] = {2.0f, 1.8f, 0, 0, 2.4f, 2.4f, 2.4f, 2.2f, 2.2f, 2.2f, 2.1f, 2.1f,
                              2.1f, 2.3f, 2.3f, 1.8f, 1.8f, 1.8f, 1.8f, 3.0f, 3.0f, 3.8f, 2.5f, 1.5f};
   const uint8 symbolStyles[24] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 0, 1, 1, 0, 0};
-  styles->SetLabelSizeMode(2);
+  // The label size mode is 0 from the constructor on: every size is the
+  // table's times 0.8.
+  constexpr float kMode0 = 0.8f;
   for (int32 l = 0; l < 24; ++l) {
-    EXPECT_FLOAT_EQ(symbols[l], styles->GetSymbolTextSize(l)) << l;
+    EXPECT_FLOAT_EQ(symbols[l] * kMode0, styles->GetSymbolTextSize(l)) << l;
     EXPECT_EQ(symbolStyles[l], styles->GetSymbolFontStyle(l)) << l;
   }
   const float cities[5] = {3.3f, 3.0f, 2.5f, 2.3f, 2.3f};
-  for (int32 l = 0; l < 5; ++l) EXPECT_FLOAT_EQ(cities[l], styles->GetCityTextSize(l)) << l;
-  EXPECT_FLOAT_EQ(12.3f, styles->GetAreaTextSize(0));
+  for (int32 l = 0; l < 5; ++l) EXPECT_FLOAT_EQ(cities[l] * kMode0, styles->GetCityTextSize(l)) << l;
+  EXPECT_FLOAT_EQ(12.3f * kMode0, styles->GetAreaTextSize(0));
   EXPECT_EQ(2, styles->GetAreaFontStyle(12));
   EXPECT_EQ(0, styles->GetAreaFontStyle(13));
-  EXPECT_FLOAT_EQ(1.7f, styles->GetPoiTextSize(4));
-  styles->SetLabelSizeMode(0);
-  EXPECT_FLOAT_EQ(1.7f * 0.8f, styles->GetPoiTextSize(0));
-  styles->SetLabelSizeMode(1);
-  EXPECT_FLOAT_EQ(1.7f * 0.9f, styles->GetPoiTextSize(0));
-  styles->SetLabelSizeMode(2);
+  for (int32 l = 0; l < 5; ++l) EXPECT_FLOAT_EQ(1.7f * kMode0, styles->GetPoiTextSize(l)) << l;
   EXPECT_TRUE(styles->SetNavigationView(true));
   EXPECT_FALSE(styles->SetNavigationView(true));
-  EXPECT_FLOAT_EQ(1.8f * 1.96f, styles->GetSymbolTextSize(16));
+  EXPECT_FLOAT_EQ(1.8f * 1.96f * kMode0, styles->GetSymbolTextSize(16));
+  EXPECT_FLOAT_EQ(3.3f * 1.4f * kMode0, styles->GetCityTextSize(0));
   EXPECT_EQ(1, styles->GetSymbolFontStyle(0));
   EXPECT_EQ(-1, styles->GetZoomLevel());  // recomputed at the next update
   EXPECT_TRUE(styles->SetNavigationView(false));

@@ -12,7 +12,7 @@
 inline std::u16string W(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 // Widths from the engine's glyph renderer at 20 pixels.
-struct DejaVuMeasure : ILabelTextMeasure {
+struct DejaVuMeasure {
   tq7PFontRenderer fonts;
   bool ok = false;
   void Load() {
@@ -23,20 +23,16 @@ struct DejaVuMeasure : ILabelTextMeasure {
     tq7PFontRenderer::TFontMetrics* m = nullptr;
     if (ok) fonts.SelectFont(m, 20, tq7PFontRenderer::fsRegular);
   }
-  int32 Width(const wchar* text, int32 n) override {
-    const std::u16string s(text, size_t(n));
-    return TQ7StrHasRightToLeft(s.c_str()) ? fonts.GetStringWidth(s.c_str())
-                                           : fonts.GetTextWidth(s.c_str(), n, false, 1 << 30, nullptr, nullptr);
+  // The width of a text as the GL renderer measures it: as one bidi
+  // paragraph when logical, else glyph by glyph.
+  int32 Width(const wchar* text, int32 n, int32* advances, bool logical) {
+    return logical ? fonts.GetStringWidth(std::u16string(text, size_t(n)).c_str())
+                   : fonts.GetTextWidth(text, n, false, 0x7FFFFFFF, nullptr, advances);
   }
   // Per-character widths (0 for right-to-left characters, whose width the
   // bidi measurement gives as a whole).
   int32 Widths(const wchar* text, int32 n, int32* widths) {
     return fonts.GetTextWidth(text, n, false, 1 << 30, nullptr, widths);
-  }
-  int32 FitCount(const wchar* text, int32 n, int32 maxWidth) override {
-    int32 c = 0;
-    fonts.GetTextWidth(text, n, false, maxWidth, &c, nullptr);
-    return c;
   }
 };
 

@@ -1025,7 +1025,7 @@ int32 CLabelMgr::IsLabelAnchorVisible(const vec2i& pos, CMapController* controll
 void CLabelMgr::RunTileJobs() {
   ILabelSource* src = Source();
   src->MakeTileJobs(m_tileJobs);
-  tq7PThreadsPool* pool = m_pPool ? m_pPool : tq7Platform::Get() ? tq7Platform::Get()->GetThreadsPool() : nullptr;
+  tq7PThreadsPool* pool = tq7Platform::Get() ? tq7Platform::Get()->GetThreadsPool() : nullptr;
   const bool usePool = pool && pool->GetWorkerCount() > 0;
   for (const tq7std::procedure<void>& job : m_tileJobs)
     if (!(usePool && pool->Enqueue(job))) job();

@@ -25,7 +25,6 @@ class IRouteWaypointLabels;
 struct TCountryTableEntry;
 class CSceneMgr;
 class CInfoToolMgr;
-class tq7PThreadsPool;
 class CLabelMgr;
 struct TEngineViewState;
 struct TMapViewState;
@@ -438,15 +437,6 @@ class TLabelWords {
   tq7std::vector<uint32> m_wordStarts;
 };
 
-// How texts are measured when they are fitted (the renderer's font by default).
-class ILabelTextMeasure {
- public:
-  virtual ~ILabelTextMeasure() {}
-  virtual int32 Width(const wchar* text, int32 n) = 0;
-  // How many of the first n characters fit into maxWidth.
-  virtual int32 FitCount(const wchar* text, int32 n, int32 maxWidth) = 0;
-};
-
 class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
  public:
   static constexpr const char* kLogPath = "Engine/Managers/LabelMgr";
@@ -633,7 +623,6 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   // The characters kept when the text is cut after a word (whitespace or
   // punctuation) within maxWidth; width receives the kept part's width.
   int32 FitTextAtWordBreak(const wchar* text, int32 maxWidth, int32& width, bool bReverse);
-  void SetTextMeasure(ILabelTextMeasure* measure) { m_pTextMeasure = measure; }
   // A settlement label just appended takes over from its kept namesake.
   void HandOverSettlementLabel();
   // The same for the label at index `fresh` of the list.
@@ -730,8 +719,6 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
 
   // Where the collection looks for its sources (the scene's when not set).
   void SetLabelSource(ILabelSource* source) { m_pSource = source; }
-  // The pool the tile jobs run on (the platform's when not set).
-  void SetThreadsPool(tq7PThreadsPool* pool) { m_pPool = pool; }
 
   const tq7std::vector<TLabelItemBase*>& GetLabels() const { return m_labels; }
   int32 GetDpi() const { return m_dpi; }
@@ -809,7 +796,6 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
 
   bool GetIconImage(uint32 iconId, int32 width, int32 height, int32 variant, tq7POffscreen& out);
   ILabelIconImages* m_pIconImages = nullptr;
-  ILabelTextMeasure* m_pTextMeasure = nullptr;
   int32 MeasureWidth(const wchar* text, int32 n);
   int32 MeasureFit(const wchar* text, int32 n, int32 maxWidth);
   // Deletes the labels of layers lo to hi, keeping the order of the rest.
@@ -901,6 +887,5 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   };
   ILabelSource* m_pSource = nullptr;
   ILabelSource* m_pSceneSource = nullptr;
-  tq7PThreadsPool* m_pPool = nullptr;
   tq7PCriticalSection m_listLock;  // the list's lock without a scene manager
 };

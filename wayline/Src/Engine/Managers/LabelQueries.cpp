@@ -54,13 +54,11 @@ CLabelMgr::TLayerCode CLabelMgr::GetLabelLayer(int32 kind, int32 cls, bool roadN
 }
 
 int32 CLabelMgr::MeasureWidth(const wchar* text, int32 n) {
-  if (m_pTextMeasure) return m_pTextMeasure->Width(text, n);
   IEngineRenderer* r = Renderer();
   return r ? r->GetTextWidth(text, n, nullptr, 0) : 0;
 }
 
 int32 CLabelMgr::MeasureFit(const wchar* text, int32 n, int32 maxWidth) {
-  if (m_pTextMeasure) return m_pTextMeasure->FitCount(text, n, maxWidth);
   int32 c = 0;
   while (c < n && MeasureWidth(text, c + 1) <= maxWidth) ++c;
   return c;

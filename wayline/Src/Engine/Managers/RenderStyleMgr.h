@@ -83,7 +83,6 @@ class CRenderStyleMgr : public tq7Alloc {
   // back with the next update, whether the view moved or not.
   bool IsUpdateDue() const { return m_bUpdateDue; }
 
-  void SetLabelSizeMode(int32 mode) { m_nLabelSize = mode; }
   int32 GetZoomLevel() const { return m_nZoomLevel; }
   int32 GetNextZoomLevel() const { return m_nNextZoomLevel; }
   float GetWeight() const { return m_fWeight; }

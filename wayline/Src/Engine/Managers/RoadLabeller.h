@@ -255,10 +255,6 @@ class CRoadLabeller : public ILineLabelOwner, public tq7Alloc {
   // index i on: its size; runStart, entered (the run begins at a crossing)
   // and i follow it.
   int32 ClipPathToView(const vec2* pts, int32 n, int32& i, int32& runStart, tq7std::vector<vec2>& out, bool& entered);
-  void SetClipLine(const vec2& a, const vec2& b) {
-    m_clipLine[0] = a, m_clipLine[1] = b;
-    m_bClipLine = 1;
-  }
   // 1 while the record is still shown (fading out), 0 when it is gone.
   int32 FadeOut(TRoadLabelRecord& r);
   // 0x0400 when the path point at the offset lies beyond the horizon, else 0.
@@ -297,7 +293,6 @@ class CRoadLabeller : public ILineLabelOwner, public tq7Alloc {
   int32 GetMinScreenSide() const { return m_minScreenSide; }
   const tq7std::vector<int32>& GetCharWidths() const { return m_charWidths; }
   uint32 GetFailFlags() const { return m_failFlags; }
-  void SetFailFlags(uint32 f) { m_failFlags = f; }
 
   // The line labellers' owner.
   TLabelMask& GetLabelMask() override;

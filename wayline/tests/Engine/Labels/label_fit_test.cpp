@@ -19,6 +19,18 @@ namespace {
 
 using testing_platform::PlatformTest;
 
+// The renderer's text widths as the GL renderer gives them with the label
+// font loaded (the glyph renderer over DejaVu at 20 pixels).
+struct DejaVuRenderer : CRecordingRenderer {
+  DejaVuRenderer() : CRecordingRenderer(nullptr) {}
+  DejaVuMeasure* fonts = nullptr;
+  int32 GetTextWidth(const wchar* text, int32 n, int32* advances, int32 logical) const override {
+    if (!fonts || !text) return 0;
+    if (n < 0) n = int32(TQ7StrLen(text));
+    return fonts->Width(text, n, advances, logical != 0);
+  }
+};
+
 class LabelFitTest : public PlatformTest {
  protected:
   void SetUp() override {
@@ -27,8 +39,8 @@ class LabelFitTest : public PlatformTest {
     if (::stat(testing_graphics::TestFonts::kRegular, &st) != 0) GTEST_SKIP() << "fonts-dejavu-core is not installed";
     measure.Load();
     ASSERT_TRUE(measure.ok);
+    renderer.fonts = &measure;
     mgr.reset(new CLabelMgr(&pRenderer));
-    mgr->SetTextMeasure(&measure);
     mgr->SetLabelSource(&source);
     mgr->SetScreenRect(recti(0, 0, 480, 800));
   }
@@ -37,11 +49,11 @@ class LabelFitTest : public PlatformTest {
     mgr.reset();
     PlatformTest::TearDown();
   }
-  int32 Width(const std::u16string& s) { return measure.Width(s.c_str(), int32(s.size())); }
+  int32 Width(const std::u16string& s) { return renderer.GetTextWidth(s.c_str(), int32(s.size()), nullptr, 0); }
 
   DejaVuMeasure measure;
   PlainSource source;
-  CRecordingRenderer renderer{nullptr};
+  DejaVuRenderer renderer;
   IEngineRenderer* pRenderer = &renderer;
   std::unique_ptr<CLabelMgr> mgr;
 };

@@ -638,9 +638,11 @@ class LabelMgrPoolTest : public LabelMgrTest {
   }
 };
 
-// Tile jobs on one and on five workers, queued in different orders, give the
-// same sorted list.
-TEST_F(LabelMgrPoolTest, TileCollectionIsTheSameOnOneAndFiveWorkers) {
+// Tile jobs on the platform's workers, queued in different orders, give the
+// list the same labels sort into when they are added on one thread.
+TEST_F(LabelMgrPoolTest, TileCollectionOnThePlatformsWorkersIsTheOneThreadOrder) {
+  ASSERT_NE(nullptr, tq7Platform::Get()->GetThreadsPool());
+  ASSERT_GT(tq7Platform::Get()->GetThreadsPool()->GetWorkerCount(), 1u);
   std::vector<FakeTile> tiles(64);
   const int32 layers[] = {4, 40, 58, 66, 93, 37};
   int32 x = 0;
@@ -649,27 +651,25 @@ TEST_F(LabelMgrPoolTest, TileCollectionIsTheSameOnOneAndFiveWorkers) {
     for (int32 k = 0; k < 31; ++k, ++x) t.labels.push_back(std::make_pair(layers[(x * 5 + k) % 6], (x * 7919) % 100003));
     source.tiles.push_back(&t);
   }
-  auto collect = [&](uint32 workers, uint32 seed) {
-    tq7PThreadsPool pool;
-    if (workers) {
-      EXPECT_EQ(workers, pool.StartThreads(workers));
-    }
-    mgr->SetThreadsPool(workers ? &pool : nullptr);
-    source.shuffleSeed = seed;
-    mgr->CollectLabels();
+  auto take = [&] {
     std::vector<std::tuple<int32, int32, int32>> out;
     for (const TLabelItemBase* l : List()) out.emplace_back(l->m_nLayer, l->m_WorldPos.x, l->m_WorldPos.y);
     mgr->ClearLabels(false);
-    mgr->SetThreadsPool(nullptr);
-    pool.Stop(true);
     return out;
   };
-  auto one = collect(1, 0);
-  auto five = collect(5, 12345);
-  auto platform = collect(0, 777);  // the platform's own five workers
-  EXPECT_EQ(64u * 31u, one.size());
-  EXPECT_EQ(one, five);
-  EXPECT_EQ(one, platform);
+  for (FakeTile& t : tiles) t.Execute(3);
+  mgr->SortLabels();
+  const auto oneThread = take();
+  auto collect = [&](uint32 seed) {
+    source.shuffleSeed = seed;
+    mgr->CollectLabels();
+    return take();
+  };
+  const auto inOrder = collect(0);
+  const auto shuffled = collect(12345);
+  EXPECT_EQ(64u * 31u, oneThread.size());
+  EXPECT_EQ(oneThread, inOrder);
+  EXPECT_EQ(oneThread, shuffled);
 }
 
 }  // namespace

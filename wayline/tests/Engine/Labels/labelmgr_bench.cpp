@@ -1,5 +1,5 @@
-// Label collection of about 2,000 labels from 64 tiles: the tile jobs on five
-// pool workers against one.
+// Label collection of about 2,000 labels from 64 tiles: the tile jobs on the
+// platform's pool workers against the same jobs run in turn on one thread.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -7,7 +7,6 @@
 #include "Engine/Managers/LabelMgr.h"
 #include "support/recording_renderer.h"
 #include "Platform/TQ7Platform.h"
-#include "Platform/ThreadsPool.h"
 
 namespace {
 
@@ -58,6 +57,8 @@ struct BenchSource : ILabelSource {
   TLabelView GetLabelView() override { return TLabelView(); }
 };
 
+// Argument 1: the collection on the platform's workers; 0: the tile jobs run
+// in turn on the calling thread, then the list sorted.
 void BM_CollectLabels(benchmark::State& state) {
   tq7Platform::Init(0);
   {
@@ -68,20 +69,21 @@ void BM_CollectLabels(benchmark::State& state) {
     source.tiles.resize(64);
     for (uint32 i = 0; i < 64; ++i) source.tiles[i] = BenchTile{&mgr, int32(i * 31)};
     mgr.SetLabelSource(&source);
-    tq7PThreadsPool pool;
-    pool.StartThreads(uint32(state.range(0)));
-    mgr.SetThreadsPool(&pool);
+    const bool pool = state.range(0) != 0;
     for (auto _ : state) {
-      mgr.CollectLabels();
+      if (pool) {
+        mgr.CollectLabels();
+      } else {
+        for (BenchTile& t : source.tiles) t.Execute(3);
+        mgr.SortLabels();
+      }
       benchmark::DoNotOptimize(mgr.GetLabels().size());
       mgr.ClearLabels(false);
     }
-    mgr.SetThreadsPool(nullptr);
-    pool.Stop(true);
   }
   tq7Platform::Shutdown(0);
 }
-BENCHMARK(BM_CollectLabels)->Arg(1)->Arg(5)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_CollectLabels)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

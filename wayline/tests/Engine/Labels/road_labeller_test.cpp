@@ -199,30 +199,8 @@ TEST_F(RoadLabellerTest, AFadeOutStartsFromTheAlphaTheFadeInReached) {
   EXPECT_EQ(0, r.m_flags & (TRoadLabelRecord::kFadingOut | TRoadLabelRecord::kFadingIn));
 }
 
-TEST_F(RoadLabellerTest, ABendFailureWhileTheMapMovesHoldsTheLabelBack) {
-  struct Case {
-    bool moving;
-    uint32 fail;
-    bool held;
-  } cases[] = {{true, kLabelBend, true}, {true, kLabelTotalTurn, true}, {true, kLabelCollision, false},
-               {false, kLabelBend, false}};
-  for (const Case& c : cases) {
-    host.moving = c.moving;
-    roads.BeginFrame();
-    TRoadLabelRecord r;
-    r.m_order = 5;  // shown, no fade running
-    roads.SetFailFlags(c.fail);
-    EXPECT_EQ(1, roads.FadeOut(r));
-    EXPECT_EQ(host.now, r.m_stampMs);
-    EXPECT_EQ(c.held, (r.m_flags & TRoadLabelRecord::kHeldBack) != 0) << c.fail;
-    EXPECT_TRUE(r.m_flags & TRoadLabelRecord::kFadingOut);
-    // when the fade ends a held-back record keeps its stamp (it waits 3000 ms from it)
-    host.now += 250;
-    roads.BeginFrame();
-    EXPECT_EQ(0, roads.FadeOut(r));
-    EXPECT_EQ(c.held, r.m_stampMs != 0) << c.fail;
-  }
-  // a record that is not shown and not fading is gone
+TEST_F(RoadLabellerTest, ARecordNeitherShownNorFadingIsGone) {
+  roads.BeginFrame();
   TRoadLabelRecord none;
   EXPECT_EQ(0, roads.FadeOut(none));
 }
@@ -269,7 +247,23 @@ TEST_F(RoadLabellerTest, AnchorsBeyondTheHorizonAreReported) {
 }
 
 TEST_F(RoadLabellerTest, APathIsCutIntoItsRunsOnTheVisibleSideOfTheClipLine) {
-  roads.SetClipLine(vec2(0, 0), vec2(0, 1));  // beyond: x > 0
+  // The view's two frustum edges come down vertically on the view centre
+  // (1000, 2000) and one map unit north of it, halfway to the frame's
+  // corners there: the clip line runs from (0, 0) to (0, 1) locally.
+  struct ClipHost : Host {
+    bool GetClipLineFrustum(TClipLineFrustum& f) override {
+      f.origin[0] = vec3d(1000, 2000, 10), f.direction[0] = vec3d(0, 0, -1);
+      f.origin[1] = vec3d(1000, 1999, 10), f.direction[1] = vec3d(0, 0, -1);
+      f.firstCorner = vec2i(1000 * 32, 2000 * 32), f.lastCorner = vec2i(1000 * 32, 1999 * 32);
+      return true;
+    }
+  } clipHost;
+  roads.SetHost(&clipHost);
+  roads.BeginFrame();
+  ASSERT_TRUE(roads.IsClipLineActive());
+  ASSERT_TRUE(roads.IsOnClipLine(vec2(0, 0)));
+  ASSERT_TRUE(roads.IsOnClipLine(vec2(0, 1)));
+  ASSERT_TRUE(roads.IsBeyondClipLine(vec2(1, 0)));  // beyond: x > 0
   const vec2 path[] = {vec2(-10, 0), vec2(-5, 0), vec2(5, 0), vec2(10, 0), vec2(-5, 5), vec2(-10, 5), vec2(0, 9),
                        vec2(4, 9)};
   const int32 n = int32(sizeof(path) / sizeof(path[0]));
@@ -547,6 +541,52 @@ TEST_F(RoadFrameTest, AGoneOrHiddenRoadFadesOutOrIsDroppedAtOnce) {
     }
     Frame();
     EXPECT_EQ(c.kept, At(1) != nullptr) << c.itemFlag << c.drop;
+  }
+}
+
+TEST_F(RoadFrameTest, ANameThatNoLongerFitsTheBentRoadWhileTheMapMovesIsHeldBack) {
+  // The centre name (anchor 200, x 180 to 260) loses its place: the road
+  // turns a corner or a hairpin under it, or its place is taken in the mask.
+  const vec2 straight[] = {vec2(20, 300), vec2(420, 300)};
+  const vec2 corner[] = {vec2(20, 300), vec2(220, 300), vec2(220, 700)};
+  const vec2 hairpin[] = {vec2(20, 300), vec2(220, 300), vec2(220, 312), vec2(20, 312), vec2(20, 700)};
+  struct Case {
+    const vec2* path;
+    int32 n;
+    bool moving, held;
+  } cases[] = {{corner, 3, true, true}, {hairpin, 5, true, true}, {straight, 2, true, false},
+               {corner, 3, false, false}};
+  for (const Case& c : cases) {
+    const std::string name = std::to_string(c.n) + (c.moving ? " moving" : " still");
+    roads.Records().clear();
+    road.m_used.clear();
+    road.m_sets[0].placed = 0;
+    road.m_flags = TRoadLabelItem::kActive | TRoadLabelItem::kBuilt;
+    road.m_path = TLabelPath();
+    ASSERT_EQ(1, BuildLabelPath(straight, 2, 0, road.m_path));
+    host.moving = false;
+    Frame();
+    Frame(300);  // faded in
+    ASSERT_NE(nullptr, At(1));
+    ASSERT_TRUE(At(1)->IsShown());
+    road.m_path = TLabelPath();
+    ASSERT_EQ(1, BuildLabelPath(c.path, c.n, 0, road.m_path));
+    host.moving = c.moving;
+    roads.GetLabelMask().Clear();
+    if (c.path == straight) roads.GetLabelMask().MarkRect(190, 290, 250, 310);  // taken
+    EXPECT_EQ(0, roads.DrawFrame());
+    const TRoadLabelRecord* r = At(1);
+    ASSERT_NE(nullptr, r) << name;
+    EXPECT_TRUE(r->IsShown()) << name;
+    EXPECT_TRUE(r->m_flags & TRoadLabelRecord::kFadingOut) << name;
+    EXPECT_EQ(host.now, r->m_stampMs) << name;
+    EXPECT_EQ(c.held, (r->m_flags & TRoadLabelRecord::kHeldBack) != 0) << name;
+    // when the fade ends a held-back record keeps its stamp (it waits 3000 ms from it)
+    Frame(250);
+    r = At(1);
+    ASSERT_NE(nullptr, r) << name;
+    EXPECT_FALSE(r->IsShown()) << name;
+    EXPECT_EQ(c.held, r->m_stampMs != 0) << name;
   }
 }
 
