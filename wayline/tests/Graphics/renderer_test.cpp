@@ -446,7 +446,7 @@ TEST_F(GraphicsTest, ClearColourFollowsTheScene) {
   for (const Case& c : cases) {
     mapService.m_bAugmentedRealityMode = c.ar;
     scene.SetViewFade(c.fade);
-    scene.SetWorldMapFlag(c.worldMap);
+    scene.GetWorldMap().worldView = c.worldMap;
     r.BeginFrame();
     Read();
     uint32 got = At(W / 2, H / 2);

@@ -530,8 +530,9 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   void SetViewFade(float fade) { m_fViewFade = fade; }
   uint8 GetViewOpacity() const { return m_nViewOpacity; }
   void SetViewOpacity(uint8 opacity) { m_nViewOpacity = opacity; }
-  bool GetWorldMapFlag() const { return m_bWorldMapFlag; }
-  void SetWorldMapFlag(bool on) { m_bWorldMapFlag = on; }
+  // The world map drawn alone (the globe, or the detailed map's layers
+  // not shown), as the last drawn frame found it.
+  bool GetWorldMapFlag() const { return m_worldMap.worldView; }
   // The 2D view asked for while the camera stood at the globe altitude
   // (where it always looks straight down): the view counts as 2D there.
   bool Is2DAboveThreshold() const { return m_b2DAboveThreshold; }
@@ -1062,7 +1063,6 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   int32 m_nDpiX = 160, m_nDpiY = 160;
   float m_fViewFade = 0.f;
   uint8 m_nViewOpacity = 255;
-  bool m_bWorldMapFlag = false;
   bool m_b2DAboveThreshold = false;
   bool m_bOverlayTest = false;
   uint32 m_nBackgroundColor = 0xFF000000u;
