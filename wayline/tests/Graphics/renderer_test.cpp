@@ -497,7 +497,8 @@ TEST_F(GraphicsTest, TheEngineSceneIsDrawnAndToldOfContextLoss) {
   CScreenOverlays overlays(&real, &r, 0);
   real.SetScreenOverlays(&overlays);
   overlays.GetWatermarkText().GetVersionInfo().buildKind = 0;
-  real.SetGLSurfaceSize(W, H);
+  context->area[2] = W;
+  context->area[3] = H;
   EXPECT_EQ(nullptr, real.GetCamera()) << "no view state and no map controller";
   wayline_test::journal::Reset();
   r.BeginFrame();

@@ -927,6 +927,11 @@ bool CSceneMgr::IsControllerGlobeTarget() const {
   return mc && mc->IsInGlobeRange();
 }
 
+void CSceneMgr::GetGLSurfaceSize(int32& w, int32& h) const {
+  w = h = 0;
+  if (m_pGLContext) m_pGLContext->GetSize(w, h);
+}
+
 int32 CSceneMgr::GetScreenRotation() const {
   CMapService* app = GetAppMapService();
   return app ? app->GetScreenRotation() : 0;

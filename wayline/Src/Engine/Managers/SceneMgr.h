@@ -519,9 +519,9 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   // The cursor's screen position (pixels inside the view).
   void SetCursorPosition(const vec2i& p) { m_cursorPosition = p; }
   const vec2i& GetCursorPosition() const { return m_cursorPosition; }
-  // Pixel size of the GL surface the context draws into.
-  void SetGLSurfaceSize(int32 w, int32 h) { m_glSurfaceSize[0] = w; m_glSurfaceSize[1] = h; }
-  void GetGLSurfaceSize(int32& w, int32& h) const { w = m_glSurfaceSize[0]; h = m_glSurfaceSize[1]; }
+  // Pixel size of the GL surface the context draws into (0 x 0 without a
+  // context).
+  void GetGLSurfaceSize(int32& w, int32& h) const;
   void SetGLContext(tq7Api::IOpenGLContext* context) { m_pGLContext = context; }
   int32 GetDpiX() const { return m_nDpiX; }
   int32 GetDpiY() const { return m_nDpiY; }
@@ -1015,7 +1015,6 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   CSceneHeldActions* m_pHeldActions = nullptr;
   tq7Api::ITQ7UICustomization* m_pNavInstructions = nullptr;
   IInstructionListener* m_pInstructionListener = nullptr;
-  int32 m_glSurfaceSize[2] = {0, 0};
   // Unset until a renderer's view rectangle places it at its centre.
   vec2i m_cursorPosition{int32(kUnsetCoordinate), int32(kUnsetCoordinate)};
   CSceneWorldMap m_worldMap{&m_worldMapHost};
