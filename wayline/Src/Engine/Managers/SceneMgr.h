@@ -431,7 +431,6 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   bool IsInMotion() const;
   bool IsIdle() const { return !IsInMotion(); }
   void SetMotionFlag(bool on) { m_bMotion = on; }
-  void SetDragging(bool on) { m_bDragging = on; }
   bool IsDragging() const { return m_bDragging; }
   // Touch drags: a drag moves the map by a screen delta or from one screen
   // point to another and keeps the moves of its last 500 ms; a drag ended
@@ -466,7 +465,6 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   // otherwise. The flag is not used.
   int32 SwitchAugmentedRealityCamera(bool on, int32 flag);
   bool ShowsMapLayers() const { return m_bShowMapLayers; }
-  void SetShowMapLayers(bool on) { m_bShowMapLayers = on; }
   bool IsCursorVisible() const { return m_bCursorVisible; }
   bool GetArFade() const { return m_bArFade; }
   void SetArFade(bool on) { m_bArFade = on; }
@@ -479,7 +477,6 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   // The detailed map layers drawn or not (world-map labels removed on a change).
   void ShowMapLayers();
   void HideMapLayers();
-  void SetNavSchemeActive(bool on) { m_bNavSchemeActive = on; }
   uint32 GetRedrawMask() const { return m_nRedrawMask; }
   // Asks the current map (when there is one) to refresh its data.
   void RefreshCurrentMap();
