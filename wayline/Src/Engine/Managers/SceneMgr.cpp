@@ -857,11 +857,6 @@ C3DCamera* CSceneMgr::GetCamera() const {
   return mc ? &mc->GetCamera() : nullptr;
 }
 
-void CSceneMgr::SetCityModels(CCityModels* models) {
-  if (models != m_pCityModels) delete m_pCityModels;
-  m_pCityModels = models;
-}
-
 void CSceneMgr::MakeSurfaceRenderer() {
   delete m_pSurfaceRenderer;
   m_pSurfaceRenderer = nullptr;

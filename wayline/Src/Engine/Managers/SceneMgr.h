@@ -395,11 +395,9 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   // The label manager, which also takes the tile collectors' label items.
   void SetLabelMgr(CLabelMgr* labelMgr);
   CAugReal* GetAugReal() const { return m_pAugReal; }
-  // The city models the scene made in its initialisation (owned); a model
-  // set here replaces them. They draw through the renderer side set by the
-  // owner of the GL renderer.
+  // The city models the scene made in its initialisation (owned). They draw
+  // through the renderer side set by the owner of the GL renderer.
   CCityModels* GetCityModels() const { return m_pCityModels; }
-  void SetCityModels(CCityModels* models);
   void SetCityModelsRenderer(ICityModelsRenderer* renderer);
   // Draws the loaded city models when a renderer side is set.
   void DrawCityModels();
