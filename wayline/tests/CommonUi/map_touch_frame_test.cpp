@@ -515,7 +515,7 @@ TEST_F(MapTouchFrameTest, TheCompassIsNotDrawnWhileTheSceneDrawsTheWorldMapAlone
 // The engine's start gave the scene the GL renderer's screen overlays: the
 // north-up compass is drawn in its square as soon as the map service shows
 // it, and nothing is drawn there once it is hidden again (the layout hides
-// it while the scene shows the world map).
+// it while the scene draws the world map alone, far above the map).
 TEST_F(MapTouchFrameTest, TheStartedEngineDrawsTheCompassInItsSquareWhileTheServiceShowsIt) {
   testing_graphics::RealIcons icons({6001, 6003}, 64);
   ASSERT_TRUE(icons.ok);
@@ -528,26 +528,37 @@ TEST_F(MapTouchFrameTest, TheStartedEngineDrawsTheCompassInItsSquareWhileTheServ
   EXPECT_EQ(area, service->GetPreferences()->GetScreenElementArea(CMapService::kCompass));
   const int all = area.width * area.height;
 
-  scene().SetWorldMapFlag(true);
-  Frames(3);
+  auto far = [&] {
+    service->SetCenterEx(tq7ApiImpl::TCoordinates(42.5063, 1.5218, 20000000), nullptr, nullptr, -1,
+                         vec2i(kW / 2, kH / 2), 0, nullptr);
+    Frames(3);
+  };
+  auto near = [&] {
+    service->SetCenterEx(tq7ApiImpl::TCoordinates(42.5063, 1.5218, 2500), nullptr, nullptr, -1,
+                         vec2i(kW / 2, kH / 2), 0, nullptr);
+    for (int i = 0; i < 300 && (scene().IsGlobeMode() || !scene().ShowsMapLayers()); ++i) {
+      Frames(1);
+      usleep(10000);
+    }
+    Frames(3);
+  };
+  far();
+  ASSERT_TRUE(scene().GetWorldMapFlag());
   EXPECT_FALSE(service->GetPreferences()->IsScreenElementVisible(CMapService::kCompass));
   const std::vector<uint8_t> without = pixels;
   EXPECT_EQ(0, CompassPixels(pixels, area, 6001));
 
-  scene().SetWorldMapFlag(false);
-  Frames(3);
+  near();
+  ASSERT_FALSE(scene().GetWorldMapFlag());
   EXPECT_TRUE(service->GetPreferences()->IsScreenElementVisible(CMapService::kCompass));
   testing_graphics::DumpFramebuffer(*gl, "touch_compass_start.png");
   EXPECT_GT(CompassPixels(pixels, area, 6001), all / 4) << "the north-up needle at " << area.x << "," << area.y;
   EXPECT_EQ(0, CompassPixels(pixels, area, 6003));
 
-  // Hidden again, the frame is the one drawn before it showed (the world
-  // map's flag also lightens the layout's texts, so the frames between
-  // differ outside the square too).
-  scene().SetWorldMapFlag(true);
-  Frames(3);
+  // Far above the map again, the frame is the one drawn there before.
+  far();
+  EXPECT_FALSE(service->GetPreferences()->IsScreenElementVisible(CMapService::kCompass));
   EXPECT_EQ(without, pixels);
-  scene().SetWorldMapFlag(false);
 }
 
 }  // namespace

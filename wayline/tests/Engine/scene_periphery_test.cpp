@@ -132,6 +132,16 @@ TEST_F(ScenePeripheryTest, TheSceneOwnsCityModelsOverItsMapAndStorageRoot) {
   uint32 id = 0;
   ASSERT_TRUE(models->TileIdOf(x, y, id));
   EXPECT_EQ((1u << (2 * L + 7)) | (2u << (L + 4)) | 3u, id);
+  // Close above the cell and no index yet: an update finds nothing to load
+  // and goes idle; a lost GL context (the renderer tells the scene) makes
+  // the scene's own models look again.
+  controller().MoveCameraTo(vec2i(x, y), 300.f, true);
+  Ticks(4);  // the frames asked for are drawn
+  ASSERT_EQ(0u, scene().GetRedrawMask());
+  ASSERT_TRUE(models->Update());
+  ASSERT_TRUE(models->IsIdle());
+  scene().ResetCityModels();
+  EXPECT_FALSE(models->IsIdle()) << "the context reset reached the scene's city models";
   // an index under the storage root: one model in that cell
   tq7PWString folder;
   ASSERT_TRUE(models->QualityFolder(folder, 0));

@@ -134,6 +134,20 @@ class SceneTest : public EngineTest {
     if (map) ReadVisibleHeaders(map);
     return HasFatalFailure() ? nullptr : map;
   }
+  // The navigation colour scheme switched in (from a scheme file the colour
+  // scheme writes) or out again by the scene's own update, as guidance
+  // starting or ending does.
+  void SwitchNavigationScheme(bool on) {
+    if (on) {
+      const std::string file = phone + "Data/Res/Navigation.lgd";
+      MakeFile(file);
+      tq7ApiImpl::TStringImpl path(file.c_str());
+      ASSERT_EQ(CColorScheme::kOk, scene().GetLayerMgr()->GetColorScheme().Save(path, true));
+    }
+    scene().SetNavSchemeForced(on);
+    scene().UpdateNavigationScheme();
+    ASSERT_EQ(on, scene().IsNavSchemeActive());
+  }
   // Culling passes of the map until its visible tiles' headers are read,
   // the test reading the headers the frame asks for, as the loader would.
   void ReadVisibleHeaders(CQTMapMgr* map) {
@@ -318,7 +332,7 @@ TEST_F(SceneTest, TheCurrentMapCoversItsWorldSquares) {
   EXPECT_EQ(7, world.Visible()[1]->GetCoverId());
   EXPECT_EQ(7, world.Visible()[2]->GetCoverId());
   // Without the map layers no map covers the world.
-  scene().SetShowMapLayers(false);
+  scene().HideMapLayers();
   ASSERT_TRUE(world.Culling(recti(-18000000, -9000000, -4500001, -4500001)));
   for (const CSquareData* s : world.Visible()) EXPECT_EQ(-1, s->GetCoverId());
 }
@@ -899,12 +913,12 @@ TEST_F(SceneTest, NavigationSchemeLeavesOutTheFinalLayer) {
   ASSERT_NE(nullptr, map);
   vbo_test::ArrowRecorder arrows;
   scene().SetStreetArrowCanvas(&arrows);
-  scene().SetNavSchemeActive(true);
+  SwitchNavigationScheme(true);
   MarkLabelPass();
   OneFrame();
   EXPECT_TRUE(arrows.calls.empty()) << "no one-way arrows under the navigation scheme";
   EXPECT_TRUE(LabelPassRan());
-  scene().SetNavSchemeActive(false);
+  SwitchNavigationScheme(false);
   OneFrame();
   EXPECT_FALSE(arrows.calls.empty());
   scene().SetStreetArrowCanvas(nullptr);
@@ -961,11 +975,11 @@ TEST_F(SceneTest, TheFrameDrawsTheOneWayArrowsOfTheVisibleRoads) {
   EXPECT_EQ(want, arrows.links);
   EXPECT_EQ(layers, arrows.layers);
   // the navigation scheme leaves the layer out
-  scene().SetNavSchemeActive(true);
+  SwitchNavigationScheme(true);
   arrows.calls.clear();
   OneFrame();
   EXPECT_TRUE(arrows.calls.empty());
-  scene().SetNavSchemeActive(false);
+  SwitchNavigationScheme(false);
   scene().SetStreetArrowCanvas(nullptr);
   scene().SetMapVBORenderer(nullptr);
   vbo_test::DropBuilders(map->GetVisibleTiles());
@@ -1249,13 +1263,15 @@ TEST_F(SceneTest, CursorMoveDuringADragOrOnTheGlobeChangesNothing) {
   AttachView(4);
   AttachView(4);
   for (int which = 0; which < 2; ++which) {
-    scene().SetDragging(which == 0);
+    if (which == 0)
+      scene().BeginDrag();
+    else
+      scene().EndDrag();
     scene().SetGlobeMode(which == 1);
     size_t mark = Mark();
     EXPECT_TRUE(scene().CursorMove());
     EXPECT_TRUE(Since(mark).empty());
   }
-  scene().SetDragging(false);
   scene().SetGlobeMode(false);
   // the info tool picks (its pick always succeeds), then the extensions hear of the move
   size_t mark = Mark();

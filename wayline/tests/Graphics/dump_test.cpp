@@ -380,9 +380,8 @@ TEST_F(DumpTest, OverlayFrame) {
   gl.reset();
   gl.reset(new testing_support::HeadlessGL(480, 800));
   ASSERT_TRUE(gl->ok());
-  ctx.reset(new testing_graphics::HeadlessContext(gl.get()));
+  ctx.reset(new testing_graphics::HeadlessContext(gl.get(), 480, 800));
   scene.SetGLContext(ctx.get());
-  scene.SetGLSurfaceSize(480, 800);
   CLabelMgr labels(nullptr);
   scene.SetLabelMgr(&labels);
   COpenGLRenderer& rr = *(r.reset(new COpenGLRenderer(&scene)), r.get());

@@ -42,9 +42,8 @@ class OverlayTest : public GraphicsTest {
     ASSERT_TRUE(gl->ok());
     SW = sw;
     SH = sh;
-    context.reset(new testing_graphics::HeadlessContext(gl.get()));
+    context.reset(new testing_graphics::HeadlessContext(gl.get(), sw, sh));
     scene.SetGLContext(context.get());
-    scene.SetGLSurfaceSize(sw, sh);
     renderer.reset(new COpenGLRenderer(&scene));
     renderer->SetScreen(0, 0, sw, sh, sw, sh);
     ASSERT_TRUE(renderer->InitRenderingAPI());
@@ -261,7 +260,8 @@ TEST_F(OverlayTest, WatermarkTextureFitsTheSurfaceAndFollowsItsSize) {
   ASSERT_TRUE(mark.Render());
   EXPECT_EQ(1, GLRecorder::Get().Count("glTexImage2D("));
   const uint32 first = mark.GetTexture();
-  scene.SetGLSurfaceSize(800, 480);
+  context->area[2] = 800;
+  context->area[3] = 480;
   ASSERT_TRUE(mark.Render());
   ASSERT_TRUE(mark.Render());
   EXPECT_EQ(2, GLRecorder::Get().Count("glTexImage2D("));

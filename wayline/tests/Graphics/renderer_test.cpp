@@ -13,7 +13,6 @@
 #include "Engine/Graphics/ScreenOverlays.h"
 #include "graphics_fixture.h"
 #include "support/call_journal.h"
-#include "support/city_models_view.h"
 
 using testing_graphics::GraphicsTest;
 using testing_support::GLRecorder;
@@ -446,7 +445,7 @@ TEST_F(GraphicsTest, ClearColourFollowsTheScene) {
   for (const Case& c : cases) {
     mapService.m_bAugmentedRealityMode = c.ar;
     scene.SetViewFade(c.fade);
-    scene.SetWorldMapFlag(c.worldMap);
+    scene.GetWorldMap().worldView = c.worldMap;
     r.BeginFrame();
     Read();
     uint32 got = At(W / 2, H / 2);
@@ -478,26 +477,21 @@ TEST_F(GraphicsTest, EndFrameRunsTheOverlayPassInScreenModeAndSwaps) {
 }
 
 // The engine's own scene manager (no test overrides): the frame ends with its
-// screen layer, a context reset reaches its city models, its background
-// colour clears the frame and its camera is the one a view state restored.
-// City models with a map and nothing in view: an update finds nothing to
-// load and goes idle.
+// screen layer, its background colour clears the frame and its camera is the
+// one a view state restored.
 
 TEST_F(GraphicsTest, TheEngineSceneIsDrawnAndToldOfContextLoss) {
-  wayline_test::FixedCityView city;
-  city.level = 0;
   CSceneMgr real(nullptr, 0);
   real.SetGLContext(context.get());
   real.SetBackgroundColor(0xFF102030u);
-  CCityModels* models = new CCityModels(&city);
-  real.SetCityModels(models);
   COpenGLRenderer r(&real);
   r.SetScreen(0, 0, W, H, W, H);
   ASSERT_TRUE(r.InitRenderingAPI());
   CScreenOverlays overlays(&real, &r, 0);
   real.SetScreenOverlays(&overlays);
   overlays.GetWatermarkText().GetVersionInfo().buildKind = 0;
-  real.SetGLSurfaceSize(W, H);
+  context->area[2] = W;
+  context->area[3] = H;
   EXPECT_EQ(nullptr, real.GetCamera()) << "no view state and no map controller";
   wayline_test::journal::Reset();
   r.BeginFrame();
@@ -508,10 +502,7 @@ TEST_F(GraphicsTest, TheEngineSceneIsDrawnAndToldOfContextLoss) {
   // its texture on this renderer.
   EXPECT_NE(0xFFFFFFFFu, overlays.GetWatermarkText().GetTexture());
   EXPECT_EQ(1, context->swaps);
-  ASSERT_TRUE(models->Update());
-  ASSERT_TRUE(models->IsIdle());
   EXPECT_TRUE(r.ResetContext());
-  EXPECT_FALSE(models->IsIdle()) << "the context reset reached the city models";
   TEngineViewState view;
   r.InitViewState(view, W, H);
   C3DCamera own;

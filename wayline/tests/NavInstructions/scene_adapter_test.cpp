@@ -87,7 +87,7 @@ TEST_F(NavInstructionsSceneTest, TheScenesOwnAnswersComeThrough) {
   ASSERT_EQ(0, property_set("ro.product.manufacturer", "Zunder"));
   EXPECT_EQ("Zunder", Narrow(adapter->GetManufacturer()));
   EXPECT_FALSE(adapter->IsWorldMapShown());
-  scene().SetWorldMapFlag(true);
+  scene().GetWorldMap().worldView = true;
   EXPECT_TRUE(adapter->IsWorldMapShown());
   EXPECT_EQ(0xFFFFFFFFu, adapter->GetIconTextureId(-3, 16, 16));
   EXPECT_EQ(0, adapter->GetAudioState()) << "no speech output on this device";

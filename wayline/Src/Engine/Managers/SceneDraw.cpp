@@ -362,7 +362,9 @@ bool CSceneMgr::DrawScene() {
     if (IsCameraModeZero() && m_pScreenOverlays) m_pScreenOverlays->RenderHorizon(m_horizon);
     if (m_bShowMapLayers && m_pSurfaceRenderer) {
       m_pSurfaceRenderer->DrawShadows();
-      m_pSurfaceRenderer->EndFrame(uint32(m_glSurfaceSize[0]), uint32(m_glSurfaceSize[1]));
+      int32 w = 0, h = 0;
+      GetGLSurfaceSize(w, h);
+      m_pSurfaceRenderer->EndFrame(uint32(w), uint32(h));
     }
     if (m_pLabelMgr) m_pLabelMgr->DrawLabels(true, true);
     if (GetCurrentMap() && !m_bNavSchemeActive) DrawStreetDirections();

@@ -857,11 +857,6 @@ C3DCamera* CSceneMgr::GetCamera() const {
   return mc ? &mc->GetCamera() : nullptr;
 }
 
-void CSceneMgr::SetCityModels(CCityModels* models) {
-  if (models != m_pCityModels) delete m_pCityModels;
-  m_pCityModels = models;
-}
-
 void CSceneMgr::MakeSurfaceRenderer() {
   delete m_pSurfaceRenderer;
   m_pSurfaceRenderer = nullptr;
@@ -925,6 +920,11 @@ bool CSceneMgr::IsMapAnimating() const {
 bool CSceneMgr::IsControllerGlobeTarget() const {
   CMapController* mc = GetMapController();
   return mc && mc->IsInGlobeRange();
+}
+
+void CSceneMgr::GetGLSurfaceSize(int32& w, int32& h) const {
+  w = h = 0;
+  if (m_pGLContext) m_pGLContext->GetSize(w, h);
 }
 
 int32 CSceneMgr::GetScreenRotation() const {

@@ -395,11 +395,9 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   // The label manager, which also takes the tile collectors' label items.
   void SetLabelMgr(CLabelMgr* labelMgr);
   CAugReal* GetAugReal() const { return m_pAugReal; }
-  // The city models the scene made in its initialisation (owned); a model
-  // set here replaces them. They draw through the renderer side set by the
-  // owner of the GL renderer.
+  // The city models the scene made in its initialisation (owned). They draw
+  // through the renderer side set by the owner of the GL renderer.
   CCityModels* GetCityModels() const { return m_pCityModels; }
-  void SetCityModels(CCityModels* models);
   void SetCityModelsRenderer(ICityModelsRenderer* renderer);
   // Draws the loaded city models when a renderer side is set.
   void DrawCityModels();
@@ -431,7 +429,6 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   bool IsInMotion() const;
   bool IsIdle() const { return !IsInMotion(); }
   void SetMotionFlag(bool on) { m_bMotion = on; }
-  void SetDragging(bool on) { m_bDragging = on; }
   bool IsDragging() const { return m_bDragging; }
   // Touch drags: a drag moves the map by a screen delta or from one screen
   // point to another and keeps the moves of its last 500 ms; a drag ended
@@ -466,7 +463,6 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   // otherwise. The flag is not used.
   int32 SwitchAugmentedRealityCamera(bool on, int32 flag);
   bool ShowsMapLayers() const { return m_bShowMapLayers; }
-  void SetShowMapLayers(bool on) { m_bShowMapLayers = on; }
   bool IsCursorVisible() const { return m_bCursorVisible; }
   bool GetArFade() const { return m_bArFade; }
   void SetArFade(bool on) { m_bArFade = on; }
@@ -479,7 +475,6 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   // The detailed map layers drawn or not (world-map labels removed on a change).
   void ShowMapLayers();
   void HideMapLayers();
-  void SetNavSchemeActive(bool on) { m_bNavSchemeActive = on; }
   uint32 GetRedrawMask() const { return m_nRedrawMask; }
   // Asks the current map (when there is one) to refresh its data.
   void RefreshCurrentMap();
@@ -519,9 +514,9 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   // The cursor's screen position (pixels inside the view).
   void SetCursorPosition(const vec2i& p) { m_cursorPosition = p; }
   const vec2i& GetCursorPosition() const { return m_cursorPosition; }
-  // Pixel size of the GL surface the context draws into.
-  void SetGLSurfaceSize(int32 w, int32 h) { m_glSurfaceSize[0] = w; m_glSurfaceSize[1] = h; }
-  void GetGLSurfaceSize(int32& w, int32& h) const { w = m_glSurfaceSize[0]; h = m_glSurfaceSize[1]; }
+  // Pixel size of the GL surface the context draws into (0 x 0 without a
+  // context).
+  void GetGLSurfaceSize(int32& w, int32& h) const;
   void SetGLContext(tq7Api::IOpenGLContext* context) { m_pGLContext = context; }
   int32 GetDpiX() const { return m_nDpiX; }
   int32 GetDpiY() const { return m_nDpiY; }
@@ -530,8 +525,9 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   void SetViewFade(float fade) { m_fViewFade = fade; }
   uint8 GetViewOpacity() const { return m_nViewOpacity; }
   void SetViewOpacity(uint8 opacity) { m_nViewOpacity = opacity; }
-  bool GetWorldMapFlag() const { return m_bWorldMapFlag; }
-  void SetWorldMapFlag(bool on) { m_bWorldMapFlag = on; }
+  // The world map drawn alone (the globe, or the detailed map's layers
+  // not shown), as the last drawn frame found it.
+  bool GetWorldMapFlag() const { return m_worldMap.worldView; }
   // The 2D view asked for while the camera stood at the globe altitude
   // (where it always looks straight down): the view counts as 2D there.
   bool Is2DAboveThreshold() const { return m_b2DAboveThreshold; }
@@ -1014,7 +1010,6 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   CSceneHeldActions* m_pHeldActions = nullptr;
   tq7Api::ITQ7UICustomization* m_pNavInstructions = nullptr;
   IInstructionListener* m_pInstructionListener = nullptr;
-  int32 m_glSurfaceSize[2] = {0, 0};
   // Unset until a renderer's view rectangle places it at its centre.
   vec2i m_cursorPosition{int32(kUnsetCoordinate), int32(kUnsetCoordinate)};
   CSceneWorldMap m_worldMap{&m_worldMapHost};
@@ -1062,7 +1057,6 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   int32 m_nDpiX = 160, m_nDpiY = 160;
   float m_fViewFade = 0.f;
   uint8 m_nViewOpacity = 255;
-  bool m_bWorldMapFlag = false;
   bool m_b2DAboveThreshold = false;
   bool m_bOverlayTest = false;
   uint32 m_nBackgroundColor = 0xFF000000u;

@@ -1550,6 +1550,34 @@ TEST_F(EngineFrameTest, LowDisplayLevelFramesShowTheWorldMapsLandsSeaAndBorder) 
   EXPECT_GT(seaShare[1], seaShare[0] + 0.1) << "zoomed out, more of the sea";
 }
 
+// The scale bar stands in the bottom-left corner over the detailed map; far
+// above it, where the scene draws the world map alone, the bar is left out.
+TEST_F(EngineFrameTest, TheScaleBarIsLeftOutWhileTheWorldMapIsDrawnAlone) {
+  ASSERT_TRUE(StartOverAndorra());
+  const recti& v = glRenderer().GetViewportRect();
+  const int d = int(glRenderer().GetDensityFactor() + 0.5f);
+  const int x0 = v.left + int(CScaleBar::kMargin) * d, y = v.bottom - int(CScaleBar::kMargin) * d - 2;
+  auto barPixels = [&] {
+    int dark = 0;
+    for (int x = x0; x < x0 + int(CScaleBar::kMaxBarPixels); ++x) dark += Near(Pixel(x, y), 0x303030, 16);
+    return dark;
+  };
+  struct Case {
+    float altitude;
+    bool worldAlone;
+  } cases[] = {{kMinorStreetsAltitude, false}, {20000000.f, true}, {kMinorStreetsAltitude, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.altitude);
+    LookAt(kCentreX, kCentreY, c.altitude);
+    Frame();
+    ASSERT_EQ(c.worldAlone, scene().GetWorldMapFlag());
+    if (c.worldAlone)
+      EXPECT_EQ(0, barPixels()) << "no scale bar over the world map";
+    else
+      EXPECT_GT(barPixels(), 10) << "the scale bar over the detailed map";
+  }
+}
+
 // The satellite squares of every level from `from` to last around the town's
 // centre: the one holding it and, with reach r map units, the squares
 // within r of it.
