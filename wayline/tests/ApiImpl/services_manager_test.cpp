@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
+#include "Engine/Camera/3DCamera.h"
 #include "Engine/ApiImpl/SmallServices.h"
 #include "Engine/JSR293/JSRClient.h"
 #include "Engine/JSR293/JSRServer.h"
@@ -96,6 +98,37 @@ class ServicesManagerTest : public wayline_test::ProductHost {
   }
   std::vector<std::string> Lines() const { return progress.Lines(); }
 };
+
+// A start without hardware drawing: the scene's camera works in software
+// mode, its camera-relative points scaled by 256 over the eye height.
+TEST_F(ServicesManagerTest, AStartWithoutHardwareDrawingGivesSoftwareCameras) {
+  wayline_test::ProductOptions o;
+  o.useHardware = false;
+  ASSERT_EQ(0, StartProduct(o));
+  ASSERT_NE(nullptr, Manager());
+  EXPECT_FALSE(Manager()->GetUseHardware());
+  // A camera made now, as a map view's is.
+  std::unique_ptr<C3DCamera> made(new C3DCamera());
+  C3DCamera* cam = made.get();
+  EXPECT_TRUE(cam->IsSoftwareRendering());
+  const float pos[6] = {-18000000.f, 2.f, -9000000.f, 18000000.f, 60000000.f, 9000000.f};
+  cam->SetPositionLimits(pos);
+  ASSERT_TRUE(cam->Init());
+  cam->SetScreenSize(480, 640);
+  cam->SetPerspective(22.5f, 22.5f, 17.f, 17.f, 1.f, 1000.f);
+  cam->SetPositionS(3200, 32000, 6400, nullptr, false);
+  cam->Update();
+  EXPECT_FLOAT_EQ(256.f / 32000, cam->GetSoftwareScale());
+  const vec3i in[1] = {vec3i(110, 5, 220)};
+  vec3 out[1];
+  cam->ToCameraRelative(in, 1, out, false, true);
+  const float scale = 256.f / 32000;
+  EXPECT_FLOAT_EQ((110 * 32 - 3200) * scale, out[0].x);
+  EXPECT_FLOAT_EQ(5 * 32 * scale, out[0].y);
+  EXPECT_FLOAT_EQ((220 * 32 - 6400) * scale, out[0].z);
+  made.reset();
+  EXPECT_EQ(1, Release());
+}
 
 TEST_F(ServicesManagerTest, SynchronousStartReportsEveryStepAndBuildsTheEngine) {
   const std::set<std::string> threadsBefore = Threads();

@@ -123,7 +123,7 @@ TEST_F(AnimationControl, FlingAcrossTheDateLineWrapsAndLeavesTheKeepPointPending
   EXPECT_EQ(-34, host.lastProgress);
 }
 
-TEST_F(AnimationControl, EndOfAnimationFollowsAndCallsBack) {
+TEST_F(AnimationControl, EndOfAnimationFollowsThePosition) {
   struct Case {
     int32 level, want;
   } cases[] = {{90, 73}, {-1, -1}};
@@ -131,7 +131,6 @@ TEST_F(AnimationControl, EndOfAnimationFollowsAndCallsBack) {
     Place(1000000, 5000, 4500000, 90, 0);
     host.followStarts = 0;
     mc.SetFollowAfterAnimation(true, c.level);
-    mc.SetNotifySceneAfterAnimation(true);
     mc.ZoomToLevel(95, 300);
     ASSERT_TRUE(mc.IsAnimating());
     Play();
@@ -139,7 +138,6 @@ TEST_F(AnimationControl, EndOfAnimationFollowsAndCallsBack) {
     EXPECT_EQ(c.want, host.followLevel);
     EXPECT_EQ(0, host.lastProgress);
   }
-  EXPECT_EQ(2, host.sceneCallbacks);
   // Leaving with nothing running only marks the view.
   const int reports = host.progressReports;
   mc.LeaveFreeViewMode();

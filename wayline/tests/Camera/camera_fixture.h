@@ -42,12 +42,6 @@ inline void Turn(C3DCamera& cam, double tiltDeg, double headingDeg) {
   cam.Rotate(float(tiltDeg * kPi / 180 - cam.GetAngle(C3DCamera::eAxeX)), C3DCamera::eAxeX);
 }
 
-class CountingListener : public C3DCamera::IMatrixListener {
- public:
-  void OnCameraMatrices(const mat4&, const mat4&, const mat4&) override { ++calls; }
-  int calls = 0;
-};
-
 inline void ExpectVec(const vec3& want, const vec3& got, float tol = 1e-6f) {
   EXPECT_NEAR(want.x, got.x, tol);
   EXPECT_NEAR(want.y, got.y, tol);

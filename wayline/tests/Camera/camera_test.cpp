@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "camera_fixture.h"
 #include "platform_fixture.h"
@@ -155,20 +156,18 @@ TEST(Camera, PixelSize) {
 TEST(Camera, UpdateWithoutChangesReturnsAtOnce) {
   C3DCamera cam;
   SetUpCamera(cam);
-  CountingListener listener;
-  cam.SetMatrixListener(&listener);
   cam.Update();
-  EXPECT_EQ(1, listener.calls);
   EXPECT_NE(0u, cam.GetLastChangeMask());
   EXPECT_TRUE(cam.GetFlags() & C3DCamera::kUpdated);
+  const mat4 view = cam.GetViewMatrix();
   cam.Update();
   cam.Update();
-  EXPECT_EQ(1, listener.calls);
   EXPECT_EQ(0u, cam.GetLastChangeMask());
   cam.MoveAlongAxis(10, C3DCamera::eAxeZ);  // forward = down
   EXPECT_EQ(C3DCamera::kChangedZ, cam.GetPendingBits());
   cam.Update();
-  EXPECT_EQ(2, listener.calls);
+  EXPECT_EQ(C3DCamera::kChangedZ, cam.GetLastChangeMask());
+  EXPECT_NE(0, std::memcmp(view.m, cam.GetViewMatrix().m, sizeof view.m)) << "the new height is in the view";
   EXPECT_EQ(vec3i(0, 32000000 - 320, 0), cam.GetPosition());
 }
 
@@ -305,9 +304,7 @@ TEST(Camera, CameraRelativePoints) {
   cam.SetPositionS(3200, 32000, 6400, &pending, false);
   cam.ToCameraRelative(in, 1, out, true, true);
   EXPECT_EQ(vec3(110 - 3210, 5, 220 - 6420), out[0]);
-  cam.SetSoftwareRendering(true);
-  cam.Update();
-  EXPECT_FLOAT_EQ(256.f / 32000, cam.GetSoftwareScale());
+  EXPECT_FALSE(cam.IsSoftwareRendering()) << "hardware without a services manager";
   double x = 200, z = 300;
   cam.ToCameraRelative(x, z);
   EXPECT_EQ(100, x);

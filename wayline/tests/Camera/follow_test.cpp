@@ -241,11 +241,11 @@ TEST_F(Follow, EyeHeightInTheAugmentedRealityView) {
   host.follow = false;
   host.augmentedReality = true;
   mc.SetFollowHeight(3);
-  mc.SetFollowPitch(5);
+  // The follow pitch starts at 0: the eye looks at the horizon.
   Place(1000000, 3000, 4500000, 90, 0);
   Drive(1000100, 4500200, 45, 0);
   EXPECT_FALSE(cam().IsFlatMode());
-  EXPECT_NEAR(5, cam().GetTiltAngle(), 1e-3);
+  EXPECT_NEAR(0, cam().GetTiltAngle(), 1e-3);
   EXPECT_EQ(vec3i(1000100 * 32, 96, 4500200 * 32), cam().GetPosition());
 }
 

@@ -101,33 +101,46 @@ TEST_F(Pivot, AutomaticTiltByAltitude) {
       {3000000, 90},
       {5000000, 90},
   };
+  // Off until a zoom-out step switches it on.
+  Place(0, 1000000, 0, 30, 0);
+  mc.SetTiltAngle(30);
+  mc.AutoTilt();
+  EXPECT_NEAR(30, cam().GetTiltAngle(), 1e-3);
+  mc.ZoomOutStep(1000);
+  ASSERT_TRUE(mc.IsAutoTilt());
   for (const Case& c : cases) {
     Place(0, c.altitude, 0, 30, 0);
     mc.SetTiltAngle(30);
-    mc.SetAutoTilt(true);
     mc.AutoTilt();
     EXPECT_NEAR(c.tilt, cam().GetTiltAngle(), 0.01) << c.altitude;
   }
   EXPECT_NEAR(76.15, 30 + 60 * 1e12 / (1e12 + 3e11), 0.01);
-  // Off: nothing moves.
+  // A tilt the user sets switches it off again: nothing moves.
   Place(0, 1000000, 0, 30, 0);
-  mc.SetAutoTilt(false);
+  mc.SetTiltSetting(30, false, true, true);
+  EXPECT_FALSE(mc.IsAutoTilt());
   mc.AutoTilt();
   EXPECT_NEAR(30, cam().GetTiltAngle(), 1e-3);
 }
 
 TEST_F(Pivot, UserTiltAboveTheBaseAltitudeRaisesTheAutomaticTiltCurve) {
   Place(0, 400000, 0, 50, 0);
-  mc.SetAutoTilt(true);
+  mc.ZoomOutStep(1);
+  Place(0, 400000, 0, 50, 0);
+  ASSERT_TRUE(mc.IsAutoTilt());
   mc.SetTiltSetting(40, false, true, false);
   EXPECT_FALSE(mc.IsAutoTilt());
   EXPECT_TRUE(mc.IsUserTiltHigh());
   EXPECT_FLOAT_EQ(400000, mc.GetUserTiltAltitude());
   EXPECT_FLOAT_EQ(3000000, mc.GetUserTiltLimit());  // 4 x 400,000 raised to the top altitude
   EXPECT_NEAR(40, cam().GetTiltAngle(), 1e-3);
-  mc.SetAutoTilt(true);
-  mc.AutoTilt();
-  const double a = 400000, t0 = 40 * kDeg;
+  // A zoom-out step switches the automatic tilt on again and tilts along
+  // the raised curve at its new altitude.
+  mc.ZoomOutStep(1);
+  ASSERT_TRUE(mc.IsAutoTilt());
+  EXPECT_TRUE(mc.IsUserTiltHigh());
+  const double a = mc.GetAltitude(), t0 = 40 * kDeg;
+  EXPECT_NEAR(400000, a, 1);
   const double want = t0 + (kPi / 2 - t0) * a * a / (a * a + 400000.0 * 3000000.0);
   EXPECT_NEAR(want / kDeg, cam().GetTiltAngle(), 0.01);
 }

@@ -331,16 +331,27 @@ TEST_F(GraphicsTest, ProgramFollowsLightingTextureVertexColoursAndAlphaTest) {
       {false, PF_Texture, true, false, 6}, {false, PF_AlphaTexture, false, false, 7},
       {false, PF_AlphaTexture, true, false, 8},
   };
+  const float positions[12] = {0, 0, 0, 8, 0, 0, 0, 8, 0, 8, 8, 0};
+  const uint32 colors[4] = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0xFFFFFFFFu};
   for (const Case& c : cases) {
     r.BeginFrame();
     if (c.lighting) r.Enable(PF_Lighting); else r.Disable(PF_Lighting);
     if (c.alphaTest) r.Enable(PF_AlphaTest); else r.Disable(PF_AlphaTest);
     if (c.texture) r.Enable(c.texture);
-    r.SetVertexColors(c.colors);
-    r.SelectProgram();
+    // A draw with a colour array selects the vertex-colour programs.
+    TVBOInfo info;
+    info.nFlags = 0x100;
+    info.nVertices = 4;
+    info.pPositions = positions;
+    info.nPositionStride = 12;
+    if (c.colors) {
+      info.pColors = colors;
+      info.nColorStride = 4;
+    }
+    ASSERT_TRUE(r.DrawPolygonVBO(info));
     EXPECT_EQ(c.program, r.GetProgramIndex(r.GetCurrentProgram()))
         << c.lighting << " " << c.texture << " " << c.colors << " " << c.alphaTest;
-    r.SetVertexColors(false);
+    EXPECT_FALSE(r.HasVertexColors());
   }
   EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
 }

@@ -2643,8 +2643,9 @@ TEST_F(MapTapTest, BackAtThePositionTheViewIsResetAndGuidanceFollows) {
   EXPECT_EQ("cursor off", taps.journal.back());
   EXPECT_TRUE(c->GetFollowAfterAR());
   // On the route information screen of a guidance view only the cursor mode changes.
-  c->SetFollowAfterAR(false);
+  // A display style switch forgets the follow request.
   c->SetDisplayStyleKind(eDSKRouteInfo, &main);
+  EXPECT_FALSE(c->GetFollowAfterAR());
   navigation.guidanceView = true;
   const size_t views = main.views.size();
   l.NotifyStart(true);

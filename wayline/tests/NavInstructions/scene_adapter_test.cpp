@@ -53,20 +53,20 @@ class NavInstructionsSceneTest : public EngineTest {
     unsetenv("ANDROID_PROPERTY_DIR");
     EngineTest::TearDown();
   }
-  // The controller wired to the scene through the adapter, started.
-  CNavInstructionsRenderer* Controller() {
+  // The controller wired to the scene through the adapter, started, with
+  // the scene's current map service as its one map service.
+  CNavInstructionsRenderer* Controller(tq7Api::IMapService* ms) {
     CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
-    TNavInstructionsServices s = wayline_test::Neighbours(adapter.get(), &services, &navigation, &layout);
+    services.reset(new wayline_test::OneMapServices(ms, 480, 640));
+    TNavInstructionsServices s = wayline_test::Neighbours(adapter.get(), services.get(), &navigation, &layout);
     c->SetServices(s);
-    c->OnMapServiceCreated(&map);
+    c->OnMapServiceCreated(ms);
     EXPECT_TRUE(c->Initialize());
-    adapter->SetDrawnMapService(&map);
     adapter->Connect(c);
     return c;
   }
   std::unique_ptr<CNavInstructionsSceneAdapter> adapter;
-  wayline_test::IdleMapService map;
-  wayline_test::OneMapServices services{&map, 480, 640};
+  std::unique_ptr<wayline_test::OneMapServices> services;
   wayline_test::IdleNavigation navigation;
   Layout layout;
 };
@@ -123,9 +123,11 @@ TEST_F(NavInstructionsSceneTest, TheRouteTypeIsTheOneOfTheFollowedRoute) {
 }
 
 TEST_F(NavInstructionsSceneTest, TheSceneDrawsTheLayerInOneTextBatchAfterTheMap) {
-  CNavInstructionsRenderer* c = Controller();
+  TestView& view = AttachView(4);
+  tq7Api::IMapService* shown = static_cast<tq7Api::IMapService*>(&view.service);
+  EXPECT_EQ(shown, adapter->GetDrawnMapService()) << "the scene's current map service";
+  CNavInstructionsRenderer* c = Controller(shown);
   EXPECT_EQ(static_cast<tq7Api::ITQ7UICustomization*>(c), scene().GetNavInstructions());
-  AttachView(4);
   Ticks(4);
   const std::vector<std::string> frame = OneFrame();
   auto at = [&frame](const std::string& l) { return std::find(frame.begin(), frame.end(), l) - frame.begin(); };

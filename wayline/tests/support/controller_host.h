@@ -26,7 +26,6 @@ class ControllerHost : public CMapController::IHost {
   uint32 redrawFlags = 0;
   int32 styleUpdates = 0;
   int32 routeRows = -1;  // -1: no route display
-  int32 sceneCallbacks = 0;
   bool globeState = false;
   // renderer
   float displayScale = 1.0f;
@@ -76,7 +75,6 @@ class ControllerHost : public CMapController::IHost {
   void SetRedrawFlags(uint32 flags) override { redrawFlags |= flags; }
   void UpdateRenderStyles(CMapController&) override { ++styleUpdates; }
   int32 GetRouteRows() override { return routeRows; }
-  void AnimationCallback() override { ++sceneCallbacks; }
   float GetDisplayScale() override { return displayScale; }
   void OnHorizonChanged() override { ++horizonChanges; }
   bool HasMapService() override { return hasMapService; }

@@ -3,22 +3,27 @@
 #include <cfloat>
 #include <cmath>
 
+#include "Engine/ApiImpl/ServicesManagerImpl.h"
 #include "Engine/Graphics/Quaternion.h"
 #include "Platform/Imaging/Plane.h"
 #include "Platform/Logger.h"
+#include "Platform/Startup/StaticData.h"
 
 namespace {
 const double kPi = 3.14159265358979323846;
 const double kDegToRad = 0.017453292519943295;
 const double kRadToDeg = 57.29577951308232;
-bool g_useHardware = true;
 
 int64 RoundHalfAway(double v) { return int64(v > 0 ? v + 0.5 : v - 0.5); }
 int32 ClampToInt32(int64 v) { return int32(v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : v)); }
 bool Near(float a, float b) { return std::fabs(a - b) <= 1e-5f; }
+// The services manager's setting: software rendering when it was created
+// without hardware drawing.
+bool SoftwareRenderingSetting() {
+  tq7Api::CServicesManager* manager = CStaticData::Exists() ? CStaticData::GetServicesManager() : nullptr;
+  return manager && !manager->GetUseHardware();
+}
 }  // namespace
-
-void C3DCamera::SetUseHardware(bool on) { g_useHardware = on; }
 
 C3DCamera::C3DCamera()
     : m_scaleVector{1, 1, 1, 1},
@@ -38,9 +43,8 @@ C3DCamera::C3DCamera()
       m_fixedScales{-1, -1, -1, -1},
       m_rowK(1), m_row0{0, 0, 0, 0}, m_row1{0, 0, 0, 0}, m_row3{0, 0, 0, 1}, m_halfW(0), m_kHalfH(0),
       m_farFactor(1),
-      m_listener(nullptr),
       m_halfWorldWidth(kHalfWorld),
-      m_software(!g_useHardware),
+      m_software(SoftwareRenderingSetting()),
       m_cachedHeightAboveGround(-1), m_cachedEyeDistance(-1),
       m_displayScale(1),
       m_terrain(false) {
@@ -245,20 +249,6 @@ void C3DCamera::Update() {
   m_scaleVector[0] = m_lonScale / 32.f;
   m_scaleVector[1] = m_scaleVector[2] = 1 / 32.f;
   m_scaleVector[3] = 1;
-  if (m_listener) {
-    if (!m_software) {
-      m_listener->OnCameraMatrices(m_projection, m_view, m_uniformView);
-    } else {
-      mat4 p = m_projection;
-      p[11] *= m_swScale;
-      mat4 v = base;
-      mat4::Translate(v, vec3(0, -float(m_position.y) / 32.f * m_swScale, 0), false);
-      mat4::Scale(v, vec3(m_lonScale / 32.f, 1 / 32.f, 1 / 32.f), false);
-      mat4 pv;
-      mat4::Multiply(pv, p, v);
-      m_listener->OnCameraMatrices(p, v, pv);
-    }
-  }
   if (m_frustum) {
     const float tu = m_frustum->GetTanUp(), td = m_frustum->GetTanDown();
     m_rowK = (tu + td) != 0 ? 4 * tu / (tu + td) - 1 : 1;

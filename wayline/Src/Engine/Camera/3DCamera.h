@@ -25,13 +25,6 @@ class C3DCamera : public tq7Alloc {
   };
   static const int32 kHalfWorld = 576000000;
 
-  // Receives the matrices after every update (the renderer registers one).
-  class IMatrixListener {
-   public:
-    virtual ~IMatrixListener() {}
-    virtual void OnCameraMatrices(const mat4& projection, const mat4& view, const mat4& third) = 0;
-  };
-
   C3DCamera();
   ~C3DCamera();
   C3DCamera(const C3DCamera&) = delete;
@@ -107,14 +100,13 @@ class C3DCamera : public tq7Alloc {
   void SetWrap(bool on) { m_flags = on ? (m_flags | kWrapX) : (m_flags & ~kWrapX); }
   void SetFarFactor(float f) { m_farFactor = f; }
   float GetFarFactor() const { return m_farFactor; }
-  void SetMatrixListener(IMatrixListener* l) { m_listener = l; }
   // The renderer's display scale (multiplies pixel margins) and the scene's
   // terrain display: set by their owners.
   void SetDisplayScale(float s) { m_displayScale = s; }
   void SetTerrain(bool on) { m_terrain = on; }
-  void SetSoftwareRendering(bool on) { m_software = on; }
-  // The default of new cameras: the services manager's hardware setting.
-  static void SetUseHardware(bool on);
+  // Software rendering: the inverse of the services manager's hardware
+  // setting when the camera was made (hardware without a services manager).
+  bool IsSoftwareRendering() const { return m_software; }
 
   // Transforms.
   bool TransformToScreen(const vec2i& mapPoint, vec2i& out) const;
@@ -247,7 +239,6 @@ class C3DCamera : public tq7Alloc {
   // Screen rows: k, first row x w/2, second row x h/2, fourth row, w/2, k h/2.
   float m_rowK, m_row0[4], m_row1[4], m_row3[4], m_halfW, m_kHalfH;
   float m_farFactor;
-  IMatrixListener* m_listener;
   int32 m_halfWorldWidth;
   vec3 m_pendingOffset;
   bool m_software;

@@ -303,10 +303,6 @@ void CMapController::LeaveFreeViewMode() {
   m_bFlyOverArea = false;
   anim.Reset();
   ReportProgress(cutShort ? -34 : 0);
-  if (m_bNotifySceneAfterAnim) {
-    m_bNotifySceneAfterAnim = false;
-    if (m_pHost) m_pHost->AnimationCallback();
-  }
   m_bForcedPivot = false;
   m_bPivotStale = true;
   // Last, as the follow moves the camera again.

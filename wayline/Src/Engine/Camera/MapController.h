@@ -221,8 +221,6 @@ class CMapController : public tq7Alloc {
     virtual void UpdateRenderStyles(CMapController& controller) = 0;
     // Rows of the scene's route display element, -1 without one.
     virtual int32 GetRouteRows() = 0;
-    // The scene's call-back at the end of an animation that asked for it.
-    virtual void AnimationCallback() = 0;
     // Renderer.
     virtual float GetDisplayScale() = 0;
     virtual void OnHorizonChanged() = 0;
@@ -383,7 +381,6 @@ class CMapController : public tq7Alloc {
   bool SetViewMode(bool b3D, bool bAnimate, bool bNorthUp);
   bool SetFlatView(bool bAnimate);
   void AutoTilt();
-  void SetAutoTilt(bool on) { m_bAutoTilt = on; }
   bool IsAutoTilt() const { return m_bAutoTilt; }
   bool IsUserTiltHigh() const { return m_bUserTiltHigh; }
   float GetUserTiltAltitude() const { return m_fUserTiltAltitude; }
@@ -447,7 +444,6 @@ class CMapController : public tq7Alloc {
   void SetFlyOverArea(bool bOn, const recti& rect, const vec2i& screenPt);
   void SetFollowAfterAnimation(bool on, int32 level) { m_bFollowAfterAnim = on, m_iFollowLevel = level; }
   bool IsFollowAfterAnimation() const { return m_bFollowAfterAnim; }
-  void SetNotifySceneAfterAnimation(bool on) { m_bNotifySceneAfterAnim = on; }
   void SetAnimationEndsAutoZoom(bool on) { m_bAnimEndsAutoZoom = on; }
   const TKeepPoint& GetKeepPoint() const { return m_tKeepPoint; }
   const vec3d& GetAnimationFrom() const { return m_tAnimFrom; }
@@ -495,7 +491,6 @@ class CMapController : public tq7Alloc {
   const vec3i& GetFollowTarget() const { return m_tFollowTarget; }
   bool IsRouteTiltClose() const { return m_bRouteTiltClose; }
   void SetAutoZoom(bool on) { m_bAutoZoom = on; }
-  void SetFollowPitch(float deg) { m_fFollowPitch = deg; }
   void SetFollowHeight(float h) { m_fFollowHeight = h; }
 
   // Projection, view update and visibility.
@@ -797,7 +792,6 @@ class CMapController : public tq7Alloc {
   bool m_bAnimEndsAutoZoom = false;
   bool m_bFollowAfterAnim = false;
   int32 m_iFollowLevel = -1;
-  bool m_bNotifySceneAfterAnim = false;
   vec3d m_tAnimFrom, m_tAnimTo;
   vec3 m_tAnimFromAngles, m_tAnimToAngles;
   vec2i m_tAnimKeepPoint = vec2i(kUnset, kUnset), m_tAnimKeepScreenPoint;

@@ -219,7 +219,6 @@ class CEngine : public tq7PTimer::PTimerObserver, public tq7Alloc {
     void SetRedrawFlags(uint32 flags) override;
     void UpdateRenderStyles(CMapController& controller) override;
     int32 GetRouteRows() override { return -1; }
-    void AnimationCallback() override {}
     float GetDisplayScale() override;
     void OnHorizonChanged() override {}
     bool HasMapService() override { return Current() != nullptr; }

@@ -14,8 +14,3 @@ CTQ7NavLayoutMgr* CTQ7CommonUiNavScene::MakeNavLayout() {
   return controller ? new tq7CommonUi::CTQ7NavLayoutMgr(controller) : nullptr;
 }
 
-tq7Api::IMapService* CTQ7CommonUiNavScene::GetDrawnMapService() {
-  if (tq7Api::IMapService* set = CNavInstructionsSceneAdapter::GetDrawnMapService()) return set;
-  CMapService* current = m_sceneMgr.GetCurrentMapService();
-  return current ? static_cast<tq7Api::IMapService*>(current) : nullptr;
-}

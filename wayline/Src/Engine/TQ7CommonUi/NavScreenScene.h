@@ -10,8 +10,6 @@ class CTQ7CommonUiNavScene : public CNavInstructionsSceneAdapter {
   explicit CTQ7CommonUiNavScene(CSceneMgr& scene) : CNavInstructionsSceneAdapter(scene), m_sceneMgr(scene) {}
   IUILayoutRenderer* MakeLayoutRenderer() override;
   CTQ7NavLayoutMgr* MakeNavLayout() override;
-  // The map service set for the frame, else the scene's current one.
-  tq7Api::IMapService* GetDrawnMapService() override;
   bool EndsWithEngine() override { return true; }
 
  private:

@@ -115,7 +115,6 @@ class COpenGLRenderer : public CRenderer {
   float GetTextureFactor() const { return m_textureFactor; }
   const float* GetCombinedMatrix() const { return m_combined; }
   bool HasVertexColors() const { return m_vertexColors; }
-  void SetVertexColors(bool on) { m_vertexColors = on; }
   bool IsPushed() const { return m_pushed; }
 
  protected:

@@ -1127,7 +1127,6 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   bool IsFirstInitialisation() const { return m_firstInitialisation; }
   bool AreAlertsSupported() const { return m_alertsSupported; }
   bool GetFollowAfterAR() const { return m_followAfterAR; }
-  void SetFollowAfterAR(bool on) { m_followAfterAR = on; }
   // The view follows the position once the map is shown ("StartupFollowGps"
   // of the settings, set when the settings attach the main view).
   void SetFollowAtStart(bool on) { m_followAtStart = on; }

@@ -3,6 +3,7 @@
 #include <cutils/properties.h>
 
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/JSR293/MapService.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/Managers/SceneMgr.h"
@@ -20,6 +21,11 @@ void CNavInstructionsSceneAdapter::Connect(CNavInstructionsRenderer* controller)
 void CNavInstructionsSceneAdapter::Disconnect() {
   if (m_controller && m_scene.GetNavInstructions() == m_controller) m_scene.SetNavInstructions(nullptr);
   m_controller = nullptr;
+}
+
+tq7Api::IMapService* CNavInstructionsSceneAdapter::GetDrawnMapService() {
+  CMapService* current = m_scene.GetCurrentMapService();
+  return current ? static_cast<tq7Api::IMapService*>(current) : nullptr;
 }
 
 double CNavInstructionsSceneAdapter::GetDpi() {

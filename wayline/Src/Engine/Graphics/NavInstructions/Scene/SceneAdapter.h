@@ -22,8 +22,6 @@ class CNavInstructionsSceneAdapter : public INavInstructionsScene, public tq7All
   void Disconnect();
   // Lets go of the controller without touching the scene (which may be gone).
   void Forget() { m_controller = nullptr; }
-  // The public interface's face of the map service the scene draws.
-  void SetDrawnMapService(tq7Api::IMapService* ms) { m_drawn = ms; }
 
   double GetDpi() override;
   bool HasLabelManager() override;
@@ -34,7 +32,9 @@ class CNavInstructionsSceneAdapter : public INavInstructionsScene, public tq7All
   void BeginTextBatch() override;
   void EndTextBatch() override;
   uint32 GetIconTextureId(int32 icon, int32 width, int32 height) override;
-  tq7Api::IMapService* GetDrawnMapService() override { return m_drawn; }
+  // The public interface's face of the map service the scene draws: its
+  // current one.
+  tq7Api::IMapService* GetDrawnMapService() override;
   bool HasNavigationService() override;
   // The type the route the scene follows reports (0 without one).
   int32 GetCurrentRouteType() override;
@@ -54,5 +54,4 @@ class CNavInstructionsSceneAdapter : public INavInstructionsScene, public tq7All
  private:
   CSceneMgr& m_scene;
   CNavInstructionsRenderer* m_controller = nullptr;
-  tq7Api::IMapService* m_drawn = nullptr;
 };
