@@ -66,19 +66,16 @@ class tq7PSystem : public tq7Alloc {
   static tq7PSystem* Get();
 
   bool IsErrorRecordingOn() const { return m_errorRecording != 0; }
-  void SetErrorRecording(bool on) { m_errorRecording = on ? 1 : 0; }
   // Shift of the allocation granularity of strings and arenas.
   uint32 GetGranularityShift() const { return m_granularityShift; }
-  void SetGranularityShift(uint32 shift) { m_granularityShift = shift; }
   uint32 GetNearlyFullUnit() const { return m_nearlyFullUnit; }
   uint32 GetConfigValue() const { return m_configValue; }
   uint32 GetByteOrder() const { return m_byteOrder; }
   uint32 GetFileBlockSize() const { return 512; }
   uint64 GetStartTime() const { return m_startTime; }
   uint64 GetFreeMemoryAtStart() const { return m_freeMemoryAtStart; }
-  // The system's profile code (a configuration value; 0 unless set).
+  // The system's profile code: this platform has no device profiles, 0.
   int16 GetProfileCode() const { return m_profileCode; }
-  void SetProfileCode(int16 code) { m_profileCode = code; }
 
   // The disk-full flag: set by short writes and out-of-space file failures.
   uint8 GetLastFailure() const { return m_lastFailure; }

@@ -2,6 +2,7 @@
 // data, thick-line strips through the primitive buffer, read back as pixels.
 #include "Engine/Graphics/RouteCanvasGL.h"
 #include "Engine/Graphics/StreetDirections.h"
+#include "Engine/MapRes/TurnArrowMgr.h"
 #include "graphics_fixture.h"
 #include "map_view.h"
 #include "support/route_fakes.h"
@@ -477,6 +478,35 @@ TEST_F(RouteRenderTest, TheOverlayStateBlendsOverlappingStripsOnce) {
   auto level = [](uint32 v) { return int((v >> 16) & 0xFFu) + int(v & 0xFFu); };
   EXPECT_NEAR(0x96, level(once), 3) << std::hex << once;
   EXPECT_GT(level(twice), level(once) + 20) << "without the overlay state the overlap blends twice";
+}
+
+// A turn arrow through a manoeuvre at map x = 24: its shaft ends flat at
+// the tail, with nothing behind it, and runs to a point under the head.
+TEST_F(RouteRenderTest, TurnArrowShaftsHaveAFlatTail) {
+  StraightRoute(route, map, 5, 12, 20);
+  route.segments = {{4, 21, vec2d()}, {2, 24, vec2d(kOx + 24, kOy + 20)}};
+  data.reset(new CRouteDrawingData(&route, &map));
+  ASSERT_TRUE(data->Create());
+  data->SetCurrentState(&service);
+  CTurnArrowMgr mgr(data.get());
+  bool atWaypoint = false;
+  float heading = 0;
+  ASSERT_TRUE(mgr.UpdateTurnArrow(1, atWaypoint, true, heading));
+  data->Culling(&fakeView);
+  const std::vector<vec2i>& pts = data->GetCurrentState()->arrows[1].m_points;
+  ASSERT_GE(pts.size(), 2u);
+  // The tail in map units on the screen; the shaft runs east from it.
+  const int tailX = pts[0].x / 32 - kOx, tailY = pts[0].y / 32 - kOy;
+  ASSERT_LT(pts[0].x, pts[1].x);
+  ASSERT_EQ(20, tailY);
+  ASSERT_GE(tailX, 8);
+  CRouteCanvasGL canvas(renderer.get(), &tables);
+  data->DrawTurnArrows(&canvas, kFill, kOutline);
+  Read();
+  EXPECT_EQ(kFill, Map(tailX + 2, 20)) << "the shaft just ahead of its tail";
+  EXPECT_EQ(0xFF000000u, Map(tailX - 3, 20)) << "no pointed cap behind the tail";
+  EXPECT_EQ(0xFF000000u, Map(tailX - 2, 20));
+  EXPECT_FALSE(tables.IsTurnArrowMode()) << "route lines drawn after the arrows are pointed again";
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "Platform/Imaging/VertexList.h"
 #include "imaging_fixture.h"
 #include "png_dump.h"
+#include "support/soft_dc_owner.h"
 
 using namespace imaging_test;
 
@@ -343,13 +344,13 @@ TEST_F(RasterTest, SixteenBitOpaqueRunBytes) {
 }
 
 TEST_F(RasterTest, DepthTestOfSpans) {
-  tq7PSoftDrawContext32 dc;
+  SoftDCOwner<tq7PSoftDrawContext32> dc;
   Make(dc, 16, 16);
-  dc.SetDepthTest(true, false);
-  dc.SetDepthQuantisation(0, 0x10000, 16, 0xFFFF);  // depth d quantises to d
+  dc.SwitchDepthTest(true, false);
+  dc.QuantiseDepths(0, 0x10000, 16, 0xFFFF);  // depth d quantises to d
   uint16* zb = static_cast<uint16*>(TQ7Alloc(256 * 2));
   std::fill(zb, zb + 256, 0xFFFF);
-  dc.SetDepthBuffer(zb, 16);
+  dc.OwnDepthBuffer(zb, 16);
   const vec2i quad[5] = {vec2i(2, 2), vec2i(12, 2), vec2i(12, 12), vec2i(2, 12), vec2i(2, 2)};
   const int32 near[5] = {100, 100, 100, 100, 100};
   dc.PolygonZ(quad, 5, near, nullptr);
@@ -361,34 +362,34 @@ TEST_F(RasterTest, DepthTestOfSpans) {
   EXPECT_EQ(0xFFFFFFFFu, dc.GetPixel(5, 5));
   // Read-only: drawn, buffer kept.
   const int32 nearer[5] = {50, 50, 50, 50, 50};
-  dc.SetDepthTest(true, true);
+  dc.SwitchDepthTest(true, true);
   dc.PolygonZ(quad, 5, nearer, nullptr);
   EXPECT_EQ(0xFF0000FFu, dc.GetPixel(5, 5));
   EXPECT_EQ(100, zb[5 * 16 + 5]);
   // Beyond the far depth: the fallback value never beats a clear buffer.
-  dc.SetDepthTest(true, false);
+  dc.SwitchDepthTest(true, false);
   std::fill(zb, zb + 256, 0xFFFF);
   Zero(dc);
-  dc.SetDepthQuantisation(0, 60, 16, 0xFFFF);
+  dc.QuantiseDepths(0, 60, 16, 0xFFFF);
   dc.PolygonZ(quad, 5, near, nullptr);
   EXPECT_FALSE(On(dc, 5, 5));
   // 1/z is linear between the run's end pixels 0 (depth 100) and 9 (300).
-  dc.SetDepthQuantisation(0, 0x10000, 16, 0xFFFF);
+  dc.QuantiseDepths(0, 0x10000, 16, 0xFFFF);
   const vec2i wide[5] = {vec2i(0, 0), vec2i(10, 0), vec2i(10, 4), vec2i(0, 4), vec2i(0, 0)};
   const int32 ramp[5] = {100, 300, 300, 100, 100};
   dc.PolygonZ(wide, 5, ramp, nullptr);
   EXPECT_EQ(100 * 300 * 9 / (300 * 9 + 5 * (100 - 300)), zb[2 * 16 + 5]);
-  dc.SetDepthTest(false, false);
+  dc.SwitchDepthTest(false, false);
 }
 
 TEST_F(RasterTest, CrossingDepthTestedPolygons) {
-  tq7PSoftDrawContext32 dc;
+  SoftDCOwner<tq7PSoftDrawContext32> dc;
   Make(dc, 64, 64);
   uint16* zb = static_cast<uint16*>(TQ7Alloc(64 * 64 * 2));
   std::fill(zb, zb + 64 * 64, 0xFFFF);
-  dc.SetDepthBuffer(zb, 64);
-  dc.SetDepthTest(true, false);
-  dc.SetDepthQuantisation(0, 0x10000, 16, 0xFFFF);
+  dc.OwnDepthBuffer(zb, 64);
+  dc.SwitchDepthTest(true, false);
+  dc.QuantiseDepths(0, 0x10000, 16, 0xFFFF);
   // Two quads tilted against each other: each is nearer on one side.
   const vec2i a[5] = {vec2i(4, 10), vec2i(60, 10), vec2i(60, 40), vec2i(4, 40), vec2i(4, 10)};
   const int32 za[5] = {100, 900, 900, 100, 100};
@@ -403,26 +404,24 @@ TEST_F(RasterTest, CrossingDepthTestedPolygons) {
   DumpPng("raster_depth_crossing", dc);
 }
 
-TEST_F(RasterTest, MaskedRunsAndMaskChecks) {
-  tq7PSoftDrawContext16 dc;
+TEST_F(RasterTest, MaskedRuns) {
+  SoftDCOwner<tq7PSoftDrawContext16> dc;
   Make(dc, 8, 2);
-  tq7POffscreen mask, small;
+  tq7POffscreen mask;
   ASSERT_TRUE(mask.Create(8, 2, 8, 0, 1));
-  ASSERT_TRUE(small.Create(4, 2, 8, 0, 1));
   for (int32 x = 0; x < 8; ++x) PixelAt(mask, x, 0)[0] = PixelAt(mask, x, 1)[0] = (x % 2) ? 7 : 1;
-  EXPECT_EQ(0, dc.SetMask(&small, small.GetLineSize(), 7)) << "a smaller mask is refused";
-  ASSERT_EQ(1, dc.SetMask(&mask, mask.GetLineSize(), 7));
+  dc.UseMask(&mask, mask.GetLineSize(), 7);
   dc.FillHSpanMasked(0, 0, 8, 0xFFFF);
   for (int32 x = 0; x < 8; ++x) EXPECT_EQ(x % 2 == 1, On(dc, x, 0)) << x;
   // The masked edge span leaves every second interior pixel too.
   TActiveEdge l = Edge(0, 0, 0), r = Edge(8, 8 * 1024, 0);
   dc.FillEdgeSpanAAMasked(l, r, 1, recti(0, 0, 7, 1), 0xFFFF);
   for (int32 x = 0; x < 8; ++x) EXPECT_EQ(x % 2 == 1, On(dc, x, 1)) << x;
-  dc.SetMask(nullptr, 0, 0);
+  dc.UseMask(nullptr, 0, 0);
 }
 
 TEST_F(RasterTest, DashedAndDepthVerticalRuns) {
-  tq7PSoftDrawContext16 dc;
+  SoftDCOwner<tq7PSoftDrawContext16> dc;
   Make(dc, 2, 20);
   uint32 phase = 0;
   dc.FillDashedVSpan(0, 0, 10, 0xFFFF, 3, 2, phase);
@@ -434,9 +433,9 @@ TEST_F(RasterTest, DashedAndDepthVerticalRuns) {
   // Line bias: q becomes q - 20 from 21 up.
   uint16* zb = static_cast<uint16*>(TQ7Alloc(2 * 20 * 2));
   std::fill(zb, zb + 40, 0xFFFF);
-  dc.SetDepthBuffer(zb, 2);
-  dc.SetDepthTest(true, false);
-  dc.SetDepthQuantisation(0, 0x10000, 16, 0xFFFF);
+  dc.OwnDepthBuffer(zb, 2);
+  dc.SwitchDepthTest(true, false);
+  dc.QuantiseDepths(0, 0x10000, 16, 0xFFFF);
   dc.FillDepthVSpan(0, 0, 3, 0xFFFF, 500, 500);
   EXPECT_EQ(480, zb[0]);
   dc.FillDepthVSpan(1, 0, 1, 0xFFFF, 20, 20);
@@ -743,7 +742,7 @@ TEST_F(RasterTest, DashesRunOnAcrossVertices) {
 }
 
 TEST_F(RasterTest, WideSegmentsAndEndPatches) {
-  tq7PSoftDrawContext32 dc;
+  SoftDCOwner<tq7PSoftDrawContext32> dc;
   Make(dc, 32, 32);
   recti clip(-6, -6, 37, 37);
   int32 orientation = 1;
@@ -772,7 +771,7 @@ TEST_F(RasterTest, WideSegmentsAndEndPatches) {
   dc.DrawLine(0, 2, 1, 30);
   DumpPng("raster_wide_lines", dc);
   dc.SetRenderMode(1);
-  dc.SetUseThickEngine(false);
+  dc.SwitchThickEngine(false);
   Zero(dc);
   const vec2i pl[4] = {vec2i(3, 3), vec2i(28, 8), vec2i(20, 28), vec2i(4, 20)};
   dc.SetPen(psSolid, 7, kWhite);
@@ -782,13 +781,13 @@ TEST_F(RasterTest, WideSegmentsAndEndPatches) {
 }
 
 TEST_F(RasterTest, DashedDepthLineWritesDepthInItsGaps) {
-  tq7PSoftDrawContext16 dc;
+  SoftDCOwner<tq7PSoftDrawContext16> dc;
   Make(dc, 12, 2);
   uint16* zb = static_cast<uint16*>(TQ7Alloc(12 * 2 * 2));
   std::fill(zb, zb + 24, 0xFFFF);
-  dc.SetDepthBuffer(zb, 12);
-  dc.SetDepthTest(true, false);
-  dc.SetDepthQuantisation(0, 0x10000, 16, 0xFFFF);
+  dc.OwnDepthBuffer(zb, 12);
+  dc.SwitchDepthTest(true, false);
+  dc.QuantiseDepths(0, 0x10000, 16, 0xFFFF);
   uint32 phase = 0;
   dc.DrawDashedDepthLine(vec2i(0, 0), vec2i(9, 0), 0xFFFF, 1000, 1000, 3, 2, phase);
   for (int32 x = 0; x <= 9; ++x) {
@@ -802,15 +801,15 @@ TEST_F(RasterTest, DashedDepthLineWritesDepthInItsGaps) {
 }
 
 TEST_F(RasterTest, ShapesAndTheirResults) {
-  tq7PSoftDrawContext32 dc;
+  SoftDCOwner<tq7PSoftDrawContext32> dc;
   Make(dc, 40, 40);
   EXPECT_EQ(1, dc.Circle(20, 20, 10));
   EXPECT_TRUE(On(dc, 20, 20));
   EXPECT_FALSE(On(dc, 20, 31));
-  dc.SetShapesOff(1);
+  dc.SwitchShapes(false);
   EXPECT_EQ(0, dc.Ellipse(0, 0, 10, 10));
   EXPECT_EQ(0, dc.Circle(5, 5, 2));
-  dc.SetShapesOff(0);
+  dc.SwitchShapes(true);
   const vec2i two[2] = {vec2i(0, 0), vec2i(3, 3)};
   EXPECT_EQ(0, dc.DrawTriangleStrip(two, 2));
   EXPECT_EQ(0, dc.DrawTriangleFan(two, 2));
@@ -891,7 +890,7 @@ TEST_F(RasterTest, PipelineStateStackComesFromTheEngineMemoryManager) {
 }
 
 TEST_F(RasterTest, VertexListsInterpolateDepthLinearly) {
-  tq7PSoftDrawContext16 dc;
+  SoftDCOwner<tq7PSoftDrawContext16> dc;
   Make(dc, 16, 16);
   const TVertex sq[5] = {{2, 0, 100, 0, 0}, {12, 0, 100, 0, 0}, {12, 10, 300, 0, 0},
                          {2, 10, 300, 0, 0}, {2, 0, 100, 0, 0}};
@@ -905,9 +904,9 @@ TEST_F(RasterTest, VertexListsInterpolateDepthLinearly) {
   EXPECT_EQ(Painted(dc), viaList);
   uint16* zb = static_cast<uint16*>(TQ7Alloc(16 * 16 * 2));
   std::fill(zb, zb + 256, 0xFFFF);
-  dc.SetDepthBuffer(zb, 16);
-  dc.SetDepthTest(true, false);
-  dc.SetDepthQuantisation(0, 0x10000, 16, 0xFFFF);
+  dc.OwnDepthBuffer(zb, 16);
+  dc.SwitchDepthTest(true, false);
+  dc.QuantiseDepths(0, 0x10000, 16, 0xFFFF);
   dc.FillPolygonV(list);
   EXPECT_EQ(200, zb[5 * 16 + 6]) << "halfway down a 100..300 edge, linearly";
   // The point form is 1/z linear along the edge.
@@ -925,7 +924,7 @@ TEST_F(RasterTest, VertexListsInterpolateDepthLinearly) {
   EXPECT_EQ(480, zb[14 * 16 + 7]);
   EXPECT_TRUE(On(dc, 7, 14));
   // Parts of a multi-part list are filled together.
-  dc.SetDepthTest(false, false);
+  dc.SwitchDepthTest(false, false);
   dc.SetBrush(bsSolid, kWhite);
   Zero(dc);
   const TVertex two[10] = {{0, 0, 1, 0, 0},   {4, 0, 1, 0, 0},   {4, 4, 1, 0, 0},  {0, 4, 1, 0, 0},

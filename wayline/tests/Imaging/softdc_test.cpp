@@ -258,7 +258,7 @@ TEST_F(SoftContextTest, FixedAnswersAndTextSlots) {
   EXPECT_EQ(0, dc.DrawTriangleStrip(nullptr, 2));
   EXPECT_EQ(0, dc.DrawTriangleFan(nullptr, 2));
   EXPECT_EQ(1, dc.Ellipse(0, 0, 2, 2));
-  dc.SetShapesOff(1);
+  dc.SwitchShapes(false);
   EXPECT_EQ(0, dc.Ellipse(0, 0, 2, 2));
   EXPECT_EQ(0, dc.Circle(1, 1, 1));
   EXPECT_EQ(1, dc.Arc(0, 0, 1, 1, 0, 90));

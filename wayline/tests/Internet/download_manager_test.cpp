@@ -74,7 +74,11 @@ TEST_F(DownloadManagerTest, SuspendedModeRunsNothing) {
   EXPECT_TRUE(manager->IsRunning(&d));
   manager->SuspendAll();
   EXPECT_EQ(1, d.pauses);
-  EXPECT_EQ(tq7PDownloadManager::kModeSuspended, manager->GetNetworkMode());
+  // Suspending all is the suspended mode: a new download waits.
+  FakeDownloader later(1 * MB);
+  EXPECT_EQ(1, manager->AddOperation(&later));
+  EXPECT_EQ(0, later.starts);
+  Drop(later);
   Drop(d);
 }
 

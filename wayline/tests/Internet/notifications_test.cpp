@@ -16,8 +16,6 @@ namespace {
 using RecordingListener = wayline_test::ProgressCalls;
 
 int MapZeroToMinusFive(int code, tq7Api::IString*) { return code == 0 ? -5 : code; }
-std::atomic<int> g_hookCode{1};
-void Hook(int code, tq7Api::IString*) { g_hookCode = code; }
 
 class NotificationsTest : public wayline_test::FakeClockTest<testing_platform::PlatformTest> {
  protected:
@@ -65,14 +63,12 @@ TEST_F(NotificationsTest, DeliveryOrderOfOneRecord) {
   EXPECT_EQ((std::vector<std::string>{"status", "start 1", "progress 5"}), listener.calls);
 }
 
-TEST_F(NotificationsTest, ResultFilterAndCompletionHook) {
+TEST_F(NotificationsTest, ResultFilterReplacesTheCompletionCode) {
   tq7PProgressNotifier n(&listener, false);
   n.SetResultFilter(tq7std::function<int, int, tq7Api::IString*>(&MapZeroToMinusFive));
-  n.SetCompletionHook(tq7std::function<void, int, tq7Api::IString*>(&Hook));
   OnWorker([](tq7PProgressNotifier& p) { p.NotifyComplete(0, nullptr); }, n);
   TickAfter(1);
   EXPECT_EQ((std::vector<std::string>{"complete -5"}), listener.calls);
-  EXPECT_EQ(-5, g_hookCode.load());
 }
 
 TEST_F(NotificationsTest, SynchronousFromWorkerWaitsForTheTick) {

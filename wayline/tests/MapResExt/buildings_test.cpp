@@ -528,17 +528,17 @@ TEST_F(BuildingsTest, StringUncompressorEndsRefillsAndGrows) {
   EXPECT_EQ(1, log->Count("m_pStream != NULL"));
   uint8 bytes[10] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'};
   tq7PBinMem stream(bytes, sizeof bytes);
-  u.SetStream(&stream);
+  tq7PStringUncompressor<char> fed(&stream, 4);
   std::string read;
-  for (int k = 0; k < 5 && u.Refill(position); ++k) {
+  for (int k = 0; k < 5 && fed.Refill(position); ++k) {
     EXPECT_EQ(0u, position);
-    read.append(u.GetInput(), u.GetInputCount());
-    position = u.GetInputCount();
-    EXPECT_TRUE(u.Refill(--position)) << "input left: nothing read";
+    read.append(fed.GetInput(), fed.GetInputCount());
+    position = fed.GetInputCount();
+    EXPECT_TRUE(fed.Refill(--position)) << "input left: nothing read";
     ++position;
   }
   EXPECT_EQ("0123456789", read);
-  EXPECT_FALSE(u.Refill(position)) << "the stream is used up";
+  EXPECT_FALSE(fed.Refill(position)) << "the stream is used up";
   ASSERT_TRUE(u.Grow(0, 5));
   EXPECT_EQ(32u, u.GetOutputSize()) << "at least 32 more";
   std::memcpy(u.GetOutput(), "abcde", 5);

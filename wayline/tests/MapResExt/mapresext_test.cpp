@@ -181,7 +181,7 @@ TEST_F(MapResExtTest, SettingsRestoreKindsZeroOneAndThreeAndLeaveLandmarksToThei
 struct NamedDataset : IMapResExtDataset {
   NamedDataset(uint32 map, const wchar* file) {
     m_mapId = map;
-    SetFileName(file);
+    m_fileName = file;
   }
 };
 struct DatasetList : IDatabaseItem {

@@ -155,10 +155,6 @@ TEST_F(PlatformRecordTest, RaiseKeepsTheLastFailureTruncated) {
   EXPECT_EQ(1, log->Count("Assert - \"Type != tq7PException::excInvalid\""));
   tq7PException::RaiseUnchecked(tq7PSystem::Get(), 0, 0, 1, u"f", nullptr);
   EXPECT_EQ(1, log->Count("Type != tq7PException::excInvalid"));
-
-  tq7PSystem::Get()->SetErrorRecording(false);
-  tq7PException::Raise(tq7PSystem::Get(), 18, 1, 1, u"f", nullptr);
-  EXPECT_EQ(0, tq7PException::GetLast()->type);
 }
 
 TEST_F(PlatformRecordTest, AssertLogsOnlyFailedChecks) {

@@ -44,14 +44,6 @@ TEST_F(StringTest, GrowthAddsTenAndRoundsToFourCharacters) {
   EXPECT_EQ(24u, s.GetCapacity());
   EXPECT_EQ(1, s.Reserve(100));
   EXPECT_EQ(104u, s.GetCapacity());  // 24 + 77 = 101, rounded
-
-  // Without the system object there is no rounding.
-  uint32 shift = tq7PSystem::Get()->GetGranularityShift();
-  tq7PSystem::Get()->SetGranularityShift(0);
-  tq7PWString t;
-  t.Reserve(5);
-  EXPECT_EQ(11u, t.GetCapacity());
-  tq7PSystem::Get()->SetGranularityShift(shift);
 }
 
 TEST_F(StringTest, NarrowEmptyStringOwnsABlock) {

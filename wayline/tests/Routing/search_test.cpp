@@ -375,9 +375,8 @@ TEST_F(SearchTest, TheCorridorFollowsTheWaypointEachSideHeadsFor) {
 }
 
 // The traced links carry the turn time of the junction they are entered at
-// (2 s onto a road of the same layer with one other road there), except on
-// systems of profile 48, which keep none.
-TEST_F(SearchTest, TracedLinksCarryTheirTurnTimeUnlessTheProfileKeepsNone) {
+// (2 s onto a road of the same layer with one other road there).
+TEST_F(SearchTest, TracedLinksCarryTheirTurnTime) {
   TownPlan plan;
   for (int i = 0; i < 5; ++i) plan.AddNode(500.0 + 300.0 * i, 500);
   const int32 side = plan.AddNode(1100, 900);
@@ -385,25 +384,16 @@ TEST_F(SearchTest, TracedLinksCarryTheirTurnTimeUnlessTheProfileKeepsNone) {
   plan.AddLink(2, side);  // link 4 at node 2, where link 2 begins
   RoadNetworkDouble* net = Install(BuildNetwork(plan));
   ASSERT_NE(nullptr, tq7PSystem::Get());
-  const int16 before = tq7PSystem::Get()->GetProfileCode();
-  const struct {
-    int16 profile;
-    uint32 turnSeconds;
-  } rows[] = {{0, 2}, {48, 0}};
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.profile);
-    tq7PSystem::Get()->SetProfileCode(row.profile);
-    CRoutingEngine* e = SearchEngine(net, 1);
-    e->GetPathLinkArray().clear();
-    TWayPoint w1 = WaypointOn(*net, 0, 0.5, 0), w2 = WaypointOn(*net, 3, 0.5, 1);
-    ASSERT_TRUE(e->DoSearchPath_Original(0, e->GetPathLinkArray(), &w1, &w2)) << e->GetError();
-    ASSERT_EQ((std::vector<int32>{0, 1, 2, 3}), Driving(*net, e->GetPathLinkArray()));
-    CPathLinkArray& arr = e->GetPathLinkArray();
-    // Destination first: link 2 lies at index 1, link 1 at index 2.
-    EXPECT_EQ(row.turnSeconds, arr[1].m_nLinkTime);
-    EXPECT_EQ(0u, arr[2].m_nLinkTime) << "no other road where link 1 begins";
-  }
-  tq7PSystem::Get()->SetProfileCode(before);
+  ASSERT_EQ(0, tq7PSystem::Get()->GetProfileCode()) << "this platform has no device profiles";
+  CRoutingEngine* e = SearchEngine(net, 1);
+  e->GetPathLinkArray().clear();
+  TWayPoint w1 = WaypointOn(*net, 0, 0.5, 0), w2 = WaypointOn(*net, 3, 0.5, 1);
+  ASSERT_TRUE(e->DoSearchPath_Original(0, e->GetPathLinkArray(), &w1, &w2)) << e->GetError();
+  ASSERT_EQ((std::vector<int32>{0, 1, 2, 3}), Driving(*net, e->GetPathLinkArray()));
+  CPathLinkArray& arr = e->GetPathLinkArray();
+  // Destination first: link 2 lies at index 1, link 1 at index 2.
+  EXPECT_EQ(2u, arr[1].m_nLinkTime);
+  EXPECT_EQ(0u, arr[2].m_nLinkTime) << "no other road where link 1 begins";
 }
 
 }  // namespace

@@ -28,7 +28,6 @@ TEST_F(MemStreamTest, OwnedBlocksGrowInStepsOf64) {
     EXPECT_EQ(c.bytes, m.Write(data.data(), c.bytes));
     EXPECT_EQ(c.capacity, m.GetCapacity()) << c.bytes;
     EXPECT_EQ(c.bytes, m.GetSize());
-    EXPECT_TRUE(m.IsOwned());
   }
   tq7PBinMem sized(10);
   EXPECT_EQ(64u, sized.GetCapacity());
@@ -80,7 +79,6 @@ TEST_F(MemStreamTest, GapsPastTheEndReadAsZeros) {
 TEST_F(MemStreamTest, CallerMemoryNeverGrows) {
   uint8 block[8] = {0};
   tq7PBinMem m(block, 8);
-  EXPECT_FALSE(m.IsOwned());
   EXPECT_EQ(8u, m.GetSize());
   uint8 ten[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
   ClearError();
@@ -176,7 +174,6 @@ TEST_F(MemStreamTest, CreateAndAttach) {
   EXPECT_EQ(1u, m.Attach(block, 16, false));
   EXPECT_EQ(16u, m.GetSize());
   EXPECT_EQ(1u, m.Create(100, false));
-  EXPECT_TRUE(m.IsOwned());
   EXPECT_NE(block, m.GetData());
   EXPECT_EQ(100u, m.GetSize());
   EXPECT_EQ(128u, m.GetCapacity());
@@ -185,6 +182,9 @@ TEST_F(MemStreamTest, CreateAndAttach) {
   EXPECT_EQ(owned, m.GetData());
   EXPECT_EQ(0u, m.GetSize());
   EXPECT_EQ(128u, m.GetCapacity());
+  // The created block is the stream's own: it grows, unlike attached memory.
+  EXPECT_EQ(1u, m.Seek(200, 0));
+  EXPECT_EQ(256u, m.GetCapacity());
 }
 
 TEST_F(MemStreamTest, ShrinkCapacityGivesMemoryBack) {

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "Engine/MapRes/WorldMap/ElvBase.h"
@@ -32,7 +33,12 @@ void BM_ElevationRecord(benchmark::State& state) {
   size_t bytes = 0;
   for (auto _ : state) {
     CElvBase::TRecord& w = writer.Record();
-    w.SetHeights(heights.data(), uint32(heights.size()));
+    if (w.m_nHeights != heights.size()) {
+      delete[] w.m_pHeights;
+      w.m_pHeights = new uint16[heights.size()];
+      w.m_nHeights = uint32(heights.size());
+    }
+    std::memcpy(w.m_pHeights, heights.data(), heights.size() * sizeof(uint16));
     w.m_Header.m_nMinHeight = 400;
     w.m_Header.m_nMaxHeight = 1200;
     w.m_Header.m_nStepShift = 0;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -160,9 +161,19 @@ bool OnLattice(uint32 n, uint32 s, uint32 x, uint32 y) {
   return x % step == 0 && y % step == 0;
 }
 
+// A writer fills the record's N x N grid itself, row-major.
+void FillHeights(CElvBase::TRecord& r, const std::vector<int16>& heights) {
+  if (r.m_nHeights != heights.size()) {
+    delete[] r.m_pHeights;
+    r.m_pHeights = new uint16[heights.size()];
+    r.m_nHeights = uint32(heights.size());
+  }
+  std::memcpy(r.m_pHeights, heights.data(), heights.size() * sizeof(uint16));
+}
+
 Bytes WriteRecord(CElvBase& owner, const std::vector<int16>& heights, uint8 stepShift) {
   CElvBase::TRecord& r = owner.Record();
-  EXPECT_TRUE(r.SetHeights(heights.data(), uint32(heights.size())));
+  FillHeights(r, heights);
   r.m_Header = CElvBase::TTileHeader();
   r.m_Header.m_nMinHeight = r.m_Header.m_nMaxHeight = heights[0];
   for (int16 h : heights) r.m_Header.OnValue(h);
@@ -350,7 +361,7 @@ TEST_F(ElevationTest, WithoutAScratchBufferRecordsFail) {
   tq7Platform::AcquireScratchBuffer(held, ptr, 0);
   ASSERT_NE(nullptr, ptr);
   const auto heights = Tile(129, [](uint32 x, uint32) { return int32(x); });
-  ASSERT_TRUE(writer.Record().SetHeights(heights.data(), uint32(heights.size())));
+  FillHeights(writer.Record(), heights);
   tq7PBinMem out;
   EXPECT_FALSE(writer.Record().Write(out));
   tq7Platform::ReleaseScratchBuffer(held);

@@ -3,10 +3,11 @@
 #pragma once
 #include "Platform/Imaging/SoftDrawContext24.h"
 #include "Platform/Imaging/ThickLineEngine.h"
+#include "support/soft_dc_owner.h"
 
 namespace imaging_test {
 
-class TestContext32 : public tq7PSoftDrawContext32 {
+class TestContext32 : public SoftDCOwner<tq7PSoftDrawContext32> {
  public:
   class TestBrush : public PTextureBrush {
    public:

@@ -37,6 +37,9 @@ class CRouteCanvasGL : public IRouteCanvas, public IOpenGLStatus {
   // The icon's texture for the following textured areas, blended over the
   // map and tinted by the colour; -1 (or an icon without an image) draws
   // them plain again, texturing off.
+  void SetTurnArrowMode(bool on) override {
+    if (m_pTables) m_pTables->SetTurnArrowMode(on);
+  }
   void SetTexture(int32 icon) override;
   void DrawArea(const vec2i* vertices, const float* texture, int32 n) override;
 

@@ -1568,8 +1568,16 @@ void CRouteDrawingData::DrawTurnArrows(IRouteCanvas* canvas, uint32 fill, uint32
       }
     }
   }
-  if (aOn && !skipA) DrawTurnArrow(canvas, A, fill, outline, translucent);
-  if (bOn) DrawTurnArrow(canvas, B, fill, outline, translucent);
+  if (aOn && !skipA) {
+    canvas->SetTurnArrowMode(true);
+    DrawTurnArrow(canvas, A, fill, outline, translucent);
+    canvas->SetTurnArrowMode(false);
+  }
+  if (bOn) {
+    canvas->SetTurnArrowMode(true);
+    DrawTurnArrow(canvas, B, fill, outline, translucent);
+    canvas->SetTurnArrowMode(false);
+  }
 }
 
 namespace {

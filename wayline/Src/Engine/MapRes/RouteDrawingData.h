@@ -203,6 +203,9 @@ class IRouteCanvas {
   virtual void DrawPolygon(const vec2i* points, int32 n, bool scaled, bool filled) {
     (void)points, (void)n, (void)scaled, (void)filled;
   }
+  // While on, polylines are turn-arrow shafts: a flat tail at the first
+  // point and a pointed head at the last.
+  virtual void SetTurnArrowMode(bool on) { (void)on; }
   // The texture of the following areas (an icon number; -1 none).
   virtual void SetTexture(int32 icon) { (void)icon; }
   // An area as a triangle strip of n vertices in camera units, with

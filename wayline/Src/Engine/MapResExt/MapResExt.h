@@ -171,7 +171,6 @@ class IMapResExtDataset : public tq7Alloc {
   uint64 GetStoreId() const { return uint64(m_mapId & 0x00FFFFFFu) | (uint64(m_storeField) << 32); }
   const tq7PWString& GetDisplayName() const { return m_displayName; }
   const tq7PWString& GetFileName() const { return m_fileName; }
-  void SetFileName(const wchar* name) { m_fileName = name; }
   uint32 GetMapId() const { return m_mapId; }
   bool HasSettings() const { return m_settings != 0; }
   uint32 GetCategory() const { return m_category; }

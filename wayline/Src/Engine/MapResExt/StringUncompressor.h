@@ -20,10 +20,6 @@ class tq7PStringUncompressor : public tq7PHuffmanUncompressor<T>::PObserver, pub
       : m_pStream(stream), m_stops(16) {
     m_input.resize(inputSize ? inputSize : 1);
   }
-  void SetStream(tq7PStream* stream) {
-    m_pStream = stream;
-    m_inputUsed = 0;
-  }
   // With stop-at-NUL on a string ends at 0; off, at a character of the stop
   // set (the set cannot hold 255, its empty marker).
   void SetStopAtNul(bool on) { m_stopAtNul = on; }

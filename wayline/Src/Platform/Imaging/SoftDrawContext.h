@@ -262,24 +262,8 @@ class tq7PSoftDrawContext : public tq7PDrawContext, public tq7POffscreen {
   virtual void DrawWideSegmentAA2(const vec2i& p1, const vec2i& p2, int32 halfWidth,
                                   uint32 color) = 0;
 
-  // Fields that the owners of the depth buffer, mask and render state set.
-  void SetDepthBuffer(uint16* zBuffer, int32 zPitch) {
-    m_zBuffer = zBuffer;
-    m_zPitch = zPitch;
-  }
-  // An 8-bit image of the surface's size whose bytes equal to key let
-  // pixels through; null removes it. 0 (and no mask) for any other image.
-  int32 SetMask(tq7POffscreen* mask, int32 pitch, int32 key);
-  void SetDepthTest(bool on, bool readOnly) {
-    m_depthOn = on ? 1 : 0;
-    m_depthReadOnly = readOnly ? 1 : 0;
-  }
-  void SetDepthQuantisation(int32 nearDepth, int32 farDepth, int32 shift, uint16 fallback) {
-    m_depthNear = nearDepth;
-    m_depthFar = farDepth;
-    m_depthShift = shift;
-    m_depthDefault = fallback;
-  }
+  // The depth buffer, the mask and the render switches are fields that
+  // the code owning them writes directly; no operation here sets them.
   void SetDepthRange(int64 nearWeight, int64 farWeight) {
     m_depthRange[0] = nearWeight;
     m_depthRange[1] = farWeight;
@@ -290,8 +274,6 @@ class tq7PSoftDrawContext : public tq7PDrawContext, public tq7POffscreen {
   void SetDepthLineOffset(int32 offset) { m_depthLineOffset = offset; }
   int32 GetRowPitch() const { return m_rowPitch; }
   uint32 GetEdgeCapacity() const { return m_edgeTable.capacity(); }
-  void SetShapesOff(int32 off) { m_shapesOff = off; }
-  void SetUseThickEngine(bool on) { m_useThickEngine = on ? 1 : 0; }
   uint32 GetStateCount() const { return m_states.size(); }
   const recti& GetClipExclusive() const { return m_clipExcl; }
   const vec2i& GetCurrentPosition() const { return m_current; }

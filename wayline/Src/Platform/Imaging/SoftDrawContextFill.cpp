@@ -36,22 +36,6 @@ void tq7PSoftDrawContext::CheckLocked() const {
   TQ7_ASSERT_TEXT(!IsSysOffscreen() || IsLocked(), "!IsSysOffscreen() || IsLocked()");
 }
 
-int32 tq7PSoftDrawContext::SetMask(tq7POffscreen* mask, int32 pitch, int32 key) {
-  if (!mask) {
-    m_pMask = nullptr;
-    return 1;
-  }
-  // The run writers read one byte per pixel of every row they draw.
-  if (mask->GetColorDepth() != 8 || !mask->HasBits() || mask->GetWidth() != GetWidth() ||
-      mask->GetHeight() != GetHeight() || pitch < mask->GetWidth() || pitch > mask->GetLineSize()) {
-    return 0;
-  }
-  m_pMask = mask;
-  m_maskPitch = pitch;
-  m_maskKey = key;
-  return 1;
-}
-
 void tq7PSoftDrawContext::SetSpanDepth(int32 y, int32 zL, int32 zR, int32 xL, int32 xR) {
   m_zRow = m_zBuffer + int64(y) * m_zPitch;
   const int64 w = int64(xR) - xL;

@@ -32,7 +32,6 @@ class tq7PDownloadManager : public tq7Alloc {
   int64 GetAvailableSpace(const wchar* path);
   int64 GetAvailableSpaceOnStorage(int32 storage);
 
-  int32 GetNetworkMode() const { return m_mode; }
   uint32 GetRunningCount() const { return m_running.size(); }
   uint32 GetPendingCount() const { return m_pending.size(); }
   bool IsRunning(TQ7Downloader* operation) const { return IndexOf(m_running, operation) >= 0; }

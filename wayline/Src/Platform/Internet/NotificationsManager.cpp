@@ -112,7 +112,6 @@ void tq7PNotificationsManager::DeliverRecord(tq7Api::IProgressListener* listener
     int32 code = r->resultCode;
     if (r->resultFilter) code = r->resultFilter(code, message);
     listener->NotifyComplete(code, message);
-    if (r->completionHook) r->completionHook(code, message);
   }
 }
 
@@ -243,7 +242,6 @@ void tq7PProgressNotifier::NotifyComplete(int32 code, const tq7Api::IString* mes
   r->events |= tq7PProgressRecord::kComplete;
   r->delay = 0;
   r->resultFilter = m_resultFilter;
-  r->completionHook = m_completionHook;
   m_pManager->Schedule(r, m_synchronous != 0);
 }
 

@@ -20,7 +20,6 @@ struct tq7PProgressRecord : public tq7Alloc {
   uint32 delay = 0;
   const tq7Api::IString* message = nullptr;
   tq7std::function<int, int, tq7Api::IString*> resultFilter;
-  tq7std::function<void, int, tq7Api::IString*> completionHook;
 };
 
 class tq7PNotificationsManager : public tq7Alloc {
@@ -72,7 +71,6 @@ class tq7PProgressNotifier : public tq7Alloc {
       : m_synchronous(synchronous ? 1 : 0), m_pManager(manager), m_pListener(listener) {}
 
   void SetResultFilter(const tq7std::function<int, int, tq7Api::IString*>& filter) { m_resultFilter = filter; }
-  void SetCompletionHook(const tq7std::function<void, int, tq7Api::IString*>& hook) { m_completionHook = hook; }
   void NotifyStart(bool value);
   void NotifyProgress(int32 value);
   void NotifyStatusChanged();
@@ -82,7 +80,6 @@ class tq7PProgressNotifier : public tq7Alloc {
  private:
   uint8 m_synchronous;
   tq7std::function<int, int, tq7Api::IString*> m_resultFilter;
-  tq7std::function<void, int, tq7Api::IString*> m_completionHook;
   tq7PNotificationsManager* m_pManager;
   tq7Api::IProgressListener* m_pListener;
 };

@@ -72,7 +72,6 @@ class tq7PBinMem : public tq7PStream {
 
   uint8* GetData() const { return m_pData; }
   uint32 GetCapacity() const { return m_capacity; }
-  bool IsOwned() const { return m_owned; }
 
  protected:
   // Room for n bytes: owned blocks grow to (n + 64) & ~63; caller memory

@@ -78,14 +78,6 @@ bool CElvBase::TRecord::AllocateGrid(uint32 n) {
   return true;
 }
 
-bool CElvBase::TRecord::SetHeights(const int16* samples, uint32 count) {
-  const uint32 n = m_pOwner->GetTileSize();
-  if (!samples || !TileSizeOk(n) || count != n * n || !AllocateGrid(n)) return false;
-  std::memcpy(m_pHeights, samples, count * sizeof(uint16));
-  m_bPending = false;
-  return true;
-}
-
 int16 CElvBase::TRecord::GetHeight(uint32 x, uint32 y) const {
   const uint32 n = m_pOwner->GetTileSize();
   if (!m_pHeights || x >= n || y >= n || m_nHeights != n * n) return 0;

@@ -86,8 +86,6 @@ class CElvBase : public tq7Alloc {
     // The packed bytes stay pending until the next Write.
     bool Compress();
 
-    // Places the grid for a writer: N x N samples, row-major.
-    bool SetHeights(const int16* samples, uint32 count);
     int16 GetHeight(uint32 x, uint32 y) const;
 
     TTileHeader m_Header;
