@@ -2636,14 +2636,13 @@ TEST_F(TripTourTest, TheSimulationLogHeaderCannotCarrySentences) {
   list->GetWaypoint(list->GetCount() - 1)->SetText(0, tq7PWString(u"End"));
   ASSERT_EQ(0, tour->StartFly(true));
   ASSERT_TRUE(tour->Init(data, nullptr, false));
-  tour->SetLogCountry(u"NLD");
   tour->SetLogEnabled(true);
   engine_test::FakeClock::Advance(950);
   tour->TimerEvent();
   ASSERT_NE(nullptr, tour->GetLog());
   const std::string log = tour->GetLog()->GetBuffer().GetString();
   EXPECT_NE(std::string::npos, log.find("$TQ7LOG,"));
-  EXPECT_NE(std::string::npos, log.find("$TQ7MAP, NLD, from Home   GPRMC,0,A 00 to End *"));
+  EXPECT_NE(std::string::npos, log.find("$TQ7MAP, None, from Home   GPRMC,0,A 00 to End *"));
   EXPECT_EQ(4, std::count(log.begin(), log.end(), '\n')) << "two header lines and one fix\n" << log;
   EXPECT_NE(std::string::npos, log.find("$GPGGA,"));
   EXPECT_EQ(std::string::npos, log.find("\r\n$GPRMC,0,A")) << "no injected sentence";
