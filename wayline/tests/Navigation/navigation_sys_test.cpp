@@ -693,9 +693,9 @@ TEST_F(NavigationSysTest, WhileGuidingTheNextInstructionIsFilledAndPublished) {
   FillRecord();
   gn().GetProgress().nNextTurnSegID = 2;
   // The application that shows waypoint turns with their own icon.
-  CSmoother::SetApplicationId(CNavigationInfo::kWaypointIconApp);
+  tq7Platform::SetProductCode(uint16(CNavigationInfo::kWaypointIconApp));
   Feed(Fix(52.5, 4.9));
-  CSmoother::SetApplicationId(0);
+  tq7Platform::SetProductCode(uint16(0));
   CNavigationInfo& i = info();
   EXPECT_EQ(u"Oak Lane", Str(i.nextStreet));
   EXPECT_EQ(2, i.nextExitNumber);
