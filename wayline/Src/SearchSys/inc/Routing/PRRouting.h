@@ -356,7 +356,6 @@ class CRoutingEngine : public tq7PThread {
     m_nRouteType = routeType;
     m_nVehicleType = vehicleType;
   }
-  void SetAllowSimple(bool on) { m_bAllowSimple = on ? 1 : 0; }
   int64 GetNextChangeTime() const { return m_nNextChangeTime; }
   void SetNextChangeTime(int64 value) { m_nNextChangeTime = value; }
   int32 GetLegDistance() const { return m_nLegDistance; }
