@@ -29,8 +29,6 @@ void Route(const uint8* data, size_t size, size_t slice) {
   w.SetText(0, tq7PWString(u"Start"));
   local.push_back(w);
   e[0]->GetWaypoints()->SwapStorage(local);
-  TWayPoint extra;
-  e[0]->SetExtraWaypoint(&extra);
   e[0]->GetOnlineValues().m_arrSummaryFlags[4] = size & 1;
   bool failed = false;
   Slices(data, size, slice, [&](const uint8* p, uint32 n) {

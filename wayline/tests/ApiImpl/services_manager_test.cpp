@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "SearchSys/inc/Navigation/Smoother.h"
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
 #include "Engine/Camera/3DCamera.h"
 #include "Engine/ApiImpl/SmallServices.h"
@@ -154,6 +155,8 @@ TEST_F(ServicesManagerTest, SynchronousStartReportsEveryStepAndBuildsTheEngine) 
   EXPECT_EQ(std::string("KRVQ123456789012"), tq7PSystem::Get()->GetDeviceId());
   EXPECT_EQ(u"KRVQ123456789012", m->GetDeviceIdString().Text());
   EXPECT_EQ(48u, tq7Platform::GetAppVariant());
+  EXPECT_EQ(1, tq7Platform::GetProductCode()) << "the application identifier";
+  EXPECT_EQ(1, CSmoother::GetApplicationId());
   EXPECT_EQ(1, log().CountLevel(TQ7_LOG_WARNING, "CreateServicesManager( a_nAppId=1, timer=0x"));
   EXPECT_EQ(1, log().Count("phoneDataPath=" + phone + ", mmcDataPath=" + card + ", savePolicy=3, imei=123456789012"));
   EXPECT_EQ(1, log().CountLevel(TQ7_LOG_INFO, "BENCHMARK: IServicesManager::CreateServicesManager took "));

@@ -34,7 +34,6 @@ class TrafficCheckTest : public EngineTest {
     ASSERT_TRUE(InitNavigation());
   }
   void TearDown() override {
-    if (map && traffic) map->SetTrafficManager(traffic);
     if (map) map->DestroyTraffic();
     if (service) wayline_test::DisownEngine(*service, 3);
     EngineTest::TearDown();
@@ -108,12 +107,19 @@ TEST_F(TrafficCheckTest, NothingWithoutRouteMapOrTrafficManager) {
   service->GetRouteInstances()->Get(3)->mapId = 8;    // a map that is not open
   CheckTrafficWhenRouteReady(3, false);
   service->GetRouteInstances()->Get(3)->mapId = 5;
-  map->SetTrafficManager(nullptr);  // the map has no traffic manager
-  CheckTrafficWhenRouteReady(3, false);
   Ticks(300, 5);
   EXPECT_FALSE(RoutingDataCleared());
+  // The map's traffic switched off: the map has no traffic manager.
+  map->DestroyTraffic();
+  traffic = nullptr;
+  ASSERT_EQ(nullptr, map->GetTrafficManager());
+  CheckTrafficWhenRouteReady(3, false);
+  Ticks(300, 5);
   // With all three the check runs.
-  map->SetTrafficManager(traffic);
+  ASSERT_TRUE(map->CreateTraffic());
+  traffic = map->GetTrafficManager();
+  ASSERT_NE(nullptr, traffic);
+  SeedRoutingData();
   CheckTrafficWhenRouteReady(3, true);
   EXPECT_TRUE(RoutingDataCleared());
 }

@@ -90,7 +90,7 @@ TEST_F(NavigationInfoTest, TurnIconsAndDetails) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    CSmoother::SetApplicationId(c.app);
+    tq7Platform::SetProductCode(uint16(c.app));
     info.Reset();
     info.SetTurnIcon(c.type, c.count, c.waypoint, CNavigationInfo::kSecondTurn);
     info.SetTurnIcon(23, 0, false, CNavigationInfo::kNextTurn);
@@ -109,7 +109,7 @@ TEST_F(NavigationInfoTest, TurnIconsAndDetails) {
     EXPECT_TRUE(Changes([&] { info.UpdateTurns(7, none, 8, none); })) << "a new junction picture";
     EXPECT_EQ(0, info.GetTurn(CNavigationInfo::kNextTurn).GetJunctionIcon().GetTemplate());
   }
-  CSmoother::SetApplicationId(0);
+  tq7Platform::SetProductCode(uint16(0));
 }
 
 TEST_F(NavigationInfoTest, SignpostIsReplacedOnlyWhenAnItemDiffers) {

@@ -447,11 +447,11 @@ TEST_F(GuidanceServiceTest, TheRoutesInstructionsNameTheirWaypointsAndAnswerThei
   middle.m_nTurnID = 22;
   int32 exit = 0;
   EXPECT_EQ(6034, service.GetInstructionIconId(id, 1, exit));
-  CSmoother::SetApplicationId(CNavigationInfo::kWaypointIconApp);
+  tq7Platform::SetProductCode(uint16(CNavigationInfo::kWaypointIconApp));
   EXPECT_EQ(6035, service.GetInstructionIconId(id, 1, exit));
   middle.m_nTurnID = 21;
   EXPECT_EQ(6036, service.GetInstructionIconId(id, 1, exit));
-  CSmoother::SetApplicationId(0);
+  tq7Platform::SetProductCode(uint16(0));
   EXPECT_EQ(-1, service.GetInstructionIconId(id, count, exit));
   middle = kept;
 }

@@ -301,7 +301,7 @@ TEST_F(RouteSegmentsTest, AnInstructionKeepsItsDetailsUntilItIsPointedElsewhere)
   ASSERT_EQ(22u, records[arrival].m_nTurnID);
   ASSERT_EQ(21u, records[arrival + 1].m_nTurnID);
   const int32 application = CSmoother::GetApplicationId();
-  CSmoother::SetApplicationId(16);
+  tq7Platform::SetProductCode(uint16(16));
   struct {
     uint32 index;
     int32 icon;
@@ -310,7 +310,7 @@ TEST_F(RouteSegmentsTest, AnInstructionKeepsItsDetailsUntilItIsPointedElsewhere)
     in.Set(&nav, id, c.index);
     EXPECT_EQ(uint32(c.icon), tq7Api::IconImpl::ToIconDbImpl(&in.GetTurnIcon())->GetIndex()) << c.index;
   }
-  CSmoother::SetApplicationId(application);
+  tq7Platform::SetProductCode(uint16(application));
   in.Set(&nav, id, uint32(records.size() - 1));
   EXPECT_FALSE(in.IsNotDestination());
 

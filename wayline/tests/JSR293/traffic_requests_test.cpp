@@ -454,15 +454,21 @@ TEST_F(TrafficRequestsTest, RoutingAreasAndDetailsAddresses) {
   ASSERT_TRUE(DownloadTiles(traffic, {centre}));
   const std::string prev = traffic->GetDownloader().GetPrevTrafficUrl();
   ASSERT_NE(std::string::npos, prev.find("/prevtraffic"));
+  // The language is the scene's interface language, taken when the texts
+  // are asked; English while the scene has none.
+  traffic->OpenTranslations();
   TLanguageCode language;
-  language.language = 1, language.region = 2, language.script = 3, language.variant = 4;
-  traffic->SetInterfaceLanguage(language);
+  scene().GetInterfaceLanguage(language);
+  if (language.language == 0) language.language = TLanguageCode::Letters("eng");
+  const std::string lang = std::to_string(int32(language.language)) + "_" + std::to_string(int32(language.region)) +
+                           "_" + std::to_string(int32(language.script)) + "_" +
+                           std::to_string(int32(language.variant));
   const std::string ids = "/?Map=" + std::to_string(kMapId) + "_" + std::to_string(traffic->GetMapFileNumber());
   tq7PWString url;
   traffic->FormatFullDetailsURL(url, 77);
-  EXPECT_EQ(prev + ids + "&Event=77&Lang=1_2_3_4&Flags=2&Tz=120&Metric=metric&Day=1", Narrow(url));
+  EXPECT_EQ(prev + ids + "&Event=77&Lang=" + lang + "&Flags=2&Tz=120&Metric=metric&Day=1", Narrow(url));
   traffic->FormatDetailsURL(url, 77);
-  EXPECT_EQ(prev + ids + "&Event=77&Lang=1_2_3_4&Flags=2&Tz=120", Narrow(url));
+  EXPECT_EQ(prev + ids + "&Event=77&Lang=" + lang + "&Flags=2&Tz=120", Narrow(url));
 }
 
 }  // namespace

@@ -693,9 +693,9 @@ TEST_F(NavigationSysTest, WhileGuidingTheNextInstructionIsFilledAndPublished) {
   FillRecord();
   gn().GetProgress().nNextTurnSegID = 2;
   // The application that shows waypoint turns with their own icon.
-  CSmoother::SetApplicationId(CNavigationInfo::kWaypointIconApp);
+  tq7Platform::SetProductCode(uint16(CNavigationInfo::kWaypointIconApp));
   Feed(Fix(52.5, 4.9));
-  CSmoother::SetApplicationId(0);
+  tq7Platform::SetProductCode(uint16(0));
   CNavigationInfo& i = info();
   EXPECT_EQ(u"Oak Lane", Str(i.nextStreet));
   EXPECT_EQ(2, i.nextExitNumber);
@@ -2636,14 +2636,13 @@ TEST_F(TripTourTest, TheSimulationLogHeaderCannotCarrySentences) {
   list->GetWaypoint(list->GetCount() - 1)->SetText(0, tq7PWString(u"End"));
   ASSERT_EQ(0, tour->StartFly(true));
   ASSERT_TRUE(tour->Init(data, nullptr, false));
-  tour->SetLogCountry(u"NLD");
   tour->SetLogEnabled(true);
   engine_test::FakeClock::Advance(950);
   tour->TimerEvent();
   ASSERT_NE(nullptr, tour->GetLog());
   const std::string log = tour->GetLog()->GetBuffer().GetString();
   EXPECT_NE(std::string::npos, log.find("$TQ7LOG,"));
-  EXPECT_NE(std::string::npos, log.find("$TQ7MAP, NLD, from Home   GPRMC,0,A 00 to End *"));
+  EXPECT_NE(std::string::npos, log.find("$TQ7MAP, None, from Home   GPRMC,0,A 00 to End *"));
   EXPECT_EQ(4, std::count(log.begin(), log.end(), '\n')) << "two header lines and one fix\n" << log;
   EXPECT_NE(std::string::npos, log.find("$GPGGA,"));
   EXPECT_EQ(std::string::npos, log.find("\r\n$GPRMC,0,A")) << "no injected sentence";

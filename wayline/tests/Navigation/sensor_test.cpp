@@ -31,20 +31,6 @@ using wayline_test::NmeaReader;
 
 int64 ReadFakeClock() { return int64(engine_test::FakeClock::Read()); }
 
-class SecondSource : public tq7Api::ISensorSource {
- public:
-  bool Start() override { return true; }
-  void Stop() override {}
-  int32 Read(double values[3], int64& t) override {
-    if (answer == kNoData) return answer;
-    for (int i = 0; i < 3; ++i) values[i] = 1.5 * (i + 1);
-    t = time;
-    return answer;
-  }
-  int32 answer = 0;
-  int64 time = 77;
-};
-
 class SensorTest : public engine_test::EngineTest {
  protected:
   void SetUp() override {
@@ -280,17 +266,16 @@ TEST_F(SensorTest, CompassAndSecondSensorBlocks) {
   EXPECT_FALSE(compass.IsRunning());
   EXPECT_EQ(1, LogSince(mark, "Sent notification to disable feeding of sensor(2) required by 4 id owner"));
 
-  SecondSource second;
-  sensors().SetSecondSensorSource(&second);
+  // No second sensor source exists: its feed stays off and the motion block
+  // of every record is zero.
+  mark = log().lines.size();
   sensors().SetSensorFeed(CSensorSys::eSensorSecond, true, 0);
+  EXPECT_EQ(1, LogSince(mark, "Sensor source(1) is not set! Required by 0 id owner"));
+  EXPECT_FALSE(sensors().IsFeedOn(CSensorSys::eSensorSecond));
   const TQ7::TAdvancedLocation m = Frame();
-  EXPECT_EQ(1.5, m.motion[0]);
-  EXPECT_EQ(4.5, m.motion[2]);
-  EXPECT_EQ(77, m.motionTime);
-  second.answer = tq7Api::ISensorSource::kNoData;
-  const TQ7::TAdvancedLocation z = Frame();
-  EXPECT_EQ(0.0, z.motion[0] + z.motion[1] + z.motion[2]);
-  EXPECT_EQ(0, z.motionTime);
+  EXPECT_EQ(0.0, m.motion[0] + m.motion[1] + m.motion[2]);
+  EXPECT_EQ(0, m.motionTime);
+  EXPECT_EQ(52.5, m.latitude);
 }
 
 TEST_F(SensorTest, FeedsAndTheirOwners) {

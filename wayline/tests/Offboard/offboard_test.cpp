@@ -169,6 +169,9 @@ struct RouteResult {
   bool ok = true;
   std::string dump[3];
   uint32 altCount = 0;
+  // The main engine's own extra waypoint: x, icon, first text and distance
+  // from the start ("none" without one).
+  std::string extra;
 };
 
 // Feeds the reply in the given pieces (then the ending call) into fresh
@@ -191,6 +194,12 @@ RouteResult DecodeRoute(const std::string& reply, const std::vector<size_t>& cut
   EXPECT_FALSE(e.main()->IsOnlineRouteDecoding());
   for (int i = 0; i < 3; ++i) r.dump[i] = DumpEngine(*e.all[i]);
   r.altCount = e.main()->AltRouteCount();
+  r.extra = "none";
+  if (const TWayPoint* x = e.main()->GetExtraWaypoint()) {
+    std::ostringstream o;
+    o << x->m_vPosition.x << ' ' << x->GetIconId() << ' ' << Utf8(x->GetText(0)) << ' ' << x->m_nDistFromStart;
+    r.extra = o.str();
+  }
   return r;
 }
 
@@ -344,7 +353,6 @@ TEST_F(OnlineRouteReplyTest, WaypointsTakeTheLocalTextsAndTheExtraWaypointTakesT
       w->set_ref2(0xFFFFFFFEu);
       w->set_match_byte(0x101);
     }
-    TWayPoint extraPoint;
     auto prepare = [&](Engines& e) {
       tq7std::deque<TWayPoint> local;
       for (const char16_t* name : {u"Home", u"Work"}) {
@@ -355,10 +363,11 @@ TEST_F(OnlineRouteReplyTest, WaypointsTakeTheLocalTextsAndTheExtraWaypointTakesT
         local.push_back(w);
       }
       e.main()->GetWaypoints()->SwapStorage(local);
-      extraPoint = TWayPoint();
-      extraPoint.SetText(0, tq7PWString(u"Extra"));
-      extraPoint.SetIconId(80);
-      e.main()->SetExtraWaypoint(&extraPoint);
+      // The engine's own extra waypoint, made with the engine.
+      TWayPoint* x = e.main()->GetExtraWaypoint();
+      ASSERT_NE(nullptr, x);
+      x->SetText(0, tq7PWString(u"Extra"));
+      x->SetIconId(80);
       e.main()->GetOnlineValues().m_arrSummaryFlags[4] = extra ? 1 : 0;
     };
     RouteResult r = DecodeRouteEverySplit(Framed(reply), prepare);
@@ -369,12 +378,9 @@ TEST_F(OnlineRouteReplyTest, WaypointsTakeTheLocalTextsAndTheExtraWaypointTakesT
     if (!extra) expected += "waypoint 1002,-2002 icon 2147483647 ref -1 '' 1 3 0 0 0 0 0 0 -1 -2 0 0.25 1 65533 0 0\n";
     EXPECT_EQ(r.dump[0].find("waypoint "), r.dump[0].find(expected)) << r.dump[0];
     EXPECT_EQ(r.dump[0].size(), r.dump[0].find(expected) + expected.size()) << "no further waypoints";
-    if (extra) {
-      EXPECT_EQ(1002, extraPoint.m_vPosition.x) << "the extra waypoint takes the server's position";
-      EXPECT_EQ(80, extraPoint.GetIconId());
-      EXPECT_EQ("Extra", Utf8(extraPoint.GetText(0)));
-      EXPECT_DOUBLE_EQ(3.0, extraPoint.m_nDistFromStart);
-    }
+    // With the flag the extra waypoint takes the server's position and
+    // distance and keeps its own icon and texts; without it, it is untouched.
+    EXPECT_EQ(extra ? "1002 80 Extra 3" : "2147483647 80 Extra 0", r.extra);
   }
 }
 

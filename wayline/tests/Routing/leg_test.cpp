@@ -75,8 +75,10 @@ TEST_F(LegTest, StartAmongNoThroughStreetsDropsTheStartDirection) {
   EXPECT_FALSE(Search(e, w1, w2));
   EXPECT_EQ(1u, e->GetError());
   EXPECT_EQ(1, e->GetRoutingInfo().bBothDirections);
-  e->SetAllowSimple(true);
-  ASSERT_TRUE(Search(e, w1, w2)) << e->GetError();
+  // The run's search of the leg retries with relaxed rules after code 1.
+  TWayPoint* from = &w1;
+  TWayPoint* to = &w2;
+  ASSERT_TRUE(e->Execute_DoMultiSearchPath(0, e->GetPathLinkArray(), from, to)) << e->GetError();
   EXPECT_EQ((std::vector<int32>{1, 2, 3}), Driving(e));
   // The no-through link is marked on the route.
   EXPECT_EQ(0x0020, e->GetPathLinkArray()[1].m_nLinkFlags & 0x0020);

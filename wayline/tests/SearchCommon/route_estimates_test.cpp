@@ -61,8 +61,6 @@ TEST_F(RouteEstimatesTest, LinkEstimateMeasuresFromTheChosenEndToTheDirectionsTa
   EXPECT_EQ(far, e.EstimateLink(0, link, 50, false));
   EXPECT_GT(far, 50u + 16 * 290) << "10 km at 120 km/h is 300 s";
   EXPECT_LT(far, 50u + 16 * 310);
-  e.SetEstimateOff(true);
-  EXPECT_EQ(50u, e.EstimateLink(1, link, 50, true));
 }
 
 TEST_F(RouteEstimatesTest, DetourPercentFollowsSpeedAndDistance) {
@@ -137,17 +135,21 @@ TEST_F(RouteEstimatesTest, MeetingEdgeCostsLessHalfTheLinkAndZeroWhenTooLarge) {
   edge.state = reinterpret_cast<TEdgeLink>(&ext);
   edge.nFlags = SSetlEdge::kExtended;
   CRutCostEstimator e = Estimator(4600);
-  e.SetEstimateOff(true);
+  // Along the digitisation: forward from the link's end to the destination,
+  // backward from its start to the start point.
+  TLinkRoutingData link;
+  ASSERT_TRUE(net->ReadLinkRouteData(&link, edge.LinkId(), nullptr));
   uint32 f = 1, b = 1;
   ASSERT_TRUE(e.EstimateEdge(edge, f, b));
-  EXPECT_EQ(850u, f);
-  EXPECT_EQ(0x7FFFFF00u - 150, b);
+  EXPECT_EQ(e.EstimateLink(1, link, 850, true), f);
+  EXPECT_GT(f, 850u) << "the distance term to the destination is added";
+  ext.backwardCost = 2000;
+  ASSERT_TRUE(e.EstimateEdge(edge, f, b));
+  EXPECT_EQ(e.EstimateLink(0, link, 1850, false), b);
+  EXPECT_GT(b, 1850u);
   ext.backwardCost = 0x7FFFFFFFu + 150;
   ASSERT_TRUE(e.EstimateEdge(edge, f, b));
   EXPECT_EQ(0u, b) << "0x7FFFFFFF or more counts as 0";
-  e.SetEstimateOff(false);
-  ASSERT_TRUE(e.EstimateEdge(edge, f, b));
-  EXPECT_GT(f, 850u) << "the distance term to the destination is added";
   net->FailNext(roadnet_test::RoadNetworkDouble::kReadRoute);
   EXPECT_FALSE(e.EstimateEdge(edge, f, b));
   EXPECT_EQ(0u, f);

@@ -2,6 +2,7 @@
 // kept as replies mark their sections, read back after a reopen, the header
 // with the server, its age and the countries, and the server switch.
 #include <gtest/gtest.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include "Engine/MapOverlay/Traffic/TrafficTileStore.h"
 #include "Platform/Streams/MemStream.h"
 #include "platform_fixture.h"
+#include "support/clock_calls.h"
 
 namespace {
 
@@ -25,6 +27,13 @@ struct Host : CTrafficTileStore::IHost {
   std::string url = "http://127.0.0.1:1/tr";
   int restored = 0, cleared = 0, cleanUps = 0;
 };
+
+// The wall clock four minutes ahead: what a store header written now is then.
+int64 FourMinutesLater() {
+  timeval tv;
+  gettimeofday(&tv, nullptr);
+  return (int64(tv.tv_sec) + 240) * 1000000 + int64(tv.tv_usec);
+}
 
 std::string U32(uint32 v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
 
@@ -157,11 +166,13 @@ TEST_F(TrafficTileStoreTest, RecordsSurviveAReopenWithTheirHeader) {
   EXPECT_EQ("http://127.0.0.1:1/tr", host.url);
   store->Close();
 
-  // an old header keeps the current server; the records stay
+  // a header four minutes old keeps the current server; the records stay
   Make({3, 7});
-  store->SetExpiryTolerance(0);
   host.url = "http://other/tr";
-  ASSERT_TRUE(store->Open(false));
+  wayline_test::SetNowFunction(&FourMinutesLater);
+  const bool opened = store->Open(false);
+  wayline_test::SetNowFunction(nullptr);
+  ASSERT_TRUE(opened);
   EXPECT_EQ(1, host.restored);
   EXPECT_EQ("http://other/tr", host.url);
   EXPECT_EQ(U32(2) + "abcdef", Record(9));

@@ -145,6 +145,8 @@ int IServicesManager::CreateServicesManager(int appId, ITimerService* timer, IPr
       Narrow(phoneDataPath).c_str(), Narrow(mmcDataPath).c_str(), int(savePolicy), Narrow(imei).c_str(),
       unsigned(uintptr_t(logger)));
   tq7Platform::SetAppVariant(appVariant);
+  // The host's application identifier is the platform's product code.
+  tq7Platform::SetProductCode(uint16(appId));
   if (imei) {
     if ((appVariant & 0xFFFF) == 48 && imei->GetLength() == 12) {
       tq7PWString id(u"KRVQ");

@@ -96,19 +96,6 @@ void CSensorSys::SensorDataUpdate() {
       m_location.compass[0] = m_compassValues[0];
       m_location.compass[1] = m_compassValues[1];
     }
-    if (m_feeds[eSensorSecond] && m_pSecondSource) {
-      double values[3] = {0.0, 0.0, 0.0};
-      int64 time = 0;
-      if (m_pSecondSource->Read(values, time) != tq7Api::ISensorSource::kNoData) {
-        int64 previous = m_location.motionTime;
-        for (int i = 0; i < 3; ++i) m_location.motion[i] = values[i];
-        m_location.motionTime = time;
-        if (time != previous) WriteGPSPosToFile(m_location);
-      } else {
-        for (double& m : m_location.motion) m = 0.0;
-        m_location.motionTime = 0;
-      }
-    }
     if (m_pScene) m_pScene->GetNavigationSys().GpsDataUpdated(m_location, true);
     return;
   }
@@ -246,9 +233,7 @@ bool CSensorSys::SetSensorFeed(int32 type, bool on, int32 owner) {
     if (!m_feeds[type]) return true;
     if (type == eSensorCompass) {
       if (m_pCompassService) m_pCompassService->Stop();
-    } else if (type == eSensorSecond) {
-      if (m_pSecondSource) m_pSecondSource->Stop();
-    } else if (m_pPositionSource) {
+    } else if (type == eSensorPosition && m_pPositionSource) {
       m_pPositionSource->StopUpdates();
       if (owner != kOwnerAvailability) m_pPositionSource->SetListener(nullptr);
     }
@@ -263,9 +248,7 @@ bool CSensorSys::SetSensorFeed(int32 type, bool on, int32 owner) {
       m_pCompassService->Start();
       m_feeds[type] = 1;
     }
-  } else if (type == eSensorSecond) {
-    if (m_pSecondSource) m_feeds[type] = m_pSecondSource->Start() ? 1 : 0;
-  } else if (m_pPositionSource) {
+  } else if (type == eSensorPosition && m_pPositionSource) {
     if (owner != kOwnerAvailability) m_pPositionSource->SetListener(this);
     m_feeds[type] = m_pPositionSource->StartUpdates() ? 1 : 0;
   }

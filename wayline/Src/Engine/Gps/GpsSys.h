@@ -1,9 +1,9 @@
-// CSensorSys: turns what the position source, the compass and the second
-// sensor source deliver into the one location record guidance consumes, and
-// switches the three sensor feeds on and off for their owners.
+// CSensorSys: turns what the position source and the compass deliver into
+// the one location record guidance consumes, and switches the sensor feeds on
+// and off for their owners. The handset has no second sensor source: its feed
+// reports the source as not set and the record's motion block stays zero.
 #pragma once
 #include "Engine/Gps/AdvancedLocation.h"
-#include "Engine/Gps/SensorSource.h"
 #include <PositionApi.h>
 
 #include "Engine/ApiImpl/CompassService.h"
@@ -33,7 +33,6 @@ class CSensorSys : public tq7Api::ICompassListener, public tq7Api::IAvailability
   void SensorDataUpdate();
   bool SetSensorFeed(int32 type, bool on, int32 owner);
   void SetPositionSource(tq7Api::IPositionSource* source);
-  void SetSecondSensorSource(tq7Api::ISensorSource* source) { m_pSecondSource = source; }
   bool SetCompassUser(bool add, int32 id);
   int32 GetPositionSourceState();
   bool GetLastFixPosition(vec2i* out);
@@ -62,7 +61,6 @@ class CSensorSys : public tq7Api::ICompassListener, public tq7Api::IAvailability
   int32 m_compassState = 0;
   GPSLogGenerator* m_pTrackLog = nullptr;
   uintptr_t m_datumState = 0;
-  tq7Api::ISensorSource* m_pSecondSource = nullptr;
   tq7Api::IPositionSource* m_pPositionSource = nullptr;
   uint32 m_datumInput[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
   double m_datumOutput[2] = {0.0, 0.0};

@@ -2,12 +2,14 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/MapRes/RouteDrawingData.h"
 #include "Engine/Navigation/GPSLogGenerator.h"
 #include "Platform/Files/FileUtils.h"
+#include "Platform/LanguageCode.h"
 #include "Platform/Logger.h"
 #include "Platform/System.h"
 #include "Platform/TQ7Time.h"
@@ -503,7 +505,9 @@ void CTripTour::WriteLog() {
     }
     const std::u16string start = LogSafe(m_waypoints.empty() ? u"" : m_waypoints.front().name);
     const std::u16string end = LogSafe(m_waypoints.empty() ? u"" : m_waypoints.back().name);
-    const std::u16string country = LogSafe(m_logCountry);
+    // The header names the country of the country table's first row.
+    const char* row = CountryNameFromIndex(0);
+    const std::u16string country = LogSafe(std::u16string(row, row + strlen(row)));
     if (!m_pLog->AddHeader(now, country.c_str(), start.c_str(), end.c_str())) {
       TQ7_LOG(TQ7_LOG_ERROR, "Failed to add header to log file!");
       return;

@@ -69,9 +69,6 @@ class CTripTour : public tq7PTimer::PTimerObserver {
     m_bInit = m_bMoving = m_bRunning = false;
   }
   void SetLogEnabled(bool enabled);
-  // The country named in the log's header (the first row of the country
-  // table).
-  void SetLogCountry(const std::u16string& name) { m_logCountry = name; }
   // Guidance's remaining distance to the next waypoint (metres).
   void SetWaypointDistance(int32 metres) { m_nWaypointDistance = metres; }
 
@@ -145,7 +142,6 @@ class CTripTour : public tq7PTimer::PTimerObserver {
   bool m_bStoppedAtWaypoint = false;
   GPSLogGenerator* m_pLog = nullptr;
   bool m_bLogEnabled = false;
-  std::u16string m_logCountry;
   int32 m_nJumpLink = -1;
   vec2i m_jumpPoint{0x7FFFFFFF, 0x7FFFFFFF};
 };

@@ -83,7 +83,6 @@ class CQTMapMgr : public CQTMapLoader {
   ~CQTMapMgr() override;
   // The map's traffic manager (not owned here); null when the map has none.
   CTrafficManager* GetTrafficManager() const { return m_pTrafficManager; }
-  void SetTrafficManager(CTrafficManager* manager) { m_pTrafficManager = manager; }
   // Makes the map's traffic manager when it has none (its quadtree attached
   // to the scene's overlays); false, logged, when it cannot be made.
   bool CreateTraffic();

@@ -202,7 +202,6 @@ class CTrafficManager : public IQuadtreeCustomization,
   void StampRoutingTimes() { PostponeRouting(0); }
   // Asks the translations of the interface language (when missing).
   void OpenTranslations();
-  void SetInterfaceLanguage(const TLanguageCode& language) { m_language = language; }
   // The user's roadblocks (the navigation service's, which hands them over
   // when it binds a route to the map) that route calculation avoids.
   void SetUserRoadblocks(CUserRoadblocks* roadblocks);

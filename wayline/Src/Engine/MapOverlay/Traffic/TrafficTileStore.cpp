@@ -91,7 +91,7 @@ bool CTrafficTileStore::CheckStoreHeader(tq7PStream& in) {
   tq7PTime now;
   now.SetNowUTC();
   const int64 age = now.GetValue() - created;
-  if (age >= 0 && age < int64(m_toleranceSec) * 1000000 && m_pHost) m_pHost->SetBaseUrl(url.GetString());
+  if (age >= 0 && age < int64(kUrlToleranceSec) * 1000000 && m_pHost) m_pHost->SetBaseUrl(url.GetString());
   if (countries.size() != m_countries.size()) return false;
   for (uint32 i = 0; i < countries.size(); ++i)
     if (countries[i] != m_countries[i]) return false;

@@ -34,7 +34,8 @@ class CTrafficTileStore : public tq7Alloc {
     kMaxRecords = 65534,
     kChunkSize = 512,
     kMaxUrlLength = 4096,
-    kDefaultToleranceSec = 240,
+    // A header younger than this gives its URL back (seconds).
+    kUrlToleranceSec = 240,
   };
   static const char kMagic[6];
 
@@ -49,9 +50,6 @@ class CTrafficTileStore : public tq7Alloc {
   // The map's country codes, ascending.
   void SetCountries(const tq7std::vector<uint8>& countries) { m_countries = countries; }
   const tq7std::vector<uint8>& GetCountries() const { return m_countries; }
-  // A header younger than this gives its URL back (seconds).
-  void SetExpiryTolerance(uint32 seconds) { m_toleranceSec = seconds; }
-  uint32 GetExpiryTolerance() const { return m_toleranceSec; }
   const tq7PWString& GetPath() const { return m_path; }
 
   // The header writer and checker the streams cache is given when it opens
@@ -97,6 +95,5 @@ class CTrafficTileStore : public tq7Alloc {
   CStreamsCache* m_pCache = nullptr;
   tq7PWString m_path;
   tq7std::vector<uint8> m_countries;
-  uint32 m_toleranceSec = kDefaultToleranceSec;
   CStreamsCache::TCallback m_checkHeader, m_writeHeader;
 };

@@ -73,7 +73,6 @@ class CRutCostEstimator {
   // The distance term: metres in distance mode, else 1/16 s at 120 km/h.
   uint32 DistanceTerm(double metres) const;
 
-  void SetEstimateOff(bool off) { m_bEstimateOff = off; }
   uint32 GetStraightKm() const { return m_nStraightKm; }
   const vec2i& GetStart() const { return m_ptStart; }
   const vec2i& GetDestination() const { return m_ptDestination; }
@@ -81,7 +80,6 @@ class CRutCostEstimator {
   uint32 GetDestinationRef() const { return m_nDestinationRef; }
 
  private:
-  bool m_bEstimateOff = false;
   uint32 m_nStraightKm = 0;
   uint32 m_nSpeed = kEstimateSpeed;
   uint32 m_nStartRef = 0;

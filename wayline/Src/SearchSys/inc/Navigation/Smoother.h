@@ -71,8 +71,8 @@ class CSmoother : public tq7Alloc, public ISmootherVisualInfo {
   // False for a null engine.
   bool SetGpsAndNav(tq7GpsAndNav* engine);
   tq7GpsAndNav* GetGpsAndNav() const { return m_pEngine; }
-  // The platform's product code (48 switches the transport filter off).
-  static void SetApplicationId(int32 id);
+  // The platform's product code, the host's application identifier (48
+  // switches the transport filter off).
   static int32 GetApplicationId();
 
   void Reset();

@@ -173,8 +173,8 @@ class CRoutingEngine : public tq7PThread {
   TOnlineRouteValues& GetOnlineValues() { return m_OnlineValues; }
   // The count of alternatives filled (an online reply continues it).
   uint32& AltRouteCount() { return m_nAltFound; }
-  // The caller's extra waypoint (not owned) that a computation may use.
-  void SetExtraWaypoint(TWayPoint* wp) { m_pExtraWaypoint = wp; }
+  // The engine's own extra waypoint (made at Init) that a computation may
+  // use; an online route reply may give it the server's position.
   TWayPoint* GetExtraWaypoint() const { return m_pExtraWaypoint; }
 
   // Accessors.
@@ -356,7 +356,6 @@ class CRoutingEngine : public tq7PThread {
     m_nRouteType = routeType;
     m_nVehicleType = vehicleType;
   }
-  void SetAllowSimple(bool on) { m_bAllowSimple = on ? 1 : 0; }
   int64 GetNextChangeTime() const { return m_nNextChangeTime; }
   void SetNextChangeTime(int64 value) { m_nNextChangeTime = value; }
   int32 GetLegDistance() const { return m_nLegDistance; }

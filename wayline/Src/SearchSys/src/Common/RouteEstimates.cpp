@@ -61,7 +61,6 @@ uint32 CRutCostEstimator::DistanceTerm(double metres) const {
 }
 
 uint32 CRutCostEstimator::EstimateLink(int32 d, const TLinkRoutingData& link, uint32 cost, bool atEnd) const {
-  if (m_bEstimateOff) return cost;
   const vec2i& point = atEnd ? link.ptLastNode : link.ptFirstNode;
   return cost + DistanceTerm(CWGS84Utils::GetSphereDistM(point, d == 1 ? m_sphereDestination : m_sphereStart));
 }
@@ -76,10 +75,8 @@ bool CRutCostEstimator::EstimateEdge(const SSetlEdge& edge, uint32& forward, uin
   const bool bit = edge.DirectionBit();
   forward = edge.GetCost(1) - half;
   backward = edge.GetCost(0) - half;
-  if (!m_bEstimateOff) {
-    forward += DistanceTerm(CWGS84Utils::GetSphereDistM(bit ? link.ptLastNode : link.ptFirstNode, m_sphereDestination));
-    backward += DistanceTerm(CWGS84Utils::GetSphereDistM(bit ? link.ptFirstNode : link.ptLastNode, m_sphereStart));
-  }
+  forward += DistanceTerm(CWGS84Utils::GetSphereDistM(bit ? link.ptLastNode : link.ptFirstNode, m_sphereDestination));
+  backward += DistanceTerm(CWGS84Utils::GetSphereDistM(bit ? link.ptFirstNode : link.ptLastNode, m_sphereStart));
   if (forward >= 0x7FFFFFFFu) forward = 0;
   if (backward >= 0x7FFFFFFFu) backward = 0;
   return true;

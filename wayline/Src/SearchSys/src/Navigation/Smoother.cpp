@@ -25,7 +25,6 @@ double Wrap180(double a) {
 }
 }  // namespace
 
-void CSmoother::SetApplicationId(int32 id) { tq7Platform::SetProductCode(uint16(id)); }
 int32 CSmoother::GetApplicationId() { return tq7Platform::GetProductCode(); }
 
 int64 CSmoother::NowUs() {

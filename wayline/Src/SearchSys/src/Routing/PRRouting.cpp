@@ -55,6 +55,7 @@ CRoutingEngine::~CRoutingEngine() {
   m_pRouteObserver = nullptr;
   delete m_pProgress;
   delete m_pGPSWaypoint;
+  delete m_pExtraWaypoint;
   delete m_pRoutePreferences;
   ReleaseOffboard();
 }
@@ -108,6 +109,7 @@ bool CRoutingEngine::CreateOwned() {
   if (!m_pRoutePreferences && !(m_pRoutePreferences = new TRoutePreferences())) return false;
   if (!m_pWaypoints && !(m_pWaypoints = new CSSWaypoints())) return false;
   if (!m_pGPSWaypoint && !(m_pGPSWaypoint = new TWayPoint())) return false;
+  if (!m_pExtraWaypoint && !(m_pExtraWaypoint = new TWayPoint())) return false;
   return true;
 }
 
