@@ -474,15 +474,16 @@ TEST_F(FactoryTest, ProxyAddress) {
     const char* expected;
     bool expectedFlag;
   };
-  COffboardProxyFeature::SetDefaultProxyHost("proxy.example");
+  const std::string fallback = std::string(COffboardProxyFeature::GetDefaultProxyHost()) + ":443";
+  ASSERT_NE(":443", fallback) << "the build names a default host";
   const Case cases[] = {
       {"proxyhost", true, "proxyhost:443", true},
       {"h:8080", true, "h:8080", true},
-      {"", true, "proxy.example:443", false},
-      {nullptr, true, "proxy.example:443", false},
+      {"", true, fallback.c_str(), false},
+      {nullptr, true, fallback.c_str(), false},
   };
   COffboardProxyFeature feature;
-  EXPECT_EQ("proxy.example:443", Utf8(feature.GetProxyAddress())) << "a new object holds the default";
+  EXPECT_EQ(fallback, Utf8(feature.GetProxyAddress())) << "a new object holds the default";
   EXPECT_FALSE(feature.GetProxyFlag());
   for (const Case& c : cases) {
     TStringImpl address(c.address ? c.address : "");

@@ -188,16 +188,19 @@ TEST_F(ListsTest, InterfacesWithoutACopyRefuseCopyAt) {
 
 TEST_F(ListsTest, TrafficEventsAreCopiedWithTheirCodeAndStayIndependent) {
   tq7ApiImpl::TTrafficEventList list;
+  // An event as the traffic manager's route walk fills it.
   tq7ApiImpl::CTrafficEventImpl jam;
-  jam.SetDelay(420);
-  jam.SetLength(1500);
-  jam.SetCategory(3);
-  jam.SetCode(401);
-  jam.SetExtra(9);
-  jam.SetDescription(tq7PWString(u"Queue"));
+  TRouteTrafficEvent walked;
+  walked.delay = 420;
+  walked.length = 1500;
+  walked.type = 3;
+  walked.code = 401;
+  walked.text = tq7PWString(u"Queue");
+  jam.SetRouteEvent(walked, 0);
   ASSERT_EQ(0, list.Add(jam));
   ASSERT_EQ(0, list.Insert(jam, 0));
-  jam.SetDelay(1);
+  walked.delay = 1;
+  jam.SetRouteEvent(walked, 0);
   const tq7Api::ITrafficEvent* first = list.GetAt(0);
   ASSERT_NE(nullptr, first);
   EXPECT_NE(first, list.GetAt(1));
@@ -205,7 +208,6 @@ TEST_F(ListsTest, TrafficEventsAreCopiedWithTheirCodeAndStayIndependent) {
   EXPECT_EQ(1500, first->GetLength());
   EXPECT_EQ(std::u16string(u"Queue"), std::u16string(first->GetDescription().GetBuffer()));
   EXPECT_EQ(401, static_cast<const tq7ApiImpl::CTrafficEventImpl*>(first)->GetCode());
-  EXPECT_EQ(9, static_cast<const tq7ApiImpl::CTrafficEventImpl*>(first)->GetExtra());
 
   // Copied out into the caller's event; a deep copy of the list.
   tq7ApiImpl::CTrafficEventImpl out;
@@ -215,7 +217,8 @@ TEST_F(ListsTest, TrafficEventsAreCopiedWithTheirCodeAndStayIndependent) {
   EXPECT_EQ(-11, list.CopyAt(out, 2));
   tq7ApiImpl::TTrafficEventList copy(list);
   ASSERT_EQ(2, copy.Count());
-  static_cast<tq7ApiImpl::CTrafficEventImpl*>(list.GetAt(0))->SetDelay(5);
+  walked.delay = 5;
+  static_cast<tq7ApiImpl::CTrafficEventImpl*>(list.GetAt(0))->SetRouteEvent(walked, 0);
   EXPECT_EQ(420, copy.GetAt(0)->GetDelay());
   EXPECT_EQ(0, log->Count("false"));
 }

@@ -576,9 +576,8 @@ class JunctionArtwork {
 
 // The guidance frame in portrait by day: the panel shows the junction
 // picture of the instruction's turn (grey arms, the white route arrow), not
-// the database's plain turn icon; the bottom boxes carry their texts; the
-// route-description strip of the route sits where the host put it, above
-// the bottom boxes. Picture: navscreen_junction_guidance.png.
+// the database's plain turn icon; the bottom boxes carry their texts.
+// Picture: navscreen_junction_guidance.png.
 // The speed check of the engine's frames asks the common UI's layout manager
 // for the guided position's speed and for the speed alarm's limit, both in
 // the display's unit (km/h here), and keeps the pair it read.
@@ -639,19 +638,9 @@ TEST_F(NavScreenFrameTest, ThePanelShowsTheTurnsJunctionPictureWithTheBoxesAndTh
   // The host's turn-icon colours: a dark outline, grey arms, a blue arrow
   // with a white edge.
   service->Customization().SetTurnIconColors(0xFFFFFFFFu, 0xFF1F5FD0u, 0xFFAFAFAFu, 0xFF404040u);
-  // The strip of the route, as the route screen lays it out, above the
-  // bottom row.
-  const TRouteStripTexts strip = RouteStripTexts(renderer->Texts(), info->GetTimeToDestination(),
-                                                 uint32(info->GetDistanceToDestination()), 4, false, true, 0, 0);
   DrawFrames(2);
-  int32 sw = 0, sh = 0;
-  renderer->GetRouteStripSize(strip, sw, sh);
-  ASSERT_GT(sw, 0);
-  ASSERT_GT(sh, 0);
   const CNavGuidancePanel* panel = renderer->GetPanel();
   ASSERT_NE(nullptr, panel);
-  const int32 stripX = (kW - sw) / 2, stripY = kH - panel->GetBottomRowHeight() - sh - 8;
-  renderer->SetRouteStrip(strip, stripX, stripY);
   // The turn the voice announced stays on the panel until the vehicle has
   // left its junction; then the fork ahead, whose picture has a side arm.
   auto sideArm = [&] {
@@ -719,10 +708,6 @@ TEST_F(NavScreenFrameTest, ThePanelShowsTheTurnsJunctionPictureWithTheBoxesAndTh
   EXPECT_EQ(panel->GetElement(1).bottom, bgRect.bottom);
   EXPECT_EQ(bgRect.bottom, renderer->GetPanelBottom());
   EXPECT_EQ(kH - panel->GetBottomRowHeight(), renderer->GetMapBottom(kH));
-  // The strip: its light panel and its dark texts.
-  const recti stripRect(stripX, stripY, stripX + sw, stripY + sh);
-  EXPECT_GT(Grey(stripX + sw / 2, stripY + 3), 200) << "the strip's background";
-  EXPECT_GT(Ink(stripRect), 40) << "the strip's time and distance";
   navigation().StopSimulation();
 }
 

@@ -394,11 +394,10 @@ TEST_F(NavigationRequestsTest, TheOfferedRoutesAreColouredOnTheMapAndAChoiceReco
     check(1);
   }
   // The drawings of the other routes go; the current one stays, unmarked.
-  control->SetMarkedItem(2);
   control->RemoveRouteDrawings(false);
-  int32 marked = -1;
-  EXPECT_TRUE(control->GetMarkedItem(&marked));
-  EXPECT_EQ(2, marked);
+  int32 marked = 7;
+  EXPECT_FALSE(control->GetMarkedItem(&marked));
+  EXPECT_EQ(-1, marked);
   ASSERT_EQ(1, layer->GetCount());
   int32 left = -1;
   ASSERT_EQ(1, control->FindRouteIndex(layer->GetRoute(0), &left));
@@ -1470,8 +1469,10 @@ TEST_F(NavigationRequestsTest, TrafficDelaysCountClosuresOnceAndAreHeardDuringGu
     for (const Event& e : c.events) {
       tq7ApiImpl::CTrafficEventImpl* item = static_cast<tq7ApiImpl::CTrafficEventImpl*>(list.AddNew());
       ASSERT_NE(nullptr, item);
-      item->SetCategory(int32(e.type));
-      item->SetDelay(e.delay);
+      TRouteTrafficEvent walked;
+      walked.type = uint32(e.type);
+      walked.delay = e.delay;
+      item->SetRouteEvent(walked, 0);
     }
     EXPECT_EQ(c.seconds, CTQ7CommonUiNavigation::SumTrafficDelay(list)) << c.events.size();
   }

@@ -156,7 +156,6 @@ class OnlineHelperTest : public wayline_test::ShopServersTest {
     mvc::ControllerLauncher::Instance().SetScreenMaker(3, &OpenScreen);
     helper->SetNetworkProvider(provider.get());
     site = "http://127.0.0.1:" + std::to_string(shop->Port());
-    helper->SetSiteAddress(site.c_str());
   }
   void TearDown() override {
     helper.reset();
@@ -234,11 +233,19 @@ TEST_F(OnlineHelperTest, TheSitesPagesByDayAndByNight) {
   } cases[] = {{0, false, ""},          {4, false, ""},
                {1, false, "/terms-for-online-sales/"}, {2, false, "/privacy-policy/"},
                {3, false, "/legal/"},   {3, true, "/legal/&style=dark"}};
+  // The home page: the product's site, an "http://" address with a host.
+  tq7ApiImpl::TStringImpl home;
+  host.night = false;
+  helper->OpenWebPage(0, &home);
+  const std::string website = Narrow(home);
+  ASSERT_EQ(0u, website.rfind("http://", 0)) << website;
+  ASSERT_GT(website.size(), 7u);
+  EXPECT_EQ(std::string::npos, website.find('/', 7)) << "the bare site address";
   for (const Case& c : cases) {
     host.night = c.night;
     tq7ApiImpl::TStringImpl url;
     helper->OpenWebPage(c.page, &url);
-    EXPECT_EQ(site + c.path, Narrow(url)) << c.page;
+    EXPECT_EQ(website + c.path, Narrow(url)) << c.page;
   }
   // Other pages: empty, but the night form still appended.
   tq7ApiImpl::TStringImpl url("x");

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <unistd.h>
 #include <string>
+#include <vector>
 
 #include "Engine/TQ7CommonUi/TQ7MapScreenshotsHelper.h"
 #include "support/common_ui_host.h"
@@ -18,6 +19,12 @@ namespace {
 
 struct ThumbnailListener : tq7Api::ITQ7SaveThumbnailListener {
   void OnThumbnailSaved(int32, const char*) override {}
+};
+
+// The paths of the requests whose results came, in order.
+struct RecordingThumbnails : tq7Api::ITQ7SaveThumbnailListener {
+  void OnThumbnailSaved(int32, const char* path) override { paths.push_back(path ? path : ""); }
+  std::vector<std::string> paths;
 };
 
 // Runs python on the request file; its printed line.
@@ -117,14 +124,20 @@ TEST_F(ScreenshotsTest, TheFileHoldsTheRequestsWithoutListenerAndComesBackAfterA
 TEST_F(ScreenshotsTest, ARunningHelperIsTickedSoonAfterARequest) {
   CTQ7MapScreenshotsHelper helper;
   MakeReady(helper);
-  int processed = 0;
-  helper.SetProcessor([&] { ++processed; });
-  helper.SetRunning(true);
-  ASSERT_EQ(0, helper.AddRequest(42.5, 1.5, "/tmp/x.png", 50, 50, false, nullptr));
+  // Running with nothing queued: no timer until a request comes.
+  helper.ProcessRequests();
+  EXPECT_TRUE(helper.IsRunning());
+  EXPECT_FALSE(helper.GetTimer().IsActive());
+  RecordingThumbnails told;
+  const std::string path = testing::TempDir() + "soon_" + std::to_string(getpid()) + ".png";
+  ASSERT_EQ(0, helper.AddRequest(42.5, 1.5, path.c_str(), 50, 50, false, &told));
   ASSERT_TRUE(helper.GetTimer().IsActive());
   EXPECT_EQ(1u, helper.GetTimer().GetInterval());
-  ASSERT_TRUE(TickFor([&] { return processed == 1; }));
+  ASSERT_TRUE(TickFor([&] { return !told.paths.empty(); }));
+  EXPECT_EQ(std::vector<std::string>{path}, told.paths) << "the request was worked off and its listener told";
+  EXPECT_TRUE(helper.GetRequests().empty());
   EXPECT_FALSE(helper.GetTimer().IsActive()) << "one shot";
+  std::remove(path.c_str());
 }
 
 TEST_F(ScreenshotsTest, DamagedOrEmptyFilesAskForNothingHuge) {

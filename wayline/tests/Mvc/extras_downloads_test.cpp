@@ -524,15 +524,28 @@ TEST_F(ExtrasDownloadsTest, TheLargeDownloadQuestionAndInvalidArguments) {
   EXPECT_GT(log().Count("CTQ7CommonUiContentDownloader::AsyncDownload - invalid listener"), 0);
   EXPECT_EQ(0u, server->Requests().size()) << "nothing started";
 
+  // The downloader keeps the item and listener of its last download (here
+  // one cancelled on the way): a "no" to the question refuses them, a "yes"
+  // downloads the kept item.
   CContentStoreItem* voice = CatalogueItem(5, voiceFile);
-  downloader.SetPending(voice, &listener);
+  ASSERT_TRUE(server->Script("/tq7_content", "[" + OnlineServer::Reply(200, voiceFile, "\"hold_after\": 9000") + "," +
+                                                 OnlineServer::Reply(200, voiceFile) + "]"));
+  ASSERT_EQ(0, downloader.AsyncDownload(voice, &listener, false));
+  ASSERT_TRUE(Until([&] { return voice->GetDownloadedSize() == 9000; }));
+  ASSERT_EQ(0, ExtrasDownloadManager::Instance()->CancelItemDownload(voice));
+  ASSERT_TRUE(Until([&] { return listener.codes.size() == 1; }));
+  server->Release(true);
+  EXPECT_EQ(-3, listener.codes.back()) << "cancelled";
+  const size_t asked = server->Requests().size();
   downloader.GetConfirmationListener()->OnConfirmation(0);
-  EXPECT_EQ(std::vector<int>{-3}, listener.codes) << "a no";
-  ASSERT_TRUE(server->Script("/tq7_content", "[" + OnlineServer::Reply(200, voiceFile) + "]"));
+  ASSERT_EQ(2u, listener.codes.size());
+  EXPECT_EQ(-3, listener.codes.back()) << "a no";
+  EXPECT_EQ(asked, server->Requests().size()) << "a no starts nothing";
   downloader.GetConfirmationListener()->OnConfirmation(1);
   EXPECT_EQ(0, downloader.GetLastResult());
-  ASSERT_TRUE(Until([&] { return listener.codes.size() == 2; }));
+  ASSERT_TRUE(Until([&] { return listener.codes.size() == 3; }));
   EXPECT_EQ(0, listener.codes.back());
+  EXPECT_EQ(asked + 1, server->Requests().size()) << "a yes downloads the kept item";
   EXPECT_EQ(-15, ExtrasDownloadManager::Instance()->StartItemDownload(nullptr, &listener, 0, 0));
   EXPECT_EQ(-15, ExtrasDownloadManager::Instance()->PauseItemDownload(nullptr));
   EXPECT_EQ(-15, ExtrasDownloadManager::Instance()->CancelItemDownload(nullptr));

@@ -218,13 +218,16 @@ class RouteTraffic : public PeripheryTest {
   // rows.
   static void Fill(CRouteInstanceTable::TTrafficEvents& list, const std::vector<std::array<int32, 6>>& rows) {
     for (size_t i = 0; i < rows.size(); ++i) {
+      // As the traffic manager's route walk fills it.
+      TRouteTrafficEvent walked;
+      walked.code = uint32(rows[i][0]);
+      walked.type = uint32(rows[i][1]);
+      walked.eventId = uint32(rows[i][2]);
+      walked.length = rows[i][4];
+      walked.distanceToEnd = uint32(rows[i][3]);
+      walked.delay = rows[i][5];
       tq7ApiImpl::CTrafficEventImpl* e = new tq7ApiImpl::CTrafficEventImpl();
-      e->SetCode(rows[i][0]);
-      e->SetCategory(rows[i][1]);
-      e->m_EventId = uint32(rows[i][2]);
-      e->SetLength(rows[i][4]);
-      e->SetDistanceToDestination(rows[i][3]);
-      e->SetDelay(rows[i][5]);
+      e->SetRouteEvent(walked, 0);
       ASSERT_EQ(1, list.Adopt(e));
     }
   }

@@ -315,6 +315,13 @@ TEST(TrafficEventValues, ClearedClonedAndRefusedWithoutMapData) {
   ASSERT_NE(nullptr, event.GetListenerCell());
   EXPECT_EQ(nullptr, *event.GetListenerCell());
 
+  // A blocked road as the traffic manager's route walk gives it: the delay
+  // unknown.
+  TRouteTrafficEvent walked;
+  walked.delay = -1;
+  event.SetRouteEvent(walked, 0);
+  EXPECT_TRUE(event.IsDelayUnknown());
+
   // Widened by a tenth each way, cut to whole map units: 0.02173 wide gives
   // 217 units, 0.0109 high 109.
   tq7ApiImpl::TCoordinates start(42.5, 1.5), end(42.5109, 1.52173);
@@ -323,8 +330,6 @@ TEST(TrafficEventValues, ClearedClonedAndRefusedWithoutMapData) {
   EXPECT_NEAR(1.52173 + 0.00217, event.GetExtent()[1], 1e-9);
   EXPECT_NEAR(42.5109 + 0.00109, event.GetExtent()[2], 1e-9);
   EXPECT_NEAR(42.5 - 0.00109, event.GetExtent()[3], 1e-9);
-  event.SetDelay(-1);
-  EXPECT_TRUE(event.IsDelayUnknown());
   event.SetLength(800);
   event.SetDistanceToDestination(300);
   EXPECT_EQ(800, event.GetDistanceToDestination()) << "never less than the length";
@@ -332,13 +337,11 @@ TEST(TrafficEventValues, ClearedClonedAndRefusedWithoutMapData) {
   event.SetCategory(100);
   EXPECT_TRUE(event.IsCategory100());
   event.SetCode(1234);
-  event.SetExtra(9);
   event.SetLevel(2);
   event.SetRouteValues(3, 4, 5);
   event.Icon().SetId(14007);
   event.SetPosition(tq7ApiImpl::TCoordinates(42.505, 1.51));
   event.SetDescription(u"Roadworks");
-  event.SetDetailText(u"Until Friday");
 
   tq7Api::ITrafficEvent* cloned = event.Clone();
   ASSERT_NE(nullptr, cloned);
@@ -354,7 +357,6 @@ TEST(TrafficEventValues, ClearedClonedAndRefusedWithoutMapData) {
   EXPECT_EQ(event.GetLevel(), copy->GetLevel());
   EXPECT_EQ(14007u, copy->GetIcon().GetId());
   EXPECT_EQ(1234, copy->GetCode());
-  EXPECT_EQ(9, copy->GetExtra());
   EXPECT_EQ(5000, copy->GetDistanceToDestination());
   EXPECT_TRUE(event.GetStartPosition().IsEqual(copy->GetStartPosition()));
   EXPECT_TRUE(event.GetEndPosition().IsEqual(copy->GetEndPosition()));
@@ -374,7 +376,6 @@ TEST(TrafficEventValues, ClearedClonedAndRefusedWithoutMapData) {
   const auto shared = copy->GetListenerCell();
   copy->Clear();
   EXPECT_NE(shared, copy->GetListenerCell());
-  EXPECT_EQ(-1, copy->GetExtra());
   const void* own = copy->GetListenerCell().get();
   copy->Clear();
   EXPECT_EQ(own, copy->GetListenerCell().get());

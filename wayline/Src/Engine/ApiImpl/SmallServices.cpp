@@ -148,13 +148,10 @@ long long CDebug::GetMemoryPeak() {
 }  // namespace tq7ApiImpl
 
 namespace {
-char g_defaultProxyHost[256] = "proxy.wayline.invalid";
+const char kDefaultProxyHost[] = "proxy.wayline.invalid";
 }
 
-void COffboardProxyFeature::SetDefaultProxyHost(const char* host) {
-  snprintf(g_defaultProxyHost, sizeof g_defaultProxyHost, "%s", host ? host : "");
-}
-const char* COffboardProxyFeature::GetDefaultProxyHost() { return g_defaultProxyHost; }
+const char* COffboardProxyFeature::GetDefaultProxyHost() { return kDefaultProxyHost; }
 
 void COffboardProxyFeature::SetProxy(const tq7Api::IString* address, bool flag) {
   if (address && address->GetLength() > 0) {
@@ -170,7 +167,7 @@ void COffboardProxyFeature::SetProxy(const tq7Api::IString* address, bool flag) 
     return;
   }
   tq7PAString joined;
-  joined.Format("%s:%s", g_defaultProxyHost, "443");
+  joined.Format("%s:%s", kDefaultProxyHost, "443");
   m_address.Assign(joined.GetString());
   m_bFlag = false;
 }

@@ -101,8 +101,7 @@ class CTrackService : public tq7Api::ITrackingService, public tq7Api::IPositionL
 
 class COffboardProxyFeature : public tq7Api::IOffboardProxyFeature, public tq7Alloc {
  public:
-  // The host used when no address is given (a setting).
-  static void SetDefaultProxyHost(const char* host);
+  // The host used when no address is given (the build's setting).
   static const char* GetDefaultProxyHost();
 
   COffboardProxyFeature() { SetProxy(nullptr, false); }

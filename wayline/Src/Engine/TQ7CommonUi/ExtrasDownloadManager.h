@@ -294,12 +294,9 @@ class CTQ7CommonUiContentDownloader {
   CTQ7CommonUiContentDownloader() : m_confirmation(this) {}
   virtual ~CTQ7CommonUiContentDownloader() {}
   virtual int32 AsyncDownload(CContentStoreItem* item, tq7Api::IProgressListener* listener, bool flag);
+  // The question's answer starts (or refuses) the item and listener the
+  // last AsyncDownload kept.
   LargeDownloadConfirmationListener* GetConfirmationListener() { return &m_confirmation; }
-  // The kept item and listener (the answer to the question starts them).
-  void SetPending(CContentStoreItem* item, tq7Api::IProgressListener* listener) {
-    m_item = item;
-    m_listener = listener;
-  }
   int32 GetLastResult() const { return m_lastResult; }
 
  private:

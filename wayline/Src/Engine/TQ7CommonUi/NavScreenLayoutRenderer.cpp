@@ -293,12 +293,6 @@ tq7PWString CNavScreenLayoutRenderer::GetNextStreetText() {
   return info->GetNextStreet();
 }
 
-void CNavScreenLayoutRenderer::SetRouteStrip(const TRouteStripTexts& texts, int32 x, int32 y) {
-  m_strip = texts;
-  m_nStripX = x, m_nStripY = y;
-  m_bRouteStripShown = true;
-}
-
 void CNavScreenLayoutRenderer::GetRouteStripSize(const TRouteStripTexts& texts, int32& width, int32& height) {
   width = height = 0;
   if (!m_stripPanel) return;
@@ -561,16 +555,6 @@ bool CNavScreenLayoutRenderer::Draw() {
   bool ok = true;
   if (m_nCurrentLayout == CNavGuidancePanel::eLTNavigation) {
     ok = m_panel->Draw(m_facts, NowMs());
-    if (ok && m_bRouteStripShown) {
-      // The strip on its own panel at the host's place.
-      int32 w = 0, h = 0;
-      GetRouteStripSize(m_strip, w, h);
-      const uint32 bg = NavLayoutMetrics::PanelBackground(m_facts.night);
-      if (w > 0 && h > 0)
-        m_drawer->DrawPanel(recti(m_nStripX, m_nStripY, m_nStripX + w, m_nStripY + h), nullptr,
-                            NavPanel::kCornerSize, 0, bg, bg);
-      m_stripPanel->DrawRouteDescription(m_strip, m_nStripX, m_nStripY, m_facts.night);
-    }
   } else {
     std::vector<TStepItem> items = m_stepItems;
     int32 current = m_nCurrentItem;

@@ -111,12 +111,8 @@ class CNavScreenLayoutRenderer : public IUILayoutRenderer, private INavPictures,
   // The panel of the last frame (null before the first), and what it showed.
   const CNavGuidancePanel* GetPanel() const { return m_panel.get(); }
   const TGuidanceFacts& GetLastFacts() const { return m_facts; }
-  // The route-description strip of a route drawn in every frame of the
-  // navigation layout with its top-left corner at (x, y) (the host's place);
-  // ClearRouteStrip takes it away. Its size for these texts: 0 x 0 before
+  // The size of the route-description strip for these texts: 0 x 0 before
   // the first frame.
-  void SetRouteStrip(const TRouteStripTexts& texts, int32 x, int32 y);
-  void ClearRouteStrip() { m_bRouteStripShown = false; }
   void GetRouteStripSize(const TRouteStripTexts& texts, int32& width, int32& height);
   // The route-description layout's strip of a route of the navigation
   // control's list (the shown item becomes its index; kept for a route not
@@ -210,9 +206,6 @@ class CNavScreenLayoutRenderer : public IUILayoutRenderer, private INavPictures,
   std::vector<TStepItem> m_shownCards;
   // The strip drawn at the host's place.
   std::unique_ptr<CNavGuidancePanel> m_stripPanel;
-  TRouteStripTexts m_strip;
-  int32 m_nStripX = 0, m_nStripY = 0;
-  bool m_bRouteStripShown = false;
   // The route-description layout's strip of the last route asked about.
   tq7PWString m_strTimeValue, m_strTimeUnit, m_strDistanceValue, m_strDistanceUnit;
   int32 m_nTrafficDelayMinutes = 0;

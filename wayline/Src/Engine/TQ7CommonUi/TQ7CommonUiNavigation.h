@@ -605,8 +605,6 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   // Every drawn route but the current one leaves the map; resetMark also
   // forgets the marked item.
   void RemoveRouteDrawings(bool resetMark);
-  // The marked item (-1 none).
-  void SetMarkedItem(int32 item) { markedItem = item; }
   static void GetRouteColours(bool selected, uint32& fill, uint32& border, uint32& outline, bool light = false);
   // The alternatives' lighter grey (the engine's colour-scheme state 1).
   void SetAlternativeSchemeColours(bool light) { alternativeSchemeColours = light; }

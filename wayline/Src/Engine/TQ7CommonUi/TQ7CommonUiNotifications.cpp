@@ -21,10 +21,8 @@ IDialogPresenter* GetDialogPresenter() { return g_presenter; }
 
 namespace {
 
-std::string& WebHost() {
-  static std::string host = "https://www.tarsel.invalid";
-  return host;
-}
+// The host of the maker's web pages ("https://<host>/terms-for-online-sales/").
+const char kWebHost[] = "https://www.tarsel.invalid";
 
 std::u16string Units(const tq7PWString& text) {
   return text.GetString() ? std::u16string(text.GetString()) : std::u16string();
@@ -64,7 +62,7 @@ std::u16string EscapeHtml(const std::u16string& text) {
 void Link(std::u16string& text, const std::u16string& words, const char* path) {
   const size_t at = text.find(words);
   if (at == std::u16string::npos) return;
-  const std::string target = WebHost() + path;
+  const std::string target = std::string(kWebHost) + path;
   text.replace(at, words.size(),
                u"<a href=\"" + std::u16string(target.begin(), target.end()) + u"\">" + words + u"</a>");
 }
@@ -94,8 +92,6 @@ CTQ7CommonUiNotifications::~CTQ7CommonUiNotifications() {
   m_timer.RemoveObserver(this);
   while (Node* n = Head()) Remove(n);
 }
-
-void CTQ7CommonUiNotifications::SetWebHost(const char* host) { WebHost() = host ? host : ""; }
 
 void CTQ7CommonUiNotifications::Remove(Node* node) {
   node->previous->next = node->next;

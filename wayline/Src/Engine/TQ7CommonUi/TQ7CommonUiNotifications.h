@@ -212,8 +212,6 @@ class CTQ7CommonUiNotifications : public tq7Api::ITQ7CommonUIListener,
   // The terms dialog's text: the three paragraphs with the product texts and
   // the maker's name (escaped for HTML), its two pages linked.
   static tq7PWString TermsText();
-  // The host of the maker's web pages ("https://<host>/terms-for-online-sales/").
-  static void SetWebHost(const char* host);
 
  private:
   struct Node {

@@ -7,6 +7,10 @@
 #include "Engine/TQ7CommonUi/mvc/Views.h"
 #include "Platform/Logger.h"
 
+#ifndef WAYLINE_WEB_SITE
+#define WAYLINE_WEB_SITE "http://www.tarsel.invalid"
+#endif
+
 namespace tq7CommonUi {
 namespace {
 
@@ -73,7 +77,7 @@ void WebLbsNavigationListener::DestinationReached(const tq7Api::ILandmark&) {
 CTQ7CommonUiOnlineHelper::CTQ7CommonUiOnlineHelper(tq7Api::ProxyNavigationListener* proxy,
                                                    tq7Api::WebLBS::IService* service,
                                                    tq7Api::WebLBS::IPushNotificationService* push)
-    : m_navigationListener(this), m_pProxy(proxy), m_pService(service), m_pPush(push) {
+    : m_navigationListener(this), m_pProxy(proxy), m_pService(service), m_pPush(push), m_site(WAYLINE_WEB_SITE) {
   if (m_pService) m_pService->SetObserver(this);
 }
 

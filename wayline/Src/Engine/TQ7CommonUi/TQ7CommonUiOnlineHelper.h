@@ -101,8 +101,6 @@ class CTQ7CommonUiOnlineHelper : public tq7Api::ITQ7CommonUiOnlineHelper, public
 
   void SetHost(IOnlineHelperHost* host) { m_pHost = host; }
   void SetNetworkProvider(CTQ7CommonUiNetworkProvider* provider) { m_pProvider = provider; }
-  // The site's address ("http://host:port"; the setting the host fills).
-  void SetSiteAddress(const char* address) { m_site = address ? address : ""; }
 
   // tq7Api::ITQ7CommonUiOnlineHelper
   // The address of a fixed page of the site.

@@ -40,12 +40,7 @@ CTQ7MapScreenshotsHelper::CTQ7MapScreenshotsHelper() {
   m_timer.SetCallback(tq7std::procedure<void>(this, &CTQ7MapScreenshotsHelper::OnTimer));
 }
 
-void CTQ7MapScreenshotsHelper::OnTimer() {
-  if (m_processor)
-    m_processor();
-  else
-    ProcessNextRequest();
-}
+void CTQ7MapScreenshotsHelper::OnTimer() { ProcessNextRequest(); }
 
 void CTQ7MapScreenshotsHelper::TakeMapService(tq7Api::IMapService* ms) {
   CMapService* service = dynamic_cast<CMapService*>(ms);

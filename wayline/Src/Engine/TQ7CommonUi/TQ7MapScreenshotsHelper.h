@@ -15,7 +15,6 @@
 #pragma once
 #include <CommonUiApi.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,11 +61,9 @@ class CTQ7MapScreenshotsHelper : public IScreenshotHelper, public tq7Alloc {
   void SetMapService(tq7Api::IMapService* ms, void* surface);
   tq7Api::IMapService* GetMapService() const { return m_mapService; }
   bool IsReady() const { return m_mapService && m_surface; }
-  // While running, a new request restarts the timer to be processed soon.
-  void SetRunning(bool on) { m_running = on; }
+  // While running (ProcessRequests until Finish), a new request restarts
+  // the timer to be processed soon.
   bool IsRunning() const { return m_running; }
-  // What the timer runs (by default ProcessNextRequest).
-  void SetProcessor(const std::function<void()>& processor) { m_processor = processor; }
 
   // IScreenshotHelper. The map service that draws (its surface is its GL
   // context; null: not ready any more); the request file is read the first
@@ -124,5 +121,4 @@ class CTQ7MapScreenshotsHelper : public IScreenshotHelper, public tq7Alloc {
   void* m_surface = nullptr;
   bool m_running = false;
   bool m_fileRead = false;
-  std::function<void()> m_processor;
 };

@@ -118,15 +118,12 @@ class CTrafficEventImpl : public tq7Api::IRouteTrafficEvent, public tq7Alloc {
   // The four edges as they stand: west, east, north, south (degrees).
   void SetExtent(double west, double east, double north, double south);
   void SetDescription(const tq7PWString& text) { m_Description.Assign(text.GetString(), int32(text.GetLength())); }
-  void SetDetailText(const tq7PWString& text) { m_DetailText.Assign(text.GetString(), int32(text.GetLength())); }
-  void SetDelay(int32 seconds) { m_Delay = seconds; }
   void SetLength(int32 metres) { m_Length = metres; }
   // Never less than the length.
   void SetDistanceToDestination(int32 metres) { m_DistanceToDestination = metres < m_Length ? m_Length : metres; }
   void SetCategory(int32 category) { m_Category = category; }
   void SetCode(int32 code) { m_Code = code; }
   void SetLevel(int32 level) { m_Level = level; }
-  void SetExtra(int32 extra) { m_Extra = extra; }
   // The stretch within the route: the route instance, the path index of
   // the event's middle and the heading there (degrees).
   void SetRouteValues(int32 route, int32 pathIndex, int32 heading) {
