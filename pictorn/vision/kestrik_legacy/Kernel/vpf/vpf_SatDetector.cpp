@@ -4,6 +4,11 @@
 #include <cfloat>
 #include <cmath>
 
+#if defined( __x86_64__ ) || defined( __i386__ )
+#include <immintrin.h>
+#define VPF_SAT_AVX2 1
+#endif
+
 #include "ebs_Init.h"
 #include "egp_Init.h"
 #include "egp_SpatialGraph.h"
@@ -350,6 +355,55 @@ float vpf_SatScanner::windowActivity( const vpf_Feature& featureA, float contras
 
 int32 vpf_SatScanner::rowWindows() const { return std::max( regionE.vecMax.x - patchWidthE - xE, 1 ); }
 
+#ifdef VPF_SAT_AVX2
+namespace
+{
+	/** the exact float of each unsigned lane (its halves are exact, their sum rounded once) */
+	__attribute__( ( target( "avx2" ) ) ) inline __m256 unsignedToFloat( __m256i vA )
+	{
+		const __m256 hiL = _mm256_mul_ps( _mm256_cvtepi32_ps( _mm256_srli_epi32( vA, 16 ) ), _mm256_set1_ps( 65536.0f ) );
+		return _mm256_add_ps( hiL, _mm256_cvtepi32_ps( _mm256_and_si256( vA, _mm256_set1_epi32( 0xFFFF ) ) ) );
+	}
+
+	/** the window sums of eight neighbouring windows from their table corners */
+	__attribute__( ( target( "avx2" ) ) ) inline __m256i boxSums8( const uint32* tA, int32 pwA, int32 hOffA )
+	{
+		const __m256i aL = _mm256_loadu_si256( reinterpret_cast< const __m256i* >( tA ) );
+		const __m256i bL = _mm256_loadu_si256( reinterpret_cast< const __m256i* >( tA + pwA ) );
+		const __m256i cL = _mm256_loadu_si256( reinterpret_cast< const __m256i* >( tA + hOffA ) );
+		const __m256i dL = _mm256_loadu_si256( reinterpret_cast< const __m256i* >( tA + hOffA + pwA ) );
+		return _mm256_add_epi32( _mm256_sub_epi32( _mm256_sub_epi32( aL, bL ), cL ), dL );
+	}
+
+	/** the contrast test and inverse deviations of windows 0 .. countA & ~7 of a row, as the
+	 *  window-by-window loop computes them (the same float operations, lane by lane); the
+	 *  windows done */
+	__attribute__( ( target( "avx2" ) ) ) int32 windowDeviations8( const uint32* sA, const uint32* qA, int32 pwA, int32 hOffA, float nA, float limitA,
+	                                                               int32 countA, uint8* activeA, float* invDevA, float* outA )
+	{
+		const __m256 nL = _mm256_set1_ps( nA ), limitL = _mm256_set1_ps( limitA ), minusOneL = _mm256_set1_ps( -1.0f );
+		int32 iL = 0;
+		for( ; iL + 8 <= countA; iL += 8 )
+		{
+			const __m256 sumL = unsignedToFloat( boxSums8( sA + iL, pwA, hOffA ) ), sqrL = unsignedToFloat( boxSums8( qA + iL, pwA, hOffA ) );
+			const __m256 vL = _mm256_sub_ps( _mm256_mul_ps( nL, sqrL ), _mm256_mul_ps( sumL, sumL ) );
+			const __m256 activeL = _mm256_cmp_ps( vL, limitL, _CMP_GT_OQ );
+			_mm256_storeu_ps( invDevA + iL, _mm256_and_ps( activeL, _mm256_div_ps( nL, _mm256_sqrt_ps( vL ) ) ) );
+			_mm256_storeu_ps( outA + iL, _mm256_blendv_ps( minusOneL, _mm256_loadu_ps( outA + iL ), activeL ) );
+			const uint32 maskL = uint32( _mm256_movemask_ps( activeL ) );
+			for( int32 jL = 0; jL < 8; jL++ ) activeA[ iL + jL ] = uint8( ( maskL >> jL ) & 1u );
+		}
+		return iL;
+	}
+
+	bool satAvx2()
+	{
+		static const bool hasL = __builtin_cpu_supports( "avx2" );
+		return hasL;
+	}
+}
+#endif
+
 void vpf_SatScanner::windowActivities( const vpf_Feature& featureA, float contrastLimitA, int32 countA, float* outA ) const
 {
 	const int32 wL = workWidthE + 1;
@@ -359,7 +413,11 @@ void vpf_SatScanner::windowActivities( const vpf_Feature& featureA, float contra
 	const float nL = float( patchWidthE * patchHeightE );
 	invDevE.resize( size_t( countA ) );
 	activeE.resize( size_t( countA ) );
-	for( int32 iL = 0; iL < countA; iL++ )
+	int32 iL = 0;
+#ifdef VPF_SAT_AVX2
+	if( satAvx2() ) iL = windowDeviations8( sL, qL, patchWidthE, hOffL, nL, contrastLimitA, countA, activeE.data(), invDevE.data(), outA );
+#endif
+	for( ; iL < countA; iL++ )
 	{
 		const uint32 sumL = sL[ iL ] - sL[ iL + patchWidthE ] - sL[ iL + hOffL ] + sL[ iL + hOffL + patchWidthE ];
 		const uint32 sqrL = qL[ iL ] - qL[ iL + patchWidthE ] - qL[ iL + hOffL ] + qL[ iL + hOffL + patchWidthE ];
@@ -557,6 +615,32 @@ void vpf_SatFeature::init() const
 	initializedE = true;
 }
 
+namespace
+{
+	/** vpf_scanAllWindows with the scoring inlined */
+	template< class ScoreT > void scanAllWindowsWith( const vpf_SatScanner& sA, const vpf_Feature& featureA, float limitA, const ScoreT& scoreA )
+	{
+		std::vector< float > actL;
+		sA.resetPosition();
+		do
+		{
+			const int32 nL = sA.rowWindows();
+			if( nL == 1 )
+			{
+				scoreA( sA.windowActivity( featureA, limitA ) );
+				continue;
+			}
+			actL.resize( size_t( nL ) );
+			sA.windowActivities( featureA, limitA, nL, actL.data() );
+			for( int32 iL = 0; iL < nL; iL++ )
+			{
+				if( iL > 0 ) sA.next( 1 );
+				scoreA( actL[ size_t( iL ) ] );
+			}
+		} while( sA.next( 1 ) );
+	}
+}
+
 void vpf_SatFeature::rollPass( const vpf_SatScanner& sA, const vpf_Feature* preA, const vpf_Feature& mainA, float angleA, float limitA,
                                vde_DetInfoArr& hitsA, vde_DetInfo& bestA ) const
 {
@@ -567,7 +651,7 @@ void vpf_SatFeature::rollPass( const vpf_SatScanner& sA, const vpf_Feature* preA
 	};
 	if( preScanStrideE < 2 || preA == nullptr )
 	{
-		vpf_scanAllWindows( sA, mainA, limitA, take );
+		scanAllWindowsWith( sA, mainA, limitA, take );
 		return;
 	}
 	vpf_scanWindows( sA, preScanStrideE, preA, preScanActivityE, limitA, [ & ]() { take( sA.windowActivity( mainA, limitA ) ); } );
@@ -596,24 +680,7 @@ void vpf_scanWindows( const vpf_SatScanner& sA, int32 strideA, const vpf_Feature
 
 void vpf_scanAllWindows( const vpf_SatScanner& sA, const vpf_Feature& featureA, float limitA, const std::function< void( float ) >& scoreA )
 {
-	std::vector< float > actL;
-	sA.resetPosition();
-	do
-	{
-		const int32 nL = sA.rowWindows();
-		if( nL == 1 )
-		{
-			scoreA( sA.windowActivity( featureA, limitA ) );
-			continue;
-		}
-		actL.resize( size_t( nL ) );
-		sA.windowActivities( featureA, limitA, nL, actL.data() );
-		for( int32 iL = 0; iL < nL; iL++ )
-		{
-			if( iL > 0 ) sA.next( 1 );
-			scoreA( actL[ size_t( iL ) ] );
-		}
-	} while( sA.next( 1 ) );
+	scanAllWindowsWith( sA, featureA, limitA, scoreA );
 }
 
 void vpf_mirrorGraph( egp_SpatialGraph& gA, float widthA )
@@ -941,7 +1008,7 @@ int32 vpf_SatDetector::scanChannels( const eim_ByteImage& imageA, const ets_IntR
 					static_cast< const vpf_PoseFeature& >( fL ).scan( scannerE, rollStartE, rollExtentE, overlapThrE, limitL, rawE, bestL );
 				else
 				{
-					vpf_scanAllWindows( scannerE, fL, limitL, [ & ]( float aA )
+					scanAllWindowsWith( scannerE, fL, limitL, [ & ]( float aA )
 					{
 						if( aA >= 0.0f ) rawE.append( vde_DetInfo( scannerE.position(), aA ) );
 						if( aA > bestL.act ) bestL = vde_DetInfo( scannerE.position(), aA );
