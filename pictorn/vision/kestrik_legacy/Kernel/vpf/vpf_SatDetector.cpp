@@ -135,6 +135,18 @@ void vpf_resampleImage( const eim_ByteImage& srcA, uint32 stepA, int32 borderWA,
 	uint8* dL = dstA.data();
 	std::fill( dL, dL + size_t( outWL ) * size_t( outHL ), fillA );
 	const uint8* sL = srcA.data();
+	// each output column's two source columns and weight, the same for every row
+	struct Column
+	{
+		uint32 ixE, ix1E, wE;
+	};
+	std::vector< Column > columnsL( static_cast< size_t >( wL ) );
+	for( uint64 kL = 0; kL < wL; kL++ )
+	{
+		const uint64 fxL = kL * stepA;
+		const uint64 ixL = std::min( fxL >> 16, srcWL - 1 ), ix1L = std::min( ixL + 1, srcWL - 1 );
+		columnsL[ size_t( kL ) ] = { uint32( ixL ), uint32( ix1L ), uint32( fxL & 0xffffu ) };
+	}
 	for( uint64 rL = 0; rL < hL; rL++ )
 	{
 		const uint64 fyL = rL * stepA;
@@ -145,12 +157,11 @@ void vpf_resampleImage( const eim_ByteImage& srcA, uint32 stepA, int32 borderWA,
 		const uint8* qL = sL + iy1L * srcWL;
 		for( uint64 cL = 0; cL < srcWL; cL++ ) lineA[ size_t( cL ) ] = uint16( ( ( 65536u - aL ) * pL[ cL ] + aL * qL[ cL ] ) >> 10 );
 		uint8* outL = dL + ( rL + uint64( borderHA ) ) * uint64( outWL ) + uint64( borderWA );
+		const uint16* lineL = lineA.data();
 		for( uint64 kL = 0; kL < wL; kL++ )
 		{
-			const uint64 fxL = kL * stepA;
-			const uint64 ixL = std::min( fxL >> 16, srcWL - 1 ), ix1L = std::min( ixL + 1, srcWL - 1 );
-			const uint32 bL = uint32( fxL & 0xffffu );
-			outL[ kL ] = uint8( ( ( 65536u - bL ) * lineA[ size_t( ixL ) ] + bL * lineA[ size_t( ix1L ) ] ) >> 22 );
+			const Column& cL = columnsL[ size_t( kL ) ];
+			outL[ kL ] = uint8( ( ( 65536u - cL.wE ) * lineL[ cL.ixE ] + cL.wE * lineL[ cL.ix1E ] ) >> 22 );
 		}
 	}
 }
@@ -258,14 +269,19 @@ void vpf_SatScanner::createWorkImage() const
 	regionE.set( 0, 0, workWidthE, workHeightE );
 	const uint8* dL = workImageE.data();
 	const int32 twL = workWidthE + 1;
-	sumE.assign( size_t( twL ) * size_t( workHeightE + 1 ), 0u );
-	sqrE.assign( sumE.size(), 0u );
+	// every entry is written below: the first row and column zero, the rest running sums (the
+	// tables are not cleared first)
+	sumE.resize( size_t( twL ) * size_t( workHeightE + 1 ) );
+	sqrE.resize( sumE.size() );
+	std::fill( sumE.begin(), sumE.begin() + twL, 0u );
+	std::fill( sqrE.begin(), sqrE.begin() + twL, 0u );
 	for( int32 yL = 0; yL < workHeightE; yL++ )
 	{
 		uint32 runL = 0, runQL = 0;
 		const uint8* pL = dL + size_t( yL ) * size_t( workWidthE );
 		uint32* sRowL = sumE.data() + size_t( yL + 1 ) * size_t( twL );
 		uint32* qRowL = sqrE.data() + size_t( yL + 1 ) * size_t( twL );
+		sRowL[ 0 ] = qRowL[ 0 ] = 0;
 		for( int32 xL = 0; xL < workWidthE; xL++ )
 		{
 			runL += pL[ xL ];
