@@ -660,10 +660,15 @@ namespace
 void vpf_SatFeature::rollPass( const vpf_SatScanner& sA, const vpf_Feature* preA, const vpf_Feature& mainA, float angleA, float limitA,
                                vde_DetInfoArr& hitsA, vde_DetInfo& bestA ) const
 {
-	auto take = [ & ]( float aA )
+	auto record = [ & ]( float aA ) __attribute__( ( noinline ) )
 	{
 		if( aA >= 0.0f ) hitsA.append( vde_DetInfo( sA.position(), aA, 0.0f, 0.0f, angleA ) );
 		if( aA > bestA.act ) bestA = vde_DetInfo( sA.position(), aA, 0.0f, 0.0f, angleA );
+	};
+	// most windows are neither a hit nor the best so far: their test stays in the scan's loop
+	auto take = [ & ]( float aA )
+	{
+		if( aA >= 0.0f || aA > bestA.act ) record( aA );
 	};
 	if( preScanStrideE < 2 || preA == nullptr )
 	{
