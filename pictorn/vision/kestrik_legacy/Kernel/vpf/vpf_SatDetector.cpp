@@ -122,6 +122,35 @@ float vpf_confidence( float activityA )
 	return float( vpf_tanhHalf( double( activityA * 0.01f ) ) );
 }
 
+#ifdef VPF_SAT_AVX2
+namespace
+{
+	bool satAvx2()
+	{
+		static const bool hasL = __builtin_cpu_supports( "avx2" );
+		return hasL;
+	}
+
+	/** the two source rows blended with weight aA (of 2^16), kept to 1/64, eight columns at a
+	 *  time in the same integer operations as the column-by-column loop; the columns done */
+	__attribute__( ( target( "avx2" ) ) ) uint64 blendRows8( const uint8* pA, const uint8* qA, uint32 aA, uint64 widthA, uint16* lineA )
+	{
+		const __m256i wpL = _mm256_set1_epi32( int32( 65536u - aA ) ), wqL = _mm256_set1_epi32( int32( aA ) );
+		uint64 cL = 0;
+		for( ; cL + 8 <= widthA; cL += 8 )
+		{
+			const __m256i pL = _mm256_cvtepu8_epi32( _mm_loadl_epi64( reinterpret_cast< const __m128i* >( pA + cL ) ) );
+			const __m256i qL = _mm256_cvtepu8_epi32( _mm_loadl_epi64( reinterpret_cast< const __m128i* >( qA + cL ) ) );
+			const __m256i vL = _mm256_srli_epi32( _mm256_add_epi32( _mm256_mullo_epi32( wpL, pL ), _mm256_mullo_epi32( wqL, qL ) ), 10 );
+			// the values are below 2^16: packed without saturating
+			const __m128i packedL = _mm_packus_epi32( _mm256_castsi256_si128( vL ), _mm256_extracti128_si256( vL, 1 ) );
+			_mm_storeu_si128( reinterpret_cast< __m128i* >( lineA + cL ), packedL );
+		}
+		return cL;
+	}
+}
+#endif
+
 void vpf_resampleImage( const eim_ByteImage& srcA, uint32 stepA, int32 borderWA, int32 borderHA, uint8 fillA, eim_ByteImage& dstA,
                         std::vector< uint16 >& lineA )
 {
@@ -155,7 +184,11 @@ void vpf_resampleImage( const eim_ByteImage& srcA, uint32 stepA, int32 borderWA,
 		const uint32 aL = uint32( fyL & 0xffffu );
 		const uint8* pL = sL + iyL * srcWL;
 		const uint8* qL = sL + iy1L * srcWL;
-		for( uint64 cL = 0; cL < srcWL; cL++ ) lineA[ size_t( cL ) ] = uint16( ( ( 65536u - aL ) * pL[ cL ] + aL * qL[ cL ] ) >> 10 );
+		uint64 cL = 0;
+#ifdef VPF_SAT_AVX2
+		if( satAvx2() ) cL = blendRows8( pL, qL, aL, srcWL, lineA.data() );
+#endif
+		for( ; cL < srcWL; cL++ ) lineA[ size_t( cL ) ] = uint16( ( ( 65536u - aL ) * pL[ cL ] + aL * qL[ cL ] ) >> 10 );
 		uint8* outL = dL + ( rL + uint64( borderHA ) ) * uint64( outWL ) + uint64( borderWA );
 		const uint16* lineL = lineA.data();
 		for( uint64 kL = 0; kL < wL; kL++ )
@@ -410,12 +443,6 @@ namespace
 			for( int32 jL = 0; jL < 8; jL++ ) activeA[ iL + jL ] = uint8( ( maskL >> jL ) & 1u );
 		}
 		return iL;
-	}
-
-	bool satAvx2()
-	{
-		static const bool hasL = __builtin_cpu_supports( "avx2" );
-		return hasL;
 	}
 }
 #endif
