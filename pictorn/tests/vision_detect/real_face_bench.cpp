@@ -10,7 +10,12 @@
 // row at a time with AVX2 on a plane of the channel-0 sums (one entry per pixel), and resamples
 // and sums only the working image's channels its cascade reads; of its samples at 12 MP that
 // cascade is about half, the working images, the pre-scan (window by window), preparing the
-// windows and the integral images most of the rest.
+// windows and the integral images most of the rest. The summed-area detector evaluates every
+// position at every scale (about 116 million window evaluations at 12 MP) where OpenCV takes
+// every second position below scale 2 (about 22 million): the times compare the whole scans,
+// not the same windows. Of its samples the staged cascade, eight neighbouring windows at a time
+// with AVX2, is about 88 %; the windows' contrast test, the resampling of each level and the sum
+// tables a few per cent each.
 
 #include <benchmark/benchmark.h>
 

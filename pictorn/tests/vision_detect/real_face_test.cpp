@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -474,4 +475,62 @@ TEST_F( RealFaceTest, WindowsEvaluatedTogetherMatchTheWindowByWindowScan )
 	}
 	// the faces reach the cascade's end
 	EXPECT_GT( passedL, 0u );
+}
+
+TEST_F( RealFaceTest, SummedAreaRowsMatchTheWindowByWindowActivity )
+{
+	// every window of a level, a row's windows evaluated together against windowActivity one
+	// window at a time: the same activities to the bit, rejections and contrast refusals included
+	static const vpf_RectFeature cascadeL = haar_convert::toSatCascade( haar_convert::frontalFacePath() );
+	struct Case
+	{
+		const char* photo;
+		float scale;
+		float limit;
+	} casesL[] = { { "astronaut.png", 1.0f, 1.0f },      { "astronaut.png", 2.3f, 1.0f }, { "grace_hopper.png", 1.6f, 1.0f },
+	               { "coffee.png", 1.0f, 2.0e6f },        { "brick.png", 1.2f, 1.0f },     { "astronaut.png", 3.0f, 4.0e5f } };
+	for( const Case& cL : casesL )
+	{
+		SCOPED_TRACE( std::string( cL.photo ) + " at scale " + std::to_string( cL.scale ) + ", limit " + std::to_string( cL.limit ) );
+		const Grey greyL = loadGrey( photoDir() + "/" + cL.photo );
+		ASSERT_FALSE( greyL.empty() ) << "sample photos missing (scripts/setup extracts them)";
+		eim_ByteImage imageL( greyL.cols, greyL.rows, true );
+		std::copy( greyL.data.begin(), greyL.data.end(), imageL.data() );
+		vpf_SatScanner sL;
+		sL.patchWidthE = cascadeL.patchWidthE;
+		sL.patchHeightE = cascadeL.patchHeightE;
+		sL.borderWidthE = sL.borderHeightE = 2;
+		sL.maxScaleE = -1.0f;
+		sL.assign( imageL, ets_IntRect() );
+		ASSERT_TRUE( sL.goToScale( cL.scale ) );
+		std::vector< float > togetherL, oneByOneL;
+		sL.resetPosition();
+		do
+		{
+			const int32 nL = sL.rowWindows();
+			const size_t atL = togetherL.size();
+			togetherL.resize( atL + size_t( nL ), 7.0f );
+			sL.windowActivities( cascadeL, cL.limit, nL, togetherL.data() + atL );
+			for( int32 iL = 0; iL < nL; iL++ )
+			{
+				if( iL > 0 ) sL.next( 1 );
+				oneByOneL.push_back( sL.windowActivity( cascadeL, cL.limit ) );
+			}
+		} while( sL.next( 1 ) );
+		ASSERT_EQ( togetherL.size(), oneByOneL.size() );
+		size_t differentL = 0, refusedL = 0, acceptedL = 0;
+		for( size_t iL = 0; iL < togetherL.size(); iL++ )
+		{
+			if( std::memcmp( &togetherL[ iL ], &oneByOneL[ iL ], sizeof( float ) ) != 0 && differentL++ == 0 )
+				ADD_FAILURE() << "window " << iL << ": " << togetherL[ iL ] << " together, " << oneByOneL[ iL ] << " alone";
+			refusedL += oneByOneL[ iL ] == -1.0f ? 1 : 0;
+			acceptedL += oneByOneL[ iL ] >= 0.0f ? 1 : 0;
+		}
+		EXPECT_EQ( differentL, 0u ) << togetherL.size() << " windows";
+		// the cases reach both the contrast refusal and the rejections of the stages
+		EXPECT_GT( refusedL, 0u );
+		EXPECT_LT( refusedL, togetherL.size() );
+		std::printf( "  %s at %.1f: %zu windows, %zu below the contrast limit, %zu through every stage\n", cL.photo, double( cL.scale ), togetherL.size(),
+		             refusedL, acceptedL );
+	}
 }

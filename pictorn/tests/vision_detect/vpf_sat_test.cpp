@@ -3,8 +3,10 @@
 // cheeks (whole image, region, pre-scan, compact, turned by a quarter), hit limits, the
 // failure record, stream forms and refusals.
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "cv_reference.h"
 #include "detect_png.h"
@@ -297,4 +299,50 @@ TEST_F( VpfSatTest, RangesStreamsAndRefusals )
 	ASSERT_FALSE( readL.mainFeatureRefE.isEmpty() );
 	EXPECT_TRUE( readL.mainFeatureRefE->isKindOf( vpf_classId( vpf_RectFeature_ID ) ) );
 	EXPECT_NE( errorOf( [] { vpf_SatFeature().rollFeatures(); } ).find( ":\nno main feature attached" ), std::string::npos );
+}
+
+TEST_F( VpfSatTest, ResampledLevelsMatchTheBilinearSamplesPixelByPixel )
+{
+	// each output pixel against the 16.16 bilinear sample of the source computed on its own: the
+	// rows blended first (weights over 2^16, kept to 1/64), then the columns, the samples beyond
+	// the last row and column clamped, inside a border of the fill value
+	eim_ByteImage srcL( 53, 37, true );
+	for( int32 iL = 0; iL < 53 * 37; iL++ ) srcL.data()[ iL ] = uint8( ( iL * 97 + ( iL / 53 ) * 31 ) % 251 );
+	struct Case
+	{
+		uint32 step;
+		int32 borderW, borderH;
+	} casesL[] = { { 65536u, 0, 0 }, { 72089u, 3, 2 }, { 98304u, 1, 5 }, { 131071u, 0, 4 }, { 242483u, 2, 0 }, { 40000u, 4, 4 } };
+	std::vector< uint16 > lineL;
+	for( const Case& cL : casesL )
+	{
+		SCOPED_TRACE( "step " + std::to_string( cL.step ) );
+		eim_ByteImage dstL;
+		vpf_resampleImage( srcL, cL.step, cL.borderW, cL.borderH, 128, dstL, lineL );
+		uint64 wL = ( uint64( 53 ) << 16 ) / cL.step, hL = ( uint64( 37 ) << 16 ) / cL.step;
+		if( uint64( cL.step ) * wL >= ( uint64( 53 ) << 16 ) ) wL--;
+		if( uint64( cL.step ) * hL >= ( uint64( 37 ) << 16 ) ) hL--;
+		ASSERT_EQ( dstL.width(), int32( wL ) + 2 * cL.borderW );
+		ASSERT_EQ( dstL.height(), int32( hL ) + 2 * cL.borderH );
+		auto atL = [ & ]( uint64 yA, uint64 xA ) { return uint32( srcL.data()[ std::min< uint64 >( yA, 36 ) * 53 + std::min< uint64 >( xA, 52 ) ] ); };
+		int32 differentL = 0;
+		for( int32 yL = 0; yL < dstL.height(); yL++ )
+			for( int32 xL = 0; xL < dstL.width(); xL++ )
+			{
+				uint32 expectL = 128;
+				const int64 ryL = yL - cL.borderH, rxL = xL - cL.borderW;
+				if( ryL >= 0 && ryL < int64( hL ) && rxL >= 0 && rxL < int64( wL ) )
+				{
+					const uint64 fyL = uint64( ryL ) * cL.step, fxL = uint64( rxL ) * cL.step;
+					const uint32 aL = uint32( fyL & 0xffffu ), bL = uint32( fxL & 0xffffu );
+					const uint64 iyL = fyL >> 16, ixL = fxL >> 16;
+					const uint32 leftL = ( ( 65536u - aL ) * atL( iyL, ixL ) + aL * atL( iyL + 1, ixL ) ) >> 10;
+					const uint32 rightL = ( ( 65536u - aL ) * atL( iyL, ixL + 1 ) + aL * atL( iyL + 1, ixL + 1 ) ) >> 10;
+					expectL = ( ( 65536u - bL ) * leftL + bL * rightL ) >> 22;
+				}
+				if( dstL.data()[ yL * dstL.width() + xL ] != expectL && differentL++ == 0 )
+					ADD_FAILURE() << "pixel " << xL << ", " << yL << ": " << int( dstL.data()[ yL * dstL.width() + xL ] ) << ", expected " << expectL;
+			}
+		EXPECT_EQ( differentL, 0 );
+	}
 }

@@ -4,6 +4,11 @@
 #include <cfloat>
 #include <cmath>
 
+#if defined( __x86_64__ ) || defined( __i386__ )
+#include <immintrin.h>
+#define VPF_SAT_AVX2 1
+#endif
+
 #include "ebs_Init.h"
 #include "egp_Init.h"
 #include "egp_SpatialGraph.h"
@@ -117,6 +122,35 @@ float vpf_confidence( float activityA )
 	return float( vpf_tanhHalf( double( activityA * 0.01f ) ) );
 }
 
+#ifdef VPF_SAT_AVX2
+namespace
+{
+	bool satAvx2()
+	{
+		static const bool hasL = __builtin_cpu_supports( "avx2" );
+		return hasL;
+	}
+
+	/** the two source rows blended with weight aA (of 2^16), kept to 1/64, eight columns at a
+	 *  time in the same integer operations as the column-by-column loop; the columns done */
+	__attribute__( ( target( "avx2" ) ) ) uint64 blendRows8( const uint8* pA, const uint8* qA, uint32 aA, uint64 widthA, uint16* lineA )
+	{
+		const __m256i wpL = _mm256_set1_epi32( int32( 65536u - aA ) ), wqL = _mm256_set1_epi32( int32( aA ) );
+		uint64 cL = 0;
+		for( ; cL + 8 <= widthA; cL += 8 )
+		{
+			const __m256i pL = _mm256_cvtepu8_epi32( _mm_loadl_epi64( reinterpret_cast< const __m128i* >( pA + cL ) ) );
+			const __m256i qL = _mm256_cvtepu8_epi32( _mm_loadl_epi64( reinterpret_cast< const __m128i* >( qA + cL ) ) );
+			const __m256i vL = _mm256_srli_epi32( _mm256_add_epi32( _mm256_mullo_epi32( wpL, pL ), _mm256_mullo_epi32( wqL, qL ) ), 10 );
+			// the values are below 2^16: packed without saturating
+			const __m128i packedL = _mm_packus_epi32( _mm256_castsi256_si128( vL ), _mm256_extracti128_si256( vL, 1 ) );
+			_mm_storeu_si128( reinterpret_cast< __m128i* >( lineA + cL ), packedL );
+		}
+		return cL;
+	}
+}
+#endif
+
 void vpf_resampleImage( const eim_ByteImage& srcA, uint32 stepA, int32 borderWA, int32 borderHA, uint8 fillA, eim_ByteImage& dstA,
                         std::vector< uint16 >& lineA )
 {
@@ -130,6 +164,18 @@ void vpf_resampleImage( const eim_ByteImage& srcA, uint32 stepA, int32 borderWA,
 	uint8* dL = dstA.data();
 	std::fill( dL, dL + size_t( outWL ) * size_t( outHL ), fillA );
 	const uint8* sL = srcA.data();
+	// each output column's two source columns and weight, the same for every row
+	struct Column
+	{
+		uint32 ixE, ix1E, wE;
+	};
+	std::vector< Column > columnsL( static_cast< size_t >( wL ) );
+	for( uint64 kL = 0; kL < wL; kL++ )
+	{
+		const uint64 fxL = kL * stepA;
+		const uint64 ixL = std::min( fxL >> 16, srcWL - 1 ), ix1L = std::min( ixL + 1, srcWL - 1 );
+		columnsL[ size_t( kL ) ] = { uint32( ixL ), uint32( ix1L ), uint32( fxL & 0xffffu ) };
+	}
 	for( uint64 rL = 0; rL < hL; rL++ )
 	{
 		const uint64 fyL = rL * stepA;
@@ -138,14 +184,17 @@ void vpf_resampleImage( const eim_ByteImage& srcA, uint32 stepA, int32 borderWA,
 		const uint32 aL = uint32( fyL & 0xffffu );
 		const uint8* pL = sL + iyL * srcWL;
 		const uint8* qL = sL + iy1L * srcWL;
-		for( uint64 cL = 0; cL < srcWL; cL++ ) lineA[ size_t( cL ) ] = uint16( ( ( 65536u - aL ) * pL[ cL ] + aL * qL[ cL ] ) >> 10 );
+		uint64 cL = 0;
+#ifdef VPF_SAT_AVX2
+		if( satAvx2() ) cL = blendRows8( pL, qL, aL, srcWL, lineA.data() );
+#endif
+		for( ; cL < srcWL; cL++ ) lineA[ size_t( cL ) ] = uint16( ( ( 65536u - aL ) * pL[ cL ] + aL * qL[ cL ] ) >> 10 );
 		uint8* outL = dL + ( rL + uint64( borderHA ) ) * uint64( outWL ) + uint64( borderWA );
+		const uint16* lineL = lineA.data();
 		for( uint64 kL = 0; kL < wL; kL++ )
 		{
-			const uint64 fxL = kL * stepA;
-			const uint64 ixL = std::min( fxL >> 16, srcWL - 1 ), ix1L = std::min( ixL + 1, srcWL - 1 );
-			const uint32 bL = uint32( fxL & 0xffffu );
-			outL[ kL ] = uint8( ( ( 65536u - bL ) * lineA[ size_t( ixL ) ] + bL * lineA[ size_t( ix1L ) ] ) >> 22 );
+			const Column& cL = columnsL[ size_t( kL ) ];
+			outL[ kL ] = uint8( ( ( 65536u - cL.wE ) * lineL[ cL.ixE ] + cL.wE * lineL[ cL.ix1E ] ) >> 22 );
 		}
 	}
 }
@@ -253,14 +302,19 @@ void vpf_SatScanner::createWorkImage() const
 	regionE.set( 0, 0, workWidthE, workHeightE );
 	const uint8* dL = workImageE.data();
 	const int32 twL = workWidthE + 1;
-	sumE.assign( size_t( twL ) * size_t( workHeightE + 1 ), 0u );
-	sqrE.assign( sumE.size(), 0u );
+	// every entry is written below: the first row and column zero, the rest running sums (the
+	// tables are not cleared first)
+	sumE.resize( size_t( twL ) * size_t( workHeightE + 1 ) );
+	sqrE.resize( sumE.size() );
+	std::fill( sumE.begin(), sumE.begin() + twL, 0u );
+	std::fill( sqrE.begin(), sqrE.begin() + twL, 0u );
 	for( int32 yL = 0; yL < workHeightE; yL++ )
 	{
 		uint32 runL = 0, runQL = 0;
 		const uint8* pL = dL + size_t( yL ) * size_t( workWidthE );
 		uint32* sRowL = sumE.data() + size_t( yL + 1 ) * size_t( twL );
 		uint32* qRowL = sqrE.data() + size_t( yL + 1 ) * size_t( twL );
+		sRowL[ 0 ] = qRowL[ 0 ] = 0;
 		for( int32 xL = 0; xL < workWidthE; xL++ )
 		{
 			runL += pL[ xL ];
@@ -350,6 +404,49 @@ float vpf_SatScanner::windowActivity( const vpf_Feature& featureA, float contras
 
 int32 vpf_SatScanner::rowWindows() const { return std::max( regionE.vecMax.x - patchWidthE - xE, 1 ); }
 
+#ifdef VPF_SAT_AVX2
+namespace
+{
+	/** the exact float of each unsigned lane (its halves are exact, their sum rounded once) */
+	__attribute__( ( target( "avx2" ) ) ) inline __m256 unsignedToFloat( __m256i vA )
+	{
+		const __m256 hiL = _mm256_mul_ps( _mm256_cvtepi32_ps( _mm256_srli_epi32( vA, 16 ) ), _mm256_set1_ps( 65536.0f ) );
+		return _mm256_add_ps( hiL, _mm256_cvtepi32_ps( _mm256_and_si256( vA, _mm256_set1_epi32( 0xFFFF ) ) ) );
+	}
+
+	/** the window sums of eight neighbouring windows from their table corners */
+	__attribute__( ( target( "avx2" ) ) ) inline __m256i boxSums8( const uint32* tA, int32 pwA, int32 hOffA )
+	{
+		const __m256i aL = _mm256_loadu_si256( reinterpret_cast< const __m256i* >( tA ) );
+		const __m256i bL = _mm256_loadu_si256( reinterpret_cast< const __m256i* >( tA + pwA ) );
+		const __m256i cL = _mm256_loadu_si256( reinterpret_cast< const __m256i* >( tA + hOffA ) );
+		const __m256i dL = _mm256_loadu_si256( reinterpret_cast< const __m256i* >( tA + hOffA + pwA ) );
+		return _mm256_add_epi32( _mm256_sub_epi32( _mm256_sub_epi32( aL, bL ), cL ), dL );
+	}
+
+	/** the contrast test and inverse deviations of windows 0 .. countA & ~7 of a row, as the
+	 *  window-by-window loop computes them (the same float operations, lane by lane); the
+	 *  windows done */
+	__attribute__( ( target( "avx2" ) ) ) int32 windowDeviations8( const uint32* sA, const uint32* qA, int32 pwA, int32 hOffA, float nA, float limitA,
+	                                                               int32 countA, uint8* activeA, float* invDevA, float* outA )
+	{
+		const __m256 nL = _mm256_set1_ps( nA ), limitL = _mm256_set1_ps( limitA ), minusOneL = _mm256_set1_ps( -1.0f );
+		int32 iL = 0;
+		for( ; iL + 8 <= countA; iL += 8 )
+		{
+			const __m256 sumL = unsignedToFloat( boxSums8( sA + iL, pwA, hOffA ) ), sqrL = unsignedToFloat( boxSums8( qA + iL, pwA, hOffA ) );
+			const __m256 vL = _mm256_sub_ps( _mm256_mul_ps( nL, sqrL ), _mm256_mul_ps( sumL, sumL ) );
+			const __m256 activeL = _mm256_cmp_ps( vL, limitL, _CMP_GT_OQ );
+			_mm256_storeu_ps( invDevA + iL, _mm256_and_ps( activeL, _mm256_div_ps( nL, _mm256_sqrt_ps( vL ) ) ) );
+			_mm256_storeu_ps( outA + iL, _mm256_blendv_ps( minusOneL, _mm256_loadu_ps( outA + iL ), activeL ) );
+			const uint32 maskL = uint32( _mm256_movemask_ps( activeL ) );
+			for( int32 jL = 0; jL < 8; jL++ ) activeA[ iL + jL ] = uint8( ( maskL >> jL ) & 1u );
+		}
+		return iL;
+	}
+}
+#endif
+
 void vpf_SatScanner::windowActivities( const vpf_Feature& featureA, float contrastLimitA, int32 countA, float* outA ) const
 {
 	const int32 wL = workWidthE + 1;
@@ -359,7 +456,11 @@ void vpf_SatScanner::windowActivities( const vpf_Feature& featureA, float contra
 	const float nL = float( patchWidthE * patchHeightE );
 	invDevE.resize( size_t( countA ) );
 	activeE.resize( size_t( countA ) );
-	for( int32 iL = 0; iL < countA; iL++ )
+	int32 iL = 0;
+#ifdef VPF_SAT_AVX2
+	if( satAvx2() ) iL = windowDeviations8( sL, qL, patchWidthE, hOffL, nL, contrastLimitA, countA, activeE.data(), invDevE.data(), outA );
+#endif
+	for( ; iL < countA; iL++ )
 	{
 		const uint32 sumL = sL[ iL ] - sL[ iL + patchWidthE ] - sL[ iL + hOffL ] + sL[ iL + hOffL + patchWidthE ];
 		const uint32 sqrL = qL[ iL ] - qL[ iL + patchWidthE ] - qL[ iL + hOffL ] + qL[ iL + hOffL + patchWidthE ];
@@ -557,17 +658,48 @@ void vpf_SatFeature::init() const
 	initializedE = true;
 }
 
+namespace
+{
+	/** vpf_scanAllWindows with the scoring inlined */
+	template< class ScoreT > void scanAllWindowsWith( const vpf_SatScanner& sA, const vpf_Feature& featureA, float limitA, const ScoreT& scoreA )
+	{
+		std::vector< float > actL;
+		sA.resetPosition();
+		do
+		{
+			const int32 nL = sA.rowWindows();
+			if( nL == 1 )
+			{
+				scoreA( sA.windowActivity( featureA, limitA ) );
+				continue;
+			}
+			actL.resize( size_t( nL ) );
+			sA.windowActivities( featureA, limitA, nL, actL.data() );
+			for( int32 iL = 0; iL < nL; iL++ )
+			{
+				if( iL > 0 ) sA.next( 1 );
+				scoreA( actL[ size_t( iL ) ] );
+			}
+		} while( sA.next( 1 ) );
+	}
+}
+
 void vpf_SatFeature::rollPass( const vpf_SatScanner& sA, const vpf_Feature* preA, const vpf_Feature& mainA, float angleA, float limitA,
                                vde_DetInfoArr& hitsA, vde_DetInfo& bestA ) const
 {
-	auto take = [ & ]( float aA )
+	auto record = [ & ]( float aA ) __attribute__( ( noinline ) )
 	{
 		if( aA >= 0.0f ) hitsA.append( vde_DetInfo( sA.position(), aA, 0.0f, 0.0f, angleA ) );
 		if( aA > bestA.act ) bestA = vde_DetInfo( sA.position(), aA, 0.0f, 0.0f, angleA );
 	};
+	// most windows are neither a hit nor the best so far: their test stays in the scan's loop
+	auto take = [ & ]( float aA )
+	{
+		if( aA >= 0.0f || aA > bestA.act ) record( aA );
+	};
 	if( preScanStrideE < 2 || preA == nullptr )
 	{
-		vpf_scanAllWindows( sA, mainA, limitA, take );
+		scanAllWindowsWith( sA, mainA, limitA, take );
 		return;
 	}
 	vpf_scanWindows( sA, preScanStrideE, preA, preScanActivityE, limitA, [ & ]() { take( sA.windowActivity( mainA, limitA ) ); } );
@@ -596,24 +728,7 @@ void vpf_scanWindows( const vpf_SatScanner& sA, int32 strideA, const vpf_Feature
 
 void vpf_scanAllWindows( const vpf_SatScanner& sA, const vpf_Feature& featureA, float limitA, const std::function< void( float ) >& scoreA )
 {
-	std::vector< float > actL;
-	sA.resetPosition();
-	do
-	{
-		const int32 nL = sA.rowWindows();
-		if( nL == 1 )
-		{
-			scoreA( sA.windowActivity( featureA, limitA ) );
-			continue;
-		}
-		actL.resize( size_t( nL ) );
-		sA.windowActivities( featureA, limitA, nL, actL.data() );
-		for( int32 iL = 0; iL < nL; iL++ )
-		{
-			if( iL > 0 ) sA.next( 1 );
-			scoreA( actL[ size_t( iL ) ] );
-		}
-	} while( sA.next( 1 ) );
+	scanAllWindowsWith( sA, featureA, limitA, scoreA );
 }
 
 void vpf_mirrorGraph( egp_SpatialGraph& gA, float widthA )
@@ -941,7 +1056,7 @@ int32 vpf_SatDetector::scanChannels( const eim_ByteImage& imageA, const ets_IntR
 					static_cast< const vpf_PoseFeature& >( fL ).scan( scannerE, rollStartE, rollExtentE, overlapThrE, limitL, rawE, bestL );
 				else
 				{
-					vpf_scanAllWindows( scannerE, fL, limitL, [ & ]( float aA )
+					scanAllWindowsWith( scannerE, fL, limitL, [ & ]( float aA )
 					{
 						if( aA >= 0.0f ) rawE.append( vde_DetInfo( scannerE.position(), aA ) );
 						if( aA > bestL.act ) bestL = vde_DetInfo( scannerE.position(), aA );
