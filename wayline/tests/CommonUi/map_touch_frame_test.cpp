@@ -125,6 +125,23 @@ class MapTouchFrameTest : public GLFrameHost {
     GLFrameHost::TearDown();
   }
 
+  // Centres Andorra far above the map (the globe, the world map alone).
+  void FlyFar() {
+    service->SetCenterEx(tq7ApiImpl::TCoordinates(42.5063, 1.5218, 20000000), nullptr, nullptr, -1,
+                         vec2i(kW / 2, kH / 2), 0, nullptr);
+    Frames(3);
+  }
+  // Back down to 2,500 m, once the detailed map's layers are shown.
+  void FlyNear() {
+    service->SetCenterEx(tq7ApiImpl::TCoordinates(42.5063, 1.5218, 2500), nullptr, nullptr, -1,
+                         vec2i(kW / 2, kH / 2), 0, nullptr);
+    for (int i = 0; i < 300 && (scene().IsGlobeMode() || !scene().ShowsMapLayers()); ++i) {
+      Frames(1);
+      usleep(10000);
+    }
+    Frames(3);
+  }
+
   void Touch(int kind, int id, int x, int y) { c->TouchEvent(tq7Api::INavInstructionsRenderer::TTouchEvent(kind), id, x, y); }
   // A finger down, then up after ms at the same place.
   void Tap(int x, int y, int id = 0, uint64 ms = 60) {
@@ -492,21 +509,13 @@ TEST_F(MapTouchFrameTest, TheCompassIsNotDrawnWhileTheSceneDrawsTheWorldMapAlone
   EXPECT_FALSE(scene().GetWorldMap().worldView);
   ASSERT_GT(CompassPixels(pixels, area, 6001), all / 4) << "the north-up needle at 2500 m";
 
-  service->SetCenterEx(tq7ApiImpl::TCoordinates(42.5063, 1.5218, 20000000), nullptr, nullptr, -1,
-                       vec2i(kW / 2, kH / 2), 0, nullptr);
-  Frames(3);
+  FlyFar();
   EXPECT_TRUE(scene().IsGlobeMode()) << "the globe far above the map";
   EXPECT_TRUE(scene().GetWorldMap().worldView);
   EXPECT_EQ(0, CompassPixels(pixels, area, 6001)) << "no compass over the world map alone";
   EXPECT_EQ(0, CompassPixels(pixels, area, 6003));
 
-  service->SetCenterEx(tq7ApiImpl::TCoordinates(42.5063, 1.5218, 2500), nullptr, nullptr, -1,
-                       vec2i(kW / 2, kH / 2), 0, nullptr);
-  for (int i = 0; i < 300 && (scene().IsGlobeMode() || !scene().ShowsMapLayers()); ++i) {
-    Frames(1);
-    usleep(10000);
-  }
-  Frames(3);
+  FlyNear();
   EXPECT_FALSE(scene().IsGlobeMode());
   EXPECT_FALSE(scene().GetWorldMap().worldView);
   EXPECT_GT(CompassPixels(pixels, area, 6001), all / 4) << "the needle again over the detailed map";
@@ -528,27 +537,13 @@ TEST_F(MapTouchFrameTest, TheStartedEngineDrawsTheCompassInItsSquareWhileTheServ
   EXPECT_EQ(area, service->GetPreferences()->GetScreenElementArea(CMapService::kCompass));
   const int all = area.width * area.height;
 
-  auto far = [&] {
-    service->SetCenterEx(tq7ApiImpl::TCoordinates(42.5063, 1.5218, 20000000), nullptr, nullptr, -1,
-                         vec2i(kW / 2, kH / 2), 0, nullptr);
-    Frames(3);
-  };
-  auto near = [&] {
-    service->SetCenterEx(tq7ApiImpl::TCoordinates(42.5063, 1.5218, 2500), nullptr, nullptr, -1,
-                         vec2i(kW / 2, kH / 2), 0, nullptr);
-    for (int i = 0; i < 300 && (scene().IsGlobeMode() || !scene().ShowsMapLayers()); ++i) {
-      Frames(1);
-      usleep(10000);
-    }
-    Frames(3);
-  };
-  far();
+  FlyFar();
   ASSERT_TRUE(scene().GetWorldMapFlag());
   EXPECT_FALSE(service->GetPreferences()->IsScreenElementVisible(CMapService::kCompass));
   const std::vector<uint8_t> without = pixels;
   EXPECT_EQ(0, CompassPixels(pixels, area, 6001));
 
-  near();
+  FlyNear();
   ASSERT_FALSE(scene().GetWorldMapFlag());
   EXPECT_TRUE(service->GetPreferences()->IsScreenElementVisible(CMapService::kCompass));
   testing_graphics::DumpFramebuffer(*gl, "touch_compass_start.png");
@@ -556,7 +551,7 @@ TEST_F(MapTouchFrameTest, TheStartedEngineDrawsTheCompassInItsSquareWhileTheServ
   EXPECT_EQ(0, CompassPixels(pixels, area, 6003));
 
   // Far above the map again, the frame is the one drawn there before.
-  far();
+  FlyFar();
   EXPECT_FALSE(service->GetPreferences()->IsScreenElementVisible(CMapService::kCompass));
   EXPECT_EQ(without, pixels);
 }
