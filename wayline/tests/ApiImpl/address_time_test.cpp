@@ -432,17 +432,31 @@ TEST_F(AddressTimeTest, AdminAreaParentTextsAndFlags) {
     EXPECT_EQ(c.parents, texts(a)) << Utf8(tq7ApiImpl::TStringImpl(c.text));
   }
 
-  // Names, texts and flags are copied; indexes outside 0..4 give an empty
-  // text, never null.
+  // An area filled from a search result, then copied: its name, texts,
+  // values and flags come along; no result names the areas above, so the
+  // parent names are empty. Indexes outside 0..4 give an empty text, never
+  // null.
+  tq7ApiImpl::TAdminAreaResult item;
+  item.x = 152180, item.y = 4250630;
+  item.values[0] = 7, item.values[1] = 9;
+  item.name = u"[AND]Andorra la Vella\aCanillo\aOrdino\a";
+  item.level = 2, item.area = 5, item.country = 20, item.flags = 3;
   tq7ApiImpl::TAdminAreaImpl a, b;
-  a.SetParentName(1, tq7ApiImpl::TStringImpl(u"Canillo"));
-  a.SetParentTexts(tq7ApiImpl::TStringImpl(u"x"));
+  tq7ApiImpl::FillAdminArea(item, a);
   a.SetSecondFlag(true);
+  b.SetParentTexts(tq7ApiImpl::TStringImpl(u"stale\astale"));
   b.Assign(a);
-  EXPECT_EQ("Canillo", Utf8(*b.GetParentName(1)));
-  EXPECT_EQ("x", Utf8(*b.GetParentText(0)));
+  EXPECT_EQ("Andorra la Vella", Utf8(b.GetName()));
+  EXPECT_EQ("Canillo|Ordino|||", texts(b));
+  EXPECT_EQ(7, b.GetIdentifier());
+  EXPECT_EQ(9, b.GetLocationId());
+  EXPECT_EQ(2, b.GetLevel());
+  EXPECT_EQ(5, b.GetAreaValue());
+  EXPECT_EQ(3, b.GetFlags());
+  EXPECT_NEAR(42.5063, b.GetCentre().GetLatitude(), 1e-9);
   EXPECT_FALSE(b.GetFirstFlag());
   EXPECT_TRUE(b.GetSecondFlag());
+  for (int32 i = 0; i < 5; ++i) EXPECT_EQ(0, b.GetParentName(i)->GetLength()) << i;
   for (int32 bad : {-1, 5, 100}) {
     ASSERT_NE(nullptr, b.GetParentName(bad));
     ASSERT_NE(nullptr, b.GetParentText(bad));

@@ -26,6 +26,7 @@
 #include "Engine/Gps/GpsSys.h"
 #include "Engine/Navigation/GPSLogGenerator.h"
 #include "Engine/TQ7CommonUi/BrowsedRouteItem.h"
+#include "Engine/TQ7CommonUi/CUIQuenzelListener.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettingFile.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiPositionService.h"
@@ -39,6 +40,7 @@
 #include "support/display_style_writer.h"
 #include "support/fake_position_source.h"
 #include "support/navigation_questions_recorder.h"
+#include "support/ui_views.h"
 #include "support/clock_calls.h"
 #include "support/host_ui_listener.h"
 
@@ -696,6 +698,39 @@ TEST_F(SettingsFrameTest, AutomaticColoursFollowTheSunDuringGuidanceAndTheDayOve
   ASSERT_TRUE(settings->SetInt(49, 2));
   EXPECT_TRUE(prefs->GetNightColors());
   EXPECT_EQ((std::vector<bool>{false, true, false}), host.automaticColours);
+}
+
+// The car mode's grid is offered while the phone idles in its holder, until
+// the host reports on its screen that the grid shows; the car-kit listener
+// reads the same report, so being put into the holder then opens no second
+// grid menu.
+TEST_F(SettingsFrameTest, TheCarModeGridIsOfferedUntilTheHostsScreenReportsItShown) {
+  ASSERT_EQ(&screen, CTQ7CommonUiAugRealController::GetInstance()->GetScreen());
+  ASSERT_TRUE(settings->SetBool(CTQ7CommonUiSettings::EUCSCarMode, true));
+  CUIQuenzelListener* listener = CUIQuenzelListener::Get();
+  ASSERT_NE(nullptr, listener);
+  controller->SetCarKitIndicator(true, false);
+  EXPECT_TRUE(controller->ShowCarModeGridView()) << "in the holder, idle";
+
+  screen.ReportPopoverGridView(true);
+  EXPECT_FALSE(controller->ShowCarModeGridView()) << "the grid is shown";
+  EXPECT_EQ(1, listener->GetState(CUIQuenzelListener::kGridView));
+  wayline_test::RecordingViewFactory views;
+  mvc::SetViewFactory(&views);
+  controller->SetCarKitIndicator(false, true);
+  controller->SetCarKitIndicator(true, true);
+  EXPECT_EQ(0, views.popsToMap) << "no grid menu over the shown grid";
+
+  screen.ReportPopoverGridView(false);
+  EXPECT_TRUE(controller->ShowCarModeGridView());
+  listener->UpdateState();
+  EXPECT_EQ(0, listener->GetState(CUIQuenzelListener::kGridView));
+  controller->SetCarKitIndicator(false, true);
+  controller->SetCarKitIndicator(true, true);
+  EXPECT_EQ(1, views.popsToMap) << "the grid menu, back on the map first";
+  mvc::SetViewFactory(nullptr);
+  ASSERT_TRUE(settings->SetBool(CTQ7CommonUiSettings::EUCSCarMode, false));
+  EXPECT_EQ(nullptr, CUIQuenzelListener::Get());
 }
 
 // After the first run the attach puts the saved camera state back, places

@@ -28,6 +28,7 @@
 #include "Platform/Periphery/ApiString.h"
 #include "support/ui_views.h"
 #include "support/common_ui_host.h"
+#include "support/nav_controller_neighbours.h"
 #include "support/navigation_questions_recorder.h"
 #include "support/wwm_writer.h"
 
@@ -310,6 +311,59 @@ TEST_F(CarKitHostTest, TheStatesAreReadFromTheNavigationControlLayoutAndSimulati
   listener->UpdateState();
   EXPECT_EQ(0, listener->GetState(L::kSimulationPaused));
   EXPECT_EQ(0, listener->GetState(L::kSimulating));
+}
+
+// Guidance asked for with the phone in its holder and the car mode on is
+// car-mode guidance: the phone taken out once it has ended switches the
+// screen off and exits. Started outside the holder, or without the car mode,
+// it is not; switching the car mode off forgets it.
+TEST_F(CarKitHostTest, GuidanceStartedInTheHolderInCarModeEndsTheApplicationWhenThePhoneLeaves) {
+  wayline_test::RecordingHostUi ui;
+  ASSERT_TRUE(C()->SetCommonUiListener(&ui));
+  ASSERT_NO_FATAL_FAILURE(SetAndorraWaypoints());
+  const struct {
+    bool carMode, inHolder, carModeGuidance;
+  } cases[] = {{true, true, true}, {true, false, false}, {false, true, false}};
+  for (const auto& k : cases) {
+    Settings()->SetBool(CTQ7CommonUiSettings::EUCSCarMode, k.carMode);
+    if (!C()->GetCarKitHost()) C()->StartCarKitListener();
+    listener = L::Get();
+    ASSERT_NE(nullptr, listener);
+    // (The state only: no change of the holder is reported.)
+    C()->SetCarKitIndicator(k.inHolder, false);
+    ASSERT_NO_FATAL_FAILURE(Guide());
+    EXPECT_EQ(k.carModeGuidance, control->IsCarModeGuidance()) << k.carMode << k.inHolder;
+    listener->UpdateState();
+    EXPECT_EQ(k.carModeGuidance ? 1 : 0, listener->GetState(L::kCarModeGuidance));
+    control->StopNavigation(false);
+    ASSERT_TRUE(TickFor([&] { return !control->GetNavigationService()->IsNavigationActive(); }));
+  }
+
+  // Guided from the holder in car mode, ended, then out of the holder.
+  Settings()->SetBool(CTQ7CommonUiSettings::EUCSCarMode, true);
+  listener = L::Get();
+  ASSERT_NE(nullptr, listener);
+  C()->SetCarKitIndicator(true, false);
+  ASSERT_NO_FATAL_FAILURE(Guide());
+  ASSERT_TRUE(control->IsCarModeGuidance());
+  control->StopNavigation(false);
+  ASSERT_TRUE(TickFor([&] { return !control->GetNavigationService()->IsNavigationActive(); }));
+  C()->OnMapScreenShown();
+  ui.exits = 0;
+  ui.screenStates.clear();
+  C()->SetCarKitIndicator(false, true);
+  EXPECT_EQ(std::vector<bool>{false}, ui.screenStates);
+  EXPECT_EQ(1, ui.exits);
+  EXPECT_FALSE(control->IsCarModeGuidance()) << "acted on once";
+
+  // The car mode switched off forgets it.
+  C()->SetCarKitIndicator(true, false);
+  ASSERT_NO_FATAL_FAILURE(Guide());
+  ASSERT_TRUE(control->IsCarModeGuidance());
+  Settings()->SetBool(CTQ7CommonUiSettings::EUCSCarMode, false);
+  EXPECT_FALSE(control->IsCarModeGuidance());
+  EXPECT_EQ(nullptr, L::Get());
+  C()->SetCommonUiListener(nullptr);
 }
 
 }  // namespace

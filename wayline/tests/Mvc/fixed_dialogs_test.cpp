@@ -365,10 +365,7 @@ TEST_F(FixedDialogsTest, TheApplicationControllerKeepsTheDeviceFactsAndCountsGui
   c->SetCarKitIndicator(false, false);
   EXPECT_FALSE(app->showCarModeGridView()) << "out of the holder";
   c->SetCarKitIndicator(true, false);
-  c->GetCarKitHost()->SetPopoverGridViewVisibilityState(true);
-  EXPECT_FALSE(app->showCarModeGridView()) << "the grid is shown";
-  c->GetCarKitHost()->SetPopoverGridViewVisibilityState(false);
-  EXPECT_TRUE(app->showCarModeGridView());
+  EXPECT_TRUE(app->showCarModeGridView()) << "no screen reports the grid shown";
 
   // Without a main map service nothing shows night colours.
   ASSERT_EQ(nullptr, CTQ7CommonUiAugRealController::GetInstance()->GetMapService());

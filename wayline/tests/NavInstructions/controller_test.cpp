@@ -2220,11 +2220,11 @@ TEST_F(ControllerTest, TheCarKitListenerHearsTheHostsReportsWhileCarModeIsOn) {
   EXPECT_EQ(0, listener->GetState(CUIQuenzelListener::kForeground)) << "the inputs were cleared";
   EXPECT_FALSE(listener->IsIdle());
   // Taken out after guidance began in car mode: screen off and exit.
-  c->GetCarKitHost()->SetCarModeGuidance(true);
+  navigation.carModeGuidance = true;
   c->SetCarKitIndicator(false, true);
   EXPECT_EQ(std::vector<bool>{false}, host.screenStates);
   EXPECT_EQ(1, host.exits);
-  EXPECT_FALSE(c->GetCarKitHost()->IsCarModeGuidance());
+  EXPECT_FALSE(navigation.carModeGuidance) << "the navigation control's flag is cleared";
   // Taken out during guidance while moving on: nothing.
   navigation.navigating = true;
   c->SetCarKitIndicator(false, true);

@@ -56,7 +56,7 @@ class HeadlessMapScreen : public tq7Api::IScreen {
   tq7Api::ICamera* GetCamera() override { return &camera; }
   bool IsStarted() override { return started; }
   bool IsBackgroundViewVisible() override { return backgroundViewVisible; }
-  bool IsPopoverGridViewVisible() override { return false; }
+  bool IsPopoverGridViewVisible() override { return popoverGridViewVisible; }
   void StartCamera(tq7Api::IProgressListener*) override { Log("camera start"); }
   void StopCamera() override { Log("camera stop"); }
   void RestartCamera(tq7Api::IProgressListener*) override {
@@ -83,11 +83,19 @@ class HeadlessMapScreen : public tq7Api::IScreen {
     if (listener == l) listener = nullptr;
   }
   bool IsRenderingActive() override { return renderingActive; }
+  // The host's report that its popover grid shows or went: the listener
+  // hears a change, as from the host's screen.
+  void ReportPopoverGridView(bool visible) {
+    if (visible == popoverGridViewVisible) return;
+    popoverGridViewVisible = visible;
+    if (listener) listener->OnPopoverGridViewVisibilityChanged();
+  }
   void RequestRender(tq7Api::IMapService*) override { ++renderRequests; }
 
   int32 width = 320, height = 480;
   // The GL surface usable (off until a test turns it on).
-  bool started = true, backgroundViewVisible = false, renderingActive = false, failContexts = false;
+  bool started = true, backgroundViewVisible = false, renderingActive = false, failContexts = false,
+       popoverGridViewVisible = false;
   // Contexts asked for, releases of contexts this screen did not make,
   // redraw requests and camera restarts counted.
   int created = 0, strayReleases = 0, renderRequests = 0, cameraRestarts = 0;

@@ -201,6 +201,11 @@ class ScriptedNavigation : public IdleNavigation {
   }
   int32 initializations = 0;
   bool IsNavigating(bool) override { return navigating; }
+  // (As the navigation control keeps it: set when guidance began in the
+  // holder in car mode, cleared by the car kit.)
+  bool IsCarModeGuidance() override { return carModeGuidance; }
+  void ClearCarModeGuidance() override { carModeGuidance = false; }
+  bool carModeGuidance = false;
   bool HasDeferredUpdateMark() override { return deferredMark; }
   void ClearDeferredUpdateMark() override {
     deferredMark = false;

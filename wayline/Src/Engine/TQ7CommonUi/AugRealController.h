@@ -83,6 +83,9 @@ class CTQ7CommonUiAugRealController : public tq7Api::IMapServiceListener,
   void NotifyComplete(int32, const tq7Api::IString*) override {}
 
   void SetScreen(tq7Api::IScreen* screen);
+  // The host's screen the map services are laid out on (null until the
+  // deferred layout after SetScreen has run).
+  tq7Api::IScreen* GetScreen() const { return m_screen; }
   void AddListener(ITQ7AugRealListener* listener);
   void RemoveListener(ITQ7AugRealListener* listener);
   void SetStatusUpdatesSuspended(bool on) { m_statusUpdatesSuspended = on; }

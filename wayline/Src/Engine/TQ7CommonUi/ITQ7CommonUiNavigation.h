@@ -241,6 +241,10 @@ class ITQ7CommonUiNavigation {
   // through the current route's remaining waypoints (false, nothing done,
   // without a current route or when its waypoints cannot be read).
   virtual bool IsGuidanceSuspended() { return false; }
+  // Whether guidance was started with the phone in its holder and the car
+  // mode on; the car kit clears it once it has acted on it.
+  virtual bool IsCarModeGuidance() { return false; }
+  virtual void ClearCarModeGuidance() {}
   virtual void SuspendGuidance() {}
   virtual bool RouteThroughRemainingWaypoints() { return false; }
 };

@@ -412,6 +412,8 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   // offered as the only route, backlight and screen go off.
   void SuspendGuidance() override;
   bool IsGuidanceSuspended() override { return guidanceSuspended; }
+  bool IsCarModeGuidance() override { return carModeGuidance; }
+  void ClearCarModeGuidance() override { carModeGuidance = false; }
   // The current route's waypoints without its departure, routed again from
   // the current position: the running operation stops, the waypoints become
   // the route's, and a new calculation offers its result for a choice.

@@ -387,6 +387,13 @@ void CTQ7CommonUiNavigation::OnGuidanceProgressComplete(int32 kind, int32 code) 
     if (kind == kActionSimulation) TellGuidanceEventListeners();
     return;
   }
+  // Guidance asked for (not a restart) with the phone in its holder and the
+  // car mode on: the car kit later acts on it when the phone leaves.
+  if (kind == kActionNavigation && l.refresh) {
+    CNavInstructionsRenderer* c = Controller();
+    CTQ7CommonUiSettings* settings = c ? c->GetSettings() : nullptr;
+    carModeGuidance = c && c->GetCarKitIndicator() && settings && settings->IsOn(CTQ7CommonUiSettings::EUCSCarMode);
+  }
   AdoptGuidedRoute(kind);
   SaveSimulationView();
   // The map follows the position marker along the run.

@@ -1026,6 +1026,7 @@ bool CarMode(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
     controller->ClearCarKitIndicator();
     if (had) controller->StopCarKitListener();
   }
+  if (tq7Api::ITQ7CommonUiNavigation* navigation = controller->GetNavigation()) navigation->ClearCarModeGuidance();
   return true;
 }
 

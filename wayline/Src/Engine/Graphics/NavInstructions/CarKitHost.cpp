@@ -7,6 +7,7 @@
 #include "Engine/Managers/SceneMgr.h"
 #include "Platform/Startup/StaticData.h"
 #include "Engine/Navigation/NavigationInstruction.h"
+#include "Engine/TQ7CommonUi/AugRealController.h"
 #include "Engine/TQ7CommonUi/NavLayout.h"
 #include "Engine/TQ7CommonUi/UILayoutRenderer.h"
 #include "Engine/TQ7CommonUi/mvc/Views.h"
@@ -26,6 +27,21 @@ void CControllerCarKitHost::SetUiModels(YesNoQuestion question, TrafficToolbarAn
 bool CControllerCarKitHost::IsScreenOn() { return m_controller.IsMapScreenShown(); }
 
 bool CControllerCarKitHost::IsInBackground() { return m_controller.IsInBackground(); }
+
+bool CControllerCarKitHost::IsPopoverGridViewVisible() {
+  if (!CTQ7CommonUiAugRealController::HasInstance()) return false;
+  tq7Api::IScreen* screen = CTQ7CommonUiAugRealController::GetInstance()->GetScreen();
+  return screen && screen->IsPopoverGridViewVisible();
+}
+
+bool CControllerCarKitHost::IsCarModeGuidance() {
+  tq7Api::ITQ7CommonUiNavigation* navigation = m_controller.GetNavigation();
+  return navigation && navigation->IsCarModeGuidance();
+}
+
+void CControllerCarKitHost::ClearCarModeGuidance() {
+  if (tq7Api::ITQ7CommonUiNavigation* navigation = m_controller.GetNavigation()) navigation->ClearCarModeGuidance();
+}
 
 bool CControllerCarKitHost::IsRouting() {
   tq7Api::ITQ7CommonUiNavigation* navigation = m_controller.GetNavigation();

@@ -30,15 +30,16 @@ class CControllerCarKitHost : public ICUIQuenzelHost, public tq7Alloc {
   // The display states the host reports, kept for the listener.
   void SetDefaultScreenState(bool on) { m_defaultScreen = on; }
   void SetDefaultApplicationState(bool on) { m_defaultApplication = on; }
-  void SetPopoverGridViewVisibilityState(bool on) { m_gridView = on; }
-  // Guidance started with the phone in the holder in car mode.
-  void SetCarModeGuidance(bool on) { m_carModeGuidance = on; }
 
   bool IsScreenOn() override;
   bool GetDefaultScreenState() override { return m_defaultScreen; }
   bool GetDefaultApplicationState() override { return m_defaultApplication; }
-  bool IsPopoverGridViewVisible() override { return m_gridView; }
-  bool IsCarModeGuidance() override { return m_carModeGuidance; }
+  // What the host last reported to the screen the maps are drawn on (false
+  // before a screen is there).
+  bool IsPopoverGridViewVisible() override;
+  // The navigation control's flag: guidance started with the phone in the
+  // holder in car mode.
+  bool IsCarModeGuidance() override;
   bool IsInBackground() override;
   bool IsRouting() override;
   bool IsSimulating() override;
@@ -51,7 +52,7 @@ class CControllerCarKitHost : public ICUIQuenzelHost, public tq7Alloc {
   bool IsTrafficItemReached() override;
   bool IsStandingStill() override;
 
-  void ClearCarModeGuidance() override { m_carModeGuidance = false; }
+  void ClearCarModeGuidance() override;
   void SetScreenState(bool on) override;
   void ExitApplication() override;
   void ReturnToGuidanceDisplay(bool navigating) override;
@@ -68,5 +69,5 @@ class CControllerCarKitHost : public ICUIQuenzelHost, public tq7Alloc {
 
  private:
   CNavInstructionsRenderer& m_controller;
-  bool m_defaultScreen = false, m_defaultApplication = false, m_gridView = false, m_carModeGuidance = false;
+  bool m_defaultScreen = false, m_defaultApplication = false;
 };

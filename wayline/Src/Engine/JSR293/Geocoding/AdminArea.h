@@ -48,11 +48,10 @@ class TAdminAreaImpl : public tq7Api::IAdminArea, public tq7Alloc {
   void SetSecondText(const tq7Api::IString& text) override { m_second.Assign(text); }
   int32 GetFlags() const override { return m_flags; }
   void SetFlags(int32 flags) override { m_flags = flags; }
+  // No search result names the areas above: the parent names stay empty
+  // (and an assignment copies them as they are).
   const tq7Api::IString* GetParentName(int32 index) const override {
     return index >= 0 && index < kTexts ? &m_parentNames[index] : &m_empty;
-  }
-  void SetParentName(int32 index, const tq7Api::IString& name) {
-    if (index >= 0 && index < kTexts) m_parentNames[index].Assign(name);
   }
   const tq7Api::IString* GetParentText(int32 index) const override { return &GetText(index); }
   // The parts of text between characters 7 become parent texts 0..4 (the
