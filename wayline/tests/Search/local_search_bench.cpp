@@ -3,9 +3,16 @@
 // moves on) against what a caller would write instead: a plain libcurl GET
 // of the same URL and a split of its reply into lines and fields. The ratio
 // shows what the search adds (the worker thread, the poll, the landmarks).
-// Between its polls the benchmark yields to the worker (it used to sleep
-// 50 us); the loopback server, on the same core, takes most of the samples
-// of both sides.
+// The benchmark's thread stands for the engine thread, which sleeps between
+// the timer's polls: it sleeps until the worker has been through the
+// search's completion step (a post after it), then moves the clock on by
+// the poll's 250 ms and polls, as the curl side sleeps in its transfer until
+// the reply has arrived. It used to poll over and over and yield between two
+// polls (before that, sleep 50 us): on the two cores it shares with the
+// worker and the loopback server, the spinning thread took a core the other
+// two were waiting for (a run in ten took over a millisecond a search on a
+// loaded machine). The loopback server takes most of the samples of both
+// sides.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <unistd.h>
@@ -18,6 +25,7 @@
 
 #include "Engine/ZembraSearch/ZembraLocalSearch.h"
 #include "Platform/TQ7Platform.h"
+#include "Platform/ThreadSync.h"
 #include "fake_clock.h"
 #include "online_server.h"
 
@@ -32,6 +40,16 @@ std::string Records() {
             std::to_string(i) + "\nstreet_address\tDamrak " + std::to_string(i) + "\ncity\tAmsterdam\n\n";
   return body;
 }
+
+// The search, with a post after its transfer's completion step.
+class Search : public CZembraLocalSearch {
+ public:
+  void HttRequestCompleted(int result) override {
+    CZembraLocalSearch::HttRequestCompleted(result);
+    ended.Post();
+  }
+  tq7PSemaphore ended;
+};
 
 struct Listener : public ILandmarkSearchListener {
   void OnDatasetFinished(int32) override { ++told; }
@@ -53,18 +71,18 @@ void BM_LocalSearchOf40Records(benchmark::State& state) {
   OnlineServer& server = Server();
   wayline_test::FakeClock::Install();
   const std::string host = "127.0.0.1:" + std::to_string(server.Port());
-  CZembraLocalSearch search;
+  Search search;
   search.SetEndpoint(host.c_str());
   search.SetLanguage("eng");
   int found = 0;
   for (auto _ : state) {
     Listener l;
     if (search.SearchByName(u"cafe", &l) != 0) return state.SkipWithError("not started");
-    while (!l.told) {
-      wayline_test::FakeClock::Advance(CZembraLocalSearch::kPollMs);
-      tq7Platform::GetTimerService()->OnTimer();
-      if (!l.told) std::this_thread::yield();
-    }
+    search.ended.Wait(0);
+    // The transfer has ended: the next poll parses the reply and tells.
+    wayline_test::FakeClock::Advance(CZembraLocalSearch::kPollMs);
+    tq7Platform::GetTimerService()->OnTimer();
+    if (!l.told) return state.SkipWithError("the poll after the transfer did not end the search");
     found += search.GetResultSet()->Count();
   }
   state.counters["results"] = double(found) / double(state.iterations());
