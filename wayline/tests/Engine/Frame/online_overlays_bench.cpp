@@ -119,7 +119,10 @@ struct OnlineHost : engine_test::EngineGLTest {
   // (the pool's worker and the server share the cores) and ticks again as
   // soon as it gets it back; a sleep between ticks (it used to sleep 20
   // microseconds) added the kernel's wake-up of a sleeping thread, about 55
-  // microseconds a tick on a loaded machine, to each tile. The timers' clock
+  // microseconds a tick on a loaded machine, to each tile. Under a heavy
+  // load of other programs on the same cores the ticking thread can hold a
+  // core the worker waits for: "ticks" then rises from its 800-1,000 a tile
+  // (one run of four at a load of 20 took 3 ms a tile). The timers' clock
   // moves with the real time between ticks, so the engine's own timers (its
   // redraws among them) fire at the rate they would in the application.
   template <class Done>
