@@ -198,6 +198,30 @@ TEST_F(LocalSearchTest, ReplyRecordsBecomeLandmarks) {
   }
 }
 
+// Each record keeps its own texts: a shorter title and street after longer
+// ones, no city or country where its record has none, an accented title
+// after a plain one.
+TEST_F(LocalSearchTest, EachRecordKeepsItsOwnTexts) {
+  SearchFor("cafe", std::string(kCafe) + "lat\t52.1\nlng\t4.1\ntitle\tAb\nstreet_address\tX\n\n" +
+                        "lat\t52.2\nlng\t4.2\ntitle\t\xc3\x89\n\n");
+  EXPECT_EQ(0, Error());
+  ASSERT_EQ(3, Count());
+  struct Expected {
+    const char *name, *street, *city, *country;
+  } expected[] = {{"Caf\xc3\xa9 Zuid", "Damrak 1", "Amsterdam", "Netherlands"},
+                  {"Ab", "X", "", ""},
+                  {"\xc3\x89", "", "", ""}};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const CJSRLandmark* l = static_cast<const CJSRLandmark*>(search->GetResultSet()->GetAt(i));
+    ASSERT_NE(nullptr, l);
+    EXPECT_EQ(expected[i].name, Utf8(l->GetName()));
+    EXPECT_EQ(expected[i].street, Utf8(l->GetAddressInfo().GetField(5)));
+    EXPECT_EQ(expected[i].city, Utf8(l->GetAddressInfo().GetField(9)));
+    EXPECT_EQ(expected[i].country, Utf8(l->GetAddressInfo().GetField(13)));
+  }
+}
+
 std::string Repeated(const char* text, size_t times) {
   std::string out;
   for (size_t i = 0; i < times; ++i) out += text;

@@ -30,20 +30,26 @@ namespace zls_parser {
 int CZlsParser::OnKeyValue(const char* key, const char* value) { return OnField(key, value) ? 1 : 0; }
 
 bool CZlsParser::OnField(const char* key, const char* value) {
-  const std::string k(key);
-  if (k == "lat") {
+  if (std::strcmp(key, "lat") == 0) {
     m_lat = TQ7StrToDouble(value);
-  } else if (k == "lng") {
-    m_lon = TQ7StrToDouble(value);
-  } else if (k == "title") {
-    m_landmark.SetName(tq7ApiImpl::TStringImpl(value));
-  } else if (k == "street_address") {
-    m_landmark.GetAddressInfo().SetField(kStreetField, tq7ApiImpl::TStringImpl(value));
-  } else if (k == "city") {
-    m_landmark.GetAddressInfo().SetField(kCityField, tq7ApiImpl::TStringImpl(value));
-  } else if (k == "country") {
-    m_landmark.GetAddressInfo().SetField(kCountryField, tq7ApiImpl::TStringImpl(value));
+    return true;
   }
+  if (std::strcmp(key, "lng") == 0) {
+    m_lon = TQ7StrToDouble(value);
+    return true;
+  }
+  const bool title = std::strcmp(key, "title") == 0;
+  const uint32 field = title                                    ? 0
+                       : std::strcmp(key, "street_address") == 0 ? uint32(kStreetField)
+                       : std::strcmp(key, "city") == 0           ? uint32(kCityField)
+                       : std::strcmp(key, "country") == 0        ? uint32(kCountryField)
+                                                                 : 0;
+  if (!title && !field) return true;
+  // One text decoded from UTF-8 per field, into storage kept from field to
+  // field; the landmark copies it.
+  m_text.AssignUtf8(value, int32(std::strlen(value)));
+  if (title) m_landmark.SetName(m_text);
+  else m_landmark.GetAddressInfo().SetField(field, m_text);
   return true;
 }
 

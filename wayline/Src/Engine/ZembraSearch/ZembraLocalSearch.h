@@ -40,6 +40,7 @@ class CZlsParser : public IParseM1Observer {
  private:
   tq7ApiImpl::CListImpl<tq7Api::ILandmark, CJSRLandmark>* m_results;
   CJSRLandmark m_landmark;
+  tq7ApiImpl::TStringImpl m_text;
   double m_lat = 2147483647.0, m_lon = 2147483647.0;
 };
 

@@ -3,8 +3,9 @@
 // - BM_TileThroughOverlayClient: the overlay client's tile request (its
 //   POST body, the chunked reply written into the tile's part file and
 //   decoded into markers, the outcome handed back on the timer thread,
-//   whose service is ticked here every 20 microseconds, the engine's frame
-//   updates paused; "ticks" counts them), then the finished part file moved
+//   whose service is ticked here over and over, the benchmark's thread
+//   yielding its core between two ticks, the engine's frame updates paused;
+//   "ticks" counts them), then the finished part file moved
 //   onto the tile's file, as the marker overlay manager does when it hears
 //   the outcome (so each download opens a new part file);
 // - BM_TilePlainCurlPostIntoTheTileFile: a plain libcurl POST of the same
@@ -21,7 +22,7 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
-#include <sys/prctl.h>
+#include <sched.h>
 #include <time.h>
 
 #include <cstdio>
@@ -113,21 +114,28 @@ struct OnlineHost : engine_test::EngineGLTest {
     TearDown();
     curl_global_cleanup();
   }
-  // The platform's timer service ticked every 20 microseconds until done
-  // holds: the calls handed to the timer thread run. The timers' clock moves
-  // with the real time between ticks, so the engine's own timers (its redraws
-  // among them) fire at the rate they would in the application.
+  // The platform's timer service ticked until done holds: the calls handed
+  // to the timer thread run. Between two ticks the thread yields its core
+  // (the pool's worker and the server share the cores) and ticks again as
+  // soon as it gets it back; a sleep between ticks (it used to sleep 20
+  // microseconds) added the kernel's wake-up of a sleeping thread, about 55
+  // microseconds a tick on a loaded machine, to each tile. Under a heavy
+  // load of other programs on the same cores the ticking thread can hold a
+  // core the worker waits for: "ticks" then rises from its 800-1,000 a tile
+  // (one run of four at a load of 20 took 3 ms a tile). The timers' clock
+  // moves with the real time between ticks, so the engine's own timers (its
+  // redraws among them) fire at the rate they would in the application.
   template <class Done>
   bool Spin(Done done) {
-    for (int i = 0; i < 20000000 && !done(); ++i) {
+    const int64_t giveUp = RealUs() + 20000000;  // 20 s
+    while (!done()) {
       ++ticks;
       const int64_t now = RealUs();
+      if (now > giveUp) break;
       wayline_test::FakeClock::AdvanceUs(uint64(now - lastTick));
       lastTick = now;
       tq7Platform::GetTimerService()->OnTimer();
-      // (The pool's worker and the server share the cores.)
-      timespec pause{0, 20000L};
-      nanosleep(&pause, nullptr);
+      if (!done()) sched_yield();
     }
     return done();
   }
@@ -164,10 +172,7 @@ void BM_TileThroughOverlayClient(benchmark::State& state) {
   // transfer shares.
   host.engine->PauseAutoUpdateMode();
   // The ticks stand for the application's looper, which runs a call handed
-  // to it as soon as it is posted: the sleep between two ticks is kept to
-  // its 20 microseconds, without the kernel's default 50 microseconds of
-  // timer slack.
-  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+  // to it as soon as it is posted.
   uint32 request = 0;
   const TSharedPath tilePath = COnlineMarkerOverlayManager::GetTilePath(kOverlayId, kTileId);
   host.lastTick = host.RealUs();
