@@ -136,8 +136,6 @@ class CQTMapMgr : public CQTMapLoader {
   uint32 GetPreparedCount() const { return m_prepared; }
   // One label job (operation 3) per visible read tile on the pool, waited for.
   void CollectLabels();
-  // Off: the content jobs run one after the other on the calling thread.
-  void SetUsePool(bool on) { m_usePool = on; }
   // The scene's records of the map it shows: the data version, the version
   // last drawn and two words more (kept with a view's state), and whether
   // the scene has the map attached.
@@ -161,7 +159,6 @@ class CQTMapMgr : public CQTMapLoader {
   TRouteHold m_routeHold = nullptr;
   void* m_routeContext = nullptr;
   uint32 m_prepared = 0;
-  bool m_usePool = true;
   uint32 m_versionWords[4] = {0, 0, 0, 0};
   bool m_attached = false;
 };
