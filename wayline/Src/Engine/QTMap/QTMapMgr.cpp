@@ -192,6 +192,8 @@ void CQTMapMgr::CollectLabels() {
   for (CQTreeNode* n : queued) pool->Wait(n);
 }
 
+bool CQTMapMgr::HeldByRoute(uint32 tileId) const { return GetScene() && GetScene()->IsTileHeldByRoute(tileId); }
+
 void CQTMapMgr::ReleaseVisibleTiles(uint32 mapId) {
   bool released = false;
   for (CQTreeNode* n : m_visible) {
