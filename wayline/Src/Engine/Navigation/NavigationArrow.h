@@ -138,8 +138,8 @@ class CNavigationArrow : public IOpenGLStatus, public tq7Alloc {
   void OnContextReset() override;
 
   void SetView(INavigationArrowView* view) { m_pView = view; }
-  // The following car of the augmented-reality view (owned; null for none).
-  void SetFollowCar(IArrowFollowCar* car);
+  // The following car of the augmented-reality view (owned; null until
+  // LateInit makes it).
   IArrowFollowCar* GetFollowCar() const { return m_pFollowCar; }
   // Makes the following car (once), which reads its values from the
   // source; false, logged, when it cannot be made.
