@@ -1453,9 +1453,29 @@ TEST_F(SceneTest, LateStartUpFailuresAreLoggedInTurn) {
 
 // The late start makes the arrow's following car once; when memory for the
 // car or for the arrow's hold of it runs out, the start fails and says so,
-// and the next start makes it.
+// keeps nothing of the half-made car, and the next start makes it.
 TEST_F(SceneTest, TheLateStartMakesTheFollowingCarOrFailsWithoutMemory) {
   CNavigationArrow* arrow = scene().GetNavigationSys().GetArrow();
+  ASSERT_EQ(nullptr, arrow->GetFollowCar()) << "no car before the late start";
+  for (size_t block : {sizeof(CFollowCar), sizeof(CArrowFollowCar)}) {
+    SCOPED_TRACE(block);
+    const uint32 before = mm()->GetUsage();
+    bool started = false, carRefused = false;
+    // Blocks of that size asked for before the car's are refused in turn
+    // (each such start fails without a car) until the car's is.
+    for (int skip = 0; skip < 32 && !started && !carRefused; ++skip) {
+      log().lines.clear();
+      testing_platform::FailingHeap::InstallForBlock(block, skip);
+      started = scene().LateInit();
+      testing_platform::FailingHeap::Remove();
+      carRefused = log().CountLevel(TQ7_LOG_ERROR, "Allocation for m_pFollowCar failed!") == 1;
+    }
+    ASSERT_FALSE(started) << "the car was made before its block was refused";
+    ASSERT_TRUE(carRefused);
+    EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "CNavigationArrow LateInit failed"));
+    EXPECT_EQ(nullptr, arrow->GetFollowCar());
+    EXPECT_EQ(before, mm()->GetUsage()) << "nothing kept of the half-made car";
+  }
   ASSERT_TRUE(scene().LateInit());
   auto* follow = dynamic_cast<CArrowFollowCar*>(arrow->GetFollowCar());
   ASSERT_NE(nullptr, follow);
@@ -1463,27 +1483,6 @@ TEST_F(SceneTest, TheLateStartMakesTheFollowingCarOrFailsWithoutMemory) {
   EXPECT_FALSE(follow->IsModelLoaded()) << "no archive yet";
   EXPECT_TRUE(scene().LateInit());
   EXPECT_EQ(follow, arrow->GetFollowCar()) << "made once";
-  for (size_t block : {sizeof(CFollowCar), sizeof(CArrowFollowCar)}) {
-    SCOPED_TRACE(block);
-    arrow->SetFollowCar(nullptr);
-    const uint32 before = mm()->GetUsage();
-    bool started = true;
-    // Blocks of that size asked for before are given until the car's is refused.
-    for (int skip = 0; skip < 32 && started; ++skip) {
-      log().lines.clear();
-      testing_platform::FailingHeap::InstallForBlock(block, skip);
-      started = scene().LateInit();
-      testing_platform::FailingHeap::Remove();
-      if (started) arrow->SetFollowCar(nullptr);
-    }
-    ASSERT_FALSE(started);
-    EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "Allocation for m_pFollowCar failed!"));
-    EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "CNavigationArrow LateInit failed"));
-    EXPECT_EQ(nullptr, arrow->GetFollowCar());
-    EXPECT_EQ(before, mm()->GetUsage()) << "nothing kept of the half-made car";
-    EXPECT_TRUE(scene().LateInit());
-    EXPECT_NE(nullptr, arrow->GetFollowCar());
-  }
 }
 
 TEST_F(SceneTest, ExtrasAndNavigationStartUp) {

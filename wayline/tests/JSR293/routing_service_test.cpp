@@ -15,7 +15,10 @@
 #include "Engine/JSR293/RouteOrder.h"
 #include "Engine/JSR293/MapService.h"
 #include "Engine/MapOverlay/Traffic/TrafficManager.h"
+#include "Engine/Camera/MapController.h"
 #include "Engine/Navigation/NavigationSys.h"
+#include "Engine/QTMap/QTMapLoader.h"
+#include "Engine/QTMap/QTreeNode.h"
 #include "support/roadblock_links.h"
 #include "support/traffic_calls.h"
 #include "support/route_fakes.h"
@@ -702,6 +705,81 @@ TEST_F(RoutingServiceTest, TheShownRoutesLinksAndTilesAreFoundAndAnotherMapsRout
   server->SetCurrentMapService(nullptr);
   shown.Clear();
   other->GetRoutesCollection()->Clear();
+}
+
+// The map's tiles that a shown route runs through keep their contents when
+// they leave the view; the other tiles give theirs back, and once the route
+// is no longer shown its tiles go too.
+TEST_F(RoutingServiceTest, TheShownRoutesTilesKeepTheirContentsWhenTheyLeaveTheView) {
+  CNavigationService& nav = navigation();
+  CLandmarkListImpl landmarks;
+  landmarks.Append(At(1.5218, 42.5063));
+  landmarks.Append(At(1.5805, 42.5343));
+  ProgressRecorder progress;
+  CRouteListImpl routes;
+  preferences.SetDrivingMode(1);  // one route
+  ASSERT_EQ(0, nav.CalculateRoute(routes, landmarks, preferences, &progress, 1));
+  Complete(progress);
+  ASSERT_EQ(1u, routes.GetCount());
+  CRoutingEngine* engine = nav.GetRouteInstanceData(routes.GetRoute(0)->GetRouteId());
+  const TLinkPathData link = engine->GetPathLink(engine->GetPathLinkSize() / 2);
+
+  MakeResourceFiles();
+  CMapService* service = client().CreateMapService(nullptr);
+  ASSERT_NE(nullptr, service);
+  ASSERT_EQ(1, service->SetMap(kMapId));
+  server->SetCurrentMapService(service);
+  tq7ApiImpl::CRoutesCollection& shown = *service->GetRoutesCollection();
+  shown.AddRoute(*routes.GetRoute(0), 0xFF0000FFu, 0xFFFFFFFFu, 0xFF00FF00u, 0, -1, nullptr, 0, 0, 0);
+  ASSERT_TRUE(nav.IsTileOnDisplayedRoute(link.m_nTileID));
+
+  CQTMapMgr* map = scene().GetMultiMapMgr().CreateMap(kMapId);
+  ASSERT_NE(nullptr, map);
+  auto settle = [&](const CMapController& view) {
+    bool allLoaded = false;
+    for (int pass = 0; pass < 10 && !allLoaded; ++pass) {
+      ASSERT_TRUE(map->Culling(allLoaded, view));
+      for (CQTreeNode* n : map->GetVisibleTiles())
+        if (!n->IsHeaderRead()) map->GetNode(n->GetTileId(), true, false);
+    }
+  };
+  auto loaded = [&] {
+    std::vector<CQTreeNode*> out;
+    for (CQTreeNode* n : map->GetVisibleTiles())
+      if (n->HasResources()) out.push_back(n);
+    return out;
+  };
+  // Around the middle of the route, then far away in the map's corner.
+  const vec2i p = link.m_ptLinkFirstPoint;
+  const recti& rect = *map->GetMapRect();
+  const recti around(p.x - 3000, p.y - 3000, p.x + 3000, p.y + 3000);
+  const recti corner(rect.left + 1, rect.top + 1, rect.left + 100, rect.top + 100);
+  CMapController view;
+  view.SetView(around, 6);
+  settle(view);
+  std::vector<CQTreeNode*> before = loaded();
+  bool onRoute = false, offRoute = false;
+  for (CQTreeNode* n : before) (nav.IsTileOnDisplayedRoute(int32(n->GetTileId())) ? onRoute : offRoute) = true;
+  ASSERT_TRUE(onRoute && offRoute) << "tiles on the route and beside it in view";
+  view.SetView(corner, 6);
+  settle(view);
+  for (CQTreeNode* n : before) {
+    ASSERT_EQ(map->GetVisibleTiles().end(), std::find(map->GetVisibleTiles().begin(), map->GetVisibleTiles().end(), n));
+    EXPECT_EQ(nav.IsTileOnDisplayedRoute(int32(n->GetTileId())), n->HasResources()) << n->GetTileId();
+  }
+  // Leaving the map view keeps them as well; without the route shown they go.
+  view.SetView(around, 6);
+  settle(view);
+  map->ReleaseVisibleTiles(kMapId);
+  for (CQTreeNode* n : before) EXPECT_EQ(nav.IsTileOnDisplayedRoute(int32(n->GetTileId())), n->HasResources());
+  shown.Clear();
+  view.SetView(around, 6);
+  settle(view);
+  view.SetView(corner, 6);
+  settle(view);
+  for (CQTreeNode* n : before) EXPECT_FALSE(n->HasResources()) << n->GetTileId();
+  scene().GetMultiMapMgr().ReleaseMap(kMapId);
+  server->SetCurrentMapService(nullptr);
 }
 
 // Path-link arrays from the destination (index 0) to the start, one link

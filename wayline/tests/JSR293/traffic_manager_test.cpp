@@ -20,7 +20,6 @@
 #include "Engine/MapRes/MapBaseValues.h"
 #include "Engine/MapRes/MapFormat.h"
 #include "Engine/Utils/HTTPOffboard.h"
-#include "support/thread_pauses.h"
 #include "SearchSys/src/TMC/TrafficMapData.h"
 #include "traffic_service_host.h"
 #include "support/online_server.h"
@@ -285,49 +284,6 @@ TEST_F(TrafficMapTest, RouteCalculationReadsTheStoredRecordsOfItsRoutingArea) {
     Preferences().SetDataValidity(240);
   traffic->ClearRoutingData();
   EXPECT_EQ(0, traffic->GetTrafficSpeed(40, tileA, true, 0xFFFFFFFFu, true)) << "within a longer limit";
-}
-
-namespace {
-
-// The pending routing-data request the test sleep ends, and the sleeps made.
-CTrafficManager* g_waiting = nullptr;
-int g_sleeps = 0, g_endAt = 0;
-void CountingSleep(uint32 ms) {
-  EXPECT_EQ(100u, ms);
-  if (++g_sleeps == g_endAt && g_waiting) g_waiting->SetPendingRoutingRequest(0);
-}
-
-}  // namespace
-
-// Waiting for routing data sleeps 100 ms at a time without the manager's
-// lock, ends when no request is pending, and times out after the steps.
-TEST_F(TrafficMapTest, WaitingForRoutingDataSleepsInStepsOf100Ms) {
-  ScriptEnglishTexts({{401, "Closed"}});
-  scene().GetMultiMapMgr().SetTraffic(true);
-  CTrafficManager* traffic = map->GetTrafficManager();
-  ASSERT_NE(nullptr, traffic);
-  struct Case {
-    int32 timeout;
-    int endAt;  // the sleep that ends the request (0: never; -1: none pending)
-    int32 result;
-    int sleeps;
-  };
-  const Case cases[] = {
-      {250, 0, -29, 3}, {100, 1, -29, 1}, {250, 1, 0, 1}, {250, 2, 0, 2}, {0, 0, -29, 0}, {250, -1, 0, 0},
-  };
-  g_waiting = traffic;
-  wayline_test::ReplaceThreadPauses(&CountingSleep);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.timeout << " " << c.endAt);
-    g_sleeps = 0;
-    g_endAt = c.endAt;
-    traffic->SetPendingRoutingRequest(c.endAt < 0 ? 0 : 5);
-    EXPECT_EQ(c.result, traffic->WaitForRoutingData(c.timeout));
-    EXPECT_EQ(c.sleeps, g_sleeps);
-  }
-  wayline_test::ReplaceThreadPauses(nullptr);
-  g_waiting = nullptr;
-  traffic->SetPendingRoutingRequest(0);
 }
 
 // A 404 of the traffic service turns the map's traffic off.

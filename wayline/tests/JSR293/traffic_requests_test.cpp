@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 #include <ctime>
+#include <pthread.h>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "Engine/QTMap/QTMapLoader.h"
 #include "traffic_service_host.h"
 #include "support/online_server.h"
+#include "support/thread_pauses.h"
 #include "support/traffic_writer.h"
 
 namespace jsr_test {
@@ -250,6 +252,75 @@ TEST_F(TrafficRequestsTest, AFullRoutingDownloadAsksTheSquaresAroundThePointWith
   // traffic of all routes over the routing data, which it clears after.
   traffic->GetLinkTrafficMap().insert(TTrafficLinkKey{7, 9}, TTrafficLinkValue{1, 40});
   ASSERT_TRUE(TickUntil([&] { return traffic->GetLinkTrafficMap().empty(); }, 5000));
+}
+
+// The pauses of the thread waiting for routing data, counted; at the
+// pause endAt the held routing reply is let go and taken. Other threads
+// pause as always.
+pthread_t g_waiter;
+int g_pauses = 0, g_endAt = 0;
+std::function<void()> g_letReplyGo;
+void CountingPause(uint32 ms) {
+  if (!pthread_equal(pthread_self(), g_waiter)) {
+    timespec t{time_t(ms / 1000), long(ms % 1000) * 1000000L};
+    while (nanosleep(&t, &t) != 0) {
+    }
+    return;
+  }
+  EXPECT_EQ(100u, ms);
+  if (++g_pauses == g_endAt && g_letReplyGo) g_letReplyGo();
+}
+
+// Route calculation waiting for the routing data of a full download sleeps
+// 100 ms at a time without the manager's lock, ends once the reply is taken
+// and times out after the steps; with no request asked it returns at once.
+TEST_F(TrafficRequestsTest, WaitingForRoutingDataSleepsInStepsOf100MsUntilTheReplyIsTaken) {
+  CTrafficManager* traffic = TrafficOn();
+  ASSERT_NE(nullptr, traffic);
+  struct Case {
+    int32 timeout;
+    int endAt;  // the pause after which the reply comes (0: never; -1: nothing asked)
+    int32 result;
+    int pauses;
+  };
+  const Case cases[] = {
+      {250, -1, 0, 0}, {250, 0, -29, 3}, {100, 1, -29, 1}, {250, 1, 0, 1}, {250, 2, 0, 2}, {0, 0, -29, 0},
+  };
+  const std::string held = OnlineServer::Reply(200, traffic_test::TilesReply(300, {}), "\"hold\": true");
+  auto taken = [&] {
+    return wayline_test::TickWhileWaiting([&] { return traffic->GetPendingRoutingRequest() == 0; },
+                                          [&] { Tick(0); }, 20000);
+  };
+  g_waiter = pthread_self();
+  g_letReplyGo = [&] {
+    EXPECT_EQ(1, online->Release());
+    taken();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.timeout << " " << c.endAt);
+    if (c.endAt >= 0) {
+      online->Clear();
+      ASSERT_TRUE(online->Script("/tr/rawtraffic", "[" + held + "]"));
+      ASSERT_TRUE(traffic->DownloadRoutingData(vec2i(kCentreX, kCentreY), true));
+      ASSERT_EQ(1, online->WaitHeld(1));
+      ASSERT_NE(0u, traffic->GetPendingRoutingRequest());
+    } else {
+      ASSERT_EQ(0u, traffic->GetPendingRoutingRequest());
+    }
+    g_pauses = 0;
+    g_endAt = c.endAt;
+    wayline_test::ReplaceThreadPauses(&CountingPause);
+    const int32 result = traffic->WaitForRoutingData(c.timeout);
+    wayline_test::ReplaceThreadPauses(nullptr);
+    EXPECT_EQ(c.result, result);
+    EXPECT_EQ(c.pauses, g_pauses);
+    // A reply still held goes before the next case.
+    if (traffic->GetPendingRoutingRequest() != 0) {
+      online->Release(true);
+      ASSERT_TRUE(taken());
+    }
+  }
+  g_letReplyGo = nullptr;
 }
 
 // The navigation service's answers about its routes (it has no such

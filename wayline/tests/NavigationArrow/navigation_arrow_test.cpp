@@ -3,17 +3,20 @@
 // on Mesa and read back.
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 
 #include "../Graphics/graphics_fixture.h"
 #include "../Graphics/map_view.h"
 #include "frame_picture.h"
+#include "Engine/Navigation/FollowCar.h"
 #include "Engine/Navigation/NavigationArrow.h"
 #include <IconApi.h>
 #include "support/fake_clock.h"
 #include <string>
 #include "Platform/TQ7Types.h"
 #include "support/clock_calls.h"
-#include "support/follow_car_log.h"
+#include "support/car_archive.h"
+#include "support/follow_car_source.h"
 
 using testing_graphics::GraphicsTest;
 using testing_graphics::TestScene;
@@ -385,39 +388,58 @@ TEST_F(ArrowDrawTest, AHiddenArrowDrawsNothing) {
   EXPECT_FALSE(arrow.IsVisible());
 }
 
-using RecordingCar = wayline_test::FollowCarLog;
-
-// In the augmented-reality view the arrow draws nothing itself: the
-// following car is moved and drawn instead, only while that view is ready
-// and guidance runs.
+// In the augmented-reality view the arrow draws nothing itself: its
+// following car (made by the late start, its model loaded on the GL
+// renderer) is moved to the place guidance gives, with the next turn, and
+// drawn instead, only while that view is ready and guidance runs. Its
+// drawing lights the glow of the blinking side, which this archive lacks:
+// the car says so once per drawing.
 TEST_F(ArrowDrawTest, TheAugmentedRealityViewHandsTheDrawingToTheCar) {
-  std::vector<std::string> log;
-  arrow.SetFollowCar(new RecordingCar(&log));
+  wayline_test::FollowCarSource guidance;
+  guidance.place.ptPosition = vec2d(0.0003, 0.0002);
+  guidance.place.dSpeed = 10.0;
+  guidance.coming.kind = 25;  // a turn to side A, 10 m ahead
+  guidance.coming.distance = 10;
+  ASSERT_TRUE(arrow.LateInit(&guidance));
+  auto* follow = dynamic_cast<CArrowFollowCar*>(arrow.GetFollowCar());
+  ASSERT_NE(nullptr, follow);
+  CFollowCar* car = follow->GetCar();
+  car->SetRenderer(renderer.get());
+  const std::string path = testing::TempDir() + "arrow_car.bundle";
+  const car_archive::Bytes archive = car_archive::Bundle(car_archive::Archive(car_archive::Properties(car_archive::kCar)));
+  {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(archive.data()), std::streamsize(archive.size()));
+  }
+  car->SetArchivePath(tq7PWString(path.c_str()));
+  ASSERT_TRUE(car->Load());
   arrow.SetNextTurnPosition(500, 600);
   struct Case {
     const char* name;
     bool augmented, ready, guiding;
-    std::vector<std::string> heard;
-    bool arrowDrawn;
+    bool carShown, arrowDrawn;
   } cases[] = {
-      {"plain map", false, true, true, {}, true},
-      {"augmented reality", true, true, true, {"update 500 600", "render"}, false},
-      {"view not ready", true, false, true, {}, false},
-      {"no guidance", true, true, false, {}, false},
+      {"plain map", false, true, true, false, true},
+      {"view not ready", true, false, true, false, false},
+      {"no guidance", true, true, false, false, false},
+      {"augmented reality", true, true, true, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     view.augmented = c.augmented;
     view.arReady = c.ready;
     view.guiding = c.guiding;
-    log.clear();
+    const int asked = guidance.asked, drawn = log->Count("Could not find blinking texture!");
     Frame(0.0, 0.0, false);
-    EXPECT_EQ(c.heard, log);
+    EXPECT_EQ(c.carShown ? asked + 1 : asked, guidance.asked) << "guidance asked for the car's place";
+    EXPECT_EQ(c.carShown ? 4 : 0, car->GetPartCount()) << "the car moved";
+    EXPECT_EQ(c.carShown ? drawn + 1 : drawn, log->Count("Could not find blinking texture!")) << "the car drawn";
     EXPECT_EQ(c.arrowDrawn, CountColor(background) != W * H);
   }
-  log.clear();
-  arrow.SetFollowCar(nullptr);
-  EXPECT_EQ(std::vector<std::string>{"deleted"}, log) << "the arrow owns its car";
+  EXPECT_EQ(vec2i(500, 600), car->GetRememberedTurn()) << "the arrow's next turn";
+  EXPECT_TRUE(car->IsSideARequested());
+  car->SetRenderer(nullptr);
+  std::remove(path.c_str());
 }
 
 }  // namespace

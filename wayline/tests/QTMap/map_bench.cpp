@@ -137,9 +137,27 @@ void BM_GetNode(benchmark::State& state) {
 }
 BENCHMARK(BM_GetNode)->Arg(0)->Arg(1);
 
+// The content jobs of the visible tiles one after the other on this thread,
+// each tile's contents released first: the reference the pool's pass is
+// measured against.
+void RedoTilesOnThisThread(CQTMapMgr* map, const CMapController& view, const std::vector<CQTreeNode*>& tiles) {
+  for (CQTreeNode* n : tiles) n->ReleaseResources();
+  for (CQTreeNode* n : tiles) {
+    n->SetJob(map, &view);
+    n->Execute(2);
+  }
+}
+
+std::vector<CQTreeNode*> ReadTiles(CQTMapMgr* map) {
+  std::vector<CQTreeNode*> tiles;
+  for (CQTreeNode* n : map->GetVisibleTiles())
+    if (n->IsHeaderRead()) tiles.push_back(n);
+  return tiles;
+}
+
 // One culling pass over all detailed tiles of the town that redoes every
-// tile's contents (read, decode, cull): the jobs on the platform's pool of 5
-// workers (0) or one after the other on this thread (1).
+// tile's contents (read, decode, cull), its jobs on the platform's pool of 5
+// workers (0), against the same jobs one after the other on this thread (1).
 void BM_CullingPass(benchmark::State& state) {
   Scope s;
   mapwriter::Town town;
@@ -154,11 +172,15 @@ void BM_CullingPass(benchmark::State& state) {
     for (CQTreeNode* n : map->GetVisibleTiles())
       if (!n->IsHeaderRead()) map->GetNode(n->GetTileId(), true, false);
   }
-  map->SetUsePool(state.range(0) == 0);
+  const std::vector<CQTreeNode*> tiles = ReadTiles(map);
   for (auto _ : state) {
-    map->ReleaseVisibleTiles(0);
-    map->RequestRefresh();
-    map->Culling(allLoaded, view);
+    if (state.range(0) == 0) {
+      map->ReleaseVisibleTiles(0);
+      map->RequestRefresh();
+      map->Culling(allLoaded, view);
+    } else {
+      RedoTilesOnThisThread(map, view, tiles);
+    }
   }
   state.SetLabel(state.range(0) == 0 ? "pool" : "one thread");
 }
@@ -166,7 +188,7 @@ BENCHMARK(BM_CullingPass)->Arg(0)->Arg(1)->UseRealTime();
 
 #ifdef WAYLINE_OSM_DATA
 // The same pass over every detailed tile of the map written from the Andorra
-// extract (the whole map in view): pool (0) against one thread (1).
+// extract (the whole map in view): pool (0) against the jobs on this thread (1).
 void BM_AndorraCullingPass(benchmark::State& state) {
   Scope s;
   const osmmap::OsmMap osm(osmroads::Read(std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf"));
@@ -193,11 +215,15 @@ void BM_AndorraCullingPass(benchmark::State& state) {
     for (CQTreeNode* n : map->GetVisibleTiles())
       if (!n->IsHeaderRead()) map->GetNode(n->GetTileId(), true, false);
   }
-  map->SetUsePool(state.range(0) == 0);
+  const std::vector<CQTreeNode*> tiles = ReadTiles(map);
   for (auto _ : state) {
-    map->ReleaseVisibleTiles(0);
-    map->RequestRefresh();
-    map->Culling(allLoaded, view);
+    if (state.range(0) == 0) {
+      map->ReleaseVisibleTiles(0);
+      map->RequestRefresh();
+      map->Culling(allLoaded, view);
+    } else {
+      RedoTilesOnThisThread(map, view, tiles);
+    }
   }
   state.counters["detailed tiles"] = double(std::count_if(map->GetVisibleTiles().begin(), map->GetVisibleTiles().end(),
                                                         [](CQTreeNode* n) { return n->GetLevelKind() == 2; }));

@@ -99,11 +99,9 @@ TEST_F(MapFrameTest, OnlyChangedViewsRedoTheirPreparation) {
   EXPECT_EQ(before, std::vector<CQTreeNode*>(map->GetVisibleTiles().begin(), map->GetVisibleTiles().end()));
 }
 
-namespace {
-bool HoldOne(void* context, uint32 tile) { return *static_cast<uint32*>(context) == tile; }
-}  // namespace
-
-TEST_F(MapFrameTest, TilesLeavingTheViewAreReleasedUnlessARouteHoldsThem) {
+// A scene without routes holds no tile: every tile leaving the view gives
+// its contents back (the routes' hold is shown with the navigation service).
+TEST_F(MapFrameTest, TilesLeavingTheViewAreReleased) {
   CMapController view;
   view.SetView(recti(1068000, 4929600, 1068900, 4931300), 6);
   Settle(view);
@@ -111,8 +109,6 @@ TEST_F(MapFrameTest, TilesLeavingTheViewAreReleasedUnlessARouteHoldsThem) {
   for (CQTreeNode* n : map->GetVisibleTiles())
     if (n->GetLevel() == 6 && n->HasResources()) detailed.push_back(n);
   ASSERT_GE(detailed.size(), 2u);
-  uint32 held = detailed[0]->GetTileId();
-  map->SetRouteHold(&HoldOne, &held);
   // a view far away in the map's south-west corner
   view.SetView(recti(1000100, 4900100, 1000200, 4900200), 6);
   Settle(view);
@@ -120,7 +116,7 @@ TEST_F(MapFrameTest, TilesLeavingTheViewAreReleasedUnlessARouteHoldsThem) {
     bool stillVisible = std::find(map->GetVisibleTiles().begin(), map->GetVisibleTiles().end(), n) !=
                         map->GetVisibleTiles().end();
     ASSERT_FALSE(stillVisible);
-    EXPECT_EQ(n->GetTileId() == held, n->HasResources()) << n->GetTileId();
+    EXPECT_FALSE(n->HasResources()) << n->GetTileId();
   }
   map->ReleaseVisibleTiles(7);
   EXPECT_TRUE(map->GetVisibleTiles().empty());

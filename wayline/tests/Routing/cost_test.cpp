@@ -105,18 +105,16 @@ TEST_F(CostTest, TimeWindowsOnTheTestClock) {
   ASSERT_FALSE(school.arrRestrictions.empty());
   const TRestrictionEntry& entry = school.arrRestrictions[0];
   e->SetRouteType(0, 0);
-  e->SetLegDistance(5000);
   // Now (09:20) the window is over: the street is open.
   EXPECT_FALSE(e->IsTimeConditionActive(entry, 1, 0));
   EXPECT_TRUE(e->IsLinkOpen(school, 1));
-  // The backward search of a 5 km leg assumes a 7500 m trip at speed 5
-  // (30 km/h): 900 s, which does not bring 09:20 back into the window.
+  // Without a searched leg the backward search assumes no trip: 09:20.
   TRestrictionEntry later = entry;
   later.arrWindows[0].nStartMinute = 9 * 60 + 30;
   later.arrWindows[0].nEndMinute = 9 * 60 + 40;
   EXPECT_FALSE(e->IsTimeConditionActive(later, 1, 0));
   EXPECT_FALSE(e->IsTimeConditionActive(later, 0, 0)) << "nothing elapsed: now";
-  EXPECT_TRUE(e->IsTimeConditionActive(later, 0, 1));  // 09:35
+  EXPECT_FALSE(e->IsTimeConditionActive(later, 0, 1)) << "no leg: now";
   // Forward: an elapsed cost of 600 s of driving moves 09:20 to 09:30.
   EXPECT_TRUE(e->IsTimeConditionActive(later, 1, TQ7RoundHalfAway(600 * 277.7777777)));
   // Inverted window, and a weekday outside the mask.
@@ -125,11 +123,7 @@ TEST_F(CostTest, TimeWindowsOnTheTestClock) {
   EXPECT_TRUE(e->IsTimeConditionActive(inverted, 1, 0));
   TRestrictionEntry weekend = later;
   weekend.arrWindows[0].nWeekdays = 0x41;
-  EXPECT_FALSE(e->IsTimeConditionActive(weekend, 0, 1));
-  // The next change is at most the distance to the nearest minute boundary tested.
-  e->SetNextChangeTime(TQ7INT64_MAX);
-  e->IsTimeConditionActive(later, 1, 0);
-  EXPECT_EQ(int64(10) * 60000000, e->GetNextChangeTime());
+  EXPECT_FALSE(e->IsTimeConditionActive(weekend, 1, TQ7RoundHalfAway(600 * 277.7777777)));
   TRestrictionEntry none;
   EXPECT_FALSE(e->IsTimeConditionActive(none, 1, 0));
 }

@@ -315,6 +315,40 @@ TEST_F(RunTest, TheMapsFileCachesGrowForTheRunOrTheRunEnds) {
   }
 }
 
+// A run searches its leg with the leg's straight-line length: the backward
+// search assumes a trip of 1.5 times it at speed 5 (30 km/h). Every run
+// starts the next window change afresh at 365 days; the link costs lower it.
+TEST_F(RunTest, ARunTakesItsLegLengthAndStartsTheNextWindowChangeAfresh) {
+  CRoutingEngine* e = BoundEngine();
+  Add(e, At(0, 0, 10));
+  Add(e, At(3, 0, 190));
+  RunToEnd(e);
+  ASSERT_EQ(0u, e->GetError());
+  EXPECT_NEAR(780, e->GetLegDistance(), 2) << "from x 210 to x 990 along the top row";
+  const int64 afterRun = e->GetNextChangeTime();
+  EXPECT_GT(afterRun, int64(10) * 60000000) << "the school street's next change is tomorrow morning";
+  EXPECT_LE(afterRun, int64(31536000000000000));
+  // A window starting ten minutes after the test clock's 09:20 lowers the
+  // next change to it.
+  const TLinkRoutingData& school = net->RouteRecord(town.schoolStreet);
+  ASSERT_FALSE(school.arrRestrictions.empty());
+  TRestrictionEntry window = school.arrRestrictions[0];
+  window.arrWindows[0].nStartMinute = 9 * 60 + 30;
+  window.arrWindows[0].nEndMinute = 9 * 60 + 40;
+  EXPECT_FALSE(e->IsTimeConditionActive(window, 1, 0));
+  EXPECT_EQ(int64(10) * 60000000, e->GetNextChangeTime());
+  // The backward search of the 780 m leg assumes 1170 m at 30 km/h: 140 s
+  // on from 09:20, 09:22:20.
+  window.arrWindows[0].nStartMinute = 9 * 60 + 21;
+  window.arrWindows[0].nEndMinute = 9 * 60 + 23;
+  EXPECT_FALSE(e->IsTimeConditionActive(window, 0, 0)) << "nothing elapsed: now";
+  EXPECT_TRUE(e->IsTimeConditionActive(window, 0, 1));
+  EXPECT_FALSE(e->IsTimeConditionActive(window, 1, 1)) << "forward: now";
+  RunToEnd(e);
+  ASSERT_EQ(0u, e->GetError());
+  EXPECT_EQ(afterRun, e->GetNextChangeTime()) << "the next run starts afresh";
+}
+
 TEST_F(RunTest, ARunNeedsABoundReader) {
   CRoutingEngine* e = NewEngine();
   EXPECT_FALSE(e->StartRouteComputing(nullptr, false));

@@ -117,6 +117,14 @@ class IVehicleFix {
   virtual bool GetFixedPosition(vec2i& position) = 0;
 };
 
+// Whether a route of the navigation service still uses a tile of the map
+// the scene shows (its contents then stay when the tile leaves the view).
+class IRouteTiles {
+ public:
+  virtual ~IRouteTiles() {}
+  virtual bool UsesTile(uint32 tileId) = 0;
+};
+
 // Where the scene's delayed redraw requests go (the scene manager's frame).
 class ISceneRedraw {
  public:
@@ -231,6 +239,9 @@ class CMapScene {
   void SetVehicleFix(IVehicleFix* fix) { m_pVehicleFix = fix; }
   // False without a fix (or without a source).
   bool GetVehiclePosition(vec2i& position) const { return m_pVehicleFix && m_pVehicleFix->GetFixedPosition(position); }
+  // Without routes no tile is held.
+  void SetRouteTiles(IRouteTiles* routes) { m_pRouteTiles = routes; }
+  bool IsTileHeldByRoute(uint32 tileId) const { return m_pRouteTiles && m_pRouteTiles->UsesTile(tileId); }
   void SetTileArrivals(ITileArrivals* arrivals) { m_pTileArrivals = arrivals; }
   void NotifyTileArrived(uint32 mapId, uint32 tileId, const wchar* zoneFile) {
     if (m_pTileArrivals) m_pTileArrivals->OnTileArrived(mapId, tileId, zoneFile);
@@ -293,6 +304,7 @@ class CMapScene {
   ISceneRedraw* m_pRedrawSink = nullptr;
   ITileArrivals* m_pTileArrivals = nullptr;
   IVehicleFix* m_pVehicleFix = nullptr;
+  IRouteTiles* m_pRouteTiles = nullptr;
   int32 m_cameraX = 0, m_cameraY = 0;
   float m_cameraK = 1.0f;
   uint32 m_nextUnique = 0;

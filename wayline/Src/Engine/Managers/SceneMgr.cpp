@@ -60,6 +60,7 @@ CSceneMgr::CSceneMgr(CEngine* engine, int32 stringArgument)
   m_mapScene.SetTileArrivals(&m_tileArrivals);
   m_mapScene.SetRedrawSink(&m_sceneRedraw);
   m_mapScene.SetVehicleFix(&m_vehicleFix);
+  m_mapScene.SetRouteTiles(&m_routeTiles);
   m_mapResExtScene.SetOwnLoader(&m_buildingsLoader);
   m_horizon.SetView(&m_skyView);
   for (auto& cache : m_geometry.smallCache)
@@ -611,6 +612,11 @@ bool CSceneMgr::TVehicleFix::GetFixedPosition(vec2i& position) {
   if (!nav.HasGpsFix(false)) return false;
   nav.GetCurrentPosition(&position);
   return true;
+}
+
+bool CSceneMgr::TRouteTiles::UsesTile(uint32 tileId) {
+  CNavigationService* nav = m_pScene->GetNavigationService();
+  return nav && nav->HasRouteLinksInTile(tileId);
 }
 
 void CSceneMgr::TTileArrivals::OnTileArrived(uint32 mapId, uint32 tileId, const wchar* zoneFile) {

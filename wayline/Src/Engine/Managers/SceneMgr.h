@@ -969,6 +969,16 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     CSceneMgr* m_pScene;
   };
   TVehicleFix m_vehicleFix{this};
+  // The navigation service's routes hold the tiles they use.
+  class TRouteTiles : public IRouteTiles {
+   public:
+    explicit TRouteTiles(CSceneMgr* scene) : m_pScene(scene) {}
+    bool UsesTile(uint32 tileId) override;
+
+   private:
+    CSceneMgr* m_pScene;
+  };
+  TRouteTiles m_routeTiles{this};
   CLabelMgr* m_pLabelMgr = nullptr;
   IScreenOverlays* m_pScreenOverlays = nullptr;
   CScaleBar m_scaleBar;

@@ -327,12 +327,6 @@ void CNavigationArrow::BuildCone() {
   m_coneCount = kConeVertices;
 }
 
-void CNavigationArrow::SetFollowCar(IArrowFollowCar* car) {
-  if (car == m_pFollowCar) return;
-  delete m_pFollowCar;
-  m_pFollowCar = car;
-}
-
 bool CNavigationArrow::CarShown() const {
   return m_pFollowCar && m_pView->IsAugmentedRealityReady() && m_pView->IsGuidanceRunning();
 }

@@ -138,8 +138,8 @@ class CNavigationArrow : public IOpenGLStatus, public tq7Alloc {
   void OnContextReset() override;
 
   void SetView(INavigationArrowView* view) { m_pView = view; }
-  // The following car of the augmented-reality view (owned; null for none).
-  void SetFollowCar(IArrowFollowCar* car);
+  // The following car of the augmented-reality view (owned; null until
+  // LateInit makes it).
   IArrowFollowCar* GetFollowCar() const { return m_pFollowCar; }
   // Makes the following car (once), which reads its values from the
   // source; false, logged, when it cannot be made.
@@ -182,10 +182,10 @@ class CNavigationArrow : public IOpenGLStatus, public tq7Alloc {
     GetSize(&out.x, &out.y);
     return out;
   }
-  // The arrow's kind: the stored kind while the following car's model is
-  // loaded, else 2.
-  void SetArrowKind(int32 kind) { m_nArrowKind = kind; }
-  int32 GetArrowKind() const { return m_pFollowCar && m_pFollowCar->IsModelLoaded() ? m_nArrowKind : 2; }
+  // The arrow's kind: its own kind (kModelArrowKind, fixed) while the
+  // following car's model is loaded, else 2.
+  static constexpr int32 kModelArrowKind = 0;
+  int32 GetArrowKind() const { return m_pFollowCar && m_pFollowCar->IsModelLoaded() ? kModelArrowKind : 2; }
   const tq7Api::IIcon* GetGpsTexture(int32 i) const { return i >= 0 && i < 8 ? m_icons[i] : nullptr; }
   void Prepare(int32 positionState, bool cone);
   // Draws through the GL renderer (the textures are kept in it; release
@@ -271,6 +271,5 @@ class CNavigationArrow : public IOpenGLStatus, public tq7Alloc {
   int32 m_displayMode = 1;
   int32 m_custom[2] = {0, 0};
   bool m_hasCustom = false;
-  int32 m_nArrowKind = 0;
   tq7Api::IIcon* m_icons[8] = {};
 };

@@ -127,17 +127,9 @@ class CQTMapMgr : public CQTMapLoader {
                        vec2i* foot, uint16* segment, CQTreeNode** node);
   uint32 GetRouteLineColor(uint32 kind, uint32 blend);
   bool IsRoadLayerVisible(uint32 layer);
-  // Tiles still needed by a route of the navigation service.
-  typedef bool (*TRouteHold)(void* context, uint32 tileId);
-  void SetRouteHold(TRouteHold hold, void* context) {
-    m_routeHold = hold;
-    m_routeContext = context;
-  }
   uint32 GetPreparedCount() const { return m_prepared; }
   // One label job (operation 3) per visible read tile on the pool, waited for.
   void CollectLabels();
-  // Off: the content jobs run one after the other on the calling thread.
-  void SetUsePool(bool on) { m_usePool = on; }
   // The scene's records of the map it shows: the data version, the version
   // last drawn and two words more (kept with a view's state), and whether
   // the scene has the map attached.
@@ -153,15 +145,13 @@ class CQTMapMgr : public CQTMapLoader {
   }
 
  private:
-  bool HeldByRoute(uint32 tileId) const { return m_routeHold && m_routeHold(m_routeContext, tileId); }
+  // Tiles still used by a route of the navigation service (the scene asks it).
+  bool HeldByRoute(uint32 tileId) const;
   TQTNodeVector m_previous, m_visible, m_missing, m_missingSecondary;
   CTrafficManager* m_pTrafficManager = nullptr;
   bool m_suspended = false;
   bool m_refreshAll = false;
-  TRouteHold m_routeHold = nullptr;
-  void* m_routeContext = nullptr;
   uint32 m_prepared = 0;
-  bool m_usePool = true;
   uint32 m_versionWords[4] = {0, 0, 0, 0};
   bool m_attached = false;
 };

@@ -167,7 +167,7 @@ bool CQTMapMgr::Culling(bool& allLoaded, const CMapController& view) {
     n->m_lastViewScale = scale;
     n->m_lastViewLevel = mode;
     n->SetJob(this, &view);
-    if (m_usePool && pool && pool->GetWorkerCount() && pool->Enqueue(tq7std::procedure<void>(n, &CQTreeNode::Execute, uint32(2))))
+    if (pool && pool->GetWorkerCount() && pool->Enqueue(tq7std::procedure<void>(n, &CQTreeNode::Execute, uint32(2))))
       queued.push_back(n);
     else
       n->Execute(2);  // no pool: on this thread
@@ -184,13 +184,15 @@ void CQTMapMgr::CollectLabels() {
   TQTNodeVector queued;
   for (CQTreeNode* n : m_visible) {
     if (!n->IsHeaderRead() || !n->HasResources()) continue;
-    if (m_usePool && pool && pool->GetWorkerCount() && pool->Enqueue(tq7std::procedure<void>(n, &CQTreeNode::Execute, uint32(3))))
+    if (pool && pool->GetWorkerCount() && pool->Enqueue(tq7std::procedure<void>(n, &CQTreeNode::Execute, uint32(3))))
       queued.push_back(n);
     else
       n->Execute(3);
   }
   for (CQTreeNode* n : queued) pool->Wait(n);
 }
+
+bool CQTMapMgr::HeldByRoute(uint32 tileId) const { return GetScene() && GetScene()->IsTileHeldByRoute(tileId); }
 
 void CQTMapMgr::ReleaseVisibleTiles(uint32 mapId) {
   bool released = false;

@@ -780,7 +780,6 @@ TEST_F(EngineGLTest, TheFollowingCarMakesItsModelOnTheScenesRenderer) {
   ASSERT_TRUE(Frame());
   CFollowCar* car = follow->GetCar();
   EXPECT_EQ(&glRenderer().GL(), car->GetRenderer());
-  arrow->SetArrowKind(1);
   EXPECT_EQ(2, arrow->GetArrowKind()) << "no model yet";
   const std::string path = phone + "car.bundle";
   const car_archive::Bytes archive = car_archive::Bundle(car_archive::Archive(car_archive::Properties(car_archive::kCar)));
@@ -789,7 +788,7 @@ TEST_F(EngineGLTest, TheFollowingCarMakesItsModelOnTheScenesRenderer) {
   ASSERT_TRUE(car->Load());
   EXPECT_EQ(CFollowCar::kParts, car->GetMeshCount());
   EXPECT_TRUE(follow->IsModelLoaded());
-  EXPECT_EQ(1, arrow->GetArrowKind());
+  EXPECT_EQ(0, arrow->GetArrowKind()) << "the arrow's own kind";
   // Without a place from guidance the car is not moved and draws no part.
   follow->Update(vec2i(CNavigationArrow::kNone, CNavigationArrow::kNone));
   EXPECT_EQ(0, car->GetPartCount());
@@ -868,14 +867,15 @@ TEST_F(MapServiceGLTest, TheViewsCarModelIsTheArchiveTheFollowingCarLoads) {
   EXPECT_EQ(0, s->GetPreferences()->SetCarModel(tq7ApiImpl::TStringImpl(path.c_str())));
   EXPECT_EQ(path, std::string(tq7PAString(car->GetArchivePath()).GetString()));
   ASSERT_TRUE(car->IsReloadRequested());
-  arrow->SetArrowKind(1);
+  EXPECT_EQ(0, s->Customization().GetNavigationArrowType()) << "no model loaded yet: kind 2";
   // The car's update loads the archive on the scene's renderer.
   TFollowCar info;
   info.ptPosition = vec2d(1.5218, 42.5063);
   car->Update(info, vec2i(CNavigationArrow::kNone, CNavigationArrow::kNone), TFollowCarTurn(), TFollowCarCamera());
   EXPECT_FALSE(car->IsReloadRequested());
   EXPECT_EQ(CFollowCar::kParts, car->GetMeshCount());
-  EXPECT_EQ(1, arrow->GetArrowKind());
+  EXPECT_EQ(0, arrow->GetArrowKind());
+  EXPECT_EQ(1, s->Customization().GetNavigationArrowType()) << "the loaded model's kind 0";
   s->GetPreferences()->SetCarModel(tq7ApiImpl::TStringImpl(path.c_str()));
   EXPECT_FALSE(car->IsReloadRequested()) << "the same model again";
   s->StopRendering();

@@ -293,8 +293,8 @@ class CTrafficManager : public IQuadtreeCustomization,
   };
   void SetRoutingAreaRanges(bool group1, const recti& detailed, const recti& upper, const recti& roadblocks);
   TRoutingArea GetRoutingAreaRanges(bool group1);
-  // The session of the pending routing-data request (0: none).
-  void SetPendingRoutingRequest(size_t session) { m_routingRequest.store(session); }
+  // The session of the pending routing-data request (0: none): set when a
+  // full routing download is asked, cleared when its reply is taken.
   size_t GetPendingRoutingRequest() const { return m_routingRequest.load(); }
 
   // The timer's work (public for the tests that tick it by hand).

@@ -356,10 +356,12 @@ class CRoutingEngine : public tq7PThread {
     m_nRouteType = routeType;
     m_nVehicleType = vehicleType;
   }
+  // Microseconds until the next boundary of a restriction's time window:
+  // 365 days at the start of every run, lowered by the link costs.
   int64 GetNextChangeTime() const { return m_nNextChangeTime; }
-  void SetNextChangeTime(int64 value) { m_nNextChangeTime = value; }
+  // The straight-line length of the leg being searched, in metres (the
+  // recalculation radius when a recalculation gives one).
   int32 GetLegDistance() const { return m_nLegDistance; }
-  void SetLegDistance(int32 metres) { m_nLegDistance = metres; }
   TRoutingProgress* GetProgressRecord() const { return m_pProgress; }
 
   // Link costs and restriction rules of the bidirectional search.
