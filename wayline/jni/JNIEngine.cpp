@@ -81,9 +81,10 @@ std::string Utf8(const tq7Api::IString& text) {
   return out;
 }
 
-// The host's online configuration (see JNIEngine.h): its services directory
-// and the certificate file of the authority its HTTPS transfers trust. A
-// missing file, or a line without a value, leaves the build's defaults.
+// The host's online configuration (see JNIEngine.h): its services
+// directory, its local-search service and the certificate file of the
+// authority its HTTPS transfers trust. A missing file, or a line without a
+// value, leaves the build's defaults.
 void ApplyOnlineConfiguration(const tq7Api::IString* phonePath, tq7Api::IServicesManager* services) {
   if (!phonePath || !services) return;
   std::string dir = Utf8(*phonePath);
@@ -97,6 +98,9 @@ void ApplyOnlineConfiguration(const tq7Api::IString* phonePath, tq7Api::IService
     if (key == "ServicesDirectory") {
       static_cast<CCommonSettingsImpl*>(services->GetCommonSettings())->SetServicesDirectory(value.c_str());
       JNI_LOG(kLogInfo, "JNIEngine::InitDone(): services directory %s", value.c_str());
+    } else if (key == "LocalSearch") {
+      static_cast<CCommonSettingsImpl*>(services->GetCommonSettings())->SetLocalSearchAddress(value.c_str());
+      JNI_LOG(kLogInfo, "JNIEngine::InitDone(): local search %s", value.c_str());
     } else if (key == "CertificateAuthorities") {
       HttpEngine::SetCertificateAuthorities((value[0] == '/' ? value : dir + value).c_str());
     }
