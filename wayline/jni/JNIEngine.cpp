@@ -333,7 +333,6 @@ JNIEngine::~JNIEngine() {
       m_uiSettings->AttachMapService(nullptr);
       m_uiSettings->Uninitialize();
     }
-    mvc::SetShowMenuSettings(nullptr);
     m_uiSettings = nullptr;
   }
   mvc::IntentsUriControllerImpl::releaseInstance();
@@ -623,8 +622,6 @@ int JNIEngine::InitDone() {
       m_uiSettings = nullptr;
     }
   }
-  if (m_uiSettings) mvc::SetSettingsStore(m_uiSettings);
-  mvc::SetShowMenuSettings(m_uiSettings);
   // Its view settings act on the main map service, now or once it is made,
   // and the controller's queued screenshots are drawn through it.
   if (!m_settingsAttacherListening) {
