@@ -68,13 +68,6 @@ class OverlaysController {
   static void ReleaseOwned();
 };
 
-// The badges the common UI's icons draw on an item's icon.
-class IExtrasIconDecorator {
- public:
-  virtual ~IExtrasIconDecorator() {}
-  virtual void Decorate(void* icon, int32 decoration, int32 flag, int32 a, int32 b) = 0;
-};
-
 class ExtrasDownloadManager : public tq7Alloc, public tq7Api::ICUIExtrasManager {
  public:
   enum : int32 { kInterval = 300 };
@@ -135,7 +128,6 @@ class ExtrasDownloadManager : public tq7Alloc, public tq7Api::ICUIExtrasManager 
   // before are dropped first.
   void SetContentManager(CContentManager* manager);
   CContentManager* GetContentManager() const { return m_contentManager; }
-  void SetIconDecorator(IExtrasIconDecorator* decorator) { m_decorator = decorator; }
 
   // tq7Api::ICUIExtrasManager
   void GetItemInfoText(tq7Api::TExtrasType type, tq7Api::TLargeInteger id, int32_t local,
@@ -205,7 +197,6 @@ class ExtrasDownloadManager : public tq7Alloc, public tq7Api::ICUIExtrasManager 
   CContentStoreItem* ItemById(tq7Api::TLargeInteger id);
 
   CContentManager* m_contentManager = nullptr;
-  IExtrasIconDecorator* m_decorator = nullptr;
   std::map<tq7Api::TLargeInteger, TActiveDownloadInfo*> m_active;
   std::vector<ProgressListenerWrapper*> m_wrappers;
   std::vector<DownloadListener*> m_listeners;
