@@ -339,7 +339,6 @@ JNIEngine::~JNIEngine() {
   if (m_linkActions && mvc::GetIntentActions() == m_linkActions) mvc::SetIntentActions(nullptr);
   delete m_linkActions;
   m_linkActions = nullptr;
-  mvc::SetWebNetworkState(nullptr);
   mvc::ToolbarsControllerImpl::destroyInstance();
   if (mvc::GetToolbarServices() == &mvc::CommonUiToolbarServices::Instance()) mvc::SetToolbarServices(nullptr);
   if (mvc::GetViewFactory() == &ViewFactory::Instance()) mvc::SetViewFactory(nullptr);
@@ -646,11 +645,6 @@ int JNIEngine::InitDone() {
   if (!m_linkActions) m_linkActions = new LinkActions(this);
   if (!mvc::GetIntentActions()) mvc::SetIntentActions(m_linkActions);
   mvc::IntentsUriControllerImpl::getInstance()->startWaiting();
-  // Web pages ask the device's network state.
-  mvc::SetWebNetworkState([]() {
-    JNIEngine* engine = JNIEngine::Instance();
-    return engine && engine->GetCommonUiNetworkProvider() && engine->GetCommonUiNetworkProvider()->IsConnected();
-  });
   // (The initializer stays until the engine object goes: it owns the
   // screen controller's navigation control and scene side.)
   JNI_LOG(kLogInfo, "JNIEngine::InitDone(): engine was successfully initialized!");
