@@ -202,6 +202,60 @@ class ExtrasDownloadManager : public tq7Alloc, public tq7Api::ICUIExtrasManager 
   std::vector<DownloadListener*> m_listeners;
 };
 
+// What the common UI's listener is handed of a download: its kind, key and
+// last status; nothing else of the item is known there.
+class CDownloadEventItem : public tq7Api::IExtrasItem {
+ public:
+  CDownloadEventItem() {}
+  CDownloadEventItem(tq7Api::TExtrasType kind, tq7Api::TLargeInteger key, int32_t status)
+      : type(kind), id(key), state(status) {}
+  const tq7Api::IString* GetName() override { return nullptr; }
+  tq7Api::TLargeInteger GetId() const override { return id; }
+  const tq7Api::IString* GetDescription() override { return nullptr; }
+  const tq7Api::IList<tq7Api::IString>* GetCountries() override { return nullptr; }
+  const tq7Api::ILanguage* GetLanguage() override { return nullptr; }
+  tq7Api::TExtrasType GetType() const override { return type; }
+  const tq7Api::IString* GetFilePath() override { return nullptr; }
+  const tq7Api::TExtrasVersion* GetInstalledVersion() override { return nullptr; }
+  bool IsEmpty() override { return false; }
+  int64_t GetExpectedSize() override { return 0; }
+  int64_t GetDownloadedSize() override { return 0; }
+  bool IsInstalled() override { return state == EInstalled; }
+  tq7Api::IContentStoreItem* GetUpdateItem() override { return nullptr; }
+  bool IsNotInstalled() override { return state != EInstalled; }
+  int Download(tq7Api::IProgressListener*, bool) override { return -4; }
+  bool IsDownloading() override { return state >= EQueued; }
+  TItemStatus GetStatus() override { return TItemStatus(state); }
+  int Pause(bool) override { return -4; }
+  int Cancel() override { return -4; }
+  int GetProgress() override { return 0; }
+  int GetDownloadUrl(tq7Api::IString*, tq7Api::IString*, int) override { return -4; }
+  int Delete() override { return -4; }
+  int MoveContent(int, tq7Api::IProgressListener*) override { return -4; }
+  int CancelMove(tq7Api::IProgressListener*) override { return -4; }
+  int GetStorage() override { return 0; }
+  bool HasPreview() override { return false; }
+  int GetPreview(const tq7Api::IIcon*& out) override {
+    out = nullptr;
+    return -11;
+  }
+  tq7Api::IParameters* GetParameters() override { return nullptr; }
+  bool IsFolder() override { return false; }
+  tq7Api::TLargeInteger GetParentId() override { return 0; }
+  int GetCount0() override { return 0; }
+  int GetCount1() override { return 0; }
+  int GetCount2() override { return 0; }
+  int GetSortNumber() override { return -1; }
+  const tq7Api::TExtrasVersion* GetVersion(int) override { return nullptr; }
+  int64_t GetSize(int) override { return 0; }
+  bool HasPreviewType() override { return false; }
+  const tq7Api::IPrice* GetPrice() override { return nullptr; }
+  const tq7Api::IPrice* GetSecondPrice() override { return nullptr; }
+  tq7Api::TExtrasType type = 0;
+  tq7Api::TLargeInteger id = 0;
+  int32_t state = 0;
+};
+
 // The caller's listener that the manager's own start and resume make: it
 // reports to the common UI's listener and deletes itself on completion.
 class DownloadProgressListener : public tq7Api::IProgressListener, public tq7Alloc {
@@ -214,58 +268,8 @@ class DownloadProgressListener : public tq7Api::IProgressListener, public tq7All
   void NotifyComplete(int code, const tq7Api::IString* message) override;
 
  private:
-  // What the common UI's listener is handed: the download's kind, key and
-  // last status; nothing else of the item is known here.
-  class Item : public tq7Api::IExtrasItem {
-   public:
-    const tq7Api::IString* GetName() override { return nullptr; }
-    tq7Api::TLargeInteger GetId() const override { return id; }
-    const tq7Api::IString* GetDescription() override { return nullptr; }
-    const tq7Api::IList<tq7Api::IString>* GetCountries() override { return nullptr; }
-    const tq7Api::ILanguage* GetLanguage() override { return nullptr; }
-    tq7Api::TExtrasType GetType() const override { return type; }
-    const tq7Api::IString* GetFilePath() override { return nullptr; }
-    const tq7Api::TExtrasVersion* GetInstalledVersion() override { return nullptr; }
-    bool IsEmpty() override { return false; }
-    int64_t GetExpectedSize() override { return 0; }
-    int64_t GetDownloadedSize() override { return 0; }
-    bool IsInstalled() override { return state == EInstalled; }
-    tq7Api::IContentStoreItem* GetUpdateItem() override { return nullptr; }
-    bool IsNotInstalled() override { return state != EInstalled; }
-    int Download(tq7Api::IProgressListener*, bool) override { return -4; }
-    bool IsDownloading() override { return state >= EQueued; }
-    TItemStatus GetStatus() override { return TItemStatus(state); }
-    int Pause(bool) override { return -4; }
-    int Cancel() override { return -4; }
-    int GetProgress() override { return 0; }
-    int GetDownloadUrl(tq7Api::IString*, tq7Api::IString*, int) override { return -4; }
-    int Delete() override { return -4; }
-    int MoveContent(int, tq7Api::IProgressListener*) override { return -4; }
-    int CancelMove(tq7Api::IProgressListener*) override { return -4; }
-    int GetStorage() override { return 0; }
-    bool HasPreview() override { return false; }
-    int GetPreview(const tq7Api::IIcon*& out) override {
-      out = nullptr;
-      return -11;
-    }
-    tq7Api::IParameters* GetParameters() override { return nullptr; }
-    bool IsFolder() override { return false; }
-    tq7Api::TLargeInteger GetParentId() override { return 0; }
-    int GetCount0() override { return 0; }
-    int GetCount1() override { return 0; }
-    int GetCount2() override { return 0; }
-    int GetSortNumber() override { return -1; }
-    const tq7Api::TExtrasVersion* GetVersion(int) override { return nullptr; }
-    int64_t GetSize(int) override { return 0; }
-    bool HasPreviewType() override { return false; }
-    const tq7Api::IPrice* GetPrice() override { return nullptr; }
-    const tq7Api::IPrice* GetSecondPrice() override { return nullptr; }
-    tq7Api::TExtrasType type = 0;
-    tq7Api::TLargeInteger id = 0;
-    int32_t state = 0;
-  };
   tq7Api::ITQ7CommonUIListener* m_target;
-  Item m_item;
+  CDownloadEventItem m_item;
   int32 m_lastProgress = -1;
 };
 
