@@ -45,6 +45,7 @@
 #include "support/online_server.h"
 #include "support/world_cities.h"
 #include "support/clock_calls.h"
+#include "support/langz_writer.h"
 
 namespace search_objects_test {
 namespace {
@@ -222,6 +223,10 @@ TEST_F(SearchObjectsTest, ASelectedFavouritesStoreIsSearchedInTheSameRun) {
 }
 
 TEST_F(SearchObjectsTest, TheSelectedLocalSearchAsksTheServiceTheSettingsNameAndItsRecordsComeBack) {
+  // A second interface language beside English.
+  for (const std::string& base : {phone, card})
+    wayline_test::WriteFile(base + "Data/StringRes/deu.langz",
+                            wayline_test::Numbered("deu", u"Deutsch", 4, "deutsch").Build());
   Start();
   wayline_test::OnlineServer server;
   const std::string host = "127.0.0.1:" + std::to_string(server.Port());
@@ -247,16 +252,21 @@ TEST_F(SearchObjectsTest, TheSelectedLocalSearchAsksTheServiceTheSettingsNameAnd
   EXPECT_EQ("Avinguda Meritxell 5", Utf8(cafe->GetAddressInfo().GetField(5)));
   EXPECT_NE(nullptr, Find("Avinguda Meritxell"));  // the map's street in the same list
 
-  // The next search asks the service the setting names by then.
+  // The next search asks the service the setting names by then, in the
+  // interface's language of then.
   wayline_test::OnlineServer other;
   ASSERT_TRUE(other.Script("/zls/get.php", "[" + wayline_test::OnlineServer::Reply(200, reply) + "]"));
   settings->SetLocalSearchAddress(("127.0.0.1:" + std::to_string(other.Port())).c_str());
+  ASSERT_EQ(0, settings->SetLanguage(tq7ApiImpl::TStringImpl("Deutsch")));
   list->Release();
   list = nullptr;
   wayline_test::ProgressRecorder again;
   ASSERT_EQ(0, search->SearchInArea(&list, &again, &text, &area, prefs, 1));
   ASSERT_TRUE(TickUntil([&again] { return again.Count("NotifyComplete") > 0; }));
-  EXPECT_EQ(1u, other.Requests().size());
+  const std::vector<wayline_test::ServerRequest> asked = other.Requests();
+  ASSERT_EQ(1u, asked.size());
+  EXPECT_EQ(asked[0].path.size() - 9, asked[0].path.rfind("&lang=deu")) << asked[0].path;
+  EXPECT_EQ(std::string::npos, requests[0].path.find("&lang=deu")) << requests[0].path;
   EXPECT_EQ(1u, server.Requests().size()) << "the first service is not asked again";
   EXPECT_NE(nullptr, Find("Meritxell Cafe"));
 }
