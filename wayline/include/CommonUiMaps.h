@@ -46,16 +46,6 @@ class ITQ7CommonUiMapsManagerObserver {
   virtual void OnAvailableMapsChanged() = 0;
 };
 
-// What the host's screens hear of item downloads (kind and id of the item).
-class ITQ7CommonUiDownloadEvents {
- public:
-  virtual ~ITQ7CommonUiDownloadEvents() {}
-  virtual void OnItemDownloadStarted(int32_t kind, int64_t id, bool value) = 0;
-  virtual void OnItemDownloadProgress(int32_t kind, int64_t id, int32_t percent) = 0;
-  virtual void OnItemDownloadCompleted(int32_t kind, int64_t id, int32_t error) = 0;
-  virtual void OnItemStatusChanged(int32_t kind, int64_t id, int32_t status) = 0;
-};
-
 class ITQ7CommonUiMapsManager {
  public:
   virtual ~ITQ7CommonUiMapsManager() {}

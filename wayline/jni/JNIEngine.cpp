@@ -81,9 +81,10 @@ std::string Utf8(const tq7Api::IString& text) {
   return out;
 }
 
-// The host's online configuration (see JNIEngine.h): its services directory
-// and the certificate file of the authority its HTTPS transfers trust. A
-// missing file, or a line without a value, leaves the build's defaults.
+// The host's online configuration (see JNIEngine.h): its services
+// directory, its local-search service and the certificate file of the
+// authority its HTTPS transfers trust. A missing file, or a line without a
+// value, leaves the build's defaults.
 void ApplyOnlineConfiguration(const tq7Api::IString* phonePath, tq7Api::IServicesManager* services) {
   if (!phonePath || !services) return;
   std::string dir = Utf8(*phonePath);
@@ -97,6 +98,9 @@ void ApplyOnlineConfiguration(const tq7Api::IString* phonePath, tq7Api::IService
     if (key == "ServicesDirectory") {
       static_cast<CCommonSettingsImpl*>(services->GetCommonSettings())->SetServicesDirectory(value.c_str());
       JNI_LOG(kLogInfo, "JNIEngine::InitDone(): services directory %s", value.c_str());
+    } else if (key == "LocalSearch") {
+      static_cast<CCommonSettingsImpl*>(services->GetCommonSettings())->SetLocalSearchAddress(value.c_str());
+      JNI_LOG(kLogInfo, "JNIEngine::InitDone(): local search %s", value.c_str());
     } else if (key == "CertificateAuthorities") {
       HttpEngine::SetCertificateAuthorities((value[0] == '/' ? value : dir + value).c_str());
     }
@@ -329,14 +333,12 @@ JNIEngine::~JNIEngine() {
       m_uiSettings->AttachMapService(nullptr);
       m_uiSettings->Uninitialize();
     }
-    mvc::SetShowMenuSettings(nullptr);
     m_uiSettings = nullptr;
   }
   mvc::IntentsUriControllerImpl::releaseInstance();
   if (m_linkActions && mvc::GetIntentActions() == m_linkActions) mvc::SetIntentActions(nullptr);
   delete m_linkActions;
   m_linkActions = nullptr;
-  mvc::SetWebNetworkState(nullptr);
   mvc::ToolbarsControllerImpl::destroyInstance();
   if (mvc::GetToolbarServices() == &mvc::CommonUiToolbarServices::Instance()) mvc::SetToolbarServices(nullptr);
   if (mvc::GetViewFactory() == &ViewFactory::Instance()) mvc::SetViewFactory(nullptr);
@@ -619,8 +621,6 @@ int JNIEngine::InitDone() {
       m_uiSettings = nullptr;
     }
   }
-  if (m_uiSettings) mvc::SetSettingsStore(m_uiSettings);
-  mvc::SetShowMenuSettings(m_uiSettings);
   // Its view settings act on the main map service, now or once it is made,
   // and the controller's queued screenshots are drawn through it.
   if (!m_settingsAttacherListening) {
@@ -645,11 +645,6 @@ int JNIEngine::InitDone() {
   if (!m_linkActions) m_linkActions = new LinkActions(this);
   if (!mvc::GetIntentActions()) mvc::SetIntentActions(m_linkActions);
   mvc::IntentsUriControllerImpl::getInstance()->startWaiting();
-  // Web pages ask the device's network state.
-  mvc::SetWebNetworkState([]() {
-    JNIEngine* engine = JNIEngine::Instance();
-    return engine && engine->GetCommonUiNetworkProvider() && engine->GetCommonUiNetworkProvider()->IsConnected();
-  });
   // (The initializer stays until the engine object goes: it owns the
   // screen controller's navigation control and scene side.)
   JNI_LOG(kLogInfo, "JNIEngine::InitDone(): engine was successfully initialized!");

@@ -86,6 +86,8 @@ class CommonUIListenersMap {
 //   CertificateAuthorities=ca.pem         the certificate file (absolute, or
 //                                         under the data path) of the
 //                                         authorities its HTTPS transfers trust
+//   LocalSearch=host:port                 the local-search service the
+//                                         local search asks (none without it)
 // Without the file the build's defaults hold.
 constexpr const char* kOnlineConfigurationFile = "Data/Online.cfg";
 

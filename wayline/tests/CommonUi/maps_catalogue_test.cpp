@@ -56,18 +56,12 @@ class Listener : public tq7Api::IProgressListener {
   std::vector<int> codes;
 };
 
-// The host: its UI listener (messages, the network question), the download
-// events, the maps manager's observer and the map list's observer.
+// The host: its UI listener (messages, the network question, the download
+// events), the maps manager's observer and the map list's observer.
 class Host : public tq7Api::ITQ7CommonUIListener,
-             public tq7Api::ITQ7CommonUiDownloadEvents,
              public tq7Api::ITQ7CommonUiMapsManagerObserver,
              public IMapListChangeObserver {
  public:
-  // (The UI listener's item forms stay as they are.)
-  using tq7Api::ITQ7CommonUIListener::OnItemDownloadCompleted;
-  using tq7Api::ITQ7CommonUIListener::OnItemDownloadProgress;
-  using tq7Api::ITQ7CommonUIListener::OnItemDownloadStarted;
-  using tq7Api::ITQ7CommonUIListener::OnItemStatusChanged;
   void DisplayMessage(int32_t code, const tq7Api::IString* text) override {
     std::string t;
     for (int i = 0; text && i < text->GetLength(); ++i) t += char(text->GetBuffer()[i]);
@@ -78,10 +72,13 @@ class Host : public tq7Api::ITQ7CommonUIListener,
     ++questions;
     question = l;
   }
-  void OnItemDownloadStarted(int32_t kind, int64_t id, bool) override { Event("start", kind, id, 0); }
-  void OnItemDownloadProgress(int32_t, int64_t, int32_t) override { EXPECT_TRUE(OnTickThread()); }
-  void OnItemDownloadCompleted(int32_t kind, int64_t id, int32_t error) override { Event("end", kind, id, error); }
-  void OnItemStatusChanged(int32_t kind, int64_t id, int32_t status) override { statuses.push_back(status), (void)kind, (void)id; }
+  // A download is told by its kind, id and status.
+  void OnItemDownloadStarted(tq7Api::IExtrasItem* item) override { Event("start", item->GetType(), item->GetId(), 0); }
+  void OnItemDownloadProgress(tq7Api::IExtrasItem*, int32_t) override { EXPECT_TRUE(OnTickThread()); }
+  void OnItemDownloadCompleted(tq7Api::IExtrasItem* item, int32_t error) override {
+    Event("end", item->GetType(), item->GetId(), error);
+  }
+  void OnItemStatusChanged(tq7Api::IExtrasItem* item) override { statuses.push_back(item->GetStatus()); }
   void OnCatalogOpened(tq7Api::IMapsCatalog* c, int32_t result) override {
     EXPECT_TRUE(OnTickThread());
     opened.emplace_back(c, result);
@@ -150,7 +147,6 @@ class MapsCatalogueTest : public wayline_test::ShopServersTest {
     maps->SetContentManager(manager.get());
     maps->SetNetworkProvider(provider.get());
     maps->SetUiListener(&host);
-    maps->SetDownloadEvents(&host);
     maps->SetObserver(&host);
     maps->SetMapListObserver(&host);
   }

@@ -15,6 +15,7 @@
 #include "Engine/Extras/ContentManager.h"
 #include "Engine/Extras/WebLBSServices.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiOnlineHelper.h"
 #include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
@@ -119,8 +120,6 @@ int32 OpenScreen(int32 screen) {
   return 0;
 }
 
-bool Connected() { return true; }
-
 // A notification record: field 1 type, 2 address, 3 flags.
 std::string Notification(int type, const std::string& url, int flags = 0) {
   std::string r("\x03\x08", 2);
@@ -151,7 +150,8 @@ class OnlineHelperTest : public wayline_test::ShopServersTest {
     helper.reset(new CTQ7CommonUiOnlineHelper(&proxy, service.get(), push.get()));
     helper->SetHost(&host);
     mvc::SetViewFactory(&views);
-    mvc::SetWebNetworkState(&Connected);
+    // The pages ask the screen controller's provider, the helper's.
+    CNavInstructionsRenderer::GetInstance()->SetNetworkProvider(provider.get());
     g_trace = &views.trace;
     mvc::ControllerLauncher::Instance().SetScreenMaker(3, &OpenScreen);
     helper->SetNetworkProvider(provider.get());
@@ -166,7 +166,7 @@ class OnlineHelperTest : public wayline_test::ShopServersTest {
     for (auto& p : views.pages) EXPECT_TRUE(p->released) << "every page's model went";
     mvc::ControllerLauncher::Instance().SetScreenMaker(3, nullptr);
     g_trace = nullptr;
-    mvc::SetWebNetworkState(nullptr);
+    if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->Release(true);
     mvc::SetViewFactory(nullptr);
     push.reset();
     service.reset();

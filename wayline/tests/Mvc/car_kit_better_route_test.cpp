@@ -58,9 +58,8 @@ class CarKitBetterRouteTest : public BetterRouteTest {
     if (control) control->SetQuestions(nullptr);
     BetterRouteTest::TearDown();
   }
-  // Guidance along the first of the calculated routes, offered the other
-  // one as a better route, compared in the overview with the screen on.
-  void GuideWithOffer() {
+  // Guidance along the first of the calculated routes with the screen on.
+  void Guide() {
     ASSERT_NO_FATAL_FAILURE(Calculate());
     control->StartNavigation();
     ASSERT_TRUE(TickFor([&] { return control->GetNavigationService()->IsNavigationActive(); }));
@@ -68,6 +67,11 @@ class CarKitBetterRouteTest : public BetterRouteTest {
     R()->OnMapScreenShown();
     listener->UpdateState();
     EXPECT_EQ(0, listener->GetState(L::kBetterRoute)) << "no offer yet";
+  }
+  // The same guidance offered the other route as a better route, compared
+  // in the overview.
+  void GuideWithOffer() {
+    ASSERT_NO_FATAL_FAILURE(Guide());
     control->GetNavigationServiceListener().BetterRouteFound(offer, 0, 0, 300);
     ASSERT_TRUE(control->IsBetterRouteShown());
     ASSERT_TRUE(control->IsRouteOverviewShown());
@@ -77,8 +81,9 @@ class CarKitBetterRouteTest : public BetterRouteTest {
   wayline_test::NavigationQuestionsRecorder questions;
 };
 
-// The offer on the overview is what the listener reads, unless the
-// overview holds its better-route question back.
+// The offer on the overview is what the listener reads; a further offer
+// found while the overview compares is compared in turn (the overview never
+// holds its question back).
 TEST_F(CarKitBetterRouteTest, TheBetterRouteOnTheOverviewIsReadFromTheLayout) {
   ASSERT_NO_FATAL_FAILURE(GuideWithOffer());
   listener->UpdateState();
@@ -86,10 +91,10 @@ TEST_F(CarKitBetterRouteTest, TheBetterRouteOnTheOverviewIsReadFromTheLayout) {
   EXPECT_EQ(1, listener->GetState(L::kRouteOverview));
   EXPECT_EQ(1, listener->GetState(L::kBetterRoute));
   EXPECT_TRUE(layout->IsBetterRouteOnOverview());
-  control->SetBetterRouteQuestionSuppressed(true);
+  control->GetNavigationServiceListener().BetterRouteFound(offer, 0, 0, 600);
+  EXPECT_TRUE(control->IsBetterRouteShown());
   listener->UpdateState();
-  EXPECT_EQ(0, listener->GetState(L::kBetterRoute)) << "held back";
-  control->SetBetterRouteQuestionSuppressed(false);
+  EXPECT_EQ(1, listener->GetState(L::kBetterRoute)) << "not held back";
   control->ReturnToCurrentRoute();
   listener->UpdateState();
   EXPECT_EQ(0, listener->GetState(L::kBetterRoute)) << "the overview left";
@@ -114,8 +119,10 @@ TEST_F(CarKitBetterRouteTest, IntoTheHolderTheTrafficBarKeepsTheCurrentRoute) {
 // (the host asked for full screen) and guidance shows its own display.
 TEST_F(CarKitBetterRouteTest, IntoTheHolderOnTheOverviewWithoutAnOfferGuidanceFillsTheScreen) {
   Settings()->SetBool(kFullScreen, true);
-  ASSERT_NO_FATAL_FAILURE(GuideWithOffer());
-  control->SetBetterRouteQuestionSuppressed(true);
+  ASSERT_NO_FATAL_FAILURE(Guide());
+  ASSERT_EQ(1, control->ShowRouteOverview());
+  ASSERT_TRUE(control->IsRouteOverviewShown());
+  ASSERT_FALSE(layout->IsBetterRouteOnOverview());
   R()->SetToolbarFlag(true);
   layout->SetBarsShown(true);
   ASSERT_TRUE(layout->AreBarsShown());
@@ -126,7 +133,6 @@ TEST_F(CarKitBetterRouteTest, IntoTheHolderOnTheOverviewWithoutAnOfferGuidanceFi
   EXPECT_TRUE(R()->IsMenuFlagSetValue()) << "hiding them keeps it";
   EXPECT_FALSE(control->IsRouteOverviewShown()) << "back to the guidance display";
   EXPECT_TRUE(control->GetNavigationService()->IsNavigationActive());
-  control->SetBetterRouteQuestionSuppressed(false);
 }
 
 // With the platform answering "take", the better route is guided.

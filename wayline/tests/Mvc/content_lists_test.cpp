@@ -73,9 +73,9 @@ class ContentListsTest : public wayline_test::TlsSuiteTest<wayline_test::CommonU
     tq7CommonUi::CTQ7CommonUiSettings::SetSettingsFolder(&f);
     top = CNavInstructionsRenderer::GetInstance();
     ASSERT_EQ(0, StartCommonUi());
-    store.reset(new tq7CommonUi::CTQ7CommonUiSettings);
-    ASSERT_TRUE(store->Initialize());
-    mvc::SetSettingsStore(store.get());
+    store = CNavInstructionsRenderer::GetInstance()->GetSettings();
+    ASSERT_NE(nullptr, store);
+    ASSERT_TRUE(store->IsInitialized());
     owned = tq7CommonUi::CTQ7CommonUiOwnedServices::Of(top);
     ASSERT_NE(nullptr, owned);
     ui.reset(new wayline_test::ListScreensScope());
@@ -89,8 +89,7 @@ class ContentListsTest : public wayline_test::TlsSuiteTest<wayline_test::CommonU
     ShopController::releaseInstance();
     ui.reset();
     mvc::SetViewFactory(nullptr);
-    mvc::SetSettingsStore(nullptr);
-    store.reset();
+    store = nullptr;
     tq7CommonUi::CTQ7CommonUiSettings::SetSettingsFolder(nullptr);
     shop.reset();
     content.reset();
@@ -161,7 +160,7 @@ class ContentListsTest : public wayline_test::TlsSuiteTest<wayline_test::CommonU
 
   CNavInstructionsRenderer* top = nullptr;
   tq7CommonUi::CTQ7CommonUiOwnedServices* owned = nullptr;
-  std::unique_ptr<tq7CommonUi::CTQ7CommonUiSettings> store;
+  tq7CommonUi::CTQ7CommonUiSettings* store = nullptr;  // the screen controller's
   std::unique_ptr<OnlineServer> shop, content;
   std::unique_ptr<wayline_test::ListScreensScope> ui;
   wayline_test::RecordingViewFactory dialogs;

@@ -50,7 +50,6 @@
 #include "support/ui_views.h"
 #include "support/volume_space.h"
 #include "support/content_item_host.h"
-#include "support/extras_icon_decorations.h"
 
 namespace {
 
@@ -66,6 +65,19 @@ std::atomic<uint64> g_free{1ull << 40};
 uint64 FreeSpace(const wchar*) { return g_free.load(); }
 
 using ItemHost = wayline_test::ContentServerHost;
+
+// A 32-bit host bitmap over plain memory, filled with a pattern no drawing
+// leaves.
+struct MemoryBitmap : tq7Api::IBitmap {
+  MemoryBitmap(int32 w, int32 h) : width(w), height(h), bits(size_t(w) * size_t(h) * 4, 0xAB) {}
+  int32_t GetWidth() const override { return width; }
+  int32_t GetHeight() const override { return height; }
+  int32_t GetFormat() const override { return 2; }
+  int32_t GetRowLength() const override { return width * 4; }
+  void* GetBits() override { return bits.data(); }
+  int32 width, height;
+  std::vector<uint8_t> bits;
+};
 
 // A content list of text-to-speech voices (given the list it shows).
 class VoicesList : public GenericModelImpl {
@@ -347,14 +359,17 @@ TEST_F(ExtrasDownloadsTest, PauseResumeAndCancelActOnTheRunningTransfer) {
   EXPECT_EQ(2, row.getItemType()) << "paused: a tap continues";
   EXPECT_EQ(ExtrasModelItem::kIconPartial, row.getStatusImageId());
   EXPECT_NEAR(float(12000) / float(voiceFile.size()), row.getProgress(), 0.01f);
-  wayline_test::RecordingIconDecorations badges;
-  m->SetIconDecorator(&badges);
-  int icon = 0;
+  // The partial item's icon is handed to the screen controller's icons,
+  // which leave it as their paused decoration does (this engine has no
+  // font renderer: the bitmap is cleared, the sign not drawn); an unknown
+  // item's icon is left as it is.
+  MemoryBitmap icon(32, 32), unknown(32, 32), paused(32, 32);
   m->DecorateItemIcon(5, Id(voice), &icon);
-  m->DecorateItemIcon(5, 4242, &icon);
-  EXPECT_EQ((std::vector<std::pair<int32, int32>>{{2, 0}}), badges.calls) << "a partial item's badge; none without one";
-  EXPECT_EQ(&icon, badges.icons[0]);
-  m->SetIconDecorator(nullptr);
+  m->DecorateItemIcon(5, 4242, &unknown);
+  EXPECT_EQ(MemoryBitmap(32, 32).bits, unknown.bits) << "no badge without a local item";
+  CNavInstructionsRenderer::GetInstance()->GetIcons().DrawDecorations(paused, 2, 0, 0, 0);
+  EXPECT_NE(MemoryBitmap(32, 32).bits, icon.bits) << "the icons drew into the host's bitmap";
+  EXPECT_EQ(paused.bits, icon.bits);
   EXPECT_EQ(12000 * 100 / int64(voiceFile.size()), m->GetDownloadProgress(5, Id(voice)));
   m->GetItemInfoText(5, Id(voice), 1, text);
   EXPECT_NE(std::string::npos, UiText(&text).find(" - paused")) << UiText(&text);

@@ -26,6 +26,7 @@
 #include "ApiImpl/product_root.h"
 #include "Engine/ApiImpl/PositionValues.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
 #include "Engine/Graphics/NavInstructions/Scene/NavInstructionsBubbleHost.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiLandmarkStore.h"
@@ -402,8 +403,6 @@ void NamePlace(CJSRLandmark& place, const char* name, double latitude, double lo
 
 using StoreSide = wayline_test::StoreHost;
 
-bool Connected() { return true; }
-
 class LocationDetailsProductTest : public wayline_test::CommonUiHost {
  protected:
   void SetUp() override {
@@ -443,7 +442,10 @@ class LocationDetailsProductTest : public wayline_test::CommonUiHost {
     ASSERT_EQ(0, system(("mkdir -p '" + ro + "' && cp '" WAYLINE_DETAILS_TEMPLATE "' '" + ro + "'").c_str()));
     factory.refuse = true;  // the screens under test open no list screen
     mvc::SetViewFactory(&factory);
-    mvc::SetWebNetworkState(&Connected);
+    // The device is on Wi-Fi, as the screen controller's provider reports.
+    ASSERT_NE(nullptr, controller->GetNetworkProvider());
+    controller->GetNetworkProvider()->OnConnectionStatusChanged(tq7Api::ITQ7CommonUiNetworkProvider::eWifi,
+                                                                tq7Api::INetworkListener::eNoProxy, nullptr, 0);
     LocationDetailsController::setServices(&services);
     mvc::DirectionsController::setServices(&services);
     // A valid fix in Andorra la Vella.
@@ -471,7 +473,6 @@ class LocationDetailsProductTest : public wayline_test::CommonUiHost {
       s.position = nullptr;
       controller->SetServices(s);
     }
-    mvc::SetWebNetworkState(nullptr);
     mvc::SetViewFactory(nullptr);
     stores.clear();
     Store::SetHost(nullptr);

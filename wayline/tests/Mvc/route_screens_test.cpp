@@ -740,7 +740,6 @@ TEST_F(RouteScreensOnTheMapTest, AWebPageAndANewFavouriteGiveTheirPlacesPointOnT
     return std::to_string(mvc::ScreenPositionX(pair)) + "," + std::to_string(mvc::ScreenPositionY(pair));
   };
 
-  mvc::SetWebNetworkState([] { return true; });
   mvc::WebViewImpl* page = mvc::WebViewImpl::createWebView(nullptr, u"<p>Encamp</p>", 1, true, nullptr, false, false,
                                                            {42.5343, 1.5805}, false);
   ASSERT_NE(nullptr, page);
@@ -754,7 +753,6 @@ TEST_F(RouteScreensOnTheMapTest, AWebPageAndANewFavouriteGiveTheirPlacesPointOnT
   ASSERT_NE(nullptr, none);
   EXPECT_EQ(0, none->getReservedValue()) << "no point: (0, 0)";
   for (mvc::WebViewImpl* p : {page, east, none}) p->asyncDestroy();
-  mvc::SetWebNetworkState(nullptr);
 
   CJSRLandmark place;
   place.SetName(u"Encamp");

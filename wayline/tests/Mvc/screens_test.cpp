@@ -13,6 +13,8 @@
 #include "Engine/TQ7CommonUi/mvc/about/AboutController.h"
 #include "Engine/TQ7CommonUi/mvc/toolbars/Toolbars.h"
 #include "Engine/TQ7CommonUi/mvc/web/WebView.h"
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
 #include "Engine/TQ7CommonUi/mvc/dialog/Dialogs.h"
 #include "mvc_fixture.h"
 #include "support/map_view_host.h"
@@ -26,19 +28,18 @@ std::u16string Text(const tq7Api::IString* s) { return s && s->GetBuffer() ? std
 std::string Narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
 
 std::string g_events;
-bool g_online = true;
-bool Online() { return g_online; }
 
 class ScreensTest : public mvc_test::MvcTest {
  protected:
   void SetUp() override {
     mvc_test::MvcTest::SetUp();
     g_events.clear();
-    g_online = true;
     factory.refuse = true;  // the screens under test open no list screen
     factory.events = &g_events;
     mvc::SetViewFactory(&factory);
-    mvc::SetWebNetworkState(&Online);
+    // The pages ask the screen controller's network provider.
+    CNavInstructionsRenderer::GetInstance()->SetNetworkProvider(&network);
+    SetOnline(true);
     services.searchBarKeys = true;
     mvc::SetToolbarServices(&services);
   }
@@ -53,7 +54,7 @@ class ScreensTest : public mvc_test::MvcTest {
     factory.DestroyOpenDialogs();
     Tick(2);
     mvc::SetToolbarServices(nullptr);
-    mvc::SetWebNetworkState(nullptr);
+    if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->Release(true);
     mvc::SetViewFactory(nullptr);
     mvc_test::MvcTest::TearDown();
   }
@@ -61,6 +62,13 @@ class ScreensTest : public mvc_test::MvcTest {
     return mvc::WebViewImpl::createWebView(u"Title", url, 1, html, nullptr, true, false, {1000.0, 1000.0}, false);
   }
 
+  void SetOnline(bool on) {
+    network.OnConnectionStatusChanged(on ? tq7Api::ITQ7CommonUiNetworkProvider::eWifi
+                                         : tq7Api::ITQ7CommonUiNetworkProvider::eNone,
+                                      tq7Api::INetworkListener::eNoProxy, nullptr, 0);
+  }
+
+  tq7CommonUi::CTQ7CommonUiNetworkProvider network;
   wayline_test::RecordingViewFactory factory;
   wayline_test::RecordingToolbarServices services{g_events};
 };
@@ -74,7 +82,7 @@ TEST_F(ScreensTest, WebPagesOpenOnlyForWebAddressesAndOnline) {
                {u"file:///etc/passwd", false, true, false, false}, {u"https://", false, true, false, false},
                {u"http://a.ad", false, false, false, true},    {u"<p>x</p>", true, false, true, false}};
   for (const auto& c : cases) {
-    g_online = c.online;
+    SetOnline(c.online);
     g_events.clear();
     mvc::WebViewImpl* page = Page(c.url, c.html);
     EXPECT_EQ(c.made, page != nullptr) << Narrow(c.url);

@@ -51,13 +51,13 @@ class SettingsScreenTest : public wayline_test::CommonUiHost {
     ASSERT_NE(nullptr, CNavInstructionsRenderer::GetInstance());
     ASSERT_EQ(0, StartCommonUi());
     ASSERT_NE(nullptr, apiimpl_test::WriteAndorraMap(*Manager(), true));
-    store.reset(new tq7CommonUi::CTQ7CommonUiSettings);
-    ASSERT_TRUE(store->Initialize());
+    store = CNavInstructionsRenderer::GetInstance()->GetSettings();
+    ASSERT_NE(nullptr, store);
+    ASSERT_TRUE(store->IsInitialized());
     // The map view the store's settings act on.
     ASSERT_EQ(0, Manager()->Produce(service, &mapListener));
     ASSERT_NE(nullptr, service);
     ASSERT_TRUE(store->AttachMapService(service));
-    mvc::SetSettingsStore(store.get());
     scope.reset(new mvc_test::SettingsScreensScope());
     previousListener = CNavInstructionsRenderer::GetInstance()->GetUiListener();
     CNavInstructionsRenderer::GetInstance()->SetUiListener(&host);
@@ -72,9 +72,8 @@ class SettingsScreenTest : public wayline_test::CommonUiHost {
     scope.reset();
     if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->SetUiListener(previousListener);
     ShopController::releaseInstance();
-    mvc::SetSettingsStore(nullptr);
     if (store) store->AttachMapService(nullptr);
-    store.reset();
+    store = nullptr;
     if (service) Manager()->Release(service);
     service = nullptr;
     tq7CommonUi::CTQ7CommonUiSettings::SetSettingsFolder(nullptr);
@@ -128,7 +127,7 @@ class SettingsScreenTest : public wayline_test::CommonUiHost {
   void Tick(uint64 ms = 5) { timer.Tick(ms); }
 
   std::string ini;
-  std::unique_ptr<tq7CommonUi::CTQ7CommonUiSettings> store;
+  tq7CommonUi::CTQ7CommonUiSettings* store = nullptr;  // the screen controller's
   std::unique_ptr<mvc_test::SettingsScreensScope> scope;
   wayline_test::HostUiListener host;  // the car mode (feature 3) when a test gives it
   tq7Api::ITQ7CommonUIListener* previousListener = nullptr;

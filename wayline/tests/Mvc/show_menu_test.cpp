@@ -56,9 +56,9 @@ class ShowMenuTest : public wayline_test::CommonUiHost {
     ASSERT_NE(nullptr, CNavInstructionsRenderer::GetInstance());
     ASSERT_EQ(0, StartCommonUi());
     ASSERT_NE(nullptr, apiimpl_test::WriteAndorraMap(*Manager(), true));
-    store.reset(new tq7CommonUi::CTQ7CommonUiSettings);
-    ASSERT_TRUE(store->Initialize());
-    mvc::SetShowMenuSettings(store.get());
+    store = CNavInstructionsRenderer::GetInstance()->GetSettings();
+    ASSERT_NE(nullptr, store);
+    ASSERT_TRUE(store->IsInitialized());
     OverlaysController::SetInstance(&overlays);
     scope.reset(new ListScreensScope());
     mvc::RegisterMenuScreens();
@@ -70,9 +70,8 @@ class ShowMenuTest : public wayline_test::CommonUiHost {
     }
     scope.reset();
     OverlaysController::SetInstance(nullptr);
-    mvc::SetShowMenuSettings(nullptr);
     if (store) store->AttachMapService(nullptr);
-    store.reset();
+    store = nullptr;
     if (service) service->DetachRenderingArea();
     if (service) Manager()->Release(service);
     service = nullptr;
@@ -120,7 +119,7 @@ class ShowMenuTest : public wayline_test::CommonUiHost {
     ASSERT_TRUE(store->AttachMapService(service));
   }
 
-  std::unique_ptr<tq7CommonUi::CTQ7CommonUiSettings> store;
+  tq7CommonUi::CTQ7CommonUiSettings* store = nullptr;  // the screen controller's
   std::unique_ptr<ListScreensScope> scope;
   wayline_test::RecordingOverlays overlays;
   RecordingListView* view = nullptr;

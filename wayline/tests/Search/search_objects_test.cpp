@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/ApiImpl/CommonSettings.h"
 #include "Engine/ApiImpl/MapLocationsSearchModel.h"
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
 #include "Engine/ApiImpl/Values/Coordinates.h"
@@ -44,6 +45,7 @@
 #include "support/online_server.h"
 #include "support/world_cities.h"
 #include "support/clock_calls.h"
+#include "support/langz_writer.h"
 
 namespace search_objects_test {
 namespace {
@@ -220,11 +222,18 @@ TEST_F(SearchObjectsTest, ASelectedFavouritesStoreIsSearchedInTheSameRun) {
   EXPECT_EQ(0, stores.DeleteLandmarkStore(fav));
 }
 
-TEST_F(SearchObjectsTest, TheSelectedLocalSearchAsksTheServiceOnceAndItsRecordsComeBack) {
+TEST_F(SearchObjectsTest, TheSelectedLocalSearchAsksTheServiceTheSettingsNameAndItsRecordsComeBack) {
+  // A second interface language beside English.
+  for (const std::string& base : {phone, card})
+    wayline_test::WriteFile(base + "Data/StringRes/deu.langz",
+                            wayline_test::Numbered("deu", u"Deutsch", 4, "deutsch").Build());
   Start();
   wayline_test::OnlineServer server;
   const std::string host = "127.0.0.1:" + std::to_string(server.Port());
-  CZembraLocalSearch::SetDefaultEndpoint(host.c_str());
+  auto* settings = static_cast<CCommonSettingsImpl*>(Manager()->GetCommonSettings());
+  ASSERT_NE(nullptr, settings);
+  EXPECT_EQ("", settings->GetLocalSearchAddress()) << "no service until one is set";
+  settings->SetLocalSearchAddress(host.c_str());
   const std::string reply = "lat\t42.507200\nlng\t1.523100\ntitle\tMeritxell Cafe\nstreet_address\tAvinguda Meritxell 5\n"
                             "city\tAndorra la Vella\ncountry\tAndorra\n\n";
   ASSERT_TRUE(server.Script("/zls/get.php", "[" + wayline_test::OnlineServer::Reply(200, reply) + "]"));
@@ -233,7 +242,6 @@ TEST_F(SearchObjectsTest, TheSelectedLocalSearchAsksTheServiceOnceAndItsRecordsC
   const tq7ApiImpl::TStringImpl text("meritxell");
   ASSERT_EQ(0, search->SearchInArea(&list, &listener, &text, &area, prefs, 1));
   ASSERT_TRUE(TickUntil([this] { return Completed(); }));
-  CZembraLocalSearch::SetDefaultEndpoint(nullptr);
   EXPECT_EQ(0, CompletionCode());
   const std::vector<wayline_test::ServerRequest> requests = server.Requests();
   ASSERT_EQ(1u, requests.size());
@@ -243,6 +251,24 @@ TEST_F(SearchObjectsTest, TheSelectedLocalSearchAsksTheServiceOnceAndItsRecordsC
   ASSERT_NE(nullptr, cafe);
   EXPECT_EQ("Avinguda Meritxell 5", Utf8(cafe->GetAddressInfo().GetField(5)));
   EXPECT_NE(nullptr, Find("Avinguda Meritxell"));  // the map's street in the same list
+
+  // The next search asks the service the setting names by then, in the
+  // interface's language of then.
+  wayline_test::OnlineServer other;
+  ASSERT_TRUE(other.Script("/zls/get.php", "[" + wayline_test::OnlineServer::Reply(200, reply) + "]"));
+  settings->SetLocalSearchAddress(("127.0.0.1:" + std::to_string(other.Port())).c_str());
+  ASSERT_EQ(0, settings->SetLanguage(tq7ApiImpl::TStringImpl("Deutsch")));
+  list->Release();
+  list = nullptr;
+  wayline_test::ProgressRecorder again;
+  ASSERT_EQ(0, search->SearchInArea(&list, &again, &text, &area, prefs, 1));
+  ASSERT_TRUE(TickUntil([&again] { return again.Count("NotifyComplete") > 0; }));
+  const std::vector<wayline_test::ServerRequest> asked = other.Requests();
+  ASSERT_EQ(1u, asked.size());
+  EXPECT_EQ(asked[0].path.size() - 9, asked[0].path.rfind("&lang=deu")) << asked[0].path;
+  EXPECT_EQ(std::string::npos, requests[0].path.find("&lang=deu")) << requests[0].path;
+  EXPECT_EQ(1u, server.Requests().size()) << "the first service is not asked again";
+  EXPECT_NE(nullptr, Find("Meritxell Cafe"));
 }
 
 TEST_F(SearchObjectsTest, ASearchAlongACalculatedRouteFindsPlacesOnIt) {

@@ -272,6 +272,16 @@ bool CCommonSettingsImpl::IsServiceUrlForMap(uint32 serviceId, const char* addre
   return m_pServices->HasServiceUrl(serviceId, address, mapId);
 }
 
+void CCommonSettingsImpl::SetLocalSearchAddress(const char* host) {
+  std::lock_guard<std::mutex> g(m_localSearchLock);
+  m_localSearchAddress = host ? host : "";
+}
+
+std::string CCommonSettingsImpl::GetLocalSearchAddress() const {
+  std::lock_guard<std::mutex> g(m_localSearchLock);
+  return m_localSearchAddress;
+}
+
 bool CCommonSettingsImpl::GetServiceAddress(uint32 serviceId, int64 mapId, tq7PAString& out) {
   TServiceUrl url;
   if (serviceId == 4)

@@ -6,6 +6,7 @@
 #include <CommonSettings.h>
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,11 @@ class CCommonSettingsImpl : public tq7Api::ICommonSettings,
   // The services directory ("scheme://host[:port]") used from the next
   // request on; the build's https default until set.
   void SetServicesDirectory(const char* endpoint) { m_pServices->SetEndpoint(endpoint); }
+  // The host (and port) of the local-search service, e.g. "127.0.0.1:8080",
+  // asked by every local search when it starts; empty (no local search)
+  // until set.
+  void SetLocalSearchAddress(const char* host);
+  std::string GetLocalSearchAddress() const;
   // The build tag's characters, last first, as hexadecimal digits.
   static int32 ParseBuildTag(const char* tag);
 
@@ -149,6 +155,8 @@ class CCommonSettingsImpl : public tq7Api::ICommonSettings,
   bool m_bAllowConnection = false;
   bool m_bAllowOffboard = true;
   std::atomic<uint32> m_onlineStorageLimit{0};
+  mutable std::mutex m_localSearchLock;
+  std::string m_localSearchAddress;
   bool m_bConnected = false;
   int32 m_dpiX = -1, m_dpiY = -1;
   int32 m_mapCacheSize = 0;

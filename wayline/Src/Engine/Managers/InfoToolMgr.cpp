@@ -361,6 +361,7 @@ bool CInfoToolMgr::PickRoutes() {
   auto setPoint = [&](const TPickRoute& r, CRouteImpl& o) {
     o.hasPoint = !labelHit && r.distance <= T && r.position <= rs.navState;
     o.point = o.hasPoint ? r.foot : vec2i(0, 0);
+    o.position = o.hasPoint ? r.position : 0;
   };
   bool same = m_routes.GetCount() == cand.size();
   for (uint32 i = 0; same && i < cand.size(); ++i) same = m_routes.GetAt(i)->index == cand[i].index;

@@ -27,11 +27,13 @@ class CSceneMgr;
 
 using tq7ApiImpl::CTrafficEventImpl;
 
-// A picked route: the route's index and its picked point (world units).
+// A picked route: the route's index, its picked point (world units) and
+// the route position value there.
 struct CRouteImpl : tq7Alloc {
   int32 index = -1;
   uint8 hasPoint = 0;
   vec2i point;
+  int32 position = 0;
 };
 
 // The route instruction at the picked point (route -1: none).

@@ -151,18 +151,22 @@ bool ExtrasDownloadManager::IsItemPresent(tq7Api::TExtrasType, tq7Api::TLargeInt
   return state >= 1 && state <= 5;
 }
 
+// The icon is the host's bitmap; the screen controller's icons draw the
+// item's state badge into it.
 void ExtrasDownloadManager::DecorateItemIcon(tq7Api::TExtrasType, tq7Api::TLargeInteger id, void* icon) {
   CContentStoreItem* item = LocalItem(id);
-  if (!item || !m_decorator) return;
+  if (!item || !icon || !CNavInstructionsRenderer::HasInstance()) return;
+  tq7Api::IBitmap& bitmap = *static_cast<tq7Api::IBitmap*>(icon);
+  tq7CommonUi::CTQ7CommonUiIcons& icons = CNavInstructionsRenderer::GetInstance()->GetIcons();
   const int32 state = item->GetStatus();
   if (state == 2 || state == 3) {
-    m_decorator->Decorate(icon, 2, 0, 0, 0);
+    icons.DrawDecorations(bitmap, 2, 0, 0, 0);
   } else if (state == 4 || state == 5) {
-    m_decorator->Decorate(icon, 3, 0, 0, 0);
+    icons.DrawDecorations(bitmap, 3, 0, 0, 0);
   } else if (state == 1) {
     CContentStoreItem* catalogue = CatalogueItem(id);
     const bool newer = catalogue && catalogue->GetInstalledVersion().Word() < catalogue->GetCatalogueVersion().Word();
-    m_decorator->Decorate(icon, 5, newer ? 1 : 0, 0, 0);
+    icons.DrawDecorations(bitmap, 5, newer ? 1 : 0, 0, 0);
   }
 }
 

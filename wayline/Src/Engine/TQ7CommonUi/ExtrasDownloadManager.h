@@ -68,13 +68,6 @@ class OverlaysController {
   static void ReleaseOwned();
 };
 
-// The badges the common UI's icons draw on an item's icon.
-class IExtrasIconDecorator {
- public:
-  virtual ~IExtrasIconDecorator() {}
-  virtual void Decorate(void* icon, int32 decoration, int32 flag, int32 a, int32 b) = 0;
-};
-
 class ExtrasDownloadManager : public tq7Alloc, public tq7Api::ICUIExtrasManager {
  public:
   enum : int32 { kInterval = 300 };
@@ -135,7 +128,6 @@ class ExtrasDownloadManager : public tq7Alloc, public tq7Api::ICUIExtrasManager 
   // before are dropped first.
   void SetContentManager(CContentManager* manager);
   CContentManager* GetContentManager() const { return m_contentManager; }
-  void SetIconDecorator(IExtrasIconDecorator* decorator) { m_decorator = decorator; }
 
   // tq7Api::ICUIExtrasManager
   void GetItemInfoText(tq7Api::TExtrasType type, tq7Api::TLargeInteger id, int32_t local,
@@ -205,10 +197,63 @@ class ExtrasDownloadManager : public tq7Alloc, public tq7Api::ICUIExtrasManager 
   CContentStoreItem* ItemById(tq7Api::TLargeInteger id);
 
   CContentManager* m_contentManager = nullptr;
-  IExtrasIconDecorator* m_decorator = nullptr;
   std::map<tq7Api::TLargeInteger, TActiveDownloadInfo*> m_active;
   std::vector<ProgressListenerWrapper*> m_wrappers;
   std::vector<DownloadListener*> m_listeners;
+};
+
+// What the common UI's listener is handed of a download: its kind, key and
+// last status; nothing else of the item is known there.
+class CDownloadEventItem : public tq7Api::IExtrasItem {
+ public:
+  CDownloadEventItem() {}
+  CDownloadEventItem(tq7Api::TExtrasType kind, tq7Api::TLargeInteger key, int32_t status)
+      : type(kind), id(key), state(status) {}
+  const tq7Api::IString* GetName() override { return nullptr; }
+  tq7Api::TLargeInteger GetId() const override { return id; }
+  const tq7Api::IString* GetDescription() override { return nullptr; }
+  const tq7Api::IList<tq7Api::IString>* GetCountries() override { return nullptr; }
+  const tq7Api::ILanguage* GetLanguage() override { return nullptr; }
+  tq7Api::TExtrasType GetType() const override { return type; }
+  const tq7Api::IString* GetFilePath() override { return nullptr; }
+  const tq7Api::TExtrasVersion* GetInstalledVersion() override { return nullptr; }
+  bool IsEmpty() override { return false; }
+  int64_t GetExpectedSize() override { return 0; }
+  int64_t GetDownloadedSize() override { return 0; }
+  bool IsInstalled() override { return state == EInstalled; }
+  tq7Api::IContentStoreItem* GetUpdateItem() override { return nullptr; }
+  bool IsNotInstalled() override { return state != EInstalled; }
+  int Download(tq7Api::IProgressListener*, bool) override { return -4; }
+  bool IsDownloading() override { return state >= EQueued; }
+  TItemStatus GetStatus() override { return TItemStatus(state); }
+  int Pause(bool) override { return -4; }
+  int Cancel() override { return -4; }
+  int GetProgress() override { return 0; }
+  int GetDownloadUrl(tq7Api::IString*, tq7Api::IString*, int) override { return -4; }
+  int Delete() override { return -4; }
+  int MoveContent(int, tq7Api::IProgressListener*) override { return -4; }
+  int CancelMove(tq7Api::IProgressListener*) override { return -4; }
+  int GetStorage() override { return 0; }
+  bool HasPreview() override { return false; }
+  int GetPreview(const tq7Api::IIcon*& out) override {
+    out = nullptr;
+    return -11;
+  }
+  tq7Api::IParameters* GetParameters() override { return nullptr; }
+  bool IsFolder() override { return false; }
+  tq7Api::TLargeInteger GetParentId() override { return 0; }
+  int GetCount0() override { return 0; }
+  int GetCount1() override { return 0; }
+  int GetCount2() override { return 0; }
+  int GetSortNumber() override { return -1; }
+  const tq7Api::TExtrasVersion* GetVersion(int) override { return nullptr; }
+  int64_t GetSize(int) override { return 0; }
+  bool HasPreviewType() override { return false; }
+  const tq7Api::IPrice* GetPrice() override { return nullptr; }
+  const tq7Api::IPrice* GetSecondPrice() override { return nullptr; }
+  tq7Api::TExtrasType type = 0;
+  tq7Api::TLargeInteger id = 0;
+  int32_t state = 0;
 };
 
 // The caller's listener that the manager's own start and resume make: it
@@ -223,58 +268,8 @@ class DownloadProgressListener : public tq7Api::IProgressListener, public tq7All
   void NotifyComplete(int code, const tq7Api::IString* message) override;
 
  private:
-  // What the common UI's listener is handed: the download's kind, key and
-  // last status; nothing else of the item is known here.
-  class Item : public tq7Api::IExtrasItem {
-   public:
-    const tq7Api::IString* GetName() override { return nullptr; }
-    tq7Api::TLargeInteger GetId() const override { return id; }
-    const tq7Api::IString* GetDescription() override { return nullptr; }
-    const tq7Api::IList<tq7Api::IString>* GetCountries() override { return nullptr; }
-    const tq7Api::ILanguage* GetLanguage() override { return nullptr; }
-    tq7Api::TExtrasType GetType() const override { return type; }
-    const tq7Api::IString* GetFilePath() override { return nullptr; }
-    const tq7Api::TExtrasVersion* GetInstalledVersion() override { return nullptr; }
-    bool IsEmpty() override { return false; }
-    int64_t GetExpectedSize() override { return 0; }
-    int64_t GetDownloadedSize() override { return 0; }
-    bool IsInstalled() override { return state == EInstalled; }
-    tq7Api::IContentStoreItem* GetUpdateItem() override { return nullptr; }
-    bool IsNotInstalled() override { return state != EInstalled; }
-    int Download(tq7Api::IProgressListener*, bool) override { return -4; }
-    bool IsDownloading() override { return state >= EQueued; }
-    TItemStatus GetStatus() override { return TItemStatus(state); }
-    int Pause(bool) override { return -4; }
-    int Cancel() override { return -4; }
-    int GetProgress() override { return 0; }
-    int GetDownloadUrl(tq7Api::IString*, tq7Api::IString*, int) override { return -4; }
-    int Delete() override { return -4; }
-    int MoveContent(int, tq7Api::IProgressListener*) override { return -4; }
-    int CancelMove(tq7Api::IProgressListener*) override { return -4; }
-    int GetStorage() override { return 0; }
-    bool HasPreview() override { return false; }
-    int GetPreview(const tq7Api::IIcon*& out) override {
-      out = nullptr;
-      return -11;
-    }
-    tq7Api::IParameters* GetParameters() override { return nullptr; }
-    bool IsFolder() override { return false; }
-    tq7Api::TLargeInteger GetParentId() override { return 0; }
-    int GetCount0() override { return 0; }
-    int GetCount1() override { return 0; }
-    int GetCount2() override { return 0; }
-    int GetSortNumber() override { return -1; }
-    const tq7Api::TExtrasVersion* GetVersion(int) override { return nullptr; }
-    int64_t GetSize(int) override { return 0; }
-    bool HasPreviewType() override { return false; }
-    const tq7Api::IPrice* GetPrice() override { return nullptr; }
-    const tq7Api::IPrice* GetSecondPrice() override { return nullptr; }
-    tq7Api::TExtrasType type = 0;
-    tq7Api::TLargeInteger id = 0;
-    int32_t state = 0;
-  };
   tq7Api::ITQ7CommonUIListener* m_target;
-  Item m_item;
+  CDownloadEventItem m_item;
   int32 m_lastProgress = -1;
 };
 

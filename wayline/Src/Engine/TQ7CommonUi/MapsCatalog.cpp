@@ -377,23 +377,23 @@ int32 DownloadMapOp::Cancel(tq7Api::IProgressListener*) {
 }
 
 void DownloadMapOp::NotifyStart(bool value) {
-  tq7Api::ITQ7CommonUiDownloadEvents* events = m_pManager ? m_pManager->GetDownloadEvents() : nullptr;
+  (void)value;
+  tq7Api::ITQ7CommonUIListener* events = m_pManager ? m_pManager->GetUiListener() : nullptr;
   TQ7_LOG(TQ7_LOG_DEBUG, "[EXTRAS] DownloadMapOp::NotifyStart(0x%08X): 0x%08X", unsigned(uintptr_t(this)),
           unsigned(uintptr_t(events)));
-  if (events) events->OnItemDownloadStarted(m_pWrapper->kind, m_pWrapper->id, value);
+  if (m_pManager) m_pManager->NotifyDownloadStarted(m_pWrapper->kind, m_pWrapper->id);
 }
 
 void DownloadMapOp::NotifyProgress(int value) {
-  tq7Api::ITQ7CommonUiDownloadEvents* events = m_pManager ? m_pManager->GetDownloadEvents() : nullptr;
-  if (events) events->OnItemDownloadProgress(m_pWrapper->kind, m_pWrapper->id, value);
+  if (m_pManager) m_pManager->NotifyDownloadProgress(m_pWrapper->kind, m_pWrapper->id, value);
 }
 
 void DownloadMapOp::NotifyStatusChanged() {
-  tq7Api::ITQ7CommonUiDownloadEvents* events = m_pManager ? m_pManager->GetDownloadEvents() : nullptr;
+  tq7Api::ITQ7CommonUIListener* events = m_pManager ? m_pManager->GetUiListener() : nullptr;
   TQ7_LOG(TQ7_LOG_DEBUG, "[EXTRAS] DownloadMapOp::NotifyStatusChanged(0x%08X): 0x%08X", unsigned(uintptr_t(this)),
           unsigned(uintptr_t(events)));
   CContentStoreItem* item = CMapsCatalog::ItemOf(m_pWrapper);
-  if (events) events->OnItemStatusChanged(m_pWrapper->kind, m_pWrapper->id, item ? item->GetStatus() : 0);
+  if (m_pManager) m_pManager->NotifyDownloadStatus(m_pWrapper->kind, m_pWrapper->id, item ? item->GetStatus() : 0);
 }
 
 void ActivateMapOp::NotifyComplete(int code, const tq7Api::IString*) {
@@ -401,8 +401,7 @@ void ActivateMapOp::NotifyComplete(int code, const tq7Api::IString*) {
   if ((code == 0 || code == -35) && m_pManager) m_pManager->MapListChanged();
   CContentStoreItemWrapper* wrapper = m_pWrapper;
   wrapper->group = nullptr;
-  if (m_pManager && m_pManager->GetDownloadEvents())
-    m_pManager->GetDownloadEvents()->OnItemDownloadCompleted(wrapper->kind, wrapper->id, code);
+  if (m_pManager) m_pManager->NotifyDownloadCompleted(wrapper->kind, wrapper->id, code);
   if (wrapper->orphaned) {
     RemoveItemWrapper(wrapper);
     delete wrapper;

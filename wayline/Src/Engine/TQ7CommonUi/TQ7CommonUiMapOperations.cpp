@@ -178,6 +178,14 @@ void CTQ7CommonUiMapOperations::GetRoutes(tq7Api::IMapService* ms, int32 x, int3
     if (!route) continue;
     TTappedRoute tapped;
     tapped.id = int32(route->GetRouteId());
+    // The picked point on the route, when the pick gave one, places the
+    // route's bubble.
+    int32 x = tq7ApiImpl::CRouteImpl::kNoBubble, y = tq7ApiImpl::CRouteImpl::kNoBubble;
+    route->GetBubbleAnchor(x, y);
+    if (x != tq7ApiImpl::CRouteImpl::kNoBubble && y != tq7ApiImpl::CRouteImpl::kNoBubble) {
+      tapped.labelLongitude = x;
+      tapped.labelLatitude = y;
+    }
     out.push_back(tapped);
   }
 }

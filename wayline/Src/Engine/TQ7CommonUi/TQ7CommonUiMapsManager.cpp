@@ -37,10 +37,11 @@ class CTQ7CommonUiMapsManager::DownloadProgressListener : public tq7Api::IProgre
   void NotifyStart(bool value) override {
     TQ7_LOG(TQ7_LOG_DEBUG, "[EXTRAS] CTQ7CommonUiMapsManager::DownloadProgressListener::NotifyStart(0x%08X): 0x%08X",
             unsigned(uintptr_t(this)), unsigned(uintptr_t(Events())));
-    if (Events()) Events()->OnItemDownloadStarted(m_kind, m_id, value);
+    (void)value;
+    m_pOwner->NotifyDownloadStarted(m_kind, m_id);
   }
   void NotifyProgress(int value) override {
-    if (Events()) Events()->OnItemDownloadProgress(m_kind, m_id, value);
+    m_pOwner->NotifyDownloadProgress(m_kind, m_id, value);
   }
   void NotifyStatusChanged() override {
     TQ7_LOG(TQ7_LOG_DEBUG,
@@ -49,17 +50,17 @@ class CTQ7CommonUiMapsManager::DownloadProgressListener : public tq7Api::IProgre
     CContentManager* manager = m_pOwner->GetContentManager();
     CContentStoreItem* item = manager ? manager->FindLocalItem(m_id) : nullptr;
     // An item no longer found is not reported.
-    if (item && Events()) Events()->OnItemStatusChanged(m_kind, m_id, item->GetStatus());
+    if (item) m_pOwner->NotifyDownloadStatus(m_kind, m_id, item->GetStatus());
   }
   void NotifyComplete(int code, const tq7Api::IString*) override {
     TQ7_LOG(TQ7_LOG_DEBUG, "[EXTRAS] CTQ7CommonUiMapsManager::DownloadProgressListener::NotifyComplete(0x%08X): 0x%08X",
             unsigned(uintptr_t(this)), unsigned(uintptr_t(Events())));
-    if (Events()) Events()->OnItemDownloadCompleted(m_kind, m_id, code);
+    m_pOwner->NotifyDownloadCompleted(m_kind, m_id, code);
     delete this;
   }
 
  private:
-  tq7Api::ITQ7CommonUiDownloadEvents* Events() { return m_pOwner->GetDownloadEvents(); }
+  tq7Api::ITQ7CommonUIListener* Events() { return m_pOwner->GetUiListener(); }
   CTQ7CommonUiMapsManager* m_pOwner;
   int64 m_id;
   int32 m_kind;
@@ -199,6 +200,26 @@ int32 CanUseNetwork() {
   return manager ? manager->CanUseNetwork() : 0;
 }
 
+void CTQ7CommonUiMapsManager::NotifyDownloadStarted(int32 kind, int64 id) {
+  CDownloadEventItem item(kind, id, 0);
+  if (tq7Api::ITQ7CommonUIListener* ui = GetUiListener()) ui->OnItemDownloadStarted(&item);
+}
+
+void CTQ7CommonUiMapsManager::NotifyDownloadProgress(int32 kind, int64 id, int32 percent) {
+  CDownloadEventItem item(kind, id, 0);
+  if (tq7Api::ITQ7CommonUIListener* ui = GetUiListener()) ui->OnItemDownloadProgress(&item, percent);
+}
+
+void CTQ7CommonUiMapsManager::NotifyDownloadStatus(int32 kind, int64 id, int32 status) {
+  CDownloadEventItem item(kind, id, status);
+  if (tq7Api::ITQ7CommonUIListener* ui = GetUiListener()) ui->OnItemStatusChanged(&item);
+}
+
+void CTQ7CommonUiMapsManager::NotifyDownloadCompleted(int32 kind, int64 id, int32 error) {
+  CDownloadEventItem item(kind, id, 0);
+  if (tq7Api::ITQ7CommonUIListener* ui = GetUiListener()) ui->OnItemDownloadCompleted(&item, error);
+}
+
 tq7Api::ITQ7CommonUIListener* CTQ7CommonUiMapsManager::GetUiListener() {
   if (m_pUi) return m_pUi;
   return CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance()->GetUiListener() : nullptr;
@@ -243,30 +264,38 @@ class StartSuspendedDownloadsOp::DownloadProgressListener : public tq7Api::IProg
   void NotifyStart(bool value) override {
     TQ7_LOG(TQ7_LOG_DEBUG, "[EXTRAS] StartSuspendedDownloadsOp::DownloadProgressListener::NotifyStart(0x%08X): 0x%08X",
             unsigned(uintptr_t(this)), unsigned(uintptr_t(Events())));
-    if (Events()) Events()->OnItemDownloadStarted(m_pItem->GetType(), int64(m_pItem->GetId()), value);
+    (void)value;
+    if (CTQ7CommonUiMapsManager* m = Manager()) m->NotifyDownloadStarted(m_pItem->GetType(), int64(m_pItem->GetId()));
   }
   void NotifyProgress(int value) override {
-    if (Events()) Events()->OnItemDownloadProgress(m_pItem->GetType(), int64(m_pItem->GetId()), value);
+    if (CTQ7CommonUiMapsManager* m = Manager())
+      m->NotifyDownloadProgress(m_pItem->GetType(), int64(m_pItem->GetId()), value);
   }
   void NotifyStatusChanged() override {
     TQ7_LOG(TQ7_LOG_DEBUG,
             "[EXTRAS] StartSuspendedDownloadsOp::DownloadProgressListener::NotifyStatusChanged(0x%08X): 0x%08X",
             unsigned(uintptr_t(this)), unsigned(uintptr_t(Events())));
-    if (Events()) Events()->OnItemStatusChanged(m_pItem->GetType(), int64(m_pItem->GetId()), m_pItem->GetStatus());
+    if (CTQ7CommonUiMapsManager* m = Manager())
+      m->NotifyDownloadStatus(m_pItem->GetType(), int64(m_pItem->GetId()), m_pItem->GetStatus());
   }
   void NotifyComplete(int code, const tq7Api::IString*) override {
     TQ7_LOG(TQ7_LOG_DEBUG,
             "[EXTRAS] StartSuspendedDownloadsOp::DownloadProgressListener::NotifyComplete(0x%08X): 0x%08X",
             unsigned(uintptr_t(this)), unsigned(uintptr_t(Events())));
-    if (Events()) Events()->OnItemDownloadCompleted(m_pItem->GetType(), int64(m_pItem->GetId()), code);
+    if (CTQ7CommonUiMapsManager* m = Manager())
+      m->NotifyDownloadCompleted(m_pItem->GetType(), int64(m_pItem->GetId()), code);
     delete this;
   }
 
  private:
-  static tq7Api::ITQ7CommonUiDownloadEvents* Events() {
+  static CTQ7CommonUiMapsManager* Manager() {
     CTQ7CommonUiMapsManager* manager = CTQ7CommonUiMapsManager::Current();
     Assert(manager != nullptr, "renderer");
-    return manager ? manager->GetDownloadEvents() : nullptr;
+    return manager;
+  }
+  static tq7Api::ITQ7CommonUIListener* Events() {
+    CTQ7CommonUiMapsManager* manager = CTQ7CommonUiMapsManager::Current();
+    return manager ? manager->GetUiListener() : nullptr;
   }
   CContentStoreItem* m_pItem;
 };

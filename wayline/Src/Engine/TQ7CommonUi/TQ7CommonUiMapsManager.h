@@ -43,12 +43,11 @@ class CTQ7CommonUiMapsManager : public tq7Api::ITQ7CommonUiMapsManager,
   CTQ7CommonUiMapsManager& operator=(const CTQ7CommonUiMapsManager&) = delete;
 
   // What the manager works with (not owned): the content manager, the
-  // network provider, the host's UI listener (messages, the network
-  // question) and the host's download events.
+  // network provider and the host's UI listener (messages, the network
+  // question, the download events).
   void SetContentManager(CContentManager* manager);
   void SetNetworkProvider(CTQ7CommonUiNetworkProvider* provider) { m_pProvider = provider; }
   void SetUiListener(tq7Api::ITQ7CommonUIListener* listener) { m_pUi = listener; }
-  void SetDownloadEvents(tq7Api::ITQ7CommonUiDownloadEvents* events) { m_pEvents = events; }
   void SetMapListObserver(IMapListChangeObserver* observer) { mapListObserver = observer; }
   // The controller's online helper, which downloads expect to exist.
   void SetOnlineHelper(CTQ7CommonUiOnlineHelper* helper) { m_pOnlineHelper = helper; }
@@ -84,7 +83,12 @@ class CTQ7CommonUiMapsManager : public tq7Api::ITQ7CommonUiMapsManager,
   CContentManager* GetContentManager() { return m_pManager; }
   // The listener set, else the screen controller's host UI listener.
   tq7Api::ITQ7CommonUIListener* GetUiListener();
-  tq7Api::ITQ7CommonUiDownloadEvents* GetDownloadEvents() { return m_pEvents; }
+  // The UI listener hears each map download: the item's kind, id and
+  // status as a download record (nothing without a listener).
+  void NotifyDownloadStarted(int32 kind, int64 id);
+  void NotifyDownloadProgress(int32 kind, int64 id, int32 percent);
+  void NotifyDownloadStatus(int32 kind, int64 id, int32 status);
+  void NotifyDownloadCompleted(int32 kind, int64 id, int32 error);
   void DisplayMessage(int32 code, const tq7Api::IString* text);
   // 1 the network may be used; 0 it may not (the user has been told why).
   int32 CanUseNetwork();
@@ -103,7 +107,6 @@ class CTQ7CommonUiMapsManager : public tq7Api::ITQ7CommonUiMapsManager,
   CContentManager* m_pManager = nullptr;
   CTQ7CommonUiNetworkProvider* m_pProvider = nullptr;
   tq7Api::ITQ7CommonUIListener* m_pUi = nullptr;
-  tq7Api::ITQ7CommonUiDownloadEvents* m_pEvents = nullptr;
   const CStringResourceManager* m_pStrings = nullptr;
 };
 

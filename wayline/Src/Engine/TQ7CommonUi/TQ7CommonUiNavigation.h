@@ -655,8 +655,8 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
     return choice;
   }
   int32 GetDeferredRouteChoice() const { return deferredRouteChoice; }
-  // The overview's better-route question stays away while it is shown.
-  void SetBetterRouteQuestionSuppressed(bool on) { betterRouteQuestionSuppressed = on; }
+  // Whether the overview holds its better-route question back; it never
+  // does (the flag keeps its initial false).
   bool IsBetterRouteQuestionSuppressed() override { return betterRouteQuestionSuppressed; }
   // The online overlay of the guidance kind switched on through the online
   // overlays controller; false when there is none (or no controller).

@@ -72,20 +72,11 @@ int CZlsParser::OnRecordEnd() {
 
 namespace {
 std::mutex g_defaultsLock;
-std::string& DefaultEndpoint() {
-  static std::string s;
-  return s;
-}
 std::string& DefaultLanguage() {
   static std::string s = "eng";
   return s;
 }
 }  // namespace
-
-void CZembraLocalSearch::SetDefaultEndpoint(const char* host) {
-  std::lock_guard<std::mutex> g(g_defaultsLock);
-  DefaultEndpoint() = host ? host : "";
-}
 
 void CZembraLocalSearch::SetDefaultLanguage(const char* iso) {
   std::lock_guard<std::mutex> g(g_defaultsLock);
@@ -94,7 +85,6 @@ void CZembraLocalSearch::SetDefaultLanguage(const char* iso) {
 
 CZembraLocalSearch::CZembraLocalSearch() {
   std::lock_guard<std::mutex> g(g_defaultsLock);
-  m_endpoint = DefaultEndpoint().c_str();
   m_language = DefaultLanguage().c_str();
 }
 

@@ -253,7 +253,7 @@ TEST_F(InfoToolTest, ARouteLabelSelectsThatRouteAloneAndEmptiesTheOtherLists) {
   scene.extensions = {Landmark("x", 100, 100, 9)};
   scene.registryStore = 9;
   TPickRoute near, far, labelled;
-  near.index = 1, near.distance = 50, near.foot = vec2i(5, 5), near.instruction = 4;
+  near.index = 1, near.distance = 50, near.foot = vec2i(5, 5), near.position = 700, near.instruction = 4;
   far.index = 3, far.distance = 20, far.foot = vec2i(6, 6), far.position = 2000, far.instruction = 8;
   labelled.index = 2, labelled.distance = -1, labelled.labelShown = 1, labelled.labelBox = recti(90, 90, 98, 98);
   scene.routes = {near, far, labelled};
@@ -278,6 +278,8 @@ TEST_F(InfoToolTest, ARouteLabelSelectsThatRouteAloneAndEmptiesTheOtherLists) {
   EXPECT_EQ(1, tool->Routes().GetAt(1)->index);
   EXPECT_TRUE(tool->Routes().GetAt(1)->hasPoint);
   EXPECT_EQ(vec2i(5, 5), tool->Routes().GetAt(1)->point);
+  EXPECT_EQ(700, tool->Routes().GetAt(1)->position);
+  EXPECT_EQ(0, tool->Routes().GetAt(0)->position) << "no point, no route position";
   EXPECT_EQ(1, scene.notified);
   // the last candidate in the service's order gives the instruction
   EXPECT_EQ(0, tool->GetPickedInstruction(3, out));

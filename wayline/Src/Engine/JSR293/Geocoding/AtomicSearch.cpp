@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Platform/Services/Numeric.h"
+#include "Engine/ApiImpl/CommonSettings.h"
 #include "Engine/ApiImpl/MapLocationsSearchModel.h"
 #include "Engine/ApiImpl/OnlineMapLocationsSearchModel.h"
 #include "Engine/ApiImpl/SearchWorldData.h"
@@ -183,13 +184,30 @@ void CLocalSearchDataset::SetRadius(int32 metres) { m_pSearch->SetRadius(metres)
 void CLocalSearchDataset::SetPosition(const vec2i& p) { m_pSearch->SetPosition(p.x, p.y); }
 void CLocalSearchDataset::SetMaxResults(int32 value) { m_pSearch->SetMaxResults(value); }
 
+// Every search asks the service the common settings name at its start, in
+// the interface's current language (the search's own code while the
+// settings know none).
+void CLocalSearchDataset::TakeSettings() {
+  tq7Api::IServicesManager* m = Manager();
+  tq7Api::ICommonSettings* settings = m ? m->GetCommonSettings() : nullptr;
+  m_pSearch->SetEndpoint(
+      settings ? static_cast<CCommonSettingsImpl*>(settings)->GetLocalSearchAddress().c_str() : nullptr);
+  tq7Api::ILanguage* language = nullptr;
+  if (!settings || settings->GetLanguage(language) != 0 || !language) return;
+  const char* code = language->GetLanguageCode().GetStringA();
+  if (code && *code) m_pSearch->SetLanguage(code);
+  language->Release();
+}
+
 void CLocalSearchDataset::AsyncSearchAround(const vec2i& point, ISearchListener* listener, tq7Api::IString* text) {
   m_pListener = listener;
+  TakeSettings();
   m_pSearch->SearchAround(&point, this, text ? text->GetBuffer() : nullptr);
 }
 
 void CLocalSearchDataset::AsyncSearchText(const tq7ApiImpl::TStringImpl& text, ISearchListener* listener, int32) {
   m_pListener = listener;
+  TakeSettings();
   m_pSearch->SearchByName(text.GetBuffer(), this);
 }
 

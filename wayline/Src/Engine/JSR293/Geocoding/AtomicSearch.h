@@ -136,6 +136,7 @@ class CLocalSearchDataset : public ISearchLocationDataset,
   void CopyAt(int32 index, CJSRLandmark* out, uint32 fillFlags) override;
 
  private:
+  void TakeSettings();
   CZembraLocalSearch* m_pSearch;
   ISearchListener* m_pListener = nullptr;
 };

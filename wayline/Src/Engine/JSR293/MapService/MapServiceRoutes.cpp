@@ -84,8 +84,13 @@ int32 CMapService::GetPickedRoutes(tq7Api::IList<tq7Api::IRoute>*& out) const {
   for (int32 i = 0; i < picked.Count(); ++i) {
     const ::CRouteImpl* route = picked.GetAt(i);
     if (!route) continue;
-    // A handle of the shown route the pick names (it holds the route).
-    const tq7ApiImpl::CRouteImpl handle(navigation, uint32(route->index));
+    // A handle of the shown route the pick names (it holds the route),
+    // with the picked point in map units and its route position.
+    tq7ApiImpl::CRouteImpl handle(navigation, uint32(route->index));
+    if (route->hasPoint) {
+      handle.SetBubbleAnchor((route->point.x + 16) >> 5, (route->point.y + 16) >> 5);
+      handle.SetBubbleValue(route->position);
+    }
     if (list->Add(handle) != 0) return -14;
   }
   return 0;

@@ -8,6 +8,7 @@
 
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/MapOverlay/Markers/MarkerOverlayInfo.h"
+#include "Engine/StringRes/CommonUiAccessors.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
 #include "Engine/TQ7CommonUi/mvc/overlays/OverlaysControllerImpl.h"
 #include "Platform/Logger.h"
@@ -21,9 +22,9 @@ CNavInstructionsRenderer* Renderer() {
   return CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance() : nullptr;
 }
 
-tq7Api::ITQ7CommonUiSettings* g_settings = nullptr;
 
-tq7Api::ITQ7CommonUiSettings* Settings() { return g_settings; }
+// The screen controller's store, once it started.
+tq7Api::ITQ7CommonUiSettings* Settings() { return GetCommonUiSettingsStore(); }
 
 // Unreadable bool settings read as the fallback.
 bool ReadBool(int32 id, bool fallback) {
@@ -55,8 +56,6 @@ void AssignText(tq7ApiImpl::TStringImpl& out, int32 id) {
 }
 
 }  // namespace
-
-void SetShowMenuSettings(tq7Api::ITQ7CommonUiSettings* settings) { g_settings = settings; }
 
 // ---- rows ----
 

@@ -20,10 +20,9 @@ class IMarkerOverlayInfo;
 
 namespace mvc {
 
-// The common-UI settings store the show menu reads and writes by key (set by
-// the platform's UI; not owned; null: every row reads as off and nothing is
-// written).
-void SetShowMenuSettings(tq7Api::ITQ7CommonUiSettings* settings);
+// The show menu reads and writes by key the screen controller's settings
+// store (the one the controller registers once it started; without one
+// every row reads as off and nothing is written).
 
 // Bool settings bound to a row: the row is checked while the setting is on.
 class ShowSettingItem : public SimpleModelItem {

@@ -28,7 +28,6 @@ void SettingItem::activate() {
   if (m_handler) m_handler(m_key, m_value, kSettingActivate);
 }
 
-void SetSettingsStore(tq7Api::ITQ7CommonUiSettings* store) { SetCommonUiSettingsStore(store); }
 tq7Api::ITQ7CommonUiSettings* GetSettingsStore() { return GetCommonUiSettingsStore(); }
 
 uint32 SettingBoolHandler(uint32 key, CValue& value, uint32 operation) {

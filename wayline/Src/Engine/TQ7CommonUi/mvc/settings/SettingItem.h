@@ -48,10 +48,9 @@ class SettingItem : public ModelItem {
   uint32 m_key;
 };
 
-// The common UI's settings store the settings screens act on: the one slot
-// the top-level screen controller registers its store in (not owned; null:
-// none, reads fail and writes are dropped).
-void SetSettingsStore(tq7Api::ITQ7CommonUiSettings* store);
+// The common UI's settings store the settings screens act on: the one the
+// top-level screen controller registers once its store started (not owned;
+// null: none, reads fail and writes are dropped).
 tq7Api::ITQ7CommonUiSettings* GetSettingsStore();
 
 // A boolean setting shown as a switch: read answers the stored value (true

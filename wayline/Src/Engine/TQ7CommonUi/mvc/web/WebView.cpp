@@ -25,8 +25,6 @@ bool StartsWithNoCase(const wchar* text, const char* prefix) {
 
 bool Empty(const wchar* text) { return !text || !*text; }
 
-bool (*g_connected)() = nullptr;
-
 void Set(tq7ApiImpl::TStringImpl& out, const wchar* text) {
   int32 n = 0;
   while (text[n]) ++n;
@@ -34,8 +32,6 @@ void Set(tq7ApiImpl::TStringImpl& out, const wchar* text) {
 }
 
 }  // namespace
-
-void SetWebNetworkState(bool (*connected)()) { g_connected = connected; }
 
 bool WebViewImpl::isWebPageAddress(const wchar* url) {
   if (Empty(url)) return false;
@@ -69,15 +65,11 @@ bool WebViewImpl::mayShow(const wchar* url, bool html) {
       return false;
     }
   }
-  bool connected = false;
-  if (g_connected)
-    connected = g_connected();
-  else if (CNavInstructionsRenderer::HasInstance()) {
-    const auto* provider = CNavInstructionsRenderer::GetInstance()->GetNetworkProvider();
-    connected = provider && provider->IsConnected();
-  } else {
-    return false;
-  }
+  // Without the controller's provider the device counts as offline (a page
+  // text needs no connection).
+  const auto* provider =
+      CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance()->GetNetworkProvider() : nullptr;
+  const bool connected = provider && provider->IsConnected();
   if (!connected && !html) {
     const tq7PWString text = GetLocalizedString(kOfflineMessage);
     MessageDialog::show(nullptr, text.GetString(), false);

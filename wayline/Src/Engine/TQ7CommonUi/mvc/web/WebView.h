@@ -42,9 +42,8 @@ class WebView {
   virtual void close(bool animated) = 0;
 };
 
-// Whether the device is connected, as the web views ask it; the platform's
-// UI sets it (null: the top-level controller's network state).
-void SetWebNetworkState(bool (*connected)());
+// Web views ask the top-level controller's network provider whether the
+// device is connected.
 
 class WebViewImpl : public WebViewData, public WebViewDelegate, public Displayable {
  public:
