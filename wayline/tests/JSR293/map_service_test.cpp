@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "Engine/ApiImpl/Routes.h"
 #include "Engine/ApiImpl/Values/Coordinates.h"
 #include "Engine/ApiImpl/Values/GeographicAreas.h"
 #include "Platform/LanguageCode.h"
@@ -1188,13 +1189,16 @@ TEST_F(MapServiceTest, ARemovedMapTakesTheRouteInstancesOnIt) {
   CNavigationService& nav = navigation();
   EXPECT_EQ(&scene(), nav.GetTripTour().GetScene()) << "the fly-over is made with the scene";
   wayline_test::NavigationRecorder guidance;
-  nav.SetNavigationListener(&guidance);
   const uint32 a = AndorraRoute(nullptr, {{1.5218, 42.5063}, {1.5805, 42.5343}});
   const uint32 b = AndorraRoute(nullptr, {{1.5218, 42.5063}, {1.5805, 42.5343}});
   const uint32 other = nav.NewRouteInstance(nullptr);
   nav.GetRouteInstances()->Get(other)->mapId = int32(kOtherId);
-  // Guidance follows b.
-  scene().GetNavigationSys().SetRoutingObj(nav.GetRouteInstanceData(b), b, &client(), kMapId);
+  // Guidance follows b, started as the host starts it.
+  ASSERT_EQ(0, nav.RouteCalculation(b, 0, 1, false, false));
+  ASSERT_TRUE(TickUntil([&] { return nav.GetRoute(b) != nullptr && nav.GetStatus(b) == 0; }));
+  tq7ApiImpl::CRouteImpl guided(&nav, b);
+  ASSERT_EQ(0, nav.StartNavigation(guided, nullptr, &guidance, nullptr, false));
+  ASSERT_EQ(b, scene().GetNavigationSys().GetRouteIndex());
   scene().GetMultiMapMgr().RemoveMap(kMapId);
   map = nullptr;
   EXPECT_EQ(nullptr, nav.GetRouteInstances()->Get(a));
@@ -1202,6 +1206,10 @@ TEST_F(MapServiceTest, ARemovedMapTakesTheRouteInstancesOnIt) {
   EXPECT_NE(nullptr, nav.GetRouteInstances()->Get(other));
   EXPECT_EQ((std::vector<std::string>{"NavigationError -13"}), guidance.Events());
   for (const wayline_test::ListenerCall& c : guidance.Calls()) EXPECT_TRUE(c.inCallback) << c.name;
+  EXPECT_FALSE(nav.IsGuidanceActive()) << "guidance ends with its route";
+  // The run ended with its map: a later stop tells its listener nothing.
+  nav.StopNavigation();
+  EXPECT_EQ((std::vector<std::string>{"NavigationError -13"}), guidance.Events());
 }
 
 }  // namespace

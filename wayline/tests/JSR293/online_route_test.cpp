@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "Engine/ApiImpl/Routes.h"
 #include "Engine/JSR293/NavigationService.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include "Engine/Navigation/NavigationSys.h"
@@ -86,6 +87,7 @@ class OnlineRouteTest : public AndorraHost {
   }
   void TearDown() override {
     if (engine) engine->GetCommonSettings().SetAllowConnection(false);
+    guidedRoute = tq7ApiImpl::CRouteImpl();
     AndorraHost::TearDown();
     online.reset();
   }
@@ -123,6 +125,24 @@ class OnlineRouteTest : public AndorraHost {
     }
     return false;
   }
+  // A route across the Andorra map, calculated.
+  uint32 CalculatedAndorraRoute() {
+    CNavigationService& nav = navigation();
+    const uint32 id = AndorraRoute(nullptr, {{1.5218, 42.5063}, {1.5805, 42.5343}});
+    EXPECT_EQ(0, nav.RouteCalculation(id, 0, 1, false, false));
+    EXPECT_TRUE(TickUntil([&] { return nav.GetRoute(id) != nullptr && nav.GetStatus(id) == 0; }));
+    return id;
+  }
+  // Guidance along route id started through the navigation service as the
+  // host starts it (a run going on is stopped first), with this listener
+  // (none: a run nobody listens to); the host's handle of the route is kept.
+  void Guide(uint32 id, tq7Api::INavigationListener* listener) {
+    CNavigationService& nav = navigation();
+    guidedRoute = tq7ApiImpl::CRouteImpl(&nav, id);
+    ASSERT_EQ(0, nav.StartNavigation(guidedRoute, nullptr, listener, nullptr, nav.IsGuidanceActive()));
+    ASSERT_EQ(id, scene().GetNavigationSys().GetRouteIndex());
+  }
+  tq7ApiImpl::CRouteImpl guidedRoute;
   // A route instance on the Andorra map with waypoints off it.
   uint32 OffMapRoute(tq7Api::IProgressListener* listener) {
     return AndorraRoute(listener, {{2.3500, 48.8500}, {2.3600, 48.8600}});
@@ -402,6 +422,9 @@ TEST_F(OnlineRouteTest, AGuidedRouteWaitsForTheConnectionOnlyWhileConnectingIsAl
   };
   CNavigationService& nav = navigation();
   CCommonSettingsImpl& settings = engine->GetCommonSettings();
+  // Guidance runs (on a route of the map) when it turns to the route that
+  // needs the online service.
+  const uint32 onMap = CalculatedAndorraRoute();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // No services list is scripted: the engine never gets connected.
@@ -412,7 +435,7 @@ TEST_F(OnlineRouteTest, AGuidedRouteWaitsForTheConnectionOnlyWhileConnectingIsAl
     ProgressRecorder progress;
     wayline_test::NavigationRecorder guidance;
     const uint32 id = OffMapRoute(&progress);
-    nav.SetNavigationListener(&guidance);
+    Guide(onMap, &guidance);
     scene().GetNavigationSys().SetRoutingObj(nav.GetRouteInstanceData(id), id, &client(), kMapId);
     EXPECT_FALSE(scene().GetNavigationSys().ComputeRoute(0, false, true));
     EXPECT_EQ(c.kept, nav.GetRouteInstanceData(id) != nullptr);
@@ -424,8 +447,9 @@ TEST_F(OnlineRouteTest, AGuidedRouteWaitsForTheConnectionOnlyWhileConnectingIsAl
       EXPECT_EQ(id, scene().GetNavigationSys().GetRouteIndex()) << "guidance stays on it";
       nav.DeleteRouteFromStore(id);
     }
-    nav.SetNavigationListener(nullptr);
-    scene().GetNavigationSys().SetRoutingObj(nullptr, CNavigationSys::kNoRoute, nullptr, 0xFFFFFFFFu);
+    nav.StopNavigation();
+    EXPECT_EQ(nullptr, nav.GetNavigationListener());
+    EXPECT_EQ(CNavigationSys::kNoRoute, scene().GetNavigationSys().GetRouteIndex());
     settings.SetAllowConnection(false);
     settings.SetAllowOffboardServices(true);
   }
@@ -576,27 +600,32 @@ TEST_F(OnlineRouteTest, RoadblocksOnTheRouteTravelInTheOnlineRequest) {
 TEST_F(OnlineRouteTest, ABetterRouteRequestStartsOnTheGuidedRoutesLinkAhead) {
   Connect();
   CNavigationService& nav = navigation();
-  const uint32 guided = AndorraRoute(nullptr, {{1.5218, 42.5063}, {1.5805, 42.5343}});
-  ASSERT_EQ(0, nav.RouteCalculation(guided, 0, 1, false, false));
-  ASSERT_TRUE(TickUntil([&] { return nav.GetRoute(guided) != nullptr && nav.GetStatus(guided) == 0; }));
+  const uint32 guided = CalculatedAndorraRoute();
+  ASSERT_FALSE(HasFailure());
   CRoutingEngine* g = nav.GetRouteInstanceData(guided);
   ASSERT_GT(g->GetPathLinkSize(), 1);
   nav.GetRouteInstances()->Get(guided)->candidateStart = g->GetPathLinkSize() + 3;
-  const TLinkPathData& last = g->GetPathLinkArray()[uint32(g->GetPathLinkSize() - 1)];
   wayline_test::NavigationRecorder listener;
   ASSERT_TRUE(online->Script("/route_terra6", "[" + OnlineServer::Reply(500, "") + "]"));
 
   ProgressRecorder progress;
+  const uint32 unasked = OffMapRoute(&progress);
+  nav.GetRouteInstances()->Get(unasked)->betterRouteParent = int32(guided);
+  // Not guided, then guided without a listener: not asked for.
+  EXPECT_EQ(17, nav.RouteCalculation(unasked, 0, 1, false, false));
+  Guide(guided, nullptr);
+  EXPECT_EQ(17, nav.RouteCalculation(unasked, 0, 1, false, false));
+  EXPECT_EQ(0, online->WaitRequests(1, 50));
+  EXPECT_EQ(17u, nav.GetRouteInstanceData(unasked)->GetError());
+
+  // Guided with a listener (the run started again, which drops the
+  // guided route's candidates): a new candidate is asked for.
+  Guide(guided, &listener);
+  EXPECT_EQ(nullptr, nav.GetRouteInstances()->Find(unasked));
+  nav.GetRouteInstances()->Get(guided)->candidateStart = g->GetPathLinkSize() + 3;
+  const TLinkPathData last = g->GetPathLinkArray()[uint32(g->GetPathLinkSize() - 1)];
   const uint32 id = OffMapRoute(&progress);
   nav.GetRouteInstances()->Get(id)->betterRouteParent = int32(guided);
-  // Not guided, then guided without a listener: not asked for.
-  EXPECT_EQ(17, nav.RouteCalculation(id, 0, 1, false, false));
-  scene().GetNavigationSys().SetRoutingObj(g, guided, &client(), kMapId);
-  EXPECT_EQ(17, nav.RouteCalculation(id, 0, 1, false, false));
-  EXPECT_EQ(0, online->WaitRequests(1, 50));
-  EXPECT_EQ(17u, nav.GetRouteInstanceData(id)->GetError());
-
-  nav.SetNavigationListener(&listener);
   EXPECT_EQ(0, nav.RouteCalculation(id, 0, 1, false, false));
   ASSERT_EQ(1, online->WaitRequests(1));
   if (std::system("command -v protoc >/dev/null 2>&1") == 0) {
@@ -607,8 +636,7 @@ TEST_F(OnlineRouteTest, ABetterRouteRequestStartsOnTheGuidedRoutesLinkAhead) {
           std::string("19: 4294967295"), std::string("26: 4294967295")})
       EXPECT_NE(std::string::npos, raw.find("\n" + field + "\n")) << field << raw;
   }
-  nav.SetNavigationListener(nullptr);
-  scene().GetNavigationSys().SetRoutingObj(nullptr, CNavigationSys::kNoRoute, nullptr, 0xFFFFFFFFu);
+  nav.StopNavigation();
 }
 
 // With traffic on the guided route's map, a better-route request carries
@@ -619,9 +647,8 @@ TEST_F(OnlineRouteTest, ABetterRouteRequestCarriesTheGuidedRoutesTimeFromItsLink
   Connect();
   CNavigationService& nav = navigation();
   ASSERT_TRUE(map->CreateTraffic());
-  const uint32 guided = AndorraRoute(nullptr, {{1.5218, 42.5063}, {1.5805, 42.5343}});
-  ASSERT_EQ(0, nav.RouteCalculation(guided, 0, 1, false, false));
-  ASSERT_TRUE(TickUntil([&] { return nav.GetRoute(guided) != nullptr && nav.GetStatus(guided) == 0; }));
+  const uint32 guided = CalculatedAndorraRoute();
+  ASSERT_FALSE(HasFailure());
   CRoutingEngine* g = nav.GetRouteInstanceData(guided);
   const int32 links = g->GetPathLinkSize();
   ASSERT_GT(links, 1);
@@ -633,9 +660,8 @@ TEST_F(OnlineRouteTest, ABetterRouteRequestCarriesTheGuidedRoutesTimeFromItsLink
   ASSERT_LT(toEnd.front(), 60u);
   int32 near = 0;
   while (toEnd[uint32(near + 1)] < 60u) ++near;
-  scene().GetNavigationSys().SetRoutingObj(g, guided, &client(), kMapId);
   wayline_test::NavigationRecorder listener;
-  nav.SetNavigationListener(&listener);
+  Guide(guided, &listener);
   struct Case {
     int32 start;
     bool sent;
@@ -664,8 +690,7 @@ TEST_F(OnlineRouteTest, ABetterRouteRequestCarriesTheGuidedRoutesTimeFromItsLink
     }
     ASSERT_TRUE(TickUntil([&] { return progress.Count("NotifyComplete") == 1; }));
   }
-  nav.SetNavigationListener(nullptr);
-  scene().GetNavigationSys().SetRoutingObj(nullptr, CNavigationSys::kNoRoute, nullptr, 0xFFFFFFFFu);
+  nav.StopNavigation();
   map->DestroyTraffic();
 }
 
@@ -673,10 +698,10 @@ TEST_F(OnlineRouteTest, ABetterRouteRequestCarriesTheGuidedRoutesTimeFromItsLink
 // candidate the guided route had proposed, once, and goes.
 TEST_F(OnlineRouteTest, AnUnconfirmedCandidateWithdrawsTheProposedBetterRoute) {
   CNavigationService& nav = navigation();
-  const uint32 guided = AndorraRoute(nullptr, {{1.5218, 42.5063}, {1.5805, 42.5343}});
+  const uint32 guided = CalculatedAndorraRoute();
   const uint32 proposed = AndorraRoute(nullptr, {{1.5218, 42.5063}, {1.5805, 42.5343}});
   wayline_test::NavigationRecorder listener;
-  nav.SetNavigationListener(&listener);
+  Guide(guided, &listener);
   for (const bool hadProposal : {true, false}) {
     SCOPED_TRACE(hadProposal);
     nav.GetRouteInstances()->Get(guided)->candidate = hadProposal ? int32(proposed) : -1;
@@ -688,7 +713,7 @@ TEST_F(OnlineRouteTest, AnUnconfirmedCandidateWithdrawsTheProposedBetterRoute) {
     EXPECT_EQ(-1, nav.GetRouteInstances()->GetRouteComparisonValue1(guided));
     EXPECT_EQ(1u, listener.Count("BetterRouteWithdrawn"));
   }
-  nav.SetNavigationListener(nullptr);
+  nav.StopNavigation();
 }
 
 // A tiles download the online map service refused as busy (-10) is asked

@@ -28,6 +28,7 @@
 #include "support/sized_gl_context.h"
 #include "support/solar_answers.h"
 #include "support/sound_id_recorder.h"
+#include "Engine/ApiImpl/Routes.h"
 #include "Engine/ApiImpl/Values/RoutePreferencesImpl.h"
 #include "SearchSys/inc/Navigation/MatchInfo.h"
 #include "support/clock_calls.h"
@@ -146,7 +147,6 @@ class NavigationSysTest : public engine_test::EngineTest {
     ASSERT_NE(nullptr, alarm);
     alarm->SetListener(&listener);
     ASSERT_NE(nullptr, scene().GetNavigationService());
-    service().SetNavigationListener(&guidance);
   }
   GuidanceRecorder guidance;
   void TearDown() override {
@@ -154,6 +154,7 @@ class NavigationSysTest : public engine_test::EngineTest {
     for (uint32 id : adopted)
       if (CNavigationService* s = server && server->GetClient() ? client().GetNavigationService(false) : nullptr)
         wayline_test::DisownEngine(*s, id);
+    guided = tq7ApiImpl::CRouteImpl();
     EngineTest::TearDown();
     wayline_test::SetNowFunction(nullptr);
   }
@@ -172,6 +173,24 @@ class NavigationSysTest : public engine_test::EngineTest {
     service().GetRouteInstances()->SetStatus(id, status);
   }
   std::vector<uint32> adopted;
+  // The host's handle of the route it guides along (holding the instance).
+  tq7ApiImpl::CRouteImpl guided;
+  // Guidance started through the navigation service along route instance
+  // id, as the host starts it, with `guidance` as its listener (a run going
+  // on is stopped first). The instance is on the map the guidance engine is
+  // bound to while it starts (the service refuses a route of another map)
+  // and names none again afterwards.
+  void Guide(uint32 id) {
+    TRouteInstance* record = service().GetRouteInstances()->Get(id);
+    ASSERT_NE(nullptr, record);
+    const int32 mapId = record->mapId;
+    record->mapId = nav().GetEngineMapId();
+    guided = tq7ApiImpl::CRouteImpl(&service(), id);
+    const int started = service().StartNavigation(guided, nullptr, &guidance, nullptr, nav().IsNavigationActive());
+    record->mapId = mapId;
+    ASSERT_EQ(0, started);
+    ASSERT_EQ(&guidance, service().GetNavigationListener());
+  }
   // How often the navigation listener heard an event.
   size_t Heard(const std::string& event) const {
     return size_t(std::count(guidance.events.begin(), guidance.events.end(), event));
@@ -200,14 +219,19 @@ class NavigationSysTest : public engine_test::EngineTest {
   tq7GpsAndNav& gn() { return *nav().GetGpsAndNav()->GetEngine(); }
   CNavigationInfo& info() { return *nav().GetNavigationInfo(); }
   // Guidance along a calculated route of the town, bound as route 5.
-  void StartGuidance() {
+  // With startAhead the route's start stays a waypoint to reach (the start
+  // guidance takes from the list is put back): the drive reaches a waypoint
+  // before the destination.
+  void StartGuidance(bool startAhead = false) {
     CRoutingEngine* routed = guidanceMap->RoutedEngine();
     ASSERT_NE(nullptr, routed);
-    CJSRClient* client = server->GetClient();
-    client->GetNavigationService(true);
-    nav().SetRoutingObj(routed, 5, client, 0xFFFFFFFFu);
-    Adopt(5, routed);
-    nav().SetNavigationActive(true);
+    server->GetClient()->GetNavigationService(true);
+    if (!service().GetRouteInstances()->Find(5)) Adopt(5, routed);
+    const int waypoints = guidanceMap->WaypointCount();
+    Guide(5);
+    if (startAhead && guidanceMap->WaypointCount() < waypoints) {
+      ASSERT_TRUE(routed->RestoreStartWaypoint());
+    }
     ASSERT_TRUE(nav().IsGuidanceRunning());
     gn().GetProgress().nGuidanceState = 7;
     gn().GetProgress().match.nPathLinkID = 3;
@@ -265,24 +289,31 @@ TEST_F(NavigationSysTest, RouteResultsReachTheNavigationListener) {
   Adopt(5, routed);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.result);
-    nav().SetRoutingObj(nullptr, 5, client, 0xFFFFFFFFu);
-    service().SetNavigationListener(&guidance);
+    // (a run ended by an error leaves the error on its route: each case's
+    // run starts on the route made sound again)
+    routed->SetError(0);
+    Guide(5);
     guidance.events.clear();
     nav().OnRouteCalculated(c.result);
     EXPECT_EQ(c.heard, guidance.events);
     EXPECT_EQ(c.listenerKept, service().GetNavigationListener() == &guidance);
-    // A waypoint keeps the route; the destination and errors end the run.
-    EXPECT_EQ(c.result == 0 ? CNavigationSys::kNoRoute : 5u, nav().GetRouteIndex());
+    // A waypoint keeps the route; the destination and errors end the run
+    // (the navigation system lets go of the route, guidance stops).
+    EXPECT_EQ(c.listenerKept ? 5u : CNavigationSys::kNoRoute, nav().GetRouteIndex());
+    EXPECT_EQ(c.result >= 0, nav().IsNavigationActive()) << "errors stop guidance";
     if (c.result < 0) {
       EXPECT_EQ(std::stoi(c.heard[0].substr(6)), service().GetLastNavigationError());
     }
   }
-  // Without a bound route the waypoint has no landmark to tell.
+  // Without a bound route the waypoint has no landmark to tell (the
+  // listener of the run stays).
+  routed->SetError(0);
+  Guide(5);
   nav().SetRoutingObj(nullptr, CNavigationSys::kNoRoute, nullptr, 0xFFFFFFFFu);
-  service().SetNavigationListener(&guidance);
   guidance.events.clear();
   nav().OnRouteCalculated(2);
   EXPECT_TRUE(guidance.events.empty());
+  EXPECT_EQ(&guidance, service().GetNavigationListener());
 }
 
 TEST_F(NavigationSysTest, RouteCalculationNeedsABoundRoute) {
@@ -549,6 +580,8 @@ TEST_F(NavigationSysTest, WaypointDirectionTable) {
 TEST_F(NavigationSysTest, ALocationFromTheSourceIsPublishedEachFrame) {
   AttachPositions();
   BindTownMap();
+  // A run listens.
+  StartGuidance();
   wayline_test::GpsFix l;
   l.latitude = kStreetLat;
   l.longitude = kStreetLon;
@@ -567,13 +600,14 @@ TEST_F(NavigationSysTest, ALocationFromTheSourceIsPublishedEachFrame) {
   nav().GetCurrentPosition(&p);
   EXPECT_NEAR(1155405, p.x, 5);
   EXPECT_NEAR(4815820, p.y, 5);
-  EXPECT_TRUE(service().GetOffRouteFlag()) << "no route to follow";
+  EXPECT_TRUE(service().GetOffRouteFlag()) << "not on the route guided";
   EXPECT_EQ((std::vector<std::string>{"gps on"}), listener.events);
   // The feed stops: the default record after the matcher forgot the
   // position, so no recent fix; the services are told.
   engine->GetSensorSys().SetSensorFeed(CSensorSys::eSensorPosition, false, 0);
   engine->GetSensorSys().SensorDataUpdate();
   EXPECT_TRUE(guidance.events.empty()) << "off the route since the start: nothing to tell";
+  EXPECT_EQ(&guidance, service().GetNavigationListener());
   EXPECT_EQ((std::vector<std::string>{"gps on", "gps off"}), listener.events);
   EXPECT_EQ(4, nav().GetPosition().GetPositionState());
 }
@@ -670,6 +704,10 @@ TEST_F(NavigationSysTest, TheGuidanceEngineSpeaksThroughThePromptOfTheScene) {
 TEST_F(NavigationSysTest, WithoutGuidanceOnlyTheCurrentRoadReachesTheInstruction) {
   InstructionListener listener;
   scene().SetInstructionListener(&listener);
+  // A run's listener is there, but the navigation system does not guide.
+  StartGuidance();
+  nav().SetNavigationActive(false);
+  const int handed = guidance.infos;
   FillRecord();
   Feed(Fix(52.5, 4.9));
   EXPECT_EQ(u"NLD", Str(info().currentCountry));
@@ -682,7 +720,8 @@ TEST_F(NavigationSysTest, WithoutGuidanceOnlyTheCurrentRoadReachesTheInstruction
   EXPECT_EQ(0.0, info().distToNextTurn);
   EXPECT_EQ(1, listener.calls);
   EXPECT_EQ(&info(), listener.last);
-  EXPECT_EQ(0, guidance.infos) << "handed to the service only while guiding";
+  EXPECT_EQ(handed, guidance.infos) << "handed to the service only while guiding";
+  EXPECT_EQ(&guidance, service().GetNavigationListener());
   scene().SetInstructionListener(nullptr);
 }
 
@@ -960,6 +999,7 @@ TEST_F(NavigationSysTest, TheArrowTravelsWithTheSavedView) {
 }
 
 TEST_F(NavigationSysTest, StoppingNavigationResetsAndHandsOnTheInstruction) {
+  StartGuidance();
   FillRecord();
   Feed(Fix(52.5, 4.9));
   ASSERT_EQ(u"Main Street", Str(info().currentStreet));
@@ -1059,7 +1099,7 @@ class RouteEndTest : public NavigationSysTest {
     BindTownMap();
     Feed(Fix(kStreetLat, kStreetLon));
     ASSERT_EQ(6, nav().GetEngineMapId());
-    StartGuidance();
+    StartGuidance(true);
     int fx, fy, tx, ty;
     ASSERT_TRUE(guidanceMap->LastStretch(fx, fy, tx, ty));
     a = vec2d(fx, fy), b = vec2d(tx, ty);
@@ -1669,12 +1709,15 @@ TEST_F(GuidanceStatesTest, RoutingFailuresEndGuidance) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "status " << c.status);
     // A failure before ended the run: each case binds the route afresh.
-    nav().SetRoutingObj(guidanceMap->RoutedEngine(), 5, server->GetClient(), 0xFFFFFFFFu);
-    nav().SetNavigationActive(true);
+    if (!nav().IsNavigationActive()) {
+      guidanceMap->SetRouteDelivered(true);
+      guidanceMap->RoutedEngine()->SetError(0);
+      StartGuidance(true);
+      guidanceMap->SetRouteDelivered(false);
+    }
     NoGuidance();
     gn().GetProgress().nGuidanceState = 2;
     guidanceMap->SetRoutingStatus(c.status);
-    service().SetNavigationListener(&guidance);
     guidance.events.clear();
     Before(44.0);
     EXPECT_EQ(c.played, Played());
@@ -1749,7 +1792,15 @@ TEST_F(GuidanceStatesTest, OffTheMapTheDestinationIsUnreachableAndTheRunEnds) {
   guidanceMap->SetRouteDelivered(false);
   for (int step = 1; step <= 2; ++step) {
     SCOPED_TRACE(step);
-    service().SetNavigationListener(&guidance);
+    if (step == 2) {
+      // The run ended: a listener of a new run hears nothing while the
+      // navigation system has no route.
+      guidanceMap->SetRouteDelivered(true);
+      guidanceMap->RoutedEngine()->SetError(0);
+      StartGuidance(true);
+      guidanceMap->SetRouteDelivered(false);
+      nav().SetRoutingObj(nullptr, CNavigationSys::kNoRoute, nullptr, 0xFFFFFFFFu);
+    }
     guidance.events.clear();
     engine_test::FakeClock::Advance(1000);
     TQ7::TAdvancedLocation l = Fix(48.40, 11.90);

@@ -1,8 +1,7 @@
 // What the end-to-end Java host asks the started engine beside the bridge:
 // the installed-maps list and the map it finds at a position; the route
-// read back through
-// the public route interface, and a probe before the navigation service's
-// listener that records what the guidance reports.
+// read back through the public route interface, and a probe of what
+// guidance tells the navigation listener of the run.
 #include <jni.h>
 
 #include <ApiList.h>
@@ -94,93 +93,72 @@ jintArray Ints(JNIEnv* env, std::initializer_list<jint> values) {
   return a;
 }
 
-// The navigation listener the guidance reports to, with every report
-// recorded before it is passed on.
-class Probe : public tq7Api::INavigationListener {
+// What guidance tells the navigation listener of the run the host started
+// (the navigation control's), read from the navigation service and the
+// navigation system each time the drive asks: the instruction guidance
+// hands the listener (the navigation system's own, read while guidance
+// follows the route), the off-route flag the listener is told the changes
+// of, and the end of the run (the listener let go of: the destination
+// reached without an error, or the run's last error).
+class Probe {
  public:
-  void NavigationInfoUpdated(const CNavigationInfo* info) override {
-    if (info) {
-      std::lock_guard<std::mutex> lock(m_mutex);
-      if (info->GetPassedInstructions() != m_passed) {
-        m_passed = info->GetPassedInstructions();
-        m_events += "passed " + std::to_string(m_passed) + " next " + tq7PAString(info->GetNextStreet()).GetString() + "\n";
+  void Poll() {
+    CSceneMgr* scene = CStaticData::Exists() ? CStaticData::GetSceneMgr() : nullptr;
+    CNavigationService* nav = scene ? scene->GetNavigationService() : nullptr;
+    if (!nav) return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (nav->GetNavigationListener()) {
+      if (!m_running) {
+        // A run began: off the route until guidance tells otherwise.
+        m_running = true;
+        m_offRoute = true;
       }
-      // A new next turn (the distance to it grew: the last one was passed,
-      // or a new route began): where it lies, in metres before the
-      // destination.
-      const double next = info->GetDistanceToNextTurn(), left = info->GetDistanceToDestination();
-      if (next > 0 && (m_distance < 0 || next > m_distance + 30.0))
-        m_events += "next turn " + std::to_string(std::lround(left - next)) + "\n";
-      m_distance = next;
+      if (nav->GetOffRouteFlag() != m_offRoute) {
+        m_offRoute = !m_offRoute;
+        m_events += m_offRoute ? "off route\n" : "on route\n";
+      }
+      if (scene->GetNavigationSys().IsGuidanceRunning()) Instruction(scene->GetNavigationSys().GetNavigationInfo());
+    } else if (m_running) {
+      m_running = false;
+      const int32 error = nav->GetLastNavigationError();
+      m_events += error == 0 ? std::string("destination\n") : "error " + std::to_string(error) + "\n";
     }
-    if (m_next) m_next->NavigationInfoUpdated(info);
-  }
-  void WaypointReached(const tq7Api::ILandmark& w) override {
-    Add("waypoint");
-    if (m_next) m_next->WaypointReached(w);
-  }
-  void DestinationReached(const tq7Api::ILandmark& d) override {
-    Add("destination");
-    if (m_next) m_next->DestinationReached(d);
-  }
-  void NavigationError(int32 code) override {
-    Add("error " + std::to_string(code));
-    if (m_next) m_next->NavigationError(code);
-  }
-  void RouteUpdated() override {
-    Add("route updated");
-    if (m_next) m_next->RouteUpdated();
-  }
-  void InstructionToPlay(int32 value) override {
-    Add("instruction " + std::to_string(value));
-    if (m_next) m_next->InstructionToPlay(value);
-  }
-  int32 IsSoundAllowed() override { return m_next ? m_next->IsSoundAllowed() : 0; }
-  void OffRouteChanged(bool off) override {
-    Add(off ? "off route" : "on route");
-    if (m_next) m_next->OffRouteChanged(off);
-  }
-  void BetterRouteFound(const tq7Api::IRoute& r, int32 a, int32 b, int32 g) override {
-    Add("better route");
-    if (m_next) m_next->BetterRouteFound(r, a, b, g);
-  }
-  void BetterRouteWithdrawn() override {
-    if (m_next) m_next->BetterRouteWithdrawn();
-  }
-  int32 GetBetterRouteMinTimeGain() override { return m_next ? m_next->GetBetterRouteMinTimeGain() : 60; }
-
-  // Puts itself before the navigation service's listener (again when the
-  // guidance set a new one).
-  void Attach(CNavigationService* nav) {
-    if (!nav || nav->GetNavigationListener() == this) return;
-    m_next = nav->GetNavigationListener();
-    m_nav = nav;
-    nav->SetNavigationListener(this);
-  }
-  void Detach() {
-    if (m_nav && m_nav->GetNavigationListener() == this) m_nav->SetNavigationListener(m_next);
-    m_nav = nullptr;
-    m_next = nullptr;
   }
   std::string Take() {
+    Poll();
     std::lock_guard<std::mutex> lock(m_mutex);
     std::string out;
     out.swap(m_events);
     return out;
   }
-  double Distance() const { return m_distance; }
+  void Forget() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_events.clear();
+    m_running = false;
+    m_passed = -1;
+    m_distance = -1;
+  }
 
  private:
-  void Add(const std::string& line) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_events += line + "\n";
+  void Instruction(const CNavigationInfo* info) {
+    if (!info) return;
+    if (info->GetPassedInstructions() != m_passed) {
+      m_passed = info->GetPassedInstructions();
+      m_events += "passed " + std::to_string(m_passed) + " next " + tq7PAString(info->GetNextStreet()).GetString() + "\n";
+    }
+    // A new next turn (the distance to it grew: the last one was passed,
+    // or a new route began): where it lies, in metres before the
+    // destination.
+    const double next = info->GetDistanceToNextTurn(), left = info->GetDistanceToDestination();
+    if (next > 0 && (m_distance < 0 || next > m_distance + 30.0))
+      m_events += "next turn " + std::to_string(std::lround(left - next)) + "\n";
+    m_distance = next;
   }
   std::mutex m_mutex;
   std::string m_events;
+  bool m_running = false, m_offRoute = true;
   int32 m_passed = -1;
   double m_distance = -1;
-  tq7Api::INavigationListener* m_next = nullptr;
-  CNavigationService* m_nav = nullptr;
 };
 Probe g_probe;
 
@@ -204,9 +182,7 @@ JNIEXPORT jintArray JNICALL Java_com_tarsel_terra5_host_HostDrive_routeState(JNI
                      control->IsNavigating(false) ? 1 : 0, control->IsSimulating(false) ? 1 : 0,
                      hasRoute ? jint(route.GetRouteId()) : -1, control->IsNavigating(true) ? 1 : 0,
                      hasRoute ? jint(route.GetLength()) : -1};
-  // (the navigation service guidance reports to: the scene's)
-  CSceneMgr* scene = CStaticData::Exists() ? CStaticData::GetSceneMgr() : nullptr;
-  if (v[5] >= 0 && scene) g_probe.Attach(scene->GetNavigationService());
+  g_probe.Poll();
   jintArray out = env->NewIntArray(8);
   env->SetIntArrayRegion(out, 0, 8, v);
   return out;
@@ -460,7 +436,7 @@ JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostDrive_soundWords(JNIEn
 
 // Forgets the drive's probe (before the engine stops).
 JNIEXPORT void JNICALL Java_com_tarsel_terra5_host_HostDrive_release(JNIEnv*, jclass) {
-  g_probe.Detach();
+  g_probe.Forget();
 }
 
 // The next turn's icon the guidance panel drew in its last frame: {icon id

@@ -174,8 +174,16 @@ inline const std::map<int32, std::u16string>& EnglishQuestionWords() {
   return words;
 }
 
+// The notices the navigation control speaks itself, by string id.
+inline const std::map<int32, std::u16string>& EnglishNoticeWords() {
+  static const std::map<int32, std::u16string> words = {
+      {1081, u"Route recalculated"},
+  };
+  return words;
+}
+
 // The English file: the numbered file of `uiCount` interface strings with
-// the phrases and instruction strings above; the units the voice says after
+// the phrases, instruction strings and notices above; the units the voice says after
 // a formatted distance (the text already names them) are empty.
 inline LangWriter EnglishGuidance(int32 uiCount = 4) {
   LangWriter w = Numbered("eng", u"English", uiCount, "text");
@@ -183,6 +191,7 @@ inline LangWriter EnglishGuidance(int32 uiCount = 4) {
   for (const auto& t : EnglishUnitWords()) w.strings[size_t(t.first)] = t.second;
   for (const auto& t : EnglishSearchWords()) w.strings[size_t(t.first)] = t.second;
   for (const auto& t : EnglishQuestionWords()) w.strings[size_t(t.first)] = t.second;
+  for (const auto& t : EnglishNoticeWords()) w.strings[size_t(t.first)] = t.second;
   for (const auto& p : EnglishPhrases()) w.strings[tq7Api::Audio::Prompt::PhraseStringId(p.first)] = p.second;
   for (uint16 unit = 128; unit <= 132; ++unit) w.strings[tq7Api::Audio::Prompt::PhraseStringId(unit)].clear();
   return w;

@@ -230,6 +230,9 @@ void CNavigationService::OnMapRemoved(uint32 mapId) {
     StopGuidanceOnRoute(guided);
     DeleteRouteFromStore(guided);
     SendNavigationError(-13);
+    // The run ended: its listener hears nothing more (the host may let go
+    // of it now).
+    m_pNavigationListener = nullptr;
   }
   for (uint32 id = m_pRouteInstances->First(); id != kNoRoute;) {
     if (m_pRouteInstances->GetRouteMapId(id) == int32(mapId)) {

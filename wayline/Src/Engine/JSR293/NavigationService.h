@@ -540,7 +540,6 @@ class CNavigationService : public tq7Api::IRoutingService,
   // The route fly-over, made with the engine's scene.
   CTripTour& GetTripTour() { return m_tripTour; }
   int32 GetLastProgressPercent() const { return m_nLastProgress; }
-  void SetNavigationListener(tq7Api::INavigationListener* l) { m_pNavigationListener = l; }
   // The voice of guidance: while a drive runs, the engine's finished
   // prompts come here (unless another output was set) and go to the drive's
   // listener as an instruction to play, numbered from 1, when the listener
