@@ -535,7 +535,11 @@ TEST_F(EngineTest, CameraFadeRunsDownAndUpIn26Frames) {
   ASSERT_TRUE(MakeEngine());
   TestView& v = AttachView();
   StartFreeView();
-  scene().SetArFade(true);
+  // the view comes back with its map faded over the camera picture
+  engine->SaveViewState(v.record, false);
+  v.record.arFade = true;
+  engine->LoadViewState(v.record, 1);
+  ASSERT_TRUE(scene().GetArFade());
   v.service.m_bAugmentedRealityMode = true;
   std::vector<int> down;
   for (int i = 0; i < 26; ++i) {

@@ -49,12 +49,14 @@ TEST_F(ViewStateTest, SceneFieldsFollowTheirMapService) {
   TestView& a = AttachView(1);
   scene().SetMapCentre(vec2i{11, 22});
   scene().StartZoomAction(3);
-  scene().SetArFade(true);
   scene().SetSatelliteMode(2);
   TestView& b = AttachView(2);
+  EXPECT_FALSE(a.record.arFade) << "a new view does not fade its map";
   EXPECT_FALSE(scene().GetZoomAction().running);
-  EXPECT_FALSE(scene().GetArFade());
   EXPECT_EQ(240, scene().GetMapCentrePoint().x);
+  // the view of a was kept with its map faded over the camera picture
+  a.record.arFade = true;
+  EXPECT_FALSE(scene().GetArFade());
   MakeCurrent(a, 1);
   EXPECT_TRUE(scene().GetZoomAction().running);
   EXPECT_EQ(3, scene().GetZoomAction().value);
@@ -62,7 +64,11 @@ TEST_F(ViewStateTest, SceneFieldsFollowTheirMapService) {
   EXPECT_EQ(2u, scene().GetSatelliteMode());
   EXPECT_EQ(11, scene().GetMapCentrePoint().x);
   EXPECT_EQ(22, scene().GetMapCentrePoint().y);
-  (void)b;
+  // leaving a keeps the fade in its view; b has none
+  a.record.arFade = false;
+  MakeCurrent(b, 2);
+  EXPECT_TRUE(a.record.arFade);
+  EXPECT_FALSE(scene().GetArFade());
 }
 
 TEST_F(ViewStateTest, MapWordsAreExchangedWithTheCurrentMap) {

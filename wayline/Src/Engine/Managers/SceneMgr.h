@@ -464,8 +464,9 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   int32 SwitchAugmentedRealityCamera(bool on, int32 flag);
   bool ShowsMapLayers() const { return m_bShowMapLayers; }
   bool IsCursorVisible() const { return m_bCursorVisible; }
+  // The map fades over the camera picture: kept with the view, cleared when
+  // the augmented-reality camera is switched on or off.
   bool GetArFade() const { return m_bArFade; }
-  void SetArFade(bool on) { m_bArFade = on; }
   bool IsNavSchemeActive() const { return m_bNavSchemeActive; }
   void SetNavSchemeForced(bool on) { m_bNavSchemeForced = on; }
   const tq7PWString& GetPreviousScheme() const { return m_previousScheme; }
