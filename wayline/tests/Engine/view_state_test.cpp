@@ -2,6 +2,7 @@
 // engine's listeners, and the checks of the engine resource files.
 #include "../Platform/platform_fixture.h"
 #include "engine_fixture.h"
+#include "Engine/MapRes/HeldMapActions.h"
 #include "support/recording_nav_instructions_renderer.h"
 
 namespace engine_test {
@@ -17,10 +18,13 @@ class ViewStateTest : public EngineTest {
 
 TEST_F(ViewStateTest, EngineFieldsFollowTheirMapService) {
   TestView& a = AttachView(1);
-  // Give view a distinct engine state.
+  // Give view a distinct engine state: a held zoom out (its bit in the
+  // engine's camera commands) and the start-up animation.
+  ASSERT_NE(nullptr, scene().GetHeldMapActions());
+  scene().GetHeldMapActions()->StartZoom(1);
+  ASSERT_EQ(uint32(eHA_ZoomOut), engine->GetCameraCommands());
   engine->StartRendering(1);
   engine->SetRedrawLevel(3);
-  engine->SetCameraCommand(5, true);
   CMapController* controllerA = engine->GetMapController();
 
   TestView& b = AttachView(2);  // saves a, restores b
@@ -34,7 +38,7 @@ TEST_F(ViewStateTest, EngineFieldsFollowTheirMapService) {
   EXPECT_EQ(controllerA, engine->GetMapController());
   EXPECT_EQ(CEngine::kStartupAnimating, engine->GetStartupState());
   EXPECT_EQ(3, engine->GetRedrawLevel());
-  EXPECT_EQ(1u << 5, engine->GetCameraCommands());
+  EXPECT_EQ(uint32(eHA_ZoomOut), engine->GetCameraCommands());
   EXPECT_TRUE(engine->IsRenderingActive());
   EXPECT_EQ(1u, scene().GetCurrentMap()->GetMapId());
   EXPECT_EQ(&a.layers, scene().GetLayerMgr());
