@@ -44,17 +44,6 @@ bool ReadPNG(const std::string& path, int& w, int& h, std::vector<uint8_t>& rgba
 }
 
 // A font manager whose start fails: 1 for lack of memory, 2 for the fonts.
-class FailingFonts : public CFontManagerHW {
- public:
-  explicit FailingFonts(int32 r) : m_r(r) {}
-  bool Init(CRenderer*) override {
-    m_outOfMemory = m_r == 1;
-    return false;
-  }
-  bool NeedsReload() const override { return true; }
-  int32 m_r;
-};
-
 // Keeps the codes of the failures it reports.
 class CodeRenderer : public COpenGLRenderer {
  public:
@@ -157,15 +146,13 @@ TEST_F(GraphicsTest, EveryInitFailureIsReportedWithItsCode) {
          r = new COpenGLRenderer(&scene);
        }},
       {"default environment", 7, [this](COpenGLRenderer*& r) { r = new NoEnvironmentRenderer(&scene); }},
-      {"font memory", 8,
+      // (code 8, no memory for the fonts, comes in the out-of-memory test below)
+      {"no font files", 9,
        [this](COpenGLRenderer*& r) {
+         const std::filesystem::path empty = std::filesystem::path(testing_graphics::TestFonts::TempBase()) / "no_fonts";
+         std::filesystem::create_directories(empty);
+         testing_graphics::TestFonts::UseRoot(empty.string());
          r = new COpenGLRenderer(&scene);
-         r->SetFontManager(new FailingFonts(1));
-       }},
-      {"font initialisation", 9,
-       [this](COpenGLRenderer*& r) {
-         r = new COpenGLRenderer(&scene);
-         r->SetFontManager(new FailingFonts(2));
        }},
   };
   for (const Case& c : cases) {
@@ -188,6 +175,7 @@ TEST_F(GraphicsTest, EveryInitFailureIsReportedWithItsCode) {
     }
     delete r;
     GLRecorder::Get().Remove();
+    testing_graphics::TestFonts::Install();  // the fonts back for the next case
   }
 }
 
