@@ -597,7 +597,8 @@ TEST_F(TextTest, ATextPassIsOneDrawAndInterruptsTheIconBatch) {
 
 TEST_F(TextTest, WorldLabelsDrawAQuadPerGlyph) {
   f->SetFont(20, tq7PFontRenderer::fsRegular);
-  labels.SetPixelScale(1.f);
+  // (a label manager without a view counts world units as pixels)
+  ASSERT_EQ(20.f, labels.PixelToWorld(20));
   r->Set2DMode(false);
   testing_graphics::MapIsScreen(*r, TW, TH);
   const std::u16string s = u"A B";

@@ -306,6 +306,11 @@ void CLabelMgr::OnContextReset() {
   Init();
 }
 
+float CLabelMgr::PixelToWorld(int32 p) {
+  const CRoadLabeller* l = GetLineLabeller();
+  return l ? l->PixelCountToLocal(p) : float(p);
+}
+
 CRoadLabeller* CLabelMgr::GetLineLabeller() {
   if (!m_pLineLabeller && m_pSceneMgr && m_pSceneMgr->GetMapController()) {
     m_pLineLabeller = new CRoadLabeller(this, m_pSceneMgr->GetMapController());
