@@ -912,8 +912,7 @@ void CLabelMgr::DrawLabels(bool roadNumbers, bool areaNames) {
       restyle = true;
     }
     if (restyle || item.m_nLayer != m_curLayer) {
-      m_curLayer = item.m_nLayer;
-      m_curSubType = item.m_nSubType;
+      SetCurrentLayer(item.m_nLayer, item.m_nSubType);
       SetLabelFont(item);
     }
     if (item.m_nLayer == kLayerWWAT) {

@@ -575,7 +575,8 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   // The name written inside the visible part of the outline (map units).
   bool PlaceNameInArea(const int32& layer, const wchar* text, const tq7std::vector<vec2i>& outline, int32 count,
                        bool bShown);
-  // The layer the pass is drawing (set per layer change by the pass).
+  // The layer and sub-type of the label the pass is drawing: set by the pass
+  // before the first label of each layer (its font and colours follow).
   void SetCurrentLayer(int32 layer, int32 subType) {
     m_curLayer = layer;
     m_curSubType = subType;
