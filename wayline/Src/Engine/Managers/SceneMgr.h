@@ -468,7 +468,6 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   // the augmented-reality camera is switched on or off.
   bool GetArFade() const { return m_bArFade; }
   bool IsNavSchemeActive() const { return m_bNavSchemeActive; }
-  void SetNavSchemeForced(bool on) { m_bNavSchemeForced = on; }
   const tq7PWString& GetPreviousScheme() const { return m_previousScheme; }
   // The navigation colour scheme and render style of the view: checked on
   // every view update; true when the render style changed.
@@ -1021,7 +1020,7 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   bool m_bSurfaceAttached = false;
   vec2i m_globePosition;
   bool m_bNavSchemeActive = false;
-  bool m_bNavSchemeForced = false;
+  bool m_bNavSchemeForced = false;  // no operation sets it: the scheme follows the navigation
   tq7PWString m_previousScheme;
   // The camera altitude of the last layer visibility update.
   float m_fZoomValue = 0.0f;
