@@ -438,7 +438,7 @@ TEST_F(GraphicsTest, ClearColourFollowsTheScene) {
       {"fading", false, 0.75f, false, 0x40000000u, 1},
       {"world map", false, 0.f, true, 0xFF000000u, 0},
   };
-  scene.SetBackgroundColor(0xFF204060u);
+  water.Show(scene, 0xFF204060u);
   COpenGLRenderer& r = MakeRenderer();
   GLRecorder::Get().Install(GLRecorder::kPassThrough);
   for (const Case& c : cases) {
@@ -452,6 +452,15 @@ TEST_F(GraphicsTest, ClearColourFollowsTheScene) {
       EXPECT_NEAR(int(c.expected >> (8 * k) & 0xFF), int(got >> (8 * k) & 0xFF), c.tolerance) << c.what << " byte " << k;
   }
   EXPECT_EQ(4, GLRecorder::Get().Count("glViewport(0,0,64,48)"));
+  // the waters' colour is read for each frame: a new one in the layer
+  // manager (a colour scheme's, say) clears the next frame
+  mapService.m_bAugmentedRealityMode = false;
+  scene.SetViewFade(0.f);
+  scene.GetWorldMap().worldView = false;
+  water.Show(scene, 0xFF603020u);
+  r.BeginFrame();
+  Read();
+  EXPECT_EQ(0xFF603020u, At(W / 2, H / 2));
   mapService.m_nScreenOrientation = 1;
   GLRecorder::Get().Clear();
   r.BeginFrame();
@@ -481,8 +490,9 @@ TEST_F(GraphicsTest, EndFrameRunsTheOverlayPassInScreenModeAndSwaps) {
 
 TEST_F(GraphicsTest, TheEngineSceneIsDrawnAndToldOfContextLoss) {
   CSceneMgr real(nullptr, 0);
+  testing_graphics::WaterView realWater;
   real.SetGLContext(context.get());
-  real.SetBackgroundColor(0xFF102030u);
+  realWater.Show(real, 0xFF102030u);
   COpenGLRenderer r(&real);
   r.SetScreen(0, 0, W, H, W, H);
   ASSERT_TRUE(r.InitRenderingAPI());
@@ -491,7 +501,7 @@ TEST_F(GraphicsTest, TheEngineSceneIsDrawnAndToldOfContextLoss) {
   overlays.GetWatermarkText().GetVersionInfo().buildKind = 0;
   context->area[2] = W;
   context->area[3] = H;
-  EXPECT_EQ(nullptr, real.GetCamera()) << "no view state and no map controller";
+  EXPECT_EQ(nullptr, real.GetCamera()) << "no map controller";
   wayline_test::journal::Reset();
   r.BeginFrame();
   r.EndFrame();

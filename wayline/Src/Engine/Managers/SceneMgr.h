@@ -534,8 +534,9 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   void Set2DAboveThreshold(bool on) { m_b2DAboveThreshold = on; }
   bool GetOverlayTest() const { return m_bOverlayTest; }
   void SetOverlayTest(bool on) { m_bOverlayTest = on; }
-  virtual uint32 GetBackgroundColor() const { return m_nBackgroundColor; }
-  void SetBackgroundColor(uint32 color) { m_nBackgroundColor = color; }
+  // The colour the frame is cleared with: the waters' colour in effect in
+  // the view's layer manager (black without one).
+  virtual uint32 GetBackgroundColor() const;
   C3DCamera* GetCamera() const;
   void SetCamera(C3DCamera* camera) { m_pViewCamera = camera; }
   // The GL context was lost: the 3-D city models drop their loaded tiles.
@@ -1059,6 +1060,5 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   uint8 m_nViewOpacity = 255;
   bool m_b2DAboveThreshold = false;
   bool m_bOverlayTest = false;
-  uint32 m_nBackgroundColor = 0xFF000000u;
   C3DCamera* m_pViewCamera = nullptr;
 };
