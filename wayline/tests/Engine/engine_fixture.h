@@ -113,6 +113,11 @@ class EngineTest : public wayline_test::ServiceHost {
     ServiceHost::DestroyEngine();
   }
   CLabelMgr& labels() { return *scene().GetLabelMgr(); }
+  // A navigation starts or ends on the scene's navigation system.
+  void SetNavigating(bool on) {
+    scene().GetNavigationSys().SetNavigationActive(on);
+    ASSERT_EQ(on, scene().GetNavigationSys().IsNavigationActive());
+  }
   // The label pass empties the duplicate-name index: one entry marks that
   // no pass ran since.
   void MarkLabelPass() { labels().GetNameIndex().AddHash(1, vec2i(0, 0), 0); }

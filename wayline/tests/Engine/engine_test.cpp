@@ -10,6 +10,7 @@
 #include "../Platform/platform_fixture.h"
 #include "engine_fixture.h"
 #include "Engine/Managers/AugReal.h"
+#include "Engine/MapRes/HeldMapActions.h"
 #include "Engine/MapOverlay/Markers/MarkerOverlayRegistry.h"
 #include "Engine/MapOverlay/OverlayQuadtreesManager.h"
 #include "Engine/Utils/OverlaysOffboard.h"
@@ -535,7 +536,11 @@ TEST_F(EngineTest, CameraFadeRunsDownAndUpIn26Frames) {
   ASSERT_TRUE(MakeEngine());
   TestView& v = AttachView();
   StartFreeView();
-  scene().SetArFade(true);
+  // the view comes back with its map faded over the camera picture
+  engine->SaveViewState(v.record, false);
+  v.record.arFade = true;
+  engine->LoadViewState(v.record, 1);
+  ASSERT_TRUE(scene().GetArFade());
   v.service.m_bAugmentedRealityMode = true;
   std::vector<int> down;
   for (int i = 0; i < 26; ++i) {
@@ -641,37 +646,60 @@ TEST_F(EngineTest, StartUpStatePassesLayersThenDone) {
   EXPECT_EQ((std::vector<std::string>{"NotifyComplete 0"}), started.Lines());
 }
 
-TEST_F(EngineTest, CameraCommandsRunEveryWantedFrame) {
+TEST_F(EngineTest, HeldActionsRunEveryWantedFrame) {
   ASSERT_TRUE(MakeEngine());
   AttachView();
   Ticks(4);
+  CHeldMapActions* held = scene().GetHeldMapActions();
+  ASSERT_NE(nullptr, held);
   // a tilted view, where a tilt about the pivot can go both ways
   C3DCamera& camera = controller().GetCamera();
   camera.Rotate(float(60 * M_PI / 180 - camera.GetAngle(C3DCamera::eAxeX)), C3DCamera::eAxeX);
   camera.Set3DMode();
-  engine->SetCameraCommand(0, true);
-  engine->SetCameraCommand(4, true);
-  engine->SetCameraCommand(6, true);
   controller().EndFreeView();
-  scene().SetRedrawFlags(3);
-  const vec3i before = camera.GetPosition();
-  const float tilt = camera.GetTiltAngle();
+
+  // a held move in direction 2 moves left and runs the scene's move action
+  held->StartMove(2);
+  ASSERT_EQ(uint32(eHA_Move2), engine->GetCameraCommands());
+  vec3i before = camera.GetPosition();
   Tick();
-  // bit 0 moves left (direction 2), bit 4 zooms in, bit 6 tilts down about
-  // the pivot by one step
   EXPECT_LT(camera.GetPosition().x, before.x);
-  EXPECT_LT(camera.GetPosition().y, before.y);
-  const double step = 0.005 * 180 / M_PI;
-  EXPECT_NEAR(tilt + step, camera.GetTiltAngle(), 1e-3);
   EXPECT_TRUE(scene().GetMoveAction().running);
   EXPECT_EQ(2, scene().GetMoveAction().value);
-  // The rotation step grows by 1.2 per tick.
+  held->StopMove();
+  EXPECT_EQ(0u, engine->GetCameraCommands());
+  before = camera.GetPosition();
+  Tick();
+  EXPECT_EQ(before.x, camera.GetPosition().x) << "a stopped move moves no more";
+
+  // a held zoom in lowers the camera on every frame
+  held->StartZoom(0);
+  ASSERT_EQ(uint32(eHA_ZoomIn), engine->GetCameraCommands());
+  before = camera.GetPosition();
+  Tick();
+  const int32 once = camera.GetPosition().y;
+  EXPECT_LT(once, before.y);
+  Tick();
+  EXPECT_LT(camera.GetPosition().y, once);
+  held->StopZoom();
+
+  // a held tilt (camera mode 0) tilts down about the pivot by one step, the
+  // step growing by 1.2 per frame
+  const float tilt = camera.GetTiltAngle();
+  held->StartCamera(0);
+  ASSERT_EQ(uint32(eHA_Camera0), engine->GetCameraCommands());
+  scene().SetRedrawFlags(3);
+  Tick();
+  const double step = 0.005 * 180 / M_PI;
+  EXPECT_NEAR(tilt + step, camera.GetTiltAngle(), 1e-3);
   const float second = camera.GetTiltAngle();
   Tick();
   EXPECT_NEAR(second + 1.2 * step, camera.GetTiltAngle(), 1e-3);
-  // At the zoom-in limit a running zoom action is stopped instead.
-  engine->SetCameraCommand(0, false);
-  engine->SetCameraCommand(6, false);
+  held->StopCamera();
+
+  // at the zoom-in limit a running zoom action is stopped instead
+  held->StartZoom(0);
+  ASSERT_EQ(uint32(eHA_ZoomIn), engine->GetCameraCommands());
   scene().StartZoomAction(1);
   const vec3i& p = camera.GetPosition();
   camera.SetPositionS(p.x, int32(std::lround(controller().ZoomInLimitAltitude() * 32)), p.z, nullptr, true);

@@ -144,7 +144,7 @@ class SceneTest : public EngineTest {
       tq7ApiImpl::TStringImpl path(file.c_str());
       ASSERT_EQ(CColorScheme::kOk, scene().GetLayerMgr()->GetColorScheme().Save(path, true));
     }
-    scene().SetNavSchemeForced(on);
+    SetNavigating(on);
     scene().UpdateNavigationScheme();
     ASSERT_EQ(on, scene().IsNavSchemeActive());
   }

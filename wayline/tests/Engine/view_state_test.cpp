@@ -2,6 +2,7 @@
 // engine's listeners, and the checks of the engine resource files.
 #include "../Platform/platform_fixture.h"
 #include "engine_fixture.h"
+#include "Engine/MapRes/HeldMapActions.h"
 #include "support/recording_nav_instructions_renderer.h"
 
 namespace engine_test {
@@ -17,10 +18,13 @@ class ViewStateTest : public EngineTest {
 
 TEST_F(ViewStateTest, EngineFieldsFollowTheirMapService) {
   TestView& a = AttachView(1);
-  // Give view a distinct engine state.
+  // Give view a distinct engine state: a held zoom out (its bit in the
+  // engine's camera commands) and the start-up animation.
+  ASSERT_NE(nullptr, scene().GetHeldMapActions());
+  scene().GetHeldMapActions()->StartZoom(1);
+  ASSERT_EQ(uint32(eHA_ZoomOut), engine->GetCameraCommands());
   engine->StartRendering(1);
   engine->SetRedrawLevel(3);
-  engine->SetCameraCommand(5, true);
   CMapController* controllerA = engine->GetMapController();
 
   TestView& b = AttachView(2);  // saves a, restores b
@@ -34,7 +38,7 @@ TEST_F(ViewStateTest, EngineFieldsFollowTheirMapService) {
   EXPECT_EQ(controllerA, engine->GetMapController());
   EXPECT_EQ(CEngine::kStartupAnimating, engine->GetStartupState());
   EXPECT_EQ(3, engine->GetRedrawLevel());
-  EXPECT_EQ(1u << 5, engine->GetCameraCommands());
+  EXPECT_EQ(uint32(eHA_ZoomOut), engine->GetCameraCommands());
   EXPECT_TRUE(engine->IsRenderingActive());
   EXPECT_EQ(1u, scene().GetCurrentMap()->GetMapId());
   EXPECT_EQ(&a.layers, scene().GetLayerMgr());
@@ -49,12 +53,14 @@ TEST_F(ViewStateTest, SceneFieldsFollowTheirMapService) {
   TestView& a = AttachView(1);
   scene().SetMapCentre(vec2i{11, 22});
   scene().StartZoomAction(3);
-  scene().SetArFade(true);
   scene().SetSatelliteMode(2);
   TestView& b = AttachView(2);
+  EXPECT_FALSE(a.record.arFade) << "a new view does not fade its map";
   EXPECT_FALSE(scene().GetZoomAction().running);
-  EXPECT_FALSE(scene().GetArFade());
   EXPECT_EQ(240, scene().GetMapCentrePoint().x);
+  // the view of a was kept with its map faded over the camera picture
+  a.record.arFade = true;
+  EXPECT_FALSE(scene().GetArFade());
   MakeCurrent(a, 1);
   EXPECT_TRUE(scene().GetZoomAction().running);
   EXPECT_EQ(3, scene().GetZoomAction().value);
@@ -62,7 +68,11 @@ TEST_F(ViewStateTest, SceneFieldsFollowTheirMapService) {
   EXPECT_EQ(2u, scene().GetSatelliteMode());
   EXPECT_EQ(11, scene().GetMapCentrePoint().x);
   EXPECT_EQ(22, scene().GetMapCentrePoint().y);
-  (void)b;
+  // leaving a keeps the fade in its view; b has none
+  a.record.arFade = false;
+  MakeCurrent(b, 2);
+  EXPECT_TRUE(a.record.arFade);
+  EXPECT_FALSE(scene().GetArFade());
 }
 
 TEST_F(ViewStateTest, MapWordsAreExchangedWithTheCurrentMap) {

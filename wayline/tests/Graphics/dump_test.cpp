@@ -46,7 +46,7 @@ class DumpTest : public testing_platform::PlatformTest {
     scene.SetGLContext(ctx.get());
     scene.SetCamera(&camera);
     scene.mapService = &service;
-    scene.SetBackgroundColor(0xFFE8F0F0u);
+    water.Show(scene, 0xFFE8F0F0u);
     testing_graphics::TestFonts::Install();
   }
   void TearDown() override {
@@ -122,6 +122,7 @@ class DumpTest : public testing_platform::PlatformTest {
   C3DCamera camera;
   CMapService service;
   std::unique_ptr<COpenGLRenderer> r;
+  testing_graphics::WaterView water;
 };
 
 // A 3DS model of two squares (red left, blue right) turned by quaternions
@@ -292,7 +293,7 @@ TEST_F(DumpTest, TextAndBubbles) {
   ASSERT_TRUE(gl->ok());
   ctx.reset(new testing_graphics::HeadlessContext(gl.get()));
   scene.SetGLContext(ctx.get());
-  scene.SetBackgroundColor(0xFF303030u);
+  water.Show(scene, 0xFF303030u);
   COpenGLRenderer& rr = *(r.reset(new COpenGLRenderer(&scene)), r.get());
   rr.SetScreen(0, 0, 480, 320, 480, 320);
   ASSERT_TRUE(rr.InitRenderingAPI());

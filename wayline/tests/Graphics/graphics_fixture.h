@@ -16,6 +16,11 @@
 #include "../Platform/platform_fixture.h"
 #include "Engine/Graphics/Hardware/OpenGLRenderer.h"
 #include "Engine/Graphics/Hardware/TextureManager.h"
+#include "Engine/Managers/LayerGroups.h"
+#include "Engine/Managers/LayerHost.h"
+#include "Engine/Managers/LayerMgr.h"
+#include "Engine/Managers/SceneMgr.h"
+#include "Engine/Managers/ViewState.h"
 #include "Platform/Imaging/Offscreen.h"
 #include "Platform/System.h"
 #include "support/gl_recorder.h"
@@ -23,6 +28,41 @@
 #include "testing/egl_headless.h"
 
 namespace testing_graphics {
+
+// A view with its own layer manager (over the built-in layers) shown in a
+// scene: the scene clears its frame with the waters' colour of that layer
+// manager, set here. Declared after the scene (it leaves the scene first).
+struct WaterView {
+  TLayerHost host;
+  std::unique_ptr<CLayerMgr> layers;
+  TMapViewState record;
+  CSceneMgr* scene = nullptr;
+  WaterView() = default;
+  WaterView(const WaterView&) = delete;
+  WaterView& operator=(const WaterView&) = delete;
+  ~WaterView() {
+    if (!scene) return;
+    scene->ReleaseViewState();
+    layers.reset();
+    ReleaseLayersDefaultData();
+  }
+  void Show(CSceneMgr& s, uint32 water) {
+    if (!scene) {
+      ASSERT_TRUE(InitLayersDefaultData());
+      scene = &s;
+      layers.reset(new CLayerMgr(&host));
+      ASSERT_TRUE(layers->Init(true));
+      ASSERT_TRUE(s.CreateViewState(record, 64, 64));
+      // (no info tool: the view only shows)
+      delete record.infoTool;
+      record.infoTool = nullptr;
+      record.layerMgr = layers.get();
+      s.RestoreViewState(record);
+    }
+    ASSERT_TRUE(layers->SetLayerColor(CLayerMgr::eAreas, CSceneMgr::kWaterAreaLayer, false, water, CLayer::eColor1));
+    ASSERT_EQ(water, scene->GetBackgroundColor());
+  }
+};
 
 // The engine's context interface over the headless helper.
 class HeadlessContext : public tq7Api::IOpenGLContext {
@@ -131,7 +171,7 @@ class GraphicsTest : public testing_platform::PlatformTest {
     scene.SetCamera(&camera);
     scene.mapService = &mapService;
     scene.SetLabelMgr(&labels);
-    scene.SetBackgroundColor(0xFF000000u);
+    water.Show(scene, 0xFF000000u);
     fontFolder = TestFonts::Install();
   }
   void TearDown() override {
@@ -183,6 +223,7 @@ class GraphicsTest : public testing_platform::PlatformTest {
   CLabelMgr labels{nullptr};
   std::unique_ptr<COpenGLRenderer> renderer;
   std::string fontFolder;
+  WaterView water;
 };
 
 }  // namespace testing_graphics

@@ -128,7 +128,7 @@ class LabelPictureTest : public testing_platform::PlatformTest {
     scene.SetGLContext(context.get());
     scene.SetCamera(&camera);
     scene.mapService = &service;
-    scene.SetBackgroundColor(kLand);
+    water.Show(scene, kLand);
     testing_graphics::TestFonts::Install();
     gpu.reset(new COpenGLRenderer(&scene));
     gpu->SetScreen(0, 0, kW, kH, kW, kH);
@@ -291,6 +291,7 @@ class LabelPictureTest : public testing_platform::PlatformTest {
   testing_graphics::TestScene scene;
   C3DCamera camera;
   CMapService service;
+  testing_graphics::WaterView water;
   std::unique_ptr<COpenGLRenderer> gpu;
   CRecordingRenderer recorder{nullptr};
   IEngineRenderer* pRecorder = &recorder;

@@ -116,7 +116,7 @@ class LabelPreviewTest : public testing_platform::PlatformTest {
     scene.SetGLContext(context.get());
     scene.SetCamera(&camera);
     scene.mapService = &service;
-    scene.SetBackgroundColor(kPaper);
+    water.Show(scene, kPaper);
     testing_graphics::TestFonts::Install();
     renderer.reset(new KeepingRenderer(&scene));
     ASSERT_TRUE(renderer->Start());
@@ -168,6 +168,7 @@ class LabelPreviewTest : public testing_platform::PlatformTest {
   testing_graphics::TestScene scene;
   C3DCamera camera;
   CMapService service;
+  testing_graphics::WaterView water;
   std::unique_ptr<KeepingRenderer> renderer;
   IEngineRenderer* pRenderer = nullptr;
   NumberedIcons icons;

@@ -56,7 +56,7 @@ class MeshTest : public GraphicsTest {
  protected:
   void SetUp() override {
     GraphicsTest::SetUp();
-    scene.SetBackgroundColor(0xFF808080u);
+    water.Show(scene, 0xFF808080u);
     MakeRenderer();
     namespace fs = std::filesystem;
     root = fs::path(::testing::TempDir()) / "mesh_res";

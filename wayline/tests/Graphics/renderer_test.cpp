@@ -44,17 +44,6 @@ bool ReadPNG(const std::string& path, int& w, int& h, std::vector<uint8_t>& rgba
 }
 
 // A font manager whose start fails: 1 for lack of memory, 2 for the fonts.
-class FailingFonts : public CFontManagerHW {
- public:
-  explicit FailingFonts(int32 r) : m_r(r) {}
-  bool Init(CRenderer*) override {
-    m_outOfMemory = m_r == 1;
-    return false;
-  }
-  bool NeedsReload() const override { return true; }
-  int32 m_r;
-};
-
 // Keeps the codes of the failures it reports.
 class CodeRenderer : public COpenGLRenderer {
  public:
@@ -157,15 +146,13 @@ TEST_F(GraphicsTest, EveryInitFailureIsReportedWithItsCode) {
          r = new COpenGLRenderer(&scene);
        }},
       {"default environment", 7, [this](COpenGLRenderer*& r) { r = new NoEnvironmentRenderer(&scene); }},
-      {"font memory", 8,
+      // (code 8, no memory for the fonts, comes in the out-of-memory test below)
+      {"no font files", 9,
        [this](COpenGLRenderer*& r) {
+         const std::filesystem::path empty = std::filesystem::path(testing_graphics::TestFonts::TempBase()) / "no_fonts";
+         std::filesystem::create_directories(empty);
+         testing_graphics::TestFonts::UseRoot(empty.string());
          r = new COpenGLRenderer(&scene);
-         r->SetFontManager(new FailingFonts(1));
-       }},
-      {"font initialisation", 9,
-       [this](COpenGLRenderer*& r) {
-         r = new COpenGLRenderer(&scene);
-         r->SetFontManager(new FailingFonts(2));
        }},
   };
   for (const Case& c : cases) {
@@ -188,6 +175,7 @@ TEST_F(GraphicsTest, EveryInitFailureIsReportedWithItsCode) {
     }
     delete r;
     GLRecorder::Get().Remove();
+    testing_graphics::TestFonts::Install();  // the fonts back for the next case
   }
 }
 
@@ -450,7 +438,7 @@ TEST_F(GraphicsTest, ClearColourFollowsTheScene) {
       {"fading", false, 0.75f, false, 0x40000000u, 1},
       {"world map", false, 0.f, true, 0xFF000000u, 0},
   };
-  scene.SetBackgroundColor(0xFF204060u);
+  water.Show(scene, 0xFF204060u);
   COpenGLRenderer& r = MakeRenderer();
   GLRecorder::Get().Install(GLRecorder::kPassThrough);
   for (const Case& c : cases) {
@@ -464,6 +452,15 @@ TEST_F(GraphicsTest, ClearColourFollowsTheScene) {
       EXPECT_NEAR(int(c.expected >> (8 * k) & 0xFF), int(got >> (8 * k) & 0xFF), c.tolerance) << c.what << " byte " << k;
   }
   EXPECT_EQ(4, GLRecorder::Get().Count("glViewport(0,0,64,48)"));
+  // the waters' colour is read for each frame: a new one in the layer
+  // manager (a colour scheme's, say) clears the next frame
+  mapService.m_bAugmentedRealityMode = false;
+  scene.SetViewFade(0.f);
+  scene.GetWorldMap().worldView = false;
+  water.Show(scene, 0xFF603020u);
+  r.BeginFrame();
+  Read();
+  EXPECT_EQ(0xFF603020u, At(W / 2, H / 2));
   mapService.m_nScreenOrientation = 1;
   GLRecorder::Get().Clear();
   r.BeginFrame();
@@ -493,8 +490,9 @@ TEST_F(GraphicsTest, EndFrameRunsTheOverlayPassInScreenModeAndSwaps) {
 
 TEST_F(GraphicsTest, TheEngineSceneIsDrawnAndToldOfContextLoss) {
   CSceneMgr real(nullptr, 0);
+  testing_graphics::WaterView realWater;
   real.SetGLContext(context.get());
-  real.SetBackgroundColor(0xFF102030u);
+  realWater.Show(real, 0xFF102030u);
   COpenGLRenderer r(&real);
   r.SetScreen(0, 0, W, H, W, H);
   ASSERT_TRUE(r.InitRenderingAPI());
@@ -503,7 +501,7 @@ TEST_F(GraphicsTest, TheEngineSceneIsDrawnAndToldOfContextLoss) {
   overlays.GetWatermarkText().GetVersionInfo().buildKind = 0;
   context->area[2] = W;
   context->area[3] = H;
-  EXPECT_EQ(nullptr, real.GetCamera()) << "no view state and no map controller";
+  EXPECT_EQ(nullptr, real.GetCamera()) << "no map controller";
   wayline_test::journal::Reset();
   r.BeginFrame();
   r.EndFrame();

@@ -458,11 +458,15 @@ TEST_F(TextTest, MeasuringWithoutFontsOrWithoutAManager) {
   const int32 all = r->GetTextFit(u"ABC", 100000, &fit);
   EXPECT_EQ(3, fit);
   EXPECT_EQ(r->GetTextWidth(u"ABC", -1, nullptr, false), all);
-  r->SetFontManager(nullptr);
-  EXPECT_EQ(0, r->GetLineHeight());
-  EXPECT_EQ(0, r->GetFontHeight());
-  EXPECT_EQ(0, r->GetTextWidth(u"ABC", -1, nullptr, false));
-  r->DrawText(u"AB", &k, nullptr, 0, 0, false);
+  // A renderer not started yet has no font manager: no metrics, and drawing
+  // does nothing.
+  COpenGLRenderer idle(&scene);
+  idle.SetScreen(0, 0, TW, TH, TW, TH);
+  ASSERT_EQ(nullptr, idle.GetFontManager());
+  EXPECT_EQ(0, idle.GetLineHeight());
+  EXPECT_EQ(0, idle.GetFontHeight());
+  EXPECT_EQ(0, idle.GetTextWidth(u"ABC", -1, nullptr, false));
+  idle.DrawText(u"AB", &k, nullptr, 0, 0, false);
 }
 
 TEST_F(TextTest, LengthsAndNarrowBytes) {
@@ -593,7 +597,8 @@ TEST_F(TextTest, ATextPassIsOneDrawAndInterruptsTheIconBatch) {
 
 TEST_F(TextTest, WorldLabelsDrawAQuadPerGlyph) {
   f->SetFont(20, tq7PFontRenderer::fsRegular);
-  labels.SetPixelScale(1.f);
+  // (a label manager without a view counts world units as pixels)
+  ASSERT_EQ(20.f, labels.PixelToWorld(20));
   r->Set2DMode(false);
   testing_graphics::MapIsScreen(*r, TW, TH);
   const std::u16string s = u"A B";
@@ -627,10 +632,13 @@ TEST_F(TextTest, ContextResetStartsWithAnEmptyCacheAndANewAtlas) {
   Box ink = Ink();
   ASSERT_FALSE(ink.Empty());
   EXPECT_NEAR(float(ink.maxY), 59.f, 1.5f);
-  // The manager goes with its atlas texture, deleted once.
+  // Loading the fonts again replaces the atlas: the old one goes with its
+  // texture, deleted once, and the new one has none until its first glyph.
   const uint32 textures = r->GetTextureManager()->GetTextureCount();
-  r->SetFontManager(nullptr);
+  EXPECT_TRUE(fm->ReleaseFonts());
+  EXPECT_EQ(0, r->InitFontRenderer());
   EXPECT_EQ(textures - 1, r->GetTextureManager()->GetTextureCount());
+  EXPECT_EQ(0xFFFFFFFFu, f->GetAtlas()->GetTexture());
   EXPECT_EQ(0, log->Count("CTextureManager::DeleteTexture failed"));
 }
 

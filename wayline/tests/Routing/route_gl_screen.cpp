@@ -21,6 +21,7 @@ struct GLRouteScreen::State {
   int32 x0 = 0, y0 = 0, span = 1;
   std::vector<uint8_t> pixels;
   std::string error;
+  testing_graphics::WaterView water;
 };
 
 GLRouteScreen::GLRouteScreen(int size) : m(new State) {
@@ -35,7 +36,7 @@ GLRouteScreen::GLRouteScreen(int size) : m(new State) {
   m->scene.SetCamera(&m->camera);
   m->scene.mapService = &m->mapService;
   m->scene.SetLabelMgr(&m->labels);
-  m->scene.SetBackgroundColor(0xFF000000u);
+  m->water.Show(m->scene, 0xFF000000u);
   testing_graphics::TestFonts::Install();
   m->renderer.reset(new COpenGLRenderer(&m->scene));
   m->renderer->SetScreen(0, 0, size, size, size, size);

@@ -316,11 +316,6 @@ void CRenderer::ReleaseFontRenderer() {
   if (m_pFontMgr) m_pFontMgr->ReleaseFonts();
 }
 
-void CRenderer::SetFontManager(CFontManagerHW* manager) {
-  delete m_pFontMgr;
-  m_pFontMgr = manager;
-}
-
 bool CRenderer::MakeCurrent() {
   tq7Api::IOpenGLContext* ctx = m_pScene ? m_pScene->GetGLContext() : nullptr;
   if (!ctx) {

@@ -226,8 +226,6 @@ class CRenderer : public tq7IPipelineOperations, public IHardwareComputation, pu
   // Fills indices with the triangles of a simple polygon (empty while the
   // tessellator is switched off).
   bool Tesselate(const vec2i* points, int32 count, class TesselationVector& indices);
-  // Replaces the font manager (owned from here on).
-  void SetFontManager(CFontManagerHW* manager);
   CFontManagerHW* GetFontManager() { return m_pFontMgr; }
   // Creates the font manager, or loads its fonts again after a release:
   // 0 done, 1 no memory, 2 the fonts could not be loaded.

@@ -270,14 +270,6 @@ void CEngine::FullRedraw(bool fadeMoving) {
   if (fadeMoving && m_pSceneMgr->GetCurrentMap()) m_pSceneMgr->GetCurrentMap()->RequestRefresh();
 }
 
-void CEngine::SetCameraCommand(uint32 bit, bool on) {
-  if (bit > 13) return;
-  if (on)
-    m_nCameraCommands |= 1u << bit;
-  else
-    m_nCameraCommands &= ~(1u << bit);
-}
-
 void CEngine::RaiseLabelRefreshDeadline(int64 untilMs) {
   if (m_nLabelRefreshDeadline < untilMs) m_nLabelRefreshDeadline = untilMs;
 }

@@ -130,7 +130,6 @@ class CEngine : public tq7PTimer::PTimerObserver, public tq7Alloc {
   bool IsDownloadNotified() const { return m_bDownloadNotified; }
   int32 GetWidth() const { return m_nWidth; }
   int32 GetHeight() const { return m_nHeight; }
-  void SetCameraCommand(uint32 bit, bool on);
   uint32 GetCameraCommands() const { return m_nCameraCommands; }
   // The set the scene's held actions write (bit 14: gesture zoom, not
   // carried out here).

@@ -282,10 +282,10 @@ class CInfoToolMgr : public tq7Alloc, public IOverlaySelection {
   void StopPulse() { m_pulseClock.Reset(); }
   bool IsPulsing() const { return m_bPulseOn && m_pulseClock.IsRunning(); }
   uint32 GetPulsePercent();
-  // The map object the pulse belongs to (-1: none); the label pass draws the
-  // point-of-interest icon of this object at the pulse's size.
-  void SetPickedObject(int32 objectId) { m_nPickedObject = objectId; }
-  int32 GetPickedObject() const { return m_nPickedObject; }
+  // The map object the pulse belongs to: the objects the last pick chose
+  // carry its pick number, and the label pass draws the point-of-interest
+  // icon of such an object at the pulse's size.
+  int32 GetPickedObject() const { return m_nPickCount; }
   int32 GetMarkerPixelSize();
   // The shown map label of the landmark; pTextPos receives its text position.
   TLabelItemBase* FindLandmarkLabel(CLabelMgr* labels, const CJSRLandmark& landmark, uint8* pTextPos);
@@ -325,7 +325,6 @@ class CInfoToolMgr : public tq7Alloc, public IOverlaySelection {
   recti m_rcPicked;
   int32 m_nPickCount = 0;
   int32 m_bPulseOn = 0;
-  int32 m_nPickedObject = -1;
   tq7PChronometer m_pulseClock;
   uint32 m_nPulseMs = 0;
 };

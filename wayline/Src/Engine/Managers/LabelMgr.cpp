@@ -306,6 +306,11 @@ void CLabelMgr::OnContextReset() {
   Init();
 }
 
+float CLabelMgr::PixelToWorld(int32 p) {
+  const CRoadLabeller* l = GetLineLabeller();
+  return l ? l->PixelCountToLocal(p) : float(p);
+}
+
 CRoadLabeller* CLabelMgr::GetLineLabeller() {
   if (!m_pLineLabeller && m_pSceneMgr && m_pSceneMgr->GetMapController()) {
     m_pLineLabeller = new CRoadLabeller(this, m_pSceneMgr->GetMapController());
@@ -907,8 +912,7 @@ void CLabelMgr::DrawLabels(bool roadNumbers, bool areaNames) {
       restyle = true;
     }
     if (restyle || item.m_nLayer != m_curLayer) {
-      m_curLayer = item.m_nLayer;
-      m_curSubType = item.m_nSubType;
+      SetCurrentLayer(item.m_nLayer, item.m_nSubType);
       SetLabelFont(item);
     }
     if (item.m_nLayer == kLayerWWAT) {

@@ -485,13 +485,10 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   // again afterwards.
   void EndIconBatch();
 
-  // World units of a pixel count for the world labels: the table for 0 to
-  // 511 pixels, the factor beyond; world points are counted from the origin.
-  float PixelToWorld(int32 p) const { return p >= 0 && p < 512 ? m_pixelTable[p] : float(p) * m_pixelFactor; }
-  void SetPixelScale(float factor) {
-    m_pixelFactor = factor;
-    for (int32 i = 0; i < 512; ++i) m_pixelTable[i] = float(i) * factor;
-  }
+  // World units of a pixel count for the world labels: the scale of the
+  // line labeller of the view (made on first use), the count itself without
+  // one; world points are counted from the origin.
+  float PixelToWorld(int32 p);
   const float* GetWorldOrigin() const { return m_worldOrigin; }
 
   // A name the pass placed in a screen rectangle (settlement, point and area
@@ -578,7 +575,8 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   // The name written inside the visible part of the outline (map units).
   bool PlaceNameInArea(const int32& layer, const wchar* text, const tq7std::vector<vec2i>& outline, int32 count,
                        bool bShown);
-  // The layer the pass is drawing (set per layer change by the pass).
+  // The layer and sub-type of the label the pass is drawing: set by the pass
+  // before the first label of each layer (its font and colours follow).
   void SetCurrentLayer(int32 layer, int32 subType) {
     m_curLayer = layer;
     m_curSubType = subType;
@@ -743,8 +741,6 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
 
   // The view record the renderer is setting up (null outside that).
   TEngineViewState* m_pView = nullptr;
-  float m_pixelTable[512] = {};
-  float m_pixelFactor = 0;
   float m_worldOrigin[2] = {0, 0};
 
  private:

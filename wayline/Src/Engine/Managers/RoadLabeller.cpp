@@ -183,8 +183,7 @@ int32 CRoadLabeller::ClipPathToView(const vec2* pts, int32 n, int32& i, int32& r
 }
 
 float CRoadLabeller::FontHeightToWorld() {
-  const int32 h = Host().GetFontHeight();
-  return h >= 0 && h < 512 ? m_pixelToWorld[h] : float(h) * m_unitsPerPixel;
+  return PixelCountToLocal(Host().GetFontHeight());
 }
 
 float CRoadLabeller::MeasureText(const wchar* text, int32 n, float* advances) {
@@ -196,7 +195,7 @@ float CRoadLabeller::MeasureText(const wchar* text, int32 n, float* advances) {
   // one entry per character before the renderer writes them
   if (!m_charWidths.resize(uint32(n), 0) && n > 0) return -1;
   const int32 total = Host().MeasureText(text, n, n > 0 ? m_charWidths.data() : nullptr);
-  auto toLocal = [this](int32 w) { return w >= 0 && w < 512 ? m_pixelToWorld[w] : float(w) * m_unitsPerPixel; };
+  auto toLocal = [this](int32 w) { return PixelCountToLocal(w); };
   if (advances && n > 0)
     for (int32 i = 0; i < n; ++i) advances[i] = toLocal(m_charWidths[uint32(i)]);
   return toLocal(total);

@@ -241,6 +241,9 @@ class CRoadLabeller : public ILineLabelOwner, public tq7Alloc {
   void EndFrame() { m_bViewChanged = 0; }
   // The renderer's font height in local units.
   float FontHeightToWorld();
+  // A whole pixel count in local units: the table of the view for 0 to 511,
+  // the units per pixel beyond.
+  float PixelCountToLocal(int32 p) const { return p >= 0 && p < 512 ? m_pixelToWorld[p] : float(p) * m_unitsPerPixel; }
   // The text's width in local units, with per-character advances.
   float MeasureText(const wchar* text, int32 n, float* advances);
   // Forgets every record and every visible tile's road label items.

@@ -772,9 +772,14 @@ void CSceneMgr::LoadLayerColors() {
     uint32 layer = e == 2 ? 6 : e == 13 ? 14 : e == 15 ? 11 : e;
     m_colorCache[n++] = colour(3, layer, e == 11 ? 0 : 1);
   }
-  // The frame is cleared with the waters' colour (the world map's lands
-  // are drawn over it: the seas are where no land lies).
-  if (uint32 water = colour(CLayerMgr::eAreas, kWaterAreaLayer, 1)) m_nBackgroundColor = water;
+}
+
+// The world map's lands are drawn over the waters' colour: the seas are
+// where no land lies.
+uint32 CSceneMgr::GetBackgroundColor() const {
+  uint32 c = 0;
+  if (m_pLayerMgr && m_pLayerMgr->GetLayerColor(CLayerMgr::eAreas, kWaterAreaLayer, false, c, CLayer::eColor1)) return c;
+  return 0xFF000000u;
 }
 
 void CSceneMgr::SetPoiIconSize(int32 w, int32 h) {

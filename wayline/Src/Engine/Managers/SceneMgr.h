@@ -464,10 +464,10 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   int32 SwitchAugmentedRealityCamera(bool on, int32 flag);
   bool ShowsMapLayers() const { return m_bShowMapLayers; }
   bool IsCursorVisible() const { return m_bCursorVisible; }
+  // The map fades over the camera picture: kept with the view, cleared when
+  // the augmented-reality camera is switched on or off.
   bool GetArFade() const { return m_bArFade; }
-  void SetArFade(bool on) { m_bArFade = on; }
   bool IsNavSchemeActive() const { return m_bNavSchemeActive; }
-  void SetNavSchemeForced(bool on) { m_bNavSchemeForced = on; }
   const tq7PWString& GetPreviousScheme() const { return m_previousScheme; }
   // The navigation colour scheme and render style of the view: checked on
   // every view update; true when the render style changed.
@@ -534,8 +534,9 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   void Set2DAboveThreshold(bool on) { m_b2DAboveThreshold = on; }
   bool GetOverlayTest() const { return m_bOverlayTest; }
   void SetOverlayTest(bool on) { m_bOverlayTest = on; }
-  virtual uint32 GetBackgroundColor() const { return m_nBackgroundColor; }
-  void SetBackgroundColor(uint32 color) { m_nBackgroundColor = color; }
+  // The colour the frame is cleared with: the waters' colour in effect in
+  // the view's layer manager (black without one).
+  virtual uint32 GetBackgroundColor() const;
   C3DCamera* GetCamera() const;
   void SetCamera(C3DCamera* camera) { m_pViewCamera = camera; }
   // The GL context was lost: the 3-D city models drop their loaded tiles.
@@ -1030,7 +1031,7 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   bool m_bSurfaceAttached = false;
   vec2i m_globePosition;
   bool m_bNavSchemeActive = false;
-  bool m_bNavSchemeForced = false;
+  bool m_bNavSchemeForced = false;  // no operation sets it: the scheme follows the navigation
   tq7PWString m_previousScheme;
   // The camera altitude of the last layer visibility update.
   float m_fZoomValue = 0.0f;
@@ -1069,6 +1070,5 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   uint8 m_nViewOpacity = 255;
   bool m_b2DAboveThreshold = false;
   bool m_bOverlayTest = false;
-  uint32 m_nBackgroundColor = 0xFF000000u;
   C3DCamera* m_pViewCamera = nullptr;
 };

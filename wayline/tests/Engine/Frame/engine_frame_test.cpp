@@ -951,6 +951,26 @@ TEST_F(EngineFrameTest, TheLabelPassCopiesTheViewItDrawsIn) {
   EXPECT_EQ(75 * unit, labels.GetNameIndex().NearRange());
 }
 
+// World labels are sized in the units of the drawn view's pixels: the scale
+// of the view's line labeller, a table up to 511 pixels, a product beyond.
+TEST_F(EngineFrameTest, WorldLabelsAreSizedInTheUnitsOfTheViewsPixels) {
+  ASSERT_TRUE(StartOverAndorra());
+  CLabelMgr& labels = *scene().GetLabelMgr();
+  std::vector<float> scales;
+  for (float altitude : {kStreetAltitude, kOverviewAltitude}) {
+    SCOPED_TRACE(altitude);
+    LookAt(kCentreX, kCentreY, altitude);
+    ASSERT_TRUE(Frame());
+    ASSERT_NE(nullptr, labels.GetLineLabeller());
+    const float upp = labels.GetLineLabeller()->GetUnitsPerPixel();
+    ASSERT_GT(upp, 0);
+    for (int32 p : {0, 1, 20, 511, 512, 900})
+      EXPECT_NEAR(float(p) * upp, labels.PixelToWorld(p), 1e-4f * float(p) * upp) << p << " pixels";
+    scales.push_back(upp);
+  }
+  EXPECT_LT(scales[0], scales[1]) << "a pixel covers more of the map from higher up";
+}
+
 // The valley's numbered roads carry their numbers on shields: the pass
 // places a road number on its road and keeps it there.
 TEST_F(EngineFrameTest, RoadNumbersAreShownOnTheirRoads) {

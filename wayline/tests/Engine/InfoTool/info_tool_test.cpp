@@ -398,10 +398,16 @@ TEST_F(InfoToolTest, ThePulseShrinksToSixtyPercentAndGrowsBack) {
   EXPECT_EQ(100u, tool->GetPulsePercent());
 }
 
-TEST_F(InfoToolTest, ThePickedObjectsIconIsDrawnAtThePulsesSize) {
+TEST_F(InfoToolTest, TheIconOfAnObjectOfTheLastPickIsDrawnAtThePulsesSize) {
   WithLabels();
   labels->SetInfoTool(tool.get());
-  tool->SetPickedObject(7);
+  // the objects a pick chooses carry its pick number
+  tool->PickObjects(nullptr);
+  const int32 earlier = tool->GetPickedObject();
+  tool->PickObjects(nullptr);
+  const int32 last = tool->GetPickedObject();
+  ASSERT_EQ(last, tool->GetPickCount());
+  ASSERT_NE(earlier, last);
   // the drawn height of a point-of-interest icon of the given object
   auto height = [&](int32 objectId) {
     labels->DrawLabels(false, false);  // a new frame: an empty mask
@@ -415,26 +421,23 @@ TEST_F(InfoToolTest, ThePickedObjectsIconIsDrawnAtThePulsesSize) {
     EXPECT_TRUE(labels->DrawPoi(s, nullptr, true, false)) << objectId;
     return renderer.quads.empty() ? -1.0f : renderer.quads.back().rc.bottom - renderer.quads.back().rc.top;
   };
-  const float full = height(7);  // no pulse yet
+  const float full = height(last);  // no pulse yet
   ASSERT_GT(full, 10.0f);
   tool->StartPulse(1000, true);
   FakeClock::Advance(500);
   struct Case {
-    int32 picked, object;
+    const char* what;
+    int32 object;
     float percent;
   } cases[] = {
-      {7, 7, 60},     // the picked object shrinks
-      {7, 8, 100},    // another object keeps its size
-      {-1, -1, 100},  // no picked object: nothing is highlighted
+      {"chosen by the last pick", last, 60},
+      {"chosen by an earlier pick", earlier, 100},
+      {"chosen by no pick", -1, 100},
   };
-  for (const Case& c : cases) {
-    tool->SetPickedObject(c.picked);
-    EXPECT_NEAR(full * c.percent / 100, height(c.object), 1.0f) << c.picked << " " << c.object;
-  }
-  // after the pulse the picked object is back at its size
-  tool->SetPickedObject(7);
+  for (const Case& c : cases) EXPECT_NEAR(full * c.percent / 100, height(c.object), 1.0f) << c.what;
+  // after the pulse the object of the last pick is back at its size
   FakeClock::Advance(600);
-  EXPECT_EQ(full, height(7));
+  EXPECT_EQ(full, height(last));
   EXPECT_FALSE(tool->IsPulsing());
 }
 

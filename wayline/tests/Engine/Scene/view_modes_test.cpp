@@ -66,27 +66,27 @@ TEST_F(ViewModeTest, NavigationGivesBackTheBuiltInLookThatWasInForce) {
   ASSERT_EQ(own, roadColour());
   schemes.LoadDefault();
   ASSERT_EQ(builtIn, roadColour());
-  scene().SetNavSchemeForced(true);
+  SetNavigating(true);
   scene().UpdateNavigationScheme();
   ASSERT_TRUE(scene().IsNavSchemeActive());
   EXPECT_TRUE(scene().GetPreviousScheme().IsEmpty());
-  scene().SetNavSchemeForced(false);
+  SetNavigating(false);
   scene().UpdateNavigationScheme();
   EXPECT_FALSE(scene().IsNavSchemeActive());
   EXPECT_EQ(builtIn, roadColour()) << "not the file loaded before the built-in look";
   // a scheme file in force is given back as such
   ASSERT_EQ(CColorScheme::kOk, schemes.Load(path));
-  scene().SetNavSchemeForced(true);
+  SetNavigating(true);
   scene().UpdateNavigationScheme();
   EXPECT_EQ(W(user), std::u16string(scene().GetPreviousScheme().GetString()));
-  scene().SetNavSchemeForced(false);
+  SetNavigating(false);
   scene().UpdateNavigationScheme();
   EXPECT_EQ(own, roadColour());
 }
 
 TEST_F(ViewModeTest, TheNavigationSchemeComesAndGoesWithNavigation) {
   WriteScheme();
-  scene().SetNavSchemeForced(true);
+  SetNavigating(true);
   scene().UpdateNavigationScheme();
   EXPECT_TRUE(scene().IsNavSchemeActive());
   // the scheme to go back to is the one in force before
@@ -95,12 +95,12 @@ TEST_F(ViewModeTest, TheNavigationSchemeComesAndGoesWithNavigation) {
   // once active it is not loaded again
   scene().UpdateNavigationScheme();
   EXPECT_TRUE(scene().IsNavSchemeActive());
-  scene().SetNavSchemeForced(false);
+  SetNavigating(false);
   scene().UpdateNavigationScheme();
   EXPECT_FALSE(scene().IsNavSchemeActive());
   // the application's preference keeps the user's scheme
   view->service.m_bUseMapColorSchemeDuringNavigation = true;
-  scene().SetNavSchemeForced(true);
+  SetNavigating(true);
   scene().UpdateNavigationScheme();
   EXPECT_FALSE(scene().IsNavSchemeActive());
   // and so does augmented reality
@@ -117,7 +117,7 @@ TEST_F(ViewModeTest, ADamagedOrMissingSchemeFileLeavesThePresentScheme) {
   tq7ApiImpl::TStringImpl userPath(user.c_str());
   ASSERT_EQ(CColorScheme::kOk, view->layers.GetColorScheme().Save(userPath, true));
   ASSERT_EQ(CColorScheme::kOk, view->layers.GetColorScheme().Load(userPath));
-  scene().SetNavSchemeForced(true);
+  SetNavigating(true);
   scene().UpdateNavigationScheme();  // no file
   EXPECT_FALSE(scene().IsNavSchemeActive());
   MakeFile(SchemeFile());
@@ -132,7 +132,7 @@ TEST_F(ViewModeTest, ADamagedOrMissingSchemeFileLeavesThePresentScheme) {
   scene().UpdateNavigationScheme();
   EXPECT_TRUE(scene().IsNavSchemeActive());
   EXPECT_EQ(W(user), std::u16string(scene().GetPreviousScheme().GetString()));
-  scene().SetNavSchemeForced(false);
+  SetNavigating(false);
   scene().UpdateNavigationScheme();
   EXPECT_EQ(W(user), std::u16string(view->layers.GetColorScheme().GetName().GetBuffer()));
 }
@@ -140,13 +140,13 @@ TEST_F(ViewModeTest, ADamagedOrMissingSchemeFileLeavesThePresentScheme) {
 TEST_F(ViewModeTest, TheNavigationStyleFollowsTheWishAndTheAltitude) {
   // no scheme file: the style alone
   struct Step {
-    bool forced;
+    bool navigating;
     float altitude;
     bool changed, style;
   } steps[] = {{true, 1000, true, true}, {true, 1400, false, true}, {true, 1600, true, false},
                {true, 1500, true, true}, {false, 1000, true, false}};
   for (const Step& s : steps) {
-    scene().SetNavSchemeForced(s.forced);
+    SetNavigating(s.navigating);
     C3DCamera& camera = controller().GetCamera();
     const vec3i p = camera.GetPosition();
     camera.SetPositionS(p.x, int32(s.altitude * 32), p.z, nullptr, false);
