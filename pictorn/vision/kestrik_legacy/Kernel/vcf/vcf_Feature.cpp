@@ -101,6 +101,24 @@ void vcf_Feature::scanEvaluateWindows( vcf_Patch& patchA, const int32* xsA, cons
 }
 
 int32 vcf_Feature::evaluate( const vcf_Patch& patchA, float, vcf_Opinion& opinionA ) const { return evaluate( patchA, opinionA ); }
+
+void vcf_Feature::preEvaluateRow( vcf_Patch& patchA, int32 stepA, int32 countA, const float* invSdsA, int32* statusesA ) const
+{
+	const int32 xL = patchA.xE;
+	const int32 *sumL = patchA.sumPtrE, *sqrL = patchA.sqrPtrE;
+	for( int32 jL = 0; jL < countA; jL++ )
+	{
+		statusesA[ jL ] = -1;
+		if( !( invSdsA[ jL ] > 0.0f ) ) continue;
+		patchA.xE = xL + jL * stepA;
+		patchA.sumPtrE = sumL + int64( jL ) * stepA * 4;
+		patchA.sqrPtrE = sqrL + int64( jL ) * stepA * 4;
+		statusesA[ jL ] = evaluate( patchA, invSdsA[ jL ] );
+	}
+	patchA.xE = xL;
+	patchA.sumPtrE = sumL;
+	patchA.sqrPtrE = sqrL;
+}
 void vcf_Feature::roll( float ) { notAvailable( "void vcf_Feature::roll( float angleA )", *this ); }
 void vcf_Feature::mirror( float ) { notAvailable( "void vcf_Feature::mirror( float angleA )", *this ); }
 
@@ -810,6 +828,30 @@ void vcf_RectFeature::scanEvaluateWindows( vcf_Patch& patchA, const int32* xsA, 
 	vcf_Feature::scanEvaluateWindows( patchA, xsA, ysA, countA, opinionsA );
 }
 
+void vcf_RectFeature::preEvaluateRow( vcf_Patch& patchA, int32 stepA, int32 countA, const float* invSdsA, int32* statusesA ) const
+{
+	const int32 xL = patchA.xE;
+	const int32 *sumL = patchA.sumPtrE, *sqrL = patchA.sqrPtrE;
+	vcf_Opinion opinionsL[ 8 ];
+	for( int32 iL = 0; iL < countA; iL += 8 )
+	{
+		const int32 nL = std::min( 8, countA - iL );
+		bool anyL = false;
+		for( int32 jL = 0; jL < nL; jL++ ) anyL = anyL || invSdsA[ iL + jL ] > 0.0f;
+		if( anyL )
+		{
+			patchA.xE = xL + iL * stepA;
+			patchA.sumPtrE = sumL + int64( iL ) * stepA * 4;
+			patchA.sqrPtrE = sqrL + int64( iL ) * stepA * 4;
+			scanEvaluateRow( patchA, stepA, nL, opinionsL );
+		}
+		for( int32 jL = 0; jL < nL; jL++ ) statusesA[ iL + jL ] = invSdsA[ iL + jL ] > 0.0f ? opinionsL[ jL ].statusE : -1;
+	}
+	patchA.xE = xL;
+	patchA.sumPtrE = sumL;
+	patchA.sqrPtrE = sqrL;
+}
+
 int32 vcf_RectFeature::scanChannels() const
 {
 	int32 channelsL = 0;
@@ -834,19 +876,32 @@ void vcf_ScanPlanes::build( const int32* sumA, int32 intWidthA, int32 rowsA, int
 	channelsE = std::max( 1, std::min( channelsA, 4 ) );
 	const int32 pixelsL = intWidthA / 4;
 	widthE = ( pixelsL + stepE - 1 ) / stepE;
-	// and one run of eight entries beyond the last row, which the eight-window loads may touch
-	dataE.assign( size_t( channelsE ) * size_t( stepE ) * size_t( rowsA ) * size_t( widthE ) + 8, 0 );
+	// and one run of eight entries beyond the last row, which the eight-window loads may touch;
+	// the storage of the previous build is kept and every entry written
+	const size_t planeL = size_t( rowsA ) * size_t( widthE );
+	const size_t sizeL = size_t( channelsE ) * size_t( stepE ) * planeL;
+	dataE.resize( sizeL + 8 );
+	std::fill( dataE.begin() + int64( sizeL ), dataE.end(), 0 );
+	// a plane row's entries past the last pixel of its phase are 0
+	const int32 fullL = pixelsL / stepE, restL = pixelsL % stepE;
 	for( int32 cL = 0; cL < channelsE; cL++ )
-		for( int32 pL = 0; pL < stepE; pL++ )
+	{
+		int32* planesL = dataE.data() + size_t( cL ) * size_t( stepE ) * planeL;
+		for( int32 yL = 0; yL < rowsA; yL++ )
 		{
-			int32* planeL = dataE.data() + ( size_t( cL ) * size_t( stepE ) + size_t( pL ) ) * size_t( rowsA ) * size_t( widthE );
-			for( int32 yL = 0; yL < rowsA; yL++ )
+			const int32* rowL = sumA + int64( yL ) * intWidthA + cL;
+			int32* outL = planesL + size_t( yL ) * size_t( widthE );
+			if( stepE == 1 )
 			{
-				const int32* rowL = sumA + int64( yL ) * intWidthA;
-				int32* outL = planeL + size_t( yL ) * size_t( widthE );
-				for( int32 iL = 0, xL = pL; iL < widthE && xL < pixelsL; iL++, xL += stepE ) outL[ iL ] = rowL[ int64( xL ) * 4 + cL ];
+				for( int32 iL = 0; iL < pixelsL; iL++ ) outL[ iL ] = rowL[ int64( iL ) * 4 ];
+				continue;
 			}
+			for( int32 iL = 0; iL < fullL; iL++ )
+				for( int32 pL = 0; pL < stepE; pL++ ) outL[ size_t( pL ) * planeL + size_t( iL ) ] = rowL[ ( int64( iL ) * stepE + pL ) * 4 ];
+			for( int32 pL = 0; pL < stepE && fullL < widthE; pL++ )
+				outL[ size_t( pL ) * planeL + size_t( fullL ) ] = pL < restL ? rowL[ ( int64( fullL ) * stepE + pL ) * 4 ] : 0;
 		}
+	}
 }
 
 int32 vcf_RectFeature::evaluate( const vcf_Patch& patchA, float invSdA, vcf_Opinion& opinionA ) const
