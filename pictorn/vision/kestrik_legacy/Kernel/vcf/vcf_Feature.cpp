@@ -609,6 +609,14 @@ namespace
 		return hasL;
 	}
 
+	/** the 64-bit shifts, minima and maxima and the two-register permutes of AVX-512 on 256-bit
+	 *  registers */
+	bool hasAvx512Vl()
+	{
+		static const bool hasL = __builtin_cpu_supports( "avx2" ) && __builtin_cpu_supports( "avx512f" ) && __builtin_cpu_supports( "avx512vl" );
+		return hasL;
+	}
+
 	/** clamp( tA >> 24, 0, 15 ) of four 64-bit lanes, each in the low half of its lane */
 	__attribute__( ( target( "avx2" ) ) ) inline __m256i bin4( __m256i tA )
 	{
@@ -684,6 +692,78 @@ namespace
 		_mm256_storeu_ps( confOutL, confL );
 		settle( aliveL, stagesA, 0 );
 	}
+
+	/** rectCascade8() with the binning in 64-bit shifts and clamps and the bin's activity by one
+	 *  two-register permute: the same integers and float additions lane by lane */
+	__attribute__( ( target( "avx2,avx512f,avx512vl" ) ) ) void rectCascade8Vl( const int32* baseA, const int32* kA, uint32 liveA,
+	                                                                             const vcf_RectFeature::ScanAtom* atomsA, const int32* offsetsA,
+	                                                                             const uint32* factorsA, const int16* stageSizesA,
+	                                                                             const float* rejThrA, int32 stagesA, vcf_Opinion* opinionsA )
+	{
+		const __m256i kL = _mm256_loadu_si256( reinterpret_cast< const __m256i* >( kA ) );
+		const __m256i kOddL = _mm256_srli_epi64( kL, 32 );
+		const __m256i zeroL = _mm256_setzero_si256(), fifteenL = _mm256_set1_epi64x( 15 );
+		__m256 actL = _mm256_setzero_ps(), confL = _mm256_setzero_ps();
+		uint32 aliveL = liveA;
+		int32 atomL = 0;
+		float actOutL[ 8 ], confOutL[ 8 ];
+		auto settle = [ & ]( uint32 lanesA, int32 passedA, int32 statusA )
+		{
+			for( int32 jL = 0; jL < 8; jL++ )
+				if( ( lanesA >> jL ) & 1u )
+				{
+					opinionsA[ jL ].activityE = actOutL[ jL ];
+					opinionsA[ jL ].confidenceE = confOutL[ jL ];
+					opinionsA[ jL ].stagesE += uint32( stagesA );
+					opinionsA[ jL ].stageE += uint32( passedA );
+					opinionsA[ jL ].statusE = statusA;
+				}
+		};
+		for( int32 sL = 0; sL < stagesA; sL++ )
+		{
+			for( int32 iL = 0; iL < stageSizesA[ sL ]; iL++, atomL++ )
+			{
+				const vcf_RectFeature::ScanAtom& aL = atomsA[ atomL ];
+				__m256i sumL = _mm256_setzero_si256();
+				for( int32 cL = aL.firstE; cL < aL.firstE + aL.countE; cL++ )
+				{
+					const __m256i vL = _mm256_loadu_si256( reinterpret_cast< const __m256i* >( baseA + offsetsA[ cL ] ) );
+					sumL = _mm256_add_epi32( sumL, _mm256_mullo_epi32( vL, _mm256_set1_epi32( int32( factorsA[ cL ] ) ) ) );
+				}
+				const __m256i rL = _mm256_mullo_epi32( sumL, _mm256_set1_epi32( int32( aL.argWeightE ) ) );
+				// clamp( ( k r + offset ) >> 24, 0, 15 ) in 64 bits: the even windows, then the odd ones
+				const __m256i offL = _mm256_set1_epi64x( aL.argOffsetE );
+				const __m256i evenL = _mm256_add_epi64( _mm256_mul_epi32( kL, rL ), offL );
+				const __m256i oddL = _mm256_add_epi64( _mm256_mul_epi32( kOddL, _mm256_srli_epi64( rL, 32 ) ), offL );
+				const __m256i evenBinL = _mm256_min_epi64( _mm256_max_epi64( _mm256_srai_epi64( evenL, 24 ), zeroL ), fifteenL );
+				const __m256i oddBinL = _mm256_min_epi64( _mm256_max_epi64( _mm256_srai_epi64( oddL, 24 ), zeroL ), fifteenL );
+				const __m256i binL = _mm256_or_si256( evenBinL, _mm256_slli_epi64( oddBinL, 32 ) );
+				actL = _mm256_add_ps( actL, _mm256_permutex2var_ps( _mm256_loadu_ps( aL.binActE ), binL, _mm256_loadu_ps( aL.binActE + 8 ) ) );
+			}
+			const __m256 thrL = _mm256_set1_ps( rejThrA[ sL ] );
+			const uint32 failL = uint32( _mm256_movemask_ps( _mm256_cmp_ps( actL, thrL, _CMP_LT_OQ ) ) ) & aliveL;
+			if( failL != 0 )
+			{
+				_mm256_storeu_ps( actOutL, actL );
+				_mm256_storeu_ps( confOutL, confL );
+				settle( failL, sL, -1 );
+				aliveL &= ~failL;
+				if( aliveL == 0 ) return;
+			}
+			confL = _mm256_add_ps( confL, _mm256_sub_ps( actL, thrL ) );
+		}
+		_mm256_storeu_ps( actOutL, actL );
+		_mm256_storeu_ps( confOutL, confL );
+		settle( aliveL, stagesA, 0 );
+	}
+
+	/** rectCascade8() on the widest instructions the processor has */
+	void rectCascadeRun8( const int32* baseA, const int32* kA, uint32 liveA, const vcf_RectFeature::ScanAtom* atomsA, const int32* offsetsA,
+	                      const uint32* factorsA, const int16* stageSizesA, const float* rejThrA, int32 stagesA, vcf_Opinion* opinionsA )
+	{
+		if( hasAvx512Vl() ) rectCascade8Vl( baseA, kA, liveA, atomsA, offsetsA, factorsA, stageSizesA, rejThrA, stagesA, opinionsA );
+		else rectCascade8( baseA, kA, liveA, atomsA, offsetsA, factorsA, stageSizesA, rejThrA, stagesA, opinionsA );
+	}
 }
 #endif
 
@@ -732,7 +812,7 @@ void vcf_RectFeature::scanEvaluateRow( vcf_Patch& patchA, int32 stepA, int32 cou
 		patchA.sqrPtrE = sqrL;
 		const int32* baseL = pL->dataE.data() + int64( patchA.yE ) * pL->widthE + ( patchA.xE - pL->phaseE ) / stepA;
 		if( liveL != 0 )
-			rectCascade8( baseL, kL, liveL, scanAtomsE.data(), scanPlaneOffsetsE.data(), scanFactorsE.data(), stageSizeArrE.data(), rejThrArrE.data(),
+			rectCascadeRun8( baseL, kL, liveL, scanAtomsE.data(), scanPlaneOffsetsE.data(), scanFactorsE.data(), stageSizeArrE.data(), rejThrArrE.data(),
 			              activeStagesE, opinionsA );
 		return;
 	}
@@ -817,7 +897,7 @@ void vcf_RectFeature::scanEvaluateWindows( vcf_Patch& patchA, const int32* xsA, 
 				laneMaskL |= 1u << laneL;
 			}
 			for( int32 jL = 0; jL < 8; jL++ ) opinionsL[ jL ].reset();
-			rectCascade8( pL->dataE.data() + int64( yL ) * pL->widthE + x0L, kL, laneMaskL, scanAtomsE.data(), scanPlaneOffsetsE.data(), scanFactorsE.data(),
+			rectCascadeRun8( pL->dataE.data() + int64( yL ) * pL->widthE + x0L, kL, laneMaskL, scanAtomsE.data(), scanPlaneOffsetsE.data(), scanFactorsE.data(),
 			              stageSizeArrE.data(), rejThrArrE.data(), activeStagesE, opinionsL );
 			for( int32 jL = 0; jL < 8; jL++ )
 				if( ( laneMaskL >> jL ) & 1u ) opinionsA[ slotL[ jL ] ] = opinionsL[ jL ];
