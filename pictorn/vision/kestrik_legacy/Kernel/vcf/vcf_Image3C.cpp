@@ -294,24 +294,30 @@ namespace
 		{
 			const int32 eL = rowEndL[ size_t( rowOutL ) ];
 			const int64 wL = rowCutL[ size_t( rowOutL ) ];
-			for( size_t kL = 0; kL < nL; kL++ ) accL[ kL ] = carryL[ kL ];
+			int64* __restrict accPtrL = accL.data();
+			int64* __restrict carryPtrL = carryL.data();
+			std::copy( carryL.begin(), carryL.end(), accL.begin() );
 			for( int32 jL = startL; jL < eL; jL++ )
 			{
-				const int64* binL = binnedRow( jL );
-				for( size_t kL = 0; kL < nL; kL++ ) accL[ kL ] += binL[ kL ];
+				const int64* __restrict binL = binnedRow( jL );
+				for( size_t kL = 0; kL < nL; kL++ ) accPtrL[ kL ] += binL[ kL ];
 			}
-			const int64* cutRowL = binnedRow( eL );
-			uint8* dstL = outA.pixel( leftA, topA + rowOutL );
+			const int64* __restrict cutRowL = binnedRow( eL );
+			uint8* __restrict dstL = outA.pixel( leftA, topA + rowOutL );
 			for( int32 cL = 0; cL < channelsA; cL++ )
 				for( size_t colL = 0, kL = size_t( cL ) * iwL; colL < iwL; colL++, kL++ )
 				{
 					const int64 partL = ( cutRowL[ kL ] * wL + 0x80 ) >> 8;
-					const int64 vL = ( int64( normA ) * ( accL[ kL ] - partL ) + 0x800000 ) >> 24;
-					carryL[ kL ] = partL;
+					const int64 vL = ( int64( normA ) * ( accPtrL[ kL ] - partL ) + 0x800000 ) >> 24;
+					carryPtrL[ kL ] = partL;
 					dstL[ colL * 3 + size_t( cL ) ] = uint8( vL > 254 ? 255 : ( vL < 0 ? 0 : vL ) );
 				}
-			for( size_t colL = 0; colL < iwL; colL++ )
-				for( int32 cL = channelsA; cL < 3; cL++ ) dstL[ colL * 3 + size_t( cL ) ] = 128;
+			// the channels not resampled: a luminance scan leaves two of each pixel's three bytes
+			if( channelsA == 1 )
+				for( size_t colL = 0; colL < iwL; colL++ ) dstL[ colL * 3 + 1 ] = dstL[ colL * 3 + 2 ] = 128;
+			else
+				for( size_t colL = 0; colL < iwL; colL++ )
+					for( int32 cL = channelsA; cL < 3; cL++ ) dstL[ colL * 3 + size_t( cL ) ] = 128;
 			startL = eL;
 		}
 	}
