@@ -138,6 +138,23 @@ void vcf_Image3C::integralImages( eim_IntImage& sumA, eim_IntImage& sqrA, int32 
 		uint32 rowSumL[ 3 ] = { 0, 0, 0 };
 		uint32 rowSqrL[ 3 ] = { 0, 0, 0 };
 		for( int32 kL = 0; kL < 4; kL++ ) sRowL[ kL ] = qRowL[ kL ] = 0;
+		if( channelsL == 1 )
+		{
+			// the luminance only: one running sum per row
+			uint32 sumL = 0, sqrL = 0;
+			for( int32 xL = 0; xL < widthE; xL++, pL += 3 )
+			{
+				const int32 atL = ( xL + 1 ) * 4;
+				const uint32 vL = pL[ 0 ];
+				sumL += vL;
+				sqrL += vL * vL;
+				sRowL[ atL ] = int32( uint32( sUpL[ atL ] ) + sumL );
+				qRowL[ atL ] = int32( uint32( qUpL[ atL ] ) + sqrL );
+				sRowL[ atL + 1 ] = sRowL[ atL + 2 ] = sRowL[ atL + 3 ] = 0;
+				qRowL[ atL + 1 ] = qRowL[ atL + 2 ] = qRowL[ atL + 3 ] = 0;
+			}
+			continue;
+		}
 		for( int32 xL = 0; xL < widthE; xL++, pL += 3 )
 		{
 			const int32 atL = ( xL + 1 ) * 4;
