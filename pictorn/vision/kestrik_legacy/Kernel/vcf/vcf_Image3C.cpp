@@ -204,6 +204,26 @@ namespace
 	void upsample( const ClipReader& srcA, int32 cwA, int32 chA, int32 stepA, vcf_Image3C& outA, int32 leftA, int32 topA, int32 iwA, int32 ihA,
 	               int32 channelsA )
 	{
+		// at step 1 every output pixel is its source pixel (no fraction to weigh in)
+		if( stepA == 65536 && iwA <= cwA && ihA <= chA )
+		{
+			for( int32 rL = 0; rL < ihA; rL++ )
+			{
+				const uint8* lumL = &srcA.yE.pixel( srcA.x0E, srcA.y0E + rL );
+				const ebs_UVByte* chromaL = &srcA.uvE.pixel( srcA.x0E, srcA.y0E + rL );
+				uint8* dstL = outA.pixel( leftA, topA + rL );
+				if( channelsA == 1 )
+					for( int32 xL = 0; xL < iwA; xL++, dstL += 3 ) dstL[ 0 ] = lumL[ xL ], dstL[ 1 ] = dstL[ 2 ] = 128;
+				else
+					for( int32 xL = 0; xL < iwA; xL++, dstL += 3 )
+					{
+						dstL[ 0 ] = lumL[ xL ];
+						dstL[ 1 ] = channelsA > 1 ? chromaL[ xL ].u : 128;
+						dstL[ 2 ] = channelsA > 2 ? chromaL[ xL ].v : 128;
+					}
+			}
+			return;
+		}
 		std::vector< int32 > bufL( size_t( cwA + 2 ) * 3 );
 		std::vector< uint8 > row0L( size_t( cwA ) * 3 ), row1L( size_t( cwA ) * 3 );
 		int32 loadedL = -1;
@@ -343,13 +363,17 @@ namespace
 	void fillBorder( vcf_Image3C& imgA, int32 leftA, int32 topA, int32 iwA, int32 ihA, float softeningA )
 	{
 		const int32 wL = imgA.widthE, hL = imgA.heightE;
-		auto inner = [ & ]( int32 xA, int32 yA ) { return xA >= leftA && xA < leftA + iwA && yA >= topA && yA < topA + ihA; };
 		if( softeningA == 0.0f || iwA < 2 || ihA < 2 )
 		{
+			// the rows above and below the inner picture whole, the rows beside it left and right of it
 			for( int32 yL = 0; yL < hL; yL++ )
-				for( int32 xL = 0; xL < wL; xL++ )
-					if( !inner( xL, yL ) )
-						for( int32 cL = 0; cL < 3; cL++ ) imgA.pixel( xL, yL )[ cL ] = 128;
+			{
+				const bool besideL = iwA > 0 && ihA > 0 && yL >= topA && yL < topA + ihA;
+				const int32 leftEndL = besideL ? std::max( 0, std::min( leftA, wL ) ) : wL;
+				const int32 rightStartL = besideL ? std::max( leftEndL, std::min( leftA + iwA, wL ) ) : wL;
+				if( leftEndL > 0 ) std::fill( imgA.pixel( 0, yL ), imgA.pixel( 0, yL ) + size_t( leftEndL ) * 3, uint8( 128 ) );
+				if( rightStartL < wL ) std::fill( imgA.pixel( rightStartL, yL ), imgA.pixel( 0, yL ) + size_t( wL ) * 3, uint8( 128 ) );
+			}
 			return;
 		}
 		const int64 aL = std::llround( std::floor( double( softeningA ) * 65536.0 ) );
