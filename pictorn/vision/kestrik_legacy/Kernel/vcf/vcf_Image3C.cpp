@@ -4,6 +4,10 @@
 #include <cmath>
 #include <vector>
 
+#if defined( __SSE2__ )
+#include <emmintrin.h>
+#endif
+
 #include "eim_ByteImage.h"
 #include "eim_ColorImages.h"
 #include "eim_Init.h"
@@ -261,6 +265,21 @@ namespace
 		}
 	}
 
+	/** the sum of countA bytes */
+	inline int64 byteSum( const uint8* bytesA, int32 countA )
+	{
+		int32 iL = 0;
+		int64 sumL = 0;
+#if defined( __SSE2__ )
+		__m128i accL = _mm_setzero_si128();
+		for( ; iL + 16 <= countA; iL += 16 )
+			accL = _mm_add_epi64( accL, _mm_sad_epu8( _mm_loadu_si128( reinterpret_cast< const __m128i* >( bytesA + iL ) ), _mm_setzero_si128() ) );
+		sumL = _mm_cvtsi128_si64( accL ) + _mm_cvtsi128_si64( _mm_unpackhi_epi64( accL, accL ) );
+#endif
+		for( ; iL < countA; iL++ ) sumL += bytesA[ iL ];
+		return sumL;
+	}
+
 	/** area average in fixed point; a pixel cut by a block boundary counts for both blocks; the
 	 *  channels from channelsA on are set to 128 */
 	void downsample( const ClipReader& srcA, int32 cwA, int32 chA, int32 stepA, int32 normA, vcf_Image3C& outA, int32 leftA, int32 topA, int32 iwA,
@@ -284,11 +303,9 @@ namespace
 		}
 		// a source row binned per output column (one run of columns per channel); the rows are
 		// asked for in order, the cut row of an output row again as the first of the next. A
-		// block's whole pixels are the difference of two running sums of the row.
+		// block's whole pixels are summed sixteen at a time.
 		const size_t iwL = size_t( iwA ), nL = iwL * size_t( channelsA );
 		std::vector< int64 > binnedL( nL, 0 );
-		const size_t runL = size_t( cwA ) + 1;
-		std::vector< int64 > prefixL( runL );
 		std::vector< uint8 > pixelsL( static_cast< size_t >( cwA ) );
 		int32 binnedRowL = -1;
 		auto binnedRow = [ & ]( int32 yA ) -> const int64*
@@ -305,10 +322,6 @@ namespace
 					for( int32 iL = 0; iL < cwA; iL++ ) pixelsL[ size_t( iL ) ] = cL == 1 ? chromaL[ iL ].u : chromaL[ iL ].v;
 					pL = pixelsL.data();
 				}
-				int64* sL = prefixL.data();
-				int64 totalL = 0;
-				sL[ 0 ] = 0;
-				for( int32 iL = 0; iL < cwA; iL++ ) sL[ iL + 1 ] = totalL += pL[ iL ];
 				int64* outL = binnedL.data() + size_t( cL ) * iwL;
 				int32 startL = 0;
 				int64 carryL = 0;
@@ -317,7 +330,7 @@ namespace
 					const int32 eL = colEndL[ size_t( colL ) ];
 					const int64 wL = colCutL[ size_t( colL ) ];
 					const int64 pEL = pL[ eL ];
-					outL[ colL ] = 256 * ( sL[ eL ] - sL[ startL ] ) + carryL - wL * pEL;
+					outL[ colL ] = 256 * byteSum( pL + startL, eL - startL ) + carryL - wL * pEL;
 					carryL = wL * pEL;
 					startL = eL;
 				}
