@@ -88,7 +88,8 @@ void vcf_ChannelArr::preEvaluateRow( vcf_Patch& patchA, int32 stepA, int32 count
 int32 vcf_ChannelArr::selectPassed( int32 iA ) const
 {
 	activeCountE = 0;
-	if( iA < 0 || iA >= rowCountE ) return 0;
+	// a position outside the last row, or channels prepared anew since
+	if( iA < 0 || iA >= rowCountE || rowStatusE.size() != size_t( rowCountE ) * channelsE.size() ) return 0;
 	for( size_t cL = 0; cL < channelsE.size(); cL++ )
 		if( rowStatusE[ cL * size_t( rowCountE ) + size_t( iA ) ] >= 0 ) activeIndicesE[ size_t( activeCountE++ ) ] = int32( cL );
 	return activeCountE;
