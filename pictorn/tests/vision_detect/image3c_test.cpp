@@ -289,6 +289,33 @@ TEST_F( Image3CTest, ShrunkTilesKeepTheirAreaAveragesToTheByte )
 	}
 }
 
+TEST_F( Image3CTest, AtScaleOneTilesAreTheSourcePixelsFramedInFlatGrey )
+{
+	// working pixel ( u, v ) of a tile at scale 1 is source pixel ( tile x + u, tile y + v ); off
+	// the source, and in the channels not resampled, it is grey 128
+	const eim_SegmLCByteImage srcL = colourImage( 41, 29, []( int32 xA, int32 yA, int32 cA ) { return int( noisePixel( xA, yA, cA ) ); } );
+	const ets_IntRect tilesL[] = { ets_IntRect( 0, 0, 41, 29 ), ets_IntRect( 5, 3, 30, 20 ), ets_IntRect( -7, -4, 20, 15 ), ets_IntRect( 20, 10, 50, 40 ),
+	                               ets_IntRect( -3, -2, 45, 33 ) };
+	for( const ets_IntRect& tL : tilesL )
+		for( int32 nL : { 1, 3 } )
+		{
+			SCOPED_TRACE( "tile " + std::to_string( tL.vecMin.x ) + "," + std::to_string( tL.vecMin.y ) + " channels " + std::to_string( nL ) );
+			vcf_Image3C workL;
+			workL.create( srcL, 0, ets_Int2DVec( 0, 0 ), tL, 1.0f, 1, 0.0f, nL );
+			ASSERT_EQ( workL.widthE, tL.width() );
+			ASSERT_EQ( workL.heightE, tL.height() );
+			for( int32 vL = 0; vL < workL.heightE; vL++ )
+				for( int32 uL = 0; uL < workL.widthE; uL++ )
+				{
+					const int32 xL = tL.vecMin.x + uL, yL = tL.vecMin.y + vL;
+					const bool insideL = xL >= 0 && yL >= 0 && xL < 41 && yL < 29;
+					for( int32 cL = 0; cL < 3; cL++ )
+						ASSERT_EQ( int( workL.pixel( uL, vL )[ cL ] ), insideL && cL < nL ? int( noisePixel( xL, yL, cL ) ) : 128 )
+						    << "pixel " << uL << "," << vL << " channel " << cL;
+				}
+		}
+}
+
 TEST_F( Image3CTest, ChannelsLeftOutStayGreyAndSumToZero )
 {
 	// a scan that reads fewer channels gets the same leading channels; the others are grey in the

@@ -5,12 +5,13 @@
 // detectors report their time as a ratio to OpenCV's detectMultiScale in the same run
 // ("x_opencv", below 1 is faster) and the boxes each finds ("boxes", "opencv_boxes").
 // Both sides run on the calling thread: OpenCV is set to one thread (haar_xml), and the detectors
-// scan on the caller's thread as their own steps do. The precision detector evaluates the
-// windows around a row's accepted pre-scan positions together, eight neighbouring windows of a
-// row at a time with AVX2 on a plane of the channel-0 sums (one entry per pixel), and resamples
-// and sums only the working image's channels its cascade reads; of its samples at 12 MP that
-// cascade is about half, the working images, the pre-scan (window by window), preparing the
-// windows and the integral images most of the rest. The summed-area detector evaluates every
+// scan on the caller's thread as their own steps do. The precision detector pre-scans a row's
+// positions eight at a time on planes of its step, evaluates the windows around a row's accepted
+// pre-scan positions together, eight neighbouring windows of a row at a time with AVX2 (AVX-512VL
+// where there is) on a plane of the channel-0 sums (one entry per pixel), and resamples and sums
+// only the working image's channels its cascade reads; of its samples at 12 MP that cascade is
+// over half, the working images, preparing the windows, the integral images and the planes most
+// of the rest. The summed-area detector evaluates every
 // position at every scale (about 116 million window evaluations at 12 MP) where OpenCV takes
 // every second position below scale 2 (about 22 million): the times compare the whole scans,
 // not the same windows. Of its samples the staged cascade, eight neighbouring windows at a time

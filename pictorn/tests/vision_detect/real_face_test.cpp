@@ -477,6 +477,100 @@ TEST_F( RealFaceTest, WindowsEvaluatedTogetherMatchTheWindowByWindowScan )
 	EXPECT_GT( passedL, 0u );
 }
 
+TEST_F( RealFaceTest, PreScanRowsMatchThePreScanWindowByWindow )
+{
+	// the pre-scan of a row's positions together against preEvaluate() at each position: with the
+	// planes of the scan step (eight positions at a time), without planes (one at a time), and
+	// with a variance floor that turns some windows away before the cascade
+	struct Case
+	{
+		const char* photo;
+		float scale;
+		float transDev;
+		float minVariance;
+		bool planes;
+	} casesL[] = { { "astronaut.png", 1.0f, 1.5f, 0.0f, true },  { "astronaut.png", 2.5f, 1.0f, 0.0f, true },
+	               { "coffee.png", 1.0f, 1.5f, 400.0f, true },   { "brick.png", 1.5f, 0.5f, 0.0f, true },
+	               { "grace_hopper.png", 1.0f, 1.5f, 0.0f, false }, { "astronaut.png", 1.0f, 1.0f, 900.0f, false } };
+	size_t passedL = 0, rejectedL = 0;
+	for( const Case& cL : casesL )
+	{
+		SCOPED_TRACE( std::string( cL.photo ) + " at scale " + std::to_string( cL.scale ) + ", trans dev " + std::to_string( cL.transDev ) +
+		              ", variance floor " + std::to_string( cL.minVariance ) + ( cL.planes ? ", planes" : ", no planes" ) );
+		const Grey greyL = loadGrey( photoDir() + "/" + cL.photo );
+		ASSERT_FALSE( greyL.empty() ) << "sample photos missing (scripts/setup extracts them)";
+		vcf_PrecisionDetector dL = detector();
+		vcf_Feature& preL = static_cast< vcf_Feature& >( dL.preChannelsE.featureListE.object( 0 ) );
+		vcf_Specs specsL = preL.specs();
+		specsL.transDevE = cL.transDev;
+		preL.specs( specsL );
+		dL.init();
+		const vcf_ChannelArr& channelsL = dL.preChannelsE;
+		ASSERT_GT( channelsL.size(), 0 );
+		const int32 stepL = channelsL.channel( 0 ).transRange(), halfL = stepL / 2;
+		vcf_Image3C workL;
+		workL.create( toImage( greyL ), 0, ets_Int2DVec( 0, 0 ), ets_IntRect( 0, 0, greyL.cols, greyL.rows ), cL.scale, 1, 0.0f );
+		eim_IntImage sumL, sqrL;
+		workL.integralImages( sumL, sqrL );
+		const int32 intWidthL = ( workL.widthE + 1 ) * 4;
+		vcf_ScanPlanes planesL;
+		planesL.build( sumL.pixels(), intWidthL, workL.heightE + 1, stepL, halfL );
+		for( int32 iL = 0; iL < channelsL.size(); iL++ )
+		{
+			channelsL.channel( iL ).prepareScan( intWidthL );
+			channelsL.channel( iL ).prepareRowScan( cL.planes ? &planesL : nullptr );
+		}
+		vcf_Patch patchL;
+		patchL.widthE = dL.patchWidth();
+		patchL.heightE = dL.patchHeight();
+		patchL.imgWidthE = workL.widthE;
+		patchL.imgHeightE = workL.heightE;
+		patchL.intWidthE = intWidthL;
+		auto placeL = [ & ]( int32 xA, int32 yA )
+		{
+			patchL.xE = xA;
+			patchL.yE = yA;
+			patchL.sumPtrE = sumL.pixels() + int64( yA ) * intWidthL + int64( xA ) * 4;
+			patchL.sqrPtrE = sqrL.pixels() + int64( yA ) * intWidthL + int64( xA ) * 4;
+		};
+		const int32 xmaxL = workL.widthE - patchL.widthE - halfL;
+		size_t differentL = 0;
+		for( int32 yL = halfL; yL <= workL.heightE - patchL.heightE - halfL; yL += stepL )
+		{
+			// the whole row, and a row cut short of a multiple of eight positions
+			const int32 positionsL = ( xmaxL - halfL ) / stepL + 1;
+			const int32 countL = yL % 2 == 0 ? positionsL : std::max( 0, positionsL - 3 );
+			placeL( halfL, yL );
+			channelsL.preEvaluateRow( patchL, stepL, countL, cL.minVariance );
+			EXPECT_EQ( patchL.xE, halfL );
+			std::vector< std::vector< int32 > > rowL( static_cast< size_t >( countL ) );
+			for( int32 pL = 0; pL < countL; pL++ )
+			{
+				const int32 activeL = channelsL.selectPassed( pL );
+				for( int32 aL = 0; aL < activeL; aL++ ) rowL[ size_t( pL ) ].push_back( channelsL.activeIndex( aL ) );
+			}
+			for( int32 pL = 0; pL < countL; pL++ )
+			{
+				placeL( halfL + pL * stepL, yL );
+				std::vector< int32 > oneL;
+				const int32 activeL = channelsL.preEvaluate( patchL, cL.minVariance );
+				for( int32 aL = 0; aL < activeL; aL++ ) oneL.push_back( channelsL.activeIndex( aL ) );
+				( oneL.empty() ? rejectedL : passedL )++;
+				if( oneL != rowL[ size_t( pL ) ] && differentL++ == 0 )
+					ADD_FAILURE() << "position " << halfL + pL * stepL << ", " << yL << ": " << rowL[ size_t( pL ) ].size() << " channels together, "
+					              << oneL.size() << " one by one";
+			}
+			// beyond the row's positions nothing is active
+			EXPECT_EQ( channelsL.selectPassed( countL ), 0 );
+		}
+		EXPECT_EQ( differentL, 0u );
+		for( int32 iL = 0; iL < channelsL.size(); iL++ ) channelsL.channel( iL ).prepareRowScan( nullptr );
+	}
+	// both outcomes occur
+	EXPECT_GT( passedL, 0u );
+	EXPECT_GT( rejectedL, 0u );
+}
+
 TEST_F( RealFaceTest, SummedAreaRowsMatchTheWindowByWindowActivity )
 {
 	// every window of a level, a row's windows evaluated together against windowActivity one

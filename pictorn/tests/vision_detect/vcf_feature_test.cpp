@@ -775,6 +775,44 @@ TEST_F( VcfFeatureTest, PreScanActivatesTheMainChannelsOfMatchingPose )
 	EXPECT_EQ( preL.preEvaluate( flatL.patch, 20 ), 0 );
 }
 
+TEST_F( VcfFeatureTest, ScanPlanesRegroupTheSumsByStepAndPhase )
+{
+	// plane ( c, p ), row y, entry i holds channel c of pixel p + i step of row y; entries past a
+	// phase's last pixel are 0, as are the eight past the last plane; a second build into the same
+	// planes (wider, then narrower) leaves nothing of the first
+	std::mt19937 rngL( 7 );
+	struct Case
+	{
+		int32 pixels, rows, step, phase, channels;
+	} casesL[] = { { 13, 3, 1, 0, 1 }, { 13, 3, 3, 1, 1 }, { 14, 2, 3, 0, 4 }, { 9, 4, 2, 1, 2 }, { 17, 2, 4, 2, 3 }, { 3, 2, 4, 0, 1 } };
+	vcf_ScanPlanes planesL;
+	for( int32 passL = 0; passL < 2; passL++ )
+		for( const Case& cL : casesL )
+		{
+			SCOPED_TRACE( std::to_string( cL.pixels ) + " pixels, step " + std::to_string( cL.step ) + ", channels " + std::to_string( cL.channels ) +
+			              ", pass " + std::to_string( passL ) );
+			std::vector< int32 > sumL( size_t( cL.pixels ) * 4 * size_t( cL.rows ) );
+			for( int32& vL : sumL ) vL = int32( rngL() );
+			planesL.build( sumL.data(), cL.pixels * 4, cL.rows, cL.step, cL.phase, cL.channels );
+			const int32 widthL = ( cL.pixels + cL.step - 1 ) / cL.step;
+			ASSERT_EQ( planesL.widthE, widthL );
+			ASSERT_EQ( planesL.channelsE, cL.channels );
+			const size_t planeL = size_t( cL.rows ) * size_t( widthL );
+			ASSERT_EQ( planesL.dataE.size(), size_t( cL.channels ) * size_t( cL.step ) * planeL + 8 );
+			for( int32 chL = 0; chL < cL.channels; chL++ )
+				for( int32 pL = 0; pL < cL.step; pL++ )
+					for( int32 yL = 0; yL < cL.rows; yL++ )
+						for( int32 iL = 0; iL < widthL; iL++ )
+						{
+							const int32 xL = pL + iL * cL.step;
+							const int32 wantL = xL < cL.pixels ? sumL[ size_t( yL ) * size_t( cL.pixels ) * 4 + size_t( xL ) * 4 + size_t( chL ) ] : 0;
+							ASSERT_EQ( planesL.dataE[ ( size_t( chL ) * size_t( cL.step ) + size_t( pL ) ) * planeL + size_t( yL ) * size_t( widthL ) + size_t( iL ) ], wantL )
+							    << "channel " << chL << " plane " << pL << " row " << yL << " entry " << iL;
+						}
+			for( size_t iL = planesL.dataE.size() - 8; iL < planesL.dataE.size(); iL++ ) EXPECT_EQ( planesL.dataE[ iL ], 0 );
+		}
+}
+
 TEST_F( VcfFeatureTest, ChannelListsHoldOnlyFeatures )
 {
 	vcf_ChannelArr arrL = channels( { posed( 0, 20, 0 ) } );

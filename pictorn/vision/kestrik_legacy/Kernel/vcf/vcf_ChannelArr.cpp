@@ -1,5 +1,6 @@
 #include "vcf_ChannelArr.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "esm_InStream.h"
@@ -68,4 +69,27 @@ void vcf_ChannelArr::init( float rollStartA, float rollRangeA, int32 patchWidthA
 int32 vcf_ChannelArr::preEvaluate( const vcf_Patch& patchA, float minVarianceA ) const
 {
 	return vcf_ChannelSet::preEvaluate( patchA, minVarianceA, channel0Sum( patchA.sumPtrE, patchA ), channel0Sum( patchA.sqrPtrE, patchA ) );
+}
+
+void vcf_ChannelArr::preEvaluateRow( vcf_Patch& patchA, int32 stepA, int32 countA, float minVarianceA ) const
+{
+	rowCountE = std::max( countA, 0 );
+	rowInvSdE.resize( size_t( rowCountE ) );
+	rowStatusE.assign( size_t( rowCountE ) * channelsE.size(), -1 );
+	for( int32 iL = 0; iL < rowCountE; iL++ )
+	{
+		const int64 atL = int64( iL ) * stepA * 4;
+		rowInvSdE[ size_t( iL ) ] = preInvSd( minVarianceA, channel0Sum( patchA.sumPtrE + atL, patchA ), channel0Sum( patchA.sqrPtrE + atL, patchA ) );
+	}
+	for( size_t cL = 0; cL < channelsE.size(); cL++ )
+		channelsE[ cL ]->preEvaluateRow( patchA, stepA, rowCountE, rowInvSdE.data(), rowStatusE.data() + cL * size_t( rowCountE ) );
+}
+
+int32 vcf_ChannelArr::selectPassed( int32 iA ) const
+{
+	activeCountE = 0;
+	if( iA < 0 || iA >= rowCountE ) return 0;
+	for( size_t cL = 0; cL < channelsE.size(); cL++ )
+		if( rowStatusE[ cL * size_t( rowCountE ) + size_t( iA ) ] >= 0 ) activeIndicesE[ size_t( activeCountE++ ) ] = int32( cL );
+	return activeCountE;
 }

@@ -22,6 +22,18 @@ public:
 	void init( float rollStartA, float rollRangeA, int32 patchWidthA, int32 patchHeightA ) const;
 	/** the pre-scan on channel 0 of the window */
 	int32 preEvaluate( const vcf_Patch& patchA, float minVarianceA ) const;
+	/** the pre-scan of countA windows along the row, stepA pixels apart from patchA's, all
+	 *  channels on all windows at once (patchA is left as it was); selectPassed( i ) then
+	 *  activates what preEvaluate() would have for window i */
+	void preEvaluateRow( vcf_Patch& patchA, int32 stepA, int32 countA, float minVarianceA ) const;
+	/** activates the channels that accepted window iA of the last preEvaluateRow(); returns
+	 *  their number */
+	int32 selectPassed( int32 iA ) const;
+
+private:
+	mutable int32 rowCountE = 0;
+	mutable std::vector< float > rowInvSdE;
+	mutable std::vector< int32 > rowStatusE;
 };
 
 #endif

@@ -98,12 +98,20 @@ public:
 	int32 preEvaluate( const PatchT& patchA, float minVarianceA, double sumA, double squareA ) const
 	{
 		activeCountE = 0;
-		const float varL = invAreaE * float( squareA ) - ( invAreaE * float( sumA ) ) * ( invAreaE * float( sumA ) );
-		if( varL <= minVarianceA || !( varL > 0.0f ) ) return 0;
-		const float invSdL = 1.0f / std::sqrt( varL );
+		const float invSdL = preInvSd( minVarianceA, sumA, squareA );
+		if( invSdL == 0.0f ) return 0;
 		for( size_t iL = 0; iL < channelsE.size(); iL++ )
 			if( channelsE[ iL ]->evaluate( patchA, invSdL ) >= 0 ) activeIndicesE[ size_t( activeCountE++ ) ] = int32( iL );
 		return activeCountE;
+	}
+
+	/** the pre-scan's inverse standard deviation of a window of sum sumA and square sum squareA;
+	 *  0 when its variance does not exceed minVarianceA (the window is not pre-scanned) */
+	float preInvSd( float minVarianceA, double sumA, double squareA ) const
+	{
+		const float varL = invAreaE * float( squareA ) - ( invAreaE * float( sumA ) ) * ( invAreaE * float( sumA ) );
+		if( varL <= minVarianceA || !( varL > 0.0f ) ) return 0.0f;
+		return 1.0f / std::sqrt( varL );
 	}
 
 	/** activates, in order, the channels whose pose one of the accepting channels of preA covers */

@@ -101,6 +101,24 @@ void vcf_Feature::scanEvaluateWindows( vcf_Patch& patchA, const int32* xsA, cons
 }
 
 int32 vcf_Feature::evaluate( const vcf_Patch& patchA, float, vcf_Opinion& opinionA ) const { return evaluate( patchA, opinionA ); }
+
+void vcf_Feature::preEvaluateRow( vcf_Patch& patchA, int32 stepA, int32 countA, const float* invSdsA, int32* statusesA ) const
+{
+	const int32 xL = patchA.xE;
+	const int32 *sumL = patchA.sumPtrE, *sqrL = patchA.sqrPtrE;
+	for( int32 jL = 0; jL < countA; jL++ )
+	{
+		statusesA[ jL ] = -1;
+		if( !( invSdsA[ jL ] > 0.0f ) ) continue;
+		patchA.xE = xL + jL * stepA;
+		patchA.sumPtrE = sumL + int64( jL ) * stepA * 4;
+		patchA.sqrPtrE = sqrL + int64( jL ) * stepA * 4;
+		statusesA[ jL ] = evaluate( patchA, invSdsA[ jL ] );
+	}
+	patchA.xE = xL;
+	patchA.sumPtrE = sumL;
+	patchA.sqrPtrE = sqrL;
+}
 void vcf_Feature::roll( float ) { notAvailable( "void vcf_Feature::roll( float angleA )", *this ); }
 void vcf_Feature::mirror( float ) { notAvailable( "void vcf_Feature::mirror( float angleA )", *this ); }
 
@@ -591,6 +609,14 @@ namespace
 		return hasL;
 	}
 
+	/** the 64-bit shifts, minima and maxima and the two-register permutes of AVX-512 on 256-bit
+	 *  registers */
+	bool hasAvx512Vl()
+	{
+		static const bool hasL = __builtin_cpu_supports( "avx2" ) && __builtin_cpu_supports( "avx512f" ) && __builtin_cpu_supports( "avx512vl" );
+		return hasL;
+	}
+
 	/** clamp( tA >> 24, 0, 15 ) of four 64-bit lanes, each in the low half of its lane */
 	__attribute__( ( target( "avx2" ) ) ) inline __m256i bin4( __m256i tA )
 	{
@@ -666,6 +692,78 @@ namespace
 		_mm256_storeu_ps( confOutL, confL );
 		settle( aliveL, stagesA, 0 );
 	}
+
+	/** rectCascade8() with the binning in 64-bit shifts and clamps and the bin's activity by one
+	 *  two-register permute: the same integers and float additions lane by lane */
+	__attribute__( ( target( "avx2,avx512f,avx512vl" ) ) ) void rectCascade8Vl( const int32* baseA, const int32* kA, uint32 liveA,
+	                                                                             const vcf_RectFeature::ScanAtom* atomsA, const int32* offsetsA,
+	                                                                             const uint32* factorsA, const int16* stageSizesA,
+	                                                                             const float* rejThrA, int32 stagesA, vcf_Opinion* opinionsA )
+	{
+		const __m256i kL = _mm256_loadu_si256( reinterpret_cast< const __m256i* >( kA ) );
+		const __m256i kOddL = _mm256_srli_epi64( kL, 32 );
+		const __m256i zeroL = _mm256_setzero_si256(), fifteenL = _mm256_set1_epi64x( 15 );
+		__m256 actL = _mm256_setzero_ps(), confL = _mm256_setzero_ps();
+		uint32 aliveL = liveA;
+		int32 atomL = 0;
+		float actOutL[ 8 ], confOutL[ 8 ];
+		auto settle = [ & ]( uint32 lanesA, int32 passedA, int32 statusA )
+		{
+			for( int32 jL = 0; jL < 8; jL++ )
+				if( ( lanesA >> jL ) & 1u )
+				{
+					opinionsA[ jL ].activityE = actOutL[ jL ];
+					opinionsA[ jL ].confidenceE = confOutL[ jL ];
+					opinionsA[ jL ].stagesE += uint32( stagesA );
+					opinionsA[ jL ].stageE += uint32( passedA );
+					opinionsA[ jL ].statusE = statusA;
+				}
+		};
+		for( int32 sL = 0; sL < stagesA; sL++ )
+		{
+			for( int32 iL = 0; iL < stageSizesA[ sL ]; iL++, atomL++ )
+			{
+				const vcf_RectFeature::ScanAtom& aL = atomsA[ atomL ];
+				__m256i sumL = _mm256_setzero_si256();
+				for( int32 cL = aL.firstE; cL < aL.firstE + aL.countE; cL++ )
+				{
+					const __m256i vL = _mm256_loadu_si256( reinterpret_cast< const __m256i* >( baseA + offsetsA[ cL ] ) );
+					sumL = _mm256_add_epi32( sumL, _mm256_mullo_epi32( vL, _mm256_set1_epi32( int32( factorsA[ cL ] ) ) ) );
+				}
+				const __m256i rL = _mm256_mullo_epi32( sumL, _mm256_set1_epi32( int32( aL.argWeightE ) ) );
+				// clamp( ( k r + offset ) >> 24, 0, 15 ) in 64 bits: the even windows, then the odd ones
+				const __m256i offL = _mm256_set1_epi64x( aL.argOffsetE );
+				const __m256i evenL = _mm256_add_epi64( _mm256_mul_epi32( kL, rL ), offL );
+				const __m256i oddL = _mm256_add_epi64( _mm256_mul_epi32( kOddL, _mm256_srli_epi64( rL, 32 ) ), offL );
+				const __m256i evenBinL = _mm256_min_epi64( _mm256_max_epi64( _mm256_srai_epi64( evenL, 24 ), zeroL ), fifteenL );
+				const __m256i oddBinL = _mm256_min_epi64( _mm256_max_epi64( _mm256_srai_epi64( oddL, 24 ), zeroL ), fifteenL );
+				const __m256i binL = _mm256_or_si256( evenBinL, _mm256_slli_epi64( oddBinL, 32 ) );
+				actL = _mm256_add_ps( actL, _mm256_permutex2var_ps( _mm256_loadu_ps( aL.binActE ), binL, _mm256_loadu_ps( aL.binActE + 8 ) ) );
+			}
+			const __m256 thrL = _mm256_set1_ps( rejThrA[ sL ] );
+			const uint32 failL = uint32( _mm256_movemask_ps( _mm256_cmp_ps( actL, thrL, _CMP_LT_OQ ) ) ) & aliveL;
+			if( failL != 0 )
+			{
+				_mm256_storeu_ps( actOutL, actL );
+				_mm256_storeu_ps( confOutL, confL );
+				settle( failL, sL, -1 );
+				aliveL &= ~failL;
+				if( aliveL == 0 ) return;
+			}
+			confL = _mm256_add_ps( confL, _mm256_sub_ps( actL, thrL ) );
+		}
+		_mm256_storeu_ps( actOutL, actL );
+		_mm256_storeu_ps( confOutL, confL );
+		settle( aliveL, stagesA, 0 );
+	}
+
+	/** rectCascade8() on the widest instructions the processor has */
+	void rectCascadeRun8( const int32* baseA, const int32* kA, uint32 liveA, const vcf_RectFeature::ScanAtom* atomsA, const int32* offsetsA,
+	                      const uint32* factorsA, const int16* stageSizesA, const float* rejThrA, int32 stagesA, vcf_Opinion* opinionsA )
+	{
+		if( hasAvx512Vl() ) rectCascade8Vl( baseA, kA, liveA, atomsA, offsetsA, factorsA, stageSizesA, rejThrA, stagesA, opinionsA );
+		else rectCascade8( baseA, kA, liveA, atomsA, offsetsA, factorsA, stageSizesA, rejThrA, stagesA, opinionsA );
+	}
 }
 #endif
 
@@ -714,7 +812,7 @@ void vcf_RectFeature::scanEvaluateRow( vcf_Patch& patchA, int32 stepA, int32 cou
 		patchA.sqrPtrE = sqrL;
 		const int32* baseL = pL->dataE.data() + int64( patchA.yE ) * pL->widthE + ( patchA.xE - pL->phaseE ) / stepA;
 		if( liveL != 0 )
-			rectCascade8( baseL, kL, liveL, scanAtomsE.data(), scanPlaneOffsetsE.data(), scanFactorsE.data(), stageSizeArrE.data(), rejThrArrE.data(),
+			rectCascadeRun8( baseL, kL, liveL, scanAtomsE.data(), scanPlaneOffsetsE.data(), scanFactorsE.data(), stageSizeArrE.data(), rejThrArrE.data(),
 			              activeStagesE, opinionsA );
 		return;
 	}
@@ -799,7 +897,7 @@ void vcf_RectFeature::scanEvaluateWindows( vcf_Patch& patchA, const int32* xsA, 
 				laneMaskL |= 1u << laneL;
 			}
 			for( int32 jL = 0; jL < 8; jL++ ) opinionsL[ jL ].reset();
-			rectCascade8( pL->dataE.data() + int64( yL ) * pL->widthE + x0L, kL, laneMaskL, scanAtomsE.data(), scanPlaneOffsetsE.data(), scanFactorsE.data(),
+			rectCascadeRun8( pL->dataE.data() + int64( yL ) * pL->widthE + x0L, kL, laneMaskL, scanAtomsE.data(), scanPlaneOffsetsE.data(), scanFactorsE.data(),
 			              stageSizeArrE.data(), rejThrArrE.data(), activeStagesE, opinionsL );
 			for( int32 jL = 0; jL < 8; jL++ )
 				if( ( laneMaskL >> jL ) & 1u ) opinionsA[ slotL[ jL ] ] = opinionsL[ jL ];
@@ -808,6 +906,30 @@ void vcf_RectFeature::scanEvaluateWindows( vcf_Patch& patchA, const int32* xsA, 
 	}
 #endif
 	vcf_Feature::scanEvaluateWindows( patchA, xsA, ysA, countA, opinionsA );
+}
+
+void vcf_RectFeature::preEvaluateRow( vcf_Patch& patchA, int32 stepA, int32 countA, const float* invSdsA, int32* statusesA ) const
+{
+	const int32 xL = patchA.xE;
+	const int32 *sumL = patchA.sumPtrE, *sqrL = patchA.sqrPtrE;
+	vcf_Opinion opinionsL[ 8 ];
+	for( int32 iL = 0; iL < countA; iL += 8 )
+	{
+		const int32 nL = std::min( 8, countA - iL );
+		bool anyL = false;
+		for( int32 jL = 0; jL < nL; jL++ ) anyL = anyL || invSdsA[ iL + jL ] > 0.0f;
+		if( anyL )
+		{
+			patchA.xE = xL + iL * stepA;
+			patchA.sumPtrE = sumL + int64( iL ) * stepA * 4;
+			patchA.sqrPtrE = sqrL + int64( iL ) * stepA * 4;
+			scanEvaluateRow( patchA, stepA, nL, opinionsL );
+		}
+		for( int32 jL = 0; jL < nL; jL++ ) statusesA[ iL + jL ] = invSdsA[ iL + jL ] > 0.0f ? opinionsL[ jL ].statusE : -1;
+	}
+	patchA.xE = xL;
+	patchA.sumPtrE = sumL;
+	patchA.sqrPtrE = sqrL;
 }
 
 int32 vcf_RectFeature::scanChannels() const
@@ -834,19 +956,32 @@ void vcf_ScanPlanes::build( const int32* sumA, int32 intWidthA, int32 rowsA, int
 	channelsE = std::max( 1, std::min( channelsA, 4 ) );
 	const int32 pixelsL = intWidthA / 4;
 	widthE = ( pixelsL + stepE - 1 ) / stepE;
-	// and one run of eight entries beyond the last row, which the eight-window loads may touch
-	dataE.assign( size_t( channelsE ) * size_t( stepE ) * size_t( rowsA ) * size_t( widthE ) + 8, 0 );
+	// and one run of eight entries beyond the last row, which the eight-window loads may touch;
+	// the storage of the previous build is kept and every entry written
+	const size_t planeL = size_t( rowsA ) * size_t( widthE );
+	const size_t sizeL = size_t( channelsE ) * size_t( stepE ) * planeL;
+	dataE.resize( sizeL + 8 );
+	std::fill( dataE.begin() + int64( sizeL ), dataE.end(), 0 );
+	// a plane row's entries past the last pixel of its phase are 0
+	const int32 fullL = pixelsL / stepE, restL = pixelsL % stepE;
 	for( int32 cL = 0; cL < channelsE; cL++ )
-		for( int32 pL = 0; pL < stepE; pL++ )
+	{
+		int32* planesL = dataE.data() + size_t( cL ) * size_t( stepE ) * planeL;
+		for( int32 yL = 0; yL < rowsA; yL++ )
 		{
-			int32* planeL = dataE.data() + ( size_t( cL ) * size_t( stepE ) + size_t( pL ) ) * size_t( rowsA ) * size_t( widthE );
-			for( int32 yL = 0; yL < rowsA; yL++ )
+			const int32* rowL = sumA + int64( yL ) * intWidthA + cL;
+			int32* outL = planesL + size_t( yL ) * size_t( widthE );
+			if( stepE == 1 )
 			{
-				const int32* rowL = sumA + int64( yL ) * intWidthA;
-				int32* outL = planeL + size_t( yL ) * size_t( widthE );
-				for( int32 iL = 0, xL = pL; iL < widthE && xL < pixelsL; iL++, xL += stepE ) outL[ iL ] = rowL[ int64( xL ) * 4 + cL ];
+				for( int32 iL = 0; iL < pixelsL; iL++ ) outL[ iL ] = rowL[ int64( iL ) * 4 ];
+				continue;
 			}
+			for( int32 iL = 0; iL < fullL; iL++ )
+				for( int32 pL = 0; pL < stepE; pL++ ) outL[ size_t( pL ) * planeL + size_t( iL ) ] = rowL[ ( int64( iL ) * stepE + pL ) * 4 ];
+			for( int32 pL = 0; pL < stepE && fullL < widthE; pL++ )
+				outL[ size_t( pL ) * planeL + size_t( fullL ) ] = pL < restL ? rowL[ ( int64( fullL ) * stepE + pL ) * 4 ] : 0;
 		}
+	}
 }
 
 int32 vcf_RectFeature::evaluate( const vcf_Patch& patchA, float invSdA, vcf_Opinion& opinionA ) const

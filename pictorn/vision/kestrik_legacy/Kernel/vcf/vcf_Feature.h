@@ -76,6 +76,10 @@ public:
 	 *  each into its own reset opinion opinionsA[ i ]; patchA's pointers address the integral
 	 *  images' first pixel and are left as they were */
 	virtual void scanEvaluateWindows( vcf_Patch& patchA, const int32* xsA, const int32* ysA, int32 countA, vcf_Opinion* opinionsA ) const;
+	/** the pre-scan form evaluate( patch, invSdsA[ i ] ) of countA windows along the row, stepA
+	 *  pixels apart from patchA's, into statusesA[ i ]; a window whose invSdsA[ i ] is not
+	 *  above 0 is not evaluated (status -1); patchA is left as it was */
+	virtual void preEvaluateRow( vcf_Patch& patchA, int32 stepA, int32 countA, const float* invSdsA, int32* statusesA ) const;
 	virtual void roll( float angleA );
 	virtual void mirror( float angleA );
 };
@@ -202,6 +206,9 @@ public:
 	void scanEvaluateRow( vcf_Patch& patchA, int32 stepA, int32 countA, vcf_Opinion* opinionsA ) const override;
 	void prepareRowScan( const vcf_ScanPlanes* planesA ) const override;
 	void scanEvaluateWindows( vcf_Patch& patchA, const int32* xsA, const int32* ysA, int32 countA, vcf_Opinion* opinionsA ) const override;
+	/** the pre-scan form of a rect cascade normalises by the window's own variance, as
+	 *  scanEvaluate() does: eight windows at a time by scanEvaluateRow() */
+	void preEvaluateRow( vcf_Patch& patchA, int32 stepA, int32 countA, const float* invSdsA, int32* statusesA ) const override;
 	int32 scanChannels() const override;
 	int32 channelsRead() const override;
 

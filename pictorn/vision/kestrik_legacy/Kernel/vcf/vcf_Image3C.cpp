@@ -4,6 +4,10 @@
 #include <cmath>
 #include <vector>
 
+#if defined( __SSE2__ )
+#include <emmintrin.h>
+#endif
+
 #include "eim_ByteImage.h"
 #include "eim_ColorImages.h"
 #include "eim_Init.h"
@@ -138,6 +142,23 @@ void vcf_Image3C::integralImages( eim_IntImage& sumA, eim_IntImage& sqrA, int32 
 		uint32 rowSumL[ 3 ] = { 0, 0, 0 };
 		uint32 rowSqrL[ 3 ] = { 0, 0, 0 };
 		for( int32 kL = 0; kL < 4; kL++ ) sRowL[ kL ] = qRowL[ kL ] = 0;
+		if( channelsL == 1 )
+		{
+			// the luminance only: one running sum per row
+			uint32 sumL = 0, sqrL = 0;
+			for( int32 xL = 0; xL < widthE; xL++, pL += 3 )
+			{
+				const int32 atL = ( xL + 1 ) * 4;
+				const uint32 vL = pL[ 0 ];
+				sumL += vL;
+				sqrL += vL * vL;
+				sRowL[ atL ] = int32( uint32( sUpL[ atL ] ) + sumL );
+				qRowL[ atL ] = int32( uint32( qUpL[ atL ] ) + sqrL );
+				sRowL[ atL + 1 ] = sRowL[ atL + 2 ] = sRowL[ atL + 3 ] = 0;
+				qRowL[ atL + 1 ] = qRowL[ atL + 2 ] = qRowL[ atL + 3 ] = 0;
+			}
+			continue;
+		}
 		for( int32 xL = 0; xL < widthE; xL++, pL += 3 )
 		{
 			const int32 atL = ( xL + 1 ) * 4;
@@ -187,6 +208,26 @@ namespace
 	void upsample( const ClipReader& srcA, int32 cwA, int32 chA, int32 stepA, vcf_Image3C& outA, int32 leftA, int32 topA, int32 iwA, int32 ihA,
 	               int32 channelsA )
 	{
+		// at step 1 every output pixel is its source pixel (no fraction to weigh in)
+		if( stepA == 65536 && iwA <= cwA && ihA <= chA )
+		{
+			for( int32 rL = 0; rL < ihA; rL++ )
+			{
+				const uint8* lumL = &srcA.yE.pixel( srcA.x0E, srcA.y0E + rL );
+				const ebs_UVByte* chromaL = &srcA.uvE.pixel( srcA.x0E, srcA.y0E + rL );
+				uint8* dstL = outA.pixel( leftA, topA + rL );
+				if( channelsA == 1 )
+					for( int32 xL = 0; xL < iwA; xL++, dstL += 3 ) dstL[ 0 ] = lumL[ xL ], dstL[ 1 ] = dstL[ 2 ] = 128;
+				else
+					for( int32 xL = 0; xL < iwA; xL++, dstL += 3 )
+					{
+						dstL[ 0 ] = lumL[ xL ];
+						dstL[ 1 ] = channelsA > 1 ? chromaL[ xL ].u : 128;
+						dstL[ 2 ] = channelsA > 2 ? chromaL[ xL ].v : 128;
+					}
+			}
+			return;
+		}
 		std::vector< int32 > bufL( size_t( cwA + 2 ) * 3 );
 		std::vector< uint8 > row0L( size_t( cwA ) * 3 ), row1L( size_t( cwA ) * 3 );
 		int32 loadedL = -1;
@@ -224,6 +265,21 @@ namespace
 		}
 	}
 
+	/** the sum of countA bytes */
+	inline int64 byteSum( const uint8* bytesA, int32 countA )
+	{
+		int32 iL = 0;
+		int64 sumL = 0;
+#if defined( __SSE2__ )
+		__m128i accL = _mm_setzero_si128();
+		for( ; iL + 16 <= countA; iL += 16 )
+			accL = _mm_add_epi64( accL, _mm_sad_epu8( _mm_loadu_si128( reinterpret_cast< const __m128i* >( bytesA + iL ) ), _mm_setzero_si128() ) );
+		sumL = _mm_cvtsi128_si64( accL ) + _mm_cvtsi128_si64( _mm_unpackhi_epi64( accL, accL ) );
+#endif
+		for( ; iL < countA; iL++ ) sumL += bytesA[ iL ];
+		return sumL;
+	}
+
 	/** area average in fixed point; a pixel cut by a block boundary counts for both blocks; the
 	 *  channels from channelsA on are set to 128 */
 	void downsample( const ClipReader& srcA, int32 cwA, int32 chA, int32 stepA, int32 normA, vcf_Image3C& outA, int32 leftA, int32 topA, int32 iwA,
@@ -247,11 +303,9 @@ namespace
 		}
 		// a source row binned per output column (one run of columns per channel); the rows are
 		// asked for in order, the cut row of an output row again as the first of the next. A
-		// block's whole pixels are the difference of two running sums of the row.
+		// block's whole pixels are summed sixteen at a time.
 		const size_t iwL = size_t( iwA ), nL = iwL * size_t( channelsA );
 		std::vector< int64 > binnedL( nL, 0 );
-		const size_t runL = size_t( cwA ) + 1;
-		std::vector< int64 > prefixL( runL );
 		std::vector< uint8 > pixelsL( static_cast< size_t >( cwA ) );
 		int32 binnedRowL = -1;
 		auto binnedRow = [ & ]( int32 yA ) -> const int64*
@@ -268,10 +322,6 @@ namespace
 					for( int32 iL = 0; iL < cwA; iL++ ) pixelsL[ size_t( iL ) ] = cL == 1 ? chromaL[ iL ].u : chromaL[ iL ].v;
 					pL = pixelsL.data();
 				}
-				int64* sL = prefixL.data();
-				int64 totalL = 0;
-				sL[ 0 ] = 0;
-				for( int32 iL = 0; iL < cwA; iL++ ) sL[ iL + 1 ] = totalL += pL[ iL ];
 				int64* outL = binnedL.data() + size_t( cL ) * iwL;
 				int32 startL = 0;
 				int64 carryL = 0;
@@ -280,7 +330,7 @@ namespace
 					const int32 eL = colEndL[ size_t( colL ) ];
 					const int64 wL = colCutL[ size_t( colL ) ];
 					const int64 pEL = pL[ eL ];
-					outL[ colL ] = 256 * ( sL[ eL ] - sL[ startL ] ) + carryL - wL * pEL;
+					outL[ colL ] = 256 * byteSum( pL + startL, eL - startL ) + carryL - wL * pEL;
 					carryL = wL * pEL;
 					startL = eL;
 				}
@@ -294,24 +344,30 @@ namespace
 		{
 			const int32 eL = rowEndL[ size_t( rowOutL ) ];
 			const int64 wL = rowCutL[ size_t( rowOutL ) ];
-			for( size_t kL = 0; kL < nL; kL++ ) accL[ kL ] = carryL[ kL ];
+			int64* __restrict accPtrL = accL.data();
+			int64* __restrict carryPtrL = carryL.data();
+			std::copy( carryL.begin(), carryL.end(), accL.begin() );
 			for( int32 jL = startL; jL < eL; jL++ )
 			{
-				const int64* binL = binnedRow( jL );
-				for( size_t kL = 0; kL < nL; kL++ ) accL[ kL ] += binL[ kL ];
+				const int64* __restrict binL = binnedRow( jL );
+				for( size_t kL = 0; kL < nL; kL++ ) accPtrL[ kL ] += binL[ kL ];
 			}
-			const int64* cutRowL = binnedRow( eL );
-			uint8* dstL = outA.pixel( leftA, topA + rowOutL );
+			const int64* __restrict cutRowL = binnedRow( eL );
+			uint8* __restrict dstL = outA.pixel( leftA, topA + rowOutL );
 			for( int32 cL = 0; cL < channelsA; cL++ )
 				for( size_t colL = 0, kL = size_t( cL ) * iwL; colL < iwL; colL++, kL++ )
 				{
 					const int64 partL = ( cutRowL[ kL ] * wL + 0x80 ) >> 8;
-					const int64 vL = ( int64( normA ) * ( accL[ kL ] - partL ) + 0x800000 ) >> 24;
-					carryL[ kL ] = partL;
+					const int64 vL = ( int64( normA ) * ( accPtrL[ kL ] - partL ) + 0x800000 ) >> 24;
+					carryPtrL[ kL ] = partL;
 					dstL[ colL * 3 + size_t( cL ) ] = uint8( vL > 254 ? 255 : ( vL < 0 ? 0 : vL ) );
 				}
-			for( size_t colL = 0; colL < iwL; colL++ )
-				for( int32 cL = channelsA; cL < 3; cL++ ) dstL[ colL * 3 + size_t( cL ) ] = 128;
+			// the channels not resampled: a luminance scan leaves two of each pixel's three bytes
+			if( channelsA == 1 )
+				for( size_t colL = 0; colL < iwL; colL++ ) dstL[ colL * 3 + 1 ] = dstL[ colL * 3 + 2 ] = 128;
+			else
+				for( size_t colL = 0; colL < iwL; colL++ )
+					for( int32 cL = channelsA; cL < 3; cL++ ) dstL[ colL * 3 + size_t( cL ) ] = 128;
 			startL = eL;
 		}
 	}
@@ -320,13 +376,17 @@ namespace
 	void fillBorder( vcf_Image3C& imgA, int32 leftA, int32 topA, int32 iwA, int32 ihA, float softeningA )
 	{
 		const int32 wL = imgA.widthE, hL = imgA.heightE;
-		auto inner = [ & ]( int32 xA, int32 yA ) { return xA >= leftA && xA < leftA + iwA && yA >= topA && yA < topA + ihA; };
 		if( softeningA == 0.0f || iwA < 2 || ihA < 2 )
 		{
+			// the rows above and below the inner picture whole, the rows beside it left and right of it
 			for( int32 yL = 0; yL < hL; yL++ )
-				for( int32 xL = 0; xL < wL; xL++ )
-					if( !inner( xL, yL ) )
-						for( int32 cL = 0; cL < 3; cL++ ) imgA.pixel( xL, yL )[ cL ] = 128;
+			{
+				const bool besideL = iwA > 0 && ihA > 0 && yL >= topA && yL < topA + ihA;
+				const int32 leftEndL = besideL ? std::max( 0, std::min( leftA, wL ) ) : wL;
+				const int32 rightStartL = besideL ? std::max( leftEndL, std::min( leftA + iwA, wL ) ) : wL;
+				if( leftEndL > 0 ) std::fill( imgA.pixel( 0, yL ), imgA.pixel( 0, yL ) + size_t( leftEndL ) * 3, uint8( 128 ) );
+				if( rightStartL < wL ) std::fill( imgA.pixel( rightStartL, yL ), imgA.pixel( 0, yL ) + size_t( wL ) * 3, uint8( 128 ) );
+			}
 			return;
 		}
 		const int64 aL = std::llround( std::floor( double( softeningA ) * 65536.0 ) );

@@ -338,7 +338,7 @@ int32 vcf_PrecisionDetector::process( const eim_Image& imageA, const ets_IntRect
 	for( int32 iL = 0; iL < preChannelsE.size(); iL++ ) channelsReadL = std::max( channelsReadL, preChannelsE.channel( iL ).channelsRead() );
 	std::vector< ets_IntRect > tileExclL;
 	std::vector< vcf_Opinion > rowOpinionsL( size_t( mainChannelsE.size() ) * 8 );
-	vcf_ScanPlanes planesL;
+	vcf_ScanPlanes planesL, prePlanesL;
 	// the channels let go of the planes when the scan ends, also by an error
 	struct PlanesRelease
 	{
@@ -347,7 +347,7 @@ int32 vcf_PrecisionDetector::process( const eim_Image& imageA, const ets_IntRect
 		{
 			for( int32 iL = 0; iL < channelsE.size(); iL++ ) channelsE.channel( iL ).prepareRowScan( nullptr );
 		}
-	} releaseL{ mainChannelsE };
+	} releaseL{ mainChannelsE }, preReleaseL{ preChannelsE };
 	std::vector< std::pair< int32, int32 > > rowExclL;
 	struct Window
 	{
@@ -417,6 +417,15 @@ int32 vcf_PrecisionDetector::process( const eim_Image& imageA, const ets_IntRect
 					for( int32 iL = 0; iL < mainChannelsE.size(); iL++ ) channelsL = std::max( channelsL, mainChannelsE.channel( iL ).scanChannels() );
 					planesL.build( sumE.pixels(), ( workE.widthE + 1 ) * 4, workE.heightE + 1, 1, 0, channelsL );
 					for( int32 iL = 0; iL < mainChannelsE.size(); iL++ ) mainChannelsE.channel( iL ).prepareRowScan( &planesL );
+					// the pre-scan's positions of a row, eight at a time, on planes of its step
+					int32 preChannelsL = 1;
+					for( int32 iL = 0; iL < preChannelsE.size(); iL++ )
+					{
+						preChannelsE.channel( iL ).prepareScan( ( workE.widthE + 1 ) * 4 );
+						preChannelsL = std::max( preChannelsL, preChannelsE.channel( iL ).scanChannels() );
+					}
+					prePlanesL.build( sumE.pixels(), ( workE.widthE + 1 ) * 4, workE.heightE + 1, stepL, halfL, preChannelsL );
+					for( int32 iL = 0; iL < preChannelsE.size(); iL++ ) preChannelsE.channel( iL ).prepareRowScan( &prePlanesL );
 				}
 				const int32 xmaxL = workE.widthE - pwL - halfL, ymaxL = workE.heightE - phL - halfL;
 				vcf_Patch patchL;
@@ -467,13 +476,14 @@ int32 vcf_PrecisionDetector::process( const eim_Image& imageA, const ets_IntRect
 					// (positions, rows, columns, active channels): each channel evaluates all of
 					// its windows at once, then they are recorded in that order
 					rowWindowsL.clear();
-					for( int32 xL = halfL; xL <= xmaxL; xL += stepL )
+					placeL( halfL, yL );
+					preChannelsE.preEvaluateRow( patchL, stepL, xmaxL >= halfL ? ( xmaxL - halfL ) / stepL + 1 : 0, minVarianceE );
+					for( int32 xL = halfL, pL = 0; xL <= xmaxL; xL += stepL, pL++ )
 					{
 						bool skipL = false;
 						for( const auto& iL : rowExclL ) skipL = skipL || ( iL.first <= xL && xL < iL.second );
 						if( skipL ) continue;
-						placeL( xL, yL );
-						if( preChannelsE.preEvaluate( patchL, minVarianceE ) == 0 ) continue;
+						if( preChannelsE.selectPassed( pL ) == 0 ) continue;
 						mainChannelsE.activateMatching( preChannelsE );
 						for( int32 jL = -halfL; jL <= halfL; jL++ )
 							for( int32 iL = -halfL; iL <= halfL; iL++ )
