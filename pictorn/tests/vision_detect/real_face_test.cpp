@@ -22,6 +22,7 @@
 #include "vcf_Init.h"
 #include "vcf_Image3C.h"
 #include "vcf_PrecisionDetector.h"
+#include "vcf_RectCascade8.h"
 #include "vpf_Init.h"
 #include "vpf_SatDetector.h"
 #include "vision_test_util.h"
@@ -475,6 +476,141 @@ TEST_F( RealFaceTest, WindowsEvaluatedTogetherMatchTheWindowByWindowScan )
 	}
 	// the faces reach the cascade's end
 	EXPECT_GT( passedL, 0u );
+}
+
+namespace
+{
+	/** an instruction-set version of the eight-window rect cascade */
+	struct CascadeVersion
+	{
+		const char* name;
+		bool ( *supported )();
+		void ( *run )( const vcf_RectFeature&, const int32*, const int32*, uint32, vcf_Opinion* );
+	};
+
+	class RealFaceCascadeVersionTest : public RealFaceTest, public testing::WithParamInterface< CascadeVersion >
+	{
+	};
+
+	void PrintTo( const CascadeVersion& versionA, std::ostream* outA )
+	{
+		*outA << versionA.name;
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P( Versions, RealFaceCascadeVersionTest,
+                          testing::Values( CascadeVersion{ "Avx2", &vcf_RectCascade8::avx2Supported, &vcf_RectCascade8::avx2 },
+                                           CascadeVersion{ "Avx512Vl", &vcf_RectCascade8::avx512VlSupported, &vcf_RectCascade8::avx512Vl } ),
+                          []( const testing::TestParamInfo< CascadeVersion >& infoA ) { return std::string( infoA.param.name ); } );
+
+TEST_P( RealFaceCascadeVersionTest, EightWindowsMatchTheWindowByWindowScan )
+{
+	// the version of the eight-window cascade on runs of eight windows along every row of sample
+	// photos, against scanEvaluate() one window at a time; on planes of one entry per pixel (the
+	// scan of the neighbourhoods) and of the pre-scan's step and phase, with the whole cascade and
+	// with its first stages only
+	const CascadeVersion& vL = GetParam();
+	if( !vL.supported() ) GTEST_SKIP() << "the processor does not run the " << vL.name << " version";
+	struct Case
+	{
+		const char* photo;
+		float scale;
+		int32 step;
+		int32 phase;
+		int32 stages;
+	} casesL[] = { { "astronaut.png", 1.0f, 1, 0, 0 },  { "astronaut.png", 4.0f, 1, 0, 0 }, { "grace_hopper.png", 9.0f, 2, 1, 0 },
+	               { "coffee.png", 1.0f, 3, 1, 0 },     { "brick.png", 1.5f, 1, 0, 0 },     { "astronaut.png", 2.0f, 2, 0, 6 } };
+	size_t passedL = 0, rejectedL = 0, flatL = 0;
+	for( const Case& cL : casesL )
+	{
+		SCOPED_TRACE( std::string( cL.photo ) + " at scale " + std::to_string( cL.scale ) + ", step " + std::to_string( cL.step ) + ", phase " +
+		              std::to_string( cL.phase ) + ", stages " + std::to_string( cL.stages ) );
+		const Grey greyL = loadGrey( photoDir() + "/" + cL.photo );
+		ASSERT_FALSE( greyL.empty() ) << "sample photos missing (scripts/setup extracts them)";
+		vcf_RectFeature featureL = converted();
+		if( cL.stages > 0 ) featureL.activeStages( cL.stages );
+		ASSERT_GT( featureL.activeStages(), 0 );
+		vcf_Image3C workL;
+		workL.create( toImage( greyL ), 0, ets_Int2DVec( 0, 0 ), ets_IntRect( 0, 0, greyL.cols, greyL.rows ), cL.scale, 1, 0.0f );
+		eim_IntImage sumL, sqrL;
+		workL.integralImages( sumL, sqrL );
+		const int32 intWidthL = ( workL.widthE + 1 ) * 4;
+		featureL.prepareScan( intWidthL );
+		vcf_ScanPlanes planesL;
+		planesL.build( sumL.pixels(), intWidthL, workL.heightE + 1, cL.step, cL.phase, featureL.scanChannels() );
+		featureL.prepareRowScan( &planesL );
+		vcf_Patch patchL;
+		patchL.widthE = featureL.patchWidth();
+		patchL.heightE = featureL.patchHeight();
+		patchL.imgWidthE = workL.widthE;
+		patchL.imgHeightE = workL.heightE;
+		patchL.intWidthE = intWidthL;
+		auto placeL = [ & ]( int32 xA, int32 yA )
+		{
+			patchL.xE = xA;
+			patchL.yE = yA;
+			patchL.sumPtrE = sumL.pixels() + int64( yA ) * intWidthL + int64( xA ) * 4;
+			patchL.sqrPtrE = sqrL.pixels() + int64( yA ) * intWidthL + int64( xA ) * 4;
+		};
+		// a lane left out keeps this opinion
+		vcf_Opinion untouchedL;
+		untouchedL.activityE = 1234.5f;
+		untouchedL.confidenceE = -77.25f;
+		untouchedL.stageE = 91;
+		untouchedL.stagesE = 92;
+		untouchedL.statusE = 93;
+		size_t differentL = 0;
+		const int32 runL = 8 * cL.step;
+		for( int32 yL = 0; yL + patchL.heightE <= workL.heightE; yL++ )
+			for( int32 x0L = cL.phase; x0L + 7 * cL.step + patchL.widthE <= workL.widthE; x0L += runL )
+			{
+				int32 kL[ 8 ];
+				uint32 liveL = 0;
+				vcf_Opinion oneL[ 8 ], togetherL[ 8 ];
+				for( int32 jL = 0; jL < 8; jL++ )
+				{
+					const int32 xL = x0L + jL * cL.step;
+					placeL( xL, yL );
+					oneL[ jL ].reset();
+					featureL.scanEvaluate( patchL, oneL[ jL ] );
+					const float varL = featureL.variance( patchL );
+					kL[ jL ] = 0;
+					togetherL[ jL ] = untouchedL;
+					// a flat window has no contrast factor; some others are left out so that
+					// the lanes vary
+					if( varL < featureL.minVarianceE || !( varL > 0.0f ) )
+					{
+						flatL++;
+						continue;
+					}
+					if( ( xL * 7 + yL * 3 ) % 11 == 0 ) continue;
+					kL[ jL ] = int32( std::lround( 16384.0f / std::sqrt( varL ) ) );
+					togetherL[ jL ].reset();
+					liveL |= 1u << jL;
+				}
+				if( liveL == 0 ) continue;
+				vL.run( featureL, planesL.dataE.data() + int64( yL ) * planesL.widthE + ( x0L - cL.phase ) / cL.step, kL, liveL, togetherL );
+				for( int32 jL = 0; jL < 8; jL++ )
+				{
+					const vcf_Opinion& expectedL = ( ( liveL >> jL ) & 1u ) != 0 ? oneL[ jL ] : untouchedL;
+					const vcf_Opinion& tL = togetherL[ jL ];
+					if( ( liveL >> jL ) & 1u ) ( expectedL.statusE == 0 ? passedL : rejectedL )++;
+					const bool sameL = tL.activityE == expectedL.activityE && tL.confidenceE == expectedL.confidenceE && tL.stageE == expectedL.stageE &&
+					                   tL.stagesE == expectedL.stagesE && tL.statusE == expectedL.statusE;
+					if( !sameL && differentL++ == 0 )
+						ADD_FAILURE() << "window " << x0L + jL * cL.step << ", " << yL << ( ( liveL >> jL ) & 1u ? " (live)" : " (left out)" ) << ": activity "
+						              << tL.activityE << " / " << expectedL.activityE << ", confidence " << tL.confidenceE << " / " << expectedL.confidenceE
+						              << ", stage " << tL.stageE << " / " << expectedL.stageE << ", stages " << tL.stagesE << " / " << expectedL.stagesE
+						              << ", status " << tL.statusE << " / " << expectedL.statusE;
+				}
+			}
+		EXPECT_EQ( differentL, 0u );
+		featureL.prepareRowScan( nullptr );
+	}
+	// windows reach the cascade's end, others are turned away on the way, flat ones occur
+	EXPECT_GT( passedL, 0u );
+	EXPECT_GT( rejectedL, 0u );
+	EXPECT_GT( flatL, 0u );
 }
 
 TEST_F( RealFaceTest, PreScanRowsMatchThePreScanWindowByWindow )

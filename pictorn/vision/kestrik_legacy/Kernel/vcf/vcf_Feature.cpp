@@ -14,6 +14,7 @@
 #include "esm_OutStream.h"
 #include "vcf_Init.h"
 #include "vcf_AtomTools.h"
+#include "vcf_RectCascade8.h"
 #include "vcf_StreamFields.h"
 
 using namespace vcf_atoms;
@@ -757,13 +758,34 @@ namespace
 		settle( aliveL, stagesA, 0 );
 	}
 
-	/** rectCascade8() on the widest instructions the processor has */
-	void rectCascadeRun8( const int32* baseA, const int32* kA, uint32 liveA, const vcf_RectFeature::ScanAtom* atomsA, const int32* offsetsA,
-	                      const uint32* factorsA, const int16* stageSizesA, const float* rejThrA, int32 stagesA, vcf_Opinion* opinionsA )
-	{
-		if( hasAvx512Vl() ) rectCascade8Vl( baseA, kA, liveA, atomsA, offsetsA, factorsA, stageSizesA, rejThrA, stagesA, opinionsA );
-		else rectCascade8( baseA, kA, liveA, atomsA, offsetsA, factorsA, stageSizesA, rejThrA, stagesA, opinionsA );
-	}
+}
+
+bool vcf_RectCascade8::avx2Supported()
+{
+	return hasAvx2();
+}
+
+bool vcf_RectCascade8::avx512VlSupported()
+{
+	return hasAvx512Vl();
+}
+
+void vcf_RectCascade8::avx2( const vcf_RectFeature& featureA, const int32* baseA, const int32* kA, uint32 liveA, vcf_Opinion* opinionsA )
+{
+	rectCascade8( baseA, kA, liveA, featureA.scanAtomsE.data(), featureA.scanPlaneOffsetsE.data(), featureA.scanFactorsE.data(),
+	              featureA.stageSizeArrE.data(), featureA.rejThrArrE.data(), featureA.activeStagesE, opinionsA );
+}
+
+void vcf_RectCascade8::avx512Vl( const vcf_RectFeature& featureA, const int32* baseA, const int32* kA, uint32 liveA, vcf_Opinion* opinionsA )
+{
+	rectCascade8Vl( baseA, kA, liveA, featureA.scanAtomsE.data(), featureA.scanPlaneOffsetsE.data(), featureA.scanFactorsE.data(),
+	                featureA.stageSizeArrE.data(), featureA.rejThrArrE.data(), featureA.activeStagesE, opinionsA );
+}
+
+void vcf_RectCascade8::run( const vcf_RectFeature& featureA, const int32* baseA, const int32* kA, uint32 liveA, vcf_Opinion* opinionsA )
+{
+	if( hasAvx512Vl() ) avx512Vl( featureA, baseA, kA, liveA, opinionsA );
+	else avx2( featureA, baseA, kA, liveA, opinionsA );
 }
 #endif
 
@@ -812,8 +834,7 @@ void vcf_RectFeature::scanEvaluateRow( vcf_Patch& patchA, int32 stepA, int32 cou
 		patchA.sqrPtrE = sqrL;
 		const int32* baseL = pL->dataE.data() + int64( patchA.yE ) * pL->widthE + ( patchA.xE - pL->phaseE ) / stepA;
 		if( liveL != 0 )
-			rectCascadeRun8( baseL, kL, liveL, scanAtomsE.data(), scanPlaneOffsetsE.data(), scanFactorsE.data(), stageSizeArrE.data(), rejThrArrE.data(),
-			              activeStagesE, opinionsA );
+			vcf_RectCascade8::run( *this, baseL, kL, liveL, opinionsA );
 		return;
 	}
 #endif
@@ -897,8 +918,7 @@ void vcf_RectFeature::scanEvaluateWindows( vcf_Patch& patchA, const int32* xsA, 
 				laneMaskL |= 1u << laneL;
 			}
 			for( int32 jL = 0; jL < 8; jL++ ) opinionsL[ jL ].reset();
-			rectCascadeRun8( pL->dataE.data() + int64( yL ) * pL->widthE + x0L, kL, laneMaskL, scanAtomsE.data(), scanPlaneOffsetsE.data(), scanFactorsE.data(),
-			              stageSizeArrE.data(), rejThrArrE.data(), activeStagesE, opinionsL );
+			vcf_RectCascade8::run( *this, pL->dataE.data() + int64( yL ) * pL->widthE + x0L, kL, laneMaskL, opinionsL );
 			for( int32 jL = 0; jL < 8; jL++ )
 				if( ( laneMaskL >> jL ) & 1u ) opinionsA[ slotL[ jL ] ] = opinionsL[ jL ];
 		}

@@ -225,6 +225,7 @@ public:
 	};
 
 private:
+	friend struct vcf_RectCascade8;
 	int32 cascade( const vcf_Patch& patchA, int32 kA, vcf_Opinion& opinionA ) const;
 
 	mutable int32 scanWidthE = -1;
