@@ -521,8 +521,6 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   int32 GetDpiX() const { return m_nDpiX; }
   int32 GetDpiY() const { return m_nDpiY; }
   void SetDpi(int32 x, int32 y) { m_nDpiX = x; m_nDpiY = y; }
-  float GetViewFade() const { return m_fViewFade; }
-  void SetViewFade(float fade) { m_fViewFade = fade; }
   uint8 GetViewOpacity() const { return m_nViewOpacity; }
   void SetViewOpacity(uint8 opacity) { m_nViewOpacity = opacity; }
   // The world map drawn alone (the globe, or the detailed map's layers
@@ -1066,7 +1064,6 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   bool m_bMotion = false;
   tq7Api::IOpenGLContext* m_pGLContext = nullptr;
   int32 m_nDpiX = 160, m_nDpiY = 160;
-  float m_fViewFade = 0.f;
   uint8 m_nViewOpacity = 255;
   bool m_b2DAboveThreshold = false;
   bool m_bOverlayTest = false;
