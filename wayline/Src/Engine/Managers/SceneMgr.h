@@ -411,8 +411,6 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   // has none); a failure is logged and the scene goes on without one.
   void MakeSurfaceRenderer();
   tq7Api::ITQ7UICustomization* GetNavInstructions() const { return m_pNavInstructions; }
-  IInstructionListener* GetInstructionListener() const { return m_pInstructionListener; }
-  void SetInstructionListener(IInstructionListener* l) { m_pInstructionListener = l; }
   void SetNavInstructions(tq7Api::ITQ7UICustomization* r) { m_pNavInstructions = r; }
   bool IsMapAnimating() const;
   bool IsControllerGlobeTarget() const;
@@ -1018,7 +1016,6 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   CSceneCityModelsHost* m_pCityModelsHost = nullptr;
   CSceneHeldActions* m_pHeldActions = nullptr;
   tq7Api::ITQ7UICustomization* m_pNavInstructions = nullptr;
-  IInstructionListener* m_pInstructionListener = nullptr;
   // Unset until a renderer's view rectangle places it at its centre.
   vec2i m_cursorPosition{int32(kUnsetCoordinate), int32(kUnsetCoordinate)};
   CSceneWorldMap m_worldMap{&m_worldMapHost};
