@@ -528,8 +528,6 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   // (where it always looks straight down): the view counts as 2D there.
   bool Is2DAboveThreshold() const { return m_b2DAboveThreshold; }
   void Set2DAboveThreshold(bool on) { m_b2DAboveThreshold = on; }
-  bool GetOverlayTest() const { return m_bOverlayTest; }
-  void SetOverlayTest(bool on) { m_bOverlayTest = on; }
   // The colour the frame is cleared with: the waters' colour in effect in
   // the view's layer manager (black without one).
   virtual uint32 GetBackgroundColor() const;
@@ -1063,6 +1061,5 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   int32 m_nDpiX = 160, m_nDpiY = 160;
   uint8 m_nViewOpacity = 255;
   bool m_b2DAboveThreshold = false;
-  bool m_bOverlayTest = false;
   C3DCamera* m_pViewCamera = nullptr;
 };

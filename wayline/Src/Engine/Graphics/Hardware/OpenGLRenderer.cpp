@@ -405,7 +405,7 @@ void COpenGLRenderer::BeginFrame() {
     if (ar && (!src || !src->IsCameraRunning())) {
       rgba[0] = rgba[1] = rgba[2] = 0.5f;
       rgba[3] = 0.f;
-    } else if (!m_pScene->GetWorldMapFlag() && !m_pScene->GetOverlayTest()) {
+    } else if (!m_pScene->GetWorldMapFlag()) {
       uint32 c = m_pScene->GetBackgroundColor();
       for (int32 i = 0; i < 4; ++i) rgba[i] = float((c >> (8 * i)) & 0xFF) / 255.f;
     }
