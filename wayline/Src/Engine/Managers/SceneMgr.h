@@ -423,10 +423,9 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   const TKeyAction& GetTurnAction() const { return m_turnAction; }
   void RequestActionStop(int32 which);  // 0 zoom, 1 move, 2 turn
   bool AnyKeyActionRunning() const;
-  // A key action, a map animation or the motion flag.
+  // A key action or a map animation running.
   bool IsInMotion() const;
   bool IsIdle() const { return !IsInMotion(); }
-  void SetMotionFlag(bool on) { m_bMotion = on; }
   bool IsDragging() const { return m_bDragging; }
   // Touch drags: a drag moves the map by a screen delta or from one screen
   // point to another and keeps the moves of its last 500 ms; a drag ended
@@ -1056,7 +1055,6 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   TOffboardDataTransferStatistics m_transferStatistics;
   bool m_bKeepLabelsOnStop = true;
   bool m_bSchemeOverride = false;
-  bool m_bMotion = false;
   tq7Api::IOpenGLContext* m_pGLContext = nullptr;
   int32 m_nDpiX = 160, m_nDpiY = 160;
   uint8 m_nViewOpacity = 255;
