@@ -428,22 +428,20 @@ TEST_F(GraphicsTest, ClearColourFollowsTheScene) {
   struct Case {
     const char* what;
     bool ar;
-    float fade;
     bool worldMap;
     uint32 expected;
     int tolerance;
   } cases[] = {
-      {"augmented reality without picture", true, 0.f, false, 0x00808080u, 1},
-      {"background layer colour", false, 0.f, false, 0xFF204060u, 0},
-      {"fading", false, 0.75f, false, 0x40000000u, 1},
-      {"world map", false, 0.f, true, 0xFF000000u, 0},
+      {"augmented reality without picture", true, false, 0x00808080u, 1},
+      {"background layer colour", false, false, 0xFF204060u, 0},
+      {"world map", false, true, 0xFF000000u, 0},
+      {"augmented reality without picture over the world map", true, true, 0x00808080u, 1},
   };
   water.Show(scene, 0xFF204060u);
   COpenGLRenderer& r = MakeRenderer();
   GLRecorder::Get().Install(GLRecorder::kPassThrough);
   for (const Case& c : cases) {
     mapService.m_bAugmentedRealityMode = c.ar;
-    scene.SetViewFade(c.fade);
     scene.GetWorldMap().worldView = c.worldMap;
     r.BeginFrame();
     Read();
@@ -455,7 +453,6 @@ TEST_F(GraphicsTest, ClearColourFollowsTheScene) {
   // the waters' colour is read for each frame: a new one in the layer
   // manager (a colour scheme's, say) clears the next frame
   mapService.m_bAugmentedRealityMode = false;
-  scene.SetViewFade(0.f);
   scene.GetWorldMap().worldView = false;
   water.Show(scene, 0xFF603020u);
   r.BeginFrame();

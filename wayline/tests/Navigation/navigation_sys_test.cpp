@@ -106,16 +106,6 @@ class Listener : public tq7Api::IAlarmListener {
   }
 };
 
-class InstructionListener : public IInstructionListener {
- public:
-  void OnInstruction(CNavigationInfo* info) override {
-    last = info;
-    ++calls;
-  }
-  CNavigationInfo* last = nullptr;
-  int calls = 0;
-};
-
 std::u16string Str(const tq7PWString& s) { return std::u16string(s.GetString()); }
 
 // The events of a guided drive as the navigation service passes them on.
@@ -702,8 +692,6 @@ TEST_F(NavigationSysTest, TheGuidanceEngineSpeaksThroughThePromptOfTheScene) {
 }
 
 TEST_F(NavigationSysTest, WithoutGuidanceOnlyTheCurrentRoadReachesTheInstruction) {
-  InstructionListener listener;
-  scene().SetInstructionListener(&listener);
   // A run's listener is there, but the navigation system does not guide.
   StartGuidance();
   nav().SetNavigationActive(false);
@@ -718,16 +706,12 @@ TEST_F(NavigationSysTest, WithoutGuidanceOnlyTheCurrentRoadReachesTheInstruction
   EXPECT_FALSE(info().linkData);
   EXPECT_EQ(u"", Str(info().nextStreet));
   EXPECT_EQ(0.0, info().distToNextTurn);
-  EXPECT_EQ(1, listener.calls);
-  EXPECT_EQ(&info(), listener.last);
+  EXPECT_FALSE(info().IsChanged()) << "the change is taken by the step";
   EXPECT_EQ(handed, guidance.infos) << "handed to the service only while guiding";
   EXPECT_EQ(&guidance, service().GetNavigationListener());
-  scene().SetInstructionListener(nullptr);
 }
 
 TEST_F(NavigationSysTest, WhileGuidingTheNextInstructionIsFilledAndPublished) {
-  InstructionListener listener;
-  scene().SetInstructionListener(&listener);
   StartGuidance();
   FillRecord();
   gn().GetProgress().nNextTurnSegID = 2;
@@ -761,18 +745,22 @@ TEST_F(NavigationSysTest, WhileGuidingTheNextInstructionIsFilledAndPublished) {
   EXPECT_GE(i.linkIndex, 0);
   EXPECT_EQ(1, guidance.infos);
   EXPECT_EQ(&i, guidance.last);
-  EXPECT_EQ(1, listener.calls);
+  EXPECT_FALSE(i.IsChanged()) << "the change is taken by the step";
   // Without lanes in the record the lanes are cleared; with lanes on a
   // route that is not of type 2 they are taken with the instruction text.
   gn().NavInfo().lanes.m_arrItems.resize(2);
   gn().NavInfo().wszNextInstruction = u"Turn left onto Oak Lane";
+  int published = guidance.infos;
   Feed(Fix(52.5, 4.9));
   EXPECT_EQ(2u, i.lanes.m_arrItems.size());
   EXPECT_EQ(u"Turn left onto Oak Lane", Str(i.nextInstruction));
+  EXPECT_EQ(published + 1, guidance.infos) << "each changed instruction is published once";
+  published = guidance.infos;
   guidanceMap->RoutedEngine()->SetRouteType(2, 0);
   Feed(Fix(52.5, 4.9));
   EXPECT_EQ(0u, i.lanes.m_arrItems.size());
-  scene().SetInstructionListener(nullptr);
+  EXPECT_EQ(published + 1, guidance.infos);
+  EXPECT_EQ(&i, guidance.last);
 }
 
 // The compass heading that turns the waypoint direction is also the

@@ -832,7 +832,7 @@ bool CSceneMgr::AnyKeyActionRunning() const {
   return m_zoomAction.running || m_moveAction.running || m_turnAction.running;
 }
 
-bool CSceneMgr::IsInMotion() const { return AnyKeyActionRunning() || IsMapAnimating() || m_bMotion; }
+bool CSceneMgr::IsInMotion() const { return AnyKeyActionRunning() || IsMapAnimating(); }
 
 // ---------------------------------------------------------------------------
 // Queries

@@ -411,8 +411,6 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   // has none); a failure is logged and the scene goes on without one.
   void MakeSurfaceRenderer();
   tq7Api::ITQ7UICustomization* GetNavInstructions() const { return m_pNavInstructions; }
-  IInstructionListener* GetInstructionListener() const { return m_pInstructionListener; }
-  void SetInstructionListener(IInstructionListener* l) { m_pInstructionListener = l; }
   void SetNavInstructions(tq7Api::ITQ7UICustomization* r) { m_pNavInstructions = r; }
   bool IsMapAnimating() const;
   bool IsControllerGlobeTarget() const;
@@ -425,10 +423,9 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   const TKeyAction& GetTurnAction() const { return m_turnAction; }
   void RequestActionStop(int32 which);  // 0 zoom, 1 move, 2 turn
   bool AnyKeyActionRunning() const;
-  // A key action, a map animation or the motion flag.
+  // A key action or a map animation running.
   bool IsInMotion() const;
   bool IsIdle() const { return !IsInMotion(); }
-  void SetMotionFlag(bool on) { m_bMotion = on; }
   bool IsDragging() const { return m_bDragging; }
   // Touch drags: a drag moves the map by a screen delta or from one screen
   // point to another and keeps the moves of its last 500 ms; a drag ended
@@ -521,8 +518,6 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   int32 GetDpiX() const { return m_nDpiX; }
   int32 GetDpiY() const { return m_nDpiY; }
   void SetDpi(int32 x, int32 y) { m_nDpiX = x; m_nDpiY = y; }
-  float GetViewFade() const { return m_fViewFade; }
-  void SetViewFade(float fade) { m_fViewFade = fade; }
   uint8 GetViewOpacity() const { return m_nViewOpacity; }
   void SetViewOpacity(uint8 opacity) { m_nViewOpacity = opacity; }
   // The world map drawn alone (the globe, or the detailed map's layers
@@ -532,8 +527,6 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   // (where it always looks straight down): the view counts as 2D there.
   bool Is2DAboveThreshold() const { return m_b2DAboveThreshold; }
   void Set2DAboveThreshold(bool on) { m_b2DAboveThreshold = on; }
-  bool GetOverlayTest() const { return m_bOverlayTest; }
-  void SetOverlayTest(bool on) { m_bOverlayTest = on; }
   // The colour the frame is cleared with: the waters' colour in effect in
   // the view's layer manager (black without one).
   virtual uint32 GetBackgroundColor() const;
@@ -1020,7 +1013,6 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   CSceneCityModelsHost* m_pCityModelsHost = nullptr;
   CSceneHeldActions* m_pHeldActions = nullptr;
   tq7Api::ITQ7UICustomization* m_pNavInstructions = nullptr;
-  IInstructionListener* m_pInstructionListener = nullptr;
   // Unset until a renderer's view rectangle places it at its centre.
   vec2i m_cursorPosition{int32(kUnsetCoordinate), int32(kUnsetCoordinate)};
   CSceneWorldMap m_worldMap{&m_worldMapHost};
@@ -1063,12 +1055,9 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   TOffboardDataTransferStatistics m_transferStatistics;
   bool m_bKeepLabelsOnStop = true;
   bool m_bSchemeOverride = false;
-  bool m_bMotion = false;
   tq7Api::IOpenGLContext* m_pGLContext = nullptr;
   int32 m_nDpiX = 160, m_nDpiY = 160;
-  float m_fViewFade = 0.f;
   uint8 m_nViewOpacity = 255;
   bool m_b2DAboveThreshold = false;
-  bool m_bOverlayTest = false;
   C3DCamera* m_pViewCamera = nullptr;
 };

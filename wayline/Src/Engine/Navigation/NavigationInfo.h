@@ -19,15 +19,6 @@
 #include "SearchSys/inc/Navigation/GpsAndNav.h"
 #include "SearchSys/inc/Routing/PathArrays.h"
 
-class CNavigationInfo;
-
-// Told the instruction after each change.
-class IInstructionListener {
- public:
-  virtual ~IInstructionListener() {}
-  virtual void OnInstruction(CNavigationInfo* info) = 0;
-};
-
 class CNavigationInfo : public tq7Api::INavigationInstruction, public tq7Alloc {
  public:
   enum { kCurrentRoad = 1, kNextRoad = 0 };

@@ -562,7 +562,6 @@ void CNavigationSys::GpsDataUpdated(const TQ7::TAdvancedLocation& location, bool
   if (positions) positions->UpdatePositionAndState(m_position, status, m_position.GetMethod() == 1);
   if (m_pInstruction->IsChanged()) {
     m_pInstruction->ClearChanged();
-    if (m_pScene && m_pScene->GetInstructionListener()) m_pScene->GetInstructionListener()->OnInstruction(m_pInstruction);
     if (guiding) HandInstruction();
   }
   if (service) service->OffRoute(m_navInfo.bNoRoute != 0);

@@ -399,19 +399,15 @@ void COpenGLRenderer::BeginFrame() {
   ColorMask(true, true, true, true);
   float rgba[4] = {0, 0, 0, 1};
   if (m_pScene) {
-    float f = m_pScene->GetViewFade() > 1.f ? 1.f : m_pScene->GetViewFade();
     const CAugReal* src = m_pScene->GetAugReal();
     const CMapService* service = m_pScene->GetCurrentMapService();
     const bool ar = service && service->IsAugmentedRealityMode();
     if (ar && (!src || !src->IsCameraRunning())) {
       rgba[0] = rgba[1] = rgba[2] = 0.5f;
       rgba[3] = 0.f;
-    } else if (f <= 0.001f && !m_pScene->GetWorldMapFlag() && !m_pScene->GetOverlayTest()) {
+    } else if (!m_pScene->GetWorldMapFlag()) {
       uint32 c = m_pScene->GetBackgroundColor();
       for (int32 i = 0; i < 4; ++i) rgba[i] = float((c >> (8 * i)) & 0xFF) / 255.f;
-    } else {
-      rgba[0] = rgba[1] = rgba[2] = 0.f;
-      rgba[3] = 1.f - f;
     }
   }
   glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
