@@ -36,6 +36,7 @@
 #include "map_view.h"
 #include "support/resext_scene.h"
 #include "support/vbo_fakes.h"
+#include "support/view_render_style.h"
 
 using testing_graphics::GraphicsTest;
 
@@ -366,11 +367,13 @@ TEST_F(AndorraFrameTest, TheTownsOneWayStreetsShowTheirArrows) {
     }
   EXPECT_GT(nearPixels, 0);
   EXPECT_EQ(0, farPixels) << "arrows only on one-way streets";
-  // the arrow layer hidden: nothing is drawn
-  mapScene->SetLayerHidden(5, 2, true);
+  // beyond the arrow layer's zoom limit of the render style: nothing is drawn
+  ViewRenderStyle style(4);
+  mapScene->SetLabelStyles(&style);
   CStreetArrowCanvasGL none(renderer.get(), view);
   qtMap->RenderStreetDirections(&none, 0, 10);
   EXPECT_EQ(0, none.GetArrowCount());
+  mapScene->SetLabelStyles(nullptr);
 }
 
 // The extract's building=* ways written as outline buildings of the Andorra

@@ -105,6 +105,30 @@ class RouteFrameTest : public GLFrameHost {
     return service;
   }
 
+  // The middle point of the longest one-way road of the current map's
+  // visible tiles (-1, -1 without one).
+  vec2i LongestOneWayMiddle() {
+    CQTMapMgr* map = scene().GetCurrentMap();
+    if (!map) return vec2i(-1, -1);
+    auto length = [](const CLink& l) {
+      double sum = 0;
+      for (int32 k = 0; k + 1 < l.GetNumPoints(); ++k)
+        sum += std::hypot(double(l.GetPoints()[k + 1].x - l.GetPoints()[k].x),
+                          double(l.GetPoints()[k + 1].y - l.GetPoints()[k].y));
+      return sum;
+    };
+    const CLink* longest = nullptr;
+    for (CQTreeNode* n : map->GetVisibleTiles())
+      if (CRoaTileData* roads = n->GetRoads())
+        for (uint32 cls = 0; cls <= 10; ++cls)
+          for (uint32 i = 0; i < roads->GetLinkCount(cls); ++i) {
+            const CLink& l = roads->GetLinks(cls)[i];
+            if ((l.m_flags & (kLF_OneWayForward | kLF_OneWayBackward)) && (!longest || length(l) > length(*longest)))
+              longest = &l;
+          }
+    return longest ? longest->GetPoints()[longest->GetNumPoints() / 2] : vec2i(-1, -1);
+  }
+
   // The middles of a turn arrow's segments (1/32 map units) on the last
   // frame read back: how many are on screen, and how many show the colour.
   std::pair<int, int> ArrowShown(CMapService* s, const std::vector<vec2i>& p, uint32 colour) {
@@ -250,32 +274,14 @@ TEST_F(RouteFrameTest, TheEnginesFrameDrawsArrowsAlongTheOneWayStreets) {
   Frames(30);
   scene().UpdateMapLayersShown();
   // the view centred on the longest one-way road of the tiles around
-  CQTMapMgr* map = scene().GetCurrentMap();
-  ASSERT_NE(nullptr, map);
-  auto length = [](const CLink& l) {
-    double sum = 0;
-    for (int32 k = 0; k + 1 < l.GetNumPoints(); ++k)
-      sum += std::hypot(double(l.GetPoints()[k + 1].x - l.GetPoints()[k].x),
-                        double(l.GetPoints()[k + 1].y - l.GetPoints()[k].y));
-    return sum;
-  };
-  const CLink* longest = nullptr;
-  for (CQTreeNode* n : map->GetVisibleTiles())
-    if (CRoaTileData* roads = n->GetRoads())
-      for (uint32 cls = 0; cls <= 10; ++cls)
-        for (uint32 i = 0; i < roads->GetLinkCount(cls); ++i) {
-          const CLink& l = roads->GetLinks(cls)[i];
-          if ((l.m_flags & (kLF_OneWayForward | kLF_OneWayBackward)) && (!longest || length(l) > length(*longest)))
-            longest = &l;
-        }
-  ASSERT_NE(nullptr, longest);
-  const vec2i middle = longest->GetPoints()[longest->GetNumPoints() / 2];
+  const vec2i middle = LongestOneWayMiddle();
+  ASSERT_GE(middle.x, 0);
   service->SetCenterEx(tq7ApiImpl::TCoordinates(middle.y / 100000.0, middle.x / 100000.0, 200), nullptr, nullptr, -1,
                        vec2i(kWidth / 2, kHeight / 2), 0, nullptr);
   Frames(30);
   testing_graphics::DumpFramebuffer(*gl, "andorra_one_way_arrows.png");
   // the one-way roads of the visible tiles on the screen
-  map = scene().GetCurrentMap();
+  CQTMapMgr* map = scene().GetCurrentMap();
   ASSERT_NE(nullptr, map);
   std::vector<std::vector<vec2i>> oneWay;
   for (CQTreeNode* n : map->GetVisibleTiles())
@@ -301,6 +307,36 @@ TEST_F(RouteFrameTest, TheEnginesFrameDrawsArrowsAlongTheOneWayStreets) {
   EndView(service);
 }
 
+// The one-way arrows' layer ends at the render style's zoom level 3 (about
+// 245 m): over the same one-way road the engine's frame draws its arrows at
+// 200 m, none at 400 m, and again once the camera comes back down.
+TEST_F(RouteFrameTest, TheOneWayArrowsAreLeftOutBeyondTheirZoomLimit) {
+  const uint32 kArrow = 0xFFE020E0u;
+  CMapService* service = StartView();
+  ASSERT_NE(nullptr, service);
+  ASSERT_TRUE(scene().GetLayerMgr()->SetLayerColor(CLayerMgr::eSymbols, 2, false, kArrow, CLayer::eColor1));
+  service->SetCenterEx(tq7ApiImpl::TCoordinates(42.5075, 1.5218, 400), nullptr, nullptr, -1,
+                       vec2i(kWidth / 2, kHeight / 2), 0, nullptr);
+  Frames(30);
+  const vec2i middle = LongestOneWayMiddle();
+  ASSERT_GE(middle.x, 0);
+  auto arrowPixelsAt = [&](double altitude) {
+    service->SetCenterEx(tq7ApiImpl::TCoordinates(middle.y / 100000.0, middle.x / 100000.0, altitude), nullptr,
+                         nullptr, -1, vec2i(kWidth / 2, kHeight / 2), 0, nullptr);
+    Frames(30);
+    int n = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) n += Near(Pixel(x, y), kArrow, 8);
+    return n;
+  };
+  EXPECT_GT(arrowPixelsAt(200), 50);
+  EXPECT_TRUE(scene().GetMapScene().GetLayerVisibility(CLayerMgr::eSymbols, 2));
+  EXPECT_EQ(0, arrowPixelsAt(400));
+  EXPECT_FALSE(scene().GetMapScene().GetLayerVisibility(CLayerMgr::eSymbols, 2));
+  EXPECT_GT(arrowPixelsAt(200), 50);
+  EndView(service);
+}
+
 // The shown route's direction arrows and direction markers in the engine's
 // frame (the map's own one-way arrows left out): with the route shown, the
 // arrow layer's colour runs along its links, and once its links carry a
@@ -313,8 +349,6 @@ TEST_F(RouteFrameTest, TheShownRouteHasDirectionArrowsAndMarkersAlongItsLinks) {
   ASSERT_TRUE(layers.SetLayerColor(CLayerMgr::eSymbols, 2, false, kArrow, CLayer::eColor1));
   for (CLayer::EProperty p : {CLayer::eColor1, CLayer::eColor2, CLayer::eColor3})
     ASSERT_TRUE(layers.SetLayerColor(CLayerMgr::eRoutes, CLayerMgr::eRouteRoadBlock, false, kMarker, p));
-  // the map's one-way arrows hidden (the routes' take their colour only)
-  scene().GetMapScene().SetLayerHidden(CLayerMgr::eSymbols, 2, true);
   CRouteDrawingData* drawing = navigation().GetRoute(r.id);
   ASSERT_NE(nullptr, drawing);
   // close enough for arrows, over the middle of the route
@@ -323,6 +357,9 @@ TEST_F(RouteFrameTest, TheShownRouteHasDirectionArrowsAndMarkersAlongItsLinks) {
   r.service->SetCenterEx(tq7ApiImpl::TCoordinates(middle.y / 100000.0, middle.x / 100000.0, 300), nullptr, nullptr,
                          -1, vec2i(kWidth / 2, kHeight / 2), 0, nullptr);
   Frames(20);
+  // at 300 m the map's one-way arrows lie beyond their zoom limit (the
+  // routes' arrows alone take their colour)
+  EXPECT_FALSE(scene().GetMapScene().GetLayerVisibility(CLayerMgr::eSymbols, 2));
   std::vector<std::vector<vec2i>> links;
   for (int32 k = 0; k < r.engine->GetPathLinkSize(); ++k) {
     uint32 count = 0;

@@ -17,6 +17,7 @@
 #include "Platform/Startup/StaticData.h"
 #include "qtmap_fixture.h"
 #include "support/vbo_fakes.h"
+#include "support/view_render_style.h"
 
 using namespace mapwriter;
 
@@ -164,9 +165,14 @@ TEST_F(MapFrameTest, RouteLineColours) {
   EXPECT_EQ(0x10A080E1u, map->GetRouteLineColor(3, 50));
   scene->SetLayerColor(1, 4, 0, 0x01020304u);
   EXPECT_EQ(0x01020304u, map->GetRouteLineColor(4, 0));
-  scene->SetLayerHidden(0, 7, true);
+  // road class 7 ends at zoom level 5 of the render style, class 6 has no end
+  ViewRenderStyle style(6);
+  scene->SetLabelStyles(&style);
   EXPECT_FALSE(map->IsRoadLayerVisible(7));
   EXPECT_TRUE(map->IsRoadLayerVisible(6));
+  style.SetZoomLevel(5);
+  EXPECT_TRUE(map->IsRoadLayerVisible(7));
+  scene->SetLabelStyles(nullptr);
 }
 
 TEST_F(MapFrameTest, LabelsOfTheVisibleTilesOncePerRecord) {
@@ -230,10 +236,10 @@ TEST_F(MapFrameTest, LabelsOfTheVisibleTilesOncePerRecord) {
   scene->ClearLabels();
 }
 
-// A road number is collected only while its road-number layer is shown
-// (symbols 15 to 18 by the number's kind); hidden, its link stays unmarked,
-// so the number comes once the layer is shown again.
-TEST_F(MapFrameTest, RoadNumbersFollowTheirRoadNumberLayer) {
+// The ring road's number stays through every zoom level of the render style
+// (its road class and the road-number layers have no zoom limit there), each
+// record piece once, and a second collection adds nothing.
+TEST_F(MapFrameTest, RoadNumbersStayThroughTheZoomLevels) {
   CMapController view;
   view.SetView(recti(1066000, 4928000, 1071000, 4933000), 6);
   view.unitsPerPixel = 2.0;
@@ -247,25 +253,21 @@ TEST_F(MapFrameTest, RoadNumbersFollowTheirRoadNumberLayer) {
   map->CollectLabels();
   const std::multiset<std::u16string> all = numbers();
   ASSERT_TRUE(all.count(u"B42"));
-  scene->ClearLabels();
-  map->ResetTileStates(true);
-  Settle(view);
-  int hiding = 0;
-  for (int32 layer = 15; layer <= 18; ++layer) {
-    SCOPED_TRACE(layer);
-    scene->SetLayerHidden(5, layer, true);
-    map->CollectLabels();
-    const bool hidden = numbers().count(u"B42") == 0;
-    hiding += hidden;
-    scene->SetLayerHidden(5, layer, false);
-    // shown again: the next collection brings what was left out
-    map->CollectLabels();
-    EXPECT_EQ(all, numbers());
+  ViewRenderStyle style;
+  scene->SetLabelStyles(&style);
+  for (int32 level : {0, 10, 22}) {
+    SCOPED_TRACE(level);
     scene->ClearLabels();
     map->ResetTileStates(true);
     Settle(view);
+    style.SetZoomLevel(level);
+    map->CollectLabels();
+    EXPECT_EQ(all, numbers());
+    map->CollectLabels();
+    EXPECT_EQ(all, numbers());
   }
-  EXPECT_EQ(1, hiding) << "one layer holds the ring road's number";
+  scene->ClearLabels();
+  scene->SetLabelStyles(nullptr);
 }
 
 // A house number stands off its road along the normal of the road as the
@@ -504,12 +506,17 @@ TEST_F(MapFrameTest, StreetDirectionsOfTheOneWayRoadsInOneBatchClassByClass) {
       EXPECT_FALSE(want.empty());
     }
   }
-  // the arrow layer hidden: no colour, no batch
-  scene->SetLayerHidden(5, 2, true);
+  // beyond the arrow layer's zoom limit (level 3): no colour, no batch
+  ViewRenderStyle style(4);
+  scene->SetLabelStyles(&style);
   ArrowRecorder hidden;
   map->RenderStreetDirections(&hidden, 0, 10);
   EXPECT_TRUE(hidden.calls.empty());
-  scene->SetLayerHidden(5, 2, false);
+  style.SetZoomLevel(3);
+  ArrowRecorder within;
+  map->RenderStreetDirections(&within, 0, 10);
+  EXPECT_FALSE(within.links.empty());
+  scene->SetLabelStyles(nullptr);
 }
 
 // Capitals among the places (category 1 below type 8) and category 10 are

@@ -21,6 +21,7 @@
 #include "qtmap_fixture.h"
 #include "support/fake_clock.h"
 #include "support/node_services_double.h"
+#include "support/view_render_style.h"
 #include "../Camera/camera_fixture.h"
 
 using namespace mapwriter;
@@ -169,20 +170,34 @@ TEST_F(TileContentsTest, UpperLevelStreetsOfTheStringTile) {
   EXPECT_EQ(town->upperStreets.size(), k);
 }
 
+// Road classes beyond the render style's zoom limits are left out of a
+// tile's decoded roads (class 3 ends at zoom level 9), those within them are
+// decoded.
 TEST_F(TileContentsTest, HiddenRoadClassesAreNotDecoded) {
-  uint32 id = town->streets.front().tile;
+  const auto lane = std::find_if(town->links.begin(), town->links.end(),
+                                 [](const TownLink& l) { return l.roadClass == 3; });
+  ASSERT_NE(town->links.end(), lane);
+  uint32 id = lane->tiles.front();
   CQTreeNode* n = Node(id);
   Bytes data = Section(n, kMDT_DetailedLinks, n->m_detailedSize);
-  scene->SetLayerHidden(0, 5, true);
+  ViewRenderStyle style(10);
+  scene->SetLabelStyles(&style);
   CRoaTileData roads(&Arena());
   ASSERT_TRUE(roads.LoadDetailedLevelStreets(map, n, data.data(), uint32(data.size()), false));
-  EXPECT_FALSE(roads.IsClassLoaded(5));
-  EXPECT_EQ(0u, roads.GetLinkCount(5));
-  EXPECT_GT(roads.GetLinkCount(4), 0u);
+  EXPECT_FALSE(roads.IsClassLoaded(3));
+  EXPECT_EQ(0u, roads.GetLinkCount(3));
+  EXPECT_GT(roads.GetLinkCount(5), 0u);
   // load-all decodes it anyway
   CRoaTileData all(&Arena());
   ASSERT_TRUE(all.LoadDetailedLevelStreets(map, n, data.data(), uint32(data.size()), true));
-  EXPECT_GT(all.GetLinkCount(5), 0u);
+  EXPECT_GT(all.GetLinkCount(3), 0u);
+  // within its limits it is decoded
+  style.SetZoomLevel(9);
+  CRoaTileData near(&Arena());
+  ASSERT_TRUE(near.LoadDetailedLevelStreets(map, n, data.data(), uint32(data.size()), false));
+  EXPECT_TRUE(near.IsClassLoaded(3));
+  EXPECT_GT(near.GetLinkCount(3), 0u);
+  scene->SetLabelStyles(nullptr);
 }
 
 TEST_F(TileContentsTest, NamesOfALinkSplitIntoTypedEntries) {
@@ -863,11 +878,14 @@ TEST_F(TileContentsTest, AreaRecordCases) {
   EXPECT_EQ(30.0f, static_cast<CBORAraData*>(areas.GetArea(11, 0))->m_dashLength);
   EXPECT_EQ(10.0f, static_cast<CBORAraData*>(areas.GetArea(13, 0))->m_dashLength);
   EXPECT_EQ(-1.0f, static_cast<CBORAraData*>(areas.GetArea(10, 0))->m_dashLength);
-  // a hidden layer hides its areas
-  scene->SetLayerHidden(3, 11, true);
+  // a layer the render style switched off hides its areas
+  ViewRenderStyle style;
+  style.styles.SetAreaVisible(CRenderStyleMgr::eAreas, 11, false);
+  scene->SetLabelStyles(&style);
   ASSERT_TRUE(areas.Culling(scene.get(), 0, view));
   EXPECT_FALSE(areas.GetArea(11, 0)->m_flags & kAF_Visible);
   EXPECT_TRUE(areas.GetArea(10, 0)->m_flags & kAF_Visible);
+  scene->SetLabelStyles(nullptr);
 }
 
 TEST_F(TileContentsTest, DashSegments) {

@@ -62,6 +62,9 @@ class ILabelStyles {
   // The line width of a layer at the current zoom (selection 0 fill, 1
   // outline, 2 both).
   virtual float GetLineWidth(uint32 /*group*/, int32 /*layer*/, int32 /*selection*/) { return 1.0f; }
+  // Whether a layer of the map data (group 0 roads, 3 areas, 5 symbols, ...)
+  // lies within its zoom limits at the current level.
+  virtual bool IsLayerShown(uint32 /*group*/, int32 /*layer*/) { return true; }
 };
 
 // Who reads a map's buildings section into the map's buildings dataset
@@ -190,12 +193,10 @@ class CMapScene {
       m_redraw |= reasons;
   }
   // Layer visibility of the map data (group 0 roads, 3 areas, 6 POIs, ...):
-  // all layers are shown until a layer is switched off here.
+  // the render style's answer at the current zoom level (every layer
+  // without styles).
   bool GetLayerVisibility(uint32 group, int32 layer) const {
-    return !(group < kLayerGroups && layer >= 0 && layer < kLayersPerGroup && m_hidden[group][layer]);
-  }
-  void SetLayerHidden(uint32 group, int32 layer, bool hidden) {
-    if (group < kLayerGroups && layer >= 0 && layer < kLayersPerGroup) m_hidden[group][layer] = hidden;
+    return !m_pLabelStyles || m_pLabelStyles->IsLayerShown(group, layer);
   }
   // The POI category filter (categories 0..87, all shown until hidden) and
   // the map service's POI name filter (empty: none).
@@ -310,7 +311,6 @@ class CMapScene {
   uint32 m_nextUnique = 0;
   const char* m_lastError = "";
   enum { kLayerGroups = 8, kLayersPerGroup = 32 };
-  bool m_hidden[kLayerGroups][kLayersPerGroup] = {};
   uint32 m_colours[kLayerGroups][kLayersPerGroup][4] = {};
   bool m_poiHidden[kPoiCategories] = {};
   tq7PCriticalSection m_labelLock;

@@ -40,6 +40,11 @@ float CSceneLabelStyles::GetLineWidth(uint32 group, int32 layer, int32 selection
   return styles->GetLineWidth(int32(group), layer, CRenderStyleMgr::ESelection(selection));
 }
 
+bool CSceneLabelStyles::IsLayerShown(uint32 group, int32 layer) {
+  CRenderStyleMgr* styles = m_pScene->GetRenderStyleMgr();
+  return !styles || styles->GetVisibility(int32(group), layer, 0);
+}
+
 namespace {
 
 const CRouteDrawingData::TMapServiceState* ShownRoute(CSceneMgr* scene) {

@@ -23,6 +23,8 @@ class CSceneLabelStyles : public ILabelStyles {
   // The node type's POI layer through the style's icon-size test.
   bool IsPoiIconShownAtRow(float row, int32 nodeType, bool placed) override;
   float GetLineWidth(uint32 group, int32 layer, int32 selection) override;
+  // The render style's zoom limits at its current level.
+  bool IsLayerShown(uint32 group, int32 layer) override;
 
  private:
   CSceneMgr* m_pScene;

@@ -1263,7 +1263,8 @@ TEST_F(EngineFrameTest, OverviewFrameShowsTheValleysRoads) {
   // The valley has no trunk road: its main roads (primary to tertiary) are
   // hidden above about 4883 m, and at lower altitudes the view takes the
   // tiles below the upper-level streets' ones. Their layers' still zoom
-  // limit raised to the trunk roads' level (about 29 km) shows them.
+  // limit raised to the trunk roads' level (about 29 km) shows those the
+  // render style keeps at this level.
   CLayerMgr& layers = *scene().GetLayerMgr();
   LookAt(kCentreX, kCentreY, kOverviewAltitude);
   ASSERT_TRUE(Frame());
@@ -1285,7 +1286,12 @@ TEST_F(EngineFrameTest, OverviewFrameShowsTheValleysRoads) {
       road += IsRoadColour(Pixel(x, y));
       land += Near(Pixel(x, y), Land());
     }
-  EXPECT_GT(road, kWidth * kHeight / 50);
+  // the secondary roads (class 3) end at the render style's zoom level 9,
+  // below this altitude, whatever their layer's limit: the frame holds the
+  // other main roads only
+  EXPECT_FALSE(scene().GetLayerVisibility(CLayerMgr::eRoads, 3, uint32(-1)));
+  EXPECT_TRUE(scene().GetLayerVisibility(CLayerMgr::eRoads, 2, uint32(-1)));
+  EXPECT_GT(road, kWidth * kHeight / 100);
   EXPECT_GT(land, kWidth * kHeight / 2);
   const std::vector<vec2i> street = StreetOnScreen(u"Avinguda de Tarragona", 16);
   ASSERT_GT(street.size(), 5u);
