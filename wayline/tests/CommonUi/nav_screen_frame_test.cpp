@@ -1304,6 +1304,22 @@ class NavScreenBubbleTest : public NavScreenFrameTest {
     extraStyle = StyleElement("EMIBubble", 40, 100, 400, 60) + StyleElement("EMIPushPinBubble", 0, 0, 20, 17) +
                  StyleElement("EMIBubbleDriveTo", 0, 0, 32, 32) + StyleElement("EMIBubbleGoTo", 0, 0, 24, 24);
   }
+  // The controller wired with the map's own operations, which move the map;
+  // the simulation stopped and the map at rest.
+  void WireWithMapOperations(CNavigationInfo* info) {
+    tq7CommonUi::CTQ7NavLayoutMgr* layout = nullptr;
+    CNavScreenLayoutRenderer* renderer = nullptr;
+    ASSERT_NO_FATAL_FAILURE(WireController(info, layout, renderer));
+    CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
+    TNavInstructionsServices wired = c->GetServices();
+    wired.mapOperations = &operations;
+    c->SetServices(wired);
+    navigation().StopSimulation();
+    DrawFrames(3);
+    ASSERT_FALSE(service->IsMapAnimationRunning());
+  }
+  // (Kept by the fixture: the controller holds it until the tear-down.)
+  tq7CommonUi::CTQ7CommonUiMapOperations operations;
 };
 
 // A tapped place's bubble in the guidance frame stands on the layout
@@ -1377,17 +1393,7 @@ TEST_F(NavScreenBubbleTest, ATappedPlacesBubbleWaitsUntilTheMapHasBroughtThePlac
   testing_graphics::RealIcons icons(GuidanceIcons(info, pieces), 64);
   ASSERT_TRUE(icons.ok);
   CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
-  tq7CommonUi::CTQ7NavLayoutMgr* layout = nullptr;
-  CNavScreenLayoutRenderer* renderer = nullptr;
-  ASSERT_NO_FATAL_FAILURE(WireController(info, layout, renderer));
-  // The map's own operations move it.
-  tq7CommonUi::CTQ7CommonUiMapOperations operations;
-  TNavInstructionsServices wired = c->GetServices();
-  wired.mapOperations = &operations;
-  c->SetServices(wired);
-  navigation().StopSimulation();
-  DrawFrames(3);
-  ASSERT_FALSE(service->IsMapAnimationRunning());
+  ASSERT_NO_FATAL_FAILURE(WireWithMapOperations(info));
 
   std::vector<TTapItem> items(1);
   items[0].landmark.name = tq7PWString("Cafe Wayline");
@@ -1444,16 +1450,7 @@ TEST_F(NavScreenBubbleTest, ATapWhosePlaceLeftTheViewIsProcessedWhenTheMapHasBro
   CNavigationInfo* info = StartGuidedRoute();
   ASSERT_NE(nullptr, info);
   CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
-  tq7CommonUi::CTQ7NavLayoutMgr* layout = nullptr;
-  CNavScreenLayoutRenderer* renderer = nullptr;
-  ASSERT_NO_FATAL_FAILURE(WireController(info, layout, renderer));
-  tq7CommonUi::CTQ7CommonUiMapOperations operations;
-  TNavInstructionsServices wired = c->GetServices();
-  wired.mapOperations = &operations;
-  c->SetServices(wired);
-  navigation().StopSimulation();
-  DrawFrames(3);
-  ASSERT_FALSE(service->IsMapAnimationRunning());
+  ASSERT_NO_FATAL_FAILURE(WireWithMapOperations(info));
 
   // The tapped place now lies 150 pixels below the view.
   tq7ApiImpl::TCoordinates place;

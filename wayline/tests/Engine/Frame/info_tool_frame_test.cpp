@@ -50,6 +50,17 @@ class InfoToolFrameTest : public EngineGLTest {
     LookAt(kCentreX, kCentreY, kStreetAltitude);
     return Frame() && Frame();
   }
+  // The extract's named point of interest (not a place name) nearest the
+  // town's centre; null when it has none.
+  static const osmroads::Place* PointNearestTheCentre(const osmroads::Network& net) {
+    const osmroads::Place* nearest = nullptr;
+    for (const osmroads::Place& p : net.places)
+      if (p.key != "place" && !p.name.empty() &&
+          (!nearest || std::hypot(p.point.first - kCentreX, p.point.second - kCentreY) <
+                           std::hypot(nearest->point.first - kCentreX, nearest->point.second - kCentreY)))
+        nearest = &p;
+    return nearest;
+  }
   CSceneMgr& scene() const { return *engine->GetSceneMgr(); }
   const C3DCamera& camera() const { return engine->GetMapController()->GetCamera(); }
   bool OnScreen(const vec2i& mapPoint, vec2i& s) const {
@@ -527,12 +538,7 @@ TEST_F(InfoToolFrameTest, TheInfoBubbleKeepsOffTheDrawnMapCursor) {
 // centre gets a twin 14 map units east of it (a few pixels on the screen).
 TEST_F(InfoToolFrameTest, ATapBetweenTwoPointsOfInterestListsTheNearerFirst) {
   osmroads::Network net = AndorraNetwork();
-  const osmroads::Place* nearest = nullptr;
-  for (const osmroads::Place& p : net.places)
-    if (p.key != "place" && !p.name.empty() &&
-        (!nearest || std::hypot(p.point.first - kCentreX, p.point.second - kCentreY) <
-                         std::hypot(nearest->point.first - kCentreX, nearest->point.second - kCentreY)))
-      nearest = &p;
+  const osmroads::Place* nearest = PointNearestTheCentre(net);
   ASSERT_NE(nullptr, nearest);
   osmroads::Place twin = *nearest;
   twin.id = 1;
@@ -570,12 +576,7 @@ TEST_F(InfoToolFrameTest, ATapBetweenTwoPointsOfInterestListsTheNearerFirst) {
 // west (13 pixels: outside it).
 TEST_F(InfoToolFrameTest, ATapListsTheNearestPointFirstThenThoseOfTheSearchSquare) {
   osmroads::Network net = AndorraNetwork();
-  const osmroads::Place* nearest = nullptr;
-  for (const osmroads::Place& p : net.places)
-    if (p.key != "place" && !p.name.empty() &&
-        (!nearest || std::hypot(p.point.first - kCentreX, p.point.second - kCentreY) <
-                         std::hypot(nearest->point.first - kCentreX, nearest->point.second - kCentreY)))
-      nearest = &p;
+  const osmroads::Place* nearest = PointNearestTheCentre(net);
   ASSERT_NE(nullptr, nearest);
   osmroads::Place east = *nearest, west = *nearest;
   east.id = 1;
