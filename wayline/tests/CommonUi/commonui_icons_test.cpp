@@ -30,6 +30,7 @@
 #include "Platform/Text/FontRenderer.h"
 #include "CVG/cvg_writer.h"
 #include "gl_frame_host.h"
+#include "support/icon_engine_services.h"
 
 namespace {
 
@@ -98,8 +99,9 @@ std::vector<IconSpec> Specs(uint32 flagId) {
 }
 
 // The test's icon database, read by the engine's real icon service, which
-// is installed as the engine services' icon database while it lives.
-class IconSet : public tq7Api::IEngineServices {
+// is installed as the engine services' icon database while it lives
+// (wayline_test::IconEngineServices).
+class IconSet {
  public:
   explicit IconSet(const std::vector<IconSpec>& specs) {
     dir = fs::path(::testing::TempDir()) / ("commonui_icons_" + std::to_string(getpid()));
@@ -148,28 +150,19 @@ class IconSet : public tq7Api::IEngineServices {
       ok = db.Close(true) && ok;
     }
     ok = ok && service.GetDbLoader().OpenReadOnlyResource(path) == 0;
-    previous = TQ7GetEngineServices();
-    TQ7SetEngineServices(this);
+    installed.reset(new wayline_test::IconEngineServices(&service));
   }
-  ~IconSet() override {
-    TQ7SetEngineServices(previous);
+  ~IconSet() {
+    installed.reset();
     fs::remove_all(dir);
-  }
-  tq7Api::IIconDatabase* GetIconDatabase() override { return &service; }
-  tq7Api::IInstalledContent* GetContentManager() override { return previous ? previous->GetContentManager() : nullptr; }
-  int32 ProduceRoutePreferences(tq7Api::IRoutePreferences*& out) override {
-    if (previous) return previous->ProduceRoutePreferences(out);
-    out = nullptr;
-    return -14;
-  }
-  void ReleaseRoutePreferences(tq7Api::IRoutePreferences* p) override {
-    if (previous) previous->ReleaseRoutePreferences(p);
   }
 
   fs::path dir;
   tq7Api::Icon::Service service;
-  tq7Api::IEngineServices* previous = nullptr;
   bool ok = false;
+
+ private:
+  std::unique_ptr<wayline_test::IconEngineServices> installed;
 };
 
 Rgba Colour(uint8 r, uint8 g, uint8 b) { return {r, g, b, 0xFF}; }

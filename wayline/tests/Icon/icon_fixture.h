@@ -15,6 +15,7 @@
 #include "Platform/Periphery/EngineServices.h"
 #include "Platform/CVG/CVGRenderer.h"
 #include "platform_fixture.h"
+#include "support/icon_engine_services.h"
 #include "support/run_command.h"
 
 namespace icon_test {
@@ -22,6 +23,7 @@ namespace icon_test {
 namespace fs = std::filesystem;
 using namespace tq7Api;
 using namespace tq7Api::Icon;
+using wayline_test::IconEngineServices;
 
 
 
@@ -53,22 +55,6 @@ class Bitmap : public IBitmap {
   const uint8* Pixel(int32 x, int32 y, int32 bytesPerPixel) const { return &bytes[size_t(y) * row + x * bytesPerPixel]; }
   int32 w, h, format, row;
   std::vector<uint8> bytes;
-};
-
-// Engine services whose icon database is the given service (installed for
-// the object's lifetime).
-class InstalledIcons : public IEngineServices {
- public:
-  explicit InstalledIcons(IIconDatabase* db) : db(db) { TQ7SetEngineServices(this); }
-  ~InstalledIcons() override { TQ7SetEngineServices(nullptr); }
-  IIconDatabase* GetIconDatabase() override { return db; }
-  IInstalledContent* GetContentManager() override { return nullptr; }
-  int32 ProduceRoutePreferences(IRoutePreferences*& out) override {
-    out = nullptr;
-    return -14;
-  }
-  void ReleaseRoutePreferences(IRoutePreferences*) override {}
-  IIconDatabase* db;
 };
 
 class IconFilesTest : public testing_platform::PlatformTest {
