@@ -34,6 +34,7 @@
 #include "Graphics/test_fonts.h"
 #include "gl_frame_host.h"
 #include "routing_service_host.h"
+#include "support/painted_icon_images.h"
 #include "testing/egl_headless.h"
 
 namespace jsr_test {
@@ -56,28 +57,11 @@ bool Near(uint32 a, uint32 b, int tolerance) {
 // The icons of the frame: each landmark icon a solid square of its colour,
 // the circle texture a 512 x 512 quarter disc (its centre at the far
 // corner) of white at alpha 160.
-class FrameIcons : public ILabelIconImages {
- public:
-  bool GetIconImage(uint32 id, int32 w, int32 h, int32, tq7POffscreen& out) override {
-    if (w <= 0 || h <= 0 || !out.Create(w, h, 32, tq7POffscreen::clrTypeRGB, 4)) return false;
-    requested.push_back(id);
-    for (int32 y = 0; y < h; ++y) {
-      uint8* row = out.GetBits() + size_t(y) * out.GetLineSize();
-      for (int32 x = 0; x < w; ++x) {
-        uint32 v = 0;
-        if (id == uint32(CLandmarkAlerts::kCircleTexture)) {
-          const double dx = 1.0 - (x + 0.5) / w, dy = 1.0 - (y + 0.5) / h;
-          v = dx * dx + dy * dy <= 1.0 ? 0xA0FFFFFFu : 0;
-        } else {
-          v = id == 6060 ? kAlertColour : id == 6061 ? kAlertOffColour : kDefaultColour;
-        }
-        std::memcpy(row + 4 * x, &v, 4);
-      }
-    }
-    return true;
-  }
-  std::vector<uint32> requested;
-};
+uint32 FrameIconPixel(uint32 id, int32 x, int32 y, int32 w, int32 h) {
+  if (id == uint32(CLandmarkAlerts::kCircleTexture))
+    return wayline_test::PaintedIconImages::QuarterDisc(x, y, w, h, 0xA0FFFFFFu);
+  return id == 6060 ? kAlertColour : id == 6061 ? kAlertOffColour : kDefaultColour;
+}
 
 // A marker overlay of a given id that never answers: the markers of the
 // test are made by hand.
@@ -146,7 +130,7 @@ class LandmarkFrameTest : public GLFrameHost {
   static double Lat(double north) { return kLat + north / 111320.0; }
   static double Lon(double east) { return kLon + east / (111320.0 * std::cos(kLat * M_PI / 180.0)); }
 
-  FrameIcons icons;
+  wayline_test::PaintedIconImages icons{FrameIconPixel};
 };
 
 TEST_F(LandmarkFrameTest, FavouritesAndAlertCirclesAreDrawnInTheEnginesFrame) {
