@@ -4,6 +4,7 @@
 
 #include "Icon/IconService.h"
 #include "layers_fixture.h"
+#include "support/diagonal_icon_service.h"
 
 using namespace layers_test;
 
@@ -29,22 +30,6 @@ class CanvasRecorder : public CIconCanvas {
     return b;
   }
   std::vector<std::string> calls;
-};
-
-// Draws a cross of colour 0 on a white square, the rest white.
-class FakeIconDatabase : public tq7Api::Icon::Service {
- public:
-  int32 DrawIcon(uint32 id, void* bits, int32 w, int32 h, int32, int32 row) override {
-    lastId = id;
-    uint8* p = static_cast<uint8*>(bits);
-    for (int32 y = 0; y < h; ++y)
-      for (int32 x = 0; x < w; ++x) {
-        uint8 v = (x == y) ? 0 : 255;
-        std::memset(p + y * row + x * 3, v, 3);
-      }
-    return 1;
-  }
-  uint32 lastId = 0;
 };
 
 // 24-bit pixels (bytes R, G, B) in rows longer than the picture; the
@@ -232,7 +217,7 @@ TEST_F(LayerTableTest, IconFailures) {
 }
 
 TEST_F(LayerTableTest, CityIconsRecolourTheDatabaseIcon) {
-  FakeIconDatabase db;
+  wayline_test::DiagonalIconService db;
   host.iconDatabase = &db;
   CMemoryBitmap bmp(6, 6);
   ASSERT_EQ(0, L(4, 1).GetIcon(false)->Draw(bmp));
