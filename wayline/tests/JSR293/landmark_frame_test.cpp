@@ -35,6 +35,7 @@
 #include "gl_frame_host.h"
 #include "routing_service_host.h"
 #include "support/painted_icon_images.h"
+#include "support/silent_marker_overlay.h"
 #include "testing/egl_headless.h"
 
 namespace jsr_test {
@@ -62,29 +63,6 @@ uint32 FrameIconPixel(uint32 id, int32 x, int32 y, int32 w, int32 h) {
     return wayline_test::PaintedIconImages::QuarterDisc(x, y, w, h, 0xA0FFFFFFu);
   return id == 6060 ? kAlertColour : id == 6061 ? kAlertOffColour : kDefaultColour;
 }
-
-// A marker overlay of a given id that never answers: the markers of the
-// test are made by hand.
-class HandMadeOverlay : public tq7Api::IMarkerOverlay, public tq7Api::IMarkerOverlayInfo {
- public:
-  explicit HandMadeOverlay(uint16_t id) : id(id) {}
-  tq7Api::IMarkerOverlayInfo* GetInfo() override { return this; }
-  tq7Api::IMarkerOverlayListener* SetListener(tq7Api::IMarkerOverlayListener* l) override { return l; }
-  int GetMarkers(tq7Api::IList<tq7Api::IMarker*>&, int32_t, double, double, double, double,
-                 tq7Api::IProgressListener*) override {
-    return -1;
-  }
-  int CancelGetMarkers(tq7Api::IProgressListener*) override { return 0; }
-  void OnManagerDestroyed() override {}
-  uint16_t GetId() const override { return id; }
-  int32_t GetZoomLevel() const override { return 0; }
-  int32_t GetLevel() const override { return 4; }
-  int32_t GetMinLevel() const override { return -1; }
-  int32_t GetMaxLevel() const override { return -1; }
-  uint32_t GetIconWidth() const override { return 16; }
-  uint32_t GetIconHeight() const override { return 16; }
-  uint16_t id;
-};
 
 class LandmarkFrameTest : public GLFrameHost {
  protected:
@@ -270,7 +248,7 @@ TEST_F(LandmarkFrameTest, APointOfInterestMarkerIsHighlightedWithItsCategorysIco
   Frames(4);
   const std::vector<uint8_t> without = pixels;
 
-  HandMadeOverlay poi(CInfoToolMgr::kPoiOverlayId), other(7);
+  wayline_test::SilentMarkerOverlay poi(CInfoToolMgr::kPoiOverlayId), other(7);
   CMarkerOverlayManagerPtr poiManager = CMarkerOverlayManager::Create(&poi);
   CMarkerOverlayManagerPtr otherManager = CMarkerOverlayManager::Create(&other);
   ASSERT_TRUE(poiManager && otherManager);
