@@ -8,6 +8,7 @@
 #include "Platform/Startup/StaticData.h"
 #include "Platform/Streams/MemStream.h"
 #include "platform_fixture.h"
+#include "support/client_bitmap.h"
 
 using namespace tq7Api;
 
@@ -124,13 +125,7 @@ TEST_F(IconHandles, ContainerOwnsClonesAndForwards) {
   CIconContainer empty;
   EXPECT_EQ(0xFFFFFFFFu, empty.GetId());
   EXPECT_EQ(0, empty.GetSize().width);
-  struct NullBitmap : IBitmap {
-    int32 GetWidth() const override { return 0; }
-    int32 GetHeight() const override { return 0; }
-    int32 GetFormat() const override { return 2; }
-    int32 GetRowLength() const override { return 0; }
-    void* GetBits() override { return nullptr; }
-  } bmp;
+  wayline_test::ClientBitmap bmp(0, 0, 2, 0);  // no pixels, no memory
   EXPECT_EQ(-11, empty.Render(bmp, false));
   EXPECT_EQ(-11, empty.RenderWithMask(bmp, bmp, 0));
   std::unique_ptr<IIcon> emptyClone(empty.Clone());
