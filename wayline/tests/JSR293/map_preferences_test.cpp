@@ -25,6 +25,7 @@
 #include "Platform/TQ7Platform.h"
 #include "support/recording_renderer.h"
 #include "support/client_bitmap.h"
+#include "support/host_icon.h"
 #include "Platform/Periphery/ApiList.h"
 #include "andorra_host.h"
 #include "support/sized_gl_context.h"
@@ -317,18 +318,8 @@ TEST_F(MapPreferencesTest, ColourSchemesAreListedLoadedAndNamedWithoutTheirExten
 namespace jsr_test {
 namespace {
 
-// An icon that counts its live copies.
-class CountedIcon : public tq7Api::IIcon {
- public:
-  explicit CountedIcon(uint32 id, int* live) : m_id(id), m_live(live) { ++*m_live; }
-  ~CountedIcon() override { --*m_live; }
-  uint32 GetId() const override { return m_id; }
-  tq7Api::IIcon* Clone() const override { return new CountedIcon(m_id, m_live); }
-
- private:
-  uint32 m_id;
-  int* m_live;
-};
+// Icons that count their live copies.
+using CountedIcon = wayline_test::HostIcon;
 
 TEST_F(MapPreferencesTest, CustomisationValuesAreCheckedAndKept) {
   CMapService* s = Make();
