@@ -13,6 +13,7 @@
 #include "Platform/ImageFiles/ImageFiles.h"
 #include "Platform/Periphery/Mat3.h"
 #include "icon_fixture.h"
+#include "support/imaged_overlay_icon.h"
 
 namespace {
 
@@ -154,13 +155,7 @@ TEST_F(IconDrawingTest, StreamIconClonesShareTheirImage) {
 }
 
 TEST_F(IconDrawingTest, OverlayIconsTakeTheirOverlaysIdAndImage) {
-  struct Overlay : IOverlayIcon {
-    tq7POffscreen* GetImage() override { return &image; }
-    uint32 GetIconId() const override { return ++asked, id; }
-    tq7POffscreen image;
-    uint32 id = 0x00040003u;
-    mutable int asked = 0;
-  } overlay;
+  wayline_test::ImagedOverlayIcon overlay(0x00040003u);
   COverlayIcon icon(&overlay);
   EXPECT_EQ(0x00040003u, icon.GetId());
   EXPECT_EQ(kIconKindOverlay, icon.GetKind());
