@@ -12,7 +12,7 @@
 #include "Engine/MapRes/WorldMap/SceneWorldMap.h"
 #include "Graphics/gl_picture.h"
 #include "jpeg_fixture.h"
-#include "world_scene.h"
+#include "support/world_scene.h"
 #include "sat_fixture.h"
 #include "support/fake_host.h"
 

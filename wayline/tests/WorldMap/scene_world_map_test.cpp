@@ -8,7 +8,7 @@
 
 #include "Engine/MapRes/WorldMap/SceneWorldMap.h"
 #include "support/wwm_writer.h"
-#include "world_scene.h"
+#include "support/world_scene.h"
 
 namespace {
 

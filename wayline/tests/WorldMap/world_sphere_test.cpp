@@ -14,7 +14,7 @@
 #include "Graphics/gl_picture.h"
 #include "Platform/TQ7Platform.h"
 #include "jpeg_fixture.h"
-#include "world_scene.h"
+#include "support/world_scene.h"
 
 namespace {
 
