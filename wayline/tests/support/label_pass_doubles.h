@@ -3,6 +3,7 @@
 // "Kiosk") and that keeps what the pass asks of it; a kind drawer that
 // records what the pass dispatched and places labels as the test says.
 #pragma once
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -91,6 +92,25 @@ struct LabelKindRecorder : ILabelKindDrawer {
     return Answer(m, l);
   }
   uint32 overlayFlags = 0;
+};
+
+// Waypoint labels with their own name state.
+struct WaypointKindRecorder : LabelKindRecorder {
+  struct State {
+    uint8 textState = 0;
+    float rect[4] = {};
+    uint32 hint = 0;
+  };
+  std::map<const TLabelItemBase*, State> states;
+  bool GetWaypoint(CLabelMgr&, TLabelItemBase& l, TPoiDrawStructure& s, TWaypointName& name) override {
+    State& st = states[&l];
+    s.m_iconId = 500;
+    s.m_routeKind = 0;
+    name.textState = &st.textState;
+    name.textRect = st.rect;
+    name.hint = st.hint;
+    return true;
+  }
 };
 
 }  // namespace wayline_test

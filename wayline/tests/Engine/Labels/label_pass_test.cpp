@@ -604,27 +604,10 @@ TEST_F(LabelPassTest, NamingPointsAllocatesNothingOnceWarm) {
 
 namespace {
 
-// Waypoint labels with their own name state.
-struct WaypointDrawer : LabelKindRecorder {
-  struct State {
-    uint8 textState = 0;
-    float rect[4] = {};
-    uint32 hint = 0;
-  };
-  std::map<const TLabelItemBase*, State> states;
-  bool GetWaypoint(CLabelMgr&, TLabelItemBase& l, TPoiDrawStructure& s, TWaypointName& name) override {
-    State& st = states[&l];
-    s.m_iconId = 500;
-    s.m_routeKind = 0;
-    name.textState = &st.textState;
-    name.textRect = st.rect;
-    name.hint = st.hint;
-    return true;
-  }
-};
+using wayline_test::WaypointKindRecorder;
 
 TEST_F(LabelPassTest, WaypointNamesKeepOffTheIconsOfLaterWaypoints) {
-  WaypointDrawer wd;
+  WaypointKindRecorder wd;
   mgr->SetKindDrawer(&wd);
   renderer.charWidth = 8;
   // the second waypoint sits where the first one's name would go (below it)
