@@ -24,6 +24,7 @@
 #include "Platform/Imaging/Offscreen.h"
 #include "Platform/System.h"
 #include "support/gl_recorder.h"
+#include "support/headless_gl_context.h"
 #include "test_fonts.h"
 #include "testing/egl_headless.h"
 
@@ -62,41 +63,6 @@ struct WaterView {
     ASSERT_TRUE(layers->SetLayerColor(CLayerMgr::eAreas, CSceneMgr::kWaterAreaLayer, false, water, CLayer::eColor1));
     ASSERT_EQ(water, scene->GetBackgroundColor());
   }
-};
-
-// The engine's context interface over the headless helper.
-class HeadlessContext : public tq7Api::IOpenGLContext {
- public:
-  explicit HeadlessContext(testing_support::HeadlessGL* gl, int32 width = 0, int32 height = 0)
-      : area{0, 0, width, height}, m_gl(gl) {}
-  // The surface's drawing area {x, y, width, height}.
-  const int* GetDrawingArea() override { return area; }
-  int32 GetColorFormat() override { return colorFormat; }
-  bool Create(int32) override {
-    ++creates;
-    created = createResult && m_gl->ok() && m_gl->makeCurrent();
-    return created;
-  }
-  bool IsCreated() override { return created; }
-  bool MakeCurrent() override { return makeCurrentResult && m_gl && m_gl->makeCurrent(); }
-  void SwapBuffers() override {
-    ++swaps;
-    glFinish();
-  }
-  int32 GetReadBackState(int32) override { return readBack; }
-  void SetReadBackState(int32 s) override { readBackSets.push_back(s); readBack = s; }
-
-  int32 colorFormat = 2;
-  bool created = false;
-  bool createResult = true;
-  bool makeCurrentResult = true;
-  int32 readBack = 0;
-  std::vector<int32> readBackSets;
-  int creates = 0, swaps = 0;
-  int32 area[4];
-
- private:
-  testing_support::HeadlessGL* m_gl;
 };
 
 // A scene (no engine behind it) whose frame content, screen layer and map
