@@ -26,6 +26,7 @@
 #include "support/plain_label.h"
 #include "support/plain_source.h"
 #include "support/fake_clock.h"
+#include "support/picture_label_host.h"
 #include "support/route_fakes.h"
 
 namespace {
@@ -53,35 +54,6 @@ uint32 FlagIconPixel(uint32 id, int32 x, int32 y, int32 w, int32 h) {
   const bool rim = x < 2 || y < 2 || x >= w - 2 || y >= h - 2;
   return rim ? 0xFF303030u : FlagColour(id);
 }
-
-// The pass host of the pictures: map units are screen pixels around an
-// origin, layer colours by group (areas dark green on a white halo, water
-// names blue, settlements near black on white, signs white).
-struct PictureHost : ILabelPassHost {
-  vec2i origin;
-  bool WorldToScreen(const vec2i& map, vec2& screen) override {
-    screen = vec2(float(map.x - origin.x), float(origin.y - map.y));
-    return true;
-  }
-  bool ScreenToWorld(const vec2i& screen, vec2i& map) override {
-    map = vec2i(screen.x + origin.x, origin.y - screen.y);
-    return true;
-  }
-  int32 GetStyleLevelValue() override { return 9; }
-  void GetLayerColors(int32 group, int32 index, uint32& text, bool& halo, uint32& haloColor) override {
-    halo = true;
-    haloColor = 0xFFFFFFFFu;
-    if (group == 3)
-      text = index == 9 ? 0xFFA04010u : 0xFF206020u;
-    else if (group == 4)
-      text = 0xFF202020u;
-    else if (group == 5)
-      text = 0xFF101010u, halo = false;
-    else
-      text = 0xFF5050A0u;
-  }
-  bool IsLayerUnderlined(int32 group, int32) override { return group == 4; }
-};
 
 // Country rows with label positions (screen pixels here) and names.
 struct CountrySource : PlainSource {
@@ -283,7 +255,7 @@ class LabelPictureTest : public testing_platform::PlatformTest {
   std::unique_ptr<COpenGLRenderer> gpu;
   CRecordingRenderer recorder{nullptr};
   IEngineRenderer* pRecorder = &recorder;
-  PictureHost host;
+  wayline_test::PictureLabelHost host;
   CountrySource source;
   wayline_test::PaintedIconImages icons{FlagIconPixel};
   std::unique_ptr<CLabelMgr> labels;
