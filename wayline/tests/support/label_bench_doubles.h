@@ -8,19 +8,13 @@
 
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/Managers/RoadLabeller.h"
+#include "support/plain_source.h"
 
 namespace wayline_test {
 
-struct BenchLabel : TLabelItemBase {
+// A label of a map object (itself), whose object operations do nothing.
+struct BenchLabel : TDetachedLabel {
   const void* GetMapObject() const override { return this; }
-  void ClearCollectedMark() override {}
-  void SetCollectedMark() override {}
-  void ReleaseObjectData() override {}
-  bool CanBeRemoved(const TLabelView&) const override { return false; }
-  void DetachMapObject() override {}
-  void SetObjectFlag() override {}
-  void ClearObjectFlag() override {}
-  bool TestObjectFlag() const override { return false; }
 };
 
 // A tile whose job makes its labels (with a little work per label, as the
@@ -41,12 +35,9 @@ struct BenchTile {
   }
 };
 
-struct BenchSource : ILabelSource {
+// Every map loaded with all its labels; the tiles' jobs.
+struct BenchSource : PlainSource {
   std::vector<BenchTile> tiles;
-  bool AreLabelsSuspended() override { return false; }
-  bool IsMapDrawingOn() override { return true; }
-  bool AreMapLabelsOn() override { return true; }
-  bool IsWorldView() override { return false; }
   bool HasMapManager() override { return true; }
   bool GetMapLabelFlags(int32, uint32& flags) override {
     flags = 0xFF;
@@ -55,7 +46,6 @@ struct BenchSource : ILabelSource {
   void MakeTileJobs(tq7std::vector<tq7std::procedure<void>>& jobs) override {
     for (BenchTile& t : tiles) jobs.push_back(tq7std::procedure<void>(&t, &BenchTile::Execute, uint32(3)));
   }
-  TLabelView GetLabelView() override { return TLabelView(); }
 };
 
 // Country names as 60 x 16 boxes placed where the mask is free.
