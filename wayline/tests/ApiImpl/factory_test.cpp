@@ -55,6 +55,7 @@
 #include "product_root.h"
 #include "support/online_server.h"
 #include "support/services_list_reply.h"
+#include "support/traffic_download_listener.h"
 #include "support/heap_calls.h"
 #include "support/capture_log.h"
 
@@ -780,21 +781,12 @@ TEST_F(FactoryTest, TheOnlineListenerHearsTheTrafficTotalsInKilobytes) {
   m->GetCommonSettings()->SetAllowConnection(false);
 }
 
-struct TrafficCompletions : CTrafficDownloader::IListener {
+struct TrafficCompletions : wayline_test::QuietTrafficListener {
   void ReceiveTilesComplete(int32, size_t, CTrafficDownloader::TReqTilesLits*) override {
     std::lock_guard<std::mutex> g(m);
     ++count;
     cv.notify_all();
   }
-  void ReceiveTranslationsComplete(int32, size_t) override {}
-  void ReceiveSpeedFactors(const float*, uint32, float) override {}
-  bool ReceiveTileData(uint32, const uint8*, uint32, bool, bool, bool, bool, uint32, const tq7PTime*) override {
-    return true;
-  }
-  void ReceiveValidity(size_t, int32) override {}
-  bool ReceiveTranslationData(const TLanguageCode*, const uint8*, uint32) override { return true; }
-  void ServiceUnavailable() override {}
-  void URLChanged() override {}
   bool Wait(int n) {
     std::unique_lock<std::mutex> g(m);
     return cv.wait_for(g, std::chrono::seconds(10), [&] { return count >= n; });

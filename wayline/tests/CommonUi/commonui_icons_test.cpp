@@ -30,6 +30,8 @@
 #include "Platform/Text/FontRenderer.h"
 #include "CVG/cvg_writer.h"
 #include "gl_frame_host.h"
+#include "support/client_bitmap.h"
+#include "support/icon_engine_services.h"
 
 namespace {
 
@@ -37,39 +39,27 @@ using tq7CommonUi::CDecoratedIcon;
 using tq7CommonUi::CTQ7CommonUiIcons;
 namespace fs = std::filesystem;
 
-// A host bitmap over plain memory, with guard bytes after its rows.
-class PlainBitmap : public tq7Api::IBitmap {
- public:
-  enum : size_t { kGuard = 64 };
-  PlainBitmap(int32 w, int32 h, int32 format, int32 padding = 0)
-      : m_w(w), m_h(h), m_format(format), m_row(w * Bytes(format) + padding),
-        m_bytes(size_t(m_row) * size_t(h) + kGuard, 0xAB) {}
-  static int32 Bytes(int32 format) { return format == 2 ? 4 : format == 1 ? 2 : 3; }
-  int32 GetWidth() const override { return m_w; }
-  int32 GetHeight() const override { return m_h; }
-  int32 GetFormat() const override { return m_format; }
-  int32 GetRowLength() const override { return m_row; }
-  void* GetBits() override { return m_bytes.data(); }
-  // R, G, B, A of a pixel (16-bit pixels widened, alpha 0xFF without one).
-  std::array<int, 4> At(int32 x, int32 y) const {
-    const uint8* p = m_bytes.data() + size_t(y) * size_t(m_row) + size_t(x) * size_t(Bytes(m_format));
-    if (m_format == 1) {
-      const uint16 v = uint16(p[0] | p[1] << 8);
-      return {((v >> 11) & 0x1F) << 3, ((v >> 5) & 0x3F) << 2, (v & 0x1F) << 3, 0xFF};
-    }
-    return {p[0], p[1], p[2], m_format == 2 ? p[3] : 0xFF};
-  }
-  bool GuardIntact() const {
-    for (size_t i = size_t(m_row) * size_t(m_h); i < m_bytes.size(); ++i)
-      if (m_bytes[i] != 0xAB) return false;
-    return true;
-  }
-  std::vector<uint8>& Bytes() { return m_bytes; }
+using wayline_test::ClientBitmap;
 
- private:
-  int32 m_w, m_h, m_format, m_row;
-  std::vector<uint8> m_bytes;
-};
+// A host bitmap over plain memory (0xAB), with guard bytes after its rows.
+constexpr size_t kGuard = 64;
+ClientBitmap Plain(int32 w, int32 h, int32 format, int32 padding = 0) {
+  return ClientBitmap(w, h, format, w * ClientBitmap::BytesPerPixel(format) + padding, 0xAB, kGuard);
+}
+// R, G, B, A of a pixel (16-bit pixels widened, alpha 0xFF without one).
+std::array<int, 4> At(const ClientBitmap& b, int32 x, int32 y) {
+  const uint8* p = b.Pixel(x, y);
+  if (b.format == 1) {
+    const uint16 v = uint16(p[0] | p[1] << 8);
+    return {((v >> 11) & 0x1F) << 3, ((v >> 5) & 0x3F) << 2, (v & 0x1F) << 3, 0xFF};
+  }
+  return {p[0], p[1], p[2], b.format == 2 ? p[3] : 0xFF};
+}
+bool GuardIntact(const ClientBitmap& b) {
+  for (size_t i = size_t(b.row) * size_t(b.h); i < b.bytes.size(); ++i)
+    if (b.bytes[i] != 0xAB) return false;
+  return true;
+}
 
 using Rgba = std::array<int, 4>;
 
@@ -98,8 +88,9 @@ std::vector<IconSpec> Specs(uint32 flagId) {
 }
 
 // The test's icon database, read by the engine's real icon service, which
-// is installed as the engine services' icon database while it lives.
-class IconSet : public tq7Api::IEngineServices {
+// is installed as the engine services' icon database while it lives
+// (wayline_test::IconEngineServices).
+class IconSet {
  public:
   explicit IconSet(const std::vector<IconSpec>& specs) {
     dir = fs::path(::testing::TempDir()) / ("commonui_icons_" + std::to_string(getpid()));
@@ -148,28 +139,19 @@ class IconSet : public tq7Api::IEngineServices {
       ok = db.Close(true) && ok;
     }
     ok = ok && service.GetDbLoader().OpenReadOnlyResource(path) == 0;
-    previous = TQ7GetEngineServices();
-    TQ7SetEngineServices(this);
+    installed.reset(new wayline_test::IconEngineServices(&service));
   }
-  ~IconSet() override {
-    TQ7SetEngineServices(previous);
+  ~IconSet() {
+    installed.reset();
     fs::remove_all(dir);
-  }
-  tq7Api::IIconDatabase* GetIconDatabase() override { return &service; }
-  tq7Api::IInstalledContent* GetContentManager() override { return previous ? previous->GetContentManager() : nullptr; }
-  int32 ProduceRoutePreferences(tq7Api::IRoutePreferences*& out) override {
-    if (previous) return previous->ProduceRoutePreferences(out);
-    out = nullptr;
-    return -14;
-  }
-  void ReleaseRoutePreferences(tq7Api::IRoutePreferences* p) override {
-    if (previous) previous->ReleaseRoutePreferences(p);
   }
 
   fs::path dir;
   tq7Api::Icon::Service service;
-  tq7Api::IEngineServices* previous = nullptr;
   bool ok = false;
+
+ private:
+  std::unique_ptr<wayline_test::IconEngineServices> installed;
 };
 
 Rgba Colour(uint8 r, uint8 g, uint8 b) { return {r, g, b, 0xFF}; }
@@ -283,22 +265,22 @@ class CommonUiIconsTest : public jsr_test::GLFrameHost {
   // has all three channels that bright).
   static bool IsInk(const Rgba& c) { return c[0] >= 0xB0 && c[1] >= 0xB0 && c[2] >= 0xB0 && c[3] > 0; }
   // Pixels of the bitmap inside and outside box that are white text ink.
-  static void Ink(PlainBitmap& b, const Box& box, int& inside, int& outside) {
+  static void Ink(ClientBitmap& b, const Box& box, int& inside, int& outside) {
     inside = outside = 0;
     for (int y = 0; y < b.GetHeight(); ++y)
       for (int x = 0; x < b.GetWidth(); ++x) {
-        const Rgba c = b.At(x, y);
+        const Rgba c = At(b, x, y);
         const bool ink = IsInk(c);
         if (!ink) continue;
         (box.Holds(x, y) ? inside : outside) += 1;
       }
   }
   // The white ink's horizontal extent (-1, -1 without ink).
-  static std::pair<int, int> InkColumns(PlainBitmap& b) {
+  static std::pair<int, int> InkColumns(ClientBitmap& b) {
     int lo = -1, hi = -1;
     for (int y = 0; y < b.GetHeight(); ++y)
       for (int x = 0; x < b.GetWidth(); ++x) {
-        const Rgba c = b.At(x, y);
+        const Rgba c = At(b, x, y);
         if (IsInk(c)) {
           lo = lo < 0 ? x : std::min(lo, x);
           hi = std::max(hi, x);
@@ -347,7 +329,7 @@ TEST_F(CommonUiIconsTest, DecoratedIdsExistOnlyInVariantSixteenAndKeepTheirSideS
   EXPECT_EQ(nullptr, copy.Clone());
   copy.CopyFrom(*icon);
   EXPECT_EQ(6005u, copy.GetId()) << "a copy keeps only the base id";
-  PlainBitmap mask(4, 4, 2);
+  ClientBitmap mask = Plain(4, 4, 2);
   EXPECT_EQ(-4, icon->RenderWithMask(mask, mask, 0)) << "no colour and mask split";
   icon->Release();
 }
@@ -361,26 +343,26 @@ TEST_F(CommonUiIconsTest, ADecoratedIconDrawsItsBaseThenItsSignOverTransparentWh
       SCOPED_TRACE(testing::Message() << "kind " << kind << " format " << format);
       tq7Api::IIcon* icon = icons.GetIcon(CTQ7CommonUiIcons::MakeDecoratedId(6005, kind));
       ASSERT_NE(nullptr, icon);
-      PlainBitmap b(40, 40, format);
+      ClientBitmap b = Plain(40, 40, format);
       ASSERT_EQ(0, icon->Render(b, false));
       const Rgba green = Colour(0x20, 0x80, 0x20),
                  sign = kind == 1 ? Colour(0xD0, 0x10, 0x10) : Colour(0x10, 0x10, 0xD0);
       const int tolerance = format == 1 ? 8 : kBlend;
-      EXPECT_TRUE(Near(kind == 1 ? sign : green, b.At(5, 20), tolerance)) << Show(b.At(5, 20));
-      EXPECT_TRUE(Near(kind == 1 ? green : sign, b.At(34, 20), tolerance)) << Show(b.At(34, 20));
-      EXPECT_TRUE(b.GuardIntact());
+      EXPECT_TRUE(Near(kind == 1 ? sign : green, At(b, 5, 20), tolerance)) << Show(At(b, 5, 20));
+      EXPECT_TRUE(Near(kind == 1 ? green : sign, At(b, 34, 20), tolerance)) << Show(At(b, 34, 20));
+      EXPECT_TRUE(GuardIntact(b));
       icon->Release();
     }
   // Without the icon database the bitmap is only cleared.
   tq7Api::IIcon* icon = icons.GetIcon(CTQ7CommonUiIcons::MakeDecoratedId(6005, 1));
   ASSERT_NE(nullptr, icon);
-  PlainBitmap b(8, 8, 2);
+  ClientBitmap b = Plain(8, 8, 2);
   tq7Api::IEngineServices* services = TQ7GetEngineServices();
   TQ7SetEngineServices(nullptr);
   EXPECT_EQ(-7, icon->Render(b, false));
   TQ7SetEngineServices(services);
   for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 8; ++x) ASSERT_EQ(kTransparentWhite, b.At(x, y)) << x << "," << y;
+    for (int x = 0; x < 8; ++x) ASSERT_EQ(kTransparentWhite, At(b, x, y)) << x << "," << y;
   icon->Release();
 }
 
@@ -394,7 +376,7 @@ TEST_F(CommonUiIconsTest, TheDownloadBarMatchesCairoAndItsTextStaysInItsBox) {
   } kCases[] = {{0, 0}, {50, 50}, {100, 100}, {150, 100}, {-20, 0}};
   for (const auto& k : kCases) {
     SCOPED_TRACE(k.percent);
-    PlainBitmap b(W, H, 2);
+    ClientBitmap b = Plain(W, H, 2);
     ASSERT_TRUE(icons.DrawDecorations(b, 1, 0, k.percent, 0));
     CairoOracle oracle(W, H);
     const int m = W * 15 / 100, top = H * 65 / 100, bottom = top + H * 15 / 100;
@@ -419,15 +401,15 @@ TEST_F(CommonUiIconsTest, TheDownloadBarMatchesCairoAndItsTextStaysInItsBox) {
     int mismatches = 0;
     for (int y = 0; y < H; ++y)
       for (int x = 0; x < W; ++x)
-        if (!box.Holds(x, y) && !Near(b.At(x, y), oracle.At(x, y), oracle.At(x, y) == kDownloadBg ? kBlend : 0) &&
+        if (!box.Holds(x, y) && !Near(At(b, x, y), oracle.At(x, y), oracle.At(x, y) == kDownloadBg ? kBlend : 0) &&
             mismatches++ < 3)
-          ADD_FAILURE() << x << "," << y << " " << Show(b.At(x, y)) << " cairo " << Show(oracle.At(x, y));
+          ADD_FAILURE() << x << "," << y << " " << Show(At(b, x, y)) << " cairo " << Show(oracle.At(x, y));
     EXPECT_EQ(0, mismatches);
     int inside = 0, outside = 0;
     Ink(b, box, inside, outside);
     EXPECT_GT(inside, 10) << "the percentage is drawn";
     EXPECT_EQ(0, outside);
-    EXPECT_TRUE(b.GuardIntact());
+    EXPECT_TRUE(GuardIntact(b));
   }
 }
 
@@ -435,36 +417,36 @@ TEST_F(CommonUiIconsTest, BarsAndBadgesKeepTheirColoursInSixteenAndTwentyFourBit
   for (int format : {0, 1}) {
     SCOPED_TRACE(format);
     const int tolerance = format == 1 ? 8 : kBlend;
-    PlainBitmap bar(64, 64, format, 2);
+    ClientBitmap bar = Plain(64, 64, format, 2);
     ASSERT_TRUE(icons.DrawDecorations(bar, 1, 0, 50, 0));
-    EXPECT_TRUE(Near(bar.At(12, 45), kOrange, format == 1 ? 8 : 0)) << Show(bar.At(12, 45));
-    EXPECT_TRUE(Near(bar.At(50, 45), kGrey, format == 1 ? 8 : 0)) << Show(bar.At(50, 45));
-    EXPECT_TRUE(Near(bar.At(2, 2), kDownloadBg, tolerance)) << Show(bar.At(2, 2));
-    EXPECT_TRUE(bar.GuardIntact());
-    PlainBitmap badge(64, 64, format, 2);
-    std::fill(badge.Bytes().begin(), badge.Bytes().end() - PlainBitmap::kGuard, 0);
+    EXPECT_TRUE(Near(At(bar, 12, 45), kOrange, format == 1 ? 8 : 0)) << Show(At(bar, 12, 45));
+    EXPECT_TRUE(Near(At(bar, 50, 45), kGrey, format == 1 ? 8 : 0)) << Show(At(bar, 50, 45));
+    EXPECT_TRUE(Near(At(bar, 2, 2), kDownloadBg, tolerance)) << Show(At(bar, 2, 2));
+    EXPECT_TRUE(GuardIntact(bar));
+    ClientBitmap badge = Plain(64, 64, format, 2);
+    std::fill(badge.bytes.begin(), badge.bytes.end() - kGuard, 0);
     ASSERT_TRUE(icons.DrawDecorations(badge, 0, 3, 0, 0));
-    EXPECT_TRUE(Near(badge.At(40, 10), kBadgeIcon, tolerance)) << Show(badge.At(40, 10));
-    EXPECT_TRUE(Near(badge.At(10, 10), Colour(0, 0, 0), 0)) << "outside the top-right quarter: untouched";
-    EXPECT_TRUE(Near(badge.At(40, 40), Colour(0, 0, 0), 0));
+    EXPECT_TRUE(Near(At(badge, 40, 10), kBadgeIcon, tolerance)) << Show(At(badge, 40, 10));
+    EXPECT_TRUE(Near(At(badge, 10, 10), Colour(0, 0, 0), 0)) << "outside the top-right quarter: untouched";
+    EXPECT_TRUE(Near(At(badge, 40, 40), Colour(0, 0, 0), 0));
   }
 }
 
 TEST_F(CommonUiIconsTest, PausedSignAndIconBadgesFillTheirPlaces) {
-  PlainBitmap paused(48, 48, 2);
+  ClientBitmap paused = Plain(48, 48, 2);
   ASSERT_TRUE(icons.DrawDecorations(paused, 2, 0, 0, 0));
   for (int y = 0; y < 48; y += 7)
-    for (int x = 0; x < 48; x += 7) ASSERT_TRUE(Near(kPaused, paused.At(x, y), kBlend)) << x << "," << y;
+    for (int x = 0; x < 48; x += 7) ASSERT_TRUE(Near(kPaused, At(paused, x, y), kBlend)) << x << "," << y;
 
   // The badges' icons take the top-right quarter; the rest stays transparent white.
   for (int kind : {1, 3}) {
     SCOPED_TRACE(kind);
-    PlainBitmap b(48, 48, 2);
+    ClientBitmap b = Plain(48, 48, 2);
     ASSERT_TRUE(icons.DrawDecorations(b, 0, kind, 0, 0));
     const Rgba expected = kind == 1 ? kBadgeBg : kBadgeIcon;
     for (int y = 0; y < 48; ++y)
       for (int x = 0; x < 48; ++x) {
-        const Rgba c = b.At(x, y);
+        const Rgba c = At(b, x, y);
         if (x < 24 || y >= 24) {
           ASSERT_EQ(kTransparentWhite, c) << x << "," << y;
         } else if (kind == 3) {
@@ -473,23 +455,20 @@ TEST_F(CommonUiIconsTest, PausedSignAndIconBadgesFillTheirPlaces) {
       }
     // The quarter's corners (the exclamation mark stands in its middle).
     for (const auto& p : {std::make_pair(24, 0), std::make_pair(47, 0), std::make_pair(24, 23), std::make_pair(47, 23)})
-      EXPECT_TRUE(Near(expected, b.At(p.first, p.second), kBlend)) << p.first << "," << p.second;
+      EXPECT_TRUE(Near(expected, At(b, p.first, p.second), kBlend)) << p.first << "," << p.second;
     if (kind == 1) {
       // The exclamation mark: light pixels over the badge, in the quarter only.
       int mark = 0;
       for (int y = 0; y < 24; ++y)
-        for (int x = 24; x < 48; ++x) mark += b.At(x, y)[1] > 0x80;
+        for (int x = 24; x < 48; ++x) mark += At(b, x, y)[1] > 0x80;
       EXPECT_GT(mark, 5) << "the exclamation mark";
     }
   }
-  PlainBitmap none(8, 8, 2);
+  ClientBitmap none = Plain(8, 8, 2);
   EXPECT_FALSE(icons.DrawDecorations(none, 0, 9, 0, 0)) << "an unknown badge";
   EXPECT_TRUE(icons.DrawDecorations(none, 7, 0, 0, 0)) << "an unknown status counts as drawn";
-  PlainBitmap unknownFormat(8, 8, 2);
-  struct Format3 : PlainBitmap {
-    Format3() : PlainBitmap(8, 8, 2) {}
-    int32 GetFormat() const override { return 3; }
-  } odd;
+  ClientBitmap unknownFormat = Plain(8, 8, 2);
+  ClientBitmap odd(8, 8, 3, 8 * 4, 0xAB, kGuard);  // a format of no known depth
   EXPECT_FALSE(icons.DrawDecorations(odd, 1, 2, 50, 1));
   EXPECT_FALSE(icons.DrawCenteredIcon(odd, kCentred));
   EXPECT_FALSE(icons.DrawVoiceIcon(odd, tq7ApiImpl::TStringImpl("x"), tq7ApiImpl::TStringImpl("AND"), 22109, false, 0));
@@ -499,10 +478,10 @@ TEST_F(CommonUiIconsTest, BadgeNumbersShrinkToFitAndATooWideOneIsStillDrawn) {
   const int W = 48, H = 48;
   for (int number : {1, 42, 999, 123456789}) {
     SCOPED_TRACE(number);
-    PlainBitmap b(W, H, 2);
+    ClientBitmap b = Plain(W, H, 2);
     ASSERT_TRUE(icons.DrawDecorations(b, 0, 2, 0, number));
-    EXPECT_TRUE(Near(kBadgeBg, b.At(1, 1), kBlend));
-    EXPECT_TRUE(Near(kBadgeBg, b.At(W - 2, H - 2), kBlend));
+    EXPECT_TRUE(Near(kBadgeBg, At(b, 1, 1), kBlend));
+    EXPECT_TRUE(Near(kBadgeBg, At(b, W - 2, H - 2), kBlend));
     const std::string digits = std::to_string(number);
     const std::u16string text(digits.begin(), digits.end());
     int32 step = 24;
@@ -526,29 +505,29 @@ TEST_F(CommonUiIconsTest, VoiceIconsShowFlagGenderAndALabelThatEndsInDotsWhenToo
   const Rgba flag = Colour(0x00, 0x60, 0xC0), noFlag = Colour(0xFF, 0xFF, 0x00);
   const Rgba untouched{0xAB, 0xAB, 0xAB, 0xAB};
   {
-    PlainBitmap b(W, H, 2);
+    ClientBitmap b = Plain(W, H, 2);
     ASSERT_TRUE(icons.DrawVoiceIcon(b, tq7ApiImpl::TStringImpl("Catala"), andorra, 22108, false, 0));
     // Without a label the icons are h - 1 high: the flag centred at 65/200 of the width.
     const int side = H - 1, fx = W * 65 / 200 - side / 2;
-    EXPECT_TRUE(Near(flag, b.At(std::max(fx, 0) + 2, 10), kBlend));
-    EXPECT_TRUE(Near(Colour(0xF0, 0x40, 0xA0), b.At(W * 65 / 100 + 2, 10), kScaled)) << "the female sign "
-                                                                                   << Show(b.At(W * 65 / 100 + 2, 10));
-    EXPECT_TRUE(Near(Colour(0xF0, 0x40, 0xA0), b.At(W - 1, side - 1), kScaled)) << Show(b.At(W - 1, side - 1));
-    EXPECT_EQ(untouched, b.At(W - 1, H - 1)) << "below the icons";
+    EXPECT_TRUE(Near(flag, At(b, std::max(fx, 0) + 2, 10), kBlend));
+    EXPECT_TRUE(Near(Colour(0xF0, 0x40, 0xA0), At(b, W * 65 / 100 + 2, 10), kScaled)) << "the female sign "
+                                                                                   << Show(At(b, W * 65 / 100 + 2, 10));
+    EXPECT_TRUE(Near(Colour(0xF0, 0x40, 0xA0), At(b, W - 1, side - 1), kScaled)) << Show(At(b, W - 1, side - 1));
+    EXPECT_EQ(untouched, At(b, W - 1, H - 1)) << "below the icons";
   }
   {
-    PlainBitmap b(W, H, 2);
+    ClientBitmap b = Plain(W, H, 2);
     ASSERT_TRUE(icons.DrawVoiceIcon(b, tq7ApiImpl::TStringImpl("x"), nowhere, 22109, false, 0));
-    EXPECT_TRUE(Near(noFlag, b.At(W * 65 / 200, 10), kBlend)) << "no flag for the code";
+    EXPECT_TRUE(Near(noFlag, At(b, W * 65 / 200, 10), kBlend)) << "no flag for the code";
   }
   // A label: the native language and the country's name; a long one is cut.
   for (const char* language : {"ca", "A language with a very long name indeed"}) {
     SCOPED_TRACE(language);
-    PlainBitmap b(W, H, 2);
+    ClientBitmap b = Plain(W, H, 2);
     ASSERT_TRUE(icons.DrawVoiceIcon(b, tq7ApiImpl::TStringImpl(language), andorra, 22036, true, 0x00FFFFFF));
     const int fontSize = 10, iconSize = H - fontSize - 2;
-    EXPECT_TRUE(Near(Colour(0x80, 0x80, 0x80), b.At(W - 1, iconSize - 1), kBlend)) << "the gender icon above the label";
-    EXPECT_EQ(untouched, b.At(W - 1, iconSize + 1));
+    EXPECT_TRUE(Near(Colour(0x80, 0x80, 0x80), At(b, W - 1, iconSize - 1), kBlend)) << "the gender icon above the label";
+    EXPECT_EQ(untouched, At(b, W - 1, iconSize + 1));
     const std::pair<int, int> ink = InkColumns(b);
     ASSERT_GE(ink.first, 0) << "the label is drawn";
     EXPECT_LE(ink.second, W - 1);
@@ -582,12 +561,12 @@ TEST_F(CommonUiIconsTest, AVoiceItemGivesItsGenderCountryAndLanguage) {
       const tq7ApiImpl::TStringImpl key("gender"), value(k.gender);
       item.GetParameters().SetString(&key, &value);
     }
-    PlainBitmap b(64, 48, 2);
+    ClientBitmap b = Plain(64, 48, 2);
     ASSERT_TRUE(icons.DrawVoiceItemIcon(b, &item, false, 0));
-    EXPECT_TRUE(Near(k.sign, b.At(63, 10), kBlend)) << Show(b.At(63, 10));
-    EXPECT_TRUE(Near(Colour(0x00, 0x60, 0xC0), b.At(64 * 65 / 200, 10), kBlend)) << "the country's flag";
+    EXPECT_TRUE(Near(k.sign, At(b, 63, 10), kBlend)) << Show(At(b, 63, 10));
+    EXPECT_TRUE(Near(Colour(0x00, 0x60, 0xC0), At(b, 64 * 65 / 200, 10), kBlend)) << "the country's flag";
   }
-  PlainBitmap b(8, 8, 2);
+  ClientBitmap b = Plain(8, 8, 2);
   EXPECT_FALSE(icons.DrawVoiceItemIcon(b, nullptr, false, 0));
 }
 
@@ -596,31 +575,31 @@ TEST_F(CommonUiIconsTest, ACentredIconKeepsItsProportionsOnItsBackgroundAndClear
   for (int format : {0, 1, 2}) {
     SCOPED_TRACE(format);
     const int tolerance = format == 1 ? 8 : kBlend;
-    PlainBitmap b(W, H, format, format == 0 ? 4 : 0);
+    ClientBitmap b = Plain(W, H, format, format == 0 ? 4 : 0);
     ASSERT_TRUE(icons.DrawCenteredIcon(b, kCentred));
-    EXPECT_TRUE(b.GuardIntact()) << "nothing written past the rows";
+    EXPECT_TRUE(GuardIntact(b)) << "nothing written past the rows";
     const int h2 = int(H * 0.66), w2 = h2 * 50 / 100;
     const int left = (W - w2) / 2, top = (H - h2) / 2;
     const Rgba icon = Colour(0xE0, 0xE0, 0x20), back = Colour(0x10, 0x10, 0x10);
-    EXPECT_TRUE(Near(b.At(left + 1, top + 1), icon, tolerance)) << Show(b.At(left + 1, top + 1));
-    EXPECT_TRUE(Near(b.At(left + w2 - 2, top + h2 - 2), icon, tolerance));
-    EXPECT_TRUE(Near(b.At(left - 2, H / 2), back, tolerance)) << "left of the icon: its proportions";
-    EXPECT_TRUE(Near(b.At(left + w2 + 1, H / 2), back, tolerance));
-    EXPECT_TRUE(Near(b.At(W / 2, top - 2), back, tolerance));
-    EXPECT_TRUE(Near(b.At(0, 0), back, tolerance));
+    EXPECT_TRUE(Near(At(b, left + 1, top + 1), icon, tolerance)) << Show(At(b, left + 1, top + 1));
+    EXPECT_TRUE(Near(At(b, left + w2 - 2, top + h2 - 2), icon, tolerance));
+    EXPECT_TRUE(Near(At(b, left - 2, H / 2), back, tolerance)) << "left of the icon: its proportions";
+    EXPECT_TRUE(Near(At(b, left + w2 + 1, H / 2), back, tolerance));
+    EXPECT_TRUE(Near(At(b, W / 2, top - 2), back, tolerance));
+    EXPECT_TRUE(Near(At(b, 0, 0), back, tolerance));
     if (format == 0) {
       // The row padding is cleared to 0 with the pixels.
       for (int y = 0; y < H; ++y)
-        for (int p = 0; p < 4; ++p) ASSERT_EQ(0, b.Bytes()[size_t(y) * size_t(b.GetRowLength()) + W * 3 + p]);
+        for (int p = 0; p < 4; ++p) ASSERT_EQ(0, b.bytes[size_t(y) * size_t(b.GetRowLength()) + W * 3 + p]);
     }
   }
-  PlainBitmap whole(W, H, 2);
+  ClientBitmap whole = Plain(W, H, 2);
   ASSERT_TRUE(icons.DrawCenteredIcon(whole, 6034));
-  EXPECT_EQ(Colour(0x90, 0x00, 0x90), whole.At(0, 0)) << "drawn without background, filling the bitmap";
-  EXPECT_EQ(Colour(0x90, 0x00, 0x90), whole.At(W - 1, H - 1));
-  PlainBitmap unknown(W, H, 2);
+  EXPECT_EQ(Colour(0x90, 0x00, 0x90), At(whole, 0, 0)) << "drawn without background, filling the bitmap";
+  EXPECT_EQ(Colour(0x90, 0x00, 0x90), At(whole, W - 1, H - 1));
+  ClientBitmap unknown = Plain(W, H, 2);
   EXPECT_FALSE(icons.DrawCenteredIcon(unknown, 4242)) << "an icon the database does not have";
-  EXPECT_TRUE(Near(Colour(0x10, 0x10, 0x10), unknown.At(W / 2, H / 2), kBlend)) << "the background only";
+  EXPECT_TRUE(Near(Colour(0x10, 0x10, 0x10), At(unknown, W / 2, H / 2), kBlend)) << "the background only";
 }
 
 // A sheet for a person to look at: every decoration in the three depths.
@@ -666,12 +645,12 @@ TEST_F(CommonUiIconsTest, TheSheetOfIconsIsWritten) {
   for (int depth = 0; depth < rows; ++depth) {
     const int format = depth == 0 ? 1 : depth == 1 ? 0 : 2;
     for (int i = 0; i < count && i < columns; ++i) {
-      PlainBitmap b(cell, cell, format);
-      std::fill(b.Bytes().begin(), b.Bytes().end() - PlainBitmap::kGuard, 0x40);
+      ClientBitmap b = Plain(cell, cell, format);
+      std::fill(b.bytes.begin(), b.bytes.end() - kGuard, 0x40);
       ASSERT_TRUE(pieces[size_t(i)].draw(b)) << "piece " << i << " format " << format;
       for (int y = 0; y < cell; ++y)
         for (int x = 0; x < cell; ++x) {
-          Rgba c = b.At(x, y);
+          Rgba c = At(b, x, y);
           if (format == 2 && c[3] == 0) c = {0x40, 0x40, 0x40, 0xFF};
           uint8* p = &sheet[(size_t(depth * cell + y) * sheetW + size_t(i * cell + x)) * 4];
           for (int k = 0; k < 3; ++k) p[k] = uint8(c[size_t(k)]);

@@ -21,6 +21,7 @@
 #include "Platform/Periphery/ApiString.h"
 #include "Platform/Startup/StaticData.h"
 #include "gl_frame_host.h"
+#include "support/painted_icon_images.h"
 
 namespace {
 
@@ -41,24 +42,11 @@ bool Near(uint32 a, uint32 b, int tolerance) {
 
 // The label manager's icon images: each icon a solid square of its colour,
 // the alert circle a quarter disc of translucent white.
-class FrameIcons : public ILabelIconImages {
- public:
-  bool GetIconImage(uint32 id, int32 w, int32 h, int32, tq7POffscreen& out) override {
-    if (w <= 0 || h <= 0 || !out.Create(w, h, 32, tq7POffscreen::clrTypeRGB, 4)) return false;
-    for (int32 y = 0; y < h; ++y) {
-      uint8* row = out.GetBits() + size_t(y) * out.GetLineSize();
-      for (int32 x = 0; x < w; ++x) {
-        uint32 v = id == 6060 ? kAlertColour : kFavouriteColour;
-        if (id == uint32(CLandmarkAlerts::kCircleTexture)) {
-          const double dx = 1.0 - (x + 0.5) / w, dy = 1.0 - (y + 0.5) / h;
-          v = dx * dx + dy * dy <= 1.0 ? 0xA0FFFFFFu : 0;
-        }
-        std::memcpy(row + 4 * x, &v, 4);
-      }
-    }
-    return true;
-  }
-};
+uint32 StoreIconPixel(uint32 id, int32 x, int32 y, int32 w, int32 h) {
+  if (id == uint32(CLandmarkAlerts::kCircleTexture))
+    return wayline_test::PaintedIconImages::QuarterDisc(x, y, w, h, 0xA0FFFFFFu);
+  return id == 6060 ? kAlertColour : kFavouriteColour;
+}
 
 // The controller's side the stores ask: the map they show on.
 class MapSide : public tq7CommonUi::ILandmarkStoreHost {
@@ -106,7 +94,7 @@ class StoresMapTest : public jsr_test::GLFrameHost {
   }
 
   MapSide side;
-  FrameIcons icons;
+  wayline_test::PaintedIconImages icons{StoreIconPixel};
   std::vector<std::unique_ptr<Store>> stores;
 };
 

@@ -4,30 +4,15 @@
 // the layout passes of 1,000 unchanged frames as a counter beside them.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 
 #include "Engine/TQ7CommonUi/NavGuidancePanel.h"
 #include "Engine/TQ7CommonUi/NavPanelDrawer.h"
 #include "Platform/Imaging/Offscreen.h"
 #include "bench_gl_context.h"
 #include "support/layout_calls.h"
+#include "support/plain_icon_scene.h"
 
 namespace {
-
-// Icon images of one plain colour each.
-class PlainIcons : public CSceneMgr {
- public:
-  PlainIcons() : CSceneMgr(nullptr, 0) {}
-  bool GetIconImage(uint32 id, int32 w, int32 h, tq7POffscreen& out) const override {
-    if (w <= 0 || h <= 0 || !out.Create(w, h, 32, tq7POffscreen::clrTypeRGB, 4)) return false;
-    const uint32 c = 0xFF000000u | (id * 2654435761u & 0x7F7F7Fu) | 0x404040u;
-    for (int32 y = 0; y < h; ++y) {
-      uint8* row = out.GetBits() + size_t(y) * out.GetLineSize();
-      for (int32 x = 0; x < w; ++x) std::memcpy(row + 4 * x, &c, 4);
-    }
-    return true;
-  }
-};
 
 TGuidanceFacts Facts() {
   TGuidanceFacts f;
@@ -55,7 +40,7 @@ void Frame(testing_graphics::BenchGL& g, CNavGuidancePanel* panel, const TGuidan
 
 void BM_GuidanceFrameWithLayer(benchmark::State& state) {
   testing_graphics::BenchGL g(480, 800);
-  PlainIcons icons;
+  wayline_test::PlainIconScene icons;
   CNavPanelDrawer drawer(g.renderer.get(), &icons);
   CNavGuidancePanel panel(g.renderer.get(), &drawer);
   panel.SetScreen(480, 800, 240);

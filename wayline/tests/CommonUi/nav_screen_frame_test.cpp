@@ -74,6 +74,7 @@
 #include "guidance_artwork.h"
 #include "support/synthetic_pieces.h"
 #include "support/feature_host.h"
+#include "support/queried_marker_overlay.h"
 
 namespace jsr_test {
 namespace {
@@ -964,39 +965,6 @@ TEST_F(NavScreenFrameTest, BesideAMapInAugmentedModeThePanelIsLaidOutButNotDrawn
   navigation().StopSimulation();
 }
 
-// An application's marker overlay: every query for the markers of a tile
-// recorded, answered by the test (with no markers).
-class QueriedOverlay : public tq7Api::IMarkerOverlay, public tq7Api::IMarkerOverlayInfo {
- public:
-  tq7Api::IMarkerOverlayInfo* GetInfo() override { return this; }
-  tq7Api::IMarkerOverlayListener* SetListener(tq7Api::IMarkerOverlayListener* l) override { return l; }
-  int GetMarkers(tq7Api::IList<tq7Api::IMarker*>&, int32_t, double, double, double, double,
-                 tq7Api::IProgressListener* listener) override {
-    pending.push_back(listener);
-    ++queries;
-    return 0;
-  }
-  int CancelGetMarkers(tq7Api::IProgressListener* listener) override {
-    pending.erase(std::remove(pending.begin(), pending.end(), listener), pending.end());
-    return 0;
-  }
-  void OnManagerDestroyed() override {}
-  uint16_t GetId() const override { return 0x4A1; }
-  int32_t GetZoomLevel() const override { return 0; }
-  int32_t GetLevel() const override { return 4; }
-  int32_t GetMinLevel() const override { return -1; }
-  int32_t GetMaxLevel() const override { return -1; }
-  uint32_t GetIconWidth() const override { return 16; }
-  uint32_t GetIconHeight() const override { return 16; }
-  void AnswerAll() {
-    std::vector<tq7Api::IProgressListener*> now;
-    now.swap(pending);
-    for (tq7Api::IProgressListener* l : now) l->NotifyComplete(0, nullptr);
-  }
-  std::vector<tq7Api::IProgressListener*> pending;
-  int queries = 0;
-};
-
 // The layout manager's marker refresh reaches the map service's overlays:
 // with an overlay shown the scene is asked to draw the map again (its
 // markers laid out anew), without one nothing happens.
@@ -1012,7 +980,9 @@ TEST_F(NavScreenFrameTest, TheMarkerRefreshRedrawsTheMapOfEachShownOverlay) {
   layout->RefreshMarkers();
   EXPECT_EQ(0u, scene().GetRedrawMask() & 3u) << "no overlay: nothing to refresh";
 
-  QueriedOverlay overlay;
+  // (Every query for the markers of a tile counted, answered by the test
+  // with no markers.)
+  wayline_test::QueriedMarkerOverlay overlay(0x4A1, 16);
   ASSERT_EQ(0, service->GetMarkerOverlays()->AddOverlay(&overlay));
   for (int i = 0; i < 40 && overlay.queries == 0; ++i) DrawFrames(1);
   ASSERT_GT(overlay.queries, 0) << "the shown tiles' markers asked for";
@@ -1304,6 +1274,22 @@ class NavScreenBubbleTest : public NavScreenFrameTest {
     extraStyle = StyleElement("EMIBubble", 40, 100, 400, 60) + StyleElement("EMIPushPinBubble", 0, 0, 20, 17) +
                  StyleElement("EMIBubbleDriveTo", 0, 0, 32, 32) + StyleElement("EMIBubbleGoTo", 0, 0, 24, 24);
   }
+  // The controller wired with the map's own operations, which move the map;
+  // the simulation stopped and the map at rest.
+  void WireWithMapOperations(CNavigationInfo* info) {
+    tq7CommonUi::CTQ7NavLayoutMgr* layout = nullptr;
+    CNavScreenLayoutRenderer* renderer = nullptr;
+    ASSERT_NO_FATAL_FAILURE(WireController(info, layout, renderer));
+    CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
+    TNavInstructionsServices wired = c->GetServices();
+    wired.mapOperations = &operations;
+    c->SetServices(wired);
+    navigation().StopSimulation();
+    DrawFrames(3);
+    ASSERT_FALSE(service->IsMapAnimationRunning());
+  }
+  // (Kept by the fixture: the controller holds it until the tear-down.)
+  tq7CommonUi::CTQ7CommonUiMapOperations operations;
 };
 
 // A tapped place's bubble in the guidance frame stands on the layout
@@ -1377,17 +1363,7 @@ TEST_F(NavScreenBubbleTest, ATappedPlacesBubbleWaitsUntilTheMapHasBroughtThePlac
   testing_graphics::RealIcons icons(GuidanceIcons(info, pieces), 64);
   ASSERT_TRUE(icons.ok);
   CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
-  tq7CommonUi::CTQ7NavLayoutMgr* layout = nullptr;
-  CNavScreenLayoutRenderer* renderer = nullptr;
-  ASSERT_NO_FATAL_FAILURE(WireController(info, layout, renderer));
-  // The map's own operations move it.
-  tq7CommonUi::CTQ7CommonUiMapOperations operations;
-  TNavInstructionsServices wired = c->GetServices();
-  wired.mapOperations = &operations;
-  c->SetServices(wired);
-  navigation().StopSimulation();
-  DrawFrames(3);
-  ASSERT_FALSE(service->IsMapAnimationRunning());
+  ASSERT_NO_FATAL_FAILURE(WireWithMapOperations(info));
 
   std::vector<TTapItem> items(1);
   items[0].landmark.name = tq7PWString("Cafe Wayline");
@@ -1444,16 +1420,7 @@ TEST_F(NavScreenBubbleTest, ATapWhosePlaceLeftTheViewIsProcessedWhenTheMapHasBro
   CNavigationInfo* info = StartGuidedRoute();
   ASSERT_NE(nullptr, info);
   CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
-  tq7CommonUi::CTQ7NavLayoutMgr* layout = nullptr;
-  CNavScreenLayoutRenderer* renderer = nullptr;
-  ASSERT_NO_FATAL_FAILURE(WireController(info, layout, renderer));
-  tq7CommonUi::CTQ7CommonUiMapOperations operations;
-  TNavInstructionsServices wired = c->GetServices();
-  wired.mapOperations = &operations;
-  c->SetServices(wired);
-  navigation().StopSimulation();
-  DrawFrames(3);
-  ASSERT_FALSE(service->IsMapAnimationRunning());
+  ASSERT_NO_FATAL_FAILURE(WireWithMapOperations(info));
 
   // The tapped place now lies 150 pixels below the view.
   tq7ApiImpl::TCoordinates place;

@@ -16,6 +16,7 @@
 #include "Platform/Periphery/ApiString.h"
 #include "Platform/Text/FontRenderer.h"
 #include "Platform/platform_fixture.h"
+#include "support/client_bitmap.h"
 #include "support/font_files.h"
 #include "Platform/TQ7Types.h"
 
@@ -24,45 +25,34 @@ namespace {
 using tq7ApiImpl::RenderingUtilsImpl;
 using tq7ApiImpl::TStringImpl;
 
-// A client bitmap over its own zeroed pixels.
-class TestBitmap : public tq7Api::IBitmap {
- public:
-  TestBitmap(int32 w, int32 h, int32 format)
-      : m_w(w), m_h(h), m_format(format), m_row(((w * (format == 2 ? 4 : format == 1 ? 2 : 3)) + 3) & ~3),
-        m_bits(size_t(m_row) * size_t(h), 0) {}
-  int32 GetWidth() const override { return m_w; }
-  int32 GetHeight() const override { return m_h; }
-  int32 GetFormat() const override { return m_format; }
-  int32 GetRowLength() const override { return m_row; }
-  void* GetBits() override { return m_bits.data(); }
-  int32 BytesPerPixel() const { return m_format == 2 ? 4 : m_format == 1 ? 2 : 3; }
-  // Whether the pixel differs from the zeroed background (colour bytes only).
-  bool Inked(int32 x, int32 y) const {
-    const uint8* p = m_bits.data() + size_t(y) * size_t(m_row) + size_t(x) * size_t(BytesPerPixel());
-    const int32 n = m_format == 2 ? 3 : BytesPerPixel();
-    for (int32 i = 0; i < n; ++i)
-      if (p[i]) return true;
-    return false;
-  }
-  struct Box {
-    int32 left = std::numeric_limits<int32>::max(), top = std::numeric_limits<int32>::max(), right = -1, bottom = -1;
-    bool Empty() const { return right < 0; }
-    int32 Width() const { return right - left + 1; }
-  };
-  Box Ink() const {
-    Box b;
-    for (int32 y = 0; y < m_h; ++y)
-      for (int32 x = 0; x < m_w; ++x)
-        if (Inked(x, y)) b.left = std::min(b.left, x), b.right = std::max(b.right, x), b.top = std::min(b.top, y),
-                         b.bottom = std::max(b.bottom, y);
-    return b;
-  }
-  const std::vector<uint8>& Bytes() const { return m_bits; }
+using wayline_test::ClientBitmap;
 
- private:
-  int32 m_w, m_h, m_format, m_row;
-  std::vector<uint8> m_bits;
+// A client bitmap over its own zeroed pixels, rows a multiple of 4 bytes.
+ClientBitmap Blank(int32 w, int32 h, int32 format) {
+  return ClientBitmap(w, h, format, (w * ClientBitmap::BytesPerPixel(format) + 3) & ~3, 0);
+}
+// Whether the pixel differs from the zeroed background (colour bytes only).
+bool Inked(const ClientBitmap& b, int32 x, int32 y) {
+  const uint8* p = b.Pixel(x, y);
+  const int32 n = b.format == 2 ? 3 : ClientBitmap::BytesPerPixel(b.format);
+  for (int32 i = 0; i < n; ++i)
+    if (p[i]) return true;
+  return false;
+}
+struct Box {
+  int32 left = std::numeric_limits<int32>::max(), top = std::numeric_limits<int32>::max(), right = -1, bottom = -1;
+  bool Empty() const { return right < 0; }
+  int32 Width() const { return right - left + 1; }
 };
+// The box of the inked pixels.
+Box Ink(const ClientBitmap& b) {
+  Box box;
+  for (int32 y = 0; y < b.h; ++y)
+    for (int32 x = 0; x < b.w; ++x)
+      if (Inked(b, x, y)) box.left = std::min(box.left, x), box.right = std::max(box.right, x),
+                          box.top = std::min(box.top, y), box.bottom = std::max(box.bottom, y);
+  return box;
+}
 
 tq7PFontRenderer*& TestFonts() {
   static tq7PFontRenderer* fonts = nullptr;
@@ -105,8 +95,8 @@ class RenderingUtilsTest : public testing_platform::PlatformTest {
     return fit;
   }
   // The pixels of text drawn by the utilities into a fresh bitmap.
-  TestBitmap Drawn(const std::u16string& text, int32 w, int32 h, int32 format, int32 x, int32 y, double angle = 0) {
-    TestBitmap b(w, h, format);
+  ClientBitmap Drawn(const std::u16string& text, int32 w, int32 h, int32 format, int32 x, int32 y, double angle = 0) {
+    ClientBitmap b = Blank(w, h, format);
     tq7Api::TXy at;
     at.x = x, at.y = y;
     EXPECT_EQ(0, utils.DrawText(b, TStringImpl(text), kSize, at, kWhite, 0, 0, angle));
@@ -140,10 +130,10 @@ TEST_F(RenderingUtilsTest, WithoutAFontRendererBothAnswerMinus21) {
   RenderingUtilsImpl none(&NoFonts);
   tq7Api::TSize size{7, 7};
   EXPECT_EQ(-21, none.MeasureText(TStringImpl(u"x"), kSize, size));
-  TestBitmap b(40, 30, 2);
+  ClientBitmap b = Blank(40, 30, 2);
   tq7Api::TXy at;
   EXPECT_EQ(-21, none.DrawText(b, TStringImpl(u"x"), kSize, at, kWhite, 0, 0, 0));
-  EXPECT_TRUE(b.Ink().Empty());
+  EXPECT_TRUE(Ink(b).Empty());
 }
 
 TEST_F(RenderingUtilsTest, TextInkLiesWhereTheMeasureSaysInEveryFormat) {
@@ -153,8 +143,8 @@ TEST_F(RenderingUtilsTest, TextInkLiesWhereTheMeasureSaysInEveryFormat) {
   fonts->SelectFont(m, kSize, tq7PFontRenderer::fsRegular);
   for (int32 format : {0, 1, 2}) {
     SCOPED_TRACE(format);
-    TestBitmap b = Drawn(text, 200, 60, format, 10, 12);
-    const TestBitmap::Box box = b.Ink();
+    ClientBitmap b = Drawn(text, 200, 60, format, 10, 12);
+    const Box box = Ink(b);
     ASSERT_FALSE(box.Empty());
     // The glyphs' ink starts at the position (side bearings of a few pixels)
     // and ends within the advance width the renderer measured.
@@ -170,14 +160,14 @@ TEST_F(RenderingUtilsTest, TextInkLiesWhereTheMeasureSaysInEveryFormat) {
 }
 
 TEST_F(RenderingUtilsTest, UnknownFormatsAndTurnsThatAreNoNumbersDrawNothing) {
-  TestBitmap bad(40, 30, 3);
+  ClientBitmap bad = Blank(40, 30, 3);
   tq7Api::TXy at;
   EXPECT_EQ(-2, utils.DrawText(bad, TStringImpl(u"x"), kSize, at, kWhite, 0, 0, 0));
-  EXPECT_TRUE(bad.Ink().Empty());
+  EXPECT_TRUE(Ink(bad).Empty());
   for (double angle : {std::nan(""), std::numeric_limits<double>::infinity()}) {
-    TestBitmap b(40, 30, 2);
+    ClientBitmap b = Blank(40, 30, 2);
     EXPECT_EQ(-2, utils.DrawText(b, TStringImpl(u"x"), kSize, at, kWhite, 0, 0, angle));
-    EXPECT_TRUE(b.Ink().Empty());
+    EXPECT_TRUE(Ink(b).Empty());
   }
 }
 
@@ -203,11 +193,11 @@ TEST_F(RenderingUtilsTest, TooWideTextsEndInThreeDotsAndTinyRoomsShowTheDotsAlon
     if (r.drawnAs == u"...") {
       ASSERT_LT(Fit(r.text.c_str(), r.width - x), 4);
     }
-    TestBitmap got = Drawn(r.text, r.width, 40, 2, x, 5);
-    TestBitmap want = Drawn(r.drawnAs, r.width, 40, 2, x, 5);
-    EXPECT_FALSE(got.Ink().Empty());
-    EXPECT_EQ(want.Bytes(), got.Bytes());
-    EXPECT_LE(got.Ink().right, r.width - 1);
+    ClientBitmap got = Drawn(r.text, r.width, 40, 2, x, 5);
+    ClientBitmap want = Drawn(r.drawnAs, r.width, 40, 2, x, 5);
+    EXPECT_FALSE(Ink(got).Empty());
+    EXPECT_EQ(want.bytes, got.bytes);
+    EXPECT_LE(Ink(got).right, r.width - 1);
   }
 }
 
@@ -217,14 +207,14 @@ TEST_F(RenderingUtilsTest, TurnedTextsStayInsideAndSteepTurnsAreBounded) {
   const std::u16string text = u"La Massana Pal Arinsal";
   for (double angle : {30.0, 90.0, 135.0, -60.0}) {
     SCOPED_TRACE(angle);
-    TestBitmap b(160, 160, 2);
+    ClientBitmap b = Blank(160, 160, 2);
     tq7Api::TXy at;
     at.x = 0, at.y = 0;
     EXPECT_EQ(0, utils.DrawText(b, TStringImpl(text), kSize, at, kWhite, 0, 0, angle));
   }
   // At 30 degrees from (60, 0) the text runs down to the right.
-  TestBitmap b = Drawn(u"Encamp", 200, 200, 2, 60, 0, 30);
-  const TestBitmap::Box box = b.Ink();
+  ClientBitmap b = Drawn(u"Encamp", 200, 200, 2, 60, 0, 30);
+  const Box box = Ink(b);
   ASSERT_FALSE(box.Empty());
   EXPECT_GT(box.bottom - box.top, 20);
 }

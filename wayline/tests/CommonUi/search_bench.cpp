@@ -32,6 +32,7 @@
 #include "Engine/TQ7CommonUi/TQ7EnhancedList.h"
 #include "Platform/Periphery/ApiList.h"
 #include "support/common_ui_host.h"
+#include "support/recording_progress.h"
 
 namespace {
 
@@ -178,13 +179,7 @@ class Host : public wayline_test::CommonUiHost {
   }
   // The guided search of the engine for one text below the chosen town.
   bool EngineStreets(const char* text) {
-    struct Wait : tq7Api::IProgressListener {
-      void NotifyStart(bool) override {}
-      void NotifyProgress(int) override {}
-      void NotifyStatusChanged() override {}
-      void NotifyComplete(int, const tq7Api::IString*) override { done = true; }
-      bool done = false;
-    } wait;
+    wayline_test::RecordingProgress wait;
     CJSRLandmark city;
     if (!search->GetSelectedCity(city)) return false;
     tq7Api::ISearchService* service = nullptr;
@@ -198,7 +193,7 @@ class Host : public wayline_test::CommonUiHost {
     tq7ApiImpl::TStringImpl t(text);
     guided->GetPreferences().SetMaxResults(40);
     const bool ok = guided->Search(&results, &city, &t, tq7Api::IGuidedAddressSearch::eLevel8, &wait) == 0 &&
-                    TickFor([&] { return wait.done; }, 1);
+                    TickFor([&] { return !wait.codes.empty(); }, 1);
     if (results) results->Release();
     Manager()->Release(service);
     return ok;

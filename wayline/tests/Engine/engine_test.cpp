@@ -15,6 +15,7 @@
 #include "Engine/MapOverlay/OverlayQuadtreesManager.h"
 #include "Engine/Utils/OverlaysOffboard.h"
 #include "support/frame_listener.h"
+#include "support/silent_marker_overlay.h"
 
 namespace engine_test {
 namespace {
@@ -710,38 +711,12 @@ TEST_F(EngineTest, HeldActionsRunEveryWantedFrame) {
 }
 
 
-// An application overlay that only counts what the engine tells it.
-class CountedOverlay : public tq7Api::IMarkerOverlay, public tq7Api::IMarkerOverlayInfo {
- public:
-  tq7Api::IMarkerOverlayInfo* GetInfo() override { return this; }
-  tq7Api::IMarkerOverlayListener* SetListener(tq7Api::IMarkerOverlayListener* l) override {
-    std::swap(l, listener);
-    return l;
-  }
-  int GetMarkers(tq7Api::IList<tq7Api::IMarker*>&, int32_t, double, double, double, double,
-                 tq7Api::IProgressListener*) override {
-    return -1;
-  }
-  int CancelGetMarkers(tq7Api::IProgressListener*) override { return 0; }
-  void OnManagerDestroyed() override { ++gone; }
-  uint16_t GetId() const override { return id; }
-  int32_t GetZoomLevel() const override { return 0; }
-  int32_t GetLevel() const override { return 4; }
-  int32_t GetMinLevel() const override { return -1; }
-  int32_t GetMaxLevel() const override { return -1; }
-  uint32_t GetIconWidth() const override { return 16; }
-  uint32_t GetIconHeight() const override { return 16; }
-  uint16_t id = 1;
-  int gone = 0;
-  tq7Api::IMarkerOverlayListener* listener = nullptr;
-};
-
 // The engine's registry holds one manager per overlay however many
 // collections show it; the engine going shuts down those still held.
 TEST_F(EngineTest, DestructionShutsDownTheOverlayManagersStillHeld) {
   ASSERT_TRUE(MakeEngine());
   ASSERT_NE(nullptr, engine->GetOverlays());
-  CountedOverlay a, b;
+  wayline_test::SilentMarkerOverlay a, b;
   b.id = 2;
   auto* first = new CMarkerOverlayCollectionBase();
   auto* second = new CMarkerOverlayCollectionBase();

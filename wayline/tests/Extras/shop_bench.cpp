@@ -20,6 +20,7 @@
 #include "Platform/Timers.h"
 #include "shop_records.pb.h"
 #include "support/online_server.h"
+#include "support/recording_progress.h"
 
 namespace {
 
@@ -119,19 +120,6 @@ struct Server {
   bool ok = false;
 };
 
-class DoneListener : public tq7Api::IProgressListener {
- public:
-  void NotifyStart(bool) override {}
-  void NotifyProgress(int) override {}
-  void NotifyStatusChanged() override {}
-  void NotifyComplete(int c, const tq7Api::IString*) override {
-    code = c;
-    done = true;
-  }
-  int code = 1;
-  bool done = false;
-};
-
 void BM_ContentDownloader(benchmark::State& state) {
   Platform platform;
   Server s;
@@ -139,14 +127,14 @@ void BM_ContentDownloader(benchmark::State& state) {
   tq7PSystem::Get()->SetPaths(root.GetString(), root.GetLength(), false, root.GetString(), root.GetLength(), false);
   tq7Platform::GetDownloadManager()->SetNetworkMode(tq7PDownloadManager::kModeUnrestricted);
   for (auto _ : state) {
-    DoneListener listener;
+    wayline_test::RecordingProgress listener;
     tq7Extras::TQ7Downloader d;
     d.Start(&listener, tq7PAString(s.Url().c_str()), root, tq7PWString("Big.cmap"), 0, tq7PWString("_part"));
-    while (!listener.done) {
+    while (listener.codes.empty()) {
       tq7Platform::GetTimerService()->OnTimer();
       usleep(200);
     }
-    if (listener.code != 0) state.SkipWithError("download failed");
+    if (listener.codes.back() != 0) state.SkipWithError("download failed");
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kDownloadSize));
 }

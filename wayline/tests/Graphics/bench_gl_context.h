@@ -1,5 +1,6 @@
-// The GL context of the renderer benchmarks: the headless llvmpipe context
-// of the test support, made current on demand; a frame ends with glFinish.
+// The GL set-up of the renderer benchmarks: the headless llvmpipe context
+// of the test support (a frame ends with glFinish), a scene, a camera and a
+// renderer on them.
 #pragma once
 #include <GLES2/gl2.h>
 
@@ -8,25 +9,11 @@
 #include "Engine/Graphics/Hardware/OpenGLRenderer.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Platform/TQ7Platform.h"
+#include "support/headless_gl_context.h"
 #include "test_fonts.h"
 #include "testing/egl_headless.h"
 
 namespace testing_graphics {
-
-class BenchContext : public tq7Api::IOpenGLContext {
- public:
-  explicit BenchContext(testing_support::HeadlessGL* gl) : m_gl(gl) {}
-  int32 GetColorFormat() override { return 2; }
-  bool Create(int32) override { return m_gl->makeCurrent(); }
-  bool IsCreated() override { return true; }
-  bool MakeCurrent() override { return m_gl->makeCurrent(); }
-  void SwapBuffers() override { glFinish(); }
-  int32 GetReadBackState(int32) override { return 0; }
-  void SetReadBackState(int32) override {}
-
- private:
-  testing_support::HeadlessGL* m_gl;
-};
 
 // The platform started and a renderer on a w x h headless context, with
 // the test fonts.
@@ -34,7 +21,7 @@ struct BenchGL {
   BenchGL(int w, int h) {
     tq7Platform::Init(0);
     gl.reset(new testing_support::HeadlessGL(w, h));
-    ctx.reset(new BenchContext(gl.get()));
+    ctx.reset(new HeadlessContext(gl.get()));
     scene.SetGLContext(ctx.get());
     scene.SetCamera(&camera);
     TestFonts::Install("bench_fonts");
@@ -43,7 +30,7 @@ struct BenchGL {
     renderer->InitRenderingAPI();
   }
   std::unique_ptr<testing_support::HeadlessGL> gl;
-  std::unique_ptr<BenchContext> ctx;
+  std::unique_ptr<HeadlessContext> ctx;
   CSceneMgr scene{nullptr, 0};
   C3DCamera camera;
   std::unique_ptr<COpenGLRenderer> renderer;

@@ -24,6 +24,8 @@
 #include "Platform/Imaging/Offscreen.h"
 #include "Platform/System.h"
 #include "support/gl_recorder.h"
+#include "support/graphics_test_scene.h"
+#include "support/headless_gl_context.h"
 #include "test_fonts.h"
 #include "testing/egl_headless.h"
 
@@ -62,98 +64,6 @@ struct WaterView {
     ASSERT_TRUE(layers->SetLayerColor(CLayerMgr::eAreas, CSceneMgr::kWaterAreaLayer, false, water, CLayer::eColor1));
     ASSERT_EQ(water, scene->GetBackgroundColor());
   }
-};
-
-// The engine's context interface over the headless helper.
-class HeadlessContext : public tq7Api::IOpenGLContext {
- public:
-  explicit HeadlessContext(testing_support::HeadlessGL* gl, int32 width = 0, int32 height = 0)
-      : area{0, 0, width, height}, m_gl(gl) {}
-  // The surface's drawing area {x, y, width, height}.
-  const int* GetDrawingArea() override { return area; }
-  int32 GetColorFormat() override { return colorFormat; }
-  bool Create(int32) override {
-    ++creates;
-    created = createResult && m_gl->ok() && m_gl->makeCurrent();
-    return created;
-  }
-  bool IsCreated() override { return created; }
-  bool MakeCurrent() override { return makeCurrentResult && m_gl && m_gl->makeCurrent(); }
-  void SwapBuffers() override {
-    ++swaps;
-    glFinish();
-  }
-  int32 GetReadBackState(int32) override { return readBack; }
-  void SetReadBackState(int32 s) override { readBackSets.push_back(s); readBack = s; }
-
-  int32 colorFormat = 2;
-  bool created = false;
-  bool createResult = true;
-  bool makeCurrentResult = true;
-  int32 readBack = 0;
-  std::vector<int32> readBackSets;
-  int creates = 0, swaps = 0;
-  int32 area[4];
-
- private:
-  testing_support::HeadlessGL* m_gl;
-};
-
-// A scene (no engine behind it) whose frame content, screen layer and map
-// service the test supplies.
-class TestScene : public CSceneMgr {
- public:
-  TestScene() : CSceneMgr(nullptr, 0) {}
-  ~TestScene() override { SetLabelMgr(nullptr); }
-  bool DrawScene() override {
-    if (drawScene) drawScene();
-    return true;
-  }
-  bool DrawScreenLayer(bool screenshot) override {
-    overlayFlags.push_back(screenshot);
-    if (drawOverlays) drawOverlays();
-    return true;
-  }
-  void ResetCityModels() override { ++cityResets; }
-  void UpdateMapCentreDefault(bool force) override { centreRequests.push_back(force ? 1 : 0); }
-  CMapService* GetCurrentMapService() const override { return mapService; }
-  bool GetIconImage(uint32 iconId, int32 width, int32 height, tq7POffscreen& out) const override {
-    ++iconRequests;
-    iconSizes.push_back({int32(iconId), width, height});
-    for (uint32 id : missingIcons)
-      if (id == iconId) return false;
-    // The engine's icon service (installed by the test, RealIcons), or the
-    // synthetic icons.
-    if (realIcons) return CSceneMgr::GetIconImage(iconId, width, height, out);
-    return SyntheticIcon(iconId, width, height, out);
-  }
-  // The icon service of the tests: each id a solid colour of its own
-  // (IconColor) with a black top-left quarter, so that recolouring shows.
-  static uint32 IconColor(uint32 id) {
-    uint32 h = id * 2654435761u;
-    return 0xFF000000u | (0x40u + (h & 0x7F)) | (0x40u + ((h >> 8) & 0x7F)) << 8 | (0x40u + ((h >> 16) & 0x7F)) << 16;
-  }
-  static bool SyntheticIcon(uint32 id, int32 w, int32 h, tq7POffscreen& out) {
-    if (w <= 0 || h <= 0 || !out.Create(w, h, 32, tq7POffscreen::clrTypeRGB, 4)) return false;
-    const uint32 c = IconColor(id);
-    for (int32 y = 0; y < h; ++y) {
-      uint8* row = out.GetBits() + size_t(y) * out.GetLineSize();
-      for (int32 x = 0; x < w; ++x) {
-        const uint32 v = x < w / 4 && y < h / 4 ? 0xFF000000u : c;
-        std::memcpy(row + 4 * x, &v, 4);
-      }
-    }
-    return true;
-  }
-  std::vector<uint32> missingIcons;
-  bool realIcons = false;
-  mutable int iconRequests = 0;
-  mutable std::vector<std::array<int32, 3>> iconSizes;
-  CMapService* mapService = nullptr;
-  std::vector<int32> centreRequests;
-  std::function<void()> drawScene, drawOverlays;
-  std::vector<bool> overlayFlags;
-  int cityResets = 0;
 };
 
 class GraphicsTest : public testing_platform::PlatformTest {

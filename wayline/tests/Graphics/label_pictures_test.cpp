@@ -22,9 +22,11 @@
 #include "Platform/LanguageCode.h"
 #include "gl_picture.h"
 #include "graphics_fixture.h"
+#include "support/painted_icon_images.h"
 #include "support/plain_label.h"
 #include "support/plain_source.h"
 #include "support/fake_clock.h"
+#include "support/picture_label_host.h"
 #include "support/route_fakes.h"
 
 namespace {
@@ -37,63 +39,21 @@ const uint32 kLand = 0xFFD8E8E0u, kPark = 0xFF90C890u, kWater = 0xFFE0B090u, kRo
 
 // Icons in flat colours with a dark rim: green start, amber via, red
 // destination, the blue junction sign, the exit icon and its light plate.
-struct FlagIcons : ILabelIconImages {
-  static uint32 Colour(uint32 id) {
-    switch (id) {
-      case 6036: return 0xFF30B030u;
-      case 6035: return 0xFF20A0E0u;
-      case 6034: return 0xFF3030D0u;
-      case 10083: return 0xFFB04010u;
-      case 10082: return 0xFF207020u;
-      case 16000: return 0xFFF0F0F0u;
-      default: return 0xFF808080u;
-    }
+uint32 FlagColour(uint32 id) {
+  switch (id) {
+    case 6036: return 0xFF30B030u;
+    case 6035: return 0xFF20A0E0u;
+    case 6034: return 0xFF3030D0u;
+    case 10083: return 0xFFB04010u;
+    case 10082: return 0xFF207020u;
+    case 16000: return 0xFFF0F0F0u;
+    default: return 0xFF808080u;
   }
-  bool GetIconImage(uint32 id, int32 w, int32 h, int32, tq7POffscreen& out) override {
-    if (w <= 0 || h <= 0 || !out.Create(w, h, 32, tq7POffscreen::clrTypeRGB, 4)) return false;
-    out.Lock();
-    const uint32 c = Colour(id);
-    for (int32 y = 0; y < h; ++y) {
-      uint8* row = out.GetBits() + size_t(y) * size_t(out.GetLineSize());
-      for (int32 x = 0; x < w; ++x) {
-        const bool rim = x < 2 || y < 2 || x >= w - 2 || y >= h - 2;
-        const uint32 v = rim ? 0xFF303030u : c;
-        std::memcpy(row + 4 * x, &v, 4);
-      }
-    }
-    out.Unlock();
-    return true;
-  }
-};
-
-// The pass host of the pictures: map units are screen pixels around an
-// origin, layer colours by group (areas dark green on a white halo, water
-// names blue, settlements near black on white, signs white).
-struct PictureHost : ILabelPassHost {
-  vec2i origin;
-  bool WorldToScreen(const vec2i& map, vec2& screen) override {
-    screen = vec2(float(map.x - origin.x), float(origin.y - map.y));
-    return true;
-  }
-  bool ScreenToWorld(const vec2i& screen, vec2i& map) override {
-    map = vec2i(screen.x + origin.x, origin.y - screen.y);
-    return true;
-  }
-  int32 GetStyleLevelValue() override { return 9; }
-  void GetLayerColors(int32 group, int32 index, uint32& text, bool& halo, uint32& haloColor) override {
-    halo = true;
-    haloColor = 0xFFFFFFFFu;
-    if (group == 3)
-      text = index == 9 ? 0xFFA04010u : 0xFF206020u;
-    else if (group == 4)
-      text = 0xFF202020u;
-    else if (group == 5)
-      text = 0xFF101010u, halo = false;
-    else
-      text = 0xFF5050A0u;
-  }
-  bool IsLayerUnderlined(int32 group, int32) override { return group == 4; }
-};
+}
+uint32 FlagIconPixel(uint32 id, int32 x, int32 y, int32 w, int32 h) {
+  const bool rim = x < 2 || y < 2 || x >= w - 2 || y >= h - 2;
+  return rim ? 0xFF303030u : FlagColour(id);
+}
 
 // Country rows with label positions (screen pixels here) and names.
 struct CountrySource : PlainSource {
@@ -295,9 +255,9 @@ class LabelPictureTest : public testing_platform::PlatformTest {
   std::unique_ptr<COpenGLRenderer> gpu;
   CRecordingRenderer recorder{nullptr};
   IEngineRenderer* pRecorder = &recorder;
-  PictureHost host;
+  wayline_test::PictureLabelHost host;
   CountrySource source;
-  FlagIcons icons;
+  wayline_test::PaintedIconImages icons{FlagIconPixel};
   std::unique_ptr<CLabelMgr> labels;
   std::vector<uint8_t> pixels;
 };
@@ -424,7 +384,7 @@ TEST_F(LabelPictureTest, StartViaAndDestinationFlagsOfARoute) {
   ExpectNamesInThePicture();
   // each flag in its colour: start green, via amber, destination red
   const int32 xs[3] = {40, 240, 440};
-  const uint32 colours[3] = {FlagIcons::Colour(6036), FlagIcons::Colour(6035), FlagIcons::Colour(6034)};
+  const uint32 colours[3] = {FlagColour(6036), FlagColour(6035), FlagColour(6034)};
   for (int32 i = 0; i < 3; ++i) {
     int32 best = 0;
     for (const auto& q : recorder.quads)

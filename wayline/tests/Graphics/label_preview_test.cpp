@@ -19,6 +19,7 @@
 #include "graphics_fixture.h"
 #include "support/plain_label.h"
 #include "support/fake_clock.h"
+#include "support/road_shape_host.h"
 #include "support/test_icons.h"
 
 namespace {
@@ -81,31 +82,6 @@ struct PoiLabel : TLabelNode {
   }
 };
 
-struct ShieldLabel : PlainLabel {
-  ShieldLabel(int32 layer, const wchar* text, int32 country, int32 cls, std::vector<vec2i> road)
-      : PlainLabel(layer, kNoAnchor, kNoAnchor, 0, text), country(country), cls(cls), road(std::move(road)) {}
-  int32 country, cls;
-  std::vector<vec2i> road;
-};
-
-struct PreviewHost : ILabelPassHost {
-  bool GetRoadShape(const TLabelItemBase& l, TRoadShape& s) override {
-    const ShieldLabel& sl = static_cast<const ShieldLabel&>(l);
-    s.country = sl.country;
-    s.roadClass = sl.cls;
-    s.points = sl.road.data();
-    s.count = int32(sl.road.size());
-    return true;
-  }
-  float GetAltitude() override { return 800; }
-  // white numbers on the (dark) badges of the test icons
-  TBadgeStyle GetBadgeStyle(bool) override {
-    TBadgeStyle style;
-    style.textColor = 0xFFFFFFFFu;
-    return style;
-  }
-};
-
 class LabelPreviewTest : public testing_platform::PlatformTest {
  protected:
   void SetUp() override {
@@ -125,6 +101,8 @@ class LabelPreviewTest : public testing_platform::PlatformTest {
     FakeClock::Install();
     mgr.reset(new CLabelMgr(&pRenderer));
     mgr->SetIconImages(&icons);
+    host.altitude = 800;
+    host.badge.textColor = 0xFFFFFFFFu;  // white numbers on the (dark) badges of the test icons
     mgr->SetPassHost(&host);
     ASSERT_TRUE(mgr->Init());
     mgr->SetScreenRect(recti(0, 0, kW, kH));
@@ -172,7 +150,7 @@ class LabelPreviewTest : public testing_platform::PlatformTest {
   std::unique_ptr<KeepingRenderer> renderer;
   IEngineRenderer* pRenderer = nullptr;
   NumberedIcons icons;
-  PreviewHost host;
+  wayline_test::RoadShapeHost host;
   std::unique_ptr<CLabelMgr> mgr;
   std::vector<uint8_t> pixels;
 };
@@ -200,7 +178,9 @@ TEST_F(LabelPreviewTest, AFrameOfIconsNamesAndShields) {
   int32 i = 0;
   for (const Shield& s : shields) {
     const int32 y = 90 + i * 90;
-    mgr->AddLabel(new ShieldLabel(s.layer, s.text, s.country, s.cls, {vec2i(360, y), vec2i(440, y + 20)}));
+    PlainLabel* l = new PlainLabel(s.layer, PlainLabel::kNoAnchor, PlainLabel::kNoAnchor, 0, s.text);
+    host.roads[l] = {s.country, s.cls, {vec2i(360, y), vec2i(440, y + 20)}};
+    mgr->AddLabel(l);
     ++i;
   }
   mgr->SortLabels();

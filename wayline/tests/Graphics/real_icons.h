@@ -2,22 +2,24 @@
 // record is the PNG of the synthetic icon of its id (TestScene::SyntheticIcon),
 // so that tests checking the synthetic colours also run against the real
 // database, cache and decoding. Installed as the engine services' icon
-// database for the object's lifetime.
+// database for the object's lifetime (wayline_test::IconEngineServices).
 #pragma once
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Icon/IconService.h"
 #include "Platform/ImageFiles/ImageFiles.h"
 #include "graphics_fixture.h"
+#include "support/icon_engine_services.h"
 
 namespace testing_graphics {
 
-class RealIcons : public tq7Api::IEngineServices {
+class RealIcons {
  public:
   // Records of side x side pixels for the ids; an id the drawer gives a
   // vector picture (it answers true with the bytes of a CVG file) is stored
@@ -52,19 +54,14 @@ class RealIcons : public tq7Api::IEngineServices {
     table.Close();
     ok = db.Close(true) && ok;
     ok = ok && service.GetDbLoader().OpenReadOnlyResource(path) == 0;
-    TQ7SetEngineServices(this);
+    installed.reset(new wayline_test::IconEngineServices(&service));
   }
-  ~RealIcons() override {
-    TQ7SetEngineServices(nullptr);
+  ~RealIcons() {
+    installed.reset();
     std::filesystem::remove_all(dir);
   }
-  tq7Api::IIconDatabase* GetIconDatabase() override { return &service; }
-  tq7Api::IInstalledContent* GetContentManager() override { return nullptr; }
-  int32 ProduceRoutePreferences(tq7Api::IRoutePreferences*& out) override {
-    out = nullptr;
-    return -14;
-  }
-  void ReleaseRoutePreferences(tq7Api::IRoutePreferences*) override {}
+  RealIcons(const RealIcons&) = delete;
+  RealIcons& operator=(const RealIcons&) = delete;
 
   static tq7PWString Wide(const std::string& s) {
     std::u16string w(s.begin(), s.end());
@@ -74,6 +71,9 @@ class RealIcons : public tq7Api::IEngineServices {
   std::filesystem::path dir;
   tq7Api::Icon::Service service;
   bool ok = false;
+
+ private:
+  std::unique_ptr<wayline_test::IconEngineServices> installed;
 };
 
 }  // namespace testing_graphics

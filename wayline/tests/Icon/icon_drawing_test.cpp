@@ -13,6 +13,7 @@
 #include "Platform/ImageFiles/ImageFiles.h"
 #include "Platform/Periphery/Mat3.h"
 #include "icon_fixture.h"
+#include "support/imaged_overlay_icon.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ TEST_F(IconDrawingTest, NamedIconsDrawAndMeasureThroughTheInstalledService) {
   EXPECT_EQ(0, fileIcon.GetSize().width);
   EXPECT_EQ(-4, IconImpl(0).RenderWithMask(colour, mask, 0));
   {
-    InstalledIcons installed(&service);
+    IconEngineServices installed(&service);
     Bitmap b(12, 10, 0, 36);
     ASSERT_EQ(0, IconImpl(0).Render(b, false));
     EXPECT_NEAR(0x20, Channel(b, 6, 5, 0), 1);
@@ -79,10 +80,8 @@ TEST_F(IconDrawingTest, NamedIconsDrawAndMeasureThroughTheInstalledService) {
     EXPECT_EQ(30, held.GetSize().width);
   }
   // A services manager whose icon database is not the engine's service.
-  struct OtherDatabase : IIconDatabase {
-    tq7POffscreen* GetIcon(const IIcon&, int32, int32, int32) override { return nullptr; }
-  } other;
-  InstalledIcons foreign(&other);
+  wayline_test::EmptyIconDatabase other;
+  IconEngineServices foreign(&other);
   EXPECT_EQ(0, fileIcon.GetSize().width);
 }
 
@@ -156,13 +155,7 @@ TEST_F(IconDrawingTest, StreamIconClonesShareTheirImage) {
 }
 
 TEST_F(IconDrawingTest, OverlayIconsTakeTheirOverlaysIdAndImage) {
-  struct Overlay : IOverlayIcon {
-    tq7POffscreen* GetImage() override { return &image; }
-    uint32 GetIconId() const override { return ++asked, id; }
-    tq7POffscreen image;
-    uint32 id = 0x00040003u;
-    mutable int asked = 0;
-  } overlay;
+  wayline_test::ImagedOverlayIcon overlay(0x00040003u);
   COverlayIcon icon(&overlay);
   EXPECT_EQ(0x00040003u, icon.GetId());
   EXPECT_EQ(kIconKindOverlay, icon.GetKind());
@@ -179,7 +172,7 @@ TEST_F(IconDrawingTest, OverlayIconsTakeTheirOverlaysIdAndImage) {
   EXPECT_EQ(0, log->CountLevel(TQ7_LOG_ERROR, "")) << "no refusal is logged";
   // It names its icon like a database icon: drawn by the service.
   Bitmap b(12, 10, 2, 48);
-  InstalledIcons installed(&service);
+  IconEngineServices installed(&service);
   overlay.id = 0;
   EXPECT_EQ(0, COverlayIcon(&overlay).Render(b, false));
   EXPECT_NEAR(0x80, b.Pixel(5, 5, 4)[2], 1);
@@ -188,7 +181,7 @@ TEST_F(IconDrawingTest, OverlayIconsTakeTheirOverlaysIdAndImage) {
 TEST_F(IconDrawingTest, TheScenesIconFetchGetsTheServicesCachedImage) {
   const IconImpl icon(0);
   EXPECT_EQ(nullptr, GetSceneIcon(icon, 12, 10)) << "no services manager";
-  InstalledIcons installed(&service);
+  IconEngineServices installed(&service);
   tq7POffscreen* image = GetSceneIcon(icon, 12, 10);
   ASSERT_NE(nullptr, image);
   EXPECT_EQ(32, image->GetColorDepth());

@@ -15,6 +15,8 @@
 #include "Platform/Periphery/EngineServices.h"
 #include "Platform/CVG/CVGRenderer.h"
 #include "platform_fixture.h"
+#include "support/client_bitmap.h"
+#include "support/icon_engine_services.h"
 #include "support/run_command.h"
 
 namespace icon_test {
@@ -22,6 +24,7 @@ namespace icon_test {
 namespace fs = std::filesystem;
 using namespace tq7Api;
 using namespace tq7Api::Icon;
+using wayline_test::IconEngineServices;
 
 
 
@@ -41,35 +44,8 @@ struct PathString : tq7ApiImpl::TStringImpl {
   explicit PathString(const fs::path& p) : tq7ApiImpl::TStringImpl(W(p).GetString()) {}
 };
 
-// A client bitmap over its own memory (format 0 = 24, 1 = 16, 2 = 32 bits).
-class Bitmap : public IBitmap {
- public:
-  Bitmap(int32 w, int32 h, int32 format, int32 row) : w(w), h(h), format(format), row(row), bytes(size_t(row) * h, 0xAB) {}
-  int32 GetWidth() const override { return w; }
-  int32 GetHeight() const override { return h; }
-  int32 GetFormat() const override { return format; }
-  int32 GetRowLength() const override { return row; }
-  void* GetBits() override { return bytes.data(); }
-  const uint8* Pixel(int32 x, int32 y, int32 bytesPerPixel) const { return &bytes[size_t(y) * row + x * bytesPerPixel]; }
-  int32 w, h, format, row;
-  std::vector<uint8> bytes;
-};
-
-// Engine services whose icon database is the given service (installed for
-// the object's lifetime).
-class InstalledIcons : public IEngineServices {
- public:
-  explicit InstalledIcons(IIconDatabase* db) : db(db) { TQ7SetEngineServices(this); }
-  ~InstalledIcons() override { TQ7SetEngineServices(nullptr); }
-  IIconDatabase* GetIconDatabase() override { return db; }
-  IInstalledContent* GetContentManager() override { return nullptr; }
-  int32 ProduceRoutePreferences(IRoutePreferences*& out) override {
-    out = nullptr;
-    return -14;
-  }
-  void ReleaseRoutePreferences(IRoutePreferences*) override {}
-  IIconDatabase* db;
-};
+// A client bitmap over its own memory, filled with 0xAB.
+using Bitmap = wayline_test::ClientBitmap;
 
 class IconFilesTest : public testing_platform::PlatformTest {
  protected:

@@ -8,6 +8,8 @@
 #include "Platform/Startup/StaticData.h"
 #include "Platform/Streams/MemStream.h"
 #include "platform_fixture.h"
+#include "support/client_bitmap.h"
+#include "support/host_icon.h"
 
 using namespace tq7Api;
 
@@ -15,12 +17,6 @@ namespace {
 
 using IconHandles = testing_platform::PlatformTest;
 
-// An icon of another implementation: its kind tag has a zero top byte.
-class ForeignIcon : public IIcon {
- public:
-  uint32 GetId() const override { return 99; }
-  IIcon* Clone() const override { return new ForeignIcon(); }
-};
 
 TEST_F(IconHandles, PackedIdParts) {
   IconImpl a(2, 5, 7);
@@ -124,13 +120,7 @@ TEST_F(IconHandles, ContainerOwnsClonesAndForwards) {
   CIconContainer empty;
   EXPECT_EQ(0xFFFFFFFFu, empty.GetId());
   EXPECT_EQ(0, empty.GetSize().width);
-  struct NullBitmap : IBitmap {
-    int32 GetWidth() const override { return 0; }
-    int32 GetHeight() const override { return 0; }
-    int32 GetFormat() const override { return 2; }
-    int32 GetRowLength() const override { return 0; }
-    void* GetBits() override { return nullptr; }
-  } bmp;
+  wayline_test::ClientBitmap bmp(0, 0, 2, 0);  // no pixels, no memory
   EXPECT_EQ(-11, empty.Render(bmp, false));
   EXPECT_EQ(-11, empty.RenderWithMask(bmp, bmp, 0));
   std::unique_ptr<IIcon> emptyClone(empty.Clone());
@@ -157,7 +147,7 @@ TEST_F(IconHandles, ContainerOwnsClonesAndForwards) {
 }
 
 TEST_F(IconHandles, CheckedCastsRefuseForeignAndWrongKinds) {
-  ForeignIcon foreign;
+  wayline_test::HostIcon foreign(99);  // another implementation: its kind tag has a zero top byte
   EXPECT_EQ(nullptr, IIconBase::ToBaseIconImpl(&foreign));
   EXPECT_EQ(1, log->Count("<<ERROR>>IIconBase::GetIIconBase() - not a TARSEL implementation"));
   EXPECT_EQ(nullptr, IIconBase::ToBaseIconImpl(nullptr));
@@ -174,7 +164,7 @@ TEST_F(IconHandles, CheckedCastsRefuseForeignAndWrongKinds) {
   EXPECT_EQ(nullptr, IIconBase::ToBaseIconImpl(&box));  // empty: null without a record
   EXPECT_EQ(0, log->Count("<<ERROR>>IIconBase::GetBaseIconImpl() returns NULL"));
   // A container holding a foreign icon refuses it through the same check.
-  box.Attach(new ForeignIcon());
+  box.Attach(new wayline_test::HostIcon(99));
   EXPECT_EQ(nullptr, box.GetIconDbImpl());
   EXPECT_EQ(2, log->Count("not a TARSEL implementation"));
   EXPECT_EQ(99u, box.GetId());

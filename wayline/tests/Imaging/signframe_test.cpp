@@ -9,6 +9,7 @@
 #include "Platform/Imaging/SignFrame.h"
 #include "imaging_fixture.h"
 #include "png_dump.h"
+#include "support/sign_template_icons.h"
 #include "support/test_context.h"
 
 namespace {
@@ -20,36 +21,18 @@ using imaging_test::Write32;
 const uint8 kMarkerInner[3] = {0x60, 0x28, 0x98};
 const uint8 kMarkerOuter[3] = {0xF8, 0xF0, 0x78};
 
-// Draws templates: a left-to-right blend from the inner marker to the outer
-// one, transparent corners; records each call and fails for chosen ids.
-class FakeIcons : public ISignTemplateIcons {
- public:
-  int32 DrawIcon(tq7POffscreen& image, int32 id) override {
-    calls.push_back(id);
-    sizes[id] = recti(0, 0, image.GetWidth(), image.GetHeight());
-    bypassDuringDraw.insert(bypass);
-    if (failing.count(id)) return -1;
-    const int32 w = image.GetWidth(), h = image.GetHeight();
-    for (int32 y = 0; y < h; ++y) {
-      for (int32 x = 0; x < w; ++x) {
-        double t = w > 1 ? double(x) / (w - 1) : 0.0;
-        uint32 c = 0;
-        for (int i = 0; i < 3; ++i) {
-          uint32 v = uint32(kMarkerInner[i] + t * (kMarkerOuter[i] - kMarkerInner[i]) + 0.5);
-          c |= v << (8 * i);
-        }
-        bool corner = (x == 0 || x == w - 1) && (y == 0 || y == h - 1) && w > 2 && h > 2;
-        Write32(image, x, y, c | (corner ? 0u : 0xFF000000u));
-      }
-    }
-    return 0;
+// Templates drawn as a left-to-right blend from the inner marker to the
+// outer one, with transparent corners.
+uint32 BlendedTemplate(int32 x, int32 y, int32 w, int32 h) {
+  const double t = w > 1 ? double(x) / (w - 1) : 0.0;
+  uint32 c = 0;
+  for (int i = 0; i < 3; ++i) {
+    const uint32 v = uint32(kMarkerInner[i] + t * (kMarkerOuter[i] - kMarkerInner[i]) + 0.5);
+    c |= v << (8 * i);
   }
-  void SetCacheBypass(int32 b) override { bypass = b; }
-  std::vector<int32> calls;
-  std::map<int32, recti> sizes;
-  std::set<int32> failing, bypassDuringDraw;
-  int32 bypass = 0;
-};
+  const bool corner = (x == 0 || x == w - 1) && (y == 0 || y == h - 1) && w > 2 && h > 2;
+  return c | (corner ? 0u : 0xFF000000u);
+}
 
 class SignFrameTest : public ImagingTest {
  protected:
@@ -66,7 +49,7 @@ class SignFrameTest : public ImagingTest {
     ASSERT_TRUE(ctx.tq7POffscreen::Create(w, h, 32, tq7POffscreen::clrTypeRGB, 1));
     ctx.ResetSurface();
   }
-  FakeIcons icons;
+  wayline_test::PaintedTemplateIcons icons{BlendedTemplate};
 };
 
 const uint8 kOuter[4] = {200, 30, 40, 255};

@@ -24,12 +24,6 @@
 
 namespace {
 
-class Quiet : public wayline_test::QuietAlarmListener {
- public:
-  void OnLandmarkAlarms(tq7Api::ILandmarkAlarms& a) override { count = a.GetCount(); }
-  int count = 0;
-};
-
 // The host outside a test: set up and torn down by hand.
 class BenchHost : public jsr_test::LandmarkViewHost {
  public:
@@ -64,7 +58,7 @@ void BM_AlarmCheck(benchmark::State& state) {
   host.Start();
   host.Fix(jsr_test::kLat, jsr_test::kLon);
   host.Fix(jsr_test::kLat + 0.0001, jsr_test::kLon + 0.00013);
-  Quiet quiet;
+  wayline_test::LandmarkAlarmCount quiet;
   host.alarm->SetListener(&quiet);
   host.alarm->SetAlarmDistance(1000);
   const int32 id = host.Store(u"Favourites", Scatter(host.alarm->GetPosition(), 1500, 10000));

@@ -30,6 +30,7 @@
 #include "SearchSys/inc/Routing/PRWaypoints.h"
 
 #include "routing_service_host.h"
+#include "support/rgb565_image.h"
 #include "support/route_fakes.h"
 
 namespace jsr_test {
@@ -1313,30 +1314,7 @@ INSTANTIATE_TEST_SUITE_P(Areas, MapPoiAlarmTest, testing::Bool(),
 namespace jsr_test {
 namespace {
 
-// A 240 x 240 image of 16-bit pixels as the application hands it over,
-// with guard pixels after it; the area it answers is set by the test.
-class Bitmap565 : public tq7Api::IRenderContext {
- public:
-  Bitmap565() : pixels(240 * 240 + kGuard, kGuardValue) {}
-  void* Lock() override {
-    ++locks;
-    return pixels.data();
-  }
-  const int* GetDrawingArea() override { return area; }
-  void GetSize(int& width, int& height) override { width = height = 240; }
-  void Unlock() override { ++unlocks; }
-  uint16 At(int x, int y) const { return pixels[size_t(y) * 240 + size_t(x)]; }
-  bool GuardKept() const {
-    for (size_t i = 240 * 240; i < pixels.size(); ++i)
-      if (pixels[i] != kGuardValue) return false;
-    return true;
-  }
-  static constexpr size_t kGuard = 4096;
-  static constexpr uint16 kGuardValue = 0x5A5A;
-  std::vector<uint16> pixels;
-  int32 area[4] = {0, 0, 240, 240};
-  int locks = 0, unlocks = 0;
-};
+using Bitmap565 = wayline_test::Rgb565Image;
 
 TEST_F(GuidanceServiceTest, TheSnapshotDrawsTheGuidedRouteIntoTheApplicationsImage) {
   CalculateAndorraRoute();

@@ -34,6 +34,8 @@
 #include "Graphics/test_fonts.h"
 #include "gl_frame_host.h"
 #include "routing_service_host.h"
+#include "support/painted_icon_images.h"
+#include "support/silent_marker_overlay.h"
 #include "testing/egl_headless.h"
 
 namespace jsr_test {
@@ -56,51 +58,11 @@ bool Near(uint32 a, uint32 b, int tolerance) {
 // The icons of the frame: each landmark icon a solid square of its colour,
 // the circle texture a 512 x 512 quarter disc (its centre at the far
 // corner) of white at alpha 160.
-class FrameIcons : public ILabelIconImages {
- public:
-  bool GetIconImage(uint32 id, int32 w, int32 h, int32, tq7POffscreen& out) override {
-    if (w <= 0 || h <= 0 || !out.Create(w, h, 32, tq7POffscreen::clrTypeRGB, 4)) return false;
-    requested.push_back(id);
-    for (int32 y = 0; y < h; ++y) {
-      uint8* row = out.GetBits() + size_t(y) * out.GetLineSize();
-      for (int32 x = 0; x < w; ++x) {
-        uint32 v = 0;
-        if (id == uint32(CLandmarkAlerts::kCircleTexture)) {
-          const double dx = 1.0 - (x + 0.5) / w, dy = 1.0 - (y + 0.5) / h;
-          v = dx * dx + dy * dy <= 1.0 ? 0xA0FFFFFFu : 0;
-        } else {
-          v = id == 6060 ? kAlertColour : id == 6061 ? kAlertOffColour : kDefaultColour;
-        }
-        std::memcpy(row + 4 * x, &v, 4);
-      }
-    }
-    return true;
-  }
-  std::vector<uint32> requested;
-};
-
-// A marker overlay of a given id that never answers: the markers of the
-// test are made by hand.
-class HandMadeOverlay : public tq7Api::IMarkerOverlay, public tq7Api::IMarkerOverlayInfo {
- public:
-  explicit HandMadeOverlay(uint16_t id) : id(id) {}
-  tq7Api::IMarkerOverlayInfo* GetInfo() override { return this; }
-  tq7Api::IMarkerOverlayListener* SetListener(tq7Api::IMarkerOverlayListener* l) override { return l; }
-  int GetMarkers(tq7Api::IList<tq7Api::IMarker*>&, int32_t, double, double, double, double,
-                 tq7Api::IProgressListener*) override {
-    return -1;
-  }
-  int CancelGetMarkers(tq7Api::IProgressListener*) override { return 0; }
-  void OnManagerDestroyed() override {}
-  uint16_t GetId() const override { return id; }
-  int32_t GetZoomLevel() const override { return 0; }
-  int32_t GetLevel() const override { return 4; }
-  int32_t GetMinLevel() const override { return -1; }
-  int32_t GetMaxLevel() const override { return -1; }
-  uint32_t GetIconWidth() const override { return 16; }
-  uint32_t GetIconHeight() const override { return 16; }
-  uint16_t id;
-};
+uint32 FrameIconPixel(uint32 id, int32 x, int32 y, int32 w, int32 h) {
+  if (id == uint32(CLandmarkAlerts::kCircleTexture))
+    return wayline_test::PaintedIconImages::QuarterDisc(x, y, w, h, 0xA0FFFFFFu);
+  return id == 6060 ? kAlertColour : id == 6061 ? kAlertOffColour : kDefaultColour;
+}
 
 class LandmarkFrameTest : public GLFrameHost {
  protected:
@@ -146,7 +108,7 @@ class LandmarkFrameTest : public GLFrameHost {
   static double Lat(double north) { return kLat + north / 111320.0; }
   static double Lon(double east) { return kLon + east / (111320.0 * std::cos(kLat * M_PI / 180.0)); }
 
-  FrameIcons icons;
+  wayline_test::PaintedIconImages icons{FrameIconPixel};
 };
 
 TEST_F(LandmarkFrameTest, FavouritesAndAlertCirclesAreDrawnInTheEnginesFrame) {
@@ -286,7 +248,7 @@ TEST_F(LandmarkFrameTest, APointOfInterestMarkerIsHighlightedWithItsCategorysIco
   Frames(4);
   const std::vector<uint8_t> without = pixels;
 
-  HandMadeOverlay poi(CInfoToolMgr::kPoiOverlayId), other(7);
+  wayline_test::SilentMarkerOverlay poi(CInfoToolMgr::kPoiOverlayId), other(7);
   CMarkerOverlayManagerPtr poiManager = CMarkerOverlayManager::Create(&poi);
   CMarkerOverlayManagerPtr otherManager = CMarkerOverlayManager::Create(&other);
   ASSERT_TRUE(poiManager && otherManager);

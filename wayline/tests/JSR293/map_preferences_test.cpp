@@ -24,6 +24,8 @@
 #include "MapCustomizationApi.h"
 #include "Platform/TQ7Platform.h"
 #include "support/recording_renderer.h"
+#include "support/client_bitmap.h"
+#include "support/host_icon.h"
 #include "Platform/Periphery/ApiList.h"
 #include "andorra_host.h"
 #include "support/sized_gl_context.h"
@@ -316,18 +318,8 @@ TEST_F(MapPreferencesTest, ColourSchemesAreListedLoadedAndNamedWithoutTheirExten
 namespace jsr_test {
 namespace {
 
-// An icon that counts its live copies.
-class CountedIcon : public tq7Api::IIcon {
- public:
-  explicit CountedIcon(uint32 id, int* live) : m_id(id), m_live(live) { ++*m_live; }
-  ~CountedIcon() override { --*m_live; }
-  uint32 GetId() const override { return m_id; }
-  tq7Api::IIcon* Clone() const override { return new CountedIcon(m_id, m_live); }
-
- private:
-  uint32 m_id;
-  int* m_live;
-};
+// Icons that count their live copies.
+using CountedIcon = wayline_test::HostIcon;
 
 TEST_F(MapPreferencesTest, CustomisationValuesAreCheckedAndKept) {
   CMapService* s = Make();
@@ -602,21 +594,6 @@ TEST_F(MapPreferencesTest, TheScaleBarTextGoesWithTheViewState) {
 }
 
 
-// A bitmap in memory: width x height pixels of a pixel format, rows of
-// rowLength bytes.
-class MemoryBitmap : public tq7Api::IBitmap {
- public:
-  MemoryBitmap(int32 w, int32 h, int32 format, int32 rowLength)
-      : width(w), height(h), pixelFormat(format), row(rowLength), bits(size_t(rowLength) * size_t(h), 0x5a) {}
-  int32 GetWidth() const override { return width; }
-  int32 GetHeight() const override { return height; }
-  int32 GetFormat() const override { return pixelFormat; }
-  int32 GetRowLength() const override { return row; }
-  void* GetBits() override { return bits.data(); }
-  int32 width, height, pixelFormat, row;
-  std::vector<uint8> bits;
-};
-
 std::string Corners(const rectf& r) {
   return std::to_string(int32(r.left)) + " " + std::to_string(int32(r.top)) + " " + std::to_string(int32(r.right)) +
          " " + std::to_string(int32(r.bottom));
@@ -668,14 +645,14 @@ TEST_F(MapPreferencesTest, TheControlsDrawWithTheEnginesRendererInTheLogicalScre
   } formats[] = {{0, 3, "3180"}, {1, 2, "3100"}, {2, 4, "4200"}, {3, 2, "3100"}};
   uint32 texture = 0xFFFFFFFFu;
   for (const Format& f : formats) {
-    MemoryBitmap bitmap(8, 4, f.pixelFormat, 8 * f.bytes);
+    wayline_test::ClientBitmap bitmap(8, 4, f.pixelFormat, 8 * f.bytes, 0x5a);
     const size_t m = Mark();
     texture = controls->LoadTexture(bitmap);
     EXPECT_NE(0xFFFFFFFFu, texture) << f.pixelFormat;
     EXPECT_EQ(1, CountSince(m, std::string("CRenderer::LoadTexture 8 4 ") + f.loaded)) << f.pixelFormat;
   }
   EXPECT_EQ(1, log().Count("Assert - \"false\""));
-  MemoryBitmap shortRows(8, 4, 2, 8 * 2);
+  wayline_test::ClientBitmap shortRows(8, 4, 2, 8 * 2, 0x5a);
   size_t m = Mark();
   EXPECT_EQ(0xFFFFFFFFu, controls->LoadTexture(shortRows));
   EXPECT_EQ(0, CountSince(m, "CRenderer::LoadTexture"));

@@ -44,6 +44,7 @@
 #include "andorra_host.h"
 #include "WorldMap/sat_fixture.h"
 #include "support/sized_gl_context.h"
+#include "support/silent_marker_overlay.h"
 
 namespace jsr_test {
 namespace {
@@ -54,29 +55,6 @@ using wayline_test::ProgressRecorder;
 
 // A context of the host's surface that is always usable.
 using FakeContext = wayline_test::SizedGLContext;
-
-// An application overlay that never answers (the switches only move its
-// quadtree in and out of the scene).
-class QuietOverlay : public tq7Api::IMarkerOverlay, public tq7Api::IMarkerOverlayInfo {
- public:
-  tq7Api::IMarkerOverlayInfo* GetInfo() override { return this; }
-  tq7Api::IMarkerOverlayListener* SetListener(tq7Api::IMarkerOverlayListener* l) override { return l; }
-  int GetMarkers(tq7Api::IList<tq7Api::IMarker*>&, int32_t, double, double, double, double,
-                 tq7Api::IProgressListener*) override {
-    return -1;
-  }
-  int CancelGetMarkers(tq7Api::IProgressListener*) override { return 0; }
-  void OnManagerDestroyed() override { ++gone; }
-  uint16_t GetId() const override { return id; }
-  int32_t GetZoomLevel() const override { return 0; }
-  int32_t GetLevel() const override { return 4; }
-  int32_t GetMinLevel() const override { return -1; }
-  int32_t GetMaxLevel() const override { return -1; }
-  uint32_t GetIconWidth() const override { return 16; }
-  uint32_t GetIconHeight() const override { return 16; }
-  uint16_t id = 1;
-  int gone = 0;
-};
 
 class MapServiceTest : public AndorraHost {
  protected:
@@ -249,7 +227,7 @@ TEST_F(MapServiceTest, AScopeSwitchesTheEnginesViewAndRestoresThePreviousOne) {
   a->ActivateView();
   ASSERT_EQ(a, server->GetCurrentMapService());
   // One overlay on each service: only the current service's is in the scene.
-  QuietOverlay qa, qb;
+  wayline_test::SilentMarkerOverlay qa, qb;
   qb.id = 2;
   ASSERT_EQ(0, a->GetMarkerOverlays()->AddOverlay(&qa));
   ASSERT_EQ(0, b->GetMarkerOverlays()->AddOverlay(&qb));
@@ -1306,7 +1284,7 @@ TEST_F(MapServiceTest, AStartedServiceHasItsOverlaysInTheSceneWhateverWasCurrent
   CMapService* s = Attached();
   CMapService* other = Attached();
   ASSERT_NE(nullptr, other);
-  QuietOverlay q;
+  wayline_test::SilentMarkerOverlay q;
   ASSERT_EQ(0, s->GetMarkerOverlays()->AddOverlay(&q));
   auto shown = [&]() {
     const COverlayQuadtree* t = s->GetMarkerOverlays()->GetManagerAt(0)->GetQuadtree().get();
@@ -1346,7 +1324,7 @@ TEST_F(MapServiceTest, ARemovedOverlayTakesThePicksOfItsServicesView) {
     (ownCurrent ? a : b)->ActivateView();
     CMapService* current = server->GetCurrentMapService();
     ASSERT_EQ(ownCurrent ? a : b, current);
-    QuietOverlay q;
+    wayline_test::SilentMarkerOverlay q;
     ASSERT_EQ(0, a->GetMarkerOverlays()->AddOverlay(&q));
     ASSERT_TRUE(toolA->AddLandmark(picked));
     ASSERT_TRUE(toolB->AddLandmark(picked));

@@ -19,19 +19,13 @@
 
 #include "Engine/MapRes/RouteSnapshot.h"
 #include "routing_service_host.h"
+#include "support/rgb565_image.h"
 
 namespace {
 
-// A 240 x 240 image of 16-bit pixels as the application hands it over.
-class Bitmap565 : public tq7Api::IRenderContext {
- public:
-  Bitmap565() : pixels(240 * 240, 0) {}
-  void* Lock() override { return pixels.data(); }
-  const int* GetDrawingArea() override { return area; }
-  void GetSize(int& width, int& height) override { width = height = 240; }
-  void Unlock() override {}
-  std::vector<uint16> pixels;
-  int32 area[4] = {0, 0, 240, 240};
+// The application's 240 x 240 image of 16-bit pixels, cleared to 0.
+struct Bitmap565 : wayline_test::Rgb565Image {
+  Bitmap565() : Rgb565Image(0) {}
 };
 
 // The guided Andorra route with its track, set up once.

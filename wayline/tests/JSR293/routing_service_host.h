@@ -12,6 +12,7 @@
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include "Engine/MapRes/RouteDrawingData.h"
 #include "Engine/ApiImpl/Values/RoutePreferencesImpl.h"
+#include "support/failing_lists.h"
 #include "support/wwm_writer.h"
 
 #include "andorra_host.h"
@@ -39,27 +40,6 @@ inline vec2d LinkMiddle(CRouteDrawingData& drawing, int32 k) {
   const vec2i a = p[count / 2 - 1 + (count % 2)], b = p[count / 2];
   return vec2d((a.x + b.x) / 2.0, (a.y + b.y) / 2.0);
 }
-
-// A landmark list that has no landmark to give from the n-th look-up on
-// (counted over all calls).
-class FailingList : public CLandmarkListImpl {
- public:
-  explicit FailingList(int failFrom) : failFrom(failFrom) {}
-  const tq7Api::ILandmark* GetAt(int index) const override {
-    if (++copies >= failFrom) return nullptr;
-    return CLandmarkListImpl::GetAt(index);
-  }
-  int failFrom;
-  mutable int copies = 0;
-};
-
-// A route list that says when it goes.
-class WatchedList : public tq7ApiImpl::CRouteListImpl {
- public:
-  explicit WatchedList(bool* gone) : gone(gone) {}
-  ~WatchedList() override { *gone = true; }
-  bool* gone;
-};
 
 class RoutingServiceHost : public AndorraHost {
  protected:

@@ -14,6 +14,7 @@
 
 #include "Engine/JSR293/Landmarks/LandmarkStore.h"
 #include "Platform/Startup/StaticData.h"
+#include "support/landmark_store_owner.h"
 
 namespace {
 
@@ -48,15 +49,9 @@ std::string Folder() {
   return dir;
 }
 
-class Owner : public ILandmarkStoreOwner {
- public:
-  void Notify(int32, int32, int32) override {}
-  int32 AllocateStoreId(int32 kind) override { return kind << 24; }
-};
-
 // A store holding the landmarks (made once per process).
 CLandmarkStore& FilledStore() {
-  static Owner owner;
+  static wayline_test::QuietStoreOwner owner;
   static CLandmarkStore* store = [] {
     CStaticData::Create(nullptr);
     std::string path = Folder() + "filled.lmk";
@@ -76,7 +71,7 @@ CLandmarkStore& FilledStore() {
 
 void BM_StoreAddFlushed(benchmark::State& state) {
   if (!CStaticData::Exists()) CStaticData::Create(nullptr);
-  Owner owner;
+  wayline_test::QuietStoreOwner owner;
   const std::vector<Point> points = Points();
   for (auto _ : state) {
     std::string path = Folder() + "add.lmk";

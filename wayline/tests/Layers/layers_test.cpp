@@ -4,6 +4,8 @@
 
 #include "Icon/IconService.h"
 #include "layers_fixture.h"
+#include "support/client_bitmap.h"
+#include "support/diagonal_icon_service.h"
 
 using namespace layers_test;
 
@@ -31,48 +33,19 @@ class CanvasRecorder : public CIconCanvas {
   std::vector<std::string> calls;
 };
 
-// Draws a cross of colour 0 on a white square, the rest white.
-class FakeIconDatabase : public tq7Api::Icon::Service {
- public:
-  int32 DrawIcon(uint32 id, void* bits, int32 w, int32 h, int32, int32 row) override {
-    lastId = id;
-    uint8* p = static_cast<uint8*>(bits);
-    for (int32 y = 0; y < h; ++y)
-      for (int32 x = 0; x < w; ++x) {
-        uint8 v = (x == y) ? 0 : 255;
-        std::memset(p + y * row + x * 3, v, 3);
-      }
-    return 1;
-  }
-  uint32 lastId = 0;
-};
-
-// 24-bit pixels (bytes R, G, B) in rows longer than the picture; the
-// padding is filled with 0xAB.
-class PaddedBitmap : public tq7Api::IBitmap {
- public:
-  static const int32 kPad = 5;
-  PaddedBitmap(int32 w, int32 h) : m_w(w), m_h(h), m_bits(size_t(w * 3 + kPad) * h, 0xAB) {}
-  int32 GetWidth() const override { return m_w; }
-  int32 GetHeight() const override { return m_h; }
-  int32 GetFormat() const override { return 0; }
-  int32 GetRowLength() const override { return m_w * 3 + kPad; }
-  void* GetBits() override { return m_bits.data(); }
-  uint32 Pixel(int32 x, int32 y) const {
-    const uint8* p = &m_bits[size_t(y) * (m_w * 3 + kPad) + x * 3];
-    return uint32(p[0]) | (uint32(p[1]) << 8) | (uint32(p[2]) << 16);
-  }
-  bool PaddingKept() const {
-    for (int32 y = 0; y < m_h; ++y)
-      for (int32 i = 0; i < kPad; ++i)
-        if (m_bits[size_t(y) * (m_w * 3 + kPad) + m_w * 3 + i] != 0xAB) return false;
-    return true;
-  }
-
- private:
-  int32 m_w, m_h;
-  std::vector<uint8> m_bits;
-};
+// 24-bit pixels (bytes R, G, B) in rows 5 bytes longer than the picture,
+// the padding filled with 0xAB.
+constexpr int32 kPad = 5;
+uint32 Rgb24(const wayline_test::ClientBitmap& b, int32 x, int32 y) {
+  const uint8* p = b.Pixel(x, y);
+  return uint32(p[0]) | (uint32(p[1]) << 8) | (uint32(p[2]) << 16);
+}
+bool PaddingKept(const wayline_test::ClientBitmap& b) {
+  for (int32 y = 0; y < b.h; ++y)
+    for (int32 i = 0; i < kPad; ++i)
+      if (b.bytes[size_t(y) * size_t(b.row) + size_t(b.w) * 3 + i] != 0xAB) return false;
+  return true;
+}
 
 }  // namespace
 
@@ -182,14 +155,14 @@ TEST_F(LayerTableTest, TwoColourIconCalls) {
 TEST_F(LayerTableTest, TwoColourIconPixels) {
   // Black frame on the outer row and column, colour A left of column 4,
   // colour B from it; the inner rectangles draw no outline.
-  PaddedBitmap bmp(9, 6);
+  wayline_test::ClientBitmap bmp(9, 6, 0, 9 * 3 + kPad, 0xAB);
   ASSERT_EQ(0, L(0, 0).GetIcon(true)->Draw(bmp));
   for (int32 y = 0; y < 6; ++y)
     for (int32 x = 0; x < 9; ++x) {
       uint32 want = (x == 0 || x == 8 || y == 0 || y == 5) ? 0u : x < 4 ? 0x60E2FCu : 0x027FCCu;
-      EXPECT_EQ(want, bmp.Pixel(x, y)) << x << "," << y;
+      EXPECT_EQ(want, Rgb24(bmp, x, y)) << x << "," << y;
     }
-  EXPECT_TRUE(bmp.PaddingKept());
+  EXPECT_TRUE(PaddingKept(bmp));
 }
 
 TEST_F(LayerTableTest, IconsPaintDayUntilNightIsAsked) {
@@ -232,7 +205,7 @@ TEST_F(LayerTableTest, IconFailures) {
 }
 
 TEST_F(LayerTableTest, CityIconsRecolourTheDatabaseIcon) {
-  FakeIconDatabase db;
+  wayline_test::DiagonalIconService db;
   host.iconDatabase = &db;
   CMemoryBitmap bmp(6, 6);
   ASSERT_EQ(0, L(4, 1).GetIcon(false)->Draw(bmp));

@@ -11,24 +11,15 @@
 #include "Platform/Imaging/ThickLineEngine.h"
 #include "platform_fixture.h"
 #include "support/route_label_renderer_recorder.h"
+#include "support/sign_template_icons.h"
 
 namespace {
 
 using FakeRenderer = wayline_test::RouteLabelRendererRecorder;
 
-// Frame pieces: plain images in the outer marker colour.
-struct FakeIcons : ISignTemplateIcons {
-  std::set<int32> drawn;
-  int32 DrawIcon(tq7POffscreen& image, int32 id) override {
-    drawn.insert(id);
-    image.Lock();
-    uint8* p = image.GetBits();
-    for (int32 i = 0; i < image.GetLineSize() * image.GetHeight(); i += 4) p[i] = 0xFF, p[i + 3] = 0xFF;
-    image.Unlock();
-    return 0;
-  }
-  void SetCacheBypass(int32) override {}
-};
+// Frame pieces: plain images in the outer marker colour (first byte and
+// alpha full).
+uint32 PlainPiece(int32, int32, int32, int32) { return 0xFF0000FFu; }
 
 class RouteLabelTest : public testing_platform::PlatformTest {
  protected:
@@ -45,7 +36,7 @@ class RouteLabelTest : public testing_platform::PlatformTest {
     PlatformTest::TearDown();
   }
   FakeRenderer renderer;
-  FakeIcons icons;
+  wayline_test::PaintedTemplateIcons icons{PlainPiece};
   bool ownArea = false;
 };
 

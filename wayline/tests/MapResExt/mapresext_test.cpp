@@ -12,23 +12,9 @@
 #include "Engine/MapResExt/Buildings.h"
 #include "Engine/MapResExt/MapResExtMgr.h"
 #include "platform_fixture.h"
+#include "support/resext_scene.h"
 
 namespace {
-
-struct TestScene : IMapResExtScene {
-  bool GetViewRect(recti& r) override {
-    r = view;
-    return true;
-  }
-  void DropLabels(IMapResExt* r) override { dropped.push_back(r->GetKind()); }
-  bool HasCurrentMap() override { return currentMap; }
-  float GetCameraDistance(float, float, float) override { return 0; }
-  bool IsLayerVisible(const char* name) override { return std::string(name) == "3DBL" ? shown3DBL : true; }
-  recti view{1, 2, 3, 4};
-  std::vector<uint32> dropped;
-  bool currentMap = true;
-  bool shown3DBL = true;
-};
 
 // A resource that records the calls and answers as told.
 struct Probe : IMapResExt {
@@ -59,7 +45,8 @@ struct Probe : IMapResExt {
 
 class MapResExtTest : public testing_platform::PlatformTest {
  protected:
-  TestScene scene;
+  MapResExtTest() { scene.view = recti(1, 2, 3, 4); }
+  wayline_test::PlainResExtScene scene;
   std::vector<std::string> calls;
 };
 
@@ -135,12 +122,12 @@ TEST_F(MapResExtTest, GoingInvisibleDropsLabelsAndReleasesEveryItemOnce) {
   CMapResExtMgr mgr(&scene);
   ASSERT_TRUE(mgr.Init());
   CBuildings* b = static_cast<CBuildings*>(mgr.GetResource(3));
-  scene.shown3DBL = false;
+  scene.hiddenLayers.insert("3DBL");
   EXPECT_TRUE(b->UpdateVisibility(1.0f));
   EXPECT_EQ(0, b->GetVisible());
   EXPECT_TRUE(b->UpdateVisibility(1.0f));  // no change: nothing dropped again
   EXPECT_EQ(std::vector<uint32>{3}, scene.dropped);
-  scene.shown3DBL = true;
+  scene.hiddenLayers.erase("3DBL");
   EXPECT_TRUE(b->UpdateVisibility(1.0f));
   EXPECT_EQ(1, b->GetVisible());
   EXPECT_EQ(std::vector<uint32>{3}, scene.dropped);
@@ -153,7 +140,7 @@ TEST_F(MapResExtTest, SettingsRestoreKindsZeroOneAndThreeAndLeaveLandmarksToThei
   Probe* k1 = new Probe(1, &calls);
   ASSERT_TRUE(mgr.AddResource(k0));
   ASSERT_TRUE(mgr.AddResource(k1));
-  scene.shown3DBL = false;
+  scene.hiddenLayers.insert("3DBL");
   mgr.GetResource(3)->UpdateVisibility(0);
   k1->Hide();
   TMapResExtSettings record;

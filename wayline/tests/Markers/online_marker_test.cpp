@@ -4,6 +4,7 @@
 // per bitmap format.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -15,38 +16,16 @@
 #include "Platform/CVG/CVGRenderer.h"
 #include "Platform/Imaging/Offscreen.h"
 #include "platform_fixture.h"
+#include "support/client_bitmap.h"
 
 namespace {
 
 // Row y of an image's pixels.
 uint8* RowOf(const tq7POffscreen& image, int32 y) { return image.GetBits() + size_t(y) * size_t(image.GetLineSize()); }
 
-// A client bitmap over its own memory (format 0 = 24, 1 = 16, 2 = 32 bits),
-// filled with 0xAB so that untouched memory shows.
-class Bitmap : public tq7Api::IBitmap {
- public:
-  Bitmap(int32 w, int32 h, int32 format) : w(w), h(h), format(format), row(w * Bpp(format)), bytes(size_t(row) * h, 0xAB) {}
-  int32 GetWidth() const override { return w; }
-  int32 GetHeight() const override { return h; }
-  int32 GetFormat() const override { return format; }
-  int32 GetRowLength() const override { return row; }
-  void* GetBits() override { return bytes.data(); }
-  static int32 Bpp(int32 format) { return format == 1 ? 2 : format == 2 ? 4 : 3; }
-  // Red, green and blue of a pixel as 8-bit values.
-  void Rgb(int32 x, int32 y, int32 out[3]) const {
-    const uint8* p = &bytes[size_t(y) * row + size_t(x) * Bpp(format)];
-    if (format == 1) {
-      const uint16 v = uint16(p[0] | p[1] << 8);
-      out[0] = (v >> 11) * 255 / 31;
-      out[1] = ((v >> 5) & 63) * 255 / 63;
-      out[2] = (v & 31) * 255 / 31;
-      return;
-    }
-    for (int i = 0; i < 3; ++i) out[i] = p[i];
-  }
-  int32 w, h, format, row;
-  std::vector<uint8> bytes;
-};
+// A client bitmap over its own memory, filled with 0xAB so that untouched
+// memory shows.
+using Bitmap = wayline_test::ClientBitmap;
 
 // The icons of a reply's init section by id (the providers over the init
 // stores come with the reply consumers).
@@ -182,14 +161,12 @@ TEST_F(OnlineMarkerTest, IconsDrawIntoEveryFormat) {
     const int32 right = c.id == 3 ? c.w / 2 - 2 : c.w - 1;
     for (int32 y : {0, c.h / 2, c.h - 1})
       for (int32 x : {0, right / 2, right}) {
-        int32 got[3];
-        target.Rgb(x, y, got);
+        const std::array<int, 3> got = target.Rgb(x, y);
         for (int i = 0; i < 3; ++i) EXPECT_NEAR(c.rgb[i], got[i], c.tolerance) << x << "," << y << " channel " << i;
       }
     if (c.id == 3) {
       // The right half holds no paint: cleared, not the bitmap's old bytes.
-      int32 got[3];
-      target.Rgb(c.w - 2, c.h / 2, got);
+      const std::array<int, 3> got = target.Rgb(c.w - 2, c.h / 2);
       EXPECT_NE(0xAB, got[0]);
     }
   }
@@ -203,8 +180,7 @@ TEST_F(OnlineMarkerTest, DrawingFailures) {
   // Bytes that do not decode: -21 and a cleared target, not stale memory.
   Bitmap cleared(16, 16, 2);
   EXPECT_EQ(-21, Icon(4).Draw(cleared));
-  int32 got[3];
-  cleared.Rgb(8, 8, got);
+  const std::array<int, 3> got = cleared.Rgb(8, 8);
   EXPECT_EQ(0, got[0]);
   EXPECT_EQ(0, got[1]);
   EXPECT_EQ(0, got[2]);
@@ -231,8 +207,7 @@ TEST_F(OnlineMarkerTest, PictureOfTheIcons) {
         const int32 ox = (icon * 3 + s) * cell + (cell - n) / 2, oy = format * cell + (cell - n) / 2;
         for (int32 y = 0; y < n; ++y)
           for (int32 x = 0; x < n; ++x) {
-            int32 rgb[3];
-            target.Rgb(x, y, rgb);
+            const std::array<int, 3> rgb = target.Rgb(x, y);
             uint8* p = RowOf(canvas, oy + y) + (ox + x) * 3;
             for (int i = 0; i < 3; ++i) p[i] = uint8(rgb[i]);
           }
@@ -316,8 +291,7 @@ TEST_F(OnlineMarkerTest, AnOverlayOfTheListDescribesItself) {
   EXPECT_EQ(CMarkerOverlayInfo::KOverlayIconId, icon->GetIconId());
   Bitmap target(24, 24, 2);
   ASSERT_EQ(0, icon->Draw(target));
-  int32 rgb[3];
-  target.Rgb(12, 12, rgb);
+  const std::array<int, 3> rgb = target.Rgb(12, 12);
   EXPECT_NEAR(220, rgb[0], 2);
   e.iconFormat = 6;
   CMarkerOverlayInfo unknown(e);

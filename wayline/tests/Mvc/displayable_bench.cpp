@@ -9,21 +9,16 @@
 #include "Engine/TQ7CommonUi/mvc/Displayable.h"
 #include "Platform/Logger.h"
 #include "Platform/TQ7Platform.h"
+#include "support/level_log.h"
 #include "support/plain_screen.h"
 
 namespace {
 
-// Keeps the debug lines of the look-up out of the measurement.
-class QuietLog : public tq7PLogInterface {
- public:
-  void Write(int32, const char*, uint32) override {}
-  int32 GetMinLevel() override { return TQ7_LOG_INFO; }
-};
-
 struct Screens {
   Screens() {
     tq7Platform::Init(0);
-    tq7Platform::Get()->GetLogger()->SetHook(new QuietLog());
+    // The debug lines of the look-up stay out of the measurement.
+    tq7Platform::Get()->GetLogger()->SetHook(new wayline_test::LevelLog(TQ7_LOG_INFO));
     for (int i = 0; i < 10000; ++i) {
       screens.emplace_back(new wayline_test::PlainScreen());
       set.insert(screens.back().get());

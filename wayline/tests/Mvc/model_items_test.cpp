@@ -11,6 +11,7 @@
 #include "Engine/TQ7CommonUi/mvc/SimpleModelItem.h"
 #include "mvc_fixture.h"
 #include "support/generated_icons.h"
+#include "support/host_icon.h"
 
 namespace {
 
@@ -261,16 +262,7 @@ TEST_F(ModelItemTest, TheIconsCacheDrawsEachIconOnce) {
   EXPECT_EQ(d, cache->getDefaultIcon(32, 32));
   EXPECT_FALSE(impl->hasBitmap(900));
   // An icon without an id is never drawn.
-  class NoId : public tq7Api::IIcon {
-   public:
-    uint32 GetId() const override { return 0xFFFFFFFFu; }
-    IIcon* Clone() const override { return nullptr; }
-    int32 Draw(tq7Api::IBitmap&) override {
-      ++draws;
-      return 0;
-    }
-    int draws = 0;
-  } noId;
+  wayline_test::HostIcon noId(0xFFFFFFFFu);
   EXPECT_EQ(nullptr, cache->getIcon(noId, 32, 32, 0));
   EXPECT_EQ(d, cache->getIcon(noId, 32, 32, 1));
   EXPECT_EQ(0, noId.draws);

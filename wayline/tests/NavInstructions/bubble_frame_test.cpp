@@ -17,6 +17,7 @@
 #include "Engine/Graphics/NavInstructions/Scene/NavInstructionsBubbleHost.h"
 #include "gl_picture.h"
 #include "graphics_fixture.h"
+#include "support/gl_nav_scene.h"
 #include "support/installed_services_manager.h"
 #include "support/nav_instructions_doubles.h"
 #include "support/stores_services_manager.h"
@@ -59,39 +60,6 @@ class CursorMap : public wayline_test::IdleMapService {
   vec2i pan{0, 0};
 };
 
-// The controller's scene side over the test renderer: the text batch is
-// the renderer's font batch.
-class RendererScene : public INavInstructionsScene {
- public:
-  explicit RendererScene(CRenderer*& r) : m_renderer(r) {}
-  double GetDpi() override { return 160; }
-  bool HasLabelManager() override { return true; }
-  tq7PWString GetUIString(int32 id) override { return tq7PWString(("T" + std::to_string(id)).c_str()); }
-  int32 GetUnitSystem() override { return 0; }
-  void EnableRenderStates(uint32) override {}
-  void DisableRenderStates(uint32) override {}
-  void BeginTextBatch() override { ++batches; }
-  void EndTextBatch() override {
-    if (m_renderer && m_renderer->GetFontManager()) m_renderer->GetFontManager()->EndTextBatch();
-  }
-  uint32 GetIconTextureId(int32, int32, int32) override { return 0; }
-  tq7Api::IMapService* GetDrawnMapService() override { return drawn; }
-  bool HasNavigationService() override { return true; }
-  int32 GetCurrentRouteType() override { return 0; }
-  int32 GetAudioState() override { return 0; }
-  int64 NowMs() override { return 1000; }
-  tq7PWString GetManufacturer() override { return tq7PWString(); }
-  bool IsApplicationControllerActive() override { return false; }
-  void CreateMenuController(int32) override {}
-  bool IsWorldMapShown() override { return worldMap; }
-  tq7Api::IMapService* drawn = nullptr;
-  int32 batches = 0;
-  bool worldMap = false;
-
- private:
-  CRenderer*& m_renderer;
-};
-
 using wayline_test::StyleElement;
 
 class BubbleFrameTest : public testing_graphics::GraphicsTest {
@@ -111,6 +79,7 @@ class BubbleFrameTest : public testing_graphics::GraphicsTest {
       std::ofstream(res + name) << StyleElement("EMIStatusTextBgr", 0, 760, 480, 40);
     ASSERT_NO_FATAL_FAILURE(UseDisplay(kW, kH));
     drawing = renderer.get();
+    sceneSide.numberedStrings = true;
     c = CNavInstructionsRenderer::GetInstance();
     c->SetServices(wayline_test::Neighbours(&sceneSide, &services, &navigation, &layout));
     c->OnMapServiceCreated(&map);
@@ -196,7 +165,7 @@ class BubbleFrameTest : public testing_graphics::GraphicsTest {
 
   CRenderer* drawing = nullptr;
   std::string root;
-  RendererScene sceneSide{drawing};
+  wayline_test::GLNavScene sceneSide{160, &drawing};
   CursorMap map;
   wayline_test::OneMapServices services{&map, kW, kH};
   wayline_test::IdleNavigation navigation;

@@ -20,6 +20,8 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
 #include "Platform/Periphery/ApiString.h"
 #include "gl_picture.h"
+#include "support/flat_nav_layout.h"
+#include "support/gl_nav_scene.h"
 #include "support/installed_services_manager.h"
 #include "support/nav_instructions_doubles.h"
 #include "support/stores_services_manager.h"
@@ -30,106 +32,10 @@ namespace {
 namespace fs = std::filesystem;
 constexpr int kW = 480, kH = 800;
 
-// A colour per element kind (0xAARRGGBB), strong enough to tell apart.
-uint32 KindColour(int32 kind) {
-  static const uint32 colours[] = {0xFF2E7D32u, 0xFF1565C0u, 0xFFEF6C00u, 0xFF6A1B9Au, 0xFFC62828u,
-                                   0xFF00838Fu, 0xFFF9A825u, 0xFF4E342Eu, 0xFFAD1457u, 0xFF283593u,
-                                   0xFF558B2Fu, 0xFF00695Cu, 0xFFFF8F00u};
-  return colours[uint32(kind) % 13];
-}
-
-// Fills rectangles in screen pixels (top-left origin) with a flat colour.
-class FlatQuads {
- public:
-  bool Init() {
-    const char* vs =
-        "attribute vec2 p; uniform vec2 screen;"
-        "void main() { gl_Position = vec4(p.x / screen.x * 2.0 - 1.0, 1.0 - p.y / screen.y * 2.0, 0.0, 1.0); }";
-    const char* fs = "precision mediump float; uniform vec4 colour; void main() { gl_FragColor = colour; }";
-    m_program = glCreateProgram();
-    for (auto [type, src] : {std::pair<GLenum, const char*>{GL_VERTEX_SHADER, vs}, {GL_FRAGMENT_SHADER, fs}}) {
-      GLuint sh = glCreateShader(type);
-      glShaderSource(sh, 1, &src, nullptr);
-      glCompileShader(sh);
-      GLint ok = 0;
-      glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
-      if (!ok) return false;
-      glAttachShader(m_program, sh);
-      glDeleteShader(sh);
-    }
-    glBindAttribLocation(m_program, 0, "p");
-    glLinkProgram(m_program);
-    GLint linked = 0;
-    glGetProgramiv(m_program, GL_LINK_STATUS, &linked);
-    return linked != 0;
-  }
-  void Fill(int32 x, int32 y, int32 w, int32 h, uint32 argb) {
-    const float v[] = {float(x), float(y), float(x + w), float(y), float(x), float(y + h), float(x + w), float(y + h)};
-    glUseProgram(m_program);
-    glUniform2f(glGetUniformLocation(m_program, "screen"), float(kW), float(kH));
-    glUniform4f(glGetUniformLocation(m_program, "colour"), float(argb >> 16 & 0xFF) / 255.f,
-                float(argb >> 8 & 0xFF) / 255.f, float(argb & 0xFF) / 255.f, float(argb >> 24) / 255.f);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, v);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-  }
-  ~FlatQuads() {
-    if (m_program) glDeleteProgram(m_program);
-  }
-
- private:
-  GLuint m_program = 0;
-};
-
-// The navigation layout of the frame: queues the elements, fills them at the
-// end of the frame.
-class GLNavLayout : public CTQ7NavLayoutMgr {
- public:
-  explicit GLNavLayout(FlatQuads& q) : m_quads(q) {}
-  void SetDisplayMode(int32) override {}
-  bool IsARToggleBlocked() override { return false; }
-  void PrepareFrame() override { queued.clear(); }
-  void DrawItem(int32 kind, int32, int32, int32 x, int32 y, int32 w, int32 h, int32) override {
-    if (w > 0 && h > 0) queued.push_back({kind, x, y, w, h});
-  }
-  void FinishFrame() override {
-    for (const TItem& i : queued) m_quads.Fill(i.x, i.y, i.w, i.h, KindColour(i.kind));
-  }
-  struct TItem {
-    int32 kind, x, y, w, h;
-  };
-  std::vector<TItem> queued;
-
- private:
-  FlatQuads& m_quads;
-};
-
-class GLScene : public INavInstructionsScene {
- public:
-  double GetDpi() override { return 254; }
-  bool HasLabelManager() override { return true; }
-  tq7PWString GetUIString(int32) override { return tq7PWString(); }
-  int32 GetUnitSystem() override { return 0; }
-  void EnableRenderStates(uint32 s) override {
-    if (s & 0x100) glEnable(GL_BLEND);
-  }
-  void DisableRenderStates(uint32 s) override {
-    if (s & 0x100) glDisable(GL_BLEND);
-  }
-  void BeginTextBatch() override { ++batches; }
-  void EndTextBatch() override {}
-  uint32 GetIconTextureId(int32, int32, int32) override { return 0; }
-  tq7Api::IMapService* GetDrawnMapService() override { return drawn; }
-  bool HasNavigationService() override { return true; }
-  int32 GetCurrentRouteType() override { return 0; }
-  int32 GetAudioState() override { return 0; }
-  int64 NowMs() override { return 1000; }
-  tq7PWString GetManufacturer() override { return tq7PWString(); }
-  bool IsApplicationControllerActive() override { return false; }
-  void CreateMenuController(int32) override {}
-  tq7Api::IMapService* drawn = nullptr;
-  int32 batches = 0;
-};
+using wayline_test::FlatNavLayout;
+using wayline_test::FlatQuads;
+using wayline_test::GLNavScene;
+using wayline_test::KindColour;
 
 using wayline_test::StyleElement;
 
@@ -144,6 +50,7 @@ class LayerPictureTest : public testing_platform::PlatformTest {
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     ASSERT_TRUE(renderer && std::strstr(renderer, "llvmpipe")) << (renderer ? renderer : "no renderer");
     ASSERT_TRUE(quads.Init());
+    scene.blendOnContext = true;
     root = fs::path(::testing::TempDir()) / ("navlayer_" + std::to_string(::getpid()));
     fs::create_directories(root / "Data" / "Res");
     const std::string r = root.string() + "/";
@@ -211,7 +118,7 @@ class LayerPictureTest : public testing_platform::PlatformTest {
   }
   // Every handed element shows its colour at its centre; the given point is background.
   void ExpectElements(const std::vector<uint8_t>& px, const std::vector<int32>& kinds, int bx, int by) {
-    std::map<int32, GLNavLayout::TItem> items;
+    std::map<int32, FlatNavLayout::TItem> items;
     for (const auto& i : layout.queued) items[i.kind] = i;
     for (int32 k : kinds) {
       ASSERT_EQ(1u, items.count(k)) << "kind " << k;
@@ -222,13 +129,13 @@ class LayerPictureTest : public testing_platform::PlatformTest {
   }
 
   std::unique_ptr<testing_support::HeadlessGL> gl;
-  FlatQuads quads;
+  FlatQuads quads{kW, kH};
   fs::path root;
-  GLScene scene;
+  GLNavScene scene{254};
   wayline_test::IdleMapService map;
   wayline_test::OneMapServices services{&map, kW, kH};
   wayline_test::IdleNavigation navigation;
-  GLNavLayout layout{quads};
+  FlatNavLayout layout{quads};
   CNavInstructionsRenderer* c = nullptr;
 };
 

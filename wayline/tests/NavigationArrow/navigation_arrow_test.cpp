@@ -12,6 +12,7 @@
 #include "Engine/Navigation/NavigationArrow.h"
 #include <IconApi.h>
 #include "support/fake_clock.h"
+#include "support/host_icon.h"
 #include <string>
 #include "Platform/TQ7Types.h"
 #include "support/clock_calls.h"
@@ -79,15 +80,7 @@ class LinearView : public INavigationArrowView {
   int redraws = 0;
 };
 
-class TestIcon : public tq7Api::IIcon {
- public:
-  explicit TestIcon(uint32 id) : m_id(id) {}
-  uint32 GetId() const override { return m_id; }
-  IIcon* Clone() const override { return new TestIcon(m_id); }
-
- private:
-  uint32 m_id;
-};
+using TestIcon = wayline_test::HostIcon;
 
 class ArrowGeometryTest : public testing::Test {
  protected:

@@ -1,8 +1,11 @@
 // 3x3 matrices, the scene icon fetch and the alert-area renderer's reset.
 #include <IconApi.h>
+#include "Icon/IconHandles.h"
 #include "Platform/Imaging/Offscreen.h"
 #include "Platform/Periphery/Mat3.h"
 #include "periphery_fixture.h"
+#include "support/generated_icons.h"
+#include "support/icon_engine_services.h"
 #include "Platform/TQ7Types.h"
 
 namespace periphery_test {
@@ -84,43 +87,26 @@ TEST(AlertAreaRenderer, ResetForgetsOnlyTheFirstTexture) {
   EXPECT_EQ(64, r.iconHeight);
 }
 
-class FakeIcons : public tq7Api::IIconDatabase, public tq7Api::IEngineServices {
- public:
-  tq7POffscreen* GetIcon(const tq7Api::IIcon& icon, int32 w, int32 h, int32 bits) override {
-    asked = {int32(icon.GetId()), w, h, bits};
-    return &image;
-  }
-  tq7Api::IIconDatabase* GetIconDatabase() override { return hasDatabase ? this : nullptr; }
-  tq7Api::IInstalledContent* GetContentManager() override { return nullptr; }
-  int32 ProduceRoutePreferences(tq7Api::IRoutePreferences*& out) override {
-    out = nullptr;
-    return -14;
-  }
-  void ReleaseRoutePreferences(tq7Api::IRoutePreferences*) override {}
+// (The icon file is read through the platform's file system.)
+class SceneIcon : public PeripheryTest {};
 
-  bool hasDatabase = true;
-  std::vector<int32> asked;
-  tq7POffscreen image;
-};
-
-// A named icon as the scene hands it over.
-class NamedIcon : public tq7Api::IIcon {
- public:
-  uint32 GetId() const override { return 42; }
-  tq7Api::IIcon* Clone() const override { return new NamedIcon(); }
-};
-
-TEST(SceneIcon, AsksTheIconDatabaseForThirtyTwoBits) {
-  NamedIcon icon;
+TEST_F(SceneIcon, AsksTheIconDatabaseForThirtyTwoBits) {
+  const tq7Api::IconImpl icon(42);
   EXPECT_EQ(nullptr, GetSceneIcon(icon, 16, 16));  // no services
-  FakeIcons fake;
-  TQ7SetEngineServices(&fake);
-  const int32 size[2] = {24, 48};
-  EXPECT_EQ(&fake.image, GetSceneIcon(icon, size));
-  EXPECT_EQ((std::vector<int32>{42, 24, 48, 32}), fake.asked);
-  fake.hasDatabase = false;
+  {
+    wayline_test::GeneratedIcons icons({42});
+    ASSERT_TRUE(icons.ok);
+    const int32 size[2] = {24, 48};
+    tq7POffscreen* image = GetSceneIcon(icon, size);
+    ASSERT_NE(nullptr, image);
+    EXPECT_EQ(24, image->GetWidth());
+    EXPECT_EQ(48, image->GetHeight());
+    EXPECT_EQ(32, image->GetColorDepth());
+    EXPECT_TRUE(icons.service.IsCached(42, 24, 48, 32)) << "asked of the service at 32 bits";
+    EXPECT_FALSE(icons.service.IsCached(42, 24, 48, 24));
+  }
+  wayline_test::IconEngineServices noDatabase(nullptr);
   EXPECT_EQ(nullptr, GetSceneIcon(icon, 8, 8));
-  TQ7SetEngineServices(nullptr);
 }
 
 }  // namespace

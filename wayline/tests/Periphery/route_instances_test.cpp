@@ -9,37 +9,12 @@
 #include "Engine/ApiImpl/Values/RoutePreferencesImpl.h"
 #include "Platform/Periphery/RouteInstances.h"
 #include "periphery_fixture.h"
+#include "support/counting_services.h"
 
 namespace periphery_test {
 namespace {
 
-// Route preferences produced and released by a counting services manager.
-typedef tq7ApiImpl::CRoutePreferencesImpl Preferences;
-
-class CountingServices : public tq7Api::IEngineServices {
- public:
-  tq7Api::IIconDatabase* GetIconDatabase() override { return nullptr; }
-  tq7Api::IInstalledContent* GetContentManager() override { return nullptr; }
-  int32 ProduceRoutePreferences(tq7Api::IRoutePreferences*& out) override {
-    if (noMemory) {
-      out = nullptr;
-      return -14;
-    }
-    // (From the engine's memory manager, as the services manager makes them.)
-    out = new Preferences();
-    if (!out) return -14;
-    ++live;
-    return 0;
-  }
-  void ReleaseRoutePreferences(tq7Api::IRoutePreferences* p) override {
-    if (!p) return;
-    ++released;
-    --live;
-    delete p;
-  }
-  bool noMemory = false;
-  int live = 0, released = 0;
-};
+using wayline_test::CountingServices;
 
 class Attachment : public IRouteAttachment {
  public:

@@ -24,6 +24,7 @@
 #include "Platform/stl/shash_map.h"
 #include "Platform/stl/vector.h"
 #include "support/fake_host.h"
+#include "support/level_log.h"
 
 namespace {
 
@@ -220,15 +221,9 @@ void BM_Snprintf(benchmark::State& state) {
 }
 BENCHMARK(BM_Snprintf);
 
-class QuietHook : public tq7PLogInterface {
- public:
-  void Write(int32, const char*, uint32) override {}
-  int32 GetMinLevel() override { return 7; }
-};
-
 void BM_SuppressedLogRecord(benchmark::State& state) {
   PlatformScope scope;
-  tq7Platform::Get()->GetLogger()->SetHook(new QuietHook());
+  tq7Platform::Get()->GetLogger()->SetHook(new wayline_test::LevelLog(7));
   for (auto _ : state) {
     int32 r = tq7PLogRecord::Begin(TQ7_LOG_INFO, "f", __FILE__, __LINE__, "E").Write("value %d %s", 42, "text");
     benchmark::DoNotOptimize(r);

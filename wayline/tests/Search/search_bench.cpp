@@ -29,23 +29,15 @@
 #include "Platform/TQ7Platform.h"
 #include "andorra_keyword_map.h"
 #include "large_keyword_town.h"
+#include "support/level_log.h"
 
 namespace {
 
-// The engine's information lines stay out of the measurement (an
-// application's log keeps warnings and errors).
-class WarningsOnly : public tq7PLogInterface {
- public:
-  void Write(int32, const char* text, uint32 length) override {
-    std::fwrite(text, 1, length, stderr);
-    std::fputc('\n', stderr);
-  }
-  int32 GetMinLevel() override { return TQ7_LOG_WARNING; }
-};
-
 void StartPlatform() {
   tq7Platform::Init(0);
-  tq7Platform::Get()->GetLogger()->SetHook(new WarningsOnly());
+  // The engine's information lines stay out of the measurement (an
+  // application's log keeps warnings and errors).
+  tq7Platform::Get()->GetLogger()->SetHook(new wayline_test::LevelLog(TQ7_LOG_WARNING, stderr));
   tq7PRegistries::Init();
 }
 

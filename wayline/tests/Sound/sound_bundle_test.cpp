@@ -10,6 +10,7 @@
 #include "Platform/Streams/PlatformRegistries.h"
 #include "../Periphery/periphery_fixture.h"
 #include "Sound/SoundBundle.h"
+#include "support/content_language_services.h"
 
 namespace periphery_test {
 namespace {
@@ -31,29 +32,7 @@ class Sound : public tq7Api::Sound::IdList {
   }
 };
 
-class FakeContent : public tq7Api::IEngineServices,
-                    public tq7Api::IInstalledContent,
-                    public tq7Api::IContentItem,
-                    public tq7Api::IContentDescription {
- public:
-  tq7Api::IIconDatabase* GetIconDatabase() override { return nullptr; }
-  tq7Api::IInstalledContent* GetContentManager() override { return this; }
-  int32 ProduceRoutePreferences(tq7Api::IRoutePreferences*& out) override {
-    out = nullptr;
-    return -14;
-  }
-  void ReleaseRoutePreferences(tq7Api::IRoutePreferences*) override {}
-  tq7Api::IContentItem* FindAvailable(uint64 id) override {
-    asked.push_back(id);
-    return available ? this : nullptr;
-  }
-  tq7Api::IContentDescription* GetDescription() override { return this; }
-  tq7PAString GetLanguageText() override { return tq7PAString(language.c_str()); }
-
-  bool available = true;
-  std::string language = "deu-AUT";
-  std::vector<uint64> asked;
-};
+using wayline_test::ContentLanguageServices;
 
 class SoundBundles : public PeripheryTest {
  protected:
@@ -132,7 +111,7 @@ class SoundBundles : public PeripheryTest {
     return out;
   }
 
-  FakeContent content;
+  ContentLanguageServices content;
   std::string folder;
 };
 

@@ -13,26 +13,10 @@
 #include "Engine/MapOverlay/Traffic/TrafficDownloader.h"
 #include "Platform/Internet/HttpEngines/HttpEngineHeader.h"
 #include "Platform/TQ7Platform.h"
+#include "support/traffic_download_listener.h"
 #include "support/traffic_writer.h"
 
 namespace {
-
-struct Counting : CTrafficDownloader::IListener {
-  void ReceiveTilesComplete(int32, size_t, CTrafficDownloader::TReqTilesLits*) override {}
-  void ReceiveTranslationsComplete(int32, size_t) override {}
-  void ReceiveSpeedFactors(const float*, uint32, float) override {}
-  bool ReceiveTileData(uint32, const uint8*, uint32 size, bool, bool, bool, bool, uint32, const tq7PTime*) override {
-    bytes += size;
-    ++records;
-    return true;
-  }
-  void ReceiveValidity(size_t, int32) override {}
-  bool ReceiveTranslationData(const TLanguageCode*, const uint8*, uint32) override { return true; }
-  void ServiceUnavailable() override {}
-  void URLChanged() override {}
-  uint64 bytes = 0;
-  uint32 records = 0;
-};
 
 const std::string& Reply() {
   static const std::string reply = [] {
@@ -54,7 +38,7 @@ void Parse(benchmark::State& state, uint32 block) {
   HttpEngineHeader header(tq7PAString("HTTP/1.1 200 OK\r\n\r\n"));
   for (auto _ : state) {
     CTrafficDownloader::TSession session(&downloader);
-    Counting l;
+    wayline_test::CountingTrafficListener l;
     session.BeginReply(&l, 1);
     session.HeaderRecieved(header);
     for (size_t at = 0; at < reply.size(); at += block)

@@ -9,6 +9,7 @@
 
 #include "Engine/MapOverlay/Traffic/TrafficTranslations.h"
 #include "Platform/Files/FileUtils.h"
+#include "support/traffic_download_listener.h"
 #include "support/traffic_writer.h"
 #include "traffic_service_fixture.h"
 
@@ -25,24 +26,16 @@ std::string Payload(const std::vector<std::pair<uint16, std::string>>& texts) {
 
 // The traffic manager's side: payloads go into the database, a failed
 // download lets the language be asked again.
-struct Listener : CTrafficDownloader::IListener {
+struct Listener : wayline_test::QuietTrafficListener {
   explicit Listener(CTrafficManager::TTranslations* t) : translations(t) {}
-  void ReceiveTilesComplete(int32, size_t, CTrafficDownloader::TReqTilesLits*) override {}
   void ReceiveTranslationsComplete(int32 result, size_t) override {
     if (result != 0) translations->ClearPending();
     std::lock_guard<std::mutex> g(m);
     results.push_back(result);
   }
-  void ReceiveSpeedFactors(const float*, uint32, float) override {}
-  bool ReceiveTileData(uint32, const uint8*, uint32, bool, bool, bool, bool, uint32, const tq7PTime*) override {
-    return true;
-  }
-  void ReceiveValidity(size_t, int32) override {}
   bool ReceiveTranslationData(const TLanguageCode* l, const uint8* data, uint32 size) override {
     return translations->Store(l, data, size);
   }
-  void ServiceUnavailable() override {}
-  void URLChanged() override {}
   size_t Completions() {
     std::lock_guard<std::mutex> g(m);
     return results.size();

@@ -8,7 +8,8 @@
 
 #include "Engine/MapRes/WorldMap/SceneWorldMap.h"
 #include "support/wwm_writer.h"
-#include "world_scene.h"
+#include "support/world_map_host.h"
+#include "support/world_scene.h"
 
 namespace {
 
@@ -20,47 +21,14 @@ std::string Utf8(const wchar* s) {
   return out;
 }
 
-// The world data's scene speaking the map language the test sets.
-struct LanguageScene : worldmap_test::WorldScene {
-  TLanguageCode language = TLanguageCode("eng");
-  TLanguageCode MapLanguage() override { return language; }
-};
-
-struct MapHost : CSceneWorldMap::IScene {
-  LanguageScene* data = nullptr;
-  bool controller = true;
-  float altitude = 1000, nearAltitude = 800000, farAltitude = 6000000;
-  bool fullNear = false;
-  int cleanings = 0;
-  vec2i stored, current;
-  std::vector<vec2i> onMap;
-  std::vector<uint32> askedCountries;
-  recti view = recti(-18000000, -9000000, 18000000, 9000000);
-
-  TLanguageCode MapLanguage() override { return data->language; }
-  bool HasController() override { return controller; }
-  void LevelThresholds(float& a, float& n, float& f, bool& full) override {
-    a = altitude, n = nearAltitude, f = farAltitude, full = fullNear;
-  }
-  recti ViewRect(int32) override { return view; }
-  void CleanLabels() override { ++cleanings; }
-  vec2i CountryPosition(bool useStored) override { return useStored ? stored : current; }
-  bool IsPositionOnMap(const vec2i& p) override {
-    for (const vec2i& q : onMap)
-      if (q.x == p.x && q.y == p.y) return true;
-    return false;
-  }
-  int32 FindMapByCountry(uint32 country) override {
-    askedCountries.push_back(country);
-    return int32(country) * 10;
-  }
-};
+using wayline_test::WorldMapHost;
 
 class SceneWorldMapTest : public worldmap_test::ResourceFixture {
  protected:
   void SetUp() override {
     ResourceFixture::SetUp();
     scene.base = base;
+    scene.language = TLanguageCode("eng");
     host.data = &scene;
   }
   void TearDown() override {
@@ -96,8 +64,8 @@ class SceneWorldMapTest : public worldmap_test::ResourceFixture {
     return out;
   }
 
-  LanguageScene scene;
-  MapHost host;
+  worldmap_test::WorldScene scene;
+  WorldMapHost host;
   std::unique_ptr<CSceneWorldMap> map;
 };
 

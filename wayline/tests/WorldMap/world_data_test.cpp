@@ -17,7 +17,7 @@
 #include "Graphics/gl_picture.h"
 #include "support/capture_log.h"
 #include "jpeg_fixture.h"
-#include "world_scene.h"
+#include "support/world_scene.h"
 #include "support/wwm_writer.h"
 
 namespace {

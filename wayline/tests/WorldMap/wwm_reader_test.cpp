@@ -11,6 +11,7 @@
 #include "Engine/MapRes/WorldMap/WwmReader.h"
 #include "Platform/TQ7Platform.h"
 #include "support/capture_log.h"
+#include "support/wwm_pick_view.h"
 #include "jpeg_fixture.h"
 #include "support/wwm_writer.h"
 #include "support/city_search_model.h"
@@ -486,22 +487,7 @@ TEST_F(WwmSearchTest, NearbyCitiesWithinTheRadius) {
   EXPECT_EQ(std::vector<std::string>{"Bad Ischl, C1"}, model.Texts());
 }
 
-// A camera of 1000 map units per pixel with its origin at the map's.
-struct PickView : CTQ7WwmReader::IPickView {
-  bool mapInfo = false;
-  int projections = 0;
-  bool ToScreen(const vec2i& p, vec2& s) override {
-    ++projections;
-    s = vec2(p.x / 1000.0f, -p.y / 1000.0f);
-    return true;
-  }
-  bool ToMap(const vec2& s, vec2i& p) override {
-    p = vec2i(int32(std::lround(s.x * 1000.0)), int32(std::lround(-s.y * 1000.0)));
-    return true;
-  }
-  float ScreenDpi() override { return 254.0f; }  // a pick radius of 102 pixels
-  bool HasCurrentMapInfo() override { return mapInfo; }
-};
+using PickView = wayline_test::WwmPickView;
 
 TEST_F(WwmReaderTest, APickTakesTheNearestCityOfTheCountryAsked) {
   Writer w;

@@ -279,41 +279,6 @@ BENCHMARK(BM_FrameOnJavasSurface)
 
 // ---- Through the product start of the service host ----
 
-// An 800 x 480 landscape screen whose GL areas share one headless context.
-class LandscapeScreen : public tq7Api::IScreen {
- public:
-  explicit LandscapeScreen(testing_support::HeadlessGL* gl) : m_gl(gl) {}
-  int32 GetOrientation() override { return 2; }
-  void GetSize(int32* w, int32* h) override { *w = kW, *h = kH; }
-  tq7Api::ICamera* GetCamera() override { return &m_camera; }
-  bool IsStarted() override { return true; }
-  bool IsBackgroundViewVisible() override { return false; }
-  bool IsPopoverGridViewVisible() override { return false; }
-  void StartCamera(tq7Api::IProgressListener*) override {}
-  void StopCamera() override {}
-  void RestartCamera(tq7Api::IProgressListener*) override {}
-  tq7Api::IScreenGLContext* CreateGLContext(const tq7Api::TScreenRect& rect) override {
-    m_live.push_back(std::make_unique<wayline_test::HeadlessAreaContext>(m_gl, rect));
-    return m_live.back().get();
-  }
-  void ReleaseGLContext(tq7Api::IScreenGLContext* c) override {
-    for (auto i = m_live.begin(); i != m_live.end(); ++i)
-      if (i->get() == c) {
-        m_live.erase(i);
-        return;
-      }
-  }
-  void SetPropertiesListener(IScreenPropertiesListener*) override {}
-  void RemovePropertiesListener(IScreenPropertiesListener*) override {}
-  bool IsRenderingActive() override { return false; }
-  void RequestRender(tq7Api::IMapService*) override {}
-
- private:
-  testing_support::HeadlessGL* m_gl;
-  wayline_test::NoCamera m_camera;
-  std::vector<std::unique_ptr<wayline_test::HeadlessAreaContext>> m_live;
-};
-
 // The product started over a copy of the drive's root as the service
 // host's product start does, with the product's GL renderer, the screen
 // handed to the augmented-reality controller and the host's position
@@ -339,6 +304,7 @@ class DriveHost : public wayline_test::CommonUiHost {
     if (!r->GetNavLayout()) r->Initialize();
     settings = r->GetSettings();
     if (!settings || !settings->Initialize()) return Failed("the settings store");
+    screen.width = kW, screen.height = kH;  // landscape
     CTQ7CommonUiAugRealController::GetInstance()->SetScreen(&screen);
     timer.Tick();
     main = CTQ7CommonUiAugRealController::GetInstance()->GetMapService();
@@ -417,7 +383,8 @@ class DriveHost : public wayline_test::CommonUiHost {
   // The time of drive.nmea's first fix (2026-06-01 10:00:00 UTC), ms.
   static const long long kDriveStart = 1780308000000LL;
   testing_support::HeadlessGL gl{kW, kH};
-  LandscapeScreen screen{&gl};
+  // The screen's GL areas share one headless context.
+  wayline_test::HeadlessMapScreen screen{&gl};
   wayline_test::FakePositionSource source;
   tq7CommonUi::CTQ7CommonUiPositionService* positions = nullptr;
   tq7Api::CTQ7CommonUiNavigation* control = nullptr;

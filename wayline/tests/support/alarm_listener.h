@@ -20,4 +20,11 @@ class QuietAlarmListener : public tq7Api::IAlarmListener {
   void OnSpeedNormal() override {}
 };
 
+// Keeps the number of landmarks in the last landmark alarm report.
+class LandmarkAlarmCount : public QuietAlarmListener {
+ public:
+  void OnLandmarkAlarms(tq7Api::ILandmarkAlarms& a) override { count = a.GetCount(); }
+  int count = 0;
+};
+
 }  // namespace wayline_test

@@ -1,7 +1,8 @@
 // An icon database written for the test: each record is a PNG of one solid
 // colour that encodes its id (R = id & 0xFF, G = (id >> 8) & 0xFF, B = id >>
 // 16, A = 255), read by the engine's real icon service, which is installed
-// as the engine services' icon database for the object's lifetime. A copy
+// as the engine services' icon database for the object's lifetime
+// (IconEngineServices). A copy
 // of a drawn icon can so be checked byte for byte at the records' own size
 // (64) and at a quarter of it; other sizes are filtered.
 #pragma once
@@ -9,12 +10,14 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Icon/IconService.h"
 #include "Platform/ImageFiles/ImageFiles.h"
 #include "Platform/Imaging/Offscreen.h"
+#include "support/icon_engine_services.h"
 
 namespace wayline_test {
 
@@ -39,7 +42,7 @@ inline bool InsertSolidIcons(tq7Api::Icon::DB::Table& table, const std::vector<u
   return true;
 }
 
-class GeneratedIcons : public tq7Api::IEngineServices {
+class GeneratedIcons {
  public:
   // The four bytes of every pixel of icon id.
   static uint32 PixelOf(uint32 id) {
@@ -65,28 +68,21 @@ class GeneratedIcons : public tq7Api::IEngineServices {
     table.Close();
     ok = db.Close(true) && ok;
     ok = ok && service.GetDbLoader().OpenReadOnlyResource(path) == 0;
-    before = TQ7GetEngineServices();
-    TQ7SetEngineServices(this);
+    installed.reset(new IconEngineServices(&service));
   }
-  ~GeneratedIcons() override {
-    TQ7SetEngineServices(before);
+  ~GeneratedIcons() {
+    installed.reset();
     std::filesystem::remove_all(dir);
   }
   GeneratedIcons(const GeneratedIcons&) = delete;
   GeneratedIcons& operator=(const GeneratedIcons&) = delete;
 
-  tq7Api::IIconDatabase* GetIconDatabase() override { return &service; }
-  tq7Api::IInstalledContent* GetContentManager() override { return nullptr; }
-  int32 ProduceRoutePreferences(tq7Api::IRoutePreferences*& out) override {
-    out = nullptr;
-    return -14;
-  }
-  void ReleaseRoutePreferences(tq7Api::IRoutePreferences*) override {}
-
   std::filesystem::path dir;
   tq7Api::Icon::Service service;
-  tq7Api::IEngineServices* before = nullptr;  // the services installed before these
   bool ok = false;
+
+ private:
+  std::unique_ptr<IconEngineServices> installed;
 };
 
 }  // namespace wayline_test

@@ -1,4 +1,4 @@
-// The owner of landmark stores opened without the store manager: records
+// Owners of landmark stores opened without the store manager. One records
 // what the stores report and hands out store ids the way the manager does
 // while every store it named stays registered (the kind in the top byte,
 // a distinct number below it). Interface strings and built-in category
@@ -19,6 +19,15 @@ class RecordingStoreOwner : public ILandmarkStoreOwner {
   }
   int32 AllocateStoreId(int32 kind) override { return (kind << 24) | next++; }
   std::vector<std::string> events;
+  int32 next = 0;
+};
+
+// The same owner where nothing looks at the reports: ids as the manager
+// hands them out, reports dropped.
+class QuietStoreOwner : public ILandmarkStoreOwner {
+ public:
+  void Notify(int32, int32, int32) override {}
+  int32 AllocateStoreId(int32 kind) override { return (kind << 24) | next++; }
   int32 next = 0;
 };
 

@@ -28,6 +28,7 @@
 #include "Platform/TQ7Platform.h"
 #include "Platform/TQ7Time.h"
 #include "support/gps_fix.h"
+#include "support/queried_marker_overlay.h"
 #include "support/clock_calls.h"
 
 namespace engine_test {
@@ -49,6 +50,17 @@ class InfoToolFrameTest : public EngineGLTest {
     if (!StartOverAndorra() || !InstallWrittenMap(kAndorra)) return false;
     LookAt(kCentreX, kCentreY, kStreetAltitude);
     return Frame() && Frame();
+  }
+  // The extract's named point of interest (not a place name) nearest the
+  // town's centre; null when it has none.
+  static const osmroads::Place* PointNearestTheCentre(const osmroads::Network& net) {
+    const osmroads::Place* nearest = nullptr;
+    for (const osmroads::Place& p : net.places)
+      if (p.key != "place" && !p.name.empty() &&
+          (!nearest || std::hypot(p.point.first - kCentreX, p.point.second - kCentreY) <
+                           std::hypot(nearest->point.first - kCentreX, nearest->point.second - kCentreY)))
+        nearest = &p;
+    return nearest;
   }
   CSceneMgr& scene() const { return *engine->GetSceneMgr(); }
   const C3DCamera& camera() const { return engine->GetMapController()->GetCamera(); }
@@ -163,79 +175,6 @@ TEST_F(InfoToolFrameTest, ATapOnADrawnPointOfInterestPicksItAndATapOnEmptyLandPi
   app->SetMapServiceListener(before);
 }
 
-// An application's marker overlay with one marker: a square icon, solid
-// magenta, with its pick reach (the overlay's icon width) a few pixels.
-class OneMarkerOverlay : public tq7Api::IMarkerOverlay, public tq7Api::IMarkerOverlayInfo {
- public:
-  static constexpr uint64_t kId = 77;
-  static constexpr uint32_t kSide = 48;
-  static constexpr const char16_t* kName = u"Refugi";
-  class Icon : public tq7Api::IMarkerIcon {
-   public:
-    uint16_t GetIconId() const override { return 1; }
-    int Draw(tq7Api::IBitmap& target) override {
-      uint8_t* bits = static_cast<uint8_t*>(target.GetBits());
-      if (!bits) return -1;
-      for (int32_t y = 0; y < target.GetHeight(); ++y)
-        for (int32_t x = 0; x < target.GetWidth(); ++x) {
-          uint8_t* p = bits + y * target.GetRowLength() + x * 4;
-          p[0] = 0xFF, p[1] = 0, p[2] = 0xFF, p[3] = 0xFF;
-        }
-      return 0;
-    }
-  };
-  class Marker : public tq7Api::IMarker {
-   public:
-    Marker(double lat, double lon) : at(lat, lon), name(kName) {}
-    uint64_t GetId() const override { return kId; }
-    const TSize* GetIconSize() const override { return &size; }
-    uint16_t GetShortValue() const override { return 0; }
-    const tq7Api::ICoordinates& GetCoordinates() const override { return at; }
-    const tq7Api::IString& GetName() const override { return name; }
-    tq7Api::IMarkerIcon* GetIcon() override { return &icon; }
-    const tq7Api::IList<float>* GetValues() const override { return nullptr; }
-    const tq7Api::IString& GetPreviewUrl(int, int64_t, const TWindowSize*) override { return name; }
-    void Release() override { delete this; }
-    TSize size{kSide, kSide};
-    tq7ApiImpl::TCoordinates at;
-    tq7ApiImpl::TStringImpl name;
-    Icon icon;
-  };
-  explicit OneMarkerOverlay(const vec2i& mapPoint) : point(mapPoint) {}
-  tq7Api::IMarkerOverlayInfo* GetInfo() override { return this; }
-  tq7Api::IMarkerOverlayListener* SetListener(tq7Api::IMarkerOverlayListener* l) override { return l; }
-  int GetMarkers(tq7Api::IList<tq7Api::IMarker*>& markers, int32_t, double west, double east, double south,
-                 double north, tq7Api::IProgressListener* listener) override {
-    const double lat = point.y / 100000.0, lon = point.x / 100000.0;
-    if (lon >= west && lon < east && lat >= south && lat < north) {
-      tq7Api::IMarker* m = new Marker(lat, lon);
-      markers.Add(m);
-    }
-    pending.push_back(listener);
-    return 0;
-  }
-  int CancelGetMarkers(tq7Api::IProgressListener* listener) override {
-    pending.erase(std::remove(pending.begin(), pending.end(), listener), pending.end());
-    return 0;
-  }
-  void OnManagerDestroyed() override {}
-  uint16_t GetId() const override { return 0x4A2; }
-  int32_t GetZoomLevel() const override { return 0; }
-  int32_t GetLevel() const override { return 4; }
-  int32_t GetMinLevel() const override { return -1; }
-  int32_t GetMaxLevel() const override { return -1; }
-  uint32_t GetIconWidth() const override { return 4; }
-  uint32_t GetIconHeight() const override { return 4; }
-  bool AnswerAll() {
-    std::vector<tq7Api::IProgressListener*> now;
-    now.swap(pending);
-    for (tq7Api::IProgressListener* l : now) l->NotifyComplete(0, nullptr);
-    return !now.empty();
-  }
-  vec2i point;
-  std::vector<tq7Api::IProgressListener*> pending;
-};
-
 // An application's marker is drawn as its icon with its name beside it, in
 // the dark text of the markers' names; a tap on the
 // drawn name picks the marker even where the tap lies beyond the overlay's
@@ -249,7 +188,10 @@ TEST_F(InfoToolFrameTest, AMarkersNameIsDrawnBesideItsIconAndATapOnItPicksTheMar
   ASSERT_TRUE(camera().TransformToWorld(vec2(float(empty.x), float(empty.y)), point, 0.f));
   CMapService* service = scene().GetCurrentMapService();
   ASSERT_NE(nullptr, service);
-  OneMarkerOverlay overlay(point);
+  // (One marker: a square icon, solid magenta, with its pick reach, the
+  // overlay's icon width, a few pixels.)
+  wayline_test::QueriedMarkerOverlay overlay(0x4A2, 4);
+  overlay.PlaceMarker(point);
   ASSERT_EQ(0, service->GetMarkerOverlays()->AddOverlay(&overlay));
   bool answered = false;
   for (int i = 0; i < 40 && !answered; ++i) {
@@ -295,7 +237,7 @@ TEST_F(InfoToolFrameTest, AMarkersNameIsDrawnBesideItsIconAndATapOnItPicksTheMar
   const auto& markers = scene().GetInfoTool()->Markers();
   ASSERT_EQ(1, markers.Count()) << "tap at (" << onName.x << "," << onName.y << ") on the name";
   ASSERT_NE(nullptr, markers.At(0)->GetMarker());
-  EXPECT_EQ(OneMarkerOverlay::kId, markers.At(0)->GetMarker()->GetId());
+  EXPECT_EQ(wayline_test::QueriedMarkerOverlay::kMarkerId, markers.At(0)->GetMarker()->GetId());
   // inside the icon, the farthest corner from the marker's point, away from the name
   const int32 x = std::abs(left + 2 - anchor.x) > std::abs(right - 2 - anchor.x) ? left + 2 : right - 2;
   const int32 y = std::abs(top + 2 - anchor.y) > std::abs(bottom - 2 - anchor.y) ? top + 2 : bottom - 2;
@@ -527,12 +469,7 @@ TEST_F(InfoToolFrameTest, TheInfoBubbleKeepsOffTheDrawnMapCursor) {
 // centre gets a twin 14 map units east of it (a few pixels on the screen).
 TEST_F(InfoToolFrameTest, ATapBetweenTwoPointsOfInterestListsTheNearerFirst) {
   osmroads::Network net = AndorraNetwork();
-  const osmroads::Place* nearest = nullptr;
-  for (const osmroads::Place& p : net.places)
-    if (p.key != "place" && !p.name.empty() &&
-        (!nearest || std::hypot(p.point.first - kCentreX, p.point.second - kCentreY) <
-                         std::hypot(nearest->point.first - kCentreX, nearest->point.second - kCentreY)))
-      nearest = &p;
+  const osmroads::Place* nearest = PointNearestTheCentre(net);
   ASSERT_NE(nullptr, nearest);
   osmroads::Place twin = *nearest;
   twin.id = 1;
@@ -570,12 +507,7 @@ TEST_F(InfoToolFrameTest, ATapBetweenTwoPointsOfInterestListsTheNearerFirst) {
 // west (13 pixels: outside it).
 TEST_F(InfoToolFrameTest, ATapListsTheNearestPointFirstThenThoseOfTheSearchSquare) {
   osmroads::Network net = AndorraNetwork();
-  const osmroads::Place* nearest = nullptr;
-  for (const osmroads::Place& p : net.places)
-    if (p.key != "place" && !p.name.empty() &&
-        (!nearest || std::hypot(p.point.first - kCentreX, p.point.second - kCentreY) <
-                         std::hypot(nearest->point.first - kCentreX, nearest->point.second - kCentreY)))
-      nearest = &p;
+  const osmroads::Place* nearest = PointNearestTheCentre(net);
   ASSERT_NE(nullptr, nearest);
   osmroads::Place east = *nearest, west = *nearest;
   east.id = 1;

@@ -17,6 +17,7 @@
 #include "MapCustomizationApi.h"
 #include "Platform/Periphery/ApiString.h"
 #include "support/car_archive.h"
+#include "support/client_bitmap.h"
 #include "support/frame_listener.h"
 #include "support/generated_icons.h"
 #include "support/clock_calls.h"
@@ -372,19 +373,6 @@ TEST_F(MapServiceGLTest, TheCursorIconIsDrawnOnItsSquareAtTheCursor) {
   s->Release();
 }
 
-// A 16-bit bitmap of one colour (5-6-5) in memory.
-class Bitmap565 : public tq7Api::IBitmap {
- public:
-  Bitmap565(int32 w, int32 h, uint16 colour) : width(w), height(h), bits(size_t(w) * size_t(h), colour) {}
-  int32 GetWidth() const override { return width; }
-  int32 GetHeight() const override { return height; }
-  int32 GetFormat() const override { return 1; }
-  int32 GetRowLength() const override { return width * 2; }
-  void* GetBits() override { return bits.data(); }
-  int32 width, height;
-  std::vector<uint16> bits;
-};
-
 // The controls an application draws over its map on each frame: a filled
 // and an outlined rectangle, a texture and a centred text.
 struct ControlsPainter {
@@ -394,7 +382,7 @@ struct ControlsPainter {
   std::unique_ptr<wayline_test::FrameListener> frames;
   // The controls of the service with a texture of the bitmap, drawn on each
   // of its frames from now on (false: no controls or no texture).
-  bool Hook(Bitmap565& bitmap) {
+  bool Hook(wayline_test::ClientBitmap& bitmap) {
     controls = static_cast<tq7Api::IMapControls*>(service->QueryInterface(tq7Api::kMapControlsInterfaceId));
     if (!controls) return false;
     texture = controls->LoadTexture(bitmap);
@@ -428,7 +416,8 @@ struct ControlsPainter {
 TEST_F(MapServiceGLTest, ControlsAreDrawnOverTheMapInTheLogicalScreen) {
   CMapService* s = RenderingAt(42.5063, 1.5218);
   ASSERT_NE(nullptr, s);
-  Bitmap565 green(16, 16, 0x07E0);
+  wayline_test::ClientBitmap green(16, 16, 1);  // 16 bits (5-6-5) of one colour
+  green.Fill(0x07E0);
   ControlsPainter painter{s, nullptr, 0xFFFFFFFFu, nullptr};
   ASSERT_TRUE(painter.Hook(green));
   ASSERT_TRUE(Frame());
@@ -468,7 +457,8 @@ TEST_F(MapServiceGLTest, ControlsFollowAQuarterTurnedScreen) {
   CMapService* s = RenderingAt(42.5063, 1.5218);
   ASSERT_NE(nullptr, s);
   ASSERT_EQ(0, s->GetPreferences()->SetScreenOrientation(1));
-  Bitmap565 green(16, 16, 0x07E0);
+  wayline_test::ClientBitmap green(16, 16, 1);  // 16 bits (5-6-5) of one colour
+  green.Fill(0x07E0);
   ControlsPainter painter{s, nullptr, 0xFFFFFFFFu, nullptr};
   ASSERT_TRUE(painter.Hook(green));
   ASSERT_TRUE(Frame());

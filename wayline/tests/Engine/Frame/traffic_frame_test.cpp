@@ -33,6 +33,7 @@
 #include "Platform/LanguageCode.h"
 #include "Frame/engine_gl_fixture.h"
 #include "Frame/online_frame.h"
+#include "support/painted_icon_images.h"
 #include "support/traffic_writer.h"
 
 namespace engine_test {
@@ -48,35 +49,8 @@ const float kPatternAltitude = 400.f;
 
 // The label manager's icons: each a solid square, the traffic icon's green
 // (which neither the map nor the traffic lines use), every other one grey.
-class SolidIcons : public ILabelIconImages {
- public:
-  static constexpr uint32 kColour = 0xFF22CC22u;  // kept whole in a 4-bit atlas
-  static constexpr uint32 kOther = 0xFF999999u;
-  explicit SolidIcons(uint32 green = 0) : m_green(green) {}
-  bool GetIconImage(uint32 id, int32 w, int32 h, int32, tq7POffscreen& out) override {
-    if (w <= 0 || h <= 0 || !out.Create(w, h, 32, tq7POffscreen::clrTypeRGB, 4)) return false;
-    requested.push_back(id);
-    const uint32 colour = m_green == 0 || id == m_green ? kColour : kOther;
-    for (int32 y = 0; y < h; ++y)
-      for (int32 x = 0; x < w; ++x) std::memcpy(out.GetBits() + size_t(y) * out.GetLineSize() + 4 * x, &colour, 4);
-    return true;
-  }
-  std::vector<uint32> requested;
-
- private:
-  uint32 m_green;
-};
-
-// The overlays' flow pattern (icon 20177) as a plain white texture, the
-// only icon it gives.
-class FlowPattern : public ILabelIconImages {
- public:
-  bool GetIconImage(uint32 id, int32 w, int32 h, int32, tq7POffscreen& out) override {
-    if (id != 20177 || w <= 0 || h <= 0 || !out.Create(w, h, 32, tq7POffscreen::clrTypeRGB, 4)) return false;
-    std::memset(out.GetBits(), 0xFF, size_t(out.GetLineSize()) * size_t(h));
-    return true;
-  }
-};
+constexpr uint32 kIconGreen = 0xFF22CC22u;  // kept whole in a 4-bit atlas
+constexpr uint32 kIconOther = 0xFF999999u;
 
 // What an item draws: its areas with their texture coordinates (none:
 // empty) and whether it switched texturing off.
@@ -268,7 +242,10 @@ TEST_F(TrafficFrameTest, AStoredClosureIsDrawnBesideItsStreet) {
   EXPECT_GT(SegmentsShowing(link, closure), 0);
   // Closer in (zoom level 5 or less) the same closure is drawn with the
   // flow pattern (here a white one) over its colour.
-  FlowPattern pattern;
+  // (The overlays' flow pattern, icon 20177, as a plain white texture, the
+  // only icon given.)
+  wayline_test::PaintedIconImages pattern(wayline_test::PaintedIconImages::Solid([](uint32) { return 0xFFFFFFFFu; }),
+                                          [](uint32 id) { return id == 20177; });
   scene.GetLabelMgr()->SetIconImages(&pattern);
   const vec2i middle = link->GetPoints()[link->GetNumPoints() / 2];
   LookAt(middle.x, middle.y, kPatternAltitude);
@@ -502,7 +479,8 @@ TEST_F(TrafficFrameTest, ServedTrafficIsDrawnWithItsIconInTheEngineFrame) {
   curl_global_init(CURL_GLOBAL_ALL);
   ASSERT_TRUE(MakeEngine());
   const uint32 iconId = uint32(GetTrafficIconId(5, 401));
-  SolidIcons icons(iconId);
+  wayline_test::PaintedIconImages icons(wayline_test::PaintedIconImages::Solid(
+      [iconId](uint32 id) { return id == iconId ? kIconGreen : kIconOther; }));
   wayline_test::OnlineServer online;
   ASSERT_NE(0, online.Port());
   const std::string list = wayline_test::Record(1, online.Base()) + wayline_test::Record(5, online.Base() + "/tr");
@@ -592,7 +570,7 @@ TEST_F(TrafficFrameTest, ServedTrafficIsDrawnWithItsIconInTheEngineFrame) {
   ASSERT_TRUE(IconOnScreen(icon, at));
   // Its picture shows where it lies: the image's colour fills the middle
   // of the icon's square.
-  const uint32 green = SolidIcons::kColour & 0xFFFFFFu;
+  const uint32 green = kIconGreen & 0xFFFFFFu;
   int iconPixels = 0;
   for (int dy = -4; dy <= 4; ++dy)
     for (int dx = -4; dx <= 4; ++dx) iconPixels += Matches(green, Pixel(int(at.x) + dx, int(at.y) + dy));

@@ -13,6 +13,7 @@
 #include "support/plain_label.h"
 #include "support/plain_source.h"
 #include "support/fake_clock.h"
+#include "support/area_outline_host.h"
 #include "support/heap_counter.h"
 
 namespace {
@@ -39,36 +40,6 @@ std::vector<int32> Crossings(const Poly& p, int32 y) {
   for (uint32 i = 0; i < out.size(); ++i) xs.push_back(out[i].x);
   return xs;
 }
-
-struct Host : ILabelPassHost {
-  int32 cameraMode = 1;
-  double mapScale = 0.001;
-  bool clipFails = false;
-  const Poly* outline = nullptr;
-  // The label manager asks for an area's outline once per anchor search.
-  uint32 outlineAsks = 0;
-  bool ClipOutlineToView(const vec2i* pts, int32 n, tq7std::vector<vec2i>& out) override {
-    if (clipFails) {
-      out.clear();
-      return false;
-    }
-    return ILabelPassHost::ClipOutlineToView(pts, n, out);
-  }
-  int32 GetCameraMode() override { return cameraMode; }
-  double GetMapScaleValue() override { return mapScale; }
-  bool GetAreaOutline(const TLabelItemBase&, const vec2i*& pts, int32& n) override {
-    ++outlineAsks;
-    if (!outline) return false;
-    pts = outline->data();
-    n = int32(outline->size());
-    return true;
-  }
-  void GetLayerColors(int32 group, int32 index, uint32& text, bool& halo, uint32& haloColor) override {
-    text = 0xFF000000u | uint32(group) << 8 | uint32(index);
-    halo = true;
-    haloColor = 0xFF00FF00u;
-  }
-};
 
 class AreaLabelTest : public PlatformTest {
  protected:
@@ -102,7 +73,7 @@ class AreaLabelTest : public PlatformTest {
     mgr->GetMask().SetDirty();
   }
 
-  Host host;
+  wayline_test::AreaOutlineHost host;
   PlainSource source;
   CRecordingRenderer renderer{nullptr};
   IEngineRenderer* pRenderer = &renderer;

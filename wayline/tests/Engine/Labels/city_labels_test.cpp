@@ -14,50 +14,13 @@
 #include "support/plain_label.h"
 #include "support/plain_source.h"
 #include "support/fake_clock.h"
+#include "support/label_font_host.h"
 #include "support/test_icons.h"
 
 namespace {
 
 using testing_platform::PlatformTest;
 using wayline_test::FakeClock;
-
-struct Host : ILabelPassHost {
-  bool noFading = false, largeIcons = false, underline = false;
-  float textScale = 0;
-  std::map<int32, int32> entries;                     // layer code -> index
-  std::map<std::pair<int32, int32>, float> sizes;     // (family, index) -> mm
-  bool IsFadingOff() override { return noFading; }
-  bool AreLargeIconsOn() override { return largeIcons; }
-  float GetTextScaleFactor() override { return textScale; }
-  uint32 GetAreaCacheColor() override { return 0xFF336699u; }
-  bool IsLayerUnderlined(int32, int32) override { return underline; }
-  // The world view with a globe of this radius around (cx, cy), 0: none.
-  bool worldView = false;
-  float globeX = 0, globeY = 0, globeRadius = 0;
-  bool IsWorldView() override { return worldView; }
-  bool IsOnVisibleGlobe(const vec2& p) override {
-    if (globeRadius <= 0) return true;
-    const float dx = p.x - globeX, dy = p.y - globeY;
-    return dx * dx + dy * dy <= globeRadius * globeRadius;
-  }
-  bool GetLayerIndex(int32 code, int32& index) override {
-    auto it = entries.find(code);
-    index = it == entries.end() ? 0 : it->second;
-    return it != entries.end();
-  }
-  bool GetStyleFont(int32 family, int32 index, float& mm, int32& face) override {
-    auto it = sizes.find({family, index});
-    if (it == sizes.end()) return false;
-    mm = it->second;
-    face = family * 100 + index;
-    return true;
-  }
-  void GetLayerColors(int32 group, int32 index, uint32& text, bool& halo, uint32& haloColor) override {
-    text = 0xFF000000u | uint32(group) << 8 | uint32(index);
-    halo = true;
-    haloColor = 0xFFFFFFFEu;
-  }
-};
 
 // Millimetres that give px pixels at 160 dots per inch.
 float Mm(int32 px) { return float(px) * 25.4f / 160.0f; }
@@ -108,7 +71,7 @@ class CityLabelTest : public PlatformTest {
     return renderer.font;
   }
 
-  Host host;
+  wayline_test::LabelFontHost host;
   PlainSource source;
   NumberedIcons icons;
   CRecordingRenderer renderer{nullptr};
@@ -119,8 +82,8 @@ class CityLabelTest : public PlatformTest {
 
 TEST_F(CityLabelTest, EachLayerGetsItsFont) {
   mgr->SetDpi(160);
-  const int32 kArea = ILabelPassHost::eAreaFont, kCity = ILabelPassHost::eCityFont,
-              kSymbol = ILabelPassHost::eSymbolFont;
+  const int32 kArea = wayline_test::LabelFontHost::eAreaFont, kCity = wayline_test::LabelFontHost::eCityFont,
+              kSymbol = wayline_test::LabelFontHost::eSymbolFont;
   host.entries = {{4, 2}, {29, 5}, {66, 3}, {107, 7}};
   host.sizes = {{{kArea, 2}, 2.5f},     {{kArea, 5}, Mm(12)},  {{kSymbol, 23}, Mm(9)}, {{kCity, 0}, Mm(16)},
                 {{kCity, 1}, Mm(20)},   {{kCity, 3}, Mm(30)},  {{kArea, 9}, Mm(11)},  {{kArea, 7}, Mm(14)},

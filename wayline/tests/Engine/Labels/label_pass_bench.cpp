@@ -15,9 +15,15 @@
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/Managers/RoadLabeller.h"
 #include "support/recording_renderer.h"
+#include "support/label_bench_doubles.h"
 #include "support/plain_label.h"
 
 namespace {
+
+using wayline_test::BoxDrawer;
+using wayline_test::GridHost;
+using wayline_test::GridRoad;
+using wayline_test::WidthHost;
 
 tq7std::vector<TShieldCandidate> Candidates(int64 n) {
   std::mt19937 rng(11);
@@ -48,17 +54,6 @@ void BM_StdSortShields(benchmark::State& state) {
 BENCHMARK(BM_StdSortShields)->Arg(16)->Arg(256)->Arg(2048);
 
 
-// Country names as 60 x 16 boxes placed where the mask is free.
-struct BoxDrawer : ILabelKindDrawer {
-  bool DrawCountryName(CLabelMgr& m, TLabelItemBase& l) override {
-    const recti r(l.m_WorldPos.x - 30, l.m_WorldPos.y - 8, l.m_WorldPos.x + 30, l.m_WorldPos.y + 8);
-    if (m.GetMask().TestRect(r) != 0) return false;
-    m.GetMask().MarkRect(r.left, r.top, r.right, r.bottom);
-    m.GetMask().SetDirty();
-    return true;
-  }
-};
-
 void BM_LabelPass(benchmark::State& state) {
   CRecordingRenderer renderer(nullptr);
   IEngineRenderer* pr = &renderer;
@@ -79,16 +74,6 @@ void BM_LabelPass(benchmark::State& state) {
   for (TLabelItemBase* l : mgr.GetLabels()) delete l;
 }
 BENCHMARK(BM_LabelPass);
-
-// Widths of 6 to 30 pixels, as glyphs of a road name have.
-struct WidthHost : IRoadLabelHost {
-  int32 MeasureText(const wchar*, int32 n, int32* widths) override {
-    int32 total = 0;
-    for (int32 i = 0; i < n; ++i) total += widths ? (widths[i] = 6 + (i * 7) % 25) : 0;
-    return total;
-  }
-  float GetUnitsPerPixel() override { return 0.37f; }
-};
 
 void BM_RoadTextTable(benchmark::State& state) {
   WidthHost host;
@@ -119,38 +104,6 @@ void BM_RoadTextMultiply(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RoadTextMultiply);
-
-// 300 named roads, 150 pixels each, in three columns of 100 rows 8 pixels
-// apart (local units are pixels); pitch 90 places the names flat in the
-// world, 45 in screen space.
-struct GridRoad : TRoadLabelItem {
-  GridRoad(float x, float y, const std::u16string& name) : text(name) {
-    const vec2 pts[3] = {vec2(x, y), vec2(x + 75, y + 2), vec2(x + 150, y)};
-    BuildLabelPath(pts, 3, 0, m_path);
-    m_pText = text.c_str();
-    for (size_t i = 0; i < text.size(); ++i) m_advances.push_back(7);
-    m_textWidth = 7.0f * float(text.size());
-    m_anchors.push_back(m_path.length / 2);
-    TRoadAnchorSet set;
-    set.n = 1;
-    m_sets.push_back(set);
-  }
-  std::u16string text;
-};
-
-struct GridHost : IRoadLabelHost {
-  TRoadLabelTile* tile = nullptr;
-  float pitch = 90;
-  int64 now = 0;
-  float GetPitchDegrees() override { return pitch; }
-  int64 NowMs() override { return now; }
-  void GetVisibleTiles(tq7std::vector<TRoadLabelTile*>& out) override { out.push_back(tile); }
-  int32 MeasureText(const wchar* text, int32 n, int32* widths) override {
-    (void)text;
-    for (int32 i = 0; widths && i < n; ++i) widths[i] = 7;
-    return 7 * n;
-  }
-};
 
 void BM_RoadLabelFrame(benchmark::State& state) {
   std::vector<std::unique_ptr<GridRoad>> items;

@@ -13,18 +13,12 @@
 #include "support/plain_label.h"
 #include "support/plain_source.h"
 #include "support/fake_clock.h"
+#include "support/label_pass_doubles.h"
 
 namespace {
 
 using testing_platform::PlatformTest;
 using wayline_test::FakeClock;
-
-struct Host : ILabelPassHost {
-  bool noFading = false;
-  int64 deadline = -1;
-  bool IsFadingOff() override { return noFading; }
-  void RaiseRefreshDeadline(int64 until) override { deadline = until > deadline ? until : deadline; }
-};
 
 class PointTextTest : public PlatformTest {
  protected:
@@ -62,7 +56,7 @@ class PointTextTest : public PlatformTest {
     mgr->GetMask().SetDirty();
   }
 
-  Host host;
+  wayline_test::LabelPassHost host;
   PlainSource source;
   CRecordingRenderer renderer{nullptr};
   IEngineRenderer* pRenderer = &renderer;

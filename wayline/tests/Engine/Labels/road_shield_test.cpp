@@ -12,6 +12,7 @@
 #include "support/recording_renderer.h"
 #include "support/plain_label.h"
 #include "support/fake_clock.h"
+#include "support/road_shape_host.h"
 #include "support/test_icons.h"
 
 namespace {
@@ -20,24 +21,6 @@ using testing_platform::PlatformTest;
 using wayline_test::FakeClock;
 
 enum { kDEU = 82, kIND = 100, kROU = 177, kMDA = 141, kUSA = 227, kNoRow = 50 };
-
-struct ShieldHost : ILabelPassHost {
-  float altitude = 500;
-  std::vector<vec2i> road;
-  int32 country = kDEU, roadClass = 1;
-  size_t clipFront = 0;  // points the view clips off the front of the road
-  float GetAltitude() override { return altitude; }
-  bool GetRoadShape(const TLabelItemBase&, TRoadShape& s) override {
-    s.country = country;
-    s.roadClass = roadClass;
-    s.points = road.data();
-    s.count = int32(road.size());
-    return true;
-  }
-  void ClipToView(tq7std::vector<vec2i>& pts) override {
-    for (size_t i = 0; i < clipFront && pts.size(); ++i) pts.erase(pts.begin());
-  }
-};
 
 class RoadShieldTest : public PlatformTest {
  protected:
@@ -48,6 +31,7 @@ class RoadShieldTest : public PlatformTest {
     renderer.textHeight = 16;
     mgr.reset(new CLabelMgr(&pRenderer));
     mgr->SetIconImages(&icons);
+    host.country = kDEU;
     mgr->SetPassHost(&host);
     ASSERT_TRUE(mgr->Init());
     mgr->SetScreenRect(recti(0, 0, 480, 800));
@@ -73,7 +57,7 @@ class RoadShieldTest : public PlatformTest {
   CRecordingRenderer renderer{nullptr};
   IEngineRenderer* pRenderer = &renderer;
   NumberedIcons icons;
-  ShieldHost host;
+  wayline_test::RoadShapeHost host;
   std::unique_ptr<CLabelMgr> mgr;
 };
 

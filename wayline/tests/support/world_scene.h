@@ -97,7 +97,8 @@ class WorldScene : public CWorldData::IScene {
   bool AtGlobeAltitude() override { return globeAltitude; }
   void SetLongitudeWrap(bool on) override { wrap = on; }
   bool LongitudeWrapSetting() override { return wrapSetting; }
-  TLanguageCode MapLanguage() override { return TLanguageCode("deu"); }
+  TLanguageCode language = TLanguageCode("deu");  // the map language
+  TLanguageCode MapLanguage() override { return language; }
   void Lock() override { ++locks; }
   void Unlock() override { ++unlocks; }
   void RecordEngineError(int32 type, const char* source) override { errors.push_back({type, source}); }
