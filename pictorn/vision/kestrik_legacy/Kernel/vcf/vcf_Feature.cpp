@@ -627,6 +627,36 @@ namespace
 		return _mm256_or_si256( midL, _mm256_and_si256( bigL, _mm256_set1_epi64x( 15 ) ) );
 	}
 
+	/** the opinions of the windows whose bits are set in lanesA, decided after passedA of stagesA
+	 *  stages with statusA, from the lanes' activities and confidences */
+	inline void settleOpinions( uint32 lanesA, int32 passedA, int32 statusA, const float* actOutA, const float* confOutA,
+	                            int32 stagesA, vcf_Opinion* opinionsA )
+	{
+		for( int32 jL = 0; jL < 8; jL++ )
+			if( ( lanesA >> jL ) & 1u )
+			{
+				opinionsA[ jL ].activityE = actOutA[ jL ];
+				opinionsA[ jL ].confidenceE = confOutA[ jL ];
+				opinionsA[ jL ].stagesE += uint32( stagesA );
+				opinionsA[ jL ].stageE += uint32( passedA );
+				opinionsA[ jL ].statusE = statusA;
+			}
+	}
+
+	/** an atom's weighted sum of its corners for eight windows side by side, times its argument
+	 *  weight */
+	__attribute__( ( target( "avx2" ) ) ) inline __m256i atomSum8( const int32* baseA, const int32* offsetsA, const uint32* factorsA,
+	                                                               const vcf_RectFeature::ScanAtom& aA )
+	{
+		__m256i sumL = _mm256_setzero_si256();
+		for( int32 cL = aA.firstE; cL < aA.firstE + aA.countE; cL++ )
+		{
+			const __m256i vL = _mm256_loadu_si256( reinterpret_cast< const __m256i* >( baseA + offsetsA[ cL ] ) );
+			sumL = _mm256_add_epi32( sumL, _mm256_mullo_epi32( vL, _mm256_set1_epi32( int32( factorsA[ cL ] ) ) ) );
+		}
+		return _mm256_mullo_epi32( sumL, _mm256_set1_epi32( int32( aA.argWeightE ) ) );
+	}
+
 	/** the rect cascade on eight windows at once, the sums of a corner for the eight windows at
 	 *  baseA + offsetsA[ corner ], side by side:
 	 *  lane by lane the integer sums, the 64-bit binning and the float additions of the window-by-
@@ -646,28 +676,14 @@ namespace
 		// the opinions of the windows lanesA, decided after passedA stages with statusA
 		auto settle = [ & ]( uint32 lanesA, int32 passedA, int32 statusA )
 		{
-			for( int32 jL = 0; jL < 8; jL++ )
-				if( ( lanesA >> jL ) & 1u )
-				{
-					opinionsA[ jL ].activityE = actOutL[ jL ];
-					opinionsA[ jL ].confidenceE = confOutL[ jL ];
-					opinionsA[ jL ].stagesE += uint32( stagesA );
-					opinionsA[ jL ].stageE += uint32( passedA );
-					opinionsA[ jL ].statusE = statusA;
-				}
+			settleOpinions( lanesA, passedA, statusA, actOutL, confOutL, stagesA, opinionsA );
 		};
 		for( int32 sL = 0; sL < stagesA; sL++ )
 		{
 			for( int32 iL = 0; iL < stageSizesA[ sL ]; iL++, atomL++ )
 			{
 				const vcf_RectFeature::ScanAtom& aL = atomsA[ atomL ];
-				__m256i sumL = _mm256_setzero_si256();
-				for( int32 cL = aL.firstE; cL < aL.firstE + aL.countE; cL++ )
-				{
-					const __m256i vL = _mm256_loadu_si256( reinterpret_cast< const __m256i* >( baseA + offsetsA[ cL ] ) );
-					sumL = _mm256_add_epi32( sumL, _mm256_mullo_epi32( vL, _mm256_set1_epi32( int32( factorsA[ cL ] ) ) ) );
-				}
-				const __m256i rL = _mm256_mullo_epi32( sumL, _mm256_set1_epi32( int32( aL.argWeightE ) ) );
+				const __m256i rL = atomSum8( baseA, offsetsA, factorsA, aL );
 				// k r + offset in 64 bits: the even windows, then the odd ones
 				const __m256i offL = _mm256_set1_epi64x( aL.argOffsetE );
 				const __m256i evenL = bin4( _mm256_add_epi64( _mm256_mul_epi32( kL, rL ), offL ) );
@@ -710,28 +726,14 @@ namespace
 		float actOutL[ 8 ], confOutL[ 8 ];
 		auto settle = [ & ]( uint32 lanesA, int32 passedA, int32 statusA )
 		{
-			for( int32 jL = 0; jL < 8; jL++ )
-				if( ( lanesA >> jL ) & 1u )
-				{
-					opinionsA[ jL ].activityE = actOutL[ jL ];
-					opinionsA[ jL ].confidenceE = confOutL[ jL ];
-					opinionsA[ jL ].stagesE += uint32( stagesA );
-					opinionsA[ jL ].stageE += uint32( passedA );
-					opinionsA[ jL ].statusE = statusA;
-				}
+			settleOpinions( lanesA, passedA, statusA, actOutL, confOutL, stagesA, opinionsA );
 		};
 		for( int32 sL = 0; sL < stagesA; sL++ )
 		{
 			for( int32 iL = 0; iL < stageSizesA[ sL ]; iL++, atomL++ )
 			{
 				const vcf_RectFeature::ScanAtom& aL = atomsA[ atomL ];
-				__m256i sumL = _mm256_setzero_si256();
-				for( int32 cL = aL.firstE; cL < aL.firstE + aL.countE; cL++ )
-				{
-					const __m256i vL = _mm256_loadu_si256( reinterpret_cast< const __m256i* >( baseA + offsetsA[ cL ] ) );
-					sumL = _mm256_add_epi32( sumL, _mm256_mullo_epi32( vL, _mm256_set1_epi32( int32( factorsA[ cL ] ) ) ) );
-				}
-				const __m256i rL = _mm256_mullo_epi32( sumL, _mm256_set1_epi32( int32( aL.argWeightE ) ) );
+				const __m256i rL = atomSum8( baseA, offsetsA, factorsA, aL );
 				// clamp( ( k r + offset ) >> 24, 0, 15 ) in 64 bits: the even windows, then the odd ones
 				const __m256i offL = _mm256_set1_epi64x( aL.argOffsetE );
 				const __m256i evenL = _mm256_add_epi64( _mm256_mul_epi32( kL, rL ), offL );
