@@ -307,6 +307,30 @@ TEST_F( RealFaceTest, StandInModelIsWrittenWithTheLicenceNoticeBesideIt )
 
 namespace
 {
+	/** a window of the given size over a working image and its integral images, moved with at() */
+	struct WindowOver
+	{
+		vcf_Patch patchE;
+		eim_IntImage& sumE;
+		eim_IntImage& sqrE;
+		WindowOver( int32 widthA, int32 heightA, const vcf_Image3C& workA, eim_IntImage& sumA, eim_IntImage& sqrA )
+		: sumE( sumA ), sqrE( sqrA )
+		{
+			patchE.widthE = widthA;
+			patchE.heightE = heightA;
+			patchE.imgWidthE = workA.widthE;
+			patchE.imgHeightE = workA.heightE;
+			patchE.intWidthE = ( workA.widthE + 1 ) * 4;
+		}
+		void at( int32 xA, int32 yA )
+		{
+			patchE.xE = xA;
+			patchE.yE = yA;
+			patchE.sumPtrE = sumE.pixels() + int64( yA ) * patchE.intWidthE + int64( xA ) * 4;
+			patchE.sqrPtrE = sqrE.pixels() + int64( yA ) * patchE.intWidthE + int64( xA ) * 4;
+		}
+	};
+
 	struct PhotoDetection
 	{
 		float x, y, s, act;
@@ -392,12 +416,8 @@ TEST_F( RealFaceTest, WindowsEvaluatedTogetherMatchTheWindowByWindowScan )
 		vcf_ScanPlanes planesL;
 		planesL.build( sumL.pixels(), intWidthL, workL.heightE + 1, 1, 0, featureL.scanChannels() );
 		featureL.prepareRowScan( &planesL );
-		vcf_Patch patchL;
-		patchL.widthE = featureL.patchWidth();
-		patchL.heightE = featureL.patchHeight();
-		patchL.imgWidthE = workL.widthE;
-		patchL.imgHeightE = workL.heightE;
-		patchL.intWidthE = intWidthL;
+		WindowOver windowL( featureL.patchWidth(), featureL.patchHeight(), workL, sumL, sqrL );
+		vcf_Patch& patchL = windowL.patchE;
 		std::vector< int32 > xsL, ysL;
 		for( int32 yL = 0; yL + patchL.heightE <= workL.heightE; yL++ )
 			for( int32 xL = 0; xL + patchL.widthE <= workL.widthE; xL++ )
@@ -427,25 +447,18 @@ TEST_F( RealFaceTest, WindowsEvaluatedTogetherMatchTheWindowByWindowScan )
 			size_t endL = iL;
 			while( endL < xsL.size() && ysL[ endL ] < ysL[ iL ] + 5 ) endL++;
 			shuffleL( iL, endL );
-			patchL.xE = patchL.yE = 0;
-			patchL.sumPtrE = sumL.pixels();
-			patchL.sqrPtrE = sqrL.pixels();
+			windowL.at( 0, 0 );
 			featureL.scanEvaluateWindows( patchL, xsL.data() + iL, ysL.data() + iL, int32( endL - iL ), bandsL.data() + iL );
 			EXPECT_EQ( patchL.sumPtrE, sumL.pixels() );
 			iL = endL;
 		}
 		const std::vector< int32 > bandXsL = xsL, bandYsL = ysL;
 		shuffleL( 0, xsL.size() );
-		patchL.xE = patchL.yE = 0;
-		patchL.sumPtrE = sumL.pixels();
-		patchL.sqrPtrE = sqrL.pixels();
+		windowL.at( 0, 0 );
 		featureL.scanEvaluateWindows( patchL, xsL.data(), ysL.data(), int32( xsL.size() ), togetherL.data() );
 		auto oneByOneL = [ & ]( int32 xA, int32 yA )
 		{
-			patchL.xE = xA;
-			patchL.yE = yA;
-			patchL.sumPtrE = sumL.pixels() + int64( yA ) * intWidthL + int64( xA ) * 4;
-			patchL.sqrPtrE = sqrL.pixels() + int64( yA ) * intWidthL + int64( xA ) * 4;
+			windowL.at( xA, yA );
 			vcf_Opinion oneL;
 			oneL.reset();
 			featureL.scanEvaluate( patchL, oneL );
@@ -539,19 +552,9 @@ TEST_P( RealFaceCascadeVersionTest, EightWindowsMatchTheWindowByWindowScan )
 		vcf_ScanPlanes planesL;
 		planesL.build( sumL.pixels(), intWidthL, workL.heightE + 1, cL.step, cL.phase, featureL.scanChannels() );
 		featureL.prepareRowScan( &planesL );
-		vcf_Patch patchL;
-		patchL.widthE = featureL.patchWidth();
-		patchL.heightE = featureL.patchHeight();
-		patchL.imgWidthE = workL.widthE;
-		patchL.imgHeightE = workL.heightE;
-		patchL.intWidthE = intWidthL;
-		auto placeL = [ & ]( int32 xA, int32 yA )
-		{
-			patchL.xE = xA;
-			patchL.yE = yA;
-			patchL.sumPtrE = sumL.pixels() + int64( yA ) * intWidthL + int64( xA ) * 4;
-			patchL.sqrPtrE = sqrL.pixels() + int64( yA ) * intWidthL + int64( xA ) * 4;
-		};
+		WindowOver windowL( featureL.patchWidth(), featureL.patchHeight(), workL, sumL, sqrL );
+		vcf_Patch& patchL = windowL.patchE;
+		auto placeL = [ & ]( int32 xA, int32 yA ) { windowL.at( xA, yA ); };
 		// a lane left out keeps this opinion
 		vcf_Opinion untouchedL;
 		untouchedL.activityE = 1234.5f;
@@ -656,19 +659,9 @@ TEST_F( RealFaceTest, PreScanRowsMatchThePreScanWindowByWindow )
 			channelsL.channel( iL ).prepareScan( intWidthL );
 			channelsL.channel( iL ).prepareRowScan( cL.planes ? &planesL : nullptr );
 		}
-		vcf_Patch patchL;
-		patchL.widthE = dL.patchWidth();
-		patchL.heightE = dL.patchHeight();
-		patchL.imgWidthE = workL.widthE;
-		patchL.imgHeightE = workL.heightE;
-		patchL.intWidthE = intWidthL;
-		auto placeL = [ & ]( int32 xA, int32 yA )
-		{
-			patchL.xE = xA;
-			patchL.yE = yA;
-			patchL.sumPtrE = sumL.pixels() + int64( yA ) * intWidthL + int64( xA ) * 4;
-			patchL.sqrPtrE = sqrL.pixels() + int64( yA ) * intWidthL + int64( xA ) * 4;
-		};
+		WindowOver windowL( dL.patchWidth(), dL.patchHeight(), workL, sumL, sqrL );
+		vcf_Patch& patchL = windowL.patchE;
+		auto placeL = [ & ]( int32 xA, int32 yA ) { windowL.at( xA, yA ); };
 		const int32 xmaxL = workL.widthE - patchL.widthE - halfL;
 		size_t differentL = 0;
 		for( int32 yL = halfL; yL <= workL.heightE - patchL.heightE - halfL; yL += stepL )
