@@ -93,6 +93,16 @@ class RouteFrameTest : public GLFrameHost {
     EXPECT_EQ(0, progress.Calls().back().a);
     return routes.GetCount() > 0 ? routes.GetRoute(0)->GetRouteId() : 0;
   }
+  // The view at 400 m over Andorra la Vella's one-way streets, the arrow
+  // layer drawn in the given colour, 30 frames in.
+  void StartArrowView(uint32 arrow, CMapService*& service) {
+    service = StartView();
+    ASSERT_NE(nullptr, service);
+    ASSERT_TRUE(scene().GetLayerMgr()->SetLayerColor(CLayerMgr::eSymbols, 2, false, arrow, CLayer::eColor1));
+    service->SetCenterEx(tq7ApiImpl::TCoordinates(42.5075, 1.5218, 400), nullptr, nullptr, -1,
+                         vec2i(kWidth / 2, kHeight / 2), 0, nullptr);
+    Frames(30);
+  }
   // A map service of the client on the surface, current and rendering the
   // map.
   CMapService* StartView() {
@@ -266,12 +276,8 @@ TEST_F(RouteFrameTest, TheComputedRouteIsDrawnInTheEnginesFrameAlongItsLinks) {
 // the view and nowhere else.
 TEST_F(RouteFrameTest, TheEnginesFrameDrawsArrowsAlongTheOneWayStreets) {
   const uint32 kArrow = 0xFFE020E0u;
-  CMapService* service = StartView();
-  ASSERT_NE(nullptr, service);
-  ASSERT_TRUE(scene().GetLayerMgr()->SetLayerColor(CLayerMgr::eSymbols, 2, false, kArrow, CLayer::eColor1));
-  service->SetCenterEx(tq7ApiImpl::TCoordinates(42.5075, 1.5218, 400), nullptr, nullptr, -1,
-                       vec2i(kWidth / 2, kHeight / 2), 0, nullptr);
-  Frames(30);
+  CMapService* service = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartArrowView(kArrow, service));
   scene().UpdateMapLayersShown();
   // the view centred on the longest one-way road of the tiles around
   const vec2i middle = LongestOneWayMiddle();
@@ -312,12 +318,8 @@ TEST_F(RouteFrameTest, TheEnginesFrameDrawsArrowsAlongTheOneWayStreets) {
 // 200 m, none at 400 m, and again once the camera comes back down.
 TEST_F(RouteFrameTest, TheOneWayArrowsAreLeftOutBeyondTheirZoomLimit) {
   const uint32 kArrow = 0xFFE020E0u;
-  CMapService* service = StartView();
-  ASSERT_NE(nullptr, service);
-  ASSERT_TRUE(scene().GetLayerMgr()->SetLayerColor(CLayerMgr::eSymbols, 2, false, kArrow, CLayer::eColor1));
-  service->SetCenterEx(tq7ApiImpl::TCoordinates(42.5075, 1.5218, 400), nullptr, nullptr, -1,
-                       vec2i(kWidth / 2, kHeight / 2), 0, nullptr);
-  Frames(30);
+  CMapService* service = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartArrowView(kArrow, service));
   const vec2i middle = LongestOneWayMiddle();
   ASSERT_GE(middle.x, 0);
   auto arrowPixelsAt = [&](double altitude) {

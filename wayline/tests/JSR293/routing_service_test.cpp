@@ -40,6 +40,15 @@ class RoutingServiceTest : public RoutingServiceHost {
     landmarks.Append(At(1.5218, 42.5063));
     landmarks.Append(At(1.5805, 42.5343));
   }
+  // One route between the Andorra ends, calculated to its end.
+  void CalculateOneAndorraRoute(CRouteListImpl& routes, ProgressRecorder& progress) {
+    CLandmarkListImpl landmarks;
+    AppendAndorraEnds(landmarks);
+    preferences.SetDrivingMode(1);  // one route
+    ASSERT_EQ(0, navigation().CalculateRoute(routes, landmarks, preferences, &progress, 1));
+    Complete(progress);
+    ASSERT_EQ(1u, routes.GetCount());
+  }
   // The traffic on, and guidance running along a calculated Andorra route:
   // its route id.
   uint32 GuideAlongAnAndorraRoute() {
@@ -653,15 +662,9 @@ TEST_F(RoutingServiceTest, DisplayedDrawingsFollowTheIdsAndAnswerForTheCurrentMa
 
 TEST_F(RoutingServiceTest, TheShownRoutesLinksAndTilesAreFoundAndAnotherMapsRouteIsHidden) {
   CNavigationService& nav = navigation();
-  CLandmarkListImpl landmarks;
-  landmarks.Append(At(1.5218, 42.5063));
-  landmarks.Append(At(1.5805, 42.5343));
   ProgressRecorder progress;
   CRouteListImpl routes;
-  preferences.SetDrivingMode(1);  // one route
-  ASSERT_EQ(0, nav.CalculateRoute(routes, landmarks, preferences, &progress, 1));
-  Complete(progress);
-  ASSERT_EQ(1u, routes.GetCount());
+  ASSERT_NO_FATAL_FAILURE(CalculateOneAndorraRoute(routes, progress));
   const uint32 id = routes.GetRoute(0)->GetRouteId();
   CRoutingEngine* engine = nav.GetRouteInstanceData(id);
   const TLinkPathData link = engine->GetPathLink(engine->GetPathLinkSize() / 2);
@@ -712,15 +715,9 @@ TEST_F(RoutingServiceTest, TheShownRoutesLinksAndTilesAreFoundAndAnotherMapsRout
 // is no longer shown its tiles go too.
 TEST_F(RoutingServiceTest, TheShownRoutesTilesKeepTheirContentsWhenTheyLeaveTheView) {
   CNavigationService& nav = navigation();
-  CLandmarkListImpl landmarks;
-  landmarks.Append(At(1.5218, 42.5063));
-  landmarks.Append(At(1.5805, 42.5343));
   ProgressRecorder progress;
   CRouteListImpl routes;
-  preferences.SetDrivingMode(1);  // one route
-  ASSERT_EQ(0, nav.CalculateRoute(routes, landmarks, preferences, &progress, 1));
-  Complete(progress);
-  ASSERT_EQ(1u, routes.GetCount());
+  ASSERT_NO_FATAL_FAILURE(CalculateOneAndorraRoute(routes, progress));
   CRoutingEngine* engine = nav.GetRouteInstanceData(routes.GetRoute(0)->GetRouteId());
   const TLinkPathData link = engine->GetPathLink(engine->GetPathLinkSize() / 2);
 
