@@ -297,8 +297,8 @@ int32 GenericModelImpl::performOnlineItemAction(int32 chapter, int32 item, int32
   if (!i) return -15;
   // The screen controller's network provider tells the connection; without
   // one nothing is known and the action is not held back.
-  CNavInstructionsRenderer* r = CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance() : nullptr;
-  tq7CommonUi::CTQ7CommonUiNetworkProvider* network = r ? r->GetNetworkProvider() : nullptr;
+  tq7CommonUi::CTQ7CommonUiNetworkProvider* network =
+      CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance()->GetNetworkProvider() : nullptr;
   if (network && !network->IsConnected()) {
     CTQ7CommonUiUtil* util = CTQ7CommonUiUtil::Get();
     const tq7PWString text = GetLocalizedString(util ? util->GetErrorStringId(kNoConnection) : 503);
