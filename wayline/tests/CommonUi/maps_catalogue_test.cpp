@@ -146,7 +146,8 @@ class MapsCatalogueTest : public wayline_test::ShopServersTest {
     maps.reset(new CTQ7CommonUiMapsManager());
     maps->SetContentManager(manager.get());
     maps->SetNetworkProvider(provider.get());
-    maps->SetUiListener(&host);
+    // The host's UI listener, as the bridge gives it to the screen controller.
+    CNavInstructionsRenderer::GetInstance()->SetUiListener(&host);
     maps->SetObserver(&host);
     maps->SetMapListObserver(&host);
   }
@@ -154,6 +155,7 @@ class MapsCatalogueTest : public wayline_test::ShopServersTest {
     AsyncCallRunner::Destroy();
     maps.reset();
     manager.reset();
+    if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->SetUiListener(nullptr);
   }
   void TearDown() override {
     StopManager();
@@ -343,7 +345,7 @@ TEST_F(MapsCatalogueTest, AnOpeningEndsWithTheQuestionsAnswerOrAClose) {
   EXPECT_EQ(0, AsyncOpGroup::LiveGroups());
 
   // Without a host to ask: -15.
-  maps->SetUiListener(nullptr);
+  CNavInstructionsRenderer::GetInstance()->SetUiListener(nullptr);
   top->Open();
   ASSERT_TRUE(Opened(3));
   EXPECT_EQ(-15, host.opened[2].second);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Engine/Graphics/EngineRendererGL.h"
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/JSR293/JSRServer.h"
 #include "Engine/JSR293/MapService.h"
 #include "Engine/MapRes/RouteDrawingData.h"
@@ -229,11 +230,13 @@ TEST_F(ShopPictureTest, TheMapDownloadedThroughTheCommonUiCatalogueIsDrawn) {
   provider.OnConnectionStatusChanged(tq7Api::ITQ7CommonUiNetworkProvider::eWifi, tq7Api::INetworkListener::eNoProxy,
                                      nullptr, 0);
   CatalogueHost host;
+  // The host's UI listener, as the bridge gives it to the screen controller.
+  const bool hadController = CNavInstructionsRenderer::HasInstance();
+  CNavInstructionsRenderer::GetInstance()->SetUiListener(&host);
   {
     tq7CommonUi::CTQ7CommonUiMapsManager maps;
     maps.SetContentManager(manager);
     maps.SetNetworkProvider(&provider);
-    maps.SetUiListener(&host);
     maps.SetObserver(&host);
     ASSERT_TRUE(maps.Initialize());
     const std::string& bytes = MonacoRegion();
@@ -260,6 +263,8 @@ TEST_F(ShopPictureTest, TheMapDownloadedThroughTheCommonUiCatalogueIsDrawn) {
     maps.CloseMapsCatalog();
     AsyncCallRunner::Destroy();
   }
+  CNavInstructionsRenderer::GetInstance()->SetUiListener(nullptr);
+  if (!hadController) CNavInstructionsRenderer::GetInstance()->Release(true);
   ExtrasDownloadManager::Release();
   AsyncCallRunner::SetContentStore(nullptr);
 

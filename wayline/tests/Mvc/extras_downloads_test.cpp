@@ -30,6 +30,7 @@
 #include "Engine/TQ7CommonUi/mvc/ApplicationController.h"
 #include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
 #include "Engine/TQ7CommonUi/ExtrasDownloadManager.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNotifications.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
@@ -143,6 +144,12 @@ class ExtrasDownloadsTest : public wayline_test::CommonUiHost {
     g_free = 1ull << 40;
     wayline_test::ReplaceFreeSpace(&FreeSpace);
     tq7Platform::GetDownloadManager()->SetNetworkMode(tq7PDownloadManager::kModeUnrestricted);
+    // The host reports a Wi-Fi connection to the controller's network provider
+    // (the rows' downloads wait for one).
+    tq7CommonUi::CTQ7CommonUiNetworkProvider* network = CNavInstructionsRenderer::GetInstance()->GetNetworkProvider();
+    ASSERT_NE(nullptr, network);
+    network->OnConnectionStatusChanged(tq7Api::ITQ7CommonUiNetworkProvider::eWifi, tq7Api::INetworkListener::eNoProxy,
+                                       nullptr, 0);
     server.reset(new OnlineServer());
     ASSERT_NE(0, server->Port());
     itemHost.address = tq7PAString(server->Base().c_str());
@@ -674,11 +681,12 @@ TEST_F(ExtrasDownloadsTest, ContentRowsByState) {
 
   // A start that fails shows its error's text.
   itemHost.address.Empty();
-  ui->services.messageResult = 7;
-  EXPECT_EQ(7, row.performAction(0));
-  ASSERT_EQ(1u, ui->services.messages.size());
-  EXPECT_TRUE(ui->services.messages[0].titled);
-  EXPECT_EQ("", ui->services.messages[0].title);
+  const int32 failed = row.performAction(0);
+  EXPECT_GT(0, failed) << "the start's failure is the answer";
+  ASSERT_EQ(1u, ui->factory.dialogs.size());
+  EXPECT_EQ("", ui->factory.titles[0]);
+  EXPECT_EQ("text " + std::to_string(CTQ7CommonUiUtil::Get()->GetErrorStringId(failed)), ui->factory.messages[0]);
+  ui->factory.DestroyOpenDialogs();
 }
 
 // Removing an installed voice whose file is read-only (as a user without

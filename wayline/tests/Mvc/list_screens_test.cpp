@@ -19,7 +19,8 @@
 #include "Engine/TQ7CommonUi/mvc/voices/model/VoicesModelImpl.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
 #include "Engine/TQ7CommonUi/mvc/dialog/Dialogs.h"
-#include "Engine/TQ7CommonUi/mvc/list/ListServices.h"
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
 #include "Engine/TQ7CommonUi/mvc/list/ShowItems.h"
 #include "Engine/TQ7CommonUi/mvc/list/SortMenu.h"
 #include "Engine/TQ7CommonUi/mvc/menu/HelpController.h"
@@ -66,18 +67,23 @@ class ListScreensTest : public wayline_test::CommonUiHost {
     CommonUiHost::SetUp();
     if (HasFatalFailure()) return;
     std::map<int32, std::u16string> texts;
-    for (int32 id : {33, 35, 118, 143, 459, 460, 461, 503, 643, 669, 712}) {
+    for (int32 id : {33, 35, 118, 143, 178, 459, 460, 461, 490, 503, 643, 669, 712}) {
       const std::string s = "S" + std::to_string(id);
       texts[id] = std::u16string(s.begin(), s.end());
     }
     WriteUiStrings(texts);
     ASSERT_EQ(0, StartCommonUi());
     ui.reset(new ListScreensScope());
+    // The host's network provider, as the bridge gives it to the screen
+    // controller.
+    CNavInstructionsRenderer::GetInstance()->SetNetworkProvider(&network);
+    SetOnline(true);
   }
   void TearDown() override {
     // Controllers a failed case left are ticked away while the engine runs.
     TickFor([] { return mvc::Displayable::getActiveViewsCount() == 0; }, 5, 2000);
     ui.reset();
+    if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->SetNetworkProvider(nullptr);
     CommonUiHost::TearDown();
   }
   // A shown controller of the model, read once.
@@ -106,7 +112,15 @@ class ListScreensTest : public wayline_test::CommonUiHost {
     timer.Tick(5);
     return true;
   }
+  // The host's report of the connection to the screen controller's network
+  // provider.
+  void SetOnline(bool on) {
+    network.OnConnectionStatusChanged(on ? tq7Api::ITQ7CommonUiNetworkProvider::eWifi
+                                         : tq7Api::ITQ7CommonUiNetworkProvider::eNone,
+                                      tq7Api::INetworkListener::eNoProxy, nullptr, 0);
+  }
 
+  tq7CommonUi::CTQ7CommonUiNetworkProvider network;
   std::unique_ptr<ListScreensScope> ui;
 };
 
@@ -294,12 +308,18 @@ TEST_F(ListScreensTest, TapsGoByTheRowsKindAndTheControllersOwnAnswers) {
   m->row(1, 0)->tapKind = 4;
   v->Tap(0, 0);
   EXPECT_EQ(std::vector<int32>{0}, m->row(0, 0)->downloads) << "kind 2: the online action";
-  ui->services.connected = false;
+  SetOnline(false);
   v->Tap(0, 0);
   EXPECT_EQ(1u, m->row(0, 0)->downloads.size()) << "no download without a connection";
-  ASSERT_EQ(1u, ui->services.messages.size());
-  EXPECT_FALSE(ui->services.messages[0].titled);
-  ui->services.connected = true;
+  ASSERT_EQ(1u, ui->factory.dialogs.size()) << "the message instead";
+  EXPECT_EQ("", ui->factory.titles[0]);
+  EXPECT_EQ("S490", ui->factory.messages[0]);
+  EXPECT_EQ(std::vector<std::string>{"S178"}, ui->factory.dialogs[0]->Buttons());
+  EXPECT_EQ(-24, c->getModel()->performOnlineItemAction(0, 0, 0)) << "the action answers its failure";
+  EXPECT_EQ(1u, m->row(0, 0)->downloads.size());
+  ui->factory.DestroyOpenDialogs();
+  ui->factory.dialogs.clear();
+  SetOnline(true);
   v->Tap(0, 1);
   EXPECT_EQ(1, m->row(0, 1)->opens) << "kind 1 opens";
   ui->factory.makeDialogs = true;
@@ -461,7 +481,7 @@ TEST_F(ListScreensTest, ASortMenuWhoseOwnerWentTellsNobody) {
   ASSERT_TRUE(TickFor([&] { return !mvc::Displayable::isValidDisplayable(menu); }));
 }
 
-TEST_F(ListScreensTest, HelpRowsOpenTheirPagesAndTheAboutScreen) {
+TEST_F(ListScreensTest, TheHelpMenuOpensTheAboutScreenOnceAndNoPageWithoutHelpText) {
   GenericControllerImpl* help = GenericControllerImpl::createForFeature(6);
   ASSERT_NE(nullptr, help);
   EXPECT_NE(nullptr, dynamic_cast<mvc::HelpController*>(help));
@@ -474,35 +494,32 @@ TEST_F(ListScreensTest, HelpRowsOpenTheirPagesAndTheAboutScreen) {
   EXPECT_EQ((std::vector<std::string>{"S459", "S460", "S461", "S35"}), Texts(*v, 0));
   EXPECT_FALSE(v->chapters[0].rows[0].hasContentImage);
 
-  for (int32 row = 0; row < 3; ++row) v->Tap(0, row);
-  ASSERT_EQ(3u, ui->services.webViews.size());
-  for (int32 row = 0; row < 3; ++row) {
-    SCOPED_TRACE(row);
-    const auto& w = ui->services.webViews[size_t(row)];
-    EXPECT_EQ("S" + std::to_string(459 + row), w.title);
-    EXPECT_EQ("help page " + std::to_string(row + 1), w.content);
-    EXPECT_EQ(2, w.orientation);
-    EXPECT_FALSE(w.pageText);
-    EXPECT_FALSE(w.hasBasePath);
-    EXPECT_TRUE(w.flag1);
-    EXPECT_FALSE(w.flag2);
-    EXPECT_FALSE(w.flag3);
-    EXPECT_EQ(1000.0, w.latitude);
-    EXPECT_EQ(1000.0, w.longitude);
+  // The screen controller carries no help pages: the page rows open no web
+  // view and no offline message, online or not.
+  for (bool online : {true, false}) {
+    SetOnline(online);
+    for (int32 row = 0; row < 3; ++row) v->Tap(0, row);
   }
+  EXPECT_TRUE(ui->factory.pageData.empty());
+  EXPECT_TRUE(ui->factory.dialogData.empty());
+  SetOnline(true);
   v->Tap(0, 3);
-  EXPECT_EQ(1, ui->services.aboutScreens);
-  EXPECT_EQ(3u, ui->services.webViews.size()) << "the about screen is no web view";
+  EXPECT_EQ(1, ui->factory.aboutViewRequests);
+  ASSERT_NE(nullptr, mvc::AboutControllerImpl::getInstance());
+  EXPECT_TRUE(ui->factory.pageData.empty()) << "the about screen is no web view";
+  v->Tap(0, 3);
+  EXPECT_EQ(1, ui->factory.aboutViewRequests) << "one about screen";
   help->didTapItem(1, 0);
+  help->didTapItem(1, 3);
   help->didTapItem(0, 4);
-  EXPECT_EQ(3u, ui->services.webViews.size());
-  EXPECT_EQ(1, ui->services.aboutScreens);
+  EXPECT_TRUE(ui->factory.pageData.empty());
+  EXPECT_EQ(1, ui->factory.aboutViewRequests);
+  mvc::AboutControllerImpl::getInstance()->close();
   v->Close();
   ASSERT_TRUE(TickFor([&] { return !mvc::Displayable::isValidDisplayable(help); }));
 }
 
-TEST_F(ListScreensTest, WithoutPlatformServicesTheHelpMenuOpensTheApplicationsAboutScreen) {
-  mvc::SetListScreenServices(nullptr);
+TEST_F(ListScreensTest, AnAboutScreenWithoutAViewLeavesTheHelpMenuUsable) {
   ui->factory.makeAboutViews = false;  // the About screen is asked for its view and gets none
   GenericControllerImpl* help = GenericControllerImpl::createForFeature(6);
   ASSERT_NE(nullptr, help);
@@ -511,10 +528,10 @@ TEST_F(ListScreensTest, WithoutPlatformServicesTheHelpMenuOpensTheApplicationsAb
   v->Read();
   v->Tap(0, 3);
   EXPECT_EQ(1, ui->factory.aboutViewRequests);
-  // The screen controller gives no help page texts: no page opens.
-  v->Tap(0, 0);
-  EXPECT_EQ(1, ui->factory.aboutViewRequests);
-  EXPECT_TRUE(ui->services.webViews.empty());
+  v->Tap(0, 3);
+  EXPECT_EQ(2, ui->factory.aboutViewRequests) << "asked again: the first one went without a view";
+  v->Read();
+  EXPECT_EQ((std::vector<std::string>{"S459", "S460", "S461", "S35"}), Texts(*v, 0));
   v->Close();
   ASSERT_TRUE(TickFor([&] { return !mvc::Displayable::isValidDisplayable(help); }));
 }

@@ -1,6 +1,6 @@
 // The Java side of the settings screens as the bridge plays it: the screen
-// views of the test support (set for a test's lifetime with the list
-// screens' services), and the text a value shows.
+// views of the test support (set for a test's lifetime), and the text a
+// value shows.
 #pragma once
 #include <memory>
 #include <string>
@@ -18,19 +18,12 @@ inline std::string Shown(const mvc::IValue* v) { return wayline_test::ShownValue
 
 
 
-// Sets the factory and the list services for a test's lifetime.
+// Sets the factory for a test's lifetime.
 class SettingsScreensScope {
  public:
-  SettingsScreensScope() {
-    mvc::SetViewFactory(&factory);
-    mvc::SetListScreenServices(&services);
-  }
-  ~SettingsScreensScope() {
-    mvc::SetViewFactory(nullptr);
-    mvc::SetListScreenServices(nullptr);
-  }
+  SettingsScreensScope() { mvc::SetViewFactory(&factory); }
+  ~SettingsScreensScope() { mvc::SetViewFactory(nullptr); }
   wayline_test::RecordingScreenViewFactory factory;
-  wayline_test::RecordingListServices services;
 };
 
 }  // namespace mvc_test

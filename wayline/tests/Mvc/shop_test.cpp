@@ -712,7 +712,6 @@ TEST_F(ShopTest, TheMapsListWalksTheCatalogueIntoItsFoldersAndShowsPricesByLette
   // reaches the view and the row turns installed, with its delete action.
   const std::string& monaco = wayline_test::MonacoRegion();
   ASSERT_TRUE(content->Script("/tq7_content", "[" + OnlineServer::Reply(200, monaco, "\"split\": 1000") + "]"));
-  ui->services.connected = true;
   auto* row = static_cast<ExtrasModelItem*>(c->maps()->getItem(1, 0));
   ASSERT_NE(nullptr, row);
   CContentStoreItem* item = row->getExtrasItem();

@@ -269,18 +269,19 @@ TEST_F(LocalSearchTest, FailuresAreErrors) {
   HttpEngine::SetDefaultOperationTimeout(operation);
   server->Release(true);
   EXPECT_EQ(14, Error());
-  // no endpoint or no language: the start fails, the listener is told
-  for (const char* missing : {"endpoint", "language"}) {
+  // no endpoint or no language (an empty one, or none given: a search has
+  // no language of its own): the start fails, the listener is told
+  for (const std::string missing : {"endpoint", "empty language", "no language"}) {
     SCOPED_TRACE(missing);
     CZembraLocalSearch other;
-    other.SetEndpoint(std::string(missing) == "endpoint" ? "" : host.c_str());
-    other.SetLanguage(std::string(missing) == "language" ? "" : "eng");
+    other.SetEndpoint(missing == "endpoint" ? "" : host.c_str());
+    if (missing != "no language") other.SetLanguage(missing == "empty language" ? "" : "eng");
     Listener l;
     EXPECT_EQ(-1, other.SearchByName(u"cafe", &l));
     EXPECT_EQ(1, l.told);
     int32 e = 0;
     other.GetAlgError(e);
-    EXPECT_EQ(std::string(missing) == "endpoint" ? 12 : 13, e);
+    EXPECT_EQ(missing == "endpoint" ? 12 : 13, e);
     EXPECT_EQ(1, other.IsSearchFinished());
   }
 }

@@ -247,6 +247,7 @@ TEST_F(SearchObjectsTest, TheSelectedLocalSearchAsksTheServiceTheSettingsNameAnd
   ASSERT_EQ(1u, requests.size());
   EXPECT_EQ(0u, requests[0].path.find("/zls/get.php?ver=1&format=m2&")) << requests[0].path;
   EXPECT_NE(std::string::npos, requests[0].path.find("&q=meritxell&")) << requests[0].path;
+  EXPECT_EQ(requests[0].path.size() - 9, requests[0].path.rfind("&lang=eng")) << "the interface's language";
   const CJSRLandmark* cafe = Find("Meritxell Cafe");
   ASSERT_NE(nullptr, cafe);
   EXPECT_EQ("Avinguda Meritxell 5", Utf8(cafe->GetAddressInfo().GetField(5)));

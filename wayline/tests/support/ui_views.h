@@ -3,9 +3,7 @@
 // re-read the whole list on every didUpdateAllItems the way the Java list
 // does, answering 0, false or null themselves for indexes outside the counts
 // as the bridge's natives do; its dialog, form and tool-bar views keep their
-// data and delegates; Close() plays the Java close. A recorder of the
-// dialogs, web views, the about screen and the help pages that the list
-// screens open (set with mvc::SetListScreenServices), which tests answer.
+// data and delegates; Close() plays the Java close.
 #pragma once
 #include <memory>
 #include <string>
@@ -18,7 +16,6 @@
 #include "Engine/TQ7CommonUi/mvc/web/WebView.h"
 #include "Engine/TQ7CommonUi/mvc/about/AboutController.h"
 #include "Engine/TQ7CommonUi/mvc/dialog/GenericDialog.h"
-#include "Engine/TQ7CommonUi/mvc/list/ListServices.h"
 #include "Platform/DString.h"
 #include "Platform/Periphery/ApiString.h"
 
@@ -397,57 +394,11 @@ class RecordingViewFactory : public mvc::GenericViewFactory {
   bool busy = false;
 };
 
-// The dialogs, web views, about screen and help pages, recorded.
-class RecordingListServices : public mvc::ListScreenServices {
- public:
-  struct Message {
-    std::string title, text;
-    bool titled;
-    int32 flag;
-  };
-  struct WebView {
-    std::string title, content;
-    int32 orientation;
-    bool pageText, hasBasePath, flag1, flag2, flag3;
-    double latitude, longitude;
-  };
-  int32 showMessageDialog(const tq7Api::IString* title, const tq7Api::IString& message, int32 flag) override {
-    messages.push_back({title ? UiText(title) : "", UiText(&message), title != nullptr, flag});
-    return messageResult;
-  }
-  bool isNetworkConnected() override { return connected; }
-  bool createWebView(const tq7Api::IString* title, const tq7Api::IString& content, int32 orientation, bool pageText,
-                     const tq7Api::IString* basePath, bool flag1, bool flag2, double latitude, double longitude,
-                     bool flag3) override {
-    webViews.push_back({title ? UiText(title) : "<none>", UiText(&content), orientation, pageText, basePath != nullptr,
-                        flag1, flag2, flag3, latitude, longitude});
-    return content.GetLength() > 0;
-  }
-  void showAboutScreen() override { ++aboutScreens; }
-  bool getHelpContent(int32 topic, tq7Api::IString& out) override {
-    const std::string text = "help page " + std::to_string(topic);
-    out.AssignUtf8(text.c_str(), int(text.size()));
-    return true;
-  }
-
-  bool connected = true;
-  int32 messageResult = 0;
-  std::vector<Message> messages;
-  std::vector<WebView> webViews;
-  int aboutScreens = 0;
-};
-
-// Sets both for a test's lifetime.
+// Sets the factory for a test's lifetime.
 class ListScreensScope {
  public:
-  ListScreensScope() {
-    mvc::SetViewFactory(&factory);
-    mvc::SetListScreenServices(&services);
-  }
-  ~ListScreensScope() {
-    mvc::SetViewFactory(nullptr);
-    mvc::SetListScreenServices(nullptr);
-  }
+  ListScreensScope() { mvc::SetViewFactory(&factory); }
+  ~ListScreensScope() { mvc::SetViewFactory(nullptr); }
   // Closes every view the screens opened that is still open (as Java would
   // at the end); the controllers go on the next tick.
   void CloseOpenViews() {
@@ -455,7 +406,6 @@ class ListScreensScope {
       if (!v->released) v->Close();
   }
   RecordingViewFactory factory;
-  RecordingListServices services;
 };
 
 }  // namespace wayline_test

@@ -221,7 +221,6 @@ void CTQ7CommonUiMapsManager::NotifyDownloadCompleted(int32 kind, int64 id, int3
 }
 
 tq7Api::ITQ7CommonUIListener* CTQ7CommonUiMapsManager::GetUiListener() {
-  if (m_pUi) return m_pUi;
   return CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance()->GetUiListener() : nullptr;
 }
 

@@ -42,12 +42,10 @@ class CTQ7CommonUiMapsManager : public tq7Api::ITQ7CommonUiMapsManager,
   CTQ7CommonUiMapsManager(const CTQ7CommonUiMapsManager&) = delete;
   CTQ7CommonUiMapsManager& operator=(const CTQ7CommonUiMapsManager&) = delete;
 
-  // What the manager works with (not owned): the content manager, the
-  // network provider and the host's UI listener (messages, the network
-  // question, the download events).
+  // What the manager works with (not owned): the content manager and the
+  // network provider.
   void SetContentManager(CContentManager* manager);
   void SetNetworkProvider(CTQ7CommonUiNetworkProvider* provider) { m_pProvider = provider; }
-  void SetUiListener(tq7Api::ITQ7CommonUIListener* listener) { m_pUi = listener; }
   void SetMapListObserver(IMapListChangeObserver* observer) { mapListObserver = observer; }
   // The controller's online helper, which downloads expect to exist.
   void SetOnlineHelper(CTQ7CommonUiOnlineHelper* helper) { m_pOnlineHelper = helper; }
@@ -81,7 +79,8 @@ class CTQ7CommonUiMapsManager : public tq7Api::ITQ7CommonUiMapsManager,
 
   tq7Api::ITQ7CommonUiMapsManagerObserver* GetObserver() { return m_pObserver; }
   CContentManager* GetContentManager() { return m_pManager; }
-  // The listener set, else the screen controller's host UI listener.
+  // The screen controller's host UI listener (messages, the network
+  // question, the download events); null without one.
   tq7Api::ITQ7CommonUIListener* GetUiListener();
   // The UI listener hears each map download: the item's kind, id and
   // status as a download record (nothing without a listener).
@@ -106,7 +105,6 @@ class CTQ7CommonUiMapsManager : public tq7Api::ITQ7CommonUiMapsManager,
   CMapsCatalog* m_pCatalogue = nullptr;
   CContentManager* m_pManager = nullptr;
   CTQ7CommonUiNetworkProvider* m_pProvider = nullptr;
-  tq7Api::ITQ7CommonUIListener* m_pUi = nullptr;
   const CStringResourceManager* m_pStrings = nullptr;
 };
 

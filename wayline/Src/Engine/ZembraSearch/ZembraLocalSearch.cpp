@@ -1,9 +1,6 @@
 // The online local search (see ZembraLocalSearch.h).
 #include "Engine/ZembraSearch/ZembraLocalSearch.h"
 
-#include <mutex>
-#include <string>
-
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -70,23 +67,7 @@ int CZlsParser::OnRecordEnd() {
 
 }  // namespace zls_parser
 
-namespace {
-std::mutex g_defaultsLock;
-std::string& DefaultLanguage() {
-  static std::string s = "eng";
-  return s;
-}
-}  // namespace
-
-void CZembraLocalSearch::SetDefaultLanguage(const char* iso) {
-  std::lock_guard<std::mutex> g(g_defaultsLock);
-  DefaultLanguage() = iso ? iso : "";
-}
-
-CZembraLocalSearch::CZembraLocalSearch() {
-  std::lock_guard<std::mutex> g(g_defaultsLock);
-  m_language = DefaultLanguage().c_str();
-}
+CZembraLocalSearch::CZembraLocalSearch() {}
 
 CZembraLocalSearch::~CZembraLocalSearch() {
   TQ7_ASSERT_TEXT(!m_inProgress, "!m_bSearchInProgress");

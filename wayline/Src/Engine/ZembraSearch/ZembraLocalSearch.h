@@ -56,12 +56,11 @@ class CZembraLocalSearch : public HttpEngineObserver, public tq7PThreadSafe, pub
   CZembraLocalSearch();
   ~CZembraLocalSearch() override;
 
-  // The service's host (and port), e.g. "127.0.0.1:8080" (empty until
-  // set); the user's language as its ISO code text ("eng").
+  // The service's host (and port), e.g. "127.0.0.1:8080"; the user's
+  // interface language as its ISO code text ("eng"). Both are empty until
+  // set, and a search does not start without them (errors 12 and 13).
   void SetEndpoint(const char* host) { m_endpoint = host ? host : ""; }
   void SetLanguage(const char* iso) { m_language = iso ? iso : ""; }
-  // The language code every new local search starts with ("eng" until set).
-  static void SetDefaultLanguage(const char* iso);
 
   // The search-dataset face.
   int32 GetDatasetType() const { return kDatasetType; }

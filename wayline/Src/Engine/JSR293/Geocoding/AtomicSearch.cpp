@@ -185,17 +185,19 @@ void CLocalSearchDataset::SetPosition(const vec2i& p) { m_pSearch->SetPosition(p
 void CLocalSearchDataset::SetMaxResults(int32 value) { m_pSearch->SetMaxResults(value); }
 
 // Every search asks the service the common settings name at its start, in
-// the interface's current language (the search's own code while the
-// settings know none).
+// the interface's current language (none while the settings know none: the
+// search then does not start, error 13).
 void CLocalSearchDataset::TakeSettings() {
   tq7Api::IServicesManager* m = Manager();
   tq7Api::ICommonSettings* settings = m ? m->GetCommonSettings() : nullptr;
   m_pSearch->SetEndpoint(
       settings ? static_cast<CCommonSettingsImpl*>(settings)->GetLocalSearchAddress().c_str() : nullptr);
   tq7Api::ILanguage* language = nullptr;
-  if (!settings || settings->GetLanguage(language) != 0 || !language) return;
-  const char* code = language->GetLanguageCode().GetStringA();
-  if (code && *code) m_pSearch->SetLanguage(code);
+  if (!settings || settings->GetLanguage(language) != 0 || !language) {
+    m_pSearch->SetLanguage(nullptr);
+    return;
+  }
+  m_pSearch->SetLanguage(language->GetLanguageCode().GetStringA());
   language->Release();
 }
 

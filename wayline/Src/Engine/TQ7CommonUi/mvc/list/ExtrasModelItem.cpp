@@ -6,7 +6,7 @@
 #include "Engine/TQ7CommonUi/ExtrasDownloadManager.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
-#include "Engine/TQ7CommonUi/mvc/list/ListServices.h"
+#include "Engine/TQ7CommonUi/mvc/dialog/Dialogs.h"
 #include "Icon/IconHandles.h"
 #include "Platform/Files/FileUtils.h"
 #include "Platform/Startup/StaticData.h"
@@ -119,13 +119,12 @@ int32 ExtrasModelItem::performAction(int32 option) {
   if (!m_item) return -15;
   const int32 result = ExtrasDownloadManager::Instance()->StartDownload(m_item->GetType(), getContentId(), option);
   if (result == 0) return 0;
-  mvc::ListScreenServices* services = mvc::GetListScreenServices();
-  if (!services) return result;
   CTQ7CommonUiUtil* util = CTQ7CommonUiUtil::Get();
   const tq7PWString text = GetLocalizedString(util ? util->GetErrorStringId(result) : 503);
-  tq7ApiImpl::TStringImpl message;
-  message.Assign(text.GetString(), int32(text.GetLength()));
-  return services->showMessageDialog(&GetSharedEmptyString(), message, 0);
+  // The message dialog gives no answer of its own: the start's failure is
+  // the answer.
+  MessageDialog::show(u"", text.GetString(), false);
+  return result;
 }
 
 int32 ExtrasModelItem::performAction(ModelItem* item, int32 option) {

@@ -29,7 +29,8 @@ class ExtrasModelItem : public ModelItem {
   void download(int32 option) override { performAction(option); }
   void cancel() override;
 
-  // Starts the download; on failure the start error's message.
+  // Starts the download: the start result; a failure also shows its
+  // error message.
   int32 performAction(int32 option);
   // The row's perform-action: an extras row's result, else the row's own
   // download (0).

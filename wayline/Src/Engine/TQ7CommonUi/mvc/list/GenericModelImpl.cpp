@@ -9,12 +9,17 @@
 #include "Engine/TQ7CommonUi/mvc/SimpleModelItem.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
 #include "Engine/TQ7CommonUi/mvc/list/ExtrasModelItem.h"
-#include "Engine/TQ7CommonUi/mvc/list/ListServices.h"
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
+#include "Engine/TQ7CommonUi/mvc/dialog/Dialogs.h"
 #include "Platform/Logger.h"
 #include "Platform/StrOps.h"
 #include "Platform/System.h"
 
 namespace {
+
+// The result code of an action that needs the network while there is none.
+const int32 kNoConnection = -24;
 
 uint32 Addr(const void* p) { return uint32(reinterpret_cast<uintptr_t>(p)); }
 
@@ -290,14 +295,15 @@ void GenericModelImpl::setStatusIcons(ListIconsCache* cache) {
 int32 GenericModelImpl::performOnlineItemAction(int32 chapter, int32 item, int32 arg) {
   ModelItem* i = getItem(chapter, item);
   if (!i) return -15;
-  mvc::ListScreenServices* services = mvc::GetListScreenServices();
-  if (services && !services->isNetworkConnected()) {
+  // The screen controller's network provider tells the connection; without
+  // one nothing is known and the action is not held back.
+  tq7CommonUi::CTQ7CommonUiNetworkProvider* network =
+      CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance()->GetNetworkProvider() : nullptr;
+  if (network && !network->IsConnected()) {
     CTQ7CommonUiUtil* util = CTQ7CommonUiUtil::Get();
-    const int32 id = util ? util->GetErrorStringId(-24) : 503;
-    const tq7PWString text = GetLocalizedString(id);
-    tq7ApiImpl::TStringImpl message;
-    message.Assign(text.GetString(), int32(text.GetLength()));
-    return services->showMessageDialog(nullptr, message, 0);
+    const tq7PWString text = GetLocalizedString(util ? util->GetErrorStringId(kNoConnection) : 503);
+    MessageDialog::show(nullptr, text.GetString(), false);
+    return kNoConnection;
   }
   return ExtrasModelItem::performAction(i, arg);
 }

@@ -106,6 +106,8 @@ class GenericModelImpl : public ExtrasDownloadManager::DownloadListener,
   virtual int32 getItemActionsCount(int32, int32) { return 0; }
   virtual int32 getItemActionId(int32 chapter, int32 item, int32 action);
   virtual tq7Api::IString* getItemActionLabel(int32 chapter, int32 item, int32 action);
+  // The row's action once the network is reachable: its result; without a
+  // connection a message tells so and -24 is answered (-15 for no row).
   virtual int32 performOnlineItemAction(int32 chapter, int32 item, int32 arg);
   virtual void openItem(int32 chapter, int32 item);
   virtual bool deleteItem(int32 chapter, int32 item);

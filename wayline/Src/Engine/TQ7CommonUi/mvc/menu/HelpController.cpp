@@ -2,7 +2,8 @@
 
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
 #include "Engine/TQ7CommonUi/mvc/SimpleModelItem.h"
-#include "Engine/TQ7CommonUi/mvc/list/ListServices.h"
+#include "Engine/TQ7CommonUi/mvc/about/AboutController.h"
+#include "Engine/TQ7CommonUi/mvc/web/WebView.h"
 #include "Platform/Logger.h"
 
 namespace mvc {
@@ -45,15 +46,15 @@ HelpController* HelpController::create() {
 void HelpController::didTapItem(int32 chapter, int32 item) {
   if (chapter != 0) return;
   TQ7_LOG(TQ7_LOG_DEBUG, "~~~item = %d", item);
-  ListScreenServices* services = GetListScreenServices();
-  if (!services) return;
   if (item >= 0 && item <= 2) {
-    tq7ApiImpl::TStringImpl content, title;
-    services->getHelpContent(item + 1, content);
-    Localized(title, HelpModel::kPages[item]);
-    services->createWebView(&title, content, 2, false, nullptr, true, false, 1000.0, 1000.0, false);
+    // The screen controller carries no help pages in this system: the page
+    // text stays empty, and the web view opens no page without one.
+    const tq7PWString content;
+    const tq7PWString title = GetLocalizedString(HelpModel::kPages[item]);
+    const WebViewImpl::TReferencePoint none = {1000.0, 1000.0};
+    WebViewImpl::createWebView(title.GetString(), content.GetString(), 2, false, nullptr, true, false, none, false);
   } else if (item == 3) {
-    services->showAboutScreen();
+    AboutControllerImpl::show();
   }
 }
 

@@ -12,7 +12,6 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
 #include "Engine/TQ7CommonUi/mvc/dialog/Dialogs.h"
-#include "Engine/TQ7CommonUi/mvc/list/ListServices.h"
 #include "Engine/TQ7CommonUi/mvc/maps/model/ContentStoreModelItem.h"
 #include "Engine/TQ7CommonUi/mvc/shop/ShopControllerImpl.h"
 #include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
