@@ -25,6 +25,7 @@
 #include "Engine/ApiImpl/Routes.h"
 #include "Engine/JSR293/MapService.h"
 #include "Engine/JSR293/NavigationService.h"
+#include "Engine/Managers/InfoToolMgr.h"
 #include "Engine/Managers/LayerMgr.h"
 #include "Engine/MapRes/RouteDrawingData.h"
 #include "Engine/Navigation/NavigationSys.h"
@@ -657,6 +658,92 @@ TEST_F(RouteFrameTest, AFlyOverToTheLastInstructionLooksAlongTheRouteAllTheWay) 
     ASSERT_TRUE(lookedAt(x, y));
     EXPECT_LT(std::hypot(x - to.x, y - to.y), 2) << "the flight did not end at the instruction";
   }
+  EndView(r.service);
+}
+
+// A tap picks the route drawn under the map centre: the scene's info tool
+// measures the routes the view shows from the centre's ground point. With
+// the view centred on a pixel of the drawn route the route is picked, with
+// its point there and the instruction of that stretch; centred on land well
+// away from it, nothing is. The application's route hit test answers the
+// same for the two pixels without moving the map.
+TEST_F(RouteFrameTest, APickOnTheDrawnRouteFindsItAndAPickAwayFromItFindsNone) {
+  const TShownRoute r = ShowCalculatedTownRoute();
+  ASSERT_NE(nullptr, r.state);
+  CRouteDrawingData* drawing = navigation().GetRoute(r.id);
+  ASSERT_NE(nullptr, drawing);
+  CInfoToolMgr* tool = scene().GetInfoTool();
+  ASSERT_NE(nullptr, tool);
+  auto anyRouteColourNear = [&](int x, int y, int reach) {
+    for (int dy = -reach; dy <= reach; ++dy)
+      for (int dx = -reach; dx <= reach; ++dx) {
+        const int px = x + dx, py = y + dy;
+        if (px < 0 || py < 0 || px >= kWidth || py >= kHeight) continue;
+        const uint32 c = Pixel(px, py);
+        if (Near(c, kFill, 24) || Near(c, kBorder, 24)) return true;
+      }
+    return false;
+  };
+  // a pixel showing the route's fill (a link's middle) and one with no
+  // route colour within 40 pixels
+  vec2i on(-1, -1), away(-1, -1);
+  for (int32 k = 0; k < r.engine->GetPathLinkSize() && on.x < 0; ++k) {
+    const vec2d m = LinkMiddle(*drawing, k);
+    if (m.x < 0) continue;
+    const vec2i s = OnScreen(r.service, m.x, m.y);
+    if (s.x >= 60 && s.y >= 60 && s.x < kWidth - 60 && s.y < kHeight - 60 && Near(Pixel(s.x, s.y), kFill, 12)) on = s;
+  }
+  for (int y = 60; y < kHeight - 60 && away.x < 0; y += 20)
+    for (int x = 60; x < kWidth - 60 && away.x < 0; x += 20)
+      if (!anyRouteColourNear(x, y, 40)) away = vec2i(x, y);
+  ASSERT_GE(on.x, 0);
+  ASSERT_GE(away.x, 0);
+  EXPECT_TRUE(tool->IsOnRouteOrRouteLabel(on));
+  EXPECT_FALSE(tool->IsOnRouteOrRouteLabel(away));
+
+  const vec2i centre(kWidth / 2, kHeight / 2);
+  // the view moved so the pixel's ground point lies under the centre, and
+  // the tap there
+  auto tapCentredOn = [&](const vec2i& pixel, tq7ApiImpl::TCoordinates& ground) {
+    ASSERT_EQ(0, r.service->ScreenToWorld(ground, pixel));
+    r.service->SetCenterEx(tq7ApiImpl::TCoordinates(ground.GetLatitude(), ground.GetLongitude(), 2500), nullptr,
+                           nullptr, -1, centre, 0, nullptr);
+    Frames(6);
+    scene().SetCursorPosition(centre);
+    ASSERT_TRUE(scene().CursorMove());
+  };
+  tq7ApiImpl::TCoordinates ground;
+  ASSERT_NO_FATAL_FAILURE(tapCentredOn(on, ground));
+  ASSERT_TRUE(Near(Pixel(centre.x, centre.y), kFill, 12)) << "the route is drawn under the centre";
+  tq7Api::IList<tq7Api::IRoute>* picked = nullptr;
+  ASSERT_EQ(0, r.service->GetPickedRoutes(picked));
+  ASSERT_NE(nullptr, picked);
+  ASSERT_EQ(1, picked->Count());
+  const auto* route = dynamic_cast<const tq7ApiImpl::CRouteImpl*>(picked->GetAt(0));
+  ASSERT_NE(nullptr, route);
+  EXPECT_EQ(r.id, route->GetRouteIndex());
+  // the picked point lies on the route within a few pixels of the centre
+  ASSERT_EQ(1u, tool->Routes().GetCount());
+  const ::CRouteImpl& pick = *tool->Routes().GetAt(0);
+  ASSERT_TRUE(pick.hasPoint);
+  const vec2i foot = OnScreen(r.service, (pick.point.x + 16) >> 5, (pick.point.y + 16) >> 5);
+  EXPECT_LE(std::hypot(double(foot.x - centre.x), double(foot.y - centre.y)), 6.0);
+  EXPECT_TRUE(Near(Pixel(foot.x, foot.y), kFill, 12));
+  // the instruction of the picked stretch belongs to this route
+  tq7Api::IRouteInstruction* instruction = nullptr;
+  EXPECT_EQ(0, r.service->GetPickedRouteInstruction(instruction, *route));
+  ASSERT_NE(nullptr, instruction);
+  EXPECT_EQ(r.id, instruction->GetRouteId());
+  EXPECT_TRUE(instruction->IsValid());
+  instruction->Release();
+  picked->Release();
+
+  ASSERT_NO_FATAL_FAILURE(tapCentredOn(away, ground));
+  EXPECT_FALSE(anyRouteColourNear(centre.x, centre.y, 30));
+  EXPECT_EQ(0u, tool->Routes().GetCount());
+  ASSERT_EQ(0, r.service->GetPickedRoutes(picked));
+  EXPECT_EQ(0, picked->Count());
+  picked->Release();
   EndView(r.service);
 }
 
