@@ -340,6 +340,68 @@ TEST_F(RouteFrameTest, TheOneWayArrowsAreLeftOutBeyondTheirZoomLimit) {
   EndView(service);
 }
 
+// Road class 3 ends at the render style's zoom level 9: a view at 12 km
+// over Andorra la Vella decodes it in none of its tiles, though their
+// sections hold it. Zoomed in to 1500 m every tile of the view has it, the
+// tile that stays in view from the 12 km view too; back at 12 km the tiles
+// taken anew leave it out again.
+TEST_F(RouteFrameTest, TheTilesOfARoadClassBeyondItsZoomLimitLeaveItOutUntilTheViewComesWithinIt) {
+  CMapService* service = StartView();
+  ASSERT_NE(nullptr, service);
+  const uint32 kLane = 3;
+  struct TTile {
+    uint32 id;
+    bool loaded;
+    uint32 links;
+  };
+  auto viewAt = [&](double altitude) {
+    service->SetCenterEx(tq7ApiImpl::TCoordinates(42.5075, 1.5218, altitude), nullptr, nullptr, -1,
+                         vec2i(kWidth / 2, kHeight / 2), 0, nullptr);
+    Frames(30);
+    std::vector<TTile> tiles;
+    if (CQTMapMgr* map = scene().GetCurrentMap())
+      for (CQTreeNode* n : map->GetVisibleTiles())
+        if (CRoaTileData* roads = n ? n->GetRoads() : nullptr)
+          tiles.push_back(TTile{n->GetTileId(), roads->IsClassLoaded(kLane), roads->GetLinkCount(kLane)});
+    return tiles;
+  };
+  const std::vector<TTile> far = viewAt(12000);
+  ASSERT_FALSE(far.empty());
+  EXPECT_FALSE(scene().GetMapScene().GetLayerVisibility(CLayerMgr::eRoads, int32(kLane)));
+  int leftOut = 0;
+  for (const TTile& t : far) {
+    EXPECT_EQ(0u, t.links) << "tile " << t.id;
+    leftOut += !t.loaded;  // a class without links counts as loaded
+  }
+  EXPECT_GT(leftOut, 0) << "the sections hold the class";
+
+  const std::vector<TTile> near = viewAt(1500);
+  ASSERT_FALSE(near.empty());
+  EXPECT_TRUE(scene().GetMapScene().GetLayerVisibility(CLayerMgr::eRoads, int32(kLane)));
+  uint32 links = 0;
+  int kept = 0;
+  for (const TTile& t : near) {
+    EXPECT_TRUE(t.loaded) << "tile " << t.id;
+    links += t.links;
+    for (const TTile& f : far)
+      if (f.id == t.id && !f.loaded) {
+        ++kept;
+        EXPECT_GT(t.links, 0u) << "tile " << t.id << " in both views";
+      }
+  }
+  EXPECT_GT(links, 0u);
+  EXPECT_GT(kept, 0) << "a tile that left the class out stays in view";
+
+  for (const TTile& t : viewAt(12000)) {
+    bool before = false;
+    for (const TTile& n : near) before |= n.id == t.id;
+    if (!before) {
+      EXPECT_EQ(0u, t.links) << "tile " << t.id;
+    }
+  }
+  EndView(service);
+}
+
 // The shown route's direction arrows and direction markers in the engine's
 // frame (the map's own one-way arrows left out): with the route shown, the
 // arrow layer's colour runs along its links, and once its links carry a
