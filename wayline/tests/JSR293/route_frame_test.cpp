@@ -26,6 +26,8 @@
 #include "Engine/JSR293/MapService.h"
 #include "Engine/JSR293/NavigationService.h"
 #include "Engine/Managers/InfoToolMgr.h"
+#include "Engine/MapRes/RouteLabel.h"
+#include "Platform/Periphery/ApiString.h"
 #include "Engine/Managers/LayerMgr.h"
 #include "Engine/MapRes/RouteDrawingData.h"
 #include "Engine/Navigation/NavigationSys.h"
@@ -807,6 +809,74 @@ TEST_F(RouteFrameTest, APickOnTheDrawnRouteFindsItAndAPickAwayFromItFindsNone) {
   EXPECT_EQ(0, picked->Count());
   picked->Release();
   EndView(r.service);
+}
+
+// A tap on a shown route's label picks that route alone, without a point on
+// it, wherever the map centre lies: with the view centred well away from
+// the route, a tap inside the box where the label pass placed the label
+// picks the route, a tap beside the box picks nothing.
+TEST_F(RouteFrameTest, ATapOnARoutesLabelPicksThatRouteAlone) {
+  const uint32 id = CalculateTownRoute();
+  ASSERT_GT(routes.GetCount(), 0u);
+  CMapService* service = StartView();
+  ASSERT_NE(nullptr, service);
+  const vec2i centre(kWidth / 2, kHeight / 2);
+  service->SetCenterEx(tq7ApiImpl::TCoordinates(42.5082, 1.5284, 2500), nullptr, nullptr, -1, centre, 0, nullptr);
+  Frames(30);
+  scene().UpdateMapLayersShown();
+  tq7ApiImpl::TStringImpl name;
+  name.SetUTF8("Town");
+  ASSERT_EQ(0, service->GetRoutesCollection()->AddRoute(*routes.GetRoute(0), kFill, kBorder, kFill, 0, -1, &name,
+                                                        0xFF000000u, 0xFFFFFFFFu, 0xFF000000u));
+  navigation().UpdateRouteDrawingsStyle();
+  navigation().UpdateRouteDrawingsState();
+  Frames(6);
+  // the view centred on land with no route colour within 60 pixels
+  vec2i away(-1, -1);
+  for (int y = 80; y < kHeight - 80 && away.x < 0; y += 20)
+    for (int x = 80; x < kWidth - 80 && away.x < 0; x += 20) {
+      bool clear = true;
+      for (int dy = -60; dy <= 60 && clear; dy += 2)
+        for (int dx = -60; dx <= 60 && clear; dx += 2) {
+          const uint32 c = Pixel(x + dx, y + dy);
+          clear = !Near(c, kFill, 24) && !Near(c, kBorder, 24);
+        }
+      if (clear) away = vec2i(x, y);
+    }
+  ASSERT_GE(away.x, 0);
+  tq7ApiImpl::TCoordinates ground;
+  ASSERT_EQ(0, service->ScreenToWorld(ground, away));
+  service->SetCenterEx(tq7ApiImpl::TCoordinates(ground.GetLatitude(), ground.GetLongitude(), 2500), nullptr, nullptr,
+                       -1, centre, 0, nullptr);
+  Frames(6);
+  // the label's box as the label pass placed it
+  const CRouteLabel* label = navigation().FindRouteLabel(id);
+  ASSERT_NE(nullptr, label);
+  ASSERT_TRUE(label->m_active);
+  ASSERT_GE(label->m_anchor, 0);
+  ASSERT_LT(size_t(label->m_anchor), label->m_anchors.size());
+  const vec2i& a = label->m_anchors[size_t(label->m_anchor)];
+  rectf box;
+  ASSERT_TRUE(label->GetScreenRect(box, vec2(float(a.x), float(a.y)), label->m_kind));
+  const vec2i inside(int32((box.left + box.right) / 2), int32((box.top + box.bottom) / 2));
+  ASSERT_TRUE(inside.x > 0 && inside.y > 0 && inside.x < kWidth && inside.y < kHeight) << "the label is in view";
+  CInfoToolMgr* tool = scene().GetInfoTool();
+  ASSERT_NE(nullptr, tool);
+  auto tapAt = [&](const vec2i& p) {
+    scene().SetCursorPosition(p);
+    EXPECT_TRUE(scene().CursorMove());
+  };
+  tapAt(inside);
+  ASSERT_EQ(1u, tool->Routes().GetCount());
+  EXPECT_EQ(int32(id), tool->Routes().GetAt(0)->index);
+  EXPECT_FALSE(tool->Routes().GetAt(0)->hasPoint);
+  EXPECT_EQ(0u, tool->Landmarks().GetCount());
+  EXPECT_TRUE(tool->IsOnRouteOrRouteLabel(inside));
+  // 20 pixels below the box (its centre far from the route): nothing
+  const vec2i beside(inside.x, int32(box.bottom) + 20);
+  tapAt(beside);
+  EXPECT_EQ(0u, tool->Routes().GetCount());
+  EndView(service);
 }
 
 // Showing the route description's instructions turns the map: a turn that
