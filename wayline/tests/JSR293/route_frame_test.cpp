@@ -25,6 +25,9 @@
 #include "Engine/ApiImpl/Routes.h"
 #include "Engine/JSR293/MapService.h"
 #include "Engine/JSR293/NavigationService.h"
+#include "Engine/Managers/InfoToolMgr.h"
+#include "Engine/MapRes/RouteLabel.h"
+#include "Platform/Periphery/ApiString.h"
 #include "Engine/Managers/LayerMgr.h"
 #include "Engine/MapRes/RouteDrawingData.h"
 #include "Engine/Navigation/NavigationSys.h"
@@ -336,6 +339,68 @@ TEST_F(RouteFrameTest, TheOneWayArrowsAreLeftOutBeyondTheirZoomLimit) {
   EXPECT_EQ(0, arrowPixelsAt(400));
   EXPECT_FALSE(scene().GetMapScene().GetLayerVisibility(CLayerMgr::eSymbols, 2));
   EXPECT_GT(arrowPixelsAt(200), 50);
+  EndView(service);
+}
+
+// Road class 3 ends at the render style's zoom level 9: a view at 12 km
+// over Andorra la Vella decodes it in none of its tiles, though their
+// sections hold it. Zoomed in to 1500 m every tile of the view has it, the
+// tile that stays in view from the 12 km view too; back at 12 km the tiles
+// taken anew leave it out again.
+TEST_F(RouteFrameTest, TheTilesOfARoadClassBeyondItsZoomLimitLeaveItOutUntilTheViewComesWithinIt) {
+  CMapService* service = StartView();
+  ASSERT_NE(nullptr, service);
+  const uint32 kLane = 3;
+  struct TTile {
+    uint32 id;
+    bool loaded;
+    uint32 links;
+  };
+  auto viewAt = [&](double altitude) {
+    service->SetCenterEx(tq7ApiImpl::TCoordinates(42.5075, 1.5218, altitude), nullptr, nullptr, -1,
+                         vec2i(kWidth / 2, kHeight / 2), 0, nullptr);
+    Frames(30);
+    std::vector<TTile> tiles;
+    if (CQTMapMgr* map = scene().GetCurrentMap())
+      for (CQTreeNode* n : map->GetVisibleTiles())
+        if (CRoaTileData* roads = n ? n->GetRoads() : nullptr)
+          tiles.push_back(TTile{n->GetTileId(), roads->IsClassLoaded(kLane), roads->GetLinkCount(kLane)});
+    return tiles;
+  };
+  const std::vector<TTile> far = viewAt(12000);
+  ASSERT_FALSE(far.empty());
+  EXPECT_FALSE(scene().GetMapScene().GetLayerVisibility(CLayerMgr::eRoads, int32(kLane)));
+  int leftOut = 0;
+  for (const TTile& t : far) {
+    EXPECT_EQ(0u, t.links) << "tile " << t.id;
+    leftOut += !t.loaded;  // a class without links counts as loaded
+  }
+  EXPECT_GT(leftOut, 0) << "the sections hold the class";
+
+  const std::vector<TTile> near = viewAt(1500);
+  ASSERT_FALSE(near.empty());
+  EXPECT_TRUE(scene().GetMapScene().GetLayerVisibility(CLayerMgr::eRoads, int32(kLane)));
+  uint32 links = 0;
+  int kept = 0;
+  for (const TTile& t : near) {
+    EXPECT_TRUE(t.loaded) << "tile " << t.id;
+    links += t.links;
+    for (const TTile& f : far)
+      if (f.id == t.id && !f.loaded) {
+        ++kept;
+        EXPECT_GT(t.links, 0u) << "tile " << t.id << " in both views";
+      }
+  }
+  EXPECT_GT(links, 0u);
+  EXPECT_GT(kept, 0) << "a tile that left the class out stays in view";
+
+  for (const TTile& t : viewAt(12000)) {
+    bool before = false;
+    for (const TTile& n : near) before |= n.id == t.id;
+    if (!before) {
+      EXPECT_EQ(0u, t.links) << "tile " << t.id;
+    }
+  }
   EndView(service);
 }
 
@@ -658,6 +723,160 @@ TEST_F(RouteFrameTest, AFlyOverToTheLastInstructionLooksAlongTheRouteAllTheWay) 
     EXPECT_LT(std::hypot(x - to.x, y - to.y), 2) << "the flight did not end at the instruction";
   }
   EndView(r.service);
+}
+
+// A tap picks the route drawn under the map centre: the scene's info tool
+// measures the routes the view shows from the centre's ground point. With
+// the view centred on a pixel of the drawn route the route is picked, with
+// its point there and the instruction of that stretch; centred on land well
+// away from it, nothing is. The application's route hit test answers the
+// same for the two pixels without moving the map.
+TEST_F(RouteFrameTest, APickOnTheDrawnRouteFindsItAndAPickAwayFromItFindsNone) {
+  const TShownRoute r = ShowCalculatedTownRoute();
+  ASSERT_NE(nullptr, r.state);
+  CRouteDrawingData* drawing = navigation().GetRoute(r.id);
+  ASSERT_NE(nullptr, drawing);
+  CInfoToolMgr* tool = scene().GetInfoTool();
+  ASSERT_NE(nullptr, tool);
+  auto anyRouteColourNear = [&](int x, int y, int reach) {
+    for (int dy = -reach; dy <= reach; ++dy)
+      for (int dx = -reach; dx <= reach; ++dx) {
+        const int px = x + dx, py = y + dy;
+        if (px < 0 || py < 0 || px >= kWidth || py >= kHeight) continue;
+        const uint32 c = Pixel(px, py);
+        if (Near(c, kFill, 24) || Near(c, kBorder, 24)) return true;
+      }
+    return false;
+  };
+  // a pixel showing the route's fill (a link's middle) and one with no
+  // route colour within 40 pixels
+  vec2i on(-1, -1), away(-1, -1);
+  for (int32 k = 0; k < r.engine->GetPathLinkSize() && on.x < 0; ++k) {
+    const vec2d m = LinkMiddle(*drawing, k);
+    if (m.x < 0) continue;
+    const vec2i s = OnScreen(r.service, m.x, m.y);
+    if (s.x >= 60 && s.y >= 60 && s.x < kWidth - 60 && s.y < kHeight - 60 && Near(Pixel(s.x, s.y), kFill, 12)) on = s;
+  }
+  for (int y = 60; y < kHeight - 60 && away.x < 0; y += 20)
+    for (int x = 60; x < kWidth - 60 && away.x < 0; x += 20)
+      if (!anyRouteColourNear(x, y, 40)) away = vec2i(x, y);
+  ASSERT_GE(on.x, 0);
+  ASSERT_GE(away.x, 0);
+  EXPECT_TRUE(tool->IsOnRouteOrRouteLabel(on));
+  EXPECT_FALSE(tool->IsOnRouteOrRouteLabel(away));
+
+  const vec2i centre(kWidth / 2, kHeight / 2);
+  // the view moved so the pixel's ground point lies under the centre, and
+  // the tap there
+  auto tapCentredOn = [&](const vec2i& pixel, tq7ApiImpl::TCoordinates& ground) {
+    ASSERT_EQ(0, r.service->ScreenToWorld(ground, pixel));
+    r.service->SetCenterEx(tq7ApiImpl::TCoordinates(ground.GetLatitude(), ground.GetLongitude(), 2500), nullptr,
+                           nullptr, -1, centre, 0, nullptr);
+    Frames(6);
+    scene().SetCursorPosition(centre);
+    ASSERT_TRUE(scene().CursorMove());
+  };
+  tq7ApiImpl::TCoordinates ground;
+  ASSERT_NO_FATAL_FAILURE(tapCentredOn(on, ground));
+  ASSERT_TRUE(Near(Pixel(centre.x, centre.y), kFill, 12)) << "the route is drawn under the centre";
+  tq7Api::IList<tq7Api::IRoute>* picked = nullptr;
+  ASSERT_EQ(0, r.service->GetPickedRoutes(picked));
+  ASSERT_NE(nullptr, picked);
+  ASSERT_EQ(1, picked->Count());
+  const auto* route = dynamic_cast<const tq7ApiImpl::CRouteImpl*>(picked->GetAt(0));
+  ASSERT_NE(nullptr, route);
+  EXPECT_EQ(r.id, route->GetRouteIndex());
+  // the picked point lies on the route within a few pixels of the centre
+  ASSERT_EQ(1u, tool->Routes().GetCount());
+  const ::CRouteImpl& pick = *tool->Routes().GetAt(0);
+  ASSERT_TRUE(pick.hasPoint);
+  const vec2i foot = OnScreen(r.service, (pick.point.x + 16) >> 5, (pick.point.y + 16) >> 5);
+  EXPECT_LE(std::hypot(double(foot.x - centre.x), double(foot.y - centre.y)), 6.0);
+  EXPECT_TRUE(Near(Pixel(foot.x, foot.y), kFill, 12));
+  // the instruction of the picked stretch belongs to this route
+  tq7Api::IRouteInstruction* instruction = nullptr;
+  EXPECT_EQ(0, r.service->GetPickedRouteInstruction(instruction, *route));
+  ASSERT_NE(nullptr, instruction);
+  EXPECT_EQ(r.id, instruction->GetRouteId());
+  EXPECT_TRUE(instruction->IsValid());
+  instruction->Release();
+  picked->Release();
+
+  ASSERT_NO_FATAL_FAILURE(tapCentredOn(away, ground));
+  EXPECT_FALSE(anyRouteColourNear(centre.x, centre.y, 30));
+  EXPECT_EQ(0u, tool->Routes().GetCount());
+  ASSERT_EQ(0, r.service->GetPickedRoutes(picked));
+  EXPECT_EQ(0, picked->Count());
+  picked->Release();
+  EndView(r.service);
+}
+
+// A tap on a shown route's label picks that route alone, without a point on
+// it, wherever the map centre lies: with the view centred well away from
+// the route, a tap inside the box where the label pass placed the label
+// picks the route, a tap beside the box picks nothing.
+TEST_F(RouteFrameTest, ATapOnARoutesLabelPicksThatRouteAlone) {
+  const uint32 id = CalculateTownRoute();
+  ASSERT_GT(routes.GetCount(), 0u);
+  CMapService* service = StartView();
+  ASSERT_NE(nullptr, service);
+  const vec2i centre(kWidth / 2, kHeight / 2);
+  service->SetCenterEx(tq7ApiImpl::TCoordinates(42.5082, 1.5284, 2500), nullptr, nullptr, -1, centre, 0, nullptr);
+  Frames(30);
+  scene().UpdateMapLayersShown();
+  tq7ApiImpl::TStringImpl name;
+  name.SetUTF8("Town");
+  ASSERT_EQ(0, service->GetRoutesCollection()->AddRoute(*routes.GetRoute(0), kFill, kBorder, kFill, 0, -1, &name,
+                                                        0xFF000000u, 0xFFFFFFFFu, 0xFF000000u));
+  navigation().UpdateRouteDrawingsStyle();
+  navigation().UpdateRouteDrawingsState();
+  Frames(6);
+  // the view centred on land with no route colour within 60 pixels
+  vec2i away(-1, -1);
+  for (int y = 80; y < kHeight - 80 && away.x < 0; y += 20)
+    for (int x = 80; x < kWidth - 80 && away.x < 0; x += 20) {
+      bool clear = true;
+      for (int dy = -60; dy <= 60 && clear; dy += 2)
+        for (int dx = -60; dx <= 60 && clear; dx += 2) {
+          const uint32 c = Pixel(x + dx, y + dy);
+          clear = !Near(c, kFill, 24) && !Near(c, kBorder, 24);
+        }
+      if (clear) away = vec2i(x, y);
+    }
+  ASSERT_GE(away.x, 0);
+  tq7ApiImpl::TCoordinates ground;
+  ASSERT_EQ(0, service->ScreenToWorld(ground, away));
+  service->SetCenterEx(tq7ApiImpl::TCoordinates(ground.GetLatitude(), ground.GetLongitude(), 2500), nullptr, nullptr,
+                       -1, centre, 0, nullptr);
+  Frames(6);
+  // the label's box as the label pass placed it
+  const CRouteLabel* label = navigation().FindRouteLabel(id);
+  ASSERT_NE(nullptr, label);
+  ASSERT_TRUE(label->m_active);
+  ASSERT_GE(label->m_anchor, 0);
+  ASSERT_LT(size_t(label->m_anchor), label->m_anchors.size());
+  const vec2i& a = label->m_anchors[size_t(label->m_anchor)];
+  rectf box;
+  ASSERT_TRUE(label->GetScreenRect(box, vec2(float(a.x), float(a.y)), label->m_kind));
+  const vec2i inside(int32((box.left + box.right) / 2), int32((box.top + box.bottom) / 2));
+  ASSERT_TRUE(inside.x > 0 && inside.y > 0 && inside.x < kWidth && inside.y < kHeight) << "the label is in view";
+  CInfoToolMgr* tool = scene().GetInfoTool();
+  ASSERT_NE(nullptr, tool);
+  auto tapAt = [&](const vec2i& p) {
+    scene().SetCursorPosition(p);
+    EXPECT_TRUE(scene().CursorMove());
+  };
+  tapAt(inside);
+  ASSERT_EQ(1u, tool->Routes().GetCount());
+  EXPECT_EQ(int32(id), tool->Routes().GetAt(0)->index);
+  EXPECT_FALSE(tool->Routes().GetAt(0)->hasPoint);
+  EXPECT_EQ(0u, tool->Landmarks().GetCount());
+  EXPECT_TRUE(tool->IsOnRouteOrRouteLabel(inside));
+  // 20 pixels below the box (its centre far from the route): nothing
+  const vec2i beside(inside.x, int32(box.bottom) + 20);
+  tapAt(beside);
+  EXPECT_EQ(0u, tool->Routes().GetCount());
+  EndView(service);
 }
 
 // Showing the route description's instructions turns the map: a turn that

@@ -197,6 +197,23 @@ TEST_F(TileContentsTest, HiddenRoadClassesAreNotDecoded) {
   ASSERT_TRUE(near.LoadDetailedLevelStreets(map, n, data.data(), uint32(data.size()), false));
   EXPECT_TRUE(near.IsClassLoaded(3));
   EXPECT_GT(near.GetLinkCount(3), 0u);
+  // the data that left it out take it from the same section now, and keep
+  // the classes they held as they were
+  EXPECT_TRUE(roads.HasShownClassToLoad(scene.get()));
+  EXPECT_FALSE(near.HasShownClassToLoad(scene.get()));
+  const CLink* held = roads.GetLinks(5);
+  ASSERT_TRUE(roads.LoadDetailedLevelStreets(map, n, data.data(), uint32(data.size()), false));
+  EXPECT_FALSE(roads.HasShownClassToLoad(scene.get()));
+  EXPECT_EQ(held, roads.GetLinks(5));
+  for (uint32 cls = 0; cls < 11; ++cls) {
+    ASSERT_EQ(near.GetLinkCount(cls), roads.GetLinkCount(cls)) << "class " << cls;
+    for (uint32 i = 0; i < near.GetLinkCount(cls); ++i) {
+      const CLink& a = near.GetLinks(cls)[i];
+      const CLink& b = roads.GetLinks(cls)[i];
+      EXPECT_EQ(PointsOf(a.GetPoints(), a.GetNumPoints()), PointsOf(b.GetPoints(), b.GetNumPoints()));
+      EXPECT_EQ(a.m_recordPosition, b.m_recordPosition);
+    }
+  }
   scene->SetLabelStyles(nullptr);
 }
 

@@ -63,9 +63,9 @@ struct TPickRoute {
   int32 index = -1;
   uint8 labelShown = 0;
   recti labelBox;       // screen, when shown
-  int32 distance = -1;  // to the map centre (world units), -1 none
+  int32 distance = -1;  // to the point, in the units of TRouteScale; -1 none
   int32 position = 0;   // route position value of the foot point
-  vec2i foot;
+  vec2i foot;           // world units
   int32 instruction = -1;
 };
 
@@ -159,8 +159,10 @@ class IInfoToolHost {
     (void)latitude, (void)longitude;
     return false;
   }
-  // Routes: the ones the map service shows, measured from the map centre.
-  virtual void GetShownRoutes(const vec2i& centreWorld, tq7std::vector<TPickRoute>& out) { (void)centreWorld, (void)out; }
+  // Routes: the ones the map service shows, in its order, measured from a
+  // ground point (world units). The distances, the ground length of a
+  // pixel and the route's line width share one unit.
+  virtual void GetShownRoutes(const vec2i& pointWorld, tq7std::vector<TPickRoute>& out) { (void)pointWorld, (void)out; }
   struct TRouteScale {
     float unitsPerPixel = 1, routeLineWidth = 0;
     int32 detail = 0, navState = 0;

@@ -9,12 +9,14 @@
 
 #include <MapServiceApi.h>
 
+#include "Engine/ApiImpl/Routes.h"
 #include "Engine/Camera/3DCamera.h"
 #include "Engine/Camera/MapController.h"
 #include "Engine/Graphics/IScreenOverlays.h"
 #include "Engine/JSR293/LandmarkTexts.h"
 #include "Engine/JSR293/Landmarks/LandmarkStoreMgr.h"
 #include "Engine/JSR293/MapService.h"
+#include "Engine/JSR293/NavigationService.h"
 #include "Engine/Managers/InfoToolMgr.h"
 #include "Engine/Managers/MapNodeLayers.h"
 #include "Engine/Managers/OverlayLabel.h"
@@ -22,11 +24,14 @@
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/Managers/LayerMgr.h"
 #include "Engine/MapRes/Link.h"
+#include "Engine/MapRes/RouteDrawingData.h"
+#include "Engine/MapRes/RouteLabel.h"
 #include "Engine/MapRes/NodTileData.h"
 #include "Engine/MapRes/RoaTileData.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/QTMap/QTreeNode.h"
 #include "Platform/Periphery/ApiList.h"
+#include "SearchSys/inc/Routing/PathArrays.h"
 #include "Platform/TQ7Platform.h"
 
 namespace {
@@ -292,4 +297,58 @@ void CSceneMgr::TInfoToolHost::NotifySelectionChanged() {
   CMapService* service = m_pScene->GetCurrentMapService();
   tq7Api::IMapServiceListener* listener = service ? service->GetMapServiceListener() : nullptr;
   if (listener) listener->OnSelectionChanged(service);
+}
+
+void CSceneMgr::TInfoToolHost::GetShownRoutes(const vec2i& pointWorld, tq7std::vector<TPickRoute>& out) {
+  CNavigationService* navigation = m_pScene->GetNavigationService();
+  CMapService* view = m_pScene->GetCurrentMapService();
+  tq7ApiImpl::CRoutesCollection* shown = view ? view->GetRoutesCollection() : nullptr;
+  if (!navigation || !shown) return;
+  const vec2i point((pointWorld.x + 16) >> 5, (pointWorld.y + 16) >> 5);
+  for (int32 i = 0; i < shown->GetCount(); ++i) {
+    const tq7ApiImpl::CRouteImpl* route = shown->Route(i);
+    const uint32 id = route ? route->GetRouteIndex() : tq7ApiImpl::CRouteImpl::kNoRoute;
+    CRouteDrawingData* drawing = route ? navigation->GetRoute(id) : nullptr;
+    // a route drawn in this view only (another map's routes have no state here)
+    if (!drawing || !drawing->HasCurrentState()) continue;
+    TPickRoute r;
+    r.index = int32(id);
+    // the route's label where the label pass placed it last
+    if (const CRouteLabel* label = navigation->FindRouteLabel(id)) {
+      rectf box;
+      if (label->m_active && label->m_anchor >= 0 && size_t(label->m_anchor) < label->m_anchors.size()) {
+        const vec2i& a = label->m_anchors[size_t(label->m_anchor)];
+        if (label->GetScreenRect(box, vec2(float(a.x), float(a.y)), label->m_kind)) {
+          r.labelShown = 1;
+          r.labelBox = recti(int32(box.left), int32(box.top), int32(box.right), int32(box.bottom));
+        }
+      }
+    }
+    int32 element = -1;
+    vec2i foot;
+    r.distance = drawing->GetDistanceToPoint(point, element, &foot);
+    if (r.distance >= 0) {
+      r.foot = foot * 32;
+      r.position = element;
+      CPathLinkArray* links = drawing->GetPathLinks();
+      if (links && element >= 0 && element < int32(links->size())) r.instruction = (*links)[uint32(element)].m_nPathTurnID;
+    }
+    if (!out.push_back(r)) return;
+  }
+}
+
+IInfoToolHost::TRouteScale CSceneMgr::TInfoToolHost::GetRouteScale() {
+  TRouteScale s;
+  if (CMapController* mc = m_pScene->GetMapController()) s.unitsPerPixel = float(mc->GetMapUnitsPerPixel());
+  // the route lines as the route pass draws them: the fill with its border
+  if (const CRenderStyleMgr* styles = m_pScene->GetRenderStyleMgr())
+    s.routeLineWidth = styles->GetLineWidth(CRenderStyleMgr::eRoutes, 0, CRenderStyleMgr::eFillAndOutline);
+  // the map service has no detail setting: the finer pick margin holds
+  s.detail = 0;
+  s.navState = m_pScene->GetNavigationSys().GetNavState();
+  return s;
+}
+
+bool CSceneMgr::TInfoToolHost::HasView() {
+  return m_pScene->GetRenderer() && m_pScene->GetCamera() && m_pScene->GetMapController();
 }

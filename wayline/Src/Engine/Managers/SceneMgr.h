@@ -892,6 +892,15 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     // The selected landmark's info bubble, drawn by the renderer.
     void DrawBubble(const tq7std::vector<tq7PWString>& lines, const vec2i& at, const tq7std::vector<recti>& avoid,
                     recti& outRect) override;
+    // The routes the view's map service shows, as the navigation service
+    // draws them: each measured from the point (map units) with its foot
+    // point, path link and that link's instruction, and its route label's
+    // box while the label is placed; the camera's map units per pixel, the
+    // drawn width of the route lines (fill and border, map units) and the
+    // navigation system's path link.
+    void GetShownRoutes(const vec2i& pointWorld, tq7std::vector<TPickRoute>& out) override;
+    TRouteScale GetRouteScale() override;
+    bool HasView() override;
     // The view's map service tells its listener.
     void NotifySelectionChanged() override;
     // The pulse of a highlighted icon redraws the scene while it runs.

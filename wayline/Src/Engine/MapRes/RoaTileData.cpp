@@ -145,8 +145,16 @@ bool CRoaTileData::ParseUpperRecord(TQ7MapBytes& in, CLink& link, const TFrame& 
   return true;
 }
 
+bool CRoaTileData::HasShownClassToLoad(const CMapScene* scene) const {
+  if (m_failed || !scene) return false;
+  for (uint32 cls = 0; cls < kClasses; ++cls)
+    if (!m_loaded[cls] && scene->GetLayerVisibility(kRoadsLayerGroup, int32(cls))) return true;
+  return false;
+}
+
 bool CRoaTileData::LoadUpperLevelsStreets(CQTMapMgr* map, CQTreeNode* node, const uint8* data, uint32 size,
                                           bool loadAll) {
+  m_failed = 1;
   m_dataSize = size;
   m_detailed = 0;
   m_tileId = node->GetTileId();
@@ -201,6 +209,7 @@ bool CRoaTileData::LoadUpperLevelsStreets(CQTMapMgr* map, CQTreeNode* node, cons
             int32(size + 1), int32(size));
     return false;
   }
+  m_failed = 0;
   return true;
 }
 
@@ -351,6 +360,7 @@ bool CRoaTileData::ParseDetailedRecord(TQ7MapBytes& in, CLink* link, const uint8
 
 bool CRoaTileData::LoadDetailedLevelStreets(CQTMapMgr* map, CQTreeNode* node, const uint8* data, uint32 size,
                                             bool loadAll) {
+  m_failed = 1;
   m_dataSize = size;
   m_detailed = 1;
   m_shift = 0;
@@ -419,6 +429,7 @@ bool CRoaTileData::LoadDetailedLevelStreets(CQTMapMgr* map, CQTreeNode* node, co
             int32(size + 1), int32(size));
     return false;
   }
+  m_failed = failed ? 1 : 0;
   return !failed;
 }
 

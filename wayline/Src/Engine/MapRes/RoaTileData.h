@@ -10,6 +10,7 @@ class CQTMapMgr;
 class CQTreeNode;
 class CMapDB;
 class CMapController;
+class CMapScene;
 class tq7PBlockAlloc;
 class CStreetChainSet;
 class IStreetChainView;
@@ -37,6 +38,10 @@ class CRoaTileData {
   // caller (replaces what the class held); null without memory.
   CLink* NewClassLinks(uint32 cls, uint32 count);
   bool IsClassLoaded(uint32 cls) const { return cls < kClasses && m_loaded[cls]; }
+  // A class left out while its layer was hidden is shown now: a load of the
+  // same section decodes it (the classes held are stepped over). False
+  // after a load that failed.
+  bool HasShownClassToLoad(const CMapScene* scene) const;
   int32 GetSectionLength(uint32 cls) const { return cls < kClasses ? m_sectionLength[cls] : -1; }
   uint32 GetStringBase() const { return m_stringBase; }
   uint32 GetStringTileId() const { return m_stringTileId; }
@@ -89,6 +94,7 @@ class CRoaTileData {
   uint8 m_detailed = 0;
   uint32 m_dataSize = 0;
   uint8 m_loaded[kClasses] = {};
+  uint8 m_failed = 0;  // the last load stopped on an error
   int32 m_sectionLength[kClasses];
   uint32 m_stringBase = 0xFFFFFFFFu, m_stringTileId = 0xFFFFFFFFu, m_tileId = 0xFFFFFFFFu;
   uint32 m_sectionBase = 0xFFFFFFFFu;

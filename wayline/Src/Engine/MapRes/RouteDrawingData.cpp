@@ -1016,7 +1016,7 @@ uint32 CRouteDrawingData::GetPathLinkLength(int32 k) {
   return uint32(temp.m_nLength);
 }
 
-int32 CRouteDrawingData::GetDistanceToPoint(const vec2i& point, int32& element) {
+int32 CRouteDrawingData::GetDistanceToPoint(const vec2i& point, int32& element, vec2i* foot) {
   element = -1;
   CPathLinkArray* links = GetPathLinks();
   const int32 n = links ? int32(links->size()) : 0;
@@ -1032,6 +1032,7 @@ int32 CRouteDrawingData::GetDistanceToPoint(const vec2i& point, int32& element) 
     if (d >= 0 && (best < 0 || d < best)) {
       best = d;
       element = k;
+      if (foot) *foot = nearest;
     }
   }
   return best;

@@ -427,8 +427,9 @@ class CRouteDrawingData {
   uint32 GetPathElementLength(int32 k) { return GetPathLinkLength(k); }
   // The distance (map units) from point to the nearest of the route's path
   // elements and that element's index (the first of equally near ones);
-  // -1 and element -1 when no element has points.
-  int32 GetDistanceToPoint(const vec2i& point, int32& element);
+  // -1 and element -1 when no element has points. foot (optional) receives
+  // the nearest point of the route (map units).
+  int32 GetDistanceToPoint(const vec2i& point, int32& element, vec2i* foot = nullptr);
   // Bounding boxes of the current state's route links, widened by margin
   // (x by margin / longitude scale).
   void CollectRouteLinkRects(int32 margin);

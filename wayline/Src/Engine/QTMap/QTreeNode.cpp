@@ -10,6 +10,7 @@
 #include "Engine/MapRes/MapVBO.h"
 #include "Engine/MapRes/NodTileData.h"
 #include "Engine/MapRes/RoaTileData.h"
+#include "Engine/MapRes/StreetChains.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Platform/BlockAlloc.h"
 #include "Engine/MapRes/MapBaseValues.h"
@@ -106,7 +107,7 @@ bool CQTreeNode::LoadResources_Offbrd(CQTMapMgr* map) {
   // A tile whose points alone were read outside the frame loop reads its
   // other kinds now.
   if ((RoadSection() && !m_pRoads) || (AreaSection() && !m_pAreas) || (NodeSection() && !m_pNodes) ||
-      (!m_pRoads && !m_pAreas && !m_pNodes))
+      (!m_pRoads && !m_pAreas && !m_pNodes) || RoadClassesToLoad(map))
     ok = LoadContents(map, data, false);
   return LoadBuildings(map, data) && ok;
 }
@@ -115,6 +116,10 @@ bool CQTreeNode::LoadNodes(CQTMapMgr* map) {
   if (m_pNodes || !NodeSection() || !IsHeaderRead() || (m_status & kTS_Empty) || !m_pArena) return true;
   tq7std::vector<uint8> data;
   return LoadContents(map, data, true);
+}
+
+bool CQTreeNode::RoadClassesToLoad(CQTMapMgr* map) const {
+  return m_pRoads && RoadSection() && map && GetRoads()->HasShownClassToLoad(map->GetScene());
 }
 
 bool CQTreeNode::RoadSection() const {
@@ -149,6 +154,25 @@ bool CQTreeNode::LoadContents(CQTMapMgr* map, tq7std::vector<uint8>& data, bool 
     ok = false;
   };
   const uint32 roadSize = detailed ? m_detailedSize : m_roadSize;
+  // Road data that left out classes hidden at their load read the section
+  // again for the classes shown now; the label chains, made of the classes
+  // held, are made afresh.
+  if (!nodesOnly && RoadClassesToLoad(map)) {
+    CRoaTileData* roads = GetRoads();
+    if (CStreetChainSet* chains = roads->GetLabelChains()) chains->MarkAll(CStreetChain::kResetLayout);
+    roads->ReleaseLabelChains();
+    load(roads, detailed ? kMDT_DetailedLinks : kMDT_Roads, roadSize, "Reading of the road buffer failed!",
+         [&](void*) -> const char* {
+           if (detailed)
+             return roads->LoadDetailedLevelStreets(map, this, data.data(), data.size(), false)
+                        ? nullptr
+                        : "Parsing of the detailed level data failed!";
+           return roads->LoadUpperLevelsStreets(map, this, data.data(), data.size(), false)
+                      ? nullptr
+                      : "Parsing of the upper level data failed!";
+         },
+         "Fail loading link data for tile %u ( %u)!");
+  }
   if (!nodesOnly && !m_pRoads && RoadSection()) {
     load(arena->Alloc(uint32(sizeof(CRoaTileData))), detailed ? kMDT_DetailedLinks : kMDT_Roads, roadSize,
          "Reading of the road buffer failed!",

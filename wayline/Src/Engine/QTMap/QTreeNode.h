@@ -183,6 +183,8 @@ class CQTreeNode : public tq7Alloc {
   bool LoadContents(CQTMapMgr* map, tq7std::vector<uint8>& scratch, bool nodesOnly);
   // The tile's header names a section of its kind.
   bool RoadSection() const;
+  // The road data hold a section whose classes shown now were left out.
+  bool RoadClassesToLoad(CQTMapMgr* map) const;
   bool AreaSection() const;
   bool NodeSection() const;
   void ReleaseBuildings();
