@@ -35,6 +35,7 @@
 #include "Engine/ApiImpl/LandmarkValues.h"
 #include "Engine/ApiImpl/ServicesList.h"
 #include "Engine/ApiImpl/TextFilter.h"
+#include "Engine/TQ7CommonUi/TQ7EnhancedList.h"
 #include "Platform/Periphery/ApiList.h"
 #include "OsmRoads.h"
 #include "Platform/StrOps.h"
@@ -102,20 +103,17 @@ const std::vector<std::u16string>& StreetNames() {
   return names;
 }
 
-class Item : public tq7Api::ITextFilterSource {
- public:
-  explicit Item(const std::u16string& s) : text(s) {}
-  const tq7Api::IString* GetText(int) const override { return &text; }
-  int GetTextCount() const override { return 1; }
-  tq7ApiImpl::TStringImpl text;
-};
+// A list row as the text filter sees it: one text.
+using Item = tq7Api::StringFilterableItemAdapter;
 
 const std::u16string kTyped = u"avinguda meritxell";
 
 void BM_TextFilterNarrowing(benchmark::State& state) {
   if (!tq7Platform::IsInitialized()) tq7Platform::Init(0);
-  std::vector<Item> items;
-  for (const std::u16string& n : StreetNames()) items.emplace_back(n);
+  std::vector<tq7ApiImpl::TStringImpl> texts;
+  for (const std::u16string& n : StreetNames()) texts.emplace_back(n);
+  std::vector<Item> items(texts.size());
+  for (size_t k = 0; k < texts.size(); ++k) items[k].Set(&texts[k]);
   size_t kept = 0;
   for (auto _ : state) {
     std::vector<const Item*> shown;

@@ -12,6 +12,7 @@
 #include "Engine/Utils/HTTPOffboardSearch.h"
 #include "Online/online_fixture.h"
 #include "online_replies.pb.h"
+#include "support/ready_searchable.h"
 
 namespace {
 
@@ -34,9 +35,7 @@ class ReplyOwner : public CAtomicOfflineSearchObj {
   std::atomic<int32> error{0};
 };
 
-struct WholeWorld : ISearchAreaOwner {
-  bool IsInArea(int32, int32) const override { return true; }
-};
+using WholeWorld = wayline_test::SearchArea;
 
 struct Listener : ISearchListener {
   int finished = 0;

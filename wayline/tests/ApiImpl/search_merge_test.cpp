@@ -21,6 +21,7 @@
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Platform/LanguageCode.h"
 #include "platform_fixture.h"
+#include "support/ready_searchable.h"
 #include "support/world_cities.h"
 
 using testing_platform::PlatformTest;
@@ -101,10 +102,7 @@ class ScriptedSearchable : public ISearchLocationDataset, public ISearchResultSe
 };
 
 // An area of the map (1e-5 degree): a rectangle.
-struct AreaOwner : ISearchAreaOwner {
-  int32 x0 = -18000000, y0 = -9000000, x1 = 18000000, y1 = 9000000;
-  bool IsInArea(int32 x, int32 y) const override { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
-};
+using AreaOwner = wayline_test::SearchArea;
 
 class CombinedSearchTest : public PlatformTest {
  protected:

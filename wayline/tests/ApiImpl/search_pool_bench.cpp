@@ -19,6 +19,7 @@
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Platform/BuffSystem/BufferPool.h"
 #include "Platform/TQ7Platform.h"
+#include "support/ready_searchable.h"
 
 namespace {
 
@@ -88,29 +89,6 @@ void BM_PmrPoolAllocateDeallocate(benchmark::State& state) {
 }
 BENCHMARK(BM_PmrPoolAllocateDeallocate)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// A searchable whose sorted results are handed over at once.
-class SortedResults : public ISearchLocationDataset, public ISearchResultSet {
- public:
-  explicit SortedResults(int32 kind) : m_kind(kind) {}
-  int32 GetKind() const override { return m_kind; }
-  ISearchResultSet* GetResultSet() override { return this; }
-  void AsyncSearchAround(const vec2i&, ISearchListener* l, tq7Api::IString*) override { l->OnSearchFinished(m_kind); }
-  void AsyncSearchText(const tq7ApiImpl::TStringImpl&, ISearchListener* l, int32) override {
-    l->OnSearchFinished(m_kind);
-  }
-  int32 Count() const override { return int32(results.size()); }
-  const CJSRLandmark* GetAt(int32 i) override { return &results[size_t(i)]; }
-  void CopyAt(int32 i, CJSRLandmark* out, uint32) override { out->CopyFrom(results[size_t(i)]); }
-  std::vector<CJSRLandmark> results;
-
- private:
-  int32 m_kind;
-};
-
-struct AnyArea : ISearchAreaOwner {
-  bool IsInArea(int32, int32) const override { return true; }
-};
-
 bool KeyBefore(const CJSRLandmark& a, const CJSRLandmark& b) {
   return search_order::Before(a.resultClass, a.GetName(), b.resultClass, b.GetName());
 }
@@ -134,15 +112,16 @@ std::vector<CJSRLandmark> Results(int seed) {
 
 void BM_MergeThreeSearchables(benchmark::State& state) {
   Platform();
-  AnyArea area;
-  SortedResults sets[3] = {SortedResults(ISearchLocationDataset::kKindMapLocations),
-                           SortedResults(ISearchLocationDataset::kKindLandmarkStore),
-                           SortedResults(ISearchLocationDataset::kKindLocalSearch)};
+  // Three searchables whose sorted results are handed over at once.
+  wayline_test::SearchArea area;
+  wayline_test::ReadySearchable sets[3] = {wayline_test::ReadySearchable(ISearchLocationDataset::kKindMapLocations),
+                                           wayline_test::ReadySearchable(ISearchLocationDataset::kKindLandmarkStore),
+                                           wayline_test::ReadySearchable(ISearchLocationDataset::kKindLocalSearch)};
   for (int k = 0; k < 3; ++k) sets[k].results = Results(k + 1);
   const tq7ApiImpl::TStringImpl text("carrer");
   for (auto _ : state) {
     CSearch* search = CSearch::Create(&area);
-    for (SortedResults& s : sets) search->AddSearchable(&s);
+    for (wayline_test::ReadySearchable& s : sets) search->AddSearchable(&s);
     search->StartTextSearch(text);
     search->Poll();
     benchmark::DoNotOptimize(search->MergeIfComplete());

@@ -23,6 +23,7 @@
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include "MapWriter.h"
 #include "product_root.h"
+#include "support/area_list.h"
 #include "support/online_server.h"
 #include "support/services_list_reply.h"
 #include "support/wire_fields.h"
@@ -64,29 +65,8 @@ inline std::vector<uint8_t> TownWorld() {
 
 inline std::string Utf8(const tq7Api::IString& s) { return tq7PAString(s.GetBuffer()).GetString(); }
 
-// The areas of a download, held by the test.
-class AreaList : public tq7Api::IList<tq7Api::IGeographicArea> {
- public:
-  void Push(double north, double west, double south, double east) {
-    m_areas.emplace_back(new TRectangleGeographicArea(north, west, south, east));
-  }
-  int Assign(const IList&) override { return -4; }
-  int Count() const override { return int(m_areas.size()); }
-  const tq7Api::IGeographicArea* GetAt(int i) const override {
-    return i >= 0 && i < Count() ? m_areas[size_t(i)].get() : nullptr;
-  }
-  tq7Api::IGeographicArea* GetAt(int i) override { return i >= 0 && i < Count() ? m_areas[size_t(i)].get() : nullptr; }
-  int CopyAt(tq7Api::IGeographicArea&, int) override { return -4; }
-  void Clear() override { m_areas.clear(); }
-  int Remove(int) override { return -4; }
-  int Add(const tq7Api::IGeographicArea&) override { return -4; }
-  tq7Api::IGeographicArea* AddNew() override { return nullptr; }
-  int Insert(const tq7Api::IGeographicArea&, int) override { return -4; }
-  void Release() override {}
-
- private:
-  std::vector<std::unique_ptr<TRectangleGeographicArea>> m_areas;
-};
+// The areas of a download, held by the caller.
+using wayline_test::AreaList;
 
 // The tile ids a tile request asked for (field 3, packed).
 inline std::vector<uint32> Asked(const ServerRequest& r) {

@@ -21,6 +21,7 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiSearchHost.h"
 #include "Platform/Periphery/ApiString.h"
 #include "support/common_ui_host.h"
+#include "support/search_controller_side.h"
 
 namespace common_ui_search_test {
 namespace {
@@ -31,49 +32,8 @@ std::string Utf8(const tq7Api::IString& s) { return std::string(tq7PAString(s.Ge
 
 const double kLat = 42.5063, kLon = 1.5218;  // Andorra la Vella
 
-// The screen controller's side as the search sees it: setting 87, the
-// position, the navigation's answers, texts "text <id>", distances in metres.
-class ControllerSide : public tq7CommonUi::ISearchHost {
- public:
-  bool ReadSearchCountry(tq7PWString& out) override {
-    if (!settingsReadable) return false;
-    out.Assign(country.c_str());
-    return true;
-  }
-  void WriteSearchCountry(const tq7PWString& iso) override { country = iso.GetString(); }
-  bool GetLastFix(double& la, double& lo) override {
-    la = lat, lo = lon;
-    return hasFix;
-  }
-  int32 GetOperatingMode() override { return mode; }
-  bool GetCurrentCoordinates(tq7Api::ICoordinates& out) override {
-    out.Set(lat, lon, 0);
-    return true;
-  }
-  bool HasNavigation() override { return navigation; }
-  bool IsRouting() override { return routing; }
-  bool IsNavigating() override { return navigating; }
-  bool GetActiveRoute(tq7Api::IRoute&) override { return activeRoute; }
-  bool GetDestination(tq7Api::ICoordinates& out) override {
-    if (!activeRoute) return false;
-    out.Set(destLat, destLon, 0);
-    return true;
-  }
-  int32 GetMainMapServiceState() override { return mapState; }
-  void FormatDistance(int32 metres, tq7Api::IString& value, tq7Api::IString& unit) override {
-    value.SetUTF8(std::to_string(metres).c_str());
-    unit.SetUTF8("m");
-  }
-  void GetUiString(int32 id, tq7Api::IString& out) override { out.SetUTF8(("text " + std::to_string(id)).c_str()); }
-  bool IsOnlineConnected() override { return online; }
-  int32 GetInstalledMapCount() override { return maps; }
-
-  bool settingsReadable = true, hasFix = false;
-  std::u16string country;
-  double lat = kLat, lon = kLon, destLat = 42.4640, destLon = 1.4910;
-  int32 mode = 0, mapState = 2, maps = 1;
-  bool navigation = true, routing = false, navigating = false, activeRoute = false, online = false;
-};
+// The screen controller's side as the search sees it.
+using ControllerSide = wayline_test::SearchControllerSide;
 
 // The screen's side: every call in order.
 class Screen : public tq7Api::ITQ7CommonUISearchListener {

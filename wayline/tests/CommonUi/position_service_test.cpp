@@ -137,8 +137,6 @@ class PositionServiceTest : public wayline_test::CommonUiHost {
     service = nullptr;
     CTQ7CommonUiPositionService::Loaded() = false;
     CommonUiHost::TearDown();
-    // The controller a case made goes with the case (the next one may want none).
-    if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->Release(true);
   }
   CTQ7CommonUiPositionService* service = nullptr;
   CountingListener listener;

@@ -32,6 +32,7 @@
 #include "Engine/TQ7CommonUi/TQ7EnhancedList.h"
 #include "Platform/Periphery/ApiList.h"
 #include "support/common_ui_host.h"
+#include "support/search_controller_side.h"
 #include "support/recording_progress.h"
 
 namespace {
@@ -100,30 +101,13 @@ BENCHMARK(BM_VectorCopyNarrowing)->Unit(benchmark::kMillisecond);
 
 // ---- the street level on the started engine ----
 
-// What the search needs of the screen controller: Andorra as the country.
-class Side : public tq7CommonUi::ISearchHost {
- public:
-  bool ReadSearchCountry(tq7PWString& out) override {
-    out.Assign(u"AND");
-    return true;
+// What the search needs of the screen controller: Andorra as the country,
+// no navigation.
+struct Side : wayline_test::SearchControllerSide {
+  Side() {
+    country = u"AND";
+    navigation = false;
   }
-  void WriteSearchCountry(const tq7PWString&) override {}
-  bool GetLastFix(double&, double&) override { return false; }
-  int32 GetOperatingMode() override { return 0; }
-  bool GetCurrentCoordinates(tq7Api::ICoordinates& out) override {
-    out.Set(42.5063, 1.5218, 0);
-    return true;
-  }
-  bool HasNavigation() override { return false; }
-  bool IsRouting() override { return false; }
-  bool IsNavigating() override { return false; }
-  bool GetActiveRoute(tq7Api::IRoute&) override { return false; }
-  bool GetDestination(tq7Api::ICoordinates&) override { return false; }
-  int32 GetMainMapServiceState() override { return 2; }
-  void FormatDistance(int32, tq7Api::IString&, tq7Api::IString&) override {}
-  void GetUiString(int32, tq7Api::IString&) override {}
-  bool IsOnlineConnected() override { return false; }
-  int32 GetInstalledMapCount() override { return 1; }
 };
 
 class Ends : public tq7Api::ITQ7CommonUISearchListener {

@@ -20,6 +20,7 @@
 #include "Engine/TQ7CommonUi/mvc/search/SearchModel.h"
 #include "Engine/TQ7CommonUi/mvc/SimpleModelItem.h"
 #include "support/common_ui_host.h"
+#include "support/search_controller_side.h"
 
 namespace search_screen_test {
 namespace {
@@ -28,34 +29,9 @@ using tq7CommonUi::CTQ7CommonUiSearch;
 
 std::string Utf8(const tq7Api::IString& s) { return std::string(tq7PAString(s.GetBuffer(), s.GetLength()).GetString()); }
 
-// What the search needs of the screen controller.
-class ControllerSide : public tq7CommonUi::ISearchHost {
- public:
-  bool ReadSearchCountry(tq7PWString& out) override {
-    out.Assign(u"AND");
-    return true;
-  }
-  void WriteSearchCountry(const tq7PWString&) override {}
-  bool GetLastFix(double&, double&) override { return false; }
-  int32 GetOperatingMode() override { return 0; }
-  bool GetCurrentCoordinates(tq7Api::ICoordinates& out) override {
-    out.Set(42.5063, 1.5218, 0);
-    return true;
-  }
-  bool HasNavigation() override { return true; }
-  bool IsRouting() override { return false; }
-  bool IsNavigating() override { return false; }
-  bool GetActiveRoute(tq7Api::IRoute&) override { return false; }
-  bool GetDestination(tq7Api::ICoordinates&) override { return false; }
-  int32 GetMainMapServiceState() override { return 2; }
-  void FormatDistance(int32 metres, tq7Api::IString& value, tq7Api::IString& unit) override {
-    value.SetUTF8(std::to_string(metres).c_str());
-    unit.SetUTF8("m");
-  }
-  void GetUiString(int32 id, tq7Api::IString& out) override { out.SetUTF8(("text " + std::to_string(id)).c_str()); }
-  bool IsOnlineConnected() override { return false; }
-  int32 GetInstalledMapCount() override { return maps; }
-  int32 maps = 1;
+// What the search needs of the screen controller: Andorra as the country.
+struct ControllerSide : wayline_test::SearchControllerSide {
+  ControllerSide() { country = u"AND"; }
 };
 
 // The screen controller's part towards its searcher and its list.

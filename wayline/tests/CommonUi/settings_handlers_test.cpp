@@ -75,7 +75,9 @@ class SettingsHandlersTest : public jsr_test::GLFrameHost, public settings_test:
   }
   void TearDown() override {
     store.reset();
-    if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->SetUiListener(nullptr);
+    // A screen controller a case made ends with the case, as the host ends
+    // it with its session: the next case starts without one.
+    if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->Release(true);
     CTQ7CommonUiSettings::SetSettingsFolder(nullptr);
     tq7Platform::SetAppVariant(0);
     if (CStaticData::Exists()) CStaticData::SetServicesManager(nullptr);

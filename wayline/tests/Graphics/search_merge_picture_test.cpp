@@ -20,6 +20,7 @@
 #include "gl_picture.h"
 #include "graphics_fixture.h"
 #include "map_view.h"
+#include "support/ready_searchable.h"
 #include "support/world_cities.h"
 
 namespace {
@@ -37,46 +38,10 @@ const std::vector<wwm_test::WorldCity> kCities = {
     {"La Seu d'Urgell", 42.3578, 1.4561, "ESP"},  {"Sant Julia de Loria", 42.4636, 1.4912, "AND"},
     {"Toulouse", 43.6045, 1.4440, "FRA"}};
 
-struct AreaOwner : ISearchAreaOwner {
-  bool IsInArea(int32, int32) const override { return true; }
-};
-
+using AreaOwner = wayline_test::SearchArea;
 // The map locations of the detailed map: results handed over as they are,
 // finished inside their start.
-class MapLocations : public ISearchLocationDataset, public ISearchResultSet {
- public:
-  int32 GetKind() const override { return kKindMapLocations; }
-  ISearchResultSet* GetResultSet() override { return this; }
-  void SetRadius(int32) override {}
-  void SetPosition(const vec2i&) override {}
-  void SetMaxResults(int32) override {}
-  void AsyncSearchAround(const vec2i&, ISearchListener* l, tq7Api::IString*) override { Finish(l); }
-  void AsyncSearchText(const tq7ApiImpl::TStringImpl&, ISearchListener* l, int32) override { Finish(l); }
-  void Cancel(int32) override {}
-  bool IsSearchFinished() override { return true; }
-  bool IsIdle() override { return true; }
-  void ReleaseSearchData() override {}
-  int32 GetAlgError(int32* out) override { return *out = 0; }
-  int32 Count() const override { return int32(results.size()); }
-  const CJSRLandmark* GetAt(int32 i) override { return i >= 0 && i < Count() ? &results[size_t(i)] : nullptr; }
-  void CopyAt(int32 i, CJSRLandmark* out, uint32) override {
-    if (i >= 0 && i < Count()) out->CopyFrom(results[size_t(i)]);
-  }
-  void Add(const char* name, uint8 cls, double lat, double lon) {
-    results.emplace_back();
-    tq7PWString w;
-    w.AssignUTF8(name);
-    results.back().SetName(w.GetString());
-    results.back().resultClass = cls;
-    results.back().SetPosition(lat, lon);
-  }
-  std::vector<CJSRLandmark> results;
-
- private:
-  void Finish(ISearchListener* l) {
-    if (l) l->OnSearchFinished(kKindMapLocations);
-  }
-};
+using MapLocations = wayline_test::ReadySearchable;
 
 class SearchMergePictureTest : public testing_graphics::GraphicsTest {
  protected:

@@ -10,10 +10,10 @@
 #include "Engine/JSR293/JSRClient.h"
 #include "Engine/JSR293/Landmarks/LandmarkStoreMgr.h"
 #include "Engine/Navigation/NavigationSys.h"
-#include "OpenGLContext.h"
 #include "Platform/TQ7Time.h"
 #include "andorra_host.h"
 #include "support/fake_position_source.h"
+#include "support/sized_gl_context.h"
 #include "support/clock_calls.h"
 
 namespace jsr_test {
@@ -95,17 +95,8 @@ class LandmarkViewHost : public AndorraHost {
   CAlarmService* alarm = nullptr;
   CMapService* view = nullptr;
   wayline_test::FakePositionSource positions;
-  struct Context : tq7Api::IOpenGLContext {
-    const int* GetDrawingArea() override { return area; }
-    int32 area[4] = {0, 0, 480, 800};
-    int32 GetColorFormat() override { return 2; }
-    bool Create(int32) override { return true; }
-    bool IsCreated() override { return true; }
-    bool MakeCurrent() override { return true; }
-    void SwapBuffers() override {}
-    int32 GetReadBackState(int32) override { return 0; }
-    void SetReadBackState(int32) override {}
-  } context;
+  // The host's surface of 480 x 800 pixels.
+  wayline_test::SizedGLContext context;
 };
 
 }  // namespace jsr_test

@@ -13,6 +13,7 @@
 
 #include "Engine/Camera/MapController.h"
 #include "Engine/MapOverlay/OverlayTile.h"
+#include "support/bare_overlay_icon.h"
 #include "support/overlay_owner.h"
 #include "Platform/TQ7Platform.h"
 #include "support/heap_counter.h"
@@ -50,13 +51,9 @@ BENCHMARK(BM_PooledTilePointers);
 void BM_PooledTilesMadeAndDropped(benchmark::State& state) {
   TQuadtreeDefinition& d = Grid();
   std::vector<TOverlayPtr<IOverlayIcon>> v(10000);
-  struct Icon : IOverlayIcon {
-    tq7POffscreen* GetImage() override { return nullptr; }
-    uint32 GetIconId() const override { return 0; }
-  };
   (void)d;
   for (auto _ : state) {
-    for (auto& p : v) p = TOverlayPtr<IOverlayIcon>(new Icon());
+    for (auto& p : v) p = TOverlayPtr<IOverlayIcon>(new wayline_test::BareOverlayIcon());
     for (auto& p : v) p.reset();
   }
 }

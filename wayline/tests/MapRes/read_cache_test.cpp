@@ -7,6 +7,7 @@
 #include "Engine/MapRes/MultiFileReadCache.h"
 #include "Platform/Streams/MemStream.h"
 #include "platform_fixture.h"
+#include "support/stream_read_cache.h"
 
 namespace {
 // A memory file that counts reads and can fail the next ones.
@@ -25,22 +26,7 @@ class CountingStream : public tq7PBinMem {
   int failNext = 0;
 };
 
-class TestCache : public tq7PMultiFileReadCache<unsigned int> {
- public:
-  tq7PStream* ResolveStream(const TReadDescriptor&, unsigned int, uint32* fileSize, uint32& offset, uint32& location,
-                            bool) override {
-    if (!stream) return nullptr;
-    *fileSize = uint32(stream->GetSize());
-    offset += base;
-    location = 255;
-    return stream;
-  }
-  uint64 BlockKey(const TReadDescriptor& d, uint32 location, uint32 blockIndex) override {
-    return uint64(d.zone) << 32 | location << 24 | blockIndex;
-  }
-  tq7PStream* stream = nullptr;
-  uint32 base = 0;
-};
+using TestCache = wayline_test::StreamReadCache;
 
 class ReadCacheTest : public testing_platform::PlatformTest {
  protected:

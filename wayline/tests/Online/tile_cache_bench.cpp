@@ -18,6 +18,7 @@
 #include "Engine/Utils/TilesDiskCache.h"
 #include "Engine/Utils/ZonesCache.h"
 #include "Platform/TQ7Platform.h"
+#include "support/fileless_zone_owner.h"
 
 namespace {
 
@@ -90,26 +91,11 @@ void BM_PwriteOneFile(benchmark::State& state) {
 }
 BENCHMARK(BM_PwriteOneFile)->Unit(benchmark::kMillisecond);
 
-struct NoFiles : public TZoneCacheObserver<uint32, uint32, int> {
-  bool LoadExternalZones() override { return true; }
-  bool CreateZoneInfo(int& info) override {
-    info = 1;
-    return true;
-  }
-  void MarkOwnFile(int&) override {}
-  void FreeAllZoneInfos() override {}
-  void ReleaseZoneData(int&) override {}
-  const char* FileMask() override { return "*"; }
-  void FileName(uint32, uint32, tq7PWString&) override {}
-  bool ParseFileName(const tq7PWString&, uint32&, uint32&) override { return false; }
-  void ReloadZoneTiles(uint32, int&) override {}
-};
-
 constexpr uint32 kZones = 20000;
 
 void BM_ZoneCacheFindOrAddAndLookUp(benchmark::State& state) {
   Scope scope;
-  NoFiles observer;
+  wayline_test::FilelessZoneOwner<uint32, uint32> observer;
   TZoneCache<uint32, uint32, int> cache(&observer);
   cache.Build(kZones, 0.7f);
   for (auto _ : state) {

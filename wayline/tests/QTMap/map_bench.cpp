@@ -30,6 +30,7 @@
 #include "Platform/Streams/PlatformRegistries.h"
 #include "Platform/TQ7Platform.h"
 #include "support/bench_scope.h"
+#include "support/stream_read_cache.h"
 
 namespace {
 // A map written into a temporary folder for the benchmark's run.
@@ -38,18 +39,6 @@ struct Scope : wayline_test::BenchScope {
 };
 
 const uint32 kFileSize = 8u << 20;
-
-class FileCache : public tq7PMultiFileReadCache<unsigned int> {
- public:
-  tq7PStream* ResolveStream(const TReadDescriptor&, unsigned int, uint32* size, uint32&, uint32& location,
-                            bool) override {
-    *size = kFileSize;
-    location = 255;
-    return file;
-  }
-  uint64 BlockKey(const TReadDescriptor&, uint32, uint32 block) override { return block; }
-  tq7PBinFile* file = nullptr;
-};
 
 // Tile-sized ranges (64..1024 bytes): scattered over the file (mode 0) or
 // walking through it in small steps (mode 1).
@@ -82,9 +71,10 @@ void BM_BlockCacheRead(benchmark::State& state) {
   std::string path = MakeFile(s);
   tq7PBinFile file;
   file.Open(std::u16string(path.begin(), path.end()).c_str(), 2, 0, 0);
-  FileCache cache;
+  wayline_test::StreamReadCache cache;
   cache.Resize(50, 1, 4096, 0.5f);
-  cache.file = &file;
+  cache.stream = &file;
+  cache.size = kFileSize;
   auto ranges = Ranges(state.range(0));
   std::vector<uint8> buf(2048);
   TReadDescriptor d;

@@ -25,9 +25,10 @@
 
 #include "Engine/ZembraSearch/ZembraLocalSearch.h"
 #include "Platform/TQ7Platform.h"
-#include "Platform/ThreadSync.h"
+#include "dataset_listener.h"
 #include "fake_clock.h"
 #include "online_server.h"
+#include "signalled_local_search.h"
 
 namespace {
 
@@ -40,21 +41,6 @@ std::string Records() {
             std::to_string(i) + "\nstreet_address\tDamrak " + std::to_string(i) + "\ncity\tAmsterdam\n\n";
   return body;
 }
-
-// The search, with a post after its transfer's completion step.
-class Search : public CZembraLocalSearch {
- public:
-  void HttRequestCompleted(int result) override {
-    CZembraLocalSearch::HttRequestCompleted(result);
-    ended.Post();
-  }
-  tq7PSemaphore ended;
-};
-
-struct Listener : public ILandmarkSearchListener {
-  void OnDatasetFinished(int32) override { ++told; }
-  int told = 0;
-};
 
 OnlineServer& Server() {
   static OnlineServer* server = [] {
@@ -71,12 +57,13 @@ void BM_LocalSearchOf40Records(benchmark::State& state) {
   OnlineServer& server = Server();
   wayline_test::FakeClock::Install();
   const std::string host = "127.0.0.1:" + std::to_string(server.Port());
-  Search search;
+  // The search, with a post after its transfer's completion step.
+  wayline_test::SignalledLocalSearch search;
   search.SetEndpoint(host.c_str());
   search.SetLanguage("eng");
   int found = 0;
   for (auto _ : state) {
-    Listener l;
+    wayline_test::DatasetsHeard l;
     if (search.SearchByName(u"cafe", &l) != 0) return state.SkipWithError("not started");
     search.ended.Wait(0);
     // The transfer has ended: the next poll parses the reply and tells.

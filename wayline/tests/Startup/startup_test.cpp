@@ -7,6 +7,7 @@
 #include <pthread.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -52,6 +53,36 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr, voi
 
 namespace {
 
+// Instrumented members: each notes its name and what the record held then.
+std::vector<std::string> g_events;
+int g_downloadFailures = 0;
+
+// Every case starts as a fresh process does: no member hooks, no file
+// finder, no notes, no thread limit; the calling thread's signal mask (a
+// shutdown blocks the alarm signal) is given back at the end.
+class PlatformStartUp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pthread_sigmask(SIG_SETMASK, nullptr, &m_mask);
+    Forget();
+  }
+  void TearDown() override {
+    if (tq7Platform::IsInitialized()) ADD_FAILURE() << "the case left the platform started";
+    Forget();
+    pthread_sigmask(SIG_SETMASK, &m_mask, nullptr);
+  }
+
+ private:
+  static void Forget() {
+    for (uint32 member = 0; member < TQ7_MEMBER_COUNT; ++member) tq7Platform::SetMemberHooks(member, {nullptr, nullptr});
+    tq7PSystem::SetFindFileHandler(nullptr);
+    g_events.clear();
+    g_downloadFailures = 0;
+    g_threadsLeft = -1;
+  }
+  sigset_t m_mask;
+};
+
 // No member of the layers above the spine is left behind.
 void ExpectNoMembers() {
   EXPECT_FALSE(tq7Platform::IsInitialized());
@@ -71,7 +102,7 @@ int32 ArmFourThreads(void**) {
   return 1;
 }
 
-TEST(PlatformStartUp, MakesEveryMemberAndShutdownRemovesThem) {
+TEST_F(PlatformStartUp, MakesEveryMemberAndShutdownRemovesThem) {
   TQ7InstallPlatformMembers();
   ASSERT_EQ(1, tq7Platform::Init(0));
   tq7Platform* p = tq7Platform::Get();
@@ -120,7 +151,7 @@ TEST(PlatformStartUp, MakesEveryMemberAndShutdownRemovesThem) {
   ExpectNoMembers();
 }
 
-TEST(PlatformStartUp, UseCountsWithEveryMember) {
+TEST_F(PlatformStartUp, UseCountsWithEveryMember) {
   TQ7InstallPlatformMembers();
   // Init(0), Init(1), Shutdown(1): counted 0, 1, 0 and torn down.
   ASSERT_EQ(1, tq7Platform::Init(0));
@@ -143,7 +174,7 @@ TEST(PlatformStartUp, UseCountsWithEveryMember) {
   ExpectNoMembers();
 }
 
-TEST(PlatformStartUp, FourWorkersFailTheStartUpAndLeaveNothingPublished) {
+TEST_F(PlatformStartUp, FourWorkersFailTheStartUpAndLeaveNothingPublished) {
   TQ7InstallPlatformMembers();
   tq7Platform::SetMemberHooks(TQ7_MEMBER_CONNECTION_POOL, {&ArmFourThreads, nullptr});
   for (int attempt = 0; attempt < 2; ++attempt) {
@@ -163,10 +194,6 @@ TEST(PlatformStartUp, FourWorkersFailTheStartUpAndLeaveNothingPublished) {
   EXPECT_EQ(5u, tq7Platform::Get()->GetThreadsPool()->GetWorkerCount());
   tq7Platform::Shutdown(0);
 }
-
-// Instrumented members: each notes its name and what the record held then.
-std::vector<std::string> g_events;
-int g_downloadFailures = 0;
 
 std::string Held() {
   tq7Platform* p = tq7Platform::Get();
@@ -214,7 +241,7 @@ void InstallAllNoted() {
   InstallNoted<TQ7_MEMBER_DOWNLOAD_MANAGER>();
 }
 
-TEST(PlatformStartUp, MembersAreMadeAndDestroyedInTheFixedOrder) {
+TEST_F(PlatformStartUp, MembersAreMadeAndDestroyedInTheFixedOrder) {
   InstallAllNoted();
   ASSERT_EQ(1, tq7Platform::Init(0));
   const std::vector<std::string> made = {
@@ -244,7 +271,7 @@ TEST(PlatformStartUp, MembersAreMadeAndDestroyedInTheFixedOrder) {
   EXPECT_EQ(destroyed, g_events);
 }
 
-TEST(PlatformStartUp, WorkBufferAndScratchBufferPrecedeTheActiveFileList) {
+TEST_F(PlatformStartUp, WorkBufferAndScratchBufferPrecedeTheActiveFileList) {
   tq7Platform::SetMemberHooks(TQ7_MEMBER_REGISTRIES, {
       [](void**) -> int32 {
         tq7Platform* p = tq7Platform::Get();
@@ -258,7 +285,7 @@ TEST(PlatformStartUp, WorkBufferAndScratchBufferPrecedeTheActiveFileList) {
   EXPECT_EQ(std::vector<std::string>{"524288/0"}, g_events);
 }
 
-TEST(PlatformStartUp, FailedMemberUndoesTheMembersBeforeIt) {
+TEST_F(PlatformStartUp, FailedMemberUndoesTheMembersBeforeIt) {
   InstallAllNoted();
   tq7Platform::SetMemberHooks(TQ7_MEMBER_CURL, {[](void**) -> int32 { return 0; }, &DestroyNoted<4>});
   EXPECT_EQ(0, tq7Platform::Init(0));
@@ -271,7 +298,7 @@ TEST(PlatformStartUp, FailedMemberUndoesTheMembersBeforeIt) {
   EXPECT_EQ(expected, g_events);
 }
 
-TEST(PlatformStartUp, DownloadManagerIsRetriedAfterAFailureAndGoneAfterShutdown) {
+TEST_F(PlatformStartUp, DownloadManagerIsRetriedAfterAFailureAndGoneAfterShutdown) {
   InstallAllNoted();
   EXPECT_EQ(nullptr, tq7Platform::GetDownloadManager());  // no record
   ASSERT_EQ(1, tq7Platform::Init(0));
@@ -286,7 +313,7 @@ TEST(PlatformStartUp, DownloadManagerIsRetriedAfterAFailureAndGoneAfterShutdown)
   EXPECT_EQ(nullptr, tq7Platform::GetDownloadManager());
 }
 
-TEST(PlatformStartUp, FindFileGivesTheFirstSortedMatch) {
+TEST_F(PlatformStartUp, FindFileGivesTheFirstSortedMatch) {
   char dir[] = "/tmp/tq7findXXXXXX";
   ASSERT_NE(nullptr, mkdtemp(dir));
   const std::string folder = std::string(dir) + "/";
@@ -330,7 +357,7 @@ int AcceptArrivals(int fd, std::vector<int>& accepted, int quietMs) {
   }
 }
 
-TEST(PlatformStartUp, ConnectionPoolHasFiveChannelsTwoPerOwnerAndTwentyQueued) {
+TEST_F(PlatformStartUp, ConnectionPoolHasFiveChannelsTwoPerOwnerAndTwentyQueued) {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
   ASSERT_GE(fd, 0);
   sockaddr_in addr{};
@@ -373,7 +400,7 @@ TEST(PlatformStartUp, ConnectionPoolHasFiveChannelsTwoPerOwnerAndTwentyQueued) {
   tq7Platform::Shutdown(0);  // cancels and waits for the channels
 }
 
-TEST(PlatformStartUp, ShutdownBlocksTheAlarmSignalOfTheCallingThread) {
+TEST_F(PlatformStartUp, ShutdownBlocksTheAlarmSignalOfTheCallingThread) {
   sigset_t mask;
   pthread_sigmask(SIG_SETMASK, nullptr, &mask);
   ASSERT_FALSE(sigismember(&mask, SIGALRM));

@@ -35,8 +35,11 @@ class CommonUiHost : public ProductHost {
   void TearDown() override {
     if (init) init->Release();
     init = nullptr;
-    // (As the engine's release does: the controller's stores go first.)
-    if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->CloseStores();
+    // The screen controller ends with the session, as the bridge ends it:
+    // it gives back its stores, settings and route instructions while the
+    // engine's services exist, and the next start makes a new one (with no
+    // bubble, tap or volume of this session's).
+    if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->Release(true);
     tq7Api::IServicesManager::ReleaseServicesManager();
     tq7Api::ITQ7CommonUiUtil::Release();
     ProductHost::TearDown();
