@@ -529,6 +529,35 @@ TEST_F(EngineInitializerTest, TheTrafficIntervalIsTheTrafficFeaturesOwn) {
   tq7Api::IServicesManager::ReleaseServicesManager();
 }
 
+// "ShowTraffic" switches the engine's traffic feature on whichever way it
+// is set (off hides traffic on the map views only), so that shown traffic
+// has the maps' traffic layers under it.
+TEST_F(EngineInitializerTest, ShowTrafficSwitchesTheTrafficFeatureOn) {
+  TStringImpl prefix((root + "/user_").c_str());
+  Configure(phone, card, "123456789012345");
+  init->SetSettingsFilePrefix(&prefix);
+  ASSERT_EQ(0, init->Start(true));
+  CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
+  controller->Initialize();
+  CTQ7CommonUiSettings* settings = controller->GetSettings();
+  ASSERT_NE(nullptr, settings);
+  auto* manager = static_cast<tq7Api::CServicesManager*>(tq7Api::IServicesManager::ServicesManager(false));
+  ASSERT_NE(nullptr, manager);
+  tq7Api::ITraffic* traffic = manager->GetContentManager(true)->GetTraffic();
+  ASSERT_NE(nullptr, traffic);
+  for (bool show : {true, false}) {
+    SCOPED_TRACE(show);
+    traffic->SetEnabled(false);
+    EXPECT_TRUE(settings->SetBool(23, show));
+    EXPECT_TRUE(traffic->IsEnabled());
+  }
+  init->SetSettingsFilePrefix(nullptr);
+  init->Release();
+  init = nullptr;
+  controller->Release(true);
+  tq7Api::IServicesManager::ReleaseServicesManager();
+}
+
 // One "Settings.ini": a setting changed through the controller (the UI mute)
 // and one through a row of the settings screen land in the controller's
 // store and its file, and a second start of the engine reads both back.

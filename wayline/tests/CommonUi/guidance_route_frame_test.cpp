@@ -30,22 +30,13 @@
 #include "guided_route_frame.h"
 #include "routing_service_host.h"
 #include "testing/egl_headless.h"
+#include "support/generated_icons.h"
 #include "support/ui_text_sources.h"
 
 namespace jsr_test {
 namespace {
 
 const int kW = 480, kH = 800;
-
-// The panel's icons: the test images of each id (a colour of its own with
-// a black top-left quarter).
-class PanelIcons : public INavIconImages {
- public:
-  bool GetIconImage(uint32 id, int32 w, int32 h, tq7POffscreen& out) override {
-    return testing_graphics::TestScene::SyntheticIcon(id, w, h, out);
-  }
-};
-
 
 class GuidanceRouteFrameTest : public GuidedRouteFrameHost {
  protected:
@@ -57,7 +48,6 @@ class GuidanceRouteFrameTest : public GuidedRouteFrameHost {
   }
   int Grey(int x, int y) const { return int(Pixel(x, y) & 0xFF); }
 
-  PanelIcons icons;
   std::unique_ptr<CNavPanelDrawer> drawer;
   std::unique_ptr<CNavGuidancePanel> panel;
 };
@@ -79,7 +69,12 @@ TEST_F(GuidanceRouteFrameTest, TheGuidedRouteFrameCarriesThePanel) {
   auto* engineRenderer = static_cast<CEngineRendererGL*>(scene().GetRenderer());
   ASSERT_NE(nullptr, engineRenderer);
   COpenGLRenderer& r = engineRenderer->GL();
-  drawer.reset(new CNavPanelDrawer(&r, &icons));
+  // The panel's pieces in the icon database the scene reads: each a colour
+  // of its own with a black top-left quarter.
+  const std::vector<uint32> pieces(NavPanel::kDefaultPieces, NavPanel::kDefaultPieces + 9);
+  wayline_test::GeneratedIcons icons(pieces, 56, &testing_graphics::TestScene::SyntheticIcon);
+  ASSERT_TRUE(icons.ok);
+  drawer.reset(new CNavPanelDrawer(&r, &scene()));
   panel.reset(new CNavGuidancePanel(&r, drawer.get()));
   panel->SetScreen(kW, kH, 240);
   panel->SetLayout(CNavGuidancePanel::eLTNavigation, 0);

@@ -1,5 +1,5 @@
-// The icon service: decoding through the 32-slot image cache (counted with a
-// loader that forwards to the real one), drawing into caller images and
+// The icon service: decoding through the 32-slot image cache (shown by image
+// files changed behind it), drawing into caller images and
 // bitmaps, natural sizes and the public icon database operations over a
 // read-only file built here and a writable file of imported images.
 #include <gtest/gtest.h>
@@ -14,32 +14,11 @@ namespace {
 
 using namespace icon_test;
 
-// Forwards to another loader and counts the decodes and size requests.
-class CountingLoader : public ILoader {
- public:
-  explicit CountingLoader(ILoader& inner) : inner(inner) {}
-  int32 Load(tq7POffscreen& image, const BaseIconImpl& icon) override {
-    ++loads;
-    return inner.Load(image, icon);
-  }
-  int32 GetSize(TSize& size, const IIcon& icon) override {
-    ++sizeCalls;
-    return inner.GetSize(size, icon);
-  }
-  ILoader& inner;
-  int loads = 0, sizeCalls = 0;
-};
-
 class IconServiceTest : public IconFilesTest {
  protected:
   void SetUp() override {
     IconFilesTest::SetUp();
     ASSERT_EQ(0, service.GetDbLoader().OpenReadOnlyResource(W(ReadOnlyFile(2))));
-    service.SetLoader(0, &counter);
-  }
-  void TearDown() override {
-    service.SetLoader(0, nullptr);
-    IconFilesTest::TearDown();
   }
   // Draws icon 0 into a new image of that form; the draw's result.
   int32 Draw(int32 w, int32 h, int32 bits, uint32 id = 0) {
@@ -47,44 +26,69 @@ class IconServiceTest : public IconFilesTest {
     EXPECT_TRUE(image.Create(w, h, bits, tq7POffscreen::clrTypeRGB, 4));
     return service.DrawIcon(image, IconImpl(id));
   }
+  // The image file of a file icon, written (again) in one opaque colour.
+  fs::path Paint(const std::string& colour) { return Image("paint.png", "-size 8x8 xc:'" + colour + "'"); }
+  // The file icon drawn in that form: the colour of its middle, 'r', 'g',
+  // 'b' or 'y' (the strongest of red, green and blue; red and green
+  // together yellow), '?' when the draw failed.
+  char DrawFile(const IconFileImpl& icon, int32 w, int32 h, int32 bits) {
+    tq7POffscreen image;
+    if (!image.Create(w, h, bits, tq7POffscreen::clrTypeRGB, 4) || service.DrawIcon(image, icon) != 0) return '?';
+    const uint8* p = image.GetBits() + (h / 2) * image.GetLineSize() + (w / 2) * (bits / 8);
+    int r = p[0], g = p[1], b = p[2];
+    if (bits == 16) {
+      const uint16 v = uint16(p[0] | p[1] << 8);
+      r = (v >> 11) * 255 / 31, g = ((v >> 5) & 63) * 255 / 63, b = (v & 31) * 255 / 31;
+    }
+    if (r > 128 && g > 128 && b < 128) return 'y';
+    return r > g && r > b ? 'r' : g > b ? 'g' : 'b';
+  }
 
   Service service;
-  CountingLoader counter{service.GetDbLoader()};
 };
 
+// Each form of an icon is decoded once and then drawn from the cache: an
+// image file changed behind the service shows only in forms decoded after
+// the change, in the slot the least recently used form left, and in every
+// draw while reload is set.
 TEST_F(IconServiceTest, EachFormIsDecodedOnceAndTheLeastRecentlyUsedSlotIsReused) {
-  ASSERT_EQ(0, Draw(32, 32, 32));
-  ASSERT_EQ(0, Draw(32, 32, 32));
-  EXPECT_EQ(1, counter.loads) << "the second draw comes from the cache";
-  ASSERT_EQ(0, Draw(48, 48, 32));
-  EXPECT_EQ(2, counter.loads);
-  ASSERT_EQ(0, Draw(32, 32, 16));
-  EXPECT_EQ(3, counter.loads) << "16 bits per pixel is a form of its own";
-  EXPECT_TRUE(service.IsCached(0, 32, 32, 32));
-  EXPECT_TRUE(service.IsCached(0, 32, 32, 16));
+  const fs::path path = Paint("red");
+  IconFileImpl icon(W(path).GetString(), W(path).GetLength());
+  const uint32 id = icon.GetId();
+  EXPECT_EQ('r', DrawFile(icon, 32, 32, 32));
+  Paint("blue");
+  EXPECT_EQ('r', DrawFile(icon, 32, 32, 32)) << "the second draw comes from the cache";
+  EXPECT_EQ('b', DrawFile(icon, 48, 48, 32)) << "another size is decoded";
+  Paint("lime");
+  EXPECT_EQ('g', DrawFile(icon, 32, 32, 16)) << "16 bits per pixel is a form of its own";
+  EXPECT_TRUE(service.IsCached(id, 32, 32, 32));
+  EXPECT_TRUE(service.IsCached(id, 32, 32, 16));
   EXPECT_EQ(3u, service.GetCachedCount());
 
   // Touch 32 x 32 x 32 so 48 x 48 becomes the least recently used, then fill
   // the other 29 slots.
-  ASSERT_EQ(0, Draw(32, 32, 32));
-  for (int32 w = 1; w <= 29; ++w) ASSERT_EQ(0, Draw(w, 8, 32));
+  EXPECT_EQ('r', DrawFile(icon, 32, 32, 32));
+  for (int32 w = 1; w <= 29; ++w) ASSERT_NE('?', DrawFile(icon, w, 8, 32));
   EXPECT_EQ(32u, service.GetCachedCount());
-  EXPECT_TRUE(service.IsCached(0, 48, 48, 32));
-  ASSERT_EQ(0, Draw(30, 8, 32));  // the 33rd form
+  EXPECT_TRUE(service.IsCached(id, 48, 48, 32));
+  ASSERT_NE('?', DrawFile(icon, 30, 8, 32));  // the 33rd form
   EXPECT_EQ(32u, service.GetCachedCount());
-  EXPECT_FALSE(service.IsCached(0, 48, 48, 32));
-  EXPECT_TRUE(service.IsCached(0, 32, 32, 32));
-  EXPECT_TRUE(service.IsCached(0, 30, 8, 32));
-  const int before = counter.loads;
-  ASSERT_EQ(0, Draw(48, 48, 32));
-  EXPECT_EQ(before + 1, counter.loads) << "the dropped form is decoded again";
+  EXPECT_FALSE(service.IsCached(id, 48, 48, 32));
+  EXPECT_TRUE(service.IsCached(id, 32, 32, 32));
+  EXPECT_TRUE(service.IsCached(id, 30, 8, 32));
+  Paint("yellow");
+  EXPECT_EQ('y', DrawFile(icon, 48, 48, 32)) << "the dropped form is decoded again";
+  EXPECT_EQ('r', DrawFile(icon, 32, 32, 32)) << "kept";
 
   // With reload set every draw decodes, into the same entry.
   service.reload = 1;
-  ASSERT_EQ(0, Draw(32, 32, 32));
-  ASSERT_EQ(0, Draw(32, 32, 32));
-  EXPECT_EQ(before + 3, counter.loads);
+  EXPECT_EQ('y', DrawFile(icon, 32, 32, 32));
+  Paint("blue");
+  EXPECT_EQ('b', DrawFile(icon, 32, 32, 32));
   EXPECT_EQ(32u, service.GetCachedCount());
+  service.reload = 0;
+  Paint("red");
+  EXPECT_EQ('b', DrawFile(icon, 32, 32, 32)) << "the entry holds the last decode";
 }
 
 TEST_F(IconServiceTest, DrawingFillsTheCallersImageAndMemory) {
@@ -143,27 +147,32 @@ TEST_F(IconServiceTest, BitmapsOfManyPixelsAreNotKept) {
   }
 }
 
+// A file icon's colour and mask come from one decode, kept for the next
+// drawing of both: the file changed in between does not show. Its natural
+// size is remembered too.
 TEST_F(IconServiceTest, ColourAndMaskComeFromOneDecode) {
   const fs::path png = Image("half.png", "-size 8x8 xc:'rgba(255,0,0,0.5)'");
   IconFileImpl icon(W(png).GetString(), W(png).GetLength());
-  CountingLoader files(*new CommonIconLoader);
-  std::unique_ptr<ILoader> own(&files.inner);
-  service.SetLoader(2, &files);
+  TSize size{0, 0};
+  ASSERT_EQ(0, service.GetNaturalSize(size, icon));
   for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
     Bitmap colour(8, 8, 1, 16), mask(8, 8, 2, 8);
     ASSERT_EQ(0, service.RenderIconWithMask(colour, mask, icon, 0));
     const uint8* c = colour.Pixel(3, 3, 2);
     EXPECT_EQ(0xF800, uint16(c[0] | c[1] << 8)) << "red in 5-6-5 bits";
     EXPECT_NEAR(128, mask.Pixel(3, 3, 1)[0], 1);
+    // the file now opaque blue and larger
+    Image("half.png", "-size 16x16 xc:'#0000FF'");
   }
-  EXPECT_EQ(1, files.loads);
-  TSize size{0, 0};
-  ASSERT_EQ(0, service.GetNaturalSize(size, icon));
+  size = TSize{0, 0};
   ASSERT_EQ(0, service.GetNaturalSize(size, icon));
   EXPECT_EQ(8, size.width);
-  EXPECT_EQ(8, size.height);
-  EXPECT_EQ(1, files.sizeCalls) << "the natural size is remembered";
-  service.SetLoader(2, nullptr);
+  EXPECT_EQ(8, size.height) << "the natural size is remembered";
+  IconFileImpl fresh(W(png).GetString(), W(png).GetLength());
+  Service other;
+  ASSERT_EQ(0, other.GetNaturalSize(size, fresh));
+  EXPECT_EQ(16, size.width) << "the file did change";
 }
 
 TEST_F(IconServiceTest, ThePublicOperationsCheckIdsPositionsAndResources) {

@@ -28,45 +28,10 @@ namespace {
 using wayline_test::OnlineServer;
 using wayline_test::ServerRequest;
 
-// The fixed part of a tiles request: flags, map, ranges and the entries'
-// count and first key.
-struct TilesRequest {
-  uint16 flags = 0;
-  uint32 mapId = 0, fileNumber = 0;
-  recti range;
-  uint32 count = 0;
-  uint32 firstKey = 0;
-  std::string rest;  // the bytes after the count (entries, countries, grid rectangle)
-};
-
 std::string Narrow(const tq7PWString& w) {
   std::string s;
   for (uint32 i = 0; i < w.GetLength(); ++i) s += char(w.GetString()[i]);
   return s;
-}
-
-uint32 Le32(const std::string& s, size_t at) {
-  return uint32(uint8(s[at])) | uint32(uint8(s[at + 1])) << 8 | uint32(uint8(s[at + 2])) << 16 |
-         uint32(uint8(s[at + 3])) << 24;
-}
-
-bool ParseTilesRequest(const std::string& body, TilesRequest& out) {
-  if (body.size() < 20) return false;
-  out.flags = uint16(uint8(body[6]) | uint8(body[7]) << 8);
-  out.mapId = Le32(body, 8);
-  out.fileNumber = Le32(body, 12);
-  size_t at = 16;
-  if (out.flags & 0x08) {
-    if (body.size() < at + 20) return false;
-    out.range = recti(int32(Le32(body, at)), int32(Le32(body, at + 4)), int32(Le32(body, at + 8)),
-                      int32(Le32(body, at + 12)));
-    at += 16;
-  }
-  out.count = Le32(body, at);
-  at += 4;
-  if (out.count && body.size() >= at + 4) out.firstKey = Le32(body, at);
-  out.rest = body.substr(at);
-  return true;
 }
 
 class TrafficRequestsTest : public TrafficServiceHost<AndorraHost> {
@@ -92,12 +57,6 @@ class TrafficRequestsTest : public TrafficServiceHost<AndorraHost> {
     COverlayQuadtreeTilePtr tile = traffic->GetTile(traffic->GetDefinition(), x, y, d.m_MaxLevel);
     held.push_back(tile);
     return tile ? AsTrafficTile(tile.get()) : nullptr;
-  }
-  std::vector<ServerRequest> TrafficRequests() {
-    std::vector<ServerRequest> out;
-    for (const ServerRequest& r : online->Requests())
-      if (r.path.find("/rawtraffic") != std::string::npos) out.push_back(r);
-    return out;
   }
 
   static constexpr int32 kCentreX = 152180, kCentreY = 4250630;  // Andorra la Vella
@@ -321,70 +280,6 @@ TEST_F(TrafficRequestsTest, WaitingForRoutingDataSleepsInStepsOf100MsUntilTheRep
     }
   }
   g_letReplyGo = nullptr;
-}
-
-// The navigation service's answers about its routes (it has no such
-// operations yet): a route is ready, guidance takes traffic around the
-// centre, and the route crosses the given tiles.
-class RouteTraffic : public CTrafficManager::IRouteTraffic {
- public:
-  bool HasReadyRoute(bool complete) override { return complete ? allReady : true; }
-  vec2i GetTrafficReferencePosition() override { return reference; }
-  bool CollectRouteTrafficTiles(CTrafficManager*, tq7std::vector<uint32>& out) override {
-    for (uint32 k : keys) out.push_back(k);
-    return true;
-  }
-  void OnTrafficTileChanged(CTrafficManager*, uint32 key) override { changed.push_back(key); }
-  bool allReady = true;
-  vec2i reference;
-  std::vector<uint32> keys, changed;
-};
-
-// The timer's refresh check downloads routing data around the guidance's
-// reference point: in full once the last full download is old and all
-// routes are ready, else only the tiles along the routes that are missing
-// or expired. A changed detailed tile is told to the navigation service.
-TEST_F(TrafficRequestsTest, TheTimersRefreshDownloadsAroundTheRoutesReferencePoint) {
-  CTrafficManager* traffic = TrafficOn();
-  ASSERT_NE(nullptr, traffic);
-  RouteTraffic routes;
-  routes.reference = vec2i(kCentreX, kCentreY);
-  uint32 key = 0, next = 0;
-  ASSERT_NE(nullptr, TileAt(traffic, routes.reference, key));
-  ASSERT_NE(nullptr, TileAt(traffic, vec2i(kCentreX + traffic->GetDefinition()->m_TileWidth, kCentreY), next));
-  // The route crosses both; the full download stores the first one's record.
-  routes.keys = {key, next};
-  traffic->SetRouteTraffic(&routes);
-  const std::string payload = traffic_test::EventsSection({{600, 0x00, 5, 401, 50, 0, {{40, false}}}});
-  for (bool allReady : {true, false}) {
-    SCOPED_TRACE(allReady ? "full" : "along the routes");
-    routes.allReady = allReady;
-    online->Clear();
-    ASSERT_TRUE(online->Script(
-        "/tr/rawtraffic",
-        "[" + OnlineServer::Reply(200, traffic_test::TilesReply(300, {{key, 0x05, payload}})) + "]"));
-    CTrafficManager::RequestRoutingDataNow(kMapId);
-    EXPECT_EQ(0, traffic->GetLastRoutingCheck().GetValue());
-    ASSERT_TRUE(TickUntil([&] { return !TrafficRequests().empty(); }, 5000));
-    ASSERT_TRUE(TickUntil([&] { return traffic->GetDownloader().GetBusySessionCount() == 0; }, 5000));
-    TilesRequest request;
-    ASSERT_TRUE(ParseTilesRequest(TrafficRequests()[0].body, request));
-    if (allReady) {
-      EXPECT_EQ(0x01 | 0x08 | 0x10 | 0x20 | 0x40, request.flags);
-      EXPECT_NE(0, traffic->GetLastFullRoutingDownload().GetValue());
-    } else {
-      // only the route's tile without a fresh record
-      EXPECT_EQ(0x11, request.flags);
-      EXPECT_EQ(1u, request.count);
-      EXPECT_EQ(next, request.firstKey);
-      EXPECT_EQ(0, traffic->GetLastFullRoutingDownload().GetValue());
-    }
-    Ticks(30);
-    EXPECT_TRUE(traffic->GetMissingTiles().empty());
-  }
-  EXPECT_FALSE(routes.changed.empty());
-  EXPECT_EQ(key, routes.changed.front());
-  traffic->SetRouteTraffic(nullptr);
 }
 
 // A shown tile past its expiry is asked for again with the values it holds

@@ -49,14 +49,15 @@ typedef std::set<std::tuple<int32, int32, bool>> TLinkSet;
 
 class TrafficRouteTest : public TrafficServiceHost<RoutingServiceHost> {
  protected:
-  // The main route of a request between the two landmarks: its path links
-  // as {tile, link offset, against}; its instance id in *id.
-  TLinkSet Route(CPathLinkArray* copy = nullptr, uint32* id = nullptr) {
+  // The main route of a request between the two landmarks (back from the
+  // second when reversed): its path links as {tile, link offset, against};
+  // its instance id in *id.
+  TLinkSet Route(CPathLinkArray* copy = nullptr, uint32* id = nullptr, bool reversed = false) {
     CNavigationService& nav = navigation();
     ProgressRecorder progress;
     CLandmarkListImpl landmarks;
-    landmarks.Append(At(1.5218, 42.5063));
-    landmarks.Append(At(1.5805, 42.5343));
+    landmarks.Append(reversed ? At(1.5805, 42.5343) : At(1.5218, 42.5063));
+    landmarks.Append(reversed ? At(1.5218, 42.5063) : At(1.5805, 42.5343));
     // the list holds the route instances: kept for the delays asked later
     lists.emplace_back(new CRouteListImpl());
     CRouteListImpl* routes = lists.back().get();
@@ -78,8 +79,8 @@ class TrafficRouteTest : public TrafficServiceHost<RoutingServiceHost> {
 
   // A route calculated and shown (its drawing made): its drawing, null
   // without one.
-  CRouteDrawingData* ShownRoute(CPathLinkArray& links, uint32& id) {
-    Route(&links, &id);
+  CRouteDrawingData* ShownRoute(CPathLinkArray& links, uint32& id, bool reversed = false) {
+    Route(&links, &id, reversed);
     EXPECT_GT(links.size(), 12u);
     uint32 ids[1] = {id};
     EXPECT_TRUE(navigation().SyncRouteDrawings(ids, 1, false));
@@ -1346,44 +1347,138 @@ TEST_F(GuidedTrafficTest, GuidanceToLandmarksAsksForTheTrafficAroundTheVehicleFi
   }
 }
 
-// Routes that are ready and whose reference point lies off the map.
-class OffMapRoutes : public CTrafficManager::IRouteTraffic {
- public:
-  bool HasReadyRoute(bool) override { return true; }
-  vec2i GetTrafficReferencePosition() override { return vec2i(0, 0); }
-  bool CollectRouteTrafficTiles(CTrafficManager*, tq7std::vector<uint32>&) override { return false; }
-  void OnTrafficTileChanged(CTrafficManager*, uint32) override {}
-};
-
-// The timer's routing refresh asks around the routes' reference point, and
-// while guidance runs with a recent fix around the vehicle instead.
-TEST_F(GuidedTrafficTest, TheRoutingRefreshAsksAroundTheVehicleWhileGuidanceRuns) {
+// Where the timer's routing refresh asks around: nowhere without a
+// calculated route (the check then waits its interval); around the start of
+// the navigation service's newest route; and while guidance runs with a
+// recent fix, around the vehicle.
+TEST_F(GuidedTrafficTest, TheRoutingRefreshAsksAroundTheRoutesStartOrTheVehicle) {
   vec2i here(0, 0);
   CTrafficManager* traffic = TrafficInTown(here);
   ASSERT_NE(nullptr, traffic);
+  CNavigationService& service = navigation();
   CNavigationSys& nav = scene().GetNavigationSys();
-  const std::string around =
-      "### Download traffic for routing arround (" + std::to_string(here.x) + ", " + std::to_string(here.y) + ")";
   const std::string empty = wayline_test::OnlineServer::Reply(200, traffic_test::TilesReply(300, {}));
-  ASSERT_TRUE(online->Script("/tr/rawtraffic", "[" + empty + ", " + empty + "]"));
-  OffMapRoutes routes;
-  traffic->SetRouteTraffic(&routes);
-  for (bool guiding : {false, true}) {
-    SCOPED_TRACE(guiding);
-    nav.GetGpsAndNav()->GetEngine()->SetNavigationActive(guiding);
-    ASSERT_EQ(guiding ? 1 : 0, nav.IsNavPaused());
+  ASSERT_TRUE(online->Script("/tr/rawtraffic", "[" + empty + ", " + empty + ", " + empty + "]"));
+  auto around = [](const vec2i& p) {
+    return "### Download traffic for routing arround (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")";
+  };
+  auto refresh = [&](const vec2i& expected, bool asks) {
     const size_t mark = log().lines.size();
     CTrafficManager::RequestRoutingDataNow(kMapId);
     Ticks(8, 50);
-    EXPECT_EQ(guiding ? 1 : 0, LogSince(mark, around.c_str()));
-    // Off the map nothing is asked and the check waits its interval.
-    if (!guiding) {
-      EXPECT_NE(0, traffic->GetLastRoutingCheck().GetValue());
+    EXPECT_EQ(asks ? 1 : 0, LogSince(mark, around(expected).c_str()));
+    EXPECT_EQ(asks ? 1 : 0, LogSince(mark, "### Download traffic for routing arround (")) << "asked once";
+    if (!asks) {
+      EXPECT_NE(0, traffic->GetLastRoutingCheck().GetValue()) << "the check waits its interval";
     }
     ASSERT_TRUE(TickUntil([&] { return traffic->GetPendingRoutingRequest() == 0; }, 5000));
+  };
+  {
+    SCOPED_TRACE("no route");
+    refresh(here, false);
   }
-  nav.GetGpsAndNav()->GetEngine()->SetNavigationActive(false);
-  traffic->SetRouteTraffic(nullptr);
+  // A route from the other end of the valley, far from the vehicle.
+  CPathLinkArray links;
+  uint32 id = 0;
+  ASSERT_NE(nullptr, ShownRoute(links, id, true));
+  const CSSWaypoints* w = service.GetRouteInstanceData(service.GetRouteInstances()->GetNewestId())->GetWaypoints();
+  ASSERT_NE(nullptr, w);
+  const vec2i start = w->GetWaypoint(0)->GetPosition();
+  ASSERT_GT(std::abs(start.x - here.x) + std::abs(start.y - here.y), 2000);
+  {
+    SCOPED_TRACE("a route");
+    refresh(start, true);
+  }
+  {
+    SCOPED_TRACE("guidance running");
+    nav.GetGpsAndNav()->GetEngine()->SetNavigationActive(true);
+    ASSERT_EQ(1, nav.IsNavPaused());
+    refresh(here, true);
+    nav.GetGpsAndNav()->GetEngine()->SetNavigationActive(false);
+  }
+}
+
+// The refresh downloads routing data in full around the route's start once
+// the last full download is old; while it is recent, only the tiles the
+// navigation service's route crosses that have no fresh record are asked
+// for. A detailed tile whose record changed is marked on the route that
+// crosses it.
+TEST_F(GuidedTrafficTest, TheRoutingRefreshDownloadsInFullThenAlongTheRoute) {
+  vec2i here(0, 0);
+  CTrafficManager* traffic = TrafficInTown(here);
+  ASSERT_NE(nullptr, traffic);
+  CNavigationService& service = navigation();
+  CPathLinkArray links;
+  uint32 id = 0;
+  ASSERT_NE(nullptr, ShownRoute(links, id));
+  // The route's detailed tiles; the first one from its start gets a record.
+  std::set<uint32> crossed;
+  uint32 key = 0;
+  for (uint32 k = links.size(); k-- > 0;) {
+    const uint32 tile = uint32(links[k].m_nTileID);
+    if (TQ7TileLevel(tile) != map->GetDepth()) continue;
+    if (crossed.empty()) key = tile;
+    crossed.insert(tile);
+  }
+  ASSERT_GT(crossed.size(), 2u);
+  TRouteInstance* r = service.GetRouteInstances()->Get(id);
+  ASSERT_NE(nullptr, r);
+  const std::string payload = traffic_test::EventsSection({{600, 0x00, 5, 401, 50, 0, {{40, false}}}});
+  online->Clear();
+  ASSERT_TRUE(online->Script(
+      "/tr/rawtraffic",
+      "[" + wayline_test::OnlineServer::Reply(200, traffic_test::TilesReply(300, {{key, 0x05, payload}})) + "]"));
+  CTrafficManager::RequestRoutingDataNow(kMapId);
+  ASSERT_TRUE(TickUntil([&] { return !TrafficRequests().empty(); }, 5000));
+  ASSERT_TRUE(TickUntil([&] { return traffic->GetDownloader().GetBusySessionCount() == 0; }, 5000));
+  TilesRequest full;
+  ASSERT_TRUE(ParseTilesRequest(TrafficRequests()[0].body, full));
+  EXPECT_EQ(0x01 | 0x08 | 0x10 | 0x20 | 0x40, full.flags);
+  EXPECT_NE(0, traffic->GetLastFullRoutingDownload().GetValue());
+  Ticks(30);
+  EXPECT_TRUE(traffic->GetMissingTiles().empty());
+  // The pass after the reply took the route's traffic in: its tiles are
+  // kept, and the route is passed over again only when one of them changes.
+  EXPECT_FALSE(r->trafficRefresh);
+  const uint32 events = r->trafficEvents.GetCount();
+  int32 on = -1;
+  for (uint32 k = 0; k < links.size() && on < 0; ++k) {
+    const uint32 tile = uint32(links[k].m_nTileID);
+    if (tile != key && links[k].m_nLinkOffset >= 0 && crossed.count(tile) &&
+        r->trafficItems.find(tile) != r->trafficItems.end())
+      on = int32(k);
+  }
+  ASSERT_LE(0, on) << "a link of the route on another of its kept tiles";
+  const TLinkPathData& link = links[uint32(on)];
+  const uint32 next = uint32(link.m_nTileID);
+
+  // Asked again at once: along the route, all its tiles but the stored one;
+  // the reply closes the route's link on another tile it crosses.
+  const std::string closure = traffic_test::EventsSection(
+      {{700, 0x00, 5, 401, 50, 0, {{uint32(link.m_nLinkOffset), (link.m_nLinkFlags & ePathLinkAgainst) != 0}}}});
+  online->Clear();
+  ASSERT_TRUE(online->Script(
+      "/tr/rawtraffic",
+      "[" + wayline_test::OnlineServer::Reply(200, traffic_test::TilesReply(300, {{next, 0x01 | 0x04, closure}})) +
+          "]"));
+  const vec2i start = service.GetRouteInstanceData(id)->GetWaypoints()->GetWaypoint(0)->GetPosition();
+  const size_t mark = log().lines.size();
+  ASSERT_TRUE(traffic->DownloadRoutingData(start, false));
+  ASSERT_TRUE(TickUntil([&] { return !TrafficRequests().empty(); }, 5000));
+  ASSERT_TRUE(TickUntil([&] { return traffic->GetDownloader().GetBusySessionCount() == 0; }, 5000));
+  TilesRequest along;
+  ASSERT_TRUE(ParseTilesRequest(TrafficRequests()[0].body, along));
+  crossed.erase(key);
+  EXPECT_EQ(0x11, along.flags);
+  EXPECT_EQ(crossed.size(), along.count);
+  EXPECT_EQ(*crossed.begin(), along.firstKey);
+  // The changed tile marked the route, whose traffic was taken again at the
+  // reply (no routing refresh was due meanwhile): the closure is one of its
+  // events.
+  Ticks(30);
+  EXPECT_EQ(0, LogSince(mark, "### Download traffic for routing arround ("));
+  EXPECT_GT(r->trafficEvents.GetCount(), events);
+  EXPECT_EQ(0xFFFFFFFFu, r->totalDelay) << "closed";
 }
 
 }  // namespace

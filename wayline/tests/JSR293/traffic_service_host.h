@@ -32,6 +32,41 @@ inline std::string TrafficTexts(const std::vector<std::pair<uint16, std::string>
   return out;
 }
 
+// The fixed part of a tiles request: flags, map, ranges and the entries'
+// count and first key.
+struct TilesRequest {
+  uint16 flags = 0;
+  uint32 mapId = 0, fileNumber = 0;
+  recti range;
+  uint32 count = 0;
+  uint32 firstKey = 0;
+  std::string rest;  // the bytes after the count (entries, countries, grid rectangle)
+};
+
+inline uint32 Le32(const std::string& s, size_t at) {
+  return uint32(uint8(s[at])) | uint32(uint8(s[at + 1])) << 8 | uint32(uint8(s[at + 2])) << 16 |
+         uint32(uint8(s[at + 3])) << 24;
+}
+
+inline bool ParseTilesRequest(const std::string& body, TilesRequest& out) {
+  if (body.size() < 20) return false;
+  out.flags = uint16(uint8(body[6]) | uint8(body[7]) << 8);
+  out.mapId = Le32(body, 8);
+  out.fileNumber = Le32(body, 12);
+  size_t at = 16;
+  if (out.flags & 0x08) {
+    if (body.size() < at + 20) return false;
+    out.range = recti(int32(Le32(body, at)), int32(Le32(body, at + 4)), int32(Le32(body, at + 8)),
+                      int32(Le32(body, at + 12)));
+    at += 16;
+  }
+  out.count = Le32(body, at);
+  at += 4;
+  if (out.count && body.size() >= at + 4) out.firstKey = Le32(body, at);
+  out.rest = body.substr(at);
+  return true;
+}
+
 template <class Host>
 class TrafficServiceHost : public Host {
  protected:
@@ -82,6 +117,13 @@ class TrafficServiceHost : public Host {
     this->map = this->scene().GetMultiMapMgr().GetMap(this->kMapId);
     if (!this->map) this->map = this->scene().GetMultiMapMgr().CreateMap(this->kMapId);
     ASSERT_NE(nullptr, this->map);
+  }
+  // The requests the server had for traffic tiles and routing data.
+  std::vector<wayline_test::ServerRequest> TrafficRequests() {
+    std::vector<wayline_test::ServerRequest> out;
+    for (const wayline_test::ServerRequest& r : online->Requests())
+      if (r.path.find("/rawtraffic") != std::string::npos) out.push_back(r);
+    return out;
   }
   // The English texts reply scripted for the manager's first request.
   void ScriptEnglishTexts(const std::vector<std::pair<uint16, std::string>>& texts) {

@@ -1,14 +1,19 @@
 // The tile download: the town's map opened online with no tiles of its own,
 // its tiles fetched in one chunked transfer into zone files and read back
-// through the map; refusals, hostile tile headers and a full disk.
+// through the map; refusals, hostile tile headers and a full disk; and what
+// the map's own tile disk cache has the map do (read new records, end its
+// marks, keep used zones, ask for missing tiles, share its lock).
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <set>
+#include <thread>
 
+#include "Engine/Camera/MapController.h"
 #include "Engine/Managers/MapScene.h"
 #include "Engine/MapRes/MapDB.h"
 #include "Engine/QTMap/QTMultiMapMgr.h"
@@ -551,3 +556,229 @@ TEST_F(DownloadTilesTest, CollectedTilesTheMapLacksAreAskedFor) {
   server->Release(true);
   ASSERT_TRUE(TickUntil([&] { return map->PruneFinishedDownloads(); }));
 }
+
+namespace {
+
+using namespace online_test;
+
+// The map's own tile disk cache, as its map database hands it over, and
+// the map that hears of what it stores.
+class MapTileCacheTest : public DownloadTilesTest {
+ protected:
+  TTilesDiskCache* Cache() { return map->GetMapDB().GetDiskCache(); }
+  // The stored record of t written through the cache in pieces of 300
+  // bytes, whole blocks first; the record start, -1 on failure.
+  int32 Store(uint32 tile, const std::string& payload, bool second) {
+    TTilesDiskCache* cache = Cache();
+    const int32 start = cache->NewTileStart(tile, uint32(payload.size()), second);
+    if (start < 0) return -1;
+    uint32 at = uint32(start), done = 0;
+    std::string pending;
+    while (done < payload.size()) {
+      const uint32 n = std::min<uint32>(300, uint32(payload.size()) - done);
+      pending += payload.substr(done, n);
+      done += n;
+      uint32 size = uint32(pending.size());
+      if (!cache->NewTileData(tile, at, reinterpret_cast<const uint8*>(pending.data()), size, second, -1)) return -1;
+      at += size;
+      pending.erase(0, size);
+    }
+    uint32 size = uint32(pending.size());
+    if (!cache->NewTileData(tile, at, reinterpret_cast<const uint8*>(pending.data()), size, second, start))
+      return -1;
+    return start;
+  }
+  uint32 Zone(uint32 tile) { return map->GetMapDB().GetZones().GetZone(tile, nullptr); }
+  // Two tiles with data in one zone.
+  std::pair<const mapwriter::TownTile*, const mapwriter::TownTile*> TwoOfAZone() {
+    std::vector<const mapwriter::TownTile*> tiles = Tiles();
+    for (size_t i = 0; i < tiles.size(); ++i)
+      for (size_t j = i + 1; j < tiles.size(); ++j)
+        if (Zone(tiles[i]->id) == Zone(tiles[j]->id)) return {tiles[i], tiles[j]};
+    return {nullptr, nullptr};
+  }
+  // The tile's block as the map reads it through its block cache.
+  std::string ReadThroughTheMap(const mapwriter::TownTile& t) {
+    std::string out(t.size, '\0');
+    uint32 location = 0;
+    const int32 n = map->ReadTileBlock(t.id, reinterpret_cast<uint8*>(&out[0]), t.size, &location);
+    out.resize(n > 0 ? size_t(n) : 0);
+    return out;
+  }
+};
+
+// A stored tile reaches the map on the timer thread: its node's header is
+// read from it. A tile stored again lands behind its first record, in a
+// block the map has read before: the map reads the new record from the
+// file, not the block it kept.
+TEST_F(MapTileCacheTest, TheMapReadsTheTilesItsCacheStores) {
+  const mapwriter::TownTile* t = nullptr;
+  for (const mapwriter::TownTile* c : Tiles())
+    if (!t || c->size > t->size) t = c;
+  ASSERT_NE(nullptr, t);
+  CQTreeNode* node = map->GetNode(t->id, false, false);
+  ASSERT_NE(nullptr, node);
+  EXPECT_FALSE(node->IsHeaderRead());
+  const std::string record = Record(*t);
+  const int32 first = Store(t->id, record, false);
+  ASSERT_LE(0, first);
+  Cache()->EndBatch();
+  ASSERT_TRUE(TickUntil([&] { return node->IsHeaderRead(); }));
+  EXPECT_TRUE(record == ReadThroughTheMap(*t));
+  const int32 again = Store(t->id, record, false);
+  ASSERT_GT(again, first);
+  Cache()->EndBatch();
+  ASSERT_TRUE(TickUntil([&] { return Cache()->GetPendingUpdates() == 0; }));
+  TickFor(5);
+  EXPECT_TRUE(record == ReadThroughTheMap(*t)) << "the record stored again, not the block kept";
+}
+
+// A tile's second block ends the node's second-block mark; a tile the
+// cache gave up ends its pending mark, so that the map may ask again.
+TEST_F(MapTileCacheTest, SecondBlocksAndFailedTilesEndTheMapsMarks) {
+  std::vector<const mapwriter::TownTile*> tiles = Tiles();
+  ASSERT_GE(tiles.size(), 2u);
+  const mapwriter::TownTile& t = *tiles.back();
+  CQTreeNode* node = map->GetNode(t.id, false, false);
+  ASSERT_NE(nullptr, node);
+  ASSERT_LE(0, Store(t.id, Record(t), false));
+  Cache()->EndBatch();
+  ASSERT_TRUE(TickUntil([&] { return node->IsHeaderRead(); }));
+  node->SetStatus(kTS_SecondaryPending);
+  ASSERT_LE(0, Store(t.id, std::string(700, 'x'), true));
+  Cache()->EndBatch();
+  EXPECT_TRUE(TickUntil([&] { return !(node->GetStatus() & kTS_SecondaryPending); }));
+
+  const mapwriter::TownTile& other = *tiles.front();
+  CQTreeNode* asked = map->GetNode(other.id, false, false);
+  ASSERT_NE(nullptr, asked);
+  asked->SetStatus(kTS_Pending);
+  Cache()->TileFailed(other.id, false);
+  Cache()->EndBatch();
+  EXPECT_TRUE(TickUntil([&] { return !(asked->GetStatus() & kTS_Pending); }));
+  EXPECT_FALSE(asked->IsHeaderRead());
+}
+
+// The storage's clean-up may not take a zone file whose tiles the map has
+// loaded; once the map let them go, the cache deletes the file itself and
+// the map no longer finds the tile's data.
+TEST_F(MapTileCacheTest, TheCleanUpLeavesTheZonesTheMapUses) {
+  const mapwriter::TownTile* t = nullptr;
+  for (const mapwriter::TownTile* c : Tiles())
+    if (c->level >= 2 && (!t || c->size > t->size)) t = c;
+  ASSERT_NE(nullptr, t);
+  const uint32 zone = Zone(t->id);
+  CQTreeNode* node = map->GetNode(t->id, false, false);
+  ASSERT_NE(nullptr, node);
+  // the whole town stored: a tile's roads need its parents'
+  for (const mapwriter::TownTile* c : Tiles()) ASSERT_LE(0, Store(c->id, Record(*c), false));
+  Cache()->EndBatch();
+  ASSERT_TRUE(TickUntil([&] { return node->IsHeaderRead(); }));
+  ASSERT_TRUE(node->LoadResources_Offbrd(map));
+  ASSERT_TRUE(node->HasResources());
+  Cache()->ReleaseZone(zone);  // its file no longer open for reading
+  const tq7PWString name(ZonePath(zone).c_str());
+  bool cont = true;
+  EXPECT_FALSE(Cache()->CanDeleteFile(name, &cont));
+  EXPECT_FALSE(cont);
+  EXPECT_TRUE(Exists(ZonePath(zone))) << "in use";
+  node->ReleaseResources();
+  cont = true;
+  EXPECT_TRUE(Cache()->CanDeleteFile(name, &cont));
+  EXPECT_FALSE(cont);
+  EXPECT_FALSE(Exists(ZonePath(zone)));
+  EXPECT_FALSE(map->IsTileDataAvailable(t->id));
+}
+
+// Once the storage is writable again after a clean-up, the map's cache
+// has the map ask again for the tiles its view misses, which the storage
+// kept from being asked for meanwhile; not while the connection is down.
+TEST_F(MapTileCacheTest, AWritableStorageHasTheMapAskForTheTilesItMisses) {
+  for (bool connected : {false, true}) {
+    SCOPED_TRACE(connected ? "connected" : "offline");
+    if (offboard->GetState() != HTTPOffboard::kConnected) {
+      ASSERT_TRUE(offboard->Connect());
+      ASSERT_TRUE(Connected());
+    }
+    // the map opened with the scene's storage, as the engine opens it
+    scene->GetMultiMapMgr().ReleaseMap(town.options.mapId);
+    scene->SetOnlineStorage(storage.get());
+    map = scene->GetMultiMapMgr().CreateMap(town.options.mapId);
+    ASSERT_NE(nullptr, map);
+    host.openMap = map;
+    server->Clear();
+    storage->CleanUp();
+    ASSERT_EQ(COnlineDataStorage::kReadOnly, storage->GetState());
+    CMapController view;
+    view.SetView(*map->GetMapRect(), 4);
+    bool loaded = true;
+    ASSERT_TRUE(map->Culling(loaded, view));
+    EXPECT_FALSE(loaded);
+    ASSERT_FALSE(map->GetMissingTiles().empty());
+    std::vector<uint32> missing;
+    for (CQTreeNode* n : map->GetMissingTiles()) {
+      EXPECT_FALSE(n->GetStatus() & kTS_Pending) << "not asked while the storage is read-only";
+      missing.push_back(n->GetTileId());
+    }
+    std::sort(missing.begin(), missing.end());
+    missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
+    EXPECT_TRUE(server->Requests().empty());
+    ASSERT_TRUE(server->Script("/tilemap_terra6", "[{\"status\": 200, \"hold\": true, \"chunks\": []}]"));
+    if (!connected) offboard->Disconnect();
+    tq7Platform::Get()->GetThreadsPool()->Wait(storage.get());
+    for (int i = 0; i < 5 && storage->GetState() != COnlineDataStorage::kReadWrite; ++i)
+      TickAfter(COnlineDataStorage::kTimerPeriodMs);
+    ASSERT_EQ(COnlineDataStorage::kReadWrite, storage->GetState());
+    if (connected) {
+      ASSERT_EQ(1, server->WaitHeld(1));
+      std::vector<ServerRequest> r = server->Requests();
+      ASSERT_EQ(1u, r.size());
+      EXPECT_EQ(missing, AskedIds(r[0].body, 3));
+      server->Release(true);
+      ASSERT_TRUE(TickUntil([&] {
+        for (CQTreeNode* n : map->GetMissingTiles())
+          if (n->GetStatus() & kTS_Pending) return false;
+        return true;
+      }));
+    } else {
+      TickFor(20);
+      EXPECT_TRUE(server->Requests().empty());
+    }
+  }
+}
+
+// Writers on their own thread link second blocks under the map's lock
+// (the scene's map-data lock) while the map reads and takes in the stored
+// tiles under it: one lock order, no deadlock.
+TEST_F(MapTileCacheTest, WritersAndTheMapShareTheLocks) {
+  std::vector<const mapwriter::TownTile*> tiles = Tiles();
+  ASSERT_GE(tiles.size(), 2u);
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    for (int round = 0; round < 10; ++round)
+      for (const mapwriter::TownTile* t : tiles) {
+        Store(t->id, Record(*t), false);
+        Store(t->id, std::string(700, char(round)), true);
+        Cache()->EndBatch();
+      }
+    done = true;
+  });
+  uint32 reads = 0;
+  while (!done) {
+    {
+      tq7PAutoLock g(scene->GetMapDataLock());
+      reads += !StoredRecord(*tiles[reads % tiles.size()], 9).empty();
+    }
+    TickAfter(1);
+  }
+  writer.join();
+  ASSERT_TRUE(TickUntil([&] { return Cache()->GetPendingUpdates() == 0; }));
+  for (const mapwriter::TownTile* t : tiles) {
+    SCOPED_TRACE(t->id);
+    const std::string head = StoredRecord(*t, 33);
+    ASSERT_EQ(33u, head.size());
+    EXPECT_EQ(U32(700), head.substr(29, 4)) << "the second block linked";
+  }
+}
+
+}  // namespace

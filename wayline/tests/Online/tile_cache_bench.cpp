@@ -37,9 +37,6 @@ struct Scope {
   std::string dir;
 };
 
-// The map as the cache tells it: nothing to do.
-typedef TTilesDiskCache::IMapLink QuietMap;
-
 // The 5,000 tiles: level-12 tiles in rows of 100 (zones of 341 tiles).
 uint32 TileOf(uint32 i) { return TQ7MakeTileId(i % 100, i / 100, kLevels); }
 
@@ -48,7 +45,6 @@ void BM_StoreThroughTheCache(benchmark::State& state) {
   std::string record(kRecord, 'r');
   CQTreeZones zones;
   zones.InitLevels(kLevels);
-  QuietMap map;
   for (auto _ : state) {
     state.PauseTiming();
     std::filesystem::remove_all(scope.dir);
@@ -56,8 +52,7 @@ void BM_StoreThroughTheCache(benchmark::State& state) {
     std::u16string wide(scope.dir.begin(), scope.dir.end());
     TTilesDiskCache cache(wide.c_str(), 7, 1);
     cache.SetupIndex(kTiles, 1, 0.7f);
-    cache.SetMapLink(&map);
-    cache.Init(nullptr, &zones);
+    cache.Init(nullptr, &zones);  // no map to tell
     cache.SetMap(7);
     state.ResumeTiming();
     for (uint32 i = 0; i < kTiles; ++i) {

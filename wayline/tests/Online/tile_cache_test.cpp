@@ -5,15 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <mutex>
-#include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Engine/MapRes/MapFormat.h"
@@ -44,47 +40,6 @@ Bytes Record(uint32 x, uint32 y, uint32 level, uint32 size) {
   return r;
 }
 
-// What the cache tells the map, and what the map answers.
-class MapRecorder : public TTilesDiskCache::IMapLink {
- public:
-  void TileArrived(uint32 tile, bool second) override { Add("arrived " + Id(tile, second)); }
-  void TileFailed(uint32 tile, bool second) override { Add("failed " + Id(tile, second)); }
-  void ForgetBlocks(uint32 zone, uint32 offset, uint32 size) override {
-    Add("forget " + std::to_string(zone) + " " + std::to_string(offset) + " " + std::to_string(size));
-  }
-  void AreasChanged(const tq7std::vector<recti>& areas) override { Add("areas " + std::to_string(areas.size())); }
-  void ZoneSizeChanged(uint32 zone, uint32 size) override {
-    Add("size " + std::to_string(zone) + " " + std::to_string(size));
-  }
-  void ReloadTiles(uint32 zone) override { Add("reload " + std::to_string(zone)); }
-  bool ZoneInUse(uint32 zone) override { return inUse.count(zone) != 0; }
-  bool AreVisibleTilesLoaded() override { return visibleLoaded; }
-  int32 GetConnectionState() override { return connection; }
-  void RequestMissingTiles() override { ++requests; }
-  tq7PCriticalSection* MapLock() override { return &lock; }
-  CInstalledMapsList* InstalledMaps() override { return nullptr; }
-  recti TileRect(uint32) override { return recti(); }
-
-  static std::string Id(uint32 tile, bool second) { return std::to_string(tile) + (second ? " 2nd" : ""); }
-  void Add(const std::string& e) {
-    std::lock_guard<std::mutex> g(m);
-    events.push_back(e);
-  }
-  std::vector<std::string> Take() {
-    std::lock_guard<std::mutex> g(m);
-    std::vector<std::string> out;
-    out.swap(events);
-    return out;
-  }
-  std::mutex m;
-  std::vector<std::string> events;
-  std::set<uint32> inUse;
-  bool visibleLoaded = true;
-  int32 connection = 2;
-  int requests = 0;
-  tq7PCriticalSection lock;
-};
-
 class TileCacheTest : public testing_platform::PlatformTest {
  protected:
   enum : uint32 { kMap = 7, kLevels = 10 };
@@ -107,7 +62,7 @@ class TileCacheTest : public testing_platform::PlatformTest {
     std::u16string wide(folder.begin(), folder.end());
     cache = new TTilesDiskCache(wide.c_str(), kMap, 1);
     ASSERT_TRUE(cache->SetupIndex(600, 1, 0.7f));
-    cache->SetMapLink(&map);
+    // (no map: what the map hears is shown over a real map's cache)
     ASSERT_TRUE(cache->Init(nullptr, &zones));
     ASSERT_TRUE(cache->SetMap(kMap));
   }
@@ -168,7 +123,6 @@ class TileCacheTest : public testing_platform::PlatformTest {
   }
 
   CQTreeZones zones;
-  MapRecorder map;
   TTilesDiskCache* cache = nullptr;
   std::string folder;
 };
@@ -207,17 +161,11 @@ TEST_F(TileCacheTest, StoredTilesAreReadBackFromTheirZoneFiles) {
   // 341 tiles in a zone of five levels: a table of three blocks
   EXPECT_EQ(341u, zones.GetTilesPerZone(Zone(TQ7MakeTileId(600, 400, 10))));
   EXPECT_EQ(1536u, uint32(stored.back().second));
-  // the map hears of them once the batch ends
+  // the map is to hear of them once the batch ends
   cache->EndBatch();
   EXPECT_EQ(7u, cache->GetPendingUpdates());
   cache->ReloadUpdatedZones();
-  std::vector<std::string> events = map.Take();
-  for (auto& s : stored) {
-    std::string forget = "forget " + std::to_string(Zone(s.first)) + " " + std::to_string(s.second) + " 73";
-    EXPECT_NE(events.end(), std::find(events.begin(), events.end(), forget)) << forget;
-    EXPECT_NE(events.end(), std::find(events.begin(), events.end(), "arrived " + std::to_string(s.first)));
-  }
-  EXPECT_EQ("areas 7", events.back());
+  EXPECT_EQ(0u, cache->GetPendingUpdates());
   for (const Case& c : cases) {
     uint32 region = 0;
     EXPECT_EQ(Record(c.x, c.y, c.level, c.size), Read(TQ7MakeTileId(c.x, c.y, c.level), c.size, &region));
@@ -266,15 +214,7 @@ TEST_F(TileCacheTest, EmptyTilesAndSecondBlocks) {
   ASSERT_TRUE(cache->NewTileData(other, uint32(o2), nullptr, none, true, o2));
   file = ReadFile(ZonePath(zone));
   EXPECT_EQ(0xFFFFFFFFu, U32(file, o + 29));
-  map.Take();
   cache->ReloadUpdatedZones();
-  std::vector<std::string> events = map.Take();
-  auto has = [&](const std::string& s) { return std::find(events.begin(), events.end(), s) != events.end(); };
-  const std::string z = std::to_string(zone);
-  EXPECT_TRUE(has("forget " + z + " " + std::to_string(second) + " 73"));
-  EXPECT_TRUE(has("forget " + z + " " + std::to_string(first) + " 73"));
-  EXPECT_TRUE(has("arrived " + MapRecorder::Id(tile, true)));
-  EXPECT_TRUE(has("arrived " + MapRecorder::Id(empty, false)));
 
   // a second block of a tile whose first block is not stored fails
   const uint32 lone = TQ7MakeTileId(82, 45, 7);
@@ -283,10 +223,8 @@ TEST_F(TileCacheTest, EmptyTilesAndSecondBlocks) {
   EXPECT_EQ(-1, cache->NewTileStart(elsewhere, 100, true));
   EXPECT_FALSE(Exists(ZonePath(Zone(elsewhere))));
   cache->TileFailed(elsewhere, true);
+  EXPECT_EQ(2u, cache->GetPendingUpdates()) << "both failures are for the map to hear";
   cache->ReloadUpdatedZones();
-  events = map.Take();
-  EXPECT_TRUE(has("failed " + MapRecorder::Id(lone, true)));
-  EXPECT_TRUE(has("failed " + MapRecorder::Id(elsewhere, true)));
   EXPECT_GE(log->Count("NewTileStart error"), 1);
   EXPECT_GE(log->Count("NewZoneData failed"), 1);
 }
@@ -361,10 +299,8 @@ TEST_F(TileCacheTest, CleanUpMayDeleteOnlyWhatTheCacheGivesUp) {
       {"another map's level-1 zone", ZonePath(level1, 8), false, false},
       {"this map's level-0 zone", ZonePath(level0), false, false},
       {"this map's unknown zone", ZonePath(Zone(TQ7MakeTileId(9, 9, 6))), false, true},
-      {"this map's zone in use", ZonePath(Zone(mid)), false, false},
       {"this map's zone being read", ZonePath(Zone(deep)), false, false},
   };
-  map.inUse.insert(Zone(mid));
   Read(deep, 10);  // its file is open for reading
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -374,11 +310,10 @@ TEST_F(TileCacheTest, CleanUpMayDeleteOnlyWhatTheCacheGivesUp) {
     EXPECT_EQ(c.cont, cont);
     EXPECT_EQ(!c.deleted, Exists(c.file));
   }
-  // given up: not read, not in use; the zone leaves the cache
-  map.inUse.clear();
+  // given up: not read (a zone whose tiles the map uses is shown over a
+  // real map); the zone leaves the cache
   cache->ReleaseZone(Zone(deep));
   cache->ReleaseZone(Zone(mid));
-  map.Take();
   for (uint32 t : {deep, mid}) {
     bool cont = true;
     EXPECT_TRUE(cache->CanDeleteFile(tq7PWString(ZonePath(Zone(t)).c_str()), &cont));
@@ -386,25 +321,7 @@ TEST_F(TileCacheTest, CleanUpMayDeleteOnlyWhatTheCacheGivesUp) {
     EXPECT_FALSE(Exists(ZonePath(Zone(t))));
     EXPECT_EQ(Bytes(), Read(t, 10));
   }
-  std::vector<std::string> events = map.Take();
-  EXPECT_NE(events.end(), std::find(events.begin(), events.end(), "reload " + std::to_string(Zone(deep))));
   EXPECT_EQ(Bytes(Record(0, 0, 0, 100)), Read(root, 100));
-}
-
-TEST_F(TileCacheTest, AWritableStorageAsksForMissingTilesOnlyWhenConnected) {
-  struct Case {
-    int32 connection;
-    bool loaded;
-    int requests;
-  } cases[] = {{2, false, 1}, {2, true, 0}, {1, false, 0}, {0, false, 0}};
-  for (const Case& c : cases) {
-    map.requests = 0;
-    map.connection = c.connection;
-    map.visibleLoaded = c.loaded;
-    int64 bytes = 0;
-    cache->OnStorageReady(&bytes);
-    EXPECT_EQ(c.requests, map.requests) << c.connection << c.loaded;
-  }
 }
 
 // A full disk for real: the zone file's name leads to /dev/full. Nothing is
@@ -425,37 +342,6 @@ TEST_F(TileCacheTest, AFullDiskLeavesNoShortZoneFile) {
   cache->ReloadUpdatedZones();
   EXPECT_FALSE(cache->HasDiskError());
   EXPECT_EQ(Record(10, 10, 6, 2000), Read(tile, 2000));
-}
-
-// Writers on their own thread link second blocks under the map's lock while
-// the map reads and reloads under it: one lock order, no deadlock.
-TEST_F(TileCacheTest, WritersAndReadersShareTheLocks) {
-  std::atomic<bool> done{false};
-  std::thread writer([&] {
-    for (uint32 i = 0; i < 40; ++i) {
-      uint32 tile = TQ7MakeTileId(i, 5, 6);
-      Store(tile, Record(i, 5, 6, 600), false, 300);
-      Store(tile, Bytes(700, char(i)), true, 300);
-      cache->EndBatch();
-    }
-    done = true;
-  });
-  uint32 reads = 0;
-  while (!done) {
-    {
-      tq7PAutoLock g(map.lock);
-      reads += !Read(TQ7MakeTileId(reads % 40, 5, 6), 100).empty();
-    }
-    cache->ReloadUpdatedZones();
-  }
-  writer.join();
-  cache->ReloadUpdatedZones();
-  for (uint32 i = 0; i < 40; ++i) {
-    uint32 tile = TQ7MakeTileId(i, 5, 6);
-    Bytes head = Read(tile, 600);
-    ASSERT_EQ(600u, head.size()) << i;
-    EXPECT_EQ(700u, U32(head, 29)) << i;
-  }
 }
 
 }  // namespace

@@ -1,15 +1,17 @@
 // An icon database written for the test: each record is a PNG of one solid
 // colour that encodes its id (R = id & 0xFF, G = (id >> 8) & 0xFF, B = id >>
-// 16, A = 255), read by the engine's real icon service, which is installed
-// as the engine services' icon database for the object's lifetime
-// (IconEngineServices). A copy
-// of a drawn icon can so be checked byte for byte at the records' own size
-// (64) and at a quarter of it; other sizes are filtered.
+// 16, A = 255), or of what a given drawing makes of the id, read by the
+// engine's real icon service, which is installed as the engine services'
+// icon database for the object's lifetime (IconEngineServices). A copy of a
+// drawn icon can so be checked byte for byte at the records' own size (64)
+// and at a quarter of it; other sizes are filtered.
 #pragma once
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,17 +23,17 @@
 
 namespace wayline_test {
 
-// Inserts into table one record per id: a PNG of side x side pixels of the
-// id's colour (PixelOf).
-inline bool InsertSolidIcons(tq7Api::Icon::DB::Table& table, const std::vector<uint32>& ids, int32 side = 64) {
+// Draws icon id at side x side pixels into out (32 bits, colour bytes R, G,
+// B, A); false when it cannot.
+typedef std::function<bool(uint32 id, int32 w, int32 h, tq7POffscreen& out)> IconDrawing;
+
+// Inserts into table one record per id: a PNG of side x side pixels of what
+// draw makes of the id.
+inline bool InsertDrawnIcons(tq7Api::Icon::DB::Table& table, const std::vector<uint32>& ids, int32 side,
+                             const IconDrawing& draw) {
   for (uint32 id : ids) {
     tq7POffscreen image;
-    if (!image.Create(side, side, 32, tq7POffscreen::clrTypeRGB, 4)) return false;
-    const uint8 c[4] = {uint8(id & 0xFF), uint8((id >> 8) & 0xFF), uint8((id >> 16) & 0xFF), 0xFF};
-    for (int32 y = 0; y < side; ++y) {
-      uint8* row = image.GetBits() + size_t(y) * image.GetLineSize();
-      for (int32 x = 0; x < side; ++x) memcpy(row + 4 * x, c, 4);
-    }
+    if (!draw(id, side, side, image)) return false;
     std::vector<uint8> png(size_t(side) * side * 8 + 4096);
     uint32 size = uint32(png.size());
     if (!tq7SavePNGToMemory(png.data(), size, image)) return false;
@@ -40,6 +42,23 @@ inline bool InsertSolidIcons(tq7Api::Icon::DB::Table& table, const std::vector<u
     if (!table.Insert(int32(id), record, size + tq7Api::Icon::DB::Table::kSpareDiskSpace, 0)) return false;
   }
   return true;
+}
+
+// A solid image of the id's colour (GeneratedIcons::PixelOf).
+inline bool DrawSolidIcon(uint32 id, int32 w, int32 h, tq7POffscreen& image) {
+  if (!image.Create(w, h, 32, tq7POffscreen::clrTypeRGB, 4)) return false;
+  const uint8 c[4] = {uint8(id & 0xFF), uint8((id >> 8) & 0xFF), uint8((id >> 16) & 0xFF), 0xFF};
+  for (int32 y = 0; y < h; ++y) {
+    uint8* row = image.GetBits() + size_t(y) * image.GetLineSize();
+    for (int32 x = 0; x < w; ++x) memcpy(row + 4 * x, c, 4);
+  }
+  return true;
+}
+
+// Inserts into table one record per id: a PNG of side x side pixels of the
+// id's colour (PixelOf).
+inline bool InsertSolidIcons(tq7Api::Icon::DB::Table& table, const std::vector<uint32>& ids, int32 side = 64) {
+  return InsertDrawnIcons(table, ids, side, &DrawSolidIcon);
 }
 
 class GeneratedIcons {
@@ -52,7 +71,8 @@ class GeneratedIcons {
     return v;
   }
 
-  explicit GeneratedIcons(const std::vector<uint32>& ids, int32 side = 64) {
+  // The records drawn by draw (solid colours without one).
+  explicit GeneratedIcons(const std::vector<uint32>& ids, int32 side = 64, const IconDrawing& draw = IconDrawing()) {
     namespace fs = std::filesystem;
     dir = fs::path(::testing::TempDir()) / ("generated_icons_" + std::to_string(getpid()));
     fs::create_directories(dir);
@@ -63,7 +83,7 @@ class GeneratedIcons {
     ok = db.Create(path.GetString(), nullptr, 0);
     tq7Api::Icon::DB::Table table(tq7Api::Icon::DB::gReadOnlyResId);
     ok = ok && table.Create(db, u"icons", 15, true, false, 0, 0, false);
-    ok = ok && InsertSolidIcons(table, ids, side);
+    ok = ok && InsertDrawnIcons(table, ids, side, draw ? draw : IconDrawing(&DrawSolidIcon));
     ok = ok && table.Flush();
     table.Close();
     ok = db.Close(true) && ok;

@@ -291,11 +291,11 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   // until made.
   CTraffic* GetTraffic() const { return m_pTraffic; }
   // The services list as the maps' traffic managers ask it (not owned; null:
-  // no traffic service), and whether the map shows its traffic layer.
+  // no traffic service), and whether the scene shows the traffic layers of
+  // its maps: always (a map view's own switch hides it there).
   ITrafficServices* GetTrafficServices() const { return m_pTrafficServices; }
   void SetTrafficServices(ITrafficServices* services) { m_pTrafficServices = services; }
-  bool IsTrafficDisplayed() const { return m_trafficDisplayed; }
-  void SetTrafficDisplayed(bool on) { m_trafficDisplayed = on; }
+  bool IsTrafficDisplayed() const { return true; }
   // The current map service shows routes (its routes observer keeps it).
   bool AreRoutesDisplayed() const { return m_bRoutesDisplayed; }
   // The navigation view of the current view (set with its request word 1,
@@ -518,8 +518,8 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   int32 GetDpiX() const { return m_nDpiX; }
   int32 GetDpiY() const { return m_nDpiY; }
   void SetDpi(int32 x, int32 y) { m_nDpiX = x; m_nDpiY = y; }
-  uint8 GetViewOpacity() const { return m_nViewOpacity; }
-  void SetViewOpacity(uint8 opacity) { m_nViewOpacity = opacity; }
+  // The map view's opacity: opaque (nothing makes it see-through).
+  uint8 GetViewOpacity() const { return 255; }
   // The world map drawn alone (the globe, or the detailed map's layers
   // not shown), as the last drawn frame found it.
   bool GetWorldMapFlag() const { return m_worldMap.worldView; }
@@ -1054,7 +1054,6 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   bool DrawMapOverlays();
   CTraffic* m_pTraffic = nullptr;
   ITrafficServices* m_pTrafficServices = nullptr;
-  bool m_trafficDisplayed = true;
   bool m_bRoutesDisplayed = false;
   bool m_bNavigationView = false;
   int32 m_nNavigationViewRequest = 0;
@@ -1066,7 +1065,6 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   bool m_bSchemeOverride = false;
   tq7Api::IOpenGLContext* m_pGLContext = nullptr;
   int32 m_nDpiX = 160, m_nDpiY = 160;
-  uint8 m_nViewOpacity = 255;
   bool m_b2DAboveThreshold = false;
   C3DCamera* m_pViewCamera = nullptr;
 };

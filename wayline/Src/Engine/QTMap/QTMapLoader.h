@@ -25,6 +25,10 @@ class CQTMapLoader : public CQTMap {
   // level's nodes: each only when the map lacks its data, it is not pending
   // and not listed yet. False when the connection refused.
   bool DownloadTiles(TQTNodeVector* nodes, TQTNodeVector* secondary, bool addZoneTiles, bool addStringTiles);
+  // Asks again for the tiles the last culling found missing that are still
+  // neither there nor asked for (a loader without culling has none); false
+  // when the connection refused.
+  virtual bool RequestMissingTiles() { return true; }
 
   int32 ReadTileBlock(uint32 tileId, uint8* buffer, uint32 size, uint32* location) override;
   bool IsOnlineConnected() override;
@@ -96,6 +100,7 @@ class CQTMapMgr : public CQTMapLoader {
   // content job per tile whose view scale or mode changed on the platform's
   // thread pool, waited for before returning.
   bool Culling(bool& allLoaded, const CMapController& view);
+  bool RequestMissingTiles() override;
   // Reads from the map file the headers of the visible tiles not read yet
   // (at most limit); the number read, which the next culling pass takes in.
   uint32 ReadVisibleTiles(uint32 limit);

@@ -103,6 +103,15 @@ uint32 CQTMapMgr::ReadVisibleTiles(uint32 limit) {
   return read;
 }
 
+bool CQTMapMgr::RequestMissingTiles() {
+  TQTNodeVector nodes, secondary;
+  for (CQTreeNode* n : m_missing)
+    if (!(n->GetStatus() & kTS_Pending) && !n->IsHeaderRead() && !nodes.push_back(n)) return false;
+  for (CQTreeNode* n : m_missingSecondary)
+    if (!(n->GetStatus() & kTS_SecondaryPending) && !secondary.push_back(n)) return false;
+  return DownloadTiles(&nodes, &secondary, false, false);
+}
+
 bool CQTMapMgr::Culling(bool& allLoaded, const CMapController& view) {
   if (m_suspended) return true;
   CMapScene* scene = GetScene();

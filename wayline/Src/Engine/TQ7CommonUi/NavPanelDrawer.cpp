@@ -89,9 +89,7 @@ uint32 CNavPanelDrawer::Make(const TKey& key) {
   const int32 form = std::get<4>(key);
   uint32 id = 0xFFFFFFFFu;
   tq7POffscreen image;
-  const bool got = w > 0 && h > 0 &&
-                   (m_pImages ? m_pImages->GetIconImage(icon, w, h, image)
-                              : m_pScene && m_pScene->GetIconImage(icon, w, h, image));
+  const bool got = w > 0 && h > 0 && m_pScene && m_pScene->GetIconImage(icon, w, h, image);
   if (m_pRenderer && got &&
       image.GetColorDepth() == tq7POffscreen::clrDepthRGBA && image.GetWidth() > 0 && image.GetHeight() > 0) {
     const uint64 colours = std::get<3>(key);

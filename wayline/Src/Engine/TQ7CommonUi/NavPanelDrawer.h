@@ -42,19 +42,11 @@ void Tint(tq7POffscreen& image, uint32 fill, uint32 border);
 
 }  // namespace NavPanel
 
-// Where the icon images come from.
-class INavIconImages {
- public:
-  virtual ~INavIconImages() {}
-  virtual bool GetIconImage(uint32 icon, int32 width, int32 height, tq7POffscreen& out) = 0;
-};
-
 class CNavPanelDrawer : public tq7Alloc {
  public:
   // Icon images come from the scene (its icon service), textures are made
   // and drawn by the renderer.
   CNavPanelDrawer(CRenderer* renderer, CSceneMgr* scene) : m_pRenderer(renderer), m_pScene(scene) {}
-  CNavPanelDrawer(CRenderer* renderer, INavIconImages* images) : m_pRenderer(renderer), m_pImages(images) {}
   ~CNavPanelDrawer();
   CNavPanelDrawer(const CNavPanelDrawer&) = delete;
   CNavPanelDrawer& operator=(const CNavPanelDrawer&) = delete;
@@ -93,6 +85,5 @@ class CNavPanelDrawer : public tq7Alloc {
   uint32 Make(const TKey& key);
   CRenderer* m_pRenderer;
   CSceneMgr* m_pScene = nullptr;
-  INavIconImages* m_pImages = nullptr;
   std::map<TKey, uint32> m_cache;
 };

@@ -595,11 +595,17 @@ bool SortAlertsType(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells
   return SortOrder(value, c, cells, CNavInstructionsRenderer::kStoreAlerts);
 }
 
-// Traffic on every shown map service.
+namespace {
+tq7Api::ITraffic* TrafficFeature();
+}  // namespace
+
+// The engine's traffic switched on (the maps make their traffic layers),
+// and traffic shown or hidden on every shown map service.
 bool ShowTraffic(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
   if (!value || !c || !cells) return false;
   if (!Setting(c)) return true;
   const bool on = *static_cast<bool*>(value);
+  if (tq7Api::ITraffic* traffic = TrafficFeature()) traffic->SetEnabled(true);
   for (tq7Api::IMapService* ms : ShownMapServices(c->mapService)) {
     if (tq7Api::IMapServicePreferences* p = ms->GetPreferences()) p->SetTrafficVisible(on);
     ms->RequestFrame(3);

@@ -115,7 +115,9 @@ class TTilesDiskCache::TLoaderLink : public TTilesDiskCache::IMapLink {
   }
   bool AreVisibleTilesLoaded() override { return !Loader() || Loader()->AreVisibleTilesLoaded(); }
   int32 GetConnectionState() override { return Loader() && Loader()->IsOnlineConnected() ? 2 : 0; }
-  void RequestMissingTiles() override {}
+  void RequestMissingTiles() override {
+    if (Loader()) Loader()->RequestMissingTiles();
+  }
   tq7PCriticalSection* MapLock() override {
     return Loader() && Loader()->GetScene() ? &Loader()->GetScene()->GetMapDataLock() : nullptr;
   }
@@ -157,7 +159,7 @@ TTilesDiskCache::~TTilesDiskCache() {
   delete m_pLoaderLink;
 }
 
-TTilesDiskCache::IMapLink& TTilesDiskCache::Link() { return m_pLink ? *m_pLink : *m_pLoaderLink; }
+TTilesDiskCache::IMapLink& TTilesDiskCache::Link() { return *m_pLoaderLink; }
 
 CInstalledMapsList* TTilesDiskCache::Installed() {
   return m_pInstalled ? m_pInstalled : Link().InstalledMaps();

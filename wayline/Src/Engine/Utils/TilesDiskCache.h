@@ -80,8 +80,7 @@ class TTilesDiskCache : public tq7Alloc,
   enum { kErrMemory = 1, kErrOpen = 3, kErrRead = 5, kErrWrite = 6, kErrCreate = 7, kErrState = 9 };
 
   // What the cache tells and asks the map it belongs to (this base: a map
-  // that hears nothing). The cache's own goes to the map loader given to
-  // Init; tests record.
+  // that hears nothing): the map loader given to Init.
   class IMapLink {
    public:
     virtual ~IMapLink() {}
@@ -138,8 +137,6 @@ class TTilesDiskCache : public tq7Alloc,
   // Binds the map loader and its zone definition (two nulls detach them);
   // false without memory. Logs the estimated memory of the cache.
   bool Init(CQTMapLoader* loader, CQTreeZones* zones);
-  // Where the cache tells the map (null: the loader of Init).
-  void SetMapLink(IMapLink* link) { m_pLink = link; }
   void SetInstalledMaps(CInstalledMapsList* list) { m_pInstalled = list; }
   void SetStorage(COnlineDataStorage* storage) { m_pStorage = storage; }
   // Drops every zone, takes the map id, enters the zones of the installed
@@ -256,7 +253,6 @@ class TTilesDiskCache : public tq7Alloc,
   uint32 m_mapId, m_uniqueIndex;
   CQTMapLoader* m_pLoader = nullptr;
   CQTreeZones* m_pZones = nullptr;
-  IMapLink* m_pLink = nullptr;
   TLoaderLink* m_pLoaderLink = nullptr;
   CInstalledMapsList* m_pInstalled = nullptr;
   COnlineDataStorage* m_pStorage = nullptr;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/JSR293/MapService.h"
 #include "Engine/MapOverlay/Traffic/TrafficItem.h"
 #include "Engine/Managers/InfoToolMgr.h"
 #include "Engine/Managers/LayerMgr.h"
@@ -475,6 +476,42 @@ TEST_F(TrafficFrameTest, AStoredClosureIsDrawnBesideItsStreet) {
 // for its picture and shows it, faded in, where the icon lies; a tap on it
 // picks it. The frame is written as
 // andorra_served_traffic.png.
+// The current map view's traffic switch, as the host turns it through the
+// view's preferences: off, the traffic layer lets its tiles go and the
+// closure beside its street is no longer drawn; on again, it is.
+TEST_F(TrafficFrameTest, TheViewsTrafficSwitchHidesAndShowsTheTraffic) {
+  ASSERT_TRUE(StartOverAndorra());
+  CSceneMgr& scene = *engine->GetSceneMgr();
+  CQTMapMgr* map = nullptr;
+  CTrafficManager* traffic = nullptr;
+  ASSERT_NO_FATAL_FAILURE(TrafficOverTown(map, traffic));
+  const uint32 closure = 0xFF1010E0u;
+  ASSERT_TRUE(scene.GetLayerMgr()->SetLayerColor(CLayerMgr::eRoutes, CLayerMgr::eRouteRoadBlock, false, closure,
+                                                 CLayer::eColor3));
+  ASSERT_TRUE(Frame());
+  ShownLink closed{};
+  ASSERT_NO_FATAL_FAILURE(StoreClosure(map, traffic, closed));
+  traffic->ResetTiles();
+  ASSERT_TRUE(Frame());
+  ASSERT_EQ(1u, traffic->GetQuadtree()->GetVisibleItems().size());
+  ASSERT_GT(SegmentsShowing(closed.link, closure), 0);
+  tq7Api::IMapServicePreferences* view = scene.GetCurrentMapService()->GetPreferences();
+  ASSERT_NE(nullptr, view);
+  struct Case {
+    bool on;
+    bool drawn;
+  } cases[] = {{false, false}, {true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.on ? "on" : "off");
+    view->SetTrafficVisible(c.on);
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(c.drawn, traffic->IsVisible());
+    EXPECT_EQ(c.drawn ? 1u : 0u, traffic->GetQuadtree()->GetVisibleItems().size());
+    EXPECT_EQ(c.drawn, SegmentsShowing(closed.link, closure) > 0);
+  }
+}
+
 TEST_F(TrafficFrameTest, ServedTrafficIsDrawnWithItsIconInTheEngineFrame) {
   curl_global_init(CURL_GLOBAL_ALL);
   ASSERT_TRUE(MakeEngine());

@@ -10,6 +10,7 @@
 #include "Engine/Managers/InfoToolMgr.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/JSR293/JSRServer.h"
+#include "Engine/JSR293/MapService.h"
 #include "Engine/MapOverlay/OverlaySelection.h"
 #include "Engine/MapOverlay/Traffic/TrafficDetailsDownloader.h"
 #include "Engine/MapOverlay/Traffic/TrafficIcon.h"
@@ -309,7 +310,12 @@ void CTrafficManager::ReleaseTile(const COverlayQuadtreeTilePtr& tile, bool) {
   if (tile) tile->Clear(true);
 }
 
-bool CTrafficManager::IsVisible() { return m_pScene && m_pScene->IsTrafficDisplayed(); }
+bool CTrafficManager::IsVisible() {
+  if (!m_pScene || !m_pScene->IsTrafficDisplayed()) return false;
+  // The current map view shows its traffic layer (the user's traffic switch).
+  CMapService* view = m_pScene->GetCurrentMapService();
+  return view && view->Preferences().GetTrafficSwitch();
+}
 
 uint32 CTrafficManager::GetPickRadius() {
   IEngineRenderer* renderer = CStaticData::GetRenderer();

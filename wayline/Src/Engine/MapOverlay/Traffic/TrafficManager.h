@@ -67,8 +67,8 @@ class CTrafficManager : public IQuadtreeCustomization,
     kNoPosition = 0x7FFFFFFF,
   };
   typedef tq7std::map<uint32, TMissingEntry> TMissingTiles;
-  // What the manager asks of the routes the navigation service keeps (set
-  // by their owner; without one there is no route).
+  // What the manager asks of the routes the scene's navigation service
+  // keeps (without the service there is no route).
   class IRouteTraffic {
    public:
     virtual ~IRouteTraffic() {}
@@ -181,9 +181,8 @@ class CTrafficManager : public IQuadtreeCustomization,
   static bool FitRequestValues(CTrafficDownloader::TReqTilesLits& list);
   // The next timer tick of the map's manager downloads routing data.
   static void RequestRoutingDataNow(uint32 mapId);
-  // The routes the manager asks about: those set here, else the scene's
-  // navigation service's.
-  void SetRouteTraffic(IRouteTraffic* routes) { m_pRouteTraffic = routes; }
+  // The routes the manager asks about: the scene's navigation service's
+  // (none without one).
   IRouteTraffic* GetRouteTraffic() const;
   // The traffic preferences of the scene's traffic feature (their defaults
   // while it has none): the routing radius (metres), the update interval,
@@ -403,7 +402,6 @@ class CTrafficManager : public IQuadtreeCustomization,
   bool m_routingSessionPending = false;
   std::vector<std::pair<size_t, int32>> m_earlyRoutingReplies, m_earlyRoutingValidity;
   TMissingTiles m_missing;
-  IRouteTraffic* m_pRouteTraffic = nullptr;
   bool m_replySucceeded = false;
   bool m_replyArrived = false;
   tq7PTime m_lastRoutingCheck;

@@ -191,7 +191,6 @@ void CTrafficManager::RequestMissingData() {
 }
 
 CTrafficManager::IRouteTraffic* CTrafficManager::GetRouteTraffic() const {
-  if (m_pRouteTraffic) return m_pRouteTraffic;
   CNavigationService* nav = m_pScene ? m_pScene->GetNavigationService() : nullptr;
   return nav ? nav->GetRouteTraffic() : nullptr;
 }
