@@ -2,7 +2,8 @@
 // content, screen layer and map service come from the test; icons come from
 // the engine's icon service or are drawn (one solid colour per id with a
 // black top-left quarter); it keeps the icon requests, map centre requests
-// and city model resets it was asked for.
+// and city model resets it was asked for; the label pass may read a host
+// the test gives.
 #pragma once
 #include <array>
 #include <cstring>
@@ -32,6 +33,10 @@ class TestScene : public CSceneMgr {
   void ResetCityModels() override { ++cityResets; }
   void UpdateMapCentreDefault(bool force) override { centreRequests.push_back(force ? 1 : 0); }
   CMapService* GetCurrentMapService() const override { return mapService; }
+  // What the label pass reads of the scene: the host the test gives, else
+  // the scene's own.
+  ILabelPassHost* GetLabelPassHost() override { return labelHost ? labelHost : CSceneMgr::GetLabelPassHost(); }
+  ILabelPassHost* labelHost = nullptr;
   bool GetIconImage(uint32 iconId, int32 width, int32 height, tq7POffscreen& out) const override {
     ++iconRequests;
     iconSizes.push_back({int32(iconId), width, height});

@@ -253,7 +253,7 @@ CLabelMgr::CLabelMgr(IEngineRenderer** ppRenderer)
     int32 dpi = m_pSceneMgr->GetDpiX() > m_pSceneMgr->GetDpiY() ? m_pSceneMgr->GetDpiX() : m_pSceneMgr->GetDpiY();
     m_dpi = dpi > 96 ? dpi : 96;
     m_pSceneSource = new CSceneLabelSource(m_pSceneMgr);
-    m_pScenePassHost = new CScenePassHost(m_pSceneMgr);
+    m_pScenePassHost = m_pSceneMgr->GetLabelPassHost();
     m_pWaypointRelay = new CRouteWaypointLabels(this);
   }
   m_occupancy.SetSampling(uint32(m_dpi));
@@ -277,7 +277,6 @@ CLabelMgr::~CLabelMgr() {
   delete m_pIconAtlasRGBA;
   m_tileJobs.clear();
   delete m_pSceneSource;
-  delete m_pScenePassHost;
   delete m_pWaypointRelay;
 }
 

@@ -635,7 +635,6 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   int32 ShowCityLabels();
   int32 ShowMinorCityLabels();
 
-  void SetPassHost(ILabelPassHost* host) { m_pPassHost = host; }
   // The manager as route drawing data reach it when their waypoints
   // change (null without a scene).
   IRouteWaypointLabels* GetWaypointRelay() { return m_pWaypointRelay; }
@@ -644,10 +643,8 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   void SetInfoTool(CInfoToolMgr* tool) { m_pInfoTool = tool; }
   void SetKindDrawer(ILabelKindDrawer* drawer) { m_pKindDrawer = drawer; }
   ILabelKindDrawer& KindDrawer() { return m_pKindDrawer ? *m_pKindDrawer : m_noKinds; }
-  // The host given, else the scene's (when the manager has a scene).
-  ILabelPassHost& PassHost() {
-    return m_pPassHost ? *m_pPassHost : m_pScenePassHost ? *m_pScenePassHost : m_plainHost;
-  }
+  // The scene's host (a plain map view without a scene).
+  ILabelPassHost& PassHost() { return m_pScenePassHost ? *m_pScenePassHost : m_plainHost; }
   int64 GetFrameTimeMs() const { return m_frameTimeMs; }
   bool IsNoFading() const { return m_bNoFading != 0; }
   bool IsLightHalos() const { return m_bLightHalos != 0; }
@@ -796,8 +793,7 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   int32 MeasureFit(const wchar* text, int32 n, int32 maxWidth);
   // Deletes the labels of layers lo to hi, keeping the order of the rest.
   void RemoveLayers(int32 lo, int32 hi);
-  ILabelPassHost* m_pPassHost = nullptr;
-  ILabelPassHost* m_pScenePassHost = nullptr;
+  ILabelPassHost* m_pScenePassHost = nullptr;  // the scene's
   IRouteWaypointLabels* m_pWaypointRelay = nullptr;
   CInfoToolMgr* m_pInfoTool = nullptr;
   ILabelKindDrawer* m_pKindDrawer = nullptr;

@@ -392,6 +392,9 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   // What the road labeller reads of the scene (made on first use; null
   // without memory).
   CSceneRoadLabelHost* GetRoadLabelHost();
+  // What the label pass reads of the scene (made on first use; null without
+  // memory).
+  virtual ILabelPassHost* GetLabelPassHost();
   // The label manager, which also takes the tile collectors' label items.
   void SetLabelMgr(CLabelMgr* labelMgr);
   CAugReal* GetAugReal() const { return m_pAugReal; }
@@ -1031,6 +1034,7 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   float m_fStyleAltitude = -1.0f;
   CAugReal* m_pAugReal = nullptr;
   CSceneRoadLabelHost* m_pRoadLabelHost = nullptr;
+  ILabelPassHost* m_pLabelPassHost = nullptr;
   TScreenGeometry m_geometry;
   recti m_watermarkRect{-1, -1, -1, -1};
   vec2i m_ptWatermark{-1, -1};

@@ -14,6 +14,7 @@
 #include "../../Platform/platform_fixture.h"
 #include "Engine/Managers/LabelMgr.h"
 #include "support/recording_renderer.h"
+#include "support/label_scene.h"
 #include "support/label_pass_doubles.h"
 #include <BitmapApi.h>
 #include "Engine/MapRes/AraTileData.h"
@@ -70,7 +71,6 @@ class LabelPassTest : public PlatformTest {
     mgr->SetIconImages(&icons);
     ASSERT_TRUE(mgr->Init());
     host.events = &drawer.events;
-    mgr->SetPassHost(&host);
     mgr->SetKindDrawer(&drawer);
     mgr->SetLabelSource(&source);
     mgr->SetScreenRect(recti(0, 0, 480, 800));
@@ -94,7 +94,8 @@ class LabelPassTest : public PlatformTest {
   std::vector<TLabelItemBase*> worldLand;
   void Pass() { mgr->DrawLabels(true, true); }
 
-  CRecordingRenderer renderer{nullptr};
+  wayline_test::LabelScene scene{&host};
+  CRecordingRenderer renderer{&scene};
   IEngineRenderer* pRenderer = &renderer;
   LabelPassHost host;
   LabelKindRecorder drawer;
