@@ -102,7 +102,6 @@ class LabelPictureTest : public testing_platform::PlatformTest {
     recorder.textDescent = gpu->GetFontDescent();
     recorder.charWidth = (gpu->GetTextWidth(u"abcdefghijklmnopqrstuvwxyz", -1, nullptr, false) + 25) / 26;
     labels.reset(new CLabelMgr(&pRecorder));
-    labels->SetLabelSource(&source);
     labels->SetIconImages(&icons);
     ASSERT_TRUE(labels->Init());
     labels->SetScreenRect(recti(0, 0, kW, kH));
@@ -253,7 +252,7 @@ class LabelPictureTest : public testing_platform::PlatformTest {
   CMapService service;
   testing_graphics::WaterView water;
   std::unique_ptr<COpenGLRenderer> gpu;
-  wayline_test::LabelScene labelScene{&host};
+  wayline_test::LabelScene labelScene{&host, &source};
   CRecordingRenderer recorder{&labelScene};
   IEngineRenderer* pRecorder = &recorder;
   wayline_test::PictureLabelHost host;

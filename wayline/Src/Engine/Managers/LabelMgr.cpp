@@ -235,6 +235,8 @@ class CSceneLabelSource : public CSceneLabelKinds {
 };
 }  // namespace
 
+ILabelSource* MakeSceneLabelSource(CSceneMgr* scene) { return new CSceneLabelSource(scene); }
+
 // ---------------------------------------------------------------------------
 // Construction, atlases, icon drawing
 
@@ -252,7 +254,6 @@ CLabelMgr::CLabelMgr(IEngineRenderer** ppRenderer)
   if (m_pSceneMgr) {
     int32 dpi = m_pSceneMgr->GetDpiX() > m_pSceneMgr->GetDpiY() ? m_pSceneMgr->GetDpiX() : m_pSceneMgr->GetDpiY();
     m_dpi = dpi > 96 ? dpi : 96;
-    m_pSceneSource = new CSceneLabelSource(m_pSceneMgr);
     m_pScenePassHost = m_pSceneMgr->GetLabelPassHost();
     m_pWaypointRelay = new CRouteWaypointLabels(this);
   }
@@ -276,7 +277,6 @@ CLabelMgr::~CLabelMgr() {
   delete m_pIconAtlas;
   delete m_pIconAtlasRGBA;
   m_tileJobs.clear();
-  delete m_pSceneSource;
   delete m_pWaypointRelay;
 }
 
@@ -976,7 +976,7 @@ void CLabelMgr::DrawOverlayMarkers() {
 // ---------------------------------------------------------------------------
 // Collection
 
-ILabelSource* CLabelMgr::Source() { return m_pSource ? m_pSource : m_pSceneSource; }
+ILabelSource* CLabelMgr::Source() { return m_pSceneMgr ? m_pSceneMgr->GetLabelSource() : nullptr; }
 
 void CLabelMgr::AddLabel(TLabelItemBase* label) {
   if (!label) return;  // an item that could not be made is skipped

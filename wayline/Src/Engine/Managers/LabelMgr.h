@@ -712,9 +712,6 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   // altitude thresholds or not beyond the horizon), else 0.
   static int32 IsLabelAnchorVisible(const vec2i& pos, CMapController* controller, bool worldView);
 
-  // Where the collection looks for its sources (the scene's when not set).
-  void SetLabelSource(ILabelSource* source) { m_pSource = source; }
-
   const tq7std::vector<TLabelItemBase*>& GetLabels() const { return m_labels; }
   int32 GetDpi() const { return m_dpi; }
   float GetAltitude() const { return m_altitude; }
@@ -752,6 +749,7 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   // The layer manager's colours of the area name being drawn.
   void AreaNameColors(uint32& text, uint32& outline, bool& withOutline);
   IEngineRenderer* Renderer() const { return m_ppRenderer ? *m_ppRenderer : nullptr; }
+  // The scene's label source (none without a scene).
   ILabelSource* Source();
   void RunTileJobs();
   // Removes entry i by moving the last entry into its place.
@@ -877,7 +875,5 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
     TPoiImageScope(const TPoiImageScope&) = delete;
     TPoiImageScope& operator=(const TPoiImageScope&) = delete;
   };
-  ILabelSource* m_pSource = nullptr;
-  ILabelSource* m_pSceneSource = nullptr;
   tq7PCriticalSection m_listLock;  // the list's lock without a scene manager
 };

@@ -69,6 +69,7 @@ CSceneMgr::CSceneMgr(CEngine* engine, int32 stringArgument)
   for (auto& cache : m_geometry.largeCache)
     for (auto& entry : cache) entry.x = int32(0x80000001u);
   TQ7SetCountryNameSource(&m_countryNames);
+  m_pLabelSource = MakeSceneLabelSource(this);
 }
 
 CSceneMgr::~CSceneMgr() {
@@ -81,6 +82,7 @@ CSceneMgr::~CSceneMgr() {
   if (m_worldMap.satellite) m_onlineDataStorage.UnregisterStorage(&m_worldMap.satellite->Cache());
   delete m_pRoadLabelHost;
   delete m_pLabelPassHost;
+  delete m_pLabelSource;
 }
 
 const wchar* CSceneMgr::TCountryNames::GetCountryName(uint32 stringId) {

@@ -51,7 +51,6 @@ class AreaLabelTest : public PlatformTest {
     renderer.charWidth = 10;
     renderer.textHeight = 16;  // grid cell trunc(16 x 1.3) = 20
     mgr.reset(new CLabelMgr(&pRenderer));
-    mgr->SetLabelSource(&source);
     mgr->SetScreenRect(recti(0, 0, 480, 800));
     mgr->DrawLabels(false, false);
     renderer.texts.clear();
@@ -75,7 +74,7 @@ class AreaLabelTest : public PlatformTest {
 
   wayline_test::AreaOutlineHost host;
   PlainSource source;
-  wayline_test::LabelScene scene{&host};
+  wayline_test::LabelScene scene{&host, &source};
   CRecordingRenderer renderer{&scene};
   IEngineRenderer* pRenderer = &renderer;
   std::unique_ptr<CLabelMgr> mgr;

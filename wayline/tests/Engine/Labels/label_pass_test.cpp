@@ -72,7 +72,6 @@ class LabelPassTest : public PlatformTest {
     ASSERT_TRUE(mgr->Init());
     host.events = &drawer.events;
     mgr->SetKindDrawer(&drawer);
-    mgr->SetLabelSource(&source);
     mgr->SetScreenRect(recti(0, 0, 480, 800));
     mgr->SetPoiMetrics(50, 86, 46, 60, 24, 24);
   }
@@ -94,7 +93,7 @@ class LabelPassTest : public PlatformTest {
   std::vector<TLabelItemBase*> worldLand;
   void Pass() { mgr->DrawLabels(true, true); }
 
-  wayline_test::LabelScene scene{&host};
+  wayline_test::LabelScene scene{&host, &source};
   CRecordingRenderer renderer{&scene};
   IEngineRenderer* pRenderer = &renderer;
   LabelPassHost host;

@@ -31,7 +31,6 @@ class PointTextTest : public PlatformTest {
     renderer.textHeight = 16;
     renderer.textDescent = 4;
     mgr.reset(new CLabelMgr(&pRenderer));
-    mgr->SetLabelSource(&source);
     mgr->SetScreenRect(recti(0, 0, 480, 800));
     Frame();
   }
@@ -58,7 +57,7 @@ class PointTextTest : public PlatformTest {
 
   wayline_test::LabelPassHost host;
   PlainSource source;
-  wayline_test::LabelScene scene{&host};
+  wayline_test::LabelScene scene{&host, &source};
   CRecordingRenderer renderer{&scene};
   IEngineRenderer* pRenderer = &renderer;
   std::unique_ptr<CLabelMgr> mgr;
