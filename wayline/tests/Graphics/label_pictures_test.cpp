@@ -102,7 +102,6 @@ class LabelPictureTest : public testing_platform::PlatformTest {
     recorder.textDescent = gpu->GetFontDescent();
     recorder.charWidth = (gpu->GetTextWidth(u"abcdefghijklmnopqrstuvwxyz", -1, nullptr, false) + 25) / 26;
     labels.reset(new CLabelMgr(&pRecorder));
-    labels->SetIconImages(&icons);
     ASSERT_TRUE(labels->Init());
     labels->SetScreenRect(recti(0, 0, kW, kH));
     labels->SetPoiMetrics(50, 86, 46, 60, 24, 24);
@@ -252,7 +251,7 @@ class LabelPictureTest : public testing_platform::PlatformTest {
   CMapService service;
   testing_graphics::WaterView water;
   std::unique_ptr<COpenGLRenderer> gpu;
-  wayline_test::LabelScene labelScene{&host, &source};
+  wayline_test::LabelScene labelScene{&host, &source, &icons};
   CRecordingRenderer recorder{&labelScene};
   IEngineRenderer* pRecorder = &recorder;
   wayline_test::PictureLabelHost host;

@@ -102,8 +102,8 @@ class LabelPreviewTest : public testing_platform::PlatformTest {
     host.altitude = 800;
     host.badge.textColor = 0xFFFFFFFFu;  // white numbers on the (dark) badges of the test icons
     scene.labelHost = &host;
+    scene.iconPictures = &icons;
     mgr.reset(new CLabelMgr(&pRenderer));
-    mgr->SetIconImages(&icons);
     ASSERT_TRUE(mgr->Init());
     mgr->SetScreenRect(recti(0, 0, kW, kH));
     mgr->SetPoiMetrics(50, 86, 46, 60, 24, 24);

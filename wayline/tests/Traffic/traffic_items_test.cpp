@@ -361,7 +361,6 @@ class TrafficIconLabelsTest : public testing_platform::PlatformTest {
     PlatformTest::SetUp();
     wayline_test::FakeClock::Install();
     mgr.reset(new CLabelMgr(&pRenderer));
-    mgr->SetIconImages(&icons);
     ASSERT_TRUE(mgr->Init());
     mgr->SetScreenRect(recti(0, 0, 480, 800));
     mgr->SetPoiMetrics(50, 86, 46, 60, 24, 24);
@@ -382,7 +381,7 @@ class TrafficIconLabelsTest : public testing_platform::PlatformTest {
     icon->m_RoadClass = CTrafficIcon::kNoRoadLayer;
     return IOverlayIconPtr(icon);
   }
-  wayline_test::LabelScene scene{nullptr, &source};
+  wayline_test::LabelScene scene{nullptr, &source, &icons};
   CRecordingRenderer renderer{&scene};
   IEngineRenderer* pRenderer = &renderer;
   PlainSource source;

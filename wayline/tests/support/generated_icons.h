@@ -1,6 +1,7 @@
 // An icon database written for the test: each record is a PNG of one solid
 // colour that encodes its id (R = id & 0xFF, G = (id >> 8) & 0xFF, B = id >>
-// 16, A = 255), read by the engine's real icon service, which is installed
+// 16, A = 255), or the picture the test paints, read by the engine's real
+// icon service, which is installed
 // as the engine services' icon database for the object's lifetime
 // (IconEngineServices). A copy
 // of a drawn icon can so be checked byte for byte at the records' own size
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,16 +23,28 @@
 
 namespace wayline_test {
 
+// The pixel (x, y) of the side x side picture of icon id: the four bytes of
+// the word in memory order (red, green, blue, alpha).
+typedef std::function<uint32(uint32 id, int32 x, int32 y, int32 side)> TIconPaint;
+
 // Inserts into table one record per id: a PNG of side x side pixels of the
-// id's colour (PixelOf).
-inline bool InsertSolidIcons(tq7Api::Icon::DB::Table& table, const std::vector<uint32>& ids, int32 side = 64) {
+// id's colour (PixelOf), or as paint paints it.
+inline bool InsertSolidIcons(tq7Api::Icon::DB::Table& table, const std::vector<uint32>& ids, int32 side = 64,
+                             const TIconPaint& paint = nullptr) {
   for (uint32 id : ids) {
     tq7POffscreen image;
     if (!image.Create(side, side, 32, tq7POffscreen::clrTypeRGB, 4)) return false;
     const uint8 c[4] = {uint8(id & 0xFF), uint8((id >> 8) & 0xFF), uint8((id >> 16) & 0xFF), 0xFF};
     for (int32 y = 0; y < side; ++y) {
       uint8* row = image.GetBits() + size_t(y) * image.GetLineSize();
-      for (int32 x = 0; x < side; ++x) memcpy(row + 4 * x, c, 4);
+      for (int32 x = 0; x < side; ++x) {
+        if (paint) {
+          const uint32 v = paint(id, x, y, side);
+          memcpy(row + 4 * x, &v, 4);
+        } else {
+          memcpy(row + 4 * x, c, 4);
+        }
+      }
     }
     std::vector<uint8> png(size_t(side) * side * 8 + 4096);
     uint32 size = uint32(png.size());
@@ -52,7 +66,7 @@ class GeneratedIcons {
     return v;
   }
 
-  explicit GeneratedIcons(const std::vector<uint32>& ids, int32 side = 64) {
+  explicit GeneratedIcons(const std::vector<uint32>& ids, int32 side = 64, const TIconPaint& paint = nullptr) {
     namespace fs = std::filesystem;
     dir = fs::path(::testing::TempDir()) / ("generated_icons_" + std::to_string(getpid()));
     fs::create_directories(dir);
@@ -63,7 +77,7 @@ class GeneratedIcons {
     ok = db.Create(path.GetString(), nullptr, 0);
     tq7Api::Icon::DB::Table table(tq7Api::Icon::DB::gReadOnlyResId);
     ok = ok && table.Create(db, u"icons", 15, true, false, 0, 0, false);
-    ok = ok && InsertSolidIcons(table, ids, side);
+    ok = ok && InsertSolidIcons(table, ids, side, paint);
     ok = ok && table.Flush();
     table.Close();
     ok = db.Close(true) && ok;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Engine/Managers/SceneMgr.h"
+#include "support/icon_pictures.h"
 #include "Platform/Imaging/Offscreen.h"
 
 namespace testing_graphics {
@@ -37,11 +38,14 @@ class TestScene : public CSceneMgr {
   // the scene's own.
   ILabelPassHost* GetLabelPassHost() override { return labelHost ? labelHost : CSceneMgr::GetLabelPassHost(); }
   ILabelPassHost* labelHost = nullptr;
+  // The icons painted by the test (before the engine's or the synthetic ones).
+  wayline_test::IconPictures* iconPictures = nullptr;
   bool GetIconImage(uint32 iconId, int32 width, int32 height, tq7POffscreen& out) const override {
     ++iconRequests;
     iconSizes.push_back({int32(iconId), width, height});
     for (uint32 id : missingIcons)
       if (id == iconId) return false;
+    if (iconPictures) return iconPictures->GetIconImage(iconId, width, height, out);
     // The engine's icon service (installed by the test, RealIcons), or the
     // synthetic icons.
     if (realIcons) return CSceneMgr::GetIconImage(iconId, width, height, out);

@@ -11,10 +11,11 @@
 
 #include "Engine/Managers/LabelMgr.h"
 #include "Platform/Imaging/Offscreen.h"
+#include "support/icon_pictures.h"
 
 namespace wayline_test {
 
-class PaintedIconImages : public ILabelIconImages {
+class PaintedIconImages : public IconPictures, public ILabelIconImages {
  public:
   typedef std::function<uint32(uint32 id, int32 x, int32 y, int32 w, int32 h)> Paint;
   typedef std::function<bool(uint32 id)> Has;
@@ -31,7 +32,7 @@ class PaintedIconImages : public ILabelIconImages {
     return dx * dx + dy * dy <= 1.0 ? colour : 0;
   }
 
-  bool GetIconImage(uint32 id, int32 w, int32 h, int32, tq7POffscreen& out) override {
+  bool GetIconImage(uint32 id, int32 w, int32 h, tq7POffscreen& out) override {
     if ((m_has && !m_has(id)) || w <= 0 || h <= 0 || !out.Create(w, h, 32, tq7POffscreen::clrTypeRGB, 4))
       return false;
     requested.push_back(id);
@@ -46,6 +47,9 @@ class PaintedIconImages : public ILabelIconImages {
     out.Unlock();
     return true;
   }
+
+  // The same as the label manager of an engine's scene is handed them.
+  bool GetIconImage(uint32 id, int32 w, int32 h, int32, tq7POffscreen& out) override { return GetIconImage(id, w, h, out); }
 
   std::vector<uint32> requested;
 

@@ -36,7 +36,6 @@ class CityLabelTest : public PlatformTest {
     renderer.textHeight = 16;
     renderer.textDescent = 4;
     mgr.reset(new CLabelMgr(&pRenderer));
-    mgr->SetIconImages(&icons);
     ASSERT_TRUE(mgr->Init());
     mgr->SetScreenRect(recti(0, 0, 480, 800));
     Frame();
@@ -73,7 +72,7 @@ class CityLabelTest : public PlatformTest {
   wayline_test::LabelFontHost host;
   PlainSource source;
   NumberedIcons icons;
-  wayline_test::LabelScene scene{&host, &source};
+  wayline_test::LabelScene scene{&host, &source, &icons};
   CRecordingRenderer renderer{&scene};
   IEngineRenderer* pRenderer = &renderer;
   std::unique_ptr<CLabelMgr> mgr;

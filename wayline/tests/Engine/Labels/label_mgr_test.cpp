@@ -39,7 +39,6 @@ class LabelMgrTest : public ::testing::Test {
  protected:
   void SetUp() override {
     mgr.reset(new CLabelMgr(&pRenderer));
-    mgr->SetIconImages(&icons);
     source.mgr = mgr.get();
   }
   void TearDown() override {
@@ -56,7 +55,7 @@ class LabelMgrTest : public ::testing::Test {
     return std::vector<const TLabelItemBase*>(mgr->GetLabels().begin(), mgr->GetLabels().end());
   }
 
-  wayline_test::LabelScene scene{nullptr, &source};
+  wayline_test::LabelScene scene{nullptr, &source, &icons};
   CRecordingRenderer renderer{&scene};
   IEngineRenderer* pRenderer = &renderer;
   FakeSource source;

@@ -68,7 +68,6 @@ class LabelPassTest : public PlatformTest {
     FakeClock::Install();
     wayline_test::journal::Reset();
     mgr.reset(new CLabelMgr(&pRenderer));
-    mgr->SetIconImages(&icons);
     ASSERT_TRUE(mgr->Init());
     host.events = &drawer.events;
     mgr->SetKindDrawer(&drawer);
@@ -93,7 +92,7 @@ class LabelPassTest : public PlatformTest {
   std::vector<TLabelItemBase*> worldLand;
   void Pass() { mgr->DrawLabels(true, true); }
 
-  wayline_test::LabelScene scene{&host, &source};
+  wayline_test::LabelScene scene{&host, &source, &icons};
   CRecordingRenderer renderer{&scene};
   IEngineRenderer* pRenderer = &renderer;
   LabelPassHost host;

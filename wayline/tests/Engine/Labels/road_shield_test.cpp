@@ -31,7 +31,6 @@ class RoadShieldTest : public PlatformTest {
     renderer.charWidth = 10;
     renderer.textHeight = 16;
     mgr.reset(new CLabelMgr(&pRenderer));
-    mgr->SetIconImages(&icons);
     host.country = kDEU;
     ASSERT_TRUE(mgr->Init());
     mgr->SetScreenRect(recti(0, 0, 480, 800));
@@ -54,7 +53,7 @@ class RoadShieldTest : public PlatformTest {
     return mgr->DrawRoadShield(text, vec2i(x << 5, y << 5), cls, suppressed, country, shown, fadeOut ? fadeOut : &out, &in);
   }
 
-  wayline_test::LabelScene scene{&host};
+  wayline_test::LabelScene scene{&host, nullptr, &icons};
   CRecordingRenderer renderer{&scene};
   IEngineRenderer* pRenderer = &renderer;
   NumberedIcons icons;
