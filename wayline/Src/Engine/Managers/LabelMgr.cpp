@@ -343,12 +343,11 @@ int32 CLabelMgr::DrawIcon(uint32 iconId, rectf& outRect, int32 width, int32 heig
   return PackIcon(iconId, outRect, width, height, batch, variant, filter);
 }
 
-bool CLabelMgr::GetIconImage(uint32 iconId, int32 width, int32 height, int32 variant, tq7POffscreen& out) {
+bool CLabelMgr::GetIconImage(uint32 iconId, int32 width, int32 height, tq7POffscreen& out) {
   if (m_pPoiImage && iconId == m_poiImageId) {
     const recti all(0, 0, m_pPoiImage->GetWidth(), m_pPoiImage->GetHeight());
     return out.CopyFrom(*m_pPoiImage, tq7POffscreen::ptMemory, 32, false, &all, tq7POffscreen::clrTypeRGB, 4);
   }
-  if (m_pIconImages) return m_pIconImages->GetIconImage(iconId, width, height, variant, out);
   return m_pSceneMgr && m_pSceneMgr->GetIconImage(iconId, width, height, out);
 }
 
@@ -408,7 +407,7 @@ int32 CLabelMgr::PackIcon(uint32 iconId, rectf& outRect, int32 width, int32 heig
     return -1;
   };
   tq7POffscreen image;
-  if (!GetIconImage(iconId, width, height, variant, image)) return fail();
+  if (!GetIconImage(iconId, width, height, image)) return fail();
   if (image.GetColorDepth() != tq7POffscreen::clrDepthRGBA) {
     TQ7_ASSERT_TEXT(false, "off->GetColorDepth() == tq7POffscreen::clrDepthRGBA");
     return fail();
@@ -457,7 +456,7 @@ int32 CLabelMgr::GetIconTextureId(uint32 iconId, vec2i size, bool bGreyed) {
   if (size.x == 0 || size.y == 0) size = m_iconSize;
   tq7POffscreen image;
   uint32 id = CTextureAtlas::kNoTexture;
-  if (GetIconImage(iconId, size.x, size.y, 0, image) && image.GetColorDepth() == tq7POffscreen::clrDepthRGBA) {
+  if (GetIconImage(iconId, size.x, size.y, image) && image.GetColorDepth() == tq7POffscreen::clrDepthRGBA) {
     if (bGreyed) image.Tint(0xFF000000u, 0.3f);  // grey mixed with black
     ITextureAtlasHost::TTextureParam p;
     p.width = image.GetWidth();

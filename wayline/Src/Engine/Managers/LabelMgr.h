@@ -402,15 +402,6 @@ class ILabelKindDrawer {
   virtual const tq7POffscreen* GetOverlayMarkerImage(const TLabelItemBase&, uint32& iconId);
 };
 
-// Where icon images come from (the scene's icon service by default).
-class ILabelIconImages {
- public:
-  virtual ~ILabelIconImages() {}
-  // The icon drawn at width x height; variant not 0: in the icon database's
-  // variant mode. False when the icon has no image.
-  virtual bool GetIconImage(uint32 iconId, int32 width, int32 height, int32 variant, tq7POffscreen& out) = 0;
-};
-
 // Words of a label text in one buffer, each ending with a 0 character.
 class TLabelWords {
  public:
@@ -477,7 +468,6 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   // A texture of the whole icon (greyed: grey mixed with black at 0.3); -1
   // when the icon has no image.
   int32 GetIconTextureId(uint32 iconId, vec2i size, bool bGreyed);
-  void SetIconImages(ILabelIconImages* images) { m_pIconImages = images; }
   void EndIconDrawing();
   void FlushIconBatch(int32 batch);
   void BeginIconBatch();
@@ -785,8 +775,8 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   void StartKeptFadeOut(TLabelItemBase& item);
   void RaiseRefresh(int64 ms);
 
-  bool GetIconImage(uint32 iconId, int32 width, int32 height, int32 variant, tq7POffscreen& out);
-  ILabelIconImages* m_pIconImages = nullptr;
+  // The scene's picture of an icon at width x height (none without a scene).
+  bool GetIconImage(uint32 iconId, int32 width, int32 height, tq7POffscreen& out);
   int32 MeasureWidth(const wchar* text, int32 n);
   int32 MeasureFit(const wchar* text, int32 n, int32 maxWidth);
   // Deletes the labels of layers lo to hi, keeping the order of the rest.
