@@ -69,8 +69,7 @@ class LabelPassTest : public PlatformTest {
     wayline_test::journal::Reset();
     mgr.reset(new CLabelMgr(&pRenderer));
     ASSERT_TRUE(mgr->Init());
-    host.events = &drawer.events;
-    mgr->SetKindDrawer(&drawer);
+    host.events = &events;
     mgr->SetScreenRect(recti(0, 0, 480, 800));
     mgr->SetPoiMetrics(50, 86, 46, 60, 24, 24);
   }
@@ -96,15 +95,27 @@ class LabelPassTest : public PlatformTest {
   CRecordingRenderer renderer{&scene};
   IEngineRenderer* pRenderer = &renderer;
   LabelPassHost host;
-  LabelKindRecorder drawer;
+  std::vector<std::string> events;  // the steps before the labels
   PlainSource source;
   NumberedIcons icons;
   std::unique_ptr<CLabelMgr> mgr;
 };
 
+// The pass with a kind drawer that records what the pass dispatched and
+// places labels as the test says.
+class KindRecorderPassTest : public LabelPassTest {
+ protected:
+  void SetUp() override {
+    LabelPassTest::SetUp();
+    host.events = &drawer.events;
+    mgr->SetKindDrawer(&drawer);
+  }
+  LabelKindRecorder drawer;
+};
+
 // ---------------------------------------------------------------------------
 
-TEST_F(LabelPassTest, RoadNamesComeAfterTheLabelsBelowPriority16) {
+TEST_F(KindRecorderPassTest, RoadNamesComeAfterTheLabelsBelowPriority16) {
   struct Case {
     std::vector<int32> layers;  // in list order
     std::vector<std::string> expected;
@@ -139,19 +150,27 @@ TEST_F(LabelPassTest, RoadNamesComeAfterTheLabelsBelowPriority16) {
 }
 
 TEST_F(LabelPassTest, NothingIsWalkedWhileMapsOrLabelsAreOff) {
-  PassLabel* l = Add(new PassLabel(106));
+  PassLabel* l = Add(new PassLabel(106, 100, 100, u"Land"));
   l->m_nShown = 7;
   for (int32 i = 0; i < 2; ++i) {
     host.drawing = i != 0;
     host.labels = i == 0;
-    drawer.events.clear();
+    events.clear();
     Pass();
-    EXPECT_TRUE(drawer.events.empty());
+    EXPECT_TRUE(events.empty());
+    EXPECT_TRUE(renderer.texts.empty());
     EXPECT_EQ(7, l->m_nShown);
   }
+  // both on: the country's name is drawn
+  host.drawing = host.labels = true;
+  Pass();
+  EXPECT_EQ(std::vector<std::string>{"before"}, events);
+  ASSERT_EQ(1u, renderer.texts.size());
+  EXPECT_EQ(u"Land", renderer.texts[0].text);
+  EXPECT_NE(0, l->m_nShown);
 }
 
-TEST_F(LabelPassTest, AWholeScreenNoLabelRectangleLeavesOnlyTheLabelsThatSkipTheMask) {
+TEST_F(KindRecorderPassTest, AWholeScreenNoLabelRectangleLeavesOnlyTheLabelsThatSkipTheMask) {
   tq7Api::TRect all;
   all.left = 0, all.top = 0, all.right = 480, all.bottom = 800;
   ASSERT_TRUE(mgr->SetNoLabelsRectangles(&all, 1));
@@ -193,7 +212,7 @@ TEST_F(LabelPassTest, ScreenElementAndRouteCorridorAreReservedBeforeTheWalk) {
   EXPECT_EQ(0, m.TestRect(recti(100, 600, 120, 610)));
 }
 
-TEST_F(LabelPassTest, TheDrawOrderStopsAtOne) {
+TEST_F(KindRecorderPassTest, TheDrawOrderStopsAtOne) {
   const int32 n = 0x7FFF + 3;
   std::vector<PassLabel*> all;
   for (int32 i = 0; i < n; ++i) all.push_back(Add(new PassLabel(106)));
@@ -207,6 +226,7 @@ TEST_F(LabelPassTest, TheDrawOrderStopsAtOne) {
 }
 
 TEST_F(LabelPassTest, OneWorldWaterNameIsDrawnAtItsFirstUsableAnchor) {
+  renderer.charWidth = 8;
   const int32 none = TLabelItemBase::kNoAnchor;
   PassLabel* a = Add(new PassLabel(107, none, none, u"Sea"));
   PassLabel* b = Add(new PassLabel(107, 0, 0, u"Sea"));
@@ -214,9 +234,12 @@ TEST_F(LabelPassTest, OneWorldWaterNameIsDrawnAtItsFirstUsableAnchor) {
   PassLabel* d = Add(new PassLabel(107, 60, 70, u"Sea"));
   PassLabel* e = Add(new PassLabel(107, 80, 90, u"Bay"));
   Pass();
-  ASSERT_EQ(2u, drawer.pointTexts.size());
-  EXPECT_EQ(c, drawer.pointTexts[0]);
-  EXPECT_EQ(e, drawer.pointTexts[1]);
+  // each name once, at the anchor of its label
+  ASSERT_EQ(2u, renderer.texts.size());
+  EXPECT_EQ(u"Sea", renderer.texts[0].text);
+  EXPECT_EQ(vec2i(40, 50), renderer.texts[0].pos);
+  EXPECT_EQ(u"Bay", renderer.texts[1].text);
+  EXPECT_EQ(vec2i(80, 90), renderer.texts[1].pos);
   EXPECT_EQ(0, a->m_nShown);
   EXPECT_EQ(0, b->m_nShown);
   EXPECT_EQ(0x7FFF, c->m_nShown);
@@ -257,7 +280,7 @@ TEST_F(LabelPassTest, PoiMetricsAndLargeSymbols) {
   }
 }
 
-TEST_F(LabelPassTest, AreaNamesKeepTheirRecordsPlacedState) {
+TEST_F(KindRecorderPassTest, AreaNamesKeepTheirRecordsPlacedState) {
   AreaLabel* a = Add(new AreaLabel(5));
   // no anchor: placed and keep bits cleared, not placed
   drawer.anchorFound = false;
@@ -285,7 +308,7 @@ TEST_F(LabelPassTest, AreaNamesKeepTheirRecordsPlacedState) {
   EXPECT_EQ(0, a->m_nShown);
 }
 
-TEST_F(LabelPassTest, ASettlementThatLostItsPlaceIsTriedOnceMoreAsNew) {
+TEST_F(KindRecorderPassTest, ASettlementThatLostItsPlaceIsTriedOnceMoreAsNew) {
   NodeLabel* s = Add(new NodeLabel(66, 10, 10));
   s->m_nShown = 5;
   s->m_nTextState = 4;
@@ -308,7 +331,7 @@ TEST_F(LabelPassTest, ASettlementThatLostItsPlaceIsTriedOnceMoreAsNew) {
   EXPECT_EQ(0, s->record.flags & kNF_LabelPlaced);
 }
 
-TEST_F(LabelPassTest, OverlayMarkerObjectsAreKeptForTheMarkers) {
+TEST_F(KindRecorderPassTest, OverlayMarkerObjectsAreKeptForTheMarkers) {
   PassLabel* o = Add(new PassLabel(103, 320, 640));
   drawer.overlayFlags = 0x100;
   Pass();
@@ -322,8 +345,7 @@ TEST_F(LabelPassTest, LogosReserveTheirIconAndNameTheirPoint) {
   renderer.charWidth = 8;
   NodeLabel* logo = Add(new NodeLabel(92, 240 << 5, 400 << 5, 12));
   logo->m_pText = u"Museum";
-  PassLabel* after = Add(new PassLabel(106, 240, 400));  // on the icon: finds it taken
-  drawer.testMask = true;
+  PassLabel* after = Add(new PassLabel(106, 240, 400, u"Land"));  // on the icon: finds it taken
   Pass();
   EXPECT_NE(0, logo->m_nShown);
   EXPECT_EQ(1, logo->m_nGroupCount);
@@ -605,7 +627,7 @@ namespace {
 
 using wayline_test::WaypointKindRecorder;
 
-TEST_F(LabelPassTest, WaypointNamesKeepOffTheIconsOfLaterWaypoints) {
+TEST_F(KindRecorderPassTest, WaypointNamesKeepOffTheIconsOfLaterWaypoints) {
   WaypointKindRecorder wd;
   mgr->SetKindDrawer(&wd);
   renderer.charWidth = 8;
