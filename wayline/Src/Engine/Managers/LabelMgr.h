@@ -358,9 +358,9 @@ struct TWaypointName {
   uint32 hint = 0;
 };
 
-// The label kinds whose drawing lives elsewhere. Each answers whether the
-// label was placed; the defaults place nothing, so until a kind's drawer is
-// installed its labels are walked but never shown.
+// How the pass draws the label kinds (the manager's own routines, or what
+// they ask of the label). Each answers whether the label was placed; area
+// line names are not drawn.
 class ILabelKindDrawer {
  public:
   virtual ~ILabelKindDrawer() {}
@@ -631,8 +631,8 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   // The scene's info tool (null: none): its pulse sizes the icon of its
   // picked object.
   void SetInfoTool(CInfoToolMgr* tool) { m_pInfoTool = tool; }
-  void SetKindDrawer(ILabelKindDrawer* drawer) { m_pKindDrawer = drawer; }
-  ILabelKindDrawer& KindDrawer() { return m_pKindDrawer ? *m_pKindDrawer : m_noKinds; }
+  // The drawing of the label kinds: the manager's own routines.
+  ILabelKindDrawer& KindDrawer() { return m_kinds; }
   // The scene's host (a plain map view without a scene).
   ILabelPassHost& PassHost() { return m_pScenePassHost ? *m_pScenePassHost : m_plainHost; }
   int64 GetFrameTimeMs() const { return m_frameTimeMs; }
@@ -784,9 +784,8 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   ILabelPassHost* m_pScenePassHost = nullptr;  // the scene's
   IRouteWaypointLabels* m_pWaypointRelay = nullptr;
   CInfoToolMgr* m_pInfoTool = nullptr;
-  ILabelKindDrawer* m_pKindDrawer = nullptr;
   ILabelPassHost m_plainHost;
-  ILabelKindDrawer m_noKinds;
+  ILabelKindDrawer m_kinds;
   uint8 m_bLightHalos = 0;
   uint8 m_bNoFading = 0;
   uint8 m_bLargeSymbols = 0;
