@@ -21,6 +21,7 @@
 #include "Platform/Periphery/ApiString.h"
 #include "Platform/Startup/StaticData.h"
 #include "gl_frame_host.h"
+#include "support/generated_icons.h"
 #include "support/painted_icon_images.h"
 
 namespace {
@@ -40,11 +41,12 @@ bool Near(uint32 a, uint32 b, int tolerance) {
   return true;
 }
 
-// The label manager's icon images: each icon a solid square of its colour,
-// the alert circle a quarter disc of translucent white.
-uint32 StoreIconPixel(uint32 id, int32 x, int32 y, int32 w, int32 h) {
+// The icons of the icon service: the stores' icons (6005 the favourites',
+// 6060 the alerts') each a solid square of its colour, the alert circle a
+// quarter disc of translucent white.
+uint32 StoreIconPixel(uint32 id, int32 x, int32 y, int32 side) {
   if (id == uint32(CLandmarkAlerts::kCircleTexture))
-    return wayline_test::PaintedIconImages::QuarterDisc(x, y, w, h, 0xA0FFFFFFu);
+    return wayline_test::PaintedIconImages::QuarterDisc(x, y, side, side, 0xA0FFFFFFu);
   return id == 6060 ? kAlertColour : kFavouriteColour;
 }
 
@@ -75,7 +77,6 @@ class StoresMapTest : public jsr_test::GLFrameHost {
     for (auto& s : stores) s->Close();
     stores.clear();
     Store::SetHost(nullptr);
-    if (scene().GetLabelMgr()) scene().GetLabelMgr()->SetIconImages(nullptr);
     CStaticData::SetServicesManager(nullptr);
     GLFrameHost::TearDown();
   }
@@ -94,7 +95,6 @@ class StoresMapTest : public jsr_test::GLFrameHost {
   }
 
   MapSide side;
-  wayline_test::PaintedIconImages icons{StoreIconPixel};
   std::vector<std::unique_ptr<Store>> stores;
 };
 
@@ -106,7 +106,8 @@ TEST_F(StoresMapTest, TheFavouritesAndAlertsStoresAreShownOnTheMapWithTheirIcons
   server->SetCurrentMapService(service);
   ASSERT_EQ(0, service->StartRendering(false, nullptr));
   ASSERT_NE(nullptr, scene().GetLabelMgr());
-  scene().GetLabelMgr()->SetIconImages(&icons);
+  wayline_test::GeneratedIcons icons({6005, 6060, uint32(CLandmarkAlerts::kCircleTexture)}, 512, StoreIconPixel);
+  ASSERT_TRUE(icons.ok);
   service->SetCenterEx(tq7ApiImpl::TCoordinates(kLat, kLon, 2500), nullptr, nullptr, -1, vec2i(kWidth / 2, kHeight / 2),
                        0, nullptr);
   side.map = service;

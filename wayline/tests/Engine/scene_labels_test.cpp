@@ -12,7 +12,6 @@
 #include "Engine/MapRes/MapInfo.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "engine_fixture.h"
-#include "support/plain_source.h"
 #include "town_route.h"
 
 namespace engine_test {
@@ -33,6 +32,19 @@ CBaseWaypoint OnStreet2(int32 east) {
 
 class SceneLabelsTest : public TownRouteHost<EngineTest> {
  protected:
+  // The engine with the map language unknown (the countries' own names) and
+  // its view over Albania, framed.
+  TestView& LookAtAlbania() {
+    host.language = TLanguageCode("qaa");
+    host.hasLanguage = true;
+    EXPECT_TRUE(MakeEngine());
+    TestView& v = AttachView(1);
+    PlaceEyeAt(controller(), vec2i(2007019, 4085786));
+    controller().GetCamera().Update();
+    scene().SetRedrawFlags(3);
+    Ticks(20);
+    return v;
+  }
   // The engine with a map service over the town, a route along street
   // 2 calculated and shown, the view on the town.
   void StartWithRoute() {
@@ -360,52 +372,33 @@ TEST_F(SceneLabelsTest, TheGlobesCityNamesGoThroughTheLabelPass) {
   EXPECT_FALSE(pass.IsWorldView());
 }
 
-// Country rows with label positions, for the label manager of the scene.
-struct CountryRows : PlainSource {
-  TCountryTableEntry rows[2] = {};
-  bool IsMapLanguageUnknown() override { return false; }
-  void GetLocalizedString(uint32 id, tq7PWString& out) override { out.Assign(id == 1 ? u"Austria" : u"Hungary"); }
-  const TCountryTableEntry* GetCountryRow(int32 index) override { return index < 2 ? &rows[index] : nullptr; }
-};
-
+// The country labels of the scene come from the built-in country table,
+// whose one row with a label position is Albania's; with the map language
+// unknown they carry the countries' own names.
 TEST_F(SceneLabelsTest, ReleasingTheViewDestroysTheCountryLabels) {
-  ASSERT_TRUE(MakeEngine());
-  AttachView(1);
-  CountryRows source;
-  for (uint32 i = 0; i < 2; ++i) {
-    source.rows[i].nameStringId = i + 1;
-    source.rows[i].centre[0] = 1600000 + int32(i) * 300000;
-    source.rows[i].centre[1] = 4750000;
-  }
-  labels().SetLabelSource(&source);
+  LookAtAlbania();
+  if (HasFatalFailure()) return;
   labels().CollectCountryLabels();
-  ASSERT_EQ(2u, labels().GetCountryLabels().size());
-  EXPECT_EQ(2u, Labels<TCountryLabel>(kLayerWLND).size());
+  ASSERT_EQ(1u, labels().GetCountryLabels().size());
+  EXPECT_EQ(std::u16string(u"SHQIP"), std::u16string(labels().GetCountryLabels()[0]->m_pText).substr(0, 5));
+  EXPECT_EQ(1u, Labels<TCountryLabel>(kLayerWLND).size());
   engine->ReleaseViewState();
   EXPECT_TRUE(labels().GetCountryLabels().empty());
   EXPECT_TRUE(Labels<TCountryLabel>(kLayerWLND).empty());
-  labels().SetLabelSource(nullptr);
 }
 
 // A view's record never names the country labels, which the country list
 // owns: the view released and loaded again holds none of the destroyed
 // ones, and the next collection puts the visible ones back.
 TEST_F(SceneLabelsTest, AViewRecordKeepsNoCountryLabelAcrossTheViewsRelease) {
-  ASSERT_TRUE(MakeEngine());
-  TestView& v = AttachView(1);
-  CountryRows source;
-  for (uint32 i = 0; i < 2; ++i) {
-    source.rows[i].nameStringId = i + 1;
-    source.rows[i].centre[0] = 1600000 + int32(i) * 300000;
-    source.rows[i].centre[1] = 4750000;
-  }
-  labels().SetLabelSource(&source);
+  TestView& v = LookAtAlbania();
+  if (HasFatalFailure()) return;
   labels().CollectCountryLabels();
   const std::vector<const TCountryLabel*> countries(labels().GetCountryLabels().begin(),
                                                     labels().GetCountryLabels().end());
-  ASSERT_EQ(2u, countries.size());
-  ASSERT_EQ(2u, Labels<TCountryLabel>(kLayerWLND).size());
-  const size_t others = labels().GetLabels().size() - 2;
+  ASSERT_EQ(1u, countries.size());
+  ASSERT_EQ(1u, Labels<TCountryLabel>(kLayerWLND).size());
+  const size_t others = labels().GetLabels().size() - 1;
   engine->SaveViewState(v.record, false);
   EXPECT_EQ(others, v.record.labels.labels.size());
   for (const TLabelItemBase* l : v.record.labels.labels)
@@ -414,8 +407,7 @@ TEST_F(SceneLabelsTest, AViewRecordKeepsNoCountryLabelAcrossTheViewsRelease) {
   engine->LoadViewState(v.record, 1);
   EXPECT_TRUE(Labels<TCountryLabel>(kLayerWLND).empty());
   labels().CollectCountryLabels();
-  EXPECT_EQ(2u, Labels<TCountryLabel>(kLayerWLND).size());
-  labels().SetLabelSource(nullptr);
+  EXPECT_EQ(1u, Labels<TCountryLabel>(kLayerWLND).size());
 }
 
 }  // namespace

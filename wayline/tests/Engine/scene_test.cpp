@@ -1784,16 +1784,14 @@ TEST_F(SceneTest, TheRoadLabellerSeesTheNamedRoadsOfTheVisibleTiles) {
   ReadVisibleHeaders(map);
   if (HasFatalFailure()) return;
   labels().SetScreenRect(recti(0, 0, 480, 640));  // the pass's collision mask
-  // the road names alone: a pass host that puts no point label (the town's
-  // name, its points of interest) on the screen, where it would take the
-  // few places the town's short streets offer
-  static ILabelPassHost roadsOnly;  // outlives the manager should an assertion end the test
-  labels().SetPassHost(&roadsOnly);
   // the camera straight above the view's centre
   C3DCamera& camera = controller().GetCamera();
   camera.SetPositionS(1068450 * 32, int32(camera.GetAltitude() * 32), 4930450 * 32, nullptr, false);
   camera.Update();
   for (int i = 0; i < 3; ++i) OneFrame();
+  // the town's name is placed before the road names, and takes the few
+  // places the town's short streets offer
+  EXPECT_GE(labels().GetPlacedNameCount(), 1u) << "the town's name";
   CRoadLabeller* roads = labels().GetLineLabeller();
   ASSERT_NE(nullptr, roads);
   CSceneRoadLabelHost* host = scene().GetRoadLabelHost();
@@ -1806,6 +1804,19 @@ TEST_F(SceneTest, TheRoadLabellerSeesTheNamedRoadsOfTheVisibleTiles) {
     for (auto& list : t->lists)
       for (TRoadLabelItem* item : list) names.insert(item->m_pText);
   EXPECT_FALSE(names.empty()) << "the town's named streets";
+  // the road names alone: the labeller's frames over a free collision mask
+  // (its items start again from the reset), the second when the names
+  // placed by the first have faded in
+  auto roadsAlone = [&] {
+    roads->Reset();
+    labels().GetMask().Clear();
+    roads->DrawFrame();
+    FakeClock::Advance(TRoadLabelRecord::kFadeMs + 50);
+    labels().GetMask().Clear();
+    renderer().texts.clear();
+    roads->DrawFrame();
+  };
+  roadsAlone();
   EXPECT_FALSE(roads->Records().empty());
   for (const TRoadLabelRecord& r : roads->Records()) EXPECT_TRUE(names.count(r.m_pItem->m_pText)) << "a road of the view";
   // the shown names reach the renderer as texts on the screen
@@ -1825,9 +1836,8 @@ TEST_F(SceneTest, TheRoadLabellerSeesTheNamedRoadsOfTheVisibleTiles) {
   // a reset forgets the records and the tiles' items; the next frame makes them again
   roads->Reset();
   EXPECT_TRUE(roads->Records().empty());
-  OneFrame();
+  roadsAlone();
   EXPECT_FALSE(roads->Records().empty());
-  labels().SetPassHost(nullptr);
   scene().SetMapVBORenderer(nullptr);
   vbo_test::DropBuilders(scene().GetCurrentMap()->GetVisibleTiles());
 }

@@ -19,6 +19,7 @@
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/Managers/SceneLabelKinds.h"
 #include "support/recording_renderer.h"
+#include "support/label_scene.h"
 #include "Platform/LanguageCode.h"
 #include "gl_picture.h"
 #include "graphics_fixture.h"
@@ -101,9 +102,6 @@ class LabelPictureTest : public testing_platform::PlatformTest {
     recorder.textDescent = gpu->GetFontDescent();
     recorder.charWidth = (gpu->GetTextWidth(u"abcdefghijklmnopqrstuvwxyz", -1, nullptr, false) + 25) / 26;
     labels.reset(new CLabelMgr(&pRecorder));
-    labels->SetPassHost(&host);
-    labels->SetLabelSource(&source);
-    labels->SetIconImages(&icons);
     ASSERT_TRUE(labels->Init());
     labels->SetScreenRect(recti(0, 0, kW, kH));
     labels->SetPoiMetrics(50, 86, 46, 60, 24, 24);
@@ -253,7 +251,8 @@ class LabelPictureTest : public testing_platform::PlatformTest {
   CMapService service;
   testing_graphics::WaterView water;
   std::unique_ptr<COpenGLRenderer> gpu;
-  CRecordingRenderer recorder{nullptr};
+  wayline_test::LabelScene labelScene{&host, &source, &icons};
+  CRecordingRenderer recorder{&labelScene};
   IEngineRenderer* pRecorder = &recorder;
   wayline_test::PictureLabelHost host;
   CountrySource source;

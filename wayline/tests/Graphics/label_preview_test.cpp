@@ -99,11 +99,11 @@ class LabelPreviewTest : public testing_platform::PlatformTest {
     pRenderer = renderer.get();
     renderer->SetViewport(0, 0, 2 * kW, kH, 2 * kW, kH);
     FakeClock::Install();
-    mgr.reset(new CLabelMgr(&pRenderer));
-    mgr->SetIconImages(&icons);
     host.altitude = 800;
     host.badge.textColor = 0xFFFFFFFFu;  // white numbers on the (dark) badges of the test icons
-    mgr->SetPassHost(&host);
+    scene.labelHost = &host;
+    scene.iconPictures = &icons;
+    mgr.reset(new CLabelMgr(&pRenderer));
     ASSERT_TRUE(mgr->Init());
     mgr->SetScreenRect(recti(0, 0, kW, kH));
     mgr->SetPoiMetrics(50, 86, 46, 60, 24, 24);

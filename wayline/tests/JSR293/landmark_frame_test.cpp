@@ -34,6 +34,7 @@
 #include "Graphics/test_fonts.h"
 #include "gl_frame_host.h"
 #include "routing_service_host.h"
+#include "support/generated_icons.h"
 #include "support/painted_icon_images.h"
 #include "support/silent_marker_overlay.h"
 #include "testing/egl_headless.h"
@@ -55,22 +56,21 @@ bool Near(uint32 a, uint32 b, int tolerance) {
   return true;
 }
 
-// The icons of the frame: each landmark icon a solid square of its colour,
-// the circle texture a 512 x 512 quarter disc (its centre at the far
-// corner) of white at alpha 160.
-uint32 FrameIconPixel(uint32 id, int32 x, int32 y, int32 w, int32 h) {
+// The icons of the frame's icon service (512 x 512 pictures): each landmark
+// icon a solid square of its colour, the circle texture a quarter disc (its
+// centre at the far corner) of white at alpha 160.
+uint32 FrameIconPixel(uint32 id, int32 x, int32 y, int32 side) {
   if (id == uint32(CLandmarkAlerts::kCircleTexture))
-    return wayline_test::PaintedIconImages::QuarterDisc(x, y, w, h, 0xA0FFFFFFu);
+    return wayline_test::PaintedIconImages::QuarterDisc(x, y, side, side, 0xA0FFFFFFu);
   return id == 6060 ? kAlertColour : id == 6061 ? kAlertOffColour : kDefaultColour;
 }
+// The icons a frame of the stores shows: the favourites', the alerts' (on
+// and off), the circle and the group badge.
+const std::vector<uint32> kFrameIcons = {6005, 6060, 6061, uint32(CLandmarkAlerts::kCircleTexture), 10157};
 
 class LandmarkFrameTest : public GLFrameHost {
  protected:
   LandmarkFrameTest() : GLFrameHost(kWidth, kHeight) {}
-  void TearDown() override {
-    if (scene().GetLabelMgr()) scene().GetLabelMgr()->SetIconImages(nullptr);
-    GLFrameHost::TearDown();
-  }
   vec2i OnScreen(CMapService* s, double lat, double lon) {
     vec2i out(-1, -1);
     s->WorldToScreen(out, tq7ApiImpl::TCoordinates(lat, lon));
@@ -107,8 +107,6 @@ class LandmarkFrameTest : public GLFrameHost {
   }
   static double Lat(double north) { return kLat + north / 111320.0; }
   static double Lon(double east) { return kLon + east / (111320.0 * std::cos(kLat * M_PI / 180.0)); }
-
-  wayline_test::PaintedIconImages icons{FrameIconPixel};
 };
 
 TEST_F(LandmarkFrameTest, FavouritesAndAlertCirclesAreDrawnInTheEnginesFrame) {
@@ -126,7 +124,8 @@ TEST_F(LandmarkFrameTest, FavouritesAndAlertCirclesAreDrawnInTheEnginesFrame) {
   server->SetCurrentMapService(service);
   ASSERT_EQ(0, service->StartRendering(false, nullptr));
   ASSERT_NE(nullptr, scene().GetLabelMgr());
-  scene().GetLabelMgr()->SetIconImages(&icons);
+  wayline_test::GeneratedIcons icons(kFrameIcons, 512, FrameIconPixel);
+  ASSERT_TRUE(icons.ok);
   service->SetCenterEx(tq7ApiImpl::TCoordinates(kLat, kLon, 2500), nullptr, nullptr, -1,
                        vec2i(kWidth / 2, kHeight / 2), 0, nullptr);
   Frames(30);
@@ -191,7 +190,7 @@ TEST_F(LandmarkFrameTest, FavouritesAndAlertCirclesAreDrawnInTheEnginesFrame) {
     EXPECT_FALSE(orange(Pixel(s.x, s.y)) && !orange(testing_graphics::PixelAt(without, kWidth, kHeight, s.x, s.y)));
   }
   // The circle took its texture from icon 6062 at 512 x 512.
-  EXPECT_NE(icons.requested.end(), std::find(icons.requested.begin(), icons.requested.end(), 6062u));
+  EXPECT_TRUE(icons.service.IsCached(6062, 512, 512, 32));
 
   // A tap on an icon: the info tool's landmarks, nearest first, read from
   // their store; on the pair, the drawn one (the tool keeps the landmarks
@@ -240,7 +239,13 @@ TEST_F(LandmarkFrameTest, APointOfInterestMarkerIsHighlightedWithItsCategorysIco
   server->SetCurrentMapService(service);
   ASSERT_EQ(0, service->StartRendering(false, nullptr));
   ASSERT_NE(nullptr, scene().GetLabelMgr());
-  scene().GetLabelMgr()->SetIconImages(&icons);
+  // The icon service: the category's icon in the default colour, the badge
+  // in another.
+  const uint32 category = uint32(CStaticData::GetPoiCategoryResId(12));
+  wayline_test::GeneratedIcons icons({category, 10157}, 64, [category](uint32 id, int32, int32, int32) {
+    return id == category ? kDefaultColour : kAlertOffColour;
+  });
+  ASSERT_TRUE(icons.ok);
   service->SetCenterEx(tq7ApiImpl::TCoordinates(kLat, kLon, 2500), nullptr, nullptr, -1,
                        vec2i(kWidth / 2, kHeight / 2), 0, nullptr);
   Frames(30);
@@ -283,10 +288,9 @@ TEST_F(LandmarkFrameTest, APointOfInterestMarkerIsHighlightedWithItsCategorysIco
   testing_graphics::DumpFramebuffer(*gl, "andorra_highlighted_marker_frame.png");
   const vec2i at = OnScreen(service, Lat(0), Lon(-300));
   ASSERT_TRUE(at.x > 8 && at.y > 8 && at.x < kWidth - 8 && at.y < kHeight - 8) << at.x << "," << at.y;
+  // the category's icon (the only one of its colour) where the marker is
   EXPECT_TRUE(Near(Pixel(at.x, at.y), kDefaultColour, 24)) << std::hex << Pixel(at.x, at.y);
   EXPECT_FALSE(Near(testing_graphics::PixelAt(without, kWidth, kHeight, at.x, at.y), kDefaultColour, 24));
-  EXPECT_NE(icons.requested.end(),
-            std::find(icons.requested.begin(), icons.requested.end(), uint32(CStaticData::GetPoiCategoryResId(12))));
   const vec2i away = OnScreen(service, Lat(0), Lon(300));
   EXPECT_FALSE(Near(Pixel(away.x, away.y), kDefaultColour, 24)) << "the other overlay's marker is not highlighted";
 

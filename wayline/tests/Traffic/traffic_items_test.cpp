@@ -23,6 +23,7 @@
 #include "platform_fixture.h"
 #include "support/fake_clock.h"
 #include "support/recording_renderer.h"
+#include "support/label_scene.h"
 #include "support/traffic_writer.h"
 #include "support/test_icons.h"
 
@@ -360,9 +361,7 @@ class TrafficIconLabelsTest : public testing_platform::PlatformTest {
     PlatformTest::SetUp();
     wayline_test::FakeClock::Install();
     mgr.reset(new CLabelMgr(&pRenderer));
-    mgr->SetIconImages(&icons);
     ASSERT_TRUE(mgr->Init());
-    mgr->SetLabelSource(&source);
     mgr->SetScreenRect(recti(0, 0, 480, 800));
     mgr->SetPoiMetrics(50, 86, 46, 60, 24, 24);
     mgr->DrawLabels(true, true);  // the frame time
@@ -382,7 +381,8 @@ class TrafficIconLabelsTest : public testing_platform::PlatformTest {
     icon->m_RoadClass = CTrafficIcon::kNoRoadLayer;
     return IOverlayIconPtr(icon);
   }
-  CRecordingRenderer renderer{nullptr};
+  wayline_test::LabelScene scene{nullptr, &source, &icons};
+  CRecordingRenderer renderer{&scene};
   IEngineRenderer* pRenderer = &renderer;
   PlainSource source;
   NumberedIcons icons;

@@ -61,6 +61,25 @@ inline bool InsertSolidIcons(tq7Api::Icon::DB::Table& table, const std::vector<u
   return InsertDrawnIcons(table, ids, side, &DrawSolidIcon);
 }
 
+// The pixel (x, y) of the side x side picture of icon id: the four bytes of
+// the word in memory order (red, green, blue, alpha).
+typedef std::function<uint32(uint32 id, int32 x, int32 y, int32 side)> TIconPaint;
+
+// A drawing that paints each pixel as paint gives it.
+inline IconDrawing PaintedIcons(const TIconPaint& paint) {
+  return [paint](uint32 id, int32 w, int32 h, tq7POffscreen& image) {
+    if (!image.Create(w, h, 32, tq7POffscreen::clrTypeRGB, 4)) return false;
+    for (int32 y = 0; y < h; ++y) {
+      uint8* row = image.GetBits() + size_t(y) * image.GetLineSize();
+      for (int32 x = 0; x < w; ++x) {
+        const uint32 v = paint(id, x, y, w);
+        memcpy(row + 4 * x, &v, 4);
+      }
+    }
+    return true;
+  };
+}
+
 class GeneratedIcons {
  public:
   // The four bytes of every pixel of icon id.
@@ -70,6 +89,10 @@ class GeneratedIcons {
     memcpy(&v, bytes, 4);
     return v;
   }
+
+  // The records painted pixel by pixel by paint.
+  GeneratedIcons(const std::vector<uint32>& ids, int32 side, const TIconPaint& paint)
+      : GeneratedIcons(ids, side, PaintedIcons(paint)) {}
 
   // The records drawn by draw (solid colours without one).
   explicit GeneratedIcons(const std::vector<uint32>& ids, int32 side = 64, const IconDrawing& draw = IconDrawing()) {

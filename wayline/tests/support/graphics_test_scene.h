@@ -2,7 +2,8 @@
 // content, screen layer and map service come from the test; icons come from
 // the engine's icon service or are drawn (one solid colour per id with a
 // black top-left quarter); it keeps the icon requests, map centre requests
-// and city model resets it was asked for.
+// and city model resets it was asked for; the label pass may read a host
+// the test gives.
 #pragma once
 #include <array>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "Engine/Managers/SceneMgr.h"
+#include "support/icon_pictures.h"
 #include "Platform/Imaging/Offscreen.h"
 
 namespace testing_graphics {
@@ -32,11 +34,18 @@ class TestScene : public CSceneMgr {
   void ResetCityModels() override { ++cityResets; }
   void UpdateMapCentreDefault(bool force) override { centreRequests.push_back(force ? 1 : 0); }
   CMapService* GetCurrentMapService() const override { return mapService; }
+  // What the label pass reads of the scene: the host the test gives, else
+  // the scene's own.
+  ILabelPassHost* GetLabelPassHost() override { return labelHost ? labelHost : CSceneMgr::GetLabelPassHost(); }
+  ILabelPassHost* labelHost = nullptr;
+  // The icons painted by the test (before the engine's or the synthetic ones).
+  wayline_test::IconPictures* iconPictures = nullptr;
   bool GetIconImage(uint32 iconId, int32 width, int32 height, tq7POffscreen& out) const override {
     ++iconRequests;
     iconSizes.push_back({int32(iconId), width, height});
     for (uint32 id : missingIcons)
       if (id == iconId) return false;
+    if (iconPictures) return iconPictures->GetIconImage(iconId, width, height, out);
     // The engine's icon service (installed by the test, RealIcons), or the
     // synthetic icons.
     if (realIcons) return CSceneMgr::GetIconImage(iconId, width, height, out);

@@ -1,7 +1,6 @@
 // Doubles of the label benchmarks: labels made by tile jobs with a little
 // work each (as the name look-ups of a map tile take) and their source;
-// country names placed as boxes where the mask is free; road label hosts
-// with fixed glyph widths, and a grid of named roads.
+// road label hosts with fixed glyph widths, and a grid of named roads.
 #pragma once
 #include <string>
 #include <vector>
@@ -45,17 +44,6 @@ struct BenchSource : PlainSource {
   }
   void MakeTileJobs(tq7std::vector<tq7std::procedure<void>>& jobs) override {
     for (BenchTile& t : tiles) jobs.push_back(tq7std::procedure<void>(&t, &BenchTile::Execute, uint32(3)));
-  }
-};
-
-// Country names as 60 x 16 boxes placed where the mask is free.
-struct BoxDrawer : ILabelKindDrawer {
-  bool DrawCountryName(CLabelMgr& m, TLabelItemBase& l) override {
-    const recti r(l.m_WorldPos.x - 30, l.m_WorldPos.y - 8, l.m_WorldPos.x + 30, l.m_WorldPos.y + 8);
-    if (m.GetMask().TestRect(r) != 0) return false;
-    m.GetMask().MarkRect(r.left, r.top, r.right, r.bottom);
-    m.GetMask().SetDirty();
-    return true;
   }
 };
 

@@ -1,20 +1,20 @@
-// Icon images for the label manager painted by a test: every icon the
-// painter has (all, without a filter) is a 32-bit image of the size asked
-// for whose pixels the paint function gives (the four bytes of the word in
-// memory order: red, green, blue, alpha); an empty size gives none. The
-// ids asked for are kept in order.
+// Icon pictures painted by a test (a test scene hands them to the label
+// manager): every icon the painter has (all, without a filter) is a 32-bit
+// image of the size asked for whose pixels the paint function gives (the
+// four bytes of the word in memory order: red, green, blue, alpha); an
+// empty size gives none. The ids asked for are kept in order.
 #pragma once
 #include <cstring>
 #include <functional>
 #include <utility>
 #include <vector>
 
-#include "Engine/Managers/LabelMgr.h"
 #include "Platform/Imaging/Offscreen.h"
+#include "support/icon_pictures.h"
 
 namespace wayline_test {
 
-class PaintedIconImages : public ILabelIconImages {
+class PaintedIconImages : public IconPictures {
  public:
   typedef std::function<uint32(uint32 id, int32 x, int32 y, int32 w, int32 h)> Paint;
   typedef std::function<bool(uint32 id)> Has;
@@ -31,7 +31,7 @@ class PaintedIconImages : public ILabelIconImages {
     return dx * dx + dy * dy <= 1.0 ? colour : 0;
   }
 
-  bool GetIconImage(uint32 id, int32 w, int32 h, int32, tq7POffscreen& out) override {
+  bool GetIconImage(uint32 id, int32 w, int32 h, tq7POffscreen& out) override {
     if ((m_has && !m_has(id)) || w <= 0 || h <= 0 || !out.Create(w, h, 32, tq7POffscreen::clrTypeRGB, 4))
       return false;
     requested.push_back(id);

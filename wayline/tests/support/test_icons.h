@@ -5,10 +5,10 @@
 #pragma once
 #include <set>
 
-#include "Engine/Managers/LabelMgr.h"
 #include "Platform/Imaging/Offscreen.h"
+#include "support/icon_pictures.h"
 
-struct NumberedIcons : ILabelIconImages {
+struct NumberedIcons : wayline_test::IconPictures {
   std::set<uint32> missing, rgb24;
   // A fixed size for every icon (0: the size asked for).
   int32 fixedW = 0, fixedH = 0;
@@ -17,7 +17,7 @@ struct NumberedIcons : ILabelIconImages {
   static uint32 Texel(uint32 id, int32 x, int32 y) {
     return 0xFF000000u | uint32((x + y) & 0xFF) << 16 | (id >> 8 & 0xFF) << 8 | (id & 0xFF);
   }
-  bool GetIconImage(uint32 id, int32 w, int32 h, int32, tq7POffscreen& out) override {
+  bool GetIconImage(uint32 id, int32 w, int32 h, tq7POffscreen& out) override {
     ++requests;
     if (missing.count(id)) return false;
     if (fixedW) w = fixedW, h = fixedH;

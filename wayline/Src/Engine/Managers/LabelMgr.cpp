@@ -235,6 +235,8 @@ class CSceneLabelSource : public CSceneLabelKinds {
 };
 }  // namespace
 
+ILabelSource* MakeSceneLabelSource(CSceneMgr* scene) { return new CSceneLabelSource(scene); }
+
 // ---------------------------------------------------------------------------
 // Construction, atlases, icon drawing
 
@@ -252,8 +254,7 @@ CLabelMgr::CLabelMgr(IEngineRenderer** ppRenderer)
   if (m_pSceneMgr) {
     int32 dpi = m_pSceneMgr->GetDpiX() > m_pSceneMgr->GetDpiY() ? m_pSceneMgr->GetDpiX() : m_pSceneMgr->GetDpiY();
     m_dpi = dpi > 96 ? dpi : 96;
-    m_pSceneSource = new CSceneLabelSource(m_pSceneMgr);
-    m_pScenePassHost = new CScenePassHost(m_pSceneMgr);
+    m_pScenePassHost = m_pSceneMgr->GetLabelPassHost();
     m_pWaypointRelay = new CRouteWaypointLabels(this);
   }
   m_occupancy.SetSampling(uint32(m_dpi));
@@ -276,8 +277,6 @@ CLabelMgr::~CLabelMgr() {
   delete m_pIconAtlas;
   delete m_pIconAtlasRGBA;
   m_tileJobs.clear();
-  delete m_pSceneSource;
-  delete m_pScenePassHost;
   delete m_pWaypointRelay;
 }
 
@@ -344,12 +343,11 @@ int32 CLabelMgr::DrawIcon(uint32 iconId, rectf& outRect, int32 width, int32 heig
   return PackIcon(iconId, outRect, width, height, batch, variant, filter);
 }
 
-bool CLabelMgr::GetIconImage(uint32 iconId, int32 width, int32 height, int32 variant, tq7POffscreen& out) {
+bool CLabelMgr::GetIconImage(uint32 iconId, int32 width, int32 height, tq7POffscreen& out) {
   if (m_pPoiImage && iconId == m_poiImageId) {
     const recti all(0, 0, m_pPoiImage->GetWidth(), m_pPoiImage->GetHeight());
     return out.CopyFrom(*m_pPoiImage, tq7POffscreen::ptMemory, 32, false, &all, tq7POffscreen::clrTypeRGB, 4);
   }
-  if (m_pIconImages) return m_pIconImages->GetIconImage(iconId, width, height, variant, out);
   return m_pSceneMgr && m_pSceneMgr->GetIconImage(iconId, width, height, out);
 }
 
@@ -409,7 +407,7 @@ int32 CLabelMgr::PackIcon(uint32 iconId, rectf& outRect, int32 width, int32 heig
     return -1;
   };
   tq7POffscreen image;
-  if (!GetIconImage(iconId, width, height, variant, image)) return fail();
+  if (!GetIconImage(iconId, width, height, image)) return fail();
   if (image.GetColorDepth() != tq7POffscreen::clrDepthRGBA) {
     TQ7_ASSERT_TEXT(false, "off->GetColorDepth() == tq7POffscreen::clrDepthRGBA");
     return fail();
@@ -458,7 +456,7 @@ int32 CLabelMgr::GetIconTextureId(uint32 iconId, vec2i size, bool bGreyed) {
   if (size.x == 0 || size.y == 0) size = m_iconSize;
   tq7POffscreen image;
   uint32 id = CTextureAtlas::kNoTexture;
-  if (GetIconImage(iconId, size.x, size.y, 0, image) && image.GetColorDepth() == tq7POffscreen::clrDepthRGBA) {
+  if (GetIconImage(iconId, size.x, size.y, image) && image.GetColorDepth() == tq7POffscreen::clrDepthRGBA) {
     if (bGreyed) image.Tint(0xFF000000u, 0.3f);  // grey mixed with black
     ITextureAtlasHost::TTextureParam p;
     p.width = image.GetWidth();
@@ -977,7 +975,7 @@ void CLabelMgr::DrawOverlayMarkers() {
 // ---------------------------------------------------------------------------
 // Collection
 
-ILabelSource* CLabelMgr::Source() { return m_pSource ? m_pSource : m_pSceneSource; }
+ILabelSource* CLabelMgr::Source() { return m_pSceneMgr ? m_pSceneMgr->GetLabelSource() : nullptr; }
 
 void CLabelMgr::AddLabel(TLabelItemBase* label) {
   if (!label) return;  // an item that could not be made is skipped

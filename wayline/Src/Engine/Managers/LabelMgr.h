@@ -358,9 +358,9 @@ struct TWaypointName {
   uint32 hint = 0;
 };
 
-// The label kinds whose drawing lives elsewhere. Each answers whether the
-// label was placed; the defaults place nothing, so until a kind's drawer is
-// installed its labels are walked but never shown.
+// How the pass draws the label kinds (the manager's own routines, or what
+// they ask of the label). Each answers whether the label was placed; area
+// line names are not drawn.
 class ILabelKindDrawer {
  public:
   virtual ~ILabelKindDrawer() {}
@@ -400,15 +400,6 @@ class ILabelKindDrawer {
   // object's image (null when it has none or is drawn by its icon id);
   // iconId receives the object's icon id (0 without an object).
   virtual const tq7POffscreen* GetOverlayMarkerImage(const TLabelItemBase&, uint32& iconId);
-};
-
-// Where icon images come from (the scene's icon service by default).
-class ILabelIconImages {
- public:
-  virtual ~ILabelIconImages() {}
-  // The icon drawn at width x height; variant not 0: in the icon database's
-  // variant mode. False when the icon has no image.
-  virtual bool GetIconImage(uint32 iconId, int32 width, int32 height, int32 variant, tq7POffscreen& out) = 0;
 };
 
 // Words of a label text in one buffer, each ending with a 0 character.
@@ -477,7 +468,6 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   // A texture of the whole icon (greyed: grey mixed with black at 0.3); -1
   // when the icon has no image.
   int32 GetIconTextureId(uint32 iconId, vec2i size, bool bGreyed);
-  void SetIconImages(ILabelIconImages* images) { m_pIconImages = images; }
   void EndIconDrawing();
   void FlushIconBatch(int32 batch);
   void BeginIconBatch();
@@ -635,19 +625,16 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   int32 ShowCityLabels();
   int32 ShowMinorCityLabels();
 
-  void SetPassHost(ILabelPassHost* host) { m_pPassHost = host; }
   // The manager as route drawing data reach it when their waypoints
   // change (null without a scene).
   IRouteWaypointLabels* GetWaypointRelay() { return m_pWaypointRelay; }
   // The scene's info tool (null: none): its pulse sizes the icon of its
   // picked object.
   void SetInfoTool(CInfoToolMgr* tool) { m_pInfoTool = tool; }
-  void SetKindDrawer(ILabelKindDrawer* drawer) { m_pKindDrawer = drawer; }
-  ILabelKindDrawer& KindDrawer() { return m_pKindDrawer ? *m_pKindDrawer : m_noKinds; }
-  // The host given, else the scene's (when the manager has a scene).
-  ILabelPassHost& PassHost() {
-    return m_pPassHost ? *m_pPassHost : m_pScenePassHost ? *m_pScenePassHost : m_plainHost;
-  }
+  // The drawing of the label kinds: the manager's own routines.
+  ILabelKindDrawer& KindDrawer() { return m_kinds; }
+  // The scene's host (a plain map view without a scene).
+  ILabelPassHost& PassHost() { return m_pScenePassHost ? *m_pScenePassHost : m_plainHost; }
   int64 GetFrameTimeMs() const { return m_frameTimeMs; }
   bool IsNoFading() const { return m_bNoFading != 0; }
   bool IsLightHalos() const { return m_bLightHalos != 0; }
@@ -715,9 +702,6 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   // altitude thresholds or not beyond the horizon), else 0.
   static int32 IsLabelAnchorVisible(const vec2i& pos, CMapController* controller, bool worldView);
 
-  // Where the collection looks for its sources (the scene's when not set).
-  void SetLabelSource(ILabelSource* source) { m_pSource = source; }
-
   const tq7std::vector<TLabelItemBase*>& GetLabels() const { return m_labels; }
   int32 GetDpi() const { return m_dpi; }
   float GetAltitude() const { return m_altitude; }
@@ -755,6 +739,7 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   // The layer manager's colours of the area name being drawn.
   void AreaNameColors(uint32& text, uint32& outline, bool& withOutline);
   IEngineRenderer* Renderer() const { return m_ppRenderer ? *m_ppRenderer : nullptr; }
+  // The scene's label source (none without a scene).
   ILabelSource* Source();
   void RunTileJobs();
   // Removes entry i by moving the last entry into its place.
@@ -790,19 +775,17 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   void StartKeptFadeOut(TLabelItemBase& item);
   void RaiseRefresh(int64 ms);
 
-  bool GetIconImage(uint32 iconId, int32 width, int32 height, int32 variant, tq7POffscreen& out);
-  ILabelIconImages* m_pIconImages = nullptr;
+  // The scene's picture of an icon at width x height (none without a scene).
+  bool GetIconImage(uint32 iconId, int32 width, int32 height, tq7POffscreen& out);
   int32 MeasureWidth(const wchar* text, int32 n);
   int32 MeasureFit(const wchar* text, int32 n, int32 maxWidth);
   // Deletes the labels of layers lo to hi, keeping the order of the rest.
   void RemoveLayers(int32 lo, int32 hi);
-  ILabelPassHost* m_pPassHost = nullptr;
-  ILabelPassHost* m_pScenePassHost = nullptr;
+  ILabelPassHost* m_pScenePassHost = nullptr;  // the scene's
   IRouteWaypointLabels* m_pWaypointRelay = nullptr;
   CInfoToolMgr* m_pInfoTool = nullptr;
-  ILabelKindDrawer* m_pKindDrawer = nullptr;
   ILabelPassHost m_plainHost;
-  ILabelKindDrawer m_noKinds;
+  ILabelKindDrawer m_kinds;
   uint8 m_bLightHalos = 0;
   uint8 m_bNoFading = 0;
   uint8 m_bLargeSymbols = 0;
@@ -881,7 +864,5 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
     TPoiImageScope(const TPoiImageScope&) = delete;
     TPoiImageScope& operator=(const TPoiImageScope&) = delete;
   };
-  ILabelSource* m_pSource = nullptr;
-  ILabelSource* m_pSceneSource = nullptr;
   tq7PCriticalSection m_listLock;  // the list's lock without a scene manager
 };

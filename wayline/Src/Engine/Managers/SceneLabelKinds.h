@@ -8,6 +8,10 @@
 
 class CSceneMgr;
 
+// The label source of a scene: its kinds below with the current map's
+// visible tiles and the overlays (null without memory).
+ILabelSource* MakeSceneLabelSource(CSceneMgr* scene);
+
 class CSceneLabelKinds : public ILabelSource {
  public:
   explicit CSceneLabelKinds(CSceneMgr* scene) : m_pKindsScene(scene) {}

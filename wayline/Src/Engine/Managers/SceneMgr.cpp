@@ -21,6 +21,7 @@
 #include "Engine/MapOverlay/Markers/MarkerOverlayRegistry.h"
 #include "Engine/Managers/SceneCityModels.h"
 #include "Engine/Managers/SceneHeldActions.h"
+#include "Engine/Managers/SceneLabelKinds.h"
 #include "Engine/Managers/SceneRoadLabels.h"
 #include "Engine/Managers/EngineStatus.h"
 #include "Engine/MapOverlay/Traffic/TrafficManager.h"
@@ -68,6 +69,7 @@ CSceneMgr::CSceneMgr(CEngine* engine, int32 stringArgument)
   for (auto& cache : m_geometry.largeCache)
     for (auto& entry : cache) entry.x = int32(0x80000001u);
   TQ7SetCountryNameSource(&m_countryNames);
+  m_pLabelSource = MakeSceneLabelSource(this);
 }
 
 CSceneMgr::~CSceneMgr() {
@@ -79,6 +81,8 @@ CSceneMgr::~CSceneMgr() {
   Release();
   if (m_worldMap.satellite) m_onlineDataStorage.UnregisterStorage(&m_worldMap.satellite->Cache());
   delete m_pRoadLabelHost;
+  delete m_pLabelPassHost;
+  delete m_pLabelSource;
 }
 
 const wchar* CSceneMgr::TCountryNames::GetCountryName(uint32 stringId) {
@@ -92,6 +96,11 @@ const wchar* CSceneMgr::TCountryNames::GetCountryName(uint32 stringId) {
 CSceneRoadLabelHost* CSceneMgr::GetRoadLabelHost() {
   if (!m_pRoadLabelHost) m_pRoadLabelHost = new CSceneRoadLabelHost(this);
   return m_pRoadLabelHost;
+}
+
+ILabelPassHost* CSceneMgr::GetLabelPassHost() {
+  if (!m_pLabelPassHost) m_pLabelPassHost = new CScenePassHost(this);
+  return m_pLabelPassHost;
 }
 
 void CSceneMgr::SetLabelMgr(CLabelMgr* labelMgr) {

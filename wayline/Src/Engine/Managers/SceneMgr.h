@@ -392,6 +392,13 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   // What the road labeller reads of the scene (made on first use; null
   // without memory).
   CSceneRoadLabelHost* GetRoadLabelHost();
+  // What the label pass reads of the scene (made on first use; null without
+  // memory).
+  virtual ILabelPassHost* GetLabelPassHost();
+  // Where the label collection finds its labels: the current map's visible
+  // tiles, the scene's own label kinds and the overlays (made with the
+  // scene, as the tile jobs ask it from the workers; null without memory).
+  virtual ILabelSource* GetLabelSource() { return m_pLabelSource; }
   // The label manager, which also takes the tile collectors' label items.
   void SetLabelMgr(CLabelMgr* labelMgr);
   CAugReal* GetAugReal() const { return m_pAugReal; }
@@ -1040,6 +1047,8 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   float m_fStyleAltitude = -1.0f;
   CAugReal* m_pAugReal = nullptr;
   CSceneRoadLabelHost* m_pRoadLabelHost = nullptr;
+  ILabelPassHost* m_pLabelPassHost = nullptr;
+  ILabelSource* m_pLabelSource = nullptr;
   TScreenGeometry m_geometry;
   recti m_watermarkRect{-1, -1, -1, -1};
   vec2i m_ptWatermark{-1, -1};

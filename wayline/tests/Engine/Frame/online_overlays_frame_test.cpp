@@ -1072,7 +1072,6 @@ TEST_F(OnlineOverlaysFrameTest, ThePoiOverlayFollowsTheTownsGridAndCountries) {
   EXPECT_TRUE(TickUntil([&] { return overlays->GetOnlinePoiVersion() == 0; }));
   const uint8 inTown[] = {country, 0};
   EXPECT_TRUE(overlays->IsOnlinePoiCountry(inTown));
-  scene.GetLabelMgr()->SetIconImages(nullptr);
   Disconnect();
 }
 

@@ -34,7 +34,7 @@
 #include "Platform/LanguageCode.h"
 #include "Frame/engine_gl_fixture.h"
 #include "Frame/online_frame.h"
-#include "support/painted_icon_images.h"
+#include "support/generated_icons.h"
 #include "support/traffic_writer.h"
 
 namespace engine_test {
@@ -48,10 +48,9 @@ const float kCloseAltitude = 750.f;
 // Close enough for the flow pattern (zoom level 5 or less).
 const float kPatternAltitude = 400.f;
 
-// The label manager's icons: each a solid square, the traffic icon's green
-// (which neither the map nor the traffic lines use), every other one grey.
+// The traffic icon of the icon service: a solid square of a green that
+// neither the map nor the traffic lines use.
 constexpr uint32 kIconGreen = 0xFF22CC22u;  // kept whole in a 4-bit atlas
-constexpr uint32 kIconOther = 0xFF999999u;
 
 // What an item draws: its areas with their texture coordinates (none:
 // empty) and whether it switched texturing off.
@@ -243,11 +242,10 @@ TEST_F(TrafficFrameTest, AStoredClosureIsDrawnBesideItsStreet) {
   EXPECT_GT(SegmentsShowing(link, closure), 0);
   // Closer in (zoom level 5 or less) the same closure is drawn with the
   // flow pattern (here a white one) over its colour.
-  // (The overlays' flow pattern, icon 20177, as a plain white texture, the
-  // only icon given.)
-  wayline_test::PaintedIconImages pattern(wayline_test::PaintedIconImages::Solid([](uint32) { return 0xFFFFFFFFu; }),
-                                          [](uint32 id) { return id == 20177; });
-  scene.GetLabelMgr()->SetIconImages(&pattern);
+  // (The overlays' flow pattern, icon 20177, as a plain white picture, the
+  // only one of the icon service.)
+  wayline_test::GeneratedIcons pattern({20177}, 64, [](uint32, int32, int32, int32) { return 0xFFFFFFFFu; });
+  ASSERT_TRUE(pattern.ok);
   const vec2i middle = link->GetPoints()[link->GetNumPoints() / 2];
   LookAt(middle.x, middle.y, kPatternAltitude);
   ASSERT_TRUE(Frame());
@@ -472,8 +470,8 @@ TEST_F(TrafficFrameTest, AStoredClosureIsDrawnBesideItsStreet) {
 // with traffic on, the map's manager asks that service for the texts and
 // for the traffic tiles in view. The reply's slow flow and closure are drawn
 // beside their streets in their speed colours, and the closure's icon is
-// placed by the frame's label pass, which asks the label manager's images
-// for its picture and shows it, faded in, where the icon lies; a tap on it
+// placed by the frame's label pass, which asks the icon service for its
+// picture and shows it, faded in, where the icon lies; a tap on it
 // picks it. The frame is written as
 // andorra_served_traffic.png.
 // The current map view's traffic switch, as the host turns it through the
@@ -516,8 +514,8 @@ TEST_F(TrafficFrameTest, ServedTrafficIsDrawnWithItsIconInTheEngineFrame) {
   curl_global_init(CURL_GLOBAL_ALL);
   ASSERT_TRUE(MakeEngine());
   const uint32 iconId = uint32(GetTrafficIconId(5, 401));
-  wayline_test::PaintedIconImages icons(wayline_test::PaintedIconImages::Solid(
-      [iconId](uint32 id) { return id == iconId ? kIconGreen : kIconOther; }));
+  wayline_test::GeneratedIcons icons({iconId}, 64, [](uint32, int32, int32, int32) { return kIconGreen; });
+  ASSERT_TRUE(icons.ok);
   wayline_test::OnlineServer online;
   ASSERT_NE(0, online.Port());
   const std::string list = wayline_test::Record(1, online.Base()) + wayline_test::Record(5, online.Base() + "/tr");
@@ -526,7 +524,6 @@ TEST_F(TrafficFrameTest, ServedTrafficIsDrawnWithItsIconInTheEngineFrame) {
   ASSERT_TRUE(StartOverAndorra(false));
   CSceneMgr& scene = *engine->GetSceneMgr();
   ASSERT_NE(nullptr, scene.GetLabelMgr());
-  scene.GetLabelMgr()->SetIconImages(&icons);
   CQTMapMgr* map = scene.GetMultiMapMgr().GetMap(kAndorra);
   ASSERT_NE(nullptr, map);
   LookAt(kCentreX, kCentreY, kStreetAltitude);
@@ -599,10 +596,11 @@ TEST_F(TrafficFrameTest, ServedTrafficIsDrawnWithItsIconInTheEngineFrame) {
   EXPECT_GT(SegmentsShowing(closed.link, closure), 0);
   EXPECT_GT(SegmentsShowing(slow->link, flow->m_Color), 0);
 
-  // The label pass placed the icon (its drawn mark) and asked the label
-  // manager's images for its picture; a tap where it lies picks it.
+  // The label pass placed the icon (its drawn mark) and asked the icon
+  // service for its picture (the only one it has, so any it made); a tap
+  // where it lies picks it.
   IOverlayIcon* icon = shownIcons[0].get();
-  EXPECT_NE(icons.requested.end(), std::find(icons.requested.begin(), icons.requested.end(), iconId));
+  EXPECT_GT(icons.service.GetCachedCount(), 0u);
   vec2 at;
   ASSERT_TRUE(IconOnScreen(icon, at));
   // Its picture shows where it lies: the image's colour fills the middle
@@ -619,7 +617,6 @@ TEST_F(TrafficFrameTest, ServedTrafficIsDrawnWithItsIconInTheEngineFrame) {
 
   scene.GetMultiMapMgr().SetTraffic(false);
   engine->GetCommonSettings().SetAllowConnection(false);
-  scene.GetLabelMgr()->SetIconImages(nullptr);
   curl_global_cleanup();
 }
 

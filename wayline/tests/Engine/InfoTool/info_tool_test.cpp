@@ -16,6 +16,7 @@
 #include "Engine/Managers/InfoToolMgr.h"
 #include "Engine/MapRes/Link.h"
 #include "support/recording_renderer.h"
+#include "support/label_scene.h"
 #include "support/fake_clock.h"
 #include "support/info_tool_scene.h"
 
@@ -73,7 +74,6 @@ class InfoToolTest : public PlatformTest {
   // A label manager over the recording renderer, for labels and drawing.
   void WithLabels() {
     labels.reset(new CLabelMgr(&pRenderer));
-    labels->SetIconImages(&icons);
     ASSERT_TRUE(labels->Init());
     labels->SetScreenRect(recti(0, 0, 480, 800));
     labels->SetPoiMetrics(50, 86, 46, 60, 24, 24);
@@ -88,7 +88,8 @@ class InfoToolTest : public PlatformTest {
 
   InfoToolScene scene;
   std::unique_ptr<CInfoToolMgr> tool;
-  CRecordingRenderer renderer{nullptr};
+  wayline_test::LabelScene labelScene{nullptr, nullptr, &icons};
+  CRecordingRenderer renderer{&labelScene};
   IEngineRenderer* pRenderer = &renderer;
   NumberedIcons icons;
   std::unique_ptr<CLabelMgr> labels;

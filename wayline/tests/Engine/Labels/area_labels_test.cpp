@@ -10,6 +10,7 @@
 #include "../../Platform/platform_fixture.h"
 #include "Engine/Managers/LabelMgr.h"
 #include "support/recording_renderer.h"
+#include "support/label_scene.h"
 #include "support/plain_label.h"
 #include "support/plain_source.h"
 #include "support/fake_clock.h"
@@ -50,8 +51,6 @@ class AreaLabelTest : public PlatformTest {
     renderer.charWidth = 10;
     renderer.textHeight = 16;  // grid cell trunc(16 x 1.3) = 20
     mgr.reset(new CLabelMgr(&pRenderer));
-    mgr->SetPassHost(&host);
-    mgr->SetLabelSource(&source);
     mgr->SetScreenRect(recti(0, 0, 480, 800));
     mgr->DrawLabels(false, false);
     renderer.texts.clear();
@@ -75,7 +74,8 @@ class AreaLabelTest : public PlatformTest {
 
   wayline_test::AreaOutlineHost host;
   PlainSource source;
-  CRecordingRenderer renderer{nullptr};
+  wayline_test::LabelScene scene{&host, &source};
+  CRecordingRenderer renderer{&scene};
   IEngineRenderer* pRenderer = &renderer;
   std::unique_ptr<CLabelMgr> mgr;
 };

@@ -11,6 +11,7 @@
 #include "../../Platform/platform_fixture.h"
 #include "Engine/Managers/LabelMgr.h"
 #include "support/recording_renderer.h"
+#include "support/label_scene.h"
 #include "support/plain_label.h"
 #include "support/plain_source.h"
 #include "support/fake_clock.h"
@@ -35,9 +36,6 @@ class CityLabelTest : public PlatformTest {
     renderer.textHeight = 16;
     renderer.textDescent = 4;
     mgr.reset(new CLabelMgr(&pRenderer));
-    mgr->SetPassHost(&host);
-    mgr->SetLabelSource(&source);
-    mgr->SetIconImages(&icons);
     ASSERT_TRUE(mgr->Init());
     mgr->SetScreenRect(recti(0, 0, 480, 800));
     Frame();
@@ -74,7 +72,8 @@ class CityLabelTest : public PlatformTest {
   wayline_test::LabelFontHost host;
   PlainSource source;
   NumberedIcons icons;
-  CRecordingRenderer renderer{nullptr};
+  wayline_test::LabelScene scene{&host, &source, &icons};
+  CRecordingRenderer renderer{&scene};
   IEngineRenderer* pRenderer = &renderer;
   std::unique_ptr<CLabelMgr> mgr;
   int64 fadeOut = -1, fadeIn = -1;

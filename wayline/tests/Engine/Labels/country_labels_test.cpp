@@ -10,6 +10,7 @@
 #include "../../Platform/platform_fixture.h"
 #include "Engine/Managers/LabelMgr.h"
 #include "support/recording_renderer.h"
+#include "support/label_scene.h"
 #include "Platform/LanguageCode.h"
 #include "Platform/StrOps.h"
 #include "support/plain_source.h"
@@ -51,7 +52,6 @@ class CountryLabelTest : public PlatformTest {
   void SetUp() override {
     PlatformTest::SetUp();
     mgr.reset(new CLabelMgr(&pRenderer));
-    mgr->SetLabelSource(&source);
     france = source.GetCountryRow(CountryIndexFromIso3("FRA"));
     germany = source.GetCountryRow(CountryIndexFromIso3("DEU"));
     ASSERT_NE(nullptr, france);
@@ -76,7 +76,8 @@ class CountryLabelTest : public PlatformTest {
   }
 
   CountrySource source;
-  CRecordingRenderer renderer{nullptr};
+  wayline_test::LabelScene scene{nullptr, &source};
+  CRecordingRenderer renderer{&scene};
   IEngineRenderer* pRenderer = &renderer;
   std::unique_ptr<CLabelMgr> mgr;
   const TCountryTableEntry* france = nullptr;

@@ -9,6 +9,7 @@
 #include "../../Platform/platform_fixture.h"
 #include "Engine/Managers/LabelMgr.h"
 #include "support/recording_renderer.h"
+#include "support/label_scene.h"
 #include "support/test_icons.h"
 
 namespace {
@@ -21,7 +22,6 @@ class IconAtlasTest : public PlatformTest {
     PlatformTest::SetUp();
     wayline_test::journal::Reset();
     mgr.reset(new CLabelMgr(&pRenderer));
-    mgr->SetIconImages(&icons);
     ASSERT_TRUE(mgr->Init());
   }
   void TearDown() override {
@@ -47,7 +47,8 @@ class IconAtlasTest : public PlatformTest {
     return (r & 0xF0) << 8 | (g & 0xF0) << 4 | (b & 0xF0) | a >> 4;
   }
 
-  CRecordingRenderer renderer{nullptr};
+  wayline_test::LabelScene scene{nullptr, nullptr, &icons};
+  CRecordingRenderer renderer{&scene};
   IEngineRenderer* pRenderer = &renderer;
   NumberedIcons icons;
   std::unique_ptr<CLabelMgr> mgr;

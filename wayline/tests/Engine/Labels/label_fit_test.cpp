@@ -11,6 +11,7 @@
 #include "../../Platform/platform_fixture.h"
 #include "Engine/Managers/LabelMgr.h"
 #include "support/recording_renderer.h"
+#include "support/label_scene.h"
 #include "support/dejavu_measure.h"
 #include "support/plain_label.h"
 #include "support/plain_source.h"
@@ -22,7 +23,7 @@ using testing_platform::PlatformTest;
 // The renderer's text widths as the GL renderer gives them with the label
 // font loaded (the glyph renderer over DejaVu at 20 pixels).
 struct DejaVuRenderer : CRecordingRenderer {
-  DejaVuRenderer() : CRecordingRenderer(nullptr) {}
+  explicit DejaVuRenderer(CSceneMgr* scene) : CRecordingRenderer(scene) {}
   DejaVuMeasure* fonts = nullptr;
   int32 GetTextWidth(const wchar* text, int32 n, int32* advances, int32 logical) const override {
     if (!fonts || !text) return 0;
@@ -41,7 +42,6 @@ class LabelFitTest : public PlatformTest {
     ASSERT_TRUE(measure.ok);
     renderer.fonts = &measure;
     mgr.reset(new CLabelMgr(&pRenderer));
-    mgr->SetLabelSource(&source);
     mgr->SetScreenRect(recti(0, 0, 480, 800));
   }
   void TearDown() override {
@@ -53,7 +53,8 @@ class LabelFitTest : public PlatformTest {
 
   DejaVuMeasure measure;
   PlainSource source;
-  DejaVuRenderer renderer;
+  wayline_test::LabelScene scene{nullptr, &source};
+  DejaVuRenderer renderer{&scene};
   IEngineRenderer* pRenderer = &renderer;
   std::unique_ptr<CLabelMgr> mgr;
 };

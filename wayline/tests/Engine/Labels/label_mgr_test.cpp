@@ -18,6 +18,7 @@
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/MapRes/NodTileData.h"
 #include "support/recording_renderer.h"
+#include "support/label_scene.h"
 #include <BitmapApi.h>
 #include "Platform/TQ7Platform.h"
 #include "Platform/ThreadsPool.h"
@@ -38,9 +39,7 @@ class LabelMgrTest : public ::testing::Test {
  protected:
   void SetUp() override {
     mgr.reset(new CLabelMgr(&pRenderer));
-    mgr->SetIconImages(&icons);
     source.mgr = mgr.get();
-    mgr->SetLabelSource(&source);
   }
   void TearDown() override {
     mgr->ClearLabels(false);
@@ -56,7 +55,8 @@ class LabelMgrTest : public ::testing::Test {
     return std::vector<const TLabelItemBase*>(mgr->GetLabels().begin(), mgr->GetLabels().end());
   }
 
-  CRecordingRenderer renderer{nullptr};
+  wayline_test::LabelScene scene{nullptr, &source, &icons};
+  CRecordingRenderer renderer{&scene};
   IEngineRenderer* pRenderer = &renderer;
   FakeSource source;
   NumberedIcons icons;
@@ -375,7 +375,7 @@ TEST_F(LabelMgrTest, NodeLabelSwitchesFollowTheStyleLevel) {
     int32 level = 0;
     bool cities = true;
   } styled;
-  mgr->SetLabelSource(&styled);
+  scene.source = &styled;
   struct Case {
     int32 level;
     bool cities, allClasses, minor;
@@ -387,7 +387,7 @@ TEST_F(LabelMgrTest, NodeLabelSwitchesFollowTheStyleLevel) {
     EXPECT_EQ(c.allClasses, mgr->ShowsAllNodeClasses());
     EXPECT_EQ(c.minor, mgr->ShowsMinorSettlements());
   }
-  mgr->SetLabelSource(&source);
+  scene.source = &source;
 }
 
 TEST_F(LabelMgrTest, ACountryLabelOffScreenLeavesTheListAndComesBack) {

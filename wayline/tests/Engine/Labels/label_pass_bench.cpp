@@ -1,6 +1,6 @@
 // The shield candidate sort (insertion up to 256, merging above) against
-// std::sort on the same candidates, and one label pass over 2,000 labels
-// placed against the collision mask (reported per label), and the road
+// std::sort on the same candidates, and one label pass over 2,000 country
+// names placed against the collision mask (reported per label), and the road
 // labeller's pixel-to-local conversion of 64 per-character widths through its
 // 512-entry table against the plain multiplication, and a road-name frame
 // of 300 named roads in world mode against the same frame in screen mode.
@@ -20,7 +20,6 @@
 
 namespace {
 
-using wayline_test::BoxDrawer;
 using wayline_test::GridHost;
 using wayline_test::GridRoad;
 using wayline_test::WidthHost;
@@ -57,14 +56,17 @@ BENCHMARK(BM_StdSortShields)->Arg(16)->Arg(256)->Arg(2048);
 void BM_LabelPass(benchmark::State& state) {
   CRecordingRenderer renderer(nullptr);
   IEngineRenderer* pr = &renderer;
+  renderer.charWidth = 8;
   CLabelMgr mgr(&pr);
-  BoxDrawer drawer;
-  mgr.SetKindDrawer(&drawer);
   mgr.SetScreenRect(recti(0, 0, 480, 800));
   std::mt19937 rng(2000);
   std::uniform_int_distribution<int32> x(0, 479), y(0, 799);
+  // each its own name (a repeated one would be left out near its twin)
+  std::vector<std::u16string> names(2000);
   for (int32 i = 0; i < 2000; ++i) {
-    mgr.AddLabel(new PlainLabel(106, x(rng), y(rng)));
+    const std::string n = "Land " + std::to_string(i);
+    names[size_t(i)].assign(n.begin(), n.end());
+    mgr.AddLabel(new PlainLabel(106, x(rng), y(rng), 0, names[size_t(i)].c_str()));
   }
   for (auto _ : state) {
     wayline_test::journal::Reset();

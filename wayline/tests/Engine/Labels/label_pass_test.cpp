@@ -14,10 +14,17 @@
 #include "../../Platform/platform_fixture.h"
 #include "Engine/Managers/LabelMgr.h"
 #include "support/recording_renderer.h"
+#include "support/label_scene.h"
 #include "support/label_pass_doubles.h"
 #include <BitmapApi.h>
 #include "Engine/MapRes/AraTileData.h"
 #include "Engine/MapRes/NodTileData.h"
+#include "Engine/MapOverlay/Traffic/TrafficIcon.h"
+#include "Engine/Managers/OverlayLabel.h"
+#include "Engine/MapOverlay/Markers/MarkerOverlayManager.h"
+#include "Engine/MapOverlay/Markers/OnlineMarker.h"
+#include "Engine/MapOverlay/Markers/PoiOnlineMarkerOverlayManager.h"
+#include "support/silent_marker_overlay.h"
 #include "support/plain_label.h"
 #include "support/plain_source.h"
 #include "support/fake_clock.h"
@@ -57,7 +64,6 @@ struct AreaLabel : TLabelArea {
   CSMPAraData record;
 };
 
-using wayline_test::LabelKindRecorder;
 using wayline_test::LabelPassHost;
 
 class LabelPassTest : public PlatformTest {
@@ -67,12 +73,8 @@ class LabelPassTest : public PlatformTest {
     FakeClock::Install();
     wayline_test::journal::Reset();
     mgr.reset(new CLabelMgr(&pRenderer));
-    mgr->SetIconImages(&icons);
     ASSERT_TRUE(mgr->Init());
-    host.events = &drawer.events;
-    mgr->SetPassHost(&host);
-    mgr->SetKindDrawer(&drawer);
-    mgr->SetLabelSource(&source);
+    host.events = &events;
     mgr->SetScreenRect(recti(0, 0, 480, 800));
     mgr->SetPoiMetrics(50, 86, 46, 60, 24, 24);
   }
@@ -94,10 +96,11 @@ class LabelPassTest : public PlatformTest {
   std::vector<TLabelItemBase*> worldLand;
   void Pass() { mgr->DrawLabels(true, true); }
 
-  CRecordingRenderer renderer{nullptr};
+  wayline_test::LabelScene scene{&host, &source, &icons};
+  CRecordingRenderer renderer{&scene};
   IEngineRenderer* pRenderer = &renderer;
   LabelPassHost host;
-  LabelKindRecorder drawer;
+  std::vector<std::string> events;  // the steps before the labels
   PlainSource source;
   NumberedIcons icons;
   std::unique_ptr<CLabelMgr> mgr;
@@ -106,62 +109,101 @@ class LabelPassTest : public PlatformTest {
 // ---------------------------------------------------------------------------
 
 TEST_F(LabelPassTest, RoadNamesComeAfterTheLabelsBelowPriority16) {
+  renderer.charWidth = 8;
   struct Case {
     std::vector<int32> layers;  // in list order
     std::vector<std::string> expected;
     uint32 fontSelections;
   } cases[] = {
-      {{}, {"before", "roads"}, 0},
+      {{}, {"roads"}, 0},
       // priorities 1, 14, 1: all below 16
-      {{65, 56, 65}, {"before", "layer 65", "layer 56", "layer 65", "roads"}, 3},
+      {{65, 56, 65}, {"A", "B", "C", "roads"}, 3},
       // 106 (-2) and 65 (1) before, 62 (35) and 105 (101) after
-      {{106, 65, 65, 62, 62, 105}, {"before", "layer 106", "layer 65", "layer 65", "roads", "layer 62", "layer 62", "layer 105"}, 4},
+      {{106, 65, 65, 62, 62, 105}, {"A", "B", "C", "roads", "D", "E", "F"}, 4},
       // the first label is already beyond: roads first, one selection for it
-      {{62, 62}, {"before", "roads", "layer 62", "layer 62"}, 1},
+      {{62, 62}, {"roads", "A", "B"}, 1},
   };
+  const wchar* names[] = {u"A", u"B", u"C", u"D", u"E", u"F"};
   for (const Case& c : cases) {
     mgr->ClearLabels(false);
-    drawer.events.clear();
-    for (int32 layer : c.layers) Add(layer >= 65 && layer <= 71 ? static_cast<TLabelItemBase*>(new NodeLabel(layer, 5, 5))
-                                                               : new PassLabel(layer));
-    drawer.settlementAnswers.assign(10, 1);
-    drawer.settlementCalls.clear();
+    events.clear();
+    renderer.texts.clear();
+    wayline_test::journal::Reset();
+    // each label named by its place in the list, apart from the others
+    for (uint32 i = 0; i < c.layers.size(); ++i) {
+      const int32 layer = c.layers[i], x = 60 + int32(i % 3) * 150, y = 100 + int32(i / 3) * 200;
+      TLabelItemBase* l = nullptr;
+      if ((layer >= 65 && layer <= 71) || layer == kLayerWCIT) {
+        l = new NodeLabel(layer, x << 5, y << 5);
+      } else {
+        l = new PassLabel(layer, x, y);
+      }
+      l->m_pText = names[i];
+      Add(l);
+    }
     const uint32 before = wayline_test::LabelFontSelections();
     Pass();
-    EXPECT_EQ(c.expected, drawer.events) << c.layers.size();
+    EXPECT_EQ(std::vector<std::string>{"before"}, events) << c.layers.size();
+    // the names drawn and the road names' step (the map's projection
+    // between the screen's) in the order they came
+    std::vector<std::string> drawn;
+    const auto& j = wayline_test::journal::Journal();
+    size_t text = 0;
+    for (size_t k = 0; k < j.size(); ++k) {
+      if (j[k].rfind("CRenderer::DrawText", 0) == 0 && text < renderer.texts.size()) {
+        const std::u16string& t = renderer.texts[text++].text;
+        drawn.push_back(std::string(t.begin(), t.end()));
+      } else if (j[k] == "CRenderer::SetScreenProjection 0" && k + 1 < j.size() &&
+                 j[k + 1] == "CRenderer::SetScreenProjection 1") {
+        drawn.push_back("roads");
+      }
+    }
+    EXPECT_EQ(c.expected, drawn) << c.layers.size();
     EXPECT_EQ(c.fontSelections, wayline_test::LabelFontSelections() - before) << c.layers.size();
     EXPECT_EQ(0, mgr->GetCurrentLayer());
+    // the text batch is ended around the road names and begun again
+    int begins = 0, ends = 0;
+    for (const std::string& l : j) begins += l == "CFontManagerHW::BeginTextBatch", ends += l == "CFontManagerHW::EndTextBatch";
+    EXPECT_EQ(begins, ends);
   }
-  // the text batch is ended around the road names and begun again
-  const auto& j = wayline_test::journal::Journal();
-  int begins = 0, ends = 0;
-  for (const std::string& l : j) begins += l == "CFontManagerHW::BeginTextBatch", ends += l == "CFontManagerHW::EndTextBatch";
-  EXPECT_EQ(begins, ends);
 }
 
 TEST_F(LabelPassTest, NothingIsWalkedWhileMapsOrLabelsAreOff) {
-  PassLabel* l = Add(new PassLabel(106));
+  PassLabel* l = Add(new PassLabel(106, 100, 100, u"Land"));
   l->m_nShown = 7;
   for (int32 i = 0; i < 2; ++i) {
     host.drawing = i != 0;
     host.labels = i == 0;
-    drawer.events.clear();
+    events.clear();
     Pass();
-    EXPECT_TRUE(drawer.events.empty());
+    EXPECT_TRUE(events.empty());
+    EXPECT_TRUE(renderer.texts.empty());
     EXPECT_EQ(7, l->m_nShown);
   }
+  // both on: the country's name is drawn
+  host.drawing = host.labels = true;
+  Pass();
+  EXPECT_EQ(std::vector<std::string>{"before"}, events);
+  ASSERT_EQ(1u, renderer.texts.size());
+  EXPECT_EQ(u"Land", renderer.texts[0].text);
+  EXPECT_NE(0, l->m_nShown);
 }
 
 TEST_F(LabelPassTest, AWholeScreenNoLabelRectangleLeavesOnlyTheLabelsThatSkipTheMask) {
   tq7Api::TRect all;
   all.left = 0, all.top = 0, all.right = 480, all.bottom = 800;
   ASSERT_TRUE(mgr->SetNoLabelsRectangles(&all, 1));
-  drawer.testMask = true;
-  PassLabel* country = Add(new PassLabel(106, 100, 100));
+  renderer.charWidth = 8;
+  PassLabel* country = Add(new PassLabel(106, 100, 100, u"Land"));
   NodeLabel* logo = Add(new NodeLabel(92, 200 << 5, 200 << 5, 7));
   NodeLabel* flaggedLogo = Add(new NodeLabel(92, 300 << 5, 300 << 5, 8));
   flaggedLogo->SetObjectFlag();
-  PassLabel* overlay = Add(new PassLabel(103, 150, 150));
+  // a traffic icon's label
+  CTrafficIcon* icon = new CTrafficIcon();
+  icon->m_X = 150, icon->m_Y = 450;
+  icon->m_EventType = 5, icon->m_EventCode = 401, icon->m_RoadClass = CTrafficIcon::kNoRoadLayer;
+  const uint32 style[2] = {103, 0};
+  TOverlayLabel* overlay = Add(new TOverlayLabel(IOverlayIconPtr(icon), style));
   PassLabel* flaggedOverlay = Add(new PassLabel(104, 160, 160));
   flaggedOverlay->SetObjectFlag();
   Pass();
@@ -197,7 +239,11 @@ TEST_F(LabelPassTest, ScreenElementAndRouteCorridorAreReservedBeforeTheWalk) {
 TEST_F(LabelPassTest, TheDrawOrderStopsAtOne) {
   const int32 n = 0x7FFF + 3;
   std::vector<PassLabel*> all;
-  for (int32 i = 0; i < n; ++i) all.push_back(Add(new PassLabel(106)));
+  // overlay objects drawn by their overlay: placed, wherever they are
+  for (int32 i = 0; i < n; ++i) {
+    all.push_back(Add(new PassLabel(104)));
+    all.back()->SetObjectFlag();
+  }
   Pass();
   EXPECT_EQ(0x7FFF, all[0]->m_nShown);
   EXPECT_EQ(0x7FFE, all[1]->m_nShown);
@@ -208,6 +254,7 @@ TEST_F(LabelPassTest, TheDrawOrderStopsAtOne) {
 }
 
 TEST_F(LabelPassTest, OneWorldWaterNameIsDrawnAtItsFirstUsableAnchor) {
+  renderer.charWidth = 8;
   const int32 none = TLabelItemBase::kNoAnchor;
   PassLabel* a = Add(new PassLabel(107, none, none, u"Sea"));
   PassLabel* b = Add(new PassLabel(107, 0, 0, u"Sea"));
@@ -215,9 +262,12 @@ TEST_F(LabelPassTest, OneWorldWaterNameIsDrawnAtItsFirstUsableAnchor) {
   PassLabel* d = Add(new PassLabel(107, 60, 70, u"Sea"));
   PassLabel* e = Add(new PassLabel(107, 80, 90, u"Bay"));
   Pass();
-  ASSERT_EQ(2u, drawer.pointTexts.size());
-  EXPECT_EQ(c, drawer.pointTexts[0]);
-  EXPECT_EQ(e, drawer.pointTexts[1]);
+  // each name once, at the anchor of its label
+  ASSERT_EQ(2u, renderer.texts.size());
+  EXPECT_EQ(u"Sea", renderer.texts[0].text);
+  EXPECT_EQ(vec2i(40, 50), renderer.texts[0].pos);
+  EXPECT_EQ(u"Bay", renderer.texts[1].text);
+  EXPECT_EQ(vec2i(80, 90), renderer.texts[1].pos);
   EXPECT_EQ(0, a->m_nShown);
   EXPECT_EQ(0, b->m_nShown);
   EXPECT_EQ(0x7FFF, c->m_nShown);
@@ -259,17 +309,25 @@ TEST_F(LabelPassTest, PoiMetricsAndLargeSymbols) {
 }
 
 TEST_F(LabelPassTest, AreaNamesKeepTheirRecordsPlacedState) {
+  renderer.charWidth = 8;
   AreaLabel* a = Add(new AreaLabel(5));
-  // no anchor: placed and keep bits cleared, not placed
-  drawer.anchorFound = false;
+  a->m_pText = u"Park";
+  // no outline, no anchor: placed and keep bits cleared, not placed
   a->record.m_flags = kAF_LabelOnScreen | kAF_HiddenWhileLabelled;
   Pass();
   EXPECT_EQ(0, a->m_nShown);
   EXPECT_EQ(0, a->record.m_flags & (kAF_LabelOnScreen | kAF_HiddenWhileLabelled));
-  // an anchor found and placed
-  drawer.anchorFound = true;
+  EXPECT_TRUE(renderer.texts.empty());
+  // an outline on the screen: an anchor inside it, the name placed there
+  const std::vector<vec2i> square = {vec2i(100, 100), vec2i(300, 100), vec2i(300, 300), vec2i(100, 300),
+                                     vec2i(100, 100)};
+  host.outline = &square;
   Pass();
-  EXPECT_EQ(vec2i(200, 200), a->m_WorldPos);
+  EXPECT_TRUE(a->m_WorldPos.x > 100 && a->m_WorldPos.x < 300 && a->m_WorldPos.y > 100 && a->m_WorldPos.y < 300)
+      << a->m_WorldPos.x << ", " << a->m_WorldPos.y;
+  ASSERT_EQ(1u, renderer.texts.size());
+  EXPECT_EQ(u"Park", renderer.texts[0].text);
+  EXPECT_EQ(a->m_WorldPos, renderer.texts[0].pos);
   EXPECT_NE(0, a->m_nShown);
   EXPECT_NE(0, a->record.m_flags & kAF_LabelOnScreen);
   // the source went while shown: the fade-out starts, the record stays as it is
@@ -280,27 +338,43 @@ TEST_F(LabelPassTest, AreaNamesKeepTheirRecordsPlacedState) {
   EXPECT_EQ(mgr->GetFrameTimeMs() + 250, host.deadline);
   EXPECT_NE(0, a->record.m_flags & kAF_HiddenWhileLabelled);
   // area names off: not drawn at all
-  drawer.pointTexts.clear();
+  renderer.texts.clear();
   mgr->DrawLabels(true, false);
-  EXPECT_TRUE(drawer.pointTexts.empty());
+  EXPECT_TRUE(renderer.texts.empty());
   EXPECT_EQ(0, a->m_nShown);
 }
 
 TEST_F(LabelPassTest, ASettlementThatLostItsPlaceIsTriedOnceMoreAsNew) {
-  NodeLabel* s = Add(new NodeLabel(66, 10, 10));
-  s->m_nShown = 5;
-  s->m_nTextState = 4;
-  drawer.settlementAnswers = {0, 3};
+  renderer.charWidth = 8;
+  NodeLabel* s = Add(new NodeLabel(66, 240 << 5, 400 << 5));
+  s->m_pText = u"Ordino";
   Pass();
-  ASSERT_EQ(2u, drawer.settlementCalls.size());
-  EXPECT_EQ(std::make_pair(true, 4), drawer.settlementCalls[0]);
-  EXPECT_EQ(std::make_pair(false, 0), drawer.settlementCalls[1]);
-  EXPECT_EQ(3, s->m_nTextState);
+  const int32 first = s->m_nTextState;
+  ASSERT_NE(0, first);
+  ASSERT_EQ(1u, mgr->GetPlacedNameCount());
+  // its place taken: placed at another position around its point
+  // (the half of its box away from the point, which no other position reaches)
+  const recti box = mgr->GetPlacedName(0).box;
+  const int32 dx = (box.left + box.right) / 2 - 240, dy = (box.top + box.bottom) / 2 - 400;
+  recti taken = box;
+  if (std::abs(dx) >= std::abs(dy))
+    (dx > 0 ? taken.left : taken.right) = (box.left + box.right) / 2;
+  else
+    (dy > 0 ? taken.top : taken.bottom) = (box.top + box.bottom) / 2;
+  tq7Api::TRect r;
+  r.left = taken.left, r.top = taken.top, r.right = taken.right, r.bottom = taken.bottom;
+  ASSERT_TRUE(mgr->SetNoLabelsRectangles(&r, 1));
+  Pass();
+  EXPECT_NE(0, s->m_nTextState);
+  EXPECT_NE(first, s->m_nTextState);
   EXPECT_NE(0, s->m_nShown);
   EXPECT_NE(0, s->record.flags & kNF_LabelPlaced);
-  // not placed at all: the fade-in and position are forgotten
-  drawer.settlementCalls.clear();
-  drawer.settlementAnswers = {0, 0};
+  // no place at all (and not shown the last frame): the fade-in and the
+  // position are forgotten
+  tq7Api::TRect all;
+  all.left = 0, all.top = 0, all.right = 480, all.bottom = 800;
+  ASSERT_TRUE(mgr->SetNoLabelsRectangles(&all, 1));
+  s->m_nShown = 0;
   s->m_nFadeInStart = 5;
   Pass();
   EXPECT_EQ(0, s->m_nShown);
@@ -310,21 +384,32 @@ TEST_F(LabelPassTest, ASettlementThatLostItsPlaceIsTriedOnceMoreAsNew) {
 }
 
 TEST_F(LabelPassTest, OverlayMarkerObjectsAreKeptForTheMarkers) {
-  PassLabel* o = Add(new PassLabel(103, 320, 640));
-  drawer.overlayFlags = 0x100;
+  // a marker of an overlay that the alarm service marked the second nearest
+  wayline_test::SilentMarkerOverlay overlay(7);
+  CMarkerOverlayManagerPtr manager = CMarkerOverlayManager::Create(&overlay);
+  ASSERT_TRUE(manager);
+  OnlineMarker* marker = new OnlineMarker();
+  marker->SetName(tq7PAString("Cafe"));
+  marker->SetPosition(640, 320);
+  // (a point of interest's marker, drawn from its category's icon)
+  CPOIOverlayIcon* poi = new CPOIOverlayIcon(marker, manager);
+  IOverlayIconPtr icon(poi);
+  poi->GetAlarmData().flags = 0x100;
+  const uint32 style[2] = {103, 0};
+  TOverlayLabel* o = Add(new TOverlayLabel(icon, style));
   Pass();
   EXPECT_EQ(o, mgr->GetOverlayMarker(1));
   EXPECT_EQ(nullptr, mgr->GetOverlayMarker(0));
   mgr->DrawOverlayMarkers();  // not the marker application: cleared only
   EXPECT_EQ(nullptr, mgr->GetOverlayMarker(1));
+  mgr->ClearLabels(false);  // before the marker goes
 }
 
 TEST_F(LabelPassTest, LogosReserveTheirIconAndNameTheirPoint) {
   renderer.charWidth = 8;
   NodeLabel* logo = Add(new NodeLabel(92, 240 << 5, 400 << 5, 12));
   logo->m_pText = u"Museum";
-  PassLabel* after = Add(new PassLabel(106, 240, 400));  // on the icon: finds it taken
-  drawer.testMask = true;
+  PassLabel* after = Add(new PassLabel(106, 240, 400, u"Land"));  // on the icon: finds it taken
   Pass();
   EXPECT_NE(0, logo->m_nShown);
   EXPECT_EQ(1, logo->m_nGroupCount);
@@ -604,33 +689,36 @@ TEST_F(LabelPassTest, NamingPointsAllocatesNothingOnceWarm) {
 
 namespace {
 
-using wayline_test::WaypointKindRecorder;
-
 TEST_F(LabelPassTest, WaypointNamesKeepOffTheIconsOfLaterWaypoints) {
-  WaypointKindRecorder wd;
-  mgr->SetKindDrawer(&wd);
   renderer.charWidth = 8;
+  auto waypoint = [&](int32 x, int32 y, const wchar* name) {
+    TWaypointLabel* w = new TWaypointLabel();
+    w->m_WorldPos = vec2i(x, y);
+    w->m_nIconId = 500;
+    w->m_name.Assign(name);
+    w->m_pText = w->m_name.GetString();
+    return Add(w);
+  };
   // the second waypoint sits where the first one's name would go (below it)
-  PassLabel* a = Add(new PassLabel(99, 200 << 5, 300 << 5, u"Start"));
-  PassLabel* b = Add(new PassLabel(99, 200 << 5, 345 << 5, u"Goal"));
-  PassLabel* c = Add(new PassLabel(99, 400 << 5, 600 << 5, u"Start"));  // the same name again
+  TWaypointLabel* a = waypoint(200 << 5, 300 << 5, u"Start");
+  TWaypointLabel* b = waypoint(200 << 5, 345 << 5, u"Goal");
+  TWaypointLabel* c = waypoint(400 << 5, 600 << 5, u"Start");  // the same name again
   Pass();
   EXPECT_NE(0, a->m_nShown);
   EXPECT_NE(0, b->m_nShown);
   EXPECT_NE(0, c->m_nShown);  // placed by its icon, unnamed
-  EXPECT_NE(0, wd.states[a].textState);
-  EXPECT_NE(1, wd.states[a].textState);  // not across the second icon
-  EXPECT_EQ(0, wd.states[c].textState);
+  EXPECT_NE(0, a->m_nTextState);
+  EXPECT_NE(1, a->m_nTextState);  // not across the second icon
+  EXPECT_EQ(0, c->m_nTextState);
   // the name's rectangle does not reach the second waypoint's icon
-  const float* r = wd.states[a].rect;
+  const float* r = a->m_rcText;
   EXPECT_FALSE(r[0] < 212 && r[2] > 188 && r[1] < 345 && r[3] > 320) << r[0] << " " << r[1] << " " << r[2] << " " << r[3];
   // a hint limits a new name to the sides it allows: right of the icon only
   mgr->ClearLabels(false);
-  wd.states.clear();
-  PassLabel* d = Add(new PassLabel(99, 200 << 5, 500 << 5, u"Stop"));
-  wd.states[d].hint = 2;
+  TWaypointLabel* d = waypoint(200 << 5, 500 << 5, u"Stop");
+  d->m_nHint = 2;
   Pass();
-  EXPECT_EQ(3, wd.states[d].textState);
+  EXPECT_EQ(3, d->m_nTextState);
 }
 
 }  // namespace

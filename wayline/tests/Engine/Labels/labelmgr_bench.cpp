@@ -7,6 +7,7 @@
 #include "Engine/Managers/LabelMgr.h"
 #include "support/label_bench_doubles.h"
 #include "support/recording_renderer.h"
+#include "support/label_scene.h"
 #include "Platform/TQ7Platform.h"
 
 namespace {
@@ -19,13 +20,13 @@ using wayline_test::BenchTile;
 void BM_CollectLabels(benchmark::State& state) {
   tq7Platform::Init(0);
   {
-    CRecordingRenderer renderer(nullptr);
+    BenchSource source;
+    wayline_test::LabelScene scene{nullptr, &source};
+    CRecordingRenderer renderer(&scene);
     IEngineRenderer* pr = &renderer;
     CLabelMgr mgr(&pr);
-    BenchSource source;
     source.tiles.resize(64);
     for (uint32 i = 0; i < 64; ++i) source.tiles[i] = BenchTile{&mgr, int32(i * 31)};
-    mgr.SetLabelSource(&source);
     const bool pool = state.range(0) != 0;
     for (auto _ : state) {
       if (pool) {

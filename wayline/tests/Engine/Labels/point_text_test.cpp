@@ -10,6 +10,7 @@
 #include "../../Platform/platform_fixture.h"
 #include "Engine/Managers/LabelMgr.h"
 #include "support/recording_renderer.h"
+#include "support/label_scene.h"
 #include "support/plain_label.h"
 #include "support/plain_source.h"
 #include "support/fake_clock.h"
@@ -30,8 +31,6 @@ class PointTextTest : public PlatformTest {
     renderer.textHeight = 16;
     renderer.textDescent = 4;
     mgr.reset(new CLabelMgr(&pRenderer));
-    mgr->SetPassHost(&host);
-    mgr->SetLabelSource(&source);
     mgr->SetScreenRect(recti(0, 0, 480, 800));
     Frame();
   }
@@ -58,7 +57,8 @@ class PointTextTest : public PlatformTest {
 
   wayline_test::LabelPassHost host;
   PlainSource source;
-  CRecordingRenderer renderer{nullptr};
+  wayline_test::LabelScene scene{&host, &source};
+  CRecordingRenderer renderer{&scene};
   IEngineRenderer* pRenderer = &renderer;
   std::unique_ptr<CLabelMgr> mgr;
   int64 fadeOut = -1, fadeIn = -1;

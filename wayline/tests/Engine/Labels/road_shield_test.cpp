@@ -10,6 +10,7 @@
 #include "../../Platform/platform_fixture.h"
 #include "Engine/Managers/LabelMgr.h"
 #include "support/recording_renderer.h"
+#include "support/label_scene.h"
 #include "support/plain_label.h"
 #include "support/fake_clock.h"
 #include "support/road_shape_host.h"
@@ -30,9 +31,7 @@ class RoadShieldTest : public PlatformTest {
     renderer.charWidth = 10;
     renderer.textHeight = 16;
     mgr.reset(new CLabelMgr(&pRenderer));
-    mgr->SetIconImages(&icons);
     host.country = kDEU;
-    mgr->SetPassHost(&host);
     ASSERT_TRUE(mgr->Init());
     mgr->SetScreenRect(recti(0, 0, 480, 800));
     Frame();
@@ -54,7 +53,8 @@ class RoadShieldTest : public PlatformTest {
     return mgr->DrawRoadShield(text, vec2i(x << 5, y << 5), cls, suppressed, country, shown, fadeOut ? fadeOut : &out, &in);
   }
 
-  CRecordingRenderer renderer{nullptr};
+  wayline_test::LabelScene scene{&host, nullptr, &icons};
+  CRecordingRenderer renderer{&scene};
   IEngineRenderer* pRenderer = &renderer;
   NumberedIcons icons;
   wayline_test::RoadShapeHost host;

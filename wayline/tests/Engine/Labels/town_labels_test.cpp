@@ -7,6 +7,8 @@
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/QTMap/QTreeNode.h"
 #include "qtmap_fixture.h"
+#include "support/label_scene.h"
+#include "support/recording_renderer.h"
 
 namespace {
 // The town's map as the only loaded map, its visible tiles as the jobs.
@@ -46,9 +48,11 @@ class TownLabelsTest : public OpenTownTest {
 
 TEST_F(TownLabelsTest, TheTownsTilesGiveTheManagerItsLabels) {
 
-  CLabelMgr labels(nullptr);
   TownSource source(map);
-  labels.SetLabelSource(&source);
+  wayline_test::LabelScene labelScene{nullptr, &source};
+  CRecordingRenderer renderer(&labelScene);
+  IEngineRenderer* pRenderer = &renderer;
+  CLabelMgr labels(&pRenderer);
   scene->SetLabelSink(&labels);
   labels.CollectLabels();
   EXPECT_EQ(0u, scene->GetLabelCount());  // everything went to the manager

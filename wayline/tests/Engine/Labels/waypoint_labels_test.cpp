@@ -11,6 +11,7 @@
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/Managers/SceneLabelKinds.h"
 #include "support/recording_renderer.h"
+#include "support/label_scene.h"
 #include "support/plain_source.h"
 #include "support/route_fakes.h"
 
@@ -72,7 +73,6 @@ class WaypointLabelTest : public PlatformTest {
   void SetUp() override {
     PlatformTest::SetUp();
     mgr.reset(new CLabelMgr(&pRenderer));
-    mgr->SetLabelSource(&source);
     relay.reset(new CRouteWaypointLabels(mgr.get()));
   }
   void TearDown() override {
@@ -97,7 +97,8 @@ class WaypointLabelTest : public PlatformTest {
 
   RouteSource source;
   std::unique_ptr<CRouteWaypointLabels> relay;
-  CRecordingRenderer renderer{nullptr};
+  wayline_test::LabelScene scene{nullptr, &source};
+  CRecordingRenderer renderer{&scene};
   IEngineRenderer* pRenderer = &renderer;
   std::unique_ptr<CLabelMgr> mgr;
   std::vector<std::unique_ptr<Route>> routes;
