@@ -1832,6 +1832,73 @@ TEST_F(SceneTest, TheRoadLabellerSeesTheNamedRoadsOfTheVisibleTiles) {
   vbo_test::DropBuilders(scene().GetCurrentMap()->GetVisibleTiles());
 }
 
+// The road names' local frame reaches the screen through the label
+// projection the host sets at each frame: the view's centre as origin, x
+// scaled by the camera's inverse longitude scale, y against the map's axis;
+// a camera moved to another latitude marks the scale as changed for one frame.
+TEST_F(SceneTest, TheRoadLabelsProjectThroughTheFramesLabelProjection) {
+  vbo_test::FakeVBORenderer vboRenderer;
+  ViewTownThrough(vboRenderer);
+  if (HasFatalFailure()) return;
+  labels().SetScreenRect(recti(0, 0, 480, 640));
+  static ILabelPassHost roadsOnly;
+  labels().SetPassHost(&roadsOnly);
+  struct Restore {
+    CLabelMgr& labels;
+    CSceneMgr& scene;
+    ~Restore() {
+      labels.SetPassHost(nullptr);
+      scene.SetMapVBORenderer(nullptr);
+      vbo_test::DropBuilders(scene.GetCurrentMap()->GetVisibleTiles());
+    }
+  } restore{labels(), scene()};
+  // low enough for the longitude scale to follow the latitude
+  const int32 height = 20000 * 32;
+  C3DCamera& camera = controller().GetCamera();
+  camera.SetPositionS(1068450 * 32, height, 4930450 * 32, nullptr, false);
+  camera.Update();
+  for (int i = 0; i < 2; ++i) OneFrame();
+  CSceneRoadLabelHost* host = scene().GetRoadLabelHost();
+  ASSERT_NE(nullptr, host);
+  const TLabelProjection& p = host->GetLabelProjection();
+  ASSERT_EQ(&camera, p.camera);
+  vec2i centre;
+  controller().GetViewCentre(centre);
+  EXPECT_EQ(centre.x, p.origin[0]);
+  EXPECT_EQ(centre.y, p.origin[1]);
+  EXPECT_EQ(camera.GetInverseLongitudeScale(), p.inverseScale);
+  EXPECT_FALSE(host->HasScaleChanged()) << "the same camera frame after frame";
+  const float inv = camera.GetInverseLongitudeScale();
+  struct Case {
+    float x, y;
+  } cases[] = {{0, 0}, {120, 0}, {0, -80}, {-64.5f, 33.25f}};
+  for (const Case& c : cases) {
+    // the map point the local point stands for, in camera units
+    const vec2i cameraPoint(centre.x * 32 + int32(c.x * inv * 32), centre.y * 32 - int32(c.y * 32));
+    vec2 expected;
+    ASSERT_TRUE(camera.TransformToScreenS(cameraPoint, expected));
+    const vec2 f = host->ProjectToScreen(vec2(c.x, c.y), false);
+    EXPECT_FLOAT_EQ(expected.x, f.x) << c.x << "," << c.y;
+    EXPECT_FLOAT_EQ(expected.y, f.y) << c.x << "," << c.y;
+    vec2i rounded;
+    ASSERT_TRUE(camera.TransformToScreenS(cameraPoint, rounded));
+    const vec2 r = host->ProjectToScreen(vec2(c.x, c.y), true);
+    EXPECT_EQ(float(rounded.x), r.x);
+    EXPECT_EQ(float(rounded.y), r.y);
+  }
+  // far north the longitude scale is smaller: the next frame sees the change,
+  // the one after it no longer
+  const float before = camera.GetLongitudeScale();
+  camera.SetPositionS(1068450 * 32, height, 6500000 * 32, nullptr, false);
+  camera.Update();
+  ASSERT_LT(camera.GetLongitudeScale(), before);
+  OneFrame();
+  EXPECT_TRUE(host->HasScaleChanged());
+  EXPECT_EQ(camera.GetLongitudeScale(), p.scale);
+  OneFrame();
+  EXPECT_FALSE(host->HasScaleChanged());
+}
+
 // The scale bar of the screen layer: its text above a bar in the view's
 // bottom-left corner, left out of a screenshot and of a view without a scale.
 TEST_F(SceneTest, TheScaleBarDrawsItsTextAboveItsBar) {
