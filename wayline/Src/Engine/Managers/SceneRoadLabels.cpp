@@ -401,9 +401,11 @@ void CSceneRoadLabelHost::DrawGlyphRuns(const TLabelGlyph* runs, uint32 n, float
     // the run's start and its direction on the screen
     vec2 at(g.x, g.y), dir(g.dx, g.dy);
     if (!m_bScreenText) {
-      at = ProjectToScreen(vec2(g.x, g.y), false);
+      // in whole pixels: a run that shrinks below a pixel on the screen (a
+      // view far above the map) has no direction and is not drawn
+      at = ProjectToScreen(vec2(g.x, g.y), true);
       const float w = g.width > 0 ? g.width : 1;
-      const vec2 end = ProjectToScreen(vec2(g.x + g.dx * w, g.y + g.dy * w), false);
+      const vec2 end = ProjectToScreen(vec2(g.x + g.dx * w, g.y + g.dy * w), true);
       dir = vec2(end.x - at.x, end.y - at.y);
     }
     const float len = std::sqrt(dir.x * dir.x + dir.y * dir.y);
