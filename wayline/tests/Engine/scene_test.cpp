@@ -1774,6 +1774,66 @@ TEST_F(SceneTest, AFrameDrawsTheShownTilesOutlineBuildingsAndLandmarks) {
   vbo_test::DropBuilders(map->GetVisibleTiles());
 }
 
+// In terrain mode the ground under the buildings is never known: the 3D
+// landmarks of the shown tiles are culled away and no longer drawn, and come
+// back once the terrain is off again.
+TEST_F(SceneTest, TerrainModeHidesTheBuildings) {
+  auto town = WriteTownWithBuildings(29);
+  writtenMaps.insert(29);
+  struct Drawer : ILandmarkDrawer {
+    bool Draw(C3DLandmarkItem_v2&, CBuildings*) override {
+      ++draws;
+      return true;
+    }
+    int draws = 0;
+  } drawer;
+  vbo_test::FakeVBORenderer vboRenderer;
+  AttachBuildingsView(29);
+  ASSERT_TRUE(scene().InitExtras());
+  ASSERT_TRUE(vboRenderer.Start());
+  scene().SetMapVBORenderer(&vboRenderer);
+  scene().SetLandmarkDrawer(&drawer);
+  struct Restore {
+    CSceneMgr& scene;
+    ~Restore() {
+      scene.SetSatelliteMode(0);
+      scene.SetLandmarkDrawer(nullptr);
+      if (CQTMapMgr* map = scene.GetCurrentMap()) vbo_test::DropBuilders(map->GetVisibleTiles());
+    }
+  } restore{scene()};
+  const int32 left = town->west + 42 * 1600, south = mapwriter::Town::kSouth + 18 * 1600;
+  controller().GetCamera().SetPosition(float(left + 1600), 200, float(south + 800));
+  Ticks(4);
+  controller().SetView(recti(left, south, left + 3200, south + 1600), 6);
+  controller().unitsPerPixel = 2.0;
+  scene().UpdateViewData(true);
+  CQTMapMgr* map = scene().GetCurrentMap();
+  ASSERT_NE(nullptr, map);
+  ReadVisibleHeaders(map);
+  if (HasFatalFailure()) return;
+  IMapResExtScene& host = scene().GetMapResExtScene();
+  for (int i = 0; i < 4; ++i) OneFrame();
+  ASSERT_GT(drawer.draws, 0) << "the landmarks in the flat view";
+  EXPECT_FALSE(host.IsTerrainMode());
+
+  scene().SetSatelliteMode(1);
+  ASSERT_EQ(1u, scene().GetSatelliteMode()) << "the terrain came up";
+  EXPECT_TRUE(host.IsTerrainMode());
+  int32 low = -1, high = -1;
+  host.GetTerrainHeights(low, high);
+  EXPECT_EQ(0, low);
+  EXPECT_EQ(0, high);
+  for (int i = 0; i < 4; ++i) OneFrame();
+  drawer.draws = 0;
+  OneFrame();
+  EXPECT_EQ(0, drawer.draws) << "no landmark on unknown ground";
+
+  scene().SetSatelliteMode(0);
+  EXPECT_FALSE(host.IsTerrainMode());
+  for (int i = 0; i < 4; ++i) OneFrame();
+  EXPECT_GT(drawer.draws, 0) << "the landmarks once the terrain is off";
+}
+
 TEST_F(SceneTest, TheRoadLabellerSeesTheNamedRoadsOfTheVisibleTiles) {
   vbo_test::FakeVBORenderer vboRenderer;
   ViewTownThrough(vboRenderer);
