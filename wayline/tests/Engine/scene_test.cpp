@@ -1774,6 +1774,66 @@ TEST_F(SceneTest, AFrameDrawsTheShownTilesOutlineBuildingsAndLandmarks) {
   vbo_test::DropBuilders(map->GetVisibleTiles());
 }
 
+// In terrain mode the ground under the buildings is never known: the 3D
+// landmarks of the shown tiles are culled away and no longer drawn, and come
+// back once the terrain is off again.
+TEST_F(SceneTest, TerrainModeHidesTheBuildings) {
+  auto town = WriteTownWithBuildings(29);
+  writtenMaps.insert(29);
+  struct Drawer : ILandmarkDrawer {
+    bool Draw(C3DLandmarkItem_v2&, CBuildings*) override {
+      ++draws;
+      return true;
+    }
+    int draws = 0;
+  } drawer;
+  vbo_test::FakeVBORenderer vboRenderer;
+  AttachBuildingsView(29);
+  ASSERT_TRUE(scene().InitExtras());
+  ASSERT_TRUE(vboRenderer.Start());
+  scene().SetMapVBORenderer(&vboRenderer);
+  scene().SetLandmarkDrawer(&drawer);
+  struct Restore {
+    CSceneMgr& scene;
+    ~Restore() {
+      scene.SetSatelliteMode(0);
+      scene.SetLandmarkDrawer(nullptr);
+      if (CQTMapMgr* map = scene.GetCurrentMap()) vbo_test::DropBuilders(map->GetVisibleTiles());
+    }
+  } restore{scene()};
+  const int32 left = town->west + 42 * 1600, south = mapwriter::Town::kSouth + 18 * 1600;
+  controller().GetCamera().SetPosition(float(left + 1600), 200, float(south + 800));
+  Ticks(4);
+  controller().SetView(recti(left, south, left + 3200, south + 1600), 6);
+  controller().unitsPerPixel = 2.0;
+  scene().UpdateViewData(true);
+  CQTMapMgr* map = scene().GetCurrentMap();
+  ASSERT_NE(nullptr, map);
+  ReadVisibleHeaders(map);
+  if (HasFatalFailure()) return;
+  IMapResExtScene& host = scene().GetMapResExtScene();
+  for (int i = 0; i < 4; ++i) OneFrame();
+  ASSERT_GT(drawer.draws, 0) << "the landmarks in the flat view";
+  EXPECT_FALSE(host.IsTerrainMode());
+
+  scene().SetSatelliteMode(1);
+  ASSERT_EQ(1u, scene().GetSatelliteMode()) << "the terrain came up";
+  EXPECT_TRUE(host.IsTerrainMode());
+  int32 low = -1, high = -1;
+  host.GetTerrainHeights(low, high);
+  EXPECT_EQ(0, low);
+  EXPECT_EQ(0, high);
+  for (int i = 0; i < 4; ++i) OneFrame();
+  drawer.draws = 0;
+  OneFrame();
+  EXPECT_EQ(0, drawer.draws) << "no landmark on unknown ground";
+
+  scene().SetSatelliteMode(0);
+  EXPECT_FALSE(host.IsTerrainMode());
+  for (int i = 0; i < 4; ++i) OneFrame();
+  EXPECT_GT(drawer.draws, 0) << "the landmarks once the terrain is off";
+}
+
 TEST_F(SceneTest, TheRoadLabellerSeesTheNamedRoadsOfTheVisibleTiles) {
   vbo_test::FakeVBORenderer vboRenderer;
   ViewTownThrough(vboRenderer);
@@ -1840,6 +1900,73 @@ TEST_F(SceneTest, TheRoadLabellerSeesTheNamedRoadsOfTheVisibleTiles) {
   EXPECT_FALSE(roads->Records().empty());
   scene().SetMapVBORenderer(nullptr);
   vbo_test::DropBuilders(scene().GetCurrentMap()->GetVisibleTiles());
+}
+
+// The road names' local frame reaches the screen through the label
+// projection the host sets at each frame: the view's centre as origin, x
+// scaled by the camera's inverse longitude scale, y against the map's axis;
+// a camera moved to another latitude marks the scale as changed for one frame.
+TEST_F(SceneTest, TheRoadLabelsProjectThroughTheFramesLabelProjection) {
+  vbo_test::FakeVBORenderer vboRenderer;
+  ViewTownThrough(vboRenderer);
+  if (HasFatalFailure()) return;
+  labels().SetScreenRect(recti(0, 0, 480, 640));
+  static ILabelPassHost roadsOnly;
+  labels().SetPassHost(&roadsOnly);
+  struct Restore {
+    CLabelMgr& labels;
+    CSceneMgr& scene;
+    ~Restore() {
+      labels.SetPassHost(nullptr);
+      scene.SetMapVBORenderer(nullptr);
+      vbo_test::DropBuilders(scene.GetCurrentMap()->GetVisibleTiles());
+    }
+  } restore{labels(), scene()};
+  // low enough for the longitude scale to follow the latitude
+  const int32 height = 20000 * 32;
+  C3DCamera& camera = controller().GetCamera();
+  camera.SetPositionS(1068450 * 32, height, 4930450 * 32, nullptr, false);
+  camera.Update();
+  for (int i = 0; i < 2; ++i) OneFrame();
+  CSceneRoadLabelHost* host = scene().GetRoadLabelHost();
+  ASSERT_NE(nullptr, host);
+  const TLabelProjection& p = host->GetLabelProjection();
+  ASSERT_EQ(&camera, p.camera);
+  vec2i centre;
+  controller().GetViewCentre(centre);
+  EXPECT_EQ(centre.x, p.origin[0]);
+  EXPECT_EQ(centre.y, p.origin[1]);
+  EXPECT_EQ(camera.GetInverseLongitudeScale(), p.inverseScale);
+  EXPECT_FALSE(host->HasScaleChanged()) << "the same camera frame after frame";
+  const float inv = camera.GetInverseLongitudeScale();
+  struct Case {
+    float x, y;
+  } cases[] = {{0, 0}, {120, 0}, {0, -80}, {-64.5f, 33.25f}};
+  for (const Case& c : cases) {
+    // the map point the local point stands for, in camera units
+    const vec2i cameraPoint(centre.x * 32 + int32(c.x * inv * 32), centre.y * 32 - int32(c.y * 32));
+    vec2 expected;
+    ASSERT_TRUE(camera.TransformToScreenS(cameraPoint, expected));
+    const vec2 f = host->ProjectToScreen(vec2(c.x, c.y), false);
+    EXPECT_FLOAT_EQ(expected.x, f.x) << c.x << "," << c.y;
+    EXPECT_FLOAT_EQ(expected.y, f.y) << c.x << "," << c.y;
+    vec2i rounded;
+    ASSERT_TRUE(camera.TransformToScreenS(cameraPoint, rounded));
+    const vec2 r = host->ProjectToScreen(vec2(c.x, c.y), true);
+    EXPECT_EQ(float(rounded.x), r.x);
+    EXPECT_EQ(float(rounded.y), r.y);
+  }
+  // far north the longitude scale is smaller: the next frame sees the change,
+  // the one after it no longer
+  const float before = camera.GetLongitudeScale();
+  camera.SetPositionS(1068450 * 32, height, 6500000 * 32, nullptr, false);
+  camera.Update();
+  ASSERT_LT(camera.GetLongitudeScale(), before);
+  OneFrame();
+  EXPECT_TRUE(host->HasScaleChanged());
+  EXPECT_EQ(camera.GetLongitudeScale(), p.scale);
+  OneFrame();
+  EXPECT_FALSE(host->HasScaleChanged());
 }
 
 // The scale bar of the screen layer: its text above a bar in the view's

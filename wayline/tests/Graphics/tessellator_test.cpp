@@ -149,6 +149,31 @@ TEST_F(TessellatorTest, SwitchedOffItSucceedsWithoutOutput) {
   EXPECT_EQ(7, out[0]);
 }
 
+// The mesh store reports a caller that overruns the capacities it asked
+// for, or a face with a repeated corner, and hands out no record beyond
+// them.
+TEST_F(TessellatorTest, TheMeshStoreReportsOverrunCapacitiesAndDegenerateFaces) {
+  CSectionTrg mesh;
+  ASSERT_TRUE(mesh.Init(2, 1));
+  EXPECT_EQ(0u, mesh.AddVertex(vec2i(0, 0), TQ7UINT_MAX, TQ7UINT_MAX));
+  EXPECT_EQ(1u, mesh.AddVertex(vec2i(5, 0), TQ7UINT_MAX, TQ7UINT_MAX));
+  EXPECT_EQ(0, log->Count("max_num_vertices>num_vertices"));
+  EXPECT_EQ(TQ7UINT_MAX, mesh.AddVertex(vec2i(0, 5), TQ7UINT_MAX, TQ7UINT_MAX));
+  EXPECT_EQ(1, log->Count("max_num_vertices>num_vertices"));
+  EXPECT_EQ(2u, mesh.GetVertexCount());
+  EXPECT_EQ(0u, mesh.AddFace(0, 1, 0));
+  EXPECT_EQ(0, log->Count("v1!=v2&&v2!=v3"));
+  EXPECT_EQ(TQ7UINT_MAX, mesh.AddFace(0, 0, 1));
+  EXPECT_EQ(1, log->Count("max_num_faces>num_faces"));
+  EXPECT_EQ(1, log->Count("v1!=v2&&v2!=v3"));
+  EXPECT_EQ(1u, mesh.GetFaceCount());
+  // a whole polygon within the capacities asked for reports nothing
+  std::vector<uint16> out;
+  ASSERT_TRUE(Run({vec2i(0, 0), vec2i(10, 0), vec2i(10, 10), vec2i(0, 10)}, out));
+  EXPECT_EQ(0, log->Count("TQ7UINT_MAX"));
+  EXPECT_EQ(1, log->Count("max_num_faces>num_faces"));
+}
+
 TEST_F(TessellatorTest, PolygonsBeyondSixteenBitIndicesAreRefused) {
   // The last polygon whose triangles' indices a 16-bit count still holds, the first
   // whose count would wrap, and one beyond 16-bit vertex ids.

@@ -326,3 +326,42 @@ TEST_F(ThickLineTest, TwoThreadsDrawingAtOnceGetTheirOwnPictures) {
   EXPECT_EQ(0, std::memcmp(PixelAt(refA, 0, 0), PixelAt(imgA, 0, 0), size_t(refA.GetLineSize()) * 128));
   EXPECT_EQ(0, std::memcmp(PixelAt(refB, 0, 0), PixelAt(imgB, 0, 0), size_t(refB.GetLineSize()) * 128));
 }
+
+// A system surface must be locked while the engine writes its pixels: the
+// context locks it around a wide line, a caller drawing straight into an
+// unlocked one is reported (and the pixels are still written).
+TEST_F(ThickLineTest, SystemSurfacesAreWrittenOnlyWhileLocked) {
+  const char* kUnlocked = "!IsSysOffscreen() || IsLocked()";
+  const vec2i pts[3] = {vec2i(2, 2), vec2i(28, 10), vec2i(6, 28)};
+  TestContext32 dc;
+  ASSERT_EQ(1, dc.Create(32, 32, 0));
+  ASSERT_TRUE(dc.IsSysOffscreen());
+  dc.SetRenderMode(1);
+  dc.SetPen(psSolid, 6, 0x00FFFFFF);
+  int before = log->Count(kUnlocked);
+  ASSERT_EQ(1, dc.Polyline(pts, 3));
+  EXPECT_EQ(before, log->Count(kUnlocked)) << "the context locks its surface";
+  EXPECT_FALSE(dc.IsLocked());
+  struct Case {
+    int32 depth;
+  } cases[] = {{32}, {16}};
+  for (const Case& c : cases) {
+    O img;
+    ASSERT_TRUE(img.CreateSys(32, 32, c.depth));
+    ASSERT_TRUE(img.IsSysOffscreen());
+    _PThickLineEngine24 e24(&img);
+    _PThickLineEngine16 e16(&img);
+    _PThickLineEngine& e = c.depth == 16 ? static_cast<_PThickLineEngine&>(e16) : e24;
+    ASSERT_TRUE(e.Link(_PThickLineShared::Get()));
+    e.SetClip(recti(0, 0, 31, 31));
+    before = log->Count(kUnlocked);
+    ASSERT_EQ(1, e.DrawPolyline(pts, 3, 6, 0x00FFFFFF));
+    EXPECT_LT(before, log->Count(kUnlocked)) << c.depth;
+    img.Lock();
+    before = log->Count(kUnlocked);
+    ASSERT_EQ(1, e.DrawPolyline(pts, 3, 6, 0x00FFFFFF));
+    EXPECT_EQ(before, log->Count(kUnlocked)) << c.depth;
+    EXPECT_NE(0, PixelAt(img, 15, 6)[0]) << c.depth;
+    img.Unlock();
+  }
+}

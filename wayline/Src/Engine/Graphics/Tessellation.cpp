@@ -162,7 +162,7 @@ bool CSectionTrg::Init(uint32 maxVertices, uint32 maxFaces) {
 }
 
 uint32 CSectionTrg::AddVertex(const vec2i& point, uint32 prev, uint32 next) {
-  TQ7_ASSERT(max_num_vertices > num_vertices);
+  TQ7_ASSERT_TEXT(max_num_vertices > num_vertices, "max_num_vertices>num_vertices");
   if (num_vertices >= max_num_vertices) return TQ7UINT_MAX;
   TVertex& v = m_pVertices[num_vertices];
   v.pos = point;
@@ -172,8 +172,8 @@ uint32 CSectionTrg::AddVertex(const vec2i& point, uint32 prev, uint32 next) {
 }
 
 uint32 CSectionTrg::AddFace(uint32 v1, uint32 v2, uint32 v3) {
-  TQ7_ASSERT(max_num_faces > num_faces);
-  TQ7_ASSERT(v1 != v2 && v2 != v3);
+  TQ7_ASSERT_TEXT(max_num_faces > num_faces, "max_num_faces>num_faces");
+  TQ7_ASSERT_TEXT(v1 != v2 && v2 != v3, "v1!=v2&&v2!=v3");
   if (num_faces >= max_num_faces) return TQ7UINT_MAX;
   TFace& f = m_pFaces[num_faces];
   f.v[0] = v1;
@@ -302,7 +302,7 @@ bool CTessellator::TriangulateRing(int32 n, const vec2i* points, uint32* ring, u
   uint32 first = TQ7UINT_MAX, last = TQ7UINT_MAX;
   for (int32 i = 0; i < n; ++i) {
     uint32 id = AddVertex(points[i], TQ7UINT_MAX, TQ7UINT_MAX);
-    TQ7_ASSERT(id != TQ7UINT_MAX);
+    TQ7_ASSERT_TEXT(id != TQ7UINT_MAX, "vid_new!=TQ7UINT_MAX");
     if (id == TQ7UINT_MAX) return false;
     if (i > 0) {
       m_pVertices[id].prev = last;
@@ -312,7 +312,8 @@ bool CTessellator::TriangulateRing(int32 n, const vec2i* points, uint32* ring, u
     }
     last = id;
   }
-  TQ7_ASSERT(first != TQ7UINT_MAX);
+  TQ7_ASSERT_TEXT(first != TQ7UINT_MAX, "vid_first!=TQ7UINT_MAX");
+  TQ7_ASSERT_TEXT(last != TQ7UINT_MAX, "vid_first0!=TQ7UINT_MAX");
   m_pVertices[last].next = first;
   m_pVertices[first].prev = last;
   uint32* slot = ring + 2 * n;

@@ -42,6 +42,16 @@ bool CSceneMapResExt::IsLayerVisible(const char* name) {
   return true;
 }
 
+bool CSceneMapResExt::IsTerrainMode() { return m_pScene && (m_pScene->GetSatelliteMode() & 1u) != 0; }
+
+void CSceneMapResExt::GetTerrainHeights(int32& low, int32& high) {
+  low = high = 0;
+  const CSatelliteData* terrain = m_pScene ? m_pScene->GetWorldMap().satellite.get() : nullptr;
+  if (!terrain) return;
+  low = int32(terrain->GetTerrainValueA());
+  high = int32(terrain->GetTerrainValueB());
+}
+
 bool CSceneMapResExt::ViewPolygonMeets(const recti& r) {
   CMapController* mc = m_pScene ? m_pScene->GetMapController() : nullptr;
   return mc && mc->IsRectInFootprintPolygon(r);

@@ -49,6 +49,11 @@ class CSceneMapResExt : public IMapResExtScene {
   // them now; the map controller's view polygon test; the platform's mode
   // value and the services manager's hardware switch.
   bool IsLayerVisible(const char* name) override;
+  // The scene's terrain mode (bit 0 of its map-mode flags) and the terrain
+  // data's two height values (0 without terrain data). The terrain's point
+  // query keeps its answer: no point is known to lie on the terrain.
+  bool IsTerrainMode() override;
+  void GetTerrainHeights(int32& low, int32& high) override;
   bool ViewPolygonMeets(const recti& r) override;
   int32 GetDisplayVariant() override;
   bool GetUseHardware() override;

@@ -203,6 +203,10 @@ float CSceneRoadLabelHost::GetCameraPitchRadians() {
 vec2i CSceneRoadLabelHost::GetViewCentre() {
   CMapController* mc = m_pScene->GetMapController();
   if (mc) mc->GetViewCentre(m_centre);
+  if (C3DCamera* camera = m_pScene->GetCamera()) {
+    const int32 origin[2] = {m_centre.x, m_centre.y};
+    m_projection.Set(camera, origin);
+  }
   return m_centre;
 }
 
@@ -236,12 +240,21 @@ bool CSceneRoadLabelHost::GetClipLineFrustum(TClipLineFrustum& f) {
 }
 
 vec2 CSceneRoadLabelHost::ProjectToScreen(const vec2& local, bool round) {
-  (void)round;  // the camera gives whole pixels
+  const vec2 off(-1e6f, -1e6f);
   C3DCamera* camera = m_pScene->GetCamera();
-  const vec2i map(int32(std::lround(local.x * m_hScale)) + m_centre.x, m_centre.y - int32(std::lround(local.y)));
-  vec2i s;
-  if (!camera || !camera->TransformToScreen(map, s)) return vec2(-1e6f, -1e6f);
-  return vec2(float(s.x), float(s.y));
+  if (!camera) return off;
+  // another view's camera since the frame began: the projection follows it
+  if (m_projection.camera != camera) {
+    const int32 origin[2] = {m_centre.x, m_centre.y};
+    m_projection.Set(camera, origin);
+  }
+  const float p[2] = {local.x, local.y};
+  if (round) {
+    int32 s[2];
+    return m_projection.ToScreen(p, s) ? vec2(float(s[0]), float(s[1])) : off;
+  }
+  float s[2];
+  return m_projection.ToScreenF(p, s) ? vec2(s[0], s[1]) : off;
 }
 
 vec2 CSceneRoadLabelHost::GetCameraRight() {
@@ -388,9 +401,11 @@ void CSceneRoadLabelHost::DrawGlyphRuns(const TLabelGlyph* runs, uint32 n, float
     // the run's start and its direction on the screen
     vec2 at(g.x, g.y), dir(g.dx, g.dy);
     if (!m_bScreenText) {
-      at = ProjectToScreen(vec2(g.x, g.y), false);
+      // in whole pixels: a run that shrinks below a pixel on the screen (a
+      // view far above the map) has no direction and is not drawn
+      at = ProjectToScreen(vec2(g.x, g.y), true);
       const float w = g.width > 0 ? g.width : 1;
-      const vec2 end = ProjectToScreen(vec2(g.x + g.dx * w, g.y + g.dy * w), false);
+      const vec2 end = ProjectToScreen(vec2(g.x + g.dx * w, g.y + g.dy * w), true);
       dir = vec2(end.x - at.x, end.y - at.y);
     }
     const float len = std::sqrt(dir.x * dir.x + dir.y * dir.y);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Engine/Managers/RoadLabeller.h"
+#include "Platform/Periphery/LabelHooks.h"
 
 class CSceneMgr;
 class CQTreeNode;
@@ -61,10 +62,17 @@ class CSceneRoadLabelHost : public IRoadLabelHost {
   int64 NowMs() override;
   bool IsPerspective() override;
   float GetCameraPitchRadians() override;
+  // The view's centre, which is also the origin the label projection is
+  // set to for the frame.
   vec2i GetViewCentre() override;
   float GetHorizontalScale() override;
+  // The camera's longitude scale moved since the projection's last setting.
+  bool HasScaleChanged() override { return m_projection.scaleChanged; }
   bool GetClipLineFrustum(TClipLineFrustum& f) override;
+  // Through the label projection: local x scaled by the camera's inverse
+  // longitude scale, y against the map's axis, both from the view's centre.
   vec2 ProjectToScreen(const vec2& local, bool round) override;
+  const TLabelProjection& GetLabelProjection() const { return m_projection; }
   // The camera's right vector in the labeller's frame (local x east, y
   // south): the screen's x axis turned a quarter back, (0, -1) north up,
   // so that a name reads upside down when it runs against the screen's x.
@@ -101,6 +109,7 @@ class CSceneRoadLabelHost : public IRoadLabelHost {
   std::vector<TSceneRoadTile*> m_leaving;
   vec2i m_centre;
   float m_hScale = 1;
+  TLabelProjection m_projection;
   bool m_bScreenText = false;  // the runs are in pixels
   uint32 m_outline = 0xFFFFFFFFu;  // the halo colour of the current font
   std::u16string m_run;

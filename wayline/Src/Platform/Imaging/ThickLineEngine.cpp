@@ -393,6 +393,7 @@ void _PThickLineEngine24::SetColor(uint32 color) {
 
 void _PThickLineEngine24::BlendSpan(int32 x, int32 y, int32 count, int32 alpha) {
   if (count <= 0) return;
+  TQ7_ASSERT_TEXT(!m_pTarget->IsSysOffscreen() || m_pTarget->IsLocked(), "!IsSysOffscreen() || IsLocked()");
   uint8* p = m_pTarget->GetBits() + int64(y) * m_rowPitch + int64(x) * m_bytesPerPixel;
   const int32 bpp = m_bytesPerPixel;
   if (alpha >= 256 && !m_translucent) {
@@ -421,6 +422,7 @@ void _PThickLineEngine16::SetColor(uint32 color) {
 
 void _PThickLineEngine16::BlendSpan(int32 x, int32 y, int32 count, int32 alpha) {
   if (count <= 0) return;
+  TQ7_ASSERT_TEXT(!m_pTarget->IsSysOffscreen() || m_pTarget->IsLocked(), "!IsSysOffscreen() || IsLocked()");
   uint8* p = m_pTarget->GetBits() + int64(y) * m_rowPitch + int64(x) * 2;
   if (alpha >= 256 && !m_translucent) {
     const uint16 px = uint16(m_pixel);

@@ -28,16 +28,24 @@ void TLabelProjection::CameraPoint(const float local[2], int32 out[2]) const {
   out[1] = origin32[1] - int32(local[1] * 32.0f);
 }
 
-void TLabelProjection::ToScreen(const float local[2], int32 screen[2]) const {
+bool TLabelProjection::ToScreen(const float local[2], int32 screen[2]) const {
   int32 p[2];
   CameraPoint(local, p);
-  camera->ProjectToScreen(p, screen);
+  int32 s[2];
+  if (!camera || !camera->ProjectToScreen(p, s)) return false;
+  screen[0] = s[0];
+  screen[1] = s[1];
+  return true;
 }
 
-void TLabelProjection::ToScreenF(const float local[2], float screen[2]) const {
+bool TLabelProjection::ToScreenF(const float local[2], float screen[2]) const {
   int32 p[2];
   CameraPoint(local, p);
-  camera->ProjectToScreenF(p, screen);
+  float s[2];
+  if (!camera || !camera->ProjectToScreenF(p, s)) return false;
+  screen[0] = s[0];
+  screen[1] = s[1];
+  return true;
 }
 
 bool TQ7StrOpsLoadData() { return true; }

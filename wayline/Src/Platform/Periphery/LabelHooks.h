@@ -16,9 +16,10 @@ struct TLabelProjection {
 
   void Set(C3DCamera* cam, const int32 originPoint[2]);
   // local: x in longitude-scaled map units, y in map units against the map's
-  // y axis, relative to the origin.
-  void ToScreen(const float local[2], int32 screen[2]) const;
-  void ToScreenF(const float local[2], float screen[2]) const;
+  // y axis, relative to the origin. False when the camera cannot project
+  // the point (screen is then left as it was).
+  bool ToScreen(const float local[2], int32 screen[2]) const;
+  bool ToScreenF(const float local[2], float screen[2]) const;
 
  private:
   void CameraPoint(const float local[2], int32 out[2]) const;
