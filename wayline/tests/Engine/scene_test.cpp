@@ -1911,17 +1911,13 @@ TEST_F(SceneTest, TheRoadLabelsProjectThroughTheFramesLabelProjection) {
   ViewTownThrough(vboRenderer);
   if (HasFatalFailure()) return;
   labels().SetScreenRect(recti(0, 0, 480, 640));
-  static ILabelPassHost roadsOnly;
-  labels().SetPassHost(&roadsOnly);
   struct Restore {
-    CLabelMgr& labels;
     CSceneMgr& scene;
     ~Restore() {
-      labels.SetPassHost(nullptr);
       scene.SetMapVBORenderer(nullptr);
       vbo_test::DropBuilders(scene.GetCurrentMap()->GetVisibleTiles());
     }
-  } restore{labels(), scene()};
+  } restore{scene()};
   // low enough for the longitude scale to follow the latitude
   const int32 height = 20000 * 32;
   C3DCamera& camera = controller().GetCamera();
