@@ -3,6 +3,7 @@
 // for every value, the sums in row order), bit for bit.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -66,11 +67,13 @@ TEST(EstimatorPhotos, WeightedMeanOfTheSamplePhotosMatchesTheScalarMean) {
   for (const Photo& p : photos) {
     Image<uint8_t> image = ImageOf(p, 3);
     const float w1 = static_cast<float>(p.w - 1), h1 = static_cast<float>(p.h - 1);
-    // The centre (the vignette's default), a whole-pixel centre, a point off the centre, one
-    // outside the image and one far away whose weights all vanish.
+    // The centre (the vignette's default), a whole-pixel centre, whole and half pixels off the
+    // centre (columns and rows on one side only partly mirrored), a point off the centre between
+    // pixels, one outside the image and one far away whose weights all vanish.
     const struct {
       float x, y;
     } points[] = {{0.5f * w1, 0.5f * h1}, {static_cast<float>(p.w / 2), static_cast<float>(p.h / 2)},
+                  {std::floor(0.2f * w1), std::floor(0.8f * h1) + 0.5f},
                   {0.3f * w1, 0.6f * h1}, {-7.25f, h1 + 3.0f}, {1e6f, -1e6f}};
     for (const auto& pt : points) {
       Image<float> out({1});

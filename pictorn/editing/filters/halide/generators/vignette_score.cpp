@@ -143,12 +143,24 @@ class GaussianWeightedMean : public Generator<GaussianWeightedMean> {
     column_of(x) = first_alike(across, x, mean_x, w);
     row_of(y) = first_alike(down, y, mean_y, h);
     // The C library's expf, so that the weights are those of any C program; only the pixels that
-    // stand for others call it.
-    RDom p(0, w, 0, h);
-    p.where(column_of(p.x) == p.x && row_of(p.y) == p.y);
+    // stand for others call it. When twice the point's coordinate is a whole number (and the image
+    // and the point lie within 2^22, where the distances are exact), every column after the point
+    // up to its mirror of column 0 stands for none, and the loop steps over them; likewise rows.
+    auto skipped = [](Expr mean, Expr extent, Expr* first) {
+      Expr twice = 2.0f * mean;
+      Expr exact = twice == floor(twice) && abs(mean) <= 4194304.0f && extent <= 4194304;
+      *first = clamp(cast<int32_t>(floor(clamp(mean, -1.0f, 4194304.0f))) + 1, 0, extent);
+      Expr last = clamp(cast<int32_t>(floor(clamp(twice, -1.0f, 8388608.0f))) + 1, *first, extent);
+      return select(exact, last - *first, 0);
+    };
+    Expr first_x, first_y;
+    Expr skip_x = skipped(mean_x, w, &first_x), skip_y = skipped(mean_y, h, &first_y);
+    RDom p(0, w - skip_x, 0, h - skip_y);
+    Expr px = select(p.x < first_x, p.x, p.x + skip_x), py = select(p.y < first_y, p.y, p.y + skip_y);
+    p.where(column_of(px) == px && row_of(py) == py);
     distinct_weight(x, y) = undef<float>();
-    distinct_weight(p.x, p.y) = Internal::Call::make(Float(32), "expf", {-0.5f * (across(p.x) + down(p.y))},
-                                                     Internal::Call::PureExtern);
+    distinct_weight(px, py) = Internal::Call::make(Float(32), "expf", {-0.5f * (across(px) + down(py))},
+                                                   Internal::Call::PureExtern);
     sample_zero_mean_gaussian_2d(x, y) =
         distinct_weight(clamp(column_of(x), 0, w - 1), clamp(row_of(y), 0, h - 1));
     RDom r(0, w, 0, h);
