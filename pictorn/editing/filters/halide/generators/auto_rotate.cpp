@@ -184,8 +184,9 @@ class AutoRotateNoResampling : public Generator<AutoRotateNoResampling> {
     hist_bands.update(1).parallel(band);
     hist_v.compute_root();
     hist_h.compute_root();
-    sum_rows.compute_root().parallel(y);
-    sum_rows.update(0).parallel(y);
+    // Groups of 16 rows a task: a row's sums are too little work to wake a worker for.
+    sum_rows.compute_root().parallel(y, 16, TailStrategy::GuardWithIf);
+    sum_rows.update(0).parallel(y, 16, TailStrategy::GuardWithIf);
     totals.compute_root();
     stats_v.compute_root();
     stats_h.compute_root();
