@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -97,6 +98,36 @@ TEST(AutoRotateNoResampling, TiltOfOneEdge) {
   Image<uint8_t> noise({128, 96, 3});
   noise.FillRandom(4);
   EXPECT_EQ(Angle(&noise, &result), 0.0f);
+}
+
+// Plane ramps whose gradient direction puts four times its angle within 0.0015 of a bin
+// boundary (bins 37, 81, 86 and 171: few enough that the histogram of a ramp this small is valid) (the direction of (a, b), through the mean of `channels` integer ramps of slopes close
+// to a / channels and b / channels, so that the mean climbs about 7 levels a pixel and no channel
+// leaves 0 .. 255): every inner pixel has the same gradient and lands on one side of the
+// boundary, and the tilt is that bin's. The bins are those of the C library's atan2f.
+TEST(AutoRotateNoResampling, GradientsAtBinBoundariesTakeTheLibrarysBins) {
+  const struct {
+    int a, b, channels;
+  } cases[] = {{74, -19, 11}, {19, 74, 11}, {47, -16, 7}, {16, 47, 7}, {49, 198, 31}, {201, -19, 30}};
+  for (const auto& c : cases) {
+    auto share = [&](int total, int k) { return total / c.channels + (k < std::abs(total) % c.channels ? (total > 0 ? 1 : -1) : 0); };
+    int steepest = 0;
+    for (int k = 0; k < c.channels; ++k) steepest = std::max(steepest, std::abs(share(c.a, k)) + std::abs(share(c.b, k)));
+    const int size = 255 / steepest + 1;
+    Image<uint8_t> ramp({size, size, c.channels});
+    for (int k = 0; k < c.channels; ++k) {
+      const int sa = share(c.a, k), sb = share(c.b, k);
+      const int offset = -std::min(0, sa) * (size - 1) - std::min(0, sb) * (size - 1);
+      for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) ramp(x, y, k) = static_cast<uint8_t>(offset + sa * x + sb * y);
+      }
+    }
+    int result = -1;
+    const float angle = Angle(&ramp, &result);
+    ASSERT_EQ(result, 0);
+    EXPECT_NE(angle, 0.0f) << c.a << ", " << c.b;  // a valid, coherent histogram
+    EXPECT_EQ(angle, pictorn_halide_ref::AutoRotateAngle(Planes(ramp), size, size)) << c.a << ", " << c.b;
+  }
 }
 
 TEST(AutoRotateNoResampling, ShortImagesAndBadDescriptorsAreRefused) {

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "pictorn_halide/pipelines.h"
@@ -16,7 +17,7 @@ std::string PhotoDir() {
   return "";
 }
 
-bool LoadLuminance(const std::string& path, int* w, int* h, std::vector<uint8_t>* luma) {
+bool LoadPlanes(const std::string& path, int* w, int* h, std::vector<std::vector<uint8_t>>* planes) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
@@ -26,10 +27,19 @@ bool LoadLuminance(const std::string& path, int* w, int* h, std::vector<uint8_t>
   *w = static_cast<int>(image.width);
   *h = static_cast<int>(image.height);
   const size_t n = static_cast<size_t>(*w) * *h;
-  Image<uint8_t> in({*w, *h, 3}), ycbcr({*w, *h, 3});
+  planes->assign(3, std::vector<uint8_t>(n));
   for (size_t i = 0; i < n; ++i) {
-    for (int c = 0; c < 3; ++c) in.data()[c * n + i] = rgb[i * 3 + c];
+    for (int c = 0; c < 3; ++c) (*planes)[c][i] = rgb[i * 3 + c];
   }
+  return true;
+}
+
+bool LoadLuminance(const std::string& path, int* w, int* h, std::vector<uint8_t>* luma) {
+  std::vector<std::vector<uint8_t>> planes;
+  if (!LoadPlanes(path, w, h, &planes)) return false;
+  const size_t n = static_cast<size_t>(*w) * *h;
+  Image<uint8_t> in({*w, *h, 3}), ycbcr({*w, *h, 3});
+  for (int c = 0; c < 3; ++c) std::copy(planes[c].begin(), planes[c].end(), in.data().begin() + c * n);
   if (rgb_to_ycbcr(in.buf(), ycbcr.buf()) != 0) return false;
   luma->assign(ycbcr.data().begin(), ycbcr.data().begin() + static_cast<std::ptrdiff_t>(n));
   return true;

@@ -16,6 +16,10 @@ std::string PhotoDir();
 // file cannot be read or the pipeline fails.
 bool LoadLuminance(const std::string& path, int* w, int* h, std::vector<uint8_t>* luma);
 
+// The three colour planes of a PNG photo, each w x h; false when the file
+// cannot be read.
+bool LoadPlanes(const std::string& path, int* w, int* h, std::vector<std::vector<uint8_t>>* planes);
+
 // Writes `before` and `after` (w x h each) side by side as a grey PNG.
 bool WriteSheet(const std::string& path, const std::vector<uint8_t>& before,
                 const std::vector<uint8_t>& after, int w, int h);

@@ -500,6 +500,17 @@ TEST_F(TextTest, ThePenMovesByThePreviousAdvance) {
   EXPECT_FLOAT_EQ(y - a.top + a.rows, q[0].y[2]);
   EXPECT_FLOAT_EQ(x + a.advance / 64.f + b.left, q[1].x[0]);
   EXPECT_FLOAT_EQ(x + (a.advance + b.advance + sp.advance) / 64.f + c.left, q[2].x[0]) << "one space advance further";
+  // The space's advance is kept with its font: the same text again, and spaces of another size,
+  // move the pen as far as FreeType's advance of that size.
+  EXPECT_FLOAT_EQ(q[2].x[0], Queue(u"AB C", x, y)[2].x[0]) << "the kept advance";
+  f->SetFont(30, tq7PFontRenderer::fsRegular);
+  const uint32 large = f->GetCurrentMetrics()->size;
+  ASSERT_NE(size, large);
+  std::vector<Quad> wide = Queue(u"A  C", x, y);
+  ASSERT_EQ(2u, wide.size());
+  const FtGlyph la = Oracle(large, 'A'), lsp = Oracle(large, ' '), lc = Oracle(large, 'C');
+  EXPECT_FLOAT_EQ(x + (la.advance + 2 * lsp.advance) / 64.f + lc.left, wide[1].x[0]) << "two spaces of the larger size";
+  f->SetFont(20, tq7PFontRenderer::fsRegular);
   // Texture coordinates of corner 0 and 2 are the glyph's cell corners.
   CFontRendererHW::TextureCacheData* ea = Entry('A');
   EXPECT_FLOAT_EQ(ea->uMin, q[0].u[0]);

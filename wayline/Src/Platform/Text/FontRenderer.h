@@ -30,6 +30,9 @@ class tq7PFontRenderer : public tq7Alloc {
     uint32 pageCount = 0;
     uint16** advances = nullptr;  // pages of 512 advances (0 = not measured)
     int16** extents = nullptr;    // pages of 512 (top, bottom) pairs
+    // The space's advance in 26.6 units, loaded once: a space takes no quad, only its advance.
+    bool spaceMeasured = false;
+    int32 spaceAdvanceX = 0, spaceAdvanceY = 0;
   };
 
   tq7PFontRenderer();

@@ -261,6 +261,9 @@ void BM_PlainGLDrawOfTheSameBuffers(benchmark::State& state) {
     return;
   }
   Capture& capture = Capture::Get();
+  // one frame's draws: the capture of an earlier run of this benchmark (each repetition is one)
+  // does not stay in front of them
+  capture.draws.clear();
   capture.on = true;
   host.DrawFrame();
   capture.on = false;

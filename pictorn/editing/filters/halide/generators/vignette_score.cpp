@@ -129,9 +129,40 @@ class GaussianWeightedMean : public Generator<GaussianWeightedMean> {
     Expr w = input.dim(0).extent(), h = input.dim(1).extent(), channels = input.dim(2).extent();
     Expr sx = cast<float>(w) / 4.0f, sy = cast<float>(h) / 4.0f;
     Expr dx = cast<float>(x) - mean_x, dy = cast<float>(y) - mean_y;
-    // The C library's expf, so that the weights are those of any C program.
-    Expr e = -0.5f * ((dx * dx) / (sx * sx) + (dy * dy) / (sy * sy));
-    sample_zero_mean_gaussian_2d(x, y) = Internal::Call::make(Float(32), "expf", {e}, Internal::Call::PureExtern);
+    across(x) = (dx * dx) / (sx * sx);
+    down(y) = (dy * dy) / (sy * sy);
+    // A column whose mirror image about mean_x has the same squared distance (bit for bit) has the
+    // same weights as its mirror: the first of the two stands for both, and likewise for rows. With
+    // the point at the centre, a quarter of the pixels compute a weight.
+    auto first_alike = [](Func distance, Expr i, Expr mean, Expr extent) {
+      Expr mirror = 2.0f * mean - cast<float>(i);
+      Expr m = clamp(cast<int32_t>(clamp(mirror, 0.0f, cast<float>(extent - 1))), 0, extent - 1);
+      Expr alike = mirror == floor(mirror) && mirror >= 0.0f && m < i && distance(m) == distance(i);
+      return select(alike, m, i);
+    };
+    column_of(x) = first_alike(across, x, mean_x, w);
+    row_of(y) = first_alike(down, y, mean_y, h);
+    // The C library's expf, so that the weights are those of any C program; only the pixels that
+    // stand for others call it. When twice the point's coordinate is a whole number (and the image
+    // and the point lie within 2^22, where the distances are exact), every column after the point
+    // up to its mirror of column 0 stands for none, and the loop steps over them; likewise rows.
+    auto skipped = [](Expr mean, Expr extent, Expr* first) {
+      Expr twice = 2.0f * mean;
+      Expr exact = twice == floor(twice) && abs(mean) <= 4194304.0f && extent <= 4194304;
+      *first = clamp(cast<int32_t>(floor(clamp(mean, -1.0f, 4194304.0f))) + 1, 0, extent);
+      Expr last = clamp(cast<int32_t>(floor(clamp(twice, -1.0f, 8388608.0f))) + 1, *first, extent);
+      return select(exact, last - *first, 0);
+    };
+    Expr first_x, first_y;
+    Expr skip_x = skipped(mean_x, w, &first_x), skip_y = skipped(mean_y, h, &first_y);
+    RDom p(0, w - skip_x, 0, h - skip_y);
+    Expr px = select(p.x < first_x, p.x, p.x + skip_x), py = select(p.y < first_y, p.y, p.y + skip_y);
+    p.where(column_of(px) == px && row_of(py) == py);
+    distinct_weight(x, y) = undef<float>();
+    distinct_weight(px, py) = Internal::Call::make(Float(32), "expf", {-0.5f * (across(px) + down(py))},
+                                                   Internal::Call::PureExtern);
+    sample_zero_mean_gaussian_2d(x, y) =
+        distinct_weight(clamp(column_of(x), 0, w - 1), clamp(row_of(y), 0, h - 1));
     RDom r(0, w, 0, h);
     // Both sums in row order in one pass: each is a chain of dependent additions, and the two
     // chains run side by side. Each channel's pass makes the same weight sum; channel 0's is taken.
@@ -151,9 +182,13 @@ class GaussianWeightedMean : public Generator<GaussianWeightedMean> {
   void schedule() {
     input.dim(0).set_stride(1);
     result.bound(wv, 0, 1);
-    // The vignette's 100 x 66 grey image costs less than waking the worker pool: rows go to the
-    // pool only on large images.
-    sample_zero_mean_gaussian_2d.compute_root().specialize(input.dim(1).extent() >= 512).parallel(y);
+    // All on the calling thread: the vignette's 100 x 66 grey image costs less than waking the
+    // worker pool. The weights are read back through the column and row tables in the sums' loop.
+    across.compute_root();
+    down.compute_root();
+    column_of.compute_root();
+    row_of.compute_root();
+    distinct_weight.compute_root();
     sums.compute_root();
     channel_mean.compute_root();
     total.compute_root();
@@ -161,6 +196,7 @@ class GaussianWeightedMean : public Generator<GaussianWeightedMean> {
 
  private:
   Var x{"x"}, y{"y"}, c{"c"}, wv{"w"};
+  Func across{"across"}, down{"down"}, column_of{"column_of"}, row_of{"row_of"}, distinct_weight{"distinct_weight"};
   Func sample_zero_mean_gaussian_2d{"sample_zero_mean_gaussian_2d"}, sums{"sums"}, weight_sum{"weight_sum"},
       weighted{"weighted"}, channel_mean{"channel_mean"}, total{"total"};
 };

@@ -412,18 +412,23 @@ int32 CFontManagerHW::CFontRenderer::GlyphLoop(const void* text, bool narrow, in
     FT_Face face = FaceOf(m->style);
     if (!face) continue;
     if (c == 32) {
-      if (!SetFaceSize(face, m->size)) {
-        result = 0;
-        break;
-      }
-      FT_Set_Transform(face, nullptr, nullptr);
-      if (FT_Load_Char(face, 32, FT_LOAD_NO_BITMAP) != 0) {
-        result = 0;
-        break;
+      if (!m->spaceMeasured) {
+        if (!SetFaceSize(face, m->size)) {
+          result = 0;
+          break;
+        }
+        FT_Set_Transform(face, nullptr, nullptr);
+        if (FT_Load_Char(face, 32, FT_LOAD_NO_BITMAP) != 0) {
+          result = 0;
+          break;
+        }
+        m->spaceAdvanceX = int32(face->glyph->advance.x);
+        m->spaceAdvanceY = int32(face->glyph->advance.y);
+        m->spaceMeasured = true;
       }
       if (i > 0) move(prevX, prevY, false);
-      prevX = int32(face->glyph->advance.x);
-      prevY = int32(face->glyph->advance.y);
+      prevX = m->spaceAdvanceX;
+      prevY = m->spaceAdvanceY;
     } else {
       bool moved = false;
       bool drawnAny = false;
