@@ -134,6 +134,27 @@ class SceneTest : public EngineTest {
     if (map) ReadVisibleHeaders(map);
     return HasFatalFailure() ? nullptr : map;
   }
+  // Map 29 (the town with buildings) drawn through the renderer with drawer
+  // as the landmark drawer, the camera low over the tiles where the
+  // buildings' layers show, the visible tiles read; null when that failed.
+  CQTMapMgr* ViewTownBuildingsRead(const mapwriter::Town& town, vbo_test::FakeVBORenderer& vboRenderer,
+                                   ILandmarkDrawer& drawer) {
+    AttachBuildingsView(29);
+    EXPECT_TRUE(scene().InitExtras());
+    EXPECT_TRUE(vboRenderer.Start());
+    scene().SetMapVBORenderer(&vboRenderer);
+    scene().SetLandmarkDrawer(&drawer);
+    const int32 left = town.west + 42 * 1600, south = mapwriter::Town::kSouth + 18 * 1600;
+    controller().GetCamera().SetPosition(float(left + 1600), 200, float(south + 800));
+    Ticks(4);
+    controller().SetView(recti(left, south, left + 3200, south + 1600), 6);
+    controller().unitsPerPixel = 2.0;
+    scene().UpdateViewData(true);
+    CQTMapMgr* map = scene().GetCurrentMap();
+    if (!map || HasFailure()) return nullptr;
+    ReadVisibleHeaders(map);
+    return HasFatalFailure() ? nullptr : map;
+  }
   // The navigation colour scheme switched in (from a scheme file the colour
   // scheme writes) or out again by the scene's own update, as guidance
   // starting or ending does.
@@ -1747,22 +1768,8 @@ TEST_F(SceneTest, AFrameDrawsTheShownTilesOutlineBuildingsAndLandmarks) {
     uint32 tile = 0;
   } drawer;
   vbo_test::FakeVBORenderer vboRenderer;
-  AttachBuildingsView(29);
-  ASSERT_TRUE(scene().InitExtras());
-  ASSERT_TRUE(vboRenderer.Start());
-  scene().SetMapVBORenderer(&vboRenderer);
-  scene().SetLandmarkDrawer(&drawer);
-  const int32 left = town->west + 42 * 1600, south = mapwriter::Town::kSouth + 18 * 1600;
-  // the camera low over the tiles, where the buildings' layers show
-  controller().GetCamera().SetPosition(float(left + 1600), 200, float(south + 800));
-  Ticks(4);
-  controller().SetView(recti(left, south, left + 3200, south + 1600), 6);
-  controller().unitsPerPixel = 2.0;
-  scene().UpdateViewData(true);
-  CQTMapMgr* map = scene().GetCurrentMap();
+  CQTMapMgr* map = ViewTownBuildingsRead(*town, vboRenderer, drawer);
   ASSERT_NE(nullptr, map);
-  ReadVisibleHeaders(map);
-  if (HasFatalFailure()) return;
   for (int i = 0; i < 4; ++i) OneFrame();
   EXPECT_GT(drawer.draws, 0);
   EXPECT_EQ(town->landmarkTile, drawer.tile);
@@ -1788,11 +1795,6 @@ TEST_F(SceneTest, TerrainModeHidesTheBuildings) {
     int draws = 0;
   } drawer;
   vbo_test::FakeVBORenderer vboRenderer;
-  AttachBuildingsView(29);
-  ASSERT_TRUE(scene().InitExtras());
-  ASSERT_TRUE(vboRenderer.Start());
-  scene().SetMapVBORenderer(&vboRenderer);
-  scene().SetLandmarkDrawer(&drawer);
   struct Restore {
     CSceneMgr& scene;
     ~Restore() {
@@ -1801,16 +1803,8 @@ TEST_F(SceneTest, TerrainModeHidesTheBuildings) {
       if (CQTMapMgr* map = scene.GetCurrentMap()) vbo_test::DropBuilders(map->GetVisibleTiles());
     }
   } restore{scene()};
-  const int32 left = town->west + 42 * 1600, south = mapwriter::Town::kSouth + 18 * 1600;
-  controller().GetCamera().SetPosition(float(left + 1600), 200, float(south + 800));
-  Ticks(4);
-  controller().SetView(recti(left, south, left + 3200, south + 1600), 6);
-  controller().unitsPerPixel = 2.0;
-  scene().UpdateViewData(true);
-  CQTMapMgr* map = scene().GetCurrentMap();
+  CQTMapMgr* map = ViewTownBuildingsRead(*town, vboRenderer, drawer);
   ASSERT_NE(nullptr, map);
-  ReadVisibleHeaders(map);
-  if (HasFatalFailure()) return;
   IMapResExtScene& host = scene().GetMapResExtScene();
   for (int i = 0; i < 4; ++i) OneFrame();
   ASSERT_GT(drawer.draws, 0) << "the landmarks in the flat view";

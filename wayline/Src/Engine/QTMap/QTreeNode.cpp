@@ -154,6 +154,16 @@ bool CQTreeNode::LoadContents(CQTMapMgr* map, tq7std::vector<uint8>& data, bool 
     ok = false;
   };
   const uint32 roadSize = detailed ? m_detailedSize : m_roadSize;
+  // The roads section read into data, parsed into roads: null, or the failure's message.
+  auto parseRoads = [&](CRoaTileData* roads) -> const char* {
+    if (detailed)
+      return roads->LoadDetailedLevelStreets(map, this, data.data(), data.size(), false)
+                 ? nullptr
+                 : "Parsing of the detailed level data failed!";
+    return roads->LoadUpperLevelsStreets(map, this, data.data(), data.size(), false)
+               ? nullptr
+               : "Parsing of the upper level data failed!";
+  };
   // Road data that left out classes hidden at their load read the section
   // again for the classes shown now; the label chains, made of the classes
   // held, are made afresh.
@@ -162,30 +172,16 @@ bool CQTreeNode::LoadContents(CQTMapMgr* map, tq7std::vector<uint8>& data, bool 
     if (CStreetChainSet* chains = roads->GetLabelChains()) chains->MarkAll(CStreetChain::kResetLayout);
     roads->ReleaseLabelChains();
     load(roads, detailed ? kMDT_DetailedLinks : kMDT_Roads, roadSize, "Reading of the road buffer failed!",
-         [&](void*) -> const char* {
-           if (detailed)
-             return roads->LoadDetailedLevelStreets(map, this, data.data(), data.size(), false)
-                        ? nullptr
-                        : "Parsing of the detailed level data failed!";
-           return roads->LoadUpperLevelsStreets(map, this, data.data(), data.size(), false)
-                      ? nullptr
-                      : "Parsing of the upper level data failed!";
-         },
+         [&](void*) { return parseRoads(roads); },
          "Fail loading link data for tile %u ( %u)!");
   }
   if (!nodesOnly && !m_pRoads && RoadSection()) {
     load(arena->Alloc(uint32(sizeof(CRoaTileData))), detailed ? kMDT_DetailedLinks : kMDT_Roads, roadSize,
          "Reading of the road buffer failed!",
-         [&](void* mem) -> const char* {
+         [&](void* mem) {
            CRoaTileData* roads = new (mem) CRoaTileData(arena);
            m_pRoads = roads;
-           if (detailed)
-             return roads->LoadDetailedLevelStreets(map, this, data.data(), data.size(), false)
-                        ? nullptr
-                        : "Parsing of the detailed level data failed!";
-           return roads->LoadUpperLevelsStreets(map, this, data.data(), data.size(), false)
-                      ? nullptr
-                      : "Parsing of the upper level data failed!";
+           return parseRoads(roads);
          },
          "Fail loading link data for tile %u ( %u)!");
   }
