@@ -71,6 +71,48 @@ TEST(SearchResultsTest, OrderedByGroupThenDistance) {
   EXPECT_EQ(0u, r.GetAdminCount());
 }
 
+// The sort moves whole records: every field stays with its name.
+TEST(SearchResultsTest, SortedRecordsKeepTheirFields) {
+  CSearchResults r;
+  const int32 distances[] = {700, 30, 450, 31, 9000, 1, 260, 88};
+  for (uint32 i = 0; i < 8; ++i) {
+    TLocationData d = Record(uint8(i % 2 ? 2 : 3), distances[i], ("place " + std::to_string(i)).c_str());
+    d.SetPosition(int32(1000 + i), int32(2000 + i));
+    d.values[3] = int32(300 + i);
+    d.values[4] = int32(400 + i);
+    d.value1 = int32(i) - 4;
+    d.SetType(uint8(i + 1));
+    d.SetCategory(uint8(20 + i));
+    d.SetSubType(uint8(30 + i));
+    d.value4 = uint8(200 + i);
+    ASSERT_TRUE(r.AddItem(d, false));
+  }
+  r.SortPOIs();
+  ASSERT_EQ(8u, r.GetPOICount());
+  for (uint32 k = 0; k < 8; ++k) {
+    CSearchResults::ItemPOI* item = r.GetPOIItem(int32(k));
+    const std::string name = Utf8(item->GetName());
+    const int32 i = std::stoi(name.substr(6));
+    vec3 at;
+    ASSERT_TRUE(item->GetPosition(at)) << name;
+    EXPECT_EQ(float(1000 + i), at.x) << name;
+    EXPECT_EQ(float(2000 + i), at.z) << name;
+    EXPECT_EQ(300 + i, item->GetLinkIndex()) << name;
+    EXPECT_EQ(400 + i, item->GetTileId()) << name;
+    EXPECT_EQ(distances[i], item->GetDistance()) << name;
+    EXPECT_EQ(i - 4, item->GetSide()) << name;
+    EXPECT_EQ(i + 1, item->GetType()) << name;
+    EXPECT_EQ(20 + i, item->GetCategory()) << name;
+    EXPECT_EQ(30 + i, item->GetSubType()) << name;
+    EXPECT_EQ(i % 2 ? 2 : 3, item->GetGroup()) << name;
+    EXPECT_EQ(200 + i, item->GetExtra()) << name;
+  }
+  // group 2 before group 3, each nearest first
+  EXPECT_EQ((std::vector<std::string>{"place 5", "place 1", "place 3", "place 7", "place 6", "place 2", "place 0",
+                                      "place 4"}),
+            Names(r));
+}
+
 TEST(SearchResultsTest, PositionsOfPlacesAndStreets) {
   CSearchResults r;
   TLocationData place = TLocationData::Blank();

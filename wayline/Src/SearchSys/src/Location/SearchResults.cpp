@@ -72,13 +72,13 @@ void CSearchResults::SortPOIs() {
       uint32 child = 2 * root + 1;
       if (child + 1 < end && Before(results[child], results[child + 1])) ++child;
       if (!Before(results[root], results[child])) return;
-      std::swap(results[root], results[child]);
+      swap(results[root], results[child]);
       root = child;
     }
   };
   for (uint32 i = n / 2; i-- > 0;) sift(i, n);
   for (uint32 end = n; end > 1; --end) {
-    std::swap(results[0], results[end - 1]);
+    swap(results[0], results[end - 1]);
     sift(0, end - 1);
   }
   m_poiView.m_pItem = nullptr;
