@@ -324,13 +324,32 @@ bool C3DFile::GetTilePOIPlaces(int32 tileIndex, uint8* bytes, uint32 bytesCapaci
     // kept by class alone: only the positions are read
     const uint32 upper = maxClass < kLastPoiClass ? maxClass : kLastPoiClass;
     TQ7MapBytes in(bytes, block.size);
+    const int32 tileX = block.corner.x, tileY = block.corner.y;
+    TPoiPlace spare;  // where a record goes without room in places
     for (uint32 cls = 0; cls <= upper; ++cls) {
       const uint32 n = in.Short();
       const bool kept = cls >= minClass;
-      for (uint32 k = 0; in.ok && k < n; ++k) {
-        TPoiPlace& place = places[count < capacity ? count : 0];
+      uint32 k = 0;
+      // records far enough from the end are listed without a bounds check,
+      // their start kept in a register
+      const uint8* p = in.pos;
+      const uint8* const end = in.end;
+      for (; in.ok && k < n && uint32(end - p) >= kTQ7LongestPoiRecord; ++k) {
+        TPoiPlace& place = count < capacity ? places[count] : spare;
+        place.offset = uint32(p - bytes);
+        p = TQ7SkipPoiRecordAt(p, uint8(cls), tileX, tileY, place.position);
+        place.cls = uint8(cls);
+        if (kept && count < capacity) ++count;
+        if (count >= capacity) {
+          TQ7_LOG(TQ7_LOG_WARNING, "GetTilePOIs: Not all records could be saved. Maximum allowed(%i)!", capacity);
+          return true;
+        }
+      }
+      if (in.ok) in.pos = p;
+      for (; in.ok && k < n; ++k) {
+        TPoiPlace& place = count < capacity ? places[count] : spare;
         place.offset = uint32(in.pos - bytes);
-        if (!TQ7SkipPoiRecord(in, uint8(cls), block.corner.x, block.corner.y, place.position)) break;
+        if (!TQ7SkipPoiRecord(in, uint8(cls), tileX, tileY, place.position)) break;
         place.cls = uint8(cls);
         if (kept && count < capacity) ++count;
         if (count >= capacity) {
