@@ -68,8 +68,10 @@ bool TQ7SkipPoiRecordChecked(TQ7MapBytes& in, uint8 cls, int32 tileX, int32 tile
 
 // The position of the point-of-interest record of class cls at p, which
 // lies at least kTQ7LongestPoiRecord bytes before the end of its bytes (no
-// number needs a bounds check), and where the next record starts.
-inline const uint8* TQ7SkipPoiRecordAt(const uint8* p, uint8 cls, int32 tileX, int32 tileY, vec2i& position) {
+// number needs a bounds check), and where the next record starts. Always
+// inlined: a tile's listing calls it for every record, and the record's
+// start and position stay in registers.
+__attribute__((always_inline)) inline const uint8* TQ7SkipPoiRecordAt(const uint8* p, uint8 cls, int32 tileX, int32 tileY, vec2i& position) {
   auto shortNumber = [&p]() {
     if (!(p[0] & 1)) return uint32(*p++) >> 1;
     const uint32 v = uint32(p[0] | p[1] << 8) >> 1;
