@@ -13,10 +13,12 @@
 //   partial sort, on the caller's thread (no names, no thread start).
 // The engine's information lines are kept out of the measurement, as an
 // application's log keeps warnings and errors only.
-// Of the search's samples, listing every record (its start, position and
-// class) is about half, the nearest-first walk (the keys of every place
-// formed once, the nearest rings taken and sorted) about a sixth, the
-// block's read through the map reader most of the rest.
+// Of the search thread's samples, listing every record (its start, position
+// and class, its distance to the point measured in the same loop) is about
+// three fifths, the block's read through the map reader's block cache and
+// the nearest-first walk (the keys formed in the listed distances, the
+// nearest rings taken and sorted) about a tenth each. The thread per search,
+// the block's read and the decode of every record are the engine's own steps.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
