@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Engine/MapRes/IMultiFileLocations.h"
@@ -111,6 +112,35 @@ TEST(SearchResultsTest, SortedRecordsKeepTheirFields) {
   EXPECT_EQ((std::vector<std::string>{"place 5", "place 1", "place 3", "place 7", "place 6", "place 2", "place 0",
                                       "place 4"}),
             Names(r));
+}
+
+// A record given up by its caller is added with its name's block and
+// fields; the caller's record is left empty.
+TEST(SearchResultsTest, RecordsGivenUpAreAddedWhole) {
+  CSearchResults r;
+  TLocationData kept = Record(3, 40, "kept");
+  ASSERT_TRUE(r.AddItem(kept, false));
+  TLocationData given = Record(2, 700, "given at the back");
+  given.SetPosition(11, 22);
+  given.value4 = 9;
+  const wchar* block = given.name.GetString();
+  ASSERT_TRUE(r.AddItem(std::move(given), false));
+  TLocationData first = Record(4, 5, "given at the front");
+  ASSERT_TRUE(r.AddItem(std::move(first), true));
+  EXPECT_EQ((std::vector<std::string>{"given at the front", "kept", "given at the back"}), Names(r));
+  CSearchResults::ItemPOI* back = r.GetPOIItem(2);
+  EXPECT_EQ(block, back->GetName().GetString());  // the block itself, not a copy
+  EXPECT_EQ(700, back->GetDistance());
+  EXPECT_EQ(2, back->GetGroup());
+  EXPECT_EQ(9, back->GetExtra());
+  vec3 at;
+  ASSERT_TRUE(back->GetPosition(at));
+  EXPECT_EQ(11.0f, at.x);
+  EXPECT_EQ(22.0f, at.z);
+  EXPECT_EQ(4, r.GetPOIItem(0)->GetGroup());
+  EXPECT_TRUE(given.name.IsEmpty());
+  EXPECT_TRUE(first.name.IsEmpty());
+  EXPECT_EQ("kept", Utf8(kept.name));  // a copied record stays the caller's
 }
 
 TEST(SearchResultsTest, PositionsOfPlacesAndStreets) {

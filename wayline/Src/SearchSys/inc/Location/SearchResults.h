@@ -153,6 +153,10 @@ class CSearchResults : public tq7Alloc {
   // Copies item into a new slot at the front or the back; false (logged)
   // when the list cannot grow.
   bool AddItem(const TLocationData& item, bool front);
+  // The same for a record the caller gives up: the new slot takes its
+  // fields and its name's block (nothing copied); item is left an empty
+  // record.
+  bool AddItem(TLocationData&& item, bool front);
   // By group, then by distance (signed), both ascending.
   void SortPOIs();
   void TruncatePOIs(uint32 maximum);

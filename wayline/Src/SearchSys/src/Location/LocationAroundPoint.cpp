@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 #include "Platform/Logger.h"
 #include "Platform/TQ7MemMgr.h"
@@ -374,7 +375,7 @@ bool CLocationEngine::SearchPOIAroundPoint() {
       d.value4 = uint8(p.wExtraValue);
       d.SetGroup(3);
       d.name.AssignN(text.GetString(), std::min(text.GetLength(), kNameLimit));
-      if (!m_results.AddItem(d, false)) {
+      if (!m_results.AddItem(std::move(d), false)) {
         fail(eErrNoMemory, __LINE__);
         return;
       }

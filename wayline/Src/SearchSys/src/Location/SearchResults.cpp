@@ -55,6 +55,19 @@ bool CSearchResults::AddItem(const TLocationData& item, bool front) {
   return false;
 }
 
+bool CSearchResults::AddItem(TLocationData&& item, bool front) {
+  // an empty record is added (its name holds no block) and takes item's place
+  const TLocationData empty;
+  const bool ok = front ? results.push_front(empty) : results.push_back(empty);
+  if (ok && !results.failed()) {
+    swap(front ? results.front() : results.back(), item);
+    return true;
+  }
+  results.clear_failed();
+  TQ7_LOG(TQ7_LOG_ERROR, "Stl library push_back() failed! Memory allocation error!");
+  return false;
+}
+
 namespace {
 
 bool Before(const TLocationData& a, const TLocationData& b) {
