@@ -51,6 +51,18 @@ class tq7PStringBaseT : public tq7Alloc {
   int32 AppendN(const C* s, uint32 n);
   int32 AppendChar(C c);
   void Empty() { SetLength(0); }
+  // Two dynamic strings exchange their blocks (nothing is copied or
+  // allocated); false, with both left as they were, when either is fixed.
+  bool SwapBlocks(tq7PStringBaseT& other) {
+    if (!IsDynamic() || !other.IsDynamic()) return false;
+    const uint32 header = m_header;
+    C* text = m_pString;
+    m_header = other.m_header;
+    m_pString = other.m_pString;
+    other.m_header = header;
+    other.m_pString = text;
+    return true;
+  }
 
   // Searches: an index, or -1 (start is where the search begins).
   int32 Find(C c, uint32 start = 0) const;

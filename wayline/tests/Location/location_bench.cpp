@@ -11,10 +11,14 @@
 //   block's bytes read from a file each time and every record decoded to its
 //   position and class by a plain loop, then the same distance filter and
 //   partial sort, on the caller's thread (no names, no thread start).
-// Of the search's samples, listing every record (its start, position and
-// class) is about half, the nearest-first walk (the keys of every place
-// formed once, the nearest rings taken and sorted) about a sixth, the
-// block's read through the map reader most of the rest.
+// The engine's information lines are kept out of the measurement, as an
+// application's log keeps warnings and errors only.
+// Of the search thread's samples, listing every record (its start, position
+// and class, its distance to the point measured in the same loop) is about
+// three fifths, the block's read through the map reader's block cache and
+// the nearest-first walk (the keys formed in the listed distances, the
+// nearest rings taken and sorted) about a tenth each. The thread per search,
+// the block's read and the decode of every record are the engine's own steps.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -32,10 +36,12 @@
 #include "Engine/Managers/MapScene.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "MapWriter.h"
+#include "Platform/Logger.h"
 #include "Platform/Streams/PlatformRegistries.h"
 #include "Platform/TQ7Platform.h"
 #include "support/bench_scope.h"
 #include "support/installed_maps.h"
+#include "support/level_log.h"
 #include "SearchSys/inc/Common/DBReading_3D.h"
 #include "SearchSys/inc/Location/LocationEngine.h"
 #include "support/cache_sizes_reader.h"
@@ -46,9 +52,12 @@ namespace {
 // Places in the tile: the engine's work area holds a tile of this many.
 const uint32 kPlaces = 30000;
 
-// A map written into a temporary folder for the benchmark's run.
+// A map written into a temporary folder for the benchmark's run; the log
+// keeps warnings and errors.
 struct Scope : wayline_test::BenchScope {
-  Scope() : BenchScope("wl_location_bench") {}
+  Scope() : BenchScope("wl_location_bench") {
+    tq7Platform::Get()->GetLogger()->SetHook(new wayline_test::LevelLog(TQ7_LOG_WARNING, stderr));
+  }
 };
 
 using CachesMap = wayline_test::CacheSizesReader;

@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Engine/MapRes/IMultiFileLocations.h"
@@ -69,6 +70,77 @@ TEST(SearchResultsTest, OrderedByGroupThenDistance) {
   EXPECT_EQ(0, r.Clear());
   EXPECT_EQ(0u, r.GetPOICount());
   EXPECT_EQ(0u, r.GetAdminCount());
+}
+
+// The sort moves whole records: every field stays with its name.
+TEST(SearchResultsTest, SortedRecordsKeepTheirFields) {
+  CSearchResults r;
+  const int32 distances[] = {700, 30, 450, 31, 9000, 1, 260, 88};
+  for (uint32 i = 0; i < 8; ++i) {
+    TLocationData d = Record(uint8(i % 2 ? 2 : 3), distances[i], ("place " + std::to_string(i)).c_str());
+    d.SetPosition(int32(1000 + i), int32(2000 + i));
+    d.values[3] = int32(300 + i);
+    d.values[4] = int32(400 + i);
+    d.value1 = int32(i) - 4;
+    d.SetType(uint8(i + 1));
+    d.SetCategory(uint8(20 + i));
+    d.SetSubType(uint8(30 + i));
+    d.value4 = uint8(200 + i);
+    ASSERT_TRUE(r.AddItem(d, false));
+  }
+  r.SortPOIs();
+  ASSERT_EQ(8u, r.GetPOICount());
+  for (uint32 k = 0; k < 8; ++k) {
+    CSearchResults::ItemPOI* item = r.GetPOIItem(int32(k));
+    const std::string name = Utf8(item->GetName());
+    const int32 i = std::stoi(name.substr(6));
+    vec3 at;
+    ASSERT_TRUE(item->GetPosition(at)) << name;
+    EXPECT_EQ(float(1000 + i), at.x) << name;
+    EXPECT_EQ(float(2000 + i), at.z) << name;
+    EXPECT_EQ(300 + i, item->GetLinkIndex()) << name;
+    EXPECT_EQ(400 + i, item->GetTileId()) << name;
+    EXPECT_EQ(distances[i], item->GetDistance()) << name;
+    EXPECT_EQ(i - 4, item->GetSide()) << name;
+    EXPECT_EQ(i + 1, item->GetType()) << name;
+    EXPECT_EQ(20 + i, item->GetCategory()) << name;
+    EXPECT_EQ(30 + i, item->GetSubType()) << name;
+    EXPECT_EQ(i % 2 ? 2 : 3, item->GetGroup()) << name;
+    EXPECT_EQ(200 + i, item->GetExtra()) << name;
+  }
+  // group 2 before group 3, each nearest first
+  EXPECT_EQ((std::vector<std::string>{"place 5", "place 1", "place 3", "place 7", "place 6", "place 2", "place 0",
+                                      "place 4"}),
+            Names(r));
+}
+
+// A record given up by its caller is added with its name's block and
+// fields; the caller's record is left empty.
+TEST(SearchResultsTest, RecordsGivenUpAreAddedWhole) {
+  CSearchResults r;
+  TLocationData kept = Record(3, 40, "kept");
+  ASSERT_TRUE(r.AddItem(kept, false));
+  TLocationData given = Record(2, 700, "given at the back");
+  given.SetPosition(11, 22);
+  given.value4 = 9;
+  const wchar* block = given.name.GetString();
+  ASSERT_TRUE(r.AddItem(std::move(given), false));
+  TLocationData first = Record(4, 5, "given at the front");
+  ASSERT_TRUE(r.AddItem(std::move(first), true));
+  EXPECT_EQ((std::vector<std::string>{"given at the front", "kept", "given at the back"}), Names(r));
+  CSearchResults::ItemPOI* back = r.GetPOIItem(2);
+  EXPECT_EQ(block, back->GetName().GetString());  // the block itself, not a copy
+  EXPECT_EQ(700, back->GetDistance());
+  EXPECT_EQ(2, back->GetGroup());
+  EXPECT_EQ(9, back->GetExtra());
+  vec3 at;
+  ASSERT_TRUE(back->GetPosition(at));
+  EXPECT_EQ(11.0f, at.x);
+  EXPECT_EQ(22.0f, at.z);
+  EXPECT_EQ(4, r.GetPOIItem(0)->GetGroup());
+  EXPECT_TRUE(given.name.IsEmpty());
+  EXPECT_TRUE(first.name.IsEmpty());
+  EXPECT_EQ("kept", Utf8(kept.name));  // a copied record stays the caller's
 }
 
 TEST(SearchResultsTest, PositionsOfPlacesAndStreets) {

@@ -157,3 +157,37 @@ TEST_F(ReadCacheTest, LeastRecentlyUsedReuse) {
   EXPECT_FALSE(cache->IsCached(d, 255, 1));
   EXPECT_TRUE(cache->IsCached(d, 255, 2));
 }
+
+// Blocks not yet cached between a read's first and last are read from the
+// file in one piece for each run of them; every block is cached as read.
+TEST_F(ReadCacheTest, RunsOfMissingBlocksReadAtOnce) {
+  data.resize(12 * 4096 + 100);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = uint8(i * 7 + i / 4096);
+  delete file;
+  file = new CountingStream(data.data(), uint32(data.size()));
+  cache->stream = file;
+  std::vector<uint8> one(1);
+  ASSERT_EQ(1, cache->Read(d, 0, 5 * 4096 + 9, one.data(), 1, false));  // block 5 cached
+  const int before = file->reads;
+  std::vector<uint8> big(11 * 4096);
+  ASSERT_EQ(int32(big.size()), cache->Read(d, 0, 100, big.data(), uint32(big.size()), false));
+  EXPECT_TRUE(Same(big, 100));
+  // block 0, blocks 1-4, block 5 from the cache, blocks 6-10, block 11
+  EXPECT_EQ(before + 4, file->reads);
+  EXPECT_EQ(12u, cache->GetReads());
+  for (uint32 b = 0; b < 12; ++b) EXPECT_TRUE(cache->IsCached(d, 255, b)) << b;
+  // each block holds its own bytes: single reads come from the cache
+  const int cached = file->reads;
+  for (uint32 b = 1; b < 11; ++b) {
+    ASSERT_EQ(1, cache->Read(d, 0, b * 4096 + 4095, one.data(), 1, false));
+    EXPECT_EQ(data[b * 4096 + 4095], one[0]) << b;
+  }
+  EXPECT_EQ(cached, file->reads);
+
+  // a run whose read fails fails the read and caches none of its blocks
+  cache->Empty();
+  ASSERT_EQ(1, cache->Read(d, 0, 0, one.data(), 1, false));  // the first block cached again
+  file->failNext = 1;
+  EXPECT_EQ(-1, cache->Read(d, 0, 100, big.data(), uint32(big.size()), false));
+  for (uint32 b = 1; b < 11; ++b) EXPECT_FALSE(cache->IsCached(d, 255, b)) << b;
+}

@@ -219,3 +219,32 @@ TEST_F(StringTest, ConstructionConvertsBetweenWidths) {
   tq7PAString emoji(u"\xD83D\xDE00");
   EXPECT_EQ("\xF0\x9F\x98\x80", A(emoji));
 }
+
+TEST_F(StringTest, DynamicStringsSwapTheirBlocks) {
+  const uint32 base = mm()->GetUsage();
+  {
+    tq7PWString a(u"first text"), b(u"second, a longer text"), empty;
+    const wchar* blockA = a.GetString();
+    const wchar* blockB = b.GetString();
+    const uint32 used = mm()->GetUsage();
+    ASSERT_TRUE(a.SwapBlocks(b));
+    EXPECT_EQ(u"second, a longer text", W(a));
+    EXPECT_EQ(u"first text", W(b));
+    EXPECT_EQ(blockB, a.GetString());
+    EXPECT_EQ(blockA, b.GetString());
+    EXPECT_EQ(used, mm()->GetUsage());  // nothing allocated or freed
+    // the shared empty text moves like a block, and each string keeps growing
+    ASSERT_TRUE(empty.SwapBlocks(a));
+    EXPECT_EQ(u"", W(a));
+    EXPECT_EQ(u"second, a longer text", W(empty));
+    ASSERT_EQ(1, a.Append(u"grown after the swap"));
+    EXPECT_EQ(u"grown after the swap", W(a));
+    // a fixed string keeps its own characters: nothing is exchanged
+    tq7PInlineWString<16> fixed(u"inline");
+    EXPECT_FALSE(b.SwapBlocks(fixed));
+    EXPECT_FALSE(fixed.SwapBlocks(b));
+    EXPECT_EQ(u"inline", W(fixed));
+    EXPECT_EQ(u"first text", W(b));
+  }
+  EXPECT_EQ(base, mm()->GetUsage());  // every block freed once
+}

@@ -208,10 +208,24 @@ class TilePoisTest : public TownPoisTest {
     int32 listed = capacity;
     uint32 tileId = 0;
     bool fits = false;
+    // each place's distance to a point measured as the places are listed
+    std::vector<uint64_t> distances(places.size(), ~uint64_t(0));
+    C3DFile::TPlaceDistances measure;
+    measure.around = vec2i(1234, -77);
+    measure.distances = distances.data();
+    measure.farthest = 99;
     EXPECT_EQ(answer, reader->GetTilePOIPlaces(tileIndex, bytes.data(), uint32(bytes.size()), places.data(), listed,
-                                               tileId, categories, minClass, maxClass, fits));
+                                               tileId, categories, minClass, maxClass, fits, &measure));
     EXPECT_TRUE(fits);
     ASSERT_EQ(count, listed);
+    uint64_t farthest = 0;
+    for (int32 k = 0; k < count; ++k) {
+      const vec2i& at = pois[k].ptPosition;
+      const uint64_t d = uint64_t(std::abs(int64_t(at.x) - 1234) + std::abs(int64_t(at.y) + 77));
+      EXPECT_EQ(d, distances[size_t(k)]) << k;
+      farthest = std::max(farthest, d);
+    }
+    EXPECT_EQ(farthest, measure.farthest);
     for (int32 k = 0; k < count; ++k) {
       TPoiStruct poi;
       ASSERT_TRUE(reader->DecodeTilePOI(tileIndex, bytes.data(), places[size_t(k)], poi)) << k;

@@ -36,16 +36,21 @@ class HoldingProgress : public IProgress {
   // left there.
   void End() override {
     IProgress::End();
-    std::lock_guard<std::mutex> hold(m_lock);
-    ++ends;
-    const tq7PException* e = tq7PException::GetLast();
-    softError = e != nullptr;
-    if (e) {
-      softType = e->type;
-      softCode = e->code;
-      softLine = e->line;
-      softFile = e->file;
+    {
+      std::lock_guard<std::mutex> hold(m_lock);
+      ++ends;
+      const tq7PException* e = tq7PException::GetLast();
+      softError = e != nullptr;
+      if (e) {
+        softType = e->type;
+        softCode = e->code;
+        softLine = e->line;
+        softFile = e->file;
+      }
     }
+    // told after the lock is released: the woken waiter does not wait for
+    // it a second time (the search has not returned from End yet, so the
+    // listener still exists)
     m_ended.notify_all();
   }
   std::vector<int32> seen;
@@ -56,7 +61,9 @@ class HoldingProgress : public IProgress {
   std::atomic<bool> held{false}, release{false};
   int begins = 0, ends = 0;
 
-  // Waits until the search has told its end.
+  // Waits until the search has told its end. The search may still be in
+  // End then: the listener outlives it until the engine has stopped
+  // searching.
   void WaitEnded() {
     std::unique_lock<std::mutex> hold(m_lock);
     m_ended.wait(hold, [&] { return ends > 0; });

@@ -94,10 +94,33 @@ int32 tq7PMultiFileReadCache<unsigned int>::Read(const TReadDescriptor& d, unsig
   }
   uint32 copied = m_blockSize - inner;
   std::memcpy(buffer, block + inner, copied);
-  for (uint32 i = first + 1; i < last; ++i) {
+  for (uint32 i = first + 1; i < last;) {
+    // A run of whole blocks not in the cache is read from the file at once,
+    // straight into the buffer, and its blocks are cached from there: one
+    // seek and one read instead of one of each per block.
+    uint32 run = 0;
+    while (i + run < last && !m_store.Find(BlockKey(d, location, i + run), false)) ++run;
+    if (run >= 2) {
+      uint8* to = buffer + copied;
+      const uint32 bytes = run * m_blockSize;  // within the read's size
+      if (!stream->Seek(int64(uint64(i) * m_blockSize), 0) || stream->Read(to, bytes) != bytes) return fail();
+      for (uint32 k = 0; k < run; ++k) {
+        bool isNew = false;
+        TBlock* b = m_store.Get(BlockKey(d, location, i + k), isNew);
+        if (!b) return fail();
+        std::memcpy(b->data, to + uint64(k) * m_blockSize, m_blockSize);
+        b->length = m_blockSize;
+        b->flags = 0;
+        ++m_reads;
+      }
+      copied += bytes;
+      i += run;
+      continue;
+    }
     if (!GetBlock(stream, fileSize, d, location, i, &block, false)) return fail();
     std::memcpy(buffer + copied, block, m_blockSize);
     copied += m_blockSize;
+    ++i;
   }
   if (tail != 0) {
     if (!GetBlock(stream, fileSize, d, location, last, &block, false)) return fail();

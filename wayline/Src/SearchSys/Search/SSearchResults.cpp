@@ -434,7 +434,7 @@ bool CSSearchResults::FillLocations(CSearchResults* out) {
       d.order = Metres(e.referenceX, e.referenceY, d.X(), d.Y());
       if (qi <= 3) d.values[3] = -1;
       SetClass(d, cls);
-      if (!out->AddItem(d, false)) return false;
+      if (!out->AddItem(std::move(d), false)) return false;
       ++added;
       if (e.CheckCancel()) return false;
     }

@@ -147,8 +147,17 @@ class C3DFile : public IRoadNetworkReader, public tq7Alloc {
   // places (count: that capacity in, the number kept out); the same
   // answers as GetTilePOIs. fits is false, with nothing read, when the
   // block does not fit into bytes.
+  // The distances of the listed places to a point, measured as they are
+  // listed: distances (room for as many as places) takes each place's
+  // Manhattan distance to around in map units, farthest the largest.
+  struct TPlaceDistances {
+    vec2i around;
+    uint64* distances = nullptr;
+    uint64 farthest = 0;
+  };
   bool GetTilePOIPlaces(int32 tileIndex, uint8* bytes, uint32 bytesCapacity, TPoiPlace* places, int32& count,
-                        uint32& tileId, uint8* categories, uint8 minClass, uint8 maxClass, bool& fits);
+                        uint32& tileId, uint8* categories, uint8 minClass, uint8 maxClass, bool& fits,
+                        TPlaceDistances* measure = nullptr);
   // The record of a place that GetTilePOIPlaces listed for the same
   // collected tile into bytes, decoded as GetTilePOIs stores it; false when
   // the place lies outside the tile's block or its record runs past it.

@@ -66,15 +66,12 @@ const uint32 kTQ7LongestPoiRecord = 2 + 2 + 1 + 1 + 4 * 4 + 2 + 2 + 2;
 // read with its own bounds check.
 bool TQ7SkipPoiRecordChecked(TQ7MapBytes& in, uint8 cls, int32 tileX, int32 tileY, vec2i& position);
 
-// Reads only the position of one point-of-interest record of class cls
-// from in (advanced past the record, as TQ7DecodePoiRecord advances it);
-// the position as TQ7DecodePoiRecord gives it. False when the record runs
-// past the bytes. Inline: a tile's listing calls it for every record.
-inline bool TQ7SkipPoiRecord(TQ7MapBytes& in, uint8 cls, int32 tileX, int32 tileY, vec2i& position) {
-  if (!(in.ok && uint32(in.end - in.pos) >= kTQ7LongestPoiRecord))
-    return TQ7SkipPoiRecordChecked(in, cls, tileX, tileY, position);
-  // away from the end no number needs its own bounds check
-  const uint8* p = in.pos;
+// The position of the point-of-interest record of class cls at p, which
+// lies at least kTQ7LongestPoiRecord bytes before the end of its bytes (no
+// number needs a bounds check), and where the next record starts. Always
+// inlined: a tile's listing calls it for every record, and the record's
+// start and position stay in registers.
+__attribute__((always_inline)) inline const uint8* TQ7SkipPoiRecordAt(const uint8* p, uint8 cls, int32 tileX, int32 tileY, vec2i& position) {
   auto shortNumber = [&p]() {
     if (!(p[0] & 1)) return uint32(*p++) >> 1;
     const uint32 v = uint32(p[0] | p[1] << 8) >> 1;
@@ -91,6 +88,16 @@ inline bool TQ7SkipPoiRecord(TQ7MapBytes& in, uint8 cls, int32 tileX, int32 tile
     shortNumber();
     shortNumber();
   }
-  in.pos = p;
+  return p;
+}
+
+// Reads only the position of one point-of-interest record of class cls
+// from in (advanced past the record, as TQ7DecodePoiRecord advances it);
+// the position as TQ7DecodePoiRecord gives it. False when the record runs
+// past the bytes. Inline: a tile's listing calls it for every record.
+inline bool TQ7SkipPoiRecord(TQ7MapBytes& in, uint8 cls, int32 tileX, int32 tileY, vec2i& position) {
+  if (!(in.ok && uint32(in.end - in.pos) >= kTQ7LongestPoiRecord))
+    return TQ7SkipPoiRecordChecked(in, cls, tileX, tileY, position);
+  in.pos = TQ7SkipPoiRecordAt(in.pos, cls, tileX, tileY, position);
   return true;
 }

@@ -2,6 +2,8 @@
 // one search, read through two movable item views, with the removal of
 // adjacent duplicates.
 #pragma once
+#include <utility>
+
 #include "Engine/MapRes/AdminData.h"
 #include "Platform/DString.h"
 #include "Platform/Imaging/Vector.h"
@@ -55,6 +57,23 @@ struct TLocationData {
   void SetLinkPercent(uint8 v) { value3 = uint16((value3 & 0xFF00) | v); }
   void SetGroup(uint8 v) { value3 = uint16((value3 & 0x00FF) | v << 8); }
 };
+
+// Two records exchanged field by field, their names by their blocks: the
+// results' sort moves records without copying their names.
+inline void swap(TLocationData& a, TLocationData& b) {
+  if (!a.name.SwapBlocks(b.name)) {
+    const TLocationData t = a;
+    a = b;
+    b = t;
+    return;
+  }
+  for (uint32 i = 0; i < 5; ++i) std::swap(a.values[i], b.values[i]);
+  std::swap(a.order, b.order);
+  std::swap(a.value1, b.value1);
+  std::swap(a.value2, b.value2);
+  std::swap(a.value3, b.value3);
+  std::swap(a.value4, b.value4);
+}
 
 class CSearchResults : public tq7Alloc {
  public:
@@ -134,6 +153,10 @@ class CSearchResults : public tq7Alloc {
   // Copies item into a new slot at the front or the back; false (logged)
   // when the list cannot grow.
   bool AddItem(const TLocationData& item, bool front);
+  // The same for a record the caller gives up: the new slot takes its
+  // fields and its name's block (nothing copied); item is left an empty
+  // record.
+  bool AddItem(TLocationData&& item, bool front);
   // By group, then by distance (signed), both ascending.
   void SortPOIs();
   void TruncatePOIs(uint32 maximum);

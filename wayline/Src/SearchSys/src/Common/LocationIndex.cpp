@@ -1,6 +1,7 @@
 // The map reader's location index (a sorted table of name records searched
 // by prefix or whole name) and the points of interest of a tile.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "Engine/MapRes/Huffman.h"
@@ -299,8 +300,9 @@ bool C3DFile::GetTilePOIs(int32 tileIndex, TPoiStruct* pois, int32& count, uint3
 
 bool C3DFile::GetTilePOIPlaces(int32 tileIndex, uint8* bytes, uint32 bytesCapacity, TPoiPlace* places,
                                int32& count, uint32& tileId, uint8* categories, uint8 minClass, uint8 maxClass,
-                               bool& fits) {
+                               bool& fits, TPlaceDistances* measure) {
   fits = true;
+  if (measure) measure->farthest = 0;
   if (!m_pReader || !m_pWorkBuffer) return false;
   const int32 capacity = count;
   count = 0;
@@ -324,20 +326,54 @@ bool C3DFile::GetTilePOIPlaces(int32 tileIndex, uint8* bytes, uint32 bytesCapaci
     // kept by class alone: only the positions are read
     const uint32 upper = maxClass < kLastPoiClass ? maxClass : kLastPoiClass;
     TQ7MapBytes in(bytes, block.size);
+    const int32 tileX = block.corner.x, tileY = block.corner.y;
+    TPoiPlace spare;  // where a record goes without room in places
+    // The distances are measured beside the listing, whose records' starts
+    // wait for one another: the measures fill execution slots it leaves free.
+    uint64* const distances = measure ? measure->distances : nullptr;
+    const int64 px = measure ? measure->around.x : 0, py = measure ? measure->around.y : 0;
+    uint64 farthest = 0, spareDistance = 0;
+    auto measured = [&](const vec2i& at, bool kept) {
+      const uint64 d = uint64(std::abs(int64(at.x) - px) + std::abs(int64(at.y) - py));
+      (distances && count < capacity ? distances[count] : spareDistance) = d;
+      if (kept) farthest = std::max(farthest, d);
+    };
     for (uint32 cls = 0; cls <= upper; ++cls) {
       const uint32 n = in.Short();
       const bool kept = cls >= minClass;
-      for (uint32 k = 0; in.ok && k < n; ++k) {
-        TPoiPlace& place = places[count < capacity ? count : 0];
-        place.offset = uint32(in.pos - bytes);
-        if (!TQ7SkipPoiRecord(in, uint8(cls), block.corner.x, block.corner.y, place.position)) break;
+      uint32 k = 0;
+      // records far enough from the end are listed without a bounds check,
+      // their start kept in a register
+      const uint8* p = in.pos;
+      const uint8* const end = in.end;
+      for (; in.ok && k < n && uint32(end - p) >= kTQ7LongestPoiRecord; ++k) {
+        TPoiPlace& place = count < capacity ? places[count] : spare;
+        place.offset = uint32(p - bytes);
+        p = TQ7SkipPoiRecordAt(p, uint8(cls), tileX, tileY, place.position);
         place.cls = uint8(cls);
+        measured(place.position, kept);
         if (kept && count < capacity) ++count;
         if (count >= capacity) {
+          if (measure) measure->farthest = farthest;
           TQ7_LOG(TQ7_LOG_WARNING, "GetTilePOIs: Not all records could be saved. Maximum allowed(%i)!", capacity);
           return true;
         }
       }
+      if (in.ok) in.pos = p;
+      for (; in.ok && k < n; ++k) {
+        TPoiPlace& place = count < capacity ? places[count] : spare;
+        place.offset = uint32(in.pos - bytes);
+        if (!TQ7SkipPoiRecord(in, uint8(cls), tileX, tileY, place.position)) break;
+        place.cls = uint8(cls);
+        measured(place.position, kept);
+        if (kept && count < capacity) ++count;
+        if (count >= capacity) {
+          if (measure) measure->farthest = farthest;
+          TQ7_LOG(TQ7_LOG_WARNING, "GetTilePOIs: Not all records could be saved. Maximum allowed(%i)!", capacity);
+          return true;
+        }
+      }
+      if (measure) measure->farthest = farthest;
       if (!in.ok) {
         TQ7_LOG(TQ7_LOG_ERROR, "GetTilePOIs: parsing data - buffer overflow!");
         return false;
@@ -353,6 +389,11 @@ bool C3DFile::GetTilePOIPlaces(int32 tileIndex, uint8* bytes, uint32 bytesCapaci
                         place.position = p.ptPosition;
                         place.offset = at;
                         place.cls = p.nClass;
+                        if (!measure || !measure->distances) return;
+                        const uint64 d = uint64(std::abs(int64(p.ptPosition.x) - measure->around.x) +
+                                                std::abs(int64(p.ptPosition.y) - measure->around.y));
+                        measure->distances[count] = d;
+                        measure->farthest = std::max(measure->farthest, d);
                       }) >= 0;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 #include "Platform/Logger.h"
 #include "Platform/TQ7MemMgr.h"
@@ -40,6 +41,13 @@ class CNearestWalk {
       : m_positionsAt(reinterpret_cast<const uint8*>(positions)), m_stride(stride), m_count(count), m_point(point) {
     m_ready = count > 0 && uint32(count) < kIndexLimit && MakeRings();
   }
+  // The distances of count places already measured (the largest: farthest):
+  // the keys are formed in their place, so the walk keeps its own room for
+  // the keys of the rings taken only.
+  CNearestWalk(uint64* distances, int32 count, uint64 farthest)
+      : m_positionsAt(nullptr), m_stride(0), m_count(count), m_point(0, 0) {
+    m_ready = count > 0 && uint32(count) < kIndexLimit && distances && KeysInPlace(distances, farthest);
+  }
   CNearestWalk(const CNearestWalk&) = delete;
   CNearestWalk& operator=(const CNearestWalk&) = delete;
 
@@ -72,14 +80,38 @@ class CNearestWalk {
       farthest = std::max(farthest, d);
       keys[i] = d << kIndexBits | i;
     }
-    uint32 shift = 0;
-    while ((farthest >> shift) >= kRings) ++shift;
-    m_shift = shift + kIndexBits;
+    SetShift(farthest);
     std::fill(m_counts, m_counts + kRings, 0u);
     for (uint32 i = 0; i < n; ++i) ++m_counts[keys[i] >> m_shift];
     m_keys = keys;
     m_batch = keys + n;
     return true;
+  }
+
+  bool KeysInPlace(uint64* distances, uint64 farthest) {
+    const uint32 n = uint32(m_count);
+    // room for the keys of the rings taken
+    m_block.block = TQ7Alloc(n * uint32(sizeof(uint64)));
+    if (!m_block.block) return false;
+    SetShift(farthest);
+    std::fill(m_counts, m_counts + kRings, 0u);
+    const uint32 ringShift = m_shift - kIndexBits;
+    for (uint32 i = 0; i < n; ++i) {
+      const uint64 d = distances[i];
+      if (d > farthest) return false;  // no ring for it
+      distances[i] = d << kIndexBits | i;
+      ++m_counts[d >> ringShift];
+    }
+    m_keys = distances;
+    m_batch = static_cast<uint64*>(m_block.block);
+    return true;
+  }
+
+  // The rings' width: up to kRings rings reach the farthest place.
+  void SetShift(uint64 farthest) {
+    uint32 shift = 0;
+    while ((farthest >> shift) >= kRings) ++shift;
+    m_shift = shift + kIndexBits;
   }
 
   // The keys of the next rings, sorted; false when every ring was taken.
@@ -310,6 +342,12 @@ bool CLocationEngine::SearchPOIAroundPoint() {
       }
       return false;
     };
+    // The places' distances to the point, measured as a tile's places are
+    // listed (without memory for them the walk measures them itself).
+    struct TDistances {
+      uint64* block;
+      ~TDistances() { TQ7Free(block); }
+    } measured{capacity > 0 ? static_cast<uint64*>(TQ7Alloc(uint32(capacity) * uint32(sizeof(uint64)))) : nullptr};
     tq7PWString text;
     const vec2i origin(m_pMapReader->GetMapRect().left, m_pMapReader->GetMapRect().top);
     uint32 stringTile = 0;
@@ -337,7 +375,7 @@ bool CLocationEngine::SearchPOIAroundPoint() {
       d.value4 = uint8(p.wExtraValue);
       d.SetGroup(3);
       d.name.AssignN(text.GetString(), std::min(text.GetLength(), kNameLimit));
-      if (!m_results.AddItem(d, false)) {
+      if (!m_results.AddItem(std::move(d), false)) {
         fail(eErrNoMemory, __LINE__);
         return;
       }
@@ -355,8 +393,11 @@ bool CLocationEngine::SearchPOIAroundPoint() {
       int32 count = capacity;
       uint32 tileId = 0;
       bool fits = true;
+      C3DFile::TPlaceDistances distances;
+      distances.around = q.position;
+      distances.distances = measured.block;
       if (!m_pMapReader->GetTilePOIPlaces(tileIndex, bytes, bytesCapacity, places, count, tileId, nullptr, 11, level,
-                                          fits) ||
+                                          fits, measured.block ? &distances : nullptr) ||
           !fits) {
         TPoiArea<TPoiStruct> pois(mainArea, areaBytes);
         count = capacity;
@@ -380,7 +421,10 @@ bool CLocationEngine::SearchPOIAroundPoint() {
         if (count <= 0) continue;
         stringTile = m_pMapReader->GetStringTileId(tileId, false);
         bool nearestFirst = uint32(count) + n >= m;
-        CNearestWalk walk(&places[0].position, sizeof(C3DFile::TPoiPlace), nearestFirst ? count : 0, q.position);
+        CNearestWalk walk = measured.block
+                                ? CNearestWalk(measured.block, nearestFirst ? count : 0, distances.farthest)
+                                : CNearestWalk(&places[0].position, sizeof(C3DFile::TPoiPlace),
+                                               nearestFirst ? count : 0, q.position);
         if (nearestFirst && !walk.Ready()) {
           SortInWalkOrder(places, count, q.position, PlacePosition);
           nearestFirst = false;

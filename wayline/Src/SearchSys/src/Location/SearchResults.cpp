@@ -55,6 +55,19 @@ bool CSearchResults::AddItem(const TLocationData& item, bool front) {
   return false;
 }
 
+bool CSearchResults::AddItem(TLocationData&& item, bool front) {
+  // an empty record is added (its name holds no block) and takes item's place
+  const TLocationData empty;
+  const bool ok = front ? results.push_front(empty) : results.push_back(empty);
+  if (ok && !results.failed()) {
+    swap(front ? results.front() : results.back(), item);
+    return true;
+  }
+  results.clear_failed();
+  TQ7_LOG(TQ7_LOG_ERROR, "Stl library push_back() failed! Memory allocation error!");
+  return false;
+}
+
 namespace {
 
 bool Before(const TLocationData& a, const TLocationData& b) {
@@ -72,13 +85,13 @@ void CSearchResults::SortPOIs() {
       uint32 child = 2 * root + 1;
       if (child + 1 < end && Before(results[child], results[child + 1])) ++child;
       if (!Before(results[root], results[child])) return;
-      std::swap(results[root], results[child]);
+      swap(results[root], results[child]);
       root = child;
     }
   };
   for (uint32 i = n / 2; i-- > 0;) sift(i, n);
   for (uint32 end = n; end > 1; --end) {
-    std::swap(results[0], results[end - 1]);
+    swap(results[0], results[end - 1]);
     sift(0, end - 1);
   }
   m_poiView.m_pItem = nullptr;
