@@ -624,6 +624,8 @@ int main(int argc, char** argv) {
     double warm = 0, floor = 0;
     void ReportRuns(const std::vector<Run>& runs) override {
       for (const Run& r : runs) {
+        // with repetitions: the medians (not the means, deviations or spreads)
+        if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
         const double t = r.GetAdjustedRealTime();
         if (r.benchmark_name().find("BM_EngineFrameWarm") == 0) warm = t;
         if (r.benchmark_name().find("BM_PlainGLDraw") == 0) floor = t;
