@@ -1,11 +1,26 @@
-// The engine's frame at 800 x 480 over Andorra la Vella on llvmpipe, cold
-// (the view's tiles not loaded: each run starts a new engine; with the share
-// of its tiles' decoding) and warm (the same view again), with the shares
-// of the culling step, the label pass and the drawing; beside it the floor for this driver: the draw calls of the
-// warm frame (the same vertex buffers, counts and formats, captured from the
-// GL calls; the draws the engine makes from client memory, its labels' glyph
-// quads among them, replayed from copies of that memory) issued directly
-// with one plain program. The ratio warm / floor is printed.
+// The engine's frame at 800 x 480 over Andorra la Vella on llvmpipe, and the
+// floor the driver sets for the same picture.
+//  - BM_EngineFrameCold: a new engine's first frame of the view (its tiles
+//    not loaded), with the share of the tiles' decoding.
+//  - BM_EngineFrameWarm: the same view again, one engine tick that draws a
+//    frame (culling, the scene's state changes, the draws, the label pass),
+//    finished on the driver; the shares of the culling step and the label
+//    pass are timed alone outside the frame.
+//  - BM_PlainGLDrawOfTheSameBuffers: one warm frame's draw calls, captured on
+//    their way to the driver with all each draw ran with: the engine
+//    program's matrix and colour (and texture factor), the attribute arrays
+//    (buffer objects as they are; client memory, the labels' glyph quads
+//    among it, copied), the bound texture and the fixed-function state
+//    (blend, depth, stencil, cull, scissor, masks, line width, polygon
+//    offset). They are replayed after the same clear with a plain program
+//    per kind of draw (position through the matrix, uniform or vertex
+//    colour, times the texel or its alpha; lighting is left out), setting
+//    only the state that changes from one draw to the next. The set-up
+//    fails (and the program exits with 1) unless the replayed frame covers
+//    as many non-clear pixels as the engine's (within 5 %) and at most 5 %
+//    of its pixels differ from the engine's.
+// The ratio warm / plain is printed: what it holds above 1 is the engine's
+// own work in the frame (culling, label layout, its state handling).
 //   cmake --build <build> --target wayline_engine_frame_bench &&
 //   LIBGL_ALWAYS_SOFTWARE=1 <build>/wayline/tests/support/wayline_engine_frame_bench
 #include <benchmark/benchmark.h>
@@ -14,7 +29,11 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Frame/engine_gl_fixture.h"
@@ -47,25 +66,58 @@ struct FrameHost : engine_test::EngineGLTest {
   using EngineGLTest::Frame;
   using EngineGLTest::scene;
   using EngineGLTest::engine;
+  using EngineGLTest::gl;
 };
 
-// The draw calls of one frame: buffers, attribute format, primitive.
-struct TDraw {
-  GLuint array = 0, element = 0;
-  GLint size = 2;
+// Set when a set-up found the two sides not drawing the same frame.
+bool g_setUpFailed = false;
+
+// What the engine's program reads, as the plain program that stands for it
+// reads it: texture coordinates, a texel's alpha only, vertex colours.
+enum : int { kTextured = 1, kAlphaTexture = 2, kVertexColours = 4, kKinds = 8 };
+
+// One vertex attribute as the draw saw it: an array (in a buffer object or,
+// when buffer is 0, copied from client memory) or a constant value.
+struct TAttrib {
+  bool array = false;
+  GLuint buffer = 0;
+  GLint size = 4;
   GLenum type = GL_FLOAT;
   GLboolean normalized = GL_FALSE;
   GLsizei stride = 0;
   const void* pointer = nullptr;
+  GLfloat value[4] = {0, 0, 0, 1};
+  std::shared_ptr<std::vector<uint8_t>> client;
+};
+
+// The fixed-function state a draw ran with.
+struct TState {
+  GLboolean blend = 0, depth = 0, cull = 0, stencil = 0, scissor = 0, offset = 0;
+  GLint blendFunc[4] = {}, depthFunc = 0, cullMode = 0, frontFace = 0;
+  GLboolean depthMask = 0, colorMask[4] = {};
+  GLint scissorBox[4] = {}, viewport[4] = {};
+  GLint stencilFunc = 0, stencilRef = 0, stencilValueMask = 0, stencilWriteMask = 0;
+  GLint stencilOp[3] = {};
+  GLfloat lineWidth = 1, offsetFactor = 0, offsetUnits = 0;
+  GLint texture = 0;
+};
+
+// One draw call of the frame with its matrix, colour, attributes and state.
+struct TDraw {
+  int kind = 0;
+  GLfloat matrix[16] = {}, colour[4] = {1, 1, 1, 1}, textureFactor = 1;
+  TAttrib position, texture, colour4;
+  TState state;
   bool indexed = false;
   GLenum mode = GL_TRIANGLES;
   GLint first = 0;
   GLsizei count = 0;
   GLenum indexType = GL_UNSIGNED_SHORT;
+  GLuint element = 0;
   const void* indices = nullptr;
-  // A draw from client memory: copies of its vertices and indices, taken
-  // when it was seen (the engine's batch memory is reused after the draw).
-  std::shared_ptr<std::vector<uint8_t>> clientVertices, clientIndices;
+  // A draw's indices from client memory, copied when it was seen (the
+  // engine's batch memory is reused after the draw).
+  std::shared_ptr<std::vector<uint8_t>> clientIndices;
 };
 
 size_t TypeBytes(GLenum type) {
@@ -78,72 +130,183 @@ size_t TypeBytes(GLenum type) {
   }
 }
 
-// Copies the client vertices of attribute 0 that vertices 0 .. last use.
-void CopyClientVertices(TDraw& d, size_t last) {
-  const size_t element = size_t(d.size) * TypeBytes(d.type);
-  const size_t stride = d.stride ? size_t(d.stride) : element;
-  const uint8_t* from = static_cast<const uint8_t*>(d.pointer);
-  d.clientVertices = std::make_shared<std::vector<uint8_t>>(from, from + last * stride + element);
-  d.pointer = d.clientVertices->data();
+// Copies the client vertices 0 .. last of an attribute array.
+void CopyClientVertices(TAttrib& a, size_t last) {
+  if (!a.array || a.buffer || !a.pointer) return;
+  const size_t element = size_t(a.size) * TypeBytes(a.type);
+  const size_t stride = a.stride ? size_t(a.stride) : element;
+  const uint8_t* from = static_cast<const uint8_t*>(a.pointer);
+  a.client = std::make_shared<std::vector<uint8_t>>(from, from + last * stride + element);
+  a.pointer = a.client->data();
+}
+
+// The locations and the kind of one of the engine's programs.
+struct TProgramInfo {
+  GLint position = -1, texture = -1, colour = -1;
+  GLint matrix = -1, envColour = -1, textureFactor = -1;
+  int kind = 0;
+};
+
+TProgramInfo InfoOf(GLuint program) {
+  TProgramInfo info;
+  info.position = glGetAttribLocation(program, "g_Position");
+  info.texture = glGetAttribLocation(program, "g_Texture");
+  info.colour = glGetAttribLocation(program, "g_Color");
+  info.matrix = glGetUniformLocation(program, "g_muTransfMatrix");
+  info.envColour = glGetUniformLocation(program, "g_EnvColor");
+  info.textureFactor = glGetUniformLocation(program, "g_TextureFactor");
+  if (info.texture >= 0) info.kind |= kTextured;
+  if (info.colour >= 0) info.kind |= kVertexColours;
+  // a fragment shader that takes only the texel's alpha
+  GLuint shaders[4] = {};
+  GLsizei n = 0;
+  glGetAttachedShaders(program, 4, &n, shaders);
+  for (GLsizei i = 0; i < n; ++i) {
+    GLint type = 0, length = 0;
+    glGetShaderiv(shaders[i], GL_SHADER_TYPE, &type);
+    glGetShaderiv(shaders[i], GL_SHADER_SOURCE_LENGTH, &length);
+    if (type != GL_FRAGMENT_SHADER || length <= 0) continue;
+    std::string source(size_t(length), '\0');
+    glGetShaderSource(shaders[i], length, nullptr, &source[0]);
+    if (source.find("g_vTexCoord).a") != std::string::npos) info.kind |= kAlphaTexture;
+  }
+  return info;
+}
+
+TAttrib AttribAt(GLint location) {
+  TAttrib a;
+  if (location < 0) return a;
+  const GLuint i = GLuint(location);
+  GLint v = 0;
+  glGetVertexAttribiv(i, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &v);
+  a.array = v != 0;
+  glGetVertexAttribfv(i, GL_CURRENT_VERTEX_ATTRIB, a.value);
+  if (!a.array) return a;
+  glGetVertexAttribiv(i, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &v);
+  a.buffer = GLuint(v);
+  glGetVertexAttribiv(i, GL_VERTEX_ATTRIB_ARRAY_SIZE, &a.size);
+  glGetVertexAttribiv(i, GL_VERTEX_ATTRIB_ARRAY_TYPE, &v);
+  a.type = GLenum(v);
+  glGetVertexAttribiv(i, GL_VERTEX_ATTRIB_ARRAY_NORMALIZED, &v);
+  a.normalized = v ? GL_TRUE : GL_FALSE;
+  glGetVertexAttribiv(i, GL_VERTEX_ATTRIB_ARRAY_STRIDE, &v);
+  a.stride = v;
+  void* p = nullptr;
+  glGetVertexAttribPointerv(i, GL_VERTEX_ATTRIB_ARRAY_POINTER, &p);
+  a.pointer = p;
+  return a;
+}
+
+TState CurrentState() {
+  TState s;
+  s.blend = glIsEnabled(GL_BLEND);
+  s.depth = glIsEnabled(GL_DEPTH_TEST);
+  s.cull = glIsEnabled(GL_CULL_FACE);
+  s.stencil = glIsEnabled(GL_STENCIL_TEST);
+  s.scissor = glIsEnabled(GL_SCISSOR_TEST);
+  s.offset = glIsEnabled(GL_POLYGON_OFFSET_FILL);
+  glGetIntegerv(GL_BLEND_SRC_RGB, &s.blendFunc[0]);
+  glGetIntegerv(GL_BLEND_DST_RGB, &s.blendFunc[1]);
+  glGetIntegerv(GL_BLEND_SRC_ALPHA, &s.blendFunc[2]);
+  glGetIntegerv(GL_BLEND_DST_ALPHA, &s.blendFunc[3]);
+  glGetIntegerv(GL_DEPTH_FUNC, &s.depthFunc);
+  glGetIntegerv(GL_CULL_FACE_MODE, &s.cullMode);
+  glGetIntegerv(GL_FRONT_FACE, &s.frontFace);
+  glGetBooleanv(GL_DEPTH_WRITEMASK, &s.depthMask);
+  glGetBooleanv(GL_COLOR_WRITEMASK, s.colorMask);
+  glGetIntegerv(GL_SCISSOR_BOX, s.scissorBox);
+  glGetIntegerv(GL_VIEWPORT, s.viewport);
+  glGetIntegerv(GL_STENCIL_FUNC, &s.stencilFunc);
+  glGetIntegerv(GL_STENCIL_REF, &s.stencilRef);
+  glGetIntegerv(GL_STENCIL_VALUE_MASK, &s.stencilValueMask);
+  glGetIntegerv(GL_STENCIL_WRITEMASK, &s.stencilWriteMask);
+  glGetIntegerv(GL_STENCIL_FAIL, &s.stencilOp[0]);
+  glGetIntegerv(GL_STENCIL_PASS_DEPTH_FAIL, &s.stencilOp[1]);
+  glGetIntegerv(GL_STENCIL_PASS_DEPTH_PASS, &s.stencilOp[2]);
+  glGetFloatv(GL_LINE_WIDTH, &s.lineWidth);
+  glGetFloatv(GL_POLYGON_OFFSET_FACTOR, &s.offsetFactor);
+  glGetFloatv(GL_POLYGON_OFFSET_UNITS, &s.offsetUnits);
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &s.texture);
+  return s;
 }
 
 // The engine's draws of a frame, seen on their way to the driver: the
-// bench's link routes the GL calls below through these stand-ins (--wrap).
+// bench's link routes the draw calls through the stand-ins below (--wrap),
+// which read the program, its matrix and colour, the attribute arrays and
+// the state from GL before passing the call on.
 struct Capture {
   static Capture& Get() {
     static Capture c;
     return c;
   }
-  GLuint array = 0, element = 0;
-  TDraw format;  // attribute 0's pointer as last set
+  std::map<GLuint, TProgramInfo> programs;
   std::vector<TDraw> draws;
+  GLfloat clearColour[4] = {};
+  size_t unseen = 0;  // draws of client vertices by indices in a buffer object
   bool on = false;
+
+  void Take(TDraw d, size_t lastVertex) {
+    GLint name = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &name);
+    auto found = programs.find(GLuint(name));
+    if (found == programs.end()) found = programs.emplace(GLuint(name), InfoOf(GLuint(name))).first;
+    const TProgramInfo& info = found->second;
+    d.kind = info.kind;
+    if (info.matrix >= 0) glGetUniformfv(GLuint(name), info.matrix, d.matrix);
+    if (info.envColour >= 0) glGetUniformfv(GLuint(name), info.envColour, d.colour);
+    if (info.textureFactor >= 0) glGetUniformfv(GLuint(name), info.textureFactor, &d.textureFactor);
+    d.position = AttribAt(info.position);
+    d.texture = AttribAt(info.texture);
+    d.colour4 = AttribAt(info.colour);
+    for (TAttrib* a : {&d.position, &d.texture, &d.colour4}) CopyClientVertices(*a, lastVertex);
+    d.state = CurrentState();
+    if (draws.empty()) glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+    draws.push_back(std::move(d));
+  }
+  // Whether a draw reads a client array.
+  static bool FromClient(GLint location) {
+    if (location < 0) return false;
+    GLint on = 0, buffer = 0;
+    glGetVertexAttribiv(GLuint(location), GL_VERTEX_ATTRIB_ARRAY_ENABLED, &on);
+    glGetVertexAttribiv(GLuint(location), GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &buffer);
+    return on && !buffer;
+  }
 };
 
 }  // namespace
 
 extern "C" {
-void GL_APIENTRY __real_glBindBuffer(GLenum t, GLuint b);
-void GL_APIENTRY __real_glVertexAttribPointer(GLuint i, GLint s, GLenum t, GLboolean n, GLsizei st, const void* p);
 void GL_APIENTRY __real_glDrawArrays(GLenum m, GLint f, GLsizei n);
 void GL_APIENTRY __real_glDrawElements(GLenum m, GLsizei n, GLenum t, const void* i);
 
-void GL_APIENTRY __wrap_glBindBuffer(GLenum t, GLuint b) {
-  Capture& c = Capture::Get();
-  (t == GL_ARRAY_BUFFER ? c.array : c.element) = b;
-  __real_glBindBuffer(t, b);
-}
-void GL_APIENTRY __wrap_glVertexAttribPointer(GLuint i, GLint s, GLenum t, GLboolean n, GLsizei st, const void* p) {
-  Capture& c = Capture::Get();
-  if (i == 0) {
-    c.format.array = c.array;
-    c.format.size = s, c.format.type = t, c.format.normalized = n, c.format.stride = st, c.format.pointer = p;
-  }
-  __real_glVertexAttribPointer(i, s, t, n, st, p);
-}
 void GL_APIENTRY __wrap_glDrawArrays(GLenum m, GLint f, GLsizei n) {
   Capture& c = Capture::Get();
   if (c.on && n > 0) {
-    TDraw d = c.format;
+    TDraw d;
     d.mode = m, d.first = f, d.count = n;
-    if (!d.array) CopyClientVertices(d, size_t(f) + size_t(n) - 1);
-    c.draws.push_back(d);
+    c.Take(std::move(d), size_t(f) + size_t(n) - 1);
   }
   __real_glDrawArrays(m, f, n);
 }
 void GL_APIENTRY __wrap_glDrawElements(GLenum m, GLsizei n, GLenum t, const void* i) {
   Capture& c = Capture::Get();
-  // (client vertices with indices in a buffer object are not seen: their
-  // range would need the buffer's contents)
-  if (c.on && n > 0 && (c.format.array || !c.element)) {
-    TDraw d = c.format;
-    d.indexed = true, d.element = c.element, d.mode = m, d.count = n, d.indexType = t, d.indices = i;
-    if (!c.element) {
-      const uint8_t* from = static_cast<const uint8_t*>(i);
-      d.clientIndices = std::make_shared<std::vector<uint8_t>>(from, from + size_t(n) * TypeBytes(t));
-      d.indices = d.clientIndices->data();
-      if (!d.array) {
-        size_t last = 0;
+  if (c.on && n > 0) {
+    GLint element = 0, name = 0;
+    glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &element);
+    glGetIntegerv(GL_CURRENT_PROGRAM, &name);
+    const GLint position = glGetAttribLocation(GLuint(name), "g_Position");
+    if (element && Capture::FromClient(position)) {
+      // (client vertices by indices in a buffer object: their range would
+      // need the buffer's contents)
+      ++c.unseen;
+    } else {
+      TDraw d;
+      d.indexed = true, d.element = GLuint(element), d.mode = m, d.count = n, d.indexType = t, d.indices = i;
+      size_t last = 0;
+      if (!element) {
+        const uint8_t* from = static_cast<const uint8_t*>(i);
+        d.clientIndices = std::make_shared<std::vector<uint8_t>>(from, from + size_t(n) * TypeBytes(t));
+        d.indices = d.clientIndices->data();
         for (GLsizei k = 0; k < n; ++k) {
           const uint8_t* at = d.clientIndices->data() + size_t(k) * TypeBytes(t);
           const size_t v = t == GL_UNSIGNED_BYTE ? *at
@@ -151,10 +314,9 @@ void GL_APIENTRY __wrap_glDrawElements(GLenum m, GLsizei n, GLenum t, const void
                                                     : *reinterpret_cast<const uint32_t*>(at);
           last = std::max(last, v);
         }
-        CopyClientVertices(d, last);
       }
+      c.Take(std::move(d), last);
     }
-    c.draws.push_back(d);
   }
   __real_glDrawElements(m, n, t, i);
 }
@@ -162,22 +324,152 @@ void GL_APIENTRY __wrap_glDrawElements(GLenum m, GLsizei n, GLenum t, const void
 
 namespace {
 
-GLuint Shader(GLenum kind, const char* source) {
+GLuint Shader(GLenum kind, const std::string& text) {
   GLuint s = glCreateShader(kind);
+  const char* source = text.c_str();
   glShaderSource(s, 1, &source, nullptr);
   glCompileShader(s);
   return s;
 }
 
-// A plain program: positions scaled into the view, one colour.
-GLuint PlainProgram() {
+// A plain program of a kind: the position through the draw's matrix, the
+// draw's colour (or the vertex colours), times the texel (or its alpha).
+GLuint PlainProgram(int kind) {
+  const bool tex = kind & kTextured, alpha = kind & kAlphaTexture, vc = kind & kVertexColours;
+  std::string vs = "uniform mat4 m; attribute vec3 p;\n";
+  if (tex) vs += "uniform float f; attribute vec2 t; varying vec2 v;\n";
+  if (vc) vs += "attribute vec4 c; varying vec4 w;\n";
+  vs += "void main() {\n  gl_Position = m * vec4(p, 1.0);\n";
+  if (tex) vs += "  v = t * f;\n";
+  if (vc) vs += "  w = c * 0.00392156;\n";
+  vs += "}\n";
+  std::string fs = "precision mediump float;\n";
+  fs += vc ? "varying vec4 w;\n" : "uniform vec4 k;\n";
+  if (tex) fs += "uniform sampler2D s; varying vec2 v;\n";
+  const std::string base = vc ? "w" : "k";
+  fs += "void main() { gl_FragColor = ";
+  if (!tex) fs += base;
+  else if (alpha) fs += "vec4(" + base + ".rgb, " + base + ".a * texture2D(s, v).a)";
+  else fs += base + " * texture2D(s, v)";
+  fs += "; }\n";
   const GLuint p = glCreateProgram();
-  glAttachShader(p, Shader(GL_VERTEX_SHADER,
-                           "attribute vec4 p; void main() { gl_Position = vec4(p.xy * 0.0001, 0.0, 1.0); }"));
-  glAttachShader(p, Shader(GL_FRAGMENT_SHADER, "precision mediump float; void main() { gl_FragColor = vec4(1.0); }"));
+  const GLuint v = Shader(GL_VERTEX_SHADER, vs), f = Shader(GL_FRAGMENT_SHADER, fs);
+  glAttachShader(p, v);
+  glAttachShader(p, f);
   glBindAttribLocation(p, 0, "p");
+  if (tex) glBindAttribLocation(p, 1, "t");
+  if (vc) glBindAttribLocation(p, 2, "c");
   glLinkProgram(p);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLint linked = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &linked);
+  if (!linked) {
+    glDeleteProgram(p);
+    return 0;
+  }
   return p;
+}
+
+void Enable(GLenum cap, GLboolean on) { on ? glEnable(cap) : glDisable(cap); }
+
+// Sets the state of a draw where it differs from the one before (all of it
+// when there is none).
+void ApplyState(const TState& s, const TState* was) {
+#define CHANGED(field) (!was || std::memcmp(&s.field, &was->field, sizeof s.field) != 0)
+  if (CHANGED(blend)) Enable(GL_BLEND, s.blend);
+  if (CHANGED(depth)) Enable(GL_DEPTH_TEST, s.depth);
+  if (CHANGED(cull)) Enable(GL_CULL_FACE, s.cull);
+  if (CHANGED(stencil)) Enable(GL_STENCIL_TEST, s.stencil);
+  if (CHANGED(scissor)) Enable(GL_SCISSOR_TEST, s.scissor);
+  if (CHANGED(offset)) Enable(GL_POLYGON_OFFSET_FILL, s.offset);
+  if (CHANGED(blendFunc))
+    glBlendFuncSeparate(GLenum(s.blendFunc[0]), GLenum(s.blendFunc[1]), GLenum(s.blendFunc[2]), GLenum(s.blendFunc[3]));
+  if (CHANGED(depthFunc)) glDepthFunc(GLenum(s.depthFunc));
+  if (CHANGED(cullMode)) glCullFace(GLenum(s.cullMode));
+  if (CHANGED(frontFace)) glFrontFace(GLenum(s.frontFace));
+  if (CHANGED(depthMask)) glDepthMask(s.depthMask);
+  if (CHANGED(colorMask)) glColorMask(s.colorMask[0], s.colorMask[1], s.colorMask[2], s.colorMask[3]);
+  if (CHANGED(scissorBox)) glScissor(s.scissorBox[0], s.scissorBox[1], s.scissorBox[2], s.scissorBox[3]);
+  if (CHANGED(viewport)) glViewport(s.viewport[0], s.viewport[1], s.viewport[2], s.viewport[3]);
+  if (CHANGED(stencilFunc) || CHANGED(stencilRef) || CHANGED(stencilValueMask))
+    glStencilFunc(GLenum(s.stencilFunc), s.stencilRef, GLuint(s.stencilValueMask));
+  if (CHANGED(stencilWriteMask)) glStencilMask(GLuint(s.stencilWriteMask));
+  if (CHANGED(stencilOp)) glStencilOp(GLenum(s.stencilOp[0]), GLenum(s.stencilOp[1]), GLenum(s.stencilOp[2]));
+  if (CHANGED(lineWidth)) glLineWidth(s.lineWidth);
+  if (CHANGED(offsetFactor) || CHANGED(offsetUnits)) glPolygonOffset(s.offsetFactor, s.offsetUnits);
+  if (CHANGED(texture)) glBindTexture(GL_TEXTURE_2D, GLuint(s.texture));
+#undef CHANGED
+}
+
+void BindAttrib(GLuint location, const TAttrib& a) {
+  if (a.array) {
+    glEnableVertexAttribArray(location);
+    glBindBuffer(GL_ARRAY_BUFFER, a.buffer);
+    glVertexAttribPointer(location, a.size, a.type, a.normalized, a.stride, a.pointer);
+  } else {
+    glDisableVertexAttribArray(location);
+    glVertexAttrib4fv(location, a.value);
+  }
+}
+
+// The plain programs with their uniforms' locations.
+struct TPlain {
+  GLuint program = 0;
+  GLint matrix = -1, colour = -1, factor = -1, sampler = -1;
+};
+
+// Draws the captured frame with the plain programs: the same clear, then
+// each draw with its state, matrix, colour and arrays.
+void Replay(const std::vector<TDraw>& draws, const TPlain* plain, const GLfloat* clear) {
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glStencilMask(0xFFFFFFFFu);
+  glClearColor(clear[0], clear[1], clear[2], clear[3]);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  const TDraw* was = nullptr;
+  for (const TDraw& d : draws) {
+    const TPlain& p = plain[d.kind];
+    const bool switched = !was || was->kind != d.kind;
+    if (switched) glUseProgram(p.program);
+    ApplyState(d.state, was ? &was->state : nullptr);
+    if (switched || std::memcmp(d.matrix, was->matrix, sizeof d.matrix) != 0)
+      glUniformMatrix4fv(p.matrix, 1, GL_FALSE, d.matrix);
+    if (p.colour >= 0 && (switched || std::memcmp(d.colour, was->colour, sizeof d.colour) != 0))
+      glUniform4fv(p.colour, 1, d.colour);
+    if (p.factor >= 0 && (switched || d.textureFactor != was->textureFactor)) glUniform1f(p.factor, d.textureFactor);
+    BindAttrib(0, d.position);
+    if (d.kind & kTextured) BindAttrib(1, d.texture);
+    else glDisableVertexAttribArray(1);
+    if (d.kind & kVertexColours) BindAttrib(2, d.colour4);
+    else glDisableVertexAttribArray(2);
+    if (d.indexed) {
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.element);
+      glDrawElements(d.mode, d.count, d.indexType, d.indices);
+    } else {
+      glDrawArrays(d.mode, d.first, d.count);
+    }
+    was = &d;
+  }
+}
+
+// The pixels of an RGBA frame whose colour is not the clear colour.
+size_t Covered(const std::vector<uint8_t>& rgba, const GLfloat* clear) {
+  int c[3];
+  for (int i = 0; i < 3; ++i) c[i] = int(clear[i] * 255.f + 0.5f);
+  size_t n = 0;
+  for (size_t i = 0; i + 3 < rgba.size(); i += 4)
+    if (std::abs(rgba[i] - c[0]) > 2 || std::abs(rgba[i + 1] - c[1]) > 2 || std::abs(rgba[i + 2] - c[2]) > 2) ++n;
+  return n;
+}
+
+// The pixels whose colour differs between two RGBA frames.
+size_t Differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  size_t n = 0;
+  for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4)
+    if (std::abs(a[i] - b[i]) > 8 || std::abs(a[i + 1] - b[i + 1]) > 8 || std::abs(a[i + 2] - b[i + 2]) > 8) ++n;
+  return n;
 }
 
 void BM_EngineFrameCold(benchmark::State& state) {
@@ -261,34 +553,64 @@ void BM_PlainGLDrawOfTheSameBuffers(benchmark::State& state) {
     return;
   }
   Capture& capture = Capture::Get();
-  // one frame's draws: the capture of an earlier run of this benchmark (each repetition is one)
-  // does not stay in front of them
+  // one frame's draws (each repetition captures its own on its own engine)
   capture.draws.clear();
+  capture.programs.clear();
+  capture.unseen = 0;
   capture.on = true;
   host.DrawFrame();
   capture.on = false;
+  const std::vector<uint8_t> engineFrame = host.gl->readPixels();
   const std::vector<TDraw> draws = capture.draws;
-  const GLuint program = PlainProgram();
-  for (auto _ : state) {
-    glClear(GL_COLOR_BUFFER_BIT);
-    glUseProgram(program);
-    glEnableVertexAttribArray(0);
-    for (const TDraw& d : draws) {
-      glBindBuffer(GL_ARRAY_BUFFER, d.array);
-      glVertexAttribPointer(0, d.size, d.type, d.normalized, d.stride, d.pointer);
-      if (d.indexed) {
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.element);
-        glDrawElements(d.mode, d.count, d.indexType, d.indices);
-      } else {
-        glDrawArrays(d.mode, d.first, d.count);
-      }
+  GLfloat clear[4];
+  std::memcpy(clear, capture.clearColour, sizeof clear);
+  TPlain plain[kKinds];
+  for (int kind = 0; kind < kKinds; ++kind) {
+    TPlain& p = plain[kind];
+    if (!(p.program = PlainProgram(kind))) {
+      state.SkipWithError("a plain program did not link");
+      g_setUpFailed = true;
+      return;
     }
+    p.matrix = glGetUniformLocation(p.program, "m");
+    p.colour = glGetUniformLocation(p.program, "k");
+    p.factor = glGetUniformLocation(p.program, "f");
+    p.sampler = glGetUniformLocation(p.program, "s");
+    glUseProgram(p.program);
+    if (p.sampler >= 0) glUniform1i(p.sampler, 0);
+  }
+  for (GLuint i = 0; i < 8; ++i) glDisableVertexAttribArray(i);
+  // the plain draw covers the pixels the engine's frame covers (within 5 %,
+  // non-clear pixels), in about the same colours (at most 5 % of the frame
+  // differs)
+  Replay(draws, plain, clear);
+  glFinish();
+  const size_t engineCovered = Covered(engineFrame, clear);
+  const std::vector<uint8_t> plainFrame = host.gl->readPixels();
+  const size_t plainCovered = Covered(plainFrame, clear);
+  const size_t differing = Differing(engineFrame, plainFrame);
+  const double kPixels = 800.0 * 480.0;
+  if (draws.empty() || engineCovered < kPixels / 10 ||
+      std::abs(double(plainCovered) - double(engineCovered)) > 0.05 * double(engineCovered) ||
+      double(differing) > 0.05 * kPixels) {
+    std::fprintf(stderr,
+                 "the plain draw does not draw the engine's frame: %zu of %zu draws seen, pixels covered: %zu by "
+                 "the engine, %zu by the plain draw; %zu pixels differ\n",
+                 draws.size(), draws.size() + capture.unseen, engineCovered, plainCovered, differing);
+    state.SkipWithError("the plain draw does not cover the engine's pixels");
+    g_setUpFailed = true;
+    return;
+  }
+  for (auto _ : state) {
+    Replay(draws, plain, clear);
     glFinish();
   }
   state.counters["draws"] = double(draws.size());
-  state.counters["client_draws"] =
-      double(std::count_if(draws.begin(), draws.end(), [](const TDraw& d) { return !d.array; }));
-  glDeleteProgram(program);
+  state.counters["unseen_draws"] = double(capture.unseen);
+  state.counters["engine_covered"] = double(engineCovered) / kPixels;
+  state.counters["plain_covered"] = double(plainCovered) / kPixels;
+  state.counters["differing"] = double(differing) / kPixels;
+  for (TPlain& p : plain) glDeleteProgram(p.program);
   host.Stop();
 }
 BENCHMARK(BM_PlainGLDrawOfTheSameBuffers)->Unit(benchmark::kMillisecond);
@@ -302,6 +624,8 @@ int main(int argc, char** argv) {
     double warm = 0, floor = 0;
     void ReportRuns(const std::vector<Run>& runs) override {
       for (const Run& r : runs) {
+        // with repetitions: the medians (not the means, deviations or spreads)
+        if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
         const double t = r.GetAdjustedRealTime();
         if (r.benchmark_name().find("BM_EngineFrameWarm") == 0) warm = t;
         if (r.benchmark_name().find("BM_PlainGLDraw") == 0) floor = t;
@@ -313,5 +637,5 @@ int main(int argc, char** argv) {
   if (reporter.warm > 0 && reporter.floor > 0)
     std::printf("warm engine frame / plain GL draw of the same buffers: %.2f\n", reporter.warm / reporter.floor);
   benchmark::Shutdown();
-  return 0;
+  return g_setUpFailed ? 1 : 0;
 }
