@@ -428,10 +428,19 @@ void HttpEnginePrivate::Destroy() {
   if (busy && !OnOwnThread()) {
     while (IsBusy()) tq7PThread::Sleep(1);
   }
-  if (HasThread()) {
-    m_wake.Post();
-    WaitForEnd(5000);
+  const bool worker = HasThread();
+  if (worker) m_wake.Post();
+  // The worker is idle from here on (no request is taken once destroying is
+  // set) and touches neither the handle nor the share again: they are
+  // cleaned up while it wakes and leaves, not after (closing the handle's
+  // connection is the longest step of the two).
+  if (!busy || !OnOwnThread()) {
+    if (m_pCurl) curl_easy_cleanup(m_pCurl);
+    m_pCurl = nullptr;
+    if (m_pShare) tq7PRegistries::ReleaseDnsShare(m_pShare);
+    m_pShare = nullptr;
   }
+  if (worker) WaitForEnd(5000);
   if (m_pCurl) curl_easy_cleanup(m_pCurl);
   m_pCurl = nullptr;
   if (m_pShare) tq7PRegistries::ReleaseDnsShare(m_pShare);
