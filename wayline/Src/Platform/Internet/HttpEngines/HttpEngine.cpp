@@ -36,15 +36,15 @@ int64 MonotonicUs() {
 
 void LogLine(int32 level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void LogLine(int32 level, const char* format, ...) {
-  // A line the hook's level drops is not even formatted.
+  // A line the hook's level drops is not even formatted; the others are
+  // formatted once, by the logger (not first here and then again as "%s").
   tq7Platform* platform = tq7Platform::Get();
-  if (!platform || !platform->GetLogger() || platform->GetLogger()->IsSuppressed(level)) return;
-  char text[2048];
+  tq7PLogger* logger = platform ? platform->GetLogger() : nullptr;
+  if (!logger || logger->IsSuppressed(level)) return;
   va_list args;
   va_start(args, format);
-  vsnprintf(text, sizeof text, format, args);
+  logger->Log(level, "HttpEnginePrivate::Execute", __FILE__, __LINE__, "E", format, args);
   va_end(args);
-  tq7PLogRecord::Begin(level, "HttpEnginePrivate::Execute", __FILE__, __LINE__, "E").Write("%s", text);
 }
 
 }  // namespace
