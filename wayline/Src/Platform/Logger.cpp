@@ -202,7 +202,9 @@ void tq7PLogger::Log(int32 level, const char* function, const char* file, int32 
     if (end > pos) {
       char saved = text[e];
       text[e] = 0;
-      __android_log_print(ANDROID_LOG_INFO, "TQ7Log", "%s", text + b);
+      // The line as it stands: not through a format, which would measure
+      // and copy it twice more.
+      __android_log_write(ANDROID_LOG_INFO, "TQ7Log", text + b);
       text[e] = saved;
       if (m_pHook) {
         size_t pieceLen = e - b;

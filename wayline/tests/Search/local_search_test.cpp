@@ -199,10 +199,11 @@ TEST_F(LocalSearchTest, ReplyRecordsBecomeLandmarks) {
 }
 
 // Each record keeps its own texts: a shorter title and street after longer
-// ones, no city or country where its record has none, an accented title
-// after a plain one.
+// ones, no city or country where its record has none (nor those of a
+// dropped record before it), an accented title after a plain one.
 TEST_F(LocalSearchTest, EachRecordKeepsItsOwnTexts) {
-  SearchFor("cafe", std::string(kCafe) + "lat\t52.1\nlng\t4.1\ntitle\tAb\nstreet_address\tX\n\n" +
+  SearchFor("cafe", std::string(kCafe) + "title\tGone\ncity\tNowhere\ncountry\tNone\nlng\t4.3\n\n" +
+                        "lat\t52.1\nlng\t4.1\ntitle\tAb\nstreet_address\tX\n\n" +
                         "lat\t52.2\nlng\t4.2\ntitle\t\xc3\x89\n\n");
   EXPECT_EQ(0, Error());
   ASSERT_EQ(3, Count());

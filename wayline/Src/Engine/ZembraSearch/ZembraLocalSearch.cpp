@@ -42,25 +42,38 @@ bool CZlsParser::OnField(const char* key, const char* value) {
                        : std::strcmp(key, "country") == 0        ? uint32(kCountryField)
                                                                  : 0;
   if (!title && !field) return true;
+  CJSRLandmark* landmark = Landmark();
+  if (!landmark) return true;  // no memory for the record: it is dropped
   // One text decoded from UTF-8 per field, into storage kept from field to
   // field; the landmark copies it.
   m_text.AssignUtf8(value, int32(std::strlen(value)));
-  if (title) m_landmark.SetName(m_text);
-  else m_landmark.GetAddressInfo().SetField(field, m_text);
+  if (title) landmark->SetName(m_text);
+  else landmark->GetAddressInfo().SetField(field, m_text);
   return true;
 }
 
+CJSRLandmark* CZlsParser::Landmark() {
+  if (!m_landmark) m_landmark = new CJSRLandmark();
+  return m_landmark;
+}
+
 int CZlsParser::OnRecordEnd() {
-  if (ValidDegrees(m_lat, m_lon)) {
+  const bool kept = ValidDegrees(m_lat, m_lon);
+  CJSRLandmark* landmark = kept ? Landmark() : m_landmark;
+  if (kept && landmark) {
     tq7ApiImpl::TQualifiedCoordinates c;
-    c.Assign(m_landmark.GetQualifiedCoordinates());
+    c.Assign(landmark->GetQualifiedCoordinates());
     c.GetCoordinates().SetLatitude(m_lat);
     c.GetCoordinates().SetLongitude(m_lon);
-    m_landmark.SetQualifiedCoordinates(c);
-    m_landmark.SetIcon(tq7Api::IconImpl(kIcon));
-    m_results->Add(m_landmark);
+    landmark->SetQualifiedCoordinates(c);
+    landmark->SetIcon(tq7Api::IconImpl(kIcon));
+    // The list deletes the landmark when it cannot hold it (the record is
+    // dropped, as a failed copy into the list dropped it).
+    m_landmark = nullptr;
+    m_results->Adopt(landmark);
+  } else if (landmark) {
+    landmark->Clear();
   }
-  m_landmark.Clear();
   m_lat = m_lon = kInvalid;
   return 1;
 }

@@ -29,17 +29,26 @@ namespace zls_parser {
 // "title" (the name), "street_address", "city" and "country" (address
 // fields 5, 9 and 13); other names are ignored. A record is kept, with the
 // icon 6005, when its coordinates are valid.
+//
+// A record is read into a landmark of its own, which the list takes over
+// when the record is kept (a copy of every field of a landmark into a new
+// one cost more than the rest of the reading); a dropped record's landmark
+// is cleared and read into again.
 class CZlsParser : public IParseM1Observer {
  public:
   explicit CZlsParser(tq7ApiImpl::CListImpl<tq7Api::ILandmark, CJSRLandmark>* results) : m_results(results) {}
+  ~CZlsParser() override { delete m_landmark; }
   int OnRecordEnd() override;
   int OnKeyValue(const char* key, const char* value) override;
   // One field of a record: the fields of a result are kept; always true.
   bool OnField(const char* name, const char* value);
 
  private:
+  // The landmark of the record being read (made at its first field).
+  CJSRLandmark* Landmark();
+
   tq7ApiImpl::CListImpl<tq7Api::ILandmark, CJSRLandmark>* m_results;
-  CJSRLandmark m_landmark;
+  CJSRLandmark* m_landmark = nullptr;
   tq7ApiImpl::TStringImpl m_text;
   double m_lat = 2147483647.0, m_lon = 2147483647.0;
 };

@@ -9,11 +9,14 @@
 //   onto the tile's file, as the marker overlay manager does when it hears
 //   the outcome (so each download opens a new part file);
 // - BM_TilePlainCurlPostIntoTheTileFile: a plain libcurl POST of the same
-//   body to the same address on the caller's thread, its reply written into
-//   the same part file (a new file each time) and moved onto the same tile
-//   file: the same transfer and the same file work, without the client's
-//   thread hand-offs, its header rewrite, its log lines and the marker
-//   decode;
+//   body to the same address on the caller's thread, with the same output:
+//   the reply's chunks joined, the same part file (a new file each time)
+//   written with the header marked unfinished and the tile record, the
+//   header's values and then its magic put in place (a flush between the
+//   two, as the client's writer does), the 20 markers decoded into plain
+//   records, and the file moved onto the same tile file (the two files are
+//   byte for byte the same); without the client's thread hand-offs and its
+//   log lines;
 // - BM_TilePlainCurlPost: the same POST with the reply's bytes thrown away:
 //   what a caller doing without the client would at least run.
 // The first ratio is the client's own share.
@@ -26,6 +29,8 @@
 #include <time.h>
 
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 
 #include <memory>
 #include <string>
@@ -218,8 +223,120 @@ CURLcode PostTileRequest(CURL* c, const std::string& url, const std::string& bod
 }
 
 size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
-size_t ToFile(char* bytes, size_t size, size_t count, void* file) {
-  return std::fwrite(bytes, size, count, static_cast<FILE*>(file)) * size;
+size_t Collect(char* bytes, size_t size, size_t count, void* out) {
+  static_cast<std::string*>(out)->append(bytes, size * count);
+  return size * count;
+}
+
+// What a caller doing without the client writes and reads, plainly: the
+// reply's chunks ("RODID", payload length, compression 0, payload) joined,
+// and the tile record's markers.
+bool Varint(const uint8_t*& p, const uint8_t* end, uint64_t& v) {
+  v = 0;
+  for (int shift = 0; p < end && shift < 64; shift += 7) {
+    const uint8_t b = *p++;
+    v |= uint64_t(b & 0x7F) << shift;
+    if (!(b & 0x80)) return true;
+  }
+  return false;
+}
+
+bool Unchunk(const std::string& body, std::string& payload) {
+  payload.clear();
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(body.data());
+  const uint8_t* end = p + body.size();
+  while (p < end) {
+    uint64_t length = 0, compression = 0;
+    if (end - p < 5 || std::memcmp(p, "RODID", 5) != 0) return false;
+    p += 5;
+    if (!Varint(p, end, length) || !Varint(p, end, compression) || compression != 0 || length > uint64_t(end - p))
+      return false;
+    payload.append(reinterpret_cast<const char*>(p), size_t(length));
+    p += length;
+  }
+  return true;
+}
+
+struct PlainMarker {
+  uint32_t id = 0, iconSource = 255, iconId = 0xFFFFFFFFu, width = 0, height = 0;
+  int32_t latitude = -1, longitude = -1;
+  std::string name;
+};
+
+struct PlainTile {
+  uint32_t tileId = 0, version = 0;
+  std::string iso;
+  std::vector<PlainMarker> markers;
+};
+
+// The fields of one message in [p, end): f(field, varint value, bytes,
+// length) for each; false at a malformed field or when f says so.
+template <class F>
+bool Fields(const uint8_t* p, const uint8_t* end, F f) {
+  while (p < end) {
+    uint64_t key = 0, v = 0;
+    if (!Varint(p, end, key)) return false;
+    if ((key & 7) == 0) {
+      if (!Varint(p, end, v) || !f(uint32_t(key >> 3), v, nullptr, 0)) return false;
+    } else if ((key & 7) == 2) {
+      if (!Varint(p, end, v) || v > uint64_t(end - p) || !f(uint32_t(key >> 3), 0, p, size_t(v))) return false;
+      p += v;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+int32_t Unzigzag(uint64_t v) { return int32_t(uint32_t(v >> 1) ^ -uint32_t(v & 1)); }
+
+bool DecodeTile(const std::string& payload, PlainTile& tile) {
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(payload.data());
+  if (payload.size() < 2 || p[0] != 3 || p[payload.size() - 1] != 4) return false;
+  return Fields(p + 1, p + payload.size() - 1, [&](uint32_t field, uint64_t v, const uint8_t* bytes, size_t n) {
+    if (field == 1 && !bytes) tile.tileId = uint32_t(v);
+    if (field == 2 && !bytes) tile.version = uint32_t(v);
+    if (field != 6 || !bytes) return true;
+    return Fields(bytes, bytes + n, [&](uint32_t f, uint64_t, const uint8_t* b, size_t m) {
+      if (f == 1 && b) tile.iso.assign(reinterpret_cast<const char*>(b), m);
+      if (f != 2 || !b) return true;
+      return Fields(b, b + m, [&](uint32_t g, uint64_t, const uint8_t* item, size_t k) {
+        if (g != 1 || !item) return true;
+        PlainMarker marker;
+        const bool ok = Fields(item, item + k, [&](uint32_t h, uint64_t w, const uint8_t* t, size_t l) {
+          switch (h) {
+            case 1: marker.id = uint32_t(w); break;
+            case 2: marker.latitude = Unzigzag(w); break;
+            case 3: marker.longitude = Unzigzag(w); break;
+            case 4: marker.iconSource = uint32_t(w); break;
+            case 5: marker.iconId = uint32_t(w); break;
+            case 9: if (t) marker.name.assign(reinterpret_cast<const char*>(t), l); break;
+            case 12: marker.width = uint32_t(w); break;
+            case 13: marker.height = uint32_t(w); break;
+            default: break;
+          }
+          return true;
+        });
+        tile.markers.push_back(std::move(marker));
+        return ok;
+      });
+    });
+  });
+}
+
+// The tile file's header as the overlay's cache keeps it (little-endian):
+// magic, format version 1, overlay id, tile id, version, expiration time.
+void PutLe(std::string& out, uint64_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += char(uint8_t(v >> (8 * i)));
+}
+std::string TileHeader(const char* magic, uint32_t tileId, uint32_t version, uint32_t expiration) {
+  std::string h(magic, 4);
+  PutLe(h, 1, 4);
+  PutLe(h, kOverlayId, 2);
+  PutLe(h, tileId, 4);
+  PutLe(h, version, 4);
+  PutLe(h, expiration, 4);
+  return h;
 }
 
 std::string Narrow(const TSharedPath& path) { return static_cast<const char*>(tq7PAString(path->GetString())); }
@@ -235,15 +352,28 @@ void BM_TilePlainCurlPostIntoTheTileFile(benchmark::State& state) {
   const std::string part = Narrow(COnlineMarkerOverlayManager::GetTilePartPath(kOverlayId, kTileId));
   const std::string tile = Narrow(COnlineMarkerOverlayManager::GetTilePath(kOverlayId, kTileId));
   CURL* c = curl_easy_init();
+  std::string reply, payload;
   for (auto _ : state) {
     FILE* f = std::fopen(part.c_str(), "wb");
     if (!f) {
       state.SkipWithError("the part file did not open");
       break;
     }
-    const CURLcode done = PostTileRequest(c, url, body, &ToFile, f);
+    reply.clear();
+    const CURLcode done = PostTileRequest(c, url, body, &Collect, &reply);
+    // The file as the client leaves it: the header marked unfinished, the
+    // tile record, then the header's values and, last, its magic.
+    const std::string unfinished = TileHeader("fail", kTileId, 0, 0);
+    PlainTile decoded;
+    bool ok = done == CURLE_OK && Unchunk(reply, payload) &&
+              std::fwrite(unfinished.data(), 1, unfinished.size(), f) == unfinished.size() &&
+              std::fwrite(payload.data(), 1, payload.size(), f) == payload.size() && DecodeTile(payload, decoded) &&
+              decoded.markers.size() == kMarkers;
+    const std::string whole = TileHeader("otil", decoded.tileId, decoded.version, uint32_t(std::time(nullptr)) + 60);
+    ok = ok && std::fseek(f, 10, SEEK_SET) == 0 && std::fwrite(whole.data() + 10, 1, 12, f) == 12 &&
+         std::fflush(f) == 0 && std::fseek(f, 0, SEEK_SET) == 0 && std::fwrite(whole.data(), 1, 4, f) == 4;
     const bool closed = std::fclose(f) == 0;
-    if (done != CURLE_OK || !closed || std::rename(part.c_str(), tile.c_str()) != 0) {
+    if (!ok || !closed || std::rename(part.c_str(), tile.c_str()) != 0) {
       state.SkipWithError("the POST into the tile file failed");
       break;
     }

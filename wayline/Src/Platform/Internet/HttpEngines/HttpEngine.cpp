@@ -36,15 +36,15 @@ int64 MonotonicUs() {
 
 void LogLine(int32 level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void LogLine(int32 level, const char* format, ...) {
-  // A line the hook's level drops is not even formatted.
+  // A line the hook's level drops is not even formatted; the others are
+  // formatted once, by the logger (not first here and then again as "%s").
   tq7Platform* platform = tq7Platform::Get();
-  if (!platform || !platform->GetLogger() || platform->GetLogger()->IsSuppressed(level)) return;
-  char text[2048];
+  tq7PLogger* logger = platform ? platform->GetLogger() : nullptr;
+  if (!logger || logger->IsSuppressed(level)) return;
   va_list args;
   va_start(args, format);
-  vsnprintf(text, sizeof text, format, args);
+  logger->Log(level, "HttpEnginePrivate::Execute", __FILE__, __LINE__, "E", format, args);
   va_end(args);
-  tq7PLogRecord::Begin(level, "HttpEnginePrivate::Execute", __FILE__, __LINE__, "E").Write("%s", text);
 }
 
 }  // namespace
@@ -428,10 +428,19 @@ void HttpEnginePrivate::Destroy() {
   if (busy && !OnOwnThread()) {
     while (IsBusy()) tq7PThread::Sleep(1);
   }
-  if (HasThread()) {
-    m_wake.Post();
-    WaitForEnd(5000);
+  const bool worker = HasThread();
+  if (worker) m_wake.Post();
+  // The worker is idle from here on (no request is taken once destroying is
+  // set) and touches neither the handle nor the share again: they are
+  // cleaned up while it wakes and leaves, not after (closing the handle's
+  // connection is the longest step of the two).
+  if (!busy || !OnOwnThread()) {
+    if (m_pCurl) curl_easy_cleanup(m_pCurl);
+    m_pCurl = nullptr;
+    if (m_pShare) tq7PRegistries::ReleaseDnsShare(m_pShare);
+    m_pShare = nullptr;
   }
+  if (worker) WaitForEnd(5000);
   if (m_pCurl) curl_easy_cleanup(m_pCurl);
   m_pCurl = nullptr;
   if (m_pShare) tq7PRegistries::ReleaseDnsShare(m_pShare);
