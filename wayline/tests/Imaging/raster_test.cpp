@@ -604,14 +604,14 @@ TEST_F(RasterTest, TexturedFillsReadTheRightTexels) {
 }
 
 TEST_F(RasterTest, PerspectiveQuadOnSixteenBits) {
-  tq7PSoftDrawContext16 dc;
+  SoftDCOwner<tq7PSoftDrawContext16> dc;
   Make(dc, 64, 64);
   tq7POffscreen tex;
   ASSERT_TRUE(tex.Create(8, 8, 16, tq7POffscreen::clrTypeBGR, 1));
   for (int32 y = 0; y < 8; ++y)
     for (int32 x = 0; x < 8; ++x) Write16(tex, x, y, uint16(((x * 4) << 11) | ((y * 8) << 5) | 1));
   ASSERT_EQ(1, dc.SetTextureBrush(&tex, 1, 0, 256, 0));
-  dc.SetPerspective(true);
+  dc.SwitchPerspective(true);
   const vec2i quad[5] = {vec2i(8, 4), vec2i(56, 4), vec2i(62, 60), vec2i(2, 60), vec2i(8, 4)};
   const int32 z[5] = {400, 400, 100, 100, 400};
   const vec2i uv[5] = {vec2i(0, 0), vec2i(8 * 16 - 1, 0), vec2i(8 * 16 - 1, 8 * 16 - 1),
@@ -625,12 +625,12 @@ TEST_F(RasterTest, PerspectiveQuadOnSixteenBits) {
   EXPECT_EQ(48u, (Read16(dc, 30, 32) >> 5) & 63);
   DumpPng("raster_perspective_quad", dc);
   // A tiled brush on 16 bits draws its texels by screen position.
-  tq7PSoftDrawContext16 tiled;
+  SoftDCOwner<tq7PSoftDrawContext16> tiled;
   Make(tiled, 16, 16);
   ASSERT_EQ(1, tiled.SetTextureBrush(&tex, 0, 0, 256, 0));
   EXPECT_EQ(1, tiled.SetTextureBrush(&tex, 1, 0, 256, 0)) << "re-initialises the tiled brush";
   const vec2i sq[5] = {vec2i(0, 0), vec2i(16, 0), vec2i(16, 16), vec2i(0, 16), vec2i(0, 0)};
-  tiled.SetPerspective(true);
+  tiled.SwitchPerspective(true);
   tiled.Polygon(sq, 5);
   EXPECT_EQ(Read16(tex, 3, 5), Read16(tiled, 11, 13));
 }

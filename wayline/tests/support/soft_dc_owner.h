@@ -31,6 +31,8 @@ class SoftDCOwner : public Context {
     this->m_maskPitch = pitch;
     this->m_maskKey = key;
   }
+  // Textured polygons with a depth per corner are sampled in perspective.
+  void SwitchPerspective(bool on) { this->m_perspectiveOn = on ? 1 : 0; }
   void SwitchShapes(bool on) { this->m_shapesOff = on ? 0 : 1; }
   void SwitchThickEngine(bool on) { this->m_useThickEngine = on ? 1 : 0; }
 };

@@ -264,14 +264,6 @@ class tq7PSoftDrawContext : public tq7PDrawContext, public tq7POffscreen {
 
   // The depth buffer, the mask and the render switches are fields that
   // the code owning them writes directly; no operation here sets them.
-  void SetDepthRange(int64 nearWeight, int64 farWeight) {
-    m_depthRange[0] = nearWeight;
-    m_depthRange[1] = farWeight;
-  }
-  void SetPerspective(bool on) { m_perspectiveOn = on ? 1 : 0; }
-  void SetSmoothTexture(bool on) { m_smoothTexture = on ? 1 : 0; }
-  void SetRenderFlags(tq7IPipelineOperations* flags) { m_renderFlags = flags; }
-  void SetDepthLineOffset(int32 offset) { m_depthLineOffset = offset; }
   int32 GetRowPitch() const { return m_rowPitch; }
   uint32 GetEdgeCapacity() const { return m_edgeTable.capacity(); }
   uint32 GetStateCount() const { return m_states.size(); }
