@@ -29,8 +29,6 @@
 
 namespace {
 
-// The map as the cache tells it: nothing to do.
-typedef TTilesDiskCache::IMapLink QuietMap;
 
 // Checks that no square gets more than its start declared.
 class Squares : public ISatelliteSquareCache {
@@ -108,7 +106,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mkdir(folder.c_str(), 0700);
   CQTreeZones zones;
   FUZZ_CHECK(zones.InitLevels(levels));
-  QuietMap map;
   HTTPOffboard offboard(nullptr, nullptr);
 
   if (kind == 0 || kind == 2) {
@@ -123,7 +120,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     TTilesDiskCache cache(wide.c_str(), 7, 1);
     FUZZ_CHECK(cache.SetupIndex(600, 1, 0.7f));
-    cache.SetMapLink(&map);
     FUZZ_CHECK(cache.Init(nullptr, &zones));
     FUZZ_CHECK(cache.SetMap(7));
     // The download writes through a map's write path into its cache (the

@@ -403,6 +403,7 @@ TEST_F(LabelPassTest, OverlayMarkerObjectsAreKeptForTheMarkers) {
   mgr->DrawOverlayMarkers();  // not the marker application: cleared only
   EXPECT_EQ(nullptr, mgr->GetOverlayMarker(1));
   mgr->ClearLabels(false);  // before the marker goes
+  manager->Shutdown();
 }
 
 TEST_F(LabelPassTest, LogosReserveTheirIconAndNameTheirPoint) {
