@@ -341,6 +341,16 @@ bool C3DFile::GetTilePOIPlaces(int32 tileIndex, uint8* bytes, uint32 bytesCapaci
     for (uint32 cls = 0; cls <= upper; ++cls) {
       const uint32 n = in.Short();
       const bool kept = cls >= minClass;
+      // a record read into place counted; true when the list is full
+      auto listed = [&](TPoiPlace& place) {
+        place.cls = uint8(cls);
+        measured(place.position, kept);
+        if (kept && count < capacity) ++count;
+        if (count < capacity) return false;
+        if (measure) measure->farthest = farthest;
+        TQ7_LOG(TQ7_LOG_WARNING, "GetTilePOIs: Not all records could be saved. Maximum allowed(%i)!", capacity);
+        return true;
+      };
       uint32 k = 0;
       // records far enough from the end are listed without a bounds check,
       // their start kept in a register
@@ -350,28 +360,14 @@ bool C3DFile::GetTilePOIPlaces(int32 tileIndex, uint8* bytes, uint32 bytesCapaci
         TPoiPlace& place = count < capacity ? places[count] : spare;
         place.offset = uint32(p - bytes);
         p = TQ7SkipPoiRecordAt(p, uint8(cls), tileX, tileY, place.position);
-        place.cls = uint8(cls);
-        measured(place.position, kept);
-        if (kept && count < capacity) ++count;
-        if (count >= capacity) {
-          if (measure) measure->farthest = farthest;
-          TQ7_LOG(TQ7_LOG_WARNING, "GetTilePOIs: Not all records could be saved. Maximum allowed(%i)!", capacity);
-          return true;
-        }
+        if (listed(place)) return true;
       }
       if (in.ok) in.pos = p;
       for (; in.ok && k < n; ++k) {
         TPoiPlace& place = count < capacity ? places[count] : spare;
         place.offset = uint32(in.pos - bytes);
         if (!TQ7SkipPoiRecord(in, uint8(cls), tileX, tileY, place.position)) break;
-        place.cls = uint8(cls);
-        measured(place.position, kept);
-        if (kept && count < capacity) ++count;
-        if (count >= capacity) {
-          if (measure) measure->farthest = farthest;
-          TQ7_LOG(TQ7_LOG_WARNING, "GetTilePOIs: Not all records could be saved. Maximum allowed(%i)!", capacity);
-          return true;
-        }
+        if (listed(place)) return true;
       }
       if (measure) measure->farthest = farthest;
       if (!in.ok) {
