@@ -176,25 +176,24 @@ TEST_F( ByteImageTest, RescaleHalvesThenInterpolates )
 	EXPECT_EQ( dL.size(), 0 );
 }
 
-TEST_F( ByteImageTest, EnlargingMatchesThePixelByPixelBlend )
+namespace
 {
-	// Enlarging (no halving) blends each target pixel from its two source columns and rows:
-	// h = ( 1 - ax ) p0 + ax p1 per source row, then h1 ay + h0 ( 1 - ay ), toward zero. Widths
-	// around the eight- and 32-pixel batches and the row's last bytes.
-	struct Case { int32 sw, sh, w, h; };
-	std::mt19937 rngL( 7 );
-	for( const Case& cL : { Case{ 128, 128, 512, 512 }, Case{ 5, 3, 37, 9 }, Case{ 9, 7, 31, 33 }, Case{ 33, 2, 200, 65 }, Case{ 1, 4, 3, 4 }, Case{ 64, 64, 65, 640 } } )
+	struct BlendCase { int32 sw, sh, w, h; };
+
+	/** the pixels of a rescale of a random swA x shA image that differ from blending each
+	 *  target pixel from its two source columns and rows: h = ( 1 - ax ) p0 + ax p1 per
+	 *  source row, then h1 ay + h0 ( 1 - ay ), toward zero */
+	int32 pixelsOffThePixelByPixelBlend( const BlendCase& cA, std::mt19937& rngA )
 	{
-		eim_ByteImage srcL( cL.sw, cL.sh, false );
-		for( int32 iL = 0; iL < cL.sw * cL.sh; iL++ ) srcL.data()[ iL ] = uint8( rngL() );
+		eim_ByteImage srcL( cA.sw, cA.sh, false );
+		for( int32 iL = 0; iL < cA.sw * cA.sh; iL++ ) srcL.data()[ iL ] = uint8( rngA() );
 		eim_ByteImage dL;
-		dL.rescale( srcL, cL.w, cL.h );
-		ASSERT_EQ( dL.width(), cL.w );
-		ASSERT_EQ( dL.height(), cL.h );
-		const std::vector< eim_AxisSample > colsL = eim_axisSamples( cL.w, cL.sw ), rowsL = eim_axisSamples( cL.h, cL.sh );
+		dL.rescale( srcL, cA.w, cA.h );
+		if( dL.width() != cA.w || dL.height() != cA.h ) return cA.w * cA.h;
+		const std::vector< eim_AxisSample > colsL = eim_axisSamples( cA.w, cA.sw ), rowsL = eim_axisSamples( cA.h, cA.sh );
 		int32 wrongL = 0;
-		for( int32 yL = 0; yL < cL.h; yL++ )
-			for( int32 xL = 0; xL < cL.w; xL++ )
+		for( int32 yL = 0; yL < cA.h; yL++ )
+			for( int32 xL = 0; xL < cA.w; xL++ )
 			{
 				const eim_AxisSample& cxL = colsL[ size_t( xL ) ];
 				const eim_AxisSample& cyL = rowsL[ size_t( yL ) ];
@@ -202,8 +201,28 @@ TEST_F( ByteImageTest, EnlargingMatchesThePixelByPixelBlend )
 				const uint8 wantL = uint8( uint32( hL( cyL.i1 ) * cyL.a + hL( cyL.i0 ) * ( 1.0f - cyL.a ) ) );
 				wrongL += dL.pixel( xL, yL ) != wantL;
 			}
-		EXPECT_EQ( wrongL, 0 ) << cL.sw << "x" << cL.sh << " to " << cL.w << "x" << cL.h;
+		return wrongL;
 	}
+}
+
+TEST_F( ByteImageTest, EnlargingMatchesThePixelByPixelBlend )
+{
+	// Enlarging (no halving): widths around the eight- and 32-pixel batches and the row's last
+	// bytes; eight target columns read at most eight source columns here
+	std::mt19937 rngL( 7 );
+	for( const BlendCase& cL : { BlendCase{ 128, 128, 512, 512 }, BlendCase{ 5, 3, 37, 9 }, BlendCase{ 9, 7, 31, 33 }, BlendCase{ 33, 2, 200, 65 },
+	                             BlendCase{ 1, 4, 3, 4 }, BlendCase{ 64, 64, 65, 640 }, BlendCase{ 2, 2, 8, 8 }, BlendCase{ 100, 3, 101, 3 } } )
+		EXPECT_EQ( pixelsOffThePixelByPixelBlend( cL, rngL ), 0 ) << cL.sw << "x" << cL.sh << " to " << cL.w << "x" << cL.h;
+}
+
+TEST_F( ByteImageTest, ReducingByLessThanHalfMatchesThePixelByPixelBlend )
+{
+	// Reductions by less than half are blended without halving: eight target columns then read
+	// up to 16 source columns, or more as the step nears two, the last ones the row's last
+	std::mt19937 rngL( 11 );
+	for( const BlendCase& cL : { BlendCase{ 200, 50, 150, 40 }, BlendCase{ 31, 9, 17, 5 }, BlendCase{ 256, 256, 150, 130 }, BlendCase{ 199, 3, 100, 2 },
+	                             BlendCase{ 17, 17, 9, 16 }, BlendCase{ 1000, 3, 501, 2 }, BlendCase{ 64, 8, 63, 8 } } )
+		EXPECT_EQ( pixelsOffThePixelByPixelBlend( cL, rngL ), 0 ) << cL.sw << "x" << cL.sh << " to " << cL.w << "x" << cL.h;
 }
 
 TEST_F( ByteImageTest, RescaleTakesAFloatSourceAsItsTruncatedBytes )

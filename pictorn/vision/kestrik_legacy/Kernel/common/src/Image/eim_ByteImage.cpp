@@ -174,6 +174,96 @@ namespace
 		for( int32 iL = 0; iL < widthA; iL++ ) outA[ iL ] = bA[ iL ] * valuesA[ i0A[ iL ] ] + aA[ iL ] * valuesA[ i1A[ iL ] ];
 	}
 
+	/** The columns of a rescale in batches of eight for blendColumnsAvx2: per batch the first
+	 *  source index it reads, the way it reads its values (from one 8-float window at that
+	 *  index, from two such windows one after the other, or column by column where the batch
+	 *  spans more than 16 source columns) and the columns' two indices relative to the first.
+	 *  A rescale's steps stay below two source columns (it halves before), so eight columns
+	 *  span at most 16. */
+	struct ColumnBatches
+	{
+		enum Kind : int32 { ONE_WINDOW, TWO_WINDOWS, BY_COLUMN };
+		std::vector< int32 > first, kind, index0, index1;
+
+		ColumnBatches( const int32* i0A, const int32* i1A, int32 widthA )
+		{
+			const size_t nL = size_t( widthA / 8 );
+			first.resize( nL );
+			kind.resize( nL );
+			index0.resize( 8 * nL );
+			index1.resize( 8 * nL );
+			for( size_t bL = 0; bL < nL; bL++ )
+			{
+				const int32* b0L = i0A + 8 * bL;
+				const int32* b1L = i1A + 8 * bL;
+				int32 loL = b0L[ 0 ], hiL = b1L[ 0 ];
+				for( int32 kL = 0; kL < 8; kL++ )
+				{
+					loL = mini( loL, mini( b0L[ kL ], b1L[ kL ] ) );
+					hiL = maxi( hiL, maxi( b0L[ kL ], b1L[ kL ] ) );
+				}
+				kind[ bL ] = hiL - loL < 8 ? ONE_WINDOW : ( hiL - loL < 16 ? TWO_WINDOWS : BY_COLUMN );
+				first[ bL ] = loL;
+				for( int32 kL = 0; kL < 8; kL++ )
+				{
+					index0[ 8 * bL + size_t( kL ) ] = b0L[ kL ] - first[ bL ];
+					index1[ 8 * bL + size_t( kL ) ] = b1L[ kL ] - first[ bL ];
+				}
+			}
+		}
+	};
+
+#if defined( __x86_64__ ) && defined( __GNUC__ )
+	/** the values at indicesA (each below 16) of the 16 floats from pA on */
+	__attribute__( ( target( "avx2" ) ) ) inline __m256 fromTwoWindows( const float* pA, __m256i indicesA )
+	{
+		const __m256 loL = _mm256_permutevar8x32_ps( _mm256_loadu_ps( pA ), indicesA );
+		const __m256 hiL = _mm256_permutevar8x32_ps( _mm256_loadu_ps( pA + 8 ), indicesA );
+		// bit 3 of an index, moved to the sign bit, picks the second window
+		return _mm256_blendv_ps( loL, hiL, _mm256_castsi256_ps( _mm256_slli_epi32( indicesA, 28 ) ) );
+	}
+
+	/** blendColumns eight columns at a time: the same float multiplies and addition in each
+	 *  lane. valuesA has room for 16 floats past the row's last. */
+	__attribute__( ( target( "avx2" ) ) ) void blendColumnsAvx2( const uint8* __restrict rowA, int32 rowWidthA, const ColumnBatches& batchesA,
+	                                                              const int32* __restrict i0A, const int32* __restrict i1A,
+	                                                              const float* __restrict aA, const float* __restrict bA,
+	                                                              float* __restrict valuesA, float* __restrict outA, int32 widthA )
+	{
+		int32 iL = 0;
+		for( ; iL + 8 <= rowWidthA; iL += 8 )
+			_mm256_storeu_ps( valuesA + iL, _mm256_cvtepi32_ps( _mm256_cvtepu8_epi32( _mm_loadl_epi64( reinterpret_cast< const __m128i* >( rowA + iL ) ) ) ) );
+		for( ; iL < rowWidthA; iL++ ) valuesA[ iL ] = float( rowA[ iL ] );
+		const size_t nL = batchesA.first.size();
+		for( size_t bL = 0; bL < nL; bL++ )
+		{
+			const __m256i j0L = _mm256_loadu_si256( reinterpret_cast< const __m256i* >( batchesA.index0.data() + 8 * bL ) );
+			const __m256i j1L = _mm256_loadu_si256( reinterpret_cast< const __m256i* >( batchesA.index1.data() + 8 * bL ) );
+			const float* pL = valuesA + batchesA.first[ bL ];
+			const size_t cL = 8 * bL;
+			__m256 v0L, v1L;
+			if( batchesA.kind[ bL ] == ColumnBatches::ONE_WINDOW )
+			{
+				const __m256 wL = _mm256_loadu_ps( pL );
+				v0L = _mm256_permutevar8x32_ps( wL, j0L );
+				v1L = _mm256_permutevar8x32_ps( wL, j1L );
+			}
+			else if( batchesA.kind[ bL ] == ColumnBatches::TWO_WINDOWS )
+			{
+				v0L = fromTwoWindows( pL, j0L );
+				v1L = fromTwoWindows( pL, j1L );
+			}
+			else
+			{
+				for( size_t kL = cL; kL < cL + 8; kL++ ) outA[ kL ] = bA[ kL ] * valuesA[ i0A[ kL ] ] + aA[ kL ] * valuesA[ i1A[ kL ] ];
+				continue;
+			}
+			_mm256_storeu_ps( outA + cL, _mm256_add_ps( _mm256_mul_ps( _mm256_loadu_ps( bA + cL ), v0L ), _mm256_mul_ps( _mm256_loadu_ps( aA + cL ), v1L ) ) );
+		}
+		for( int32 cL = int32( 8 * nL ); cL < widthA; cL++ ) outA[ cL ] = bA[ cL ] * valuesA[ i0A[ cL ] ] + aA[ cL ] * valuesA[ i1A[ cL ] ];
+	}
+#endif
+
 	/** a float stored in 8 bits: toward zero into uint32 (negative and NaN 0, beyond the range the largest), low 8 bits */
 	inline uint8 truncated( float vA )
 	{
@@ -591,7 +681,7 @@ ets_IntRect eim_ByteImage::rescale( const eim_Image& imageA, const ets_IntRect& 
 	uint8* __restrict dstL = dataE;
 	const std::vector< eim_AxisSample > columnsL = eim_axisSamples( widthA, wL ), rowsL = eim_axisSamples( heightA, hL );
 	// the blends of two rows, the columns' weights and their complements, a source row in float
-	std::vector< float > blendsL( 4 * size_t( widthA ) + size_t( wL ) );
+	std::vector< float > blendsL( 4 * size_t( widthA ) + size_t( wL ) + 16 );
 	std::vector< int32 > indicesL( 2 * size_t( widthA ) );
 	float* blend0L = blendsL.data();
 	float* blend1L = blend0L + widthA;
@@ -608,7 +698,16 @@ ets_IntRect eim_ByteImage::rescale( const eim_Image& imageA, const ets_IntRect& 
 		complementsL[ iL ] = 1.0f - columnsL[ size_t( iL ) ].a;
 	}
 	int32 row0L = -1, row1L = -1;
+#if defined( __x86_64__ ) && defined( __GNUC__ )
+	const ColumnBatches batchesL( i0L, i1L, useAvx2G ? widthA : 0 );
+	auto blendRow = [ & ]( int32 yA, float* outA )
+	{
+		if( useAvx2G ) blendColumnsAvx2( srcL + int64( yA ) * wL, wL, batchesL, i0L, i1L, weightsL, complementsL, valuesL, outA, widthA );
+		else blendColumns( srcL + int64( yA ) * wL, wL, i0L, i1L, weightsL, complementsL, valuesL, outA, widthA );
+	};
+#else
 	auto blendRow = [ & ]( int32 yA, float* outA ) { blendColumns( srcL + int64( yA ) * wL, wL, i0L, i1L, weightsL, complementsL, valuesL, outA, widthA ); };
+#endif
 	for( int32 jL = 0; jL < heightA; jL++ )
 	{
 		const eim_AxisSample& sL = rowsL[ size_t( jL ) ];
