@@ -514,6 +514,17 @@ void tq7PWStringBase::KeepAfterLastOf(const wchar* set) {
 
 double tq7PWStringBase::ToDouble(uint32 start, uint32 count) const {
   Range<wchar> r = Span(GetString(), GetLength(), start, count);
+  // A short text of ASCII units (every number's) is read from the stack: its
+  // UTF-8 form is the same bytes.
+  char digits[64];
+  if (r.n < sizeof digits) {
+    uint32 n = 0;
+    for (; n < r.n && r.p[n] < 0x80; ++n) digits[n] = char(r.p[n]);
+    if (n == r.n) {
+      digits[n] = 0;
+      return std::strtod(digits, nullptr);
+    }
+  }
   tq7PAString narrow(r.p, r.n);
   return std::strtod(narrow.GetString(), nullptr);
 }

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstdlib>
 #include <cwctype>
 #include <string>
 
@@ -185,6 +187,40 @@ TEST_F(StringOpsTest, Numbers) {
   EXPECT_EQ(3105u, tq7PAString("ab").Hash());
   EXPECT_EQ(3105u, tq7PWString(u"ab").Hash());
   EXPECT_EQ(uint32(-61 * 31 - 87), tq7PAString("\xC3\xA9").Hash());  // bytes are signed
+}
+
+// A wide text's number is the number of its UTF-8 form, whether the text is
+// short ASCII, long, or holds other characters, over any part of it.
+TEST_F(StringOpsTest, AWideNumberIsTheNumberOfItsUtf8Form) {
+  const std::u16string longDigits = u"1." + std::u16string(70, u'5');
+  const struct {
+    std::u16string text;
+    uint32 start, count;
+    double want;
+  } cases[] = {
+      {u"42.4312345", 0, 0, 42.4312345},
+      {u"  -1e-3x", 0, 0, -1e-3},
+      {u"lat=1.5;", 4, 3, 1.5},
+      {u"1.25\u00e9", 0, 0, 1.25},           // a character beyond ASCII after the digits
+      {u"\u00e91.25", 0, 0, 0.0},            // and before them
+      {u"7\u00e9", 1, 0, 0.0},
+      {u"12\u20ac", 0, 2, 12.0},             // the count stops before the euro sign
+      {u"1\u0135", 0, 0, 1.0},               // a unit whose low byte is a digit
+      {u"1234", 0, 2, 12.0},
+      {u"1.5e3", 0, 3, 1.5},
+      {longDigits, 0, 0, 1.5555555555555556},  // longer than the short form
+      {longDigits.substr(0, 63), 0, 0, 1.5555555555555556},
+      {u"", 0, 0, 0.0},
+      {u"3.5", 9, 0, 0.0},  // a start past the end
+  };
+  for (const auto& c : cases) {
+    const tq7PWString w(c.text.c_str());
+    const std::u16string part = c.text.substr(std::min<size_t>(c.start, c.text.size()), c.count == 0 ? std::u16string::npos : c.count);
+    const tq7PAString utf8(part.c_str(), uint32(part.size()));
+    SCOPED_TRACE(utf8.GetString());
+    EXPECT_EQ(c.want, w.ToDouble(c.start, c.count));
+    EXPECT_EQ(std::strtod(utf8.GetString(), nullptr), w.ToDouble(c.start, c.count));
+  }
 }
 
 TEST_F(StringOpsTest, Encodings) {
