@@ -83,21 +83,21 @@ int32 WebAddressCount(const tq7Api::IContactInfo& c) {
   return n;
 }
 
-bool WebAddress(const tq7Api::IContactInfo& c, int32 index, tq7PWString& out) {
+bool WebAddress(const tq7Api::IContactInfo& c, int32 index, tq7ApiImpl::TStringImpl& out) {
   for (int i = 0; i < c.Count(); ++i) {
     if (c.GetType(i) != 2 || c.GetValue(i).GetLength() == 0 || index-- > 0) continue;
-    out = c.GetValue(i).GetBuffer();
+    out.Assign(c.GetValue(i).GetBuffer());
     return true;
   }
   return false;
 }
 
-bool FirstContact(const tq7Api::IContactInfo& c, int32 kind, tq7PWString& out) {
+bool FirstContact(const tq7Api::IContactInfo& c, int32 kind, tq7ApiImpl::TStringImpl& out) {
   for (int i = 0; i < c.Count(); ++i) {
     if (c.GetType(i) != kind) continue;
     const tq7Api::IString* v = &c.GetValue(i);
     if (!v || v->GetLength() == 0) return false;
-    out = v->GetBuffer();
+    out.Assign(v->GetBuffer());
     return true;
   }
   return false;
@@ -143,30 +143,51 @@ const wchar* ILmxElement::TagOf(int32 type) { return type > 0 && type < kTypeCou
 int32 ILmxElement::TypeByName(const wchar* name) {
   if (!name) return -1;
   // A document names the same few elements over and over: the answers for
-  // the names met last are kept (per thread, as the parsers run on any), each
-  // in a slot chosen by a hash of all its characters (names of one document
-  // share their prefix and often their length and last letter), so a name
-  // met before costs one comparison instead of a search for every tag.
+  // the names met are kept (per thread, as the parsers run on any) in a table
+  // of 64 slots. A name's first slot comes from its length and three of its
+  // characters (names of one document share their prefix), the next free one
+  // on a clash, so a name met before costs a few comparisons instead of a
+  // search for every tag. A table holding 48 names is emptied before the next
+  // is kept.
   struct TSeen {
     std::u16string name;
     int32 type = -1;
+    bool used = false;
   };
-  thread_local TSeen seen[64];
-  uint32 hash = 2166136261u;
-  size_t length = 0;
-  for (; name[length]; ++length) hash = (hash ^ uint32(name[length])) * 16777619u;
+  struct TSeenTable {
+    TSeen slots[64];
+    uint32 used = 0;
+  };
+  thread_local TSeenTable seen;
+  const size_t length = std::char_traits<char16_t>::length(name);
   if (length == 0) return -1;  // no tag is found in an empty name
-  TSeen& slot = seen[(hash ^ hash >> 15) & 63u];
-  if (slot.name.size() == length && std::char_traits<char16_t>::compare(slot.name.data(), name, length) == 0)
-    return slot.type;
+  uint32 hash = uint32(length) * 0x9E3779B1u ^ uint32(name[length - 1]) ^ uint32(name[length / 2]) << 8 ^
+                uint32(name[length * 3 / 4]) << 16;
+  hash ^= hash >> 15;
+  hash *= 0x85EBCA6Bu;
+  hash ^= hash >> 13;
+  uint32 at = hash & 63u;
+  for (; seen.slots[at].used; at = (at + 1) & 63u) {
+    const TSeen& slot = seen.slots[at];
+    if (slot.name.size() == length && std::char_traits<char16_t>::compare(slot.name.data(), name, length) == 0)
+      return slot.type;
+  }
   int32 found = -1;
   for (int32 type : kSearchOrder)
     if (TQ7StrStr(name, kTags[type])) {
       found = type;
       break;
     }
+  if (seen.used >= 48) {
+    for (TSeen& slot : seen.slots) slot.used = false;  // their room is kept
+    seen.used = 0;
+    at = hash & 63u;
+  }
+  TSeen& slot = seen.slots[at];
   slot.name.assign(name, length);
   slot.type = found;
+  slot.used = true;
+  ++seen.used;
   return found;
 }
 
@@ -200,6 +221,10 @@ void ILmxElement::ReserveChildren(size_t count) {
 
 bool ILmxElement::Append(ILmxElement* child) {
   if (!child) return false;
+  // An element read from a document gets room for eight children with its
+  // first (a landmark has five, its coordinates four), not the vector's
+  // growth through one, two and four.
+  if (m_children.capacity() == 0) ReserveChildren(8);
   try {
     m_children.push_back(child);
   } catch (...) {
@@ -403,21 +428,21 @@ int32 CLmxTextElement::AddressFieldOf(int32 type) {
 bool CLmxTextElement::Build(ILmxElement* parent, CLmxLandmark* l, bool& empty) {
   empty = true;
   if (!l) return false;
-  m_value.Empty();
+  m_value.Assign(u"");
   const int32 type = GetType();
   if (type == kName) {
     if (TypeOf(parent) == kLandmark) {
-      m_value = l->GetName().GetBuffer();
+      m_value.Assign(l->GetName().GetBuffer());
     } else if (TypeOf(parent) == kCategory) {
       int32 i = l->nextCategory++;
       CJSRLandmarkCategoryRecord* c = l->GetCategory(i);
-      if (c) m_value = c->GetName().GetBuffer();
+      if (c) m_value.Assign(c->GetName().GetBuffer());
     } else {
       return Fail(__LINE__);
     }
   } else if (type == kDescription) {
     if (TypeOf(parent) == kLandmark) {
-      m_value = l->GetDescription().GetBuffer();
+      m_value.Assign(l->GetDescription().GetBuffer());
     } else if (TypeOf(parent) != kLandmarkCollection) {
       return Fail(__LINE__);
     }
@@ -426,7 +451,7 @@ bool CLmxTextElement::Build(ILmxElement* parent, CLmxLandmark* l, bool& empty) {
   } else if (type == kUrl) {
     WebAddress(l->GetContactInfo(), l->nextMediaLink++, m_value);
   } else if (AddressFieldOf(type) >= 0) {
-    m_value = l->GetAddressInfo().GetField(uint32(AddressFieldOf(type))).GetBuffer();
+    m_value.Assign(l->GetAddressInfo().GetField(uint32(AddressFieldOf(type))).GetBuffer());
   } else {
     return false;  // mime is never written
   }
@@ -435,17 +460,18 @@ bool CLmxTextElement::Build(ILmxElement* parent, CLmxLandmark* l, bool& empty) {
 }
 
 bool CLmxTextElement::SetText(const tq7PWString& text) {
-  m_value = text.GetString();
+  m_value.Assign(text.GetString());
   return true;
 }
 
 bool CLmxTextElement::WriteContent(tq7PStream& s) {
-  return WriteEscaped(s, m_value.GetString()) && s.WriteString(kLineEnd);
+  return WriteEscaped(s, m_value.GetBuffer()) && s.WriteString(kLineEnd);
 }
 
 bool CLmxTextElement::Apply(ILmxElement* parent, CLmxLandmark& l) {
   const int32 type = GetType(), p = TypeOf(parent);
-  tq7ApiImpl::TStringImpl value(m_value.GetString());
+  // the record takes its copy of the element's text
+  const tq7ApiImpl::TStringImpl& value = m_value;
   switch (type) {
     case kName:
       if (p == kLandmark) {

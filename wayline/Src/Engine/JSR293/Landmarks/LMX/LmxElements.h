@@ -189,12 +189,13 @@ class CLmxTextElement : public ILmxElement {
   bool SetText(const tq7PWString& text) override;
   bool WriteContent(tq7PStream& stream) override;
   bool Apply(ILmxElement* parent, CLmxLandmark& landmark) override;
-  const tq7PWString& GetValue() const { return m_value; }
+  const tq7PWString& GetValue() const { return m_value.Wide(); }
   // The address field index of an address element, or -1.
   static int32 AddressFieldOf(int32 type);
 
  private:
-  tq7PWString m_value;
+  // the record's own text type, which the record's setters take as it is
+  tq7ApiImpl::TStringImpl m_value;
 };
 
 // Latitude and longitude (double), altitude, the accuracies and the
