@@ -6,6 +6,13 @@
 // tree per document both ways (the exchange's design): on import from the
 // tags read, on export from each landmark, which is written to the string's
 // memory stream in pieces of 32 KB.
+//
+// The import does more than the reader beside it: it measures the document
+// (the string's length is counted unit by unit; the reader is handed the
+// length), builds an element per tag, converts the texts into numbers, times
+// and fields of 5,000 landmark records in a list, and frees the tree and the
+// list. The exchange's reader alone, copying each text as the libxml2 reader
+// does, is the pair of the same work (BM_ReaderCopiesTexts).
 #include <benchmark/benchmark.h>
 #include <libxml/xmlreader.h>
 #include <libxml/xmlwriter.h>
@@ -13,8 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "Engine/JSR293/Landmarks/LMX/LmxParser.h"
 #include "Engine/JSR293/Landmarks/LmxConverter.h"
 #include "Platform/Startup/StaticData.h"
+#include "Platform/Streams/MemStream.h"
 #include "Platform/TQ7Time.h"
 
 namespace {
@@ -66,6 +75,35 @@ void BM_ImportFromString(benchmark::State& state) {
   if (n != size_t(kLandmarks) * state.iterations()) state.SkipWithError("not every landmark imported");
 }
 
+// Each text the exchange's reader reports, copied.
+class TTextCopies : public ILmxParserObserver {
+ public:
+  std::vector<std::u16string> copies;
+  bool OnStartElement(const tq7PWString&) override { return true; }
+  bool OnText(const tq7PWString& text) override {
+    copies.emplace_back(text.GetString());
+    return true;
+  }
+  bool OnEndElement(const tq7PWString&) override { return true; }
+};
+
+void BM_ReaderCopiesTexts(benchmark::State& state) {
+  const tq7ApiImpl::TStringImpl& doc = Document();
+  wchar* units = const_cast<wchar*>(doc.GetBuffer());
+  const uint32 size = uint32(doc.GetLength()) * 2;
+  size_t texts = 0;
+  for (auto _ : state) {
+    tq7PBinMem memory(units, size);
+    TTextCopies observer;
+    CLmxParser parser;
+    parser.Set(&memory, &observer);
+    if (!parser.Parse()) state.SkipWithError("the document was not read");
+    texts += observer.copies.size();
+  }
+  // the texts of one document, as many as the libxml2 reader's
+  state.counters["texts"] = double(texts) / double(state.iterations());
+}
+
 void BM_Libxml2ReaderCopiesTexts(benchmark::State& state) {
   const tq7ApiImpl::TStringImpl& doc = Document();
   const char* bytes = reinterpret_cast<const char*>(doc.GetBuffer());
@@ -81,7 +119,7 @@ void BM_Libxml2ReaderCopiesTexts(benchmark::State& state) {
     texts += copies.size();
     xmlFreeTextReader(r);
   }
-  benchmark::DoNotOptimize(texts);
+  state.counters["texts"] = double(texts) / double(state.iterations());
 }
 
 void BM_ExportToString(benchmark::State& state) {
@@ -139,6 +177,7 @@ void BM_Libxml2WriterWritesTheTree(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ImportFromString)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReaderCopiesTexts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Libxml2ReaderCopiesTexts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportToString)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Libxml2WriterWritesTheTree)->Unit(benchmark::kMillisecond);
