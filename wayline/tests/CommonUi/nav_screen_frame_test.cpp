@@ -571,8 +571,7 @@ class JunctionArtwork {
   }
 
  private:
-  tq7Api::Icon::Service scratch;  // the piece set's own service, never drawn from
-  guidance_test::SyntheticPieces pieces{scratch};
+  guidance_test::SyntheticPieces pieces;
 };
 
 // The guidance frame in portrait by day: the panel shows the junction
@@ -1746,7 +1745,6 @@ class NavScreenJunctionTest : public NavScreenFrameTest {
       EXPECT_GT(panel->GetImageWidth(), row) << "three lanes side by side";
     }
   }
-  tq7Api::Icon::Service scratch;
   // The guided route's traffic as the navigation service's route walk
   // leaves it: one event ending distanceToEnd metres before the
   // destination, length metres long, five minutes of delay, the test icon.
@@ -1768,7 +1766,7 @@ class NavScreenJunctionTest : public NavScreenFrameTest {
     bool changed = false;
     return table->ReplaceTrafficData(guided->GetRouteId(), tiles, events, 0, changed) && changed;
   }
-  guidance_test::SyntheticPieces lanePieces{scratch};
+  guidance_test::SyntheticPieces lanePieces;
   // Icons written as plain vector plates (pictures drawn at their natural
   // size, such as road shields).
   std::vector<uint32> plates;

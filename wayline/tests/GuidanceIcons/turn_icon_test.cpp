@@ -1,5 +1,5 @@
-// The junction picture over a synthetic icon set: piece numbers, the rounds
-// and order of pieces, colours by day and night, the cache signature with
+// The junction picture over a synthetic icon set in a real icon database:
+// piece numbers, the rounds and order of pieces, colours by day and night, the cache signature with
 // textures, centring within the square and the per-pixel compositing rules.
 #include <gtest/gtest.h>
 
@@ -50,7 +50,7 @@ class TurnIconTest : public testing_platform::PlatformTest {
     PlatformTest::SetUp();
     // Arms, ring, marks and route arrows drawn as shapes in the key colours.
     guidance_test::AddJunctionArtwork(pieces);
-    icon.SetIconService(&service);
+    ASSERT_NO_FATAL_FAILURE(Reopen());
     CurrentMapServiceStyle() = TMapServiceStyle();
   }
   void TearDown() override {
@@ -71,8 +71,51 @@ class TurnIconTest : public testing_platform::PlatformTest {
     return out;
   }
 
-  tq7Api::Icon::Service service;
-  SyntheticPieces pieces{service};
+  // The pieces as they are now in a new icon database, the junction icon
+  // drawing from it.
+  void Reopen() {
+    service = pieces.Open();
+    ASSERT_NE(nullptr, service);
+    icon.SetIconService(service);
+  }
+  // The pieces the icon service has drawn (its cache holds an image of them
+  // at some size up to side x side).
+  std::set<uint32> Drawn(int32 side) const {
+    std::set<uint32> out;
+    for (const auto& p : pieces.pieces)
+      for (int32 h = 1; h <= side && !out.count(p.first); ++h)
+        for (int32 w = 1; w <= side; ++w)
+          if (service->IsCached(p.first, w, h, 32)) {
+            out.insert(p.first);
+            break;
+          }
+    return out;
+  }
+  // Whether, on the middle row of the pixels of colour `under`, a pixel of
+  // colour `over` lies between two of them: drawn over them, not beside.
+  static bool OverTheMiddleRow(const Bitmap32& b, uint32 under, uint32 over) {
+    int32 top = -1, bottom = -1;
+    for (int32 y = 0; y < b.h; ++y)
+      for (int32 x = 0; x < b.w; ++x)
+        if (b.At(x, y) == under) {
+          if (top < 0) top = y;
+          bottom = y;
+        }
+    if (top < 0) return false;
+    const int32 y = (top + bottom) / 2;
+    int32 left = -1, right = -1;
+    for (int32 x = 0; x < b.w; ++x)
+      if (b.At(x, y) == under) {
+        if (left < 0) left = x;
+        right = x;
+      }
+    for (int32 x = left + 1; x < right; ++x)
+      if (b.At(x, y) == over) return true;
+    return false;
+  }
+
+  SyntheticPieces pieces;
+  tq7Api::Icon::Service* service = nullptr;
   CAbstractGeometry geometry;
   Textures host;  // outlives the icon, which deletes its texture there
   CTurnAGIcon icon;
@@ -108,12 +151,14 @@ TEST_F(TurnIconTest, BelowSixtyFourOnlyTheFillRoundIsDrawn) {
   // The pieces of the layout variant that fills the square best.
   auto arm = [&](int32 d, int32 v) { return CTurnAGIcon::JunctionArmIconNumber(d, v, icon.IsNarrowArms()); };
   auto arrow = [&] { return CTurnAGIcon::JunctionArrowIconNumber(13, false, icon.IsAlternateArrows()); };
-  EXPECT_EQ((std::vector<uint32>{arm(2, 1), arm(8, 1), arrow()}), pieces.order)
-      << "fill arms at 3 and 9, then the arrow";
-  pieces.order.clear();
+  EXPECT_EQ((std::set<uint32>{arm(2, 1), arm(8, 1), arrow()}), Drawn(48)) << "fill arms at 3 and 9 and the arrow";
+  // The arrow (white by day) across the fill arms (grey).
+  EXPECT_TRUE(OverTheMiddleRow(small, 0xFFAFAFAFu, 0xFFFFFFFFu)) << "the arrow drawn after the arms";
+  ASSERT_NO_FATAL_FAILURE(Reopen());
   Bitmap32 big(64, 64);
   ASSERT_EQ(0, icon.Render(big, false));
-  EXPECT_EQ((std::vector<uint32>{arm(2, 0), arm(8, 0), arm(2, 1), arm(8, 1), arrow()}), pieces.order);
+  EXPECT_EQ((std::set<uint32>{arm(2, 0), arm(8, 0), arm(2, 1), arm(8, 1), arrow()}), Drawn(64));
+  EXPECT_TRUE(OverTheMiddleRow(big, 0xFFAFAFAFu, 0xFFFFFFFFu));
 }
 
 TEST_F(TurnIconTest, RoundaboutDrawsTheRingFirstThenArmsThenTheArrow) {
@@ -121,7 +166,9 @@ TEST_F(TurnIconTest, RoundaboutDrawsTheRingFirstThenArmsThenTheArrow) {
   ASSERT_EQ(16, icon.GetTemplate());
   Bitmap32 bitmap(64, 64);
   ASSERT_EQ(0, icon.Render(bitmap, false));
-  EXPECT_EQ((std::vector<uint32>{28050, 28062, 28074, 28049, 28061, 28073, 28088}), pieces.order);
+  // The rings, the arms at 3 and 9 in both rounds and the arrow.
+  EXPECT_EQ((std::set<uint32>{28050, 28062, 28074, 28049, 28061, 28073, 28088}), Drawn(64));
+  EXPECT_TRUE(OverTheMiddleRow(bitmap, 0xFFAFAFAFu, 0xFFFFFFFFu)) << "the arrow drawn after the ring and arms";
 }
 
 TEST_F(TurnIconTest, DayAndNightColours) {
@@ -290,6 +337,7 @@ TEST_F(TurnIconTest, TheComposedPictureStaysInsideTheSquareAndIsCentred) {
   // Solid pieces, so that every placed piece shows its whole box.
   for (auto& entry : pieces.pieces) entry.second = {entry.second.size, kArrow, nullptr};
   pieces.Add(28029, 400, 90, kArrow);  // an arrow far larger than the arms
+  ASSERT_NO_FATAL_FAILURE(Reopen());
   Bitmap32 bitmap(96, 64);
   ASSERT_EQ(0, icon.Render(bitmap, false));
   int32 left = 1000, right = -1, top = 1000, bottom = -1;
@@ -318,6 +366,7 @@ TEST_F(TurnIconTest, UnclassifiableGeometryAndMissingPieces) {
   Bitmap32 none(0, 0);
   EXPECT_EQ(-15, icon.Render(none, false));
   pieces.pieces.erase(28029);
+  ASSERT_NO_FATAL_FAILURE(Reopen());
   EXPECT_EQ(-11, icon.Render(bitmap, false)) << "the arrow's size is unknown";
 }
 
