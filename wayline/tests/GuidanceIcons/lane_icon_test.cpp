@@ -12,6 +12,7 @@
 #include "guidance_artwork.h"
 #include "icon_pictures.h"
 #include "platform_fixture.h"
+#include "support/picture_textures.h"
 #include "support/synthetic_pieces.h"
 
 namespace {
@@ -244,28 +245,16 @@ TEST_F(LaneIconTest, Failures) {
 }
 
 TEST_F(LaneIconTest, EveryTextureRequestMakesANewTexture) {
-  struct Host : ITextureAtlasHost {
-    uint32 LoadTexture(const TTextureParam& param, const void* pixels, int32) override {
-      sizes.push_back({param.width, param.height});
-      // The lane sits in the top-left 100 x 24 of the texture; its arrow's
-      // stem runs up the middle.
-      // The texels are red first.
-      const uint8* p = static_cast<const uint8*>(pixels) + (20 * param.width + 49) * 4;
-      stem = uint32(p[3]) << 24 | uint32(p[0]) << 16 | uint32(p[1]) << 8 | p[2];
-      return ++next;
-    }
-    void DeleteTexture(uint32&) override {}
-    void SetActiveTexture(uint32) override {}
-    uint32 next = 0, stem = 0;
-    std::vector<std::pair<int32, int32>> sizes;
-  } host;
+  guidance_test::PictureTextures host;
   const tq7Api::TRect rect{0, 0, 100, 24};
   EXPECT_EQ(-1, icon.MakeTexture(host, rect)) << "no lanes";
   lanes.m_arrItems.push_back(Lane({{0, true}}));
   EXPECT_EQ(1, icon.MakeTexture(host, rect));
   EXPECT_EQ(2, icon.MakeTexture(host, rect));
   EXPECT_EQ((std::vector<std::pair<int32, int32>>{{128, 32}, {128, 32}}), host.sizes);
-  EXPECT_EQ(0xFF000000u, host.stem) << "the recommended arrow across the whole width";
+  // The lane sits in the top-left 100 x 24 of the texture; its arrow's stem
+  // runs up the middle.
+  EXPECT_EQ(0xFF000000u, host.LastTexel(49, 20)) << "the recommended arrow across the whole width";
   EXPECT_FLOAT_EQ(100.0f / 128.0f, icon.GetTextureScale()[0]);
   EXPECT_FLOAT_EQ(0.75f, icon.GetTextureScale()[1]);
   EXPECT_EQ(-1, icon.MakeTexture(host, tq7Api::TRect{0, 0, 0, 24}));
@@ -277,13 +266,7 @@ TEST_F(LaneIconTest, EveryTextureRequestMakesANewTexture) {
 // lanes, size and day or night stay, and makes a new one (the old one
 // deleted) otherwise.
 TEST_F(LaneIconTest, TheSignpostPictureForLanesDrawsTheRowOfArrowsAndKeepsItsTexture) {
-  struct Host : ITextureAtlasHost {
-    uint32 LoadTexture(const TTextureParam&, const void*, int32) override { return ++next; }
-    void DeleteTexture(uint32& id) override { deleted.push_back(id); }
-    void SetActiveTexture(uint32) override {}
-    uint32 next = 0;
-    std::vector<uint32> deleted;
-  } host;
+  guidance_test::PictureTextures host;
   lanes.m_arrItems.push_back(Lane({{6, false}}));
   lanes.m_arrItems.push_back(Lane({{0, true}}));
   lanes.m_arrItems.push_back(Lane({{2, true}}));

@@ -16,6 +16,7 @@
 #include "icon_pictures.h"
 #include "platform_fixture.h"
 #include "support/font_files.h"
+#include "support/picture_textures.h"
 #include "support/synthetic_pieces.h"
 
 namespace {
@@ -33,30 +34,6 @@ struct Item {
   uint32 pictogram;
   uint32 shieldType = 0;
   uint8 shieldLevel = 1;
-};
-
-class Textures : public ITextureAtlasHost {
- public:
-  uint32 LoadTexture(const TTextureParam& param, const void* pixels, int32) override {
-    sizes.push_back({param.width, param.height});
-    // Texels of the board's fill in the renderer's order (red first), and
-    // the same colour with red and blue swapped.
-    const uint8* p = static_cast<const uint8*>(pixels);
-    fills = swappedFills = 0;
-    for (int32 i = 0; i < param.width * param.height; ++i, p += 4) {
-      const uint32 red = p[0], green = p[1], blue = p[2], alpha = p[3];
-      const uint32 argb = alpha << 24 | red << 16 | green << 8 | blue;
-      fills += argb == kBoardFill;
-      swappedFills += (alpha << 24 | blue << 16 | green << 8 | red) == kBoardFill;
-    }
-    return ++next;
-  }
-  int32 fills = 0, swappedFills = 0;
-  void DeleteTexture(uint32& id) override { deleted.push_back(id); }
-  void SetActiveTexture(uint32) override {}
-  uint32 next = 0;
-  std::vector<std::pair<int32, int32>> sizes;
-  std::vector<uint32> deleted;
 };
 
 class SignpostIconTest : public testing_platform::PlatformTest {
@@ -135,7 +112,7 @@ class SignpostIconTest : public testing_platform::PlatformTest {
   SyntheticPieces pieces;
   tq7Api::Icon::Service* service = nullptr;
   CSignpostDetails signpost;
-  Textures host;  // outlives the icon, which deletes its texture
+  guidance_test::PictureTextures host;  // outlives the icon, which deletes its texture
   CSignpostIcon icon;
 };
 
@@ -406,8 +383,8 @@ TEST_F(SignpostIconTest, TexturesAndTheCacheSignature) {
   EXPECT_EQ(64, host.sizes[0].second);
   EXPECT_GE(host.sizes[0].first, laid.width);
   EXPECT_EQ(0, host.sizes[0].first & (host.sizes[0].first - 1)) << "a power of two";
-  EXPECT_GT(host.fills, laid.width * 10) << "the board's fill, red first";
-  EXPECT_EQ(0, host.swappedFills);
+  EXPECT_GT(host.CountLast(kBoardFill), laid.width * 10) << "the board's fill, red first";
+  EXPECT_EQ(0, host.CountLast(kBoardFill, true));
 
   EXPECT_EQ(0, icon.Render(b, false));
   EXPECT_EQ(-5, icon.Render(b, false)) << "unchanged while the texture exists";

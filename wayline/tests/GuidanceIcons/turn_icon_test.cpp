@@ -14,6 +14,7 @@
 #include "guidance_artwork.h"
 #include "icon_pictures.h"
 #include "platform_fixture.h"
+#include "support/picture_textures.h"
 #include "support/synthetic_pieces.h"
 
 namespace {
@@ -26,23 +27,6 @@ constexpr uint32 kArrow = guidance_test::kArrowKey;
 
 Item Route(int32 to, int32 shape = Item::EStraight) { return Item(shape, 0, 2, 0, 6, to, 0); }
 Item Side(int32 from, int32 marked = 0) { return Item(Item::EStraight, 1, 0, marked, from, -1, 0); }
-
-// Textures as a host records them.
-class Textures : public ITextureAtlasHost {
- public:
-  uint32 LoadTexture(const TTextureParam& param, const void* pixels, int32) override {
-    sizes.push_back(param.width);
-    const uint8* p = static_cast<const uint8*>(pixels);
-    last.assign(p, p + size_t(param.width) * size_t(param.height) * 4);
-    return ++next;
-  }
-  std::vector<uint8> last;  // the last texture's texels
-  void DeleteTexture(uint32& id) override { deleted.push_back(id); }
-  void SetActiveTexture(uint32) override {}
-  uint32 next = 0;
-  std::vector<int32> sizes;
-  std::vector<uint32> deleted;
-};
 
 class TurnIconTest : public testing_platform::PlatformTest {
  protected:
@@ -117,7 +101,7 @@ class TurnIconTest : public testing_platform::PlatformTest {
   SyntheticPieces pieces;
   tq7Api::Icon::Service* service = nullptr;
   CAbstractGeometry geometry;
-  Textures host;  // outlives the icon, which deletes its texture there
+  guidance_test::PictureTextures host;  // outlives the icon, which deletes its texture there
   CTurnAGIcon icon;
 };
 
@@ -400,7 +384,7 @@ TEST_F(TurnIconTest, TexturesAreMadeAgainOnlyWhenThePictureChanges) {
   Bind({Route(3), Side(9)});
   const tq7Api::TRect rect{0, 0, 100, 80};
   EXPECT_EQ(1, icon.MakeTexture(host, rect));
-  EXPECT_EQ((std::vector<int32>{128}), host.sizes);
+  EXPECT_EQ((std::vector<std::pair<int32, int32>>{{128, 128}}), host.sizes);
   EXPECT_FLOAT_EQ(80.0f / 128.0f, icon.GetTextureScale()[0]);
   EXPECT_EQ(128, icon.GetSize().width);
   EXPECT_EQ(1, icon.MakeTexture(host, rect)) << "nothing changed";
