@@ -153,6 +153,25 @@ TEST_F(TurnIconTest, RoundaboutDrawsTheRingFirstThenArmsThenTheArrow) {
   // The rings, the arms at 3 and 9 in both rounds and the arrow.
   EXPECT_EQ((std::set<uint32>{28050, 28062, 28074, 28049, 28061, 28073, 28088}), Drawn(64));
   EXPECT_TRUE(OverTheMiddleRow(bitmap, 0xFFAFAFAFu, 0xFFFFFFFFu)) << "the arrow drawn after the ring and arms";
+  // With outlines and fills of their own colours, the soft edges of the fill
+  // round, drawn over the outlines, blend the two colours; outlines drawn
+  // after the fills would only raise the edges' alpha.
+  CurrentMapServiceStyle().hasJunctionColours = true;
+  const uint32 own[4] = {0xFF2040C0u, 0xFFC04020u, 0xFFFFFFFFu, 0xFF000000u};
+  std::copy(own, own + 4, CurrentMapServiceStyle().junctionColours);
+  ASSERT_NO_FATAL_FAILURE(Reopen());
+  ASSERT_EQ(0, icon.Render(bitmap, false));
+  int blended = 0;
+  for (int32 y = 0; y < bitmap.h; ++y)
+    for (int32 x = 0; x < bitmap.w; ++x) {
+      const uint32 p = bitmap.At(x, y);
+      if (p >> 24 != 0xFF) continue;
+      const float t = (float(p >> 16 & 0xFF) - 0x20) / float(0xC0 - 0x20);
+      const float g = 0x40, b = 0xC0 + t * (0x20 - 0xC0);
+      if (t > 0.1f && t < 0.9f && std::fabs(float(p >> 8 & 0xFF) - g) <= 3 && std::fabs(float(p & 0xFF) - b) <= 6)
+        ++blended;
+    }
+  EXPECT_GT(blended, 10) << "fills over outlines";
 }
 
 TEST_F(TurnIconTest, DayAndNightColours) {
