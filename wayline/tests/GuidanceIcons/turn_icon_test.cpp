@@ -98,6 +98,24 @@ class TurnIconTest : public testing_platform::PlatformTest {
     return false;
   }
 
+  // Opaque pixels of a colour between opaque colours a and b (neither of
+  // them), each channel where the same mix of the two puts it.
+  static int Blended(const Bitmap32& bitmap, uint32 a, uint32 b) {
+    auto channel = [](uint32 c, int shift) { return float(c >> shift & 0xFF); };
+    int n = 0;
+    for (int32 y = 0; y < bitmap.h; ++y)
+      for (int32 x = 0; x < bitmap.w; ++x) {
+        const uint32 p = bitmap.At(x, y);
+        if (p >> 24 != 0xFF) continue;
+        const float t = (channel(p, 16) - channel(a, 16)) / (channel(b, 16) - channel(a, 16));
+        bool on = t > 0.1f && t < 0.9f;
+        for (int shift : {8, 0})
+          on = on && std::fabs(channel(p, shift) - (channel(a, shift) + t * (channel(b, shift) - channel(a, shift)))) <= 6;
+        n += on;
+      }
+    return n;
+  }
+
   SyntheticPieces pieces;
   tq7Api::Icon::Service* service = nullptr;
   CAbstractGeometry geometry;
@@ -143,6 +161,17 @@ TEST_F(TurnIconTest, BelowSixtyFourOnlyTheFillRoundIsDrawn) {
   ASSERT_EQ(0, icon.Render(big, false));
   EXPECT_EQ((std::set<uint32>{arm(2, 0), arm(8, 0), arm(2, 1), arm(8, 1), arrow()}), Drawn(64));
   EXPECT_TRUE(OverTheMiddleRow(big, 0xFFAFAFAFu, 0xFFFFFFFFu));
+  // In the map style's own colours the outline round shows at 64 only.
+  CurrentMapServiceStyle().hasJunctionColours = true;
+  const uint32 own[4] = {0xFF2040C0u, 0xFFC04020u, 0xFFFFFFFFu, 0xFF000000u};
+  std::copy(own, own + 4, CurrentMapServiceStyle().junctionColours);
+  for (Bitmap32* b : {&small, &big}) {
+    SCOPED_TRACE(b->w);
+    ASSERT_EQ(0, icon.Render(*b, false));
+    EXPECT_TRUE(Colours(*b).count(own[1])) << "fill arms";
+    // (Fill edges over outlines blend the two colours.)
+    EXPECT_EQ(b->w == 64, Blended(*b, own[0], own[1]) > 10) << "outline arms";
+  }
 }
 
 TEST_F(TurnIconTest, RoundaboutDrawsTheRingFirstThenArmsThenTheArrow) {
@@ -161,17 +190,7 @@ TEST_F(TurnIconTest, RoundaboutDrawsTheRingFirstThenArmsThenTheArrow) {
   std::copy(own, own + 4, CurrentMapServiceStyle().junctionColours);
   ASSERT_NO_FATAL_FAILURE(Reopen());
   ASSERT_EQ(0, icon.Render(bitmap, false));
-  int blended = 0;
-  for (int32 y = 0; y < bitmap.h; ++y)
-    for (int32 x = 0; x < bitmap.w; ++x) {
-      const uint32 p = bitmap.At(x, y);
-      if (p >> 24 != 0xFF) continue;
-      const float t = (float(p >> 16 & 0xFF) - 0x20) / float(0xC0 - 0x20);
-      const float g = 0x40, b = 0xC0 + t * (0x20 - 0xC0);
-      if (t > 0.1f && t < 0.9f && std::fabs(float(p >> 8 & 0xFF) - g) <= 3 && std::fabs(float(p & 0xFF) - b) <= 6)
-        ++blended;
-    }
-  EXPECT_GT(blended, 10) << "fills over outlines";
+  EXPECT_GT(Blended(bitmap, own[0], own[1]), 10) << "fills over outlines";
 }
 
 TEST_F(TurnIconTest, DayAndNightColours) {
