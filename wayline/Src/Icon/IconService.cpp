@@ -71,11 +71,6 @@ Service::Service() {
 
 Service::~Service() { work.Destroy(); }
 
-void Service::SetLoader(uint32 type, ILoader* loader) {
-  if (type >= kLoaderSlots || type == 1) return;
-  loaders[type] = loader ? loader : type == 0 ? static_cast<ILoader*>(&dbLoader) : &fileLoader;
-}
-
 uint64 Service::CacheKey(uint32 id, int32 width, int32 height, int32 bits) {
   // Bits 0-15 hold the height (below 16,384) in bits 2-15 and a depth code
   // in bits 0-1, so every drawable combination has its own key.

@@ -64,8 +64,6 @@ class Service : public IIconDatabase, public ISignTemplateIcons, public tq7Alloc
                          const BaseIconImpl& icon);
 
   DB::Service& GetDbLoader() { return dbLoader; }
-  // Replaces the loader of a type (not owned; null restores the own one).
-  void SetLoader(uint32 type, ILoader* loader);
   uint32 GetRWResId() const { return rwResId; }
   // Bound cache entries.
   uint32 GetCachedCount() const { return cache.UsedCount(); }

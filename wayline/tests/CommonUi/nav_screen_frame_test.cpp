@@ -75,6 +75,8 @@
 #include "support/synthetic_pieces.h"
 #include "support/feature_host.h"
 #include "support/queried_marker_overlay.h"
+#include "support/screen_map_services.h"
+#include "support/simulating_navigation.h"
 
 namespace jsr_test {
 namespace {
@@ -101,48 +103,6 @@ const std::map<int32, std::u16string> kWords = {
     {57, u"first"},            {58, u"second"},           {59, u"third"},
     {60, u"fourth"},           {61, u"fifth"},            {62, u"sixth"},
     {1097, u"%s onto %s"}};
-
-// The navigation control's answers while the navigation service simulates
-// the route (the test starts the simulation on the service itself).
-class SimulatingNavigation : public wayline_test::IdleNavigation {
- public:
-  bool IsSimulating(bool) override { return true; }
-  bool IsNavigating(bool) override { return false; }
-  int32 IsGuidanceRunning(bool) override { return 1; }
-  // 0 a vehicle route, 2 a pedestrian one.
-  void GetTransportType(int32* out) override {
-    if (out) *out = transport;
-  }
-  int32 GetOfferedBetterRouteSaving() override { return betterRouteSaving; }
-  // The routes of the request as the control keeps them (when a test hands
-  // them over): each route's totals (the written map carries no traffic, so
-  // no delay), its id, the active one (-1 none).
-  int32 GetRouteCount() override { return list ? int32(list->GetCount()) : 0; }
-  void GetRouteValues(int32 index, int32& seconds, int32& metres, int32& delay) override {
-    seconds = metres = delay = 0;
-    if (const tq7ApiImpl::CRouteImpl* r = RouteAt(index)) seconds = r->GetDuration(), metres = r->GetLength();
-  }
-  int32 GetRouteId(int32 index) override {
-    const tq7ApiImpl::CRouteImpl* r = RouteAt(index);
-    return r ? int32(r->GetRouteId()) : -1;
-  }
-  int32 GetCurrentRouteIndex() override { return RouteAt(active) ? active : -1; }
-  int32 GetRouteTotals(int32* length, int32* time, int32* delay, const tq7Api::IRoute* route) override {
-    const tq7ApiImpl::CRouteImpl* r = route ? dynamic_cast<const tq7ApiImpl::CRouteImpl*>(route) : RouteAt(active);
-    if (!r) return 0;
-    if (length) *length = r->GetLength();
-    if (time) *time = r->GetDuration();
-    if (delay) *delay = 0;
-    return 1;
-  }
-  const tq7ApiImpl::CRouteImpl* RouteAt(int32 index) const {
-    return list && index >= 0 && uint32(index) < list->GetCount() ? list->GetRoute(uint32(index)) : nullptr;
-  }
-  int32 transport = 0;
-  int32 betterRouteSaving = 0;  // seconds
-  const tq7ApiImpl::CRouteListImpl* list = nullptr;
-  int32 active = -1;
-};
 
 std::string Text(const tq7PWString& s) { return std::string(tq7PAString(s).GetString()); }
 
@@ -244,7 +204,7 @@ class NavScreenFrameTest : public GuidedRouteFrameHost {
 
   // Elements a test adds to every display style.
   std::string extraStyle;
-  SimulatingNavigation navigationControl;
+  wayline_test::SimulatingNavigation navigationControl;
   std::unique_ptr<wayline_test::OneMapServices> screen;
   std::unique_ptr<CTQ7CommonUiNavScene> sceneSide;
   // (Kept past the controller's release, which writes its last fix.)
@@ -534,8 +494,8 @@ bool Near(uint32 p, uint32 colour, int tolerance) {
 
 // The junction pieces of the synthetic artwork (arms, ring, marks, route
 // arrows) as vector records of the real icon file (vector records carry the
-// natural size the junction picture is composed by): each row of a piece's
-// natural pixels a run of rectangles in the artwork's key colours.
+// natural size the junction picture is composed by), in the artwork's key
+// colours.
 class JunctionArtwork {
  public:
   JunctionArtwork() { guidance_test::AddJunctionArtwork(pieces); }
@@ -547,32 +507,11 @@ class JunctionArtwork {
   bool Draw(uint32 id, std::vector<uint8>& cvg) const {
     auto it = pieces.pieces.find(id);
     if (it == pieces.pieces.end()) return false;
-    const guidance_test::SyntheticPieces::Piece& piece = it->second;
-    auto colour = [&](int32 x, int32 y) {
-      return piece.shape ? piece.shape(float(x) + 0.5f, float(y) + 0.5f) : piece.rgba;
-    };
-    cvgtest::Writer w(2);
-    w.Size(piece.size.width, piece.size.height);
-    for (int32 y = 0; y < piece.size.height; ++y)
-      for (int32 x = 0; x < piece.size.width;) {
-        const uint32 c = colour(x, y);
-        int32 end = x + 1;
-        while (end < piece.size.width && colour(end, y) == c) ++end;
-        if ((c & 0xFF) != 0)
-          // A little overlap: no seams between the rows; the colour's bytes
-          // blue, green, red from high to low.
-          w.Rect(cvgtest::kFillColor | cvgtest::kStrokeNone | cvgtest::kAllDefaults, x - 0.1, y - 0.1, end - x + 0.2, 1.2)
-              .U32((c >> 24) | (c >> 8 & 0xFF00u) | (c << 8 & 0xFF0000u));
-        x = end;
-      }
-    w.Eof();
-    cvg = w.File();
-    return true;
+    return guidance_test::SyntheticPieces::VectorRecord(it->second, cvg);
   }
 
  private:
-  tq7Api::Icon::Service scratch;  // the piece set's own service, never drawn from
-  guidance_test::SyntheticPieces pieces{scratch};
+  guidance_test::SyntheticPieces pieces;
 };
 
 // The guidance frame in portrait by day: the panel shows the junction
@@ -864,26 +803,6 @@ TEST_F(NavScreenFrameTest, ACustomRoutesLabelOnTheMapCarriesItsRouteStrip) {
   navigation().StopSimulation();
 }
 
-// The map services of a screen with a second map beside the drawn one,
-// each of them in augmented mode when the test says so (as the map
-// services' controller reports them).
-class TwoMapServices : public wayline_test::OneMapServices {
- public:
-  TwoMapServices(tq7Api::IMapService* main, tq7Api::IMapService* second, int32 w, int32 h)
-      : OneMapServices(main, w, h), m_main(main), m_second(second) {}
-  int32 GetMapServiceCount() override { return 2; }
-  tq7Api::IMapService* GetMapServiceAt(int32 i) override { return i == 1 ? m_second : m_main; }
-  bool IsARModeOn(tq7Api::IMapService* ms) override {
-    return (ms == m_main && mainInAR) || (ms == m_second && secondInAR);
-  }
-  bool IsAnyMapServiceInARMode() override { return mainInAR || secondInAR; }
-  bool mainInAR = false, secondInAR = false;
-
- private:
-  tq7Api::IMapService* m_main;
-  tq7Api::IMapService* m_second;
-};
-
 // Beside a second map in augmented mode the drawn map's panel is laid out
 // but not drawn, and its rectangles are kept apart from those of the plain
 // screen; with the drawn map itself in augmented mode the panel shows all
@@ -897,9 +816,9 @@ TEST_F(NavScreenFrameTest, BesideAMapInAugmentedModeThePanelIsLaidOutButNotDrawn
   ASSERT_TRUE(icons.ok);
   CMapService* second = client().CreateMapService(nullptr);
   ASSERT_NE(nullptr, second);
-  TwoMapServices* services = new TwoMapServices(service, second, frameWidth, frameHeight);
+  wayline_test::TwoMapServices* services = new wayline_test::TwoMapServices(service, second, frameWidth, frameHeight);
   screen.reset(services);
-  TwoMapServices& two = *services;
+  wayline_test::TwoMapServices& two = *services;
   tq7CommonUi::CTQ7NavLayoutMgr* layout = nullptr;
   CNavScreenLayoutRenderer* renderer = nullptr;
   ASSERT_NO_FATAL_FAILURE(WireController(info, layout, renderer));
@@ -1024,14 +943,6 @@ TEST_F(NavScreenFrameTest, APausedSimulationKeepsTheGuidanceLayoutUntilItRunsAga
   navigation().StopSimulation();
 }
 
-// The one map service, counting the controller's redraw requests.
-class MarkedMapServices : public wayline_test::OneMapServices {
- public:
-  using OneMapServices::OneMapServices;
-  void SetRedrawMark(tq7Api::IMapService*, bool on) override { marks += on; }
-  int marks = 0;
-};
-
 // An 800 x 480 screen whose styles also place the mute icon, the menu and
 // the demo panel.
 class NavScreenLandscapeTest : public NavScreenFrameTest {
@@ -1052,7 +963,7 @@ TEST_F(NavScreenLandscapeTest, TheNightFrameShowsTheDarkPanelTheMuteAndMenuIcons
   const int W = frameWidth, H = frameHeight;
   CNavigationInfo* info = StartGuidedRoute();
   ASSERT_NE(nullptr, info);
-  MarkedMapServices* marked = new MarkedMapServices(service, W, H);
+  wayline_test::MarkedMapServices* marked = new wayline_test::MarkedMapServices(service, W, H);
   screen.reset(marked);
   testing_graphics::RealIcons icons(GuidanceIcons(info, {NavLayout::kMenuIcon, NavLayout::kMuteIcon}), 64);
   ASSERT_TRUE(icons.ok);
@@ -1519,28 +1430,6 @@ TEST_F(NavScreenCompassTest, TheCompassTapTurnsTheTurnedMapBackToNorthAndThenFol
 namespace jsr_test {
 namespace {
 
-// The navigation control of a guided route with a traffic delay.
-class DelayedNavigation : public SimulatingNavigation {
- public:
-  int32 GetRouteTotals(int32* length, int32* time, int32* delay, const tq7Api::IRoute*) override {
-    if (length) *length = 6700;
-    if (time) *time = 600 + delaySeconds;
-    if (delay) *delay = delaySeconds;
-    return 1;
-  }
-  // The guided route, as the navigation control hands it out.
-  int32 GetCurrentRoute(tq7Api::IRoute* out) override {
-    tq7ApiImpl::CRouteImpl* target = dynamic_cast<tq7ApiImpl::CRouteImpl*>(out);
-    if (!route || !target) return 0;
-    target->Assign(*route);
-    return 1;
-  }
-  bool HasGpsFix() override { return fix; }
-  int32 delaySeconds = 300;
-  const tq7ApiImpl::CRouteImpl* route = nullptr;
-  bool fix = false;
-};
-
 // A lane of the junction with its arrows (kind, recommended).
 CLaneItemRecord JunctionLane(std::initializer_list<std::pair<int32, bool>> arrows) {
   CLaneItemRecord lane;
@@ -1588,25 +1477,7 @@ class NavScreenJunctionTest : public NavScreenFrameTest {
     }
     auto it = lanePieces.pieces.find(id);
     if (it == lanePieces.pieces.end()) return false;
-    const guidance_test::SyntheticPieces::Piece& piece = it->second;
-    auto colour = [&](int32 x, int32 y) {
-      return piece.shape ? piece.shape(float(x) + 0.5f, float(y) + 0.5f) : piece.rgba;
-    };
-    cvgtest::Writer w(2);
-    w.Size(piece.size.width, piece.size.height);
-    for (int32 y = 0; y < piece.size.height; ++y)
-      for (int32 x = 0; x < piece.size.width;) {
-        const uint32 c = colour(x, y);
-        int32 end = x + 1;
-        while (end < piece.size.width && colour(end, y) == c) ++end;
-        if ((c & 0xFF) != 0)
-          w.Rect(cvgtest::kFillColor | cvgtest::kStrokeNone | cvgtest::kAllDefaults, x - 0.1, y - 0.1, end - x + 0.2, 1.2)
-              .U32((c >> 24) | (c >> 8 & 0xFF00u) | (c << 8 & 0xFF0000u));
-        x = end;
-      }
-    w.Eof();
-    cvg = w.File();
-    return true;
+    return guidance_test::SyntheticPieces::VectorRecord(it->second, cvg);
   }
   // The simulation ended where it was (the navigation control still
   // reports it): the instruction keeps what the test sets, starting from
@@ -1746,7 +1617,6 @@ class NavScreenJunctionTest : public NavScreenFrameTest {
       EXPECT_GT(panel->GetImageWidth(), row) << "three lanes side by side";
     }
   }
-  tq7Api::Icon::Service scratch;
   // The guided route's traffic as the navigation service's route walk
   // leaves it: one event ending distanceToEnd metres before the
   // destination, length metres long, five minutes of delay, the test icon.
@@ -1768,11 +1638,11 @@ class NavScreenJunctionTest : public NavScreenFrameTest {
     bool changed = false;
     return table->ReplaceTrafficData(guided->GetRouteId(), tiles, events, 0, changed) && changed;
   }
-  guidance_test::SyntheticPieces lanePieces{scratch};
+  guidance_test::SyntheticPieces lanePieces;
   // Icons written as plain vector plates (pictures drawn at their natural
   // size, such as road shields).
   std::vector<uint32> plates;
-  DelayedNavigation delayed;
+  wayline_test::DelayedNavigation delayed;
 };
 
 // Portrait by day within 300 m of the turn: the signpost board in the

@@ -6,6 +6,7 @@
 
 #include "Engine/Navigation/InstructionDetails.h"
 #include "platform_fixture.h"
+#include "support/plain_signpost_item.h"
 #include "support/wide_text.h"
 
 namespace {
@@ -152,32 +153,6 @@ TEST_F(InstructionDetailsTest, SignpostFromRoadNumbersIsARowOfShields) {
   EXPECT_EQ(0xFFFFFFFFu, s.GetColour(2));
 }
 
-// Another implementation of the signpost-item interface, as a caller may
-// hand one in.
-class PlainSignpostItem : public tq7Api::ISignpostItem {
- public:
-  void CopyFrom(const tq7Api::ISignpostItem& other) override {
-    kind = other.GetKind();
-    other.GetText(text);
-    other.GetPhoneticText(phonetic);
-    level = other.GetLevel();
-    valueC = other.GetValueC();
-    flagA = other.GetFlagA();
-  }
-  int32 GetKind() const override { return kind; }
-  void GetText(tq7Api::IString& out) const override { out.Assign(text); }
-  void GetPhoneticText(tq7Api::IString& out) const override { out.Assign(phonetic); }
-  int32 GetLevel() const override { return level; }
-  int32 GetPosition() const override { return 5; }
-  int32 GetFlagA() const override { return flagA; }
-  int32 GetFlagB() const override { return 6; }
-  int32 GetValueA() const override { return 11; }
-  int32 GetValueB() const override { return 12; }
-  int32 GetValueC() const override { return valueC; }
-  int32 kind = 4, level = 2, valueC = 13, flagA = 1;
-  tq7ApiImpl::TStringImpl text{u"Exit 3"}, phonetic{u"eksit"};
-};
-
 // The signpost items and road numbers go into and out of their lists
 // through their interfaces: every field, texts whole.
 TEST_F(InstructionDetailsTest, SignpostItemsAndRoadNumbersCopyThroughTheirInterfaces) {
@@ -186,7 +161,7 @@ TEST_F(InstructionDetailsTest, SignpostItemsAndRoadNumbersCopyThroughTheirInterf
   CSignpostDetails details;
   details.SetFromRecord(record, W(u"AND"));
   ASSERT_EQ(1u, details.GetItemCount());
-  PlainSignpostItem plain;
+  wayline_test::PlainSignpostItem plain;
   TSignpostItemList items;
   ASSERT_EQ(0, items.Assign(details.GetItems()));
   ASSERT_EQ(0, items.CopyAt(plain, 0));
@@ -200,7 +175,7 @@ TEST_F(InstructionDetailsTest, SignpostItemsAndRoadNumbersCopyThroughTheirInterf
   EXPECT_EQ(21, items.At(0)->GetValueB());
 
   // In from the other implementation: every getter's value.
-  PlainSignpostItem exit;
+  wayline_test::PlainSignpostItem exit;
   ASSERT_EQ(0, items.Add(exit));
   const CSignpostItem& in = *items.At(1);
   EXPECT_EQ(u"Exit 3", Str(in.text));

@@ -1,5 +1,6 @@
-// The lane picture over a synthetic icon set: which pieces each lane takes,
-// the layout widths, colours by day and night and the failures.
+// The lane picture over a synthetic icon set in a real icon database: which
+// pieces each lane takes, the layout widths, colours by day and night and
+// the failures.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -11,6 +12,7 @@
 #include "guidance_artwork.h"
 #include "icon_pictures.h"
 #include "platform_fixture.h"
+#include "support/picture_textures.h"
 #include "support/synthetic_pieces.h"
 
 namespace {
@@ -46,7 +48,7 @@ class LaneIconTest : public testing_platform::PlatformTest {
     // Every lane piece drawn 20 x 24 (the stem of a lane with several
     // arrows 10 x 24), except the ones the cases size themselves.
     guidance_test::AddLaneArtwork(pieces, 20, 10);
-    icon.SetIconService(&service);
+    ASSERT_NO_FATAL_FAILURE(Reopen());
     icon.SetLanes(&lanes);
     CurrentMapServiceStyle() = TMapServiceStyle();
   }
@@ -62,8 +64,16 @@ class LaneIconTest : public testing_platform::PlatformTest {
     return ids;
   }
 
-  tq7Api::Icon::Service service;
-  SyntheticPieces pieces{service};
+  // The pieces as they are now in a new icon database, the lane icon drawing
+  // from it.
+  void Reopen() {
+    service = pieces.Open();
+    ASSERT_NE(nullptr, service);
+    icon.SetIconService(service);
+  }
+
+  SyntheticPieces pieces;
+  tq7Api::Icon::Service* service = nullptr;
   CLaneDetailsRecord lanes;
   CLaneIcon icon;
 };
@@ -109,6 +119,7 @@ TEST_F(LaneIconTest, WidthsFollowTheOverhangsAndSeparators) {
   pieces.Add(4088, 16, 24);  // leaning right: right overhang 6
   pieces.Add(4111, 28, 24);  // leaning left: left overhang 18
   pieces.Add(4090, 4, 24);   // separator type 2
+  ASSERT_NO_FATAL_FAILURE(Reopen());
   lanes.m_arrItems.push_back(Lane({{0, false}, {1, false}}));
   CLaneIcon::TLaneLayout l;
   ASSERT_TRUE(icon.MeasureLane(0, l));
@@ -128,6 +139,7 @@ TEST_F(LaneIconTest, WidthsFollowTheOverhangsAndSeparators) {
 
 TEST_F(LaneIconTest, AspectOfAMultipleOf24IsReduced) {
   pieces.Add(4083, 23, 24);
+  ASSERT_NO_FATAL_FAILURE(Reopen());
   lanes.m_arrItems.push_back(Lane({{0, false}}));
   lanes.m_arrItems.push_back(Lane({{0, true}}));
   EXPECT_EQ(2, icon.GetSize().width) << "23 + 2 + 23 = 2 x 24";
@@ -211,7 +223,7 @@ TEST_F(LaneIconTest, RecommendedLanesOfAJunctionShowTheirArrows) {
 TEST_F(LaneIconTest, Failures) {
   Bitmap32 bitmap(40, 24);
   CLaneIcon unbound;
-  unbound.SetIconService(&service);
+  unbound.SetIconService(service);
   EXPECT_EQ(-11, unbound.Render(bitmap, false));
   EXPECT_FALSE(unbound.IsValid());
   lanes.m_arrItems.push_back(Lane({{0, false}}));
@@ -223,36 +235,26 @@ TEST_F(LaneIconTest, Failures) {
   EXPECT_EQ(-15, icon.Render(empty, false));
   lanes.m_arrItems.push_back(Lane({{2, true}}));
   pieces.pieces.erase(4091);
+  ASSERT_NO_FATAL_FAILURE(Reopen());
   const std::vector<uint8> before = bitmap.bytes;
   EXPECT_EQ(-1, icon.Render(bitmap, false)) << "piece 4091 is missing";
   EXPECT_NE(before, bitmap.bytes) << "the bitmap was cleared before the pieces";
   pieces.Add(4091, 20, 24);
+  ASSERT_NO_FATAL_FAILURE(Reopen());
   EXPECT_EQ(0, icon.Render(bitmap, false));
 }
 
 TEST_F(LaneIconTest, EveryTextureRequestMakesANewTexture) {
-  struct Host : ITextureAtlasHost {
-    uint32 LoadTexture(const TTextureParam& param, const void* pixels, int32) override {
-      sizes.push_back({param.width, param.height});
-      // The lane sits in the top-left 100 x 24 of the texture; its arrow's
-      // stem runs up the middle.
-      // The texels are red first.
-      const uint8* p = static_cast<const uint8*>(pixels) + (20 * param.width + 49) * 4;
-      stem = uint32(p[3]) << 24 | uint32(p[0]) << 16 | uint32(p[1]) << 8 | p[2];
-      return ++next;
-    }
-    void DeleteTexture(uint32&) override {}
-    void SetActiveTexture(uint32) override {}
-    uint32 next = 0, stem = 0;
-    std::vector<std::pair<int32, int32>> sizes;
-  } host;
+  guidance_test::PictureTextures host;
   const tq7Api::TRect rect{0, 0, 100, 24};
   EXPECT_EQ(-1, icon.MakeTexture(host, rect)) << "no lanes";
   lanes.m_arrItems.push_back(Lane({{0, true}}));
   EXPECT_EQ(1, icon.MakeTexture(host, rect));
   EXPECT_EQ(2, icon.MakeTexture(host, rect));
   EXPECT_EQ((std::vector<std::pair<int32, int32>>{{128, 32}, {128, 32}}), host.sizes);
-  EXPECT_EQ(0xFF000000u, host.stem) << "the recommended arrow across the whole width";
+  // The lane sits in the top-left 100 x 24 of the texture; its arrow's stem
+  // runs up the middle.
+  EXPECT_EQ(0xFF000000u, host.LastTexel(49, 20)) << "the recommended arrow across the whole width";
   EXPECT_FLOAT_EQ(100.0f / 128.0f, icon.GetTextureScale()[0]);
   EXPECT_FLOAT_EQ(0.75f, icon.GetTextureScale()[1]);
   EXPECT_EQ(-1, icon.MakeTexture(host, tq7Api::TRect{0, 0, 0, 24}));
@@ -264,18 +266,12 @@ TEST_F(LaneIconTest, EveryTextureRequestMakesANewTexture) {
 // lanes, size and day or night stay, and makes a new one (the old one
 // deleted) otherwise.
 TEST_F(LaneIconTest, TheSignpostPictureForLanesDrawsTheRowOfArrowsAndKeepsItsTexture) {
-  struct Host : ITextureAtlasHost {
-    uint32 LoadTexture(const TTextureParam&, const void*, int32) override { return ++next; }
-    void DeleteTexture(uint32& id) override { deleted.push_back(id); }
-    void SetActiveTexture(uint32) override {}
-    uint32 next = 0;
-    std::vector<uint32> deleted;
-  } host;
+  guidance_test::PictureTextures host;
   lanes.m_arrItems.push_back(Lane({{6, false}}));
   lanes.m_arrItems.push_back(Lane({{0, true}}));
   lanes.m_arrItems.push_back(Lane({{2, true}}));
   CSignpostIcon picture;
-  picture.SetIconService(&service);
+  picture.SetIconService(service);
   EXPECT_EQ(-1, picture.MakeTexture(host, tq7Api::TRect{0, 0, 200, 48})) << "neither signpost nor lanes";
   picture.SetLanes(&lanes, 7);
   EXPECT_TRUE(picture.IsLanesPicture());

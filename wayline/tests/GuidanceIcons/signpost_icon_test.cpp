@@ -16,6 +16,7 @@
 #include "icon_pictures.h"
 #include "platform_fixture.h"
 #include "support/font_files.h"
+#include "support/picture_textures.h"
 #include "support/synthetic_pieces.h"
 
 namespace {
@@ -35,30 +36,6 @@ struct Item {
   uint8 shieldLevel = 1;
 };
 
-class Textures : public ITextureAtlasHost {
- public:
-  uint32 LoadTexture(const TTextureParam& param, const void* pixels, int32) override {
-    sizes.push_back({param.width, param.height});
-    // Texels of the board's fill in the renderer's order (red first), and
-    // the same colour with red and blue swapped.
-    const uint8* p = static_cast<const uint8*>(pixels);
-    fills = swappedFills = 0;
-    for (int32 i = 0; i < param.width * param.height; ++i, p += 4) {
-      const uint32 red = p[0], green = p[1], blue = p[2], alpha = p[3];
-      const uint32 argb = alpha << 24 | red << 16 | green << 8 | blue;
-      fills += argb == kBoardFill;
-      swappedFills += (alpha << 24 | blue << 16 | green << 8 | red) == kBoardFill;
-    }
-    return ++next;
-  }
-  int32 fills = 0, swappedFills = 0;
-  void DeleteTexture(uint32& id) override { deleted.push_back(id); }
-  void SetActiveTexture(uint32) override {}
-  uint32 next = 0;
-  std::vector<std::pair<int32, int32>> sizes;
-  std::vector<uint32> deleted;
-};
-
 class SignpostIconTest : public testing_platform::PlatformTest {
  protected:
   void SetUp() override {
@@ -72,7 +49,7 @@ class SignpostIconTest : public testing_platform::PlatformTest {
     pieces.Add(CSignpostIcon::kEmptyBoard, 40, 20, kEmptyRGBA);
     pieces.Add(CSignpostIcon::kExitPicture, 20, 20, kExitRGBA);
     for (int32 b = 0; b <= 17; ++b) pieces.Add(CSignpostIcon::PictogramPicture(b), 20, 20, kPictogramRGBA);
-    icon.SetIconService(&service);
+    ASSERT_NO_FATAL_FAILURE(Reopen());
     icon.SetFonts(fonts.get(), 96);
   }
   void TearDown() override {
@@ -103,7 +80,7 @@ class SignpostIconTest : public testing_platform::PlatformTest {
   }
   // A new icon over the fixture's pictures, fonts and signpost.
   void Prepare(CSignpostIcon& fresh) {
-    fresh.SetIconService(&service);
+    fresh.SetIconService(service);
     fresh.SetFonts(fonts.get(), 96);
     fresh.SetDetails(&signpost);
   }
@@ -122,12 +99,20 @@ class SignpostIconTest : public testing_platform::PlatformTest {
     return n;
   }
 
+  // The pieces as they are now in a new icon database, the fixture's icon
+  // drawing from it.
+  void Reopen() {
+    service = pieces.Open();
+    ASSERT_NE(nullptr, service);
+    icon.SetIconService(service);
+  }
+
   std::string dir;
   std::unique_ptr<tq7PFontRenderer> fonts;
-  tq7Api::Icon::Service service;
-  SyntheticPieces pieces{service};
+  SyntheticPieces pieces;
+  tq7Api::Icon::Service* service = nullptr;
   CSignpostDetails signpost;
-  Textures host;  // outlives the icon, which deletes its texture
+  guidance_test::PictureTextures host;  // outlives the icon, which deletes its texture
   CSignpostIcon icon;
 };
 
@@ -143,7 +128,7 @@ TEST_F(SignpostIconTest, SmallBoardsAndHiddenItemsShowTheEmptyBoardPicture) {
     SCOPED_TRACE(c.w);
     Bind(c.items);
     CSignpostIcon fresh;
-    fresh.SetIconService(&service);
+    fresh.SetIconService(service);
     fresh.SetFonts(fonts.get(), 96);
     fresh.SetDetails(&signpost);
     Bitmap32 b(c.w, c.h);
@@ -185,7 +170,7 @@ TEST_F(SignpostIconTest, TextsOfOneLevelAreNumberedIntoOneRow) {
   EXPECT_TRUE(guidance_test::PngSize(guidance_test::DumpIcon("signpost_one_row", b), w, h));
 
   CSignpostIcon two;
-  two.SetIconService(&service);
+  two.SetIconService(service);
   two.SetFonts(fonts.get(), 96);
   Bind({{u"Nord", 1, 1, 0}, {u"Sued", 1, 2, 0}});
   two.SetDetails(&signpost);
@@ -204,7 +189,7 @@ TEST_F(SignpostIconTest, OnlyTheRowsThatFitAreLaidOut) {
     SCOPED_TRACE(c.h);
     Bind(four);
     CSignpostIcon fresh;
-    fresh.SetIconService(&service);
+    fresh.SetIconService(service);
     fresh.SetFonts(fonts.get(), 96);
     fresh.SetTextHeights(30, 0, 3);
     fresh.SetDetails(&signpost);
@@ -225,11 +210,14 @@ TEST_F(SignpostIconTest, PictogramsByValue) {
     uint32 picture;
   } cases[] = {{1, 8073}, {5, 8058}, {16, 8110}, {17, 8010}, {0, 8010}};
   for (const Case& c : cases) EXPECT_EQ(c.picture, CSignpostIcon::PictogramPicture(c.value)) << c.value;
+  // Picture 8010 in a colour of its own.
+  pieces.Add(8010, 20, 20, 0x00FF80FFu);
+  ASSERT_NO_FATAL_FAILURE(Reopen());
   Bind({{u"", 6, 1, 17}});
   Bitmap32 b(120, 60);
   ASSERT_EQ(0, icon.Render(b, false));
-  EXPECT_GT(pieces.loads[8010], 0);
-  EXPECT_GT(Count(b, 0xFF0000FFu, 6), 100) << "the pictogram's square";
+  EXPECT_GT(Count(b, 0xFF00FF80u, 6), 100) << "the square of picture 8010";
+  EXPECT_EQ(0, Count(b, 0xFF0000FFu, 6)) << "no other pictogram";
 }
 
 TEST(SignpostElementPlaces, OneTwoThreeOrFollowing) {
@@ -296,7 +284,7 @@ TEST_F(SignpostIconTest, RoundedFramesLeaveTheCornersOut) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rounded);
     CSignpostIcon fresh;
-    fresh.SetIconService(&service);
+    fresh.SetIconService(service);
     fresh.SetFonts(fonts.get(), 96);
     fresh.SetFrame(8, c.rounded, false);
     fresh.SetDetails(&signpost);
@@ -324,7 +312,7 @@ TEST_F(SignpostIconTest, PanelRowsTouchOtherRowsKeepTheGap) {
   EXPECT_EQ(0, icon.GetRows()[0].gap);
 
   CSignpostIcon mixed;
-  mixed.SetIconService(&service);
+  mixed.SetIconService(service);
   mixed.SetFonts(fonts.get(), 96);
   Bind({{u"Roma", 3, 1, 0}, {u"Milano", 1, 2, 0}}, u"ITA");
   mixed.SetDetails(&signpost);
@@ -339,26 +327,30 @@ TEST_F(SignpostIconTest, ExitSignsThatCannotHoldTheirTextTakeNoRoom) {
     const char16_t* exit;
     bool shown;
   } cases[] = {{u"12", true}, {u"", false}, {u"WWWWWWWWWWWWWWWWWWWW", false}};
+  // The exit picture in a colour of its own.
+  constexpr uint32 kOwnExitRGBA = 0xFF8000FFu, kOwnExitARGB = 0xFFFF8000u;
+  pieces.Add(CSignpostIcon::kExitPicture, 20, 20, kOwnExitRGBA);
+  ASSERT_NO_FATAL_FAILURE(Reopen());
   Bind({{u"Nord", 1, 1, 0}});
-  Bitmap32 b(300, 60);
-  ASSERT_EQ(0, icon.Render(b, false));
+  Bitmap32 first(300, 60);
+  ASSERT_EQ(0, icon.Render(first, false));
   const int32 alone = icon.GetRows()[0].width;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
-    pieces.loads.clear();
+    Bitmap32 b(300, 60);
     Bind({{u"Nord", 1, 1, 0}, {c.exit, 4, 1, 0}});
     CSignpostIcon fresh;
-    fresh.SetIconService(&service);
+    fresh.SetIconService(service);
     fresh.SetFonts(fonts.get(), 96);
     fresh.SetDetails(&signpost);
     ASSERT_EQ(0, fresh.Render(b, false));
     ASSERT_EQ(1u, fresh.GetRows().size());
     if (c.shown) {
       EXPECT_GT(fresh.GetRows()[0].width, alone);
-      EXPECT_GT(pieces.loads[CSignpostIcon::kExitPicture], 0);
+      EXPECT_GT(Count(b, kOwnExitARGB, 0), 20) << "the exit picture is drawn";
     } else {
       EXPECT_EQ(alone, fresh.GetRows()[0].width);
-      EXPECT_EQ(0, pieces.loads[CSignpostIcon::kExitPicture]);
+      EXPECT_EQ(0, Count(b, kOwnExitARGB, 0)) << "no exit picture";
     }
   }
 }
@@ -391,8 +383,8 @@ TEST_F(SignpostIconTest, TexturesAndTheCacheSignature) {
   EXPECT_EQ(64, host.sizes[0].second);
   EXPECT_GE(host.sizes[0].first, laid.width);
   EXPECT_EQ(0, host.sizes[0].first & (host.sizes[0].first - 1)) << "a power of two";
-  EXPECT_GT(host.fills, laid.width * 10) << "the board's fill, red first";
-  EXPECT_EQ(0, host.swappedFills);
+  EXPECT_GT(host.CountLast(kBoardFill), laid.width * 10) << "the board's fill, red first";
+  EXPECT_EQ(0, host.CountLast(kBoardFill, true));
 
   EXPECT_EQ(0, icon.Render(b, false));
   EXPECT_EQ(-5, icon.Render(b, false)) << "unchanged while the texture exists";
@@ -414,9 +406,10 @@ TEST_F(SignpostIconTest, Failures) {
   Bitmap32 empty(0, 0);
   EXPECT_EQ(-15, icon.Render(empty, false)) << "no pixels";
   pieces.pieces.erase(CSignpostIcon::kEmptyBoard);
+  ASSERT_NO_FATAL_FAILURE(Reopen());
   Bind({{u"Hidden", 5, 1, 0}});
   CSignpostIcon fresh;
-  fresh.SetIconService(&service);
+  fresh.SetIconService(service);
   fresh.SetFonts(fonts.get(), 96);
   fresh.SetDetails(&signpost);
   EXPECT_EQ(-36, fresh.Render(b, false)) << "the empty-board picture is missing";
@@ -454,6 +447,7 @@ TEST_F(SignpostIconTest, RouteNumbersTakeTheirCountrysShield) {
   pieces.Add(10090, 30, 20);
   pieces.Add(10115, 30, 20);
   pieces.Add(10157, 30, 20);
+  ASSERT_NO_FATAL_FAILURE(Reopen());
   ASSERT_EQ(0, icon.Render(b, false));
   struct Case {
     uint32 item;
@@ -506,6 +500,7 @@ TEST_F(SignpostIconTest, RouteNumbersTakeTheirCountrysShield) {
 TEST_F(SignpostIconTest, AMarkedRouteNumberGivesItsRowTheShieldsColours) {
   constexpr uint32 kShieldRGBA = 0x2050C0FFu, kShieldARGB = 0xFF2050C0u;
   pieces.Add(10068, 30, 20, kShieldRGBA);
+  ASSERT_NO_FATAL_FAILURE(Reopen());
   struct Case {
     const char* what;
     uint8 flagB;

@@ -1,6 +1,7 @@
 // Junction picture of a turn at 128 px (template, arms at 3 and 9 with a
 // mark, both rounds, recolouring, measuring passes) against a bare cairo
-// composition of pieces of the same sizes at the same scale.
+// composition of pieces of the same sizes at the same scale. The pieces are
+// vector records of a real icon database.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -18,8 +19,7 @@ constexpr int32 kSide = 128;
 void BM_TurnIconRender(benchmark::State& state) {
   wayline_test::BenchScope scope("turn_icon_bench");
   {
-    tq7Api::Icon::Service service;
-    guidance_test::SyntheticPieces pieces(service);
+    guidance_test::SyntheticPieces pieces;
     for (int32 d = 0; d < 12; ++d)
       for (int32 v = 0; v < 2; ++v) pieces.Add(CTurnAGIcon::JunctionArmIconNumber(d, v, false), 26, 9);
     for (int32 d = 0; d < 12; ++d)
@@ -27,12 +27,17 @@ void BM_TurnIconRender(benchmark::State& state) {
     pieces.Add(CTurnAGIcon::kMark, 10, 10, 0x00FF00FFu);
     for (int32 t = 1; t <= 13; ++t)
       for (bool alternate : {false, true}) pieces.Add(CTurnAGIcon::JunctionArrowIconNumber(t, false, alternate), 32, 32, 0x7F5B00FFu);
+    tq7Api::Icon::Service* service = pieces.Open();
+    if (!service) {
+      state.SkipWithError("the icon file is not written");
+      return;
+    }
     CAbstractGeometry geometry;
     geometry.AddItem(Item(Item::EStraight, 0, 2, 0, 6, 12, 0));
     geometry.AddItem(Item(Item::EStraight, 1, 0, 1, 3, -1, 0));
     geometry.AddItem(Item(Item::EStraight, 1, 0, 0, 9, -1, 0));
     CTurnAGIcon icon;
-    icon.SetIconService(&service);
+    icon.SetIconService(service);
     icon.SetGeometry(&geometry);
     guidance_test::Bitmap32 bitmap(kSide, kSide);
     if (icon.Render(bitmap, true) != 0) state.SkipWithError("the picture is not drawn");

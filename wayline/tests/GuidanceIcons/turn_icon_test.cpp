@@ -1,5 +1,5 @@
-// The junction picture over a synthetic icon set: piece numbers, the rounds
-// and order of pieces, colours by day and night, the cache signature with
+// The junction picture over a synthetic icon set in a real icon database:
+// piece numbers, the rounds and order of pieces, colours by day and night, the cache signature with
 // textures, centring within the square and the per-pixel compositing rules.
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include "guidance_artwork.h"
 #include "icon_pictures.h"
 #include "platform_fixture.h"
+#include "support/picture_textures.h"
 #include "support/synthetic_pieces.h"
 
 namespace {
@@ -27,30 +28,13 @@ constexpr uint32 kArrow = guidance_test::kArrowKey;
 Item Route(int32 to, int32 shape = Item::EStraight) { return Item(shape, 0, 2, 0, 6, to, 0); }
 Item Side(int32 from, int32 marked = 0) { return Item(Item::EStraight, 1, 0, marked, from, -1, 0); }
 
-// Textures as a host records them.
-class Textures : public ITextureAtlasHost {
- public:
-  uint32 LoadTexture(const TTextureParam& param, const void* pixels, int32) override {
-    sizes.push_back(param.width);
-    const uint8* p = static_cast<const uint8*>(pixels);
-    last.assign(p, p + size_t(param.width) * size_t(param.height) * 4);
-    return ++next;
-  }
-  std::vector<uint8> last;  // the last texture's texels
-  void DeleteTexture(uint32& id) override { deleted.push_back(id); }
-  void SetActiveTexture(uint32) override {}
-  uint32 next = 0;
-  std::vector<int32> sizes;
-  std::vector<uint32> deleted;
-};
-
 class TurnIconTest : public testing_platform::PlatformTest {
  protected:
   void SetUp() override {
     PlatformTest::SetUp();
     // Arms, ring, marks and route arrows drawn as shapes in the key colours.
     guidance_test::AddJunctionArtwork(pieces);
-    icon.SetIconService(&service);
+    ASSERT_NO_FATAL_FAILURE(Reopen());
     CurrentMapServiceStyle() = TMapServiceStyle();
   }
   void TearDown() override {
@@ -71,10 +55,71 @@ class TurnIconTest : public testing_platform::PlatformTest {
     return out;
   }
 
-  tq7Api::Icon::Service service;
-  SyntheticPieces pieces{service};
+  // The pieces as they are now in a new icon database, the junction icon
+  // drawing from it.
+  void Reopen() {
+    service = pieces.Open();
+    ASSERT_NE(nullptr, service);
+    icon.SetIconService(service);
+  }
+  // The pieces the icon service has drawn (its cache holds an image of them
+  // at some size up to side x side).
+  std::set<uint32> Drawn(int32 side) const {
+    std::set<uint32> out;
+    for (const auto& p : pieces.pieces)
+      for (int32 h = 1; h <= side && !out.count(p.first); ++h)
+        for (int32 w = 1; w <= side; ++w)
+          if (service->IsCached(p.first, w, h, 32)) {
+            out.insert(p.first);
+            break;
+          }
+    return out;
+  }
+  // Whether, on the middle row of the pixels of colour `under`, a pixel of
+  // colour `over` lies between two of them: drawn over them, not beside.
+  static bool OverTheMiddleRow(const Bitmap32& b, uint32 under, uint32 over) {
+    int32 top = -1, bottom = -1;
+    for (int32 y = 0; y < b.h; ++y)
+      for (int32 x = 0; x < b.w; ++x)
+        if (b.At(x, y) == under) {
+          if (top < 0) top = y;
+          bottom = y;
+        }
+    if (top < 0) return false;
+    const int32 y = (top + bottom) / 2;
+    int32 left = -1, right = -1;
+    for (int32 x = 0; x < b.w; ++x)
+      if (b.At(x, y) == under) {
+        if (left < 0) left = x;
+        right = x;
+      }
+    for (int32 x = left + 1; x < right; ++x)
+      if (b.At(x, y) == over) return true;
+    return false;
+  }
+
+  // Opaque pixels of a colour between opaque colours a and b (neither of
+  // them), each channel where the same mix of the two puts it.
+  static int Blended(const Bitmap32& bitmap, uint32 a, uint32 b) {
+    auto channel = [](uint32 c, int shift) { return float(c >> shift & 0xFF); };
+    int n = 0;
+    for (int32 y = 0; y < bitmap.h; ++y)
+      for (int32 x = 0; x < bitmap.w; ++x) {
+        const uint32 p = bitmap.At(x, y);
+        if (p >> 24 != 0xFF) continue;
+        const float t = (channel(p, 16) - channel(a, 16)) / (channel(b, 16) - channel(a, 16));
+        bool on = t > 0.1f && t < 0.9f;
+        for (int shift : {8, 0})
+          on = on && std::fabs(channel(p, shift) - (channel(a, shift) + t * (channel(b, shift) - channel(a, shift)))) <= 6;
+        n += on;
+      }
+    return n;
+  }
+
+  SyntheticPieces pieces;
+  tq7Api::Icon::Service* service = nullptr;
   CAbstractGeometry geometry;
-  Textures host;  // outlives the icon, which deletes its texture there
+  guidance_test::PictureTextures host;  // outlives the icon, which deletes its texture there
   CTurnAGIcon icon;
 };
 
@@ -108,12 +153,25 @@ TEST_F(TurnIconTest, BelowSixtyFourOnlyTheFillRoundIsDrawn) {
   // The pieces of the layout variant that fills the square best.
   auto arm = [&](int32 d, int32 v) { return CTurnAGIcon::JunctionArmIconNumber(d, v, icon.IsNarrowArms()); };
   auto arrow = [&] { return CTurnAGIcon::JunctionArrowIconNumber(13, false, icon.IsAlternateArrows()); };
-  EXPECT_EQ((std::vector<uint32>{arm(2, 1), arm(8, 1), arrow()}), pieces.order)
-      << "fill arms at 3 and 9, then the arrow";
-  pieces.order.clear();
+  EXPECT_EQ((std::set<uint32>{arm(2, 1), arm(8, 1), arrow()}), Drawn(48)) << "fill arms at 3 and 9 and the arrow";
+  // The arrow (white by day) across the fill arms (grey).
+  EXPECT_TRUE(OverTheMiddleRow(small, 0xFFAFAFAFu, 0xFFFFFFFFu)) << "the arrow drawn after the arms";
+  ASSERT_NO_FATAL_FAILURE(Reopen());
   Bitmap32 big(64, 64);
   ASSERT_EQ(0, icon.Render(big, false));
-  EXPECT_EQ((std::vector<uint32>{arm(2, 0), arm(8, 0), arm(2, 1), arm(8, 1), arrow()}), pieces.order);
+  EXPECT_EQ((std::set<uint32>{arm(2, 0), arm(8, 0), arm(2, 1), arm(8, 1), arrow()}), Drawn(64));
+  EXPECT_TRUE(OverTheMiddleRow(big, 0xFFAFAFAFu, 0xFFFFFFFFu));
+  // In the map style's own colours the outline round shows at 64 only.
+  CurrentMapServiceStyle().hasJunctionColours = true;
+  const uint32 own[4] = {0xFF2040C0u, 0xFFC04020u, 0xFFFFFFFFu, 0xFF000000u};
+  std::copy(own, own + 4, CurrentMapServiceStyle().junctionColours);
+  for (Bitmap32* b : {&small, &big}) {
+    SCOPED_TRACE(b->w);
+    ASSERT_EQ(0, icon.Render(*b, false));
+    EXPECT_TRUE(Colours(*b).count(own[1])) << "fill arms";
+    // (Fill edges over outlines blend the two colours.)
+    EXPECT_EQ(b->w == 64, Blended(*b, own[0], own[1]) > 10) << "outline arms";
+  }
 }
 
 TEST_F(TurnIconTest, RoundaboutDrawsTheRingFirstThenArmsThenTheArrow) {
@@ -121,7 +179,18 @@ TEST_F(TurnIconTest, RoundaboutDrawsTheRingFirstThenArmsThenTheArrow) {
   ASSERT_EQ(16, icon.GetTemplate());
   Bitmap32 bitmap(64, 64);
   ASSERT_EQ(0, icon.Render(bitmap, false));
-  EXPECT_EQ((std::vector<uint32>{28050, 28062, 28074, 28049, 28061, 28073, 28088}), pieces.order);
+  // The rings, the arms at 3 and 9 in both rounds and the arrow.
+  EXPECT_EQ((std::set<uint32>{28050, 28062, 28074, 28049, 28061, 28073, 28088}), Drawn(64));
+  EXPECT_TRUE(OverTheMiddleRow(bitmap, 0xFFAFAFAFu, 0xFFFFFFFFu)) << "the arrow drawn after the ring and arms";
+  // With outlines and fills of their own colours, the soft edges of the fill
+  // round, drawn over the outlines, blend the two colours; outlines drawn
+  // after the fills would only raise the edges' alpha.
+  CurrentMapServiceStyle().hasJunctionColours = true;
+  const uint32 own[4] = {0xFF2040C0u, 0xFFC04020u, 0xFFFFFFFFu, 0xFF000000u};
+  std::copy(own, own + 4, CurrentMapServiceStyle().junctionColours);
+  ASSERT_NO_FATAL_FAILURE(Reopen());
+  ASSERT_EQ(0, icon.Render(bitmap, false));
+  EXPECT_GT(Blended(bitmap, own[0], own[1]), 10) << "fills over outlines";
 }
 
 TEST_F(TurnIconTest, DayAndNightColours) {
@@ -290,6 +359,7 @@ TEST_F(TurnIconTest, TheComposedPictureStaysInsideTheSquareAndIsCentred) {
   // Solid pieces, so that every placed piece shows its whole box.
   for (auto& entry : pieces.pieces) entry.second = {entry.second.size, kArrow, nullptr};
   pieces.Add(28029, 400, 90, kArrow);  // an arrow far larger than the arms
+  ASSERT_NO_FATAL_FAILURE(Reopen());
   Bitmap32 bitmap(96, 64);
   ASSERT_EQ(0, icon.Render(bitmap, false));
   int32 left = 1000, right = -1, top = 1000, bottom = -1;
@@ -318,6 +388,7 @@ TEST_F(TurnIconTest, UnclassifiableGeometryAndMissingPieces) {
   Bitmap32 none(0, 0);
   EXPECT_EQ(-15, icon.Render(none, false));
   pieces.pieces.erase(28029);
+  ASSERT_NO_FATAL_FAILURE(Reopen());
   EXPECT_EQ(-11, icon.Render(bitmap, false)) << "the arrow's size is unknown";
 }
 
@@ -351,7 +422,7 @@ TEST_F(TurnIconTest, TexturesAreMadeAgainOnlyWhenThePictureChanges) {
   Bind({Route(3), Side(9)});
   const tq7Api::TRect rect{0, 0, 100, 80};
   EXPECT_EQ(1, icon.MakeTexture(host, rect));
-  EXPECT_EQ((std::vector<int32>{128}), host.sizes);
+  EXPECT_EQ((std::vector<std::pair<int32, int32>>{{128, 128}}), host.sizes);
   EXPECT_FLOAT_EQ(80.0f / 128.0f, icon.GetTextureScale()[0]);
   EXPECT_EQ(128, icon.GetSize().width);
   EXPECT_EQ(1, icon.MakeTexture(host, rect)) << "nothing changed";

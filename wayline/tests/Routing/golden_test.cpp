@@ -387,9 +387,10 @@ TEST_F(GoldenRouteTest, ComparingMoreRoadsAtTheJunctionsAllocatesNothing) {
 }
 
 // The avenue's lanes before Church Road as the route gives them, drawn by
-// the guidance's lane icon over the tests' drawn icon set (lanes_town_avenue
-// .png): three lanes with their straight arrows, the third's bear-right
-// arrow in the strong colour (the route takes it), the others grey.
+// the guidance's lane icon over the tests' drawn icon set, written as an
+// icon file (lanes_town_avenue.png): three lanes with their straight arrows,
+// the third's bear-right arrow in the strong colour (the route takes it),
+// the others grey.
 TEST_F(GoldenRouteTest, TheAvenuesLanesAsTheLaneIconDrawsThem) {
   Compute(kCases[1]);
   CPathSegmentArray& segs = e->GetPathSegmentArray();
@@ -398,12 +399,13 @@ TEST_F(GoldenRouteTest, TheAvenuesLanesAsTheLaneIconDrawsThem) {
   const CLaneDetailsRecord lanes = segs[1].m_arrLaneDetails[0];
   ASSERT_EQ("|ST|ST|ST-<SR>|", LanePicture(lanes));
 
-  tq7Api::Icon::Service service;
-  guidance_test::SyntheticPieces pieces{service};
+  guidance_test::SyntheticPieces pieces;
   guidance_test::AddLaneArtwork(pieces, 20, 10);
+  tq7Api::Icon::Service* service = pieces.Open();
+  ASSERT_NE(nullptr, service) << "the lane pieces' icon file";
   CurrentMapServiceStyle() = TMapServiceStyle();
   CLaneIcon icon;
-  icon.SetIconService(&service);
+  icon.SetIconService(service);
   icon.SetLanes(&lanes);
   int32 total = 0;
   ASSERT_TRUE(icon.MeasureWidth(total));
