@@ -34,6 +34,16 @@ struct PlatformScope {
   tq7PMemMgr* Manager() const { return tq7Platform::Get() ? tq7Platform::Get()->GetMemMgr() : nullptr; }
 };
 
+// The pair below does the same work on each side: one block of the same
+// size sequence (16, then size * 7 + 13 within 0..1023) taken and given back
+// at once, by every thread.
+//
+// The manager: malloc of the size plus its prefix, the size written in front,
+// one atomic add to the one bytes-in-use count shared by every thread and
+// the two high-water marks raised from the total that add returns (each a
+// read, and a compare-and-swap only when the mark is below); on release one
+// atomic subtract from the same count and free. The timed calls reach the
+// platform's own heap functions (this program links no stand-in of them).
 void BM_MemMgrAllocFree(benchmark::State& state) {
   // Every thread waits until the platform (and its manager) exists, so that
   // all of them use the one manager the engine uses.
@@ -50,6 +60,8 @@ void BM_MemMgrAllocFree(benchmark::State& state) {
 }
 BENCHMARK(BM_MemMgrAllocFree)->Threads(1)->Threads(8);
 
+// The peer: malloc and free of the same sizes and nothing else; its
+// per-thread caches share nothing between threads.
 void BM_MallocFree(benchmark::State& state) {
   size_t size = 16;
   for (auto _ : state) {
@@ -60,6 +72,30 @@ void BM_MallocFree(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MallocFree)->Threads(1)->Threads(8);
+
+// The peer with the manager's bookkeeping written out by hand beside it: the
+// same malloc and free, one shared count added to after the allocation and
+// subtracted from before the release, and one high-water mark raised from
+// the added total. What the manager costs beyond this is its own; up to this
+// is what an exact shared count of the bytes in use costs any allocator.
+std::atomic<uint32> g_sharedBytes{0};
+std::atomic<uint32> g_sharedPeak{0};
+
+void BM_MallocFreeSharedCount(benchmark::State& state) {
+  uint32 size = 16;
+  for (auto _ : state) {
+    void* p = std::malloc(size);
+    benchmark::DoNotOptimize(p);
+    uint32 total = g_sharedBytes.fetch_add(size, std::memory_order_relaxed) + size;
+    uint32 seen = g_sharedPeak.load(std::memory_order_relaxed);
+    while (seen < total && !g_sharedPeak.compare_exchange_weak(seen, total, std::memory_order_relaxed)) {
+    }
+    g_sharedBytes.fetch_sub(size, std::memory_order_relaxed);
+    std::free(p);
+    size = (size * 7 + 13) & 1023;
+  }
+}
+BENCHMARK(BM_MallocFreeSharedCount)->Threads(1)->Threads(8);
 
 // About 4 MB of mixed text: ASCII, Latin, Cyrillic, CJK and emoji.
 const std::u16string& MixedText() {
