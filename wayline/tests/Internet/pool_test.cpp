@@ -8,6 +8,7 @@
 #include "Platform/Internet/HTTPConnectionPool.h"
 #include "Platform/Streams/MemStream.h"
 #include "http_fixture.h"
+#include "support/counting_pool_transfer.h"
 
 namespace {
 
@@ -17,15 +18,7 @@ using testing_http::Recorder;
 const uint32 kOwnerA = 0x30000, kOwnerB = 0x40001;
 const char kSlow[] = "/bytes?n=3000&step=300&delay=30";
 
-class CountingTransfer : public HTTPConnectionPool::ITransfer {
- public:
-  void RequestStarted() override { ++started; }
-  void AddSentBytes(uint32 n) override { sent += n; }
-  void RequestFinished() override { ++finished; }
-  void AddReceivedBytes(uint32 n) override { received += n; }
-  std::atomic<int> started{0}, finished{0};
-  std::atomic<uint32> sent{0}, received{0};
-};
+using wayline_test::CountingPoolTransfer;
 
 struct Totals {
   std::atomic<uint32> sent{0}, received{0};
@@ -213,19 +206,10 @@ TEST_F(PoolTest, CancelOfOneRequestId) {
   EXPECT_EQ(0, keep.result);
 }
 
-// Cancels its own owner's requests, with wait, from its completion.
-class CancellingObserver : public Recorder {
- public:
-  void HttRequestCompleted(int r) override {
-    pool->Cancel(kOwnerA, false, 0, true, true);
-    Recorder::HttRequestCompleted(r);
-  }
-  HTTPConnectionPool* pool = nullptr;
-};
-
 TEST_F(PoolTest, CancelWithWaitFromTheOwnersCompletion) {
-  CancellingObserver fast;
-  fast.pool = pool;
+  // cancels its own owner's requests, with wait, from its completion
+  Recorder fast;
+  fast.beforeCompleted = [this] { pool->Cancel(kOwnerA, false, 0, true, true); };
   Recorder slow, queued;
   ASSERT_EQ(1, Get("/bytes?n=200000&step=1000&delay=10", &slow));
   ASSERT_EQ(1, Get("/bytes?n=10", &fast));
@@ -238,15 +222,9 @@ TEST_F(PoolTest, CancelWithWaitFromTheOwnersCompletion) {
   EXPECT_EQ(-3, queued.result);
 }
 
-class Unavailable : public Recorder {
- public:
-  bool HandlesServiceUnavailable() override { return handles; }
-  bool handles = false;
-};
-
 TEST_F(PoolTest, ServiceUnavailable) {
-  Unavailable plain, handling;
-  handling.handles = true;
+  Recorder plain, handling;
+  handling.handlesUnavailable = true;
   ASSERT_EQ(1, Get("/status?code=503", &plain));
   ASSERT_TRUE(plain.Wait());
   EXPECT_EQ(-24, plain.result);
@@ -264,7 +242,7 @@ TEST_F(PoolTest, CountersAndCallbacks) {
   pool->SetBytesReceivedCallback(tq7std::function<void, unsigned int>(&totals, &Totals::Received));
   pool->SetRequestFinishedCallback(
       tq7std::function<void, char const*, int, unsigned int, unsigned int>(&totals, &Totals::Finished));
-  CountingTransfer transfer;
+  CountingPoolTransfer transfer;
   Recorder r;
   tq7PAString url = Url("/bytes?n=7000");
   const int tag = 77;
@@ -320,16 +298,9 @@ TEST_F(PoolTest, ARequestThatEndsAtOnceReportsItsOwnHost) {
   EXPECT_EQ(0, again.result);
 }
 
-class Counted : public Recorder {
- public:
-  explicit Counted(std::atomic<int>* deaths) : m_deaths(deaths) {}
-  ~Counted() override { ++*m_deaths; }
-  std::atomic<int>* m_deaths;
-};
-
 TEST_F(PoolTest, ObserversDeletedWhenAsked) {
   std::atomic<int> deaths{0};
-  Counted* owned = new Counted(&deaths);
+  Recorder* owned = new Recorder(&deaths);
   ASSERT_EQ(1, pool->Request(Url("/bytes?n=10"), tq7PStreamPtr(), owned, kOwnerA, 1, true, nullptr, 0, 0, nullptr));
   for (int i = 0; i < 5000 && deaths.load() == 0; ++i) usleep(1000);
   EXPECT_EQ(1, deaths.load());
