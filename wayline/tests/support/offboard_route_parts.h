@@ -1,5 +1,6 @@
-// The parts of an online route request its owner gives: the preferences
-// (11 bits, 0x5A5; never read back) and the route state (the bytes a test
+// The parts of an online route request its owner gives: the preferences as
+// an 11-bit mask (0x5A5 until one is read back into them, as the route
+// preferences keep what they read) and the route state (the bytes a test
 // gives, written as they are).
 #pragma once
 #include <string>
@@ -12,12 +13,16 @@ namespace wayline_test {
 
 class FixedRoutePreferences : public IOffboardPreferenceSerialization {
  public:
-  bool Serialize(uint8& bitCount, uint64& mask) override {
+  bool Serialize(uint8& bitCount, uint64& out) override {
     bitCount = 11;
-    mask = 0x5A5;
+    out = mask;
     return true;
   }
-  bool Deserialize(uint64) override { return false; }
+  bool Deserialize(uint64 in) override {
+    mask = in & 0x7FF;
+    return true;
+  }
+  uint64 mask = 0x5A5;
 };
 
 class RouteStateBytes : public IOffboardRouteState {
