@@ -3,6 +3,7 @@
 #pragma once
 #include <map>
 #include <string>
+
 #include "SearchSys/inc/Common/AddressRecord.h"
 
 namespace wayline_test {

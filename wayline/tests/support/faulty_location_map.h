@@ -8,8 +8,6 @@
 
 namespace wayline_test {
 
-// The installed map's reader with faults a test sets: other base values,
-// another current location file, an index entry that cannot be read.
 class FaultyLocationMap : public ForwardingReader {
  public:
   explicit FaultyLocationMap(IReader* map) : ForwardingReader(map), base(*map->GetMapBaseVal()) {}

@@ -5,11 +5,11 @@
 #pragma once
 #include <string>
 #include <vector>
+
 #include "support/overlay_owner.h"
 
 namespace overlay_test {
 
-// The owner groups and picks; the icons of the tiles are given by position.
 class GroupingOwner : public TestOwner {
  public:
   GroupingOwner() : TestOwner(256) { itemsPerTile = false; }

@@ -3,11 +3,11 @@
 // starts it is told of.
 #pragma once
 #include <vector>
+
 #include "Engine/JSR293/Geocoding/AtomicSearch.h"
 
 namespace wayline_test {
 
-// A container that keeps the objects it is given instead of queueing them.
 class KeepingContainer : public IAtomicSearchObjContainer {
  public:
   ~KeepingContainer() override {

@@ -7,8 +7,6 @@
 
 namespace wayline_test {
 
-// A reader of the town that can give another map id and map information
-// value, and report its detailed tiles one level up.
 class LevelShiftedMap : public ForwardingReader {
  public:
   using ForwardingReader::ForwardingReader;

@@ -5,6 +5,7 @@
 #pragma once
 #include <string>
 #include <utility>
+
 #include "Engine/Utils/HTTPOffboardCalculateRoute.h"
 #include "SearchSys/inc/Common/RoutePreferences.h"
 #include "Platform/Streams/Stream.h"

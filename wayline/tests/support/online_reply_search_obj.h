@@ -1,16 +1,16 @@
-// A search object of the online search that records what it is told (the
-// reply's blocks, the end, the errors) and accepts blocks and the end as a
-// test sets.
+// The search object an online search hands its reply to: it records what it
+// is told (the reply's blocks, the end, the errors) and accepts blocks and
+// the end as a test sets.
 #pragma once
 #include <mutex>
 #include <string>
 #include <vector>
+
 #include "Engine/JSR293/Geocoding/AtomicSearch.h"
 #include "Engine/Utils/HTTPOffboardSearch.h"
 
 namespace wayline_test {
 
-// A search object that records what it is told and accepts blocks by script.
 class OnlineReplySearchObj : public CAtomicOfflineSearchObj {
  public:
   OnlineReplySearchObj() : CAtomicOfflineSearchObj(nullptr, nullptr, 1) {}

@@ -3,6 +3,7 @@
 // the online-mode failures the storage reports.
 #pragma once
 #include <vector>
+
 #include "Engine/Utils/OnlineDataStorage.h"
 
 namespace wayline_test {

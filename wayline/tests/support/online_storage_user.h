@@ -6,14 +6,13 @@
 #include <unistd.h>
 #include <string>
 #include <vector>
+
 #include "Engine/Utils/OnlineDataStorage.h"
 #include "Platform/DString.h"
 #include "support/fake_clock.h"
 
 namespace wayline_test {
 
-// A user that owns the files of one extension: it keeps them, or deletes
-// them itself; each offer may move the fake clock on.
 class OnlineStorageUser : public COnlineDataStorage::TStorage {
  public:
   explicit OnlineStorageUser(const std::string& ext, bool deletes) : owned(ext), deletes(deletes) {}

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <utility>
 #include <vector>
+
 #include "Engine/MapOverlay/OverlayQuadtree.h"
 
 namespace overlay_test {

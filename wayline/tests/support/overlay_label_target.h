@@ -2,6 +2,7 @@
 // and their first style value, and hands out a one-shot a test arms.
 #pragma once
 #include <vector>
+
 #include "Engine/MapOverlay/OverlayQuadtree.h"
 
 namespace overlay_test {

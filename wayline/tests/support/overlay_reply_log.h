@@ -2,6 +2,7 @@
 // as one log: a line per element handed on, with every field it carries.
 #pragma once
 #include <string>
+
 #include "Engine/Utils/OverlayReplies.h"
 
 namespace wayline_test {
@@ -10,7 +11,6 @@ inline std::string ReplyText(const LengthDelimitedString& s) {
   return std::string(s.GetString() ? s.GetString() : "", s.GetDataLength());
 }
 
-// What the sinks were handed, one line per element.
 struct OverlayReplyLog : TOverlayInitResponse::ISink, TOverlayTilesResponse::ISink, DecoderOverlayInfo::ISink {
   std::string log;
   void OnDescription(const OverlayReplies::TDescription<uint16>& d) override {

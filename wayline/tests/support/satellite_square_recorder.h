@@ -8,11 +8,11 @@
 #include <set>
 #include <string>
 #include <vector>
+
 #include "Engine/Utils/SatelliteSquareCache.h"
 
 namespace wayline_test {
 
-// The square cache: what was started, written and ended; refuses on cue.
 class SquareRecorder : public ISatelliteSquareCache {
  public:
   int32 NewSquareStart(uint64 key, uint32 length, TDataType) override {

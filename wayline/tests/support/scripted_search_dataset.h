@@ -3,6 +3,7 @@
 // is such a one.
 #pragma once
 #include <vector>
+
 #include "Engine/JSR293/Geocoding/AtomicSearch.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "SearchSys/inc/Location/SearchResults.h"

@@ -3,6 +3,7 @@
 // records a test gives.
 #pragma once
 #include <vector>
+
 #include "Engine/MapRes/MapBaseValues.h"
 #include "SearchSys/inc/Common/LinkDecoding.h"
 #include "support/forwarding_reader.h"
@@ -10,8 +11,6 @@
 
 namespace wayline_test {
 
-// The town map with one upper level (depth 2: level-4 tiles) whose records,
-// parts and composed records the test gives; everything else is the map's.
 class UpperLevelMap : public ForwardingReader {
  public:
   explicit UpperLevelMap(IReader* map) : ForwardingReader(map), base(*map->GetMapBaseVal()) {

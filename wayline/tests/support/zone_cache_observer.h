@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <vector>
+
 #include "Engine/Utils/ZonesCache.h"
 
 namespace wayline_test {
