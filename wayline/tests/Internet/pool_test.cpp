@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "Engine/ApiImpl/TransferStatistics.h"
 #include "Platform/Internet/HTTPConnectionPool.h"
 #include "Platform/Streams/MemStream.h"
 #include "http_fixture.h"
-#include "support/counting_pool_transfer.h"
 
 namespace {
 
@@ -17,8 +17,6 @@ using testing_http::Recorder;
 
 const uint32 kOwnerA = 0x30000, kOwnerB = 0x40001;
 const char kSlow[] = "/bytes?n=3000&step=300&delay=30";
-
-using wayline_test::CountingPoolTransfer;
 
 struct Totals {
   std::atomic<uint32> sent{0}, received{0};
@@ -242,7 +240,7 @@ TEST_F(PoolTest, CountersAndCallbacks) {
   pool->SetBytesReceivedCallback(tq7std::function<void, unsigned int>(&totals, &Totals::Received));
   pool->SetRequestFinishedCallback(
       tq7std::function<void, char const*, int, unsigned int, unsigned int>(&totals, &Totals::Finished));
-  CountingPoolTransfer transfer;
+  TOffboardDataTransferStatistics transfer;  // the online services' totals
   Recorder r;
   tq7PAString url = Url("/bytes?n=7000");
   const int tag = 77;
@@ -255,10 +253,10 @@ TEST_F(PoolTest, CountersAndCallbacks) {
   EXPECT_EQ(kOwnerB, totals.lastOwner.load());
   EXPECT_EQ(77u, totals.lastTag.load());
   EXPECT_EQ("127.0.0.1:" + std::to_string(server->Port()), totals.lastHost);
-  EXPECT_EQ(1, transfer.started.load());
-  EXPECT_EQ(1, transfer.finished.load());
-  EXPECT_EQ(url.GetLength(), transfer.sent.load());
-  EXPECT_EQ(7000u, transfer.received.load());
+  EXPECT_EQ(1u, transfer.GetSentCount());
+  EXPECT_EQ(1u, transfer.GetReceivedCount());
+  EXPECT_EQ(url.GetLength(), transfer.counters[0].load());  // bytes sent
+  EXPECT_EQ(7000u, transfer.counters[2].load());            // bytes received
 
   auto body = std::make_shared<tq7PBinMem>();
   body->Write("abcdef", 6);
@@ -266,7 +264,7 @@ TEST_F(PoolTest, CountersAndCallbacks) {
   ASSERT_EQ(1, pool->Request(Url("/echo"), body, &posted, kOwnerB, 10, false, &transfer, 0, 0, nullptr));
   ASSERT_TRUE(posted.Wait());
   EXPECT_EQ(0u, posted.body.find("POST /echo"));
-  EXPECT_EQ(url.GetLength() + 6, transfer.sent.load());
+  EXPECT_EQ(url.GetLength() + 6, transfer.counters[0].load());
 }
 
 // A request that ends at once (its connection refused) reports its own
