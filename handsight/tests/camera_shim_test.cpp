@@ -23,6 +23,7 @@
 #include <vistra/vlog.h>
 
 #include "ImgBufManager.h"
+#include "support/platform_objects.h"
 
 using namespace android;
 using QvzCamUtils::ImgBufQueNode;
@@ -32,13 +33,7 @@ using NSSdkClient::NSGestureClient::ImgBufManager;
 
 namespace {
 
-struct Tracked : public virtual RefBase {
-  explicit Tracked(std::atomic<int>* d) : deaths(d) {}
-  ~Tracked() override { ++*deaths; }
-  void onFirstRef() override { ++firstRefs; }
-  std::atomic<int>* deaths;
-  int firstRefs = 0;
-};
+using handsight_test::Tracked;
 
 TEST(RefCounting, StrongAndWeakReferences) {
   std::atomic<int> deaths{0};
@@ -73,21 +68,7 @@ TEST(RefCounting, PromoteRacesWithRelease) {
   EXPECT_EQ(deaths.load(), 200);
 }
 
-class CountingThread : public Thread {
- public:
-  std::atomic<int> loops{0};
-  std::atomic<bool> ready{false};
-  status_t readyToRun() override {
-    ready = true;
-    return NO_ERROR;
-  }
-
- private:
-  bool threadLoop() override {
-    usleep(100);
-    return ++loops < 1000000;
-  }
-};
+using handsight_test::CountingThread;
 
 TEST(Threads, RunRequestExitJoinAndRunAgain) {
   sp<CountingThread> t = new CountingThread();

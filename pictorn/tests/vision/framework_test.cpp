@@ -22,7 +22,7 @@ namespace
 {
 	class Framework : public vision_test::InitAllTest {};
 
-	class Carrier : public ebs_DataCarrier {};
+	using Carrier = vision_test::PlainCarrier;
 
 	bool doubleIt( void* userA, const ebs_Job& jobA, ebs_JobResult& resultA )
 	{

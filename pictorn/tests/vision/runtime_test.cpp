@@ -12,22 +12,14 @@
 #include "ert_TmplList.h"
 #include "ert_TmplPtr.h"
 #include "ert_TmplString.h"
+#include "counted_ref.h"
 #include "vision_test_util.h"
 
 using vision_test::errorOf;
 
 namespace
 {
-	int deletedG = 0;
-
-	class Counted : public virtual ert_RefCounter
-	{
-	public:
-		Counted() {}
-		Counted( const Counted& ) : ert_RefCounter() {}
-		Counted& operator=( const Counted& ) = default;
-		~Counted() override { deletedG++; }
-	};
+	using Counted = vision_test::CountedRef;
 
 	int liveG = 0;
 	std::vector< int > destroyedG;
@@ -43,7 +35,7 @@ namespace
 
 TEST( RefCounting, HandOverGivesOneOwnerAndDeletesOnce )
 {
-	deletedG = 0;
+	Counted::deletedS = 0;
 	{
 		ert_TmplPtr< Counted > aL( ert_handOver( new Counted() ) );
 		EXPECT_EQ( aL->refCount(), 1 );
@@ -54,14 +46,14 @@ TEST( RefCounting, HandOverGivesOneOwnerAndDeletesOnce )
 			EXPECT_EQ( aL->refCount(), 2 );
 		}
 		EXPECT_EQ( aL->refCount(), 1 );
-		EXPECT_EQ( deletedG, 0 );
+		EXPECT_EQ( Counted::deletedS, 0 );
 	}
-	EXPECT_EQ( deletedG, 1 );
+	EXPECT_EQ( Counted::deletedS, 1 );
 }
 
 TEST( RefCounting, StackObjectSurvivesPointerAndCopyStartsAtOne )
 {
-	deletedG = 0;
+	Counted::deletedS = 0;
 	Counted stackL;
 	{
 		ert_TmplPtr< Counted > pL( &stackL );
@@ -70,7 +62,7 @@ TEST( RefCounting, StackObjectSurvivesPointerAndCopyStartsAtOne )
 		EXPECT_TRUE( pL.isNull() );
 	}
 	EXPECT_EQ( stackL.refCount(), 1 );
-	EXPECT_EQ( deletedG, 0 );
+	EXPECT_EQ( Counted::deletedS, 0 );
 
 	ert_TmplPtr< Counted > holdL( &stackL );
 	Counted copyL( stackL );
@@ -82,13 +74,13 @@ TEST( RefCounting, StackObjectSurvivesPointerAndCopyStartsAtOne )
 
 TEST( RefCounting, ReassignKeepsObjectReachableOnlyThroughOld )
 {
-	deletedG = 0;
+	Counted::deletedS = 0;
 	ert_TmplPtr< Counted > pL( ert_handOver( new Counted() ) );
 	Counted* rawL = pL.ptr();
 	pL = rawL; // same object
-	EXPECT_EQ( deletedG, 0 );
+	EXPECT_EQ( Counted::deletedS, 0 );
 	pL = static_cast< Counted* >( nullptr );
-	EXPECT_EQ( deletedG, 1 );
+	EXPECT_EQ( Counted::deletedS, 1 );
 }
 
 TEST( Errors, MessageStartsWithClassNameAndFeedsLastError )

@@ -290,20 +290,8 @@ TEST_F( DetectorModuleTest, ACarrierThatIsNotProcessedYieldsNoStaleDetections )
 	EXPECT_EQ( fake( mL ).regionsE.size(), size_t( 1 ) ) << "the detector did not run for the skipped carrier";
 }
 
-namespace
-{
-	/** overrides neither form of either pair of the detector interface */
-	class BareDetector : public vde_Detector
-	{
-	public:
-		int32 patchWidth() const override { return 4; }
-		int32 patchHeight() const override { return 4; }
-	};
-
-	class BareLocalDetector : public vde_LocalDetector
-	{
-	};
-}
+using vision_test::BareDetector;
+using vision_test::BareLocalDetector;
 
 TEST_F( DetectorModuleTest, AClassOverridingNeitherFormOfAPairIsRefusedNotRecursedInto )
 {

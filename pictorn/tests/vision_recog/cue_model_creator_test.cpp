@@ -8,6 +8,7 @@
 #include "recog_graph.h"
 #include "vfv_CueModelFvc.h"
 #include "vfv_Init.h"
+#include "opened_pose_parts.h"
 #include "vision_test_util.h"
 
 using namespace vision_test;
@@ -21,10 +22,7 @@ namespace
 	};
 
 	/** the orientation rule made reachable */
-	struct Orientation : vfv_AdvancedFvc
-	{
-		using vfv_PoseFvcParts::limitedOrientation;
-	};
+	using Orientation = vision_test::OpenedPoseParts;
 
 	eim_ByteImage texture( int32 wA, int32 hA )
 	{

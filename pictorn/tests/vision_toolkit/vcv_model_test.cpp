@@ -109,10 +109,7 @@ TEST_F( ModelTest, ManagerOffersEveryEntryAndReportsAnyTaken )
 
 TEST_F( ModelTest, BaseManagerRefusesThePrimitives )
 {
-	class BareManager : public vcv_ModelManager
-	{
-	};
-	BareManager mL;
+	vision_test::BareModelManager mL;
 	ListModel modelL;
 	evc_FloatCue cueL;
 	cueL.vecE.append( 1.0f );

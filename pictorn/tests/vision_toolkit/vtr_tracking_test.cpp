@@ -177,10 +177,7 @@ TEST_F( Tracking, ScanRevisorStreamsAndReadsItsFirstVersion )
 
 TEST_F( Tracking, TrackBaseRefusesWhatItDoesNotImplement )
 {
-	class Bare : public vtr_Track
-	{
-	};
-	Bare bL;
+	efg_BareTrack bL;
 	EXPECT_EQ( errorOf( [ & ] { bL.confidence(); } ), "ert_Error float vtr_Track::confidence() const:\nfunction is not implemented in vtr_Track" );
 	EXPECT_NE( errorOf( [ & ] { bL.process( imageE, 0.0 ); } ).find( "function is not implemented in vtr_Track" ), std::string::npos );
 	bL.attachSharedData( nullptr );

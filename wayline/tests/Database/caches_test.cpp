@@ -1,5 +1,6 @@
 // The node cache ring and the chain cache of list cells.
 #include "db_fixture.h"
+#include "support/busy_aware_list.h"
 
 namespace db_test {
 namespace {
@@ -9,15 +10,7 @@ struct Item {
   bool busy;
 };
 
-class CountingList : public mru_lru_list<Item> {
- public:
-  using mru_lru_list<Item>::mru_lru_list;
-  int CanRecycle(Item* e) override {
-    ++asked;
-    return e->busy ? 0 : 1;
-  }
-  int asked = 0;
-};
+using CountingList = wayline_test::BusyAwareList<Item>;
 
 class Caches : public DatabaseTest {};
 

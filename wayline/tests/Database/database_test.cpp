@@ -276,19 +276,8 @@ TEST_F(DatabaseFiles, InPlaceCloseWithoutFlushOnlySkipsTheDirectory) {
   EXPECT_TRUE(Checked(path));
 }
 
-// A database with its own 4-byte header extension, and a table that refuses
-// the headers it reads.
-class StampedDatabase : public dbDatabase {
- public:
-  int ReadHeaderExt(tq7PStream& s) override { return s.ReadUInt32(&stamp) && stamp == 0x5EA1; }
-  int WriteHeaderExt(tq7PStream& s) override { return s.WriteUInt32(0x5EA1); }
-  uint32 stamp = 0;
-};
-
-class Refusing : public Table7 {
- public:
-  int AcceptHeader() override { return 0; }
-};
+using wayline_test::StampedDatabase;
+using Refusing = wayline_test::RefusingTable<dbTable7>;
 
 TEST_F(DatabaseFiles, HeaderExtensionsAndRefusedTables) {
   std::string path = P("stamped.db");

@@ -16,23 +16,16 @@
 #include "Platform/Database/db_table.h"
 #include "Platform/Files/FileUtils.h"
 #include "Platform/TQ7Platform.h"
+#include "support/db_records.h"
 
 namespace {
 
 const int kCount = 100000;
 
-class Body : public dbrecord {
- public:
-  bool read(tq7PStream& s) override { return s.Read(bytes, 16) == 16; }
-  bool write(tq7PStream& s) override { return s.Write(bytes, 16) == 16; }
-  uint8 bytes[16] = {};
-};
-
-class Table : public dbTable13 {
- public:
-  dbrecord* GetCopyRecord() override { return &copy; }
-  Body copy;
-};
+// Bodies of 16 bytes.
+const uint32 kBody = 16;
+using Body = wayline_test::RawRecord;
+using Table = wayline_test::RawTable<dbTable13>;
 
 std::vector<uint32> Keys() {
   std::mt19937 rng(13);
@@ -65,9 +58,9 @@ void Engine(benchmark::State& state, bool commit) {
     unlink(path.c_str());
     dbDatabase db;
     db.Create(wpath.GetString(), commit ? wwork.GetString() : nullptr, 0);
-    Table t;
+    Table t(kBody);
     t.Create(db, u"T", 4 << 20, true, false, 0, 0, false);  // a cache like SQLite's
-    Body b;
+    Body b(kBody);
     for (uint32 k : keys) {
       b.bytes[0] = uint8(k);
       t.Insert(k, b, 0, 0);
@@ -133,9 +126,9 @@ std::string Make4MB() {
   tq7PWString wpath(path.c_str());
   dbDatabase db;
   db.Create(wpath.GetString(), nullptr, 0);
-  Table t;
+  Table t(kBody);
   t.Create(db, u"T", 0, true, false, 0, 0, false);
-  Body b;
+  Body b(kBody);
   for (uint32 k = 0; db.StreamSize() < 4u << 20; ++k) t.Insert(k, b, 0, 0);
   db.Close(true);
   return path;
@@ -147,9 +140,9 @@ void BM_CommittingFlush4MB(benchmark::State& state) {
   tq7PWString wpath(path.c_str()), wwork(work.c_str());
   dbDatabase db;
   db.OpenFile(wpath.GetString(), wwork.GetString(), false, 0, 0);
-  Table t;
+  Table t(kBody);
   t.Open(db, u"T", 0, false);
-  Body b;
+  Body b(kBody);
   uint32 k = 0x80000000u;
   for (auto _ : state) {
     t.Insert(k++, b, 0, 0);  // one change, so that the flush commits

@@ -15,8 +15,10 @@
 
 #include "../Files/files_fixture.h"
 #include "Platform/Database/db_table.h"
+#include "support/db_records.h"
 #include "support/volume_space.h"
 #include "support/file_calls.h"
+#include "support/scripted_file_calls.h"
 
 namespace db_test {
 
@@ -27,65 +29,15 @@ using files_test::W;
 using files_test::WriteAll;
 typedef std::vector<uint8> Bytes;
 
-// A body of any length, stored with a 16-bit length in front.
-class BlobRecord : public dbrecord {
- public:
-  BlobRecord() {}
-  explicit BlobRecord(const Bytes& b) : bytes(b) {}
-  bool read(tq7PStream& s) override {
-    uint16 n;
-    if (!s.ReadUInt16(&n)) return false;
-    bytes.assign(n, 0);
-    return n == 0 || s.Read(bytes.data(), n) == n;
-  }
-  bool write(tq7PStream& s) override {
-    if (!s.WriteUInt16(uint16(bytes.size()))) return false;
-    return bytes.empty() || s.Write(bytes.data(), uint32(bytes.size())) == bytes.size();
-  }
-  Bytes bytes;
-};
-
-// A body of a known fixed length, stored as it is.
-class RawRecord : public dbrecord {
- public:
-  explicit RawRecord(uint32 length) : bytes(length, 0) {}
-  explicit RawRecord(const Bytes& b) : bytes(b) {}
-  bool read(tq7PStream& s) override { return bytes.empty() || s.Read(bytes.data(), uint32(bytes.size())) == bytes.size(); }
-  bool write(tq7PStream& s) override {
-    return bytes.empty() || s.Write(bytes.data(), uint32(bytes.size())) == bytes.size();
-  }
-  Bytes bytes;
-};
-
-// The value of a key in a table without record bodies.
-class ValueRecord : public dbrecord {
- public:
-  explicit ValueRecord(int64 v = 0) : value(v) {}
-  bool read(tq7PStream&) override { return true; }
-  bool write(tq7PStream&) override { return true; }
-  void SetValue(int64 v) override { value = v; }
-  int64 GetValue() override { return value; }
-  int64 value;
-};
-
-// Tables whose copy record is a BlobRecord (or none for value tables).
+using wayline_test::BlobRecord;
+using wayline_test::RawRecord;
+using wayline_test::RawTable;
+using wayline_test::ValueRecord;
 template <typename Base>
-class TestTable : public Base {
- public:
-  dbrecord* GetCopyRecord() override { return &copy; }
-  BlobRecord copy;
-};
+using TestTable = wayline_test::BlobTable<Base>;
 typedef TestTable<dbTable7> Table7;
 typedef TestTable<dbTable13> Table13;
 typedef TestTable<dbTable15> Table15;
-
-template <typename Base>
-class RawTable : public Base {
- public:
-  explicit RawTable(uint32 length = 0) : copy(length) {}
-  dbrecord* GetCopyRecord() override { return &copy; }
-  RawRecord copy;
-};
 
 inline std::string Tool() { return std::string(DB_TEST_DIR) + "/db_check.py"; }
 
@@ -139,18 +91,7 @@ inline int RunChild(const std::function<int()>& body) {
 
 // Counts the writes of the database's file layer; the k-th write (1-based)
 // gets the chosen action. Also records fsync and rename events.
-class WriteHook : public wayline_test::FileCalls {
- public:
-  Action OnWrite(uint64_t) override {
-    ++writes;
-    return writes == failAt ? action : kProceed;
-  }
-  void OnEvent(Event e, const char* path) override { events.emplace_back(e, path); }
-  uint64 writes = 0;
-  uint64 failAt = 0;
-  Action action = kFail;
-  std::vector<std::pair<Event, std::string>> events;
-};
+using WriteHook = wayline_test::ScriptedFileCalls;
 
 // Inserts keys from..to (one-byte bodies holding the key).
 template <typename Table>

@@ -11,6 +11,7 @@
 #include "Platform/Database/db_table.h"
 #include "Platform/Streams/MemStream.h"
 #include "Platform/TQ7Platform.h"
+#include "support/db_records.h"
 
 namespace {
 
@@ -21,43 +22,10 @@ bool WriteFileBytes(const char* path, const uint8_t* data, size_t size) {
   return std::fclose(f) == 0 && ok;
 }
 
-// Reads a body of any length below 64 KiB (length-prefixed).
-class AnyRecord : public dbrecord {
- public:
-  bool read(tq7PStream& s) override {
-    uint16 n;
-    if (!s.ReadUInt16(&n)) return false;
-    return n == 0 || s.Read(buffer, n) == n;
-  }
-  bool write(tq7PStream&) override { return false; }
-  uint8 buffer[65536];
-};
-
+using AnyRecord = wayline_test::AnyBodyRecord;
+using BodyRecord = wayline_test::BlobRecord;
 template <typename Base>
-class WalkTable : public Base {
- public:
-  dbrecord* GetCopyRecord() override { return nullptr; }
-};
-
-// A record the writable pass inserts: a body of any length (16-bit length
-// in front), or a value in tables without bodies.
-class BodyRecord : public dbrecord {
- public:
-  bool read(tq7PStream& s) override {
-    uint16 n;
-    if (!s.ReadUInt16(&n)) return false;
-    bytes.assign(n, 0);
-    return n == 0 || s.Read(bytes.data(), n) == n;
-  }
-  bool write(tq7PStream& s) override {
-    if (!s.WriteUInt16(uint16(bytes.size()))) return false;
-    return bytes.empty() || s.Write(bytes.data(), uint32(bytes.size())) == bytes.size();
-  }
-  int64 GetValue() override { return value; }
-  void SetValue(int64 v) override { value = v; }
-  std::vector<uint8> bytes;
-  int64 value = 0;
-};
+using WalkTable = wayline_test::CopylessTable<Base>;
 
 // A record inserted into a fresh key: what it must read back as.
 struct Inserted {

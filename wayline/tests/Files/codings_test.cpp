@@ -2,6 +2,7 @@
 #include "Platform/Files/CompactInt.h"
 #include "Platform/Streams/MemStream.h"
 #include "files_fixture.h"
+#include "support/counting_mem_stream.h"
 
 using namespace files_test;
 
@@ -257,19 +258,7 @@ TEST_F(CodingsTest, WrittenBitsAreFlushedAsWholeBytesAndPositionsCountTheBuffer)
 }
 
 // Counts the stream calls behind a buffered reader.
-class CountingMem : public tq7PBinMem {
- public:
-  using tq7PBinMem::tq7PBinMem;
-  uint32 Read(void* b, uint32 n) override {
-    ++calls;
-    return tq7PBinMem::Read(b, n);
-  }
-  uint32 ReadUInt8(uint8* v) override {
-    ++calls;
-    return tq7PBinMem::ReadUInt8(v);
-  }
-  int calls = 0;
-};
+using CountingMem = wayline_test::CountingMemStream;
 
 TEST_F(CodingsTest, ABufferedReaderCallsTheStreamOncePerBuffer) {
   std::vector<uint8> data = Pattern(1000);
@@ -278,7 +267,7 @@ TEST_F(CodingsTest, ABufferedReaderCallsTheStreamOncePerBuffer) {
   tq7PBufferedStream bs(&m, buffer, sizeof buffer);
   uint8 b;
   for (int i = 0; i < 1000; ++i) ASSERT_TRUE(bs.ReadBits(&b, 8));
-  EXPECT_EQ(10, m.calls);
+  EXPECT_EQ(10, m.reads);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "Platform/TQ7Platform.h"
 #include "Platform/ThreadSync.h"
 #include "bench_reply.pb.h"
+#include "support/http_completion_waiter.h"
 #include "test_server.h"
 
 namespace {
@@ -129,24 +130,7 @@ void BM_ProtobufGenerated(benchmark::State& state) {
 }
 BENCHMARK(BM_ProtobufGenerated)->Unit(benchmark::kMillisecond);
 
-class Waiter : public HttpEngineObserver {
- public:
-  void HeaderRecieved(const HttpEngineHeader&) override {}
-  int DataReceived(const void*, uint32) override { return 0; }
-  void HttRequestCompleted(int) override {
-    std::lock_guard<std::mutex> g(m);
-    done = true;
-    cv.notify_all();
-  }
-  void Wait() {
-    std::unique_lock<std::mutex> g(m);
-    cv.wait(g, [this] { return done; });
-    done = false;
-  }
-  std::mutex m;
-  std::condition_variable cv;
-  bool done = false;
-};
+using Waiter = wayline_test::HttpCompletionWaiter;
 
 void BM_PoolRequests(benchmark::State& state) {
   Platform platform;

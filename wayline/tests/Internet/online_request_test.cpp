@@ -36,15 +36,15 @@ struct Reply {
   }
 };
 
-// Feeds every chunk byte to the reply's decoder.
-class ReplyObserver : public testing_http::Recorder {
- public:
-  ReplyObserver() : decoder(&reply) {}
-  int ChunkDataReceived(const void* data, uint32& size) override {
-    TDecodeInput in{static_cast<const uint8*>(data), static_cast<const uint8*>(data) + size};
-    if (decoder.Decode(in)) complete = true;
-    blocks++;
-    return decoder.HasError() ? -21 : 0;
+// A reply read by its decoder from every chunk byte of a transfer.
+struct ReplyRead {
+  explicit ReplyRead(testing_http::Recorder& transfer) : decoder(&reply) {
+    transfer.chunkReader = [this](const void* data, uint32& size) {
+      TDecodeInput in{static_cast<const uint8*>(data), static_cast<const uint8*>(data) + size};
+      if (decoder.Decode(in)) complete = true;
+      blocks++;
+      return decoder.HasError() ? -21 : 0;
+    };
   }
   Reply reply;
   StructureDecoder<Reply> decoder;
@@ -88,7 +88,8 @@ TEST_F(OnlineRequestTest, EncodedRequestAndChunkedReply) {
     EncodeBytes(*e.GetCursor(), e.AddLengthDelimitedField(3)->GetKey(), q, 6);
     e.Close();
   }
-  ReplyObserver echo;
+  testing_http::Recorder echo;
+  ReplyRead echoed(echo);
   ASSERT_EQ(1, pool.Request(Url("/echo"), body, &echo, 0x30001, 1, false, nullptr, 0, 0, nullptr));
   ASSERT_TRUE(echo.Wait());
   EXPECT_EQ(std::string("\x03\x1A\x06" "coffee\x04", 10), echo.body.substr(echo.body.size() - 10));
@@ -98,17 +99,18 @@ TEST_F(OnlineRequestTest, EncodedRequestAndChunkedReply) {
   size_t third = message.size() / 3;
   std::string parts = message.substr(0, third) + "|" + message.substr(third, third) + "|" + message.substr(2 * third);
   ASSERT_EQ(std::string::npos, message.find('|'));
-  ReplyObserver r;
+  testing_http::Recorder r;
+  ReplyRead got(r);
   ASSERT_EQ(1, pool.Request(Url("/rodid?c=z:" + Hex(parts)), tq7PStreamPtr(), &r, 0x30001, 2, false, nullptr, 0, 0,
                             nullptr));
   ASSERT_TRUE(r.Wait());
   EXPECT_EQ(0, r.result);
-  EXPECT_TRUE(r.complete);
-  EXPECT_FALSE(r.decoder.HasError());
-  EXPECT_EQ(-7, r.reply.status);
-  ASSERT_EQ(300u, r.reply.places.size());
-  EXPECT_EQ(299000u, r.reply.places[299].id);
-  EXPECT_STREQ("place 299", r.reply.places[299].name.GetString());
+  EXPECT_TRUE(got.complete);
+  EXPECT_FALSE(got.decoder.HasError());
+  EXPECT_EQ(-7, got.reply.status);
+  ASSERT_EQ(300u, got.reply.places.size());
+  EXPECT_EQ(299000u, got.reply.places[299].id);
+  EXPECT_STREQ("place 299", got.reply.places[299].name.GetString());
 }
 
 TEST(StructureCrossCheck, EncoderOutputReadsBackWithProtoc) {

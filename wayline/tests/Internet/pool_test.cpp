@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/ApiImpl/TransferStatistics.h"
 #include "Platform/Internet/HTTPConnectionPool.h"
 #include "Platform/Streams/MemStream.h"
 #include "http_fixture.h"
@@ -16,16 +17,6 @@ using testing_http::Recorder;
 
 const uint32 kOwnerA = 0x30000, kOwnerB = 0x40001;
 const char kSlow[] = "/bytes?n=3000&step=300&delay=30";
-
-class CountingTransfer : public HTTPConnectionPool::ITransfer {
- public:
-  void RequestStarted() override { ++started; }
-  void AddSentBytes(uint32 n) override { sent += n; }
-  void RequestFinished() override { ++finished; }
-  void AddReceivedBytes(uint32 n) override { received += n; }
-  std::atomic<int> started{0}, finished{0};
-  std::atomic<uint32> sent{0}, received{0};
-};
 
 struct Totals {
   std::atomic<uint32> sent{0}, received{0};
@@ -213,19 +204,10 @@ TEST_F(PoolTest, CancelOfOneRequestId) {
   EXPECT_EQ(0, keep.result);
 }
 
-// Cancels its own owner's requests, with wait, from its completion.
-class CancellingObserver : public Recorder {
- public:
-  void HttRequestCompleted(int r) override {
-    pool->Cancel(kOwnerA, false, 0, true, true);
-    Recorder::HttRequestCompleted(r);
-  }
-  HTTPConnectionPool* pool = nullptr;
-};
-
 TEST_F(PoolTest, CancelWithWaitFromTheOwnersCompletion) {
-  CancellingObserver fast;
-  fast.pool = pool;
+  // cancels its own owner's requests, with wait, from its completion
+  Recorder fast;
+  fast.beforeCompleted = [this] { pool->Cancel(kOwnerA, false, 0, true, true); };
   Recorder slow, queued;
   ASSERT_EQ(1, Get("/bytes?n=200000&step=1000&delay=10", &slow));
   ASSERT_EQ(1, Get("/bytes?n=10", &fast));
@@ -238,15 +220,9 @@ TEST_F(PoolTest, CancelWithWaitFromTheOwnersCompletion) {
   EXPECT_EQ(-3, queued.result);
 }
 
-class Unavailable : public Recorder {
- public:
-  bool HandlesServiceUnavailable() override { return handles; }
-  bool handles = false;
-};
-
 TEST_F(PoolTest, ServiceUnavailable) {
-  Unavailable plain, handling;
-  handling.handles = true;
+  Recorder plain, handling;
+  handling.handlesUnavailable = true;
   ASSERT_EQ(1, Get("/status?code=503", &plain));
   ASSERT_TRUE(plain.Wait());
   EXPECT_EQ(-24, plain.result);
@@ -264,7 +240,7 @@ TEST_F(PoolTest, CountersAndCallbacks) {
   pool->SetBytesReceivedCallback(tq7std::function<void, unsigned int>(&totals, &Totals::Received));
   pool->SetRequestFinishedCallback(
       tq7std::function<void, char const*, int, unsigned int, unsigned int>(&totals, &Totals::Finished));
-  CountingTransfer transfer;
+  TOffboardDataTransferStatistics transfer;  // the online services' totals
   Recorder r;
   tq7PAString url = Url("/bytes?n=7000");
   const int tag = 77;
@@ -277,10 +253,10 @@ TEST_F(PoolTest, CountersAndCallbacks) {
   EXPECT_EQ(kOwnerB, totals.lastOwner.load());
   EXPECT_EQ(77u, totals.lastTag.load());
   EXPECT_EQ("127.0.0.1:" + std::to_string(server->Port()), totals.lastHost);
-  EXPECT_EQ(1, transfer.started.load());
-  EXPECT_EQ(1, transfer.finished.load());
-  EXPECT_EQ(url.GetLength(), transfer.sent.load());
-  EXPECT_EQ(7000u, transfer.received.load());
+  EXPECT_EQ(1u, transfer.GetSentCount());
+  EXPECT_EQ(1u, transfer.GetReceivedCount());
+  EXPECT_EQ(url.GetLength(), transfer.counters[0].load());  // bytes sent
+  EXPECT_EQ(7000u, transfer.counters[2].load());            // bytes received
 
   auto body = std::make_shared<tq7PBinMem>();
   body->Write("abcdef", 6);
@@ -288,7 +264,7 @@ TEST_F(PoolTest, CountersAndCallbacks) {
   ASSERT_EQ(1, pool->Request(Url("/echo"), body, &posted, kOwnerB, 10, false, &transfer, 0, 0, nullptr));
   ASSERT_TRUE(posted.Wait());
   EXPECT_EQ(0u, posted.body.find("POST /echo"));
-  EXPECT_EQ(url.GetLength() + 6, transfer.sent.load());
+  EXPECT_EQ(url.GetLength() + 6, transfer.counters[0].load());
 }
 
 // A request that ends at once (its connection refused) reports its own
@@ -320,16 +296,9 @@ TEST_F(PoolTest, ARequestThatEndsAtOnceReportsItsOwnHost) {
   EXPECT_EQ(0, again.result);
 }
 
-class Counted : public Recorder {
- public:
-  explicit Counted(std::atomic<int>* deaths) : m_deaths(deaths) {}
-  ~Counted() override { ++*m_deaths; }
-  std::atomic<int>* m_deaths;
-};
-
 TEST_F(PoolTest, ObserversDeletedWhenAsked) {
   std::atomic<int> deaths{0};
-  Counted* owned = new Counted(&deaths);
+  Recorder* owned = new Recorder(&deaths);
   ASSERT_EQ(1, pool->Request(Url("/bytes?n=10"), tq7PStreamPtr(), owned, kOwnerA, 1, true, nullptr, 0, 0, nullptr));
   for (int i = 0; i < 5000 && deaths.load() == 0; ++i) usleep(1000);
   EXPECT_EQ(1, deaths.load());

@@ -22,6 +22,7 @@
 #include "Platform/TQ7Time.h"
 #include "landmark_fixture.h"
 #include "lmx_outside.h"
+#include "support/held_landmark_stores.h"
 #include "support/volume_space.h"
 
 namespace landmarks_test {
@@ -580,6 +581,7 @@ class ConverterTest : public ExchangeTest {
     ExchangeTest::SetUp();
     store.reset(new CLandmarkStore(&owner, Path("s.lmk").GetString(), u"S", false, 0x1000000));
     ASSERT_EQ(0, store->Open());
+    stores.persistent = store.get();
     converter.SetStoreManager(&stores);
   }
   void TearDown() override {
@@ -589,38 +591,9 @@ class ConverterTest : public ExchangeTest {
   }
   // The stores the converter looks categories up in: the persistent store
   // and a store without categories (the kinds that answer -4).
-  class Stores : public tq7Api::ILandmarkStoreManager {
-   public:
-    int32 CreateLandmarkStore(const tq7Api::IString&, TLandmarkStoreAccess, int32, const tq7Api::IString*) override {
-      return -4;
-    }
-    int32 AddLandmarkStoreFile(const tq7Api::IString&, const tq7Api::IString&) override { return -4; }
-    int32 CreateVirtualLandmarkStore(const tq7Api::IString&, int32) override { return -4; }
-    int32 DeleteLandmarkStore(int32) override { return -4; }
-    tq7Api::ILandmarkStoreEnumerator& GetStoreEnumerator(int32) override { return none; }
-    struct None : tq7Api::ILandmarkStoreEnumerator {
-      int32 GetStoreCount() override { return 0; }
-      int32 GetStoreIdAt(int32) override { return -12; }
-    } none;
-    int32 GetStoreKind(int32) override { return -11; }
-    tq7Api::ILandmarkStore* OpenLandmarkStore(int32 id) override {
-      ++opened;
-      if (id == 0x1000000) return test->store.get();
-      if (id == 0xD000000) return &least;
-      --opened;
-      return nullptr;
-    }
-    int32 ReleaseLandmarkStore(tq7Api::ILandmarkStore*) override { return --opened; }
-    void AddListener(tq7Api::ILandmarkStoreListener*) override {}
-    void RemoveListener(tq7Api::ILandmarkStoreListener*) override {}
-    ConverterTest* test = nullptr;
-    CLeastLandmarkStore least{0xD000000, 13, u"Local search"};
-    int32 opened = 0;
-  };
-  Stores stores;
   RecordingOwner owner;
   std::unique_ptr<CLandmarkStore> store;
-  ConverterTest() { stores.test = this; }
+  wayline_test::HeldLandmarkStores stores;
 };
 
 TEST_F(ConverterTest, StringsFilesAndTheirFailures) {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -20,7 +19,7 @@
 #include "landmark_fixture.h"
 #include "support/spatial_hits.h"
 #include "support/volume_space.h"
-#include "support/file_calls.h"
+#include "support/scripted_file_calls.h"
 #include "support/clock_calls.h"
 
 namespace landmarks_test {
@@ -320,19 +319,16 @@ TEST_F(StoreTest, FullVolumesAndShortWritesAnswerTheLastErrorCode) {
 
   // The volume fills while the landmark is written: its writes are cut
   // short and from the first of them on the volume has no room left.
-  static std::atomic<bool> full{false};
-  struct ShortWrites : wayline_test::FileCalls {
-    Action OnWrite(uint64_t) override {
-      full = true;
-      return kShort;
-    }
-  } cut;
-  full = false;
-  wayline_test::ReplaceFreeSpace([](const wchar*) -> uint64 { return full ? 0 : uint64(1) << 30; });
+  static wayline_test::ScriptedFileCalls cut;
+  cut.writes = 0;
+  cut.failAt = 1;
+  cut.repeat = true;
+  cut.action = wayline_test::FileCalls::kShort;
+  wayline_test::ReplaceFreeSpace([](const wchar*) -> uint64 { return cut.writes > 0 ? 0 : uint64(1) << 30; });
   wayline_test::SetFileCalls(&cut);
   CJSRLandmark m = Landmark("b", 42.5, 1.5);
   EXPECT_EQ(-9, s.AddLandmark(m, -1));
-  EXPECT_TRUE(full);
+  EXPECT_GT(cut.writes, 0u);
   wayline_test::SetFileCalls(nullptr);
   wayline_test::ReplaceFreeSpace(nullptr);
 }
@@ -347,10 +343,8 @@ TEST_F(StoreTest, AReadOnlyFileRefusesEveryChangeAndKeepsItsBytes) {
     store = nullptr;
   }
   const std::vector<uint8> bytes = ReadFile(dir + "fav.lmk");
-  struct NoWrites : wayline_test::FileCalls {
-    Action OnWrite(uint64_t) override { return kProceed; }
-    bool AllowWritableOpen(const char*) override { return false; }
-  } readOnly;
+  wayline_test::ScriptedFileCalls readOnly;
+  readOnly.writable = false;
   wayline_test::SetFileCalls(&readOnly);
   CLandmarkStore& s = Reopen();
   EXPECT_EQ(CLandmarkStore::kStateReadOnly, s.GetState());
@@ -448,10 +442,9 @@ TEST_F(StoreTest, AFailedUpdateIsUndoneAndTheStoreStaysWhole) {
     CLandmarkStore& s = Reopen();
     Fill(s);
   }
-  struct FirstWriteCut : wayline_test::FileCalls {
-    Action OnWrite(uint64_t) override { return writes++ == 0 ? kShort : kProceed; }
-    int writes = 0;
-  } cut;
+  wayline_test::ScriptedFileCalls cut;  // the first write is cut short
+  cut.failAt = 1;
+  cut.action = wayline_test::FileCalls::kShort;
   struct Case {
     const char* what;
     std::function<void()> before;
@@ -505,11 +498,9 @@ TEST_F(StoreTest, AStoreInterruptedInTheMiddleOfAnUpdateReopensWithItsLastConten
     SCOPED_TRACE(n);
     EXPECT_EXIT(
         {
-          struct Kill : wayline_test::FileCalls {
-            explicit Kill(int at) : left(at) {}
-            Action OnWrite(uint64_t) override { return --left == 0 ? kExit : kProceed; }
-            int left;
-          } kill(n);
+          wayline_test::ScriptedFileCalls kill;
+          kill.failAt = uint64_t(n);
+          kill.action = wayline_test::FileCalls::kExit;
           CLandmarkStore s(&owner, Path("fav.lmk").GetString(), nullptr, false, -1);
           if (s.Open() != 0) _exit(1);
           wayline_test::SetFileCalls(&kill);

@@ -14,7 +14,7 @@
 #include "Platform/Streams/MemStream.h"
 #include "Platform/System.h"
 #include "landmark_fixture.h"
-#include "support/file_calls.h"
+#include "support/scripted_file_calls.h"
 #include "support/spatial_hits.h"
 
 namespace landmarks_test {
@@ -455,21 +455,17 @@ TEST_F(SpatialTest, ADeepIndexAnswersThroughItsBoundedNodeCacheAndKeepsItsRoot) 
   ASSERT_EQ(1, db.Flush(false, false));
   ASSERT_EQ(1, index.Open(db, u"Deep.tbl", 10240));
   // The file reads of the queries, on their way to the C library.
-  struct Reads : wayline_test::FileCalls {
-    Action OnWrite(uint64_t) override { return kProceed; }
-    void OnRead(uint64_t) override { ++count; }
-    uint64 count = 0;
-  } reads;
+  wayline_test::ScriptedFileCalls reads;
   wayline_test::SetFileCalls(&reads);
   check("reopened");
   // nodes were evicted and read again: more reads than the tree has nodes
-  EXPECT_GT(reads.count, uint64(index.GetHeader().nodeCount));
+  EXPECT_GT(reads.reads, uint64(index.GetHeader().nodeCount));
   // The root stays cached: a query that meets none of its cells reads
   // nothing from the file.
   EXPECT_TRUE(index.RootCached());
-  reads.count = 0;
+  reads.reads = 0;
   EXPECT_TRUE(Query(recti(-19000000, -10000000, -18500000, -9500000)).empty());
-  EXPECT_EQ(0u, reads.count);
+  EXPECT_EQ(0u, reads.reads);
   EXPECT_TRUE(index.RootCached());
   wayline_test::SetFileCalls(nullptr);
 }

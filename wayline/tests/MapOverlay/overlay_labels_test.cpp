@@ -11,6 +11,8 @@
 #include "Platform/platform_fixture.h"
 #include "support/fake_clock.h"
 #include "support/measured_overlay_icon.h"
+#include "support/grouping_overlay_owner.h"
+#include "support/overlay_label_target.h"
 
 namespace {
 
@@ -24,51 +26,9 @@ IOverlayIcon::TScreenBox Box(float x0, float y0, float x1, float y1, uint32 prio
   return b;
 }
 
-// The owner groups and picks; the icons of the tiles are given by position.
-class GroupingOwner : public TestOwner {
- public:
-  GroupingOwner() : TestOwner(256) { itemsPerTile = false; }
-  bool LoadTileData(TOverlayItemList& items, TOverlayIconList& icons, COverlayQuadtreeTile* tile) override {
-    if (uint32(tile->m_Level) != target) return true;
-    if (withItems) items.push_back(IOverlayItemPtr(new overlay_test::TestItem(tile->m_TileRect, 0, nullptr)));
-    for (const auto& i : made)
-      if (i->m_X >= tile->m_TileRect.left && i->m_X < tile->m_TileRect.right && i->m_Y >= tile->m_TileRect.top &&
-          i->m_Y < tile->m_TileRect.bottom)
-        icons.push_back(i);
-    return true;
-  }
-  bool CanPickIcons() override { return true; }
-  bool CanPickItems() override { return withItems; }
-  bool IsGroupingEnabled() override { return grouping; }
-  bool AddPickedIcon(IOverlaySelection*, const IOverlayIconPtr& icon, bool primary) override {
-    picked.push_back(std::to_string(icon->m_X) + (primary ? " primary" : ""));
-    return true;
-  }
-  bool PickItems(IOverlaySelection*, const recti&) override { return itemsResult; }
-  std::vector<IOverlayIconPtr> made;
-  std::vector<std::string> picked;
-  bool grouping = true, itemsResult = true;
-  static bool withItems;
-};
+using overlay_test::GroupingOwner;
 
-bool GroupingOwner::withItems = false;
-
-class Labels : public IOverlayLabelTarget {
- public:
-  bool AddOverlayLabel(const IOverlayIconPtr& icon, const uint32* style) override {
-    added.push_back(icon->m_X);
-    styles.push_back(style[0]);
-    return true;
-  }
-  bool TakeOneShot() override {
-    const bool was = oneShot;
-    oneShot = false;
-    return was;
-  }
-  std::vector<int32> added;
-  std::vector<uint32> styles;
-  bool oneShot = false;
-};
+using Labels = overlay_test::OverlayLabelTarget;
 
 class OverlayLabelsTest : public wayline_test::FakeClockTest<testing_platform::PlatformTest> {
  protected:

@@ -23,6 +23,8 @@
 #include "support/fake_clock.h"
 #include "support/heap_calls.h"
 #include "support/volume_space.h"
+#include "support/online_storage_host.h"
+#include "support/overlay_alarm_query.h"
 
 namespace overlay_test {
 namespace {
@@ -511,9 +513,8 @@ TEST_F(OverlayTest, StorageCleanUpDeletesOnlyOverlayTiles) {
   tq7PWString path(root.c_str());
   ASSERT_EQ(1, tq7PSystem::Get()->SetPaths(path.GetString(), path.GetLength(), false, path.GetString(),
                                            path.GetLength(), false));
-  struct LimitHost : COnlineDataStorage::THost {
-    uint32 GetOnlineStorageLimit() override { return 100; }  // KiB
-  } host;
+  wayline_test::OnlineStorageHost host;
+  host.limitKiB = 100;
   {
     COnlineDataStorage storage;
     storage.SetHost(&host);
@@ -543,42 +544,9 @@ TEST_F(OverlayTest, StorageCleanUpDeletesOnlyOverlayTiles) {
   std::system(("rm -rf '" + root + "'").c_str());
 }
 
-// An alarm query of the alarm service's kind over a rectangle.
-class TestQuery : public IOverlayAlarmQuery {
- public:
-  recti GetRect() override { return rect; }
-  vec2i GetReferencePosition() override { return ref; }
-  bool WantsRouteDistance() override { return alongRoute; }
-  double GetRadius() override { return radius; }
-  void GetDirection(float& c, float& s) override { c = dirC, s = dirS; }
-  bool AcceptsLayer(int32, int32) override { return true; }
-  bool Accept(const IOverlayIconPtr& icon, float distance) override {
-    accepted.emplace_back(icon->m_X, int64(distance));
-    return int(accepted.size()) < acceptLimit;
-  }
-  recti rect = recti(-1000000, -1000000, 1000000, 1000000);
-  vec2i ref = vec2i(0, 0);
-  bool alongRoute = false;
-  double radius = 1e9;
-  float dirC = 0, dirS = 1;  // north
-  int acceptLimit = 1000;
-  std::vector<std::pair<int32, int64>> accepted;
-};
+using TestQuery = overlay_test::AreaAlarmQuery;
 
-class TestAlarmContext : public IOverlayAlarmContext {
- public:
-  bool FollowsRoute() override { return route; }
-  bool RouteDistance(const vec2i& p, int32& d) override { return d = p.y * 2, routeOk; }
-  bool StraightDistance(const vec2i& a, const vec2i& b, int32& d) override {
-    if (!map) return false;
-    d = std::abs(a.x - b.x) + std::abs(a.y - b.y);
-    return true;
-  }
-  bool IsAhead(const vec2i& r, const vec2i& p, float c, float s) override {
-    return (p.x - r.x) * c + (p.y - r.y) * s > 0;
-  }
-  bool route = false, routeOk = true, map = true;
-};
+using TestAlarmContext = overlay_test::RouteAlarmContext;
 
 TEST_F(OverlayTest, HeadingWindows) {
   struct Case {

@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "online_fixture.h"
+#include "support/http_transfer_recorder.h"
 #include "support/online_folder_host.h"
 
 namespace {
@@ -12,13 +13,7 @@ namespace {
 using namespace online_test;
 
 // A pooled transfer of some other service.
-class OtherTransfer : public HttpEngineObserver {
- public:
-  void HeaderRecieved(const HttpEngineHeader&) override {}
-  int DataReceived(const void*, uint32) override { return 0; }
-  void HttRequestCompleted(int r) override { result = r; }
-  std::atomic<int> result{1};
-};
+using OtherTransfer = wayline_test::HttpTransferRecorder;
 
 void Count(int* n) { ++*n; }
 
@@ -170,8 +165,8 @@ TEST_F(ConnectionTest, AListArrivingAfterDisconnectIsIgnored) {
   EXPECT_TRUE(offboard->Disconnect());
   EXPECT_EQ(HTTPOffboard::kOffline, offboard->GetState());
   server->Release(true);
-  ASSERT_TRUE(TickUntil([&] { return other.result != 1; }));
-  EXPECT_EQ(HTTP_CANCELLED, other.result.load());
+  ASSERT_TRUE(TickUntil([&] { return other.Completed(); }));
+  EXPECT_EQ(HTTP_CANCELLED, other.result);
   TickFor(50);
   EXPECT_TRUE(host.mapLists.empty());
   EXPECT_TRUE(host.onlineStates.empty());  // never was online
@@ -216,7 +211,7 @@ TEST_F(ConnectionTest, RegistersItsOwnersWithThePool) {
               pool->Request(url, tq7PStreamPtr(), transfers.back().get(), owner, 1, false, nullptr, 0, 0, nullptr));
     if (!known) transfers.pop_back();
   }
-  for (auto& t : transfers) ASSERT_TRUE(TickUntil([&] { return t->result != 1; }));
+  for (auto& t : transfers) ASSERT_TRUE(TickUntil([&] { return t->Completed(); }));
   // Both totals count every owner's transfers.
   EXPECT_GE(offboard->GetBytesReceived(), 6u * 9u);  // "not found" replies at least
 }

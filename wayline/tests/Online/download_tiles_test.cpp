@@ -22,6 +22,7 @@
 #include "Engine/Utils/TilesDiskCache.h"
 #include "MapWriter.h"
 #include "online_fixture.h"
+#include "support/scene_redraw_requests.h"
 
 namespace {
 
@@ -452,10 +453,7 @@ TEST_F(DownloadTilesTest, TheMapAsksForItsTilesWithTheirZoneTiles) {
   ASSERT_FALSE(map->IsTileDataAvailable(zone));
   const std::string held = "[{\"status\": 200, \"hold\": true, \"chunks\": []}]";
   // the scene manager's frame, which draws again after the delay
-  struct Redraws : ISceneRedraw {
-    void RedrawLater(uint32 delayMs, uint32 reasons) override { asked.push_back({delayMs, reasons}); }
-    std::vector<std::pair<uint32, uint32>> asked;
-  } redraws;
+  wayline_test::SceneRedrawRequests redraws;
   scene->SetRedrawSink(&redraws);
 
   struct Case {

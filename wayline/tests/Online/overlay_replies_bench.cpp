@@ -8,6 +8,7 @@
 #include "Engine/Utils/OverlayReplies.h"
 #include "Platform/TQ7Platform.h"
 #include "overlay_replies.pb.h"
+#include "support/named_items_counter.h"
 
 namespace {
 
@@ -52,13 +53,7 @@ const std::string& Fields() {
   return fields;
 }
 
-struct CountingSink : TOverlayTilesResponse::ISink {
-  uint64 items = 0;
-  void OnDescription(const OverlayReplies::TDescription<uint32>&) override {}
-  void OnIcon(uint32, uint8, const OverlayReplies::TIconBytes&) override {}
-  void OnItem(TOverlayTilesResponse&, TOverlayTilesResponse::Item& item) override { items += item.name.GetDataLength() != 0; }
-  void OnComplete(TOverlayTilesResponse&) override {}
-};
+using CountingSink = wayline_test::NamedItemsCounter;
 
 void BM_TilesReplyDecoder(benchmark::State& state) {
   Platform platform;

@@ -14,12 +14,11 @@
 #include "Engine/Utils/OverlayReplies.h"
 #include "Platform/TQ7Platform.h"
 #include "support/run_command.h"
+#include "support/overlay_reply_log.h"
 
 namespace {
 
 typedef std::string Bytes;
-
-std::string Text(const LengthDelimitedString& s) { return std::string(s.GetString() ? s.GetString() : "", s.GetDataLength()); }
 
 // The fields of message type of the schema, as protoc writes them from text.
 Bytes Encode(const std::string& type, const std::string& text) {
@@ -42,53 +41,7 @@ Bytes Encode(const std::string& type, const std::string& text) {
 
 Bytes Framed(const Bytes& fields) { return "\x03" + fields + "\x04"; }
 
-// What the sinks were handed, one line per element.
-struct Recorder : TOverlayInitResponse::ISink, TOverlayTilesResponse::ISink, DecoderOverlayInfo::ISink {
-  std::string log;
-  void OnDescription(const OverlayReplies::TDescription<uint16>& d) override {
-    log += "D" + std::to_string(d.id);
-    for (uint32 i = 0; i < d.translations.size(); ++i)
-      log += " " + Text(d.translations[i].language) + ":" + Text(d.translations[i].text);
-    log += "\n";
-  }
-  void OnIcon(uint16 id, uint8 format, const OverlayReplies::TIconBytes& data) override {
-    log += "I" + std::to_string(id) + " f" + std::to_string(format) + " " +
-           std::string(data.size() ? reinterpret_cast<const char*>(&data[0]) : "", data.size()) + "\n";
-  }
-  void OnComplete(TOverlayInitResponse& r) override { log += "init v" + std::to_string(r.initVersion) + "\n"; }
-  void OnDescription(const OverlayReplies::TDescription<uint32>& d) override {
-    log += "d" + std::to_string(d.id) + " " + std::to_string(d.translations.size());
-    if (d.translations.size()) log += " " + Text(d.translations[0].text);
-    log += "\n";
-  }
-  void OnIcon(uint32 id, uint8 format, const OverlayReplies::TIconBytes& data) override {
-    log += "i" + std::to_string(id) + " f" + std::to_string(format) + " " + std::to_string(data.size()) + "\n";
-  }
-  void OnItem(TOverlayTilesResponse&, TOverlayTilesResponse::Item& m) override {
-    log += "m" + std::to_string(m.id) + " " + std::to_string(m.latitude) + "," + std::to_string(m.longitude) + " s" +
-           std::to_string(m.iconSource) + " #" + std::to_string(m.iconId) + " '" + Text(m.name) + "' '" +
-           Text(m.previewUrl) + "' " + std::to_string(m.width) + "x" + std::to_string(m.height) + " v" +
-           std::to_string(m.shortValue);
-    for (uint32 i = 0; i < m.values.size(); ++i) log += " " + std::to_string(m.values[i]);
-    log += " r" + std::to_string(m.reservedBytes6.size()) + "/" + std::to_string(m.reserved7) + "/" +
-           std::to_string(m.reserved8) + "\n";
-  }
-  void OnComplete(TOverlayTilesResponse& r) override {
-    log += "tiles t" + std::to_string(r.tileId) + " v" + std::to_string(r.initVersion) + " u" +
-           std::to_string(r.updateTime) + " l" + std::to_string(r.lifeTimeSeconds) + "\n";
-  }
-  void OnEntry(DecoderOverlayInfo& e) override {
-    log += "e" + std::to_string(e.id) + " '" + Text(e.name) + "' '" + Text(e.translatedName) + "' f" +
-           std::to_string(e.iconFormat) + " " + std::to_string(e.iconData.size()) + " " + std::to_string(e.number14) +
-           "x" + std::to_string(e.number15) + " flag" + std::to_string(e.flag7) + " b" + std::to_string(e.byte5) + "," +
-           std::to_string(e.byte8) + "," + std::to_string(e.byte9) + " w" + std::to_string(e.word10) + " '" +
-           Text(e.text11) + "' o" + std::to_string(e.optionalByte12) + "," + std::to_string(e.optionalByte18) + "," +
-           std::to_string(e.optionalByte19) + " n" + std::to_string(e.number13) + " '" + Text(e.text16) + "' iv" +
-           std::to_string(e.initVersion) + " [";
-    for (uint32 i = 0; i < e.words21.size(); ++i) log += (i ? "," : "") + std::to_string(e.words21[i]);
-    log += "]\n";
-  }
-};
+using Recorder = wayline_test::OverlayReplyLog;
 
 // The outcome of one way of feeding a body.
 struct Outcome {

@@ -9,29 +9,15 @@
 #include "SearchSys/inc/Common/RoutePreferences.h"
 #include "online_fixture.h"
 #include "support/run_command.h"
+#include "support/offboard_route_parts.h"
 
 namespace {
 
 using namespace online_test;
 
-class Preferences : public IOffboardPreferenceSerialization {
- public:
-  bool Serialize(uint8& bitCount, uint64& mask) override {
-    bitCount = 11;
-    mask = 0x5A5;
-    return true;
-  }
-  bool Deserialize(uint64) override { return false; }
-};
+using Preferences = wayline_test::FixedRoutePreferences;
 
-class RouteState : public IOffboardRouteState {
- public:
-  explicit RouteState(std::string bytes) : bytes(std::move(bytes)) {}
-  bool WriteState(tq7PStream& out) override {
-    return out.Write(bytes.data(), uint32(bytes.size())) == bytes.size();
-  }
-  std::string bytes;
-};
+using RouteState = wayline_test::RouteStateBytes;
 
 uint32 IdentifierHash() { return StringHash(tq7PSystem::Get()->GetDeviceId()); }
 

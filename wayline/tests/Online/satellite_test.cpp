@@ -7,6 +7,7 @@
 
 #include "Engine/Utils/HTTPOffboardDownloadSatellite.h"
 #include "online_fixture.h"
+#include "support/satellite_square_recorder.h"
 
 namespace {
 
@@ -18,41 +19,7 @@ std::string U64(uint64 v) { return std::string(reinterpret_cast<const char*>(&v)
 // One square chunk: its whole length, the key, the data.
 std::string Square(uint64 key, const std::string& data) { return U32(uint32(12 + data.size())) + U64(key) + data; }
 
-// The square cache: what was started, written and ended; refuses on cue.
-class SquareRecorder : public ISatelliteSquareCache {
- public:
-  int32 NewSquareStart(uint64 key, uint32 length, TDataType) override {
-    std::lock_guard<std::mutex> g(m);
-    if (refuseStart.count(key)) return -1;
-    starts[key] = length;
-    data[key].clear();
-    return 1000;
-  }
-  bool NewSquareData(uint64 key, uint32 offset, const uint8* bytes, uint32& length, TDataType,
-                     int32 start) override {
-    std::lock_guard<std::mutex> g(m);
-    if (start == -1) length = length / 512 * 512;  // whole blocks until the last piece
-    std::string& d = data[key];
-    if (offset != 1000 + d.size()) return false;
-    d.append(reinterpret_cast<const char*>(bytes), length);
-    if (start != -1) done.push_back(key);
-    return true;
-  }
-  void CancelSquare(uint64 key, uint32) override {
-    std::lock_guard<std::mutex> g(m);
-    failed.push_back(key);
-  }
-  void SquaresCompleted() override {
-    std::lock_guard<std::mutex> g(m);
-    ++batches;
-  }
-  std::mutex m;
-  std::map<uint64, uint32> starts;
-  std::map<uint64, std::string> data;
-  std::vector<uint64> done, failed;
-  std::set<uint64> refuseStart;
-  int batches = 0;
-};
+using wayline_test::SquareRecorder;
 
 std::string Json(const std::vector<std::string>& chunks, const std::string& more = "") {
   std::string list;

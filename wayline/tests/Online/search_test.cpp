@@ -10,6 +10,7 @@
 #include "online_fixture.h"
 #include "support/capture_log.h"
 #include "support/run_command.h"
+#include "support/online_reply_search_obj.h"
 
 namespace {
 
@@ -40,33 +41,7 @@ const Field* Find(const std::vector<Field>& fields, uint32 number) {
 // The fields of a nested message (no frame bytes).
 std::vector<Field> Nested(const std::string& bytes) { return Fields("\x03" + bytes + "\x04"); }
 
-// A search object that records what it is told and accepts blocks by script.
-class Owner : public CAtomicOfflineSearchObj {
- public:
-  Owner() : CAtomicOfflineSearchObj(nullptr, nullptr, 1) {}
-  bool OnOnlineData(const uint8* data, uint32 size) override {
-    std::lock_guard<std::mutex> g(m);
-    if (!data && size == 0) {
-      ++ends;
-      return acceptEnd;
-    }
-    reply.append(reinterpret_cast<const char*>(data), size);
-    return acceptBlocks;
-  }
-  void SetOnlineError(int32 code) override {
-    std::lock_guard<std::mutex> g(m);
-    errors.push_back(code);
-  }
-  int Ends() {
-    std::lock_guard<std::mutex> g(m);
-    return ends;
-  }
-  std::mutex m;
-  bool acceptBlocks = true, acceptEnd = true;
-  std::string reply;
-  int ends = 0;
-  std::vector<int32> errors;
-};
+using Owner = wayline_test::OnlineReplySearchObj;
 
 TSearchInput Input(uint32 type, Owner* owner) {
   TSearchInput in;

@@ -15,6 +15,8 @@
 #include "platform_fixture.h"
 #include "support/fake_clock.h"
 #include "support/volume_space.h"
+#include "support/online_storage_host.h"
+#include "support/online_storage_user.h"
 
 namespace {
 
@@ -33,42 +35,9 @@ struct FreeSpace {
 std::string FreeSpace::rootA, FreeSpace::rootB;
 uint64 FreeSpace::freeA = 0, FreeSpace::freeB = 0;
 
-class Host : public COnlineDataStorage::THost {
- public:
-  bool IsExternalSave() override { return external; }
-  int32 GetStartMode() override { return mode; }
-  uint32 GetOnlineStorageLimit() override { return limitKiB; }
-  void SetRedrawFlags(uint32 flags) override { redraws.push_back(flags); }
-  void OnOnlineModeFailed(int32 reason) override { failures.push_back(reason); }
-  bool external = false;
-  int32 mode = 0;
-  uint32 limitKiB = 0;
-  std::vector<uint32> redraws;
-  std::vector<int32> failures;
-};
+using Host = wayline_test::OnlineStorageHost;
 
-// A user that owns the files of one extension: it keeps them, or deletes
-// them itself; each offer may move the fake clock on.
-class User : public COnlineDataStorage::TStorage {
- public:
-  explicit User(const std::string& ext, bool deletes) : owned(ext), deletes(deletes) {}
-  bool CanDeleteFile(const tq7PWString& name, bool* cont) override {
-    std::string path(tq7PAString(name).GetString());
-    offered.push_back(path.substr(path.rfind('/') + 1));
-    EXPECT_TRUE(*cont);
-    if (advanceMs) wayline_test::FakeClock::Advance(advanceMs);
-    if (path.size() < owned.size() || path.compare(path.size() - owned.size(), owned.size(), owned) != 0)
-      return false;
-    *cont = false;
-    return deletes && unlink(path.c_str()) == 0;
-  }
-  void OnStorageReady(int64* bytes) override { ready.push_back(*bytes); }
-  std::string owned;
-  bool deletes;
-  uint64 advanceMs = 0;
-  std::vector<std::string> offered;
-  std::vector<int64> ready;
-};
+using User = wayline_test::OnlineStorageUser;
 
 class StorageTest : public wayline_test::FakeClockTest<testing_platform::PlatformTest> {
  protected:

@@ -10,47 +10,13 @@
 
 #include "Engine/Utils/ZonesCache.h"
 #include "platform_fixture.h"
+#include "support/zone_cache_observer.h"
 
 namespace {
 
-struct Info {
-  int id = 0;
-};
+using Info = wayline_test::ZoneInfo;
 
-// Records what the cache asks; evicts what it is told to.
-class Observer : public TZoneCacheObserver<uint32, uint32, Info*> {
- public:
-  bool LoadExternalZones() override { return true; }
-  bool CreateZoneInfo(Info*& info) override {
-    if (refuse) return false;
-    info = new Info();
-    info->id = ++made;
-    infos.push_back(info);
-    return true;
-  }
-  void MarkOwnFile(Info*&) override {}
-  void FreeAllZoneInfos() override {
-    for (Info* i : infos) delete i;
-    infos.clear();
-    ++freedAll;
-  }
-  void ReleaseZoneData(Info*& info) override { released.push_back(info ? info->id : -1); }
-  const char* FileMask() override { return "*.z"; }
-  void FileName(uint32 mapId, uint32 zone, tq7PWString& path) override {
-    path = tq7PWString(("/nonexistent/" + std::to_string(mapId) + "_" + std::to_string(zone) + ".z").c_str());
-    named.push_back(zone);
-  }
-  bool ParseFileName(const tq7PWString&, uint32&, uint32&) override { return false; }
-  void ReloadZoneTiles(uint32 zone, Info*&) override { reloaded.push_back(zone); }
-  bool MayEvict(uint32 zone, Info*&) override { return evictable.count(zone) != 0; }
-
-  bool refuse = false;
-  int made = 0, freedAll = 0;
-  std::vector<Info*> infos;
-  std::vector<int> released;
-  std::vector<uint32> named, reloaded;
-  std::set<uint32> evictable;
-};
+using Observer = wayline_test::ZoneCacheObserver;
 
 typedef TZoneCache<uint32, uint32, Info*> Cache;
 

@@ -7,6 +7,7 @@
 #include "Platform/Periphery/DbNode.h"
 #include "Platform/Streams/MemStream.h"
 #include "periphery_fixture.h"
+#include "support/busy_node_cache.h"
 
 namespace periphery_test {
 namespace {
@@ -205,16 +206,7 @@ TEST_F(DbNode, ALongChainLoadsIntoOneArrayInChainOrder) {
   EXPECT_EQ(0u, pool.size());
 }
 
-// An owner that refuses busy nodes and counts the questions.
-class CountingCache : public db_gnode_cache {
- public:
-  int CanRecycle(_db_gnode* n) override {
-    ++asked;
-    return (n->flags & 1) ? 0 : 1;
-  }
-  uint32 GrowStep() override { return 5; }
-  int asked = 0;
-};
+using CountingCache = wayline_test::BusyNodeCache;
 
 TEST_F(DbNode, AcquireTestsAtMostTenNodesBesideTheSentinelThenGrows) {
   for (uint32 count : {3u, 30u}) {

@@ -2,6 +2,7 @@
 #include "Platform/Periphery/ApiString.h"
 #include "Platform/Periphery/LabelHooks.h"
 #include "periphery_fixture.h"
+#include "support/null_text.h"
 
 namespace periphery_test {
 namespace {
@@ -80,12 +81,7 @@ TEST_F(LabelHooks, IconStringsCompareAsTheirSlotsSay) {
   EXPECT_EQ(0, tq7Api::Icon::String("caf\xC3\xA9").Compare("caf\xC3\xA9"));
 }
 
-// An IString whose buffer is null.
-class NullText : public tq7ApiImpl::TStringImpl {
- public:
-  const wchar* GetBuffer() const override { return nullptr; }
-  int32 GetLength() const override { return 100; }
-};
+using wayline_test::NullText;
 
 TEST_F(LabelHooks, ANullOtherTextIsReportedNotRead) {
   tq7Api::Icon::String s("x");

@@ -10,28 +10,17 @@
 #include "Platform/Periphery/RouteInstances.h"
 #include "periphery_fixture.h"
 #include "support/counting_services.h"
+#include "support/counted_route_attachment.h"
+#include "support/recording_progress.h"
+#include "support/traffic_events_observer.h"
 
 namespace periphery_test {
 namespace {
 
 using wayline_test::CountingServices;
 
-class Attachment : public IRouteAttachment {
- public:
-  explicit Attachment(int* c) : count(c) {}
-  ~Attachment() override { ++*count; }
-  int* count;
-};
-
-class Listener : public tq7Api::IProgressListener {
- public:
-  ~Listener() override { ++*deleted; }
-  void NotifyStart(bool) override {}
-  void NotifyProgress(int32) override {}
-  void NotifyStatusChanged() override {}
-  void NotifyComplete(int32, const tq7Api::IString*) override {}
-  int* deleted = nullptr;
-};
+using Attachment = wayline_test::CountedRouteAttachment;
+using Listener = wayline_test::RecordingProgress;
 
 class RouteInstances : public PeripheryTest {};
 
@@ -517,12 +506,7 @@ namespace {
 
 // A route's traffic event list as callers get it: its index errors, its
 // copies, and what its observer hears.
-class EventsObserver : public CRouteInstanceTable::TTrafficEvents::IListImplObserver {
- public:
-  void OnItemAdded(tq7ApiImpl::CTrafficEventImpl* e) override { calls.push_back(e ? "added" : "added null"); }
-  void OnItemRemoved(tq7ApiImpl::CTrafficEventImpl* e) override { calls.push_back(e ? "removed" : "removed null"); }
-  std::vector<std::string> calls;
-};
+using EventsObserver = wayline_test::TrafficEventsObserver;
 
 tq7ApiImpl::CTrafficEventImpl EventOfLength(int32 length) {
   tq7ApiImpl::CTrafficEventImpl e;

@@ -9,6 +9,7 @@
 #include "Platform/TQ7Time.h"
 #include "platform_fixture.h"
 #include "support/clock_calls.h"
+#include "support/deletion_tracked_log.h"
 
 using testing_platform::CaptureLog;
 using testing_platform::PlatformTest;
@@ -140,14 +141,7 @@ TEST_F(LoggerTest, BannerCarriesDateZoneAndVersion) {
 }
 
 TEST(LoggerLifetime, ClosingLineAndHookDeletion) {
-  struct Tracked : CaptureLog {
-    bool* deleted;
-    std::string* last;
-    ~Tracked() override {
-      *deleted = true;
-      *last = lines.back().second;
-    }
-  };
+  using Tracked = wayline_test::DeletionTrackedLog;
   bool deleted = false;
   std::string last;
   ASSERT_EQ(1, tq7Platform::Init(0));

@@ -155,9 +155,9 @@ TEST_F(SystemTest, CurrentLanguageComesFromTheHost) {
   EXPECT_EQ(TLanguageCode::Letters("eng"), code.language);
   EXPECT_EQ(0u, code.region);
   EXPECT_EQ(0u, code.script);
-  struct Host : testing_platform::FakeHost {
-    void GetLanguage(TLanguageCode& out) override { out = TLanguageCode("deu-AUT"); }
-  } host;
+  testing_platform::FakeHost host;
+  host.language = TLanguageCode("deu-AUT");
+  host.hasLanguage = true;
   tq7Platform::SetExternalFunctions(&host);
   tq7PSystem::GetCurrentLanguage(code);
   EXPECT_EQ(TLanguageCode::Letters("AUT"), code.region);

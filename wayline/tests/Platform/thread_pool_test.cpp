@@ -9,6 +9,7 @@
 #include "Platform/Thread.h"
 #include "Platform/ThreadsPool.h"
 #include "platform_fixture.h"
+#include "support/engine_threads.h"
 
 using testing_platform::PlatformTest;
 using namespace std::chrono_literals;
@@ -16,24 +17,7 @@ using namespace std::chrono_literals;
 namespace {
 
 // A thread whose loop either watches the running flag or ignores it.
-class Worker : public tq7PThread {
- public:
-  std::atomic<int> runs{0};
-  std::atomic<bool> release{false};
-  std::atomic<bool> obeys{true};
-  std::atomic<bool> hadThreadData{false};
-  bool refuse = false;
-  int32 OnBeforeStart() override { return refuse ? 0 : tq7PThread::OnBeforeStart(); }
-  void Run() override {
-    hadThreadData = tq7Platform::GetThreadData() != nullptr;
-    ++runs;
-    while ((obeys ? IsRunning() : true) && !release) std::this_thread::sleep_for(1ms);
-  }
-  ~Worker() override {
-    release = true;
-    Stop(0);
-  }
-};
+using Worker = wayline_test::WatchingWorker;
 
 template <typename F>
 bool Eventually(F f, std::chrono::milliseconds limit = 2000ms) {
@@ -123,11 +107,7 @@ TEST_F(ThreadTest, RefusedStartAndDeleteOnExit) {
   EXPECT_EQ(0, refused.Start(false, 0, 0));
   EXPECT_FALSE(refused.HasThread());
 
-  struct SelfDeleting : tq7PThread {
-    std::atomic<bool>* gone;
-    void Run() override {}
-    ~SelfDeleting() override { *gone = true; }
-  };
+  using SelfDeleting = wayline_test::DeletionTrackedThread;
   std::atomic<bool> gone{false};
   uint32 base = mm()->GetUsage();
   SelfDeleting* t = new SelfDeleting();
@@ -153,14 +133,7 @@ TEST(ThreadWithoutEngine, AThreadThatGetsNoThreadDataEndsWithoutRunning) {
 }
 
 TEST_F(ThreadTest, SuspendFromTheThreadItself) {
-  struct Pausing : tq7PThread {
-    std::atomic<int> stage{0};
-    void Run() override {
-      stage = 1;
-      Suspend();
-      stage = 2;
-    }
-  };
+  using Pausing = wayline_test::SelfSuspendingThread;
   Pausing p;
   ASSERT_EQ(1, p.Start(false, 0, 0));
   ASSERT_TRUE(Eventually([&] { return p.stage == 1 && p.IsSuspended(); }));

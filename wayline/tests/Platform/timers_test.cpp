@@ -3,6 +3,7 @@
 #include "Platform/Timers.h"
 #include "platform_fixture.h"
 #include "support/fake_clock.h"
+#include "support/timer_order_observer.h"
 
 using testing_platform::FakeHost;
 using testing_platform::PlatformTest;
@@ -255,15 +256,7 @@ TEST_F(TimerTest, ATickFromInsideACallbackIsIgnored) {
 }
 
 TEST_F(TimerTest, ObserversRunBeforeTheCallback) {
-  struct Obs : tq7PTimer::PTimerObserver {
-    std::vector<int>* log;
-    int id;
-    tq7PTimer* owner = nullptr;
-    void OnTimer() override {
-      log->push_back(id);
-      if (owner) owner->RemoveObserver(this);  // a single observer may leave
-    }
-  };
+  using Obs = wayline_test::TimerOrderObserver;
   std::vector<int> order;
   Obs one, two;
   one.log = two.log = &order;

@@ -40,6 +40,7 @@
 #include "support/world_cities.h"
 #include "Engine/ApiImpl/Routes.h"
 #include "support/clock_calls.h"
+#include "support/opened_online_search_obj.h"
 
 namespace online_search_objects_test {
 namespace {
@@ -289,12 +290,6 @@ TEST_F(OnlineSearchObjectsTest, AnOnlineSearchAlongARouteSendsTheRoutesLinks) {
 // argument; an index outside the route sends nothing and the search is
 // refused.
 TEST_F(OnlineSearchObjectsTest, TheRouteLinkRecordsRunFromTheLastLinkToTheStartLink) {
-  class RouteLinks : public CAtomicOnlineSearchObj {
-   public:
-    explicit RouteLinks(CEngine* e) : CAtomicOnlineSearchObj(e, nullptr, 1) {}
-    TSearchInput& Input() { return m_input; }
-    bool Add() { return AddRouteLinks(); }
-  };
   uint32 id = 0;
   ASSERT_NO_FATAL_FAILURE(CalculateAndorraRoute(id));
   CRoutingEngine* routing = Manager()->GetJSRServer()->GetClient()->GetNavigationService(false)->GetRouteInstanceData(id);
@@ -313,12 +308,12 @@ TEST_F(OnlineSearchObjectsTest, TheRouteLinkRecordsRunFromTheLastLinkToTheStartL
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.last << " " << c.startArgument);
-    RouteLinks o(engine);
+    wayline_test::OpenedOnlineSearchObj o(engine);
     o.SetRoute(routing);
     o.Input().lastLinkIndex = c.last;
     o.Input().startArgument = c.startArgument;
     o.Input().routeLinks.push_back(TSearchLinkRecord());  // a record of an earlier search goes
-    EXPECT_EQ(c.ok, o.Add());
+    EXPECT_EQ(c.ok, o.AddLinks());
     if (!c.ok) continue;
     ASSERT_EQ(uint32(c.count), o.Input().routeLinks.size());
     EXPECT_EQ(routing->GetPathLinkArray()[uint32(c.first)].m_nLinkOffset, o.Input().routeLinks[0].wordA);
@@ -331,12 +326,6 @@ TEST_F(OnlineSearchObjectsTest, TheRouteLinkRecordsRunFromTheLastLinkToTheStartL
 // An along-route search sends the links from the one guidance is matched
 // to; with no matched link it sends the whole route.
 TEST_F(OnlineSearchObjectsTest, AnAlongRouteSearchStartsAtTheLinkGuidanceIsMatchedTo) {
-  class AlongRoute : public CAtomicOnlineSearchObj {
-   public:
-    explicit AlongRoute(CEngine* e) : CAtomicOnlineSearchObj(e, nullptr, 1) {}
-    TSearchInput& Input() { return m_input; }
-    bool Build() { return BuildInput(2, 0, 0, nullptr, -1, -1); }
-  };
   uint32 id = 0;
   ASSERT_NO_FATAL_FAILURE(CalculateAndorraRoute(id));
   CRoutingEngine* routing = Manager()->GetJSRServer()->GetClient()->GetNavigationService(false)->GetRouteInstanceData(id);
@@ -349,11 +338,11 @@ TEST_F(OnlineSearchObjectsTest, AnAlongRouteSearchStartsAtTheLinkGuidanceIsMatch
   for (int32 link : {n / 2, int32(0x7FFFFFFF)}) {
     SCOPED_TRACE(link);
     matched = link;
-    AlongRoute o(engine);
+    wayline_test::OpenedOnlineSearchObj o(engine);
     ASSERT_TRUE(o.Init());
     o.SetRoute(routing);
     o.SetPreferences(prefs.get(), nullptr);
-    ASSERT_TRUE(o.Build());
+    ASSERT_TRUE(o.BuildAlongRoute());
     const int32 first = link == n / 2 ? n / 2 : n - 1;
     ASSERT_EQ(uint32(first + 1), o.Input().routeLinks.size());
     EXPECT_EQ(routing->GetPathLinkArray()[uint32(first)].m_nLinkOffset, o.Input().routeLinks[0].wordA);

@@ -46,6 +46,8 @@
 #include "support/world_cities.h"
 #include "support/clock_calls.h"
 #include "support/langz_writer.h"
+#include "support/keeping_search_container.h"
+#include "support/scripted_search_dataset.h"
 
 namespace search_objects_test {
 namespace {
@@ -59,20 +61,7 @@ std::string Utf8(const tq7Api::IString& s) {
   return out;
 }
 
-// A container that keeps the objects it is given instead of queueing them.
-class KeepingContainer : public IAtomicSearchObjContainer {
- public:
-  ~KeepingContainer() override {
-    for (IAtomicSearchObj* o : kept) delete o;
-  }
-  void OnSearchStarting() override { ++starting; }
-  bool AddSearch(IAtomicSearchObj* search) override {
-    kept.push_back(search);
-    return true;
-  }
-  int starting = 0;
-  std::vector<IAtomicSearchObj*> kept;
-};
+using wayline_test::KeepingContainer;
 
 class SearchObjectsTest : public wayline_test::ProductHost {
  protected:
@@ -518,35 +507,9 @@ TEST_F(SearchObjectsTest, ACancelledWholeAddressSearchEndsWithTheCancelError) {
   EXPECT_EQ(nullptr, list);
 }
 
-// A dataset with scripted results and status, finished at once.
-class ScriptedDataset : public ISearchLocationDataset, public ISearchResultSet {
- public:
-  int32 GetKind() const override { return kKindVirtualStore; }
-  ISearchResultSet* GetResultSet() override { return this; }
-  void AsyncSearchAround(const vec2i&, ISearchListener* l, tq7Api::IString*) override { l->OnSearchFinished(GetKind()); }
-  void AsyncSearchText(const tq7ApiImpl::TStringImpl&, ISearchListener* l, int32) override {
-    l->OnSearchFinished(GetKind());
-  }
-  int32 GetAlgError(int32* out) override { return *out = error; }
-  int32 GetAlgHint(int32* out) override { return *out = hint; }
-  int32 Count() const override { return int32(results.size()); }
-  const CJSRLandmark* GetAt(int32 i) override { return &results[size_t(i)]; }
-  void CopyAt(int32 i, CJSRLandmark* out, uint32) override { out->Assign(results[size_t(i)]); }
-  std::vector<CJSRLandmark> results;
-  int32 error = 0, hint = 19;
-};
+using wayline_test::ScriptedDataset;
 
-// An offline object whose datasets are the scripted one.
-class ScriptedSearchObj : public CAtomicOfflineSearchObj {
- public:
-  ScriptedSearchObj(CEngine* engine, IAtomicSearchObjContainer* container, ScriptedDataset* d)
-      : CAtomicOfflineSearchObj(engine, container, 1), dataset(d) {}
-  bool AttachDatasets() override {
-    m_pSearch->AddSearchable(dataset);
-    return true;
-  }
-  ScriptedDataset* dataset;
-};
+using wayline_test::ScriptedSearchObj;
 
 TEST_F(SearchObjectsTest, TheAlgorithmsOutcomeDecidesWhatIsPublished) {
   Start();

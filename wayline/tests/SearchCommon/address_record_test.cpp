@@ -8,18 +8,13 @@
 #include "Engine/MapRes/LinkRecord.h"
 #include "Platform/platform_fixture.h"
 #include "SearchSys/inc/Common/AddressRecord.h"
+#include "support/address_format_texts.h"
 
 namespace {
 
 using testing_platform::PlatformTest;
 
-struct Formats : IAddressFormats {
-  const wchar* GetFormat(uint32 reference) override {
-    auto it = texts.find(reference);
-    return it == texts.end() ? nullptr : it->second.c_str();
-  }
-  std::map<uint32, std::u16string> texts;
-};
+using wayline_test::AddressFormatTexts;
 
 class AddressRecordTest : public PlatformTest {
  protected:
@@ -37,7 +32,7 @@ class AddressRecordTest : public PlatformTest {
     EXPECT_EQ(in.pos, skip.pos) << "stepping over reads as far";
     return r;
   }
-  Formats formats;
+  AddressFormatTexts formats;
 };
 
 std::string Narrow(const wchar* w) { return std::string(w, w + std::char_traits<char16_t>::length(w)); }

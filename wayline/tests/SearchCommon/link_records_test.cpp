@@ -23,6 +23,8 @@
 #include "support/heap_counter.h"
 #include "support/mapwriter/MapWriter.h"
 #include "support/forwarding_reader.h"
+#include "support/link_record_bytes.h"
+#include "support/upper_level_map.h"
 
 namespace {
 
@@ -729,15 +731,7 @@ TEST_F(LinkDecoderTest, EveryCutRecordFails) {
 // Drawing records through the writer's street encoder and its symbol table.
 class LinkDrawDecoderTest : public LinkDecoderTest {
  protected:
-  struct Records : public ILinkRecordSource {
-    std::map<uint32, Bytes> at;
-    const uint8* RecordAt(uint32 offset, uint32& size) override {
-      auto it = at.find(offset);
-      if (it == at.end()) return nullptr;
-      size = uint32(it->second.size());
-      return it->second.data();
-    }
-  };
+  using Records = wayline_test::LinkRecordBytes;
   // A master of ten points (4 of its own) at offset 0 and a slave of points
   // slaveStart .. slaveStart + slaveCount - 1 at offset 40.
   void Make(uint32 slaveStart, uint32 slaveCount, bool slaveReversed) {
@@ -958,56 +952,7 @@ TEST_F(LinkDrawDecoderTest, RefusedSlavesAndMasters) {
 
 // ---- Upper-level records -------------------------------------------------------------------
 
-// The town map with one upper level (depth 2: level-4 tiles) whose records,
-// parts and composed records the test gives; everything else is the map's.
-class UpperLevelMap : public wayline_test::ForwardingReader {
- public:
-  explicit UpperLevelMap(IReader* map) : ForwardingReader(map), base(*map->GetMapBaseVal()) {
-    base.EXT_LEVEL_18 = 1;
-    base.EXT_LEVEL_6 = 2;
-    base.BASE_WORD_4 = 96;
-    base.BASE_VALUE_17 = 4;
-  }
-  static constexpr uint32 kTile = (1u << 15) | (3u << 8) | 2u;  // column 2, row 3, level 4
-  std::vector<TUFHeaderRec> parts;
-  uint32 cursor = 0;
-  Bytes records, composed;
-  CMapBaseValues base;
-
-  TReadMapError ReadMapData(uint8* buffer, uint32 offset, uint32 size, TMapDataTypes type, uint32 tileId,
-                            bool unused) override {
-    if (tileId != kTile) return m->ReadMapData(buffer, offset, size, type, tileId, unused);
-    const Bytes& from = type == kMDT_LocalLinks ? composed : records;
-    if (type == kMDT_DetailedLinks) size >>= 2;  // the upper level rides in the low bits
-    if (offset >= from.size()) return kRME_Failure;
-    for (uint32 i = 0; i < size; ++i) buffer[i] = offset + i < from.size() ? from[offset + i] : 0;
-    return kRME_Success;
-  }
-  bool FindMapTableRecord(uint8, uint32 tileId, uint32 header[4]) override {
-    if (tileId != kTile || cursor >= parts.size()) return false;
-    Copy(header);
-    return true;
-  }
-  int32 FindNextMapTableRecord(uint8, uint32 tileId, uint32 header[4]) override {
-    if (tileId != kTile || cursor + 1 >= parts.size()) return 0;
-    ++cursor;
-    Copy(header);
-    return 1;
-  }
-  void PrevMapTableRecord(uint8) override {
-    if (cursor > 0) --cursor;
-  }
-  CMapBaseValues* GetMapBaseVal() override { return &base; }
-
- private:
-  void Copy(uint32 header[4]) const {
-    const TUFHeaderRec& p = parts[cursor];
-    header[0] = p.tileId;
-    header[1] = p.recordBase;
-    header[2] = p.composedBase;
-    header[3] = p.reserved;
-  }
-};
+using wayline_test::UpperLevelMap;
 
 // An upper-level record: composed offset, long head (flag byte F), W,
 // [parent], connection tag, [manoeuvre flags], connected values,

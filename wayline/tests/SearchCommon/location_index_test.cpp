@@ -20,6 +20,7 @@
 #include "poi_blocks.h"
 #include "support/capture_log.h"
 #include "support/mapwriter/MapWriter.h"
+#include "support/level_shifted_map.h"
 
 namespace {
 
@@ -29,37 +30,7 @@ using wayline_test::PoiBlock;
 using wayline_test::PoiRecord;
 using wayline_test::PoiSpec;
 
-// A reader of the town that can give another map id and map information
-// value, and report its detailed tiles one level up.
-class TownMap : public wayline_test::ForwardingReader {
- public:
-  using ForwardingReader::ForwardingReader;
-  uint32 GetMapId() override { return mapId ? mapId : m->GetMapId(); }
-  uint16 GetMapInfoValue2() override { return infoValue ? infoValue : m->GetMapInfoValue2(); }
-  ITileData* GetTileData(uint32 id, bool byIndex) override {
-    ITileData* td = m->GetTileData(id, byIndex);
-    if (!td || levelShift == 0) return td;
-    shifted.inner = td;
-    shifted.levelShift = levelShift;
-    return &shifted;
-  }
-  struct ShiftedTile : ITileData {
-    ITileData* inner = nullptr;
-    uint8 levelShift = 0;
-    bool IsValid() const override { return inner->IsValid(); }
-    bool IsDetailed() const override { return inner->IsDetailed(); }
-    uint32 GetTileId() const override { return inner->GetTileId(); }
-    uint32 GetAuxTileId() const override { return inner->GetAuxTileId(); }
-    recti GetRect() const override { return inner->GetRect(); }
-    uint32 GetOffset(uint32 type) const override { return inner->GetOffset(type); }
-    uint32 GetSize(uint32 type) const override { return inner->GetSize(type); }
-    uint32 GetInfo(uint32 type) const override { return inner->GetInfo(type); }
-    uint8 GetTileLevel() const override { return uint8(inner->GetTileLevel() - levelShift); }
-  } shifted;
-  uint32 mapId = 0;
-  uint16 infoValue = 0;
-  uint8 levelShift = 0;
-};
+using wayline_test::LevelShiftedMap;
 
 class TownPoisTest : public TownTest {
  protected:
@@ -69,7 +40,7 @@ class TownPoisTest : public TownTest {
     Write(options);
     source = Open();
     ASSERT_NE(nullptr, source);
-    map.reset(new TownMap(source));
+    map.reset(new LevelShiftedMap(source));
   }
   void TearDown() override {
     reader.reset();
@@ -86,7 +57,7 @@ class TownPoisTest : public TownTest {
     Write(options);
     source = Open();
     ASSERT_NE(nullptr, source);
-    map.reset(new TownMap(source));
+    map.reset(new LevelShiftedMap(source));
   }
   // A reader bound to the map as it is now.
   C3DFile& Reader() {
@@ -98,7 +69,7 @@ class TownPoisTest : public TownTest {
   mapwriter::TownOptions options;
   wayline_test::CaptureLog log;
   CQTMapMgr* source = nullptr;
-  std::unique_ptr<TownMap> map;
+  std::unique_ptr<LevelShiftedMap> map;
   std::unique_ptr<C3DFile> reader;
 };
 

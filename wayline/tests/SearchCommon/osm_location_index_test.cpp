@@ -22,6 +22,8 @@
 #include "SearchSys/inc/Common/DBReading_3D.h"
 #include "platform_fixture.h"
 #include "support/capture_log.h"
+#include "support/one_location_file.h"
+#include "support/faulty_location_map.h"
 
 namespace {
 
@@ -79,37 +81,11 @@ osmroads::Network ExtractOf(const std::vector<std::string>& names) {
   return net;
 }
 
-// One location file whose index and records are the whole sections.
-class OneLocationFile : public IMultiFileLocations {
- public:
-  OneLocationFile(uint32 indexBytes, uint32 recordBytes) {
-    sections.sectionB[0] = sections.sectionC[0] = 0;
-    sections.sectionB[1] = indexBytes;
-    sections.sectionC[1] = recordBytes;
-  }
-  uint32 GetCount() const override { return 1; }
-  const TSections& GetSections(int32) override { return sections; }
-  TSections sections;
-};
+using wayline_test::OneLocationFile;
 
-// The installed map's reader with faults a test sets: other base values,
-// another current location file, an index entry that cannot be read.
-class FaultyMap : public wayline_test::ForwardingReader {
- public:
-  explicit FaultyMap(IReader* map) : ForwardingReader(map), base(*map->GetMapBaseVal()) {}
-  TReadMapError ReadMapData(uint8* buffer, uint32 offset, uint32 size, TMapDataTypes type, uint32 tileId,
-                            bool unused) override {
-    if (type == kMDT_Location9 && int64(offset) == failingEntryOffset) return kRME_Failure;
-    return m->ReadMapData(buffer, offset, size, type, tileId, unused);
-  }
-  CMapBaseValues* GetMapBaseVal() override { return &base; }
-  IMultiFileLocations* GetMultiFileLocations() override {
-    return locations ? locations : m->GetMultiFileLocations();
-  }
-  CMapBaseValues base;
-  IMultiFileLocations* locations = nullptr;
-  int64 failingEntryOffset = -1;
-};
+using wayline_test::NoLocationFiles;
+
+using wayline_test::FaultyLocationMap;
 
 struct Range {
   int32 first, last;
@@ -144,7 +120,7 @@ class OsmLocationIndexTest : public testing_platform::PlatformTest {
     installed.reset(new osmmap::InstalledOsmMap(ExtractOf(names)));
     CQTMapMgr* opened = installed->Open();
     ASSERT_NE(nullptr, opened);
-    map.reset(new FaultyMap(opened));
+    map.reset(new FaultyLocationMap(opened));
     Reader();
   }
   const mapwriter::LocationIndex& Index() const { return installed->written.locations; }
@@ -180,7 +156,7 @@ class OsmLocationIndexTest : public testing_platform::PlatformTest {
 
   wayline_test::CaptureLog log;
   std::unique_ptr<osmmap::InstalledOsmMap> installed;
-  std::unique_ptr<FaultyMap> map;
+  std::unique_ptr<FaultyLocationMap> map;
   std::unique_ptr<C3DFile> reader;
 };
 
@@ -251,7 +227,7 @@ TEST_F(OsmLocationIndexTest, AMapWithoutNamesFindsNothing) {
   CQTMapMgr* opened = installed->Open();
   // a map with an empty location index is opened; no name is found in it
   ASSERT_NE(nullptr, opened);
-  map.reset(new FaultyMap(opened));
+  map.reset(new FaultyLocationMap(opened));
   Reader();
   EXPECT_EQ((Range{0, -1, false, 0}), Search("Main", false));
 }
@@ -265,10 +241,7 @@ TEST_F(OsmLocationIndexTest, TheCurrentLocationFileSizesTheIndex) {
   EXPECT_EQ((Range{2, 2, true, Offset(3) - Offset(2)}), Search("B", true));
   EXPECT_EQ((Range{0, -1, false, 0}), Search("C", true));
   // a map whose location files are none goes by the base values
-  struct NoFiles : OneLocationFile {
-    using OneLocationFile::OneLocationFile;
-    uint32 GetCount() const override { return 0; }
-  } noFiles(0, 0);
+  NoLocationFiles noFiles;
   map->locations = &noFiles;
   map->base.PAIRS[9].first = Index().index.size();
   Reader();

@@ -16,6 +16,7 @@
 #include "SearchSys/inc/Common/SunriseSunset.h"
 #include "support/solar_answers.h"
 #include "support/run_command.h"
+#include "support/sun_place.h"
 
 namespace {
 
@@ -63,13 +64,7 @@ class SunTest : public PlatformTest {
   TScript script;
 };
 
-struct TPlace : ISunPlace {
-  double lat, lon;
-  TPlace(double la, double lo) : lat(la), lon(lo) {}
-  double GetLatitude() const override { return lat; }
-  double GetLongitude() const override { return lon; }
-  float GetElevation() const override { return 0; }
-};
+using wayline_test::SunPlace;
 
 tq7PTime Utc(int y, int mo, int d, int h, int mi, int s = 0) {
   tq7PTime t;
@@ -139,7 +134,7 @@ TEST_F(SunTest, PolarCasesAndFailuresUseZenithOrDay) {
   EXPECT_EQ(18.0, r.sunset);
   EXPECT_EQ(0.0, r.zenith);
   TQ7SystemTime rise, set;
-  EXPECT_FALSE(GetSunriseSunset(Date(2026, 1, 1), TPlace(50, 10), rise, set));
+  EXPECT_FALSE(GetSunriseSunset(Date(2026, 1, 1), SunPlace(50, 10), rise, set));
 }
 
 TEST_F(SunTest, TimeZoneIsTheNearestWholeHourOfTheLongitude) {
@@ -151,7 +146,7 @@ TEST_F(SunTest, TimeZoneIsTheNearestWholeHourOfTheLongitude) {
     SCOPED_TRACE(c.lon);
     script.asked.clear();
     TQ7SystemTime rise, set;
-    ASSERT_TRUE(GetSunriseSunset(Date(2026, 7, 1), TPlace(40, c.lon), rise, set));
+    ASSERT_TRUE(GetSunriseSunset(Date(2026, 7, 1), SunPlace(40, c.lon), rise, set));
     ASSERT_EQ(1u, script.asked.size());
     EXPECT_EQ(c.zone, script.asked[0].timezone);
     EXPECT_EQ(12, script.asked[0].hour);
@@ -182,7 +177,7 @@ TEST_F(SunTest, TimesSplitIntoFieldsAndSearchesCrossMonthsAndYears) {
     script.noRise = c.noRise;
     script.noSet = c.noSet;
     TQ7SystemTime rise, set;
-    ASSERT_TRUE(GetSunriseSunset(Date(c.y, c.m, c.d), TPlace(45, 5), rise, set));
+    ASSERT_TRUE(GetSunriseSunset(Date(c.y, c.m, c.d), SunPlace(45, 5), rise, set));
     EXPECT_EQ(c.rise, Text(rise));
     EXPECT_EQ(c.set, Text(set));
   }
@@ -194,7 +189,7 @@ TEST_F(SunTest, PolarDaySearchesFiveDaysThenGivesMidnight) {
   script.noRise = {-1};
   script.noSet = {-1};
   TQ7SystemTime rise, set;
-  ASSERT_TRUE(GetSunriseSunset(Date(2026, 6, 29), TPlace(78, 15), rise, set));
+  ASSERT_TRUE(GetSunriseSunset(Date(2026, 6, 29), SunPlace(78, 15), rise, set));
   EXPECT_EQ("2026-06-24 00:00:00.000", Text(rise));
   EXPECT_EQ("2026-07-04 00:00:00.000", Text(set));
   ASSERT_EQ(11u, script.asked.size());
@@ -290,7 +285,7 @@ TEST_F(SunOracleTest, SunriseAndSunsetWithinAMinuteOfEphem) {
     const TRiseSetCase& c = kRiseSet[i];
     SCOPED_TRACE(lines[i] + " at " + std::to_string(c.lat) + "," + std::to_string(c.lon));
     TQ7SystemTime rise, set;
-    ASSERT_TRUE(GetSunriseSunset(Date(c.y, c.m, c.d), TPlace(c.lat, c.lon), rise, set));
+    ASSERT_TRUE(GetSunriseSunset(Date(c.y, c.m, c.d), SunPlace(c.lat, c.lon), rise, set));
     if (lines[i] == "none none") {
       // polar day or night: midnight five days away on both sides
       EXPECT_EQ(0.0, Hours(rise));

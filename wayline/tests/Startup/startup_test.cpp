@@ -33,6 +33,7 @@
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/TQ7Platform.h"
 #include "Platform/Timers.h"
+#include "support/http_transfer_recorder.h"
 
 // Thread creation that refuses once a given number of threads was created.
 namespace {
@@ -335,13 +336,8 @@ TEST_F(PlatformStartUp, FindFileGivesTheFirstSortedMatch) {
   rmdir(dir);
 }
 
-// Takes requests and never answers.
-class SilentObserver : public HttpEngineObserver {
- public:
-  void HeaderRecieved(const HttpEngineHeader&) override {}
-  int DataReceived(const void*, uint32) override { return 0; }
-  void HttRequestCompleted(int) override {}
-};
+// The observer of a request the server never answers.
+using SilentObserver = wayline_test::HttpTransferRecorder;
 
 // Accepts the connections that arrive on the listening socket until none
 // comes for the quiet time; they stay open (unanswered) in accepted.

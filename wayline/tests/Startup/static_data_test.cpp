@@ -15,23 +15,11 @@
 #include "Platform/System.h"
 #include "Platform/ThreadsPool.h"
 #include "Platform/TQ7Platform.h"
+#include "support/api_call_log.h"
 
 namespace {
 
-class HostLogger : public tq7Api::IApiCallLogger {
- public:
-  void Write(int32 level, const char* text, uint32 length) override {
-    lines.emplace_back(std::to_string(level) + ":" + std::string(text, length));
-  }
-  int32 GetMinLevel() override { return minLevel; }
-  int Count(const std::string& needle) const {
-    int n = 0;
-    for (const auto& l : lines) n += l.find(needle) != std::string::npos;
-    return n;
-  }
-  std::vector<std::string> lines;
-  int32 minLevel = 0;
-};
+using HostLogger = wayline_test::HostLog;
 
 TEST(StaticData, CreateStartsThePlatformAndDestroyShutsItDown) {
   EXPECT_FALSE(CStaticData::Exists());
@@ -44,7 +32,7 @@ TEST(StaticData, CreateStartsThePlatformAndDestroyShutsItDown) {
   EXPECT_NE(nullptr, CStaticData::GetRoutePreferences());
   EXPECT_EQ(5u, tq7Platform::Get()->GetThreadsPool()->GetWorkerCount());
   // The banner reached the host logger through the hook.
-  EXPECT_EQ(1, host.Count("Engine version 06.66.15.48"));
+  EXPECT_EQ(1, host.capture.Count("Engine version 06.66.15.48"));
   EXPECT_EQ(nullptr, CStaticData::GetServicesManager());
   EXPECT_EQ(nullptr, CStaticData::GetEngine());
   EXPECT_EQ(nullptr, CStaticData::GetEngineStatus());
@@ -85,8 +73,8 @@ TEST(StaticData, SecondCreateChangesNothingNotEvenTheLogger) {
   EXPECT_EQ(holder, CStaticData::Get());
   EXPECT_EQ(&first, CStaticData::GetLogHook()->GetLogger());
   TQ7_LOG(TQ7_LOG_WARNING, "after the second create");
-  EXPECT_EQ(1, first.Count("after the second create"));
-  EXPECT_TRUE(second.lines.empty());
+  EXPECT_EQ(1, first.capture.Count("after the second create"));
+  EXPECT_TRUE(second.capture.lines.empty());
   CStaticData::Destroy();
 }
 
@@ -94,17 +82,17 @@ TEST(StaticData, HostMinimumLevelFiltersLines) {
   HostLogger host;
   host.minLevel = 7;
   ASSERT_EQ(1, CStaticData::Create(&host));
-  host.lines.clear();
+  host.capture.lines.clear();
   for (int32 level = TQ7_LOG_VERBOSE; level <= TQ7_LOG_FATAL; ++level) {
     tq7PLogRecord::Begin(level, "f", "file.cpp", 1, "E").Write("level %d", level);
   }
-  EXPECT_TRUE(host.lines.empty());
+  EXPECT_TRUE(host.capture.lines.empty());
   host.minLevel = TQ7_LOG_WARNING;
   for (int32 level = TQ7_LOG_VERBOSE; level <= TQ7_LOG_FATAL; ++level) {
     tq7PLogRecord::Begin(level, "f", "file.cpp", 1, "E").Write("level %d", level);
   }
-  EXPECT_EQ(3u, host.lines.size());
-  EXPECT_EQ(1, host.Count("level 4"));
+  EXPECT_EQ(3u, host.capture.lines.size());
+  EXPECT_EQ(1, host.capture.Count("level 4"));
   CStaticData::Destroy();
 }
 

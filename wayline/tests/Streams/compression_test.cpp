@@ -8,6 +8,8 @@
 #include "Platform/Streams/MemStream.h"
 #include "lzma_test_encoder.h"
 #include "streams_fixture.h"
+#include "support/counting_mem_stream.h"
+#include "support/lzma_chunk_recorder.h"
 
 using namespace streams_test;
 
@@ -15,19 +17,7 @@ namespace {
 
 class CompressionTest : public StreamsTest {};
 
-struct Recorder : LZMAChunkedDecoder::LZMAChunkedDecoderListener {
-  void ChunkBegin(const uint64& size) override { events.push_back("begin " + std::to_string(size)); }
-  int ChunkData(const void* bytes, uint32 size) override {
-    const uint8* b = static_cast<const uint8*>(bytes);
-    out.insert(out.end(), b, b + size);
-    if (events.empty() || events.back() != "data") events.push_back("data");
-    return failWith;
-  }
-  void ChunkEnd() override { events.push_back("end"); }
-  std::vector<std::string> events;
-  std::vector<uint8> out;
-  int failWith = 0;
-};
+using Recorder = wayline_test::LzmaChunkRecorder;
 
 // Offers the bytes in slices as an HTTP reader would: what the decoder did
 // not take is offered again in front of the next slice.
@@ -204,15 +194,7 @@ TEST_F(CompressionTest, ChunkFromTheXzToolDecodes) {
 }
 
 // A memory stream that counts its writes.
-struct CountingMem : tq7PBinMem {
-  uint32 Write(const void* b, uint32 n) override {
-    ++writes;
-    largest = std::max(largest, n);
-    return tq7PBinMem::Write(b, n);
-  }
-  int writes = 0;
-  uint32 largest = 0;
-};
+using CountingMem = wayline_test::CountingMemStream;
 
 TEST_F(CompressionTest, OneCallUncompress) {
   std::vector<uint8> data = SampleBytes(10000);

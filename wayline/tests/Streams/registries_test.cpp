@@ -11,6 +11,7 @@
 #include "streams_fixture.h"
 #include "support/clock_calls.h"
 #include "support/network_client_events.h"
+#include "support/traffic_counts_listener.h"
 
 using namespace streams_test;
 
@@ -195,15 +196,7 @@ TEST_F(RegistriesTest, ProxySettings) {
   EXPECT_TRUE(host.IsEmpty());
 }
 
-struct CountingListener : HttpEngineCounterListener {
-  void OnCountersChanged(int32 s, int32 r) override {
-    ++calls;
-    sent = s;
-    received = r;
-  }
-  int calls = 0;
-  int64 sent = -1, received = -1;
-};
+using CountingListener = wayline_test::TrafficCountsListener;
 
 TEST_F(RegistriesTest, TrafficIsReportedAtMostEveryHalfSecond) {
   Now() = 1000000000;

@@ -19,6 +19,7 @@
 #include "Platform/Streams/MemStream.h"
 #include "Platform/TQ7Platform.h"
 #include "lzma_test_encoder.h"
+#include "support/lzma_chunk_recorder.h"
 
 namespace {
 
@@ -122,16 +123,7 @@ const std::vector<uint8>& LzmaChunk() {
   return c;
 }
 
-struct Sink : LZMAChunkedDecoder::LZMAChunkedDecoderListener {
-  void ChunkBegin(const uint64&) override {}
-  int ChunkData(const void* b, uint32 n) override {
-    benchmark::DoNotOptimize(static_cast<const uint8*>(b)[0]);
-    bytes += n;
-    return 0;
-  }
-  void ChunkEnd() override {}
-  uint64 bytes = 0;
-};
+using Sink = wayline_test::LzmaByteCounter;
 
 void BM_Lzma_ChunkedDecoder(benchmark::State& state) {
   PlatformScope platform;

@@ -16,6 +16,7 @@
 #include "Engine/ApiImpl/Values/ISOCode.h"
 #include "support/capture_log.h"
 #include "support/langz_writer.h"
+#include "support/strings_loaded_counter.h"
 
 namespace {
 
@@ -33,10 +34,7 @@ std::string Narrow(const wchar* s) {
 
 std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
-struct CountingListener : IStringResourceListener {
-  int calls = 0;
-  void OnStringsLoaded() override { ++calls; }
-};
+using CountingListener = wayline_test::StringsLoadedCounter;
 
 class StringResourceTest : public ::testing::Test {
  protected:

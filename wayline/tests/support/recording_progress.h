@@ -1,6 +1,6 @@
 // A caller's progress listener that records what an asynchronous operation
 // tells it: the starts, the percentages, the status changes and the
-// completion codes.
+// completion codes; it counts itself out in *deleted (when set) as it goes.
 #pragma once
 #include <ProgressListener.h>
 
@@ -9,12 +9,16 @@
 namespace wayline_test {
 
 struct RecordingProgress : tq7Api::IProgressListener {
+  ~RecordingProgress() override {
+    if (deleted) ++*deleted;
+  }
   void NotifyStart(bool) override { ++starts; }
   void NotifyProgress(int value) override { progress.push_back(value); }
   void NotifyStatusChanged() override { ++statusChanges; }
   void NotifyComplete(int code, const tq7Api::IString*) override { codes.push_back(code); }
   int starts = 0, statusChanges = 0;
   std::vector<int> progress, codes;
+  int* deleted = nullptr;
 };
 
 }  // namespace wayline_test

@@ -315,6 +315,19 @@ namespace vision_test
 			return pA.statusE = 0;
 		}
 	};
+
+	/** a detector that overrides neither form of either pair of the interface */
+	class BareDetector : public vde_Detector
+	{
+	public:
+		int32 patchWidth() const override { return 4; }
+		int32 patchHeight() const override { return 4; }
+	};
+
+	/** a local detector that overrides nothing */
+	class BareLocalDetector : public vde_LocalDetector
+	{
+	};
 }
 
 #endif

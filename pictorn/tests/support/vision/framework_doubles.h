@@ -75,6 +75,11 @@ namespace vision_test
 		bool refuseE = false;
 		mutable int32 callsE = 0;
 	};
+
+	/** a data carrier that adds nothing to the framework's */
+	class PlainCarrier : public ebs_DataCarrier
+	{
+	};
 }
 
 #endif

@@ -102,6 +102,11 @@ namespace vision_test
 		}
 		mutable std::vector< std::string > offered;
 	};
+
+	/** a model manager that overrides none of the primitives */
+	class BareModelManager : public vcv_ModelManager
+	{
+	};
 }
 
 #endif

@@ -12,6 +12,7 @@
 #include "vde_Detector.h"
 #include "vtr_Flow.h"
 #include "vtr_Revisor.h"
+#include "vtr_Track.h"
 
 extern ebs_ClassId efg_classIdArrG[ 6 ];
 
@@ -103,6 +104,11 @@ public:
 	bool valueSetE = false;
 	float valueE = 0.0f;
 	float confE = 0.5f;
+};
+
+/** a track that overrides nothing of the track base */
+class efg_BareTrack : public vtr_Track
+{
 };
 
 #endif
