@@ -9,19 +9,14 @@
 #include "Engine/ColorSchemeRes/ListInstalledColorSchemes.h"
 #include "Engine/StringRes/StringResourceManager.h"
 #include "Platform/platform_fixture.h"
+#include "support/scheme_name_strings.h"
 
 namespace {
 
 using testing_platform::PlatformTest;
 namespace fs = std::filesystem;
 
-struct TStrings : tq7Api::ILocalizationManager {
-  bool SetExpectedUIStrings(uint32, uint32) override { return true; }
-  const wchar* GetLocalizedString(uint32 id) const override { return id == 1000003 ? u"Standard" : u"?"; }
-  const tq7Api::IString& GetLanguageName(const tq7Api::ILanguage&) override { return none; }
-  const tq7Api::IString& GetLanguageDisplayName(const tq7Api::ILanguage&) override { return none; }
-  tq7ApiImpl::TStringImpl none;
-};
+using TStrings = wayline_test::SchemeNameStrings;
 
 std::string Narrow(const wchar* w) {
   std::string s;
