@@ -193,13 +193,13 @@ TEST_F(BuildingsRenderTest, EdgesVariantOutlinesTheHousesOnGL) {
 namespace {
 // The surface renderer's host of a plain map: no terrain, white walls, no
 // dimming, opaque objects, no sun position.
-struct PlainSurfaceHost : wayline_test::SurfaceHostAnswers {
-  PlainSurfaceHost() {
-    terrain = false;
-    colour = 0xFFFFFFFFu;
-    sunOk = false;
-  }
-};
+wayline_test::SurfaceHostAnswers PlainSurfaces() {
+  wayline_test::SurfaceHostAnswers host;
+  host.terrain = false;
+  host.colour = 0xFFFFFFFFu;
+  host.sunOk = false;
+  return host;
+}
 
 using LandmarkScene = wayline_test::GlLandmarkScene;
 }  // namespace
@@ -238,7 +238,7 @@ TEST_F(BuildingsRenderTest, TownLandmarkDrawsTexturedThroughTheSurfaceRenderer) 
   EXPECT_TRUE(model.alpha);
 
   MakeRenderer();
-  PlainSurfaceHost host;
+  wayline_test::SurfaceHostAnswers host = PlainSurfaces();
   CSurfaceRendererHW surfaces(host);
   ASSERT_TRUE(surfaces.Init());
   CLandmarkDrawerGL drawer(*renderer, surfaces);
@@ -384,7 +384,7 @@ TEST_F(BuildingsRenderTest, TheScenesGLSideDrawsItsLandmarksWithItsSurfaceRender
 // the walls under them fade towards their feet; the edges' pass leaves the
 // surfaces in buffer mode; town_buildings_textured.png.
 TEST_F(BuildingsRenderTest, TownBuildingsTakeTheWallTextureFromTheirBuffers) {
-  PlainSurfaceHost host;
+  wayline_test::SurfaceHostAnswers host = PlainSurfaces();
   host.colour = 0xFF2080E0u;  // red E0, green 80, blue 20
   const mapwriter::Town town(Options());
   int32 x0 = 0, y0 = 0;

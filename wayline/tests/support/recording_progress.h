@@ -1,6 +1,7 @@
 // A caller's progress listener that records what an asynchronous operation
 // tells it: the starts, the percentages, the status changes and the
-// completion codes.
+// completion codes. The same recorder serves the listeners that are
+// progress listeners by another name (the online overlays list's).
 #pragma once
 #include <ProgressListener.h>
 
@@ -8,7 +9,8 @@
 
 namespace wayline_test {
 
-struct RecordingProgress : tq7Api::IProgressListener {
+template <class Listener>
+struct BasicRecordingProgress : Listener {
   void NotifyStart(bool) override { ++starts; }
   void NotifyProgress(int value) override { progress.push_back(value); }
   void NotifyStatusChanged() override { ++statusChanges; }
@@ -16,5 +18,7 @@ struct RecordingProgress : tq7Api::IProgressListener {
   int starts = 0, statusChanges = 0;
   std::vector<int> progress, codes;
 };
+
+using RecordingProgress = BasicRecordingProgress<tq7Api::IProgressListener>;
 
 }  // namespace wayline_test

@@ -45,7 +45,6 @@
 #include "support/gps_fix.h"
 #include "support/overlay_list_body.h"
 #include "support/clock_calls.h"
-#include "support/overlays_list_recorder.h"
 #include "support/recording_alarm_query.h"
 #include "support/recording_progress.h"
 #include "support/marker_alarm_recorder.h"
@@ -157,7 +156,7 @@ std::string CountryChunk(uint32 tileId, uint32 version, uint32 updated, const st
   return "\x03" + VarField(1, tileId) + VarField(2, version) + VarField(3, updated) + countries + "\x04";
 }
 
-using ListListener = wayline_test::OverlaysListRecorder;
+using ListListener = wayline_test::BasicRecordingProgress<tq7Api::IOverlaysListListener>;
 
 class OnlineOverlaysFrameTest : public EngineGLTest {
  protected:
