@@ -12,7 +12,9 @@
 #include "Platform/Logger.h"
 #include "Platform/System.h"
 #include "Platform/TQ7Platform.h"
-#include "support/capture_log.h"
+// (by its path from here: the icon and image file tests build this fixture
+// without the support folder on their include path)
+#include "../support/capture_log.h"
 
 namespace imaging_test {
 
