@@ -21,7 +21,6 @@
 #include "qtmap_fixture.h"
 #include "support/fake_clock.h"
 #include "support/node_services_double.h"
-#include "support/open_chain_view.h"
 #include "support/set_label_styles.h"
 #include "support/view_render_style.h"
 #include "../Camera/camera_fixture.h"
@@ -340,7 +339,6 @@ TEST_F(TileContentsTest, CullingFollowsTheView) {
 }
 
 namespace {
-using wayline_test::OpenChainView;
 
 TTileArena* NewTileArena() {
   TTileArena* a = new (TQ7Alloc(uint32(sizeof(TTileArena)))) TTileArena();
@@ -425,7 +423,7 @@ TEST_F(TileContentsTest, NamedLinksOfATileChainEndToEnd) {
   // it marks every layout for a reset, a second one not again
   CMapController controller;
   controller.SetView(n->GetRect(), 6);
-  OpenChainView view;
+  CMapControllerChainView view(controller);  // the controller's own view of the chains
   roads->CullLinks(controller, 1, CRoaTileData::kCullShow, &view);
   EXPECT_TRUE(named->flags & CStreetChain::kVisible);
   EXPECT_EQ(1, chains->GetMode());
