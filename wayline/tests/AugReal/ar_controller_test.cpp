@@ -18,6 +18,7 @@
 #include "Platform/Imaging/ThickLineEngine.h"
 #include "Platform/Streams/PlatformRegistries.h"
 #include "platform_fixture.h"
+#include "support/augreal_listener_journal.h"
 #include "support/fake_clock.h"
 #include "support/headless_map_screen.h"
 #include "support/installed_services_manager.h"
@@ -38,23 +39,7 @@ std::string Str(const TScreenRect& r) {
 using wayline_test::Journal;
 using FakeMapService = wayline_test::JournaledMapService;
 
-class RecordingListener : public ITQ7AugRealListener {
- public:
-  explicit RecordingListener(Journal* j) : m_journal(j) {}
-  bool OnMapServiceCreated(tq7Api::IMapService* s) override { return Log("created", s); }
-  bool OnMapServiceDestroyed(tq7Api::IMapService* s) override { return Log("destroyed", s); }
-  bool OnStartARMode(tq7Api::IMapService* s) override { return Log("AR started", s); }
-  bool OnStopARMode(tq7Api::IMapService* s) override { return Log("AR stopped", s); }
-  bool OnStartRendering(tq7Api::IMapService* s) override { return Log("rendering", s); }
-  bool OnStopRendering(tq7Api::IMapService* s) override { return Log("not rendering", s); }
-
- private:
-  bool Log(const char* what, tq7Api::IMapService* s) {
-    m_journal->push_back(std::string("listener ") + what + " " + static_cast<FakeMapService*>(s)->name);
-    return true;
-  }
-  Journal* m_journal;
-};
+using RecordingListener = wayline_test::AugRealListenerJournal;
 
 class ARController : public wayline_test::FakeClockTest<testing_platform::PlatformTest> {
  protected:

@@ -12,6 +12,7 @@
 #include "platform_fixture.h"
 #include "support/fake_camera.h"
 #include "road_frames.h"
+#include "support/augreal_motion_host.h"
 #include "support/fake_clock.h"
 
 using namespace augreal_test;
@@ -19,16 +20,7 @@ using wayline_test::FakeClock;
 
 namespace {
 
-class ScriptedHost : public CAugReal::IHost {
- public:
-  CMapController* GetMapController() override { return controller; }
-  float GetSpeedKmh() override { return speed; }
-  bool IsTurning() override { return turning; }
-  bool IsRouteStraightAhead(uint32 metres) override { return metres == 30 && straight; }
-  CMapController* controller = nullptr;
-  float speed = 50;
-  bool turning = false, straight = true;
-};
+using ScriptedHost = wayline_test::AugRealMotionHost;
 
 class AugRealView : public testing_platform::PlatformTest {
  protected:

@@ -15,27 +15,11 @@
 #include "Platform/TQ7Platform.h"
 #include "cvg_util.h"
 #include "cvg_writer.h"
+#include "support/capture_log.h"
 
 namespace cvgtest {
 
-class KeepLog : public tq7PLogInterface {
- public:
-  void Write(int32, const char* text, uint32 length) override {
-    std::lock_guard<std::mutex> g(m_mutex);
-    lines.emplace_back(text, length);
-  }
-  int32 GetMinLevel() override { return 0; }
-  int Count(const std::string& needle) {
-    std::lock_guard<std::mutex> g(m_mutex);
-    int n = 0;
-    for (auto& l : lines) n += l.find(needle) != std::string::npos;
-    return n;
-  }
-  std::vector<std::string> lines;
-
- private:
-  std::mutex m_mutex;
-};
+using KeepLog = wayline_test::CaptureLog;
 
 class CVGTest : public ::testing::Test {
  protected:

@@ -7,29 +7,14 @@
 #include <vector>
 
 #include "controller_fixture.h"
+#include "support/globe_views_host.h"
 
 namespace camera_test {
 namespace {
 
 class ViewCommands : public ControllerTest {
  protected:
-  // What the controller tells the map service, and a scene's world map
-  // that is in its globe state or shows the maps.
-  struct Host : wayline_test::ControllerHost {
-    void AnimationEnded(int32 result) override { heard.push_back("ended " + std::to_string(result)); }
-    void StartFollowPosition(int32 level) override { heard.push_back("follow " + std::to_string(level)); }
-    void SetGlobeState(bool on) override {
-      globeState = on;
-      ++globeStateChanges;
-    }
-    void ShowGlobe() override { mapsShown = false; }
-    void ShowMaps() override { mapsShown = true; }
-    void ChooseMapView() override { mapsShown = cover; }
-    bool MapsCoverView() override { return cover; }
-    std::vector<std::string> heard;
-    bool mapsShown = true, cover = true;
-    int globeStateChanges = 0;
-  } views;
+  wayline_test::GlobeViewsHost views;
   void SetUp() override {
     ControllerTest::SetUp();
     mc.SetHost(&views);

@@ -9,19 +9,13 @@
 #include "Engine/ColorSchemeRes/ListInstalledColorSchemes.h"
 #include "Engine/StringRes/StringResourceManager.h"
 #include "Platform/platform_fixture.h"
+#include "support/langz_writer.h"
 
 namespace {
 
 using testing_platform::PlatformTest;
 namespace fs = std::filesystem;
 
-struct TStrings : tq7Api::ILocalizationManager {
-  bool SetExpectedUIStrings(uint32, uint32) override { return true; }
-  const wchar* GetLocalizedString(uint32 id) const override { return id == 1000003 ? u"Standard" : u"?"; }
-  const tq7Api::IString& GetLanguageName(const tq7Api::ILanguage&) override { return none; }
-  const tq7Api::IString& GetLanguageDisplayName(const tq7Api::ILanguage&) override { return none; }
-  tq7ApiImpl::TStringImpl none;
-};
 
 std::string Narrow(const wchar* w) {
   std::string s;
@@ -35,10 +29,21 @@ class ColorSchemesTest : public PlatformTest {
     PlatformTest::SetUp();
     char pattern[] = "/tmp/schemes_XXXXXX";
     dir = mkdtemp(pattern);
+    // The interface strings: an English language file whose engine string 3
+    // names the built-in scheme.
+    char langPattern[] = "/tmp/scheme_strings_XXXXXX";
+    langDir = mkdtemp(langPattern);
+    wayline_test::LangWriter english = wayline_test::Numbered("eng", u"English", 0, "e");
+    english.strings[3] = u"Standard";
+    wayline_test::WriteFile(langDir + "/eng.langz", english.Build());
+    const std::string folder = langDir + "/";
+    const std::u16string wide(folder.begin(), folder.end());
+    ASSERT_TRUE(strings.SetLanguageFolder(wide.c_str()));
   }
   void TearDown() override {
     if (list) list->Destroy();
     fs::remove_all(dir);
+    fs::remove_all(langDir);
     PlatformTest::TearDown();
   }
   void Touch(const std::string& name) { std::fclose(std::fopen((dir + "/" + name).c_str(), "w")); }
@@ -55,8 +60,8 @@ class ColorSchemesTest : public PlatformTest {
     return s;
   }
 
-  std::string dir;
-  TStrings strings;
+  std::string dir, langDir;
+  CStringResourceManager strings{0};
   CInstalledColorSchemesList* list = nullptr;
 };
 

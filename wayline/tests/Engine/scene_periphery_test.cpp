@@ -10,6 +10,7 @@
 #include "Engine/MapRes/3DCityModels.h"
 #include "Engine/MapRes/HeldMapActions.h"
 #include "engine_fixture.h"
+#include "support/counting_models_renderer.h"
 
 namespace engine_test {
 namespace {
@@ -101,17 +102,7 @@ TEST_F(ScenePeripheryTest, HeldCameraTurnsAndAMoveTakesOver) {
   EXPECT_FALSE(controller().IsStepAccelerating());
 }
 
-// A renderer side that only counts what it is asked.
-struct CountingModelsRenderer : ICityModelsRenderer {
-  int begins = 0;
-  uint32 CreateTexture(const tq7POffscreen&) override { return 0; }
-  void DeleteTexture(uint32) override {}
-  uint32 CreateVertexBuffer(const void*, uint32) override { return 0; }
-  void DeleteVertexBuffer(uint32) override {}
-  void BeginModels() override { ++begins; }
-  void EndModels() override {}
-  void DrawPart(uint32, uint32, uint32, uint32, const vec2i&) override {}
-};
+using wayline_test::CountingModelsRenderer;
 
 // Compact numbers of the city index: two low bits count the further bytes.
 void PutCompact(std::string& out, uint32 v) {

@@ -27,6 +27,11 @@
 #include "support/vbo_fakes.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "support/clock_calls.h"
+#include "support/journal_overlay_owner.h"
+#include "support/landmark_draw_counter.h"
+#include "support/recording_alarm_query.h"
+#include "support/resext_scene.h"
+#include "support/journal_overlay_owner.h"
 
 namespace engine_test {
 namespace {
@@ -37,16 +42,7 @@ void PlaceEyeAt(CMapController& mc, const vec2i& p) {
   cam.SetPositionS(p.x * 32, cam.GetPosition().y, p.y * 32, nullptr, false);
 }
 
-// An overlay owner whose culling and drawing go into the journal.
-class JournalOverlay : public overlay_test::TestOwner {
- public:
-  bool CollectVisibleTiles(TOverlayTileVector& out, const TQuadtreeView& view,
-                           const IQuadtreeCustomizationPtr& self) override {
-    wayline_test::journal::Record("Overlay::Cull");
-    return TestOwner::CollectVisibleTiles(out, view, self);
-  }
-  void AfterDrawItems() override { wayline_test::journal::Record("Overlay::Draw"); }
-};
+using JournalOverlay = wayline_test::JournalOverlayOwner;
 
 class SceneTest : public EngineTest {
  protected:
@@ -491,24 +487,13 @@ TEST_F(SceneTest, DetailedTilesLoadTheirOutlineBuildings) {
 // layer "3DOL" is hidden (the landmarks stay) and are read again from the
 // tile's block when it shows; a map without a buildings dataset fails the
 // tile with its own error kind.
-struct OutlinesScene : IMapResExtScene {
-  bool GetViewRect(recti& r) override {
-    r = recti(-1000000000, -1000000000, 1000000000, 1000000000);
-    return true;
-  }
-  void DropLabels(IMapResExt*) override {}
-  bool HasCurrentMap() override { return true; }
-  bool IsLayerVisible(const char* name) override { return std::string(name) == "3DOL" ? outlines : true; }
-  float GetCameraDistance(float, float, float) override { return 0; }
-  bool outlines = true;
-};
-
 TEST_F(SceneTest, HiddenOutlineBuildingsAreDroppedAndReadAgainWhenShown) {
   const auto town = WriteTownWithBuildings(25);
   CQTMultiMapMgr& maps = scene().GetMultiMapMgr();
   CQTMapMgr* map = maps.CreateMap(25);
   ASSERT_NE(nullptr, map);
-  OutlinesScene layers;
+  wayline_test::PlainResExtScene layers;  // everything in view
+  layers.view = recti(-1000000000, -1000000000, 1000000000, 1000000000);
   CSceneBuildingsLoader loader(&layers, nullptr);
   IMapBuildingsLoader* before = map->GetScene()->GetBuildingsLoader();
   map->GetScene()->SetBuildingsLoader(&loader);
@@ -526,7 +511,10 @@ TEST_F(SceneTest, HiddenOutlineBuildingsAreDroppedAndReadAgainWhenShown) {
   } frames[] = {{false, 0}, {false, 0}, {true, outlines}, {true, outlines}, {false, 0}, {true, outlines}};
   for (const Frame& f : frames) {
     SCOPED_TRACE(f.shown);
-    layers.outlines = f.shown;
+    if (f.shown)
+      layers.hiddenLayers.erase("3DOL");
+    else
+      layers.hiddenLayers.insert("3DOL");
     ASSERT_TRUE(node->LoadResources_Offbrd(map));
     EXPECT_EQ(f.listed, listed());
     EXPECT_EQ(record, node->GetBuildingData());  // the same record throughout
@@ -1756,17 +1744,8 @@ TEST_F(SceneTest, AMapVertexBufferRendererCullsAndDrawsTheCurrentMapsTiles) {
 TEST_F(SceneTest, AFrameDrawsTheShownTilesOutlineBuildingsAndLandmarks) {
   auto town = WriteTownWithBuildings(29);
   writtenMaps.insert(29);
-  struct Drawer : ILandmarkDrawer {
-    bool Draw(C3DLandmarkItem_v2& item, CBuildings* resource) override {
-      ++draws;
-      tile = resource ? resource->GetCurrentTile() : 0;
-      item.GetModel().image.Destroy();
-      reloaded += resource && resource->ReloadTexture(&item) && item.GetModel().image.HasBits();
-      return true;
-    }
-    int draws = 0, reloaded = 0;
-    uint32 tile = 0;
-  } drawer;
+  wayline_test::LandmarkDrawCounter drawer;
+  drawer.reloadTextures = true;
   vbo_test::FakeVBORenderer vboRenderer;
   CQTMapMgr* map = ViewTownBuildingsRead(*town, vboRenderer, drawer);
   ASSERT_NE(nullptr, map);
@@ -1787,13 +1766,7 @@ TEST_F(SceneTest, AFrameDrawsTheShownTilesOutlineBuildingsAndLandmarks) {
 TEST_F(SceneTest, TerrainModeHidesTheBuildings) {
   auto town = WriteTownWithBuildings(29);
   writtenMaps.insert(29);
-  struct Drawer : ILandmarkDrawer {
-    bool Draw(C3DLandmarkItem_v2&, CBuildings*) override {
-      ++draws;
-      return true;
-    }
-    int draws = 0;
-  } drawer;
+  wayline_test::LandmarkDrawCounter drawer;
   vbo_test::FakeVBORenderer vboRenderer;
   struct Restore {
     CSceneMgr& scene;
@@ -1993,24 +1966,7 @@ TEST_F(SceneTest, TheScaleBarDrawsItsTextAboveItsBar) {
 namespace engine_test {
 namespace {
 
-// An alarm query over the town: everything north of its reference accepted.
-class TownAlarmQuery : public IOverlayAlarmQuery {
- public:
-  recti GetRect() override { return rect; }
-  vec2i GetReferencePosition() override { return ref; }
-  bool WantsRouteDistance() override { return alongRoute; }
-  double GetRadius() override { return 1e12; }
-  void GetDirection(float& c, float& s) override { c = 0, s = 1; }
-  bool AcceptsLayer(int32, int32) override { return true; }
-  bool Accept(const IOverlayIconPtr& icon, float distance) override {
-    accepted.emplace_back(icon->m_X, double(distance));
-    return true;
-  }
-  recti rect;
-  vec2i ref;
-  bool alongRoute = false;
-  std::vector<std::pair<int32, double>> accepted;
-};
+using TownAlarmQuery = wayline_test::RecordingAlarmQuery;
 
 TEST_F(SceneTest, OverlaysRunWithTheEngine) {
   AttachView(4);

@@ -6,28 +6,13 @@
 #include "Engine/Managers/SceneTexts.h"
 #include "engine_fixture.h"
 #include "support/recording_nav_instructions_renderer.h"
+#include "support/unit_words.h"
+#include "support/hectometre_instructions_renderer.h"
 
 namespace engine_test {
 namespace {
 
-class UnitWords : public IUIString {
- public:
-  void GetLanguage(TLanguageCode&, bool) override {}
-  void GetResourceLanguage(TLanguageCode&) override {}
-  const wchar* GetUIString(uint32 id) override {
-    switch (id) {
-      case 285: return u"m";
-      case 286: return u"km";
-      case 287: return u"yd";
-      case 288: return u"mi";
-      case 289: return u"ft";
-      case 706: return u"h";
-      case 707: return u"min";
-      case 708: return u"s";
-    }
-    return nullptr;
-  }
-};
+using wayline_test::UnitWords;
 
 std::string Narrow(const tq7PWString& s) {
   std::string out;
@@ -136,16 +121,7 @@ TEST_F(SceneTextsTest, ScaleBarWithoutScaleOrDensityGivesNothing) {
   }
 }
 
-class WordingRenderer : public CRecordingNavInstructionsRenderer {
- public:
-  bool FormatDistance(uint32 metres, int32 mode, tq7PWString& value, tq7PWString& unit) override {
-    asked = int32(metres) * 10 + mode;
-    value.Format(u"%d", int32(metres / 100));
-    unit.Assign(u"hm");
-    return true;
-  }
-  int32 asked = 0;
-};
+using WordingRenderer = wayline_test::HectometreInstructionsRenderer;
 
 TEST_F(SceneTextsTest, TheSceneLetsARegisteredInstructionsRendererFormat) {
   ASSERT_TRUE(MakeEngine());

@@ -3,15 +3,13 @@
 
 namespace engine_test {
 
-namespace {
-struct ThreeLinkRoute : CRoutingEngine {
-  ThreeLinkRoute() {
-    for (int i = 0; i < 3; ++i) GetPathLinkArray().push_back(TLinkPathData());
-  }
-};
-}  // namespace
-
-CRoutingEngine* MakeThreeLinkRoute() { return new ThreeLinkRoute(); }
-void DeleteRoute(CRoutingEngine* route) { delete route; }
+// A routing engine made by the engine's own factory whose path holds three
+// links.
+CRoutingEngine* MakeThreeLinkRoute() {
+  CRoutingEngine* route = CRoutingEngine::Create();
+  for (int i = 0; i < 3; ++i) route->GetPathLinkArray().push_back(TLinkPathData());
+  return route;
+}
+void DeleteRoute(CRoutingEngine* route) { CRoutingEngine::Destroy(route); }
 
 }  // namespace engine_test

@@ -4,6 +4,8 @@
 #include "engine_fixture.h"
 #include "Engine/MapRes/HeldMapActions.h"
 #include "support/recording_nav_instructions_renderer.h"
+#include "support/engine_listener_calls.h"
+#include "support/connection_status_recorder.h"
 
 namespace engine_test {
 namespace {
@@ -195,16 +197,7 @@ TEST_F(ViewStateTest, CreateViewStateFailsWithTheController) {
   delete second.infoTool;
 }
 
-class Listener : public IEngineListener {
- public:
-  void OnMapInitialized(uint32 id) override { calls.push_back("installed " + std::to_string(id)); }
-  void OnTileLoaded(uint32 mapId, uint32 tileId, const wchar* zoneFile) override {
-    calls.push_back("tile " + std::to_string(mapId) + " " + std::to_string(tileId) + " " +
-                    (zoneFile ? tq7PAString(zoneFile).GetString() : "-"));
-  }
-  void OnOnlineStateChanged(bool online) override { calls.push_back(std::string("online ") + (online ? "1" : "0")); }
-  std::vector<std::string> calls;
-};
+using Listener = wayline_test::EngineListenerCalls;
 
 TEST_F(ViewStateTest, ListenersAreCalledOncePerRegistration) {
   Listener once, twice;
@@ -276,17 +269,7 @@ TEST_F(ViewStateTest, OnlineWithoutTheSwitchForbidsOnlineServicesAndStillTells) 
   EXPECT_EQ("online 0", listener.calls.back());
 }
 
-class StatusListener : public IConnectionStatusListener {
- public:
-  explicit StatusListener(CEngine* e) : engine(e) {}
-  void OnConnectionStatusUpdate(int32 state) override {
-    states.push_back(state);
-    inCallback = !engine->NoCallbackInProgress();
-  }
-  CEngine* engine;
-  std::vector<int32> states;
-  bool inCallback = false;
-};
+using StatusListener = wayline_test::ConnectionStatusRecorder;
 
 TEST_F(ViewStateTest, TheApplicationStatusListenerIsCalledAsACallback) {
   StatusListener app(engine);

@@ -16,7 +16,9 @@
 #include "graphics_fixture.h"
 #include "map_view.h"
 #include "support/resext_scene.h"
+#include "support/surface_host_answers.h"
 #include "support/vbo_fakes.h"
+#include "support/gl_landmark_scene.h"
 
 using testing_graphics::GraphicsTest;
 
@@ -189,49 +191,17 @@ TEST_F(BuildingsRenderTest, EdgesVariantOutlinesTheHousesOnGL) {
 }
 
 namespace {
-struct PlainSurfaceHost : ISurfaceHost {
-  void SetRedrawFlags(uint32) override {}
-  uint32 Get3DDisplayFlags() override { return 0; }
-  uint32 GetWallLayerColour() override { return 0xFFFFFFFFu; }
-  bool AreObjectsDimmed() override { return false; }
-  uint8 GetObjectTransparency() override { return 255; }
-  bool ComputeSunPosition(double, double, float, int64, double&, double&) override { return false; }
-};
+// The surface renderer's host of a plain map: no terrain, white walls, no
+// dimming, opaque objects, no sun position.
+wayline_test::SurfaceHostAnswers PlainSurfaces() {
+  wayline_test::SurfaceHostAnswers host;
+  host.terrain = false;
+  host.colour = 0xFFFFFFFFu;
+  host.sunOk = false;
+  return host;
+}
 
-// The buildings resource's scene on GL: one visible tile, its landmarks
-// drawn by the surface renderer's drawer, its block read again on request.
-struct LandmarkScene : NoScene {
-  uint32 GetVisibleTileCount() override { return 1; }
-  TBuildingNodeData* GetVisibleTile(uint32, uint32& id) override {
-    id = tile;
-    return data;
-  }
-  void BeginBuildings() override {
-    drawer->BeginBuildings();
-    lit = renderer->IsEnabled(PF_Lighting) && renderer->IsEnabled(PF_DepthTest) && renderer->IsEnabled(PF_Blend);
-  }
-  void EndBuildings() override { drawer->EndBuildings(); }
-  void DrawModel(CBuildingItem* item, int32) override {
-    ++models;
-    drawn += drawer->Draw(*static_cast<C3DLandmarkItem_v2*>(item), buildings);
-  }
-  tq7PStream* OpenBuildingsBlock(uint32 id, uint64& start) override {
-    start = 0;
-    ++reads;
-    if (id != tile) return nullptr;
-    stream.reset(new tq7PBinMem(const_cast<uint8*>(block->data()), uint32(block->size())));
-    return stream.get();
-  }
-  COpenGLRenderer* renderer = nullptr;
-  CLandmarkDrawerGL* drawer = nullptr;
-  CBuildings* buildings = nullptr;
-  TBuildingNodeData* data = nullptr;
-  const mapwriter::Bytes* block = nullptr;
-  std::unique_ptr<tq7PBinMem> stream;
-  uint32 tile = 0;
-  int models = 0, drawn = 0, reads = 0;
-  bool lit = false;
-};
+using LandmarkScene = wayline_test::GlLandmarkScene;
 }  // namespace
 
 // The town's textured landmark drawn by the buildings resource through the
@@ -268,7 +238,7 @@ TEST_F(BuildingsRenderTest, TownLandmarkDrawsTexturedThroughTheSurfaceRenderer) 
   EXPECT_TRUE(model.alpha);
 
   MakeRenderer();
-  PlainSurfaceHost host;
+  wayline_test::SurfaceHostAnswers host = PlainSurfaces();
   CSurfaceRendererHW surfaces(host);
   ASSERT_TRUE(surfaces.Init());
   CLandmarkDrawerGL drawer(*renderer, surfaces);
@@ -414,9 +384,8 @@ TEST_F(BuildingsRenderTest, TheScenesGLSideDrawsItsLandmarksWithItsSurfaceRender
 // the walls under them fade towards their feet; the edges' pass leaves the
 // surfaces in buffer mode; town_buildings_textured.png.
 TEST_F(BuildingsRenderTest, TownBuildingsTakeTheWallTextureFromTheirBuffers) {
-  struct WallHost : PlainSurfaceHost {
-    uint32 GetWallLayerColour() override { return 0xFF2080E0u; }  // red E0, green 80, blue 20
-  } host;
+  wayline_test::SurfaceHostAnswers host = PlainSurfaces();
+  host.colour = 0xFF2080E0u;  // red E0, green 80, blue 20
   const mapwriter::Town town(Options());
   int32 x0 = 0, y0 = 0;
   ASSERT_NO_FATAL_FAILURE(LoadTile(town, x0, y0));

@@ -28,6 +28,7 @@
 #include "Engine/MapRes/AreasVBO.h"
 #include "Engine/MapRes/LinksVBO.h"
 #include "support/vbo_fakes.h"
+#include "support/colour_vbo_scene.h"
 
 namespace {
 
@@ -572,21 +573,19 @@ TEST_F(DumpTest, RoutePictures) {
 // A street grid of three road classes over parks and a lake, built into
 // vertex buffers on the builder thread and drawn from them: map_vbo.png.
 TEST_F(DumpTest, MapVertexBufferPicture) {
-  class Colours : public vbo_test::FakeVBOScene {
-   public:
-    using FakeVBOScene::FakeVBOScene;
-    uint32 GetRoadColour(int32 kind, int32 cls) override {
-      static const uint32 fill[3] = {0xFF40C0F0u, 0xFF80E0FFu, 0xFFFFFFFFu};
-      return kind == 0 ? 0xFF606060u : fill[cls == 0 ? 0 : cls == 3 ? 1 : 2];
-    }
-    uint32 GetAreaColour(int32 pass) override { return pass == 1 ? 0xFF70C070u : 0xFFE0A060u; }
-  };
+
   COpenGLRenderer& rr = Make();
   const int32 x0 = 1060000, y0 = 4920000;
   camera.m_gridOffset = vec2i(x0 * 32, y0 * 32);
   testing_graphics::MapIsScreen(rr, SW, SH);
   CMapVBOCanvasGL canvas(&rr);
-  Colours vs(&canvas);
+  wayline_test::ColourVBOScene vs(
+      &canvas,
+      [](int32 kind, int32 cls) {
+        static const uint32 fill[3] = {0xFF40C0F0u, 0xFF80E0FFu, 0xFFFFFFFFu};
+        return kind == 0 ? 0xFF606060u : fill[cls == 0 ? 0 : cls == 3 ? 1 : 2];
+      },
+      [](int32 pass) { return pass == 1 ? 0xFF70C070u : 0xFFE0A060u; });
   vs.tables.SetLongitudeScale(1.f);
   for (int32 c : {0, 3, 6}) {
     vs.widths[std::make_tuple(0, c, 1)] = c == 0 ? 5.f : c == 3 ? 4.f : 3.f;

@@ -29,6 +29,7 @@
 #include "support/fake_clock.h"
 #include "support/picture_label_host.h"
 #include "support/route_fakes.h"
+#include "support/picture_country_source.h"
 
 namespace {
 
@@ -56,28 +57,7 @@ uint32 FlagIconPixel(uint32 id, int32 x, int32 y, int32 w, int32 h) {
   return rim ? 0xFF303030u : FlagColour(id);
 }
 
-// Country rows with label positions (screen pixels here) and names.
-struct CountrySource : PlainSource {
-  int32 level = 70;
-  std::vector<TCountryTableEntry> rows;
-  std::vector<std::u16string> names;
-  int32 GetStyleLevel() override { return level; }
-  bool IsMapLanguageUnknown() override { return false; }
-  void GetLocalizedString(uint32 id, tq7PWString& out) override {
-    out.Assign(id >= 1 && id <= names.size() ? names[id - 1].c_str() : u"");
-  }
-  const wchar* GetPlaceholderText() override { return u"ERROR"; }
-  const TCountryTableEntry* GetCountryRow(int32 index) override {
-    return index >= 0 && index < int32(rows.size()) ? &rows[size_t(index)] : nullptr;
-  }
-  // the route of the waypoint picture
-  CRouteDrawingData* route = nullptr;
-  bool HasNavigationService() override { return route != nullptr; }
-  void GetShownRoutes(tq7std::vector<CRouteDrawingData*>& out) override {
-    out.clear();
-    if (route) out.push_back(route);
-  }
-};
+using CountrySource = wayline_test::PictureCountrySource;
 
 class LabelPictureTest : public testing_platform::PlatformTest {
  protected:

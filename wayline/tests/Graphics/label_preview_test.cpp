@@ -21,6 +21,7 @@
 #include "support/fake_clock.h"
 #include "support/road_shape_host.h"
 #include "support/test_icons.h"
+#include "support/text_keeping_renderer.h"
 
 namespace {
 
@@ -30,48 +31,7 @@ using wayline_test::FakeClock;
 
 const int32 kW = 480, kH = 800;  // the label screen; the mask is drawn to its right
 
-// The engine's GL renderer that also keeps where the texts and the textured
-// quads of the frame went (the pixels come from the GL renderer itself).
-class KeepingRenderer : public CEngineRendererGL {
- public:
-  struct TText {
-    std::u16string text;
-    vec2i pos;
-    uint32 align, color;
-    int32 width, height;
-  };
-  struct TQuad {
-    rectf rc;
-    uint32 color;
-  };
-  using CEngineRendererGL::CEngineRendererGL;
-  void SetTextAlign(uint32 flags) override {
-    align = flags;
-    CEngineRendererGL::SetTextAlign(flags);
-  }
-  void SetTextPosition(int32 x, int32 y) override {
-    position = vec2i(x, y);
-    CEngineRendererGL::SetTextPosition(x, y);
-  }
-  void DrawText(const wchar* text, float scale, uint32 outline, float outlineWidth) override {
-    if (text)
-      texts.push_back({std::u16string(text), position, align, GetColor(), GetTextWidth(text, -1, nullptr, 0),
-                       GetFontHeight()});
-    CEngineRendererGL::DrawText(text, scale, outline, outlineWidth);
-  }
-  void DrawTexturedRect(const rectf& rc, const rectf& uv, uint32 texture) override {
-    quads.push_back({rc, GetColor()});
-    CEngineRendererGL::DrawTexturedRect(rc, uv, texture);
-  }
-  void Forget() {
-    texts.clear();
-    quads.clear();
-  }
-  std::vector<TText> texts;
-  std::vector<TQuad> quads;
-  vec2i position;
-  uint32 align = 0;
-};
+using KeepingRenderer = wayline_test::TextKeepingRenderer;
 
 struct PoiLabel : TLabelNode {
   PoiLabel(int32 x, int32 y, uint16 icon, const wchar* name) {

@@ -9,6 +9,7 @@
 #include "graphics_fixture.h"
 #include "map_view.h"
 #include "support/vbo_fakes.h"
+#include "support/colour_vbo_scene.h"
 
 using testing_graphics::GraphicsTest;
 
@@ -17,16 +18,13 @@ const int32 kOx = 1060000, kOy = 4920000;
 const uint32 kCasing = 0xFF0000FFu, kFill = 0xFF00FFFFu, kMajorFill = 0xFFFFFFFFu, kPark = 0xFF00C000u,
              kWater = 0xFFFF8000u;
 
-class ColourScene : public vbo_test::FakeVBOScene {
- public:
-  using FakeVBOScene::FakeVBOScene;
-  uint32 GetRoadColour(int32 kind, int32 cls) override {
-    if (kind == 0) return kCasing;
-    if (kind == 1) return cls == 0 ? kMajorFill : kFill;
-    return 0xFF808080u;
-  }
-  uint32 GetAreaColour(int32 pass) override { return pass == 1 ? kPark : kWater; }
-};
+// Casings, major and other fills, parks and water in their own colours.
+uint32 RoadColour(int32 kind, int32 cls) {
+  if (kind == 0) return kCasing;
+  if (kind == 1) return cls == 0 ? kMajorFill : kFill;
+  return 0xFF808080u;
+}
+uint32 AreaColour(int32 pass) { return pass == 1 ? kPark : kWater; }
 
 class MapVBORenderTest : public GraphicsTest {
  protected:
@@ -34,7 +32,7 @@ class MapVBORenderTest : public GraphicsTest {
     GraphicsTest::SetUp();
     MakeRenderer();
     canvas.reset(new CMapVBOCanvasGL(renderer.get()));
-    vscene.reset(new ColourScene(canvas.get()));
+    vscene.reset(new wayline_test::ColourVBOScene(canvas.get(), RoadColour, AreaColour));
     vscene->tables.SetLongitudeScale(1.f);
     renderer->BeginFrame();
     // one map unit is one pixel, the map corner (kOx, kOy) at the bottom left
@@ -109,7 +107,7 @@ class MapVBORenderTest : public GraphicsTest {
   uint32 Map(int x, int y) const { return At(x, H - 1 - y); }
 
   std::unique_ptr<CMapVBOCanvasGL> canvas;
-  std::unique_ptr<ColourScene> vscene;
+  std::unique_ptr<wayline_test::ColourVBOScene> vscene;
   std::vector<std::unique_ptr<vbo_test::TestNode>> nodes;
 };
 }  // namespace

@@ -16,6 +16,8 @@
 #include "map_view.h"
 #include "support/city_models_view.h"
 #include "support/sign_template_icons.h"
+#include "support/gl_path_canvas.h"
+#include "support/screen_route_label_renderer.h"
 
 using testing_graphics::GraphicsTest;
 
@@ -33,22 +35,7 @@ int32 Distance(uint32 a, uint32 b) {
 // ---------------------------------------------------------------------------
 // Drawn path
 
-// Everything in view; fill 4 and border 8 map units wide in the route colours.
-struct PathCanvas : IPathCanvas {
-  explicit PathCanvas(COpenGLRenderer* r) : strips(r) {}
-  void BeginBatch() override { strips.BeginBatch(); }
-  void Flush() override { strips.Flush(); }
-  void DrawArea(const vec2i* points, int32 count, uint32 colour) override { strips.DrawArea(points, count, colour); }
-  bool IsRectVisible(const recti&) override { return true; }
-  float GetAltitude() override { return 500; }
-  uint32 GetRouteColour(int32 number) override { return number == 1 ? 0xFF00D000u : 0xFF005000u; }
-  float GetRouteLineWidth(int32 selection) override { return selection == 0 ? 4.f : 8.f; }
-  bool ProjectToScreen(double, double, vec2&) override { return false; }
-  void DrawIcon(int32, const rectf&, uint32) override {}
-  void DrawNumber(int32, const vec2&, int32, int32, uint32) override {}
-  bool AddOccupied(const rectf&) override { return false; }
-  CPathStripsGL strips;
-};
+using PathCanvas = wayline_test::GlPathCanvas;
 
 class PeripheryPicturesTest : public GraphicsTest {};
 
@@ -79,16 +66,7 @@ TEST_F(PeripheryPicturesTest, DrawnPathShowsItsFillInsideItsBorder) {
 // ---------------------------------------------------------------------------
 // Route label
 
-// Map points are screen pixels; no top limit, no application contents.
-struct LabelRenderer : CRouteLabelRendererGL {
-  explicit LabelRenderer(COpenGLRenderer* r) : CRouteLabelRendererGL(r) {}
-  bool WorldToScreen(const vec2& m, vec2& s) override {
-    s = m;
-    return true;
-  }
-  int32 GetLabelTopLimit() override { return 0; }
-  bool DrawRouteLabelContents(int32, int32, int32) override { return false; }
-};
+using LabelRenderer = wayline_test::ScreenRouteLabelRenderer;
 
 TEST_F(PeripheryPicturesTest, RouteLabelDrawsItsFramedTextureBesideTheAnchor) {
   wayline_test::EdgedTemplateIcons icons;

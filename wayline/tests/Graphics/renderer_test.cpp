@@ -13,6 +13,9 @@
 #include "Engine/Graphics/ScreenOverlays.h"
 #include "graphics_fixture.h"
 #include "support/call_journal.h"
+#include "support/hw_error_codes_renderer.h"
+#include "support/no_environment_renderer.h"
+#include "support/context_reset_order.h"
 
 using testing_graphics::GraphicsTest;
 using testing_support::GLRecorder;
@@ -45,29 +48,11 @@ bool ReadPNG(const std::string& path, int& w, int& h, std::vector<uint8_t>& rgba
 
 // A font manager whose start fails: 1 for lack of memory, 2 for the fonts.
 // Keeps the codes of the failures it reports.
-class CodeRenderer : public COpenGLRenderer {
- public:
-  using COpenGLRenderer::COpenGLRenderer;
-  void HandleHWError(const wchar* text, int32 engineRef) override {
-    codes.push_back(engineRef);
-    COpenGLRenderer::HandleHWError(text, engineRef);
-  }
-  std::vector<int32> codes;
-};
+using CodeRenderer = wayline_test::HWErrorCodesRenderer;
 
-class NoEnvironmentRenderer : public COpenGLRenderer {
- public:
-  using COpenGLRenderer::COpenGLRenderer;
-  bool SetDefaultEnvironment() override { return false; }
-};
+using wayline_test::NoEnvironmentRenderer;
 
-class OrderObserver : public IOpenGLStatus {
- public:
-  OrderObserver(std::vector<int>* log, int id) : m_log(log), m_id(id) {}
-  void OnContextReset() override { m_log->push_back(m_id); }
-  std::vector<int>* m_log;
-  int m_id;
-};
+using OrderObserver = wayline_test::ContextResetOrder;
 
 }  // namespace
 

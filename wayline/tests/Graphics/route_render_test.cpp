@@ -6,6 +6,7 @@
 #include "graphics_fixture.h"
 #include "map_view.h"
 #include "support/route_fakes.h"
+#include "support/offset_arrow_screen.h"
 
 using namespace route_fakes;
 using testing_graphics::GraphicsTest;
@@ -140,23 +141,7 @@ TEST_F(RouteRenderTest, OneWayArrowsPointTheirWay) {
 
 // Arrows give way to labels and stay near the screen.
 TEST_F(RouteRenderTest, ArrowsOffTheScreenOrUnderLabelsAreLeftOut) {
-  struct Screen : public IStreetArrowScreen {
-    recti area{0, 0, W, H};
-    std::vector<recti> occupied, tested;
-    std::vector<vec2> projected;
-    bool Project(const vec2i& m, vec2& s) override {
-      s = vec2(float(m.x - kOx), float(H - 1 - (m.y - kOy)));
-      projected.push_back(s);
-      return true;
-    }
-    recti GetLabelArea() override { return area; }
-    bool IsOccupied(const recti& b) override {
-      tested.push_back(b);
-      for (const recti& o : occupied)
-        if (b.left <= o.right && o.left <= b.right && b.top <= o.bottom && o.top <= b.bottom) return true;
-      return false;
-    }
-  } screen;
+  wayline_test::OffsetArrowScreen screen(W, H, vec2i(kOx, kOy));
   TStreetArrowView v;
   v.layerWidth = 5;
   v.lonScale = 1.f;

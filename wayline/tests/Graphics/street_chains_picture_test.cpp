@@ -11,26 +11,12 @@
 #include "gl_picture.h"
 #include "graphics_fixture.h"
 #include "support/street_chain_tile.h"
+#include "support/font_chain_scene.h"
 
 namespace {
 
 const int kFont = 16;
 
-// The labeller scene with the renderer's text widths.
-class FontChainScene : public testing_support::ChainScene {
- public:
-  explicit FontChainScene(CRenderer& r) : m_r(r) {}
-  float MeasureName(const tq7PWString& name, float, tq7std::vector<float>& adv) override {
-    m_r.SetFontStyle(0);
-    m_r.SetFontSize(kFont, true);
-    adv.clear();
-    for (uint32 i = 0; i < name.GetLength(); ++i) adv.push_back(float(m_r.GetTextWidth(name.GetString() + i, 1, nullptr, false)));
-    return float(m_r.GetTextWidth(name.GetString(), int32(name.GetLength()), nullptr, false));
-  }
-
- private:
-  CRenderer& m_r;
-};
 
 // The point at distance d along a polyline.
 vec2 PointAlong(const tq7std::vector<vec2>& line, float d) {
@@ -84,7 +70,7 @@ TEST_F(StreetChainsPictureTest, ChainsOfATileWithTheirLabelPositions) {
   set->Build(tile.Classes(), 0);
   ASSERT_EQ(3u, set->GetChainCount(0));
 
-  FontChainScene chains(*renderer);
+  wayline_test::FontChainScene chains(*renderer, kFont);
   chains.origin = vec2i(0, CH);
   chains.spacing = 40;
   renderer->BeginFrame();

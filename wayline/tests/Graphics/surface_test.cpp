@@ -8,6 +8,7 @@
 #include "graphics_fixture.h"
 #include "map_view.h"
 #include "support/surface_host_answers.h"
+#include "support/sea_level_place.h"
 
 using testing_graphics::GraphicsTest;
 using testing_support::GLRecorder;
@@ -203,13 +204,7 @@ TEST_F(SurfaceTest, NightFollowsTheSunAtThePlace) {
     tq7PTime t;
     t.FromFields(2026, 12, 21, uint32(c.h), 0, 0, 0);
     EXPECT_EQ(c.night, CSurfaceRenderer::IsNight(c.lat, c.lon, 0, t)) << c.lat << " " << c.h;
-    struct Place : ISunPlace {
-      double lat, lon;
-      double GetLatitude() const override { return lat; }
-      double GetLongitude() const override { return lon; }
-      float GetElevation() const override { return 0; }
-    } place;
-    place.lat = c.lat, place.lon = c.lon;
+    wayline_test::SeaLevelPlace place(c.lat, c.lon);
     EXPECT_EQ(c.night, CSurfaceRenderer::IsNight(place, t)) << "through the place's interface";
   }
 }

@@ -9,6 +9,7 @@
 #include "testing/egl_headless.h"
 #include "imaging_fixture.h"
 #include "support/atlas_texture_calls.h"
+#include "support/gl_atlas_host.h"
 
 // gcc says so with __SANITIZE_ADDRESS__, clang with __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
@@ -106,27 +107,7 @@ TEST_F(AtlasTest, RecreatingDeletesTheOldTexture) {
 }
 
 // Real GL textures on the headless context, read back through a framebuffer.
-class GlHost : public ITextureAtlasHost {
- public:
-  uint32 LoadTexture(const TTextureParam& p, const void* pixels, int32) override {
-    if (p.format != 0x4200) return 0xFFFFFFFFu;
-    GLuint id = 0;
-    glGenTextures(1, &id);
-    glBindTexture(GL_TEXTURE_2D, id);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, p.minFilter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, p.magFilter);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, p.width, p.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-    ++made;
-    return glGetError() == GL_NO_ERROR ? id : 0xFFFFFFFFu;
-  }
-  void DeleteTexture(uint32& id) override {
-    GLuint t = id;
-    glDeleteTextures(1, &t);
-    id = 0xFFFFFFFFu;
-  }
-  void SetActiveTexture(uint32 id) override { glBindTexture(GL_TEXTURE_2D, id); }
-  int made = 0;
-};
+using GlHost = wayline_test::GlAtlasHost;
 
 std::vector<uint8> ReadTexture(uint32 id, int32 w, int32 h) {
   GLint previous = 0;

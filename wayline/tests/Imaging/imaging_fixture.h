@@ -12,20 +12,13 @@
 #include "Platform/Logger.h"
 #include "Platform/System.h"
 #include "Platform/TQ7Platform.h"
+// (by its path from here: the icon and image file tests build this fixture
+// without the support folder on their include path)
+#include "../support/capture_log.h"
 
 namespace imaging_test {
 
-class LogLines : public tq7PLogInterface {
- public:
-  void Write(int32, const char* text, uint32 length) override { lines.emplace_back(text, length); }
-  int32 GetMinLevel() override { return 0; }
-  int Count(const std::string& needle) const {
-    int n = 0;
-    for (auto& l : lines) n += l.find(needle) != std::string::npos;
-    return n;
-  }
-  std::vector<std::string> lines;
-};
+using LogLines = wayline_test::CaptureLog;
 
 class ImagingTest : public ::testing::Test {
  protected:

@@ -15,6 +15,8 @@
 #include "Platform/Imaging/VertexList.h"
 #include "imaging_fixture.h"
 #include "png_dump.h"
+#include "support/counting_soft_context.h"
+#include "support/saved_word_pipeline.h"
 #include "support/soft_dc_owner.h"
 
 using namespace imaging_test;
@@ -71,31 +73,7 @@ std::vector<uint8> Reference(const std::vector<vec2i>& pts, int32 w, int32 h, bo
   return m;
 }
 
-// A 32-bit context counting the segment hooks it is asked for.
-class Counting32 : public tq7PSoftDrawContext32 {
- public:
-  void DrawThinLine(const vec2i& a, const vec2i& b, uint32 c) override {
-    ++thin;
-    tq7PSoftDrawContext32::DrawThinLine(a, b, c);
-  }
-  void DrawWideSegment(const vec2i& a, const vec2i& b, int32 h, uint32 c, const recti& clip,
-                       int32& o) override {
-    ++wide;
-    halfWidth = h;
-    tq7PSoftDrawContext32::DrawWideSegment(a, b, h, c, clip, o);
-  }
-  void DrawWideSegmentAA(const vec2i& a, const vec2i& b, int32 h, uint32 c, const recti& clip,
-                         int32& o) override {
-    ++wideAA;
-    tq7PSoftDrawContext32::DrawWideSegmentAA(a, b, h, c, clip, o);
-  }
-  void FillEdgeSpanAA(const TActiveEdge& l, const TActiveEdge& r, int32 y, const recti& box,
-                      uint32 c) override {
-    ++edgeAA;
-    tq7PSoftDrawContext32::FillEdgeSpanAA(l, r, y, box, c);
-  }
-  int thin = 0, wide = 0, wideAA = 0, edgeAA = 0, halfWidth = -1;
-};
+using Counting32 = wayline_test::CountingSoftContext32;
 
 // An active edge standing at column x with a sub-pixel position and slope.
 TActiveEdge Edge(int32 x, int32 xFixed, int32 slope) {
@@ -866,9 +844,7 @@ TEST_F(RasterTest, PipelineFlags) {
   EXPECT_FALSE(ops.IsAnyEnabled());
   EXPECT_EQ(0x5u, ops.PopState());
   EXPECT_EQ(0x5u, ops.PopState()) << "an empty stack keeps the flags";
-  struct Fixed : tq7IPipelineOperations {
-    uint32 PopValue() override { return 0x30; }
-  } fixed;
+  wayline_test::SavedWordPipeline fixed(0x30);
   fixed.Enable(1);
   fixed.PushState();
   EXPECT_EQ(0x30u, fixed.PopState());

@@ -6,32 +6,13 @@
 #include "layers_fixture.h"
 #include "support/client_bitmap.h"
 #include "support/diagonal_icon_service.h"
+#include "support/icon_canvas_calls.h"
 
 using namespace layers_test;
 
 namespace {
 
-// Records the calls an icon makes on its draw context.
-class CanvasRecorder : public CIconCanvas {
- public:
-  void SaveState() override { calls.push_back("save"); }
-  void SetPen(int32 style, int32 width, uint32 colour) override {
-    calls.push_back("pen " + std::to_string(style) + " " + std::to_string(width) + " " + Hex(colour));
-  }
-  void SetBrush(int32 style, uint32 colour) override {
-    calls.push_back("brush " + std::to_string(style) + " " + Hex(colour));
-  }
-  void Rectangle(int32 x0, int32 y0, int32 x1, int32 y1) override {
-    calls.push_back("rect " + std::to_string(x0) + " " + std::to_string(y0) + " " + std::to_string(x1) + " " +
-                    std::to_string(y1));
-  }
-  static std::string Hex(uint32 v) {
-    char b[16];
-    std::snprintf(b, sizeof b, "%08X", v);
-    return b;
-  }
-  std::vector<std::string> calls;
-};
+using CanvasRecorder = wayline_test::IconCanvasCalls;
 
 // 24-bit pixels (bytes R, G, B) in rows 5 bytes longer than the picture,
 // the padding filled with 0xAB.

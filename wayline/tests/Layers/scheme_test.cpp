@@ -9,6 +9,7 @@
 #include "Platform/Database/db_file.h"
 #include "layers_fixture.h"
 #include "support/file_calls.h"
+#include "support/nth_write_fault.h"
 
 using namespace layers_test;
 
@@ -31,13 +32,7 @@ bool SameValues(CLayerMgr& a, CLayerMgr& b) {
   return true;
 }
 
-class FailAt : public wayline_test::FileCalls {
- public:
-  explicit FailAt(uint64 k, Action a = kFail) : at(k), action(a) {}
-  Action OnWrite(uint64_t) override { return ++count == at ? action : kProceed; }
-  uint64 at, count = 0;
-  Action action;
-};
+using FailAt = wayline_test::NthWriteFault;
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "Engine/MapRes/BuildingsVBO.h"
 #include "platform_fixture.h"
 #include "support/vbo_fakes.h"
+#include "support/building_texture_binds.h"
 
 using namespace vbo_test;
 
@@ -190,12 +191,7 @@ TEST_F(BuildingsVBOTest, RenderBuildingsDrawsFacesThenEdges) {
 // that is bound; the vertices' (u, v) are read at the 16-bit scale for the
 // whole pass.
 TEST_F(BuildingsVBOTest, RenderBuildingsTexturesOnlyOverBoundTextures) {
-  struct Textures : IBuildingTextures {
-    FakeVBORenderer* r = nullptr;
-    bool walls = true, shades = true;
-    bool BindWalls() override { return r->events.push_back("bind walls"), walls; }
-    bool BindShades() override { return r->events.push_back("bind shades"), shades; }
-  };
+  using Textures = wayline_test::BuildingTextureBinds;
   ASSERT_TRUE(renderer.Start());
   scene.variant = 48;
   TestNode node(r, 2, kTS_LoadBuildings);

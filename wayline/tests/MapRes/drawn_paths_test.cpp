@@ -11,6 +11,8 @@
 #include "platform_fixture.h"
 #include "support/path_canvas_recorder.h"
 #include "support/recorded_drive_stream.h"
+#include "support/paths_refresh_owner.h"
+#include "support/unreadable_drive_stream.h"
 
 namespace {
 
@@ -18,10 +20,7 @@ using FakeCanvas = wayline_test::PathCanvasRecorder;
 
 using FakeStream = wayline_test::RecordedDriveStream;
 
-struct Owner : CPathsCollection::IOwner {
-  int32 refreshes = 0;
-  void RefreshPaths() override { ++refreshes; }
-};
+using Owner = wayline_test::PathsRefreshOwner;
 
 class DrawnPathsTest : public testing_platform::PlatformTest {
  protected:
@@ -169,9 +168,7 @@ TEST_F(DrawnPathsTest, AttachAndAssignResults) {
 }
 
 TEST_F(DrawnPathsTest, FailingChunkReadEndsCullingWithItsMessage) {
-  struct Broken : FakeStream {
-    bool ReadChunk(int32, bool, std::vector<vec2i>&) override { return false; }
-  } stream;
+  wayline_test::UnreadableDriveStream stream;
   stream.Drive(120);
   CPosStreamPath p(&stream);
   EXPECT_FALSE(p.Culling(canvas));

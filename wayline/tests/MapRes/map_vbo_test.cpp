@@ -11,64 +11,13 @@
 #include "Platform/Imaging/Plane.h"
 #include "platform_fixture.h"
 #include "support/vbo_fakes.h"
+#include "support/journaled_vbo_builder.h"
 
 using namespace vbo_test;
 
 namespace {
-struct Journal {
-  std::mutex m;
-  std::vector<std::string> lines;
-  void Add(const std::string& s) {
-    std::lock_guard<std::mutex> g(m);
-    lines.push_back(s);
-  }
-  int Index(const std::string& s) {
-    std::lock_guard<std::mutex> g(m);
-    for (size_t i = 0; i < lines.size(); ++i)
-      if (lines[i] == s) return int(i);
-    return -1;
-  }
-  int Count(const std::string& prefix) {
-    std::lock_guard<std::mutex> g(m);
-    int n = 0;
-    for (auto& l : lines) n += l.compare(0, prefix.size(), prefix) == 0;
-    return n;
-  }
-};
-
-class JournalBuilder : public CMapVBO, public IOpenGLStatus {
- public:
-  JournalBuilder(IVBOScene* s, CQTreeNode* n, const std::string& name, Journal& j,
-                 std::shared_future<void> gate = std::shared_future<void>())
-      : CMapVBO(s, n, kVBO_Buildings), m_name(name), m_j(j), m_gate(gate) {}
-  bool Create() override {
-    RegisterOnce(this);
-    if (!started.exchange(true)) startedSignal.set_value();
-    if (m_gate.valid()) m_gate.wait();
-    set = ChooseSet();
-    createdOn = std::this_thread::get_id();
-    m_j.Add("create " + m_name);
-    return true;
-  }
-  void Upload() override {
-    uploadedOn = std::this_thread::get_id();
-    id = 7;
-    m_j.Add("upload " + m_name);
-  }
-  void Release() override { m_j.Add("release " + m_name); }
-  void OnContextReset() override { Invalidate(); }
-  std::atomic<bool> started{false};
-  std::promise<void> startedSignal;
-  int32 set = -1;
-  uint32 id = 0;
-  std::thread::id createdOn, uploadedOn;
-
- private:
-  void ForgetIds() override { id = 0; }
-  std::string m_name;
-  Journal& m_j;
-  std::shared_future<void> m_gate;
-};
+using Journal = wayline_test::VBOJournal;
+using JournalBuilder = wayline_test::JournaledVBOBuilder;
 
 class VBOThreadTest : public testing_platform::PlatformTest {
  protected:

@@ -8,23 +8,10 @@
 #include "Platform/Streams/MemStream.h"
 #include "platform_fixture.h"
 #include "support/stream_read_cache.h"
+#include "support/counting_mem_stream.h"
 
 namespace {
-// A memory file that counts reads and can fail the next ones.
-class CountingStream : public tq7PBinMem {
- public:
-  CountingStream(uint8* d, uint32 n) : tq7PBinMem(d, n) {}
-  uint32 Read(void* buffer, uint32 count) override {
-    ++reads;
-    if (failNext > 0) {
-      --failNext;
-      return 0;
-    }
-    return tq7PBinMem::Read(buffer, count);
-  }
-  int reads = 0;
-  int failNext = 0;
-};
+using CountingStream = wayline_test::CountingMemStream;
 
 using TestCache = wayline_test::StreamReadCache;
 

@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "platform_fixture.h"
+#include "support/recording_progress.h"
 #include "support/route_fakes.h"
+#include "support/route_update_recorder.h"
+#include "support/waypoint_label_calls.h"
 
 using namespace route_fakes;
 
@@ -339,14 +342,7 @@ TEST_F(RouteDrawingTest, AnimationAddsLinksFromTheStartWithinItsBudget) {
   Start();
   view.animationOwner = data.get();
   view.progress = 0.25f;  // of the 1000 of path link 0's segment: 250 units
-  struct Listener : tq7Api::IProgressListener {
-    std::vector<int32> progress;
-    int completes = 0;
-    void NotifyStart(bool) override {}
-    void NotifyProgress(int p) override { progress.push_back(p); }
-    void NotifyStatusChanged() override {}
-    void NotifyComplete(int, const tq7Api::IString*) override { ++completes; }
-  } listener;
+  wayline_test::RecordingProgress listener;
   data->SetProgressListener(&listener);
   data->Culling(&view);
   // Travel links 0 and 1 whole (path links 5, 4), travel link 2 cut at 50.
@@ -365,7 +361,7 @@ TEST_F(RouteDrawingTest, AnimationAddsLinksFromTheStartWithinItsBudget) {
   view.progress = 1.f;
   data->Culling(&view);
   EXPECT_EQ(6u, Links().size());
-  EXPECT_EQ(1, listener.completes);
+  EXPECT_EQ(1u, listener.codes.size());
   EXPECT_EQ(1, view.endFreeViews);
   EXPECT_EQ(1, log->Count("Route animation completed succesfully"));
 }
@@ -1158,15 +1154,7 @@ TEST_F(RouteDrawingTest, DistanceAheadOnTheVehiclesLinkAndRoutePieces) {
   EXPECT_EQ(uint32(0xFFFFFFFFu), data->GetDistanceOnLink(links, 9));
 }
 
-struct UpdateListener : IRouteUpdateListener, tq7Api::IProgressListener {
-  int updates = 0, starts = 0;
-  std::vector<int32> completes;
-  void RouteUpdated() override { ++updates; }
-  void NotifyStart(bool) override { ++starts; }
-  void NotifyProgress(int) override {}
-  void NotifyStatusChanged() override {}
-  void NotifyComplete(int status, const tq7Api::IString*) override { completes.push_back(status); }
-};
+using UpdateListener = wayline_test::RouteUpdateRecorder;
 
 TEST_F(RouteDrawingTest, APassedLinkLeavesEveryView) {
   Make(3);
@@ -1209,7 +1197,7 @@ TEST_F(RouteDrawingTest, AReplacedRouteStopsItsAnimationWithStatusMinus13) {
   EXPECT_EQ(0u, Links().size()) << "rebuilt progressively by culling";
   data->UpdateRouteDrawing(CRouteDrawingData::ePD_Replaced, &l);
   EXPECT_EQ(1, l.updates);
-  EXPECT_EQ((std::vector<int32>{-13}), l.completes);
+  EXPECT_EQ((std::vector<int32>{-13}), l.codes);
   EXPECT_EQ(-3, data->GetAnimationStatus());
   EXPECT_FALSE(data->IsCreated());
   EXPECT_EQ(nullptr, view.animationOwner);
@@ -1256,11 +1244,7 @@ TEST_F(RouteDrawingTest, RoutePointsInDrivingOrderCutAtTheWaypoint) {
   EXPECT_TRUE(pts.empty());
 }
 
-struct WaypointLabels : IRouteWaypointLabels {
-  int removes = 0, refreshes = 0;
-  void RemoveWaypointLabels(const void*) override { ++removes; }
-  void RefreshWaypointLabels(const void*) override { ++refreshes; }
-};
+using WaypointLabels = wayline_test::WaypointLabelCalls;
 
 TEST_F(RouteDrawingTest, WaypointMarkersAreNumberedAndRebuiltOnlyWhenChanged) {
   Make(2);

@@ -12,36 +12,14 @@
 #include "Engine/MapResExt/Buildings.h"
 #include "Engine/MapResExt/MapResExtMgr.h"
 #include "platform_fixture.h"
+#include "support/resext_dataset_list.h"
+#include "support/resext_plain_item.h"
+#include "support/resext_probe.h"
 #include "support/resext_scene.h"
 
 namespace {
 
-// A resource that records the calls and answers as told.
-struct Probe : IMapResExt {
-  Probe(uint32 kind, std::vector<std::string>* calls, bool answer = true)
-      : IMapResExt(kind, u"probe"), calls(calls), answer(answer) {}
-  bool Init() override { return answer; }
-  uint32 CountEntries(int32) override { return 0; }
-  void Note(const char* what) { calls->push_back(std::string(what) + " " + std::to_string(m_kind)); }
-  bool UpdateVisibility(float) override { return Note("visibility"), answer; }
-  bool Culling(IMapResExtScene*, const recti& v) override {
-    seenView = v;
-    return Note("cull"), answer;
-  }
-  bool PrepareCulling() override { return Note("prepare"), false; }
-  bool Render(IMapResExtScene*) override { return Note("render"), answer; }
-  bool CollectLabels(IMapResExtLabels*) override { return Note("labels"), answer; }
-  bool ReleaseCaches() override { return Note("refresh"), answer; }
-  bool ReleaseItems(bool all) override {
-    Note(all ? "release all" : "release");
-    return true;
-  }
-  void ProcessAlarms(uint32) override { Note("alarms"); }
-  void Hide() { m_visible = 0; }
-  std::vector<std::string>* calls;
-  bool answer;
-  recti seenView;
-};
+using Probe = wayline_test::ResExtProbe;
 
 class MapResExtTest : public testing_platform::PlatformTest {
  protected:
@@ -165,20 +143,8 @@ TEST_F(MapResExtTest, SettingsRestoreKindsZeroOneAndThreeAndLeaveLandmarksToThei
   EXPECT_EQ(1, mgr.GetResource(2)->GetVisible());  // its own setting, not a byte of the record
 }
 
-struct NamedDataset : IMapResExtDataset {
-  NamedDataset(uint32 map, const wchar* file) {
-    m_mapId = map;
-    m_fileName = file;
-  }
-};
-struct DatasetList : IDatabaseItem {
-  bool AddDataset(void*, int32) override {
-    ++added;
-    return true;
-  }
-  void Push(IMapResExtDataset* d) { m_Datasets.push_back(d); }
-  int added = 0;
-};
+using NamedDataset = wayline_test::NamedResExtDataset;
+using DatasetList = wayline_test::ResExtDatasetList;
 
 TEST_F(MapResExtTest, DatasetsFoundByIndexMapAndReplacedByFileName) {
   std::string dir = ::testing::TempDir() + "mapresext_replace";
@@ -215,10 +181,7 @@ TEST_F(MapResExtTest, KeyLookUpAndItemRectangles) {
   ASSERT_NE(nullptr, d.FindKey(5));
   EXPECT_EQ(50u, d.FindKey(5)->a);
   EXPECT_EQ(90u, d.FindKey(9)->a);
-  struct Item : CMapResExtItem {
-    bool Render(IMapResExtScene*) override { return true; }
-    void Camera() { m_flags |= kCameraUnits; }
-  } item;
+  wayline_test::PlainResExtItem item;
   item.Set(7, vec2i(10, 20), u"name", &d);
   EXPECT_TRUE(item.IsInRect(recti(10, 20, 11, 21)));
   EXPECT_FALSE(item.IsInRect(recti(0, 0, 10, 20)));

@@ -17,6 +17,8 @@
 #include "Platform/Startup/StaticData.h"
 #include "qtmap_fixture.h"
 #include "support/vbo_fakes.h"
+#include "support/label_sink_recorder.h"
+#include "support/set_label_styles.h"
 #include "support/view_render_style.h"
 
 using namespace mapwriter;
@@ -569,18 +571,7 @@ TEST_F(MapFrameTest, CapitalsAndCategoryTenAreLabelledInCapitals) {
 // each one.
 TEST_F(MapFrameTest, NodeLabelsTakeTheStyleOfTheirLayer) {
   // called from the tile jobs, as the label manager is: under its own lock
-  struct Sink : ILabelSink {
-    void AddLabel(TLabelItemBase* l) override {
-      std::lock_guard<std::mutex> hold(lock);
-      events.push_back({l, false});
-    }
-    void OrderCityLabels(TLabelItemBase* l) override {
-      std::lock_guard<std::mutex> hold(lock);
-      events.push_back({l, true});
-    }
-    std::mutex lock;
-    std::vector<std::pair<TLabelItemBase*, bool>> events;
-  } sink;
+  wayline_test::LabelSinkRecorder sink;
   scene->SetLabelSink(&sink);
   CMapController view;
   SettleOverTown(view);
@@ -624,17 +615,7 @@ TEST_F(MapFrameTest, NodeLabelsTakeTheStyleOfTheirLayer) {
 // The label manager's switches: without all classes the places (types 0 to
 // 7) get no labels, without minor settlements no node of category 10 does.
 TEST_F(MapFrameTest, NodeLabelsFollowTheLabelManagersSwitches) {
-  struct Sink : ILabelSink {
-    void AddLabel(TLabelItemBase* l) override {
-      std::lock_guard<std::mutex> hold(lock);
-      labels.push_back(l);
-    }
-    bool ShowsAllNodeClasses() override { return allClasses; }
-    bool ShowsMinorSettlements() override { return minor; }
-    std::mutex lock;
-    std::vector<TLabelItemBase*> labels;
-    bool allClasses = true, minor = true;
-  } sink;
+  wayline_test::LabelSinkRecorder sink;
   scene->SetLabelSink(&sink);
   CMapController view;
   SettleOverTown(view);
@@ -673,16 +654,7 @@ TEST_F(MapFrameTest, NodeLabelsFollowTheLabelManagersSwitches) {
 // House numbers stand off their road by one and a half of the road class's
 // line width.
 TEST_F(MapFrameTest, HouseNumbersStandOffTheRoadByItsWidth) {
-  struct Styles : ILabelStyles {
-    bool AreHouseNumbersShown() override { return true; }
-    bool IsAreaLabelAllowed(int32) override { return true; }
-    float GetLineWidth(uint32 group, int32, int32 selection) override {
-      EXPECT_EQ(0u, group);
-      EXPECT_EQ(2, selection);
-      return width;
-    }
-    float width = 1;
-  } styles;
+  wayline_test::SetLabelStyles styles;
   scene->SetLabelStyles(&styles);
   CMapController view;
   view.SetView(recti(1066000, 4928000, 1071000, 4933000), 6);
@@ -706,18 +678,19 @@ TEST_F(MapFrameTest, HouseNumbersStandOffTheRoadByItsWidth) {
     EXPECT_EQ(4u, houses) << width;
     scene->ClearLabels();
   }
+  // the road class's width of both lines, fill and outline, is the one read
+  ASSERT_FALSE(styles.widthsAsked.empty());
+  for (const auto& asked : styles.widthsAsked) {
+    EXPECT_EQ(0u, asked.first);
+    EXPECT_EQ(2, asked.second);
+  }
   scene->SetLabelStyles(nullptr);
 }
 
 // The render style decides on house numbers and on the names of each area
 // type.
 TEST_F(MapFrameTest, TheRenderStyleDecidesOnHouseNumbersAndAreaNames) {
-  struct Styles : ILabelStyles {
-    bool houseNumbers = true;
-    int32 refusedArea = -1;
-    bool AreHouseNumbersShown() override { return houseNumbers; }
-    bool IsAreaLabelAllowed(int32 type) override { return type != refusedArea; }
-  } styles;
+  wayline_test::SetLabelStyles styles;
   scene->SetLabelStyles(&styles);
   CMapController view;
   view.SetView(recti(1066000, 4928000, 1071000, 4933000), 6);

@@ -13,6 +13,9 @@
 #include <map>
 #include <vector>
 #include "qtmap_fixture.h"
+#include "support/map_removal_observer.h"
+#include "support/recording_buildings_loader.h"
+#include "support/fixed_tile_views.h"
 
 using namespace mapwriter;
 
@@ -69,15 +72,7 @@ TEST_F(TownTest, CountryRuns) {
 
 TEST_F(TownTest, SharedByReferenceCount) {
   Write();
-  struct Observer : CQTMultiMapMgr::TMultiMapObserver {
-    CQTMultiMapMgr* mgr = nullptr;
-    int calls = 0;
-    bool stillOpen = false;
-    void OnMapRemoved(uint32 id) override {
-      ++calls;
-      stillOpen = mgr->GetMap(id) != nullptr;
-    }
-  } obs;
+  wayline_test::MapRemovalObserver obs;
   CQTMultiMapMgr& mgr = scene->GetMultiMapMgr();
   obs.mgr = &mgr;
   CQTMapMgr* a = mgr.CreateMap(7);
@@ -677,40 +672,9 @@ TEST_F(TownTest, TileSectionsThatFailLeaveTheirErrorKinds) {
   }
 }
 
-// A buildings loader that keeps what the tiles hand it.
-struct RecordingBuildingsLoader : IMapBuildingsLoader {
-  bool LoadBuildings(CQTMapMgr*, tq7PStream*, uint32, CBuildingDataset*& out) override {
-    out = nullptr;
-    return true;
-  }
-  void DestroyBuildings(CBuildingDataset*) override {}
-  int32 LoadTileBuildings(CQTMapMgr*, CQTreeNode& node, const uint8* block, uint32 size) override {
-    blocks[node.GetTileId()] = Bytes(block, block + size);
-    if (refusal) return refusal;
-    node.SetBuildings(this, &record, &record);
-    return 0;
-  }
-  void ReleaseTileBuildings(CQTreeNode& node) override {
-    released.push_back(node.GetTileId());
-    node.SetBuildings(nullptr, nullptr, nullptr);
-  }
-  bool HasTileDataset(CQTMapMgr*) override { return hasDataset; }
-  bool NeedsTileReload(CQTMapMgr*, CQTreeNode&) override { return reload; }
-  bool DropTileOutlines(CQTMapMgr*, CQTreeNode&) override {
-    ++drops;
-    return true;
-  }
-  std::map<uint32, Bytes> blocks;
-  std::vector<uint32> released;
-  int32 refusal = 0;  // the error kind of a refused block
-  bool hasDataset = true, reload = false;
-  int record = 0, drops = 0;
-};
+using wayline_test::RecordingBuildingsLoader;
 
-struct FixedTileViews : ITileViews {
-  bool IsTileShownElsewhere(uint32, const CQTreeNode&) override { return shown; }
-  bool shown = false;
-};
+using wayline_test::FixedTileViews;
 
 TEST_F(TownTest, DetailedTilesHandTheirBuildingsBlocksToTheLoaderAndReleaseThem) {
   TownOptions o;

@@ -5,6 +5,7 @@
 #include "Engine/Camera/MapController.h"
 #include "Engine/MapRes/MapDB.h"
 #include "qtmap_fixture.h"
+#include "support/busy_entry_cache.h"
 
 using namespace mapwriter;
 
@@ -213,14 +214,8 @@ TEST_F(TownTest, ChildrenOrder) {
 }
 
 namespace {
-struct Entry9 {
-  int value = 0;
-  bool busy = false;
-};
-class BusyCache : public tq7std::data_cache<Entry9> {
- protected:
-  bool CanReuse(const Entry9& s) override { return !s.busy; }
-};
+using Entry9 = wayline_test::BusyEntry;
+using BusyCache = wayline_test::BusyEntryCache;
 }  // namespace
 
 TEST_F(TownTest, CacheReuseSkipsBusyEntries) {

@@ -21,6 +21,7 @@
 #include "qtmap_fixture.h"
 #include "support/fake_clock.h"
 #include "support/node_services_double.h"
+#include "support/set_label_styles.h"
 #include "support/view_render_style.h"
 #include "../Camera/camera_fixture.h"
 
@@ -338,15 +339,6 @@ TEST_F(TileContentsTest, CullingFollowsTheView) {
 }
 
 namespace {
-// Every chain visible: a tiny scale, no horizon.
-class OpenChainView : public IStreetChainView {
- public:
-  bool FollowsRoute() override { return false; }
-  bool IsRouteLink(int32) override { return false; }
-  float GetScale() override { return 1e-6f; }
-  bool HorizonTestOff() override { return true; }
-  bool IsRectBeyondHorizon(const recti&) override { return false; }
-};
 
 TTileArena* NewTileArena() {
   TTileArena* a = new (TQ7Alloc(uint32(sizeof(TTileArena)))) TTileArena();
@@ -431,7 +423,7 @@ TEST_F(TileContentsTest, NamedLinksOfATileChainEndToEnd) {
   // it marks every layout for a reset, a second one not again
   CMapController controller;
   controller.SetView(n->GetRect(), 6);
-  OpenChainView view;
+  CMapControllerChainView view(controller);  // the controller's own view of the chains
   roads->CullLinks(controller, 1, CRoaTileData::kCullShow, &view);
   EXPECT_TRUE(named->flags & CStreetChain::kVisible);
   EXPECT_EQ(1, chains->GetMode());
@@ -1185,12 +1177,7 @@ TEST_F(NodeTextsTest, TheRenderStyleSwitchesTheFuelAndParkingLayersAsAWhole) {
                              {11, 12, 12, 40, 5, {Rel(u"0Fuel Station")}, 1},
                              {12, 20, 20, 41, 5, {Rel(u"0Museum")}, 1},
                              {13, 30, 30, 41, 5, {Rel(u"0Museum")}, 1}});
-  struct Styles : ILabelStyles {
-    int32 hidden = -1;
-    bool AreHouseNumbersShown() override { return true; }
-    bool IsAreaLabelAllowed(int32) override { return true; }
-    bool IsPoiLayerShown(int32 layer) override { return layer != hidden; }
-  } styles;
+  wayline_test::SetLabelStyles styles;
   scene->SetLabelStyles(&styles);
   CMapController view;
   view.SetView(tile->GetRect(), 6);
@@ -1199,7 +1186,7 @@ TEST_F(NodeTextsTest, TheRenderStyleSwitchesTheFuelAndParkingLayersAsAWhole) {
     bool fuel, parking, other;
   } cases[] = {{-1, true, true, true}, {11, false, true, true}, {12, true, false, true}, {13, true, true, true}};
   for (const auto& c : cases) {
-    styles.hidden = c.hidden;
+    styles.hiddenPoiLayer = c.hidden;
     ASSERT_TRUE(data.Culling(scene.get(), view, 1));
     for (uint32 i = 0; i < 2; ++i) EXPECT_EQ(c.fuel, (data.GetNodes(11)[i].flags & kNF_Visible) != 0) << c.hidden;
     EXPECT_EQ(c.parking, (data.GetNodes(12)[0].flags & kNF_Visible) != 0) << c.hidden;
@@ -1323,18 +1310,7 @@ TEST_F(NodeTextsTest, PoiIconsAreTestedAtTheirScreenRow) {
   camera_test::BaseTiles tiles(1000);
   vec2i nearPoint, between, beyond;
   ASSERT_TRUE(TiltedView(mc, tiles, nearPoint, between, beyond));
-  struct Styles : ILabelStyles {
-    bool AreHouseNumbersShown() override { return true; }
-    bool IsAreaLabelAllowed(int32) override { return true; }
-    bool IsPoiIconShownAtRow(float row, int32 layer, bool) override {
-      rows.push_back(row);
-      layers.push_back(layer);
-      return row >= firstRow;
-    }
-    float firstRow = -1e9f;
-    std::vector<float> rows;
-    std::vector<int32> layers;
-  } styles;
+  wayline_test::SetLabelStyles styles;
   scene->SetLabelStyles(&styles);
   CNodTileData& data = Load({{13, 5, 5, 41, 5, {Rel(u"0Museum")}, 1},
                              {13, 6, 6, 41, 5, {Rel(u"0Museum")}, 1},

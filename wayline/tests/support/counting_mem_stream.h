@@ -1,5 +1,7 @@
 // A memory stream that counts the calls made of it: its writes (and the
-// largest one) and its reads (of bytes and of single bytes).
+// largest one) and its reads (of bytes and of single bytes). It fails as
+// many of the next byte reads as a test asks (they read nothing), as a file
+// whose reads fail does.
 #pragma once
 #include <algorithm>
 
@@ -17,6 +19,10 @@ class CountingMemStream : public tq7PBinMem {
   }
   uint32 Read(void* b, uint32 n) override {
     ++reads;
+    if (failNext > 0) {
+      --failNext;
+      return 0;
+    }
     return tq7PBinMem::Read(b, n);
   }
   uint32 ReadUInt8(uint8* v) override {
@@ -26,6 +32,7 @@ class CountingMemStream : public tq7PBinMem {
   int writes = 0;
   uint32 largest = 0;
   int reads = 0;
+  int failNext = 0;
 };
 
 }  // namespace wayline_test

@@ -1,6 +1,8 @@
 // A caller's progress listener that records what an asynchronous operation
 // tells it: the starts, the percentages, the status changes and the
 // completion codes; it counts itself out in *deleted (when set) as it goes.
+// The same recorder serves the listeners that are progress listeners by
+// another name (the online overlays list's).
 #pragma once
 #include <ProgressListener.h>
 
@@ -8,8 +10,9 @@
 
 namespace wayline_test {
 
-struct RecordingProgress : tq7Api::IProgressListener {
-  ~RecordingProgress() override {
+template <class Listener>
+struct BasicRecordingProgress : Listener {
+  ~BasicRecordingProgress() override {
     if (deleted) ++*deleted;
   }
   void NotifyStart(bool) override { ++starts; }
@@ -20,5 +23,7 @@ struct RecordingProgress : tq7Api::IProgressListener {
   std::vector<int> progress, codes;
   int* deleted = nullptr;
 };
+
+using RecordingProgress = BasicRecordingProgress<tq7Api::IProgressListener>;
 
 }  // namespace wayline_test

@@ -45,6 +45,8 @@
 #include "WorldMap/jpeg_fixture.h"
 #include "WorldMap/sat_fixture.h"
 #include "Frame/online_frame.h"
+#include "support/service_host.h"
+#include "support/text_run_renderer.h"
 
 namespace engine_test {
 namespace {
@@ -63,62 +65,7 @@ bool Near(uint32 a, uint32 b, int tolerance = 4) {
   return true;
 }
 
-// The product's GL renderer that also keeps the text runs drawn along a
-// direction in the last frame: where each starts, its direction, its width
-// in the font's advances and the font's height.
-class RunKeepingRenderer : public CEngineRendererGL {
- public:
-  struct TRun {
-    std::u16string text;
-    double x, y, cosine, sine, width, height;
-    uint32 colour = 0, outline = 0;  // point texts: the text and halo colours and the halo's width
-    float outlineWidth = 0;
-  };
-  using CEngineRendererGL::CEngineRendererGL;
-  static IEngineRenderer* Make(CSceneMgr* scene) {
-    RunKeepingRenderer* r = new RunKeepingRenderer(scene);
-    if (!r->Start()) {
-      delete r;
-      return nullptr;
-    }
-    return r;
-  }
-  void BeginFrame() override {
-    runs.clear();
-    texts.clear();
-    textFontSizes.clear();
-    CEngineRendererGL::BeginFrame();
-  }
-  void SetTextPosition(int32 x, int32 y) override {
-    position = vec2i(x, y);
-    CEngineRendererGL::SetTextPosition(x, y);
-  }
-  void DrawTextAlong(const wchar* text, float cosine, float sine, uint32 outline, float outlineWidth) override {
-    std::u16string t(text);
-    runs.push_back({t, double(position.x), double(position.y), cosine, sine,
-                    double(GetTextWidth(text, int32(t.size()), nullptr, 0)), double(GetFontHeight())});
-    CEngineRendererGL::DrawTextAlong(text, cosine, sine, outline, outlineWidth);
-  }
-  // The texts drawn at a point (settlement names, the scale bar's text):
-  // the point and the text's width and height.
-  void DrawText(const wchar* text, float scale, uint32 outline, float outlineWidth) override {
-    std::u16string t(text);
-    texts.push_back({t, double(position.x), double(position.y), 1, 0,
-                     double(GetTextWidth(text, int32(t.size()), nullptr, 0)), double(GetFontHeight()), GetColor(),
-                     outline, outlineWidth});
-    textFontSizes.push_back(fontSize);
-    CEngineRendererGL::DrawText(text, scale, outline, outlineWidth);
-  }
-  // The size of the font record last set (the label fonts by layer).
-  void SetFont(const TFont& f) override {
-    fontSize = f.size;
-    CEngineRendererGL::SetFont(f);
-  }
-  std::vector<TRun> runs, texts;
-  std::vector<int32> textFontSizes;  // beside texts
-  int32 fontSize = 0;
-  vec2i position;
-};
+using RunKeepingRenderer = wayline_test::TextRunRenderer;
 
 // Whether two runs' boxes (from the baseline up by the font's height,
 // shrunk by a pixel on every side) overlap: no axis of either box
@@ -1921,12 +1868,7 @@ TEST_F(SatelliteFrameTest, AMapServiceTellsTheImageryMissingUntilItsSquaresArriv
   ASSERT_EQ(0, s->AttachRenderingArea(context.get(), 0));
   ASSERT_EQ(1, s->SetMap(kAndorra));
   ASSERT_EQ(0, s->StartRendering(false, nullptr));
-  struct StatusRecorder : tq7Api::IMapServiceListener {
-    void OnRedrawRequested(tq7Api::IMapService*) override {}
-    void OnFrameRendered(int32) override {}
-    void OnMapDataStatus(int32 status) override { statuses.push_back(status); }
-    std::vector<int32> statuses;
-  } listener;
+  wayline_test::MapServiceRecorder listener;
   s->SetMapServiceListener(&listener);
   LookAt(kCentreX, kCentreY, kOverviewAltitude);
   ASSERT_TRUE(Frame()) << "the visible tiles never loaded";
@@ -1938,7 +1880,10 @@ TEST_F(SatelliteFrameTest, AMapServiceTellsTheImageryMissingUntilItsSquaresArriv
     const recti world(-18000000, -9000000, 18000000, 9000000);
     server->BroadcastToMapServices(&world, false, 1);
     s->NotifyMapDataState(1);
-    return listener.statuses.empty() ? -1 : listener.statuses.back();
+    const std::vector<wayline_test::ListenerCall> heard = listener.Calls();
+    for (auto c = heard.rbegin(); c != heard.rend(); ++c)
+      if (c->name == "OnMapDataStatus") return c->a;
+    return -1;
   };
   EXPECT_EQ(0, status()) << "the map's tiles are in, no imagery shown";
 

@@ -30,6 +30,7 @@
 #include "support/gps_fix.h"
 #include "support/queried_marker_overlay.h"
 #include "support/clock_calls.h"
+#include "support/map_selection_recorder.h"
 
 namespace engine_test {
 namespace {
@@ -147,11 +148,7 @@ TEST_F(InfoToolFrameTest, ATapOnADrawnPointOfInterestPicksItAndATapOnEmptyLandPi
   std::printf("%zu points of interest drawn apart from the others\n", pois.size());
   ASSERT_GE(pois.size(), 2u) << "the town's shops and restaurants are drawn at street level";
   // the view's map service hears of each pick that found or dropped something
-  struct SelectionRecorder : tq7Api::IMapServiceListener {
-    void OnRedrawRequested(tq7Api::IMapService*) override {}
-    void OnSelectionChanged(tq7Api::IMapService*) override { ++changes; }
-    int changes = 0;
-  } listener;
+  wayline_test::MapSelectionRecorder listener;
   CMapService* app = scene().GetCurrentMapService();
   ASSERT_NE(nullptr, app);
   tq7Api::IMapServiceListener* before = app->SetMapServiceListener(&listener);

@@ -45,6 +45,9 @@
 #include "support/gps_fix.h"
 #include "support/overlay_list_body.h"
 #include "support/clock_calls.h"
+#include "support/recording_alarm_query.h"
+#include "support/recording_progress.h"
+#include "support/marker_alarm_recorder.h"
 
 namespace engine_test {
 namespace {
@@ -143,14 +146,7 @@ OverlaysTiles::TInputs TileInputs(const std::shared_ptr<OverlayInit>& init, uint
   return in;
 }
 
-struct Progress : tq7Api::IProgressListener {
-  void NotifyStart(bool) override { ++starts; }
-  void NotifyProgress(int) override {}
-  void NotifyStatusChanged() override {}
-  void NotifyComplete(int code, const tq7Api::IString*) override { results.push_back(code); }
-  int starts = 0;
-  std::vector<int> results;
-};
+using Progress = wayline_test::RecordingProgress;
 
 // One chunk of a country reply: a tile with its version, update time and
 // the countries it lies in.
@@ -160,13 +156,7 @@ std::string CountryChunk(uint32 tileId, uint32 version, uint32 updated, const st
   return "\x03" + VarField(1, tileId) + VarField(2, version) + VarField(3, updated) + countries + "\x04";
 }
 
-struct ListListener : tq7Api::IOverlaysListListener {
-  void NotifyStart(bool) override {}
-  void NotifyProgress(int) override {}
-  void NotifyStatusChanged() override {}
-  void NotifyComplete(int code, const tq7Api::IString*) override { results.push_back(code); }
-  std::vector<int> results;
-};
+using ListListener = wayline_test::BasicRecordingProgress<tq7Api::IOverlaysListListener>;
 
 class OnlineOverlaysFrameTest : public EngineGLTest {
  protected:
@@ -225,8 +215,8 @@ class OnlineOverlaysFrameTest : public EngineGLTest {
     OverlaysOffboard* client = engine->GetOverlaysOffboard();
     ListListener listener;
     if (!online.Script("/ov/overlayslist_terra6", "[" + wayline_test::OnlineServer::Reply(200, entry) + "]") ||
-        client->RequestOverlaysList(&listener) != 0 || !TickUntil([&] { return !listener.results.empty(); }) ||
-        listener.results[0] != 0)
+        client->RequestOverlaysList(&listener) != 0 || !TickUntil([&] { return !listener.codes.empty(); }) ||
+        listener.codes[0] != 0)
       return nullptr;
     return client->GetOverlaysList();
   }
@@ -290,8 +280,8 @@ TEST_F(OnlineOverlaysFrameTest, ServedMarkersAreDrawnAtTheirPlacesAndComeFromThe
   ListListener listener;
   ASSERT_EQ(0, client->RequestOverlaysList(&listener));
   EXPECT_EQ(-10, client->RequestOverlaysList(&listener)) << "one list request at a time";
-  ASSERT_TRUE(TickUntil([&] { return !listener.results.empty(); }));
-  ASSERT_EQ(std::vector<int>{0}, listener.results);
+  ASSERT_TRUE(TickUntil([&] { return !listener.codes.empty(); }));
+  ASSERT_EQ(std::vector<int>{0}, listener.codes);
   OverlaysOffboard::TSharedOverlaysList overlays = client->GetOverlaysList();
   ASSERT_TRUE(overlays && overlays->size() == 1u);
   const uint32 variant = tq7Platform::GetAppVariant();
@@ -419,24 +409,7 @@ TEST_F(OnlineOverlaysFrameTest, ServedMarkersAreDrawnAtTheirPlacesAndComeFromThe
   Disconnect();
 }
 
-// The marker alarms a check hands its listener: the markers' names with
-// their distances (whole metres) and alarm marks, nearest first.
-struct MarkerAlarmRecorder : wayline_test::QuietAlarmListener {
-  void OnMarkerAlarms(tq7Api::IAlarmList<tq7Api::IMarkerWrapper>& alarms) override {
-    std::vector<std::string> heard;
-    for (int i = 0; i < alarms.GetCount(); ++i) {
-      tq7Api::IMarkerWrapper* w = alarms.GetAt(i);
-      tq7Api::IMarker* m = w ? w->GetMarker() : nullptr;
-      const std::u16string name = m ? std::u16string(m->GetName().GetBuffer()) : u"?";
-      const CAlarmMarkerWrapper* a = dynamic_cast<const CAlarmMarkerWrapper*>(w);
-      const uint32 marks = a && a->GetData() ? a->GetData()->flags & 0x180u : 0xFFFFu;
-      heard.push_back(std::string(name.begin(), name.end()) + " " + std::to_string(int(alarms.GetDistance(i))) +
-                      " " + std::to_string(marks));
-    }
-    calls.push_back(heard);
-  }
-  std::vector<std::vector<std::string>> calls;
-};
+using wayline_test::MarkerAlarmRecorder;
 
 int64& DriveNow() {
   static int64 now = 0;
@@ -650,8 +623,8 @@ TEST_F(OnlineOverlaysFrameTest, RefusedRepliesLeaveTheCachesAsTheyWere) {
                             "[" + wayline_test::OnlineServer::Reply(404, "<html>not here</html>") + "]"));
   ListListener refused;
   ASSERT_EQ(0, client->RequestOverlaysList(&refused));
-  ASSERT_TRUE(TickUntil([&] { return !refused.results.empty(); }));
-  EXPECT_EQ(std::vector<int>{-15}, refused.results);
+  ASSERT_TRUE(TickUntil([&] { return !refused.codes.empty(); }));
+  EXPECT_EQ(std::vector<int>{-15}, refused.codes);
   EXPECT_EQ(listFile, FileText(folder + "overlay.list"));
   EXPECT_EQ(list, client->GetOverlaysList());
 
@@ -825,8 +798,8 @@ TEST_F(OnlineOverlaysFrameTest, CountryTilesAreStoredTileByTileWithTheirCountrie
   ASSERT_EQ(0, manager->RequestTilesForCountries(codes({"DEU", "AN", "AND"}).get(), &progress));
   EXPECT_EQ(1, progress.starts);
   EXPECT_EQ(1, manager->GetActiveCountryRequests());
-  ASSERT_TRUE(TickUntil([&] { return !progress.results.empty(); }));
-  EXPECT_EQ(std::vector<int>{-15}, progress.results);
+  ASSERT_TRUE(TickUntil([&] { return !progress.codes.empty(); }));
+  EXPECT_EQ(std::vector<int>{-15}, progress.codes);
   EXPECT_EQ(0, manager->GetActiveCountryRequests());
   // The body: overlay 7, countries DEU (17382) and AND, both never updated.
   const uint32 variant = tq7Platform::GetAppVariant();
@@ -1027,26 +1000,14 @@ TEST_F(OnlineOverlaysFrameTest, ThePoiOverlayFollowsTheTownsGridAndCountries) {
     scene.GetMapScene().SetPoiCategoryHidden(uint8(kIconId + 1), false);
     // An alarm query takes the icon only when its layers take the
     // category's layer of the point-of-interest group.
-    struct LayerQuery : IOverlayAlarmQuery {
-      recti GetRect() override { return recti(); }
-      vec2i GetReferencePosition() override { return vec2i(); }
-      bool WantsRouteDistance() override { return false; }
-      double GetRadius() override { return 0; }
-      void GetDirection(float& c, float& s) override { c = 0, s = 1; }
-      bool AcceptsLayer(int32 group, int32 layer) override {
-        asked.emplace_back(group, layer);
-        return layer == accepted;
-      }
-      bool Accept(const IOverlayIconPtr&, float) override { return true; }
-      int32 accepted = 0;
-      std::vector<std::pair<int32, int32>> asked;
-    } query;
-    query.accepted = 256 + kIconId;
+    wayline_test::RecordingAlarmQuery query;
+    query.radius = 0;
+    query.acceptedLayer = 256 + kIconId;
     EXPECT_TRUE(shown->MatchesAlarm(query));
     ASSERT_EQ(1u, query.asked.size());
     EXPECT_EQ(0x6000000, query.asked[0].first);
     EXPECT_EQ(256 + kIconId, query.asked[0].second);
-    query.accepted = 256 + kIconId + 1;
+    query.acceptedLayer = 256 + kIconId + 1;
     EXPECT_FALSE(shown->MatchesAlarm(query)) << "a layer set without the category";
     // The map drawing leaves out its own points of interest in the town's
     // country, not elsewhere.

@@ -6,6 +6,7 @@
 
 #include "Frame/engine_gl_fixture.h"
 #include "support/overlay_owner.h"
+#include "support/centre_item_owner.h"
 
 namespace engine_test {
 namespace {
@@ -16,33 +17,7 @@ const float kStreetAltitude = 1500.f;
 const recti kItemRect(kCentreX - 150, kCentreY - 100, kCentreX + 150, kCentreY + 100);
 const uint32 kMagenta = 0xFFFF00FFu;
 
-// A plain (untextured) strip over the item's rectangle.
-class PlainItem : public IOverlayItem {
- public:
-  explicit PlainItem(const recti& r) : IOverlayItem(r, kMagenta) {}
-  bool Draw(IOverlayCanvas& canvas) override {
-    canvas.DisableState(IOverlayCanvas::kTextureState);
-    const vec2i v[4] = {vec2i(m_Rect.left, m_Rect.top) * 32, vec2i(m_Rect.right, m_Rect.top) * 32,
-                        vec2i(m_Rect.left, m_Rect.bottom) * 32, vec2i(m_Rect.right, m_Rect.bottom) * 32};
-    ++draws;
-    return canvas.DrawArea(v, nullptr, 4);
-  }
-  static int draws;
-};
-int PlainItem::draws = 0;
-
-// The item lives in the deepest tile that holds the rectangle's centre.
-class ItemOwner : public overlay_test::TestOwner {
- public:
-  bool LoadTileData(TOverlayItemList& items, TOverlayIconList&, COverlayQuadtreeTile* tile) override {
-    loaded.push_back(tile->m_Id);
-    const recti& r = tile->m_TileRect;
-    if (kCentreX >= r.left && kCentreX < r.right && kCentreY >= r.top && kCentreY < r.bottom)
-      items.push_back(IOverlayItemPtr(new PlainItem(kItemRect)));
-    return true;
-  }
-  std::vector<uint32> loaded;
-};
+using PlainItem = wayline_test::PlainOverlayItem;
 
 class OverlayFrameTest : public EngineGLTest {
  protected:
@@ -58,7 +33,8 @@ TEST_F(OverlayFrameTest, ItemsOfTheListedTilesAreDrawnWhereTheyLie) {
   ASSERT_TRUE(StartOverAndorra());
   CSceneMgr& scene = *engine->GetSceneMgr();
   ASSERT_NE(nullptr, scene.GetOverlayCanvas()) << "the GL side installs its overlay canvas";
-  auto owner = std::make_shared<ItemOwner>();
+  // a plain magenta strip in the deepest tile that holds the centre
+  auto owner = std::make_shared<wayline_test::CentreItemOwner>(vec2i(kCentreX, kCentreY), kItemRect, kMagenta);
   owner->target = 9;
   TQuadtreeDefinitionPtr grid(new TQuadtreeDefinition());
   // the map tiles' grid: 16 x 8 level-0 tiles, nine levels below

@@ -36,6 +36,7 @@
 #include "Frame/online_frame.h"
 #include "support/generated_icons.h"
 #include "support/traffic_writer.h"
+#include "support/overlay_strip_canvas.h"
 
 namespace engine_test {
 namespace {
@@ -52,26 +53,7 @@ const float kPatternAltitude = 400.f;
 // neither the map nor the traffic lines use.
 constexpr uint32 kIconGreen = 0xFF22CC22u;  // kept whole in a 4-bit atlas
 
-// What an item draws: its areas with their texture coordinates (none:
-// empty) and whether it switched texturing off.
-class StripCanvas : public IOverlayCanvas {
- public:
-  void BeginBatch(int32, int32) override {}
-  void FlushBatch() override {}
-  bool IsStateEnabled(uint32) override { return true; }
-  void EnableState(uint32) override {}
-  void DisableState(uint32 state) override { textureOff = textureOff || state == kTextureState; }
-  void BindTexture(int32) override {}
-  void SetColour(uint32, bool) override {}
-  bool DrawArea(const vec2i* v, const float* t, int32 n) override {
-    areas.push_back(std::vector<vec2i>(v, v + n));
-    coords.push_back(t ? std::vector<float>(t, t + 2 * n) : std::vector<float>());
-    return true;
-  }
-  std::vector<std::vector<vec2i>> areas;
-  std::vector<std::vector<float>> coords;
-  bool textureOff = false;
-};
+using StripCanvas = wayline_test::OverlayStripCanvas;
 
 class TrafficFrameTest : public EngineGLTest {
  protected:

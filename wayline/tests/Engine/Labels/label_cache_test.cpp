@@ -5,6 +5,7 @@
 #include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/stl/lru_data_cache.h"
+#include "support/pinned_id_cache.h"
 
 namespace {
 
@@ -120,14 +121,9 @@ TEST(LabelCache, KeysProbedPastAnEvictedOneAreStillFound) {
   EXPECT_FALSE(cache.Find(0, out, false));
 }
 
-class PinnedCache : public TexCache {
- public:
-  PinnedCache() : TexCache(3, 1, 0.6f) {}  // four entries
-  bool CanEvict(const TexId& e) override { return e.id != 1; }
-};
 
 TEST(LabelCache, PinnedEntriesAreSkippedAndAFullyPinnedCacheGivesNone) {
-  PinnedCache cache;
+  wayline_test::PinnedIdCache<TexId> cache(3, 1, 0.6f, 1);  // four entries; those of id 1 stay
   TexId* out;
   const int32 ids[] = {1, 2, 1, 1};  // keys 10, 20, 30, 40; 10 is the least recent
   for (int i = 0; i < 4; ++i) {

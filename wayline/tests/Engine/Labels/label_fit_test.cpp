@@ -15,22 +15,14 @@
 #include "support/dejavu_measure.h"
 #include "support/plain_label.h"
 #include "support/plain_source.h"
+#include "support/label_ext_recorder.h"
+#include "support/dejavu_width_renderer.h"
 
 namespace {
 
 using testing_platform::PlatformTest;
 
-// The renderer's text widths as the GL renderer gives them with the label
-// font loaded (the glyph renderer over DejaVu at 20 pixels).
-struct DejaVuRenderer : CRecordingRenderer {
-  explicit DejaVuRenderer(CSceneMgr* scene) : CRecordingRenderer(scene) {}
-  DejaVuMeasure* fonts = nullptr;
-  int32 GetTextWidth(const wchar* text, int32 n, int32* advances, int32 logical) const override {
-    if (!fonts || !text) return 0;
-    if (n < 0) n = int32(TQ7StrLen(text));
-    return fonts->Width(text, n, advances, logical != 0);
-  }
-};
+using DejaVuRenderer = wayline_test::DejaVuWidthRenderer;
 
 class LabelFitTest : public PlatformTest {
  protected:
@@ -139,13 +131,7 @@ TEST_F(LabelFitTest, TextsAreCutAfterTheirLastWholeWord) {
   }
 }
 
-struct Extension : ILabelItemExt {
-  int* released;
-  explicit Extension(int* r) : released(r) {}
-  bool IsVisible() const override { return true; }
-  void SetLabelCollected() override {}
-  void ClearLabelCollected() override { ++*released; }
-};
+using Extension = wayline_test::LabelExtRecorder;
 
 TEST_F(LabelFitTest, LabelKindsAreRemovedKeepingTheOrderOfTheRest) {
   int released = 0;

@@ -11,6 +11,7 @@
 #include "Engine/MapRes/NodTileData.h"
 #include "Engine/QTMap/QTreeNode.h"
 #include "Platform/BlockAlloc.h"
+#include "support/label_ext_recorder.h"
 
 namespace {
 
@@ -29,12 +30,7 @@ TLabelView HouseNumberView() {
   return v;
 }
 
-struct FakeExt : ILabelItemExt {
-  bool visible = true, collected = false;
-  bool IsVisible() const override { return visible; }
-  void SetLabelCollected() override { collected = true; }
-  void ClearLabelCollected() override { collected = false; }
-};
+using FakeExt = wayline_test::LabelExtRecorder;
 
 }  // namespace
 

@@ -24,6 +24,7 @@
 #include "Platform/ThreadsPool.h"
 #include "support/label_source_doubles.h"
 #include "support/test_icons.h"
+#include "support/styled_label_source.h"
 #include "Platform/TQ7Types.h"
 
 namespace {
@@ -369,12 +370,7 @@ TEST_F(LabelMgrTest, ASettlementLabelTakesOverFromItsKeptNamesake) {
 // The node labels the tile jobs make: the places while settlements are
 // shown at the render style's level, minor settlements below level 76.
 TEST_F(LabelMgrTest, NodeLabelSwitchesFollowTheStyleLevel) {
-  struct Styled : FakeSource {
-    int32 GetStyleLevel() override { return level; }
-    bool ShowsCityLabels() override { return cities; }
-    int32 level = 0;
-    bool cities = true;
-  } styled;
+  wayline_test::StyledLabelSource styled;
   scene.source = &styled;
   struct Case {
     int32 level;

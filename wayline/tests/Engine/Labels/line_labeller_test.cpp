@@ -9,6 +9,7 @@
 
 #include "../../Platform/platform_fixture.h"
 #include "Engine/Managers/Labeller.h"
+#include "support/line_label_owner_calls.h"
 
 namespace {
 
@@ -16,36 +17,7 @@ using testing_platform::PlatformTest;
 
 const float kDeg = 3.14159265f / 180;
 
-struct Owner : ILineLabelOwner {
-  TLabelMask mask;
-  vec2 right{1, 0};
-  uint32 colour = 0xFF102030u;
-  std::vector<uint32> coloursSet;
-  std::vector<std::vector<TLabelGlyph>> drawn;
-  std::vector<uint32> outlines;
-  bool tilted = false;
-  bool perspective = false;
-  float pitch = 0;
-  Owner() {
-    mask.Resize(recti(0, 0, 480, 800));
-    mask.SetSampling(96);
-    mask.Clear();
-  }
-  TLabelMask& GetLabelMask() override { return mask; }
-  vec2 GetCameraRight() override { return right; }
-  bool IsPerspective() override { return perspective; }
-  float GetCameraPitch() override { return pitch; }
-  uint32 GetColor() override { return colour; }
-  void SetColor(uint32 c) override {
-    coloursSet.push_back(c);
-    colour = c;
-  }
-  void DrawGlyphRuns(const TLabelGlyph* runs, uint32 n, float, uint32 outline, const TLabelTilt* tilt) override {
-    drawn.emplace_back(runs, runs + n);
-    outlines.push_back(outline);
-    tilted = tilt != nullptr;
-  }
-};
+using Owner = wayline_test::LineLabelOwnerCalls;
 
 TLabelPath Path(std::vector<vec2> pts) {
   TLabelPath p;

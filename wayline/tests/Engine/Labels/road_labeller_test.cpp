@@ -17,6 +17,10 @@
 #include "Engine/Managers/RoadLabeller.h"
 #include "support/dejavu_measure.h"
 #include "support/road_label_hosts.h"
+#include "support/clip_frustum_road_hosts.h"
+#include "support/glyph_runs_road_host.h"
+#include "support/counting_road_label_tile.h"
+#include "support/straight_road_label.h"
 #include "Platform/Imaging/Offscreen.h"
 #include "png_dump.h"
 
@@ -222,14 +226,7 @@ TEST_F(RoadLabellerTest, APathIsCutIntoItsRunsOnTheVisibleSideOfTheClipLine) {
   // The view's two frustum edges come down vertically on the view centre
   // (1000, 2000) and one map unit north of it, halfway to the frame's
   // corners there: the clip line runs from (0, 0) to (0, 1) locally.
-  struct ClipHost : Host {
-    bool GetClipLineFrustum(TClipLineFrustum& f) override {
-      f.origin[0] = vec3d(1000, 2000, 10), f.direction[0] = vec3d(0, 0, -1);
-      f.origin[1] = vec3d(1000, 1999, 10), f.direction[1] = vec3d(0, 0, -1);
-      f.firstCorner = vec2i(1000 * 32, 2000 * 32), f.lastCorner = vec2i(1000 * 32, 1999 * 32);
-      return true;
-    }
-  } clipHost;
+  wayline_test::VerticalClipRoadLabelHost clipHost;
   roads.SetHost(&clipHost);
   roads.BeginFrame();
   ASSERT_TRUE(roads.IsClipLineActive());
@@ -277,27 +274,7 @@ namespace {
 
 using TileHost = wayline_test::TileRoadLabelHost;
 
-// A straight road from (20, 300) to (420, 300) named with 10 characters of
-// 8 pixels, anchors at 60, 200 and 340 in one set.
-struct StraightRoad : TRoadLabelItem {
-  explicit StraightRoad(int16 maxLabels = 3) {
-    const vec2 pts[2] = {vec2(20, 300), vec2(420, 300)};
-    BuildLabelPath(pts, 2, 0, m_path);
-    m_pText = u"Main Roads";
-    for (int i = 0; i < 10; ++i) m_advances.push_back(8);
-    m_textWidth = 80;
-    for (float a : {60.0f, 200.0f, 340.0f}) m_anchors.push_back(a);
-    TRoadAnchorSet set;
-    set.n = 3, set.first = 0, set.maxLabels = maxLabels;
-    m_sets.push_back(set);
-    m_flags = kActive;
-  }
-  int builds = 0;
-  bool Build(CRoadLabeller&) override {
-    ++builds;
-    return true;
-  }
-};
+using StraightRoad = wayline_test::StraightRoadLabel;
 
 class RoadFrameTest : public PlatformTest {
  protected:
@@ -759,14 +736,9 @@ TEST_F(ScreenLabelTest, AStreetGridIsNamedAlongItsStreetsInBothModes) {
       {vec2(20, 510), vec2(460, 510), u"Station Road", 150},   {vec2(20, 690), vec2(460, 690), u"Bridge Row", 150},
       {vec2(120, 40), vec2(120, 760), u"North Avenue", 380},   {vec2(360, 40), vec2(360, 760), u"Chapel Walk", 240},
   };
-  struct Runs : TileHost {
-    std::vector<TLabelGlyph> runs;
-    void DrawGlyphRuns(const TLabelGlyph* r, uint32 n, float, uint32, const TLabelTilt*) override {
-      runs.insert(runs.end(), r, r + n);
-    }
-  };
+
   for (float pitch : {90.0f, 55.0f, 50.0f, 45.0f, 40.0f}) {
-    Runs h;
+    wayline_test::GlyphRunsRoadLabelHost h;
     h.tiles.push_back(&tile);
     h.pitch = pitch;
     CRoadLabeller grid(nullptr, nullptr);
@@ -825,15 +797,7 @@ TEST_F(ScreenLabelTest, AStreetGridIsNamedAlongItsStreetsInBothModes) {
 // A name fading in, drawn at 0, 175 and 350 ms: not drawn at first, then in
 // the colour's alpha of the ramp, then opaque; each frame kept as a picture.
 TEST_F(ScreenLabelTest, AFadeInIsDrawnWithTheRampsAlpha) {
-  struct Alphas : TileHost {
-    uint32 colour = 0xFF000000u;
-    std::vector<std::pair<uint32, TLabelGlyph>> runs;  // alpha, run
-    uint32 GetColor() override { return colour; }
-    void SetColor(uint32 c) override { colour = c; }
-    void DrawGlyphRuns(const TLabelGlyph* r, uint32 n, float, uint32, const TLabelTilt*) override {
-      for (uint32 i = 0; i < n; ++i) runs.emplace_back(colour >> 24, r[i]);
-    }
-  } h;
+  wayline_test::GlyphRunsRoadLabelHost h;
   PathRoad road({vec2(40, 100), vec2(440, 100)}, 200, u"Market Square");
   TRoadLabelTile one;
   one.lists[2].push_back(&road);
@@ -849,20 +813,20 @@ TEST_F(ScreenLabelTest, AFadeInIsDrawnWithTheRampsAlpha) {
   const int64 start = h.now;
   for (const Step& st : steps) {
     h.now = start + st.atMs;
-    h.runs.clear();
+    h.alphaRuns.clear();
     fade.GetLabelMask().Clear();
     fade.DrawFrame();
     if (st.alpha == 0) {
-      EXPECT_TRUE(h.runs.empty()) << st.atMs;
+      EXPECT_TRUE(h.alphaRuns.empty()) << st.atMs;
     } else {
-      ASSERT_FALSE(h.runs.empty()) << st.atMs;
-      for (const auto& r : h.runs) EXPECT_EQ(st.alpha, r.first) << st.atMs;
+      ASSERT_FALSE(h.alphaRuns.empty()) << st.atMs;
+      for (const auto& r : h.alphaRuns) EXPECT_EQ(st.alpha, r.first) << st.atMs;
     }
     EXPECT_EQ(0xFF000000u, h.colour) << "the colour is given back";
     tq7POffscreen img;
     ASSERT_TRUE(img.Create(480, 200, 24, tq7POffscreen::clrTypeRGB, 1));
     std::memset(img.GetBits(), 0xFF, size_t(img.GetLineSize()) * 200);
-    for (const auto& r : h.runs)
+    for (const auto& r : h.alphaRuns)
       for (float k = 0; k < r.second.width; k += 0.5f)
         for (int32 v = 0; v < 12; ++v) {
           const int32 x = int32(r.second.x + r.second.dx * k), y = int32(r.second.y) - 6 + v;
@@ -874,18 +838,7 @@ TEST_F(ScreenLabelTest, AFadeInIsDrawnWithTheRampsAlpha) {
 }
 
 TEST(ClipLineTest, FlatCamerasAndEdgesAlongTheGroundGiveNone) {
-  struct Frustum : IRoadLabelHost {
-    bool flat = false;
-    double dz = -1;
-    bool GetClipLineFrustum(TClipLineFrustum& f) override {
-      f.origin[0] = vec3d(10.3, 20, 100), f.direction[0] = vec3d(1, 0, -1);  // hits (110.3, 20)
-      f.origin[1] = vec3d(0, 0, 100), f.direction[1] = vec3d(0, 1, dz);
-      f.firstCorner = vec2i(3000, 1000), f.lastCorner = vec2i(0, -2000);
-      return !flat;
-    }
-    vec2i GetViewCentre() override { return vec2i(50, 10); }
-    float GetHorizontalScale() override { return 0.5f; }
-  } host;
+  wayline_test::SlantedFrustumRoadLabelHost host;
   CRoadLabeller roads(nullptr, nullptr);
   roads.SetHost(&host);
   roads.BeginFrame();
@@ -904,20 +857,11 @@ TEST(ClipLineTest, FlatCamerasAndEdgesAlongTheGroundGiveNone) {
 }
 
 TEST(RoadLabelResetTest, AResetDropsTheRecordsAndTheVisibleTilesItems) {
-  struct Tile : TRoadLabelTile {
-    int drops = 0;
-    void DropItems() override {
-      ++drops;
-      TRoadLabelTile::DropItems();
-    }
-  } tile;
+  wayline_test::CountingRoadLabelTile tile;
   StraightRoad road;
   tile.lists[4].push_back(&road);
-  struct Tiles : IRoadLabelHost {
-    TRoadLabelTile* t = nullptr;
-    void GetVisibleTiles(tq7std::vector<TRoadLabelTile*>& out) override { out.push_back(t); }
-  } host;
-  host.t = &tile;
+  wayline_test::TileRoadLabelHost host;
+  host.tiles.push_back(&tile);
   CRoadLabeller roads(nullptr, nullptr);
   roads.SetHost(&host);
   roads.Records().push_back(TRoadLabelRecord());

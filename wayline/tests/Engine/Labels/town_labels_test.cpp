@@ -9,28 +9,10 @@
 #include "qtmap_fixture.h"
 #include "support/label_scene.h"
 #include "support/recording_renderer.h"
+#include "support/map_tiles_label_source.h"
 
 namespace {
-// The town's map as the only loaded map, its visible tiles as the jobs.
-class TownSource : public ILabelSource {
- public:
-  explicit TownSource(CQTMapMgr* m) : map(m) {}
-  bool AreLabelsSuspended() override { return false; }
-  bool IsMapDrawingOn() override { return true; }
-  bool AreMapLabelsOn() override { return true; }
-  bool IsWorldView() override { return false; }
-  bool HasMapManager() override { return true; }
-  bool GetMapLabelFlags(int32 mapId, uint32& flags) override {
-    flags = 0x2 | 0x4 | 0x8;
-    return mapId == 7;
-  }
-  void MakeTileJobs(tq7std::vector<tq7std::procedure<void>>& jobs) override {
-    for (CQTreeNode* n : map->GetVisibleTiles())
-      if (n->IsHeaderRead() && n->HasResources()) jobs.push_back(tq7std::procedure<void>(n, &CQTreeNode::Execute, 3u));
-  }
-  TLabelView GetLabelView() override { return TLabelView(); }
-  CQTMapMgr* map;
-};
+using TownSource = wayline_test::MapTilesLabelSource;
 
 }  // namespace
 

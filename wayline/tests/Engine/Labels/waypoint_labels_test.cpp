@@ -14,29 +14,14 @@
 #include "support/label_scene.h"
 #include "support/plain_source.h"
 #include "support/route_fakes.h"
+#include "support/shown_routes_label_source.h"
 
 namespace {
 
 using namespace route_fakes;
 using testing_platform::PlatformTest;
 
-struct RouteSource : PlainSource {
-  std::vector<CRouteDrawingData*> shown;
-  std::map<const CRouteDrawingData*, int32> kinds;
-  const CRouteDrawingData* navigated = nullptr;
-  bool HasNavigationService() override { return true; }
-  void GetShownRoutes(tq7std::vector<CRouteDrawingData*>& out) override {
-    out.clear();
-    for (CRouteDrawingData* r : shown) out.push_back(r);
-  }
-  int32 GetRouteKind(const CRouteDrawingData* r) override { return kinds[r]; }
-  const CRouteDrawingData* GetNavigatedRoute() override { return navigated; }
-  bool HoldsRoute(const CRouteDrawingData* r) override {
-    for (CRouteDrawingData* s : shown)
-      if (s == r) return true;
-    return false;
-  }
-};
+using RouteSource = wayline_test::ShownRoutesLabelSource;
 
 IRouteSource::TWaypoint Wp(int32 x, int32 y, const char16_t* name, int32 icon = 0, int32 number = -1) {
   IRouteSource::TWaypoint w;
