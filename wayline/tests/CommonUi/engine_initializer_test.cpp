@@ -167,8 +167,39 @@ class EngineInitializerTest : public wayline_test::ProductHost {
     return m ? m->GetCommonSettings() : nullptr;
   }
   CTQ7CommonUiEngineInitializer& Impl() { return *static_cast<CTQ7CommonUiEngineInitializer*>(init); }
+  // The bridge's start on the Andorra root, then the screen controller
+  // initialised over the started engine; with settingsFile its settings
+  // file is the user's ("<root>/user_Settings.ini", kept until Stop). Null
+  // when the start failed.
+  CNavInstructionsRenderer* StartWithController(bool settingsFile) {
+    Configure(phone, card, "123456789012345");
+    if (settingsFile) {
+      if (!prefix) prefix.reset(new TStringImpl((root + "/user_").c_str()));
+      init->SetSettingsFilePrefix(prefix.get());
+    }
+    const int started = init->Start(true);
+    EXPECT_EQ(0, started);
+    if (started != 0) return nullptr;
+    CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
+    controller->Initialize();
+    return controller;
+  }
+  // The bridge's shutdown: the settings file's prefix dropped (unless kept
+  // for the next start), the engine released, then the controller and its
+  // settings store while the engine's services exist, then those services.
+  void Stop(CNavInstructionsRenderer* controller, bool keepSettingsFile = false) {
+    if (prefix && !keepSettingsFile) {
+      init->SetSettingsFilePrefix(nullptr);
+      prefix.reset();
+    }
+    init->Release();
+    init = nullptr;
+    controller->Release(true);
+    tq7Api::IServicesManager::ReleaseServicesManager();
+  }
 
   std::string noMap, noTexture;
+  std::unique_ptr<TStringImpl> prefix;  // the user's settings file prefix while set
   InitHost host;
   wayline_test::MapServiceRecorder mapListener;
   tq7Api::ITQ7CommonUiEngineInitializer* init = nullptr;
@@ -402,12 +433,8 @@ TEST_F(EngineInitializerTest, TheSettingsFilePrefixNamesTheSettingsFile) {
 // volume (a volume of 0 mutes and keeps the level for the unmute), the
 // route options and the augmented-reality switch are kept as set.
 TEST_F(EngineInitializerTest, TheSoundAndRouteSettingsActOnTheController) {
-  TStringImpl prefix((root + "/user_").c_str());
-  Configure(phone, card, "123456789012345");
-  init->SetSettingsFilePrefix(&prefix);
-  ASSERT_EQ(0, init->Start(true));
-  CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
-  controller->Initialize();
+  CNavInstructionsRenderer* controller = StartWithController(true);
+  ASSERT_NE(nullptr, controller);
   CTQ7CommonUiSettings* settings = controller->GetSettings();
   ASSERT_NE(nullptr, settings);
   // The controller's volume is its UI sound player's (the common UI's own
@@ -461,46 +488,31 @@ TEST_F(EngineInitializerTest, TheSoundAndRouteSettingsActOnTheController) {
   const std::string file = wayline_test::StoredSetting(root + "/user_Settings.ini", "Volume");
   EXPECT_EQ("4", file);
   EXPECT_EQ("true", wayline_test::StoredSetting(root + "/user_Settings.ini", "AvoidMotorways"));
-  init->SetSettingsFilePrefix(nullptr);
-  init->Release();
-  init = nullptr;
-  // (The controller and its settings store go while the engine's services
-  // exist, as at the bridge's shutdown.)
-  controller->Release(true);
-  tq7Api::IServicesManager::ReleaseServicesManager();
+  Stop(controller);
 }
 
 // The initialised controller is the screens' top-level services: the
 // augmented-reality controller and the settings store reach its store, its
 // navigation control and its layout through them; released, it is gone.
 TEST_F(EngineInitializerTest, TheInitialisedControllerIsTheScreensTopLevelServices) {
-  Configure(phone, card, "123456789012345");
-  ASSERT_EQ(0, init->Start(true));
-  CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
-  controller->Initialize();
+  CNavInstructionsRenderer* controller = StartWithController(false);
+  ASSERT_NE(nullptr, controller);
   ITopLevelScreenServices* top = ITopLevelScreenServices::Instance();
   ASSERT_EQ(controller->GetTopLevelFace(), top);
   EXPECT_EQ(static_cast<tq7Api::ITQ7CommonUiSettings*>(controller->GetSettings()), top->GetCommonUiSettings());
   EXPECT_EQ(controller->GetNavigation(), top->GetNavigation());
   EXPECT_EQ(controller->GetNavLayout(), top->GetNavLayout());
   EXPECT_FALSE(top->HasUiPreferences());
-  init->Release();
-  init = nullptr;
-  controller->Release(true);
+  Stop(controller);
   EXPECT_EQ(nullptr, ITopLevelScreenServices::Instance());
-  tq7Api::IServicesManager::ReleaseServicesManager();
 }
 
 // The traffic refresh is the traffic feature's: a set puts it to 240 s and
 // is refused (the stored value stays), 0 is refused alone, a get answers
 // the feature's interval.
 TEST_F(EngineInitializerTest, TheTrafficIntervalIsTheTrafficFeaturesOwn) {
-  TStringImpl prefix((root + "/user_").c_str());
-  Configure(phone, card, "123456789012345");
-  init->SetSettingsFilePrefix(&prefix);
-  ASSERT_EQ(0, init->Start(true));
-  CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
-  controller->Initialize();
+  CNavInstructionsRenderer* controller = StartWithController(true);
+  ASSERT_NE(nullptr, controller);
   CTQ7CommonUiSettings* settings = controller->GetSettings();
   ASSERT_NE(nullptr, settings);
   auto* manager = static_cast<tq7Api::CServicesManager*>(tq7Api::IServicesManager::ServicesManager(false));
@@ -522,23 +534,15 @@ TEST_F(EngineInitializerTest, TheTrafficIntervalIsTheTrafficFeaturesOwn) {
   EXPECT_EQ(2, settings->IntCell(56));
   const std::string stored = wayline_test::StoredSetting(root + "/user_Settings.ini", "TrafficInterval");
   EXPECT_TRUE(stored == "" || stored == "2") << stored;
-  init->SetSettingsFilePrefix(nullptr);
-  init->Release();
-  init = nullptr;
-  controller->Release(true);
-  tq7Api::IServicesManager::ReleaseServicesManager();
+  Stop(controller);
 }
 
 // "ShowTraffic" switches the engine's traffic feature on whichever way it
 // is set (off hides traffic on the map views only), so that shown traffic
 // has the maps' traffic layers under it.
 TEST_F(EngineInitializerTest, ShowTrafficSwitchesTheTrafficFeatureOn) {
-  TStringImpl prefix((root + "/user_").c_str());
-  Configure(phone, card, "123456789012345");
-  init->SetSettingsFilePrefix(&prefix);
-  ASSERT_EQ(0, init->Start(true));
-  CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
-  controller->Initialize();
+  CNavInstructionsRenderer* controller = StartWithController(true);
+  ASSERT_NE(nullptr, controller);
   CTQ7CommonUiSettings* settings = controller->GetSettings();
   ASSERT_NE(nullptr, settings);
   auto* manager = static_cast<tq7Api::CServicesManager*>(tq7Api::IServicesManager::ServicesManager(false));
@@ -551,11 +555,7 @@ TEST_F(EngineInitializerTest, ShowTrafficSwitchesTheTrafficFeatureOn) {
     EXPECT_TRUE(settings->SetBool(23, show));
     EXPECT_TRUE(traffic->IsEnabled());
   }
-  init->SetSettingsFilePrefix(nullptr);
-  init->Release();
-  init = nullptr;
-  controller->Release(true);
-  tq7Api::IServicesManager::ReleaseServicesManager();
+  Stop(controller);
 }
 
 // One "Settings.ini": a setting changed through the controller (the UI mute)
@@ -563,16 +563,8 @@ TEST_F(EngineInitializerTest, ShowTrafficSwitchesTheTrafficFeatureOn) {
 // store and its file, and a second start of the engine reads both back.
 TEST_F(EngineInitializerTest, TheControllerAndTheSettingsScreenKeepOneSettingsFile) {
   const std::string path = root + "/user_Settings.ini";
-  TStringImpl prefix((root + "/user_").c_str());
-  auto start = [&]() -> CNavInstructionsRenderer* {
-    Configure(phone, card, "123456789012345");
-    init->SetSettingsFilePrefix(&prefix);
-    EXPECT_EQ(0, init->Start(true));
-    CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
-    controller->Initialize();
-    return controller;
-  };
-  CNavInstructionsRenderer* controller = start();
+  CNavInstructionsRenderer* controller = StartWithController(true);
+  ASSERT_NE(nullptr, controller);
   CTQ7CommonUiSettings* settings = controller->GetSettings();
   ASSERT_NE(nullptr, settings);
   ASSERT_TRUE(settings->IsInitialized());
@@ -588,14 +580,10 @@ TEST_F(EngineInitializerTest, TheControllerAndTheSettingsScreenKeepOneSettingsFi
   const std::string others = "find '" + root + "' -name Settings.ini | grep -q .";
   EXPECT_NE(0, system(others.c_str())) << "no second settings file";
 
-  init->Release();
-  init = nullptr;
-  // (The controller and its settings store go while the engine's services
-  // exist, as at the bridge's shutdown.)
-  controller->Release(true);
-  tq7Api::IServicesManager::ReleaseServicesManager();
+  Stop(controller, true);
   ASSERT_FALSE(CNavInstructionsRenderer::HasInstance());
-  controller = start();
+  controller = StartWithController(true);
+  ASSERT_NE(nullptr, controller);
   settings = controller->GetSettings();
   ASSERT_TRUE(settings->IsInitialized());
   EXPECT_TRUE(controller->IsMuteSettingOn());
@@ -1079,12 +1067,6 @@ TEST_F(EngineInitializerTest, StoredSettingsReachTheEngineAtTheNextStart) {
     controller->Initialize();
     return controller;
   };
-  auto stop = [&](CNavInstructionsRenderer* controller) {
-    init->Release();
-    init = nullptr;
-    controller->Release(true);
-    tq7Api::IServicesManager::ReleaseServicesManager();
-  };
   auto distanceText = [](CNavInstructionsRenderer* controller) {
     auto* control = dynamic_cast<tq7Api::CTQ7CommonUiNavigation*>(controller->GetNavigation());
     if (!control) return std::string("no navigation control");
@@ -1114,7 +1096,7 @@ TEST_F(EngineInitializerTest, StoredSettingsReachTheEngineAtTheNextStart) {
   ASSERT_TRUE(settings->SetBool(4, !nativeLabels));
   ASSERT_TRUE(settings->SetBool(6, false));
   ASSERT_TRUE(settings->SetString(82, TStringImpl((voices + "Anna_12.vox").c_str())));
-  stop(controller);
+  Stop(controller);
   // The engine's own values start from its defaults again.
   ASSERT_EQ("1", wayline_test::StoredSetting(path, "UnitSystem"));
   // (The traffic refresh the user once chose, which the store keeps.)
@@ -1170,7 +1152,7 @@ TEST_F(EngineInitializerTest, StoredSettingsReachTheEngineAtTheNextStart) {
     EXPECT_EQ(expected[i].engine, rows[i].engine);
     EXPECT_EQ(expected[i].read, rows[i].read);
   }
-  stop(controller);
+  Stop(controller);
   CTQ7CommonUiSettings::SetSettingsFilePrefix(nullptr);
 }
 
@@ -1226,8 +1208,5 @@ TEST_F(EngineInitializerTest, AVoiceChosenWhileTheControllerHasNoSoundPlayerReac
   EXPECT_EQ(anna, engineVoice());
   EXPECT_EQ(1, log().Count("TQ7CommonUiSettings::Voice(): Voice " + anna + " set with return code 0"));
   EXPECT_EQ(anna, controller->GetSettings()->StringCell(82));
-  init->Release();
-  init = nullptr;
-  controller->Release(true);
-  tq7Api::IServicesManager::ReleaseServicesManager();
+  Stop(controller);
 }

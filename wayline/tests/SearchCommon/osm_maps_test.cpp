@@ -332,6 +332,56 @@ TEST_F(OsmMapTest, SettlementsComeBackAsNamedNodes) {
   }
 }
 
+// The settlements come back from the node sections of the detailed tiles
+// with streets as well: each at its own map unit, with its type and its
+// name; every settlement of a string tile that lies in such a tile is there.
+TEST_F(OsmMapTest, SettlementsComeBackFromTheirDetailedTiles) {
+  const Written& w = Extract("andorra.osm.pbf");
+  Open(w);
+  tq7PBlockAlloc arena(uint8(0));
+  const std::set<uint32_t> withStreets(w.map->detailedTiles.begin(), w.map->detailedTiles.end());
+  std::map<uint32, std::vector<const osmmap::PlaceNode*>> byTile;
+  size_t expected = 0;
+  for (const auto& t : w.map->placeNodes)
+    for (const osmmap::PlaceNode& pn : t.second) {
+      const osmroads::Place& p = w.net.places[pn.place];
+      const uint32_t tile = mapwriter::MakeTileId(uint32_t(p.point.first - w.map->west) / osmmap::OsmMap::kDetailSide,
+                                                  uint32_t(p.point.second - w.map->south) / osmmap::OsmMap::kDetailSide,
+                                                  osmmap::OsmMap::kLevels);
+      EXPECT_EQ(withStreets.count(tile) != 0, pn.inDetailedTile) << p.name;
+      if (!pn.inDetailedTile) continue;
+      EXPECT_EQ(tile, pn.detailedTile) << p.name;
+      byTile[tile].push_back(&pn);
+      ++expected;
+    }
+  std::set<std::string> seen;
+  for (const auto& t : byTile) {
+    SCOPED_TRACE(testing::Message() << "detailed tile " << t.first);
+    CNodTileData got(&arena);
+    ASSERT_NO_FATAL_FAILURE(LoadNodes(t.first, &got));
+    for (const osmmap::PlaceNode* pn : t.second) {
+      const osmroads::Place& place = w.net.places[pn->place];
+      ASSERT_LT(uint32(pn->type), uint32(osmmap::kPoiNodeType));
+      const CNodData* d = nullptr;
+      for (uint32 i = 0; i < got.GetNodeCount(pn->type); ++i) {
+        const CNodData& n = got.GetNodes(pn->type)[i];
+        if (n.x == place.point.first && n.y == place.point.second) d = &n;
+      }
+      ASSERT_NE(nullptr, d) << place.name << " at its own map unit";
+      wchar name[256] = {0}, detail[256] = {0};
+      ASSERT_TRUE(d->GetNameAndDetail(map, 1, name, detail, 256)) << place.name;
+      EXPECT_EQ(std::u16string(tq7PWString(tq7PAString(place.name.c_str())).GetString()), std::u16string(name));
+      seen.insert(place.name);
+    }
+    size_t settlements = 0;
+    for (uint32 type = 0; type < osmmap::kPoiNodeType; ++type) settlements += got.GetNodeCount(type);
+    EXPECT_EQ(t.second.size(), settlements) << "no other nodes below the points of interest";
+  }
+  EXPECT_GT(expected, 20u);
+  EXPECT_TRUE(seen.count("Andorra la Vella"));
+  EXPECT_TRUE(seen.count("Encamp"));
+}
+
 // The named amenities, shops and tourism nodes of the extract come back
 // from the node sections of their detailed tiles: through the road-network
 // reader's tile points of interest (class, category, exact position, how
@@ -352,31 +402,38 @@ TEST_F(OsmMapTest, PointsOfInterestComeBackAsTileNodes) {
   tq7PBlockAlloc arena(uint8(0));
   std::set<size_t> found;
   uint32 shops = 0;
+  // the settlements of a detailed tile, classes below the points of interest
+  std::map<uint32, uint32> settlementsOf;
+  for (const auto& t : w.map->placeNodes)
+    for (const osmmap::PlaceNode& pn : t.second) settlementsOf[pn.detailedTile] += pn.inDetailedTile;
   for (const auto& t : w.map->poiNodes) {
     SCOPED_TRACE(testing::Message() << "detailed tile " << t.first);
     ASSERT_TRUE(indexOf.count(t.first));
-    std::vector<TPoiStruct> pois(t.second.size() + 1);
+    const uint32 settlements = settlementsOf[t.first];
+    std::vector<TPoiStruct> pois(settlements + t.second.size() + 1);
     int32 n = int32(pois.size());
     uint32 tileId = 0;
     ASSERT_TRUE(reader->GetTilePOIs(indexOf[t.first], pois.data(), n, tileId, nullptr, 0, 12));
     EXPECT_EQ(t.first, tileId);
-    ASSERT_EQ(int32(t.second.size()), n);
+    ASSERT_EQ(int32(settlements + t.second.size()), n);
+    for (uint32 k = 0; k < settlements; ++k) EXPECT_LT(pois[k].nClass, osmmap::kPoiNodeType);
     for (size_t k = 0; k < t.second.size(); ++k) {
       const osmmap::PoiNode& want = t.second[k];
-      EXPECT_EQ(osmmap::kPoiNodeType, pois[k].nClass);
-      EXPECT_EQ(want.category, pois[k].nCategory);
+      const TPoiStruct& got = pois[settlements + k];
+      EXPECT_EQ(osmmap::kPoiNodeType, got.nClass);
+      EXPECT_EQ(want.category, got.nCategory);
       EXPECT_EQ(want.category, osmmap::PoiCategoryOf(w.net.places[want.place].key, w.net.places[want.place].value));
-      EXPECT_EQ(vec2i(want.pos.first - r.left, r.top - want.pos.second), pois[k].ptPosition);
+      EXPECT_EQ(vec2i(want.pos.first - r.left, r.top - want.pos.second), got.ptPosition);
       EXPECT_EQ(w.net.places[want.place].point, want.pos);
     }
-    // only the shops
+    // only the shops (the category filter passes the other classes)
     uint8 accepted[32] = {};
     accepted[osmmap::kPoiShop >> 3] = uint8(1 << (osmmap::kPoiShop & 7));
     n = int32(pois.size());
     ASSERT_TRUE(reader->GetTilePOIs(indexOf[t.first], pois.data(), n, tileId, accepted, 0, 12));
     const auto tileShops = std::count_if(t.second.begin(), t.second.end(),
                                          [](const osmmap::PoiNode& p) { return p.category == osmmap::kPoiShop; });
-    EXPECT_EQ(int32(tileShops), n);
+    EXPECT_EQ(int32(settlements + tileShops), n);
     shops += uint32(tileShops);
     // names through the node loader
     CNodTileData got(&arena);

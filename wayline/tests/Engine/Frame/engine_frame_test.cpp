@@ -310,11 +310,17 @@ TEST_F(EngineFrameTest, StreetLevelFrameShowsTheStreetsTheirNamesAndMovesWithThe
   EXPECT_GT(farLand, far / 2);
 
   // The glyphs (pixels in no colour of the map): the street names, drawn
-  // along their streets.
+  // along their streets; the texts set at a point (the settlements' names,
+  // the scale bar's) stand where their places are.
+  std::vector<uint8_t> pointText(size_t(kWidth) * kHeight, 0);
+  for (const RunKeepingRenderer::TRun& t : PointTexts())
+    for (int y = std::max(0, int(t.y - t.height / 2) - 2); y < std::min(kHeight, int(t.y + t.height / 2) + 3); ++y)
+      for (int x = std::max(0, int(t.x - t.width / 2) - 2); x < std::min(kWidth, int(t.x + t.width / 2) + 3); ++x)
+        pointText[size_t(y) * kWidth + x] = 1;
   int glyph = 0, glyphOnStreets = 0;
   for (int y = 1; y < kHeight - 1; ++y)
     for (int x = 1; x < kWidth - 1; ++x) {
-      if (IsMapColour(Pixel(x, y))) continue;
+      if (IsMapColour(Pixel(x, y)) || pointText[size_t(y) * kWidth + x]) continue;
       ++glyph;
       glyphOnStreets += nearRoad[size_t(y) * kWidth + x];
     }
@@ -1360,6 +1366,71 @@ TEST_F(EngineFrameTest, MiddleAltitudeFrameShowsTheMainRoadsAndTheirNames) {
   EXPECT_EQ(1, times[u"Andorra la Vella"]);
   for (const auto& t : times) EXPECT_EQ(1, t.second) << std::string(t.first.begin(), t.first.end());
 }
+
+// A view that starts between the minor streets' altitude and the middle
+// tiles' (display level 6: the detailed tiles, the string tile above them
+// taken with them but loading no nodes) names the town from the detailed
+// tiles' own settlements: the name drawn in glyphs beside the town's place,
+// once, as when the view comes down from the overview;
+// andorra_town_<altitude>.png.
+class StreetLevelTownTest : public EngineFrameTest, public testing::WithParamInterface<float> {};
+
+TEST_P(StreetLevelTownTest, TheTownIsNamedAtItsPlace) {
+  const float altitude = GetParam();
+  ASSERT_TRUE(StartOverAndorra());
+  const osmroads::Place* town = nullptr;
+  for (const osmroads::Place& p : AndorraNetwork().places)
+    if (p.key == "place" && p.name == "Andorra la Vella") town = &p;
+  ASSERT_NE(nullptr, town);
+  LookAt(town->point.first, town->point.second, altitude);
+  ASSERT_TRUE(Frame()) << "the visible tiles never loaded";
+  testing_graphics::DumpFramebuffer(*gl, "andorra_town_" + std::to_string(int(altitude)) + ".png");
+  uint32 detailed = 0;
+  for (const CQTreeNode* n : scene().GetCurrentMap()->GetVisibleTiles()) {
+    detailed += n->GetLevel() == osmmap::OsmMap::kLevels;
+    if (n->GetLevel() == osmmap::OsmMap::kLevels - 2) {
+      EXPECT_NE(0, n->GetStatus() & kTS_WithChildren);
+    }
+  }
+  ASSERT_GT(detailed, 0u) << "the view takes the detailed tiles";
+  auto named = [&] {
+    std::vector<RunKeepingRenderer::TRun> out;
+    for (const RunKeepingRenderer::TRun& t : PointTexts())
+      if (t.text == u"Andorra la Vella") out.push_back(t);
+    return out;
+  };
+  const std::vector<RunKeepingRenderer::TRun> names = named();
+  ASSERT_EQ(1u, names.size()) << PointTexts().size() << " point texts";
+  const RunKeepingRenderer::TRun& t = names[0];
+  // beside the town's place on the screen
+  vec2i place;
+  ASSERT_TRUE(engine->GetMapController()->GetCamera().TransformToScreen(vec2i(town->point.first, town->point.second),
+                                                                        place));
+  EXPECT_LT(std::abs(t.x - place.x), t.width / 2 + 40) << t.x << " " << place.x;
+  EXPECT_LT(std::abs(t.y - place.y), t.height / 2 + 40) << t.y << " " << place.y;
+  // its letters in the frame's pixels
+  const recti b(int32(t.x - t.width / 2), int32(t.y - t.height / 2), int32(t.x + t.width / 2),
+                int32(t.y + t.height / 2));
+  int glyphs = 0, pixels = 0;
+  for (int y = std::max(0, b.top); y < std::min(kHeight, b.bottom); ++y)
+    for (int x = std::max(0, b.left); x < std::min(kWidth, b.right); ++x) {
+      ++pixels;
+      glyphs += !IsMapColour(Pixel(x, y));
+    }
+  ASSERT_GT(pixels, 100);
+  EXPECT_GT(glyphs, pixels / 20) << "the letters in the name's place";
+  EXPECT_LT(glyphs, pixels * 3 / 4);
+  // Coming down from the overview, whose tiles keep their settlements, the
+  // town is still named once.
+  LookAt(town->point.first, town->point.second, kOverviewAltitude);
+  ASSERT_TRUE(Frame());
+  LookAt(town->point.first, town->point.second, altitude);
+  ASSERT_TRUE(Frame());
+  EXPECT_EQ(1u, named().size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Altitudes, StreetLevelTownTest, testing::Values(1000.f, 2500.f),
+                         [](const testing::TestParamInfo<float>& i) { return std::to_string(int(i.param)) + "m"; });
 
 // A map may store its polygons without triangles: the tile jobs that cull
 // them triangulate them, so the valley's forests are filled as on a map

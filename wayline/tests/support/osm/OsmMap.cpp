@@ -1459,9 +1459,10 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
   // Points of interest: nodes of the detailed tile holding them (one map
   // unit a step, from the tile's left and top edges), named in its string
   // tile's strings; tiles without streets or string tiles without names
-  // hold none. With the keyword index the cities, towns and villages of the
-  // string tiles' node sections are nodes of their detailed tiles as well
-  // (their own type, numbered apart from the points of interest).
+  // hold none. The settlements of the string tiles' node sections are nodes
+  // of their detailed tiles as well, where those hold streets (their own
+  // type, at their own map unit, numbered apart from the points of
+  // interest): the views of the detailed tiles name them from there.
   {
     struct Placed {
       NodeRecordSpec spec;
@@ -1501,17 +1502,18 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
       size_t k = 0;
       for (Placed& n : nodes[t.first]) n.poi = &t.second[k++];
     }
-    if (o.keywordIndex) {
+    {
       std::map<uint32_t, uint32_t> settlements;  // tile -> settlements in it
       for (auto& t : placeNodes)
         for (PlaceNode& pn : t.second) {
           const osmroads::Place& p = net.places[pn.place];
           uint32_t c = 0, r = 0;
-          if (pn.type > 4 || !tileOf(p.point, c, r)) continue;
+          if (!tileOf(p.point, c, r)) continue;
           const uint32_t id = MakeTileId(c, r, kLevels);
           NodeRecordSpec n = specAt(p.point, c, r, pn.type, pn.nameOffset);
           n.identifier = settlements[id]++;
-          pn.detailed = true;
+          pn.detailed = o.keywordIndex && pn.type <= 4;
+          pn.inDetailedTile = true;
           pn.detailedTile = id;
           nodes[id].push_back(Placed{n, nullptr, &pn});
         }

@@ -79,7 +79,9 @@
 //   names: on the tile's node grid of 8 units (nodes on its top or right
 //   edge left out), named in that tile's strings by the name itself (node
 //   strings carry no name-kind digits); the same in the level-5 tiles below
-//   such a string tile, on their grid of 4 units (OsmMap::middleNodes);
+//   such a string tile, on their grid of 4 units (OsmMap::middleNodes), and
+//   in the detailed tile holding each, where it holds streets: at its own
+//   map unit, before the points of interest (PlaceNode::inDetailedTile);
 // - points of interest (Network::places with amenity, shop or tourism,
 //   PoiCategoryOf) as nodes of type kPoiNodeType with their category byte
 //   in the node section of the detailed tile holding them, where it holds
@@ -317,12 +319,14 @@ struct PlaceNode {
   uint8_t type = 0;
   std::pair<int32_t, int32_t> pos;  // as the tile's node grid gives it back (map units)
   uint32_t nameOffset = 0;          // in the tile's strings section
-  // With the keyword index a city, town or village whose detailed tile
-  // holds streets is a node of that tile too (its type, at its own map
-  // unit, the same name): the keyword search's location record of the
-  // settlement names that node and its city number.
-  bool detailed = false;
+  // A settlement whose detailed tile holds streets is a node of that tile
+  // too (its type, at its own map unit, the same name).
+  bool inDetailedTile = false;
   uint32_t detailedTile = 0, detailedOffset = 0;  // the tile's id, the node's offset in its node section
+  // With the keyword index a city, town or village of its detailed tile:
+  // the keyword search's location record of the settlement names that node
+  // and its city number.
+  bool detailed = false;
 };
 
 // One point of interest of a detailed tile's node section, in section order.
