@@ -42,6 +42,7 @@
 #include "support/services_list_reply.h"
 #include "support/shop_servers.h"
 #include "support/list_rows.h"
+#include "support/maps_manager_observer_recorder.h"
 
 namespace {
 
@@ -596,13 +597,7 @@ TEST_F(ShopTest, TheControllersMapsCatalogueAsksTheHostAndListsTheShopsMaps) {
                                                                             "catalogue_id: \"Europe\" sort_number: 1") +
                                                               shop_test::Record(record)) +
                                "]"));
-  struct Opened : tq7Api::ITQ7CommonUiMapsManagerObserver {
-    void OnCatalogOpened(tq7Api::IMapsCatalog* c, int32_t r) override { results.push_back(r), catalogue = c; }
-    void OnAvailableMapsChanged() override { ++available; }
-    int available = 0;
-    std::vector<int32_t> results;
-    tq7Api::IMapsCatalog* catalogue = nullptr;
-  } opened;
+  wayline_test::MapsManagerObserverRecorder opened;
   tq7CommonUi::CTQ7CommonUiMapsManager* maps = owned->GetMapsManager();
   ASSERT_NE(nullptr, maps);
   maps->SetObserver(&opened);

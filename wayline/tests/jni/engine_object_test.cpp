@@ -12,6 +12,7 @@
 #include "drained_log.h"
 #include "JNIEngineWrapper.h"
 #include "ScreenAdapter.h"
+#include "support/timer_tick_counter.h"
 
 extern "C" jint JNI_OnLoad(JavaVM* vm, void* reserved);
 
@@ -97,11 +98,7 @@ TEST(JniEntry, AnswersJni14UnlessThereIsNoEnvironment) {
   EXPECT_EQ(108, TQ7::NativeMethodCount());
 }
 
-class Listener : public tq7Api::ITimerListener {
- public:
-  void OnTimer() override { ++ticks; }
-  int ticks = 0;
-};
+using Listener = wayline_test::TimerTickCounter;
 
 TEST(EngineObject, ClockRunsItsOneListenerOnlyWhileStarted) {
   TQ7::JNIEngine engine(nullptr, nullptr, nullptr);

@@ -46,6 +46,8 @@
 #include "Platform/Startup/StaticData.h"
 #include "JNIEngineWrapper.h"
 #include "TString.h"
+#include "support/timer_tick_counter.h"
+#include "support/thumbnail_recorder.h"
 
 namespace {
 
@@ -61,12 +63,7 @@ void DropResized() {
   g_fbo = g_color = g_depth = 0;
 }
 
-// Counts the engine clock's ticks in place of the services manager.
-class CountingListener : public tq7Api::ITimerListener {
- public:
-  void OnTimer() override { ++ticks; }
-  int ticks = 0;
-};
+using CountingListener = wayline_test::TimerTickCounter;
 CountingListener g_listeners[2];
 
 tq7Api::ITimerService* Clock() {
@@ -289,14 +286,7 @@ JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostUI_misc(JNIEnv* env, j
                                .c_str());
 }
 
-// What the common UI's utility tells of queued map screenshots: "result path"
-// lines.
-struct ToldScreenshots : tq7Api::ITQ7SaveThumbnailListener {
-  void OnThumbnailSaved(int result, const char* path) override {
-    told += std::to_string(result) + " " + (path ? path : "") + "\n";
-  }
-  std::string told;
-};
+using ToldScreenshots = wayline_test::ThumbnailRecorder;
 ToldScreenshots g_screenshots;
 
 // A map screenshot queued through the common UI's utility (the controller
@@ -313,7 +303,7 @@ JNIEXPORT jint JNICALL Java_com_tarsel_terra5_host_HostUI_queueScreenshot(JNIEnv
 }
 
 JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostUI_screenshotsTold(JNIEnv* env, jclass) {
-  return env->NewStringUTF(g_screenshots.told.c_str());
+  return env->NewStringUTF(g_screenshots.Told().c_str());
 }
 
 // Icon id drawn by the engine's icon service into memory of its own
