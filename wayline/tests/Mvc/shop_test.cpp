@@ -43,6 +43,7 @@
 #include "support/shop_servers.h"
 #include "support/list_rows.h"
 #include "support/maps_manager_observer_recorder.h"
+#include "support/shop_observer_recorder.h"
 
 namespace {
 
@@ -55,21 +56,7 @@ std::string Narrow(const tq7Api::IString& s) { return UiText(&s); }
 // A signed-in reply without hints.
 const std::string kPlainSignIn = shop_test::Record("result: 0 session: \"S1\"", "Login");
 
-// An observer counting what it hears; optionally leaving while told.
-class Observer : public ShopController::Observer {
- public:
-  void onShopConnected() override { ++connected; }
-  void onShopDisconnected() override {
-    ++disconnected;
-    if (leaveOnDisconnect) ShopController::existing()->removeObserver(this);
-  }
-  bool onShopContentChanged() override {
-    ++changed;
-    return stay;
-  }
-  int connected = 0, disconnected = 0, changed = 0;
-  bool leaveOnDisconnect = false, stay = true;
-};
+using Observer = wayline_test::ShopObserverRecorder;
 
 class ShopTest : public wayline_test::TlsSuiteTest<wayline_test::CommonUiHost> {
  protected:
