@@ -23,6 +23,7 @@
 #include "drained_log.h"
 #include "Log.h"
 #include "TString.h"
+#include "support/api_call_log_recorder.h"
 
 namespace {
 
@@ -247,17 +248,7 @@ TEST(BridgeLog, TheLogFileStartsAgainAbove15MiB) {
   rmdir(dir.c_str());
 }
 
-// The host's logger behind the engine's log: every record it is given.
-class RecordingLogger : public tq7Api::IApiCallLogger {
- public:
-  void Write(int level, const char* text, unsigned length) override {
-    std::lock_guard<std::mutex> lock(m);
-    records.push_back(std::to_string(level) + " " + std::string(text, length));
-  }
-  int GetMinLevel() override { return 0; }
-  std::mutex m;
-  std::vector<std::string> records;
-};
+using RecordingLogger = wayline_test::ApiCallLogRecorder;
 
 TEST(BridgeLog, EngineModeRecordsFromManyThreadsReachTheEngineLogWhole) {
   RecordingLogger logger;

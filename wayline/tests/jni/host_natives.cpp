@@ -48,6 +48,11 @@
 #include "TString.h"
 #include "support/timer_tick_counter.h"
 #include "support/thumbnail_recorder.h"
+#include "support/sound_playing_recorder.h"
+#include "support/position_text_host.h"
+#include "support/bridge_host_recorders.h"
+#include "support/raw_sound_preferences.h"
+#include "support/bridge_prompt_output.h"
 
 namespace {
 
@@ -76,24 +81,10 @@ TQ7::PositionManager* Positions() {
   return e ? e->GetPositionManager() : nullptr;
 }
 
-// The compass listener's calls, in order.
-class CompassRecorder : public tq7Api::ICompassListener {
- public:
-  void CompassDataUpdated(const tq7Api::TCompassData& d) override {
-    char line[160];
-    snprintf(line, sizeof line, "{%g, %g, %g, %g} ", d.heading, d.accuracy, d.value3, d.value4);
-    events += line;
-  }
-  void CompassStatusChanged(int32 status) override { events += std::to_string(status) + " "; }
-  std::string events;
-};
+using CompassRecorder = wayline_test::CompassEventsRecorder;
 CompassRecorder g_compass;
 
-// The host's side of the last known position: no stored text.
-class EmptyHost : public tq7Api::ITQ7CommonUIListener {
- public:
-  void GetLastKnownPosition(tq7Api::IString& out) override { out.AssignUtf8("", 0); }
-};
+using EmptyHost = wayline_test::PositionTextHost;
 
 jdoubleArray Doubles(JNIEnv* env, const std::vector<double>& values) {
   jdoubleArray a = env->NewDoubleArray(jsize(values.size()));
@@ -101,13 +92,7 @@ jdoubleArray Doubles(JNIEnv* env, const std::vector<double>& values) {
   return a;
 }
 
-// A speech listener's calls, in order.
-class SpeechRecorder : public tq7Api::ISoundPlayingListener {
- public:
-  void NotifyStart(bool) override { events += "start "; }
-  void NotifyComplete(int32 reason, const tq7Api::IString*) override { events += std::to_string(reason) + " "; }
-  std::string events;
-};
+using SpeechRecorder = wayline_test::SoundPlayingRecorder;
 SpeechRecorder g_speech[2];
 
 TQ7::TtsPlayer* Speech() {
@@ -131,18 +116,7 @@ std::u16string Utf16(JNIEnv* env, jstring s) {
   return out;
 }
 
-// A cloud listener's calls, in order: "ok ", "error N ", "updated TEXT ".
-class CloudRecorder : public tq7Api::ICloudContentListener,
-                      public tq7Api::ICloudAuthorizationListener,
-                      public tq7Api::ICloudSyncListener {
- public:
-  void onConfirmation() override { events += "ok "; }
-  void onError(int32 code) override { events += "error " + std::to_string(code) + " "; }
-  void onContentUpdated(const tq7PWString& path) override {
-    events += "updated " + std::string(tq7PAString(path).GetString()) + " ";
-  }
-  std::string events;
-};
+using CloudRecorder = wayline_test::CloudEventsRecorder;
 CloudRecorder g_cloud[3];
 
 tq7PWString Wide(JNIEnv* env, jstring s) {
@@ -164,15 +138,7 @@ TQ7::UITouchListener* UI() {
   return e ? e->GetUIListener() : nullptr;
 }
 
-// A confirmation listener's answers, in order (a social-network answer
-// with its network after "@").
-struct AnswerRecorder : tq7Api::ITQ7CommonUiConfirmationListener, tq7Api::ITQ7SocialNetworkConfirmationListener {
-  void OnConfirmation(int answer) override { events += std::to_string(answer) + " "; }
-  void OnSocialNetworkConfirmation(int32 answer, int32 network) override {
-    events += std::to_string(answer) + "@" + std::to_string(network) + " ";
-  }
-  std::string events;
-};
+using AnswerRecorder = wayline_test::ConfirmationEventsRecorder;
 AnswerRecorder g_answers[2];
 
 }  // namespace
@@ -486,14 +452,7 @@ JNIEXPORT jint JNICALL Java_com_tarsel_terra5_host_HostSpeech_play(JNIEnv* env, 
                                               tq7Api::ISoundSource::TTtsMimeType(k2[size_t(i)]));
     list.Add(source);
   }
-  // Preferences as a caller may hand them, any volume.
-  struct Raw : tq7Api::ISoundPreferences {
-    int32 GetVolume() const override { return volume; }
-    void SetVolume(int32 v) override { volume = v; }
-    int32 GetExtraSetting() const override { return 0; }
-    void SetExtraSetting(int32) override {}
-    int32 volume = 5;
-  } prefs;
+  wayline_test::RawSoundPreferences prefs;
   prefs.volume = volume;
   return player->PlayList(tagged ? &list : nullptr, prefs, &g_speech[k & 1]);
 }
@@ -501,24 +460,7 @@ JNIEXPORT jint JNICALL Java_com_tarsel_terra5_host_HostSpeech_play(JNIEnv* env, 
 // finished prompt played through the engine's sound service (and so
 // through the speech player to Java), busy while that plays.
 namespace {
-class HostPromptOutput : public tq7Api::Audio::IPromptOutput, public tq7Api::ISoundPlayingListener {
- public:
-  int32 Play(const tq7Api::ISound& sound) override {
-    tq7Api::ISoundPlayingService* service = Service();
-    return service ? service->PlaySound(sound, this, nullptr) : -4;
-  }
-  bool IsBusy() const override {
-    tq7Api::ISoundPlayingService* service = Service();
-    return service && service->GetBusyCount() > 0;
-  }
-  void NotifyComplete(int32, const tq7Api::IString*) override {}
-
- private:
-  static tq7Api::ISoundPlayingService* Service() {
-    TQ7::JNIEngine* e = TQ7::JNIEngine::Instance();
-    return e ? e->GetSoundService() : nullptr;
-  }
-};
+using HostPromptOutput = wayline_test::BridgePromptOutput;
 HostPromptOutput g_promptOutput;
 }  // namespace
 
