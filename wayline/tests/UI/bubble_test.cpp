@@ -13,8 +13,6 @@ namespace {
 
 using namespace cui;
 
-std::string N(const tq7PWString& s) { return testing_support::Narrow(s); }
-
 using FakeHost = testing_support::DrawingBubbleHost;
 
 class BubbleTest : public testing_platform::PlatformTest {

@@ -248,7 +248,7 @@ TEST(BridgeLog, TheLogFileStartsAgainAbove15MiB) {
   rmdir(dir.c_str());
 }
 
-using RecordingLogger = wayline_test::ApiCallLogRecorder;
+using RecordingLogger = wayline_test::HostLog;
 
 TEST(BridgeLog, EngineModeRecordsFromManyThreadsReachTheEngineLogWhole) {
   RecordingLogger logger;
@@ -261,10 +261,7 @@ TEST(BridgeLog, EngineModeRecordsFromManyThreadsReachTheEngineLogWhole) {
         << "the services manager's debug component";
     log.SetEngineMode(true, TQ7::EngineLogSink());
     android_log_capture_start();
-    {
-      std::lock_guard<std::mutex> lock(logger.m);
-      logger.records.clear();
-    }
+    logger.Clear();
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
       threads.emplace_back([t, &log] {
@@ -280,7 +277,7 @@ TEST(BridgeLog, EngineModeRecordsFromManyThreadsReachTheEngineLogWhole) {
   CStaticData::Destroy();
   // Each record whole on a line of its own, at the engine's level.
   std::vector<std::string> got;
-  for (const std::string& r : logger.records) {
+  for (const std::string& r : logger.Records()) {
     const size_t at = r.find("thread ");
     if (at == std::string::npos) continue;
     std::string line = r.substr(0, r.find(' ')) + " " + r.substr(at);

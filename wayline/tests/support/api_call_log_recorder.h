@@ -1,5 +1,6 @@
-// An application's API call logger: every record it is given, "<level>
-// <text>", from any thread; it takes every level.
+// The host's API-call logger behind the engine's log: it keeps every line it
+// is given, with its level, from any thread (the start-up thread of an
+// asynchronous start logs too); it takes every level.
 #pragma once
 #include <ApiCallLogger.h>
 
@@ -7,18 +8,33 @@
 #include <string>
 #include <vector>
 
+#include "support/capture_log.h"
+
 namespace wayline_test {
 
-// The host's logger behind the engine's log: every record it is given.
-class ApiCallLogRecorder : public tq7Api::IApiCallLogger {
+class HostLog : public tq7Api::IApiCallLogger {
  public:
-  void Write(int level, const char* text, unsigned length) override {
-    std::lock_guard<std::mutex> lock(m);
-    records.push_back(std::to_string(level) + " " + std::string(text, length));
+  void Write(int32 level, const char* text, uint32 length) override {
+    std::lock_guard<std::mutex> lock(m_lock);
+    capture.Write(level, text, length);
   }
-  int GetMinLevel() override { return 0; }
-  std::mutex m;
-  std::vector<std::string> records;
+  int32 GetMinLevel() override { return 0; }
+  // Forgets the lines kept so far.
+  void Clear() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    capture.lines.clear();
+  }
+  // The lines kept, each as "<level> <text>".
+  std::vector<std::string> Records() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    std::vector<std::string> out;
+    for (const auto& l : capture.lines) out.push_back(std::to_string(l.first) + " " + l.second);
+    return out;
+  }
+  CaptureLog capture;
+
+ private:
+  std::mutex m_lock;
 };
 
 }  // namespace wayline_test

@@ -9,19 +9,13 @@
 #include "Engine/TQ7CommonUi/mvc/dialog/Dialogs.h"
 #include "Engine/TQ7CommonUi/mvc/form/controller/GenericFormController.h"
 #include "Platform/Periphery/ApiString.h"
+#include "support/bridge_text.h"
 
 namespace wayline_test {
 namespace bridge_dialogs {
 
 // What the dialogs and the form heard, in order (a native hands it out).
 inline std::string g_events;
-
-inline std::string Utf8(const tq7Api::IString* s) {
-  tq7PAString a;
-  a.AssignW(s && s->GetBuffer() ? s->GetBuffer() : u"");
-  return a.GetString();
-}
-
 
 struct Listener : DialogAnswerListener {
   void onDialogAnswer(bool yes) override { g_events += yes ? "answer yes;" : "answer no;"; }
@@ -78,8 +72,8 @@ class TestForm : public mvc::GenericFormController, public mvc::GenericFormModel
     if (index == 0) notifySubmitButtonPressed();
   }
   void notifySubmitButtonPressed() override {
-    g_events += "submit " + Utf8(GenericFormModelImpl::getValue(0, 0)->getValueAsString()) + " " +
-                Utf8(GenericFormModelImpl::getValue(0, 1)->getValueAsString()) + ";";
+    g_events += "submit " + BridgeText(GenericFormModelImpl::getValue(0, 0)->getValueAsString()) + " " +
+                BridgeText(GenericFormModelImpl::getValue(0, 1)->getValueAsString()) + ";";
     closeView(true);
   }
   void notifyCloseView() override {

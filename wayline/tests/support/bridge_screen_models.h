@@ -11,18 +11,13 @@
 #include "Engine/TQ7CommonUi/mvc/ScreenViews.h"
 #include "Engine/TQ7CommonUi/mvc/form/controller/GenericFormController.h"
 #include "Platform/Periphery/ApiString.h"
+#include "support/bridge_text.h"
 
 namespace wayline_test {
 namespace bridge_screens {
 
 // What the screens' delegates heard, in order (a native hands it out).
 inline std::string g_events;
-
-inline std::string Utf8(const tq7Api::IString* s) {
-  tq7PAString a;
-  a.AssignW(s && s->GetBuffer() ? s->GetBuffer() : u"");
-  return a.GetString();
-}
 
 // One chapter of rows; every screen below shows it.
 class Rows : public virtual mvc::GenericViewData, public virtual mvc::GenericViewDelegate {
@@ -53,7 +48,7 @@ class Settings : public Rows, public mvc::SettingsViewData, public mvc::Settings
   mvc::IValue* getViewStatusValue(int32, int32 it) override { return it == 0 ? &m_on : &m_volume; }
   void onViewStatusValueChanged(int32 ch, int32 it, mvc::IValue* value) override {
     g_events += "value " + std::to_string(ch) + " " + std::to_string(it) + " kind " +
-                std::to_string(int(value->getType())) + " " + Utf8(value->getValueAsString()) + ";";
+                std::to_string(int(value->getType())) + " " + BridgeText(value->getValueAsString()) + ";";
     if (it == 1) {
       // Keep the bounds: assign the number only.
       m_volume.setValueAsInt(value->getValueAsInt());
@@ -92,7 +87,7 @@ class Directions : public Rows, public mvc::DirectionsViewData, public mvc::Dire
   void onPushSwitchFieldsButton() override { g_events += "switch fields;"; }
   void onChangeFieldValue(int32 field, const tq7Api::IString& text) override {
     if (field == 0 || field == 1) m_fields[field].Assign(text.GetBuffer(), text.GetLength());
-    g_events += "field " + std::to_string(field) + " " + Utf8(&text) + ";";
+    g_events += "field " + std::to_string(field) + " " + BridgeText(&text) + ";";
     if (view) view->didChangeFieldValue(field);
   }
   void onFocusField(int32 field) override {

@@ -38,6 +38,7 @@
 #include "Platform/System.h"
 #include "Platform/TQ7Platform.h"
 #include "Platform/Thread.h"
+#include "support/api_call_log_recorder.h"
 #include "support/capture_log.h"
 #include "support/fake_clock.h"
 #include "support/fake_host.h"
@@ -47,21 +48,6 @@
 #include "support/wwm_writer.h"
 
 namespace wayline_test {
-
-// The host's API-call logger, keeping the lines.
-class HostLog : public tq7Api::IApiCallLogger {
- public:
-  // The start-up thread of an asynchronous start logs too.
-  void Write(int32 level, const char* text, uint32 length) override {
-    std::lock_guard<std::mutex> lock(m_lock);
-    capture.Write(level, text, length);
-  }
-  int32 GetMinLevel() override { return 0; }
-  CaptureLog capture;
-
- private:
-  std::mutex m_lock;
-};
 
 inline void MakeFile(const std::string& path) {
   std::string folder;

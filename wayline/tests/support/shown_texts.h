@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Engine/TQ7CommonUi/TQ7CommonUiNotifications.h"
+#include "support/network_listener_recorder.h"
 
 namespace wayline_test {
 
@@ -26,17 +27,9 @@ struct HostMessagesInto : tq7Api::ITQ7CommonUIListener {
   explicit HostMessagesInto(std::vector<std::string>& out) : out(out) {}
   void DisplayMessage(int32_t code, const tq7Api::IString* text) override {
     EXPECT_EQ(-1, code);
-    out.push_back(Text(text));
+    out.push_back(ProviderText(text));
   }
   std::vector<std::string>& out;
-
- private:
-  static std::string Text(const tq7Api::IString* s) {
-    if (!s) return "(null)";
-    std::string out;
-    for (int i = 0; i < s->GetLength(); ++i) out += char(s->GetBuffer()[i]);
-    return out;
-  }
 };
 
 }  // namespace wayline_test
