@@ -19,54 +19,14 @@
 #include "Platform/TQ7Platform.h"
 #include "platform_fixture.h"
 #include "support/fake_clock.h"
+#include "support/recording_progress.h"
+#include "support/scripted_async_ops.h"
 
 namespace {
 
-// What a test's steps did, in order.
-std::vector<std::string>* g_trace = nullptr;
-void Trace(const std::string& s) {
-  if (g_trace) g_trace->push_back(s);
-}
+using wayline_test::g_trace;
 
-// A step whose execute answers a scripted code: 0 and finish (Finish with
-// endCode), 0 and wait for Report, or an error.
-class ScriptedOp : public AsyncOp {
- public:
-  enum Mode { kFinish, kWait, kFail };
-  ScriptedOp(const std::string& name, Mode mode, int code = 0) : name(name), mode(mode), code(code) {}
-  ~ScriptedOp() override { Trace("~" + name); }
-  int32 execute(tq7Api::IProgressListener* l) override {
-    Trace("run " + name);
-    listener = l;
-    if (mode == kFinish) Finish(code, l);
-    if (mode == kFail) return code;
-    return 0;
-  }
-  int32 Cancel(tq7Api::IProgressListener*) override {
-    Trace("cancel " + name);
-    return cancelCode;
-  }
-  const wchar* GetName() override {
-    wname = std::u16string(name.begin(), name.end());
-    return wname.c_str();
-  }
-  void NotifyComplete(int c, const tq7Api::IString* text) override {
-    std::string t;
-    if (text) {
-      for (int i = 0; i < text->GetLength(); ++i) t += char(text->GetBuffer()[i]);
-      t = " " + t;
-    }
-    Trace("end " + name + " " + std::to_string(c) + t);
-  }
-  // The work reports its end to the group.
-  void Report(int c, const tq7Api::IString* text = nullptr) { listener->NotifyComplete(c, text); }
-
-  std::string name;
-  Mode mode;
-  int code;
-  int32 cancelCode = 0;
-  std::u16string wname;
-};
+using wayline_test::ScriptedOp;
 
 typedef wayline_test::FakeClockTest<testing_platform::PlatformTest> TickedTest;
 
@@ -182,38 +142,9 @@ TEST_F(AsyncOpTest, CancellingTheRunningStep) {
 
 // ---------------------------------------------------------------------------
 
-class ScriptedCall : public AsyncCall {
- public:
-  ScriptedCall(const std::string& name, int32 code, tq7Api::IProgressListener* l = nullptr)
-      : AsyncCall(l), name(name), code(code) {}
-  ~ScriptedCall() override { Trace("~" + name); }
-  int32 ExecuteCall(tq7Api::IProgressListener*) override {
-    Trace("exec " + name);
-    return code;
-  }
-  int32 CancelCall(tq7Api::IProgressListener*) override {
-    Trace("cancel " + name);
-    return 0;
-  }
-  const wchar* GetName() override {
-    wname = std::u16string(name.begin(), name.end());
-    return wname.c_str();
-  }
-  // The request's report.
-  void Report(int c) { NotifyComplete(c, nullptr); }
-  std::string name;
-  int32 code;
-  std::u16string wname;
-};
+using wayline_test::ScriptedCall;
 
-class Requester : public tq7Api::IProgressListener {
- public:
-  void NotifyStart(bool) override {}
-  void NotifyProgress(int) override {}
-  void NotifyStatusChanged() override {}
-  void NotifyComplete(int code, const tq7Api::IString*) override { codes.push_back(code); }
-  std::vector<int> codes;
-};
+using Requester = wayline_test::RecordingProgress;
 
 class CallRunnerTest : public AsyncOpTest {
  protected:

@@ -22,6 +22,8 @@
 #include "Platform/Periphery/ApiString.h"
 #include "support/common_ui_host.h"
 #include "support/search_controller_side.h"
+#include "support/search_listener_recorder.h"
+#include "support/landmark_list_clear_counter.h"
 
 namespace common_ui_search_test {
 namespace {
@@ -35,33 +37,7 @@ const double kLat = 42.5063, kLon = 1.5218;  // Andorra la Vella
 // The screen controller's side as the search sees it.
 using ControllerSide = wayline_test::SearchControllerSide;
 
-// The screen's side: every call in order.
-class Screen : public tq7Api::ITQ7CommonUISearchListener {
- public:
-  void OnSearchStarted(bool) override { Add("started", 0, nullptr); }
-  void OnSearchProgress(int) override {}
-  void OnFreeTextSearchFinished(int c, const tq7Api::IString* t) override { Add("freetext", c, t); }
-  void OnCountrySearchFinished(int c, const tq7Api::IString* t) override { Add("country", c, t); }
-  void OnStateSearchFinished(int c, const tq7Api::IString* t) override { Add("state", c, t); }
-  void OnCitySearchFinished(int c, const tq7Api::IString* t) override { Add("city", c, t); }
-  void OnStreetSearchFinished(int c, const tq7Api::IString* t) override { Add("street", c, t); }
-  void OnHouseNumberSearchFinished(int c, const tq7Api::IString* t) override { Add("housenumber", c, t); }
-  void OnCrossingSearchFinished(int c, const tq7Api::IString* t) override { Add("crossing", c, t); }
-  void OnAddressSearchFinished(int c, const tq7Api::IString* t) override { Add("address", c, t); }
-  void OnPostalCodesSearchFinished(int c, const tq7Api::IString* t) override { Add("postalcodes", c, t); }
-  void OnReverseGeocodeSearchFinished(int c, const tq7Api::IString* t) override { Add("reverse", c, t); }
-  void OnSearchError(int c, const tq7Api::IString* t) override { Add("error", c, t); }
-
-  int Count(const std::string& name) const {
-    int n = 0;
-    for (const std::string& c : calls) n += c.rfind(name + " ", 0) == 0;
-    return n;
-  }
-  void Add(const std::string& name, int code, const tq7Api::IString* text) {
-    calls.push_back(name + " " + std::to_string(code) + (text ? " " + Utf8(*text) : ""));
-  }
-  std::vector<std::string> calls;
-};
+using Screen = wayline_test::SearchListenerRecorder;
 
 class CommonUiSearchTest : public wayline_test::CommonUiHost {
  protected:
@@ -544,11 +520,7 @@ TEST(CommonUiSearchPieces, RoadSidesAndCarriedDistancesComeFromTheExtraTexts) {
 }
 
 TEST(CommonUiSearchPieces, AnEmptySharedTextEmptiesTheSharedResultsAndTellsTheirObserver) {
-  struct Observer : tq7ApiImpl::CListImpl<tq7Api::ILandmark, CJSRLandmark>::IListImplObserver {
-    void OnItemAdded(CJSRLandmark*) override {}
-    void OnItemRemoved(CJSRLandmark* e) override { cleared += e == nullptr; }
-    int cleared = 0;
-  } observer;
+  wayline_test::LandmarkListClearCounter observer;
   auto* shared = CTQ7CommonUiSearch::GetSharedSearchResults();
   shared->SetObserver(&observer);
   CJSRLandmark l;

@@ -33,6 +33,9 @@
 #include "support/heap_counter.h"
 #include "support/service_host.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
+#include "support/confirmation_answers.h"
+#include "support/recording_dialog_presenter.h"
+#include "support/notifications_host_recorder.h"
 
 namespace {
 
@@ -666,39 +669,11 @@ namespace {
 
 std::string Narrow(const tq7PWString& s) { return wayline_test::Text(s); }
 
-class RecordingHost : public tq7Api::ITQ7CommonUIListener {
- public:
-  void DisplayMessage(int32_t code, const tq7Api::IString* text) override {
-    calls.push_back("DisplayMessage(" + std::to_string(code) + ", " + (text ? Utf8(*text) : "none") + ")");
-  }
-  void RequestConfirmation(tq7Api::ITQ7CommonUiConfirmationListener* l) override {
-    calls.push_back("RequestConfirmation");
-    asked = l;
-  }
-  void ExitApplication() override { calls.push_back("ExitApplication"); }
-  bool IsInMapView() override { return true; }
-  int32_t GetOldLandmarksPath(tq7Api::IString& out, bool) override {
-    out.AssignUtf8("/old", 4);
-    return 0;
-  }
-  std::vector<std::string> calls;
-  tq7Api::ITQ7CommonUiConfirmationListener* asked = nullptr;
-};
+using RecordingHost = wayline_test::NotificationsHostRecorder;
 
-class DialogRecorder : public mvc::IDialogPresenter {
- public:
-  void ShowDialog(const mvc::TDialog& d, tq7Api::ITQ7CommonUiConfirmationListener* answer) override {
-    dialogs.push_back(d);
-    listener = answer;
-  }
-  std::vector<mvc::TDialog> dialogs;
-  tq7Api::ITQ7CommonUiConfirmationListener* listener = nullptr;
-};
+using DialogRecorder = wayline_test::RecordingDialogPresenter;
 
-struct Requester : tq7Api::ITQ7CommonUiConfirmationListener {
-  void OnConfirmation(int a) override { answers.push_back(a); }
-  std::vector<int> answers;
-};
+using Requester = wayline_test::ConfirmationAnswers;
 
 class NotificationsTest : public CommonUiUtilTest {
  protected:

@@ -23,6 +23,7 @@
 #include "gl_frame_host.h"
 #include "support/generated_icons.h"
 #include "support/painted_icon_images.h"
+#include "support/landmark_store_host.h"
 
 namespace {
 
@@ -50,18 +51,7 @@ uint32 StoreIconPixel(uint32 id, int32 x, int32 y, int32 side) {
   return id == 6060 ? kAlertColour : kFavouriteColour;
 }
 
-// The controller's side the stores ask: the map they show on.
-class MapSide : public tq7CommonUi::ILandmarkStoreHost {
- public:
-  tq7Api::ITQ7CommonUiSettings* GetSettings() override { return nullptr; }
-  int32 GetCurrentPosition(tq7Api::ICoordinates&) override { return -21; }
-  tq7Api::IMapService* GetMapService() override { return map; }
-  tq7PWString GetCloudFolder() override { return tq7PWString(); }
-  void UpdateContentOnCloud(const tq7PWString&) override {}
-  void AddAlertZone(double, double, int32, const tq7PWString&) override {}
-  void RemoveAlertZone(const tq7PWString&) override {}
-  tq7Api::IMapService* map = nullptr;
-};
+using MapSide = wayline_test::StoreHost;
 
 class StoresMapTest : public jsr_test::GLFrameHost {
  protected:

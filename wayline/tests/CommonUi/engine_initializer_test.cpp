@@ -45,6 +45,11 @@
 #include "Extras/shop_fixtures.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettingFile.h"
+#include "support/search_listener_recorder.h"
+#include "support/timer_tick_counter.h"
+#include "support/maps_manager_observer_recorder.h"
+#include "support/init_listener_recorder.h"
+#include "support/extras_list_recorders.h"
 
 namespace {
 
@@ -54,48 +59,9 @@ std::string Utf8(const tq7Api::IString& s) {
   return s.GetBuffer() ? std::string(tq7PAString(s.GetBuffer()).GetString()) : std::string();
 }
 
-// The host's init listener: every event in order; answers are scripted.
-class InitHost : public tq7Api::ITQ7CommonUiInitListener {
- public:
-  void OnResourcesDownloadConfirmation(tq7Api::ITQ7CommonUiConfirmationListener* l) override {
-    Note("OnResourcesDownloadConfirmation");
-    asker = l;
-  }
-  void OnStartupNetworkConnectionRequest(tq7Api::ITQ7CommonUiConfirmationListener* l) override {
-    Note("OnStartupNetworkConnectionRequest");
-    asker = l;
-  }
-  void OnResourcesDownloadStarted(bool b) override {
-    Note("OnResourcesDownloadStarted(" + std::string(b ? "true" : "false") + ")");
-    if (whileDownloading) whileDownloading();
-  }
-  void OnResourcesDownloadProgress(int p) override { Note("OnResourcesDownloadProgress(" + std::to_string(p) + ")"); }
-  void OnResourcesDownloadFinished(int r) override { Note("OnResourcesDownloadFinished(" + std::to_string(r) + ")"); }
-  void OnInitFinished(int r) override { Note("OnInitFinished(" + std::to_string(r) + ")"); }
+using InitHost = wayline_test::InitListenerRecorder;
 
-  void Note(const std::string& e) {
-    events.push_back(e);
-    // (The demonstration prints what the host hears, at its fake-clock time.)
-    if (getenv("DEMO_OUTPUT"))
-      printf("start-up event at %llu ms: %s\n",
-             static_cast<unsigned long long>((wayline_test::FakeClock::Read() - t0) / 1000), e.c_str());
-  }
-  std::vector<std::string> Take() {
-    std::vector<std::string> out;
-    out.swap(events);
-    return out;
-  }
-  std::vector<std::string> events;
-  tq7Api::ITQ7CommonUiConfirmationListener* asker = nullptr;
-  std::function<void()> whileDownloading;
-  uint64 t0 = 0;  // the fake clock at the test's start
-};
-
-// A timer listener of the engine's own (the initializer's timer-service role).
-struct TickCounter : tq7Api::ITimerListener {
-  void OnTimer() override { ++ticks; }
-  int ticks = 0;
-};
+using TickCounter = wayline_test::TimerTickCounter;
 
 typedef std::vector<std::string> Events;
 
@@ -625,30 +591,9 @@ CTQ7CommonUiOwnedServices* OwnedServices() {
                                                  : nullptr;
 }
 
-// The host's observer of the maps manager.
-struct MapsObserver : tq7Api::ITQ7CommonUiMapsManagerObserver {
-  void OnCatalogOpened(tq7Api::IMapsCatalog*, int32_t) override {}
-  void OnAvailableMapsChanged() override { ++changes; }
-  int changes = 0;
-};
+using MapsObserver = wayline_test::MapsManagerObserverRecorder;
 
-// A search screen hearing only its errors.
-struct SearchErrors : tq7Api::ITQ7CommonUISearchListener {
-  void OnSearchStarted(bool) override {}
-  void OnSearchProgress(int) override {}
-  void OnFreeTextSearchFinished(int, const tq7Api::IString*) override {}
-  void OnCountrySearchFinished(int, const tq7Api::IString*) override {}
-  void OnStateSearchFinished(int, const tq7Api::IString*) override {}
-  void OnCitySearchFinished(int, const tq7Api::IString*) override {}
-  void OnStreetSearchFinished(int, const tq7Api::IString*) override {}
-  void OnHouseNumberSearchFinished(int, const tq7Api::IString*) override {}
-  void OnCrossingSearchFinished(int, const tq7Api::IString*) override {}
-  void OnAddressSearchFinished(int, const tq7Api::IString*) override {}
-  void OnPostalCodesSearchFinished(int, const tq7Api::IString*) override {}
-  void OnReverseGeocodeSearchFinished(int, const tq7Api::IString*) override {}
-  void OnSearchError(int code, const tq7Api::IString*) override { errors.push_back(code); }
-  std::vector<int> errors;
-};
+using SearchErrors = wayline_test::SearchListenerRecorder;
 
 // The host made the screen controller before the engine start.
 class OwnedServicesTest : public EngineInitializerTest {
@@ -900,13 +845,13 @@ TEST_F(OwnedServicesTest, TheEnginesReloadedMapListReachesTheHostsMapsObserverAn
   auto refreshes = [&] { return log().Count("~~~. CTQ7CommonUiSearch::MapListChanged"); };
   const int before = refreshes();
   ASSERT_TRUE(installed->Reload(false, nullptr));
-  EXPECT_EQ(1, observer.changes);
+  EXPECT_EQ(1, observer.available);
   EXPECT_EQ(before + 1, refreshes());
   // A catalogue download or delete: the controller's map-list change, whose
   // listener refreshes the search.
   owned->GetMapsManager()->MapListChanged();
   EXPECT_EQ(before + 2, refreshes());
-  EXPECT_EQ(1, observer.changes);
+  EXPECT_EQ(1, observer.available);
   owned->GetMapsManager()->SetObserver(nullptr);
 }
 
@@ -923,10 +868,7 @@ TEST_F(OwnedServicesTest, TheHostsMapsListObserverAndTheMapsManagerBothHearTheLi
   ASSERT_NE(nullptr, manager);
   tq7Api::IExtrasList* maps = manager->GetMapsList();
   ASSERT_NE(nullptr, maps);
-  struct HostObserver : tq7Api::IExtrasListObserver {
-    void OnListChanged(tq7Api::IExtrasList* list) override { lists.push_back(list); }
-    std::vector<tq7Api::IExtrasList*> lists;
-  } host;
+  wayline_test::ExtrasListObserverRecorder host;
   ASSERT_EQ(0, maps->SetObserver(&host));
   // An item leaves the engine's maps list (one it no longer holds: the list
   // still reports the removal).
@@ -934,20 +876,15 @@ TEST_F(OwnedServicesTest, TheHostsMapsListObserverAndTheMapsManagerBothHearTheLi
   ASSERT_NE(nullptr, engineMaps);
   engineMaps->Remove(nullptr);
   EXPECT_EQ(std::vector<tq7Api::IExtrasList*>{maps}, host.lists);
-  EXPECT_EQ(0, observer.changes) << "the manager's observer hears it on the next tick";
+  EXPECT_EQ(0, observer.available) << "the manager's observer hears it on the next tick";
   timer.Tick(25);
-  EXPECT_EQ(1, observer.changes);
-  // A listener set through the public list replaces the manager's; null
-  // removes it and nobody hears of changes but the observer.
-  struct Updates : tq7Api::IListUpdateListener {
-    void OnListUpdated() override { ++count; }
-    int count = 0;
-  } updates;
+  EXPECT_EQ(1, observer.available);
+  wayline_test::ListUpdateCounter updates;
   ASSERT_EQ(0, maps->SetUpdateListener(&updates));
   engineMaps->Remove(nullptr);
   timer.Tick(25);
   EXPECT_EQ(1, updates.count);
-  EXPECT_EQ(1, observer.changes);
+  EXPECT_EQ(1, observer.available);
   EXPECT_EQ(2u, host.lists.size());
   ASSERT_EQ(0, maps->SetUpdateListener(nullptr));
   engineMaps->Remove(nullptr);

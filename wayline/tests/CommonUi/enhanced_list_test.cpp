@@ -10,6 +10,7 @@
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/TQ7CommonUi/TQ7EnhancedList.h"
 #include "Platform/Periphery/ApiList.h"
+#include "support/counting_landmark_lookups.h"
 
 namespace enhanced_list_test {
 namespace {
@@ -19,22 +20,8 @@ typedef tq7ApiImpl::CListImpl<tq7Api::ILandmark, CJSRLandmark> Source;
 
 std::string Utf8(const tq7Api::IString& s) { return std::string(tq7PAString(s.GetBuffer(), s.GetLength()).GetString()); }
 
-// A street filter that counts the entries it tests.
-class CountingFilter : public CLandmarkFilter {
- public:
-  CountingFilter() : CLandmarkFilter(nullptr, 5) {}
-  CountingFilter(const CountingFilter& other) : CLandmarkFilter(other) {}
-  CountingFilter& operator=(const CountingFilter& other) {
-    CLandmarkFilter::operator=(other);
-    return *this;
-  }
-  const tq7Api::IString& GetText(const tq7Api::ILandmark& item) override {
-    ++tests;
-    return CLandmarkFilter::GetText(item);
-  }
-  static int tests;
-};
-int CountingFilter::tests = 0;
+using CountingFilter = wayline_test::CountingStreetFilter;
+
 
 typedef tq7Api::TEnhancedList<tq7Api::ILandmark, CountingFilter, tq7Api::TLandmarkNoSortMethod> Streets;
 typedef tq7Api::TEnhancedList<tq7Api::ILandmark, CLandmarkFilter, tq7Api::TLandmarkNoSortMethod> Levels;

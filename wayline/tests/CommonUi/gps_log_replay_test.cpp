@@ -21,20 +21,14 @@
 #include "andorra_drive.h"
 #include "support/common_ui_host.h"
 #include "support/run_command.h"
+#include "support/position_listener_recorder.h"
 
 namespace {
 
 using tq7CommonUi::CommonUiGPSLogSource;
 using tq7CommonUi::TGpsLogFix;
 
-// What a position listener of the engine position service hears.
-struct HeardPositions : tq7Api::IPositionListener {
-  void PositionInfoUpdated(const tq7Api::IPosition& p, int status) override {
-    if (status == 0 && p.IsValid()) ++valid;
-    ++calls;
-  }
-  int calls = 0, valid = 0;
-};
+using HeardPositions = wayline_test::PositionListenerRecorder;
 
 class GpsLogReplayTest : public wayline_test::CommonUiHost {
  protected:

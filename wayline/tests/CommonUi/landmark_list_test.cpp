@@ -12,6 +12,7 @@
 
 #include "Engine/JSR293/Landmarks/LandmarkStore.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiLandmarkList.h"
+#include "support/counting_landmark_lookups.h"
 
 namespace {
 
@@ -166,19 +167,7 @@ TEST(LandmarkListView, DistanceWithoutAReferenceFallsToTheSecondaryKeys) {
   EXPECT_EQ((std::vector<int64>{t0 + 3 * s, t0 + 2 * s, t0 + s}), VisibleKeys(view, &TimeKey));
 }
 
-// A source that counts the look-ups of its items (the view looks an item
-// up once for every match test).
-class CountingList : public tq7ApiImpl::CLandmarkListImpl {
- public:
-  explicit CountingList(int* lookups) : m_lookups(lookups) {}
-  ILandmark* GetAt(int index) override {
-    ++*m_lookups;
-    return tq7ApiImpl::CLandmarkListImpl::GetAt(index);
-  }
-
- private:
-  int* m_lookups;
-};
+using CountingList = wayline_test::CountingLandmarkList;
 
 TEST(LandmarkListView, NarrowingRetestsOnlyTheVisibleItems) {
   std::vector<Place> places = RandomPlaces(300, 11);

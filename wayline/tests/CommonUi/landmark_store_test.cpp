@@ -25,6 +25,8 @@
 #include "support/fake_clock.h"
 #include "support/run_command.h"
 #include "support/clock_calls.h"
+#include "support/landmark_store_controller_side.h"
+#include "support/import_landmarks_recorder.h"
 
 namespace {
 
@@ -42,49 +44,9 @@ inline void Set(tq7Api::ILandmark& l, const wchar* key, const wchar* value) { mv
 std::string Utf8(const tq7Api::IString& s) { return std::string(tq7PAString(s.GetBuffer(), s.GetLength()).GetString()); }
 std::string Utf8(const tq7PWString& s) { return std::string(tq7PAString(s.GetString()).GetString()); }
 
-// The screen controller's side: settings, position, map, the cloud folder
-// and a recorder of uploads that copies each uploaded file into the outbox.
-class ControllerSide : public tq7CommonUi::ILandmarkStoreHost {
- public:
-  tq7Api::ITQ7CommonUiSettings* GetSettings() override { return settings; }
-  int32 GetCurrentPosition(tq7Api::ICoordinates& out) override {
-    if (!hasPosition) return -21;
-    out.Set(lat, lon, 0);
-    return 0;
-  }
-  tq7Api::IMapService* GetMapService() override { return map; }
-  tq7PWString GetCloudFolder() override { return tq7PWString(cloud.c_str()); }
-  void UpdateContentOnCloud(const tq7PWString& path) override {
-    const fs::path from(Utf8(path));
-    uploads.push_back(from.filename().string());
-    if (!outbox.empty()) fs::copy_file(from, fs::path(outbox) / from.filename(), fs::copy_options::overwrite_existing);
-  }
-  void AddAlertZone(double la, double lo, int32 radius, const tq7PWString& id) override {
-    zones[Utf8(id)] = {la, lo, double(radius)};
-    journal.push_back("add " + Utf8(id) + " " + std::to_string(radius));
-  }
-  void RemoveAlertZone(const tq7PWString& id) override {
-    zones.erase(Utf8(id));
-    journal.push_back("remove " + Utf8(id));
-  }
-  uint32 GetAppVariant() override { return variant; }
+using ControllerSide = wayline_test::LandmarkStoreControllerSide;
 
-  tq7Api::ITQ7CommonUiSettings* settings = nullptr;
-  tq7Api::IMapService* map = nullptr;
-  bool hasPosition = false;
-  double lat = 0, lon = 0;
-  std::string cloud, outbox;
-  std::vector<std::string> uploads, journal;
-  std::map<std::string, std::vector<double>> zones;
-  uint32 variant = 48;
-};
-
-struct ImportRecorder : tq7CommonUi::IImportLandmarksListener {
-  void OnImportLandmarksList(const tq7PWString& path, int32 result) override {
-    calls.push_back(fs::path(Utf8(path)).filename().string() + " " + std::to_string(result));
-  }
-  std::vector<std::string> calls;
-};
+using ImportRecorder = wayline_test::ImportLandmarksRecorder;
 
 struct Spot {
   const char16_t* name;

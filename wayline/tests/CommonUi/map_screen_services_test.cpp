@@ -48,6 +48,7 @@
 #include "support/frame_listener.h"
 #include "support/nav_instructions_doubles.h"
 #include "support/host_ui_listener.h"
+#include "support/thumbnail_recorder.h"
 
 namespace {
 
@@ -527,14 +528,7 @@ void ExpectAndorraLaVella(const std::string& path, int width, int height) {
   EXPECT_GT(lands, w * h / 3) << path;
 }
 
-struct Thumbnails : tq7Api::ITQ7SaveThumbnailListener {
-  void OnThumbnailSaved(int result, const char* path) override {
-    results.push_back(result);
-    paths.push_back(path ? path : "");
-  }
-  std::vector<int> results;
-  std::vector<std::string> paths;
-};
+using Thumbnails = wayline_test::ThumbnailRecorder;
 
 TEST_F(PositionListenerTest, QueuedScreenshotsAreRenderedByTheControllersHelperAndSurviveARestart) {
   wayline_test::GeneratedIcons icons({6019, 6020, 6021, 6022});

@@ -38,78 +38,18 @@
 #include "support/fake_clock.h"
 #include "support/online_server.h"
 #include "support/shop_servers.h"
+#include "support/maps_catalogue_host.h"
+#include "support/recording_progress.h"
 
 namespace {
 
 using wayline_test::OnlineServer;
 using wayline_test::kShopSignedInReply;
 
-pthread_t g_tickThread;
-bool OnTickThread() { return pthread_equal(pthread_self(), g_tickThread) != 0; }
 
-class Listener : public tq7Api::IProgressListener {
- public:
-  void NotifyStart(bool) override {}
-  void NotifyProgress(int) override {}
-  void NotifyStatusChanged() override {}
-  void NotifyComplete(int code, const tq7Api::IString*) override { codes.push_back(code); }
-  std::vector<int> codes;
-};
+using Listener = wayline_test::RecordingProgress;
 
-// The host: its UI listener (messages, the network question, the download
-// events), the maps manager's observer and the map list's observer.
-class Host : public tq7Api::ITQ7CommonUIListener,
-             public tq7Api::ITQ7CommonUiMapsManagerObserver,
-             public IMapListChangeObserver {
- public:
-  void DisplayMessage(int32_t code, const tq7Api::IString* text) override {
-    std::string t;
-    for (int i = 0; text && i < text->GetLength(); ++i) t += char(text->GetBuffer()[i]);
-    messages.emplace_back(code, t);
-  }
-  void OnNetworkConnectionNeeded(tq7Api::ITQ7CommonUiConfirmationListener* l) override {
-    EXPECT_TRUE(OnTickThread());
-    ++questions;
-    question = l;
-  }
-  // A download is told by its kind, id and status.
-  void OnItemDownloadStarted(tq7Api::IExtrasItem* item) override { Event("start", item->GetType(), item->GetId(), 0); }
-  void OnItemDownloadProgress(tq7Api::IExtrasItem*, int32_t) override { EXPECT_TRUE(OnTickThread()); }
-  void OnItemDownloadCompleted(tq7Api::IExtrasItem* item, int32_t error) override {
-    Event("end", item->GetType(), item->GetId(), error);
-  }
-  void OnItemStatusChanged(tq7Api::IExtrasItem* item) override { statuses.push_back(item->GetStatus()); }
-  void OnCatalogOpened(tq7Api::IMapsCatalog* c, int32_t result) override {
-    EXPECT_TRUE(OnTickThread());
-    opened.emplace_back(c, result);
-  }
-  void OnAvailableMapsChanged() override {
-    EXPECT_TRUE(OnTickThread());
-    ++availableChanged;
-  }
-  void MapListChanged() override { ++mapListChanged; }
-
-  void Event(const char* what, int32 kind, int64 id, int32 code) {
-    EXPECT_TRUE(OnTickThread());
-    events.push_back(std::string(what) + " " + std::to_string(kind) + " " + std::to_string(id) + " " +
-                     std::to_string(code));
-  }
-  void Answer(int answer) {
-    tq7Api::ITQ7CommonUiConfirmationListener* l = question;
-    question = nullptr;
-    ASSERT_NE(nullptr, l);
-    l->OnConfirmation(answer);
-  }
-
-  std::vector<std::pair<int, std::string>> messages;
-  int questions = 0;
-  tq7Api::ITQ7CommonUiConfirmationListener* question = nullptr;
-  std::vector<std::string> events;
-  std::vector<int> statuses;
-  std::vector<std::pair<tq7Api::IMapsCatalog*, int>> opened;
-  int availableChanged = 0;
-  int mapListChanged = 0;
-};
+using Host = wayline_test::MapsCatalogueHost;
 
 const int64 kMonaco = int64(3) << 32 | 12;
 
@@ -119,7 +59,7 @@ class MapsCatalogueTest : public wayline_test::ShopServersTest {
  protected:
   MapsCatalogueTest() : ShopServersTest("WAYLINE-MAPS-ID1", true) {}
   void SetUp() override {
-    g_tickThread = pthread_self();
+    host.tickThread = pthread_self();
     ShopServersTest::SetUp();
     if (!Started()) return;
     engine.content = content->Base();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Engine/TQ7CommonUi/NavLayoutRules.h"
+#include "support/full_screen_host.h"
 
 namespace {
 
@@ -206,24 +207,7 @@ TEST(NavLayoutRulesTest, TopToolbar) {
   }
 }
 
-class Host : public IFullScreenHost {
- public:
-  bool FullScreenAllowed() override { return allowed; }
-  void OnSetFullScreenMode(bool on) override {
-    calls.push_back(on);
-    if (on && reshow) {
-      reshow = false;
-      rules->SetBarsShown(*this, true);
-    }
-  }
-  void ClearBarFlag() override { ++barFlagClears; }
-  bool allowed = true;
-  std::vector<bool> calls;
-  int barFlagClears = 0;
-  // Shows the bars again while it is asked for full screen (once).
-  bool reshow = false;
-  CNavLayoutRules* rules = nullptr;
-};
+using Host = wayline_test::FullScreenHostRecorder;
 
 TEST(NavLayoutRulesTest, FullScreenSettingGatesTheBars) {
   CNavLayoutRules rules;

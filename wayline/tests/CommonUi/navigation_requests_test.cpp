@@ -79,6 +79,12 @@
 #include "SearchSys/inc/Routing/PathArrays.h"
 #include <curl/curl.h>
 #include <map>
+#include "support/web_page_views.h"
+#include "support/recording_overlays.h"
+#include "support/brightness_battery_host.h"
+#include "support/guidance_event_counter.h"
+#include "support/control_progress_recorder.h"
+#include "support/connection_status_recorder.h"
 
 namespace {
 
@@ -625,10 +631,7 @@ TEST_F(NavigationRequestsTest, ABacklightDecisionInTheHalfMinuteReplacesTheDelay
 // The objects told about guidance hear a calculation that ends with its
 // routes, a run that starts and one that stops; once removed, nothing.
 TEST_F(NavigationRequestsTest, GuidanceEventListenersHearCalculationsStartsAndStops) {
-  struct Counter : CTQ7CommonUiNavigation::IGuidanceEventListener {
-    int told = 0;
-    void OnGuidanceEvent() override { ++told; }
-  } counter, second;
+  wayline_test::GuidanceEventCounter counter, second;
   Settings()->SetBool(28, true);
   control->AddGuidanceEventListener(&counter);
   control->AddGuidanceEventListener(&counter);
@@ -966,15 +969,7 @@ TEST_F(NavigationRequestsTest, ABetterRouteIsComparedWithTheCurrentOneUnlessTraf
   EXPECT_TRUE(control->HasBetterRoute()) << "the offer stays until it is taken or released";
 }
 
-// The host's overlays controller: what it was asked to show.
-class RecordingOverlays : public OverlaysController {
- public:
-  int32 enableOverlayForCountries(int32, const std::vector<std::string>&) override { return 0; }
-  void setOverlayVisible(const tq7Api::IMarkerOverlayInfo* o, bool on) override {
-    if (o) calls.push_back(std::to_string(o->GetId()) + (on ? " on" : " off"));
-  }
-  std::vector<std::string> calls;
-};
+using wayline_test::RecordingOverlays;
 
 // Guidance switches the online overlay of its kind on (33280, from the
 // online client's list) when its start completes, and again when it ends;
@@ -1365,27 +1360,7 @@ TEST_F(NavigationRequestsTest, TheGuidedRoutesDestinationsHaveTexts) {
   EXPECT_EQ(0, Scene()->GetNavigationSys().GetMode());
 }
 
-// The host's side of the screen and the battery during a drive.
-class DeviceHost : public ITQ7CommonUiHost, public tq7Api::ITQ7CommonUIListener {
- public:
-  bool IsFeatureSupported(int32) override { return false; }
-  void OnUIInitialized(bool) override {}
-  void OnLayoutChanged() override {}
-  void OnUnmute() override {}
-  bool GetAndroidAPILevel(int32& level) override {
-    level = 19;
-    return true;
-  }
-  bool GetScreenBrightnessStatus(int32& level, int32& mode) override {
-    level = 60, mode = 0;
-    return true;
-  }
-  void SetScreenBrightness(int32 level, float seconds) override { brightness.push_back({level, seconds}); }
-  void RegisterBatteryStateListener(int32_t level) override { battery.push_back(level); }
-  void UnregisterBatteryStateListener() override { battery.push_back(-1); }
-  std::vector<std::pair<int32, float>> brightness;
-  std::vector<int32> battery;
-};
+using DeviceHost = wayline_test::BrightnessBatteryHost;
 
 // The road classes and link flags of an offered route, read from its path
 // links: the Andorra map has roads of classes 0 to 8 only; one link of
@@ -1731,41 +1706,7 @@ TEST_F(NavigationRequestsTest, TheAccountsNotificationsOpenAtOnceAtTheWaypointAn
   viaWaypoint = true;
   Drive drive;
   ASSERT_NO_FATAL_FAILURE(PrepareDrive(drive));
-  // The platform's view layer: the web pages it is asked to show.
-  struct Pages : mvc::GenericViewFactory {
-    struct Page : mvc::WebView {
-      void setDelegate(mvc::WebViewDelegate* d) override { delegate = d; }
-      void release() override { delegate = nullptr; }
-      void close(bool) override {}
-      mvc::WebViewDelegate* delegate = nullptr;
-    };
-    mvc::GenericView* createGenericView(mvc::GenericViewData*) override { return nullptr; }
-    void createUnmanagedView(int32, const void*) override {}
-    void popToView(mvc::IView*) override {}
-    void popToMap() override {}
-    void showBackgroundView() override {}
-    void hideBackgroundView() override {}
-    void showBusyIndicator() override {}
-    void hideBusyIndicator() override {}
-    mvc::WebView* createWebView(mvc::WebViewData* data) override {
-      std::string url;
-      for (int i = 0; i < data->getUrl()->GetLength(); ++i) url += char(data->getUrl()->GetBuffer()[i]);
-      pages.push_back(url);
-      if (std::getenv("DEMO_OUTPUT"))
-        std::printf("notification page opened %s: %s\n", navigating ? "while guided" : "before guidance",
-                    pages.back().c_str());
-      shown.emplace_back(new Page());
-      return shown.back().get();
-    }
-    // The user closes every page shown.
-    void CloseAll() {
-      for (auto& p : shown)
-        if (p->delegate) p->delegate->notifyCloseView();
-    }
-    std::vector<std::string> pages;
-    std::vector<std::unique_ptr<Page>> shown;
-    bool navigating = false;
-  } host;
+  wayline_test::WebPageViews host;
   mvc::SetViewFactory(&host);
   tq7CommonUi::CTQ7CommonUiOnlineHelper* helper = drive.owned->GetOnlineHelper();
   ASSERT_NE(nullptr, helper);
@@ -1783,8 +1724,7 @@ TEST_F(NavigationRequestsTest, TheAccountsNotificationsOpenAtOnceAtTheWaypointAn
     static_cast<weblbs::Notification*>(added)->Set(n.first, n.second.c_str(), uint32(n.second.size()), 0);
   }
   helper->OnNotificationsRetrieved(list);
-  EXPECT_EQ(std::vector<std::string>{now}, host.pages);
-  host.navigating = true;
+  EXPECT_EQ(std::vector<std::string>{now}, host.urls);
 
   const int frames = DriveWhile([&] { return control->GetNavigationService()->IsNavigationActive(); },
                                 int(drive.track.size() + 60));
@@ -1795,7 +1735,10 @@ TEST_F(NavigationRequestsTest, TheAccountsNotificationsOpenAtOnceAtTheWaypointAn
   mvc::SetViewFactory(nullptr);
   ASSERT_GT(frames, 0);
   EXPECT_FALSE(control->GetNavigationService()->IsNavigationActive()) << "arrived after " << frames << " frames";
-  EXPECT_EQ((std::vector<std::string>{now, waypoint, arrival}), host.pages);
+  EXPECT_EQ((std::vector<std::string>{now, waypoint, arrival}), host.urls);
+  if (std::getenv("DEMO_OUTPUT"))
+    for (size_t i = 0; i < host.urls.size(); ++i)
+      std::printf("notification page opened %s: %s\n", i ? "while guided" : "before guidance", host.urls[i].c_str());
 }
 
 TEST(NavigationPositionTest, ThePolesAndTheDateLineAreValidPositions) {
@@ -1901,15 +1844,7 @@ TEST_F(NavigationTrafficTest, AClosureOnTheSimulatedRouteIsHeldWithItsPlaces) {
   EXPECT_EQ(completedBefore + 1, own.completed) << "cancelled";
   ASSERT_NE(nullptr, control->GetHeldTrafficEvents());
   ASSERT_EQ(1, control->GetHeldTrafficEvents()->Count());
-  struct Row : tq7Api::ProgressHelper {
-    void NotifyStart(bool) override { calls.push_back("start"); }
-    void NotifyProgress(int) override {}
-    void NotifyStatusChanged() override {}
-    void NotifyComplete(int code, const tq7Api::IString*) override {
-      calls.push_back("complete " + std::to_string(code));
-    }
-    std::vector<std::string> calls;
-  } row;
+  wayline_test::ControlProgressRecorder row;
   TEventCopy rowEvent(control->GetHeldTrafficEvents()->GetAt(0)->Clone());
   ASSERT_NE(nullptr, rowEvent);
   ASSERT_EQ(0, rowEvent->LoadLocationData(&row));
@@ -2024,10 +1959,7 @@ class NavigationOnlineRequestTest : public NavigationRequestsTest {
     for (const wayline_test::ServerRequest& r : online->Requests()) n += r.path == "/route_terra6";
     return n;
   }
-  struct ConnectionStates : IConnectionStatusListener {
-    void OnConnectionStatusUpdate(int32 state) override { states.push_back(state); }
-    std::vector<int32> states;
-  } connection;
+  wayline_test::ConnectionStatusRecorder connection;
   std::unique_ptr<wayline_test::OnlineServer> online;
 };
 

@@ -19,6 +19,8 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
 #include "support/langz_writer.h"
 #include "support/service_host.h"
+#include "support/network_listener_recorder.h"
+#include "support/shown_texts.h"
 
 namespace {
 
@@ -49,18 +51,7 @@ std::string RefusingLoopback() {
   return "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port));
 }
 
-// Records what a network listener is told.
-class Listener : public tq7Api::INetworkListener {
- public:
-  void OnConnectFinished(int32_t result, TNetworkType type, TProxyType proxyType, const tq7Api::IString* host,
-                         int32_t port) override {
-    heard.push_back("connected " + std::to_string(result) + " " + std::to_string(int(type)) + " " +
-                    std::to_string(int(proxyType)) + " " + Narrow(host) + " " + std::to_string(port));
-  }
-  void OnNetworkFailed(int32_t reason) override { heard.push_back("failed " + std::to_string(reason)); }
-  void OnNetworkEvent(int32_t value) override { heard.push_back("event " + std::to_string(value)); }
-  std::vector<std::string> heard;
-};
+using Listener = wayline_test::NetworkListenerRecorder;
 
 // The product over its root, with a language file whose UI text 712 is the
 // offline warning and 141 the traffic notice.
@@ -101,24 +92,8 @@ class NetworkProviderTest : public wayline_test::ProductHost {
   void Ticks(int n, uint64 ms = 5) {
     for (int i = 0; i < n; ++i) timer.Tick(ms);
   }
-  // What the user is shown: the dialogs' texts and the host's messages.
-  struct Dialogs : mvc::IDialogPresenter {
-    explicit Dialogs(std::vector<std::string>& out) : out(out) {}
-    void ShowDialog(const mvc::TDialog& d, tq7Api::ITQ7CommonUiConfirmationListener*) override {
-      std::string t;
-      for (uint32 i = 0; i < d.message.GetLength(); ++i) t += char(d.message.GetString()[i]);
-      out.push_back(t);
-    }
-    std::vector<std::string>& out;
-  };
-  struct Host : tq7Api::ITQ7CommonUIListener {
-    explicit Host(std::vector<std::string>& out) : out(out) {}
-    void DisplayMessage(int32_t code, const tq7Api::IString* text) override {
-      EXPECT_EQ(-1, code);
-      out.push_back(Narrow(text));
-    }
-    std::vector<std::string>& out;
-  };
+  using Dialogs = wayline_test::DialogTextsInto;
+  using Host = wayline_test::HostMessagesInto;
   CTQ7CommonUiNetworkProvider provider;
   CCommonSettingsImpl* settings = nullptr;
   std::vector<std::string> messages;

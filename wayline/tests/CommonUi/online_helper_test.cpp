@@ -33,6 +33,9 @@
 #include "support/fake_clock.h"
 #include "support/online_server.h"
 #include "support/shop_servers.h"
+#include "support/web_page_views.h"
+#include "support/online_helper_host.h"
+#include "support/recording_progress.h"
 
 namespace {
 
@@ -47,73 +50,11 @@ std::string Narrow(const tq7Api::IString& s) {
   return out;
 }
 
-// The screens' state the helper reads.
-class Host : public tq7CommonUi::IOnlineHelperHost {
- public:
-  bool IsNightColors() override { return night; }
-  bool IsNavigating() override { return navigating; }
-  void RegisterPushToken() override { ++pushTokens; }
-  bool night = false;
-  bool navigating = false;
-  int pushTokens = 0;
-};
+using Host = wayline_test::OnlineHelperScreens;
 
 std::vector<std::string>* g_trace = nullptr;
 
-// The platform's view layer: the web views it was asked to show and close,
-// the way back to the map and the screens opened.
-class Views : public mvc::GenericViewFactory {
- public:
-  struct Page : mvc::WebView {
-    void setDelegate(mvc::WebViewDelegate* d) override { delegate = d; }
-    void release() override {
-      released = true;
-      delegate = nullptr;
-    }
-    void close(bool) override {
-      closeAsked = true;
-      trace->push_back("close " + Narrow(*data->getUrl()));
-    }
-    // The platform reports a page closed (by its user, or after the
-    // engine's close).
-    void Closed() {
-      if (delegate) delegate->notifyCloseView();
-    }
-    mvc::WebViewData* data = nullptr;
-    mvc::WebViewDelegate* delegate = nullptr;
-    std::vector<std::string>* trace = nullptr;
-    bool released = false;
-    bool closeAsked = false;
-  };
-  mvc::GenericView* createGenericView(mvc::GenericViewData*) override { return nullptr; }
-  void createUnmanagedView(int32, const void*) override {}
-  void popToView(mvc::IView*) override {}
-  void popToMap() override { trace.push_back("popToMap"); }
-  void showBackgroundView() override {}
-  void hideBackgroundView() override {}
-  void showBusyIndicator() override {}
-  void hideBusyIndicator() override {}
-  mvc::WebView* createWebView(mvc::WebViewData* data) override {
-    pages.emplace_back(new Page());
-    Page* page = pages.back().get();
-    page->data = data;
-    page->trace = &trace;
-    trace.push_back("open " + Narrow(*data->getUrl()) + (data->shouldSetWebViewClient() ? " client" : ""));
-    return page;
-  }
-  // The platform's close reports of the pages the engine closed.
-  void PlayCloses() {
-    for (auto& p : pages)
-      if (p->closeAsked && !p->released) p->Closed();
-  }
-  Page* Find(mvc::WebViewImpl* model) {
-    for (auto& p : pages)
-      if (!p->released && p->data == model) return p.get();
-    return nullptr;
-  }
-  std::vector<std::unique_ptr<Page>> pages;
-  std::vector<std::string> trace;
-};
+using Views = wayline_test::WebPageViews;
 
 int32 OpenScreen(int32 screen) {
   if (g_trace) g_trace->push_back("shop " + std::to_string(screen));
@@ -179,13 +120,7 @@ class OnlineHelperTest : public wayline_test::ShopServersTest {
   }
   bool SignIn() {
     if (!shop->Script("/shop_login", "[" + OnlineServer::Reply(200, kShopSignedInReply) + "]")) return false;
-    struct L : tq7Api::IProgressListener {
-      void NotifyStart(bool) override {}
-      void NotifyProgress(int) override {}
-      void NotifyStatusChanged() override {}
-      void NotifyComplete(int c, const tq7Api::IString*) override { codes.push_back(c); }
-      std::vector<int> codes;
-    } l;
+    wayline_test::RecordingProgress l;
     tq7ApiImpl::TStringImpl account("a@b.c");
     if (manager->GetLoginService()->AsyncLogin(&account, &l, tq7Api::ILoginService::EAccountEmail, nullptr) != 0)
       return false;
@@ -218,11 +153,7 @@ class OnlineHelperTest : public wayline_test::ShopServersTest {
   Host host;
   Views views;
   std::unique_ptr<CTQ7CommonUiOnlineHelper> helper;
-  // The host's observer (the helper never calls it).
-  struct Observer : tq7Api::ITQ7CommonUiOnlineHelperObserver {
-    void CloseWebView(int) override {}
-    void LoadURL(const tq7Api::IString&) override {}
-  } observer;
+  wayline_test::QuietOnlineHelperObserver observer;
 };
 
 TEST_F(OnlineHelperTest, TheSitesPagesByDayAndByNight) {

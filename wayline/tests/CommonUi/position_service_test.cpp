@@ -31,6 +31,8 @@
 #include "support/headless_map_screen.h"
 #include "testing/egl_headless.h"
 #include "support/shared_data.h"
+#include "support/position_listener_recorder.h"
+#include "support/host_fixes_listener.h"
 
 namespace {
 
@@ -121,10 +123,7 @@ std::string MoveLog(const std::string& log, double latitude, double longitude, d
 // The host's side of the last-known-position text.
 using TextHost = wayline_test::PositionTextHost;
 
-struct CountingListener : tq7Api::IPositionListener {
-  void PositionInfoUpdated(const tq7Api::IPosition&, int) override { ++calls; }
-  int calls = 0;
-};
+using CountingListener = wayline_test::PositionListenerRecorder;
 
 class PositionServiceTest : public wayline_test::CommonUiHost {
  protected:
@@ -477,19 +476,12 @@ TEST_F(PositionServiceTest, AReceiversLogReplacesTheSourceOfTheStartsPositionSer
   EXPECT_NEAR(lon, sensors.GetLocation().longitude, 2e-5);
 }
 
+using StatusListener = wayline_test::PositionListenerRecorder;
+
 // Fixes handed in by the host the way the Java bridge hands them (a host
 // source behind the position service the start made) bind guidance to the
 // installed Andorra map under them: the engine's position service reports
 // them as valid positions to its listeners, not as "no position".
-struct StatusListener : tq7Api::IPositionListener {
-  void PositionInfoUpdated(const tq7Api::IPosition& p, int status) override {
-    ++calls;
-    last = status;
-    if (status == 0 && p.IsValid()) ++valid;
-  }
-  int calls = 0, valid = 0, last = -1;
-};
-
 TEST_F(PositionServiceTest, TheHostsFixesInAndorraAreValidPositionsOnTheInstalledMap) {
   // The root again with a world map whose land round Andorra is Andorra's
   // (the country that names the installed map there).
@@ -537,15 +529,7 @@ TEST_F(PositionServiceTest, TheHostsFixesInAndorraAreValidPositionsOnTheInstalle
   engineService->RemoveListener(&heard);
 }
 
-// The host's UI listener, registered with the controller after the start
-// as the Java bridge registers its own: the fixes it hears.
-struct HostFixes : tq7Api::ITQ7CommonUIListener {
-  void OnPositionInfoUpdated(const tq7Api::IPosition* p, int32_t status) override {
-    ++calls;
-    if (p && p->IsValid() && status == 0) ++valid;
-  }
-  int calls = 0, valid = 0;
-};
+using HostFixes = wayline_test::HostFixesListener;
 
 // A drive through Andorra la Vella as a receiver's log: one RMC and one GGA
 // sentence a second, eastwards from (42.5063 N, 1.5218 E).

@@ -31,6 +31,7 @@
 #include "support/font_files.h"
 #include "support/recording_renderer.h"
 #include "support/clock_calls.h"
+#include "support/text_widths.h"
 
 namespace {
 
@@ -205,27 +206,9 @@ TEST_F(ScreenTextsTest, SpeedRemainingTimeAndArrivalComeFromTheLiveInstruction) 
   tzset();
 }
 
-// Widths of a fixed table: letters 10 px, "." 20 px.
-class WideDots : public ITextWidth {
- public:
-  int32 GetTextWidth(const wchar* text, int32 n) override {
-    int32 w = 0;
-    for (int32 i = 0; i < n; ++i) w += text[i] == u'.' ? 20 : 10;
-    return w;
-  }
-};
+using wayline_test::WideDots;
 
-// The platform's font renderer with DejaVu Sans at 16 px.
-class FontWidths : public ITextWidth {
- public:
-  explicit FontWidths(tq7PFontRenderer& f) : m_fonts(f) {}
-  int32 GetTextWidth(const wchar* text, int32 n) override {
-    return m_fonts.GetTextWidth(text, n, false, 0x7FFFFFFF, nullptr, nullptr);
-  }
-
- private:
-  tq7PFontRenderer& m_fonts;
-};
+using wayline_test::FontWidths;
 
 const wchar kSeparators[] = u" ,;\r\n";
 

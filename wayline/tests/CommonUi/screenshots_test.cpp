@@ -14,18 +14,13 @@
 
 #include "Engine/TQ7CommonUi/TQ7MapScreenshotsHelper.h"
 #include "support/common_ui_host.h"
+#include "support/thumbnail_recorder.h"
 
 namespace {
 
-struct ThumbnailListener : tq7Api::ITQ7SaveThumbnailListener {
-  void OnThumbnailSaved(int32, const char*) override {}
-};
+using ThumbnailListener = wayline_test::ThumbnailRecorder;
 
-// The paths of the requests whose results came, in order.
-struct RecordingThumbnails : tq7Api::ITQ7SaveThumbnailListener {
-  void OnThumbnailSaved(int32, const char* path) override { paths.push_back(path ? path : ""); }
-  std::vector<std::string> paths;
-};
+using RecordingThumbnails = wayline_test::ThumbnailRecorder;
 
 // Runs python on the request file; its printed line.
 std::string Python(const std::string& file, const std::string& code) {

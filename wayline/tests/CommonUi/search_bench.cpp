@@ -34,6 +34,7 @@
 #include "support/common_ui_host.h"
 #include "support/search_controller_side.h"
 #include "support/recording_progress.h"
+#include "support/search_listener_recorder.h"
 
 namespace {
 
@@ -110,23 +111,7 @@ struct Side : wayline_test::SearchControllerSide {
   }
 };
 
-class Ends : public tq7Api::ITQ7CommonUISearchListener {
- public:
-  void OnSearchStarted(bool) override {}
-  void OnSearchProgress(int) override {}
-  void OnFreeTextSearchFinished(int, const tq7Api::IString*) override { ++ends; }
-  void OnCountrySearchFinished(int, const tq7Api::IString*) override { ++ends; }
-  void OnStateSearchFinished(int, const tq7Api::IString*) override { ++ends; }
-  void OnCitySearchFinished(int, const tq7Api::IString*) override { ++ends; }
-  void OnStreetSearchFinished(int, const tq7Api::IString*) override { ++ends; }
-  void OnHouseNumberSearchFinished(int, const tq7Api::IString*) override { ++ends; }
-  void OnCrossingSearchFinished(int, const tq7Api::IString*) override { ++ends; }
-  void OnAddressSearchFinished(int, const tq7Api::IString*) override { ++ends; }
-  void OnPostalCodesSearchFinished(int, const tq7Api::IString*) override { ++ends; }
-  void OnReverseGeocodeSearchFinished(int, const tq7Api::IString*) override { ++ends; }
-  void OnSearchError(int, const tq7Api::IString*) override { ++ends; }
-  int ends = 0;
-};
+using Ends = wayline_test::SearchListenerRecorder;
 
 // The engine started through the common UI as the tests start it (its
 // set-up outside a running test).

@@ -21,6 +21,7 @@
 #include "Engine/TQ7CommonUi/mvc/SimpleModelItem.h"
 #include "support/common_ui_host.h"
 #include "support/search_controller_side.h"
+#include "support/search_screen_listeners.h"
 
 namespace search_screen_test {
 namespace {
@@ -34,30 +35,7 @@ struct ControllerSide : wayline_test::SearchControllerSide {
   ControllerSide() { country = u"AND"; }
 };
 
-// The screen controller's part towards its searcher and its list.
-class Screen : public mvc::FTSSearcherListener {
- public:
-  explicit Screen(mvc::SearchModel* m) : model(m) {}
-  void searchFinished(int reason) override {
-    reasons.push_back(reason);
-    if (reason == 0 && searcher) model->update(searcher->getSearch());
-  }
-  void setBusy(bool on) override { busy = on; }
-  void restartBusyDelay() override {}
-  const tq7Api::IString* getSearchFilter() override { return model->getSearchFilter(); }
-  tq7Api::ILandmark* getReferenceLandmark() override { return reference; }
-  // Typing into the field.
-  void Type(const char* text) {
-    const tq7ApiImpl::TStringImpl t(text);
-    model->setSearchFilter(&t);
-    searcher->search();
-  }
-  mvc::SearchModel* model;
-  mvc::FTSSearcher* searcher = nullptr;
-  std::vector<int> reasons;
-  bool busy = false;
-  tq7Api::ILandmark* reference = nullptr;
-};
+using Screen = wayline_test::TypingSearchScreen;
 
 std::vector<int32> Icons(mvc::SearchModel& m) {
   std::vector<int32> out;

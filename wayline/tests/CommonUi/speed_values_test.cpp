@@ -5,21 +5,13 @@
 #include <string>
 
 #include "Engine/TQ7CommonUi/TQ7TimeDistanceSpeed.h"
+#include "support/speed_host.h"
 
 namespace {
 
-struct Speed : ITQ7SpeedSource {
-  float metresPerSecond = 0.0f;
-  float GetCurrentSpeed() const override { return metresPerSecond; }
-};
+using Speed = wayline_test::SpeedSourceValue;
 
-struct Screen : ITQ7SpeedHost {
-  Speed speed;
-  bool hasState = true;
-  int32 units = 0;
-  const ITQ7SpeedSource* GetPositionState() override { return hasState ? &speed : nullptr; }
-  int32 GetUnitSystem() override { return units; }
-};
+using Screen = wayline_test::SpeedScreenHost;
 
 std::string Text(const tq7PWString& s) {
   std::string out;

@@ -28,66 +28,20 @@
 #include "Sound/Mp3Player.h"
 #include "Platform/Periphery/ApiString.h"
 #include "support/common_ui_host.h"
+#include "support/ui_alarms_owner.h"
+#include "support/landmark_alarm_entries.h"
+#include "support/play_sound_recorder.h"
 
 namespace {
 
 using tq7Api::UiAlarms;
 using tq7ApiImpl::TStringImpl;
 
-struct Display {
-  int32 type, visible, changed, last;
-  float value;
-  int32 landmark;  // its id, -2 without one
-  bool operator==(const Display& o) const {
-    return type == o.type && visible == o.visible && changed == o.changed && last == o.last && value == o.value &&
-           landmark == o.landmark;
-  }
-};
-std::ostream& operator<<(std::ostream& os, const Display& d) {
-  return os << "(" << d.type << ", " << d.landmark << ", " << d.visible << ", " << d.changed << ", " << d.value
-            << ", " << d.last << ")";
-}
+using Display = wayline_test::AlarmDisplay;
 
-// The alarms manager's side, as it answers.
-class Owner : public tq7Api::IUiAlarmsOwner {
- public:
-  void DisplayAlarm(int32 type, const tq7Api::ILandmark* lm, int32 visible, int32 changed, float value,
-                    int32 last) override {
-    shown.push_back({type, visible, changed, last, value, lm ? lm->GetId() : -2});
-    if (!lm) return;
-    const auto& name = static_cast<const CJSRLandmark*>(lm)->GetName();
-    const std::u16string text(name.GetBuffer() ? name.GetBuffer() : u"");
-    const tq7Api::ICoordinates& at = const_cast<tq7Api::ILandmark*>(lm)->GetQualifiedCoordinates().GetCoordinates();
-    landmarks.push_back({std::string(text.begin(), text.end()), at.GetLatitude(), at.GetLongitude()});
-  }
-  struct Shown {
-    std::string name;
-    double latitude, longitude;
-  };
-  std::vector<Shown> landmarks;
-  void SetAlarmFlag(int32 on) override { flags.push_back(on); }
-  bool IsGuidingOrSimulating(int32) override { return guiding; }
-  bool HasUsablePositionInForeground() override { return usable; }
-  tq7Api::ITQ7CommonUiSettings* GetUiSettings() override { return nullptr; }
-  std::vector<Display> shown;
-  bool usable = false;
-  std::vector<int32> flags;
-  bool guiding = true;
-};
+using Owner = wayline_test::UiAlarmsOwnerRecorder;
 
-// One check's landmark alarms: ids and distances, nearest first.
-class Alarms : public tq7Api::ILandmarkAlarms {
- public:
-  Alarms(std::initializer_list<std::pair<int32, double>> a) : entries(a) {}
-  int GetCount() override { return int(entries.size()); }
-  int GetLandmark(tq7Api::ILandmark& out, unsigned i) override {
-    if (i >= entries.size()) return -12;
-    static_cast<CJSRLandmark&>(out).SetId(entries[i].first);
-    return 0;
-  }
-  double GetDistance(unsigned i) override { return i < entries.size() ? entries[i].second : -12.0; }
-  std::vector<std::pair<int32, double>> entries;
-};
+using Alarms = wayline_test::LandmarkAlarmEntries;
 
 class UiAlarmsTest : public wayline_test::CommonUiHost {
  protected:
@@ -339,11 +293,7 @@ double ToneHz(const std::vector<short>& pcm) {
   return crossings / 2.0 / (double(to - from) / 44100);
 }
 
-struct Heard : tq7Api::ITQ7PlaySoundListener {
-  void OnPlaySoundStarted() override { ++started; }
-  void OnPlaySoundFinished() override { ++finished; }
-  int started = 0, finished = 0;
-};
+using Heard = wayline_test::PlaySoundRecorder;
 
 namespace sl = sles_testing;
 

@@ -21,6 +21,7 @@
 #include "Sound/Prompt.h"
 #include "support/common_ui_host.h"
 #include "support/recording_speech.h"
+#include "support/play_sound_recorder.h"
 
 namespace {
 
@@ -47,11 +48,7 @@ double ToneHz(const std::vector<short>& pcm) {
   return crossings / 2.0 / (double(to - from) / kRate);
 }
 
-struct PlaySoundListener : tq7Api::ITQ7PlaySoundListener {
-  void OnPlaySoundStarted() override { ++started; }
-  void OnPlaySoundFinished() override { ++finished; }
-  int started = 0, finished = 0;
-};
+using PlaySoundListener = wayline_test::PlaySoundRecorder;
 
 using wayline_test::IdleOutput;
 using wayline_test::RecordingSpeech;

@@ -18,110 +18,18 @@
 #include "MarkerApi.h"
 #include "Platform/Periphery/ApiString.h"
 #include "Platform/Startup/StaticData.h"
+#include "support/marker_icons.h"
+#include "support/scripted_marker_overlay.h"
 
 namespace {
 
-class TestInfo : public tq7Api::IMarkerOverlayInfo {
- public:
-  uint16_t GetId() const override { return id; }
-  int32_t GetZoomLevel() const override { return zoom; }
-  int32_t GetLevel() const override { return level; }
-  int32_t GetMinLevel() const override { return minLevel; }
-  int32_t GetMaxLevel() const override { return maxLevel; }
-  uint32_t GetIconWidth() const override { return 24; }
-  uint32_t GetIconHeight() const override { return 20; }
-  uint16_t id = 7;
-  int32_t zoom = 3, level = -1, minLevel = 3, maxLevel = 6;
-};
+using TestInfo = wayline_test::ScriptedOverlayInfo;
 
-// Fills the whole target with one 32-bit colour; refuses other formats.
-class SolidIcon : public tq7Api::IMarkerIcon {
- public:
-  uint16_t GetIconId() const override { return 21; }
-  int Draw(tq7Api::IBitmap& target) override {
-    ++draws;
-    if (target.GetFormat() != 2) return -4;
-    auto* bits = static_cast<uint8*>(target.GetBits());
-    for (int32 y = 0; y < target.GetHeight(); ++y)
-      for (int32 x = 0; x < target.GetWidth(); ++x)
-        std::memcpy(bits + y * target.GetRowLength() + x * 4, &kColour, 4);
-    return 0;
-  }
-  static constexpr uint32 kColour = 0xFF2060A0u;
-  int draws = 0;
-};
+using SolidIcon = wayline_test::SolidMarkerIcon;
 
-class TestMarker : public tq7Api::IMarker {
- public:
-  TestMarker(double lat, double lon, int* released, tq7Api::IMarkerIcon* icon = nullptr)
-      : m_released(released), m_icon(icon) {
-    m_coords.Set(lat, lon, 0);
-  }
-  uint64_t GetId() const override { return 1; }
-  const TSize* GetIconSize() const override { return &m_size; }
-  uint16_t GetShortValue() const override { return 0; }
-  const tq7Api::ICoordinates& GetCoordinates() const override { return m_coords; }
-  const tq7Api::IString& GetName() const override { return m_name; }
-  tq7Api::IMarkerIcon* GetIcon() override { return m_icon; }
-  const tq7Api::IList<float>* GetValues() const override { return nullptr; }
-  const tq7Api::IString& GetPreviewUrl(int, int64_t, const TWindowSize*) override { return m_name; }
-  void Release() override {
-    ++*m_released;
-    delete this;
-  }
+using TestMarker = wayline_test::ReleaseCountingMarker;
 
- private:
-  tq7ApiImpl::TCoordinates m_coords;
-  tq7ApiImpl::TStringImpl m_name;
-  TSize m_size{24, 24};
-  int* m_released;
-  tq7Api::IMarkerIcon* m_icon;
-};
-
-// Records the queries; answers them when the test says so.
-class TestOverlay : public tq7Api::IMarkerOverlay {
- public:
-  struct Query {
-    tq7Api::IList<tq7Api::IMarker*>* markers;
-    int32_t max;
-    double west, east, south, north;
-    tq7Api::IProgressListener* listener;
-  };
-  tq7Api::IMarkerOverlayInfo* GetInfo() override { return &info; }
-  tq7Api::IMarkerOverlayListener* SetListener(tq7Api::IMarkerOverlayListener* l) override {
-    tq7Api::IMarkerOverlayListener* old = listener;
-    listener = l;
-    return old;
-  }
-  int GetMarkers(tq7Api::IList<tq7Api::IMarker*>& markers, int32_t max, double w, double e, double s, double n,
-                 tq7Api::IProgressListener* l) override {
-    if (failNext > 0) {
-      --failNext;
-      return -1;
-    }
-    queries.push_back({&markers, max, w, e, s, n, l});
-    return 0;
-  }
-  int CancelGetMarkers(tq7Api::IProgressListener* l) override {
-    cancelled.push_back(l);
-    return 0;
-  }
-  void OnManagerDestroyed() override { ++gone; }
-
-  // Answers query i with n markers at (lat, lon).
-  void Answer(size_t i, int status, int n, double lat = 43.5, double lon = 1.5, tq7Api::IMarkerIcon* icon = nullptr) {
-    for (int k = 0; k < n; ++k) queries[i].markers->Add(new TestMarker(lat, lon, &released, icon));
-    queries[i].listener->NotifyComplete(status, nullptr);
-  }
-
-  TestInfo info;
-  tq7Api::IMarkerOverlayListener* listener = nullptr;
-  std::vector<Query> queries;
-  std::vector<tq7Api::IProgressListener*> cancelled;
-  int failNext = 0;
-  int gone = 0;
-  int released = 0;
-};
+using TestOverlay = wayline_test::ScriptedMarkerOverlay;
 
 class MarkerOverlayTest : public apiimpl_test::StartedProduct {
  protected:

@@ -13,6 +13,7 @@
 #include "CVG/cvg_writer.h"
 #include "Engine/MapOverlay/Markers/MarkerOverlayInfo.h"
 #include "Engine/MapOverlay/Markers/OnlineMarker.h"
+#include "Engine/Utils/OverlayTransfers.h"
 #include "Platform/CVG/CVGRenderer.h"
 #include "Platform/Imaging/Offscreen.h"
 #include "platform_fixture.h"
@@ -27,13 +28,6 @@ uint8* RowOf(const tq7POffscreen& image, int32 y) { return image.GetBits() + siz
 // memory shows.
 using Bitmap = wayline_test::ClientBitmap;
 
-// The icons of a reply's init section by id (the providers over the init
-// stores come with the reply consumers).
-class StoreProvider : public IIconRawDataProvider {
- public:
-  TSharedIcon GetIconRawData(uint16 id) override { return store.GetIcon(id); }
-  OverlayInitMemoryStorage store;
-};
 
 // An image of w x h in one colour, encoded as PNG (png) or JPEG.
 std::vector<uint8> Encoded(int32 w, int32 h, uint8 r, uint8 g, uint8 b, bool png) {
@@ -67,11 +61,14 @@ class OnlineMarkerTest : public testing_platform::PlatformTest {
     // The vector renderer the engine shares (made at its start).
     ASSERT_TRUE(renderer.Init());
     CCVGRenderer::SetShared(&renderer);
-    provider = std::make_shared<StoreProvider>();
-    ASSERT_TRUE(provider->store.AddIcon(1, 3, Store(Encoded(16, 16, 220, 30, 40, true))));   // PNG
-    ASSERT_TRUE(provider->store.AddIcon(2, 5, Store(Encoded(16, 16, 30, 60, 200, false))));  // JPEG
-    ASSERT_TRUE(provider->store.AddIcon(3, 4, Store(Vector())));                             // vector
-    ASSERT_TRUE(provider->store.AddIcon(4, 3, Store({1, 2, 3, 4})));                         // not a PNG
+    // The icons of a reply's init section by id, through the provider the
+    // reply consumers make over the init store.
+    auto store = std::make_shared<OverlayInitMemoryStorage>();
+    ASSERT_TRUE(store->AddIcon(1, 3, Store(Encoded(16, 16, 220, 30, 40, true))));   // PNG
+    ASSERT_TRUE(store->AddIcon(2, 5, Store(Encoded(16, 16, 30, 60, 200, false))));  // JPEG
+    ASSERT_TRUE(store->AddIcon(3, 4, Store(Vector())));                             // vector
+    ASSERT_TRUE(store->AddIcon(4, 3, Store({1, 2, 3, 4})));                         // not a PNG
+    provider = std::make_shared<COverlayInitIconDataProvider>(store);
   }
   static tq7std::vector<uint8> Store(const std::vector<uint8>& bytes) {
     tq7std::vector<uint8> v;
@@ -88,7 +85,7 @@ class OnlineMarkerTest : public testing_platform::PlatformTest {
     return w;
   }
   CCVGRenderer renderer;
-  std::shared_ptr<StoreProvider> provider;
+  std::shared_ptr<COverlayInitIconDataProvider> provider;
 };
 
 TEST_F(OnlineMarkerTest, MarkerValues) {

@@ -28,6 +28,7 @@
 #include "support/common_ui_host.h"
 #include "support/generated_icons.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
+#include "support/country_selector_list.h"
 
 namespace {
 
@@ -69,9 +70,7 @@ class AddressSearchTest : public wayline_test::CommonUiHost {
     CTQ7CommonUiSearch* search = mvc::ControllerMainSearch();
     if (!search || (!search->IsInitialized() && !search->Initialize())) return nullptr;
     if (!iso) return search;
-    struct Countries : mvc::CountrySelectorModel {
-      void release() override {}
-    };
+    using Countries = wayline_test::HeldCountryList;
     // The list loaded as the selector loads it.
     Countries* list = new Countries();
     list->reload();

@@ -42,6 +42,7 @@
 #include "support/host_ui_listener.h"
 #include "support/screen_views.h"
 #include "support/ui_views.h"
+#include "support/alert_zones_recorder.h"
 
 namespace {
 
@@ -482,18 +483,7 @@ TEST_F(AlertsTest, EnteringAnAreaMailsBothRecipientsShowsAndSpeaksTheNotice) {
 // store, its zone to its alerts listeners, the notice to its
 // local-notifications listeners and its UI sound player.
 TEST_F(AlertsTest, TheScreenControllerKeepsTheAlertWatchesItsAreaAndShowsTheNotice) {
-  struct Listeners : tq7Api::ITQ7AlertsListener, tq7Api::ITQ7LocalNotificationsListener {
-    void OnAlertZoneAdded(double la, double lo, int32 radius, const tq7PWString& id) override {
-      char b[96];
-      snprintf(b, sizeof b, "add %.4f,%.4f %d ", la, lo, radius);
-      areas.push_back(b + Utf8(id));
-    }
-    void OnAlertZoneRemoved(const tq7PWString& id) override { areas.push_back("remove " + Utf8(id)); }
-    void OnNotification(int32 id, int32 kind, const tq7PWString& text) override {
-      notices.push_back(Utf8(text) + " " + std::to_string(id) + " " + std::to_string(kind));
-    }
-    std::vector<std::string> areas, notices;
-  } heard;
+  wayline_test::AlertZonesRecorder heard;
   // The host application has the alerts feature.
   wayline_test::FeatureHost app({4});
   CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();

@@ -51,6 +51,8 @@
 #include "support/ui_views.h"
 #include "support/volume_space.h"
 #include "support/content_item_host.h"
+#include "support/client_bitmap.h"
+#include "support/extras_download_listeners.h"
 
 namespace {
 
@@ -67,63 +69,11 @@ uint64 FreeSpace(const wchar*) { return g_free.load(); }
 
 using ItemHost = wayline_test::ContentServerHost;
 
-// A 32-bit host bitmap over plain memory, filled with a pattern no drawing
-// leaves.
-struct MemoryBitmap : tq7Api::IBitmap {
-  MemoryBitmap(int32 w, int32 h) : width(w), height(h), bits(size_t(w) * size_t(h) * 4, 0xAB) {}
-  int32_t GetWidth() const override { return width; }
-  int32_t GetHeight() const override { return height; }
-  int32_t GetFormat() const override { return 2; }
-  int32_t GetRowLength() const override { return width * 4; }
-  void* GetBits() override { return bits.data(); }
-  int32 width, height;
-  std::vector<uint8_t> bits;
-};
+using wayline_test::ClientBitmap;
 
-// A content list of text-to-speech voices (given the list it shows).
-class VoicesList : public GenericModelImpl {
- public:
-  explicit VoicesList(CExtrasList* list) : m_list(list) { setTitle(u"Voices"); }
-  bool initialize() override {
-    GenericModelImpl::initialize();
-    ExtrasDownloadManager::Instance()->AddDownlodListener(this);
-    return true;
-  }
-  void reload() override {
-    clear();
-    addItemsFromList(TStringImpl("Voices"), m_list);
-    sortItems(0, nullptr);
-    if (m_delegate) m_delegate->didUpdateAllItems();
-  }
-  bool acceptsExtrasType(tq7Api::TExtrasType type) override { return type == 5; }
-  bool hasStatusImage(int32) override { return true; }
-  bool hasProgress(int32) override { return true; }
-  ExtrasModelItem* row(int32 c, int32 i) { return static_cast<ExtrasModelItem*>(getItem(c, i)); }
+using VoicesList = wayline_test::VoicesContentList;
 
- private:
-  CExtrasList* m_list;
-};
-
-// A listener of the manager that records what it hears.
-class Fanned : public ExtrasDownloadManager::DownloadListener {
- public:
-  explicit Fanned(std::vector<std::string>* order = nullptr, const char* name = "") : order(order), name(name) {}
-  void OnItemDownloadStarted(tq7Api::TExtrasType, tq7Api::TLargeInteger, bool) override { Note("started"); }
-  void OnItemProgressUpdated(tq7Api::TExtrasType, tq7Api::TLargeInteger, int32 p) override {
-    progress.push_back(p);
-  }
-  void OnItemDownloadCompleted(tq7Api::TExtrasType, tq7Api::TLargeInteger, int32 r) override {
-    results.push_back(r);
-    Note("completed");
-  }
-  void OnItemStatusChanged(tq7Api::TExtrasType, tq7Api::TLargeInteger) override { Note("status"); }
-  void Note(const char* what) {
-    if (order) order->push_back(name + std::string(" ") + what);
-  }
-  std::vector<std::string>* order;
-  std::string name;
-  std::vector<int32> progress, results;
-};
+using Fanned = wayline_test::DownloadListenerRecorder;
 
 class ExtrasDownloadsTest : public wayline_test::CommonUiHost {
  protected:
@@ -370,13 +320,13 @@ TEST_F(ExtrasDownloadsTest, PauseResumeAndCancelActOnTheRunningTransfer) {
   // which leave it as their paused decoration does (this engine has no
   // font renderer: the bitmap is cleared, the sign not drawn); an unknown
   // item's icon is left as it is.
-  MemoryBitmap icon(32, 32), unknown(32, 32), paused(32, 32);
+  ClientBitmap icon(32, 32, 2), unknown(32, 32, 2), paused(32, 32, 2);
   m->DecorateItemIcon(5, Id(voice), &icon);
   m->DecorateItemIcon(5, 4242, &unknown);
-  EXPECT_EQ(MemoryBitmap(32, 32).bits, unknown.bits) << "no badge without a local item";
+  EXPECT_EQ(ClientBitmap(32, 32, 2).bytes, unknown.bytes) << "no badge without a local item";
   CNavInstructionsRenderer::GetInstance()->GetIcons().DrawDecorations(paused, 2, 0, 0, 0);
-  EXPECT_NE(MemoryBitmap(32, 32).bits, icon.bits) << "the icons drew into the host's bitmap";
-  EXPECT_EQ(paused.bits, icon.bits);
+  EXPECT_NE(ClientBitmap(32, 32, 2).bytes, icon.bytes) << "the icons drew into the host's bitmap";
+  EXPECT_EQ(paused.bytes, icon.bytes);
   EXPECT_EQ(12000 * 100 / int64(voiceFile.size()), m->GetDownloadProgress(5, Id(voice)));
   m->GetItemInfoText(5, Id(voice), 1, text);
   EXPECT_NE(std::string::npos, UiText(&text).find(" - paused")) << UiText(&text);

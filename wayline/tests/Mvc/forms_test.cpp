@@ -9,6 +9,7 @@
 #include "mvc_fixture.h"
 #include "support/ui_model_listeners.h"
 #include "support/ui_views.h"
+#include "support/coordinates_form.h"
 
 namespace {
 
@@ -17,45 +18,7 @@ using mvc::IValue;
 
 std::u16string Text(const tq7Api::IString* s) { return s && s->GetBuffer() ? std::u16string(s->GetBuffer()) : u""; }
 
-// A form that is its own model, as the application's forms are.
-class Form : public mvc::GenericFormController, public mvc::GenericFormModelImpl {
- public:
-  explicit Form(int* destroyed = nullptr) : GenericFormController(nullptr), m_destroyed(destroyed) {
-    setModel(this);
-    GenericFormModelImpl::setDelegate(this);
-    setTitle(u"Coordinates");
-    addButton(u"Go");
-    addGroup(u"Where", u"", true, false, false);
-    CValue lat(u"");
-    addRow(0, true, u"Latitude", &lat, -1, -1, false);
-    CValue on(true);
-    addRow(0, true, u"Flag", &on, -1, -1, false);
-    CValue real(1.5);
-    addRow(0, true, u"Real", &real, -1, -1, false);
-    CValue bounded(3);
-    bounded.setBounded(true);
-    addRow(0, true, u"Bounded", &bounded, -1, -1, false);
-    addGroup(nullptr, nullptr, false, true, false);
-    CValue lon(u"");
-    addRow(1, true, u"Longitude", &lon, -1, -1, false);
-  }
-  ~Form() override {
-    if (m_destroyed) ++*m_destroyed;
-  }
-  // Both halves come from the engine memory manager.
-  using mvc::GenericFormController::operator new;
-  using mvc::GenericFormController::operator delete;
-  void destroy() override { delete this; }
-  mvc::GenericFormViewData& data() { return *this; }
-  mvc::GenericFormModelImpl& model() { return *this; }
-  int32 getKeyboardType(int32, int32) override { return 0; }
-  void notifyButtonPressed(int32 index) override { pressed.push_back(index); }
-  void notifySubmitButtonPressed() override { pressed.push_back(-100); }
-  std::vector<int32> pressed;
-
- private:
-  int* m_destroyed;
-};
+using Form = wayline_test::CoordinatesForm;
 
 class FormsTest : public mvc_test::MvcTest {
  protected:

@@ -29,6 +29,7 @@
 #include "support/generated_icons.h"
 #include "support/ui_views.h"
 #include "support/list_rows.h"
+#include "support/tap_item_recorder.h"
 
 namespace {
 
@@ -42,11 +43,7 @@ using wayline_test::ModelLog;
 using wayline_test::StartedCatalogueCall;
 using wayline_test::SortMenuOwner;
 
-class Listener : public mvc::ITQ7TapItemListener {
- public:
-  void didTapItem(int32 item) override { taps.push_back(item); }
-  std::vector<int32> taps;
-};
+using Listener = wayline_test::TapItemRecorder;
 
 std::vector<std::string> Titles(const RecordingListView& v) {
   std::vector<std::string> out;
@@ -385,8 +382,7 @@ TEST_F(ListScreensTest, TapsGoByTheRowsKindAndTheControllersOwnAnswers) {
 
 // A screen without filtering hands the submit key back to the host.
 TEST_F(ListScreensTest, HardwareButtonTwoWithoutFilteringIsTheHosts) {
-  class Plain : public GenericModelImpl {};
-  GenericModelImpl* m = new Plain();
+  GenericModelImpl* m = new GenericModelImpl();
   GenericControllerImpl* c = Show(m);
   EXPECT_FALSE(c->onHardwareButtonPressed(2));
   EXPECT_FALSE(m->hasButtons(5));

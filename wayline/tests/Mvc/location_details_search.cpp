@@ -10,6 +10,7 @@
 #include "Engine/TQ7CommonUi/mvc/contactsutil/ContactsManager.h"
 #include "Engine/TQ7CommonUi/mvc/directions/DirectionsModels.h"
 #include "Platform/DString.h"
+#include "support/search_screen_listeners.h"
 
 namespace details_test {
 
@@ -20,16 +21,7 @@ bool FindSearchResult(tq7Api::IServicesManager* manager, const char* text, const
   tq7CommonUi::CControllerSearchHost host;
   tq7CommonUi::CTQ7CommonUiSearch main(manager, &host);
   if (!main.Initialize()) return false;
-  struct Screen : mvc::FTSSearcherListener {
-    void searchFinished(int r) override { reason = r; }
-    void setBusy(bool) override {}
-    void restartBusyDelay() override {}
-    const tq7Api::IString* getSearchFilter() override { return &filter; }
-    tq7Api::ILandmark* getReferenceLandmark() override { return &around; }
-    tq7ApiImpl::TStringImpl filter;
-    CJSRLandmark around;
-    int reason = 1;
-  } screen;
+  wayline_test::FixedFilterSearchScreen screen;
   screen.filter.SetUTF8(text);
   screen.around.SetPosition(42.5063, 1.5218);
   mvc::FTSSearcher* searcher = new mvc::FTSSearcher(&main);

@@ -12,6 +12,8 @@
 #include "mvc_fixture.h"
 #include "support/generated_icons.h"
 #include "support/host_icon.h"
+#include "support/model_item_doubles.h"
+#include "support/marker_icons.h"
 
 namespace {
 
@@ -45,23 +47,7 @@ class ModelItemTest : public mvc_test::MvcTest {
   std::unique_ptr<GeneratedIcons> icons;
 };
 
-// A row whose content image is drawn by hand, counting the drawings.
-class CountingItem : public ModelItem {
- public:
-  uint32* getContentImage(tq7Api::IBitmap& bitmap) override {
-    ++drawn;
-    if (!drawsNothing) {
-      uint32* p = static_cast<uint32*>(bitmap.GetBits());
-      for (int i = 0; i < bitmap.GetWidth() * bitmap.GetHeight(); ++i) p[i] = 0x01020304u;
-      return p;
-    }
-    // Leaves junk behind and reports no image: the row clears it again.
-    static_cast<uint32*>(bitmap.GetBits())[0] = 0xDEADBEEFu;
-    return nullptr;
-  }
-  int drawn = 0;
-  bool drawsNothing = false;
-};
+using CountingItem = wayline_test::CountingImageItem;
 
 TEST_F(ModelItemTest, PicturesAreDrawnOnceAndAlwaysHoldTheSizeAsked) {
   CountingItem item;
@@ -113,16 +99,7 @@ TEST_F(ModelItemTest, TheStatusImageIsTheCheckMarkWhileChecked) {
 }
 
 TEST_F(ModelItemTest, ObjectsThatDrawThemselves) {
-  class Marker : public tq7Api::IMarkerIcon {
-   public:
-    uint16_t GetIconId() const override { return 1; }
-    int Draw(tq7Api::IBitmap& target) override {
-      if (fails) return -4;
-      static_cast<uint32*>(target.GetBits())[0] = 0xABCDEF01u;
-      return 0;
-    }
-    bool fails = false;
-  } marker;
+  wayline_test::FirstPixelMarkerIcon marker;
   mvc::OffBitmap* b = mvc::OffBitmap::create(2, 2);
   uint32* p = ModelItem::drawRenderable(&marker, *b);
   ASSERT_EQ(b->lock(), p);
@@ -201,33 +178,7 @@ TEST_F(ModelItemTest, CollectionRowsPassQuestionsOnToTheirSource) {
   EXPECT_TRUE(row->isChecked());
   EXPECT_EQ(source.getContentImagePixels(8, 8), row->getContentImagePixels(8, 8));
 
-  class Rows : public CollectionSourceModel {
-   public:
-    tq7Api::IString* getSimpleText(int32 ch, int32 row) override {
-      asked = ch * 100 + row;
-      return &text;
-    }
-    tq7Api::IString* getDetailedText(int32, int32) override { return &text; }
-    tq7Api::IString* getSimpleStatusText(int32, int32) override { return &text; }
-    tq7Api::IString* getDetailedStatusText(int32, int32) override { return &text; }
-    uint32* getContentImage(int32, int32, int32, int32) override { return nullptr; }
-    int32 getItemType(int32, int32) override { return 5; }
-    uint32* getStatusImage(int32, int32, int32, int32) override { return nullptr; }
-    int32 getItemActionsCount(int32, int32) override { return 0; }
-    int32 getItemActionId(int32, int32, int32) override { return 1; }
-    tq7Api::IString* getItemActionLabel(int32, int32, int32) override { return &text; }
-    bool isChecked(int32, int32) override { return false; }
-    void select(int32, int32) override {}
-    bool itemHasProgress(int32, int32) override { return true; }
-    float getProgressValue(int32, int32) override { return 0.5f; }
-    bool remove(int32, int32) override { return false; }
-    bool getItemFlag(int32, int32) override { return false; }
-    int64 getContentId(int32, int32) override { return 42; }
-    void cancel(int32, int32) override {}
-    void download(int32 ch, int32 row, int32 flag) override { downloaded = ch * 100 + row + flag * 10000; }
-    tq7ApiImpl::TStringImpl text{"Model row"};
-    int asked = -1, downloaded = -1;
-  } rows;
+  wayline_test::CollectionRows rows;
   std::unique_ptr<CollectionModelItem> modelRow(CollectionModelItem::fromModel(&rows, 2, 3));
   ASSERT_NE(nullptr, modelRow);
   EXPECT_EQ(0, modelRow->getTag());

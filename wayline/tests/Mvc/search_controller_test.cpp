@@ -35,6 +35,7 @@
 #include "support/run_command.h"
 #include "support/wwm_writer.h"
 #include "testing/egl_headless.h"
+#include "support/debug_flag_recorder.h"
 
 namespace {
 
@@ -462,10 +463,7 @@ TEST_F(SearchControllerTest, TheDebugWordSwitchesTheDebugModeAndReturnsToTheMap)
   ::CTQ7CommonUiUtil* util = ::CTQ7CommonUiUtil::Get();
   ASSERT_NE(nullptr, util);
   ASSERT_FALSE(util->GetDebugFlag());
-  struct Heard : CNavInstructionsRenderer::IDebugListener {
-    void OnDebugChanged(bool on) override { values.push_back(on); }
-    std::vector<bool> values;
-  } heard;
+  wayline_test::DebugFlagRecorder heard;
   Controller()->AddDebugListener(&heard);
   const int popsBefore = views.popsToMap;
   view->delegate->didChangeFilterValue(TStringImpl("PloVit"));

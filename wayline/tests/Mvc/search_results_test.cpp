@@ -22,23 +22,17 @@
 #include "support/ui_views.h"
 #include "support/search_views.h"
 #include "support/common_ui_host.h"
+#include "support/held_place_list.h"
+#include "support/around_search_result.h"
 
 namespace {
 
 using mvc::SearchResultsController;
 using tq7CommonUi::CTQ7CommonUiSearch;
 
-struct PlaceList : tq7ApiImpl::CListImpl<tq7Api::ILandmark, CJSRLandmark, tq7Api::ILandmarkList> {
-  void Release() override {}
-};
+using PlaceList = wayline_test::HeldPlaceList;
 
-struct Finished : mvc::AroundSearchListener {
-  void OnSearchStarted(bool) override {}
-  void OnSearchProgress(int) override {}
-  void OnFreeTextSearchFinished(int code, const tq7Api::IString*) override { result = code; }
-  void OnSearchError(int code, const tq7Api::IString*) override { result = code; }
-  int result = 1;
-};
+using Finished = wayline_test::AroundSearchResult;
 
 class SearchResultsTest : public wayline_test::CommonUiHost {
  protected:

@@ -42,6 +42,8 @@
 #include "support/services_list_reply.h"
 #include "support/shop_servers.h"
 #include "support/list_rows.h"
+#include "support/maps_manager_observer_recorder.h"
+#include "support/shop_observer_recorder.h"
 
 namespace {
 
@@ -54,21 +56,7 @@ std::string Narrow(const tq7Api::IString& s) { return UiText(&s); }
 // A signed-in reply without hints.
 const std::string kPlainSignIn = shop_test::Record("result: 0 session: \"S1\"", "Login");
 
-// An observer counting what it hears; optionally leaving while told.
-class Observer : public ShopController::Observer {
- public:
-  void onShopConnected() override { ++connected; }
-  void onShopDisconnected() override {
-    ++disconnected;
-    if (leaveOnDisconnect) ShopController::existing()->removeObserver(this);
-  }
-  bool onShopContentChanged() override {
-    ++changed;
-    return stay;
-  }
-  int connected = 0, disconnected = 0, changed = 0;
-  bool leaveOnDisconnect = false, stay = true;
-};
+using Observer = wayline_test::ShopObserverRecorder;
 
 class ShopTest : public wayline_test::TlsSuiteTest<wayline_test::CommonUiHost> {
  protected:
@@ -596,13 +584,7 @@ TEST_F(ShopTest, TheControllersMapsCatalogueAsksTheHostAndListsTheShopsMaps) {
                                                                             "catalogue_id: \"Europe\" sort_number: 1") +
                                                               shop_test::Record(record)) +
                                "]"));
-  struct Opened : tq7Api::ITQ7CommonUiMapsManagerObserver {
-    void OnCatalogOpened(tq7Api::IMapsCatalog* c, int32_t r) override { results.push_back(r), catalogue = c; }
-    void OnAvailableMapsChanged() override { ++available; }
-    int available = 0;
-    std::vector<int32_t> results;
-    tq7Api::IMapsCatalog* catalogue = nullptr;
-  } opened;
+  wayline_test::MapsManagerObserverRecorder opened;
   tq7CommonUi::CTQ7CommonUiMapsManager* maps = owned->GetMapsManager();
   ASSERT_NE(nullptr, maps);
   maps->SetObserver(&opened);

@@ -25,6 +25,8 @@
 #include "Sound/Prompt.h"
 #include "Sound/SoundService.h"
 #include "support/langz_writer.h"
+#include "support/sound_playing_recorder.h"
+#include "support/prompt_outputs.h"
 
 namespace {
 
@@ -34,14 +36,7 @@ namespace sl = sles_testing;
 
 const int kRate = 44100;
 
-struct Listener : tq7Api::ISoundPlayingListener {
-  void NotifyStart(bool) override { ++starts; }
-  void NotifyProgress(int32) override {}
-  void NotifyStatusChanged() override {}
-  void NotifyComplete(int32 reason, const tq7Api::IString*) override { reasons.push_back(reason); }
-  int starts = 0;
-  std::vector<int32> reasons;
-};
+using Listener = wayline_test::SoundPlayingRecorder;
 
 void WriteTone(const fs::path& wav, double hz, double seconds) {
   uint32_t n = uint32_t(kRate * seconds);
@@ -488,13 +483,7 @@ TEST_F(Mp3PlayerTest, ServicesManagerProducesPlayersAndTheService) {
   service->Release();
 }
 
-// Hands finished prompts to the sound service.
-struct ServiceOutput : tq7Api::Audio::IPromptOutput {
-  int32 Play(const tq7Api::ISound& sound) override { return service->PlaySound(sound, listener, nullptr); }
-  bool IsBusy() const override { return service->GetBusyCount() > 0; }
-  tq7Api::ISoundPlayingService* service = nullptr;
-  tq7Api::ISoundPlayingListener* listener = nullptr;
-};
+using ServiceOutput = wayline_test::ServicePromptOutput;
 
 std::string Utf8(const wchar* s) { return tq7PAString(s).GetString(); }
 

@@ -13,6 +13,7 @@
 #include "Platform/Text/RegExp.h"
 #include "Sound/Prompt.h"
 #include "support/langz_writer.h"
+#include "support/prompt_outputs.h"
 
 namespace {
 
@@ -21,33 +22,9 @@ using tq7Api::Audio::Prompt;
 
 std::string Utf8(const wchar* s) { return tq7PAString(s).GetString(); }
 
-struct Output : tq7Api::Audio::IPromptOutput {
-  struct Played {
-    int32 kind;
-    std::vector<uint16> ids;
-    std::vector<std::string> pieces;
-  };
-  int32 Play(const tq7Api::ISound& sound) override {
-    Played p{sound.GetMimeType(), {}, {}};
-    if (sound.GetMimeType() == tq7Api::ISound::eMimeMp3) {
-      p.ids = static_cast<const tq7Api::Sound::IdList&>(sound).GetIds();
-    } else {
-      const auto& list = static_cast<const tq7Api::Sound::Tts::TextList&>(sound);
-      for (uint32 i = 0; i < list.GetCount(); ++i) p.pieces.push_back(Utf8(list.GetAt(i).GetString().GetString()));
-    }
-    played.push_back(p);
-    return 0;
-  }
-  bool IsBusy() const override { return busy; }
-  std::vector<Played> played;
-  bool busy = false;
-};
+using Output = wayline_test::RecordingPromptOutput;
 
-// The call-out flag's changes.
-struct CallOutRecord : tq7Api::Audio::Prompt::ICallOutFlag {
-  void SetCallbackInProgress(bool on) override { changes.push_back(on); }
-  std::vector<bool> changes;
-};
+using CallOutRecord = wayline_test::CallOutRecorder;
 
 class PromptTest : public testing_platform::PlatformTest {
  protected:

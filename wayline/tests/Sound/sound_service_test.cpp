@@ -12,6 +12,7 @@
 #include "Sound/Prompt.h"
 #include "Sound/SoundService.h"
 #include "support/scripted_sound_player.h"
+#include "support/sound_playing_recorder.h"
 
 namespace {
 
@@ -21,14 +22,7 @@ using tq7Api::ISoundSource;
 using tq7Api::Sound::Service;
 using wayline_test::ScriptedSoundPlayer;
 
-struct Listener : tq7Api::ISoundPlayingListener {
-  Listener(std::vector<std::string>& log, const char* name) : log(log), name(name) {}
-  void NotifyComplete(int32 reason, const tq7Api::IString*) override {
-    log.push_back(name + " " + std::to_string(reason));
-  }
-  std::vector<std::string>& log;
-  std::string name;
-};
+using Listener = wayline_test::SoundPlayingRecorder;
 
 class SoundServiceTest : public testing_platform::PlatformTest {
  protected:

@@ -11,6 +11,7 @@
 #include "Platform/TQ7Platform.h"
 #include "Sound/SoundSources.h"
 #include "../Platform/platform_fixture.h"
+#include "support/displayed_prompt_ids.h"
 
 namespace {
 
@@ -169,14 +170,7 @@ TEST_F(SoundSourceTest, FileSourcesCheckTheExtension) {
   fs::remove_all(dir);
 }
 
-class PromptText : public tq7Api::Sound::IDisplayedPromptSource {
- public:
-  void GetDisplayedPrompt(tq7PWString& out, const IdList& ids) const override {
-    std::string text = "ids";
-    for (uint16 id : ids.GetIds()) text += " " + std::to_string(id);
-    out.Assign(tq7PWString(text.c_str()).GetString());
-  }
-};
+using PromptText = wayline_test::PromptIdsText;
 
 TEST_F(SoundSourceTest, SoundsAndPreferences) {
   IdList ids;

@@ -13,38 +13,7 @@ namespace {
 
 using namespace cui;
 
-std::string N(const tq7PWString& s) { return testing_support::Narrow(s); }
-
-// The controller's answers with the drawing recorded and texts half the
-// font size wide per character.
-class FakeHost : public testing_support::BubbleHostAnswers<IBubbleHost> {
- public:
-  float GetPixelsPerMm() override { return ppm; }
-  int32 TextWidth(const tq7PWString& t, int32 size) override {
-    ++widths;
-    return int32(t.GetLength()) * size / 2;
-  }
-  void DrawBubble(const recti& b, const recti& plate, const tq7std::vector<uint8>& plates, int32 pressed,
-                  const recti& arrow) override {
-    bubbles.push_back(b);
-    arrows.push_back(arrow);
-    iconPlate = plate;
-    iconPlates.assign(plates.begin(), plates.end());
-    lastRows = int(plates.size());
-    lastPressed = pressed;
-  }
-  void DrawIcon(int32 id, const recti&) override { icons.push_back(id); }
-  tq7PWString FitTextToRect(const tq7PWString& t, int32, int32) override { return t; }
-  void DrawText(const tq7PWString& t, int32, int32, int32, int32, int32) override { texts.push_back(N(t)); }
-
-  float ppm = 6.3f;
-  int widths = 0, lastRows = 0, lastPressed = -2;
-  std::vector<recti> bubbles, arrows;
-  recti iconPlate;
-  std::vector<int> iconPlates;
-  std::vector<int32> icons;
-  std::vector<std::string> texts;
-};
+using FakeHost = testing_support::DrawingBubbleHost;
 
 class BubbleTest : public testing_platform::PlatformTest {
  protected:

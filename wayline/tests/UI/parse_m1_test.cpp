@@ -6,26 +6,11 @@
 
 #include "../Platform/platform_fixture.h"
 #include "Engine/UI/ParseM1.h"
+#include "support/parse_m1_recorder.h"
 
 namespace {
 
-// Records "k=v" for a pair and "|" for a record end; answers 0 to call
-// number stopAt (1-based).
-class Recorder : public IParseM1Observer {
- public:
-  int OnRecordEnd() override { return Note("|"); }
-  int OnKeyValue(const char* key, const char* value) override {
-    keys.push_back(key);
-    return Note(std::string(key) + "=" + value);
-  }
-  int Note(const std::string& s) {
-    calls.push_back(s);
-    return int(calls.size()) == stopAt ? 0 : 1;
-  }
-  std::vector<std::string> calls;
-  std::vector<const char*> keys;
-  int stopAt = 0;
-};
+using Recorder = wayline_test::ParseM1Recorder;
 
 class ParseM1Test : public testing_platform::PlatformTest {};
 

@@ -23,6 +23,7 @@
 #include "drained_log.h"
 #include "Log.h"
 #include "TString.h"
+#include "support/api_call_log.h"
 
 namespace {
 
@@ -247,17 +248,7 @@ TEST(BridgeLog, TheLogFileStartsAgainAbove15MiB) {
   rmdir(dir.c_str());
 }
 
-// The host's logger behind the engine's log: every record it is given.
-class RecordingLogger : public tq7Api::IApiCallLogger {
- public:
-  void Write(int level, const char* text, unsigned length) override {
-    std::lock_guard<std::mutex> lock(m);
-    records.push_back(std::to_string(level) + " " + std::string(text, length));
-  }
-  int GetMinLevel() override { return 0; }
-  std::mutex m;
-  std::vector<std::string> records;
-};
+using RecordingLogger = wayline_test::HostLog;
 
 TEST(BridgeLog, EngineModeRecordsFromManyThreadsReachTheEngineLogWhole) {
   RecordingLogger logger;
@@ -270,10 +261,7 @@ TEST(BridgeLog, EngineModeRecordsFromManyThreadsReachTheEngineLogWhole) {
         << "the services manager's debug component";
     log.SetEngineMode(true, TQ7::EngineLogSink());
     android_log_capture_start();
-    {
-      std::lock_guard<std::mutex> lock(logger.m);
-      logger.records.clear();
-    }
+    logger.Clear();
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
       threads.emplace_back([t, &log] {
@@ -289,7 +277,7 @@ TEST(BridgeLog, EngineModeRecordsFromManyThreadsReachTheEngineLogWhole) {
   CStaticData::Destroy();
   // Each record whole on a line of its own, at the engine's level.
   std::vector<std::string> got;
-  for (const std::string& r : logger.records) {
+  for (const std::string& r : logger.Records()) {
     const size_t at = r.find("thread ");
     if (at == std::string::npos) continue;
     std::string line = r.substr(0, r.find(' ')) + " " + r.substr(at);

@@ -11,6 +11,7 @@
 #include "DataSerializer.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "drained_log.h"
+#include "support/fixed_landmark_texts.h"
 
 namespace {
 
@@ -54,19 +55,7 @@ std::u16string Units(const tq7Api::IString& s) {
   return s.GetBuffer() ? std::u16string(s.GetBuffer(), size_t(s.GetLength())) : std::u16string();
 }
 
-// Fixed texts, so that the bytes do not depend on the formatters.
-class FixedTexts : public TQ7::ILandmarkTexts {
- public:
-  void Label(const tq7Api::ILandmark&, tq7Api::TString& primary, tq7Api::TString& secondary) override {
-    primary = tq7Api::TString(u"Casa");
-    secondary = tq7Api::TString(u"Av. Meritxell 5");
-  }
-  void Details(const tq7Api::ILandmark&, tq7Api::TString& title, std::vector<tq7Api::TString>& lines) override {
-    title = tq7Api::TString(u"Casa!");
-    lines = {tq7Api::TString(u"d1"), tq7Api::TString(u"d2")};
-  }
-  void OneLineAddress(const tq7Api::ILandmark&, tq7Api::TString& out) override { out = tq7Api::TString(u"one line"); }
-};
+using FixedTexts = wayline_test::FixedLandmarkTexts;
 
 struct Sample {
   CJSRLandmark landmark;

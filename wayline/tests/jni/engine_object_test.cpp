@@ -12,6 +12,8 @@
 #include "drained_log.h"
 #include "JNIEngineWrapper.h"
 #include "ScreenAdapter.h"
+#include "support/timer_tick_counter.h"
+#include "support/bridge_screen_doubles.h"
 
 extern "C" jint JNI_OnLoad(JavaVM* vm, void* reserved);
 
@@ -97,11 +99,7 @@ TEST(JniEntry, AnswersJni14UnlessThereIsNoEnvironment) {
   EXPECT_EQ(108, TQ7::NativeMethodCount());
 }
 
-class Listener : public tq7Api::ITimerListener {
- public:
-  void OnTimer() override { ++ticks; }
-  int ticks = 0;
-};
+using Listener = wayline_test::TimerTickCounter;
 
 TEST(EngineObject, ClockRunsItsOneListenerOnlyWhileStarted) {
   TQ7::JNIEngine engine(nullptr, nullptr, nullptr);
@@ -176,16 +174,7 @@ TEST(EngineObject, SurfaceSizesOrientationAndRendering) {
   EXPECT_EQ(0, engine.GetLeftSplitViewSize());
 }
 
-// The bridge's screen, counting the contexts handed back to it.
-class CountingScreen : public TQ7::TQ7CommonUIIScreen {
- public:
-  explicit CountingScreen(TQ7::JNIEngine* engine) : TQ7CommonUIIScreen(engine) {}
-  void ReleaseGLContext(tq7Api::IScreenGLContext* context) override {
-    ++deleted;
-    TQ7CommonUIIScreen::ReleaseGLContext(context);
-  }
-  int deleted = 0;
-};
+using CountingScreen = wayline_test::GLReleaseCountingScreen;
 
 TEST(GLContexts, TargetParameterAndTheDecoratorsFrameEnd) {
   TQ7::JNIEngine engine(nullptr, nullptr, nullptr);  // no VM: Java answers nothing
@@ -218,15 +207,7 @@ TEST(GLContexts, TargetParameterAndTheDecoratorsFrameEnd) {
   EXPECT_FALSE(empty.MakeCurrent());
 }
 
-class PropertiesRecorder : public tq7Api::IScreen::IScreenPropertiesListener {
- public:
-  void OnScreenOrientationChanged() override { events.push_back("orientation"); }
-  void OnScreenSizeChanged() override { events.push_back("size"); }
-  void OnDirectRenderingStatusChanged() override { events.push_back("rendering"); }
-  void OnBackgroundViewVisibilityChanged() override { events.push_back("background"); }
-  void OnPopoverGridViewVisibilityChanged() override { events.push_back("popover"); }
-  std::vector<std::string> events;
-};
+using PropertiesRecorder = wayline_test::ScreenPropertiesRecorder;
 
 TEST(EngineObject, TheScreensListenerHearsOfChanges) {
   TQ7::JNIEngine engine(nullptr, nullptr, nullptr);

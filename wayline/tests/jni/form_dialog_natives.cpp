@@ -17,14 +17,13 @@
 #include "TString.h"
 #include "UIGenericDialogView.h"
 #include "UIGenericFormView.h"
+#include "support/bridge_dialog_side.h"
 
 namespace {
 
-std::string g_events;
+using wayline_test::bridge_dialogs::g_events;
 
-struct Listener : DialogAnswerListener {
-  void onDialogAnswer(bool yes) override { g_events += yes ? "answer yes;" : "answer no;"; }
-} g_listener;
+wayline_test::bridge_dialogs::Listener g_listener;
 
 MessageDialog* g_busy = nullptr;
 
@@ -39,78 +38,9 @@ jlong Newest(const Registry& views) {
   return views.empty() ? -1 : jlong(views.rbegin()->first);
 }
 
-std::string Utf8(const tq7Api::IString* s) {
-  tq7PAString a;
-  a.AssignW(s && s->GetBuffer() ? s->GetBuffer() : u"");
-  return a.GetString();
-}
 
-class TestForm : public mvc::GenericFormController, public mvc::GenericFormModelImpl {
- public:
-  TestForm() : GenericFormController(nullptr) {
-    setModel(this);
-    GenericFormModelImpl::setDelegate(this);
-    setTitle(u"Coordinates");
-    addButton(u"Show");
-    addButton(u"Cancel");
-    addGroup(u"Position", u"Degrees, '.' as separator", false, false, false);
-    mvc::CValue empty(u"");
-    mvc::CValue hint(u"E.g. 42.50000");
-    addRowWithHint(0, true, u"Latitude", &empty, &hint, false);
-    addRowWithHint(0, true, u"Longitude", &empty, &hint, false);
-    addGroup(u"Options", nullptr, true, false, false);
-    mvc::CValue on(true);
-    addRow(1, true, u"Show on map", &on, -1, -1, false);
-    mvc::CValue zoom(1.34);
-    zoom.setBounded(true);
-    zoom.getLowerBoundValue()->setValueAsReal(1.0);
-    zoom.getUpperBoundValue()->setValueAsReal(2.0);
-    zoom.getIterationStep()->setValueAsReal(0.05);
-    tq7ApiImpl::TStringImpl unit(u"% zoom"), format;
-    mvc::CValue::MakeUnitFormat("%.2f ", unit, &format);
-    zoom.setFormat(format);
-    static_cast<mvc::CValue*>(zoom.getLowerBoundValue())->setFormat(format);
-    static_cast<mvc::CValue*>(zoom.getUpperBoundValue())->setFormat(format);
-    addRow(1, true, u"Zoom", &zoom, -1, -1, false);
-    mvc::CValue count(3);
-    count.setBounded(true);
-    count.getLowerBoundValue()->setValueAsInt(1);
-    count.getUpperBoundValue()->setValueAsInt(9);
-    addRow(1, false, u"Pins", &count, 22131, -1, false);
-    tq7ApiImpl::TStringImpl remove(u"Remove");
-    addItemAction(1, 2, 3, remove);
-    ++s_live;
-    s_form = this;
-  }
-  ~TestForm() override {
-    --s_live;
-    if (s_form == this) s_form = nullptr;
-  }
-  using mvc::GenericFormController::operator new;
-  using mvc::GenericFormController::operator delete;
-  void destroy() override { delete this; }
+using wayline_test::bridge_dialogs::TestForm;
 
-  int32 getKeyboardType(int32 g, int32) override { return g == 0 ? 3 : 0; }
-  void notifyButtonPressed(int32 index) override {
-    g_events += "button " + std::to_string(index) + ";";
-    if (index == 0) notifySubmitButtonPressed();
-  }
-  void notifySubmitButtonPressed() override {
-    g_events += "submit " + Utf8(GenericFormModelImpl::getValue(0, 0)->getValueAsString()) + " " +
-                Utf8(GenericFormModelImpl::getValue(0, 1)->getValueAsString()) + ";";
-    closeView(true);
-  }
-  void notifyCloseView() override {
-    g_events += "close;";
-    GenericFormController::notifyCloseView();
-  }
-
-  static int s_live;
-  static TestForm* s_form;
-};
-
-int TestForm::s_live = 0;
-TestForm* TestForm::s_form = nullptr;
 
 }  // namespace
 

@@ -46,6 +46,13 @@
 #include "Platform/Startup/StaticData.h"
 #include "JNIEngineWrapper.h"
 #include "TString.h"
+#include "support/timer_tick_counter.h"
+#include "support/thumbnail_recorder.h"
+#include "support/sound_playing_recorder.h"
+#include "support/position_text_host.h"
+#include "support/bridge_host_recorders.h"
+#include "support/raw_sound_preferences.h"
+#include "support/bridge_prompt_output.h"
 
 namespace {
 
@@ -61,12 +68,7 @@ void DropResized() {
   g_fbo = g_color = g_depth = 0;
 }
 
-// Counts the engine clock's ticks in place of the services manager.
-class CountingListener : public tq7Api::ITimerListener {
- public:
-  void OnTimer() override { ++ticks; }
-  int ticks = 0;
-};
+using CountingListener = wayline_test::TimerTickCounter;
 CountingListener g_listeners[2];
 
 tq7Api::ITimerService* Clock() {
@@ -79,24 +81,10 @@ TQ7::PositionManager* Positions() {
   return e ? e->GetPositionManager() : nullptr;
 }
 
-// The compass listener's calls, in order.
-class CompassRecorder : public tq7Api::ICompassListener {
- public:
-  void CompassDataUpdated(const tq7Api::TCompassData& d) override {
-    char line[160];
-    snprintf(line, sizeof line, "{%g, %g, %g, %g} ", d.heading, d.accuracy, d.value3, d.value4);
-    events += line;
-  }
-  void CompassStatusChanged(int32 status) override { events += std::to_string(status) + " "; }
-  std::string events;
-};
+using CompassRecorder = wayline_test::CompassEventsRecorder;
 CompassRecorder g_compass;
 
-// The host's side of the last known position: no stored text.
-class EmptyHost : public tq7Api::ITQ7CommonUIListener {
- public:
-  void GetLastKnownPosition(tq7Api::IString& out) override { out.AssignUtf8("", 0); }
-};
+using EmptyHost = wayline_test::PositionTextHost;
 
 jdoubleArray Doubles(JNIEnv* env, const std::vector<double>& values) {
   jdoubleArray a = env->NewDoubleArray(jsize(values.size()));
@@ -104,13 +92,7 @@ jdoubleArray Doubles(JNIEnv* env, const std::vector<double>& values) {
   return a;
 }
 
-// A speech listener's calls, in order.
-class SpeechRecorder : public tq7Api::ISoundPlayingListener {
- public:
-  void NotifyStart(bool) override { events += "start "; }
-  void NotifyComplete(int32 reason, const tq7Api::IString*) override { events += std::to_string(reason) + " "; }
-  std::string events;
-};
+using SpeechRecorder = wayline_test::SoundPlayingRecorder;
 SpeechRecorder g_speech[2];
 
 TQ7::TtsPlayer* Speech() {
@@ -134,18 +116,7 @@ std::u16string Utf16(JNIEnv* env, jstring s) {
   return out;
 }
 
-// A cloud listener's calls, in order: "ok ", "error N ", "updated TEXT ".
-class CloudRecorder : public tq7Api::ICloudContentListener,
-                      public tq7Api::ICloudAuthorizationListener,
-                      public tq7Api::ICloudSyncListener {
- public:
-  void onConfirmation() override { events += "ok "; }
-  void onError(int32 code) override { events += "error " + std::to_string(code) + " "; }
-  void onContentUpdated(const tq7PWString& path) override {
-    events += "updated " + std::string(tq7PAString(path).GetString()) + " ";
-  }
-  std::string events;
-};
+using CloudRecorder = wayline_test::CloudEventsRecorder;
 CloudRecorder g_cloud[3];
 
 tq7PWString Wide(JNIEnv* env, jstring s) {
@@ -167,15 +138,7 @@ TQ7::UITouchListener* UI() {
   return e ? e->GetUIListener() : nullptr;
 }
 
-// A confirmation listener's answers, in order (a social-network answer
-// with its network after "@").
-struct AnswerRecorder : tq7Api::ITQ7CommonUiConfirmationListener, tq7Api::ITQ7SocialNetworkConfirmationListener {
-  void OnConfirmation(int answer) override { events += std::to_string(answer) + " "; }
-  void OnSocialNetworkConfirmation(int32 answer, int32 network) override {
-    events += std::to_string(answer) + "@" + std::to_string(network) + " ";
-  }
-  std::string events;
-};
+using AnswerRecorder = wayline_test::ConfirmationEventsRecorder;
 AnswerRecorder g_answers[2];
 
 }  // namespace
@@ -289,14 +252,7 @@ JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostUI_misc(JNIEnv* env, j
                                .c_str());
 }
 
-// What the common UI's utility tells of queued map screenshots: "result path"
-// lines.
-struct ToldScreenshots : tq7Api::ITQ7SaveThumbnailListener {
-  void OnThumbnailSaved(int result, const char* path) override {
-    told += std::to_string(result) + " " + (path ? path : "") + "\n";
-  }
-  std::string told;
-};
+using ToldScreenshots = wayline_test::ThumbnailRecorder;
 ToldScreenshots g_screenshots;
 
 // A map screenshot queued through the common UI's utility (the controller
@@ -313,7 +269,7 @@ JNIEXPORT jint JNICALL Java_com_tarsel_terra5_host_HostUI_queueScreenshot(JNIEnv
 }
 
 JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostUI_screenshotsTold(JNIEnv* env, jclass) {
-  return env->NewStringUTF(g_screenshots.told.c_str());
+  return env->NewStringUTF(g_screenshots.Told().c_str());
 }
 
 // Icon id drawn by the engine's icon service into memory of its own
@@ -496,14 +452,7 @@ JNIEXPORT jint JNICALL Java_com_tarsel_terra5_host_HostSpeech_play(JNIEnv* env, 
                                               tq7Api::ISoundSource::TTtsMimeType(k2[size_t(i)]));
     list.Add(source);
   }
-  // Preferences as a caller may hand them, any volume.
-  struct Raw : tq7Api::ISoundPreferences {
-    int32 GetVolume() const override { return volume; }
-    void SetVolume(int32 v) override { volume = v; }
-    int32 GetExtraSetting() const override { return 0; }
-    void SetExtraSetting(int32) override {}
-    int32 volume = 5;
-  } prefs;
+  wayline_test::RawSoundPreferences prefs;
   prefs.volume = volume;
   return player->PlayList(tagged ? &list : nullptr, prefs, &g_speech[k & 1]);
 }
@@ -511,24 +460,7 @@ JNIEXPORT jint JNICALL Java_com_tarsel_terra5_host_HostSpeech_play(JNIEnv* env, 
 // finished prompt played through the engine's sound service (and so
 // through the speech player to Java), busy while that plays.
 namespace {
-class HostPromptOutput : public tq7Api::Audio::IPromptOutput, public tq7Api::ISoundPlayingListener {
- public:
-  int32 Play(const tq7Api::ISound& sound) override {
-    tq7Api::ISoundPlayingService* service = Service();
-    return service ? service->PlaySound(sound, this, nullptr) : -4;
-  }
-  bool IsBusy() const override {
-    tq7Api::ISoundPlayingService* service = Service();
-    return service && service->GetBusyCount() > 0;
-  }
-  void NotifyComplete(int32, const tq7Api::IString*) override {}
-
- private:
-  static tq7Api::ISoundPlayingService* Service() {
-    TQ7::JNIEngine* e = TQ7::JNIEngine::Instance();
-    return e ? e->GetSoundService() : nullptr;
-  }
-};
+using HostPromptOutput = wayline_test::BridgePromptOutput;
 HostPromptOutput g_promptOutput;
 }  // namespace
 

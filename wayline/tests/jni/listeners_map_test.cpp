@@ -9,13 +9,11 @@
 #include "JNIEngine.h"
 #include "drained_log.h"
 #include "support/refused_growth.h"
+#include "support/confirmation_answers.h"
 
 namespace {
 
-struct Answers : tq7Api::ITQ7CommonUiConfirmationListener {
-  void OnConfirmation(int answer) override { got.push_back(answer); }
-  std::vector<int> got;
-};
+using Answers = wayline_test::ConfirmationAnswers;
 
 class ListenersMap : public ::testing::Test {
  protected:
@@ -49,9 +47,9 @@ TEST_F(ListenersMap, IdsGrowTheStorageInStepsAndAnswersComeInAnyOrder) {
   map.onConfirmation(2, 9);
   EXPECT_EQ(0, map.Count());
   EXPECT_EQ(5, map.Capacity());
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(1u, a[i].got.size()) << i;
-  EXPECT_EQ(7, a[3].got[0]);
-  EXPECT_EQ(9, a[2].got[0]);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(1u, a[i].answers.size()) << i;
+  EXPECT_EQ(7, a[3].answers[0]);
+  EXPECT_EQ(9, a[2].answers[0]);
   // Ids are not reused.
   EXPECT_EQ(6, map.addListener(&a[6]));
   const std::string log = DrainedLog();
@@ -68,7 +66,7 @@ TEST_F(ListenersMap, ASecondAnswerReachesNoOne) {
   DrainedLog();
   map.onConfirmation(id, 0);
   map.onConfirmation(42, 0);
-  EXPECT_EQ(std::vector<int>{1}, a.got);
+  EXPECT_EQ(std::vector<int>{1}, a.answers);
   const std::string log = DrainedLog();
   EXPECT_NE(std::string::npos, log.find("CommonUIListenersMap::onConfirmation(0, 0) - ERROR! CUI listener not found! "))
       << log;
@@ -87,11 +85,11 @@ TEST_F(ListenersMap, AListenerThatCannotBeStoredHearsNoAtOnce) {
   wayline_test::RefuseHeapGrowth(true);
   const int id = map.addListener(&a[5]);
   EXPECT_EQ(5, id);
-  EXPECT_EQ(std::vector<int>{0}, a[5].got);
+  EXPECT_EQ(std::vector<int>{0}, a[5].answers);
   EXPECT_EQ(5, map.Count());
   map.onConfirmation(id, 1);  // never stored: nothing more
-  EXPECT_EQ(std::vector<int>{0}, a[5].got);
-  for (int i = 0; i < 5; ++i) EXPECT_TRUE(a[i].got.empty());
+  EXPECT_EQ(std::vector<int>{0}, a[5].answers);
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(a[i].answers.empty());
 }
 
 }  // namespace

@@ -19,41 +19,14 @@
 #include "Platform/TQ7Platform.h"
 #include "Platform/Startup/StaticData.h"
 #include "TString.h"
+#include "support/shop_observer_recorder.h"
+#include "support/chained_engine_log.h"
 
 namespace {
 
-struct CountingObserver : ShopController::Observer {
-  void onShopConnected() override { ++connected; }
-  void onShopDisconnected() override { ++disconnected; }
-  int connected = 0, disconnected = 0;
-} g_first, g_second;
+wayline_test::ShopObserverRecorder g_first, g_second;
 
-// Keeps every engine log line (from any thread) and passes it on to the
-// hook it replaced.
-class EngineLog : public tq7PLogInterface {
- public:
-  explicit EngineLog(tq7PLogInterface* next) : m_next(next) {}
-  void Write(int32 level, const char* text, uint32 length) override {
-    {
-      std::lock_guard<std::mutex> g(m_mutex);
-      m_text.append(text, length).append("\n");
-    }
-    if (m_next && m_next->GetMinLevel() <= level) m_next->Write(level, text, length);
-  }
-  int32 GetMinLevel() override { return TQ7_LOG_VERBOSE; }
-  std::string Drain() {
-    std::lock_guard<std::mutex> g(m_mutex);
-    std::string out;
-    out.swap(m_text);
-    return out;
-  }
-  tq7PLogInterface* next() const { return m_next; }
-
- private:
-  tq7PLogInterface* m_next;
-  std::mutex m_mutex;
-  std::string m_text;
-};
+using EngineLog = wayline_test::ChainedEngineLog;
 EngineLog* g_log = nullptr;
 
 tq7PLogger* Logger() { return tq7Platform::Get() ? tq7Platform::Get()->GetLogger() : nullptr; }
@@ -104,8 +77,8 @@ JNIEXPORT void JNICALL Java_com_tarsel_terra5_host_HostShop_trust(JNIEnv* env, j
 JNIEXPORT jboolean JNICALL Java_com_tarsel_terra5_host_HostShop_start(JNIEnv*, jclass) {
   ShopController* shop = ShopController::getInstance();
   if (!shop) return JNI_FALSE;
-  g_first = CountingObserver();
-  g_second = CountingObserver();
+  g_first = wayline_test::ShopObserverRecorder();
+  g_second = wayline_test::ShopObserverRecorder();
   shop->addObserver(&g_first);
   shop->addObserver(&g_first);
   shop->addObserver(&g_second);

@@ -76,4 +76,38 @@ class BubbleHostAnswers : public Base {
   std::vector<std::string> actions;
 };
 
+// The bubble's whole host: the answers above, text a half of the size wide
+// a character (each measure counted) and fitting every rectangle, at 6.3
+// pixels a millimetre; what the bubble draws is recorded (each bubble's and
+// arrow's rectangle, the icon plate of the last one and its rows, the
+// pressed row, the icons and the texts).
+class DrawingBubbleHost : public BubbleHostAnswers<IBubbleHost> {
+ public:
+  float GetPixelsPerMm() override { return ppm; }
+  int32 TextWidth(const tq7PWString& t, int32 size) override {
+    ++widths;
+    return int32(t.GetLength()) * size / 2;
+  }
+  void DrawBubble(const recti& b, const recti& plate, const tq7std::vector<uint8>& plates, int32 pressed,
+                  const recti& arrow) override {
+    bubbles.push_back(b);
+    arrows.push_back(arrow);
+    iconPlate = plate;
+    iconPlates.assign(plates.begin(), plates.end());
+    lastRows = int(plates.size());
+    lastPressed = pressed;
+  }
+  void DrawIcon(int32 id, const recti&) override { icons.push_back(id); }
+  tq7PWString FitTextToRect(const tq7PWString& t, int32, int32) override { return t; }
+  void DrawText(const tq7PWString& t, int32, int32, int32, int32, int32) override { texts.push_back(Narrow(t)); }
+
+  float ppm = 6.3f;
+  int widths = 0, lastRows = 0, lastPressed = -2;
+  std::vector<recti> bubbles, arrows;
+  recti iconPlate;
+  std::vector<int> iconPlates;
+  std::vector<int32> icons;
+  std::vector<std::string> texts;
+};
+
 }  // namespace testing_support

@@ -1,6 +1,6 @@
-// The application's connection status listener: it keeps the states it is
-// told and whether the last one came while an engine callback was in
-// progress.
+// The application's listener of the engine's online connection: it keeps the
+// states it is told, in order, and (given the engine) whether the last one
+// came while an engine callback was in progress.
 #pragma once
 #include <vector>
 
@@ -11,12 +11,13 @@ namespace wayline_test {
 
 class ConnectionStatusRecorder : public IConnectionStatusListener {
  public:
+  ConnectionStatusRecorder() = default;
   explicit ConnectionStatusRecorder(CEngine* e) : engine(e) {}
   void OnConnectionStatusUpdate(int32 state) override {
     states.push_back(state);
-    inCallback = !engine->NoCallbackInProgress();
+    if (engine) inCallback = !engine->NoCallbackInProgress();
   }
-  CEngine* engine;
+  CEngine* engine = nullptr;
   std::vector<int32> states;
   bool inCallback = false;
 };

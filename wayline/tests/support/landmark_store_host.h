@@ -1,5 +1,6 @@
 // The landmark stores' host of the UI models' tests: the settings the
-// stores read, no position, map, cloud or alert zones.
+// stores read and the map a test gives (none by default), no position,
+// cloud or alert zones.
 #pragma once
 #include <sys/stat.h>
 
@@ -14,12 +15,13 @@ namespace wayline_test {
 struct StoreHost : tq7CommonUi::ILandmarkStoreHost {
   tq7Api::ITQ7CommonUiSettings* GetSettings() override { return settings; }
   int32 GetCurrentPosition(tq7Api::ICoordinates&) override { return -21; }
-  tq7Api::IMapService* GetMapService() override { return nullptr; }
+  tq7Api::IMapService* GetMapService() override { return map; }
   tq7PWString GetCloudFolder() override { return tq7PWString(); }
   void UpdateContentOnCloud(const tq7PWString&) override {}
   void AddAlertZone(double, double, int32, const tq7PWString&) override {}
   void RemoveAlertZone(const tq7PWString&) override {}
   tq7Api::ITQ7CommonUiSettings* settings = nullptr;
+  tq7Api::IMapService* map = nullptr;
 
   // The settings the stores read, in root's "settings" folder, made and
   // set on this host, which becomes the stores' host; null on failure.

@@ -1,6 +1,7 @@
 // The platform's dialog presenter in the tests: it records every dialog it
-// is asked to show, and its answer listener, and answers nothing by itself
-// (a shown dialog stays open until the test answers it through the listener).
+// is asked to show (its message and the whole dialog), and its answer
+// listener, and answers nothing by itself (a shown dialog stays open until
+// the test answers it through the listener).
 #pragma once
 #include <string>
 #include <vector>
@@ -15,10 +16,13 @@ struct RecordingDialogPresenter : mvc::IDialogPresenter {
     tq7PAString text;
     text.AssignW(dialog.message.GetString());
     shown.push_back(text.GetString());
+    dialogs.push_back(dialog);
     listener = answer;
   }
   // The messages of the shown dialogs, in order (UTF-8).
   std::vector<std::string> shown;
+  // The shown dialogs themselves, in order.
+  std::vector<mvc::TDialog> dialogs;
   // The answer listener of the newest dialog (may be null).
   tq7Api::ITQ7CommonUiConfirmationListener* listener = nullptr;
 };
