@@ -1,20 +1,54 @@
 // A caller's progress listener that records what an asynchronous operation
-// tells it: the starts, the percentages, the status changes and the
-// completion codes.
+// tells it: the starts (and the value each carried), the percentages, the
+// status changes, the completion codes with their messages ("<none>" for
+// none), and the calls but the percentages in order as text: "start",
+// "status", "complete N".
 #pragma once
+#include <ApiString.h>
 #include <ProgressListener.h>
 
+#include <atomic>
+#include <string>
 #include <vector>
+
+#include "Platform/DString.h"
 
 namespace wayline_test {
 
 struct RecordingProgress : tq7Api::IProgressListener {
-  void NotifyStart(bool) override { ++starts; }
+  void NotifyStart(bool value) override {
+    ++starts;
+    startValues.push_back(value);
+    calls.push_back("start");
+  }
   void NotifyProgress(int value) override { progress.push_back(value); }
-  void NotifyStatusChanged() override { ++statusChanges; }
-  void NotifyComplete(int code, const tq7Api::IString*) override { codes.push_back(code); }
+  void NotifyStatusChanged() override {
+    ++statusChanges;
+    calls.push_back("status");
+  }
+  void NotifyComplete(int code, const tq7Api::IString* text) override {
+    codes.push_back(code);
+    texts.push_back(text ? tq7PAString(tq7PWString(text->GetBuffer())).GetString() : std::string("<none>"));
+    calls.push_back("complete " + std::to_string(code));
+  }
   int starts = 0, statusChanges = 0;
+  std::vector<bool> startValues;
   std::vector<int> progress, codes;
+  std::vector<std::string> texts, calls;
+};
+
+// A progress listener that another thread may ask whether, and with which
+// code, the operation completed (1 until it does).
+struct CompletionFlag : tq7Api::IProgressListener {
+  void NotifyStart(bool) override {}
+  void NotifyProgress(int) override {}
+  void NotifyStatusChanged() override {}
+  void NotifyComplete(int c, const tq7Api::IString*) override {
+    code = c;
+    told = true;
+  }
+  std::atomic<int> code{1};
+  std::atomic<bool> told{false};
 };
 
 }  // namespace wayline_test
