@@ -1,7 +1,12 @@
 // Listeners of the traffic downloader: one that takes every record and
 // translation and ignores the reports (tests derive from it and keep what
-// they look at), and one that counts the tile records and their bytes.
+// they look at), one that counts the tile records and their bytes, and
+// one that counts the completed tile requests.
 #pragma once
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
 #include "Engine/MapOverlay/Traffic/TrafficDownloader.h"
 
 namespace wayline_test {
@@ -27,6 +32,23 @@ struct CountingTrafficListener : QuietTrafficListener {
   }
   uint64 bytes = 0;
   uint32 records = 0;
+};
+
+// Counts the traffic downloader's completed tile requests; a test can wait
+// for a number of them.
+struct TileCompletions : QuietTrafficListener {
+  void ReceiveTilesComplete(int32, size_t, CTrafficDownloader::TReqTilesLits*) override {
+    std::lock_guard<std::mutex> g(m);
+    ++count;
+    cv.notify_all();
+  }
+  bool Wait(int n) {
+    std::unique_lock<std::mutex> g(m);
+    return cv.wait_for(g, std::chrono::seconds(10), [&] { return count >= n; });
+  }
+  std::mutex m;
+  std::condition_variable cv;
+  int count = 0;
 };
 
 }  // namespace wayline_test

@@ -1,8 +1,8 @@
 // The application's observer of the shop's notification service: it counts
-// the operations it is told of (keeping the last one's parameters), notes
-// each retrieval's outcome (0 for a list, else the error code) with the
-// list's types and addresses, and, when the test gives a list, copies each
-// retrieved list into it.
+// the operations it is told of (keeping the last one's parameters and their
+// count, -1 before any), notes each retrieval's outcome (0 for a list, else
+// the error code) with the list's types and addresses, and, when the test
+// gives a list, copies each retrieved list into it.
 #pragma once
 #include <WebLBSApi.h>
 
@@ -20,6 +20,7 @@ class WebLBSObserver : public tq7Api::WebLBS::IObserver {
   void OnOperation(const tq7Api::IParameters& p) override {
     ++operations;
     parameters = &p;
+    parameterCount = p.Count();
   }
   void OnNotificationsRetrieved(const tq7Api::WebLBS::INotificationList& list) override {
     if (copyTo) copyTo->Assign(list);
@@ -35,7 +36,7 @@ class WebLBSObserver : public tq7Api::WebLBS::IObserver {
   std::vector<int> codes;
   std::vector<uint32_t> types;
   std::vector<std::string> urls;
-  int operations = 0;
+  int operations = 0, parameterCount = -1;
   const tq7Api::IParameters* parameters = nullptr;
   weblbs::NotificationList* copyTo = nullptr;
 };
