@@ -26,13 +26,13 @@
 #include "Platform/TQ7Platform.h"
 #include "Platform/TQ7Time.h"
 #include "support/roadnet/TestStrings.h"
+#include "support/routing_nav_host.h"
 #include "Routing/routing_fixture.h"
 #include "SearchSys/inc/Common/LinkDecoding.h"
 #include "SearchSys/inc/Navigation/GpsAndNav.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
 #include "andorra_drive.h"
 #include "platform_fixture.h"
-#include "support/quiet_host.h"
 #include "support/nmea_reader.h"
 #include "support/nmea_writer.h"
 #include "support/sound_id_recorder.h"
@@ -53,39 +53,10 @@ int64& Now() {
 int64 ReadNow() { return Now(); }
 
 // Runs each computation guidance asks for on the routing engine: at once, or
-// recalculations some fixes later.
-class RoutingHost : public nav_test::QuietHost {
- public:
-  bool ComputeRoute(int32 mode, bool, bool recalculation) override {
-    computes.push_back({mode, recalculation});
-    if (!routing) return false;
-    if (recalculation && recalculationsLateBy > 0) {
-      fixesToRecalculation = recalculationsLateBy;
-      return true;
-    }
-    return RunRouteComputation();
-  }
-  // Before each fix: a queued recalculation whose time has come is run.
-  void Tick() {
-    if (fixesToRecalculation > 0 && --fixesToRecalculation == 0) RunRouteComputation();
-  }
-  bool RunRouteComputation() {
-    const bool started = routing->StartRouteComputing(nullptr, true);
-    while (routing->HasThread()) tq7PThread::Sleep(1);
-    if (started && routing->IsRouteAvailable(false)) routing->SetRouteDelivered(true);
-    return started;
-  }
-  bool IsMapServiceInViewMode1or4() override { return true; }  // the map shows the route: turns are spoken
-  struct Compute {
-    int32 mode;
-    bool recalculation;
-  };
-  std::vector<Compute> computes;
-  CRoutingEngine* routing = nullptr;
-  // With a number: a recalculation runs that many fixes after guidance asked
-  // for it, as behind the navigation service's queue of route commands.
-  int recalculationsLateBy = 0;
-  int fixesToRecalculation = 0;
+// recalculations some fixes later; the map shows the route, so turns are
+// spoken.
+struct RoutingHost : wayline_test::RoutingNavHost {
+  RoutingHost() { viewMode1or4 = true; }
 };
 
 using wayline_test::NmeaOf;
@@ -135,7 +106,7 @@ class AndorraGuidanceTest : public testing_platform::PlatformTest, public testin
     facade = nullptr;
     if (routing) CRoutingEngine::Destroy(routing);
     routing = nullptr;
-    host.routing = nullptr;
+    host.computeWith = nullptr;
     host.computes.clear();
   }
   void TearDown() override {
@@ -291,7 +262,7 @@ class AndorraGuidanceTest : public testing_platform::PlatformTest, public testin
     ASSERT_TRUE(list->DeleteAllWaypoints());
     routing->ResetRoute(true, false);
     ASSERT_TRUE(list->InsertWaypoint(b, 0, true));
-    host.routing = routing;
+    host.computeWith = routing;
     facade->SetRoutingObj(routing);
     facade->SetNavigationActive(true);
   }
@@ -526,7 +497,7 @@ void AndorraGuidanceTest::DriveTheEndToEndFixes(const DriveTiming& timing) {
   b.SetPosition(MapUnits(lon, lat));
   ASSERT_TRUE(routing->GetWaypoints()->InsertWaypoint(b, 0, true));
   routing->SetRouteType(0, 0);  // the fastest car route, as the drive asks
-  host.routing = routing;
+  host.computeWith = routing;
   host.recalculationsLateBy = timing.recalculationsLateBy;
   facade->SetRoutingObj(routing);
   facade->SetNavigationActive(true);

@@ -22,6 +22,8 @@
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/MapRes/RouteSnapshot.h"
 #include "Engine/MapRes/TurnArrowMgr.h"
+#include "support/alarm_listener.h"
+#include "support/guidance_events.h"
 #include "support/route_fakes.h"
 #include "support/camera_calls.h"
 #include "support/run_command.h"
@@ -75,54 +77,12 @@ void AddMap(CInstalledMapsList& maps, uint32 mapId, bool onLand = false) {
   ASSERT_TRUE(maps.Append(e));
 }
 
-// What an alarm service tells its listener, in order.
-class Listener : public tq7Api::IAlarmListener {
- public:
-  void OnGeographicAreaAlarm(tq7Api::IList<tq7Api::IGeographicArea>&, const tq7Api::IPosition&) override {
-    events.push_back("areas");
-  }
-  void OnPositionStatusChanged(bool fix) override { events.push_back(fix ? "gps on" : "gps off"); }
-  void OnUTurnWaitingStarted() override { events.push_back("road start"); }
-  void OnUTurnWaitingEnded() override { events.push_back("road end"); }
-  void OnGuidanceNotice1() override { events.push_back("day"); }
-  void OnGuidanceNotice2() override { events.push_back("night"); }
-  void OnLandmarkAlarms(tq7Api::ILandmarkAlarms&) override {}
-  void OnMarkerAlarms(tq7Api::IAlarmList<tq7Api::IMarkerWrapper>&) override {}
-  void OnSpeedBelowMinimum(double v) override { events.push_back("below " + Speed(v)); }
-  void OnSpeedAboveMaximum(double v) override { events.push_back("above " + Speed(v)); }
-  void OnSpeedNormal() override { events.push_back("normal"); }
-  size_t Count(const std::string& prefix) const {
-    size_t n = 0;
-    for (const std::string& e : events) n += e.compare(0, prefix.size(), prefix) == 0;
-    return n;
-  }
-  std::vector<std::string> events;
-
- private:
-  static std::string Speed(double v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", v);
-    return text;
-  }
-};
+using Listener = wayline_test::AlarmEvents;
 
 std::u16string Str(const tq7PWString& s) { return std::u16string(s.GetString()); }
 
 // The events of a guided drive as the navigation service passes them on.
-class GuidanceRecorder : public tq7Api::INavigationListener {
- public:
-  void NavigationInfoUpdated(const CNavigationInfo* info) override {
-    last = info;
-    ++infos;
-  }
-  void OffRouteChanged(bool off) override { events.push_back(off ? "off route" : "on route"); }
-  void WaypointReached(const tq7Api::ILandmark&) override { events.push_back("waypoint"); }
-  void DestinationReached(const tq7Api::ILandmark&) override { events.push_back("destination"); }
-  void NavigationError(int32 code) override { events.push_back("error " + std::to_string(code)); }
-  const CNavigationInfo* last = nullptr;
-  int infos = 0;
-  std::vector<std::string> events;
-};
+using GuidanceRecorder = wayline_test::GuidanceEvents;
 
 class NavigationSysTest : public engine_test::EngineTest {
  protected:
