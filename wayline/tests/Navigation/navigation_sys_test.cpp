@@ -24,6 +24,8 @@
 #include "Engine/MapRes/TurnArrowMgr.h"
 #include "support/alarm_listener.h"
 #include "support/guidance_events.h"
+#include "support/position_recorders.h"
+#include "support/progress_calls.h"
 #include "support/route_fakes.h"
 #include "support/camera_calls.h"
 #include "support/run_command.h"
@@ -854,14 +856,7 @@ TEST_F(NavigationSysTest, RoadsOfMilesCountriesRoundToFiveMilesPerHour) {
 
 TEST_F(NavigationSysTest, PositionIsPublishedToThePositionServiceOfTheClient) {
   CPositionService& positions = *client().GetPositionService(true);
-  struct Listener : tq7Api::IPositionListener {
-    void PositionInfoUpdated(const tq7Api::IPosition& p, int status) override {
-      methods.push_back(p.GetMethod());
-      statuses.push_back(status);
-    }
-    std::vector<int32> methods;
-    std::vector<int> statuses;
-  } listener;
+  wayline_test::PositionRecorder listener;
   ASSERT_EQ(0, positions.AddListener(&listener, 1000));
   Feed(Fix(52.5, 4.9));
   ASSERT_EQ(1u, listener.methods.size());
@@ -2039,16 +2034,7 @@ TEST_F(NavigationSysTest, CentringKeepsTheViewModeAskedFor) {
   EXPECT_NEAR(50.0f * 0.017453292f, camera.GetAngle(C3DCamera::eAxeX), 1e-3f);
 }
 
-class ProgressRecorder : public tq7Api::IProgressListener {
- public:
-  void NotifyStart(bool value) override { events.push_back(value ? "start" : "start 0"); }
-  void NotifyProgress(int32 value) override { events.push_back("progress " + std::to_string(value)); }
-  void NotifyStatusChanged() override {}
-  void NotifyComplete(int32 code, const tq7Api::IString*) override {
-    events.push_back("complete " + std::to_string(code));
-  }
-  std::vector<std::string> events;
-};
+using ProgressRecorder = wayline_test::ProgressCalls;
 
 // A route of the town along street 5: from near its west end east, back
 // west and east again (a waypoint at each turn), calculated, shown by a map
@@ -2170,8 +2156,8 @@ TEST_F(InstructionCentringTest, FailuresReachTheListener) {
     SetBusy(c.busy);
     ProgressRecorder l;
     EXPECT_FALSE(Show(c.entry, 2, &l));
-    ASSERT_FALSE(l.events.empty());
-    EXPECT_EQ(c.complete, l.events.back());
+    ASSERT_FALSE(l.Without("status").empty());
+    EXPECT_EQ(c.complete, l.Without("status").back());
     EXPECT_EQ(0, wayline_test::SeenCameraCalls().flights);
     SetBusy(false);
   }
@@ -2179,7 +2165,7 @@ TEST_F(InstructionCentringTest, FailuresReachTheListener) {
   SetBusy(true);
   ProgressRecorder quiet;
   EXPECT_FALSE(Show(1, 0, &quiet));
-  EXPECT_TRUE(quiet.events.empty());
+  EXPECT_TRUE(quiet.Without("status").empty());
   SetBusy(false);
 }
 
@@ -2195,7 +2181,7 @@ TEST_F(InstructionCentringTest, NeighbouringEntriesAtOnePointMoveDirectly) {
   ASSERT_TRUE(Show(k, 1, &l));
   EXPECT_EQ(1, wayline_test::SeenCameraCalls().flights) << "the start to entry " << k << " flies along the route";
   EXPECT_EQ(2, nav().GetCentringRequest().animation) << "animation 1 is kept as 2";
-  EXPECT_EQ("start", l.events.front());
+  EXPECT_EQ("start 1", l.Without("status").front());
   controller->LeaveFreeViewMode();
   ASSERT_TRUE(Show(k + 1, 2));
   EXPECT_EQ(1, wayline_test::SeenCameraCalls().flights) << "no flight to the neighbouring entry";
@@ -2388,11 +2374,11 @@ TEST_F(InstructionCentringTest, TrafficEventsAreShownAtTheirAltitude) {
   ProgressRecorder l;
   ASSERT_TRUE(nav().CenterOnTrafficEvent(event, 105, screen, 2, &l));
   EXPECT_EQ(1, wayline_test::SeenCameraCalls().flights);
-  EXPECT_EQ(std::vector<std::string>{"start"}, l.events);
+  EXPECT_EQ(std::vector<std::string>{"start 1"}, l.Without("status"));
   // Being calculated: nothing, and nobody is told.
   SetBusy(true);
   EXPECT_FALSE(nav().CenterOnTrafficEvent(event, 105, screen, 2, &l));
-  EXPECT_EQ(std::vector<std::string>{"start"}, l.events);
+  EXPECT_EQ(std::vector<std::string>{"start 1"}, l.Without("status"));
   SetBusy(false);
 }
 

@@ -1,8 +1,8 @@
 // What a caller of the position services hears: a position listener
-// noting each position (as a fix), its status and latitude, which can
-// write each valid position into a stream and register itself again with
-// the position service from inside the call (a number of times, or
-// always); a position stream's listener counting its new-position calls;
+// noting each position (as a fix, with its method), its status and
+// latitude, which can write each valid position into a stream and register
+// itself again with the position service from inside the call (a number of
+// times, or always); a position stream's listener counting its new-position calls;
 // a source stream's listener counting the ends of the stream.
 #pragma once
 #include <PositionApi.h>
@@ -37,6 +37,7 @@ class PositionRecorder : public tq7Api::IPositionListener {
  public:
   void PositionInfoUpdated(const tq7Api::IPosition& p, int status) override {
     fixes.push_back(FixOf(p));
+    methods.push_back(p.GetMethod());
     statuses.push_back(status);
     lats.push_back(p.GetQualifiedCoordinates().GetCoordinates().GetLatitude());
     if (stream && p.IsValid()) written += stream->Write(p) == 0;
@@ -47,6 +48,7 @@ class PositionRecorder : public tq7Api::IPositionListener {
     if (service && addAlways) service->AddListener(this, 1000);
   }
   std::vector<PositionFix> fixes;
+  std::vector<int32> methods;
   std::vector<int> statuses;
   std::vector<double> lats;
   tq7Api::IPositionStream* stream = nullptr;
