@@ -17,7 +17,7 @@
 #include "Platform/Internet/HttpEngines/HttpEngineHeader.h"
 #include "platform_fixture.h"
 #include "support/online_server.h"
-#include "support/traffic_download_listener.h"
+#include "support/traffic_download_lines.h"
 #include "support/traffic_writer.h"
 #include "traffic_service_fixture.h"
 
