@@ -20,14 +20,11 @@ typedef tq7ApiImpl::CListImpl<tq7Api::IString, TStringImpl> TStringList;
 class ListsTest : public testing_platform::PlatformTest {};
 
 // Records the observer's calls as "+text", "-text", "+null" and "-null".
-struct Recorder : wayline_test::ListObserverCalls<TStringList, TStringImpl> {
-  Recorder() {
-    describe = [](const TStringImpl& s) {
-      const std::u16string t = s.Text();
-      return std::string(t.begin(), t.end());
-    };
-  }
-};
+using Recorder = wayline_test::ListObserverCalls<TStringList, TStringImpl>;
+std::string Utf8(const TStringImpl& s) {
+  const std::u16string t = s.Text();
+  return std::string(t.begin(), t.end());
+}
 
 std::string Texts(const tq7Api::IList<tq7Api::IString>& list) {
   std::string out;
@@ -52,7 +49,7 @@ class CThing : public IThing, public tq7Alloc {
 
 TEST_F(ListsTest, ItemsAreCopiesAndIndexesAreChecked) {
   TStringList list;
-  Recorder rec;
+  Recorder rec(Utf8);
   list.SetObserver(&rec);
   TStringImpl a("a"), b("b"), c("c");
   EXPECT_EQ(0, list.Add(b));
@@ -92,7 +89,7 @@ TEST_F(ListsTest, ItemsAreCopiesAndIndexesAreChecked) {
 }
 
 TEST_F(ListsTest, ClearAssignAndDestructionTellTheObserver) {
-  Recorder rec;
+  Recorder rec(Utf8);
   {
     TStringList list;
     list.SetObserver(&rec);

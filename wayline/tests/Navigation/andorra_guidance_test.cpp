@@ -53,11 +53,8 @@ int64& Now() {
 int64 ReadNow() { return Now(); }
 
 // Runs each computation guidance asks for on the routing engine: at once, or
-// recalculations some fixes later; the map shows the route, so turns are
-// spoken.
-struct RoutingHost : wayline_test::RoutingNavHost {
-  RoutingHost() { viewMode1or4 = true; }
-};
+// recalculations some fixes later.
+using RoutingHost = wayline_test::RoutingNavHost;
 
 using wayline_test::NmeaOf;
 
@@ -77,6 +74,7 @@ class AndorraGuidanceTest : public testing_platform::PlatformTest, public testin
  protected:
   void SetUp() override {
     PlatformTest::SetUp();
+    host.viewMode1or4 = true;  // the map shows the route: turns are spoken
     static osmroads::Network net = osmroads::Read(std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf");
     osmmap::Options o;
     o.formatVersion = GetParam();

@@ -5,6 +5,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace wayline_test {
@@ -12,6 +13,8 @@ namespace wayline_test {
 template <class List, class Element>
 class ListObserverCalls : public List::IListImplObserver {
  public:
+  using Describe = std::function<std::string(const Element&)>;
+  explicit ListObserverCalls(Describe d = [](const Element&) { return std::string("1"); }) : describe(std::move(d)) {}
   void OnItemAdded(Element* e) override { calls.push_back("+" + (e ? describe(*e) : std::string("null"))); }
   void OnItemRemoved(Element* e) override { calls.push_back("-" + (e ? describe(*e) : std::string("null"))); }
   // The calls joined by single spaces.
@@ -20,7 +23,7 @@ class ListObserverCalls : public List::IListImplObserver {
     for (const std::string& c : calls) out += (out.empty() ? "" : " ") + c;
     return out;
   }
-  std::function<std::string(const Element&)> describe = [](const Element&) { return std::string("1"); };
+  Describe describe;
   std::vector<std::string> calls;
 };
 
