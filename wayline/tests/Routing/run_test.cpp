@@ -16,7 +16,6 @@ struct TrafficOptions : FixedRouteOptions {
   TrafficOptions() { SetUseTraffic(true); }
 };
 
-
 class RunTest : public RoutingTest {
  protected:
   void SetUp() override {

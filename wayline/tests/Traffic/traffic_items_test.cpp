@@ -33,7 +33,6 @@ namespace {
 using traffic_test::U16;
 using traffic_test::U32;
 
-
 using Group = wayline_test::TrafficLinkGroup;
 using Recorder = wayline_test::TrafficTileRecorder;
 
