@@ -13,6 +13,7 @@
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Platform/Streams/MemStream.h"
 #include "platform_fixture.h"
+#include "support/fields_only_time.h"
 
 namespace {
 
@@ -256,37 +257,7 @@ TEST_F(AddressTimeTest, TimeSettersClampAndDropSubMilliseconds) {
   EXPECT_EQ(kMarch31, same.GetValue()) << "a copy keeps every microsecond";
 }
 
-// A time handed over through the interface's seven fields, as any other
-// time class gives them.
-class FieldsOnlyTime : public tq7Api::ITime {
- public:
-  explicit FieldsOnlyTime(int64 value) { m_time.SetTime(tq7PTime(value)); }
-  void Assign(const tq7Api::ITime& o) override { m_time.Assign(o); }
-  bool IsValid() const override { return m_time.IsValid(); }
-  void SetNowUTC() override {}
-  int32 SetNowLocal() override { return 0; }
-  int64 GetMillisecondsSince1970() const override { return m_time.GetMillisecondsSince1970(); }
-  void SetMillisecondsSince1970(int64) override {}
-  int32 GetYear() const override { return m_time.GetYear(); }
-  void SetYear(int32) override {}
-  int32 GetMonth() const override { return m_time.GetMonth(); }
-  void SetMonth(int32) override {}
-  int32 GetDay() const override { return m_time.GetDay(); }
-  void SetDay(int32) override {}
-  int32 GetHour() const override { return m_time.GetHour(); }
-  void SetHour(int32) override {}
-  int32 GetMinute() const override { return m_time.GetMinute(); }
-  void SetMinute(int32) override {}
-  int32 GetSecond() const override { return m_time.GetSecond(); }
-  void SetSecond(int32) override {}
-  int32 GetMillisecond() const override { return m_time.GetMillisecond(); }
-  void SetMillisecond(int32) override {}
-  void Reset() override {}
-  void Set(int32, int32, int32, int32, int32, int32, int32) override {}
-
- private:
-  TTimeImpl m_time;
-};
+using wayline_test::FieldsOnlyTime;
 
 // Assigning one time of this class to another gives what the seven fields
 // give: the value to the millisecond, clamped to 1601 and cut to 16-bit

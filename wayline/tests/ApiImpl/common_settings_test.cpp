@@ -13,29 +13,12 @@
 #include "Platform/TQ7Platform.h"
 #include "platform_fixture.h"
 #include "support/fake_clock.h"
+#include "support/network_provider.h"
 #include "support/services_list_reply.h"
 
 namespace {
 
-// The host's network provider: a device with Wi-Fi answers at once.
-struct Provider : tq7Api::INetworkProvider {
-  void SetPrimaryListener(tq7Api::INetworkListener* l) override {
-    listener = l;
-    calls.push_back("listener");
-  }
-  int32_t Connect() override {
-    calls.push_back("connect");
-    if (listener) listener->OnConnectFinished(0, tq7Api::INetworkListener::eMobile, tq7Api::INetworkListener::eNoProxy,
-                                              nullptr, 0);
-    return 0;
-  }
-  int32_t Disconnect() override {
-    calls.push_back("disconnect");
-    return 0;
-  }
-  tq7Api::INetworkListener* listener = nullptr;
-  std::vector<std::string> calls;
-};
+using Provider = wayline_test::ConnectingNetworkProvider;
 
 class CommonSettingsTest : public wayline_test::FakeClockTest<testing_platform::PlatformTest> {
  protected:

@@ -38,6 +38,7 @@
 #include "Engine/JSR293/NavigationService.h"
 #include "Icon/IconHandles.h"
 #include "MarkerOverlayApi.h"
+#include "support/offboard_listener_recorder.h"
 #include "support/overlay_list_body.h"
 #include "LandmarkExchangeApi.h"
 #include "AdminAreaApi.h"
@@ -54,6 +55,7 @@
 #include "OffboardListener.h"
 #include "product_root.h"
 #include "support/online_server.h"
+#include "support/recording_position_service.h"
 #include "support/services_list_reply.h"
 #include "support/traffic_download_listener.h"
 #include "support/heap_calls.h"
@@ -230,41 +232,9 @@ TEST_F(FactoryTest, OpenGLRequirements) {
   EXPECT_EQ(-11, list->CopyAt(out, 8));
 }
 
-// A position service as the position service of the engine answers the
-// tracking service: it records the listeners it is given.
-class RecordingPositionService : public tq7Api::IPositionService {
- public:
-  int AddListener(tq7Api::IPositionListener* l, int interval) override {
-    calls.push_back("add " + std::to_string(interval));
-    listener = l;
-    return 0;
-  }
-  int RemoveListener(tq7Api::IPositionListener* l) override {
-    calls.push_back(l == listener ? "remove" : "remove other");
-    return 0;
-  }
-  int GetUpdateInterval() override { return 0; }
-  const tq7Api::IPosition& GetLastValidPosition() override { return Any(); }
-  const tq7Api::IPosition& GetPosition() override { return Any(); }
-  int GetStatus() override { return 2; }
-  void Reserved() override {}
-  const tq7Api::IStatistics& GetStatistics() override { return *reinterpret_cast<const tq7Api::IStatistics*>(this); }
-  int Unsupported1() override { return -4; }
-  int Unsupported2() override { return -4; }
-  int SetEngineValue(int) override { return 0; }
-  void Detach() override {}
-  void UpdatePositionAndState(const tq7Api::IPosition&, int, bool) override {}
-  // A position passed by reference and never read.
-  const tq7Api::IPosition& Any() { return *reinterpret_cast<const tq7Api::IPosition*>(this); }
-  std::vector<std::string> calls;
-  tq7Api::IPositionListener* listener = nullptr;
-};
+using wayline_test::RecordingPositionService;
 
-class CountingTrackingListener : public tq7Api::ITrackingListener {
- public:
-  void PositionUpdated(const tq7Api::IPosition& p) override { positions.push_back(&p); }
-  std::vector<const tq7Api::IPosition*> positions;
-};
+using wayline_test::CountingTrackingListener;
 
 TEST_F(FactoryTest, TrackingPassesGoodPositionsOn) {
   tq7Api::ITrackingService* tracking = nullptr;
@@ -278,12 +248,13 @@ TEST_F(FactoryTest, TrackingPassesGoodPositionsOn) {
   EXPECT_TRUE(service.calls.empty());
   EXPECT_EQ(0, tracking->StartTracking(&listener, &service));
   ASSERT_NE(nullptr, service.listener);
-  service.listener->PositionInfoUpdated(service.Any(), 1);
-  service.listener->PositionInfoUpdated(service.Any(), 2);
+  const tq7ApiImpl::TPositionImpl fix;
+  service.listener->PositionInfoUpdated(fix, 1);
+  service.listener->PositionInfoUpdated(fix, 2);
   EXPECT_TRUE(listener.positions.empty()) << "only updates of status 0 are passed on";
-  service.listener->PositionInfoUpdated(service.Any(), 0);
+  service.listener->PositionInfoUpdated(fix, 0);
   ASSERT_EQ(1u, listener.positions.size());
-  EXPECT_EQ(&service.Any(), listener.positions[0]);
+  EXPECT_EQ(&fix, listener.positions[0]);
   EXPECT_EQ(0, tracking->StopTracking());
   tracking->Release();
   EXPECT_EQ((std::vector<std::string>{"add 100", "remove", "remove"}), service.calls)
@@ -723,21 +694,9 @@ TEST_F(FactoryTest, TheEngineGoesOnlineThroughTheServicesDirectory) {
   EXPECT_FALSE(engine->GetCommonSettings().GetServicesList().IsLoaded()) << "the list is reset";
 }
 
-// Counts the traffic downloader's completed tile requests.
 // The application's online listener: the common settings hand it to the
 // online map service and report the totals of the engine's transfers to it.
-struct TotalsListener : tq7Api::IOffboardListener {
-  void OnTrafficTotals(int32_t sent, int32_t received) override {
-    std::lock_guard<std::mutex> lock(mutex);
-    totals.emplace_back(sent, received);
-  }
-  std::vector<std::pair<int32_t, int32_t>> Totals() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return totals;
-  }
-  std::mutex mutex;
-  std::vector<std::pair<int32_t, int32_t>> totals;
-};
+using TotalsListener = wayline_test::OffboardListenerRecorder;
 
 TEST_F(FactoryTest, TheOnlineListenerHearsTheTrafficTotalsInKilobytes) {
   CEngine* engine = m->GetEngine();
@@ -781,20 +740,7 @@ TEST_F(FactoryTest, TheOnlineListenerHearsTheTrafficTotalsInKilobytes) {
   m->GetCommonSettings()->SetAllowConnection(false);
 }
 
-struct TrafficCompletions : wayline_test::QuietTrafficListener {
-  void ReceiveTilesComplete(int32, size_t, CTrafficDownloader::TReqTilesLits*) override {
-    std::lock_guard<std::mutex> g(m);
-    ++count;
-    cv.notify_all();
-  }
-  bool Wait(int n) {
-    std::unique_lock<std::mutex> g(m);
-    return cv.wait_for(g, std::chrono::seconds(10), [&] { return count >= n; });
-  }
-  std::mutex m;
-  std::condition_variable cv;
-  int count = 0;
-};
+using TrafficCompletions = wayline_test::TileCompletions;
 
 // A traffic server that answers 503 is dropped from the engine's services
 // list while the list names another, and the next request goes there; the

@@ -9,6 +9,7 @@
 #include "Platform/Periphery/ApiList.h"
 #include "Platform/Periphery/ApiString.h"
 #include "platform_fixture.h"
+#include "support/list_observer_calls.h"
 
 namespace {
 
@@ -19,21 +20,11 @@ typedef tq7ApiImpl::CListImpl<tq7Api::IString, TStringImpl> TStringList;
 class ListsTest : public testing_platform::PlatformTest {};
 
 // Records the observer's calls as "+text", "-text", "+null" and "-null".
-class Recorder : public TStringList::IListImplObserver {
- public:
-  void OnItemAdded(TStringImpl* e) override { calls.push_back(e ? "+" + Utf8(*e) : "+null"); }
-  void OnItemRemoved(TStringImpl* e) override { calls.push_back(e ? "-" + Utf8(*e) : "-null"); }
-  static std::string Utf8(const TStringImpl& s) {
-    const std::u16string t = s.Text();
-    return std::string(t.begin(), t.end());
-  }
-  std::string Calls() const {
-    std::string out;
-    for (auto& c : calls) out += (out.empty() ? "" : " ") + c;
-    return out;
-  }
-  std::vector<std::string> calls;
-};
+using Recorder = wayline_test::ListObserverCalls<TStringList, TStringImpl>;
+std::string Utf8(const TStringImpl& s) {
+  const std::u16string t = s.Text();
+  return std::string(t.begin(), t.end());
+}
 
 std::string Texts(const tq7Api::IList<tq7Api::IString>& list) {
   std::string out;
@@ -58,7 +49,7 @@ class CThing : public IThing, public tq7Alloc {
 
 TEST_F(ListsTest, ItemsAreCopiesAndIndexesAreChecked) {
   TStringList list;
-  Recorder rec;
+  Recorder rec(Utf8);
   list.SetObserver(&rec);
   TStringImpl a("a"), b("b"), c("c");
   EXPECT_EQ(0, list.Add(b));
@@ -98,7 +89,7 @@ TEST_F(ListsTest, ItemsAreCopiesAndIndexesAreChecked) {
 }
 
 TEST_F(ListsTest, ClearAssignAndDestructionTellTheObserver) {
-  Recorder rec;
+  Recorder rec(Utf8);
   {
     TStringList list;
     list.SetObserver(&rec);
@@ -136,11 +127,7 @@ TEST_F(ListsTest, ClearAssignAndDestructionTellTheObserver) {
 
 TEST_F(ListsTest, FailedAllocationsLeaveTheListAsItWas) {
   typedef tq7ApiImpl::CListImpl<IThing, CThing> TThings;
-  struct Counter : TThings::IListImplObserver {
-    void OnItemAdded(CThing*) override { ++calls; }
-    void OnItemRemoved(CThing*) override { ++calls; }
-    int calls = 0;
-  } counter;
+  wayline_test::ListObserverCalls<TThings, CThing> counter;
   TThings list;
   CThing item;
   item.value = 1;
@@ -158,7 +145,7 @@ TEST_F(ListsTest, FailedAllocationsLeaveTheListAsItWas) {
   FailingHeap::Remove();
   ASSERT_EQ(1, list.Count());
   EXPECT_EQ(1, list.GetAt(0)->Value());
-  EXPECT_EQ(0, counter.calls) << "nothing was added";
+  EXPECT_TRUE(counter.calls.empty()) << "nothing was added";
   list.SetObserver(nullptr);
 }
 

@@ -22,6 +22,7 @@
 #include "Platform/LanguageCode.h"
 #include "Platform/Streams/MemStream.h"
 #include "product_root.h"
+#include "support/installed_maps_reloads.h"
 #include "support/wwm_writer.h"
 
 namespace apiimpl_test {
@@ -141,10 +142,7 @@ TEST_F(MapDetailsTest, TheInstalledAndorraMap) {
   EXPECT_EQ(0, value) << "set to 0 first";
 }
 
-struct ReloadCounter : tq7Api::IInstalledMapsListener {
-  void OnInstalledMapsReloaded() override { ++calls; }
-  int calls = 0;
-};
+using ReloadCounter = wayline_test::InstalledMapsReloads;
 
 // The installed-maps listener of the services manager hears every reload of
 // the list, the one that installs a map among them.

@@ -12,7 +12,9 @@
 #include "Engine/Utils/HTTPOffboardSearch.h"
 #include "Online/online_fixture.h"
 #include "online_replies.pb.h"
+#include "support/online_reply_owner.h"
 #include "support/ready_searchable.h"
+#include "support/search_finish_recorder.h"
 
 namespace {
 
@@ -22,25 +24,11 @@ std::string Utf8(const tq7Api::IString& s) {
   return tq7PAString(tq7PWString(s.GetBuffer(), uint32(s.GetLength())).GetString()).GetString();
 }
 
-// The search object the reply streams into: it hands every piece to the
-// model, on the HTTP worker, as the geocoding object does.
-class ReplyOwner : public CAtomicOfflineSearchObj {
- public:
-  ReplyOwner() : CAtomicOfflineSearchObj(nullptr, nullptr, 1) {}
-  bool OnOnlineData(const uint8* data, uint32 size) override {
-    return model ? model->FeedReply(data, size) : false;
-  }
-  void SetOnlineError(int32 code) override { error.store(code); }
-  COnlineMapLocationsSearchModel* model = nullptr;
-  std::atomic<int32> error{0};
-};
+using ReplyOwner = wayline_test::OnlineReplyOwner;
 
 using WholeWorld = wayline_test::SearchArea;
 
-struct Listener : ISearchListener {
-  int finished = 0;
-  void OnSearchFinished(int32) override { ++finished; }
-};
+using Listener = wayline_test::SearchFinishes;
 
 std::string Framed(const std::string& body) { return std::string("\x03", 1) + body + std::string("\x04", 1); }
 

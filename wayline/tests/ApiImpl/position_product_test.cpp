@@ -22,7 +22,9 @@
 #include "Engine/Managers/SceneMgr.h"
 #include "Navigation/replay.h"
 #include "product_root.h"
+#include "support/compass_source.h"
 #include "support/fake_position_source.h"
+#include "support/position_recorders.h"
 #include "support/shared_data.h"
 #include "support/clock_calls.h"
 
@@ -32,37 +34,10 @@ namespace {
 using intake_test::NmeaLogPath;
 using intake_test::Reference;
 
-// Milliseconds of the day of a position's source time.
-int DayMs(const tq7Api::IPosition& p) {
-  const tq7Api::ITime& t = p.GetSourceTime();
-  return ((t.GetHour() * 60 + t.GetMinute()) * 60 + t.GetSecond()) * 1000 + t.GetMillisecond();
-}
+using Fix = wayline_test::PositionFix;
+using wayline_test::FixOf;
 
-struct Fix {
-  int dayMs;
-  double lat, lon, altitude, speed, course;
-  bool valid, hasSpeed, hasCourse;
-};
-
-Fix FixOf(const tq7Api::IPosition& p) {
-  const tq7Api::ICoordinates& c = p.GetQualifiedCoordinates().GetCoordinates();
-  return {DayMs(p), c.GetLatitude(), c.GetLongitude(), c.GetAltitude(), p.GetSpeed(), p.GetCourse(),
-          p.IsValid(),  p.HasSpeed(),   p.HasCourse()};
-}
-
-// Told of every position; writes each valid one into a stream when given.
-class RecordingListener : public tq7Api::IPositionListener {
- public:
-  void PositionInfoUpdated(const tq7Api::IPosition& p, int status) override {
-    fixes.push_back(FixOf(p));
-    statuses.push_back(status);
-    if (stream && p.IsValid()) written += stream->Write(p) == 0;
-  }
-  std::vector<Fix> fixes;
-  std::vector<int> statuses;
-  tq7Api::IPositionStream* stream = nullptr;
-  int written = 0;
-};
+using RecordingListener = wayline_test::PositionRecorder;
 
 class PositionProductTest : public wayline_test::ProductHost {
  protected:
@@ -259,31 +234,9 @@ TEST_F(PositionProductTest, RecordedStreamReplaysAtOneAndFourTimesRecordedSpeed)
   EXPECT_EQ(1, Release());
 }
 
-// A compass source as a platform's sensor would be: it keeps the listener
-// that registered with it.
-class CompassSource : public tq7Api::ICompassSource {
- public:
-  int AddListener(tq7Api::ICompassListener* l) override {
-    listener = l;
-    ++adds;
-    return 0;
-  }
-  int RemoveListener(tq7Api::ICompassListener* l) override {
-    if (l == listener) listener = nullptr;
-    ++removes;
-    return 0;
-  }
-  tq7Api::ICompassListener* listener = nullptr;
-  int adds = 0, removes = 0;
-};
+using wayline_test::CompassSource;
 
-class CompassRecorder : public tq7Api::ICompassListener {
- public:
-  void CompassDataUpdated(const tq7Api::TCompassData& d) override { readings.push_back(d); }
-  void CompassStatusChanged(int32 s) override { statuses.push_back(s); }
-  std::vector<tq7Api::TCompassData> readings;
-  std::vector<int32> statuses;
-};
+using wayline_test::CompassRecorder;
 
 tq7Api::TCompassData Reading(double heading, double accuracy) {
   tq7Api::TCompassData d;

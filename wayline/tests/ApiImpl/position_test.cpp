@@ -19,6 +19,7 @@
 #include "Engine/ApiImpl/PositionStream.h"
 #include "Platform/platform_fixture.h"
 #include "support/fake_clock.h"
+#include "support/position_recorders.h"
 
 namespace position_test {
 namespace {
@@ -195,23 +196,7 @@ TEST_F(PositionTest, SatelliteAndStatisticsByteForms) {
   EXPECT_EQ(0u, other.Deserialize(sb, 23));
 }
 
-class RecordingListener : public tq7Api::IPositionListener {
- public:
-  void PositionInfoUpdated(const tq7Api::IPosition& p, int status) override {
-    statuses.push_back(status);
-    lats.push_back(p.GetQualifiedCoordinates().GetCoordinates().GetLatitude());
-    if (service && addsLeft > 0) {
-      --addsLeft;
-      service->AddListener(this, 1000);
-    }
-    if (service && addAlways) service->AddListener(this, 1000);
-  }
-  std::vector<int> statuses;
-  std::vector<double> lats;
-  CPositionService* service = nullptr;
-  int addsLeft = 0;
-  bool addAlways = false;
-};
+using RecordingListener = wayline_test::PositionRecorder;
 
 TEST_F(PositionTest, ServiceIntervalFollowsItsListeners) {
   CPositionService service;
@@ -507,11 +492,7 @@ TEST_F(PositionTest, CoordinatesOnlyReadIsReadAgainInFull) {
   EXPECT_EQ(kT0 + 1000000, tq7ApiImpl::TimeToMicros(p->GetSourceTime())) << "not record 0's time";
 }
 
-class CountingStreamListener : public CPositionStream::TPositionStreamListener {
- public:
-  void OnNewPositions() override { ++calls; }
-  int calls = 0;
-};
+using wayline_test::CountingStreamListener;
 
 TEST_F(PositionTest, TrackSegmentsJoinAndFollowWrites) {
   WriteTrack(150);
@@ -573,10 +554,7 @@ TEST_F(PositionTest, ReplaySourceStatesAndSpeed) {
   EXPECT_EQ(-5, source.Stop());
   EXPECT_EQ(1000, source.GetUpdateInterval());
   ASSERT_EQ(0, source.SetSpeedFactor(4));
-  struct EndListener : tq7Api::IPositionSourceStream::IListener {
-    void EndOfStream() override { ++ends; }
-    int ends = 0;
-  } end;
+  wayline_test::StreamEndCounter end;
   ASSERT_EQ(0, source.Start(&end));
   EXPECT_EQ(-5, source.Start(&end));
   EXPECT_EQ(0, source.GetStatus());

@@ -17,6 +17,7 @@
 #include "product_root.h"
 #include "support/fake_clock.h"
 #include "support/online_server.h"
+#include "support/resource_update_journal.h"
 #include "support/services_list_reply.h"
 
 namespace apiimpl_test {
@@ -47,10 +48,7 @@ std::string Read(const std::string& path) {
   return f ? out : "<missing>";
 }
 
-struct Journal : CServicesManager::IResourceUpdateListener {
-  void OnResourceUpdated(const tq7PWString& path) override { paths.push_back(tq7PAString(path).GetString()); }
-  std::vector<std::string> paths;
-};
+using Journal = wayline_test::ResourceUpdateJournal;
 
 class ResourceUpdaterTest : public wayline_test::ProductHost {
  protected:

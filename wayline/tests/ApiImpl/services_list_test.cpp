@@ -16,6 +16,7 @@
 #include "platform_fixture.h"
 #include "support/fake_clock.h"
 #include "support/online_server.h"
+#include "support/services_list_owner.h"
 #include "support/services_list_reply.h"
 
 namespace {
@@ -26,30 +27,7 @@ using wayline_test::Record;
 using wayline_test::Text;
 using wayline_test::Varint;
 
-struct Owner : ServicesListService::IOwner {
-  bool IsConnected() override { return connected; }
-  bool IsConnectionAllowed() override { return allowed; }
-  bool AreOffboardServicesAllowed() override { return offboard; }
-  void SetOnline(bool on) override { online.push_back(on); }
-  void SetDownloadNetworkKind(int32 kind) override { kinds.push_back(kind); }
-  HTTPConnectionPool::ITransfer* GetTransferStatistics() override { return &transfers; }
-  std::vector<std::string> GetMapCountries(int64 mapId) override {
-    auto it = mapCountries.find(mapId);
-    return it == mapCountries.end() ? std::vector<std::string>() : it->second;
-  }
-  std::map<int64, std::vector<std::string>> mapCountries;
-  struct Transfers : HTTPConnectionPool::ITransfer {
-    void RequestStarted() override { ++started; }
-    void AddSentBytes(uint32) override {}
-    void RequestFinished() override {}
-    void AddReceivedBytes(uint32 n) override { received += n; }
-    std::atomic<int> started{0};
-    std::atomic<uint32> received{0};
-  } transfers;
-  bool connected = true, allowed = true, offboard = true;
-  std::vector<bool> online;
-  std::vector<int32> kinds;
-};
+using Owner = wayline_test::ServicesListOwner;
 
 class ServicesListTest : public wayline_test::FakeClockTest<testing_platform::PlatformTest> {
  protected:

@@ -39,6 +39,9 @@
 #include "WebLBSApi.h"
 #include "product_root.h"
 #include "support/andorra_route_instance.h"
+#include "support/gate_log.h"
+#include "support/recording_progress.h"
+#include "support/weblbs_observer.h"
 
 namespace apiimpl_test {
 namespace {
@@ -307,31 +310,7 @@ TEST_F(ServicesManagerTest, MissingIconDatabaseIsRecorded) {
   started = false;
 }
 
-// A logger that holds the thread writing a chosen line until released.
-class GateLog : public wayline_test::HostLog {
- public:
-  void Write(int32 level, const char* text, uint32 length) override {
-    HostLog::Write(level, text, length);
-    if (std::string(text, length).find(needle) == std::string::npos) return;
-    std::unique_lock<std::mutex> lock(m);
-    reached = true;
-    cv.notify_all();
-    cv.wait(lock, [this] { return open; });
-  }
-  void WaitReached() {
-    std::unique_lock<std::mutex> lock(m);
-    cv.wait(lock, [this] { return reached; });
-  }
-  void Open() {
-    std::lock_guard<std::mutex> lock(m);
-    open = true;
-    cv.notify_all();
-  }
-  std::string needle = "Init engine started";
-  std::mutex m;
-  std::condition_variable cv;
-  bool reached = false, open = false;
-};
+using wayline_test::GateLog;
 
 TEST_F(ServicesManagerTest, AsynchronousStartRunsOnItsThreadAndReportsOnTicks) {
   GateLog gate;
@@ -453,30 +432,18 @@ TEST_F(ServicesManagerTest, TheShopsNotificationsAndPushRegistrationAreFeatures)
   auto* notifications = static_cast<tq7Api::WebLBS::IService*>(m->GetFeature(20100720));
   ASSERT_NE(nullptr, notifications);
   EXPECT_EQ(notifications, m->GetFeature(20100720));
-  struct Observer : tq7Api::WebLBS::IObserver {
-    void OnOperation(const tq7Api::IParameters& p) override { count = p.Count(); }
-    void OnNotificationsRetrieved(const tq7Api::WebLBS::INotificationList&) override { ++retrieved; }
-    void OnNotificationsRetrieveError(int) override { ++retrieved; }
-    int count = -1;
-    int retrieved = 0;
-  } observer;
+  wayline_test::WebLBSObserver observer;
   ASSERT_EQ(0, notifications->SetObserver(&observer));
   EXPECT_FALSE(notifications->RetrieveNotifications(nullptr, nullptr, nullptr));
   EXPECT_FALSE(notifications->CancelRetrieveNotifications());
   EXPECT_TRUE(notifications->HandleUrl(tq7ApiImpl::TStringImpl("tq7://Commands=Open&Id=5")));
-  ASSERT_TRUE(TickUntil([&] { return observer.count == 2; }));
-  EXPECT_EQ(0, observer.retrieved);
+  ASSERT_TRUE(TickUntil([&] { return observer.parameterCount == 2; }));
+  EXPECT_TRUE(observer.codes.empty());
 
   auto* push = static_cast<tq7Api::WebLBS::IPushNotificationService*>(m->GetFeature(20100721));
   ASSERT_NE(nullptr, push);
   EXPECT_EQ(push, m->GetFeature(20100721));
-  struct Listener : tq7Api::IProgressListener {
-    void NotifyStart(bool) override {}
-    void NotifyProgress(int) override {}
-    void NotifyStatusChanged() override {}
-    void NotifyComplete(int code, const tq7Api::IString*) override { codes.push_back(code); }
-    std::vector<int> codes;
-  } listener;
+  wayline_test::RecordingProgress listener;
   ASSERT_EQ(0, push->AsyncSetPushNotificationToken(tq7ApiImpl::TStringImpl("token-secret-7"), &listener));
   EXPECT_TRUE(listener.codes.empty());
   push->Cancel();

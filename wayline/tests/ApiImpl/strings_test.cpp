@@ -6,6 +6,7 @@
 
 #include "Engine/ApiImpl/TextFilter.h"
 #include "platform_fixture.h"
+#include "support/text_filter_item.h"
 
 namespace {
 
@@ -14,19 +15,7 @@ using tq7ApiImpl::TTextFilterImpl;
 
 class StringsTest : public testing_platform::PlatformTest {};
 
-// An item with the given texts (a null entry stands for a missing text).
-class Item : public tq7Api::ITextFilterSource {
- public:
-  explicit Item(std::vector<const char*> texts) {
-    for (const char* t : texts) strings.emplace_back(t ? t : ""), present.push_back(t != nullptr);
-  }
-  const tq7Api::IString* GetText(int index) const override {
-    return present[size_t(index)] ? &strings[size_t(index)] : nullptr;
-  }
-  int GetTextCount() const override { return int(strings.size()); }
-  std::vector<TStringImpl> strings;
-  std::vector<bool> present;
-};
+using Item = wayline_test::TextFilterItem;
 
 std::u16string Words(const TTextFilterImpl& f) {
   std::u16string out;

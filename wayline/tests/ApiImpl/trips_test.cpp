@@ -27,6 +27,7 @@
 #include "Platform/Streams/MemStream.h"
 #include "Platform/TQ7Time.h"
 #include "product_root.h"
+#include "support/list_observer_calls.h"
 #include "support/route_options.h"
 #include "support/file_calls.h"
 #include "support/clock_calls.h"
@@ -45,12 +46,8 @@ std::string Utf8(const tq7Api::IString* s) { return s ? tq7PAString(s->GetBuffer
 
 typedef CRoutePreferencesImpl::TAreaList AreaList;
 
-// The observer calls of an area list: "+" added (0 for all), "-" removed.
-struct AreaJournal : AreaList::IListImplObserver {
-  void OnItemAdded(TRectangleGeographicArea* e) override { lines.push_back(e ? "+1" : "+all"); }
-  void OnItemRemoved(TRectangleGeographicArea* e) override { lines.push_back(e ? "-1" : "-all"); }
-  std::vector<std::string> lines;
-};
+// The observer calls of an area list: "+" added ("null" for all), "-" removed.
+using AreaJournal = wayline_test::ListObserverCalls<AreaList, TRectangleGeographicArea>;
 
 TEST(RoutePreferencesValues, DefaultsAssignAndAreas) {
   CRoutePreferencesImpl fresh;
@@ -83,9 +80,9 @@ TEST(RoutePreferencesValues, DefaultsAssignAndAreas) {
   EXPECT_NE(static_cast<const tq7Api::IRectangleGeographicArea*>(source.Areas().GetAt(0)), copy.Areas().GetAt(0));
 
   // SetAreas tells the observer of each step, then removed-all, added-all.
-  journal.lines.clear();
+  journal.calls.clear();
   copy.SetAreas(areas);
-  EXPECT_EQ((std::vector<std::string>{"-all", "+1", "-all", "+all"}), journal.lines);
+  EXPECT_EQ((std::vector<std::string>{"-null", "+1", "-null", "+null"}), journal.calls);
   copy.Areas().SetObserver(nullptr);
 }
 

@@ -26,6 +26,7 @@
 #include "shop_tls.h"
 #include "support/fake_clock.h"
 #include "support/online_server.h"
+#include "support/recording_progress.h"
 #include "support/shop_servers.h"
 
 namespace {
@@ -34,16 +35,7 @@ using tq7ApiImpl::TStringImpl;
 using wayline_test::OnlineServer;
 using wayline_test::kShopSignedInReply;
 
-class Listener : public tq7Api::IProgressListener {
- public:
-  void NotifyStart(bool v) override { starts.push_back(v); }
-  void NotifyProgress(int v) override { progress.push_back(v); }
-  void NotifyStatusChanged() override {}
-  void NotifyComplete(int code, const tq7Api::IString*) override { codes.push_back(code); }
-  std::vector<bool> starts;
-  std::vector<int> progress;
-  std::vector<int> codes;
-};
+using Listener = wayline_test::RecordingProgress;
 
 std::string Narrow(const tq7PWString& s) { return tq7PAString(s).GetString(); }
 
@@ -138,8 +130,8 @@ TEST_F(ContentBrowserTest, SignedInUserListsOpensAChildAndComesBackFromTheCache)
   EXPECT_EQ(-10, browser->OpenRootCatalog(3, &l));
   ASSERT_TRUE(Completed(l));
   EXPECT_EQ(std::vector<int>{0}, l.codes);
-  ASSERT_EQ(1u, l.starts.size());
-  EXPECT_TRUE(l.starts[0]);
+  ASSERT_EQ(1u, l.startValues.size());
+  EXPECT_TRUE(l.startValues[0]);
   ASSERT_FALSE(l.progress.empty());
   EXPECT_EQ(100, l.progress.back());
   // Folders by name ahead; maps in the server's order.
@@ -179,7 +171,7 @@ TEST_F(ContentBrowserTest, SignedInUserListsOpensAChildAndComesBackFromTheCache)
   ASSERT_EQ(0, browser->OpenParentCatalog(&parent));
   ASSERT_TRUE(Completed(parent));
   EXPECT_EQ(std::vector<int>{0}, parent.codes);
-  EXPECT_EQ(std::vector<bool>{false}, parent.starts);
+  EXPECT_EQ(std::vector<bool>{false}, parent.startValues);
   EXPECT_EQ((std::vector<std::string>{"Alpha", "Zeta", "Monaco", "Andorra"}), Names());
   EXPECT_TRUE(browser->IsTopLevel());
   EXPECT_EQ(-15, browser->OpenParentCatalog(&parent));
@@ -377,7 +369,7 @@ TEST_F(ContentUpdateTest, TheNewerMonacoMapIsCountedWithItsFolders) {
   ASSERT_EQ(0, store->CheckForUpdates(&check));
   ASSERT_TRUE(Completed(check));
   EXPECT_EQ(std::vector<int>{0}, check.codes);
-  EXPECT_EQ(std::vector<bool>{true}, check.starts);
+  EXPECT_EQ(std::vector<bool>{true}, check.startValues);
   ASSERT_FALSE(check.progress.empty());
   EXPECT_EQ(100, check.progress.back());
   std::vector<wayline_test::ServerRequest> r = shop->Requests();
@@ -437,7 +429,7 @@ TEST_F(ContentUpdateTest, WithNothingInstalledNothingIsAsked) {
   ASSERT_EQ(0, manager->GetContentStore()->CheckForUpdates(&check));
   ASSERT_TRUE(Completed(check));
   EXPECT_EQ(std::vector<int>{0}, check.codes);
-  EXPECT_EQ(std::vector<bool>{false}, check.starts);
+  EXPECT_EQ(std::vector<bool>{false}, check.startValues);
   EXPECT_EQ(0, shop->WaitRequests(1, 200));
 }
 

@@ -32,9 +32,11 @@
 #include "Platform/TQ7Platform.h"
 #include "platform_fixture.h"
 #include "shop_fixtures.h"
+#include "support/content_registry_owner.h"
 #include "support/fake_clock.h"
 #include "support/online_server.h"
 #include "support/content_item_host.h"
+#include "support/recording_progress.h"
 
 namespace {
 
@@ -42,34 +44,13 @@ using wayline_test::OnlineServer;
 
 const int64 kMonaco = int64(3) << 32 | 12;
 
-class Listener : public tq7Api::IProgressListener {
- public:
-  void NotifyStart(bool) override {}
-  void NotifyProgress(int) override {}
-  void NotifyStatusChanged() override {}
-  void NotifyComplete(int code, const tq7Api::IString*) override { codes.push_back(code); }
-  std::vector<int> codes;
-};
+using Listener = wayline_test::RecordingProgress;
 
 using Host = wayline_test::ContentServerHost;
 
-struct Owner : CContentItemRegistry::IOwner {
-  void OnItemVanished(CContentStoreItem*) override {}
-  bool IsSignedIn() override { return false; }
-  void OnItemInstalled(CContentStoreItem*) override {}
-};
+using Owner = wayline_test::ContentRegistryOwner;
 
-// A signed-in shop over plain http.
-struct ShopOwner : CContentStoreBrowser::IOwner {
-  tq7PAString GetSessionString() override { return tq7PAString("S1"); }
-  tq7PAString GetShopAddress() override { return address; }
-  tq7PAString GetLanguageCodeText() override { return tq7PAString(); }
-  int32 GetDataSavePolicy() override { return 0; }
-  void OnItemVanished(CContentStoreItem*) override {}
-  bool IsSignedIn() override { return true; }
-  void OnItemInstalled(CContentStoreItem*) override {}
-  tq7PAString address;
-};
+using ShopOwner = wayline_test::SignedInShopOwner;
 
 std::string Narrow(const tq7PWString& s) { return tq7PAString(s).GetString(); }
 

@@ -26,6 +26,7 @@
 #include "shop_fixtures.h"
 #include "support/fake_clock.h"
 #include "support/online_server.h"
+#include "support/recording_progress.h"
 #include "support/volume_space.h"
 #include "support/content_item_host.h"
 
@@ -33,16 +34,7 @@ namespace {
 
 using wayline_test::OnlineServer;
 
-class Listener : public tq7Api::IProgressListener {
- public:
-  void NotifyStart(bool) override { ++starts; }
-  void NotifyProgress(int v) override { progress.push_back(v); }
-  void NotifyStatusChanged() override {}
-  void NotifyComplete(int code, const tq7Api::IString*) override { codes.push_back(code); }
-  int starts = 0;
-  std::vector<int> progress;
-  std::vector<int> codes;
-};
+using Listener = wayline_test::RecordingProgress;
 
 using Host = wayline_test::ContentServerHost;
 

@@ -15,15 +15,13 @@
 #include "Platform/System.h"
 #include "platform_fixture.h"
 #include "shop_fixtures.h"
+#include "support/extras_list_observers.h"
 
 namespace {
 
 const int64 kMonaco = int64(3) << 32 | 12;
 
-struct Observer : CExtrasList::IObserver {
-  void ListChanged(CExtrasList*) override { ++changes; }
-  int changes = 0;
-};
+using Observer = wayline_test::ExtrasListChanges;
 
 std::string Narrow(const tq7PWString& s) { return tq7PAString(s).GetString(); }
 

@@ -14,6 +14,7 @@
 #include "Platform/System.h"
 #include "platform_fixture.h"
 #include "shop_fixtures.h"
+#include "support/content_registry_owner.h"
 #include "support/volume_space.h"
 
 namespace {
@@ -29,13 +30,7 @@ uint64 StorageSpace(const wchar* path) {
   return std::u16string(path).compare(0, g_cardRoot.size(), g_cardRoot) == 0 ? g_cardFree : g_phoneFree;
 }
 
-struct Owner : CContentItemRegistry::IOwner {
-  void OnItemVanished(CContentStoreItem* item) override { vanished.push_back(int64(item->GetId())); }
-  bool IsSignedIn() override { return signedIn; }
-  void OnItemInstalled(CContentStoreItem* item) override { installed.push_back(int64(item->GetId())); }
-  std::vector<int64> vanished, installed;
-  bool signedIn = false;
-};
+using Owner = wayline_test::ContentRegistryOwner;
 
 class ContentRegistryTest : public testing_platform::PlatformTest {
  protected:

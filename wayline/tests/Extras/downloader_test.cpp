@@ -24,8 +24,10 @@
 #include "Platform/TQ7Platform.h"
 #include "platform_fixture.h"
 #include "shop_fixtures.h"
+#include "support/content_file_handler.h"
 #include "support/fake_clock.h"
 #include "support/online_server.h"
+#include "support/recording_progress.h"
 #include "support/run_command.h"
 #include "support/volume_space.h"
 
@@ -34,30 +36,9 @@ namespace {
 using tq7Extras::TQ7Downloader;
 using wayline_test::OnlineServer;
 
-class Listener : public tq7Api::IProgressListener {
- public:
-  void NotifyStart(bool) override { calls.push_back("start"); }
-  void NotifyProgress(int v) override { progress.push_back(v); }
-  void NotifyStatusChanged() override { calls.push_back("status"); }
-  void NotifyComplete(int code, const tq7Api::IString*) override {
-    calls.push_back("complete:" + std::to_string(code));
-    codes.push_back(code);
-  }
-  std::vector<std::string> calls;
-  std::vector<int> progress;
-  std::vector<int> codes;
-};
+using Listener = wayline_test::RecordingProgress;
 
-class Handler : public DownloaderHandler {
- public:
-  void DeleteContentFile(const tq7PWString& path) override {
-    deleted.push_back(tq7PAString(path).GetString());
-    std::remove(deleted.back().c_str());
-  }
-  int64 GetDownloadTotal() override { return total; }
-  std::vector<std::string> deleted;
-  int64 total = 0;
-};
+using Handler = wayline_test::ContentFileHandler;
 
 std::string Bytes(size_t n, unsigned seed) {
   std::string s(n, '\0');

@@ -21,7 +21,9 @@
 #include "shop_fixtures.h"
 #include "shop_tls.h"
 #include "support/fake_clock.h"
+#include "support/login_owner.h"
 #include "support/online_server.h"
+#include "support/recording_progress.h"
 #include "support/services_list_reply.h"
 
 namespace {
@@ -30,17 +32,9 @@ using tq7Api::ILoginService;
 using tq7ApiImpl::TStringImpl;
 using wayline_test::OnlineServer;
 
-struct Owner : login::ILoginOwner {
-  void RefreshContentStore() override {}
-};
+using Owner = wayline_test::LoginOwner;
 
-struct Listener : tq7Api::IProgressListener {
-  void NotifyStart(bool) override {}
-  void NotifyProgress(int) override {}
-  void NotifyStatusChanged() override {}
-  void NotifyComplete(int code, const tq7Api::IString*) override { codes.push_back(code); }
-  std::vector<int> codes;
-};
+using Listener = wayline_test::RecordingProgress;
 
 class LoginParametersTest : public wayline_test::FakeClockTest<testing_platform::PlatformTest> {
  protected:

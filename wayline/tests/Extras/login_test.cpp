@@ -19,7 +19,10 @@
 #include "shop_tls.h"
 #include "support/capture_log.h"
 #include "support/fake_clock.h"
+#include "support/login_owner.h"
 #include "support/online_server.h"
+#include "support/recording_progress.h"
+#include "support/shop_servers.h"
 
 namespace {
 
@@ -30,42 +33,9 @@ using wayline_test::OnlineServer;
 
 typedef tq7ApiImpl::CListImpl<tq7Api::IString, TStringImpl> StringList;
 
-// The facts a product would give; the shop address is the test server's.
-class Parameters : public login::ILoginParameters {
- public:
-  const char* GetShopUrl() override { return shop.c_str(); }
-  const char* GetLanguageCodes() override { return "eng-GBR-Latn"; }
-  const char* GetApplicationId() override { return "7"; }
-  const char* GetProductName() override { return "Wayline"; }
-  const char* GetProductVersion() override { return "1.2.3"; }
-  const char* GetEngineVersion() override { return "4.5.b"; }
-  const char* GetSystemIdentifier() override { return "WAYLINE-SRCH-ID1"; }
-  const char* GetHostText1() override { return "host one"; }
-  const char* GetHostText2() override { return ""; }
-  const char* GetPlatformName() override { return "Android"; }
-  void Release() override {}
-  std::string shop;
-};
+using Owner = wayline_test::LoginOwner;
 
-class Owner : public login::ILoginOwner {
- public:
-  void RefreshContentStore() override { ++refreshes; }
-  int refreshes = 0;
-};
-
-class Listener : public tq7Api::IProgressListener {
- public:
-  void NotifyStart(bool v) override { starts.push_back(v); }
-  void NotifyProgress(int) override {}
-  void NotifyStatusChanged() override {}
-  void NotifyComplete(int code, const tq7Api::IString* text) override {
-    codes.push_back(code);
-    texts.push_back(text ? tq7PAString(tq7PWString(text->GetBuffer())).GetString() : std::string("<none>"));
-  }
-  std::vector<bool> starts;
-  std::vector<int> codes;
-  std::vector<std::string> texts;
-};
+using Listener = wayline_test::RecordingProgress;
 
 class LoginTest : public wayline_test::FakeClockTest<testing_platform::PlatformTest> {
  protected:
@@ -116,7 +86,8 @@ class LoginTest : public wayline_test::FakeClockTest<testing_platform::PlatformT
   static inline std::string certDir;
   std::unique_ptr<OnlineServer> server;
   std::unique_ptr<HTTPConnectionPool> pool;
-  Parameters parameters;
+  // The facts a product would give; the shop address is the test server's.
+  wayline_test::ShopLoginParameters parameters{"WAYLINE-SRCH-ID1"};
   Owner owner;
   std::unique_ptr<CLoginService> service;
 };
@@ -132,8 +103,8 @@ TEST_F(LoginTest, SignsInOverHttpsWithTheRequestsFields) {
   ASSERT_TRUE(Completed(l));
   EXPECT_EQ(0, l.codes[0]);
   EXPECT_EQ("MAIL_CONFIRMATION_NEEDED&NOT_CONFIRMED", l.texts[0]);
-  ASSERT_EQ(1u, l.starts.size());
-  EXPECT_TRUE(l.starts[0]);
+  ASSERT_EQ(1u, l.startValues.size());
+  EXPECT_TRUE(l.startValues[0]);
   EXPECT_TRUE(service->IsLoggedIn());
   EXPECT_STREQ("S1", service->GetSessionString().GetString());
   TStringImpl status(l.texts[0].c_str());

@@ -31,6 +31,7 @@
 #include "Graphics/test_fonts.h"
 #include "shop_product_fixture.h"
 #include "testing/egl_headless.h"
+#include "support/catalogue_host.h"
 
 namespace {
 
@@ -183,23 +184,7 @@ TEST_F(ShopPictureTest, ARouteIsDrawnOnTheMapBoughtFromTheShop) {
   m->Release(car);
 }
 
-// The host of the common UI: it answers the network question with yes and
-// hears the catalogue's opening and the map list's changes.
-class CatalogueHost : public tq7Api::ITQ7CommonUIListener, public tq7Api::ITQ7CommonUiMapsManagerObserver {
- public:
-  void OnNetworkConnectionNeeded(tq7Api::ITQ7CommonUiConfirmationListener* l) override {
-    ++questions;
-    if (l) l->OnConfirmation(1);
-  }
-  void OnCatalogOpened(tq7Api::IMapsCatalog* c, int32_t result) override {
-    catalogue = c;
-    results.push_back(result);
-  }
-  void OnAvailableMapsChanged() override { ++available; }
-  int questions = 0, available = 0;
-  tq7Api::IMapsCatalog* catalogue = nullptr;
-  std::vector<int32_t> results;
-};
+using wayline_test::CatalogueHost;
 
 TEST_F(ShopPictureTest, TheMapDownloadedThroughTheCommonUiCatalogueIsDrawn) {
   CContentManager* manager = m->GetContentManager(true);

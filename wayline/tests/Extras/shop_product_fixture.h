@@ -34,8 +34,10 @@
 #include "Platform/TQ7Platform.h"
 #include "shop_fixtures.h"
 #include "shop_tls.h"
+#include "support/extras_list_observers.h"
 #include "support/monaco_region.h"
 #include "support/online_server.h"
+#include "support/recording_progress.h"
 #include "support/services_list_reply.h"
 
 namespace shop_product {
@@ -43,31 +45,14 @@ namespace shop_product {
 using tq7ApiImpl::TStringImpl;
 using wayline_test::OnlineServer;
 
-class Listener : public tq7Api::IProgressListener {
- public:
-  void NotifyStart(bool) override {}
-  void NotifyProgress(int v) override { progress.push_back(v); }
-  void NotifyStatusChanged() override {}
-  void NotifyComplete(int code, const tq7Api::IString*) override { codes.push_back(code); }
-  std::vector<int> progress;
-  std::vector<int> codes;
-};
+using Listener = wayline_test::RecordingProgress;
 
 inline std::string Narrow(const tq7PWString& s) { return tq7PAString(s).GetString(); }
 inline std::string Narrow(const tq7Api::IString* s) {
   return s ? Narrow(tq7PWString(s->GetBuffer(), uint32(s->GetLength()))) : std::string("(null)");
 }
 
-// Counts the changes a public list reports.
-class ListWatcher : public tq7Api::IExtrasListObserver {
- public:
-  void OnListChanged(tq7Api::IExtrasList* l) override {
-    list = l;
-    ++changes;
-  }
-  tq7Api::IExtrasList* list = nullptr;
-  int changes = 0;
-};
+using ListWatcher = wayline_test::ExtrasListWatcher;
 
 using wayline_test::MonacoRegion;
 

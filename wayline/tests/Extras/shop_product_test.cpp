@@ -444,18 +444,7 @@ TEST_F(ShopProductTest, TheApplicationShopsThroughThePublicInterface) {
 // Region files the installed maps list deletes leave the content manager's
 // lists through the scene's refresh.
 // A listener that another thread may ask whether it was told.
-class MoveListener : public tq7Api::IProgressListener {
- public:
-  void NotifyStart(bool) override {}
-  void NotifyProgress(int) override {}
-  void NotifyStatusChanged() override {}
-  void NotifyComplete(int c, const tq7Api::IString*) override {
-    code = c;
-    told = true;
-  }
-  std::atomic<int> code{1};
-  std::atomic<bool> told{false};
-};
+using MoveListener = wayline_test::CompletionFlag;
 
 // An open map moved between the storages has its streams re-pointed only
 // under the lock the map readers hold while they read map files: while a

@@ -24,7 +24,9 @@
 #include "shop_tls.h"
 #include "support/fake_clock.h"
 #include "support/online_server.h"
+#include "support/recording_progress.h"
 #include "support/shop_servers.h"
+#include "support/weblbs_observer.h"
 
 namespace {
 
@@ -35,37 +37,9 @@ using wayline_test::kShopSignedInReply;
 // The push registration carries the device's identifier.
 std::string DeviceId() { return tq7PSystem::GetFixedIdentifier(); }
 
-class Observer : public tq7Api::WebLBS::IObserver {
- public:
-  void OnOperation(const tq7Api::IParameters& p) override {
-    ++operations;
-    parameters = &p;
-  }
-  void OnNotificationsRetrieved(const tq7Api::WebLBS::INotificationList& list) override {
-    codes.push_back(0);
-    urls.clear();
-    types.clear();
-    for (int i = 0; i < list.Count(); ++i) {
-      types.push_back(list.GetAt(i)->GetType());
-      urls.push_back(tq7PAString(tq7PWString(list.GetAt(i)->GetUrl(nullptr).GetBuffer())).GetString());
-    }
-  }
-  void OnNotificationsRetrieveError(int code) override { codes.push_back(code); }
-  std::vector<int> codes;
-  std::vector<uint32_t> types;
-  std::vector<std::string> urls;
-  int operations = 0;
-  const tq7Api::IParameters* parameters = nullptr;
-};
+using Observer = wayline_test::WebLBSObserver;
 
-class Listener : public tq7Api::IProgressListener {
- public:
-  void NotifyStart(bool) override {}
-  void NotifyProgress(int) override {}
-  void NotifyStatusChanged() override {}
-  void NotifyComplete(int code, const tq7Api::IString*) override { codes.push_back(code); }
-  std::vector<int> codes;
-};
+using Listener = wayline_test::RecordingProgress;
 
 std::string Narrow(const tq7Api::IString& s) {
   return tq7PAString(tq7PWString(reinterpret_cast<const wchar*>(s.GetBuffer()))).GetString();
@@ -167,21 +141,12 @@ TEST_F(WebLBSTest, NotificationsComeInTheirOrderForTheSignedInAccount) {
     EXPECT_EQ("10: \"S1\"\n18: \"eng-GBR-Latn-0\"\n3: 7\n4: 9\n8: 0x4044000000000000\n9: 0x4004000000000000\n",
               shop_test::DecodeRaw(shop->Requests().back().body));
   }
-  struct Capture : tq7Api::WebLBS::IObserver {
-    void OnOperation(const tq7Api::IParameters&) override {}
-    void OnNotificationsRetrieved(const tq7Api::WebLBS::INotificationList& l) override {
-      list->Assign(l);
-      done = true;
-    }
-    void OnNotificationsRetrieveError(int) override { done = true; }
-    weblbs::NotificationList* list;
-    bool done = false;
-  } capture;
-  capture.list = &copy;
+  Observer capture;
+  capture.copyTo = &copy;
   notifications->SetObserver(&capture);
   Script("/shop_retrieve_notifications", kTwoNotifications);
   ASSERT_TRUE(notifications->RetrieveNotifications(nullptr, nullptr, nullptr));
-  ASSERT_TRUE(Until([&] { return capture.done; }));
+  ASSERT_TRUE(Until([&] { return !capture.codes.empty(); }));
   ASSERT_EQ(2, copy.Count());
   first = copy.GetAt(0);
   EXPECT_TRUE(first->HasFlag(2));

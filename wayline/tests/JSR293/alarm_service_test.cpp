@@ -20,47 +20,17 @@
 #include "Navigation/andorra_drive.h"
 #include "OsmMap.h"
 #include "landmark_view_host.h"
+#include "support/alarm_recorder.h"
 #include "support/nmea_reader.h"
 #include "support/nmea_writer.h"
+#include "support/unknown_geographic_area.h"
 
 namespace jsr_test {
 namespace {
 
 using tq7ApiImpl::TStringImpl;
 
-class AlarmRecorder : public tq7Api::IAlarmListener, public wayline_test::CallRecorder {
- public:
-  void OnGeographicAreaAlarm(tq7Api::IList<tq7Api::IGeographicArea>& changed, const tq7Api::IPosition&) override {
-    Add("areas", changed.Count());
-  }
-  void OnPositionStatusChanged(bool fix) override { Add("status", fix); }
-  void OnUTurnWaitingStarted() override { Add("u-turn started"); }
-  void OnUTurnWaitingEnded() override { Add("u-turn ended"); }
-  void OnGuidanceNotice1() override { Add("notice 1"); }
-  void OnGuidanceNotice2() override { Add("notice 2"); }
-  void OnLandmarkAlarms(tq7Api::ILandmarkAlarms& alarms) override {
-    names.clear();
-    distances.clear();
-    for (int i = 0; i < alarms.GetCount(); ++i) {
-      CJSRLandmark l;
-      EXPECT_EQ(0, alarms.GetLandmark(l, unsigned(i)));
-      names.push_back(tq7PAString(l.GetName().GetBuffer()).GetString());
-      distances.push_back(alarms.GetDistance(unsigned(i)));
-    }
-    Add("landmarks", alarms.GetCount());
-  }
-  void OnMarkerAlarms(tq7Api::IAlarmList<tq7Api::IMarkerWrapper>& alarms) override {
-    markerDistances.clear();
-    for (int i = 0; i < alarms.GetCount(); ++i) markerDistances.push_back(alarms.GetDistance(i));
-    Add("markers", alarms.GetCount());
-  }
-  void OnSpeedBelowMinimum(double) override { Add("below"); }
-  void OnSpeedAboveMaximum(double) override { Add("above"); }
-  void OnSpeedNormal() override { Add("normal"); }
-  std::vector<std::string> names;
-  std::vector<double> distances;
-  std::vector<float> markerDistances;
-};
+using wayline_test::AlarmRecorder;
 
 class AlarmServiceTest : public LandmarkViewHost {
  protected:
@@ -86,9 +56,7 @@ TEST_F(AlarmServiceTest, TheServiceAnswersItsOperationsAndRelaysNoticesOnlyToALi
   EXPECT_EQ(-5, alarm->AddGeographicArea(tq7ApiImpl::TCircleGeographicArea(circle)));
   tq7ApiImpl::TCircleGeographicArea other(tq7ApiImpl::TCoordinates(kLat, kLon + 0.01), 100);
   EXPECT_EQ(-11, alarm->RemoveGeographicArea(other));
-  struct Odd : tq7ApiImpl::TCircleGeographicArea {
-    int GetType() const override { return 4; }
-  } odd;
+  wayline_test::UnknownGeographicArea odd;
   EXPECT_EQ(-1, alarm->AddGeographicArea(odd));
   EXPECT_EQ(0, alarm->RemoveGeographicArea(circle));
   EXPECT_EQ(-11, alarm->RemoveGeographicArea(circle));

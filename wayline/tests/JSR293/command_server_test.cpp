@@ -10,6 +10,8 @@
 #include "Platform/Logger.h"
 #include "Platform/System.h"
 #include "support/failing_heap.h"
+#include "support/recording_speech.h"
+#include "support/scripted_atomic_search.h"
 #include "support/service_host.h"
 
 namespace jsr_test {
@@ -20,47 +22,7 @@ using wayline_test::SleepCounter;
 
 // A scripted search: it records its start, steps and cancellation into a
 // shared list, completes after `steps` polls and counts its deletion.
-struct ScriptedSearch : IAtomicSearchObj {
-  ScriptedSearch(std::vector<std::string>* events, std::string name, int32 priority, int steps = 1,
-                 int* deleted = nullptr)
-      : events(events), name(std::move(name)), priority(priority), steps(steps), deleted(deleted) {}
-  ~ScriptedSearch() override {
-    if (deleted) ++*deleted;
-  }
-  bool Init() override { return true; }
-  bool SetArea(const tq7Api::IGeographicArea*) override { return true; }
-  void SetProgressListener(tq7Api::IProgressListener*) override {}
-  void SetResultListHolder(TLandmarkList**) override {}
-  void SetResultList(TLandmarkList*) override {}
-  void SetPreferences(const tq7Api::ISearchPreferences*, CLandmarkStoreMgr*) override {}
-  void SetRoute(CRoutingEngine*) override {}
-  bool SearchText(const tq7Api::IString*) override { return true; }
-  bool SearchAddress(const tq7Api::IAddressInfo*) override { return true; }
-  bool Search(const tq7Api::IString*, const CJSRLandmark*, tq7Api::IGuidedAddressSearch::TAddressDetailLevel&) override { return true; }
-  bool SearchAlongRoute(const tq7Api::IRoute*, const tq7Api::IString*) override { return true; }
-  bool SearchAtPosition(int32, int32, const tq7Api::IString*, bool) override { return true; }
-  int32 GetError() const override { return 0; }
-  bool IsInArea(int32, int32) const override { return true; }
-  int32 GetPriority() const override { return priority; }
-  bool Execute(int32 step) override {
-    events->push_back("start " + name + (step == 1 ? "" : " at step " + std::to_string(step)));
-    return starts;
-  }
-  void Step() override { ++polls; }
-  int32 IsFinished() override { return polls >= steps ? 1 : 0; }
-  void Finish() override { events->push_back("finish " + name); }
-  bool Cancel() override {
-    events->push_back("cancel " + name);
-    return true;
-  }
-  std::vector<std::string>* events;
-  std::string name;
-  int32 priority;
-  int steps;
-  int* deleted;
-  int polls = 0;
-  bool starts = true;
-};
+using wayline_test::ScriptedSearch;
 
 class CommandServerTest : public ServiceHost {
  protected:
@@ -331,14 +293,7 @@ TEST_F(ServerStartTest, TheServerBindsItselfAndItsPromptToTheEngine) {
 // application code (the sound service and its players).
 TEST_F(ServerStartTest, ThePromptPlaysWithTheEnginesCallOutFlagRaised) {
   ASSERT_TRUE(MakeEngine());
-  struct FlagAtPlay : tq7Api::Audio::IPromptOutput {
-    int32 Play(const tq7Api::ISound&) override {
-      raised.push_back(!CStaticData::GetEngine()->NoCallbackInProgress());
-      return 0;
-    }
-    bool IsBusy() const override { return false; }
-    std::vector<bool> raised;
-  } output;
+  wayline_test::IdleOutput output;
   tq7Api::Audio::Prompt* prompt = server->GetAudio();
   prompt->SetOutput(&output);
   prompt->AddId(1);

@@ -30,8 +30,12 @@
 #include "SearchSys/inc/Routing/PRWaypoints.h"
 
 #include "routing_service_host.h"
+#include "support/alarm_recorder.h"
+#include "support/recording_speech.h"
 #include "support/rgb565_image.h"
 #include "support/route_fakes.h"
+#include "support/route_listener_recorder.h"
+#include "support/sized_gl_context.h"
 
 namespace jsr_test {
 namespace {
@@ -190,14 +194,7 @@ TEST_F(GuidanceServiceTest, StartsRefuseWhatTheyCannotRun) {
 }
 
 // A route's listener of its traffic.
-struct RouteTrafficRecorder : tq7Api::IRouteListener {
-  bool RouteTrafficEventsUpdated(int32 change) override {
-    changes.push_back(change);
-    return true;
-  }
-  int32 GetTrafficLookAhead() override { return 30; }
-  std::vector<int32> changes;
-};
+using RouteTrafficRecorder = wayline_test::RouteListenerRecorder;
 
 TEST_F(GuidanceServiceTest, ASimulationDrivesTheRouteAndTakesItsSpeedsPausesAndResumes) {
   CalculateAndorraRoute();
@@ -785,24 +782,7 @@ TEST_F(GuidedReplayTest, TheShownRoutesPolylineAnswersItsPointsLevelsSizesAndPro
 // The favourites of a guided drive as an alarm service of the client hears
 // them: each check of the engine's 800 ms timer (ticked by the host) hands
 // the listener the landmarks ahead within the alarm distance, nearest first.
-class AlarmReports : public wayline_test::QuietAlarmListener {
- public:
-  struct Report {
-    std::vector<std::string> names;
-    std::vector<double> distances;
-  };
-  void OnLandmarkAlarms(tq7Api::ILandmarkAlarms& alarms) override {
-    Report r;
-    for (int i = 0; i < alarms.GetCount(); ++i) {
-      CJSRLandmark l;
-      EXPECT_EQ(0, alarms.GetLandmark(l, unsigned(i)));
-      r.names.push_back(tq7PAString(l.GetName().GetBuffer()).GetString());
-      r.distances.push_back(alarms.GetDistance(unsigned(i)));
-    }
-    reports.push_back(r);
-  }
-  std::vector<Report> reports;
-};
+using AlarmReports = wayline_test::AlarmRecorder;
 
 class GuidedAlarmTest : public GuidedReplayTest {
  protected:
@@ -854,17 +834,7 @@ class GuidedAlarmTest : public GuidedReplayTest {
   }
   CAlarmService* alarm = nullptr;
   CMapService* view = nullptr;
-  struct Context : tq7Api::IOpenGLContext {
-    const int* GetDrawingArea() override { return area; }
-    int32 area[4] = {0, 0, 480, 800};
-    int32 GetColorFormat() override { return 2; }
-    bool Create(int32) override { return true; }
-    bool IsCreated() override { return true; }
-    bool MakeCurrent() override { return true; }
-    void SwapBuffers() override {}
-    int32 GetReadBackState(int32) override { return 0; }
-    void SetReadBackState(int32) override {}
-  } context;
+  wayline_test::SizedGLContext context{480, 800};
 };
 
 // The guided drive over a drawn map view (the engine's map controller).
@@ -1436,15 +1406,7 @@ namespace jsr_test {
 namespace {
 
 // The voice prompt's output: the id lists guidance speaks.
-class SpokenRecorder : public tq7Api::Audio::IPromptOutput {
- public:
-  int32 Play(const tq7Api::ISound& sound) override {
-    if (const auto* ids = dynamic_cast<const tq7Api::Sound::IdList*>(&sound)) lists.push_back(ids->GetIds());
-    return 0;
-  }
-  bool IsBusy() const override { return false; }
-  std::vector<std::vector<uint16>> lists;
-};
+using SpokenRecorder = wayline_test::IdleOutput;
 
 // An RGB565 image as a PNG in the build folder; the path, or "" when it
 // cannot be written.

@@ -8,6 +8,7 @@
 #include "Engine/JSR293/Landmarks/LandmarkStore.h"
 #include "SearchSys/inc/Routing/PRWaypoints.h"
 #include "Engine/ApiImpl/Values/GeographicAreas.h"
+#include "support/gapped_landmark_list.h"
 #include "support/generated_icons.h"
 #include "support/service_host.h"
 
@@ -215,12 +216,7 @@ TEST_F(LandmarkTextsTest, TheDisplayNameIsTheAddressForAStreetAndTheNameWithItsP
 }
 
 TEST_F(LandmarkTextsTest, InsertionStopsAtTheFirstLandmarkTheListCannotGive) {
-  class Broken : public tq7ApiImpl::CLandmarkListImpl {
-   public:
-    const tq7Api::ILandmark* GetAt(int index) const override {
-      return index != 1 ? CLandmarkListImpl::GetAt(index) : nullptr;
-    }
-  } broken;
+  wayline_test::GappedLandmarkList broken;  // cannot give its second landmark
   tq7ApiImpl::CLandmarkListImpl whole;
   for (double lat : {42.50, 42.51, 42.52}) {
     CJSRLandmark l;

@@ -23,6 +23,7 @@
 #include "MapControlsApi.h"
 #include "MapCustomizationApi.h"
 #include "Platform/TQ7Platform.h"
+#include "support/object_screen_overlays.h"
 #include "support/recording_renderer.h"
 #include "support/client_bitmap.h"
 #include "support/host_icon.h"
@@ -397,29 +398,7 @@ TEST_F(MapPreferencesTest, TurnIconsTakeTheSetColoursReversedOrTheDayAndNightOne
 
 // Screen overlays over a real compass and cursor (no GL renderer: their
 // textures are never made here).
-class ObjectOverlays : public IScreenOverlays {
- public:
-  bool InitCompass(bool needleOnly) override { return compass.Init(needleOnly); }
-  void RenderAlarmStep() override {}
-  void RenderCompass() override {}
-  void RenderSpeedAlarm() override {}
-  void RenderCursor() override {}
-  void RenderWatermark() override {}
-  void ResetSpeedAlarm() override {}
-  void SetCursorScale(float, float) override {}
-  void SetCompassIcons(const tq7Api::IIcon* first, const tq7Api::IIcon* second) override {
-    compass.SetIcons(first, second);
-  }
-  bool SetCursorIcon(const tq7Api::IIcon* icon, const int32 size[2]) override { return cursor.SetIcon(icon, size); }
-  void GetCursorScreenRect(const CSceneMgr* scene, recti& out) const override { cursor.GetScreenRect(scene, out); }
-  void SetCursorShown(bool shown) override { cursor.SetShown(shown); }
-  bool IsCursorShown() const override { return cursor.IsShown(); }
-  // (no renderer: the sky is neither made nor drawn)
-  void InitHorizon(CHorizonData&) override {}
-  void RenderHorizon(CHorizonData&) override {}
-  CCompassRenderer compass{nullptr};
-  CCursorRenderer cursor{nullptr, 0};
-};
+using wayline_test::ObjectOverlays;
 
 // With a rendering context the customisation reaches the view's arrow,
 // horizon, cursor, compass, route colours and the scene's flags, which

@@ -36,6 +36,7 @@
 #include "Engine/JSR293/Landmarks/LandmarkStore.h"
 #include "Engine/Managers/InfoToolMgr.h"
 #include "Engine/Managers/LabelMgr.h"
+#include "support/closing_map_resource.h"
 #include "support/plain_label.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/Utils/TilesDiskCache.h"
@@ -1141,16 +1142,7 @@ TEST_F(MapServiceTest, ProgressNotificationsArriveOnTheNextTick) {
 }
 
 // A resource whose database records being closed.
-struct ClosingDatabase : IMapResExt, IDatabaseItem {
-  explicit ClosingDatabase(int* closed) : IMapResExt(9, u"closing"), closed(closed) {}
-  bool Init() override { return true; }
-  uint32 CountEntries(int32) override { return 0; }
-  bool ReleaseItems(bool) override { return true; }
-  IDatabaseItem* GetDatabaseItem() override { return this; }
-  bool AddDataset(void*, int32) override { return true; }
-  void Close() override { ++*closed; }
-  int* closed;
-};
+using wayline_test::ClosingDatabase;
 
 TEST_F(MapServiceTest, ShutdownClosesTheExtrasDatabasesAndDeletesTheServices) {
   // Counted past the test body: the engine's tear-down shuts down again.

@@ -27,6 +27,7 @@
 #include "andorra_host.h"
 #include "online_replies.pb.h"
 #include "support/monaco_region.h"
+#include "support/offboard_listener_recorder.h"
 #include "support/online_server.h"
 #include "support/services_list_reply.h"
 
@@ -156,22 +157,7 @@ class OnlineRouteTest : public AndorraHost {
 // of the map's country, inside a callback of the engine); a refusal keeps the installed
 // version, an acceptance takes the new one.
 TEST_F(OnlineRouteTest, TheApplicationIsAskedBeforeTheInstalledMapTakesANewerVersion) {
-  struct Listener : tq7Api::IOffboardListener {
-    bool OnlineModeAction(TOnlineModeAction action, const tq7Api::IList<tq7Api::IString>& maps) override {
-      actions.push_back(action);
-      for (int i = 0; i < maps.Count(); ++i) {
-        std::string code;
-        for (const char16_t* c = maps.GetAt(i)->GetBuffer(); c && *c; ++c) code += char(*c);
-        codes.insert(code);
-      }
-      inCallback = inCallback && !engine->NoCallbackInProgress();
-      return answer;
-    }
-    CEngine* engine = nullptr;
-    bool answer = false, inCallback = true;
-    std::vector<int32_t> actions;
-    std::set<std::string> codes;
-  } listener;
+  wayline_test::OffboardListenerRecorder listener;
   listener.engine = engine;
   engine->GetOffboard()->offboardListener = &listener;
   const osmmap::Options o = MapOptions();
@@ -216,19 +202,7 @@ TEST_F(OnlineRouteTest, TheApplicationIsAskedBeforeTheInstalledMapTakesANewerVer
 // callback of the engine, online services are forbidden and the connection
 // stays closed.
 TEST_F(OnlineRouteTest, AnEmptyOrRefusedServerMapsListFailsTheOnlineModeAndForbidsOnlineServices) {
-  struct Listener : tq7Api::IOffboardListener {
-    void OnOnlineModeFailed(TOnlineFailReason reason) override {
-      reasons.push_back(int32_t(reason));
-      inCallback = inCallback && !engine->NoCallbackInProgress();
-    }
-    bool OnlineModeAction(TOnlineModeAction action, const tq7Api::IList<tq7Api::IString>&) override {
-      actions.push_back(action);
-      return false;
-    }
-    CEngine* engine = nullptr;
-    bool inCallback = true;
-    std::vector<int32_t> reasons, actions;
-  } listener;
+  wayline_test::OffboardListenerRecorder listener;
   listener.engine = engine;
   engine->GetOffboard()->offboardListener = &listener;
   struct Case {

@@ -19,6 +19,7 @@
 
 #include "andorra_host.h"
 #include "support/failing_heap.h"
+#include "support/paced_routing_engine.h"
 
 namespace jsr_test {
 namespace {
@@ -284,12 +285,7 @@ namespace {
 
 // A routing worker that runs until it is stopped, while the test sets the
 // progress counts the poll reads.
-class PacedEngine : public CRoutingEngine {
- public:
-  void Run() override {
-    while (!IsUserExit()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-};
+using wayline_test::PacedEngine;
 
 TEST_F(RouteCalculationTest, TheProgressStepIsFivePercentForVariant32AndOneOtherwise) {
   struct Case {

@@ -18,6 +18,7 @@
 #include "Graphics/test_fonts.h"
 #include "Routing/route_gl_screen.h"
 #include "support/route_label_host.h"
+#include "support/screen_route_labels.h"
 #include "support/sized_gl_context.h"
 #include "Engine/Graphics/PeripheryGL.h"
 #include "Platform/Imaging/SignFrame.h"
@@ -197,23 +198,7 @@ TEST_F(RouteRequestPictureTest, TheRoutesOfARequestAreDrawnTheMainOneOnTop) {
 
 // The labels of the shown routes drawn on GL over the routes: map points
 // to the screen's pixels (y downwards).
-struct ScreenLabels : wayline_test::RouteLabelHost {
-  struct Renderer : CRouteLabelRendererGL {
-    Renderer(COpenGLRenderer* r, int32 x0, int32 y0, int32 span, int32 size)
-        : CRouteLabelRendererGL(r), x0(x0), y0(y0), span(span), size(size) {}
-    bool WorldToScreen(const vec2& m, vec2& s) override {
-      s = vec2(float((m.x - float(x0)) * float(size) / float(span)),
-               float(size) - float((m.y - float(y0)) * float(size) / float(span)));
-      return true;
-    }
-    int32 GetLabelTopLimit() override { return 0; }
-    bool DrawRouteLabelContents(int32, int32, int32) override { return false; }
-    int32 x0, y0, span, size;
-  };
-  explicit ScreenLabels(Renderer* r) : gl(r) {}
-  IRouteLabelRenderer* GetLabelRenderer() override { return gl; }
-  Renderer* gl;
-};
+using wayline_test::ScreenLabels;
 
 TEST_F(RouteRequestPictureTest, TheShownRoutesAreLabelledWhereTheyDiffer) {
   routing_test::GLRouteScreen screen(512);

@@ -17,6 +17,7 @@
 #include "SearchSys/inc/Routing/PRRouting.h"
 #include "Platform/Periphery/RouteInstances.h"
 #include "support/route_fakes.h"
+#include "support/route_listener_recorder.h"
 
 #include "routing_service_host.h"
 
@@ -405,11 +406,6 @@ TEST_F(RouteSegmentsTest, ACollectionAttachedToAMapServicePreparesTheRoutesDrawi
   client().ReleaseMapService(map);
 }
 
-struct LookAhead : tq7Api::IRouteListener {
-  bool RouteTrafficEventsUpdated(int32) override { return true; }
-  int32 GetTrafficLookAhead() override { return 45; }
-};
-
 TEST_F(RouteSegmentsTest, ARouteGivesItsWaypointsListenerAndTrafficEvents) {
   CNavigationService& nav = navigation();
   const CRouteImpl& route = Calculate(kThree);
@@ -437,7 +433,7 @@ TEST_F(RouteSegmentsTest, ARouteGivesItsWaypointsListenerAndTrafficEvents) {
 
   // The listener is kept with the route in the store: every handle of the
   // route sees it.
-  LookAhead listener;
+  wayline_test::RouteListenerRecorder listener{true, 45};  // looks 45 s ahead
   CRouteImpl handle = route;
   EXPECT_TRUE(handle.SetListener(&listener));
   EXPECT_EQ(&listener, route.GetListener());

@@ -35,6 +35,8 @@
 #include "SearchSys/src/TMC/OpenLR_ClientTraffic.h"
 #include "Engine/Camera/MapController.h"
 #include "Engine/JSR293/MapService.h"
+#include "support/recording_progress.h"
+#include "support/route_listener_recorder.h"
 #include "support/sized_gl_context.h"
 #include "routing_service_host.h"
 #include "traffic_service_host.h"
@@ -786,13 +788,7 @@ TEST_F(TrafficRouteTest, AMapServiceShowsARoutesTrafficEventUnderTheScreenAreasC
 }
 
 // What an application hears of a load of an event's map data.
-struct LoadListener : tq7Api::IProgressListener {
-  void NotifyStart(bool value) override { calls.push_back(value ? "start true" : "start"); }
-  void NotifyProgress(int) override {}
-  void NotifyStatusChanged() override {}
-  void NotifyComplete(int code, const tq7Api::IString*) override { calls.push_back("complete " + std::to_string(code)); }
-  std::vector<std::string> calls;
-};
+using LoadListener = wayline_test::RecordingProgress;
 
 std::string Utf8(const tq7Api::IString& s) { return wayline_test::Text(tq7PWString(s.GetBuffer())); }
 
@@ -896,6 +892,7 @@ TEST_F(TrafficRouteTest, ARoutesClosureIsReadThroughThePublicTrafficEvent) {
   EXPECT_EQ(-10, copy->LoadLocationData(&refused)) << "a copy shares the running load";
   ASSERT_TRUE(TickUntil([&] { return loading.calls.size() == 2; }, 5000));
   EXPECT_EQ((std::vector<std::string>{"start", "complete 0"}), loading.calls);
+  EXPECT_EQ(std::vector<bool>{false}, loading.startValues);
   EXPECT_TRUE(refused.calls.empty());
   // A cancelled load completes with -3 once and reports nothing after.
   LoadListener cancelled;
@@ -904,6 +901,7 @@ TEST_F(TrafficRouteTest, ARoutesClosureIsReadThroughThePublicTrafficEvent) {
   copy->CancelLoadLocationData();
   for (int i = 0; i < 300; ++i) Tick();  // past two checks
   EXPECT_EQ((std::vector<std::string>{"start", "complete -3"}), cancelled.calls);
+  EXPECT_EQ(std::vector<bool>{false}, cancelled.startValues);
   copy->Release();
 }
 
@@ -913,22 +911,7 @@ TEST_F(TrafficRouteTest, ARoutesClosureIsReadThroughThePublicTrafficEvent) {
 namespace jsr_test {
 namespace {
 
-// The route's listener as an application gives it: the delay changes it
-// hears, its look-ahead asked, and its answer.
-struct DelayListener : tq7Api::IRouteListener {
-  explicit DelayListener(bool take) : take(take) {}
-  bool RouteTrafficEventsUpdated(int32 change) override {
-    changes.push_back(change);
-    return take;
-  }
-  int32 GetTrafficLookAhead() override {
-    ++lookAheads;
-    return 30;
-  }
-  bool take;
-  std::vector<int32> changes;
-  int lookAheads = 0;
-};
+using DelayListener = wayline_test::RouteListenerRecorder;
 
 // Slow traffic arriving on a shown route that has a listener: the traffic
 // pass tells the listener the delay change ahead (in seconds, against the
@@ -1125,15 +1108,7 @@ int64 ReadTrafficReplayNow() { return TrafficReplayNow(); }
 
 // The guidance listener of an application: it keeps the better route it
 // hears of (so the candidate lives on) and asks for a gain of gain seconds.
-struct BetterRouteListener : wayline_test::NavigationRecorder {
-  int32 GetBetterRouteMinTimeGain() override { return gain; }
-  void BetterRouteFound(const tq7Api::IRoute& route, int32 a, int32 b, int32 g) override {
-    kept.reset(new tq7ApiImpl::CRouteImpl(static_cast<const tq7ApiImpl::CRouteImpl&>(route)));
-    NavigationRecorder::BetterRouteFound(route, a, b, g);
-  }
-  int32 gain = 1;
-  std::unique_ptr<tq7ApiImpl::CRouteImpl> kept;
-};
+using BetterRouteListener = wayline_test::NavigationRecorder;
 
 // A guided drive on the route, its fixes replayed as NMEA sentences one a
 // second, with traffic arriving from the loopback traffic service.
@@ -1145,6 +1120,8 @@ class GuidedTrafficTest : public TrafficRouteTest {
     TrafficReplayNow() = int64(1554642000) * 1000000;
     wayline_test::SetNowFunction(&ReadTrafficReplayNow);
     engine->GetSensorSys().SetPositionSource(&positions);
+    listener.gain = 1;
+    listener.keepBetterRoute = true;
   }
   void TearDown() override {
     listener.kept.reset();

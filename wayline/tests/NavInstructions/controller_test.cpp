@@ -24,6 +24,8 @@
 #include "Engine/TQ7CommonUi/mvc/alerts/AlertLines.h"
 #include "Engine/TQ7CommonUi/mvc/Displayable.h"
 #include "Engine/TQ7CommonUi/mvc/toolbars/Toolbars.h"
+#include "support/guidance_events.h"
+#include "support/nav_renderer_listeners.h"
 #include "support/ui_views.h"
 #include "support/tts_player_double.h"
 #include "Engine/TQ7CommonUi/CUIQuenzelListener.h"
@@ -764,23 +766,9 @@ TEST_F(ControllerTest, TheArrowPointOfTheNavigationStyleReachesTheMapService) {
   EXPECT_EQ(100, main.arrow[1]);
 }
 
-class LoggingListener : public tq7Api::ITQ7LoggingListener {
- public:
-  LoggingListener(std::vector<std::string>* j, const char* n) : journal(j), name(n) {}
-  void OnLogEvent(const tq7PWString& e) override {
-    journal->push_back(name + ":" + Narrow(e));
-    if (removeSelf) CNavInstructionsRenderer::GetInstance()->RemoveLoggingListener(this);
-  }
-  std::vector<std::string>* journal;
-  std::string name;
-  bool removeSelf = false;
-};
+using wayline_test::LoggingListener;
 
-class SoundListener : public tq7Api::ITQ7PlaySoundListener {
- public:
-  void OnPlaySoundStarted() override { ++started; }
-  int32 started = 0;
-};
+using wayline_test::SoundListener;
 
 TEST_F(ControllerTest, ListenersAreKeptOnceAndMayLeaveWhileCalled) {
   SoundListener sounds;
@@ -1176,13 +1164,7 @@ TEST_F(VoiceTest, TheBestSupportedLanguageIsSetAndEnglishIsTheLastResort) {
 
 namespace {
 
-class ScreenListener : public tq7Api::INavigationListener {
- public:
-  void WaypointReached(const tq7Api::ILandmark&) override { ++events; }
-  void DestinationReached(const tq7Api::ILandmark&) override { ++events; }
-  int32 GetBetterRouteMinTimeGain() override { return 5; }
-  int32 events = 0;
-};
+using ScreenListener = wayline_test::GuidanceEvents;
 
 class ProxyTest : public ControllerTest {
  protected:
@@ -1200,6 +1182,7 @@ class ProxyTest : public ControllerTest {
 TEST_F(ProxyTest, TheLatestScreensListenerGetsTheEventsAndTheInnerOneItsTwo) {
   tq7Api::ProxyNavigationListener& proxy = c->GetProxyListener();
   ScreenListener inner, first, second;
+  for (ScreenListener* l : {&inner, &first, &second}) l->gain = 5;
   EXPECT_EQ(60, proxy.GetBetterRouteMinTimeGain());
   EXPECT_EQ(0, proxy.IsSoundAllowed());
   proxy.SetInnerListener(&inner);
@@ -1207,7 +1190,7 @@ TEST_F(ProxyTest, TheLatestScreensListenerGetsTheEventsAndTheInnerOneItsTwo) {
   proxy.WaypointReached(waypoint);
   proxy.DestinationReached(waypoint);
   proxy.NavigationError(-3);
-  EXPECT_EQ(2, inner.events);
+  EXPECT_EQ(2, inner.Reached());
 
   tq7Api::INavigationService* a = nullptr;
   tq7Api::INavigationService* b = nullptr;
@@ -1221,9 +1204,9 @@ TEST_F(ProxyTest, TheLatestScreensListenerGetsTheEventsAndTheInnerOneItsTwo) {
   EXPECT_EQ(&proxy, manager.service.listener) << "the service is given the proxy listener";
   b->StartNavigation(*route, nullptr, &second, nullptr, false);
   manager.service.listener->WaypointReached(waypoint);
-  EXPECT_EQ(0, first.events);
-  EXPECT_EQ(1, second.events);
-  EXPECT_EQ(3, inner.events);
+  EXPECT_EQ(0, first.Reached());
+  EXPECT_EQ(1, second.Reached());
+  EXPECT_EQ(3, inner.Reached());
   EXPECT_EQ(5, manager.service.listener->GetBetterRouteMinTimeGain());
   a->Release();
   b->Release();
@@ -2727,14 +2710,7 @@ TEST_F(ControllerTest, TheLayoutRendererFollowsTheStyleAndTheGuidance) {
 
 namespace {
 
-class AlertsScreen : public tq7Api::ITQ7SocialNetworkConfirmationListener {
- public:
-  void OnSocialNetworkRefused(int32 network, bool flag) override {
-    heard.push_back("refused " + std::to_string(network) + (flag ? " flag" : ""));
-  }
-  void OnSocialNetworkAccepted(int32 network) override { heard.push_back("accepted " + std::to_string(network)); }
-  std::vector<std::string> heard;
-};
+using AlertsScreen = wayline_test::SocialNetworkAnswers;
 
 TEST_F(StartupTest, SocialNetworkAnswersReachTheOpenScreenOrTheStoredAlert) {
   c->SetCommonUiListener(&host);
@@ -2786,23 +2762,9 @@ TEST_F(StartupTest, SocialNetworkAnswersReachTheOpenScreenOrTheStoredAlert) {
 
 namespace {
 
-class MapList : public IMapListListener {
- public:
-  void OnMapListChanged(int32 code) override {
-    codes.push_back(code);
-    if (leave) CNavInstructionsRenderer::GetInstance()->RemoveMapListListener(this);
-  }
-  std::vector<int32> codes;
-  bool leave = false;
-};
+using MapList = wayline_test::MapListCodes;
 
-class OuterOffboard : public IOffboardEventListener {
- public:
-  void OnMapListChanged(int32 code) override { heard.push_back("maps " + std::to_string(code)); }
-  void OnOffboardEvent(int32 a, int32 b) override { heard.push_back("event " + std::to_string(a + b)); }
-  void OnOffboardStatus(int32 a, int32 b) override { heard.push_back("status " + std::to_string(a * b)); }
-  std::vector<std::string> heard;
-};
+using OuterOffboard = wayline_test::OuterOffboardEvents;
 
 TEST_F(StartupTest, AChangedMapListReachesItsListenersTheShopAndTheHostSide) {
   MapList a, b;

@@ -9,25 +9,13 @@
 
 #include "Engine/TQ7CommonUi/UILayoutRenderer.h"
 #include "Platform/DString.h"
+#include "support/ui_layout_host.h"
 
 namespace {
 
 std::string Narrow(const tq7PWString& w) { return std::string(tq7PAString(w).GetString()); }
 
-class Host : public IUITextSource, public IUILayoutHost {
- public:
-  tq7PWString GetUIString(int32 id) override { return tq7PWString(("#" + std::to_string(id)).c_str()); }
-  int32 GetUnitSystem() override { return units; }
-  tq7PWString GetDecimalSeparator() override { return tq7PWString(decimal.c_str()); }
-  tq7PWString GetGroupingSeparator() override { return tq7PWString(grouping.c_str()); }
-  bool DrawLayoutElement(int32 layout, int32 e, const int32 r[4]) override {
-    drawn.push_back(std::to_string(layout) + ":" + std::to_string(e) + "@" + std::to_string(r[0]));
-    return e != failing;
-  }
-  int32 units = 0, failing = -1;
-  std::string decimal, grouping;
-  std::vector<std::string> drawn;
-};
+using Host = wayline_test::UILayoutHost;
 
 std::string Distance(Host& h, uint32 metres, bool longRange = false, bool upper = false) {
   tq7PWString v, u;

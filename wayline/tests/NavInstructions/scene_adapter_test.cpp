@@ -14,7 +14,9 @@
 #include "Engine/Graphics/NavInstructions/Scene/SceneAdapter.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
 #include "engine_fixture.h"
+#include "support/journaled_nav_layout.h"
 #include "support/nav_instructions_doubles.h"
+#include "support/recording_speech.h"
 
 namespace engine_test {
 namespace {
@@ -22,14 +24,7 @@ namespace {
 std::string Narrow(const tq7PWString& w) { return std::string(tq7PAString(w).GetString()); }
 
 
-class Layout : public CTQ7NavLayoutMgr {
- public:
-  void SetDisplayMode(int32) override {}
-  bool IsARToggleBlocked() override { return false; }
-  void DrawItem(int32 kind, int32, int32, int32, int32, int32, int32, int32) override {
-    wayline_test::journal::Record("NavLayout::DrawItem %d", kind);
-  }
-};
+using Layout = wayline_test::JournaledNavLayout;
 
 class NavInstructionsSceneTest : public EngineTest {
  protected:
@@ -92,11 +87,7 @@ TEST_F(NavInstructionsSceneTest, TheScenesOwnAnswersComeThrough) {
   EXPECT_EQ(0xFFFFFFFFu, adapter->GetIconTextureId(-3, 16, 16));
   EXPECT_EQ(0, adapter->GetAudioState()) << "no speech output on this device";
   // An output that is not busy: speech can be output.
-  struct IdleOutput : tq7Api::Audio::IPromptOutput {
-    int32 Play(const tq7Api::ISound&) override { return 0; }
-    bool IsBusy() const override { return busy; }
-    bool busy = false;
-  } output;
+  wayline_test::IdleOutput output;
   scene().GetJSRServer()->GetAudio()->SetOutput(&output);
   EXPECT_EQ(1, adapter->GetAudioState());
   output.busy = true;

@@ -26,13 +26,13 @@
 #include "Platform/TQ7Platform.h"
 #include "Platform/TQ7Time.h"
 #include "support/roadnet/TestStrings.h"
+#include "support/routing_nav_host.h"
 #include "Routing/routing_fixture.h"
 #include "SearchSys/inc/Common/LinkDecoding.h"
 #include "SearchSys/inc/Navigation/GpsAndNav.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
 #include "andorra_drive.h"
 #include "platform_fixture.h"
-#include "support/quiet_host.h"
 #include "support/nmea_reader.h"
 #include "support/nmea_writer.h"
 #include "support/sound_id_recorder.h"
@@ -54,39 +54,7 @@ int64 ReadNow() { return Now(); }
 
 // Runs each computation guidance asks for on the routing engine: at once, or
 // recalculations some fixes later.
-class RoutingHost : public nav_test::QuietHost {
- public:
-  bool ComputeRoute(int32 mode, bool, bool recalculation) override {
-    computes.push_back({mode, recalculation});
-    if (!routing) return false;
-    if (recalculation && recalculationsLateBy > 0) {
-      fixesToRecalculation = recalculationsLateBy;
-      return true;
-    }
-    return RunRouteComputation();
-  }
-  // Before each fix: a queued recalculation whose time has come is run.
-  void Tick() {
-    if (fixesToRecalculation > 0 && --fixesToRecalculation == 0) RunRouteComputation();
-  }
-  bool RunRouteComputation() {
-    const bool started = routing->StartRouteComputing(nullptr, true);
-    while (routing->HasThread()) tq7PThread::Sleep(1);
-    if (started && routing->IsRouteAvailable(false)) routing->SetRouteDelivered(true);
-    return started;
-  }
-  bool IsMapServiceInViewMode1or4() override { return true; }  // the map shows the route: turns are spoken
-  struct Compute {
-    int32 mode;
-    bool recalculation;
-  };
-  std::vector<Compute> computes;
-  CRoutingEngine* routing = nullptr;
-  // With a number: a recalculation runs that many fixes after guidance asked
-  // for it, as behind the navigation service's queue of route commands.
-  int recalculationsLateBy = 0;
-  int fixesToRecalculation = 0;
-};
+using RoutingHost = wayline_test::RoutingNavHost;
 
 using wayline_test::NmeaOf;
 
@@ -106,6 +74,7 @@ class AndorraGuidanceTest : public testing_platform::PlatformTest, public testin
  protected:
   void SetUp() override {
     PlatformTest::SetUp();
+    host.viewMode1or4 = true;  // the map shows the route: turns are spoken
     static osmroads::Network net = osmroads::Read(std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf");
     osmmap::Options o;
     o.formatVersion = GetParam();
@@ -135,7 +104,7 @@ class AndorraGuidanceTest : public testing_platform::PlatformTest, public testin
     facade = nullptr;
     if (routing) CRoutingEngine::Destroy(routing);
     routing = nullptr;
-    host.routing = nullptr;
+    host.computeWith = nullptr;
     host.computes.clear();
   }
   void TearDown() override {
@@ -291,7 +260,7 @@ class AndorraGuidanceTest : public testing_platform::PlatformTest, public testin
     ASSERT_TRUE(list->DeleteAllWaypoints());
     routing->ResetRoute(true, false);
     ASSERT_TRUE(list->InsertWaypoint(b, 0, true));
-    host.routing = routing;
+    host.computeWith = routing;
     facade->SetRoutingObj(routing);
     facade->SetNavigationActive(true);
   }
@@ -526,7 +495,7 @@ void AndorraGuidanceTest::DriveTheEndToEndFixes(const DriveTiming& timing) {
   b.SetPosition(MapUnits(lon, lat));
   ASSERT_TRUE(routing->GetWaypoints()->InsertWaypoint(b, 0, true));
   routing->SetRouteType(0, 0);  // the fastest car route, as the drive asks
-  host.routing = routing;
+  host.computeWith = routing;
   host.recalculationsLateBy = timing.recalculationsLateBy;
   facade->SetRoutingObj(routing);
   facade->SetNavigationActive(true);

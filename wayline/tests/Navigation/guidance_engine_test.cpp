@@ -16,6 +16,7 @@
 #include "support/roadnet/RoadNetworkDouble.h"
 #include "support/roadnet/TownPicture.h"
 #include "support/roadnet/TownPlan.h"
+#include "support/routing_nav_host.h"
 #include "SearchSys/inc/Navigation/GpsAndNav.h"
 #include "replay.h"
 #include "town_engine_fixture.h"
@@ -40,65 +41,7 @@ TQ7::TAdvancedLocation FromReceiver(const wayline_test::GpsFix& g) {
   return l;
 }
 
-class HostRecorder : public INavigationEng {
- public:
-  void UpdateNavigationDisplay() override { ++displays; }
-  bool ComputeRoute(int32 mode, bool offRouteStart, bool recalculation) override {
-    computes.push_back({mode, offRouteStart, recalculation});
-    if (!computeWith) return false;
-    if (recalculation && beforeRecalculation) beforeRecalculation();
-    // Answered at once: the routing engine runs on the request guidance
-    // filled in.
-    const bool started = computeWith->StartRouteComputing(nullptr, true);
-    while (computeWith->HasThread()) tq7PThread::Sleep(1);
-    if (recalculation && afterRecalculation) afterRecalculation();
-    if (started && computeWith->IsRouteAvailable(false)) computeWith->SetRouteDelivered(true);
-    return started;
-  }
-  int32 GetRouteCalculationState() override { return 0; }
-  bool IsRouteCalculationIdle() override { return true; }
-  void OnRouteCalculated(int32 result) override { reports.push_back(result); }
-  void OnRoadAlarmStarted() override { ++alarmStarts; }
-  void OnRoadAlarmEnded() override { ++alarmEnds; }
-  bool IsMapControllerFlagSet() override { return false; }
-  bool IsMapServiceInViewMode1or4() override { return viewMode1or4; }
-  int32 GetMapServiceSetting() override { return setting; }
-  bool GetLastFixTime(uint64*) override { return false; }
-  bool GetLastFixPosition(vec2i*) override { return false; }
-  bool IsMapServiceFlagSet() override { return followCar; }
-  bool QueryRouteInstance(uint32 id, float* value, void* pair) override {
-    eventQueries.push_back(id);
-    if (!eventAnswer) return false;
-    *value = eventDistance;
-    TRouteEventReply* reply = static_cast<TRouteEventReply*>(pair);
-    reply->event.nKind = 3;
-    reply->event.arrValues[0] = eventLength;
-    reply->text = tq7PWString(u"Roadworks");
-    return true;
-  }
-  void OnSunrise() override {}
-  void OnSunset() override {}
-  void CheckSpeedAlarms() override {}
-  struct Compute {
-    int32 mode;
-    bool offRouteStart, recalculation;
-    bool operator==(const Compute& o) const {
-      return mode == o.mode && offRouteStart == o.offRouteStart && recalculation == o.recalculation;
-    }
-  };
-  std::vector<Compute> computes;
-  std::vector<int32> reports;
-  int displays = 0, alarmStarts = 0, alarmEnds = 0;
-  bool viewMode1or4 = false, followCar = false;
-  int32 setting = 1;
-  CRoutingEngine* computeWith = nullptr;  // runs the computations asked for
-  // Look at the route before and after a recalculation is run.
-  std::function<void()> beforeRecalculation, afterRecalculation;
-  std::vector<uint32> eventQueries;
-  bool eventAnswer = false;
-  float eventDistance = 0;
-  int32 eventLength = 0;
-};
+using HostRecorder = wayline_test::RoutingNavHost;
 
 class GuidanceEngineTest : public nav_test::TownEngineTest {
  protected:

@@ -9,16 +9,14 @@
 #include "Engine/Gps/HeadingSmoother.h"
 #include "Platform/TQ7Platform.h"
 #include "support/fake_clock.h"
+#include "support/heading_smoother_observer.h"
 
 namespace {
 
 using TQ7::GSensor::HeadingSmoother;
 using wayline_test::FakeClock;
 
-struct Shown : TQ7::GSensor::IHeadingSmootherObserver {
-  void OnShownHeading(int16 h) override { headings.push_back(h); }
-  std::vector<int16> headings;
-};
+using Shown = wayline_test::ShownHeadings;
 
 class HeadingSmootherTest : public testing_platform::PlatformTest {
  protected:

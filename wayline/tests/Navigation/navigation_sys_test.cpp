@@ -22,6 +22,10 @@
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/MapRes/RouteSnapshot.h"
 #include "Engine/MapRes/TurnArrowMgr.h"
+#include "support/alarm_listener.h"
+#include "support/guidance_events.h"
+#include "support/position_recorders.h"
+#include "support/progress_calls.h"
 #include "support/route_fakes.h"
 #include "support/camera_calls.h"
 #include "support/run_command.h"
@@ -75,54 +79,12 @@ void AddMap(CInstalledMapsList& maps, uint32 mapId, bool onLand = false) {
   ASSERT_TRUE(maps.Append(e));
 }
 
-// What an alarm service tells its listener, in order.
-class Listener : public tq7Api::IAlarmListener {
- public:
-  void OnGeographicAreaAlarm(tq7Api::IList<tq7Api::IGeographicArea>&, const tq7Api::IPosition&) override {
-    events.push_back("areas");
-  }
-  void OnPositionStatusChanged(bool fix) override { events.push_back(fix ? "gps on" : "gps off"); }
-  void OnUTurnWaitingStarted() override { events.push_back("road start"); }
-  void OnUTurnWaitingEnded() override { events.push_back("road end"); }
-  void OnGuidanceNotice1() override { events.push_back("day"); }
-  void OnGuidanceNotice2() override { events.push_back("night"); }
-  void OnLandmarkAlarms(tq7Api::ILandmarkAlarms&) override {}
-  void OnMarkerAlarms(tq7Api::IAlarmList<tq7Api::IMarkerWrapper>&) override {}
-  void OnSpeedBelowMinimum(double v) override { events.push_back("below " + Speed(v)); }
-  void OnSpeedAboveMaximum(double v) override { events.push_back("above " + Speed(v)); }
-  void OnSpeedNormal() override { events.push_back("normal"); }
-  size_t Count(const std::string& prefix) const {
-    size_t n = 0;
-    for (const std::string& e : events) n += e.compare(0, prefix.size(), prefix) == 0;
-    return n;
-  }
-  std::vector<std::string> events;
-
- private:
-  static std::string Speed(double v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", v);
-    return text;
-  }
-};
+using Listener = wayline_test::AlarmEvents;
 
 std::u16string Str(const tq7PWString& s) { return std::u16string(s.GetString()); }
 
 // The events of a guided drive as the navigation service passes them on.
-class GuidanceRecorder : public tq7Api::INavigationListener {
- public:
-  void NavigationInfoUpdated(const CNavigationInfo* info) override {
-    last = info;
-    ++infos;
-  }
-  void OffRouteChanged(bool off) override { events.push_back(off ? "off route" : "on route"); }
-  void WaypointReached(const tq7Api::ILandmark&) override { events.push_back("waypoint"); }
-  void DestinationReached(const tq7Api::ILandmark&) override { events.push_back("destination"); }
-  void NavigationError(int32 code) override { events.push_back("error " + std::to_string(code)); }
-  const CNavigationInfo* last = nullptr;
-  int infos = 0;
-  std::vector<std::string> events;
-};
+using GuidanceRecorder = wayline_test::GuidanceEvents;
 
 class NavigationSysTest : public engine_test::EngineTest {
  protected:
@@ -894,14 +856,7 @@ TEST_F(NavigationSysTest, RoadsOfMilesCountriesRoundToFiveMilesPerHour) {
 
 TEST_F(NavigationSysTest, PositionIsPublishedToThePositionServiceOfTheClient) {
   CPositionService& positions = *client().GetPositionService(true);
-  struct Listener : tq7Api::IPositionListener {
-    void PositionInfoUpdated(const tq7Api::IPosition& p, int status) override {
-      methods.push_back(p.GetMethod());
-      statuses.push_back(status);
-    }
-    std::vector<int32> methods;
-    std::vector<int> statuses;
-  } listener;
+  wayline_test::PositionRecorder listener;
   ASSERT_EQ(0, positions.AddListener(&listener, 1000));
   Feed(Fix(52.5, 4.9));
   ASSERT_EQ(1u, listener.methods.size());
@@ -2079,16 +2034,7 @@ TEST_F(NavigationSysTest, CentringKeepsTheViewModeAskedFor) {
   EXPECT_NEAR(50.0f * 0.017453292f, camera.GetAngle(C3DCamera::eAxeX), 1e-3f);
 }
 
-class ProgressRecorder : public tq7Api::IProgressListener {
- public:
-  void NotifyStart(bool value) override { events.push_back(value ? "start" : "start 0"); }
-  void NotifyProgress(int32 value) override { events.push_back("progress " + std::to_string(value)); }
-  void NotifyStatusChanged() override {}
-  void NotifyComplete(int32 code, const tq7Api::IString*) override {
-    events.push_back("complete " + std::to_string(code));
-  }
-  std::vector<std::string> events;
-};
+using ProgressRecorder = wayline_test::ProgressCalls;
 
 // A route of the town along street 5: from near its west end east, back
 // west and east again (a waypoint at each turn), calculated, shown by a map
@@ -2210,8 +2156,8 @@ TEST_F(InstructionCentringTest, FailuresReachTheListener) {
     SetBusy(c.busy);
     ProgressRecorder l;
     EXPECT_FALSE(Show(c.entry, 2, &l));
-    ASSERT_FALSE(l.events.empty());
-    EXPECT_EQ(c.complete, l.events.back());
+    ASSERT_FALSE(l.Without("status").empty());
+    EXPECT_EQ(c.complete, l.Without("status").back());
     EXPECT_EQ(0, wayline_test::SeenCameraCalls().flights);
     SetBusy(false);
   }
@@ -2219,7 +2165,7 @@ TEST_F(InstructionCentringTest, FailuresReachTheListener) {
   SetBusy(true);
   ProgressRecorder quiet;
   EXPECT_FALSE(Show(1, 0, &quiet));
-  EXPECT_TRUE(quiet.events.empty());
+  EXPECT_TRUE(quiet.Without("status").empty());
   SetBusy(false);
 }
 
@@ -2235,7 +2181,7 @@ TEST_F(InstructionCentringTest, NeighbouringEntriesAtOnePointMoveDirectly) {
   ASSERT_TRUE(Show(k, 1, &l));
   EXPECT_EQ(1, wayline_test::SeenCameraCalls().flights) << "the start to entry " << k << " flies along the route";
   EXPECT_EQ(2, nav().GetCentringRequest().animation) << "animation 1 is kept as 2";
-  EXPECT_EQ("start", l.events.front());
+  EXPECT_EQ("start 1", l.Without("status").front());
   controller->LeaveFreeViewMode();
   ASSERT_TRUE(Show(k + 1, 2));
   EXPECT_EQ(1, wayline_test::SeenCameraCalls().flights) << "no flight to the neighbouring entry";
@@ -2428,11 +2374,11 @@ TEST_F(InstructionCentringTest, TrafficEventsAreShownAtTheirAltitude) {
   ProgressRecorder l;
   ASSERT_TRUE(nav().CenterOnTrafficEvent(event, 105, screen, 2, &l));
   EXPECT_EQ(1, wayline_test::SeenCameraCalls().flights);
-  EXPECT_EQ(std::vector<std::string>{"start"}, l.events);
+  EXPECT_EQ(std::vector<std::string>{"start 1"}, l.Without("status"));
   // Being calculated: nothing, and nobody is told.
   SetBusy(true);
   EXPECT_FALSE(nav().CenterOnTrafficEvent(event, 105, screen, 2, &l));
-  EXPECT_EQ(std::vector<std::string>{"start"}, l.events);
+  EXPECT_EQ(std::vector<std::string>{"start 1"}, l.Without("status"));
   SetBusy(false);
 }
 

@@ -5,28 +5,11 @@
 #include "Internet/http_fixture.h"
 #include "SearchSys/inc/Common/OffboardProcessing.h"
 #include "online_replies.pb.h"
+#include "support/route_feed_observer.h"
 
 namespace {
 
-class RouteFeed : public testing_http::Recorder {
- public:
-  explicit RouteFeed(CRoutingEngine* engine) : m_engine(engine) {}
-  int DataReceived(const void* data, uint32 size) override {
-    testing_http::Recorder::DataReceived(data, size);
-    ++pieces;
-    ok = m_engine->DecodeOnlineRouteResponse(static_cast<const uint8*>(data), size) && ok;
-    return 0;
-  }
-  void HttRequestCompleted(int r) override {
-    m_engine->DecodeOnlineRouteResponse(nullptr, 0);
-    testing_http::Recorder::HttRequestCompleted(r);
-  }
-  bool ok = true;
-  int pieces = 0;
-
- private:
-  CRoutingEngine* m_engine;
-};
+using wayline_test::RouteFeed;
 
 CRoutingEngine* NewEngine() {
   CRoutingEngine* e = CRoutingEngine::Create();

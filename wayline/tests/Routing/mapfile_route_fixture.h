@@ -9,6 +9,7 @@
 
 #include "QTMap/qtmap_fixture.h"
 #include "support/roadnet/TownPicture.h"
+#include "support/whole_links_route_source.h"
 #include "Routing/search_fixture.h"
 #include "Engine/MapRes/RouteDrawingSources.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
@@ -18,15 +19,7 @@ namespace routing_test {
 namespace {
 
 // The engine's route without its waypoint cuts: every link drawn whole.
-class WholeLinksSource : public CRouteEngineSource {
- public:
-  using CRouteEngineSource::CRouteEngineSource;
-  bool GetWaypointClip(int32, vec2i&, vec2i&, int32& s, int32& e, int32 values[2]) override {
-    s = e = TLinkWaypointClip::kNone;
-    values[0] = values[1] = 0;
-    return false;
-  }
-};
+using wayline_test::WholeLinksSource;
 
 int64 IdOf(uint32 tile, uint32 offset) { return int64((uint64(tile) << 32) | offset); }
 

@@ -16,11 +16,6 @@ struct TrafficOptions : FixedRouteOptions {
   TrafficOptions() { SetUseTraffic(true); }
 };
 
-// Traffic that never arrives: every wait times out.
-struct SlowTraffic : wayline_test::RouteTraffic {
-  SlowTraffic() { arrives = false; }
-};
-
 class RunTest : public RoutingTest {
  protected:
   void SetUp() override {
@@ -246,7 +241,8 @@ TEST_F(RunTest, AFailedRunLeavesNoRouteAndTellsNoObserver) {
 }
 
 TEST_F(RunTest, TrafficIsAwaitedOnlyForFastestRoutesAndATimeOutGoesOn) {
-  SlowTraffic slow;
+  wayline_test::RouteTraffic slow;
+  slow.arrives = false;  // traffic that never arrives: every wait times out
   TrafficOptions withTraffic;
   for (int32 type : {1, 0}) {
     log->lines.clear();

@@ -13,6 +13,7 @@
 #include "Platform/Streams/MemStream.h"
 #include "Routing/routing_fixture.h"
 #include "SearchSys/inc/Routing/TripRecords.h"
+#include "support/bytes_record.h"
 #include "support/route_options.h"
 #include "support/volume_space.h"
 
@@ -36,13 +37,7 @@ Bytes Body(dbrecord& r) {
 }
 
 // A record of fixed bytes (damaged or foreign bodies).
-class BytesRecord : public dbrecord {
- public:
-  explicit BytesRecord(const Bytes& b) : bytes(b) {}
-  bool read(tq7PStream&) override { return false; }
-  bool write(tq7PStream& s) override { return s.Write(bytes.data(), uint32(bytes.size())) == bytes.size(); }
-  Bytes bytes;
-};
+using wayline_test::BytesRecord;
 
 Bytes Text(const std::u16string& t) {
   Bytes b;

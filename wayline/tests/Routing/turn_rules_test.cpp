@@ -5,6 +5,7 @@
 
 #include "SearchSys/inc/Routing/PathArrays.h"
 #include "SearchSys/inc/Routing/TurnRules.h"
+#include "support/fixed_lane_answers.h"
 
 namespace {
 
@@ -312,22 +313,7 @@ TEST(StraightOnRules, InsideARoundaboutNoTurnIsKeptForALesserRoad) {
 }
 
 // Answers the lane questions with fixed answers and counts them.
-class FixedLanes : public turnrules::ILaneQuestion {
- public:
-  explicit FixedLanes(const turnrules::TLaneAnswers& a) : answers(a) {}
-  turnrules::TLaneAnswers Ask() override {
-    ++asked;
-    return answers;
-  }
-  uint16 NextLinkFlags() override {
-    ++nextReads;
-    return nextFlags;
-  }
-  turnrules::TLaneAnswers answers;
-  int32 asked = 0;
-  uint16 nextFlags = 0;
-  int32 nextReads = 0;
-};
+using wayline_test::FixedLanes;
 
 turnrules::TLaneAnswers LaneAnswers(bool ok, bool longStretch, bool typed) {
   turnrules::TLaneAnswers a;

@@ -2,6 +2,7 @@
 // answers, and restriction entries (multi-link chains, time windows) of the
 // Trellis search.
 #include "RoutingTrellis/trellis_fixture.h"
+#include "support/route_traffic.h"
 
 namespace trellis_test {
 namespace {
@@ -10,22 +11,9 @@ struct TrafficOptions : routing_test::FixedRouteOptions {
   TrafficOptions() { SetUseTraffic(true); }
 };
 
-class SpeedTable : public ITrafficHelper {
- public:
-  int32 WaitForDownload(int32) override { return 0; }
-  int32 GetSpeed(uint32 linkWord, uint32, bool, uint8, int32) override {
-    auto f = speeds.find(linkWord);
-    return f == speeds.end() ? -1 : f->second;
-  }
-  std::map<uint32, int32> speeds;
-};
+using SpeedTable = wayline_test::RouteTraffic;
 
-class BlockedSet : public IUserRoadblocks {
- public:
-  int32 IsBlocked(uint32 linkWord, uint32, bool) override { return blocked.count(linkWord) ? 1 : 0; }
-  int32 GetBlockedCost(int32 distanceMode) override { return distanceMode ? 500000 : 72000; }
-  std::set<uint32> blocked;
-};
+using BlockedSet = wayline_test::OpenRoads;
 
 TLinkRoutingData Link(uint32 offset, int32 length, uint8 along, uint8 against = 0) {
   TLinkRoutingData r;

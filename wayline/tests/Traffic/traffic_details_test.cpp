@@ -22,6 +22,7 @@
 #include "MapWriter.h"
 #include "Online/online_fixture.h"
 #include "Platform/Internet/ProgressListener.h"
+#include "support/recording_progress.h"
 
 namespace {
 
@@ -30,25 +31,7 @@ using namespace online_test;
 std::string U32(uint32 v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
 
 // What a progress listener heard, in order.
-class Listener : public tq7Api::IProgressListener {
- public:
-  void NotifyStart(bool) override { Add("start"); }
-  void NotifyProgress(int) override {}
-  void NotifyStatusChanged() override {}
-  void NotifyComplete(int code, const tq7Api::IString*) override { Add("complete " + std::to_string(code)); }
-  std::vector<std::string> Calls() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_calls;
-  }
-
- private:
-  void Add(const std::string& s) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_calls.push_back(s);
-  }
-  std::mutex m_mutex;
-  std::vector<std::string> m_calls;
-};
+using Listener = wayline_test::RecordingProgress;
 
 typedef std::vector<std::string> Calls;
 

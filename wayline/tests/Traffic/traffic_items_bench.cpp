@@ -12,6 +12,7 @@
 #include "Platform/Files/CompactInt.h"
 #include "Platform/Streams/MemStream.h"
 #include "Platform/TQ7Platform.h"
+#include "support/traffic_tile_recorder.h"
 #include "support/traffic_writer.h"
 
 namespace {
@@ -51,21 +52,7 @@ const Tile& MakeTile() {
   return tile;
 }
 
-class Sink : public ITrafficTileSink {
- public:
-  bool OnLinkGroup(const TTrafficRecordInfo&, int32, const TTrafficDecodedLink*, uint32, uint8, uint32,
-                   bool) override {
-    return true;
-  }
-  bool OnPolyline(const TTrafficRecordInfo&, int32, const vec2i* p, uint32 n) override {
-    points += n;
-    last = n ? p[n - 1] : vec2i();
-    return true;
-  }
-  bool OnPointIcon(const TTrafficRecordInfo&) override { return true; }
-  uint64 points = 0;
-  vec2i last;
-};
+using Sink = wayline_test::PolylinePointCounter;
 
 void BM_ReadOverviewTile(benchmark::State& state) {
   const Tile& t = MakeTile();

@@ -20,6 +20,7 @@
 #include "Platform/Files/CompactInt.h"
 #include "Platform/Streams/MemStream.h"
 #include "support/plain_source.h"
+#include "support/traffic_tile_recorder.h"
 #include "platform_fixture.h"
 #include "support/fake_clock.h"
 #include "support/recording_renderer.h"
@@ -32,41 +33,8 @@ namespace {
 using traffic_test::U16;
 using traffic_test::U32;
 
-struct Group {
-  int32 kind;
-  uint8 roadClass;
-  bool first;
-  std::vector<std::pair<int32, uint8>> links;
-};
-
-// What the reader reports.
-class Recorder : public ITrafficTileSink {
- public:
-  bool OnLinkGroup(const TTrafficRecordInfo& r, int32 kind, const TTrafficDecodedLink* links, uint32 count,
-                   uint8 roadClass, uint32 base, bool first) override {
-    records.push_back(r);
-    linkBase = base;
-    Group g{kind, roadClass, first, {}};
-    for (uint32 i = 0; i < count; ++i) g.links.push_back({links[i].id, links[i].direction});
-    groups.push_back(g);
-    return true;
-  }
-  bool OnPolyline(const TTrafficRecordInfo& r, int32 kind, const vec2i* p, uint32 n) override {
-    records.push_back(r);
-    kinds.push_back(kind);
-    polylines.push_back(std::vector<vec2i>(p, p + n));
-    return true;
-  }
-  bool OnPointIcon(const TTrafficRecordInfo& r) override {
-    icons.push_back(r);
-    return true;
-  }
-  std::vector<TTrafficRecordInfo> records, icons;
-  std::vector<Group> groups;
-  std::vector<int32> kinds;
-  std::vector<std::vector<vec2i>> polylines;
-  uint32 linkBase = 0;
-};
+using Group = wayline_test::TrafficLinkGroup;
+using Recorder = wayline_test::TrafficTileRecorder;
 
 std::string Compact(int32 v, bool isSigned) {
   tq7PBinMem m;

@@ -14,35 +14,13 @@
 #include "Engine/MapOverlay/Traffic/TrafficDownloader.h"
 #include "platform_fixture.h"
 #include "support/online_server.h"
+#include "support/traffic_services_list.h"
 
 namespace traffic_test {
 
 // The services list of the traffic service: one URL per map, replaced by the
 // test to switch servers; the number of servers it lists.
-struct Services : ITrafficServices {
-  bool GetServiceUrl(uint32 kind, bool, uint32, tq7PAString& out) override {
-    std::lock_guard<std::mutex> g(m);
-    ++lookups;
-    if (kind != 5 || url.empty()) return false;
-    out = url.c_str();
-    return true;
-  }
-  bool HasServiceUrl(uint32 kind, const char* u, uint32) override {
-    std::lock_guard<std::mutex> g(m);
-    return kind == 5 && !url.empty() && (!u || url == u);
-  }
-  bool ReportUnavailable(const char* u, uint32 kind, int32, bool) override {
-    std::lock_guard<std::mutex> g(m);
-    reported.push_back(std::string(u) + "/" + std::to_string(kind));
-    return servers > 1;
-  }
-  bool IsConnected() override { return true; }
-  std::mutex m;
-  std::string url;
-  int servers = 1;
-  int lookups = 0;
-  std::vector<std::string> reported;
-};
+using Services = wayline_test::TrafficServicesList;
 
 class TrafficServiceTest : public testing_platform::PlatformTest {
  protected:

@@ -12,21 +12,12 @@
 #include "Platform/Streams/MemStream.h"
 #include "platform_fixture.h"
 #include "support/clock_calls.h"
+#include "support/traffic_tile_store_host.h"
 
 namespace {
 
 // The owner's side as the traffic manager keeps it.
-struct Host : CTrafficTileStore::IHost {
-  const char* GetBaseUrl() override { return url.c_str(); }
-  void SetBaseUrl(const char* u) override {
-    url = u;
-    ++restored;
-  }
-  void ClearCachedTiles() override { ++cleared; }
-  void CleanUpStorage() override { ++cleanUps; }
-  std::string url = "http://127.0.0.1:1/tr";
-  int restored = 0, cleared = 0, cleanUps = 0;
-};
+using Host = wayline_test::TrafficTileStoreHost;
 
 // The wall clock four minutes ahead: what a store header written now is then.
 int64 FourMinutesLater() {

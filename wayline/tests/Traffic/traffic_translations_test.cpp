@@ -26,24 +26,7 @@ std::string Payload(const std::vector<std::pair<uint16, std::string>>& texts) {
 
 // The traffic manager's side: payloads go into the database, a failed
 // download lets the language be asked again.
-struct Listener : wayline_test::QuietTrafficListener {
-  explicit Listener(CTrafficManager::TTranslations* t) : translations(t) {}
-  void ReceiveTranslationsComplete(int32 result, size_t) override {
-    if (result != 0) translations->ClearPending();
-    std::lock_guard<std::mutex> g(m);
-    results.push_back(result);
-  }
-  bool ReceiveTranslationData(const TLanguageCode* l, const uint8* data, uint32 size) override {
-    return translations->Store(l, data, size);
-  }
-  size_t Completions() {
-    std::lock_guard<std::mutex> g(m);
-    return results.size();
-  }
-  CTrafficManager::TTranslations* translations;
-  std::mutex m;
-  std::vector<int32> results;
-};
+using Listener = wayline_test::TranslationStoreListener;
 
 class TrafficTranslationsTest : public traffic_test::TrafficServiceTest {
  protected:

@@ -11,27 +11,13 @@
 #include "Platform/Imaging/Geometry2D.h"
 #include "Platform/Streams/MemStream.h"
 #include "QTMap/qtmap_fixture.h"
+#include "support/uf_link_client.h"
 
 namespace {
 
 // The real client, with one upper-level key added to every collection (the
 // town has no upper-level network).
-class ClientWithUFLink : public IOpenLR_ClientTraffic {
- public:
-  ClientWithUFLink(IOpenLR_ClientTraffic* real, uint64 uf) : m_real(real), m_uf(uf) {}
-  void Release() override {}
-  bool GetLinkNameIndex(uint32 t, uint32 l, uint32& v, int32& n) override { return m_real->GetLinkNameIndex(t, l, v, n); }
-  const vec2i* GetLinkShape(uint32 t, uint32 l, int32& n) override { return m_real->GetLinkShape(t, l, n); }
-  bool GetLinkFlag(uint32 t, uint32 l) override { return m_real->GetLinkFlag(t, l); }
-  void CollectUFLinks(const TTrafficLinkRef* links, uint32 count, TUFLinkList& out) override {
-    m_real->CollectUFLinks(links, count, out);
-    out.push_back(m_uf);
-  }
-
- private:
-  IOpenLR_ClientTraffic* m_real;
-  uint64 m_uf;
-};
+using wayline_test::ClientWithUFLink;
 
 class UserRoadblocksTest : public TownTest {
  protected:

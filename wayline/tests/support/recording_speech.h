@@ -1,12 +1,16 @@
 // The host's side of spoken texts: a speech player that keeps what it is
-// asked to say (the test ends each text) and an idle prompt output.
+// asked to say (the test ends each text) and a prompt output, idle unless
+// the test says it is busy, that keeps the id lists it plays and whether
+// the engine's call-out flag was raised at each play.
 #pragma once
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "Engine/Managers/Engine.h"
 #include "Platform/DString.h"
+#include "Platform/Startup/StaticData.h"
 #include "Sound/Prompt.h"
 #include "Sound/SoundService.h"
 #include "Sound/SoundSources.h"
@@ -96,11 +100,20 @@ class RecordingSpeech : public tq7Api::ISoundPlayer {
   tq7Api::ISoundPlayingListener* m_listener = nullptr;
 };
 
-// The prompt's output: idle, so speech may be spoken.
+// The prompt's output: idle (unless the test says it is busy), so speech may
+// be spoken; every sound it plays is noted: the ids of an id list, and
+// whether the engine was inside a call-out to the application.
 struct IdleOutput : tq7Api::Audio::IPromptOutput {
-  int32 Play(const tq7Api::ISound&) override { return 0; }
+  int32 Play(const tq7Api::ISound& sound) override {
+    if (const auto* ids = dynamic_cast<const tq7Api::Sound::IdList*>(&sound)) lists.push_back(ids->GetIds());
+    CEngine* engine = CStaticData::Exists() ? CStaticData::GetEngine() : nullptr;
+    raised.push_back(engine && !engine->NoCallbackInProgress());
+    return 0;
+  }
   bool IsBusy() const override { return busy; }
   bool busy = false;
+  std::vector<std::vector<uint16>> lists;
+  std::vector<bool> raised;
 };
 
 }  // namespace wayline_test

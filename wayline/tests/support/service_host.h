@@ -15,12 +15,14 @@
 #include <atomic>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Engine/ApiImpl/Routes.h"
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
 #include "Engine/JSR293/JSRClient.h"
 #include "Engine/JSR293/JSRServer.h"
@@ -182,7 +184,14 @@ class NavigationRecorder : public tq7Api::INavigationListener, public CallRecord
   void NavigationError(int32 code) override { Add("NavigationError", code); }
   void RouteUpdated() override { Add("RouteUpdated"); }
   void OffRouteChanged(bool offRoute) override { Add("OffRouteChanged", offRoute ? 1 : 0); }
-  void BetterRouteFound(const tq7Api::IRoute&, int32, int32, int32 gain) override { Add("BetterRouteFound", gain); }
+  // The least time gain of a better route worth telling (the interface's
+  // 60 s unless the test sets another); a better route found is kept when
+  // the test asks for it.
+  int32 GetBetterRouteMinTimeGain() override { return gain; }
+  void BetterRouteFound(const tq7Api::IRoute& route, int32, int32, int32 gain) override {
+    if (keepBetterRoute) kept.reset(new tq7ApiImpl::CRouteImpl(static_cast<const tq7ApiImpl::CRouteImpl&>(route)));
+    Add("BetterRouteFound", gain);
+  }
   void BetterRouteWithdrawn() override { Add("BetterRouteWithdrawn"); }
   // Every event but the navigation information, in order.
   std::vector<std::string> Events() const {
@@ -193,6 +202,9 @@ class NavigationRecorder : public tq7Api::INavigationListener, public CallRecord
   }
   std::vector<std::u16string> properties;
   std::u16string name;
+  int32 gain = 60;
+  bool keepBetterRoute = false;
+  std::unique_ptr<tq7ApiImpl::CRouteImpl> kept;
 
  private:
   void Keep(const tq7Api::ILandmark& landmark) {
