@@ -394,23 +394,36 @@ TEST_F(Controller, LevelLimitFromTheBaseMap) {
   base.o3 = 50000;
   base.o2 = -40000;
   base.o4 = 40000;
-  mc.SetBaseMap(&base);
+  // the base map comes from the host's current map
+  host.baseMap = &base;
   View(100, 2000, 200, 60, 0);
   const vec3i before = cam().GetPosition();
   ASSERT_TRUE(mc.Init(true));
+  ASSERT_NE(nullptr, mc.BaseMap());
+  EXPECT_EQ(base.o3, mc.BaseMap()->o3);
   EXPECT_EQ(before.x, cam().GetPosition().x);  // the camera is put back
   EXPECT_EQ(before.y, cam().GetPosition().y);
   EXPECT_NEAR(60, cam().GetTiltAngle(), 1e-3);
   const int32 limit = mc.GetLevelLimit();
   EXPECT_GT(limit, mc.GetLevelFromAltitude(6000000));
   EXPECT_LT(limit, 90);
+  // the map's detail shows from that level in, and never without a base map
   View(100, mc.GetLevelValue(limit) * 0.9, 200, 90, 0);
   EXPECT_TRUE(mc.IsAtLevelLimit());
+  EXPECT_TRUE(mc.IsDetailLevelReached());
   View(100, mc.GetLevelValue(limit) * 3, 200, 90, 0);
   EXPECT_FALSE(mc.IsAtLevelLimit());
-  mc.SetBaseMap(nullptr);
+  EXPECT_FALSE(mc.IsDetailLevelReached());
+  // without a current map the base map goes with the next set-up, even
+  // one given before
+  host.baseMap = nullptr;
+  mc.SetBaseMap(&base);
   ASSERT_TRUE(mc.Init(true));
+  EXPECT_EQ(nullptr, mc.BaseMap());
+  EXPECT_EQ(CMapController::kUnset, mc.GetLevelLimit());
+  View(100, 2000, 200, 90, 0);
   EXPECT_FALSE(mc.IsAtLevelLimit());
+  EXPECT_FALSE(mc.IsDetailLevelReached());
 }
 
 TEST_F(Controller, FootprintWithTheCameraAndTheMargin) {

@@ -152,6 +152,11 @@ class EngineTest : public wayline_test::ServiceHost {
     v.record.showMapLayers = true;
     server->AddActiveMapService(&v.service);
     MakeCurrent(v, mapId);
+    // the camera down to where the map fits the screen (the engine starts
+    // it far above, where the world map is drawn alone)
+    CMapController& mc = controller();
+    if (mc.GetDefaultAltitude() > 0 && mc.GetAltitude() > mc.GetDefaultAltitude())
+      mc.SetZoomValue(mc.GetDefaultAltitude());
     engine->StartRendering(0);
     return v;
   }

@@ -289,6 +289,8 @@ TEST_F(SceneLabelsTest, TheGlobesCityNamesGoThroughTheLabelPass) {
   AttachView(7);
   EXPECT_FALSE(labels().PassHost().IsWorldView());
   ASSERT_TRUE(scene().GetWorldMap().SetGlobeMode(true));
+  // the globe shown alone, as the controller's globe state shows it
+  scene().HideMapLayers();
   const float globe = controller().GetGlobeAltitude();
   const vec2i quito(1700000, 4850000);
   scene().MoveCameraTo(quito, globe * 1.01f, true);

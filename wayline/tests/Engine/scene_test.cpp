@@ -339,7 +339,8 @@ TEST_F(SceneTest, TheCurrentMapCoversItsWorldSquares) {
   AttachView(7);
   ASSERT_TRUE(scene().CullWorldData());  // the town's covered squares are taken
   CWorldData& world = scene().GetWorldMap().data;
-  // The start-up camera is above the near threshold: grid level 1.
+  // No frame has updated the world data's grid level from the camera yet:
+  // it is still level 1.
   EXPECT_EQ(1u, world.GetLevel());
   world.SetLevel(0, true);
   // Level 0 squares 0 to 2 of the bottom row; the town covers 1 and 2.

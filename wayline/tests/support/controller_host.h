@@ -16,6 +16,7 @@ class ControllerHost : public CMapController::IHost {
   vec2i pivot = vec2i(CMapController::kUnset, CMapController::kUnset);
   bool globeLock = false;
   bool activeMap = false;
+  const CMapController::TBaseMap* baseMap = nullptr;  // the current map's; none
   int32 cullMarginPx = 0;
   bool terrain = false;
   bool worldDrawsGlobe = false;
@@ -60,6 +61,11 @@ class ControllerHost : public CMapController::IHost {
   vec2i GetPivotPoint() override { return pivot; }
   bool IsGlobeLocked() override { return globeLock; }
   bool HasActiveMap() override { return activeMap; }
+  bool GetBaseMap(CMapController::TBaseMap& base) override {
+    if (!baseMap) return false;
+    base = *baseMap;
+    return true;
+  }
   int32 GetCullMarginPx() override { return cullMarginPx; }
   bool IsTerrainEnabled() override { return terrain; }
   // No world sphere stands behind the host: no globe point.

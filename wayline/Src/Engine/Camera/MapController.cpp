@@ -130,6 +130,10 @@ bool CMapController::Init(bool placeOnBaseMap) {
     m_pAnimation = new CCameraAnimation();
     if (!m_pAnimation) return false;
   }
+  if (placeOnBaseMap && m_pHost) {
+    TBaseMap base;
+    SetBaseMap(m_pHost->GetBaseMap(base) ? &base : nullptr);
+  }
   m_bBasePlaced = placeOnBaseMap && m_bHasBase;
   MeasureLevelLimit();
   m_fFollowPitch = m_fFollowHeadingOffset = 0;

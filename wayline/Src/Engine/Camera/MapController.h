@@ -188,8 +188,10 @@ class CMapController : public tq7Alloc {
   CMapController& operator=(const CMapController&) = delete;
 
   // Fills the display levels, sets the camera up and makes the animation on
-  // first use, and with placeOnBaseMap measures the level limit over the
-  // base map; false when memory runs out.
+  // first use, and with placeOnBaseMap takes the base map of the host's
+  // current map (none without one; a controller without a host keeps the
+  // base map it was given) and measures the level limit over it; false
+  // when memory runs out.
   bool Init(bool placeOnBaseMap);
   void SetBaseMap(const TBaseMap* base) { m_bHasBase = base != nullptr; if (base) m_tBase = *base; }
   // What the controller asks of and tells the engine it belongs to: the
@@ -204,6 +206,8 @@ class CMapController : public tq7Alloc {
     virtual vec2i GetPivotPoint() = 0;  // unset: x or y kUnset
     virtual bool IsGlobeLocked() = 0;
     virtual bool HasActiveMap() = 0;
+    // The base map of the scene's current map; false without a current map.
+    virtual bool GetBaseMap(TBaseMap& base) = 0;
     virtual int32 GetCullMarginPx() = 0;
     virtual bool IsTerrainEnabled() = 0;
     virtual bool WorldDrawsGlobe() = 0;
@@ -614,14 +618,13 @@ class CMapController : public tq7Alloc {
   // What the scene's view modes ask: the start-up target (map x, z: the
   // followed vehicle's position when there is one, else the view centre),
   // whether the map's detail shows (the level of the camera altitude at or
-  // above the detail threshold level, the first level of the table: every
-  // altitude), the augmented-reality camera altitude and the default
-  // altitude (that of the level at which the base map fits the screen; 0
-  // without a base map).
+  // above the detail threshold level, the level at which the base map fits
+  // the screen: never without a base map), the augmented-reality camera
+  // altitude and the default altitude (that of the same level; 0 without a
+  // base map).
   bool HasTargetPosition() const { return m_tFollowTarget.x != kUnset && m_tFollowTarget.z != kUnset; }
   vec2i GetTargetPosition() const;
-  static constexpr int32 kDetailThreshold = int32(kMinLevel);
-  bool IsDetailLevelReached() const { return GetLevelFromAltitude(GetAltitude()) >= kDetailThreshold; }
+  bool IsDetailLevelReached() const { return IsAtLevelLimit(); }
   // The flight to the globe view: from where the camera is, up to the globe
   // altitude over the view centre, looking straight down with north up; 1
   // when the flight runs.

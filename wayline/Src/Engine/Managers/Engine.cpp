@@ -595,6 +595,13 @@ bool CEngine::TControllerHost::HasActiveMap() {
   return m_pEngine->m_pSceneMgr && m_pEngine->m_pSceneMgr->GetCurrentMap() != nullptr;
 }
 
+bool CEngine::TControllerHost::GetBaseMap(CMapController::TBaseMap& base) {
+  const CQTMapMgr* map = m_pEngine->m_pSceneMgr ? m_pEngine->m_pSceneMgr->GetCurrentMap() : nullptr;
+  if (!map) return false;
+  base = CSceneMgr::BaseMapOf(*map);
+  return true;
+}
+
 bool CEngine::TControllerHost::GlobePointUnder(const vec2i& screen, vec2i& world) {
   if (!m_pEngine->m_pSceneMgr) return false;
   CWorldSphere& sphere = m_pEngine->m_pSceneMgr->GetWorldMap().sphere;

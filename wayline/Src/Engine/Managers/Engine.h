@@ -207,6 +207,7 @@ class CEngine : public tq7PTimer::PTimerObserver, public tq7Alloc {
     vec2i GetPivotPoint() override;
     bool IsGlobeLocked() override { return false; }
     bool HasActiveMap() override;
+    bool GetBaseMap(CMapController::TBaseMap& base) override;
     int32 GetCullMarginPx() override;
     bool IsTerrainEnabled() override;
     bool WorldDrawsGlobe() override { return IsGlobeState(); }

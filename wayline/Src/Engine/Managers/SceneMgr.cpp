@@ -551,8 +551,7 @@ bool CSceneMgr::SelectMap(uint32 mapId) {
   m_worldMap.Reset();
   m_worldMap.worldIndex = int32(mapId);
   if (CMapController* mc = GetMapController()) {
-    const CMapController::TBaseMap base = BaseMapOf(*map);
-    mc->SetBaseMap(&base);
+    // set up again over the new map's base map
     mc->Init(1);
     mc->DecideGlobeOrMap();
   }

@@ -342,6 +342,9 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   void SetContentRefresh(IContentRefresh* refresh) { m_pContentRefresh = refresh; }
   tq7Api::IInstalledMapsListener* GetInstalledMapsListener() const { return m_pInstalledMapsListener; }
   CQTMapMgr* GetCurrentMap() const { return m_mapScene.GetCurrentMap(); }
+  // A map's rectangle, quadtree depth and tile sizes as the base map of a
+  // view's controller (the sizes stay the map's).
+  static CMapController::TBaseMap BaseMapOf(const CQTMapMgr& map);
   // The drawing side of the current map; null without a current map.
   // The renderer that builds and draws the map tiles' vertex buffers (its
   // builder thread included; not owned). With one, the frame culls the
@@ -558,9 +561,6 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   void ReleaseAllMaps();
   // The current map is left and the scene's reference to it released.
   void DropCurrentMap();
-  // A map's rectangle, quadtree depth and tile sizes as the base map of the
-  // view's controller (the sizes stay the map's).
-  static CMapController::TBaseMap BaseMapOf(const CQTMapMgr& map);
   // The buildings resource's current dataset (the current map's, or null).
   void PushBuildings(CBuildingDataset* dataset);
 

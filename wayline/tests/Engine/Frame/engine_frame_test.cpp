@@ -1523,8 +1523,53 @@ TEST_F(EngineFrameTest, CountryNamesOutliveTheirLevelOnlyWhileAnotherMapServiceS
   EXPECT_GT(countriesAfter(kStreetAltitude), 0u) << "kept while another map service shows";
 }
 
+// A second view set up while its map is already the scene's current map is
+// placed on that map's base map as the first was: at street level its frame
+// shows the map's roads and land.
+TEST_F(EngineFrameTest, ASecondViewOverTheCurrentMapShowsTheMapAtStreetLevel) {
+  ASSERT_TRUE(MakeEngine());
+  WriteAndorra();
+  ASSERT_TRUE(engine->GetSceneMgr()->GetInstalledMaps()->Reload(false, nullptr));
+  auto attach = [&]() -> TestView& {
+    TestView& v = AttachView(kAndorra, true, kWidth, kHeight, true);
+    EXPECT_EQ(1, v.service.SetMap(kAndorra));
+    engine->SaveViewState(v.record, false);
+    v.record.renderStyleMgr = v.styles();
+    engine->LoadViewState(v.record, kAndorra);
+    engine->StartRendering(0);
+    return v;
+  };
+  TestView& first = attach();
+  const int32 limit = controller().GetLevelLimit();
+  ASSERT_NE(CMapController::kUnset, limit);
+  TestView& second = attach();
+  ASSERT_NE(first.record.mapController, second.record.mapController);
+  ASSERT_EQ(second.record.mapController, engine->GetMapController());
+  ASSERT_NE(nullptr, controller().BaseMap());
+  EXPECT_EQ(limit, controller().GetLevelLimit());
+  LookAt(kCentreX, kCentreY, kStreetAltitude);
+  ASSERT_TRUE(Frame()) << "the visible tiles never loaded";
+  ASSERT_EQ(second.record.mapController, engine->GetMapController());
+  testing_graphics::DumpFramebuffer(*gl, "andorra_second_view_frame.png");
+  EXPECT_TRUE(controller().IsDetailLevelReached());
+  EXPECT_TRUE(scene().ShowsMapLayers());
+  int road = 0, land = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      road += IsRoadColour(Pixel(x, y));
+      land += Near(Pixel(x, y), Land());
+    }
+  EXPECT_GT(road, kWidth * kHeight / 100);
+  EXPECT_GT(land, kWidth * kHeight / 10);
+}
+
+// Far above the level at which the Andorra map fits the screen the frame is
+// the world view alone: the world map's lands and border over the frame's
+// clear, which is black there (the water colour clears only the map view);
+// the sea is what no land of the world map covers.
 TEST_F(EngineFrameTest, LowDisplayLevelFramesShowTheWorldMapsLandsSeaAndBorder) {
   ASSERT_TRUE(StartOverAndorra());
+  const uint32 worldClear = 0x000000;
   const uint32 border = scene().GetLayerMgr() ? [&] {
     uint32 c = 0;
     scene().GetLayerMgr()->GetLayerColor(CLayerMgr::eAreas, 14, false, c, CLayer::eColor1);
@@ -1532,6 +1577,8 @@ TEST_F(EngineFrameTest, LowDisplayLevelFramesShowTheWorldMapsLandsSeaAndBorder) 
   }() : 0u;
   ASSERT_NE(0u, border);
   ASSERT_FALSE(Near(Land(), Water(), 16));
+  ASSERT_FALSE(Near(Water(), worldClear, 16));
+  ASSERT_FALSE(Near(border, worldClear, 16));
   const C3DCamera& camera = engine->GetMapController()->GetCamera();
   auto at = [&](double lon, double lat) {
     vec2i s(-1, -1);
@@ -1550,6 +1597,8 @@ TEST_F(EngineFrameTest, LowDisplayLevelFramesShowTheWorldMapsLandsSeaAndBorder) 
     LookAt(kCentreX, kCentreY, c.altitude);
     Frame();
     testing_graphics::DumpFramebuffer(*gl, c.picture);
+    ASSERT_FALSE(engine->GetMapController()->IsAtLevelLimit());
+    EXPECT_FALSE(scene().ShowsMapLayers());
     // inland (the valleys, Toulouse, Zaragoza) the land; out at sea (off
     // Barcelona, the Gulf of Lion) the water
     for (const auto& p : {std::make_pair(1.52, 42.5), std::make_pair(1.44, 43.6), std::make_pair(-0.88, 41.65)}) {
@@ -1560,7 +1609,7 @@ TEST_F(EngineFrameTest, LowDisplayLevelFramesShowTheWorldMapsLandsSeaAndBorder) 
     for (const auto& p : {std::make_pair(3.0, 41.8), std::make_pair(4.0, 42.5), std::make_pair(5.0, 40.0)}) {
       const vec2i s = at(p.first, p.second);
       if (!inside(s)) continue;
-      EXPECT_TRUE(Near(Pixel(s.x, s.y), Water(), 6)) << p.first << " " << p.second << ": " << std::hex << Pixel(s.x, s.y);
+      EXPECT_TRUE(Near(Pixel(s.x, s.y), worldClear, 6)) << p.first << " " << p.second << ": " << std::hex << Pixel(s.x, s.y);
     }
     EXPECT_TRUE(inside(at(3.0, 41.8))) << "the sea off the coast is in view";
     // the border: at each of its points in view a pixel of its colour
@@ -1585,10 +1634,14 @@ TEST_F(EngineFrameTest, LowDisplayLevelFramesShowTheWorldMapsLandsSeaAndBorder) 
       }
     EXPECT_GE(points, 8);
     EXPECT_GE(found, points * 9 / 10);
-    int sea = 0;
+    int sea = 0, water = 0;
     for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) sea += Near(Pixel(x, y), Water(), 6);
+      for (int x = 0; x < kWidth; ++x) {
+        sea += Near(Pixel(x, y), worldClear, 6);
+        water += Near(Pixel(x, y), Water(), 6);
+      }
     seaShare[k] = double(sea) / (kWidth * kHeight);
+    EXPECT_EQ(0, water) << "no clear in the map view's water colour";
   }
   EXPECT_GT(seaShare[0], 0.02);
   EXPECT_GT(seaShare[1], seaShare[0] + 0.1) << "zoomed out, more of the sea";

@@ -208,14 +208,22 @@ TEST_F(ViewModeTest, WithAMapTheStartUpFlightComesFromTheFarWestToThePresentAlti
 }
 
 TEST_F(ViewModeTest, TheMapLayersFollowTheDetailLevelAndTheLoadedTiles) {
+  // The detail threshold is the level at which the base map fits the
+  // screen: from there in the map's layers show.
+  const int32 limit = controller().GetLevelLimit();
+  ASSERT_NE(CMapController::kUnset, limit);
+  ASSERT_GT(limit, int32(CMapController::kMinLevel));
+  const float atLimit = controller().GetLevelValue(limit), aboveLimit = controller().GetLevelValue(limit - 1);
   struct Case {
     uint32 variant;
-    float altitude;  // every altitude reaches the detail threshold
+    float altitude;
     bool loaded, shown;
   } cases[] = {
       {0, 1500, true, true},        // the detail level reached
       {0, 1500, false, false},      // tiles still loading
-      {0, 10000000, true, true},    // also high above
+      {0, atLimit, true, true},     // the base map fits the screen
+      {0, aboveLimit, true, false},  // one level higher: the world map
+      {0, 10000000, true, false},   // high above
       {48, 10000000, false, true},  // this variant always shows them
   };
   CQTMapMgr* map = scene().GetCurrentMap();
