@@ -160,6 +160,19 @@ class EngineTest : public wayline_test::ServiceHost {
     engine->StartRendering(0);
     return v;
   }
+  // A map service of the engine showing map mapId by its id, as the
+  // product's are (each goes back to its own map when the engine turns to
+  // it): its state saved and loaded through the engine with the service's
+  // own render styles, rendering started.
+  TestView& AttachMapView(uint32 mapId, int32 width, int32 height) {
+    TestView& v = AttachView(mapId, true, width, height, true);
+    EXPECT_EQ(1, v.service.SetMap(mapId));
+    engine->SaveViewState(v.record, false);
+    v.record.renderStyleMgr = v.styles();
+    engine->LoadViewState(v.record, mapId);
+    engine->StartRendering(0);
+    return v;
+  }
   // Writes the test town as map mapId into the online data folder the scene
   // opens maps from (once per id).
   void WriteMap(uint32 mapId) {

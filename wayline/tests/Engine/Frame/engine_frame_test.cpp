@@ -1530,15 +1530,7 @@ TEST_F(EngineFrameTest, ASecondViewOverTheCurrentMapShowsTheMapAtStreetLevel) {
   ASSERT_TRUE(MakeEngine());
   WriteAndorra();
   ASSERT_TRUE(engine->GetSceneMgr()->GetInstalledMaps()->Reload(false, nullptr));
-  auto attach = [&]() -> TestView& {
-    TestView& v = AttachView(kAndorra, true, kWidth, kHeight, true);
-    EXPECT_EQ(1, v.service.SetMap(kAndorra));
-    engine->SaveViewState(v.record, false);
-    v.record.renderStyleMgr = v.styles();
-    engine->LoadViewState(v.record, kAndorra);
-    engine->StartRendering(0);
-    return v;
-  };
+  auto attach = [&]() -> TestView& { return AttachMapView(kAndorra, kWidth, kHeight); };
   TestView& first = attach();
   const int32 limit = controller().GetLevelLimit();
   ASSERT_NE(CMapController::kUnset, limit);

@@ -615,15 +615,7 @@ TEST_F(TrafficFrameTest, EachViewKeepsTheTrafficItCulledWhileAnotherViewIsCurren
   WriteAndorra();
   // the maps list read again: the map is installed on the device
   ASSERT_TRUE(engine->GetSceneMgr()->GetInstalledMaps()->Reload(false, nullptr));
-  auto attach = [&]() -> TestView& {
-    TestView& v = AttachView(kAndorra, true, kWidth, kHeight, true);
-    EXPECT_EQ(1, v.service.SetMap(kAndorra));
-    engine->SaveViewState(v.record, false);
-    v.record.renderStyleMgr = v.styles();
-    engine->LoadViewState(v.record, kAndorra);
-    engine->StartRendering(0);
-    return v;
-  };
+  auto attach = [&]() -> TestView& { return AttachMapView(kAndorra, kWidth, kHeight); };
   TestView& first = attach();
   CSceneMgr& scene = *engine->GetSceneMgr();
   CQTMapMgr* map = nullptr;
