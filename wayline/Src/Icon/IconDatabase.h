@@ -135,7 +135,6 @@ class Resource : public dbDatabase, public tq7Alloc {
 // writable ones in ascending resource id.
 class Service : public ILoader {
  public:
-  enum : uint32 { kMaxIconSide = 256 };
   Service() = default;
   ~Service() override;
   Service(const Service&) = delete;

@@ -136,11 +136,6 @@ tq7POffscreen* Service::Lookup(const BaseIconImpl& icon, int32 width, int32 heig
   return slot;
 }
 
-bool Service::IsCached(uint32 id, int32 width, int32 height, int32 bits) {
-  const uint64 key = CacheKey(id, width, height, bits);
-  return key != kNoKey && cache.Find(key, false) != nullptr;
-}
-
 int32 Service::DrawIcon(tq7POffscreen& image, const IIcon& icon) {
   const BaseIconImpl* base = IIconBase::ToBaseIconImpl(&icon);
   if (!base) return -1;

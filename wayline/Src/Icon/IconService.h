@@ -65,9 +65,6 @@ class Service : public IIconDatabase, public ISignTemplateIcons, public tq7Alloc
 
   DB::Service& GetDbLoader() { return dbLoader; }
   uint32 GetRWResId() const { return rwResId; }
-  // Bound cache entries.
-  uint32 GetCachedCount() const { return cache.UsedCount(); }
-  bool IsCached(uint32 id, int32 width, int32 height, int32 bits);
 
   // Packs id, width, height and bits per pixel (8, 16, 24 or 32) into one
   // cache key; kNoKey for a form that has none (it cannot be drawn).

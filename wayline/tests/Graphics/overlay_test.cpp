@@ -3,12 +3,14 @@
 // the GL recorder.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Engine/Graphics/CursorRenderer.h"
 #include "Engine/Graphics/ScreenOverlays.h"
 #include "Engine/Graphics/Software/CompassRenderer.h"
 #include "Engine/Graphics/VisualAlarm.h"
 #include "support/call_journal.h"
+#include "support/file_reads.h"
 #include "graphics_fixture.h"
 #include "real_icons.h"
 
@@ -528,7 +530,16 @@ TEST_P(OverlayPassTest, TheScenesOverlayPassDrawsOnTheGLRenderer) {
   scene.SetScreenOverlays(nullptr);
   scene.realIcons = false;
   if (icons) {
-    EXPECT_TRUE(icons->service.IsCached(CCompassRenderer::kNeedleOnlyIcon, 64, 64, 32));
+    // The needle came from the service at 64 x 64: that image is in its
+    // cache, given again without a read of the icon file.
+    wayline_test::FileReads reads((icons->dir / "Icon.db").string());
+    const tq7POffscreen* needle =
+        icons->service.GetIconImage(tq7Api::IconImpl(CCompassRenderer::kNeedleOnlyIcon), 64, 64, 32);
+    ASSERT_NE(nullptr, needle);
+    EXPECT_EQ(0u, reads.calls.load());
+    uint32 pixel = 0;  // beside the picture's black quarter: the icon's colour
+    std::memcpy(&pixel, needle->GetBits() + 40 * needle->GetLineSize() + 40 * 4, 4);
+    EXPECT_TRUE(Near(TestScene::IconColor(6001), pixel)) << std::hex << pixel;
   }
 }
 

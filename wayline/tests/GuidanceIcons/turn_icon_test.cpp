@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include <cmath>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -62,17 +63,44 @@ class TurnIconTest : public testing_platform::PlatformTest {
     ASSERT_NE(nullptr, service);
     icon.SetIconService(service);
   }
-  // The pieces the icon service has drawn (its cache holds an image of them
-  // at some size up to side x side).
-  std::set<uint32> Drawn(int32 side) const {
+  // The picture at side x side drawn from the pieces as they are now.
+  std::vector<uint8> Picture(int32 side) {
+    Reopen();
+    Bitmap32 b(side, side);
+    EXPECT_EQ(0, icon.Render(b, false));
+    return b.bytes;
+  }
+  // The pieces that show in the picture at side x side, found among `among`:
+  // each one whose drawing clear (transparent at its natural size, so that
+  // the layout stays) changes the picture. 0 stands for the pieces outside
+  // `among`, all drawn clear at once. The pictures are drawn in four
+  // colours of the map style's own (by day outlines and fills share one
+  // grey, and a fill over its outline does not show). The icon draws from
+  // the whole set again afterwards, in the style it had.
+  std::set<uint32> Drawn(int32 side, const std::set<uint32>& among) {
+    const TMapServiceStyle style = CurrentMapServiceStyle();
+    CurrentMapServiceStyle().hasJunctionColours = true;
+    const uint32 own[4] = {0xFF2040C0u, 0xFFC04020u, 0xFFFFFFFFu, 0xFF000000u};
+    std::copy(own, own + 4, CurrentMapServiceStyle().junctionColours);
+    const std::map<uint32, SyntheticPieces::Piece> all = pieces.pieces;
+    auto clear = [&](uint32 id) {
+      const tq7Api::TSize size = all.at(id).size;
+      pieces.Add(id, size.width, size.height, guidance_test::kClear);
+    };
+    const std::vector<uint8> whole = Picture(side);
     std::set<uint32> out;
-    for (const auto& p : pieces.pieces)
-      for (int32 h = 1; h <= side && !out.count(p.first); ++h)
-        for (int32 w = 1; w <= side; ++w)
-          if (service->IsCached(p.first, w, h, 32)) {
-            out.insert(p.first);
-            break;
-          }
+    for (const auto& p : all)
+      if (!among.count(p.first)) clear(p.first);
+    if (Picture(side) != whole) out.insert(0);
+    pieces.pieces = all;
+    for (uint32 id : among) {
+      if (!all.count(id)) continue;
+      clear(id);
+      if (Picture(side) != whole) out.insert(id);
+      pieces.pieces = all;
+    }
+    CurrentMapServiceStyle() = style;
+    Reopen();
     return out;
   }
   // Whether, on the middle row of the pixels of colour `under`, a pixel of
@@ -153,13 +181,15 @@ TEST_F(TurnIconTest, BelowSixtyFourOnlyTheFillRoundIsDrawn) {
   // The pieces of the layout variant that fills the square best.
   auto arm = [&](int32 d, int32 v) { return CTurnAGIcon::JunctionArmIconNumber(d, v, icon.IsNarrowArms()); };
   auto arrow = [&] { return CTurnAGIcon::JunctionArrowIconNumber(13, false, icon.IsAlternateArrows()); };
-  EXPECT_EQ((std::set<uint32>{arm(2, 1), arm(8, 1), arrow()}), Drawn(48)) << "fill arms at 3 and 9 and the arrow";
+  const std::set<uint32> fills{arm(2, 1), arm(8, 1), arrow()};
+  EXPECT_EQ(fills, Drawn(48, fills)) << "fill arms at 3 and 9 and the arrow";
   // The arrow (white by day) across the fill arms (grey).
   EXPECT_TRUE(OverTheMiddleRow(small, 0xFFAFAFAFu, 0xFFFFFFFFu)) << "the arrow drawn after the arms";
   ASSERT_NO_FATAL_FAILURE(Reopen());
   Bitmap32 big(64, 64);
   ASSERT_EQ(0, icon.Render(big, false));
-  EXPECT_EQ((std::set<uint32>{arm(2, 0), arm(8, 0), arm(2, 1), arm(8, 1), arrow()}), Drawn(64));
+  const std::set<uint32> both{arm(2, 0), arm(8, 0), arm(2, 1), arm(8, 1), arrow()};
+  EXPECT_EQ(both, Drawn(64, both)) << "outline and fill arms at 3 and 9 and the arrow";
   EXPECT_TRUE(OverTheMiddleRow(big, 0xFFAFAFAFu, 0xFFFFFFFFu));
   // In the map style's own colours the outline round shows at 64 only.
   CurrentMapServiceStyle().hasJunctionColours = true;
@@ -180,7 +210,8 @@ TEST_F(TurnIconTest, RoundaboutDrawsTheRingFirstThenArmsThenTheArrow) {
   Bitmap32 bitmap(64, 64);
   ASSERT_EQ(0, icon.Render(bitmap, false));
   // The rings, the arms at 3 and 9 in both rounds and the arrow.
-  EXPECT_EQ((std::set<uint32>{28050, 28062, 28074, 28049, 28061, 28073, 28088}), Drawn(64));
+  const std::set<uint32> drawn{28050, 28062, 28074, 28049, 28061, 28073, 28088};
+  EXPECT_EQ(drawn, Drawn(64, drawn));
   EXPECT_TRUE(OverTheMiddleRow(bitmap, 0xFFAFAFAFu, 0xFFFFFFFFu)) << "the arrow drawn after the ring and arms";
   // With outlines and fills of their own colours, the soft edges of the fill
   // round, drawn over the outlines, blend the two colours; outlines drawn

@@ -13,6 +13,7 @@
 #include "Platform/ImageFiles/ImageFiles.h"
 #include "Platform/Periphery/Mat3.h"
 #include "icon_fixture.h"
+#include "support/file_reads.h"
 #include "support/imaged_overlay_icon.h"
 
 namespace {
@@ -65,7 +66,15 @@ TEST_F(IconDrawingTest, NamedIconsDrawAndMeasureThroughTheInstalledService) {
     ASSERT_EQ(0, IconImpl(0).Render(b, false));
     EXPECT_NEAR(0x20, Channel(b, 6, 5, 0), 1);
     EXPECT_NEAR(0x80, Channel(b, 6, 5, 2), 1);
-    EXPECT_TRUE(service.IsCached(0, 12, 10, 32)) << "drawn through the service's cache";
+    {
+      // Drawn through the service's cache: drawn again, it reads nothing
+      // more from the icon file.
+      wayline_test::FileReads reads((dir / "Icon.db").string());
+      Bitmap again(12, 10, 0, 36);
+      ASSERT_EQ(0, IconImpl(0).Render(again, false));
+      EXPECT_EQ(b.bytes, again.bytes);
+      EXPECT_EQ(0u, reads.calls.load()) << "drawn through the service's cache";
+    }
     ASSERT_EQ(0, IconImpl(0).RenderWithMask(colour, mask, 0));
     EXPECT_EQ(255, mask.Pixel(3, 3, 1)[0]);
     // The natural sizes: a PNG record has none (50 x 50), a file its own.

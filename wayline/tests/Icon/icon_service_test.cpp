@@ -9,6 +9,7 @@
 
 #include "Icon/IconService.h"
 #include "icon_fixture.h"
+#include "support/file_reads.h"
 
 namespace {
 
@@ -19,6 +20,10 @@ class IconServiceTest : public IconFilesTest {
   void SetUp() override {
     IconFilesTest::SetUp();
     ASSERT_EQ(0, service.GetDbLoader().OpenReadOnlyResource(W(ReadOnlyFile(2))));
+  }
+  // The reads of the read-only icon file while the object lives.
+  std::unique_ptr<wayline_test::FileReads> ReadOnlyReads() {
+    return std::unique_ptr<wayline_test::FileReads>(new wayline_test::FileReads((dir / "Icon.db").string()));
   }
   // Draws icon 0 into a new image of that form; the draw's result.
   int32 Draw(int32 w, int32 h, int32 bits, uint32 id = 0) {
@@ -54,41 +59,48 @@ class IconServiceTest : public IconFilesTest {
 TEST_F(IconServiceTest, EachFormIsDecodedOnceAndTheLeastRecentlyUsedSlotIsReused) {
   const fs::path path = Paint("red");
   IconFileImpl icon(W(path).GetString(), W(path).GetLength());
-  const uint32 id = icon.GetId();
+  // Each of the forms 1..n x 8 drawn in the colour c (a cached one keeps the
+  // colour it was decoded in); the forms whose colour differs.
+  auto strip = [&](int32 n, char c) {
+    std::string wrong;
+    for (int32 w = 1; w <= n; ++w)
+      if (DrawFile(icon, w, 8, 32) != c) wrong += std::to_string(w) + " ";
+    return wrong;
+  };
   EXPECT_EQ('r', DrawFile(icon, 32, 32, 32));
   Paint("blue");
   EXPECT_EQ('r', DrawFile(icon, 32, 32, 32)) << "the second draw comes from the cache";
   EXPECT_EQ('b', DrawFile(icon, 48, 48, 32)) << "another size is decoded";
   Paint("lime");
   EXPECT_EQ('g', DrawFile(icon, 32, 32, 16)) << "16 bits per pixel is a form of its own";
-  EXPECT_TRUE(service.IsCached(id, 32, 32, 32));
-  EXPECT_TRUE(service.IsCached(id, 32, 32, 16));
-  EXPECT_EQ(3u, service.GetCachedCount());
+  Paint("blue");
+  EXPECT_EQ('g', DrawFile(icon, 32, 32, 16)) << "both depths kept";
+  // (32 x 32 x 32 touched last: 48 x 48 is the least recently used.)
+  EXPECT_EQ('r', DrawFile(icon, 32, 32, 32)) << "both depths kept";
 
-  // Touch 32 x 32 x 32 so 48 x 48 becomes the least recently used, then fill
-  // the other 29 slots.
-  EXPECT_EQ('r', DrawFile(icon, 32, 32, 32));
-  for (int32 w = 1; w <= 29; ++w) ASSERT_NE('?', DrawFile(icon, w, 8, 32));
-  EXPECT_EQ(32u, service.GetCachedCount());
-  EXPECT_TRUE(service.IsCached(id, 48, 48, 32));
-  ASSERT_NE('?', DrawFile(icon, 30, 8, 32));  // the 33rd form
-  EXPECT_EQ(32u, service.GetCachedCount());
-  EXPECT_FALSE(service.IsCached(id, 48, 48, 32));
-  EXPECT_TRUE(service.IsCached(id, 32, 32, 32));
-  EXPECT_TRUE(service.IsCached(id, 30, 8, 32));
+  // 29 more forms fill the 32 slots; the 33rd takes the slot of 48 x 48.
+  EXPECT_EQ("", strip(29, 'b')) << "decoded";
+  ASSERT_EQ('b', DrawFile(icon, 30, 8, 32));
   Paint("yellow");
-  EXPECT_EQ('y', DrawFile(icon, 48, 48, 32)) << "the dropped form is decoded again";
+  // The 32 forms drawn last are all still cached, in their old colours...
+  EXPECT_EQ('g', DrawFile(icon, 32, 32, 16)) << "kept";
+  EXPECT_EQ("", strip(30, 'b')) << "kept";
   EXPECT_EQ('r', DrawFile(icon, 32, 32, 32)) << "kept";
+  // ...and the least recently used one was dropped (its slot now goes to
+  // 32 x 32 x 16, touched longest ago).
+  EXPECT_EQ('y', DrawFile(icon, 48, 48, 32)) << "the dropped form is decoded again";
 
-  // With reload set every draw decodes, into the same entry.
+  // With reload set every draw decodes, into the same entry: no other form
+  // loses its slot.
   service.reload = 1;
   EXPECT_EQ('y', DrawFile(icon, 32, 32, 32));
   Paint("blue");
   EXPECT_EQ('b', DrawFile(icon, 32, 32, 32));
-  EXPECT_EQ(32u, service.GetCachedCount());
   service.reload = 0;
   Paint("red");
   EXPECT_EQ('b', DrawFile(icon, 32, 32, 32)) << "the entry holds the last decode";
+  EXPECT_EQ("", strip(30, 'b')) << "kept";
+  EXPECT_EQ('y', DrawFile(icon, 48, 48, 32)) << "kept";
 }
 
 TEST_F(IconServiceTest, DrawingFillsTheCallersImageAndMemory) {
@@ -116,7 +128,11 @@ TEST_F(IconServiceTest, DrawingFillsTheCallersImageAndMemory) {
   ASSERT_NE(nullptr, cached);
   EXPECT_EQ(32, cached->GetColorDepth());
   EXPECT_EQ(nullptr, service.GetIconImage(IconImpl(7), 12, 10, 32)) << "no such record";
-  EXPECT_FALSE(service.IsCached(7, 12, 10, 32)) << "a failed decode leaves no entry";
+  EXPECT_EQ(nullptr, service.GetIconImage(IconImpl(7), 12, 10, 32)) << "a failed decode leaves no entry";
+  // The cached form is drawn again without reading the icon file.
+  auto reads = ReadOnlyReads();
+  EXPECT_EQ(cached, service.GetIconImage(IconImpl(1), 12, 10, 32));
+  EXPECT_EQ(0u, reads->calls.load());
 }
 
 TEST_F(IconServiceTest, BitmapsOfManyPixelsAreNotKept) {
@@ -134,7 +150,14 @@ TEST_F(IconServiceTest, BitmapsOfManyPixelsAreNotKept) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " format " + std::to_string(c.format));
     Bitmap bitmap(c.w, c.h, c.format, c.w * c.bytesPerPixel + 4);
     ASSERT_EQ(0, service.RenderIcon(bitmap, IconImpl(0), c.blend));
-    EXPECT_EQ(c.kept, service.IsCached(0, c.w, c.h, 32));
+    {
+      // A kept image is rendered again without reading the icon file.
+      auto reads = ReadOnlyReads();
+      Bitmap again(c.w, c.h, c.format, c.w * c.bytesPerPixel + 4);
+      ASSERT_EQ(0, service.RenderIcon(again, IconImpl(0), c.blend));
+      EXPECT_EQ(c.kept, reads->calls.load() == 0) << reads->calls.load() << " reads";
+      EXPECT_EQ(bitmap.bytes, again.bytes);
+    }
     const uint8* p = bitmap.Pixel(c.w / 2, c.h / 2, c.bytesPerPixel);
     if (c.bytesPerPixel == 2) {
       const uint16 v = uint16(p[0] | p[1] << 8);
@@ -179,7 +202,8 @@ TEST_F(IconServiceTest, ThePublicOperationsCheckIdsPositionsAndResources) {
   const IconImpl none;  // id -1: loader type 3
   EXPECT_EQ(-4, Draw(8, 8, 32, none.GetId()));
   EXPECT_EQ(1, log->CountLevel(TQ7_LOG_ERROR, "Icon: loader type=3 not supported!"));
-  EXPECT_FALSE(service.IsCached(none.GetId(), 8, 8, 32));
+  EXPECT_EQ(-4, Draw(8, 8, 32, none.GetId())) << "the failed draw left nothing to draw from";
+  EXPECT_EQ(2, log->CountLevel(TQ7_LOG_ERROR, "Icon: loader type=3 not supported!"));
   TSize size{0, 0};
   EXPECT_EQ(-4, service.GetNaturalSize(size, none));
   EXPECT_EQ(-4, service.GetNaturalSize(size, IconImpl(1, 0, 0))) << "loader type 1 has no loader";

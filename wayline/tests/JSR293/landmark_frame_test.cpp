@@ -34,6 +34,7 @@
 #include "Graphics/test_fonts.h"
 #include "gl_frame_host.h"
 #include "routing_service_host.h"
+#include "support/file_reads.h"
 #include "support/generated_icons.h"
 #include "support/painted_icon_images.h"
 #include "support/silent_marker_overlay.h"
@@ -189,8 +190,13 @@ TEST_F(LandmarkFrameTest, FavouritesAndAlertCirclesAreDrawnInTheEnginesFrame) {
     const vec2i s = OnScreen(service, Lat(-350 + d.first), Lon(d.second));
     EXPECT_FALSE(orange(Pixel(s.x, s.y)) && !orange(testing_graphics::PixelAt(without, kWidth, kHeight, s.x, s.y)));
   }
-  // The circle took its texture from icon 6062 at 512 x 512.
-  EXPECT_TRUE(icons.service.IsCached(6062, 512, 512, 32));
+  // The circle took its texture from icon 6062 at 512 x 512: the service
+  // gives that image again without a read of the icon file.
+  {
+    wayline_test::FileReads reads((icons.dir / "Icon.db").string());
+    EXPECT_NE(nullptr, icons.service.GetIconImage(tq7Api::IconImpl(6062), 512, 512, 32));
+    EXPECT_EQ(0u, reads.calls.load());
+  }
 
   // A tap on an icon: the info tool's landmarks, nearest first, read from
   // their store; on the pair, the drawn one (the tool keeps the landmarks

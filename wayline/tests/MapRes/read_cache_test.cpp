@@ -36,6 +36,17 @@ class ReadCacheTest : public testing_platform::PlatformTest {
       if (got[i] != data[offset + i]) return false;
     return true;
   }
+  // Whether block b of zone d comes from memory: a read of its last byte
+  // makes no read of the file (when it does, the block is cached from
+  // then on). The byte read is the file's byte either way.
+  bool Served(uint32 b, const TReadDescriptor& zone) {
+    const int before = file->reads;
+    uint8 one = 0;
+    EXPECT_EQ(1, cache->Read(zone, 0, b * 4096 + 4095, &one, 1, false)) << b;
+    EXPECT_EQ(data[b * 4096 + 4095], one) << b;
+    return file->reads == before;
+  }
+  bool Served(uint32 b) { return Served(b, d); }
   std::vector<uint8> data;
   CountingStream* file = nullptr;
   TestCache* cache = nullptr;
@@ -67,22 +78,26 @@ TEST_F(ReadCacheTest, BlockArithmetic) {
   ASSERT_EQ(10, cache->Read(d, 0, 4090, out.data(), 10, false));
   EXPECT_TRUE(Same(out, 4090));
   EXPECT_EQ(2u, cache->GetReads());
-  EXPECT_TRUE(cache->IsCached(d, 255, 0));
-  EXPECT_TRUE(cache->IsCached(d, 255, 1));
+  EXPECT_EQ(0u, cache->GetHits());
+  EXPECT_EQ(2, file->reads);
 
-  // ending on a block boundary touches no further block
+  // ending on a block boundary touches no further block: block 1 from
+  // memory, nothing read from the file
   std::vector<uint8> whole(4096);
   ASSERT_EQ(4096, cache->Read(d, 0, 4096, whole.data(), 4096, false));
   EXPECT_TRUE(Same(whole, 4096));
-  EXPECT_FALSE(cache->IsCached(d, 255, 2));
   EXPECT_EQ(2u, cache->GetReads());
   EXPECT_EQ(1u, cache->GetHits());
+  EXPECT_EQ(2, file->reads);
 
-  // across three blocks
+  // across three blocks: 0 and 1 from memory, 2 read
   std::vector<uint8> big(9000);
   ASSERT_EQ(9000, cache->Read(d, 0, 100, big.data(), 9000, false));
   EXPECT_TRUE(Same(big, 100));
   EXPECT_EQ(3u, cache->GetReads());
+  EXPECT_EQ(3u, cache->GetHits());
+  EXPECT_EQ(3, file->reads);
+  for (uint32 b = 0; b < 3; ++b) EXPECT_TRUE(Served(b)) << b;
 }
 
 TEST_F(ReadCacheTest, FileEnds) {
@@ -102,13 +117,16 @@ TEST_F(ReadCacheTest, FailedBlockLeavesNoEntry) {
   std::vector<uint8> out(16);
   file->failNext = 1;
   EXPECT_EQ(-1, cache->Read(d, 0, 5000, out.data(), 16, false));
-  EXPECT_FALSE(cache->IsCached(d, 255, 1));
   ASSERT_NE(nullptr, tq7PException::GetLast());
   EXPECT_EQ(7, tq7PException::GetLast()->type);
+  EXPECT_EQ(0u, cache->GetReads()) << "a failed block is not counted as read";
+  // the block is read again, not served from the entry the failure took
   int reads = file->reads;
   ASSERT_EQ(16, cache->Read(d, 0, 5000, out.data(), 16, false));
   EXPECT_EQ(reads + 1, file->reads);
   EXPECT_TRUE(Same(out, 5000));
+  EXPECT_EQ(0u, cache->GetHits());
+  EXPECT_EQ(1u, cache->GetReads());
   // a failure inside a longer read is a failure too
   file->failNext = 1;
   std::vector<uint8> big(9000);
@@ -118,18 +136,25 @@ TEST_F(ReadCacheTest, FailedBlockLeavesNoEntry) {
 TEST_F(ReadCacheTest, Invalidation) {
   std::vector<uint8> out(8192);
   ASSERT_EQ(8192, cache->Read(d, 0, 0, out.data(), 8192, false));
+  const std::vector<uint8> before = data;
   cache->InvalidateRange(d, 255, 5000, 5001);
-  EXPECT_TRUE(cache->IsCached(d, 255, 0));
-  EXPECT_FALSE(cache->IsCached(d, 255, 1));
-  data[5000] ^= 0xFF;  // the file changed
+  data[5000] ^= 0xFF;  // the file changed in both blocks
+  data[10] ^= 0xFF;
+  ASSERT_EQ(1, cache->Read(d, 0, 10, out.data(), 1, false));
+  EXPECT_EQ(before[10], out[0]) << "block 0 kept: the old byte";
   ASSERT_EQ(1, cache->Read(d, 0, 5000, out.data(), 1, false));
-  EXPECT_EQ(data[5000], out[0]);
+  EXPECT_EQ(data[5000], out[0]) << "block 1 dropped: read again";
+  EXPECT_EQ(3, file->reads);
   cache->InvalidateFirst(d, 4097);
-  EXPECT_FALSE(cache->IsCached(d, 255, 0));
-  EXPECT_FALSE(cache->IsCached(d, 255, 1));
-  ASSERT_EQ(1, cache->Read(d, 0, 0, out.data(), 1, false));
+  ASSERT_EQ(1, cache->Read(d, 0, 10, out.data(), 1, false));
+  EXPECT_EQ(data[10], out[0]) << "block 0 dropped";
+  EXPECT_FALSE(Served(1)) << "block 1 dropped";
+  EXPECT_EQ(5, file->reads);
+  EXPECT_TRUE(Served(0));
+  EXPECT_TRUE(Served(1));
   cache->Empty();
-  EXPECT_FALSE(cache->IsCached(d, 255, 0));
+  EXPECT_FALSE(Served(0));
+  EXPECT_FALSE(Served(1));
 }
 
 TEST_F(ReadCacheTest, LeastRecentlyUsedReuse) {
@@ -140,9 +165,10 @@ TEST_F(ReadCacheTest, LeastRecentlyUsedReuse) {
   TReadDescriptor other;
   other.zone = 9;
   ASSERT_EQ(1, cache->Read(other, 0, 0, out.data(), 1, false));  // takes block 1's entry
-  EXPECT_TRUE(cache->IsCached(d, 255, 0));
-  EXPECT_FALSE(cache->IsCached(d, 255, 1));
-  EXPECT_TRUE(cache->IsCached(d, 255, 2));
+  EXPECT_TRUE(Served(0));
+  EXPECT_TRUE(Served(2));
+  EXPECT_TRUE(Served(0, other));
+  EXPECT_FALSE(Served(1)) << "the least recently used block was the one given up";
 }
 
 // Blocks not yet cached between a read's first and last are read from the
@@ -162,19 +188,16 @@ TEST_F(ReadCacheTest, RunsOfMissingBlocksReadAtOnce) {
   // block 0, blocks 1-4, block 5 from the cache, blocks 6-10, block 11
   EXPECT_EQ(before + 4, file->reads);
   EXPECT_EQ(12u, cache->GetReads());
-  for (uint32 b = 0; b < 12; ++b) EXPECT_TRUE(cache->IsCached(d, 255, b)) << b;
+  EXPECT_EQ(1u, cache->GetHits());
   // each block holds its own bytes: single reads come from the cache
-  const int cached = file->reads;
-  for (uint32 b = 1; b < 11; ++b) {
-    ASSERT_EQ(1, cache->Read(d, 0, b * 4096 + 4095, one.data(), 1, false));
-    EXPECT_EQ(data[b * 4096 + 4095], one[0]) << b;
-  }
-  EXPECT_EQ(cached, file->reads);
+  const uint32 hits = cache->GetHits();
+  for (uint32 b = 0; b < 12; ++b) EXPECT_TRUE(Served(b)) << b;
+  EXPECT_EQ(hits + 12, cache->GetHits());
 
   // a run whose read fails fails the read and caches none of its blocks
   cache->Empty();
   ASSERT_EQ(1, cache->Read(d, 0, 0, one.data(), 1, false));  // the first block cached again
   file->failNext = 1;
   EXPECT_EQ(-1, cache->Read(d, 0, 100, big.data(), uint32(big.size()), false));
-  for (uint32 b = 1; b < 11; ++b) EXPECT_FALSE(cache->IsCached(d, 255, b)) << b;
+  for (uint32 b = 1; b < 11; ++b) EXPECT_FALSE(Served(b)) << b;
 }

@@ -4,6 +4,7 @@
 #include "Platform/Imaging/Offscreen.h"
 #include "Platform/Periphery/Mat3.h"
 #include "periphery_fixture.h"
+#include "support/file_reads.h"
 #include "support/generated_icons.h"
 #include "support/icon_engine_services.h"
 #include "Platform/TQ7Types.h"
@@ -102,8 +103,17 @@ TEST_F(SceneIcon, AsksTheIconDatabaseForThirtyTwoBits) {
     EXPECT_EQ(24, image->GetWidth());
     EXPECT_EQ(48, image->GetHeight());
     EXPECT_EQ(32, image->GetColorDepth());
-    EXPECT_TRUE(icons.service.IsCached(42, 24, 48, 32)) << "asked of the service at 32 bits";
-    EXPECT_FALSE(icons.service.IsCached(42, 24, 48, 24));
+    // The image is the service's own at 32 bits: asked for again, the same
+    // image comes without a read of the icon file; at 24 bits the record
+    // is read and decoded anew.
+    wayline_test::FileReads reads((icons.dir / "Icon.db").string());
+    EXPECT_EQ(image, icons.service.GetIconImage(icon, 24, 48, 32)) << "asked of the service at 32 bits";
+    EXPECT_EQ(0u, reads.calls.load());
+    const tq7POffscreen* other = icons.service.GetIconImage(icon, 24, 48, 24);
+    ASSERT_NE(nullptr, other);
+    EXPECT_NE(image, other);
+    EXPECT_EQ(24, other->GetColorDepth());
+    EXPECT_GT(reads.calls.load(), 0u) << "no 24-bit image was made before";
   }
   wayline_test::IconEngineServices noDatabase(nullptr);
   EXPECT_EQ(nullptr, GetSceneIcon(icon, 8, 8));

@@ -73,14 +73,35 @@ wayline_test::FileCalls::Action Before(uint64_t bytes) {
   return a;
 }
 
-// A read of bytes from a file the product opened, told to the watcher.
-void Read(uint64_t bytes) {
-  if (wayline_test::FileCalls* calls = g_calls.load()) calls->OnRead(bytes);
+// A read of bytes from a file the product opened, told to the watcher with
+// the file's path.
+void Read(const std::string& path, uint64_t bytes) {
+  if (wayline_test::FileCalls* calls = g_calls.load()) calls->OnReadOf(path.c_str(), bytes);
 }
 
-bool IsProductDescriptor(int fd) {
+// The path a product stream was opened by, or none.
+bool StreamPath(const FILE* file, std::string* path) {
   std::lock_guard<std::mutex> g(g_mutex);
-  return g_descriptors.count(fd) != 0 || g_streamDescriptors.count(fd) != 0;
+  auto it = g_streams.find(file);
+  if (it == g_streams.end()) return false;
+  *path = it->second;
+  return true;
+}
+
+// The path of a descriptor the product opened or of a product stream's
+// descriptor, or none.
+bool DescriptorPath(int fd, std::string* path) {
+  std::lock_guard<std::mutex> g(g_mutex);
+  auto d = g_descriptors.find(fd);
+  if (d != g_descriptors.end()) {
+    *path = d->second.path;
+    return true;
+  }
+  auto s = g_streamDescriptors.find(fd);
+  if (s == g_streamDescriptors.end()) return false;
+  auto p = g_streams.find(s->second);
+  *path = p != g_streams.end() ? p->second : std::string();
+  return true;
 }
 
 void Report(wayline_test::FileCalls::Event event, const char* path) {
@@ -122,12 +143,14 @@ extern "C" size_t __wrap_fwrite(const void* data, size_t size, size_t count, FIL
 }
 
 extern "C" size_t __wrap_fread(void* data, size_t size, size_t count, FILE* file) {
-  if (size != 0 && count != 0 && IsStream(file)) Read(uint64_t(size) * count);
+  std::string path;
+  if (size != 0 && count != 0 && StreamPath(file, &path)) Read(path, uint64_t(size) * count);
   return __real_fread(data, size, count, file);
 }
 
 extern "C" ssize_t __wrap_pread(int fd, void* data, size_t count, off_t offset) {
-  if (count != 0 && IsProductDescriptor(fd)) Read(count);
+  std::string path;
+  if (count != 0 && DescriptorPath(fd, &path)) Read(path, count);
   return __real_pread(fd, data, count, offset);
 }
 

@@ -28,6 +28,8 @@ class FileCalls {
   // Before every read of count bytes from a file (fread of a stream from
   // fopen, pread of its descriptor or of one from open).
   virtual void OnRead(uint64_t /*count*/) {}
+  // The same read with the path the file was opened by; tells OnRead.
+  virtual void OnReadOf(const char* /*path*/, uint64_t count) { OnRead(count); }
   // After a successful fsync (path: the file or, for a descriptor opened
   // with O_DIRECTORY, the folder) or rename (path: its target).
   virtual void OnEvent(Event /*event*/, const char* /*path*/) {}

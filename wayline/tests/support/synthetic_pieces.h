@@ -36,6 +36,9 @@ class SyntheticPieces {
     tq7Api::TSize size;
     uint32 rgba;  // colour bytes red, green, blue, alpha packed high to low
     Shape shape;  // when set, takes the place of the one colour
+    // Its vector record, made by the first Open that writes it (a piece
+    // copied keeps it: sampling a shape is the slow part of an Open).
+    std::shared_ptr<const std::vector<uint8>> record = nullptr;
   };
   // Cells per natural pixel, across and down, at which a shape is sampled
   // into the vector record.
@@ -80,10 +83,15 @@ class SyntheticPieces {
     bool ok = db.Create(path.GetString(), nullptr, 0);
     tq7Api::Icon::DB::Table table(tq7Api::Icon::DB::gReadOnlyResId);
     ok = ok && table.Create(db, u"icons", 15, true, false, 0, 0, false);
-    for (const auto& entry : pieces) {
-      std::vector<uint8> cvg;
-      ok = ok && VectorRecord(entry.second, cvg);
+    for (auto& entry : pieces) {
       if (!ok) break;
+      if (!entry.second.record) {
+        std::vector<uint8> made;
+        ok = VectorRecord(entry.second, made);
+        if (!ok) break;
+        entry.second.record = std::make_shared<const std::vector<uint8>>(std::move(made));
+      }
+      std::vector<uint8> cvg = *entry.second.record;
       tq7PBinMem bytes(cvg.data(), uint32(cvg.size()));
       tq7Api::Icon::DB::WriteRecord record(tq7Api::Icon::DB::kFormatCvg, bytes, uint32(cvg.size()));
       ok = table.Insert(int32(entry.first), record, uint32(cvg.size()) + tq7Api::Icon::DB::Table::kSpareDiskSpace, 0);

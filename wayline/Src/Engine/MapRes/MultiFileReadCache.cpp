@@ -43,10 +43,6 @@ bool tq7PMultiFileReadCache<unsigned int>::Resize(uint32 count, uint32 mode, uin
   return true;
 }
 
-bool tq7PMultiFileReadCache<unsigned int>::IsCached(const TReadDescriptor& d, uint32 location, uint32 blockIndex) {
-  return m_store.Find(BlockKey(d, location, blockIndex), false) != nullptr;
-}
-
 bool tq7PMultiFileReadCache<unsigned int>::GetBlock(tq7PStream* stream, uint32 fileSize, const TReadDescriptor& d,
                                                     uint32 location, uint32 blockIndex, uint8** data, bool pin) {
   uint64 key = BlockKey(d, location, blockIndex);

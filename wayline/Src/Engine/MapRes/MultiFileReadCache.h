@@ -61,7 +61,6 @@ class tq7PMultiFileReadCache<unsigned int> : public tq7Alloc {
   uint32 GetEntrySize() const { return m_entrySize; }
   // Pool bytes plus 16 per bucket.
   uint32 GetMemorySize() const { return m_entrySize * m_store.EntryCount() + 16 * m_store.BucketCount(); }
-  bool IsCached(const TReadDescriptor& d, uint32 location, uint32 blockIndex);
 
  private:
   class TStore : public tq7std::data_cache<TBlock> {

@@ -34,6 +34,7 @@
 #include "Platform/LanguageCode.h"
 #include "Frame/engine_gl_fixture.h"
 #include "Frame/online_frame.h"
+#include "support/file_reads.h"
 #include "support/generated_icons.h"
 #include "support/traffic_writer.h"
 #include "support/overlay_strip_canvas.h"
@@ -542,6 +543,8 @@ TEST_F(TrafficFrameTest, ServedTrafficIsDrawnWithItsIconInTheEngineFrame) {
                                             "\"match\": \"" + wayline_test::Hex(textsRequest) + "\"") +
           ", " + wayline_test::OnlineServer::Reply(200, tiles) + "]"));
 
+  // The reads of the icon file from here on: the icon's picture decoded.
+  wayline_test::FileReads iconReads((icons.dir / "Icon.db").string());
   scene.GetMultiMapMgr().SetTraffic(true);
   CTrafficManager* traffic = map->GetTrafficManager();
   ASSERT_NE(nullptr, traffic);
@@ -579,10 +582,10 @@ TEST_F(TrafficFrameTest, ServedTrafficIsDrawnWithItsIconInTheEngineFrame) {
   EXPECT_GT(SegmentsShowing(slow->link, flow->m_Color), 0);
 
   // The label pass placed the icon (its drawn mark) and asked the icon
-  // service for its picture (the only one it has, so any it made); a tap
-  // where it lies picks it.
+  // service for its picture (the only record of its file, so any it read);
+  // a tap where it lies picks it.
   IOverlayIcon* icon = shownIcons[0].get();
-  EXPECT_GT(icons.service.GetCachedCount(), 0u);
+  EXPECT_GT(iconReads.calls.load(), 0u) << "the icon service decoded no picture";
   vec2 at;
   ASSERT_TRUE(IconOnScreen(icon, at));
   // Its picture shows where it lies: the image's colour fills the middle
