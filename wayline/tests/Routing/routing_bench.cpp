@@ -1,9 +1,10 @@
-// Waypoint matching of 10,000 random points on a 100 x 100 grid, per point,
-// against a plain nearest-segment search over the same links, as a ratio.
+// Waypoint matching of 10,000 random points on a 100 x 100 grid of streets,
+// beside a plain nearest-segment search over the same links.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <memory>
 #include <random>
+#include <vector>
 
 #include "Platform/Imaging/Geometry2D.h"
 #include "Platform/TQ7Platform.h"
@@ -47,49 +48,73 @@ int32 PlainNearest(const RoadNetworkDouble& net, const vec2i& p) {
   return bestLink;
 }
 
-void BM_MatchAgainstPlainSearch(benchmark::State& state) {
-  tq7Platform::Init(0);
-  {
-    auto net = BuildNetwork(Grid(100, 40));
-    ScopedMapInstall install(5, net.get());
-    TestStrings strings;
-    CRoutingEngine* engine = CRoutingEngine::Create();
+// The same 10,000 random points on the same network for both sides: ours
+// matches each to its link through the routing engine's waypoint matching
+// (SetWaypointData); the peer scans every segment of every link for the
+// nearest one. The set-up checks that both find the same link for nearly
+// every point (a point halfway between two streets may go either way).
+struct MatchCase {
+  MatchCase() {
+    tq7Platform::Init(0);
+    net = BuildNetwork(Grid(100, 40));
+    install.reset(new ScopedMapInstall(5, net.get()));
+    engine = CRoutingEngine::Create();
     engine->Init(FakeReader(), &strings, 5, nullptr, nullptr);
     std::mt19937 rng(42);
     std::uniform_int_distribution<int32> coord(20, 20 + 99 * 40);
-    const int32 kPoints = 10000;
-    std::vector<vec2i> points;
     for (int32 i = 0; i < kPoints; ++i) points.push_back(vec2i(coord(rng), coord(rng)));
-    double matchSeconds = 0, plainSeconds = 0;
-    int32 agree = 0;
-    for (auto _ : state) {
-      auto t0 = std::chrono::steady_clock::now();
-      std::vector<int32> matched;
-      for (const vec2i& p : points) {
-        TWayPoint t;
-        t.SetPosition(net->ToMap(p));
-        engine->SetWaypointData(&t, true, true, true, false, false);
-        matched.push_back(t.m_nLinkId);
-      }
-      auto t1 = std::chrono::steady_clock::now();
-      for (size_t i = 0; i < points.size(); ++i) {
-        int32 link = PlainNearest(*net, points[i]);
-        agree += net->RouteOffset(link) == matched[i] ? 1 : 0;
-      }
-      auto t2 = std::chrono::steady_clock::now();
-      matchSeconds += std::chrono::duration<double>(t1 - t0).count();
-      plainSeconds += std::chrono::duration<double>(t2 - t1).count();
-    }
-    double n = double(state.iterations()) * kPoints;
-    state.counters["match_us_per_point"] = matchSeconds / n * 1e6;
-    state.counters["plain_us_per_point"] = plainSeconds / n * 1e6;
-    state.counters["ratio"] = plainSeconds > 0 ? matchSeconds / plainSeconds : 0;
-    state.counters["same_link"] = agree / n;
-    CRoutingEngine::Destroy(engine);
   }
-  tq7Platform::Shutdown(0);
+  ~MatchCase() {
+    CRoutingEngine::Destroy(engine);
+    install.reset();
+    net.reset();
+    tq7Platform::Shutdown(0);
+  }
+  int32 Match(const vec2i& p) {
+    TWayPoint t;
+    t.SetPosition(net->ToMap(p));
+    engine->SetWaypointData(&t, true, true, true, false, false);
+    return t.m_nLinkId;
+  }
+  static constexpr int32 kPoints = 10000;
+  std::unique_ptr<RoadNetworkDouble> net;
+  std::unique_ptr<ScopedMapInstall> install;
+  TestStrings strings;
+  CRoutingEngine* engine = nullptr;
+  std::vector<vec2i> points;
+};
+
+// Both sides' links agree for this share of the points, or the pair is no
+// pair.
+bool SameLinks(MatchCase& c, benchmark::State& state) {
+  int32 agree = 0;
+  for (const vec2i& p : c.points) agree += c.net->RouteOffset(PlainNearest(*c.net, p)) == c.Match(p) ? 1 : 0;
+  const double share = double(agree) / double(c.points.size());
+  state.counters["same_link"] = share;
+  if (share < 0.95) {
+    state.SkipWithError("the two sides match different links");
+    return false;
+  }
+  return true;
 }
-BENCHMARK(BM_MatchAgainstPlainSearch)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_WaypointMatching(benchmark::State& state) {
+  MatchCase c;
+  if (!SameLinks(c, state)) return;
+  for (auto _ : state)
+    for (const vec2i& p : c.points) benchmark::DoNotOptimize(c.Match(p));
+  state.SetItemsProcessed(int64_t(state.iterations()) * MatchCase::kPoints);
+}
+BENCHMARK(BM_WaypointMatching)->Unit(benchmark::kMillisecond);
+
+void BM_PlainNearestSegment(benchmark::State& state) {
+  MatchCase c;
+  if (!SameLinks(c, state)) return;
+  for (auto _ : state)
+    for (const vec2i& p : c.points) benchmark::DoNotOptimize(PlainNearest(*c.net, p));
+  state.SetItemsProcessed(int64_t(state.iterations()) * MatchCase::kPoints);
+}
+BENCHMARK(BM_PlainNearestSegment)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
