@@ -24,7 +24,7 @@
 #include "support/heap_calls.h"
 #include "support/volume_space.h"
 #include "support/online_storage_host.h"
-#include "support/overlay_alarm_query.h"
+#include "support/recording_alarm_query.h"
 
 namespace overlay_test {
 namespace {
@@ -544,9 +544,9 @@ TEST_F(OverlayTest, StorageCleanUpDeletesOnlyOverlayTiles) {
   std::system(("rm -rf '" + root + "'").c_str());
 }
 
-using TestQuery = overlay_test::AreaAlarmQuery;
+using TestQuery = wayline_test::RecordingAlarmQuery;
 
-using TestAlarmContext = overlay_test::RouteAlarmContext;
+using TestAlarmContext = wayline_test::RouteAlarmContext;
 
 TEST_F(OverlayTest, HeadingWindows) {
   struct Case {
@@ -578,7 +578,7 @@ TEST_F(OverlayTest, AlarmChecksOfAnArea) {
   TestQuery query;
   query.rect = recti(0, -100000, 100000, 100000);
   quadtree.CollectAreaTiles(query, context);
-  EXPECT_EQ((std::vector<std::pair<int32, int64>>{{1000, 6000}, {2000, 11000}}), query.accepted);
+  EXPECT_EQ((std::vector<std::pair<int32, double>>{{1000, 6000.0}, {2000, 11000.0}}), query.accepted);
   ASSERT_FALSE(quadtree.GetAreaTiles().empty());
   EXPECT_EQ(1, quadtree.GetAreaTiles()[0]->m_AreaRefs);
   // along the route, with the radius cutting the second
@@ -587,7 +587,7 @@ TEST_F(OverlayTest, AlarmChecksOfAnArea) {
   context.route = true;
   query.radius = 10000;
   quadtree.CollectAreaTiles(query, context);
-  EXPECT_EQ((std::vector<std::pair<int32, int64>>{{1000, 10000}}), query.accepted);
+  EXPECT_EQ((std::vector<std::pair<int32, double>>{{1000, 10000.0}}), query.accepted);
   EXPECT_EQ(1, quadtree.GetAreaTiles()[0]->m_AreaRefs);
   // no map: the distance is the largest there is, beyond any finite radius
   query.accepted.clear();
@@ -599,7 +599,7 @@ TEST_F(OverlayTest, AlarmChecksOfAnArea) {
   query.radius = 2147483647.0;
   quadtree.CollectAreaTiles(query, context);
   EXPECT_EQ(2u, query.accepted.size());
-  EXPECT_EQ(2147483648ll, query.accepted[0].second);  // as a float
+  EXPECT_EQ(2147483648.0, query.accepted[0].second);  // as a float
   // a refusing query stops the walk
   query.accepted.clear();
   query.acceptLimit = 1;
