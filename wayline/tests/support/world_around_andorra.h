@@ -12,9 +12,12 @@
 namespace wwm_test {
 
 // A world map around the Pyrenees for the scene's world data, the same at
-// its three levels: the lands of Spain and France as convex pieces north
-// and west of a coarse Mediterranean coast (the sea is what no land
-// covers), and the border along the Pyrenees, in degrees.
+// its three levels: the lands of Spain, France and the lands north of them
+// as convex pieces north and west of a coarse Mediterranean coast, the
+// waters of the Mediterranean and the Atlantic round them (together they
+// cover 20 W to 20 E, 30 N to 55 N, with no overlap), and the border along
+// the Pyrenees, in degrees. No piece crosses a square's side at any level
+// (the pieces are split at 0 degrees and at 45 N).
 struct WorldAroundAndorra {
   typedef std::vector<std::pair<double, double>> Ring;
   typedef std::vector<uint8_t> Bytes;
@@ -28,7 +31,26 @@ struct WorldAroundAndorra {
       lands.push_back({coast[i], coast[i + 1], {coast[i + 1].first, 45.0}, {coast[i].first, 45.0}});
     // the inland west of the coast's first point
     lands.push_back({{-9.5, 36.7}, {-2.0, 36.7}, {-2.0, 45.0}, {-9.5, 45.0}});
+    // north of 45 N (split at 0 degrees), and east of the coast's end
+    lands.push_back({{-1.5, 45.0}, {0.0, 45.0}, {0.0, 55.0}, {-1.5, 55.0}});
+    lands.push_back({{0.0, 45.0}, {20.0, 45.0}, {20.0, 55.0}, {0.0, 55.0}});
+    lands.push_back({{12.0, 44.0}, {20.0, 44.0}, {20.0, 45.0}, {12.0, 45.0}});
     return lands;
+  }
+  // The water pieces: the sea south-east of the coast down to 30 N, the
+  // sea east of its end, and the Atlantic west of the lands.
+  static std::vector<Ring> Waters() {
+    const std::vector<Ring> lands = Lands();
+    std::vector<Ring> waters;
+    for (size_t i = 0; i < 9; ++i) {  // under each coast piece
+      const auto a = lands[i][0], b = lands[i][1];
+      waters.push_back({a, {a.first, 30.0}, {b.first, 30.0}, b});
+    }
+    waters.push_back({{-9.5, 30.0}, {-2.0, 30.0}, {-2.0, 36.7}, {-9.5, 36.7}});
+    waters.push_back({{12.0, 30.0}, {20.0, 30.0}, {20.0, 44.0}, {12.0, 44.0}});
+    waters.push_back({{-20.0, 30.0}, {-9.5, 30.0}, {-9.5, 45.0}, {-20.0, 45.0}});
+    waters.push_back({{-20.0, 45.0}, {-1.5, 45.0}, {-1.5, 55.0}, {-20.0, 55.0}});
+    return waters;
   }
   // The border between Spain and France (Andorra's valleys south of it).
   static Ring Border() {
@@ -50,22 +72,23 @@ struct WorldAroundAndorra {
         x0 = -18000000 + int64_t(sq % columns[level]) * side;
         y0 = -9000000 + int64_t(sq / columns[level]) * side;
       };
-      std::map<uint32_t, Bytes> lands, borders;
-      for (const Ring& ring : Lands()) {
-        // a piece lies in the square of its first corner (none crosses
-        // a square's side at these levels but at 0 degrees, where the
-        // pieces are split already)
+      std::map<uint32_t, Bytes> lands, waters, borders;
+      // a piece lies in the square of its first corner, on its west side
+      // (lands carry their class byte, waters none)
+      auto put = [&](const Ring& ring, int cls, std::map<uint32_t, Bytes>& layer) {
         const uint32_t sq = square(Units(ring[0].first) + 1, Units(ring[0].second));
         int64_t x0, y0;
         corner(sq, x0, y0);
         Area a;
-        a.cls = 0;
+        a.cls = cls;
         for (const auto& p : ring)
           a.stored.push_back({int32_t(Units(p.first) - x0), int32_t(Units(p.second) - y0)});
         a.count = uint32_t(a.stored.size() + 1);
         const Bytes r = AreaRecord(a);
-        lands[sq].insert(lands[sq].end(), r.begin(), r.end());
-      }
+        layer[sq].insert(layer[sq].end(), r.begin(), r.end());
+      };
+      for (const Ring& ring : Lands()) put(ring, 0, lands);
+      for (const Ring& ring : Waters()) put(ring, -1, waters);
       // the border cut where it crosses 0 degrees at level 0
       std::vector<std::vector<Point>> pieces(1);
       std::vector<uint32_t> squares(1, square(Units(Border()[0].first), Units(Border()[0].second)));
@@ -94,6 +117,7 @@ struct WorldAroundAndorra {
         borders[squares[k]].insert(borders[squares[k]].end(), r.begin(), r.end());
       }
       w.blocks[Writer::kLands][level] = lands;
+      w.blocks[Writer::kWaters][level] = waters;
       w.blocks[Writer::kBorders][level] = borders;
     }
     return w.Build();

@@ -1556,9 +1556,10 @@ TEST_F(EngineFrameTest, ASecondViewOverTheCurrentMapShowsTheMapAtStreetLevel) {
 }
 
 // Far above the level at which the Andorra map fits the screen the frame is
-// the world view alone: the world map's lands and border over the frame's
-// clear, which is black there (the water colour clears only the map view);
-// the sea is what no land of the world map covers.
+// the world view alone: the world map's lands, waters and border over the
+// frame's clear, which is black there (the water colour clears only the map
+// view): the sea is the world map's water pieces in the waters' colour, and
+// where the lands and waters cover the view no clear shows.
 TEST_F(EngineFrameTest, LowDisplayLevelFramesShowTheWorldMapsLandsSeaAndBorder) {
   ASSERT_TRUE(StartOverAndorra());
   const uint32 worldClear = 0x000000;
@@ -1570,6 +1571,7 @@ TEST_F(EngineFrameTest, LowDisplayLevelFramesShowTheWorldMapsLandsSeaAndBorder) 
   ASSERT_NE(0u, border);
   ASSERT_FALSE(Near(Land(), Water(), 16));
   ASSERT_FALSE(Near(Water(), worldClear, 16));
+  ASSERT_FALSE(Near(Land(), worldClear, 16));
   ASSERT_FALSE(Near(border, worldClear, 16));
   const C3DCamera& camera = engine->GetMapController()->GetCamera();
   auto at = [&](double lon, double lat) {
@@ -1601,7 +1603,7 @@ TEST_F(EngineFrameTest, LowDisplayLevelFramesShowTheWorldMapsLandsSeaAndBorder) 
     for (const auto& p : {std::make_pair(3.0, 41.8), std::make_pair(4.0, 42.5), std::make_pair(5.0, 40.0)}) {
       const vec2i s = at(p.first, p.second);
       if (!inside(s)) continue;
-      EXPECT_TRUE(Near(Pixel(s.x, s.y), worldClear, 6)) << p.first << " " << p.second << ": " << std::hex << Pixel(s.x, s.y);
+      EXPECT_TRUE(Near(Pixel(s.x, s.y), Water(), 6)) << p.first << " " << p.second << ": " << std::hex << Pixel(s.x, s.y);
     }
     EXPECT_TRUE(inside(at(3.0, 41.8))) << "the sea off the coast is in view";
     // the border: at each of its points in view a pixel of its colour
@@ -1626,14 +1628,14 @@ TEST_F(EngineFrameTest, LowDisplayLevelFramesShowTheWorldMapsLandsSeaAndBorder) 
       }
     EXPECT_GE(points, 8);
     EXPECT_GE(found, points * 9 / 10);
-    int sea = 0, water = 0;
+    int sea = 0, clear = 0;
     for (int y = 0; y < kHeight; ++y)
       for (int x = 0; x < kWidth; ++x) {
-        sea += Near(Pixel(x, y), worldClear, 6);
-        water += Near(Pixel(x, y), Water(), 6);
+        sea += Near(Pixel(x, y), Water(), 6);
+        clear += Near(Pixel(x, y), worldClear, 6);
       }
     seaShare[k] = double(sea) / (kWidth * kHeight);
-    EXPECT_EQ(0, water) << "no clear in the map view's water colour";
+    EXPECT_EQ(0, clear) << "the world map's lands and waters cover the view";
   }
   EXPECT_GT(seaShare[0], 0.02);
   EXPECT_GT(seaShare[1], seaShare[0] + 0.1) << "zoomed out, more of the sea";
