@@ -366,7 +366,12 @@ int32 tq7PWStringBase::AppendUTF8N(const char* s, uint32 n) {
   if (n >= 0xFFFFFFFEu) n = static_cast<uint32>(std::strlen(s));
   if (n == 0) return 1;
   uint32 len = GetLength();
-  if (n > kMaxCapacity - len - 1 || !Grow(len + n)) return 0;
+  if (n > kMaxCapacity - len - 1) return 0;
+  // A dynamic string reserves one unit per byte; a fixed one must hold the
+  // units the bytes decode to, which may be fewer than the bytes.
+  uint32 need = n;
+  if (!IsDynamic()) need = static_cast<uint32>(TQ7UTF8ToWide(s, static_cast<int32>(n), nullptr, 0));
+  if (!Grow(len + need)) return 0;
   uint32 room = GetCapacity() - 1 - len;
   if (room > n) room = n;
   if (room == 0) return 0;

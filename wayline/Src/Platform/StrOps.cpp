@@ -457,10 +457,41 @@ double TQ7StrToDouble(const char* s) {
     tq7PAString copy(s, static_cast<uint32>(intLen));
     whole = std::strtod(copy.GetString(), nullptr);
   }
+  // The fraction is its digits only: what follows them (a unit, a space)
+  // must not scale it. An exponent behind them applies to the whole number.
   const char* frac = dot + 1;
-  size_t fracLen = std::strlen(frac);
-  double fraction = std::strtod(frac, nullptr);
-  return whole + sign * fraction * std::pow(10.0, -static_cast<double>(fracLen));
+  size_t fracLen = 0;
+  while (frac[fracLen] >= '0' && frac[fracLen] <= '9') ++fracLen;
+  double fraction = 0.0;
+  if (fracLen) {
+    char digits[64];
+    if (fracLen < sizeof digits) {
+      std::memcpy(digits, frac, fracLen);
+      digits[fracLen] = 0;
+      fraction = std::strtod(digits, nullptr);
+    } else {
+      tq7PAString copy(frac, static_cast<uint32>(fracLen));
+      fraction = std::strtod(copy.GetString(), nullptr);
+    }
+  }
+  double value = whole + sign * fraction * std::pow(10.0, -static_cast<double>(fracLen));
+  const char* e = frac + fracLen;
+  if (*e == 'e' || *e == 'E') {
+    const char* p = e + 1;
+    int32 expSign = 1;
+    if (*p == '+' || *p == '-') expSign = (*p++ == '-') ? -1 : 1;
+    if (*p >= '0' && *p <= '9') {
+      int32 exponent = 0;
+      for (; *p >= '0' && *p <= '9'; ++p) {
+        if (exponent < 10000) exponent = exponent * 10 + (*p - '0');
+      }
+      // Dividing by an exact power of ten rounds better than multiplying
+      // by an inexact negative one.
+      const double scale = std::pow(10.0, static_cast<double>(exponent));
+      value = expSign < 0 ? value / scale : value * scale;
+    }
+  }
+  return value;
 }
 
 double TQ7WStrToDouble(const wchar* s) {

@@ -248,3 +248,21 @@ TEST_F(StringTest, DynamicStringsSwapTheirBlocks) {
   }
   EXPECT_EQ(base, mm()->GetUsage());  // every block freed once
 }
+
+TEST_F(StringTest, FixedWideStringsTakeUtf8ByTheUnitsItDecodesTo) {
+  // Six bytes of UTF-8 are three units: they fit behind 'a' in five units.
+  tq7PInlineWString<5> name;
+  ASSERT_EQ(1, name.Assign(u"a"));
+  EXPECT_EQ(1, name.AppendUTF8N("\xC3\xA9\xC3\xA9\xC3\xA9", 0xFFFFFFFFu));
+  EXPECT_EQ(u"a\u00E9\u00E9\u00E9", W(name));
+  EXPECT_EQ(0, log->Count("Assert - \"false\""));
+  // One more unit does not fit: reported, and the text stays as it was.
+  EXPECT_EQ(0, name.AppendUTF8N("\xC3\xA9", 2));
+  EXPECT_EQ(u"a\u00E9\u00E9\u00E9", W(name));
+  EXPECT_EQ(1, log->Count("Assert - \"false\""));
+
+  wchar buffer[4] = u"x";
+  tq7PExternalWString view(buffer, 4);
+  EXPECT_EQ(1, view.AppendUTF8N("\xF0\x9F\x98\x80", 4));  // a pair: two units
+  EXPECT_EQ(u"x\xD83D\xDE00", std::u16string(buffer));
+}

@@ -280,7 +280,12 @@ TEST(Decimal, ParsesWithoutTheLocaleSeparator) {
     const char* in;
     double out;
   };
-  const Case cases[] = {{"-0.05", -0.05}, {"12", 12.0}, {"3.", 3.0}, {"0.5", 0.5}, {"-12.25", -12.25}, {"", 0.0}};
+  const Case cases[] = {{"-0.05", -0.05},   {"12", 12.0},       {"3.", 3.0},         {"0.5", 0.5},
+                       {"-12.25", -12.25}, {"", 0.0},
+                       // What follows the fraction's digits does not scale it.
+                       {"12.5 km", 12.5},  {"2.5e", 2.5},      {"41.3851\"", 41.3851},
+                       // An exponent behind the fraction applies to the number.
+                       {"1.5e-05", 1.5e-05}, {"-2.25E+2", -225.0}, {"3.e2", 300.0}};
   // A locale whose decimal separator is a comma must not change the result.
   const char* old = std::setlocale(LC_NUMERIC, nullptr);
   std::string saved = old ? old : "C";
