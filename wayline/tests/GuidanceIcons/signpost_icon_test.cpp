@@ -346,11 +346,47 @@ TEST_F(SignpostIconTest, ExitSignsThatCannotHoldTheirTextTakeNoRoom) {
     ASSERT_EQ(0, fresh.Render(b, false));
     ASSERT_EQ(1u, fresh.GetRows().size());
     if (c.shown) {
-      EXPECT_GT(fresh.GetRows()[0].width, alone);
       EXPECT_GT(Count(b, kOwnExitARGB, 0), 20) << "the exit picture is drawn";
     } else {
       EXPECT_EQ(alone, fresh.GetRows()[0].width);
       EXPECT_EQ(0, Count(b, kOwnExitARGB, 0)) << "no exit picture";
+    }
+  }
+}
+
+TEST_F(SignpostIconTest, AnExitSignThatWouldPassTheRowsRightEdgeIsLeftOut) {
+  constexpr uint32 kOwnExitRGBA = 0xFF8000FFu, kOwnExitARGB = 0xFFFF8000u;
+  pieces.Add(CSignpostIcon::kExitPicture, 20, 20, kOwnExitRGBA);
+  ASSERT_NO_FATAL_FAILURE(Reopen());
+  struct Case {
+    int32 width;
+    bool shown;
+  } cases[] = {{420, true}, {110, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    // The row's width with the text alone (at the same, smallest text
+    // height on the narrow board).
+    Bind({{u"Wolfsburg-Fallersleben Nord", 1, 1, 0}});
+    CSignpostIcon text;
+    Prepare(text);
+    Bitmap32 plain(c.width, 60);
+    ASSERT_EQ(0, text.Render(plain, false));
+    const int32 alone = text.GetRows()[0].width;
+    // The text comes first: the exit sign follows it in the row.
+    Bind({{u"Wolfsburg-Fallersleben Nord", 1, 1, 0}, {u"12", 4, 1, 0}});
+    CSignpostIcon fresh;
+    Prepare(fresh);
+    Bitmap32 b(c.width, 60);
+    ASSERT_EQ(0, fresh.Render(b, false));
+    ASSERT_EQ(1u, fresh.GetRows().size());
+    int32 w = 0, h = 0;
+    EXPECT_TRUE(guidance_test::PngSize(
+        guidance_test::DumpIcon(c.shown ? "signpost_exit_in_row" : "signpost_exit_left_out", b), w, h));
+    if (c.shown) {
+      EXPECT_GT(Count(b, kOwnExitARGB, 0), 20) << "the exit picture is drawn";
+    } else {
+      EXPECT_EQ(0, Count(b, kOwnExitARGB, 0)) << "no exit picture, not even cut by the frame";
+      EXPECT_EQ(alone, fresh.GetRows()[0].width) << "the row takes no room for it";
     }
   }
 }

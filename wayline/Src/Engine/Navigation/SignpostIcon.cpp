@@ -361,15 +361,23 @@ int32 CSignpostIcon::MeasureRows(int32 spare) {
   return total;
 }
 
-void CSignpostIcon::MeasureWidths() {
+void CSignpostIcon::MeasureWidths(int32 innerWidth) {
   const int32 spacing = Pad();
   for (TRow& row : m_rows) {
     row.width = 0;
+    row.leftOut.clear();
     int32 n = 0;
     for (uint32 i : row.items) {
-      const int32 w = ElementWidth(*m_pSignpost->GetItem(i), row.height);
+      const CSignpostItem& item = *m_pSignpost->GetItem(i);
+      const int32 w = ElementWidth(item, row.height);
       if (w <= 0) continue;
-      row.width += (n++ ? spacing : 0) + w;
+      const int32 end = row.width + (n ? spacing : 0) + w;
+      if (item.kind == CSignpostItem::eExitSign && end > innerWidth) {
+        row.leftOut.push_back(i);
+        continue;
+      }
+      row.width = end;
+      ++n;
     }
   }
 }
@@ -429,8 +437,9 @@ void CSignpostIcon::Layout(int32 width, int32 height) {
     m_textHeight = m_textHeight > m_mainHeight + uint32(step) ? m_textHeight - uint32(step) : m_mainHeight;
     total = MeasureRows(0);
   }
-  // Exit signs whose text cannot fit take no room.
-  MeasureWidths();
+  // Exit signs whose text cannot fit, or that would pass the row's right
+  // edge, take no room.
+  MeasureWidths(innerW);
   int32 widest = 0;
   for (const TRow& row : m_rows) widest = Max(widest, row.width);
   m_measuredWidth = Max(1, widest + 2 * inset + 2 * (Mm(0.25f)));
@@ -571,7 +580,7 @@ int32 CSignpostIcon::DrawRow(tq7POffscreen& board, const TRow& row, int32 top, i
   std::vector<int32> widths;
   for (uint32 i : row.items) {
     const int32 w = ElementWidth(*m_pSignpost->GetItem(i), row.height);
-    if (w <= 0) continue;
+    if (w <= 0 || row.IsLeftOut(i)) continue;
     shown.push_back(i);
     widths.push_back(w);
   }
@@ -650,7 +659,7 @@ int32 CSignpostIcon::DrawBoard(tq7POffscreen& board, int32 width, int32 height) 
   int32 spare = innerH - plain;
   spare = m_rows.size() == 1 ? spare / 2 : spare / int32(2 * (m_rows.size() - 1));
   const int32 total = MeasureRows(Max(0, spare));
-  MeasureWidths();  // pictures and exit signs follow the final row heights
+  MeasureWidths(width - 2 * inset);  // pictures and exit signs follow the final row heights
   int32 y = total > innerH ? 0 : height / 2 - total / 2;
   int32 drawn = 0;
   for (const TRow& row : m_rows) {

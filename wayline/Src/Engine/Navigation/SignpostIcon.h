@@ -28,6 +28,8 @@ class CSignpostIcon : public tq7Api::IIconBase, public tq7Alloc {
   // One laid-out row.
   struct TRow {
     std::vector<uint32> items;  // indexes of the shown items, in item order
+    // exit signs left out because they would pass the row's right edge
+    std::vector<uint32> leftOut;
     int32 shields = 0, pictograms = 0, exits = 0, texts = 0;
     bool markedTexts = false, markedShield = false;
     int32 width = 0;   // elements and their spacing
@@ -37,6 +39,11 @@ class CSignpostIcon : public tq7Api::IIconBase, public tq7Alloc {
     int32 textBox = 0;
     int32 ascent = 0;
     int32 Graphics() const { return shields + pictograms + exits; }
+    bool IsLeftOut(uint32 item) const {
+      for (uint32 i : leftOut)
+        if (i == item) return true;
+      return false;
+    }
   };
 
   CSignpostIcon();
@@ -137,7 +144,9 @@ class CSignpostIcon : public tq7Api::IIconBase, public tq7Alloc {
   void MergeRows(size_t first);
   // Heights, margins and gaps at the current text height; the total.
   int32 MeasureRows(int32 spare);
-  void MeasureWidths();
+  // Widths of the rows' elements and their spacing within the inner board's
+  // width; an exit sign that would pass the row's right edge is left out.
+  void MeasureWidths(int32 innerWidth);
   int32 TextFormWidth() const;
   void Layout(int32 width, int32 height);
   int32 DrawBoard(tq7POffscreen& board, int32 width, int32 height);
