@@ -2420,17 +2420,20 @@ TEST_F(TripTourTest, StartingPausingAndResuming) {
   EXPECT_FALSE(tour->IsTimerActive()) << "one waypoint starts no timer";
   EXPECT_FALSE(tour->IsRunning());
   // From the first leg the route's guidance starts again: the guidance
-  // engine the route is attached to is reset once more than for a start
-  // that goes on from the current leg.
-  Bind(id);
-  int32 resets = gn().nResets;
-  EXPECT_EQ(0, tour->StartFly(false));
-  const int32 onTheLeg = gn().nResets - resets;
-  tour->StopFly(false);
-  Bind(id);
-  resets = gn().nResets;
-  EXPECT_EQ(0, tour->StartFly(true));
-  EXPECT_EQ(onTheLeg + 1, gn().nResets - resets);
+  // engine the route's routing engine reports to goes back to no guidance;
+  // a start that goes on from the current leg leaves it as it was.
+  tq7GpsAndNav attached;
+  for (bool fromFirstLeg : {false, true}) {
+    Bind(id);
+    routing().SetGpsAndNav(&attached);
+    attached.GetProgress().nGuidanceState = 7;  // following the route
+    attached.GetProgress().nUTurnCounter = 2;
+    EXPECT_EQ(0, tour->StartFly(fromFirstLeg));
+    EXPECT_EQ(fromFirstLeg ? 0 : 7, attached.GetProgress().nGuidanceState) << fromFirstLeg;
+    EXPECT_EQ(fromFirstLeg ? 0 : 2, attached.GetProgress().nUTurnCounter) << fromFirstLeg;
+    routing().SetGpsAndNav(&gn());
+    if (!fromFirstLeg) tour->StopFly(false);
+  }
   EXPECT_TRUE(tour->IsTimerActive());
   EXPECT_EQ(-10, tour->StartFly(false)) << "already running";
   // Before the route is ready the vehicle stands at the first waypoint.
