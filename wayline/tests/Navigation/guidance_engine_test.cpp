@@ -1385,6 +1385,33 @@ TEST_F(TownDriveTest, RightTurnToTheDestination) {
   EXPECT_TRUE(routing->IsRouteAvailable(true));
 }
 
+// The followed route is bound again while guidance names the next turn:
+// the next-turn fields of the record are emptied at once, so that nothing of the
+// turn it named is shown before the route is followed again.
+TEST_F(TownDriveTest, BindingTheRouteAgainEmptiesTheNextTurnOfTheRecord) {
+  const vec2i destination = net->MapNear(town.grid[1][1], 5, 100);
+  bool rebound = false;
+  afterEachFix = [&] {
+    TNavInfo& r = engine().NavInfo();
+    if (rebound || progress().nGuidanceState != 7 || r.wszNextStreet.IsEmpty()) return;
+    rebound = true;
+    const std::u16string named(r.wszNextStreet.GetString());
+    facade->SetRoutingObj(routing);
+    EXPECT_EQ(u"", std::u16string(r.wszNextStreet.GetString())) << "was " << std::string(named.begin(), named.end());
+    EXPECT_TRUE(r.wszNextCountry.IsEmpty());
+    EXPECT_TRUE(r.arrNextNames.empty());
+    EXPECT_TRUE(r.wszNextInstruction.IsEmpty());
+    EXPECT_TRUE(r.wszNextDestination.IsEmpty());
+    EXPECT_TRUE(r.signpost.arrItems.empty());
+    EXPECT_FALSE(r.HasLanes());
+    EXPECT_EQ(0, progress().nGuidanceState) << "guidance starts again";
+  };
+  Drive({Degrees(town.grid[0][0], 20, 0), Degrees(town.grid[1][0]), Degrees(town.grid[1][1]),
+         Degrees(town.grid[1][1], 0, 100)},
+        destination, 10.0);
+  EXPECT_TRUE(rebound) << "the next turn's street was named while following the route";
+}
+
 // The car drives west on North Street while the route from its position,
 // computed without a direction, leaves east (20 m to Mill Lane): guidance
 // leaves the route against its direction, asks for a recalculation with the

@@ -872,27 +872,33 @@ TEST_F(NavigationSysTest, PositionIsPublishedToThePositionServiceOfTheClient) {
   positions.RemoveListener(&listener);
 }
 
+// The selected match is the candidate the matching of the last fix chose,
+// read through the match view: on the town's street it is the current
+// match; far from every street nothing is chosen.
 TEST_F(NavigationSysTest, SelectedMatchComesFromTheMatchView) {
   int32 link = -1, segment = -1;
   EXPECT_FALSE(nav().GetSelectedMatch(&link, &segment)) << "no candidates";
-  CGPSInfo& g = gn().GetProgress();
-  g.arrCandidates[0].nPathLinkID = 11;
-  g.arrCandidates[1].nPathLinkID = 12;
-  g.arrCandidates[1].nShapeSeg = 4;
-  gn().GetMatchView()->Publish(2, g.arrCandidates);
-  struct Case {
-    int32 selected;
-    bool found;
-  } cases[] = {{1, true}, {-1, false}, {2, false}, {TQ7INT_MAX, false}};
-  for (const Case& c : cases) {
-    smoother().SelectCandidate(c.selected);
-    EXPECT_EQ(c.found, nav().GetSelectedMatch(&link, &segment)) << c.selected;
-  }
-  smoother().SelectCandidate(1);
+  BindTownMap();
+  Feed(Fix(kStreetLat, kStreetLon));
+  Feed(Fix(kStreetLat, kStreetLon + 0.0001));
+  ASSERT_EQ(6, nav().GetEngineMapId());
+  const CGPSInfo& g = gn().GetProgress();
+  ASSERT_NE(-1, g.match.nLinkID) << "matched to the street";
+  IMatchInfo* view = gn().GetMatchInfo();
+  ASSERT_LT(0, view->GetCount());
+  const int32 selected = view->GetSelectedIndex();
+  ASSERT_TRUE(selected >= 0 && selected < view->GetCount());
   ASSERT_TRUE(nav().GetSelectedMatch(&link, &segment));
-  EXPECT_EQ(12, link);
-  EXPECT_EQ(4, segment);
+  EXPECT_EQ(g.arrCandidates[selected].nLinkID, g.match.nLinkID);
+  EXPECT_EQ(g.match.nPathLinkID, link);
+  EXPECT_EQ(g.match.nShapeSeg, segment);
+  EXPECT_EQ(view->GetItem(selected)->GetPathLinkIndex(), link);
+  // Kilometres from every street: candidates may stand, none is chosen.
+  Feed(Fix(kStreetLat + 0.2, kStreetLon + 0.2));
+  EXPECT_FALSE(nav().GetSelectedMatch(&link, &segment)) << "nothing near";
   // A reset of the matching empties the view.
+  Feed(Fix(kStreetLat, kStreetLon));
+  Feed(Fix(kStreetLat, kStreetLon + 0.0001));
   nav().ResetMatching();
   EXPECT_EQ(0, gn().GetMatchInfo()->GetCount());
   EXPECT_FALSE(nav().GetSelectedMatch(&link, &segment));
@@ -2420,17 +2426,20 @@ TEST_F(TripTourTest, StartingPausingAndResuming) {
   EXPECT_FALSE(tour->IsTimerActive()) << "one waypoint starts no timer";
   EXPECT_FALSE(tour->IsRunning());
   // From the first leg the route's guidance starts again: the guidance
-  // engine the route is attached to is reset once more than for a start
-  // that goes on from the current leg.
-  Bind(id);
-  int32 resets = gn().nResets;
-  EXPECT_EQ(0, tour->StartFly(false));
-  const int32 onTheLeg = gn().nResets - resets;
-  tour->StopFly(false);
-  Bind(id);
-  resets = gn().nResets;
-  EXPECT_EQ(0, tour->StartFly(true));
-  EXPECT_EQ(onTheLeg + 1, gn().nResets - resets);
+  // engine the route's routing engine reports to goes back to no guidance;
+  // a start that goes on from the current leg leaves it as it was.
+  tq7GpsAndNav attached;
+  for (bool fromFirstLeg : {false, true}) {
+    Bind(id);
+    routing().SetGpsAndNav(&attached);
+    attached.GetProgress().nGuidanceState = 7;  // following the route
+    attached.GetProgress().nUTurnCounter = 2;
+    EXPECT_EQ(0, tour->StartFly(fromFirstLeg));
+    EXPECT_EQ(fromFirstLeg ? 0 : 7, attached.GetProgress().nGuidanceState) << fromFirstLeg;
+    EXPECT_EQ(fromFirstLeg ? 0 : 2, attached.GetProgress().nUTurnCounter) << fromFirstLeg;
+    routing().SetGpsAndNav(&gn());
+    if (!fromFirstLeg) tour->StopFly(false);
+  }
   EXPECT_TRUE(tour->IsTimerActive());
   EXPECT_EQ(-10, tour->StartFly(false)) << "already running";
   // Before the route is ready the vehicle stands at the first waypoint.

@@ -1,5 +1,7 @@
 // The waypoint list: insertion, moves, deletion, copies, events, the GPS
 // waypoint and the waypoint records themselves.
+#include <functional>
+
 #include "Routing/routing_fixture.h"
 
 namespace routing_test {
@@ -155,17 +157,31 @@ TEST_F(WaypointsTest, EventsCarryTheBoundEngine) {
   e->SetGpsAndNav(&guidance);
   observer.events.clear();
   list->SetChanged(false);
-  ASSERT_TRUE(list->InsertWaypoint(Named(u"A"), 0, false));
-  EXPECT_TRUE(list->IsChanged());
-  ASSERT_TRUE(list->InsertWaypoint(Named(u"B"), 1, false));
-  ASSERT_TRUE(list->MoveWaypoint(0, 1));
-  ASSERT_TRUE(list->DeleteWaypoint(0, true));
-  ASSERT_TRUE(list->InsertGPSWaypoint(Named(u"G")));
-  ASSERT_TRUE(list->DeleteAllWaypoints());
+  // Insertions, moves and deletions start guidance again (the engine
+  // follows no route until one is computed); the GPS waypoint does not.
+  struct Step {
+    const char* name;
+    std::function<bool()> change;
+    bool resets;
+  } steps[] = {
+      {"insert A", [&] { return list->InsertWaypoint(Named(u"A"), 0, false); }, true},
+      {"insert B", [&] { return list->InsertWaypoint(Named(u"B"), 1, false); }, true},
+      {"move", [&] { return list->MoveWaypoint(0, 1); }, true},
+      {"delete", [&] { return list->DeleteWaypoint(0, true); }, true},
+      {"GPS waypoint", [&] { return list->InsertGPSWaypoint(Named(u"G")); }, false},
+      {"delete all", [&] { return list->DeleteAllWaypoints(); }, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    guidance.GetProgress().nGuidanceState = 7;  // following the route
+    guidance.GetProgress().nUTurnCounter = 2;
+    ASSERT_TRUE(step.change());
+    if (&step == &steps[0]) EXPECT_TRUE(list->IsChanged());
+    EXPECT_EQ(step.resets ? 0 : 7, guidance.GetProgress().nGuidanceState);
+    EXPECT_EQ(step.resets ? 0 : 2, guidance.GetProgress().nUTurnCounter);
+  }
   EXPECT_EQ((std::vector<int32>{3, 3, 5, 1, 4, 2}), observer.Kinds());
   for (const RecordingObserver::Event& ev : observer.events) EXPECT_EQ(e, ev.engine);
-  // Insertions, moves and deletions reset guidance; the GPS waypoint does not.
-  EXPECT_EQ(5, guidance.nResets);
 }
 
 TEST_F(WaypointsTest, GPSWaypointTakesTheNameThePositionAndItsIcon) {

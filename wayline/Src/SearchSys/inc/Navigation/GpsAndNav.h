@@ -390,7 +390,6 @@ class tq7GpsAndNav : public tq7Alloc {
   uint32 nTotalTime = 0;
   int32 nState = -1;
   uint8 nStateByte = 0;
-  int32 nResets = 0;
   int32 GetState() const { return nState; }
 
  private:

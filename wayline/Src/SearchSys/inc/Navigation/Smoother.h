@@ -154,8 +154,6 @@ class CSmoother : public tq7Alloc, public ISmootherVisualInfo {
   int32 GetHeadingWindowCount() const { return m_nHeadingWindow; }
   float GetLookAheadDistance() const { return m_fLookAhead; }
   double GetPredictionTime() const { return m_dPredictionMs; }
-  // Chooses a candidate of the table by hand (tools and tests).
-  void SelectCandidate(int32 index) { m_nSelected = index; }
   // Forces a rebuild of the candidate table at the next fix.
   void ForgetMatchedPoint() { m_ptMatched = vec2i(TQ7INT_MAX, TQ7INT_MAX); }
   CRouteSplineProcessor& GetProcessor() { return m_processor; }

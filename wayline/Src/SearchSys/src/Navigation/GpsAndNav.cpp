@@ -93,6 +93,8 @@ void tq7GpsAndNav::SetRoutingObj(void* routing) {
   if (m_pRouting) m_pRouting->SetGpsAndNav(this);
   ClearPositionState();
   ResetProgress(false);
+  // Nothing of the turns of the route followed so far stays in the record.
+  ResetNavInfo(false);
   m_navInfo.bNoRoute = 0;
   if (m_pSmoother) m_pSmoother->SetGpsAndNav(this);
 }
@@ -160,7 +162,6 @@ void tq7GpsAndNav::RestartProgressTimer() {
 }
 
 void tq7GpsAndNav::Reset(bool full, bool keepPosition) {
-  ++nResets;
   nCurrentLink = TQ7INT_MAX;
   for (int32& s : arrNextSegments) s = TQ7INT_MAX;
   nNextTurnLink = TQ7INT_MAX;
