@@ -856,14 +856,16 @@ bool CManoeuvreState::Signposts(const TLinkStep& step, uint32& kind, double aNea
   // farther one in force.
   const TLinkPathData& cur = m_links[uint32(step.index)];
   uint32 nearest = 255;
+  bool seen = false;
   if (!ForEachSign(step.index, [&](int32 k, const TLinkSign& sign) {
+        seen = true;
         const tq7PWString text(sign.wszText), voice(sign.wszDescription);
         const uint32 d = uint8(k - step.index);
         if (m_engine.ParseSignpostInformation(voice, text, m_sign) && d <= nearest) nearest = d;
       }))
     return false;
   bool used = false;
-  if (!ForEachSign(step.index, [&](int32 k, const TLinkSign& sign) {
+  if (seen && !ForEachSign(step.index, [&](int32 k, const TLinkSign& sign) {
         if (nearest == 255 || uint8(k - step.index) == nearest) UseSign(cur, k, sign, used);
       }))
     return false;
