@@ -521,6 +521,63 @@ TEST_F(ManoeuvresTest, ASignpostBeforeAComplexIntersectionGoesWithItsTurn) {
   }
 }
 
+// A right turn at the end of a road of three links (400, 500 and 600 m in
+// driving order) with signposts to the turn's road seen from those links:
+// the one seen nearest to the turn that makes a signpost is used, one seen
+// from more than 1000 m back is not.
+TEST_F(ManoeuvresTest, TheNearestUsableSignpostWithin1000MetresGoesWithTheTurn) {
+  const char16_t sep = 0x0007;
+  auto towards = [sep](const char16_t* place) { return std::u16string{sep, char16_t(7 | 2 << 4)} + place; };
+  const std::u16string exitOnly = std::u16string{sep, char16_t(4 | 3 << 4)} + u"12";
+  struct Placed {
+    int32 from;  // 0, 1 or 2: the road's first, second or last link
+    std::u16string text;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Placed> signs;
+    const char16_t* shown;  // nullptr: no signpost texts
+    const char16_t* hidden;
+  } cases[] = {
+      {"the nearer of two", {{1, towards(u"Farley")}, {2, towards(u"Nearby")}}, u"Nearby", u"Farley"},
+      {"the nearer of two, listed first", {{2, towards(u"Nearby")}, {1, towards(u"Farley")}}, u"Nearby", u"Farley"},
+      {"behind a nearer one of exit numbers only", {{2, exitOnly}, {1, towards(u"Farley")}}, u"Farley", nullptr},
+      {"behind a nearer empty one", {{2, u""}, {1, towards(u"Farley")}}, u"Farley", nullptr},
+      {"600 m back", {{1, towards(u"Farley")}}, u"Farley", nullptr},
+      {"1100 m back", {{0, towards(u"Beyond")}}, nullptr, u"Beyond"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TownPlan p;
+    const int32 s0 = p.AddNode(500, 2000), s1 = p.AddNode(500, 1600), s2 = p.AddNode(500, 1100);
+    const int32 j = p.AddNode(500, 500), east = p.AddNode(1000, 500), north = p.AddNode(500, 0);
+    p.AddLink(s0, s1, u"Main Road");
+    p.AddLink(s1, s2, u"Main Road");
+    p.AddLink(s2, j, u"Main Road");
+    p.AddLink(j, east, u"East Road");
+    p.AddLink(j, north, u"Main Road");
+    for (const Placed& placed : c.signs) {
+      roadnet_test::TownSign sign;
+      sign.toLink = 3;
+      sign.text = placed.text;
+      p.links[size_t(placed.from)].signs.push_back(sign);
+    }
+    RouteOver(p, s0, 5, -100, east, 0, 5);
+    CPathSegmentArray& segs = e->GetPathSegmentArray();
+    ASSERT_EQ(3u, segs.size());
+    EXPECT_EQ(eTurnRight, Seg(1).m_nTurnID);
+    const std::u16string sign = Str(Seg(1).m_wszSign);
+    if (c.shown) {
+      EXPECT_NE(std::u16string::npos, sign.find(c.shown));
+    } else {
+      EXPECT_TRUE(sign.empty());
+    }
+    if (c.hidden) {
+      EXPECT_EQ(std::u16string::npos, sign.find(c.hidden));
+    }
+  }
+}
+
 // Roundabout-marked links that do not close into a ring: the walk round
 // ends, and the links are driven as ordinary roads.
 // A minor road (type 7) 40 degrees off a straight road of type 5 is not

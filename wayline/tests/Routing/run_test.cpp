@@ -1,6 +1,8 @@
 // Whole route runs on the worker thread over the town: the route, its
 // segments, the pair loop, the work buffer, the traffic wait and the
 // failure paths.
+#include <algorithm>
+
 #include "support/roadnet/TownPicture.h"
 #include "Routing/routing_fixture.h"
 #include "Routing/search_fixture.h"
@@ -106,6 +108,39 @@ TEST_F(RunTest, RouteAlongTheBottomRowHasALegStartAndAnArrival) {
   // The main work buffer is given back after the run; the data buffer stays.
   EXPECT_FALSE(e->GetWorkBuffer()->IsValid(CAlgorithmsBuffer::EBUF_MAIN));
   EXPECT_EQ(76604u, e->GetWorkBuffer()->GetSize(CAlgorithmsBuffer::EBUF_DATA));
+}
+
+// A straight road of sixty 100 m links: the two searches meet about
+// half-way, and the tracing of their two halves shows as two stretches of
+// the progress. With one pair the search's share is 80 of 100: its first
+// pass goes to 48 (60 % of it), the tracing of the forward half from 48 to
+// 64 (the next 20 %), that of the backward half from 64 to 80; building
+// the segments takes 80 to 100.
+TEST_F(RunTest, TheTracingOfEachSearchHalfShowsInItsOwnStretchOfTheProgress) {
+  TownPlan plan;
+  const int32 first = plan.AddNode(0, 0);
+  int32 last = first;
+  for (int32 k = 1; k <= 60; ++k) {
+    const int32 next = plan.AddNode(100 * k, 0);
+    plan.AddLink(last, next, u"Long Road");
+    last = next;
+  }
+  net = Install(BuildNetwork(plan), kMapId + 1);
+  CRoutingEngine* e = BoundEngine(kMapId + 1);
+  Add(e, net->MapNear(first, 50, 5));
+  Add(e, net->MapNear(last, -50, 5));
+  LatchProgress progress;
+  RunToEnd(e, &progress);
+  ASSERT_EQ(0u, e->GetError());
+  ASSERT_EQ(60u, e->GetPathLinkArray().size());
+  const std::vector<int32>& v = progress.values;
+  EXPECT_TRUE(std::is_sorted(v.begin(), v.end()));
+  auto within = [&v](int32 low, int32 high) {
+    return std::count_if(v.begin(), v.end(), [&](int32 x) { return x > low && x < high; });
+  };
+  EXPECT_LT(0, within(48, 64)) << "the forward half";
+  EXPECT_LT(0, within(64, 80)) << "the backward half";
+  EXPECT_EQ(100, v.back());
 }
 
 TEST_F(RunTest, TheOneWayStreetAndTheTurnBanAreRespected) {

@@ -439,11 +439,17 @@ class CRoutingEngine : public tq7PThread {
   struct TSearch;
   bool RunSearchPass(TSearch& s, int32 pass);
   bool TracePath(TSearch& s, CPathLinkArray& arrPathLinks);
-  // The leg's upper-level links replaced by their components.
-  bool ExpandUFLinks(const tq7std::vector<int64>& leg, tq7std::vector<int64>& out);
-  // Writes a leg given in driving order in front of arrPathLinks.
+  // The leg's upper-level links replaced by their components; forwardEnd
+  // (when given) is the index in out after the last link that leg index
+  // forwardLast became.
+  bool ExpandUFLinks(const tq7std::vector<int64>& leg, tq7std::vector<int64>& out, uint32 forwardLast = 0,
+                     uint32* forwardEnd = nullptr);
+  // Writes a leg given in driving order in front of arrPathLinks. The links
+  // between the start link and index forwardEnd are the forward search's
+  // half of the leg, those from there to the destination link the backward
+  // search's; each half reports its own tracing progress.
   bool PlaceLeg(const tq7std::vector<int64>& leg, TWayPoint* start, TWayPoint* dest, int32 legIndex,
-                CPathLinkArray& arrPathLinks);
+                CPathLinkArray& arrPathLinks, uint32 forwardEnd = 0);
   bool ReadSearchLink(TLinkRoutingData& out, int64 id, int32 position, bool& missing);
   bool IsTurnProhibited(TSearch& s, const TLinkRoutingData& from, const TLinkRoutingData& to, int32 side,
                         bool mainLoop, bool& failed, TLinkInfo* fromInfo = nullptr);

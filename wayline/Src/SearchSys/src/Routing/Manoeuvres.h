@@ -167,6 +167,12 @@ class CManoeuvreState {
   }
   void FinishRoundabout(const TLinkStep& step, uint32& kind);
   bool Signposts(const TLinkStep& step, uint32& kind, double aNear, double aFar, bool previousComplex, bool entered);
+  // Calls f(k, sign) for every sign that points to link index, seen from
+  // link k, walking back from the link before it until more than 1000 m
+  // lie between; false when a link cannot be read.
+  template <typename F>
+  bool ForEachSign(int32 index, F f);
+  void UseSign(const TLinkPathData& cur, int32 k, const TLinkSign& sign, bool& used);
   bool NearReversal(const TLinkStep& step, bool previousComplexInner, double& a);
   uint32 RefineTurn(uint32 kind, double a, bool prevComplexInner, uint16 cur) const;
   // The angle and near angle of the next route link against the incoming

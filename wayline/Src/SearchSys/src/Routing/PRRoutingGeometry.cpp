@@ -27,6 +27,8 @@ struct TAGIsLink {
   int32 nTileID = 0;
   bool bAgainst = false;
   uint32 nDist = 0;
+  // The queue of the arm search, a binary min-heap on nDist.
+  typedef std::vector<TAGIsLink> PQ;
 };
 struct TByDist {
   bool operator()(const TAGIsLink& a, const TAGIsLink& b) const { return a.nDist > b.nDist; }
@@ -88,7 +90,7 @@ class CJunctionReader {
     }
     return true;
   }
-  void Fill(TAGLinkInfo& info, bool against, int32 offset, int32 tile) const {
+  void FillAGLinkInfo(TAGLinkInfo& info, bool against, int32 offset, int32 tile) const {
     const uint16 f = m_link.wLinkAttributes;
     info.nLinkOffset = offset;
     info.nTileID = tile;
@@ -101,7 +103,7 @@ class CJunctionReader {
     info.bClosed = (!(f & 0x0004) && m_engine.GetVehicleType() != 2) || (f & 0x0800);
   }
   // Heading at the end where a traversal begins (departure) or finishes.
-  double EndHeading(bool departure, bool against) const {
+  double GetLinkEndHeading(bool departure, bool against) const {
     const int32 n = m_link.nNumPoints;
     if (n < 2) return 0.0;
     const bool first = departure != against;
@@ -131,8 +133,8 @@ bool Against(const TLinkPathData& l) { return (l.m_nLinkFlags & 0x0002) != 0; }
 
 // Whether the links between the previous manoeuvre and this one (inbound)
 // and between this one and the next (outbound) are all inner links.
-bool TurnIsEnvironment(CJunctionReader& r, int32 i, bool& in, bool& out, const CPathLinkArray& links,
-                       const CPathSegmentArray& segs) {
+bool GetAGTurnIsEnvironment(CJunctionReader& r, int32 i, bool& in, bool& out, const CPathLinkArray& links,
+                            const CPathSegmentArray& segs) {
   in = out = false;
   const int32 n = int32(links.size()), c = segs[uint32(i)].m_nLinkArrayID;
   TAGLinkInfo info;
@@ -145,7 +147,8 @@ bool TurnIsEnvironment(CJunctionReader& r, int32 i, bool& in, bool& out, const C
         break;
       }
       if (!r.Draw(links[uint32(k)].m_nLinkOffset, links[uint32(k)].m_nTileID)) return false;
-      r.Fill(info, Against(links[uint32(k)]), links[uint32(k)].m_nLinkOffset, links[uint32(k)].m_nTileID);
+      const TLinkPathData& l = links[uint32(k)];
+      r.FillAGLinkInfo(info, Against(l), l.m_nLinkOffset, l.m_nTileID);
       if (!info.Inner()) in = false;
     }
   }
@@ -158,7 +161,8 @@ bool TurnIsEnvironment(CJunctionReader& r, int32 i, bool& in, bool& out, const C
         break;
       }
       if (!r.Draw(links[uint32(k)].m_nLinkOffset, links[uint32(k)].m_nTileID)) return false;
-      r.Fill(info, Against(links[uint32(k)]), links[uint32(k)].m_nLinkOffset, links[uint32(k)].m_nTileID);
+      const TLinkPathData& l = links[uint32(k)];
+      r.FillAGLinkInfo(info, Against(l), l.m_nLinkOffset, l.m_nTileID);
       if (!info.Inner()) out = false;
     }
   }
@@ -166,8 +170,8 @@ bool TurnIsEnvironment(CJunctionReader& r, int32 i, bool& in, bool& out, const C
 }
 
 // The arms reached from the queue through inner links.
-bool OutboundLinks(CJunctionReader& r, std::vector<TAGLinkInfo>& list, std::vector<TAGIsLink>& pq, bool noInner,
-                   bool secondPass) {
+bool GetAGOutboundLinks(CJunctionReader& r, std::vector<TAGLinkInfo>& list, TAGIsLink::PQ& pq, bool noInner,
+                        bool secondPass) {
   std::set<uint64> visited;
   TLinkRoutingData route, other;
   while (!pq.empty()) {
@@ -191,9 +195,9 @@ bool OutboundLinks(CJunctionReader& r, std::vector<TAGLinkInfo>& list, std::vect
       if (cd.nNumPoints < 1) continue;
       const bool leavesAgainst = !(cd.arrPoints[0].x == node.x && cd.arrPoints[0].y == node.y);
       TAGLinkInfo info;
-      r.Fill(info, leavesAgainst, o, t);
+      r.FillAGLinkInfo(info, leavesAgainst, o, t);
       if (!info.Inner()) {
-        info.dValue = r.EndHeading(true, leavesAgainst);
+        info.dValue = r.GetLinkEndHeading(true, leavesAgainst);
         bool listed = false;
         for (const TAGLinkInfo& l : list) listed |= l.SameLink(info);
         if (!listed) list.push_back(info);
@@ -214,8 +218,8 @@ bool OutboundLinks(CJunctionReader& r, std::vector<TAGLinkInfo>& list, std::vect
   return true;
 }
 
-void AddArms(CAbstractGeometryRecord& rec, const std::vector<TAGLinkInfo>& list, const TAGLinkInfo& inbound,
-             const TAGLinkInfo& routeOut) {
+void AddAGArms(CAbstractGeometryRecord& rec, const std::vector<TAGLinkInfo>& list, const TAGLinkInfo& inbound,
+               const TAGLinkInfo& routeOut) {
   for (const TAGLinkInfo& e : list) {
     if ((e.Inner() && e.bNoExit) || e.SameLink(routeOut)) continue;
     const double a = Normalise(inbound.dValue - e.dValue);
@@ -273,8 +277,8 @@ bool RingCandidates(CJunctionReader& r, int32 offset, int32 tile, bool against, 
     if (cd.nNumPoints < 1) continue;
     TRingCandidate k;
     k.against = !(cd.arrPoints[0].x == node.x && cd.arrPoints[0].y == node.y);
-    r.Fill(k.info, k.against, o, t);
-    k.angle = Normalise(h - r.EndHeading(true, k.against));
+    r.FillAGLinkInfo(k.info, k.against, o, t);
+    k.angle = Normalise(h - r.GetLinkEndHeading(true, k.against));
     out.push_back(k);
   }
   return true;
@@ -331,7 +335,7 @@ bool RoundaboutEntrance(CJunctionReader& r, TLinkPathData& link, TAGLinkInfo& en
       if (walked >= kMaxRingLinks || !visited.insert(LinkValue(offset, tile)).second) return false;
       if (!r.Draw(offset, tile) || !RoundaboutCheck(r, offset, tile)) return false;
       if (walked == 0) left = r.Link().bLeftHandTraffic != 0;
-      const double h = r.EndHeading(false, against);
+      const double h = r.GetLinkEndHeading(false, against);
       if (!RingCandidates(r, offset, tile, against, true, h, cands)) return false;
       const TRingChoice ch =
           ChooseRingLink(cands, [](const TRingCandidate& c) { return !c.info.bNoExit && !c.info.bClosed; }, !left);
@@ -358,7 +362,7 @@ bool RoundaboutEntrance(CJunctionReader& r, TLinkPathData& link, TAGLinkInfo& en
     if (!r.Route(offset, tile, route)) return false;
     if (found) d += route.nLength;
     // Driven backwards the link arrives at the node where it begins.
-    const double hB = r.EndHeading(false, !against);
+    const double hB = r.GetLinkEndHeading(false, !against);
     if (!RingCandidates(r, offset, tile, against, false, hB, cands)) return false;
     auto feeds = [](const TRingCandidate& c) { return c.info.bNoExit && !c.info.bClosed; };
     const TRingChoice ch = ChooseRingLink(cands, feeds, left);
@@ -446,7 +450,7 @@ double RoundaboutLinksAndDistance(CJunctionReader& r, std::vector<TAGLinkInfo>& 
     if (!r.Draw(offset, tile) || !RoundaboutCheck(r, offset, tile)) return 0.0;
     if (firstLink) left = r.Link().bLeftHandTraffic != 0;
     firstLink = false;
-    const double h = r.EndHeading(false, against);
+    const double h = r.GetLinkEndHeading(false, against);
     TLinkRoutingData route;
     if (!r.Route(offset, tile, route)) return 0.0;
     if (!RingCandidates(r, offset, tile, against, true, h, cands) || cands.empty()) return 0.0;
@@ -523,7 +527,7 @@ bool RoundaboutPicture(CJunctionReader& r, const CPathLinkArray& links, int32 S,
       failed = true;
       return false;
     }
-    r.Fill(out, Against(l), l.m_nLinkOffset, l.m_nTileID);
+    r.FillAGLinkInfo(out, Against(l), l.m_nLinkOffset, l.m_nTileID);
     out.dValue = along;
     if (!out.bRoundabout) break;
     for (const TAGLinkInfo& e : list)
@@ -606,6 +610,61 @@ bool IsLeftKind(uint32 k) {
 }
 bool IsRightKind(uint32 k) {
   return k == 24 || k == 27 || k == 28 || k == 30 || k == 32 || k == 34 || k == 47 || k == 49;
+}
+
+// The picture of a leg start or an arrival: a line and a marker for the
+// side of the road the waypoint lies on (also kept with the waypoint).
+// False when the link cannot be read; other segments get no items.
+bool GetAGForWaypoints(CJunctionReader& r, CAbstractGeometryRecord& rec, const int32 i, const CPathLinkArray& links,
+                       const CPathSegmentArray& segs, CSSWaypoints* waypoints) {
+  const TPathSegmentData& seg = segs[uint32(i)];
+  const int32 n = int32(links.size());
+  const int32 J = seg.m_nLinkArrayID;
+  if (seg.m_nTurnID != eTurnStart && seg.m_nTurnID != eTurnWaypoint) return true;
+  int32 side = 0;
+  if (J >= 0 && J < n && links[uint32(J)].m_nWayPointNum != TQ7SHORT_MAX && waypoints) {
+    TWayPoint* w = nullptr;
+    for (int32 k = 0; k < waypoints->GetCount(); ++k)
+      if (waypoints->GetWaypoint(k)->m_nWaypointNum == uint16(links[uint32(J)].m_nWayPointNum))
+        w = waypoints->GetWaypoint(k);
+    if (w) {
+      if (!r.Draw(links[uint32(J)].m_nLinkOffset, links[uint32(J)].m_nTileID)) return false;
+      const TLinkAllData& d = r.Link();
+      rec.m_bFlag = d.bLeftHandTraffic != 0;
+      const int32 s = w->m_nMatchSegment;
+      if (s >= 0 && s + 1 < d.nNumPoints) {
+        const vec2i& a = d.arrPoints[uint32(s)];
+        const vec2i& b = d.arrPoints[uint32(s + 1)];
+        side = Against(links[uint32(J)]) ? tq7PGeometry2D::GetSide(a, b, w->m_vLocalPos)
+                                         : tq7PGeometry2D::GetSide(b, a, w->m_vLocalPos);
+      }
+      w->m_nUserData = side;
+    }
+  }
+  rec.m_nKind = CAbstractGeometryRecord::eWaypoint;
+  const bool last = i == int32(segs.size()) - 1;
+  if (seg.m_nTurnID == eTurnWaypoint)
+    rec.m_arrItems.push_back(Item(0, 0, 1, 0, 6, last ? -1 : 12, false));
+  else
+    rec.m_arrItems.push_back(Item(0, 0, 2, 0, i == 0 ? -1 : 6, 12, false));
+  if (side == 1) rec.m_arrItems.push_back(Item(2, 0, 0, 0, 9, -1, false));
+  if (side == 2) rec.m_arrItems.push_back(Item(2, 0, 0, 0, 3, -1, false));
+  return true;
+}
+
+// The link by which the route leaves the junction of link J: the first
+// one after the inner links of the junction (only link J with firstOnly),
+// with its heading as it is begun. False when a link cannot be read.
+bool GetAGRouteOutboundLink(CJunctionReader& r, TAGLinkInfo& out, const int32 J, const bool firstOnly,
+                            const CPathLinkArray& links) {
+  for (int32 k = J; k >= 0; --k) {
+    const TLinkPathData& l = links[uint32(k)];
+    if (!r.Draw(l.m_nLinkOffset, l.m_nTileID)) return false;
+    r.FillAGLinkInfo(out, Against(l), l.m_nLinkOffset, l.m_nTileID);
+    out.dValue = r.GetLinkEndHeading(true, Against(l));
+    if (firstOnly || !out.Inner()) break;
+  }
+  return true;
 }
 
 }  // namespace
@@ -712,42 +771,12 @@ bool CRoutingEngine::CreateAbstractGeometry(const CPathLinkArray& links, CPathSe
     TPathSegmentData& seg = segs[uint32(i)];
     CAbstractGeometryRecord& rec = seg.m_AbstractGeometry;
     rec.Clear();
-    // Waypoints: a line and the side of the road.
     const int32 J = seg.m_nLinkArrayID;
-    if (seg.m_nTurnID == eTurnStart || seg.m_nTurnID == eTurnWaypoint) {
-      int32 side = 0;
-      if (J >= 0 && J < n && links[uint32(J)].m_nWayPointNum != TQ7SHORT_MAX && m_pWaypoints) {
-        TWayPoint* w = nullptr;
-        for (int32 k = 0; k < m_pWaypoints->GetCount(); ++k)
-          if (m_pWaypoints->GetWaypoint(k)->m_nWaypointNum == uint16(links[uint32(J)].m_nWayPointNum))
-            w = m_pWaypoints->GetWaypoint(k);
-        if (w) {
-          if (!r.Draw(links[uint32(J)].m_nLinkOffset, links[uint32(J)].m_nTileID)) {
-            rec.Clear();
-            return false;
-          }
-          const TLinkAllData& d = r.Link();
-          rec.m_bFlag = d.bLeftHandTraffic != 0;
-          const int32 s = w->m_nMatchSegment;
-          if (s >= 0 && s + 1 < d.nNumPoints) {
-            const vec2i& a = d.arrPoints[uint32(s)];
-            const vec2i& b = d.arrPoints[uint32(s + 1)];
-            side = Against(links[uint32(J)]) ? tq7PGeometry2D::GetSide(a, b, w->m_vLocalPos)
-                                             : tq7PGeometry2D::GetSide(b, a, w->m_vLocalPos);
-          }
-          w->m_nUserData = side;
-        }
-      }
-      rec.m_nKind = CAbstractGeometryRecord::eWaypoint;
-      const bool last = i == int32(segs.size()) - 1;
-      if (seg.m_nTurnID == eTurnWaypoint)
-        rec.m_arrItems.push_back(Item(0, 0, 1, 0, 6, last ? -1 : 12, false));
-      else
-        rec.m_arrItems.push_back(Item(0, 0, 2, 0, i == 0 ? -1 : 6, 12, false));
-      if (side == 1) rec.m_arrItems.push_back(Item(2, 0, 0, 0, 9, -1, false));
-      if (side == 2) rec.m_arrItems.push_back(Item(2, 0, 0, 0, 3, -1, false));
-      continue;
+    if (!GetAGForWaypoints(r, rec, i, links, segs, m_pWaypoints)) {
+      rec.Clear();
+      return false;
     }
+    if (!rec.m_arrItems.empty()) continue;
     if (J < 0 || J >= n - 1) continue;
     // Entering or leaving a roundabout.
     const uint32 turn = seg.m_nTurnID;
@@ -781,7 +810,7 @@ bool CRoutingEngine::CreateAbstractGeometry(const CPathLinkArray& links, CPathSe
     }
     // The ordinary junction.
     bool inEnv = false, outEnv = false;
-    if (!TurnIsEnvironment(r, i, inEnv, outEnv, links, segs)) {
+    if (!GetAGTurnIsEnvironment(r, i, inEnv, outEnv, links, segs)) {
       ROUTING_LOG_E("GetAbstractGeometry(): GetAGTurnIsEnvironment(%d) failed! ", i);
       rec.Clear();
       return false;
@@ -796,34 +825,28 @@ bool CRoutingEngine::CreateAbstractGeometry(const CPathLinkArray& links, CPathSe
         return false;
       }
       rec.m_bFlag = r.Link().bLeftHandTraffic != 0;
-      r.Fill(inbound, Against(l), l.m_nLinkOffset, l.m_nTileID);
-      inbound.dValue = r.EndHeading(false, Against(l));
+      r.FillAGLinkInfo(inbound, Against(l), l.m_nLinkOffset, l.m_nTileID);
+      inbound.dValue = r.GetLinkEndHeading(false, Against(l));
       startEntry.nLinkOffset = l.m_nLinkOffset;
       startEntry.nTileID = l.m_nTileID;
       startEntry.bAgainst = Against(l);
       startEntry.nDist = 0;
       if (inEnv || !inbound.Inner()) break;
     }
-    for (int32 k = J; k >= 0; --k) {
-      const TLinkPathData& l = links[uint32(k)];
-      if (!r.Draw(l.m_nLinkOffset, l.m_nTileID)) {
-        rec.Clear();
-        return false;
-      }
-      r.Fill(routeOut, Against(l), l.m_nLinkOffset, l.m_nTileID);
-      routeOut.dValue = r.EndHeading(true, Against(l));
-      if (outEnv || !routeOut.Inner()) break;
+    if (!GetAGRouteOutboundLink(r, routeOut, J, outEnv, links)) {
+      rec.Clear();
+      return false;
     }
     std::vector<TAGLinkInfo> list;
-    std::vector<TAGIsLink> pq;
+    TAGIsLink::PQ pq;
     for (int32 pass = 0; pass < 2; ++pass) {
       pq.clear();
       pq.push_back(startEntry);
-      if (!OutboundLinks(r, list, pq, outEnv, pass == 1)) {
+      if (!GetAGOutboundLinks(r, list, pq, outEnv, pass == 1)) {
         rec.Clear();
         return false;
       }
-      AddArms(rec, list, inbound, routeOut);
+      AddAGArms(rec, list, inbound, routeOut);
       if (!rec.m_arrItems.empty()) break;
       const bool clockwise = rec.m_bFlag;
       rec.Clear();
@@ -869,13 +892,13 @@ bool ResolveCoincidentClippingGeometry(CRoutingEngine& engine, double& angleSibl
   const TLinkPathData& link = links[uint32(L)];
   if (!draw(link)) return false;
   const bool along = !Against(link);
-  const double hL = r.EndHeading(false, !along);
+  const double hL = r.GetLinkEndHeading(false, !along);
   const TLinkAllData& d = r.Link();
   if (d.nNumPoints < 1) return false;
   vec2i node = along ? d.arrPoints[0] : d.arrPoints[uint32(d.nNumPoints - 1)];
   const TLinkPathData& next = links[uint32(L - 1)];
   if (!draw(next)) return false;
-  const double route = Normalise(hL - r.EndHeading(true, Against(next)));
+  const double route = Normalise(hL - r.GetLinkEndHeading(true, Against(next)));
   const TLinkPathData& inbound = links[uint32(L + 1)];
   int32 offset = link.m_nLinkOffset, tile = link.m_nTileID;
   bool atStart = along;
@@ -910,9 +933,9 @@ bool ResolveCoincidentClippingGeometry(CRoutingEngine& engine, double& angleSibl
       nextTile = t;
       nextAtStart = against;
       if (round == 0)
-        h0 = r.EndHeading(false, against);
+        h0 = r.GetLinkEndHeading(false, against);
       else
-        sibling = Normalise(h0 - r.EndHeading(true, against));
+        sibling = Normalise(h0 - r.GetLinkEndHeading(true, against));
     }
     if (count != 1) return false;
     node = far;

@@ -787,6 +787,56 @@ bool CManoeuvreState::NearReversal(const TLinkStep& step, bool previousComplexIn
   return true;
 }
 
+template <typename F>
+bool CManoeuvreState::ForEachSign(int32 index, F f) {
+  const TLinkPathData& cur = m_links[uint32(index)];
+  int32 examined = 0;
+  for (int32 k = index + 1; k < int32(m_links.size()); ++k) {
+    const TLinkPathData& source = m_links[uint32(k)];
+    if (!ReadOther(source.m_nLinkOffset, source.m_nTileID)) return false;
+    for (uint32 s = 0; s < m_spare->arrSigns.size(); ++s) {
+      const TLinkSign& sign = m_spare->arrSigns[s];
+      if (sign.nLinkOffset == uint32(cur.m_nLinkOffset) && sign.nTileId == uint32(cur.m_nTileID)) f(k, sign);
+    }
+    examined += source.m_nLinkLength;
+    if (examined > 1000) break;
+  }
+  return true;
+}
+
+// Takes the texts of a sign seen from link k (read into the spare record)
+// for the link cur; used tells whether a sign of the link made a signpost.
+void CManoeuvreState::UseSign(const TLinkPathData& cur, int32 k, const TLinkSign& sign, bool& used) {
+  const TLinkPathData& source = m_links[uint32(k)];
+  if (sign.wszText.IsEmpty()) {
+    ROUTING_LOG_E("Invalid signpost for link (%i)! ", cur.m_nLinkOffset);
+    if (!used) SignsUsed();
+    return;
+  }
+  m_signText = sign.wszText;
+  m_signVoice = sign.wszDescription;
+  m_exitText.Empty();
+  m_engine.AppendSignColours(m_signText, sign.nColourIndex);
+  // The route numbers of the road the sign stands on (only the parts are
+  // kept, not the display name).
+  m_routeNumbers.clear();
+  if (!m_spare->wszName.IsEmpty()) {
+    tq7PWString name(m_spare->wszName);
+    CRoadInfoRecord::list parts;
+    CHelperFunctions::_ProcessLinkName(name, m_reader, m_spare->nRoadType,
+                                       (int64(source.m_nTileID) << 32) | uint32(source.m_nLinkOffset),
+                                       m_spare->wLinkAttributes, nullptr, &parts);
+    for (uint32 p = 0; p < parts.size(); ++p) m_routeNumbers.push_back(parts[p]);
+  }
+  if (!m_engine.ParseSignpostInformation(m_signVoice, m_signText, m_sign)) {
+    m_signText.Empty();
+    m_signVoice.Empty();
+    return;
+  }
+  m_engine.ComposeSignRouteFlags(m_signText, m_exitText, m_sign, m_routeNumbers);
+  used = true;
+}
+
 bool CManoeuvreState::Signposts(const TLinkStep& step, uint32& kind, double aNear, double aFar,
                                 bool previousComplex, bool entered) {
   // Texts found inside a complex intersection or around a roundabout wait
@@ -799,51 +849,26 @@ bool CManoeuvreState::Signposts(const TLinkStep& step, uint32& kind, double aNea
   // inside a complex intersection or a roundabout go with the manoeuvre
   // reported further on. Exits are made only of a manoeuvre.
   const bool exitKinds = kind != eTurnNone && kind != eTurnInRoundabout && kind != eTurnPending && !entered;
-  // The nearest signposts that point to this link, seen from the links
-  // driven before it within 1000 m.
+  // The signposts that point to this link, seen from the links driven
+  // before it within 1000 m. Of those that make a signpost, the one seen
+  // from nearest to the manoeuvre is used (of equally near ones the last):
+  // a nearer sign that makes none (empty, or exit numbers only) leaves the
+  // farther one in force.
   const TLinkPathData& cur = m_links[uint32(step.index)];
-  int32 examined = 0;
+  uint32 nearest = 255;
+  bool seen = false;
+  if (!ForEachSign(step.index, [&](int32 k, const TLinkSign& sign) {
+        seen = true;
+        const tq7PWString text(sign.wszText), voice(sign.wszDescription);
+        const uint32 d = uint8(k - step.index);
+        if (m_engine.ParseSignpostInformation(voice, text, m_sign) && d <= nearest) nearest = d;
+      }))
+    return false;
   bool used = false;
-  for (int32 k = step.index + 1; k < int32(m_links.size()); ++k) {
-    const TLinkPathData& source = m_links[uint32(k)];
-    if (!ReadOther(source.m_nLinkOffset, source.m_nTileID)) return false;
-    bool matched = false;
-    for (uint32 s = 0; s < m_spare->arrSigns.size(); ++s) {
-      const TLinkSign& sign = m_spare->arrSigns[s];
-      if (sign.nLinkOffset != uint32(cur.m_nLinkOffset) || sign.nTileId != uint32(cur.m_nTileID)) continue;
-      matched = true;
-      if (sign.wszText.IsEmpty()) {
-        ROUTING_LOG_E("Invalid signpost for link (%i)! ", cur.m_nLinkOffset);
-        if (!used) SignsUsed();
-        continue;
-      }
-      m_signText = sign.wszText;
-      m_signVoice = sign.wszDescription;
-      m_exitText.Empty();
-      m_engine.AppendSignColours(m_signText, sign.nColourIndex);
-      // The route numbers of the road the sign stands on (only the parts
-      // are kept, not the display name).
-      m_routeNumbers.clear();
-      if (!m_spare->wszName.IsEmpty()) {
-        tq7PWString name(m_spare->wszName);
-        CRoadInfoRecord::list parts;
-        CHelperFunctions::_ProcessLinkName(name, m_reader, m_spare->nRoadType,
-                                           (int64(source.m_nTileID) << 32) | uint32(source.m_nLinkOffset),
-                                           m_spare->wLinkAttributes, nullptr, &parts);
-        for (uint32 p = 0; p < parts.size(); ++p) m_routeNumbers.push_back(parts[p]);
-      }
-      if (!m_engine.ParseSignpostInformation(m_signVoice, m_signText, m_sign)) {
-        m_signText.Empty();
-        m_signVoice.Empty();
-        continue;
-      }
-      m_engine.ComposeSignRouteFlags(m_signText, m_exitText, m_sign, m_routeNumbers);
-      used = true;
-    }
-    if (matched) break;
-    examined += source.m_nLinkLength;
-    if (examined > 1000) break;
-  }
+  if (seen && !ForEachSign(step.index, [&](int32 k, const TLinkSign& sign) {
+        if (nearest == 255 || uint8(k - step.index) == nearest) UseSign(cur, k, sign, used);
+      }))
+    return false;
   // A signposted exit.
   const bool lht = step.link->bLeftHandTraffic != 0 || (step.link->nAttrByte2 & 0x80) != 0;
   const int32 profile = tq7PSystem::Get() ? tq7PSystem::Get()->GetProfileCode() : 0;

@@ -52,6 +52,7 @@ bool CRoutingEngine::TracePath(TSearch& s, CPathLinkArray& arrPathLinks) {
       x = info->nParent;
     }
   }
+  const uint32 forwardCount = chain.size();
   // The forward half was collected from the meeting link back to the start.
   for (uint32 i = 0, j = chain.size(); i + 1 < j; ++i, --j) {
     int64 t = chain[i];
@@ -87,11 +88,13 @@ bool CRoutingEngine::TracePath(TSearch& s, CPathLinkArray& arrPathLinks) {
     return false;
   }
   tq7std::vector<int64> detailed;
-  if (!ExpandUFLinks(leg, detailed)) return false;
-  return PlaceLeg(detailed, s.wp[0], s.wp[1], s.leg, arrPathLinks);
+  uint32 forwardEnd = 1;
+  if (!ExpandUFLinks(leg, detailed, forwardCount, &forwardEnd)) return false;
+  return PlaceLeg(detailed, s.wp[0], s.wp[1], s.leg, arrPathLinks, forwardEnd);
 }
 
-bool CRoutingEngine::ExpandUFLinks(const tq7std::vector<int64>& leg, tq7std::vector<int64>& out) {
+bool CRoutingEngine::ExpandUFLinks(const tq7std::vector<int64>& leg, tq7std::vector<int64>& out, uint32 forwardLast,
+                                  uint32* forwardEnd) {
   // Every upper-level link between the two waypoint links becomes the
   // detailed links composing it, in driving order: the map lists them in
   // the UF link's stored order, reversed when the UF link is driven
@@ -105,6 +108,7 @@ bool CRoutingEngine::ExpandUFLinks(const tq7std::vector<int64>& leg, tq7std::vec
     const int64 id = leg[i];
     if (i == 0 || i + 1 == n || !m_pDBReader->IsUpperLevelTile(uint32(uint64(id) >> 32))) {
       if (!out.push_back(id)) break;
+      if (forwardEnd && i == forwardLast) *forwardEnd = out.size();
       continue;
     }
     if (!components) {
@@ -121,6 +125,7 @@ bool CRoutingEngine::ExpandUFLinks(const tq7std::vector<int64>& leg, tq7std::vec
     for (uint32 c = 0; c < count; ++c)
       if (!out.push_back(components[against ? count - 1 - c : c])) break;
     if (out.failed()) break;
+    if (forwardEnd && i == forwardLast) *forwardEnd = out.size();
   }
   if (out.failed() || local.failed()) {
     out.clear_failed();
@@ -131,7 +136,7 @@ bool CRoutingEngine::ExpandUFLinks(const tq7std::vector<int64>& leg, tq7std::vec
 }
 
 bool CRoutingEngine::PlaceLeg(const tq7std::vector<int64>& leg, TWayPoint* start, TWayPoint* dest, int32 legIndex,
-                              CPathLinkArray& arrPathLinks) {
+                              CPathLinkArray& arrPathLinks, uint32 forwardEnd) {
   // Records of the leg's reads, their lists grown once for the whole leg.
   TLinkRoutingData cur, prev, next, conRecord;
   const uint32 n = leg.size();
@@ -240,8 +245,14 @@ bool CRoutingEngine::PlaceLeg(const tq7std::vector<int64>& leg, TWayPoint* start
       m_RoutingInfo.nError.store(eRoutingNoMemory);
       return false;
     }
-    if (i + 1 < n) {
-      // Progress of the tracing, in steps of ten links.
+    if (i > 0 && i + 1 < n) {
+      // Progress of the tracing of each half, in steps of ten links: the
+      // forward half as phase 1, the backward half as phase 2, each with
+      // its own length over half the leg.
+      if (i == forwardEnd) {
+        lengthSum = 0;
+        lastPercent = 0;
+      }
       if (m_pProgress && m_pProgress->nCounter < m_pProgress->nPeriod) {
         ++m_pProgress->nCounter;
       } else if (m_pProgress) {
@@ -252,7 +263,7 @@ bool CRoutingEngine::PlaceLeg(const tq7std::vector<int64>& leg, TWayPoint* start
           if (percent > 100) percent = 100;
           if (percent < lastPercent) percent = lastPercent;
           lastPercent = percent;
-          ReportPhaseProgress(legIndex, 1, percent);
+          ReportPhaseProgress(legIndex, i < forwardEnd ? 1 : 2, percent);
         }
       }
     }
