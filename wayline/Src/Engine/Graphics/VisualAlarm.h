@@ -61,7 +61,7 @@ class CWatermarkText : public IOpenGLStatus, public tq7Alloc {
   CSceneMgr* m_pScene;
   CRenderer* m_pRenderer;
   uint32 m_appVariant;
-  const TVersionInfo m_version;
+  const TVersionInfo m_version{};
   uint32 m_texture = 0xFFFFFFFFu;
   int32 m_textWidth = 0, m_textHeight = 0;
   float m_u = 1.f, m_v = 1.f;
