@@ -132,7 +132,7 @@ int32 tq7PLogger::FormatBanner(char* out, uint32 size) {
     int m = std::snprintf(out + n, size - uint32(n),
                           "################## Engine version %02d.%02d.%02d.%02d.%7s.%d   ####################\n",
                           v.GetMajor(), v.GetMinor(), v.GetBuild(), v.GetRevision(), v.GetBuildTag(),
-                          v.IsReleaseBuild());
+                          v.GetBuildKind());
     if (m < 0 || uint32(n + m) >= size) return 0;
     n += m;
   }

@@ -49,8 +49,9 @@ struct TVersionInfo {
   int32 GetBuild() const { return 15; }
   int32 GetRevision() const { return 48; }
   const char* GetBuildTag() const { return "97CA016"; }
-  int32 IsReleaseBuild() const { return buildKind; }
-  int32 buildKind = 1;
+  // The build kind this engine is configured with (the last number of the
+  // banner's version line); not 0: no version watermark on the map.
+  int32 GetBuildKind() const { return 1; }
 };
 
 // What a user of the scratch buffer holds.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -1570,6 +1571,49 @@ TEST_F(SceneTest, TheViewUpdateShowsAZoomLimitedLayerOnlyBelowItsLimitAltitude) 
     char text[64];
     std::snprintf(text, sizeof text, "ExtraResource::UpdateVisibility %.2f", altitude);
     EXPECT_EQ(1, CountSince(mark, text)) << altitude;
+  }
+}
+
+// While the user holds a zoom, a move or a turn of the view the layers take
+// their zooming or moving limits; the still limit comes back once it ends.
+TEST_F(SceneTest, AHeldViewChangeShowsTheLayersOfItsZoomLimit) {
+  TestView& view = AttachView();
+  CLayerMgr& layers = view.layers;
+  const TLayerHost& host = *layers.Host();
+  // a layer shown further out while the view is still than while it changes
+  uint32 group = 0, index = 0;
+  bool found = false;
+  for (group = 0; group < CLayerMgr::ePois && !found; ++group)
+    for (index = 0; index < kLayersInGroup[group] && !found; ++index) {
+      const CLayer& l = layers.Current(group, index);
+      found = l.m_zoomLimits[0] > TLayerHost::kLowestLevel && l.m_zoomLimits[0] < l.m_zoomLimits[1] &&
+              l.m_zoomLimits[0] < l.m_zoomLimits[2];
+    }
+  ASSERT_TRUE(found);
+  --group, --index;
+  const CLayer& layer = layers.Current(group, index);
+  const int32 changing = std::min(layer.m_zoomLimits[1], layer.m_zoomLimits[2]);
+  // an altitude below the still limit's and above the other two
+  const float between = (host.GetLevelValue(layer.m_zoomLimits[0]) + host.GetLevelValue(changing)) / 2;
+  const vec3i eye = controller().GetCamera().GetPosition();
+  controller().GetCamera().SetPosition(eye.x / 32.f, between, eye.z / 32.f);
+  scene().UpdateViewData(false);
+  ASSERT_TRUE(layers.IsVisible(group, index)) << group << " " << index;
+  const struct {
+    const char* name;
+    std::function<void()> start, stop;
+  } cases[] = {
+      {"zoom", [&] { scene().StartZoomAction(1); }, [&] { scene().StopZoomAction(); }},
+      {"move", [&] { scene().StartMoveAction(2); }, [&] { scene().StopMoveAction(); }},
+      {"turn", [&] { scene().StartTurnAction(6); }, [&] { scene().StopTurnAction(0); }},
+  };
+  for (const auto& c : cases) {
+    c.start();
+    scene().UpdateViewData(false);
+    EXPECT_FALSE(layers.IsVisible(group, index)) << c.name;
+    c.stop();
+    scene().UpdateViewData(false);
+    EXPECT_TRUE(layers.IsVisible(group, index)) << c.name;
   }
 }
 

@@ -427,9 +427,9 @@ TEST_F(DumpTest, OverlayFrame) {
     service.speedAlarm.shown = true;
     alarm.RenderSpeedAlarmH();
   }
+  // The engine's build draws no watermark over them.
   CWatermarkText mark(&scene, &rr, 0);
-  mark.GetVersionInfo().buildKind = 0;
-  EXPECT_TRUE(mark.Render());
+  EXPECT_FALSE(mark.Render());
   DumpFramebuffer(*gl, "overlay_frame.png");
   scene.SetLabelMgr(nullptr);
   EXPECT_TRUE(std::filesystem::exists(DumpDir() + "overlay_frame.png"));

@@ -208,9 +208,13 @@ TEST_F(OverlayTest, SpeedAlarmDrawsOnlyWhileShownWithTheEngineReady) {
 
 TEST_F(OverlayTest, WatermarkOnlyInBuildsThatShowIt) {
   Screen(96, 64);
+  // Application 16 has none and touches nothing.
   CWatermarkText off(&scene, r, 16);
-  off.GetVersionInfo().buildKind = 0;
+  r->SetColor(0xFF00FF00u, true);
   EXPECT_FALSE(off.Render()) << "application 16";
+  EXPECT_EQ(0xFF00FF00u, r->GetColorWord());
+  // The engine's version record, as configured, shows none either: the
+  // colour is black again and no texture is made.
   CWatermarkText configured(&scene, r, 0);
   r->Enable(PF_Texture);
   EXPECT_FALSE(configured.Render()) << "build kind 1";
@@ -218,6 +222,7 @@ TEST_F(OverlayTest, WatermarkOnlyInBuildsThatShowIt) {
   ReadScreen();
   EXPECT_EQ(0, Changed());
   EXPECT_EQ(0xFFFFFFFFu, configured.GetTexture());
+  EXPECT_EQ(0, configured.GetTextWidth());
 }
 
 TEST_F(OverlayTest, WatermarkTextureFitsTheSurfaceAndFollowsItsSize) {
@@ -226,8 +231,7 @@ TEST_F(OverlayTest, WatermarkTextureFitsTheSurfaceAndFollowsItsSize) {
   glClear(GL_COLOR_BUFFER_BIT);
   GLRecorder::Get().Install(GLRecorder::kPassThrough);
   CWatermarkText mark(&scene, r, 0);
-  mark.GetVersionInfo().buildKind = 0;
-  ASSERT_TRUE(mark.Render());
+  ASSERT_TRUE(mark.GenerateTexture());
   EXPECT_EQ(std::u16string(u"TARSEL 6.66.15.48.97CA016"), std::u16string(mark.GetText().GetString()));
   EXPECT_EQ(480, mark.GetTextWidth());
   EXPECT_EQ(38, mark.GetTextHeight());
@@ -240,7 +244,17 @@ TEST_F(OverlayTest, WatermarkTextureFitsTheSurfaceAndFollowsItsSize) {
   EXPECT_NE(std::string::npos, uploads[0].find(",512,64,")) << uploads[0];
   EXPECT_NE(std::string::npos, uploads[0].find(std::to_string(GL_ALPHA))) << uploads[0];
 
-  // Faint dark text within the top band, from the text origin on.
+  // The texture's picture at the top of the screen: faint dark text within
+  // the top band, from the text origin on.
+  const int32 corners[8] = {0, 0, 0, 38, 480, 38, 480, 0};
+  const vec2 uv[4] = {vec2(0, 0), vec2(0, mark.GetVExtent()), vec2(mark.GetUExtent(), mark.GetVExtent()),
+                      vec2(mark.GetUExtent(), 0)};
+  r->SetColor(0xFF000000u, true);
+  r->Enable(PF_Texture);
+  r->Enable(PF_AlphaTexture);
+  r->DrawTexturedQuad(corners, mark.GetTexture(), uv, true, false, true);
+  r->Disable(PF_AlphaTexture);
+  r->Disable(PF_Texture);
   ReadScreen();
   int inked = 0, below = 0, dark = 0;
   for (int y = 0; y < 800; ++y)
@@ -258,23 +272,19 @@ TEST_F(OverlayTest, WatermarkTextureFitsTheSurfaceAndFollowsItsSize) {
   EXPECT_GE(ink.left, 8) << "from the origin, less the outline";
   EXPECT_LE(ink.bottom, 38);
 
-  // The same surface keeps the texture; a turned one rebuilds it once.
-  ASSERT_TRUE(mark.Render());
-  EXPECT_EQ(1, GLRecorder::Get().Count("glTexImage2D("));
+  // A turned surface: the texture is made again and the old one given up.
   const uint32 first = mark.GetTexture();
   context->area[2] = 800;
   context->area[3] = 480;
-  ASSERT_TRUE(mark.Render());
-  ASSERT_TRUE(mark.Render());
+  ASSERT_TRUE(mark.GenerateTexture());
   EXPECT_EQ(2, GLRecorder::Get().Count("glTexImage2D("));
   EXPECT_FALSE(r->GetTextureManager()->HasTexture(first)) << "the old texture is given up";
   EXPECT_EQ(1u, r->GetTextureManager()->GetPendingTextureCount());
   EXPECT_EQ(480, mark.GetTextWidth()) << "the shorter side";
-  // A lost context: made again on the next frame.
+  // A lost context forgets the texture.
   mark.OnContextReset();
   EXPECT_EQ(0, mark.GetTextWidth());
-  ASSERT_TRUE(mark.Render());
-  EXPECT_EQ(3, GLRecorder::Get().Count("glTexImage2D("));
+  EXPECT_EQ(0xFFFFFFFFu, mark.GetTexture());
 }
 
 TEST_F(OverlayTest, CrossHairScalesRoundingAwayFromZero) {
@@ -494,7 +504,6 @@ TEST_P(OverlayPassTest, TheScenesOverlayPassDrawsOnTheGLRenderer) {
   CScreenOverlays overlays(&scene, r, 0);
   scene.SetScreenOverlays(&overlays);
   ASSERT_TRUE(overlays.InitCompass(true));
-  overlays.GetWatermarkText().GetVersionInfo().buildKind = 0;
   const int32 area[4] = {400, 100, 64, 64};
   mapService.SetElementArea(4, area);
   mapService.m_nScreenElements |= 4u;
@@ -519,11 +528,11 @@ TEST_P(OverlayPassTest, TheScenesOverlayPassDrawsOnTheGLRenderer) {
     if (c.alarm) {
       EXPECT_TRUE(Near(0xFF000000u, Px(27, 205))) << "the sign's black corner" << std::hex << Px(27, 205);
     }
-    // The watermark's faint text at the top centre.
+    // No watermark at the top: the engine's build shows none.
     int inked = 0;
     for (int y = 0; y < 38; ++y)
       for (int x = 0; x < 480; ++x) inked += Px(x, y) != kBackground;
-    EXPECT_GT(inked, 50);
+    EXPECT_EQ(0, inked);
     ShowAlarm(20, 200, "50", 0xFF3030E0u);
   }
   scene.drawOverlays = nullptr;

@@ -480,18 +480,19 @@ TEST_F(GraphicsTest, TheEngineSceneIsDrawnAndToldOfContextLoss) {
   ASSERT_TRUE(r.InitRenderingAPI());
   CScreenOverlays overlays(&real, &r, 0);
   real.SetScreenOverlays(&overlays);
-  overlays.GetWatermarkText().GetVersionInfo().buildKind = 0;
   context->area[2] = W;
   context->area[3] = H;
   EXPECT_EQ(nullptr, real.GetCamera()) << "no map controller";
   wayline_test::journal::Reset();
+  r.SetColor(0xFF00FF00u, true);
   r.BeginFrame();
   r.EndFrame();
   Read();
   EXPECT_EQ(0xFF102030u, At(W / 2, H / 2));
-  // The scene's overlay pass reached the GL overlays: the watermark made
-  // its texture on this renderer.
-  EXPECT_NE(0xFFFFFFFFu, overlays.GetWatermarkText().GetTexture());
+  // The scene's overlay pass reached the GL overlays: the watermark, the
+  // last of them, left the colour opaque black (this build shows none).
+  EXPECT_EQ(0xFF000000u, r.GetColorWord());
+  EXPECT_EQ(0xFFFFFFFFu, overlays.GetWatermarkText().GetTexture());
   EXPECT_EQ(1, context->swaps);
   EXPECT_TRUE(r.ResetContext());
   TEngineViewState view;

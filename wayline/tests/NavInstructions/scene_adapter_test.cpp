@@ -13,6 +13,7 @@
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/Graphics/NavInstructions/Scene/SceneAdapter.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
+#include "../Camera/camera_fixture.h"
 #include "engine_fixture.h"
 #include "support/journaled_nav_layout.h"
 #include "support/nav_instructions_doubles.h"
@@ -93,6 +94,40 @@ TEST_F(NavInstructionsSceneTest, TheScenesOwnAnswersComeThrough) {
   output.busy = true;
   EXPECT_EQ(0, adapter->GetAudioState());
   scene().GetJSRServer()->GetAudio()->SetOutput(nullptr);
+}
+
+// A place the scene's tilted view shows beyond its horizon line (type 6)
+// is behind the horizon for the controller's bubble; in front of it, or in
+// a view looking straight down, it is not.
+TEST_F(NavInstructionsSceneTest, APlaceIsBehindTheHorizonOfTheTiltedView) {
+  AttachView();
+  CMapController& mc = controller();
+  C3DCamera& cam = mc.GetCamera();
+  const vec3i eye = cam.GetPosition();
+  cam.SetPositionS(eye.x, 3000 * 32, eye.z, nullptr, true);
+  camera_test::Turn(cam, 45, 0);
+  cam.Set3DMode();
+  mc.UpdateView(false);
+  ASSERT_FALSE(mc.IsFlatView());
+  // Places along the view, from the near edge of what it shows to twice as
+  // far as its far edge, in degrees.
+  const vec2i* f = mc.GetFootprint().pts;
+  const double nx = (f[0].x + f[3].x) / 2.0, ny = (f[0].y + f[3].y) / 2.0;
+  const double fx = (f[1].x + f[2].x) / 2.0, fy = (f[1].y + f[2].y) / 2.0;
+  int behind = 0, before = 0;
+  for (int k = 0; k <= 40; ++k) {
+    const vec2i p(int32(std::lround(nx + (fx - nx) * k / 20)), int32(std::lround(ny + (fy - ny) * k / 20)));
+    const bool hidden = mc.IsPointBeyondHorizon(p, 6);
+    (hidden ? behind : before) += 1;
+    EXPECT_EQ(hidden, adapter->IsPlaceBeyondHorizon(p.y / 100000.0, p.x / 100000.0)) << k;
+  }
+  ASSERT_GT(behind, 0) << "the far part of the view lies beyond the horizon";
+  ASSERT_GT(before, 0);
+  const vec2i farEdge(int32(std::lround(fx)), int32(std::lround(fy)));
+  camera_test::Turn(cam, 90, 0);
+  cam.SetFlatMode();
+  mc.UpdateView(false);
+  EXPECT_FALSE(adapter->IsPlaceBeyondHorizon(farEdge.y / 100000.0, farEdge.x / 100000.0));
 }
 
 TEST_F(NavInstructionsSceneTest, TheRouteTypeIsTheOneOfTheFollowedRoute) {

@@ -40,13 +40,13 @@ TEST_F(WaypointsTest, BaseWaypointStartsEmptyAndKeepsItsSpareText) {
   EXPECT_EQ(&w.GetText(18), &w.GetText(40));
   EXPECT_EQ(u"last", Str(w.GetText(17)));
   vec3i p3;
-  w.SetPosition3D(vec3i(5, 9, 7));
-  w.GetPosition3D(p3);
+  w.SetPosition3(vec3i(5, 9, 7));
+  w.GetPosition3(p3);
   EXPECT_EQ(5, p3.x);
   EXPECT_EQ(0, p3.y);
   EXPECT_EQ(7, p3.z);
   w.SetPosition(vec2i(5, 8));
-  EXPECT_EQ(8, w.GetPosition3D(p3));
+  EXPECT_EQ(8, w.GetPosition3(p3));
   EXPECT_EQ(vec2i(5, 8), vec2i(p3.x, p3.z));
   EXPECT_EQ(0, p3.y);
 }

@@ -113,6 +113,33 @@ TEST_F(BubbleTest, ABubbleOffTheScreenIsNotDrawnNorTapped) {
   EXPECT_FALSE(bubble->HitTest(240, -150));
 }
 
+// A place the tilted view hides behind its horizon has no bubble over the
+// sky: none is drawn or tapped until the place comes back in front of it.
+TEST_F(BubbleTest, APlaceBehindTheHorizonHasNoBubble) {
+  const recti area(0, 0, 480, 800);
+  bubble->ShowForLandmark(Landmark("Far"), 240, 400, false);
+  PlaceAt(240, 400);
+  ASSERT_TRUE(bubble->Render(area));
+  const struct {
+    bool behind, drawn;
+  } cases[] = {{true, false}, {true, false}, {false, true}};
+  for (const auto& c : cases) {
+    host.behindHorizon = c.behind;
+    host.bubbles.clear();
+    EXPECT_EQ(c.drawn, bubble->Render(area)) << c.behind;
+    EXPECT_EQ(c.drawn, !host.bubbles.empty()) << c.behind;
+    EXPECT_EQ(c.drawn, bubble->IsShown(true)) << c.behind;
+    EXPECT_EQ(c.drawn, bubble->HitTest(240, 380)) << c.behind;
+    EXPECT_TRUE(bubble->IsShown(false)) << "still the place's bubble";
+  }
+  // A bubble without a place on the map is not behind anything.
+  TBubbleTrafficEvent e;
+  e.parts[0] = tq7PWString(u"Jam");
+  host.behindHorizon = true;
+  bubble->ShowForTrafficEvent(e, 240, 400);
+  EXPECT_TRUE(bubble->Render(area));
+}
+
 TEST_F(BubbleTest, TheWidthIsCachedUntilItsInputsChange) {
   bubble->ShowForLandmark(Landmark("Cafe"), 240, 400, true);
   PlaceAt(240, 400);

@@ -45,6 +45,9 @@ class BubbleHostAnswers : public Base {
     out = placeAt;
     return true;
   }
+  // The tilted view hides the place behind its horizon while behindHorizon
+  // is set.
+  bool IsPlaceBeyondHorizon(double, double) override { return behindHorizon; }
   bool BringPlaceTo(double, double, const vec2i& point, tq7Api::IProgressListener* listener) override {
     moves.push_back(point);
     placeAt = point;
@@ -70,6 +73,7 @@ class BubbleHostAnswers : public Base {
   int32 missingIcon = -1;
   int redraws = 0;
   vec2i placeAt{240, 400};
+  bool behindHorizon = false;
   bool moveGoesOn = false;
   std::vector<vec2i> moves;
   tq7Api::IProgressListener* moveListener = nullptr;

@@ -22,11 +22,11 @@ class CBaseWaypoint : public tq7Alloc {
   virtual const vec2i& GetPosition() const { return m_vPosition; }
   virtual void SetPosition(const vec2i& p) { m_vPosition = p; }
   // (x, 0, y); returns y.
-  virtual int32 GetPosition3D(vec3i& out) const {
+  virtual int32 GetPosition3(vec3i& out) const {
     out = vec3i(m_vPosition.x, 0, m_vPosition.y);
     return m_vPosition.y;
   }
-  virtual void SetPosition3D(const vec3i& p) { m_vPosition = vec2i(p.x, p.z); }
+  virtual void SetPosition3(const vec3i& p) { m_vPosition = vec2i(p.x, p.z); }
   virtual const int32& GetIconId() const { return m_nIconId; }
   virtual void SetIconId(int32 id) { m_nIconId = id; }
   virtual int32 GetRefId() const { return m_nRefId; }

@@ -122,7 +122,7 @@ void CWatermarkText::OnContextReset() {
 bool CWatermarkText::Render() {
   if ((m_appVariant & 0xFFFF) == 16 || !m_pScene || !m_pRenderer) return false;
   CRenderer& r = *m_pRenderer;
-  if (m_version.IsReleaseBuild() != 0) {
+  if (m_version.GetBuildKind() != 0) {
     r.SetColor(0xFF000000u, true);
     r.Disable(PF_AlphaTexture);
     r.Disable(PF_Texture);

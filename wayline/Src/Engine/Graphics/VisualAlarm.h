@@ -35,7 +35,8 @@ class CVisualAlarm : public IOpenGLStatus, public tq7Alloc {
 };
 
 // The version line drawn faintly at the top centre of the screen in builds
-// whose version record enables it.
+// whose version record enables it (the engine's record, as configured, does
+// not: Render then only leaves the texture states off).
 class CWatermarkText : public IOpenGLStatus, public tq7Alloc {
  public:
   // appVariant: the application id the services manager was made with.
@@ -46,7 +47,6 @@ class CWatermarkText : public IOpenGLStatus, public tq7Alloc {
   bool Render();
   // (Re)builds the text texture for the current surface.
   bool GenerateTexture();
-  TVersionInfo& GetVersionInfo() { return m_version; }
   uint32 GetTexture() const { return m_texture; }
   int32 GetTextWidth() const { return m_textWidth; }
   int32 GetTextHeight() const { return m_textHeight; }
@@ -61,7 +61,7 @@ class CWatermarkText : public IOpenGLStatus, public tq7Alloc {
   CSceneMgr* m_pScene;
   CRenderer* m_pRenderer;
   uint32 m_appVariant;
-  TVersionInfo m_version;
+  const TVersionInfo m_version{};
   uint32 m_texture = 0xFFFFFFFFu;
   int32 m_textWidth = 0, m_textHeight = 0;
   float m_u = 1.f, m_v = 1.f;

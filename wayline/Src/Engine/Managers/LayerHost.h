@@ -52,6 +52,8 @@ struct TLayerHost {
   bool satelliteValid = false;
   bool continuousZoom = false;
   bool continuousMove = false;
+  // A held rotation or tilt of the view (the scene's turn action).
+  bool continuousTilt = false;
   uint32 redrawFlags = 0;
   bool builtInScheme = true;
   // The view's string resources (the scene's strings by id); without them

@@ -63,7 +63,7 @@ bool CLayerMgr::Init(bool first) {
 int32 CLayerMgr::PickLimit(const CLayer& layer) const {
   const TLayerHost& h = *m_pHost;
   if (h.continuousZoom) return layer.m_zoomLimits[2];
-  if (h.continuousMove) return layer.m_zoomLimits[1];
+  if (h.continuousMove || h.continuousTilt) return layer.m_zoomLimits[1];
   return layer.m_zoomLimits[0];
 }
 

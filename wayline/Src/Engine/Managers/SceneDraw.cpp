@@ -182,15 +182,16 @@ bool CSceneMgr::FillLayerView(const CMapController& mc) {
   host->cameraTilt = camera.GetTiltAngle();
   host->viewAngle = camera.GetAngle(C3DCamera::eAxeX);
   host->widthFactor = camera.GetWidthScale();
-  // the view states of the layers' zoom limits: a held zoom, a held move;
-  // and whether the view follows the position (the road-name symbols'
-  // altitude cut)
-  const bool zooming = m_zoomAction.running, moving = m_moveAction.running;
+  // the view states of the layers' zoom limits: a held zoom, a held move,
+  // a held rotation or tilt; and whether the view follows the position (the
+  // road-name symbols' altitude cut)
+  const bool zooming = m_zoomAction.running, moving = m_moveAction.running, tilting = m_turnAction.running;
   const bool following = mc.IsFollowMode();
-  const bool changed =
-      host->continuousZoom != zooming || host->continuousMove != moving || host->viewFlag != following;
+  const bool changed = host->continuousZoom != zooming || host->continuousMove != moving ||
+                       host->continuousTilt != tilting || host->viewFlag != following;
   host->continuousZoom = zooming;
   host->continuousMove = moving;
+  host->continuousTilt = tilting;
   host->viewFlag = following;
   return changed;
 }

@@ -465,13 +465,20 @@ bool CBubble::Render(const recti& area) {
   m_arrowW = Scaled(20, s);
   m_arrowH = Scaled(17, s);
   const int32 bw = GetBubbleWidth(W(area), iconSide, actionW);
-  if (m_anchor != m_storedAnchor) {
+  const bool anchorMoved = m_anchor != m_storedAnchor;
+  if (anchorMoved) {
     // The bubble was placed where it fits: the map brings the place there.
     const bool told = m_hasPlace && m_host.BringPlaceTo(m_placeLatitude, m_placeLongitude, m_anchor, this);
     // A move whose end nobody reports is not waited for.
     if (!told) m_waitForMap = false;
     m_storedAnchor = m_anchor;
-  } else if (m_hasPlace) {
+  }
+  if (m_hasPlace && m_host.IsPlaceBeyondHorizon(m_placeLatitude, m_placeLongitude)) {
+    // A place the tilted view hides behind its horizon has no bubble, but
+    // for the one draw a bubble shown that way asked for.
+    if (!m_drawOnce) return false;
+    m_drawOnce = false;
+  } else if (!anchorMoved && m_hasPlace) {
     // The map may have moved under the bubble: its arrow stays on the place.
     vec2i p;
     if (m_host.GetPlaceScreenPosition(m_placeLatitude, m_placeLongitude, p)) m_storedAnchor = m_anchor = p;

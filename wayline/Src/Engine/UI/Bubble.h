@@ -65,6 +65,12 @@ class IBubbleHost {
   }
   // The scene shows the world map alone (no bubble is drawn over it).
   virtual bool IsWorldMapShown() { return false; }
+  // The place (degrees) lies beyond the horizon of the tilted view the
+  // bubble is drawn over (no horizon: never).
+  virtual bool IsPlaceBeyondHorizon(double latitude, double longitude) {
+    (void)latitude, (void)longitude;
+    return false;
+  }
   // The owner closes the bubble after a tapped row ran its action (its own
   // flags, the map's highlights).
   virtual void CloseBubble() {}

@@ -78,6 +78,11 @@ class INavInstructionsScene {
   virtual void SetToolbarOpen(bool open) { (void)open; }
   // The world-map display flag of the scene.
   virtual bool IsWorldMapShown() { return false; }
+  // The place (degrees) lies beyond the horizon of the scene's tilted view.
+  virtual bool IsPlaceBeyondHorizon(double latitude, double longitude) {
+    (void)latitude, (void)longitude;
+    return false;
+  }
   // The scene's route-changed flag.
   virtual bool GetRouteChanged() { return false; }
   virtual void SetRouteChanged(bool on) { (void)on; }

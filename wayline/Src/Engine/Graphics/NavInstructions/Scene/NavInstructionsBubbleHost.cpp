@@ -65,6 +65,11 @@ bool CNavInstructionsBubbleHost::IsWorldMapShown() {
   return scene && scene->IsWorldMapShown();
 }
 
+bool CNavInstructionsBubbleHost::IsPlaceBeyondHorizon(double latitude, double longitude) {
+  INavInstructionsScene* scene = m_controller.GetServices().scene;
+  return scene && scene->IsPlaceBeyondHorizon(latitude, longitude);
+}
+
 void CNavInstructionsBubbleHost::CloseBubble() { m_controller.HideBubble(false); }
 
 bool CNavInstructionsBubbleHost::BringPlaceTo(double latitude, double longitude, const vec2i& point,

@@ -30,6 +30,8 @@ class CNavInstructionsBubbleHost : public CBubbleHostGL {
   bool GetPlaceScreenPosition(double latitude, double longitude, vec2i& out) override;
   // The scene's world-map display flag.
   bool IsWorldMapShown() override;
+  // Behind the horizon of the scene's view.
+  bool IsPlaceBeyondHorizon(double latitude, double longitude) override;
   // The controller hides its bubble.
   void CloseBubble() override;
   // The main map service's view moves (animated, at its zoom level); the

@@ -2,6 +2,8 @@
 
 #include <cutils/properties.h>
 
+#include <cmath>
+
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/JSR293/MapService.h"
 #include "Engine/Managers/Engine.h"
@@ -92,6 +94,15 @@ tq7PWString CNavInstructionsSceneAdapter::GetManufacturer() {
 bool CNavInstructionsSceneAdapter::IsApplicationControllerActive() { return ApplicationController::getInstance() != nullptr; }
 
 bool CNavInstructionsSceneAdapter::IsWorldMapShown() { return m_scene.GetWorldMapFlag(); }
+
+bool CNavInstructionsSceneAdapter::IsPlaceBeyondHorizon(double latitude, double longitude) {
+  CMapController* mc = m_scene.GetMapController();
+  if (!mc || mc->IsFlatView()) return false;
+  if (!(std::fabs(latitude) <= 90.0) || !(std::fabs(longitude) <= 360.0)) return false;
+  // map units: degrees x 100,000
+  const vec2i place(int32(std::lround(longitude * 100000.0)), int32(std::lround(latitude * 100000.0)));
+  return mc->IsPointBeyondHorizon(place, 6);
+}
 
 void CNavInstructionsSceneAdapter::LaunchScreen(int32 screen, int32 x, int32 y) {
   (void)x, (void)y;

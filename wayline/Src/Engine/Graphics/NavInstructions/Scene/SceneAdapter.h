@@ -50,6 +50,9 @@ class CNavInstructionsSceneAdapter : public INavInstructionsScene, public tq7All
   void CreateMenuController(int32 screen) override { mvc::ControllerLauncher::Instance().OpenFeature(screen); }
   void LaunchScreen(int32 screen, int32 x, int32 y) override;
   bool IsWorldMapShown() override;
+  // Beyond the map controller's horizon line of type 6 (a flat view has no
+  // horizon).
+  bool IsPlaceBeyondHorizon(double latitude, double longitude) override;
 
  private:
   CSceneMgr& m_scene;
