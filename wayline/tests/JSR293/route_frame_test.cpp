@@ -1231,6 +1231,49 @@ TEST_F(RouteFrameTest, AShownRoutesWaypointsWearThePlateAndBadgeOfItsDisplayMode
   TQ7SetEngineServices(hostServices);
 }
 
+// A waypoint just beside the screen still counts as shown, so that its
+// marker is placed while it comes into view; one farther away does not.
+// The flat camera's label area reaches 250 pixels beyond the screen's left
+// and right edges.
+TEST_F(RouteFrameTest, AWaypointJustBesideTheScreenCountsAsShown) {
+  const uint32 id = CalculateTownRoute();
+  ASSERT_GE(routes.GetCount(), 1u);
+  CMapService* service = StartView();
+  ASSERT_NE(nullptr, service);
+  ASSERT_EQ(0, service->GetRoutesCollection()->AddRoute(*routes.GetRoute(0), kFill, kBorder, kFill, 0, -1, nullptr, 0,
+                                                        0, 0));
+  CRouteDrawingData* drawing = navigation().GetRoute(id);
+  ASSERT_NE(nullptr, drawing);
+  const uint32 last = drawing->GetWaypointCount() - 1;
+  vec2i pos;
+  ASSERT_TRUE(drawing->GetWaypointPos(last, pos));
+  auto centreAt = [&](double x) {
+    service->SetCenterEx(tq7ApiImpl::TCoordinates(pos.y / 100000.0, x / 100000.0, 2500), nullptr, nullptr, -1,
+                         vec2i(kWidth / 2, kHeight / 2), 0, nullptr);
+    Frames(8);
+  };
+  centreAt(pos.x);
+  ASSERT_TRUE(scene().GetMapController()->GetCamera().IsFlatMode());
+  ASSERT_TRUE(drawing->IsWaypointVisible(last)) << "the destination in the middle of the view";
+  // map units a pixel across
+  const double perPixel = 1000.0 / (OnScreen(service, pos.x + 1000, pos.y).x - OnScreen(service, pos.x, pos.y).x);
+  ASSERT_GT(perPixel, 0.0);
+  const struct {
+    int beyond;  // pixels between the screen's edge and the waypoint
+    bool shown;
+  } cases[] = {{120, true}, {600, false}};
+  for (const auto& c : cases)
+    for (int side : {-1, 1}) {
+      SCOPED_TRACE(std::to_string(c.beyond) + " pixels " + (side < 0 ? "left" : "right"));
+      // the waypoint `beyond` pixels beyond the left (or right) edge
+      centreAt(pos.x - side * (kWidth / 2 + c.beyond) * perPixel);
+      const vec2i at = OnScreen(service, pos.x, pos.y);
+      ASSERT_TRUE(side < 0 ? at.x < -c.beyond + 10 : at.x > kWidth + c.beyond - 10) << at.x;
+      EXPECT_EQ(c.shown, drawing->IsWaypointVisible(last));
+    }
+  EndView(service);
+}
+
 TEST_F(RouteFrameTest, TheSpeedSignShownThroughTheServiceIsDrawnAtItsPlaceInTheEnginesFrame) {
   CMapService* service = client().CreateMapService(nullptr);
   ASSERT_NE(nullptr, service);

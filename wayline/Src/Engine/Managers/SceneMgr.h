@@ -816,6 +816,7 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     bool IsRectVisible(const recti& r) override;
     bool IsPointVisible(const vec2i& p) override;
     float GetAltitude() override;
+    bool IsNearScreen(const vec2i& p) override;
     int32 GetLevel() override;
     float GetPixelScale() override;
     bool IsRouteAnimationOf(const void* owner) override;
