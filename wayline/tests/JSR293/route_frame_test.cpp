@@ -1231,6 +1231,56 @@ TEST_F(RouteFrameTest, AShownRoutesWaypointsWearThePlateAndBadgeOfItsDisplayMode
   TQ7SetEngineServices(hostServices);
 }
 
+// A waypoint just beside the screen still counts as shown, so that its
+// marker is placed while it comes into view; one farther away does not.
+// The flat camera's label area reaches 250 pixels beyond the screen's left
+// and right edges and 40 beyond its top and bottom.
+TEST_F(RouteFrameTest, AWaypointJustBesideTheScreenCountsAsShown) {
+  const uint32 id = CalculateTownRoute();
+  ASSERT_GE(routes.GetCount(), 1u);
+  CMapService* service = StartView();
+  ASSERT_NE(nullptr, service);
+  ASSERT_EQ(
+      0, service->GetRoutesCollection()->AddRoute(*routes.GetRoute(0), kFill, kBorder, kFill, 0, -1, nullptr, 0, 0, 0));
+  CRouteDrawingData* drawing = navigation().GetRoute(id);
+  ASSERT_NE(nullptr, drawing);
+  const uint32 last = drawing->GetWaypointCount() - 1;
+  vec2i pos;
+  ASSERT_TRUE(drawing->GetWaypointPos(last, pos));
+  auto centreAt = [&](double x, double y) {
+    service->SetCenterEx(tq7ApiImpl::TCoordinates(y / 100000.0, x / 100000.0, 2500), nullptr, nullptr, -1,
+                         vec2i(kWidth / 2, kHeight / 2), 0, nullptr);
+    Frames(8);
+  };
+  centreAt(pos.x, pos.y);
+  ASSERT_TRUE(scene().GetMapController()->GetCamera().IsFlatMode());
+  ASSERT_TRUE(drawing->IsWaypointVisible(last)) << "the destination in the middle of the view";
+  // pixels a map unit, across and down
+  const vec2i middle = OnScreen(service, pos.x, pos.y);
+  const double sx = (OnScreen(service, pos.x + 1000, pos.y).x - middle.x) / 1000.0;
+  const double sy = (OnScreen(service, pos.x, pos.y + 1000).y - middle.y) / 1000.0;
+  ASSERT_NE(0.0, sx);
+  ASSERT_NE(0.0, sy);
+  const struct {
+    bool across;
+    int at;  // the waypoint's screen column (across) or row
+    bool shown;
+  } cases[] = {{true, -120, true}, {true, kWidth + 120, true},  {true, -600, false},  {true, kWidth + 600, false},
+               {false, -20, true}, {false, kHeight + 20, true}, {false, -120, false}, {false, kHeight + 120, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.across ? "column " : "row ") + std::to_string(c.at));
+    // the view's middle placed so that the waypoint lands on that column or row
+    if (c.across)
+      centreAt(pos.x - (c.at - kWidth / 2) / sx, pos.y);
+    else
+      centreAt(pos.x, pos.y - (c.at - kHeight / 2) / sy);
+    const vec2i at = OnScreen(service, pos.x, pos.y);
+    ASSERT_NEAR(c.at, c.across ? at.x : at.y, 8);
+    EXPECT_EQ(c.shown, drawing->IsWaypointVisible(last));
+  }
+  EndView(service);
+}
+
 TEST_F(RouteFrameTest, TheSpeedSignShownThroughTheServiceIsDrawnAtItsPlaceInTheEnginesFrame) {
   CMapService* service = client().CreateMapService(nullptr);
   ASSERT_NE(nullptr, service);

@@ -40,6 +40,8 @@ struct SatelliteScene : CSatelliteData::IScene {
   uint32 ViewportHeight() override { return viewport / 2; }
   float OrientationAngle() override { return angle; }
   float Pitch() override { return 0; }
+  vec3 eye{0, 0, 0};
+  vec3 CameraEye() override { return eye; }
   int32 ZoomLevelIndex() override { return 30; }
   bool HorizonTestOff() override { return true; }
   bool IsRectVisible(const recti&) override { return true; }

@@ -816,6 +816,13 @@ float CSceneMgr::TRouteViewHost::GetAltitude() {
   return mc ? mc->GetAltitude() : 0.0f;
 }
 
+bool CSceneMgr::TRouteViewHost::IsNearScreen(const vec2i& p) {
+  CMapController* mc = m_pScene->GetMapController();
+  CLabelMgr* labels = m_pScene->m_pLabelMgr;
+  if (!mc || !labels || mc->GetCamera().GetMode() != 1 || mc->IsFreeViewMode()) return false;
+  return labels->IsNearScreen(p.x, p.y);
+}
+
 int32 CSceneMgr::TRouteViewHost::GetLevel() {
   CMapController* mc = m_pScene->GetMapController();
   return mc ? mc->GetLevel() : 0;

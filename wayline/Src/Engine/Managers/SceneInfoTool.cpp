@@ -41,10 +41,34 @@ enum : uint32 { kFirstPoiType = 11, kLastPoiType = 13 };
 
 bool Inside(const recti& r, const vec2i& p) { return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom; }
 
+// The kind of a point of interest in words: its category's name (categories
+// below 81) and the name of its value (values 1 to 52) after a space.
+tq7PWString PoiKindText(CSceneMgr& scene, const CNodData& node) {
+  tq7PWString text;
+  auto append = [&](uint32 id) {
+    const wchar* s = scene.GetUIString(id);
+    if (s) text.Append(s);
+  };
+  if (node.category < 81) append(197u + node.category);
+  if (uint8(node.value - 1) < 52) {
+    text.Append(u" ");
+    append(73u + node.value);
+  }
+  return text;
+}
+
 // The landmark of a map point with the map-POI store and the icon name that
-// names its node type for the pick's icon size.
-void MakePoiLandmark(CJSRLandmark& landmark, const CNodData& node, uint32 type, CQTMapMgr& map) {
+// names its node type for the pick's icon size. The point's kind in words
+// names a point without a name of its own and describes one with a name.
+void MakePoiLandmark(CJSRLandmark& landmark, const CNodData& node, uint32 type, CQTMapMgr& map, CSceneMgr& scene) {
   CMapService::FillLandmarkFromPoint(landmark, node, map);
+  const tq7PWString kind = PoiKindText(scene, node);
+  if (!kind.IsEmpty()) {
+    if (landmark.GetName().GetLength() == 0)
+      landmark.SetName(kind.GetString());
+    else
+      landmark.SetDescription(kind.GetString());
+  }
   landmark.SetStoreId(CLandmarkStoreMgr::kMapPoiId);
   landmark.poiType = node.category;
   char name[40];
@@ -104,7 +128,7 @@ int32 CSceneMgr::TInfoToolHost::CollectMapPois(const vec2i& pointWorld, const re
   CLabelMgr* labels = m_pScene->m_pLabelMgr;
   for (const TFound& f : listed) {
     CJSRLandmark landmark;
-    MakePoiLandmark(landmark, *f.node, f.type, *map);
+    MakePoiLandmark(landmark, *f.node, f.type, *map, *m_pScene);
     if (!tool.AddLandmark(landmark)) return 0;
     if (labels)
       for (TLabelItemBase* l : labels->GetLabels())
@@ -129,7 +153,7 @@ bool CSceneMgr::TInfoToolHost::GetNodeLandmark(const TLabelItemBase& label, CJSR
   uint32 group = 0, layer = 0;
   const uint32 type = uint32(label.m_nSubType);
   if (TQ7MapNodeLayer(type, group, layer, 0) != 1) return false;
-  MakePoiLandmark(out, *node->m_pNode, type, *map);
+  MakePoiLandmark(out, *node->m_pNode, type, *map, *m_pScene);
   return true;
 }
 

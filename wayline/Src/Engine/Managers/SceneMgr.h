@@ -777,6 +777,7 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     // The camera's first orientation angle (degrees).
     float OrientationAngle() override;
     float Pitch() override;
+    vec3 CameraEye() override;
     // The controller's zoom level, its horizon lines (off in a flat view)
     // and their test of a rectangle against line 1 or 2.
     int32 ZoomLevelIndex() override;
@@ -815,6 +816,7 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     bool IsRectVisible(const recti& r) override;
     bool IsPointVisible(const vec2i& p) override;
     float GetAltitude() override;
+    bool IsNearScreen(const vec2i& p) override;
     int32 GetLevel() override;
     float GetPixelScale() override;
     bool IsRouteAnimationOf(const void* owner) override;

@@ -270,6 +270,11 @@ float CSceneMgr::TSatelliteHost::Pitch() {
   return mc ? mc->GetTiltAngle() : 0.0f;
 }
 
+vec3 CSceneMgr::TSatelliteHost::CameraEye() {
+  CMapController* mc = m_pScene->GetMapController();
+  return mc ? mc->GetCamera().GetPositionF() : vec3(0, 0, 0);
+}
+
 bool CSceneMgr::TSatelliteHost::IsRectVisible(const recti& r) {
   CMapController* mc = m_pScene->GetMapController();
   return mc && mc->IsRectVisible(r, false);

@@ -351,7 +351,8 @@ bool CRouteDrawingData::Culling(IRouteView* view) {
     recti a, b;
     a.SetAround(w.position, 1, 1);
     b.SetAround(w.matchedPosition, 1, 1);
-    w.visible = view->IsRectVisible(a) || view->IsRectVisible(b);
+    // Just off the screen the labels still place the waypoint's marker.
+    w.visible = view->IsRectVisible(a) || view->IsRectVisible(b) || view->IsNearScreen(w.position);
   }
   if (!m_bCreated) return true;
   CPathLinkArray* links = GetPathLinks();

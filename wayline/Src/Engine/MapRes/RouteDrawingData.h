@@ -137,6 +137,13 @@ class IRouteView {
   virtual bool IsRectVisible(const recti& r) = 0;
   virtual bool IsPointVisible(const vec2i& p) = 0;
   virtual float GetAltitude() = 0;
+  // Whether a map point projects near the screen (within the label area
+  // widened on every side) while the flat camera looks at a view that is
+  // not dragged freely; false when the view has no labels.
+  virtual bool IsNearScreen(const vec2i& p) {
+    (void)p;
+    return false;
+  }
   // Whether the map service shows the augmented-reality view.
   virtual bool IsAugmentedReality() { return false; }
   // The map controller's level (0 to 113; 100 and more: routes are drawn

@@ -1772,6 +1772,26 @@ TEST_F(SatelliteFrameTest, StoredSatelliteSquaresAreDrawnAsTexturedQuads) {
   EXPECT_EQ(0, ImageryPixels());
 }
 
+// The terrain meshes measure their distance from the camera's eye: the
+// squared distance the imagery's mesh manager gives is that to the eye of
+// the camera the frame was drawn with (in whole map units).
+TEST_F(SatelliteFrameTest, TerrainDistancesAreMeasuredFromTheCameraEye) {
+  ASSERT_TRUE(StartOverAndorra());
+  ASSERT_NO_FATAL_FAILURE(StoreSquaresOverTheTown());
+  ShowImagery();
+  ASSERT_TRUE(Frame()) << "the visible tiles never loaded";
+  CSatelliteData* imagery = scene().GetWorldMap().satellite.get();
+  ASSERT_NE(nullptr, imagery);
+  const vec3 eye = controller().GetCamera().GetPositionF();
+  ASSERT_GT(eye.z, 1000.f) << "the camera looks down from its altitude";
+  const int32 e[3] = {int32(eye.x), int32(eye.y), int32(eye.z)};
+  EXPECT_EQ(0u, imagery->GetCameraDistanceSq(e));
+  const int32 beside[3] = {e[0] + 3, e[1] - 4, e[2]};
+  EXPECT_EQ(25u, imagery->GetCameraDistanceSq(beside));
+  const int32 ground[3] = {e[0], e[1], 0};
+  EXPECT_EQ(uint64(int64(e[2]) * e[2]), imagery->GetCameraDistanceSq(ground));
+}
+
 // Another imagery mode of a map view that shows the imagery reads the
 // view's squares again; when their zone files can no longer be read the
 // scene keeps the mode it had.

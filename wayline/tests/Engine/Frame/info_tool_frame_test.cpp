@@ -172,6 +172,36 @@ TEST_F(InfoToolFrameTest, ATapOnADrawnPointOfInterestPicksItAndATapOnEmptyLandPi
   app->SetMapServiceListener(before);
 }
 
+// A picked point of interest tells its kind: the name of its category
+// (and of its value, where it has one) describes it beside its own name.
+TEST_F(InfoToolFrameTest, APickedPointOfInterestIsDescribedByItsCategory) {
+  ASSERT_TRUE(Start());
+  const auto pois = DrawnPois();
+  ASSERT_GE(pois.size(), 2u) << "the town's shops and restaurants are drawn at street level";
+  auto nodeAt = [this](const vec2i& p) -> const CNodData* {
+    for (TLabelItemBase* l : scene().GetLabelMgr()->GetLabels()) {
+      TLabelNode* n = l ? l->AsNode() : nullptr;
+      if (n && n->m_pNode && n->m_pNode->GetPosition() == p) return n->m_pNode;
+    }
+    return nullptr;
+  };
+  for (size_t k = 0; k < 2; ++k) {
+    SCOPED_TRACE(pois[k].first->name);
+    const auto& picked = TapAt(pois[k].second);
+    ASSERT_GE(picked.Count(), 1);
+    const CJSRLandmark& first = *picked.At(0);
+    const CNodData* node = nodeAt(first.MapPosition());
+    ASSERT_NE(nullptr, node);
+    ASSERT_LT(node->category, 81) << "a category with a name";
+    const wchar* category = scene().GetUIString(197u + node->category);
+    ASSERT_TRUE(category && *category);
+    std::u16string kind(category);
+    if (uint8(node->value - 1) < 52) kind += u" " + std::u16string(scene().GetUIString(73u + node->value));
+    EXPECT_EQ(osmmap::Utf16(pois[k].first->name), Text(first.GetName()));
+    EXPECT_EQ(kind, Text(first.GetDescription()));
+  }
+}
+
 // An application's marker is drawn as its icon with its name beside it, in
 // the dark text of the markers' names; a tap on the
 // drawn name picks the marker even where the tap lies beyond the overlay's

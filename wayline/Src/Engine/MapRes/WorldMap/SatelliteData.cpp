@@ -53,9 +53,11 @@ CSatelliteData::~CSatelliteData() {
 }
 
 uint64 CSatelliteData::GetCameraDistanceSq(const int32 point[3]) const {
+  const vec3 eye = m_pScene->CameraEye();
+  const int32 e[3] = {int32(eye.x), int32(eye.y), int32(eye.z)};
   uint64 d = 0;
   for (int i = 0; i < 3; ++i) {
-    int64 v = int64(m_Eye[i]) - point[i];
+    int64 v = int64(e[i]) - point[i];
     d += uint64(v * v);
   }
   return d;

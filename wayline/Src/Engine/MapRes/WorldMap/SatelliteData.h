@@ -33,6 +33,8 @@ class CSatelliteData : public tq7PElevationMeshMgr, public ISatSquareHost, publi
     virtual uint32 ViewportHeight() = 0;
     virtual float OrientationAngle() = 0;
     virtual float Pitch() = 0;
+    // The camera's eye (map units).
+    virtual vec3 CameraEye() = 0;
     virtual int32 ZoomLevelIndex() = 0;
     virtual bool HorizonTestOff() = 0;
     virtual bool IsRectVisible(const recti& r) = 0;
@@ -108,7 +110,6 @@ class CSatelliteData : public tq7PElevationMeshMgr, public ISatSquareHost, publi
   bool IsDrawable() const { return m_bDrawable != 0; }
   uint32 GetInitCount() const { return m_nInitCount; }
   static recti DrawRect(const TSquare& s);
-  void SetFrozen(bool frozen) { m_bFrozen = frozen; }
 
   // ISatSquareHost
   uint32 GetModeBits() override { return m_pScene->ModeBits() & 3u; }
@@ -138,7 +139,6 @@ class CSatelliteData : public tq7PElevationMeshMgr, public ISatSquareHost, publi
   uint32 GetTerrainValueB() const override { return m_nValueB; }
   uint64 GetTerrainValueC() const override { return 0; }
   uint32 GetTerrainValueD() const override { return 0; }
-  void SetEye(int32 x, int32 y, int32 z) { m_Eye[0] = x, m_Eye[1] = y, m_Eye[2] = z; }
 
   const TSquares& Squares() const { return m_Squares; }
   const std::vector<uint64>& Pending() const { return m_Pending; }
@@ -170,7 +170,6 @@ class CSatelliteData : public tq7PElevationMeshMgr, public ISatSquareHost, publi
   TSquareCache m_Cache;
   std::vector<uint64> m_Pending;
   uint32 m_nValueA = 0, m_nValueB = 0;
-  int32 m_Eye[3] = {0, 0, 0};
   int32 m_nLevel = 0;
   int64 m_nSquareSize = 1;
   uint32 m_bDrawable = 0;
