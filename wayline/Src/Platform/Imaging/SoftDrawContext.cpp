@@ -12,7 +12,8 @@ const tq7PSoftDrawContext::TDrawState tq7PSoftDrawContext::kDefaultState = {
 
 
 tq7PSoftDrawContext::tq7PSoftDrawContext()
-    : m_renderMode(0),
+    : m_clipNone(0),
+      m_renderMode(0),
       m_stretchMode(0),
       m_useThickEngine(1),
       m_rowPitch(0),
@@ -168,7 +169,7 @@ int32 tq7PSoftDrawContext::DrawLine(int32 x1, int32 y1, int32 x2, int32 y2) {
   const TDrawState& s = Top();
   if (s.penStyle == psNull || (x1 == x2 && y1 == y2)) return 1;
   const vec2i a(x1, y1), b(x2, y2);
-  if (CheckSurface()) {
+  if (Drawable()) {
     ScopedLock lock(*this);
     uint32 c = s.penColor;
     ConvertColor(c);
@@ -198,7 +199,7 @@ recti tq7PSoftDrawContext::WidenedClip(int32 width) const {
 
 int32 tq7PSoftDrawContext::Polyline(const vec2i* points, int32 count) {
   const TDrawState& s = Top();
-  if (s.penStyle == psNull || !points || count < 2 || !CheckSurface()) return 1;
+  if (s.penStyle == psNull || !points || count < 2 || !Drawable()) return 1;
   ScopedLock lock(*this);
   if (m_renderMode == 1 && m_useThickEngine && s.penWidth >= 1) {
     uint32 c = s.penColor;
@@ -251,7 +252,7 @@ void tq7PSoftDrawContext::DrawOutline(const vec2i* p, int32 count, const int32* 
 }
 
 int32 tq7PSoftDrawContext::PolylineZ(const vec2i* points, int32 count, const int32* depths) {
-  if (Top().penStyle == psNull || !points || count < 2 || !CheckSurface()) return 1;
+  if (Top().penStyle == psNull || !points || count < 2 || !Drawable()) return 1;
   ScopedLock lock(*this);
   DrawOutline(points, count, depths);
   return 1;
@@ -310,7 +311,7 @@ int32 tq7PSoftDrawContext::DrawTriangleFan(const vec2i* p, int32 count) {
 int32 tq7PSoftDrawContext::DrawThickSegmentPart(const vec2i& p1, const vec2i& p2, float fraction) {
   const TDrawState& s = Top();
   if (s.penStyle == psNull || m_renderMode != 1 || !m_useThickEngine || s.penWidth == 0) return 1;
-  if (!CheckSurface()) return 1;
+  if (!Drawable()) return 1;
   ScopedLock lock(*this);
   uint32 c = s.penColor;
   ConvertColor(c);
@@ -410,31 +411,35 @@ int32 tq7PSoftDrawContext::GetClipRect(recti& out) const {
   return 1;
 }
 
-void tq7PSoftDrawContext::SetClipBoth(const recti& incl, const recti& excl) {
+void tq7PSoftDrawContext::SetClipBoth(const recti& incl, const recti& excl, bool none) {
   m_clipIncl = incl;
   m_clipExcl = excl;
+  m_clipNone = none ? 1 : 0;
   if (_PThickLineEngine* engine = GetThickLineEngine()) engine->SetClip(m_clipIncl);
 }
 
 int32 tq7PSoftDrawContext::SetClipRect(const recti* rect) {
   recti incl(0, 0, GetWidth() - 1, GetHeight() - 1), excl(0, 0, GetWidth(), GetHeight());
+  bool none = false;
   if (rect) {
     recti a = *rect, b = *rect;
-    a.Intersect(incl);
+    none = !a.Intersect(incl);
     b.Intersect(excl);
     incl = a;
     excl = b;
   }
-  SetClipBoth(incl, excl);
+  SetClipBoth(incl, excl, none);
   return 1;
 }
 
 int32 tq7PSoftDrawContext::IntersectClipRect(const recti& rect) {
   if (rect.Width() == 0 || rect.Height() == 0) return 0;
   recti incl = m_clipIncl, excl = m_clipExcl;
-  incl.Intersect(rect);
+  // Once empty the clip stays empty: its all-zero form would otherwise
+  // meet a rectangle at the pixel (0, 0).
+  const bool none = !incl.Intersect(rect) || m_clipNone;
   excl.Intersect(rect);
-  SetClipBoth(incl, excl);
+  SetClipBoth(incl, excl, none);
   return 1;
 }
 
@@ -473,6 +478,7 @@ int32 tq7PSoftDrawContext::ResetCommon() {
   if (!engine->Link(_PThickLineShared::Get())) return 0;
   m_clipExcl = recti(0, 0, GetWidth(), GetHeight());
   m_clipIncl = recti(0, 0, GetWidth() - 1, GetHeight() - 1);
+  m_clipNone = 0;
   engine->SetClip(m_clipIncl);
   m_rowPitch = GetLineSize();
   m_pixelBytes = GetColorDepth() / 8;
