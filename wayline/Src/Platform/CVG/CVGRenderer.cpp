@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cfloat>
 #include <cstring>
+#include <utility>
 
 #include "Platform/CVG/CVGLog.h"
 #include "Platform/Streams/Compression.h"
@@ -157,7 +158,18 @@ void CCVGRenderer::FinishBitmap(tq7POffscreen& bitmap, const TCVGSize& size) {
                   "rOffscreen.GetHeight() == TQ7ROUND( rSize.m_fYSize )");
   bitmap.Lock();
   uint8* bits = bitmap.GetBits();
-  if (bits) FinishPixels(bits, bitmap.GetWidth(), bitmap.GetHeight(), bitmap.GetLineSize());
+  if (bits) {
+    const int32 w = bitmap.GetWidth(), h = bitmap.GetHeight(), stride = bitmap.GetLineSize();
+    FinishPixels(bits, w, h, stride);
+    // cairo writes blue, green, red, alpha: a bitmap whose colour type puts
+    // red first gets its bytes in that order, as the image loaders give it.
+    if (bitmap.GetColorType() == tq7POffscreen::clrTypeRGB) {
+      for (int32 y = 0; y < h; ++y) {
+        uint8* p = bits + int64(y) * stride;
+        for (int32 x = 0; x < w; ++x, p += 4) std::swap(p[0], p[2]);
+      }
+    }
+  }
   bitmap.Unlock();
 }
 
