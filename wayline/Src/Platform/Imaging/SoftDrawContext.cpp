@@ -176,7 +176,7 @@ int32 tq7PSoftDrawContext::DrawLine(int32 x1, int32 y1, int32 x2, int32 y2) {
     const int32 width = s.penWidth;
     if (width <= 0) {
       if (m_renderMode == 1) DrawLineAA(a, b, c); else DrawThinLine(a, b, c);
-    } else if (m_renderMode == 1 && m_useThickEngine) {
+    } else if (ThickEngineDraws()) {
       const vec2i pts[2] = {a, b};
       GetThickLineEngine()->DrawPolyline(pts, 2, width, c);
     } else {
@@ -192,6 +192,10 @@ int32 tq7PSoftDrawContext::DrawLine(int32 x1, int32 y1, int32 x2, int32 y2) {
   return 1;
 }
 
+bool tq7PSoftDrawContext::ThickEngineDraws() {
+  return m_renderMode == 1 && m_useThickEngine && GetThickLineEngine()->CanDraw();
+}
+
 recti tq7PSoftDrawContext::WidenedClip(int32 width) const {
   return recti(m_clipIncl.left - width, m_clipIncl.top - width, m_clipIncl.right + width,
                m_clipIncl.bottom + width);
@@ -201,7 +205,7 @@ int32 tq7PSoftDrawContext::Polyline(const vec2i* points, int32 count) {
   const TDrawState& s = Top();
   if (s.penStyle == psNull || !points || count < 2 || !Drawable()) return 1;
   ScopedLock lock(*this);
-  if (m_renderMode == 1 && m_useThickEngine && s.penWidth >= 1) {
+  if (s.penWidth >= 1 && ThickEngineDraws()) {
     uint32 c = s.penColor;
     ConvertColor(c);
     GetThickLineEngine()->DrawPolyline(points, count, s.penWidth, c);
@@ -313,6 +317,15 @@ int32 tq7PSoftDrawContext::DrawThickSegmentPart(const vec2i& p1, const vec2i& p2
   if (s.penStyle == psNull || m_renderMode != 1 || !m_useThickEngine || s.penWidth == 0) return 1;
   if (!Drawable()) return 1;
   ScopedLock lock(*this);
+  if (!ThickEngineDraws()) {
+    // The context's own wide antialiased segments, to the same end point.
+    if (fraction < 0 || p1 == p2) return 1;
+    const vec2i pts[2] = {
+        p1, vec2i(int32(p1.x + double(fraction) * (double(p2.x) - p1.x)),
+                  int32(p1.y + double(fraction) * (double(p2.y) - p1.y)))};
+    if (pts[1] != p1) DrawOutline(pts, 2, nullptr);
+    return 1;
+  }
   uint32 c = s.penColor;
   ConvertColor(c);
   GetThickLineEngine()->DrawSegmentPart(p1, p2, fraction, s.penWidth, c);

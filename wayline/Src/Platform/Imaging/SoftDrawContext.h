@@ -292,6 +292,10 @@ class tq7PSoftDrawContext : public tq7PDrawContext, public tq7POffscreen {
   void ApplyRenderModeLocked();
   int32 SetTextureBrushWith(tq7POffscreen* texture, int32 kind, int32 alpha, int32 intensity,
                             int32 colorKeyed, PTextureBrush* (*make)(int32 kind));
+  // Whether wide lines of render mode 1 go through the thick-line engine:
+  // the engine's crossing records hold columns below 4096 and rows below
+  // 2048, so larger surfaces take the context's own wide segments.
+  bool ThickEngineDraws();
   // The inclusive clip widened by a pen width on every side.
   recti WidenedClip(int32 width) const;
 
