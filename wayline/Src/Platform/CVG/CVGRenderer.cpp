@@ -228,11 +228,6 @@ bool CCVGRenderer::RenderCVG(tq7POffscreen& bitmap, tq7PStream& stream, const fl
   return ok;
 }
 
-bool CCVGRenderer::GetCVGSize(tq7PStream& stream, float& width, float& height) {
-  tq7PAutoLock hold(m_lock);
-  return LoadCVGImage(stream) && ReadImageSize(width, height);
-}
-
 bool CCVGMgr::RenderCVG(tq7POffscreen& bitmap, tq7PStream& stream, const float size[2]) {
   CCVGRenderer* renderer = m_pRenderer ? m_pRenderer : CCVGRenderer::GetShared();
   return renderer && renderer->RenderCVG(bitmap, stream, size);
