@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cfloat>
 #include <cstring>
-#include <utility>
 
 #include "Platform/CVG/CVGLog.h"
 #include "Platform/Streams/Compression.h"
@@ -127,6 +126,8 @@ bool CCVGRenderer::PrepareBitmap(tq7POffscreen& bitmap, const TCVGSize& size) {
     for (int32 x = 0; x < w; ++x) StorePixel(row + 4 * x, kBackground);
   }
   bool ok = m_context.CreateForData(bits, CAIRO_FORMAT_ARGB32, w, h, stride);
+  // The pixels in the bitmap's own order, as the image loaders give them.
+  m_context.SetRedFirst(bitmap.GetColorType() == tq7POffscreen::clrTypeRGB);
   bitmap.Unlock();
   return ok;
 }
@@ -158,18 +159,7 @@ void CCVGRenderer::FinishBitmap(tq7POffscreen& bitmap, const TCVGSize& size) {
                   "rOffscreen.GetHeight() == TQ7ROUND( rSize.m_fYSize )");
   bitmap.Lock();
   uint8* bits = bitmap.GetBits();
-  if (bits) {
-    const int32 w = bitmap.GetWidth(), h = bitmap.GetHeight(), stride = bitmap.GetLineSize();
-    FinishPixels(bits, w, h, stride);
-    // cairo writes blue, green, red, alpha: a bitmap whose colour type puts
-    // red first gets its bytes in that order, as the image loaders give it.
-    if (bitmap.GetColorType() == tq7POffscreen::clrTypeRGB) {
-      for (int32 y = 0; y < h; ++y) {
-        uint8* p = bits + int64(y) * stride;
-        for (int32 x = 0; x < w; ++x, p += 4) std::swap(p[0], p[2]);
-      }
-    }
-  }
+  if (bits) FinishPixels(bits, bitmap.GetWidth(), bitmap.GetHeight(), bitmap.GetLineSize());
   bitmap.Unlock();
 }
 
