@@ -109,7 +109,6 @@ class CCairoMgr : public tq7Alloc {
   // cairo writes blue first; for a bitmap that puts red first the colours
   // are handed to cairo with red and blue exchanged, which gives that order.
   void SetRedFirst(bool redFirst) { m_redFirst = redFirst; }
-  bool IsRedFirst() const { return m_redFirst; }
   // A colour word as cairo is to see it.
   uint32 DeviceColor(uint32 color) const {
     return m_redFirst ? (color & 0xFF00FF00u) | (color >> 16 & 0xFFu) | (color << 16 & 0xFF0000u) : color;
