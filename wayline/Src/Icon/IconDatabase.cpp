@@ -53,11 +53,11 @@ bool HasExtension(const tq7PWString& path, const char16_t* ext) {
   return lower == ext;
 }
 
-// The natural size of CVG data: its nominal size, rounded half away from zero.
-bool CvgSize(tq7PStream& data, TSize& size) {
-  CCVGRenderer* renderer = CCVGRenderer::GetShared();
+// The natural size of CVG data: its nominal size, read where the bytes lie,
+// rounded half away from zero.
+bool CvgSize(const tq7PBinMem& data, TSize& size) {
   float w = 0, h = 0;
-  if (!renderer || !renderer->GetCVGSize(data, w, h)) return false;
+  if (!GetCVGSize(data, w, h)) return false;
   size.width = TQ7ROUND(w);
   size.height = TQ7ROUND(h);
   return true;
@@ -422,10 +422,9 @@ int32 Service::GetSize(TSize& size, const IIcon& icon) {
   if (!resource) return -11;
   uint32 format = 0;
   int32 result = 0;
-  tq7PStream* data = resource->ReadRecordData(icon.GetId(), format, result);
-  if (!data) return -11;
+  if (!resource->ReadRecordData(icon.GetId(), format, result)) return -11;
   if (format != kFormatCvg) return -4;
-  return CvgSize(*data, size) ? 0 : -11;
+  return CvgSize(resource->record.GetData(), size) ? 0 : -11;
 }
 
 }  // namespace DB

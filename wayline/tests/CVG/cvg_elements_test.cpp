@@ -413,7 +413,7 @@ TEST_F(CVGElementsTest, ConcurrentRenderingsAreSerialised) {
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([&] {
       tq7POffscreen own;
-      own.Create(1, 1, 32, 0, 1);
+      own.Create(1, 1, 32, bitmap.GetColorType(), 1);
       for (int i = 0; i < 20; ++i) {
         tq7PBinMem* s = NewStream(file);
         const float size[2] = {32, 32};

@@ -29,7 +29,8 @@ class CVGTest : public ::testing::Test {
     tq7Platform::Get()->GetLogger()->SetHook(log);
     renderer = new CCVGRenderer();
     ASSERT_TRUE(renderer->Init());
-    ASSERT_TRUE(bitmap.Create(1, 1, 32, 0, 1));
+    // In cairo's byte order (blue first), which the references are drawn in.
+    ASSERT_TRUE(bitmap.Create(1, 1, 32, tq7POffscreen::clrTypeBGR, 1));
   }
   void TearDown() override {
     bitmap.Destroy();

@@ -37,6 +37,46 @@ TEST_F(CVGRenderTest, MatchesDirectCairoInEveryKind) {
   }
 }
 
+// The bitmap's colour type fixes its byte order: a red-first bitmap gets
+// the same rendering as a blue-first one with red and blue in its order,
+// partly covered and bled pixels and gradients included.
+TEST_F(CVGRenderTest, PixelsFollowTheBitmapsColourType) {
+  Writer w(1);
+  w.Size(8, 8).Circle(kFillColor | kStrokeNone | kAllDefaults, 4, 4, 3).U32(0xC8280A).Eof();
+  ASSERT_TRUE(Render(w.File(), 24, 24));
+  EXPECT_EQ(0xFFC8280Au, Pixel(bitmap, 12, 12)) << "bytes blue, green, red, alpha";
+  ASSERT_TRUE(bitmap.Create(24, 24, 32, tq7POffscreen::clrTypeRGB, 4));
+  ASSERT_TRUE(Render(w.File(), 24, 24));
+  ASSERT_EQ(tq7POffscreen::clrTypeRGB, bitmap.GetColorType());
+  EXPECT_EQ(0xFF0A28C8u, Pixel(bitmap, 12, 12)) << "bytes red, green, blue, alpha";
+
+  for (const Scene& scene : Scenes()) {
+    SCOPED_TRACE(scene.name);
+    Writer sw(2);
+    sw.Size(scene.w, scene.h);
+    scene.write(sw);
+    if (!scene.ended) sw.Eof();
+    const float side = float(2 * int(scene.w));
+    ASSERT_TRUE(bitmap.Create(1, 1, 32, tq7POffscreen::clrTypeBGR, 1));
+    ASSERT_TRUE(Render(sw.File(), side, side));
+    const std::vector<uint8> blueFirst = Pixels();
+    ASSERT_TRUE(bitmap.Create(1, 1, 32, tq7POffscreen::clrTypeRGB, 1));
+    ASSERT_TRUE(Render(sw.File(), side, side));
+    const std::vector<uint8> redFirst = Pixels();
+    ASSERT_EQ(blueFirst.size(), redFirst.size());
+    size_t coloured = 0, differ = 0;
+    for (size_t i = 0; i < redFirst.size(); i += 4) {
+      coloured += blueFirst[i + 3] != 0 && blueFirst[i] != blueFirst[i + 2];
+      const uint8 swapped[4] = {blueFirst[i + 2], blueFirst[i + 1], blueFirst[i], blueFirst[i + 3]};
+      differ += std::memcmp(swapped, &redFirst[i], 4) != 0;
+    }
+    EXPECT_EQ(0u, differ);
+    if (std::string(scene.name).find("gradient") != std::string::npos) {
+      EXPECT_GT(coloured, 0u) << "red and blue differ somewhere";
+    }
+  }
+}
+
 TEST_F(CVGRenderTest, OldHeaderRendersAsLite) {
   Writer old(1, true), lite(1);
   for (Writer* w : {&old, &lite}) {

@@ -122,7 +122,7 @@ class IconSet {
           cvgtest::Writer w(0);
           w.Size(s.w, s.h)
               .Rect(cvgtest::kFillColor | cvgtest::kStrokeNone | cvgtest::kAllDefaults, -0.1, -0.1, s.w + 0.2, s.h + 0.2)
-              .U32(uint32(s.r) | uint32(s.g) << 8 | uint32(s.b) << 16)
+              .U32(uint32(s.r) << 16 | uint32(s.g) << 8 | uint32(s.b))
               .Eof();
           png = w.File();
           size = uint32(png.size());

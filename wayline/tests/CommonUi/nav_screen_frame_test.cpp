@@ -1466,11 +1466,13 @@ class NavScreenJunctionTest : public NavScreenFrameTest {
   }
   bool DrawPiece(uint32 id, std::vector<uint8>& cvg) const {
     if (std::find(plates.begin(), plates.end(), id) != plates.end()) {
-      // A plate of the icon's own colour at a natural size of 40 x 24.
+      // A plate of the icon's own colour at a natural size of 40 x 24 (the
+      // file holds red in bits 16-23, the engine's colour word in 0-7).
+      const uint32 c = testing_graphics::TestScene::IconColor(id);
       cvgtest::Writer w(2);
       w.Size(40, 24);
       w.Rect(cvgtest::kFillColor | cvgtest::kStrokeNone | cvgtest::kAllDefaults, 0, 0, 40, 24)
-          .U32(testing_graphics::TestScene::IconColor(id) & 0xFFFFFFu);
+          .U32((c & 0xFFu) << 16 | (c & 0xFF00u) | (c >> 16 & 0xFFu));
       w.Eof();
       cvg = w.File();
       return true;

@@ -189,20 +189,28 @@ TEST_F(IconDatabaseTest, RecordsDecodeAtTheSizeAndDepthAsked) {
 }
 
 TEST_F(IconDatabaseTest, OnlyVectorIconsHaveANaturalSize) {
-  cvgtest::Writer w(0);
-  w.Size(37.6, 20.4).Rect(cvgtest::kFillBlack | cvgtest::kStrokeNone | cvgtest::kAllDefaults, 2, 2, 30, 15).Eof();
-  const cvgtest::Bytes file = w.File();
-  std::ofstream(dir / "shape.cvg", std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                                            std::streamsize(file.size()));
   DB::Service s;
   ASSERT_EQ(0, s.OpenReadOnlyResource(W(ReadOnlyFile(1))));
   const uint32 rw = s.RegisterResource(W(dir / "RWIcon.db"));
-  const int32 vector = Add(s, dir / "shape.cvg", rw);
-  ASSERT_GE(vector, 0);
+  // The nominal size in each body kind's number coding (plain, lite, zlib),
+  // read from the record's bytes.
+  int32 vector = -1;
+  for (int kind = 2; kind >= 0; --kind) {
+    SCOPED_TRACE(kind);
+    cvgtest::Writer w(kind);
+    w.Size(37.6, 20.4).Rect(cvgtest::kFillBlack | cvgtest::kStrokeNone | cvgtest::kAllDefaults, 2, 2, 30, 15).Eof();
+    const cvgtest::Bytes file = w.File();
+    const fs::path path = dir / ("shape" + std::to_string(kind) + ".cvg");
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
+                                                std::streamsize(file.size()));
+    vector = Add(s, path, rw);
+    ASSERT_GE(vector, 0);
+    TSize size{0, 0};
+    ASSERT_EQ(0, s.GetSize(size, IconImpl(uint32(vector))));
+    EXPECT_EQ(38, size.width);
+    EXPECT_EQ(20, size.height);
+  }
   TSize size{0, 0};
-  ASSERT_EQ(0, s.GetSize(size, IconImpl(uint32(vector))));
-  EXPECT_EQ(38, size.width);
-  EXPECT_EQ(20, size.height);
   EXPECT_EQ(-4, s.GetSize(size, IconImpl(0)));
   EXPECT_EQ(-11, s.GetSize(size, IconImpl(uint32(rw << 18 | 9u))));
   // Drawn at the destination's size: the black rectangle covers the middle.

@@ -34,6 +34,15 @@ class IconDrawingTest : public IconFilesTest {
     w.Size(40, 20).Rect(cvgtest::kFillBlack | cvgtest::kStrokeNone | cvgtest::kAllDefaults, 0, 0, 20, 20).Eof();
     return w.File();
   }
+  // The same image with the rectangle in rgb(200, 40, 10).
+  std::vector<uint8> ColouredVector() {
+    cvgtest::Writer w(0);
+    w.Size(40, 20)
+        .Rect(cvgtest::kFillColor | cvgtest::kStrokeNone | cvgtest::kAllDefaults, 0, 0, 20, 20)
+        .U32(0xC8280A)
+        .Eof();
+    return w.File();
+  }
 
   Service service;
 };
@@ -106,6 +115,7 @@ TEST_F(IconDrawingTest, StreamIconsDrawAtTheBitmapsOwnDepth) {
       {"jpeg", 1, Bytes("s.jpg", "-size 16x8 xc:'rgb(200,40,10)' -quality 95"), 200, 40, 10, 16},
       {"png", 2, Bytes("s.png", "-size 16x8 xc:'rgb(200,40,10)'"), 200, 40, 10, 16},
       {"vector", 5, Vector(), 0, 0, 0, 0},
+      {"coloured vector", 5, ColouredVector(), 200, 40, 10, 0},
   };
   for (const Case& c : cases) {
     for (int32 format : {0, 1, 2}) {

@@ -1,4 +1,6 @@
 #include "Platform/DString.h"
+#include "Platform/Imaging/SoftDrawContext16.h"
+#include "Platform/Imaging/VertexList.h"
 #include "imaging_fixture.h"
 #include "support/test_context.h"
 
@@ -156,6 +158,87 @@ TEST_F(SoftContextTest, ClipRectangles) {
   EXPECT_EQ(1, dc.IntersectClipRect(recti(5, 5, 60, 40)));
   dc.GetClipRect(clip);
   EXPECT_EQ(recti(5, 5, 60, 40), clip);
+}
+
+namespace {
+uint32 Read32Or16(tq7POffscreen& img, int32 x, int32 y) {
+  return img.GetColorDepth() == 16 ? Read16(img, x, y) : Read32(img, x, y) & 0x00FFFFFFu;
+}
+}  // namespace
+
+// A clip that shares no pixel with the surface is held as all zero, which
+// in its inclusive form would be the pixel (0, 0): nothing that clips may
+// draw there. Every shape below runs through (0, 0), and does paint it once
+// the clip is the whole surface again. Filled shapes are drawn with and
+// without an outline, so that the fill and the outline are each checked.
+TEST_F(SoftContextTest, ClipOffTheSurfaceDrawsNothing) {
+  enum Kind { kStroke, kFill, kThickPart };
+  struct Shape {
+    const char* name;
+    Kind kind;
+    void (*draw)(tq7PSoftDrawContext& dc);
+  };
+  static const vec2i kTriangle[4] = {{-6, -6}, {12, -6}, {-6, 12}, {-6, -6}};
+  static const vec2i kBend[3] = {{-5, -5}, {5, 5}, {10, 0}};
+  static const TVertex kVertices[4] = {
+      {-6, -6, 0, 0, 0}, {12, -6, 0, 0, 0}, {-6, 12, 0, 0, 0}, {-6, -6, 0, 0, 0}};
+  static const Shape kShapes[] = {
+      {"DrawLine", kStroke, [](tq7PSoftDrawContext& dc) { dc.DrawLine(-5, -5, 6, 6); }},
+      {"LineTo along the top row", kStroke,
+       [](tq7PSoftDrawContext& dc) { dc.MoveTo(0, 0); dc.LineTo(10, 0); }},
+      {"Polyline", kStroke, [](tq7PSoftDrawContext& dc) { dc.Polyline(kBend, 3); }},
+      {"DrawThickSegmentPart", kThickPart,
+       [](tq7PSoftDrawContext& dc) { dc.DrawThickSegmentPart(vec2i(-4, 0), vec2i(8, 0), 1.0f); }},
+      {"Polygon", kFill, [](tq7PSoftDrawContext& dc) { dc.Polygon(kTriangle, 4); }},
+      {"PolyPolygon", kFill,
+       [](tq7PSoftDrawContext& dc) { const int32 n = 4; dc.PolyPolygon(kTriangle, &n, 1); }},
+      {"Ellipse", kFill, [](tq7PSoftDrawContext& dc) { dc.Ellipse(-3, -3, 3, 3); }},
+      {"Circle", kFill, [](tq7PSoftDrawContext& dc) { dc.Circle(0, 0, 4); }},
+      {"Rectangle", kFill, [](tq7PSoftDrawContext& dc) { dc.Rectangle(-3, -3, 3, 3); }},
+      {"PolygonV", kFill, [](tq7PSoftDrawContext& dc) { dc.PolygonV(tq7PVertexList(kVertices, 4)); }},
+  };
+  auto run = [&](tq7PSoftDrawContext& dc, const char* depth, int32 mode, int32 pen, int32 width,
+                 const Shape& shape) {
+    SCOPED_TRACE(testing::Message() << depth << " mode " << mode << " pen " << pen << " width "
+                                    << width << ": " << shape.name);
+    ASSERT_EQ(1, dc.Create(20, 20, 1));
+    dc.SaveState();
+    dc.SetRenderMode(mode);
+    dc.SetPen(pen, width, 0xFF0000FFu);
+    dc.SetBrush(bsSolid, 0xFF00FF00u);
+    for (int32 how = 0; how < 2; ++how) {
+      Zero(dc);
+      dc.SetClipRect(nullptr);
+      if (how == 0) {
+        const recti outside(200, 200, 300, 300);
+        dc.SetClipRect(&outside);
+      } else {
+        // First a clip that leaves nothing, then one that meets its
+        // all-zero form at the corner.
+        EXPECT_EQ(1, dc.IntersectClipRect(recti(50, 50, 60, 60)));
+        EXPECT_EQ(1, dc.IntersectClipRect(recti(-5, -5, 5, 5)));
+      }
+      shape.draw(dc);
+      EXPECT_EQ(0u, Read32Or16(dc, 0, 0)) << (how == 0 ? "SetClipRect" : "IntersectClipRect");
+    }
+    dc.SetClipRect(nullptr);
+    shape.draw(dc);
+    EXPECT_NE(0u, Read32Or16(dc, 0, 0)) << "with the whole surface as clip";
+  };
+  for (const Shape& shape : kShapes)
+    for (int32 mode = 0; mode < 3; ++mode)
+      for (int32 pen : {psNull, psSolid})
+        for (int32 width : {1, 2, 8}) {
+          if (pen == psNull && shape.kind != kFill) continue;
+          // Part segments are drawn by the thick-line engine of mode 1 only.
+          if (shape.kind == kThickPart && mode != 1) continue;
+          if (mode < 2) {
+            tq7PSoftDrawContext32 dc32;
+            run(dc32, "32-bit", mode, pen, width, shape);
+          }
+          tq7PSoftDrawContext16 dc16;
+          run(dc16, "16-bit", mode, pen, width, shape);
+        }
 }
 
 TEST_F(SoftContextTest, FillRectTakesHalfOpenNormalisedRectangles) {

@@ -1,7 +1,9 @@
 #include <cmath>
+#include <memory>
 #include <thread>
 #include <vector>
 
+#include "Platform/Imaging/SoftDrawContext16.h"
 #include "Platform/Imaging/ThickLineEngine.h"
 #include "imaging_fixture.h"
 #include "png_dump.h"
@@ -218,6 +220,53 @@ TEST_F(ThickLineTest, SurfacesTooLargeForTheRecordsAreRefused) {
   EXPECT_EQ(0xFFFF, Read16(fits, 4094, 1));
   EXPECT_EQ(0xFFFF, Read16(fits, 0, 0));
   EXPECT_EQ(0, Read16(fits, 100, 2));
+}
+
+// A context whose surface is too large for the engine still draws its wide
+// antialiased lines, through its own wide segments: a line along row 10
+// covers its middle and stays within its width; a segment part stops at
+// its fraction.
+TEST_F(ThickLineTest, ContextsTooLargeForTheEngineDrawTheirOwnWideLines) {
+  struct Size {
+    int32 w, h;
+    bool engine;
+  };
+  const Size sizes[] = {{64, 32, true}, {4095, 2047, true}, {4096, 32, false}, {64, 2048, false}, {5000, 40, false}};
+  enum Op { kLine, kPolyline, kRectangle, kPart };
+  for (const Size& size : sizes)
+    for (int32 depth : {16, 32})
+      for (Op op : {kLine, kPolyline, kRectangle, kPart}) {
+        SCOPED_TRACE(testing::Message() << size.w << " x " << size.h << " at " << depth << " bits, op " << op);
+        std::unique_ptr<tq7PSoftDrawContext> dc;
+        if (depth == 16) dc.reset(new tq7PSoftDrawContext16());
+        else dc.reset(new tq7PSoftDrawContext32());
+        ASSERT_EQ(1, dc->Create(size.w, size.h, 1));
+        Zero(*dc);
+        ASSERT_EQ(size.engine, dc->GetThickLineEngine()->CanDraw());
+        dc->SaveState();
+        dc->SetRenderMode(1);
+        dc->SetBrush(bsNull, 0);
+        dc->SetPen(psSolid, 6, 0xFFFFFFFFu);
+        const vec2i line[2] = {vec2i(4, 10), vec2i(44, 10)};
+        switch (op) {
+          case kLine: dc->DrawLine(line[0], line[1]); break;
+          case kPolyline: dc->Polyline(line, 2); break;
+          case kRectangle: dc->Rectangle(4, 10, 44, 20); break;
+          case kPart: dc->DrawThickSegmentPart(line[0], line[1], 0.5f); break;
+        }
+        auto painted = [&](int32 x, int32 y) {
+          return depth == 16 ? Read16(*dc, x, y) != 0 : (Read32(*dc, x, y) & 0xFFFFFF) != 0;
+        };
+        EXPECT_TRUE(painted(20, 10)) << "on the line";
+        EXPECT_FALSE(painted(20, 4)) << "beyond its width";
+        EXPECT_FALSE(painted(20, 15)) << "beyond its width";
+        if (op == kPart) {
+          EXPECT_FALSE(painted(36, 10)) << "past the part's end";
+        } else {
+          EXPECT_TRUE(painted(36, 10)) << "on the line";
+        }
+        EXPECT_FALSE(painted(size.w - 1, size.h - 1));
+      }
 }
 
 TEST_F(ThickLineTest, SixteenBitBlending) {

@@ -189,8 +189,8 @@ class SyntheticPieces {
 
  private:
   static constexpr uint16_t kPathFlags = cvgtest::kFillColor | cvgtest::kStrokeNone | cvgtest::kAllDefaults;
-  // A CVG colour: bytes blue, green, red from high to low.
-  static uint32 CvgColour(uint32 rgba) { return (rgba >> 24) | (rgba >> 8 & 0xFF00u) | (rgba << 8 & 0xFF0000u); }
+  // A CVG colour: red, green, blue from high to low (bits 16-23, 8-15, 0-7).
+  static uint32 CvgColour(uint32 rgba) { return rgba >> 8 & 0xFFFFFFu; }
 
   std::vector<std::unique_ptr<tq7Api::Icon::Service>> services;
   std::unique_ptr<CCVGRenderer> renderer;

@@ -27,9 +27,9 @@ int32 Step(size_t count) { return count < 100 ? 1 : 3; }
 
 void CRouteSnapshot::CContext::ClipToPicture(const recti& picture) {
   recti incl(picture.left, picture.top, picture.right - 1, picture.bottom - 1), excl = picture;
-  incl.Intersect(recti(0, 0, GetWidth() - 1, GetHeight() - 1));
+  const bool none = !incl.Intersect(recti(0, 0, GetWidth() - 1, GetHeight() - 1));
   excl.Intersect(recti(0, 0, GetWidth(), GetHeight()));
-  SetClipBoth(incl, excl);
+  SetClipBoth(incl, excl, none);
 }
 
 CRouteSnapshot::CRouteSnapshot(CRouteDrawingData* route) : m_pRoute(route) {

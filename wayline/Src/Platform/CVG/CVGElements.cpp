@@ -355,6 +355,7 @@ bool IGradientElement::ApplyGradient(CCairoMgr& context, tq7PBinMem& stream,
   if (!SetPatternMatrix(m_table, context, stream, m, (m_flags & 1u) != 0)) return false;
   TCVGGradientStops stops;
   if (!ReadStops(stream, stops)) return false;
+  for (uint32 i = 0; i < stops.size(); ++i) stops[i].color = context.DeviceColor(stops[i].color);
   if (shape && shape->GetPhase() == IGraphicsElement::phFill) {
     for (uint32 i = 0; i < stops.size(); ++i) stops[i].opacity *= shape->GetFillOpacity();
   } else if (shape && shape->GetPhase() == IGraphicsElement::phStroke) {

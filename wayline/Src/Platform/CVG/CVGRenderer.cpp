@@ -126,6 +126,8 @@ bool CCVGRenderer::PrepareBitmap(tq7POffscreen& bitmap, const TCVGSize& size) {
     for (int32 x = 0; x < w; ++x) StorePixel(row + 4 * x, kBackground);
   }
   bool ok = m_context.CreateForData(bits, CAIRO_FORMAT_ARGB32, w, h, stride);
+  // The pixels in the bitmap's own order, as the image loaders give them.
+  m_context.SetRedFirst(bitmap.GetColorType() == tq7POffscreen::clrTypeRGB);
   bitmap.Unlock();
   return ok;
 }
@@ -214,11 +216,6 @@ bool CCVGRenderer::RenderCVG(tq7POffscreen& bitmap, tq7PStream& stream, const fl
   // The surface points into the caller's bitmap: never keep it past the call.
   m_context.Release();
   return ok;
-}
-
-bool CCVGRenderer::GetCVGSize(tq7PStream& stream, float& width, float& height) {
-  tq7PAutoLock hold(m_lock);
-  return LoadCVGImage(stream) && ReadImageSize(width, height);
 }
 
 bool CCVGMgr::RenderCVG(tq7POffscreen& bitmap, tq7PStream& stream, const float size[2]) {

@@ -34,9 +34,6 @@ class CCVGRenderer : public tq7Alloc {
   // which must be 32 bits. Renderings are serialised.
   bool RenderCVG(tq7POffscreen& bitmap, tq7PStream& stream, const float size[2]);
 
-  // The nominal size of the CVG image that fills the stream (positioned at
-  // its start); false when it is not one.
-  bool GetCVGSize(tq7PStream& stream, float& width, float& height);
   // Keeps the image stream of this kind, else makes one (0 plain, 1 lite,
   // 2 zlib); any other kind leaves no image stream.
   bool SetStreamKind(uint8 kind);

@@ -65,7 +65,7 @@ void CCairoMgr::ColorToRGB(uint32 color, double& red, double& green, double& blu
 
 void CCairoMgr::SetSourceColor(uint32 color, float opacity) {
   double r, g, b;
-  ColorToRGB(color, r, g, b);
+  ColorToRGB(DeviceColor(color), r, g, b);
   cairo_set_source_rgba(m_cr, r, g, b, double(opacity));
 }
 

@@ -106,6 +106,13 @@ class CCairoMgr : public tq7Alloc {
 
   // The colour conversion of sources and stops.
   static void ColorToRGB(uint32 color, double& red, double& green, double& blue);
+  // cairo writes blue first; for a bitmap that puts red first the colours
+  // are handed to cairo with red and blue exchanged, which gives that order.
+  void SetRedFirst(bool redFirst) { m_redFirst = redFirst; }
+  // A colour word as cairo is to see it.
+  uint32 DeviceColor(uint32 color) const {
+    return m_redFirst ? (color & 0xFF00FF00u) | (color >> 16 & 0xFFu) | (color << 16 & 0xFF0000u) : color;
+  }
 
  private:
   // Whether the user-space point lies within the device range; extends the
@@ -118,6 +125,7 @@ class CCairoMgr : public tq7Alloc {
   cairo_surface_t* m_surface;
   cairo_t* m_cr;
   bool m_outOfRange;
+  bool m_redFirst = false;
   // Largest device coordinate of the current path.
   double m_pathExtent;
   float m_lineWidth;

@@ -12,7 +12,8 @@ const tq7PSoftDrawContext::TDrawState tq7PSoftDrawContext::kDefaultState = {
 
 
 tq7PSoftDrawContext::tq7PSoftDrawContext()
-    : m_renderMode(0),
+    : m_clipNone(0),
+      m_renderMode(0),
       m_stretchMode(0),
       m_useThickEngine(1),
       m_rowPitch(0),
@@ -168,14 +169,14 @@ int32 tq7PSoftDrawContext::DrawLine(int32 x1, int32 y1, int32 x2, int32 y2) {
   const TDrawState& s = Top();
   if (s.penStyle == psNull || (x1 == x2 && y1 == y2)) return 1;
   const vec2i a(x1, y1), b(x2, y2);
-  if (CheckSurface()) {
+  if (Drawable()) {
     ScopedLock lock(*this);
     uint32 c = s.penColor;
     ConvertColor(c);
     const int32 width = s.penWidth;
     if (width <= 0) {
       if (m_renderMode == 1) DrawLineAA(a, b, c); else DrawThinLine(a, b, c);
-    } else if (m_renderMode == 1 && m_useThickEngine) {
+    } else if (ThickEngineDraws()) {
       const vec2i pts[2] = {a, b};
       GetThickLineEngine()->DrawPolyline(pts, 2, width, c);
     } else {
@@ -191,6 +192,10 @@ int32 tq7PSoftDrawContext::DrawLine(int32 x1, int32 y1, int32 x2, int32 y2) {
   return 1;
 }
 
+bool tq7PSoftDrawContext::ThickEngineDraws() {
+  return m_renderMode == 1 && m_useThickEngine && GetThickLineEngine()->CanDraw();
+}
+
 recti tq7PSoftDrawContext::WidenedClip(int32 width) const {
   return recti(m_clipIncl.left - width, m_clipIncl.top - width, m_clipIncl.right + width,
                m_clipIncl.bottom + width);
@@ -198,9 +203,9 @@ recti tq7PSoftDrawContext::WidenedClip(int32 width) const {
 
 int32 tq7PSoftDrawContext::Polyline(const vec2i* points, int32 count) {
   const TDrawState& s = Top();
-  if (s.penStyle == psNull || !points || count < 2 || !CheckSurface()) return 1;
+  if (s.penStyle == psNull || !points || count < 2 || !Drawable()) return 1;
   ScopedLock lock(*this);
-  if (m_renderMode == 1 && m_useThickEngine && s.penWidth >= 1) {
+  if (s.penWidth >= 1 && ThickEngineDraws()) {
     uint32 c = s.penColor;
     ConvertColor(c);
     GetThickLineEngine()->DrawPolyline(points, count, s.penWidth, c);
@@ -251,7 +256,7 @@ void tq7PSoftDrawContext::DrawOutline(const vec2i* p, int32 count, const int32* 
 }
 
 int32 tq7PSoftDrawContext::PolylineZ(const vec2i* points, int32 count, const int32* depths) {
-  if (Top().penStyle == psNull || !points || count < 2 || !CheckSurface()) return 1;
+  if (Top().penStyle == psNull || !points || count < 2 || !Drawable()) return 1;
   ScopedLock lock(*this);
   DrawOutline(points, count, depths);
   return 1;
@@ -310,8 +315,17 @@ int32 tq7PSoftDrawContext::DrawTriangleFan(const vec2i* p, int32 count) {
 int32 tq7PSoftDrawContext::DrawThickSegmentPart(const vec2i& p1, const vec2i& p2, float fraction) {
   const TDrawState& s = Top();
   if (s.penStyle == psNull || m_renderMode != 1 || !m_useThickEngine || s.penWidth == 0) return 1;
-  if (!CheckSurface()) return 1;
+  if (!Drawable()) return 1;
   ScopedLock lock(*this);
+  if (!ThickEngineDraws()) {
+    // The context's own wide antialiased segments, to the same end point.
+    if (fraction < 0 || p1 == p2) return 1;
+    const vec2i pts[2] = {
+        p1, vec2i(int32(p1.x + double(fraction) * (double(p2.x) - p1.x)),
+                  int32(p1.y + double(fraction) * (double(p2.y) - p1.y)))};
+    if (pts[1] != p1) DrawOutline(pts, 2, nullptr);
+    return 1;
+  }
   uint32 c = s.penColor;
   ConvertColor(c);
   GetThickLineEngine()->DrawSegmentPart(p1, p2, fraction, s.penWidth, c);
@@ -410,31 +424,35 @@ int32 tq7PSoftDrawContext::GetClipRect(recti& out) const {
   return 1;
 }
 
-void tq7PSoftDrawContext::SetClipBoth(const recti& incl, const recti& excl) {
+void tq7PSoftDrawContext::SetClipBoth(const recti& incl, const recti& excl, bool none) {
   m_clipIncl = incl;
   m_clipExcl = excl;
+  m_clipNone = none ? 1 : 0;
   if (_PThickLineEngine* engine = GetThickLineEngine()) engine->SetClip(m_clipIncl);
 }
 
 int32 tq7PSoftDrawContext::SetClipRect(const recti* rect) {
   recti incl(0, 0, GetWidth() - 1, GetHeight() - 1), excl(0, 0, GetWidth(), GetHeight());
+  bool none = false;
   if (rect) {
     recti a = *rect, b = *rect;
-    a.Intersect(incl);
+    none = !a.Intersect(incl);
     b.Intersect(excl);
     incl = a;
     excl = b;
   }
-  SetClipBoth(incl, excl);
+  SetClipBoth(incl, excl, none);
   return 1;
 }
 
 int32 tq7PSoftDrawContext::IntersectClipRect(const recti& rect) {
   if (rect.Width() == 0 || rect.Height() == 0) return 0;
   recti incl = m_clipIncl, excl = m_clipExcl;
-  incl.Intersect(rect);
+  // Once empty the clip stays empty: its all-zero form would otherwise
+  // meet a rectangle at the pixel (0, 0).
+  const bool none = !incl.Intersect(rect) || m_clipNone;
   excl.Intersect(rect);
-  SetClipBoth(incl, excl);
+  SetClipBoth(incl, excl, none);
   return 1;
 }
 
@@ -473,6 +491,7 @@ int32 tq7PSoftDrawContext::ResetCommon() {
   if (!engine->Link(_PThickLineShared::Get())) return 0;
   m_clipExcl = recti(0, 0, GetWidth(), GetHeight());
   m_clipIncl = recti(0, 0, GetWidth() - 1, GetHeight() - 1);
+  m_clipNone = 0;
   engine->SetClip(m_clipIncl);
   m_rowPitch = GetLineSize();
   m_pixelBytes = GetColorDepth() / 8;

@@ -279,8 +279,12 @@ class tq7PSoftDrawContext : public tq7PDrawContext, public tq7POffscreen {
   // own fills nothing.
   int32 EffectiveBrushStyle() const;
   bool CheckSurface() const;
+  // Whether an operation that clips to the clip rectangle can touch a pixel:
+  // a clip that lies wholly off the surface leaves none, although its
+  // inclusive form then reads as the pixel (0, 0).
+  bool Drawable() const { return !m_clipNone && CheckSurface(); }
   void FillClipped(recti rect, uint32 color);
-  void SetClipBoth(const recti& incl, const recti& excl);
+  void SetClipBoth(const recti& incl, const recti& excl, bool none);
   // Shared parts of the per-depth Create, ResetSurface, ApplyRenderMode and
   // SetTextureBrush; make gives a new brush of a kind (0 or 1) or null.
   int32 CreateSurface(int32 width, int32 height, int32 memoryFlag, int32 depth);
@@ -288,6 +292,10 @@ class tq7PSoftDrawContext : public tq7PDrawContext, public tq7POffscreen {
   void ApplyRenderModeLocked();
   int32 SetTextureBrushWith(tq7POffscreen* texture, int32 kind, int32 alpha, int32 intensity,
                             int32 colorKeyed, PTextureBrush* (*make)(int32 kind));
+  // Whether wide lines of render mode 1 go through the thick-line engine:
+  // the engine's crossing records hold columns below 4096 and rows below
+  // 2048, so larger surfaces take the context's own wide segments.
+  bool ThickEngineDraws();
   // The inclusive clip widened by a pen width on every side.
   recti WidenedClip(int32 width) const;
 
@@ -356,6 +364,7 @@ class tq7PSoftDrawContext : public tq7PDrawContext, public tq7POffscreen {
   tq7std::vector<TDrawState> m_states;
   recti m_clipIncl;
   recti m_clipExcl;
+  uint8 m_clipNone;  // the clip shares no pixel with the surface
   vec2i m_current;
   int32 m_renderMode;
   int32 m_stretchMode;

@@ -408,7 +408,7 @@ void tq7PSoftDrawContext::FillWithBrush(const vec2i* points, const int32* counts
 int32 tq7PSoftDrawContext::Polygon(const vec2i* points, int32 count) {
   if (!points || count < 2) return 1;
   TQ7_ASSERT_TEXT(points[0] == points[count - 1], "pVecs[0] == pVecs[nVecs - 1]");
-  if (!CheckSurface()) return 1;
+  if (!Drawable()) return 1;
   ScopedLock lock(*this);
   if (m_pMask) m_pMask->Lock();
   FillWithBrush(points, &count, 1, nullptr, nullptr, true, false);
@@ -419,7 +419,7 @@ int32 tq7PSoftDrawContext::Polygon(const vec2i* points, int32 count) {
 
 int32 tq7PSoftDrawContext::PolyPolygon(const vec2i* points, const int32* counts, int32 polygonCount) {
   if (!points || !counts || polygonCount <= 0) return 1;
-  if (!CheckSurface()) return 1;
+  if (!Drawable()) return 1;
   ScopedLock lock(*this);
   FillWithBrush(points, counts, polygonCount, nullptr, nullptr, false, false);
   if (Top().penStyle != psNull) PolyPolyline(points, counts, polygonCount);
@@ -430,7 +430,7 @@ int32 tq7PSoftDrawContext::PolygonZ(const vec2i* points, int32 count, const int3
                                     const vec2i* textureCoords) {
   if (!points || count < 2) return 1;
   TQ7_ASSERT_TEXT(points[0] == points[count - 1], "pVecs[0] == pVecs[nVecs - 1]");
-  if (!CheckSurface()) return 1;
+  if (!Drawable()) return 1;
   FillWithBrush(points, &count, 1, depths, textureCoords, false, false);
   return 1;
 }
@@ -458,7 +458,7 @@ bool tq7PSoftDrawContext::LoadVertices(const tq7PVertexList& list) {
 
 int32 tq7PSoftDrawContext::FillVertexParts(const tq7PVertexList& list, const int32* counts,
                                            int32 parts) {
-  if (list.GetCount() < 2 || !CheckSurface() || !LoadVertices(list)) return 1;
+  if (list.GetCount() < 2 || !Drawable() || !LoadVertices(list)) return 1;
   FillWithBrush(m_vertexPoints.data(), counts, parts, m_vertexDepths.data(), m_vertexTex.data(),
                 false, true);
   return 1;
@@ -474,7 +474,7 @@ int32 tq7PSoftDrawContext::FillPolyPolygonV(const tq7PMultiVertexList& list) {
 }
 
 int32 tq7PSoftDrawContext::PolylineV(const tq7PVertexList& list) {
-  if (Top().penStyle == psNull || list.GetCount() < 2 || !CheckSurface() || !LoadVertices(list)) {
+  if (Top().penStyle == psNull || list.GetCount() < 2 || !Drawable() || !LoadVertices(list)) {
     return 1;
   }
   ScopedLock lock(*this);
