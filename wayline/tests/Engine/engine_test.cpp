@@ -203,6 +203,28 @@ TEST_F(EngineTest, MapsOpenFromTheOnlineStoragesFolder) {
   EXPECT_EQ(nullptr, scene().GetMultiMapMgr().GetMap(99));
 }
 
+// The holder's quadtree map is the map the scene shows: none before a view
+// shows one, then the scene's current map, and again none once the engine
+// is gone.
+TEST_F(EngineTest, TheHoldersQuadtreeMapIsTheScenesCurrentMap) {
+  ASSERT_TRUE(MakeEngine());
+  ASSERT_EQ(&scene(), CStaticData::GetSceneMgr());
+  EXPECT_EQ(nullptr, CStaticData::GetQTMap());
+  AttachView(3);
+  CQTMapMgr* shown = scene().GetCurrentMap();
+  ASSERT_NE(nullptr, shown);
+  CQTMap* held = CStaticData::GetQTMap();
+  ASSERT_EQ(static_cast<CQTMap*>(shown), held);
+  EXPECT_EQ(3u, static_cast<CQTMapMgr*>(held)->GetMapId());
+  for (auto& v : views) {
+    if (engine->GetMapController() == v->record.mapController) engine->SetMapController(nullptr);
+    scene().DiscardViewState(v->record);
+  }
+  views.clear();
+  DestroyEngine();
+  EXPECT_EQ(nullptr, CStaticData::GetQTMap());
+}
+
 // The online data folder is kept under the size limit of the common
 // settings: once a limit is set, the storage's periodic check deletes the
 // oldest online files above it; without one nothing goes.

@@ -609,7 +609,6 @@ class GuidedReplayTest : public GuidanceServiceTest {
     links.engine = CStaticData::GetEngine();
     links.sceneMgr = CStaticData::GetSceneMgr();
     links.renderer = CStaticData::GetRenderer();
-    links.qtMap = CStaticData::GetQTMap();
     links.labelMgr = CStaticData::GetLabelMgr();
     links.jsrServer = CStaticData::GetJSRServer();
     if (service && !shownBefore) shownBefore = CStaticData::GetMapService();

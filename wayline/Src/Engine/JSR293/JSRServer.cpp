@@ -275,7 +275,6 @@ void SetEngineMapServiceLink(CMapService* service) {
   links.engine = CStaticData::GetEngine();
   links.sceneMgr = CStaticData::GetSceneMgr();
   links.renderer = CStaticData::GetRenderer();
-  links.qtMap = CStaticData::GetQTMap();
   links.labelMgr = CStaticData::GetLabelMgr();
   links.jsrServer = CStaticData::GetJSRServer();
   links.mapService = service;

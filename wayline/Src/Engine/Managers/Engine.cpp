@@ -59,7 +59,6 @@ void CEngine::Create(CEngine*& out, tq7Api::CServicesManager* manager) {
   }
   if (CStaticData::Exists()) {
     TStaticDataLinks links;
-    links.qtMap = CStaticData::GetQTMap();
     links.mapService = CStaticData::GetMapService();
     links.engine = out;
     links.sceneMgr = out->m_pSceneMgr;
@@ -77,7 +76,6 @@ void CEngine::DestroyInstance() {
   if (!CStaticData::Exists()) return;
   CEngine* engine = CStaticData::GetEngine();
   TStaticDataLinks links;
-  links.qtMap = CStaticData::GetQTMap();
   links.mapService = CStaticData::GetMapService();
   CStaticData::SetEngineLinks(links);
   delete engine;

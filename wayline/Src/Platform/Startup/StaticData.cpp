@@ -4,6 +4,7 @@
 #include <new>
 
 #include "Engine/Managers/SceneMgr.h"
+#include "Engine/QTMap/QTMapLoader.h"
 #include "Platform/Startup/PlatformMembers.h"
 #include "Platform/System.h"
 #include "Platform/TQ7Platform.h"
@@ -113,6 +114,11 @@ void CStaticData::ResetLabelEntry(TLabelPoolEntry* entry) {
   entry->second.clear();
   TQ7Free(entry->buffer);
   entry->buffer = nullptr;
+}
+
+CQTMap* CStaticData::GetQTMap() {
+  CSceneMgr* scene = Exists() ? Get()->m_links.sceneMgr : nullptr;
+  return scene ? scene->GetCurrentMap() : nullptr;
 }
 
 CStringResourceManager* CStaticData::GetStringTable() {

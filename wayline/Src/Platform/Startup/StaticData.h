@@ -33,7 +33,6 @@ struct TStaticDataLinks {
   CEngine* engine = nullptr;
   CSceneMgr* sceneMgr = nullptr;
   IEngineRenderer* renderer = nullptr;
-  CQTMap* qtMap = nullptr;
   CLabelMgr* labelMgr = nullptr;
   CJSRServer* jsrServer = nullptr;
   CMapService* mapService = nullptr;
@@ -121,7 +120,9 @@ class CStaticData : public tq7Alloc {
   static CEngine* GetEngine() { return Get()->m_links.engine; }
   static CSceneMgr* GetSceneMgr() { return Get()->m_links.sceneMgr; }
   static IEngineRenderer* GetRenderer() { return Get()->m_links.renderer; }
-  static CQTMap* GetQTMap() { return Get()->m_links.qtMap; }
+  // The scene manager's quadtree map: the map it shows; null while it
+  // shows none.
+  static CQTMap* GetQTMap();
   static CLabelMgr* GetLabelMgr() { return Get()->m_links.labelMgr; }
   static CJSRServer* GetJSRServer() { return Get()->m_links.jsrServer; }
   static CMapService* GetMapService() { return Get()->m_links.mapService; }
