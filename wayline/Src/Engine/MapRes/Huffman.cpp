@@ -57,6 +57,8 @@ bool CHuffman::Load(const uint8*& cursor, const uint8* end) {
 }
 
 namespace {
+// the bits of the walk's first steps taken at once
+const uint32 kLookBits = 8;
 const uint32 kLookLeaf = 1u << 16;
 const uint32 kLookShift = 20;
 }  // namespace
@@ -77,10 +79,10 @@ bool CHuffman::Decode(TQ7BitReader& bits, uint16& symbol) const {
   if (!m_pSymbols) return false;
   uint32 node = 0;
   if (bits.ok && bits.pos + kLookBits <= bits.size * 8) {
-    // the next kLookBits bits (the second byte is read only when they reach it)
-    const uint32 at = bits.pos >> 3, shift = bits.pos & 7;
-    uint32 window = bits.data[at];
-    if (shift) window |= uint32(bits.data[at + 1]) << 8;
+    // the next kLookBits bits, from the bytes they lie in
+    const uint32 at = bits.pos >> 3, shift = bits.pos & 7, bytes = (shift + kLookBits + 7) >> 3;
+    uint32 window = 0;
+    for (uint32 k = 0; k < bytes; ++k) window |= uint32(bits.data[at + k]) << (8 * k);
     const uint32 step = m_pLookup[(window >> shift) & ((1u << kLookBits) - 1)];
     bits.pos += step >> kLookShift;
     if (step & kLookLeaf) {

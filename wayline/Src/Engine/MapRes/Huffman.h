@@ -1,7 +1,7 @@
 // CHuffman: a Huffman table of 16-bit symbols (I inner nodes with their two
 // positive steps, then K leaf symbols), and the LSB-first bit reader of map
 // strings. The tree is walked a bit at a time as the table defines it; a
-// look-up of the walk's first kLookBits steps, made when the table is
+// look-up of the walk's first steps (Huffman.cpp), made when the table is
 // loaded, takes those steps at once where that many bits are left.
 #pragma once
 #include "Platform/TQ7MemMgr.h"
@@ -55,9 +55,8 @@ class CHuffman : public tq7Alloc {
  private:
   void Free();
   bool BuildLookup();
-  static const uint32 kLookBits = 8;
   uint16 m_inner = 0, m_leaves = 0;
-  // per kLookBits-bit pattern (first bit lowest): bits 0-15 the node the
+  // per pattern of the look-up's bits (first bit lowest): bits 0-15 the node the
   // walk reaches (a leaf's symbol index when bit 16 is set), bits 20-23 the
   // bits it takes
   uint32* m_pLookup = nullptr;
