@@ -719,6 +719,12 @@ bool C3DFile::FindNearestMapObjects(const vec2i& point, TLinkAllData*& link, int
             recti grown(box.left - 1, box.top - 1, box.right + 1, box.bottom + 1);
             if (rings == 1 && !grown.Intersect(rect)) return true;
             const int32 n = int32(work->arrPoints.size());
+            // the metres of a point grow with its map units on each axis, so
+            // the box of the link's points in metres holds every segment's box
+            if (n >= 2 && linkDistance != 0x7FFFFFFF &&
+                BoxFartherThan(m_wgs84.MapUnitsToMetres(vec2i(box.left, box.top)),
+                               m_wgs84.MapUnitsToMetres(vec2i(box.right, box.bottom)), metres, linkDistance))
+              return true;
             for (int32 s = 0; s + 1 < n; ++s) {
               const vec2i &a = work->arrPoints[uint32(s)], &b = work->arrPoints[uint32(s + 1)];
               if (rings == 1 && !SegmentMeetsRect(a, b, rect)) continue;
