@@ -133,27 +133,40 @@ struct Andorra {
 // highway and splits the ways at tile borders, the library's database
 // keeps the roads open to cars and stores its nodes at its own
 // resolution), so a point about as near to two roads may go either way.
+// (The check runs once per program: the benchmark library calls each
+// benchmark more than once.)
+struct Agreement {
+  int agree = 0, ours = 0, theirs = 0;
+};
+const Agreement& CheckedPlaces(Andorra& a) {
+  static Agreement c = [&a] {
+    Agreement r;
+    TWayPoint t;
+    for (const LonLat& p : a.points) {
+      const bool matched = a.Match(p, t);
+      r.ours += matched;
+      Routino_Waypoint* w = a.Find(p);
+      LonLat found;
+      const bool placed = w && a.FoundPlace(w, &found);
+      r.theirs += placed;
+      if (matched && placed && MetresBetween(a.MatchedPlace(t), found) <= kAgreeMetres) ++r.agree;
+      free(w);
+    }
+    return r;
+  }();
+  return c;
+}
+
 bool SamePlaces(Andorra& a, benchmark::State& state) {
   if (!a.error.empty()) {
     state.SkipWithError(a.error.c_str());
     return false;
   }
-  int agree = 0, ours = 0, theirs = 0;
-  TWayPoint t;
-  for (const LonLat& p : a.points) {
-    const bool matched = a.Match(p, t);
-    ours += matched;
-    Routino_Waypoint* w = a.Find(p);
-    LonLat found;
-    const bool placed = w && a.FoundPlace(w, &found);
-    theirs += placed;
-    if (matched && placed && MetresBetween(a.MatchedPlace(t), found) <= kAgreeMetres) ++agree;
-    free(w);
-  }
-  const double share = double(agree) / double(a.points.size());
+  const Agreement& c = CheckedPlaces(a);
+  const double share = double(c.agree) / double(a.points.size());
   state.counters["same_place"] = share;
-  state.counters["matched"] = ours;
-  state.counters["library_matched"] = theirs;
+  state.counters["matched"] = c.ours;
+  state.counters["library_matched"] = c.theirs;
   if (share < kAgreeShare) {
     state.SkipWithError("the two sides put the points at different places");
     return false;
