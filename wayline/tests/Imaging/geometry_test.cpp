@@ -23,6 +23,40 @@ TEST_F(GeometryTest, RoundingAndDistances) {
   EXPECT_EQ(25, G::SquaredDistance(vec2i(0, 0), vec2i(-3, 4)));
 }
 
+// Feet of random points on random segments, from short sides to sides
+// past 2^17 and points anywhere in the int32 range: each foot lies within a
+// unit of the exact projection (clamped to the segment) on both axes, and
+// the inside flag tells whether the exact projection falls on the segment.
+TEST_F(GeometryTest, ProjectionIsTheExactFootForAnySide) {
+  std::mt19937 rng(11);
+  const int32 sides[] = {3, 1000, (1 << 17) - 1, 1 << 17, 1 << 20};
+  for (int32 side : sides)
+    for (int i = 0; i < 4000; ++i) {
+      std::uniform_int_distribution<int32> any(INT32_MIN / 2, INT32_MAX / 2), step(-side, side);
+      const vec2i a(any(rng), any(rng)), b(a.x + step(rng), a.y + step(rng));
+      if (a == b) continue;
+      // the point near the segment or anywhere
+      const vec2i p = i % 2 ? vec2i(a.x + step(rng) * 2, a.y + step(rng) * 2) : vec2i(any(rng) * 2, any(rng) * 2);
+      vec2i out;
+      int32 inside = -1;
+      G::ProjectPointOnSegment(out, a, b, p, &inside);
+      const long double dx = (long double)b.x - a.x, dy = (long double)b.y - a.y;
+      const long double t = (((long double)p.x - a.x) * dx + ((long double)p.y - a.y) * dy) / (dx * dx + dy * dy);
+      const long double c = t < 0 ? 0 : (t > 1 ? 1 : t);
+      SCOPED_TRACE(testing::Message() << "side " << side << " a " << a.x << "," << a.y << " b " << b.x << "," << b.y
+                                      << " p " << p.x << "," << p.y);
+      EXPECT_LE(std::fabs((long double)out.x - (a.x + c * dx)), 1.0L);
+      EXPECT_LE(std::fabs((long double)out.y - (a.y + c * dy)), 1.0L);
+      if (t < -1e-9L || t > 1 + 1e-9L) {
+        EXPECT_EQ(0, inside);
+      }
+      if (t > 1e-9L && t < 1 - 1e-9L) {
+        EXPECT_EQ(1, inside);
+      }
+      if (HasFailure()) return;
+    }
+}
+
 TEST_F(GeometryTest, ProjectionAndNearestPoint) {
   vec2i out;
   int32 inside = -1;

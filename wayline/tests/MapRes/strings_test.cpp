@@ -2,7 +2,10 @@
 // the best name, decoded from blocks and strings the test writer encodes.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "Engine/MapRes/Huffman.h"
 #include "Engine/MapRes/StringReader.h"
@@ -194,6 +197,89 @@ TEST_F(StringsTest, PairDecodingStopsAtTheEndOrWhenFull) {
     EXPECT_EQ(c.want, Bytes(out.begin(), out.begin() + long(c.want.size()))) << c.what;
     EXPECT_EQ(0xEE, out[c.capacity]) << c.what;  // nothing past the room
   }
+}
+
+// A table's symbols decode as the walk of its tree one bit at a time gives
+// them, for shallow and deep trees (codes longer than a byte), streams that
+// end inside a code, any starting bit and a reader already failed: the same
+// symbol, result, bit position and state after every symbol.
+TEST_F(StringsTest, SymbolsDecodeAsTheTreeWalk) {
+  // A random tree of `inner` inner nodes in the table's layout: the inner
+  // nodes in breadth-first order, then the leaves; `chain` makes each split
+  // the newest leaf's (codes as long as the tree is deep).
+  auto makeTable = [](std::mt19937& rng, uint32 inner, bool chain) {
+    std::vector<std::array<int, 2>> kids(1, {{-1, -1}});  // -1: a leaf not split
+    std::vector<std::pair<int, int>> leaves{{0, 0}, {0, 1}};
+    for (uint32 i = 1; i < inner; ++i) {
+      const size_t k = chain ? leaves.size() - 1 : std::uniform_int_distribution<size_t>(0, leaves.size() - 1)(rng);
+      const auto at = leaves[k];
+      leaves.erase(leaves.begin() + long(k));
+      kids[size_t(at.first)][size_t(at.second)] = int(kids.size());
+      leaves.push_back({int(kids.size()), 0});
+      leaves.push_back({int(kids.size()), 1});
+      kids.push_back({{-1, -1}});
+    }
+    // breadth-first numbers of the inner nodes, then the leaves in that order
+    std::vector<int> order{0}, number(kids.size());
+    for (size_t i = 0; i < order.size(); ++i)
+      for (int c : kids[size_t(order[i])])
+        if (c >= 0) order.push_back(c);
+    for (size_t i = 0; i < order.size(); ++i) number[size_t(order[i])] = int(i);
+    Bytes t = {uint8(inner), uint8(inner >> 8), uint8(inner + 1), uint8((inner + 1) >> 8)};
+    uint32 leaf = inner;
+    for (int n : order)
+      for (int c : kids[size_t(n)]) {
+        const uint32 target = c >= 0 ? uint32(number[size_t(c)]) : leaf++;
+        const uint32 step = target - uint32(number[size_t(n)]);
+        t.push_back(uint8(step));
+        t.push_back(uint8(step >> 8));
+      }
+    for (uint32 i = 0; i <= inner; ++i) {
+      const uint16 symbol = uint16(rng());
+      t.push_back(uint8(symbol));
+      t.push_back(uint8(symbol >> 8));
+    }
+    return t;
+  };
+  // the tree walk of the table's bytes, bit by bit
+  auto walk = [](const Bytes& t, TQ7BitReader& bits, uint16& symbol) {
+    const uint32 inner = uint32(t[0] | t[1] << 8);
+    uint32 node = 0;
+    while (node < inner) {
+      const uint32 b = bits.Bit();
+      if (!bits.ok) return false;
+      node += uint32(t[4 + 4 * node + 2 * b] | t[5 + 4 * node + 2 * b] << 8);
+    }
+    const uint32 at = 4 + 4 * inner + 2 * (node - inner);
+    symbol = uint16(t[at] | t[at + 1] << 8);
+    return true;
+  };
+  std::mt19937 rng(5);
+  struct Case {
+    uint32 inner;
+    bool chain;
+  } cases[] = {{1, false}, {3, false}, {40, false}, {300, false}, {12, true}, {30, true}};
+  for (const Case& c : cases)
+    for (int round = 0; round < 20; ++round) {
+      const Bytes t = makeTable(rng, c.inner, c.chain);
+      CHuffman table;
+      const uint8* cursor = t.data();
+      ASSERT_TRUE(table.Load(cursor, t.data() + t.size())) << c.inner;
+      Bytes data(std::uniform_int_distribution<size_t>(0, 40)(rng));
+      for (uint8& b : data) b = uint8(rng());
+      TQ7BitReader mine(data.data(), uint32(data.size())), theirs = mine;
+      mine.pos = theirs.pos = std::uniform_int_distribution<uint32>(0, 7)(rng);
+      if (round == 19) mine.ok = theirs.ok = false;
+      for (;;) {
+        uint16 a = 0, b = 0;
+        const bool ra = table.Decode(mine, a), rb = walk(t, theirs, b);
+        ASSERT_EQ(rb, ra) << c.inner << " at bit " << theirs.pos;
+        ASSERT_EQ(theirs.pos, mine.pos) << c.inner;
+        ASSERT_EQ(theirs.ok, mine.ok) << c.inner;
+        if (!rb) break;
+        ASSERT_EQ(b, a) << c.inner << " at bit " << theirs.pos;
+      }
+    }
 }
 
 TEST_F(StringsTest, InvalidAlternativeLanguage) {

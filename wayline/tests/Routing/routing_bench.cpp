@@ -1,5 +1,10 @@
 // Waypoint matching of 10,000 random points on a 100 x 100 grid of streets,
-// beside a plain nearest-segment search over the same links.
+// beside a plain nearest-segment search over the same links. Both run over
+// the tests' in-memory road network, whose nearest-object query projects the
+// point on every segment of every link: these time that scan, not the map
+// reader's search of the tiles around a point (the waypoint matching on the
+// Andorra map, beside the second router's library, is
+// waypoint_match_bench.cpp).
 #include <benchmark/benchmark.h>
 
 #include <memory>

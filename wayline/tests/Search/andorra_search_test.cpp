@@ -618,14 +618,22 @@ TEST_F(AndorraSearchTest, CancelFromAnotherThread) {
   CLocationEngine::TRequest q = FreeText("carrer");
   q.reservedPair = q.position;
   uint32 cancelled = 0;
-  for (int round = 0; round < 40; ++round) {
+  // at least 40 rounds, more until one was cancelled (the search takes a few
+  // tenths of a millisecond and checks the flag between its steps)
+  for (int round = 0; round < 400 && (round < 40 || cancelled == 0); ++round) {
     std::atomic<uint32> cancel{0};
     CSearchResults list;
     CSSearchEngine search(reader, &q, &cancel, &list, C3DFile::GetSearchBuffer(mapId), nullptr, engine);
+    // the stopper runs before the search starts and cancels round us after
+    // its start, whatever the time a thread takes to start
+    std::atomic<bool> started{false};
     std::thread stopper([&] {
-      std::this_thread::sleep_for(std::chrono::microseconds(50 * round));
+      while (!started.load(std::memory_order_acquire)) std::this_thread::yield();
+      const auto at = std::chrono::steady_clock::now() + std::chrono::microseconds(round);
+      while (std::chrono::steady_clock::now() < at) std::this_thread::yield();
       cancel.store(1, std::memory_order_release);
     });
+    started.store(true, std::memory_order_release);
     EXPECT_TRUE(search.Execute());
     stopper.join();
     if (search.GetError() == 11) {

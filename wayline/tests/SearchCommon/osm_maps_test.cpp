@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <regex>
 #include <set>
 
@@ -37,6 +38,7 @@
 #include "SearchSys/inc/Routing/PRRouting.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include "Platform/LanguageCode.h"
+#include "Platform/StrOps.h"
 #include "platform_fixture.h"
 #include "support/heap_calls.h"
 
@@ -1010,6 +1012,64 @@ TEST_F(OsmMapTest, NearestLinkIsTheNearestOfAllRecords) {
   }
   EXPECT_GT(checked, 30u);
   EXPECT_EQ(0u, reader->GetReadingBuffers()->GetUsed());
+}
+
+// The nearest links of 600 seeded points near the Andorra roads (each a
+// point of a record moved by up to 180 units on each axis), searched over
+// any link and, where the link found has a name, over the links of that
+// name: the link, its distance, nearest segment and foot point, as kept in
+// golden/andorra_nearest_links.txt (WAYLINE_UPDATE_GOLDEN=1 writes it).
+TEST_F(OsmMapTest, NearestLinksOfSeededPointsAsKept) {
+  const Written& w = Extract("andorra.osm.pbf");
+  Open(w);
+  std::mt19937 rng(23);
+  std::uniform_int_distribution<size_t> pick(0, w.map->records.size() - 1);
+  std::uniform_int_distribution<int32> offset(-180, 180);
+  std::string got;
+  auto line = [&](const std::pair<int32, int32>& abs, bool anyName, const TLinkAllData* link, int32 distance) {
+    char text[160];
+    std::snprintf(text, sizeof text, "%d %d %s %d %d %d %d %d %d\n", abs.first, abs.second, anyName ? "any" : "named",
+                  link ? int32(link->nTileId) : -1, link ? int32(link->dwDrawOffset) : -1, distance,
+                  link ? link->nLowestDistSegment : -1, link ? link->ptMatchPoint.x : 0, link ? link->ptMatchPoint.y : 0);
+    got += text;
+  };
+  for (int32 i = 0; i < 600; ++i) {
+    const osmmap::Record& r = w.map->records[pick(rng)];
+    if (r.points.empty()) continue;
+    const auto& at = r.points[std::uniform_int_distribution<size_t>(0, r.points.size() - 1)(rng)];
+    const std::pair<int32, int32> abs{at.first + offset(rng), at.second + offset(rng)};
+    const vec2i p(abs.first - reader->GetMapRect().left, reader->GetMapRect().top - abs.second);
+    TLinkAllData* link = nullptr;
+    TNodeAllData node;
+    TNodeAllData* nodeOut = &node;
+    int32 linkDistance = 0, nodeDistance = 0;
+    ASSERT_TRUE(reader->FindNearestMapObjects(p, link, linkDistance, nodeOut, nodeDistance, 0x1242, true,
+                                              eMatchWaypoint));
+    line(abs, true, link, linkDistance);
+    const osmmap::Record* rec = link ? w.map->Find(link->nTileId, link->dwDrawOffset) : nullptr;
+    ASSERT_TRUE(!link || rec);
+    if (!rec || rec->name.empty()) continue;
+    // the record's name (after its kind digit) as the filter, folded as the
+    // waypoint matching folds a street
+    tq7PWString name(rec->name.c_str() + 1);
+    TQ7StrNormalizeForSearch(name.GetBuffer(), false);
+    name.Trim();
+    const uint32 n = std::min<uint32>(name.GetLength(), kNODE_NAME_CHARS - 1);
+    for (uint32 k = 0; k < n; ++k) node.wszName[k] = name[k];
+    node.wszName[n] = 0;
+    ASSERT_TRUE(reader->FindNearestMapObjects(p, link, linkDistance, nodeOut, nodeDistance, 0x1242, false,
+                                              eMatchWaypoint));
+    line(abs, false, link, linkDistance);
+  }
+  const std::string path = std::string(OSM_MAPS_GOLDEN_DIR) + "/andorra_nearest_links.txt";
+  if (std::getenv("WAYLINE_UPDATE_GOLDEN")) {
+    std::ofstream(path, std::ios::binary) << got;
+    return;
+  }
+  std::ifstream f(path, std::ios::binary);
+  ASSERT_TRUE(f.good()) << path << " (write it with WAYLINE_UPDATE_GOLDEN=1)";
+  const std::string want((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(want, got);
 }
 
 TEST_F(OsmMapTest, MatchCandidatesAlongTheRecordedDriveIncludeTheNearestSegment) {

@@ -8,7 +8,9 @@ CHuffman::~CHuffman() { Free(); }
 void CHuffman::Free() {
   TQ7Free(m_pLinks);
   TQ7Free(m_pSymbols);
+  TQ7Free(m_pLookup);
   m_pLinks = m_pSymbols = nullptr;
+  m_pLookup = nullptr;
   m_inner = m_leaves = 0;
 }
 
@@ -46,13 +48,49 @@ bool CHuffman::Load(const uint8*& cursor, const uint8* end) {
   for (uint32 i = 0; i < leaves; ++i, p += 2) m_pSymbols[i] = LoadU16(p);
   m_inner = inner;
   m_leaves = leaves;
+  if (!BuildLookup()) {
+    Free();
+    return false;
+  }
   cursor = p;
+  return true;
+}
+
+namespace {
+// the bits of the walk's first steps taken at once
+const uint32 kLookBits = 8;
+const uint32 kLookLeaf = 1u << 16;
+const uint32 kLookShift = 20;
+}  // namespace
+
+bool CHuffman::BuildLookup() {
+  const uint32 n = 1u << kLookBits;
+  m_pLookup = static_cast<uint32*>(TQ7Alloc(n * 4));
+  if (!m_pLookup) return false;
+  for (uint32 pattern = 0; pattern < n; ++pattern) {
+    uint32 node = 0, used = 0;
+    while (node < m_inner && used < kLookBits) node += m_pLinks[2 * node + ((pattern >> used++) & 1)];
+    m_pLookup[pattern] = node < m_inner ? node | used << kLookShift : (node - m_inner) | kLookLeaf | used << kLookShift;
+  }
   return true;
 }
 
 bool CHuffman::Decode(TQ7BitReader& bits, uint16& symbol) const {
   if (!m_pSymbols) return false;
   uint32 node = 0;
+  if (bits.ok && bits.pos + kLookBits <= bits.size * 8) {
+    // the next kLookBits bits, from the bytes they lie in
+    const uint32 at = bits.pos >> 3, shift = bits.pos & 7, bytes = (shift + kLookBits + 7) >> 3;
+    uint32 window = 0;
+    for (uint32 k = 0; k < bytes; ++k) window |= uint32(bits.data[at + k]) << (8 * k);
+    const uint32 step = m_pLookup[(window >> shift) & ((1u << kLookBits) - 1)];
+    bits.pos += step >> kLookShift;
+    if (step & kLookLeaf) {
+      symbol = m_pSymbols[step & 0xFFFF];
+      return true;
+    }
+    node = step & 0xFFFF;
+  }
   while (node < m_inner) {
     uint32 b = bits.Bit();
     if (!bits.ok) return false;

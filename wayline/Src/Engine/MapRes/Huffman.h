@@ -1,6 +1,8 @@
 // CHuffman: a Huffman table of 16-bit symbols (I inner nodes with their two
 // positive steps, then K leaf symbols), and the LSB-first bit reader of map
-// strings.
+// strings. The tree is walked a bit at a time as the table defines it; a
+// look-up of the walk's first steps (Huffman.cpp), made when the table is
+// loaded, takes those steps at once where that many bits are left.
 #pragma once
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/TQ7Types.h"
@@ -52,7 +54,12 @@ class CHuffman : public tq7Alloc {
 
  private:
   void Free();
+  bool BuildLookup();
   uint16 m_inner = 0, m_leaves = 0;
+  // per pattern of the look-up's bits (first bit lowest): bits 0-15 the node the
+  // walk reaches (a leaf's symbol index when bit 16 is set), bits 20-23 the
+  // bits it takes
+  uint32* m_pLookup = nullptr;
   uint16* m_pLinks = nullptr;
   uint16* m_pSymbols = nullptr;
 };

@@ -33,6 +33,19 @@ int32 SquaredDistance(const vec2i& a, const vec2i& b) {
 
 void ProjectPointOnSegment(vec2i& out, const vec2i& a, const vec2i& b, const vec2i& p,
                            int32* inside) {
+  const int64 sx = int64(b.x) - a.x, sy = int64(b.y) - a.y;
+  const int64 kNarrow = int64(1) << 17;
+  if (sx > -kNarrow && sx < kNarrow && sy > -kNarrow && sy < kNarrow && (sx != 0 || sy != 0)) {
+    // Sides below 2^17: the length below 2^35, every product below 2^63,
+    // the same quotients as in 128 bits.
+    const int64 len = sx * sx + sy * sy;
+    int64 t = (int64(p.x) - a.x) * sx + (int64(p.y) - a.y) * sy;
+    if (inside) *inside = (t >= 0 && t <= len) ? 1 : 0;
+    t = t < 0 ? 0 : (t > len ? len : t);
+    out.x = int32(Round1024(int64(a.x) * 1024 + t * 1024 * sx / len));
+    out.y = int32(Round1024(int64(a.y) * 1024 + t * 1024 * sy / len));
+    return;
+  }
   // Squares of differences across the whole int32 range pass 63 bits.
   int128 dx = int64(b.x) - a.x, dy = int64(b.y) - a.y;
   int128 len = dx * dx + dy * dy;

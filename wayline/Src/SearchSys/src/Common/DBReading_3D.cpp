@@ -355,6 +355,17 @@ bool ForEachNode(C3DFile* file, const uint8* data, uint32 size, uint8 lastClass,
 
 // The link's name as searched: the leading part-type character dropped,
 // folded for search and trimmed.
+// Whether every point of the box of segment ab lies more than `distance` + 1
+// from p. The foot of p on the segment lies in that box, so a segment whose
+// box is that far is farther than `distance` in whole metres too.
+bool BoxFartherThan(const vec2i& a, const vec2i& b, const vec2i& p, int32 distance) {
+  const int64 reach = int64(distance) + 1;
+  const int64 gx = std::max<int64>({0, int64(std::min(a.x, b.x)) - p.x, int64(p.x) - std::max(a.x, b.x)});
+  const int64 gy = std::max<int64>({0, int64(std::min(a.y, b.y)) - p.y, int64(p.y) - std::max(a.y, b.y)});
+  if (gx > reach || gy > reach) return true;
+  return uint64(gx * gx) + uint64(gy * gy) > uint64(reach * reach);
+}
+
 tq7PWString SearchName(const tq7PWString& name) {
   tq7PWString s(name);
   if (!s.IsEmpty() && s.GetString()[0] >= u'0' && s.GetString()[0] <= u'9') s = tq7PWString(s.GetString() + 1);
@@ -708,10 +719,17 @@ bool C3DFile::FindNearestMapObjects(const vec2i& point, TLinkAllData*& link, int
             recti grown(box.left - 1, box.top - 1, box.right + 1, box.bottom + 1);
             if (rings == 1 && !grown.Intersect(rect)) return true;
             const int32 n = int32(work->arrPoints.size());
+            // the metres of a point grow with its map units on each axis, so
+            // the box of the link's points in metres holds every segment's box
+            if (n >= 2 && linkDistance != 0x7FFFFFFF &&
+                BoxFartherThan(m_wgs84.MapUnitsToMetres(vec2i(box.left, box.top)),
+                               m_wgs84.MapUnitsToMetres(vec2i(box.right, box.bottom)), metres, linkDistance))
+              return true;
             for (int32 s = 0; s + 1 < n; ++s) {
               const vec2i &a = work->arrPoints[uint32(s)], &b = work->arrPoints[uint32(s + 1)];
               if (rings == 1 && !SegmentMeetsRect(a, b, rect)) continue;
               const vec2i ma = m_wgs84.MapUnitsToMetres(a), mb = m_wgs84.MapUnitsToMetres(b);
+              if (linkDistance != 0x7FFFFFFF && BoxFartherThan(ma, mb, metres, linkDistance)) continue;
               vec2i foot;
               tq7PGeometry2D::ProjectPointOnSegment(foot, ma, mb, metres);
               const int32 d = tq7PGeometry2D::Distance(foot, metres);
