@@ -734,7 +734,6 @@ TEST_F(NavigationSysTest, TheCompassHeadingOfTheWaypointDirectionReachesTheMapSe
   links.engine = CStaticData::GetEngine();
   links.sceneMgr = CStaticData::GetSceneMgr();
   links.renderer = CStaticData::GetRenderer();
-  links.qtMap = CStaticData::GetQTMap();
   links.labelMgr = CStaticData::GetLabelMgr();
   links.jsrServer = CStaticData::GetJSRServer();
   CMapService* before = CStaticData::GetMapService();
@@ -1155,7 +1154,6 @@ class RouteEndTest : public NavigationSysTest {
     links.engine = CStaticData::GetEngine();
     links.sceneMgr = CStaticData::GetSceneMgr();
     links.renderer = CStaticData::GetRenderer();
-    links.qtMap = CStaticData::GetQTMap();
     links.labelMgr = CStaticData::GetLabelMgr();
     links.jsrServer = CStaticData::GetJSRServer();
     if (service && !shownBefore) shownBefore = CStaticData::GetMapService();

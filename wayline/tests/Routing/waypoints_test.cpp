@@ -176,7 +176,9 @@ TEST_F(WaypointsTest, EventsCarryTheBoundEngine) {
     guidance.GetProgress().nGuidanceState = 7;  // following the route
     guidance.GetProgress().nUTurnCounter = 2;
     ASSERT_TRUE(step.change());
-    if (&step == &steps[0]) EXPECT_TRUE(list->IsChanged());
+    if (&step == &steps[0]) {
+      EXPECT_TRUE(list->IsChanged());
+    }
     EXPECT_EQ(step.resets ? 0 : 7, guidance.GetProgress().nGuidanceState);
     EXPECT_EQ(step.resets ? 0 : 2, guidance.GetProgress().nUTurnCounter);
   }
