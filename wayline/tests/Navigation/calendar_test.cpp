@@ -199,13 +199,15 @@ TEST(TripStatistics, AccumulatesDistanceTimeAndSpeedsInMetresPerSecond) {
   stats.AddSample(Sample(3000, 5.0f), true);
   EXPECT_FLOAT_EQ(stats.GetTotalDistance(), 70.0f);
 
-  // Invalid locations are ignored; a restart takes only the time.
+  // Invalid locations are ignored: the next valid one counts from the last
+  // valid fix, the whole gap at its own speed.
   TTripSample invalid = Sample(9000, 100.0f);
   invalid.bValid = false;
   stats.AddSample(invalid, true);
-  stats.Restart();
+  EXPECT_FLOAT_EQ(stats.GetMaximumSpeed(), 30.0f);
   stats.AddSample(Sample(60000, 1.0f), true);
-  EXPECT_FLOAT_EQ(stats.GetTotalDistance(), 70.0f);
+  EXPECT_FLOAT_EQ(stats.GetTotalDistance(), 127.0f);  // 57 s at 1 m/s
+  EXPECT_EQ(stats.GetTotalTime(), 63000);
   stats.ResetGuided();
   EXPECT_EQ(stats.GetGuidedDistance(), 0);
   EXPECT_EQ(stats.GetGuidedTimeSeconds(), 0);

@@ -20,8 +20,6 @@ class TTravelStatistics {
   void AddSample(const TTripSample& sample, bool guiding);
   int32 GetGuidedDistance() const;
   int32 GetGuidedTimeSeconds() const { return m_nGuidedTime / 1000; }
-  // Marks the next sample as a new start (its time only is taken).
-  void Restart() { m_nRestart = 1; }
 
   float GetTotalDistance() const { return m_fTotalDistance; }
   float GetGuidedDistanceExact() const { return m_fGuidedDistance; }
@@ -42,7 +40,7 @@ class TTravelStatistics {
   uint8 m_bFirstSample = 1;
   tq7PTime m_tLastSample;
   int32 m_nEnabled = 0;
-  int32 m_nRestart = 0;
+  int32 m_nRestart = 0;  // set, the next sample only takes its time (nothing sets it)
 };
 
 // Hands out an amount evenly over a period, step by step.
