@@ -155,6 +155,16 @@ TEST_F(ClockTest, TimedSpreadHandsOutTheAmountOverThePeriod) {
   EXPECT_DOUBLE_EQ(spread.Step(), 7.5);
   EXPECT_EQ(spread.Step(), 0.0);  // nothing left
 
+  // A step long after the period hands out only what is left: the shown
+  // position never moves further than the correction.
+  spread.Start(-10.0, 2000.0);
+  AdvanceMs(1000);
+  EXPECT_DOUBLE_EQ(spread.Step(), -5.0);
+  AdvanceMs(9000);
+  EXPECT_DOUBLE_EQ(spread.Step(), -5.0);
+  EXPECT_DOUBLE_EQ(spread.GetRemaining(), 0.0);
+  EXPECT_EQ(spread.Step(), 0.0);
+
   // Duration 0: the whole amount per millisecond.
   spread.Start(-4.0, 0.0);
   AdvanceMs(1);

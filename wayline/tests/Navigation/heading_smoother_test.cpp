@@ -45,10 +45,11 @@ TEST_F(HeadingSmootherTest, FirstHeadingIsAdoptedWithoutRotation) {
   HeadingSmoother s(&shown, HeadingSmoother::kNone);
   EXPECT_FALSE(s.SetHeading(123));
   EXPECT_EQ(123, s.GetShown());
-  EXPECT_EQ(123, s.GetTarget());
-  EXPECT_FALSE(s.IsRotating());
   Run(500);
   EXPECT_TRUE(shown.headings.empty());
+  // 123 is the target now: ten degrees from it are ignored, eleven are not.
+  EXPECT_FALSE(s.SetHeading(133));
+  EXPECT_TRUE(s.SetHeading(134));
 }
 
 TEST_F(HeadingSmootherTest, ChangesOfTenDegreesAreIgnored) {
@@ -58,22 +59,23 @@ TEST_F(HeadingSmootherTest, ChangesOfTenDegreesAreIgnored) {
   } cases[] = {{100, 110, false}, {100, 90, false}, {100, 111, true}, {355, 5, false}, {355, 6, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.to);
+    shown.headings.clear();
     HeadingSmoother s(&shown, c.from);
     EXPECT_EQ(c.rotates, s.SetHeading(c.to));
-    EXPECT_EQ(c.rotates ? c.to : c.from, s.GetTarget());
-    EXPECT_EQ(c.rotates, s.IsRotating());
+    Run(2000);
+    // A rotation ends on the measurement; an ignored one shows nothing.
+    EXPECT_EQ(c.rotates, !shown.headings.empty());
+    EXPECT_EQ(c.rotates ? c.to : c.from, s.GetShown());
   }
 }
 
 TEST_F(HeadingSmootherTest, NinetyDegreesInDeceleratingSteps) {
   HeadingSmoother s(&shown, 0);
   ASSERT_TRUE(s.SetHeading(90));
-  EXPECT_FLOAT_EQ(20.0f, s.GetStep());
-  EXPECT_FLOAT_EQ(2.0f, s.GetDeceleration());
-  // The 20 ms timer steps at most every 101 ms.
+  // Steps of 20 degrees shrinking by 2, at most one every 101 ms of the
+  // 20 ms timer; the last one lands on the target and the timer stops.
   Run(2000);
   EXPECT_EQ((std::vector<int16>{20, 38, 54, 68, 80, 90}), shown.headings);
-  EXPECT_FALSE(s.IsRotating());
   Run(500);
   EXPECT_EQ(6u, shown.headings.size());
 }
@@ -85,7 +87,9 @@ TEST_F(HeadingSmootherTest, TurnsTheShortWayThroughNorth) {
   ASSERT_FALSE(shown.headings.empty());
   EXPECT_EQ(10, shown.headings.back());
   for (int16 h : shown.headings) EXPECT_TRUE(h >= 350 || h <= 10) << h;
-  EXPECT_FALSE(s.IsRotating());
+  const size_t steps = shown.headings.size();
+  Run(500);
+  EXPECT_EQ(steps, shown.headings.size()) << "the timer stopped at the target";
 }
 
 }  // namespace

@@ -218,6 +218,34 @@ TEST_F(ManoeuvresTest, StraightOnToALesserRoadFollowsTheRoad) {
   EXPECT_EQ(after.m_ptLinkFirstPoint.y, Seg(1).m_ptLocalPos.y);
 }
 
+// Roads of the kinds 9 and 10 straight on along one line: entering one from
+// an ordinary road is announced by its own kind, passing from one of them
+// to the other is no manoeuvre, and back on an ordinary road the route
+// follows the road.
+TEST_F(ManoeuvresTest, RoadsOfKindsNineAndTenAreAnnouncedWhenEnteredAndLeft) {
+  struct Case {
+    std::vector<uint8> types;  // road types of the links in driving order
+    std::vector<uint32> kinds;
+  } cases[] = {
+      {{5, 9, 5, 5}, {eTurnStart, eTurnEnterKind9, eTurnFollow, eTurnWaypoint}},
+      {{5, 10, 5, 5}, {eTurnStart, eTurnEnterKind10, eTurnFollow, eTurnWaypoint}},
+      {{5, 9, 10, 5}, {eTurnStart, eTurnEnterKind9, eTurnFollow, eTurnWaypoint}},
+      {{5, 10, 9, 5}, {eTurnStart, eTurnEnterKind10, eTurnFollow, eTurnWaypoint}},
+      {{5, 5, 5, 5}, {eTurnStart, eTurnWaypoint}},
+  };
+  for (const Case& c : cases) {
+    TownPlan p;
+    std::vector<int32> nodes;
+    for (size_t k = 0; k <= c.types.size(); ++k) nodes.push_back(p.AddNode(500, 2000 - 500.0 * double(k)));
+    for (size_t k = 0; k < c.types.size(); ++k) p.AddLink(nodes[k], nodes[k + 1], u"Long Road").roadType = c.types[k];
+    RouteOver(p, nodes.front(), 5, -100, nodes.back(), 5, 100);
+    CPathSegmentArray& segs = e->GetPathSegmentArray();
+    std::vector<uint32> kinds;
+    for (uint32 k = 0; k < segs.size(); ++k) kinds.push_back(segs[k].m_nTurnID);
+    EXPECT_EQ(c.kinds, kinds) << int(c.types[1]) << " then " << int(c.types[2]);
+  }
+}
+
 // A complex intersection ends where it has been driven too far: the side
 // road after a long complex link is marked as at an ordinary junction.
 TEST_F(ManoeuvresTest, AComplexIntersectionDrivenTooFarIsAnOrdinaryJunction) {

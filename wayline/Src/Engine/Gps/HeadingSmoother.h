@@ -31,10 +31,6 @@ class HeadingSmoother : public tq7PTimer::PTimerObserver {
   void OnTimer() override { TimerEvent(); }
 
   int16 GetShown() const { return m_nShown; }
-  int16 GetTarget() const { return m_nTarget; }
-  float GetStep() const { return m_fStep; }
-  float GetDeceleration() const { return m_fDeceleration; }
-  bool IsRotating() { return m_timer.IsActive(); }
 
  private:
   static int16 Normalise(int32 d);

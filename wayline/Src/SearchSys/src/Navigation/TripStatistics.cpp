@@ -65,6 +65,9 @@ double CTimedSpread::Step() {
   int64 elapsed = (now.GetValue() - m_tLastStep.GetValue()) / 1000;
   m_tLastStep = now;
   double step = m_dPerMs * double(elapsed);
+  // A step that comes late (frames held back) hands out what is left, never
+  // more than the amount started with.
+  if (std::fabs(step) > m_dRemaining) step = step < 0 ? -m_dRemaining : m_dRemaining;
   m_dRemaining -= std::fabs(step);
   return step;
 }
