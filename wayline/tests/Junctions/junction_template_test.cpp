@@ -74,17 +74,20 @@ TEST_F(JunctionTest, SideRoadMasksAndStyle) {
 TEST_F(JunctionTest, RecordsAndEquality) {
   CAbstractGeometryRecord record;
   CAbstractGeometryItemRecord a, b;
-  const int32 va[7] = {0, 0, 2, 0, 6, 12, 5}, vb[7] = {0, 1, 0, 1, 3, -1, 0};
-  for (int k = 0; k < 7; ++k) {
-    a.m_arrValues[k] = va[k];
-    b.m_arrValues[k] = vb[k];
-  }
+  a.m_nLineStyle = 2;
+  a.m_nFromClock = 6;
+  a.m_nToClock = 12;
+  a.m_nCount = 5;
+  b.m_nItemKind = 1;
+  b.m_bNoExit = 1;
+  b.m_nFromClock = 3;
+  b.m_nToClock = -1;
   record.m_arrItems.push_back(a);
   record.m_arrItems.push_back(b);
-  record.m_nKind = 1;
-  record.m_bFlag = true;
-  record.m_nValue1 = 2;
-  record.m_nValue2 = 1;
+  record.m_nGeometryKind = 1;
+  record.m_bClockwise = true;
+  record.m_nGeometryAux1 = 2;
+  record.m_nGeometryAux2 = 1;
   CAbstractGeometry g;
   g.SetFromRecord(record);
   ASSERT_EQ(2u, g.GetItemCount());
@@ -103,7 +106,7 @@ TEST_F(JunctionTest, RecordsAndEquality) {
   CAbstractGeometry swapped;
   swapped.SetFromRecord(record);
   EXPECT_FALSE(swapped.IsEqual(g));
-  record.m_bFlag = false;
+  record.m_bClockwise = false;
   std::swap(record.m_arrItems[0], record.m_arrItems[1]);
   swapped.SetFromRecord(record);
   EXPECT_FALSE(swapped.IsEqual(g));

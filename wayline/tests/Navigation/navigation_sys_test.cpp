@@ -208,7 +208,7 @@ class NavigationSysTest : public engine_test::EngineTest {
     r.nDistNextToFollowing = 900;
     r.arrSegmentWords[0] = 7;
     r.arrSegmentWords[1] = 8;
-    r.nextJunction.m_nKind = 4;
+    r.nextJunction.m_nGeometryKind = 4;
     r.signpost.wszText = u"Centrum";
     r.signpost.arrItems.resize(1);
     r.signpost.arrItems[0].wszText = u"A4";

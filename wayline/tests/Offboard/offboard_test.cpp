@@ -144,10 +144,13 @@ std::string DumpEngine(CRoutingEngine& e) {
       }
     }
     const CAbstractGeometryRecord& g = s.m_AbstractGeometry;
-    o << "  geometry " << g.m_nKind << ' ' << g.m_bFlag << ' ' << g.m_nValue1 << ' ' << g.m_nValue2 << '\n';
+    o << "  geometry " << g.m_nGeometryKind << ' ' << g.m_bClockwise << ' ' << g.m_nGeometryAux1 << ' '
+      << g.m_nGeometryAux2 << '\n';
     for (const CAbstractGeometryItemRecord& it : g.m_arrItems) {
       o << "    item";
-      for (int32 x : it.m_arrValues) o << ' ' << x;
+      const int32 values[] = {it.m_nShapeForm, it.m_nItemKind, it.m_nLineStyle, it.m_bNoExit,
+                              it.m_nFromClock, it.m_nToClock, it.m_nCount};
+      for (int32 x : values) o << ' ' << x;
       o << '\n';
     }
   }

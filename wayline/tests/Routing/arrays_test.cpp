@@ -21,7 +21,7 @@ TEST_F(PathArraysTest, ResetSegmentHasTheResetValues) {
   s.m_nLinkKindIn = s.m_nLinkKindOut = 5;
   s.m_arrRoadInfo.push_back(CRoadInfoRecord{tq7PWString(u"B 12"), 1});
   s.m_AbstractGeometry.m_arrItems.push_back(CAbstractGeometryItemRecord());
-  s.m_AbstractGeometry.m_nKind = 4;
+  s.m_AbstractGeometry.m_nGeometryKind = 4;
   s.Reset();
   EXPECT_EQ(23u, s.m_nTurnID);
   EXPECT_EQ(-1, s.m_nLinkArrayID);
@@ -36,7 +36,7 @@ TEST_F(PathArraysTest, ResetSegmentHasTheResetValues) {
   EXPECT_TRUE(s.m_wszName.IsEmpty());
   EXPECT_TRUE(s.m_arrRoadInfo.empty());
   EXPECT_TRUE(s.m_AbstractGeometry.m_arrItems.empty());
-  EXPECT_EQ(0, s.m_AbstractGeometry.m_nKind);
+  EXPECT_EQ(0, s.m_AbstractGeometry.m_nGeometryKind);
 }
 
 TEST_F(PathArraysTest, NewPathLinkStartsFromTheSearchValues) {

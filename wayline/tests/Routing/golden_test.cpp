@@ -107,21 +107,21 @@ std::string DrawPictures(const std::string& name, CPathSegmentArray& segs) {
       y = cy - radius * std::cos(t);
     };
     const CAbstractGeometryRecord& g = segs[uint32(s)].m_AbstractGeometry;
-    if (g.m_nKind == CAbstractGeometryRecord::eRoundabout)
+    if (g.m_nGeometryKind == CAbstractGeometryRecord::eRoundabout)
       for (int32 k = 0; k < 360; ++k) {
         const double t0 = k * 3.14159265358979323846 / 180, t1 = (k + 1) * 3.14159265358979323846 / 180;
         line(cx + 20 * std::sin(t0), cy - 20 * std::cos(t0), cx + 20 * std::sin(t1), cy - 20 * std::cos(t1), 0x808080);
       }
     for (uint32 i = 0; i < g.m_arrItems.size(); ++i) {
-      const int32* v = g.m_arrItems[i].m_arrValues;
-      const int32 from = v[CAbstractGeometryItemRecord::eFromClock], to = v[CAbstractGeometryItemRecord::eToClock];
+      const CAbstractGeometryItemRecord& v = g.m_arrItems[i];
+      const int32 from = v.m_nFromClock, to = v.m_nToClock;
       double x0 = cx, y0 = cy, x1 = cx, y1 = cy;
-      if (v[CAbstractGeometryItemRecord::eShapeForm] == 2) {
+      if (v.m_nShapeForm == 2) {
         at(from, r, x0, y0);
         for (int32 d = -4; d <= 4; ++d) line(x0 - 4, y0 + d, x0 + 4, y0 + d, 0x2040FF);
         continue;
       }
-      const bool route = v[CAbstractGeometryItemRecord::eItemKind] == 0;
+      const bool route = v.m_nItemKind == 0;
       if (route) {
         if (from >= 1) at(from, r, x0, y0);
         if (to >= 1) at(to, r, x1, y1);
@@ -221,13 +221,11 @@ class GoldenRouteTest : public RoutingTest {
     CPathSegmentArray& segs = e->GetPathSegmentArray();
     for (uint32 s = 0; s < segs.size(); ++s) {
       const CAbstractGeometryRecord& g = segs[s].m_AbstractGeometry;
-      out << s << " kind " << g.m_nKind << (g.m_bFlag ? " clockwise" : "") << ":";
+      out << s << " kind " << g.m_nGeometryKind << (g.m_bClockwise ? " clockwise" : "") << ":";
       for (uint32 i = 0; i < g.m_arrItems.size(); ++i) {
-        const int32* v = g.m_arrItems[i].m_arrValues;
-        out << " [" << v[CAbstractGeometryItemRecord::eItemKind] << " " << v[CAbstractGeometryItemRecord::eLineStyle]
-            << " " << v[CAbstractGeometryItemRecord::eNoExit] << " " << v[CAbstractGeometryItemRecord::eFromClock]
-            << "->" << v[CAbstractGeometryItemRecord::eToClock] << " x" << v[CAbstractGeometryItemRecord::eCount]
-            << "]";
+        const CAbstractGeometryItemRecord& v = g.m_arrItems[i];
+        out << " [" << v.m_nItemKind << " " << v.m_nLineStyle << " " << v.m_bNoExit << " " << v.m_nFromClock << "->"
+            << v.m_nToClock << " x" << v.m_nCount << "]";
       }
       out << "\r\n";
     }

@@ -59,9 +59,8 @@ class ManoeuvresTest : public RoutingTest {
     std::vector<std::vector<int32>> out;
     const CAbstractGeometryRecord& g = Seg(k).m_AbstractGeometry;
     for (uint32 i = 0; i < g.m_arrItems.size(); ++i) {
-      const auto& v = g.m_arrItems[i].m_arrValues;
-      out.push_back({v[CAbstractGeometryItemRecord::eItemKind], v[CAbstractGeometryItemRecord::eFromClock],
-                     v[CAbstractGeometryItemRecord::eToClock], v[CAbstractGeometryItemRecord::eCount]});
+      const CAbstractGeometryItemRecord& v = g.m_arrItems[i];
+      out.push_back({v.m_nItemKind, v.m_nFromClock, v.m_nToClock, v.m_nCount});
     }
     return out;
   }
@@ -417,12 +416,12 @@ TEST_F(ManoeuvresTest, JunctionPicturesOfTurnsAndWaypoints) {
     Build(false, lht);
     ASSERT_EQ((std::vector<uint32>{eTurnStart, eTurnRight, eTurnWaypoint}), Route(0, 0, 100, 5, 1, 1, 5, 100));
     // Start: a line from the rim to 12 and the waypoint on the right (3).
-    EXPECT_EQ(CAbstractGeometryRecord::eWaypoint, Seg(0).m_AbstractGeometry.m_nKind);
+    EXPECT_EQ(CAbstractGeometryRecord::eWaypoint, Seg(0).m_AbstractGeometry.m_nGeometryKind);
     EXPECT_EQ((std::vector<std::vector<int32>>{{0, -1, 12, 1}, {0, 3, -1, 1}}), Items(0));
     // The T junction: North Street goes on ahead, the route turns to 3.
-    EXPECT_EQ(CAbstractGeometryRecord::eJunction, Seg(1).m_AbstractGeometry.m_nKind);
+    EXPECT_EQ(CAbstractGeometryRecord::eJunction, Seg(1).m_AbstractGeometry.m_nGeometryKind);
     EXPECT_EQ((std::vector<std::vector<int32>>{{1, 12, -1, 1}, {0, 6, 3, 1}}), Items(1));
-    EXPECT_EQ(lht, Seg(1).m_AbstractGeometry.m_bFlag);
+    EXPECT_EQ(lht, Seg(1).m_AbstractGeometry.m_bClockwise);
     // The destination: the line ends at the waypoint, which lies on the left.
     EXPECT_EQ((std::vector<std::vector<int32>>{{0, 6, -1, 1}, {0, 9, -1, 1}}), Items(2));
     EXPECT_EQ(1, e->GetWaypoints()->GetWaypoint(1)->m_nUserData);
@@ -694,16 +693,16 @@ TEST_F(ManoeuvresTest, RoundaboutPicturesPlaceTheExitsByDistance) {
     ASSERT_EQ(4u, Route(2, 2, 5, 100, 2, 3, c.east, c.south).size()) << c.routeTo;
     for (uint32 k : {1u, 2u}) {
       const CAbstractGeometryRecord& g = Seg(k).m_AbstractGeometry;
-      EXPECT_EQ(CAbstractGeometryRecord::eRoundabout, g.m_nKind) << k;
-      EXPECT_EQ(c.lht, g.m_bFlag) << k;
+      EXPECT_EQ(CAbstractGeometryRecord::eRoundabout, g.m_nGeometryKind) << k;
+      EXPECT_EQ(c.lht, g.m_bClockwise) << k;
       std::vector<std::vector<int32>> want;
       for (int32 arm : c.arms) want.push_back({1, arm, -1, 1});
       want.push_back({0, 6, c.routeTo, 1});
       EXPECT_EQ(want, Items(k)) << c.routeTo << " segment " << k;
-      const auto& route = g.m_arrItems[g.m_arrItems.size() - 1].m_arrValues;
-      EXPECT_EQ(1, route[CAbstractGeometryItemRecord::eShapeForm]);
+      const CAbstractGeometryItemRecord& route = g.m_arrItems[g.m_arrItems.size() - 1];
+      EXPECT_EQ(1, route.m_nShapeForm);
       // The entry draws its arc in style 1, the exit in style 2.
-      EXPECT_EQ(k == 1 ? 1 : 2, route[CAbstractGeometryItemRecord::eLineStyle]);
+      EXPECT_EQ(k == 1 ? 1 : 2, route.m_nLineStyle);
     }
   }
 }
@@ -781,8 +780,8 @@ TEST_F(ManoeuvresTest, RingRoadsOnTheInnerSideAndADividedEntryRoad) {
         << c.what;
     EXPECT_EQ(2, Seg(1).m_nRAExitNumber) << c.what;
     const CAbstractGeometryRecord& g = Seg(1).m_AbstractGeometry;
-    EXPECT_EQ(CAbstractGeometryRecord::eRoundabout, g.m_nKind) << c.what;
-    EXPECT_FALSE(g.m_bFlag) << c.what;
+    EXPECT_EQ(CAbstractGeometryRecord::eRoundabout, g.m_nGeometryKind) << c.what;
+    EXPECT_FALSE(g.m_bClockwise) << c.what;
     EXPECT_EQ(c.items, Items(1)) << c.what;
   }
 }
@@ -895,12 +894,12 @@ TEST_F(ManoeuvresTest, ARampThatBendsOnIsARightTurnNotATurnBack) {
 
 CAbstractGeometryItemRecord PictureItem(int32 kind, int32 from, int32 to, int32 noExit = 0, bool left = false) {
   CAbstractGeometryItemRecord it;
-  it.m_arrValues[CAbstractGeometryItemRecord::eItemKind] = kind;
-  it.m_arrValues[CAbstractGeometryItemRecord::eFromClock] = from;
-  it.m_arrValues[CAbstractGeometryItemRecord::eToClock] = to;
-  it.m_arrValues[CAbstractGeometryItemRecord::eNoExit] = noExit;
-  it.m_arrValues[CAbstractGeometryItemRecord::eCount] = 1;
-  it.m_arrBytes[CAbstractGeometryItemRecord::eLeftOfAhead] = left ? 1 : 0;
+  it.m_nItemKind = kind;
+  it.m_nFromClock = from;
+  it.m_nToClock = to;
+  it.m_bNoExit = noExit;
+  it.m_nCount = 1;
+  it.m_bLeftOfAhead = left ? 1 : 0;
   return it;
 }
 
@@ -923,9 +922,9 @@ TEST_F(ManoeuvresTest, PicturesAreCorrectedByTurnKind) {
     rec.m_arrItems.push_back(PictureItem(1, c.armFrom, -1, 0, c.armLeft));
     rec.m_arrItems.push_back(PictureItem(0, 6, c.routeTo));
     CRoutingEngine::AdjustAGItemsToTurn(rec, c.turn);
-    EXPECT_EQ(c.armFromAfter, rec.m_arrItems[0].m_arrValues[CAbstractGeometryItemRecord::eFromClock]) << c.turn;
-    EXPECT_EQ(6, rec.m_arrItems[1].m_arrValues[CAbstractGeometryItemRecord::eFromClock]) << c.turn;
-    EXPECT_EQ(c.routeToAfter, rec.m_arrItems[1].m_arrValues[CAbstractGeometryItemRecord::eToClock]) << c.turn;
+    EXPECT_EQ(c.armFromAfter, rec.m_arrItems[0].m_nFromClock) << c.turn;
+    EXPECT_EQ(6, rec.m_arrItems[1].m_nFromClock) << c.turn;
+    EXPECT_EQ(c.routeToAfter, rec.m_arrItems[1].m_nToClock) << c.turn;
   }
   // Three items: only the turn-backs are corrected.
   CAbstractGeometryRecord three;
@@ -933,9 +932,9 @@ TEST_F(ManoeuvresTest, PicturesAreCorrectedByTurnKind) {
   three.m_arrItems.push_back(PictureItem(1, 9, -1));
   three.m_arrItems.push_back(PictureItem(0, 6, 12));
   EXPECT_FALSE(CRoutingEngine::AdjustAGItemsToTurn(three, 24));
-  three.m_arrItems[2].m_arrValues[CAbstractGeometryItemRecord::eToClock] = 7;
+  three.m_arrItems[2].m_nToClock = 7;
   EXPECT_TRUE(CRoutingEngine::AdjustAGItemsToTurn(three, 33));
-  EXPECT_EQ(6, three.m_arrItems[2].m_arrValues[CAbstractGeometryItemRecord::eToClock]);
+  EXPECT_EQ(6, three.m_arrItems[2].m_nToClock);
 }
 
 TEST_F(ManoeuvresTest, ArmsAtOneClockMergeAndOneWayArmsJoinTwoWayOnes) {
@@ -943,22 +942,22 @@ TEST_F(ManoeuvresTest, ArmsAtOneClockMergeAndOneWayArmsJoinTwoWayOnes) {
   rec.m_arrItems.push_back(PictureItem(1, 3, -1));
   // Another arm at 3: counted into the first.
   EXPECT_FALSE(CRoutingEngine::MergeAGItem(rec, PictureItem(1, 3, -1), false));
-  EXPECT_EQ(2, rec.m_arrItems[0].m_arrValues[CAbstractGeometryItemRecord::eCount]);
+  EXPECT_EQ(2, rec.m_arrItems[0].m_nCount);
   // A one-way arm within an hour of a two-way one: the two-way one stays.
   EXPECT_FALSE(CRoutingEngine::MergeAGItem(rec, PictureItem(1, 4, -1, 1), false));
-  EXPECT_EQ(3, rec.m_arrItems[0].m_arrValues[CAbstractGeometryItemRecord::eFromClock]);
+  EXPECT_EQ(3, rec.m_arrItems[0].m_nFromClock);
   // A two-way arm within an hour of a one-way one takes its place.
   rec.m_arrItems.push_back(PictureItem(1, 9, -1, 1));
   EXPECT_FALSE(CRoutingEngine::MergeAGItem(rec, PictureItem(1, 10, -1), false));
-  EXPECT_EQ(10, rec.m_arrItems[1].m_arrValues[CAbstractGeometryItemRecord::eFromClock]);
-  EXPECT_EQ(0, rec.m_arrItems[1].m_arrValues[CAbstractGeometryItemRecord::eNoExit]);
+  EXPECT_EQ(10, rec.m_arrItems[1].m_nFromClock);
+  EXPECT_EQ(0, rec.m_arrItems[1].m_bNoExit);
   // On a roundabout they stay apart; two hours apart they stay apart anyway.
   EXPECT_TRUE(CRoutingEngine::MergeAGItem(rec, PictureItem(1, 4, -1, 1), true));
   EXPECT_TRUE(CRoutingEngine::MergeAGItem(rec, PictureItem(1, 12, -1, 1), false));
   // An item without a start gives its end to the first one without a start.
   rec.m_arrItems.push_back(PictureItem(1, -1, 5));
   EXPECT_FALSE(CRoutingEngine::MergeAGItem(rec, PictureItem(1, -1, 7), false));
-  EXPECT_EQ(7, rec.m_arrItems[2].m_arrValues[CAbstractGeometryItemRecord::eFromClock]);
+  EXPECT_EQ(7, rec.m_arrItems[2].m_nFromClock);
 }
 
 // The backward walk that finds where a ring was entered: a two-way road

@@ -129,10 +129,13 @@ TEST_F(RouteUpdatesTest, DroppingPassedSegmentsRebuildsTheStartSegment) {
     // The GPS waypoint is placed at the start point in map units.
     EXPECT_EQ(startMap, e->GetGPSWaypoint()->GetPosition());
     const CAbstractGeometryRecord& g = s.m_AbstractGeometry;
-    EXPECT_EQ(int32(CAbstractGeometryRecord::eWaypoint), g.m_nKind);
+    EXPECT_EQ(int32(CAbstractGeometryRecord::eWaypoint), g.m_nGeometryKind);
     ASSERT_EQ(1u, g.m_arrItems.size());
+    const CAbstractGeometryItemRecord& it = g.m_arrItems[0];
     const int32 want[7] = {0, 0, 2, 0, -1, 12, 1};
-    for (int k = 0; k < 7; ++k) EXPECT_EQ(want[k], g.m_arrItems[0].m_arrValues[k]) << k;
+    const int32 got[7] = {it.m_nShapeForm, it.m_nItemKind, it.m_nLineStyle, it.m_bNoExit,
+                          it.m_nFromClock, it.m_nToClock, it.m_nCount};
+    for (int k = 0; k < 7; ++k) EXPECT_EQ(want[k], got[k]) << k;
     EXPECT_EQ(std::vector<int32>(c.guidanceAfter),
               std::vector<int32>(guidance.arrNextSegments, guidance.arrNextSegments + 3));
     EXPECT_EQ(std::vector<int32>{103}, observer.Kinds());

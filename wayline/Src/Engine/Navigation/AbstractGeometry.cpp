@@ -19,10 +19,12 @@ void CAbstractGeometry::CopyFrom(const CAbstractGeometry& other) {
 void CAbstractGeometry::SetFromRecord(const CAbstractGeometryRecord& record) {
   m_items.clear();
   for (uint32 i = 0; i < record.m_arrItems.size(); ++i) {
-    const int32* v = record.m_arrItems[i].m_arrValues;
-    if (!m_items.push_back(CAbstractGeometryItem(v[0], v[1], v[2], v[3], v[4], v[5], v[6]))) break;
+    const CAbstractGeometryItemRecord& v = record.m_arrItems[i];
+    if (!m_items.push_back(CAbstractGeometryItem(v.m_nShapeForm, v.m_nItemKind, v.m_nLineStyle, v.m_bNoExit,
+                                                 v.m_nFromClock, v.m_nToClock, v.m_nCount)))
+      break;
   }
-  SetValues(record.m_nKind, record.m_bFlag ? 0 : 1, record.m_nValue1, record.m_nValue2);
+  SetValues(record.m_nGeometryKind, record.m_bClockwise ? 0 : 1, record.m_nGeometryAux1, record.m_nGeometryAux2);
 }
 
 bool CAbstractGeometry::IsEqual(const CAbstractGeometry& other) const {

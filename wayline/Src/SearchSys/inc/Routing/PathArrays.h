@@ -101,14 +101,22 @@ struct CLaneDetailsRecord {
   int32 m_nPathLinkIndex = -1;
 };
 
-// One item of a junction picture: the int32 fields in order (shape form,
-// item kind, line style, no-exit mark, from clock, to clock, merged count)
-// and the two bytes (roundabout route exit, left of ahead).
+// One item of a junction picture: its shape (0 straight line, 1 roundabout
+// arc, 2 waypoint marker), its kind (0 the route's own way, 1 another arm),
+// line style, no-exit mark (0/1: the arm is one-way towards the junction),
+// the clock positions 1-12 where it starts and ends at the rim (-1 none),
+// the number of arms merged into it, the roundabout route exit mark and
+// whether it lies to the left of straight ahead.
 struct CAbstractGeometryItemRecord {
-  enum { eShapeForm = 0, eItemKind, eLineStyle, eNoExit, eFromClock, eToClock, eCount };
-  enum { eRouteExit = 0, eLeftOfAhead };
-  int32 m_arrValues[7] = {0, 0, 0, 0, 0, 0, 0};
-  uint8 m_arrBytes[2] = {0, 0};
+  int32 m_nShapeForm = 0;
+  int32 m_nItemKind = 0;
+  int32 m_nLineStyle = 0;
+  int32 m_bNoExit = 0;
+  int32 m_nFromClock = 0;
+  int32 m_nToClock = 0;
+  int32 m_nCount = 0;
+  uint8 m_bRouteExit = 0;
+  uint8 m_bLeftOfAhead = 0;
 };
 
 // A junction picture: its items, the geometry kind (0 junction, 1
@@ -117,10 +125,10 @@ struct CAbstractGeometryItemRecord {
 struct CAbstractGeometryRecord {
   enum { eJunction = 0, eRoundabout = 1, eWaypoint = 2 };
   tq7std::vector<CAbstractGeometryItemRecord> m_arrItems;
-  int32 m_nKind = 0;
-  bool m_bFlag = false;
-  int32 m_nValue1 = 0;
-  int32 m_nValue2 = 0;
+  int32 m_nGeometryKind = 0;
+  bool m_bClockwise = false;
+  int32 m_nGeometryAux1 = 0;
+  int32 m_nGeometryAux2 = 0;
   void Clear() { *this = CAbstractGeometryRecord(); }
 };
 

@@ -402,25 +402,35 @@ void TRoute::EndLaneDirectionItem() {
 
 void TRoute::BindGeometry(AbstractStructureDecoder* d, CAbstractGeometryRecord& g) {
   d->BindVarInt<uint8>(1, &m_nGeometryKind);
-  d->BindVarInt<bool>(2, &g.m_bFlag);
-  d->BindVarInt<int32>(3, &g.m_nValue1);
-  d->BindVarInt<int32>(4, &g.m_nValue2);
+  d->BindVarInt<bool>(2, &g.m_bClockwise);
+  d->BindVarInt<int32>(3, &g.m_nGeometryAux1);
+  d->BindVarInt<int32>(4, &g.m_nGeometryAux2);
   d->BindStructArray(5, &g.m_arrItems, m_bindGeometryItem, m_endGeometryItem);
 }
 
-void TRoute::EndGeometry() { m_PendingGeometry.m_nKind = m_nGeometryKind; }
+void TRoute::EndGeometry() { m_PendingGeometry.m_nGeometryKind = m_nGeometryKind; }
 
 void TRoute::BindGeometryItem(AbstractStructureDecoder* d, CAbstractGeometryItemRecord& item) {
-  static const int32 kInitial[7] = {0, 1, 0, 0, -1, -1, 0};
-  for (int32 i = 0; i < 7; ++i) item.m_arrValues[i] = kInitial[i];
+  item.m_nShapeForm = 0;
+  item.m_nItemKind = 1;
+  item.m_nLineStyle = 0;
+  item.m_bNoExit = 0;
+  item.m_nFromClock = -1;
+  item.m_nToClock = -1;
+  item.m_nCount = 0;
   for (uint16 f = 1; f <= 4; ++f) d->BindVarInt<uint8>(f, &m_arrGeometryItemCodes[f - 1]);
-  for (uint16 f = 5; f <= 7; ++f) d->BindVarInt<int32>(f, &item.m_arrValues[f - 1]);
+  d->BindVarInt<int32>(5, &item.m_nFromClock);
+  d->BindVarInt<int32>(6, &item.m_nToClock);
+  d->BindVarInt<int32>(7, &item.m_nCount);
 }
 
 void TRoute::EndGeometryItem() {
   if (m_PendingGeometry.m_arrItems.empty()) return;
   CAbstractGeometryItemRecord& item = m_PendingGeometry.m_arrItems.back();
-  for (int32 i = 0; i < 4; ++i) item.m_arrValues[i] = m_arrGeometryItemCodes[i];
+  item.m_nShapeForm = m_arrGeometryItemCodes[0];
+  item.m_nItemKind = m_arrGeometryItemCodes[1];
+  item.m_nLineStyle = m_arrGeometryItemCodes[2];
+  item.m_bNoExit = m_arrGeometryItemCodes[3];
 }
 
 // --------------------------------------------------------------- search reply

@@ -48,19 +48,19 @@ int32 ClockOf(double a) {
 
 TItem Item(int32 shape, int32 kind, int32 style, int32 noExit, int32 from, int32 to, bool left) {
   TItem it;
-  it.m_arrValues[TItem::eShapeForm] = shape;
-  it.m_arrValues[TItem::eItemKind] = kind;
-  it.m_arrValues[TItem::eLineStyle] = style;
-  it.m_arrValues[TItem::eNoExit] = noExit;
-  it.m_arrValues[TItem::eFromClock] = from;
-  it.m_arrValues[TItem::eToClock] = to;
-  it.m_arrValues[TItem::eCount] = 1;
-  it.m_arrBytes[TItem::eLeftOfAhead] = left ? 1 : 0;
+  it.m_nShapeForm = shape;
+  it.m_nItemKind = kind;
+  it.m_nLineStyle = style;
+  it.m_bNoExit = noExit;
+  it.m_nFromClock = from;
+  it.m_nToClock = to;
+  it.m_nCount = 1;
+  it.m_bLeftOfAhead = left ? 1 : 0;
   return it;
 }
 
-int32& From(TItem& it) { return it.m_arrValues[TItem::eFromClock]; }
-int32& To(TItem& it) { return it.m_arrValues[TItem::eToClock]; }
+int32& From(TItem& it) { return it.m_nFromClock; }
+int32& To(TItem& it) { return it.m_nToClock; }
 
 uint64 LinkValue(int32 offset, int32 tile) { return (uint64(uint32(tile == -1 ? 0 : tile)) << 32) | uint32(offset); }
 
@@ -548,8 +548,8 @@ bool RoundaboutPicture(CJunctionReader& r, const CPathLinkArray& links, int32 S,
       list.pop_back();  // the other carriageway of the entry road
   }
   rec.Clear();
-  rec.m_bFlag = cw;
-  rec.m_nKind = CAbstractGeometryRecord::eRoundabout;
+  rec.m_bClockwise = cw;
+  rec.m_nGeometryKind = CAbstractGeometryRecord::eRoundabout;
   auto clockAt = [&](double v, bool* left) {
     double a = std::fabs(v) / std::fabs(D) * 360.0;
     a = cw ? a - 180 : 180 - a;
@@ -564,7 +564,7 @@ bool RoundaboutPicture(CJunctionReader& r, const CPathLinkArray& links, int32 S,
     bool left = false;
     const int32 c = clockAt(v, &left);
     TItem item = v < 0 ? Item(0, 1, 0, 0, -1, c, left) : Item(0, 1, 0, 0, c, -1, left);
-    item.m_arrBytes[TItem::eRouteExit] = routeExit ? 1 : 0;
+    item.m_bRouteExit = routeExit ? 1 : 0;
     const bool appended = CRoutingEngine::MergeAGItem(rec, item, true);
     if (appended) rec.m_arrItems.push_back(item);
     if (routeExit) x = appended ? From(item) : -From(item);
@@ -573,8 +573,8 @@ bool RoundaboutPicture(CJunctionReader& r, const CPathLinkArray& links, int32 S,
   // direction; the route's own exit gives way.
   for (uint32 k = 0; k < rec.m_arrItems.size(); ++k) {
     TItem& f = rec.m_arrItems[k];
-    const bool isExit = f.m_arrBytes[TItem::eRouteExit] != 0;
-    if (f.m_arrValues[TItem::eCount] >= 2 && To(f) == -1) {
+    const bool isExit = f.m_bRouteExit != 0;
+    if (f.m_nCount >= 2 && To(f) == -1) {
       int32 n = From(f) + (cw ? 1 : -1);
       if (n > 12) n -= 12;
       if (n < 1) n += 12;
@@ -583,14 +583,14 @@ bool RoundaboutPicture(CJunctionReader& r, const CPathLinkArray& links, int32 S,
       for (uint32 j = 0; j < rec.m_arrItems.size(); ++j) taken |= From(rec.m_arrItems[j]) == n;
       if (taken) continue;
       if (x < 0 && !isExit) {
-        f.m_arrValues[TItem::eCount] = 1;
+        f.m_nCount = 1;
         x = n;
       } else {
         TItem copy = f;
         From(copy) = n;
-        copy.m_arrValues[TItem::eCount] = 1;
-        copy.m_arrBytes[TItem::eRouteExit] = 0;
-        f.m_arrValues[TItem::eCount] = 1;
+        copy.m_nCount = 1;
+        copy.m_bRouteExit = 0;
+        f.m_nCount = 1;
         rec.m_arrItems.insert(rec.m_arrItems.begin() + k + 1, copy);
       }
     } else if (isExit) {
@@ -630,7 +630,7 @@ bool GetAGForWaypoints(CJunctionReader& r, CAbstractGeometryRecord& rec, const i
     if (w) {
       if (!r.Draw(links[uint32(J)].m_nLinkOffset, links[uint32(J)].m_nTileID)) return false;
       const TLinkAllData& d = r.Link();
-      rec.m_bFlag = d.bLeftHandTraffic != 0;
+      rec.m_bClockwise = d.bLeftHandTraffic != 0;
       const int32 s = w->m_nMatchSegment;
       if (s >= 0 && s + 1 < d.nNumPoints) {
         const vec2i& a = d.arrPoints[uint32(s)];
@@ -641,7 +641,7 @@ bool GetAGForWaypoints(CJunctionReader& r, CAbstractGeometryRecord& rec, const i
       w->m_nUserData = side;
     }
   }
-  rec.m_nKind = CAbstractGeometryRecord::eWaypoint;
+  rec.m_nGeometryKind = CAbstractGeometryRecord::eWaypoint;
   const bool last = i == int32(segs.size()) - 1;
   if (seg.m_nTurnID == eTurnWaypoint)
     rec.m_arrItems.push_back(Item(0, 0, 1, 0, 6, last ? -1 : 12, false));
@@ -671,7 +671,7 @@ bool GetAGRouteOutboundLink(CJunctionReader& r, TAGLinkInfo& out, const int32 J,
 
 bool CRoutingEngine::MergeAGItem(CAbstractGeometryRecord& rec, const CAbstractGeometryItemRecord& item,
                                  bool roundabout) {
-  const int32 from = item.m_arrValues[TItem::eFromClock], to = item.m_arrValues[TItem::eToClock];
+  const int32 from = item.m_nFromClock, to = item.m_nToClock;
   if (from == -1) {
     for (uint32 k = 0; k < rec.m_arrItems.size(); ++k) {
       if (From(rec.m_arrItems[k]) == -1) {
@@ -687,17 +687,17 @@ bool CRoutingEngine::MergeAGItem(CAbstractGeometryRecord& rec, const CAbstractGe
   };
   for (uint32 k = 0; k < rec.m_arrItems.size(); ++k) {
     TItem& e = rec.m_arrItems[k];
-    const bool eNoExit = e.m_arrValues[TItem::eNoExit] != 0, newNoExit = item.m_arrValues[TItem::eNoExit] != 0;
+    const bool eNoExit = e.m_bNoExit != 0, newNoExit = item.m_bNoExit != 0;
     if (!roundabout && eNoExit != newNoExit && clockDistance(From(e), from) < 2 && clockDistance(To(e), to) < 2) {
       if (eNoExit) {
         From(e) = from;
         To(e) = to;
-        e.m_arrValues[TItem::eNoExit] = 0;
+        e.m_bNoExit = 0;
       }
       return false;
     }
     if (From(e) == from && To(e) == to) {
-      if (e.m_arrValues[TItem::eItemKind] == item.m_arrValues[TItem::eItemKind]) ++e.m_arrValues[TItem::eCount];
+      if (e.m_nItemKind == item.m_nItemKind) ++e.m_nCount;
       return false;
     }
   }
@@ -709,7 +709,7 @@ bool CRoutingEngine::AdjustAGItemsToTurn(CAbstractGeometryRecord& rec, uint32 tu
   int32 arm = -1;
   for (uint32 k = 0; k < rec.m_arrItems.size(); ++k) {
     TItem& it = rec.m_arrItems[k];
-    const int32 kind = it.m_arrValues[TItem::eItemKind];
+    const int32 kind = it.m_nItemKind;
     if (kind == 0) {
       routeItem = &it;
     } else if (kind == 1) {
@@ -728,8 +728,8 @@ bool CRoutingEngine::AdjustAGItemsToTurn(CAbstractGeometryRecord& rec, uint32 tu
   auto arms = [&](bool byside) {
     for (uint32 k = 0; k < rec.m_arrItems.size(); ++k) {
       TItem& it = rec.m_arrItems[k];
-      if (it.m_arrValues[TItem::eItemKind] != 1) continue;
-      From(it) = byside ? (it.m_arrBytes[TItem::eLeftOfAhead] ? 11 : 1) : 12;
+      if (it.m_nItemKind != 1) continue;
+      From(it) = byside ? (it.m_bLeftOfAhead ? 11 : 1) : 12;
     }
   };
   switch (turnId) {
@@ -815,7 +815,7 @@ bool CRoutingEngine::CreateAbstractGeometry(const CPathLinkArray& links, CPathSe
       rec.Clear();
       return false;
     }
-    rec.m_nKind = CAbstractGeometryRecord::eJunction;
+    rec.m_nGeometryKind = CAbstractGeometryRecord::eJunction;
     TAGLinkInfo inbound, routeOut;
     TAGIsLink startEntry;
     for (int32 k = J + 1; k < n; ++k) {
@@ -824,7 +824,7 @@ bool CRoutingEngine::CreateAbstractGeometry(const CPathLinkArray& links, CPathSe
         rec.Clear();
         return false;
       }
-      rec.m_bFlag = r.Link().bLeftHandTraffic != 0;
+      rec.m_bClockwise = r.Link().bLeftHandTraffic != 0;
       r.FillAGLinkInfo(inbound, Against(l), l.m_nLinkOffset, l.m_nTileID);
       inbound.dValue = r.GetLinkEndHeading(false, Against(l));
       startEntry.nLinkOffset = l.m_nLinkOffset;
@@ -848,17 +848,17 @@ bool CRoutingEngine::CreateAbstractGeometry(const CPathLinkArray& links, CPathSe
       }
       AddAGArms(rec, list, inbound, routeOut);
       if (!rec.m_arrItems.empty()) break;
-      const bool clockwise = rec.m_bFlag;
+      const bool clockwise = rec.m_bClockwise;
       rec.Clear();
-      rec.m_bFlag = clockwise;
+      rec.m_bClockwise = clockwise;
     }
     const double a = Normalise(inbound.dValue - routeOut.dValue);
     const int32 c = ClockOf(a);
     if (c == 6) {
       if (IsLeftKind(seg.m_nTurnID))
-        rec.m_bFlag = false;
+        rec.m_bClockwise = false;
       else if (IsRightKind(seg.m_nTurnID))
-        rec.m_bFlag = true;
+        rec.m_bClockwise = true;
     }
     rec.m_arrItems.push_back(Item(0, 0, 2, 0, 6, c, a < 0));
     AdjustAGItemsToTurn(rec, seg.m_nTurnID);

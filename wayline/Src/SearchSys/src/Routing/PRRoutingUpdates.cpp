@@ -101,12 +101,12 @@ void CRoutingEngine::DropPassedSegments(int32 n) {
   seg.m_nTurnID = eTurnStart;
   CAbstractGeometryRecord& g = seg.m_AbstractGeometry;
   g.Clear();
-  g.m_nKind = CAbstractGeometryRecord::eWaypoint;
+  g.m_nGeometryKind = CAbstractGeometryRecord::eWaypoint;
   CAbstractGeometryItemRecord item;
-  item.m_arrValues[CAbstractGeometryItemRecord::eLineStyle] = 2;
-  item.m_arrValues[CAbstractGeometryItemRecord::eFromClock] = -1;
-  item.m_arrValues[CAbstractGeometryItemRecord::eToClock] = 12;
-  item.m_arrValues[CAbstractGeometryItemRecord::eCount] = 1;
+  item.m_nLineStyle = 2;
+  item.m_nFromClock = -1;
+  item.m_nToClock = 12;
+  item.m_nCount = 1;
   g.m_arrItems.push_back(item);
   if (g.m_arrItems.failed()) {
     g.m_arrItems.clear_failed();
