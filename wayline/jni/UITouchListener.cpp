@@ -12,6 +12,7 @@
 #include "JNIEngineWrapper.h"
 #include "Log.h"
 #include "Engine/TQ7CommonUi/mvc/dialog/NavigationQuestions.h"
+#include "Engine/TQ7CommonUi/mvc/list/ShopController.h"
 #include "Platform/Periphery/ApiString.h"
 #include "PositionManager.h"
 #include "TString.h"
@@ -364,6 +365,11 @@ bool UITouchListener::SendSocialNetworkConfirmation(bool confirmed, int32_t id, 
   else if (listener)
     listener->OnConfirmation(confirmed ? 1 : 0);
   return true;
+}
+
+bool UIHostListener::IsShopUserLoggedIn() {
+  ShopController* shop = ShopController::existing();
+  return shop && shop->IsLoggedIn();
 }
 
 void UIHostListener::RequestSocialNetworkConfirmation(int32 network,

@@ -128,6 +128,8 @@ class UIHostListener : public ITQ7CommonUiHost {
   bool IsInMapView() override { return m_ui.IsInMapView(); }
   void ExitApplication() override { m_ui.ExitApplication(); }
   void SetScreenState(bool on) override { m_ui.SetScreenState(on); }
+  // The content shop's word: no one is logged in before the shop exists.
+  bool IsShopUserLoggedIn() override;
   // The controller's social-network question goes to Java as the request
   // of the network's id; Java's answer comes back to the controller's
   // listener (a second question of a network replaces the first).

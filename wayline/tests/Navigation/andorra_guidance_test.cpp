@@ -35,6 +35,7 @@
 #include "platform_fixture.h"
 #include "support/nmea_reader.h"
 #include "support/nmea_writer.h"
+#include "support/recording_speech.h"
 #include "support/sound_id_recorder.h"
 #ifdef WAYLINE_ROUTINO_ROUTER
 #include "RoutinoRoute.h"
@@ -410,6 +411,70 @@ TEST_P(AndorraGuidanceTest, FollowsTheRouteNamesStreetsAndRecalculatesOnceOnADet
   EXPECT_EQ(std::vector<uint16>{6}, prompt.played.back().ids) << "the destination at the end";
 }
 
+// With a speech voice the announcement of a turn names the road after it
+// by its spoken form, the route numbers the route description composed for
+// the turn (for a roundabout's entry, those of the road taken at its exit).
+// The roads' spoken forms are given the language mark that a map with
+// spoken road names carries, in the Catalan that the voice reads.
+TEST_P(AndorraGuidanceTest, ASpeechVoiceNamesTheRouteNumbersOfTheRoadAfterTheTurn) {
+  wayline_test::RecordingSpeech speech;
+  speech.levels = {{"cat/cat", 2}};
+  speech.voice = TLanguageCode("cat");
+  prompt.textSupported = true;
+  prompt.player = &speech;
+  std::vector<Leg> legs;
+  std::vector<andorra_drive::Fix> onRoute, track;
+  StartDetour(legs, onRoute, track);
+  ASSERT_FALSE(HasFatalFailure());
+  const size_t first = 3;
+  Drive(std::vector<andorra_drive::Fix>(onRoute.begin(), onRoute.begin() + first));
+  ASSERT_EQ(1u, host.computes.size()) << "the route from the first fix";
+  CPathSegmentArray& segments = routing->GetPathSegmentArray();
+  size_t marked = 0;
+  for (uint32 i = 0; i < segments.size(); ++i) {
+    tq7PWString& voice = segments[i].m_wszRoadVoice;
+    if (voice.IsEmpty()) continue;
+    voice = tq7PWString((u"R[cat-cat]" + std::u16string(voice.GetString())).c_str());
+    ++marked;
+  }
+  ASSERT_GE(marked, 3u);
+
+  tq7GpsAndNav& engine = *facade->GetEngine();
+  std::vector<std::string> heard;
+  for (size_t i = first; i < onRoute.size(); ++i) {
+    TQ7::TAdvancedLocation l = FixOf(onRoute[i], second++);
+    Now() += 1000000;
+    l.fixTime = l.deviceTime = Now();
+    const size_t before = prompt.played.size();
+    facade->ProcessLocation(&l);
+    const int32 next = engine.GetProgress().nNextTurnSegID;
+    for (size_t k = before; k < prompt.played.size(); ++k) {
+      const wayline_test::SoundIdRecorder::Played& p = prompt.played[k];
+      if (p.ids.size() < 3 || p.ids[0] != 77 || p.ids[1] != 100) continue;  // "300 metres ..."
+      ASSERT_TRUE(next >= 0 && uint32(next) < segments.size());
+      const bool entry = segments[uint32(next)].m_nTurnID == 40 && uint32(next) + 1 < segments.size();
+      const std::u16string voice = segments[uint32(next) + (entry ? 1 : 0)].m_wszRoadVoice.GetString();
+      const auto numbers = std::find(p.ids.begin(), p.ids.end(), uint16(121));
+      heard.push_back(prompt.Spoken(p));
+      if (voice.empty()) {
+        EXPECT_EQ(p.ids.end(), numbers) << heard.back();
+        continue;
+      }
+      // 134, 121, the first route number and, as it is marked "R", 134.
+      ASSERT_NE(p.ids.end(), numbers) << heard.back();
+      ASSERT_TRUE(numbers != p.ids.begin() && numbers + 2 < p.ids.end()) << heard.back();
+      EXPECT_EQ(134, *(numbers - 1)) << heard.back();
+      ASSERT_GE(*(numbers + 1), 1000) << heard.back();
+      EXPECT_EQ(voice.substr(0, voice.find(u'\t')), p.spoken[size_t(*(numbers + 1) - 1000)]) << heard.back();
+      EXPECT_EQ(134, *(numbers + 2)) << heard.back();
+    }
+  }
+  size_t named = 0;
+  for (const std::string& h : heard) named += h.find(" 121 ") != std::string::npos;
+  EXPECT_GE(named, 1u) << "announcements with route numbers";
+  for (const std::string& h : heard) std::printf("  %s\n", h.c_str());
+}
+
 // A computation that fails marks the waypoint list as asked already, so that
 // the same request is not computed again. Off the route, guidance starts
 // from where the car is: a start elsewhere is another request, and the
@@ -755,6 +820,53 @@ TEST_P(AndorraSpokenTurnsTest, ProductThirtyTwoSaysFollowTheRoadFarFromATurn) {
     tq7Platform::SetProductCode(c.product);
     Ahead(24);  // turn right
     EXPECT_EQ(c.said, Approach(1000));
+  }
+}
+
+// With a speech voice the signpost of the turn gives the route number
+// spoken: the one that the road after the turn carries, else the first.
+TEST_P(AndorraSpokenTurnsTest, TheSignpostNumberOfTheRoadAfterTheTurnIsSpoken) {
+  wayline_test::RecordingSpeech speech;
+  speech.levels = {{"cat/cat", 2}};
+  speech.voice = TLanguageCode("cat");
+  prompt.textSupported = true;
+  prompt.player = &speech;
+  auto number = [](uint32 id, const char16_t* text) {
+    TSignDetailItem i;
+    i.nType = TSignDetailItem::eRouteNumber;
+    i.nShieldType = id;
+    i.wszText = tq7PWString(text);
+    return i;
+  };
+  struct Case {
+    const char* name;
+    std::vector<int32> roadNumbers;  // of the road after the turn
+    std::u16string spoken;
+  } cases[] = {{"the road's number", {5}, u"R[cat-cat]CG-2"},
+               {"no road numbers: the first", {}, u"R[cat-cat]CG-1"},
+               {"a number not on the sign: the first", {7}, u"R[cat-cat]CG-1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Ahead(24);  // turn right
+    TNavInfo& r = facade->GetEngine()->NavInfo();
+    r.signpost.Clear();
+    ASSERT_TRUE(r.signpost.arrItems.push_back(number(3, u"R[cat-cat]CG-1")));
+    ASSERT_TRUE(r.signpost.arrItems.push_back(number(5, u"R[cat-cat]CG-2")));
+    r.arrNextNames.clear();
+    for (int32 id : c.roadNumbers) {
+      CRoadInfoRecord n;
+      n.m_wszText = u"CG";
+      n.m_nOrder = id;
+      ASSERT_TRUE(r.arrNextNames.push_back(n));
+    }
+    const size_t before = prompt.played.size();
+    const auto said = Approach(400);
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(300, said[0].first);
+    EXPECT_EQ((std::vector<uint16>{77, 100, 92, 134, 121, 1000}), said[0].second);
+    ASSERT_GT(prompt.played.size(), before);
+    ASSERT_FALSE(prompt.played[before].spoken.empty());
+    EXPECT_EQ(c.spoken, prompt.played[before].spoken[0]);
   }
 }
 

@@ -399,6 +399,15 @@ void tq7GpsAndNav::DecideSpokenTurns() {
   s.routeAttribute = m_pRouting->GetRoutingInfo().arrNotices[1] != 0;
   s.nowMs = NowMs();
   s.signpost = &r.signpost;
+  // The road numbers of the road after the next turn choose among the
+  // signpost's route numbers; its spoken form gives the route numbers
+  // spoken when the signpost names none.
+  tq7std::vector<uint32> roadNumberIds;
+  for (uint32 i = 0; i < r.arrNextNames.size(); ++i)
+    if (!roadNumberIds.push_back(uint32(r.arrNextNames[i].m_nOrder))) break;
+  s.roadNumberIds = roadNumberIds.empty() ? nullptr : &roadNumberIds[0];
+  s.roadNumberCount = int32(roadNumberIds.size());
+  s.routeNumbers = &r.wszNextText3;
   s.reader = m_pReader;
   s.productCode = int32(tq7Platform::GetProductCode());
   // Maps of kinds 3 and 13 take smaller corrections of exit and ramp

@@ -184,10 +184,12 @@ bool tq7GpsAndNav::FillNavInfo() {
     const TPathSegmentData& named = n.m_nTurnID == 40 && next + 1 < nSegments ? segments[uint32(next + 1)] : n;
     r.wszNextCountry = named.m_wszCountryISO3;
     // The street after the turn is the map's name the route description
-    // found for it; the instruction's own text goes with it.
+    // found for it.
     r.wszNextStreet = named.m_wszRoad;
     for (const CRoadInfoRecord& e : named.m_arrRoadInfo) r.arrNextNames.push_back(e);
-    r.wszNextText3 = named.m_wszName;
+    // The road's spoken form: its route numbers, tab-separated, with their
+    // language marks (read by the spoken turns).
+    r.wszNextText3 = named.m_wszRoadVoice;
     r.nNextExitNumber = named.m_nRAExitNumber;
     if (r.wszCurrentCountry.IsEmpty()) r.wszCurrentCountry = n.m_wszCountryISO3;
     // The following turn.

@@ -254,6 +254,20 @@ public final class ShopTests extends HostTestBase {
     demo("Wi-Fi reported; the engine went online; the shop logged in anonymously (" + logins.size() + " login)");
   }
 
+  /** Back in the foreground, the shop's logged-in user gets the push registration again. */
+  static void aLoggedInShopUserRegistersThePushIdAgainInTheForeground() throws Exception {
+    String state = HostShop.state();
+    check(state != null && state.startsWith("1 1 1"), "the shop logged in: " + state);
+    final String sent = "PushNotificationServicePrivate::AsyncSetPushNotificationToken";
+    Native.JNISetRemoteNotificationId("push-id-1");
+    int before = count(log(), sent);
+    check(before >= 1, "the id registered when Java gave it");
+    Native.JNIOnEnterBackground();
+    equal(before, count(log(), sent), "nothing registered in the background");
+    Native.JNIOnEnterForeground();
+    check(count(log(), sent) > before, "registered again in the foreground");
+  }
+
   static String rowLine(Row r) {
     return r.chapter + " " + r.text + " | " + r.status + " | " + r.icon + " | " + r.actionTexts;
   }
@@ -488,6 +502,8 @@ public final class ShopTests extends HostTestBase {
     HostNetwork.setServicesDirectory(content.base("http"));
     test("Java reports the network and the shop logs in once, anonymously",
         ShopTests::javaReportsTheNetworkAndTheShopLogsInOnceAnonymously);
+    test("a logged-in shop user registers the push id again in the foreground",
+        ShopTests::aLoggedInShopUserRegistersThePushIdAgainInTheForeground);
     test("Java opens the maps list through the launcher and reads it",
         ShopTests::javaOpensTheMapsListThroughTheLauncherAndReadsIt);
     test("a tap installs Monaco and the row turns installed", ShopTests::aTapInstallsMonacoAndTheRowTurnsInstalled);
