@@ -6,10 +6,12 @@
 // neither.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <vector>
 
 #include "Engine/Camera/MapController.h"
+#include "Engine/Camera/ViewFrustum.h"
 #include "Engine/JSR293/MapService.h"
 #include "WorldMap/jpeg_fixture.h"
 #include "gl_frame_host.h"
@@ -18,6 +20,7 @@ namespace jsr_test {
 namespace {
 
 const int kWidth = 320, kHeight = 240;
+const double kDegToRad = 3.14159265358979 / 180;
 
 int Channel(uint32 c, int k) { return int((c >> (8 * k)) & 0xFF); }
 // The channel k clearly above the other two.
@@ -50,37 +53,47 @@ void Save(const std::vector<uint8_t>& bytes, const std::string& path) {
 class GlobeFrameTest : public GLFrameHost {
  protected:
   GlobeFrameTest() : GLFrameHost(kWidth, kHeight) {}
+  // The earth's texture runs east from longitude 0 at its left edge: the
+  // eastern half of the world red, the western green; the halo one blue.
+  void SaveTextures() {
+    Save(worldmap_test::PatternJpeg(64, 16, [](int32 x, int32, uint8* rgb) {
+           const bool east = x < 32;
+           rgb[0] = east ? 220 : 0, rgb[1] = east ? 0 : 220, rgb[2] = 0;
+         }),
+         phone + "Data/Res/earth.stx");
+    Save(SolidPng(16, 16, 0, 0, 230), phone + "Data/Res/atm_128.stx");
+  }
+  // A map view over Andorra switched to the globe, seen from 40,000 km
+  // (between the globe altitude and the camera's highest) with the given
+  // heading (degrees).
+  CMapService* ShowGlobe(double heading) {
+    CMapService* service = client().CreateMapService(nullptr);
+    EXPECT_NE(nullptr, service);
+    if (!service) return nullptr;
+    EXPECT_EQ(0, service->AttachRenderingArea(context.get(), 0));
+    EXPECT_EQ(1, service->SetMap(kMapId));
+    server->SetCurrentMapService(service);
+    EXPECT_EQ(0, service->StartRendering(false, nullptr));
+    service->SetCenterEx(tq7ApiImpl::TCoordinates(42.5082, 1.5284, 2500), nullptr, nullptr, -1,
+                         vec2i(kWidth / 2, kHeight / 2), 0, nullptr);
+    Frames(10);
+    EXPECT_TRUE(scene().SetGlobeMode(true));
+    CMapController* mc = scene().GetMapController();
+    EXPECT_NE(nullptr, mc);
+    if (!mc) return nullptr;
+    service->SetCenterEx(tq7ApiImpl::TCoordinates(42.5082, 1.5284, 40000000), &heading, nullptr,
+                         -1, vec2i(kWidth / 2, kHeight / 2), 0, nullptr);
+    Frames(5);
+    EXPECT_TRUE(mc->IsAboveAltitudeThreshold()) << mc->GetAltitude() << " " << mc->GetGlobeAltitude();
+    EXPECT_TRUE(scene().IsGlobeMode());
+    return service;
+  }
 };
 
 TEST_F(GlobeFrameTest, TheGlobeShowsTheEarthWithItsHaloInSpace) {
   // The textures are read at the globe's first frame.
-  // The earth's texture runs east from longitude 0 at its left edge: the
-  // eastern half of the world red, the western green.
-  Save(worldmap_test::PatternJpeg(64, 16, [](int32 x, int32, uint8* rgb) {
-         const bool east = x < 32;
-         rgb[0] = east ? 220 : 0, rgb[1] = east ? 0 : 220, rgb[2] = 0;
-       }),
-       phone + "Data/Res/earth.stx");
-  Save(SolidPng(16, 16, 0, 0, 230), phone + "Data/Res/atm_128.stx");
-  CMapService* service = client().CreateMapService(nullptr);
-  ASSERT_NE(nullptr, service);
-  ASSERT_EQ(0, service->AttachRenderingArea(context.get(), 0));
-  ASSERT_EQ(1, service->SetMap(kMapId));
-  server->SetCurrentMapService(service);
-  ASSERT_EQ(0, service->StartRendering(false, nullptr));
-  service->SetCenterEx(tq7ApiImpl::TCoordinates(42.5082, 1.5284, 2500), nullptr, nullptr, -1,
-                       vec2i(kWidth / 2, kHeight / 2), 0, nullptr);
-  Frames(10);
-
-  ASSERT_TRUE(scene().SetGlobeMode(true));
-  CMapController* mc = scene().GetMapController();
-  ASSERT_NE(nullptr, mc);
-  // The view rises above the globe altitude.
-  service->SetCenterEx(tq7ApiImpl::TCoordinates(42.5082, 1.5284, mc->GetGlobeAltitude() * 1.5), nullptr, nullptr,
-                       -1, vec2i(kWidth / 2, kHeight / 2), 0, nullptr);
-  Frames(5);
-  ASSERT_TRUE(mc->IsAboveAltitudeThreshold()) << mc->GetAltitude() << " " << mc->GetGlobeAltitude();
-  ASSERT_TRUE(scene().IsGlobeMode());
+  SaveTextures();
+  ASSERT_NE(nullptr, ShowGlobe(0.0));
   Frames(5);
   testing_graphics::DumpFramebuffer(*gl, "globe_frame.png");
   const CWorldSphere& globe = scene().GetWorldMap().sphere;
@@ -96,6 +109,43 @@ TEST_F(GlobeFrameTest, TheGlobeShowsTheEarthWithItsHaloInSpace) {
     EXPECT_TRUE(Dominant(Pixel(p.x, p.y), 1)) << "west at " << p.x << "," << p.y << ": " << std::hex << Pixel(p.x, p.y);
   EXPECT_TRUE(Dominant(Pixel(cx + r + 3, cy), 2)) << "halo: " << std::hex << Pixel(cx + r + 3, cy);
   EXPECT_FALSE(Dominant(Pixel(2, 2), 0) || Dominant(Pixel(2, 2), 1) || Dominant(Pixel(2, 2), 2)) << "space: " << std::hex << Pixel(2, 2);
+}
+
+}  // namespace
+}  // namespace jsr_test
+
+namespace jsr_test {
+namespace {
+
+// The globe turns with the map's heading: looking east, east is at the top.
+TEST_F(GlobeFrameTest, TheGlobeTurnsWithTheMapHeading) {
+  SaveTextures();
+  ASSERT_NE(nullptr, ShowGlobe(90.0));
+  ASSERT_NEAR(90.0, scene().GetMapController()->GetCamera().GetAngle(C3DCamera::eAxeY) / kDegToRad, 0.5);
+  testing_graphics::DumpFramebuffer(*gl, "globe_frame_east_up.png");
+  const int r = scene().GetWorldMap().sphere.ScreenRadius();
+  ASSERT_GT(r, 20);
+  const int cx = kWidth / 2, cy = kHeight / 2;
+  for (const vec2i& p : {vec2i(cx, cy - r / 2), vec2i(cx - r / 2, cy - r / 3), vec2i(cx + r / 2, cy - r / 3)})
+    EXPECT_TRUE(Dominant(Pixel(p.x, p.y), 0)) << "east at " << p.x << "," << p.y << ": " << std::hex << Pixel(p.x, p.y);
+  for (const vec2i& p : {vec2i(cx, cy + r / 2), vec2i(cx - r / 2, cy + r / 3), vec2i(cx + r / 2, cy + r / 3)})
+    EXPECT_TRUE(Dominant(Pixel(p.x, p.y), 1)) << "west at " << p.x << "," << p.y << ": " << std::hex << Pixel(p.x, p.y);
+}
+
+// The globe's eye distance follows the map camera: its own field of view,
+// the altitude above the globe altitude against the camera's highest.
+TEST_F(GlobeFrameTest, TheGlobeEyeFollowsTheMapCamerasViewAndAltitudeRange) {
+  SaveTextures();
+  ASSERT_NE(nullptr, ShowGlobe(0.0));
+  CMapController& mc = *scene().GetMapController();
+  const CViewFrustum* frustum = mc.GetCamera().GetFrustum();
+  ASSERT_NE(nullptr, frustum);
+  const double T = mc.GetGlobeAltitude(), A = mc.GetAltitude(), top = mc.GetCamera().GetPositionLimit(4);
+  ASSERT_GT(top, A);
+  const double f = (frustum->GetUp() + frustum->GetDown()) / 2 * kDegToRad;
+  const double a = 3.14159265358979 * (2 * T * std::tan(f)) / 36000000.0, R = 50.0;
+  const double expected = R * std::cos(a) + R * std::sin(a) / std::tan(f) + (A - T) / (top - T) * 400.0;
+  EXPECT_NEAR(expected, scene().GetWorldMap().sphere.EyeDistance(), 1e-3 * expected);
 }
 
 }  // namespace

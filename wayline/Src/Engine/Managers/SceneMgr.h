@@ -724,9 +724,9 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     CSceneMgr* m_pScene;
   };
   TWorldMapHost m_worldMapHost{this};
-  // What the globe asks of the scene: the map controller's altitudes and
-  // position, the viewport. The field of view is the default camera's
-  // (30 degrees up and down); the stand-in renderer keeps no textures.
+  // What the globe asks of the scene: the map controller's altitudes,
+  // position and heading, its camera's highest altitude and field of view,
+  // the viewport. The earth is lit from the north.
   class TGlobeHost : public CWorldSphere::IScene {
    public:
     explicit TGlobeHost(CSceneMgr* scene) : m_pScene(scene) {}
@@ -735,11 +735,11 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     bool HasController() override { return m_pScene->GetMapController() != nullptr; }
     float GlobeAltitude() override;
     float Altitude() override;
-    float MaxAltitude() override { return 2 * GlobeAltitude(); }
-    void HalfAngles(float& up, float& down) override { up = down = 30.0f; }
+    float MaxAltitude() override;
+    void HalfAngles(float& up, float& down) override;
     void HalfAngleTangents(float& left, float& right, float& up, float& down) override;
     vec2i CameraPosition() override;
-    float RotationAngle() override { return 0.0f; }
+    float RotationAngle() override;
     recti Viewport() override;
     float MapViewHeight() override { return float(Viewport().Height()); }
     vec3 LightDirection() override { return vec3(0, 0, -1); }
