@@ -14,6 +14,7 @@
 #include "Engine/Graphics/RouteCanvasGL.h"
 #include "Engine/Graphics/StreetDirections.h"
 #include "Engine/Graphics/SurfaceRendererHW.h"
+#include "Engine/MapRes/WorldMap/WorldSphere.h"
 #include "Engine/Navigation/NavigationSys.h"
 
 class CFollowCar;
@@ -79,6 +80,23 @@ class CSceneArrowViewGL : public IStreetArrowViewSource, public IStreetArrowScre
   COpenGLRenderer& m_renderer;
 };
 
+// The globe on GL: its textures decoded from their files, its own camera
+// matrices in place of the map camera's for the globe frame, the lit earth
+// strip with its far side culled and the halo blended behind it.
+class CGlobeCanvasGL : public CWorldSphere::ICanvas {
+ public:
+  explicit CGlobeCanvasGL(COpenGLRenderer& renderer) : m_renderer(renderer) {}
+  int32 LoadTextureFile(const tq7PWString& path, bool png, uint32 bits) override;
+  void SetMatrices(const float projection[16], const float view[16]) override;
+  void BindTexture(int32 id) override;
+  void SetLight(bool on, const vec3& direction) override;
+  void DrawStrip(const float* positions, const float* normals, const float* uv, uint32 n) override;
+  void DrawTriangles(const vec3* corners, const vec2* uv, const uint16* indexes, uint32 nIndexes) override;
+
+ private:
+  COpenGLRenderer& m_renderer;
+};
+
 class CSceneGL {
  public:
   CSceneGL(CSceneMgr& scene, COpenGLRenderer& renderer);
@@ -122,6 +140,7 @@ class CSceneGL {
   CRouteCanvasGL m_routes;
   CSceneRouteLabelsGL m_routeLabels;
   CNavigationSymbolsGL m_symbols;
+  CGlobeCanvasGL m_globe;
   std::unique_ptr<CLandmarkDrawerGL> m_pLandmarks;
   std::unique_ptr<CBuildingTexturesGL> m_pBuildingTextures;
   bool m_bAttached = false;

@@ -258,6 +258,8 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   // What the route pass draws the displayed routes on (the GL side's route
   // canvas; none without it).
   void SetRouteCanvas(IRouteCanvas* canvas) { m_pRouteCanvas = canvas; }
+  // The GL side's drawing of the globe (null: the globe draws nothing).
+  void SetGlobeCanvas(CWorldSphere::ICanvas* canvas) { m_pGlobeCanvas = canvas; }
   IRouteCanvas* GetRouteCanvas() const { return m_pRouteCanvas; }
   // What the shown routes' labels draw through (the GL side's; none: no
   // route labels are drawn).
@@ -722,9 +724,9 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     CSceneMgr* m_pScene;
   };
   TWorldMapHost m_worldMapHost{this};
-  // What the globe asks of the scene: the map controller's altitudes and
-  // position, the viewport. The field of view is the default camera's
-  // (30 degrees up and down); the stand-in renderer keeps no textures.
+  // What the globe asks of the scene: the map controller's altitudes,
+  // position and heading, its camera's highest altitude and field of view,
+  // the viewport. The earth is lit from the north.
   class TGlobeHost : public CWorldSphere::IScene {
    public:
     explicit TGlobeHost(CSceneMgr* scene) : m_pScene(scene) {}
@@ -733,20 +735,35 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     bool HasController() override { return m_pScene->GetMapController() != nullptr; }
     float GlobeAltitude() override;
     float Altitude() override;
-    float MaxAltitude() override { return 2 * GlobeAltitude(); }
-    void HalfAngles(float& up, float& down) override { up = down = 30.0f; }
+    float MaxAltitude() override;
+    void HalfAngles(float& up, float& down) override;
     void HalfAngleTangents(float& left, float& right, float& up, float& down) override;
     vec2i CameraPosition() override;
-    float RotationAngle() override { return 0.0f; }
+    float RotationAngle() override;
     recti Viewport() override;
     float MapViewHeight() override { return float(Viewport().Height()); }
     vec3 LightDirection() override { return vec3(0, 0, -1); }
-    int32 LoadTextureFile(const tq7PWString&, bool, uint32) override { return 1; }
-    void SetMatrices(const float*, const float*) override {}
-    void BindTexture(int32) override {}
-    void SetLight(bool, const vec3&) override {}
-    void DrawStrip(const float*, const float*, const float*, uint32) override {}
-    void DrawTriangles(const vec3*, const vec2*, const uint16*, uint32) override {}
+    // The drawing goes to the globe canvas of the GL side; without one
+    // (no GL renderer attached) nothing is drawn.
+    int32 LoadTextureFile(const tq7PWString& path, bool png, uint32 bits) override {
+      CWorldSphere::ICanvas* c = m_pScene->m_pGlobeCanvas;
+      return c ? c->LoadTextureFile(path, png, bits) : 1;
+    }
+    void SetMatrices(const float* projection, const float* view) override {
+      if (CWorldSphere::ICanvas* c = m_pScene->m_pGlobeCanvas) c->SetMatrices(projection, view);
+    }
+    void BindTexture(int32 id) override {
+      if (CWorldSphere::ICanvas* c = m_pScene->m_pGlobeCanvas) c->BindTexture(id);
+    }
+    void SetLight(bool on, const vec3& direction) override {
+      if (CWorldSphere::ICanvas* c = m_pScene->m_pGlobeCanvas) c->SetLight(on, direction);
+    }
+    void DrawStrip(const float* positions, const float* normals, const float* uv, uint32 n) override {
+      if (CWorldSphere::ICanvas* c = m_pScene->m_pGlobeCanvas) c->DrawStrip(positions, normals, uv, n);
+    }
+    void DrawTriangles(const vec3* corners, const vec2* uv, const uint16* indexes, uint32 nIndexes) override {
+      if (CWorldSphere::ICanvas* c = m_pScene->m_pGlobeCanvas) c->DrawTriangles(corners, uv, indexes, nIndexes);
+    }
     // The globe's city names go to the label manager as world-sphere
     // labels at their screen position.
     void CleanLabels() override;
@@ -1061,6 +1078,7 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   COverlayQuadtreesManager* m_pMapOverlays = nullptr;
   IOverlayCanvas* m_pOverlayCanvas = nullptr;
   IRouteCanvas* m_pRouteCanvas = nullptr;
+  CWorldSphere::ICanvas* m_pGlobeCanvas = nullptr;
   IRouteLabelRenderer* m_pRouteLabelRenderer = nullptr;
   bool DrawMapOverlays();
   CTraffic* m_pTraffic = nullptr;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Camera/ViewFrustum.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/JSR293/JSRServer.h"
 #include "Engine/Managers/SceneMgr.h"
@@ -194,11 +195,33 @@ float CSceneMgr::TGlobeHost::Altitude() {
   return mc ? mc->GetAltitude() : 0.0f;
 }
 
-void CSceneMgr::TGlobeHost::HalfAngleTangents(float& left, float& right, float& up, float& down) {
-  const recti v = Viewport();
-  up = down = 0.57735f;
-  left = right = v.Height() != 0 ? up * float(v.Width()) / float(v.Height()) : up;
+float CSceneMgr::TGlobeHost::MaxAltitude() {
+  CMapController* mc = m_pScene->GetMapController();
+  // the camera's highest position (its height limit)
+  return mc ? mc->GetCamera().GetPositionLimit(4) : 0.0f;
 }
+
+void CSceneMgr::TGlobeHost::HalfAngles(float& up, float& down) {
+  CMapController* mc = m_pScene->GetMapController();
+  const CViewFrustum* f = mc ? mc->GetCamera().GetFrustum() : nullptr;
+  up = f ? f->GetUp() : 0.0f;
+  down = f ? f->GetDown() : 0.0f;
+}
+
+void CSceneMgr::TGlobeHost::HalfAngleTangents(float& left, float& right, float& up, float& down) {
+  CMapController* mc = m_pScene->GetMapController();
+  const CViewFrustum* f = mc ? mc->GetCamera().GetFrustum() : nullptr;
+  left = f ? f->GetTanLeft() : 0.0f;
+  right = f ? f->GetTanRight() : 0.0f;
+  up = f ? f->GetTanUp() : 0.0f;
+  down = f ? f->GetTanDown() : 0.0f;
+}
+
+float CSceneMgr::TGlobeHost::RotationAngle() {
+  CMapController* mc = m_pScene->GetMapController();
+  return mc ? mc->GetCamera().GetAngle(C3DCamera::eAxeY) : 0.0f;
+}
+
 
 vec2i CSceneMgr::TGlobeHost::CameraPosition() {
   CMapController* mc = m_pScene->GetMapController();

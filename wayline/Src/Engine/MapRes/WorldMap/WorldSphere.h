@@ -67,6 +67,26 @@ class CWorldSphere : public IOpenGLStatus {
     ~IScene() {}
   };
 
+  // The renderer side of the drawing: the globe's textures from resource
+  // files, its matrices, light, and the earth's strip and the halo's
+  // triangles. The scene hands the drawing to the canvas its GL side
+  // attached.
+  class ICanvas {
+   public:
+    // A texture from a JPEG or PNG file; kNoTexture on failure.
+    virtual int32 LoadTextureFile(const tq7PWString& path, bool png, uint32 bits) = 0;
+    virtual void SetMatrices(const float projection[16], const float view[16]) = 0;
+    virtual void BindTexture(int32 id) = 0;
+    // on: the earth, lit from direction (pointing to the light); off: the
+    // halo, blended over what is drawn.
+    virtual void SetLight(bool on, const vec3& direction) = 0;
+    virtual void DrawStrip(const float* positions, const float* normals, const float* uv, uint32 n) = 0;
+    virtual void DrawTriangles(const vec3* corners, const vec2* uv, const uint16* indexes, uint32 nIndexes) = 0;
+
+   protected:
+    ~ICanvas() {}
+  };
+
   struct TLabel {
     int32 x = 0, y = 0;
     float sx = 0, sy = 0;
