@@ -278,7 +278,9 @@ TEST_F( ClusterRelatorTest, NestedGroupsAndTheCuesOwnSimilarity )
 	evc_FloatCue xL, yL;
 	xL.vecE.size( 2 );
 	xL.vecE[ 0 ] = 1;
+	xL.vecE[ 1 ] = 0;
 	yL.vecE.size( 2 );
+	yL.vecE[ 0 ] = 0;
 	yL.vecE[ 1 ] = 1;
 	vfr_GroupRelator plainL;
 	EXPECT_EQ( plainL.sim( xL, yL ), xL.sim( yL ) );
