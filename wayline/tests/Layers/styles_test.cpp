@@ -223,10 +223,14 @@ TEST_F(StylesTest, PoiColoursAndIcons) {
   host.altitude = 200;
   host.cameraTilt = 60;
   EXPECT_TRUE(styles->AreHouseNumbersShown());
-  host.areaLabelThreshold = 5;
+  // the host answers the detailed level of the map shown (5), or none
+  host.areaLabelThreshold = [] { return 5; };
   EXPECT_TRUE(styles->IsAreaLabelAllowed(5, 3));
   EXPECT_FALSE(styles->IsAreaLabelAllowed(4, 3));
   EXPECT_TRUE(styles->IsAreaLabelAllowed(4, 12));
+  host.areaLabelThreshold = [] { return -1; };
+  EXPECT_FALSE(styles->IsAreaLabelAllowed(5, 3));
+  EXPECT_TRUE(styles->IsAreaLabelAllowed(5, 12));
 }
 
 TEST_F(StylesTest, QueriesDoNotAllocate) {

@@ -365,7 +365,8 @@ bool CRenderStyleMgr::IsPoiIconLargeEnough(float row, int32 layer, bool lower) c
 }
 
 bool CRenderStyleMgr::IsAreaLabelAllowed(int32 rank, int32 kind) const {
-  if (m_pHost && rank >= m_pHost->areaLabelThreshold) return true;
+  int32 threshold = 0;
+  if (m_pHost && m_pHost->AreaLabelThreshold(threshold) && rank >= threshold) return true;
   switch (kind) {
     case 1: case 2: case 5: case 6: case 9: case 10: case 12: return true;
     default: return false;
