@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <set>
 
 #include "../Platform/platform_fixture.h"
 #include "engine_fixture.h"
@@ -223,6 +224,35 @@ TEST_F(EngineTest, TheHoldersQuadtreeMapIsTheScenesCurrentMap) {
   views.clear();
   DestroyEngine();
   EXPECT_EQ(nullptr, CStaticData::GetQTMap());
+}
+
+// A map service's render styles name every kind of area from the detailed
+// level of the map the scene shows on, and on coarser tiles only the kinds
+// named at every level; before any map is shown no level is detailed.
+TEST_F(EngineTest, AreaNamesOfEveryKindStartAtTheDetailedLevelOfTheShownMap) {
+  ASSERT_TRUE(MakeEngine());
+  const std::set<int32> everywhere = {1, 2, 5, 6, 9, 10, 12};
+  MakeResourceFiles();
+  TestView lone(engine);
+  ASSERT_NE(nullptr, lone.styles());
+  ASSERT_EQ(nullptr, CStaticData::GetQTMap());
+  for (int32 kind = 0; kind < 15; ++kind)
+    EXPECT_EQ(everywhere.count(kind) == 1, lone.styles()->IsAreaLabelAllowed(30, kind)) << kind;
+
+  TestView& v = AttachMapView(3, 480, 640);
+  CQTMap* shown = CStaticData::GetQTMap();
+  ASSERT_NE(nullptr, shown);
+  const int32 detailed = int32(shown->GetDepth());
+  ASSERT_GT(detailed, 1);
+  for (CRenderStyleMgr* styles : {v.styles(), lone.styles()}) {
+    ASSERT_NE(nullptr, styles);
+    for (int32 kind = 0; kind < 15; ++kind) {
+      SCOPED_TRACE(kind);
+      EXPECT_TRUE(styles->IsAreaLabelAllowed(detailed, kind));
+      EXPECT_EQ(everywhere.count(kind) == 1, styles->IsAreaLabelAllowed(detailed - 1, kind));
+      EXPECT_EQ(everywhere.count(kind) == 1, styles->IsAreaLabelAllowed(0, kind));
+    }
+  }
 }
 
 // The online data folder is kept under the size limit of the common

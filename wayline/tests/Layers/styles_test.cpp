@@ -35,6 +35,7 @@ TEST_F(StylesTest, WidthSelectionsAndErrors) {
                   styles->GetLineWidth(CRenderStyleMgr::eRoads, 0, CRenderStyleMgr::eOutline));
   EXPECT_EQ(0.0f, styles->GetLineWidth(CRenderStyleMgr::eRoads, 0, CRenderStyleMgr::ESelection(3)));
   EXPECT_EQ(1, log->Count("Invalid selection = 3"));
+  EXPECT_EQ(1, log->Count("CRenderStyleMgr::GetWidthSelection"));
   EXPECT_EQ(0.0f, styles->GetLineWidthFrom(w, CRenderStyleMgr::eGps, 0, CRenderStyleMgr::eFill));
   EXPECT_EQ(1, log->Count("Invalid group = 2"));
   EXPECT_FLOAT_EQ(w.lines[0] / 1.11319f, styles->GetLineWidth(CRenderStyleMgr::eAreas, 10, CRenderStyleMgr::eFill));
@@ -223,10 +224,14 @@ TEST_F(StylesTest, PoiColoursAndIcons) {
   host.altitude = 200;
   host.cameraTilt = 60;
   EXPECT_TRUE(styles->AreHouseNumbersShown());
-  host.areaLabelThreshold = 5;
+  // the host answers the detailed level of the map shown (5), or none
+  host.areaLabelThreshold = [] { return 5; };
   EXPECT_TRUE(styles->IsAreaLabelAllowed(5, 3));
   EXPECT_FALSE(styles->IsAreaLabelAllowed(4, 3));
   EXPECT_TRUE(styles->IsAreaLabelAllowed(4, 12));
+  host.areaLabelThreshold = [] { return -1; };
+  EXPECT_FALSE(styles->IsAreaLabelAllowed(5, 3));
+  EXPECT_TRUE(styles->IsAreaLabelAllowed(5, 12));
 }
 
 TEST_F(StylesTest, QueriesDoNotAllocate) {

@@ -15,7 +15,7 @@ namespace wayline_test {
 
 struct SetLabelStyles : ILabelStyles {
   bool AreHouseNumbersShown() override { return houseNumbers; }
-  bool IsAreaLabelAllowed(int32 type) override { return type != refusedArea; }
+  bool IsAreaLabelAllowed(int32, int32 type) override { return type != refusedArea; }
   bool IsPoiLayerShown(int32 layer) override { return layer != hiddenPoiLayer; }
   bool IsPoiIconShownAtRow(float row, int32 layer, bool) override {
     std::lock_guard<std::mutex> hold(lock);

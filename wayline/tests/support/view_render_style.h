@@ -17,9 +17,7 @@ class ViewRenderStyle : public ILabelStyles {
     styles.Update();
   }
   bool AreHouseNumbersShown() override { return styles.AreHouseNumbersShown(); }
-  bool IsAreaLabelAllowed(int32 areaType) override {
-    return styles.IsAreaLabelAllowed(styles.GetLevelStep(), areaType);
-  }
+  bool IsAreaLabelAllowed(int32 level, int32 areaType) override { return styles.IsAreaLabelAllowed(level, areaType); }
   float GetLineWidth(uint32 group, int32 layer, int32 selection) override {
     if (selection < 0 || selection > 2) return 1.0f;
     return styles.GetLineWidth(int32(group), layer, CRenderStyleMgr::ESelection(selection));

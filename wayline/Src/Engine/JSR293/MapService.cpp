@@ -219,6 +219,12 @@ int32 CMapService::InitInstance() {
     CEngine* engine = CStaticData::Exists() ? CStaticData::GetEngine() : nullptr;
     return engine && engine->GetMapController();
   };
+  // the style's area names: every kind from the detailed level of the map
+  // the scene shows on, coarser tiles only some kinds
+  m_pLayerHost->areaLabelThreshold = [] {
+    CQTMap* map = CStaticData::Exists() ? CStaticData::GetQTMap() : nullptr;
+    return map ? int32(map->GetDepth()) : -1;
+  };
   m_pLayerHost->initialised = true;
   return 0;
 }

@@ -98,7 +98,15 @@ struct TLayerHost {
   float cameraTilt = 0.0f;
   float perspectiveTop = 1.0f, perspectiveBottom = 1.0f;
   int32 screenHeight = 480;
-  int32 areaLabelThreshold = 0;
+  // The area-label threshold of the quadtree map the scene shows: its
+  // detailed level (none without a map: only the kinds labelled at every
+  // level are).
+  std::function<int32()> areaLabelThreshold;
+  bool AreaLabelThreshold(int32& level) const {
+    if (!areaLabelThreshold) return false;
+    level = areaLabelThreshold();
+    return level >= 0;
+  }
   float ZoomAltitude(int32 level) const {
     return zoomAltitude[level < 0 ? 0 : level >= kZoomLevelCount ? kZoomLevelCount - 1 : level];
   }

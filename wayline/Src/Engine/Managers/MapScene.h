@@ -51,8 +51,8 @@ class ILabelStyles {
  public:
   virtual ~ILabelStyles() {}
   virtual bool AreHouseNumbersShown() = 0;
-  // Names of areas of that type at the current level.
-  virtual bool IsAreaLabelAllowed(int32 areaType) = 0;
+  // Names of areas of that type in a tile of that quadtree level.
+  virtual bool IsAreaLabelAllowed(int32 level, int32 areaType) = 0;
   // The POI layer of a node type shown at the camera's altitude (the
   // fuel-station and parking types of the node culling).
   virtual bool IsPoiLayerShown(int32 /*nodeType*/) { return true; }
@@ -213,8 +213,8 @@ class CMapScene {
   void SetLabelStyles(ILabelStyles* styles) { m_pLabelStyles = styles; }
   bool AreHouseNumbersShown() const { return !m_pLabelStyles || m_pLabelStyles->AreHouseNumbersShown(); }
   bool IsPoiLayerShown(int32 layer) const { return !m_pLabelStyles || m_pLabelStyles->IsPoiLayerShown(layer); }
-  bool IsAreaLabelAllowed(int32 areaType) const {
-    return !m_pLabelStyles || m_pLabelStyles->IsAreaLabelAllowed(areaType);
+  bool IsAreaLabelAllowed(int32 level, int32 areaType) const {
+    return !m_pLabelStyles || m_pLabelStyles->IsAreaLabelAllowed(level, areaType);
   }
   bool IsPoiIconShownAtRow(float row, int32 nodeType, bool placed) const {
     return !m_pLabelStyles || m_pLabelStyles->IsPoiIconShownAtRow(row, nodeType, placed);

@@ -58,16 +58,16 @@ const char* const kBoundTexts[7] = {
     "nLayer < eCitiesLayerAll && nLayer >= eUrbanConglomeration",
     "nLayer < eSymbolsLayerAll && nLayer >= eExitName", "nLayer < ePoisLayerAll && nLayer >= eVeryImportantPoi"};
 
-float Select(const CRenderStyleMgr::TRoadWidth& w, CRenderStyleMgr::ESelection s) {
+}  // namespace
+
+float CRenderStyleMgr::GetWidthSelection(const TRoadWidth& w, ESelection s) {
   switch (s) {
-    case CRenderStyleMgr::eFill: return w.fill;
-    case CRenderStyleMgr::eOutline: return w.outline;
-    case CRenderStyleMgr::eFillAndOutline: return w.fill + w.outline;
+    case eFill: return w.fill;
+    case eOutline: return w.outline;
+    case eFillAndOutline: return w.fill + w.outline;
     default: TQ7_LOG(TQ7_LOG_ERROR, "Invalid selection = %d", int(s)); return 0.0f;
   }
 }
-
-}  // namespace
 
 CRenderStyleMgr::CRenderStyleMgr(TLayerHost* host) : m_pHost(host) {
   for (uint8& a : m_bAreaVisible) a = 1;
@@ -206,11 +206,11 @@ float CRenderStyleMgr::GetLineWidthFrom(const TWidthStruct& widths, int32 group,
   switch (group) {
     case eRoads:
       if (!InRange(layer, eRoadsLayerAll, kBoundTexts[0])) return 0.0f;
-      w = Select(widths.roads[layer], selection);
+      w = GetWidthSelection(widths.roads[layer], selection);
       break;
     case eRoutes:
       if (!InRange(layer, eRoutesLayerAll, kBoundTexts[1])) return 0.0f;
-      w = Select(widths.routes[layer], selection);
+      w = GetWidthSelection(widths.routes[layer], selection);
       break;
     case eAreas:
       if (layer < eWaterPolyline || layer > eCountryBorder) {
@@ -365,7 +365,8 @@ bool CRenderStyleMgr::IsPoiIconLargeEnough(float row, int32 layer, bool lower) c
 }
 
 bool CRenderStyleMgr::IsAreaLabelAllowed(int32 rank, int32 kind) const {
-  if (m_pHost && rank >= m_pHost->areaLabelThreshold) return true;
+  int32 threshold = 0;
+  if (m_pHost && m_pHost->AreaLabelThreshold(threshold) && rank >= threshold) return true;
   switch (kind) {
     case 1: case 2: case 5: case 6: case 9: case 10: case 12: return true;
     default: return false;

@@ -93,6 +93,8 @@ class CRenderStyleMgr : public tq7Alloc {
   const TWidthStruct& NextWidths() const { return m_sets[m_live.load(std::memory_order_acquire)].next; }
 
  private:
+  // The fill, the outline or both of a width; another selection is logged and gives 0.
+  static float GetWidthSelection(const TRoadWidth& w, ESelection s);
   struct TWidthPair {
     TWidthStruct current;
     TWidthStruct next;

@@ -14,9 +14,9 @@ bool CSceneLabelStyles::AreHouseNumbersShown() {
   return !styles || styles->AreHouseNumbersShown();
 }
 
-bool CSceneLabelStyles::IsAreaLabelAllowed(int32 areaType) {
+bool CSceneLabelStyles::IsAreaLabelAllowed(int32 level, int32 areaType) {
   CRenderStyleMgr* styles = m_pScene->GetRenderStyleMgr();
-  return !styles || styles->IsAreaLabelAllowed(styles->GetLevelStep(), areaType);
+  return !styles || styles->IsAreaLabelAllowed(level, areaType);
 }
 
 bool CSceneLabelStyles::IsPoiLayerShown(int32 nodeType) {

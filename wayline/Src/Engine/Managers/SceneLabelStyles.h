@@ -16,7 +16,7 @@ class CSceneLabelStyles : public ILabelStyles {
   explicit CSceneLabelStyles(CSceneMgr* scene) : m_pScene(scene) {}
   bool AreHouseNumbersShown() override;
   // At the render style's current level.
-  bool IsAreaLabelAllowed(int32 areaType) override;
+  bool IsAreaLabelAllowed(int32 level, int32 areaType) override;
   // Fuel stations and parkings: their POI layer's icon-size test at the
   // camera's altitude.
   bool IsPoiLayerShown(int32 nodeType) override;

@@ -247,7 +247,7 @@ void CQTreeNode::CollectAreasLabels(CMapScene* scene) {
   const int32 mapId = m_pJobMap ? int32(m_pJobMap->GetMapId()) : int32(TLabelItemBase::kNoMap);
   for (int32 type = CAraTileData::kAREA_NUM_TYPES - 1; type >= 0; --type) {
     if (type == 3 || !scene->GetLayerVisibility(CAraTileData::kAreasLayerGroup, type) ||
-        !scene->IsAreaLabelAllowed(type))
+        !scene->IsAreaLabelAllowed(int32(m_level), type))
       continue;
     const int32 layer = TQ7AreaLabelLayer(type);
     for (uint32 i = 0; i < areas->GetCount(uint32(type)); ++i) {

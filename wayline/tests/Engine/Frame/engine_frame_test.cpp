@@ -1113,6 +1113,45 @@ TEST_F(EngineFrameTest, NamedAreasOfTheMapShowTheirNames) {
   EXPECT_EQ(2, drawn) << "on two lines";
 }
 
+// The map's area names lie in tiles above its detailed level, where the
+// render styles name only some kinds of area: over the town's largest named
+// shopping or industrial area its name is left out while the kinds named at
+// every level keep theirs.
+TEST_F(EngineFrameTest, TilesAboveTheDetailedLevelNameOnlyTheKindsNamedAtEveryLevel) {
+  osmmap::Options named;
+  named.areaNames = true;
+  map.reset(new osmmap::OsmMap(AndorraNetwork(), named));
+  const osmroads::Feature* shops = nullptr;
+  for (const osmroads::Feature& f : AndorraNetwork().features)
+    if (f.type == 4 && !f.name.empty() && f.points.size() >= 3 && (!shops || f.points.size() > shops->points.size()))
+      shops = &f;
+  ASSERT_NE(nullptr, shops) << "a named commercial or industrial area in the extract";
+  int64_t sx = 0, sy = 0;
+  for (const auto& p : shops->points) {
+    sx += p.first;
+    sy += p.second;
+  }
+  const int32 n = int32(shops->points.size());
+  ASSERT_TRUE(StartOverAndorra());
+  const std::set<int32> everywhere = {1, 2, 5, 6, 9, 10, 12};
+  for (const vec2i& at : {vec2i(int32(sx / n), int32(sy / n)), vec2i(kCentreX, kCentreY)}) {
+    SCOPED_TRACE(testing::Message() << at.x << "," << at.y);
+    LookAt(at.x, at.y, kStreetAltitude);
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Frame());
+    size_t areas = 0;
+    for (const TLabelItemBase* l : scene().GetLabelMgr()->GetLabels()) {
+      const TLabelArea* a = dynamic_cast<const TLabelArea*>(l);
+      if (!a || !a->m_pArea) continue;
+      ++areas;
+      const std::u16string text = a->m_pText ? std::u16string(a->m_pText) : std::u16string();
+      EXPECT_EQ(1u, everywhere.count(a->m_nSubType)) << "kind " << a->m_nSubType;
+      EXPECT_EQ(std::u16string::npos, text.find(osmmap::Utf16(shops->name)));
+    }
+    if (at.x == kCentreX) EXPECT_GT(areas, 0u) << "the town's park keeps its name";
+  }
+}
+
 // A view tilted far enough to see past the ground's far edge shows the
 // sky above it: the day panorama of the resource folder, the band fading
 // the map's far edge into it; looking straight down shows none.
