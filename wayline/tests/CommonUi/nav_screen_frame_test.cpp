@@ -44,6 +44,7 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiMapOperations.h"
 #include "support/fake_clock.h"
 #include "Engine/JSR293/MapService.h"
+#include "Engine/TQ7CommonUi/BrowsedRouteItem.h"
 #include "Engine/MapOverlay/Markers/MarkerOverlayRegistry.h"
 #include "Engine/MapRes/RouteLabel.h"
 #include "Engine/Navigation/GuidancePieces.h"
@@ -2327,6 +2328,8 @@ TEST_F(NavScreenPanelDragTest, AFingerDraggingTheCardSidewaysTurnsItsPageAndLeav
   }
   touch(2, 100, 100);
   EXPECT_EQ(1, layout->GetPage());
+  // (the frame the drag's end asks for)
+  DrawFrames(1);
 
   // Back to the position (the map's position control): the guidance
   // layout replaces the card.
@@ -2338,6 +2341,60 @@ TEST_F(NavScreenPanelDragTest, AFingerDraggingTheCardSidewaysTurnsItsPageAndLeav
     usleep(10000);
   }
   EXPECT_TRUE(service->IsPositionLocked()) << "the map went back to the vehicle";
+  navigation().StopSimulation();
+}
+
+// The card paged on by a drag brings the main map to the junction of the
+// instruction it now shows, at the next frames.
+TEST_F(NavScreenPanelDragTest, ACardPagedOnBringsTheMainMapToItsInstructionsJunction) {
+  CNavigationInfo* info = StartGuidedRoute();
+  ASSERT_NE(nullptr, info);
+  CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
+  tq7CommonUi::CTQ7NavLayoutMgr* layout = nullptr;
+  CNavScreenLayoutRenderer* renderer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(WireController(info, layout, renderer));
+  c->GetSettings()->SetBool(39, false);
+  ASSERT_TRUE(layout->ShowNavigationLayout());
+  ASSERT_EQ(eDSKStepByStep, c->GetStyleKind(service));
+  TBrowsedRoute browsed;
+  ASSERT_TRUE(tq7CommonUi::ReadBrowsedRoute(*routes.GetRoute(0), browsed));
+  ASSERT_GE(browsed.segments[0].size(), 3u);
+  c->SetInstructionsRoute(browsed, false);
+  layout->SetPage(0);
+  DrawFrames(2);
+  ASSERT_EQ(0, layout->GetPage());
+  auto touch = [c](int kind, int x, int y) {
+    c->TouchEvent(tq7Api::INavInstructionsRenderer::TTouchEvent(kind), 0, x, y);
+  };
+  touch(0, 400, 100);
+  for (int i = 1; i <= 5; ++i) {
+    Tick(50);
+    touch(1, 400 - 60 * i, 100);
+  }
+  touch(2, 100, 100);
+  ASSERT_EQ(1, layout->GetPage());
+  const int32 selected = c->GetSelectedInstructionIndex();
+  ASSERT_TRUE(selected >= 0 && size_t(selected) < browsed.segments[0].size()) << selected;
+  const TRouteInstructionItem& junction = browsed.segments[0][size_t(selected)];
+  auto shown = [&](double& lat, double& lon) {
+    int32 x = 0, y = 0;
+    tq7ApiImpl::TCoordinates at(0, 0);
+    if (!c->GetPositionScreenPoint(service, x, y) ||
+        dynamic_cast<CMapService*>(service)->ScreenToWorld(at, vec2i(x, y)) != 0)
+      return false;
+    lat = at.GetLatitude(), lon = at.GetLongitude();
+    return true;
+  };
+  double lat = 0, lon = 0;
+  bool there = false;
+  // (The camera's animation runs on the wall clock.)
+  for (int i = 0; i < 1000 && !there; ++i) {
+    DrawFrames(1);
+    there = shown(lat, lon) && std::abs(lat - junction.y) < 0.00005 && std::abs(lon - junction.x) < 0.00005;
+    if (!there) usleep(10000);
+  }
+  EXPECT_TRUE(there) << "the map shows " << lat << ", " << lon << ", not the junction " << junction.y << ", "
+                     << junction.x << " of instruction " << selected;
   navigation().StopSimulation();
 }
 

@@ -167,6 +167,10 @@ void CUIElements::Update() {
   }
   if (m_selected >= 0 && m_selected < GetCount() && m_selectionChanged && c->MapServices() &&
       c->MapServices()->GetMainMapService()) {
+    // The main map comes to the newly selected instruction (a card paged
+    // in the step-by-step view as well as a row tapped in a list).
+    const TRouteInstructionItem& item = m_list[size_t(m_selected)];
+    c->ShowPointOnMainMap(item.y, item.x, CNavInstructionsRenderer::kShownItemLevel, true);
     const bool stepByStep = navigation->GetGuidanceState(0) != 0 ||
                             (navigation->GetGuidanceState(1) == 1 && !navigation->IsGuidanceView());
     if (stepByStep) c->SetDisplayStyleKind(eDSKStepByStep, nullptr);
