@@ -182,6 +182,39 @@ TEST_F(WorldSphereTest, LabelsFacingTheViewerAreShownAndHandedOnce) {
   EXPECT_FALSE(globe.IsActive());
 }
 
+// The halo is a square in the plane behind the globe's centre, square to
+// the line of sight, wherever the camera is and however it is turned.
+TEST_F(WorldSphereTest, TheHaloStandsSquareBehindTheGlobe) {
+  ASSERT_TRUE(Start());
+  struct Case {
+    vec2i position;
+    float rotation;
+    float altitude;
+  } cases[] = {{vec2i(0, 0), 0, 6000000},
+               {vec2i(1000000, 4500000), 0.3f, 9000000},
+               {vec2i(-9000000, -3000000), -1.2f, 12000000},
+               {vec2i(17000000, 100), 2.5f, 7000000}};
+  for (const Case& c : cases) {
+    scene.position = c.position;
+    scene.rotation = c.rotation;
+    scene.altitude = c.altitude;
+    ASSERT_TRUE(globe.Culling());
+    const float R = 50, D = globe.EyeDistance();
+    const float r = R / D * std::sqrt(D * D - R * R), h = R / D * R;
+    const float s = (r - r * (0.2f * r) / (D - h)) * 1.3f, depth = -h - 0.2f * r;
+    const vec3 sight = CWorldSphere::Direction(c.position.x, c.position.y);
+    const vec3* q = globe.Atmosphere();
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_NEAR(depth, vec3::Dot(q[i], sight), 1e-3f) << i << " " << c.position.x;
+      const vec3 across = q[i] - sight * vec3::Dot(q[i], sight);
+      EXPECT_NEAR(s * std::sqrt(2.0f), std::sqrt(vec3::Dot(across, across)), 1e-3f) << i;
+      // Neighbouring corners are a side apart.
+      const vec3 side = q[(i + 1) % 4] - q[i];
+      EXPECT_NEAR(2 * s, std::sqrt(vec3::Dot(side, side)), 1e-3f) << i;
+    }
+  }
+}
+
 TEST_F(WorldSphereTest, TheEarthIsDrawnOverItsHalo) {
   testing_support::HeadlessGL gl(64, 64);
   if (!gl.ok()) GTEST_SKIP() << gl.error();

@@ -148,17 +148,23 @@ bool CWorldSphere::PrepareView() {
   const float angle = -m_pScene->RotationAngle(), ca = std::cos(angle), sa = std::sin(angle);
   m_East = east * ca + up * sa;
   m_Up = up * ca - east * sa;
-  return true;
+  // The view matrix: translation by -eye, then the rotation whose rows are
+  // east, up and backward (GL's column order in m_View).
+  const vec3 e = m_East, u = m_Up, fw = m_Forward;
+  const float view[16] = {e.x, u.x, -fw.x, 0, e.y, u.y, -fw.y, 0, e.z, u.z, -fw.z, 0,
+                          -vec3::Dot(e, m_Eye), -vec3::Dot(u, m_Eye), vec3::Dot(fw, m_Eye), 1};
+  std::copy(view, view + 16, m_View);
+  mat4 rows;  // the same matrix, row by row
+  for (int r = 0; r < 4; ++r)
+    for (int col = 0; col < 4; ++col) rows.m[r * 4 + col] = m_View[col * 4 + r];
+  mat3 rotation;
+  mat3::FromMat4(rotation, rows);
+  return mat3::Invert(rotation, m_ViewToGlobe, 1e-5f);
 }
 
 bool CWorldSphere::Culling() {
   if (!PrepareView()) return false;
   const float R = m_fRadius, D = m_fEyeDistance;
-  float* v = m_View;
-  const vec3 e = m_East, u = m_Up, fw = m_Forward;
-  const float view[16] = {e.x, u.x, -fw.x, 0, e.y, u.y, -fw.y, 0, e.z, u.z, -fw.z, 0,
-                          -vec3::Dot(e, m_Eye), -vec3::Dot(u, m_Eye), vec3::Dot(fw, m_Eye), 1};
-  std::copy(view, view + 16, v);
   float halfUp, halfDown;
   m_pScene->HalfAngles(halfUp, halfDown);
   const float W = float(m_Viewport.Width()), H = float(std::abs(m_Viewport.Height()));
@@ -180,7 +186,7 @@ bool CWorldSphere::Culling() {
   // The halo behind the globe, in the plane beyond its centre.
   const float s = (r - r * (0.2f * r) / (D - h)) * 1.3f, z = -h - 0.2f * r;
   const float corners[4][2] = {{s, s}, {-s, s}, {-s, -s}, {s, -s}};
-  for (int i = 0; i < 4; ++i) m_Atmosphere[i] = m_East * corners[i][0] + m_Up * corners[i][1] + m_ViewDir * z;
+  for (int i = 0; i < 4; ++i) mat3::Transform(m_Atmosphere[i], m_ViewToGlobe, vec3(corners[i][0], corners[i][1], z));
   const int32 smaller = int32(std::min(W, H));
   m_bLabelsShown = m_nScreenRadius > int32(0.6 * smaller);
   const bool all = m_nScreenRadius > 0.9f * m_pScene->MapViewHeight();
@@ -307,7 +313,9 @@ bool CWorldSphere::TransformToWorld(const vec2i& screen, vec2i& world) const {
   const float W = float(m_Viewport.Width()), H = float(std::abs(m_Viewport.Height()));
   const float u = W != 0 ? (tl + tr) * float(screen.x) / W - tl : 0.0f;
   const float v = H != 0 ? tu - (tu + td) * float(screen.y) / H : 0.0f;
-  const vec3 dir = m_East * u + m_Up * v + m_Forward;
+  // The ray's direction in view space looks down -z.
+  vec3 dir;
+  mat3::Transform(dir, m_ViewToGlobe, vec3(u, v, -1.0f));
   const vec3 o = m_Eye + dir, far = m_Eye + dir * 1000.0f, ray = far - o;
   const double A = vec3::Dot(ray, ray), B = vec3::Dot(ray, o), C = double(vec3::Dot(o, o)) - double(m_fRadius) * m_fRadius;
   const double disc = B * B - A * C;

@@ -13,6 +13,7 @@
 
 #include "Engine/Graphics/OpenGLStatus.h"
 #include "Engine/MapRes/WorldMap/SquareData.h"
+#include "Platform/Periphery/Mat3.h"
 
 class CWorldSphere : public IOpenGLStatus {
  public:
@@ -155,6 +156,10 @@ class CWorldSphere : public IOpenGLStatus {
   vec3 m_Atmosphere[4];
   float m_Projection[16] = {}, m_View[16] = {}, m_ViewProjection[16] = {};
   vec3 m_ViewDir, m_East, m_Up, m_Forward, m_Eye;
+  // The inverse of the view's rotation: view-space directions to globe
+  // coordinates. All zero until a view is prepared, so that no screen ray
+  // meets the globe before.
+  mat3 m_ViewToGlobe = {};
   int32 m_nScreenRadius = 0;
   recti m_Viewport;
   float m_fHorizonRadius = 50.0f, m_fHorizonDistance = 0.0f;
