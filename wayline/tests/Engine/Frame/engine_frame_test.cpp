@@ -1148,7 +1148,9 @@ TEST_F(EngineFrameTest, TilesAboveTheDetailedLevelNameOnlyTheKindsNamedAtEveryLe
       EXPECT_EQ(1u, everywhere.count(a->m_nSubType)) << "kind " << a->m_nSubType;
       EXPECT_EQ(std::u16string::npos, text.find(osmmap::Utf16(shops->name)));
     }
-    if (at.x == kCentreX) EXPECT_GT(areas, 0u) << "the town's park keeps its name";
+    if (at.x == kCentreX) {
+      EXPECT_GT(areas, 0u) << "the town's park keeps its name";
+    }
   }
 }
 
