@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../Graphics/graphics_fixture.h"
+#include "../WorldMap/jpeg_fixture.h"
 #include "Engine/Navigation/FollowCar.h"
 #include "support/car_archive.h"
 #include "Platform/Streams/MemStream.h"
@@ -413,6 +414,45 @@ TEST_F(FollowCarTest, AMissingGlowImageIsReportedAndNotDrawn) {
   ASSERT_EQ(car->GetLightState() & CFollowCar::kSideB, CFollowCar::kSideB);
   car->RenderBacklightModel();
   EXPECT_EQ(log.CountLevel(TQ7_LOG_ERROR, "Could not find blinking texture!"), 1);
+  EXPECT_EQ(car->GetGlowTexture(), 0xFFFFFFFFu);
+}
+
+// The glow image of the archive is loaded on the glow's first draw, drawn
+// with alpha writes off (they stay off over the opaque scene), and loaded
+// again after the GL context was lost.
+TEST_F(FollowCarTest, TheGlowImageIsLoadedOnceAndAgainAfterAContextLoss) {
+  auto sections = Archive(Properties(kCar));
+  sections.push_back({"flare.jpg", worldmap_test::SolidJpeg(16, 16, 255, 255, 255)});
+  ASSERT_TRUE(LoadArchive("glow.bundle", sections));
+  TFollowCarTurn turn;
+  turn.kind = 24;
+  turn.distance = 10;
+  car->Update(Moving(5.0), vec2i(1, 1), turn, view);
+  ASSERT_EQ(car->GetLightState() & CFollowCar::kSideB, CFollowCar::kSideB);
+  EXPECT_EQ(car->GetGlowTexture(), 0xFFFFFFFFu);
+  renderer->BeginFrame();
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  car->Render();
+  const uint32 first = car->GetGlowTexture();
+  EXPECT_NE(first, 0xFFFFFFFFu);
+  EXPECT_EQ(glIsTexture(first), GL_TRUE);
+  GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+  glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+  EXPECT_EQ(mask[0], GL_TRUE);
+  EXPECT_EQ(mask[3], GL_FALSE);
+  car->Render();
+  EXPECT_EQ(car->GetGlowTexture(), first);
+  car->OnContextReset();
+  EXPECT_EQ(car->GetGlowTexture(), 0xFFFFFFFFu);
+  car->Render();
+  EXPECT_NE(car->GetGlowTexture(), 0xFFFFFFFFu);
+  EXPECT_EQ(log.CountLevel(TQ7_LOG_ERROR, "Could not find blinking texture!"), 0);
+  // In the dark phase no glow is drawn and nothing is loaded.
+  car->OnContextReset();
+  g_nowUs += 300000;
+  car->Update(Moving(5.0), vec2i(1, 1), turn, view);
+  ASSERT_EQ(car->GetLightState() & (CFollowCar::kSideA | CFollowCar::kSideB), 0);
+  car->Render();
   EXPECT_EQ(car->GetGlowTexture(), 0xFFFFFFFFu);
 }
 
