@@ -157,10 +157,17 @@ TEST_F(MapDebugTest, TheCameraValuesAreTheViewsControllerAndNeedARenderingArea) 
   EXPECT_FLOAT_EQ(40.f, debug->GetHorizontalFieldOfView());
   EXPECT_EQ(debug->GetHorizontalFieldOfView(), debug->GetVerticalFieldOfView());
 
-  debug->SetFollowCarCamera(true, 12.5, 0.75f, 4.0, 30.0);
-  uint8 ar = 9, flag = 0;
+  uint8 ar = 9, flag = 9;
   double first = 0, third = 0, fourth = 0;
   float second = 0;
+  // The follow camera starts at 15, 1, 5 and 20 with its flag off.
+  debug->GetFollowCarCamera(&ar, &flag, &first, &second, &third, &fourth);
+  EXPECT_EQ(0, flag);
+  EXPECT_DOUBLE_EQ(15.0, first);
+  EXPECT_FLOAT_EQ(1.0f, second);
+  EXPECT_DOUBLE_EQ(5.0, third);
+  EXPECT_DOUBLE_EQ(20.0, fourth);
+  debug->SetFollowCarCamera(true, 12.5, 0.75f, 4.0, 30.0);
   debug->GetFollowCarCamera(&ar, &flag, &first, &second, &third, &fourth);
   EXPECT_EQ(0, ar);
   EXPECT_EQ(1, flag);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../Graphics/graphics_fixture.h"
+#include "../WorldMap/jpeg_fixture.h"
 #include "Engine/Navigation/FollowCar.h"
 #include "support/car_archive.h"
 #include "Platform/Streams/MemStream.h"
@@ -356,13 +357,6 @@ TEST_F(FollowCarTest, ARestoredFollowStateBlinksOn) {
     EXPECT_TRUE(other.IsSideBRequested());
     EXPECT_EQ(std::vector<int32>(other.GetParts(), other.GetParts() + other.GetPartCount()), Parts());
   }
-  // The camera settings start at 15, 1, 5 and 20 (flag off).
-  const TFollowCamera& c = other.GetFollowCamera();
-  EXPECT_FALSE(c.enabled);
-  EXPECT_EQ(15.0, c.distance);
-  EXPECT_EQ(1.0f, c.factor);
-  EXPECT_EQ(5.0, c.minimum);
-  EXPECT_EQ(20.0, c.maximum);
 }
 
 TEST_F(FollowCarTest, ANewPathReloadsBeforeTheNextUpdate) {
@@ -378,15 +372,29 @@ TEST_F(FollowCarTest, ANewPathReloadsBeforeTheNextUpdate) {
 }
 
 TEST_F(FollowCarTest, ScreenRectangleAndLighting) {
-  car->SetScreenRect(recti(10, 20, 30, 40));
-  EXPECT_FALSE(car->IsPointInside(15, 25));
-  ASSERT_TRUE(LoadArchive("car.bundle", Archive(Properties(kCar))));
-  car->SetScreenRect(recti(10, 20, 30, 40));
+  camera.SetScreenSize(W, H);
+  EXPECT_FALSE(car->IsPointInside(W / 2, H / 2));
+  ASSERT_TRUE(LoadArchive("coloured.bundle", ColouredArchive()));
+  // Before the first draw the model has no place on the screen.
+  EXPECT_FALSE(car->IsPointInside(W / 2, H / 2));
+  TFollowCar info = Moving(5.0);
+  info.ptPosition = vec2d(0.0, 0.0);
+  car->Update(info, vec2i(3, 3), TFollowCarTurn(), view);
+  renderer->BeginFrame();
+  car->Render();
+  const recti sr = car->GetScreenRect();
+  ASSERT_LT(sr.left, sr.right);
+  ASSERT_LT(sr.top, sr.bottom);
   struct Case {
     int32 x, y;
     bool inside;
-  } cases[] = {{10, 20, true}, {29, 39, true}, {30, 25, false}, {15, 40, false}, {9, 25, false}, {15, 19, false}};
+  } cases[] = {{sr.left, sr.top, true},           {sr.right - 1, sr.bottom - 1, true}, {sr.right, sr.top, false},
+               {sr.left, sr.bottom, false},       {sr.left - 1, sr.top, false},        {sr.left, sr.top - 1, false},
+               {W / 2, H / 2, true}};
   for (const Case& c : cases) EXPECT_EQ(car->IsPointInside(c.x, c.y), c.inside) << c.x << "," << c.y;
+  // An unloaded model is never hit, wherever it was drawn.
+  car->Unload();
+  EXPECT_FALSE(car->IsPointInside(W / 2, H / 2));
 
   EXPECT_TRUE(car->IsLightingOn());
   car->OnRenderTime(200);
@@ -406,6 +414,45 @@ TEST_F(FollowCarTest, AMissingGlowImageIsReportedAndNotDrawn) {
   ASSERT_EQ(car->GetLightState() & CFollowCar::kSideB, CFollowCar::kSideB);
   car->RenderBacklightModel();
   EXPECT_EQ(log.CountLevel(TQ7_LOG_ERROR, "Could not find blinking texture!"), 1);
+  EXPECT_EQ(car->GetGlowTexture(), 0xFFFFFFFFu);
+}
+
+// The glow image of the archive is loaded on the glow's first draw, drawn
+// with alpha writes off (they stay off over the opaque scene), and loaded
+// again after the GL context was lost.
+TEST_F(FollowCarTest, TheGlowImageIsLoadedOnceAndAgainAfterAContextLoss) {
+  auto sections = Archive(Properties(kCar));
+  sections.push_back({"flare.jpg", worldmap_test::SolidJpeg(16, 16, 255, 255, 255)});
+  ASSERT_TRUE(LoadArchive("glow.bundle", sections));
+  TFollowCarTurn turn;
+  turn.kind = 24;
+  turn.distance = 10;
+  car->Update(Moving(5.0), vec2i(1, 1), turn, view);
+  ASSERT_EQ(car->GetLightState() & CFollowCar::kSideB, CFollowCar::kSideB);
+  EXPECT_EQ(car->GetGlowTexture(), 0xFFFFFFFFu);
+  renderer->BeginFrame();
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  car->Render();
+  const uint32 first = car->GetGlowTexture();
+  EXPECT_NE(first, 0xFFFFFFFFu);
+  EXPECT_EQ(glIsTexture(first), GL_TRUE);
+  GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+  glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+  EXPECT_EQ(mask[0], GL_TRUE);
+  EXPECT_EQ(mask[3], GL_FALSE);
+  car->Render();
+  EXPECT_EQ(car->GetGlowTexture(), first);
+  car->OnContextReset();
+  EXPECT_EQ(car->GetGlowTexture(), 0xFFFFFFFFu);
+  car->Render();
+  EXPECT_NE(car->GetGlowTexture(), 0xFFFFFFFFu);
+  EXPECT_EQ(log.CountLevel(TQ7_LOG_ERROR, "Could not find blinking texture!"), 0);
+  // In the dark phase no glow is drawn and nothing is loaded.
+  car->OnContextReset();
+  g_nowUs += 300000;
+  car->Update(Moving(5.0), vec2i(1, 1), turn, view);
+  ASSERT_EQ(car->GetLightState() & (CFollowCar::kSideA | CFollowCar::kSideB), 0);
+  car->Render();
   EXPECT_EQ(car->GetGlowTexture(), 0xFFFFFFFFu);
 }
 

@@ -47,13 +47,53 @@ TEST_F(LinkDebugTest, NearestMotorwayLinkWithItsSignpostColours) {
   EXPECT_EQ(d.vFirstPoint.x, d.vMidPoint.x);
   EXPECT_NEAR((d.vFirstPoint.y + d.vLastPoint.y) / 2.0, d.vMidPoint.y, 1);
   ASSERT_EQ(1, d.nSignCount);
-  EXPECT_EQ(u"Northtown\x0007\xFFFF" u"FF4000FFFFFF302010", Str(d.arrSigns[0].wszText));
+  // The town's sign text is a bare name: its first character reads as an
+  // item header (type 14, no connection), the rest as the item's text; the
+  // colour token appended to it is parsed away.
+  EXPECT_EQ(u"<Type: Invalid; Con: Invalid; Row: 0; Column: 0>,orthtown", Str(d.arrSigns[0].wszText));
   EXPECT_EQ(rec.wLinkAttributes, d.nLinkFlags);
   EXPECT_EQ(0, d.arrClassBytes[0]);
   EXPECT_EQ(net->RouteRecord(link).wAttributes, d.nRoutingFlags);
   EXPECT_EQ(-1, d.nUFOffset);
   EXPECT_EQ(-1, d.nUFTile);
   EXPECT_EQ(0, net->CallsWithoutMatchLock());
+}
+
+// A link's signposts are described item by item from the parsed sign text
+// and its description (the pronunciations).
+TEST_F(LinkDebugTest, SignpostsAreDescribedItemByItem) {
+  struct Case {
+    const char* name;
+    std::u16string sign, description, described;
+  } cases[] = {
+      {"short headers, shield and pictogram",
+       std::u16string(u"\x0521") + u"Bern" + u"\x0007" + u"\x0012" + u"3A 9" + u"\x0007" + u"\x0006" + u"12", u"S[x",
+       u"<Type: PlaceName; Con: Towards; Row: 1; Column: 2>,Bern{S[x]Bern}, "
+       u"<Type: RouteNumber; Con: Branch; Row: 0; Column: 0>,[3]A 9{R[x]A 9}, "
+       u"<Type: Pictogram; Con: Invalid; Row: 0; Column: 0>,PetrolStation"},
+      {"long header", std::u16string(u"\x3F87\x000F") + u"Zoo", u"",
+       u"<Type: OtherDestination; Con: Invalid; Row: 63; Column: 15>,Zoo"},
+      {"per-item pronunciation", std::u16string(u"\x0001") + u"Eins", std::u16string(u"P[all]\x0014") + u"eins",
+       std::u16string(u"<Type: PlaceName; Con: Invalid; Row: 0; Column: 0>,Eins{S[all]Eins\x0008") + u"P[all](eins)}"},
+      {"empty sign", u"", u"", u""},
+  };
+  TLinkAllData& draw = net->EditDrawRecord(0);
+  for (const Case& c : cases) {
+    TLinkSign s;
+    s.nSignId = 7;
+    s.wszText = tq7PWString(c.sign.c_str());
+    s.wszDescription = tq7PWString(c.description.c_str());
+    draw.arrSigns.push_back(s);
+  }
+  TLinkDebugData d;
+  ASSERT_TRUE(engine->DoMatchForLinkDebug(net->MapNear(town.grid[0][0], 50, 1), d, 0xFFFFFFFF, 0xFFFFFFFF));
+  ASSERT_EQ(int32(sizeof cases / sizeof cases[0]), int32(d.nSignCount));
+  for (uint32 i = 0; i < d.nSignCount; ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const tq7PWString& got = d.arrSigns[i].wszText;
+    EXPECT_EQ(cases[i].described, got.IsEmpty() ? std::u16string() : Str(got));
+    EXPECT_EQ(7, d.arrSigns[i].nSignId);
+  }
 }
 
 TEST_F(LinkDebugTest, GivenLinkWithItsLanePatterns) {

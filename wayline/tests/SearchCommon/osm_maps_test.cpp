@@ -1806,6 +1806,23 @@ TEST_F(OsmMapTest, DestinationsAreSignpostsOfTheRecordsBeforeThem) {
     EXPECT_EQ(i, sign.arrItems[i].nRow);
     EXPECT_EQ(0, sign.arrItems[i].nColumn);
   }
+  // The link's debug description shows the parsed sign item by item.
+  CRoutingEngine* bound = CRoutingEngine::Create();
+  ASSERT_TRUE(bound->Init(map, nullptr, map->GetMapId(), nullptr, nullptr));
+  bound->GetWorkBuffer()->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 2000000, false);
+  TLinkDebugData d;
+  const vec2i at(from.points[0].first, from.points[0].second);
+  const bool described = bound->DoMatchForLinkDebug(at, d, from.tile, from.offset);
+  const std::u16string text = d.nSignCount == 1 && !d.arrSigns[0].wszText.IsEmpty()
+                                  ? std::u16string(d.arrSigns[0].wszText.GetString())
+                                  : std::u16string();
+  CRoutingEngine::Destroy(bound);
+  ASSERT_TRUE(described);
+  EXPECT_EQ(1, d.nSignCount);
+  EXPECT_EQ(u"<Type: PlaceName; Con: Towards; Row: 0; Column: 0>,Encamp, "
+            u"<Type: PlaceName; Con: Towards; Row: 1; Column: 0>,Canillo, "
+            u"<Type: RouteNumber; Con: Towards; Row: 2; Column: 0>,[0]CG-2",
+            text);
 }
 
 TEST_F(OsmMapTest, TurnMarkingsAreTheMapsLanePatterns) {

@@ -44,16 +44,6 @@ struct TFollowCarCamera {
   float offsetX = 0.0f, offsetZ = 0.0f;
 };
 
-// The follow-camera settings the scene's camera takes from the car (set and
-// read through the map service): a flag, a distance, a factor and two
-// limits.
-struct TFollowCamera {
-  bool enabled = false;
-  double distance = 15.0;
-  float factor = 1.0f;
-  double minimum = 5.0, maximum = 20.0;
-};
-
 // The car's follow state, saved with the navigation system's state: the
 // follow-car information, the next turn seen, the lights and the indicator
 // requests with their start.
@@ -109,18 +99,13 @@ class CFollowCar : public tq7Alloc {
   // Forgets the glow texture (the meshes belong to the renderer's context
   // handling).
   void OnContextReset() { m_glowTexture = kNoTexture; }
-  // Alpha writes come back on after the glow only when the scene is not
-  // opaque.
-  void SetSceneAlpha(uint8 alpha) { m_sceneAlpha = alpha; }
 
   // Meshes loaded and (x, y) in the model's screen rectangle (left and top
   // inclusive).
   bool IsPointInside(int32 x, int32 y) const;
-  void SetFollowCamera(const TFollowCamera& settings) { m_camera = settings; }
-  const TFollowCamera& GetFollowCamera() const { return m_camera; }
   void SaveState(TFollowCarState* out) const;
   void RestoreState(const TFollowCarState& state);
-  void SetScreenRect(const recti& r) { m_screenRect = r; }
+  // The model's screen rectangle, computed by the last Render.
   const recti& GetScreenRect() const { return m_screenRect; }
 
   uint8 GetLightState() const { return m_lights; }
@@ -180,8 +165,6 @@ class CFollowCar : public tq7Alloc {
   uint16 m_glowIndices[kGlowIndices] = {};
   bool m_hasGlow = false;
   uint32 m_glowTexture = kNoTexture;
-  uint8 m_sceneAlpha = 255;
-  TFollowCamera m_camera;
 };
 
 // The arrow's following car: the model (owned) moved with the source's

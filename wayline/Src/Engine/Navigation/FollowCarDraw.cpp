@@ -112,7 +112,9 @@ void CFollowCar::RenderBacklightModel() {
   r.DrawPolygon3D(d, false);
   r.Disable(PF_Blend);
   r.Disable(PF_Texture);
-  if (m_sceneAlpha != 255) r.ColorMask(true, true, true, true);
+  // Alpha writes come back on only over a see-through scene.
+  const CSceneMgr* scene = r.GetSceneManager();
+  if (scene && scene->GetViewOpacity() != 255) r.ColorMask(true, true, true, true);
 }
 
 void CArrowFollowCar::Update(const vec2i& nextTurn) {

@@ -10,6 +10,56 @@ namespace {
 const int32 kNoDistance = 0x7FFFFFFF;
 const uint16 kDebugReadFlags = 0x1AD2;
 
+// Names of the signpost item types, connections and pictograms; values
+// without a name read "Invalid".
+const wchar* SignTypeName(uint32 v) {
+  static const wchar* const names[] = {u"Invalid",    u"PlaceName", u"RouteNumber", u"RouteName",
+                                       u"ExitNumber", u"ExitName",  u"Pictogram",   u"OtherDestination"};
+  return v < sizeof names / sizeof names[0] ? names[v] : names[0];
+}
+
+const wchar* SignConnectionName(uint32 v) {
+  static const wchar* const names[] = {u"Invalid", u"Branch", u"Towards", u"Exit"};
+  return v < sizeof names / sizeof names[0] ? names[v] : names[0];
+}
+
+const wchar* SignPictogramName(uint32 v) {
+  static const wchar* const names[] = {u"Invalid",        u"Airport",        u"BusStation",      u"FairGround",
+                                       u"Ferry",          u"FirstAidPost",   u"Harbour",         u"Hospital",
+                                       u"HoteMotel",      u"IndustrialArea", u"InformationCentre", u"ParkingFacility",
+                                       u"PetrolStation",  u"RailwayStation", u"RestArea",        u"Restaurant",
+                                       u"Toilet"};
+  return v < sizeof names / sizeof names[0] ? names[v] : names[0];
+}
+
+// The parsed items of a signpost, one after the other:
+// "<Type: ..; Con: ..; Row: ..; Column: ..>,text{phoneme}, ...".
+void DescribeSignItems(const CSignDetailRecord& sign, tq7PWString& out) {
+  out.Empty();
+  for (uint32 i = 0; i < sign.arrItems.size(); ++i) {
+    const TSignDetailItem& it = sign.arrItems[i];
+    tq7PWString part;
+    part.Format(u"<Type: %s; Con: %s; Row: %d; Column: %d>,", SignTypeName(it.nType),
+                SignConnectionName(it.nConnection), int32(it.nRow), int32(it.nColumn));
+    out.Append(part);
+    if (it.nType == TSignDetailItem::ePictogram) {
+      out.Append(SignPictogramName(it.nPictogram));
+    } else if (it.nType == TSignDetailItem::eRouteNumber) {
+      part.Format(u"[%d]", int32(it.nShieldType));
+      out.Append(part);
+      out.Append(it.wszText);
+    } else {
+      out.Append(it.wszText);
+    }
+    if (!it.wszPhoneme.IsEmpty()) {
+      out.Append(u"{");
+      out.Append(it.wszPhoneme);
+      out.Append(u"}");
+    }
+    if (i + 1 < sign.arrItems.size()) out.Append(u", ");
+  }
+}
+
 }  // namespace
 
 void CRoutingEngine::AppendSignColours(tq7PWString& text, uint16 colourIndex) {
@@ -141,10 +191,13 @@ void CRoutingEngine::DescribeDrawing(const TLinkAllData& link, TLinkDebugData& d
   for (uint32 i = 0; i < link.arrSigns.size() && i < TLinkDebugData::kMaxEntries; ++i) {
     const TLinkSign& sign = link.arrSigns[i];
     data.arrSigns[i].nSignId = sign.nSignId;
-    // The display text with its colours; the parsed signpost items join it
-    // once the signpost reader exists.
-    data.arrSigns[i].wszText = sign.wszText;
-    AppendSignColours(data.arrSigns[i].wszText, sign.nColourIndex);
+    // The display text with its colours, parsed with the description text
+    // as its pronunciations, is described item by item.
+    tq7PWString display = sign.wszText;
+    AppendSignColours(display, sign.nColourIndex);
+    CSignDetailRecord parsed;
+    ParseSignpostInformation(sign.wszDescription, display, parsed);
+    DescribeSignItems(parsed, data.arrSigns[i].wszText);
   }
   data.nLinkFlags = link.wLinkAttributes;
   data.arrClassBytes[0] = link.nRoadType;
