@@ -27,47 +27,6 @@ class CWorldSphere : public IOpenGLStatus {
   };
   enum : uint32 { kSegments = 60, kShown = 1, kHanded = 2 };
 
-  // What the globe needs of the scene, its map controller, camera and renderer.
-  class IScene {
-   public:
-    virtual void GetResourceBase(tq7PWString& path) = 0;
-    virtual void SetEngineError(int32 code) = 0;
-    virtual bool HasController() = 0;
-    virtual float GlobeAltitude() = 0;
-    virtual float Altitude() = 0;
-    virtual float MaxAltitude() = 0;
-    // The camera's half angles of the vertical field of view (degrees) and
-    // its four half-angle tangents.
-    virtual void HalfAngles(float& up, float& down) = 0;
-    virtual void HalfAngleTangents(float& left, float& right, float& up, float& down) = 0;
-    virtual vec2i CameraPosition() = 0;
-    virtual float RotationAngle() = 0;  // radians
-    virtual recti Viewport() = 0;
-    virtual float MapViewHeight() = 0;
-    virtual vec3 LightDirection() = 0;
-    // Drawing. A texture from a resource file (JPEG or PNG); kNoTexture on failure.
-    virtual int32 LoadTextureFile(const tq7PWString& path, bool png, uint32 bits) = 0;
-    virtual void SetMatrices(const float projection[16], const float view[16]) = 0;
-    virtual void BindTexture(int32 id) = 0;
-    virtual void SetLight(bool on, const vec3& direction) = 0;
-    virtual void DrawStrip(const float* positions, const float* normals, const float* uv, uint32 n) = 0;
-    virtual void DrawTriangles(const vec3* corners, const vec2* uv, const uint16* indexes, uint32 nIndexes) = 0;
-    // Vertex buffers, where the renderer keeps the mesh in GPU buffers (it
-    // draws from client memory otherwise): an upload (kNoBuffer on
-    // failure), a deletion, and the strip drawn from three buffers.
-    virtual bool UsesVertexBuffers() { return false; }
-    virtual int32 CreateVertexBuffer(const float*, uint32) { return kNoBuffer; }
-    virtual void DeleteVertexBuffer(int32) {}
-    virtual void DrawBufferStrip(int32, int32, int32, uint32) {}
-    virtual void RecordEngineError(int32) {}
-    // Labels: the globe's are dropped / one is handed over.
-    virtual void CleanLabels() = 0;
-    virtual void AddLabel(uint32 index, const tq7PWString& name, int32 population) = 0;
-
-   protected:
-    ~IScene() {}
-  };
-
   // The renderer side of the drawing: the globe's textures from resource
   // files, its matrices, light, and the earth's strip and the halo's
   // triangles. The scene hands the drawing to the canvas its GL side
@@ -86,6 +45,41 @@ class CWorldSphere : public IOpenGLStatus {
 
    protected:
     ~ICanvas() {}
+  };
+
+  // What the globe needs of the scene, its map controller, camera and renderer
+  // (the drawing as the canvas's).
+  class IScene : public ICanvas {
+   public:
+    virtual void GetResourceBase(tq7PWString& path) = 0;
+    virtual void SetEngineError(int32 code) = 0;
+    virtual bool HasController() = 0;
+    virtual float GlobeAltitude() = 0;
+    virtual float Altitude() = 0;
+    virtual float MaxAltitude() = 0;
+    // The camera's half angles of the vertical field of view (degrees) and
+    // its four half-angle tangents.
+    virtual void HalfAngles(float& up, float& down) = 0;
+    virtual void HalfAngleTangents(float& left, float& right, float& up, float& down) = 0;
+    virtual vec2i CameraPosition() = 0;
+    virtual float RotationAngle() = 0;  // radians
+    virtual recti Viewport() = 0;
+    virtual float MapViewHeight() = 0;
+    virtual vec3 LightDirection() = 0;
+    // Vertex buffers, where the renderer keeps the mesh in GPU buffers (it
+    // draws from client memory otherwise): an upload (kNoBuffer on
+    // failure), a deletion, and the strip drawn from three buffers.
+    virtual bool UsesVertexBuffers() { return false; }
+    virtual int32 CreateVertexBuffer(const float*, uint32) { return kNoBuffer; }
+    virtual void DeleteVertexBuffer(int32) {}
+    virtual void DrawBufferStrip(int32, int32, int32, uint32) {}
+    virtual void RecordEngineError(int32) {}
+    // Labels: the globe's are dropped / one is handed over.
+    virtual void CleanLabels() = 0;
+    virtual void AddLabel(uint32 index, const tq7PWString& name, int32 population) = 0;
+
+   protected:
+    ~IScene() {}
   };
 
   struct TLabel {
