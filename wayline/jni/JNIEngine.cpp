@@ -259,6 +259,11 @@ JNIEngine::~JNIEngine() {
   m_connectionListener = nullptr;
   delete m_onlineListener;
   m_onlineListener = nullptr;
+  // The controller's online helper lets go of the observer before it goes.
+  if (m_webLbsHelper && CNavInstructionsRenderer::HasInstance() &&
+      CNavInstructionsRenderer::GetInstance()->GetOnlineHelper() == m_webLbsHelper)
+    m_webLbsHelper->SetObserver(nullptr);
+  m_webLbsHelper = nullptr;
   delete m_webLbsObserver;
   m_webLbsObserver = nullptr;
   // The network provider leaves the common settings before it goes.
@@ -582,10 +587,9 @@ int JNIEngine::InitDone() {
   if (!m_connectionListener) m_connectionListener = new OnlineConnectionListener(m_onlineListener);
   if (CEngine* engine = CStaticData::Exists() ? CStaticData::GetEngine() : nullptr)
     if (HTTPOffboard* offboard = engine->GetOffboard()) offboard->statusListener = m_connectionListener;
-  if (!m_webLbsObserver) {
-    JNI_LOG(kLogInfo, "################## Settings Web LBS Observer");
-    m_webLbsObserver = new WebLBSObserver(this);
-  }
+  if (!m_webLbsObserver) m_webLbsObserver = new WebLBSObserver(this);
+  JNI_LOG(kLogInfo, "################## Settings Web LBS Observer");
+  FollowOnlineHelper();
   // What the engine asks of Java's UI.
   if (!m_uiListener) m_uiListener = new UITouchListener(this);
   if (!m_hostListener) m_hostListener = new UIHostListener(*m_uiListener);
@@ -691,10 +695,22 @@ void JNIEngine::SaveLastKnownPosition() {
   if (positions) positions->SaveLastKnownPosition(controller->GetUiListener());
 }
 
+void JNIEngine::FollowOnlineHelper() {
+  // The online helper retrieves the account's notifications only while it
+  // has the host's observer. (The start makes the controller's helper after
+  // it reported its end: it gets the observer on the next tick.)
+  if (!m_webLbsObserver || !CNavInstructionsRenderer::HasInstance()) return;
+  tq7Api::ITQ7CommonUiOnlineHelper* helper = CNavInstructionsRenderer::GetInstance()->GetOnlineHelper();
+  if (!helper || helper == m_webLbsHelper) return;
+  m_webLbsHelper = helper;
+  helper->SetObserver(m_webLbsObserver);
+}
+
 void JNIEngine::NotifyObservers() {
   // (The start hooks the screen controller up after the bridge's services
   // were made: Java's fixes then go to its position service.)
   if (m_positionManager) m_positionManager->FollowControllerService();
+  FollowOnlineHelper();
   if (!m_timerListener || !m_timerActive) return;
   m_timerListener->OnTimer();
   if (m_intervalChanged) {

@@ -20,6 +20,7 @@
 namespace tq7Api {
 class IServicesManager;
 class ISoundPlayingService;
+class ITQ7CommonUiOnlineHelper;
 }
 namespace tq7CommonUi {
 class CTQ7CommonUiNetworkProvider;
@@ -268,6 +269,9 @@ class JNIEngine : public tq7Api::IMapServiceListener,
   // Hands the screen to the map views once the engine is up and a surface
   // is known.
   void AttachScreen();
+  // Hands the WebLBS observer to the controller's online helper once it
+  // exists (again to a new one).
+  void FollowOnlineHelper();
   void StoreDisplay(int displayWidth, int displayHeight, int statusBarHeight, int naturalOrientation);
 
   JavaVM* m_vm;
@@ -316,6 +320,9 @@ class JNIEngine : public tq7Api::IMapServiceListener,
   OnlineListener* m_onlineListener = nullptr;
   OnlineConnectionListener* m_connectionListener = nullptr;
   WebLBSObserver* m_webLbsObserver = nullptr;
+  // The controller's online helper that has m_webLbsObserver (compared
+  // only: a helper replaced since is never called).
+  tq7Api::ITQ7CommonUiOnlineHelper* m_webLbsHelper = nullptr;
   tq7Api::ISoundPlayingService* m_soundService = nullptr;
   // What links from Java do in the application.
   LinkActions* m_linkActions = nullptr;

@@ -268,6 +268,40 @@ public final class ShopTests extends HostTestBase {
     check(count(log(), sent) > before, "registered again in the foreground");
   }
 
+  /** Every notifications request the online helper started (the service took) has been answered. */
+  static boolean notificationsSettled() {
+    String l = log();
+    int started = count(l, "~~~WEBLBS retrieve notifications [") - count(l, "RetrieveNotifications() returned false");
+    return started
+        == count(l, "~~~WEBLBS Notif retrieved count=") + count(l, "~~~WEBLBS Notifications retrieve error=");
+  }
+
+  /**
+   * Back in the foreground, the shop's logged-in user's notifications are
+   * fetched from the shop again. (Before Java gives a push id: a push
+   * registration in progress ends the shop's other transfers.)
+   */
+  static void aLoggedInShopUserGetsTheNotificationsAgainInTheForeground() throws Exception {
+    final String path = "/shop_retrieve_notifications";
+    check(tickUntil(ShopTests::notificationsSettled), "the requests answered:\n" + log());
+    List<LoopbackServer.Request> first = shop.requests(path);
+    check(!first.isEmpty(), "fetched after the login");
+    check(ShopFixtures.decodeRaw(first.get(0).body).contains("10: \"S1\""), "with the login's session");
+    int before = first.size();
+    Native.JNIOnEnterBackground();
+    Native.JNIOnEnterForeground();
+    check(tickUntil(() -> {
+      try {
+        return shop.requests(path).size() > before;
+      } catch (java.io.IOException e) {
+        return false;
+      }
+    }), "fetched again in the foreground (" + before + " before)");
+    List<LoopbackServer.Request> all = shop.requests(path);
+    check(ShopFixtures.decodeRaw(all.get(all.size() - 1).body).contains("10: \"S1\""), "the same account's");
+    check(tickUntil(ShopTests::notificationsSettled), "answered:\n" + log());
+  }
+
   static String rowLine(Row r) {
     return r.chapter + " " + r.text + " | " + r.status + " | " + r.icon + " | " + r.actionTexts;
   }
@@ -502,6 +536,8 @@ public final class ShopTests extends HostTestBase {
     HostNetwork.setServicesDirectory(content.base("http"));
     test("Java reports the network and the shop logs in once, anonymously",
         ShopTests::javaReportsTheNetworkAndTheShopLogsInOnceAnonymously);
+    test("a logged-in shop user gets the notifications again in the foreground",
+        ShopTests::aLoggedInShopUserGetsTheNotificationsAgainInTheForeground);
     test("a logged-in shop user registers the push id again in the foreground",
         ShopTests::aLoggedInShopUserRegistersThePushIdAgainInTheForeground);
     test("Java opens the maps list through the launcher and reads it",
