@@ -60,11 +60,9 @@ void CNavInstructionsRenderer::OnEnterForeground() {
   tq7Api::ITQ7CommonUiNavigation* navigation = GetNavigation();
   TQ7_ASSERT_TEXT(navigation != nullptr, "navigation");
   if (m_services.engineServices) m_services.engineServices->SetApplicationActive(1);
-  // A logged-in shop user gets web notifications, which sends the push token again.
-  if (m_hostListener && m_hostListener->IsShopUserLoggedIn()) {
-    if (m_owned) m_owned->SetAccountActive(true);
-    if (!m_pushToken.IsEmpty()) SetPushNotificationToken(tq7PWString(m_pushToken));
-  }
+  // A logged-in shop user gets web notifications; the online helper sends
+  // the push token again as it switches them on.
+  if (m_hostListener && m_hostListener->IsShopUserLoggedIn() && m_owned) m_owned->SetAccountActive(true);
   m_inBackground = false;
   const bool guiding = navigation && (navigation->IsNavigating(true) || navigation->IsSimulating(true));
   if (m_hostListener) {
