@@ -2834,7 +2834,7 @@ TEST_F(MapTapTest, ScreenshotsAreTakenFromTheMapServiceTheyAreGivenAndSavedAtThe
 
 TEST_F(StartupTest, ALoggedInShopUserSendsThePushTokenAgainInTheForeground) {
   std::vector<std::string> owned;
-  c->AdoptOwnedServices(new wayline_test::OwnedServicesRecorder(&owned));
+  c->AdoptOwnedServices(new wayline_test::OwnedServicesRecorder(&owned, c));
   c->SetPushNotificationToken(u"tok");
   ASSERT_EQ(1u, engine.sent.size());
   c->OnEnterForeground();
