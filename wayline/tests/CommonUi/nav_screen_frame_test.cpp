@@ -2283,18 +2283,25 @@ namespace {
 class NavScreenPanelDragTest : public NavScreenFrameTest {
  protected:
   NavScreenPanelDragTest() { extraStyle = wayline_test::StyleElement("EMIRouteInstructionBgr", 0, 0, 480, 200); }
+  // A guided route with the controller wired and the navigation layout
+  // shown as the step-by-step card.
+  void ShowTheCardOfAGuidedRoute(CNavInstructionsRenderer*& c, tq7CommonUi::CTQ7NavLayoutMgr*& layout,
+                                 CNavScreenLayoutRenderer*& renderer) {
+    CNavigationInfo* info = StartGuidedRoute();
+    ASSERT_NE(nullptr, info);
+    c = CNavInstructionsRenderer::GetInstance();
+    ASSERT_NO_FATAL_FAILURE(WireController(info, layout, renderer));
+    c->GetSettings()->SetBool(39, false);
+    ASSERT_TRUE(layout->ShowNavigationLayout());
+    ASSERT_EQ(eDSKStepByStep, c->GetStyleKind(service));
+  }
 };
 
 TEST_F(NavScreenPanelDragTest, AFingerDraggingTheCardSidewaysTurnsItsPageAndLeavesTheMap) {
-  CNavigationInfo* info = StartGuidedRoute();
-  ASSERT_NE(nullptr, info);
-  CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
+  CNavInstructionsRenderer* c = nullptr;
   tq7CommonUi::CTQ7NavLayoutMgr* layout = nullptr;
   CNavScreenLayoutRenderer* renderer = nullptr;
-  ASSERT_NO_FATAL_FAILURE(WireController(info, layout, renderer));
-  c->GetSettings()->SetBool(39, false);
-  ASSERT_TRUE(layout->ShowNavigationLayout());
-  ASSERT_EQ(eDSKStepByStep, c->GetStyleKind(service));
+  ASSERT_NO_FATAL_FAILURE(ShowTheCardOfAGuidedRoute(c, layout, renderer));
   c->SetInstructionsRoute(DrivenRoute(), false);
   layout->SetPage(0);
   DrawFrames(2);
@@ -2347,15 +2354,10 @@ TEST_F(NavScreenPanelDragTest, AFingerDraggingTheCardSidewaysTurnsItsPageAndLeav
 // The card paged on by a drag brings the main map to the junction of the
 // instruction it now shows, at the next frames.
 TEST_F(NavScreenPanelDragTest, ACardPagedOnBringsTheMainMapToItsInstructionsJunction) {
-  CNavigationInfo* info = StartGuidedRoute();
-  ASSERT_NE(nullptr, info);
-  CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
+  CNavInstructionsRenderer* c = nullptr;
   tq7CommonUi::CTQ7NavLayoutMgr* layout = nullptr;
   CNavScreenLayoutRenderer* renderer = nullptr;
-  ASSERT_NO_FATAL_FAILURE(WireController(info, layout, renderer));
-  c->GetSettings()->SetBool(39, false);
-  ASSERT_TRUE(layout->ShowNavigationLayout());
-  ASSERT_EQ(eDSKStepByStep, c->GetStyleKind(service));
+  ASSERT_NO_FATAL_FAILURE(ShowTheCardOfAGuidedRoute(c, layout, renderer));
   TBrowsedRoute browsed;
   ASSERT_TRUE(tq7CommonUi::ReadBrowsedRoute(*routes.GetRoute(0), browsed));
   ASSERT_GE(browsed.segments[0].size(), 3u);
