@@ -1566,15 +1566,24 @@ TEST_F(TownDriveTest, OffTheRouteTheDestinationIsGivenStraight) {
     time = segments.size() ? segments[segments.size() - 1].m_nCumulateTime : 0;
     return segments.size() ? segments[segments.size() - 1].m_nCumulateDist : 0;
   };
-  int32 offRoute = 0;
+  int32 offRoute = 0, straightOnly = 0;
   uint32 lengthBefore = 0;
   afterEachFix = [&] {
     const TNavInfo& r = engine().GetNavInfo();
     uint32 time = 0;
     const uint32 length = routeLength(time);
     // (A route computed in this step came after the record was filled.)
-    const bool sameRoute = length == lengthBefore;
+    const bool sameRoute = length == lengthBefore, noRouteBefore = lengthBefore == 0;
     lengthBefore = length;
+    if (noRouteBefore && r.bNoRoute && routing->GetWaypoints()->GetCount() > 0) {
+      // No route yet: the straight line, driven at no less than 15 m/s
+      // while the map shows the route (at 10 m/s here).
+      ++straightOnly;
+      EXPECT_EQ(uint32(r.nStraightDistance), r.nDistToDestination);
+      EXPECT_NEAR(r.nDistToDestination / 15.0, double(r.nTimeToDestination), 1.0);
+      EXPECT_EQ(21, r.nFollowingType);
+      return;
+    }
     if (!sameRoute || !r.bNoRoute || !routing->IsRouteAvailable(true)) return;
     ++offRoute;
     // The straight line from the position of one of the latest fixes.
@@ -1593,6 +1602,7 @@ TEST_F(TownDriveTest, OffTheRouteTheDestinationIsGivenStraight) {
          Degrees(town.grid[1][1]), Degrees(town.grid[1][1], 0, 100)},
         destination, 10.0, 3, 3.0);
   EXPECT_GT(offRoute, 0) << "the drive leaves the route";
+  EXPECT_GT(straightOnly, 0) << "the destination is set before its route is there";
 }
 
 // A stop on North Street before the right turn: ten seconds at walking
