@@ -1550,6 +1550,61 @@ TEST_F(TownDriveTest, DetourLeavesAndRejoinsTheRoute) {
   DrawDrive("guidance_detour_drive", true, 200, 500);
 }
 
+// Off the route of the detour above, before the new route is there: the
+// record gives the straight line to the destination and the route's
+// length, not the values of the last fix on the route.
+TEST_F(TownDriveTest, OffTheRouteTheDestinationIsGivenStraight) {
+  const vec2i destination = net->MapNear(town.grid[1][1], 5, 100);
+  auto metresTo = [&destination](const vec2d& at) {
+    const double lat = (at.y + destination.y) / 2e5 * M_PI / 180.0;
+    const double dx = (destination.x - at.x) / 1e5 * M_PI / 180.0 * std::cos(lat) * 6371000.0;
+    const double dy = (destination.y - at.y) / 1e5 * M_PI / 180.0 * 6371000.0;
+    return std::hypot(dx, dy);
+  };
+  auto routeLength = [this](uint32& time) {
+    CPathSegmentArray& segments = routing->GetPathSegmentArray();
+    time = segments.size() ? segments[segments.size() - 1].m_nCumulateTime : 0;
+    return segments.size() ? segments[segments.size() - 1].m_nCumulateDist : 0;
+  };
+  int32 offRoute = 0, straightOnly = 0;
+  uint32 lengthBefore = 0;
+  afterEachFix = [&] {
+    const TNavInfo& r = engine().GetNavInfo();
+    uint32 time = 0;
+    const uint32 length = routeLength(time);
+    // (A route computed in this step came after the record was filled.)
+    const bool sameRoute = length == lengthBefore, noRouteBefore = lengthBefore == 0;
+    lengthBefore = length;
+    if (noRouteBefore && r.bNoRoute && routing->GetWaypoints()->GetCount() > 0) {
+      // No route yet: the straight line, driven at no less than 15 m/s
+      // while the map shows the route (at 10 m/s here).
+      ++straightOnly;
+      EXPECT_EQ(uint32(r.nStraightDistance), r.nDistToDestination);
+      EXPECT_NEAR(r.nDistToDestination / 15.0, double(r.nTimeToDestination), 1.0);
+      EXPECT_EQ(21, r.nFollowingType);
+      return;
+    }
+    if (!sameRoute || !r.bNoRoute || !routing->IsRouteAvailable(true)) return;
+    ++offRoute;
+    // The straight line from the position of one of the latest fixes.
+    double nearest = 1e9, straight = 0;
+    for (size_t back = 1; back <= 2 && back <= rawFixes.size(); ++back) {
+      const double d = metresTo(rawFixes[rawFixes.size() - back]);
+      if (std::fabs(d - r.nStraightDistance) < nearest) nearest = std::fabs(d - r.nStraightDistance), straight = d;
+    }
+    EXPECT_LE(nearest, 2.0 + 0.01 * straight) << "fix " << rawFixes.size() << ": " << r.nStraightDistance;
+    EXPECT_EQ(r.nStraightDistance, r.nDistNextToFollowing);
+    EXPECT_EQ(21, r.nFollowingType);
+    EXPECT_EQ(length, r.nDistToDestination);
+    EXPECT_EQ(time, r.nTimeToDestination);
+  };
+  Drive({Degrees(town.grid[0][0], 20, 0), Degrees(town.grid[1][0]), Degrees(town.grid[2][0]), Degrees(town.grid[2][1]),
+         Degrees(town.grid[1][1]), Degrees(town.grid[1][1], 0, 100)},
+        destination, 10.0, 3, 3.0);
+  EXPECT_GT(offRoute, 0) << "the drive leaves the route";
+  EXPECT_GT(straightOnly, 0) << "the destination is set before its route is there";
+}
+
 // A stop on North Street before the right turn: ten seconds at walking
 // pace over two metres, then on.
 TEST_F(TownDriveTest, StopBeforeTheTurn) {

@@ -368,9 +368,10 @@ void tq7GpsAndNav::FillTurnItems(int32 next, int32 following) {
 void tq7GpsAndNav::FillWithoutRoute(bool poorGps) {
   CGPSInfo& g = m_gpsInfo;
   TNavInfo& r = m_navInfo;
-  // Without a route but with waypoints: straight towards the first one.
+  // Not guided along a route (none yet, or off it) but with waypoints:
+  // straight towards the first one.
   CSSWaypoints* wps = m_pRouting->GetWaypoints();
-  if (r.bNoRoute && wps && wps->GetCount() > 0 && !m_pRouting->IsRouteAvailable(true)) {
+  if (r.bNoRoute && wps && wps->GetCount() > 0) {
     ResetNavInfo(false);
     r.bNoPositionSource = m_nSatellites == 0 && m_nFixStatus == 0;
     r.bPoorGps = poorGps;
@@ -390,12 +391,20 @@ void tq7GpsAndNav::FillWithoutRoute(bool poorGps) {
       const TWayPoint* b = wps->GetWaypoint(i + 1);
       if (a && b) dist += CWGS84Utils::GetSphereDistM(a->GetPosition(), b->GetPosition());
     }
-    double v = m_dSpeed / 3.6;
-    double low = m_pNavSys && m_pNavSys->IsMapServiceInViewMode1or4() ? 15.0 : 0.5;
-    if (v < low) v = low;
-    if (v > 40.0) v = 40.0;
-    r.nDistToDestination = uint32(std::lround(dist));
-    r.nTimeToDestination = uint32(std::lround(dist / v));
+    CPathSegmentArray& segments = m_pRouting->GetPathSegmentArray();
+    if (m_pRouting->IsRouteAvailable(true) && segments.size() > 0) {
+      // A complete route still gives the way to the destination.
+      const TPathSegmentData& last = segments[uint32(segments.size() - 1)];
+      r.nDistToDestination = last.m_nCumulateDist;
+      r.nTimeToDestination = last.m_nCumulateTime;
+    } else {
+      double v = m_dSpeed / 3.6;
+      double low = m_pNavSys && m_pNavSys->IsMapServiceInViewMode1or4() ? 15.0 : 0.5;
+      if (v < low) v = low;
+      if (v > 40.0) v = 40.0;
+      r.nDistToDestination = uint32(std::lround(dist));
+      r.nTimeToDestination = uint32(std::lround(dist / v));
+    }
     r.nDistNextToFollowing = g.nDistNextToFollowing = r.nStraightDistance;
     r.nFollowingType = 21;
   }
