@@ -94,6 +94,30 @@ TEST_F(NotificationsTest, SynchronousOnMainThreadIsDeliveredAtOnce) {
   EXPECT_EQ((std::vector<std::string>{"start 0"}), listener.calls);
 }
 
+// A worker waits on the listener's record; the main thread then delivers the
+// same record at once: the worker is let go by that delivery.
+TEST_F(NotificationsTest, MainThreadDeliveryReleasesAWorkerWaitingOnTheSameListener) {
+  tq7PProgressNotifier fromWorker(&listener, true);
+  tq7PProgressNotifier fromMain(&listener, true);
+  std::atomic<bool> returned{false};
+  std::thread worker([&] {
+    fromWorker.NotifyProgress(40);
+    returned = true;
+  });
+  for (int i = 0; i < 2000 && manager->GetPendingCount() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(1u, manager->GetPendingCount());
+  fromMain.NotifyComplete(0, nullptr);
+  EXPECT_EQ((std::vector<std::string>{"progress 40", "complete 0"}), listener.calls);
+  for (int i = 0; i < 2000 && !returned.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(returned.load());
+  if (returned.load()) {
+    worker.join();
+  } else {
+    worker.detach();  // still blocked: leave it to the process end
+  }
+  EXPECT_EQ(0u, manager->GetPendingCount());
+}
+
 TEST_F(NotificationsTest, RemovedRecordIsNeverDelivered) {
   tq7PProgressNotifier n(&listener, false);
   n.NotifyProgress(50);

@@ -79,8 +79,10 @@ void tq7PNotificationsManager::Schedule(tq7PProgressRecord* record, bool synchro
     return;
   }
   if (record->synchronous) {
-    // On the main thread nobody needs to wait: deliver now.
-    record->synchronous = 0;
+    // On the main thread nobody needs to wait: deliver now. Only this
+    // caller's wait is taken back; workers waiting on the same record are
+    // let go by this delivery.
+    if (synchronous) --record->synchronous;
     m_lock.Unlock();
     Deliver();
     return;
