@@ -307,6 +307,39 @@ TEST_F(WwmReaderTest, NamesInTheBestLanguageAndTheirTwoForms) {
   EXPECT_EQ("Prague", Utf8(globe[0].name.GetString()));
 }
 
+// A variant numbered beyond the languages the database lists, or in a
+// database that lists none, is read as "qaa" and reported.
+TEST_F(WwmReaderTest, VariantsOfUnlistedLanguagesAreReadAsQaaAndReported) {
+  const char* const kBeyond = "unIndex < m_nNumberOfLanguages && m_pHeaderRecords != NULL";
+  const char* const kNone = "m_nNumberOfLanguages > 0";
+  struct Case {
+    std::vector<std::string> languages;
+    uint32 number;  // of the second variant
+    const char* text;
+    int beyond, none;
+  } cases[] = {
+      {{"eng", "deu"}, 2, "Wien (de)", 0, 0},
+      {{"eng", "deu"}, 0, "Vienna", 0, 0},
+      {{"eng", "deu"}, 3, "Vienna", 1, 0},
+      {{}, 1, "Vienna", 0, 1},
+  };
+  for (const Case& c : cases) {
+    Writer w;
+    w.languages = c.languages;
+    w.names = {{{0, "Vienna"}, {c.number, "Wien (de)"}}};
+    std::vector<uint32_t> offsets;
+    reader.Close();
+    ASSERT_TRUE(OpenBuilt(w, &offsets));
+    reader.m_PreferredLanguage = TLanguageCode("deu");
+    const size_t from = log.lines.size();
+    wchar out[CTQ7WwmReader::kNameUnits];
+    ASSERT_TRUE(reader.ReadMultilanguageString(offsets[0], out, true, true)) << c.number;
+    EXPECT_EQ(c.text, Utf8(out)) << c.number;
+    EXPECT_EQ(c.beyond, log.CountSince(from, kBeyond)) << c.number;
+    EXPECT_EQ(c.none, log.CountSince(from, kNone)) << c.number;
+  }
+}
+
 TEST_F(WwmReaderTest, UtfEightNamesOfTheCompactVariant) {
   Writer w;
   w.words[173] = 4;
