@@ -394,6 +394,27 @@ TEST_F(WwmReaderTest, TheSecondaryDatabaseReadsItsLevelOneAsLevelZero) {
   EXPECT_TRUE(list.empty());
 }
 
+// A secondary stream too short to hold a version is refused and the main
+// database goes on reading.
+TEST_F(WwmReaderTest, ASecondaryTooShortForItsVersionLeavesTheMainDatabaseOpen) {
+  Writer main;
+  main.blocks[Writer::kBorders][0][1] = Border({{5, 6}, {7, 8}});
+  ASSERT_TRUE(OpenBuilt(main));
+  tq7PBinMem stream;
+  const uint8 bytes[3] = {0x94, 0x82, 0x03};
+  ASSERT_EQ(3u, stream.Write(bytes, 3));
+  EXPECT_FALSE(reader.OpenSecondaryStream(&stream));
+  EXPECT_TRUE(reader.IsOpen());
+  reader.ReportError(true);
+  EXPECT_EQ(1, log.Count("Could not access version information in database file"));
+  for (bool mainDatabase : {false, true}) {
+    CSquareData::TAreas list;
+    ASSERT_TRUE(reader.ReadBorders(list, 1, 0, mainDatabase)) << mainDatabase;
+    ASSERT_EQ(1u, list.size()) << mainDatabase;
+    EXPECT_FALSE(list[0].points.empty()) << mainDatabase;
+  }
+}
+
 TEST_F(WwmReaderTest, TheCountryAtAPositionComesFromTheSquaresLands) {
   Writer w;
   // Square 9 (origin -13500000, -4500000): country 3 in its west half,

@@ -257,7 +257,10 @@ bool CTQ7WwmReader::OpenSecondaryStream(tq7PStream* stream) {
   SelectDatabase(false);
   uint8 v[4];
   if (ReadBytes(v, 0, 4) != 4) {
-    Close();
+    // A stream too short for its version is no database; the main one
+    // stays open.
+    m_second = TDatabase();
+    SelectDatabase(true);
     m_nError = 3;
     return false;
   }
