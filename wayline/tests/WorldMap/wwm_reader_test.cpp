@@ -307,6 +307,39 @@ TEST_F(WwmReaderTest, NamesInTheBestLanguageAndTheirTwoForms) {
   EXPECT_EQ("Prague", Utf8(globe[0].name.GetString()));
 }
 
+// A variant numbered beyond the languages the database lists, or in a
+// database that lists none, is read as "qaa" and reported.
+TEST_F(WwmReaderTest, VariantsOfUnlistedLanguagesAreReadAsQaaAndReported) {
+  const char* const kBeyond = "unIndex < m_nNumberOfLanguages && m_pHeaderRecords != NULL";
+  const char* const kNone = "m_nNumberOfLanguages > 0";
+  struct Case {
+    std::vector<std::string> languages;
+    uint32 number;  // of the second variant
+    const char* text;
+    int beyond, none;
+  } cases[] = {
+      {{"eng", "deu"}, 2, "Wien (de)", 0, 0},
+      {{"eng", "deu"}, 0, "Vienna", 0, 0},
+      {{"eng", "deu"}, 3, "Vienna", 1, 0},
+      {{}, 1, "Vienna", 0, 1},
+  };
+  for (const Case& c : cases) {
+    Writer w;
+    w.languages = c.languages;
+    w.names = {{{0, "Vienna"}, {c.number, "Wien (de)"}}};
+    std::vector<uint32_t> offsets;
+    reader.Close();
+    ASSERT_TRUE(OpenBuilt(w, &offsets));
+    reader.m_PreferredLanguage = TLanguageCode("deu");
+    const size_t from = log.lines.size();
+    wchar out[CTQ7WwmReader::kNameUnits];
+    ASSERT_TRUE(reader.ReadMultilanguageString(offsets[0], out, true, true)) << c.number;
+    EXPECT_EQ(c.text, Utf8(out)) << c.number;
+    EXPECT_EQ(c.beyond, log.CountSince(from, kBeyond)) << c.number;
+    EXPECT_EQ(c.none, log.CountSince(from, kNone)) << c.number;
+  }
+}
+
 TEST_F(WwmReaderTest, UtfEightNamesOfTheCompactVariant) {
   Writer w;
   w.words[173] = 4;
@@ -359,6 +392,27 @@ TEST_F(WwmReaderTest, TheSecondaryDatabaseReadsItsLevelOneAsLevelZero) {
   ASSERT_TRUE(reader.OpenSecondaryStream(nullptr));
   ASSERT_TRUE(reader.ReadBorders(list, 1, 0, false));
   EXPECT_TRUE(list.empty());
+}
+
+// A secondary stream too short to hold a version is refused and the main
+// database goes on reading.
+TEST_F(WwmReaderTest, ASecondaryTooShortForItsVersionLeavesTheMainDatabaseOpen) {
+  Writer main;
+  main.blocks[Writer::kBorders][0][1] = Border({{5, 6}, {7, 8}});
+  ASSERT_TRUE(OpenBuilt(main));
+  tq7PBinMem stream;
+  const uint8 bytes[3] = {0x94, 0x82, 0x03};
+  ASSERT_EQ(3u, stream.Write(bytes, 3));
+  EXPECT_FALSE(reader.OpenSecondaryStream(&stream));
+  EXPECT_TRUE(reader.IsOpen());
+  reader.ReportError(true);
+  EXPECT_EQ(1, log.Count("Could not access version information in database file"));
+  for (bool mainDatabase : {false, true}) {
+    CSquareData::TAreas list;
+    ASSERT_TRUE(reader.ReadBorders(list, 1, 0, mainDatabase)) << mainDatabase;
+    ASSERT_EQ(1u, list.size()) << mainDatabase;
+    EXPECT_FALSE(list[0].points.empty()) << mainDatabase;
+  }
 }
 
 TEST_F(WwmReaderTest, TheCountryAtAPositionComesFromTheSquaresLands) {

@@ -257,7 +257,10 @@ bool CTQ7WwmReader::OpenSecondaryStream(tq7PStream* stream) {
   SelectDatabase(false);
   uint8 v[4];
   if (ReadBytes(v, 0, 4) != 4) {
-    Close();
+    // A stream too short for its version is no database; the main one
+    // stays open.
+    m_second = TDatabase();
+    SelectDatabase(true);
     m_nError = 3;
     return false;
   }
@@ -740,14 +743,26 @@ bool CTQ7WwmReader::InitMultilanguageStringHeader(uint32 nameOffset) {
   return true;
 }
 
+const TLanguageCode& CTQ7WwmReader::VariantLanguage(const std::vector<TLanguageCode>& languages, uint32 number) {
+  static const TLanguageCode qaa("qaa", TLanguageCode::enLegacy);
+  if (number == 0) return qaa;
+  // A variant that names a language the database does not list is a fault
+  // of the file; it is read as "qaa".
+  if (languages.empty()) {
+    TQ7_ASSERT_TEXT(false, "m_nNumberOfLanguages > 0");
+    return qaa;
+  }
+  TQ7_ASSERT_TEXT(number <= languages.size(), "unIndex < m_nNumberOfLanguages && m_pHeaderRecords != NULL");
+  return number <= languages.size() ? languages[number - 1] : qaa;
+}
+
 uint32 CTQ7WwmReader::ChooseLanguageOffset() const {
   if (m_Variants.size() == 1) return m_Variants[0].offset;
   const std::vector<TLanguageCode>& langs = m_pCurrent->languages;
-  const TLanguageCode qaa("qaa", TLanguageCode::enLegacy);
   int32 best = -1;
   uint32 offset = m_Variants.empty() ? 0 : m_Variants[0].offset;
   for (const TVariant& v : m_Variants) {
-    const TLanguageCode& code = v.language >= 1 && v.language <= langs.size() ? langs[v.language - 1] : qaa;
+    const TLanguageCode& code = VariantLanguage(langs, v.language);
     const int32 score = TLanguageCode::GetMatchScore(m_PreferredLanguage, code);
     if (score > best) {
       best = score;

@@ -171,6 +171,9 @@ class CTQ7WwmReader {
   bool ReadBlock(uint32 layer, uint32 square, uint32 level, const uint8*& block, uint32& size);
   bool InitMultilanguageStringHeader(uint32 nameOffset);
   uint32 ChooseLanguageOffset() const;
+  // The language of a name variant numbered number (from 1) in a database's
+  // languages; "qaa" for 0 and for a number the list does not have.
+  static const TLanguageCode& VariantLanguage(const std::vector<TLanguageCode>& languages, uint32 number);
   bool ReadString(uint32 offset, wchar* out, bool mainDatabase, bool displayForm);
   bool Read_StringsOff_NodePositonOff_Pairs();
   bool FindFirstNameMatch(const wchar* text, int32& index);

@@ -156,8 +156,7 @@ bool CTQ7WwmReader::ReadMultilanguageStringMatching(uint32 nameOffset, const tq7
   for (const TVariant& v : variants) {
     if (!ReadString(v.offset, text, true, false)) return false;
     if (Length(text) < n || Compare(text, typed.GetString(), n) != 0) continue;
-    const std::vector<TLanguageCode>& langs = m_main.languages;
-    const TLanguageCode& code = v.language >= 1 && v.language <= langs.size() ? langs[v.language - 1] : qaa;
+    const TLanguageCode& code = VariantLanguage(m_main.languages, v.language);
     const int32 sp = TLanguageCode::MatchScore(m_PreferredLanguage, code);
     const int32 se = TLanguageCode::MatchScore(eng, code), sq = TLanguageCode::MatchScore(qaa, code);
     const int cls = sp > 0 && sp >= se && sp >= sq ? 4 : se > sp ? 3 : (sq > sp && sq > se) ? 2 : 1;
