@@ -2,8 +2,10 @@
 
 #include <cstring>
 
+#include "Engine/StringRes/StringResourceManager.h"
 #include "Platform/LanguageCode.h"
 #include "Platform/Logger.h"
+#include "Platform/Startup/StaticData.h"
 #include "Platform/StrOps.h"
 #include "Platform/System.h"
 
@@ -83,8 +85,15 @@ bool CMapLanguagesList::Load(const uint8*& p, const uint8* end) {
 }
 
 const wchar* CMapLanguagesList::GetDisplayName(uint32 entry) const {
-  if (entry == 0) return kUIString1;
-  if (entry == 1) return kUIString2;
+  if (entry <= 1) {
+    // The two special entries are user-interface strings 1 and 2 of the
+    // engine's string resources; the English texts serve only while no
+    // table is loaded.
+    CStringResourceManager* strings = CStaticData::Exists() ? CStaticData::GetStringTable() : nullptr;
+    const wchar* text = strings && strings->IsLoaded() ? strings->GetString(entry + 1) : nullptr;
+    if (text && *text) return text;
+    return entry == 0 ? kUIString1 : kUIString2;
+  }
   if (entry - 2 >= m_count) return nullptr;
   return m_pRecords[m_pSorted[entry - 2]].display;
 }
