@@ -366,17 +366,22 @@ int32 TLanguageCode::MatchScore(const TLanguageCode& a, const TLanguageCode& b) 
 }
 
 int32 TLanguageCode::GetMatchScore(const TLanguageCode& a, const TLanguageCode& b) {
+  return GetMatchScore(a, b, TLanguageCode());
+}
+
+int32 TLanguageCode::GetMatchScore(const TLanguageCode& a, const TLanguageCode& b, const TLanguageCode& main) {
   int32 s = MatchScore(a, b);
+  const bool mainLanguage = b.language == main.language;
   auto atLeast = [&s](int32 floor) { return s > floor ? s : floor; };
   const uint32 latn = L("Latn"), eng = L("eng");
   if (a.language == L("qaa")) return s;
   if (b.language == eng && b.region == L("USA") && (a.script == latn || a.script != b.script)) return atLeast(5);
   if (a.script == latn && b.language == eng) return atLeast(4);
-  if (a.script == b.script) return atLeast(b.language ? 3 : 4);
+  if (a.script == b.script) return atLeast(mainLanguage ? 4 : 3);
   if (b.language == eng) return atLeast(4);
   if (AreScriptsCompatible(a.script, b.script)) return atLeast(2);
   if (a.script == latn && a.language != b.language && b.variant == 512) return atLeast(2);
-  if (b.script == latn) return atLeast(b.language ? 1 : 2);
+  if (b.script == latn) return atLeast(mainLanguage ? 2 : 1);
   return s;
 }
 

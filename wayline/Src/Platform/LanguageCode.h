@@ -38,6 +38,10 @@ struct TLanguageCode {
   static int32 MatchScore(const TLanguageCode& a, const TLanguageCode& b);
   // The match score raised by the English and script fall-backs.
   static int32 GetMatchScore(const TLanguageCode& a, const TLanguageCode& b);
+  // The same for a candidate b among the names of a text whose main name is
+  // in language main: a candidate in main's language rises by one where the
+  // script decides (the two-argument form scores against no main language).
+  static int32 GetMatchScore(const TLanguageCode& a, const TLanguageCode& b, const TLanguageCode& main);
 
   // The letter integer of a code text ("deu" -> 'd' | 'e' << 8 | 'u' << 16).
   static constexpr uint32 Letters(const char* s) {

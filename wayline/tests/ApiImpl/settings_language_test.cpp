@@ -20,6 +20,7 @@
 #include "Engine/JSR293/MapService.h"
 #include "Engine/JSR293/NavigationService.h"
 #include "Engine/Managers/SceneMgr.h"
+#include "Engine/MapRes/StringReader.h"
 #include "Engine/MapOverlay/OverlayQuadtreesManager.h"
 #include "Engine/MapOverlay/QuadtreeDefinition.h"
 #include "support/overlay_owner.h"
@@ -223,6 +224,34 @@ TEST_F(LanguageSettingsTest, ANewLanguageResetsTheLoadedCategoryMappings) {
   EXPECT_TRUE(landmarks->IsLoaded());
   EXPECT_EQ(0, settings->SetNativeMapLanguage(true));
   EXPECT_FALSE(landmarks->IsLoaded()) << "every language refresh resets them";
+}
+
+// The map's language list opens with the map-default and unknown-language
+// entries, named in the interface language; the map's own languages follow
+// by their names in the map.
+TEST_F(LanguageSettingsTest, TheMapLanguageListNamesItsSpecialEntriesInTheInterfaceLanguage) {
+  CQTMapMgr* map = WriteAndorraMap(*Manager());
+  ASSERT_NE(nullptr, map);
+  CStringReader* reader = map->GetMapDB().GetStringReader();
+  ASSERT_NE(nullptr, reader);
+  CMapLanguagesList* list = reader->GetLanguages();
+  ASSERT_GE(list->Count(), 3u);
+  auto name = [&](uint32 entry) {
+    const wchar* t = list->GetDisplayName(entry);
+    return std::u16string(t ? t : u"<none>");
+  };
+  const std::u16string own = name(2);
+  CStringResourceManager& ui = scene->GetUIStrings();
+  ASSERT_EQ(0, settings->SetLanguage(TStringImpl("Deutsch")));
+  EXPECT_EQ(u"deutsch 1", name(0));
+  EXPECT_EQ(u"deutsch 2", name(1));
+  ASSERT_EQ(0, settings->SetLanguage(TStringImpl("English")));
+  EXPECT_EQ(std::u16string(ui.GetString(1)), name(0));
+  EXPECT_EQ(std::u16string(ui.GetString(2)), name(1));
+  EXPECT_NE(u"deutsch 1", name(0));
+  // the map's own names do not follow the interface
+  EXPECT_EQ(own, name(2));
+  EXPECT_NE(u"deutsch 2", own);
 }
 
 TEST_F(LanguageSettingsTest, BestLanguageIsTheClosestInstalledTable) {

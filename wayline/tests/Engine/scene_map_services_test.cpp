@@ -69,6 +69,20 @@ TEST_F(SceneMapServicesTest, AnOpenedMapLabelsWithTheViewsRenderStyle) {
   maps.SetLabelStyles(nullptr);
   map->CollectLabels();
   EXPECT_GT(HouseNumbers(), 0u);
+  // the kept house numbers go when the render style's zoom level changes,
+  // and only then; the other labels stay
+  const size_t numbers = HouseNumbers(), all = labels().GetLabels().size();
+  styles.Update();
+  EXPECT_EQ(numbers, HouseNumbers());
+  layerHost.zoomLevel += 1;
+  styles.Update();
+  EXPECT_EQ(0u, HouseNumbers());
+  EXPECT_EQ(all - numbers, labels().GetLabels().size());
+  map->CollectLabels();
+  EXPECT_EQ(numbers, HouseNumbers()) << "collected anew";
+  layerHost.zoomLevel -= 1;
+  styles.Update();
+  map->CollectLabels();
   scene().InstallMapServices();
 
   bool someWidth = false;

@@ -128,6 +128,30 @@ TEST_F(StringsTest, BestNameChoice) {
   EXPECT_EQ(2, mask[11]);
 }
 
+// The main name scores as a name in its own language: for a reader of
+// another language in the same script it matches as well as an English
+// alternative, and the earlier name, the main one, stays.
+TEST_F(StringsTest, TheMainNameScoresInItsOwnLanguage) {
+  std::vector<Language> langs = {Lang("eng", "GBR", "Latn", u"English"), Lang("deu", "DEU", "Latn", u"German"),
+                                 Lang("fra", "FRA", "Latn", u"French"), Lang("rus", "RUS", "Cyrl", u"Russian")};
+  MapString english{NameEntry{u"Hauptstrasse", 2, u""}, {NameEntry{u"Main Street", 1, u""}}, false};
+  MapString russian{NameEntry{u"Hauptstrasse", 2, u""}, {NameEntry{u"Главная", 4, u""}}, false};
+  Fixture* f = Make(langs, {}, 3, {english, russian});
+  ASSERT_TRUE(f->reader->IsLoaded());
+  struct Case {
+    const MapString* s;
+    const char* wanted;
+    const char16_t* best;
+  } cases[] = {
+      {&english, "fra-FRA", u"Hauptstrasse"},
+      {&english, "eng-GBR", u"Main Street"},
+      {&english, "deu-DEU", u"Hauptstrasse"},
+      {&russian, "rus-RUS", u"Главная"},
+      {&russian, "fra-FRA", u"Hauptstrasse"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(std::u16string(c.best), Best(f, *c.s, c.wanted)) << c.wanted;
+}
+
 TEST_F(StringsTest, VoiceTags) {
   std::vector<Language> langs = {Lang("eng", "USA", "Latn", u"English"), Lang("deu", "ZZZ", "Latn", u"German")};
   MapString plain{NameEntry{u"Elm", 1, u""}, {}, false};

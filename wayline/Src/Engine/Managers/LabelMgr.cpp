@@ -1231,6 +1231,23 @@ uint32 CLabelMgr::PurgeLabels() {
   return dropped;
 }
 
+uint32 CLabelMgr::PurgeKind(int32 kind) {
+  if (!Source()) return 0;
+  uint32 dropped = 0;
+  for (uint32 i = 0; i < m_labels.size();) {
+    TLabelItemBase* label = m_labels[i];
+    if (label->m_nLayer != kind) {
+      ++i;
+      continue;
+    }
+    m_labels.erase(m_labels.begin() + i);
+    if (!IsOrphan(label)) SetLabelCollectedMark(label, false, true);
+    delete label;
+    ++dropped;
+  }
+  return dropped;
+}
+
 bool CLabelMgr::IsLandmarkStoreShown() const {
   CMapService* service = m_pSceneMgr ? m_pSceneMgr->GetCurrentMapService() : nullptr;
   if (!service) return false;

@@ -673,6 +673,9 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   // Drops the labels of maps no longer loaded (the tiles they came from are
   // gone); the number dropped.
   uint32 PurgeLabels();
+  // Drops every kept label of one kind (layer), released and deleted, so
+  // that the next collection brings them anew; the number dropped.
+  uint32 PurgeKind(int32 kind);
   // The current map view shows the map-resource landmarks' store (its
   // display mode is 1 or 2); false without a current map view.
   bool IsLandmarkStoreShown() const;

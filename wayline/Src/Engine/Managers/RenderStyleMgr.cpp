@@ -2,8 +2,10 @@
 
 #include <cmath>
 
+#include "Engine/Managers/LabelMgr.h"
 #include "Platform/DString.h"
 #include "Platform/Logger.h"
+#include "Platform/Startup/StaticData.h"
 #include "Platform/System.h"
 
 namespace {
@@ -170,6 +172,9 @@ bool CRenderStyleMgr::Update() {
     if (!nextTaken) ComputeWidths(m_nNextZoomLevel, fill.next);
     m_seq[1 - live].fetch_add(1, std::memory_order_release);
     m_live.store(1 - live, std::memory_order_release);
+    // House numbers are placed for one zoom level: the kept ones go.
+    if (CLabelMgr* labels = CStaticData::Exists() ? CStaticData::GetLabelMgr() : nullptr)
+      labels->PurgeKind(kLayerHNRS);
   }
   UpdateWeights();
   float d = m_pHost->pixelsPerMm * NavFactor();

@@ -2,8 +2,10 @@
 
 #include <cstring>
 
+#include "Engine/StringRes/StringResourceManager.h"
 #include "Platform/LanguageCode.h"
 #include "Platform/Logger.h"
+#include "Platform/Startup/StaticData.h"
 #include "Platform/StrOps.h"
 #include "Platform/System.h"
 
@@ -83,8 +85,15 @@ bool CMapLanguagesList::Load(const uint8*& p, const uint8* end) {
 }
 
 const wchar* CMapLanguagesList::GetDisplayName(uint32 entry) const {
-  if (entry == 0) return kUIString1;
-  if (entry == 1) return kUIString2;
+  if (entry <= 1) {
+    // The two special entries are user-interface strings 1 and 2 of the
+    // engine's string resources; the English texts serve only while no
+    // table is loaded.
+    CStringResourceManager* strings = CStaticData::Exists() ? CStaticData::GetStringTable() : nullptr;
+    const wchar* text = strings && strings->IsLoaded() ? strings->GetString(entry + 1) : nullptr;
+    if (text && *text) return text;
+    return entry == 0 ? kUIString1 : kUIString2;
+  }
   if (entry - 2 >= m_count) return nullptr;
   return m_pRecords[m_pSorted[entry - 2]].display;
 }
@@ -261,6 +270,18 @@ int32 CStringReader::Score(const TLanguageCode& wanted, uint32 record) const {
   return TLanguageCode::GetMatchScore(wanted, r->code);
 }
 
+int32 CStringReader::Score(const TLanguageCode& wanted, uint32 record, uint32 mainRecord) const {
+  const CMapLanguagesList::TRecord* r = m_languages.GetRecord(record);
+  if (!r) return 0;
+  const CMapLanguagesList::TRecord* m = m_languages.GetRecord(mainRecord);
+  TLanguageCode main;
+  if (m)
+    main = m->code;
+  else
+    main.Normalize(TLanguageCode::enLegacy);
+  return TLanguageCode::GetMatchScore(wanted, r->code, main);
+}
+
 bool CStringReader::DecodeString(const uint8* data, uint32 size, const TLanguageCode& wanted, wchar* out,
                                  uint32 capacity, bool voice, uint8 country) {
   return Decode(data, size, wanted, kBest, voice, country, out, capacity, nullptr);
@@ -323,7 +344,7 @@ static bool IsLatin(const CMapLanguagesList::TRecord* r) {
 }
 
 int32 CStringReader::GetLanguageScore(uint32 i, uint32 j) const {
-  int32 s = Score(Reference(i), j);
+  int32 s = Score(Reference(i), j, i);
   if (s < 3 && IsLatin(m_languages.GetRecord(i))) s = 0;
   return s;
 }
@@ -380,7 +401,7 @@ bool CStringReader::Decode(const uint8* data, uint32 size, const TLanguageCode& 
   int32 best = 0;
   uint32 bestName = 0;
   if (mainLang) {
-    best = Score(wanted, mainLang);
+    best = Score(wanted, mainLang, mainLang);
     latin = m_languages.GetRecord(mainLang)->code.script == TLanguageCode::Letters("Latn");
   }
   enum { kMaxNames = 256 };
@@ -404,7 +425,7 @@ bool CStringReader::Decode(const uint8* data, uint32 size, const TLanguageCode& 
           m_mask[(r - 1) / 8] |= uint8(1u << ((r - 1) % 8));
         }
         langOf[i] = uint8(r);
-        int32 s = Score(wanted, r);
+        int32 s = Score(wanted, r, mainLang);
         if (s < 3 && latin) s = 0;
         const CMapLanguagesList::TRecord* rec = m_languages.GetRecord(r);
         if (names == 1 && best == 2 && rec && rec->code.variant == 0) best = 0;

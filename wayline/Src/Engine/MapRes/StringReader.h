@@ -113,6 +113,9 @@ class CStringReader : public IStringReader, public tq7Alloc {
               wchar* out, uint32 capacity, uint8* count);
   bool EnsureWorkBuffer();
   int32 Score(const TLanguageCode& wanted, uint32 record) const;
+  // The score of record among the names of a text whose main name is in
+  // record mainRecord (0: no main language).
+  int32 Score(const TLanguageCode& wanted, uint32 record, uint32 mainRecord) const;
   // The map language, or record i's code when the map language is unknown.
   TLanguageCode Reference(uint32 i) const;
   void AppendTag(wchar* out, uint32& at, const char* open, uint32 record, uint8 country, const char* close) const;
