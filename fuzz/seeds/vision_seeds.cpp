@@ -15,6 +15,7 @@
 #include "ege_RBFMap.h"
 #include "egp_SpatialGraph.h"
 #include "eim_ByteImage.h"
+#include "eim_ImageInfo.h"
 #include "epi_CommonDCR.h"
 #include "epi_Converters.h"
 #include "epi_DataChannel.h"
@@ -151,6 +152,10 @@ void BitmapSeeds() {
 // Objects with contents, as the module, graph and cluster tests build them:
 // a graph with positions and edges, clusters of points, a carrier of an image
 // and a confidence, a data channel holding carriers.
+// Objects made now carry the clock's time; the seeds carry a fixed one, so
+// that the seed folder, and with it a run from a fixed random seed, repeats.
+ebs_Time SeedTime() { return ebs_Time(1767225600.0); }
+
 void Written(const std::string& name, const ebs_Object& object) {
   for (uint8 form : {0, 1}) {
     try {
@@ -666,6 +671,7 @@ void FilledObjects() {
   epi_CommonDCR carrier;
   eim_ByteImage image(4, 3, false);
   image >> carrier;
+  carrier.acquisitionTime(SeedTime().secondsE);
   carrier.confidence(0.5f);
   Written("filled-carrier", carrier);
   epi_DataChannel channel;
@@ -1484,6 +1490,7 @@ int main(int argc, char** argv) {
           try {
             std::unique_ptr<ebs_Object> object(cid.create());
             if (!object) continue;
+            if (auto* info = dynamic_cast<eim_ImageInfo*>(object.get())) info->acquisitionTimeE = SeedTime();
             esm_OutMemStream out(form == 0 ? esm_IO_ASCII : esm_IO_BINARY);
             object->write(out);
             Put(std::string(cid.nameE) + (form == 0 ? ".txt" : ".bin"), char(form), out.data(), out.tellp());

@@ -1,6 +1,7 @@
 // Rectangle-atom cascades: the hand-set face model on its icon, binning limits, rolled
 // and mirrored atoms on rolled and mirrored windows, and the stream forms.
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <functional>
@@ -130,6 +131,29 @@ TEST_F( VcfFeatureTest, BinsAreClampedAtBothEnds )
 	dL.argOffset = 8 << 24;
 	dL.argWeight = 65535;
 	EXPECT_FLOAT_EQ( dL.activity( iconL.patch, 20000 ), 112.0f );
+}
+
+TEST_F( VcfFeatureTest, NegatedAtomsMirrorTheirOffsetAndBinsAtEveryStoredOffset )
+{
+	// stored offsets of any value: the opposite response wraps in 32 bits and
+	// negating twice gives the atom back
+	const struct { int32 offset, negated; } casesL[] = {
+		{ 0, 0x0fffffff }, { 0x0fffffff, 0 }, { -1, 0x10000000 },
+		{ int32( 0x80000000 ), int32( 0x8fffffff ) }, { int32( 0x7fffffff ), int32( 0x90000000 ) } };
+	for( const auto& cL : casesL )
+	{
+		vcf_RectData dL = atom( 3, 6, 4, 4, 4, 64 );
+		for( int32 iL = 0; iL < 16; iL++ ) dL.actArr[ iL ] = int8( iL * 3 - 20 );
+		dL.argOffset = cL.offset;
+		vcf_RectData nL = dL;
+		nL.negate();
+		EXPECT_EQ( nL.argOffset, cL.negated ) << cL.offset;
+		EXPECT_EQ( nL.actArr[ 0 ], dL.actArr[ 15 ] );
+		EXPECT_EQ( nL.actArr[ 15 ], dL.actArr[ 0 ] );
+		nL.negate();
+		EXPECT_EQ( nL.argOffset, dL.argOffset );
+		EXPECT_TRUE( std::equal( nL.actArr, nL.actArr + 16, dL.actArr ) );
+	}
 }
 
 TEST_F( VcfFeatureTest, RolledAndMirroredAtomsSeeTheSameOnTheMovedWindow )

@@ -258,7 +258,8 @@ float vcf_RectData::activity( const vcf_Patch& patchA, int32 kA ) const { return
 
 void vcf_RectData::negate()
 {
-	argOffset = 0x0fffffff - argOffset;
+	// wraps in 32 bits as the stored offsets do on the handset
+	argOffset = int32( uint32( 0x0fffffff ) - uint32( argOffset ) );
 	std::reverse( actArr, actArr + 16 );
 }
 
