@@ -275,6 +275,60 @@ TEST_F(RunTest, AFailedRunLeavesNoRouteAndTellsNoObserver) {
   EXPECT_EQ(1, log->Count("Execute(): DoSearchPath() failed first time!"));
 }
 
+// The end of a run is reported on the worker thread: the listener reads
+// that thread's soft error record there.
+class ErrorRecordAtEnd : public IProgress {
+ public:
+  void End() override {
+    const tq7PException* e = tq7PException::GetLast();
+    type = e ? e->type : -1;
+    code = e ? e->code : -1;
+    IProgress::End();
+  }
+  int32 type = -1, code = -1;
+};
+
+// A failed run records its failure in the worker thread's error record:
+// type 1 when the run could not be set up, 31 when a step of the
+// computation failed; a run that succeeds records nothing.
+TEST_F(RunTest, AFailedRunLeavesItsKindInTheWorkersErrorRecord) {
+  auto* map = static_cast<roadnet_test::MaplessReader*>(roadnet_test::FakeReader());
+  struct Restore {
+    roadnet_test::MaplessReader* map;
+    ~Restore() { map->SetResizeFails(false); }
+  } restore{map};
+  enum Failure { kNone, kCaches, kNoMemory, kUnmatched, kSearch };
+  struct Case {
+    Failure failure;
+    uint32 error;
+    int32 type, code;
+  } cases[] = {{kNone, 0, -1, -1},
+               {kCaches, 7, 1, 7},
+               {kNoMemory, 7, 1, 7},
+               {kUnmatched, 1, 31, 1},
+               // An unreadable link sets no code: the record is made before the
+               // failure path gives the run its 15.
+               {kSearch, 15, 31, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.failure));
+    g_free = c.failure == kNoMemory ? 900000 : int64(1) << 40;
+    map->SetResizeFails(c.failure == kCaches);
+    net->servesRoutingOffsets = false;
+    CRoutingEngine* e = BoundEngine();
+    Add(e, At(0, 3, 50));
+    Add(e, At(2, 3, 150));
+    if (c.failure == kUnmatched) e->GetWaypoints()->GetWaypoint(1)->m_nLinkId = -1;
+    if (c.failure == kSearch) net->FailNext(RoadNetworkDouble::kReadRoute, 1000);
+    ErrorRecordAtEnd end;
+    RunToEnd(e, &end);
+    EXPECT_EQ(c.error, e->GetError());
+    EXPECT_TRUE(end.m_bFinished);
+    EXPECT_EQ(c.type, end.type);
+    EXPECT_EQ(c.code, end.code);
+    net->FailNext(RoadNetworkDouble::kReadRoute, 0);
+  }
+}
+
 TEST_F(RunTest, TrafficIsAwaitedOnlyForFastestRoutesAndATimeOutGoesOn) {
   wayline_test::RouteTraffic slow;
   slow.arrives = false;  // traffic that never arrives: every wait times out

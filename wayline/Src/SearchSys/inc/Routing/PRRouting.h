@@ -518,8 +518,11 @@ class CRoutingEngine : public tq7PThread {
   int32 m_nHintTileId = -1;
   uint32 m_nHintDirection = 0;
   uint32 m_nCurrentTurn = 0;
-  // The run's failure path and end.
-  void FailRun();
+  // The run's failure path and end. The failure is first recorded in the
+  // worker thread's soft error record: type 1 for the set-up failures of
+  // the start, 31 for the others, with the line of the failing step.
+  enum { kRunSetUpError = 1, kRunError = 31 };
+  void FailRun(int32 errorType, int32 line);
   void EndRun(tq7PChronometer& watch, uint8 startDir, uint8 destDir);
   void ChooseNextStartDirection(TWayPoint* w1, TWayPoint* w2);
   bool IsUnusable(const TWayPoint* w);

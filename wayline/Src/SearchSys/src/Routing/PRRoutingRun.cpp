@@ -150,7 +150,9 @@ void CRoutingEngine::ChooseNextStartDirection(TWayPoint* w1, TWayPoint* w2) {
   }
 }
 
-void CRoutingEngine::FailRun() {
+void CRoutingEngine::FailRun(int32 errorType, int32 line) {
+  tq7PException::Raise(tq7PSystem::Get(), errorType, int32(m_RoutingInfo.nError.load()), line, u"" __FILE__,
+                       nullptr);
   ResetRoute(true, false);
   if (m_RoutingInfo.nError.load() == 0) {
     bool tileFlag = m_pRoutePreferences && m_pRoutePreferences->bMissingTileFails;
@@ -202,7 +204,7 @@ void CRoutingEngine::Execute() {
   const uint8 startDir = m_RoutingInfo.nStartDir, destDir = m_RoutingInfo.nDestDir;
   if (!m_pDBReader || !m_pWorkBuffer) {
     m_RoutingInfo.nError.store(eRoutingNoMemory);
-    FailRun();
+    FailRun(kRunSetUpError, __LINE__);
     EndRun(watch, startDir, destDir);
     return;
   }
@@ -217,14 +219,14 @@ void CRoutingEngine::Execute() {
   if (map && !map->ResizeFileCaches(1200, 10, 2048, 4096, true)) {
     ROUTING_LOG_E("Failed to set routing cache!");
     m_RoutingInfo.nError.store(eRoutingNoMemory);
-    FailRun();
+    FailRun(kRunSetUpError, __LINE__);
     EndRun(watch, startDir, destDir);
     return;
   }
   if (!AllocWorkBuffer()) {
     ROUTING_LOG_E("Failed to alloc working buffer!");
     m_RoutingInfo.nError.store(eRoutingNoMemory);
-    FailRun();
+    FailRun(kRunSetUpError, __LINE__);
     EndRun(watch, startDir, destDir);
     return;
   }
@@ -260,7 +262,7 @@ void CRoutingEngine::Execute() {
   }
   if (gps && m_RoutingInfo.nRecalcRadius != TQ7INT_MAX && !m_ArrPathLinks.empty()) {
     // Recalculation with a radius: the old route beyond it is kept.
-    if (!ExecuteRecalculation()) FailRun();
+    if (!ExecuteRecalculation()) FailRun(kRunError, __LINE__);
     EndRun(watch, startDir, destDir);
     return;
   }
@@ -314,6 +316,6 @@ void CRoutingEngine::Execute() {
       }
     }
   }
-  if (failed) FailRun();
+  if (failed) FailRun(kRunError, __LINE__);
   EndRun(watch, startDir, destDir);
 }
