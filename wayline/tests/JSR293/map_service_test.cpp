@@ -738,6 +738,33 @@ TEST_F(MapServiceTest, TheInstalledMapsListSelectsAndReplacesTheCurrentServicesM
   EXPECT_EQ(0u, s->GetRemovedMapId());
 }
 
+// A current service that shows no map yet is switched by the list's
+// selection as well; selecting the map it already shows changes nothing.
+TEST_F(MapServiceTest, TheInstalledMapsListSelectionReachesAServiceWithoutAMap) {
+  CMapService* s = Attached();
+  ASSERT_NE(nullptr, s);
+  s->ActivateView();
+  ASSERT_EQ(s, scene().GetCurrentMapService());
+  ASSERT_EQ(0u, s->GetMapId());
+  const int32 first = installed->FindMapIndex(kMapId), other = installed->FindMapIndex(kOtherId);
+  struct Step {
+    const char* what;
+    int32 select;
+    uint32 shownAfter;
+    int32 indexAfter;
+  } steps[] = {
+      {"a service without a map", first, kMapId, first},
+      {"the map it shows already", first, kMapId, first},
+      {"another map", other, kOtherId, other},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.what);
+    installed->SelectMap(st.select);
+    EXPECT_EQ(st.shownAfter, s->GetMapId());
+    EXPECT_EQ(st.indexAfter, installed->GetCurrentMapIndex());
+  }
+}
+
 TEST_F(MapServiceTest, OfflineTheDataStateIsTwoOutsideEveryMapAndTheListenerIsNotReEntered) {
   MapServiceRecorder listener;
   CMapService* s = ShowingAndorra(listener);

@@ -16,6 +16,7 @@
 #include "support/map_removal_observer.h"
 #include "support/recording_buildings_loader.h"
 #include "support/fixed_tile_views.h"
+#include "support/capture_log.h"
 
 using namespace mapwriter;
 
@@ -124,6 +125,35 @@ TEST_F(TownTest, GreatestFileNameOpens) {
   std::u16string p(path.GetString());
   EXPECT_EQ(u"7_9.map", p.substr(p.size() - 7));
   EXPECT_FALSE(TQ7SelectMapFileName(scene->GetOnlineDataFolder().GetString(), 8, path));
+}
+
+TEST_F(TownTest, AMissingMapFileIsNoErrorButAMissingFolderIs) {
+  Write();
+  wayline_test::CaptureLog log;
+  tq7Platform::Get()->GetLogger()->SetHook(&log);
+  // Map 8 has no file in the online folder: no map, and nothing to report.
+  EXPECT_EQ(nullptr, Open(8));
+  EXPECT_EQ(0, log.Count("Invalid path for tiles cache!"));
+  const std::u16string online(scene->GetOnlineDataFolder().GetString());
+  struct Case {
+    const char* what;
+    std::u16string folder;
+    uint32 mapId;
+    bool opens;
+    int logged;
+  } cases[] = {
+      {"the town's own file", online, 7, true, 0},
+      {"another map id", online, 8, false, 0},
+      {"a folder that is not there", Wide(root + "/nowhere/"), 7, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CInitMapData data(c.folder.c_str());
+    const int before = log.Count("Invalid path for tiles cache!");
+    EXPECT_EQ(c.opens, data.Load(c.mapId));
+    EXPECT_EQ(c.logged, log.Count("Invalid path for tiles cache!") - before);
+  }
+  tq7Platform::Get()->GetLogger()->SetHook(nullptr);
 }
 
 TEST_F(TownTest, RefusedMapFiles) {

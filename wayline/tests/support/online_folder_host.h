@@ -1,7 +1,9 @@
 // The installed maps list's host that names the online data folder (a test
-// sets it, ending in '/') and records what the list asks and reports. Until
-// a test sets them, its answers are the interface's own defaults: no map
-// shown, no country (the world map's land is the rectangle `rect` of
+// sets it, ending in '/') and records what the list asks and reports. It
+// stands for a scene with a current map service, which shows the map
+// `shown` (none at first, -1) and switches to any other map asked for.
+// Until a test sets them, its other answers are the interface's own
+// defaults: no country (the world map's land is the rectangle `rect` of
 // `country`, empty at first; a probe answers by its position alone), every
 // action on maps allowed, offline, the tile cache refreshed.
 #pragma once
@@ -15,7 +17,12 @@ namespace wayline_test {
 struct OnlineFolderHost : CInstalledMapsList::IHost {
   const wchar* GetOnlineFolder() override { return folder.c_str(); }
   int32 GetShownMapId() override { return shown; }
-  void ShowMapId(uint32 id) override { shown = int32(id); }
+  // A current map service that shows the map shown (none at -1).
+  bool ShowMapId(uint32 id) override {
+    if (shown == int32(id)) return false;
+    shown = int32(id);
+    return true;
+  }
   int32 GetCountryAt(const vec2i& p, int32 radius) override {
     probes.push_back({p.x, p.y, radius});
     return p.x >= rect.left && p.x < rect.right && p.y >= rect.top && p.y < rect.bottom ? country : 255;

@@ -3,13 +3,16 @@
 #include <cstdio>
 
 #include "Platform/Files/BuffBinFile.h"
+#include "Platform/Files/FileUtils.h"
 #include "Platform/Files/FolderData.h"
 #include "Platform/Logger.h"
 #include "Platform/StrOps.h"
 #include "Platform/Streams/MemStream.h"
 #include "Platform/System.h"
 
-bool TQ7SelectMapFileName(const wchar* folder, uint32 mapId, tq7PWString& name) {
+bool TQ7SelectMapFileName(const wchar* folder, uint32 mapId, tq7PWString& name, bool* listed) {
+  if (listed) *listed = false;
+  if (!folder || !folder[0] || !tq7PFiles::IsFolder(folder)) return false;
   tq7PFolderData* data = tq7PFolderData::Create(folder);
   if (!data) return false;
   char pattern[32];
@@ -20,6 +23,7 @@ bool TQ7SelectMapFileName(const wchar* folder, uint32 mapId, tq7PWString& name) 
     delete data;
     return false;
   }
+  if (listed) *listed = true;
   const wchar* best = nullptr;
   for (uint32 i = 0; i < data->GetEntryCount(); ++i) {
     const wchar* n = data->GetName(int32(i));
@@ -40,8 +44,10 @@ CInitMapData::~CInitMapData() {
 bool CInitMapData::Load(uint32 mapId) {
   if (int32(mapId) < 0) return false;
   tq7PWString file;
-  if (!TQ7SelectMapFileName(m_folder.GetString(), mapId, file)) {
-    TQ7_LOG(TQ7_LOG_ERROR, "Invalid path for tiles cache!");
+  bool listed = false;
+  if (!TQ7SelectMapFileName(m_folder.GetString(), mapId, file, &listed)) {
+    // A map without an online file yet is no error.
+    if (!listed) TQ7_LOG(TQ7_LOG_ERROR, "Invalid path for tiles cache!");
     return false;
   }
   const wchar* full = file.GetString();

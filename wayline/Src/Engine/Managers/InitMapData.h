@@ -9,8 +9,9 @@ class tq7PBinMem;
 
 // The path of the map file of a map id in a folder: of the names matching
 // "<mapId>_*.map" the greatest by string order ("5_9.map" before "5_10.map").
-// False when none matches or the folder cannot be listed.
-bool TQ7SelectMapFileName(const wchar* folder, uint32 mapId, tq7PWString& name);
+// False when none matches or the folder cannot be listed; listed (when
+// given) tells the two apart.
+bool TQ7SelectMapFileName(const wchar* folder, uint32 mapId, tq7PWString& name, bool* listed = nullptr);
 
 class CInitMapData : public tq7Alloc {
  public:

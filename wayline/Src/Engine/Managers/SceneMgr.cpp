@@ -669,9 +669,10 @@ void CSceneMgr::TInstalledMapsHost::DropMap(uint32 mapId) { m_pScene->GetMultiMa
 
 bool CSceneMgr::TInstalledMapsHost::IsOnline() { return m_pScene->m_pEngine && m_pScene->m_pEngine->IsOffboardConnected(); }
 
-void CSceneMgr::TInstalledMapsHost::ShowMapId(uint32 mapId) {
+bool CSceneMgr::TInstalledMapsHost::ShowMapId(uint32 mapId) {
   CMapService* service = m_pScene->GetCurrentMapService();
-  if (service && service->GetMapId() != mapId) service->SetMap(mapId);
+  if (!service || service->GetMapId() == mapId) return false;
+  return service->SetMap(mapId) == 1 && service->GetMapId() == mapId;
 }
 
 uint32 CSceneMgr::TOnlineStorageHost::GetOnlineStorageLimit() {

@@ -625,7 +625,7 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     // The engine's online map service is connected.
     bool IsOnline() override;
     // The current map service switches to the map when it shows another.
-    void ShowMapId(uint32 mapId) override;
+    bool ShowMapId(uint32 mapId) override;
     // The application's online listener answers (true without one), the
     // call marked as a callback of the engine.
     bool OnlineModeAction(CInstalledMapsList::TOnlineModeAction action,

@@ -598,10 +598,8 @@ bool CInstalledMapsList::IsCountryAvailable(uint32 country, uint32 mapId) {
 
 void CInstalledMapsList::SelectMap(int32 index) {
   if (index < 0 || uint32(index) >= m_maps.size() || !m_pHost) return;
-  int32 shown = m_pHost->GetShownMapId();
-  if (shown == -1 || uint32(shown) == m_maps[index]->mapId) return;
-  m_pHost->ShowMapId(m_maps[index]->mapId);
-  m_current = index;
+  // Asked of the current map service, also when it shows no map yet.
+  if (m_pHost->ShowMapId(m_maps[index]->mapId)) m_current = index;
 }
 
 // ---- files and countries of a map ------------------------------------------------------------

@@ -28,8 +28,10 @@ class CInstalledMapsList : public tq7Alloc {
     virtual const wchar* GetOnlineFolder() = 0;
     // The map id the scene shows, -1 when none.
     virtual int32 GetShownMapId() { return -1; }
-    // Switches the current map service to the map id.
-    virtual void ShowMapId(uint32) {}
+    // Switches the current map service to the map id when it shows another
+    // one (or none); true when it shows the map id afterwards. Without a
+    // current map service nothing changes (false).
+    virtual bool ShowMapId(uint32) { return false; }
     // The world map's country at the position within the radius, 255 none.
     virtual int32 GetCountryAt(const vec2i&, int32) { return 255; }
     // The API command server has run every queued command.
