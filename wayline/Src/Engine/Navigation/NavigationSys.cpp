@@ -40,6 +40,8 @@ void CNavigationSys::HandInstruction() {
 
 void CNavigationSys::ReleaseEngine() {
   if (!m_pEngine) return;
+  // The record's address points into the engine's progress block.
+  m_navInfo.pCurrentAddress = nullptr;
   int32 mapId = m_pEngine->GetMapId();
   delete m_pEngine;
   m_pEngine = nullptr;
