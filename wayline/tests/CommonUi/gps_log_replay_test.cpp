@@ -159,3 +159,44 @@ TEST_F(GpsLogReplayTest, TheAndorraDriveReachesGuidanceOneFixASecond) {
 }
 
 }  // namespace
+
+namespace {
+
+std::u16string StreetOf(const tq7Api::IPosition* p) {
+  const tq7Api::IAddressInfo* a = p ? p->GetAddress() : nullptr;
+  if (!a) return u"(no address)";
+  return std::u16string(a->GetField(5).GetBuffer(), a->GetField(5).GetLength());
+}
+
+// Matched to the Andorra map without a route, the drive names the street it
+// is on: in guidance's record, in the instruction and in the street field of
+// the position published to the position service's listeners.
+TEST_F(GpsLogReplayTest, TheDriveNamesItsStreetWithoutARoute) {
+  ASSERT_EQ(0, StartCommonUi());
+  const std::string folder = DataRoot();
+  ASSERT_FALSE(folder.empty());
+  WriteLog(folder + "gpsdemo.nmea", 30);
+  source = new CommonUiGPSLogSource(folder.c_str());
+  ASSERT_TRUE(source->HasReader());
+  source->ResumeReplay();
+  ASSERT_EQ(0, Manager()->Produce(service, source));
+  ASSERT_EQ(0, service->AddListener(&heard, 250));
+  CSensorSys& sensors = Engine()->GetSensorSys();
+  CNavigationSys& navigation = Scene()->GetNavigationSys();
+  ASSERT_TRUE(navigation.InitGpsAndNav(20));
+  const TNavInfo& record = navigation.GetGpsAndNav()->GetEngine()->GetNavInfo();
+  ASSERT_TRUE(TickFor(
+      [&] {
+        sensors.SensorDataUpdate();
+        return navigation.HasGpsFix(false) && !record.wszCurrentStreet.IsEmpty();
+      },
+      100));
+  const std::u16string street = u"Carretera General";
+  EXPECT_EQ(street, std::u16string(record.wszCurrentStreet.GetString()));
+  EXPECT_EQ(street, std::u16string(navigation.GetNavigationInfo()->currentStreet.GetString()));
+  EXPECT_EQ(street, StreetOf(&navigation.GetPosition()));
+  EXPECT_EQ(street, StreetOf(navigation.GetNavigationInfo()->GetInstructionPosition()));
+  EXPECT_EQ(street, StreetOf(&service->GetPosition()));
+}
+
+}  // namespace

@@ -653,6 +653,43 @@ TEST_F(NavigationSysTest, TheGuidanceEngineSpeaksThroughThePromptOfTheScene) {
   EXPECT_EQ(nullptr, nav().GetGpsAndNav()->GetEngine()->GetAudioPrompt());
 }
 
+// The published position names the place guidance matched it to: the
+// street of the matched road and the areas around it in its address, as the
+// instruction and the position service's listeners read it.
+TEST_F(NavigationSysTest, ThePublishedPositionCarriesTheAddressOfTheMatchedRoad) {
+  AttachPositions();
+  BindTownMap();
+  CPositionService& published = *client().GetPositionService(true);
+  wayline_test::PositionRecorder heard;
+  ASSERT_EQ(0, published.AddListener(&heard, 1000));
+  auto street = [](const tq7Api::IPosition& p) {
+    const tq7Api::IAddressInfo* a = p.GetAddress();
+    return a ? std::u16string(a->GetField(5).GetBuffer(), a->GetField(5).GetLength()) : u"(none)";
+  };
+  auto deliver = [&](double lat, double lon, int64 second) {
+    wayline_test::GpsFix l;
+    l.latitude = lat;
+    l.longitude = lon;
+    l.fixTime = l.deviceTime = (int64(1554642000) + second) * 1000000;
+    l.timeValid = l.hasPositionStatus = l.hasAccuracy = l.validFix = true;
+    l.satellites = 8;
+    l.accuracy = 8.0f;
+    positions.Deliver(l);
+    engine->GetSensorSys().SensorDataUpdate();
+  };
+  deliver(kStreetLat, kStreetLon, 0);
+  ASSERT_NE(-1, gn().GetProgress().match.nLinkID) << "matched to the street";
+  EXPECT_EQ(u"North Street", street(nav().GetPosition()));
+  EXPECT_EQ(u"North Street", street(published.GetPosition()));
+  ASSERT_NE(nullptr, info().GetInstructionPosition());
+  EXPECT_EQ(u"North Street", street(*info().GetInstructionPosition()));
+  // Kilometres from every street the position names no street.
+  deliver(kStreetLat + 0.2, kStreetLon + 0.2, 1);
+  EXPECT_EQ(u"", street(nav().GetPosition()));
+  EXPECT_EQ(u"", street(published.GetPosition()));
+  published.RemoveListener(&heard);
+}
+
 TEST_F(NavigationSysTest, WithoutGuidanceOnlyTheCurrentRoadReachesTheInstruction) {
   // A run's listener is there, but the navigation system does not guide.
   StartGuidance();

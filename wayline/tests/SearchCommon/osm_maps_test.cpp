@@ -1111,6 +1111,9 @@ TEST_F(OsmMapTest, MatchCandidatesAlongTheRecordedDriveIncludeTheNearestSegment)
       const size_t s = size_t(c.nRouteStreetSegment);
       ASSERT_LT(s + 1, rec->points.size());
       EXPECT_EQ(local(rec->points[forward ? s : s + 1]), c.ptStart);
+      // a named street's candidates refer to its name (guidance reads the
+      // street shown from it), an unnamed one's to none
+      EXPECT_EQ(!rec->name.empty(), c.nNameRecord != -1) << std::string(rec->name.begin(), rec->name.end());
       EXPECT_GE(c.dHeading, 0.0);
       EXPECT_LT(c.dHeading, 360.0);
     }

@@ -121,6 +121,12 @@ bool FillWaypointFromLandmark(CBaseWaypoint& waypoint, const CJSRLandmark& landm
   return true;
 }
 
+void FillAddressFromWaypointTexts(tq7ApiImpl::TAddressInfoImpl& address, const tq7PWString* texts) {
+  for (uint32 f = 0; f < tq7Api::IAddressInfo::kFieldCount; ++f) address.Field(f).Assign(u"");
+  if (!texts) return;
+  for (const auto& pair : kFieldPairs) address.Field(uint32(pair[0])).Assign(texts[pair[1]].GetString());
+}
+
 bool FillLandmarkFromWaypoint(CJSRLandmark& landmark, const CBaseWaypoint& waypoint, bool completeAddress) {
   for (uint32 f = 0; f < tq7Api::IAddressInfo::kFieldCount; ++f) landmark.Address().Field(f).Assign(u"");
   for (const auto& pair : kFieldPairs) SetField(landmark, pair[0], waypoint.GetText(pair[1]));

@@ -18,6 +18,10 @@ bool FillWaypointFromLandmark(CBaseWaypoint& waypoint, const CJSRLandmark& landm
 // from the fields (0 without a number), coordinates, name (field 0) and
 // the display name. Always true.
 bool FillLandmarkFromWaypoint(CJSRLandmark& landmark, const CBaseWaypoint& waypoint, bool completeAddress);
+// The address fields of a waypoint's texts, by the same pairs as the
+// landmark of a waypoint: texts are CBaseWaypoint::kTexts + 1 texts in the
+// order of a waypoint's (1 the street); null empties every field.
+void FillAddressFromWaypointTexts(tq7ApiImpl::TAddressInfoImpl& address, const tq7PWString* texts);
 // The number after "##" in the first text property of 3 or more characters
 // that begins with "##"; -1 when there is none or it is not a 32-bit number.
 int32 LandmarkNumericProperty(const CJSRLandmark& landmark);

@@ -6,6 +6,7 @@
 
 #include "Engine/Camera/MapController.h"
 #include "Engine/JSR293/AlarmService.h"
+#include "Engine/JSR293/LandmarkTexts.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/Managers/ViewState.h"
@@ -39,6 +40,8 @@ void CNavigationSys::HandInstruction() {
 
 void CNavigationSys::ReleaseEngine() {
   if (!m_pEngine) return;
+  // The record's address points into the engine's progress block.
+  m_navInfo.pCurrentAddress = nullptr;
   int32 mapId = m_pEngine->GetMapId();
   delete m_pEngine;
   m_pEngine = nullptr;
@@ -554,6 +557,7 @@ void CNavigationSys::GpsDataUpdated(const TQ7::TAdvancedLocation& location, bool
   if (guiding && !m_navInfo.bNoRoute) UpdateNextInstruction(location, c);
 
   m_position.FillFromLocation(c, status);
+  FillAddressFromWaypointTexts(m_position.Address(), m_navInfo.pCurrentAddress);
   m_pInstruction->SetPosition(m_position);
   CJSRServer* server = m_pScene ? m_pScene->GetJSRServer() : nullptr;
   CPositionService* positions = server && server->GetClient() ? server->GetClient()->GetPositionService(false) : nullptr;

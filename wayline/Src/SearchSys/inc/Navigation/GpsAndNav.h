@@ -194,7 +194,9 @@ struct TNavInfo {
   tq7PWString wszCurrentStreet;
   tq7std::vector<CRoadInfoRecord> arrCurrentNames;
   uint8 nCurrentNamesByte = 0;
-  const void* pCurrentAddress = nullptr;  // the smoother's address record of the position
+  // The smoother's address record of the position: CGPSInfo::kAddressTexts
+  // texts in the order of a waypoint's texts (1 the street); null when none.
+  const tq7PWString* pCurrentAddress = nullptr;
   tq7PWString wszNextCountry;
   tq7PWString wszNextStreet;
   tq7std::vector<CRoadInfoRecord> arrNextNames;

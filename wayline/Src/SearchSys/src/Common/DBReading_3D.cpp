@@ -565,6 +565,11 @@ bool C3DFile::FindNearestLinksForNavigation(const vec2i& position, TLinkMapMatch
     const uint8* data = ReadTileBlock(tile, kTT_Links, kMDT_DetailedLinks, size, kWho);
     if (!data) return finish(false);
     const uint32 stringTile = GetStringTileId(tile, false);
+    // A candidate names its link's name by the name's absolute offset in the
+    // string tile (none without the tile's strings).
+    IReader::ITileData* strings = m_pReader->GetTileData(stringTile, false);
+    const bool haveStrings = strings && strings->IsValid();
+    const uint32 stringsBase = haveStrings ? strings->GetOffset(kTT_Strings) : 0;
     CReadingBuffersLock linkLock(m_pWorkBuffer, CReadingBuffers::kMatchLock);
     TLinkAllData* work = m_pWorkBuffer->GetLinkBuffer();
     const bool read = ForEachLinkRecord(data, block, tile, 0x2A2, work, "FindNearestMapObject", [&](uint8 cls, uint32 at) {
@@ -602,7 +607,8 @@ bool C3DFile::FindNearestLinksForNavigation(const vec2i& position, TLinkMapMatch
             c.nTileID = int32(tile);
             c.nLinkID = int32(at);
             c.nStringTileID = int32(stringTile);
-            c.nNameRecord = work->wszName.IsEmpty() ? -1 : int32(at);
+            c.nNameRecord =
+                haveStrings && work->nNameReference >= 0 ? int32(stringsBase + uint32(work->nNameReference)) : -1;
             c.ptStart = forward ? a : b;
             c.ptEnd = forward ? b : a;
             c.ptProjection = m_wgs84.MetresToMapUnits(foot);

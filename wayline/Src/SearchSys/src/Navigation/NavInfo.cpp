@@ -137,6 +137,7 @@ bool tq7GpsAndNav::FillNavInfo() {
 
   r.bNoPositionSource = m_nSatellites == 0 && m_nFixStatus == 0;
   r.wszCurrentStreet = g.arrAddress[1];
+  r.pCurrentAddress = g.arrAddress;
   const bool poorGps = m_nFixStatus == 0 || m_nFixQuality < 2 || !m_bFixValid;
   if (next == TQ7INT_MAX) {
     g.nNextTurnSegID = TQ7INT_MAX;
