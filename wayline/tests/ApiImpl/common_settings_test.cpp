@@ -75,12 +75,13 @@ TEST_F(CommonSettingsTest, ValuesAreCheckedAndKept) {
   EXPECT_EQ(0, settings->SetMapCacheSize(0));
   EXPECT_EQ(0, settings->GetMapCacheSize());
 
-  tq7Platform::SetAppVariant(0);
+  tq7Platform::SetAppVariant(16);
   EXPECT_EQ(0, settings->SetHostValue(0));
-  EXPECT_EQ(0, settings->GetHostValue());
+  EXPECT_EQ(0, settings->GetHostValue()) << "not the platform's variant";
   settings->SetHostValue(5);
   settings->SetHostValue(7);
   EXPECT_EQ(5, settings->GetHostValue()) << "the first non-zero value stays";
+  EXPECT_EQ(16u, tq7Platform::GetAppVariant()) << "the host value is a field of its own";
   tq7Platform::SetAppVariant(0);
 
   EXPECT_EQ(0x1A2, CCommonSettingsImpl::ParseBuildTag("1A2"));

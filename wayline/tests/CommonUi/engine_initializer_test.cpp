@@ -35,6 +35,7 @@
 #include <WebLBSApi.h>
 #include "Engine/TQ7CommonUi/TQ7CommonUiSoundPlayer.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
+#include "Platform/TQ7Platform.h"
 #include "Engine/TQ7CommonUi/mvc/contactsutil/ContactsManager.h"
 #include "Engine/TQ7CommonUi/mvc/settings/SettingItem.h"
 #include "support/online_server.h"
@@ -191,6 +192,10 @@ TEST_F(EngineInitializerTest, TheEngineComesUpInsideStartWithItsMapServiceAndThe
   EXPECT_EQ("Velmora", Utf8(settings->GetProductName()));
   EXPECT_EQ("Maker", Utf8(settings->GetHostText1()));
   EXPECT_EQ("settings text", Utf8(settings->GetHostText2()));
+  // The host's platform option is the settings' host value (the sign-in's
+  // application id); the start's variant stays the platform's own.
+  EXPECT_EQ(7, settings->GetHostValue());
+  EXPECT_EQ(48u, tq7Platform::GetAppVariant());
   CTQ7CommonUiUtil* util = CTQ7CommonUiUtil::Get();
   EXPECT_EQ(",", Utf8(util->GetDecimalSeparator()));
   EXPECT_EQ(".", Utf8(util->GetGroupingSeparator()));

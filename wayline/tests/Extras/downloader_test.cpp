@@ -401,6 +401,32 @@ TEST_F(DownloaderTest, QueuedAndHeldByTheDownloadManager) {
   EXPECT_EQ(0u, manager->GetRunningCount() + manager->GetPendingCount());
 }
 
+// The network changes while a request waits for the server's answer: the
+// manager pauses the running download and lets it go on at once. The held
+// transfer has ended by then, so the resumed download sends a new request
+// and completes instead of waiting for an answer that never comes.
+TEST_F(DownloaderTest, PausedAndResumedAtOnceWhileTheRequestIsOpen) {
+  std::string body = Bytes(6000, 11);
+  for (const char* held : {"\"hold\": true", "\"hold_after\": 1000"}) {
+    SCOPED_TRACE(held);
+    listener = Listener();
+    server->Clear();
+    ASSERT_TRUE(server->Script("/tq7_content", "[" + OnlineServer::Reply(200, body, held) + ", " +
+                                                   OnlineServer::Reply(200, body) + "]"));
+    ASSERT_EQ(0, StartDownload("Switched_12.cmap"));
+    ASSERT_EQ(1, server->WaitHeld(1));
+    manager->SuspendAll();
+    manager->SetNetworkMode(tq7PDownloadManager::kModeUnrestricted);
+    ASSERT_TRUE(Completed());
+    EXPECT_EQ(0, listener.codes[0]);
+    EXPECT_EQ(body, shop_test::ReadFile(folder + "Switched_12.cmap"));
+    EXPECT_EQ(2, server->WaitRequests(2, 100));
+    EXPECT_EQ(0u, manager->GetRunningCount() + manager->GetPendingCount());
+    server->Release(true);
+    std::remove((folder + "Switched_12.cmap").c_str());
+  }
+}
+
 // The server's announced size is more than the body it sends and the
 // transfer still ends well: the file is cut back to what arrived and the
 // download waits for its retry instead of completing.

@@ -1,46 +1,52 @@
 // The normal form of location search texts: trimming, postcodes and the
-// country marker.
+// country marker, by the location engine bound to the writer's town (its
+// map information's kind and its multi-file locations).
 #include <cstdio>
 
 #include "Platform/LanguageCode.h"
 #include "SearchSys/inc/Location/LocationEngine.h"
 #include "periphery_fixture.h"
-#include "support/country_codes_map_reader.h"
+#include "town_location_fixture.h"
 
 namespace periphery_test {
 namespace {
 
-using FakeMapReader = wayline_test::CountryCodesMapReader;
-
-class LocationText : public PeripheryTest {
+class LocationText : public EngineOnTownTest {
  protected:
   void SetUp() override {
-    PeripheryTest::SetUp();
-    ASSERT_TRUE(tq7PRegExp::InitLibrary());
-    ASSERT_EQ(1, engine.Init(&reader));
+    EngineOnTownTest::SetUp();
+    Engine();
   }
-  void TearDown() override {
-    if (engine.m_pRegExp) tq7PRegExp::Destroy(engine.m_pRegExp);
-    engine.m_pRegExp = nullptr;
-    tq7PRegExp::ShutdownLibrary();
-    PeripheryTest::TearDown();
+  // The town written again with this kind byte in its map information, and
+  // the engine made anew over it.
+  void MapOfKind(uint8_t kind) {
+    if (options.mapKind == kind) return;
+    if (engine) CLocationEngine::Destroy(engine);
+    engine = nullptr;
+    wayline_test::RemoveMapReader(mapId);
+    reader.reset();
+    map.reset();
+    scene.reset();
+    options.mapKind = kind;
+    Write(options);
+    source = Open();
+    ASSERT_NE(nullptr, source);
+    map.reset(new RecordingMap(source));
+    Engine();
   }
-  std::string Normalize(const std::string& text, uint32 flags = 0, int32 metadata = 0, int32 kind = 1) {
-    engine.m_request.options = uint8(flags);
-    engine.m_request.type = kind;
-    reader.metadata = metadata;
+  std::string Normalize(const std::string& text, uint32 flags = 0, int32 kind = 1) {
+    CLocationEngine& e = *engine;
+    e.m_request.options = uint8(flags);
+    e.m_request.type = kind;
     tq7PWString w(text.c_str());
-    engine.NormalizeQueryText(w);
+    e.NormalizeQueryText(w);
     // Each call leaves the postcode pattern compiled and no capture
     // arguments: a capture-less match of a postcode succeeds.
     tq7PAString probe("x SW1A 1AA");
-    engine.m_pRegExp->SetText(probe);
-    EXPECT_EQ(1, engine.m_pRegExp->PartialMatch()) << text;
+    e.m_pRegExp->SetText(probe);
+    EXPECT_EQ(1, e.m_pRegExp->PartialMatch()) << text;
     return N(w.GetString());
   }
-
-  FakeMapReader reader;
-  CLocationEngine engine;
 };
 
 TEST_F(LocationText, PostcodesGetOneSpace) {
@@ -72,19 +78,27 @@ TEST_F(LocationText, SectorCutNeedsTheFlagTheMapAndAPostcodeAlone) {
   struct Case {
     const char* text;
     uint32 flags;
-    int32 metadata, kind;
+    uint8_t mapKind;
+    int32 kind;
     const char* want;
   };
   const Case cases[] = {
+      {"SW1A 1AA", 0x20, 3, 1, "SW1A 1AA"},  // the town's own kind
+      {"SW1A 1AA London", 0x20, 3, 6, "SW1A 1AA London"},
       {"SW1A 1AA", 0x20, 1, 1, "SW1A 1"},
       {"  SW1A1AA ", 0x20, 1, 2, "SW1A 1"},
       {"SW1A 1AA London", 0x20, 1, 1, "SW1A 1AA London"},
       {"SW1A 1AA London", 0x20, 1, 6, "SW1A 1 London"},  // kind 6 cuts always
       {"SW1A 1AA", 0x00, 1, 1, "SW1A 1AA"},
-      {"SW1A 1AA", 0x20, 2, 1, "SW1A 1AA"},
       {"B33 8TH, W1 1AA", 0x20, 1, 6, "B33 8, W1 1"},
+      {"SW1A 1AA", 0x20, 2, 1, "SW1A 1AA"},
   };
-  for (auto& c : cases) EXPECT_EQ(c.want, Normalize(c.text, c.flags, c.metadata, c.kind)) << c.text;
+  for (auto& c : cases) {
+    MapOfKind(c.mapKind);
+    ASSERT_NE(nullptr, engine->GetMapReader());
+    ASSERT_EQ(int32(c.mapKind), engine->GetMapReader()->GetReader()->GetMapKind());
+    EXPECT_EQ(c.want, Normalize(c.text, c.flags, c.kind)) << c.text << " on a map of kind " << int(c.mapKind);
+  }
 }
 
 std::string IsoName(const std::string& alpha3) {
@@ -104,23 +118,23 @@ std::string IsoName(const std::string& alpha3) {
 
 TEST_F(LocationText, CountryMarkerBecomesACountryIndex) {
   EXPECT_EQ("Paris", Normalize("<ISO>FRA<\\ISO>Paris"));
-  EXPECT_EQ("FRA", N(engine.m_countryCode.GetString()));
-  ASSERT_GE(engine.m_countryIndex, 0);
-  EXPECT_STREQ("FRA", CountryIso3FromIndex(engine.m_countryIndex));
-  EXPECT_EQ(IsoName("FRA"), CountryNameFromIndex(engine.m_countryIndex));
+  EXPECT_EQ("FRA", N(engine->m_countryCode.GetString()));
+  ASSERT_GE(engine->m_countryIndex, 0);
+  EXPECT_STREQ("FRA", CountryIso3FromIndex(engine->m_countryIndex));
+  EXPECT_EQ(IsoName("FRA"), CountryNameFromIndex(engine->m_countryIndex));
 
   EXPECT_EQ("Nowhere", Normalize("Nowhere<ISO>XXX<\\ISO>"));
-  EXPECT_EQ("XXX", N(engine.m_countryCode.GetString()));
-  EXPECT_EQ(-1, engine.m_countryIndex);
+  EXPECT_EQ("XXX", N(engine->m_countryCode.GetString()));
+  EXPECT_EQ(-1, engine->m_countryIndex);
 
   EXPECT_EQ("Berlin", Normalize("Berlin"));
-  EXPECT_EQ(-1, engine.m_countryIndex);
-  EXPECT_TRUE(engine.m_countryCode.IsEmpty());
+  EXPECT_EQ(-1, engine->m_countryIndex);
+  EXPECT_TRUE(engine->m_countryCode.IsEmpty());
   // Lower-case codes are no marker.
   EXPECT_EQ("<ISO>fra<\\ISO>x", Normalize("<ISO>fra<\\ISO>x"));
   // A postcode and a marker in one text.
   EXPECT_EQ("London SW1A 1AA", Normalize(" <ISO>GBR<\\ISO>London SW1A1AA"));
-  EXPECT_STREQ("GBR", CountryIso3FromIndex(engine.m_countryIndex));
+  EXPECT_STREQ("GBR", CountryIso3FromIndex(engine->m_countryIndex));
 }
 
 }  // namespace

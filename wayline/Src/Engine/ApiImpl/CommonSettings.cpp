@@ -171,12 +171,15 @@ void CCommonSettingsImpl::GetVersion(int32& major, int32& minor, int32& build) c
   build = m_version[2];
 }
 
+// The host's set-once value of the platform record; the start's variant is
+// another field (the services manager's, which the drawing and the screens
+// read).
 int32 CCommonSettingsImpl::SetHostValue(int32 value) {
-  if (tq7Platform::GetAppVariant() == 0) tq7Platform::SetAppVariant(uint32(value));
+  tq7PRegistries::SetNetworkValue(value);
   return 0;
 }
 
-int32 CCommonSettingsImpl::GetHostValue() const { return int32(tq7Platform::GetAppVariant()); }
+int32 CCommonSettingsImpl::GetHostValue() const { return tq7PRegistries::GetNetworkValue(); }
 
 // ---------------------------------------------------------------------------
 // The network

@@ -56,6 +56,7 @@ class TQ7DownloaderPrivate : public HttpEngineObserver {
   int32 Stop(bool deleteFile, bool wait);
   void BeginRequest();
   void Hold();
+  void WaitForTransferEnd();
   void SetQueueState(int32 kind);
   void Destroy();
 
@@ -500,15 +501,7 @@ int32 TQ7DownloaderPrivate::Stop(bool deleteFile, bool wait) {
   // without this one.
   if (cancel) m_http.Cancel(0, -3);
   if (removeNow) RemoveFromManager(!m_destroying);
-  if (wait) {
-    for (;;) {
-      {
-        tq7PAutoLock lock(m_lock);
-        if (!m_transfer) break;
-      }
-      tq7PThread::Sleep(1);
-    }
-  }
+  if (wait) WaitForTransferEnd();
   return 0;
 }
 
@@ -522,7 +515,21 @@ void TQ7DownloaderPrivate::Hold() {
     if (!m_transfer) return;
     m_result = -34;
   }
-  m_http.Cancel(0, -34);
+  m_http.Cancel(1, -34);
+  // The engine is idle just before it reports the end: the hold is over when
+  // the completion has been taken, so that a start right after it sends a
+  // new request instead of finding the old one still running.
+  WaitForTransferEnd();
+}
+
+void TQ7DownloaderPrivate::WaitForTransferEnd() {
+  for (;;) {
+    {
+      tq7PAutoLock lock(m_lock);
+      if (!m_transfer) return;
+    }
+    tq7PThread::Sleep(1);
+  }
 }
 
 void TQ7DownloaderPrivate::SetQueueState(int32 kind) {

@@ -2373,6 +2373,7 @@ Town::Town(const TownOptions& o) : options(o), west(o.west) {
   blocks.decoder = codec.DecoderBlock(maxEncoded);
   if (o.withLanes) blocks.lanes = LaneBlock({{1, 2}, {3}}, {{1, 3}}, {{5, 6, 7}});
   MapInfo info;
+  info.kind = o.mapKind;
   info.countries = {0x51, 0x0E};
   info.box[0] = x0;
   info.box[1] = y0;

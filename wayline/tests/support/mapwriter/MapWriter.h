@@ -840,6 +840,8 @@ struct TownOptions {
   // section's bytes as they are to be read, damaged ones too); the town's
   // node records of such a tile are left out of nodeRecords
   std::map<uint32_t, Bytes> nodeBlocks;
+  // the kind byte of the map file's information block
+  uint8_t mapKind = 3;
 };
 
 class Town {

@@ -28,15 +28,6 @@ class IProgress;
 class IReader;
 class IUIString;
 
-// What the normalisation asks of the engine's map-database reader.
-class ILocationMapReader {
- public:
-  virtual ~ILocationMapReader() {}
-  // A small number from the map information (at most 17).
-  virtual int32 GetMetadataValue() = 0;
-  virtual IMultiFileLocations* GetMultiFileLocations() = 0;
-};
-
 // One keyword of a place search: at most kMaxLength characters.
 struct TLocationKeyword {
   enum { kMaxLength = 29, kMaxKeywords = 20 };
@@ -101,9 +92,6 @@ class CLocationEngine : public tq7PThread, public ISSearchListener {
   // expression; false when binding fails without a reader or an
   // allocation fails.
   bool Init(IReader* reader, IUIString* strings, uint32 mapId, bool storageOnly);
-  // Makes the regular expression (when absent) with the postcode pattern
-  // compiled in UTF-8 mode; 0 when it cannot be made.
-  int32 Init(ILocationMapReader* reader);
 
   // Index 0-87 sets one flag, kAllCategories all of them; else false.
   bool SetCategoryFilter(uint32 index, bool on);
@@ -232,7 +220,6 @@ class CLocationEngine : public tq7PThread, public ISSearchListener {
   tq7PRegExp* m_pRegExp = nullptr;
   tq7PWString m_countryCode;
   int32 m_countryIndex = -1;
-  ILocationMapReader* m_pReader = nullptr;
   TRequest m_request;
 
   // The application variant code (48: no reserve, no level change).
@@ -242,6 +229,9 @@ class CLocationEngine : public tq7PThread, public ISSearchListener {
   void OnExit() override;
 
  private:
+  // The IReader of the engine's map-database reader: the map information's
+  // kind and the multi-file locations; null while the engine has no map.
+  IReader* MapReader() const;
   void SetPostcodePattern();
   bool Cancelled() const { return m_cancel.load(std::memory_order_acquire) != 0; }
   void SetError(uint32 code) { m_error.store(code, std::memory_order_release); }

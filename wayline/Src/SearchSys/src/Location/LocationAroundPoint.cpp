@@ -257,7 +257,8 @@ bool CLocationEngine::SearchAdminAroundPoint() {
   // The administrative look-up of the engine answers no area at a point: the
   // search always fails, and says so in the thread's soft error record.
   const bool found = false;
-  if (IMultiFileLocations* locations = m_pReader ? m_pReader->GetMultiFileLocations() : nullptr) locations->Clear();
+  IReader* map = MapReader();
+  if (IMultiFileLocations* locations = map ? map->GetMultiFileLocations() : nullptr) locations->Clear();
   if (!found) {
     FailSearch(0, __LINE__, kFile);
     TQ7_LOG(TQ7_LOG_ERROR, "SearchAdminAroundPoint failed!");

@@ -4,7 +4,9 @@
 
 #include <cstring>
 
+#include "Engine/QTMap/IReader.h"
 #include "Platform/stl/deque.h"
+#include "SearchSys/inc/Common/DBReading_3D.h"
 
 namespace {
 
@@ -45,19 +47,7 @@ void CLocationEngine::SetPostcodePattern() {
   m_pRegExp->Compile();
 }
 
-int32 CLocationEngine::Init(ILocationMapReader* reader) {
-  m_pReader = reader;
-  if (!m_pRegExp) {
-    m_pRegExp = tq7PRegExp::Create();
-    if (!m_pRegExp) return 0;
-    m_pRegExp->SetPattern(kPostcodePattern);
-    m_pRegExp->Compile();
-    m_pRegExp->SetUTF8(true);
-  }
-  // The UTF-8 switch takes effect at a compile.
-  SetPostcodePattern();
-  return 1;
-}
+IReader* CLocationEngine::MapReader() const { return m_pMapReader ? m_pMapReader->GetReader() : nullptr; }
 
 void CLocationEngine::NormalizeQueryText(tq7PWString& text) {
   text.TrimRight(kTrimSet);
@@ -85,8 +75,8 @@ void CLocationEngine::NormalizePostcodes(tq7PWString& text) {
     found.push_back(TFoundPostcode{capture, end - capture.GetLength()});
   }
   if (found.size() > 0) {
-    const bool sectorCut = (m_request.options & kSectorCutFlag) && m_pReader &&
-                           m_pReader->GetMetadataValue() == 1 &&
+    IReader* map = MapReader();
+    const bool sectorCut = (m_request.options & kSectorCutFlag) && map && map->GetMapKind() == 1 &&
                            ((m_request.type & 15) == kKindSectorCut ||
                             (found.size() == 1 && std::strcmp(utf8.GetString(), found[0].text.GetString()) == 0));
     re.SetPattern(kOutwardPattern);
@@ -127,7 +117,8 @@ void CLocationEngine::ExtractCountryMarker(tq7PWString& text) {
   re.AddStringArg(&capture);
   if (re.FindAndConsume()) {
     m_countryCode = tq7PWString(capture);
-    IMultiFileLocations* locations = m_pReader ? m_pReader->GetMultiFileLocations() : nullptr;
+    IReader* map = MapReader();
+    IMultiFileLocations* locations = map ? map->GetMultiFileLocations() : nullptr;
     if (locations) m_countryIndex = locations->GetCountryNumber(m_countryCode);
     tq7PWString marker;
     marker.Format(kMarkerFormat, m_countryCode.GetString());
