@@ -351,7 +351,6 @@ TEST_F(SensorTest, TrackLogWritesEachFixOnceAndGapsAtMostOncePerSecond) {
   Start(true);
   std::vector<std::string> files = TrackLogs();
   ASSERT_EQ(1u, files.size());
-  ASSERT_NE(nullptr, sensors().GetTrackLog());
   positions.Deliver(Located(52.5, 4.9));
   Frame();
   Frame();  // the same fix: nothing new
@@ -376,7 +375,7 @@ TEST_F(SensorTest, TrackLogWritesEachFixOnceAndGapsAtMostOncePerSecond) {
   }
   engine_test::FakeClock::Advance(1);
   Frame();  // 1000 ms after the first gap line
-  sensors().GetTrackLog()->FlushData();
+  DestroyEngine();  // flushes the log
   std::string text = ReadAll(files[0]);
   EXPECT_EQ(0u, text.find("$TARSEL GPS TRACK*")) << text;
   EXPECT_EQ(2, Count(text, "$TYPE New Satellite,"));

@@ -50,7 +50,6 @@ class CSensorSys : public tq7Api::ICompassListener, public tq7Api::IAvailability
   void OnAvailabilityChanged() override;
 
   bool IsFeedOn(int32 type) const { return type >= 0 && type < 3 && m_feeds[type]; }
-  GPSLogGenerator* GetTrackLog() const { return m_pTrackLog; }
 
  private:
   int64 m_lastLoggedFixTime = 0;
