@@ -131,7 +131,11 @@ class CSceneArrowView : public INavigationArrowView {
   uint32 GetLayerColor(int32 layer) override {
     return m_pScene ? m_pScene->GetMapScene().GetLayerColor(2, layer, 1) : 0xFFFFFFFFu;
   }
-  uint8 GetSceneAlpha() override { return 255; }
+  // The scene's fade (the camera view's), which the sky and the map take too.
+  uint8 GetSceneAlpha() override {
+    CEngine* engine = m_pScene ? m_pScene->GetEngine() : nullptr;
+    return engine ? engine->GetCameraFade() : 255;
+  }
   void RequestRedraw() override {
     if (m_pScene) m_pScene->SetRedrawFlags(6);
   }
