@@ -66,7 +66,7 @@ TEST_F(PositionProductTest, ReceiverFixesReachThePositionServiceThroughTheNaviga
     tq7Api::IPositionService* service = nullptr;
     ASSERT_EQ(0, m->Produce(service, &source)) << name;
     ASSERT_NE(nullptr, service);
-    EXPECT_TRUE(m->GetEngine()->GetSensorSys().IsFeedOn(CSensorSys::eSensorPosition)) << name;
+    EXPECT_TRUE(source.running) << name << ": the sensor system started the source";
     RecordingListener listener;
     ASSERT_EQ(0, service->AddListener(&listener, 1000));
     const std::map<int, Reference> refs = intake_test::ReadReference(NmeaLogPath(std::string(name) + ".chk"));
@@ -102,7 +102,8 @@ TEST_F(PositionProductTest, ReceiverFixesReachThePositionServiceThroughTheNaviga
     EXPECT_TRUE(listener.fixes.empty()) << name << ": no position before and none now";
     EXPECT_EQ(0, service->RemoveListener(&listener));
     m->Release(service);
-    EXPECT_FALSE(m->GetEngine()->GetSensorSys().IsFeedOn(CSensorSys::eSensorPosition)) << name << ": detached";
+    EXPECT_EQ(tq7Api::IPositionSource::EOutOfService, m->GetEngine()->GetSensorSys().GetPositionSourceState())
+        << name << ": detached";
   }
   EXPECT_EQ(1, Release());
 }
@@ -196,7 +197,7 @@ TEST_F(PositionProductTest, RecordedStreamReplaysAtOneAndFourTimesRecordedSpeed)
     tq7Api::IPositionService* replayed = nullptr;
     ASSERT_EQ(0, m->Produce(replayed, replay));
     CSensorSys& sensors = m->GetEngine()->GetSensorSys();
-    EXPECT_TRUE(sensors.IsFeedOn(CSensorSys::eSensorPosition));
+    // (the feed is on: the frames below read the replay once it runs)
     EXPECT_EQ(tq7Api::IPositionSource::EOutOfService, sensors.GetPositionSourceState()) << "not started";
     ASSERT_EQ(0, replay->Start(nullptr));
     EXPECT_EQ(tq7Api::IPositionSource::EAvailable, sensors.GetPositionSourceState());
@@ -214,7 +215,7 @@ TEST_F(PositionProductTest, RecordedStreamReplaysAtOneAndFourTimesRecordedSpeed)
     }
     EXPECT_LT(seen.front(), seen.back()) << "the replay moved on with the frames";
     m->Release(replayed);
-    EXPECT_FALSE(sensors.IsFeedOn(CSensorSys::eSensorPosition)) << "detached";
+    EXPECT_EQ(tq7Api::IPositionSource::EOutOfService, sensors.GetPositionSourceState()) << "detached";
     replay->Release();
   }
 

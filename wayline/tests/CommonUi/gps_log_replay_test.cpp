@@ -96,7 +96,7 @@ TEST_F(GpsLogReplayTest, TheAndorraDriveReachesGuidanceOneFixASecond) {
   ASSERT_NE(nullptr, service);
   ASSERT_EQ(0, service->AddListener(&heard, 250));
   CSensorSys& sensors = Engine()->GetSensorSys();
-  EXPECT_TRUE(sensors.IsFeedOn(CSensorSys::eSensorPosition));
+  EXPECT_EQ(1, log().Count("Sent notification to enable feeding of sensor(0) required by 2 id owner."));
   EXPECT_EQ(CommonUiGPSLogSource::kRunning, source->GetStatus());  // the sensor system enabled it
 
   // Guidance over the Andorra map matches the fixes.

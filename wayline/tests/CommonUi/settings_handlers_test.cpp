@@ -475,13 +475,22 @@ TEST_F(SettingsHandlersTest, LocationAccessSwitchesThePositionFeed) {
   sensors.SetPositionSource(&source);
   ASSERT_TRUE(source.running);
   EXPECT_TRUE(store->SetBool(41, false));
-  EXPECT_FALSE(sensors.IsFeedOn(0));
   EXPECT_FALSE(source.running);
+  // Off, the frame reads no location from the source.
+  wayline_test::GpsFix fix;
+  fix.latitude = 42.5;
+  fix.longitude = 1.5;
+  fix.timeValid = true;
+  fix.fixTime = fix.deviceTime = int64(1554642000) * 1000000;
+  source.Deliver(fix);
+  sensors.SensorDataUpdate();
+  EXPECT_EQ(TQ7::TAdvancedLocation().latitude, sensors.GetLocation().latitude);
   EXPECT_TRUE(Written("LOCATIONACCESS=false"));
   EXPECT_EQ(1, log().Count("tq7CommonUiSettings::AllowedLocationAccess(): value = 0"));
   EXPECT_TRUE(store->SetBool(41, true));
-  EXPECT_TRUE(sensors.IsFeedOn(0));
   EXPECT_TRUE(source.running);
+  sensors.SensorDataUpdate();
+  EXPECT_EQ(42.5, sensors.GetLocation().latitude) << "on again, the frame reads the source";
   EXPECT_TRUE(Written("LOCATIONACCESS=true"));
   sensors.SetPositionSource(nullptr);
 }

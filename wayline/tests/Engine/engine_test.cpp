@@ -336,7 +336,7 @@ TEST_F(EngineTest, AutoUpdateStartAndStopAreIdempotent) {
   EXPECT_EQ(1, LogSince(mark, "feeding of sensor"));
   EXPECT_TRUE(engine->StartAutoUpdateMode());
   EXPECT_TRUE(engine->IsAutoUpdateRunning());
-  EXPECT_TRUE(engine->GetSensorSys().IsFeedOn(CSensorSys::eSensorPosition));
+  EXPECT_TRUE(positions.running) << "the position source started again";
   EXPECT_EQ(1, LogSince(mark, "enable feeding of sensor(0) required by 0 id owner."));
 }
 

@@ -1496,6 +1496,33 @@ TEST_F(SceneTest, TheLateStartMakesTheFollowingCarOrFailsWithoutMemory) {
   EXPECT_EQ(follow, arrow->GetFollowCar()) << "made once";
 }
 
+// The scene's arrow takes its size and icons from the application the host
+// started the engine with: the application 48 draws a sprite of 100 x 100
+// pixels with its own icons (none without a map service), the others one
+// that follows the screen's shorter side with the common icons.
+TEST_F(SceneTest, TheArrowFollowsTheApplicationTheEngineStartedWith) {
+  AttachView(1, true, 480, 640);
+  CNavigationArrow* arrow = scene().GetNavigationSys().GetArrow();
+  const int32 screenBased = 81;  // round(2 x 0.08485 x 480)
+  ASSERT_EQ(nullptr, CStaticData::GetMapService());
+  struct Case {
+    uint16 application;
+    int32 size;
+    uint32 icon;
+  } cases[] = {{0, screenBased, 6022u}, {16, screenBased, 6022u}, {48, 100, CIconTexture::kNone}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.application);
+    tq7Platform::SetProductCode(c.application);
+    arrow->SetPosition(vec2d(151500.0, 4250630.0), 0.0, 5.0, 0.0, false, 0.0f);
+    int32 w = 0, h = 0;
+    arrow->GetSize(&w, &h);
+    EXPECT_EQ(c.size, w);
+    EXPECT_EQ(c.size, h);
+    EXPECT_EQ(c.icon, arrow->ChooseTexture());
+  }
+  tq7Platform::SetProductCode(0);
+}
+
 TEST_F(SceneTest, ExtrasAndNavigationStartUp) {
   // The buildings and landmarks resources join the recording one, once.
   CMapResExtMgr& extras = scene().GetMapResExtMgr();

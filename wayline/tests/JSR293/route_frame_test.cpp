@@ -28,6 +28,7 @@
 #include "Engine/Managers/InfoToolMgr.h"
 #include "Engine/MapRes/RouteLabel.h"
 #include "Platform/Periphery/ApiString.h"
+#include "Platform/TQ7Platform.h"
 #include "Engine/Managers/LayerMgr.h"
 #include "Engine/MapRes/RouteDrawingData.h"
 #include "Engine/Navigation/NavigationSys.h"
@@ -492,6 +493,43 @@ TEST_F(RouteFrameTest, TheInstructionShownOnTheMapHasItsTurnArrowDrawn) {
   Frames(6);
   EXPECT_EQ(0, ArrowShown(service, points, r.arrowFill).second);
   EndView(service);
+}
+
+// Panning the map away from an instruction of the route description that
+// was shown on it takes the instruction's highlight down, except in the
+// application 48 that the host started the engine as, where it stays.
+TEST_F(RouteFrameTest, PanningAwayFromAShownInstructionTakesItsHighlightDownExceptInApplication48) {
+  CNavigationService& nav = navigation();
+  const TShownRoute r = ShowCalculatedTownRoute();
+  ASSERT_NE(nullptr, r.state);
+  const uint32 id = r.id;
+  CNavigationSys& sys = scene().GetNavigationSys();
+  int32 entry = -1;
+  for (int32 e = 1; e < nav.GetRouteInstanceData(id)->GetPathSegmentSize() && entry < 0; ++e) {
+    ASSERT_TRUE(sys.ShowRouteDescOnMap(int32(id), e, -1, nullptr, nullptr, tq7Api::IMapService::TAnimation(0),
+                                       nullptr));
+    if (nav.GetHighlightedItemIndex(id) == e) entry = e;
+  }
+  ASSERT_GE(entry, 1) << "no instruction got its turn arrow";
+  struct Case {
+    uint16 application;
+    bool keptAfterPan;
+  } cases[] = {{0, false}, {16, false}, {48, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.application);
+    tq7Platform::SetProductCode(c.application);
+    ASSERT_TRUE(sys.ShowRouteDescOnMap(int32(id), entry, -1, nullptr, nullptr, tq7Api::IMapService::TAnimation(0),
+                                       nullptr));
+    Frames(2);
+    ASSERT_EQ(entry, nav.GetHighlightedItemIndex(id)) << "the map was not moved yet";
+    C3DCamera& camera = scene().GetMapController()->GetCamera();
+    const vec3i eye = camera.GetPosition();
+    camera.SetPositionS(eye.x + 32 * 200, eye.y, eye.z, nullptr, false);
+    Frames(2);
+    EXPECT_EQ(c.keptAfterPan ? entry : -1, nav.GetHighlightedItemIndex(id));
+  }
+  tq7Platform::SetProductCode(0);
+  EndView(r.service);
 }
 
 // The ways a turn arrow comes onto the route, each drawn over it in the

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <string>
@@ -2668,8 +2671,17 @@ TEST_F(TripTourTest, TheSimulationLogHeaderCannotCarrySentences) {
   tour->SetLogEnabled(true);
   engine_test::FakeClock::Advance(950);
   tour->TimerEvent();
-  ASSERT_NE(nullptr, tour->GetLog());
-  const std::string log = tour->GetLog()->GetBuffer().GetString();
+  // The log is written out when the fly-over stops: the one file of the
+  // run in the resource folder.
+  tour->StopFly(false);
+  tq7PWString base;
+  tq7PSystem::GetAppResBasePath(base, tq7PSystem::ertRootA, false);
+  std::vector<std::filesystem::path> files;
+  for (const auto& e : std::filesystem::directory_iterator(std::string(tq7PAString(base).GetString())))
+    if (e.path().filename().string().rfind("TripTour_", 0) == 0) files.push_back(e.path());
+  ASSERT_EQ(1u, files.size());
+  std::ifstream in(files[0], std::ios::binary);
+  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(std::string::npos, log.find("$TQ7LOG,"));
   EXPECT_NE(std::string::npos, log.find("$TQ7MAP, None, from Home   GPRMC,0,A 00 to End *"));
   EXPECT_EQ(4, std::count(log.begin(), log.end(), '\n')) << "two header lines and one fix\n" << log;

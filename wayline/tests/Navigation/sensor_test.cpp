@@ -271,7 +271,9 @@ TEST_F(SensorTest, CompassAndSecondSensorBlocks) {
   mark = log().lines.size();
   sensors().SetSensorFeed(CSensorSys::eSensorSecond, true, 0);
   EXPECT_EQ(1, LogSince(mark, "Sensor source(1) is not set! Required by 0 id owner"));
-  EXPECT_FALSE(sensors().IsFeedOn(CSensorSys::eSensorSecond));
+  // (the feed stayed off: switching it off has nothing to do)
+  sensors().SetSensorFeed(CSensorSys::eSensorSecond, false, 0);
+  EXPECT_EQ(0, LogSince(mark, "disable feeding of sensor(1)"));
   const TQ7::TAdvancedLocation m = Frame();
   EXPECT_EQ(0.0, m.motion[0] + m.motion[1] + m.motion[2]);
   EXPECT_EQ(0, m.motionTime);
@@ -296,11 +298,14 @@ TEST_F(SensorTest, FeedsAndTheirOwners) {
   EXPECT_EQ(1, sensors().GetPositionSourceState());
   // The source tells it became available: the feed goes on for owner 3.
   positions.listener->OnAvailabilityChanged();
-  EXPECT_TRUE(sensors().IsFeedOn(CSensorSys::eSensorPosition));
+  EXPECT_TRUE(positions.running);
+  positions.Deliver(Located(52.5, 4.9));
+  EXPECT_EQ(52.5, Frame().latitude) << "the source's location is read";
   EXPECT_EQ(1, LogSince(mark, "enable feeding of sensor(0) required by 3 id owner."));
   positions.available = false;
   positions.listener->OnAvailabilityChanged();
-  EXPECT_FALSE(sensors().IsFeedOn(CSensorSys::eSensorPosition));
+  EXPECT_FALSE(positions.running);
+  EXPECT_EQ(TQ7::TAdvancedLocation().latitude, Frame().latitude) << "the feed is off: no location";
   EXPECT_EQ(&sensors(), positions.listener);  // kept for the next change
   EXPECT_EQ(1, LogSince(mark, "disable feeding of sensor(0) required by 3 id owner"));
   // The source removed: the feed stays as it was, the arrow is hidden, and
@@ -351,7 +356,6 @@ TEST_F(SensorTest, TrackLogWritesEachFixOnceAndGapsAtMostOncePerSecond) {
   Start(true);
   std::vector<std::string> files = TrackLogs();
   ASSERT_EQ(1u, files.size());
-  ASSERT_NE(nullptr, sensors().GetTrackLog());
   positions.Deliver(Located(52.5, 4.9));
   Frame();
   Frame();  // the same fix: nothing new
@@ -376,7 +380,7 @@ TEST_F(SensorTest, TrackLogWritesEachFixOnceAndGapsAtMostOncePerSecond) {
   }
   engine_test::FakeClock::Advance(1);
   Frame();  // 1000 ms after the first gap line
-  sensors().GetTrackLog()->FlushData();
+  DestroyEngine();  // flushes the log
   std::string text = ReadAll(files[0]);
   EXPECT_EQ(0u, text.find("$TARSEL GPS TRACK*")) << text;
   EXPECT_EQ(2, Count(text, "$TYPE New Satellite,"));

@@ -49,9 +49,6 @@ class CSensorSys : public tq7Api::ICompassListener, public tq7Api::IAvailability
   void CompassStatusChanged(int32 status) override;
   void OnAvailabilityChanged() override;
 
-  bool IsFeedOn(int32 type) const { return type >= 0 && type < 3 && m_feeds[type]; }
-  GPSLogGenerator* GetTrackLog() const { return m_pTrackLog; }
-
  private:
   int64 m_lastLoggedFixTime = 0;
   tq7PTime m_lastLogWrite;

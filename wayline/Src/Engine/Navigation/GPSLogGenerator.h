@@ -39,9 +39,6 @@ class GPSLogGenerator : public tq7Alloc {
   // step truncates toward zero.
   static void SplitDegrees(double value, int32& degrees, int32& minutes, int32& fraction);
 
-  uint32 GetCount() const { return m_count; }
-  const tq7PAString& GetBuffer() const { return m_buffer; }
-
  private:
   void DropOldest();
 

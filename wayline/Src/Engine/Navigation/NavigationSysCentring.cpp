@@ -368,8 +368,9 @@ void CNavigationSys::UpdatePendingCentring() {
   if (m_centring.route != kNone) {
     const vec3i& eye = controller->GetCamera().GetPosition();
     const int32 route = m_centring.route;
+    // (the application the host started the engine as)
     if (CancelPendingOnPan(m_centring, vec2i(eye.x, eye.z), controller->IsAnimating(),
-                           controller->GetAppVariant())) {
+                           tq7Platform::GetProductCode())) {
       CNavigationService* service = m_pClient ? ClientNavigationService(1) : SceneNavigationService();
       if (service) service->ResetHighlightedInstruction(uint32(route));
     }

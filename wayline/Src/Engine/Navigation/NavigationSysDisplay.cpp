@@ -18,6 +18,7 @@
 #include "Platform/Logger.h"
 #include "Platform/Services/Numeric.h"
 #include "Platform/Startup/StaticData.h"
+#include "Platform/TQ7Platform.h"
 
 namespace {
 int32 RoundAway(double v) { return TQ7SaturateToInt32(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5)); }
@@ -122,14 +123,19 @@ class CSceneArrowView : public INavigationArrowView {
   }
   bool IsFollowingRoute() override { return m_pNav->IsFollowingRoute(); }
   float GetSpeedKmh() override { return m_pNav->GetGpsAndNav() ? m_pNav->GetSpeed() : 0.0f; }
-  uint32 GetProductCode() override { return productCode; }
+  // The application identifier the host started the engine with.
+  uint32 GetProductCode() override { return tq7Platform::GetProductCode(); }
   bool GetIconImage(uint32 id, int32 w, int32 h, tq7POffscreen& out) override {
     return m_pScene && m_pScene->GetIconImage(id, w, h, out);
   }
   uint32 GetLayerColor(int32 layer) override {
     return m_pScene ? m_pScene->GetMapScene().GetLayerColor(2, layer, 1) : 0xFFFFFFFFu;
   }
-  uint8 GetSceneAlpha() override { return 255; }
+  // The scene's fade (the camera view's), which the sky and the map take too.
+  uint8 GetSceneAlpha() override {
+    CEngine* engine = m_pScene ? m_pScene->GetEngine() : nullptr;
+    return engine ? engine->GetCameraFade() : 255;
+  }
   void RequestRedraw() override {
     if (m_pScene) m_pScene->SetRedrawFlags(6);
   }
@@ -138,7 +144,6 @@ class CSceneArrowView : public INavigationArrowView {
     return ar && ar->IsActive();
   }
   bool IsGuidanceRunning() override { return m_pNav->IsGuidanceRunning(); }
-  uint32 productCode = 0;
 
  private:
   CSceneMgr* m_pScene;

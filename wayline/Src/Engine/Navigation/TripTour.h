@@ -83,7 +83,6 @@ class CTripTour : public tq7PTimer::PTimerObserver {
   float GetNextSpeed() const { return m_fNextSpeed; }
   float GetCarriedDistance() const { return m_fCarried; }
   const TPoint& GetCurrentPoint() const { return m_current; }
-  const GPSLogGenerator* GetLog() const { return m_pLog; }
 
   // The walk's steps (public for the navigation service and tests).
   void UpdatePosition();

@@ -13,6 +13,9 @@
 #include "Engine/ApiImpl/LandmarkValues.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include "Engine/Navigation/FollowCar.h"
+#include "Engine/Navigation/NavigationArrow.h"
+#include "Engine/Navigation/NavigationSys.h"
+#include "support/gps_fix.h"
 #include "MapControlsApi.h"
 #include "MapCustomizationApi.h"
 #include "Platform/Periphery/ApiString.h"
@@ -784,6 +787,70 @@ TEST_F(EngineGLTest, TheFollowingCarMakesItsModelOnTheScenesRenderer) {
   EXPECT_EQ(0, car->GetPartCount());
 }
 
+
+// The vehicle arrow is drawn with the scene's fade, as the sky and the map
+// are: coming back from the camera view with the map faded over the
+// camera's picture, the arrow comes in with the map, and is drawn in its
+// icon's colour once the fade is over.
+TEST_F(EngineGLTest, TheVehicleArrowFadesInWithTheMapAfterTheCameraView) {
+  // the arrow's icons (solid colours) with the fixture's
+  std::vector<uint32> ids = PoiCategoryIcons();
+  for (uint32 id = 6019; id <= 6023; ++id) ids.push_back(id);
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  for (const std::string& base : {phone, card})
+    ASSERT_TRUE(apiimpl_test::WriteIconDb(base + "Data/Res/Icon.db", ids));
+  ASSERT_TRUE(StartOverAndorra());
+  TestView& v = *views.back();
+  CNavigationSys& nav = scene().GetNavigationSys();
+  ASSERT_TRUE(nav.InitGpsAndNav(kAndorra));
+  AttachPositions();
+  const int64 t = int64(1554642000) * 1000000;
+  positions.Deliver(wayline_test::MovingFix(42.5063, 1.5218, 0.0f, 0.0f, t));
+  LookAt(152180, 4250630, 400.0f);
+  ASSERT_TRUE(Frame());
+  const vec2i at = nav.GetArrow()->GetMapPosition();
+  ASSERT_NE(CNavigationArrow::kNone, at.x) << "the vehicle is placed";
+  vec2i screen;
+  ASSERT_TRUE(controller().GetCamera().TransformToScreenS(vec2i(at.x * 32, at.y * 32), screen));
+  ASSERT_TRUE(screen.x > 4 && screen.y > 4 && screen.x < kWidth - 4 && screen.y < kHeight - 4) << screen.x;
+  auto channelsApart = [](uint32 a, uint32 b) {
+    int d = 0;
+    for (int k = 0; k < 24; k += 8) d = std::max(d, std::abs(int(a >> k & 0xFF) - int(b >> k & 0xFF)));
+    return d;
+  };
+  const uint32 icon = wayline_test::GeneratedIcons::PixelOf(nav.GetArrow()->ChooseTexture()) & 0xFFFFFF;
+  ASSERT_LE(channelsApart(Pixel(screen.x, screen.y), icon), 8) << "the arrow in its icon's colour";
+
+  // The camera view with the map faded over it, then back.
+  engine->SaveViewState(v.record, false);
+  v.record.arFade = true;
+  engine->LoadViewState(v.record, kAndorra);
+  ASSERT_TRUE(scene().GetArFade());
+  v.service.m_bAugmentedRealityMode = true;
+  for (int i = 0; i < 26; ++i) Tick(40);
+  ASSERT_EQ(0, engine->GetCameraFade());
+  v.service.m_bAugmentedRealityMode = false;
+  struct Case {
+    int ticks;
+    int alpha;
+    bool opaque;
+  } cases[] = {{1, 10, false}, {26, 255, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.alpha);
+    for (int i = 0; i < c.ticks; ++i) {
+      scene().SetRedrawFlags(3);
+      Tick(40);
+    }
+    ASSERT_EQ(c.alpha, int(engine->GetCameraFade()));
+    pixels = gl->readPixels();
+    const int apart = channelsApart(Pixel(screen.x, screen.y), icon);
+    if (c.opaque)
+      EXPECT_LE(apart, 8) << "the arrow in its icon's colour again";
+    else
+      EXPECT_GT(apart, 40) << "the arrow comes in with the map, not at once";
+  }
+}
 
 // The position cursor a view hides through its preferences is not drawn:
 // the cross-hair's pixels in the scene's cursor mode are the map's own again
