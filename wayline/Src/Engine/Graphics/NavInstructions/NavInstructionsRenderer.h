@@ -1453,6 +1453,11 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   tq7PWString m_pushToken;
   TStoredLandmark m_bubblePlace;
   std::vector<TStoredLandmark> m_bubbleItems;
+  // The items were tapped on the map: the bubble shows the list where the
+  // map has it (no map move), with the action rows for a long press.
+  // Otherwise a screen asked for one place, which the map brings under it.
+  bool m_bubbleAtPoint = false;
+  bool m_bubbleActions = false;
   bool m_bubbleShownByTap = false;
   bool m_multipleItems = false;
   tq7PWString m_bubbleCategory;
