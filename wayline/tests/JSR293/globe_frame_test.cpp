@@ -6,6 +6,7 @@
 // neither.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "Engine/JSR293/MapService.h"
 #include "WorldMap/jpeg_fixture.h"
 #include "gl_frame_host.h"
+#include "support/clock_calls.h"
 
 namespace jsr_test {
 namespace {
@@ -116,6 +118,67 @@ TEST_F(GlobeFrameTest, TheGlobeShowsTheEarthWithItsHaloInSpace) {
 
 namespace jsr_test {
 namespace {
+
+// The wall clock at a chosen instant (microseconds since 1970, UTC) from
+// the moment it is set, going on in real time; put back when it goes.
+class WallClockAt {
+ public:
+  explicit WallClockAt(int64 instant) {
+    Base() = instant;
+    Start() = std::chrono::steady_clock::now();
+    wayline_test::SetNowFunction(&Read);
+  }
+  ~WallClockAt() { wayline_test::SetNowFunction(nullptr); }
+
+ private:
+  static int64 Read() {
+    return Base() + std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - Start()).count();
+  }
+  static int64& Base() {
+    static int64 base = 0;
+    return base;
+  }
+  static std::chrono::steady_clock::time_point& Start() {
+    static std::chrono::steady_clock::time_point start;
+    return start;
+  }
+};
+
+// The globe is lit by the sun of the hour over Andorra: at noon (UTC, the
+// sun in the south) the southern half of the disc is bright and the
+// northern dark; at 6 in the morning of the same January day (the sun
+// still below the eastern horizon) the eastern rim is bright and the
+// western dark. Both halves carry the same brightness in the texture (the
+// east red, the west green).
+TEST_F(GlobeFrameTest, TheGlobeIsLitByTheSunOfTheHour) {
+  SaveTextures();
+  const struct {
+    int64 instant;
+    const char* picture;
+  } hours[] = {{1799064000000000, "globe_frame_noon.png"}, {1799042400000000, "globe_frame_morning.png"}};
+  int32 lit[2][2] = {};
+  for (int k = 0; k < 2; ++k) {
+    WallClockAt clock(hours[k].instant);
+    CMapService* service = ShowGlobe(0.0);
+    ASSERT_NE(nullptr, service);
+    Frames(5);
+    testing_graphics::DumpFramebuffer(*gl, hours[k].picture);
+    const int r = scene().GetWorldMap().sphere.ScreenRadius();
+    ASSERT_GT(r, 20);
+    const int cx = kWidth / 2, cy = kHeight / 2;
+    if (k == 0) {
+      // On the eastern (red) side: south below the centre, north above.
+      lit[k][0] = Channel(Pixel(cx + r / 4, cy + 3 * r / 5), 0);
+      lit[k][1] = Channel(Pixel(cx + r / 4, cy - 3 * r / 5), 0);
+    } else {
+      lit[k][0] = Channel(Pixel(cx + 4 * r / 5, cy), 0);
+      lit[k][1] = Channel(Pixel(cx - 4 * r / 5, cy), 1);
+    }
+    client().ReleaseMapService(service);
+  }
+  EXPECT_GT(lit[0][0], lit[0][1] * 3 / 2) << "noon: south " << lit[0][0] << ", north " << lit[0][1];
+  EXPECT_GT(lit[1][0], lit[1][1] * 3 / 2) << "morning: east " << lit[1][0] << ", west " << lit[1][1];
+}
 
 // The globe turns with the map's heading: looking east, east is at the top.
 TEST_F(GlobeFrameTest, TheGlobeTurnsWithTheMapHeading) {

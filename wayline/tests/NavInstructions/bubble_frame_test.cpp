@@ -217,6 +217,43 @@ TEST_F(BubbleFrameTest, ABubbleStaysOnItsPlaceWhenTheMapMovesUnderIt) {
   EXPECT_EQ(0u, Px(before.right - 3, (before.top + before.bottom) / 2)) << "nothing left where it was";
 }
 
+TEST_F(BubbleFrameTest, ATappedPlaceIsShownWhereTheMapHasItAndAPlaceOfAScreenIsBroughtUnderItsBubble) {
+  // A place 10 pixels north of the cursor, tapped on the map's view: the
+  // first frame draws its bubble and the map stays where the user left it.
+  map.view = true;
+  std::vector<TTapItem> items(1);
+  items[0].landmark.name = tq7PWString("Cafe Wayline");
+  items[0].landmark.latitude = 42.51;
+  items[0].landmark.longitude = -1.5;
+  items[0].rect = TElementRect{220, 390, 40, 40};
+  c->HandleTapOnLandmark(items, 240, 410, false);
+  Frame("navbubble_tap_at_once.png");
+  ASSERT_TRUE(c->GetBubble()->IsShown(true)) << "drawn in the frame after the tap";
+  EXPECT_EQ(vec2i(0, 0), map.pan) << "the map did not move";
+  EXPECT_EQ(1u, c->GetBubble()->GetRowCount());
+  ExpectBubbleAt(c->GetBubble()->GetRect(), 240);
+
+  // A long press on it offers the way there as a second row.
+  c->HideBubble(true);
+  c->HandleTapOnLandmark(items, 240, 410, true);
+  Frame("navbubble_tap_long.png");
+  ASSERT_TRUE(c->GetBubble()->IsShown(true));
+  EXPECT_EQ(2u, c->GetBubble()->GetRowCount());
+  EXPECT_EQ(vec2i(0, 0), map.pan);
+
+  // A screen showing the same place: the map brings it under the bubble.
+  c->HideBubble(true);
+  TStoredLandmark place = items[0].landmark;
+  c->ShowItemBubble(place);
+  Frame("navbubble_screen_place.png");
+  Frame("navbubble_screen_place_shown.png");
+  ASSERT_TRUE(c->GetBubble()->IsShown(true));
+  EXPECT_NE(vec2i(0, 0), map.pan) << "the map moved the place under the bubble";
+  vec2i at;
+  ASSERT_EQ(0, map.GetScreenPosition(at, tq7ApiImpl::TCoordinates(42.51, -1.5)));
+  EXPECT_EQ(at, c->GetBubble()->GetAnchor()) << "the arrow on the place";
+}
+
 TEST_F(BubbleFrameTest, TheBubblesTextsTakeTheStylesFontUpToAFifthOfTheDpi) {
   // The same place in a bubble, one style after another: the bubble is as
   // wide as its text in the font the style gives (none: 20 pixels), at most

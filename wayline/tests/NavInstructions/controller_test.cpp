@@ -26,6 +26,7 @@
 #include "Engine/TQ7CommonUi/mvc/toolbars/Toolbars.h"
 #include "support/guidance_events.h"
 #include "support/nav_renderer_listeners.h"
+#include "support/alert_zones_recorder.h"
 #include "support/ui_views.h"
 #include "support/tts_player_double.h"
 #include "Engine/TQ7CommonUi/CUIQuenzelListener.h"
@@ -788,6 +789,25 @@ TEST_F(ControllerTest, ListenersAreKeptOnceAndMayLeaveWhileCalled) {
   c->RemovePlaySoundListener(&sounds);
   c->OnPlaySoundStarted();
   EXPECT_EQ(1, sounds.started);
+}
+
+TEST_F(ControllerTest, AlertZonesReachOnlyTheListenersStillRegistered) {
+  // The first listener leaves when told of a zone and takes the second
+  // with it: the second (gone, perhaps destroyed) hears nothing, the third
+  // hears every zone once.
+  wayline_test::AlertZonesRecorder first, second, third;
+  first.whenAdded = [&] {
+    c->RemoveAlertsListener(&second);
+    c->RemoveAlertsListener(&first);
+  };
+  for (auto* l : {&first, &second, &third}) c->AddAlertsListener(l);
+  c->AddAlertZone(42.567, 1.598, 300, u"42.567000,1.598000");
+  c->RemoveAlertZone(u"42.567000,1.598000");
+  EXPECT_EQ(std::vector<std::string>{"add 42.5670,1.5980 300 42.567000,1.598000"}, first.areas);
+  EXPECT_TRUE(second.areas.empty());
+  EXPECT_EQ((std::vector<std::string>{"add 42.5670,1.5980 300 42.567000,1.598000", "remove 42.567000,1.598000"}),
+            third.areas);
+  c->RemoveAlertsListener(&third);
 }
 
 TEST_F(ControllerTest, SmallForwardsActOnlyWhenSomethingChanges) {

@@ -726,7 +726,8 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   TWorldMapHost m_worldMapHost{this};
   // What the globe asks of the scene: the map controller's altitudes,
   // position and heading, its camera's highest altitude and field of view,
-  // the viewport. The earth is lit from the north.
+  // the viewport. The earth is lit by the sun of the surface renderer (from
+  // the north without one).
   class TGlobeHost : public CWorldSphere::IScene {
    public:
     explicit TGlobeHost(CSceneMgr* scene) : m_pScene(scene) {}
@@ -742,7 +743,7 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     float RotationAngle() override;
     recti Viewport() override;
     float MapViewHeight() override { return float(Viewport().Height()); }
-    vec3 LightDirection() override { return vec3(0, 0, -1); }
+    vec3 LightDirection() override;
     // The drawing goes to the globe canvas of the GL side; without one
     // (no GL renderer attached) nothing is drawn.
     int32 LoadTextureFile(const tq7PWString& path, bool png, uint32 bits) override {

@@ -1,11 +1,13 @@
 // The scene's side of the flat world map: what its world data ask of the
 // scene, and the view the world data are culled with.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "Engine/Camera/ViewFrustum.h"
+#include "Engine/Graphics/SurfaceRenderer.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/JSR293/JSRServer.h"
 #include "Engine/Managers/SceneMgr.h"
@@ -226,6 +228,24 @@ float CSceneMgr::TGlobeHost::RotationAngle() {
 vec2i CSceneMgr::TGlobeHost::CameraPosition() {
   CMapController* mc = m_pScene->GetMapController();
   return mc ? mc->GetPosition() : vec2i(0, 0);
+}
+
+vec3 CSceneMgr::TGlobeHost::LightDirection() {
+  CSurfaceRenderer* surfaces = m_pScene->GetSurfaceRenderer();
+  if (!surfaces) return vec3(0, 0, -1);
+  // The sun's light as it falls at the centre of the globe view (east, up
+  // and north there), turned into the globe's frame (z the north axis, y
+  // through longitude 0 on the equator).
+  const vec3& sun = surfaces->GetSunDirection();
+  const vec2i& centre = m_pScene->GetGlobePosition();
+  const double kDeg = 3.14159265358979323846 / 180.0;
+  const double lon = centre.x / 100000.0 * kDeg, lat = centre.y / 100000.0 * kDeg;
+  const float sl = float(std::sin(lon)), cl = float(std::cos(lon)), sp = float(std::sin(lat)), cp = float(std::cos(lat));
+  const vec3 east(cl, -sl, 0.0f), up(cp * sl, cp * cl, sp), north(-sp * sl, -sp * cl, cp);
+  const vec3 light = east * sun.x + up * sun.y + north * sun.z;
+  // The renderer takes a light with x mirrored (its map frame); the globe's
+  // vertices are not.
+  return vec3(-light.x, light.y, light.z);
 }
 
 recti CSceneMgr::TGlobeHost::Viewport() {

@@ -267,7 +267,10 @@ void CBubble::ShowForTrafficEvent(const TBubbleTrafficEvent& e, int32 x, int32 y
 
 void CBubble::ShowForLandmarks(const TBubbleLandmark* landmarks, uint32 count, int32 x, int32 y, bool actions) {
   if (m_shown) Hide(false);
-  m_waitForMap = false;
+  // The map stays unless the bubble does not fit there: then it brings the
+  // place under the bubble, which waits for that move (Show clears the wait
+  // when the anchor stays).
+  m_waitForMap = landmarks && count && landmarks[0].hasPlace;
   if (landmarks && count) {
     const TBubbleLandmark& l = landmarks[0];
     AddRow(CBubbleItem::FromLandmark(m_host, l, actions ? 1 : 0));

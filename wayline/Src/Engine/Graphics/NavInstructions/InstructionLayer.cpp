@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "Engine/Graphics/EngineRendererGL.h"
 #include "Engine/Graphics/NavInstructions/Scene/NavInstructionsBubbleHost.h"
@@ -196,20 +197,28 @@ void CNavInstructionsRenderer::DrawInformationBubble() {
   std::string key(where);
   if (place) {
     const TStoredLandmark& first = m_bubbleItems.front();
-    key += "place " + std::to_string(first.iconId) + " " + tq7PAString(first.name).GetString();
+    key += (m_bubbleAtPoint ? (m_bubbleActions ? "tapped+ " : "tapped ") : "place ") + std::to_string(first.iconId) +
+           " " + tq7PAString(first.name).GetString();
   } else {
     key += "route " + std::to_string(m_bubbleRouteId);
   }
   if (key != m_bubbleShownKey || !m_bubble->IsShown(false)) {
     m_bubbleShownKey = key;
     if (place) {
-      TBubbleLandmark l;
-      l.text = m_bubbleItems.front().name;
-      l.iconId = m_bubbleItems.front().iconId;
-      l.hasPlace = true;
-      l.latitude = m_bubbleItems.front().latitude;
-      l.longitude = m_bubbleItems.front().longitude;
-      m_bubble->ShowForLandmark(l, x, y, false);
+      std::vector<TBubbleLandmark> list;
+      for (const TStoredLandmark& item : m_bubbleItems) {
+        TBubbleLandmark l;
+        l.text = item.name;
+        l.iconId = item.iconId;
+        l.hasPlace = true;
+        l.latitude = item.latitude;
+        l.longitude = item.longitude;
+        list.push_back(l);
+      }
+      if (m_bubbleAtPoint)
+        m_bubble->ShowForLandmarks(list.data(), uint32(list.size()), x, y, m_bubbleActions);
+      else
+        m_bubble->ShowForLandmark(list.front(), x, y, false);
     } else {
       m_bubble->ShowForPoint(m_bubbleRouteId, x, y, x, y);
     }

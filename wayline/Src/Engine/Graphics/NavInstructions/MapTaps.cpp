@@ -72,6 +72,7 @@ void CNavInstructionsRenderer::ShowItemBubble(const TStoredLandmark& item) {
   m_bubbleRect.x = p.x, m_bubbleRect.y = p.y;
   m_bubbleItems.assign(1, item);
   m_bubblePlace = item;
+  m_bubbleAtPoint = m_bubbleActions = false;
   m_bubbleShown = true;
 }
 
@@ -117,6 +118,8 @@ void CNavInstructionsRenderer::HandleTapOnLandmark(std::vector<TTapItem>& items,
       items.push_back(place);
       m_bubbleShownByTap = true;
       m_bubbleItems.assign(1, place.landmark);
+      m_bubbleAtPoint = true;
+      m_bubbleActions = longPress;
       m_bubbleShown = true;
       CursorPointInto(ms, m_bubbleRect.x, m_bubbleRect.y);
     } else if (m_bubbleShownByTap) {
@@ -167,6 +170,8 @@ void CNavInstructionsRenderer::HandleTapOnLandmark(std::vector<TTapItem>& items,
   }
   m_bubbleShownByTap = true;
   m_bubbleShown = true;
+  m_bubbleAtPoint = true;
+  m_bubbleActions = longPress;
   m_bubbleItems.clear();
   for (const TTapItem& i : items) m_bubbleItems.push_back(i.landmark);
 }

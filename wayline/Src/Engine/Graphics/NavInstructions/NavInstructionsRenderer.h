@@ -867,8 +867,8 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   void OnNotificationsCleared() override;
   void OnNotification(int32 id, int32 kind, const tq7PWString& text) override;
   void OnLogEvent(const tq7PWString& event) override;
-  void OnAlertsChanged(int64 a, int64 b, int32 c, int32 d) override;
-  void OnAlertRemoved(int64 id) override;
+  void OnAlertZoneAdded(double latitude, double longitude, int32 radius, const tq7PWString& id) override;
+  void OnAlertZoneRemoved(const tq7PWString& id) override;
 
   // Forwards.
   int32 PlayUiSoundFile(const tq7PWString& path, bool interrupt);
@@ -1453,6 +1453,11 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   tq7PWString m_pushToken;
   TStoredLandmark m_bubblePlace;
   std::vector<TStoredLandmark> m_bubbleItems;
+  // The items were tapped on the map: the bubble shows the list where the
+  // map has it (no map move), with the action rows for a long press.
+  // Otherwise a screen asked for one place, which the map brings under it.
+  bool m_bubbleAtPoint = false;
+  bool m_bubbleActions = false;
   bool m_bubbleShownByTap = false;
   bool m_multipleItems = false;
   tq7PWString m_bubbleCategory;

@@ -453,8 +453,6 @@ class ITQ7LoggingListener {
 class ITQ7AlertsListener {
  public:
   virtual ~ITQ7AlertsListener() {}
-  virtual void OnAlertsChanged(int64 a, int64 b, int32 c, int32 d) { (void)a, (void)b, (void)c, (void)d; }
-  virtual void OnAlertRemoved(int64 id) { (void)id; }
   // An alert point's zone (radius in metres) under its alert id, and its removal.
   virtual void OnAlertZoneAdded(double latitude, double longitude, int32 radius, const tq7PWString& id) {
     (void)latitude, (void)longitude, (void)radius, (void)id;

@@ -103,15 +103,13 @@ tq7PWString CNavInstructionsRenderer::GetActiveCloudFolder() {
   return m_cloudFolder;
 }
 
+// The list is read afresh after each listener: one that leaves while it is
+// told (or takes another with it) is not told again.
 void CNavInstructionsRenderer::AddAlertZone(double latitude, double longitude, int32 radius, const tq7PWString& id) {
-  const std::vector<tq7Api::ITQ7AlertsListener*> listeners = m_alertsListeners;
-  for (tq7Api::ITQ7AlertsListener* l : listeners) l->OnAlertZoneAdded(latitude, longitude, radius, id);
+  OnAlertZoneAdded(latitude, longitude, radius, id);
 }
 
-void CNavInstructionsRenderer::RemoveAlertZone(const tq7PWString& id) {
-  const std::vector<tq7Api::ITQ7AlertsListener*> listeners = m_alertsListeners;
-  for (tq7Api::ITQ7AlertsListener* l : listeners) l->OnAlertZoneRemoved(id);
-}
+void CNavInstructionsRenderer::RemoveAlertZone(const tq7PWString& id) { OnAlertZoneRemoved(id); }
 
 tq7Api::ITQ7CommonUiSettings* CNavInstructionsRenderer::CStoreHost::GetSettings() { return m_c.GetSettings(); }
 

@@ -54,12 +54,14 @@ void CNavInstructionsRenderer::OnLogEvent(const tq7PWString& event) {
   FanOut(m_loggingListeners, [&](tq7Api::ITQ7LoggingListener* l) { l->OnLogEvent(event); });
 }
 
-void CNavInstructionsRenderer::OnAlertsChanged(int64 a, int64 b, int32 c, int32 d) {
-  FanOut(m_alertsListeners, [&](tq7Api::ITQ7AlertsListener* l) { l->OnAlertsChanged(a, b, c, d); });
+void CNavInstructionsRenderer::OnAlertZoneAdded(double latitude, double longitude, int32 radius,
+                                                const tq7PWString& id) {
+  FanOut(m_alertsListeners,
+         [&](tq7Api::ITQ7AlertsListener* l) { l->OnAlertZoneAdded(latitude, longitude, radius, id); });
 }
 
-void CNavInstructionsRenderer::OnAlertRemoved(int64 id) {
-  FanOut(m_alertsListeners, [&](tq7Api::ITQ7AlertsListener* l) { l->OnAlertRemoved(id); });
+void CNavInstructionsRenderer::OnAlertZoneRemoved(const tq7PWString& id) {
+  FanOut(m_alertsListeners, [&](tq7Api::ITQ7AlertsListener* l) { l->OnAlertZoneRemoved(id); });
 }
 
 void CNavInstructionsRenderer::SetNavLayoutScaleFactor(int32 index) {

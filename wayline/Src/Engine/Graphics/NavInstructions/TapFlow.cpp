@@ -167,6 +167,8 @@ void CNavInstructionsRenderer::SelectUnderTap(tq7Api::IMapService* ms, CTQ7Commo
     m_bubbleRect.x = box.x + box.width / 2;
     m_bubbleRect.y = box.y + box.height / 2;
     for (const TTapItem& i : overlays) m_bubbleItems.push_back(i.landmark);
+    m_bubbleAtPoint = true;
+    m_bubbleActions = false;
     m_bubbleShown = true;
     m_bubbleShownByTap = true;
     m_multipleItems = true;
