@@ -33,7 +33,10 @@ def chf(styles):
 open(sys.argv[1] + "/fonts-regular.chf", "wb").write(chf([regular]))
 open(sys.argv[1] + "/fonts-three-styles.chf", "wb").write(chf([regular, [(0x41, 0x5B)], [(0x20, 0x7F)]]))
 PY
+# ImageMagick stamps PNG files with the clock's time (a tIME chunk and the
+# date:create and date:modify texts); without them every run writes the same bytes.
 im=/usr/bin/convert-im6.q16
+png_plain="-define png:exclude-chunk=date,time"
 put() {  # put NAME FORMAT PARAMS FILE
   printf "$(printf '\\%03o\\%03o' "$2" "$3")" > "$out/$1"
   cat "$4" >> "$out/$1"
@@ -43,15 +46,17 @@ ppmtobmp -bpp 8 "$work/pic.ppm" > "$work/b.bmp" 2>/dev/null && put bmp-8 0 6 "$w
 ppmtobmp -bpp 4 "$work/pic.ppm" > "$work/c.bmp" 2>/dev/null && put bmp-4 0 13 "$work/c.bmp"
 $im "$work/pic.ppm" -define bmp:subtype=RGB555 "$work/d.bmp" && put bmp-555-masks 0 0 "$work/d.bmp"
 $im "$work/pic.ppm" -define bmp:subtype=RGB565 "$work/e.bmp" && put bmp-565-masks 0 6 "$work/e.bmp"
-$im "$work/pic.ppm" -define png:color-type=2 "$work/a.png" && put png-rgb 1 0 "$work/a.png"
-$im "$work/pic.ppm" -interlace PNG -alpha on "$work/b.png" && put png-alpha-interlaced 1 4 "$work/b.png"
+$im "$work/pic.ppm" $png_plain -define png:color-type=2 "$work/a.png" && put png-rgb 1 0 "$work/a.png"
+$im "$work/pic.ppm" $png_plain -interlace PNG -alpha on "$work/b.png" && put png-alpha-interlaced 1 4 "$work/b.png"
 pnmtopng "$work/grey.pgm" > "$work/c.png" 2>/dev/null && put png-grey 1 11 "$work/c.png"
-$im "$work/pic.ppm" -colors 8 -type Palette "$work/d.png" && put png-palette 1 1 "$work/d.png"
+$im "$work/pic.ppm" $png_plain -colors 8 -type Palette "$work/d.png" && put png-palette 1 1 "$work/d.png"
 cjpeg -quality 90 "$work/pic.ppm" > "$work/a.jpg" && put jpeg 2 3 "$work/a.jpg"
 cjpeg -progressive "$work/pic.ppm" > "$work/b.jpg" && put jpeg-progressive 2 1 "$work/b.jpg"
 cjpeg -grayscale "$work/pic.ppm" > "$work/c.jpg" && put jpeg-grey 2 12 "$work/c.jpg"
-ppmtotga -rgb "$work/pic.ppm" > "$work/a.tga" 2>/dev/null && put tga-rgb 3 0 "$work/a.tga"
-ppmtotga -cmap "$work/pic.ppm" > "$work/b.tga" 2>/dev/null && put tga-cmap 3 8 "$work/b.tga"
+# ppmtotga takes the input's file name (the build folder's path) as the image
+# id unless it is given one.
+ppmtotga -rgb -name pic "$work/pic.ppm" > "$work/a.tga" 2>/dev/null && put tga-rgb 3 0 "$work/a.tga"
+ppmtotga -cmap -name pic "$work/pic.ppm" > "$work/b.tga" 2>/dev/null && put tga-cmap 3 8 "$work/b.tga"
 $im "$work/pic.ppm" -compress RLE "$work/c.tga" && put tga-rle 3 4 "$work/c.tga"
 $im "$work/pic.ppm" "$work/a.gif" && put gif 4 0 "$work/a.gif"
 $im "$work/pic.ppm" -interlace GIF "$work/b.gif" && put gif-interlaced 4 1 "$work/b.gif"

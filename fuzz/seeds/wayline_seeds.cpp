@@ -1,6 +1,7 @@
 // Seeds of the navigation engine's harnesses, made with the test fixtures'
 // writers: wayline_seeds KIND SEED_FOLDER, KIND one of cvg, compression,
 // structure, chunked, cache.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -126,6 +127,29 @@ void ChunkedSeeds() {
       .write(reinterpret_cast<const char*>(plain.data()), std::streamsize(plain.size()));
 }
 
+uint32 LoadLE32(const Bytes& b, size_t at) {
+  return uint32(b[at]) | uint32(b[at + 1]) << 8 | uint32(b[at + 2]) << 16 | uint32(b[at + 3]) << 24;
+}
+
+// The cache stamps each stream with the clock's time when it is created; the
+// seeds carry the stream's own time stamp there instead, so that every run
+// writes the same bytes. The index: "IRTS", chunk size, uint16 chunk count n,
+// n chunk links, free-list head, uint32 entry count, 28-byte entries (the
+// creation time at 20, after the time stamp at 12).
+void FixCreationTimes(Bytes& file) {
+  if (file.size() < 12) return;
+  size_t at = LoadLE32(file, 8);
+  if (at == 0 || at + 10 > file.size() || LoadLE32(file, at) != 0x53545249u) return;
+  const size_t chunks = size_t(file[at + 8]) | size_t(file[at + 9]) << 8;
+  at += 10 + 2 * chunks + 2;
+  if (at + 4 > file.size()) return;
+  const uint32 entries = LoadLE32(file, at);
+  at += 4;
+  for (uint32 i = 0; i < entries && at + 28 <= file.size(); ++i, at += 28) {
+    std::copy(file.begin() + long(at + 12), file.begin() + long(at + 20), file.begin() + long(at + 20));
+  }
+}
+
 // Caches written by the engine itself: chunk count and size first, as the harness takes them.
 void CacheSeeds() {
   struct Layout {
@@ -153,7 +177,8 @@ void CacheSeeds() {
       }
     }
     std::ifstream in(path, std::ios::binary);
-    const Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    FixCreationTimes(file);
     const uint32 count = l.count - 1u, size = l.chunkSize - 1u;
     Put("cache-" + std::to_string(k++), {uint8_t(count), uint8_t(count >> 8), uint8_t(size), uint8_t(size >> 8)}, file);
     std::remove(path.c_str());

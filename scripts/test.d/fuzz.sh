@@ -18,6 +18,12 @@ suite_tests_from
 
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:allocator_may_return_null=0 ${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="halt_on_error=1:abort_on_error=1:print_stacktrace=1 ${UBSAN_OPTIONS:-}"
+# Address layout randomisation changes some branches the instrumented code
+# takes (seen in the vision targets), and with that the coverage the fuzzer
+# steers by: the targets run with a fixed layout where the system lets a
+# process ask for one, so that a run from the same seeds repeats.
+fixed_layout=""
+if setarch "$(uname -m)" -R true 2>/dev/null; then fixed_layout="setarch $(uname -m) -R"; fi
 runs_dir="$build/fuzz/runs"
 rm -rf "$runs_dir"
 mkdir -p "$runs_dir"
@@ -27,7 +33,8 @@ run_target() {
   runs="${FUZZ_RUNS:-$runs}"
   local work="$runs_dir/$name.corpus" log="$runs_dir/$name.log" result start=$SECONDS
   mkdir -p "$work"
-  if "$binary" -runs="$runs" -seed="${FUZZ_SEED:-1}" -timeout=25 -rss_limit_mb=2560 -print_final_stats=1 \
+  # shellcheck disable=SC2086 # the prefix is a command and its arguments
+  if $fixed_layout "$binary" -runs="$runs" -seed="${FUZZ_SEED:-1}" -timeout=25 -rss_limit_mb=2560 -print_final_stats=1 \
        -artifact_prefix="$runs_dir/$name-" "$work" "$seeds" >"$log" 2>&1; then
     result="ok"
   else
@@ -46,7 +53,7 @@ run_target() {
   rm -rf "$work"
 }
 export -f run_target
-export runs_dir
+export runs_dir fixed_layout
 # Every target is single-threaded: they run side by side, one per core (and no
 # more than eight, each may take up to its memory limit). Nothing else runs
 # beside this suite.

@@ -760,6 +760,73 @@ TEST_F( ModuleTest, DataChannelBuffers )
 	EXPECT_EQ( bigL.maxBufferSize(), 0 ); // nothing allocated
 }
 
+// the ring's nodes are reused once the write position has gone round
+TEST_F( ModuleTest, DataChannelRingWrapsAround )
+{
+	epi_DataChannel channelL;
+	channelL.maxBufferSize( 2 );
+	float nextInL = 0.0f, nextOutL = 0.0f;
+	// a fixed pattern of ins and outs that goes round the three nodes many times
+	for( int32 stepL = 0; stepL < 40; stepL++ )
+	{
+		for( int32 iL = stepL % 3; iL > 0 && !channelL.isFull(); iL-- ) channelL.in( imageCarrier( nextInL += 1.0f ) );
+		ASSERT_LE( channelL.bufferSize(), 2 );
+		for( int32 iL = 0; iL < channelL.bufferSize(); iL++ ) EXPECT_EQ( channelL[ iL ].confidence(), nextOutL + 1.0f + float( iL ) ) << stepL;
+		if( stepL % 2 == 0 && !channelL.isEmpty() )
+		{
+			epi_CommonDCR outL = channelL.out();
+			EXPECT_TRUE( outL.approved() );
+			EXPECT_EQ( outL.confidence(), nextOutL += 1.0f ) << stepL;
+		}
+	}
+	EXPECT_GT( nextOutL, 10.0f );
+	// dropped carriers are not handed out; the ring goes on from where it was
+	channelL.clearBuffer();
+	EXPECT_TRUE( channelL.isEmpty() );
+	EXPECT_FALSE( channelL.out().approved() );
+	channelL.in( imageCarrier( 7.0f ) );
+	channelL.in( imageCarrier( 8.0f ) );
+	EXPECT_EQ( channelL[ 1 ].confidence(), 8.0f );
+	EXPECT_EQ( channelL.out().confidence(), 7.0f );
+	EXPECT_EQ( channelL.out().confidence(), 8.0f );
+}
+
+// channels a stream sizes at the largest buffer: a list of many reads, works and streams back the same
+TEST_F( ModuleTest, DataChannelsAtTheLargestStreamedSize )
+{
+	const int32 largestL = epi_DataChannel::MAX_STREAMED_BUFFER_SIZE;
+	const std::string channelL = header( 0xB005 ) + le32( 201 ) + le32( 0 ) + bytes( { 1 } ) + le32( uint32( largestL ) ) + le32( 0 ) + bytes( { 0 } );
+	epi_DataChannel oneL;
+	readInto( oneL, channelL, esm_IO_BINARY );
+	EXPECT_EQ( oneL.maxBufferSize(), largestL );
+	EXPECT_TRUE( oneL.isEmpty() );
+	EXPECT_FALSE( oneL.isFull() );
+	for( float cL : { 0.25f, 0.5f } ) oneL.in( imageCarrier( cL ) );
+	EXPECT_EQ( oneL.out().confidence(), 0.25f );
+	EXPECT_EQ( oneL.bufferSize(), 1 );
+
+	const int32 countL = 400;
+	std::string listL = header( 0xB010 ) + le32( 201 ) + le32( 0 ) + bytes( { 1 } ) + le32( 201 ) + le32( 1 ) + le32( countL );
+	for( int32 iL = 0; iL < countL; iL++ ) listL += channelL;
+	epi_SharedItemManager noItemsL;
+	listL += toText( noItemsL, esm_IO_BINARY );
+	epi_ModuleList readL;
+	readInto( readL, listL, esm_IO_BINARY );
+	ASSERT_EQ( readL.moduleCount(), countL );
+	for( int32 iL = 0; iL < countL; iL++ )
+	{
+		ASSERT_EQ( readL.module( iL ).classId().idE, epi_DataChannel_ID );
+		EXPECT_EQ( static_cast< const epi_DataChannel& >( readL.module( iL ) ).maxBufferSize(), largestL );
+	}
+	for( esm_IOType typeL : { esm_IO_ASCII, esm_IO_BINARY } )
+	{
+		epi_ModuleList backL = fromData< epi_ModuleList >( toText( readL, typeL ), typeL );
+		ASSERT_EQ( backL.moduleCount(), countL );
+		EXPECT_EQ( toText( backL, typeL ), toText( readL, typeL ) );
+	}
+	EXPECT_EQ( toText( readL, esm_IO_BINARY ), listL );
+}
+
 TEST_F( ModuleTest, SharedItemStreams )
 {
 	epi_SharedItemManager managerL;

@@ -61,6 +61,9 @@ TEST_F(LandmarkFuzzing, WrittenStoresRecordsAndTheirMutationsReadOrAreRefused) {
     for (int i = 0; i < 4; ++i) {
       CJSRLandmark l = Landmark(names[i], 42.45 + i * 0.03, 1.48 + i * 0.03);
       l.Address().Field(9).Set(u"Andorra");
+      // A landmark without a time is stamped with the clock's; the corpus is
+      // the same on every run.
+      l.Time().Set(2026, 1, 1 + i, 12, 0, 0, 0);
       ASSERT_EQ(0, s.AddLandmark(l, i % 2 ? 30 : 3));
     }
   }

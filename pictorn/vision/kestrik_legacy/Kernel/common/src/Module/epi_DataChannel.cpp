@@ -5,11 +5,11 @@
 #include "esm_InStream.h"
 #include "esm_OutStream.h"
 
-epi_DataChannel::epi_DataChannel() : writePosE( 0 ), readPosE( 0 ), suppressCopyE( false )
+epi_DataChannel::epi_DataChannel() : ringSizeE( 0 ), writePosE( 0 ), readPosE( 0 ), suppressCopyE( false )
 {
 }
 
-epi_DataChannel::epi_DataChannel( const epi_DataChannel& channelA ) : ert_RefCounter(), epi_Module(), writePosE( 0 ), readPosE( 0 ), suppressCopyE( false )
+epi_DataChannel::epi_DataChannel( const epi_DataChannel& channelA ) : ert_RefCounter(), epi_Module(), ringSizeE( 0 ), writePosE( 0 ), readPosE( 0 ), suppressCopyE( false )
 {
 	operator=( channelA );
 }
@@ -18,24 +18,24 @@ const ebs_ClassId& epi_DataChannel::classId() const { return epi_classIdArrG[ ep
 
 int32 epi_DataChannel::bufferSize() const
 {
-	if( nodesE.empty() ) return 0;
-	int32 nL = int32( nodesE.size() );
-	return ( writePosE - readPosE + nL ) % nL;
+	if( ringSizeE == 0 ) return 0;
+	return ( writePosE - readPosE + ringSizeE ) % ringSizeE;
 }
 
 void epi_DataChannel::maxBufferSize( int32 sizeA )
 {
 	if( sizeA < 0 ) throw ert_Error( "void epi_DataChannel::maxBufferSize( int32 sizeA ): sizeA = %i < 0", sizeA );
-	if( sizeA == maxBufferSize() && !nodesE.empty() ) return;
-	if( sizeA == 0 && nodesE.empty() ) return;
+	if( sizeA == maxBufferSize() && ringSizeE > 0 ) return;
+	if( sizeA == 0 && ringSizeE == 0 ) return;
 	nodesE.clear();
-	nodesE.resize( size_t( sizeA ) + 1 );
+	ringSizeE = sizeA + 1;
 	writePosE = readPosE = 0;
 }
 
 void epi_DataChannel::clear()
 {
 	nodesE.clear();
+	ringSizeE = 0;
 	writePosE = readPosE = 0;
 	suppressCopyE = false;
 }
@@ -45,13 +45,21 @@ epi_CommonDCR epi_DataChannel::operator[]( int32 indexA ) const
 	int32 sizeL = bufferSize();
 	if( indexA < 0 || indexA >= sizeL )
 		throw ert_RangeError( "epi_CommonDCR epi_DataChannel::operator[]( int32 indexA ) const: indexA = '%i' is out of range [0,%i]", indexA, sizeL - 1 );
-	return nodesE[ size_t( ( readPosE + indexA ) % int32( nodesE.size() ) ) ];
+	return nodesE[ size_t( ( readPosE + indexA ) % ringSizeE ) ];
+}
+
+epi_CommonDCR& epi_DataChannel::writeNode() const
+{
+	// the write position steps through the ring from its first node, so it is at most one
+	// past the nodes made so far; the buffered carriers lie behind it
+	if( size_t( writePosE ) == nodesE.size() ) nodesE.emplace_back();
+	return nodesE[ size_t( writePosE ) ];
 }
 
 void epi_DataChannel::inProcess() const
 {
 	if( isFull() ) return;
-	epi_CommonDCR& nodeL = nodesE[ size_t( writePosE ) ];
+	epi_CommonDCR& nodeL = writeNode();
 	if( suppressCopyE )
 	{
 		nodeL = commonDCRE;

@@ -2,12 +2,14 @@
 #define EPI_DATACHANNEL_H
 
 #include <cstddef>
-#include <vector>
+#include <deque>
 
 #include "epi_Module.h"
 
 /** A module that buffers carriers first in, first out. One node of the ring always stays
- *  free, so a full buffer holds exactly the maximum buffer size. */
+ *  free, so a full buffer holds exactly the maximum buffer size. The ring's nodes are made
+ *  when the write position first reaches them: a buffer that a stream sizes at its largest
+ *  costs nothing until carriers come in. */
 class epi_DataChannel : public epi_Module
 {
 public:
@@ -30,7 +32,7 @@ public:
 	bool approved() const override { return !isEmpty(); }
 	epi_DataFlowType dataFlowType() const override { return epi_DATA_CONTAINER; }
 
-	virtual int32 maxBufferSize() const { return nodesE.empty() ? 0 : int32( nodesE.size() ) - 1; }
+	virtual int32 maxBufferSize() const { return ringSizeE == 0 ? 0 : ringSizeE - 1; }
 	virtual int32 bufferSize() const;
 	virtual bool isFull() const { return bufferSize() == maxBufferSize(); }
 	virtual bool isEmpty() const { return bufferSize() == 0; }
@@ -45,9 +47,14 @@ public:
 	void suppressCopy( bool flagA ) { suppressCopyE = flagA; }
 
 private:
-	int32 next( int32 posA ) const { return posA + 1 == int32( nodesE.size() ) ? 0 : posA + 1; }
+	int32 next( int32 posA ) const { return posA + 1 == ringSizeE ? 0 : posA + 1; }
+	/** the node at the write position, made when the ring first reaches it */
+	epi_CommonDCR& writeNode() const;
 
-	mutable std::vector< epi_CommonDCR > nodesE;
+	/** the nodes made so far, from the first; a deque, so that adding one moves none */
+	mutable std::deque< epi_CommonDCR > nodesE;
+	/** nodes in the ring: the maximum buffer size + 1, 0 with no ring */
+	int32 ringSizeE;
 	mutable int32 writePosE;
 	mutable int32 readPosE;
 	mutable epi_CommonDCR outputE;
