@@ -660,7 +660,7 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     explicit TWorldDataHost(CSceneMgr* scene) : m_pScene(scene) {}
     void GetResourceBase(tq7PWString& path) override;
     uint32 AppVariant() override;
-    void DropWorldLabels() override {}
+    void DropWorldLabels() override;
     tq7PStream* SecondaryWorldStream() override { return nullptr; }
     // The current map while the map layers are shown.
     int32 CoveringMapId() override;

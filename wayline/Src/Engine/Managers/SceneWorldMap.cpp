@@ -66,6 +66,10 @@ int32 CSceneMgr::TWorldDataHost::CoveringMapId() {
   return map && m_pScene->m_bShowMapLayers ? int32(map->GetMapId()) : -1;
 }
 
+void CSceneMgr::TWorldDataHost::DropWorldLabels() {
+  if (m_pScene->m_pLabelMgr) m_pScene->m_pLabelMgr->RemoveWorldLabels();
+}
+
 uint16* CSceneMgr::TWorldDataHost::CoveredSquares(uint32 level, uint32& count) {
   m_covered.clear();
   CQTMapMgr* map = m_pScene->GetCurrentMap();
