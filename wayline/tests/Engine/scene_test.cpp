@@ -376,6 +376,31 @@ TEST_F(SceneTest, AFlatCameraTakesTheWholeNearThreshold) {
   EXPECT_EQ(0u, world.GetLevel());
 }
 
+// A world square whose lands cannot be read leaves the view empty and
+// records a square-read failure (type 7) of the world data in the calling
+// thread's error record.
+TEST_F(SceneTest, AnUnreadableWorldSquareRecordsASquareReadError) {
+  wwm_test::Writer w;
+  w.blocks[wwm_test::Writer::kLands][0][20] = wwm_test::Bytes{};  // present, but of size 0
+  DestroyEngine();
+  views.clear();
+  wayline_test::WriteFile(phone + "Data/Res/WWM.mmd", w.Build());
+  ASSERT_TRUE(MakeEngine());
+  AttachView(7);
+  CWorldData& world = scene().GetWorldMap().data;
+  world.SetLevel(0, true);
+  tq7PException* before = tq7PException::GetLast();
+  const int32 typeBefore = before ? before->type : 0;
+  ASSERT_NE(7, typeBefore);
+  // square 20 of level 0: column 4, row 2
+  ASSERT_TRUE(world.Culling(recti(0, 0, 4499999, 4499999)));
+  EXPECT_TRUE(world.Visible().empty());
+  tq7PException* record = tq7PException::GetLast();
+  ASSERT_NE(nullptr, record);
+  EXPECT_EQ(7, record->type);
+  EXPECT_NE(std::u16string::npos, std::u16string(record->file).find(u"WorldData")) << "the world data's source";
+}
+
 TEST_F(SceneTest, IsPositionOnMapWidensTheRadiusUntilAHit) {
   struct Case {
     int32 country, distance;  // the country's land starts this far east of the position

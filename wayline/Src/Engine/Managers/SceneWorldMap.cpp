@@ -110,8 +110,13 @@ TLanguageCode CSceneMgr::TWorldDataHost::MapLanguage() {
   return code;
 }
 
+// The failure goes to the calling thread's error record, with the world
+// data's source file.
 void CSceneMgr::TWorldDataHost::RecordEngineError(int32 type, const char* source) {
   TQ7_LOG(TQ7_LOG_ERROR, "Engine error %d in %s", type, source);
+  tq7PWString file;
+  file.AssignUTF8(source ? source : "");
+  TQ7_RAISE(type, 0, file.GetString());
 }
 
 bool CSceneMgr::TWorldDataHost::IsPointVisible(const vec2i& p) {
