@@ -1349,6 +1349,27 @@ TEST_F(RouteEndTest, LeavingTheRouteRecalculates) {
 
 // The map's location files take their reference from the vehicle: the
 // navigation system's current position while it has a fix, none before.
+// The installed map offered for the country under the map view: without a
+// stored position it is the country under the vehicle while the position
+// source has a fix, else the one under the scene's map centre.
+TEST_F(NavigationSysTest, TheCountrysMapIsOfferedForTheVehiclesPositionWhileItHasAFix) {
+  BindTownMap();
+  CSceneWorldMap& world = scene().GetWorldMap();
+  ASSERT_FALSE(nav().HasGpsFix(false));
+  const vec2i centre = scene().GetMapCentrePoint();
+  ASSERT_EQ(-1, world.data.GetCountryAt(centre, 0)) << "no land under the map centre";
+  EXPECT_EQ(-1, world.GetCountryMapIndex(false));
+  Feed(Fix(kStreetLat, kStreetLon));
+  ASSERT_TRUE(nav().HasGpsFix(false));
+  vec2i vehicle;
+  nav().GetCurrentPosition(&vehicle);
+  ASSERT_EQ(int32(kLandCountry), world.data.GetCountryAt(vehicle, 0));
+  bool found = false;
+  const int32 index = scene().GetInstalledMaps()->FindMapByCountry(kLandCountry, found);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(index, world.GetCountryMapIndex(false));
+}
+
 TEST_F(NavigationSysTest, TheMapsLocationsTakeTheVehiclesPositionWhileItHasAFix) {
   BindTownMap();
   CQTMapMgr* map = scene().GetMultiMapMgr().CreateMap(6);

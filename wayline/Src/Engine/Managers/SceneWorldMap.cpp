@@ -395,8 +395,13 @@ void CSceneMgr::TWorldMapHost::CleanLabels() {
   if (m_pScene->m_pLabelMgr) m_pScene->m_pLabelMgr->ClearLabels();
 }
 
+// The stored position; else the vehicle's while the position source has a
+// fix, else the map centre.
 vec2i CSceneMgr::TWorldMapHost::CountryPosition(bool useStoredPosition) {
-  return useStoredPosition ? m_pScene->m_cursorPosition : m_pScene->m_ptMapCentre;
+  if (useStoredPosition) return m_pScene->m_cursorPosition;
+  vec2i vehicle;
+  if (m_pScene->m_vehicleFix.GetFixedPosition(vehicle)) return vehicle;
+  return m_pScene->m_ptMapCentre;
 }
 
 bool CSceneMgr::TWorldMapHost::IsPositionOnMap(const vec2i& position) {
