@@ -55,6 +55,12 @@ bool CSceneMgr::CullWorldData() {
   const int32 id = map ? int32(map->GetMapId()) : -1;
   if (id != m_worldDataHost.coveredMapId) {
     m_worldDataHost.coveredMapId = id;
+    // the squares the map covers read its own world-map database (none:
+    // the world file alone); the country queries use the reader under the
+    // scene's lock
+    m_lock.Lock();
+    m_worldMap.data.SetSecondaryStream(m_worldDataHost.SecondaryWorldStream());
+    m_lock.Unlock();
     m_worldMap.data.RebuildCoveredSquares();
   }
   bool changed = true;
@@ -64,6 +70,13 @@ bool CSceneMgr::CullWorldData() {
 int32 CSceneMgr::TWorldDataHost::CoveringMapId() {
   CQTMapMgr* map = m_pScene->GetCurrentMap();
   return map && m_pScene->m_bShowMapLayers ? int32(map->GetMapId()) : -1;
+}
+
+tq7PStream* CSceneMgr::TWorldDataHost::SecondaryWorldStream() {
+  CQTMapMgr* map = m_pScene->GetCurrentMap();
+  tq7PBinMem* header = nullptr;
+  if (map) m_pScene->GetMultiMapMgr().GetMapData(map->GetMapId(), &header, nullptr);
+  return header;
 }
 
 void CSceneMgr::TWorldDataHost::DropWorldLabels() {
