@@ -4,6 +4,7 @@
 // country labels read of the scene.
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -280,6 +281,52 @@ TEST_F(SceneLabelsTest, AFrameOverAWorldCityNamesIt) {
   // far west the square goes and its labels with it
   scene().MoveCameraTo(vec2i(-10000000, lisbon.y), 1000000, true);
   Ticks(20);
+  EXPECT_TRUE(Labels<TLabelNode>(kLayerWCIT).empty());
+}
+
+// The scene drops the world-map labels when its map layers come or go (the
+// zoom crossing the detail level) and when the world data change level or
+// detailed map; the squares that stay name their cities again in the next
+// frames.
+TEST_F(SceneLabelsTest, WorldCityNamesComeBackAfterTheWorldLabelsAreDropped) {
+  WriteTwoCities(phone + "Data/Res/WWM.mmd");
+  ASSERT_TRUE(MakeEngine());
+  AttachView(7);
+  const vec2i lisbon(1600000, 4750000);
+  scene().MoveCameraTo(vec2i(lisbon.x + 50000, lisbon.y + 50000), 1000000, true);
+  Ticks(20);
+  CWorldData& world = scene().GetWorldMap().data;
+  ASSERT_EQ(1u, world.Visible().size());
+  const CSquareData* square = world.Visible()[0];
+  ASSERT_EQ(2u, Labels<TLabelNode>(kLayerWCIT).size());
+
+  const struct {
+    const char* what;
+    std::function<void()> drop;
+  } drops[] = {
+      {"the map layers flip", [&] { scene().ShowsMapLayers() ? scene().HideMapLayers() : scene().ShowMapLayers(); }},
+      {"the covered squares are taken again", [&] { world.RebuildCoveredSquares(); }},
+  };
+  for (const auto& d : drops) {
+    d.drop();
+    EXPECT_TRUE(Labels<TLabelNode>(kLayerWCIT).empty()) << d.what;
+    // the next redraws (the frame's own layer check may drop them once more)
+    for (int32 redraw = 0; redraw < 2; ++redraw) {
+      scene().SetRedrawFlags(3);
+      Ticks(20);
+    }
+    ASSERT_EQ(1u, world.Visible().size()) << d.what;
+    EXPECT_EQ(square, world.Visible()[0]) << d.what << ": the square stays";
+    std::vector<std::u16string> names;
+    for (const TLabelNode* l : Labels<TLabelNode>(kLayerWCIT)) names.push_back(l->m_pText);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ((std::vector<std::u16string>{u"Lisbon", u"Quito"}), names) << d.what;
+  }
+
+  // a level change gives the squares back and drops their labels at once
+  const uint32 level = world.GetLevel();
+  world.SetLevel(level == 0 ? 1 : 0, true);
+  EXPECT_TRUE(world.Visible().empty());
   EXPECT_TRUE(Labels<TLabelNode>(kLayerWCIT).empty());
 }
 

@@ -356,6 +356,59 @@ TEST_F(SceneTest, TheCurrentMapCoversItsWorldSquares) {
   for (const CSquareData* s : world.Visible()) EXPECT_EQ(-1, s->GetCoverId());
 }
 
+// The current map's own world-map database reads the world squares the map
+// covers: their covered lands are the map's, the others' lands the world
+// file's; without a current map the world file alone is read.
+TEST_F(SceneTest, TheCurrentMapsWorldDatabaseReadsTheSquaresItCovers) {
+  auto worldWithLand = [](int country) {
+    wwm_test::Writer w;
+    wwm_test::Area land;
+    land.cls = country;
+    land.count = 5;
+    land.stored = {{1000, 1000}, {200000, 1000}, {200000, 200000}, {1000, 200000}};
+    for (uint32 square : {0u, 1u}) w.blocks[wwm_test::Writer::kLands][0][square] = wwm_test::AreaRecord(land);
+    return w.Build();
+  };
+  DestroyEngine();
+  views.clear();
+  wayline_test::WriteFile(phone + "Data/Res/WWM.mmd", worldWithLand(17));
+  ASSERT_TRUE(MakeEngine());
+  mapwriter::TownOptions o;
+  o.mapId = 7;
+  o.mmd = worldWithLand(0x22);
+  writtenMaps.insert(7);
+  mapwriter::Town(o).WriteTo(MapsRoot());
+  AttachView(7);
+  ASSERT_TRUE(scene().CullWorldData());
+  CWorldData& world = scene().GetWorldMap().data;
+  world.SetLevel(0, true);
+  auto countries = [](const CSquareData::TLands& lands) {
+    std::vector<int32> out;
+    for (const auto& l : lands) out.push_back(l.country);
+    return out;
+  };
+  // level 0 squares 0 and 1 of the bottom row: the town covers square 1
+  ASSERT_TRUE(world.Culling(recti(-18000000, -9000000, -9000001, -4500001)));
+  ASSERT_EQ(2u, world.Visible().size());
+  const CSquareData& open = *world.Visible()[0];
+  const CSquareData& covered = *world.Visible()[1];
+  ASSERT_EQ(-1, open.GetCoverId());
+  ASSERT_EQ(7, covered.GetCoverId());
+  EXPECT_EQ(std::vector<int32>{17}, countries(open.m_Lands));
+  EXPECT_EQ(std::vector<int32>{17}, countries(covered.m_Lands));
+  EXPECT_EQ(std::vector<int32>{0x22}, countries(covered.m_CoveredLands)) << "the map's own world database";
+
+  // the map goes: the world file alone
+  scene().ReleaseMap(false);
+  ASSERT_TRUE(scene().CullWorldData());
+  ASSERT_TRUE(world.Culling(recti(-18000000, -9000000, -9000001, -4500001)));
+  ASSERT_EQ(2u, world.Visible().size());
+  for (const CSquareData* s : world.Visible()) {
+    EXPECT_EQ(-1, s->GetCoverId());
+    EXPECT_TRUE(s->m_CoveredLands.empty());
+  }
+}
+
 TEST_F(SceneTest, AFlatCameraTakesTheWholeNearThreshold) {
   AttachView(7);
   CWorldData& world = scene().GetWorldMap().data;
@@ -374,6 +427,31 @@ TEST_F(SceneTest, AFlatCameraTakesTheWholeNearThreshold) {
   camera.Set3DMode();
   scene().GetWorldMap().UpdateLevel();
   EXPECT_EQ(0u, world.GetLevel());
+}
+
+// A world square whose lands cannot be read leaves the view empty and
+// records a square-read failure (type 7) of the world data in the calling
+// thread's error record.
+TEST_F(SceneTest, AnUnreadableWorldSquareRecordsASquareReadError) {
+  wwm_test::Writer w;
+  w.blocks[wwm_test::Writer::kLands][0][20] = wwm_test::Bytes{};  // present, but of size 0
+  DestroyEngine();
+  views.clear();
+  wayline_test::WriteFile(phone + "Data/Res/WWM.mmd", w.Build());
+  ASSERT_TRUE(MakeEngine());
+  AttachView(7);
+  CWorldData& world = scene().GetWorldMap().data;
+  world.SetLevel(0, true);
+  tq7PException* before = tq7PException::GetLast();
+  const int32 typeBefore = before ? before->type : 0;
+  ASSERT_NE(7, typeBefore);
+  // square 20 of level 0: column 4, row 2
+  ASSERT_TRUE(world.Culling(recti(0, 0, 4499999, 4499999)));
+  EXPECT_TRUE(world.Visible().empty());
+  tq7PException* record = tq7PException::GetLast();
+  ASSERT_NE(nullptr, record);
+  EXPECT_EQ(7, record->type);
+  EXPECT_NE(std::u16string::npos, std::u16string(record->file).find(u"WorldData")) << "the world data's source";
 }
 
 TEST_F(SceneTest, IsPositionOnMapWidensTheRadiusUntilAHit) {

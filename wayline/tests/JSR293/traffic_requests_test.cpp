@@ -63,8 +63,9 @@ class TrafficRequestsTest : public TrafficServiceHost<AndorraHost> {
   std::vector<COverlayQuadtreeTilePtr> held;
 };
 
-// Resetting the maps' tiles forgets the tiles still to be asked for: the
-// next batch asks for nothing the old view wanted. A change of the map
+// Resetting the maps' tiles (or their tile states, when their data sources
+// start again) forgets the tiles still to be asked for: the next batch asks
+// for nothing the old view wanted. A change of the map
 // language resets them; the same language again keeps them.
 TEST_F(TrafficRequestsTest, ResetTilesForgetTheMissingOnes) {
   CTrafficManager* traffic = TrafficOn();
@@ -85,6 +86,8 @@ TEST_F(TrafficRequestsTest, ResetTilesForgetTheMissingOnes) {
     bool forgets;
   } cases[] = {
       {"maps' tiles reset", [&] { scene().GetMultiMapMgr().ResetTiles(); }, true},
+      {"maps' tile states reset with their data sources",
+       [&] { ASSERT_TRUE(scene().GetMultiMapMgr().ReconnectDataSources()); }, true},
       {"native names chosen", [&] { engine->GetCommonSettings().SetNativeMapLanguage(true); }, true},
       {"native names again", [&] { engine->GetCommonSettings().SetNativeMapLanguage(true); }, false},
   };

@@ -943,6 +943,43 @@ TEST_F(NavigationSysTest, SelectedMatchComesFromTheMatchView) {
   EXPECT_FALSE(nav().GetSelectedMatch(&link, &segment));
 }
 
+// Tiles of the scene's map whose download has ended bring new road data:
+// the next position starts the matching afresh. A position without a valid
+// fix matches nothing, so what it leaves shows whether the matching was
+// reset.
+TEST_F(NavigationSysTest, ArrivedTilesOfTheShownMapRestartTheMatching) {
+  BindTownMap();
+  AttachView(6);
+  CQTMapMgr* map = scene().GetCurrentMap();
+  ASSERT_NE(nullptr, map);
+  Feed(Fix(kStreetLat, kStreetLon));
+  Feed(Fix(kStreetLat, kStreetLon + 0.0001));
+  ASSERT_EQ(6, nav().GetEngineMapId());
+  const int32 candidates = gn().GetMatchInfo()->GetCount();
+  ASSERT_LT(0, candidates) << "matched to the street";
+  auto lostFix = [](double lon) {
+    TQ7::TAdvancedLocation l = Fix(kStreetLat, lon);
+    l.fixValid = 0;
+    return l;
+  };
+  Feed(lostFix(kStreetLon + 0.0002));
+  EXPECT_EQ(candidates, gn().GetMatchInfo()->GetCount()) << "nothing arrived: the candidates stay";
+
+  // a tile asked for earlier has arrived (it is no longer pending)
+  const vec2i street(int32(kStreetLon * 100000), int32(kStreetLat * 100000));
+  CQTreeNode* node = map->GetNode(map->GetTileId(street, 0xFFFFFFFFu), true, false);
+  ASSERT_NE(nullptr, node);
+  ASSERT_FALSE(node->GetStatus() & kTS_Pending);
+  map->GetDownloadList().push_back(node);
+  Feed(lostFix(kStreetLon + 0.0003));
+  EXPECT_TRUE(map->GetDownloadList().empty()) << "the arrived tile left the list";
+  EXPECT_EQ(0, gn().GetMatchInfo()->GetCount()) << "the matching started afresh";
+  // nothing new: the next positions match as before
+  Feed(Fix(kStreetLat, kStreetLon));
+  Feed(Fix(kStreetLat, kStreetLon + 0.0001));
+  EXPECT_LT(0, gn().GetMatchInfo()->GetCount());
+}
+
 TEST_F(NavigationSysTest, SpeakingTheCurrentInstructionNeedsTheBoundRoute) {
   wayline_test::SoundIdRecorder prompt;
   ASSERT_TRUE(scene().InitNavSys(&prompt));
@@ -1352,6 +1389,27 @@ TEST_F(RouteEndTest, LeavingTheRouteRecalculates) {
 
 // The map's location files take their reference from the vehicle: the
 // navigation system's current position while it has a fix, none before.
+// The installed map offered for the country under the map view: without a
+// stored position it is the country under the vehicle while the position
+// source has a fix, else the one under the scene's map centre.
+TEST_F(NavigationSysTest, TheCountrysMapIsOfferedForTheVehiclesPositionWhileItHasAFix) {
+  BindTownMap();
+  CSceneWorldMap& world = scene().GetWorldMap();
+  ASSERT_FALSE(nav().HasGpsFix(false));
+  const vec2i centre = scene().GetMapCentrePoint();
+  ASSERT_EQ(-1, world.data.GetCountryAt(centre, 0)) << "no land under the map centre";
+  EXPECT_EQ(-1, world.GetCountryMapIndex(false));
+  Feed(Fix(kStreetLat, kStreetLon));
+  ASSERT_TRUE(nav().HasGpsFix(false));
+  vec2i vehicle;
+  nav().GetCurrentPosition(&vehicle);
+  ASSERT_EQ(int32(kLandCountry), world.data.GetCountryAt(vehicle, 0));
+  bool found = false;
+  const int32 index = scene().GetInstalledMaps()->FindMapByCountry(kLandCountry, found);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(index, world.GetCountryMapIndex(false));
+}
+
 TEST_F(NavigationSysTest, TheMapsLocationsTakeTheVehiclesPositionWhileItHasAFix) {
   BindTownMap();
   CQTMapMgr* map = scene().GetMultiMapMgr().CreateMap(6);

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "Engine/MapRes/MapBaseValues.h"
 #include "Platform/TQ7Platform.h"
@@ -222,6 +224,44 @@ TEST_F(MapReaderTest, NodeRecordsAreDecodedInTheirTilesFrame) {
   TNodeAllData node;
   uint32 pos = 0;
   EXPECT_EQ(kRME_TILE_MISSING, reader.ReadNodeRecord(b.data(), uint32(b.size()), pos, &node, 0x7FFFFFF0u));
+}
+
+// A point is on the reader's map when the tile of the detailed level that
+// holds it has its data there: inside the map's rectangle but off its
+// tiles it is not (the position test of the reader, which the off-map
+// decisions use, still takes the rectangle).
+TEST_F(MapReaderTest, APointIsOnTheMapWhereItsDetailedTileHasData) {
+  Write();
+  CQTMapMgr* map = Open();
+  ASSERT_NE(nullptr, map);
+  IReader* source = map;
+  C3DFile reader(source->GetMapId(), 0);
+  ASSERT_TRUE(reader.InitPrivate(source, nullptr, true));
+  const uint32 depth = source->GetMapBaseVal()->QTREE_LEVELS;
+  struct Case {
+    std::string what;
+    vec2i point;
+    bool onMap, inRect;
+  };
+  std::vector<Case> cases;
+  for (const auto& t : town->tiles) {
+    if (t.level != depth || t.empty) continue;
+    recti r;
+    source->GetTileBounds(t.id, r, false);
+    r.Normalize();
+    cases.push_back({"detailed tile " + std::to_string(t.id), vec2i((r.left + r.right) / 2, (r.top + r.bottom) / 2),
+                     true, true});
+  }
+  ASSERT_FALSE(cases.empty());
+  const recti& m = *map->GetMapRect();
+  cases.push_back({"the map's corner, off its tiles", vec2i(m.left + 10, m.top + 10), false, true});
+  cases.push_back({"beyond the map", vec2i(m.right + 1000, m.bottom + 1000), false, false});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(c.inRect, m.Contains(c.point));
+    EXPECT_EQ(c.onMap, reader.IsPointOnMap(c.point));
+    EXPECT_EQ(c.inRect, reader.IsPositionOnMap(c.point, 0));
+  }
 }
 
 }  // namespace

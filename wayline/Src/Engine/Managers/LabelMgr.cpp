@@ -1267,10 +1267,10 @@ void CLabelMgr::RemoveWorldLabels() {
       ++i;
       continue;
     }
-    if (l->m_nLayer == kLayerWLND)
-      l->ClearCollectedMark();
-    else
-      delete l;
+    // The mark goes first (in the world-map square, the globe's record or
+    // the country label), so that the next collection hands the item again.
+    SetLabelCollectedMark(l, false, false);
+    if (l->m_nLayer != kLayerWLND) delete l;  // the country list owns country labels
     RemoveAt(i);
   }
 }

@@ -660,8 +660,10 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     explicit TWorldDataHost(CSceneMgr* scene) : m_pScene(scene) {}
     void GetResourceBase(tq7PWString& path) override;
     uint32 AppVariant() override;
-    void DropWorldLabels() override {}
-    tq7PStream* SecondaryWorldStream() override { return nullptr; }
+    void DropWorldLabels() override;
+    // The current map's own world-map database (its map file's block, kept
+    // by the multi-map manager); null without one.
+    tq7PStream* SecondaryWorldStream() override;
     // The current map while the map layers are shown.
     int32 CoveringMapId() override;
     bool HasDetailedMap() override { return m_pScene->GetCurrentMap() != nullptr; }

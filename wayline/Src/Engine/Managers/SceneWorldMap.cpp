@@ -57,6 +57,12 @@ bool CSceneMgr::CullWorldData() {
   const int32 id = map ? int32(map->GetMapId()) : -1;
   if (id != m_worldDataHost.coveredMapId) {
     m_worldDataHost.coveredMapId = id;
+    // the squares the map covers read its own world-map database (none:
+    // the world file alone); the country queries use the reader under the
+    // scene's lock
+    m_lock.Lock();
+    m_worldMap.data.SetSecondaryStream(m_worldDataHost.SecondaryWorldStream());
+    m_lock.Unlock();
     m_worldMap.data.RebuildCoveredSquares();
   }
   bool changed = true;
@@ -66,6 +72,17 @@ bool CSceneMgr::CullWorldData() {
 int32 CSceneMgr::TWorldDataHost::CoveringMapId() {
   CQTMapMgr* map = m_pScene->GetCurrentMap();
   return map && m_pScene->m_bShowMapLayers ? int32(map->GetMapId()) : -1;
+}
+
+tq7PStream* CSceneMgr::TWorldDataHost::SecondaryWorldStream() {
+  CQTMapMgr* map = m_pScene->GetCurrentMap();
+  tq7PBinMem* header = nullptr;
+  if (map) m_pScene->GetMultiMapMgr().GetMapData(map->GetMapId(), &header, nullptr);
+  return header;
+}
+
+void CSceneMgr::TWorldDataHost::DropWorldLabels() {
+  if (m_pScene->m_pLabelMgr) m_pScene->m_pLabelMgr->RemoveWorldLabels();
 }
 
 uint16* CSceneMgr::TWorldDataHost::CoveredSquares(uint32 level, uint32& count) {
@@ -108,8 +125,13 @@ TLanguageCode CSceneMgr::TWorldDataHost::MapLanguage() {
   return code;
 }
 
+// The failure goes to the calling thread's error record, with the world
+// data's source file.
 void CSceneMgr::TWorldDataHost::RecordEngineError(int32 type, const char* source) {
   TQ7_LOG(TQ7_LOG_ERROR, "Engine error %d in %s", type, source);
+  tq7PWString file;
+  file.AssignUTF8(source ? source : "");
+  TQ7_RAISE(type, 0, file.GetString());
 }
 
 bool CSceneMgr::TWorldDataHost::IsPointVisible(const vec2i& p) {
@@ -406,8 +428,13 @@ void CSceneMgr::TWorldMapHost::CleanLabels() {
   if (m_pScene->m_pLabelMgr) m_pScene->m_pLabelMgr->ClearLabels();
 }
 
+// The stored position; else the vehicle's while the position source has a
+// fix, else the map centre.
 vec2i CSceneMgr::TWorldMapHost::CountryPosition(bool useStoredPosition) {
-  return useStoredPosition ? m_pScene->m_cursorPosition : m_pScene->m_ptMapCentre;
+  if (useStoredPosition) return m_pScene->m_cursorPosition;
+  vec2i vehicle;
+  if (m_pScene->m_vehicleFix.GetFixedPosition(vehicle)) return vehicle;
+  return m_pScene->m_ptMapCentre;
 }
 
 bool CSceneMgr::TWorldMapHost::IsPositionOnMap(const vec2i& position) {

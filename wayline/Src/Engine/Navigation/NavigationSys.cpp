@@ -525,6 +525,11 @@ void CNavigationSys::GpsDataUpdated(const TQ7::TAdvancedLocation& location, bool
     }
   }
 
+  // Tiles of the current map that arrived since the last position bring
+  // new road data: the matching starts afresh.
+  if (CQTMapMgr* map = m_pScene ? m_pScene->GetCurrentMap() : nullptr)
+    if (map->PruneFinishedDownloads()) m_pEngine->ResetMatching();
+
   TQ7::TAdvancedLocation c = location;
   int32 r = m_pEngine->ProcessLocation(&c);
   bool guiding = IsGuidanceRunning();

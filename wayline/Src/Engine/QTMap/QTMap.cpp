@@ -471,6 +471,7 @@ void CQTMap::ResetTileStates(bool unload) {
     for (uint32 i = 0; i < m_columns * m_rows; ++i)
       if (m_ppQTree[i]) m_ppQTree[i]->ClearStatus(kTS_Pending | kTS_SecondaryPending | kTS_NoTile);
   m_recentMain[0] = m_recentMain[1] = nullptr;
+  ClearTrafficOverlay();
 }
 
 namespace {

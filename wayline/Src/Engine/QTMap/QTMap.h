@@ -110,6 +110,8 @@ class CQTMap : public CWGS84Transf, public IReader {
   // Whether tiles the map lacks may still come from the online map service:
   // it is connected and the map is not installed on the device.
   virtual bool CanDownloadTiles();
+  // The map's traffic overlay forgets its tiles (with the tile states).
+  virtual void ClearTrafficOverlay() {}
 
   // IReader, the parts answered by the quadtree itself.
   void ClearCollectedTiles() override;

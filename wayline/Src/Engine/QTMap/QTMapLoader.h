@@ -92,6 +92,7 @@ class CQTMapMgr : public CQTMapLoader {
   bool CreateTraffic();
   // Detaches and destroys the traffic manager.
   void DestroyTraffic();
+  void ClearTrafficOverlay() override;
   // Initialises the map from the map file reader positioned after block 1.
   bool LoadMap_Offbrd(uint32 mapId, CMapScene* scene, CInitMapData& initData);
 

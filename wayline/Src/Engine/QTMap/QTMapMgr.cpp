@@ -47,6 +47,10 @@ bool CQTMapMgr::CreateTraffic() {
   return true;
 }
 
+void CQTMapMgr::ClearTrafficOverlay() {
+  if (m_pTrafficManager) m_pTrafficManager->ResetTiles();
+}
+
 void CQTMapMgr::DestroyTraffic() {
   CTrafficManager* manager = m_pTrafficManager;
   m_pTrafficManager = nullptr;

@@ -2363,6 +2363,10 @@ Town::Town(const TownOptions& o) : options(o), west(o.west) {
   base.SetPair(4, ~0ull, blocks.tileCountries.size());
 
   blocks.flags = o.buildings ? uint8_t(o.flags | 0x10) : o.flags;
+  if (!o.mmd.empty()) {
+    blocks.flags = uint8_t(blocks.flags | 0x20);
+    blocks.mmd = o.mmd;
+  }
   if (o.locationIndex) {
     std::vector<std::u16string> texts;
     for (const TownString& s : strings) texts.push_back(s.text.main.text);

@@ -823,6 +823,9 @@ struct TownOptions {
   bool withTileCountries = true;
   uint16_t builderVersion = 105;
   int32_t west = 1000000;  // map rectangle's west edge (map units)
+  // the map's own world-map database (a world-map file's bytes); when not
+  // empty it is written as the map file's block 0x20
+  Bytes mmd;
   // the base values' format version; up to 363 the street records carry no
   // routing tail (and route calculation takes the bidirectional search)
   uint16_t formatVersion = 400;

@@ -857,9 +857,14 @@ bool C3DFile::FindNearestMapObjects(const vec2i& point, TLinkAllData*& link, int
   return finish(true);
 }
 
-bool C3DFile::IsPointOnMap(const vec2i& mapPosition) { return m_pReader && m_pReader->IsPositionOnMap(mapPosition); }
+// The tile of the detailed level holding the point has its data on the map.
+bool C3DFile::IsPointOnMap(const vec2i& mapPosition) {
+  return m_pReader && m_pReader->IsPositionDataAvailable(mapPosition, 0xFFFFFFFFu);
+}
 
-bool C3DFile::IsPositionOnMap(const vec2i& mapPosition, int32) { return IsPointOnMap(mapPosition); }
+bool C3DFile::IsPositionOnMap(const vec2i& mapPosition, int32) {
+  return m_pReader && m_pReader->IsPositionOnMap(mapPosition);
+}
 
 TReadMapResult C3DFile::ReadNodeRecord(const uint8* block, uint32 size, uint32& position, TNodeAllData* node,
                                        uint32 tile) {
