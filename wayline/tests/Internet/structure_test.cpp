@@ -172,10 +172,19 @@ TEST_F(StructureTest, ValueKindsOfBothArgumentForms) {
       {"s64 of 0xFFFFFFFF",
        [](StructureEncoder& e) { return e.AddVarIntField<long long>(1)->Write(uint32(0xFFFFFFFF)); },
        {0x08, 0xFE, 0xFF, 0xFF, 0xFF, 0x1F}},
-      {"double 1.5", [](StructureEncoder& e) { return e.AddFixedField<double>(2)->Write(1.5); },
-       {0x11, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F}},
-      {"float 1.5", [](StructureEncoder& e) { return e.AddFixedField<float>(2)->Write(1.5); },
-       {0x15, 0, 0, 0xC0, 0x3F}},
+      // The fixed-width kinds write the integer as a double or a float.
+      {"double kind 9 of 3",
+       [](StructureEncoder& e) { return BaseEncoder(&e, 2 << 3 | 1, 9).Write(uint32(3)); },
+       {0x11, 0, 0, 0, 0, 0, 0, 0x08, 0x40}},
+      {"double kind 12 of 0xFFFFFFFF",
+       [](StructureEncoder& e) { return BaseEncoder(&e, 2 << 3 | 1, 12).Write(uint32(0xFFFFFFFF)); },
+       {0x11, 0, 0, 0xE0, 0xFF, 0xFF, 0xFF, 0xEF, 0x41}},
+      {"float kind 10 of 3",
+       [](StructureEncoder& e) { return BaseEncoder(&e, 2 << 3 | 5, 10).Write(uint32(3)); },
+       {0x15, 0, 0, 0x40, 0x40}},
+      {"float kind 11 of the 16-bit form 0x8000",
+       [](StructureEncoder& e) { return BaseEncoder(&e, 2 << 3 | 5, 11).Write(uint16(0x8000)); },
+       {0x15, 0, 0, 0, 0x47}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

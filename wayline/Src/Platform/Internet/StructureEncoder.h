@@ -104,15 +104,6 @@ class StructureEncoder : public tq7Alloc {
     if (IsTaken(fieldNumber)) return nullptr;
     return Keep(fieldNumber, new BaseEncoder(this, uint32(fieldNumber) << 3, VarIntTypeCode<V>()));
   }
-  // A fixed-width field: a double (8 bytes, wire type 1) or a float (4
-  // bytes, wire type 5), little-endian.
-  template <typename V>
-  BaseEncoder* AddFixedField(uint16 fieldNumber) {
-    static_assert(std::is_same_v<V, double> || std::is_same_v<V, float>, "fixed fields hold doubles or floats");
-    if (IsTaken(fieldNumber)) return nullptr;
-    constexpr bool wide = std::is_same_v<V, double>;
-    return Keep(fieldNumber, new BaseEncoder(this, uint32(fieldNumber) << 3 | (wide ? 1u : 5u), wide ? 9 : 10));
-  }
   LengthDelimitedEncoder* AddLengthDelimitedField(uint16 fieldNumber);
   int32 Close();
 
@@ -149,13 +140,11 @@ int32 EncodeValue(TEncodeCursor& cursor, uint8 code, uint64 bits, double real);
 
 template <typename V>
 int32 BaseEncoder::Write(V value) {
+  // Values are integers; the fixed-width kinds write them as a double or
+  // a float.
+  static_assert(std::is_integral_v<V>, "field values are integers");
   TEncodeCursor* c = m_owner ? m_owner->GetCursor() : nullptr;
   if (!c || m_typeCode == 0 || m_typeCode == 13) return 0;
   if (!c->PutVarint(m_key)) return 0;
-  uint64 bits;
-  if constexpr (std::is_floating_point_v<V>)
-    bits = static_cast<uint64>(static_cast<int64>(value));
-  else
-    bits = static_cast<uint64>(value);
-  return EncodeValue(*c, m_typeCode, bits, static_cast<double>(value));
+  return EncodeValue(*c, m_typeCode, static_cast<uint64>(value), static_cast<double>(value));
 }
